@@ -305,4 +305,118 @@ bool lecture_fichier_cvx(const std::string& path, int Max_Patterns, Plot_Session
   return true;
 }
 
+namespace {
+
+std::string name_part_of(const std::string& path) {
+  const std::string t = trim(path);
+  const std::size_t at = t.find_last_of("/\\");
+  return at == std::string::npos ? t : t.substr(at + 1);
+}
+
+}  // namespace
+
+Current_Features get_plot_features(const curvidex_params& p, int i) {
+  const Pattern_Store_Type& st = p.store;
+  const Data_Kind_State& k = p.state.kind;
+  Current_Features c;
+  if (p.state.drawing.ascending_order) {
+    if (k.profile_file_loaded && i >= 1 && i <= std::min(4, st.PRF_pattern_features.size())) {
+      c.file_name = name_part_of(p.state.files.rietveld_file_name);
+      c.features = st.PRF_pattern_features(i);
+      return c;
+    }
+    if (k.fit_profile_file && i >= 1 && i <= std::min(5, st.PLV_pattern_features.size())) {
+      c.file_name = name_part_of(p.state.files.rietveld_file_name);
+      c.features = st.PLV_pattern_features(i);
+      return c;
+    }
+  }
+  if (i >= 1 && i <= st.data_file_features.size()) {
+    const Data_File_Features_Type& f = st.data_file_features(i);
+    c.file_name = name_part_of(trim(f.full_path).empty() ? f.short_name : f.full_path);
+  }
+  if (i >= 1 && i <= st.pattern_features.size()) c.features = st.pattern_features(i);
+  return c;
+}
+
+Plot_Session_File cvx_from_store(const curvidex_params& p, const Plot_File_View& view) {
+  Plot_Session_File s;
+  s.view = view;
+  const Pattern_Store_Type& st = p.store;
+  s.total_shift_x = p.state.shifts.x_shift;
+  s.total_shift_y = p.state.shifts.y_shift;
+  s.hidden_parts_removed = !p.state.drawing.plot_hidden_parts;
+  s.lines_3d_step = p.state.drawing.lines_3d_step;
+  const int n = std::min(p.state.selection.nb_patterns, st.nombre_de_points.size());
+  const bool ascending = p.state.drawing.ascending_order;
+  for (int step = 0; step < n; ++step) {
+    const int i = ascending ? step + 1 : n - step;
+    if (!(i <= st.trace_pattern.size() && st.trace_pattern(i) != 0)) continue;
+    const Current_Features c = get_plot_features(p, i);
+    Session_Pattern sp;
+    sp.file_name = c.file_name;
+    sp.features = c.features;
+    sp.format_code = st.data_file_features(i).format_code;
+    sp.legend = trim(st.data_file_features(i).short_name).empty() ? c.file_name : st.data_file_features(i).short_name;
+    sp.coef_mult_x = st.total_coef_mult_X(i), sp.coef_mult_y = st.total_coef_mult_Y(i);
+    sp.offset_x = st.total_offset_X(i), sp.offset_y = st.total_offset_Y(i);
+    s.patterns.push_back(sp);
+  }
+  return s;
+}
+
+std::string save_as_cvx(curvidex_params& p, const Plot_File_View& view, const Plot_File_Services& svc) {
+  if (p.state.x.x_space != 1 && !p.state.kind.microstructure_plot) {
+    if (svc.box) svc.box("Curvidex message: ", "Please plot in 2Theta/TOF/Energy space !");
+    return {};
+  }
+  if (!svc.save_dialog) return {};
+  std::string path = trim(svc.save_dialog("Select a file name to save the plot:", "Curvidex file (*.cvx)", "*.CVX",
+                                          p.state.dirs.data_dir));
+  if (path.empty()) return {};
+  test_extension(path, ".CVX");
+  std::string name, dir;
+  get_name_directory(path, name, dir);
+  Plot_Session_File s = cvx_from_store(p, view);
+  if (p.state.kind.microstructure_plot) s.view.x_space = 0;
+  s.data_directory = dir.empty() ? std::string("./") : dir;
+  if (!dir.empty()) p.state.dirs.data_dir = dir;
+  p.state.files.cvx_file_name = path;
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  for (const std::string& l : cvx_lines(s)) out << l << '\n';
+  out.close();
+  if (!out) {
+    if (svc.box) svc.box("Curvidex message: ERROR in file " + name, "! Unable to write the file !");
+    return {};
+  }
+  if (svc.box) svc.box("Curvidex message:", name + " file has been created");
+  return path;
+}
+
+bool cvx_to_store(const Plot_Session_File& s, curvidex_params& p) {
+  Pattern_Store_Type& st = p.store;
+  const int n = int(s.patterns.size());
+  if (n > st.data_file_features.size()) return false;
+  std::string dir = trim(s.data_directory);
+  if (!dir.empty() && dir.back() != '/' && dir.back() != '\\') dir += '/';
+  for (int k = 1; k <= n; ++k) {
+    const Session_Pattern& sp = s.patterns[std::size_t(k - 1)];
+    Data_File_Features_Type& f = st.data_file_features(k);
+    f.format_code = sp.format_code;
+    f.full_path = dir + sp.file_name;
+    f.short_name = sp.legend;
+    st.total_coef_mult_X(k) = sp.coef_mult_x, st.total_coef_mult_Y(k) = sp.coef_mult_y;
+    st.total_offset_X(k) = sp.offset_x, st.total_offset_Y(k) = sp.offset_y;
+    st.pattern_features_in_setting_file(k) = sp.features;
+    st.pattern_features(k) = sp.features;
+  }
+  p.state.selection.nb_patterns = n;
+  p.state.selection.nb_files_on_screen = n;
+  p.state.selection.room_for_pattern = n != p.dims.Max_Patterns;
+  p.state.shifts.x_shift = s.total_shift_x;
+  p.state.shifts.y_shift = s.total_shift_y;
+  p.state.dirs.data_dir = dir.empty() ? p.state.dirs.data_dir : dir;
+  return n > 0;
+}
+
 }  // namespace curvidex_classic

@@ -41,4 +41,27 @@ std::vector<std::string> cvx_lines(const Plot_Session_File& s);
 bool lecture_fichier_cvx(const std::string& path, int Max_Patterns, Plot_Session_File& s, std::string& line_text,
                          std::string& warning);
 
+// The file name and the five plot features of pattern i as the plot files
+// and the drawing take them: the profile curves of a refinement (1..4) or
+// peak-fit (1..5) profile file, else the pattern's own file and features.
+struct Current_Features {
+  std::string file_name;
+  Pattern_Features_Type features;
+};
+Current_Features get_plot_features(const curvidex_params& p, int i);
+
+// The session of the plot: the view given, the plotted patterns of the
+// store in drawing order.
+Plot_Session_File cvx_from_store(const curvidex_params& p, const Plot_File_View& view);
+
+// The save command: only a plot in its measured variable (x_space 1) or a
+// microstructure plot; the name chosen in the dialog (".CVX" added to a
+// name without "."), whose folder is written as the data directory.
+std::string save_as_cvx(curvidex_params& p, const Plot_File_View& view, const Plot_File_Services& svc);
+
+// The listed files into the store's file list (path = data directory +
+// name), their features, multipliers and offsets, and the counters; the
+// caller then reads each file.  False when the store has no room.
+bool cvx_to_store(const Plot_Session_File& s, curvidex_params& p);
+
 }  // namespace curvidex_classic

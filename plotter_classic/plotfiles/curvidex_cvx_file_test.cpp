@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "curvidex_store.h"
 #include "korv_test_files.h"
 #include "korv_text.h"
 
@@ -98,6 +99,50 @@ TEST(CurvidexCvxFile, ShortLayoutsAndRepairedValues) {
   lines[0] = "[X_space]:   2  0";
   EXPECT_FALSE(lecture_fichier_cvx(write((dir.path / "s.cvx").string(), lines), 15, back, where, warning));
   EXPECT_EQ(where, "line 1 (X_space:)");
+}
+
+TEST(CurvidexCvxFile, SavedFromTheStoreAndListedBack) {
+  korv::test::Scratch_Dir dir("cvx_store");
+  curvidex_params p;
+  p.dims.Max_Patterns = 3;
+  p.dims.MaxPoints = 5;
+  ASSERT_EQ(allocate_arrays(p), "");
+  for (int i = 1; i <= 2; ++i) {
+    p.store.trace_pattern(i) = 1;
+    p.store.data_file_features(i).full_path = "/data/run " + std::to_string(i) + ".dat";
+    p.store.data_file_features(i).short_name = "run " + std::to_string(i);
+    p.store.data_file_features(i).format_code = 1;
+    p.store.pattern_features(i) = {i * 255, i, 1.5f, 1, i};
+    p.store.total_coef_mult_Y(i) = float(i);
+  }
+  p.state.selection.nb_patterns = 2;
+  std::vector<std::string> boxes;
+  Plot_File_Services svc;
+  svc.box = [&](const std::string&, const std::string& m) { boxes.push_back(m); };
+  svc.save_dialog = [&](const std::string&, const std::string&, const std::string&, const std::string&) {
+    return (dir.path / "session").string();
+  };
+  // Another X space cannot be saved.
+  p.state.x.x_space = 3;
+  EXPECT_EQ(save_as_cvx(p, {}, svc), "");
+  EXPECT_EQ(boxes.back(), "Please plot in 2Theta/TOF/Energy space !");
+  p.state.x.x_space = 1;
+  const std::string path = save_as_cvx(p, {}, svc);
+  EXPECT_EQ(path, (dir.path / "session.CVX").string());
+  Plot_Session_File s;
+  std::string where, warning;
+  ASSERT_TRUE(lecture_fichier_cvx(path, 3, s, where, warning)) << where;
+  ASSERT_EQ(s.patterns.size(), 2u);
+  EXPECT_EQ(s.patterns[1].file_name, "run 2.dat");
+  EXPECT_EQ(s.patterns[1].legend, "run 2");
+  curvidex_params q;
+  q.dims = p.dims;
+  ASSERT_EQ(allocate_arrays(q), "");
+  ASSERT_TRUE(cvx_to_store(s, q));
+  EXPECT_EQ(q.store.data_file_features(2).full_path, (dir.path / "run 2.dat").string());
+  EXPECT_EQ(q.store.total_coef_mult_Y(2), 2.0f);
+  EXPECT_EQ(q.store.pattern_features(2), p.store.pattern_features(2));
+  EXPECT_EQ(q.state.selection.nb_patterns, 2);
 }
 
 }  // namespace curvidex_cvx_file_test
