@@ -315,7 +315,8 @@ bool Cgf_Reader::run() {
       value = trim(korv::adjustl(colon == std::string::npos ? c : c.substr(colon + 1)));
     }
     std::vector<double> n;
-    auto per_pattern = [&]() -> Plot_File_Pattern* {
+    // A per-pattern key before the first block is refused.
+    auto check_pat_number = [&]() -> Plot_File_Pattern* {
       Plot_File_Pattern* pat = current();
       if (!pat) stop("PATTERN NUMBER NOT DEFINED !");
       return pat;
@@ -426,7 +427,7 @@ bool Cgf_Reader::run() {
     } else if (starts(c, "FILE NAME") || starts(c, "FILE_NAME")) {
       // Inside a block: the pattern's file (the refinement program names its
       // patterns with FILE NAME).
-      Plot_File_Pattern* pat = per_pattern();
+      Plot_File_Pattern* pat = check_pat_number();
       if (!pat) return false;
       pat->full_path = value;
     } else if (starts(c, "NUMBER OF PATTERNS")) {
@@ -441,11 +442,11 @@ bool Cgf_Reader::run() {
       file.patterns.back().number = int(file.patterns.size());
       declared_points = -1;
     } else if (starts(c, "TITLE")) {
-      Plot_File_Pattern* pat = per_pattern();
+      Plot_File_Pattern* pat = check_pat_number();
       if (!pat) return false;
       pat->title = value;
     } else if (starts(c, "NUMBER OF POINTS")) {
-      Plot_File_Pattern* pat = per_pattern();
+      Plot_File_Pattern* pat = check_pat_number();
       if (!pat) return false;
       if (!numbers(value, 1, n) || n.empty()) return stop("! Unreadable number of points !");
       declared_points = int(std::clamp(n[0], -1.0, 2.0e9));
@@ -457,13 +458,13 @@ bool Cgf_Reader::run() {
         declared_points = limits.MaxPoints;
       }
     } else if (starts(c, "FORMAT")) {
-      Plot_File_Pattern* pat = per_pattern();
+      Plot_File_Pattern* pat = check_pat_number();
       if (!pat) return false;
       if (!numbers(value, 1, n) || n.empty()) return stop("! Unreadable format code !");
       pat->format_code = int(n[0]);
     } else if (starts(c, "MARKER") || starts(c, "SIZE") || starts(c, "RGBCOLOR") || starts(c, "STYLE") ||
                starts(c, "PEN WIDTH")) {
-      Plot_File_Pattern* pat = per_pattern();
+      Plot_File_Pattern* pat = check_pat_number();
       if (!pat) return false;
       pat->features_read = true;
       if (starts(c, "RGBCOLOR")) {
@@ -476,7 +477,7 @@ bool Cgf_Reader::run() {
       else if (starts(c, "STYLE")) pat->features.style = int(n[0]);
       else pat->features.pen_width = int(n[0]);
     } else if (starts(c, "DATA: X Y")) {
-      Plot_File_Pattern* pat = per_pattern();
+      Plot_File_Pattern* pat = check_pat_number();
       if (!pat) return false;
       if (declared_points <= 0) return stop("NUMBER OF POINTS NOT DEFINED !");
       if (starts(c, "DATA: X Y SIGY")) {
@@ -577,9 +578,10 @@ Plot_Graphic_File cgf_from_store(const curvidex_params& p, const Plot_File_View&
   f.view = view;
   const Pattern_Store_Type& st = p.store;
   const int n = std::min(p.state.selection.nb_patterns, st.nombre_de_points.size());
-  const bool ascending = p.state.drawing.ascending_order;
-  for (int step = 0; step < n; ++step) {
-    const int i = ascending ? step + 1 : n - step;
+  const bool plot_ascending = p.state.drawing.ascending_order;
+  const int first_plotted = plot_ascending ? 1 : n, last_plotted = plot_ascending ? n : 1;
+  const int plot_step = plot_ascending ? 1 : -1;
+  for (int i = first_plotted; n > 0 && i != last_plotted + plot_step; i += plot_step) {
     if (!template_mode && !(i <= st.trace_pattern.size() && st.trace_pattern(i) != 0)) continue;
     Plot_File_Pattern b;
     b.number = i;

@@ -80,7 +80,8 @@ void definition_data(Weight_Table& table) {
   table.atomic_weights[201] = 2.0158f;
 }
 
-Molecular_Weight_Result molecular_weight(const Line_Window& window) {
+Molecular_Weight_Result molecular_weight(const Line_Window& molecular_weight_window) {
+  const Line_Window& window = molecular_weight_window;
   Molecular_Weight_Result r;
   Weight_Table table;
   definition_data(table);

@@ -44,6 +44,6 @@ struct Molecular_Weight_Result {
 };
 
 // One whole calculation in the window.
-Molecular_Weight_Result molecular_weight(const Line_Window& window);
+Molecular_Weight_Result molecular_weight(const Line_Window& molecular_weight_window);
 
 }  // namespace curvidex_classic

@@ -90,10 +90,10 @@ std::string save_as_multi_file(curvidex_params& p, const Export_Values& v, Expor
   Plot_View_State_Type& s = p.state;
   const int n = std::min(s.selection.nb_patterns + s.selection.calc_pattern, p.store.nombre_de_points.size());
   if (n < 1) return {};
-  std::vector<int> xcol(std::size_t(n) + 1, 0), ycol(std::size_t(n) + 1, 0);
-  if (!svc.columns || !svc.columns(n, xcol, ycol)) return {};
-  xcol.resize(std::size_t(n) + 1, 0);
-  ycol.resize(std::size_t(n) + 1, 0);
+  std::vector<int> save_X_colonne(std::size_t(n) + 1, 0), save_Y_colonne(std::size_t(n) + 1, 0);
+  if (!svc.columns || !svc.columns(n, save_X_colonne, save_Y_colonne)) return {};
+  save_X_colonne.resize(std::size_t(n) + 1, 0);
+  save_Y_colonne.resize(std::size_t(n) + 1, 0);
   std::string name = chosen_file(p, svc, st.xyn_file_name, ".xyn", "Multicolumns files", "*.XYN");
   if (name.empty()) return {};
   st.xyn_file_name = name;
@@ -109,8 +109,8 @@ std::string save_as_multi_file(curvidex_params& p, const Export_Values& v, Expor
   int longest = 0;
   for (int i = 1; i <= n; ++i) {
     longest = std::max(longest, p.store.nombre_de_points(i));
-    if (xcol[std::size_t(i)]) title += right_aligned("X_" + std::to_string(i), title.size() == 1 ? 15 : 16);
-    if (ycol[std::size_t(i)]) {
+    if (save_X_colonne[std::size_t(i)]) title += right_aligned("X_" + std::to_string(i), title.size() == 1 ? 15 : 16);
+    if (save_Y_colonne[std::size_t(i)]) {
       const std::string nm = pattern_name(p, i);
       title += right_aligned(nm.substr(0, std::min<std::size_t>(15, nm.size())), 16);
       if (bars) title += right_aligned("sig(" + nm.substr(0, std::min<std::size_t>(10, nm.size())) + ")", 16);
@@ -124,7 +124,7 @@ std::string save_as_multi_file(curvidex_params& p, const Export_Values& v, Expor
     bool value = false;
     for (int i = 1; i <= n; ++i) {
       const bool has = j <= p.store.nombre_de_points(i);
-      if (xcol[std::size_t(i)]) {
+      if (save_X_colonne[std::size_t(i)]) {
         if (has) {
           row += fmt("(1x,f15.5)", p.store.X(j, i));
           value = true;
@@ -132,7 +132,7 @@ std::string save_as_multi_file(curvidex_params& p, const Export_Values& v, Expor
           row += xyn_placeholder;
         }
       }
-      if (ycol[std::size_t(i)]) {
+      if (save_Y_colonne[std::size_t(i)]) {
         // Outside the plotted range the pattern's columns hold placeholders,
         // so that the later columns stay in place.
         const bool inside = has && p.store.X(j, i) > left && p.store.X(j, i) < right;
@@ -161,12 +161,12 @@ std::string save_as_xyy_file(curvidex_params& p, const Export_Values& v, Export_
   const int loaded = std::min(s.selection.nb_patterns, p.store.nombre_de_points.size());
   const int n = std::min(s.selection.nb_patterns + s.selection.calc_pattern, p.store.nombre_de_points.size());
   if (n < 1) return {};
-  std::vector<int> ycol(std::size_t(n) + 1, 0);
-  if (!svc.y_columns || !svc.y_columns(n, ycol)) return {};
-  ycol.resize(std::size_t(n) + 1, 0);
+  std::vector<int> save_Y_colonne(std::size_t(n) + 1, 0);
+  if (!svc.y_columns || !svc.y_columns(n, save_Y_colonne)) return {};
+  save_Y_colonne.resize(std::size_t(n) + 1, 0);
   std::vector<int> chosen;
   for (int i = 1; i <= loaded; ++i)
-    if (ycol[std::size_t(i)]) chosen.push_back(i);
+    if (save_Y_colonne[std::size_t(i)]) chosen.push_back(i);
   const bool bars = s.selection.error_bars;
   const float left = std::min(v.plot_x_left, v.plot_x_right), right = std::max(v.plot_x_left, v.plot_x_right);
   // Size of the rows before anything is written.
