@@ -265,6 +265,53 @@ bool locate_numor(Run_State& r, int k, std::string& path, bool& extracted) {
   return true;
 }
 
+// Every numor of the blocks in turn (the step and the skipping of
+// multiples applied) whose file is found: read(k, path) reads it and says
+// whether it read; an extracted copy is deleted after it (unless the data
+// folder is the current one), a failed read gives the reader's message.
+template <class Read>
+void for_each_numor(Run_State& r, const std::vector<std::pair<int, int>>& ranges, bool dir_is_current, Read read) {
+  const Retrieval_Settings& s = r.settings;
+  for (const auto& range : ranges) {
+    for (long long kk = range.first; kk <= range.second; kk += s.step) {
+      const int k = static_cast<int>(kk);
+      if (s.skip_multiples && s.skip_step > 0 && k % s.skip_step == 0) continue;
+      std::string path;
+      bool extracted = false;
+      if (!locate_numor(r, k, path, extracted)) continue;
+      const bool ok = read(k, path);
+      if (extracted && !dir_is_current) korv::os::delete_file(six_digits(k));
+      if (!ok) korv::Error_Message(trim(korv::InstrmData_Error_Message));
+    }
+  }
+}
+
+// After the numors of an instruction were read: the end of an information
+// run, or the count logged; false (with the status to return) when the
+// instruction ends here, an information run or no numor read.
+bool numors_read(Run_State& r, int n, int& status) {
+  status = 0;
+  if (r.settings.info_only) {
+    if (r.info) {
+      std::fclose(r.info);
+      r.info = nullptr;
+    }
+    screen(" => The information about read Numors are in file: " + r.info_name);
+    status = end_run(r, r.failed ? 1 : 0);
+    return false;
+  }
+  char b[128];
+  std::snprintf(b, sizeof b, " => Allocated arrays for: %6d numors", n);
+  log_line(r, b);
+  if (n == 0) {
+    korv::Error_Message("No numor of the instruction could be read");
+    log_line(r, " => Message Error: No numor of the instruction could be read");
+    r.failed = true;
+    return false;
+  }
+  return true;
+}
+
 void write_sxtal_info_line(Run_State& r, const korv::SXTAL_Numor_Type& x, int numor, bool ok) {
   char b[512];
   const std::string title = korv::fixed_text(x.title, 32), header = korv::fixed_text(x.header, 32);
@@ -285,43 +332,18 @@ int process_single_crystal(Run_State& r, const std::vector<std::pair<int, int>>&
   const Retrieval_Settings& s = r.settings;
   const std::string inst = upper(trim(s.instrument));
   std::vector<korv::SXTAL_Numor_Type> read;
-  for (const auto& range : ranges) {
-    for (long long kk = range.first; kk <= range.second; kk += s.step) {
-      const int k = static_cast<int>(kk);
-      if (s.skip_multiples && s.skip_step > 0 && k % s.skip_step == 0) continue;
-      std::string path;
-      bool extracted = false;
-      if (!locate_numor(r, k, path, extracted)) continue;
-      korv::SXTAL_Numor_Type numor;
-      korv::Read_SXTAL_Numor(path, inst, numor, s.info_only);
-      const bool ok = !korv::InstrmData_Error_Flag;
-      if (s.info_only && r.info) write_sxtal_info_line(r, numor, k, ok);
-      if (extracted && !dir_is_current) korv::os::delete_file(six_digits(k));
-      if (!ok) {
-        korv::Error_Message(trim(korv::InstrmData_Error_Message));
-        continue;
-      }
-      read.push_back(std::move(numor));
-    }
-  }
-  if (s.info_only) {
-    if (r.info) {
-      std::fclose(r.info);
-      r.info = nullptr;
-    }
-    screen(" => The information about read Numors are in file: " + r.info_name);
-    return end_run(r, r.failed ? 1 : 0);
-  }
+  for_each_numor(r, ranges, dir_is_current, [&](int k, const std::string& path) {
+    korv::SXTAL_Numor_Type numor;
+    korv::Read_SXTAL_Numor(path, inst, numor, s.info_only);
+    const bool ok = !korv::InstrmData_Error_Flag;
+    if (s.info_only && r.info) write_sxtal_info_line(r, numor, k, ok);
+    if (ok) read.push_back(std::move(numor));
+    return ok;
+  });
   const int n = static_cast<int>(read.size());
+  int status = 0;
+  if (!numors_read(r, n, status)) return status;
   char b[128];
-  std::snprintf(b, sizeof b, " => Allocated arrays for: %6d numors", n);
-  log_line(r, b);
-  if (n == 0) {
-    korv::Error_Message("No numor of the instruction could be read");
-    log_line(r, " => Message Error: No numor of the instruction could be read");
-    r.failed = true;
-    return 0;
-  }
   korv::Array1<korv::SXTAL_Numor_Type> numors(n);
   for (int i = 1; i <= n; ++i) numors(i) = std::move(read[static_cast<size_t>(i - 1)]);
 
@@ -390,46 +412,23 @@ int process_instruction(Run_State& r) {
   std::vector<korv::Powder_Numor_Type> read;
   std::vector<int> read_numors;
   korv::Powder_Numor_Type numor;
-  for (const auto& range : ranges) {
-    for (long long kk = range.first; kk <= range.second; kk += s.step) {
-      const int k = static_cast<int>(kk);
-      if (s.skip_multiples && s.skip_step > 0 && k % s.skip_step == 0) continue;
-      std::string path;
-      bool extracted = false;
-      if (!locate_numor(r, k, path, extracted)) continue;
-      korv::Read_Powder_Numor(path, inst, numor, s.info_only);
-      const bool ok = !korv::InstrmData_Error_Flag;
-      if (s.info_only && r.info) write_info_line(r, numor, k, ok);
-      if (extracted && !dir_is_current) korv::os::delete_file(six_digits(k));
-      if (!ok) {
-        korv::Error_Message(trim(korv::InstrmData_Error_Message));
-        continue;
-      }
+  for_each_numor(r, ranges, dir_is_current, [&](int k, const std::string& path) {
+    korv::Read_Powder_Numor(path, inst, numor, s.info_only);
+    const bool ok = !korv::InstrmData_Error_Flag;
+    if (s.info_only && r.info) write_info_line(r, numor, k, ok);
+    if (ok) {
       read.push_back(std::move(numor));
       read_numors.push_back(k);
       numor = korv::Powder_Numor_Type();
     }
-  }
+    return ok;
+  });
 
-  if (s.info_only) {
-    if (r.info) {
-      std::fclose(r.info);
-      r.info = nullptr;
-    }
-    screen(" => The information about read Numors are in file: " + r.info_name);
-    return end_run(r, r.failed ? 1 : 0);
-  }
 
   const int n = static_cast<int>(read.size());
+  int status = 0;
+  if (!numors_read(r, n, status)) return status;
   char b[256];
-  std::snprintf(b, sizeof b, " => Allocated arrays for: %6d numors", n);
-  log_line(r, b);
-  if (n == 0) {
-    korv::Error_Message("No numor of the instruction could be read");
-    log_line(r, " => Message Error: No numor of the instruction could be read");
-    r.failed = true;
-    return 0;
-  }
   korv::Array1<korv::Powder_Numor_Type> numors(n);
   for (int i = 1; i <= n; ++i) numors(i) = std::move(read[static_cast<size_t>(i - 1)]);
 
