@@ -42,7 +42,9 @@ TEST(HelixgrpSession, ViewsOutputFileAndMessages) {
       "check 1027 0\n"
       "set 1001 14\nbutton 1008\n"                         // after the file was closed
       "button 1004\nselect 1029 1\nselect 1044 5\nbutton 2\n"  // Cancel still lists
+      "button 1004\nbutton 1\n"                             // Triclinic, all types
       "set 1011 6\nbutton 1002\n"
+      "set 1043 -a,-b,c;1/2,0,0\nbutton 1002\n"              // the entry in another setting
       "set 1011 0\nbutton 1002\nanswer ok\n"
       "set 1045 5 6 7\nset 1048 90 90 90\nbutton 1051\n"
       "button 1055\n";
@@ -59,7 +61,10 @@ TEST(HelixgrpSession, ViewsOutputFileAndMessages) {
   // The selection dialog, cancelled, still gives the triclinic type-4 list.
   EXPECT_NE(log.find("caption=\"Selection of Magnetic Groups\""), std::string::npos) << log;
   EXPECT_NE(log.find(" List of Magnetic Space Group of type: 4 for Crystal System: Triclinic"), std::string::npos);
+  EXPECT_NE(log.find(" List of Magnetic Space Group of all types for Crystal System: Triclinic"), std::string::npos);
   EXPECT_NE(log.find(" Full information on Magnetic Space Group: 2.6"), std::string::npos) << log;
+  EXPECT_NE(log.find(" Full information on Magnetic Space Group: 2.6",
+                     log.find("<< set 1043 -a,-b,c;1/2,0,0")), std::string::npos) << log;
   EXPECT_NE(log.find("Bad Magnetic Space Group Number"), std::string::npos) << log;
   EXPECT_NE(log.find("210.0000"), std::string::npos) << log;  // the cell volume 5 x 6 x 7
 

@@ -4,6 +4,9 @@
 // groups' known numbers, types and symmetry.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -12,6 +15,7 @@
 #include "helixgrp_views.h"
 #include "korv_magnetic_database.h"
 #include "korv_test_files.h"
+#include "korv_test_oracle.h"
 
 namespace helixgrp_views_test {
 
@@ -143,6 +147,104 @@ TEST_F(Database, FamiliesAndSystemsListTheDatabase) {
   EXPECT_EQ(count_of(report, "OG-BNS"), 0);
 }
 
+// The database by type over the seven systems: 230 colourless, 230 grey,
+// 674 black-white of type 3 and 517 of type 4 (Litvin's 1651 groups), the
+// systems' sequence ranges without gap.
+TEST_F(Database, TypeCountsOverTheSystems) {
+  int by_type[5] = {};
+  int all = 0;
+  std::string report;
+  for (int system = 1; system <= 7; ++system) {
+    List_Magnetic_Groups(report, system, 1);
+    all += count_of(report, " -> Number: ");
+    for (int t = 1; t <= 4; ++t) {
+      List_Magnetic_Groups(report, system, t + 1);
+      by_type[t] += count_of(report, " -> Number: ");
+    }
+  }
+  EXPECT_EQ(all, 1651);
+  EXPECT_EQ(by_type[1], 230);
+  EXPECT_EQ(by_type[2], 230);
+  EXPECT_EQ(by_type[3], 674);
+  EXPECT_EQ(by_type[4], 517);
+  // A type-4 group by its BNS and by its OG symbol: BNS 14.80 P_a2_1/c is
+  // OG 14.6.91 P_2a2_1/c, one group.
+  Helixgrp_State s;
+  const Go_Outcome bns = Go(s, "P_a2_1/c", "a,b,c;0,0,0");
+  ASSERT_TRUE(bns.errors.empty()) << bns.errors[0];
+  const Go_Outcome og = Go(s, "P_2a2_1/c", "a,b,c;0,0,0");
+  ASSERT_TRUE(og.errors.empty()) << og.errors[0];
+  EXPECT_GT(bns.info.number, 0);
+  EXPECT_EQ(og.info.number, bns.info.number);
+  EXPECT_EQ(og.info.og_symbol, "P_2a2_1/c");
+  EXPECT_EQ(og.info.crystal_system, "Monoclinic");
+}
+
+// The operators Go! builds, with their time inversion, against spglib's
+// magnetic database (its UNI numbers are the sequence numbers, in the BNS
+// setting): the same set of (R, t mod 1, time reversal), up to the choice
+// of origin, for a sample of groups of every system and type.
+TEST_F(Database, OperatorsAgreeWithSpglib) {
+  if (!korv_test_oracle::have_module("spglib")) GTEST_SKIP() << "spglib not installed";
+  std::vector<int> groups = {2, 6, 7, 87, 444, 546, 1262, 1651};
+  for (int n = 25; n <= 1651; n += 75) groups.push_back(n);
+  std::string script = "import spglib\n";
+  for (int n : groups)
+    script += "d = spglib.get_magnetic_symmetry_from_database(" + std::to_string(n) +
+              ")\nprint(len(d['rotations']))\n"
+              "for r, t, tr in zip(d['rotations'], d['translations'], d['time_reversals']):\n"
+              "    print(*r.flatten(), *[round(x % 1.0, 4) % 1.0 for x in t], int(tr))\n";
+  const std::vector<double> v = korv_test_oracle::run_numbers(script, "helixgrp_ops");
+  ASSERT_FALSE(v.empty());
+  using Op = std::array<long, 13>;  // rotation, translation in 1/10000, time reversal
+  std::size_t at = 0;
+  for (int n : groups) {
+    SCOPED_TRACE(n);
+    ASSERT_LT(at, v.size());
+    const int count = static_cast<int>(v[at++]);
+    std::vector<Op> theirs, ours;
+    for (int i = 0; i < count; ++i, at += 13) {
+      Op o{};
+      for (int k = 0; k < 13; ++k) o[static_cast<std::size_t>(k)] = std::lround(k >= 9 && k < 12 ? v[at + k] * 10000.0 : v[at + k]);
+      theirs.push_back(o);
+    }
+    Helixgrp_State s;
+    ASSERT_TRUE(Go(s, std::to_string(n), "a,b,c;0,0,0").errors.empty());
+    for (int i = 1; i <= s.current.multiplicity; ++i) {
+      Op o{};
+      const korv::Sym_Oper_Type& op = s.current.ops(i);
+      for (int r = 1; r <= 3; ++r)
+        for (int c = 1; c <= 3; ++c) o[static_cast<std::size_t>(3 * (r - 1) + (c - 1))] = op.Rotation(r, c);
+      for (int k = 1; k <= 3; ++k) {
+        double t = std::fmod(static_cast<double>(op.Translation(k)), 1.0);
+        if (t < 0) t += 1.0;
+        o[static_cast<std::size_t>(8 + k)] = std::lround(t * 10000.0) % 10000;
+      }
+      o[12] = s.current.mag_ops(i).phase < 0.0f ? 1 : 0;
+      ours.push_back(o);
+    }
+    for (auto& o : theirs) o[9] %= 10000, o[10] %= 10000, o[11] %= 10000;
+    std::sort(theirs.begin(), theirs.end());
+    // Groups with two origin choices are tabulated at the other origin by
+    // spglib: the sets agree after a shift p of the origin in eighths,
+    // (R, t) -> (R, t + R p - p).
+    bool same = false;
+    for (int shift = 0; shift < 512 && !same; ++shift) {
+      const long p[3] = {1250L * (shift % 8), 1250L * ((shift / 8) % 8), 1250L * (shift / 64)};
+      std::vector<Op> moved = ours;
+      for (Op& o : moved)
+        for (int k = 0; k < 3; ++k) {
+          long t = o[static_cast<std::size_t>(9 + k)] - p[k];
+          for (int c = 0; c < 3; ++c) t += o[static_cast<std::size_t>(3 * k + c)] * p[c];
+          o[static_cast<std::size_t>(9 + k)] = ((t % 10000) + 10000) % 10000;
+        }
+      std::sort(moved.begin(), moved.end());
+      same = moved == theirs;
+    }
+    EXPECT_TRUE(same) << "no origin shift maps the operators onto spglib's";
+  }
+}
+
 TEST_F(Database, OrbitMomentsFollowTheMagneticSymmetry) {
   Helixgrp_State s;
   ASSERT_TRUE(Go(s, "6", "a,b,c;0,0,0").errors.empty());  // P-1'
@@ -158,6 +260,12 @@ TEST_F(Database, OrbitMomentsFollowTheMagneticSymmetry) {
   EXPECT_EQ(l[4], "  1:   0.100000  0.200000  0.300000  M=   1.000000  2.000000  3.000000");
   EXPECT_EQ(l[5], "  2:   0.900000  0.800000  0.700000  M=  -1.000000 -2.000000 -3.000000");
   EXPECT_EQ(l[6], "");  // the report ends with a line end
+  // A grey group (P11', sequence 2) carries no moment anywhere.
+  Helixgrp_State grey;
+  ASSERT_TRUE(Go(grey, "2", "a,b,c;0,0,0").errors.empty());
+  ASSERT_TRUE(Show_Magnetic_Orbit(grey, "0.1 0.2 0.3 1 2 3"));
+  EXPECT_NE(grey.report.find("M=   0.000000  0.000000  0.000000"), std::string::npos) << grey.report;
+  EXPECT_EQ(grey.report.find("1.000000"), std::string::npos) << grey.report;
   // On the centre of -1' no moment survives.
   ASSERT_TRUE(Show_Magnetic_Orbit(s, "0 0 0 1 2 3"));
   l = lines(s.report);
