@@ -10,6 +10,7 @@
 
 #include "extinspect_run.h"
 #include "korv_reflections_utilities_symmetry.h"
+#include "korv_symmetry_tables.h"
 #include "korv_crystallographic_symmetry_spacegroup.h"
 
 namespace {
@@ -36,6 +37,7 @@ void BM_ExtinctionTestOrthorhombic(benchmark::State& state) {
         }
     out << "   0   0   0    0.00    0.00\n";
   }
+  korv::set_spgr_info();
   extinspect::Extinction_Settings s;
   extinspect::Init_Settings(s);
   s.working_directory = dir.string();
