@@ -88,19 +88,43 @@ void Fill_HKL_Grid(const korv::Array1<korv::SXTAL_Numor_Type>& numors, int n, co
   float step[3];
   for (int k = 0; k < 3; ++k) step[k] = (q.hmax(k + 1) - q.hmin(k + 1)) / static_cast<float>(div[k]);
   const int nx = std::max(korv::Current_Detector_Geometry.horiz_pixels, 1);
+  const korv::Mat3f& ub_inverse = korv::Current_Orientation.ub_inverse;
+  // z4 of every pixel for the arm's angle (scans other than q-scans keep
+  // it), and which pixels lie on the detector.
+  std::vector<korv::Vec3f> z4;
+  std::vector<char> on_detector;
   for (int i = 1; i <= n; ++i) {
     const korv::SXTAL_Numor_Type& r = numors(i);
     const int pixels = frame_pixels(r);
     const int frames = std::min(r.nframes, r.counts.cols());
-    for (int f = 1; f <= frames; ++f)
+    z4.resize(static_cast<std::size_t>(std::max(pixels, 0)));
+    on_detector.resize(z4.size());
+    bool table = false;
+    float table_gamma = 0.0f;
+    for (int f = 1; f <= frames; ++f) {
+      float gamma = 0.0f, omega = 0.0f, chi = 0.0f, phi = 0.0f;
+      if (!korv::Frame_Angles(f, r, gamma, omega, chi, phi)) continue;
+      if (!table || gamma != table_gamma) {
+        for (int p = 1; p <= pixels; ++p)
+          on_detector[static_cast<std::size_t>(p - 1)] =
+              korv::Pixel_Z4((p - 1) / nx, (p - 1) % nx, gamma, z4[static_cast<std::size_t>(p - 1)]) == 0;
+        table = true;
+        table_gamma = gamma;
+      }
+      // h = UB^-1 M z4 with M the frame's rotation to the phi-axis frame.
+      korv::Mat3f m, a{};
+      korv::Frame_Rotation_To_Z1(omega, chi, phi, m);
+      for (int row = 1; row <= 3; ++row)
+        for (int col = 1; col <= 3; ++col)
+          a(row, col) = ub_inverse(row, 1) * m(1, col) + ub_inverse(row, 2) * m(2, col) + ub_inverse(row, 3) * m(3, col);
       for (int p = 1; p <= pixels; ++p) {
-        korv::Vec3f z1;
-        if (korv::Z_From_Pixel((p - 1) / nx, (p - 1) % nx, f, r, z1) != 0) continue;
-        const korv::Vec3f h = hkl_of(z1);
+        if (!on_detector[static_cast<std::size_t>(p - 1)]) continue;
+        const korv::Vec3f& v = z4[static_cast<std::size_t>(p - 1)];
         std::size_t at = 0, stride = 1;
         bool inside = true;
         for (int k = 0; k < 3 && inside; ++k) {
-          const long j = std::lround((h(k + 1) - q.hmin(k + 1)) / step[k]);
+          const float h = a(k + 1, 1) * v(1) + a(k + 1, 2) * v(2) + a(k + 1, 3) * v(3);
+          const long j = std::lround((h - q.hmin(k + 1)) / step[k]);
           inside = j >= 1 && j <= div[k];
           at += static_cast<std::size_t>(j - 1) * stride;
           stride *= static_cast<std::size_t>(div[k]);
@@ -109,6 +133,7 @@ void Fill_HKL_Grid(const korv::Array1<korv::SXTAL_Numor_Type>& numors, int n, co
         grid[at] += r.counts(p, f);
         count[at] += 1.0f;
       }
+    }
   }
   for (std::size_t a = 0; a < points; ++a)
     if (count[a] != 0.0f) grid[a] /= count[a];
