@@ -1,0 +1,85 @@
+// curvidex's data readers: the one reading dispatcher through which every
+// measured pattern enters the pattern store, the buffer files that list
+// several data files, the comment head of a data file, the axis legends, and
+// the readers of the formats.
+//
+// The readers work on p.readers' data unit (the file's lines, read whole,
+// CR LF accepted) and write the sigmas of the pattern they read into column
+// 1 of sigY, from where the dispatcher moves them into the pattern's column.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "curvidex_macros.h"
+#include "curvidex_params.h"
+#include "curvidex_settings.h"
+
+namespace curvidex_classic {
+
+// What a load asks of the windows around it.
+struct Reader_Callbacks {
+  Report_Sinks out;  // message boxes (title, text) and log lines
+  // The reading box: "read" opens it, "process" closes it, "destroy" drops it.
+  std::function<void(const std::string& mode)> reading_box;
+  // The column-selection dialog of a multicolumn file (items: its item count);
+  // sets trace_pattern, nb_files_on_screen and selected_pattern.
+  std::function<void(curvidex_params& p, int items)> select_files;
+  // Asks whether GSAS data are constant-wavelength (false) or time-of-flight
+  // (true) data; returns false when cancelled.
+  std::function<bool(bool& time_of_flight)> two_theta_tof;
+};
+
+// Format codes that have a reader here.
+bool format_has_reader(int code);
+
+// The reading dispatcher: reads p.readers.data_file_name with the reader of
+// p.readers.data_file_format into the next slot of the store (in list mode:
+// slot nb_patterns), names it, sets the legends, the wavelength summary, the
+// first-pattern copy and the sigmas.  Success in p.state.command.read_ok;
+// a failure takes the slot back.
+void lecture_fichier(curvidex_params& p, const Plot_Settings_Type& s, const Reader_Callbacks& cb);
+
+// Reads the buffer file p.readers.data_file_name: the full paths of the data
+// files it lists go to data_file_features(1..n), nb_files_on_screen = n,
+// buffer_title, list_mode set.  Names are relative to the buffer file's
+// folder unless absolute.
+void lecture_fichier_tampon(curvidex_params& p, const Reader_Callbacks& cb);
+
+// Loads every file of a buffer file that lecture_fichier_tampon has read,
+// with format code `format`, stopping at the first failure; the menu
+// command's loop.  True when all were read.
+bool load_buffer_files(curvidex_params& p, const Plot_Settings_Type& s, const Reader_Callbacks& cb, int format);
+
+// Skips the comment head of the open data unit (lines starting "!" or "#",
+// blank lines, "REM" in any case), each handed to get_header_info; leaves the
+// unit on the first data line.  False (read_ok false) for a file of comments only.
+bool lecture_lignes_commentaires(curvidex_params& p, std::string_view file_name, const Reader_Callbacks& cb);
+
+// The X and Y legends after a load.
+void definition_legendes(curvidex_params& p, const Plot_Settings_Type& s);
+
+// Puts pattern 1 back from the copy taken when it was first read.
+void fetchruns_file_features(curvidex_params& p, const Plot_Settings_Type& s);
+
+// Reader services.
+// The report of a file longer than MaxPoints (n: the count to show).
+void increase_maxpoints(curvidex_params& p, int n, const Report_Sinks& out);
+// Diffractometer name and wavelengths from a comment line of a data file.
+void get_header_info(curvidex_params& p, std::string_view line);
+
+// The readers (called by the dispatcher on the open unit).
+// Free format X, Y (σ), multicolumn and the recognised heads (codes 1, 16).
+void lecture_fichier_format1(curvidex_params& p, const Plot_Settings_Type& s, const Reader_Callbacks& cb);
+// GSAS banks (code 11).
+void read_gsas(curvidex_params& p, const Reader_Callbacks& cb);
+
+// The data unit: opens a file's lines (false when it cannot be read), the
+// next line (false at the end), and a rewind to line n + 1.
+bool open_data_unit(curvidex_params& p, std::string_view path);
+bool next_data_line(curvidex_params& p, std::string& line);
+void position_data_unit(curvidex_params& p, size_t lines_skipped);
+void close_data_unit(curvidex_params& p);
+
+}  // namespace curvidex_classic
