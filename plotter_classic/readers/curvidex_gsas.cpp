@@ -2,6 +2,7 @@
 // ESD and ALT records are parsed by the library's GSAS reader, one bank at a
 // time; FXY and FXYE banks (free-format X, Y (, σ)) are read here.
 #include <cmath>
+#include <algorithm>
 #include <cstdio>
 
 #include "curvidex_readers.h"
@@ -79,10 +80,10 @@ void read_gsas(curvidex_params& p, const Reader_Callbacks& cb) {
   c.read_ok = true;
 
   for (;;) {
-    // Bank search: seven lines at most.
     size_t bank_at = lines.size();
     bool ended = false;
-    for (int k = 0; k < 7; ++k) {
+    // Bank search: seven lines at most, comment lines ("#") not counted.
+    for (int k = 0; k < 7;) {
       if (r.unit_next >= lines.size()) {
         ended = true;
         break;
@@ -91,6 +92,7 @@ void read_gsas(curvidex_params& p, const Reader_Callbacks& cb) {
         bank_at = r.unit_next++;
         break;
       }
+      if (!starts_with(lines[r.unit_next], "#")) ++k;
       ++r.unit_next;
     }
     if (bank_at == lines.size()) {
@@ -182,7 +184,7 @@ void read_gsas(curvidex_params& p, const Reader_Callbacks& cb) {
           if (++filled < per) continue;
           filled = 0;
           ++got;
-          p.store.X(got, q) = static_cast<float>(v[0]);
+          p.store.X(got, q) = static_cast<float>(v[0]) / divisor;  // centidegrees for 2θ data
           p.store.Y(got, q) = static_cast<float>(v[1]) < 1.0e-5f ? 1.0f : static_cast<float>(v[1]);
           p.store.sigY(got, col) =
               per == 3 ? (static_cast<float>(v[2]) < 1.0e-5f ? 1.0f : static_cast<float>(v[2]))
@@ -204,7 +206,12 @@ void read_gsas(curvidex_params& p, const Reader_Callbacks& cb) {
     } else {
       // STD, ESD, ALT: the library parses the title and this bank.
       std::string text = title + "\n";
-      for (size_t li = bank_at; li < end; ++li) text += lines[li].substr(0, 128) + "\n";
+      // (the library picks its bank by number: this one goes as bank 1)
+      const std::string_view bank_line = std::string_view(lines[bank_at]).substr(0, 128);
+      const size_t w1 = bank_line.find_first_not_of(' ', 4);
+      const size_t w1_end = w1 == std::string_view::npos ? bank_line.size() : bank_line.find(' ', w1);
+      text += "BANK 1" + std::string(bank_line.substr(std::min(w1_end, bank_line.size()))) + "\n";
+      for (size_t li = bank_at + 1; li < end; ++li) text += lines[li].substr(0, 128) + "\n";
       korv::Diffraction_Pattern pat;
       korv::io::open_unit_text(gsas_unit, text);
       korv::Read_GSAS_Pattern(gsas_unit, pat);
