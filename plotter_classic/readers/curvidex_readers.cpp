@@ -254,7 +254,7 @@ void fetchruns_file_features(curvidex_params& p, const Plot_Settings_Type& s) {
 
 // ---- The dispatcher ---------------------------------------------------------
 
-bool format_has_reader(int code) { return code == 1 || code == 11 || code == 16; }
+bool format_has_reader(int code) { return code == 1 || code == 11 || code == 14 || code == 16 || instrm_code(code); }
 
 namespace {
 
@@ -303,7 +303,15 @@ void route(curvidex_params& p, const Plot_Settings_Type& s, const Reader_Callbac
       set_pv_format(p, p.state.selection.nb_patterns, 12);
       set_sigma_flag(p, p.state.selection.nb_patterns, 1);
       return;
+    case 14:
+      lecture_fichier_instrm14(p, cb);
+      return;
     default:
+      if (instrm_code(code)) {
+        lecture_fichier_instrm(p, cb);
+        if (p.state.command.read_ok) set_sigma_flag(p, n, 1);
+        return;
+      }
       not_supported(p, cb, code);
       return;
   }
@@ -403,8 +411,8 @@ void lecture_fichier(curvidex_params& p, const Plot_Settings_Type& s, const Read
 
   // 13. Names.
   const int last = sel.nb_patterns;
-  auto name_all = [&](const std::string& head) {
-    for (int i = 1; i <= last; ++i) p.store.data_file_features(i).short_name = head + index_text(i);
+  auto name_all = [&](const std::string& head, int from) {
+    for (int i = from; i <= last; ++i) p.store.data_file_features(i).short_name = head + index_text(i);
   };
   if (code == 11 && !blank(p.store.data_file_features(last).short_name) &&
       starts_with(p.store.data_file_features(last).short_name, "BANK_")) {
@@ -424,8 +432,10 @@ void lecture_fichier(curvidex_params& p, const Plot_Settings_Type& s, const Read
       sel.selected_pattern = 1;
       for (int i = 1; i <= last && i <= p.store.trace_pattern.size(); ++i) p.store.trace_pattern(i) = 1;
     }
+  } else if (code == 14) {
+    name_all("BANK_", n);
   } else if (code == 58) {
-    name_all("scan_#");
+    name_all("scan_#", 1);
   } else if (r.single_crystal_mode) {
   } else if (!r.cvx_restore) {
     for (int i = n; i <= last; ++i) {

@@ -72,6 +72,12 @@ void get_header_info(curvidex_params& p, std::string_view line);
 // The readers (called by the dispatcher on the open unit).
 // Free format X, Y (σ), multicolumn and the recognised heads (codes 1, 16).
 void lecture_fichier_format1(curvidex_params& p, const Plot_Settings_Type& s, const Reader_Callbacks& cb);
+// The instrument layouts INSTRM = 0, 1, 3, 5, 6, 8, 11 (codes 2, 3, 4, 6, 7, 8, 10).
+bool instrm_code(int code);
+void lecture_fichier_instrm(curvidex_params& p, const Reader_Callbacks& cb);
+// INSTRM = 14, normalised multi-bank time-of-flight data (code 14): one
+// pattern per bank from slot nb_patterns on.
+void lecture_fichier_instrm14(curvidex_params& p, const Reader_Callbacks& cb);
 // GSAS banks (code 11).
 void read_gsas(curvidex_params& p, const Reader_Callbacks& cb);
 

@@ -1,0 +1,179 @@
+#include "curvidex_readers.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "curvidex_store.h"
+#include "korv_test_files.h"
+
+namespace curvidex_instruments_test {
+
+using namespace curvidex_classic;
+
+struct Instr {
+  curvidex_params p;
+  Plot_Settings_Type s;
+  std::vector<std::string> boxes;
+  Reader_Callbacks cb;
+  korv::test::Scratch_Dir dir{"curvidex_instrm"};
+
+  explicit Instr(int patterns = 4, int points = 200, bool sigma_arrays = true) {
+    p.dims = Store_Dimensions{patterns, points, 10};
+    EXPECT_EQ(allocate_arrays(p), "");
+    EXPECT_EQ(allocate_tmp_arrays(p), "");
+    init_param(p, [](const char*) { return std::string(); });
+    s.sigma_arrays = sigma_arrays;
+    read_settings_lines({}, true, s, p);
+    s.sigma_arrays = sigma_arrays;
+    cb.out.box = [this](const std::string& t, const std::string& x) { boxes.push_back(t + "|" + x); };
+  }
+  bool read(const std::string& text, int code) {
+    const std::string path = (dir.path / "i.dat").string();
+    korv::test::write_file(path, text);
+    p.readers.data_file_name = path;
+    p.readers.data_file_format = code;
+    lecture_fichier(p, s, cb);
+    return p.state.command.read_ok;
+  }
+  int n(int k = 1) const { return p.store.nombre_de_points(k); }
+  std::string last_box() const { return boxes.empty() ? std::string() : boxes.back(); }
+};
+
+std::string counts(int n, int value) {
+  std::string t;
+  for (int i = 1; i <= n; ++i) t += std::to_string(value) + (i % 10 == 0 ? "\n" : " ");
+  return t + "\n";
+}
+
+TEST(CurvidexInstrm, Instrm0GridRuleAndTitle) {
+  struct Case {
+    const char* header;
+    int points;
+  };
+  // n = int((THmax - THmin)/step + 1.5): 12.02 -> 41, 12.03 -> 42.
+  for (const Case c : {Case{"10.0 0.05 12.0 sample A at 300K", 41}, Case{"10.0 0.05 12.02", 41},
+                       Case{"10.0 0.05 12.03", 42}}) {
+    Instr t;
+    ASSERT_TRUE(t.read(std::string(c.header) + "\n" + counts(c.points, 400), 2)) << c.header << t.last_box();
+    EXPECT_EQ(t.n(), c.points) << c.header;
+    EXPECT_FLOAT_EQ(t.p.store.X(c.points, 1), 10.0f + 0.05f * static_cast<float>(c.points - 1));
+    EXPECT_FLOAT_EQ(t.p.store.sigY(3, 1), 20.0f);
+    EXPECT_EQ(t.p.store.PV_Format(1), 0);
+    EXPECT_EQ(t.p.store.raw_sigma(1), 0);
+  }
+  Instr t;
+  ASSERT_TRUE(t.read("10.0 0.05 12.0 sample A at 300K\n" + counts(41, 9), 2));
+  EXPECT_EQ(t.p.state.legends.main_title, "sample A at 300K");
+}
+
+TEST(CurvidexInstrm, Instrm0ShortCountsAndBadRangeFail) {
+  Instr a;
+  EXPECT_FALSE(a.read("10.0 0.05 12.0\n" + counts(30, 9), 2));
+  EXPECT_EQ(a.p.state.selection.nb_patterns, 0);
+  Instr b;
+  EXPECT_FALSE(b.read("12.0 0.05 10.0\n" + counts(41, 9), 2));
+  Instr c(4, 40);
+  EXPECT_FALSE(c.read("10.0 0.05 12.0\n" + counts(41, 9), 2));
+  EXPECT_NE(c.last_box().find("! NPTS = 40"), std::string::npos);
+}
+
+TEST(CurvidexInstrm, Instrm1CellCounts) {
+  Instr t;
+  // THmin step THmax, then (cells I2, count F6.0) pairs: (0,0), (4,400), (0,400).
+  ASSERT_TRUE(t.read("10.0 0.1 10.2\n 0     0 4   400 0   400\n", 3)) << t.last_box();
+  ASSERT_EQ(t.n(), 3);
+  EXPECT_FLOAT_EQ(t.p.store.Y(1, 1), 1.0f);
+  EXPECT_FLOAT_EQ(t.p.store.sigY(1, 1), 1.0f);
+  EXPECT_FLOAT_EQ(t.p.store.Y(2, 1), 400.0f);
+  EXPECT_FLOAT_EQ(t.p.store.sigY(2, 1), 10.0f);
+  EXPECT_FLOAT_EQ(t.p.store.sigY(3, 1), 20.0f);
+  EXPECT_FLOAT_EQ(t.p.readers.mean_cell_count, 2.0f);  // (1 + 4 + 1) / 3
+  EXPECT_EQ(t.p.store.PV_Format(1), 1);
+  EXPECT_EQ(t.p.store.raw_sigma(1), 1);
+}
+
+TEST(CurvidexInstrm, Instrm11NormalisedByTheMeanTime) {
+  Instr t;
+  // Lines 1-4, the range, then (time F6, count F10) pairs.
+  const std::string text = "title\nl2\nl3\nl4\n10.0 0.1 10.2\n   1.0      10.0   2.0      10.0   3.0      10.0\n";
+  ASSERT_TRUE(t.read(text, 10)) << t.last_box();
+  ASSERT_EQ(t.n(), 3);
+  EXPECT_FLOAT_EQ(t.p.store.Y(1, 1), 20.0f);
+  EXPECT_FLOAT_EQ(t.p.store.Y(2, 1), 10.0f);
+  EXPECT_NEAR(t.p.store.Y(3, 1), 6.667f, 1e-3f);
+  EXPECT_FLOAT_EQ(t.p.store.sigY(1, 1), std::sqrt(20.0f));
+  Instr z;
+  EXPECT_FALSE(z.read("title\nl2\nl3\nl4\n10.0 0.1 10.2\n   1.0      10.0   0.0      10.0   3.0      10.0\n", 10));
+  EXPECT_NE(z.last_box().find("Zero time"), std::string::npos);
+}
+
+TEST(CurvidexInstrm, Instrm8CountsThenSigmas) {
+  Instr t;
+  std::string text = "HRPT title\nline 2\n10.0 0.1 11.9\n";
+  char f[16];
+  for (int i = 1; i <= 20; ++i) {
+    std::snprintf(f, sizeof f, "%8d", 100 * i);
+    text += f;
+    if (i % 10 == 0) text += "\n";
+  }
+  for (int i = 1; i <= 20; ++i) {
+    std::snprintf(f, sizeof f, "%8d", i == 5 ? 0 : i);
+    text += f;
+    if (i % 10 == 0) text += "\n";
+  }
+  ASSERT_TRUE(t.read(text, 8)) << t.last_box();
+  ASSERT_EQ(t.n(), 20);
+  EXPECT_FLOAT_EQ(t.p.store.Y(20, 1), 2000.0f);
+  EXPECT_FLOAT_EQ(t.p.store.sigY(3, 1), 3.0f);
+  EXPECT_FLOAT_EQ(t.p.store.sigY(5, 1), 1.0f);  // σ 0 -> 1
+  EXPECT_NEAR(t.p.store.X(20, 1), 11.9f, 1e-5f);
+  EXPECT_EQ(t.p.state.legends.main_title, "HRPT title");
+}
+
+TEST(CurvidexInstrm, Instrm14BanksScaledAndNamed) {
+  Instr t;
+  std::string text = "ISIS normalised\nBANK 1\n";
+  for (int i = 0; i < 5; ++i) text += std::to_string(1000 + 10 * i) + " 0.0123 0.0011\n";
+  text += "BANK 2\n# a comment line\n";
+  for (int i = 0; i < 7; ++i) text += std::to_string(2000 + 10 * i) + " 0.0400 0.0020\n";
+  ASSERT_TRUE(t.read(text, 14)) << t.last_box();
+  EXPECT_EQ(t.p.state.selection.nb_patterns, 2);
+  EXPECT_EQ(t.n(1), 5);
+  EXPECT_EQ(t.n(2), 7);
+  EXPECT_FLOAT_EQ(t.p.store.Y(1, 1), 12.3f);
+  EXPECT_FLOAT_EQ(t.p.store.sigY(1, 1), 1.1f);
+  EXPECT_FLOAT_EQ(t.p.store.sigY(7, 2), 2.0f);
+  EXPECT_EQ(t.p.store.data_file_features(1).short_name, "BANK_1");
+  EXPECT_EQ(t.p.store.data_file_features(2).short_name, "BANK_2");
+  EXPECT_TRUE(t.p.state.x.tof_data);
+  EXPECT_EQ(t.p.store.PV_Format(2), 14);
+}
+
+TEST(CurvidexInstrm, Instrm14WithOneSigmaColumnGetsAColumnPerBank) {
+  Instr t(3, 50, false);
+  ASSERT_EQ(t.p.store.sigY.extent(2), 1);
+  ASSERT_TRUE(t.read("t\nBANK 1\n1000 1 0.001\n1010 1 0.001\nBANK 2\n2000 1 0.003\n2010 1 0.003\n", 14));
+  ASSERT_EQ(t.p.store.sigY.extent(2), 3);
+  EXPECT_FLOAT_EQ(t.p.store.sigY(1, 1), 1.0f);
+  EXPECT_FLOAT_EQ(t.p.store.sigY(1, 2), 3.0f);
+}
+
+TEST(CurvidexInstrm, Instrm14MoreBanksThanSlotsIsRefused) {
+  Instr t(2);
+  EXPECT_FALSE(t.read("t\nBANK 1\n1000 1 0.1\nBANK 2\n1000 1 0.1\nBANK 3\n1000 1 0.1\n", 14));
+  EXPECT_NE(t.last_box().find("Max_Patterns = 2"), std::string::npos);
+  EXPECT_EQ(t.p.state.selection.nb_patterns, 0);
+}
+
+TEST(CurvidexInstrm, Instrm4HasNoReaderHere) {
+  Instr t;
+  EXPECT_FALSE(format_has_reader(5));
+  EXPECT_FALSE(t.read("10 0.1 11\n", 5));
+  EXPECT_NE(t.last_box().find("cannot be read here"), std::string::npos);
+}
+
+}  // namespace curvidex_instruments_test
