@@ -78,6 +78,9 @@ void lecture_fichier_instrm(curvidex_params& p, const Reader_Callbacks& cb);
 // INSTRM = 14, normalised multi-bank time-of-flight data (code 14): one
 // pattern per bank from slot nb_patterns on.
 void lecture_fichier_instrm14(curvidex_params& p, const Reader_Callbacks& cb);
+// A peak-fitting profile file, open on the data unit, into patterns 1-5 and
+// Profile_parameter (the caller opens it and books the patterns).
+void lecture_fichier_plv(curvidex_params& p, const Reader_Callbacks& cb);
 // GSAS banks (code 11).
 void read_gsas(curvidex_params& p, const Reader_Callbacks& cb);
 

@@ -395,6 +395,11 @@ struct Plot_View_State_Type {
 };
 
 // ---- Data-file readers -------------------------------------------------
+// One fitted peak of a peak-fitting profile file.
+struct Profile_Parameter_Type {
+  float intensity = 0.0f, fwhm = 0.0f, eta = 0.0f;
+};
+
 // The file a load reads, the mode flags its caller sets, the flags of the
 // formats read, and the values a read leaves behind.  Filled by the readers
 // of plotter_classic/readers.
@@ -425,6 +430,8 @@ struct Reader_State {
   float default_lambda1 = 1.540598f, default_lambda2 = 1.54439f;
   bool sigmas_in_place = false;  // the reader wrote each pattern's own sigma column
   int gsas_data_type = 0;  // 0 unknown, 1 constant wavelength, -1 time of flight
+  // Peaks of the last peak-fitting profile file read.
+  Array1<Profile_Parameter_Type> Profile_parameter;
   // Plot kinds the legends depend on (set by the profile readers).
   bool integrated_intensity_plot = false, integrated_stl_view = false;
   // The open data file: its lines and the index of the next line to read.
