@@ -254,7 +254,9 @@ void fetchruns_file_features(curvidex_params& p, const Plot_Settings_Type& s) {
 
 // ---- The dispatcher ---------------------------------------------------------
 
-bool format_has_reader(int code) { return code == 1 || code == 11 || code == 14 || code == 16 || instrm_code(code); }
+bool format_has_reader(int code) {
+  return code == 1 || code == 11 || code == 14 || code == 16 || code == 58 || instrm_code(code);
+}
 
 namespace {
 
@@ -305,6 +307,14 @@ void route(curvidex_params& p, const Plot_Settings_Type& s, const Reader_Callbac
       return;
     case 14:
       lecture_fichier_instrm14(p, cb);
+      return;
+    case 13:
+    case 58:
+      if (code == 58 || k.xrdml_data) {
+        data_panalytical_xrdml(p, s, cb, code == 58);
+        return;
+      }
+      not_supported(p, cb, code);
       return;
     default:
       if (instrm_code(code)) {
@@ -411,6 +421,7 @@ void lecture_fichier(curvidex_params& p, const Plot_Settings_Type& s, const Read
 
   // 13. Names.
   const int last = sel.nb_patterns;
+  const int first = code == 58 ? 1 : n;  // a multi-scan file fills the slots from 1
   auto name_all = [&](const std::string& head, int from) {
     for (int i = from; i <= last; ++i) p.store.data_file_features(i).short_name = head + index_text(i);
   };
@@ -449,7 +460,7 @@ void lecture_fichier(curvidex_params& p, const Plot_Settings_Type& s, const Read
   if (!r.cvx_restore) definition_legendes(p, s);
 
   // 15. Wavelengths.
-  for (int i = n; i <= last; ++i)
+  for (int i = first; i <= last; ++i)
     if (p.store.wavelength(i) < 1.0e-6f) p.store.wavelength(i) = s.wavelength_1;
   r.same_wavelength = true;
   r.common_wavelength = p.store.wavelength(1);
@@ -461,7 +472,7 @@ void lecture_fichier(curvidex_params& p, const Plot_Settings_Type& s, const Read
   }
 
   // 16. The copy of pattern 1.
-  if (!r.single_crystal_mode && n == 1) {
+  if (!r.single_crystal_mode && first == 1) {
     const int m = std::min(p.store.nombre_de_points(1), p.dims.MaxPoints);
     for (int i = 1; i <= m; ++i) {
       p.work.tmp_X(i) = p.store.X(i, 1);

@@ -29,6 +29,9 @@ struct Reader_Callbacks {
   // Asks whether GSAS data are constant-wavelength (false) or time-of-flight
   // (true) data; returns false when cancelled.
   std::function<bool(bool& time_of_flight)> two_theta_tof;
+  // Asks whether counts are shown per second (title: the file's name);
+  // returns false when cancelled.  Absent: the settings' data_cps.
+  std::function<bool(bool& cps, const std::string& title)> counts_per_second;
 };
 
 // Format codes that have a reader here.
@@ -81,6 +84,9 @@ void lecture_fichier_instrm14(curvidex_params& p, const Reader_Callbacks& cb);
 // A peak-fitting profile file, open on the data unit, into patterns 1-5 and
 // Profile_parameter (the caller opens it and books the patterns).
 void lecture_fichier_plv(curvidex_params& p, const Reader_Callbacks& cb);
+// PANalytical XRDML scans (code 13 with .xrdml: the first scan into slot
+// nb_patterns; code 58, multi: every scan, from slot 1 on).
+void data_panalytical_xrdml(curvidex_params& p, const Plot_Settings_Type& s, const Reader_Callbacks& cb, bool multi);
 // GSAS banks (code 11).
 void read_gsas(curvidex_params& p, const Reader_Callbacks& cb);
 

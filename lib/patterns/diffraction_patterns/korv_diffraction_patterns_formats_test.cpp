@@ -446,6 +446,16 @@ TEST(PatternFormats, SinglePointsLongLinesAndShortLists) {
   EXPECT_FLOAT_EQ(l.y(n), static_cast<float>(10000 + n % 7));
   EXPECT_NEAR(l.step, 0.002f, 1e-6f);
 
+  // XRDML 2 names the list <counts unit="counts">.
+  std::string v2 = x.substr(0, x.find("<intensities")) + "<counts unit=\"counts\">4 9 16</counts>\n</xrdMeasurement>\n";
+  v2.replace(v2.find("129.998"), 7, "10.2");
+  Diffraction_Pattern c2 = read("v2.xrdml", v2, "PANALYTICAL");
+  ASSERT_FALSE(DiffPatt_Error_Flag) << msg();
+  ASSERT_EQ(c2.npts, 3);
+  EXPECT_FLOAT_EQ(c2.y(3), 16.0f);
+  EXPECT_FLOAT_EQ(c2.sigma(3), 16.0f);
+  EXPECT_NEAR(c2.step, 0.1f, 1e-6f);
+
   // A UDF step of zero and a CSV list shorter than its count are refused.
   read("zero.udf", "DataAngleRange,  10.0000,  20.0000,/\nScanStepSize,    0.000,/\nRawScan\n", "PANALYTICAL");
   EXPECT_EQ(msg(), " Error in Intensity file, Step value was zero!");
