@@ -73,8 +73,8 @@ void read_gsas(curvidex_params& p, const Reader_Callbacks& cb) {
   Reader_State& r = p.readers;
   Selection_State& sel = p.state.selection;
   Command_State& c = p.state.command;
-  const std::vector<std::string>& lines = r.unit_lines;
-  const std::string title = r.unit_next < lines.size() ? lines[r.unit_next] : std::string();
+  const Unit_Lines lines{r};
+  const std::string title(r.unit_next < lines.size() ? lines[r.unit_next] : std::string_view());
   int banks = 0;
   float divisor = 100.0f;
   c.read_ok = true;
@@ -207,11 +207,14 @@ void read_gsas(curvidex_params& p, const Reader_Callbacks& cb) {
       // STD, ESD, ALT: the library parses the title and this bank.
       std::string text = title + "\n";
       // (the library picks its bank by number: this one goes as bank 1)
-      const std::string_view bank_line = std::string_view(lines[bank_at]).substr(0, 128);
+      const std::string_view bank_line = lines[bank_at].substr(0, 128);
       const size_t w1 = bank_line.find_first_not_of(' ', 4);
       const size_t w1_end = w1 == std::string_view::npos ? bank_line.size() : bank_line.find(' ', w1);
       text += "BANK 1" + std::string(bank_line.substr(std::min(w1_end, bank_line.size()))) + "\n";
-      for (size_t li = bank_at + 1; li < end; ++li) text += lines[li].substr(0, 128) + "\n";
+      for (size_t li = bank_at + 1; li < end; ++li) {
+        text.append(lines[li].substr(0, 128));
+        text += '\n';
+      }
       korv::Diffraction_Pattern pat;
       korv::io::open_unit_text(gsas_unit, text);
       korv::Read_GSAS_Pattern(gsas_unit, pat);

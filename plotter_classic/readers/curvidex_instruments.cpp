@@ -60,7 +60,11 @@ void lecture_fichier_instrm(curvidex_params& p, const Reader_Callbacks& cb) {
 
   // The lines after the comment head, parsed by the library.
   std::string text;
-  for (size_t i = r.unit_next; i < r.unit_lines.size(); ++i) text += r.unit_lines[i] + "\n";
+  const Unit_Lines lines{r};
+  for (size_t i = r.unit_next; i < lines.size(); ++i) {
+    text.append(lines[i]);
+    text += '\n';
+  }
   korv::Diffraction_Pattern pat;
   korv::io::open_unit_text(instrm_unit, text);
   layout->reader(instrm_unit, pat);
@@ -119,10 +123,14 @@ void lecture_fichier_instrm14(curvidex_params& p, const Reader_Callbacks& cb) {
     p.store.sigY = Array2<float>(p.dims.MaxPoints, p.dims.Max_Patterns, 0.0f);
 
   std::string text;
-  for (size_t i = r.unit_next; i < r.unit_lines.size(); ++i) text += r.unit_lines[i] + "\n";
+  const Unit_Lines lines{r};
+  for (size_t i = r.unit_next; i < lines.size(); ++i) {
+    text.append(lines[i]);
+    text += '\n';
+  }
   int banks = 0;
-  for (size_t i = r.unit_next; i < r.unit_lines.size(); ++i)
-    if (starts_with(left_trimmed(r.unit_lines[i]), "BANK")) ++banks;
+  for (size_t i = r.unit_next; i < lines.size(); ++i)
+    if (starts_with(left_trimmed(lines[i]), "BANK")) ++banks;
   const int room = p.dims.Max_Patterns - first + 1;
   if (banks > room) {
     report(p, cb, "Curvidex warning:",

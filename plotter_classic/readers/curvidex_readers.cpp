@@ -74,10 +74,15 @@ bool open_data_unit(curvidex_params& p, std::string_view path) {
   }
   std::string line;
   int st = 0;
-  while ((st = korv::io::read_line(71, line)) == korv::io::io_ok) r.unit_lines.push_back(line);
+  r.unit_line_start.push_back(0);
+  while ((st = korv::io::read_line(71, line)) == korv::io::io_ok) {
+    r.unit_text += line;
+    r.unit_text += '\n';
+    r.unit_line_start.push_back(r.unit_text.size());
+  }
   korv::io::close_unit(71);
   if (st != korv::io::io_end) {
-    r.unit_lines.clear();
+    close_data_unit(p);
     return false;
   }
   r.unit_open = true;
@@ -87,20 +92,22 @@ bool open_data_unit(curvidex_params& p, std::string_view path) {
 
 bool next_data_line(curvidex_params& p, std::string& line) {
   Reader_State& r = p.readers;
-  if (!r.unit_open || r.unit_next >= r.unit_lines.size()) {
+  const Unit_Lines lines{r};
+  if (!r.unit_open || r.unit_next >= lines.size()) {
     line.clear();
     return false;
   }
-  line = r.unit_lines[r.unit_next++];
+  line.assign(lines[r.unit_next++]);
   return true;
 }
 
 void position_data_unit(curvidex_params& p, size_t lines_skipped) {
-  p.readers.unit_next = std::min(lines_skipped, p.readers.unit_lines.size());
+  p.readers.unit_next = std::min(lines_skipped, Unit_Lines{p.readers}.size());
 }
 
 void close_data_unit(curvidex_params& p) {
-  p.readers.unit_lines.clear();
+  p.readers.unit_text.clear();
+  p.readers.unit_line_start.clear();
   p.readers.unit_next = 0;
   p.readers.unit_open = false;
 }

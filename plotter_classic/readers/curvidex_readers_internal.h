@@ -46,6 +46,15 @@ inline std::string file_extension(std::string_view name) {
   return lowered(t.substr(dot + 1));
 }
 
+// The lines of the open data unit.
+struct Unit_Lines {
+  const Reader_State& r;
+  size_t size() const { return r.unit_line_start.empty() ? 0 : r.unit_line_start.size() - 1; }
+  std::string_view operator[](size_t i) const {
+    return std::string_view(r.unit_text).substr(r.unit_line_start[i], r.unit_line_start[i + 1] - r.unit_line_start[i] - 1);
+  }
+};
+
 // Sigmas: below (or at) 1.0e-5 they become 1.0.
 inline float sigma_floor(float s) { return s <= 1.0e-5f ? 1.0f : s; }
 inline float counting_sigma(float y) { return sigma_floor(std::sqrt(std::fabs(y))); }

@@ -47,7 +47,7 @@ void data_panalytical_xrdml(curvidex_params& p, const Plot_Settings_Type& s, con
   Reader_State& r = p.readers;
   Selection_State& sel = p.state.selection;
   Command_State& c = p.state.command;
-  const std::vector<std::string>& lines = r.unit_lines;
+  const Unit_Lines lines{r};
   c.read_ok = false;
 
   // The scans: from a <scan ...> line to its </scan> line.
@@ -74,7 +74,7 @@ void data_panalytical_xrdml(curvidex_params& p, const Plot_Settings_Type& s, con
   bool monochromator = false;
   std::string diffractometer;
   for (size_t i = 0; i < head_end; ++i) {
-    const std::string& l = lines[i];
+    const std::string_view l = lines[i];
     if (l.find("<usedWavelength intended=") != std::string::npos && l.find("\"K-Alpha 1\"") != std::string::npos)
       monochromator = true;
     const size_t d = l.find("<entry>Diffractometer system=");
@@ -91,7 +91,10 @@ void data_panalytical_xrdml(curvidex_params& p, const Plot_Settings_Type& s, con
     }
   }
   std::string head;
-  for (size_t i = 0; i < head_end; ++i) head += lines[i] + "\n";
+  for (size_t i = 0; i < head_end; ++i) {
+    head.append(lines[i]);
+    head += '\n';
+  }
 
   const int first_slot = multi ? 1 : sel.nb_patterns;
   int read = 0;
@@ -108,7 +111,7 @@ void data_panalytical_xrdml(curvidex_params& p, const Plot_Settings_Type& s, con
     float t = 0.0f;
     bool counts_closed = true;
     for (size_t i = sc.begin; i < sc.end; ++i) {
-      const std::string& l = lines[i];
+      const std::string_view l = lines[i];
       if (l.find("<commonCountingTime") != std::string::npos) value_after_tag(l, t);
       if (l.find("<intensities unit=\"counts\">") != std::string::npos)
         counts_closed = counts_closed && l.find("</intensities>") != std::string::npos;
@@ -133,7 +136,10 @@ void data_panalytical_xrdml(curvidex_params& p, const Plot_Settings_Type& s, con
     }
 
     std::string text = head;
-    for (size_t i = sc.begin; i < sc.end; ++i) text += lines[i] + "\n";
+    for (size_t i = sc.begin; i < sc.end; ++i) {
+      text.append(lines[i]);
+      text += '\n';
+    }
     korv::Diffraction_Pattern pat;
     korv::io::open_unit_text(xrdml_unit, text);
     korv::Read_Pattern_Panalytical_XRDML(xrdml_unit, pat);

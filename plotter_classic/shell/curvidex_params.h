@@ -434,8 +434,10 @@ struct Reader_State {
   Array1<Profile_Parameter_Type> Profile_parameter;
   // Plot kinds the legends depend on (set by the profile readers).
   bool integrated_intensity_plot = false, integrated_stl_view = false;
-  // The open data file: its lines and the index of the next line to read.
-  std::vector<std::string> unit_lines;
+  // The open data file: its text (lines ended by '\n'), where each line
+  // starts (one entry more than lines), and the index of the next line.
+  std::string unit_text;
+  std::vector<size_t> unit_line_start;
   size_t unit_next = 0;
   bool unit_open = false;
 };
