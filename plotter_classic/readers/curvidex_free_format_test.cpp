@@ -5,41 +5,21 @@
 #include <string>
 #include <vector>
 
-#include "curvidex_store.h"
-#include "korv_test_files.h"
+#include "curvidex_readers_test_session.h"
 
 namespace curvidex_free_format_test {
 
 using namespace curvidex_classic;
 
-struct Free {
-  curvidex_params p;
-  Plot_Settings_Type s;
-  std::vector<std::string> boxes;
-  Reader_Callbacks cb;
-  korv::test::Scratch_Dir dir{"curvidex_free"};
-
-  explicit Free(int points = 40) {
-    p.dims = Store_Dimensions{6, points, 10};
-    EXPECT_EQ(allocate_arrays(p), "");
-    EXPECT_EQ(allocate_tmp_arrays(p), "");
-    init_param(p, [](const char*) { return std::string(); });
-    read_settings_lines({}, true, s, p);
-    cb.out.box = [this](const std::string& t, const std::string& x) { boxes.push_back(t + "|" + x); };
-  }
+struct Free : curvidex_readers_test_session::Reader_Session {
+  explicit Free(int points = 40) : Reader_Session(6, points) {}
   bool read(const std::string& name, const std::string& text, int code = 1) {
-    const std::string path = (dir.path / name).string();
-    korv::test::write_file(path, text);
-    p.readers.data_file_name = path;
-    p.readers.data_file_format = code;
-    lecture_fichier(p, s, cb);
-    return p.state.command.read_ok;
+    return Reader_Session::read(name, text, code);
   }
-  int n(int k = 1) const { return p.store.nombre_de_points(k); }
+  int n(int k = 1) const { return points(k); }
   float x(int i, int k = 1) const { return p.store.X(i, k); }
   float y(int i, int k = 1) const { return p.store.Y(i, k); }
   float sig(int i) const { return p.store.sigY(i, 1); }
-  std::string last_box() const { return boxes.empty() ? std::string() : boxes.back(); }
 };
 
 TEST(CurvidexFreeFormat, RepeatedXDroppedUnlessAllowed) {

@@ -6,49 +6,23 @@
 #include <string>
 #include <vector>
 
-#include "curvidex_store.h"
-#include "korv_test_files.h"
+#include "curvidex_readers_test_session.h"
 
 namespace curvidex_gsas_test {
 
 using namespace curvidex_classic;
 
-struct Gsas {
-  curvidex_params p;
-  Plot_Settings_Type s;
-  std::vector<std::string> boxes;
-  Reader_Callbacks cb;
-  korv::test::Scratch_Dir dir{"curvidex_gsas"};
+struct Gsas : curvidex_readers_test_session::Reader_Session {
   bool answer_tof = false;
-
-  explicit Gsas(int patterns = 6, int points = 7000) {
-    p.dims = Store_Dimensions{patterns, points, 10};
-    EXPECT_EQ(allocate_arrays(p), "");
-    EXPECT_EQ(allocate_tmp_arrays(p), "");
-    init_param(p, [](const char*) { return std::string(); });
-    s.sigma_arrays = true;
-    read_settings_lines({}, true, s, p);
-    s.sigma_arrays = true;
-    p.store.sigY = Array2<float>(points, patterns, 0.0f);
-    cb.out.box = [this](const std::string& t, const std::string& x) { boxes.push_back(t + "|" + x); };
+  explicit Gsas(int patterns = 6, int points = 7000) : Reader_Session(patterns, points) {
     cb.two_theta_tof = [this](bool& tof) {
       tof = answer_tof;
       return true;
     };
   }
-  bool read_path(const std::string& path) {
-    p.readers.data_file_name = path;
-    p.readers.data_file_format = 11;
-    lecture_fichier(p, s, cb);
-    return p.state.command.read_ok;
-  }
-  bool read(const std::string& text) {
-    const std::string path = (dir.path / "g.gsa").string();
-    korv::test::write_file(path, text);
-    return read_path(path);
-  }
-  int n(int k) const { return p.store.nombre_de_points(k); }
-  std::string last_box() const { return boxes.empty() ? std::string() : boxes.back(); }
+  bool read_path(const std::string& path) { return load(path, 11); }
+  bool read(const std::string& text) { return Reader_Session::read("g.gsa", text, 11); }
+  int n(int k) const { return points(k); }
 };
 
 // An 80-column STD record of ten (counters I2, intensity I6) pairs.

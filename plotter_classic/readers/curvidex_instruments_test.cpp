@@ -7,40 +7,17 @@
 #include <string>
 #include <vector>
 
-#include "curvidex_store.h"
-#include "korv_test_files.h"
+#include "curvidex_readers_test_session.h"
 
 namespace curvidex_instruments_test {
 
 using namespace curvidex_classic;
 
-struct Instr {
-  curvidex_params p;
-  Plot_Settings_Type s;
-  std::vector<std::string> boxes;
-  Reader_Callbacks cb;
-  korv::test::Scratch_Dir dir{"curvidex_instrm"};
-
-  explicit Instr(int patterns = 4, int points = 200, bool sigma_arrays = true) {
-    p.dims = Store_Dimensions{patterns, points, 10};
-    EXPECT_EQ(allocate_arrays(p), "");
-    EXPECT_EQ(allocate_tmp_arrays(p), "");
-    init_param(p, [](const char*) { return std::string(); });
-    s.sigma_arrays = sigma_arrays;
-    read_settings_lines({}, true, s, p);
-    s.sigma_arrays = sigma_arrays;
-    cb.out.box = [this](const std::string& t, const std::string& x) { boxes.push_back(t + "|" + x); };
-  }
-  bool read(const std::string& text, int code) {
-    const std::string path = (dir.path / "i.dat").string();
-    korv::test::write_file(path, text);
-    p.readers.data_file_name = path;
-    p.readers.data_file_format = code;
-    lecture_fichier(p, s, cb);
-    return p.state.command.read_ok;
-  }
-  int n(int k = 1) const { return p.store.nombre_de_points(k); }
-  std::string last_box() const { return boxes.empty() ? std::string() : boxes.back(); }
+struct Instr : curvidex_readers_test_session::Reader_Session {
+  explicit Instr(int patterns = 4, int points = 200, bool sigma_arrays = true)
+      : Reader_Session(patterns, points, sigma_arrays) {}
+  bool read(const std::string& text, int code) { return Reader_Session::read("i.dat", text, code); }
+  int n(int k = 1) const { return points(k); }
 };
 
 std::string counts(int n, int value) {

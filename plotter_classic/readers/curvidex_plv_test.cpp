@@ -6,35 +6,22 @@
 #include <string>
 #include <vector>
 
-#include "curvidex_store.h"
-#include "korv_test_files.h"
+#include "curvidex_readers_test_session.h"
 
 namespace curvidex_plv_test {
 
 using namespace curvidex_classic;
 
-struct Plv {
-  curvidex_params p;
-  std::vector<std::string> boxes;
-  Reader_Callbacks cb;
-
-  explicit Plv(int patterns = 5, int points = 2500) {
-    p.dims = Store_Dimensions{patterns, points, 10};
-    EXPECT_EQ(allocate_arrays(p), "");
-    init_param(p, [](const char*) { return std::string(); });
-    cb.out.box = [this](const std::string& t, const std::string& x) { boxes.push_back(t + "|" + x); };
-  }
+struct Plv : curvidex_readers_test_session::Reader_Session {
+  explicit Plv(int patterns = 5, int points = 2500) : Reader_Session(patterns, points) {}
   bool read(const std::string& text) {
-    korv::test::Scratch_Dir dir("curvidex_plv");
-    const std::string path = (dir.path / "a_PF.PLV").string();
-    korv::test::write_file(path, text);
+    const std::string path = file("a_PF.PLV", text);
     p.readers.data_file_name = path;
     EXPECT_TRUE(open_data_unit(p, path));
     lecture_fichier_plv(p, cb);
     close_data_unit(p);
     return p.state.command.read_ok;
   }
-  std::string last_box() const { return boxes.empty() ? std::string() : boxes.back(); }
 };
 
 // A profile file as the fitting program writes it.

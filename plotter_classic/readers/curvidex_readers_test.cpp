@@ -6,49 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "curvidex_store.h"
-#include "korv_test_files.h"
+#include "curvidex_readers_test_session.h"
 
 namespace curvidex_readers_test {
 
 using namespace curvidex_classic;
 
-// A store of `patterns` x `points`, the settings defaults (sigma arrays on).
-struct Session {
-  curvidex_params p;
-  Plot_Settings_Type s;
-  std::vector<std::string> boxes;  // "title|text"
-  std::vector<std::string> log;
-  Reader_Callbacks cb;
-  korv::test::Scratch_Dir dir{"curvidex_readers"};
-
-  explicit Session(int patterns = 6, int points = 60, bool sigma_arrays = true) {
-    p.dims = Store_Dimensions{patterns, points, 10};
-    EXPECT_EQ(allocate_arrays(p), "");
-    EXPECT_EQ(allocate_tmp_arrays(p), "");
-    init_param(p, [](const char*) { return std::string(); });
-    s.sigma_arrays = sigma_arrays;
-    read_settings_lines({}, true, s, p);
-    s.sigma_arrays = sigma_arrays;
-    p.store.sigY = Array2<float>(points, sigma_arrays ? patterns : 1, 0.0f);
-    cb.out.box = [this](const std::string& t, const std::string& x) { boxes.push_back(t + "|" + x); };
-    cb.out.log = [this](const std::string& l) { log.push_back(l); };
-  }
-  std::string file(const std::string& name, const std::string& text) {
-    const std::string path = (dir.path / name).string();
-    korv::test::write_file(path, text);
-    return path;
-  }
-  bool load(const std::string& path, int code) {
-    p.readers.data_file_name = path;
-    p.readers.data_file_format = code;
-    lecture_fichier(p, s, cb);
-    return p.state.command.read_ok;
-  }
-  int patterns() const { return p.state.selection.nb_patterns; }
-  int points(int k) const { return p.store.nombre_de_points(k); }
-  std::string last_box() const { return boxes.empty() ? std::string() : boxes.back(); }
-};
+using Session = curvidex_readers_test_session::Reader_Session;
 
 TEST(CurvidexDispatcher, OpenFailureCountsNothing) {
   Session t;

@@ -6,40 +6,17 @@
 #include <string>
 #include <vector>
 
-#include "curvidex_store.h"
-#include "korv_test_files.h"
+#include "curvidex_readers_test_session.h"
 
 namespace curvidex_xrdml_test {
 
 using namespace curvidex_classic;
 
-struct Xrdml {
-  curvidex_params p;
-  Plot_Settings_Type s;
-  std::vector<std::string> boxes;
-  Reader_Callbacks cb;
-  korv::test::Scratch_Dir dir{"curvidex_xrdml"};
-
-  explicit Xrdml(int patterns = 4, int points = 5000) {
-    p.dims = Store_Dimensions{patterns, points, 10};
-    EXPECT_EQ(allocate_arrays(p), "");
-    EXPECT_EQ(allocate_tmp_arrays(p), "");
-    init_param(p, [](const char*) { return std::string(); });
-    s.sigma_arrays = true;
-    read_settings_lines({}, true, s, p);
-    s.sigma_arrays = true;
-    p.store.sigY = Array2<float>(points, patterns, 0.0f);
-    cb.out.box = [this](const std::string& t, const std::string& x) { boxes.push_back(t + "|" + x); };
-  }
+struct Xrdml : curvidex_readers_test_session::Reader_Session {
+  explicit Xrdml(int patterns = 4, int points = 5000) : Reader_Session(patterns, points) {}
   bool read(const std::string& text, int code = 13, const std::string& name = "scan.xrdml") {
-    const std::string path = (dir.path / name).string();
-    korv::test::write_file(path, text);
-    p.readers.data_file_name = path;
-    p.readers.data_file_format = code;
-    lecture_fichier(p, s, cb);
-    return p.state.command.read_ok;
+    return Reader_Session::read(name, text, code);
   }
-  std::string last_box() const { return boxes.empty() ? std::string() : boxes.back(); }
 };
 
 std::string head(bool monochromator = false, bool wavelengths = true) {
