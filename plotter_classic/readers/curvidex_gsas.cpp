@@ -251,9 +251,7 @@ void read_gsas(curvidex_params& p, const Reader_Callbacks& cb) {
       r.NPTS = m;
     }
     if (std_like && b.layout != "STD") r.NPTS = n;
-    p.store.raw_sigma(q) = 1;
-    p.store.nombre_de_points(q) = r.NPTS;
-    p.store.sigma(q) = 1;
+    finish_slot(p, q, r.NPTS, 12);
     p.state.scan.scan_start = r.THmin;
     if (r.THmin > 180.0f) {
       p.state.x.tof_data = true;

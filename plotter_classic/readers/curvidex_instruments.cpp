@@ -164,13 +164,7 @@ void lecture_fichier_instrm14(curvidex_params& p, const Reader_Callbacks& cb) {
       p.store.Y(i, q) = pat.y(i);
       p.store.sigY(i, q) = std::sqrt(std::fabs(pat.sigma(i)));
     }
-    p.store.nombre_de_points(q) = pat.npts;
-    p.store.PV_Format(q) = 14;
-    p.store.raw_sigma(q) = 1;
-    p.store.sigma(q) = 1;
-    Data_File_Features_Type& f = p.store.data_file_features(q);
-    f.format_code = r.data_file_format;
-    f.full_path = r.data_file_name;
+    finish_slot(p, q, pat.npts, 14);
   }
   r.sigmas_in_place = true;
   sel.nb_patterns = first - 1 + count;

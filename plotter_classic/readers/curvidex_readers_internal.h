@@ -77,6 +77,18 @@ struct Value_Scanner {
   }
 };
 
+// A pattern of the file read into slot q: its point count, sigmas read
+// from the file, the refinement program's format number and the file.
+inline void finish_slot(curvidex_params& p, int q, int points, int pv_format) {
+  p.store.nombre_de_points(q) = points;
+  p.store.sigma(q) = 1;
+  p.store.raw_sigma(q) = 1;
+  p.store.PV_Format(q) = pv_format;
+  Data_File_Features_Type& f = p.store.data_file_features(q);
+  f.full_path = p.readers.data_file_name;
+  f.format_code = p.readers.data_file_format;
+}
+
 // A message box, and its log line with the empty line after it when logging is on.
 void report(curvidex_params& p, const Reader_Callbacks& cb, const std::string& title, const std::string& text,
             const std::string& log_line);

@@ -168,7 +168,6 @@ void data_panalytical_xrdml(curvidex_params& p, const Plot_Settings_Type& s, con
       p.store.Y(i, slot) = y;
       p.store.sigY(i, col) = sigma_floor(sig);
     }
-    p.store.nombre_de_points(slot) = n;
     p.store.Step_size(slot) = step;
     p.store.Moniteur(slot) = t;
     p.store.wavelength(slot) = pat.conv(1);
@@ -179,12 +178,7 @@ void data_panalytical_xrdml(curvidex_params& p, const Plot_Settings_Type& s, con
     r.lambda1 = pat.conv(1);
     r.lambda2 = monochromator ? pat.conv(1) : pat.conv(2);
     r.lambda_ratio = monochromator ? 1.0f : pat.conv(3);
-    p.store.sigma(slot) = 1;
-    p.store.raw_sigma(slot) = 1;
-    p.store.PV_Format(slot) = 13;
-    Data_File_Features_Type& f = p.store.data_file_features(slot);
-    f.full_path = r.data_file_name;
-    f.format_code = r.data_file_format;
+    finish_slot(p, slot, n, 13);
     ++read;
     if (!multi) break;
   }
