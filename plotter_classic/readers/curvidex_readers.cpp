@@ -262,7 +262,7 @@ void fetchruns_file_features(curvidex_params& p, const Plot_Settings_Type& s) {
 // ---- The dispatcher ---------------------------------------------------------
 
 bool format_has_reader(int code) {
-  return code == 1 || code == 11 || code == 14 || code == 16 || code == 58 || instrm_code(code);
+  return code == 1 || (code >= 11 && code <= 16) || code == 58 || instrm_code(code);
 }
 
 namespace {
@@ -314,6 +314,14 @@ void route(curvidex_params& p, const Plot_Settings_Type& s, const Reader_Callbac
       return;
     case 14:
       lecture_fichier_instrm14(p, cb);
+      return;
+    case 12:
+    case 15:
+      if (code == 12) data_cpi(p, cb);
+      else if (k.txt_data) data_rigaku_txt(p, cb);
+      else if (k.asc_data) data_rigaku_asc(p, cb);
+      else return not_supported(p, cb, code);
+      if (p.state.command.read_ok) set_sigma_flag(p, n, 1);
       return;
     case 13:
     case 58:

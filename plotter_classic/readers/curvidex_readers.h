@@ -87,6 +87,10 @@ void lecture_fichier_plv(curvidex_params& p, const Reader_Callbacks& cb);
 // PANalytical XRDML scans (code 13 with .xrdml: the first scan into slot
 // nb_patterns; code 58, multi: every scan, from slot 1 on).
 void data_panalytical_xrdml(curvidex_params& p, const Plot_Settings_Type& s, const Reader_Callbacks& cb, bool multi);
+// CPI files (code 12); Rigaku text and ASC files (code 15 with .txt, .asc).
+void data_cpi(curvidex_params& p, const Reader_Callbacks& cb);
+void data_rigaku_txt(curvidex_params& p, const Reader_Callbacks& cb);
+void data_rigaku_asc(curvidex_params& p, const Reader_Callbacks& cb);
 // GSAS banks (code 11).
 void read_gsas(curvidex_params& p, const Reader_Callbacks& cb);
 
