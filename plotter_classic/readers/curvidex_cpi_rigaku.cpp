@@ -276,4 +276,66 @@ void data_rigaku_asc(curvidex_params& p, const Reader_Callbacks& cb) {
   p.state.command.read_ok = true;
 }
 
+void lecture_fichier_instrm4(curvidex_params& p, const Reader_Callbacks& cb) {
+  Reader_State& r = p.readers;
+  const int slot = p.state.selection.nb_patterns;
+  std::string line;
+  // THmin, step, THmax in free format, running on over lines if need be.
+  double v[3] = {0.0, 0.0, 0.0};
+  int got = 0;
+  while (got < 3 && next_data_line(p, line)) {
+    Value_Scanner sc{line};
+    int st = 0;
+    while (got < 3 && (st = sc.next(v[got])) == 0) ++got;
+    if (st != 0 && st != korv::io::io_end) break;
+  }
+  if (got < 3) {
+    read_error(p, cb, "Error reading the \"2Theta_min step 2Theta_max\" line");
+    return;
+  }
+  r.THmin = static_cast<float>(v[0]);
+  r.step = static_cast<float>(v[1]);
+  r.THmax = static_cast<float>(v[2]);
+  if (!(r.step > 0.0f) || r.THmax < r.THmin) {
+    report(p, cb, "Curvidex message:" + r.data_file_name, "! Problem with THmin, step & THmax !",
+           " => ! Problem with THmin, step & THmax !");
+    p.state.command.read_ok = false;
+    return;
+  }
+  const int n = static_cast<int>((r.THmax - r.THmin) / r.step + 1.5f);
+  if (n > p.dims.MaxPoints) {
+    increase_maxpoints(p, n, cb.out);
+    return;
+  }
+  // Blocks of two lines: ten counts (10F8.0), then their ten sigmas (10F8.1).
+  for (int first = 1; first <= n; first += 10) {
+    const int m = std::min(10, n - first + 1);
+    for (int pass = 0; pass < 2; ++pass) {
+      if (!next_data_line(p, line)) return ends_early(p, cb, first - 1, n);
+      for (int k = 0; k < m; ++k) {
+        float value = 0.0f;
+        const std::string_view field = k * 8 < static_cast<int>(line.size()) ? std::string_view(line).substr(k * 8, 8)
+                                                                             : std::string_view();
+        if (korv::io::read_fmt(field, pass == 0 ? "(f8.0)" : "(f8.1)", value) > 0) {
+          read_error(p, cb, "Error reading line " + std::to_string(r.unit_next));
+          return;
+        }
+        const int i = first + k;
+        if (pass == 0) {
+          // A missing count takes the previous point's (the first point: 1).
+          p.store.Y(i, slot) = value < 1.0e-5f ? (i > 1 ? p.store.Y(i - 1, slot) : 1.0f) : value;
+        } else {
+          p.store.sigY(i, 1) = value < 1.0e-5f ? 1.0f : value;
+        }
+      }
+    }
+  }
+  for (int i = 1; i <= n; ++i) p.store.X(i, slot) = r.THmin + static_cast<float>(i - 1) * r.step;
+  p.store.nombre_de_points(slot) = n;
+  p.store.raw_sigma(slot) = 1;
+  p.store.PV_Format(slot) = 4;
+  r.NPTS = n;
+  p.state.command.read_ok = true;
+}
+
 }  // namespace curvidex_classic

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <algorithm>
 #include <vector>
 
 #include "curvidex_readers_test_session.h"
@@ -146,11 +147,42 @@ TEST(CurvidexInstrm, Instrm14MoreBanksThanSlotsIsRefused) {
   EXPECT_EQ(t.p.state.selection.nb_patterns, 0);
 }
 
-TEST(CurvidexInstrm, Instrm4HasNoReaderHere) {
+// Ten 8-column fields of a line.
+std::string fields(const std::vector<std::string>& v) {
+  std::string l;
+  for (const std::string& f : v) l += std::string(8 - std::min<size_t>(8, f.size()), ' ') + f;
+  return l + "\n";
+}
+
+TEST(CurvidexInstrm, Instrm4BlocksOfCountsAndSigmas) {
   Instr t;
-  EXPECT_FALSE(format_has_reader(5));
-  EXPECT_FALSE(t.read("10 0.1 11\n", 5));
-  EXPECT_NE(t.last_box().find("cannot be read here"), std::string::npos);
+  // 12 points: two blocks; the second block's unused fields are not read.
+  std::string text = "10.0 0.1 11.1\n";
+  text += fields({"0", "100", "0", "300", "400", "500", "600", "700", "800", "900"});
+  text += fields({"12345", "10.", "0", "17.3", "20", "22.4", "24.5", "26.5", "28.3", "30"});
+  text += fields({"1000", "1100", "99999", "99999"});
+  text += fields({"31.6", "33.2", "1", "1"});
+  ASSERT_TRUE(t.read(text, 5)) << t.last_box();
+  ASSERT_EQ(t.n(), 12);
+  EXPECT_FLOAT_EQ(t.p.store.Y(1, 1), 1.0f);    // first count 0: no previous point
+  EXPECT_FLOAT_EQ(t.p.store.Y(3, 1), 100.0f);  // a missing count takes the previous one
+  EXPECT_FLOAT_EQ(t.p.store.sigY(1, 1), 1234.5f);  // "   12345" with one implied decimal
+  EXPECT_FLOAT_EQ(t.p.store.sigY(2, 1), 10.0f);
+  EXPECT_FLOAT_EQ(t.p.store.sigY(3, 1), 1.0f);
+  EXPECT_FLOAT_EQ(t.p.store.sigY(12, 1), 33.2f);
+  EXPECT_FLOAT_EQ(t.p.store.X(12, 1), 11.1f);
+  EXPECT_EQ(t.p.store.PV_Format(1), 4);
+  // THmin = THmax: one point.
+  Instr one;
+  ASSERT_TRUE(one.read("10 0.1 10\n" + fields({"5"}) + fields({"2.0"}), 5));
+  EXPECT_EQ(one.n(), 1);
+  // A short file fails instead of keeping what the store held.
+  Instr s;
+  EXPECT_FALSE(s.read("10.0 0.1 11.1\n" + fields({"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"}), 5));
+  EXPECT_NE(s.last_box().find("the file ends after 0 of 12 points"), std::string::npos);
+  Instr r;
+  EXPECT_FALSE(r.read("11 0.1 10\n", 5));
+  EXPECT_NE(r.last_box().find("! Problem with THmin, step & THmax !"), std::string::npos);
 }
 
 }  // namespace curvidex_instruments_test

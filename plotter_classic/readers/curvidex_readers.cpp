@@ -262,7 +262,7 @@ void fetchruns_file_features(curvidex_params& p, const Plot_Settings_Type& s) {
 // ---- The dispatcher ---------------------------------------------------------
 
 bool format_has_reader(int code) {
-  return code == 1 || (code >= 11 && code <= 16) || code == 58 || instrm_code(code);
+  return code == 1 || code == 5 || (code >= 11 && code <= 16) || code == 58 || instrm_code(code);
 }
 
 namespace {
@@ -315,9 +315,11 @@ void route(curvidex_params& p, const Plot_Settings_Type& s, const Reader_Callbac
     case 14:
       lecture_fichier_instrm14(p, cb);
       return;
+    case 5:
     case 12:
     case 15:
-      if (code == 12) data_cpi(p, cb);
+      if (code == 5) lecture_fichier_instrm4(p, cb);
+      else if (code == 12) data_cpi(p, cb);
       else if (k.txt_data) data_rigaku_txt(p, cb);
       else if (k.asc_data) data_rigaku_asc(p, cb);
       else return not_supported(p, cb, code);

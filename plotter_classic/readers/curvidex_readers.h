@@ -78,6 +78,8 @@ void lecture_fichier_format1(curvidex_params& p, const Plot_Settings_Type& s, co
 // The instrument layouts INSTRM = 0, 1, 3, 5, 6, 8, 11 (codes 2, 3, 4, 6, 7, 8, 10).
 bool instrm_code(int code);
 void lecture_fichier_instrm(curvidex_params& p, const Reader_Callbacks& cb);
+// INSTRM = 4 (code 5): blocks of ten counts and their ten sigmas.
+void lecture_fichier_instrm4(curvidex_params& p, const Reader_Callbacks& cb);
 // INSTRM = 14, normalised multi-bank time-of-flight data (code 14): one
 // pattern per bank from slot nb_patterns on.
 void lecture_fichier_instrm14(curvidex_params& p, const Reader_Callbacks& cb);
