@@ -262,7 +262,7 @@ void fetchruns_file_features(curvidex_params& p, const Plot_Settings_Type& s) {
 // ---- The dispatcher ---------------------------------------------------------
 
 bool format_has_reader(int code) {
-  return code == 1 || code == 5 || (code >= 11 && code <= 16) || code == 58 || instrm_code(code);
+  return code == 1 || code == 5 || (code >= 11 && code <= 16) || code == 57 || code == 58 || instrm_code(code);
 }
 
 namespace {
@@ -290,7 +290,7 @@ void not_supported(curvidex_params& p, const Reader_Callbacks& cb, int code) {
 }
 
 // The reader of a code and the settings of its row.
-void route(curvidex_params& p, const Plot_Settings_Type& s, const Reader_Callbacks& cb, int code) {
+void route(curvidex_params& p, Plot_Settings_Type& s, const Reader_Callbacks& cb, int code) {
   const int n = p.state.selection.nb_patterns;
   Data_Kind_State& k = p.state.kind;
   k.raw_data_loaded = true;
@@ -325,6 +325,13 @@ void route(curvidex_params& p, const Plot_Settings_Type& s, const Reader_Callbac
       else return not_supported(p, cb, code);
       if (p.state.command.read_ok) set_sigma_flag(p, n, 1);
       return;
+    case 57:
+      read_py6(p, s, cb);
+      if (!p.state.command.read_ok) return;
+      p.readers.single_crystal_mode = true;
+      p.readers.legends_locked = true;
+      p.readers.single_crystal_toolbar = true;
+      return;
     case 13:
     case 58:
       if (code == 58 || k.xrdml_data) {
@@ -346,7 +353,7 @@ void route(curvidex_params& p, const Plot_Settings_Type& s, const Reader_Callbac
 
 }  // namespace
 
-void lecture_fichier(curvidex_params& p, const Plot_Settings_Type& s, const Reader_Callbacks& cb) {
+void lecture_fichier(curvidex_params& p, Plot_Settings_Type& s, const Reader_Callbacks& cb) {
   Reader_State& r = p.readers;
   Selection_State& sel = p.state.selection;
   Data_Kind_State& k = p.state.kind;
@@ -573,7 +580,7 @@ void lecture_fichier_tampon(curvidex_params& p, const Reader_Callbacks& cb) {
   c.read_ok = true;
 }
 
-bool load_buffer_files(curvidex_params& p, const Plot_Settings_Type& s, const Reader_Callbacks& cb, int format) {
+bool load_buffer_files(curvidex_params& p, Plot_Settings_Type& s, const Reader_Callbacks& cb, int format) {
   Reader_State& r = p.readers;
   Selection_State& sel = p.state.selection;
   const int count = sel.nb_files_on_screen;

@@ -42,7 +42,7 @@ bool format_has_reader(int code);
 // slot nb_patterns), names it, sets the legends, the wavelength summary, the
 // first-pattern copy and the sigmas.  Success in p.state.command.read_ok;
 // a failure takes the slot back.
-void lecture_fichier(curvidex_params& p, const Plot_Settings_Type& s, const Reader_Callbacks& cb);
+void lecture_fichier(curvidex_params& p, Plot_Settings_Type& s, const Reader_Callbacks& cb);
 
 // Reads the buffer file p.readers.data_file_name: the full paths of the data
 // files it lists go to data_file_features(1..n), nb_files_on_screen = n,
@@ -53,7 +53,7 @@ void lecture_fichier_tampon(curvidex_params& p, const Reader_Callbacks& cb);
 // Loads every file of a buffer file that lecture_fichier_tampon has read,
 // with format code `format`, stopping at the first failure; the menu
 // command's loop.  True when all were read.
-bool load_buffer_files(curvidex_params& p, const Plot_Settings_Type& s, const Reader_Callbacks& cb, int format);
+bool load_buffer_files(curvidex_params& p, Plot_Settings_Type& s, const Reader_Callbacks& cb, int format);
 
 // Skips the comment head of the open data unit (lines starting "!" or "#",
 // blank lines, "REM" in any case), each handed to get_header_info; leaves the
@@ -93,6 +93,15 @@ void data_panalytical_xrdml(curvidex_params& p, const Plot_Settings_Type& s, con
 void data_cpi(curvidex_params& p, const Reader_Callbacks& cb);
 void data_rigaku_txt(curvidex_params& p, const Reader_Callbacks& cb);
 void data_rigaku_asc(curvidex_params& p, const Reader_Callbacks& cb);
+// PY6 single-crystal scans (code 57): one pattern per scan; a file of
+// several scans makes the store anew for it (twice its scans, twice its
+// longest scan) and reads the settings again.
+void read_py6(curvidex_params& p, Plot_Settings_Type& s, const Reader_Callbacks& cb);
+// Shows scan selected_pattern: its title, range and the first-pattern copy.
+void get_num_file_on_screen_features(curvidex_params& p);
+// The next scan by `step`: within a file of several scans, or the numbered
+// single-scan file name.NNN + step.  True when there is none (the end).
+bool plot_another_hkl(curvidex_params& p, Plot_Settings_Type& s, const Reader_Callbacks& cb, int step);
 // GSAS banks (code 11).
 void read_gsas(curvidex_params& p, const Reader_Callbacks& cb);
 
