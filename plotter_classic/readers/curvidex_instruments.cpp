@@ -17,8 +17,6 @@ namespace {
 
 constexpr int instrm_unit = 73;
 
-using Library_Reader = void (*)(int, korv::Diffraction_Pattern&);
-
 struct Instrm_Layout {
   int code;
   int instrm;
@@ -40,6 +38,33 @@ const Instrm_Layout layouts[] = {
 
 }  // namespace
 
+namespace readers_internal {
+
+bool parse_with_library(curvidex_params& p, const Reader_Callbacks& cb, Library_Reader reader, size_t from,
+                        korv::Diffraction_Pattern& pat) {
+  std::string text;
+  const Unit_Lines lines{p.readers};
+  for (size_t i = from; i < lines.size(); ++i) {
+    text.append(lines[i]);
+    text += '\n';
+  }
+  korv::io::open_unit_text(instrm_unit, text);
+  reader(instrm_unit, pat);
+  korv::io::close_unit(instrm_unit);
+  if (korv::DiffPatt_Error_Flag) {
+    read_error(p, cb, "!" + std::string(trimmed(korv::DiffPatt_Error_Message)) + " !");
+    return false;
+  }
+  if (pat.npts > p.dims.MaxPoints) {
+    p.readers.NPTS = p.dims.MaxPoints;
+    increase_maxpoints(p, p.readers.NPTS, cb.out);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace readers_internal
+
 bool instrm_code(int code) {
   for (const Instrm_Layout& l : layouts)
     if (l.code == code) return true;
@@ -58,26 +83,8 @@ void lecture_fichier_instrm(curvidex_params& p, const Reader_Callbacks& cb) {
   }
   const int n = p.state.selection.nb_patterns;
 
-  // The lines after the comment head, parsed by the library.
-  std::string text;
-  const Unit_Lines lines{r};
-  for (size_t i = r.unit_next; i < lines.size(); ++i) {
-    text.append(lines[i]);
-    text += '\n';
-  }
   korv::Diffraction_Pattern pat;
-  korv::io::open_unit_text(instrm_unit, text);
-  layout->reader(instrm_unit, pat);
-  korv::io::close_unit(instrm_unit);
-  if (korv::DiffPatt_Error_Flag) {
-    read_error(p, cb, "!" + std::string(trimmed(korv::DiffPatt_Error_Message)) + " !");
-    return;
-  }
-  if (pat.npts > p.dims.MaxPoints) {
-    r.NPTS = p.dims.MaxPoints;
-    increase_maxpoints(p, r.NPTS, cb.out);
-    return;
-  }
+  if (!parse_with_library(p, cb, layout->reader, r.unit_next, pat)) return;
   if (pat.npts < 2) {
     report(p, cb, "Curvidex message:", "! Problem with THmin, step & THmax !",
            " => ! Problem with THmin, step & THmax !");

@@ -338,7 +338,13 @@ void route(curvidex_params& p, Plot_Settings_Type& s, const Reader_Callbacks& cb
         data_panalytical_xrdml(p, s, cb, code == 58);
         return;
       }
-      not_supported(p, cb, code);
+      if (k.udf_data || k.jcp_data || k.csv_data) data_panalytical_text(p, cb);
+      else data_old_philips(p, cb);
+      if (!p.state.command.read_ok) return;
+      for (int i = n; i <= p.state.selection.nb_patterns; ++i) {
+        set_pv_format(p, i, 13);
+        set_sigma_flag(p, i, 1);
+      }
       return;
     default:
       if (instrm_code(code)) {
@@ -419,6 +425,7 @@ void lecture_fichier(curvidex_params& p, Plot_Settings_Type& s, const Reader_Cal
     }
   }
   if (code == 58) k.xrdml_data = true;
+  k.philips_multi_range = false;
 
   // 7. Comment head (XRDML files are read whole by their reader).
   if (!k.jcp_data && !k.xrdml_data && !lecture_lignes_commentaires(p, r.data_file_name, cb)) {
@@ -467,6 +474,8 @@ void lecture_fichier(curvidex_params& p, Plot_Settings_Type& s, const Reader_Cal
       sel.selected_pattern = 1;
       for (int i = 1; i <= last && i <= p.store.trace_pattern.size(); ++i) p.store.trace_pattern(i) = 1;
     }
+  } else if (code == 13 && k.philips_multi_range) {
+    name_all("scan_#", n);
   } else if (code == 14) {
     name_all("BANK_", n);
   } else if (code == 58) {

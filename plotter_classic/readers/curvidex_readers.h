@@ -86,6 +86,11 @@ void lecture_fichier_instrm14(curvidex_params& p, const Reader_Callbacks& cb);
 // A peak-fitting profile file, open on the data unit, into patterns 1-5 and
 // Profile_parameter (the caller opens it and books the patterns).
 void lecture_fichier_plv(curvidex_params& p, const Reader_Callbacks& cb);
+// PANalytical UDF, JCP and CSV files (code 13 with those extensions), and
+// the older Philips files of blocks (code 13, a name without extension): one
+// pattern per block in consecutive slots.
+void data_panalytical_text(curvidex_params& p, const Reader_Callbacks& cb);
+void data_old_philips(curvidex_params& p, const Reader_Callbacks& cb);
 // PANalytical XRDML scans (code 13 with .xrdml: the first scan into slot
 // nb_patterns; code 58, multi: every scan, from slot 1 on).
 void data_panalytical_xrdml(curvidex_params& p, const Plot_Settings_Type& s, const Reader_Callbacks& cb, bool multi);

@@ -7,6 +7,10 @@
 
 #include "curvidex_readers.h"
 
+namespace korv {
+struct Diffraction_Pattern;
+}
+
 namespace curvidex_classic::readers_internal {
 
 inline std::string_view trimmed(std::string_view s) {
@@ -88,6 +92,13 @@ inline void finish_slot(curvidex_params& p, int q, int points, int pv_format) {
   f.full_path = p.readers.data_file_name;
   f.format_code = p.readers.data_file_format;
 }
+
+// Parses the data unit's lines from line `from` (0-based) with a reader of
+// the library; false (its message shown, read_ok false) when the library
+// refuses them or the pattern holds more than MaxPoints points.
+using Library_Reader = void (*)(int, korv::Diffraction_Pattern&);
+bool parse_with_library(curvidex_params& p, const Reader_Callbacks& cb, Library_Reader reader, size_t from,
+                        korv::Diffraction_Pattern& pat);
 
 // A message box, and its log line with the empty line after it when logging is on.
 void report(curvidex_params& p, const Reader_Callbacks& cb, const std::string& title, const std::string& text,
