@@ -133,24 +133,9 @@ void read_py6(curvidex_params& p, Plot_Settings_Type& s, const Reader_Callbacks&
   r.scan_replot = scans > 1;
   if (r.scan_replot) {
     // A store made for the file: twice its scans, twice its longest scan.
-    Reader_State kept = std::move(r);
-    const int format = kept.data_file_format;
-    const bool command_line = kept.command_line_load;
-    deallocate_arrays(p);
-    p.dims.Max_Patterns = 2 * scans;
-    p.dims.MaxPoints = std::max(2 * longest, 2);
-    const std::string failed = allocate_arrays(p);
-    if (failed.empty()) allocate_tmp_arrays(p);
-    if (!failed.empty()) {
-      r = std::move(kept);
-      report(p, cb, allocation_failure_title, allocation_failure_text(failed), "");
-      p.state.command.read_ok = false;
-      return;
-    }
-    read_curvidex_set(s, p, false, cb.out.box);
-    definition_couleurs(p);
-    init_param(p);
-    r = std::move(kept);
+    const int format = r.data_file_format;
+    const bool command_line = r.command_line_load;
+    if (!enlarge_store(p, s, cb, 2 * scans, std::max(2 * longest, 2))) return;
     r.data_file_format = format;
     r.command_line_load = command_line;
     sel.room_for_pattern = true;

@@ -262,7 +262,8 @@ void fetchruns_file_features(curvidex_params& p, const Plot_Settings_Type& s) {
 // ---- The dispatcher ---------------------------------------------------------
 
 bool format_has_reader(int code) {
-  return code == 1 || code == 5 || (code >= 11 && code <= 16) || code == 57 || code == 58 || instrm_code(code);
+  return code == 1 || code == 5 || (code >= 11 && code <= 16) || (code >= 51 && code <= 58 && code != 56) ||
+         instrm_code(code);
 }
 
 namespace {
@@ -323,6 +324,42 @@ void route(curvidex_params& p, Plot_Settings_Type& s, const Reader_Callbacks& cb
       else if (k.txt_data) data_rigaku_txt(p, cb);
       else if (k.asc_data) data_rigaku_asc(p, cb);
       else return not_supported(p, cb, code);
+      if (p.state.command.read_ok) set_sigma_flag(p, n, 1);
+      return;
+    case 51:
+    case 52:
+    case 53: {
+      Selection_State& sel = p.state.selection;
+      int count = 0;
+      if (code == 51) {
+        sel.nb_patterns = 0;
+        data_esrf_multi_analysers(p, cb);
+        count = sel.nb_patterns;
+        k.multi_analyser_data_loaded = p.state.command.read_ok;
+      } else {
+        const int threshold = code == 52 ? 50 : 70;
+        if (p.dims.Max_Patterns < threshold &&
+            !enlarge_store(p, s, cb, code == 52 ? 80 : 75, code == 52 ? 5000 : 2500))
+          return;
+        count = code == 52 ? 50 : 70;
+        if (code == 52) read_py2(p, cb, count);
+        else read_mpd(p, cb);
+        (code == 52 ? p.readers.py2_counters_read : p.readers.mpd_counters_read) = p.state.command.read_ok;
+      }
+      if (!p.state.command.read_ok) return;
+      k.raw_data_loaded = false;
+      sel.nb_patterns = sel.nb_files_on_screen = count;
+      sel.selected_pattern = 1;
+      for (int i = 1; i <= count; ++i) {
+        set_sigma_flag(p, i, 0);
+        p.store.trace_pattern(i) = 1;
+      }
+      return;
+    }
+    case 54:
+    case 55:
+      if (code == 54) data_py1_py3(p, cb);
+      else read_py5(p, cb);
       if (p.state.command.read_ok) set_sigma_flag(p, n, 1);
       return;
     case 57:
@@ -452,7 +489,7 @@ void lecture_fichier(curvidex_params& p, Plot_Settings_Type& s, const Reader_Cal
 
   // 13. Names.
   const int last = sel.nb_patterns;
-  const int first = code == 58 ? 1 : n;  // a multi-scan file fills the slots from 1
+  const int first = code == 58 || (code >= 51 && code <= 53) ? 1 : n;  // these fill the slots from 1
   auto name_all = [&](const std::string& head, int from) {
     for (int i = from; i <= last; ++i) p.store.data_file_features(i).short_name = head + index_text(i);
   };
@@ -474,6 +511,8 @@ void lecture_fichier(curvidex_params& p, Plot_Settings_Type& s, const Reader_Cal
       sel.selected_pattern = 1;
       for (int i = 1; i <= last && i <= p.store.trace_pattern.size(); ++i) p.store.trace_pattern(i) = 1;
     }
+  } else if (code >= 51 && code <= 53) {
+    name_all(code == 51 ? "analyser_" : "counter_", 1);
   } else if (code == 13 && k.philips_multi_range) {
     name_all("scan_#", n);
   } else if (code == 14) {

@@ -98,6 +98,17 @@ void data_panalytical_xrdml(curvidex_params& p, const Plot_Settings_Type& s, con
 void data_cpi(curvidex_params& p, const Reader_Callbacks& cb);
 void data_rigaku_txt(curvidex_params& p, const Reader_Callbacks& cb);
 void data_rigaku_asc(curvidex_params& p, const Reader_Callbacks& cb);
+// The store made anew with `patterns` x `points` (the settings read again,
+// the plot features and the plot state set anew; the data unit kept).
+bool enlarge_store(curvidex_params& p, Plot_Settings_Type& s, const Reader_Callbacks& cb, int patterns, int points);
+// Multi-detector and laboratory raw files: ESRF multi-analyser scans (code
+// 51, one pattern per analyser), PY2 multi-counter scans (code 52; detectors:
+// 50 or 20 by the file), PY8 70-detector scans (code 53), PY1/PY3 (54), PY5 (55).
+void data_esrf_multi_analysers(curvidex_params& p, const Reader_Callbacks& cb);
+void read_py2(curvidex_params& p, const Reader_Callbacks& cb, int& detectors);
+void read_mpd(curvidex_params& p, const Reader_Callbacks& cb);
+void data_py1_py3(curvidex_params& p, const Reader_Callbacks& cb);
+void read_py5(curvidex_params& p, const Reader_Callbacks& cb);
 // PY6 single-crystal scans (code 57): one pattern per scan; a file of
 // several scans makes the store anew for it (twice its scans, twice its
 // longest scan) and reads the settings again.
