@@ -71,9 +71,27 @@ bool instrm_code(int code) {
   return false;
 }
 
+namespace {
+
+void read_instrm_layout(curvidex_params& p, const Reader_Callbacks& cb, int code);
+
+}  // namespace
+
 void lecture_fichier_instrm(curvidex_params& p, const Reader_Callbacks& cb) {
+  read_instrm_layout(p, cb, p.readers.data_file_format);
+}
+void lecture_fichier_instrm0(curvidex_params& p, const Reader_Callbacks& cb) { read_instrm_layout(p, cb, 2); }
+void lecture_fichier_instrm1(curvidex_params& p, const Reader_Callbacks& cb) { read_instrm_layout(p, cb, 3); }
+void lecture_fichier_instrm3(curvidex_params& p, const Reader_Callbacks& cb) { read_instrm_layout(p, cb, 4); }
+void lecture_fichier_instrm5(curvidex_params& p, const Reader_Callbacks& cb) { read_instrm_layout(p, cb, 6); }
+void lecture_fichier_instrm6(curvidex_params& p, const Reader_Callbacks& cb) { read_instrm_layout(p, cb, 7); }
+void lecture_fichier_instrm8(curvidex_params& p, const Reader_Callbacks& cb) { read_instrm_layout(p, cb, 8); }
+void lecture_fichier_instrm11(curvidex_params& p, const Reader_Callbacks& cb) { read_instrm_layout(p, cb, 10); }
+
+namespace {
+
+void read_instrm_layout(curvidex_params& p, const Reader_Callbacks& cb, int code) {
   Reader_State& r = p.readers;
-  const int code = r.data_file_format;
   const Instrm_Layout* layout = nullptr;
   for (const Instrm_Layout& l : layouts)
     if (l.code == code) layout = &l;
@@ -120,6 +138,8 @@ void lecture_fichier_instrm(curvidex_params& p, const Reader_Callbacks& cb) {
   if (!title.empty() && layout->instrm != 1) p.state.legends.main_title = std::string(title).substr(0, 256);
   p.state.command.read_ok = true;
 }
+
+}  // namespace
 
 void lecture_fichier_instrm14(curvidex_params& p, const Reader_Callbacks& cb) {
   Reader_State& r = p.readers;

@@ -12,15 +12,13 @@ namespace curvidex_classic {
 
 using namespace readers_internal;
 
-void data_panalytical_text(curvidex_params& p, const Reader_Callbacks& cb) {
+namespace {
+
+void read_with(curvidex_params& p, const Reader_Callbacks& cb, Library_Reader reader, bool whole_file) {
   Reader_State& r = p.readers;
-  const Data_Kind_State& k = p.state.kind;
   const int slot = p.state.selection.nb_patterns;
-  Library_Reader reader = k.udf_data   ? korv::Read_Pattern_Panalytical_UDF
-                          : k.jcp_data ? korv::Read_Pattern_Panalytical_JCP
-                                       : korv::Read_Pattern_Panalytical_CSV;
   korv::Diffraction_Pattern pat;
-  if (!parse_with_library(p, cb, reader, k.jcp_data ? 0 : r.unit_next, pat)) return;
+  if (!parse_with_library(p, cb, reader, whole_file ? 0 : r.unit_next, pat)) return;
   if (pat.npts < 1) {
     report(p, cb, "Curvidex message: " + r.data_file_name, "! Erroneous format !", " => ! Erroneous format !");
     p.state.command.read_ok = false;
@@ -41,6 +39,26 @@ void data_panalytical_text(curvidex_params& p, const Reader_Callbacks& cb) {
   p.state.scan.scan_step = pat.step;
   r.NPTS = pat.npts;
   p.state.command.read_ok = true;
+}
+
+}  // namespace
+
+void data_panalytical_udf(curvidex_params& p, const Reader_Callbacks& cb) {
+  read_with(p, cb, korv::Read_Pattern_Panalytical_UDF, false);
+}
+// A .jcp file reads its own head.
+void data_panalytical_jcp(curvidex_params& p, const Reader_Callbacks& cb) {
+  read_with(p, cb, korv::Read_Pattern_Panalytical_JCP, true);
+}
+void data_panalytical_csv(curvidex_params& p, const Reader_Callbacks& cb) {
+  read_with(p, cb, korv::Read_Pattern_Panalytical_CSV, false);
+}
+
+void data_panalytical_text(curvidex_params& p, const Reader_Callbacks& cb) {
+  const Data_Kind_State& k = p.state.kind;
+  if (k.udf_data) data_panalytical_udf(p, cb);
+  else if (k.jcp_data) data_panalytical_jcp(p, cb);
+  else data_panalytical_csv(p, cb);
 }
 
 void data_old_philips(curvidex_params& p, const Reader_Callbacks& cb) {

@@ -292,4 +292,73 @@ bool plot_another_hkl(curvidex_params& p, Plot_Settings_Type& s, const Reader_Ca
   return false;
 }
 
+bool select_hkl_dialog_box(curvidex_params& p, const Reader_Callbacks& cb, int& number) {
+  if (!cb.choose_scan) return false;
+  std::vector<std::string> names;
+  for (int i = 1; i <= p.state.selection.nb_patterns; ++i)
+    names.emplace_back(trimmed(p.store.data_file_features(i).short_name));
+  int chosen = 0;
+  if (!cb.choose_scan(names, chosen) || chosen < 1 || chosen > static_cast<int>(names.size())) return false;
+  // The entry reads "#<slot> (h k l)": the number after its first character.
+  const std::string& entry = names[static_cast<size_t>(chosen - 1)];
+  const size_t end = entry.find(' ');
+  return korv::io::read_list_int(std::string_view(entry).substr(1, end == std::string::npos ? end : end - 1),
+                                 number) == 0;
+}
+
+void select_hkl_reflexion(curvidex_params& p, Plot_Settings_Type& s, const Reader_Callbacks& cb) {
+  int number = 0;
+  if (!select_hkl_dialog_box(p, cb, number)) return;
+  plot_another_hkl(p, s, cb, number - p.state.selection.selected_pattern);
+  if (cb.redraw) cb.redraw();
+}
+
+namespace {
+
+void end_walk(curvidex_params& p, const Reader_Callbacks& cb) {
+  if (p.readers.walk_running && cb.walk_window) cb.walk_window(false);
+  p.readers.walk_running = false;
+  p.readers.walk_step = 0;
+}
+
+// One step of the walk; false at its end.
+bool walk_step(curvidex_params& p, Plot_Settings_Type& s, const Reader_Callbacks& cb) {
+  const int before = p.state.selection.selected_pattern;
+  const bool end = plot_another_hkl(p, s, cb, p.readers.walk_step);
+  if (cb.redraw) cb.redraw();
+  // Within a file of scans the walk ends at its first or last scan.
+  return !end && !(p.readers.scan_replot && p.state.selection.selected_pattern == before);
+}
+
+}  // namespace
+
+void hklrama(curvidex_params& p, Plot_Settings_Type& s, const Reader_Callbacks& cb, const std::string& mode) {
+  Reader_State& r = p.readers;
+  r.walk_stop_request = false;
+  if (mode == "stop") {
+    end_walk(p, cb);
+    return;
+  }
+  end_walk(p, cb);
+  r.walk_step = mode == "rewind" ? -1 : 1;
+  if (!walk_step(p, s, cb)) {
+    r.walk_step = 0;
+    return;
+  }
+  r.walk_running = true;
+  if (cb.walk_window) cb.walk_window(true);
+}
+
+bool hklrama_tick(curvidex_params& p, Plot_Settings_Type& s, const Reader_Callbacks& cb) {
+  Reader_State& r = p.readers;
+  if (!r.walk_running) return false;
+  if (r.walk_stop_request || !walk_step(p, s, cb)) {
+    end_walk(p, cb);
+    return false;
+  }
+  return true;
+}
+
+void proc_stop_hklrama(curvidex_params& p) { p.readers.walk_stop_request = true; }
+
 }  // namespace curvidex_classic

@@ -142,4 +142,53 @@ TEST(CurvidexPy6, FaultsStopTheFile) {
   EXPECT_NE(big.last_box().find("! NPTS = 6"), std::string::npos);
 }
 
+std::string four_scans() {
+  std::string text;
+  for (int s = 1; s <= 4; ++s)
+    text += py6_scan(" 2", static_cast<float>(s), 0, 0, {}, {"1 " + std::to_string(100 * s) + " 0 0 4"});
+  return text;
+}
+
+TEST(CurvidexPy6, SelectingAScanFromTheList) {
+  Session t;
+  ASSERT_TRUE(t.read("m.py6", four_scans(), 57));
+  std::vector<std::string> shown;
+  t.cb.choose_scan = [&](const std::vector<std::string>& names, int& chosen) {
+    shown = names;
+    chosen = 3;
+    return true;
+  };
+  select_hkl_reflexion(t.p, t.s, t.cb);
+  ASSERT_EQ(shown.size(), 4u);
+  EXPECT_EQ(shown[2], "#3 (   3   0   0)");
+  EXPECT_EQ(t.p.state.selection.selected_pattern, 3);
+  t.cb.choose_scan = [](const std::vector<std::string>&, int&) { return false; };  // cancelled
+  select_hkl_reflexion(t.p, t.s, t.cb);
+  EXPECT_EQ(t.p.state.selection.selected_pattern, 3);
+}
+
+TEST(CurvidexPy6, WalkStoppedByStopAndAtTheLastScan) {
+  Session t;
+  ASSERT_TRUE(t.read("m.py6", four_scans(), 57));
+  std::vector<std::string> events;
+  t.cb.walk_window = [&](bool open) { events.push_back(open ? "open" : "close"); };
+  t.cb.redraw = [&] { events.push_back("draw " + std::to_string(t.p.state.selection.selected_pattern)); };
+  hklrama(t.p, t.s, t.cb, "forward");
+  EXPECT_TRUE(hklrama_tick(t.p, t.s, t.cb));
+  proc_stop_hklrama(t.p);
+  EXPECT_FALSE(hklrama_tick(t.p, t.s, t.cb));
+  EXPECT_FALSE(t.p.readers.walk_running);
+  EXPECT_EQ(events, (std::vector<std::string>{"draw 2", "open", "draw 3", "close"}));
+  // Forward again from scan 3: scan 4, then the end closes the window.
+  events.clear();
+  hklrama(t.p, t.s, t.cb, "forward");
+  EXPECT_FALSE(hklrama_tick(t.p, t.s, t.cb));
+  EXPECT_EQ(events, (std::vector<std::string>{"draw 4", "open", "draw 4", "close"}));
+  // "stop" starts nothing.
+  events.clear();
+  hklrama(t.p, t.s, t.cb, "stop");
+  EXPECT_TRUE(events.empty());
+  EXPECT_FALSE(hklrama_tick(t.p, t.s, t.cb));
+}
+
 }  // namespace curvidex_py6_test

@@ -11,6 +11,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "curvidex_macros.h"
 #include "curvidex_params.h"
@@ -32,6 +33,12 @@ struct Reader_Callbacks {
   // Asks whether counts are shown per second (title: the file's name);
   // returns false when cancelled.  Absent: the settings' data_cps.
   std::function<bool(bool& cps, const std::string& title)> counts_per_second;
+  // The scan browsing: redraws the plot; opens (true) or closes (false) the
+  // walk window with its "Stop HKLrama" button; shows the modal list titled
+  // "Select reflexion to plot:" and returns false when cancelled.
+  std::function<void()> redraw;
+  std::function<void(bool open)> walk_window;
+  std::function<bool(const std::vector<std::string>& names, int& chosen)> choose_scan;
 };
 
 // Format codes that have a reader here.
@@ -77,7 +84,14 @@ void get_header_info(curvidex_params& p, std::string_view line);
 void lecture_fichier_format1(curvidex_params& p, const Plot_Settings_Type& s, const Reader_Callbacks& cb);
 // The instrument layouts INSTRM = 0, 1, 3, 5, 6, 8, 11 (codes 2, 3, 4, 6, 7, 8, 10).
 bool instrm_code(int code);
-void lecture_fichier_instrm(curvidex_params& p, const Reader_Callbacks& cb);
+void lecture_fichier_instrm(curvidex_params& p, const Reader_Callbacks& cb);  // by data_file_format
+void lecture_fichier_instrm0(curvidex_params& p, const Reader_Callbacks& cb);
+void lecture_fichier_instrm1(curvidex_params& p, const Reader_Callbacks& cb);
+void lecture_fichier_instrm3(curvidex_params& p, const Reader_Callbacks& cb);
+void lecture_fichier_instrm5(curvidex_params& p, const Reader_Callbacks& cb);
+void lecture_fichier_instrm6(curvidex_params& p, const Reader_Callbacks& cb);
+void lecture_fichier_instrm8(curvidex_params& p, const Reader_Callbacks& cb);
+void lecture_fichier_instrm11(curvidex_params& p, const Reader_Callbacks& cb);
 // INSTRM = 4 (code 5): blocks of ten counts and their ten sigmas.
 void lecture_fichier_instrm4(curvidex_params& p, const Reader_Callbacks& cb);
 // INSTRM = 14, normalised multi-bank time-of-flight data (code 14): one
@@ -89,7 +103,10 @@ void lecture_fichier_plv(curvidex_params& p, const Reader_Callbacks& cb);
 // PANalytical UDF, JCP and CSV files (code 13 with those extensions), and
 // the older Philips files of blocks (code 13, a name without extension): one
 // pattern per block in consecutive slots.
-void data_panalytical_text(curvidex_params& p, const Reader_Callbacks& cb);
+void data_panalytical_text(curvidex_params& p, const Reader_Callbacks& cb);  // by the extension flags
+void data_panalytical_udf(curvidex_params& p, const Reader_Callbacks& cb);
+void data_panalytical_jcp(curvidex_params& p, const Reader_Callbacks& cb);
+void data_panalytical_csv(curvidex_params& p, const Reader_Callbacks& cb);
 void data_old_philips(curvidex_params& p, const Reader_Callbacks& cb);
 // PANalytical XRDML scans (code 13 with .xrdml: the first scan into slot
 // nb_patterns; code 58, multi: every scan, from slot 1 on).
@@ -118,6 +135,19 @@ void get_num_file_on_screen_features(curvidex_params& p);
 // The next scan by `step`: within a file of several scans, or the numbered
 // single-scan file name.NNN + step.  True when there is none (the end).
 bool plot_another_hkl(curvidex_params& p, Plot_Settings_Type& s, const Reader_Callbacks& cb, int step);
+// The list of the scans' names; number: the slot of the chosen one.  True
+// when one was chosen.
+bool select_hkl_dialog_box(curvidex_params& p, const Reader_Callbacks& cb, int& number);
+// Shows the scan the user picks from the list.
+void select_hkl_reflexion(curvidex_params& p, Plot_Settings_Type& s, const Reader_Callbacks& cb);
+// The scan walk: mode "forward", "rewind" or "stop".  A walk shows the next
+// scan at once and opens the walk window; the caller's timer then calls
+// hklrama_tick once a second until it returns false (the Stop button, or no
+// further scan), when the window is closed.
+void hklrama(curvidex_params& p, Plot_Settings_Type& s, const Reader_Callbacks& cb, const std::string& mode);
+bool hklrama_tick(curvidex_params& p, Plot_Settings_Type& s, const Reader_Callbacks& cb);
+// The walk window's Stop button.
+void proc_stop_hklrama(curvidex_params& p);
 // GSAS banks (code 11).
 void read_gsas(curvidex_params& p, const Reader_Callbacks& cb);
 

@@ -430,6 +430,9 @@ struct Reader_State {
   float default_lambda1 = 1.540598f, default_lambda2 = 1.54439f;
   bool sigmas_in_place = false;  // the reader wrote each pattern's own sigma column
   int gsas_data_type = 0;  // 0 unknown, 1 constant wavelength, -1 time of flight
+  // The scan walk: its step (-1, +1) while it runs, and the Stop button's request.
+  int walk_step = 0;
+  bool walk_running = false, walk_stop_request = false;
   // Reference point (h, k, l) of each single-crystal scan, by slot.
   Array2<float> qhc_pat;
   // Peaks of the last peak-fitting profile file read.
