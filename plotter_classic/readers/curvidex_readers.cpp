@@ -261,6 +261,16 @@ void fetchruns_file_features(curvidex_params& p, const Plot_Settings_Type& s) {
 
 // ---- The dispatcher ---------------------------------------------------------
 
+void init_reader_state(curvidex_params& p) {
+  Reader_State fresh;
+  fresh.Profile_parameter = std::move(p.readers.Profile_parameter);
+  p.readers = std::move(fresh);
+  Data_Kind_State& k = p.state.kind;
+  k.udf_data = k.csv_data = k.jcp_data = k.xrdml_data = false;
+  k.txt_data = k.asc_data = k.uxd_data = k.dql_data = false;
+  k.philips_multi_range = k.multi_analyser_data_loaded = false;
+}
+
 bool format_has_reader(int code) {
   return code == 1 || code == 5 || (code >= 11 && code <= 16) || (code >= 51 && code <= 58 && code != 56) ||
          instrm_code(code);

@@ -41,6 +41,12 @@ struct Reader_Callbacks {
   std::function<bool(const std::vector<std::string>& names, int& chosen)> choose_scan;
 };
 
+// The readers' part of a re-initialisation of the plot state (beside
+// init_param): the format flags, the GSAS data kind, the single-crystal and
+// scan-walk state and the mode flags return to their start values; the data
+// unit is closed.
+void init_reader_state(curvidex_params& p);
+
 // Format codes that have a reader here.
 bool format_has_reader(int code);
 

@@ -220,6 +220,22 @@ TEST(CurvidexDispatcher, ListModeFillsTheGivenSlot) {
   EXPECT_EQ(t.points(3), 2);
 }
 
+TEST(CurvidexDispatcher, ReinitialisationClearsTheReadersState) {
+  Session t;
+  t.p.readers.gsas_data_type = -1;
+  t.p.readers.scan_replot = true;
+  t.p.readers.legends_locked = true;
+  t.p.state.kind.xrdml_data = true;
+  init_reader_state(t.p);
+  EXPECT_EQ(t.p.readers.gsas_data_type, 0);
+  EXPECT_FALSE(t.p.readers.scan_replot);
+  EXPECT_FALSE(t.p.readers.legends_locked);
+  EXPECT_FALSE(t.p.state.kind.xrdml_data);
+  // A GSAS file after it asks its data kind again.
+  ASSERT_TRUE(t.load(t.file("a.gsa", "t\nBANK 1 2 1 CONST 1000 5 0 0 FXY\n1000 4\n1005 9\n"), 11)) << t.last_box();
+  EXPECT_EQ(t.p.readers.gsas_data_type, 1);
+}
+
 // ---- Buffer files ----
 
 TEST(CurvidexBuffer, TitleCommentsAndRelativeNames) {
