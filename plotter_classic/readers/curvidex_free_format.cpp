@@ -175,10 +175,11 @@ void lecture_fichier_format1(curvidex_params& p, const Plot_Settings_Type& s, co
     if (!(second && starts_with(line, "----------"))) position_data_unit(p, start);
   }
 
-  // The first data line decides the column kind.
+  // The first data line decides the column kind; a head without data is
+  // an empty file.
   if (!next_data_line(p, line)) {
-    p.store.nombre_de_points(n) = 0;
-    c.read_ok = true;
+    report(p, cb, "Curvidex message:", r.data_file_name + " file contains no data !!", "");
+    c.read_ok = false;
     return;
   }
   untab(line);

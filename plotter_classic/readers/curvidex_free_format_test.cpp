@@ -117,6 +117,15 @@ TEST(CurvidexFreeFormat, Heads) {
   EXPECT_FLOAT_EQ(d.sig(2), 3.0f);
 }
 
+TEST(CurvidexFreeFormat, RecognisedHeadWithoutDataIsEmpty) {
+  for (const char* text : {"XYDATA\ntitle\na\nb\nc\nd\n", "Title\n------------\n"}) {
+    Free t;
+    EXPECT_FALSE(t.read("e.dat", text)) << text;
+    EXPECT_NE(t.last_box().find(" file contains no data !!"), std::string::npos);
+    EXPECT_EQ(t.p.state.selection.nb_patterns, 0);
+  }
+}
+
 TEST(CurvidexFreeFormat, ChiFiles) {
   Free a;
   ASSERT_TRUE(a.read("c.chi", "title\n2-theta\nintensity\n   3\n1 4\n2 9\n3 16\n"));

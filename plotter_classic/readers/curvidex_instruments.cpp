@@ -7,6 +7,7 @@
 #include "curvidex_readers.h"
 #include "curvidex_readers_internal.h"
 #include "korv_diffraction_patterns.h"
+#include "korv_io_format.h"
 #include "korv_io_units.h"
 
 namespace curvidex_classic {
@@ -110,17 +111,29 @@ void read_instrm_layout(curvidex_params& p, const Reader_Callbacks& cb, int code
     return;
   }
 
+  // INSTRM=6 scales the variance by the monitor ratio f (line 4: monitors
+  // in columns 1-8 and 9-16): σ² = count·f / cells.
+  float f = 1.0f;
+  if (layout->instrm == 6) {
+    const Unit_Lines lines{r};
+    float counted = 0.0f;
+    if (r.unit_next + 3 < lines.size()) {
+      const std::string_view l4 = lines[r.unit_next + 3];
+      korv::io::read_fmt(l4.size() > 8 ? l4.substr(8, 8) : std::string_view(), "(f8.0)", counted);
+    }
+    f = counted < 1.0f ? 1.0f : pat.monitor / counted;
+  }
   double cells_sum = 0.0;
   for (int i = 1; i <= pat.npts; ++i) {
     float y = pat.y(i);
     const float var = std::fabs(pat.sigma(i));
-    // cells = count / variance where the layout counts cells.
-    const float cells = layout->cells && std::fabs(y) > 0.0f && var > 0.0f ? std::fabs(y) / var : 1.0f;
+    // cells = count·f / variance where the layout counts cells.
+    const float cells = layout->cells && std::fabs(y) > 0.0f && var > 0.0f ? std::fabs(y) * f / var : 1.0f;
     cells_sum += cells;
     float s = std::sqrt(var);
     if (layout->cells && y <= 1.0e-5f) {
       y = 1.0f;
-      s = std::sqrt(1.0f / cells);
+      s = std::sqrt(f / cells);
     }
     p.store.X(i, n) = pat.x(i);
     p.store.Y(i, n) = y;

@@ -74,6 +74,32 @@ TEST(CurvidexInstrm, Instrm1CellCounts) {
   EXPECT_EQ(t.p.store.raw_sigma(1), 1);
 }
 
+TEST(CurvidexInstrm, Instrm5And6MonitorScaledSigmas) {
+  // INSTRM=5, sigma flag 0, monitors 2000 and 1000: σ² = (2000/1000)·count.
+  Instr a;
+  ASSERT_TRUE(a.read("title\nl2\nl3\n3 300 300 0 2000 1000\n10 0.1 10.2\n100 400 0\n", 6)) << a.last_box();
+  ASSERT_EQ(a.n(), 3);
+  EXPECT_FLOAT_EQ(a.p.store.sigY(1, 1), std::sqrt(200.0f));
+  EXPECT_FLOAT_EQ(a.p.store.sigY(2, 1), std::sqrt(800.0f));
+  EXPECT_FLOAT_EQ(a.p.store.sigY(3, 1), 1.0f);
+  EXPECT_EQ(a.p.store.PV_Format(1), 5);
+  // INSTRM=6: step (columns 17-24), THmin, monitors, then (cells, count)
+  // pairs up to the end line; every point before it is kept.
+  Instr b;
+  std::string text = "PX7 title\n" + std::string(16, ' ') + "   0.100\n  10.000\n    2000    1000\n";
+  for (int l = 0; l < 3; ++l) {
+    for (int k = 0; k < 10; ++k) text += l == 2 && k == 9 ? " 2   100" : " 1   100";
+    text += "\n";
+  }
+  text += " 0 -1000\n";
+  ASSERT_TRUE(b.read(text, 7)) << b.last_box();
+  ASSERT_EQ(b.n(), 30);
+  EXPECT_FLOAT_EQ(b.p.store.X(30, 1), 12.9f);
+  EXPECT_FLOAT_EQ(b.p.store.sigY(1, 1), std::sqrt(200.0f));  // √(count·2/cells)
+  EXPECT_FLOAT_EQ(b.p.store.sigY(30, 1), 10.0f);             // two cells
+  EXPECT_NEAR(b.p.readers.mean_cell_count, 31.0f / 30.0f, 1e-6f);
+}
+
 TEST(CurvidexInstrm, Instrm11NormalisedByTheMeanTime) {
   Instr t;
   // Lines 1-4, the range, then (time F6, count F10) pairs.
