@@ -217,7 +217,7 @@ void read_gsas(curvidex_params& p, const Reader_Callbacks& cb) {
       }
       korv::Diffraction_Pattern pat;
       korv::io::open_unit_text(gsas_unit, text);
-      korv::Read_GSAS_Pattern(gsas_unit, pat);
+      korv::Read_GSAS_Pattern(gsas_unit, pat, std::nullopt, true);  // ALT fields F7.4, F5.4
       korv::io::close_unit(gsas_unit);
       if (korv::DiffPatt_Error_Flag) {
         const std::string why(trimmed(korv::DiffPatt_Error_Message));

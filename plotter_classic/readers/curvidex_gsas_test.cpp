@@ -142,6 +142,26 @@ TEST(CurvidexGsas, EsdZeroSigmasAndFreeFormatBanks) {
   EXPECT_EQ(v.p.store.data_file_features(1).short_name, "g.gsa");
 }
 
+TEST(CurvidexGsas, AltRecords) {
+  // ALT: (X F8.0, Y F7.4, σ F5.4) groups; X in 1/32 units.  RALF: bin edges
+  // 100, 102, 104, intensities 2 per unit width x 1000 -> 1000 per bin; the
+  // three edges bound two bins.
+  Gsas t;
+  t.answer_tof = true;
+  ASSERT_TRUE(t.read("t\nBANK 1 3 1 RALF 3200 64 0 0 ALT\n    3200  20000 1000    3264  20000 1000    3328  20000 1000\n"))
+      << t.last_box();
+  ASSERT_EQ(t.n(1), 2);
+  EXPECT_FLOAT_EQ(t.p.store.X(1, 1), 100.0f);
+  EXPECT_FLOAT_EQ(t.p.store.Y(1, 1), 1000.0f);
+  EXPECT_FLOAT_EQ(t.p.store.Y(2, 1), 1000.0f);
+  EXPECT_FLOAT_EQ(t.p.store.sigY(1, 1), 50.0f);  // 0.1 x 1000 / 2
+  // CONST ALT: X scaled, no widths; the intensity field "123456" has four implied decimals.
+  Gsas c;
+  ASSERT_TRUE(c.read("t\nBANK 1 1 1 CONST 3200 64 0 0 ALT\n    3200 123456 1000\n")) << c.last_box();
+  EXPECT_FLOAT_EQ(c.p.store.Y(1, 1), 12.3456f);
+  EXPECT_FLOAT_EQ(c.p.store.X(1, 1), 100.0f);
+}
+
 TEST(CurvidexGsas, TimeOfFlightStdUsesTheCoefficientsUnscaled) {
   Gsas t;
   t.answer_tof = true;

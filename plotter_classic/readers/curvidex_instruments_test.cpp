@@ -157,6 +157,16 @@ TEST(CurvidexInstrm, Instrm14BanksScaledAndNamed) {
   EXPECT_EQ(t.p.store.PV_Format(2), 14);
 }
 
+TEST(CurvidexInstrm, Instrm14RalfBinWidths) {
+  Instr t;
+  // Values x 1000, divided by the bin widths 10 and 20; two bins.
+  ASSERT_TRUE(t.read("t\nBANK 1 RALF\n1000 0.01 0.001\n1010 0.01 0.001\n1030 0.01 0.001\n", 14)) << t.last_box();
+  ASSERT_EQ(t.n(1), 2);
+  EXPECT_FLOAT_EQ(t.p.store.Y(1, 1), 1.0f);
+  EXPECT_FLOAT_EQ(t.p.store.Y(2, 1), 0.5f);
+  EXPECT_FLOAT_EQ(t.p.store.sigY(2, 1), 0.05f);
+}
+
 TEST(CurvidexInstrm, Instrm14WithOneSigmaColumnGetsAColumnPerBank) {
   Instr t(3, 50, false);
   ASSERT_EQ(t.p.store.sigY.extent(2), 1);
