@@ -124,6 +124,11 @@ void read_gsas(curvidex_params& p, const Reader_Callbacks& cb) {
                    " => Problem: the GSAS BANK line cannot be read" + at_line(bank_at));
       return;
     }
+    if (b.bintyp == "CONST" && b.layout != "ALT" && !(b.coef[1] > 0.0f) && b.points > 1) {
+      gsas_failure(p, cb, "! The step (BCOEF2) of a CONST bank must be positive !" + at_line(bank_at),
+                   " => Problem: a GSAS CONST bank with a step <= 0" + at_line(bank_at));
+      return;
+    }
     if (b.points > p.dims.MaxPoints) {
       r.NPTS = p.dims.MaxPoints;
       increase_maxpoints(p, r.NPTS, cb.out);

@@ -187,6 +187,8 @@ TEST(CurvidexGsas, RefusalsNameTheirCause) {
       {"t\nBANK 1 12 2 CONST 1000 5 0 0 STD\n" + std_record({{1, 9}, {1, 9}}), "(BANK line: line 2)"},
       {"t\nBANK 1 3 1 CONST 1000 5 0 0 FXY\n1000 4\n1005 9\n", "hold 2 of the 3 points"},
       {"t\nBANK x 3 1 CONST 1000 5 0 0 FXY\n", "no valid point count"},
+      {"t\nBANK 1 2 1 CONST 1000 0 0 0 ESD\n     100       0     144       0\n", "must be positive"},
+      {"t\nBANK 1 2 1 CONST 1000 -5 0 0 STD\n" + std_record({{1, 9}, {1, 9}}), "must be positive"},
   };
   for (const Case& c : cases) {
     Gsas t;

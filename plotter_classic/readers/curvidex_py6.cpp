@@ -39,7 +39,11 @@ bool read_py6_scan(curvidex_params& p, const Reader_Callbacks& cb, int type, int
   int direction = -1;
   int read = 0;
   for (int i = 1; i <= n; ++i) {
-    if (r.unit_next >= lines.size()) break;  // the file ends: the scan keeps what it read
+    if (r.unit_next >= lines.size()) {
+      read_error(p, cb, "Error reading line " + std::to_string(r.unit_next + 1) + ": the file ends after " +
+                            std::to_string(i - 1) + " of the " + std::to_string(n) + " points of the scan");
+      return false;
+    }
     const std::string_view line = lines[r.unit_next++];
     float y = 0.0f, x = 0.0f;
     if (type == 0) {

@@ -20,8 +20,8 @@ struct Point {
 
 // One scan: the eight header lines, then its point lines.
 std::string py6_scan(const std::string& type, float h, float k, float l, const std::vector<Point>& q_points,
-                     const std::vector<std::string>& angle_lines = {}) {
-  const int n = static_cast<int>(q_points.empty() ? angle_lines.size() : q_points.size());
+                     const std::vector<std::string>& angle_lines = {}, int announced = -1) {
+  const int n = announced >= 0 ? announced : static_cast<int>(q_points.empty() ? angle_lines.size() : q_points.size());
   char b[128];
   std::snprintf(b, sizeof b, "  0 0 0 0 %.1f %.1f %.1f\n", h, k, l);
   std::string t = "FILE scan at " + std::to_string(static_cast<int>(h)) + "\nline 2\n  " + std::to_string(n) +
@@ -128,6 +128,8 @@ TEST(CurvidexPy6, FaultsStopTheFile) {
       {py6_scan(" 2", 0, 0, 0, {}, {"1 2 x 4 5"}), "! Problem !"},
       {"FILE\nline 2\nno count\n", "=> Erroneous format !"},
       {"not a scan\n", "=> Erroneous format !"},
+      {py6_scan(" 2", 0, 0, 0, {}, {"1 2 3 4 5"}, 3),
+       "Error reading line 10: the file ends after 1 of the 3 points of the scan"},
   };
   for (const Case& c : cases) {
     Session t;
