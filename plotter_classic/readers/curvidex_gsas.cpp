@@ -115,6 +115,7 @@ void read_gsas(curvidex_params& p, const Reader_Callbacks& cb) {
     }
     ++banks;
     const int q = sel.nb_patterns;
+    if (!r.cvx_restore) p.store.data_file_features(q).short_name.clear();  // FXY banks name themselves
     // Sigmas go straight into the bank's own column where the store has one.
     const int col = q > 1 && p.store.sigY.extent(2) >= q ? q : 1;
     if (col > 1) r.sigmas_in_place = true;
