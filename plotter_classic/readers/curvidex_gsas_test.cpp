@@ -57,6 +57,22 @@ TEST(CurvidexGsas, LaMnO3EsdBankWithCrLf) {
   EXPECT_EQ(t.p.readers.gsas_data_type, 1);
 }
 
+TEST(CurvidexGsas, LaMnO3AgreesWithItsThreeColumnCopy) {
+  // The bundled example also holds the same counts and sigmas as an XYDATA
+  // file of three columns: both readers give the same pattern.
+  Gsas t;
+  ASSERT_TRUE(t.read_path(data_dir + "/../../../examples/lamno3/LaMnO3_50k.gsas")) << t.last_box();
+  ASSERT_TRUE(t.load(data_dir + "/../../../examples/lamno3/LaMnO3_50k_esd.xy", 1)) << t.last_box();
+  ASSERT_EQ(t.patterns(), 2);
+  ASSERT_EQ(t.n(2), 3296);
+  for (int i = 1; i <= 3296; ++i) {
+    ASSERT_NEAR(t.p.store.X(i, 2), t.p.store.X(i, 1), 5e-4f) << i;
+    ASSERT_FLOAT_EQ(t.p.store.Y(i, 2), t.p.store.Y(i, 1)) << i;
+    ASSERT_FLOAT_EQ(t.p.store.sigY(i, 2), t.p.store.sigY(i, 1)) << i;
+  }
+  EXPECT_EQ(t.p.store.raw_sigma(2), 1);
+}
+
 TEST(CurvidexGsas, FluorapatiteStdBank) {
   Gsas t;
   ASSERT_TRUE(t.read_path(data_dir + "/FAP.XRA")) << t.last_box();
