@@ -62,6 +62,17 @@ void scan_range(curvidex_params& p, int slot) {
   p.state.scan.scan_step = n > 1 ? (p.state.scan.scan_end - p.state.scan.scan_start) / static_cast<float>(n - 1) : 0.0f;
 }
 
+// Patterns 1..count of one file of `points` points; none read: the file fails.
+void finish_detectors(curvidex_params& p, const Reader_Callbacks& cb, int count, int points, const char* empty) {
+  for (int d = 1; d <= count; ++d) {
+    p.store.nombre_de_points(d) = points;
+    p.store.data_file_features(d).full_path = p.readers.data_file_name;
+    p.store.data_file_features(d).format_code = p.readers.data_file_format;
+  }
+  p.state.command.read_ok = points > 0;
+  if (points == 0) read_error(p, cb, empty);
+}
+
 }  // namespace
 
 bool enlarge_store(curvidex_params& p, Plot_Settings_Type& s, const Reader_Callbacks& cb, int patterns, int points) {
@@ -138,13 +149,7 @@ void data_esrf_multi_analysers(curvidex_params& p, const Reader_Callbacks& cb) {
   }
   sel.nb_patterns = kept;
   sel.nb_files_on_screen = kept;
-  for (int a = 1; a <= kept; ++a) {
-    p.store.nombre_de_points(a) = i;
-    p.store.data_file_features(a).full_path = r.data_file_name;
-    p.store.data_file_features(a).format_code = r.data_file_format;
-  }
-  p.state.command.read_ok = i > 0;
-  if (i == 0) read_error(p, cb, "Error reading \"ESRF multi analysers\" format");
+  finish_detectors(p, cb, kept, i, "Error reading \"ESRF multi analysers\" format");
 }
 
 void read_py2(curvidex_params& p, const Reader_Callbacks& cb, int& detectors) {
@@ -206,13 +211,7 @@ void read_py2(curvidex_params& p, const Reader_Callbacks& cb, int& detectors) {
     double extra = 0.0;
     in.next(extra);
   }
-  for (int k = 1; k <= detectors; ++k) {
-    p.store.nombre_de_points(k) = records;
-    p.store.data_file_features(k).full_path = r.data_file_name;
-    p.store.data_file_features(k).format_code = r.data_file_format;
-  }
-  p.state.command.read_ok = records > 0;
-  if (records == 0) read_error(p, cb, "! No point in the file !");
+  finish_detectors(p, cb, detectors, records, "! No point in the file !");
 }
 
 void read_mpd(curvidex_params& p, const Reader_Callbacks& cb) {
@@ -255,13 +254,7 @@ void read_mpd(curvidex_params& p, const Reader_Callbacks& cb) {
       p.store.Y(points, d) = static_cast<float>(c);
     }
   }
-  for (int d = 1; d <= 70; ++d) {
-    p.store.nombre_de_points(d) = points;  // every point read is kept
-    p.store.data_file_features(d).full_path = r.data_file_name;
-    p.store.data_file_features(d).format_code = r.data_file_format;
-  }
-  p.state.command.read_ok = points > 0;
-  if (points == 0) read_error(p, cb, "! No point in the file !");
+  finish_detectors(p, cb, 70, points, "! No point in the file !");  // every point read is kept
 }
 
 void read_py5(curvidex_params& p, const Reader_Callbacks& cb) {
