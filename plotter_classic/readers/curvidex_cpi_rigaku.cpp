@@ -69,8 +69,8 @@ void data_cpi(curvidex_params& p, const Reader_Callbacks& cb) {
   Reader_State& r = p.readers;
   const int slot = p.state.selection.nb_patterns;
   std::string line;
-  const char* labels[] = {": line 1 (comment)", ": line 2 (2Theta_min)", ": line3 (2Theta_max",
-                          ": line 4 (2theta_step)", ": line 5 (target)", ": line 6 (wavelength)"};
+  const char* labels[] = {": line 1 (comment)",     ": line 2 (2Theta_min)", ": line3 (2Theta_max",
+                          ": line 4 (2theta_step)", ": line 5 (target)",     ": line 6 (wavelength)"};
   float values[6] = {0, 0, 0, 0, 0, 0};
   for (int k = 0; k < 6; ++k) {
     if (!next_data_line(p, line) || ((k == 1 || k == 2 || k == 3 || k == 5) && !first_number(line, values[k]))) {
@@ -204,8 +204,10 @@ void data_rigaku_asc(curvidex_params& p, const Reader_Callbacks& cb) {
     const std::string_view value = eq == std::string_view::npos ? std::string_view() : l.substr(eq + 1);
     float v = 0.0f;
     auto number = [&](float& target) {
-      if (first_number(value, v)) target = v;
-      else read_error(p, cb, "Error readind the \"" + std::string(key) + "\" field");
+      if (first_number(value, v))
+        target = v;
+      else
+        read_error(p, cb, "Error readind the \"" + std::string(key) + "\" field");
     };
     if (key == "*SAMPLE") {
       p.state.legends.main_title = std::string(trimmed(left_trimmed(value))).substr(0, 256);
@@ -314,8 +316,8 @@ void lecture_fichier_instrm4(curvidex_params& p, const Reader_Callbacks& cb) {
       if (!next_data_line(p, line)) return ends_early(p, cb, first - 1, n);
       for (int k = 0; k < m; ++k) {
         float value = 0.0f;
-        const std::string_view field = k * 8 < static_cast<int>(line.size()) ? std::string_view(line).substr(k * 8, 8)
-                                                                             : std::string_view();
+        const std::string_view field =
+            k * 8 < static_cast<int>(line.size()) ? std::string_view(line).substr(k * 8, 8) : std::string_view();
         if (korv::io::read_fmt(field, pass == 0 ? "(f8.0)" : "(f8.1)", value) > 0) {
           read_error(p, cb, "Error reading line " + std::to_string(r.unit_next));
           return;

@@ -1,10 +1,9 @@
-#include "curvidex_readers.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
 
+#include "curvidex_readers.h"
 #include "curvidex_readers_test_session.h"
 
 namespace curvidex_cpi_rigaku_test {
@@ -94,9 +93,9 @@ TEST(CurvidexRigaku, AscFile) {
     std::string box;
   };
   const Case cases[] = {
-      {head + "*COUNT\t=  60\n", "! NPTS = 60"},                       // MaxPoints: refused
-      {head + "*COUNT\t=  5\n1 2 3\n*END\n", "ends after 3 of 5"},     // short: fails
-      {head, "No \"*COUNT\" line"},                                   // ends in its header
+      {head + "*COUNT\t=  60\n", "! NPTS = 60"},                    // MaxPoints: refused
+      {head + "*COUNT\t=  5\n1 2 3\n*END\n", "ends after 3 of 5"},  // short: fails
+      {head, "No \"*COUNT\" line"},                                 // ends in its header
   };
   for (const Case& c : cases) {
     Session u;

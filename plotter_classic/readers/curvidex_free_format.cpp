@@ -118,7 +118,8 @@ bool x_space_test(curvidex_params& p, const Reader_Callbacks& cb) {
   const int n = p.state.selection.nb_patterns;
   if (p.store.nombre_de_points(n) < 1) return true;
   const float x1 = p.store.X(1, n);
-  const bool mixed = (x1 <= 180.0f && x.tof_data) || (x1 > 180.0f && n != 1 && !p.readers.multi_column_read && !x.tof_data);
+  const bool mixed =
+      (x1 <= 180.0f && x.tof_data) || (x1 > 180.0f && n != 1 && !p.readers.multi_column_read && !x.tof_data);
   if (mixed) {
     report(p, cb, "Curvidex message: " + p.readers.data_file_name,
            "! Constant wavelength data cannot be mixed with time of flight data !",

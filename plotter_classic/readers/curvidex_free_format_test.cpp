@@ -1,10 +1,9 @@
-#include "curvidex_readers.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "curvidex_readers.h"
 #include "curvidex_readers_test_session.h"
 
 namespace curvidex_free_format_test {

@@ -1,8 +1,8 @@
 // GSAS pattern files: every BANK of the file becomes a pattern.  The STD,
 // ESD and ALT records are parsed by the library's GSAS reader, one bank at a
 // time; FXY and FXYE banks (free-format X, Y (, σ)) are read here.
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "curvidex_readers.h"
@@ -52,8 +52,10 @@ Bank_Line parse_bank_line(std::string_view line) {
   if (nw > 3) b.bintyp = std::string(w[3]);
   for (int k = 0; k < 4 && 4 + k < nw; ++k) {
     double d = 0.0;
-    if (korv::io::read_list_real(w[4 + k], d) != 0) b.numbers_ok = false;
-    else b.coef[k] = static_cast<float>(d);
+    if (korv::io::read_list_real(w[4 + k], d) != 0)
+      b.numbers_ok = false;
+    else
+      b.coef[k] = static_cast<float>(d);
   }
   if (nw > 8) b.layout = std::string(w[8].substr(0, 5));
   return b;
@@ -192,9 +194,8 @@ void read_gsas(curvidex_params& p, const Reader_Callbacks& cb) {
           ++got;
           p.store.X(got, q) = static_cast<float>(v[0]) / divisor;  // centidegrees for 2θ data
           p.store.Y(got, q) = static_cast<float>(v[1]) < 1.0e-5f ? 1.0f : static_cast<float>(v[1]);
-          p.store.sigY(got, col) =
-              per == 3 ? (static_cast<float>(v[2]) < 1.0e-5f ? 1.0f : static_cast<float>(v[2]))
-                       : counting_sigma(static_cast<float>(v[1]));
+          p.store.sigY(got, col) = per == 3 ? (static_cast<float>(v[2]) < 1.0e-5f ? 1.0f : static_cast<float>(v[2]))
+                                            : counting_sigma(static_cast<float>(v[1]));
         }
         if (st != 0 && st != korv::io::io_end) break;
       }
@@ -208,7 +209,8 @@ void read_gsas(curvidex_params& p, const Reader_Callbacks& cb) {
       r.THmin = b.coef[0] / divisor;
       r.step = b.coef[1] / divisor;
       r.THmax = r.step * static_cast<float>(n - 1) + r.THmin;
-      if (b.number >= 0 && b.number < 100) p.store.data_file_features(q).short_name = "BANK_" + std::to_string(b.number);
+      if (b.number >= 0 && b.number < 100)
+        p.store.data_file_features(q).short_name = "BANK_" + std::to_string(b.number);
     } else {
       // STD, ESD, ALT: the library parses the title and this bank.
       std::string text = title + "\n";

@@ -1,11 +1,10 @@
-#include "curvidex_readers.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
 #include <vector>
 
+#include "curvidex_readers.h"
 #include "curvidex_readers_test_session.h"
 
 namespace curvidex_gsas_test {
@@ -126,7 +125,8 @@ TEST(CurvidexGsas, ThreeBanksFillThreeSlotsWithTheirOwnSigmas) {
 TEST(CurvidexGsas, MoreBanksThanSlotsAreWarnedAndBounded) {
   Gsas t(2);
   std::string text = "t\n";
-  for (int b = 1; b <= 3; ++b) text += "BANK " + std::to_string(b) + " 1 1 CONST 500 5 0 0 STD\n" + std_record({{1, 9}});
+  for (int b = 1; b <= 3; ++b)
+    text += "BANK " + std::to_string(b) + " 1 1 CONST 500 5 0 0 STD\n" + std_record({{1, 9}});
   ASSERT_TRUE(t.read(text));
   EXPECT_EQ(t.p.state.selection.nb_patterns, 2);
   EXPECT_NE(t.last_box().find("Max_Patterns = 2"), std::string::npos);
@@ -164,7 +164,8 @@ TEST(CurvidexGsas, AltRecords) {
   // three edges bound two bins.
   Gsas t;
   t.answer_tof = true;
-  ASSERT_TRUE(t.read("t\nBANK 1 3 1 RALF 3200 64 0 0 ALT\n    3200  20000 1000    3264  20000 1000    3328  20000 1000\n"))
+  ASSERT_TRUE(
+      t.read("t\nBANK 1 3 1 RALF 3200 64 0 0 ALT\n    3200  20000 1000    3264  20000 1000    3328  20000 1000\n"))
       << t.last_box();
   ASSERT_EQ(t.n(1), 2);
   EXPECT_FLOAT_EQ(t.p.store.X(1, 1), 100.0f);

@@ -104,6 +104,14 @@ void read_instrm_layout(curvidex_params& p, const Reader_Callbacks& cb, int code
 
   korv::Diffraction_Pattern pat;
   if (!parse_with_library(p, cb, layout->reader, r.unit_next, pat)) return;
+  // PX5 files hold 2θ data: a range past 180 degrees is no such file.
+  if (layout->instrm == 3 && (pat.x_min > 180.0f || pat.x(pat.npts) > 180.0f)) {
+    const std::string t =
+        pat.x_min > 180.0f ? "! Erroneous format: THmin > 180.00 !" : "! Erroneous format: THmax > 180.00 !";
+    report(p, cb, "Curvidex message: " + r.data_file_name, t, " => " + t);
+    p.state.command.read_ok = false;
+    return;
+  }
   if (pat.npts < 2) {
     report(p, cb, "Curvidex message:", "! Problem with THmin, step & THmax !",
            " => ! Problem with THmin, step & THmax !");

@@ -1,13 +1,12 @@
-#include "curvidex_readers.h"
-
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
-#include <algorithm>
 #include <vector>
 
+#include "curvidex_readers.h"
 #include "curvidex_readers_test_session.h"
 
 namespace curvidex_instruments_test {
@@ -33,8 +32,8 @@ TEST(CurvidexInstrm, Instrm0GridRuleAndTitle) {
     int points;
   };
   // n = int((THmax - THmin)/step + 1.5): 12.02 -> 41, 12.03 -> 42.
-  for (const Case c : {Case{"10.0 0.05 12.0 sample A at 300K", 41}, Case{"10.0 0.05 12.02", 41},
-                       Case{"10.0 0.05 12.03", 42}}) {
+  for (const Case c :
+       {Case{"10.0 0.05 12.0 sample A at 300K", 41}, Case{"10.0 0.05 12.02", 41}, Case{"10.0 0.05 12.03", 42}}) {
     Instr t;
     ASSERT_TRUE(t.read(std::string(c.header) + "\n" + counts(c.points, 400), 2)) << c.header << t.last_box();
     EXPECT_EQ(t.n(), c.points) << c.header;
@@ -98,6 +97,44 @@ TEST(CurvidexInstrm, Instrm5And6MonitorScaledSigmas) {
   EXPECT_FLOAT_EQ(b.p.store.sigY(1, 1), std::sqrt(200.0f));  // √(count·2/cells)
   EXPECT_FLOAT_EQ(b.p.store.sigY(30, 1), 10.0f);             // two cells
   EXPECT_NEAR(b.p.readers.mean_cell_count, 31.0f / 30.0f, 1e-6f);
+}
+
+// A PX5 file: three lines, the fixed-column line 4 (monitor, THmin in
+// columns 24-31, step in 77-85), NPTS, then (cells I2, count F8.0) pairs.
+std::string px5(float thmin, int npts) {
+  char b[160];
+  std::snprintf(b, sizeof b, "%13d%10s%8.3f%45s%9.3f%9.3f%9.3f%9.3f\n%4d\n", 1000, "", static_cast<double>(thmin), "",
+                0.1, 0.0, 0.0, 0.0, npts);
+  std::string t = std::string("l1\nl2 sample\nl3\n") + b;
+  for (int i = 1; i <= npts; ++i) {
+    std::snprintf(b, sizeof b, "%2d%8d", i == 1 ? 4 : 1, 400);
+    t += b;
+    if (i % 10 == 0 || i == npts) t += "\n";
+  }
+  return t + "0\n";
+}
+
+TEST(CurvidexInstrm, Instrm3RangeWithin180Degrees) {
+  Instr a;
+  ASSERT_TRUE(a.read(px5(10.0f, 12), 4)) << a.last_box();
+  ASSERT_EQ(a.n(), 12);
+  EXPECT_FLOAT_EQ(a.p.store.X(12, 1), 11.1f);
+  EXPECT_FLOAT_EQ(a.p.store.sigY(1, 1), 10.0f);  // √(400/4)
+  EXPECT_FLOAT_EQ(a.p.store.sigY(2, 1), 20.0f);
+  EXPECT_EQ(a.p.store.PV_Format(1), 3);
+  struct Case {
+    float thmin;
+    const char* box;
+  };
+  for (const Case c :
+       {Case{180.01f, "! Erroneous format: THmin > 180.00 !"}, Case{179.5f, "! Erroneous format: THmax > 180.00 !"}}) {
+    Instr t;
+    EXPECT_FALSE(t.read(px5(c.thmin, 12), 4));
+    EXPECT_NE(t.last_box().find(c.box), std::string::npos) << t.last_box();
+  }
+  Instr e;  // 180.0 and a one-point range: accepted as far as the angles go
+  EXPECT_FALSE(e.read(px5(180.0f, 1), 4));
+  EXPECT_NE(e.last_box().find("! Problem with THmin, step & THmax !"), std::string::npos) << e.last_box();
 }
 
 TEST(CurvidexInstrm, Instrm11NormalisedByTheMeanTime) {
@@ -200,8 +237,8 @@ TEST(CurvidexInstrm, Instrm4BlocksOfCountsAndSigmas) {
   text += fields({"31.6", "33.2", "1", "1"});
   ASSERT_TRUE(t.read(text, 5)) << t.last_box();
   ASSERT_EQ(t.n(), 12);
-  EXPECT_FLOAT_EQ(t.p.store.Y(1, 1), 1.0f);    // first count 0: no previous point
-  EXPECT_FLOAT_EQ(t.p.store.Y(3, 1), 100.0f);  // a missing count takes the previous one
+  EXPECT_FLOAT_EQ(t.p.store.Y(1, 1), 1.0f);        // first count 0: no previous point
+  EXPECT_FLOAT_EQ(t.p.store.Y(3, 1), 100.0f);      // a missing count takes the previous one
   EXPECT_FLOAT_EQ(t.p.store.sigY(1, 1), 1234.5f);  // "   12345" with one implied decimal
   EXPECT_FLOAT_EQ(t.p.store.sigY(2, 1), 10.0f);
   EXPECT_FLOAT_EQ(t.p.store.sigY(3, 1), 1.0f);

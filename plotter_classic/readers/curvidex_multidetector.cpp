@@ -154,10 +154,18 @@ void data_esrf_multi_analysers(curvidex_params& p, const Reader_Callbacks& cb) {
 
 void read_py2(curvidex_params& p, const Reader_Callbacks& cb, int& detectors) {
   Reader_State& r = p.readers;
-  static const char* const contexts[] = {" line #1", " line #2", " line #3", " line #4: detectors efficiency",
-                                         " line #5: detectors shift", " line #6: alpha1 divergency",
-                                         " line #7: monitor", " line #8: omega", " line #9: sample temperature",
-                                         " line #10: sample owner", " line #11: separator", " line 12: 2Theta_#1"};
+  static const char* const contexts[] = {" line #1",
+                                         " line #2",
+                                         " line #3",
+                                         " line #4: detectors efficiency",
+                                         " line #5: detectors shift",
+                                         " line #6: alpha1 divergency",
+                                         " line #7: monitor",
+                                         " line #8: omega",
+                                         " line #9: sample temperature",
+                                         " line #10: sample owner",
+                                         " line #11: separator",
+                                         " line 12: 2Theta_#1"};
   std::string head[12];
   for (int k = 0; k < 12; ++k)
     if (!next_data_line(p, head[k])) {
@@ -180,8 +188,9 @@ void read_py2(curvidex_params& p, const Reader_Callbacks& cb, int& detectors) {
   }
   detectors = got == 50 ? 50 : 20;
   if (detectors > p.dims.Max_Patterns) {
-    read_error(p, cb, "! " + std::to_string(detectors) + " counters for Max_Patterns = " +
-                          std::to_string(p.dims.Max_Patterns) + " !");
+    read_error(p, cb,
+               "! " + std::to_string(detectors) +
+                   " counters for Max_Patterns = " + std::to_string(p.dims.Max_Patterns) + " !");
     return;
   }
   Line_Stream in(p);
@@ -201,8 +210,9 @@ void read_py2(curvidex_params& p, const Reader_Callbacks& cb, int& detectors) {
       double c = 0.0;
       st = in.next(c);
       if (st != 0) {
-        read_error(p, cb, "Error reading line " + std::to_string(r.unit_next) + ": the record of point " +
-                              std::to_string(records) + " is short");
+        read_error(p, cb,
+                   "Error reading line " + std::to_string(r.unit_next) + ": the record of point " +
+                       std::to_string(records) + " is short");
         return;
       }
       p.store.X(records, k) = static_cast<float>(t) - shift[k - 1];
@@ -245,8 +255,9 @@ void read_mpd(curvidex_params& p, const Reader_Callbacks& cb) {
     for (int d = 1; d <= 70; ++d) {
       double c = 0.0;
       if (in.next(c) != 0) {
-        read_error(p, cb, "Error reading line " + std::to_string(r.unit_next) + ": the counts of point " +
-                              std::to_string(points) + " end early");
+        read_error(p, cb,
+                   "Error reading line " + std::to_string(r.unit_next) + ": the counts of point " +
+                       std::to_string(points) + " end early");
         return;
       }
       const int bank = (d - 1) / 10, k = (d - 1) % 10;

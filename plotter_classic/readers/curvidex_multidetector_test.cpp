@@ -1,11 +1,10 @@
-#include "curvidex_readers.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdio>
 #include <string>
 
+#include "curvidex_readers.h"
 #include "curvidex_readers_test_session.h"
 
 namespace curvidex_multidetector_test {
@@ -78,8 +77,7 @@ TEST(CurvidexMultiDetector, Py8DetectorsAndTheStoreEnlarged) {
 
 TEST(CurvidexMultiDetector, Py5AndPy1Py3) {
   Session t;
-  ASSERT_TRUE(t.read("py5.dat", "head\nFILE 12\n1\n2\n3\n4\n5\n6\n1234 0 0 0 16\n1244 0 0 0 0\n", 55))
-      << t.last_box();
+  ASSERT_TRUE(t.read("py5.dat", "head\nFILE 12\n1\n2\n3\n4\n5\n6\n1234 0 0 0 16\n1244 0 0 0 0\n", 55)) << t.last_box();
   EXPECT_EQ(t.points(), 2);
   EXPECT_FLOAT_EQ(t.p.store.X(1, 1), 12.34f);
   EXPECT_FLOAT_EQ(t.p.store.sigY(1, 1), 4.0f);
@@ -110,8 +108,9 @@ TEST(CurvidexMultiDetector, Py5AndPy1Py3) {
   EXPECT_EQ(p13.p.state.legends.main_title, "PY3 title");
   // Another count has no X axis: refused, no earlier start reused.
   Session o(4, 500);
-  EXPECT_FALSE(o.read("py1.dat", "t\nl2\nl3\nl4\nl5\nl6\nl7\n  1        1        2        3        4        5        6"
-                                 "        7        8\n",
+  EXPECT_FALSE(o.read("py1.dat",
+                      "t\nl2\nl3\nl4\nl5\nl6\nl7\n  1        1        2        3        4        5        6"
+                      "        7        8\n",
                       54));
   EXPECT_NE(o.last_box().find("No X axis for 8 points"), std::string::npos);
 }

@@ -56,9 +56,12 @@ void data_panalytical_csv(curvidex_params& p, const Reader_Callbacks& cb) {
 
 void data_panalytical_text(curvidex_params& p, const Reader_Callbacks& cb) {
   const Data_Kind_State& k = p.state.kind;
-  if (k.udf_data) data_panalytical_udf(p, cb);
-  else if (k.jcp_data) data_panalytical_jcp(p, cb);
-  else data_panalytical_csv(p, cb);
+  if (k.udf_data)
+    data_panalytical_udf(p, cb);
+  else if (k.jcp_data)
+    data_panalytical_jcp(p, cb);
+  else
+    data_panalytical_csv(p, cb);
 }
 
 void data_old_philips(curvidex_params& p, const Reader_Callbacks& cb) {
@@ -86,8 +89,8 @@ void data_old_philips(curvidex_params& p, const Reader_Callbacks& cb) {
     while (at < lines.size() && blank(lines[at])) ++at;
     if (at >= lines.size()) break;
     double m = 0, b = 0, monitor = 0, start = 0, end = 0;
-    if (!item(m, "point count") || !item(b, "block number") || !item(monitor, "monitor") ||
-        !item(start, "start") || !item(end, "end"))
+    if (!item(m, "point count") || !item(b, "block number") || !item(monitor, "monitor") || !item(start, "start") ||
+        !item(end, "end"))
       return;
     const int q = first + blocks;  // blocks fill consecutive slots
     if (q > p.dims.Max_Patterns) {
@@ -99,8 +102,10 @@ void data_old_philips(curvidex_params& p, const Reader_Callbacks& cb) {
     }
     const int n = static_cast<int>(m) + 1;
     if (n < 2 || n > p.dims.MaxPoints) {
-      if (n > p.dims.MaxPoints) increase_maxpoints(p, n, cb.out);
-      else read_error(p, cb, "! A block of fewer than two points !");
+      if (n > p.dims.MaxPoints)
+        increase_maxpoints(p, n, cb.out);
+      else
+        read_error(p, cb, "! A block of fewer than two points !");
       return;
     }
     const float x0 = 0.1f * static_cast<float>(start), x1 = 0.1f * static_cast<float>(end);

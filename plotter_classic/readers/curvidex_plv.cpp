@@ -27,8 +27,8 @@ void lecture_fichier_plv(curvidex_params& p, const Reader_Callbacks& cb) {
   Command_State& c = p.state.command;
   c.read_ok = false;
   if (p.dims.Max_Patterns < 5) {
-    report(p, cb, "Curvidex message:", "! A profile file needs 5 patterns: Max_Patterns = " +
-                                           std::to_string(p.dims.Max_Patterns) + " !", "");
+    report(p, cb, "Curvidex message:",
+           "! A profile file needs 5 patterns: Max_Patterns = " + std::to_string(p.dims.Max_Patterns) + " !", "");
     return;
   }
   static const char* const messages[] = {"Error reading line 1",
@@ -72,8 +72,9 @@ void lecture_fichier_plv(curvidex_params& p, const Reader_Callbacks& cb) {
   std::string line;
   for (int i = 1; i <= npts; ++i) {
     if (!next_data_line(p, line)) {
-      read_error(p, cb, "Error reading line " + std::to_string(7 + i) + ": the file ends before point " +
-                            std::to_string(i) + " of " + std::to_string(npts));
+      read_error(p, cb,
+                 "Error reading line " + std::to_string(7 + i) + ": the file ends before point " + std::to_string(i) +
+                     " of " + std::to_string(npts));
       return;
     }
     float x = 0, obs = 0, calc = 0, diff = 0, back = 0;
@@ -81,8 +82,8 @@ void lecture_fichier_plv(curvidex_params& p, const Reader_Callbacks& cb) {
     if (i <= peaks) {
       float pos = 0, height = 0;
       Profile_Parameter_Type& pp = r.Profile_parameter(i);
-      st = korv::io::read_fmt(line, "(f10.4,4f10.2,f10.4,f10.2,1x,f10.2,2f8.4)", x, obs, calc, diff, back, pos,
-                              height, pp.intensity, pp.fwhm, pp.eta);
+      st = korv::io::read_fmt(line, "(f10.4,4f10.2,f10.4,f10.2,1x,f10.2,2f8.4)", x, obs, calc, diff, back, pos, height,
+                              pp.intensity, pp.fwhm, pp.eta);
       p.store.X(i, 5) = pos;
       p.store.Y(i, 5) = height;
     } else {

@@ -1,11 +1,10 @@
-#include "curvidex_readers.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "curvidex_readers.h"
 #include "curvidex_readers_test_session.h"
 
 namespace curvidex_plv_test {
@@ -26,10 +25,11 @@ struct Plv : curvidex_readers_test_session::Reader_Session {
 
 // A profile file as the fitting program writes it.
 std::string plv_text(int npts, int peaks, int lines = -1) {
-  std::string t = " => TITLE: quartz fit\n => Data file name: q.dat\n => Instrm        : 0\n"
-                  " => Lambda(1&2)   : 1.5406 1.5444\n => Numb.of.points: " +
-                  std::to_string(npts) + "\n => Numb.of.peaks : " + std::to_string(peaks) +
-                  "\n    2Theta     Yobs     Ycalc  Yobs-Ycal    Backg    Bragg     Posr  Intensity   FWHM    Eta\n";
+  std::string t =
+      " => TITLE: quartz fit\n => Data file name: q.dat\n => Instrm        : 0\n"
+      " => Lambda(1&2)   : 1.5406 1.5444\n => Numb.of.points: " +
+      std::to_string(npts) + "\n => Numb.of.peaks : " + std::to_string(peaks) +
+      "\n    2Theta     Yobs     Ycalc  Yobs-Ycal    Backg    Bragg     Posr  Intensity   FWHM    Eta\n";
   if (lines < 0) lines = npts;
   char b[160];
   for (int i = 1; i <= lines; ++i) {

@@ -40,8 +40,9 @@ bool read_py6_scan(curvidex_params& p, const Reader_Callbacks& cb, int type, int
   int read = 0;
   for (int i = 1; i <= n; ++i) {
     if (r.unit_next >= lines.size()) {
-      read_error(p, cb, "Error reading line " + std::to_string(r.unit_next + 1) + ": the file ends after " +
-                            std::to_string(i - 1) + " of the " + std::to_string(n) + " points of the scan");
+      read_error(p, cb,
+                 "Error reading line " + std::to_string(r.unit_next + 1) + ": the file ends after " +
+                     std::to_string(i - 1) + " of the " + std::to_string(n) + " points of the scan");
       return false;
     }
     const std::string_view line = lines[r.unit_next++];
@@ -122,8 +123,9 @@ void read_py6(curvidex_params& p, Plot_Settings_Type& s, const Reader_Callbacks&
       if (!starts_with(lines[i], "FILE")) continue;
       ++scans;
       int n = 0;
-      if (i + 2 >= lines.size() || korv::io::read_list_int(left_trimmed(lines[i + 2]).substr(0, 
-              left_trimmed(lines[i + 2]).find_first_of(" ,\t")), n) != 0) {
+      if (i + 2 >= lines.size() ||
+          korv::io::read_list_int(
+              left_trimmed(lines[i + 2]).substr(0, left_trimmed(lines[i + 2]).find_first_of(" ,\t")), n) != 0) {
         erroneous_format(p, cb);
         return;
       }
@@ -171,8 +173,8 @@ void read_py6(curvidex_params& p, Plot_Settings_Type& s, const Reader_Callbacks&
     if (r.scan_replot) ++sel.nb_patterns;
     const int q = sel.nb_patterns;
     if (q < 1 || q > p.dims.Max_Patterns) {
-      report(p, cb, "Curvidex warning:", "! The pattern store is full: Max_Patterns = " +
-                                             std::to_string(p.dims.Max_Patterns) + " !", "");
+      report(p, cb, "Curvidex warning:",
+             "! The pattern store is full: Max_Patterns = " + std::to_string(p.dims.Max_Patterns) + " !", "");
       p.state.command.read_ok = false;
       return;
     }
@@ -306,8 +308,8 @@ bool select_hkl_dialog_box(curvidex_params& p, const Reader_Callbacks& cb, int& 
   // The entry reads "#<slot> (h k l)": the number after its first character.
   const std::string& entry = names[static_cast<size_t>(chosen - 1)];
   const size_t end = entry.find(' ');
-  return korv::io::read_list_int(std::string_view(entry).substr(1, end == std::string::npos ? end : end - 1),
-                                 number) == 0;
+  return korv::io::read_list_int(std::string_view(entry).substr(1, end == std::string::npos ? end : end - 1), number) ==
+         0;
 }
 
 void select_hkl_reflexion(curvidex_params& p, Plot_Settings_Type& s, const Reader_Callbacks& cb) {

@@ -1,5 +1,3 @@
-#include "curvidex_readers.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "curvidex_readers.h"
 #include "curvidex_readers_test_session.h"
 
 namespace curvidex_py6_test {
@@ -138,9 +137,9 @@ TEST(CurvidexPy6, FaultsStopTheFile) {
     EXPECT_EQ(t.patterns(), 0);
   }
   Session big(4, 5);
-  EXPECT_FALSE(big.read("g.py6", py6_scan(" 2", 0, 0, 0, {}, {"1 1 0 0 1", "1 2 0 0 1", "1 3 0 0 1", "1 4 0 0 1",
-                                                              "1 5 0 0 1", "1 6 0 0 1"}),
-                        57));
+  EXPECT_FALSE(big.read(
+      "g.py6",
+      py6_scan(" 2", 0, 0, 0, {}, {"1 1 0 0 1", "1 2 0 0 1", "1 3 0 0 1", "1 4 0 0 1", "1 5 0 0 1", "1 6 0 0 1"}), 57));
   EXPECT_NE(big.last_box().find("! NPTS = 6"), std::string::npos);
 }
 

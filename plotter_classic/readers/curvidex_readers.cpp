@@ -20,8 +20,7 @@ int Value_Scanner::next(double& v) {
     return 0;
   }
   for (;;) {
-    while (pos < text.size() && (text[pos] == ' ' || text[pos] == '\t' || text[pos] == ',' || text[pos] == '\r'))
-      ++pos;
+    while (pos < text.size() && (text[pos] == ' ' || text[pos] == '\t' || text[pos] == ',' || text[pos] == '\r')) ++pos;
     if (pos >= text.size() || text[pos] == '/') {
       pos = text.size();
       return korv::io::io_end;
@@ -133,8 +132,8 @@ void get_header_info(curvidex_params& p, std::string_view line) {
   if (up.find("DIFFRACTOMETER") != std::string::npos) {
     size_t at = line.find(':');
     if (at == std::string_view::npos) at = line.find('=');
-    const std::string_view value = at == std::string_view::npos ? (line.size() > 15 ? line.substr(15) : "")
-                                                                : line.substr(at + 1);
+    const std::string_view value =
+        at == std::string_view::npos ? (line.size() > 15 ? line.substr(15) : "") : line.substr(at + 1);
     if (slot && n <= p.store.Diffractometer.size())
       p.store.Diffractometer(n) = std::string(trimmed(left_trimmed(value)).substr(0, 64));
     return;
@@ -210,16 +209,25 @@ void definition_legendes(curvidex_params& p, const Plot_Settings_Type& s) {
     x.energy_data = false;
   }
   if (!r.x_legend_user) {
-    if (x.tof_data) l.x_legend = l.legend_tof;
-    else if (x.energy_data) l.x_legend = l.legend_energy;
-    else if (r.integrated_intensity_plot && r.integrated_stl_view) l.x_legend = l.legend_stl;
-    else if (r.integrated_intensity_plot) l.x_legend = l.legend_f2obs;
-    else l.x_legend = l.legend_2theta;
+    if (x.tof_data)
+      l.x_legend = l.legend_tof;
+    else if (x.energy_data)
+      l.x_legend = l.legend_energy;
+    else if (r.integrated_intensity_plot && r.integrated_stl_view)
+      l.x_legend = l.legend_stl;
+    else if (r.integrated_intensity_plot)
+      l.x_legend = l.legend_f2obs;
+    else
+      l.x_legend = l.legend_2theta;
   }
-  if (p.state.kind.fwhm_curve_loaded || p.state.kind.irf_curve_loaded) l.y_legend = l.legend_fwhm;
-  else if (r.integrated_intensity_plot && !r.integrated_stl_view) l.y_legend = l.legend_f2calc;
-  else if (s.data_cps) l.y_legend = l.legend_intensity_cps;
-  else l.y_legend = l.legend_intensity;
+  if (p.state.kind.fwhm_curve_loaded || p.state.kind.irf_curve_loaded)
+    l.y_legend = l.legend_fwhm;
+  else if (r.integrated_intensity_plot && !r.integrated_stl_view)
+    l.y_legend = l.legend_f2calc;
+  else if (s.data_cps)
+    l.y_legend = l.legend_intensity_cps;
+  else
+    l.y_legend = l.legend_intensity;
 }
 
 namespace {
@@ -329,11 +337,16 @@ void route(curvidex_params& p, Plot_Settings_Type& s, const Reader_Callbacks& cb
     case 5:
     case 12:
     case 15:
-      if (code == 5) lecture_fichier_instrm4(p, cb);
-      else if (code == 12) data_cpi(p, cb);
-      else if (k.txt_data) data_rigaku_txt(p, cb);
-      else if (k.asc_data) data_rigaku_asc(p, cb);
-      else return not_supported(p, cb, code);
+      if (code == 5)
+        lecture_fichier_instrm4(p, cb);
+      else if (code == 12)
+        data_cpi(p, cb);
+      else if (k.txt_data)
+        data_rigaku_txt(p, cb);
+      else if (k.asc_data)
+        data_rigaku_asc(p, cb);
+      else
+        return not_supported(p, cb, code);
       if (p.state.command.read_ok) set_sigma_flag(p, n, 1);
       return;
     case 51:
@@ -348,12 +361,13 @@ void route(curvidex_params& p, Plot_Settings_Type& s, const Reader_Callbacks& cb
         k.multi_analyser_data_loaded = p.state.command.read_ok;
       } else {
         const int threshold = code == 52 ? 50 : 70;
-        if (p.dims.Max_Patterns < threshold &&
-            !enlarge_store(p, s, cb, code == 52 ? 80 : 75, code == 52 ? 5000 : 2500))
+        if (p.dims.Max_Patterns < threshold && !enlarge_store(p, s, cb, code == 52 ? 80 : 75, code == 52 ? 5000 : 2500))
           return;
         count = code == 52 ? 50 : 70;
-        if (code == 52) read_py2(p, cb, count);
-        else read_mpd(p, cb);
+        if (code == 52)
+          read_py2(p, cb, count);
+        else
+          read_mpd(p, cb);
         (code == 52 ? p.readers.py2_counters_read : p.readers.mpd_counters_read) = p.state.command.read_ok;
       }
       if (!p.state.command.read_ok) return;
@@ -368,8 +382,10 @@ void route(curvidex_params& p, Plot_Settings_Type& s, const Reader_Callbacks& cb
     }
     case 54:
     case 55:
-      if (code == 54) data_py1_py3(p, cb);
-      else read_py5(p, cb);
+      if (code == 54)
+        data_py1_py3(p, cb);
+      else
+        read_py5(p, cb);
       if (p.state.command.read_ok) set_sigma_flag(p, n, 1);
       return;
     case 57:
@@ -385,8 +401,10 @@ void route(curvidex_params& p, Plot_Settings_Type& s, const Reader_Callbacks& cb
         data_panalytical_xrdml(p, s, cb, code == 58);
         return;
       }
-      if (k.udf_data || k.jcp_data || k.csv_data) data_panalytical_text(p, cb);
-      else data_old_philips(p, cb);
+      if (k.udf_data || k.jcp_data || k.csv_data)
+        data_panalytical_text(p, cb);
+      else
+        data_old_philips(p, cb);
       if (!p.state.command.read_ok) return;
       for (int i = n; i <= p.state.selection.nb_patterns; ++i) {
         set_pv_format(p, i, 13);
@@ -458,9 +476,9 @@ void lecture_fichier(curvidex_params& p, Plot_Settings_Type& s, const Reader_Cal
       const char* ext;
       bool* flag;
     };
-    const Ext table[] = {{9, "uxd", &k.uxd_data},     {9, "dql", &k.dql_data},   {13, "udf", &k.udf_data},
-                         {13, "csv", &k.csv_data},    {13, "jcp", &k.jcp_data},  {13, "xrdml", &k.xrdml_data},
-                         {15, "txt", &k.txt_data},    {15, "asc", &k.asc_data}};
+    const Ext table[] = {{9, "uxd", &k.uxd_data},  {9, "dql", &k.dql_data},  {13, "udf", &k.udf_data},
+                         {13, "csv", &k.csv_data}, {13, "jcp", &k.jcp_data}, {13, "xrdml", &k.xrdml_data},
+                         {15, "txt", &k.txt_data}, {15, "asc", &k.asc_data}};
     for (const Ext& e : table)
       if (e.code == code && ext == e.ext) *e.flag = ok = true;
     if (!ok) {
@@ -572,8 +590,8 @@ void lecture_fichier(curvidex_params& p, Plot_Settings_Type& s, const Reader_Cal
   }
 
   // 17. Sigmas from the staging column into the pattern's own column.
-  if (!r.single_crystal_mode && !r.sigmas_in_place && s.sigma_arrays && last > 1 &&
-      p.store.sigY.extent(2) >= last && p.store.sigma(last) == 1) {
+  if (!r.single_crystal_mode && !r.sigmas_in_place && s.sigma_arrays && last > 1 && p.store.sigY.extent(2) >= last &&
+      p.store.sigma(last) == 1) {
     const int m = std::min(p.store.nombre_de_points(last), p.dims.MaxPoints);
     for (int i = 1; i <= m; ++i) p.store.sigY(i, last) = p.store.sigY(i, 1);
     for (int i = 1; i <= p.dims.MaxPoints; ++i) p.store.sigY(i, 1) = p.work.tmp_sigY(i);
@@ -603,9 +621,12 @@ void lecture_fichier_tampon(curvidex_params& p, const Reader_Callbacks& cb) {
   while (next_data_line(p, line)) {
     const std::string_view l = left_trimmed(line);
     if (blank(l)) break;
-    if (starts_with(l, "COMMENT")) r.buffer_title = std::string(trimmed(l.substr(std::min<size_t>(8, l.size()))));
-    else if (starts_with(l, "TITLE")) r.buffer_title = std::string(trimmed(l.substr(std::min<size_t>(6, l.size()))));
-    else if (l[0] != '!' && l[0] != '#' && l[0] != '-') break;
+    if (starts_with(l, "COMMENT"))
+      r.buffer_title = std::string(trimmed(l.substr(std::min<size_t>(8, l.size()))));
+    else if (starts_with(l, "TITLE"))
+      r.buffer_title = std::string(trimmed(l.substr(std::min<size_t>(6, l.size()))));
+    else if (l[0] != '!' && l[0] != '#' && l[0] != '-')
+      break;
     ++head;
   }
   position_data_unit(p, head);

@@ -55,7 +55,8 @@ struct Unit_Lines {
   const Reader_State& r;
   size_t size() const { return r.unit_line_start.empty() ? 0 : r.unit_line_start.size() - 1; }
   std::string_view operator[](size_t i) const {
-    return std::string_view(r.unit_text).substr(r.unit_line_start[i], r.unit_line_start[i + 1] - r.unit_line_start[i] - 1);
+    return std::string_view(r.unit_text)
+        .substr(r.unit_line_start[i], r.unit_line_start[i + 1] - r.unit_line_start[i] - 1);
   }
 };
 

@@ -68,8 +68,7 @@ TEST(CurvidexDispatcher, ExtensionsOfTheSubFormatCodes) {
     const std::string f = t.file(c.name, "10 20\n");
     EXPECT_FALSE(t.load(f, c.code)) << c.name;
     EXPECT_EQ(t.patterns(), 0) << c.name;
-    EXPECT_EQ(t.last_box().find("Extension and data file format not compatible") != std::string::npos,
-              !c.compatible)
+    EXPECT_EQ(t.last_box().find("Extension and data file format not compatible") != std::string::npos, !c.compatible)
         << c.name << " " << t.last_box();
   }
 }

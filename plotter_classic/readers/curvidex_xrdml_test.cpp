@@ -1,11 +1,10 @@
-#include "curvidex_readers.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
 #include <vector>
 
+#include "curvidex_readers.h"
 #include "curvidex_readers_test_session.h"
 
 namespace curvidex_xrdml_test {
@@ -26,11 +25,10 @@ std::string head(bool monochromator = false, bool wavelengths = true) {
       "  <xrdMeasurement measurementType=\"Scan\" status=\"Completed\">\n";
   t += monochromator ? "    <usedWavelength intended=\"K-Alpha 1\">\n" : "    <usedWavelength intended=\"K-Alpha\">\n";
   if (wavelengths)
-    t +=
-        "      <kAlpha1 unit=\"Angstrom\">1.5405980</kAlpha1>\n"
-        "      <kAlpha2 unit=\"Angstrom\">1.5444260</kAlpha2>\n"
-        "      <kBeta unit=\"Angstrom\">1.3922500</kBeta>\n"
-        "      <ratioKAlpha2KAlpha1>0.5000</ratioKAlpha2KAlpha1>\n";
+    t += "      <kAlpha1 unit=\"Angstrom\">1.5405980</kAlpha1>\n"
+         "      <kAlpha2 unit=\"Angstrom\">1.5444260</kAlpha2>\n"
+         "      <kBeta unit=\"Angstrom\">1.3922500</kBeta>\n"
+         "      <ratioKAlpha2KAlpha1>0.5000</ratioKAlpha2KAlpha1>\n";
   t += "    </usedWavelength>\n"
        "    <incidentBeamPath><entry>Diffractometer system=XPERT-PRO</entry></incidentBeamPath>\n";
   return t;
@@ -38,17 +36,20 @@ std::string head(bool monochromator = false, bool wavelengths = true) {
 
 std::string scan(float start, float end, int n, int value, const char* time = "2.0", bool v2 = false,
                  bool closed = true) {
-  std::string t = "    <scan appendNumber=\"0\" mode=\"Continuous\" scanAxis=\"Gonio\" status=\"Completed\">\n"
-                  "      <dataPoints>\n"
-                  "        <positions axis=\"2Theta\" unit=\"deg\">\n"
-                  "          <startPosition>" +
-                  std::to_string(start) + "</startPosition>\n          <endPosition>" + std::to_string(end) +
-                  "</endPosition>\n        </positions>\n";
+  std::string t =
+      "    <scan appendNumber=\"0\" mode=\"Continuous\" scanAxis=\"Gonio\" status=\"Completed\">\n"
+      "      <dataPoints>\n"
+      "        <positions axis=\"2Theta\" unit=\"deg\">\n"
+      "          <startPosition>" +
+      std::to_string(start) + "</startPosition>\n          <endPosition>" + std::to_string(end) +
+      "</endPosition>\n        </positions>\n";
   if (time) t += std::string("        <commonCountingTime unit=\"seconds\">") + time + "</commonCountingTime>\n";
   std::string values;
   for (int i = 0; i < n; ++i) values += (i ? " " : "") + std::to_string(value + (i == n - 1 ? 1 : 0));
-  if (v2) t += "        <counts unit=\"counts\">" + values + (closed ? "</counts>\n" : "\n");
-  else t += "        <intensities unit=\"counts\">" + values + (closed ? "</intensities>\n" : "\n");
+  if (v2)
+    t += "        <counts unit=\"counts\">" + values + (closed ? "</counts>\n" : "\n");
+  else
+    t += "        <intensities unit=\"counts\">" + values + (closed ? "</intensities>\n" : "\n");
   t += "      </dataPoints>\n    </scan>\n";
   return t;
 }
