@@ -1,0 +1,179 @@
+// The program itself on the recording backend, on the bundled NaCl job:
+// started on nacl.inp it runs the real fourier beside it and shows the map;
+// the view commands, the dialogs, the pointer, the isosurface, the picture
+// files and the exit with both prompts; New with untouched pages.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <string>
+
+#include "korv_test_files.h"
+
+namespace densiview_session_test {
+
+namespace fs = std::filesystem;
+
+struct Session_Dir {
+  korv::test::Scratch_Dir dir{"densiview_session"};
+  Session_Dir() {
+    for (const char* f : {"nacl.inp", "nacl.fou"}) fs::copy_file(fs::path(DENSIVIEW_EXAMPLES) / f, dir.path / f);
+  }
+  int run(const std::string& script, const std::string& args) const {
+    korv::test::write_file((dir.path / "script.txt").string(), script);
+    const std::string line = "cd '" + dir.path.string() + "' && HOME='" + dir.path.string() + "' '" + DENSIVIEW_EXE +
+                             "' --record script.txt log.txt " + args + " > out.txt 2>&1";
+    return std::system(line.c_str());
+  }
+  std::string read(const std::string& name) const { return korv::test::read_file((dir.path / name).string()); }
+  bool exists(const std::string& name) const { return fs::exists(dir.path / name); }
+};
+
+// Where a line appears, npos when it does not.
+size_t at(const std::string& log, const std::string& what, size_t from = 0) { return log.find(what, from); }
+
+// The largest first column (u) of an ASCII section file.
+float largest_u(const std::string& text) {
+  std::istringstream in(text);
+  std::string line;
+  std::getline(in, line);  // title
+  std::getline(in, line);  // cell
+  float best = -1e30f;
+  for (float u, v, rho; in >> u >> v >> rho;) best = std::max(best, u);
+  return best;
+}
+
+// The density of the NaCl map at the origin: (F000 + sum of F(hkl))/V over
+// every reflection of the file's set and its images under m-3m (|h|, |k|,
+// |l| at most 8, all even: 4 (11 + 17) = 112; all odd: 4 (11 - 17) = -24).
+double nacl_density_at_origin() {
+  double sum = 112.0;
+  for (int h = -8; h <= 8; ++h)
+    for (int k = -8; k <= 8; ++k)
+      for (int l = -8; l <= 8; ++l) {
+        if (h == 0 && k == 0 && l == 0) continue;
+        const bool even = h % 2 == 0 && k % 2 == 0 && l % 2 == 0, odd = h % 2 != 0 && k % 2 != 0 && l % 2 != 0;
+        sum += even ? 112.0 : odd ? -24.0 : 0.0;
+      }
+  return sum / (5.64 * 5.64 * 5.64);
+}
+
+TEST(DensiviewSession, NaClMapThroughTheViewCommands) {
+  Session_Dir s;
+  // Pixel of the section's origin in a 900 x 680 window: the plot area of a
+  // square section is 0.68 of the height high, centred.
+  const int ox = static_cast<int>(900 * (0.5 - 0.5 * 0.68 * 680 / 900.0)) + 1, oy = 680 - static_cast<int>(680 * 0.16) - 1;
+  const std::string script =
+      "menu 40034\nmenu 40034\nmenu 40034\n"          // three view directions: back to c
+      "menu 40037\nmenu 40036\nmenu 40037\n"          // layer -1 on layer 1, +1, -1
+      "menu 40035\nset 1074 0.5\nbutton 1\n"          // x limits 0 .. 0.5
+      "menu 40043\nfile half.asc\n"
+      "menu 40044\n"                                  // initialise: the whole cell again
+      "menu 40043\nfile whole.asc\n"
+      "menu 40030\nmove " + std::to_string(ox) + " " + std::to_string(oy) + "\nmenu 40030\n"
+      "menu 40047\nbutton 1244\nset 1246 3\nset 1245 2\nselect 1247 3\nbutton 1\nbutton 2\nbutton 1\n"
+      "menu 40038\nset 1095 0 0 0\nset 1096 0.5 0 0\nset 1097 1 0 0\nbutton 1\nanswer ok\n"
+      "menu 40038\nset 1095 0 0 0\nset 1096 1 0 0\nset 1097 0 1 1\nbutton 1\n"
+      "menu 40042\nfile view.eps\n"
+      "menu 40041\nfile view\n"
+      "menu 40076\ndown 1 400 300\nmove 500 300\nup 1 500 300\nmenu 40076\n"
+      "menu 40072\nmenu 40033\n"
+      "menu 40010\nset 1147 NaCl edited\nbutton 1\n"
+      "menu 40024\nanswer no\nanswer no\n";
+  ASSERT_EQ(s.run(script, "nacl.inp"), 0) << s.read("out.txt");
+  const std::string log = s.read("log.txt");
+  // fourier ran and its map is shown on the first layer along c.
+  EXPECT_TRUE(s.exists("nacl.bin"));
+  const size_t shown = at(log, "toolbar @0 slot 1 id=30102");
+  ASSERT_NE(shown, std::string::npos) << log;
+  EXPECT_LT(at(log, "\"Fourier Program is running...\""), shown);
+  EXPECT_EQ(at(log, "\nbox "), at(log, "\nbox 1 information"));  // no error box; one refusal below
+  // View directions c -> a -> b -> c.
+  size_t p = at(log, "<< menu 40034", shown);
+  for (const char* t : {"Layer X:   1/ 33", "Layer Y:   1/ 33", "Layer Z:   1/ 33"}) {
+    p = at(log, t, p);
+    ASSERT_NE(p, std::string::npos) << t;
+  }
+  // Layer -1 stays on 1, +1 goes to 2 at z = 1/32.
+  p = at(log, "<< menu 40036", p);
+  EXPECT_NE(at(log, "Layer Z:   2/ 33           Z:  0.0313", p), std::string::npos);
+  // The limits halve the section along x; initialise restores the cell.
+  EXPECT_NEAR(largest_u(s.read("half.asc")), 0.5f, 1e-4f);
+  EXPECT_NEAR(largest_u(s.read("whole.asc")), 1.0f, 1e-4f);
+  // The pointer on the origin reads the Na peak (the pixel lies within
+  // 0.001 of the cell of it, where the density is down by a few percent).
+  const std::string readout = "X:  0.000   Y:  0.000   Z:  0.000   Density:";
+  const size_t r = at(log, readout);
+  ASSERT_NE(r, std::string::npos) << log.substr(at(log, "<< move"), 300);
+  const double density = std::atof(log.c_str() + r + readout.size());
+  EXPECT_NEAR(density, nacl_density_at_origin(), 0.03 * nacl_density_at_origin());
+  // The style dialog inside the levels dialog.
+  EXPECT_NE(at(log, "dialog 2 id=117"), std::string::npos);
+  // Collinear points are refused; the next plane is shown with its equation.
+  const size_t refused = at(log, "The points aren");
+  ASSERT_NE(refused, std::string::npos);
+  EXPECT_NE(at(log, "status 0 part 1 \"Plane ", refused), std::string::npos);
+  // The picture files: PostScript and a placeable metafile, named by the rule.
+  const std::string ps = s.read("view.ps"), wmf = s.read("view.wmf");
+  EXPECT_EQ(ps.substr(0, 4), "%!PS");
+  ASSERT_GE(wmf.size(), 4u);
+  EXPECT_EQ(static_cast<unsigned char>(wmf[0]), 0xD7u);  // placeable metafile key 9AC6CDD7, little-endian
+  EXPECT_EQ(static_cast<unsigned char>(wmf[3]), 0x9Au);
+  if (std::system("command -v gs > /dev/null 2>&1") == 0) {
+    const std::string gs = "cd '" + s.dir.path.string() + "' && gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=nullpage view.ps";
+    EXPECT_EQ(std::system(gs.c_str()), 0);
+  }
+  if (std::system("command -v wmf2svg > /dev/null 2>&1") == 0) {
+    const std::string w = "cd '" + s.dir.path.string() + "' && wmf2svg -o view.svg view.wmf > /dev/null 2>&1";
+    EXPECT_EQ(std::system(w.c_str()), 0);
+    EXPECT_NE(s.read("view.svg").find("<svg"), std::string::npos);
+  }
+  // The isosurface is drawn, turned by the drag (drawn again), and a second
+  // press of its button does nothing.
+  const size_t iso = at(log, "<< menu 40076");
+  const size_t moved = at(log, "<< move 500 300", iso);
+  ASSERT_NE(moved, std::string::npos);
+  EXPECT_NE(at(log, "polygon", iso), std::string::npos);
+  const size_t up = at(log, "<< up 1", moved);
+  EXPECT_NE(at(log.substr(0, up), "polygon", moved), std::string::npos);
+  // Exit asks both questions (the title was confirmed, a level style changed)
+  // and keeps the folder for the next start.
+  const size_t q1 = at(log, "Do you want to save the last modifications?");
+  ASSERT_NE(q1, std::string::npos);
+  EXPECT_NE(at(log, "Do you want to save the present settings?", q1), std::string::npos);
+  EXPECT_TRUE(s.exists(".densiview_dir"));
+  EXPECT_FALSE(s.exists(".pvs/densiview.set"));  // answered No
+}
+
+TEST(DensiviewSession, NewWithUntouchedPagesIsRefused) {
+  Session_Dir s;
+  ASSERT_EQ(s.run("menu 40025\nbutton 1\nanswer ok\nbutton 2\nmenu 40024\n", ""), 0) << s.read("out.txt");
+  const std::string log = s.read("log.txt");
+  const size_t box = at(log, "Some fields are undefined on Data File Dialog");
+  ASSERT_NE(box, std::string::npos) << log;
+  // The dialog stayed open until Cancel, and nothing was written.
+  EXPECT_LT(box, at(log, "close dialog 1"));
+  EXPECT_LT(at(log, "<< button 2"), at(log, "close dialog 1"));
+  int inputs = 0;
+  for (const auto& e : fs::directory_iterator(s.dir.path)) inputs += e.path().extension() == ".inp";
+  EXPECT_EQ(inputs, 1);  // nacl.inp only
+  EXPECT_FALSE(s.exists("nacl.bin"));
+}
+
+TEST(DensiviewSession, FailedRunShowsNoStaleMap) {
+  Session_Dir s;
+  // An earlier map beside a job whose reflection file is missing.
+  korv::test::write_file((s.dir.path / "bad.inp").string(),
+                         "Title bad\nCell 5.64 5.64 5.64 90 90 90\nSpgr F m -3 m\nFourier fobs\nFile fou none.fou\n"
+                         "Form h k l fo fc phase\nFile bin bad.bin\nEnd\n");
+  korv::test::write_file((s.dir.path / "bad.bin").string(), "an old map");
+  ASSERT_EQ(s.run("answer ok\nmenu 40024\n", "bad.inp"), 0) << s.read("out.txt");
+  const std::string log = s.read("log.txt");
+  EXPECT_NE(at(log, "Error executing Fourier Calculations"), std::string::npos) << log;
+  EXPECT_EQ(at(log, "id=30102"), std::string::npos);
+}
+
+}  // namespace densiview_session_test
