@@ -34,7 +34,7 @@ void qt_command(int command) {
   post_message(m);
 }
 
-// Answers the first open message box with its first button (Yes).
+// Answers the first open message box with its second button (No).
 bool answer_box() {
   for (int id = 1; id < 40; ++id) {
     const WindowRecord* w = find_window(id);
@@ -42,7 +42,7 @@ bool answer_box() {
     Message m;
     m.kind = MessageKind::PushButton;
     m.window = id;
-    m.value1 = 1;
+    m.value1 = 2;
     post_message(m);
     return true;
   }
@@ -97,7 +97,7 @@ TEST_F(GuiQt, DensiviewShowsTheNaClMapAndItsIsosurface) {
     const Toolbar* bar = find_toolbar(0, 1);
     if (bar == nullptr || bar->id != 30102) return;
     switch (step++) {
-      case 0: qt_command(densiview::cmd_atoms); break;   // its box asks for peaks: Yes
+      case 0: qt_command(densiview::cmd_atoms); break;  // its box asks for peaks: No
       case 1: break;
       case 2:
         pause_serving(300);

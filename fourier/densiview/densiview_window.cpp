@@ -192,6 +192,19 @@ void Install_Level_Colours() {
   for (int k = 1; k <= 20; ++k) gui::palette_set(196 + k, Set_Colour(Graphics.Settings.Colour_Set, k));
 }
 
+void Install_View_Colours() {
+  Install_Level_Colours();
+  // Atom discs: in the section, below it, above it.
+  gui::palette_set(16, gui::rgb_colour(255, 40, 40));
+  gui::palette_set(128, gui::rgb_colour(255, 170, 0));
+  gui::palette_set(192, gui::rgb_colour(60, 200, 60));
+  // Isosurface depths: 95 the farthest (dark red) to 83 the nearest (light yellow).
+  for (int i = 83; i <= 95; ++i) {
+    const float t = static_cast<float>(95 - i) / 12.0f;
+    gui::palette_set(i, gui::colour_between(gui::rgb_colour(110, 20, 10), gui::rgb_colour(255, 240, 150), t));
+  }
+}
+
 void Draw_Oblique_Frame(const korv::Mat<float, 2, 4>& c) {
   for (int i = 1; i <= 4; ++i) {
     const int j = i % 4 + 1;
@@ -1201,7 +1214,7 @@ void Graphics_Window() {
   v.Fore_Colour = gui::colour_white;
   gui::palette_set(0, v.Back_Colour);
   gui::palette_set(120, v.Fore_Colour);
-  Install_Level_Colours();
+  Install_View_Colours();
   gui::draw_select_window(0);
   gui::draw_clear(v.Back_Colour);
   make_picture();

@@ -38,6 +38,8 @@ extern Graphics_Context Graphics;
 int Set_Colour(int set, int level);
 // Palette entries 197..216 from the colour set in force.
 void Install_Level_Colours();
+// The level colours and the colours of the atom discs and isosurface depths.
+void Install_View_Colours();
 
 void Graphics_Window();
 void Draw_Map();
