@@ -56,6 +56,21 @@ void fail(Page_Data& d, const std::string& text) {
 
 void state(int control, bool on) { gui::dialog_field_state(control, on ? 1 : 0); }
 
+// The open-file dialog of a page's Browse button, starting in the working
+// directory; the chosen name goes into the page's field.
+bool browse(const char* title, const char* filter, const Page_Data& d, int page, int field) {
+  gui::FileRequest r;
+  r.title = title;
+  r.filter = filter;
+  r.flags = gui::file_change_dir;
+  r.start_name = d.work_dir.empty() ? std::string() : d.work_dir + "/";
+  std::string name;
+  if (!gui::select_file(r, name)) return false;
+  gui::select_dialog(page);
+  gui::dialog_put_string(field, name);
+  return true;
+}
+
 void Data_Files_Page(Page_Action a, Page_Data& d) {
   gui::select_dialog(102);
   switch (a) {
@@ -369,19 +384,7 @@ void Atoms_Page(Page_Action a, Page_Data& d) {
       }
       break;
     }
-    case Page_Action::Button: {
-      gui::FileRequest r;
-      r.title = "Load Atoms File";
-      r.filter = "Fourier Atoms File|*.atm|";
-      r.flags = gui::file_change_dir;
-      r.start_name = d.work_dir.empty() ? std::string() : d.work_dir + "/";
-      std::string name;
-      if (gui::select_file(r, name)) {
-        gui::select_dialog(118);
-        gui::dialog_put_string(1006, name);
-      }
-      break;
-    }
+    case Page_Action::Button: browse("Load Atoms File", "Fourier Atoms File|*.atm|", d, 118, 1006); break;
   }
 }
 
@@ -431,21 +434,12 @@ void Reflections_Page(Page_Action a, Page_Data& d) {
       d.job.columns = columns;
       break;
     }
-    case Page_Action::Button: {
-      gui::FileRequest r;
-      r.title = "Load Reflections File";
-      r.filter = "Fourier Reflections File|*.fou|";
-      r.flags = gui::file_change_dir;
-      r.start_name = d.work_dir.empty() ? std::string() : d.work_dir + "/";
-      std::string name;
-      if (gui::select_file(r, name)) {
-        gui::select_dialog(115);
-        gui::dialog_put_string(1050, name);
+    case Page_Action::Button:
+      if (browse("Load Reflections File", "Fourier Reflections File|*.fou|", d, 115, 1050)) {
         for (int c : column_fields) state(c, true);
         for (int c : limit_fields) state(c, true);
       }
       break;
-    }
     default: break;
   }
 }

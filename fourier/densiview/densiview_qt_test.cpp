@@ -87,10 +87,11 @@ TEST_F(GuiQt, DensiviewShowsTheNaClMapAndItsIsosurface) {
     fourier::Fourier_Job job;
     return fourier::Run_Fourier({args.at(1)}, job);
   };
-  const std::string contour_shot = scratch("_contour.png"), iso_shot = scratch("_iso.png");
+  const std::string contour_shot = scratch("_contour.png"), iso_shot = scratch("_iso.png"),
+                    surface_shot = scratch("_surface.png");
   // The steps, one a timer tick once the previous one has shown.
   int step = 0;
-  bool contour_seen = false, iso_seen = false;
+  bool contour_seen = false, iso_seen = false, surface_seen = false;
   auto* timer = new QTimer();
   QObject::connect(timer, &QTimer::timeout, [&, timer] {
     if (answer_box()) return;
@@ -102,10 +103,17 @@ TEST_F(GuiQt, DensiviewShowsTheNaClMapAndItsIsosurface) {
       case 2:
         pause_serving(300);
         contour_seen = gui_backend().snapshot(0, contour_shot);
-        qt_command(densiview::cmd_isosurface);
+        qt_command(densiview::cmd_atoms);  // off again: Contour 3D is refused with the atoms on
+        qt_command(densiview::cmd_surface);
         break;
       case 3: break;
       case 4:
+        pause_serving(300);
+        surface_seen = gui_backend().snapshot(0, surface_shot);
+        qt_command(densiview::cmd_isosurface);
+        break;
+      case 5: break;
+      case 6:
         pause_serving(300);
         iso_seen = gui_backend().snapshot(0, iso_shot);
         qt_command(densiview::cmd_leave);
@@ -122,16 +130,21 @@ TEST_F(GuiQt, DensiviewShowsTheNaClMapAndItsIsosurface) {
   densiview::Start_Fourier = densiview::Default_Fourier_Starter();
   ASSERT_TRUE(contour_seen);
   ASSERT_TRUE(iso_seen);
-  const Picture_Count contour = count_picture(contour_shot), iso = count_picture(iso_shot);
+  ASSERT_TRUE(surface_seen);
+  const Picture_Count contour = count_picture(contour_shot), iso = count_picture(iso_shot),
+                      surface = count_picture(surface_shot);
   EXPECT_GE(contour.level_colours_seen, 10);  // most of the 20 levels drawn in their own colours
   EXPECT_GT(contour.disc_pixels, 2000);      // Na and Cl discs (15 pixels across), several images
   EXPECT_GT(iso.lit_pixels, 5000);           // the surfaces around the two sites
+  EXPECT_GT(surface.lit_pixels, 20000);      // the 3-D surface's facets
   if (const char* keep = std::getenv("DENSIVIEW_KEEP_SNAPSHOT")) {
     fs::copy_file(contour_shot, std::string(keep) + "_contour.png", fs::copy_options::overwrite_existing);
     fs::copy_file(iso_shot, std::string(keep) + "_iso.png", fs::copy_options::overwrite_existing);
+    fs::copy_file(surface_shot, std::string(keep) + "_surface.png", fs::copy_options::overwrite_existing);
   }
   fs::remove(contour_shot);
   fs::remove(iso_shot);
+  fs::remove(surface_shot);
 }
 
 }  // namespace densiview_qt_test

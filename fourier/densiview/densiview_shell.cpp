@@ -238,6 +238,7 @@ bool Load_Binary_Map(const std::string& file) {
   View.Surf_Azimuth = -90.0f;
   View.Surf_Elevation = 22.5f;
   Graphics.Bonds = Bond_Model{};
+  Graphics.User_Colours_Chosen = false;
   const std::string enl = file.substr(0, file.size() >= 4 ? file.size() - 4 : 0) + ".enl";
   Graphics.Bond_File = file_exists(enl) ? enl : std::string();
   gui::menu_set_enabled(cmd_plot, true);

@@ -316,14 +316,25 @@ void Draw_Atoms_On_Section() {
   }
 }
 
-void Draw_Map() {
-  Map_View& v = View;
+namespace {
+
+// Starts a drawing: the picture (or the hardcopy page when one is begun)
+// cleared in the background colour.  True when it is the page.
+bool begin_picture(const Map_View& v) {
   const bool page = gui::hardcopy_active();
   if (!page) gui::draw_select_bitmap(v.Picture);
   reset_graphics_area();
   gui::palette_set(0, v.Back_Colour);
   gui::palette_set(120, v.Fore_Colour);
   gui::draw_clear(v.Back_Colour);
+  return page;
+}
+
+}  // namespace
+
+void Draw_Map() {
+  Map_View& v = View;
+  const bool page = begin_picture(v);
   Build_Section(Map, v);
   int w = 0, h = 0;
   window_size(w, h);
@@ -385,16 +396,12 @@ void Draw_Map() {
     s.max_colour = gui::palette_colour(216);
     s.lattice_colour = v.Fore_Colour;
     gui::present_surface(pr, s);
+    // The kit's scales are flat: the axes are named under the surface.
     gui::draw_colour_index(120);
-    gui::ScaleOptions so;
-    so.colour = v.Fore_Colour;
-    gui::present_scales(pr, so);
-    gui::Titles ti;
-    ti.x_title = axis_name(ax(2));
-    ti.y_title = axis_name(ax(1));
-    ti.colour = v.Fore_Colour;
-    ti.place = gui::TitlePlace::None;
-    gui::present_titles(pr, ti);
+    gui::draw_text_style(gui::TextJustify::Centre);
+    gui::draw_text(centre, 0.5f - t - 0.06f,
+                   std::string(axis_name(ax(1))) + " across, " + axis_name(ax(2)) + " in depth, density upwards");
+    gui::draw_text_style(gui::TextJustify::Left);
   } else {
     if (v.Draw_Mode == 2)
       draw_filled_contours(grid, nh, nv);
@@ -423,12 +430,7 @@ void Draw_Map() {
 
 void Draw_Isosurface() {
   Map_View& v = View;
-  const bool page = gui::hardcopy_active();
-  if (!page) gui::draw_select_bitmap(v.Picture);
-  reset_graphics_area();
-  gui::palette_set(0, v.Back_Colour);
-  gui::palette_set(120, v.Fore_Colour);
-  gui::draw_clear(v.Back_Colour);
+  const bool page = begin_picture(v);
   const float x2 = v.Box_Hi(1) - v.Box_Lo(1) > Map_Eps ? v.Box_Hi(1) : v.Box_Lo(1) + 1;
   const float y2 = v.Box_Hi(2) - v.Box_Lo(2) > Map_Eps ? v.Box_Hi(2) : v.Box_Lo(2) + 1;
   gui::plot_units(v.Box_Lo(1), v.Box_Lo(2), x2, y2);
@@ -888,23 +890,33 @@ void Define_Plane() {
 void Select_Level_Colours() {
   gui::dialog_load(112);
   Densiview_Settings& s = Graphics.Settings;
+  korv::Vec<int, 20>& Level_Colours = s.User_Colour;  // kept in the settings file
+  if (!Graphics.User_Colours_Chosen) Graphics.User_Colours = Level_Colours;
+  const int old_set = s.Colour_Set;
+  bool swatch_changed = false;
   gui::dialog_put_option(1198, std::clamp(s.Colour_Set, 1, 3));
   for (;;) {
     const int button = gui::dialog_show();
     if (button == 1) {
       int set = s.Colour_Set;
       gui::dialog_get_option(1198, set);
-      if (set != s.Colour_Set && set == 3) Graphics.Settings_Changed = true;
-      s.Colour_Set = set;
+      s.Colour_Set = std::clamp(set, 1, 3);
+      if (s.Colour_Set == 3 && (s.Colour_Set != old_set || swatch_changed)) {
+        Level_Colours = Graphics.User_Colours;
+        Graphics.User_Colours_Chosen = true;
+        Graphics.Settings_Changed = true;
+      }
       Install_Level_Colours();
       break;
     }
     if (button >= 1222 && button <= 1241) {
+      int set = 1;
+      gui::dialog_get_option(1198, set);
       const int k = button - 1221;
-      int rgb = s.User_Colour(k);
-      if (gui::select_colour(rgb, rgb)) {
-        s.User_Colour(k) = rgb;
-        if (s.Colour_Set == 3) Graphics.Settings_Changed = true;
+      int rgb = Graphics.User_Colours(k);
+      if (set == 3 && gui::select_colour(rgb, rgb)) {
+        Graphics.User_Colours(k) = rgb;
+        swatch_changed = true;
       }
       gui::select_dialog(112);
       continue;
@@ -1167,9 +1179,8 @@ bool picture_file(const std::string& ext, std::string& name) {
 
 }  // namespace
 
+// No spooler: the page goes to a PostScript (or, by its name, PDF) file.
 void Print_View() {
-  gui::HardcopyRequest r;
-  r.device = gui::HardcopyDevice::Printer;
   std::string name;
   gui::FileRequest f;
   f.title = "Print the actual view";

@@ -30,6 +30,10 @@ struct Graphics_Context {
   Bond_Model Bonds;
   std::string File_Code;
   std::string Bond_File;  // the .enl read with the isosurface
+  // The user set being edited in the colour-set dialog; the settings' set
+  // (Level_Colours) takes it when it is chosen.
+  korv::Vec<int, 20> User_Colours{};
+  bool User_Colours_Chosen = false;
   bool Unix_Platform = true;
 };
 extern Graphics_Context Graphics;
