@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 
+#include "densiview_binary.h"
 #include "korv_test_files.h"
 
 namespace densiview_session_test {
@@ -103,6 +104,29 @@ TEST(DensiviewSession, NaClMapThroughTheViewCommands) {
   // The limits halve the section along x; initialise restores the cell.
   EXPECT_NEAR(largest_u(s.read("half.asc")), 0.5f, 1e-4f);
   EXPECT_NEAR(largest_u(s.read("whole.asc")), 1.0f, 1e-4f);
+  // The whole-cell layer as text is the map's first layer, point by point;
+  // its origin and face centre hold the Na density of the synthesis.
+  {
+    densiview::Map_Data m;
+    densiview::Map_View v;
+    densiview::Edit_Job j;
+    std::string why;
+    ASSERT_TRUE(densiview::Read_Binary_Map((s.dir.path / "nacl.bin").string(), m, v, j, why)) << why;
+    std::istringstream in(s.read("whole.asc"));
+    std::string line;
+    std::getline(in, line);
+    std::getline(in, line);
+    EXPECT_EQ(line.substr(0, 5), "CELL ");
+    int points = 0;
+    for (float u, w, rho; in >> u >> w >> rho; ++points) {
+      const int i = static_cast<int>(std::lround(u * 32)) + 1, k = static_cast<int>(std::lround(w * 32)) + 1;
+      ASSERT_NEAR(rho, m.Rho_Ext(i, k, 1), 1e-3f * (1.0f + std::fabs(m.Rho_Ext(i, k, 1)))) << u << " " << w;
+      if ((i == 1 && k == 1) || (i == 17 && k == 17)) {
+        EXPECT_NEAR(rho, nacl_density_at_origin(), 1e-3);
+      }
+    }
+    EXPECT_EQ(points, 33 * 33);
+  }
   // The pointer on the origin reads the Na peak (the pixel lies within
   // 0.001 of the cell of it, where the density is down by a few percent).
   const std::string readout = "X:  0.000   Y:  0.000   Z:  0.000   Density:";
