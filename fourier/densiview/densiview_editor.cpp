@@ -209,11 +209,16 @@ void Space_Group_Page(Page_Action a, Page_Data& d, int field = 0) {
       int kind = 1, option = 0;
       gui::dialog_get_option(1021, kind);
       std::string symbol;
-      if (!trim(typed).empty() && find_setting(typed) == 0) {
-        // A symbol of no tabulated setting: taken when the group can be built from it.
+      if (!trim(typed).empty()) {
+        // A typed symbol, as typed: a tabulated setting (blanks and case
+        // aside) or any symbol the group can be built from.
         korv::Space_Group_Type g;
-        korv::Set_SpaceGroup(trim(typed), g);
-        if (!korv::Symm_Error_Flag) symbol = trim(typed);
+        if (find_setting(typed) > 0) {
+          symbol = trim(typed);
+        } else {
+          korv::Set_SpaceGroup(trim(typed), g);
+          if (!korv::Symm_Error_Flag) symbol = trim(typed);
+        }
       } else if (kind == 1) {
         int n = 0;
         if (gui::dialog_get_integer(1020, n))
@@ -223,8 +228,6 @@ void Space_Group_Page(Page_Action a, Page_Data& d, int field = 0) {
         gui::dialog_get_option(1017, option);
         if (option > 0) symbol = trim(korv::Spgr_Info(option).HM);
       }
-      if (symbol.empty() && !trim(typed).empty() && find_setting(typed) > 0)
-        symbol = trim(korv::Spgr_Info(find_setting(typed)).HM);
       if (symbol.empty()) {
         fail(d, "The SpaceGroup Information is undefined");
         return;
@@ -421,7 +424,12 @@ void Reflections_Page(Page_Action a, Page_Data& d) {
       float limits[3] = {};
       korv::Vec<int, 9> columns{};
       bool ok = true;
-      for (int i = 0; i < 3; ++i) ok = gui::dialog_get_real(limit_fields[i], limits[i]) && ok;
+      // Limits left blank (their fields are off until Browse) mean none: 0.
+      for (int i = 0; i < 3; ++i) {
+        std::string text;
+        gui::dialog_get_string(limit_fields[i], text);
+        if (!trim(text).empty()) ok = gui::dialog_get_real(limit_fields[i], limits[i]) && ok;
+      }
       for (int i = 0; i < 9; ++i) ok = gui::dialog_get_integer(column_fields[i], columns(i + 1)) && ok;
       if (!ok) {
         fail(d, "Some fields are undefined on Reflections Information");

@@ -187,6 +187,35 @@ TEST(DensiviewSession, NewWithUntouchedPagesIsRefused) {
   EXPECT_FALSE(s.exists("nacl.bin"));
 }
 
+// The editor on a map opened directly: a refused OK changes nothing of the
+// job (the title typed before it included); New takes a cell beyond 200 Å
+// and a symbol of no tabulated spelling, kept as typed.
+TEST(DensiviewSession, EditorReadsIntoAScratchJob) {
+  Session_Dir s;
+  const std::string fourier = (fs::path(DENSIVIEW_EXE).parent_path() / "fourier").string();
+  ASSERT_EQ(std::system(("cd '" + s.dir.path.string() + "' && '" + fourier + "' nacl.inp > /dev/null").c_str()), 0);
+  const std::string script =
+      "menu 40033\n"
+      "menu 40013\nset 1147 changed title\nset 1008 abc\nbutton 1\nanswer ok\nbutton 2\n"
+      "menu 40010\nbutton 1\nmenu 40027\nfile kept.inp\n"
+      "menu 40025\nset 1028 mono\nset 1008 250\nset 1009 6\nset 1010 7\nset 1011 90\nset 1012 100\nset 1013 90\n"
+      "set 1024 P 1 21/n 1\nset 1014 0\nset 1015 1\nset 1050 mono.fou\nbutton 1\nfile mono.inp\n"
+      "menu 40025\nset 1028 bad\nset 1008 5\nset 1009 5\nset 1010 5\nset 1011 90\nset 1012 90\nset 1013 90\n"
+      "set 1024 Q 9 9\nset 1014 0\nset 1015 1\nset 1050 bad.fou\nbutton 1\nanswer ok\nbutton 2\n"
+      "menu 40024\nanswer no\n";
+  ASSERT_EQ(s.run(script, "nacl.bin"), 0) << s.read("out.txt");
+  const std::string log = s.read("log.txt");
+  EXPECT_NE(at(log, "Some fields are undefined on Cell parameters"), std::string::npos) << log;
+  const std::string kept = s.read("kept.inp");
+  EXPECT_NE(kept.find(" Title  nacl point-atom fourier map\n"), std::string::npos) << kept;
+  EXPECT_NE(kept.find(" Cell   5.6400  5.6400  5.6400"), std::string::npos) << kept;
+  const std::string mono = s.read("mono.inp");
+  EXPECT_NE(mono.find(" Cell 250.0000  6.0000  7.0000   90.00  100.00   90.00\n"), std::string::npos) << mono;
+  EXPECT_NE(mono.find(" Spgr P 1 21/n 1\n"), std::string::npos) << mono;
+  EXPECT_NE(at(log, "The SpaceGroup Information is undefined"), std::string::npos);
+  EXPECT_FALSE(s.exists("bad.inp"));
+}
+
 TEST(DensiviewSession, FailedRunShowsNoStaleMap) {
   Session_Dir s;
   // An earlier map beside a job whose reflection file is missing.
