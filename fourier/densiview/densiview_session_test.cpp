@@ -216,6 +216,32 @@ TEST(DensiviewSession, EditorReadsIntoAScratchJob) {
   EXPECT_FALSE(s.exists("bad.inp"));
 }
 
+// Open by the file dialog: the kind by the three letters after the first
+// "." in any case; a control file enables the run, and Output Fourier shows
+// the listing of the last run.
+TEST(DensiviewSession, OpenTakesTheKindFromTheName) {
+  Session_Dir s;
+  const std::string fourier = (fs::path(DENSIVIEW_EXE).parent_path() / "fourier").string();
+  ASSERT_EQ(std::system(("cd '" + s.dir.path.string() + "' && '" + fourier + "' nacl.inp > /dev/null").c_str()), 0);
+  fs::copy_file(s.dir.path / "nacl.bin", s.dir.path / "NACL.BIN");
+  fs::copy_file(s.dir.path / "nacl.bin", s.dir.path / "x.y.bin");
+  const std::string script =
+      "menu 40026\nfile NACL.BIN\nmenu 40033\n"
+      "menu 40026\nfile x.y.bin\nanswer ok\n"
+      "menu 40026\nanswer cancel\n"
+      "menu 40026\nfile nacl.inp\nmenu 40008\n"
+      "menu 40024\n";
+  ASSERT_EQ(s.run(script, ""), 0) << s.read("out.txt");
+  const std::string log = s.read("log.txt");
+  const size_t map = at(log, "toolbar @0 slot 1 id=30102");
+  ASSERT_NE(map, std::string::npos) << log;
+  const size_t unknown = at(log, "Input file type is unknown", map);
+  ASSERT_NE(unknown, std::string::npos) << log;
+  EXPECT_EQ(at(log, "toolbar @0 slot 1 id=30102", unknown), std::string::npos);  // the control file shows no map
+  EXPECT_NE(at(log, "status 0 part 2 \"File: nacl.inp\"", unknown), std::string::npos);
+  EXPECT_NE(at(log, "\"View of calculations\"", unknown), std::string::npos) << log.substr(unknown);
+}
+
 TEST(DensiviewSession, FailedRunShowsNoStaleMap) {
   Session_Dir s;
   // An earlier map beside a job whose reflection file is missing.
