@@ -1,7 +1,7 @@
 // The front end on the Qt backend (a virtual X server, or Qt's off-screen
 // platform) with the bundled NaCl job: fourier runs in process, the map
-// comes up in Contour 2D; with the atoms on, the picture must show the
-// level colours of Set #1 and the atom discs; the isosurface must not be
+// comes up in Contour 2D; with the atoms and the legend on, the picture
+// must show the level colours of Set #1 and the atom discs; the isosurface must not be
 // blank.  The pictures are kept for a look when DENSIVIEW_KEEP_SNAPSHOT
 // names a prefix.
 #include <gtest/gtest.h>
@@ -99,7 +99,7 @@ TEST_F(GuiQt, DensiviewShowsTheNaClMapAndItsIsosurface) {
     if (bar == nullptr || bar->id != 30102) return;
     switch (step++) {
       case 0: qt_command(densiview::cmd_atoms); break;  // its box asks for peaks: No
-      case 1: break;
+      case 1: qt_command(densiview::cmd_legends); break;
       case 2:
         pause_serving(300);
         contour_seen = gui_backend().snapshot(0, contour_shot);
