@@ -83,7 +83,7 @@ TEST(DensiviewSession, NaClMapThroughTheViewCommands) {
       "menu 40076\ndown 1 400 300\nmove 500 300\nup 1 500 300\nmenu 40076\n"
       "menu 40072\nmenu 40033\n"
       "menu 40010\nset 1147 NaCl edited\nbutton 1\n"
-      "menu 40024\nanswer no\nanswer no\n";
+      "menu 40024\nanswer no\nanswer yes\n";
   ASSERT_EQ(s.run(script, "nacl.inp"), 0) << s.read("out.txt");
   const std::string log = s.read("log.txt");
   // fourier ran and its map is shown on the first layer along c.
@@ -169,7 +169,16 @@ TEST(DensiviewSession, NaClMapThroughTheViewCommands) {
   ASSERT_NE(q1, std::string::npos);
   EXPECT_NE(at(log, "Do you want to save the present settings?", q1), std::string::npos);
   EXPECT_TRUE(s.exists(".densiview_dir"));
-  EXPECT_FALSE(s.exists(".pvs/densiview.set"));  // answered No
+  // The settings (answered Yes): level 3 dashed (line type 3), 2 wide.
+  const std::string set = s.read(".pvs/densiview.set");
+  const size_t levels = set.find("!---- Levels ----!\n");
+  ASSERT_NE(levels, std::string::npos) << set;
+  std::istringstream in(set.substr(levels));
+  std::string line;
+  for (int i = 0; i < 5; ++i) std::getline(in, line);  // header, colour set, levels 1 .. 3
+  EXPECT_EQ(line, "    3    2") << set;
+  // The job was not saved (answered No): the control file is the example's.
+  EXPECT_EQ(s.read("nacl.inp"), korv::test::read_file((fs::path(DENSIVIEW_EXAMPLES) / "nacl.inp").string()));
 }
 
 TEST(DensiviewSession, NewWithUntouchedPagesIsRefused) {

@@ -451,8 +451,12 @@ namespace {
 
 void exit_sequence() {
   if (Shell.Job_Modified && yes("Do you want to save the last modifications?")) Save_Fourier_Input();
-  if (Graphics.Settings_Changed && yes("Do you want to save the present settings?") && !Shell.Home.empty())
-    Write_Settings_File(Settings_Path(Shell.Home), Graphics.Settings);
+  if (Graphics.Settings_Changed && yes("Do you want to save the present settings?") && !Shell.Home.empty()) {
+    Graphics.Settings.Background = View.Back_Colour;
+    Graphics.Settings.Foreground = View.Fore_Colour;
+    if (!Write_Settings_File(Settings_Path(Shell.Home), Graphics.Settings))
+      error_box("The settings file " + Settings_Path(Shell.Home) + " cannot be written");
+  }
   if (!Shell.Home.empty()) Write_Last_Directory(Shell.Home, os::current_directory());
 }
 
