@@ -9,9 +9,12 @@
 #include <QImage>
 #include <QTimer>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
+#include <vector>
 #include <set>
 #include <string>
 
@@ -76,58 +79,73 @@ Picture_Count count_picture(const std::string& path) {
   return c;
 }
 
-TEST_F(GuiQt, DensiviewShowsTheNaClMapAndItsIsosurface) {
-  const fs::path dir = fs::current_path() / "densiview_qt";
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  for (const char* f : {"nacl.inp", "nacl.fou"}) fs::copy_file(fs::path(DENSIVIEW_EXAMPLES) / f, dir / f);
+// Runs the program in dir on arg with fourier in process; once the graphics
+// window is up, one step a timer tick (a tick that answers a box is no step).
+void run_steps(const fs::path& dir, const std::string& arg, const std::vector<std::function<void()>>& steps) {
   const std::string home = korv::os::current_directory();
   ASSERT_TRUE(korv::os::change_directory(dir.string()));
   densiview::Start_Fourier = [](const std::vector<std::string>& args, std::string&) {
     fourier::Fourier_Job job;
     return fourier::Run_Fourier({args.at(1)}, job);
   };
-  const std::string contour_shot = scratch("_contour.png"), iso_shot = scratch("_iso.png"),
-                    surface_shot = scratch("_surface.png");
-  // The steps, one a timer tick once the previous one has shown.
-  int step = 0;
-  bool contour_seen = false, iso_seen = false, surface_seen = false;
+  size_t step = 0;
   auto* timer = new QTimer();
   QObject::connect(timer, &QTimer::timeout, [&, timer] {
     if (answer_box()) return;
     const Toolbar* bar = find_toolbar(0, 1);
     if (bar == nullptr || bar->id != 30102) return;
-    switch (step++) {
-      case 0: qt_command(densiview::cmd_atoms); break;  // its box asks for peaks: No
-      case 1: qt_command(densiview::cmd_legends); break;
-      case 2:
-        pause_serving(300);
-        contour_seen = gui_backend().snapshot(0, contour_shot);
-        qt_command(densiview::cmd_atoms);  // off again: Contour 3D is refused with the atoms on
-        qt_command(densiview::cmd_surface);
-        break;
-      case 3: break;
-      case 4:
-        pause_serving(300);
-        surface_seen = gui_backend().snapshot(0, surface_shot);
-        qt_command(densiview::cmd_isosurface);
-        break;
-      case 5: break;
-      case 6:
-        pause_serving(300);
-        iso_seen = gui_backend().snapshot(0, iso_shot);
-        qt_command(densiview::cmd_leave);
-        qt_command(densiview::cmd_quit);
-        timer->stop();
-        timer->deleteLater();
-        break;
-      default: break;
+    if (step < steps.size()) {
+      steps[step++]();
+      return;
     }
+    qt_command(densiview::cmd_leave);
+    qt_command(densiview::cmd_quit);
+    timer->stop();
+    timer->deleteLater();
   });
   timer->start(150);
-  EXPECT_EQ(densiview::Densiview_Main({"nacl.inp"}, DENSIVIEW_RESOURCES), 0);
+  EXPECT_EQ(densiview::Densiview_Main({arg}, DENSIVIEW_RESOURCES), 0);
   korv::os::change_directory(home);
   densiview::Start_Fourier = densiview::Default_Fourier_Starter();
+}
+
+fs::path job_folder(const char* name, const fs::path& from, std::initializer_list<const char*> files) {
+  const fs::path dir = fs::current_path() / name;
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  for (const char* f : files) fs::copy_file(from / f, dir / f);
+  return dir;
+}
+
+void keep(const std::string& shot, const std::string& suffix) {
+  if (const char* prefix = std::getenv("DENSIVIEW_KEEP_SNAPSHOT"))
+    fs::copy_file(shot, std::string(prefix) + suffix, fs::copy_options::overwrite_existing);
+  fs::remove(shot);
+}
+
+TEST_F(GuiQt, DensiviewShowsTheNaClMapAndItsIsosurface) {
+  const fs::path dir = job_folder("densiview_qt", DENSIVIEW_EXAMPLES, {"nacl.inp", "nacl.fou"});
+  const std::string contour_shot = scratch("_contour.png"), iso_shot = scratch("_iso.png"),
+                    surface_shot = scratch("_surface.png");
+  bool contour_seen = false, iso_seen = false, surface_seen = false;
+  const auto shoot = [](const std::string& path, bool& seen) {
+    pause_serving(300);
+    seen = gui_backend().snapshot(0, path);
+  };
+  run_steps(dir, "nacl.inp",
+            {[] { qt_command(densiview::cmd_atoms); },  // its box asks for peaks: No
+             [] { qt_command(densiview::cmd_legends); }, [] {},
+             [&] {
+               shoot(contour_shot, contour_seen);
+               qt_command(densiview::cmd_atoms);  // off again: Contour 3D is refused with the atoms on
+               qt_command(densiview::cmd_surface);
+             },
+             [] {},
+             [&] {
+               shoot(surface_shot, surface_seen);
+               qt_command(densiview::cmd_isosurface);
+             },
+             [] {}, [&] { shoot(iso_shot, iso_seen); }});
   ASSERT_TRUE(contour_seen);
   ASSERT_TRUE(iso_seen);
   ASSERT_TRUE(surface_seen);
@@ -137,15 +155,40 @@ TEST_F(GuiQt, DensiviewShowsTheNaClMapAndItsIsosurface) {
   EXPECT_GT(contour.disc_pixels, 2000);      // Na and Cl discs (15 pixels across), several images
   EXPECT_GT(iso.lit_pixels, 5000);           // the surfaces around the two sites
   EXPECT_GT(surface.lit_pixels, 20000);      // the 3-D surface's facets
-  if (const char* keep = std::getenv("DENSIVIEW_KEEP_SNAPSHOT")) {
-    fs::copy_file(contour_shot, std::string(keep) + "_contour.png", fs::copy_options::overwrite_existing);
-    fs::copy_file(iso_shot, std::string(keep) + "_iso.png", fs::copy_options::overwrite_existing);
-    fs::copy_file(surface_shot, std::string(keep) + "_surface.png", fs::copy_options::overwrite_existing);
-  }
-  fs::remove(contour_shot);
-  fs::remove(iso_shot);
-  fs::remove(surface_shot);
+  keep(contour_shot, "_contour.png");
+  keep(iso_shot, "_iso.png");
+  keep(surface_shot, "_surface.png");
 }
 
+// A monoclinic map seen along b: the section is a parallelogram (beta =
+// 110 degrees between c across and a upwards); the corners of its box
+// outside it are masked in the background colour.
+TEST_F(GuiQt, DensiviewMasksTheObliqueSection) {
+  const fs::path dir = job_folder("densiview_mono_qt", DENSIVIEW_TESTDATA, {"mono.inp", "mono.fou"});
+  const std::string shot = scratch("_oblique.png");
+  bool seen = false;
+  korv::Mat<float, 2, 4> corner{};
+  korv::Vec<float, 2> lo{}, hi{};
+  run_steps(dir, "mono.inp",
+            {[] { qt_command(densiview::cmd_direction); }, [] { qt_command(densiview::cmd_direction); }, [] {},
+             [&] {
+               pause_serving(300);
+               seen = gui_backend().snapshot(0, shot);
+               corner = densiview::View.Corner;
+               lo = densiview::View.Box_Lo;
+               hi = densiview::View.Box_Hi;
+             }});
+  ASSERT_TRUE(seen);
+  EXPECT_TRUE(densiview::View.Resampled);
+  // The corners: sides a = 5 Å (corner 1 to 2, up) and c = 7 Å (1 to 4,
+  // across) at the cell angle beta = 110 degrees.
+  const float ux = corner(1, 2) - corner(1, 1), uy = corner(2, 2) - corner(2, 1);
+  const float wx = corner(1, 4) - corner(1, 1), wy = corner(2, 4) - corner(2, 1);
+  EXPECT_NEAR(std::hypot(ux, uy), 5.0f, 1e-3f);
+  EXPECT_NEAR(std::hypot(wx, wy), 7.0f, 1e-3f);
+  EXPECT_NEAR(std::acos((ux * wx + uy * wy) / 35.0f) * 180.0f / 3.14159265f, 110.0f, 0.01f);
+  EXPECT_LT(lo(1), hi(1));
+  keep(shot, "_oblique.png");
+}
 }  // namespace densiview_qt_test
 }  // namespace korv::gui
