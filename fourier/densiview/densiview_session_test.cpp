@@ -251,6 +251,30 @@ TEST(DensiviewSession, OpenTakesTheKindFromTheName) {
   EXPECT_NE(at(log, "\"View of calculations\"", unknown), std::string::npos) << log.substr(unknown);
 }
 
+// A MAP-format map becomes the .bin beside it, but only after asking when
+// that file exists.
+TEST(DensiviewSession, MapConversionAsksBeforeReplacing) {
+  Session_Dir s;
+  std::string values;
+  for (int n = 1; n <= 4 * 3 * 2; ++n) values += std::to_string(n) + ".0 ";
+  korv::test::write_file((s.dir.path / "bvs.map").string(),
+                         "BVS Map Calculations\nNaCl test map\nCELL 5.64 5.64 5.64 90 90 90\nSPGR F m -3 m\n"
+                         "Atom Na1 Na 0 0 0 0.5 1\n"
+                         "! Grid values: ndimx,ndimy,ndimz [0,ndimx-1] [0,ndimy-1] [0,ndimz-1]\n"
+                         "   GRID   4   3   2   0   3   0   2   0   1\nDENSITY_MAP\n" + values + "\n");
+  korv::test::write_file((s.dir.path / "bvs.bin").string(), "an old map");
+  ASSERT_EQ(s.run("answer no\nmenu 40026\nfile bvs.map\nanswer yes\nmenu 40033\nmenu 40024\n", "bvs.map"), 0)
+      << s.read("out.txt");
+  const std::string log = s.read("log.txt");
+  const size_t first = at(log, "The file bvs.bin exists. Do you want to replace it?");
+  ASSERT_NE(first, std::string::npos) << log;
+  const size_t second = at(log, "The file bvs.bin exists. Do you want to replace it?", first + 1);
+  ASSERT_NE(second, std::string::npos) << log;
+  EXPECT_EQ(at(log.substr(0, second), "id=30102"), std::string::npos);  // No: nothing shown
+  EXPECT_NE(at(log, "id=30102", second), std::string::npos);            // Yes: the map
+  EXPECT_NE(s.read("bvs.bin"), "an old map");
+}
+
 TEST(DensiviewSession, FailedRunShowsNoStaleMap) {
   Session_Dir s;
   // An earlier map beside a job whose reflection file is missing.

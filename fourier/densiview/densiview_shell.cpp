@@ -100,7 +100,18 @@ std::string Fourier_Program() {
   std::error_code ec;
   const fs::path beside = fs::path(os::executable_directory()) / "fourier";
   if (fs::is_regular_file(beside, ec)) return beside.string();
-  return "fourier";
+  // On PATH, by its absolute folders only: never the working directory.
+  const char* path = std::getenv("PATH");
+  std::string rest = path != nullptr ? path : "";
+  for (size_t start = 0; start <= rest.size();) {
+    const size_t colon = std::min(rest.find(':', start), rest.size());
+    const std::string folder = rest.substr(start, colon - start);
+    start = colon + 1;
+    if (folder.empty() || folder[0] != '/') continue;
+    const fs::path there = fs::path(folder) / "fourier";
+    if (fs::is_regular_file(there, ec)) return there.string();
+  }
+  return "fourier";  // not found: the start fails and says so
 }
 
 void Init_Shell_State() {
