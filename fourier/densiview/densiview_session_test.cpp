@@ -275,6 +275,25 @@ TEST(DensiviewSession, MapConversionAsksBeforeReplacing) {
   EXPECT_NE(s.read("bvs.bin"), "an old map");
 }
 
+// A copy of the program with no fourier beside it and none on PATH: a box
+// names the program, nothing else is started.
+TEST(DensiviewSession, MissingFourierIsNamed) {
+  Session_Dir s;
+  const fs::path alone = s.dir.path / "alone";
+  fs::create_directories(alone);
+  fs::copy_file(DENSIVIEW_EXE, alone / "densiview");
+  fs::copy_file(fs::path(DENSIVIEW_EXE).parent_path() / "densiview.rc", alone / "densiview.rc");
+  korv::test::write_file((s.dir.path / "script.txt").string(), "answer ok\nmenu 40024\n");
+  const std::string line = "cd '" + s.dir.path.string() + "' && PATH=/nonexistent HOME='" + s.dir.path.string() +
+                           "' '" + (alone / "densiview").string() + "' --record script.txt log.txt nacl.inp > out.txt 2>&1";
+  ASSERT_EQ(std::system(line.c_str()), 0) << s.read("out.txt");
+  const std::string log = s.read("log.txt");
+  EXPECT_NE(at(log, "the program fourier could not be started (it is neither beside densiview nor on PATH)"),
+            std::string::npos)
+      << log;
+  EXPECT_FALSE(s.exists("nacl.bin"));
+}
+
 TEST(DensiviewSession, FailedRunShowsNoStaleMap) {
   Session_Dir s;
   // An earlier map beside a job whose reflection file is missing.

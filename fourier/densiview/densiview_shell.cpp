@@ -390,9 +390,9 @@ void Run_Fourier() {
   gui::set_status_text(0, 1, "Fourier Program is running...");
   const bool dialog = gui::dialog_load(107);
   if (dialog) gui::dialog_show(gui::ShowMode::Modeless);
-  std::string reason;
+  std::string reason = "it is neither beside densiview nor on PATH";
   const std::string program = Fourier_Program();
-  const int status = Start_Fourier({program, control}, reason);
+  const int status = program.find('/') == std::string::npos ? -1 : Start_Fourier({program, control}, reason);
   if (dialog) gui::dialog_unload(107);
   gui::set_status_text(0, 1, "");
   gui::set_status_text(0, 2, "File: " + control);

@@ -19,7 +19,8 @@ namespace densiview {
 using Fourier_Starter = std::function<int(const std::vector<std::string>& args, std::string& reason)>;
 extern Fourier_Starter Start_Fourier;
 Fourier_Starter Default_Fourier_Starter();
-// fourier beside this executable, else the bare name (found on PATH).
+// fourier beside this executable, else in an absolute folder of PATH; the
+// bare name when it is in neither (it is then not started).
 std::string Fourier_Program();
 
 struct Shell_State {
