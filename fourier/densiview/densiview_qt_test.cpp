@@ -30,6 +30,18 @@ namespace densiview_qt_test {
 
 namespace fs = std::filesystem;
 
+void qt_mouse(MessageKind kind, int button, float gx, float gy) {
+  Message m;
+  m.kind = kind;
+  m.value1 = button;
+  m.gx = gx;
+  m.gy = gy;
+  const WindowRecord* w = find_window(0);  // the pixel, y down, of the same point
+  m.x = static_cast<int>(gx * static_cast<float>(w->width));
+  m.y = static_cast<int>((1.0f - gy) * static_cast<float>(w->height));
+  post_message(m);
+}
+
 void qt_command(int command) {
   Message m;
   m.kind = MessageKind::Command;
@@ -144,6 +156,13 @@ TEST_F(GuiQt, DensiviewShowsTheNaClMapAndItsIsosurface) {
              [&] {
                shoot(surface_shot, surface_seen);
                qt_command(densiview::cmd_isosurface);
+             },
+             [] {},
+             [] {  // a drag over half the width and 0.4 of the height: 22.5 and 18 degrees
+               qt_mouse(MessageKind::MouseDown, 1, 0.25f, 0.3f);
+               for (int i = 1; i <= 10; ++i)
+                 qt_mouse(MessageKind::MouseMove, 0, 0.25f + 0.05f * static_cast<float>(i), 0.3f + 0.04f * static_cast<float>(i));
+               qt_mouse(MessageKind::MouseUp, 1, 0.75f, 0.7f);
              },
              [] {}, [&] { shoot(iso_shot, iso_seen); }});
   ASSERT_TRUE(contour_seen);

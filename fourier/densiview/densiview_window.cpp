@@ -43,6 +43,11 @@ std::vector<gui::ContourSegment> segments;
 gui::ContourPolygons bands;
 std::vector<float> px, py, transposed;
 korv::Array1<int> mesh_counts;
+struct Mesh_Group {
+  float z;
+  int first;
+};
+std::vector<Mesh_Group> groups;
 
 bool leave_requested = false;
 
@@ -470,12 +475,24 @@ void Draw_Isosurface() {
     }
     gui::plot_polygon(std::span<const float>(x, static_cast<size_t>(count)), std::span<const float>(y, static_cast<size_t>(count)));
   };
+  // The groups, farthest (lowest z) first, so that nearer ones cover them.
+  groups.clear();
   for (int d = 1; d <= v.N_Mesh;) {
-    gui::draw_colour_index(Depth_Colour(v.Mesh(3, d), z_lo, z_hi));
     const int code = static_cast<int>(std::lround(v.Mesh(4, d)));
     const int need = code == 1 ? 3 : code == 2 ? 4 : code == 3 ? 7 : code == 4 ? 10 : code == 5 ? 4 : code == 6 ? 7 : 1;
     if (d + need - 1 > v.N_Mesh) break;
-    switch (code) {
+    if (need > 1) {
+      float z = 0;
+      for (int i = 0; i < need; ++i) z += v.Mesh(3, d + i);
+      groups.push_back({z / static_cast<float>(need), d});
+    }
+    d += need;
+  }
+  std::sort(groups.begin(), groups.end(), [](const Mesh_Group& a, const Mesh_Group& b) { return a.z < b.z; });
+  for (const Mesh_Group& g : groups) {
+    const int d = g.first;
+    gui::draw_colour_index(Depth_Colour(v.Mesh(3, d), z_lo, z_hi));
+    switch (static_cast<int>(std::lround(v.Mesh(4, d)))) {
       case 1: polygon(d, 3); break;
       case 2: polygon(d, 4); break;
       case 3: polygon(d, 3); polygon(d + 3, 4); break;
@@ -491,7 +508,6 @@ void Draw_Isosurface() {
         break;
       default: break;
     }
-    d += need;
   }
   gui::draw_fill(gui::FillMode::Outline);
   gui::draw_colour_index(120);
