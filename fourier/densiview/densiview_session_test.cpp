@@ -76,6 +76,7 @@ TEST(DensiviewSession, NaClMapThroughTheViewCommands) {
       "menu 40043\nfile whole.asc\n"
       "menu 40030\nmove " + std::to_string(ox) + " " + std::to_string(oy) + "\nmenu 40030\n"
       "menu 40047\nbutton 1244\nset 1246 3\nset 1245 2\nselect 1247 3\nbutton 1\nbutton 2\nbutton 1\n"
+      "menu 40047\nselect 1179 2\nset 1089 1\nset 1090 3\nbutton 1\nmenu 40047\nbutton 2\n"
       "menu 40038\nset 1095 0 0 0\nset 1096 0.5 0 0\nset 1097 1 0 0\nbutton 1\nanswer ok\n"
       "menu 40038\nset 1095 0 0 0\nset 1096 1 0 0\nset 1097 0 1 1\nbutton 1\n"
       "menu 40042\nfile view.eps\n"
@@ -134,8 +135,20 @@ TEST(DensiviewSession, NaClMapThroughTheViewCommands) {
   ASSERT_NE(r, std::string::npos) << log.substr(at(log, "<< move"), 300);
   const double density = std::atof(log.c_str() + r + readout.size());
   EXPECT_NEAR(density, nacl_density_at_origin(), 0.03 * nacl_density_at_origin());
-  // The style dialog inside the levels dialog.
-  EXPECT_NE(at(log, "dialog 2 id=117"), std::string::npos);
+  // The levels dialog after the load: the map's extremes (the largest is the
+  // Cl site's (F000 + sum F)/V = 523.594) and a twentieth of their span; the
+  // style dialog inside it.
+  const size_t levels = at(log, "dialog 1 id=114");
+  ASSERT_NE(levels, std::string::npos);
+  EXPECT_NE(at(log, "real 1090 \"Maximum:\" = \"523.5941\"", levels), std::string::npos);
+  EXPECT_NE(at(log, "real 1183 \"Increment:\" = \"30.7342\"", levels), std::string::npos);  // (523.5941 + 91.0891)/20
+  EXPECT_NE(at(log, "dialog 2 id=117", levels), std::string::npos);
+  // Sigma levels 1 .. 3 are shown as typed when the dialog comes again.
+  const size_t again = at(log, "dialog 1 id=114", at(log, "<< set 1090 3"));
+  ASSERT_NE(again, std::string::npos);
+  EXPECT_NE(at(log, "radio 1179 \"\" items \"Density Values\"|\"Sigma Values\" = 2", again), std::string::npos);
+  EXPECT_NE(at(log, "real 1089 \"Minimum:\" = \"1.0000\"", again), std::string::npos);
+  EXPECT_NE(at(log, "real 1090 \"Maximum:\" = \"3.0000\"", again), std::string::npos);
   // Collinear points are refused; the next plane is shown with its equation.
   const size_t refused = at(log, "The points aren");
   ASSERT_NE(refused, std::string::npos);
@@ -171,9 +184,9 @@ TEST(DensiviewSession, NaClMapThroughTheViewCommands) {
   EXPECT_TRUE(s.exists(".densiview_dir"));
   // The settings (answered Yes): level 3 dashed (line type 3), 2 wide.
   const std::string set = s.read(".pvs/densiview.set");
-  const size_t levels = set.find("!---- Levels ----!\n");
-  ASSERT_NE(levels, std::string::npos) << set;
-  std::istringstream in(set.substr(levels));
+  const size_t level_lines = set.find("!---- Levels ----!\n");
+  ASSERT_NE(level_lines, std::string::npos) << set;
+  std::istringstream in(set.substr(level_lines));
   std::string line;
   for (int i = 0; i < 5; ++i) std::getline(in, line);  // header, colour set, levels 1 .. 3
   EXPECT_EQ(line, "    3    2") << set;
