@@ -4,6 +4,7 @@
 // runs on the GUI kit's recording backend with SCRIPT and writes its log to
 // LOG.  The resources (densiview.rc) are read beside the program.
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -22,7 +23,7 @@ int main(int argc, char** argv) {
                 "Edits a fourier control file, runs fourier on it and draws the density map.\n");
     return 0;
   }
-  const gui::ProgramStart start = gui::program_start("densiview", "densiview [--record SCRIPT LOG] [FILE]", args,
+  gui::ProgramStart start = gui::program_start("densiview", "densiview [--record SCRIPT LOG] [FILE]", args,
 #ifdef KORV_GUI_HAVE_QT
                                                        gui::qt_backend
 #else
@@ -30,6 +31,8 @@ int main(int argc, char** argv) {
 #endif
   );
   if (start.status >= 0) return start.status;
+  // The program changes into the folder of the file it opens: the log stays where it was asked for.
+  if (!start.log.empty()) start.log = std::filesystem::absolute(start.log).string();
   return gui::program_finish("densiview", start,
                              densiview::Densiview_Main(start.args, gui::beside_program("densiview.rc", argv[0])));
 }
