@@ -559,15 +559,17 @@ void Input_Data_Dialog(int page_number) {
   for (int p : page_order) page(p, page_number == 0 ? Page_Action::Init : Page_Action::Write, d);
   gui::select_dialog(main_dialog);
   gui::dialog_put_string(title_field, page_number == 0 ? std::string() : d.job.title);
-  if (page_number > 0) gui::dialog_tab_on_top(tab_control, page_number);
+  for (int i = 0; i < 8; ++i)  // the tab counts its pages from 1
+    if (page_order[i] == page_number) gui::dialog_tab_on_top(tab_control, i + 1);
   gui::enable_message(gui::MessageKind::FieldChanged, true);
   gui::dialog_show(gui::ShowMode::SemiModeless);
   bool done = false;
   while (!done) {
     const gui::Message m = gui::wait_message();
-    int on_top = 102;
+    int position = 1;
     gui::select_dialog(main_dialog);
-    gui::dialog_tab_get(tab_control, on_top);
+    gui::dialog_tab_get(tab_control, position);
+    const int on_top = page_order[std::clamp(position, 1, 8) - 1];
     switch (m.kind) {
       case gui::MessageKind::FieldChanged:
         page(on_top, Page_Action::Modify, d, m.value1);

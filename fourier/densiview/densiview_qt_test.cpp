@@ -93,7 +93,25 @@ Picture_Count count_picture(const std::string& path) {
 
 // Runs the program in dir on arg with fourier in process; once the graphics
 // window is up, one step a timer tick (a tick that answers a box is no step).
+// The settings and the directory file go to a scratch home, not the user's.
+struct Scratch_Home {
+  std::string old;
+  bool had = false;
+  explicit Scratch_Home(const fs::path& dir) {
+    if (const char* h = std::getenv("HOME")) {
+      old = h;
+      had = true;
+    }
+    setenv("HOME", dir.string().c_str(), 1);
+  }
+  ~Scratch_Home() {
+    if (had) setenv("HOME", old.c_str(), 1);
+    else unsetenv("HOME");
+  }
+};
+
 void run_steps(const fs::path& dir, const std::string& arg, const std::vector<std::function<void()>>& steps) {
+  const Scratch_Home scratch_home(dir);
   const std::string home = korv::os::current_directory();
   ASSERT_TRUE(korv::os::change_directory(dir.string()));
   densiview::Start_Fourier = [](const std::vector<std::string>& args, std::string&) {
@@ -209,5 +227,53 @@ TEST_F(GuiQt, DensiviewMasksTheObliqueSection) {
   EXPECT_LT(lo(1), hi(1));
   keep(shot, "_oblique.png");
 }
+// New opens the input-data dialog with its eight pages; its fullest page
+// must show its labels and fields.
+TEST_F(GuiQt, DensiviewInputDialogShowsItsPages) {
+  const std::string shot = scratch("_input.png");
+  const fs::path dir = fs::current_path() / "densiview_input_qt";
+  fs::create_directories(dir);
+  const Scratch_Home scratch_home(dir);
+  bool seen = false;
+  int step = 0;
+  auto* timer = new QTimer();
+  QObject::connect(timer, &QTimer::timeout, [&, timer] {
+    int dialog_window = -1;
+    for (int id = 1; id < 40; ++id) {
+      const WindowRecord* w = find_window(id);
+      if (w != nullptr && w->kind == WindowKind::Dialog && w->dialog.id == 116) dialog_window = id;
+    }
+    if (step == 0) {
+      qt_command(densiview::cmd_new);
+      step = 1;
+    } else if (step == 1 && dialog_window >= 0) {
+      select_dialog(116);
+      dialog_tab_on_top(1002, 6);  // page 115, the fullest: the reflection file, columns and limits
+      pause_serving(300);
+      seen = gui_backend().snapshot(dialog_window, shot);
+      Message m;
+      m.kind = MessageKind::PushButton;
+      m.window = dialog_window;
+      m.dialog = 116;
+      m.value1 = 2;
+      post_message(m);
+      step = 2;
+    } else if (step == 2 && dialog_window < 0) {
+      qt_command(densiview::cmd_quit);
+      timer->stop();
+      timer->deleteLater();
+    }
+  });
+  timer->start(150);
+  EXPECT_EQ(densiview::Densiview_Main({}, DENSIVIEW_RESOURCES), 0);
+  ASSERT_TRUE(seen);
+  QImage img(QString::fromStdString(shot));
+  int dark = 0;
+  for (int y = 0; y < img.height(); ++y)
+    for (int x = 0; x < img.width(); ++x) dark += qGray(img.pixel(x, y)) < 100;
+  EXPECT_GT(dark, 1000);  // the tab titles, labels and buttons
+  keep(shot, "_input.png");
+}
+
 }  // namespace densiview_qt_test
 }  // namespace korv::gui

@@ -228,6 +228,7 @@ TEST(DensiviewSession, EditorReadsIntoAScratchJob) {
   ASSERT_EQ(s.run(script, "nacl.bin"), 0) << s.read("out.txt");
   const std::string log = s.read("log.txt");
   EXPECT_NE(at(log, "Some fields are undefined on Cell parameters"), std::string::npos) << log;
+  EXPECT_NE(at(log, "close dialog 1 values 1147=\"changed title\" 1002=2 "), std::string::npos);  // on the cell page
   const std::string kept = s.read("kept.inp");
   EXPECT_NE(kept.find(" Title  nacl point-atom fourier map\n"), std::string::npos) << kept;
   EXPECT_NE(kept.find(" Cell   5.6400  5.6400  5.6400"), std::string::npos) << kept;
