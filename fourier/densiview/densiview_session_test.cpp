@@ -78,7 +78,7 @@ TEST(DensiviewSession, NaClMapThroughTheViewCommands) {
       "menu 40047\nbutton 1244\nset 1246 3\nset 1245 2\nselect 1247 3\nbutton 1\nbutton 2\nbutton 1\n"
       "menu 40047\nselect 1179 2\nset 1089 1\nset 1090 3\nbutton 1\nmenu 40047\nbutton 2\n"
       "menu 40038\nset 1095 0 0 0\nset 1096 0.5 0 0\nset 1097 1 0 0\nbutton 1\nanswer ok\n"
-      "menu 40038\nset 1095 0 0 0\nset 1096 1 0 0\nset 1097 0 1 1\nbutton 1\n"
+      "menu 40038\nset 1095 0 0 0\nset 1096 1 0 0\nset 1097 0 1 1\nbutton 1\nmenu 40004\nmenu 40049\nmenu 40049\n"
       "menu 40042\nfile view.eps\n"
       "menu 40041\nfile view\n"
       "menu 40076\ndown 1 400 300\nmove 500 300\nup 1 500 300\nmenu 40076\n"
@@ -153,6 +153,24 @@ TEST(DensiviewSession, NaClMapThroughTheViewCommands) {
   const size_t refused = at(log, "The points aren");
   ASSERT_NE(refused, std::string::npos);
   EXPECT_NE(at(log, "status 0 part 1 \"Plane ", refused), std::string::npos);
+  // Simulation Show in plane mode: 21 pictures, the plane back where it was.
+  {
+    const size_t show = at(log, "<< menu 40004");
+    ASSERT_NE(show, std::string::npos);
+    const size_t next = at(log, "<< ", show + 3);
+    int pictures = 0;
+    for (size_t q = at(log, "bitmap-put", show); q < next; q = at(log, "bitmap-put", q + 1)) ++pictures;
+    EXPECT_EQ(pictures, 21);
+    // The next drawing (the legend switched on) shows the plane at its own height again.
+    const size_t before = log.rfind("status 0 part 1 \"Plane ", show);
+    const size_t redrawn = at(log, "status 0 part 1 \"Plane ", at(log, "<< menu 40049", show));
+    ASSERT_NE(before, std::string::npos);
+    ASSERT_NE(redrawn, std::string::npos);
+    EXPECT_EQ(log.substr(before, log.find('\n', before) - before), log.substr(redrawn, log.find('\n', redrawn) - redrawn));
+    const size_t last_of_show = log.rfind("status 0 part 1 \"Plane ", next);
+    EXPECT_NE(log.substr(last_of_show, log.find('\n', last_of_show) - last_of_show),
+              log.substr(before, log.find('\n', before) - before));  // the show's last picture: 1 Å higher
+  }
   // The picture files: PostScript and a placeable metafile, named by the rule.
   const std::string ps = s.read("view.ps"), wmf = s.read("view.wmf");
   EXPECT_EQ(ps.substr(0, 4), "%!PS");
