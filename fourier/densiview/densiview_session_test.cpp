@@ -75,6 +75,8 @@ TEST(DensiviewSession, NaClMapThroughTheViewCommands) {
       "menu 40044\n"                                  // initialise: the whole cell again
       "menu 40043\nfile whole.asc\n"
       "menu 40030\nmove " + std::to_string(ox) + " " + std::to_string(oy) + "\nmenu 40030\n"
+      "menu 40048\nset 1115 0.8\nset 1173 1.3\nbutton 1\n"                     // two ranges across the face
+      "menu 40048\nset 1115 -0.5\nset 1173 1.9\nbutton 1\nanswer ok\n"        // refused
       "menu 40047\nbutton 1244\nset 1246 3\nset 1245 2\nselect 1247 3\nbutton 1\nbutton 2\nbutton 1\n"
       "menu 40047\nselect 1179 2\nset 1089 1\nset 1090 3\nbutton 1\nmenu 40047\nbutton 2\n"
       "menu 40038\nset 1095 0 0 0\nset 1096 0.5 0 0\nset 1097 1 0 0\nbutton 1\nanswer ok\n"
@@ -92,7 +94,7 @@ TEST(DensiviewSession, NaClMapThroughTheViewCommands) {
   const size_t shown = at(log, "toolbar @0 slot 1 id=30102");
   ASSERT_NE(shown, std::string::npos) << log;
   EXPECT_LT(at(log, "\"Fourier Program is running...\""), shown);
-  EXPECT_EQ(at(log, "\nbox "), at(log, "\nbox 1 information"));  // no error box; one refusal below
+  EXPECT_EQ(at(log.substr(0, shown), "\nbox "), std::string::npos);  // no box before the map
   // View directions c -> a -> b -> c.
   size_t p = at(log, "<< menu 40034", shown);
   for (const char* t : {"Layer X:   1/ 33", "Layer Y:   1/ 33", "Layer Z:   1/ 33"}) {
@@ -135,6 +137,10 @@ TEST(DensiviewSession, NaClMapThroughTheViewCommands) {
   ASSERT_NE(r, std::string::npos) << log.substr(at(log, "<< move"), 300);
   const double density = std::atof(log.c_str() + r + readout.size());
   EXPECT_NEAR(density, nacl_density_at_origin(), 0.03 * nacl_density_at_origin());
+  // Adding layers: the range 0.8 .. 1.3 is shown as typed; -0.5 .. 1.9 is refused.
+  const size_t added = at(log, "status 0 part 1 \" Add Layers Z            0.8000 <-> 1.3000\"");
+  ASSERT_NE(added, std::string::npos);
+  EXPECT_NE(at(log, "text=\"Interval exceedes 2 units\"", added), std::string::npos);
   // The levels dialog after the load: the map's extremes (the largest is the
   // Cl site's (F000 + sum F)/V = 523.594) and a twentieth of their span; the
   // style dialog inside it.
