@@ -177,7 +177,12 @@ TEST(DensiviewSession, NaClMapThroughTheViewCommands) {
     EXPECT_NE(log.substr(last_of_show, log.find('\n', last_of_show) - last_of_show),
               log.substr(before, log.find('\n', before) - before));  // the show's last picture: 1 Å higher
   }
-  // The picture files: PostScript and a placeable metafile, named by the rule.
+  // The picture files: the window's proportions on an A4 page (900 x 680
+  // pixels: 210 mm high, 210 x 900/680 = 277.9 mm wide), black and white
+  // exchanged for the black background; PostScript and a placeable
+  // metafile, named by the rule.
+  EXPECT_NE(at(log, "hardcopy begin ps file=view.ps 278x210mm landscape swap-black-white"), std::string::npos);
+  EXPECT_NE(at(log, "hardcopy begin wmf file=view.wmf 278x210mm landscape swap-black-white"), std::string::npos);
   const std::string ps = s.read("view.ps"), wmf = s.read("view.wmf");
   EXPECT_EQ(ps.substr(0, 4), "%!PS");
   ASSERT_GE(wmf.size(), 4u);
