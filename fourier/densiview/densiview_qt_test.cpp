@@ -156,8 +156,8 @@ void keep(const std::string& shot, const std::string& suffix) {
 TEST_F(GuiQt, DensiviewShowsTheNaClMapAndItsIsosurface) {
   const fs::path dir = job_folder("densiview_qt", DENSIVIEW_EXAMPLES, {"nacl.inp", "nacl.fou"});
   const std::string contour_shot = scratch("_contour.png"), iso_shot = scratch("_iso.png"),
-                    surface_shot = scratch("_surface.png");
-  bool contour_seen = false, iso_seen = false, surface_seen = false;
+                    surface_shot = scratch("_surface.png"), fill_shot = scratch("_fill.png");
+  bool contour_seen = false, iso_seen = false, surface_seen = false, fill_seen = false;
   const auto shoot = [](const std::string& path, bool& seen) {
     pause_serving(300);
     seen = gui_backend().snapshot(0, path);
@@ -167,6 +167,11 @@ TEST_F(GuiQt, DensiviewShowsTheNaClMapAndItsIsosurface) {
              [] { qt_command(densiview::cmd_legends); }, [] {},
              [&] {
                shoot(contour_shot, contour_seen);
+               qt_command(densiview::cmd_fill);
+             },
+             [] {},
+             [&] {
+               shoot(fill_shot, fill_seen);
                qt_command(densiview::cmd_atoms);  // off again: Contour 3D is refused with the atoms on
                qt_command(densiview::cmd_surface);
              },
@@ -186,15 +191,19 @@ TEST_F(GuiQt, DensiviewShowsTheNaClMapAndItsIsosurface) {
   ASSERT_TRUE(contour_seen);
   ASSERT_TRUE(iso_seen);
   ASSERT_TRUE(surface_seen);
+  ASSERT_TRUE(fill_seen);
   const Picture_Count contour = count_picture(contour_shot), iso = count_picture(iso_shot),
-                      surface = count_picture(surface_shot);
+                      surface = count_picture(surface_shot), fill = count_picture(fill_shot);
   EXPECT_GE(contour.level_colours_seen, 10);  // most of the 20 levels drawn in their own colours
   EXPECT_GT(contour.disc_pixels, 2000);      // Na and Cl discs (15 pixels across), several images
   EXPECT_GT(iso.lit_pixels, 5000);           // the surfaces around the two sites
   EXPECT_GT(surface.lit_pixels, 20000);      // the 3-D surface's facets
+  EXPECT_GE(fill.level_colours_seen, 15);    // the bands in their levels' colours
+  EXPECT_GT(fill.lit_pixels, 100000);        // filled: most of the plot area
   keep(contour_shot, "_contour.png");
   keep(iso_shot, "_iso.png");
   keep(surface_shot, "_surface.png");
+  keep(fill_shot, "_fill.png");
 }
 
 // A monoclinic map seen along b: the section is a parallelogram (beta =
