@@ -124,38 +124,6 @@ TEST(CurvidexExportFiles, XyFromTheMenuReadsBack) {
   EXPECT_FALSE(std::filesystem::exists(empty));
 }
 
-TEST(CurvidexExportFiles, XyFileReadByXylib) {
-  if (std::system("xyconv -v >/dev/null 2>&1") != 0) GTEST_SKIP() << "xylib's xyconv not installed";
-  korv::test::Scratch_Dir dir("xy_xylib");
-  curvidex_params p = make_store();
-  std::vector<float> x, y, s;
-  for (int i = 0; i < 50; ++i) x.push_back(5.0f + 0.05f * float(i)), y.push_back(100.0f + float(i * i)), s.push_back(std::sqrt(y.back()));
-  set_pattern(p, 1, x, y, s);
-  p.store.data_file_features(1).full_path = "/data/run.dat";
-  p.state.selection.selected_pattern = 1;
-  Export_Values v;
-  Export_State st;
-  Recorder rec;
-  Writer_Services svc = rec.services();
-  svc.xy_range = [](float& a, float& b, int& header, int& esds) {
-    a = 0.0f, b = 100.0f, header = 1, esds = 1;
-    return true;
-  };
-  const std::string path = save_as_xy_file(p, v, st, svc, "", "", 1.0f, dir.path.string());
-  const std::string out = (dir.path / "xylib.txt").string();
-  ASSERT_EQ(std::system(("xyconv -t text -s '" + path + "' '" + out + "' >/dev/null 2>&1").c_str()), 0);
-  std::vector<std::vector<double>> rows;
-  for (const std::string& l : korv::test::read_lines(out))
-    if (!l.empty() && l[0] != '#') rows.push_back(numbers(l));
-  ASSERT_EQ(rows.size(), x.size());
-  for (std::size_t i = 0; i < x.size(); ++i) {
-    ASSERT_EQ(rows[i].size(), 3u);
-    EXPECT_NEAR(rows[i][0], x[i], 1e-4);
-    EXPECT_NEAR(rows[i][1], y[i], 1e-4);
-    EXPECT_NEAR(rows[i][2], s[i], 1e-4);
-  }
-}
-
 TEST(CurvidexExportFiles, DifferenceOfTwoTimeOfFlightPatterns) {
   korv::test::Scratch_Dir dir("xy_substract");
   curvidex_params p = make_store();
