@@ -5,7 +5,9 @@
 
 #include <array>
 #include <functional>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "korv_arrays.h"
 
@@ -393,12 +395,41 @@ struct Plot_View_State_Type {
   Legend_Texts legends;
 };
 
+// A field of the main window's status bar: share of the bar's width, the
+// kit's field style and its text.
+struct Status_Item {
+  float width = 0.0f;
+  int style = 0;
+  std::string text = " ";
+};
+
+// The submenu entries whose state the program sets.
+enum class Submenu : int { save_data_as, save_graphics_as, export_graphics, save_points_as, smoothing };
+inline constexpr int submenu_count = 5;
+
+// The main window, the states of its menu items and toolbar buttons, the
+// status bar and the log window.
+struct Window_State {
+  int main_window = 0;
+  int log_window = -1;  // none yet
+  std::array<Status_Item, 6> status_items;
+  int status_item_count = 6;
+  int box_answer = 0;
+  std::map<int, int> menu_item_state;  // command -> 0 enabled, 1 greyed, 8 checked
+  std::array<bool, submenu_count> submenu_enabled{true, true, true, false, true};
+  std::map<int, int> submenu_of;                                      // command -> Submenu it sits in
+  int powder_toolbar = 0;            // number of the powder toolbar's array (0: none defined)
+  std::map<int, int> toolbar_state;  // command -> 4 shown, 8 hidden (key 0: the separator after 2012)
+  std::vector<std::string> scratch_files;  // written by this run in the current folder, removed at quit
+};
+
 // The program's whole state.
 struct curvidex_params {
   Store_Dimensions dims;
   Pattern_Store_Type store;
   Work_Arrays work;
   Plot_View_State_Type state;
+  Window_State window;
 };
 
 // Environment lookup: an unset variable reads as "".

@@ -1,0 +1,146 @@
+// The command dispatcher: ranges of codes, the actions of this module, the
+// routines of the other modules and the answer for codes without one.
+#include <filesystem>
+
+#include "curvidex_menu.h"
+#include "curvidex_program.h"
+#include "korv_gui.h"
+#include "korv_os.h"
+
+namespace curvidex_classic {
+
+namespace gui = korv::gui;
+
+namespace {
+
+using Action = void (*)(Curvidex_Session& s);
+
+void log_line(Curvidex_Session& s, const char* line) {
+  if (s.p.state.dirs.log_enabled) write_log_file(s.p, line);
+}
+
+void quit_command(Curvidex_Session& s) {
+  if (!s.quitting)
+    s.quitting = shutdown_check(s.p, s.p.window.main_window, s.settings.skip_exit_message, s.slots.quit, curvidex_ask,
+                                curvidex_box);
+  if (s.quitting) {
+    gui::Message m;
+    m.kind = gui::MessageKind::CloseRequest;
+    m.window = s.p.window.main_window;
+    gui::post_message(m);
+  }
+}
+
+void reset_command(Curvidex_Session& s) {
+  log_line(s, "> Reset all the arrays and initialize parameters");
+  curvidex_params& p = s.p;
+  if (p.state.modes.nb_background_points != 0 && s.slots.quit.save_background_points)
+    s.slots.quit.save_background_points(p);
+  if (p.state.modes.nb_selected_points != 0 && s.slots.quit.save_selected_points) s.slots.quit.save_selected_points(p);
+  const std::string redo = p.state.command.redo_command;
+  const bool after = p.state.command.redo_after_refinement;
+  reinitialisation(s);
+  p.state.command.redo_command = redo;
+  p.state.command.redo_after_refinement = after;
+}
+
+void load_settings_command(Curvidex_Session& s) {
+  log_line(s, "> Select and load a Curvidex settings file");
+  load_setting_file(
+      s.p,
+      [](const std::string& filter, const std::string& title) {
+        std::string name;
+        gui::FileRequest r;
+        r.title = title;
+        r.filter = filter + "|*.set";
+        r.flags = gui::file_must_exist;
+        if (!gui::select_file(r, name)) return std::string();
+        return name;
+      },
+      [&s] { reinitialisation(s); });
+}
+
+void save_settings_command(Curvidex_Session& s) {
+  log_line(s, "> Save current settings in the Curvidex.set file");
+  save_curvidex_setup(
+      s.settings, s.p, [](const std::string& q) { return curvidex_ask(q, "Save Curvidex settings: "); }, curvidex_box);
+}
+
+// Starts a program by its argument list in the data folder; a program that
+// is not there is named in a box with the setting that chooses it.
+void start_outside(Curvidex_Session& s, const std::vector<std::string>& args, const std::string& setting) {
+  const korv::os::ProcessResult r = korv::os::start_process_in(args, {}, 0);
+  if (!r.started)
+    curvidex_box(box_title, " The program " + args.front() + " could not be started (" + setting + "): " + r.error);
+  (void)s;
+}
+
+void terminal_command(Curvidex_Session& s) {
+  log_line(s, " Open a DOS window: ");
+  std::error_code ec;
+  const std::string dir = s.p.state.dirs.data_dir;
+  if (std::filesystem::is_directory(dir, ec))
+    start_outside(s, {"x-terminal-emulator", "--working-directory=" + dir}, "the system's terminal");
+  else
+    start_outside(s, {"x-terminal-emulator"}, "the system's terminal");
+}
+
+void explorer_command(Curvidex_Session& s) {
+  log_line(s, " Run Windows Explorer in the current directory");
+  start_outside(s, {"xdg-open", s.p.state.dirs.data_dir}, "the desktop's file manager");
+}
+
+void help_files_command(Curvidex_Session& s) {
+  s.settings.help_file = !s.settings.help_file;
+  s.p.window.menu_item_state[1125] = s.settings.help_file ? gui::menu_checked : 0;
+  apply_menu_states(s.p, s.p.window.main_window);
+  log_line(s, s.settings.help_file ? "> Help files: ON" : "> Help files: OFF");
+}
+
+struct Own_Action {
+  int code;
+  Action action;
+};
+constexpr Own_Action own_actions[] = {{127, reset_command},     {128, load_settings_command},
+                                      {129, save_settings_command}, {901, terminal_command},
+                                      {902, explorer_command},  {1125, help_files_command},
+                                      {gui::kit_close, quit_command}};
+
+// The routine of a code's group, or null.
+Command_Group_Routine group_of(const Command_Slots& sl, int code) {
+  struct Range {
+    int first, last;
+    Command_Group_Routine Command_Slots::* slot;
+  };
+  const Range ranges[] = {{101, 134, &Command_Slots::file_menu},        {201, 220, &Command_Slots::plot_menu},
+                          {302, 316, &Command_Slots::options_menu},     {401, 419, &Command_Slots::points_menu},
+                          {501, 513, &Command_Slots::x_space_menu},     {601, 627, &Command_Slots::calculations_menu},
+                          {701, 709, &Command_Slots::rietveld_menu},    {800, 821, &Command_Slots::text_menu},
+                          {901, 949, &Command_Slots::external_menu},    {1001, 1009, &Command_Slots::tools_menu},
+                          {1101, 1139, &Command_Slots::help_menu},      {2001, 2012, &Command_Slots::plot_menu},
+                          {2013, 2019, &Command_Slots::rietveld_menu},  {2020, 2033, &Command_Slots::external_menu}};
+  for (const Range& r : ranges)
+    if (code >= r.first && code <= r.last) return sl.*(r.slot);
+  return nullptr;
+}
+
+}  // namespace
+
+bool rw_control(Curvidex_Session& s, int code) {
+  for (const Own_Action& a : own_actions)
+    if (a.code == code) {
+      a.action(s);
+      return true;
+    }
+  if (Command_Group_Routine g = group_of(s.slots, code); g && g(s.p, code)) return true;
+  if ((code & gui::kit_code) != 0) return false;  // the kit's own codes: keys, help, copy
+  s.p.window.box_answer = gui::message_box(gui::BoxButtons::Ok, gui::BoxIcon::None, 1, "Command not yet implemented",
+                                           "Curvidex message: ");
+  if (s.p.state.dirs.log_enabled) {
+    write_log_file(s.p, "=> WARNING: Command not yet implemented !");
+    write_log_file(s.p, " ");
+  }
+  return true;
+}
+
+}  // namespace curvidex_classic
