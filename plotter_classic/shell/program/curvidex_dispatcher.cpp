@@ -94,7 +94,7 @@ void help_files_command(Curvidex_Session& s) {
   s.settings.help_file = !s.settings.help_file;
   s.p.window.menu_item_state[1125] = s.settings.help_file ? gui::menu_checked : 0;
   apply_menu_states(s.p, s.p.window.main_window);
-  log_line(s, s.settings.help_file ? "> Help files: ON" : "> Help files: OFF");
+  log_line(s, s.settings.help_file ? "> Display Help Files in windows" : "> Don't display Help Files in windows");
 }
 
 struct Own_Action {
