@@ -1,0 +1,115 @@
+// The built program on the recording backend: start, menu commands, reset,
+// the settings file it reads, and quitting.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "korv_test_files.h"
+
+namespace curvidex_session_test {
+
+namespace fs = std::filesystem;
+
+size_t count_of(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+struct CurvidexSession : ::testing::Test {
+  korv::test::Scratch_Dir dir{"curvidex_session"};
+  fs::path home() const { return dir.path / "home"; }
+  fs::path pvs() const { return home() / ".pvs"; }
+  fs::path data() const { return dir.path / "data"; }
+  void SetUp() override {
+    fs::create_directories(pvs());
+    fs::create_directories(data());
+  }
+  // Runs the program with the script in the data folder; env: the variables
+  // set ("" none of CURVIDEX and PRAVELIN).
+  int run(const std::string& script, const std::string& env = "") {
+    korv::test::write_file((dir.path / "script.txt").string(), script);
+    const std::string line = "cd '" + data().string() + "' && env -u CURVIDEX -u PRAVELIN HOME='" + home().string() +
+                             "' " + env + " '" CURVIDEX_CLASSIC_PROGRAM "' --record '" +
+                             (dir.path / "script.txt").string() + "' '" + (dir.path / "log.txt").string() +
+                             "' > '" + (dir.path / "out.txt").string() + "' 2>&1";
+    return std::system(line.c_str());
+  }
+  std::string log() const { return korv::test::read_file((dir.path / "log.txt").string()); }
+  std::string read(const fs::path& p) const { return fs::exists(p) ? korv::test::read_file(p.string()) : ""; }
+};
+
+TEST_F(CurvidexSession, StartCommandsAndQuit) {
+  korv::test::write_file((pvs() / "curvidex.set").string(), "[OPTIONS]\nwrite_log_file=y\n");
+  ASSERT_EQ(run("answer ok\n"      // the box of the missing variables
+                "key 256\n"        // a key: the kit's, no box
+                "menu 104\nanswer ok\n"
+                "menu 2030\nanswer ok\n"
+                "menu 16385\nanswer no\n"  // Exit declined: the program runs on
+                "menu 1125\n"
+                "menu 16385\nanswer yes\n"),
+            0)
+      << read(dir.path / "out.txt");
+  const std::string l = log();
+  EXPECT_EQ(count_of(l, "text=\" The CURVIDEX/PRAVELIN environment variable has not been set"), 1u) << l;
+  EXPECT_NE(l.find("open main 0 \"Curvidex [classic plotting program of the crystallographic suite]\""),
+            std::string::npos);
+  EXPECT_NE(l.find("status 0 parts 100 100 100 100 300 300"), std::string::npos);
+  EXPECT_NE(l.find("\"Curvidex,\""), std::string::npos);
+  EXPECT_EQ(count_of(l, "text=\"Command not yet implemented\""), 2u) << l;
+  // The key came before the first of those boxes and showed none.
+  EXPECT_LT(l.find("<< key 256"), l.find("text=\"Command not yet implemented\""));
+  EXPECT_EQ(count_of(l, "text=\"Do you really want to quit Curvidex?\""), 2u);
+  EXPECT_NE(l.find("menu-item 0 1125 \"Help Files (ON/OFF)\" enabled checkable checked"), std::string::npos);
+  EXPECT_NE(l.find("close main 0"), std::string::npos);
+  // Quitting: the data folder of this run, the log with its banner and its
+  // last lines.
+  EXPECT_EQ(read(pvs() / "curvidex.dir"), "./\n");
+  const std::vector<std::string> lines = korv::test::split_lines(read(pvs() / "curvidex.log"));
+  ASSERT_GE(lines.size(), 16u);
+  EXPECT_EQ(lines[3], " *                Curvidex                *");
+  EXPECT_EQ(count_of(read(pvs() / "curvidex.log"), "=> WARNING: Command not yet implemented !\n \n"), 2u);
+  EXPECT_NE(read(pvs() / "curvidex.log").find("\n \n> Display Help Files in windows\n"), std::string::npos);
+  EXPECT_EQ(lines[lines.size() - 4], " ");
+  EXPECT_EQ(lines[lines.size() - 3], "> Quit Curvidex");
+  EXPECT_EQ(lines.back(), " ");
+  EXPECT_FALSE(fs::exists(pvs() / "last.cgf"));  // no pattern was loaded
+}
+
+// The settings of the user's folder decide; a curvidex.set in the data folder
+// (named by curvidex.dir) or in the current folder is not read.
+TEST_F(CurvidexSession, OnlyTheUsersSettingsFileIsRead) {
+  korv::test::write_file((pvs() / "curvidex.dir").string(), data().string() + "/\n");
+  korv::test::write_file((data() / "curvidex.set").string(), "[OPTIONS]\nwrite_log_file=y\n");
+  ASSERT_EQ(run("menu 16385\nanswer yes\n", "CURVIDEX='" + pvs().string() + "'"), 0);
+  EXPECT_EQ(count_of(log(), "\nbox "), 1u) << log();  // the question only: CURVIDEX is set
+  EXPECT_FALSE(fs::exists(pvs() / "curvidex.log"));
+  EXPECT_FALSE(fs::exists(data() / "curvidex.log"));
+  EXPECT_EQ(read(pvs() / "curvidex.dir"), data().string() + "/\n");
+
+  // The same option in the user's file: the log is written, and an earlier
+  // run's log is gone at the start (once: the reset keeps the lines).
+  korv::test::write_file((pvs() / "curvidex.set").string(), "[OPTIONS]\nwrite_log_file=y\n");
+  korv::test::write_file((pvs() / "curvidex.log").string(), "earlier run\n");
+  ASSERT_EQ(run("menu 127\nmenu 16385\nanswer yes\n", "CURVIDEX='" + pvs().string() + "'"), 0);
+  const std::string text = read(pvs() / "curvidex.log");
+  EXPECT_EQ(text.find("earlier run"), std::string::npos);
+  EXPECT_NE(text.find("> Reset all the arrays and initialize parameters"), std::string::npos);
+  EXPECT_EQ(count_of(text, "> Quit Curvidex"), 1u);
+  EXPECT_LT(text.find("Curvidex      "), text.find("> Reset all"));
+}
+
+// Load a settings file: the program starts again from it.
+TEST_F(CurvidexSession, LoadASettingsFile) {
+  const fs::path chosen = data() / "other.set";
+  korv::test::write_file(chosen.string(), "[OPTIONS]\nwrite_log_file=y\nskip_exit_message=y\n");
+  ASSERT_EQ(run("answer ok\nmenu 128\nfile " + chosen.string() + "\nmenu 16385\n"), 0) << log();
+  const std::string l = log();
+  // After the reset the settings say: no question at Exit, and the log is on.
+  EXPECT_EQ(count_of(l, "Do you really want to quit Curvidex?"), 0u) << l;
+  EXPECT_NE(read(pvs() / "curvidex.log").find("> Quit Curvidex"), std::string::npos);
+}
+
+}  // namespace curvidex_session_test
