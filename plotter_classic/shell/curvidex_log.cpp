@@ -169,13 +169,13 @@ void introduction_proc(int window, int text_colour) {
                             {20, gui::text_bold | gui::text_italic, 0.5f, "a graphic tool for powder diffraction"},
                             {16, gui::text_bold, 0.7f, "[Version: July 2017] "}};
   gui::portion_pen(text_colour);
+  gui::portion_justify(gui::TextJustify::Centre);
   for (const Line& l : lines) {
-    const int font = gui::font_new("Calibri", l.points, l.style);
-    gui::portion_font(font);
-    const gui::DrawPoint size = gui::portion_text_extent(window, l.text);
-    gui::portion_text(window, 0.5f - size.x / 2.0f, l.y, l.text, 0.0f);
+    gui::portion_font(gui::font_new("Calibri", l.points, l.style));
+    gui::portion_text(window, 0.5f, l.y, l.text, 0.0f);
   }
   gui::portion_font(0);
+  gui::portion_justify(gui::TextJustify::Left);
 }
 
 void show_start_screen(curvidex_params& p, int back_colour, int text_colour) {

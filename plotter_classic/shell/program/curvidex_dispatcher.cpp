@@ -21,7 +21,7 @@ void log_line(Curvidex_Session& s, const char* line) {
 
 void quit_command(Curvidex_Session& s) {
   if (!s.quitting)
-    s.quitting = shutdown_check(s.p, s.p.window.main_window, s.settings.skip_exit_message, s.slots.quit, curvidex_ask,
+    s.quitting = shutdown_check(s.p, s.p.window.main_window, s.settings.skip_exit_message, s.routines.quit, curvidex_ask,
                                 curvidex_box);
   if (s.quitting) {
     gui::Message m;
@@ -34,9 +34,9 @@ void quit_command(Curvidex_Session& s) {
 void reset_command(Curvidex_Session& s) {
   log_line(s, "> Reset all the arrays and initialize parameters");
   curvidex_params& p = s.p;
-  if (p.state.modes.nb_background_points != 0 && s.slots.quit.save_background_points)
-    s.slots.quit.save_background_points(p);
-  if (p.state.modes.nb_selected_points != 0 && s.slots.quit.save_selected_points) s.slots.quit.save_selected_points(p);
+  if (p.state.modes.nb_background_points != 0 && s.routines.quit.save_background_points)
+    s.routines.quit.save_background_points(p);
+  if (p.state.modes.nb_selected_points != 0 && s.routines.quit.save_selected_points) s.routines.quit.save_selected_points(p);
   const std::string redo = p.state.command.redo_command;
   const bool after = p.state.command.redo_after_refinement;
   reinitialisation(s);
@@ -132,7 +132,7 @@ bool rw_control(Curvidex_Session& s, int code) {
       a.action(s);
       return true;
     }
-  if (Command_Group_Routine g = group_of(s.slots, code); g && g(s.p, code)) return true;
+  if (Command_Group_Routine g = group_of(s.routines, code); g && g(s.p, code)) return true;
   if ((code & gui::kit_code) != 0) return false;  // the kit's own codes: keys, help, copy
   s.p.window.box_answer = gui::message_box(gui::BoxButtons::Ok, gui::BoxIcon::None, 1, "Command not yet implemented",
                                            "Curvidex message: ");

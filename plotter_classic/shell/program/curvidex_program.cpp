@@ -148,10 +148,10 @@ void reinitialisation(Curvidex_Session& s) {
   show_start_screen(p, s.settings.background_screen_colour, s.settings.background_text_colour);
 }
 
-int curvidex_main(const std::vector<std::string>& args, const std::string& resource_file, const Command_Slots& slots) {
+int curvidex_main(const std::vector<std::string>& args, const std::string& resource_file, const Command_Slots& routines) {
   session_slot() = std::make_unique<Curvidex_Session>();
   Curvidex_Session& s = session();
-  s.slots = slots;
+  s.routines = routines;
   (void)args;
   if (!curvidex_start(s, resource_file)) return 1;
   rw_main(s);

@@ -43,7 +43,7 @@ struct Curvidex_Session {
   Plot_Settings_Type settings;
   korv::gui::ResourceSet resources;
   korv::gui::Menu menu;
-  Command_Slots slots;
+  Command_Slots routines;
   Env_Lookup env = process_env;
   bool quitting = false;
 };
@@ -82,6 +82,6 @@ bool rw_control(Curvidex_Session& s, int code);
 
 // The program on a started GUI layer: start, window, loop.  args without the
 // program name.  Returns the exit status.
-int curvidex_main(const std::vector<std::string>& args, const std::string& resource_file, const Command_Slots& slots);
+int curvidex_main(const std::vector<std::string>& args, const std::string& resource_file, const Command_Slots& routines);
 
 }  // namespace curvidex_classic
