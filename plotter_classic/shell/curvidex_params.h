@@ -294,6 +294,7 @@ struct Shift_State {
   float x_shift = 0.0f, y_shift = 0.0f;
   float x_shift_3d = 0.0f, y_shift_3d = 0.0f, x_shift_step = 0.0f, y_shift_step = 0.0f;
   float x_offset = 0.0f;
+  float y_offset = 0.0f;
   float tics_shift = 20.0f, tics_interval = 1.0f, prf_diff_shift = 0.1875f;
   float x_line_value = 0.0f, y_line_value = 0.0f;
   bool x_line_shown = false, y_line_shown = false;
