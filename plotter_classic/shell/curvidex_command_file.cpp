@@ -350,7 +350,7 @@ struct Run {
       const std::string mode = "CMD_" + key.substr(19);
       return plot_range(mode.c_str());
     } else if (bitmap || postscript) {
-      if (program.rw_main) program.rw_main();
+      if (program.rw_main && !program.rw_main()) return false;
       if (!have(r.dessin)) return false;
       r.dessin(p, "plot");
       if (bitmap) {

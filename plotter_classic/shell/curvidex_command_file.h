@@ -31,10 +31,10 @@ struct Module_Routines {
 };
 
 // What a command file asks of the program: the main window (its loop only
-// once from_command_line is clear), the plot handed to the user (true when
-// the run is to go on afterwards), and the reset.
+// once from_command_line is clear) and the plot handed to the user, each
+// true when the run is to go on afterwards, and the reset.
 struct Command_File_Program {
-  void (*rw_main)() = nullptr;
+  bool (*rw_main)() = nullptr;
   bool (*plot_from_cmd)(bool loaded) = nullptr;
   void (*reinitialisation)() = nullptr;
   // A message of the run (title, text): no box stops an unattended run.

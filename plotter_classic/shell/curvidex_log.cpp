@@ -70,6 +70,7 @@ void write_log_file(curvidex_params& p, std::string_view message) {
       if (!text.empty()) out << text << '\n';
     }
   }
+  if (!p.window.main_window_open) return;  // an unattended run: the file only
   int& w = p.window.log_window;
   if (w < 0 || !gui::find_window(w)) {
     gui::LineWindowOptions o;

@@ -22,9 +22,9 @@ void clear_status(curvidex_params& p);
 // Hands the fields in use to the kit.
 void show_status_bar(const curvidex_params& p);
 
-// Appends a line to the log file and the log window (opened when there is
-// none): blank -> one space; ">..." -> a blank line first; trailing blanks
-// dropped, leading ones kept.
+// Appends a line to the log file and, beside the main window, to the log
+// window (opened when there is none): blank -> one space; ">..." -> a blank
+// line first; trailing blanks dropped, leading ones kept.
 void write_log_file(curvidex_params& p, std::string_view message);
 // " Date: dd/mm/yyyy     Time: hh:mm:ss"
 std::string date_time_line(const std::tm& t);

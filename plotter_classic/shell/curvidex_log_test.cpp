@@ -25,6 +25,7 @@ struct CurvidexLogAndQuit : ::testing::Test {
     gui::init_gui(gui::recording_backend(""));
     gui::open_main_window(gui::WindowLayout{"Main", 0, 0, 800, 600, 0});
     ASSERT_EQ(allocate_arrays(p), "");
+    p.window.main_window_open = true;
     p.state.dirs.settings_dir = dir.path.string();
     p.state.dirs.log_file_name = (dir.path / "curvidex.log").string();
   }

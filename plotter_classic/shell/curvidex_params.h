@@ -412,7 +412,8 @@ inline constexpr int submenu_count = 5;
 // status bar and the log window.
 struct Window_State {
   int main_window = 0;
-  int log_window = -1;  // none yet
+  bool main_window_open = false;  // the log has a window only beside it
+  int log_window = -1;            // none yet
   std::array<Status_Item, 6> status_items;
   int status_item_count = 6;
   int box_answer = 0;

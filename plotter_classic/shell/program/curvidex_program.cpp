@@ -1,6 +1,7 @@
 #include "curvidex_program.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 
@@ -112,6 +113,7 @@ void rw_main(Curvidex_Session& s) {
   p.state.drawing.nav_buttons_shown = true;
   p.window.main_window = gui::open_main_window(main_layout(s.settings));
   if (p.window.main_window < 0) p.window.main_window = 0;
+  p.window.main_window_open = true;
   gui::set_menu(p.window.main_window, s.menu);
   gui::menu_help_part(p.window.main_window, 5);
   show_status_bar(p);
@@ -148,18 +150,86 @@ void reinitialisation(Curvidex_Session& s) {
   show_start_screen(p, s.settings.background_screen_colour, s.settings.background_text_colour);
 }
 
-int curvidex_main(const std::vector<std::string>& args, const std::string& resource_file, const Command_Slots& routines) {
-  session_slot() = std::make_unique<Curvidex_Session>();
-  Curvidex_Session& s = session();
-  s.routines = routines;
-  (void)args;
-  if (!curvidex_start(s, resource_file)) return 1;
-  rw_main(s);
+namespace {
+
+void register_window(Curvidex_Session& s) {
   gui::WindowCallbacks cb;
   cb.command = [](int code) { return rw_control(session(), code); };
   cb.close_check = [](int) { return session().quitting; };
   gui::callbacks_register(s.p.window.main_window, cb);
-  gui::serve_callback_loop();
+}
+
+bool window_open = false;
+
+void open_window(Curvidex_Session& s) {
+  if (window_open) return;
+  rw_main(s);
+  register_window(s);
+  window_open = true;
+}
+
+// The user works in the window until the program is quit.
+void user_loop(Curvidex_Session& s) {
+  if (!s.quitting) gui::serve_callback_loop();
+}
+
+// The window on what the command line or a command file loaded.
+void show_loaded(Curvidex_Session& s) {
+  curvidex_params& p = s.p;
+  open_window(s);
+  if (s.routines.modules.dessin) s.routines.modules.dessin(p, "plot");
+  p.state.selection.calc_pattern = 0;
+  p.state.modes.peak_list_active = p.state.modes.background_list_active = false;
+  modification_menus(p);
+}
+
+// A command file's messages: no box waits for a user.
+void report_unattended(const std::string& title, const std::string& text) {
+  std::fprintf(stderr, "curvidex: %s %s\n", title.c_str(), text.c_str());
+}
+
+bool command_file_window() {
+  Curvidex_Session& s = session();
+  open_window(s);
+  if (s.p.state.command.from_command_line) return true;
+  user_loop(s);
+  return !s.quitting;
+}
+
+bool command_file_plot(bool loaded) {
+  Curvidex_Session& s = session();
+  if (!loaded) {
+    s.p.state.command.from_command_line = false;
+    return true;
+  }
+  show_loaded(s);
+  user_loop(s);
+  return !s.quitting;
+}
+
+void command_file_reset() { reinitialisation(session()); }
+
+}  // namespace
+
+int curvidex_main(const std::vector<std::string>& args, const std::string& resource_file, const Command_Slots& routines) {
+  session_slot() = std::make_unique<Curvidex_Session>();
+  window_open = false;
+  Curvidex_Session& s = session();
+  s.routines = routines;
+  if (!curvidex_start(s, resource_file)) return 1;
+  const Default_Formats defaults{s.settings.cmdline_dat_format, s.settings.cmdline_raw_format,
+                                 s.settings.cmdline_prf_format};
+  const Command_Line_Result start = ligne_commande(s.p, args, defaults, s.routines.readers, curvidex_box);
+  if (start.start == Command_Line_Start::command_file) {
+    const Command_File_Program program{command_file_window, command_file_plot, command_file_reset,
+                                       report_unattended};
+    return run_command_file(s.p, start.command_file, s.routines.readers, s.routines.modules, program);
+  }
+  if (start.start == Command_Line_Start::loaded)
+    show_loaded(s);
+  else
+    open_window(s);
+  user_loop(s);
   return 0;
 }
 

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "curvidex_command_file.h"
+#include "curvidex_command_line.h"
 #include "curvidex_log.h"
 #include "curvidex_params.h"
 #include "curvidex_settings.h"
@@ -33,8 +35,8 @@ struct Command_Slots {
   Command_Group_Routine external_menu = nullptr;      // 901-949, 2020-2028
   Command_Group_Routine tools_menu = nullptr;         // 1001-1009
   Command_Group_Routine help_menu = nullptr;          // 1101-1139
-  // Redraws the plot ("plot" or "no_plot").
-  void (*dessin)(curvidex_params& p, const char* mode) = nullptr;
+  Reader_Slots readers;
+  Module_Routines modules;
   Quit_Hooks quit;
 };
 

@@ -2,6 +2,8 @@
 // the settings file it reads, and quitting.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -29,12 +31,12 @@ struct CurvidexSession : ::testing::Test {
   }
   // Runs the program with the script in the data folder; env: the variables
   // set ("" none of CURVIDEX and PRAVELIN).
-  int run(const std::string& script, const std::string& env = "") {
+  int run(const std::string& script, const std::string& env = "", const std::string& arguments = "") {
     korv::test::write_file((dir.path / "script.txt").string(), script);
     const std::string line = "cd '" + data().string() + "' && env -u CURVIDEX -u PRAVELIN HOME='" + home().string() +
                              "' " + env + " '" CURVIDEX_CLASSIC_PROGRAM "' --record '" +
                              (dir.path / "script.txt").string() + "' '" + (dir.path / "log.txt").string() +
-                             "' > '" + (dir.path / "out.txt").string() + "' 2>&1";
+                             "' " + arguments + " > '" + (dir.path / "out.txt").string() + "' 2>&1";
     return std::system(line.c_str());
   }
   std::string log() const { return korv::test::read_file((dir.path / "log.txt").string()); }
@@ -110,6 +112,48 @@ TEST_F(CurvidexSession, LoadASettingsFile) {
   // After the reset the settings say: no question at Exit, and the log is on.
   EXPECT_EQ(count_of(l, "Do you really want to quit Curvidex?"), 0u) << l;
   EXPECT_NE(read(pvs() / "curvidex.log").find("> Quit Curvidex"), std::string::npos);
+}
+
+// A command file runs without a window or a box: its messages go to the
+// standard error, and an error ends the program with status 1.
+TEST_F(CurvidexSession, CommandFilesRunUnattended) {
+  korv::test::write_file((pvs() / "curvidex.set").string(), "[OPTIONS]\nwrite_log_file=y\n");
+  korv::test::write_file((data() / "good.cmd").string(), "! nothing to load\nSHIFT_X 0\n\nFILE missing.xy 1\n");
+  EXPECT_EQ(run("", "CURVIDEX='" + pvs().string() + "'", "good.cmd"), 0);
+  EXPECT_EQ(log().find("open main"), std::string::npos) << log();
+  EXPECT_NE(read(pvs() / "curvidex.log").find("good.cmd: a blank line ends the command file"), std::string::npos);
+
+  korv::test::write_file((data() / "bad.cmd").string(), "FILE missing.xy 1\nSHIFT_X 2\n");
+  EXPECT_EQ(WEXITSTATUS(run("", "CURVIDEX='" + pvs().string() + "'", "BAD.CMD")), 1);  // the name as given
+  EXPECT_NE(read(dir.path / "out.txt").find("BAD.CMD command file does not exist"), std::string::npos)
+      << read(dir.path / "out.txt");
+  EXPECT_EQ(WEXITSTATUS(run("", "CURVIDEX='" + pvs().string() + "'", "bad.cmd")), 1);
+  const std::string err = read(dir.path / "out.txt");
+  EXPECT_NE(err.find("curvidex: Curvidex WARNING:  ==> missing.xy does not exist in the current directory"),
+            std::string::npos)
+      << err;
+  EXPECT_EQ(count_of(log(), "\nbox "), 0u) << log();
+  EXPECT_EQ(log().find("open main"), std::string::npos);
+}
+
+// A data file on the command line whose reader is not there yet, and the
+// last plot that is not there: the message, then the empty window.
+TEST_F(CurvidexSession, CommandLineFallsBackToTheEmptyWindow) {
+  korv::test::write_file((data() / "sample.xy").string(), "10 1\n20 2\n");
+  const std::string env = "CURVIDEX='" + pvs().string() + "'";
+  ASSERT_EQ(run("answer ok\nmenu 16385\nanswer yes\n", env, "sample.xy"), 0);
+  std::string l = log();
+  EXPECT_NE(l.find("text=\"Command not yet implemented\""), std::string::npos) << l;
+  EXPECT_LT(l.find("Command not yet implemented"), l.find("open main 0"));
+  ASSERT_EQ(run("answer ok\nmenu 16385\nanswer yes\n", env, "last"), 0);
+  l = log();
+  EXPECT_NE(l.find("title=\"Curvidex WARNING:\" text=\" ==> " + pvs().string() +
+                   "/last.cgf does not exist in the current directory\""),
+            std::string::npos)
+      << l;
+  EXPECT_NE(l.find("open main 0"), std::string::npos);
+  ASSERT_EQ(run("answer ok\nmenu 16385\nanswer yes\n", env, "sample.xy 1 99"), 0);
+  EXPECT_NE(log().find("text=\"! Problem in reading third command line argument !\""), std::string::npos) << log();
 }
 
 }  // namespace curvidex_session_test
