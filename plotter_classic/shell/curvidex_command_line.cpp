@@ -91,7 +91,8 @@ bool free_format_int(std::string_view item, int& value) {
   return true;
 }
 
-void get_numero_format(curvidex_params& p, std::string_view file_name, int& code, const Default_Formats& defaults) {
+void get_numero_format(curvidex_params& p, std::string_view file_name, Data_File_Format_Code& code,
+                       const Default_Formats& defaults) {
   const size_t dot = file_name.find_last_of('.');
   if (dot == std::string_view::npos) return;
   const std::string ending = trimmed(lower(file_name.substr(dot + 1)));
@@ -116,9 +117,9 @@ void get_numero_format(curvidex_params& p, std::string_view file_name, int& code
   for (const Ending& e : endings) {
     if (ending != e.text) continue;
     code = e.code;
-    if (ending == "dat") code = defaults.dat;
-    if (ending == "uxd") code = defaults.uxd;
-    if (ending == "prf") code = defaults.prf;
+    if (ending == "dat") code = defaults.default_dat_format;
+    if (ending == "uxd") code = defaults.default_uxd_format;
+    if (ending == "prf") code = defaults.default_prf_format;
     // One layout of a code at a time.
     if (code == 9) k.uxd_data = k.dql_data = false;
     if (code == 13) k.udf_data = k.jcp_data = k.csv_data = k.xrdml_data = false;
@@ -129,7 +130,7 @@ void get_numero_format(curvidex_params& p, std::string_view file_name, int& code
   code = 999;
 }
 
-bool test_format(const curvidex_params& p, int code) {
+bool test_format(const curvidex_params& p, Data_File_Format_Code code) {
   if (code == -2 || code == -1) return true;
   const Format_Codes& f = p.state.formats;
   for (size_t k = 0; k < 4; ++k)
@@ -137,7 +138,7 @@ bool test_format(const curvidex_params& p, int code) {
   return false;
 }
 
-int instrm_format(int instrm) {
+Data_File_Format_Code instrm_format(int instrm) {
   switch (instrm) {
     case 0: return 2;
     case 1: return 3;
@@ -156,7 +157,7 @@ int instrm_format(int instrm) {
   }
 }
 
-void lecture_fichier_cmd(curvidex_params& p, int code, int& error, const Reader_Slots& readers, Box_Sink box) {
+void lecture_fichier_cmd(curvidex_params& p, Data_File_Format_Code code, int& error, const Reader_Slots& readers, Box_Sink box) {
   Command_State& c = p.state.command;
   Data_Kind_State& k = p.state.kind;
   if (code > 204 || code < -2) {

@@ -12,9 +12,15 @@
 
 namespace curvidex_classic {
 
+// A data-file format: 1-16 data, 51-58 raw multi-detector and multi-scan,
+// 100-106 profile, 201-204 microstructure files; -1 plot file, -2 XYY file,
+// -10 sequential results, 0 undetermined, 999 unknown ending, -999 an
+// INSTRM value without a code.
+using Data_File_Format_Code = int;
+
 // The codes the settings give .dat, .uxd and .prf files (0: not given).
 struct Default_Formats {
-  int dat = 1, uxd = 56, prf = 101;
+  Data_File_Format_Code default_dat_format = 1, default_uxd_format = 56, default_prf_format = 101;
 };
 
 // The readers of the other modules; each reads input_file_name and reports
@@ -40,21 +46,22 @@ bool free_format_int(std::string_view item, int& value);
 
 // The code of a name's ending (and the layout flags of the ending); code
 // unchanged when the name holds no ".", 999 for an ending without a code.
-void get_numero_format(curvidex_params& p, std::string_view file_name, int& code, const Default_Formats& defaults);
+void get_numero_format(curvidex_params& p, std::string_view file_name, Data_File_Format_Code& code,
+                       const Default_Formats& defaults);
 // -2, -1, or within one of the four ranges.
-bool test_format(const curvidex_params& p, int code);
+bool test_format(const curvidex_params& p, Data_File_Format_Code code);
 // The code of an INSTRM value, -999 for one without.
-int instrm_format(int instrm);
+Data_File_Format_Code instrm_format(int instrm);
 
 // Loads input_file_name with the reader of code.  error becomes 1 only for a
 // code outside -2..204.
-void lecture_fichier_cmd(curvidex_params& p, int code, int& error, const Reader_Slots& readers, Box_Sink box);
+void lecture_fichier_cmd(curvidex_params& p, Data_File_Format_Code code, int& error, const Reader_Slots& readers, Box_Sink box);
 
 // What the command line asks.
 enum class Command_Line_Start { empty_window, loaded, command_file };
 struct Command_Line_Result {
   Command_Line_Start start = Command_Line_Start::empty_window;
-  int code = 0;
+  Data_File_Format_Code code = 0;
   std::string command_file;  // command_file: the file to run
 };
 

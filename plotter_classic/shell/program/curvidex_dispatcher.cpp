@@ -126,6 +126,8 @@ Command_Group_Routine group_of(const Command_Slots& sl, int code) {
 
 }  // namespace
 
+bool realwin_knows_command(int code) { return (code & gui::kit_code) != 0; }
+
 bool rw_control(Curvidex_Session& s, int code) {
   for (const Own_Action& a : own_actions)
     if (a.code == code) {
@@ -133,7 +135,7 @@ bool rw_control(Curvidex_Session& s, int code) {
       return true;
     }
   if (Command_Group_Routine g = group_of(s.routines, code); g && g(s.p, code)) return true;
-  if ((code & gui::kit_code) != 0) return false;  // the kit's own codes: keys, help, copy
+  if (realwin_knows_command(code)) return false;  // the kit's own codes: keys, help, copy
   s.p.window.box_answer = gui::message_box(gui::BoxButtons::Ok, gui::BoxIcon::None, 1, "Command not yet implemented",
                                            "Curvidex message: ");
   if (s.p.state.dirs.log_enabled) {

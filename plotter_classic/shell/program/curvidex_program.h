@@ -79,6 +79,9 @@ void reinitialisation(Curvidex_Session& s);
 // the line holding "LastDirectory ="); nothing changes without it.
 void get_tpv_working_directory(curvidex_params& p, const Env_Lookup& env);
 
+// The code is the kit's own (keys, help, copy): the value 16384 in it.
+bool realwin_knows_command(int code);
+
 // The command routine of the main window: true when handled.
 bool rw_control(Curvidex_Session& s, int code);
 
