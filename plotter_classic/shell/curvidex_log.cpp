@@ -6,6 +6,7 @@
 
 #include "curvidex_macros.h"
 #include "curvidex_menu.h"
+#include "curvidex_toolbars.h"
 #include "korv_gui_callbacks.h"
 #include "korv_gui_core.h"
 
@@ -200,6 +201,7 @@ void effacer_ecran(curvidex_params& p) {
   modif_toolbar(p, "dist");
   const int w = p.window.main_window;
   gui::drawing_record_begin(w);
+  set_powder_toolbar(p);
   gui::drawing_record_end(w);
   gui::drawing_repaint(w);
 }

@@ -421,6 +421,8 @@ struct Window_State {
   std::array<bool, submenu_count> submenu_enabled{true, true, true, false, true};
   std::map<int, int> submenu_of;                                      // command -> Submenu it sits in
   int powder_toolbar = 0;            // number of the powder toolbar's array (0: none defined)
+  int single_crystal_toolbar = 0;    // number of the single-crystal toolbar's array
+  bool powder_toolbar_current = true;
   std::map<int, int> toolbar_state;  // command -> 4 shown, 8 hidden (key 0: the separator after 2012)
   std::vector<std::string> scratch_files;  // written by this run in the current folder, removed at quit
 };

@@ -1,12 +1,13 @@
 // The program's window on the Qt backend (a virtual X server, or Qt's
 // off-screen platform): the start-up screen on the settings' background,
-// its title line centred, and the menu bar.
+// its title line centred, the menu bar and the powder toolbar.
 #include <gtest/gtest.h>
 
 #include <QImage>
 #include <QTimer>
 
 #include <cstdlib>
+#include <set>
 #include <filesystem>
 
 #include "curvidex_program.h"
@@ -68,6 +69,12 @@ TEST_F(GuiQt, CurvidexStartScreen) {
         if (fy > 0.85) ++blue_bottom;
       }
     }
+  // The toolbar's glyphs under the menu bar: many colours in a band the
+  // background does not reach.
+  std::set<unsigned> bar_colours;
+  for (int y = 20; y < 48 && y < img.height(); ++y)
+    for (int x = 0; x < img.width() / 2; ++x) bar_colours.insert(img.pixel(x, y) & 0xffffffu);
+  EXPECT_GT(bar_colours.size(), 40u);
   const long all = static_cast<long>(img.width()) * img.height();
   EXPECT_GT(background, all / 2);
   EXPECT_GT(blue, 1000);

@@ -7,6 +7,7 @@
 
 #include "curvidex_menu.h"
 #include "curvidex_store.h"
+#include "curvidex_toolbars.h"
 #include "korv_gui.h"
 
 namespace curvidex_classic {
@@ -115,6 +116,8 @@ void rw_main(Curvidex_Session& s) {
   if (p.window.main_window < 0) p.window.main_window = 0;
   p.window.main_window_open = true;
   gui::set_menu(p.window.main_window, s.menu);
+  define_toolbars(p, s.resources, s.settings.pravelin_program.command, s.settings.default_profile_format);
+  set_powder_toolbar(p);
   gui::menu_help_part(p.window.main_window, 5);
   show_status_bar(p);
   show_start_screen(p, s.settings.background_screen_colour, s.settings.background_text_colour);
@@ -147,6 +150,7 @@ void reinitialisation(Curvidex_Session& s) {
   general_status_bar(p);
   show_status_bar(p);
   redefinition_menus(p);
+  set_powder_toolbar(p);
   show_start_screen(p, s.settings.background_screen_colour, s.settings.background_text_colour);
 }
 

@@ -60,6 +60,12 @@ TEST_F(CurvidexSession, StartCommandsAndQuit) {
             std::string::npos);
   EXPECT_NE(l.find("status 0 parts 100 100 100 100 300 300"), std::string::npos);
   EXPECT_NE(l.find("\"Curvidex,\""), std::string::npos);
+  // The powder toolbar, its hidden buttons left out, and buttons greyed with
+  // their menu items.
+  EXPECT_NE(l.find("toolbar @0 30101 items 62\n"), std::string::npos);
+  EXPECT_NE(l.find("toolbar @0 slot 1 id=30101 [101 129 | 130:disabled | 201:disabled 202:disabled 214 215 | | 904"),
+            std::string::npos)
+      << l;
   EXPECT_EQ(count_of(l, "text=\"Command not yet implemented\""), 2u) << l;
   // The key came before the first of those boxes and showed none.
   EXPECT_LT(l.find("<< key 256"), l.find("text=\"Command not yet implemented\""));
