@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "curvidex_menu.h"
+#include "curvidex_toolbars.h"
 #include "curvidex_program.h"
 #include "korv_gui.h"
 #include "korv_os.h"
@@ -66,13 +67,106 @@ void save_settings_command(Curvidex_Session& s) {
       s.settings, s.p, [](const std::string& q) { return curvidex_ask(q, "Save Curvidex settings: "); }, curvidex_box);
 }
 
-// Starts a program by its argument list in the data folder; a program that
-// is not there is named in a box with the setting that chooses it.
-void start_outside(Curvidex_Session& s, const std::vector<std::string>& args, const std::string& setting) {
-  const korv::os::ProcessResult r = korv::os::start_process_in(args, {}, 0);
+// A program of the suite: beside this program (the suite folder), else in
+// $PRAVELIN, else by PATH.  A name with a folder is taken as it is.
+std::string find_program(Curvidex_Session& s, const std::string& name) {
+  if (name.find('/') != std::string::npos) return name;
+  std::error_code ec;
+  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (!ec && std::filesystem::is_regular_file(self.parent_path() / name, ec)) return (self.parent_path() / name).string();
+  const std::string suite = s.env("PRAVELIN");
+  if (suite.find_first_not_of(' ') != std::string::npos && std::filesystem::is_regular_file(suite + "/" + name, ec))
+    return suite + "/" + name;
+  return name;
+}
+
+// Starts a command line as an argument list (no shell: every character of
+// it reaches the program as written); a program that cannot be started is
+// named in a box with the setting that chooses it.  True when started.
+bool start_outside(Curvidex_Session& s, const std::string& line, const std::string& setting, bool wait = false) {
+  std::vector<std::string> args = korv::os::split_command_line(line);
+  if (args.empty()) return false;
+  const std::string program = args.front();
+  args.front() = find_program(s, program);
+  const korv::os::ProcessResult r =
+      korv::os::start_process_in(args, {}, wait ? korv::os::process_wait : 0, [] { gui::serve_events(); });
+  if (!r.started)
+    curvidex_box(box_title, " The program " + program + " could not be started (" + setting + "): " + r.error);
+  return r.started;
+}
+
+// The argument list of one program and one argument (a folder with blanks
+// stays one argument).
+bool start_outside(Curvidex_Session& s, const std::vector<std::string>& args, const std::string& setting) {
+  std::vector<std::string> a = args;
+  a.front() = find_program(s, a.front());
+  const korv::os::ProcessResult r = korv::os::start_process_in(a, {}, 0);
   if (!r.started)
     curvidex_box(box_title, " The program " + args.front() + " could not be started (" + setting + "): " + r.error);
-  (void)s;
+  return r.started;
+}
+
+// A program started from the menu or the toolbar becomes the REDO command.
+void run_program(Curvidex_Session& s, const char* log, const std::string& line, const std::string& setting,
+                 bool clear_flags) {
+  log_line(s, log);
+  Command_State& c = s.p.state.command;
+  c.redo_command = line;
+  update_toolbar_redo(s.p, line);
+  if (line.find_first_not_of(' ') != std::string::npos) start_outside(s, line, setting);
+  if (clear_flags) c.redo_after_refinement = c.redo_no_wait = false;
+}
+
+void quillbox_command(Curvidex_Session& s) {
+  run_program(s, "> Run Quillbox program", s.settings.quillbox_program.command, "QUILLBOX of RUN PROGRAMS", true);
+}
+void gvaltrix_command(Curvidex_Session& s) {
+  run_program(s, "> Run GValtrix program", s.settings.gvaltrix_program.command, "GVALTRIX of RUN PROGRAMS", true);
+}
+void densiview_command(Curvidex_Session& s) {
+  run_program(s, "> Run Densiview program", s.settings.densiview_program.command, "DENSIVIEW of RUN PROGRAMS", true);
+}
+void toolbar_program_command(Curvidex_Session& s) {
+  run_program(s, "> Launch Pravelin toolbar", "tpv", "the suite toolbar", true);
+}
+void extinspect_command(Curvidex_Session& s) {
+  run_program(s, "> Launch Extinspect program", "extinspect", "the suite's extinction checker", true);
+}
+
+template <int K>
+void user_button_command(Curvidex_Session& s) {
+  const std::string line = K <= s.p.store.link_exe.size() ? s.p.store.link_exe(K) : std::string();
+  const std::string log = "> Run program defined by the user: " + line;
+  run_program(s, log.c_str(), line, "@ line " + std::to_string(K) + " of RUN PROGRAMS", false);
+}
+
+// REDO: the last outside command again; a .NEW control file first replaces
+// the .PCR one, which is kept as .pcr.bak.
+void redo_command(Curvidex_Session& s) {
+  Command_State& c = s.p.state.command;
+  const std::string line = c.redo_command.substr(0, c.redo_command.find_last_not_of(' ') + 1);
+  if (s.p.state.dirs.log_enabled) write_log_file(s.p, "> Execute REDO instruction: " + line);
+  if (line.find_first_not_of(' ') == std::string::npos) return;
+  const std::string pcr = s.p.state.files.pcr_file_name;
+  if (c.redo_copy_new && pcr.size() > 4) {
+    const std::string stem = pcr.substr(0, pcr.size() - 4);
+    std::error_code ec;
+    std::filesystem::copy_file(pcr, stem + ".pcr.bak", std::filesystem::copy_options::overwrite_existing, ec);
+    std::filesystem::copy_file(stem + ".new", pcr, std::filesystem::copy_options::overwrite_existing, ec);
+    if (s.settings.copy_new_to_pcr_box)
+      curvidex_box("Curvidex message: ", "Pravelin input file .NEW is copied to .PCR file before launching Pravelin");
+  }
+  start_outside(s, line, "the REDO command", !c.redo_no_wait);
+}
+
+void environment_command(Curvidex_Session& s) {
+  log_line(s, "> Display Curvidex and PRAVELIN environment variables)");
+  auto value = [&s](const char* name) {
+    const std::string v = s.env(name);
+    return v.find_first_not_of(' ') == std::string::npos ? std::string("(not set)") : v;
+  };
+  curvidex_box(box_title, " CURVIDEX = " + value("CURVIDEX") + "\n PRAVELIN = " + value("PRAVELIN") +
+                              "\n Settings folder: " + s.p.state.dirs.settings_dir);
 }
 
 void terminal_command(Curvidex_Session& s) {
@@ -80,14 +174,15 @@ void terminal_command(Curvidex_Session& s) {
   std::error_code ec;
   const std::string dir = s.p.state.dirs.data_dir;
   if (std::filesystem::is_directory(dir, ec))
-    start_outside(s, {"x-terminal-emulator", "--working-directory=" + dir}, "the system's terminal");
+    start_outside(s, std::vector<std::string>{"x-terminal-emulator", "--working-directory=" + dir},
+                  "the system's terminal");
   else
-    start_outside(s, {"x-terminal-emulator"}, "the system's terminal");
+    start_outside(s, std::vector<std::string>{"x-terminal-emulator"}, "the system's terminal");
 }
 
 void explorer_command(Curvidex_Session& s) {
   log_line(s, " Run Windows Explorer in the current directory");
-  start_outside(s, {"xdg-open", s.p.state.dirs.data_dir}, "the desktop's file manager");
+  start_outside(s, std::vector<std::string>{"xdg-open", s.p.state.dirs.data_dir}, "the desktop's file manager");
 }
 
 void help_files_command(Curvidex_Session& s) {
@@ -101,10 +196,14 @@ struct Own_Action {
   int code;
   Action action;
 };
-constexpr Own_Action own_actions[] = {{127, reset_command},     {128, load_settings_command},
-                                      {129, save_settings_command}, {901, terminal_command},
-                                      {902, explorer_command},  {1125, help_files_command},
-                                      {gui::kit_close, quit_command}};
+constexpr Own_Action own_actions[] = {
+    {127, reset_command},          {128, load_settings_command},     {129, save_settings_command},
+    {901, terminal_command},       {902, explorer_command},          {927, quillbox_command},
+    {928, gvaltrix_command},       {929, densiview_command},         {1124, environment_command},
+    {1125, help_files_command},    {2021, toolbar_program_command},  {2022, extinspect_command},
+    {2023, redo_command},          {2024, user_button_command<1>},   {2025, user_button_command<2>},
+    {2026, user_button_command<3>}, {2027, user_button_command<4>},  {2028, user_button_command<5>},
+    {gui::kit_close, quit_command}};
 
 // The routine of a code's group, or null.
 Command_Group_Routine group_of(const Command_Slots& sl, int code) {

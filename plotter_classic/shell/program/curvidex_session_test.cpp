@@ -4,7 +4,9 @@
 
 #include <sys/wait.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 #include <filesystem>
 #include <string>
 
@@ -160,6 +162,41 @@ TEST_F(CurvidexSession, CommandLineFallsBackToTheEmptyWindow) {
   EXPECT_NE(l.find("open main 0"), std::string::npos);
   ASSERT_EQ(run("answer ok\nmenu 16385\nanswer yes\n", env, "sample.xy 1 99"), 0);
   EXPECT_NE(log().find("text=\"! Problem in reading third command line argument !\""), std::string::npos) << log();
+}
+
+// Outside programs start by argument lists: no character of a command
+// means anything to a shell, and a folder with blanks is one argument.
+TEST_F(CurvidexSession, ProgramStartsAreArgumentLists) {
+  const fs::path bin = dir.path / "bin", ran = dir.path / "ran.txt";
+  fs::create_directories(bin);
+  for (const char* name : {"recorder", "quillbox", "xdg-open"}) {
+    korv::test::write_file((bin / name).string(), std::string("#!/bin/sh\n{ echo '") + name +
+                                                       "'; for a in \"$@\"; do echo \"[$a]\"; done; } >> '" +
+                                                       ran.string() + "'\n");
+    fs::permissions(bin / name, fs::perms::owner_all);
+  }
+  const fs::path folder = dir.path / "my data";
+  fs::create_directories(folder);
+  korv::test::write_file((pvs() / "curvidex.dir").string(), folder.string() + "/\n");
+  korv::test::write_file((pvs() / "curvidex.set").string(),
+                         "[RUN PROGRAMS]\n"
+                         "@recorder = \"recorder a;b & c|d $(e) `f`\" ! record ! Windows version\n"
+                         "QUILLBOX = \"quillbox\" ! the editor ! Windows version\n");
+  const std::string env = "CURVIDEX='" + pvs().string() + "' PATH='" + bin.string() + ":/usr/bin:/bin'";
+  // REDO waits for the program it starts again, so the last start is complete.
+  ASSERT_EQ(run("menu 2024\nidle\nmenu 902\nidle\nmenu 927\nmenu 2023\nmenu 16385\nanswer yes\n", env), 0) << log();
+  std::string text;
+  for (int i = 0; i < 50; ++i) {
+    text = read(ran);
+    if (text.find("recorder") != std::string::npos && text.find("xdg-open") != std::string::npos) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  EXPECT_NE(text.find("recorder\n[a;b]\n[&]\n[c|d]\n[$(e)]\n[`f`]\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("xdg-open\n[" + folder.string() + "/]\n"), std::string::npos) << text;
+  EXPECT_EQ(count_of(text, "quillbox\n"), 2u) << text;
+  const std::string l = log();
+  EXPECT_NE(l.find("2023 shown \"REDO command: quillbox\"\n"), std::string::npos) << l;
+  EXPECT_EQ(count_of(l, "\nbox "), 1u) << l;  // the quit question only
 }
 
 }  // namespace curvidex_session_test
