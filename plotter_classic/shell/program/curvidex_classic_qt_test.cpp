@@ -10,7 +10,7 @@
 #include <set>
 #include <filesystem>
 
-#include "curvidex_program.h"
+#include "curvidex_classic_program.h"
 #include "korv_gui.h"
 #include "korv_gui_qt_test_fixture.h"
 #include "korv_test_files.h"

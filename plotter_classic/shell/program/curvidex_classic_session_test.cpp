@@ -12,7 +12,7 @@
 
 #include "korv_test_files.h"
 
-namespace curvidex_session_test {
+namespace curvidex_classic_session_test {
 
 namespace fs = std::filesystem;
 
@@ -199,4 +199,4 @@ TEST_F(CurvidexSession, ProgramStartsAreArgumentLists) {
   EXPECT_EQ(count_of(l, "\nbox "), 1u) << l;  // the quit question only
 }
 
-}  // namespace curvidex_session_test
+}  // namespace curvidex_classic_session_test

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "curvidex_program.h"
+#include "curvidex_classic_program.h"
 #include "korv_gui.h"
 #ifdef KORV_GUI_HAVE_QT
 #include "korv_gui_qt.h"

@@ -4,7 +4,7 @@
 
 #include "curvidex_menu.h"
 #include "curvidex_toolbars.h"
-#include "curvidex_program.h"
+#include "curvidex_classic_program.h"
 #include "korv_gui.h"
 #include "korv_os.h"
 

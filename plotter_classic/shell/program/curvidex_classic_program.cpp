@@ -1,4 +1,4 @@
-#include "curvidex_program.h"
+#include "curvidex_classic_program.h"
 
 #include <algorithm>
 #include <cstdio>
