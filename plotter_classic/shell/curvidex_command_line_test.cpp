@@ -20,6 +20,15 @@ std::vector<std::string> boxes;
 bool reader_ok = true;
 
 void box(const std::string& title, const std::string& text) { boxes.push_back(title + "|" + text); }
+
+// A fresh state whose settings folder is pvs, the stand-ins' records cleared.
+void fresh(curvidex_params& p, const std::string& pvs) {
+  ASSERT_EQ(allocate_arrays(p), "");
+  p.state.dirs.settings_dir = pvs;
+  calls.clear();
+  boxes.clear();
+  reader_ok = true;
+}
 void data_reader(curvidex_params& p) {
   calls.push_back("data " + std::to_string(p.state.command.format_code) + " " + p.state.files.input_file_name);
   p.state.command.read_ok = reader_ok;
@@ -167,11 +176,7 @@ TEST(CurvidexCommandLine, CommandLines) {
   };
   for (const Case& c : cases) {
     curvidex_params p;
-    ASSERT_EQ(allocate_arrays(p), "");
-    p.state.dirs.settings_dir = pvs;
-    calls.clear();
-    boxes.clear();
-    reader_ok = true;
+    fresh(p, pvs);
     std::vector<std::string> args;
     for (size_t i = 0; i < c.args.size(); ++i) args.push_back(i == 0 && c.args[0] != "LAST" ? S + c.args[0] : c.args[i]);
     const Command_Line_Result r = ligne_commande(p, args, c.defaults, readers, box);
@@ -198,11 +203,7 @@ TEST(CurvidexCommandLine, LastPlotAndFailedReads) {
   korv::test::write_file(pvs + "/m.xyy", "1 2 3\n");
   const Reader_Slots readers{data_reader, profile_reader, mic_reader, cgf_reader, nullptr, buffer_reader};
   curvidex_params p;
-  ASSERT_EQ(allocate_arrays(p), "");
-  p.state.dirs.settings_dir = pvs;
-  calls.clear();
-  boxes.clear();
-  reader_ok = true;
+  fresh(p, pvs);
   Command_Line_Result r = ligne_commande(p, {"last"}, {}, readers, box);
   EXPECT_EQ(r.start, Command_Line_Start::loaded);
   EXPECT_EQ(r.code, -1);

@@ -8,6 +8,7 @@
 #include "curvidex_menu.h"
 #include "curvidex_toolbars.h"
 #include "korv_gui_callbacks.h"
+#include "korv_text.h"
 #include "korv_gui_core.h"
 
 namespace curvidex_classic {
@@ -16,10 +17,7 @@ namespace gui = korv::gui;
 
 namespace {
 
-std::string trim_right(std::string_view s) {
-  const size_t e = s.find_last_not_of(' ');
-  return e == std::string_view::npos ? std::string() : std::string(s.substr(0, e + 1));
-}
+std::string trim_right(std::string_view s) { return std::string(korv::trimmed(s)); }
 
 void set_field(Status_Item& f, float width, int style, std::string text = " ") {
   f.width = width;

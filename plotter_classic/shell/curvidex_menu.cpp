@@ -3,6 +3,7 @@
 #include <initializer_list>
 
 #include "korv_gui_callbacks.h"
+#include "korv_text.h"
 #include "korv_gui_shell.h"
 
 namespace curvidex_classic {
@@ -13,10 +14,7 @@ namespace {
 
 constexpr int enabled = 0, greyed = 1, checked = 8;
 
-std::string trim_right(std::string_view s) {
-  const size_t e = s.find_last_not_of(' ');
-  return e == std::string_view::npos ? std::string() : std::string(s.substr(0, e + 1));
-}
+std::string trim_right(std::string_view s) { return std::string(korv::trimmed(s)); }
 
 std::string left_trimmed(std::string_view s) {
   const size_t b = s.find_first_not_of(' ');

@@ -145,6 +145,11 @@ TEST_F(CurvidexMenu, ItemsBuiltFromTheSettings) {
   EXPECT_FALSE(find(menu_definition(set, p, "wpv2k", false), 1125)->checked);
 }
 
+void files_on_screen(curvidex_params& q, int n) {
+  q.state.selection.nb_patterns = n;
+  q.state.selection.nb_files_on_screen = n;
+}
+
 // The rules of the data-dependent states, by the state they start from.
 TEST_F(CurvidexMenu, StatesFollowTheLoadedData) {
   menu_definition(set, p, "wpv2k", false);
@@ -162,25 +167,18 @@ TEST_F(CurvidexMenu, StatesFollowTheLoadedData) {
        {401, 402, 601, 602, 603, 605, 612, 113},
        8},
       {"one file on screen",
-       [](curvidex_params& q) {
-         q.state.selection.nb_patterns = 1;
-         q.state.selection.nb_files_on_screen = 1;
-       },
+       [](curvidex_params& q) { files_on_screen(q, 1); },
        {601, 602, 603, 605, 606, 612, 401, 121, 122, 203, 216},
        {113, 204, 626},
        4},
       {"two files on screen",
-       [](curvidex_params& q) {
-         q.state.selection.nb_patterns = 2;
-         q.state.selection.nb_files_on_screen = 2;
-       },
+       [](curvidex_params& q) { files_on_screen(q, 2); },
        {601, 602, 603, 113, 204, 211},
        {605, 610, 611, 612, 616, 617, 618, 619, 620, 627, 621, 622, 121, 122, 401, 512},
        8},
       {"d space of raw powder data",
        [](curvidex_params& q) {
-         q.state.selection.nb_patterns = 1;
-         q.state.selection.nb_files_on_screen = 1;
+         files_on_screen(q, 1);
          q.state.x.x_space = 3;
          q.state.kind.raw_powder_data = true;
        },
@@ -189,8 +187,7 @@ TEST_F(CurvidexMenu, StatesFollowTheLoadedData) {
        4},
       {"Q space of a profile file",
        [](curvidex_params& q) {
-         q.state.selection.nb_patterns = 1;
-         q.state.selection.nb_files_on_screen = 1;
+         files_on_screen(q, 1);
          q.state.x.x_space = 2;
          q.state.kind.profile_file_loaded = q.state.kind.prf_file = true;
        },
@@ -199,8 +196,7 @@ TEST_F(CurvidexMenu, StatesFollowTheLoadedData) {
        8},
       {"microstructure plot",
        [](curvidex_params& q) {
-         q.state.selection.nb_patterns = 1;
-         q.state.selection.nb_files_on_screen = 1;
+         files_on_screen(q, 1);
          q.state.kind.microstructure_plot = q.state.kind.whp_plot = true;
        },
        {626, 509, 510, 801},
@@ -253,8 +249,7 @@ TEST_F(CurvidexMenu, StatesReachTheKitsMenu) {
   gui::open_main_window(gui::WindowLayout{"Main", 0, 0, 800, 600, 0});
   const gui::Menu menu = menu_definition(set, p, "wpv2k", false);
   gui::set_menu(0, menu);
-  p.state.selection.nb_patterns = 1;
-  p.state.selection.nb_files_on_screen = 1;
+  files_on_screen(p, 1);
   modification_menus(p);
   EXPECT_TRUE(gui::find_menu_item(606)->enabled);
   EXPECT_TRUE(gui::find_menu_item(411)->enabled);

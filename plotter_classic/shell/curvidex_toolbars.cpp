@@ -1,5 +1,7 @@
 #include "curvidex_toolbars.h"
 
+#include "korv_text.h"
+
 namespace curvidex_classic {
 
 namespace gui = korv::gui;
@@ -8,10 +10,7 @@ namespace {
 
 constexpr int redo_code = 2023;
 
-std::string trim_right(std::string_view s) {
-  const size_t e = s.find_last_not_of(' ');
-  return e == std::string_view::npos ? std::string() : std::string(s.substr(0, e + 1));
-}
+std::string trim_right(std::string_view s) { return std::string(korv::trimmed(s)); }
 
 bool starts_hidden_on_powder(int code) {
   return (code >= 2001 && code <= 2016) || code == 2018 || code == 2019 || code == 612 || code == redo_code;
