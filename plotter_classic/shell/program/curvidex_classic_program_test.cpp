@@ -1,0 +1,85 @@
+// The start and the reset of the program in this process, on the recording
+// backend: the store sized from the settings in use, the log kept, the
+// suite toolbar's data folder.
+#include "curvidex_classic_program.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "korv_gui.h"
+#include "korv_test_files.h"
+
+namespace curvidex_classic_program_test {
+
+using namespace curvidex_classic;
+namespace fs = std::filesystem;
+namespace gui = korv::gui;
+
+struct CurvidexProgram : ::testing::Test {
+  korv::test::Scratch_Dir dir{"curvidex_program"};
+  std::map<std::string, std::string> vars;
+  void SetUp() override { gui::init_gui(gui::recording_backend("")); }
+  void TearDown() override {
+    gui::finish_gui();
+    gui::callbacks_clear();
+    gui::resource_use(gui::ResourceSet{});
+  }
+  Env_Lookup env() const {
+    return [this](const char* name) {
+      const auto it = vars.find(name);
+      return it == vars.end() ? std::string() : it->second;
+    };
+  }
+  static std::string dimensions(int patterns, int points) {
+    return "[DIMENSIONS OF ARRAYS]\n Max_Patterns = " + std::to_string(patterns) + " ! n\n Max_Points = " +
+           std::to_string(points) + " ! n\n Max_Refl = 900 ! n\n[OPTIONS]\nwrite_log_file=y\n";
+  }
+};
+
+// A reset sizes the store and the work arrays again from the settings file
+// in use, keeps the log of the run and writes curvidex.dir.
+TEST_F(CurvidexProgram, ResetSizesTheStoreAgain) {
+  const fs::path pvs = dir.path / "pvs";
+  fs::create_directories(pvs);
+  vars["CURVIDEX"] = pvs.string();
+  korv::test::write_file((pvs / "curvidex.set").string(), dimensions(4, 300));
+  Curvidex_Session s;
+  s.env = env();
+  ASSERT_TRUE(curvidex_start(s, CURVIDEX_CLASSIC_RES));
+  rw_main(s);
+  EXPECT_EQ(s.p.dims.Max_Patterns, 4);
+  EXPECT_EQ(s.p.store.X.rows(), 300);
+  EXPECT_EQ(s.p.work.tmp_X.size(), 300);
+  s.p.state.dirs.data_dir = "/scans/";
+  korv::test::write_file((pvs / "curvidex.set").string(), dimensions(6, 700));
+  reinitialisation(s);
+  EXPECT_EQ(s.p.dims.Max_Patterns, 6);
+  EXPECT_EQ(s.p.store.X.rows(), 700);
+  EXPECT_EQ(s.p.store.X.cols(), 6);
+  EXPECT_EQ(s.p.work.tmp_X.size(), 700);  // the work arrays follow
+  EXPECT_EQ(korv::test::read_file((pvs / "curvidex.dir").string()), "/scans/\n");
+  EXPECT_TRUE(s.p.window.main_window_open);
+  EXPECT_TRUE(s.p.state.dirs.log_enabled);
+  // The banner of the start is still in the log: the reset does not remove it.
+  EXPECT_NE(korv::test::read_file((pvs / "curvidex.log").string()).find("Curvidex      "), std::string::npos);
+}
+
+TEST_F(CurvidexProgram, DataFolderOfTheSuiteToolbar) {
+  vars["HOME"] = dir.path.string();
+  fs::create_directories(dir.path / ".pvs");
+  curvidex_params p;
+  p.state.dirs.data_dir = "/old/";
+  get_tpv_working_directory(p, env());  // no tpv.set: unchanged
+  EXPECT_EQ(p.state.dirs.data_dir, "/old/");
+  korv::test::write_file((dir.path / ".pvs/tpv.set").string(), "[Folders]\n  LastDirectory = /data/run 7/\n");
+  get_tpv_working_directory(p, env());
+  EXPECT_EQ(p.state.dirs.data_dir, "/data/run 7/");
+  korv::test::write_file((dir.path / ".pvs/tpv.set").string(), "LastDirectory =\n");
+  get_tpv_working_directory(p, env());
+  EXPECT_EQ(p.state.dirs.data_dir, "/data/run 7/");
+}
+
+}  // namespace curvidex_classic_program_test
