@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "curvidex_menu.h"
+#include "curvidex_system.h"
 #include "curvidex_toolbars.h"
 #include "curvidex_classic_program.h"
 #include "korv_gui.h"
@@ -67,45 +68,6 @@ void save_settings_command(Curvidex_Session& s) {
       s.settings, s.p, [](const std::string& q) { return curvidex_ask(q, "Save Curvidex settings: "); }, curvidex_box);
 }
 
-// A program of the suite: beside this program (the suite folder), else in
-// $PRAVELIN, else by PATH.  A name with a folder is taken as it is.
-std::string find_program(Curvidex_Session& s, const std::string& name) {
-  if (name.find('/') != std::string::npos) return name;
-  std::error_code ec;
-  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (!ec && std::filesystem::is_regular_file(self.parent_path() / name, ec)) return (self.parent_path() / name).string();
-  const std::string suite = s.env("PRAVELIN");
-  if (suite.find_first_not_of(' ') != std::string::npos && std::filesystem::is_regular_file(suite + "/" + name, ec))
-    return suite + "/" + name;
-  return name;
-}
-
-// Starts a command line as an argument list (no shell: every character of
-// it reaches the program as written); a program that cannot be started is
-// named in a box with the setting that chooses it.  True when started.
-bool start_outside(Curvidex_Session& s, const std::string& line, const std::string& setting, bool wait = false) {
-  std::vector<std::string> args = korv::os::split_command_line(line);
-  if (args.empty()) return false;
-  const std::string program = args.front();
-  args.front() = find_program(s, program);
-  const korv::os::ProcessResult r =
-      korv::os::start_process_in(args, {}, wait ? korv::os::process_wait : 0, [] { gui::serve_events(); });
-  if (!r.started)
-    curvidex_box(box_title, " The program " + program + " could not be started (" + setting + "): " + r.error);
-  return r.started;
-}
-
-// The argument list of one program and one argument (a folder with blanks
-// stays one argument).
-bool start_outside(Curvidex_Session& s, const std::vector<std::string>& args, const std::string& setting) {
-  std::vector<std::string> a = args;
-  a.front() = find_program(s, a.front());
-  const korv::os::ProcessResult r = korv::os::start_process_in(a, {}, 0);
-  if (!r.started)
-    curvidex_box(box_title, " The program " + args.front() + " could not be started (" + setting + "): " + r.error);
-  return r.started;
-}
-
 // A program started from the menu or the toolbar becomes the REDO command.
 void run_program(Curvidex_Session& s, const char* log, const std::string& line, const std::string& setting,
                  bool clear_flags) {
@@ -113,7 +75,7 @@ void run_program(Curvidex_Session& s, const char* log, const std::string& line, 
   Command_State& c = s.p.state.command;
   c.redo_command = line;
   update_toolbar_redo(s.p, line);
-  if (line.find_first_not_of(' ') != std::string::npos) start_outside(s, line, setting);
+  if (line.find_first_not_of(' ') != std::string::npos) start_command_line(s.p, line, {}, setting, curvidex_box);
   if (clear_flags) c.redo_after_refinement = c.redo_no_wait = false;
 }
 
@@ -156,33 +118,66 @@ void redo_command(Curvidex_Session& s) {
     if (s.settings.copy_new_to_pcr_box)
       curvidex_box("Curvidex message: ", "Pravelin input file .NEW is copied to .PCR file before launching Pravelin");
   }
-  start_outside(s, line, "the REDO command", !c.redo_no_wait);
+  start_command_line(s.p, line, {}, "the REDO command", curvidex_box, !c.redo_no_wait);
 }
 
 void environment_command(Curvidex_Session& s) {
   log_line(s, "> Display Curvidex and PRAVELIN environment variables)");
-  auto value = [&s](const char* name) {
-    const std::string v = s.env(name);
-    return v.find_first_not_of(' ') == std::string::npos ? std::string("(not set)") : v;
-  };
-  curvidex_box(box_title, " CURVIDEX = " + value("CURVIDEX") + "\n PRAVELIN = " + value("PRAVELIN") +
-                              "\n Settings folder: " + s.p.state.dirs.settings_dir);
+  curvidex_box(environment_title, get_environment_variables(s.p, s.env));
+}
+
+// The editor of the settings and the version of its slot.
+void edit_text_file(Curvidex_Session& s, const std::string& file) {
+  const int slot = s.settings.editor_program.program_slot;
+  const std::string version = slot >= 1 && slot <= s.p.store.version.size() ? s.p.store.version(slot) : "";
+  edition_fichier(s.p, s.settings.editor_program.command, version, file, curvidex_box);
+}
+
+void buffer_file_command(Curvidex_Session& s) {
+  log_line(s, "> Create a buffer a list of particular extension files in the current folder");
+  std::string extension = "dat";
+  gui::ItemDialog d;
+  d.caption = "Extension of the files:";
+  gui::DialogItem field, ok, cancel;
+  field.kind = gui::ItemKind::Edit;
+  field.caption = "Extension (without the dot):";
+  field.text = &extension;
+  ok.kind = cancel.kind = gui::ItemKind::Button;
+  ok.caption = "OK", ok.code = 1;
+  cancel.caption = "Cancel", cancel.code = 2;
+  d.items = {field, ok, cancel};
+  if (gui::item_dialog_run(d) != 1 || extension.find_first_not_of(' ') == std::string::npos) return;
+  int count = 0;
+  std::string name;
+  curvidex_box("Curvidex", create_buffer_file(extension, count, name));
+  if (gui::ask_yes_no("Edit buffer file ?", "") == gui::answer_yes) edit_text_file(s, name);
+}
+
+void remove_empty_lines_command(Curvidex_Session& s) {
+  log_line(s, "> Remove blank lines in a file");
+  gui::FileRequest r;
+  r.title = "Select a particular file:";
+  r.start_name = s.p.state.dirs.data_dir;
+  std::string chosen;
+  std::error_code ec;
+  if (!gui::select_file(r, chosen) || !std::filesystem::is_regular_file(chosen, ec)) return;
+  const std::string out = no_empty_lines_name(chosen).substr(0, 256);
+  if (!remove_empty_lines(chosen, out)) {
+    curvidex_box("Curvidex", out + " could not be written");
+    return;
+  }
+  curvidex_box("Curvidex", out + " has been created (all empty lines have been removed).");
 }
 
 void terminal_command(Curvidex_Session& s) {
   log_line(s, " Open a DOS window: ");
-  std::error_code ec;
-  const std::string dir = s.p.state.dirs.data_dir;
-  if (std::filesystem::is_directory(dir, ec))
-    start_outside(s, std::vector<std::string>{"x-terminal-emulator", "--working-directory=" + dir},
-                  "the system's terminal");
-  else
-    start_outside(s, std::vector<std::string>{"x-terminal-emulator"}, "the system's terminal");
+  open_dos_window(s.p, curvidex_box);
 }
 
 void explorer_command(Curvidex_Session& s) {
   log_line(s, " Run Windows Explorer in the current directory");
-  start_outside(s, std::vector<std::string>{"xdg-open", s.p.state.dirs.data_dir}, "the desktop's file manager");
+  start_command_line(s.p, quoted_command_line("xdg-open", s.p.state.dirs.data_dir), {}, "the desktop's file manager",
+                     curvidex_box);
 }
 
 void help_files_command(Curvidex_Session& s) {
@@ -199,7 +194,8 @@ struct Own_Action {
 constexpr Own_Action own_actions[] = {
     {127, reset_command},          {128, load_settings_command},     {129, save_settings_command},
     {901, terminal_command},       {902, explorer_command},          {927, quillbox_command},
-    {928, gvaltrix_command},       {929, densiview_command},         {1124, environment_command},
+    {928, gvaltrix_command},       {929, densiview_command},         {1001, buffer_file_command},
+    {1009, remove_empty_lines_command}, {1124, environment_command},
     {1125, help_files_command},    {2021, toolbar_program_command},  {2022, extinspect_command},
     {2023, redo_command},          {2024, user_button_command<1>},   {2025, user_button_command<2>},
     {2026, user_button_command<3>}, {2027, user_button_command<4>},  {2028, user_button_command<5>},

@@ -188,7 +188,9 @@ TEST_F(CurvidexSession, ProgramStartsAreArgumentLists) {
   std::string text;
   for (int i = 0; i < 50; ++i) {
     text = read(ran);
-    if (text.find("recorder") != std::string::npos && text.find("xdg-open") != std::string::npos) break;
+    if (text.find("recorder") != std::string::npos && text.find("xdg-open") != std::string::npos &&
+        count_of(text, "quillbox\n") == 2)
+      break;
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
   EXPECT_NE(text.find("recorder\n[a;b]\n[&]\n[c|d]\n[$(e)]\n[`f`]\n"), std::string::npos) << text;
