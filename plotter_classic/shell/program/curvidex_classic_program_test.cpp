@@ -82,4 +82,27 @@ TEST_F(CurvidexProgram, DataFolderOfTheSuiteToolbar) {
   EXPECT_EQ(p.state.dirs.data_dir, "/data/run 7/");
 }
 
+// REDO after a refinement that wrote a .new control file: the .new replaces
+// the .pcr, whose old text stays in .pcr.bak; then the command runs again.
+TEST_F(CurvidexProgram, RedoCopiesTheNewControlFileAndKeepsTheOld) {
+  Curvidex_Session s;
+  s.settings.copy_new_to_pcr_box = false;
+  const std::string pcr = (dir.path / "job.pcr").string(), ran = (dir.path / "ran").string();
+  korv::test::write_file(pcr, "old\n");
+  korv::test::write_file((dir.path / "job.new").string(), "refined\n");
+  Command_State& c = s.p.state.command;
+  c.redo_command = "touch '" + ran + "'";
+  c.redo_copy_new = true;
+  s.p.state.files.pcr_file_name = pcr;
+  EXPECT_TRUE(rw_control(s, 2023));
+  EXPECT_EQ(korv::test::read_file(pcr), "refined\n");
+  EXPECT_EQ(korv::test::read_file((dir.path / "job.pcr.bak").string()), "old\n");
+  EXPECT_FALSE(fs::exists(ran));  // the apostrophes are the program's, no shell's: the name holds them
+  c.redo_command = "touch " + ran;
+  c.redo_copy_new = false;
+  EXPECT_TRUE(rw_control(s, 2023));  // waits for the program
+  EXPECT_TRUE(fs::exists(ran));
+  EXPECT_EQ(korv::test::read_file(pcr), "refined\n");
+}
+
 }  // namespace curvidex_classic_program_test
