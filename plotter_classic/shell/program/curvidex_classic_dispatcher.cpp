@@ -187,6 +187,52 @@ void help_files_command(Curvidex_Session& s) {
   log_line(s, s.settings.help_file ? "> Display Help Files in windows" : "> Don't display Help Files in windows");
 }
 
+// A toggle of the plot: its flag flips, the log says what it now does, the
+// item's check mark follows where it has one, and the plot is drawn again.
+void toggle(Curvidex_Session& s, bool& flag, const char* now_on, const char* now_off, int checked_item = 0) {
+  flag = !flag;
+  log_line(s, flag ? now_on : now_off);
+  if (checked_item != 0) {
+    s.p.window.menu_item_state[checked_item] = flag ? gui::menu_checked : 0;
+    apply_menu_states(s.p, s.p.window.main_window);
+  }
+  if (s.routines.modules.dessin) s.routines.modules.dessin(s.p, "plot");
+}
+
+void hidden_parts_command(Curvidex_Session& s) {
+  toggle(s, s.p.state.drawing.plot_hidden_parts, "> Plot hidden parts", "> Don't plot hidden parts");
+}
+void plot_order_command(Curvidex_Session& s) {
+  toggle(s, s.p.state.drawing.ascending_order, "> Change plot order: => positive order ",
+         "> Change plot order: => negative order ");
+}
+void error_bars_command(Curvidex_Session& s) {
+  toggle(s, s.p.state.selection.error_bars, "> Plot error barrs", "> Don't plot error barrs", 213);
+}
+void zero_difference_command(Curvidex_Session& s) {
+  toggle(s, s.p.state.drawing.zero_line, "> Plot an horizontal line as Yobs-Ycalc = 0",
+         "> Plot an horizontal line as Yobs-Ycalc = 0");
+}
+void excluded_regions_plot_command(Curvidex_Session& s) {
+  toggle(s, s.p.state.drawing.plot_in_excluded_regions, "> Don't plot in excluded regions",
+         "> Plot in excluded regions");
+}
+void coloured_tics_command(Curvidex_Session& s) {
+  s.settings.colored_tics = !s.settings.colored_tics;
+  if (s.routines.modules.dessin) s.routines.modules.dessin(s.p, "plot");
+}
+void equi_f2_command(Curvidex_Session& s) {
+  toggle(s, s.p.state.drawing.equi_f2_line, "> Plot the y = x line", "> Don't plot the y = x line");
+}
+void file_names_command(Curvidex_Session& s) {
+  toggle(s, s.p.state.drawing.write_filenames, "> Write files names on screen", "> Don't write files names on screen",
+         803);
+}
+void negative_graduations_command(Curvidex_Session& s) {
+  toggle(s, s.settings.write_negative_y_graduations, "> Write Y negative graduations",
+         "> Don't write Y negative graduations");
+}
+
 struct Own_Action {
   int code;
   Action action;
@@ -199,6 +245,9 @@ constexpr Own_Action own_actions[] = {
     {1125, help_files_command},    {2021, toolbar_program_command},  {2022, extinspect_command},
     {2023, redo_command},          {2024, user_button_command<1>},   {2025, user_button_command<2>},
     {2026, user_button_command<3>}, {2027, user_button_command<4>},  {2028, user_button_command<5>},
+    {209, hidden_parts_command},   {211, plot_order_command},        {213, error_bars_command},
+    {702, zero_difference_command}, {704, excluded_regions_plot_command}, {706, coloured_tics_command},
+    {707, equi_f2_command},        {803, file_names_command},        {807, negative_graduations_command},
     {gui::kit_close, quit_command}};
 
 // The routine of a code's group, or null.

@@ -105,4 +105,48 @@ TEST_F(CurvidexProgram, RedoCopiesTheNewControlFileAndKeepsTheOld) {
   EXPECT_EQ(korv::test::read_file(pcr), "refined\n");
 }
 
+int redraws = 0;
+void count_redraw(curvidex_params&, const char* mode) { redraws += std::string(mode) == "plot"; }
+
+// The plot's toggles: the flag flips, the log line says the new state, the
+// plot is drawn again; twice gives the start back.
+TEST_F(CurvidexProgram, PlotToggles) {
+  Curvidex_Session s;
+  s.routines.modules.dessin = count_redraw;
+  s.p.state.dirs.log_enabled = true;
+  s.p.state.dirs.log_file_name = (dir.path / "toggles.log").string();
+  struct Case {
+    int code;
+    bool (*flag)(Curvidex_Session&);
+    const char* log_after_first;
+  };
+  const Case cases[] = {
+      {209, [](Curvidex_Session& q) { return q.p.state.drawing.plot_hidden_parts; }, "> Don't plot hidden parts"},
+      {211, [](Curvidex_Session& q) { return q.p.state.drawing.ascending_order; },
+       "> Change plot order: => negative order"},
+      {213, [](Curvidex_Session& q) { return q.p.state.selection.error_bars; }, "> Plot error barrs"},
+      {704, [](Curvidex_Session& q) { return q.p.state.drawing.plot_in_excluded_regions; },
+       "> Don't plot in excluded regions"},
+      {707, [](Curvidex_Session& q) { return q.p.state.drawing.equi_f2_line; }, "> Don't plot the y = x line"},
+      {803, [](Curvidex_Session& q) { return q.p.state.drawing.write_filenames; },
+       "> Don't write files names on screen"},
+      {807, [](Curvidex_Session& q) { return q.settings.write_negative_y_graduations; },
+       "> Don't write Y negative graduations"},
+  };
+  for (const Case& c : cases) {
+    redraws = 0;
+    fs::remove(s.p.state.dirs.log_file_name);
+    const bool start = c.flag(s);
+    EXPECT_TRUE(rw_control(s, c.code));
+    EXPECT_NE(c.flag(s), start) << c.code;
+    EXPECT_EQ(korv::test::read_file(s.p.state.dirs.log_file_name), std::string(" \n") + c.log_after_first + "\n")
+        << c.code;
+    EXPECT_TRUE(rw_control(s, c.code));
+    EXPECT_EQ(c.flag(s), start) << c.code;
+    EXPECT_EQ(redraws, 2) << c.code;
+  }
+  EXPECT_TRUE(rw_control(s, 213));
+  EXPECT_EQ(s.p.window.menu_item_state.at(213), 8);
+}
+
 }  // namespace curvidex_classic_program_test
