@@ -1,6 +1,7 @@
 // The command dispatcher: ranges of codes, the actions of this module, the
 // routines of the other modules and the answer for codes without one.
 #include <filesystem>
+#include <map>
 
 #include "curvidex_menu.h"
 #include "curvidex_system.h"
@@ -233,6 +234,39 @@ void negative_graduations_command(Curvidex_Session& s) {
          "> Don't write Y negative graduations");
 }
 
+// The colour commands: the chooser starts at the colour in use; a cancel
+// changes nothing.  The start-up screen takes the new background and text
+// colours at once.
+template <int Code>
+void colour_command(Curvidex_Session& s) {
+  struct Colour {
+    const char* log;
+    const char* title;
+    int Plot_Settings_Type::* field;
+    bool screen;
+  };
+  static const std::map<int, Colour> colours = {
+      {217, {"> Select color for the excluded regions:", "Select color for excluded regions:",
+             &Plot_Settings_Type::excluded_region_colour, true}},
+      {312, {"> Change background color:", "Select color for background:", &Plot_Settings_Type::background_screen_colour,
+             true}},
+      {313, {"> Change color of the background text:", "Select color for background text:",
+             &Plot_Settings_Type::background_text_colour, true}},
+      {314, {"> Change color of the background plot area:", "Select color for plot area:",
+             &Plot_Settings_Type::background_plot_colour, false}},
+      {315, {"> Change color of plot frame:", "Select color for the plot frame:", &Plot_Settings_Type::plot_frame_colour,
+             false}}};
+  const Colour& c = colours.at(Code);
+  log_line(s, c.log);
+  int& colour = s.settings.*(c.field);
+  int chosen = 0;
+  if (!gui::select_colour(colour, chosen)) return;
+  colour = chosen;
+  if (c.screen)
+    show_start_screen(s.p, s.settings.background_screen_colour, s.settings.background_text_colour);
+  if (s.p.state.selection.nb_patterns > 0 && s.routines.modules.dessin) s.routines.modules.dessin(s.p, "plot");
+}
+
 struct Own_Action {
   int code;
   Action action;
@@ -248,6 +282,8 @@ constexpr Own_Action own_actions[] = {
     {209, hidden_parts_command},   {211, plot_order_command},        {213, error_bars_command},
     {702, zero_difference_command}, {704, excluded_regions_plot_command}, {706, coloured_tics_command},
     {707, equi_f2_command},        {803, file_names_command},        {807, negative_graduations_command},
+    {217, colour_command<217>},     {312, colour_command<312>},      {313, colour_command<313>},
+    {314, colour_command<314>},     {315, colour_command<315>},
     {gui::kit_close, quit_command}};
 
 // The routine of a code's group, or null.

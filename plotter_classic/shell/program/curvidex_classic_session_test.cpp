@@ -201,4 +201,22 @@ TEST_F(CurvidexSession, ProgramStartsAreArgumentLists) {
   EXPECT_EQ(count_of(l, "\nbox "), 1u) << l;  // the quit question only
 }
 
+// A colour chosen for the start-up screen shows at once and is what Save
+// settings writes; a cancelled chooser changes nothing.
+TEST_F(CurvidexSession, ScreenColoursAndTheSavedSettings) {
+  const std::string env = "CURVIDEX='" + pvs().string() + "'";
+  ASSERT_EQ(run("menu 313\nanswer cancel\nmenu 312\ncolour 10 20 30\nmenu 129\nanswer yes\nanswer ok\n"
+                "menu 16385\nanswer yes\n",
+                env),
+            0);
+  const std::string l = log();
+  const std::string drawn = "rectangle 0,0 1023,818 solid colour=" + std::to_string(10 + 256 * 20 + 65536 * 30);
+  EXPECT_NE(l.find(drawn), std::string::npos) << l;
+  // The text keeps its blue (16711680) after the cancel.
+  EXPECT_LT(l.find(drawn), l.rfind("\"Curvidex,\" size=40x67 left font=102 style=3 colour=16711680"));
+  EXPECT_NE(read(pvs() / "curvidex.set").find("background screen color: RGB( 10, 20, 30)"),
+            std::string::npos)
+      << read(pvs() / "curvidex.set");
+}
+
 }  // namespace curvidex_classic_session_test
