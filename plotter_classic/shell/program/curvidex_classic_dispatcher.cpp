@@ -1,8 +1,11 @@
 // The command dispatcher: ranges of codes, the actions of this module, the
 // routines of the other modules and the answer for codes without one.
 #include <filesystem>
+#include <iterator>
+#include <fstream>
 #include <map>
 
+#include "curvidex_macros.h"
 #include "curvidex_menu.h"
 #include "curvidex_system.h"
 #include "curvidex_toolbars.h"
@@ -45,6 +48,7 @@ void reset_command(Curvidex_Session& s) {
   reinitialisation(s);
   p.state.command.redo_command = redo;
   p.state.command.redo_after_refinement = after;
+  update_toolbar_redo(p, redo);
 }
 
 void load_settings_command(Curvidex_Session& s) {
@@ -267,6 +271,111 @@ void colour_command(Curvidex_Session& s) {
   if (s.p.state.selection.nb_patterns > 0 && s.routines.modules.dessin) s.routines.modules.dessin(s.p, "plot");
 }
 
+// The open dialogs of the File menu: the chosen file becomes the input and
+// current file, its folder the data folder.  False when cancelled.
+bool open_file_dialog(Curvidex_Session& s, const char* title, const std::string& filter, std::string& name) {
+  gui::FileRequest r;
+  r.title = title;
+  r.filter = filter;
+  r.flags = gui::file_must_exist;
+  r.start_name = name.find_first_not_of(' ') == std::string::npos ? s.p.state.dirs.data_dir : name;
+  std::string chosen;
+  if (!gui::select_file(r, chosen)) return false;
+  name = chosen;
+  std::string short_name, folder;
+  get_name_directory(chosen, short_name, folder);
+  if (!folder.empty()) s.p.state.dirs.data_dir = folder;
+  s.p.state.files.input_file_name = s.p.state.files.current_file_name = chosen;
+  return true;
+}
+
+void log_file_name(Curvidex_Session& s, const char* label, const std::string& name) {
+  if (s.p.state.dirs.log_enabled) write_log_file(s.p, std::string(label) + name);
+}
+
+// After a load: the plot, no computed curve or automatic list, the menus.
+void after_load(Curvidex_Session& s) {
+  if (s.routines.modules.dessin) s.routines.modules.dessin(s.p, "plot");
+  s.p.state.selection.calc_pattern = 0;
+  s.p.state.modes.peak_list_active = s.p.state.modes.background_list_active = false;
+  modification_menus(s.p);
+}
+
+void xyy_file_command(Curvidex_Session& s) {
+  log_line(s, "> Open a XYY file:");
+  reinitialisation(s);
+  if (!open_file_dialog(s, "Select a XYY multicolumns  file:", "XYY file|*.xyy", s.p.state.files.xyy_file_name)) return;
+  s.p.state.command.format_code = -2;
+  log_file_name(s, "          Multicolumns XYY file name: ", s.p.state.files.xyy_file_name);
+  if (!s.routines.readers.lecture_fichier_xyy) {
+    curvidex_box("Curvidex message: ", "Command not yet implemented");
+    return;
+  }
+  s.routines.readers.lecture_fichier_xyy(s.p);
+  if (!s.p.state.command.read_ok) return;
+  s.p.state.kind.xyy_file_loaded = true;
+  after_load(s);
+}
+
+void plot_file_command(Curvidex_Session& s) {
+  log_line(s, "> Open a Curvidex graphic file:");
+  reinitialisation(s);
+  File_Names& f = s.p.state.files;
+  if (!open_file_dialog(s, "Select a file:", "Curvidex graphic file|*.cgf", f.plot_file_name)) return;
+  std::string short_name, folder;
+  get_name_directory(f.plot_file_name, short_name, folder);
+  s.p.state.command.format_code = -1;
+  if (s.p.state.dirs.log_enabled) {
+    write_log_file(s.p, " ");
+    log_file_name(s, "          file name: ", f.plot_file_name);
+  }
+  if (!s.routines.readers.lecture_fichier_cgf) {
+    curvidex_box("Curvidex message: ", "Command not yet implemented");
+    return;
+  }
+  s.routines.readers.lecture_fichier_cgf(s.p, "CGF");
+  if (s.p.state.command.read_ok) {
+    s.p.state.drawing.features_command_switch = true;
+    if (s.routines.modules.dessin) s.routines.modules.dessin(s.p, "plot");
+    modification_menus(s.p);
+    return;
+  }
+  s.p.state.command.message_text = "! Error reading the " + short_name + " file ! ";
+  curvidex_box("Curvidex message: ", s.p.state.command.message_text);
+  s.p.state.drawing.features_command_switch = false;
+  s.p.state.selection.text_points_loaded = false;
+}
+
+// A text file read-only in a window of its own, closed by its close box.
+void view_file_command(Curvidex_Session& s) {
+  log_line(s, "> Open a file to view:");
+  std::string& name = s.p.state.files.current_file_name;
+  gui::FileRequest r;
+  r.title = "Select a file:";
+  r.flags = gui::file_must_exist;
+  r.start_name = s.p.state.dirs.data_dir;
+  std::string chosen;
+  if (!gui::select_file(r, chosen)) return;
+  name = chosen;
+  std::ifstream in(chosen, std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), {});
+  const int w = gui::open_child_window({chosen, -1, -1, 700, 500, 0});
+  if (w < 0) return;
+  gui::TextViewOptions o;
+  o.read_only = true;
+  o.font = gui::font_courier;
+  gui::open_text_view(w, o);
+  gui::text_append(w, text);
+  gui::WindowCallbacks cb;
+  cb.command = [w](int code) {
+    if (code != gui::kit_close) return false;
+    gui::close_child_window(w);
+    return true;
+  };
+  gui::callbacks_register(w, cb);
+  log_file_name(s, "          file name: ", chosen);
+}
+
 struct Own_Action {
   int code;
   Action action;
@@ -284,6 +393,7 @@ constexpr Own_Action own_actions[] = {
     {707, equi_f2_command},        {803, file_names_command},        {807, negative_graduations_command},
     {217, colour_command<217>},     {312, colour_command<312>},      {313, colour_command<313>},
     {314, colour_command<314>},     {315, colour_command<315>},
+    {109, xyy_file_command},       {112, plot_file_command},         {115, view_file_command},
     {gui::kit_close, quit_command}};
 
 // The routine of a code's group, or null.

@@ -219,4 +219,26 @@ TEST_F(CurvidexSession, ScreenColoursAndTheSavedSettings) {
       << read(pvs() / "curvidex.set");
 }
 
+// View file shows a file in a window of its own until its close box; the
+// plot-file and XYY commands reach their readers, which say they are not
+// there yet.
+TEST_F(CurvidexSession, FileMenuViewAndOpenCommands) {
+  korv::test::write_file((data() / "notes.txt").string(), "first line\nsecond line\n");
+  korv::test::write_file((data() / "old.cgf").string(), "plot\n");
+  const std::string env = "CURVIDEX='" + pvs().string() + "'";
+  ASSERT_EQ(run("menu 115\nfile " + (data() / "notes.txt").string() + "\nclose @1\nmenu 112\nfile " +
+                    (data() / "old.cgf").string() + "\nanswer ok\nmenu 16385\nanswer yes\n",
+                env),
+            0);
+  const std::string l = log();
+  EXPECT_NE(l.find("open child 1 \"" + (data() / "notes.txt").string() + "\""), std::string::npos) << l;
+  EXPECT_NE(l.find("first line"), std::string::npos);
+  EXPECT_NE(l.find("close child 1"), std::string::npos);
+  EXPECT_LT(l.find("close child 1"), l.find("<< menu 112"));
+  EXPECT_NE(l.find("text=\"Command not yet implemented\""), std::string::npos);
+  // The chosen file's folder became the data folder kept at the quit, with
+  // the file and its code.
+  EXPECT_EQ(read(pvs() / "curvidex.dir"), data().string() + "/\nold.cgf\n  -1\n");
+}
+
 }  // namespace curvidex_classic_session_test
