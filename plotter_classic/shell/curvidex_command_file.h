@@ -16,6 +16,8 @@ namespace curvidex_classic {
 struct Module_Routines {
   // Redraws the plot ("plot" or "no_plot").
   void (*dessin)(curvidex_params& p, const char* mode) = nullptr;
+  // Tells the user that no data are shown.
+  void (*warning_no_file)(curvidex_params& p) = nullptr;
   void (*calcul_extrema)(curvidex_params& p) = nullptr;
   void (*calcul_yextrema_range)(curvidex_params& p) = nullptr;
   // Saves selected_pattern as an X, Y file over the export limits.

@@ -1,5 +1,6 @@
 // The command dispatcher: ranges of codes, the actions of this module, the
 // routines of the other modules and the answer for codes without one.
+#include <algorithm>
 #include <filesystem>
 #include <iterator>
 #include <fstream>
@@ -376,6 +377,21 @@ void view_file_command(Curvidex_Session& s) {
   log_file_name(s, "          file name: ", chosen);
 }
 
+// The frame width by 0.01 within 0.2 .. 0.8; drawn again with data on screen.
+template <int Step>
+void frame_width_command(Curvidex_Session& s) {
+  float& w = s.settings.frame_width;
+  w = std::clamp(w + 0.01f * static_cast<float>(Step), 0.2f, 0.8f);
+  const Module_Routines& m = s.routines.modules;
+  if (s.p.state.selection.nb_files_on_screen > 0) {
+    if (m.dessin) m.dessin(s.p, "plot");
+  } else if (m.warning_no_file) {
+    m.warning_no_file(s.p);
+  } else {
+    curvidex_box("Curvidex message: ", "Command not yet implemented");
+  }
+}
+
 struct Own_Action {
   int code;
   Action action;
@@ -393,6 +409,7 @@ constexpr Own_Action own_actions[] = {
     {707, equi_f2_command},        {803, file_names_command},        {807, negative_graduations_command},
     {217, colour_command<217>},     {312, colour_command<312>},      {313, colour_command<313>},
     {314, colour_command<314>},     {315, colour_command<315>},
+    {214, frame_width_command<1>},  {215, frame_width_command<-1>},
     {109, xyy_file_command},       {112, plot_file_command},         {115, view_file_command},
     {gui::kit_close, quit_command}};
 

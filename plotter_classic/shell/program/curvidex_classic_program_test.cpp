@@ -147,6 +147,19 @@ TEST_F(CurvidexProgram, PlotToggles) {
   }
   EXPECT_TRUE(rw_control(s, 213));
   EXPECT_EQ(s.p.window.menu_item_state.at(213), 8);
+
+  // The frame width buttons stop at 0.8 and 0.2.
+  s.p.state.selection.nb_files_on_screen = 1;
+  s.settings.frame_width = 0.795f;
+  redraws = 0;
+  EXPECT_TRUE(rw_control(s, 214));
+  EXPECT_FLOAT_EQ(s.settings.frame_width, 0.8f);
+  EXPECT_TRUE(rw_control(s, 214));
+  EXPECT_FLOAT_EQ(s.settings.frame_width, 0.8f);
+  s.settings.frame_width = 0.205f;
+  EXPECT_TRUE(rw_control(s, 215));
+  EXPECT_FLOAT_EQ(s.settings.frame_width, 0.2f);
+  EXPECT_EQ(redraws, 3);
 }
 
 }  // namespace curvidex_classic_program_test
