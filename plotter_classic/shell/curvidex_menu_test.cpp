@@ -217,6 +217,10 @@ TEST_F(CurvidexMenu, StatesFollowTheLoadedData) {
     EXPECT_EQ(state(803), 8) << c.what;  // file names written at start
     EXPECT_EQ(state(804), 0) << c.what;
   }
+  // Error bars drawn: the item keeps its mark, greyed or not.
+  p.state.selection.error_bars = true;
+  modification_menu_states(p);
+  EXPECT_EQ(state(213) & 8, 8);
 }
 
 TEST_F(CurvidexMenu, ToolbarTogglesFlipTheirButtons) {
