@@ -10,6 +10,7 @@
 #include "korv_gui_callbacks.h"
 #include "korv_text.h"
 #include "korv_gui_core.h"
+#include "korv_gui_shell.h"
 
 namespace curvidex_classic {
 
@@ -79,6 +80,15 @@ void write_log_file(curvidex_params& p, std::string_view message) {
     o.font_points = 8;
     w = gui::line_window_open(o);
     if (w < 0) return;
+    // Its close box closes it; the next line opens a new one.
+    gui::WindowCallbacks cb;
+    const int opened = w;
+    cb.command = [opened](int code) {
+      if (code != gui::kit_close) return false;
+      gui::close_child_window(opened);
+      return true;
+    };
+    gui::callbacks_register(w, cb);
   }
   if (text.empty() || text.front() == '>') gui::line_window_write(w, "");
   if (!text.empty()) gui::line_window_write(w, text);

@@ -51,6 +51,7 @@ TEST_F(CurvidexSession, StartCommandsAndQuit) {
                 "key 256\n"        // a key: the kit's, no box
                 "menu 104\nanswer ok\n"
                 "menu 2030\nanswer ok\n"
+                "close @1\n"  // the log window's close box
                 "menu 16385\nanswer no\n"  // Exit declined: the program runs on
                 "menu 1125\n"
                 "menu 16385\nanswer yes\n"),
@@ -74,6 +75,9 @@ TEST_F(CurvidexSession, StartCommandsAndQuit) {
   EXPECT_EQ(count_of(l, "text=\"Do you really want to quit Curvidex?\""), 2u);
   EXPECT_NE(l.find("menu-item 0 1125 \"Help Files (ON/OFF)\" enabled checkable checked"), std::string::npos);
   EXPECT_NE(l.find("close main 0"), std::string::npos);
+  // The log window closed by its close box; the next line opened a new one.
+  EXPECT_LT(l.find("close child 1"), l.find("<< menu 16385"));
+  EXPECT_EQ(count_of(l, "\"Log file:\" at"), 2u) << l;
   // Quitting: the data folder of this run, the log with its banner and its
   // last lines.
   EXPECT_EQ(read(pvs() / "curvidex.dir"), "./\n");
