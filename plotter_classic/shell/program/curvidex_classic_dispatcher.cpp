@@ -1,6 +1,7 @@
 // The command dispatcher: ranges of codes, the actions of this module, the
 // routines of the other modules and the answer for codes without one.
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <iterator>
 #include <fstream>
@@ -392,6 +393,80 @@ void frame_width_command(Curvidex_Session& s) {
   }
 }
 
+// The text colours (808-813): a chosen colour is kept and the plot drawn
+// again; the log line carries it in a field of 9.
+template <int Code>
+void text_colour_command(Curvidex_Session& s) {
+  struct Colour {
+    const char* title;
+    int Plot_Settings_Type::* field;
+    const char* chosen_log;
+    const char* cancel_log;
+  };
+  static const std::map<int, Colour> colours = {
+      {808, {"Select color for main legend text:", &Plot_Settings_Type::main_title_colour,
+             " > Select main legend color: ", "> Select main legend color: "}},
+      {809, {"Select color for X legend text:", &Plot_Settings_Type::x_legend_colour, " > Select X legend color: ",
+             "> Select X legend color: "}},
+      {810, {"Select color for Y legend text:", &Plot_Settings_Type::y_legend_colour, " > Select Y legend color: ",
+             "> Select Y legend color: "}},
+      {811, {"Select color for X graduations text:", &Plot_Settings_Type::x_graduations_colour,
+             " > Select X graduations color: ", "> Select X graduations color"}},
+      {812, {"Select color forY graduations text:", &Plot_Settings_Type::y_graduations_colour,
+             " > Select Y graduations color: ", "> Select Y graduations color: "}},
+      {813, {"Select color for (hkl) indices:", &Plot_Settings_Type::hkl_colour, " > Select (hkl) indices color: ",
+             "> Select (hkl) indices color: "}}};
+  const Colour& c = colours.at(Code);
+  int& colour = s.settings.*(c.field);
+  int chosen = 0;
+  if (!gui::select_colour(colour, chosen)) {
+    log_line(s, c.cancel_log);
+    return;
+  }
+  colour = chosen;
+  char value[16];
+  std::snprintf(value, sizeof value, "%9d", chosen);
+  if (Code == 808 && s.routines.modules.dessin) s.routines.modules.dessin(s.p, "plot");
+  if (s.p.state.dirs.log_enabled) write_log_file(s.p, std::string(c.chosen_log) + value);
+  if (Code != 808 && s.routines.modules.dessin) s.routines.modules.dessin(s.p, "plot");
+}
+
+// The text fonts (814-820): the chooser starts at the font in use; the
+// rotation of the text stays.
+template <int Code>
+void text_font_command(Curvidex_Session& s) {
+  struct Font {
+    const char* title;
+    Text_Font Plot_Settings_Type::* field;
+    const char* log;
+  };
+  static const std::map<int, Font> fonts = {
+      {814, {"Select a font for the title: ", &Plot_Settings_Type::main_title_font, " > Select main legend font: "}},
+      {815, {"Select a font for X legend text: ", &Plot_Settings_Type::x_legend_font, nullptr}},
+      {816, {"Select a font for the Y legend text: ", &Plot_Settings_Type::y_legend_font, nullptr}},
+      {817, {"Select a font for X graduations: ", &Plot_Settings_Type::x_graduations_font,
+             " > Select X graduations font: "}},
+      {818, {"Select a font for Y graduations: ", &Plot_Settings_Type::y_graduations_font,
+             " > Select Y graduations font: "}},
+      {819, {"Select a font for file names: ", &Plot_Settings_Type::file_name_font, " > Select file name font: "}},
+      {820, {"Select a font for (hkl) indices: ", &Plot_Settings_Type::hkl_font, " > Select (hkl) indices font: "}}};
+  const Font& f = fonts.at(Code);
+  Text_Font& font = s.settings.*(f.field);
+  gui::FontChoice choice;
+  choice.face = font.typeface;
+  choice.points = font.size;
+  choice.style = (font.bold ? 1 : 0) | (font.italic ? 2 : 0) | (font.underline ? 4 : 0);
+  if (!gui::select_font(choice)) return;
+  font.typeface = choice.face;
+  font.size = choice.points;
+  font.bold = (choice.style & 1) != 0;
+  font.italic = (choice.style & 2) != 0;
+  font.underline = (choice.style & 4) != 0;
+  if (Code == 815) s.p.state.drawing.fonts_chosen = true;
+  if (f.log && s.p.state.dirs.log_enabled) write_log_file(s.p, std::string(f.log) + font.typeface);
+  if (s.routines.modules.dessin) s.routines.modules.dessin(s.p, "plot");
+}
+
 struct Own_Action {
   int code;
   Action action;
@@ -410,6 +485,11 @@ constexpr Own_Action own_actions[] = {
     {217, colour_command<217>},     {312, colour_command<312>},      {313, colour_command<313>},
     {314, colour_command<314>},     {315, colour_command<315>},
     {214, frame_width_command<1>},  {215, frame_width_command<-1>},
+    {808, text_colour_command<808>}, {809, text_colour_command<809>}, {810, text_colour_command<810>},
+    {811, text_colour_command<811>}, {812, text_colour_command<812>}, {813, text_colour_command<813>},
+    {814, text_font_command<814>},   {815, text_font_command<815>},   {816, text_font_command<816>},
+    {817, text_font_command<817>},   {818, text_font_command<818>},   {819, text_font_command<819>},
+    {820, text_font_command<820>},
     {109, xyy_file_command},       {112, plot_file_command},         {115, view_file_command},
     {gui::kit_close, quit_command}};
 

@@ -162,4 +162,32 @@ TEST_F(CurvidexProgram, PlotToggles) {
   EXPECT_EQ(redraws, 3);
 }
 
+// Text colours and fonts from the choosers; a cancel keeps what was there.
+TEST_F(CurvidexProgram, TextColoursAndFonts) {
+  gui::init_gui(gui::recording_backend("colour 10 20 30\nanswer cancel\nfont \"DejaVu Sans\" 18 3\nanswer cancel\n"));
+  gui::open_main_window(gui::WindowLayout{"Main", 0, 0, 800, 600, 0});
+  Curvidex_Session s;
+  s.p.state.dirs.log_enabled = true;
+  s.p.state.dirs.log_file_name = (dir.path / "text.log").string();
+  const int y_colour = s.settings.y_legend_colour;
+  EXPECT_TRUE(rw_control(s, 809));
+  EXPECT_EQ(s.settings.x_legend_colour, 10 + 256 * 20 + 65536 * 30);
+  EXPECT_TRUE(rw_control(s, 810));
+  EXPECT_EQ(s.settings.y_legend_colour, y_colour);
+  s.settings.main_title_font.rotation = 15.0f;
+  EXPECT_TRUE(rw_control(s, 814));
+  const Text_Font& f = s.settings.main_title_font;
+  EXPECT_EQ(f.typeface, "DejaVu Sans");
+  EXPECT_EQ(f.size, 18);
+  EXPECT_TRUE(f.bold);
+  EXPECT_TRUE(f.italic);
+  EXPECT_FALSE(f.underline);
+  EXPECT_FLOAT_EQ(f.rotation, 15.0f);
+  const Text_Font before = s.settings.hkl_font;
+  EXPECT_TRUE(rw_control(s, 820));
+  EXPECT_EQ(s.settings.hkl_font, before);
+  EXPECT_EQ(korv::test::read_file(s.p.state.dirs.log_file_name),
+            " > Select X legend color:   1971210\n \n> Select Y legend color:\n > Select main legend font: DejaVu Sans\n");
+}
+
 }  // namespace curvidex_classic_program_test
