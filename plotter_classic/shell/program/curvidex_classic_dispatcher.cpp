@@ -273,6 +273,17 @@ void colour_command(Curvidex_Session& s) {
   if (s.p.state.selection.nb_patterns > 0 && s.routines.modules.dessin) s.routines.modules.dessin(s.p, "plot");
 }
 
+// A reader that is not installed yet answers so; true when it ran.
+template <class Reader, class... Args>
+bool read_with(Reader reader, curvidex_params& p, Args... args) {
+  if (!reader) {
+    curvidex_box("Curvidex message: ", "Command not yet implemented");
+    return false;
+  }
+  reader(p, args...);
+  return p.state.command.read_ok;
+}
+
 // The open dialogs of the File menu: the chosen file becomes the input and
 // current file, its folder the data folder.  False when cancelled.
 bool open_file_dialog(Curvidex_Session& s, const char* title, const std::string& filter, std::string& name) {
@@ -309,12 +320,7 @@ void xyy_file_command(Curvidex_Session& s) {
   if (!open_file_dialog(s, "Select a XYY multicolumns  file:", "XYY file|*.xyy", s.p.state.files.xyy_file_name)) return;
   s.p.state.command.format_code = -2;
   log_file_name(s, "          Multicolumns XYY file name: ", s.p.state.files.xyy_file_name);
-  if (!s.routines.readers.lecture_fichier_xyy) {
-    curvidex_box("Curvidex message: ", "Command not yet implemented");
-    return;
-  }
-  s.routines.readers.lecture_fichier_xyy(s.p);
-  if (!s.p.state.command.read_ok) return;
+  if (!read_with(s.routines.readers.lecture_fichier_xyy, s.p)) return;
   s.p.state.kind.xyy_file_loaded = true;
   after_load(s);
 }
@@ -467,6 +473,72 @@ void text_font_command(Curvidex_Session& s) {
   if (s.routines.modules.dessin) s.routines.modules.dessin(s.p, "plot");
 }
 
+// The filter of a format list entry: its label and its patterns.
+std::string list_filter(const Format_File_Entry& e) { return e.label + "|" + e.filter; }
+
+void open_profile_command(Curvidex_Session& s) {
+  log_line(s, "> Open a .PRF file:");
+  reinitialisation(s);
+  curvidex_params& p = s.p;
+  const bool jana = s.settings.default_profile_format == 102;
+  (jana ? p.state.kind.jana_prf_file : p.state.kind.prf_file) = true;
+  p.state.command.format_code = jana ? 102 : 101;
+  const Format_File_Entry& e = p.store.prof_fit_file(jana ? 3 : 2);
+  if (!open_file_dialog(s, jana ? "Select a Jana2000/2006 .PRF file :" : "Select a Pravelin .PRF file :",
+                        list_filter(e), p.state.files.rietveld_file_name))
+    return;
+  if (read_with(s.routines.readers.lecture_rietveld_file, p) && s.routines.modules.dessin)
+    s.routines.modules.dessin(p, "plot");
+  p.state.selection.calc_pattern = 0;
+  p.state.modes.peak_list_active = p.state.modes.background_list_active = false;
+  modification_menus(p);
+}
+
+// The Williamson-Hall (106) and average size-strain (107) files.
+template <int Code>
+void microstructure_command(Curvidex_Session& s) {
+  curvidex_params& p = s.p;
+  Data_Kind_State& k = p.state.kind;
+  const bool whp = Code == 106;
+  log_line(s, whp ? "> Open a WHP file:" : "> Open a ASS file:");
+  if (!(whp ? k.whp_plot : k.ass_plot)) reinitialisation(s);
+  if (whp) p.state.drawing.linear_fit_shown = false;
+  const Format_File_Entry& e = p.store.MIC_file(whp ? 2 : 3);
+  if (!open_file_dialog(s, whp ? "Select a WHP file:" : "Select a ASS file:", list_filter(e),
+                        p.state.files.micro_file_names[whp ? 1 : 2]))
+    return;
+  p.state.command.format_code = whp ? 202 : 203;
+  if (!read_with(s.routines.readers.lecture_mic_file, p)) return;
+  k.whp_plot = whp;
+  k.ass_plot = !whp;
+  k.microstructure_plot = true;
+  after_load(s);
+}
+
+void template_command(Curvidex_Session& s) {
+  log_line(s, "> Open and apply PRF template");
+  curvidex_params& p = s.p;
+  std::string& name = p.state.files.template_file_name;
+  gui::FileRequest r;
+  r.title = "Select a PRF template file (.TPL)";
+  r.filter = "PRF template|*.TPL";
+  r.flags = gui::file_must_exist;
+  r.start_name = p.state.dirs.data_dir;
+  std::string chosen;
+  if (!gui::select_file(r, chosen)) return;
+  name = chosen;
+  std::string short_name, folder;
+  get_name_directory(chosen, short_name, folder);
+  if (!folder.empty()) p.state.dirs.data_dir = folder;
+  p.state.files.current_file_name = chosen;
+  if (p.state.dirs.log_enabled) {
+    write_log_file(p, " ");
+    write_log_file(p, "           PRF template file: " + chosen);
+  }
+  if (read_with(s.routines.readers.lecture_fichier_cgf, p, "TPL") && s.routines.modules.dessin)
+    s.routines.modules.dessin(p, "plot");
+}
+
 struct Own_Action {
   int code;
   Action action;
@@ -490,6 +562,8 @@ constexpr Own_Action own_actions[] = {
     {814, text_font_command<814>},   {815, text_font_command<815>},   {816, text_font_command<816>},
     {817, text_font_command<817>},   {818, text_font_command<818>},   {819, text_font_command<819>},
     {820, text_font_command<820>},
+    {2017, open_profile_command},  {106, microstructure_command<106>}, {107, microstructure_command<107>},
+    {709, template_command},
     {109, xyy_file_command},       {112, plot_file_command},         {115, view_file_command},
     {gui::kit_close, quit_command}};
 

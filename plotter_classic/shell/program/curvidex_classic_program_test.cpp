@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "korv_gui.h"
 #include "korv_test_files.h"
@@ -188,6 +189,49 @@ TEST_F(CurvidexProgram, TextColoursAndFonts) {
   EXPECT_EQ(s.settings.hkl_font, before);
   EXPECT_EQ(korv::test::read_file(s.p.state.dirs.log_file_name),
             " > Select X legend color:   1971210\n \n> Select Y legend color:\n > Select main legend font: DejaVu Sans\n");
+}
+
+std::vector<std::string> reads;
+void profile_stand_in(curvidex_params& p) {
+  reads.push_back("profile " + std::to_string(p.state.command.format_code) + " " + p.state.files.input_file_name);
+  p.state.command.read_ok = true;
+}
+void mic_stand_in(curvidex_params& p) {
+  reads.push_back("mic " + std::to_string(p.state.command.format_code) + " " + p.state.files.input_file_name);
+  p.state.command.read_ok = true;
+}
+void cgf_stand_in(curvidex_params& p, const char* mode) {
+  reads.push_back(std::string("cgf ") + mode + " " + p.state.files.current_file_name);
+  p.state.command.read_ok = false;
+}
+
+// The open commands hand the chosen file to their readers with its code.
+TEST_F(CurvidexProgram, OpenCommandsReachTheirReaders) {
+  const std::string prf = (dir.path / "run.prf").string(), whp = (dir.path / "a.whp").string(),
+                    tpl = (dir.path / "t.tpl").string();
+  for (const std::string& f : {prf, whp, tpl}) korv::test::write_file(f, "1\n");
+  gui::init_gui(gui::recording_backend("file " + prf + "\nfile " + whp + "\nfile " + tpl + "\n"));
+  const fs::path pvs = dir.path / "pvs";
+  fs::create_directories(pvs);
+  vars["CURVIDEX"] = pvs.string();
+  Curvidex_Session s;
+  s.env = env();
+  s.routines.readers.lecture_rietveld_file = profile_stand_in;
+  s.routines.readers.lecture_mic_file = mic_stand_in;
+  s.routines.readers.lecture_fichier_cgf = cgf_stand_in;
+  s.routines.modules.dessin = count_redraw;
+  ASSERT_TRUE(curvidex_start(s, CURVIDEX_CLASSIC_RES));
+  rw_main(s);
+  reads.clear();
+  redraws = 0;
+  EXPECT_TRUE(rw_control(s, 2017));
+  EXPECT_TRUE(s.p.state.kind.prf_file);
+  EXPECT_TRUE(rw_control(s, 106));
+  EXPECT_TRUE(s.p.state.kind.whp_plot && s.p.state.kind.microstructure_plot);
+  EXPECT_TRUE(rw_control(s, 709));
+  EXPECT_EQ(reads, (std::vector<std::string>{"profile 101 " + prf, "mic 202 " + whp, "cgf TPL " + tpl}));
+  EXPECT_EQ(redraws, 2);  // the template that did not read draws nothing
+  EXPECT_EQ(s.p.state.dirs.data_dir, dir.path.string() + "/");
 }
 
 }  // namespace curvidex_classic_program_test
