@@ -32,6 +32,9 @@ struct Reader_Slots {
   void (*lecture_fichier_cgf)(curvidex_params& p, const char* mode) = nullptr;  // -1
   void (*lecture_fichier_xyy)(curvidex_params& p) = nullptr;    // -2
   void (*lecture_fichier_tampon)(curvidex_params& p) = nullptr;  // a buffer file
+  // The next data block of the open CIF profile file (cif_block counts
+  // them); rewind starts the file again first.
+  void (*lecture_fichier_cif_profile)(curvidex_params& p, bool rewind) = nullptr;
 };
 
 // Where the command line and the loader show a box (title, text).

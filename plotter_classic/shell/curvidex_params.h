@@ -237,6 +237,7 @@ struct Seq_Dist_Entry {
 struct Sequential_State {
   bool prf_series = false, prf_folder_list = false;
   int prf_count = 0, prf_folder_count = 0, prf_index = 0, cif_block = 0;
+  std::vector<std::string> prf_folder_files;  // the profile files of the data folder, in order
   int nb_phases = 0;
   float diff_zero_position = 0.0f;
   bool prf_command_load = false;

@@ -539,6 +539,82 @@ void template_command(Curvidex_Session& s) {
     s.routines.modules.dessin(p, "plot");
 }
 
+// The name of profile file k of a numbered series like that of path:
+// "run_3.prf" and 2 give "run_2.prf".
+std::string series_name(const std::string& path, int k) {
+  const size_t under = path.find_last_of('_'), dot = path.find_last_of('.');
+  const std::string head = under == std::string::npos ? std::string() : path.substr(0, under + 1);
+  const std::string tail = dot == std::string::npos ? std::string() : path.substr(dot);
+  return head + std::to_string(k) + tail;
+}
+
+// The previous (Step -1) or next (Step 1) profile file of the series or of
+// the data folder's list.
+template <int Step>
+void browse_profile_command(Curvidex_Session& s) {
+  curvidex_params& p = s.p;
+  Sequential_State& q = p.state.seq;
+  const char* log = Step < 0 ? "> Load previous PRF file" : "> Load next PRF file";
+  const int next = q.prf_index + Step;
+  std::string name;
+  if (q.prf_series) {
+    if (next < 1 || next > q.prf_count) return;
+    log_line(s, log);
+    q.prf_index = next;
+    if (p.state.kind.cif_profile_file) {
+      if (!s.routines.readers.lecture_fichier_cif_profile) {
+        curvidex_box("Curvidex message: ", "Command not yet implemented");
+        return;
+      }
+      if (Step > 0) {
+        s.routines.readers.lecture_fichier_cif_profile(p, false);
+      } else {
+        s.routines.readers.lecture_fichier_cif_profile(p, true);
+        while (p.state.command.read_ok && p.state.seq.cif_block < q.prf_index)
+          s.routines.readers.lecture_fichier_cif_profile(p, false);
+      }
+      if (p.state.command.read_ok && s.routines.modules.dessin) s.routines.modules.dessin(p, "plot");
+      return;
+    }
+    name = series_name(p.store.data_file_features.size() >= 1 ? p.store.data_file_features(1).full_path : "", next);
+  } else if (q.prf_folder_list) {
+    if (next < 1 || next > q.prf_folder_count || next > static_cast<int>(q.prf_folder_files.size())) return;
+    log_line(s, log);
+    q.prf_index = next;
+    name = q.prf_folder_files[static_cast<size_t>(next - 1)];
+  } else {
+    return;
+  }
+  // Both directions of the folder list take the settings' profile format.
+  const int code = q.prf_folder_list && !q.prf_series ? s.settings.default_profile_format : 101;
+  // The list survives the reset.
+  const Sequential_State kept = q;
+  reinitialisation(s);
+  Sequential_State& r = p.state.seq;
+  r.prf_series = kept.prf_series, r.prf_folder_list = kept.prf_folder_list;
+  r.prf_index = kept.prf_index, r.prf_count = kept.prf_count, r.prf_folder_count = kept.prf_folder_count;
+  r.prf_folder_files = kept.prf_folder_files;
+  p.state.command.format_code = code;
+  if (code == 102)
+    p.state.kind.jana_prf_file = true;
+  else
+    p.state.kind.prf_file = true;
+  p.state.files.input_file_name = name;
+  if (p.state.dirs.log_enabled) {
+    write_log_file(p, "          format   :   " + std::to_string(code));
+    write_log_file(p, "          file name: " + name);
+  }
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(name, ec)) {
+    curvidex_box("Curvidex message: ", " ! The " + name + "doesn't exist !");
+    return;
+  }
+  if (read_with(s.routines.readers.lecture_rietveld_file, p)) {
+    if (s.routines.modules.dessin) s.routines.modules.dessin(p, "plot");
+    modification_menus(p);
+  }
+}
+
 struct Own_Action {
   int code;
   Action action;
@@ -563,7 +639,7 @@ constexpr Own_Action own_actions[] = {
     {817, text_font_command<817>},   {818, text_font_command<818>},   {819, text_font_command<819>},
     {820, text_font_command<820>},
     {2017, open_profile_command},  {106, microstructure_command<106>}, {107, microstructure_command<107>},
-    {709, template_command},
+    {709, template_command},       {2015, browse_profile_command<-1>}, {2016, browse_profile_command<1>},
     {109, xyy_file_command},       {112, plot_file_command},         {115, view_file_command},
     {gui::kit_close, quit_command}};
 

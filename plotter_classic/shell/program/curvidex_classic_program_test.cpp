@@ -234,4 +234,44 @@ TEST_F(CurvidexProgram, OpenCommandsReachTheirReaders) {
   EXPECT_EQ(s.p.state.dirs.data_dir, dir.path.string() + "/");
 }
 
+// The previous and next profile files of a numbered series and of the data
+// folder's list; the list survives the reset that each load makes.
+TEST_F(CurvidexProgram, BrowsingProfileFiles) {
+  const std::string d = dir.path.string();
+  for (const char* f : {"run_2.prf", "run_3.prf", "b.prf"}) korv::test::write_file(d + "/" + f, "1\n");
+  gui::init_gui(gui::recording_backend("answer ok\n"));
+  Curvidex_Session s;
+  s.routines.readers.lecture_rietveld_file = profile_stand_in;
+  ASSERT_TRUE(curvidex_start(s, CURVIDEX_CLASSIC_RES));
+  reads.clear();
+  Sequential_State& q = s.p.state.seq;
+  s.p.store.data_file_features(1).full_path = d + "/run_3.prf";
+  q.prf_series = true;
+  q.prf_count = q.prf_index = 3;
+  EXPECT_TRUE(rw_control(s, 2016));  // already the last
+  EXPECT_TRUE(reads.empty());
+  EXPECT_TRUE(rw_control(s, 2015));
+  EXPECT_EQ(reads, std::vector<std::string>{"profile 101 " + d + "/run_2.prf"});
+  EXPECT_EQ(s.p.state.seq.prf_index, 2);
+  EXPECT_TRUE(s.p.state.seq.prf_series);
+  EXPECT_EQ(s.p.state.seq.prf_count, 3);
+  // The reset cleared the store: the series' name came from before it.
+  s.p.store.data_file_features(1).full_path = d + "/run_2.prf";
+  EXPECT_TRUE(rw_control(s, 2015));  // run_1.prf is not there: the box, no read
+  EXPECT_EQ(reads.size(), 1u);
+  EXPECT_EQ(s.p.state.seq.prf_index, 1);
+
+  Sequential_State& r = s.p.state.seq;
+  r.prf_series = false;
+  r.prf_folder_list = true;
+  r.prf_folder_files = {d + "/a.prf", d + "/b.prf"};
+  r.prf_folder_count = 2;
+  r.prf_index = 1;
+  s.settings.default_profile_format = 102;
+  EXPECT_TRUE(rw_control(s, 2016));
+  EXPECT_EQ(reads.back(), "profile 102 " + d + "/b.prf");
+  EXPECT_TRUE(s.p.state.kind.jana_prf_file);
+  EXPECT_EQ(s.p.state.seq.prf_folder_files.size(), 2u);
+}
+
 }  // namespace curvidex_classic_program_test
