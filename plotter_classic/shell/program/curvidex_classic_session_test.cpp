@@ -171,12 +171,14 @@ TEST_F(CurvidexSession, CommandLineFallsBackToTheEmptyWindow) {
 // Outside programs start by argument lists: no character of a command
 // means anything to a shell, and a folder with blanks is one argument.
 TEST_F(CurvidexSession, ProgramStartsAreArgumentLists) {
-  const fs::path bin = dir.path / "bin", ran = dir.path / "ran.txt";
+  const fs::path bin = dir.path / "bin";
   fs::create_directories(bin);
+  // Each stand-in records its arguments, one a line, in a file of its own
+  // (the programs run side by side).
   for (const char* name : {"recorder", "quillbox", "xdg-open"}) {
-    korv::test::write_file((bin / name).string(), std::string("#!/bin/sh\n{ echo '") + name +
-                                                       "'; for a in \"$@\"; do echo \"[$a]\"; done; } >> '" +
-                                                       ran.string() + "'\n");
+    korv::test::write_file((bin / name).string(), std::string("#!/bin/sh\n{ for a in \"$@\"; do echo \"[$a]\"; done; "
+                                                                  "echo end; } >> '") +
+                                                       (dir.path / name).string() + ".txt'\n");
     fs::permissions(bin / name, fs::perms::owner_all);
   }
   const fs::path folder = dir.path / "my data";
@@ -187,19 +189,19 @@ TEST_F(CurvidexSession, ProgramStartsAreArgumentLists) {
                          "@recorder = \"recorder a;b & c|d $(e) `f`\" ! record ! Windows version\n"
                          "QUILLBOX = \"quillbox\" ! the editor ! Windows version\n");
   const std::string env = "CURVIDEX='" + pvs().string() + "' PATH='" + bin.string() + ":/usr/bin:/bin'";
-  // REDO waits for the program it starts again, so the last start is complete.
-  ASSERT_EQ(run("menu 2024\nidle\nmenu 902\nidle\nmenu 927\nmenu 2023\nmenu 16385\nanswer yes\n", env), 0) << log();
-  std::string text;
-  for (int i = 0; i < 50; ++i) {
-    text = read(ran);
-    if (text.find("recorder") != std::string::npos && text.find("xdg-open") != std::string::npos &&
-        count_of(text, "quillbox\n") == 2)
-      break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  EXPECT_NE(text.find("recorder\n[a;b]\n[&]\n[c|d]\n[$(e)]\n[`f`]\n"), std::string::npos) << text;
-  EXPECT_NE(text.find("xdg-open\n[" + folder.string() + "/]\n"), std::string::npos) << text;
-  EXPECT_EQ(count_of(text, "quillbox\n"), 2u) << text;
+  // REDO waits for the program it starts again.
+  ASSERT_EQ(run("menu 2024\nmenu 902\nmenu 927\nmenu 2023\nmenu 16385\nanswer yes\n", env), 0) << log();
+  auto recorded = [this](const char* name, size_t runs) {
+    std::string text;
+    for (int i = 0; i < 50 && count_of(text, "end\n") < runs; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      text = read(dir.path / (std::string(name) + ".txt"));
+    }
+    return text;
+  };
+  EXPECT_EQ(recorded("recorder", 1), "[a;b]\n[&]\n[c|d]\n[$(e)]\n[`f`]\nend\n");
+  EXPECT_EQ(recorded("xdg-open", 1), "[" + folder.string() + "/]\nend\n");
+  EXPECT_EQ(recorded("quillbox", 2), "end\nend\n");
   const std::string l = log();
   EXPECT_NE(l.find("2023 shown \"REDO command: quillbox\"\n"), std::string::npos) << l;
   EXPECT_EQ(count_of(l, "\nbox "), 1u) << l;  // the quit question only
