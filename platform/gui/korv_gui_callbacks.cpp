@@ -230,9 +230,10 @@ bool draw_op(int window, const PortionOp& op) {
     case DrawKind::Rectangle: return draw_rectangle(op.x1, op.y1, op.x2, op.y2);
     case DrawKind::Text: {
       text_setup(op.font, op.y2);
-      draw_text_style(op.justify);
+      const DrawState before = draw_state();
+      draw_text_style(op.justify, before.vertical);
       const bool ok = draw_text(op.x1, op.y1, op.text);
-      draw_text_style(TextJustify::Left);
+      draw_text_style(before.justify, before.vertical);
       return ok;
     }
     default: return draw_line(op.x1, op.y1, op.x2, op.y2);
