@@ -154,4 +154,25 @@ TEST_F(SeqFile, SelectionDialogAndReload) {
   EXPECT_EQ(g.title, "My series");
 }
 
+// Forty-one quantities ticked as curves: the 41st is refused with a box and
+// its tick undone, so forty curves are drawn.
+TEST_F(SeqFile, AFortyFirstCurveIsRefused) {
+  std::string text = "NEW_REFINEMENT many\nNUMPAR    40\nN_PATT     1\nNPHASE     1\nPARVAL     1     10.0000        1\n"
+                     "GLOBAL_CHI_2       1.00000\n     1         R_Bragg(%):     4.0     3.0\n"
+                     "     1   Unit_Cell_Volume:   243.1     0.02\n     1    Weight_Fraction:   100.0     0.0\n";
+  for (int p = 1; p <= 40; ++p) text += "  " + std::to_string(p) + "  P" + std::to_string(p) + "  " + std::to_string(p) + ".5  0.1\n";
+  korv::test::write_file("many.seq", text);
+  std::string script;
+  for (int r = 1; r <= 41; ++r) script += "cellcheck 1634 1 " + std::to_string(r) + " 1\n";
+  script += "answer ok\nbutton 1\n";
+  ASSERT_NO_FATAL_FAILURE(begin(script));
+  int failure = -1;
+  Read_SEQ_File("many.seq", true, failure);
+  ASSERT_EQ(failure, 0) << gui::recording_log();
+  EXPECT_NE(gui::recording_log().find("Maximum number of curves attained!"), std::string::npos);
+  EXPECT_EQ(Generic_Graph.nplots, 40);
+  EXPECT_EQ(Generic_Graph.sel_y[40], 0) << "the 41st tick undone";
+  EXPECT_EQ(Generic_Graph.legend_text[39], "P35");
+}
+
 }  // namespace curvidex_generic_seq_test
