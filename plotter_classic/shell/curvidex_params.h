@@ -6,6 +6,7 @@
 #include <array>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "korv_arrays.h"
 
@@ -373,6 +374,35 @@ struct Legend_Texts {
   std::string x_legend, y_legend, main_title;
 };
 
+// ---- Result files of refinements and outside programs ----
+// The state of the result readers and of the refinement runs.  The curve
+// counters are selection.nb_patterns (curves held), nb_files_on_screen and
+// selected_pattern; the kind flags are those of Data_Kind_State and
+// X_Space_State.
+struct Result_Files_State {
+  std::string file_to_read;  // the file the next read takes
+  int format_to_read = 0;    // its format code
+  bool alloc_ok = true;
+  bool plot_file_restore = false;
+  bool keep_plot_range = false;
+  int extra_curve_offset = 0;
+  bool append_curves = false;
+  // The first line of the last refinement profile file, and its constants.
+  std::string prf_title, prf_cell_text, prf_spgr_text, last_prf_file;
+  float prf_glb1 = 0.0f, prf_glb8 = 0.0f, prf_glb9 = 0.0f;
+  bool wavelength_known = false, tof_constants_known = false;
+  bool plain_data_mode = false, fit_plot_mode = false, pdf_prf = false;
+  // The single-crystal plot type and its sort.
+  bool sort_by_x = false;
+  // Last-write stamp of curve 1's file at its last read.
+  long long file_stamp = 0;
+  bool file_stamp_known = false;
+  std::vector<std::string> prf_file_list;  // *.prf of the folder, by name
+  // Microstructure files: the reflection-index plot of a .MIC file.
+  bool mic_hkl = false;
+  float data_wavelength = 0.0f;
+};
+
 // The plot state: every scalar, text and small table of the program.
 struct Plot_View_State_Type {
   Directories_State dirs;
@@ -391,6 +421,7 @@ struct Plot_View_State_Type {
   Mode_State modes;
   Cell_State cell;
   Legend_Texts legends;
+  Result_Files_State results;
 };
 
 // The program's whole state.
