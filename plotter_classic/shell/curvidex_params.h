@@ -401,6 +401,12 @@ struct Result_Files_State {
   // Microstructure files: the reflection-index plot of a .MIC file.
   bool mic_hkl = false;
   float data_wavelength = 0.0f;
+  // Sequential results: X by file order, the names of the first and the
+  // latest refinement read, the plot-mode code, the styles kept by the plot.
+  bool seq_file_order = false;
+  std::string first_refinement_name, last_refinement_name;
+  int plot_mode = 1;
+  bool styles_fixed = false;
 };
 
 // The plot state: every scalar, text and small table of the program.

@@ -1,0 +1,361 @@
+#include "curvidex_sequential.h"
+
+#include <algorithm>
+#include <fstream>
+#include <limits>
+#include <map>
+
+#include "curvidex_profiles.h"
+#include "curvidex_store.h"
+#include "korv_checked_numbers.h"
+#include "korv_io_format.h"
+#include "korv_io_units.h"
+
+namespace curvidex_classic {
+
+namespace {
+
+constexpr const char* Message_Title = "Curvidex message:";
+
+std::string trim(std::string_view s) {
+  const size_t b = s.find_first_not_of(" \t");
+  if (b == std::string_view::npos) return {};
+  const size_t e = s.find_last_not_of(" \t");
+  return std::string(s.substr(b, e - b + 1));
+}
+
+void box(const Report_Sinks& out, const std::string& text) {
+  if (out.box) out.box(Message_Title, text);
+}
+
+std::vector<std::string> words(std::string_view s) {
+  std::vector<std::string> w;
+  size_t a = 0;
+  while (true) {
+    while (a < s.size() && (s[a] == ' ' || s[a] == '\t' || s[a] == ',')) ++a;
+    if (a >= s.size()) return w;
+    size_t b = a;
+    while (b < s.size() && s[b] != ' ' && s[b] != '\t' && s[b] != ',') ++b;
+    w.emplace_back(s.substr(a, b - a));
+    a = b;
+  }
+}
+
+bool real_of(const std::string& w, double& v) { return korv::io::read_list_real(w, v) == korv::io::io_ok; }
+
+bool int_of(const std::string& w, int& v) {
+  double d = 0;
+  return real_of(w, d) && korv::Real_To_Int(d, v);
+}
+
+bool starts_with(std::string_view s, std::string_view head) { return s.substr(0, head.size()) == head; }
+
+// An integer from column 7 on ("NUMPAR", "NPHASE").
+bool count_after(const std::string& line, int& v) {
+  const std::vector<std::string> w = words(line.size() > 6 ? std::string_view(line).substr(6) : std::string_view());
+  return !w.empty() && int_of(w[0], v) && v >= 0;
+}
+
+// A line of a phase or parameter: number, label, two reals.
+struct Item_Line {
+  std::string label;
+  double value = 0, sigma = 0;
+};
+bool item_line(const std::string& line, Item_Line& it) {
+  const std::vector<std::string> w = words(line);
+  int n = 0;
+  if (w.size() < 4 || !int_of(w[0], n)) return false;
+  it.label = w[1].substr(0, 64);
+  return real_of(w[2], it.value) && real_of(w[3], it.sigma);
+}
+
+std::string phase_number(int i) { return std::to_string(i); }
+
+std::string label_name(std::string label, int i) {
+  if (!label.empty() && label.back() == ':') label.pop_back();
+  return label + "_" + phase_number(i);
+}
+
+}  // namespace
+
+bool sequential_store_reset(curvidex_params& p, const Seq_Io& io) {
+  Plot_View_State_Type keep = p.state;
+  deallocate_arrays(p);
+  p.dims.Max_Patterns = 1000;
+  p.dims.MaxPoints = 1000;
+  if (!allocate_arrays(p).empty() || !allocate_tmp_arrays(p).empty()) return false;
+  if (io.reread_settings) io.reread_settings(p);
+  init_param(p, [&keep](const char* name) {
+    const std::string n(name);
+    if (n == "PRAVELIN") return keep.dirs.suite_dir;
+    if (n == "CURVIDEX") return keep.dirs.program_dir;
+    return process_env(name);
+  });
+  Plot_View_State_Type& s = p.state;
+  s.dirs = keep.dirs;
+  s.files = keep.files;
+  s.legends.x_legend = keep.legends.x_legend;
+  s.command.format_code = keep.command.format_code;
+  s.command.from_command_line = keep.command.from_command_line;
+  s.command.command_file_mode = keep.command.command_file_mode;
+  s.seq.seq_skip_background = keep.seq.seq_skip_background;
+  s.seq.seq_hkl_current = keep.seq.seq_hkl_current;
+  s.kind.seq_results_plot = keep.kind.seq_results_plot;
+  s.kind.seq_hkl_plot = keep.kind.seq_hkl_plot;
+  s.kind.seq_dist_plot = keep.kind.seq_dist_plot;
+  s.kind.seq_mic_plot = keep.kind.seq_mic_plot;
+  return true;
+}
+
+void sequential_sigma_arrays(curvidex_params& p) {
+  Pattern_Store_Type& st = p.store;
+  if (st.sigY.rows() == p.dims.MaxPoints && st.sigY.cols() == p.dims.Max_Patterns &&
+      st.sigma.size() == p.dims.Max_Patterns)
+    return;
+  st.sigY = Array2<float>(p.dims.MaxPoints, p.dims.Max_Patterns, 0.0f);
+  st.sigma = Array1<int>(p.dims.Max_Patterns, 0);
+  st.raw_sigma = Array1<int>(p.dims.Max_Patterns, 0);
+}
+
+void lecture_seq_file(curvidex_params& p, const Seq_Io& io) {
+  Plot_View_State_Type& v = p.state;
+  Result_Files_State& r = v.results;
+  const Report_Sinks& out = io.report;
+  v.command.read_ok = false;
+  const std::string name = trim(v.files.seq_file_name);
+  std::vector<std::string> lines;
+  {
+    std::ifstream in(name, std::ios::binary);
+    if (!in) {
+      box(out, "! ERROR OPENING THE " + name + " FILE !");
+      return;
+    }
+    std::string line;
+    while (std::getline(in, line)) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      if (line.size() > 256) line.resize(256);
+      lines.push_back(std::move(line));
+    }
+  }
+  // First pass: NUMPAR, NPHASE and the background parameters of the first
+  // block.
+  int numpar = 0, nphase = 0, nbck = 0, blocks_seen = 0;
+  for (const std::string& l : lines) {
+    const std::vector<std::string> w = words(l);
+    if (!w.empty() && w[0] == "NEW_REFINEMENT" && ++blocks_seen == 2) break;
+    if (w.size() < 2) break;
+    if (w[0] == "NUMPAR" && !count_after(l, numpar)) numpar = 0;
+    if (w[0] == "NPHASE" && !count_after(l, nphase)) nphase = 0;
+    if (starts_with(w[1], "Bck_")) ++nbck;
+  }
+  int n = numpar + 4 * nphase + 1;
+  if (n < 1) {
+    box(out, "Unknown number of refined parameters !!");
+    return;
+  }
+  if (nphase == 0) {
+    box(out, "Number of phase not defined !!");
+    return;
+  }
+  bool skip = false;
+  if (nbck > 0) {
+    v.seq.seq_skip_background = !io.skip_background || io.skip_background();
+    skip = v.seq.seq_skip_background;
+  }
+  v.kind.seq_results_plot = true;
+  if (v.selection.nb_patterns == 0 && !sequential_store_reset(p, io)) {
+    box(out, " ! Error allocating arrays !");
+    return;
+  }
+  v.files.current_file_name = name;
+  sequential_sigma_arrays(p);
+  const int o = v.selection.nb_patterns;
+  // The curves: chi2, four per phase, the parameters of the first block by
+  // name (background ones left out when skipped).
+  std::vector<std::string> names;
+  names.reserve(static_cast<size_t>(n));
+  names.push_back("GLOBAL_CHI_2");
+  const bool plain_r = p.state.seq.nb_phases == 1;
+  std::map<std::string, int> param_slot;
+  {
+    // The names come from the lines after the first GLOBAL_CHI_2.
+    size_t g = 0;
+    while (g < lines.size() && !starts_with(lines[g], "GLOBAL_CHI_2")) ++g;
+    for (int i = 1; i <= nphase; ++i) {
+      Item_Line rb, vol, wf;
+      const size_t b = g + 1 + 3 * static_cast<size_t>(i - 1);
+      if (b + 2 < lines.size()) {
+        item_line(lines[b], rb);
+        item_line(lines[b + 1], vol);
+        item_line(lines[b + 2], wf);
+      }
+      if (plain_r || i >= 100) {
+        names.push_back(rb.label.empty() ? "R_Bragg(%):" : rb.label);
+        names.push_back("RF (%):");
+      } else {
+        names.push_back("RB_" + phase_number(i) + " (%)");
+        names.push_back("RF_" + phase_number(i) + " (%)");
+      }
+      names.push_back(label_name(vol.label.empty() ? "Unit_Cell_Volume:" : vol.label, i));
+      names.push_back(label_name(wf.label.empty() ? "Weight_Fraction:" : wf.label, i));
+    }
+    size_t q = g + 1 + 3 * static_cast<size_t>(nphase);
+    for (int j = 0; j < numpar && q < lines.size(); ++j, ++q) {
+      Item_Line it;
+      if (!item_line(lines[q], it)) break;
+      if (skip && starts_with(it.label, "Bck_")) continue;
+      if (param_slot.count(it.label)) continue;
+      param_slot[it.label] = static_cast<int>(names.size()) + 1;
+      names.push_back(it.label);
+    }
+  }
+  n = static_cast<int>(names.size());
+  if (o + n > p.store.X.cols()) {
+    box(out, "! The SEQ file gives " + std::to_string(n) + " curves: only " + std::to_string(p.store.X.cols() - o) +
+                 " more fit in the store (Max_Patterns) !");
+    return;
+  }
+  // Second pass.  Each curve takes a point in every block that carries its
+  // value, at the external parameter of the block's last PARVAL line.
+  std::vector<int> file_number;
+  std::vector<std::vector<int>> block_of(static_cast<size_t>(n));
+  std::vector<int> count(static_cast<size_t>(n), 0);
+  int k = 0;
+  double x = 0;
+  auto add = [&](int slot, double y, double sy) {  // slot 1..n
+    const size_t u = static_cast<size_t>(slot - 1);
+    const int i = count[u] + 1;
+    if (!verif_allocate_xy(p, i, out)) return false;
+    if (p.store.sigY.rows() < i) {
+      Array2<float> grown(i, p.store.sigY.cols(), 0.0f);
+      for (int c = 1; c <= p.store.sigY.cols(); ++c)
+        for (int a = 1; a <= p.store.sigY.rows(); ++a) grown(a, c) = p.store.sigY(a, c);
+      p.store.sigY = std::move(grown);
+    }
+    count[u] = i;
+    const int c = o + slot;
+    p.store.X(i, c) = static_cast<float>(x);
+    p.store.Y(i, c) = static_cast<float>(y);
+    p.store.sigY(i, c) = static_cast<float>(sy);
+    block_of[u].push_back(k);
+    return true;
+  };
+  for (size_t li = 0; li < lines.size(); ++li) {
+    const std::string& l = lines[li];
+    if (starts_with(l, "NEW_REFINEMENT")) {
+      ++k;
+      file_number.push_back(0);
+      const std::string nm = trim(l.size() > 14 ? l.substr(14) : std::string());
+      (k == 1 ? r.first_refinement_name : r.last_refinement_name) = nm;
+    } else if (starts_with(l, "PARVAL")) {
+      const std::vector<std::string> w = words(l.substr(6));
+      int nf = 0;
+      if (k < 1 || w.size() < 2 || !int_of(w[0], nf) || !real_of(w[1], x)) {
+        box(out, "Invalid PARVAL line !");
+        return;
+      }
+      file_number[static_cast<size_t>(k - 1)] = nf;
+    } else if (starts_with(l, "GLOBAL_CHI_2")) {
+      const std::vector<std::string> w = words(l.substr(12));
+      double chi2 = 0;
+      if (k < 1 || w.empty() || !real_of(w[0], chi2)) {
+        box(out, "Invalid GLOBAL_CHI_2 line !");
+        return;
+      }
+      if (!add(1, chi2, 0.0)) return;
+      for (int i = 1; i <= nphase; ++i) {
+        Item_Line rb, vol, wf;
+        if (li + 3 >= lines.size() || !item_line(lines[li + 1], rb) || !item_line(lines[li + 2], vol) ||
+            !item_line(lines[li + 3], wf)) {
+          box(out, "Invalid phase lines after GLOBAL_CHI_2 (line " + std::to_string(li + 2) + ") !");
+          return;
+        }
+        li += 3;
+        const int b = 4 * i - 2;
+        if (!add(b, rb.value, 0.0) || !add(b + 1, rb.sigma, 0.0) || !add(b + 2, vol.value, vol.sigma) ||
+            !add(b + 3, wf.value, wf.sigma))
+          return;
+      }
+      for (int j = 0; j < numpar && li + 1 < lines.size(); ++j) {
+        Item_Line it;
+        if (!item_line(lines[li + 1], it)) break;
+        ++li;
+        const auto f = param_slot.find(it.label);
+        if (f != param_slot.end() && !add(f->second, it.value, it.sigma)) return;
+      }
+    }
+  }
+  // Curves, flags and styles.
+  for (int j = 1; j <= n; ++j) {
+    const int c = o + j;
+    p.store.nombre_de_points(c) = count[static_cast<size_t>(j - 1)];
+    p.store.trace_pattern(c) = 0;
+    p.store.sigma(c) = j == 2 || j == 3 ? 0 : 1;  // the first phase's R factors carry no bars
+    p.store.pattern_features(c).style = 0;
+    p.store.data_file_features(c).short_name = names[static_cast<size_t>(j - 1)];
+    p.store.data_file_features(c).format_code = v.formats.format_seq;
+    p.store.data_file_features(c).full_path = name;
+  }
+  v.command.read_ok = true;
+  r.plot_mode = 0;
+  r.styles_fixed = true;
+  v.selection.error_bars = true;
+  std::string short_name, dir;
+  get_name_directory(name, short_name, dir);
+  const Seq_Selection sel = io.select_curves ? io.select_curves(p, o + 1, names, short_name) : Seq_Selection{};
+  if (!sel.ok) {
+    v.selection.nb_patterns = 0;
+    v.command.dialog_ok = false;
+    return;
+  }
+  // The dialog's choices.
+  int shown = 0;
+  for (int j = 1; j <= n; ++j) {
+    const bool on = static_cast<size_t>(j - 1) < sel.ticked.size() && sel.ticked[static_cast<size_t>(j - 1)];
+    p.store.trace_pattern(o + j) = on ? 1 : 0;
+    if (!on) continue;
+    ++shown;
+    if (v.selection.nb_files_on_screen + shown == 1) v.selection.selected_pattern = o + j;
+  }
+  v.selection.nb_files_on_screen += shown;
+  r.seq_file_order = sel.file_order;
+  v.legends.x_legend = trim(sel.x_legend).empty() ? (sel.file_order ? v.legends.legend_file_order
+                                                                    : v.legends.legend_external_parameter)
+                                                  : sel.x_legend;
+  v.command.dialog_ok = true;
+  if (k != 1 && !r.seq_file_order) {
+    float lo = std::numeric_limits<float>::max(), hi = -lo;
+    for (int j = 1; j <= n; ++j)
+      for (int i = 1; i <= p.store.nombre_de_points(o + j); ++i) {
+        lo = std::min(lo, p.store.X(i, o + j));
+        hi = std::max(hi, p.store.X(i, o + j));
+      }
+    if (hi - lo < 1.0e-4f || hi < 1.0e-4f) {
+      r.seq_file_order = true;
+      v.legends.x_legend = v.legends.legend_file_order;
+      box(out, " >> Unknown or erroneous external parameter values :  File order will be used !");
+    }
+  }
+  if (r.seq_file_order)
+    for (int j = 1; j <= n; ++j) {
+      const auto& bl = block_of[static_cast<size_t>(j - 1)];
+      for (size_t i = 0; i < bl.size(); ++i)
+        p.store.X(static_cast<int>(i) + 1, o + j) = static_cast<float>(file_number[static_cast<size_t>(bl[i] - 1)]);
+    }
+  if (v.selection.nb_files_on_screen != 0) {
+    v.legends.main_title.clear();
+    const std::string xl = trim(v.legends.x_legend);
+    bool default_legend = xl.empty();
+    for (const std::string* d : {&v.legends.legend_2theta, &v.legends.legend_tof, &v.legends.legend_energy,
+                                 &v.legends.legend_stl, &v.legends.legend_f2obs, &v.legends.legend_reflection_number})
+      if (!xl.empty() && starts_with(*d, xl)) default_legend = true;
+    if (default_legend) v.legends.x_legend = "PARVAL";
+    v.legends.y_legend = v.selection.nb_files_on_screen == 1
+                             ? p.store.data_file_features(v.selection.selected_pattern).short_name
+                             : std::string();
+    v.drawing.legends_changed = true;
+    v.selection.nb_patterns += n;
+  }
+}
+
+}  // namespace curvidex_classic

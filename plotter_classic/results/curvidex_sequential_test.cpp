@@ -1,0 +1,212 @@
+// The .SEQ file of sequential refinements: the blocks our refinement writes,
+// the curve names, the gaps of quantities a block lacks, the file order.
+#include "curvidex_sequential.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "curvidex_store.h"
+#include "korv_test_files.h"
+#include "refine_output_test_job.h"
+#include "korv_test_hostile.h"
+#include "refine_final_output.h"
+
+namespace curvidex_sequential_test {
+
+using namespace curvidex_classic;
+namespace fs = std::filesystem;
+
+void put(const std::string& name, const std::string& text) {
+  std::ofstream f(name, std::ios::binary);
+  f << text;
+}
+
+struct Session {
+  curvidex_params p;
+  std::vector<std::string> boxes, names;
+  Seq_Io io;
+  bool answer_skip = true, ok = true, order = false;
+  int asked = 0;
+  Session() {
+    p.dims = Store_Dimensions{15, 100, 100};
+    EXPECT_EQ(allocate_arrays(p), "");
+    init_param(p, [](const char*) { return std::string(); });
+    io.report.box = [this](const std::string& title, const std::string& text) { boxes.push_back(title + "|" + text); };
+    io.skip_background = [this] {
+      ++asked;
+      return answer_skip;
+    };
+    io.select_curves = [this](const curvidex_params&, int, const std::vector<std::string>& n, const std::string&) {
+      names = n;
+      Seq_Selection s;
+      s.ok = ok;
+      s.ticked.assign(n.size(), false);
+      if (!n.empty()) s.ticked[0] = true;
+      s.file_order = order;
+      return s;
+    };
+  }
+  bool read(const std::string& file) {
+    p.state.files.seq_file_name = file;
+    lecture_seq_file(p, io);
+    return p.state.command.read_ok && p.state.command.dialog_ok;
+  }
+  bool saw(const std::string& text) const {
+    for (const auto& b : boxes)
+      if (b.find(text) != std::string::npos) return true;
+    return false;
+  }
+  int curve(const std::string& name) const {
+    for (int c = 1; c <= p.state.selection.nb_patterns; ++c)
+      if (p.store.data_file_features(c).short_name == name) return c;
+    return 0;
+  }
+};
+
+class Sequential : public ::testing::Test {
+ protected:
+  fs::path home_;
+  void SetUp() override {
+    home_ = fs::current_path();
+    fs::current_path(korv::test::scratch_directory(
+        std::string("seq_") + ::testing::UnitTest::GetInstance()->current_test_info()->name()));
+  }
+  void TearDown() override { fs::current_path(home_); }
+};
+
+// Two blocks as the refinement program appends them: chi2, the phase
+// lines, the parameters, at the temperatures 10 and 20.
+class WrittenSeq : public refine::output_test::Output_Test {};
+
+TEST_F(WrittenSeq, BlocksOfTheRefinementProgram) {
+  using namespace refine;
+  using namespace refine::output_test;
+  Make_Job(1, 2, 10, 10.0f, 0.1f, 1.0f, {});
+  Job.Options.Rpa = -3;
+  Final_Run_Values.NP = 2;
+  Run_Arrays.Param.NAMPAR(1) = korv::Fixed_Text<20>("Scale_ph1");
+  Run_Arrays.Param.NAMPAR(2) = korv::Fixed_Text<20>("Cell_A_ph1");
+  const float temps[] = {10.0f, 20.0f}, chi[] = {1.5f, 2.25f}, a[] = {5.43f, 5.44f};
+  for (int b = 0; b < 2; ++b) {
+    korv::set_text(Job.Patterns(1).Data_File_Name, "scan_00" + std::to_string(b + 1));
+    Job.Patterns(1).Tsamp = temps[b];
+    Final_Run_Values.Final_Chi2 = chi[b];
+    Run_Arrays.Param.VALX(1) = 0.25f;
+    Run_Arrays.Param.SVALX(1) = 0.01f;
+    Run_Arrays.Param.VALX(2) = a[b];
+    Run_Arrays.Param.SVALX(2) = 0.001f;
+    Write_Sequential_Results();
+  }
+  Session S;
+  ASSERT_TRUE(S.read("job.seq")) << (S.boxes.empty() ? "" : S.boxes.front());
+  const std::vector<std::string> want = {"GLOBAL_CHI_2",   "RB_1 (%)",          "RF_1 (%)",
+                                         "Unit_Cell_Volume_1", "Weight_Fraction_1", "RB_2 (%)",
+                                         "RF_2 (%)",       "Unit_Cell_Volume_2", "Weight_Fraction_2",
+                                         "Scale_ph1",      "Cell_A_ph1"};
+  EXPECT_EQ(S.names, want);
+  EXPECT_EQ(S.p.state.selection.nb_patterns, 11);
+  EXPECT_EQ(S.p.state.results.first_refinement_name, "scan_001");
+  EXPECT_EQ(S.p.state.results.last_refinement_name, "scan_002");
+  const int chi2 = S.curve("GLOBAL_CHI_2"), cell = S.curve("Cell_A_ph1");
+  ASSERT_GT(cell, 0);
+  EXPECT_EQ(S.p.store.nombre_de_points(chi2), 2);
+  EXPECT_FLOAT_EQ(S.p.store.X(1, chi2), 10.0f);
+  EXPECT_FLOAT_EQ(S.p.store.X(2, chi2), 20.0f);
+  EXPECT_FLOAT_EQ(S.p.store.Y(2, chi2), 2.25f);
+  EXPECT_FLOAT_EQ(S.p.store.Y(2, cell), 5.44f);
+  EXPECT_FLOAT_EQ(S.p.store.sigY(1, cell), 0.001f);
+  EXPECT_EQ(S.p.store.sigma(S.curve("RB_1 (%)")), 0);
+  EXPECT_EQ(S.p.store.sigma(S.curve("RB_2 (%)")), 1);
+  EXPECT_EQ(S.p.store.trace_pattern(chi2), 1);
+  EXPECT_EQ(S.p.store.trace_pattern(cell), 0);
+  EXPECT_EQ(S.p.state.legends.y_legend, "GLOBAL_CHI_2");
+  EXPECT_EQ(S.p.state.legends.x_legend, "External parameter");
+  EXPECT_EQ(S.p.dims.Max_Patterns, 1000);  // the store reset
+}
+
+std::string block(const std::string& name, int nf, float t, float chi2, const std::vector<std::string>& params) {
+  std::string s = "NEW_REFINEMENT       " + name + "\nNUMPAR  " + std::to_string(params.size()) +
+                  "\nN_PATT  1\nNPHASE  1\nPARVAL  " + std::to_string(nf) + "  " + std::to_string(t) +
+                  "\nGLOBAL_CHI_2  " + std::to_string(chi2) + "\n";
+  s += "   1         R_Bragg(%):   4.12   3.02\n   1   Unit_Cell_Volume:   168.2105   0.0031\n"
+       "   1    Weight_Fraction:   100.000    0.000\n";
+  for (size_t j = 0; j < params.size(); ++j) s += "   " + std::to_string(j + 1) + " " + params[j] + "\n";
+  return s;
+}
+
+// Parameters are matched by name: a block that lists them in another order
+// or lacks one gives that curve a gap, never a value of another parameter.
+TEST_F(Sequential, ValuesMatchedByNameWithGaps) {
+  put("g.SEQ", block("s1", 1, 100.0f, 2.0f, {"Scale 0.5 0.01", "Bck_0 10 1", "Cell_A 5.4 0.001"}) +
+                   block("s2", 2, 200.0f, 2.5f, {"Cell_A 5.5 0.001", "Scale 0.6 0.01"}) +
+                   block("s3", 3, 300.0f, 3.0f, {"Scale 0.7 0.01", "Bck_0 11 1", "Cell_A 5.6 0.001"}));
+  Session S;
+  ASSERT_TRUE(S.read("g.SEQ"));
+  EXPECT_EQ(S.asked, 1);
+  EXPECT_EQ(S.curve("Bck_0"), 0);  // skipped
+  ASSERT_EQ(S.names.size(), 7u);
+  const int scale = S.curve("Scale"), cell = S.curve("Cell_A");
+  ASSERT_EQ(S.p.store.nombre_de_points(cell), 3);
+  const float cells[] = {5.4f, 5.5f, 5.6f}, scales[] = {0.5f, 0.6f, 0.7f};
+  for (int i = 1; i <= 3; ++i) {
+    EXPECT_FLOAT_EQ(S.p.store.Y(i, cell), cells[i - 1]);
+    EXPECT_FLOAT_EQ(S.p.store.Y(i, scale), scales[i - 1]);
+    EXPECT_FLOAT_EQ(S.p.store.X(i, cell), 100.0f * i);
+  }
+  // Background kept: block 2 lacks it, so its curve has two points.
+  Session T;
+  T.answer_skip = false;
+  ASSERT_TRUE(T.read("g.SEQ"));
+  const int bck = T.curve("Bck_0");
+  ASSERT_GT(bck, 0);
+  ASSERT_EQ(T.p.store.nombre_de_points(bck), 2);
+  EXPECT_FLOAT_EQ(T.p.store.X(2, bck), 300.0f);
+  EXPECT_FLOAT_EQ(T.p.store.Y(2, bck), 11.0f);
+}
+
+// A constant external parameter switches to the file order; a single block
+// keeps its X; a cancelled dialog empties the plot; damaged files refused.
+TEST_F(Sequential, FileOrderCancelAndFaults) {
+  put("c.SEQ", block("s1", 7, 0.0f, 2.0f, {"Scale 0.5 0.01"}) + block("s2", 8, 0.0f, 2.5f, {"Scale 0.6 0.01"}));
+  {
+    Session S;
+    ASSERT_TRUE(S.read("c.SEQ"));
+    EXPECT_TRUE(S.p.state.results.seq_file_order);
+    EXPECT_EQ(S.p.state.legends.x_legend, "File order");
+    EXPECT_TRUE(S.saw("File order will be used !"));
+    EXPECT_FLOAT_EQ(S.p.store.X(1, 1), 7.0f);
+    EXPECT_FLOAT_EQ(S.p.store.X(2, 1), 8.0f);
+  }
+  {
+    put("one.SEQ", block("s1", 7, 0.0f, 2.0f, {"Scale 0.5 0.01"}));
+    Session S;
+    ASSERT_TRUE(S.read("one.SEQ"));
+    EXPECT_FALSE(S.p.state.results.seq_file_order);
+    EXPECT_FLOAT_EQ(S.p.store.X(1, 1), 0.0f);
+  }
+  {
+    Session S;
+    S.ok = false;
+    S.p.state.selection.nb_patterns = 0;
+    EXPECT_FALSE(S.read("c.SEQ"));
+    EXPECT_EQ(S.p.state.selection.nb_patterns, 0);
+  }
+  {
+    put("np.SEQ", "NEW_REFINEMENT       s1\nNUMPAR  1\nGLOBAL_CHI_2 1\n");
+    Session S;
+    EXPECT_FALSE(S.read("np.SEQ"));
+    EXPECT_TRUE(S.saw("Number of phase not defined !!"));
+  }
+  {
+    std::string t = block("s1", 1, 10.0f, 2.0f, {"Scale 0.5 0.01"});
+    t = korv::test::replaced_once(t, "PARVAL  1", "PARVAL  x");
+    put("bad.SEQ", t);
+    Session S;
+    EXPECT_FALSE(S.read("bad.SEQ"));
+    EXPECT_TRUE(S.saw("Invalid PARVAL line !"));
+  }
+}
+
+}  // namespace curvidex_sequential_test
