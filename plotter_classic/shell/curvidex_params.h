@@ -407,6 +407,13 @@ struct Result_Files_State {
   std::string first_refinement_name, last_refinement_name;
   int plot_mode = 1;
   bool styles_fixed = false;
+  // The run of the refinement program: the job, its data file, the last
+  // command as an argument list and its folder, the .new copy.
+  std::string job_code, data_file_name, prf_file_name, viewer_file_name;
+  int job_value = 0;
+  std::vector<std::string> last_command;
+  std::string last_command_folder;
+  std::string new_file_name, pcr_copy_name;
 };
 
 // The plot state: every scalar, text and small table of the program.
