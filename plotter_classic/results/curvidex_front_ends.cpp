@@ -1,0 +1,357 @@
+#include "curvidex_front_ends.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+
+#include "korv_io_format.h"
+
+namespace curvidex_classic {
+
+namespace {
+
+constexpr const char* Message_Title = "Curvidex message:";
+
+std::string trim(std::string_view s) {
+  const size_t b = s.find_first_not_of(" \t");
+  if (b == std::string_view::npos) return {};
+  const size_t e = s.find_last_not_of(" \t");
+  return std::string(s.substr(b, e - b + 1));
+}
+
+std::string rtrim(std::string s) {
+  const size_t e = s.find_last_not_of(' ');
+  s.resize(e == std::string::npos ? 0 : e + 1);
+  return s;
+}
+
+void box(const Report_Sinks& out, const std::string& text) {
+  if (out.box) out.box(Message_Title, text);
+}
+
+using korv::io::fmt;
+
+// The doublet of a radiation or search mode 2-5 (International Tables C,
+// 4.2.2: Cu, Mo, Co, Fe K-alpha1 and K-alpha2).
+bool doublet(int mode, float& a1, float& a2) {
+  static constexpr float k1[4] = {1.540598f, 0.70926f, 1.78892f, 1.93608f};
+  static constexpr float k2[4] = {1.54439f, 0.71354f, 1.79285f, 1.94002f};
+  if (mode < 2 || mode > 5) return false;
+  a1 = k1[mode - 2];
+  a2 = k2[mode - 2];
+  return true;
+}
+
+std::string data_name(const curvidex_params& p) {
+  const int c = std::max(p.state.selection.selected_pattern, 1);
+  if (c > p.store.data_file_features.size()) return {};
+  std::string name, dir;
+  get_name_directory(trim(p.store.data_file_features(c).full_path), name, dir);
+  return name.empty() ? trim(p.store.data_file_features(c).short_name) : name;
+}
+
+std::string data_folder(const curvidex_params& p) {
+  const int c = std::max(p.state.selection.selected_pattern, 1);
+  std::string name, dir;
+  if (c <= p.store.data_file_features.size()) get_name_directory(trim(p.store.data_file_features(c).full_path), name, dir);
+  if (dir.empty()) dir = p.state.dirs.data_dir;
+  if (dir.empty()) dir = "./";
+  if (dir.back() != '/') dir += '/';
+  return dir;
+}
+
+float& current_wavelength(curvidex_params& p) {
+  const int c = std::clamp(p.state.selection.selected_pattern, 1, std::max(p.store.wavelength.size(), 1));
+  return p.store.wavelength(c);
+}
+
+int current_pv_format(const curvidex_params& p) {
+  const int c = std::max(p.state.selection.selected_pattern, 1);
+  return c <= p.store.PV_Format.size() ? p.store.PV_Format(c) : 0;
+}
+
+// The spacing type chosen must name the plot's X: refused otherwise.
+bool spacing_matches(const curvidex_params& p, int itype, const Report_Sinks& out) {
+  const int plot = plot_spacing_type(p);
+  if (itype == plot && plot != 0) return true;
+  box(out, plot == 0 ? "! The peaks are not in 2theta or d: show the plot in 2theta or d first !"
+                     : std::string("! The peaks are in ") + (plot == 2 ? "2theta" : "d") +
+                           ": choose that spacing type !");
+  return false;
+}
+
+// Offers the edit and the run of an input file.
+void edit_and_run(curvidex_params& p, Plot_Settings_Type& s, const std::string& file, const char* edit_q,
+                  const char* run_q, const Standard_Program& prog, const char* setting, const Front_End_Io& io) {
+  if (io.ask && io.ask(edit_q)) {
+    const std::string ed = resolve_program(s.editor_program.command, "EDITOR", io.run);
+    if (!ed.empty()) {
+      korv::os::ProcessResult r = io.run.start ? io.run.start({ed, file}, data_folder(p), false)
+                                               : start_program({ed, file}, data_folder(p), false, {});
+      if (!r.started) box(io.run.report, "Program can not be launched : Is " + ed + " really exists?");
+    }
+  }
+  if (io.ask && !io.ask(run_q)) return;
+  const std::string exe = resolve_program(prog.command, setting, io.run);
+  if (exe.empty()) return;
+  const std::vector<std::string> args{exe, file};
+  p.state.results.last_command = args;
+  p.state.results.last_command_folder = data_folder(p);
+  p.state.command.redo_after_refinement = false;
+  korv::os::ProcessResult r = io.run.start ? io.run.start(args, data_folder(p), false)
+                                           : start_program(args, data_folder(p), false, {});
+  if (!r.started) box(io.run.report, "Program can not be launched : Is " + exe + " really exists?");
+}
+
+void peak_values(std::string& line, const Peak_List& peaks, int i, const char* f, int values) {
+  const size_t u = static_cast<size_t>(i);
+  line += fmt(f, peaks.x[u]);
+  if (values >= 2) line += fmt(f, u < peaks.y.size() ? peaks.y[u] : 0.0f);
+  if (values >= 3) line += fmt(f, u < peaks.background.size() ? peaks.background[u] : 0.0f);
+}
+
+int values_of(const Peak_List& peaks) {
+  return peaks.source == Peak_Source::automatic ? 3 : peaks.source == Peak_Source::selected ? 2 : 1;
+}
+
+}  // namespace
+
+int plot_spacing_type(const curvidex_params& p) {
+  const X_Space_State& x = p.state.x;
+  if (x.x_space == 1 && x.two_theta_data && !x.tof_data && !x.energy_data) return 2;
+  if (x.x_space == 3) return 3;
+  return 0;
+}
+
+std::string input_file_stem(const std::string& data_file) {
+  std::string name, dir;
+  get_name_directory(data_file, name, dir);
+  return name.substr(0, name.find('.'));
+}
+
+bool write_input_file(const std::string& path, const std::vector<std::string>& lines, const Report_Sinks& out) {
+  std::ofstream f(path, std::ios::binary | std::ios::trunc);
+  for (const std::string& l : lines) f << rtrim(l) << '\n';
+  f.close();
+  if (!f) {
+    if (out.box) out.box("Curvidex message: ", "! The file " + path + " could not be written !");
+    return false;
+  }
+  if (out.box) out.box(Message_Title, path + " file has been created");
+  return true;
+}
+
+// ---- DICVOL06 --------------------------------------------------------------
+
+std::vector<std::string> dicvol_file_lines(const Dicvol_Params& d, const Peak_List& peaks, const std::string& data_file,
+                                           int pv_format, int radiation, const std::tm& now) {
+  std::vector<std::string> l;
+  l.reserve(static_cast<size_t>(peaks.count()) + 10);
+  l.push_back("# Input file for WDICVOL06 (created by Curvidex)");
+  char stamp[80];
+  std::snprintf(stamp, sizeof stamp, "# created by Curvidex: %02d-%02d-%04d  at %02d:%02d:%02d", now.tm_mday,
+                now.tm_mon + 1, now.tm_year + 1900, now.tm_hour, now.tm_min, now.tm_sec);
+  l.push_back(stamp);
+  l.push_back("! DATA FILE: " + data_file);
+  l.push_back("! INSTRM:" + fmt("(i3)", pv_format));
+  float a1 = d.wave, a2 = d.wave;
+  if (radiation == 1)
+    l.push_back("! WAVE: " + fmt("(2(1x,f8.5))", a1, a2) + "  1.0");
+  else if (doublet(radiation, a1, a2))
+    l.push_back("! WAVE: " + fmt("(2(1x,f8.5))", a1, a2) + "   0.5");
+  const std::string title = trim(d.title).empty() ? " DICVOL input parameters: " : d.title;
+  l.push_back(" " + trim(title));
+  l.push_back(fmt("(8(1x,i3),22x,a)", d.n, d.itype, d.jc, d.jt, d.jh, d.jo, d.jm, d.jtr, "! N,ITYPE,JC,JT,JH,JO,JM,JTR "));
+  l.push_back(fmt("(3(1x,f5.1),2(1x,f8.1),2(1x,f5.1),6x,a)", d.amax, d.bmax, d.cmax, d.volmin, d.volmax, d.bemin,
+                  d.bemax, "! AMAX,BMAX,CMAX,VOLMIN,VOLMAX,BEMIN,BEMAX"));
+  l.push_back(fmt("(1x,f8.5,3(1x,f8.3),18x,a)", d.wave, d.poimol, d.dens, d.delden, "! WAVE,POIMOL,DENS,DELDEN"));
+  l.push_back(fmt("(2(1x,f8.3),5(1x,i3),16x,a)", d.eps, d.fom, d.n_imp, d.zero_s, d.zero_ref, d.option,
+                  static_cast<int>(peaks.source == Peak_Source::automatic  ? 2
+                                   : peaks.source == Peak_Source::selected ? 1
+                                                                           : 0),
+                  "! EPS, FOM, N_IMP, ZERO_search, ZERO_refinement, DV06_option, ISUP"));
+  for (int i = 0; i < peaks.count(); ++i) {
+    std::string line;
+    peak_values(line, peaks, i, "(2x,f15.5)", values_of(peaks));
+    l.push_back(line);
+  }
+  return l;
+}
+
+std::string dialog_box_dicvol06(curvidex_params& p, Plot_Settings_Type& s, Dicvol_Params& d, const Peak_List& peaks,
+                                int radiation, const Front_End_Io& io) {
+  const Report_Sinks& out = io.run.report;
+  p.state.command.dialog_ok = false;
+  if (peaks.count() == 0) {
+    box(out, "!No selected peaks !");
+    return {};
+  }
+  if (!d.initialised) {
+    d = Dicvol_Params{};
+    d.initialised = true;
+    d.eps = p.state.x.two_theta_data ? 0.03f : 0.0f;
+  }
+  float& wave = current_wavelength(p);
+  if (wave < 0.01f) wave = 1.54060f;
+  d.wave = wave;
+  d.title = p.state.legends.main_title.substr(0, 64);
+  d.n = std::min(peaks.count(), 20);
+  const int plot = plot_spacing_type(p);
+  d.itype = plot;
+  d.jc = d.jt = d.jh = d.jo = d.jm = d.jtr = 0;
+  d.zero_s = 0, d.zero_ref = 1, d.option = 0;
+  if (!io.dicvol_dialog || !io.dicvol_dialog(d)) return {};
+  d.n = std::clamp(d.n, 0, peaks.count());
+  if (d.jc + d.jt + d.jh + d.jo + d.jm + d.jtr == 0) d.jc = 1;
+  wave = d.wave;
+  if (d.n <= std::abs(d.n_imp)) {
+    if (out.box) out.box("Curvidex message: DICVOL input file", "! Number of impurity lines = Number of peaks !");
+    return {};
+  }
+  if (!spacing_matches(p, d.itype, out)) return {};
+  const std::string data = data_name(p);
+  const std::string file = data_folder(p) + input_file_stem(data) + ".dic";
+  const std::tm now = io.now ? io.now() : std::tm{};
+  if (!write_input_file(file, dicvol_file_lines(d, peaks, data, current_pv_format(p), radiation, now), out)) return {};
+  p.state.files.dicvol_input_file = file;
+  p.state.command.dialog_ok = true;
+  edit_and_run(p, s, file, "Edit DICVOL06 input file ?", "Run DICVOL06 ?", s.dicvol_program, "DICVOL", io);
+  return file;
+}
+
+// ---- TREOR90 -------------------------------------------------------------
+
+std::vector<std::string> treor_file_lines(const Treor_Params& t, const Peak_List& peaks, const std::string& data_file,
+                                          int pv_format, float wavelength, int search_mode) {
+  std::vector<std::string> l;
+  l.reserve(static_cast<size_t>(peaks.count()) + 12);
+  l.push_back("! DATA FILE: " + trim(data_file));
+  l.push_back("! INSTRM:" + fmt("(i3)", pv_format));
+  float a1 = wavelength, a2 = wavelength;
+  if (doublet(search_mode, a1, a2))
+    l.push_back("! WAVE: " + fmt("(2(1x,f8.5))", a1, a2) + "   0.5");
+  else
+    l.push_back("! WAVE: " + fmt("(2(1x,f8.5))", wavelength, wavelength) + "  1.0");
+  l.push_back(" " + trim(trim(t.title).empty() ? " TREOR input parameters: " : t.title));
+  for (int i = 0; i < peaks.count(); ++i) {
+    std::string line;
+    peak_values(line, peaks, i, "(2x,f15.5)", values_of(peaks));
+    l.push_back(line);
+  }
+  l.push_back(" ");
+  l.push_back("  CHOICE=" + fmt("(i1)", t.choice) + ",");
+  l.push_back("  WAVE=" + fmt("(f8.5)", wavelength) + ",");
+  if (t.betamax > 0.0f) l.push_back("  MONO=" + fmt("(f6.2)", t.betamax) + ",");
+  l.push_back("  VOL=" + fmt("(f7.0)", t.volmax) + ",");
+  l.push_back("  CEM=" + fmt("(f5.0)", t.cem > 0.0f ? t.cem : 20.0f) + ",");
+  if (t.merit > 0.0f) l.push_back("  MERIT=" + fmt("(f5.0)", t.merit) + ",");
+  l.push_back("  END*");
+  return l;
+}
+
+std::string dialog_box_treor(curvidex_params& p, Plot_Settings_Type& s, Treor_Params& t, const Peak_List& peaks,
+                             int search_mode, const Front_End_Io& io) {
+  const Report_Sinks& out = io.run.report;
+  if (peaks.count() == 0) {
+    box(out, "!No selected peaks !");
+    return {};
+  }
+  const int choice = t.choice;
+  t = Treor_Params{};
+  t.choice = choice;
+  t.title = p.state.legends.main_title.substr(0, 64);
+  float& wave = current_wavelength(p);
+  if (wave < 0.01f) wave = 1.540598f;
+  t.wavelength = wave;
+  Treor_Params shown = t;
+  if (!io.treor_dialog || !io.treor_dialog(shown)) return {};
+  t = shown;
+  wave = t.wavelength < 1.0e-6f ? 1.540598f : t.wavelength;
+  // CHOICE 3 is 2theta, 4 d (1 theta is never the plot's X).
+  const int itype = t.choice == 3 ? 2 : t.choice == 4 ? 3 : 0;
+  if (!spacing_matches(p, itype, out)) return {};
+  const std::string data = data_name(p);
+  const std::string file = data_folder(p) + input_file_stem(data) + ".inp";
+  if (!write_input_file(file, treor_file_lines(t, peaks, data, current_pv_format(p), wave, search_mode), out)) return {};
+  p.state.files.treor_input_file = file;
+  edit_and_run(p, s, file, "Edit WTREOR90 input file ?", "Run WTREOR90 ?", s.treor_program, "TREOR", io);
+  return file;
+}
+
+// ---- ITO and McMaille --------------------------------------------------
+
+std::vector<std::string> ito_file_lines(const std::string& title, float wavelength, float zero_shift,
+                                        const Peak_List& peaks) {
+  std::vector<std::string> l;
+  l.push_back("NAME= " + trim(trim(title).empty() ? " ITO input parameters: " : title));
+  if (wavelength >= 0.001f)
+    l.push_back(fmt("(i1,a1,1x,i1,3i2,2f5.2,f10.5,i2,2i1,5i2)", 0, "0", 4, 0, 0, 0, 3.0f, 4.5f, wavelength, 0, 0, 0,
+                    3, 6, 6, 6, 0));
+  else
+    l.push_back("9");
+  l.push_back(fmt("(4f10.5)", zero_shift, 4.0f, 14.0f, 0.0f));
+  for (int i = 0; i < peaks.count(); ++i) l.push_back(fmt("(f15.5)", peaks.x[static_cast<size_t>(i)]));
+  l.push_back("0.0 ");
+  l.push_back("END");
+  return l;
+}
+
+std::vector<std::string> mcmaille_file_lines(const std::string& title, float wavelength, float zero_shift,
+                                             const Peak_List& peaks) {
+  std::vector<std::string> l;
+  l.push_back(trim(trim(title).empty() ? " McMaille input parameters: " : title));
+  l.push_back("! Wavelength, zeropoint and NGRID (NGRID=3: black box mode)");
+  l.push_back(fmt("(f10.6,2x,f6.3,2x,a)", wavelength, zero_shift, "3"));
+  l.push_back("! List of 2theta positions, intensity (min.=20)");
+  for (int i = 0; i < peaks.count(); ++i) {
+    const size_t u = static_cast<size_t>(i);
+    if (peaks.source == Peak_Source::picked)
+      l.push_back(fmt("(f15.5,2x,a)", peaks.x[u], " 100.0"));
+    else
+      l.push_back(fmt("(2(2x,f12.5))", peaks.x[u], u < peaks.y.size() ? peaks.y[u] : 0.0f));
+  }
+  return l;
+}
+
+std::string dialog_box_ito(curvidex_params& p, float& zero_shift, const Peak_List& peaks, bool mcmaille,
+                           const Front_End_Io& io) {
+  const Report_Sinks& out = io.run.report;
+  const char* program = mcmaille ? "McMaille" : "ITO";
+  if (peaks.count() == 0) {
+    box(out, "!No selected peaks !");
+    return {};
+  }
+  if (mcmaille && plot_spacing_type(p) != 2) {
+    box(out, "! Data have to be displayed in 2theta!");
+    return {};
+  }
+  if (peaks.count() < 20) {
+    box(out, std::string("!20 selected peaks are necessary to run ") + program + "!");
+    return {};
+  }
+  if (!mcmaille && plot_spacing_type(p) != 2) {
+    box(out, "! Data have to be displayed in 2theta!");
+    return {};
+  }
+  std::string title = p.state.legends.main_title.substr(0, 64);
+  float& wave = current_wavelength(p);
+  float w = wave, z = zero_shift;
+  if (!io.small_dialog || !io.small_dialog(title, w, z)) return {};
+  wave = w;
+  zero_shift = z;
+  const std::string data = data_name(p);
+  const std::string stem = data_folder(p) + input_file_stem(data);
+  if (mcmaille) {
+    if (wave < 0.001f) wave = 1.540598f;
+    const std::string file = stem + "_mcmy.dat";
+    if (!write_input_file(file, mcmaille_file_lines(title, wave, zero_shift, peaks), out)) return {};
+    p.state.files.mcmaille_input_file = file;
+    return file;
+  }
+  const std::string file = stem + ".ito";
+  if (!write_input_file(file, ito_file_lines(title, wave, zero_shift, peaks), out)) return {};
+  p.state.files.ito_input_file = file;
+  return file;
+}
+
+}  // namespace curvidex_classic
