@@ -359,3 +359,229 @@ void lecture_seq_file(curvidex_params& p, const Seq_Io& io) {
 }
 
 }  // namespace curvidex_classic
+
+namespace curvidex_classic {
+
+namespace {
+
+struct Hkl_Row {
+  int h = 0, k = 0, l = 0, v = 0;
+  float intensity = 0, sigma = 0, position = 0, fwhm = 0;
+};
+
+// A reflection line: 4I4, I5, 2F15.3, 2F13.4 (the vector number read only
+// when the file has vectors).
+bool hkl_row(const std::string& line, bool vectors, Hkl_Row& r) {
+  int n = 0;
+  if (korv::io::read_fmt(line, "(4i4,i5,2f15.3,2f13.4)", r.h, r.k, r.l, r.v, n, r.intensity, r.sigma, r.position,
+                         r.fwhm) != korv::io::io_ok)
+    return false;
+  if (!vectors) r.v = 0;
+  return true;
+}
+
+std::string hkl_text(int h, int k, int l, int v) {
+  std::string t = "(" + korv::io::fmt("(3i4)", h, k, l);
+  if (v != 0) t += korv::io::fmt("(i4)", v);
+  return t + ")";
+}
+
+// The number after the first ":" of a line.
+bool number_after_colon(const std::string& line, double& v) {
+  const size_t c = line.find(':');
+  if (c == std::string::npos) return false;
+  const std::vector<std::string> w = words(std::string_view(line).substr(c + 1));
+  return !w.empty() && real_of(w[0], v);
+}
+
+bool load(const std::string& name, std::vector<std::string>& lines) {
+  std::ifstream in(name, std::ios::binary);
+  if (!in) return false;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(std::move(line));
+  }
+  return true;
+}
+
+// The header rule: the number of data files of line 2.
+bool data_file_count(const std::vector<std::string>& lines, int& n, const Report_Sinks& out) {
+  double v = 0;
+  if (lines.size() < 2 || lines[1].find("Number of data files:") == std::string::npos ||
+      !number_after_colon(lines[1], v) || !korv::Real_To_Int(v, n))
+    return false;
+  if (n == 0) {
+    if (out.box) out.box("Curvidex", "Number of data files = 0 !");
+    return false;
+  }
+  return n > 0;
+}
+
+// The series finish of curve c with n points.
+void series_finish(curvidex_params& p, int c, const std::string& name, const std::string& title,
+                   const std::string& y_legend) {
+  Plot_View_State_Type& v = p.state;
+  Pattern_Store_Type& st = p.store;
+  const int n = st.nombre_de_points(c);
+  st.data_file_features(c).short_name = name;
+  v.legends.main_title = c == 1 ? title : std::string();
+  v.legends.y_legend = y_legend;
+  float lo = std::numeric_limits<float>::max(), hi = -lo, slo = lo, shi = -lo;
+  for (int i = 1; i <= n; ++i) {
+    lo = std::min(lo, st.X(i, c));
+    hi = std::max(hi, st.X(i, c));
+    slo = std::min(slo, st.sigY(i, c));
+    shi = std::max(shi, st.sigY(i, c));
+  }
+  if (n >= 1 && hi - lo < 1.0e-4f) {
+    for (int i = 1; i <= n; ++i) st.X(i, c) = static_cast<float>(i);
+    v.results.seq_file_order = true;
+    v.legends.x_legend = v.legends.legend_file_order;
+  } else {
+    v.results.seq_file_order = false;
+  }
+  const bool bars = n >= 1 && (slo >= 1.0e-4f || shi >= 1.0e-4f);
+  v.selection.error_bars = bars;
+  if (c <= st.sigma.size()) st.sigma(c) = bars ? 1 : 0;
+  v.results.plot_mode = 0;
+  v.selection.selected_pattern = c;
+  v.selection.nb_files_on_screen = c;
+  v.command.read_ok = true;
+}
+
+}  // namespace
+
+bool read_pvseq_hkl_list(const std::string& file, std::vector<Seq_Reflection>& list) {
+  list.clear();
+  std::vector<std::string> lines;
+  if (!load(file, lines) || lines.size() < 9) return false;
+  const std::vector<std::string> w = words(lines[7]);
+  int nref = 0;
+  if (w.empty() || !int_of(w[0], nref) || nref < 0) return false;
+  size_t i = 8;
+  int m = 0;
+  if (lines[8].find("Number of propagation vectors:") != std::string::npos) {
+    double x = 0;
+    if (!number_after_colon(lines[8], x) || !korv::Real_To_Int(x, m) || m < 0) return false;
+    i = 9 + static_cast<size_t>(m);
+  }
+  list.reserve(static_cast<size_t>(std::min(nref, 100000)));
+  for (int r = 0; r < nref; ++r, ++i) {
+    Hkl_Row row;
+    if (i >= lines.size() || !hkl_row(lines[i], m > 0, row)) return false;
+    list.push_back({row.h, row.k, row.l, row.v, hkl_text(row.h, row.k, row.l, row.v)});
+  }
+  return true;
+}
+
+void read_pvseq_hkl_file(curvidex_params& p, const Seq_Io& io) {
+  Plot_View_State_Type& v = p.state;
+  const int c = v.selection.nb_patterns;
+  const int cur = v.seq.seq_hkl_current;
+  if (c < 1 || cur < 1 || cur > static_cast<int>(v.results.seq_hkl_list.size())) return;
+  const std::array<int, 4> want = v.results.seq_hkl_list[static_cast<size_t>(cur - 1)];
+  std::vector<std::string> lines;
+  int nfiles = 0;
+  if (!load(trim(v.files.seq_hkl_file_name), lines) || !data_file_count(lines, nfiles, io.report)) return;
+  if (!verif_allocate_xy(p, nfiles, io.report)) return;
+  sequential_sigma_arrays(p);
+  const std::string& feature = v.seq.seq_feature;
+  size_t li = 2;
+  int n = 0;
+  for (int b = 1; b <= nfiles; ++b) {
+    while (li < lines.size() && lines[li].find("Pattern#") == std::string::npos) ++li;
+    if (li + 1 >= lines.size()) break;
+    const std::vector<std::string> w = words(lines[li + 1]);
+    int nref = 0;
+    double x = 0;
+    if (w.size() < 3 || !int_of(w[0], nref) || !real_of(w[2], x)) break;
+    li += 2;
+    int m = 0;
+    if (li < lines.size() && lines[li].find("Number of propagation vectors:") != std::string::npos) {
+      double mm = 0;
+      if (!number_after_colon(lines[li], mm) || !korv::Real_To_Int(mm, m)) break;
+      li += 1 + static_cast<size_t>(std::max(m, 0));
+    }
+    // The reflection by its indices; a data file without it leaves a gap.
+    for (int r = 0; r < nref && li < lines.size(); ++r, ++li) {
+      Hkl_Row row;
+      if (!hkl_row(lines[li], m > 0, row)) break;
+      if (row.h != want[0] || row.k != want[1] || row.l != want[2] || row.v != want[3]) continue;
+      ++n;
+      p.store.X(n, c) = static_cast<float>(x);
+      p.store.Y(n, c) = feature == "position" ? row.position : feature == "fwhm" ? row.fwhm : row.intensity;
+      p.store.sigY(n, c) = feature == "intensity" ? row.sigma : 0.0f;
+    }
+  }
+  p.store.nombre_de_points(c) = n;
+  const std::string label = trim(v.results.seq_hkl_labels[static_cast<size_t>(cur - 1)]);
+  const std::string title = want[3] == 0 ? label : label.substr(0, 13) + "  \\ k#" + label.substr(std::min<size_t>(13, label.size()));
+  const Legend_Texts& l = v.legends;
+  series_finish(p, c, label, title,
+                feature == "position" ? l.legend_bragg_position : feature == "fwhm" ? l.legend_fwhm : l.legend_intensity);
+  v.kind.seq_hkl_plot = true;
+}
+
+void lecture_pvseq_hkl_list(curvidex_params& p, const std::string& tag, const Seq_Io& io, const Seq_Hkl_Dialog& dialog) {
+  Plot_View_State_Type& v = p.state;
+  v.command.read_ok = false;
+  const int before = v.selection.nb_patterns;
+  ++v.selection.nb_patterns;
+  if (v.selection.nb_patterns == 1) {
+    const std::string file = v.files.seq_hkl_file_name;
+    if (!sequential_store_reset(p, io)) return;
+    v.files.seq_hkl_file_name = file;
+    v.files.current_file_name = file;
+    v.selection.nb_patterns = 1;
+  }
+  if (v.selection.nb_patterns > p.store.X.cols()) {
+    v.selection.nb_patterns = before;
+    return;
+  }
+  sequential_sigma_arrays(p);
+  std::vector<Seq_Reflection> list;
+  if (!read_pvseq_hkl_list(trim(v.files.seq_hkl_file_name), list)) return;
+  v.results.seq_hkl_list.clear();
+  v.results.seq_hkl_labels.clear();
+  for (const Seq_Reflection& r : list) {
+    v.results.seq_hkl_list.push_back({r.h, r.k, r.l, r.v});
+    v.results.seq_hkl_labels.push_back(r.label);
+  }
+  const std::string title = tag.empty() || tag[0] == '?' ? "Select reflexion to plot:"
+                                                         : "Select reflexion to plot for phase #" +
+                                                               std::string(1, tag.size() > 1 ? tag[1] : '?') + ": ";
+  const int current = v.seq.seq_hkl_current >= 1 ? v.seq.seq_hkl_current : 1;
+  const Seq_Hkl_Choice choice = dialog ? dialog(list, current, title) : Seq_Hkl_Choice{};
+  if (!choice.ok || choice.entry < 1 || choice.entry > static_cast<int>(list.size())) {
+    v.command.dialog_ok = false;
+    v.selection.nb_patterns = before;
+    return;
+  }
+  v.seq.seq_hkl_current = choice.entry;
+  v.seq.seq_feature = choice.feature;
+  v.legends.x_legend = choice.x_legend;
+  v.command.dialog_ok = true;
+  read_pvseq_hkl_file(p, io);
+  if (!v.drawing.hkl_buttons_shown) v.drawing.hkl_buttons_shown = true;
+}
+
+bool plot_following_hkl(curvidex_params& p, int step, const Seq_Io& io) {
+  Plot_View_State_Type& v = p.state;
+  const int count = static_cast<int>(v.results.seq_hkl_list.size());
+  int cur = v.seq.seq_hkl_current + step;
+  if (cur < 1) {
+    v.seq.seq_hkl_current = 1;
+    return false;
+  }
+  if (cur > count) {
+    v.seq.seq_hkl_current = count;
+    return false;
+  }
+  v.seq.seq_hkl_current = cur;
+  v.selection.nb_patterns = 1;
+  read_pvseq_hkl_file(p, io);
+  return true;
+}
+
+}  // namespace curvidex_classic

@@ -53,3 +53,43 @@ void sequential_sigma_arrays(curvidex_params& p);
 void lecture_seq_file(curvidex_params& p, const Seq_Io& io);
 
 }  // namespace curvidex_classic
+
+namespace curvidex_classic {
+
+// ---- reflection lists of a sequential run (*_pvseq.hkl) -----------------
+
+// One entry of the list: its indices, propagation-vector number and label.
+struct Seq_Reflection {
+  int h = 0, k = 0, l = 0, v = 0;
+  std::string label;
+};
+
+// The dialog over the list: the entries, the title; returns OK with the
+// chosen entry (1-based), the feature ("intensity", "position", "fwhm") and
+// the X legend.
+struct Seq_Hkl_Choice {
+  bool ok = false;
+  int entry = 1;
+  std::string feature = "intensity";
+  std::string x_legend;
+};
+using Seq_Hkl_Dialog =
+    std::function<Seq_Hkl_Choice(const std::vector<Seq_Reflection>& list, int current, const std::string& title)>;
+
+// The list of the file, from its header and first block ("" tag: no
+// phase, else the phase's digit).  False when the file does not hold one.
+bool read_pvseq_hkl_list(const std::string& file, std::vector<Seq_Reflection>& list);
+
+// Reads files.seq_hkl_file_name: adds a curve, asks for the reflection and
+// the feature, and fills the curve with one point per data file that lists
+// that reflection (found by its indices, not by its row).
+void lecture_pvseq_hkl_list(curvidex_params& p, const std::string& tag, const Seq_Io& io, const Seq_Hkl_Dialog& dialog);
+
+// Fills the last curve for the current reflection and feature.
+void read_pvseq_hkl_file(curvidex_params& p, const Seq_Io& io);
+
+// The previous (-1) or next (+1) reflection alone in curve 1; false at the
+// ends of the list (nothing redrawn).
+bool plot_following_hkl(curvidex_params& p, int step, const Seq_Io& io);
+
+}  // namespace curvidex_classic

@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "curvidex_store.h"
+#include "korv_io_format.h"
 #include "korv_test_files.h"
 #include "refine_output_test_job.h"
 #include "korv_test_hostile.h"
@@ -207,6 +208,63 @@ TEST_F(Sequential, FileOrderCancelAndFaults) {
     EXPECT_FALSE(S.read("bad.SEQ"));
     EXPECT_TRUE(S.saw("Invalid PARVAL line !"));
   }
+}
+
+
+// A reflection file of three data files at 10, 20, 30 K: block 2 lists its
+// reflections in another order and lacks (1 1 0); one vector.
+std::string hkl_line(int h, int k, int l, int v, float i, float s, float pos, float w) {
+  return korv::io::fmt("(4i4,i5,2f15.3,2f13.4)", h, k, l, v, 0, i, s, pos, w);
+}
+std::string hkl_block(int n, float t, const std::vector<std::string>& rows) {
+  std::string b = "  => Pattern# 1\n" + korv::io::fmt("(i6,i6,f10.3)", n, 1, t) + "\n" +
+                  "Number of propagation vectors: 1\n  1  0.50000   0.00000   0.00000\n";
+  for (const auto& r : rows) b += r + "\n";
+  return b;
+}
+
+TEST_F(Sequential, ReflectionEvolutionFoundByIndices) {
+  std::string t = "# Sequential Pravelin: \n Number of data files:  3\nx\nx\nx\nx\n";
+  // Lines 7 to 9: the first block's Pattern# line, its record and its vectors.
+  t += hkl_block(3, 10.0f, {hkl_line(1, 0, 0, 0, 100, 5, 20.1f, 0.1f), hkl_line(1, 1, 0, 0, 200, 6, 28.5f, 0.11f),
+                            hkl_line(0, 0, 1, 2, 50, 2, 30.0f, 0.2f)});
+  t += hkl_block(2, 20.0f, {hkl_line(0, 0, 1, 2, 55, 2, 30.1f, 0.2f), hkl_line(1, 0, 0, 0, 110, 5, 20.2f, 0.1f)});
+  t += hkl_block(3, 30.0f, {hkl_line(1, 0, 0, 0, 120, 5, 20.3f, 0.1f), hkl_line(1, 1, 0, 0, 220, 6, 28.7f, 0.12f),
+                            hkl_line(0, 0, 1, 2, 60, 2, 30.2f, 0.2f)});
+  put("job_pvseq.hkl", t);
+  std::vector<Seq_Reflection> list;
+  ASSERT_TRUE(read_pvseq_hkl_list("job_pvseq.hkl", list));
+  ASSERT_EQ(list.size(), 3u);
+  EXPECT_EQ(list[0].label, "(   1   0   0)");
+  EXPECT_EQ(list[2].label, "(   0   0   1   2)");
+  Session S;
+  S.p.state.files.seq_hkl_file_name = "job_pvseq.hkl";
+  std::string title;
+  auto dialog = [&](const std::vector<Seq_Reflection>&, int current, const std::string& tt) {
+    title = tt;
+    Seq_Hkl_Choice c;
+    c.ok = true;
+    c.entry = current == 1 ? 2 : current;
+    c.x_legend = "T (K)";
+    return c;
+  };
+  lecture_pvseq_hkl_list(S.p, "_2.hkl", S.io, dialog);
+  ASSERT_TRUE(S.p.state.command.read_ok);
+  EXPECT_EQ(title, "Select reflexion to plot for phase #2: ");
+  // (1 1 0): blocks 1 and 3 only, at 10 and 30 K.
+  ASSERT_EQ(S.p.store.nombre_de_points(1), 2);
+  EXPECT_FLOAT_EQ(S.p.store.X(2, 1), 30.0f);
+  EXPECT_FLOAT_EQ(S.p.store.Y(2, 1), 220.0f);
+  EXPECT_FLOAT_EQ(S.p.store.sigY(2, 1), 6.0f);
+  EXPECT_EQ(S.p.store.sigma(1), 1);
+  EXPECT_EQ(S.p.store.data_file_features(1).short_name, "(   1   1   0)");
+  // The next reflection, (0 0 1) of vector 2: present in every block.
+  EXPECT_TRUE(plot_following_hkl(S.p, 1, S.io));
+  ASSERT_EQ(S.p.store.nombre_de_points(1), 3);
+  EXPECT_FLOAT_EQ(S.p.store.Y(2, 1), 55.0f);
+  EXPECT_EQ(S.p.state.legends.main_title, "(   0   0   1  \\ k#   2)");
+  EXPECT_FALSE(plot_following_hkl(S.p, 1, S.io));
+  EXPECT_EQ(S.p.state.seq.seq_hkl_current, 3);
 }
 
 }  // namespace curvidex_sequential_test

@@ -414,6 +414,10 @@ struct Result_Files_State {
   std::vector<std::string> last_command;
   std::string last_command_folder;
   std::string new_file_name, pcr_copy_name;
+  // The reflection list of a sequential run: its entries' indices (h, k,
+  // l, v per entry) and the feature plotted.
+  std::vector<std::array<int, 4>> seq_hkl_list;
+  std::vector<std::string> seq_hkl_labels;
 };
 
 // The plot state: every scalar, text and small table of the program.
