@@ -4,20 +4,16 @@
 #include <cstdio>
 #include <fstream>
 
+#include "curvidex_results_internal.h"
 #include "korv_io_format.h"
 
 namespace curvidex_classic {
 
+using namespace results_detail;
+
 namespace {
 
 constexpr const char* Message_Title = "Curvidex message:";
-
-std::string trim(std::string_view s) {
-  const size_t b = s.find_first_not_of(" \t");
-  if (b == std::string_view::npos) return {};
-  const size_t e = s.find_last_not_of(" \t");
-  return std::string(s.substr(b, e - b + 1));
-}
 
 std::string rtrim(std::string s) {
   const size_t e = s.find_last_not_of(' ');
@@ -25,9 +21,7 @@ std::string rtrim(std::string s) {
   return s;
 }
 
-void box(const Report_Sinks& out, const std::string& text) {
-  if (out.box) out.box(Message_Title, text);
-}
+void message(const Report_Sinks& out, const std::string& text) { box(out, Message_Title, text); }
 
 using korv::io::fmt;
 
@@ -74,7 +68,7 @@ int current_pv_format(const curvidex_params& p) {
 bool spacing_matches(const curvidex_params& p, int itype, const Report_Sinks& out) {
   const int plot = plot_spacing_type(p);
   if (itype == plot && plot != 0) return true;
-  box(out, plot == 0 ? "! The peaks are not in 2theta or d: show the plot in 2theta or d first !"
+  message(out, plot == 0 ? "! The peaks are not in 2theta or d: show the plot in 2theta or d first !"
                      : std::string("! The peaks are in ") + (plot == 2 ? "2theta" : "d") +
                            ": choose that spacing type !");
   return false;
@@ -88,7 +82,7 @@ void edit_and_run(curvidex_params& p, Plot_Settings_Type& s, const std::string& 
     if (!ed.empty()) {
       korv::os::ProcessResult r = io.run.start ? io.run.start({ed, file}, data_folder(p), false)
                                                : start_program({ed, file}, data_folder(p), false, {});
-      if (!r.started) box(io.run.report, "Program can not be launched : Is " + ed + " really exists?");
+      if (!r.started) message(io.run.report, "Program can not be launched : Is " + ed + " really exists?");
     }
   }
   if (io.ask && !io.ask(run_q)) return;
@@ -100,7 +94,7 @@ void edit_and_run(curvidex_params& p, Plot_Settings_Type& s, const std::string& 
   p.state.command.redo_after_refinement = false;
   korv::os::ProcessResult r = io.run.start ? io.run.start(args, data_folder(p), false)
                                            : start_program(args, data_folder(p), false, {});
-  if (!r.started) box(io.run.report, "Program can not be launched : Is " + exe + " really exists?");
+  if (!r.started) message(io.run.report, "Program can not be launched : Is " + exe + " really exists?");
 }
 
 void peak_values(std::string& line, const Peak_List& peaks, int i, const char* f, int values) {
@@ -183,7 +177,7 @@ std::string dialog_box_dicvol06(curvidex_params& p, Plot_Settings_Type& s, Dicvo
   const Report_Sinks& out = io.run.report;
   p.state.command.dialog_ok = false;
   if (peaks.count() == 0) {
-    box(out, "!No selected peaks !");
+    message(out, "!No selected peaks !");
     return {};
   }
   if (!d.initialised) {
@@ -253,7 +247,7 @@ std::string dialog_box_treor(curvidex_params& p, Plot_Settings_Type& s, Treor_Pa
                              int search_mode, const Front_End_Io& io) {
   const Report_Sinks& out = io.run.report;
   if (peaks.count() == 0) {
-    box(out, "!No selected peaks !");
+    message(out, "!No selected peaks !");
     return {};
   }
   const int choice = t.choice;
@@ -318,19 +312,19 @@ std::string dialog_box_ito(curvidex_params& p, float& zero_shift, const Peak_Lis
   const Report_Sinks& out = io.run.report;
   const char* program = mcmaille ? "McMaille" : "ITO";
   if (peaks.count() == 0) {
-    box(out, "!No selected peaks !");
+    message(out, "!No selected peaks !");
     return {};
   }
   if (mcmaille && plot_spacing_type(p) != 2) {
-    box(out, "! Data have to be displayed in 2theta!");
+    message(out, "! Data have to be displayed in 2theta!");
     return {};
   }
   if (peaks.count() < 20) {
-    box(out, std::string("!20 selected peaks are necessary to run ") + program + "!");
+    message(out, std::string("!20 selected peaks are necessary to run ") + program + "!");
     return {};
   }
   if (!mcmaille && plot_spacing_type(p) != 2) {
-    box(out, "! Data have to be displayed in 2theta!");
+    message(out, "! Data have to be displayed in 2theta!");
     return {};
   }
   std::string title = p.state.legends.main_title.substr(0, 64);

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "curvidex_store.h"
+#include "curvidex_results_test_support.h"
 #include "korv_test_files.h"
 
 namespace curvidex_front_ends_test {
@@ -32,9 +33,7 @@ struct Session {
   std::vector<std::string> boxes, asked;
   std::vector<std::vector<std::string>> starts;
   explicit Session(const fs::path& dir) {
-    p.dims = Store_Dimensions{15, 100, 100};
-    EXPECT_EQ(allocate_arrays(p), "");
-    init_param(p, [](const char*) { return std::string(); });
+    curvidex_results_test::new_store(p, Store_Dimensions{15, 100, 100}, curvidex_results_test::no_env);
     p.state.selection.selected_pattern = 1;
     p.store.data_file_features(1).full_path = (dir / "pbso4.dat").string();
     p.store.wavelength(1) = 1.5406f;
@@ -61,19 +60,13 @@ struct Session {
     s.dicvol_program = {"dicvol06", 3};
     s.treor_program = {"wtreor90", 4};
   }
-  bool saw(const std::string& text) const {
-    for (const auto& b : boxes)
-      if (b.find(text) != std::string::npos) return true;
-    return false;
-  }
+  bool saw(const std::string& text) const { return curvidex_results_test::saw(boxes, text); }
 };
 
-class FrontEnds : public ::testing::Test {
+class FrontEnds : public curvidex_results_test::In_Scratch {
  protected:
-  fs::path dir_;
   void SetUp() override {
-    dir_ = korv::test::scratch_directory(std::string("fe_") +
-                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    In_Scratch::SetUp();
     fs::create_directories(dir_ / "bin");
     for (const char* n : {"dicvol06", "wtreor90"}) {
       korv::test::write_file((dir_ / "bin" / n).string(), "#!/bin/sh\n");

@@ -5,26 +5,18 @@
 #include <fstream>
 
 #include "curvidex_profiles.h"
+#include "curvidex_results_internal.h"
 #include "korv_checked_numbers.h"
 #include "korv_io_format.h"
 #include "korv_io_units.h"
 
 namespace curvidex_classic {
 
+using namespace results_detail;
+
 namespace {
 
 constexpr const char* Message_Title = "Curvidex message: ";
-
-std::string trim(std::string_view s) {
-  const size_t b = s.find_first_not_of(" \t");
-  if (b == std::string_view::npos) return {};
-  const size_t e = s.find_last_not_of(" \t");
-  return std::string(s.substr(b, e - b + 1));
-}
-
-void box(const Report_Sinks& out, const std::string& title, const std::string& text) {
-  if (out.box) out.box(title, text);
-}
 
 bool comment_line(const std::string& s) {
   const std::string t = trim(s);
@@ -38,19 +30,15 @@ bool comment_line(const std::string& s) {
 }
 
 // Free-format numbers of a text (blanks, tabs or commas between them).
+// Free-format numbers of a text; false on an item that is not one.
 bool free_numbers(std::string_view s, std::vector<double>& v) {
   v.clear();
-  size_t a = 0;
-  while (true) {
-    while (a < s.size() && (s[a] == ' ' || s[a] == '\t' || s[a] == ',')) ++a;
-    if (a >= s.size()) return true;
-    size_t b = a;
-    while (b < s.size() && s[b] != ' ' && s[b] != '\t' && s[b] != ',') ++b;
+  for (const std::string& w : words(s)) {
     double x = 0;
-    if (korv::io::read_list_real(s.substr(a, b - a), x) != korv::io::io_ok) return false;
+    if (!real_of(w, x)) return false;
     v.push_back(x);
-    a = b;
   }
+  return true;
 }
 
 void set_label(Reflection_Record_Type& r, int h, int k, int l) {
@@ -212,18 +200,10 @@ void lecture_mic_file(curvidex_params& p, const Report_Sinks& out) {
   Selection_State& sel = v.selection;
   const std::string name = trim(r.file_to_read);
   std::vector<std::string> lines;
-  {
-    std::ifstream in(name, std::ios::binary);
-    if (!korv::io::file_exists(name) || !in) {
-      box(out, Message_Title, "! ERROR OPENING THE " + name + " FILE !");
-      v.command.read_ok = false;
-      return;
-    }
-    std::string line;
-    while (std::getline(in, line)) {
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      lines.push_back(std::move(line));
-    }
+  if (!korv::io::file_exists(name) || !load_lines(name, lines)) {
+    box(out, Message_Title, "! ERROR OPENING THE " + name + " FILE !");
+    v.command.read_ok = false;
+    return;
   }
   const int curves_before = sel.nb_patterns, screen_before = sel.nb_files_on_screen;
   if (!r.plot_file_restore) {

@@ -10,6 +10,7 @@
 
 #include "curvidex_store.h"
 #include "korv_io_format.h"
+#include "curvidex_results_test_support.h"
 #include "korv_test_files.h"
 #include "refine_final_output.h"
 #include "refine_output_test_job.h"
@@ -19,19 +20,14 @@ namespace curvidex_microstructure_test {
 using namespace curvidex_classic;
 namespace fs = std::filesystem;
 
-void put(const std::string& name, const std::string& text) {
-  std::ofstream f(name, std::ios::binary);
-  f << text;
-}
+using curvidex_results_test::put;
 
 struct Session {
   curvidex_params p;
   std::vector<std::string> boxes;
   Report_Sinks out;
   explicit Session(int max_points = 15000) {
-    p.dims = Store_Dimensions{15, max_points, 6000};
-    EXPECT_EQ(allocate_arrays(p), "");
-    init_param(p, [](const char*) { return std::string(); });
+    curvidex_results_test::new_store(p, Store_Dimensions{15, max_points, 6000}, curvidex_results_test::no_env);
     out.box = [this](const std::string& title, const std::string& text) { boxes.push_back(title + "|" + text); };
   }
   bool read(const std::string& file, int code) {
@@ -40,23 +36,10 @@ struct Session {
     lecture_mic_file(p, out);
     return p.state.command.read_ok;
   }
-  bool saw(const std::string& text) const {
-    for (const auto& b : boxes)
-      if (b.find(text) != std::string::npos) return true;
-    return false;
-  }
+  bool saw(const std::string& text) const { return curvidex_results_test::saw(boxes, text); }
 };
 
-class Microstructure : public ::testing::Test {
- protected:
-  fs::path home_;
-  void SetUp() override {
-    home_ = fs::current_path();
-    fs::current_path(korv::test::scratch_directory(
-        std::string("mic_") + ::testing::UnitTest::GetInstance()->current_test_info()->name()));
-  }
-  void TearDown() override { fs::current_path(home_); }
-};
+class Microstructure : public curvidex_results_test::In_Scratch {};
 
 // The .mic file of a refinement whose Gaussian widths are all instrumental
 // (HGo = HGi) and whose Lorentzian widths are HLo 0.2, HLi 0.05: beta* =
@@ -68,21 +51,7 @@ class WrittenMic : public refine::output_test::Output_Test {};
 TEST_F(WrittenMic, RefinementMicFileInBothCoordinates) {
   using namespace refine;
   using namespace refine::output_test;
-  Make_Job(1, 1, 1201, 10.0f, 0.1f, 5.0f,
-           {{1, 0, 0, 1, 30.0f, 0.25f, 50.0f}, {1, 1, 0, 1, 60.0f, 0.25f, 50.0f}, {1, 1, 1, 1, 90.0f, 0.25f, 50.0f}});
-  Refine_Pattern_Type& pat = Job.Patterns(1);
-  pat.Res = 1;
-  pat.Ioc = 1;
-  pat.Phase(1).Npr = 7;
-  pat.Phase(1).Params.Values(16) = 0.1f;
-  Job.Options.Pcr = 0;
-  for (int k = 1; k <= 3; ++k) {
-    Run_Arrays.HALFG(k, 1) = 0.05f;
-    Run_Arrays.GGI(k, 1) = 0.05f * 0.05f;
-    Run_Arrays.HALFL(k, 1) = 0.2f;
-    Run_Arrays.CCI(k, 1) = 0.05f;
-    Run_Arrays.GAM(k, 1) = 0.5f;
-  }
+  Make_Microstructure_Job();
   int nph = 1;
   Final_Output(nph);
   ASSERT_TRUE(fs::exists("job1.mic"));

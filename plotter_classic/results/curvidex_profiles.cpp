@@ -13,25 +13,17 @@
 #include "korv_io_format.h"
 #include "korv_io_units.h"
 #include "korv_os.h"
+#include "curvidex_results_internal.h"
 #include "refine_prf_reader.h"
 
 namespace curvidex_classic {
+
+using namespace results_detail;
 
 namespace {
 
 constexpr const char* Message_Title = "Curvidex message: ";
 constexpr const char* Warning_Title = "Curvidex warning!";
-
-std::string trim(std::string_view s) {
-  const size_t b = s.find_first_not_of(' ');
-  if (b == std::string_view::npos) return {};
-  const size_t e = s.find_last_not_of(' ');
-  return std::string(s.substr(b, e - b + 1));
-}
-
-void box(const Report_Sinks& out, const std::string& title, const std::string& text) {
-  if (out.box) out.box(title, text);
-}
 
 void log_line(const curvidex_params& p, const Report_Sinks& out, const std::string& line) {
   if (p.state.dirs.log_enabled && out.log) out.log(line);
@@ -44,20 +36,7 @@ void read_error(curvidex_params& p, const Report_Sinks& out, const std::string& 
   p.state.command.read_ok = false;
 }
 
-bool load_lines(const std::string& name, std::vector<std::string>& lines) {
-  std::ifstream in(name, std::ios::binary);
-  if (!in) return false;
-  std::string line;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(std::move(line));
-  }
-  return true;
-}
-
 std::string with_line_text(const std::string& text, int line) { return text + " (line " + std::to_string(line) + ")"; }
-
-bool starts_with(std::string_view s, std::string_view head) { return s.substr(0, head.size()) == head; }
 
 // Copies the rows of a store array into a larger one, by columns.
 void grow_rows(Array2<float>& a, int rows) {

@@ -12,6 +12,7 @@
 #include "curvidex_store.h"
 #include "korv_io_format.h"
 #include "korv_io_units.h"
+#include "curvidex_results_test_support.h"
 #include "korv_test_files.h"
 #include "korv_test_hostile.h"
 #include "refine_final_output.h"
@@ -24,10 +25,7 @@ namespace fs = std::filesystem;
 
 std::string data(const std::string& name) { return std::string(PRF_TESTDATA_DIR) + "/" + name; }
 
-void put(const std::string& name, const std::string& text) {
-  std::ofstream f(name, std::ios::binary);
-  f << text;
-}
+using curvidex_results_test::put;
 
 // A store of the default dimensions and what the readers reported.
 struct Session {
@@ -38,10 +36,7 @@ struct Session {
   int dialog_choice = 1;  // 1 F2, 2 sin(theta)/lambda, 3 flipping ratio, 0 cancel
   bool sort = false;
   explicit Session(int max_points = 15000) {
-    p.dims = Store_Dimensions{15, max_points, 6000};
-    EXPECT_EQ(allocate_arrays(p), "");
-    EXPECT_EQ(allocate_tmp_arrays(p), "");
-    init_param(p, [](const char*) { return std::string(); });
+    curvidex_results_test::new_store(p, Store_Dimensions{15, max_points, 6000}, curvidex_results_test::no_env);
     io.report.box = [this](const std::string& title, const std::string& text) { boxes.push_back(title + "|" + text); };
     io.select_plot_type = [this](curvidex_params& q) {
       if (dialog_choice == 0) return false;
@@ -58,11 +53,7 @@ struct Session {
     lecture_rietveld_file(p, s, io);
     return p.state.command.read_ok;
   }
-  bool saw(const std::string& text) const {
-    for (const auto& b : boxes)
-      if (b.find(text) != std::string::npos) return true;
-    return false;
-  }
+  bool saw(const std::string& text) const { return curvidex_results_test::saw(boxes, text); }
   const Pattern_Store_Type& st() const { return p.store; }
 };
 
@@ -93,17 +84,7 @@ std::string layout3(const std::string& l2, const std::string& counts, const std:
   return t;
 }
 
-class Profiles : public ::testing::Test {
- protected:
-  fs::path home_;
-  void SetUp() override {
-    home_ = fs::current_path();
-    const fs::path dir = korv::test::scratch_directory(
-        std::string("profiles_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::current_path(dir);
-  }
-  void TearDown() override { fs::current_path(home_); }
-};
+class Profiles : public curvidex_results_test::In_Scratch {};
 
 // The refinement of the bundled LaMnO3 example (real BT-1 data): 3296
 // points, two phases (300 nuclear and 365 magnetic reflections by line 3),

@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "curvidex_profiles.h"
+#include "curvidex_results_internal.h"
 #include "korv_checked_numbers.h"
 #include "korv_io_format.h"
 #include "korv_io_units.h"
@@ -18,22 +19,12 @@
 namespace curvidex_classic {
 
 namespace fs = std::filesystem;
+using namespace results_detail;
 
 namespace {
 
 constexpr const char* Message_Title = "Curvidex message: ";
 constexpr const char* Warning_Title = "Curvidex warning :";
-
-std::string trim(std::string_view s) {
-  const size_t b = s.find_first_not_of(" \t");
-  if (b == std::string_view::npos) return {};
-  const size_t e = s.find_last_not_of(" \t");
-  return std::string(s.substr(b, e - b + 1));
-}
-
-void box(const Report_Sinks& out, const std::string& title, const std::string& text) {
-  if (out.box) out.box(title, text);
-}
 
 std::string unquoted(std::string s) {
   s = trim(s);

@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "curvidex_store.h"
+#include "curvidex_results_test_support.h"
 #include "korv_test_files.h"
 
 namespace curvidex_runs_test {
@@ -17,10 +18,7 @@ namespace curvidex_runs_test {
 using namespace curvidex_classic;
 namespace fs = std::filesystem;
 
-void put(const fs::path& name, const std::string& text) {
-  std::ofstream f(name, std::ios::binary);
-  f << text;
-}
+using curvidex_results_test::put;
 
 struct Start {
   std::vector<std::string> args;
@@ -76,26 +74,12 @@ struct Session {
     };
   }
   fs::path data() const { return root / "data"; }
-  bool saw(const std::string& text) const {
-    for (const auto& b : boxes)
-      if (b.find(text) != std::string::npos) return true;
-    return false;
-  }
+  bool saw(const std::string& text) const { return curvidex_results_test::saw(boxes, text); }
 };
 
 const std::string Pcr_Job_M3 = "A job\n! comment\n-3 5 1 0 2 0 0\n";
 
-class Runs : public ::testing::Test {
- protected:
-  fs::path home_, dir_;
-  void SetUp() override {
-    home_ = fs::current_path();
-    dir_ = korv::test::scratch_directory(std::string("runs_") +
-                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::current_path(dir_);
-  }
-  void TearDown() override { fs::current_path(home_); }
-};
+class Runs : public curvidex_results_test::In_Scratch {};
 
 // Job -3: the quoted-free argument list [exe, "job"] in the job's folder,
 // waited for; the last job recorded for the suite.

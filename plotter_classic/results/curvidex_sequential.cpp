@@ -6,6 +6,7 @@
 #include <map>
 
 #include "curvidex_profiles.h"
+#include "curvidex_results_internal.h"
 #include "curvidex_store.h"
 #include "korv_checked_numbers.h"
 #include "korv_io_format.h"
@@ -13,42 +14,13 @@
 
 namespace curvidex_classic {
 
+using namespace results_detail;
+
 namespace {
 
 constexpr const char* Message_Title = "Curvidex message:";
 
-std::string trim(std::string_view s) {
-  const size_t b = s.find_first_not_of(" \t");
-  if (b == std::string_view::npos) return {};
-  const size_t e = s.find_last_not_of(" \t");
-  return std::string(s.substr(b, e - b + 1));
-}
-
-void box(const Report_Sinks& out, const std::string& text) {
-  if (out.box) out.box(Message_Title, text);
-}
-
-std::vector<std::string> words(std::string_view s) {
-  std::vector<std::string> w;
-  size_t a = 0;
-  while (true) {
-    while (a < s.size() && (s[a] == ' ' || s[a] == '\t' || s[a] == ',')) ++a;
-    if (a >= s.size()) return w;
-    size_t b = a;
-    while (b < s.size() && s[b] != ' ' && s[b] != '\t' && s[b] != ',') ++b;
-    w.emplace_back(s.substr(a, b - a));
-    a = b;
-  }
-}
-
-bool real_of(const std::string& w, double& v) { return korv::io::read_list_real(w, v) == korv::io::io_ok; }
-
-bool int_of(const std::string& w, int& v) {
-  double d = 0;
-  return real_of(w, d) && korv::Real_To_Int(d, v);
-}
-
-bool starts_with(std::string_view s, std::string_view head) { return s.substr(0, head.size()) == head; }
+void message(const Report_Sinks& out, const std::string& text) { box(out, Message_Title, text); }
 
 // An integer from column 7 on ("NUMPAR", "NPHASE").
 bool count_after(const std::string& line, int& v) {
@@ -124,19 +96,12 @@ void lecture_seq_file(curvidex_params& p, const Seq_Io& io) {
   v.command.read_ok = false;
   const std::string name = trim(v.files.seq_file_name);
   std::vector<std::string> lines;
-  {
-    std::ifstream in(name, std::ios::binary);
-    if (!in) {
-      box(out, "! ERROR OPENING THE " + name + " FILE !");
-      return;
-    }
-    std::string line;
-    while (std::getline(in, line)) {
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      if (line.size() > 256) line.resize(256);
-      lines.push_back(std::move(line));
-    }
+  if (!load_lines(name, lines)) {
+    message(out, "! ERROR OPENING THE " + name + " FILE !");
+    return;
   }
+  for (std::string& l : lines)
+    if (l.size() > 256) l.resize(256);
   // First pass: NUMPAR, NPHASE and the background parameters of the first
   // block.
   int numpar = 0, nphase = 0, nbck = 0, blocks_seen = 0;
@@ -150,11 +115,11 @@ void lecture_seq_file(curvidex_params& p, const Seq_Io& io) {
   }
   int n = numpar + 4 * nphase + 1;
   if (n < 1) {
-    box(out, "Unknown number of refined parameters !!");
+    message(out, "Unknown number of refined parameters !!");
     return;
   }
   if (nphase == 0) {
-    box(out, "Number of phase not defined !!");
+    message(out, "Number of phase not defined !!");
     return;
   }
   bool skip = false;
@@ -164,7 +129,7 @@ void lecture_seq_file(curvidex_params& p, const Seq_Io& io) {
   }
   v.kind.seq_results_plot = true;
   if (v.selection.nb_patterns == 0 && !sequential_store_reset(p, io)) {
-    box(out, " ! Error allocating arrays !");
+    message(out, " ! Error allocating arrays !");
     return;
   }
   v.files.current_file_name = name;
@@ -211,7 +176,7 @@ void lecture_seq_file(curvidex_params& p, const Seq_Io& io) {
   }
   n = static_cast<int>(names.size());
   if (o + n > p.store.X.cols()) {
-    box(out, "! The SEQ file gives " + std::to_string(n) + " curves: only " + std::to_string(p.store.X.cols() - o) +
+    message(out, "! The SEQ file gives " + std::to_string(n) + " curves: only " + std::to_string(p.store.X.cols() - o) +
                  " more fit in the store (Max_Patterns) !");
     return;
   }
@@ -251,7 +216,7 @@ void lecture_seq_file(curvidex_params& p, const Seq_Io& io) {
       const std::vector<std::string> w = words(l.substr(6));
       int nf = 0;
       if (k < 1 || w.size() < 2 || !int_of(w[0], nf) || !real_of(w[1], x)) {
-        box(out, "Invalid PARVAL line !");
+        message(out, "Invalid PARVAL line !");
         return;
       }
       file_number[static_cast<size_t>(k - 1)] = nf;
@@ -259,7 +224,7 @@ void lecture_seq_file(curvidex_params& p, const Seq_Io& io) {
       const std::vector<std::string> w = words(l.substr(12));
       double chi2 = 0;
       if (k < 1 || w.empty() || !real_of(w[0], chi2)) {
-        box(out, "Invalid GLOBAL_CHI_2 line !");
+        message(out, "Invalid GLOBAL_CHI_2 line !");
         return;
       }
       if (!add(1, chi2, 0.0)) return;
@@ -267,7 +232,7 @@ void lecture_seq_file(curvidex_params& p, const Seq_Io& io) {
         Item_Line rb, vol, wf;
         if (li + 3 >= lines.size() || !item_line(lines[li + 1], rb) || !item_line(lines[li + 2], vol) ||
             !item_line(lines[li + 3], wf)) {
-          box(out, "Invalid phase lines after GLOBAL_CHI_2 (line " + std::to_string(li + 2) + ") !");
+          message(out, "Invalid phase lines after GLOBAL_CHI_2 (line " + std::to_string(li + 2) + ") !");
           return;
         }
         li += 3;
@@ -333,7 +298,7 @@ void lecture_seq_file(curvidex_params& p, const Seq_Io& io) {
     if (hi - lo < 1.0e-4f || hi < 1.0e-4f) {
       r.seq_file_order = true;
       v.legends.x_legend = v.legends.legend_file_order;
-      box(out, " >> Unknown or erroneous external parameter values :  File order will be used !");
+      message(out, " >> Unknown or erroneous external parameter values :  File order will be used !");
     }
   }
   if (r.seq_file_order)
@@ -394,17 +359,6 @@ bool number_after_colon(const std::string& line, double& v) {
   return !w.empty() && real_of(w[0], v);
 }
 
-bool load(const std::string& name, std::vector<std::string>& lines) {
-  std::ifstream in(name, std::ios::binary);
-  if (!in) return false;
-  std::string line;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(std::move(line));
-  }
-  return true;
-}
-
 // The header rule: the number of data files of line 2.
 bool data_file_count(const std::vector<std::string>& lines, int& n, const Report_Sinks& out) {
   double v = 0;
@@ -455,7 +409,7 @@ void series_finish(curvidex_params& p, int c, const std::string& name, const std
 bool read_pvseq_hkl_list(const std::string& file, std::vector<Seq_Reflection>& list) {
   list.clear();
   std::vector<std::string> lines;
-  if (!load(file, lines) || lines.size() < 9) return false;
+  if (!load_lines(file, lines) || lines.size() < 9) return false;
   const std::vector<std::string> w = words(lines[7]);
   int nref = 0;
   if (w.empty() || !int_of(w[0], nref) || nref < 0) return false;
@@ -483,7 +437,7 @@ void read_pvseq_hkl_file(curvidex_params& p, const Seq_Io& io) {
   const std::array<int, 4> want = v.results.seq_hkl_list[static_cast<size_t>(cur - 1)];
   std::vector<std::string> lines;
   int nfiles = 0;
-  if (!load(trim(v.files.seq_hkl_file_name), lines) || !data_file_count(lines, nfiles, io.report)) return;
+  if (!load_lines(trim(v.files.seq_hkl_file_name), lines) || !data_file_count(lines, nfiles, io.report)) return;
   if (!verif_allocate_xy(p, nfiles, io.report)) return;
   sequential_sigma_arrays(p);
   const std::string& feature = v.seq.seq_feature;

@@ -9,6 +9,7 @@
 
 #include "curvidex_store.h"
 #include "korv_io_format.h"
+#include "curvidex_results_test_support.h"
 #include "korv_test_files.h"
 #include "refine_output_test_job.h"
 #include "korv_test_hostile.h"
@@ -19,10 +20,7 @@ namespace curvidex_sequential_test {
 using namespace curvidex_classic;
 namespace fs = std::filesystem;
 
-void put(const std::string& name, const std::string& text) {
-  std::ofstream f(name, std::ios::binary);
-  f << text;
-}
+using curvidex_results_test::put;
 
 struct Session {
   curvidex_params p;
@@ -31,9 +29,7 @@ struct Session {
   bool answer_skip = true, ok = true, order = false;
   int asked = 0;
   Session() {
-    p.dims = Store_Dimensions{15, 100, 100};
-    EXPECT_EQ(allocate_arrays(p), "");
-    init_param(p, [](const char*) { return std::string(); });
+    curvidex_results_test::new_store(p, Store_Dimensions{15, 100, 100}, curvidex_results_test::no_env);
     io.report.box = [this](const std::string& title, const std::string& text) { boxes.push_back(title + "|" + text); };
     io.skip_background = [this] {
       ++asked;
@@ -54,11 +50,7 @@ struct Session {
     lecture_seq_file(p, io);
     return p.state.command.read_ok && p.state.command.dialog_ok;
   }
-  bool saw(const std::string& text) const {
-    for (const auto& b : boxes)
-      if (b.find(text) != std::string::npos) return true;
-    return false;
-  }
+  bool saw(const std::string& text) const { return curvidex_results_test::saw(boxes, text); }
   int curve(const std::string& name) const {
     for (int c = 1; c <= p.state.selection.nb_patterns; ++c)
       if (p.store.data_file_features(c).short_name == name) return c;
@@ -66,16 +58,7 @@ struct Session {
   }
 };
 
-class Sequential : public ::testing::Test {
- protected:
-  fs::path home_;
-  void SetUp() override {
-    home_ = fs::current_path();
-    fs::current_path(korv::test::scratch_directory(
-        std::string("seq_") + ::testing::UnitTest::GetInstance()->current_test_info()->name()));
-  }
-  void TearDown() override { fs::current_path(home_); }
-};
+class Sequential : public curvidex_results_test::In_Scratch {};
 
 // Two blocks as the refinement program appends them: chi2, the phase
 // lines, the parameters, at the temperatures 10 and 20.
