@@ -406,6 +406,49 @@ void series_finish(curvidex_params& p, int c, const std::string& name, const std
 
 }  // namespace
 
+namespace {
+
+constexpr const char* Mic_Title_Line =
+    "!    s=1/d     HGo       HGi       HLo       HLi       betaG     betaL      beta    betaVo  App-size Max-strain";
+
+// A reflection line of a microstructure table: its indices and the size and
+// strain (values 10 and 11); resolution-limited lines carry neither.
+bool mic_row(const std::string& line, int& h, int& k, int& l, double& size, double& strain) {
+  if (line.find("<- Resolution limited") != std::string::npos) return false;
+  const std::vector<std::string> w = words(line);
+  return w.size() >= 14 && real_of(w[9], size) && real_of(w[10], strain) && int_of(w[11], h) && int_of(w[12], k) &&
+         int_of(w[13], l);
+}
+
+// Adds a curve for a sequential list: the store reset for the first, the
+// standard-deviation arrays.  False (count restored) without room.
+bool add_list_curve(curvidex_params& p, std::string& file, const Seq_Io& io, int& before) {
+  Plot_View_State_Type& v = p.state;
+  before = v.selection.nb_patterns;
+  ++v.selection.nb_patterns;
+  if (v.selection.nb_patterns == 1) {
+    const std::string keep = file;
+    if (!sequential_store_reset(p, io)) return false;
+    file = keep;
+    v.files.current_file_name = keep;
+    v.selection.nb_patterns = 1;
+  }
+  if (v.selection.nb_patterns > p.store.X.cols()) {
+    v.selection.nb_patterns = before;
+    return false;
+  }
+  sequential_sigma_arrays(p);
+  return true;
+}
+
+std::string list_title(const std::string& tag) {
+  return tag.empty() || tag[0] == '?' ? "Select reflexion to plot:"
+                                      : "Select reflexion to plot for phase #" + std::string(1, tag.size() > 1 ? tag[1] : '?') +
+                                            ": ";
+}
+
+}  // namespace
+
 bool read_pvseq_hkl_list(const std::string& file, std::vector<Seq_Reflection>& list) {
   list.clear();
   std::vector<std::string> lines;
@@ -480,20 +523,8 @@ void read_pvseq_hkl_file(curvidex_params& p, const Seq_Io& io) {
 void lecture_pvseq_hkl_list(curvidex_params& p, const std::string& tag, const Seq_Io& io, const Seq_Hkl_Dialog& dialog) {
   Plot_View_State_Type& v = p.state;
   v.command.read_ok = false;
-  const int before = v.selection.nb_patterns;
-  ++v.selection.nb_patterns;
-  if (v.selection.nb_patterns == 1) {
-    const std::string file = v.files.seq_hkl_file_name;
-    if (!sequential_store_reset(p, io)) return;
-    v.files.seq_hkl_file_name = file;
-    v.files.current_file_name = file;
-    v.selection.nb_patterns = 1;
-  }
-  if (v.selection.nb_patterns > p.store.X.cols()) {
-    v.selection.nb_patterns = before;
-    return;
-  }
-  sequential_sigma_arrays(p);
+  int before = 0;
+  if (!add_list_curve(p, v.files.seq_hkl_file_name, io, before)) return;
   std::vector<Seq_Reflection> list;
   if (!read_pvseq_hkl_list(trim(v.files.seq_hkl_file_name), list)) return;
   v.results.seq_hkl_list.clear();
@@ -502,11 +533,8 @@ void lecture_pvseq_hkl_list(curvidex_params& p, const std::string& tag, const Se
     v.results.seq_hkl_list.push_back({r.h, r.k, r.l, r.v});
     v.results.seq_hkl_labels.push_back(r.label);
   }
-  const std::string title = tag.empty() || tag[0] == '?' ? "Select reflexion to plot:"
-                                                         : "Select reflexion to plot for phase #" +
-                                                               std::string(1, tag.size() > 1 ? tag[1] : '?') + ": ";
   const int current = v.seq.seq_hkl_current >= 1 ? v.seq.seq_hkl_current : 1;
-  const Seq_Hkl_Choice choice = dialog ? dialog(list, current, title) : Seq_Hkl_Choice{};
+  const Seq_Hkl_Choice choice = dialog ? dialog(list, current, list_title(tag)) : Seq_Hkl_Choice{};
   if (!choice.ok || choice.entry < 1 || choice.entry > static_cast<int>(list.size())) {
     v.command.dialog_ok = false;
     v.selection.nb_patterns = before;
@@ -516,6 +544,7 @@ void lecture_pvseq_hkl_list(curvidex_params& p, const std::string& tag, const Se
   v.seq.seq_feature = choice.feature;
   v.legends.x_legend = choice.x_legend;
   v.command.dialog_ok = true;
+  v.kind.seq_mic_plot = false;
   read_pvseq_hkl_file(p, io);
   if (!v.drawing.hkl_buttons_shown) v.drawing.hkl_buttons_shown = true;
 }
@@ -534,8 +563,101 @@ bool plot_following_hkl(curvidex_params& p, int step, const Seq_Io& io) {
   }
   v.seq.seq_hkl_current = cur;
   v.selection.nb_patterns = 1;
-  read_pvseq_hkl_file(p, io);
+  if (v.kind.seq_hkl_plot)
+    read_pvseq_hkl_file(p, io);
+  else if (v.kind.seq_mic_plot)
+    read_pvseq_mic_file(p, io);
   return true;
+}
+
+
+bool read_seq_mic_list(const std::string& file, std::vector<Seq_Reflection>& list) {
+  list.clear();
+  std::vector<std::string> lines;
+  if (!load_lines(file, lines)) return false;
+  size_t i = 0;
+  while (i < lines.size() && !starts_with(trim(lines[i]), Mic_Title_Line)) ++i;
+  if (i >= lines.size()) return false;
+  for (++i; i < lines.size() && !trim(lines[i]).empty(); ++i) {
+    if (lines[i].find("<- Resolution limited") != std::string::npos) continue;
+    // The indices are values 12 to 14 (fixed columns would shift with the
+    // blanks a left adjustment takes off).
+    int h = 0, k = 0, l = 0;
+    double size = 0, strain = 0;
+    if (!mic_row(lines[i], h, k, l, size, strain)) return false;
+    list.push_back({h, k, l, 0, hkl_text(h, k, l, 0)});
+  }
+  return !list.empty();
+}
+
+void read_pvseq_mic_file(curvidex_params& p, const Seq_Io& io) {
+  Plot_View_State_Type& v = p.state;
+  const int c = v.selection.nb_patterns;
+  const int cur = v.seq.seq_hkl_current;
+  if (c < 1 || cur < 1 || cur > static_cast<int>(v.results.seq_hkl_list.size())) return;
+  const std::array<int, 4> want = v.results.seq_hkl_list[static_cast<size_t>(cur - 1)];
+  std::vector<std::string> lines;
+  int nfiles = 0;
+  if (!load_lines(trim(v.files.seq_mic_file_name), lines) || !data_file_count(lines, nfiles, io.report)) return;
+  if (!verif_allocate_xy(p, nfiles, io.report)) return;
+  const bool size = v.seq.seq_feature != "Max_strain";
+  size_t li = 2;
+  int n = 0;
+  for (int b = 1; b <= nfiles; ++b) {
+    while (li < lines.size() && !starts_with(trim(lines[li]), Mic_Title_Line)) ++li;
+    if (li >= lines.size()) break;
+    // The reflection by its indices; a data file without it leaves a gap.
+    for (++li; li < lines.size() && !trim(lines[li]).empty(); ++li) {
+      int h = 0, k = 0, l = 0;
+      double sz = 0, st = 0;
+      if (!mic_row(lines[li], h, k, l, sz, st) || h != want[0] || k != want[1] || l != want[2]) continue;
+      ++n;
+      p.store.X(n, c) = static_cast<float>(b);
+      p.store.Y(n, c) = static_cast<float>(size ? sz : st);
+      p.store.sigY(n, c) = 0.0f;
+    }
+  }
+  p.store.nombre_de_points(c) = n;
+  const std::string label = trim(v.results.seq_hkl_labels[static_cast<size_t>(cur - 1)]);
+  const bool order = v.results.seq_file_order;
+  const std::string x_legend = v.legends.x_legend;
+  series_finish(p, c, label, label, size ? v.legends.legend_size : v.legends.legend_strain);
+  if (order) {  // the fallback only without the file order
+    v.results.seq_file_order = true;
+    v.legends.x_legend = x_legend;
+  }
+  v.selection.error_bars = false;
+  if (c <= p.store.sigma.size()) p.store.sigma(c) = 0;
+  v.kind.seq_mic_plot = true;
+}
+
+void lecture_seq_mic(curvidex_params& p, const std::string& tag, const Seq_Io& io, const Seq_Hkl_Dialog& dialog) {
+  Plot_View_State_Type& v = p.state;
+  v.command.read_ok = false;
+  int before = 0;
+  if (!add_list_curve(p, v.files.seq_mic_file_name, io, before)) return;
+  std::vector<Seq_Reflection> list;
+  if (!read_seq_mic_list(trim(v.files.seq_mic_file_name), list)) return;
+  v.results.seq_hkl_list.clear();
+  v.results.seq_hkl_labels.clear();
+  for (const Seq_Reflection& r : list) {
+    v.results.seq_hkl_list.push_back({r.h, r.k, r.l, 0});
+    v.results.seq_hkl_labels.push_back(r.label);
+  }
+  const int current = v.seq.seq_hkl_current >= 1 ? v.seq.seq_hkl_current : 1;
+  const Seq_Hkl_Choice choice = dialog ? dialog(list, current, list_title(tag)) : Seq_Hkl_Choice{};
+  if (!choice.ok || choice.entry < 1 || choice.entry > static_cast<int>(list.size())) {
+    v.command.dialog_ok = false;
+    v.selection.nb_patterns = before;
+    return;
+  }
+  v.seq.seq_hkl_current = choice.entry;
+  v.seq.seq_feature = choice.feature == "Max_strain" ? "Max_strain" : "Size";
+  v.legends.x_legend = choice.x_legend;
+  v.command.dialog_ok = true;
+  v.kind.seq_hkl_plot = false;
+  read_pvseq_mic_file(p, io);
+  v.drawing.hkl_buttons_shown = true;
 }
 
 }  // namespace curvidex_classic

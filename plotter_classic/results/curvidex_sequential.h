@@ -88,8 +88,22 @@ void lecture_pvseq_hkl_list(curvidex_params& p, const std::string& tag, const Se
 // Fills the last curve for the current reflection and feature.
 void read_pvseq_hkl_file(curvidex_params& p, const Seq_Io& io);
 
-// The previous (-1) or next (+1) reflection alone in curve 1; false at the
-// ends of the list (nothing redrawn).
+// ---- microstructure lists of a sequential run (*_seq.mic) ---------------
+
+// The reflections of the first block's table.
+bool read_seq_mic_list(const std::string& file, std::vector<Seq_Reflection>& list);
+
+// Reads files.seq_mic_file_name: adds a curve, asks for the reflection and
+// the feature ("Size" or "Max_strain"), and fills the curve with one point
+// per data file that lists that reflection (found by its indices).
+void lecture_seq_mic(curvidex_params& p, const std::string& tag, const Seq_Io& io, const Seq_Hkl_Dialog& dialog);
+
+// Fills the last curve for the current reflection and feature.
+void read_pvseq_mic_file(curvidex_params& p, const Seq_Io& io);
+
+// The previous (-1) or next (+1) reflection alone in curve 1, of the
+// reflection or the microstructure list shown; false at the ends of the
+// list (nothing redrawn).
 bool plot_following_hkl(curvidex_params& p, int step, const Seq_Io& io);
 
 }  // namespace curvidex_classic

@@ -250,4 +250,47 @@ TEST_F(Sequential, ReflectionEvolutionFoundByIndices) {
   EXPECT_EQ(S.p.state.seq.seq_hkl_current, 3);
 }
 
+// A microstructure collection of two data files in the refinement program's
+// layout; block 2 lacks (1 1 0) and lists its lines in another order.
+std::string mic_line(int h, int k, int l, float size, float strain) {
+  return korv::io::fmt("(9f10.4,f10.2,f10.4,3i6,2x,3f8.4,2f10.2,f10.4)", 0.3f, 0.1f, 0.1f, 0.2f, 0.05f, 0.0f, 2.5f, 2.5f,
+                       2.6f, size, strain, h, k, l, 30.0f, 0.2f, 0.5f, 100.0f, 98.0f, 2.5f);
+}
+
+TEST_F(Sequential, MicrostructureEvolutionFoundByIndices) {
+  const std::string head =
+      "!    s=1/d     HGo       HGi       HLo       HLi       betaG     betaL      beta    betaVo  App-size Max-strain"
+      "    h     k     l     twtet/TOF       HpVo     eta     Icalc     Iobs   Beta_TCH\n";
+  std::string t = "# Sequential Pravelin: \n Number of data files:  2\n";
+  t += "! block 1\n" + head + mic_line(1, 0, 0, 500.0f, 11.0f) + "\n" + mic_line(1, 1, 0, 520.0f, 12.0f) + "\n" +
+       mic_line(1, 1, 1, 540.0f, 13.0f) + "\n\n";
+  t += "! block 2\n" + head + mic_line(1, 1, 1, 640.0f, 23.0f) + "\n" + mic_line(1, 0, 0, 600.0f, 21.0f) + "\n\n";
+  put("job_seq.mic", t);
+  std::vector<Seq_Reflection> list;
+  ASSERT_TRUE(read_seq_mic_list("job_seq.mic", list));
+  ASSERT_EQ(list.size(), 3u);
+  EXPECT_EQ(list[2].label, "(   1   1   1)");
+  Session S;
+  S.p.state.files.seq_mic_file_name = "job_seq.mic";
+  auto dialog = [](const std::vector<Seq_Reflection>&, int, const std::string&) {
+    Seq_Hkl_Choice c;
+    c.ok = true;
+    c.entry = 3;
+    c.feature = "Max_strain";
+    return c;
+  };
+  lecture_seq_mic(S.p, "?", S.io, dialog);
+  ASSERT_TRUE(S.p.state.command.read_ok);
+  ASSERT_EQ(S.p.store.nombre_de_points(1), 2);
+  EXPECT_FLOAT_EQ(S.p.store.Y(1, 1), 13.0f);
+  EXPECT_FLOAT_EQ(S.p.store.Y(2, 1), 23.0f);
+  EXPECT_FLOAT_EQ(S.p.store.X(2, 1), 2.0f);
+  EXPECT_EQ(S.p.state.legends.y_legend, "strain (%% x10000)");
+  EXPECT_FALSE(S.p.state.selection.error_bars);
+  // One step back: (1 1 0), in block 1 only.
+  EXPECT_TRUE(plot_following_hkl(S.p, -1, S.io));
+  ASSERT_EQ(S.p.store.nombre_de_points(1), 1);
+  EXPECT_FLOAT_EQ(S.p.store.Y(1, 1), 12.0f);
+}
+
 }  // namespace curvidex_sequential_test
