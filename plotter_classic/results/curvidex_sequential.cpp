@@ -660,4 +660,138 @@ void lecture_seq_mic(curvidex_params& p, const std::string& tag, const Seq_Io& i
   v.drawing.hkl_buttons_shown = true;
 }
 
+// ---- distance lists --------------------------------------------------------
+
+namespace {
+
+std::string translation_digit(int t) { return t >= -5 && t <= 4 ? std::to_string(t + 5) : std::string("*"); }
+
+std::string four(std::string_view s) { return trim(s).substr(0, 4); }
+
+}  // namespace
+
+std::string seq_distance_label(const std::string& line) {
+  if (line.size() < 32 || line[15] != '(' || line[31] != ')') return {};
+  int t[3] = {0, 0, 0};
+  if (line.size() >= 59 && line[46] == '(') {
+    if (!int_of(trim(line.substr(47, 2)), t[0]) || !int_of(trim(line.substr(52, 2)), t[1]) ||
+        !int_of(trim(line.substr(57, 2)), t[2]))
+      return {};
+  } else if (line.size() > 72) {
+    const std::string rest = line.substr(72, line.find(')', 72) == std::string::npos ? std::string::npos
+                                                                                       : line.find(')', 72) - 72);
+    std::string digits;
+    for (char c : rest) digits += (c == '(' || c == ',') ? ' ' : c;
+    const std::vector<std::string> w = words(digits);
+    if (w.size() < 3 || !int_of(w[0], t[0]) || !int_of(w[1], t[1]) || !int_of(w[2], t[2])) return {};
+  }
+  std::string a = four(line.substr(16, 6)), b = four(line.substr(25, 6));
+  a.resize(4, ' ');
+  const std::string label = "(" + a + " - " + b;
+  return trim(label) + "_" + translation_digit(t[0]) + translation_digit(t[1]) + translation_digit(t[2]) + ")";
+}
+
+bool read_seq_dist_list(const std::string& file, std::vector<std::string>& labels) {
+  labels.clear();
+  std::vector<std::string> lines;
+  if (!load_lines(file, lines)) return false;
+  int banners = 0;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const std::string t = trim(lines[i]);
+    if (t.find("PROGRAM VALTRIX") != std::string::npos && ++banners == 2) break;
+    if (!starts_with(t, "Distances less than")) continue;
+    for (++i; i < lines.size(); ++i) {
+      const std::string u = trim(lines[i]);
+      if (starts_with(u, "----------") || starts_with(u, "#") || starts_with(u, "==========") ||
+          starts_with(u, "Distances less than"))
+        break;
+      const std::string label = seq_distance_label(lines[i]);
+      if (!label.empty() && labels.size() < 1000) labels.push_back(label);
+    }
+    if (i < lines.size() && starts_with(trim(lines[i]), "Distances less than")) --i;
+  }
+  return !labels.empty();
+}
+
+void read_seq_dis_file(curvidex_params& p, const Seq_Io& io) {
+  Plot_View_State_Type& v = p.state;
+  const int c = v.selection.nb_patterns;
+  const int cur = v.seq.seq_dist_current;
+  if (c < 1 || cur < 1 || cur > static_cast<int>(v.results.seq_hkl_labels.size())) return;
+  const std::string want = v.results.seq_hkl_labels[static_cast<size_t>(cur - 1)];
+  std::vector<std::string> lines;
+  int nfiles = 0;
+  if (!load_lines(trim(v.files.seq_dist_file_name), lines) || !data_file_count(lines, nfiles, io.report)) return;
+  if (!verif_allocate_xy(p, nfiles, io.report)) return;
+  // The blocks begin at their banner lines; a block without the distance
+  // leaves a gap.
+  int n = 0, block = 0;
+  bool found = false;
+  for (size_t i = 2; i < lines.size(); ++i) {
+    if (lines[i].find("PROGRAM VALTRIX") != std::string::npos) {
+      if (block >= nfiles) break;
+      ++block;
+      found = false;
+      continue;
+    }
+    if (block < 1 || found) continue;
+    const std::string label = seq_distance_label(lines[i]);
+    if (label != want) continue;
+    std::string text = lines[i].size() > 33 ? trim(lines[i].substr(33, 13)) : std::string();
+    float value = 0, esd = 0;
+    if (!get_value_esd(text, value, esd)) continue;
+    ++n;
+    p.store.X(n, c) = static_cast<float>(block);
+    p.store.Y(n, c) = value;
+    p.store.sigY(n, c) = esd;
+    found = true;
+  }
+  p.store.nombre_de_points(c) = n;
+  series_finish(p, c, trim(want), "dist_" + trim(want), v.legends.legend_distance);
+  v.kind.seq_dist_plot = true;
+}
+
+void lecture_seq_dist(curvidex_params& p, const std::string& tag, const Seq_Io& io,
+                      const std::function<Seq_Hkl_Choice(const std::vector<std::string>& labels, int current,
+                                                         const std::string& title)>& dialog) {
+  Plot_View_State_Type& v = p.state;
+  v.command.read_ok = false;
+  int before = 0;
+  if (!add_list_curve(p, v.files.seq_dist_file_name, io, before)) return;
+  std::vector<std::string> labels;
+  if (!read_seq_dist_list(trim(v.files.seq_dist_file_name), labels)) return;
+  v.results.seq_hkl_labels = labels;
+  v.results.seq_hkl_list.clear();
+  const std::string title = tag.empty() || tag[0] == '?'
+                                ? "Select calculated distance to plot:"
+                                : "Select calculated distance to plot for phase #" +
+                                      std::string(1, tag.size() > 1 ? tag[1] : '?') + ":";
+  const int current = v.seq.seq_dist_current >= 1 ? v.seq.seq_dist_current : 1;
+  const Seq_Hkl_Choice choice = dialog ? dialog(labels, current, title) : Seq_Hkl_Choice{};
+  if (!choice.ok || choice.entry < 1 || choice.entry > static_cast<int>(labels.size())) {
+    v.command.dialog_ok = false;
+    v.selection.nb_patterns = before;
+    return;
+  }
+  v.seq.seq_dist_current = choice.entry;
+  v.legends.x_legend = choice.x_legend;
+  v.command.dialog_ok = true;
+  read_seq_dis_file(p, io);
+  v.drawing.dist_buttons_shown = true;
+}
+
+bool plot_next_dist(curvidex_params& p, int step, const Seq_Io& io) {
+  Plot_View_State_Type& v = p.state;
+  const int count = static_cast<int>(v.results.seq_hkl_labels.size());
+  const int cur = v.seq.seq_dist_current + step;
+  if (cur < 1 || cur > count) {
+    v.seq.seq_dist_current = std::clamp(cur, 1, std::max(count, 1));
+    return false;
+  }
+  v.seq.seq_dist_current = cur;
+  v.selection.nb_patterns = 1;
+  read_seq_dis_file(p, io);
+  return true;
+}
+
 }  // namespace curvidex_classic

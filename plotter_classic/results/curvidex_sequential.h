@@ -101,6 +101,26 @@ void lecture_seq_mic(curvidex_params& p, const std::string& tag, const Seq_Io& i
 // Fills the last curve for the current reflection and feature.
 void read_pvseq_mic_file(curvidex_params& p, const Seq_Io& io);
 
+// ---- distance lists of a sequential run (*_seq.dis) --------------------
+
+// The label of a distance line: "(", the two atom labels (four characters
+// each) around " - ", "_" and the lattice translation plus 5 as three
+// digits ("*" outside -5..4), ")".  "" when the line is no distance line.
+std::string seq_distance_label(const std::string& line);
+
+// The distances of the first block's tables.
+bool read_seq_dist_list(const std::string& file, std::vector<std::string>& labels);
+
+// Reads files.seq_dist_file_name: adds a curve, asks for the distance (the
+// dialog's entry) and fills the curve with one point per data file that
+// lists that distance, found by its label (value and esd of columns 34-46).
+void lecture_seq_dist(curvidex_params& p, const std::string& tag, const Seq_Io& io,
+                      const std::function<Seq_Hkl_Choice(const std::vector<std::string>& labels, int current,
+                                                         const std::string& title)>& dialog);
+void read_seq_dis_file(curvidex_params& p, const Seq_Io& io);
+// The previous (-1) or next (+1) distance alone in curve 1.
+bool plot_next_dist(curvidex_params& p, int step, const Seq_Io& io);
+
 // The previous (-1) or next (+1) reflection alone in curve 1, of the
 // reflection or the microstructure list shown; false at the ends of the
 // list (nothing redrawn).

@@ -293,4 +293,60 @@ TEST_F(Sequential, MicrostructureEvolutionFoundByIndices) {
   EXPECT_FLOAT_EQ(S.p.store.Y(1, 1), 12.0f);
 }
 
+// Distance lines in the columns the readers take: "(" 16, labels 17-22 and
+// 26-31, ")" 32, value(esd) 34-46, "(" 47 and the translation 48-49, 53-54,
+// 58-59.
+std::string dist_line(const std::string& a, const std::string& b, const std::string& value, int t1, int t2, int t3) {
+  std::string l(60, ' ');
+  l.replace(15, 1, "(");
+  l.replace(16, a.size(), a);
+  l.replace(25, b.size(), b);
+  l.replace(31, 1, ")");
+  l.replace(33, value.size(), value);
+  l.replace(46, 1, "(");
+  l.replace(47, 2, korv::io::fmt("(i2)", t1));
+  l.replace(52, 2, korv::io::fmt("(i2)", t2));
+  l.replace(57, 2, korv::io::fmt("(i2)", t3));
+  return l;
+}
+
+TEST_F(Sequential, DistanceEvolutionFoundByLabel) {
+  EXPECT_EQ(seq_distance_label(dist_line("Fe1", "O1", "1.9876(12)", 0, 0, 0)), "(Fe1  - O1_555)");
+  EXPECT_EQ(seq_distance_label(dist_line("Mn1234", "O2", "2.0(1)", -1, 0, 1)), "(Mn12 - O2_456)");
+  EXPECT_EQ(seq_distance_label(dist_line("Mn1", "O2", "2.0(1)", 6, 0, 0)), "(Mn1  - O2_*55)");
+  const std::string table = "   Distances less than  3.0000  to atom: Fe1\n  head\n";
+  std::string t = "# Sequential Pravelin: \n Number of data files:  3\n";
+  t += " PROGRAM VALTRIX\n" + table + dist_line("Fe1", "O1", "1.9876(12)", 0, 0, 0) + "\n" +
+       dist_line("Fe1", "O2", "2.1000(20)", 0, 0, 1) + "\n ----------\n";
+  t += " PROGRAM VALTRIX\n" + table + dist_line("Fe1", "O2", "2.1100(20)", 0, 0, 1) + "\n ----------\n";
+  t += " PROGRAM VALTRIX\n" + table + dist_line("Fe1", "O1", "1.9900(10)", 0, 0, 0) + "\n" +
+       dist_line("Fe1", "O2", "2.1200", 0, 0, 1) + "\n ----------\n";
+  put("job_seq.dis", t);
+  std::vector<std::string> labels;
+  ASSERT_TRUE(read_seq_dist_list("job_seq.dis", labels));
+  ASSERT_EQ(labels, (std::vector<std::string>{"(Fe1  - O1_555)", "(Fe1  - O2_556)"}));
+  Session S;
+  S.p.state.files.seq_dist_file_name = "job_seq.dis";
+  auto dialog = [](const std::vector<std::string>&, int, const std::string&) {
+    Seq_Hkl_Choice c;
+    c.ok = true;
+    c.entry = 1;
+    return c;
+  };
+  lecture_seq_dist(S.p, "?", S.io, dialog);
+  ASSERT_TRUE(S.p.state.command.read_ok);
+  // Fe1-O1 is missing from block 2: two points, at 1 and 3.
+  ASSERT_EQ(S.p.store.nombre_de_points(1), 2);
+  EXPECT_FLOAT_EQ(S.p.store.X(2, 1), 3.0f);
+  EXPECT_FLOAT_EQ(S.p.store.Y(1, 1), 1.9876f);
+  EXPECT_FLOAT_EQ(S.p.store.sigY(1, 1), 0.0012f);
+  EXPECT_EQ(S.p.state.legends.main_title, "dist_(Fe1  - O1_555)");
+  EXPECT_TRUE(S.p.state.selection.error_bars);
+  EXPECT_TRUE(plot_next_dist(S.p, 1, S.io));
+  ASSERT_EQ(S.p.store.nombre_de_points(1), 3);
+  EXPECT_FLOAT_EQ(S.p.store.Y(3, 1), 2.12f);
+  EXPECT_FLOAT_EQ(S.p.store.sigY(3, 1), 0.0f);
+  EXPECT_FALSE(plot_next_dist(S.p, 1, S.io));
+}
+
 }  // namespace curvidex_sequential_test
