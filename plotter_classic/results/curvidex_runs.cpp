@@ -477,6 +477,158 @@ void redo_command(curvidex_params& p, Plot_Settings_Type& s, const Run_Io& io) {
   if (p.state.command.redo_after_refinement) after_pravelin(p, s, io);
 }
 
+std::string series_file_name(const std::string& code, int n, int width, const std::string& extension) {
+  std::string num = std::to_string(n);
+  if (width > 0 && static_cast<int>(num.size()) < width) num = std::string(static_cast<size_t>(width) - num.size(), '0') + num;
+  return code + num + extension;
+}
+
+Seq_Series run_pv_seq(curvidex_params& p, Plot_Settings_Type& s, const Run_Io& io,
+                      const std::function<Seq_Run_Args(const Seq_Run_Args& shown)>& dialog) {
+  Plot_View_State_Type& v = p.state;
+  const Report_Sinks& out = io.report;
+  const char* Seq_Title = "Curvidex message: Sequential Pravelin:";
+  Seq_Series series;
+  reinitialise(p, io);
+  Sequential_State& q = v.seq;
+  if (q.seq_first_numor < 0) q.seq_first_numor = 1;
+  if (q.seq_last_numor < 0) q.seq_last_numor = 2;
+  const std::string dir_file = pravelin_dir_file(io.env);
+  if (exists(dir_file)) {
+    std::ifstream in(dir_file, std::ios::binary);
+    std::string line;
+    if (std::getline(in, line) && !trim(line).empty()) v.dirs.data_dir = folder_of(trim(line));
+  }
+  const std::string exe = resolve_program(s.pravelin_program.command, "PRAVELIN", io);
+  if (exe.empty()) return series;
+  const std::string chosen =
+      io.choose_file ? io.choose_file("Select Pravelin input file", "*.pcr;*.PCR", v.dirs.data_dir, "") : "";
+  if (trim(chosen).empty()) return series;
+  std::string name, dir;
+  get_name_directory(trim(chosen), name, dir);
+  if (!dir.empty()) v.dirs.data_dir = dir;
+  const std::string folder = folder_of(v.dirs.data_dir);
+  if (lower(name.size() >= 3 ? name.substr(name.size() - 3) : name) != "pcr") {
+    box(out, Message_Title, "Incorrect Pravelin input file !");
+    return series;
+  }
+  const std::string code = job_code(name);
+  const std::string save = folder + code + "_save.pcr", final_copy = folder + code + "_final.pcr";
+  if (!korv::os::copy_file(folder + name, save)) {
+    box(out, Message_Title, "! " + folder + name + " could not be kept as " + save + ": nothing run !");
+    return series;
+  }
+  Seq_Run_Args shown;
+  shown.pcr_file = name;
+  shown.first = q.seq_first_numor;
+  shown.last = q.seq_last_numor;
+  shown.x_legend = v.legends.x_legend;
+  shown.temperatures_file = q.seq_temperature_file;
+  const Seq_Run_Args a = dialog ? dialog(shown) : Seq_Run_Args{};
+  v.command.dialog_ok = false;
+  if (!a.ok) return series;
+  if (trim(a.pcr_file).empty()) {
+    box(out, Message_Title, " ! Please fill the PCR input file ! ");
+    return series;
+  }
+  const std::string dc = trim(a.data_code);
+  const size_t dot = dc.find('.');
+  series.code = dc.substr(0, dot);
+  series.extension = dot == std::string::npos ? ".dat" : trim(dc.substr(dot)).substr(0, 10);
+  if (series.code.empty()) {
+    box(out, Message_Title, " ! Please fill the data file code ! ");
+    return series;
+  }
+  v.command.dialog_ok = true;
+  q.seq_first_numor = a.first;
+  q.seq_last_numor = a.last;
+  q.seq_data_code = series.code;
+  q.seq_temperature_file = a.temperatures_file;
+  v.legends.x_legend = a.x_legend;
+  // The old results go once the series is confirmed.
+  v.files.seq_file_name = folder + code + ".SEQ";
+  korv::os::delete_file(v.files.seq_file_name);
+  const bool multi = series.code == "multi_pattern";
+  if (multi) {
+    series.extension.clear();
+  } else {
+    const int start = std::min(a.first, a.last);
+    if (exists(folder + series_file_name(series.code, start, 0, series.extension))) {
+      series.width = 0;
+    } else {
+      const int k = static_cast<int>(std::to_string(start).size());
+      std::string tried;
+      for (int w = 8; w > k; --w) {
+        tried = series_file_name(series.code, start, w, series.extension);
+        if (exists(folder + tried)) {
+          series.width = w;
+          break;
+        }
+      }
+      if (series.width == 0) {
+        box(out, Seq_Title, "! Illegal format or names of data files! -> " + tried);
+        box(out, Seq_Title, " Initial Datafile -> " + series_file_name(series.code, start, 0, series.extension));
+        return series;
+      }
+    }
+    series.first_stem = series_file_name(series.code, start, series.width, "");
+    const int step = a.first <= a.last ? 1 : -1;
+    bool missing = false;
+    for (int n = a.first;; n += step) {
+      if (exists(folder + series_file_name(series.code, n, series.width, series.extension)))
+        ++series.present;
+      else
+        missing = true;
+      if (n == a.last) break;
+    }
+    if (missing) box(out, Seq_Title, "Some sequential data files are lacking ... continuing!");
+  }
+  if (!refine::Write_Dir_File(dir_file, folder, code)) {
+    v.command.io_status = 1;
+    gestion_des_erreurs(p, dir_file, out);
+    return series;
+  }
+  auto yn = [](bool b) { return std::string(b ? "y" : "n"); };
+  auto series_args = [&](const char* mode) {
+    std::vector<std::string> args{exe, mode, code, series.code + series.extension, std::to_string(a.first),
+                                  std::to_string(a.last), yn(a.save_prf), yn(a.save_hkl), yn(a.save_mic),
+                                  yn(a.save_dis), yn(a.calc_files)};
+    if (!trim(a.temperatures_file).empty()) {
+      args.push_back("-temp");
+      args.push_back(trim(a.temperatures_file));
+    }
+    return args;
+  };
+  if (a.script) {
+    const std::string script = folder + "SEQ_" + code + ".sh";
+    std::ofstream f(script, std::ios::binary | std::ios::trunc);
+    std::string line;
+    for (const std::string& w : series_args(trim(a.temperatures_file).empty() ? "seq" : "cyc")) {
+      std::string quoted = "'";
+      for (char c : w) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+      line += (line.empty() ? "" : " ") + quoted + "'";
+    }
+    f << "#!/bin/sh\n" << line << '\n';
+    f.close();
+    std::error_code ec;
+    if (!f) {
+      box(out, Seq_Title, "! The script " + script + " could not be written !");
+    } else {
+      fs::permissions(script, fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec,
+                      fs::perm_options::add, ec);
+      box(out, Seq_Title, "SEQ_" + code + ".sh script file has been created.");
+    }
+  }
+  if (!a.run) return series;
+  series.args = series_args("cyc");
+  remember_command(p, series.args, folder);
+  const korv::os::ProcessResult r = start(io, series.args, folder, true);
+  if (!r.started) box(out, Message_Title, "Unable to spawn process: " + v.command.redo_command);
+  // The control file back as it was, once the series' own is kept.
+  if (r.started && korv::os::copy_file(folder + name, final_copy)) korv::os::copy_file(save, folder + name);
+  return series;
+}
+
 int lecture_pravelin_tmp(const std::string& status_file) {
   std::ifstream in(status_file, std::ios::binary);
   if (!in) return 0;

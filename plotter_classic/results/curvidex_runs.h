@@ -80,6 +80,41 @@ void launch_lattiview(curvidex_params& p, const std::string& mode, const Run_Io&
 // is newer (the old one kept as .pcr.bak), and the follow-ups run.
 void redo_command(curvidex_params& p, Plot_Settings_Type& s, const Run_Io& io);
 
+// ---- sequential series ----------------------------------------------------
+
+// The choices of the sequential dialog.
+struct Seq_Run_Args {
+  bool ok = false;
+  std::string pcr_file;        // the control file
+  std::string data_code;       // "stem[.ext]" or "multi_pattern"
+  int first = 1, last = 2;
+  bool save_prf = false, save_hkl = false, save_mic = false, save_dis = false, calc_files = false;
+  int plot = 1;  // 1 results, 2 distances, 3 reflections, 4 microstructure
+  bool run = true, script = false;
+  std::string x_legend, temperatures_file;
+};
+
+// What the series found: the data-file stem and extension, the number width
+// (0 unpadded), the files present, the argument list.
+struct Seq_Series {
+  std::string code, extension, first_stem;
+  int width = 0, present = 0;
+  std::vector<std::string> args;
+};
+
+// The name of data file n of a series: code, n (zero-padded to width when
+// width > 0), extension.
+std::string series_file_name(const std::string& code, int n, int width, const std::string& extension);
+
+// Command 918: the control file, the dialog (dialog callback), the number
+// form of the data files, the script SEQ_<code>.sh (with "#!/bin/sh", made
+// executable, arguments quoted), the run waited for; the control file is
+// put back from its _save copy once the run left a _final copy.  The old
+// .SEQ file is removed only when the dialog was accepted.  Returns the
+// series (args empty when nothing was started).
+Seq_Series run_pv_seq(curvidex_params& p, Plot_Settings_Type& s, const Run_Io& io,
+                      const std::function<Seq_Run_Args(const Seq_Run_Args& shown)>& dialog);
+
 // The refinement program's status file (its stop file): 0 no file or
 // "WAITING COMMAND", 1 "NORMAL END OF PRAVELIN", -1 anything else.
 int lecture_pravelin_tmp(const std::string& status_file);

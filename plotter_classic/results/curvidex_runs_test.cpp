@@ -278,4 +278,60 @@ TEST_F(Runs, StatusFileAndCode) {
   EXPECT_EQ(job_code("job.v2.pcr"), "job");
 }
 
+// A series of ni0001.dat ... ni0020.dat: the width 4 found, 20 files, the
+// argument list; the control file back from its _save copy once the
+// _final copy is kept; a cancelled dialog keeps the old .SEQ file.
+TEST_F(Runs, SequentialSeries) {
+  Session S(dir_);
+  put(S.data() / "ni.pcr", "before\n0 1\n");
+  put(S.data() / "ni.SEQ", "old results\n");
+  for (int n = 1; n <= 20; ++n) put(S.data() / series_file_name("ni", n, 4, ".dat"), "");
+  S.answers = {(S.data() / "ni.pcr").string()};
+  auto cancel = [](const Seq_Run_Args&) { return Seq_Run_Args{}; };
+  EXPECT_TRUE(run_pv_seq(S.p, S.s, S.io, cancel).args.empty());
+  EXPECT_TRUE(fs::exists(S.data() / "ni.SEQ"));
+  EXPECT_TRUE(S.starts.empty());
+  S.answers = {(S.data() / "ni.pcr").string()};
+  // The run rewrites the control file.
+  S.io.start = [&](const std::vector<std::string>& a, const std::string& f, bool w) {
+    S.starts.push_back({a, f, w});
+    put(S.data() / "ni.pcr", "after\n0 1\n");
+    korv::os::ProcessResult r;
+    r.started = true;
+    return r;
+  };
+  auto ok = [](const Seq_Run_Args& shown) {
+    Seq_Run_Args a = shown;
+    a.ok = true;
+    a.data_code = "ni";
+    a.first = 1;
+    a.last = 20;
+    a.save_hkl = true;
+    a.script = true;
+    a.temperatures_file = "temps it's.txt";
+    return a;
+  };
+  const Seq_Series r = run_pv_seq(S.p, S.s, S.io, ok);
+  EXPECT_EQ(r.width, 4);
+  EXPECT_EQ(r.present, 20);
+  EXPECT_EQ(r.first_stem, "ni0001");
+  EXPECT_FALSE(fs::exists(S.data() / "ni.SEQ"));
+  ASSERT_EQ(S.starts.size(), 1u);
+  EXPECT_EQ(S.starts[0].args,
+            (std::vector<std::string>{(dir_ / "bin" / "pv2k").string(), "cyc", "ni", "ni.dat", "1", "20", "n", "y", "n",
+                                      "n", "n", "-temp", "temps it's.txt"}));
+  EXPECT_TRUE(S.starts[0].wait);
+  EXPECT_EQ(korv::test::read_file((S.data() / "ni_final.pcr").string()), "after\n0 1\n");
+  EXPECT_EQ(korv::test::read_file((S.data() / "ni.pcr").string()), "before\n0 1\n");
+  const auto script = korv::test::read_lines((S.data() / "SEQ_ni.sh").string());
+  ASSERT_EQ(script.size(), 2u);
+  EXPECT_EQ(script[0], "#!/bin/sh");
+  EXPECT_NE(script[1].find("'cyc' 'ni' 'ni.dat' '1' '20'"), std::string::npos);
+  EXPECT_NE(script[1].find("'-temp' 'temps it'\\''s.txt'"), std::string::npos);
+  EXPECT_NE(fs::status(S.data() / "SEQ_ni.sh").permissions() & fs::perms::owner_exec, fs::perms::none);
+  // Unpadded files and a missing first file.
+  EXPECT_EQ(series_file_name("ni", 7, 0, ".xy"), "ni7.xy");
+  EXPECT_EQ(series_file_name("ni", 12345, 4, ".xy"), "ni12345.xy");
+}
+
 }  // namespace curvidex_runs_test
