@@ -626,7 +626,60 @@ Seq_Series run_pv_seq(curvidex_params& p, Plot_Settings_Type& s, const Run_Io& i
   if (!r.started) box(out, Message_Title, "Unable to spawn process: " + v.command.redo_command);
   // The control file back as it was, once the series' own is kept.
   if (r.started && korv::os::copy_file(folder + name, final_copy)) korv::os::copy_file(save, folder + name);
+  if (r.started) collect_sequential_results(p, a, series);
   return series;
+}
+
+std::vector<std::string> collect_sequential_results(curvidex_params& p, const Seq_Run_Args& a, const Seq_Series& series) {
+  Plot_View_State_Type& v = p.state;
+  const std::string folder = folder_of(v.dirs.data_dir);
+  std::vector<std::string> written;
+  if (series.first_stem.empty()) return written;
+  struct Kind {
+    bool on;
+    const char* ext;
+    const char* tail;
+    const char* label;
+    std::string* reader_file;
+  } kinds[3] = {{a.save_hkl, ".hkl", "_pvseq.hkl", "#  HKL file: ", &v.files.seq_hkl_file_name},
+                {a.save_dis, ".dis", "_seq.dis", "#  DIS file: ", &v.files.seq_dist_file_name},
+                {a.save_mic, ".mic", "_seq.mic", "#  MIC file: ", &v.files.seq_mic_file_name}};
+  const std::string pcr = v.files.pcr_file_name.empty() ? a.pcr_file : v.files.pcr_file_name;
+  for (Kind& kind : kinds) {
+    if (!kind.on) continue;
+    bool first_found = true;
+    for (int k = 1; k <= 9; ++k) {
+      const std::string suffix = "_" + std::to_string(k) + kind.ext;
+      if (!exists(folder + series.first_stem + suffix)) continue;
+      std::vector<std::string> entries;
+      int count = 0;
+      const int step = a.first <= a.last ? 1 : -1;
+      for (int n = a.first;; n += step) {
+        const std::string run = series_file_name(series.code, n, series.width, "");
+        const std::string per_run = run + suffix;
+        std::vector<std::string> lines;
+        if (load_lines(folder + per_run, lines)) {
+          ++count;
+          entries.push_back("#");
+          entries.push_back("#  PCR file: " + pcr);
+          entries.push_back("#  DAT file: " + run + series.extension);
+          entries.push_back(kind.label + per_run);
+          for (std::string& l : lines) entries.push_back(l.substr(0, l.find_last_not_of(' ') + 1));
+        }
+        if (n == a.last) break;
+      }
+      const std::string file = folder + series.code + "_" + std::to_string(k) + kind.tail;
+      std::ofstream out(file, std::ios::binary | std::ios::trunc);
+      out << "# Sequential Pravelin: \n" << "# Number of data files: " << korv::io::fmt("(i5)", count) << '\n';
+      for (const std::string& l : entries) out << l << '\n';
+      out.close();
+      if (!out) continue;
+      written.push_back(file);
+      if (first_found) *kind.reader_file = file;
+      first_found = false;
+    }
+  }
+  return written;
 }
 
 int lecture_pravelin_tmp(const std::string& status_file) {

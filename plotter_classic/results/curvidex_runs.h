@@ -110,10 +110,17 @@ std::string series_file_name(const std::string& code, int n, int width, const st
 // form of the data files, the script SEQ_<code>.sh (with "#!/bin/sh", made
 // executable, arguments quoted), the run waited for; the control file is
 // put back from its _save copy once the run left a _final copy.  The old
-// .SEQ file is removed only when the dialog was accepted.  Returns the
-// series (args empty when nothing was started).
+// .SEQ file is removed only when the dialog was accepted; after the run the
+// per-run result files are collected.  Returns the series (args empty when
+// nothing was started); the caller plots what the dialog chose.
 Seq_Series run_pv_seq(curvidex_params& p, Plot_Settings_Type& s, const Run_Io& io,
                       const std::function<Seq_Run_Args(const Seq_Run_Args& shown)>& dialog);
+
+// The collections of a series' per-run result files, one file per phase
+// and kind: code_k_pvseq.hkl, code_k_seq.dis, code_k_seq.mic; line 2 counts
+// the entries written.  Returns the collections written, and sets the
+// readers' file names to those of the first phase found.
+std::vector<std::string> collect_sequential_results(curvidex_params& p, const Seq_Run_Args& a, const Seq_Series& series);
 
 // The refinement program's status file (its stop file): 0 no file or
 // "WAITING COMMAND", 1 "NORMAL END OF PRAVELIN", -1 anything else.

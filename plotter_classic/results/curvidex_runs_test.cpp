@@ -334,4 +334,37 @@ TEST_F(Runs, SequentialSeries) {
   EXPECT_EQ(series_file_name("ni", 12345, 4, ".xy"), "ni12345.xy");
 }
 
+// Ten runs, phases 1 and 2 with reflection lists, run 4 without its list:
+// one collection per phase, line 2 counting the nine entries.
+TEST_F(Runs, CollectionsPerPhase) {
+  Session S(dir_);
+  S.p.state.dirs.data_dir = S.data().string() + "/";
+  S.p.state.files.pcr_file_name = "ni.pcr";
+  for (int n = 1; n <= 10; ++n)
+    for (int k = 1; k <= 2; ++k)
+      if (n != 4) put(S.data() / ("ni" + std::to_string(n) + "_" + std::to_string(k) + ".hkl"),
+                      "  => Pattern# 1\n phase " + std::to_string(k) + " run " + std::to_string(n) + "   \n");
+  Seq_Run_Args a;
+  a.first = 1;
+  a.last = 10;
+  a.save_hkl = true;
+  Seq_Series series;
+  series.code = "ni";
+  series.extension = ".dat";
+  series.first_stem = "ni1";
+  const auto files = collect_sequential_results(S.p, a, series);
+  ASSERT_EQ(files.size(), 2u);
+  EXPECT_EQ(S.p.state.files.seq_hkl_file_name, S.data().string() + "/ni_1_pvseq.hkl");
+  const auto l = korv::test::read_lines(files[1]);
+  ASSERT_EQ(l.size(), 2u + 9u * 6u);
+  EXPECT_EQ(l[0], "# Sequential Pravelin: ");
+  EXPECT_EQ(l[1], "# Number of data files:     9");
+  EXPECT_EQ(l[2], "#");
+  EXPECT_EQ(l[3], "#  PCR file: ni.pcr");
+  EXPECT_EQ(l[4], "#  DAT file: ni1.dat");
+  EXPECT_EQ(l[5], "#  HKL file: ni1_2.hkl");
+  EXPECT_EQ(l[7], " phase 2 run 1");
+  EXPECT_EQ(l[2 + 3 * 6 + 2], "#  DAT file: ni5.dat");
+}
+
 }  // namespace curvidex_runs_test
