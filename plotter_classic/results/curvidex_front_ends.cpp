@@ -348,4 +348,78 @@ std::string dialog_box_ito(curvidex_params& p, float& zero_shift, const Peak_Lis
   return file;
 }
 
+// ---- propscan ---------------------------------------------------------------
+
+std::vector<std::string> propscan_file_lines(const Propscan_Params& q, const Peak_List& peaks,
+                                             const std::string& prf_file, const std::tm& now) {
+  std::vector<std::string> l;
+  l.push_back("! Input file for Propscan");
+  char stamp[80];
+  std::snprintf(stamp, sizeof stamp, "! created by Curvidex: %02d-%02d-%04d  at %02d:%02d:%02d", now.tm_mday,
+                now.tm_mon + 1, now.tm_year + 1900, now.tm_hour, now.tm_min, now.tm_sec);
+  l.push_back(stamp);
+  l.push_back("! PRF data file : " + trim(prf_file));
+  l.push_back("TITLE " + trim(q.title));
+  l.push_back("SPGR  " + trim(q.lattice));
+  l.push_back("CELL  " + trim(q.cell));
+  l.push_back(q.output == 2 ? "LONG-OUTPUT" : q.output == 3 ? "NO-OUTPUT" : "SHORT-OUTPUT");
+  if (q.special_k) l.push_back("K_COMMENSURATE");
+  l.push_back("CWTOL " + trim(q.wavelength) + "    " + trim(q.tolerance));
+  l.push_back("K_RANGE " + trim(q.k_range));
+  l.push_back("K_DIV   " + trim(q.k_points));
+  l.push_back("! peak_position  peak_intensity  peak_background");
+  l.push_back("2THETA_LIST  " + fmt("(i4)", peaks.count()));
+  for (int i = 0; i < peaks.count(); ++i) {
+    const size_t u = static_cast<size_t>(i);
+    const float y = u < peaks.y.size() ? peaks.y[u] : 0.0f, b = u < peaks.background.size() ? peaks.background[u] : 0.0f;
+    l.push_back(fmt("(3f15.5)", peaks.x[u], y + q.peak_level_offset, b + q.peak_level_offset));
+  }
+  return l;
+}
+
+std::string save_as_propscan_file(curvidex_params& p, Plot_Settings_Type& s, Propscan_Params& q, const Peak_List& peaks,
+                                  const Front_End_Io& io) {
+  const Report_Sinks& out = io.run.report;
+  p.state.command.dialog_ok = false;
+  if (peaks.count() == 0) {
+    message(out, "!No selected points !");
+    return {};
+  }
+  Result_Files_State& r = p.state.results;
+  if (trim(q.title).empty()) q.title = r.prf_title;
+  q.lattice = r.prf_spgr_text;
+  q.cell = r.prf_cell_text;
+  float w = current_wavelength(p);
+  if (w < 0.001f) w = 1.0f;
+  q.wavelength = transf_variable_text_formate(w);
+  q.output = 1;
+  q.special_k = true;
+  if (!io.propscan_dialog || !io.propscan_dialog(q)) return {};
+  r.prf_spgr_text = q.lattice;
+  r.prf_cell_text = q.cell;
+  p.state.command.dialog_ok = true;
+  std::string file = io.run.choose_file ? io.run.choose_file("Save as Propscan input file", "*.sat", p.state.dirs.data_dir, "")
+                                        : "";
+  if (trim(file).empty()) return {};
+  file = trim(file);
+  std::string name, dir;
+  get_name_directory(file, name, dir);
+  if (!dir.empty()) p.state.dirs.data_dir = dir;
+  if (name.find('.') == std::string::npos) file += ".sat";
+  const std::tm now = io.now ? io.now() : std::tm{};
+  std::ofstream f(file, std::ios::binary | std::ios::trunc);
+  for (const std::string& l : propscan_file_lines(q, peaks, r.last_prf_file, now)) f << rtrim(l) << '\n';
+  f.close();
+  if (!f) {
+    message(out, "! The file " + file + " could not be written !");
+    return {};
+  }
+  get_name_directory(file, name, dir);
+  message(out, name + " has been created ");
+  p.state.modes.nb_selected_points = 0;
+  Standard_Program propscan{"propscan", 0};
+  edit_and_run(p, s, file, "Edit Propscan input file ?", "Run Propscan ?", propscan, "the suite's program propscan", io);
+  return file;
+}
+
 }  // namespace curvidex_classic

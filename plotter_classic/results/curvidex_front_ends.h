@@ -71,6 +71,23 @@ std::vector<std::string> ito_file_lines(const std::string& title, float waveleng
 std::vector<std::string> mcmaille_file_lines(const std::string& title, float wavelength, float zero_shift,
                                              const Peak_List& peaks);
 
+// ---- the propagation-vector search (propscan) -----------------------------
+
+struct Propscan_Params {
+  std::string title, lattice, cell;  // lattice and cell: the profile file's SPGR and CELL texts
+  std::string tolerance = "0.3", k_range = "0.0  0.5   0.0  0.5   0.0  0.5", k_points = "100  100  100";
+  std::string wavelength;
+  int output = 1;  // 1 short, 2 long, 3 none
+  bool special_k = true;
+  float peak_level_offset = 0.0f;
+};
+
+// The lines of propscan's keyword file from the peaks of an automatic
+// search (position, intensity, background, the latter two raised by the
+// peak-level offset).
+std::vector<std::string> propscan_file_lines(const Propscan_Params& q, const Peak_List& peaks,
+                                             const std::string& prf_file, const std::tm& now);
+
 // ---- the commands ----------------------------------------------------------
 
 // The stem of an input file: the data file's name up to its first ".".
@@ -87,6 +104,7 @@ struct Front_End_Io {
   std::function<bool(Dicvol_Params& d)> dicvol_dialog;
   std::function<bool(Treor_Params& t)> treor_dialog;
   std::function<bool(std::string& title, float& wavelength, float& zero_shift)> small_dialog;  // ITO, McMaille
+  std::function<bool(Propscan_Params& q)> propscan_dialog;
   std::function<bool(const std::string& question)> ask;
   std::function<std::tm()> now;
 };
@@ -97,6 +115,11 @@ std::string dialog_box_dicvol06(curvidex_params& p, Plot_Settings_Type& s, Dicvo
 // Command 412.
 std::string dialog_box_treor(curvidex_params& p, Plot_Settings_Type& s, Treor_Params& t, const Peak_List& peaks,
                              int search_mode, const Front_End_Io& io);
+// Command 416: the dialog (propscan_dialog), the file chosen in a save
+// dialog (".sat" added to a name without "."), the edit and run offers.
+std::string save_as_propscan_file(curvidex_params& p, Plot_Settings_Type& s, Propscan_Params& q, const Peak_List& peaks,
+                                  const Front_End_Io& io);
+
 // Commands 413 and 414 (mcmaille true); zero_shift is the front end's own.
 std::string dialog_box_ito(curvidex_params& p, float& zero_shift, const Peak_List& peaks, bool mcmaille,
                            const Front_End_Io& io);

@@ -9,6 +9,7 @@
 #include "curvidex_store.h"
 #include "curvidex_results_test_support.h"
 #include "korv_test_files.h"
+#include "propscan_search.h"
 
 namespace curvidex_front_ends_test {
 
@@ -227,6 +228,55 @@ TEST_F(FrontEnds, ItoAndMcMaille) {
   S.p.state.x.x_space = 3;
   EXPECT_EQ(dialog_box_ito(S.p, zero, peaks(20, Peak_Source::picked), true, S.io), "");
   EXPECT_TRUE(S.saw("! Data have to be displayed in 2theta!"));
+}
+
+// The propscan file of three peaks of an automatic search: its keywords,
+// and propscan's own reader takes it.
+TEST_F(FrontEnds, PropscanFileReadByPropscan) {
+  Session S(dir_);
+  korv::test::write_file((dir_ / "bin" / "propscan").string(), "#!/bin/sh\n");
+  fs::permissions(dir_ / "bin" / "propscan", fs::perms::owner_all);
+  S.p.state.results.prf_title = "LaMnO3";
+  S.p.state.results.prf_spgr_text = "P n m a";
+  S.p.state.results.prf_cell_text = "5.73294   7.67415   5.53570   90.0000   90.0000   90.0000";
+  S.p.state.results.last_prf_file = "lamno3.prf";
+  Propscan_Params q;
+  q.peak_level_offset = 10.0f;
+  S.io.propscan_dialog = [](Propscan_Params& x) {
+    EXPECT_EQ(x.title, "LaMnO3");
+    EXPECT_NEAR(std::stof(x.wavelength), 1.5406f, 1e-6);
+    x.special_k = false;
+    return true;
+  };
+  S.io.run.choose_file = [&](const std::string&, const std::string&, const std::string&, const std::string&) {
+    return (dir_ / "lamno3_sat").string();
+  };
+  Peak_List pk;
+  pk.source = Peak_Source::automatic;
+  pk.x = {11.53f, 15.45f, 19.32f};
+  pk.y = {100.0f, 80.0f, 60.0f};
+  pk.background = {5.0f, 5.0f, 5.0f};
+  const std::string f = save_as_propscan_file(S.p, S.s, q, pk, S.io);
+  ASSERT_EQ(f, (dir_ / "lamno3_sat.sat").string());
+  const auto l = korv::test::read_lines(f);
+  ASSERT_EQ(l.size(), 15u);
+  EXPECT_EQ(l[3], "TITLE LaMnO3");
+  EXPECT_EQ(l[6], "SHORT-OUTPUT");
+  EXPECT_EQ(l[7].substr(0, 6), "CWTOL ");
+  EXPECT_EQ(l[7].substr(l[7].size() - 7), "    0.3");
+  EXPECT_EQ(l[11], "2THETA_LIST     3");
+  EXPECT_EQ(l[12], "       11.53000      110.00000       15.00000");
+  propscan::Sat_Settings sat;
+  std::string why;
+  ASSERT_TRUE(propscan::Read_Sat_Lines(l, sat, why)) << why;
+  EXPECT_FLOAT_EQ(sat.lambda, 1.5406f);
+  EXPECT_FLOAT_EQ(sat.tolerance, 0.3f);
+  ASSERT_EQ(sat.value.size(), 3u);
+  EXPECT_FLOAT_EQ(sat.value[1], 15.45f);
+  EXPECT_FLOAT_EQ(sat.cell(2), 7.67415f);
+  EXPECT_EQ(S.p.state.modes.nb_selected_points, 0);
+  ASSERT_EQ(S.starts.size(), 1u);
+  EXPECT_EQ(S.starts[0], (std::vector<std::string>{(dir_ / "bin" / "propscan").string(), f}));
 }
 
 }  // namespace curvidex_front_ends_test
