@@ -80,8 +80,7 @@ void edit_and_run(curvidex_params& p, Plot_Settings_Type& s, const std::string& 
   if (io.ask && io.ask(edit_q)) {
     const std::string ed = resolve_program(s.editor_program.command, "EDITOR", io.run);
     if (!ed.empty()) {
-      korv::os::ProcessResult r = io.run.start ? io.run.start({ed, file}, data_folder(p), false)
-                                               : start_program({ed, file}, data_folder(p), false, {});
+      const korv::os::ProcessResult r = start_with(io.run, {ed, file}, data_folder(p), false);
       if (!r.started) message(io.run.report, "Program can not be launched : Is " + ed + " really exists?");
     }
   }
@@ -92,8 +91,7 @@ void edit_and_run(curvidex_params& p, Plot_Settings_Type& s, const std::string& 
   p.state.results.last_command = args;
   p.state.results.last_command_folder = data_folder(p);
   p.state.command.redo_after_refinement = false;
-  korv::os::ProcessResult r = io.run.start ? io.run.start(args, data_folder(p), false)
-                                           : start_program(args, data_folder(p), false, {});
+  const korv::os::ProcessResult r = start_with(io.run, args, data_folder(p), false);
   if (!r.started) message(io.run.report, "Program can not be launched : Is " + exe + " really exists?");
 }
 

@@ -1,6 +1,8 @@
 #include "curvidex_results_internal.h"
 
+#include <filesystem>
 #include <fstream>
+#include <system_error>
 
 #include "korv_checked_numbers.h"
 #include "korv_io_format.h"
@@ -50,6 +52,16 @@ bool real_of(const std::string& w, double& v) { return korv::io::read_list_real(
 bool int_of(const std::string& w, int& v) {
   double d = 0;
   return real_of(w, d) && korv::Real_To_Int(d, v);
+}
+
+std::string folder_of(const std::string& dir) {
+  if (dir.empty()) return "./";
+  return dir.back() == '/' ? dir : dir + "/";
+}
+
+bool exists(const std::string& path) {
+  std::error_code ec;
+  return std::filesystem::is_regular_file(path, ec);
 }
 
 }  // namespace curvidex_classic::results_detail

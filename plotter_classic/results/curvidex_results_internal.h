@@ -20,5 +20,9 @@ bool load_lines(const std::string& name, std::vector<std::string>& lines);
 std::vector<std::string> words(std::string_view s);
 bool real_of(const std::string& w, double& v);
 bool int_of(const std::string& w, int& v);
+// A folder with its trailing separator ("./" for none).
+std::string folder_of(const std::string& dir);
+// An existing regular file.
+bool exists(const std::string& path);
 
 }  // namespace curvidex_classic::results_detail

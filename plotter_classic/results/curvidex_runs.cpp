@@ -37,27 +37,10 @@ std::string lower(std::string s) {
   return s;
 }
 
-// Folder with its trailing separator.
-std::string folder_of(const std::string& dir) {
-  if (dir.empty()) return "./";
-  return dir.back() == '/' ? dir : dir + "/";
-}
-
-bool exists(const std::string& path) {
-  std::error_code ec;
-  return fs::is_regular_file(path, ec);
-}
-
 bool newer(const std::string& a, const std::string& b) {
   std::error_code e1, e2;
   const auto ta = fs::last_write_time(a, e1), tb = fs::last_write_time(b, e2);
   return !e1 && (e2 || ta > tb);
-}
-
-korv::os::ProcessResult start(const Run_Io& io, const std::vector<std::string>& args, const std::string& folder,
-                              bool wait) {
-  if (io.start) return io.start(args, folder, wait);
-  return start_program(args, folder, wait, {});
 }
 
 // The state of the run kept across a reinitialisation.
@@ -152,7 +135,7 @@ bool editor_start(curvidex_params& p, const Standard_Program& prog, const char* 
       !p.store.version(prog.program_slot).empty() && p.store.version(prog.program_slot)[0] == 'D' &&
       !get_dos_arguments(p, prog.program_slot, args, io))
     return false;
-  const korv::os::ProcessResult r = start(io, args, p.state.dirs.data_dir, false);
+  const korv::os::ProcessResult r = start_with(io, args, p.state.dirs.data_dir, false);
   if (!r.started) {
     box(io.report, Warning_Title, "Program can not be launched : Is " + exe + " really exists?");
     return false;
@@ -165,6 +148,12 @@ bool editor_start(curvidex_params& p, const Standard_Program& prog, const char* 
 korv::os::ProcessResult start_program(const std::vector<std::string>& args, const std::string& folder, bool wait,
                                       const std::function<void()>& serve) {
   return korv::os::start_process_in(args, folder, wait ? korv::os::process_wait : 0, serve);
+}
+
+korv::os::ProcessResult start_with(const Run_Io& io, const std::vector<std::string>& args, const std::string& folder,
+                                   bool wait) {
+  if (io.start) return io.start(args, folder, wait);
+  return start_program(args, folder, wait, {});
 }
 
 std::string resolve_program(const std::string& command, const std::string& setting_name, const Run_Io& io) {
@@ -346,7 +335,7 @@ void run_pravelin(curvidex_params& p, Plot_Settings_Type& s, const Run_Io& io) {
     return;
   remember_command(p, args, folder);
   v.command.redo_after_refinement = true;
-  const korv::os::ProcessResult res = start(io, args, folder, true);
+  const korv::os::ProcessResult res = start_with(io, args, folder, true);
   if (!res.started) {
     box(out, Warning_Title, "Pravelin can not be launched : Is " + exe + " really exists?");
     return;
@@ -444,7 +433,7 @@ void launch_lattiview(curvidex_params& p, const std::string& mode, const Run_Io&
   } else {
     if (file.empty() && !exists(job_lvs)) {
       const std::string exe = resolve_program("lattiview", "the suite's viewer lattiview", io);
-      if (!exe.empty() && !start(io, {exe}, p.state.dirs.data_dir, false).started)
+      if (!exe.empty() && !start_with(io, {exe}, p.state.dirs.data_dir, false).started)
         box(io.report, Warning_Title, "Program can not be launched : Is 'lattiview' really exists?");
       return;
     }
@@ -457,7 +446,7 @@ void launch_lattiview(curvidex_params& p, const std::string& mode, const Run_Io&
   if (exe.empty()) return;
   const std::vector<std::string> args{exe, file};
   remember_command(p, args, p.state.dirs.data_dir);
-  const korv::os::ProcessResult res = start(io, args, p.state.dirs.data_dir, false);
+  const korv::os::ProcessResult res = start_with(io, args, p.state.dirs.data_dir, false);
   if (!res.started) box(io.report, Message_Title, "Unable to spawn process: " + exe + " " + file);
 }
 
@@ -469,7 +458,7 @@ void redo_command(curvidex_params& p, Plot_Settings_Type& s, const Run_Io& io) {
     if (s.copy_new_to_pcr_box)
       box(io.report, Message_Title, "Pravelin input file .NEW is copied to .PCR file before launching Pravelin");
   }
-  const korv::os::ProcessResult res = start(io, r.last_command, r.last_command_folder, true);
+  const korv::os::ProcessResult res = start_with(io, r.last_command, r.last_command_folder, true);
   if (!res.started) {
     box(io.report, Message_Title, "Unable to spawn process: " + p.state.command.redo_command);
     return;
@@ -622,7 +611,7 @@ Seq_Series run_pv_seq(curvidex_params& p, Plot_Settings_Type& s, const Run_Io& i
   if (!a.run) return series;
   series.args = series_args("cyc");
   remember_command(p, series.args, folder);
-  const korv::os::ProcessResult r = start(io, series.args, folder, true);
+  const korv::os::ProcessResult r = start_with(io, series.args, folder, true);
   if (!r.started) box(out, Message_Title, "Unable to spawn process: " + v.command.redo_command);
   // The control file back as it was, once the series' own is kept.
   if (r.started && korv::os::copy_file(folder + name, final_copy)) korv::os::copy_file(save, folder + name);

@@ -41,6 +41,10 @@ struct Run_Io {
 korv::os::ProcessResult start_program(const std::vector<std::string>& args, const std::string& folder, bool wait,
                                       const std::function<void()>& serve);
 
+// The start through the session's callback, else start_program.
+korv::os::ProcessResult start_with(const Run_Io& io, const std::vector<std::string>& args, const std::string& folder,
+                                   bool wait);
+
 // The program of a setting: "" (and the box naming it and setting_name) when
 // it cannot be found.
 std::string resolve_program(const std::string& command, const std::string& setting_name, const Run_Io& io);
