@@ -46,10 +46,7 @@ struct Session {
     for (int i = 1; i <= 22; ++i) p.store.version(i) = "Windows version";
     io.report.box = [this](const std::string& t, const std::string& x) { boxes.push_back(t + "|" + x); };
     io.choose_file = [this](const std::string&, const std::string&, const std::string&, const std::string&) {
-      if (answers.empty()) return std::string();
-      std::string a = answers.front();
-      answers.erase(answers.begin());
-      return a;
+      return curvidex_results_test::next_answer(answers);
     };
     io.start = [this](const std::vector<std::string>& a, const std::string&, bool w) {
       starts.push_back(a);

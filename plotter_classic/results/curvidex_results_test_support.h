@@ -38,6 +38,14 @@ inline void new_store(curvidex_classic::curvidex_params& p, const curvidex_class
 
 inline std::string no_env(const char*) { return std::string(); }
 
+// The next answer of a queue of dialog answers; "" (cancel) when empty.
+inline std::string next_answer(std::vector<std::string>& answers) {
+  if (answers.empty()) return std::string();
+  std::string a = answers.front();
+  answers.erase(answers.begin());
+  return a;
+}
+
 // Runs each test in a scratch folder of its own.
 class In_Scratch : public ::testing::Test {
  protected:

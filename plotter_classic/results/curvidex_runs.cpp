@@ -98,6 +98,13 @@ bool copy_new_over_pcr(const std::string& from, const std::string& to, const Rep
   return true;
 }
 
+// The data folder from line 1 of the suite's last-job file, when there is one.
+void last_job_folder(curvidex_params& p, const std::string& dir_file) {
+  std::ifstream in(dir_file, std::ios::binary);
+  std::string line;
+  if (in && std::getline(in, line) && !trim(line).empty()) p.state.dirs.data_dir = folder_of(trim(line));
+}
+
 void remember_command(curvidex_params& p, const std::vector<std::string>& args, const std::string& folder) {
   p.state.results.last_command = args;
   p.state.results.last_command_folder = folder;
@@ -224,11 +231,7 @@ void run_pravelin(curvidex_params& p, Plot_Settings_Type& s, const Run_Io& io) {
   const Report_Sinks& out = io.report;
   reinitialise(p, io);
   const std::string dir_file = pravelin_dir_file(io.env);
-  if (exists(dir_file)) {
-    std::ifstream in(dir_file, std::ios::binary);
-    std::string line;
-    if (std::getline(in, line) && !trim(line).empty()) v.dirs.data_dir = folder_of(trim(line));
-  }
+  last_job_folder(p, dir_file);
   const std::string exe = resolve_program(s.pravelin_program.command, "PRAVELIN", io);
   if (exe.empty()) return;
   const std::string chosen = io.choose_file ? io.choose_file("Select Pravelin input file", "*.pcr;*.new;*.PCR;*.NEW",
@@ -483,11 +486,7 @@ Seq_Series run_pv_seq(curvidex_params& p, Plot_Settings_Type& s, const Run_Io& i
   if (q.seq_first_numor < 0) q.seq_first_numor = 1;
   if (q.seq_last_numor < 0) q.seq_last_numor = 2;
   const std::string dir_file = pravelin_dir_file(io.env);
-  if (exists(dir_file)) {
-    std::ifstream in(dir_file, std::ios::binary);
-    std::string line;
-    if (std::getline(in, line) && !trim(line).empty()) v.dirs.data_dir = folder_of(trim(line));
-  }
+  last_job_folder(p, dir_file);
   const std::string exe = resolve_program(s.pravelin_program.command, "PRAVELIN", io);
   if (exe.empty()) return series;
   const std::string chosen =

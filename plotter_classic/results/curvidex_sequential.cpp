@@ -447,7 +447,44 @@ std::string list_title(const std::string& tag) {
                                             ": ";
 }
 
+// Keeps the list in the state and asks for an entry; a cancel takes the
+// added curve back.
+bool choose_reflection(curvidex_params& p, const std::vector<Seq_Reflection>& list, const std::string& tag,
+                       const Seq_Hkl_Dialog& dialog, int before, Seq_Hkl_Choice& choice) {
+  Plot_View_State_Type& v = p.state;
+  v.results.seq_hkl_list.clear();
+  v.results.seq_hkl_labels.clear();
+  for (const Seq_Reflection& r : list) {
+    v.results.seq_hkl_list.push_back({r.h, r.k, r.l, r.v});
+    v.results.seq_hkl_labels.push_back(r.label);
+  }
+  const int current = v.seq.seq_hkl_current >= 1 ? v.seq.seq_hkl_current : 1;
+  choice = dialog ? dialog(list, current, list_title(tag)) : Seq_Hkl_Choice{};
+  if (!choice.ok || choice.entry < 1 || choice.entry > static_cast<int>(list.size())) {
+    v.command.dialog_ok = false;
+    v.selection.nb_patterns = before;
+    return false;
+  }
+  v.seq.seq_hkl_current = choice.entry;
+  v.legends.x_legend = choice.x_legend;
+  v.command.dialog_ok = true;
+  return true;
+}
+
+
 }  // namespace
+
+// The lines of a collection, its data-file count and the entry plotted;
+// the store sized for the points.
+bool series_lines(curvidex_params& p, const std::string& file, const Seq_Io& io, std::array<int, 4>& want,
+                  std::vector<std::string>& lines, int& nfiles) {
+  const Plot_View_State_Type& v = p.state;
+  const int cur = v.seq.seq_hkl_current;
+  if (v.selection.nb_patterns < 1 || cur < 1 || cur > static_cast<int>(v.results.seq_hkl_list.size())) return false;
+  want = v.results.seq_hkl_list[static_cast<size_t>(cur - 1)];
+  return load_lines(trim(file), lines) && data_file_count(lines, nfiles, io.report) &&
+         verif_allocate_xy(p, nfiles, io.report);
+}
 
 bool read_pvseq_hkl_list(const std::string& file, std::vector<Seq_Reflection>& list) {
   list.clear();
@@ -476,12 +513,10 @@ void read_pvseq_hkl_file(curvidex_params& p, const Seq_Io& io) {
   Plot_View_State_Type& v = p.state;
   const int c = v.selection.nb_patterns;
   const int cur = v.seq.seq_hkl_current;
-  if (c < 1 || cur < 1 || cur > static_cast<int>(v.results.seq_hkl_list.size())) return;
-  const std::array<int, 4> want = v.results.seq_hkl_list[static_cast<size_t>(cur - 1)];
+  std::array<int, 4> want{};
   std::vector<std::string> lines;
   int nfiles = 0;
-  if (!load_lines(trim(v.files.seq_hkl_file_name), lines) || !data_file_count(lines, nfiles, io.report)) return;
-  if (!verif_allocate_xy(p, nfiles, io.report)) return;
+  if (!series_lines(p, v.files.seq_hkl_file_name, io, want, lines, nfiles)) return;
   sequential_sigma_arrays(p);
   const std::string& feature = v.seq.seq_feature;
   size_t li = 2;
@@ -520,30 +555,23 @@ void read_pvseq_hkl_file(curvidex_params& p, const Seq_Io& io) {
   v.kind.seq_hkl_plot = true;
 }
 
+// Adds the curve, reads the list of file and asks for an entry.
+bool open_reflection_list(curvidex_params& p, std::string& file, const std::string& tag, const Seq_Io& io,
+                          const Seq_Hkl_Dialog& dialog,
+                          bool (*reader)(const std::string&, std::vector<Seq_Reflection>&), Seq_Hkl_Choice& choice) {
+  p.state.command.read_ok = false;
+  int before = 0;
+  if (!add_list_curve(p, file, io, before)) return false;
+  std::vector<Seq_Reflection> list;
+  if (!reader(trim(file), list)) return false;
+  return choose_reflection(p, list, tag, dialog, before, choice);
+}
+
 void lecture_pvseq_hkl_list(curvidex_params& p, const std::string& tag, const Seq_Io& io, const Seq_Hkl_Dialog& dialog) {
   Plot_View_State_Type& v = p.state;
-  v.command.read_ok = false;
-  int before = 0;
-  if (!add_list_curve(p, v.files.seq_hkl_file_name, io, before)) return;
-  std::vector<Seq_Reflection> list;
-  if (!read_pvseq_hkl_list(trim(v.files.seq_hkl_file_name), list)) return;
-  v.results.seq_hkl_list.clear();
-  v.results.seq_hkl_labels.clear();
-  for (const Seq_Reflection& r : list) {
-    v.results.seq_hkl_list.push_back({r.h, r.k, r.l, r.v});
-    v.results.seq_hkl_labels.push_back(r.label);
-  }
-  const int current = v.seq.seq_hkl_current >= 1 ? v.seq.seq_hkl_current : 1;
-  const Seq_Hkl_Choice choice = dialog ? dialog(list, current, list_title(tag)) : Seq_Hkl_Choice{};
-  if (!choice.ok || choice.entry < 1 || choice.entry > static_cast<int>(list.size())) {
-    v.command.dialog_ok = false;
-    v.selection.nb_patterns = before;
-    return;
-  }
-  v.seq.seq_hkl_current = choice.entry;
+  Seq_Hkl_Choice choice;
+  if (!open_reflection_list(p, v.files.seq_hkl_file_name, tag, io, dialog, read_pvseq_hkl_list, choice)) return;
   v.seq.seq_feature = choice.feature;
-  v.legends.x_legend = choice.x_legend;
-  v.command.dialog_ok = true;
   v.kind.seq_mic_plot = false;
   read_pvseq_hkl_file(p, io);
   if (!v.drawing.hkl_buttons_shown) v.drawing.hkl_buttons_shown = true;
@@ -594,12 +622,10 @@ void read_pvseq_mic_file(curvidex_params& p, const Seq_Io& io) {
   Plot_View_State_Type& v = p.state;
   const int c = v.selection.nb_patterns;
   const int cur = v.seq.seq_hkl_current;
-  if (c < 1 || cur < 1 || cur > static_cast<int>(v.results.seq_hkl_list.size())) return;
-  const std::array<int, 4> want = v.results.seq_hkl_list[static_cast<size_t>(cur - 1)];
+  std::array<int, 4> want{};
   std::vector<std::string> lines;
   int nfiles = 0;
-  if (!load_lines(trim(v.files.seq_mic_file_name), lines) || !data_file_count(lines, nfiles, io.report)) return;
-  if (!verif_allocate_xy(p, nfiles, io.report)) return;
+  if (!series_lines(p, v.files.seq_mic_file_name, io, want, lines, nfiles)) return;
   const bool size = v.seq.seq_feature != "Max_strain";
   size_t li = 2;
   int n = 0;
@@ -633,28 +659,9 @@ void read_pvseq_mic_file(curvidex_params& p, const Seq_Io& io) {
 
 void lecture_seq_mic(curvidex_params& p, const std::string& tag, const Seq_Io& io, const Seq_Hkl_Dialog& dialog) {
   Plot_View_State_Type& v = p.state;
-  v.command.read_ok = false;
-  int before = 0;
-  if (!add_list_curve(p, v.files.seq_mic_file_name, io, before)) return;
-  std::vector<Seq_Reflection> list;
-  if (!read_seq_mic_list(trim(v.files.seq_mic_file_name), list)) return;
-  v.results.seq_hkl_list.clear();
-  v.results.seq_hkl_labels.clear();
-  for (const Seq_Reflection& r : list) {
-    v.results.seq_hkl_list.push_back({r.h, r.k, r.l, 0});
-    v.results.seq_hkl_labels.push_back(r.label);
-  }
-  const int current = v.seq.seq_hkl_current >= 1 ? v.seq.seq_hkl_current : 1;
-  const Seq_Hkl_Choice choice = dialog ? dialog(list, current, list_title(tag)) : Seq_Hkl_Choice{};
-  if (!choice.ok || choice.entry < 1 || choice.entry > static_cast<int>(list.size())) {
-    v.command.dialog_ok = false;
-    v.selection.nb_patterns = before;
-    return;
-  }
-  v.seq.seq_hkl_current = choice.entry;
+  Seq_Hkl_Choice choice;
+  if (!open_reflection_list(p, v.files.seq_mic_file_name, tag, io, dialog, read_seq_mic_list, choice)) return;
   v.seq.seq_feature = choice.feature == "Max_strain" ? "Max_strain" : "Size";
-  v.legends.x_legend = choice.x_legend;
-  v.command.dialog_ok = true;
   v.kind.seq_hkl_plot = false;
   read_pvseq_mic_file(p, io);
   v.drawing.hkl_buttons_shown = true;
