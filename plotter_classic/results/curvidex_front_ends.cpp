@@ -305,8 +305,10 @@ std::vector<std::string> mcmaille_file_lines(const std::string& title, float wav
   return l;
 }
 
-std::string dialog_box_ito(curvidex_params& p, float& zero_shift, const Peak_List& peaks, bool mcmaille,
-                           const Front_End_Io& io) {
+namespace {
+
+std::string ito_or_mcmaille(curvidex_params& p, float& zero_shift, const Peak_List& peaks, bool mcmaille,
+                            const Front_End_Io& io) {
   const Report_Sinks& out = io.run.report;
   const char* program = mcmaille ? "McMaille" : "ITO";
   if (peaks.count() == 0) {
@@ -344,6 +346,16 @@ std::string dialog_box_ito(curvidex_params& p, float& zero_shift, const Peak_Lis
   if (!write_input_file(file, ito_file_lines(title, wave, zero_shift, peaks), out)) return {};
   p.state.files.ito_input_file = file;
   return file;
+}
+
+}  // namespace
+
+std::string dialog_box_ito(curvidex_params& p, float& zero_shift, const Peak_List& peaks, const Front_End_Io& io) {
+  return ito_or_mcmaille(p, zero_shift, peaks, false, io);
+}
+
+std::string dialog_box_mcmaille(curvidex_params& p, float& zero_shift, const Peak_List& peaks, const Front_End_Io& io) {
+  return ito_or_mcmaille(p, zero_shift, peaks, true, io);
 }
 
 // ---- propscan ---------------------------------------------------------------

@@ -120,8 +120,8 @@ std::string dialog_box_treor(curvidex_params& p, Plot_Settings_Type& s, Treor_Pa
 std::string save_as_propscan_file(curvidex_params& p, Plot_Settings_Type& s, Propscan_Params& q, const Peak_List& peaks,
                                   const Front_End_Io& io);
 
-// Commands 413 and 414 (mcmaille true); zero_shift is the front end's own.
-std::string dialog_box_ito(curvidex_params& p, float& zero_shift, const Peak_List& peaks, bool mcmaille,
-                           const Front_End_Io& io);
+// Commands 413 and 414; zero_shift is each front end's own.
+std::string dialog_box_ito(curvidex_params& p, float& zero_shift, const Peak_List& peaks, const Front_End_Io& io);
+std::string dialog_box_mcmaille(curvidex_params& p, float& zero_shift, const Peak_List& peaks, const Front_End_Io& io);
 
 }  // namespace curvidex_classic

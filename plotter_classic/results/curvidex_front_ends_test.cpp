@@ -217,16 +217,16 @@ TEST_F(FrontEnds, ItoAndMcMaille) {
     w = 0.0f;
     return true;
   };
-  EXPECT_EQ(dialog_box_ito(S.p, zero, peaks(19, Peak_Source::picked), true, S.io), "");
+  EXPECT_EQ(dialog_box_mcmaille(S.p, zero, peaks(19, Peak_Source::picked), S.io), "");
   EXPECT_TRUE(S.saw("!20 selected peaks are necessary to run McMaille!"));
-  const std::string m = dialog_box_ito(S.p, zero, peaks(20, Peak_Source::picked), true, S.io);
+  const std::string m = dialog_box_mcmaille(S.p, zero, peaks(20, Peak_Source::picked), S.io);
   ASSERT_EQ(m, (dir_ / "sample_mcmy.dat").string());
   const auto l = korv::test::read_lines(m);
   EXPECT_EQ(l[2], "  1.540598   0.050  3");
   EXPECT_EQ(l[4], "       10.00000   100.0");
   EXPECT_FLOAT_EQ(S.p.store.wavelength(1), 1.540598f);
   S.p.state.x.x_space = 3;
-  EXPECT_EQ(dialog_box_ito(S.p, zero, peaks(20, Peak_Source::picked), true, S.io), "");
+  EXPECT_EQ(dialog_box_mcmaille(S.p, zero, peaks(20, Peak_Source::picked), S.io), "");
   EXPECT_TRUE(S.saw("! Data have to be displayed in 2theta!"));
 }
 

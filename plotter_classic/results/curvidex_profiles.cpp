@@ -194,7 +194,7 @@ bool fill_powder(curvidex_params& p, const korv::Diffraction_Pattern& pat, const
 
 // The current layouts: kind of data from the space code (or GLB8), the
 // constants, the corrected positions, the phases from the tick levels.
-void current_layouts(curvidex_params& p, const korv::Diffraction_Pattern& pat, const refine::Profile_Info_Type& prf,
+void lecture_fichier_prf_3(curvidex_params& p, const korv::Diffraction_Pattern& pat, const refine::Profile_Info_Type& prf,
                      const Report_Sinks& out) {
   Result_Files_State& r = p.state.results;
   r.prf_glb1 = prf.glb1;
@@ -220,7 +220,7 @@ void current_layouts(curvidex_params& p, const korv::Diffraction_Pattern& pat, c
 }
 
 // The coded-reflection layout: points corrected, Bragg positions as written.
-void coded_layout(curvidex_params& p, const korv::Diffraction_Pattern& pat, const refine::Profile_Info_Type& prf,
+void lecture_fichier_prf_1(curvidex_params& p, const korv::Diffraction_Pattern& pat, const refine::Profile_Info_Type& prf,
                   const Report_Sinks& out) {
   Result_Files_State& r = p.state.results;
   r.prf_glb1 = prf.glb1;
@@ -235,7 +235,7 @@ void coded_layout(curvidex_params& p, const korv::Diffraction_Pattern& pat, cons
 }
 
 // Single-crystal reflections by the plot type.
-void single_crystal(curvidex_params& p, const Plot_Settings_Type& s, const korv::Diffraction_Pattern& pat,
+void lecture_fichier_prf_cristal(curvidex_params& p, const Plot_Settings_Type& s, const korv::Diffraction_Pattern& pat,
                     const refine::Profile_Info_Type& prf, const Profile_Io& io) {
   Data_Kind_State& k = p.state.kind;
   const bool batch = p.state.command.from_command_line || p.state.command.command_file_mode;
@@ -290,7 +290,7 @@ void single_crystal(curvidex_params& p, const Plot_Settings_Type& s, const korv:
 
 // A pair-distribution profile: G(r) x 1000 (the shared reader's scale), the
 // distances of the pairs file as one tick row.
-void pair_distribution(curvidex_params& p, const korv::Diffraction_Pattern& pat, const refine::Profile_Info_Type& prf,
+void lecture_fichier_prf_gr(curvidex_params& p, const korv::Diffraction_Pattern& pat, const refine::Profile_Info_Type& prf,
                        const Report_Sinks& out) {
   p.state.results.pdf_prf = true;
   if (!fill_powder(p, pat, prf, false, false, out)) return;
@@ -578,14 +578,14 @@ void lecture_fichier_prf(curvidex_params& p, const Plot_Settings_Type& s, const 
     p.state.kind.sx_prf_file = sx;
     p.state.results.pdf_prf = false;
     if (starts_with(line2, "3111")) {
-      coded_layout(p, pat, prf, out);
+      lecture_fichier_prf_1(p, pat, prf, out);
     } else if (sx) {
-      single_crystal(p, s, pat, prf, io);
+      lecture_fichier_prf_cristal(p, s, pat, prf, io);
       if (!p.state.command.dialog_ok) return;
     } else if (pdf) {
-      pair_distribution(p, pat, prf, out);
+      lecture_fichier_prf_gr(p, pat, prf, out);
     } else {
-      current_layouts(p, pat, prf, out);
+      lecture_fichier_prf_3(p, pat, prf, out);
     }
     if (!p.state.command.read_ok) {
       box(out, Warning_Title, "Error reading the " + name + "      file " + layout_text);
