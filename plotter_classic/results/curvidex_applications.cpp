@@ -147,4 +147,25 @@ void open_reflections_file(curvidex_params& p, const Run_Io& io) {
   if (p.state.command.read_ok && io.redraw) io.redraw(p);
 }
 
+bool define_system_applications(curvidex_params& p, Plot_Settings_Type& s, const Applications_Dialog& dialog,
+                                const Report_Sinks& out) {
+  std::string* rows[7] = {&s.editor_program.command, &s.browser,    &s.postscript_viewer, &s.pdf_reader,
+                          &s.bmp_viewer,             &s.hgl_viewer, &s.cif_viewer};
+  Application_Rows fields;
+  for (size_t k = 0; k < 7; ++k) fields[k] = trim(*rows[k]);
+  const Application_Rows stored = fields;
+  auto browse_start = [&stored](int row) {
+    if (row < 1 || row > 7) return std::string();
+    std::string v = stored[static_cast<size_t>(row - 1)];
+    if (v.size() >= 2 && v.front() == '"' && v.back() == '"') v = v.substr(1, v.size() - 2);
+    return v;
+  };
+  p.state.command.dialog_ok = dialog && dialog(fields, browse_start);
+  if (!p.state.command.dialog_ok) return false;
+  for (size_t k = 0; k < 7; ++k) *rows[k] = trim(fields[k]);
+  const std::string why = write_curvidex_set(s, p);
+  if (!why.empty()) box(out, "Curvidex message:", "! The settings file could not be written: " + why + " !");
+  return true;
+}
+
 }  // namespace curvidex_classic

@@ -4,6 +4,7 @@
 // the plot writes at their positions.
 #pragma once
 
+#include <array>
 #include <functional>
 #include <string>
 
@@ -32,5 +33,23 @@ void read_reflections_file(curvidex_params& p, const Report_Sinks& out);
 
 // Command 800: the file dialog, then read_reflections_file.
 void open_reflections_file(curvidex_params& p, const Run_Io& io);
+
+// ---- the system applications ---------------------------------------------
+
+// The seven applications in the dialog's rows: editor, browser, PostScript,
+// PDF, BMP, HGL and CIF viewers.
+using Application_Rows = std::array<std::string, 7>;
+
+// The dialog of command 943: shown the stored values; true on OK with the
+// fields' texts.  browse(row) gives the start name of a Browse (the stored
+// value without its quotes).
+using Applications_Dialog =
+    std::function<bool(Application_Rows& fields, const std::function<std::string(int row)>& browse_start)>;
+
+// Command 943: on OK the seven values are stored (trimmed, a blank field
+// leaves the application undefined) and curvidex.set rewritten; a failed
+// write is named in a box.  True when stored.
+bool define_system_applications(curvidex_params& p, Plot_Settings_Type& s, const Applications_Dialog& dialog,
+                                const Report_Sinks& out);
 
 }  // namespace curvidex_classic

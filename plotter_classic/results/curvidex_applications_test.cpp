@@ -99,4 +99,34 @@ TEST_F(Applications, SettingsFileThenQuit) {
   EXPECT_TRUE(curvidex_results_test::saw(S.boxes, "Restart Curvidex to take into account changes in the"));
 }
 
+// The applications dialog: Browse starts from the stored value without its
+// quotes; OK stores the fields and rewrites curvidex.set; Cancel stores
+// nothing.
+TEST_F(Applications, SystemApplicationsStoredAndSaved) {
+  Session S(dir_);
+  S.p.state.dirs.settings_file_name = (dir_ / "curvidex.set").string();
+  S.s.browser = "\"/usr/bin/firefox\"";
+  std::string start;
+  bool ok = false;
+  auto dialog = [&](Application_Rows& f, const std::function<std::string(int)>& browse) {
+    f[1] = "typed";
+    start = browse(2);
+    f[3] = "  /usr/bin/evince  ";
+    f[6] = "";
+    return ok;
+  };
+  EXPECT_FALSE(define_system_applications(S.p, S.s, dialog, S.io.report));
+  EXPECT_EQ(start, "/usr/bin/firefox");
+  EXPECT_EQ(S.s.browser, "\"/usr/bin/firefox\"");
+  EXPECT_FALSE(fs::exists(dir_ / "curvidex.set"));
+  ok = true;
+  S.s.cif_viewer = "/usr/bin/cifview";
+  ASSERT_TRUE(define_system_applications(S.p, S.s, dialog, S.io.report));
+  EXPECT_EQ(S.s.browser, "typed");
+  EXPECT_EQ(S.s.pdf_reader, "/usr/bin/evince");
+  EXPECT_EQ(S.s.cif_viewer, "");
+  const std::string set = korv::test::read_file((dir_ / "curvidex.set").string());
+  EXPECT_NE(set.find("PDFreader        = /usr/bin/evince"), std::string::npos);
+}
+
 }  // namespace curvidex_applications_test
