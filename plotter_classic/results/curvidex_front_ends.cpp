@@ -432,4 +432,117 @@ std::string save_as_propscan_file(curvidex_params& p, Plot_Settings_Type& s, Pro
   return file;
 }
 
+// ---- the supercell program's input -----------------------------------------
+
+int verif_edit_box(const std::string& text) {
+  double v = 0;
+  const std::vector<std::string> w = words(text);
+  return w.empty() || !real_of(w[0], v) || v < 1.0e-4 ? 1 : 0;
+}
+
+std::vector<std::string> sat_file_lines(const Supercell_Params& q, const std::vector<float>& observations) {
+  std::vector<std::string> l;
+  l.push_back(q.title);
+  l.push_back("! Nobser  TOL  Nsol  Idat(=1 2th,=2 1/d)  Ind(1=tri,2=mon,3=orth)   K_VT");
+  l.push_back(fmt("(1x,i4,1x,f7.3,1x,i3,7x,i1,22x,i1,21x,i1)", q.nobs, q.tol, q.nsol, q.idat, q.ind, q.kvt));
+  l.push_back("!    a          b         c         alpha       beta      gamma   Wavelength");
+  l.push_back(fmt("(1x,f9.5,5(2x,f9.5),2x,f8.5)", q.cell[0], q.cell[1], q.cell[2], q.cell[3], q.cell[4], q.cell[5],
+                  q.lambda));
+  l.push_back(q.idat == 1 ? "! 2*theta (deg.)" : "! 1/d (A-1)");
+  for (float x : observations) l.push_back(fmt("(f9.5)", x));
+  if (q.kvt == 0) {
+    l.push_back("!     IAmax   IBmax   ICmax");
+    l.push_back(fmt("(3(5x,i3))", q.ia_max, q.ib_max, q.ic_max));
+    l.push_back("!     NTRIALS  CSYSTEM");
+    l.push_back(fmt("(2(5x,i4))", q.ntrials, q.csystem));
+    l.push_back("! delta_A  delta_B  delta_C  delta_ALFA  delta_BETA  delta_GAMMA");
+    l.push_back(fmt("(3(2x,f7.4),3(5x,f7.4))", q.delta[0], q.delta[1], q.delta[2], q.delta[3], q.delta[4], q.delta[5]));
+  } else if (q.kvt == 1) {
+    l.push_back("!     Lattice_Type   Harmonics");
+    l.push_back(fmt("(2(10x,i2))", q.ilat, q.n_harmonic));
+    l.push_back("!  axe,x=y,z=0,y=z,x=0,x=z,y=0, Conditions");
+    l.push_back(fmt("(2x,8i2)", q.iaxe, q.ixy, q.iz0, q.iyz, q.ix0, q.ixz, q.iy0, q.icond));
+    if (q.icond != 0) {
+      l.push_back("! Kx_min  Kx_max      Ky_min  Ky_max      Kz_min  Kz_max");
+      l.push_back(fmt("(2f8.2,2(4x,2f8.2))", q.k_range[0], q.k_range[1], q.k_range[2], q.k_range[3], q.k_range[4],
+                      q.k_range[5]));
+      l.push_back("!    ndiv_a  ndiv_b  ndiv_c");
+      l.push_back(fmt("(3(4x,i4))", q.n_div_a, q.n_div_b, q.n_div_c));
+    }
+    l.push_back("! R_admis (max. value)");
+    l.push_back(fmt("(2x,f6.3)", q.r_admis));
+  }
+  return l;
+}
+
+std::string save_as_supercell_file(curvidex_params& p, Supercell_Params& q, const Peak_List& peaks,
+                                   const std::function<bool(Supercell_Params& q)>& general_dialog,
+                                   const std::function<bool(Supercell_Params& q)>& mode_dialog, const Front_End_Io& io) {
+  const Report_Sinks& out = io.run.report;
+  p.state.command.dialog_ok = false;
+  if (peaks.count() == 0) {
+    message(out, "!No selected points !");
+    return {};
+  }
+  q.title = p.state.legends.main_title.substr(0, 80);
+  q.nobs = peaks.count();
+  if (plot_spacing_type(p) == 2) q.idat = 1;
+  if (p.state.x.x_space == 5) q.idat = 2;
+  for (int j = 0; j < 3; ++j)
+    if (q.cell[static_cast<size_t>(j)] < 0.001f) q.cell[static_cast<size_t>(j)] = 5.0f;
+  for (int j = 3; j < 6; ++j)
+    if (q.cell[static_cast<size_t>(j)] < 0.001f) q.cell[static_cast<size_t>(j)] = 90.0f;
+  q.lambda = current_wavelength(p);
+  if (q.lambda < 0.001f) q.lambda = 1.0f;
+  Supercell_Params shown = q;
+  if (!general_dialog || !general_dialog(shown)) return {};
+  static const char* names[7] = {"A", "B", "C", "Alfa", "Beta", "Gamma", "Wavelength"};
+  for (int j = 0; j < 7; ++j) {
+    const float v = j < 6 ? shown.cell[static_cast<size_t>(j)] : shown.lambda;
+    if (v < 1.0e-4f) {
+      message(out, std::string("! Erroneous ") + names[j] + (j < 6 ? " parameter value !" : " value !"));
+      return {};
+    }
+  }
+  q = shown;
+  if (q.tol < 1.0e-5f) q.tol = 0.03f;
+  if (q.nsol <= 0) q.nsol = 5;
+  if (q.nobs == 0) q.nobs = 1;
+  if (!mode_dialog || !mode_dialog(q)) return {};
+  p.state.command.dialog_ok = true;
+  // The observations in the space IDAT names.
+  const int plot = plot_spacing_type(p);
+  const bool d_plot = p.state.x.x_space == 3, inv_d_plot = p.state.x.x_space == 5;
+  if (!((q.idat == 1 && plot == 2) || (q.idat == 2 && (d_plot || inv_d_plot)))) {
+    message(out, q.idat == 1 ? "! The peaks are not in 2theta: show the plot in 2theta first !"
+                             : "! The peaks are not in d or 1/d: show the plot in d or 1/d first !");
+    return {};
+  }
+  if (q.nobs > peaks.count()) {
+    message(out, "! NOBS = " + std::to_string(q.nobs) + " but " + std::to_string(peaks.count()) +
+                     " peaks: NOBS = " + std::to_string(peaks.count()) + " !");
+    q.nobs = peaks.count();
+  }
+  std::vector<float> obs;
+  for (int i = 0; i < q.nobs; ++i) {
+    const float x = peaks.x[static_cast<size_t>(i)];
+    obs.push_back(q.idat == 2 && d_plot ? (x != 0.0f ? 1.0f / x : 0.0f) : x);
+  }
+  std::string file =
+      io.run.choose_file ? trim(io.run.choose_file("Save as SuperCell input file", "*.sat", p.state.dirs.data_dir, "")) : "";
+  if (file.empty()) return {};
+  std::string name, dir;
+  get_name_directory(file, name, dir);
+  if (!dir.empty()) p.state.dirs.data_dir = dir;
+  std::ofstream f(file, std::ios::binary | std::ios::trunc);
+  for (const std::string& l : sat_file_lines(q, obs)) f << rtrim(l) << '\n';
+  f.close();
+  if (!f) {
+    message(out, "! The file " + file + " could not be written !");
+    return {};
+  }
+  message(out, name + " has been created ");
+  return file;
+}
+
 }  // namespace curvidex_classic

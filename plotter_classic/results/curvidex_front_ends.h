@@ -10,6 +10,7 @@
 // wavelength data, or d), and refuses otherwise.
 #pragma once
 
+#include <array>
 #include <ctime>
 #include <functional>
 #include <string>
@@ -71,6 +72,29 @@ std::vector<std::string> ito_file_lines(const std::string& title, float waveleng
 std::vector<std::string> mcmaille_file_lines(const std::string& title, float wavelength, float zero_shift,
                                              const Peak_List& peaks);
 
+// ---- the supercell program's input (.sat) --------------------------------
+
+struct Supercell_Params {
+  std::string title;
+  int nobs = 0, nsol = 0, idat = 0, ind = 0, kvt = 0;
+  float tol = 0.3f;
+  std::array<float, 6> cell{};  // a, b, c, alpha, beta, gamma
+  float lambda = 0.0f;
+  int ia_max = 0, ib_max = 0, ic_max = 0, ntrials = 0, csystem = 0;
+  std::array<float, 6> delta{};
+  int ilat = 0, n_harmonic = 0, iaxe = 0, ixy = 0, iz0 = 0, iyz = 0, ix0 = 0, ixz = 0, iy0 = 0, icond = 0;
+  std::array<float, 6> k_range{{0.0f, 1.0f, 0.0f, 1.0f, 0.0f, 1.0f}};
+  int n_div_a = 0, n_div_b = 0, n_div_c = 0;
+  float r_admis = 0.0f;
+};
+
+// 1 when the text of an edit box is blank, not a number or below 1.0E-4.
+int verif_edit_box(const std::string& text);
+
+// The lines of the .sat file (the layout the supercell program reads) with
+// the observations given.
+std::vector<std::string> sat_file_lines(const Supercell_Params& q, const std::vector<float>& observations);
+
 // ---- the propagation-vector search (propscan) -----------------------------
 
 struct Propscan_Params {
@@ -108,6 +132,14 @@ struct Front_End_Io {
   std::function<bool(const std::string& question)> ask;
   std::function<std::tm()> now;
 };
+
+// Command 415: the general dialog, then the dialog of the search mode, the
+// file chosen in a save dialog.  The peaks are written in the space IDAT
+// names: 2theta of a 2theta plot, 1/d of a 1/d plot or converted from a d
+// plot, refused otherwise; NOBS is bounded by the peaks there are.
+std::string save_as_supercell_file(curvidex_params& p, Supercell_Params& q, const Peak_List& peaks,
+                                   const std::function<bool(Supercell_Params& q)>& general_dialog,
+                                   const std::function<bool(Supercell_Params& q)>& mode_dialog, const Front_End_Io& io);
 
 // Command 411; returns the file written ("" when none).
 std::string dialog_box_dicvol06(curvidex_params& p, Plot_Settings_Type& s, Dicvol_Params& d, const Peak_List& peaks,

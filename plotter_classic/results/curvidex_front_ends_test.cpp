@@ -279,4 +279,75 @@ TEST_F(FrontEnds, PropscanFileReadByPropscan) {
   EXPECT_EQ(S.starts[0], (std::vector<std::string>{(dir_ / "bin" / "propscan").string(), f}));
 }
 
+// The supercell input of a commensurate search on a d plot: 1/d written,
+// NOBS bounded by the peaks there are, the layout line by line.
+TEST_F(FrontEnds, SupercellInput) {
+  Session S(dir_);
+  S.p.state.x.x_space = 3;
+  S.p.state.legends.main_title = "NiO";
+  Supercell_Params q;
+  Peak_List pk;
+  pk.x = {2.0f, 4.0f};
+  auto general = [](Supercell_Params& x) {
+    EXPECT_EQ(x.nobs, 2);
+    EXPECT_FLOAT_EQ(x.cell[0], 5.0f);
+    EXPECT_FLOAT_EQ(x.cell[4], 90.0f);
+    x.idat = 2, x.ind = 3, x.kvt = 0, x.nobs = 5, x.nsol = 0, x.tol = 0.0004f;
+    x.cell = {4.17f, 4.17f, 4.17f, 90.0f, 90.0f, 90.0f};
+    return true;
+  };
+  auto mode = [](Supercell_Params& x) {
+    x.ia_max = x.ib_max = x.ic_max = 2, x.ntrials = 1, x.csystem = 7;
+    return true;
+  };
+  S.io.run.choose_file = [&](const std::string&, const std::string&, const std::string&, const std::string&) {
+    return (dir_ / "nio.sat").string();
+  };
+  const std::string f = save_as_supercell_file(S.p, q, pk, general, mode, S.io);
+  ASSERT_EQ(f, (dir_ / "nio.sat").string());
+  const auto l = korv::test::read_lines(f);
+  const std::vector<std::string> want = {
+      "NiO",
+      "! Nobser  TOL  Nsol  Idat(=1 2th,=2 1/d)  Ind(1=tri,2=mon,3=orth)   K_VT",
+      "    2   0.000   5       2                      3                     0",
+      "!    a          b         c         alpha       beta      gamma   Wavelength",
+      "   4.17000    4.17000    4.17000   90.00000   90.00000   90.00000   1.54060",
+      "! 1/d (A-1)",
+      "  0.50000",
+      "  0.25000",
+      "!     IAmax   IBmax   ICmax",
+      "       2       2       2",
+      "!     NTRIALS  CSYSTEM",
+      "        1        7",
+      "! delta_A  delta_B  delta_C  delta_ALFA  delta_BETA  delta_GAMMA",
+      "   0.0000   0.0000   0.0000      0.0000      0.0000      0.0000"};
+  EXPECT_EQ(l, want);
+  EXPECT_TRUE(S.saw("NOBS = 5 but 2 peaks"));
+  // A 2theta label over a d plot is refused, and a zero length too.
+  auto two_theta = [](Supercell_Params& x) {
+    x.idat = 1;
+    return true;
+  };
+  fs::remove(f);
+  EXPECT_EQ(save_as_supercell_file(S.p, q, pk, two_theta, mode, S.io), "");
+  EXPECT_FALSE(fs::exists(f));
+  auto zero_a = [](Supercell_Params& x) {
+    x.cell[0] = 0.0f;
+    return true;
+  };
+  EXPECT_EQ(save_as_supercell_file(S.p, q, pk, zero_a, mode, S.io), "");
+  EXPECT_TRUE(S.saw("! Erroneous A parameter value !"));
+  EXPECT_EQ(verif_edit_box("  "), 1);
+  EXPECT_EQ(verif_edit_box("abc"), 1);
+  EXPECT_EQ(verif_edit_box("0.00005"), 1);
+  EXPECT_EQ(verif_edit_box("5.2"), 0);
+  // The incommensurate tail without ranges.
+  Supercell_Params k;
+  k.kvt = 1, k.ilat = 3, k.iaxe = 2, k.r_admis = 2.5f;
+  const auto t = sat_file_lines(k, {});
+  EXPECT_EQ(t[t.size() - 5], std::string(10, ' ') + " 3" + std::string(10, ' ') + " 0");  // 2(10X,I2)
+  EXPECT_EQ(t[t.size() - 3], "   2 0 0 0 0 0 0 0");
+  EXPECT_EQ(t.back(), "   2.500");
+}
+
 }  // namespace curvidex_front_ends_test
