@@ -13,6 +13,7 @@
 #include "korv_io_format.h"
 #include "korv_io_units.h"
 #include "korv_os.h"
+#include "korv_text.h"
 #include "curvidex_results_internal.h"
 #include "refine_prf_reader.h"
 
@@ -525,6 +526,128 @@ void lecture_fichier_prf2(curvidex_params& p, const std::vector<std::string>& li
   set_kind(p, true, false, false);
 }
 
+// ---- DEBVIN and XND profiles ----------------------------------------------
+
+namespace {
+
+// Points of four (or three) free-format values into curves 1 to 4; "#"
+// lines restart the list (the first one titles the plot).  False on a line
+// that does not read.
+bool xy_profile(curvidex_params& p, const std::vector<std::string>& lines, bool background, bool titles,
+                const Profile_Io& io) {
+  Pattern_Store_Type& st = p.store;
+  int n = 0;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const std::string t = trim(lines[i]);
+    if (t.empty()) continue;
+    if (titles && t[0] == '#') {
+      if (i == 0) p.state.legends.main_title = trim(t.substr(1));
+      n = 0;
+      continue;
+    }
+    const std::vector<std::string> w = words(t);
+    double v[4] = {};
+    const size_t want = background ? 4 : 3;
+    bool ok = w.size() >= want;
+    for (size_t k = 0; ok && k < want; ++k) ok = real_of(w[k], v[k]);
+    if (!ok) {
+      read_error(p, io.report, with_line_text("Error reading \"X Yobs Ycalc ...\" line !", static_cast<int>(i) + 1));
+      return false;
+    }
+    if (!verif_allocate_xy(p, n + 1, io.report)) return false;
+    ++n;
+    for (int c = 1; c <= (background ? 4 : 3); ++c) st.X(n, c) = static_cast<float>(v[0]);
+    st.Y(n, 1) = static_cast<float>(v[1]);
+    st.Y(n, 2) = static_cast<float>(v[2]);
+    st.Y(n, 3) = st.Y(n, 1) - st.Y(n, 2);
+    if (background) st.Y(n, 4) = static_cast<float>(v[3]);
+  }
+  for (int c = 1; c <= (background ? 4 : 3); ++c) st.nombre_de_points(c) = n;
+  return true;
+}
+
+// Frames the plot on curve 1 and places the difference curve; a background
+// in curve 4 keeps its values (no tick rows there).
+void frame_and_place(curvidex_params& p, const Profile_Io& io, bool background) {
+  set_kind(p, true, false, false);
+  const int n = p.store.nombre_de_points(1);
+  if (n >= 1 && !p.state.results.keep_plot_range) {
+    p.state.view.view_x_min = p.store.X(1, 1);
+    p.state.view.view_x_max = p.store.X(n, 1);
+  }
+  const int nb = background ? std::min(p.store.nombre_de_points(4), p.store.Y.rows()) : 0;
+  std::vector<float> keep(static_cast<size_t>(std::max(nb, 0)));
+  for (int i = 1; i <= nb; ++i) keep[static_cast<size_t>(i - 1)] = p.store.Y(i, 4);
+  place(p, io);
+  for (int i = 1; i <= nb; ++i) p.store.Y(i, 4) = keep[static_cast<size_t>(i - 1)];
+}
+
+}  // namespace
+
+void lecture_fichier_debvin_gra(curvidex_params& p, const std::vector<std::string>& lines, const Profile_Io& io) {
+  p.state.command.read_ok = false;
+  p.state.seq.nb_phases = 1;
+  if (!xy_profile(p, lines, true, false, io)) return;
+  p.state.command.read_ok = true;
+  frame_and_place(p, io, true);
+}
+
+void read_xnd_hkl(curvidex_params& p, const std::string& file, const Profile_Io& io) {
+  std::vector<std::string> lines;
+  p.state.command.read_ok = false;
+  if (!load_lines(file, lines) || lines.size() < 2) {
+    read_error(p, io.report, "Error reading header of XND hkl file !");
+    return;
+  }
+  Pattern_Store_Type& st = p.store;
+  int n = 0, nph = 0;
+  for (size_t i = 2; i < lines.size(); ++i) {
+    const std::string& l = lines[i];
+    if (trim(l).empty()) continue;
+    int ph = 0, h = 0, k = 0, lz = 0, w = 0;
+    float pos = 0;
+    if (korv::io::read_fmt(korv::slice(l, 7, 7), "(i1)", ph) != korv::io::io_ok) return read_error(p, io.report, "Error reading phase index!");
+    if (korv::io::read_fmt(korv::slice(l, 9, 17), "(3i3)", h, k, lz) != korv::io::io_ok)
+      return read_error(p, io.report, "Error reading h, k, l indices!");
+    if (korv::io::read_fmt(korv::slice(l, 20, 20), "(i1)", w) != korv::io::io_ok)
+      return read_error(p, io.report, "Error reading wavelength index!");
+    if (korv::io::read_fmt(korv::slice(l, 22, 29), "(f8.0)", pos) != korv::io::io_ok)
+      return read_error(p, io.report, "Error reading Bragg position !");
+    if (!verif_allocate_xy(p, n + 1, io.report) || !verif_allocate_reflexions(p, n + 1, io.report)) return;
+    ++n;
+    st.X(n, 4) = pos;
+    Reflection_Record_Type& r = st.H_ref(n);
+    r = Reflection_Record_Type{};
+    r.phase = ph + 1;
+    r.wavelength_index = w;
+    r.position = pos;
+    r.index_text = hkl_label(h, k, lz);
+    nph = std::max(nph, r.phase);
+  }
+  st.nombre_de_points(4) = n;
+  p.state.seq.nb_phases = nph;
+  p.state.command.read_ok = true;
+}
+
+void lecture_fichier_xnd(curvidex_params& p, const std::vector<std::string>& lines, const Profile_Io& io) {
+  Result_Files_State& r = p.state.results;
+  p.state.command.read_ok = false;
+  p.state.seq.nb_phases = 1;
+  const std::string name = trim(r.file_to_read);
+  std::string upper = name;
+  upper_case(upper);
+  const size_t plg = upper.rfind(".PLG");
+  const std::string hkl = plg == std::string::npos ? std::string() : name.substr(0, plg) + ".hkl";
+  p.state.kind.xnd_data_read = !hkl.empty() && exists(hkl);  // the reflection file is there
+  if (!xy_profile(p, lines, !p.state.kind.xnd_data_read, true, io)) return;
+  if (p.state.kind.xnd_data_read) {
+    read_xnd_hkl(p, hkl, io);
+    if (!p.state.command.read_ok) return;
+  }
+  p.state.command.read_ok = true;
+  frame_and_place(p, io, !p.state.kind.xnd_data_read);
+}
+
 // ---- the refinement program's profile file ---------------------------------
 
 void lecture_fichier_prf(curvidex_params& p, const Plot_Settings_Type& s, const Profile_Io& io) {
@@ -686,6 +809,21 @@ void lecture_rietveld_file(curvidex_params& p, const Plot_Settings_Type& s, cons
       sel.nb_files_on_screen += add;
     }
     if (v.command.read_ok) r.file_stamp_known = profile_file_stamp(name, r.file_stamp);
+  } else if (r.format_to_read == 104 || r.format_to_read == 106) {
+    std::vector<std::string> lines;
+    if (!load_lines(name, lines)) {
+      box(out, Message_Title, "! ERROR OPENING THE " + name + " FILE !");
+    } else if (r.format_to_read == 104) {
+      lecture_fichier_debvin_gra(p, lines, io);
+      v.kind.gra_file = true;
+    } else {
+      lecture_fichier_xnd(p, lines, io);
+      v.kind.xnd_file = true;
+    }
+    r.plain_data_mode = false;
+    v.kind.profile_file_loaded = true;
+    sel.nb_patterns += 3;
+    sel.nb_files_on_screen += 3;
   } else {
     box(out, Message_Title + name, "! Profile files of format " + std::to_string(r.format_to_read) + " are not read here !");
     v.command.read_ok = false;
@@ -713,7 +851,11 @@ void lecture_rietveld_file(curvidex_params& p, const Plot_Settings_Type& s, cons
     }
   };
   const int nc = sel.nb_patterns;
-  if (v.kind.sx_prf_file) {
+  const bool background_curve = r.format_to_read == 104 || (r.format_to_read == 106 && !v.kind.xnd_data_read);
+  if (background_curve && nc == 4) {
+    name_curves({"Yobs", "Ycalc", "Yobs-Ycalc", "Background_points"});
+    for (int c = 2; c <= 4; ++c) st.data_file_features(c).full_path = st.data_file_features(1).full_path;
+  } else if (v.kind.sx_prf_file) {
     if (v.kind.sx_intensity_plot) {
       name_curves({"F2obs", "F2calc", "F2obs-F2calc"});
       v.x.x_space = 4;

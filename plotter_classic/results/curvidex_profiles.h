@@ -77,6 +77,16 @@ void lecture_fichier_prf(curvidex_params& p, const Plot_Settings_Type& s, const 
 // the whole file.
 void lecture_fichier_prf2(curvidex_params& p, const std::vector<std::string>& lines, const Profile_Io& io);
 
+// DEBVIN (code 104): X, Yobs, Ycalc, background per line; XND (code 106):
+// X, Yobs, Ycalc (and the background without a reflection file), "#" title
+// lines, the reflection file <stem>.hkl beside a .PLG file.  Every point
+// line is counted.  lines holds the whole file.
+void lecture_fichier_debvin_gra(curvidex_params& p, const std::vector<std::string>& lines, const Profile_Io& io);
+void lecture_fichier_xnd(curvidex_params& p, const std::vector<std::string>& lines, const Profile_Io& io);
+// The XND reflection file: phase (column 7, from 0), h k l (9-17), the
+// wavelength index (20), the Bragg position (22-29).
+void read_xnd_hkl(curvidex_params& p, const std::string& file, const Profile_Io& io);
+
 // Sorts curve 1's points, Y of curves 1 and 2 and the reflection records by
 // increasing X (curves 2 and 3 take curve 1's X).
 void sort_single_crystal_data(curvidex_params& p);

@@ -506,4 +506,47 @@ TEST_F(Profiles, FolderListAndChangedFile) {
   EXPECT_TRUE(S.saw("! ERROR OPENING THE none.prf FILE !"));
 }
 
+// DEBVIN: every point line counted, curve 4 the background; XND: the
+// title line, the reflection file beside a .PLG, else the background.
+TEST_F(Profiles, DebvinAndXndProfiles) {
+  put("a.GRA", " 10.0 100 90 5\n 10.5 120 110 6\n 11.0 80 85 7\n");
+  {
+    Session S;
+    ASSERT_TRUE(S.open("a.GRA", 104)) << (S.boxes.empty() ? "" : S.boxes.front());
+    EXPECT_EQ(S.p.state.selection.nb_patterns, 4);
+    ASSERT_EQ(S.st().nombre_de_points(1), 3);
+    EXPECT_EQ(S.st().nombre_de_points(4), 3);
+    EXPECT_FLOAT_EQ(S.st().Y(3, 4), 7.0f);
+    EXPECT_FLOAT_EQ(S.st().X(3, 1), 11.0f);
+    EXPECT_EQ(S.st().data_file_features(4).short_name, "Background_points");
+    EXPECT_EQ(S.st().data_file_features(4).full_path, S.st().data_file_features(1).full_path);
+  }
+  put("s.PLG", "# sample one\n 20.0 10 9 1\n 20.1 12 11 1\n");
+  {
+    Session S;
+    ASSERT_TRUE(S.open("s.PLG", 106));
+    EXPECT_EQ(S.p.state.legends.main_title, "sample one");
+    ASSERT_EQ(S.st().nombre_de_points(1), 2);
+    EXPECT_FLOAT_EQ(S.st().X(1, 1), 20.0f);
+    EXPECT_EQ(S.st().data_file_features(4).short_name, "Background_points");
+  }
+  // The reflection file: phase 0 in column 7 is phase 1.
+  put("s.hkl", "head 1\nhead 2\n      0   1  1  1  1  20.0500\n      1   2  0  0  1  20.0800\n");
+  {
+    Session S;
+    ASSERT_TRUE(S.open("s.PLG", 106)) << (S.boxes.empty() ? "" : S.boxes.front());
+    ASSERT_EQ(S.st().nombre_de_points(4), 2);
+    EXPECT_FLOAT_EQ(S.st().X(2, 4), 20.08f);
+    EXPECT_EQ(S.st().H_ref(1).phase, 1);
+    EXPECT_EQ(S.st().H_ref(2).phase, 2);
+    EXPECT_EQ(S.st().H_ref(2).index_text, "(  2  0  0)");
+    EXPECT_EQ(S.p.state.seq.nb_phases, 2);
+    EXPECT_EQ(S.st().data_file_features(4).short_name, "Bragg_position");
+  }
+  put("bad.GRA", " 10.0 100 90 5\n 10.5 x 110 6\n");
+  Session B;
+  EXPECT_FALSE(B.open("bad.GRA", 104));
+  EXPECT_TRUE(B.saw("(line 2)"));
+}
+
 }  // namespace curvidex_profiles_test
