@@ -592,6 +592,114 @@ void lecture_fichier_debvin_gra(curvidex_params& p, const std::vector<std::strin
   frame_and_place(p, io, true);
 }
 
+void lecture_fichier_rietan2000_pat(curvidex_params& p, const std::vector<std::string>& lines, const Profile_Io& io) {
+  Pattern_Store_Type& st = p.store;
+  Plot_View_State_Type& v = p.state;
+  v.command.read_ok = false;
+  v.seq.nb_phases = 0;
+  v.drawing.nb_excluded_regions = 0;
+  st.nombre_de_points(4) = 0;
+  int npos = 0, nlab = 0;
+  size_t i = 0;
+  auto begin = [&]() {
+    if (i < lines.size() && starts_with(lines[i], "BEGIN")) {
+      ++i;
+    } else {
+      box(io.report, Message_Title + trim(v.results.file_to_read), "! Erroneous format!");
+    }
+  };
+  auto numbers = [](const std::string& t, double* x, size_t want) {
+    const std::vector<std::string> w = words(t);
+    if (w.size() < want) return false;
+    for (size_t k = 0; k < want; ++k)
+      if (!real_of(w[k], x[k])) return false;
+    return true;
+  };
+  while (i < lines.size()) {
+    const std::string& l = lines[i++];
+    if (starts_with(l, "WAVES/O twoth, yobs, ycal, delta, bg")) {
+      begin();
+      int n = 0;
+      for (; i < lines.size() && !starts_with(lines[i], "END"); ++i) {
+        const std::string t = trim(lines[i]);
+        if (t.empty() || starts_with(t, "NaN")) continue;
+        double x[3] = {};
+        if (!numbers(t, x, 3)) {
+          read_error(p, io.report, with_line_text("Error readind X, Y, background values", static_cast<int>(i) + 1));
+          return;
+        }
+        if (!verif_allocate_xy(p, n + 1, io.report)) return;
+        ++n;
+        st.X(n, 1) = st.X(n, 2) = st.X(n, 3) = static_cast<float>(x[0]);
+        st.Y(n, 1) = static_cast<float>(x[1]);
+        st.Y(n, 2) = static_cast<float>(x[2]);
+        st.Y(n, 3) = st.Y(n, 1) - st.Y(n, 2);
+      }
+      ++i;
+      for (int c = 1; c <= 3; ++c) st.nombre_de_points(c) = n;
+    } else if (starts_with(l, "WAVES/O xrefl, yrefl") || starts_with(l, "WAVES/O xppp")) {
+      while (i < lines.size() && !starts_with(lines[i], "END")) ++i;
+      ++i;
+    } else if (starts_with(l, "WAVES/O xphase_")) {
+      const int ph = l.size() >= 16 && l[15] >= '1' && l[15] <= '9' ? l[15] - '0' : v.seq.nb_phases + 1;
+      ++v.seq.nb_phases;
+      begin();
+      for (; i < lines.size() && !starts_with(lines[i], "END"); ++i) {
+        double x[1] = {};
+        if (!numbers(lines[i], x, 1)) {
+          read_error(p, io.report, with_line_text("Error reading \"X_ref Ydiff\" line !", static_cast<int>(i) + 1));
+          return;
+        }
+        if (!verif_allocate_xy(p, npos + 1, io.report) || !verif_allocate_reflexions(p, npos + 1, io.report)) return;
+        ++npos;
+        st.X(npos, 4) = static_cast<float>(x[0]);
+        if (npos > nlab) {  // its indices come later, or never
+          st.H_ref(npos) = Reflection_Record_Type{};
+          st.H_ref(npos).index_text = "(  ?  ?  ?)";
+        }
+        st.H_ref(npos).phase = ph;
+        st.H_ref(npos).position = st.X(npos, 4);
+      }
+      ++i;
+      st.nombre_de_points(4) = npos;
+    } else if (starts_with(l, "WAVES/B/O h_")) {
+      begin();
+      for (; i < lines.size() && !starts_with(lines[i], "END"); ++i) {
+        int h = 0, k = 0, m = 0;
+        if (korv::io::read_fmt(lines[i], "(i3,2i4)", h, k, m) != korv::io::io_ok) {
+          read_error(p, io.report, with_line_text("Error reading \"h k l\" line !", static_cast<int>(i) + 1));
+          return;
+        }
+        if (!verif_allocate_reflexions(p, nlab + 1, io.report)) return;
+        ++nlab;
+        st.H_ref(nlab).index_text = hkl_label(h, k, m);
+      }
+      ++i;
+    } else if (starts_with(l, "WAVES Excrg")) {
+      const int j = l.size() >= 12 && l[11] >= '1' && l[11] <= '9' ? l[11] - '0' : v.drawing.nb_excluded_regions + 1;
+      ++v.drawing.nb_excluded_regions;
+      begin();
+      double lo[1] = {}, hi[1] = {};
+      if (i >= lines.size() || !numbers(lines[i++], lo, 1)) return read_error(p, io.report, "Error reading \"ALOW Ydiff\" line !");
+      if (i >= lines.size() || !numbers(lines[i++], hi, 1)) return read_error(p, io.report, "Error reading \"AHIGH Ydiff\" line !");
+      if (j <= st.angle_min_zone_exclue.size()) {
+        st.angle_min_zone_exclue(j) = static_cast<float>(std::min(lo[0], hi[0]));
+        st.angle_max_zone_exclue(j) = static_cast<float>(std::max(lo[0], hi[0]));
+      }
+      while (i < lines.size() && !starts_with(lines[i], "END")) ++i;
+      ++i;
+    } else if (starts_with(l, "IGOR")) {
+      continue;
+    } else if (starts_with(l, "X") || starts_with(l, "END")) {
+      break;
+    } else {
+      return;  // no block of this file
+    }
+  }
+  v.command.read_ok = true;
+  frame_and_place(p, io, false);
+}
+
 void read_xnd_hkl(curvidex_params& p, const std::string& file, const Profile_Io& io) {
   std::vector<std::string> lines;
   p.state.command.read_ok = false;
@@ -809,10 +917,13 @@ void lecture_rietveld_file(curvidex_params& p, const Plot_Settings_Type& s, cons
       sel.nb_files_on_screen += add;
     }
     if (v.command.read_ok) r.file_stamp_known = profile_file_stamp(name, r.file_stamp);
-  } else if (r.format_to_read == 104 || r.format_to_read == 106) {
+  } else if (r.format_to_read == 103 || r.format_to_read == 104 || r.format_to_read == 106) {
     std::vector<std::string> lines;
     if (!load_lines(name, lines)) {
       box(out, Message_Title, "! ERROR OPENING THE " + name + " FILE !");
+    } else if (r.format_to_read == 103) {
+      lecture_fichier_rietan2000_pat(p, lines, io);
+      v.kind.rietan_pat_file = true;
     } else if (r.format_to_read == 104) {
       lecture_fichier_debvin_gra(p, lines, io);
       v.kind.gra_file = true;
@@ -868,6 +979,7 @@ void lecture_rietveld_file(curvidex_params& p, const Plot_Settings_Type& s, cons
     }
   } else if (nc == 4) {
     name_curves({"Yobs", "Ycalc", "Yobs-Ycalc", r.pdf_prf ? "Distance r (A)" : "Bragg_position"});
+
     if (r.pdf_prf) {
       v.x.x_space = -10;
       v.drawing.write_y_graduations = true;

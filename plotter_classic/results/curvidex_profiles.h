@@ -83,6 +83,10 @@ void lecture_fichier_prf2(curvidex_params& p, const std::vector<std::string>& li
 // line is counted.  lines holds the whole file.
 void lecture_fichier_debvin_gra(curvidex_params& p, const std::vector<std::string>& lines, const Profile_Io& io);
 void lecture_fichier_xnd(curvidex_params& p, const std::vector<std::string>& lines, const Profile_Io& io);
+// Rietan's pattern file in IGOR text (code 103): the profile block, the
+// reflection positions of each phase, their indices (matched by order) and
+// the excluded regions; a line between blocks that names none fails.
+void lecture_fichier_rietan2000_pat(curvidex_params& p, const std::vector<std::string>& lines, const Profile_Io& io);
 // The XND reflection file: phase (column 7, from 0), h k l (9-17), the
 // wavelength index (20), the Bragg position (22-29).
 void read_xnd_hkl(curvidex_params& p, const std::string& file, const Profile_Io& io);

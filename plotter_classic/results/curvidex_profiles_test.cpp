@@ -549,4 +549,32 @@ TEST_F(Profiles, DebvinAndXndProfiles) {
   EXPECT_TRUE(B.saw("(line 2)"));
 }
 
+// A Rietan pattern file: two phases numbered on, the indices matched by
+// order, NaN lines passed over, a region in decreasing order; a stray line
+// between blocks fails.
+TEST_F(Profiles, RietanPatternFile) {
+  const std::string t =
+      "IGOR\nWAVES/O twoth, yobs, ycal, delta, bg\nBEGIN\n 10.0 100 90 10 5\nNaN NaN NaN NaN NaN\n"
+      " 10.5 120 110 10 6\n 11.0 80 85 -5 7\nEND\n"
+      "WAVES/O xphase_1, yphase_1\nBEGIN\n 10.2 0\n 10.8 0\nEND\n"
+      "WAVES/O xphase_2, yphase_2\nBEGIN\n 10.6 0\nEND\n"
+      "WAVES/B/O h_1, k_1, l_1\nBEGIN\n  1   0   0\n  1   1   0\n  2   0   0\nEND\n"
+      "WAVES Excrg1, excl1\nBEGIN\n 12.0 0\n 11.5 0\nEND\nX Display yobs vs twoth\n";
+  put("r.PAT", t);
+  Session S;
+  ASSERT_TRUE(S.open("r.PAT", 103)) << (S.boxes.empty() ? "" : S.boxes.front());
+  EXPECT_EQ(S.p.state.selection.nb_patterns, 4);
+  ASSERT_EQ(S.st().nombre_de_points(1), 3);
+  ASSERT_EQ(S.st().nombre_de_points(4), 3);
+  EXPECT_EQ(S.p.state.seq.nb_phases, 2);
+  EXPECT_EQ(S.st().H_ref(3).phase, 2);
+  EXPECT_FLOAT_EQ(S.st().X(3, 4), 10.6f);
+  EXPECT_EQ(S.st().H_ref(3).index_text, "(  2  0  0)");
+  EXPECT_FLOAT_EQ(S.st().angle_min_zone_exclue(1), 11.5f);
+  EXPECT_EQ(S.st().data_file_features(4).short_name, "Bragg_position");
+  put("bad.PAT", "IGOR\nsomething else\n");
+  Session B;
+  EXPECT_FALSE(B.open("bad.PAT", 103));
+}
+
 }  // namespace curvidex_profiles_test
