@@ -14,12 +14,10 @@ using namespace curvidex_classic;
 using curvidex_results_test::put;
 namespace fs = std::filesystem;
 
-struct Session {
+struct Session : curvidex_results_test::Recorder {
   curvidex_params p;
   Plot_Settings_Type s;
   Run_Io io;
-  std::vector<std::string> boxes, answers;
-  std::vector<std::vector<std::string>> starts;
   explicit Session(const fs::path& dir) {
     fs::create_directories(dir / "bin");
     put(dir / "bin" / "ed", "#!/bin/sh\n");
@@ -30,16 +28,7 @@ struct Session {
     p.state.dirs.data_dir = dir.string() + "/";
     s.editor_program = {"ed", 2};
     p.store.version(2) = "Windows version";
-    io.report.box = [this](const std::string& t, const std::string& x) { boxes.push_back(t + "|" + x); };
-    io.choose_file = [this](const std::string&, const std::string&, const std::string&, const std::string&) {
-      return curvidex_results_test::next_answer(answers);
-    };
-    io.start = [this](const std::vector<std::string>& a, const std::string&, bool) {
-      starts.push_back(a);
-      korv::os::ProcessResult r;
-      r.started = true;
-      return r;
-    };
+    wire(io);
   }
 };
 

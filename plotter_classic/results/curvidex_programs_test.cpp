@@ -16,13 +16,10 @@ using namespace curvidex_classic;
 using curvidex_results_test::put;
 namespace fs = std::filesystem;
 
-struct Session {
+struct Session : curvidex_results_test::Recorder {
   curvidex_params p;
   Plot_Settings_Type s;
   Run_Io io;
-  std::vector<std::string> boxes, answers;
-  std::vector<std::vector<std::string>> starts;
-  std::vector<bool> waits;
   fs::path bin, data;
   explicit Session(const fs::path& dir) : bin(dir / "bin"), data(dir / "data") {
     fs::create_directories(bin);
@@ -44,20 +41,9 @@ struct Session {
     s.ito_program = {"wito15", 5};
     s.supercell_program = {"supercel", 6};
     for (int i = 1; i <= 22; ++i) p.store.version(i) = "Windows version";
-    io.report.box = [this](const std::string& t, const std::string& x) { boxes.push_back(t + "|" + x); };
-    io.choose_file = [this](const std::string&, const std::string&, const std::string&, const std::string&) {
-      return curvidex_results_test::next_answer(answers);
-    };
-    io.start = [this](const std::vector<std::string>& a, const std::string&, bool w) {
-      starts.push_back(a);
-      waits.push_back(w);
-      korv::os::ProcessResult r;
-      r.started = true;
-      return r;
-    };
+    wire(io);
   }
   std::string b(const char* n) const { return (bin / n).string(); }
-  bool saw(const std::string& text) const { return curvidex_results_test::saw(boxes, text); }
 };
 
 class Programs : public curvidex_results_test::In_Scratch {};

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "curvidex_params.h"
+#include "curvidex_runs.h"
 #include "curvidex_store.h"
 #include "korv_test_files.h"
 
@@ -45,6 +46,28 @@ inline std::string next_answer(std::vector<std::string>& answers) {
   answers.erase(answers.begin());
   return a;
 }
+
+// The boxes, dialog answers and starts of a session: wire() makes the Run_Io
+// record them (every start succeeds).
+struct Recorder {
+  std::vector<std::string> boxes, answers;
+  std::vector<std::vector<std::string>> starts;
+  std::vector<bool> waits;
+  void wire(curvidex_classic::Run_Io& io) {
+    io.report.box = [this](const std::string& t, const std::string& x) { boxes.push_back(t + "|" + x); };
+    io.choose_file = [this](const std::string&, const std::string&, const std::string&, const std::string&) {
+      return next_answer(answers);
+    };
+    io.start = [this](const std::vector<std::string>& a, const std::string&, bool w) {
+      starts.push_back(a);
+      waits.push_back(w);
+      korv::os::ProcessResult r;
+      r.started = true;
+      return r;
+    };
+  }
+  bool saw(const std::string& text) const { return curvidex_results_test::saw(boxes, text); }
+};
 
 // Runs each test in a scratch folder of its own.
 class In_Scratch : public ::testing::Test {
