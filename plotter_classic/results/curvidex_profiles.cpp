@@ -592,6 +592,150 @@ void lecture_fichier_debvin_gra(curvidex_params& p, const std::vector<std::strin
   frame_and_place(p, io, true);
 }
 
+void lecture_fichier_jana2000_2006_prf(curvidex_params& p, const std::vector<std::string>& lines, const Profile_Io& io) {
+  Pattern_Store_Type& st = p.store;
+  Plot_View_State_Type& v = p.state;
+  v.command.read_ok = false;
+  const std::string name = trim(v.results.file_to_read);
+  size_t i = 0;
+  if (!lines.empty() && starts_with(trim(lines[0]), "Block")) {
+    box(io.report, Message_Title + name, " ! Only the first data block of the Jana      file will be displayed  !");
+    i = 1;
+  }
+  auto fail = [&](const std::string& text, size_t line) {
+    read_error(p, io.report, with_line_text(text, static_cast<int>(line) + 1));
+  };
+  if (i >= lines.size()) return fail("Error reading first line of Jana      file !", i);
+  // First line: 2 to 19 integers.
+  std::vector<int> head;
+  for (const std::string& w : words(lines[i].substr(0, 128))) {
+    int x = 0;
+    if (!int_of(w, x)) return fail("Error reading first line of Jana      file !", i);
+    head.push_back(x);
+  }
+  if (head.size() < 2 || head.size() > 19) return fail("Error reading first line of Jana      file !", i);
+  const bool two_waves = head[1] == 1;
+  set_kind(p, true, false, false);
+  v.x.x_space = 1;
+  int n = 0;
+  bool three_values = true;
+  const size_t first = i;
+  ++i;
+  if (head[0] == 2) {
+    const int kind = head.size() > 2 ? head[2] : 0, nph = head.size() > 3 ? head[3] : 0;
+    if (nph < 1) return fail("Error reading first line of Jana      file !", first);
+    if (nph > 15) return fail("Max. number of phases > " + korv::io::fmt("(i2)", nph) + " !", first);
+    for (int ph = 1; ph <= nph; ++ph) {
+      const int ni = head.size() > static_cast<size_t>(3 + ph) ? head[static_cast<size_t>(3 + ph)] : 0;
+      if (ni == 0) return fail("Error reading first line of Jana      file !", first);
+      n = std::max(n, ni);
+    }
+    if (kind == 1 || kind == 2) set_kind(p, false, true, false);
+    if (kind == 2) v.x.x_space = 3;
+    if (kind == 3) set_kind(p, false, false, true);
+  } else {
+    if (i + 1 >= lines.size()) return fail("Error reading Jana      file !", i);
+    const size_t dot = lines[i].find('.');
+    const int col = dot == std::string::npos ? 0 : static_cast<int>(dot) + 1;
+    if (col < 9 || (col - 5) % 4 != 0) return fail("Error reading first line of Jana      file !", first);
+    n = (col - 5) / 4;
+    const int count = static_cast<int>(words(lines[i + 1]).size());
+    if (count == n + 6 || count == n + 10) three_values = true;
+    else if (count == n + 5 || count == n + 8) three_values = false;
+    else return fail("Unknown Jana      file format !", i + 1);
+  }
+  if (n > 6) return fail("Dimension limited to 6 !", first);
+  // Reflection lines.
+  int m = 0;
+  const int wave_width = three_values ? 45 : 35;  // F10.4 F10.4 [F10.4] E15.6
+  for (; i < lines.size() && lines[i].substr(0, 4) != " 999"; ++i) {
+    const std::string& l = lines[i];
+    int hkl[6] = {}, ph = 0;
+    bool ok = true;
+    for (int k = 0; k < n && ok; ++k) ok = korv::io::read_fmt(korv::slice(l, 4 * k + 1, 4 * k + 4), "(i4)", hkl[k]) == korv::io::io_ok;
+    const int c0 = 4 * n + 6;  // after the F5.0 field
+    ok = ok && korv::io::read_fmt(korv::slice(l, c0, c0 + 3), "(i4)", ph) == korv::io::io_ok;
+    float pos[2] = {}, shift[2] = {};
+    for (int w = 0; w < (two_waves ? 2 : 1) && ok; ++w) {
+      const int c = c0 + 4 + w * wave_width;
+      ok = korv::io::read_fmt(korv::slice(l, c, c + 9), "(f10.4)", pos[w]) == korv::io::io_ok &&
+           korv::io::read_fmt(korv::slice(l, c + 10, c + 19), "(f10.4)", shift[w]) == korv::io::io_ok;
+    }
+    if (!ok) return fail("Error reading h, k, l indices!", i);
+    std::string label = "(";
+    for (int k = 0; k < n; ++k) label += korv::io::fmt("(i3)", hkl[k]);
+    label += ")";
+    const int entries = two_waves ? 3 : 1;
+    if (!verif_allocate_xy(p, m + entries, io.report) || !verif_allocate_reflexions(p, m + entries, io.report)) return;
+    for (int e = 0; e < entries; ++e) {
+      ++m;
+      Reflection_Record_Type& r = st.H_ref(m);
+      r = Reflection_Record_Type{};
+      const int w = e == 0 ? 0 : 1;
+      st.X(m, 4) = pos[w] - shift[w];
+      r.position = st.X(m, 4);
+      r.phase = ph;
+      r.wavelength_index = w + 1;
+      r.index_text = e == 2 ? hkl_label(hkl[0], hkl[1], hkl[2]) : label;
+    }
+  }
+  if (i >= lines.size()) return fail("Error reading \"number of reflection\" line !", i);
+  st.nombre_de_points(4) = m;
+  int nph = 0;
+  for (int r = 1; r <= m; ++r) nph = std::max(nph, st.H_ref(r).phase);
+  v.seq.nb_phases = nph;
+  ++i;
+  // Profile lines.
+  int np = 0;
+  bool flagged = false, first_line = true;
+  for (; i < lines.size() && !starts_with(trim(lines[i]), "999."); ++i) {
+    const std::vector<std::string> w = words(lines[i]);
+    if (first_line) {
+      flagged = w.size() == 6;
+      first_line = false;
+    }
+    double x[6] = {};
+    const size_t want = flagged ? 6 : 5;
+    bool ok = w.size() >= want;
+    for (size_t k = 0; ok && k < want; ++k) ok = real_of(w[k], x[k]);
+    if (!ok) return fail("Error reading \"X Yobs Ycalc\" line !", i);
+    if (!verif_allocate_xy(p, np + 1, io.report)) return;
+    ++np;
+    st.X(np, 1) = st.X(np, 2) = st.X(np, 3) = static_cast<float>(x[4]);
+    st.Y(np, 1) = static_cast<float>(x[1]);
+    st.Y(np, 2) = static_cast<float>(x[2]);
+    st.Y(np, 3) = st.Y(np, 1) - st.Y(np, 2);
+    if (st.sigY.rows() >= np && st.sigY.cols() >= 1) st.sigY(np, 1) = static_cast<float>(x[3]);
+    st.code(np) = flagged ? (x[5] != 0.0 ? 1 : 0) : (x[3] < 1.0e-6 ? 0 : 1);
+  }
+  for (int c = 1; c <= 3; ++c) st.nombre_de_points(c) = np;
+  // Excluded regions: the runs of excluded points.
+  int nex = 0, used = 0;
+  bool open = false;
+  for (int k = 1; k <= np; ++k) {
+    if (st.code(k) == 1) ++used;
+    if (st.code(k) == 0 && !open && nex < st.angle_min_zone_exclue.size()) {
+      ++nex;
+      st.angle_min_zone_exclue(nex) = st.X(k, 1);
+      open = true;
+    } else if (st.code(k) == 1 && open) {
+      st.angle_max_zone_exclue(nex) = st.X(k - 1, 1);
+      open = false;
+    }
+  }
+  if (open) st.angle_max_zone_exclue(nex) = st.X(np, 1);
+  if (used == 0) {
+    nex = 0;
+    st.angle_min_zone_exclue.fill(0.0f);
+    st.angle_max_zone_exclue.fill(0.0f);
+  }
+  v.drawing.nb_excluded_regions = nex;
+  v.command.read_ok = true;
+  const bool cw = v.x.two_theta_data, tof = v.x.tof_data, en = v.x.energy_data;
+  frame_and_place(p, io, false);
+  set_kind(p, cw, tof, en);
+}
+
 void lecture_fichier_rietan2000_pat(curvidex_params& p, const std::vector<std::string>& lines, const Profile_Io& io) {
   Pattern_Store_Type& st = p.store;
   Plot_View_State_Type& v = p.state;
@@ -917,10 +1061,14 @@ void lecture_rietveld_file(curvidex_params& p, const Plot_Settings_Type& s, cons
       sel.nb_files_on_screen += add;
     }
     if (v.command.read_ok) r.file_stamp_known = profile_file_stamp(name, r.file_stamp);
-  } else if (r.format_to_read == 103 || r.format_to_read == 104 || r.format_to_read == 106) {
+  } else if (r.format_to_read >= 102 && r.format_to_read <= 106 && r.format_to_read != 105) {
     std::vector<std::string> lines;
     if (!load_lines(name, lines)) {
       box(out, Message_Title, "! ERROR OPENING THE " + name + " FILE !");
+    } else if (r.format_to_read == 102) {
+      if (!batch && !v.seq.prf_series) dir_prf_files(p);
+      lecture_fichier_jana2000_2006_prf(p, lines, io);
+      v.kind.jana_prf_file = true;
     } else if (r.format_to_read == 103) {
       lecture_fichier_rietan2000_pat(p, lines, io);
       v.kind.rietan_pat_file = true;

@@ -83,6 +83,12 @@ void lecture_fichier_prf2(curvidex_params& p, const std::vector<std::string>& li
 // line is counted.  lines holds the whole file.
 void lecture_fichier_debvin_gra(curvidex_params& p, const std::vector<std::string>& lines, const Profile_Io& io);
 void lecture_fichier_xnd(curvidex_params& p, const std::vector<std::string>& lines, const Profile_Io& io);
+// A Jana profile file (code 102), older or newer header: the reflection
+// lines up to " 999" (one or two wavelengths, n indices), the profile lines
+// up to "999." (5 values, or 6 with the point flag); the excluded regions
+// from the runs of excluded points.  Only the first data block is read.
+void lecture_fichier_jana2000_2006_prf(curvidex_params& p, const std::vector<std::string>& lines, const Profile_Io& io);
+
 // Rietan's pattern file in IGOR text (code 103): the profile block, the
 // reflection positions of each phase, their indices (matched by order) and
 // the excluded regions; a line between blocks that names none fails.

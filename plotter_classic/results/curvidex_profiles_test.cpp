@@ -577,4 +577,59 @@ TEST_F(Profiles, RietanPatternFile) {
   EXPECT_FALSE(B.open("bad.PAT", 103));
 }
 
+// Jana files: the newer header (one phase, three indices), the plotted X
+// the fifth value, zero deviations at points 2 and 3 one excluded region;
+// the older header with two wavelengths gives three entries a line.
+std::string jana_refl(const std::vector<int>& hkl, int ph, float pos, float shift, int waves) {
+  std::string l;
+  for (int i : hkl) l += korv::io::fmt("(i4)", i);
+  l += korv::io::fmt("(f5.0,i4)", 1.0f, ph);
+  for (int w = 0; w < waves; ++w) l += korv::io::fmt("(3f10.4,e15.6)", pos + w * 0.05f, shift, 0.0f, 1.0f);
+  return l;
+}
+
+TEST_F(Profiles, JanaProfileFiles) {
+  std::string t = "  2  0  0  1  3\n" + jana_refl({1, 0, 0}, 1, 20.05f, 0.05f, 1) + "\n" +
+                  jana_refl({1, 1, 0}, 1, 28.55f, 0.05f, 1) + "\n 999\n";
+  const double pts[5][5] = {{19.9, 10, 9, 1, 20.0}, {20.4, 12, 11, 0, 20.5}, {20.9, 13, 11, 0, 21.0},
+                            {21.4, 14, 12, 1, 21.5}, {21.9, 9, 9, 1, 22.0}};
+  for (const auto& q : pts) t += korv::io::fmt("(5f10.3)", q[0], q[1], q[2], q[3], q[4]) + "\n";
+  t += "999.\n";
+  put("j.prf", t);
+  {
+    Session S;
+    ASSERT_TRUE(S.open("j.prf", 102)) << (S.boxes.empty() ? "" : S.boxes.front());
+    EXPECT_EQ(S.p.state.selection.nb_patterns, 4);
+    ASSERT_EQ(S.st().nombre_de_points(1), 5);
+    EXPECT_FLOAT_EQ(S.st().X(1, 1), 20.0f);
+    EXPECT_FLOAT_EQ(S.st().Y(4, 1), 14.0f);
+    ASSERT_EQ(S.st().nombre_de_points(4), 2);
+    EXPECT_NEAR(S.st().X(2, 4), 28.5f, 1e-4);
+    EXPECT_EQ(S.st().H_ref(2).index_text, "(  1  1  0)");
+    ASSERT_EQ(S.p.state.drawing.nb_excluded_regions, 1);
+    EXPECT_FLOAT_EQ(S.st().angle_min_zone_exclue(1), 20.5f);
+    EXPECT_FLOAT_EQ(S.st().angle_max_zone_exclue(1), 21.0f);
+    EXPECT_EQ(S.st().code(2), 0);
+    EXPECT_EQ(S.st().code(4), 1);
+  }
+  std::string o = "Block 1\n  1  1\n" + jana_refl({1, 0, 0}, 1, 20.05f, 0.05f, 2) + "\n" +
+                  jana_refl({1, 1, 1}, 2, 30.05f, 0.05f, 2) + "\n 999\n" +
+                  korv::io::fmt("(6f10.3)", 19.9, 10.0, 9.0, 1.0, 20.0, 1.0) + "\n999.\n";
+  put("j2.prf", o);
+  {
+    Session S;
+    ASSERT_TRUE(S.open("j2.prf", 102)) << (S.boxes.empty() ? "" : S.boxes.front());
+    EXPECT_TRUE(S.saw("Only the first data block"));
+    ASSERT_EQ(S.st().nombre_de_points(4), 6);
+    EXPECT_EQ(S.st().H_ref(5).wavelength_index, 2);
+    EXPECT_NEAR(S.st().X(5, 4), 30.05f, 1e-4);
+    EXPECT_EQ(S.p.state.seq.nb_phases, 2);
+    EXPECT_EQ(S.p.state.drawing.nb_excluded_regions, 0);
+  }
+  put("j3.prf", "  2  0  0 16  3 3 3 3 3 3 3 3 3 3 3 3 3 3 3\n");
+  Session B;
+  EXPECT_FALSE(B.open("j3.prf", 102));
+  EXPECT_TRUE(B.saw("Max. number of phases > 16 !"));
+}
+
 }  // namespace curvidex_profiles_test
