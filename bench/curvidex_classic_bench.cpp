@@ -1,96 +1,123 @@
-// The classic plotter's profile files: a refinement profile of 70000 points
-// and 20000 reflections read into the store; the sort of 20000
-// single-crystal reflections; the file-time check made at each mouse move.
+// The classic plotter's large files: an X,Y and an INSTRM=0 export of a
+// 50,000-point pattern, an .XYY export of 5 patterns of 50,000 points, and a
+// plot graphic file of 15 patterns of 50,000 points written and read back.
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <fstream>
+#include <cmath>
+#include <filesystem>
 #include <string>
 
-#include "curvidex_profiles.h"
+#include "curvidex_cgf_file.h"
+#include "curvidex_export_files.h"
+#include "curvidex_multicolumn.h"
 #include "curvidex_store.h"
 
 namespace {
 
 using namespace curvidex_classic;
 
-void new_store(curvidex_params& p, int points) {
-  p.dims = Store_Dimensions{15, points, 6000};
+constexpr int points = 50000;
+
+std::string scratch(const char* name) {
+  const std::filesystem::path d = std::filesystem::temp_directory_path() / "curvidex_classic_bench";
+  std::filesystem::create_directories(d);
+  return (d / name).string();
+}
+
+curvidex_params store(int patterns) {
+  curvidex_params p;
+  p.dims.Max_Patterns = patterns;
+  p.dims.MaxPoints = points;
   allocate_arrays(p);
-  allocate_tmp_arrays(p);
-  init_param(p, [](const char*) { return std::string(); });
-}
-
-// Two phases, the reflections after the points (the separate layout).
-std::string write_large_profile() {
-  const std::string name = "curvidex_classic_bench.prf";
-  std::ofstream f(name);
-  f << "Bench  CELL:   5.0 5.0 5.0 90 90 90   SPGR: P m -3 m\n";
-  f << "  2  70000     1.54056     1.54439     0.01000     0.00000     0.00000    0\n";
-  f << " 10000 10000 0 0 0\n";
-  f << " 2Theta\tYobs\tYcal\tYobs-Ycal\tBackg\tPosr\t(hkl)\tK\n";
-  char line[200];
-  for (int i = 0; i < 70000; ++i) {
-    const double x = 5.0 + 0.002 * i, y = 100.0 + (i * 37) % 500;
-    std::snprintf(line, sizeof line, "%12.4f\t%8.2f\t%8.2f\t%8.2f\t%8.2f\n", x, y, y - 3.0, 3.0, 50.0);
-    f << line;
-  }
-  for (int k = 0; k < 20000; ++k) {
-    std::snprintf(line, sizeof line, "%12.4f\t        \t        \t        \t        \t%8d\t(%3d%3d%3d)\t%3d%3d\n",
-                  5.0 + 0.0069 * k, k % 2 == 0 ? 0 : -30, k % 9, k % 7, k % 5, 0, 1);
-    f << line;
-  }
-  return name;
-}
-
-void BM_ReadRefinementProfile(benchmark::State& state) {
-  const std::string name = write_large_profile();
-  curvidex_params p;
-  new_store(p, 15000);
-  Plot_Settings_Type s;
-  Profile_Io io;
-  for (auto _ : state) {
-    p.state.selection.nb_patterns = p.state.selection.nb_files_on_screen = 0;
-    p.state.results.file_to_read = name;
-    p.state.results.format_to_read = 101;
-    p.state.command.from_command_line = true;  // no folder list
-    lecture_rietveld_file(p, s, io);
-    if (!p.state.command.read_ok || p.store.nombre_de_points(4) != 20000) state.SkipWithError("the file did not read");
-  }
-  std::remove(name.c_str());
-}
-BENCHMARK(BM_ReadRefinementProfile)->Unit(benchmark::kMillisecond);
-
-void BM_SortSingleCrystal20000(benchmark::State& state) {
-  curvidex_params p;
-  new_store(p, 20000);
-  p.store.H_ref = Array1<Reflection_Record_Type>(20000);
-  for (auto _ : state) {
-    state.PauseTiming();
-    for (int i = 1; i <= 20000; ++i) {
-      p.store.X(i, 1) = static_cast<float>((i * 7919) % 20000) * 1.0e-4f;
-      p.store.Y(i, 1) = static_cast<float>(i);
-      p.store.H_ref(i).index_text = "(  1  2  3)";
+  p.store.sigY = korv::Array2<float>(points, patterns, 1.0f);
+  p.store.sigma = korv::Array1<int>(patterns, 1);
+  p.store.raw_sigma = korv::Array1<int>(patterns, 0);
+  for (int i = 1; i <= patterns; ++i) {
+    p.store.nombre_de_points(i) = points;
+    p.store.trace_pattern(i) = 1;
+    p.store.data_file_features(i).short_name = "pattern" + std::to_string(i) + ".dat";
+    for (int k = 1; k <= points; ++k) {
+      p.store.X(k, i) = 5.0f + 0.003f * float(k);
+      p.store.Y(k, i) = 1000.0f + 800.0f * std::sin(0.01f * float(k + i));
     }
-    p.store.nombre_de_points(1) = 20000;
-    state.ResumeTiming();
-    sort_single_crystal_data(p);
-    benchmark::DoNotOptimize(p.store.X(1, 1));
   }
+  p.state.selection.nb_patterns = patterns;
+  p.state.selection.selected_pattern = 1;
+  return p;
 }
-BENCHMARK(BM_SortSingleCrystal20000)->Unit(benchmark::kMillisecond);
 
-void BM_FileChangedCheckPerMouseMove(benchmark::State& state) {
-  const std::string name = "curvidex_classic_bench_stamp.prf";
-  std::ofstream(name) << "x\n";
-  curvidex_params p;
-  new_store(p, 100);
-  p.state.kind.prf_file = true;
-  p.store.data_file_features(1).full_path = name;
-  profile_file_changed(p);
-  for (auto _ : state) benchmark::DoNotOptimize(profile_file_changed(p));
-  std::remove(name.c_str());
+void BM_XyExport(benchmark::State& state) {
+  curvidex_params p = store(1);
+  p.state.files.input_file_name = scratch("bench.dat");
+  p.state.scan.export_x_min = 0.0f;
+  p.state.scan.export_x_max = 1000.0f;
+  Export_Values v;
+  Export_State st;
+  st.xy_save_esds = 1;
+  std::string path;
+  for (auto _ : state) path = save_as_xy_file(p, v, st, {}, "CMD", "", 1.0f);
+  state.counters["bytes"] = double(std::filesystem::file_size(path));
+  std::filesystem::remove(path);
 }
-BENCHMARK(BM_FileChangedCheckPerMouseMove)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_XyExport)->Unit(benchmark::kMillisecond);
+
+void BM_Instrm0Export(benchmark::State& state) {
+  curvidex_params p = store(1);
+  p.state.files.input_file_name = scratch("bench.dat");
+  Export_Values v;
+  Export_State st;
+  std::string path;
+  for (auto _ : state) path = save_as_instrm_0_file(p, v, st, {}, "CMD");
+  state.counters["bytes"] = double(std::filesystem::file_size(path));
+  std::filesystem::remove(path);
+}
+BENCHMARK(BM_Instrm0Export)->Unit(benchmark::kMillisecond);
+
+void BM_XyyExport(benchmark::State& state) {
+  curvidex_params p = store(5);
+  Export_Values v;
+  v.plot_x_left = 0.0f, v.plot_x_right = 1000.0f;
+  Export_State st;
+  Writer_Services svc;
+  const std::string target = scratch("bench.xyy");
+  svc.save_dialog = [&](const std::string&, const std::string&, const std::string&, const std::string&,
+                        const std::string&) { return target; };
+  svc.y_columns = [](int n, std::vector<int>& y) {
+    for (int i = 1; i <= n; ++i) y[std::size_t(i)] = 1;
+    return true;
+  };
+  for (auto _ : state) save_as_xyy_file(p, v, st, svc);
+  state.counters["bytes"] = double(std::filesystem::file_size(target));
+  std::filesystem::remove(target);
+}
+BENCHMARK(BM_XyyExport)->Unit(benchmark::kMillisecond);
+
+void BM_CgfWrite(benchmark::State& state) {
+  curvidex_params p = store(15);
+  p.state.dirs.settings_dir = std::filesystem::path(scratch("x")).parent_path().string();
+  std::string path;
+  for (auto _ : state) path = save_as_cgf(p, Plot_File_View{}, true, "last", {});
+  state.counters["bytes"] = double(std::filesystem::file_size(path));
+  std::filesystem::remove(path);
+}
+BENCHMARK(BM_CgfWrite)->Unit(benchmark::kMillisecond);
+
+void BM_CgfRead(benchmark::State& state) {
+  curvidex_params p = store(15);
+  p.state.dirs.settings_dir = std::filesystem::path(scratch("x")).parent_path().string();
+  const std::string path = save_as_cgf(p, Plot_File_View{}, true, "last", {});
+  Plot_Graphic_File f;
+  std::string message, warning;
+  for (auto _ : state) {
+    if (!lecture_fichier_cgf(path, false, {15, points, 6000}, f, message, warning)) {
+      state.SkipWithError(message.c_str());
+      return;
+    }
+    benchmark::DoNotOptimize(f.patterns.data());
+  }
+  state.counters["points"] = double(f.patterns.size()) * double(f.patterns[0].x.size());
+  std::filesystem::remove(path);
+}
+BENCHMARK(BM_CgfRead)->Unit(benchmark::kMillisecond);
 
 }  // namespace

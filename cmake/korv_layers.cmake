@@ -86,7 +86,11 @@ set(KORV_LAYERS
   plotter_classic/shell
   plotter_classic/settings
   plotter_classic/readers
+  plotter_classic/tools
+  plotter_classic/writers
+  plotter_classic/plotfiles
   plotter_classic/results
+  plotter_classic/shell/program
   fourier/densiview
   test_support)
 

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -236,6 +237,7 @@ struct Seq_Dist_Entry {
 struct Sequential_State {
   bool prf_series = false, prf_folder_list = false;
   int prf_count = 0, prf_folder_count = 0, prf_index = 0, cif_block = 0;
+  std::vector<std::string> prf_folder_files;  // the profile files of the data folder, in order
   int nb_phases = 0;
   float diff_zero_position = 0.0f;
   bool prf_command_load = false;
@@ -293,6 +295,7 @@ struct Shift_State {
   float x_shift = 0.0f, y_shift = 0.0f;
   float x_shift_3d = 0.0f, y_shift_3d = 0.0f, x_shift_step = 0.0f, y_shift_step = 0.0f;
   float x_offset = 0.0f;
+  float y_offset = 0.0f;
   float tics_shift = 20.0f, tics_interval = 1.0f, prf_diff_shift = 0.1875f;
   float x_line_value = 0.0f, y_line_value = 0.0f;
   bool x_line_shown = false, y_line_shown = false;
@@ -494,6 +497,36 @@ struct Reader_State {
   bool unit_open = false;
 };
 // ---- end of the data-file readers' block ---------------------------------
+// A field of the main window's status bar: share of the bar's width, the
+// kit's field style and its text.
+struct Status_Item {
+  float width = 0.0f;
+  int style = 0;
+  std::string text = " ";
+};
+
+// The submenu entries whose state the program sets.
+enum class Submenu : int { save_data_as, save_graphics_as, export_graphics, save_points_as, smoothing };
+inline constexpr int submenu_count = 5;
+
+// The main window, the states of its menu items and toolbar buttons, the
+// status bar and the log window.
+struct Window_State {
+  int main_window = 0;
+  bool main_window_open = false;  // the log has a window only beside it
+  int log_window = -1;            // none yet
+  std::array<Status_Item, 6> status_items;
+  int status_item_count = 6;
+  int box_answer = 0;
+  std::map<int, int> menu_item_state;  // command -> 0 enabled, 1 greyed, 8 checked
+  std::array<bool, submenu_count> submenu_enabled{true, true, true, false, true};
+  std::map<int, int> submenu_of;                                      // command -> Submenu it sits in
+  int powder_toolbar = 0;            // number of the powder toolbar's array (0: none defined)
+  int single_crystal_toolbar = 0;    // number of the single-crystal toolbar's array
+  bool powder_toolbar_current = true;
+  std::map<int, int> toolbar_state;  // command -> 4 shown, 8 hidden (key 0: the separator after 2012)
+  std::vector<std::string> scratch_files;  // written by this run in the current folder, removed at quit
+};
 
 // The program's whole state.
 struct curvidex_params {
@@ -502,6 +535,7 @@ struct curvidex_params {
   Work_Arrays work;
   Plot_View_State_Type state;
   Reader_State readers;
+  Window_State window;
 };
 
 // Environment lookup: an unset variable reads as "".
