@@ -91,6 +91,7 @@ set(KORV_LAYERS
   plotter_classic/tools
   plotter_classic/writers
   plotter_classic/plotfiles
+  plotter_classic/results
   plotter_classic/shell/program
   fourier/densiview
   test_support)
