@@ -85,6 +85,8 @@ set(KORV_LAYERS
   recipscope
   plotter_classic/shell
   plotter_classic/settings
+  plotter_classic/arithmetic
+  plotter_classic/fitting
   fourier/densiview
   test_support)
 

@@ -393,12 +393,24 @@ struct Plot_View_State_Type {
   Legend_Texts legends;
 };
 
+// Profile fitting and pattern arithmetic: the outcome flags of the
+// wavelength and constant dialogs, the profile kinds the layout reads, the
+// difference offset and the X limits of the plot frame and its graduations.
+struct Arithmetic_State {
+  bool wavelength_ok = false, p1_ok = false;
+  bool single_crystal_profile = false, gr_profile = false, xnd_reflections = false;
+  float difference_offset = 0.0f;
+  float frame_x_min = 0.0f, frame_x_max = 0.0f;
+  float x_graduation_first = 0.0f, x_graduation_last = 0.0f;
+};
+
 // The program's whole state.
 struct curvidex_params {
   Store_Dimensions dims;
   Pattern_Store_Type store;
   Work_Arrays work;
   Plot_View_State_Type state;
+  Arithmetic_State arith;
 };
 
 // Environment lookup: an unset variable reads as "".
