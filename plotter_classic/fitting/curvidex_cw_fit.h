@@ -7,30 +7,17 @@
 #include <string>
 
 #include "curvidex_cw_model.h"
+#include "curvidex_fit_points.h"
 #include "curvidex_params.h"
 
 namespace curvidex_classic {
 
-// The points of one fit, in ascending x: weight w = 1/sigma^2, yc calculated.
-struct CW_Fit_Points {
-  int n = 0;
-  int skipped = 0;  // points of the range left out for want of a weight
-  Array1<float> x, y, w, yc;
-};
+using CW_Fit_Points = Fit_Points;
+using CW_Fit_Services = Fit_Services;
 
-// What the run calls outside: a message box (title, text), the "Continue ?"
-// question (true for Yes; absent means No) and the log (absent: none).
-struct CW_Fit_Services {
-  std::function<void(const std::string& title, const std::string& text)> message;
-  std::function<bool()> ask_continue;
-  std::function<void(const std::string& line)> log;
-};
-
-// The points of pattern k with Ang_init <= x <= Ang_fin, sorted by x, with
-// sigma^2 from the pattern's sigmas where it has them, else |y|; a point
-// whose sigma^2 is 0 is left out and counted in skipped.  The range and the
-// first and last background positions become those of the first and last
-// point.  Returns n (0: nothing to fit).
+// The points of pattern k with Ang_init <= x <= Ang_fin (fit_points); the
+// range and the first and last background positions become those of the
+// first and last point.  Returns n (0: nothing to fit).
 int cwl_fit_points(const curvidex_params& p, int k, CW_Fit_Context& f, CW_Fit_Points& pts);
 
 // The job over the points: the parameter count and free count, the ratio

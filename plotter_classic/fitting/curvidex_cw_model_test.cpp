@@ -74,7 +74,8 @@ TEST(CurvidexCwModel, DerivativesAgainstCentralDifferences) {
           const float h = position ? 1.0e-3f : std::max(1.0e-3f * std::fabs(a(j)), 2.0e-4f);
           up(j) += h;
           down(j) -= h;
-          const double numeric = (static_cast<double>(model_at(f, x, up)) - model_at(f, x, down)) / (2.0 * h);
+          const double step = static_cast<double>(up(j)) - down(j);  // as stored
+        const double numeric = (static_cast<double>(model_at(f, x, up)) - model_at(f, x, down)) / step;
           // The asymmetric profile's quadrature nodes follow the width and
           // its order steps with it; the analytic slopes hold them fixed.
           // Rounding of y in single precision bounds the difference below.

@@ -1,0 +1,86 @@
+#include "curvidex_fit_points.h"
+
+#include <cmath>
+#include <utility>
+
+#include "korv_math_general.h"
+
+namespace curvidex_classic {
+
+using korv::Array1;
+
+void fit_message(const Fit_Services& s, const std::string& title, const std::string& text) {
+  if (s.message) s.message(title, text);
+  if (s.log) s.log(" => " + text);
+}
+
+int fit_points(const curvidex_params& p, int k, float lo, float hi, Fit_Points& pts) {
+  pts.n = 0;
+  pts.skipped = 0;
+  const Pattern_Store_Type& st = p.store;
+  if (k < 1 || k > st.nombre_de_points.size()) return 0;
+  const int np = st.nombre_de_points(k);
+  if (lo > hi) std::swap(lo, hi);
+  const bool has_sigma = k <= st.sigma.size() && st.sigma(k) != 0 && st.sigY.extent(2) >= k;
+  int m = 0;
+  for (int i = 1; i <= np; ++i)
+    if (lo <= st.X(i, k) && st.X(i, k) <= hi) ++m;
+  if (m == 0) return 0;
+  Array1<float> xs(m), ys(m), vs(m);
+  Array1<int> order(m, 0);
+  m = 0;
+  for (int i = 1; i <= np; ++i) {
+    const float x = st.X(i, k);
+    if (!(lo <= x && x <= hi)) continue;
+    ++m;
+    xs(m) = x;
+    ys(m) = st.Y(i, k);
+    const float s = has_sigma ? st.sigY(i, k) : 0.0f;
+    vs(m) = s > 0.0f ? s * s : std::fabs(ys(m));
+  }
+  korv::sort_r(xs, m, order);
+  pts.x = Array1<float>(m, 0.0f);
+  pts.y = Array1<float>(m, 0.0f);
+  pts.w = Array1<float>(m, 0.0f);
+  pts.yc = Array1<float>(m, 0.0f);
+  for (int j = 1; j <= m; ++j) {
+    const int i = order(j);
+    if (!(vs(i) > 0.0f)) {
+      ++pts.skipped;
+      continue;
+    }
+    ++pts.n;
+    pts.x(pts.n) = xs(i);
+    pts.y(pts.n) = ys(i);
+    pts.w(pts.n) = 1.0f / vs(i);
+  }
+  return pts.n;
+}
+
+std::string fit_job_refusal(int n_points, int n_free) {
+  if (n_points == 0) return "No data point in the fitted range";
+  if (n_free == 0) return "No parameter to refine";
+  if (n_points <= n_free) return "Fewer points than refined parameters: widen the X range";
+  return "";
+}
+
+int run_marquardt(const korv::Marquardt_Function& model, Fit_Points& pts, korv::LSQ_Conditions_Type& c,
+                  korv::LSQ_State_Vector_Type& vs, int lun, const Fit_Services& s, float& chi2,
+                  Array1<std::string>* progress, const std::function<void()>& after_pass) {
+  for (;;) {
+    korv::Marquardt_Fit_V1(model, pts.x, pts.y, pts.w, pts.yc, pts.n, c, vs, lun, chi2, progress);
+    if (after_pass) after_pass();
+    if (c.converged) {
+      if (s.log) s.log(" => Profile fitting:  Convergence Reached !");
+      break;
+    }
+    if (!s.ask_continue || !s.ask_continue()) break;
+  }
+  if (!(chi2 >= 1.0e-6f)) {
+    fit_message(s, "Curvidex message: profile fitting ", "Chi2 below 1.0e-6: the fit has no usable result");
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace curvidex_classic

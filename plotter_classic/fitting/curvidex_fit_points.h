@@ -1,0 +1,48 @@
+// What both peak-fitting engines share: the points of a fitted range with
+// their weights, the Marquardt cycles repeated while the user asks to go
+// on, and the services the runs call outside.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "curvidex_params.h"
+#include "korv_arrays.h"
+#include "korv_optimization_lsq.h"
+
+namespace curvidex_classic {
+
+// The points of one fit, in ascending x: weight w = 1/sigma^2, yc calculated.
+struct Fit_Points {
+  int n = 0;
+  int skipped = 0;  // points of the range left out for want of a weight
+  korv::Array1<float> x, y, w, yc;
+};
+
+// What a run calls outside: a message box (title, text), the "Continue ?"
+// question (true for Yes; absent means No) and the log (absent: none).
+struct Fit_Services {
+  std::function<void(const std::string& title, const std::string& text)> message;
+  std::function<bool()> ask_continue;
+  std::function<void(const std::string& line)> log;
+};
+
+// The points of pattern k with lo <= x <= hi (either order), sorted by x,
+// with sigma^2 from the pattern's sigmas where it has them, else |y| (the
+// counting statistics); a point whose sigma^2 is 0 is left out and counted
+// in skipped.  Returns n.
+int fit_points(const curvidex_params& p, int k, float lo, float hi, Fit_Points& pts);
+
+// Refuses a job with a message: "" when it can run.
+std::string fit_job_refusal(int n_points, int n_free);
+
+// Marquardt_Fit_V1 over the points, again from the current values while
+// ask_continue answers Yes; after each pass, after_pass (when given).
+// Returns 1 (with a message) when chi2 ends below 1e-6, else 0.
+int run_marquardt(const korv::Marquardt_Function& model, Fit_Points& pts, korv::LSQ_Conditions_Type& c,
+                  korv::LSQ_State_Vector_Type& vs, int lun, const Fit_Services& s, float& chi2,
+                  korv::Array1<std::string>* progress, const std::function<void()>& after_pass);
+
+void fit_message(const Fit_Services& s, const std::string& title, const std::string& text);
+
+}  // namespace curvidex_classic
