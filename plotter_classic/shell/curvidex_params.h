@@ -402,6 +402,11 @@ struct Arithmetic_State {
   float difference_offset = 0.0f;
   float frame_x_min = 0.0f, frame_x_max = 0.0f;
   float x_graduation_first = 0.0f, x_graduation_last = 0.0f;
+  // Instrument resolution: IRESO, U V W X Y Z, and the Thompson-Cox-Hastings
+  // work values (total FWHM, mixing, Lorentzian width, ratio HL/H).
+  int IRESO = 1;
+  std::array<float, 6> irf_params{};
+  float tch_fwhm = 0.0f, tch_eta = 0.0f, tch_hl = 0.0f, tch_ratio = 0.0f;
 };
 
 // The program's whole state.

@@ -1,0 +1,142 @@
+#include "curvidex_widths.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "korv_peak_fitting.h"
+
+namespace curvidex_classic {
+
+namespace {
+
+constexpr double pi = 3.141592653589793, inv_180 = 0.005555555555555556;
+const std::string title = "Curvidex message: ";
+
+void say(const Report_Sinks& out, const std::string& text) {
+  if (out.box) out.box(title, text);
+}
+
+double theta_of(float two_theta) { return 0.5 * two_theta * pi * inv_180; }
+
+// Fw.d of v, "*" filled when too wide.
+std::string fmt(float v, int w, int d) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%*.*f", w, d, static_cast<double>(v));
+  const std::string s(buf);
+  return static_cast<int>(s.size()) > w ? std::string(static_cast<size_t>(w), '*') : s;
+}
+
+}  // namespace
+
+void caglioti_formula(float u, float v, float w, float z, float two_theta, float& fwhm, const Report_Sinks& out) {
+  const double th = theta_of(two_theta), t = std::tan(th);
+  const float s = static_cast<float>(u * t * t + v * t + w + z / std::cos(th));
+  if (s < 0.0f) {
+    say(out, "! Square of FWHM negative: check your U,V,W,Z parameters !");
+    fwhm = -0.1f;
+    return;
+  }
+  fwhm = std::sqrt(s);
+}
+
+float feta(const curvidex_params& p, float q) {
+  korv::TCH_Targets t;
+  t.eta = p.arith.tch_eta;
+  return korv::TCH_Eta_Residual(t, q);
+}
+
+float fgau(const curvidex_params& p, float g) {
+  korv::TCH_Targets t;
+  t.fwhm = p.arith.tch_fwhm;
+  t.hl = p.arith.tch_hl;
+  return korv::TCH_FWHM_Residual(t, g);
+}
+
+float zbrent(curvidex_params& p, const std::function<float(float)>& f, float x1, float x2, float tol,
+             const Report_Sinks& out) {
+  bool bracketed = false;
+  const float root = korv::Find_Root_Brent(f, x1, x2, tol, bracketed);
+  p.state.command.read_ok = bracketed;
+  if (!bracketed) say(out, " Wrong values to apply T.C.H. formulae !!");
+  return root;
+}
+
+float tch_total_fwhm(float hg, float hl) {
+  korv::TCH_Targets t;  // a target of 0 leaves minus the width
+  t.hl = hl;
+  return -korv::TCH_FWHM_Residual(t, hg);
+}
+
+void calcul_hg_hl(curvidex_params& p, float two_theta, float& hg, float& hl, const Report_Sinks& out) {
+  const std::array<float, 6>& r = p.arith.irf_params;  // U V W X Y Z
+  const double th = theta_of(two_theta), t = std::tan(th), c = std::cos(th);
+  switch (p.arith.IRESO) {
+    case -2:
+      hg = static_cast<float>(r[0] * t * t + r[1] * t + r[2] + r[5] / c);
+      hl = 0.0f;
+      break;
+    case -1: {
+      const float h2 = static_cast<float>(r[0] * t * t + r[1] * t + r[2]);
+      if (h2 < 0.0f) {
+        say(out, "! Square of H negative: check your U,V,W parameters !");
+        hg = -0.1f;
+        return;
+      }
+      const float h = std::sqrt(h2);
+      p.arith.tch_fwhm = h;
+      const float q = zbrent(p, [&](float x) { return feta(p, x); }, 0.0f, 1.0f, 1.0e-6f, out);
+      p.arith.tch_ratio = q;
+      if (!p.state.command.read_ok) {
+        say(out, "! Problem to solve the TCH equations !");
+        hg = -0.1f;
+        return;
+      }
+      hl = q * h;
+      p.arith.tch_hl = hl;
+      hg = zbrent(p, [&](float x) { return fgau(p, x); }, 0.0f, h, 1.0e-6f, out);
+      if (hg < 0.0f) {
+        say(out, "! Square of HG negative: check U,V,W parameters !");
+        hg = -0.1f;
+      }
+      return;
+    }
+    case 1:
+      hg = static_cast<float>(r[0] * t * t + r[1] * t + r[2]);
+      hl = static_cast<float>(r[3] * t + r[4] / c + r[5]);
+      break;
+    default:
+      break;
+  }
+  if (hg < 0.0f) {
+    say(out, "! Square of HG negative: check U,V,W parameters !");
+    hg = -0.1f;
+  } else {
+    hg = std::sqrt(hg);
+  }
+}
+
+void calcul_beta(float bg, float bl, float& beta) {
+  const double sqrt_pi = std::sqrt(pi);
+  const float k = static_cast<float>(bl / (sqrt_pi * bg));
+  const float e = std::exp(-2.176f * k);
+  beta = static_cast<float>(bg / (0.5 * std::sqrt(pi * k * k + 4.0) - 0.5 * sqrt_pi * k - 0.234f * k * e));
+}
+
+std::string caglioti_table(float u, float v, float w, float z, float from, float to, const Report_Sinks& out) {
+  std::string text = "! Instrumental resolution fonction: U = " + fmt(u, 7, 4) + " V = " + fmt(v, 7, 4) +
+                     " W = " + fmt(w, 7, 4) + " Z = " + fmt(z, 7, 4) + "\n";
+  text += "! Modified Caglioti formula: (FWHM)2 = U*TAN2(theta) + V.TAN(theta) + W +Z/cos(theta)\n";
+  text += "! " + fmt(from, 6, 1) + fmt(1.0f, 6, 1) + fmt(to, 6, 1) + "\n";
+  for (int k = static_cast<int>(from); k <= static_cast<int>(to); ++k) {
+    float h = 0.0f;
+    caglioti_formula(u, v, w, z, static_cast<float>(k), h, out);
+    if (h < 0.0f) {
+      text += " " + fmt(static_cast<float>(k), 6, 2) + " problem\n";
+      break;
+    }
+    text += " " + fmt(static_cast<float>(k), 6, 2) + " " + fmt(h, 8, 4) + "\n";
+  }
+  return text;
+}
+
+}  // namespace curvidex_classic
