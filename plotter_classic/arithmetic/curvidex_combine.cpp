@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "curvidex_arithmetic_internal.h"
+
 namespace curvidex_classic {
 
 namespace {
@@ -39,11 +41,6 @@ bool sigma_option(const curvidex_params& p, int slot) {
 
 bool has_sigma(const curvidex_params& p, int k) { return p.store.sigma(k) != 0; }
 
-std::string name_of(const curvidex_params& p, int k) {
-  const std::string& s = p.store.data_file_features(k).short_name;
-  const size_t e = s.find_last_not_of(' ');
-  return e == std::string::npos ? std::string() : s.substr(0, e + 1);
-}
 
 void skipped_note(const Report_Sinks& out, int skipped, const char* what) {
   if (skipped <= 0 || !out.log) return;
@@ -72,7 +69,7 @@ Accumulated accumulate(curvidex_params& p, int slot, Array1<int>& taken) {
     if (p.store.nombre_de_points(i) != n) continue;
     const bool s = sig && has_sigma(p, i);
     if (s) ++a.with_sigma;
-    a.names += name_of(p, i) + " \\ ";
+    a.names += pattern_name(p, i) + " \\ ";
     for (int k = 1; k <= n; ++k) {
       if (!(std::fabs(p.store.X(k, i) - p.store.X(k, f)) < x_tolerance)) {
         ++a.skipped;
@@ -155,8 +152,8 @@ bool soustraction(curvidex_params& p, std::string_view mode, const Report_Sinks&
     return false;
   }
   if (mode.substr(0, std::min<size_t>(3, mode.size())) != "CMD") {
-    const std::string a = (name_of(p, i1) + " - " + name_of(p, i2)).substr(0, 64);
-    const std::string b = (name_of(p, i2) + " - " + name_of(p, i1)).substr(0, 64);
+    const std::string a = (pattern_name(p, i1) + " - " + pattern_name(p, i2)).substr(0, 64);
+    const std::string b = (pattern_name(p, i2) + " - " + pattern_name(p, i1)).substr(0, 64);
     const int answer = order ? order(a, b) : 0;
     if (answer == 0) return false;
     if (answer == 2) std::swap(i1, i2);

@@ -2,19 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <utility>
+
+#include "curvidex_arithmetic_internal.h"
 
 namespace curvidex_classic {
 
 namespace {
 
-std::string fmt(float v, int w, int d) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%*.*f", w, d, static_cast<double>(v));
-  const std::string s(buf);
-  return static_cast<int>(s.size()) > w ? std::string(static_cast<size_t>(w), '*') : s;
-}
 
 }  // namespace
 
@@ -68,20 +63,20 @@ Integration_Result calcul_integration(curvidex_params& p, int& lo, int& hi) {
   r.window_lines = {"",
                     " INTEGRATION:",
                     " ",
-                    "   . low limit            = " + fmt(X(lo, k), 12, 4),
-                    "   . up limit             = " + fmt(X(hi, k), 12, 4),
-                    "   . left background      = " + fmt(Y(lo, k), 12, 4),
-                    "   . right background     = " + fmt(Y(hi, k), 12, 4),
-                    "   . integrated intensity = " + fmt(r.integral, 12, 2)};
-  if (r.has_error) r.window_lines.push_back("                        +/-" + fmt(r.error, 12, 2));
-  for (const std::string& l : {"   . positive part        = " + fmt(r.positive, 12, 2),
-                               "   . negative part        = " + fmt(r.negative, 12, 2), std::string(),
-                               "   . Centroid position    = " + fmt(r.centroid, 12, 2), std::string(),
-                               "   . Max. of intensity    = " + fmt(r.maximum, 12, 2), std::string(),
-                               "   . Estimated integral breath = " + fmt(r.breadth, 8, 4)})
+                    "   . low limit            = " + fixed_field(X(lo, k), 12, 4),
+                    "   . up limit             = " + fixed_field(X(hi, k), 12, 4),
+                    "   . left background      = " + fixed_field(Y(lo, k), 12, 4),
+                    "   . right background     = " + fixed_field(Y(hi, k), 12, 4),
+                    "   . integrated intensity = " + fixed_field(r.integral, 12, 2)};
+  if (r.has_error) r.window_lines.push_back("                        +/-" + fixed_field(r.error, 12, 2));
+  for (const std::string& l : {"   . positive part        = " + fixed_field(r.positive, 12, 2),
+                               "   . negative part        = " + fixed_field(r.negative, 12, 2), std::string(),
+                               "   . Centroid position    = " + fixed_field(r.centroid, 12, 2), std::string(),
+                               "   . Max. of intensity    = " + fixed_field(r.maximum, 12, 2), std::string(),
+                               "   . Estimated integral breath = " + fixed_field(r.breadth, 8, 4)})
     r.window_lines.push_back(l);
-  r.file_line = fmt(X(lo, k), 10, 2) + fmt(X(hi, k), 10, 2) + fmt(r.centroid, 10, 2) + fmt(Y(lo, k), 10, 2) +
-                fmt(Y(hi, k), 10, 2) + fmt(r.integral, 15, 2) + fmt(r.positive, 15, 2) + fmt(r.negative, 15, 2);
+  r.file_line = fixed_field(X(lo, k), 10, 2) + fixed_field(X(hi, k), 10, 2) + fixed_field(r.centroid, 10, 2) + fixed_field(Y(lo, k), 10, 2) +
+                fixed_field(Y(hi, k), 10, 2) + fixed_field(r.integral, 15, 2) + fixed_field(r.positive, 15, 2) + fixed_field(r.negative, 15, 2);
   return r;
 }
 

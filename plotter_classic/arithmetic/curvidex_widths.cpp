@@ -1,8 +1,9 @@
 #include "curvidex_widths.h"
 
 #include <cmath>
-#include <cstdio>
+#include <string>
 
+#include "curvidex_arithmetic_internal.h"
 #include "korv_peak_fitting.h"
 
 namespace curvidex_classic {
@@ -18,13 +19,6 @@ void say(const Report_Sinks& out, const std::string& text) {
 
 double theta_of(float two_theta) { return 0.5 * two_theta * pi * inv_180; }
 
-// Fw.d of v, "*" filled when too wide.
-std::string fmt(float v, int w, int d) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%*.*f", w, d, static_cast<double>(v));
-  const std::string s(buf);
-  return static_cast<int>(s.size()) > w ? std::string(static_cast<size_t>(w), '*') : s;
-}
 
 }  // namespace
 
@@ -123,18 +117,18 @@ void calcul_beta(float bg, float bl, float& beta) {
 }
 
 std::string caglioti_table(float u, float v, float w, float z, float from, float to, const Report_Sinks& out) {
-  std::string text = "! Instrumental resolution fonction: U = " + fmt(u, 7, 4) + " V = " + fmt(v, 7, 4) +
-                     " W = " + fmt(w, 7, 4) + " Z = " + fmt(z, 7, 4) + "\n";
+  std::string text = "! Instrumental resolution fonction: U = " + fixed_field(u, 7, 4) + " V = " + fixed_field(v, 7, 4) +
+                     " W = " + fixed_field(w, 7, 4) + " Z = " + fixed_field(z, 7, 4) + "\n";
   text += "! Modified Caglioti formula: (FWHM)2 = U*TAN2(theta) + V.TAN(theta) + W +Z/cos(theta)\n";
-  text += "! " + fmt(from, 6, 1) + fmt(1.0f, 6, 1) + fmt(to, 6, 1) + "\n";
+  text += "! " + fixed_field(from, 6, 1) + fixed_field(1.0f, 6, 1) + fixed_field(to, 6, 1) + "\n";
   for (int k = static_cast<int>(from); k <= static_cast<int>(to); ++k) {
     float h = 0.0f;
     caglioti_formula(u, v, w, z, static_cast<float>(k), h, out);
     if (h < 0.0f) {
-      text += " " + fmt(static_cast<float>(k), 6, 2) + " problem\n";
+      text += " " + fixed_field(static_cast<float>(k), 6, 2) + " problem\n";
       break;
     }
-    text += " " + fmt(static_cast<float>(k), 6, 2) + " " + fmt(h, 8, 4) + "\n";
+    text += " " + fixed_field(static_cast<float>(k), 6, 2) + " " + fixed_field(h, 8, 4) + "\n";
   }
   return text;
 }
