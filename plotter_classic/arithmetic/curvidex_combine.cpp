@@ -86,33 +86,11 @@ Accumulated accumulate(curvidex_params& p, int slot, Array1<int>& taken) {
 
 }  // namespace
 
-bool addition(curvidex_params& p, const Report_Sinks& out) {
-  const std::string title = "Curvidex message: Summed curve";
-  p.state.selection.calc_pattern = 0;
-  const int slot = calc_slot(p, out, title);
-  if (slot == 0) return false;
-  Array1<int> taken(p.store.X.extent(1), 0);
-  const Accumulated a = accumulate(p, slot, taken);
-  if (a.count <= 1) {
-    warn(out, title, "! X values are not identical !");
-    return false;
-  }
-  const int f = a.reference, n = p.store.nombre_de_points(f);
-  p.store.nombre_de_points(slot) = n;
-  const bool sig = sigma_option(p, slot) && a.with_sigma > 0;
-  for (int k = 1; k <= n; ++k) {
-    p.store.X(k, slot) = p.store.X(k, f);
-    if (sig) p.store.sigY(k, slot) = std::sqrt(p.store.sigY(k, slot));
-  }
-  if (sigma_option(p, slot)) p.store.sigma(slot) = sig ? 1 : 0;
-  p.store.data_file_features(slot).short_name = "summed_curve";
-  skipped_note(out, a.skipped, "sum");
-  p.state.selection.calc_pattern = 1;
-  return true;
-}
+namespace {
 
-bool moyenne(curvidex_params& p, const Report_Sinks& out) {
-  const std::string title = "Curvidex message: Averaged curve";
+// Sum (average false) or mean of the plotted patterns into the slot.
+bool combine(curvidex_params& p, const Report_Sinks& out, bool average) {
+  const std::string title = average ? "Curvidex message: Averaged curve" : "Curvidex message: Summed curve";
   p.state.selection.calc_pattern = 0;
   const int slot = calc_slot(p, out, title);
   if (slot == 0) return false;
@@ -123,22 +101,33 @@ bool moyenne(curvidex_params& p, const Report_Sinks& out) {
     return false;
   }
   const int f = a.reference, n = p.store.nombre_de_points(f);
-  const bool sig = sigma_option(p, slot) && a.with_sigma == p.state.selection.nb_patterns;
+  // The sum carries sigmas when any part does, the mean when every loaded
+  // pattern took part with its sigmas.
+  const bool sig = sigma_option(p, slot) &&
+                   (average ? a.with_sigma == p.state.selection.nb_patterns : a.with_sigma > 0);
   p.store.nombre_de_points(slot) = n;
   for (int k = 1; k <= n; ++k) {
     p.store.X(k, slot) = p.store.X(k, f);
-    const float inv = 1.0f / static_cast<float>(std::max(taken(k), 1));
+    const float inv = average ? 1.0f / static_cast<float>(std::max(taken(k), 1)) : 1.0f;
     p.store.Y(k, slot) *= inv;
     if (sig) p.store.sigY(k, slot) = std::sqrt(p.store.sigY(k, slot)) * inv;
   }
   if (sigma_option(p, slot)) p.store.sigma(slot) = sig ? 1 : 0;
-  p.state.selection.calc_pattern_title = ("Average curve: " + a.names.substr(0, 113));
-  p.store.data_file_features(slot).short_name = "averaged_curve";
-  if (out.log) out.log("          " + p.state.selection.calc_pattern_title);
-  skipped_note(out, a.skipped, "average");
+  p.store.data_file_features(slot).short_name = average ? "averaged_curve" : "summed_curve";
+  if (average) {
+    p.state.selection.calc_pattern_title = "Average curve: " + a.names.substr(0, 113);
+    if (out.log) out.log("          " + p.state.selection.calc_pattern_title);
+  }
+  skipped_note(out, a.skipped, average ? "average" : "sum");
   p.state.selection.calc_pattern = 1;
   return true;
 }
+
+}  // namespace
+
+bool addition(curvidex_params& p, const Report_Sinks& out) { return combine(p, out, false); }
+
+bool moyenne(curvidex_params& p, const Report_Sinks& out) { return combine(p, out, true); }
 
 bool soustraction(curvidex_params& p, std::string_view mode, const Report_Sinks& out,
                   const Difference_Order_Dialog& order) {

@@ -5,14 +5,7 @@
 namespace curvidex_classic {
 
 int cwl_fit_points(const curvidex_params& p, int k, CW_Fit_Context& f, CW_Fit_Points& pts) {
-  if (fit_points(p, k, f.model.Ang_init, f.model.Ang_fin, pts) == 0) return 0;
-  f.model.Ang_init = pts.x(1);
-  f.model.Ang_fin = pts.x(pts.n);
-  if (f.model.Nbac >= 1) {
-    f.model.bkg_pos(1) = f.model.Ang_init;
-    f.model.bkg_pos(f.model.Nbac) = f.model.Ang_fin;
-  }
-  return pts.n;
+  return fit_points_of_range(p, k, f.model.Ang_init, f.model.Ang_fin, f.model.bkg_pos, f.model.Nbac, pts);
 }
 
 int cwl_least_squares(CW_Fit_Context& f, CW_Fit_Points& pts, int lun, const CW_Fit_Services& s, float& chi2,

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "curvidex_fit_points.h"
 #include "korv_powderprofiles_finger.h"
 
 namespace curvidex_classic {
@@ -10,30 +11,6 @@ namespace curvidex_classic {
 namespace {
 
 constexpr float hg_floor = 1.0e-4f;
-
-// Broken-line background at x over heights v(10..9 + nbac) at positions
-// pos(1..nbac); with der, d/d height into der(9 + i).
-float background_at(const Array1<float>& pos, int nbac, const Array1<float>& v, float x, Array1<float>* der) {
-  if (nbac <= 0) return 0.0f;
-  if (nbac == 1) {
-    if (der) (*der)(10) += 1.0f;
-    return v(10);
-  }
-  int seg = 0;
-  for (int i = 1; i <= nbac - 1; ++i)
-    if (pos(i) <= x && x <= pos(i + 1)) {
-      seg = i;
-      break;
-    }
-  if (seg == 0) seg = x < pos(1) ? 1 : nbac - 1;  // the end segments extend
-  const float span = pos(seg + 1) - pos(seg);
-  const float f = span != 0.0f ? (x - pos(seg)) / span : 0.0f;
-  if (der) {
-    (*der)(9 + seg) += 1.0f - f;
-    (*der)(10 + seg) += f;
-  }
-  return v(9 + seg) + f * (v(10 + seg) - v(9 + seg));
-}
 
 // Width derivatives of one component at theta (radians): the Caglioti part
 // floored at 1e-4, and 1/cos(theta) for Z whatever Z is.
@@ -105,7 +82,7 @@ void sum_pv_peaks(CW_Fit_Context& f, int i, float x, float& ycalc, const Array1<
     acc = &f.derivatives;
     for (int m = 1; m <= np; ++m) (*acc)(m) = 0.0f;
   }
-  const float yb = background_at(f.model.bkg_pos, f.model.Nbac, v, x, acc);
+  const float yb = broken_line_background(f.model.bkg_pos, f.model.Nbac, v, 10, x, acc);
   ycalc = yb + korv::CW_Add_Peaks(x, v, 10 + f.model.Nbac, f.tables, acc);
   if (der) {
     int free = 0;
@@ -125,7 +102,7 @@ void cwl_sub_profile(CW_Fit_Context& f, int n, const Array1<float>& x, int npk, 
   for (int j = 1; j <= peaks; ++j) {
     const float pos = v(first + 4 * (j - 1));
     for (int i = 1; i <= std::min(n, ysub.extent(1)); ++i) {
-      float y = background_at(f.model.bkg_pos, f.model.Nbac, v, x(i), nullptr);
+      float y = broken_line_background(f.model.bkg_pos, f.model.Nbac, v, 10, x(i), nullptr);
       float d1, d2, d3, d4, d5, pv = 0.0f;
       if (t.fwhm(j) > 0.0f && std::fabs(2.0f * (x(i) - pos) / t.fwhm(j)) < 25.0f) {
         korv::prof_val(std::max(t.eta(j), 1.0e-6f), t.fwhm(j), sl, dl, x(i), pos, d1, d2, d3, d4, d5, pv,
@@ -143,7 +120,7 @@ void cwl_sub_profile(CW_Fit_Context& f, int n, const Array1<float>& x, int npk, 
 }
 
 float backa_cwl(const CW_Fit_Context& f, float x) {
-  return background_at(f.model.bkg_pos, f.model.Nbac, f.LSQ_state.values, x, nullptr);
+  return broken_line_background(f.model.bkg_pos, f.model.Nbac, f.LSQ_state.values, 10, x, nullptr);
 }
 
 }  // namespace curvidex_classic

@@ -57,6 +57,42 @@ int fit_points(const curvidex_params& p, int k, float lo, float hi, Fit_Points& 
   return pts.n;
 }
 
+int fit_points_of_range(const curvidex_params& p, int k, float& lo, float& hi, Array1<float>& bkg_pos, int nbac,
+                        Fit_Points& pts) {
+  if (fit_points(p, k, lo, hi, pts) == 0) return 0;
+  lo = pts.x(1);
+  hi = pts.x(pts.n);
+  if (nbac >= 1) {
+    bkg_pos(1) = lo;
+    bkg_pos(nbac) = hi;
+  }
+  return pts.n;
+}
+
+float broken_line_background(const Array1<float>& pos, int nbac, const Array1<float>& v, int first, float x,
+                             Array1<float>* der) {
+  if (nbac <= 0) return 0.0f;
+  if (nbac == 1) {
+    if (der) (*der)(first) += 1.0f;
+    return v(first);
+  }
+  int seg = 0;
+  for (int i = 1; i <= nbac - 1; ++i)
+    if (pos(i) <= x && x <= pos(i + 1)) {
+      seg = i;
+      break;
+    }
+  if (seg == 0) seg = x < pos(1) ? 1 : nbac - 1;
+  const float span = pos(seg + 1) - pos(seg);
+  const float f = span != 0.0f ? (x - pos(seg)) / span : 0.0f;
+  const int h = first + seg - 1;
+  if (der) {
+    (*der)(h) += 1.0f - f;
+    (*der)(h + 1) += f;
+  }
+  return v(h) + f * (v(h + 1) - v(h));
+}
+
 std::string fit_job_refusal(int n_points, int n_free) {
   if (n_points == 0) return "No data point in the fitted range";
   if (n_free == 0) return "No parameter to refine";

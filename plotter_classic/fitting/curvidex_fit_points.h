@@ -33,6 +33,18 @@ struct Fit_Services {
 // in skipped.  Returns n.
 int fit_points(const curvidex_params& p, int k, float lo, float hi, Fit_Points& pts);
 
+// The points of pattern k in lo..hi (fit_points); lo and hi and the first
+// and last of the nbac background positions become the first and last
+// point's X.  Returns n.
+int fit_points_of_range(const curvidex_params& p, int k, float& lo, float& hi, korv::Array1<float>& bkg_pos, int nbac,
+                        Fit_Points& pts);
+
+// Broken-line background at x through the heights v(first .. first + nbac
+// - 1) at pos(1..nbac); with der, d/d height added into der.  The end
+// segments extend beyond the positions; one point gives its height, none 0.
+float broken_line_background(const korv::Array1<float>& pos, int nbac, const korv::Array1<float>& v, int first, float x,
+                             korv::Array1<float>* der);
+
 // Refuses a job with a message: "" when it can run.
 std::string fit_job_refusal(int n_points, int n_free);
 

@@ -10,29 +10,6 @@ namespace curvidex_classic {
 
 namespace {
 
-// Broken line over heights v(7..6 + nbac); derivatives into der(6 + k).
-float background_at(const Array1<float>& pos, int nbac, const Array1<float>& v, float x, Array1<float>* der) {
-  if (nbac <= 0) return 0.0f;
-  if (nbac == 1) {
-    if (der) (*der)(7) += 1.0f;
-    return v(7);
-  }
-  int seg = 0;
-  for (int k = 1; k <= nbac - 1; ++k)
-    if (pos(k) <= x && x <= pos(k + 1)) {
-      seg = k;
-      break;
-    }
-  if (seg == 0) seg = x < pos(1) ? 1 : nbac - 1;  // the end segments extend
-  const float span = pos(seg + 1) - pos(seg);
-  const float t = span != 0.0f ? (x - pos(seg)) / span : 0.0f;
-  if (der) {
-    (*der)(6 + seg) += 1.0f - t;
-    (*der)(7 + seg) += t;
-  }
-  return v(6 + seg) + t * (v(7 + seg) - v(6 + seg));
-}
-
 int peak_count(const TOF_Fit_Context& f) {
   return std::clamp((f.LSQ_state.n_params - (f.model.Nbac + 7) + 6) / 6, 0, tof_max_peaks);
 }
@@ -107,7 +84,7 @@ void sum_jorgensen_vondreele_peaks(TOF_Fit_Context& f, int i, float x, float& yc
     acc = &f.derivatives;
     for (int m = 1; m <= np; ++m) (*acc)(m) = 0.0f;
   }
-  float y = background_at(f.model.bkg_pos, f.model.Nbac, v, x, acc);
+  float y = broken_line_background(f.model.bkg_pos, f.model.Nbac, v, 7, x, acc);
   korv::Deriv_TOF_Type dp;
   for (int j = 1; j <= peaks; ++j) {
     const Peak_Shape s = shape_of(f, v, j, x);
@@ -148,7 +125,7 @@ void tof_sub_profile_jorgensen_vondreele(TOF_Fit_Context& f, int n, const Array1
   const int peaks = std::min({npk, peak_count(f), ysub.extent(2)});
   for (int j = 1; j <= peaks; ++j)
     for (int i = 1; i <= std::min(n, ysub.extent(1)); ++i) {
-      float y = background_at(f.model.bkg_pos, f.model.Nbac, v, x(i), nullptr);
+      float y = broken_line_background(f.model.bkg_pos, f.model.Nbac, v, 7, x(i), nullptr);
       const Peak_Shape s = shape_of(f, v, j, x(i));
       if (s.inside) {
         float p = 0.0f;
@@ -160,14 +137,7 @@ void tof_sub_profile_jorgensen_vondreele(TOF_Fit_Context& f, int n, const Array1
 }
 
 int tof_fit_points(const curvidex_params& p, int k, TOF_Fit_Context& f, Fit_Points& pts) {
-  if (fit_points(p, k, f.model.TOF_init, f.model.TOF_fin, pts) == 0) return 0;
-  f.model.TOF_init = pts.x(1);
-  f.model.TOF_fin = pts.x(pts.n);
-  if (f.model.Nbac >= 1) {
-    f.model.bkg_pos(1) = f.model.TOF_init;
-    f.model.bkg_pos(f.model.Nbac) = f.model.TOF_fin;
-  }
-  return pts.n;
+  return fit_points_of_range(p, k, f.model.TOF_init, f.model.TOF_fin, f.model.bkg_pos, f.model.Nbac, pts);
 }
 
 int tof_least_squares(TOF_Fit_Context& f, Fit_Points& pts, int lun, const Fit_Services& s, float& chi2,
