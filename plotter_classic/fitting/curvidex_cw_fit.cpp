@@ -17,19 +17,12 @@ int cwl_least_squares(CW_Fit_Context& f, CW_Fit_Points& pts, int lun, const CW_F
     fit_message(s, "Curvidex message:", "Too many peaks or background points (at most 100 of each)");
     return 1;
   }
-  f.LSQ_state.n_params = np;
   if (f.model.Jobt == 2 || f.model.Jobt == 4) {
     f.LSQ_state.values(1) = 0.0f;
     f.LSQ_state.codes(1) = 0;
   }
-  int nfree = 0;
-  for (int m = 1; m <= np; ++m) nfree += f.LSQ_state.codes(m) != 0 ? 1 : 0;
-  f.LSQ_conditions.n_free = nfree;
   set_nampar(f, f.model.Nbac, f.npeaks);
-  if (const std::string why = fit_job_refusal(pts.n, nfree); !why.empty()) {
-    fit_message(s, "Curvidex message:", why);
-    return 1;
-  }
+  if (!fit_job_ready(f.LSQ_state, f.LSQ_conditions, np, pts.n, s)) return 1;
   if (!korv::Prof_Val_Tables_Set) korv::init_prof_val();
   const korv::Marquardt_Function model = [&f](int i, float xi, float& yci, const Array1<float>& a,
                                               Array1<float>* der) { sum_pv_peaks(f, i, xi, yci, a, der); };

@@ -93,11 +93,18 @@ float broken_line_background(const Array1<float>& pos, int nbac, const Array1<fl
   return v(h) + f * (v(h + 1) - v(h));
 }
 
-std::string fit_job_refusal(int n_points, int n_free) {
-  if (n_points == 0) return "No data point in the fitted range";
-  if (n_free == 0) return "No parameter to refine";
-  if (n_points <= n_free) return "Fewer points than refined parameters: widen the X range";
-  return "";
+bool fit_job_ready(korv::LSQ_State_Vector_Type& vs, korv::LSQ_Conditions_Type& c, int np, int n_points,
+                   const Fit_Services& s) {
+  vs.n_params = np;
+  int nfree = 0;
+  for (int m = 1; m <= np; ++m) nfree += vs.codes(m) != 0 ? 1 : 0;
+  c.n_free = nfree;
+  const char* why = n_points == 0        ? "No data point in the fitted range"
+                    : nfree == 0         ? "No parameter to refine"
+                    : n_points <= nfree ? "Fewer points than refined parameters: widen the X range"
+                                         : nullptr;
+  if (why) fit_message(s, "Curvidex message:", why);
+  return why == nullptr;
 }
 
 int run_marquardt(const korv::Marquardt_Function& model, Fit_Points& pts, korv::LSQ_Conditions_Type& c,

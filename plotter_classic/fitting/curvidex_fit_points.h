@@ -45,8 +45,11 @@ int fit_points_of_range(const curvidex_params& p, int k, float& lo, float& hi, k
 float broken_line_background(const korv::Array1<float>& pos, int nbac, const korv::Array1<float>& v, int first, float x,
                              korv::Array1<float>* der);
 
-// Refuses a job with a message: "" when it can run.
-std::string fit_job_refusal(int n_points, int n_free);
+// Sets the parameter count np and the free count of the job; false, with a
+// message, when it cannot run (no point, no free parameter, no more points
+// than free parameters).
+bool fit_job_ready(korv::LSQ_State_Vector_Type& vs, korv::LSQ_Conditions_Type& c, int np, int n_points,
+                   const Fit_Services& s);
 
 // Marquardt_Fit_V1 over the points, again from the current values while
 // ask_continue answers Yes; after each pass, after_pass (when given).

@@ -152,16 +152,8 @@ int tof_least_squares(TOF_Fit_Context& f, Fit_Points& pts, int lun, const Fit_Se
     fit_message(s, "Curvidex message:", "No Dtt1 constant: the d-spacing of the peaks is unknown");
     return 1;
   }
-  const int np = tof_parameter_count(f.model.Nbac, f.npeaks);
-  f.LSQ_state.n_params = np;
-  int nfree = 0;
-  for (int m = 1; m <= np; ++m) nfree += f.LSQ_state.codes(m) != 0 ? 1 : 0;
-  f.LSQ_conditions.n_free = nfree;
   set_nampar(f, f.model.Nbac, f.npeaks);
-  if (const std::string why = fit_job_refusal(pts.n, nfree); !why.empty()) {
-    fit_message(s, "Curvidex message:", why);
-    return 1;
-  }
+  if (!fit_job_ready(f.LSQ_state, f.LSQ_conditions, tof_parameter_count(f.model.Nbac, f.npeaks), pts.n, s)) return 1;
   const korv::Marquardt_Function model = [&f](int i, float xi, float& yci, const Array1<float>& a,
                                               Array1<float>* der) {
     sum_jorgensen_vondreele_peaks(f, i, xi, yci, a, der);
