@@ -7,7 +7,7 @@
 #include <string>
 
 #include "curvidex_cw_model.h"
-#include "curvidex_fit_points.h"
+#include "curvidex_fit_job.h"
 #include "curvidex_params.h"
 
 namespace curvidex_classic {

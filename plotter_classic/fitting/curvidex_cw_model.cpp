@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "curvidex_fit_points.h"
+#include "curvidex_fit_job.h"
 #include "korv_powderprofiles_finger.h"
 
 namespace curvidex_classic {

@@ -11,7 +11,7 @@
 
 #include <string>
 
-#include "curvidex_fit_points.h"
+#include "curvidex_fit_job.h"
 #include "korv_arrays.h"
 #include "korv_optimization_lsq.h"
 

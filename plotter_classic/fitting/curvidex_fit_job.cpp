@@ -1,4 +1,4 @@
-#include "curvidex_fit_points.h"
+#include "curvidex_fit_job.h"
 
 #include <cmath>
 #include <utility>
