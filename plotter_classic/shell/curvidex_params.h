@@ -407,6 +407,10 @@ struct Arithmetic_State {
   int IRESO = 1;
   std::array<float, 6> irf_params{};
   float tch_fwhm = 0.0f, tch_eta = 0.0f, tch_hl = 0.0f, tch_ratio = 0.0f;
+  // Background points (their count is modes.nb_background_points) and
+  // whether the automatic search found them.
+  Array1<float> background_X, background_Y;
+  bool auto_background = false;
 };
 
 // The program's whole state.
