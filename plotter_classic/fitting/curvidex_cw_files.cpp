@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
-#include <sstream>
 
 #include "korv_io_format.h"
 
@@ -17,31 +16,6 @@ std::string trim(const std::string& s) {
   const size_t a = s.find_first_not_of(' ');
   if (a == std::string::npos) return "";
   return s.substr(a, s.find_last_not_of(" \r") - a + 1);
-}
-
-// The job file's meaningful lines with their numbers.
-struct Reader {
-  const std::vector<std::string>& lines;
-  size_t at = 0;
-  int number = 0;
-  bool next(std::string& line) {
-    while (at < lines.size()) {
-      line = lines[at++];
-      const size_t a = line.find_first_not_of(" \t");
-      if (a != std::string::npos && line[a] == '!') continue;
-      number = static_cast<int>(at);
-      return true;
-    }
-    number = static_cast<int>(lines.size()) + 1;  // the line that is missing
-    return false;
-  }
-};
-
-// Reads the values in order from the start of a line (the rest ignored).
-template <class... T>
-bool values(const std::string& line, T&... v) {
-  std::istringstream in(line);
-  return static_cast<bool>((in >> ... >> v));
 }
 
 }  // namespace
@@ -65,7 +39,7 @@ int cwl_inst_format_code(int inst) {
 bool cwl_read_job_lines(const std::vector<std::string>& lines, std::vector<CW_Job>& jobs, std::string& error) {
   jobs.clear();
   error.clear();
-  Reader r{lines};
+  Job_Lines r{lines};
   std::string line;
   const auto fail = [&](const std::string& what) {
     error = what + " (line " + std::to_string(r.number) + ")";
@@ -78,21 +52,21 @@ bool cwl_read_job_lines(const std::vector<std::string>& lines, std::vector<CW_Jo
     if (!r.next(line)) return jobs.empty() ? fail("! read title: unknown format !") : true;
     m.title = line.substr(0, 132);
     if (!r.next(line)) return fail("! read ain, afin ...: unknown format !");
-    if (!values(line, m.Ang_init, m.Ang_fin, m.Nbac, m.Npeak, job.Ncyc, m.Inte, m.Inst, m.Jobt, m.Cont, job.Weight,
+    if (!read_values(line, m.Ang_init, m.Ang_fin, m.Nbac, m.Npeak, job.Ncyc, m.Inte, m.Inst, m.Jobt, m.Cont, job.Weight,
                 job.Corr, job.Constr, job.Percent, job.IRF))
       return fail("! read ain, afin ...: unknown format !");
     job.format_code = cwl_inst_format_code(m.Inst);
     if (job.format_code == 0) return fail("!  Format non compatible with Curvidex ! ");
     if (m.Nbac > cw_max_background || m.Nbac < 0) return fail(" ! WARNING: too many background parameters !");
     if (m.Npeak > cw_max_peaks || m.Npeak < 0) return fail(" ! WARNING: too many peaks (at most 100) !");
-    if (!r.next(line) || !values(line, m.Lambda1, m.Lambda2)) return fail(" ! Wrong PIK file format !");
+    if (!r.next(line) || !read_values(line, m.Lambda1, m.Lambda2)) return fail(" ! Wrong PIK file format !");
     m.lambda_ratio = m.Lambda1 != 0.0f ? m.Lambda2 / m.Lambda1 : 1.0f;
     korv::LSQ_State_Vector_Type& s = f.LSQ_state;
     f.npeaks = m.Npeak;
     s.n_params = cw_parameter_count(m.Nbac, m.Npeak);
     const auto param = [&](int i) {
       int code = 0;
-      if (!r.next(line) || !values(line, s.values(i), code)) return false;
+      if (!r.next(line) || !read_values(line, s.values(i), code)) return false;
       s.codes(i) = static_cast<std::int16_t>(code);
       return true;
     };
@@ -103,7 +77,7 @@ bool cwl_read_job_lines(const std::vector<std::string>& lines, std::vector<CW_Jo
     if (m.asymmetry_single) s.values(3) = 0.0f;
     for (int i = 1; i <= m.Nbac; ++i) {
       int code = 0;
-      if (!r.next(line) || !values(line, m.bkg_pos(i), s.values(9 + i), code))
+      if (!r.next(line) || !read_values(line, m.bkg_pos(i), s.values(9 + i), code))
         return fail(" ! Wrong PIK file format: a background line is missing or unreadable !");
       s.codes(9 + i) = static_cast<std::int16_t>(code);
     }
@@ -115,7 +89,7 @@ bool cwl_read_job_lines(const std::vector<std::string>& lines, std::vector<CW_Jo
       const int k = m.Nbac + 10 + 4 * (j - 1);
       int c[4] = {0, 0, 0, 0};
       if (!r.next(line) ||
-          !values(line, s.values(k), s.values(k + 1), s.values(k + 2), s.values(k + 3), c[0], c[1], c[2], c[3]))
+          !read_values(line, s.values(k), s.values(k + 1), s.values(k + 2), s.values(k + 3), c[0], c[1], c[2], c[3]))
         return fail(" ! Wrong PIK file format: a peak line is missing or unreadable !");
       for (int q = 0; q < 4; ++q) s.codes(k + q) = static_cast<std::int16_t>(c[q]);
     }
@@ -134,13 +108,11 @@ bool cwl_read_job_lines(const std::vector<std::string>& lines, std::vector<CW_Jo
 }
 
 bool cwl_read_job_file(const std::string& path, std::vector<CW_Job>& jobs, std::string& error) {
-  std::ifstream in(path);
-  if (!in) {
+  std::vector<std::string> lines;
+  if (!read_text_lines(path, lines)) {
     error = "! The job file " + path + " cannot be opened !";
     return false;
   }
-  std::vector<std::string> lines;
-  for (std::string l; std::getline(in, l);) lines.push_back(l);
   return cwl_read_job_lines(lines, jobs, error);
 }
 

@@ -1,6 +1,7 @@
 #include "curvidex_fit_job.h"
 
 #include <cmath>
+#include <fstream>
 #include <utility>
 
 #include "korv_math_general.h"
@@ -8,6 +9,26 @@
 namespace curvidex_classic {
 
 using korv::Array1;
+
+bool Job_Lines::next(std::string& line) {
+  while (at < lines.size()) {
+    line = lines[at++];
+    const size_t a = line.find_first_not_of(" \t");
+    if (a != std::string::npos && line[a] == '!') continue;
+    number = static_cast<int>(at);
+    return true;
+  }
+  number = static_cast<int>(lines.size()) + 1;
+  return false;
+}
+
+bool read_text_lines(const std::string& path, std::vector<std::string>& lines) {
+  std::ifstream in(path);
+  if (!in) return false;
+  lines.clear();
+  for (std::string l; std::getline(in, l);) lines.push_back(l);
+  return true;
+}
 
 void fit_message(const Fit_Services& s, const std::string& title, const std::string& text) {
   if (s.message) s.message(title, text);
@@ -109,7 +130,7 @@ bool fit_job_ready(korv::LSQ_State_Vector_Type& vs, korv::LSQ_Conditions_Type& c
 
 int run_marquardt(const korv::Marquardt_Function& model, Fit_Points& pts, korv::LSQ_Conditions_Type& c,
                   korv::LSQ_State_Vector_Type& vs, int lun, const Fit_Services& s, float& chi2,
-                  Array1<std::string>* progress, const std::function<void()>& after_pass) {
+                  Array1<std::string>* progress, const std::function<void()>& after_pass, float min_chi2) {
   for (;;) {
     korv::Marquardt_Fit_V1(model, pts.x, pts.y, pts.w, pts.yc, pts.n, c, vs, lun, chi2, progress);
     if (after_pass) after_pass();
@@ -119,8 +140,8 @@ int run_marquardt(const korv::Marquardt_Function& model, Fit_Points& pts, korv::
     }
     if (!s.ask_continue || !s.ask_continue()) break;
   }
-  if (!(chi2 >= 1.0e-6f)) {
-    fit_message(s, "Curvidex message: profile fitting ", "Chi2 below 1.0e-6: the fit has no usable result");
+  if (!(chi2 >= min_chi2)) {
+    fit_message(s, "Curvidex message: profile fitting ", "Chi2 too small: the fit has no usable result");
     return 1;
   }
   return 0;

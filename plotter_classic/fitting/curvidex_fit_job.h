@@ -4,7 +4,9 @@
 #pragma once
 
 #include <functional>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "curvidex_params.h"
 #include "korv_arrays.h"
@@ -53,11 +55,32 @@ bool fit_job_ready(korv::LSQ_State_Vector_Type& vs, korv::LSQ_Conditions_Type& c
 
 // Marquardt_Fit_V1 over the points, again from the current values while
 // ask_continue answers Yes; after each pass, after_pass (when given).
-// Returns 1 (with a message) when chi2 ends below 1e-6, else 0.
+// Returns 1 (with a message) when chi2 ends below min_chi2, else 0.
 int run_marquardt(const korv::Marquardt_Function& model, Fit_Points& pts, korv::LSQ_Conditions_Type& c,
                   korv::LSQ_State_Vector_Type& vs, int lun, const Fit_Services& s, float& chi2,
-                  korv::Array1<std::string>* progress, const std::function<void()>& after_pass);
+                  korv::Array1<std::string>* progress, const std::function<void()>& after_pass,
+                  float min_chi2 = 1.0e-6f);
 
 void fit_message(const Fit_Services& s, const std::string& title, const std::string& text);
+
+// The meaningful lines of a job file (those not beginning with "!") one
+// after the other, with the number of the line last given (or of the one
+// missing at the end).
+struct Job_Lines {
+  const std::vector<std::string>& lines;
+  size_t at = 0;
+  int number = 0;
+  bool next(std::string& line);
+};
+
+// Reads the values in order from the start of a line (the rest ignored).
+template <class... T>
+bool read_values(const std::string& line, T&... v) {
+  std::istringstream in(line);
+  return static_cast<bool>((in >> ... >> v));
+}
+
+// The lines of a text file; false when it cannot be opened.
+bool read_text_lines(const std::string& path, std::vector<std::string>& lines);
 
 }  // namespace curvidex_classic

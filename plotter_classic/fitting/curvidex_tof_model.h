@@ -72,7 +72,7 @@ int tof_fit_points(const curvidex_params& p, int k, TOF_Fit_Context& f, Fit_Poin
 
 // The job over the points, as the constant-wavelength one: 0, or 1 when it
 // has no usable result (too many peaks or background points, no points, no
-// free parameter, chi2 below 1e-6).
+// free parameter, chi2 below 1e-5).
 int tof_least_squares(TOF_Fit_Context& f, Fit_Points& pts, int lun, const Fit_Services& s, float& chi2,
                       Array2<float>* ysub = nullptr, Array1<std::string>* progress = nullptr);
 
