@@ -48,6 +48,13 @@ float fgau(const curvidex_params& p, float g) {
 
 float zbrent(curvidex_params& p, const std::function<float(float)>& f, float x1, float x2, float tol,
              const Report_Sinks& out) {
+  // A root at an end of the interval (a pure Gaussian or Lorentzian in the
+  // TCH equations) counts as bracketed, whatever the rounding of its sign.
+  for (const float end : {x1, x2})
+    if (std::fabs(f(end)) <= 1.0e-6f) {
+      p.state.command.read_ok = true;
+      return end;
+    }
   bool bracketed = false;
   const float root = korv::Find_Root_Brent(f, x1, x2, tol, bracketed);
   p.state.command.read_ok = bracketed;
