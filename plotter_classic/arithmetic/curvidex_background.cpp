@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "curvidex_arithmetic_internal.h"
 #include "curvidex_math.h"
 
 namespace curvidex_classic {
@@ -90,6 +91,31 @@ bool data_moins_background(curvidex_params& p, const Report_Sinks& out) {
   p.state.selection.calc_pattern_title = "data - background";
   p.state.selection.calc_pattern = 1;
   if (out.log) out.log("   . data - background calculation");
+  return true;
+}
+
+bool crystallinity_rate(curvidex_params& p, float& rate, std::string& text) {
+  rate = 0.0f;
+  const int nb = prepare_background_points(p);
+  const Array1<float>& bx = p.arith.background_X;
+  const Array1<float>& by = p.arith.background_Y;
+  double sy = 0.0, sb = 0.0;
+  for (int i = 1; i <= p.store.nombre_de_points(1); ++i) {
+    const float x = p.store.X(i, 1);
+    for (int k = 1; k <= nb - 1; ++k)
+      if (bx(k) < x && x < bx(k + 1)) {
+        sy += p.store.Y(i, 1);
+        sb += by(k) + (x - bx(k)) * (by(k + 1) - by(k)) / (bx(k + 1) - bx(k));
+        break;
+      }
+  }
+  p.state.modes.crystallinity_mode = false;
+  if (sy == 0.0) {
+    text = " > Estimated crystallinity rate of polymer: no data point between the background points";
+    return false;
+  }
+  rate = static_cast<float>(1.0 - sb / sy);
+  text = " > Estimated crystallinity rate of polymer: " + fixed_field(rate, 6, 2);
   return true;
 }
 

@@ -89,4 +89,27 @@ TEST(CurvidexBackground, SigmasTakeTheBackgroundAsAVariance) {
   EXPECT_FALSE(data_moins_background(full));
 }
 
+TEST(CurvidexBackground, CrystallinityRate) {
+  // Data 100 on 0..10; background points picked right to left.
+  const struct {
+    float left, right, rate;
+  } cases[] = {{0.0f, 0.0f, 1.0f}, {100.0f, 100.0f, 0.0f}, {40.0f, 60.0f, 0.5f}};
+  for (const auto& c : cases) {
+    curvidex_params p = with_points({{10.0f, c.right}, {0.0f, c.left}});
+    float rate = -1.0f;
+    std::string text;
+    ASSERT_TRUE(crystallinity_rate(p, rate, text));
+    EXPECT_NEAR(rate, c.rate, 1e-6);
+  }
+  // The end points themselves are out of the sums: 9 points of 100 against
+  // the line 0.456 x 100 -> 0.544.
+  curvidex_params q = with_points({{0.0f, 45.6f}, {10.0f, 45.6f}});
+  float rate = 0.0f;
+  std::string text;
+  ASSERT_TRUE(crystallinity_rate(q, rate, text));
+  EXPECT_EQ(text, " > Estimated crystallinity rate of polymer:   0.54");
+  curvidex_params none = with_points({{4.2f, 1.0f}, {4.8f, 1.0f}});
+  EXPECT_FALSE(crystallinity_rate(none, rate, text));
+}
+
 }  // namespace curvidex_background_test
