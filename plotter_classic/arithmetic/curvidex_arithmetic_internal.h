@@ -20,4 +20,11 @@ inline std::string pattern_name(const curvidex_params& p, int k) {
   return e == std::string::npos ? std::string() : s.substr(0, e + 1);
 }
 
+// The full path of pattern k without its trailing blanks.
+inline std::string trimmed_path(const curvidex_params& p, int k) {
+  const std::string& s = p.store.data_file_features(k).full_path;
+  const size_t e = s.find_last_not_of(' ');
+  return e == std::string::npos ? std::string() : s.substr(0, e + 1);
+}
+
 }  // namespace curvidex_classic
