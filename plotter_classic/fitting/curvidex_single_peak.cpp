@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace curvidex_classic {
 
@@ -118,6 +120,69 @@ bool fit_single_peak_procedure(curvidex_params& p, CW_Fit_Context& f, std::strin
     st.X(i, k) = keep_x(i);
     st.Y(i, k) = keep_y(i);
   }
+  return true;
+}
+
+bool cwl_model_from_peak_search(const curvidex_params& p, const Peak_Search_Result& r, int doublet_search,
+                                CW_Fit_Context& f) {
+  if (r.npk < 1 || r.npk > cw_max_peaks) return false;
+  const Array1<float>& bx = p.arith.background_X;
+  const Array1<float>& by = p.arith.background_Y;
+  const int m = std::min(p.state.modes.nb_background_points, bx.size());
+  CW_Peak_Fit_Model_Type& md = f.model;
+  korv::LSQ_State_Vector_Type& s = f.LSQ_state;
+  md.Ang_init = r.range_first;
+  md.Ang_fin = r.range_last;
+  std::vector<std::pair<float, float>> points;
+  if (m > 10) {
+    for (int g = 1; g + 4 <= m && points.size() < static_cast<size_t>(cw_max_background); g += 5) {
+      int low = g;
+      for (int q = g + 1; q <= g + 4; ++q)
+        if (by(q) < by(low)) low = q;
+      points.emplace_back(bx(low), by(low));
+    }
+  } else if (m >= 1) {
+    points = {{bx(1), by(1)}, {bx(m), by(m)}};
+  }
+  md.Nbac = static_cast<int>(points.size());
+  s.n_params = cw_parameter_count(md.Nbac, r.npk);
+  const float globals[9] = {0.0f, 0.0f, 0.0f, 0.2f, -0.1f, 0.2f, 0.0f, 0.1f, 0.0f};
+  for (int i = 1; i <= 9; ++i) {
+    s.values(i) = globals[i - 1];
+    s.codes(i) = 0;
+  }
+  for (int i = 1; i <= md.Nbac; ++i) {
+    md.bkg_pos(i) = points[static_cast<size_t>(i - 1)].first;
+    s.values(9 + i) = points[static_cast<size_t>(i - 1)].second;
+    s.codes(9 + i) = 0;
+  }
+  for (int j = 1; j <= r.npk; ++j) {
+    const int k = md.Nbac + 10 + 4 * (j - 1);
+    const size_t q = static_cast<size_t>(j - 1);
+    s.values(k) = r.position[q];
+    s.values(k + 1) = r.intensity[q] - r.background[q];
+    s.values(k + 2) = s.values(k + 3) = 0.0f;
+    s.codes(k) = s.codes(k + 2) = s.codes(k + 3) = 0;
+    s.codes(k + 1) = 1;
+  }
+  f.npeaks = r.npk;
+  md.Npeak = r.npk;
+  if (doublet_search <= 1) {
+    md.Jobt = 2;
+    md.lambda_ratio = 1.0f;
+  } else {
+    const Cell_State& c = p.state.cell;
+    const float l1[4] = {c.lambda_cu_ka1, c.lambda_mo_ka1, c.lambda_co_ka1, c.lambda_fe_ka1};
+    const float l2[4] = {c.lambda_cu_ka2, c.lambda_mo_ka2, c.lambda_co_ka2, c.lambda_fe_ka2};
+    const int a = std::min(doublet_search, 5) - 2;
+    s.values(1) = 0.5f;
+    md.Jobt = 1;
+    md.Lambda1 = l1[a];
+    md.Lambda2 = l2[a];
+    md.lambda_ratio = md.Lambda2 / md.Lambda1;
+  }
+  md.Cont = 0;
+  md.Inte = 0;
   return true;
 }
 

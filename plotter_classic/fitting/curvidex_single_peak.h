@@ -9,6 +9,7 @@
 
 #include "curvidex_cw_fit.h"
 #include "curvidex_params.h"
+#include "curvidex_peak_search.h"
 
 namespace curvidex_classic {
 
@@ -28,5 +29,14 @@ bool fit_single_peak_procedure(curvidex_params& p, CW_Fit_Context& f, std::strin
 // position, intensity and width shift refined; the points of the window
 // and one least-squares job.  Returns the run's fit_error.
 int cwl_auto_single_peak_run(curvidex_params& p, CW_Fit_Context& f, int lun, const Fit_Services& s, float& chi2);
+
+// The starting model of a fit of the peaks an automatic search found (at
+// most 100): the range searched, the background points (the lowest of each
+// five when there are more than ten, else the first and the last), the
+// default widths, each peak's net intensity refined; a doublet of the
+// anode's lines unless the search looked for single peaks.  False with no
+// peak or more than 100.
+bool cwl_model_from_peak_search(const curvidex_params& p, const Peak_Search_Result& r, int doublet_search,
+                                CW_Fit_Context& f);
 
 }  // namespace curvidex_classic

@@ -121,4 +121,34 @@ TEST(CurvidexSinglePeak, TooNarrowAWindowRunsNothing) {
   EXPECT_FALSE(ran);
 }
 
+TEST(CurvidexSinglePeak, ModelFromAPeakSearch) {
+  curvidex_params p = gaussian_pattern();
+  p.arith.frame_x_min = 29.0f;
+  p.arith.frame_x_max = 31.0f;
+  Peak_Search_Result r;
+  ASSERT_TRUE(automatic_search(p, {}, false, r));
+  ASSERT_EQ(r.npk, 1);
+  CW_Fit_Context f;
+  ASSERT_TRUE(cwl_model_from_peak_search(p, r, 2, f));
+  EXPECT_EQ(f.model.Jobt, 1);
+  EXPECT_FLOAT_EQ(f.model.Lambda1, 1.540598f);
+  EXPECT_EQ(f.LSQ_state.values(1), 0.5f);
+  // More than ten background points: the lowest of each whole five.
+  const int m = p.state.modes.nb_background_points;
+  ASSERT_GT(m, 10);
+  EXPECT_EQ(f.model.Nbac, m / 5);
+  for (int i = 1; i <= f.model.Nbac; ++i) {
+    float lowest = 1.0e30f;
+    for (int q = 5 * i - 4; q <= 5 * i; ++q) lowest = std::min(lowest, p.arith.background_Y(q));
+    EXPECT_EQ(f.LSQ_state.values(9 + i), lowest) << i;
+  }
+  const int k = f.model.Nbac + 10;
+  EXPECT_NEAR(f.LSQ_state.values(k), 30.0f, 0.005f);
+  EXPECT_NEAR(f.LSQ_state.values(k + 1), 1000.0f, 20.0f);  // net of the background
+  EXPECT_EQ(f.LSQ_state.codes(k + 1), 1);
+  EXPECT_EQ(f.LSQ_state.codes(k), 0);
+  Peak_Search_Result none;
+  EXPECT_FALSE(cwl_model_from_peak_search(p, none, 1, f));
+}
+
 }  // namespace curvidex_single_peak_test
