@@ -78,6 +78,31 @@ void search_doublets(int doublet_search, Peak_Search_Result& r) {
   r.background.resize(static_cast<size_t>(m));
 }
 
+void new_recherche_de_pics(const curvidex_params& p, const Array1<float>& x, const Array1<float>& y,
+                           const Array1<float>& d1, const Array1<float>& d2, int nc, int m,
+                           const Peak_Search_Settings& s, Peak_Search_Result& r) {
+  Array1<float> positions(nc, 0.0f), intensities(nc, 0.0f);
+  r.npk = korv::Find_Derivative_Peaks(x, y, d1, d2, nc, p.arith.background_X, m, s.peak_threshold,
+                                      s.shoulder_threshold, nc, positions, intensities);
+  r.position.assign(static_cast<size_t>(r.npk), 0.0f);
+  r.intensity.assign(static_cast<size_t>(r.npk), 0.0f);
+  for (int i = 1; i <= r.npk; ++i) {
+    r.position[static_cast<size_t>(i - 1)] = positions(i);
+    r.intensity[static_cast<size_t>(i - 1)] = intensities(i);
+  }
+}
+
+void bruit_de_fond_pic(const curvidex_params& p, int m, Peak_Search_Result& r) {
+  const Array1<float>& bx = p.arith.background_X;
+  const Array1<float>& by = p.arith.background_Y;
+  Array1<float> y2(std::max(m, 1), 0.0f);
+  derivee_seconde(bx, by, m, y2);
+  r.background.assign(static_cast<size_t>(r.npk), -1.0f);
+  for (int i = 0; i < r.npk; ++i)
+    if (m >= 1 && r.position[static_cast<size_t>(i)] > bx(1))
+      splint(bx, by, m, y2, r.position[static_cast<size_t>(i)], r.background[static_cast<size_t>(i)]);
+}
+
 namespace {
 
 // Peaks left of the background, or not standing clear of it over five
@@ -207,18 +232,8 @@ bool automatic_search(curvidex_params& p, const Peak_Search_Settings& s, bool ba
     return true;
   }
   smoothing_proc(y2f, nc, s.smoothing_iterations);
-  Array1<float> positions(nc, 0.0f), intensities(nc, 0.0f);
-  r.npk = korv::Find_Derivative_Peaks(xf, yf, d1, y2f, nc, bx, m, s.peak_threshold, s.shoulder_threshold, nc, positions,
-                                      intensities);
-  Array1<float> bg2(m, 0.0f);
-  derivee_seconde(bx, by, m, bg2);
-  for (int i = 1; i <= r.npk; ++i) {
-    r.position.push_back(positions(i));
-    r.intensity.push_back(intensities(i));
-    float b = -1.0f;
-    if (positions(i) > bx(1)) splint(bx, by, m, bg2, positions(i), b);
-    r.background.push_back(b);
-  }
+  new_recherche_de_pics(p, xf, yf, d1, y2f, nc, m, s, r);
+  bruit_de_fond_pic(p, m, r);
   if (prf)
     verif_intensite(xdom, ydom, n, s.peak_threshold, r);
   else

@@ -40,6 +40,17 @@ int recherche_du_bruit_de_fond(curvidex_params& p, const Array1<float>& xdom, co
                                const Array1<float>& d1, int nc, int m, float background_threshold,
                                const Report_Sinks& out = {});
 
+// Peaks and shoulders of the fine grid (x, y)(1..nc) from its smoothed first
+// and second derivatives d1, d2 and the m background points (the kernel's
+// derivative search), sorted by position, into r (position, intensity).
+void new_recherche_de_pics(const curvidex_params& p, const Array1<float>& x, const Array1<float>& y,
+                           const Array1<float>& d1, const Array1<float>& d2, int nc, int m,
+                           const Peak_Search_Settings& s, Peak_Search_Result& r);
+
+// The background at every peak of r from the spline through the m
+// background points; -1 for a peak left of the first one.
+void bruit_de_fond_pic(const curvidex_params& p, int m, Peak_Search_Result& r);
+
 // Drops the second of two neighbouring peaks whose sine ratio is the
 // K-alpha2/K-alpha1 ratio of the anode (within 0.005) and whose net heights
 // are in the ratio 0.5 (within 0.2).

@@ -136,6 +136,10 @@ void tof_sub_profile_jorgensen_vondreele(TOF_Fit_Context& f, int n, const Array1
     }
 }
 
+float backa_tof(const TOF_Fit_Context& f, float x) {
+  return broken_line_background(f.model.bkg_pos, f.model.Nbac, f.LSQ_state.values, 7, x, nullptr);
+}
+
 int tof_fit_points(const curvidex_params& p, int k, TOF_Fit_Context& f, Fit_Points& pts) {
   return fit_points_of_range(p, k, f.model.TOF_init, f.model.TOF_fin, f.model.bkg_pos, f.model.Nbac, pts);
 }

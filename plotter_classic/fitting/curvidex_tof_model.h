@@ -66,6 +66,9 @@ void sum_jorgensen_vondreele_peaks(TOF_Fit_Context& f, int i, float x, float& yc
 void tof_sub_profile_jorgensen_vondreele(TOF_Fit_Context& f, int n, const Array1<float>& x, int npk,
                                          Array2<float>& ysub);
 
+// Background at time of flight x from the stored values.
+float backa_tof(const TOF_Fit_Context& f, float x);
+
 // The points of pattern k in TOF_init..TOF_fin (fit_points), the first and
 // last background positions set to the ends.
 int tof_fit_points(const curvidex_params& p, int k, TOF_Fit_Context& f, Fit_Points& pts);

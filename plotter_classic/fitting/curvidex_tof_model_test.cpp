@@ -123,6 +123,13 @@ TEST(CurvidexTofModel, AreaIsTheIntensity) {
   EXPECT_NEAR(area, 8000.0, 0.002 * 8000.0);
 }
 
+TEST(CurvidexTofModel, BackgroundLine) {
+  const TOF_Fit_Context f = two_peaks(0.0f, 0.0f);  // 40 at 51000, 60 at 58500
+  EXPECT_FLOAT_EQ(backa_tof(f, 51000.0f), 40.0f);
+  EXPECT_FLOAT_EQ(backa_tof(f, 54750.0f), 50.0f);
+  EXPECT_FLOAT_EQ(backa_tof(f, 58500.0f), 60.0f);
+}
+
 TEST(CurvidexTofModel, Names) {
   TOF_Fit_Context f;
   set_nampar(f, 10, 12);
