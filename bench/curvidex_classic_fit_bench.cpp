@@ -1,7 +1,8 @@
 // The classic plotter's peak fits, one Marquardt cycle each: 5,000 points
 // with 15 asymmetric K-alpha doublets, 70,000 points with 100 peaks, and a
 // time-of-flight stretch of 20,000 points with 81 peaks; and the difference
-// of two 70,000-point patterns on grids offset by a whole step.
+// of two 70,000-point patterns on grids offset by a whole step; the peak
+// search of a 70,000-point pattern in d.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -9,6 +10,7 @@
 
 #include "curvidex_combine.h"
 #include "curvidex_cw_fit.h"
+#include "curvidex_peak_search.h"
 #include "curvidex_store.h"
 #include "curvidex_tof_model.h"
 #include "korv_io_units.h"
@@ -184,9 +186,36 @@ void BM_DifferenceOfOffsetGrids70000(benchmark::State& state) {
   state.counters["matched"] = p.store.nombre_de_points(3);
 }
 
+// The automatic peak search of a 70,000-point pattern shown in d, whose X
+// falls along the scan: sorted once, n log n.
+void BM_PeakSearchInD70000(benchmark::State& state) {
+  const int points = 70000;
+  curvidex_params p = store_of(3, points);
+  p.state.selection.nb_patterns = 1;
+  p.state.selection.chosen_curve = 1;
+  p.store.nombre_de_points(1) = points;
+  for (int i = 1; i <= points; ++i) {
+    const double tt = 10.0 + 0.0015 * (i - 1);
+    double y = 100.0;
+    for (int k = 0; k < 40; ++k) y += 500.0 * std::exp(-0.5 * std::pow((tt - 12.0 - 2.4 * k) / 0.03, 2));
+    p.store.X(i, 1) = static_cast<float>(1.5406 / (2.0 * std::sin(tt * M_PI / 360.0)));
+    p.store.Y(i, 1) = static_cast<float>(y);
+  }
+  p.state.x.x_space = 3;
+  p.arith.frame_x_min = 0.0f;
+  p.arith.frame_x_max = 100.0f;
+  Peak_Search_Result r;
+  for (auto _ : state) {
+    p.state.selection.nb_patterns = 1;
+    benchmark::DoNotOptimize(automatic_search(p, {}, false, r));
+  }
+  state.counters["peaks"] = r.npk;
+}
+
 BENCHMARK(BM_CwCycle5000Points15AsymmetricDoublets)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CwCycle70000Points100Peaks)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TofCycle20000Points81Peaks)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DifferenceOfOffsetGrids70000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PeakSearchInD70000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "curvidex_arithmetic_internal.h"
 #include "curvidex_math.h"
 #include "curvidex_shifts.h"
+#include "korv_math_general.h"
 #include "korv_peak_fitting.h"
 
 namespace curvidex_classic {
@@ -181,17 +182,22 @@ bool automatic_search(curvidex_params& p, const Peak_Search_Settings& s, bool ba
     shift = ymin + p.arith.difference_offset;
     for (int i = 1; i <= n; ++i) ydom(i) += shift;
   }
-  // Equal or unordered abscissae would break the splines: sorted, and equal
-  // ones merged.
-  classement_par_ordre_croissant(xdom, ydom, n);
-  int merged = 1;
-  for (int i = 2; i <= n; ++i)
-    if (xdom(i) > xdom(merged)) {
+  // Equal or unordered abscissae (d falls along a 2theta scan) would break
+  // the splines: sorted by an index sort, n log n, and equal ones merged.
+  {
+    Array1<int> order(n, 0);
+    korv::sort_r(xdom, n, order);
+    const Array1<float> xs = xdom, ys = ydom;
+    int merged = 0;
+    for (int i = 1; i <= n; ++i) {
+      const float x = xs(order(i)), y = ys(order(i));
+      if (merged > 0 && x <= xdom(merged)) continue;
       ++merged;
-      xdom(merged) = xdom(i);
-      ydom(merged) = ydom(i);
+      xdom(merged) = x;
+      ydom(merged) = y;
     }
-  n = merged;
+    n = merged;
+  }
   r.range_first = xdom(1);
   r.range_last = xdom(n);
   Array1<float> y2(n, 0.0f);

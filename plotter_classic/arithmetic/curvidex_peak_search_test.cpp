@@ -74,6 +74,22 @@ TEST(CurvidexPeakSearch, BackgroundModeAndAFlatPattern) {
   EXPECT_EQ(said.substr(0, 68), "! Not enough data points to determine correctly background points !\n");
 }
 
+TEST(CurvidexPeakSearch, InDSpacing) {
+  // The same pattern converted to d (falling along the scan): the peaks come
+  // out in ascending d at Bragg's d of 25 and 32 degrees.
+  curvidex_params p = two_peaks();
+  for (int i = 1; i <= 1001; ++i)
+    p.store.X(i, 1) = static_cast<float>(1.5406 / (2.0 * std::sin(p.store.X(i, 1) * M_PI / 360.0)));
+  p.state.x.x_space = 3;
+  p.arith.frame_x_min = 2.0f;
+  p.arith.frame_x_max = 5.0f;
+  Peak_Search_Result r;
+  ASSERT_TRUE(automatic_search(p, {}, false, r));
+  ASSERT_EQ(r.npk, 2);
+  EXPECT_NEAR(r.position[0], 1.5406 / (2.0 * std::sin(16.0 * M_PI / 180.0)), 2e-4);
+  EXPECT_NEAR(r.position[1], 1.5406 / (2.0 * std::sin(12.5 * M_PI / 180.0)), 2e-4);
+}
+
 TEST(CurvidexPeakSearch, CopperDoublets) {
   // 40.000 and 40.104: sine ratio 1.00251, the Cu K-alpha2/K-alpha1 ratio.
   const struct {
