@@ -8,6 +8,7 @@
 
 #include "curvidex_cw_model.h"
 #include "curvidex_params.h"
+#include "curvidex_tof_model.h"
 
 namespace curvidex_classic {
 
@@ -38,5 +39,18 @@ std::vector<Mouse_Mark> cwl_pelvar_click(CW_Mouse_Entry& e, CW_Fit_Context& f, f
 // the fit: intensities height x width, W the square of the mean width for
 // two peaks or more, Npeak set), false when none (the mode ends).
 bool cwl_pelvar_validate(CW_Mouse_Entry& e, CW_Fit_Context& f);
+
+// The time-of-flight entry: the two background ends, then one click at the
+// top of each peak (its position and height above the line).
+std::vector<Mouse_Mark> tof_pelvar_click(CW_Mouse_Entry& e, TOF_Fit_Context& f, float x, float y, float x_lo,
+                                         float x_hi, float y_lo, float y_hi);
+
+// The right button of the time-of-flight entry: true when peaks were
+// entered (Npeak set).
+bool tof_pelvar_validate(CW_Mouse_Entry& e, TOF_Fit_Context& f);
+
+// Heights to starting intensities: times the Gaussian FWHM sqrt(8 ln2
+// sigma^2) of the resolution at the first peak's d.
+void tof_scale_start_intensities(TOF_Fit_Context& f);
 
 }  // namespace curvidex_classic

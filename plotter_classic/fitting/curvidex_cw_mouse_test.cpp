@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace curvidex_cw_mouse_test {
 
 using namespace curvidex_classic;
@@ -61,6 +63,30 @@ TEST(CurvidexCwMouse, TwoPeaksAndRefusals) {
   CW_Mouse_Entry m;
   EXPECT_TRUE(click(m, full, 40.0f, 100.0f).empty());
   EXPECT_EQ(m.message, "!! Maximum peaks number = 15 !!");
+}
+
+TEST(CurvidexCwMouse, TimeOfFlightEntry) {
+  CW_Mouse_Entry e;
+  TOF_Fit_Context f;
+  f.model.Dtt1 = 22598.6f;
+  f.LSQ_state.values(3) = 1.0f;
+  f.LSQ_state.values(4) = 20.0f;
+  f.LSQ_state.values(5) = 300.0f;
+  const auto in = [&](float x, float y) { return tof_pelvar_click(e, f, x, y, 50000.0f, 60000.0f, 0.0f, 1e5f); };
+  in(51000.0f, 40.0f);
+  in(59000.0f, 60.0f);
+  in(57890.0f, 1040.0f);
+  in(55000.0f, 500.0f);
+  EXPECT_EQ(f.npeaks, 2);
+  EXPECT_FLOAT_EQ(f.LSQ_state.values(9), 57890.0f);
+  EXPECT_NEAR(f.LSQ_state.values(10), 1040.0f - (40.0f + 20.0f * 6890.0f / 8000.0f), 1e-3);
+  ASSERT_TRUE(tof_pelvar_validate(e, f));
+  EXPECT_EQ(f.model.Npeak, 2);
+  const float h1 = f.LSQ_state.values(10);
+  tof_scale_start_intensities(f);
+  const double d = 57890.0 / 22598.6;
+  EXPECT_NEAR(f.LSQ_state.values(10), h1 * std::sqrt(8.0 * std::log(2.0) * (std::pow(d, 4) + 20.0 * d * d + 300.0)),
+              0.05);
 }
 
 }  // namespace curvidex_cw_mouse_test
