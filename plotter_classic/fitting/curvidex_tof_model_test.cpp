@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <random>
 #include <string>
 
@@ -200,6 +201,69 @@ TEST(CurvidexTofModel, SeededPeakFitRecoversItsPosition) {
   TOF_Fit_Context nod = f;
   nod.model.Dtt1 = 0.0f;
   EXPECT_EQ(tof_least_squares(nod, pts, 0, {}, chi2), 1);
+}
+
+TEST(CurvidexTofModel, NacPeakAtItsFlightTime) {
+  // The (400) reflection of NAC, d = 10.2512 / 4 = 2.5628 A, sits at
+  // zero + difC d + difA d^2 + difB / d = 57884.8 microseconds.
+  std::ifstream in(std::string(CURVIDEX_FIT_TESTDATA) + "/nac_400.xye");
+  std::vector<float> xs, ys, ss;
+  for (float x, y, s; in >> x >> y >> s;) {
+    xs.push_back(x);
+    ys.push_back(y);
+    ss.push_back(s);
+  }
+  ASSERT_EQ(xs.size(), 193u);
+  const int n = static_cast<int>(xs.size());
+  curvidex_params p;
+  p.dims = Store_Dimensions{2, n, 10};
+  ASSERT_EQ(allocate_arrays(p), "");
+  init_param(p, [](const char*) { return std::string(); });
+  p.state.selection.nb_patterns = 1;
+  p.store.nombre_de_points(1) = n;
+  p.store.sigY = Array2<float>(n, 2, 0.0f);
+  p.store.sigma = Array1<int>(2, 0);
+  p.store.sigma(1) = 1;
+  for (int i = 1; i <= n; ++i) {
+    p.store.X(i, 1) = xs[static_cast<size_t>(i - 1)];
+    p.store.Y(i, 1) = ys[static_cast<size_t>(i - 1)];
+    p.store.sigY(i, 1) = ss[static_cast<size_t>(i - 1)];
+  }
+  TOF_Fit_Context f;
+  f.model.Nbac = 2;
+  f.model.Dtt1 = 22598.593f;
+  f.model.TOF_init = 56000.0f;
+  f.model.TOF_fin = 60500.0f;
+  f.npeaks = 1;
+  f.LSQ_state.n_params = tof_parameter_count(2, 1);
+  korv::Array1<float>& v = f.LSQ_state.values;
+  // Exponentials of the instrument file at d: alpha/d and beta0 + beta1/d^4.
+  const double d = 2.5628;
+  v(1) = static_cast<float>(0.113971 / d);
+  v(2) = static_cast<float>(0.0192206 + 0.0695794 / std::pow(d, 4));
+  v(5) = 2000.0f;
+  v(7) = v(8) = 400.0f;
+  v(9) = 57800.0f;
+  v(10) = 600000.0f;
+  for (const int m : {5, 7, 8, 9, 10}) f.LSQ_state.codes(m) = 1;
+  f.LSQ_conditions.max_cycles = 40;
+  Fit_Points pts;
+  ASSERT_EQ(tof_fit_points(p, 1, f, pts), n);
+  const int lun = 86;
+  korv::io::open_unit_memory(lun);
+  float chi2 = 0.0f;
+  Array1<std::string> progress(42, std::string(100, ' '));
+  Fit_Services s;
+  s.ask_continue = [] { return false; };
+  EXPECT_EQ(tof_least_squares(f, pts, lun, s, chi2, nullptr, &progress), 0);
+  korv::io::close_unit(lun);
+  const double t = -51.9252 + 22598.5929 * d + 0.608482 * d * d + 43.7163 / d;
+  // Within 0.1 % of the calibration's flight time (the fit lands 33
+  // microseconds early, 0.06 %, from either side), well determined.
+  EXPECT_NEAR(v(9), t, 1.0e-3 * t);
+  EXPECT_LT(f.LSQ_state.std_devs(9), 5.0f);
+  EXPECT_GT(v(10), 0.0f);
+  EXPECT_LT(chi2, 3.0f);
 }
 
 }  // namespace curvidex_tof_model_test
