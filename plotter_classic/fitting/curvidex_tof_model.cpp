@@ -118,6 +118,63 @@ void sum_jorgensen_vondreele_peaks(TOF_Fit_Context& f, int i, float x, float& yc
   }
 }
 
+void sum_jorgensen_peaks(TOF_Fit_Context& f, int i, float x, float& ycalc, const Array1<float>& a, Array1<float>* der) {
+  const int np = f.LSQ_state.n_params;
+  Array1<float>& v = f.work;
+  const int first = f.model.Nbac + 7;
+  const int peaks = std::clamp((np - first + 5) / 5, 0, tof_max_peaks);
+  if (i == 1) {
+    int free = 0;
+    for (int m = 1; m <= np; ++m) v(m) = f.LSQ_state.codes(m) != 0 ? a(++free) : f.LSQ_state.values(m);
+    f.model.first_peak_index = first;
+    for (int j = 1; j <= peaks; ++j) {
+      const int b = first + 5 * (j - 1);
+      f.intensity(j) = v(b + 1);
+      const float d = (1.0f / f.model.Dtt1) * v(b), d2 = d * d;
+      f.peak_sigma2(j) = v(5) + v(4) * d2 + v(3) * d2 * d2;
+      const bool slope = f.peak_sigma2(j) > 1.0e-4f;
+      f.dsig2(j) = slope ? d2 * d2 : 0.0f;
+      f.dsig1(j) = slope ? d2 : 0.0f;
+      f.dsig0(j) = slope ? 1.0f : 0.0f;
+      f.dsig_dpos(j) = slope ? (2.0f * v(4) * d + 4.0f * v(3) * d2 * d) / f.model.Dtt1 : 0.0f;
+    }
+  }
+  Array1<float>* acc = nullptr;
+  if (der) {
+    acc = &f.derivatives;
+    for (int m = 1; m <= np; ++m) (*acc)(m) = 0.0f;
+  }
+  float y = broken_line_background(f.model.bkg_pos, f.model.Nbac, v, 7, x, acc);
+  korv::Deriv_TOF_Type dp;
+  for (int j = 1; j <= peaks; ++j) {
+    const int b = first + 5 * (j - 1);
+    float p = 0.0f;
+    korv::tof_jorgensen(x - v(b), v(1) + v(b + 3), v(2) + v(b + 4), v(b + 2) + f.peak_sigma2(j), p,
+                        der ? &dp : nullptr);
+    const float in = f.intensity(j);
+    y += in * p;
+    if (!der) continue;
+    Array1<float>& d = *acc;
+    const float g = in * dp.sigma;
+    d(1) += in * dp.alfa;
+    d(b + 3) += in * dp.alfa;
+    d(2) += in * dp.beta;
+    d(b + 4) += in * dp.beta;
+    d(3) += g * f.dsig2(j);
+    d(4) += g * f.dsig1(j);
+    d(5) += g * f.dsig0(j);
+    d(b + 2) += g;
+    d(b) += g * f.dsig_dpos(j) - in * dp.dt;
+    d(b + 1) += p;
+  }
+  ycalc = y;
+  if (der) {
+    int free = 0;
+    for (int m = 1; m <= np; ++m)
+      if (f.LSQ_state.codes(m) != 0) (*der)(++free) = (*acc)(m);
+  }
+}
+
 void tof_sub_profile_jorgensen_vondreele(TOF_Fit_Context& f, int n, const Array1<float>& x, int npk,
                                          Array2<float>& ysub) {
   Array1<float>& v = f.work;

@@ -62,6 +62,11 @@ void set_nampar(TOF_Fit_Context& f, int nbac, int npeaks);
 void sum_jorgensen_vondreele_peaks(TOF_Fit_Context& f, int i, float x, float& ycalc, const Array1<float>& a,
                                    Array1<float>* der);
 
+// The Gaussian variant: five entries a peak (no eta shift), the variance
+// shift + sigma^2 passed as it stands to the back-to-back exponentials
+// convoluted with a Gaussian, every peak at every point.
+void sum_jorgensen_peaks(TOF_Fit_Context& f, int i, float x, float& ycalc, const Array1<float>& a, Array1<float>* der);
+
 // Background plus peak j alone at x(1..n), j = 1..npk, from the stored values.
 void tof_sub_profile_jorgensen_vondreele(TOF_Fit_Context& f, int n, const Array1<float>& x, int npk,
                                          Array2<float>& ysub);

@@ -80,6 +80,53 @@ TEST(CurvidexTofModel, DerivativesAgainstCentralDifferences) {
   }
 }
 
+TEST(CurvidexTofModel, GaussianVariantDerivatives) {
+  // Five entries a peak: one peak at 57900 on the background 40 -> 60.
+  TOF_Fit_Context f;
+  f.model.Nbac = 2;
+  f.model.Dtt1 = 22598.6f;
+  f.model.bkg_pos(1) = 51000.0f;
+  f.model.bkg_pos(2) = 58500.0f;
+  const float v[] = {0.08f, 0.02f, 1.0f, 20.0f, 300.0f, 0.0f, 40.0f, 60.0f, 57900.0f, 8000.0f, 10.0f, 0.002f, -0.001f};
+  f.LSQ_state.n_params = 13;
+  Array1<float> a(13, 0.0f);
+  for (int m = 1; m <= 13; ++m) {
+    f.LSQ_state.values(m) = v[m - 1];
+    f.LSQ_state.codes(m) = 1;
+    a(m) = v[m - 1];
+  }
+  const auto at = [&](float x, const Array1<float>& b) {
+    float y = 0.0f;
+    sum_jorgensen_peaks(f, 1, x, y, b, nullptr);
+    return y;
+  };
+  Array1<float> der(13, 0.0f);
+  for (const float x : {57830.0f, 57905.0f, 57990.0f}) {
+    float y = 0.0f;
+    sum_jorgensen_peaks(f, 1, x, y, a, &der);
+    for (int j = 1; j <= 13; ++j) {
+      if (j == 6) continue;  // eta has no part in this variant
+      Array1<float> up = a, down = a;
+      const float h = j == 9 ? 0.05f : std::max(1.0e-3f * std::fabs(a(j)), 1.0e-4f);
+      up(j) += h;
+      down(j) -= h;
+      const double step = static_cast<double>(up(j)) - down(j);
+      const double numeric = (static_cast<double>(at(x, up)) - at(x, down)) / step;
+      EXPECT_NEAR(der(j), numeric, 1e-2 * std::fabs(numeric) + 8.0 * 6.0e-8 * std::fabs(y) / h) << x << " " << j;
+    }
+  }
+  // Without the Lorentzian part the two variants agree.
+  korv::TOF_Lorentzian_Active = false;
+  TOF_Fit_Context pv = two_peaks(0.0f, 10.0f);
+  pv.npeaks = 1;
+  pv.LSQ_state.n_params = tof_parameter_count(2, 1);
+  pv.LSQ_state.values(14) = 0.0f;
+  for (int m = 1; m <= 14; ++m) pv.LSQ_state.codes(m) = 0;
+  float y1 = 0.0f;
+  sum_jorgensen_vondreele_peaks(pv, 1, 57905.0f, y1, Array1<float>(1, 0.0f), nullptr);
+  EXPECT_NEAR(y1, at(57905.0f, a), 1e-3 * y1);
+}
+
 TEST(CurvidexTofModel, LorentzianSwitchAndWindow) {
   TOF_Fit_Context f = two_peaks(0.0f, 0.0f);
   f.LSQ_state.values(14) = 0.0f;
