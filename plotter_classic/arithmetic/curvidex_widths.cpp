@@ -4,6 +4,7 @@
 #include <string>
 
 #include "curvidex_arithmetic_internal.h"
+#include "curvidex_math.h"
 #include "korv_peak_fitting.h"
 
 namespace curvidex_classic {
@@ -138,6 +139,65 @@ std::string caglioti_table(float u, float v, float w, float z, float from, float
     text += " " + fixed_field(static_cast<float>(k), 6, 2) + " " + fixed_field(h, 8, 4) + "\n";
   }
   return text;
+}
+
+IRF_Tables irf_tables(curvidex_params& p, float from, float to, const std::vector<float>& table_2theta,
+                      const std::vector<float>& table_hg, const std::vector<float>& table_hl,
+                      const Report_Sinks& out) {
+  IRF_Tables t;
+  const std::array<float, 6>& r = p.arith.irf_params;
+  const int ireso = p.arith.IRESO;
+  const std::string dashes = "!  -----------------------------------------------------------------\n";
+  const std::string head = "!  Instrumental resolution fonction:\n";
+  const std::string uvw = "!      U = " + fixed_field(r[0], 7, 4) + ";  V = " + fixed_field(r[1], 7, 4) +
+                          ";  W = " + fixed_field(r[2], 7, 4) + "\n";
+  const std::string xyz = "!      X = " + fixed_field(r[3], 7, 4) + ";  Y = " + fixed_field(r[4], 7, 4) +
+                          ";  Z = " + fixed_field(r[5], 7, 4) + "\n";
+  const std::string range = "! " + fixed_field(from, 6, 1) + fixed_field(1.0f, 6, 1) + fixed_field(to, 6, 1) + "\n";
+  t.hg = "!  GAUSSIAN PART OF THE VOIGT PROFILE FONCTION USED FOR THE I.R.F.\n" + dashes + head;
+  t.hl = "!  LORENTZIAN PART OF THE VOIGT PROFILE FONCTION USED FOR THE I.R.F.\n" + dashes + head;
+  t.hpv = "!  VOIGT PROFILE FONCTION USED FOR THE I.R.F.\n" + dashes + head;
+  if (ireso == 1) {
+    t.hg += "!   HG**2 = U.tan**2(theta) + V.tan(theta) + W\n!   (HL    = X.tan(theta) + Y/cos(theta) + Z)\n" + uvw;
+    t.hl += "!   (HG**2 = U.tan**2(theta) + V.tan(theta) + W)\n!   HL    = X.tan(theta) + Y/cos(theta) + Z\n";
+    t.hpv += "!   HG**2 = U.tan**2(theta) + V.tan(theta) + W\n!   HL    = X.tan(theta) + Y/cos(theta) + Z\n";
+  } else if (ireso == -1) {
+    t.hg += "!   FWHM**2 = U.tan**2(theta) + V.tan(theta) + W\n!   (ETA     = Eta_0 + X.2theta  + Y.2theta**2)\n" + uvw;
+    t.hl += "!   (FWHM**2 = U.tan**2(theta) + V.tan(theta) + W)\n!   ETA     = Eta_0 + X.2theta  + Y.2theta**2\n";
+    t.hpv += "!   FWHM**2 = U.tan**2(theta) + V.tan(theta) + W\n!   ETA     = Eta_0 + X.2theta  + Y.2theta**2\n";
+  }
+  if (ireso == 1 || ireso == -1) t.hl += xyz;
+  t.hpv += "!   T.C.H.: H = f(HG; HL)\n";
+  t.hg += range;
+  t.hl += range;
+  t.hpv += range;
+  for (int k = static_cast<int>(from); k <= static_cast<int>(to); ++k) {
+    const float x = static_cast<float>(k);
+    float hg = 0.0f, hl = 0.0f;
+    if (ireso == 4 || ireso == 8) {
+      const int n = static_cast<int>(table_2theta.size());
+      if (n < 2) break;
+      Array1<float> tx(n), tg(n), tl(n);
+      for (int i = 1; i <= n; ++i) {
+        tx(i) = table_2theta[static_cast<size_t>(i - 1)];
+        tg(i) = table_hg[static_cast<size_t>(i - 1)];
+        tl(i) = table_hl[static_cast<size_t>(i - 1)];
+      }
+      interpolation_cubic_spline(tx, tg, n, x, hg);
+      interpolation_cubic_spline(tx, tl, n, x, hl);
+    } else {
+      if (ireso == -1) p.arith.tch_eta = r[3] + r[4] * x + r[5] * x * x;
+      calcul_hg_hl(p, x, hg, hl, out);
+      if (hg < 0.0f) {
+        t.hg += " " + fixed_field(x, 6, 2) + " problem\n";
+        break;
+      }
+    }
+    t.hg += " " + fixed_field(x, 6, 2) + " " + fixed_field(hg, 8, 4) + "\n";
+    t.hl += " " + fixed_field(x, 6, 2) + " " + fixed_field(hl, 8, 4) + "\n";
+    t.hpv += " " + fixed_field(x, 6, 2) + " " + fixed_field(tch_total_fwhm(hg, hl), 8, 4) + "\n";
+  }
+  return t;
 }
 
 }  // namespace curvidex_classic

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "curvidex_macros.h"
 #include "curvidex_params.h"
@@ -40,5 +41,16 @@ void calcul_beta(float bg, float bl, float& beta);
 // The table "caglioti.xy" (FWHM at every whole 2theta of the range) in
 // directory: its lines, as written.  U V W Z given.
 std::string caglioti_table(float u, float v, float w, float z, float from, float to, const Report_Sinks& out = {});
+
+// The three resolution tables "IRF_HG.xy", "IRF_HL.xy" and "IRF_Hpv.xy" at
+// every whole 2theta of the range, by IRESO (1, -1; 4 and 8 from the width
+// table two_theta/hg/hl, interpolated by splines).  A Gaussian width that
+// cannot be had ends the tables with a "problem" line.
+struct IRF_Tables {
+  std::string hg, hl, hpv;
+};
+IRF_Tables irf_tables(curvidex_params& p, float from, float to, const std::vector<float>& table_2theta,
+                      const std::vector<float>& table_hg, const std::vector<float>& table_hl,
+                      const Report_Sinks& out = {});
 
 }  // namespace curvidex_classic

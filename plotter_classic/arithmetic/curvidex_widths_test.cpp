@@ -101,4 +101,27 @@ TEST(CurvidexWidths, VoigtIntegralBreadth) {
   }
 }
 
+TEST(CurvidexWidths, ResolutionTables) {
+  // IRESO 1 with X = Y = Z = 0: HL = 0 and the total width is HG.
+  curvidex_params p;
+  p.arith.IRESO = 1;
+  p.arith.irf_params = {0.0f, 0.0f, 0.01f, 0.0f, 0.0f, 0.0f};
+  IRF_Tables t = irf_tables(p, 10.5f, 12.9f, {}, {}, {});
+  std::istringstream hg(t.hg), hl(t.hl), hpv(t.hpv);
+  std::vector<std::string> g, l, v;
+  for (std::string s; std::getline(hg, s);) g.push_back(s);
+  for (std::string s; std::getline(hl, s);) l.push_back(s);
+  for (std::string s; std::getline(hpv, s);) v.push_back(s);
+  ASSERT_EQ(g.size(), 7u + 3u);
+  EXPECT_EQ(g[6], "!   10.5   1.0  12.9");
+  EXPECT_EQ(g[7], "  10.00   0.1000");
+  EXPECT_EQ(l.back(), "  12.00   0.0000");
+  EXPECT_EQ(v.back(), "  12.00   0.1000");
+  // A width table: the rows interpolated at the whole angles.
+  p.arith.IRESO = 4;
+  t = irf_tables(p, 20.0f, 40.0f, {10.0f, 30.0f, 50.0f}, {0.1f, 0.1f, 0.1f}, {0.02f, 0.02f, 0.02f});
+  EXPECT_NE(t.hg.find("  25.00   0.1000\n"), std::string::npos);
+  EXPECT_NE(t.hl.find("  25.00   0.0200\n"), std::string::npos);
+}
+
 }  // namespace curvidex_widths_test
