@@ -87,6 +87,11 @@ set(KORV_LAYERS
   plotter_classic/settings
   plotter_classic/arithmetic
   plotter_classic/fitting
+  plotter_classic/readers
+  plotter_classic/tools
+  plotter_classic/writers
+  plotter_classic/plotfiles
+  plotter_classic/shell/program
   fourier/densiview
   test_support)
 

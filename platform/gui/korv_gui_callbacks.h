@@ -181,6 +181,9 @@ void portion_brush(FillMode fill);
 bool portion_line(int window, float x1, float y1, float x2, float y2);
 bool portion_rectangle(int window, float x1, float y1, float x2, float y2);
 bool portion_text(int window, float x, float y, std::string_view text, float height);
+// Where later portion_text calls place their text: left of x (the start),
+// centred on x, or ending at x.
+void portion_justify(TextJustify justify);
 
 // Fonts by handle: a face, a height in points (pixels at 96 a inch), style
 // bits and an escapement, the angle of the text's baseline in degrees
