@@ -10,6 +10,8 @@
 
 #include "curvidex_cw_model.h"
 #include "curvidex_params.h"
+#include "curvidex_resolution.h"
+#include "curvidex_tof_model.h"
 
 namespace curvidex_classic {
 
@@ -37,5 +39,23 @@ CW_Dialog_Outcome cwl_dialog_ok(CW_Fit_Context& f, const CW_Dialog_Entries& e, b
 
 // The adjustments at every exit: Eta0 at least 0.0002, the asymmetry flags.
 void cwl_dialog_exit(CW_Fit_Context& f);
+
+// The time-of-flight dialog: the presets at opening (the exponentials and
+// the mixing of the resolution at the middle of the range) and the entries
+// on OK: edits 1-11 (Xmin, Xmax, d to TOF, the two backgrounds, alpha, beta,
+// Sig-2, Sig-1, Sig-0, eta), six per peak, the cycles; boxes 1-8 then six
+// per peak; the keep boxes.
+void tof_dialog_presets(TOF_Fit_Context& f, const IRF_Resolution& irf);
+
+struct TOF_Dialog_Outcome {
+  bool read = false;
+  bool ask_again = false;  // no d-to-TOF constant: the dialog comes back
+  int bad_edit = 0;
+  int ncyc = 0;
+  std::vector<std::string> messages;
+};
+
+// p1: the current pattern's constant, set with Dtt1 (kept when none is given).
+TOF_Dialog_Outcome tof_dialog_ok(TOF_Fit_Context& f, const CW_Dialog_Entries& e, float& p1);
 
 }  // namespace curvidex_classic

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
+
+#include "curvidex_widths.h"
 
 namespace curvidex_cw_dialog_test {
 
@@ -94,6 +97,49 @@ TEST(CurvidexCwDialog, UnreadableEntryAndExitAdjustments) {
   EXPECT_FLOAT_EQ(f.LSQ_state.values(8), 0.0002f);
   EXPECT_TRUE(f.model.asymmetry_on);
   EXPECT_TRUE(f.model.asymmetry_single);
+}
+
+TEST(CurvidexCwDialog, TimeOfFlightEntries) {
+  // Peaks 1 and 3 inside 56000..60000, peak 2 beyond; a blank constant first.
+  TOF_Fit_Context f;
+  f.model.Nbac = 2;
+  f.model.Dtt1 = 22598.6f;
+  f.npeaks = 3;
+  CW_Dialog_Entries e;
+  e.edits = {"56000", "60000", " ", "40", "42", "0.04", "0.02", "1", "20", "300", "0.1",
+             "57890", "8000", "0", "0", "0", "0",  //
+             "61000", "3000", "0", "0", "0", "0",  //
+             "58500", "2000", "5", "0", "0", "0.2", "150"};
+  e.boxes.assign(8 + 18, false);
+  e.boxes[8 + 12] = true;  // peak 3's position
+  e.keep = {true, true, true};
+  float p1 = 22598.6f;
+  TOF_Dialog_Outcome o = tof_dialog_ok(f, e, p1);
+  EXPECT_TRUE(o.ask_again);
+  EXPECT_EQ(p1, 22598.6f);  // a blank constant leaves the pattern's constant
+  EXPECT_EQ(f.model.Dtt1, 22598.6f);
+  e.edits[2] = "22598.6";
+  o = tof_dialog_ok(f, e, p1);
+  ASSERT_TRUE(o.read);
+  EXPECT_EQ(o.ncyc, 99);
+  ASSERT_EQ(f.npeaks, 2);
+  EXPECT_FLOAT_EQ(f.LSQ_state.values(15), 58500.0f);  // peak 3 in slot 2
+  EXPECT_FLOAT_EQ(f.LSQ_state.values(20), 0.2f);
+  EXPECT_EQ(f.LSQ_state.codes(15), 1);  // with its code
+  EXPECT_EQ(f.LSQ_state.codes(9), 0);
+  // The presets: alpha0 + alpha1/d, beta0 + beta1/d^4 and the TCH mixing at
+  // the middle of the range.
+  IRF_Resolution irf;
+  irf.alfbe = {0.1f, 0.02f, 0.3f, 0.04f};
+  irf.sigma = {10.0f, 20.0f, 0.5f};
+  irf.gamma = {0.0f, 1.5f, 0.0f};
+  tof_dialog_presets(f, irf);
+  const double d = 58000.0 / 22598.6;
+  EXPECT_NEAR(f.LSQ_state.values(1), 0.1 + 0.3 / d, 1e-6);
+  EXPECT_NEAR(f.LSQ_state.values(2), 0.02 + 0.04 / std::pow(d, 4), 1e-6);
+  const float hg = static_cast<float>(std::sqrt(8.0 * std::log(2.0) * (10.0 * std::pow(d, 4) + 20.0 * d * d + 0.5)));
+  const float q = static_cast<float>(1.5 * d) / tch_total_fwhm(hg, static_cast<float>(1.5 * d));
+  EXPECT_NEAR(f.LSQ_state.values(6), 1.36603f * q - 0.47719f * q * q + 0.11116f * q * q * q, 1e-5);
 }
 
 }  // namespace curvidex_cw_dialog_test

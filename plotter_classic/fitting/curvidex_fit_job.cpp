@@ -22,6 +22,24 @@ bool Job_Lines::next(std::string& line) {
   return false;
 }
 
+int keep_peak_slots(korv::LSQ_State_Vector_Type& vs, int first, int stride, int n, const std::vector<bool>& stay) {
+  int kept = 0;
+  for (int k = 1; k <= n; ++k) {
+    if (!stay[static_cast<size_t>(k - 1)]) continue;
+    ++kept;
+    for (int q = 0; q < stride; ++q) {
+      vs.values(first + stride * (kept - 1) + q) = vs.values(first + stride * (k - 1) + q);
+      vs.codes(first + stride * (kept - 1) + q) = vs.codes(first + stride * (k - 1) + q);
+    }
+  }
+  for (int k = kept + 1; k <= n; ++k)
+    for (int q = 0; q < stride; ++q) {
+      vs.values(first + stride * (k - 1) + q) = 0.0f;
+      vs.codes(first + stride * (k - 1) + q) = 0;
+    }
+  return kept;
+}
+
 bool read_text_lines(const std::string& path, std::vector<std::string>& lines) {
   std::ifstream in(path);
   if (!in) return false;

@@ -80,6 +80,11 @@ bool read_values(const std::string& line, T&... v) {
   return static_cast<bool>((in >> ... >> v));
 }
 
+// Keeps the peaks flagged in stay (n of them, stride entries each from the
+// entry first) in their order, values and codes together; the slots freed
+// are cleared.  Returns the number kept.
+int keep_peak_slots(korv::LSQ_State_Vector_Type& vs, int first, int stride, int n, const std::vector<bool>& stay);
+
 // The lines of a text file; false when it cannot be opened.
 bool read_text_lines(const std::string& path, std::vector<std::string>& lines);
 
