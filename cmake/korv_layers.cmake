@@ -87,6 +87,8 @@ set(KORV_LAYERS
   recipscope
   plotter_classic/shell
   plotter_classic/settings
+  plotter_classic/arithmetic
+  plotter_classic/fitting
   plotter_classic/readers
   plotter_classic/tools
   plotter_classic/writers

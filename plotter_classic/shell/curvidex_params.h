@@ -444,6 +444,28 @@ struct Plot_View_State_Type {
   Result_Files_State results;
 };
 
+// ---- Profile fitting and pattern arithmetic ---------------------------
+// The outcome flags of the
+// wavelength and constant dialogs, the profile kinds the layout reads, the
+// difference offset and the X limits of the plot frame and its graduations.
+struct Arithmetic_State {
+  bool wavelength_ok = false, p1_ok = false;
+  bool single_crystal_profile = false, gr_profile = false, xnd_reflections = false;
+  float difference_offset = 0.0f;
+  float frame_x_min = 0.0f, frame_x_max = 0.0f;
+  float x_graduation_first = 0.0f, x_graduation_last = 0.0f;
+  // Instrument resolution: IRESO, U V W X Y Z, and the Thompson-Cox-Hastings
+  // work values (total FWHM, mixing, Lorentzian width, ratio HL/H).
+  int IRESO = 1;
+  std::array<float, 6> irf_params{};
+  float tch_fwhm = 0.0f, tch_eta = 0.0f, tch_hl = 0.0f, tch_ratio = 0.0f;
+  // Background points (their count is modes.nb_background_points) and
+  // whether the automatic search found them.
+  Array1<float> background_X, background_Y;
+  bool auto_background = false;
+};
+// ---- end of the profile fitting and arithmetic block ---------------------
+
 // ---- Data-file readers -------------------------------------------------
 // One fitted peak of a peak-fitting profile file.
 struct Profile_Parameter_Type {
@@ -536,6 +558,7 @@ struct curvidex_params {
   Plot_View_State_Type state;
   Reader_State readers;
   Window_State window;
+  Arithmetic_State arith;
 };
 
 // Environment lookup: an unset variable reads as "".
