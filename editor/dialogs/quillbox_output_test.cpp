@@ -5,6 +5,7 @@
 // leave the job (and the saved file) as they were.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -260,6 +261,212 @@ TEST(QuillboxOutput, PagesShowTheItems) {
     // the columns of phases 3 to 16 "-"
     EXPECT_NE(log.find("grid 1523 \"\" columns \"1\":check \"2\":check \"-\":check"), std::string::npos);
   }
+}
+
+TEST(QuillboxOutput, OkStoresTheChangedCells) {
+  struct Case {
+    const char* name;
+    std::function<void()> set;
+    const char* script;
+    std::function<void()> check;
+  };
+  const std::vector<Case> cases = {
+      {"Ioc 2, row 5 unticked: row 6 follows", [] { pat().Ioc = 2; }, "cellcheck 1514 1 5 0\n",
+       [] { EXPECT_EQ(pat().Ioc, 0); }},
+      {"row 6 ticked: row 5 follows", [] { pat().Ioc = 0; }, "cellcheck 1514 1 6 1\n", [] { EXPECT_EQ(pat().Ioc, 2); }},
+      {"OUT rows 1 to 4", [] { pat().Ipr = 0; },
+       "cellcheck 1514 1 1 1\ncellcheck 1514 1 2 1\ncellcheck 1514 1 3 1\ncellcheck 1514 1 4 1\n",
+       [] {
+         EXPECT_EQ(pat().Ls1, 1);
+         EXPECT_EQ(pat().Ls2, 4);  // the screen plot stays ticked
+         EXPECT_EQ(pat().Ls3, 1);
+         EXPECT_EQ(pat().Ipr, 1);
+       }},
+      {"screen plot unticked: Ls2 from the OUT row", [] {}, "cellcheck 1526 1 1 0\n", [] { EXPECT_EQ(pat().Ls2, 0); }},
+      {"Prf -3, row 2 ticked: row 1 unticked", [] { pat().Prf = -3; }, "cellcheck 1520 1 2 1\n",
+       [] { EXPECT_EQ(pat().Prf, 2); }},
+      {"PRF row 1 unticked: none", [] {}, "cellcheck 1520 1 3 0\n", [] { EXPECT_EQ(pat().Prf, 0); }},
+      {"Hkl -2, row 4 ticked: stored positive", [] { pat().Hkl = -2; }, "cellcheck 1519 1 4 1\n",
+       [] { EXPECT_EQ(pat().Hkl, 4); }},
+      {"FOU row 3", [] {}, "cellcheck 1518 1 3 1\n", [] { EXPECT_EQ(pat().Fou, 3); }},
+      {"BAC both ticked in turn: the last", [] {}, "cellcheck 1517 1 1 1\ncellcheck 1517 1 2 1\n",
+       [] { EXPECT_EQ(pat().Ppl, 3); }},
+      {"SUB row 2 over OUT row 4", [] { pat().Ipr = 1; }, "cellcheck 1521 1 2 1\n", [] { EXPECT_EQ(pat().Ipr, 3); }},
+      {"SUB unticked: OUT's Ipr", [] { pat().Ipr = 2; }, "cellcheck 1521 1 1 0\n", [] { EXPECT_EQ(pat().Ipr, 0); }},
+      {"SAV ticked: Rpa 2 with the range", [] { options().Rpa = 0; },
+       "cellcheck 1525 1 1 1\ncell 1525 2 1 10.5\ncell 1525 3 1 120.25\n",
+       [] {
+         EXPECT_EQ(options().Rpa, 2);
+         EXPECT_FLOAT_EQ(pat().Plot_Min, 10.5f);
+         EXPECT_FLOAT_EQ(pat().Plot_Max, 120.25f);
+       }},
+      {"the screen plot's range", [] {}, "cell 1526 3 1 90\n", [] { EXPECT_FLOAT_EQ(pat().Plot_Max, 90.0f); }},
+      {"SAV ticked, then 1020: Rpa -1", [] { options().Rpa = 0; }, "cellcheck 1525 1 1 1\ncheck 1020 1\n",
+       [] { EXPECT_EQ(options().Rpa, -1); }},
+      {"1019 then 1020: 1019 unticked", [] { options().Rpa = 0; }, "check 1019 1\ncheck 1020 1\n",
+       [] { EXPECT_EQ(options().Rpa, -1); }},
+      {"1020 then 1019", [] { options().Rpa = 0; }, "check 1020 1\ncheck 1019 1\n", [] { EXPECT_EQ(options().Rpa, 1); }},
+      {"Rpa 1 unticked", [] { options().Rpa = 1; }, "check 1019 0\nfield 1019 1019\n", [] { EXPECT_EQ(options().Rpa, 0); }},
+      {"Sym, Pcr, Sho, Mat", [] { options().Pcr = 1; },
+       "check 1018 1\nselect 1016 2\ncheck 1031 0\nselect 1032 2\n",
+       [] {
+         EXPECT_EQ(options().Sym, 1);
+         EXPECT_EQ(options().Pcr, 2);
+         EXPECT_EQ(options().Sho, 0);
+         EXPECT_EQ(options().Mat, 1);
+       }},
+      {"single layout off: the keyword goes", [] {}, "check 1299 0\n",
+       [] {
+         EXPECT_FALSE(options().Single_Layout);
+         EXPECT_EQ(options().Title.rfind("LaMnO3 at 50 K, neutrons", 0), 0u);
+       }},
+      {"single layout on: the keyword in front",
+       [] {
+         options().Single_Layout = false;
+         korv::set_text(options().Title, "LaMnO3 at 50 K");
+       },
+       "check 1299 1\n",
+       [] {
+         EXPECT_TRUE(options().Single_Layout);
+         EXPECT_EQ(std::string(korv::trimmed(options().Title)), "COMM LaMnO3 at 50 K");
+       }},
+      {"a simulation's SIM box", [] { pat().Job = 2; }, "cellcheck 1515 1 1 1\n", [] { EXPECT_EQ(options().Dum, 1); }},
+      {"SIM box cleared", [] {
+         pat().Job = 2;
+         options().Dum = 1;
+       },
+       "cellcheck 1515 1 1 0\n", [] { EXPECT_EQ(options().Dum, 0); }},
+      {"SUM", [] {}, "cellcheck 1516 1 1 1\n", [] { EXPECT_EQ(pat().Ana, 1); }},
+      // phases
+      {"SCH row 2, then row 1", [] {}, "cellcheck 1523 1 2 1\ncellcheck 1523 2 2 1\ncellcheck 1523 2 1 1\n",
+       [] {
+         EXPECT_EQ(phase(1).Jvi, 2);
+         EXPECT_EQ(phase(2).Jvi, 1);
+         EXPECT_EQ(phase(1).More, 1);
+       }},
+      {"INT only for Jbt 2", [] { phase(2).Jbt = 2; }, "cellcheck 1513 1 1 1\ncellcheck 1513 2 1 1\n",
+       [] {
+         EXPECT_EQ(phase(1).Jvi, 0);
+         EXPECT_EQ(phase(2).Jvi, 11);
+       }},
+      {"BVS alone: Jdi 4 with the keyword", [] {}, "cellcheck 1524 4 1 1\ncell 1524 2 1 3.1\n",
+       [] {
+         EXPECT_EQ(phase(1).Jdi, 4);
+         EXPECT_EQ(std::string(phase(1).Bond_Valence_Calc), "BVS");
+         EXPECT_FLOAT_EQ(phase(1).Max_dst_dist, 3.1f);
+         EXPECT_EQ(phase(1).More, 1);
+       }},
+      {"GC and BVS unticked: Jdi 0, no keyword", [] { bond_valence(1); },
+       "cellcheck 1524 1 1 0\ncellcheck 1524 4 1 0\n",
+       [] {
+         EXPECT_EQ(phase(1).Jdi, 0);
+         EXPECT_EQ(std::string(korv::trimmed(phase(1).Bond_Valence_Calc)), "");
+       }},
+      {"GC alone: negative distance stored as 0", [] {}, "cellcheck 1524 1 2 1\ncell 1524 2 2 -1.5\ncell 1524 3 2 2.5\n",
+       [] {
+         EXPECT_EQ(phase(2).Jdi, 3);
+         EXPECT_FLOAT_EQ(phase(2).Max_dst_dist, 0.0f);
+         EXPECT_FLOAT_EQ(phase(2).Max_dst_angles, 2.5f);
+       }},
+      {"ATM row 3 over Jdi -1", [] { phase(2).Jdi = -1; }, "cellcheck 1522 2 3 1\n",
+       [] { EXPECT_EQ(phase(2).Jdi, 2); }},
+      {"ATM row 2 unticked", [] { phase(2).Jdi = -1; }, "cellcheck 1522 2 2 0\n", [] { EXPECT_EQ(phase(2).Jdi, 0); }},
+      {"a third cation: a column for all, names and distances kept", [] { bond_valence(1); },
+       "cell 1524 5 1 3\ncell 1524 10 1 CA+2\n",
+       [] {
+         const refine::Refine_Phase_Type& ph = phase(1);
+         EXPECT_EQ(ph.N_cations, 3);
+         EXPECT_EQ(ph.Cation_Names(1), "LA+3");
+         EXPECT_EQ(ph.Cation_Names(2), "MN+3");
+         EXPECT_EQ(ph.Cation_Names(3), "CA+2");
+         EXPECT_EQ(ph.Anion_Names(1), "O-2 ");
+         EXPECT_FLOAT_EQ(ph.Max_dst_dist, 3.2f);
+         EXPECT_FLOAT_EQ(ph.BV_Tolerance, 0.5f);
+         EXPECT_EQ(ph.Jdi, 3);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Editor_Scratch s;
+    const std::string log = output_run(s, std::string(c.script) + "button 1\n", c.set);
+    EXPECT_EQ(count_of(log, "(refused)"), 0) << log.substr(log.find("<< button 1008"));
+    c.check();
+  }
+}
+
+TEST(QuillboxOutput, ReactionsOfTheDialog) {
+  {
+    // Rpa 1: the SAV tab off; unticking 1019 turns it on, 1020 off again
+    Editor_Scratch s;
+    const std::string log = output_run(s, "check 1019 0\nfield 1019 1019\ncheck 1020 1\nbutton 2\n",
+                                       [] { options().Rpa = 1; });
+    const size_t on = log.find("tab 2 1552 page 6 enabled");
+    ASSERT_NE(on, std::string::npos) << log.substr(log.find("<< button 1008"));
+    EXPECT_NE(log.find("tab 2 1552 page 6 disabled", on), std::string::npos);
+  }
+  {
+    // a SAV box sets all rows alike; the screen plot's box only its row
+    Editor_Scratch s;
+    const std::string log = output_run(s, "cellcheck 1525 1 2 1\ncellcheck 1526 1 2 1\nbutton 2\n", two_patterns);
+    EXPECT_EQ(cell(log, 1525, 1, 1), "1");
+    EXPECT_EQ(cell(log, 1525, 1, 2), "1");
+    EXPECT_EQ(cell(log, 1526, 1, 1), "1");  // lamno3's own
+    EXPECT_EQ(cell(log, 1526, 1, 2), "1");
+    // the real cells of both SAV rows enabled, of the screen plot's row 2 only
+    EXPECT_NE(log.find("grid 2 1525 cell-state 2 1 1"), std::string::npos) << log.substr(log.find("<< cellcheck"));
+    EXPECT_NE(log.find("grid 2 1525 cell-state 3 2 1"), std::string::npos);
+    EXPECT_NE(log.find("grid 2 1526 cell-state 2 2 1"), std::string::npos);
+    EXPECT_EQ(log.find("grid 2 1526 cell-state 2 1 ", log.find("<< cellcheck")), std::string::npos);
+  }
+  {
+    // Cancel after changes stores nothing
+    Editor_Scratch s;
+    refine::Job_Model_Type before;
+    output_run(s, "cellcheck 1518 1 3 1\ncheck 1018 1\ncellcheck 1524 4 1 1\nbutton 2\n", {}, &before);
+    EXPECT_TRUE(refine::Job == before);
+  }
+  {
+    // help on the phase page: the dialog's page, then the phase page's
+    Editor_Scratch s;
+    const std::string log = output_run(s, "tab 1550 3\nbutton 9\nclose\nbutton 2\n");
+    const size_t first = log.find("dialog_output.htm");
+    ASSERT_NE(first, std::string::npos) << log.substr(log.find("<< button 1008"));
+    EXPECT_NE(log.find("dialog_outputphase.htm", first), std::string::npos);
+  }
+}
+
+// The built program: Output opens dialog 326 (installed, no stub), the
+// changes reach the saved file and read back.
+TEST(QuillboxOutput, TheProgramSavesTheOutputOptions) {
+  Editor_Scratch s;
+  s.copy("lamno3.pcr");
+  s.write("script.txt",
+          "button 1008\ncellcheck 1518 1 3 1\ncheck 1018 1\ncellcheck 1514 1 1 1\ncellcheck 1523 1 2 1\n"
+          "cellcheck 1524 1 1 1\ncell 1524 2 1 3.25\ncell 1524 3 1 2.75\nbutton 1\nmenu 40008\nclose\n");
+  const std::string line = std::string("'") + QUILLBOX_EXE + "' --record script.txt session.log lamno3.pcr";
+  ASSERT_EQ(std::system(line.c_str()), 0);
+  const std::string log = s.read("session.log");
+  EXPECT_EQ(count_of(log, "is not part of this build"), 0) << log;
+  EXPECT_NE(log.find(" id=326 "), std::string::npos);
+  EXPECT_EQ(count_of(log, "(refused)"), 0);
+  const std::string pcr = s.read("lamno3.pcr");
+  EXPECT_NE(pcr, test::file_text(test::testdata("lamno3.pcr")));
+  EXPECT_NE(pcr.find("!Jvi Jdi Hel Sol Mom Ter  Brind"), std::string::npos) << pcr;
+  refine::Job = refine::Job_Model_Type{};
+  s.run("close\n", {"lamno3"});
+  EXPECT_EQ(refine::Job.Patterns(1).Fou, 3);
+  EXPECT_EQ(refine::Job.Patterns(1).Ls1, 1);
+  EXPECT_EQ(refine::Job.Options.Sym, 1);
+  EXPECT_EQ(refine::Job.Phases(1).Jvi, 2);
+  EXPECT_EQ(refine::Job.Phases(1).Jdi, 3);
+  EXPECT_EQ(refine::Job.Phases(1).More, 1);
+  EXPECT_FLOAT_EQ(refine::Job.Phases(1).Max_dst_dist, 3.25f);
+  EXPECT_FLOAT_EQ(refine::Job.Phases(1).Max_dst_angles, 2.75f);
+  EXPECT_EQ(refine::Job.Phases(2).More, 0);
+  // the rest as it was: Ioc, the screen plot and its range
+  EXPECT_EQ(refine::Job.Patterns(1).Ioc, 1);
+  EXPECT_EQ(refine::Job.Patterns(1).Ls2, 4);
+  EXPECT_FLOAT_EQ(refine::Job.Patterns(1).Plot_Max, 167.75f);
 }
 
 }  // namespace quillbox_output_test
