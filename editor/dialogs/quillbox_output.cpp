@@ -7,6 +7,7 @@
 #include <tuple>
 
 #include "korv_gui.h"
+#include "korv_messages.h"
 #include "korv_text.h"
 #include "quillbox_dialog_common.h"
 #include "quillbox_run.h"
@@ -27,6 +28,7 @@ constexpr int bac_page = 156, fou_page = 288, hkl_page = 157, prf_page = 141, su
               plot_page = 352;
 constexpr int bac_grid = 1517, fou_grid = 1518, hkl_grid = 1519, prf_grid = 1520, sub_grid = 1521, sav_grid = 1525,
               plot_grid = 1526;
+constexpr int dis_page = 318, dis_grid = 1524;
 constexpr int sav_position = 6;  // of tab 1552
 constexpr int max_patterns = 7;
 
@@ -201,6 +203,30 @@ void store_dialog() {
     if (cif != 0) job.Options.Rpa = -1;  // over the SAV list's 2
   }
   if (field_changed(sym_box, check(sym_box))) job.Options.Sym = check(sym_box);
+}
+
+// Every number the user typed reads as one (a blank or "12x" does not).
+bool numbers_read() {
+  bool good = true;
+  auto check_cell = [&](int page, int grid, int column, int row, bool integer) {
+    gui::select_dialog(page);
+    if (!detail::Output_Cell_Changed(grid, column, row)) return;
+    gui::select_dialog(page);
+    int i = 0;
+    double v = 0;
+    if (!(integer ? gui::grid_get_cell_integer(grid, column, row, i) : gui::grid_get_cell_real(grid, column, row, v)))
+      good = false;
+  };
+  for (int k = 1; k <= patterns(); ++k)
+    for (int c = 2; c <= 3; ++c) {
+      check_cell(sav_page, sav_grid, c, k, false);
+      check_cell(plot_page, plot_grid, c, k, false);
+    }
+  const int phases = std::clamp(run().job.Options.Nph, 0, std::min(16, run().job.Phases.size()));
+  for (int n = 1; n <= phases; ++n)
+    for (int c : {2, 3, 5, 6, 7}) check_cell(dis_page, dis_grid, c, n, c == 5 || c == 6);
+  gui::info_error();
+  return good;
 }
 
 void show_help() {
@@ -543,6 +569,11 @@ void Output_Dialog() {
     if (m.value1 == 2) break;
     if (m.value1 == 9) show_help();
     if (m.value1 != 1) continue;
+    if (!numbers_read()) {
+      korv::Error_Message("Some fields are undefined");
+      gui::select_dialog(output_dialog);
+      continue;
+    }
     store_dialog();
     refine::Job = run().job;
     break;
