@@ -151,7 +151,7 @@ void fill_dialog() {
   gui::dialog_put_check_box(cif_box, job.Options.Rpa < 0 ? 1 : 0);
   gui::dialog_put_check_box(rpa_box, job.Options.Rpa == 1 ? 1 : 0);
   gui::dialog_put_check_box(sym_box, job.Options.Sym > 0 ? 1 : 0);
-  for (int c : {pcr_list}) keep_field(c, option(c));
+  keep_field(pcr_list, option(pcr_list));
   for (int c : {layout_box, cif_box, rpa_box, sym_box}) keep_field(c, check(c));
 
   gui::select_dialog(general_page);
