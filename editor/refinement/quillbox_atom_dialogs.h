@@ -19,6 +19,12 @@ void Conical_Atoms_Dialog(int phase);
 // commensurate modulated structure (189, |Jbt| 15, with displacement waves).
 void Nuclear_Magnetic_Atoms_Dialog(int phase);
 void Modulated_Atoms_Dialog(int phase);
+// The atoms, polarisation vectors and mode amplitudes of a phase described
+// by symmetry modes (115, |Jbt| 6).
+void Symmetry_Mode_Atoms_Dialog(int phase);
+// Fills dialog 115 from the phase (offset: the atoms of the phases before);
+// na, nf: its anisotropic and form-factor atoms.
+void Fill_Symmetry_Mode_Atoms_Dialog(int phase, int offset, int& na, int& nf);
 
 // Fills grids 1353, 1354 and 1355 of dialog 174 from the phase's atoms
 // (offset: the atoms of the phases before); counts the anisotropic, the
@@ -26,7 +32,7 @@ void Modulated_Atoms_Dialog(int phase);
 void Fill_Atom_Grids(int phase, int offset, int& n_aniso, int& n_form, int& n_sash);
 
 // The atoms dialog of the phase by |Jbt| (0, 2 crystal; 1 magnetic; 5 conical;
-// 10 nuclear and magnetic; 15 modulated); other
+// 6 symmetry modes; 10 nuclear and magnetic; 15 modulated); other
 // kinds open nothing here.  Dialog 104 is selected again afterwards.
 void Open_Atoms_Dialog(int phase);
 
