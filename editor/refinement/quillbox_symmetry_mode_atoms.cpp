@@ -286,7 +286,7 @@ void shift_after_amplitudes(int phase, int first, int shift) {
       for (int j = last; j >= first + shift; --j) a(j) = a(j - shift);
       for (int j = first; j < first + shift; ++j) a(j) = blank;
     } else {
-      for (int j = first; j <= last + shift; ++j) a(j) = a(j - shift);
+      for (int j = first + shift; j <= last + shift; ++j) a(j) = a(j - shift);
       for (int j = last + shift + 1; j <= last; ++j) a(j) = blank;
     }
   };
