@@ -6,7 +6,9 @@
 // cells store nothing.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
+#include <sstream>
 #include <string>
 
 #include "korv_text.h"
@@ -265,6 +267,43 @@ TEST(QuillboxSymmetryModeAtoms, MagneticAmplitudesMoveWithTheDisplaciveCount) {
   EXPECT_EQ(ph.Modes.Mode_Selection, (std::vector<int>{1, 0}));
   // the other phases keep their marks
   EXPECT_EQ(refine::Job.Phases(2).Pcr.Phase_Param_Count, before.Phases(2).Pcr.Phase_Param_Count);
+}
+
+TEST(QuillboxSymmetryModeAtoms, TheProgramSavesAnAmplitudeEditedInTheDialog) {
+  // the built program on the recording backend: Refinement, Atoms, mode 2's
+  // box set, mode 3's amplitude typed, OK, OK, Save, Exit
+  Editor_Scratch s;
+  s.write("lamno3_modes.pcr", test::file_text(fixture()));
+  s.write("script.txt",
+          "button 1030\nbutton 1034\ncellcheck 1066 3 2 1\ncell 1066 2 3 0.015\nbutton 1\nbutton 1\n"
+          "menu 40008\nmenu 40012\n");
+  const std::string line = std::string("'") + QUILLBOX_EXE + "' --record script.txt log.txt lamno3_modes.pcr";
+  ASSERT_EQ(std::system(line.c_str()), 0);
+  const std::string log = s.read("log.txt");
+  EXPECT_NE(log.find("dialog 3 id=115 caption=\"Atoms Information (Symmetry Modes): Phase    1\""), std::string::npos)
+      << log;
+  EXPECT_EQ(count_of(log, "title=\"Error Message\""), 0) << log;
+  const std::string saved = s.read("lamno3_modes.pcr");
+  // the amplitude lines: label, value, code
+  auto amplitude_line = [&saved](const std::string& label, float& value, float& code) {
+    const size_t at = saved.find("      " + label + " ");
+    if (at == std::string::npos) return false;
+    std::istringstream in(saved.substr(at, saved.find('\n', at) - at));
+    std::string word;
+    return static_cast<bool>(in >> word >> value >> code);
+  };
+  float value = 0.0f, code = 0.0f;
+  ASSERT_TRUE(amplitude_line("A2_GM1+", value, code)) << saved;
+  EXPECT_EQ(value, -0.02f);
+  EXPECT_EQ(code, 1.0f);  // set on a fixed amplitude: refined alone
+  ASSERT_TRUE(amplitude_line("A3_GM1+", value, code)) << saved;
+  EXPECT_EQ(value, 0.015f);
+  EXPECT_NE(code, 0.0f);
+  EXPECT_NE(saved.find("   3  O3      GM1+            0.174426  0.000000  0.000000    1.000000\n"), std::string::npos);
+  // opened again, OK untouched, saved: the same file
+  s.write("script.txt", "button 1030\nbutton 1034\nbutton 1\nbutton 1\nmenu 40008\nmenu 40012\n");
+  ASSERT_EQ(std::system(line.c_str()), 0);
+  EXPECT_EQ(s.read("lamno3_modes.pcr"), saved);
 }
 
 }  // namespace quillbox_symmetry_mode_atoms_test
