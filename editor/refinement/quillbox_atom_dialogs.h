@@ -6,6 +6,7 @@
 // and the dialog stays open; Cancel stores nothing.
 #pragma once
 
+#include "quillbox_codes.h"
 #include "refine_job_model.h"
 
 namespace quillbox {
@@ -35,6 +36,22 @@ void Fill_Atom_Grids(int phase, int offset, int& n_aniso, int& n_form, int& n_sa
 // 6 symmetry modes; 10 nuclear and magnetic; 15 modulated); other
 // kinds open nothing here.  Dialog 104 is selected again afterwards.
 void Open_Atoms_Dialog(int phase);
+
+// Jdi 3 or 4 with "BVS": the atoms' Species cells are edited.
+bool Uses_Bond_Valence_Species(const refine::Refine_Phase_Type& ph);
+// Row row of an atom grid of the crystal layout (label, type, five values
+// with codes, "Therm. Fact.", Species when bvs).
+void Fill_Atom_Row(Shown_Cells& shown, int grid, int row, const refine::Refine_Atom_Type& a, bool bvs);
+// The B cell (column 9) and its box of an atom row: 0.0, cleared and
+// read-only for an anisotropic atom, editable otherwise.
+void Lock_Anisotropic_B(int grid, int row, bool anisotropic);
+// A grid of betas or form factors (14 value-and-code pairs) enabled with
+// rows rows, n_form of them form factors: columns and headings.
+void Lay_Out_Aniso_Grid(int grid, int rows, int n_form);
+// Row row of that grid: atom atom_number's six betas (N_t 2) or fourteen
+// form factors, the cells past them locked.
+void Fill_Aniso_Row(Shown_Cells& shown, int grid, int row, int atom_number, const refine::Refine_Atom_Type& a,
+                    int n_t);
 
 // Display name of an N_t in the "Therm. Fact." column, and back (-99: none).
 const char* Thermal_Kind_Name(int n_t);

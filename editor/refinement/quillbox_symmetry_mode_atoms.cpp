@@ -29,9 +29,6 @@ constexpr int refine_biso = 1509, refine_baniso = 1510, fix_atoms = 1343, refine
 const std::string value_format = "(f10.5)", mode_format = "(f11.6)";
 constexpr int item_columns[5] = {3, 5, 7, 9, 11};
 
-bool uses_bvs(const refine::Refine_Phase_Type& ph) {
-  return (ph.Jdi == 3 || ph.Jdi == 4) && korv::trimmed(ph.Bond_Valence_Calc) == "BVS";
-}
 bool is_form_factor(int n_t) { return n_t == 4 || n_t == -4; }
 // Value pairs of the anisotropic grid a row of kind n_t uses (0: no row).
 int aniso_pairs(int n_t) { return n_t == 2 ? 6 : (is_form_factor(n_t) ? 14 : 0); }
@@ -52,31 +49,9 @@ refine::Refine_Atom_Type& atom_at(Modes_Scratch& s, int row) {
 }
 int kind_of(const Modes_Scratch& s, int row) { return s.kinds[static_cast<size_t>(row - 1)]; }
 
-// B and its box of an anisotropic row: 0.0, cleared, read-only.
-void lock_b(int row, bool anisotropic) {
-  if (anisotropic) {
-    gui::grid_put_cell_real(atom_grid, 9, row, 0.0, value_format);
-    gui::grid_cell_colours(atom_grid, 9, row, gui::rgb_colour(0, 0, 0), -1);
-    gui::grid_put_cell_check(atom_grid, 10, row, 0);
-  }
-  for (int c : {9, 10}) gui::grid_cell_state(atom_grid, c, row, anisotropic ? gui::field_read_only : -1);
-}
+void lock_b(int row, bool anisotropic) { Lock_Anisotropic_B(atom_grid, row, anisotropic); }
 
-void fill_atom_row(Modes_Scratch& s, int row) {
-  const refine::Refine_Atom_Type& a = atom_at(s, row);
-  gui::grid_row_label(atom_grid, row, Row_Heading("Atom #", row));
-  gui::grid_put_cell(atom_grid, 1, row, korv::trimmed(a.Label));
-  gui::grid_put_cell(atom_grid, 2, row, korv::trimmed(a.Typ));
-  for (int k = 1; k <= 5; ++k)
-    Show_Value_Code(s.shown, atom_grid, item_columns[k - 1], row, a.Values(k), Code_Status(a.Codes(k)), value_format);
-  const char* kind = Thermal_Kind_Name(a.N_t);
-  if (*kind) gui::grid_put_cell(atom_grid, 13, row, kind);
-  if (a.N_t == 2) lock_b(row, true);
-  if (s.bvs) {
-    gui::grid_cell_state(atom_grid, 14, row, gui::field_enabled);
-    gui::grid_put_cell_integer(atom_grid, 14, row, a.Spc);
-  }
-}
+void fill_atom_row(Modes_Scratch& s, int row) { Fill_Atom_Row(s.shown, atom_grid, row, atom_at(s, row), s.bvs); }
 
 // Grid 1064 laid out for the kinds of the rows and filled from the atoms.
 void fill_aniso_grid(Modes_Scratch& s) {
@@ -90,37 +65,10 @@ void fill_aniso_grid(Modes_Scratch& s) {
     gui::dialog_field_state(aniso_grid, gui::field_disabled);
     return;
   }
-  gui::dialog_field_state(aniso_grid, gui::field_enabled);
-  gui::grid_rows(aniso_grid, na + nf);
-  // betas only: the first seven pairs shown, the seventh blank and locked
-  for (int c = 15; c <= 28; ++c) gui::grid_column_state(aniso_grid, c, nf == 0 ? gui::field_hidden : gui::field_enabled);
-  for (int c = 13; c <= 14; ++c) gui::grid_column_state(aniso_grid, c, nf == 0 ? gui::field_read_only : gui::field_enabled);
-  static const char* const betas[] = {"B11", "B22", "B33", "B12", "B13", "B23"};
-  for (int p = 1; p <= 14; ++p) {
-    char form[8];
-    std::snprintf(form, sizeof form, "F%2d", p);
-    std::string title = form;
-    if (p <= 6 && nf == 0) title = betas[p - 1];
-    if (p <= 6 && na > 0 && nf > 0) title = std::string(betas[p - 1]) + "/F" + std::to_string(p);
-    if (p == 7 && nf == 0) title = " ";
-    gui::grid_column_title(aniso_grid, 2 * p - 1, title);
-  }
+  Lay_Out_Aniso_Grid(aniso_grid, na + nf, nf);
   int r = 0;
-  for (int i = 1; i <= s.rows; ++i) {
-    const int pairs = aniso_pairs(kind_of(s, i));
-    if (pairs == 0) continue;
-    ++r;
-    const refine::Refine_Atom_Type& a = atom_at(s, i);
-    gui::grid_row_label(aniso_grid, r, Row_Heading("Atom #", i));
-    for (int c = 1; c <= 28; ++c) {
-      gui::grid_cell_state(aniso_grid, c, r, c > 2 * pairs ? gui::field_read_only : -1);
-      if (c > 2 * pairs) gui::grid_put_cell(aniso_grid, c, r, c % 2 == 0 ? "0" : "");
-    }
-    const int first = aniso_first_slot(kind_of(s, i));
-    for (int p = 1; p <= pairs; ++p)
-      Show_Value_Code(s.shown, aniso_grid, 2 * p - 1, r, a.Values(first + p - 1), Code_Status(a.Codes(first + p - 1)),
-                      value_format);
-  }
+  for (int i = 1; i <= s.rows; ++i)
+    if (aniso_pairs(kind_of(s, i)) > 0) Fill_Aniso_Row(s.shown, aniso_grid, ++r, i, atom_at(s, i), kind_of(s, i));
 }
 
 const refine::Mode_Vector_Type* model_vector(int phase, int row) {
@@ -251,7 +199,7 @@ Modes_Scratch make_scratch(int phase, int offset) {
   const refine::Refine_Phase_Type& ph = refine::Job.Phases(phase);
   Modes_Scratch s;
   s.phase = phase;
-  s.bvs = uses_bvs(ph);
+  s.bvs = Uses_Bond_Valence_Species(ph);
   for (int i = 1; i <= ph.Nat; ++i) {
     s.atoms.push_back(refine::Job.Atoms(offset + i));
     s.kinds.push_back(s.atoms.back().N_t);
