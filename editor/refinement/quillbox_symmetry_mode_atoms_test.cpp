@@ -283,6 +283,8 @@ TEST(QuillboxSymmetryModeAtoms, TheProgramSavesAnAmplitudeEditedInTheDialog) {
   EXPECT_NE(log.find("dialog 3 id=115 caption=\"Atoms Information (Symmetry Modes): Phase    1\""), std::string::npos)
       << log;
   EXPECT_EQ(count_of(log, "title=\"Error Message\""), 0) << log;
+  // the phase pages' Atoms buttons all enabled (phase 1 has modes, phase 2 is magnetic)
+  EXPECT_EQ(count_of(log, "button 1034 \"Atoms\" disabled"), 0) << log;
   const std::string saved = s.read("lamno3_modes.pcr");
   // the amplitude lines: label, value, code
   auto amplitude_line = [&saved](const std::string& label, float& value, float& code) {
