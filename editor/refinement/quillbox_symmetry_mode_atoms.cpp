@@ -25,6 +25,7 @@ namespace {
 constexpr int modes_dialog = 115;
 constexpr int atom_grid = 1028, aniso_grid = 1064, vector_grid = 1065, mode_grid = 1066;
 constexpr int count_field = 1356, vector_count = 1062, mode_count = 1061, max_rows = 500;
+constexpr int max_modes = refine::Max_Mode_Amplitudes;  // rows of the vector and mode grids
 constexpr int refine_biso = 1509, refine_baniso = 1510, fix_atoms = 1343, refine_modes = 1060, fix_modes = 1063;
 const std::string value_format = "(f10.5)", mode_format = "(f11.6)";
 constexpr int item_columns[5] = {3, 5, 7, 9, 11};
@@ -187,8 +188,8 @@ void fill_dialog(Modes_Scratch& s, int& na, int& nf) {
     fill_aniso_grid(s);
   }
   // the modes are shown with or without atoms: OK reads them back
-  const int nv = std::min(static_cast<int>(ph.Modes.Vector_Modes.size()), max_rows);
-  const int nm = std::min(ph.Modes.N_amplitudes, max_rows);
+  const int nv = std::min(static_cast<int>(ph.Modes.Vector_Modes.size()), max_modes);
+  const int nm = std::min(ph.Modes.N_amplitudes, max_modes);
   gui::dialog_put_integer(vector_count, nv);
   set_vector_rows(s, nv);
   gui::dialog_put_integer(mode_count, nm);
@@ -259,7 +260,11 @@ bool store_dialog(Modes_Scratch& s) {
     korv::Error_Message("Some cells are undefined (I)");
     return false;
   }
-  n = std::min(n, s.rows);
+  // counts typed and not yet left: the grids follow them first (new rows blank)
+  if (n != s.rows) set_atom_rows(s, std::min(n, max_rows));
+  if (nv != s.vectors) set_vector_rows(s, std::min(nv, max_modes));
+  if (nm != s.modes) set_mode_rows(s, std::min(nm, max_modes));
+  n = s.rows;
   std::vector<refine::Refine_Atom_Type> atoms;
   int r = 0;
   for (int i = 1; i <= n; ++i) {
@@ -293,7 +298,7 @@ bool store_dialog(Modes_Scratch& s) {
     }
     atoms.push_back(a);
   }
-  nv = std::min(nv, s.vectors);
+  nv = s.vectors;
   std::vector<refine::Mode_Vector_Type> vectors;
   for (int i = 1; i <= nv; ++i) {
     const refine::Mode_Vector_Type* old = model_vector(phase, i);
@@ -312,7 +317,7 @@ bool store_dialog(Modes_Scratch& s) {
   }
   const refine::Refine_Phase_Type& ph = refine::Job.Phases(phase);
   const refine::Phase_Pattern_Params& pp = refine::Job.Patterns(1).Phase(phase).Params;
-  nm = std::min(nm, s.modes);
+  nm = s.modes;
   struct Amplitude {
     std::string label;
     float value = 0.0f, code = 0.0f;
@@ -381,6 +386,7 @@ void Symmetry_Mode_Atoms_Dialog(int phase) {
   if (!Load_Dialog_Captioned(modes_dialog, std::string("Atoms Information (Symmetry Modes): ") + title)) return;
   gui::dialog_field_colours(count_field, -1, gui::rgb_colour(255, 255, 0));
   gui::dialog_range_integer(count_field, 0, max_rows);
+  for (int f : {vector_count, mode_count}) gui::dialog_range_integer(f, 0, max_modes);
   Count_Job_Codes();
   Modes_Scratch s = make_scratch(phase, Phase_Atom_Offset(phase));
   int na = 0, nf = 0;
@@ -397,9 +403,9 @@ void Symmetry_Mode_Atoms_Dialog(int phase) {
         set_atom_rows(s, std::min(n, max_rows));
       if (Touches(m, modes_dialog, vector_count) && gui::dialog_get_integer(vector_count, n) && n >= 0 &&
           n != s.vectors)
-        set_vector_rows(s, std::min(n, max_rows));
+        set_vector_rows(s, std::min(n, max_modes));
       if (Touches(m, modes_dialog, mode_count) && gui::dialog_get_integer(mode_count, n) && n >= 0 && n != s.modes)
-        set_mode_rows(s, std::min(n, max_rows));
+        set_mode_rows(s, std::min(n, max_modes));
       gui::info_error();
       if (Touches(m, modes_dialog, atom_grid) && s.rows > 0 && read_kinds(s)) {
         for (int i = 1; i <= s.rows; ++i) lock_b(i, kind_of(s, i) == 2);

@@ -61,6 +61,26 @@ TEST(QuillboxSymmetryModeAtoms, OkUntouchedAndCancelKeepTheModel) {
   }
 }
 
+TEST(QuillboxSymmetryModeAtoms, MoreAmplitudesThanAtomRowsAreAllKept) {
+  // 600 amplitudes (past the 500 rows of the atom grid): OK keeps every one
+  Editor_Scratch s;
+  refine::Job_Model_Type before;
+  const auto set = [] {
+    refine::Refine_Phase_Type& ph = refine::Job.Phases(1);
+    ph.Modes.N_amplitudes = 600;
+    ph.Modes.Mode_Selection.assign(600, 1);
+    ph.Furth = 600;
+    ph.Pcr.Phase_Param_Count = amp + 600;
+    for (int m = 1; m <= 600; ++m) {
+      ph.Extra_Par_Name(amp + m) = korv::fixed_text("A" + std::to_string(m), 14);
+      refine::Job.Patterns(1).Phase(1).Params.Values(amp + m) = 0.001f * static_cast<float>(m);
+    }
+  };
+  const std::string log = modes_run(s, "button 1\n", &before, set);
+  EXPECT_NE(log.find("row 600 \"Mode #600\" \"A600\" \"0.600000\""), std::string::npos);
+  EXPECT_TRUE(refine::Job == before);
+}
+
 TEST(QuillboxSymmetryModeAtoms, TheFixtureAsRead) {
   // the reader's view of the file, checked against the file's lines
   Editor_Scratch s;
