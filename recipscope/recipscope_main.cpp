@@ -14,16 +14,17 @@
 
 namespace gui = korv::gui;
 
-int main(int argc, char** argv) {
-  std::vector<std::string> args(argv + 1, argv + argc);
-  const gui::ProgramStart start = gui::program_start("Recipscope", "Recipscope [--record SCRIPT LOG] [FILE]", args,
 #ifdef KORV_GUI_HAVE_QT
-                                                       gui::qt_backend
+constexpr auto display = gui::qt_backend;
 #else
-                                                       nullptr
+constexpr gui::Backend (*display)() = nullptr;
 #endif
-  );
-  if (start.status >= 0) return start.status;
-  return gui::program_finish("Recipscope", start,
-                             recipscope::Recipscope_Main(start.args, gui::beside_program("recipscope.rc", argv[0])));
+
+int main(int argc, char** argv) {
+  return gui::windowed_main(argc, argv, "Recipscope", "Recipscope [--record SCRIPT LOG] [FILE]",
+                            "",
+                            "recipscope.rc", display,
+                            [](const std::vector<std::string>& args, const std::string& resources) {
+                              return recipscope::Recipscope_Main(args, resources);
+                            });
 }

@@ -2,7 +2,6 @@
 // tpv [--record SCRIPT LOG] [FILE]: FILE is the working file; --record runs
 // on the GUI kit's recording backend with SCRIPT and writes its log to LOG.
 // The resources (tpv.rc and its glyphs) are read beside the program.
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -14,16 +13,17 @@
 
 namespace gui = korv::gui;
 
-int main(int argc, char** argv) {
-  std::vector<std::string> args(argv + 1, argv + argc);
-  const gui::ProgramStart start = gui::program_start("tpv", "tpv [--record SCRIPT LOG] [FILE]", args,
 #ifdef KORV_GUI_HAVE_QT
-                                                       gui::qt_backend
+constexpr auto display = gui::qt_backend;
 #else
-                                                       nullptr
+constexpr gui::Backend (*display)() = nullptr;
 #endif
-  );
-  if (start.status >= 0) return start.status;
-  return gui::program_finish("tpv", start,
-                             tpv::Toolbar_Main(start.args, gui::beside_program("tpv.rc", argv[0])));
+
+int main(int argc, char** argv) {
+  return gui::windowed_main(argc, argv, "tpv", "tpv [--record SCRIPT LOG] [FILE]",
+                            "",
+                            "tpv.rc", display,
+                            [](const std::vector<std::string>& args, const std::string& resources) {
+                              return tpv::Toolbar_Main(args, resources);
+                            });
 }

@@ -2,7 +2,6 @@
 // quillbox [--record SCRIPT LOG] [FILE[.pcr]]: FILE is the job to open;
 // --record runs on the GUI kit's recording backend with SCRIPT and writes
 // its log to LOG.  The resources (quillbox.rc) are read beside the program.
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -20,22 +19,23 @@
 
 namespace gui = korv::gui;
 
-int main(int argc, char** argv) {
-  std::vector<std::string> args(argv + 1, argv + argc);
-  const gui::ProgramStart start = gui::program_start("quillbox", "quillbox [--record SCRIPT LOG] [FILE]", args,
 #ifdef KORV_GUI_HAVE_QT
-                                                       gui::qt_backend
+constexpr auto display = gui::qt_backend;
 #else
-                                                       nullptr
+constexpr gui::Backend (*display)() = nullptr;
 #endif
-  );
-  if (start.status >= 0) return start.status;
-  quillbox::Install_Refinement_Dialogs();
-  quillbox::Install_Constraints_Dialog();
-  quillbox::Install_Refinement_Page_Dialogs();
-  quillbox::Install_Job_Dialogs();
-  quillbox::Install_Importers();
-  quillbox::Install_Restraints_Dialog();
-  return gui::program_finish("quillbox", start,
-                             quillbox::Editor_Main(start.args, gui::beside_program("quillbox.rc", argv[0])));
+
+int main(int argc, char** argv) {
+  return gui::windowed_main(argc, argv, "quillbox", "quillbox [--record SCRIPT LOG] [FILE]",
+                            "",
+                            "quillbox.rc", display,
+                            [](const std::vector<std::string>& args, const std::string& resources) {
+                              quillbox::Install_Refinement_Dialogs();
+                              quillbox::Install_Constraints_Dialog();
+                              quillbox::Install_Refinement_Page_Dialogs();
+                              quillbox::Install_Job_Dialogs();
+                              quillbox::Install_Importers();
+                              quillbox::Install_Restraints_Dialog();
+                              return quillbox::Editor_Main(args, resources);
+                            });
 }

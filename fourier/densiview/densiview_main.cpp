@@ -3,8 +3,6 @@
 // file (.inp, run through fourier first) or a map (.bin, .map); --record
 // runs on the GUI kit's recording backend with SCRIPT and writes its log to
 // LOG.  The resources (densiview.rc) are read beside the program.
-#include <cstdio>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -16,23 +14,17 @@
 
 namespace gui = korv::gui;
 
-int main(int argc, char** argv) {
-  std::vector<std::string> args(argv + 1, argv + argc);
-  if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
-    std::printf("usage: densiview [--record SCRIPT LOG] [FILE]\n"
-                "Edits a fourier control file, runs fourier on it and draws the density map.\n");
-    return 0;
-  }
-  gui::ProgramStart start = gui::program_start("densiview", "densiview [--record SCRIPT LOG] [FILE]", args,
 #ifdef KORV_GUI_HAVE_QT
-                                                       gui::qt_backend
+constexpr auto display = gui::qt_backend;
 #else
-                                                       nullptr
+constexpr gui::Backend (*display)() = nullptr;
 #endif
-  );
-  if (start.status >= 0) return start.status;
-  // The program changes into the folder of the file it opens: the log stays where it was asked for.
-  if (!start.log.empty()) start.log = std::filesystem::absolute(start.log).string();
-  return gui::program_finish("densiview", start,
-                             densiview::Densiview_Main(start.args, gui::beside_program("densiview.rc", argv[0])));
+
+int main(int argc, char** argv) {
+  return gui::windowed_main(argc, argv, "densiview", "densiview [--record SCRIPT LOG] [FILE]",
+                            "Edits a fourier control file, runs fourier on it and draws the density map.\n",
+                            "densiview.rc", display,
+                            [](const std::vector<std::string>& args, const std::string& resources) {
+                              return densiview::Densiview_Main(args, resources);
+                            });
 }

@@ -32,7 +32,9 @@ ProgramStart program_start(std::string_view name, std::string_view usage, std::v
     }
     std::stringstream s;
     s << in.rdbuf();
-    p.log = args[2];
+    // Absolute, so that a program that changes its folder writes the log
+    // where it was asked for.
+    p.log = std::filesystem::absolute(args[2]).string();
     args.erase(args.begin(), args.begin() + 3);
     init_gui(recording_backend(s.str()));
   } else if (display != nullptr) {

@@ -4,8 +4,10 @@
 // program was built with.
 #pragma once
 
+#include <cstdio>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "korv_gui_core.h"
@@ -33,5 +35,23 @@ int program_finish(std::string_view name, const ProgramStart& start, int status)
 
 // path of the file `name` beside the running program (its resources).
 std::string beside_program(std::string_view name, const char* argv0);
+
+// The whole main routine of a windowed program: its help text (description,
+// when given, follows the usage line of --help; else the kit's own help),
+// the start on display (the program's backend, null without one) or on the
+// recording backend, run(args, resources beside the program), the finish.
+template <class Run>
+int windowed_main(int argc, char** argv, std::string_view name, std::string_view usage, std::string_view description,
+                  std::string_view resources, Backend (*display)(), Run run) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  if (!description.empty() && !args.empty() && (args[0] == "--help" || args[0] == "-h")) {
+    std::printf("usage: %.*s\n%.*s", static_cast<int>(usage.size()), usage.data(),
+                static_cast<int>(description.size()), description.data());
+    return 0;
+  }
+  const ProgramStart start = program_start(name, usage, std::move(args), display);
+  if (start.status >= 0) return start.status;
+  return program_finish(name, start, run(start.args, beside_program(resources, argv[0])));
+}
 
 }  // namespace korv::gui

@@ -14,19 +14,18 @@
 
 namespace gui = korv::gui;
 
-int main(int argc, char** argv) {
-  std::vector<std::string> args(argv + 1, argv + argc);
-  const char* usage = "curvidex-2006 [--record SCRIPT LOG] [FILE [WIDTH HEIGHT]]";
-  const gui::ProgramStart start = gui::program_start("curvidex-2006", usage, args,
 #ifdef KORV_GUI_HAVE_QT
-                                                       gui::qt_backend
+constexpr auto display = gui::qt_backend;
 #else
-                                                       nullptr
+constexpr gui::Backend (*display)() = nullptr;
 #endif
-  );
-  if (start.status >= 0) return start.status;
-  curvidex::Install_Analysis_Routines();
-  return gui::program_finish(
-      "curvidex-2006", start,
-      curvidex::Curvidex_Main(start.args, gui::beside_program("curvidex2006.res", argv[0])));
+
+int main(int argc, char** argv) {
+  return gui::windowed_main(argc, argv, "curvidex-2006", "curvidex-2006 [--record SCRIPT LOG] [FILE [WIDTH HEIGHT]]",
+                            "",
+                            "curvidex2006.res", display,
+                            [](const std::vector<std::string>& args, const std::string& resources) {
+                              curvidex::Install_Analysis_Routines();
+                              return curvidex::Curvidex_Main(args, resources);
+                            });
 }

@@ -1,6 +1,5 @@
 // extinspect: the space groups compatible with the systematic extinctions of a reflection list.
 // extinspect [--record SCRIPT LOG] [CONTROL.klf]
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -12,23 +11,19 @@
 
 namespace gui = korv::gui;
 
-int main(int argc, char** argv) {
-  std::vector<std::string> args(argv + 1, argv + argc);
-  if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
-    std::printf("usage: extinspect [--record SCRIPT LOG] [CONTROL.klf]\n"
-                "Lists the space groups of a crystal system compatible with the systematic extinctions of a\n"
-                "reflection file (SHELX, free format, CIF or integrated powder intensities); the result\n"
-                "file is <code>.spg.\n");
-    return 0;
-  }
-  const gui::ProgramStart start = gui::program_start("extinspect", "extinspect [--record SCRIPT LOG] [CONTROL.klf]", args,
 #ifdef KORV_GUI_HAVE_QT
-                                                       gui::qt_backend
+constexpr auto display = gui::qt_backend;
 #else
-                                                       nullptr
+constexpr gui::Backend (*display)() = nullptr;
 #endif
-  );
-  if (start.status >= 0) return start.status;
-  return gui::program_finish("extinspect", start,
-                             extinspect::Extinspect_Main(start.args, gui::beside_program("extinspect.rc", argv[0])));
+
+int main(int argc, char** argv) {
+  return gui::windowed_main(argc, argv, "extinspect", "extinspect [--record SCRIPT LOG] [CONTROL.klf]",
+                            "Lists the space groups of a crystal system compatible with the systematic extinctions of a\n"
+                            "reflection file (SHELX, free format, CIF or integrated powder intensities); the result\n"
+                            "file is <code>.spg.\n",
+                            "extinspect.rc", display,
+                            [](const std::vector<std::string>& args, const std::string& resources) {
+                              return extinspect::Extinspect_Main(args, resources);
+                            });
 }

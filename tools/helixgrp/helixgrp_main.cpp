@@ -3,7 +3,6 @@
 // backend with SCRIPT and writes its log to LOG.  The resources
 // (helixgrp.rc) are read beside the program, the magnetic space-group
 // database from $PRAVELIN/Docs/magnetic_data.txt.
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -15,21 +14,18 @@
 
 namespace gui = korv::gui;
 
-int main(int argc, char** argv) {
-  std::vector<std::string> args(argv + 1, argv + argc);
-  if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
-    std::printf("usage: Helixgrp [--record SCRIPT LOG]\n"
-                "Magnetic symmetry calculator: a magnetic space group from its BNS or OG symbol or number,\n"
-                "in a setting; its operators, database entry, families, orbits with moments and cell metrics.\n");
-    return 0;
-  }
-  const gui::ProgramStart start = gui::program_start("Helixgrp", "Helixgrp [--record SCRIPT LOG]", args,
 #ifdef KORV_GUI_HAVE_QT
-                                                       gui::qt_backend
+constexpr auto display = gui::qt_backend;
 #else
-                                                       nullptr
+constexpr gui::Backend (*display)() = nullptr;
 #endif
-  );
-  if (start.status >= 0) return start.status;
-  return gui::program_finish("Helixgrp", start, helixgrp::Helixgrp_Main(gui::beside_program("helixgrp.rc", argv[0])));
+
+int main(int argc, char** argv) {
+  return gui::windowed_main(argc, argv, "Helixgrp", "Helixgrp [--record SCRIPT LOG]",
+                            "Magnetic symmetry calculator: a magnetic space group from its BNS or OG symbol or number,\n"
+                            "in a setting; its operators, database entry, families, orbits with moments and cell metrics.\n",
+                            "helixgrp.rc", display,
+                            [](const std::vector<std::string>&, const std::string& resources) {
+                              return helixgrp::Helixgrp_Main(resources);
+                            });
 }
