@@ -218,8 +218,10 @@ void read_plot_file(curvidex_params& p, const char* mode) {
   std::string message, warning;
   p.state.command.read_ok = lecture_fichier_cgf(path, tpl, cgf_limits(p), file, message, warning);
   if (!p.state.command.read_ok) {
-    curvidex_box("Curvidex message: ", message);
+    // The menu command shows its own box after this one's log line.
     log_line(p, " => " + message);
+    if (p.state.command.from_command_line || p.state.command.command_file_mode)
+      curvidex_box("Curvidex message: ", message);
     return;
   }
   if (!warning.empty()) curvidex_box("Curvidex warning: ", warning);
