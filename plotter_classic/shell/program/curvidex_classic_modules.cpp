@@ -475,6 +475,15 @@ bool file_menu(curvidex_params& p, int code) {
   }
 }
 
+// The profile-plot menu: the plot's view and features as a template.
+bool rietveld_menu(curvidex_params& p, int code) {
+  if (code != 708) return false;
+  log_line(p, "> Save as PRF template");
+  if (p.state.selection.nb_patterns > 0)
+    save_as_cgf(p, current_view(p), session().settings.sigma_arrays, "PRF_template", plot_file_services());
+  return true;
+}
+
 // The Tools menu.
 Tool_Windows tool_windows(curvidex_params& p) { return {sinks(p), show_file}; }
 
@@ -578,6 +587,7 @@ Command_Slots installed_routines() {
   Command_Slots sl;
   sl.file_menu = file_menu;
   sl.tools_menu = tools_menu;
+  sl.rietveld_menu = rietveld_menu;
   sl.readers.lecture_fichier = read_data_file;
   sl.readers.lecture_fichier_tampon = read_buffer_file;
   sl.readers.lecture_fichier_cgf = read_plot_file;

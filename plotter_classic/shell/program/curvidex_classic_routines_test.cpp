@@ -186,6 +186,25 @@ TEST_F(CurvidexRoutines, BufferFileAndPlotSession) {
   EXPECT_EQ(std::stoi(cgf.substr(count + 19, 20)), 2);
   for (const char* value : {"10.5000000", "150.0000000", "21.5000000", "4.0000000"})
     EXPECT_NE(cgf.find(value), std::string::npos) << value;
+
+  // The buffer file from the command line, the plot saved as a template:
+  // the view and features without names or points.
+  ASSERT_EQ(run("menu 126\nfile " + at("line.cgf") + "\nanswer ok\nmenu 708\nfile " + at("two.tpl") +
+                    "\nanswer ok\n",
+                "two.buf 1"),
+            0)
+      << out();
+  // The same blocks but for the paths (here relative to the current folder).
+  auto blocks = [](const std::string& text) {
+    std::string kept;
+    for (const std::string& line : korv::test::split_lines(text.substr(text.find("NUMBER OF PATTERNS:"))))
+      if (line.find("FILE_NAME") == std::string::npos) kept += line + "\n";
+    return kept;
+  };
+  EXPECT_EQ(blocks(korv::test::read_file(at("line.cgf"))), blocks(cgf));
+  const std::string tpl = korv::test::read_file(at("two.tpl"));
+  EXPECT_NE(tpl.find("FRAME FEATURES"), std::string::npos) << tpl;
+  EXPECT_EQ(tpl.find("150.0000000"), std::string::npos) << tpl;
 }
 
 // The Tools menu: an hkl list of a cubic cell, the cell volume, the
