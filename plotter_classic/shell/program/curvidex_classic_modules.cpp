@@ -4,8 +4,6 @@
 #include "curvidex_classic_modules.h"
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "curvidex_cgf_file.h"
 #include "curvidex_crystal_tools.h"
@@ -137,27 +135,6 @@ std::string save_dialog(const std::string& title, const std::string& label, cons
   std::string name;
   if (!gui::select_file(r, name)) return {};
   return name;
-}
-
-// A text file in a read-only window of its own; its handle.
-int show_file(const std::string& title, const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  const std::string text((std::istreambuf_iterator<char>(in)), {});
-  const int w = gui::open_child_window({title, -1, -1, 700, 500, 0});
-  if (w < 0) return w;
-  gui::TextViewOptions o;
-  o.read_only = true;
-  o.font = gui::font_courier;
-  gui::open_text_view(w, o);
-  gui::text_append(w, text);
-  gui::WindowCallbacks cb;
-  cb.command = [w](int code) {
-    if (code != gui::kit_close) return false;
-    gui::close_child_window(w);
-    return true;
-  };
-  gui::callbacks_register(w, cb);
-  return w;
 }
 
 // The readers' questions.
@@ -485,7 +462,7 @@ bool rietveld_menu(curvidex_params& p, int code) {
 }
 
 // The Tools menu.
-Tool_Windows tool_windows(curvidex_params& p) { return {sinks(p), show_file}; }
+Tool_Windows tool_windows(curvidex_params& p) { return {sinks(p), show_text_file}; }
 
 std::string tool_folder(const curvidex_params& p) {
   const std::string d = p.state.dirs.data_dir;

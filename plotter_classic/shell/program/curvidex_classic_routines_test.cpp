@@ -55,12 +55,6 @@ std::vector<Point> gsas_points(const std::string& path) {
   return out;
 }
 
-size_t count_of(const std::string& text, const std::string& what) {
-  size_t n = 0;
-  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-  return n;
-}
-
 struct CurvidexRoutines : ::testing::Test {
   korv::test::Scratch_Dir dir{"curvidex_routines"};
   fs::path pvs() const { return dir.path / "pvs"; }
@@ -117,7 +111,7 @@ TEST_F(CurvidexRoutines, GsasPatternThroughXyAndPlotFiles) {
             0)
       << out();
   const std::string l = log();
-  EXPECT_EQ(count_of(l, "Command not yet implemented"), 0u) << l;
+  EXPECT_EQ(l.find("Command not yet implemented"), std::string::npos) << l;
   EXPECT_NE(l.find("The LaMnO3_50k_gsas.XY has been created: it contains  3296 points"), std::string::npos) << l;
   expect_same_points(xy_points(at("LaMnO3_50k_gsas.XY")), gsas, true);
   // Read back as a free-format X, Y, sigma file and written again.
@@ -128,7 +122,7 @@ TEST_F(CurvidexRoutines, GsasPatternThroughXyAndPlotFiles) {
   // The saved plot file, loaded by File > Open .Cgf, exported as X, Y.
   fs::remove(at("LaMnO3_50k_gsas.XY"));
   ASSERT_EQ(run("menu 112\nfile " + at("lamno3.cgf") + "\nmenu 121\nbutton 1\nanswer ok\n"), 0) << out();
-  EXPECT_EQ(count_of(log(), "Command not yet implemented"), 0u) << log();
+  EXPECT_EQ(log().find("Command not yet implemented"), std::string::npos) << log();
   expect_same_points(xy_points(at("LaMnO3_50k_gsas.XY")), gsas, false);
 
   // "curvidex last": the plot the last session saved.
@@ -175,7 +169,7 @@ TEST_F(CurvidexRoutines, BufferFileAndPlotSession) {
                 "menu 126\nfile " + at("two.cgf") + "\nanswer ok\n"),
             0)
       << out();
-  EXPECT_EQ(count_of(log(), "Command not yet implemented"), 0u) << log();
+  EXPECT_EQ(log().find("Command not yet implemented"), std::string::npos) << log();
   const std::string cvx = korv::test::read_file(at("two.cvx"));
   EXPECT_NE(cvx.find("a.xy"), std::string::npos) << cvx;
   EXPECT_NE(cvx.find("b.xy"), std::string::npos) << cvx;
@@ -222,7 +216,7 @@ TEST_F(CurvidexRoutines, CrystallographicTools) {
             0)
       << out();
   const std::string l = log();
-  EXPECT_EQ(count_of(l, "Command not yet implemented"), 0u) << l;
+  EXPECT_EQ(l.find("Command not yet implemented"), std::string::npos) << l;
 
   // P m -3 m, a = 4 A, 2theta <= 60 deg: (100) (110) (111) (200) (210) (211),
   // each at 2 asin(lambda / 2d) with d = a / sqrt(h2 + k2 + l2) (Bragg's law).
