@@ -519,11 +519,16 @@ bool tools_menu(curvidex_params& p, int code) {
   switch (code) {
     case 1004: {
       log_line(p, "> PCR space group info");
-      const std::string pcr = p.state.files.pcr_file_name;
-      if (blank_text(pcr)) {
-        curvidex_box("Curvidex message: ", "! No .PCR file has been read !");
-        return true;
+      // The control file of the plot, else one chosen now.
+      if (blank_text(p.state.files.pcr_file_name)) {
+        int pair = 1;
+        std::string name;
+        const std::string input = p.state.files.input_file_name;
+        if (!choose_file(p, "Select a .PCR file:", "PCR file|*.pcr;*.PCR", pair, name)) return true;
+        p.state.files.input_file_name = input;
+        p.state.files.pcr_file_name = name;
       }
+      const std::string pcr = p.state.files.pcr_file_name;
       const std::string refused = read_pcr_file(p, m.gen, pcr, "SPACE_GROUP");
       if (!refused.empty()) {
         curvidex_box("Curvidex message: ", refused);

@@ -212,7 +212,8 @@ TEST_F(CurvidexRoutines, CrystallographicTools) {
                 "button 1\nanswer ok\n"
                 "menu 1007\nset 101 5\nset 102 6\nset 103 7\nset 105 100\nbutton 1\nanswer ok\n"
                 "menu 1008\ntype @2 2\ntype @2 fe\ntype @2 2\ntype @2 o\ntype @2 3\ntype @2\n"
-                "menu 1005\ntype @2 62\ntype @2\n"),
+                "menu 1005\ntype @2 62\ntype @2\n"
+                "menu 1004\nfile " + (example().parent_path() / "lamno3.pcr").string() + "\n"),
             0)
       << out();
   const std::string l = log();
@@ -249,6 +250,11 @@ TEST_F(CurvidexRoutines, CrystallographicTools) {
   EXPECT_NE(l.find(" >> Molecular weight (g):                  159.69"), std::string::npos) << l;
   // Space group 62 is P n m a.
   EXPECT_NE(l.find("P n m a"), std::string::npos) << l;
+  // The example's control file names P m m m for its hkl generation: No. 47.
+  const size_t pcr = l.find("PCR space group infos:");
+  ASSERT_NE(pcr, std::string::npos) << l;
+  EXPECT_NE(l.find("Number of Space group:  47", pcr), std::string::npos) << l.substr(pcr);
+  EXPECT_NE(l.find("Hermann-Mauguin Symbol: P m m m", pcr), std::string::npos);
 }
 
 }  // namespace curvidex_classic_routines_test
