@@ -287,6 +287,13 @@ Export_Values& export_values(const curvidex_params& p) {
   Export_Values& v = kept().values;
   v.lambda1 = p.readers.lambda1, v.lambda2 = p.readers.lambda2, v.lambda_ratio = p.readers.lambda_ratio;
   v.mean_cell_count = p.readers.mean_cell_count;
+  // The file of the pattern written, as the export's head names it.
+  const int cur = p.state.selection.selected_pattern;
+  if (cur >= 1 && cur <= p.store.data_file_features.size()) {
+    std::string short_name, folder;
+    get_name_directory(p.store.data_file_features(cur).full_path, short_name, folder);
+    v.dialog_short_name = short_name;
+  }
   return v;
 }
 
