@@ -347,12 +347,11 @@ void open_data_file(Curvidex_Session& s, bool raw) {
   static int pattern_pair = 1, raw_pair = 1;
   int& pair = raw ? raw_pair : pattern_pair;
   const Array1<Format_File_Entry>& list = raw ? p.store.curvidex_raw_data_file : p.store.curvidex_data_file;
+  reinitialisation(s);
+  init_reader_state(p);
   std::string name;
   if (!choose_file(p, raw ? "Select a raw data file:" : "Select a pattern file:", format_filter(list), pair, name))
     return;
-  reinitialisation(s);
-  init_reader_state(p);
-  p.state.files.input_file_name = name;
   p.state.command.format_code = (raw ? 50 : 0) + pair;
   log_line(p, "          format   :   " + std::to_string(p.state.command.format_code));
   log_line(p, "          file name: " + name);
@@ -366,6 +365,8 @@ void open_buffer_file(Curvidex_Session& s) {
   log_line(p, "> Open a buffer file:");
   static int pair = 1;
   std::string name;
+  reinitialisation(s);
+  init_reader_state(p);
   int chosen = 1;
   if (!choose_file(p, "Select a buffer file:", "Buffer file|*.buf", chosen, name)) return;
   // The format of the listed files.
@@ -375,9 +376,6 @@ void open_buffer_file(Curvidex_Session& s) {
     labels.push_back(std::to_string(k) + ": " + (blank_text(e.label) ? std::string("format") : e.label));
   }
   if (!fields_dialog("Format of the files of the buffer:", {}, &pair, labels, "Format:")) return;
-  reinitialisation(s);
-  init_reader_state(p);
-  p.state.files.input_file_name = name;
   log_line(p, "          buffer file: " + name);
   read_buffer_file(p);
   if (!p.state.command.read_ok) return;
@@ -388,11 +386,11 @@ void open_buffer_file(Curvidex_Session& s) {
 void open_session_file(Curvidex_Session& s) {
   curvidex_params& p = s.p;
   log_line(p, "> Open a Curvidex file.CVX:");
+  reinitialisation(s);
+  init_reader_state(p);
   int pair = 1;
   std::string name;
   if (!choose_file(p, "Select a .CVX file:", "Curvidex session file|*.cvx", pair, name)) return;
-  reinitialisation(s);
-  init_reader_state(p);
   Plot_Session_File session_file;
   session_file.view = kept().view;
   std::string failed, warning;
