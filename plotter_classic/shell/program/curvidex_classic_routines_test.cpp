@@ -131,6 +131,16 @@ TEST_F(CurvidexRoutines, GsasPatternThroughXyAndPlotFiles) {
   expect_same_points(xy_points(at("LaMnO3_50k_gsas.XY")), gsas, false);
 }
 
+// File > Open pattern file: the format is the filter pair chosen (11, GSAS),
+// the kind of GSAS data is asked (No: constant wavelength).
+TEST_F(CurvidexRoutines, OpenPatternFileByItsFilter) {
+  ASSERT_EQ(run("menu 101\nfile #11 " + at("LaMnO3_50k.gsas") + "\nanswer no\nmenu 121\nbutton 1\nanswer ok\n"), 0)
+      << out();
+  const std::string l = log();
+  EXPECT_NE(l.find("text=\"Time-of-flight data? (No: constant wavelength, 2theta)\""), std::string::npos) << l;
+  expect_same_points(xy_points(at("LaMnO3_50k_gsas.XY")), gsas_points(at("LaMnO3_50k.gsas")), false);
+}
+
 // A command file loads the pattern and writes its X, Y and INSTRM=0 files
 // without a window or a question.
 TEST_F(CurvidexRoutines, CommandFileExports) {
