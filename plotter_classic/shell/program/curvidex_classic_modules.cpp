@@ -10,6 +10,7 @@
 #include "curvidex_cvx_file.h"
 #include "curvidex_export_files.h"
 #include "curvidex_macros.h"
+#include "curvidex_multicolumn.h"
 #include "curvidex_menu.h"
 #include "curvidex_readers.h"
 #include "curvidex_space_groups.h"
@@ -273,6 +274,24 @@ Writer_Services writer_services(curvidex_params& p) {
     return numbers_dialog("Save data as INSTRM=0 file:", {{"X min:", &xmin}, {"Step:", &step}, {"X max:", &xmax}},
                           {{"Write header", &header}});
   };
+  // The column dialogs: a check box a pattern, all ticked at first.
+  auto pattern_checks = [&p](const char* caption, const char* axis, int n, std::vector<int>& flags) {
+    flags.assign(std::size_t(n) + 1, 1);
+    flags[0] = 0;
+    std::vector<std::string> labels(std::size_t(n) + 1);
+    std::vector<Field> fields;
+    for (int i = 1; i <= n; ++i) {
+      labels[std::size_t(i)] = std::string(axis) + " " + std::to_string(i) + ": " + p.store.data_file_features(i).short_name;
+      fields.push_back({labels[std::size_t(i)].c_str(), nullptr, &flags[std::size_t(i)]});
+    }
+    return fields_dialog(caption, fields);
+  };
+  w.columns = [pattern_checks](int n, std::vector<int>& x, std::vector<int>& y) {
+    return pattern_checks("X columns to save:", "X", n, x) && pattern_checks("Y columns to save:", "Y", n, y);
+  };
+  w.y_columns = [pattern_checks](int n, std::vector<int>& y) {
+    return pattern_checks("Y columns to save:", "Y", n, y);
+  };
   w.edit = [](const std::string& path) {
     Curvidex_Session& s = session();
     const int slot = s.settings.editor_program.program_slot;
@@ -287,6 +306,11 @@ Export_Values& export_values(const curvidex_params& p) {
   Export_Values& v = kept().values;
   v.lambda1 = p.readers.lambda1, v.lambda2 = p.readers.lambda2, v.lambda_ratio = p.readers.lambda_ratio;
   v.mean_cell_count = p.readers.mean_cell_count;
+  // No plot drawn: its axis is the patterns' X range with a margin of 1 %
+  // each side, so that the end points are inside.
+  const Plot_File_View view = current_view(p);
+  const float margin = std::max(0.01f * (view.xmax - view.xmin), 1.0e-3f);
+  v.plot_x_left = view.xmin - margin, v.plot_x_right = view.xmax + margin;
   // The file of the pattern written, as the export's head names it.
   const int cur = p.state.selection.selected_pattern;
   if (cur >= 1 && cur <= p.store.data_file_features.size()) {
@@ -435,6 +459,18 @@ bool file_menu(curvidex_params& p, int code) {
       return true;
     case 111:
       open_session_file(s);
+      return true;
+    case 119:
+      log_line(p, "> Save data as multicolumns file");
+      if (data) save_as_multi_file(p, export_values(p), kept().exports, writer_services(p));
+      return true;
+    case 120:
+      log_line(p, "> Save data as XYY file");
+      if (data) save_as_xyy_file(p, export_values(p), kept().exports, writer_services(p));
+      return true;
+    case 123:
+      log_line(p, "> Save individual scans");
+      if (data) save_as_single_scans(p, export_values(p), writer_services(p));
       return true;
     case 121:
       log_line(p, "> Save data as XY file");

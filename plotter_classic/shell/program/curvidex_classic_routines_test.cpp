@@ -194,7 +194,10 @@ TEST_F(CurvidexRoutines, BufferFileAndPlotSession) {
   // The buffer file from the command line, the plot saved as a template:
   // the view and features without names or points.
   ASSERT_EQ(run("menu 126\nfile " + at("line.cgf") + "\nanswer ok\nmenu 708\nfile " + at("two.tpl") +
-                    "\nanswer ok\n",
+                    "\nanswer ok\n"
+                    // XYN: the X and the Y columns dialogs (all ticked), XYY: the Y columns.
+                    "menu 119\nbutton 1\nbutton 1\nfile " + at("two.xyn") + "\nanswer ok\n"
+                    "menu 120\nbutton 1\nfile " + at("two.xyy") + "\nanswer ok\n",
                 "two.buf 1"),
             0)
       << out();
@@ -206,6 +209,22 @@ TEST_F(CurvidexRoutines, BufferFileAndPlotSession) {
     return kept;
   };
   EXPECT_EQ(blocks(korv::test::read_file(at("line.cgf"))), blocks(cgf));
+  // The patterns side by side, a placeholder past the end of the shorter one.
+  std::vector<std::vector<std::string>> rows;
+  for (const std::string& line : korv::test::read_lines(at("two.xyn")))
+    if (!line.empty() && line[0] != '!') rows.push_back(korv::test::words(line));
+  const std::vector<std::vector<std::string>> expected = {{"10.00000", "100.00000", "20.00000", "5.00000"},
+                                                          {"10.50000", "150.00000", "20.50000", "7.00000"},
+                                                          {"11.00000", "120.00000", "21.00000", "9.00000"},
+                                                          {"000000000000000", "000000000000000", "21.50000", "4.00000"}};
+  EXPECT_EQ(rows, expected);
+  // XYY: one X column, each pattern's Y in its own TAB-separated column.
+  std::vector<std::string> xyy;
+  for (const std::string& line : korv::test::read_lines(at("two.xyy")))
+    if (!line.empty() && line[0] != '!') xyy.push_back(line);
+  ASSERT_EQ(xyy.size(), 7u);
+  EXPECT_EQ(korv::test::words(xyy[1]), (std::vector<std::string>{"10.50000", "150.00000"}));
+  EXPECT_EQ(xyy[6].substr(xyy[6].rfind('\t') + 1), "        4.00000");
   const std::string tpl = korv::test::read_file(at("two.tpl"));
   EXPECT_NE(tpl.find("FRAME FEATURES"), std::string::npos) << tpl;
   EXPECT_EQ(tpl.find("150.0000000"), std::string::npos) << tpl;
