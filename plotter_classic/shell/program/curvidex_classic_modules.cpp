@@ -11,6 +11,7 @@
 #include "curvidex_export_files.h"
 #include "curvidex_macros.h"
 #include "curvidex_multicolumn.h"
+#include "curvidex_point_lists.h"
 #include "curvidex_menu.h"
 #include "curvidex_readers.h"
 #include "curvidex_space_groups.h"
@@ -329,6 +330,12 @@ void instrm0_export(curvidex_params& p, const char* mode) {
   save_as_instrm_0_file(p, export_values(p), kept().exports, writer_services(p), mode);
 }
 
+// The points clicked on the plot, offered for saving at a reset or a quit.
+void pending_background_points(curvidex_params& p) { save_background_points(p, kept().exports, writer_services(p)); }
+void pending_selected_points(curvidex_params& p) {
+  save_selected_points(p, export_values(p), kept().exports, writer_services(p));
+}
+
 // The File menu.
 void after_load(curvidex_params& p) {
   redraw(p);
@@ -617,6 +624,8 @@ Command_Slots installed_routines() {
   sl.modules.save_as_xy_file = xy_export;
   sl.modules.save_as_instrm_0_file = instrm0_export;
   sl.quit.write_last_plot = write_last_plot;
+  sl.quit.save_background_points = pending_background_points;
+  sl.quit.save_selected_points = pending_selected_points;
   return sl;
 }
 
