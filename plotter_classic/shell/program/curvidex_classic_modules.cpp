@@ -3,16 +3,19 @@
 // with them, their questions asked by the kit's boxes and item dialogs.
 #include "curvidex_classic_modules.h"
 
-#include <filesystem>
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
 
 #include "curvidex_cgf_file.h"
 #include "curvidex_crystal_tools.h"
 #include "curvidex_cvx_file.h"
 #include "curvidex_export_files.h"
 #include "curvidex_macros.h"
+#include "curvidex_menu.h"
 #include "curvidex_multicolumn.h"
 #include "curvidex_point_lists.h"
-#include "curvidex_menu.h"
 #include "curvidex_readers.h"
 #include "curvidex_space_groups.h"
 #include "curvidex_system.h"
