@@ -128,12 +128,15 @@ TEST(QuillboxEveryDialog, TheAtomsButtonOfEachKindOfPhase) {
       before = refine::Job;
       ok_on(174, [] { Open_Atoms_Dialog(1); });
       ok_on(178, [] { Open_Atoms_Dialog(1); });
+      ok_on(115, [] { Open_Atoms_Dialog(1); });
     };
     const std::string log = s.run("button 1008\nclose\n", {"lamno3"});
     EXPECT_TRUE(refine::Job == before);
     const int a = std::abs(jbt);
-    EXPECT_EQ(test::count_of(log, "id=174 caption=\"Atoms Information: Phase 1\""), a == 0 || a == 2 ? 2 : 0) << log;
-    EXPECT_EQ(test::count_of(log, "id=178 caption=\"Atoms Information: Phase 1\""), a == 1 ? 2 : 0) << log;
+    EXPECT_EQ(test::count_of(log, "id=174 caption=\"Atoms Information: Phase 1\""), a == 0 || a == 2 ? 3 : 0) << log;
+    EXPECT_EQ(test::count_of(log, "id=178 caption=\"Atoms Information: Phase 1\""), a == 1 ? 3 : 0) << log;
+    EXPECT_EQ(test::count_of(log, "id=115 caption=\"Atoms Information (Symmetry Modes): Phase    1\""), a == 6 ? 3 : 0)
+        << log;
   }
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QTimer>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -75,6 +76,37 @@ TEST_F(GuiQt, PhasesDialogShowsTheSecondPhaseAndStoresItsName) {
   EXPECT_GT(im.width(), 300);
   EXPECT_GT(dark_pixels(im), 500);  // the labels, the name and the kind's text
   if (const char* keep = std::getenv("QUILLBOX_KEEP_SNAPSHOT"))
+    std::filesystem::copy_file(picture, keep, std::filesystem::copy_options::overwrite_existing);
+  std::filesystem::remove(picture);
+}
+
+TEST_F(GuiQt, OutputDialogShowsItsGridsAndStoresACell) {
+  Editor_Scratch s;
+  s.copy("lamno3.pcr");
+  Install_Job_Dialogs();
+  const std::string picture = scratch(".png");
+  bool snapped = false;
+  // the picture is taken while the dialog's own loop waits
+  QTimer::singleShot(400, [&] {
+    gui::pause_serving(300);
+    for (int id : gui::window_ids())
+      if (const gui::WindowRecord* w = gui::find_window(id); w->kind == gui::WindowKind::Dialog && w->dialog.id == 326)
+        snapped = gui::gui_backend().snapshot(id, picture);
+    gui::select_dialog(288);
+    gui::grid_put_cell_check(1518, 1, 3, 1);  // FOURIER for pattern 1
+    dialogs_qt_post(gui::MessageKind::PushButton, 1, 326);
+    dialogs_qt_post(gui::MessageKind::Command, 40008);
+    dialogs_qt_post(gui::MessageKind::Command, 40005);
+  });
+  dialogs_qt_post(gui::MessageKind::PushButton, 1008, 181);
+  EXPECT_EQ(Editor_Main({"lamno3"}, QUILLBOX_RESOURCES), 0);
+  ASSERT_TRUE(snapped);
+  EXPECT_EQ(refine::Job.Patterns(1).Fou, 3);
+  QImage im(QString::fromStdString(picture));
+  ASSERT_FALSE(im.isNull());
+  EXPECT_GT(im.width(), 300);
+  EXPECT_GT(dark_pixels(im), 500);  // the boxes' texts, the tabs and the grid's rows
+  if (const char* keep = std::getenv("QUILLBOX_KEEP_OUTPUT_SNAPSHOT"))
     std::filesystem::copy_file(picture, keep, std::filesystem::copy_options::overwrite_existing);
   std::filesystem::remove(picture);
 }

@@ -4,6 +4,7 @@
 #include "quillbox_contribution.h"
 #include "quillbox_geometry.h"
 #include "quillbox_main_window.h"
+#include "quillbox_output.h"
 #include "quillbox_patterns.h"
 #include "quillbox_phases.h"
 #include "quillbox_profile_data.h"
@@ -14,6 +15,7 @@ namespace quillbox {
 void Install_Job_Dialogs() {
   Job_Dialogs.Patterns = Patterns_Dialog;
   Job_Dialogs.Phases = Phases_Dialog;
+  Job_Dialogs.Output = Output_Dialog;
   Phase_Dialogs.Contribution = Pattern_Contribution_Dialog;
   Pattern_Dialogs.Data_File = Pattern_Data_File_Dialog;
   Pattern_Dialogs.Background_Type = Background_Type_Dialog;

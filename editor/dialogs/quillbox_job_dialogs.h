@@ -4,7 +4,7 @@
 namespace quillbox {
 
 // Job_Dialogs.Patterns := Patterns_Dialog, Job_Dialogs.Phases :=
-// Phases_Dialog, and the patterns dialog's own dialogs built here.
+// Phases_Dialog, Job_Dialogs.Output := Output_Dialog, and the patterns dialog's own dialogs built here.
 void Install_Job_Dialogs();
 
 }  // namespace quillbox

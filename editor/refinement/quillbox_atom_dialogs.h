@@ -6,6 +6,7 @@
 // and the dialog stays open; Cancel stores nothing.
 #pragma once
 
+#include "quillbox_codes.h"
 #include "refine_job_model.h"
 
 namespace quillbox {
@@ -19,6 +20,12 @@ void Conical_Atoms_Dialog(int phase);
 // commensurate modulated structure (189, |Jbt| 15, with displacement waves).
 void Nuclear_Magnetic_Atoms_Dialog(int phase);
 void Modulated_Atoms_Dialog(int phase);
+// The atoms, polarisation vectors and mode amplitudes of a phase described
+// by symmetry modes (115, |Jbt| 6).
+void Symmetry_Mode_Atoms_Dialog(int phase);
+// Fills dialog 115 from the phase (offset: the atoms of the phases before);
+// na, nf: its anisotropic and form-factor atoms.
+void Fill_Symmetry_Mode_Atoms_Dialog(int phase, int offset, int& na, int& nf);
 
 // Fills grids 1353, 1354 and 1355 of dialog 174 from the phase's atoms
 // (offset: the atoms of the phases before); counts the anisotropic, the
@@ -26,9 +33,25 @@ void Modulated_Atoms_Dialog(int phase);
 void Fill_Atom_Grids(int phase, int offset, int& n_aniso, int& n_form, int& n_sash);
 
 // The atoms dialog of the phase by |Jbt| (0, 2 crystal; 1 magnetic; 5 conical;
-// 10 nuclear and magnetic; 15 modulated); other
+// 6 symmetry modes; 10 nuclear and magnetic; 15 modulated); other
 // kinds open nothing here.  Dialog 104 is selected again afterwards.
 void Open_Atoms_Dialog(int phase);
+
+// Jdi 3 or 4 with "BVS": the atoms' Species cells are edited.
+bool Uses_Bond_Valence_Species(const refine::Refine_Phase_Type& ph);
+// Row row of an atom grid of the crystal layout (label, type, five values
+// with codes, "Therm. Fact.", Species when bvs).
+void Fill_Atom_Row(Shown_Cells& shown, int grid, int row, const refine::Refine_Atom_Type& a, bool bvs);
+// The B cell (column 9) and its box of an atom row: 0.0, cleared and
+// read-only for an anisotropic atom, editable otherwise.
+void Lock_Anisotropic_B(int grid, int row, bool anisotropic);
+// A grid of betas or form factors (14 value-and-code pairs) enabled with
+// rows rows, n_form of them form factors: columns and headings.
+void Lay_Out_Aniso_Grid(int grid, int rows, int n_form);
+// Row row of that grid: atom atom_number's six betas (N_t 2) or fourteen
+// form factors, the cells past them locked.
+void Fill_Aniso_Row(Shown_Cells& shown, int grid, int row, int atom_number, const refine::Refine_Atom_Type& a,
+                    int n_t);
 
 // Display name of an N_t in the "Therm. Fact." column, and back (-99: none).
 const char* Thermal_Kind_Name(int n_t);

@@ -27,9 +27,7 @@ constexpr int refine_positions = 1269, refine_biso = 1509, refine_baniso = 1510,
 const std::string value_format = "(f10.5)";
 constexpr int item_columns[5] = {3, 5, 7, 9, 11};
 
-bool uses_bvs(const refine::Refine_Phase_Type& ph) {
-  return (ph.Jdi == 3 || ph.Jdi == 4) && korv::trimmed(ph.Bond_Valence_Calc) == "BVS";
-}
+bool uses_bvs(const refine::Refine_Phase_Type& ph) { return Uses_Bond_Valence_Species(ph); }
 
 // The dialog's scratch: the phase's atoms as the model has them (new rows
 // blank atoms), what the grids show, and the counts of the last layout.
@@ -71,32 +69,9 @@ bool is_sash_row(Crystal_Scratch& s, int row) {
   return is_form_factor(s.kinds[static_cast<size_t>(row - 1)]) && korv::trimmed(Cell_Text(atoms_grid, 2, row)) == "SASH";
 }
 
-// The B cell and its box of an anisotropic row: 0.0, fixed, read-only.
-void lock_b(int row, bool anisotropic) {
-  if (anisotropic) {
-    gui::grid_put_cell_real(atoms_grid, 9, row, 0.0, value_format);
-    gui::grid_cell_colours(atoms_grid, 9, row, gui::rgb_colour(0, 0, 0), -1);
-    gui::grid_put_cell_check(atoms_grid, 10, row, 0);
-  }
-  gui::grid_cell_state(atoms_grid, 9, row, anisotropic ? gui::field_read_only : -1);
-  gui::grid_cell_state(atoms_grid, 10, row, anisotropic ? gui::field_read_only : -1);
-}
+void lock_b(int row, bool anisotropic) { Lock_Anisotropic_B(atoms_grid, row, anisotropic); }
 
-void fill_atom_row(Crystal_Scratch& s, int row, bool bvs) {
-  refine::Refine_Atom_Type& a = atom_at(s, row);
-  gui::grid_row_label(atoms_grid, row, Row_Heading("Atom #", row));
-  gui::grid_put_cell(atoms_grid, 1, row, korv::trimmed(a.Label));
-  gui::grid_put_cell(atoms_grid, 2, row, korv::trimmed(a.Typ));
-  for (int k = 1; k <= 5; ++k)
-    Show_Value_Code(s.shown, atoms_grid, item_columns[k - 1], row, a.Values(k), Code_Status(a.Codes(k)), value_format);
-  const char* kind = Thermal_Kind_Name(a.N_t);
-  if (*kind) gui::grid_put_cell(atoms_grid, 13, row, kind);
-  if (a.N_t == 2) lock_b(row, true);
-  if (bvs) {
-    gui::grid_cell_state(atoms_grid, 14, row, gui::field_enabled);
-    gui::grid_put_cell_integer(atoms_grid, 14, row, a.Spc);
-  }
-}
+void fill_atom_row(Crystal_Scratch& s, int row, bool bvs) { Fill_Atom_Row(s.shown, atoms_grid, row, atom_at(s, row), bvs); }
 
 // Grid 1354 laid out and filled for the rows of the kinds shown.
 void fill_aniso_grid(Crystal_Scratch& s) {
@@ -111,36 +86,12 @@ void fill_aniso_grid(Crystal_Scratch& s) {
     gui::dialog_field_state(aniso_grid, gui::field_disabled);
     return;
   }
-  gui::dialog_field_state(aniso_grid, gui::field_enabled);
-  gui::grid_rows(aniso_grid, a + f);
-  // anisotropic atoms only: the first seven pairs, the seventh blank
-  for (int c = 15; c <= 28; ++c) gui::grid_column_state(aniso_grid, c, f == 0 ? gui::field_hidden : gui::field_enabled);
-  for (int c = 13; c <= 14; ++c) gui::grid_column_state(aniso_grid, c, f == 0 ? gui::field_read_only : gui::field_enabled);
-  static const char* const betas[] = {"B11", "B22", "B33", "B12", "B13", "B23"};
-  for (int p = 1; p <= 14; ++p) {
-    char form[16];
-    std::snprintf(form, sizeof form, "F%2d", p);
-    std::string title = form;
-    if (p <= 6 && f == 0) title = betas[p - 1];
-    if (p <= 6 && a > 0 && f > 0) title = std::string(betas[p - 1]) + "/F" + std::to_string(p);
-    if (p == 7 && f == 0) title = " ";
-    gui::grid_column_title(aniso_grid, 2 * p - 1, title);
-  }
+  Lay_Out_Aniso_Grid(aniso_grid, a + f, f);
   int r = 0;
   for (int i = 1; i <= s.rows; ++i) {
     const int k = s.kinds[static_cast<size_t>(i - 1)];
     if (k != 2 && !is_form_factor(k)) continue;
-    ++r;
-    const refine::Refine_Atom_Type& at = atom_at(s, i);
-    gui::grid_row_label(aniso_grid, r, Row_Heading("Atom #", i));
-    const int first = k == 2 ? 13 : 19, pairs = k == 2 ? 6 : 14;
-    for (int c = 1; c <= 28; ++c) {
-      gui::grid_cell_state(aniso_grid, c, r, c > 2 * pairs ? gui::field_read_only : -1);
-      if (c > 2 * pairs) gui::grid_put_cell(aniso_grid, c, r, (c % 2 == 0) ? "0" : "");
-    }
-    for (int p = 1; p <= pairs; ++p)
-      Show_Value_Code(s.shown, aniso_grid, 2 * p - 1, r, at.Values(first + p - 1), Code_Status(at.Codes(first + p - 1)),
-                      value_format);
+    Fill_Aniso_Row(s.shown, aniso_grid, ++r, i, atom_at(s, i), k);
   }
 }
 
@@ -320,6 +271,68 @@ bool Store_Atom_Grids(Crystal_Scratch& s) {
 }
 
 }  // namespace
+
+bool Uses_Bond_Valence_Species(const refine::Refine_Phase_Type& ph) {
+  return (ph.Jdi == 3 || ph.Jdi == 4) && korv::trimmed(ph.Bond_Valence_Calc) == "BVS";
+}
+
+void Fill_Atom_Row(Shown_Cells& shown, int grid, int row, const refine::Refine_Atom_Type& a, bool bvs) {
+  gui::grid_row_label(grid, row, Row_Heading("Atom #", row));
+  gui::grid_put_cell(grid, 1, row, korv::trimmed(a.Label));
+  gui::grid_put_cell(grid, 2, row, korv::trimmed(a.Typ));
+  for (int k = 1; k <= 5; ++k)
+    Show_Value_Code(shown, grid, item_columns[k - 1], row, a.Values(k), Code_Status(a.Codes(k)), value_format);
+  const char* kind = Thermal_Kind_Name(a.N_t);
+  if (*kind) gui::grid_put_cell(grid, 13, row, kind);
+  if (a.N_t == 2) Lock_Anisotropic_B(grid, row, true);
+  if (bvs) {
+    gui::grid_cell_state(grid, 14, row, gui::field_enabled);
+    gui::grid_put_cell_integer(grid, 14, row, a.Spc);
+  }
+}
+
+void Lock_Anisotropic_B(int grid, int row, bool anisotropic) {
+  if (anisotropic) {
+    gui::grid_put_cell_real(grid, 9, row, 0.0, value_format);
+    gui::grid_cell_colours(grid, 9, row, gui::rgb_colour(0, 0, 0), -1);
+    gui::grid_put_cell_check(grid, 10, row, 0);
+  }
+  gui::grid_cell_state(grid, 9, row, anisotropic ? gui::field_read_only : -1);
+  gui::grid_cell_state(grid, 10, row, anisotropic ? gui::field_read_only : -1);
+}
+
+void Lay_Out_Aniso_Grid(int grid, int rows, int n_form) {
+  const int n_aniso = rows - n_form;
+  gui::dialog_field_state(grid, gui::field_enabled);
+  gui::grid_rows(grid, rows);
+  // anisotropic atoms only: the first seven pairs, the seventh blank
+  for (int c = 15; c <= 28; ++c) gui::grid_column_state(grid, c, n_form == 0 ? gui::field_hidden : gui::field_enabled);
+  for (int c = 13; c <= 14; ++c)
+    gui::grid_column_state(grid, c, n_form == 0 ? gui::field_read_only : gui::field_enabled);
+  static const char* const betas[] = {"B11", "B22", "B33", "B12", "B13", "B23"};
+  for (int p = 1; p <= 14; ++p) {
+    char form[16];
+    std::snprintf(form, sizeof form, "F%2d", p);
+    std::string title = form;
+    if (p <= 6 && n_form == 0) title = betas[p - 1];
+    if (p <= 6 && n_aniso > 0 && n_form > 0) title = std::string(betas[p - 1]) + "/F" + std::to_string(p);
+    if (p == 7 && n_form == 0) title = " ";
+    gui::grid_column_title(grid, 2 * p - 1, title);
+  }
+}
+
+void Fill_Aniso_Row(Shown_Cells& shown, int grid, int row, int atom_number, const refine::Refine_Atom_Type& a,
+                    int n_t) {
+  gui::grid_row_label(grid, row, Row_Heading("Atom #", atom_number));
+  const int first = n_t == 2 ? 13 : 19, pairs = n_t == 2 ? 6 : 14;
+  for (int c = 1; c <= 28; ++c) {
+    gui::grid_cell_state(grid, c, row, c > 2 * pairs ? gui::field_read_only : -1);
+    if (c > 2 * pairs) gui::grid_put_cell(grid, c, row, (c % 2 == 0) ? "0" : "");
+  }
+  for (int p = 1; p <= pairs; ++p)
+    Show_Value_Code(shown, grid, 2 * p - 1, row, a.Values(first + p - 1), Code_Status(a.Codes(first + p - 1)),
+                    value_format);
+}
 
 const char* Thermal_Kind_Name(int n_t) {
   switch (n_t) {

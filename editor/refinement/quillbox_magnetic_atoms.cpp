@@ -212,6 +212,7 @@ void Open_Atoms_Dialog(int phase) {
     case 2: Crystal_Atoms_Dialog(phase); break;
     case 1: Magnetic_Atoms_Dialog(phase); break;
     case 5: Conical_Atoms_Dialog(phase); break;
+    case 6: Symmetry_Mode_Atoms_Dialog(phase); break;
     case 10: Nuclear_Magnetic_Atoms_Dialog(phase); break;
     case 15: Modulated_Atoms_Dialog(phase); break;
     default: break;

@@ -212,9 +212,10 @@ void Refresh_Phase_Tab(int f) {
   if (f >= 1 && f <= nph()) {
     const int jbt = std::abs(refine::Job.Phases(f).Jbt);
     if (jbt == 2 || jbt == 3) gui::dialog_field_state(atoms, gui::field_disabled);
-    // the atom dialogs of this build: crystal (0, 2), magnetic (1), conical (5), nuclear and
-    // magnetic (10) and modulated (15) phases
-    if (jbt != 0 && jbt != 1 && jbt != 5 && jbt != 10 && jbt != 15) gui::dialog_field_state(atoms, gui::field_disabled);
+    // the atom dialogs of this build: crystal (0, 2), magnetic (1), conical (5), symmetry-mode
+    // (6), nuclear and magnetic (10) and modulated (15) phases
+    if (jbt != 0 && jbt != 1 && jbt != 5 && jbt != 6 && jbt != 10 && jbt != 15)
+      gui::dialog_field_state(atoms, gui::field_disabled);
   }
   // dialogs not part of this build cannot be opened
   const int chosen = chosen_pattern(f);

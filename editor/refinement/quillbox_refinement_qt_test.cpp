@@ -84,5 +84,54 @@ TEST_F(GuiQt, CrystalAtomsGridShowsRefinedValuesBlueAndSharedOnesRed) {
   std::filesystem::remove(picture);
 }
 
+TEST_F(GuiQt, SymmetryModeAtomsDialogShowsItsFourGrids) {
+  // the LaMnO3 job with three GM1+ modes: atoms, vectors and amplitudes, the
+  // first and third amplitude sharing one parameter (red)
+  Editor_Scratch s;
+  s.write("lamno3_modes.pcr", test::file_text(std::string(QUILLBOX_REFINEMENT_TESTDATA) + "/lamno3_modes.pcr"));
+  const std::string picture = scratch(".png");
+  bool snapped = false;
+  std::string colours;
+  Job_Dialogs.Output = [&] {
+    Count_Job_Codes();
+    ASSERT_TRUE(Load_Dialog_Captioned(115, "Atoms Information (Symmetry Modes): Phase    1"));
+    int na = 0, nf = 0;
+    Fill_Symmetry_Mode_Atoms_Dialog(1, 0, na, nf);
+    EXPECT_EQ(na + nf, 0);
+    gui::dialog_show(gui::ShowMode::Modeless, 20, 20);
+    gui::pause_serving(400);
+    int window = -1;
+    for (int id : gui::window_ids())
+      if (const gui::WindowRecord* w = gui::find_window(id); w->kind == gui::WindowKind::Dialog && w->dialog.id == 115)
+        window = id;
+    ASSERT_GE(window, 0);
+    snapped = gui::gui_backend().snapshot(window, picture);
+    const gui::DialogRecord* d = gui::find_dialog(115);
+    for (const auto& c : d->controls)
+      if (c.id == 1066)
+        for (int r = 1; r <= 3; ++r) colours += std::to_string(c.grid.cell(2, r)->text_colour) + " ";
+    gui::dialog_unload(115);
+  };
+  gui::Message m;
+  m.kind = gui::MessageKind::PushButton;
+  m.value1 = 1008;
+  m.dialog = 181;
+  gui::post_message(m);
+  m.kind = gui::MessageKind::Command;
+  m.value1 = 40005;
+  m.dialog = 0;
+  gui::post_message(m);
+  EXPECT_EQ(Editor_Main({"lamno3_modes"}, QUILLBOX_RESOURCES), 0);
+  ASSERT_TRUE(snapped);
+  EXPECT_EQ(colours, "255 0 255 ");  // shared, fixed, shared
+  QImage im(QString::fromStdString(picture));
+  ASSERT_FALSE(im.isNull());
+  EXPECT_GT(im.width(), 300);
+  EXPECT_GT(qt_colour_pixels(im, 255, 0, 0), 10);
+  if (const char* keep = std::getenv("QUILLBOX_KEEP_SNAPSHOT"))
+    std::filesystem::copy_file(picture, keep, std::filesystem::copy_options::overwrite_existing);
+  std::filesystem::remove(picture);
+}
+
 }  // namespace quillbox_refinement_qt_test
 }  // namespace quillbox

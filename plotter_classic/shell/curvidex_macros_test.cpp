@@ -84,8 +84,14 @@ TEST(CurvidexMacros, NumbersWrittenForDialogs) {
       EXPECT_EQ(transf_variable_text_formate(c.value), c.text);
     }
   }
-  // A single-precision fraction that is not short takes every decimal.
-  EXPECT_EQ(determ_format(1234.5678f), 8);
+  // A value typed with a few decimals shows them, not the eight of its
+  // binary fraction: 1.5406 (0.54059994... in single precision).
+  EXPECT_EQ(determ_format(1.5406f), 4);
+  EXPECT_EQ(transf_variable_text_formate(1.5406f), "1.5406");
+  EXPECT_EQ(transf_variable_text_formate(0.2f), "0.2");
+  // Beyond single precision's digits the shortest text that reads back:
+  // 1234.5678 and 1234.5677 are the same single-precision number.
+  EXPECT_EQ(determ_format(1234.5678f), 4);
   EXPECT_EQ(format_ecriture(1234567890.0f, 0), "(I10)");
 }
 

@@ -377,6 +377,52 @@ struct Legend_Texts {
   std::string x_legend, y_legend, main_title;
 };
 
+// ---- Result files of refinements and outside programs ----
+// The state of the result readers and of the refinement runs.  The curve
+// counters are selection.nb_patterns (curves held), nb_files_on_screen and
+// selected_pattern; the kind flags are those of Data_Kind_State and
+// X_Space_State.
+struct Result_Files_State {
+  std::string file_to_read;  // the file the next read takes
+  int format_to_read = 0;    // its format code
+  bool alloc_ok = true;
+  bool plot_file_restore = false;
+  bool keep_plot_range = false;
+  int extra_curve_offset = 0;
+  bool append_curves = false;
+  // The first line of the last refinement profile file, and its constants.
+  std::string prf_title, prf_cell_text, prf_spgr_text, last_prf_file;
+  float prf_glb1 = 0.0f, prf_glb8 = 0.0f, prf_glb9 = 0.0f;
+  bool wavelength_known = false, tof_constants_known = false;
+  bool plain_data_mode = false, fit_plot_mode = false, pdf_prf = false;
+  // The single-crystal plot type and its sort.
+  bool sort_by_x = false;
+  // Last-write stamp of curve 1's file at its last read.
+  long long file_stamp = 0;
+  bool file_stamp_known = false;
+  std::vector<std::string> prf_file_list;  // *.prf of the folder, by name
+  // Microstructure files: the reflection-index plot of a .MIC file.
+  bool mic_hkl = false;
+  float data_wavelength = 0.0f;
+  // Sequential results: X by file order, the names of the first and the
+  // latest refinement read, the plot-mode code, the styles kept by the plot.
+  bool seq_file_order = false;
+  std::string first_refinement_name, last_refinement_name;
+  int plot_mode = 1;
+  bool styles_fixed = false;
+  // The run of the refinement program: the job, its data file, the last
+  // command as an argument list and its folder, the .new copy.
+  std::string job_code, data_file_name, prf_file_name, viewer_file_name;
+  int job_value = 0;
+  std::vector<std::string> last_command;
+  std::string last_command_folder;
+  std::string new_file_name, pcr_copy_name;
+  // The reflection list of a sequential run: its entries' indices (h, k,
+  // l, v per entry) and the feature plotted.
+  std::vector<std::array<int, 4>> seq_hkl_list;
+  std::vector<std::string> seq_hkl_labels;
+};
+
 // The plot state: every scalar, text and small table of the program.
 struct Plot_View_State_Type {
   Directories_State dirs;
@@ -395,7 +441,30 @@ struct Plot_View_State_Type {
   Mode_State modes;
   Cell_State cell;
   Legend_Texts legends;
+  Result_Files_State results;
 };
+
+// ---- Profile fitting and pattern arithmetic ---------------------------
+// The outcome flags of the
+// wavelength and constant dialogs, the profile kinds the layout reads, the
+// difference offset and the X limits of the plot frame and its graduations.
+struct Arithmetic_State {
+  bool wavelength_ok = false, p1_ok = false;
+  bool single_crystal_profile = false, gr_profile = false, xnd_reflections = false;
+  float difference_offset = 0.0f;
+  float frame_x_min = 0.0f, frame_x_max = 0.0f;
+  float x_graduation_first = 0.0f, x_graduation_last = 0.0f;
+  // Instrument resolution: IRESO, U V W X Y Z, and the Thompson-Cox-Hastings
+  // work values (total FWHM, mixing, Lorentzian width, ratio HL/H).
+  int IRESO = 1;
+  std::array<float, 6> irf_params{};
+  float tch_fwhm = 0.0f, tch_eta = 0.0f, tch_hl = 0.0f, tch_ratio = 0.0f;
+  // Background points (their count is modes.nb_background_points) and
+  // whether the automatic search found them.
+  Array1<float> background_X, background_Y;
+  bool auto_background = false;
+};
+// ---- end of the profile fitting and arithmetic block ---------------------
 
 // ---- Data-file readers -------------------------------------------------
 // One fitted peak of a peak-fitting profile file.
@@ -489,6 +558,7 @@ struct curvidex_params {
   Plot_View_State_Type state;
   Reader_State readers;
   Window_State window;
+  Arithmetic_State arith;
 };
 
 // Environment lookup: an unset variable reads as "".

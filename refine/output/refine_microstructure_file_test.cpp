@@ -19,23 +19,7 @@ namespace io = korv::io;
 class MicrostructureFile : public Output_Test {
  protected:
   // Three reflections of a Npr 7 phase; the widths of reflection k are set by the test.
-  void job() {
-    Make_Job(1, 1, 1201, 10.0f, 0.1f, 5.0f,
-             {{1, 0, 0, 1, 30.0f, 0.25f, 50.0f}, {1, 1, 0, 1, 60.0f, 0.25f, 50.0f}, {1, 1, 1, 1, 90.0f, 0.25f, 50.0f}});
-    Refine_Pattern_Type& pat = Job.Patterns(1);
-    pat.Res = 1;
-    pat.Ioc = 1;
-    pat.Phase(1).Npr = 7;
-    pat.Phase(1).Params.Values(16) = 0.1f;  // Y: Lorentzian size term Y / cos(theta)
-    Job.Options.Pcr = 0;
-    for (int k = 1; k <= 3; ++k) {
-      Run_Arrays.HALFG(k, 1) = 0.05f;
-      Run_Arrays.GGI(k, 1) = 0.05f * 0.05f;  // HGo = HGi: no Gaussian sample part
-      Run_Arrays.HALFL(k, 1) = 0.2f;
-      Run_Arrays.CCI(k, 1) = 0.05f;
-      Run_Arrays.GAM(k, 1) = 0.5f;
-    }
-  }
+  void job() { Make_Microstructure_Job(); }
 };
 
 struct Mic_Line {

@@ -99,6 +99,27 @@ inline void Make_Job(int npatt, int nph, int npts, float thmin, float step, floa
   }
 }
 
+// Three reflections (1 0 0), (1 1 0), (1 1 1) at 30, 60, 90 degrees of a
+// microstructure phase (Npr 7) with the Lorentzian size term Y = 0.1; the
+// Gaussian widths all instrumental (HGo = HGi), HLo 0.2 against HLi 0.05.
+inline void Make_Microstructure_Job() {
+  Make_Job(1, 1, 1201, 10.0f, 0.1f, 5.0f,
+           {{1, 0, 0, 1, 30.0f, 0.25f, 50.0f}, {1, 1, 0, 1, 60.0f, 0.25f, 50.0f}, {1, 1, 1, 1, 90.0f, 0.25f, 50.0f}});
+  Refine_Pattern_Type& pat = Job.Patterns(1);
+  pat.Res = 1;
+  pat.Ioc = 1;
+  pat.Phase(1).Npr = 7;
+  pat.Phase(1).Params.Values(16) = 0.1f;  // Y: Lorentzian size term Y / cos(theta)
+  Job.Options.Pcr = 0;
+  for (int k = 1; k <= 3; ++k) {
+    Run_Arrays.HALFG(k, 1) = 0.05f;
+    Run_Arrays.GGI(k, 1) = 0.05f * 0.05f;  // HGo = HGi: no Gaussian sample part
+    Run_Arrays.HALFL(k, 1) = 0.2f;
+    Run_Arrays.CCI(k, 1) = 0.05f;
+    Run_Arrays.GAM(k, 1) = 0.5f;
+  }
+}
+
 // Runs each test in a directory named after it, with a clean output state.
 class Output_Test : public ::testing::Test {
  protected:

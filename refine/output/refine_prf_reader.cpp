@@ -143,6 +143,8 @@ void allocate_reflections(Profile_Info_Type& prf, int nref) {
   prf.refl_pos = Array1<float>(nref);
   prf.refl_label = Array1<std::string>(nref, std::string(PRF_Label_Length, ' '));
   prf.refl_kvec = Array1<int>(nref);
+  prf.refl_level = Array1<float>(nref);
+  prf.refl_wave = Array1<int>(nref);
 }
 
 void y_ranges_all(Diffraction_Pattern& pat) {
@@ -234,7 +236,8 @@ bool kvec_fits(const Profile_Info_Type& prf, int v, int ph) {
 constexpr const char* Contribution[3] = {"  Nuc.   ", "   Mag.  ", "Nuc.+Mag."};
 
 void read_column_layout(Prf_Lines& f, const std::string& line2, Diffraction_Pattern& pat, Profile_Info_Type& prf,
-                        bool& failed, std::string& msg) {
+                        bool& failed, std::string& msg, const PRF_Read_Options& options) {
+  const bool shift_x = options.shift_x;
   // Fields of line 2.
   int nfields = 0;
   {
@@ -248,7 +251,7 @@ void read_column_layout(Prf_Lines& f, const std::string& line2, Diffraction_Patt
   int nph = 0, npts = 0, uni = 0;
   float l1 = 0, l2 = 0, glb1 = 0, glb8 = 0, glb9 = 0;
   bool tof = false;
-  if (nfields == 8) {
+  if (nfields == 8 || (nfields == 7 && options.seven_values)) {
     if (io::read_fmt(line2, "(i3,i7,5f12.5)", nph, npts, l1, l2, glb1, glb8, glb9) != io::io_ok) {
       msg = "Error reading (col=7): nphases,npts,lambda1,lambda2, glb1, ...";
       return;
@@ -286,8 +289,20 @@ void read_column_layout(Prf_Lines& f, const std::string& line2, Diffraction_Patt
     return;
   }
   prf.nphases = nph;
+  prf.lambda1 = l1;
+  prf.lambda2 = l2;
+  prf.glb1 = glb1;
+  prf.glb8 = glb8;
+  prf.glb9 = glb9;
+  {
+    int code = 0;
+    if (korv::len_trim(line2) >= 71 && field_int(line2, 71, 5, "(i5)", code)) prf.space_code = code;
+  }
   allocate_points(pat, npts, true, false);
-  auto corr = [&](float v) { return tof ? v - glb1 : v - PRF_Shift(v, glb1, glb8, glb9); };
+  auto corr = [&](float v) {
+    if (!shift_x) return v;
+    return tof ? v - glb1 : v - PRF_Shift(v, glb1, glb8, glb9);
+  };
 
   // Counts.
   Counts c;
@@ -373,7 +388,8 @@ void read_column_layout(Prf_Lines& f, const std::string& line2, Diffraction_Patt
       ll(tick.size(), 0), wl(tick.size(), 0);
   std::string s1(1, ' '), s2(1, ' '), s3(1, ' '), s4(1, ' '), s5(1, ' '), s6(1, ' '), s7(1, ' ');
   float x = 0, yo = 0, yc = 0, dif = 0, bg = 0, pos = 0;
-  int tk = 0, h = 0, k = 0, l = 0, nv = 0, w = 0;
+  float tk = 0;
+  int h = 0, k = 0, l = 0, nv = 0, w = 0;
   auto keep_point = [&](int i) {
     pat.x(i) = corr(x);
     pat.y(i) = yo;
@@ -382,7 +398,9 @@ void read_column_layout(Prf_Lines& f, const std::string& line2, Diffraction_Patt
   };
   auto keep_reflection = [&](int r) {
     prf.refl_pos(r) = corr(pos);
-    tick[static_cast<size_t>(r)] = tk;
+    tick[static_cast<size_t>(r)] = korv::Clamped_Int(tk, -1000000000, 1000000000, 0);
+    prf.refl_level(r) = tk;
+    prf.refl_wave(r) = w;
     hh[static_cast<size_t>(r)] = h;
     kk[static_cast<size_t>(r)] = k;
     ll[static_cast<size_t>(r)] = l;
@@ -390,19 +408,22 @@ void read_column_layout(Prf_Lines& f, const std::string& line2, Diffraction_Patt
     prf.refl_kvec(r) = nv;
   };
   constexpr const char* Point_Fmt = "(f12.4,4(a1,f8.0))";
-  constexpr const char* Refl_Fmt = "(f12.4,37x,i8,2a1,3i3,2a1,2i3)";
+  constexpr const char* Refl_Fmt = "(f12.4,37x,f8.0,2a1,3i3,2a1,2i3)";
   int nread_ref = c.nref;
+  prf.layout = L == 46 ? 3 : -3;
   if (L == 46) {
     for (int i = 1; i <= npts; ++i) {
-      if (!f.get(line) || io::read_fmt(line, Point_Fmt, x, s1, yo, s2, yc, s3, dif, s4, bg) != io::io_ok) {
-        msg = "Error reading profile for Prf=+3";
+      const bool got = f.get(line);
+      if (!got || io::read_fmt(line, Point_Fmt, x, s1, yo, s2, yc, s3, dif, s4, bg) != io::io_ok) {
+        msg = with_line("Error reading profile for Prf=+3", f.line_no() + (got ? 0 : 1));
         return;
       }
       keep_point(i);
     }
     for (int r = 1; r <= c.nref; ++r) {
-      if (!f.get(line) || io::read_fmt(line, Refl_Fmt, pos, tk, s1, s2, h, k, l, s3, s4, nv, w) != io::io_ok) {
-        msg = "Error reading reflections for Prf=+3";
+      const bool got = f.get(line);
+      if (!got || io::read_fmt(line, Refl_Fmt, pos, tk, s1, s2, h, k, l, s3, s4, nv, w) != io::io_ok) {
+        msg = with_line("Error reading reflections for Prf=+3", f.line_no() + (got ? 0 : 1));
         return;
       }
       keep_reflection(r);
@@ -414,13 +435,13 @@ void read_column_layout(Prf_Lines& f, const std::string& line2, Diffraction_Patt
       if (!f.get(line)) {
         ios = io::io_end;
       } else if (i <= both) {
-        ios = io::read_fmt(line, "(f12.4,4(a1,f8.0),a1,f12.4,a1,i8,2a1,3i3,2a1,2i3)", x, s1, yo, s2, yc, s3, dif,
+        ios = io::read_fmt(line, "(f12.4,4(a1,f8.0),a1,f12.4,a1,f8.0,2a1,3i3,2a1,2i3)", x, s1, yo, s2, yc, s3, dif,
                            s4, bg, s5, pos, s6, tk, s1, s2, h, k, l, s3, s7, nv, w);
       } else {
         ios = io::read_fmt(line, Point_Fmt, x, s1, yo, s2, yc, s3, dif, s4, bg);
       }
       if (ios != io::io_ok) {
-        msg = "Error reading profile for Prf=-3";
+        msg = with_line("Error reading profile for Prf=-3", f.line_no() + (ios == io::io_end ? 1 : 0));
         return;
       }
       keep_point(i);
@@ -477,17 +498,23 @@ void read_column_layout(Prf_Lines& f, const std::string& line2, Diffraction_Patt
     keep.refl_pos = Array1<float>(nread_ref);
     keep.refl_kvec = Array1<int>(nread_ref);
     keep.refl_label = Array1<std::string>(nread_ref);
+    keep.refl_level = Array1<float>(nread_ref);
+    keep.refl_wave = Array1<int>(nread_ref);
     for (int r = 1; r <= nread_ref; ++r) {
       keep.refl_phase(r) = prf.refl_phase(r);
       keep.refl_pos(r) = prf.refl_pos(r);
       keep.refl_kvec(r) = prf.refl_kvec(r);
       keep.refl_label(r) = prf.refl_label(r);
+      keep.refl_level(r) = prf.refl_level(r);
+      keep.refl_wave(r) = prf.refl_wave(r);
     }
     prf.refl_code = std::move(keep.refl_code);
     prf.refl_phase = std::move(keep.refl_phase);
     prf.refl_pos = std::move(keep.refl_pos);
     prf.refl_kvec = std::move(keep.refl_kvec);
     prf.refl_label = std::move(keep.refl_label);
+    prf.refl_level = std::move(keep.refl_level);
+    prf.refl_wave = std::move(keep.refl_wave);
     prf.nref = nread_ref;
   }
   failed = false;
@@ -520,7 +547,7 @@ bool read_rows(Prf_Lines& f, int n, int per, int w, std::string_view fmt, Fill f
 }
 
 void read_fixed_layout(Prf_Lines& f, Diffraction_Pattern& pat, Profile_Info_Type& prf, std::string& msg,
-                       bool& failed) {
+                       bool& failed, bool shift_x) {
   std::string line;
   float thmax = 0, thmin = 0, step = 0;
   int ivers = 0, uni = 0;
@@ -543,6 +570,12 @@ void read_fixed_layout(Prf_Lines& f, Diffraction_Pattern& pat, Profile_Info_Type
   }
   pat.conv(1) = l1;
   pat.conv(2) = l2;
+  prf.lambda1 = l1;
+  prf.lambda2 = l2;
+  prf.glb1 = glb1;
+  prf.glb8 = glb8;
+  prf.glb9 = glb9;
+  prf.layout = 1;
   if (npts < 1) {
     msg = "ERROR: npts <= 0";
     return;
@@ -622,7 +655,10 @@ void read_fixed_layout(Prf_Lines& f, Diffraction_Pattern& pat, Profile_Info_Type
     return;
   }
   prf.n_excl = nex;
-  auto corr = [&](float v) { return tof ? v - glb1 : v - PRF_Shift(v, glb1, glb8, glb9); };
+  auto corr = [&](float v) {
+    if (!shift_x) return v;
+    return tof ? v - glb1 : v - PRF_Shift(v, glb1, glb8, glb9);
+  };
   for (int e = 1; e <= nex; ++e) {
     float lo = 0, hi = 0;
     if (!f.get(line) || io::read_fmt(line, "(2f8.2)", lo, hi) != io::io_ok) {
@@ -659,6 +695,7 @@ void read_fixed_layout(Prf_Lines& f, Diffraction_Pattern& pat, Profile_Info_Type
       return;
     }
     prf.refl_phase(r) = ph;
+    prf.refl_wave(r) = w;
     const int v = prf.refl_kvec(r);
     std::string lab = " (" + hkl_text(h, k, l) + ") ph:" + fmt_i(ph, 2);
     if (v != 0 && c.vk_total != 0) {
@@ -940,7 +977,7 @@ float PRF_Shift(float v, float glb1, float glb8, float glb9, bool tof_form) {
 }
 
 void Read_PRF_File(std::string_view file_name, Diffraction_Pattern& pat, Profile_Info_Type& prf, bool& failed,
-                   std::string& message) {
+                   std::string& message, const PRF_Read_Options& options) {
   pat = Diffraction_Pattern{};
   prf = Profile_Info_Type{};
   failed = true;
@@ -1001,13 +1038,13 @@ void Read_PRF_File(std::string_view file_name, Diffraction_Pattern& pat, Profile
   if (tag == "plvt")
     read_plv_layout(f, pat, prf, msg, failed);
   else if (tag == "3111")
-    read_fixed_layout(f, pat, prf, msg, failed);
+    read_fixed_layout(f, pat, prf, msg, failed, options.shift_x);
   else if (tag == " Sin")
     read_single_crystal(f, pat, prf, msg, failed);
   else if (tag == "# R ")
     read_pdf_layout(f, dir, pat, prf, msg, failed);
   else
-    read_column_layout(f, line2, pat, prf, failed, msg);
+    read_column_layout(f, line2, pat, prf, failed, msg, options);
   finish();
 }
 

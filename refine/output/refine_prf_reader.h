@@ -33,9 +33,27 @@ struct Profile_Info_Type {
   korv::Array1<int> refl_phase;
   korv::Array1<float> refl_pos;
   korv::Array1<std::string> refl_label;  // 80 characters each
+  korv::Array1<float> refl_level;        // tick level as written (column layout)
+  korv::Array1<int> refl_wave;           // wavelength component (column and fixed layouts)
+  // The constants of line 2 (column layout) or line 4 (fixed layout):
+  // wavelengths, zero and the two shift or conversion terms; space_code is
+  // the code of columns 71-75 (0 2theta, 1 TOF, 2 energy), -1 when absent.
+  float lambda1 = 0, lambda2 = 0, glb1 = 0, glb8 = 0, glb9 = 0;
+  int space_code = -1;
+  int layout = 0;  // 3 or -3 (column layout, by its heading), 1 (fixed layout)
   int n_excl = 0;
   korv::Array1<float> excl_min = korv::Array1<float>(PRF_Max_Excluded);
   korv::Array1<float> excl_max = korv::Array1<float>(PRF_Max_Excluded);
+};
+
+// How the reader treats the positions: with shift_x false every point,
+// reflection and excluded-region position is kept as written (a caller that
+// applies its own correction from glb1, glb8, glb9).
+// With seven_values, a line 2 of the seven values alone (no space code, no
+// further field) is read too, the kind of data told by GLB8.
+struct PRF_Read_Options {
+  bool shift_x = true;
+  bool seven_values = false;
 };
 
 // Reads one profile file into the two records (both reset first).  failed is
@@ -43,7 +61,7 @@ struct Profile_Info_Type {
 // the length the caller gave it (a message beginning "ERROR 00" means the file
 // does not exist).
 void Read_PRF_File(std::string_view file_name, korv::Diffraction_Pattern& pattern, Profile_Info_Type& profile,
-                   bool& failed, std::string& message);
+                   bool& failed, std::string& message, const PRF_Read_Options& options = {});
 
 // The zero and peak-shift correction of a constant-wavelength profile file:
 // glb1 + glb8 cos(v/2) + glb9 sin(v/2), degrees, single precision; with

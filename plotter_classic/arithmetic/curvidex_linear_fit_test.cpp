@@ -1,0 +1,72 @@
+#include "curvidex_linear_fit.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "curvidex_store.h"
+
+namespace curvidex_linear_fit_test {
+
+using namespace curvidex_classic;
+
+curvidex_params points(std::initializer_list<std::pair<float, float>> xy) {
+  curvidex_params p;
+  p.dims = Store_Dimensions{3, 20, 10};
+  EXPECT_EQ(allocate_arrays(p), "");
+  init_param(p, [](const char*) { return std::string(); });
+  p.state.selection.nb_patterns = 1;
+  p.state.selection.chosen_curve = 1;
+  p.store.data_file_features(1).short_name = "sample.mic";
+  int i = 0;
+  for (const auto& [x, y] : xy) {
+    ++i;
+    p.store.X(i, 1) = x;
+    p.store.Y(i, 1) = y;
+  }
+  p.store.nombre_de_points(1) = i;
+  return p;
+}
+
+TEST(CurvidexLinearFit, CollinearPoints) {
+  curvidex_params p = points({{1.0f, 3.0f}, {2.0f, 5.0f}, {4.0f, 9.0f}});  // y = 2x + 1
+  Linear_Fit_Result r;
+  ASSERT_TRUE(linear_fit(p, nullptr, false, r));
+  EXPECT_FLOAT_EQ(r.slope, 2.0f);
+  EXPECT_FLOAT_EQ(r.intercept, 1.0f);
+  EXPECT_EQ(r.chi2, 0.0f);
+  ASSERT_EQ(r.lines.size(), 13u);
+  EXPECT_EQ(r.lines[8], "      a =    2.00000");
+  EXPECT_EQ(r.lines[9], "      b =    1.00000");
+  EXPECT_EQ(r.lines[11], "   Chi2 =   0.000000");
+  EXPECT_EQ(p.store.nombre_de_points(2), 4);
+  EXPECT_EQ(p.store.X(1, 2), 0.0f);
+  EXPECT_EQ(p.store.Y(1, 2), 1.0f);
+  EXPECT_EQ(p.store.Y(4, 2), 9.0f);
+  EXPECT_TRUE(p.state.drawing.linear_fit_shown);
+}
+
+TEST(CurvidexLinearFit, SelectionAndSizeStrain) {
+  // An outlier left out: the other three lie on y = 0.2 x + 0.3.
+  curvidex_params p = points({{1.0f, 0.5f}, {2.0f, 0.7f}, {2.5f, 9.0f}, {3.0f, 0.9f}});
+  Array1<int> use(4, 1);
+  use(3) = 0;
+  Linear_Fit_Result r;
+  ASSERT_TRUE(linear_fit(p, &use, true, r));
+  EXPECT_NEAR(r.slope, 0.2f, 1e-6);
+  EXPECT_NEAR(r.intercept, 0.3f, 1e-6);
+  ASSERT_EQ(r.lines.size(), 19u);
+  EXPECT_EQ(r.lines[16], " ===> Apparent size (A) = 1000./a   :  5000.00");
+  EXPECT_EQ(r.lines[17], " ===> Apparent strain   = 2.sqrt(b) :     1.10 E-04");
+  EXPECT_NEAR(p.store.Y(4, 2), 0.2f * 2.5f + 0.3f, 1e-6);  // the line at every point
+  // A flat line: no size broadening.
+  const auto flat = affichage_info_linear_fit("x", 0.0f, 0.0f, 0.0f, true);
+  EXPECT_EQ(flat[16], " ===> Apparent size is not calculated: no size broadening");
+  EXPECT_EQ(flat[17], " ===> Apparent strain   = 2.sqrt(b) : not calculated !");
+  // One selected point has no line.
+  Array1<int> one(4, 0);
+  one(2) = 1;
+  EXPECT_FALSE(linear_fit(p, &one, false, r));
+}
+
+}  // namespace curvidex_linear_fit_test

@@ -1,0 +1,205 @@
+#include "curvidex_resolution.h"
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+#include "curvidex_arithmetic_internal.h"
+
+namespace curvidex_classic {
+
+namespace {
+
+std::string left_adjusted(const std::string& s) {
+  const size_t a = s.find_first_not_of(" \t");
+  if (a == std::string::npos) return "";
+  const size_t e = s.find_last_not_of(" \t\r");
+  return s.substr(a, e - a + 1);
+}
+
+bool starts(const std::string& s, const char* key) { return s.rfind(key, 0) == 0; }
+
+// Text from column c (1-based).
+std::string from_column(const std::string& s, size_t c) { return s.size() >= c ? s.substr(c - 1) : ""; }
+
+template <size_t N>
+bool reals(const std::string& text, std::array<float, N>& out) {
+  std::istringstream in(text);
+  std::array<float, N> v{};
+  for (float& x : v)
+    if (!(in >> x)) return false;
+  out = v;
+  return true;
+}
+
+std::string trim_right(std::string s) {
+  s.erase(s.find_last_not_of(' ') + 1);
+  return s;
+}
+
+}  // namespace
+
+bool read_wave(const std::string& text, float& lambda1, float& lambda2, float& ratio) {
+  std::istringstream in(text);
+  std::vector<float> v;
+  for (float x; in >> x;) v.push_back(x);
+  if (!in.eof() || v.empty() || v.size() > 3) return false;
+  lambda1 = v[0];
+  lambda2 = v.size() >= 2 ? v[1] : v[0];
+  ratio = 1.0f;
+  if (v.size() == 2 && std::fabs(lambda2 - lambda1) >= 1.0e-6f) ratio = 0.5f;
+  if (v.size() == 2 && std::fabs(lambda2 - lambda1) < 1.0e-6f) lambda2 = lambda1;
+  if (v.size() == 3) ratio = v[2];
+  return true;
+}
+
+bool read_irf_file(curvidex_params& p, const std::string& path, IRF_Resolution& r, std::string& error, int bank) {
+  r = IRF_Resolution{};
+  error.clear();
+  p.state.command.read_ok = false;
+  std::ifstream in(path);
+  if (!in) {
+    error = "Problem reading " + path + " file : it cannot be opened";
+    return false;
+  }
+  std::vector<std::string> lines;
+  for (std::string l; std::getline(in, l);) lines.push_back(l);
+  const int ireso = p.arith.IRESO;
+  const auto fail = [&](const std::string& what, size_t line) {
+    error = what + " (line " + std::to_string(line) + ")";
+    return false;
+  };
+  size_t i = 1;  // the title is line 1
+  if (ireso == 4 || ireso == 8) {
+    // Width table: an optional WAVE line, the count, then one row a line.
+    const auto next = [&](std::string& t) {
+      while (i < lines.size()) {
+        t = left_adjusted(lines[i++]);
+        if (!t.empty() && t[0] != '!' && t[0] != '#') return true;
+      }
+      ++i;
+      return false;
+    };
+    std::string t;
+    if (!next(t)) return fail("Problem reading " + path + " file ", i);
+    if (starts(t, "WAVE")) {
+      if (!read_wave(from_column(t, 5), r.lambda1, r.lambda2, r.ratio)) return fail("Problem reading " + path + " file ", i);
+      r.found["WAVE"] = true;
+      if (!next(t)) return fail("Problem reading number of points in " + path + " file ", i);
+    }
+    std::istringstream count(t);
+    if (!(count >> r.rows) || r.rows < 0) return fail("Problem reading number of points in " + path + " file ", i);
+    if (r.rows > irf_table_rows)
+      return fail("Problem reading " + path + " file : more than 100 rows in the table", i);
+    const int n = r.rows;
+    r.rows = 0;
+    for (int k = 0; k < n; ++k) {
+      float a = 0, b = 0, c = 0, sl = 0, dl = 0;
+      if (!next(t)) return fail("Problem reading values of HG,HL in " + path + " file ", i);
+      std::istringstream row(t);
+      if (!(row >> a >> b >> c)) return fail("Problem reading values of HG,HL in " + path + " file ", i);
+      if (ireso == 8) row >> sl >> dl;
+      r.two_theta.push_back(a);
+      r.hg.push_back(b);
+      r.hl.push_back(c);
+      r.s_l.push_back(sl);
+      r.d_l.push_back(dl);
+      ++r.rows;
+    }
+  } else if (ireso != 0 && p.state.x.tof_data) {
+    int sigmas = 0;
+    for (; i < lines.size(); ++i) {
+      const std::string t = left_adjusted(lines[i]);
+      if (t.empty() || t[0] == '!' || t[0] == '#') continue;
+      if (starts(t, "END")) {
+        if (bank <= 1 || sigmas >= bank) break;
+      } else if (starts(t, "JOBT")) {
+        r.texts["JOBT"] = from_column(t, 5);
+        r.found["JOBT"] = true;
+      } else if (starts(t, "TOFRG") || starts(t, "TWOTH")) {
+        r.texts[t.substr(0, 5)] = from_column(t, 6);
+        r.found[t.substr(0, 5)] = true;
+      } else if (starts(t, "D2TOF")) {
+        std::array<float, 1> d{};
+        if (reals(from_column(t, 6), d)) {
+          r.dtt1 = d[0];
+          r.texts["D2TOF"] = from_column(t, 6);
+          r.found["D2TOF"] = true;
+        }
+      } else if (starts(t, "SIGMA")) {
+        reals(from_column(t, 6), r.sigma);
+        ++sigmas;
+      } else if (starts(t, "GAMMA")) {
+        reals(from_column(t, 6), r.gamma);
+      } else if (starts(t, "ALFBE")) {
+        reals(from_column(t, 6), r.alfbe);
+      } else if (starts(t, "ALFBT")) {
+        reals(from_column(t, 6), r.alfbt);
+      }
+    }
+    if (bank > 1 && sigmas < bank)
+      return fail("! NO IRF defined for the BANK #" + std::to_string(bank) + " in the " + path + " IRF file !", i);
+  } else if (ireso != 0) {
+    for (; i < lines.size(); ++i) {
+      const std::string t = left_adjusted(lines[i]);
+      if (t.empty() || t[0] == '!' || t[0] == '#') continue;
+      const std::string key = t.substr(0, 4);
+      if (key == "JOBT" || key == "THRG" || key == "CTHM" || key == "GEOM" || key == "PROF" || starts(t, "RKK")) {
+        const std::string k = starts(t, "RKK") ? "RKK" : key;
+        r.texts[k] = from_column(t, 5);
+        r.found[k] = true;
+      } else if (key == "ASYM") {
+        if (reals(from_column(t, 6), r.asym)) r.found["ASYM"] = true;
+      } else if (key == "WAVE") {
+        if (!read_wave(from_column(t, 5), r.lambda1, r.lambda2, r.ratio))
+          return fail("Problem reading the WAVE line of " + path, i + 1);
+        r.found["WAVE"] = true;
+      } else {
+        std::array<float, 6> v{};
+        if (!reals(t, v)) return fail("Problem reading " + path + " file ", i + 1);
+        p.arith.irf_params = v;
+        r.parameters_read = true;
+        break;
+      }
+    }
+  }
+  p.state.command.read_ok = true;
+  return true;
+}
+
+std::vector<std::string> write_irf_info(const curvidex_params& p, const std::string& path, const IRF_Resolution& r) {
+  std::vector<std::string> l = {" => Instrumental Resolution read from file: " + path};
+  const auto has = [&](const char* k) { return r.found.count(k) != 0 && r.found.at(k); };
+  if (has("WAVE"))
+    l.push_back(" WAVE " + fixed_field(r.lambda1, 10, 5) + fixed_field(r.lambda2, 10, 5) + fixed_field(r.ratio, 10, 5));
+  for (const char* k : {"JOBT", "THRG", "CTHM", "RKK", "GEOM", "PROF"})
+    if (has(k)) l.push_back(trim_right(std::string(" ") + k + (std::string(k).size() == 3 ? "  " : " ") + r.texts.at(k)));
+  if (has("ASYM")) l.push_back(" ASYM   " + fixed_field(r.asym[0], 8, 4) + "  " + fixed_field(r.asym[1], 8, 4));
+  if (has("TOFRG")) l.push_back(trim_right(" TOFRG " + r.texts.at("TOFRG")));
+  if (has("D2TOF")) l.push_back(trim_right(" D2TOT " + r.texts.at("D2TOF")));
+  if (has("TWOTH")) l.push_back(trim_right(" TWOTH " + r.texts.at("TWOTH")));
+  l.push_back(" => The resolution function is IRESOL:" + korv::io::fmt("(i4)", p.arith.IRESO));
+  l.push_back("    Input resolution parameters:");
+  const int ireso = p.arith.IRESO;
+  if (ireso == 4 || ireso == 8) {
+    l.push_back("    2-Theta    Gaussian-HW   Lorentzian-HW");
+    for (int k = 0; k < r.rows; ++k)
+      l.push_back(fixed_field(r.two_theta[static_cast<size_t>(k)], 12, 4) + "  " +
+                  fixed_field(r.hg[static_cast<size_t>(k)], 12, 6) + "   " + fixed_field(r.hl[static_cast<size_t>(k)], 12, 6));
+    l.push_back("");
+  } else if (ireso == 5) {
+    l.push_back("        Dtt1_i");
+    l.push_back(fixed_field(r.dtt1, 14, 5));
+    l.push_back("        Sig2          Sig1          Sig0");
+    l.push_back(fixed_field(r.sigma[0], 14, 5) + fixed_field(r.sigma[1], 14, 5) + fixed_field(r.sigma[2], 14, 5));
+  } else {
+    l.push_back("");
+    l.push_back("   U-inst    V-inst     W-inst     X-inst     Y-inst     Z-inst");
+    std::string v;
+    for (float x : p.arith.irf_params) v += fixed_field(x, 11, 5);
+    l.push_back(v);
+  }
+  return l;
+}
+
+}  // namespace curvidex_classic

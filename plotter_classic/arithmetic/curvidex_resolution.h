@@ -1,0 +1,47 @@
+// Instrument resolution files (.irf): the keyword lines and resolution
+// parameters of constant-wavelength files, the keywords of time-of-flight
+// files, and the width tables of types 4 and 8, by IRESO.
+#pragma once
+
+#include <array>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "curvidex_params.h"
+
+namespace curvidex_classic {
+
+inline constexpr int irf_table_rows = 100;
+
+// What a resolution file gave.
+struct IRF_Resolution {
+  std::array<float, 2> asym{};        // S_L, D_L
+  std::array<float, 3> sigma{};       // Sig2, Sig1, Sig0
+  std::array<float, 3> gamma{};       // Gamma2, Gamma1, Gamma0
+  std::array<float, 4> alfbe{}, alfbt{};
+  float lambda1 = 0.0f, lambda2 = 0.0f, ratio = 0.0f;
+  float dtt1 = 0.0f;
+  std::map<std::string, std::string> texts;  // keyword -> rest of its line
+  std::map<std::string, bool> found;         // keyword -> read
+  bool parameters_read = false;              // the U V W X Y Z line
+  int rows = 0;                              // width table (types 4 and 8)
+  std::vector<float> two_theta, hg, hl, s_l, d_l;
+};
+
+// lambda1, lambda2 and the ratio from the values of a WAVE line: one value
+// (lambda2 = lambda1, ratio 1), two (ratio 0.5 when they differ by 1e-6 or
+// more, else 1), three.  False when unreadable.
+bool read_wave(const std::string& text, float& lambda1, float& lambda2, float& ratio);
+
+// Reads the file by p.arith.IRESO (and the data kind flags); U V W X Y Z go
+// to p.arith.irf_params.  The number of SIGMA blocks to reach is bank
+// (multi-bank files).  False with a message naming the file's line on an
+// unreadable parameter line, WAVE line, count or row, a table of more than
+// 100 rows, a missing bank, or a file that cannot be opened.
+bool read_irf_file(curvidex_params& p, const std::string& path, IRF_Resolution& r, std::string& error, int bank = 0);
+
+// The lines of the information window of what was read.
+std::vector<std::string> write_irf_info(const curvidex_params& p, const std::string& path, const IRF_Resolution& r);
+
+}  // namespace curvidex_classic

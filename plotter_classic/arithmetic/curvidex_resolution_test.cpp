@@ -1,0 +1,113 @@
+#include "curvidex_resolution.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace curvidex_resolution_test {
+
+using namespace curvidex_classic;
+
+// The resolution files of the refinement program's tests, read here too.
+std::string irf(const char* name) { return std::string(CURVIDEX_IRF_TESTDATA) + "/" + name; }
+
+TEST(CurvidexResolution, ConstantWavelengthKeywordsAndParameters) {
+  curvidex_params p;
+  p.arith.IRESO = 1;
+  IRF_Resolution r;
+  std::string error;
+  ASSERT_TRUE(read_irf_file(p, irf("angle_res1.irf"), r, error)) << error;
+  EXPECT_TRUE(p.state.command.read_ok);
+  EXPECT_TRUE(r.parameters_read);
+  // The first parameter line only.
+  const std::array<float, 6> want{0.01f, -0.02f, 0.03f, 0.001f, 0.08f, 0.0f};
+  EXPECT_EQ(p.arith.irf_params, want);
+  EXPECT_FLOAT_EQ(r.asym[0], 0.02f);
+  EXPECT_FLOAT_EQ(r.asym[1], 0.03f);
+  EXPECT_FLOAT_EQ(r.lambda1, 1.5406f);
+  EXPECT_FLOAT_EQ(r.ratio, 0.5f);
+  EXPECT_EQ(r.texts["GEOM"], " SYNC 0.91");  // the text from column 5
+  EXPECT_EQ(r.texts["RKK"], "  0.5");
+  const auto info = write_irf_info(p, "angle_res1.irf", r);
+  EXPECT_EQ(info[1], " WAVE    1.54060   1.54440   0.50000");
+  EXPECT_EQ(info.back(), "    0.01000   -0.02000    0.03000    0.00100    0.08000    0.00000");
+}
+
+TEST(CurvidexResolution, WidthTables) {
+  curvidex_params p;
+  p.arith.IRESO = 4;
+  IRF_Resolution r;
+  std::string error;
+  ASSERT_TRUE(read_irf_file(p, irf("table_res4.irf"), r, error)) << error;
+  ASSERT_EQ(r.rows, 3);
+  EXPECT_FLOAT_EQ(r.two_theta[2], 90.0f);
+  EXPECT_FLOAT_EQ(r.hl[1], 0.04f);
+  EXPECT_TRUE(r.found["WAVE"]);
+  EXPECT_FLOAT_EQ(r.ratio, 0.0f);  // the third value as it stands
+  // Type 8: one row a line, its asymmetries after the widths.
+  p.arith.IRESO = 8;
+  ASSERT_TRUE(read_irf_file(p, irf("table_res8.irf"), r, error)) << error;
+  ASSERT_EQ(r.rows, 2);
+  EXPECT_FLOAT_EQ(r.two_theta[1], 40.0f);
+  EXPECT_FLOAT_EQ(r.hg[1], 0.30f);
+  EXPECT_FLOAT_EQ(r.d_l[1], 0.060f);
+}
+
+TEST(CurvidexResolution, TimeOfFlightKeywords) {
+  curvidex_params p;
+  p.arith.IRESO = 5;
+  p.state.x.tof_data = true;
+  p.state.x.two_theta_data = false;
+  IRF_Resolution r;
+  std::string error;
+  ASSERT_TRUE(read_irf_file(p, irf("tof_tables.irf"), r, error)) << error;
+  EXPECT_FLOAT_EQ(r.dtt1, 7000.5f);
+  EXPECT_FLOAT_EQ(r.sigma[0], 10.0f);
+  EXPECT_FLOAT_EQ(r.sigma[2], 0.5f);
+  EXPECT_FLOAT_EQ(r.alfbe[3], 0.04f);
+  EXPECT_EQ(r.texts["TWOTH"], " 90.0");  // from column 6
+  EXPECT_FALSE(read_irf_file(p, irf("tof_tables.irf"), r, error, 2));
+  EXPECT_NE(error.find("! NO IRF defined for the BANK #2"), std::string::npos);
+}
+
+TEST(CurvidexResolution, WaveLinesAndRefusals) {
+  const struct {
+    const char* text;
+    float l1, l2, ratio;
+  } cases[] = {{"1.5406", 1.5406f, 1.5406f, 1.0f},
+               {"1.5406 1.5444", 1.5406f, 1.5444f, 0.5f},
+               {"1.5406 1.5406", 1.5406f, 1.5406f, 1.0f},
+               {"0.7093 0.7136 0.52", 0.7093f, 0.7136f, 0.52f}};
+  for (const auto& c : cases) {
+    float a = 0, b = 0, q = 0;
+    ASSERT_TRUE(read_wave(c.text, a, b, q)) << c.text;
+    EXPECT_EQ(a, c.l1);
+    EXPECT_EQ(b, c.l2);
+    EXPECT_EQ(q, c.ratio) << c.text;
+  }
+  float a = 0, b = 0, q = 0;
+  EXPECT_FALSE(read_wave("one", a, b, q));
+  // A table of 101 rows and an unreadable parameter line: refused, naming the line.
+  const auto dir = std::filesystem::temp_directory_path() / "curvidex_irf";
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir / "big.irf") << "title\n101\n";
+  std::ofstream(dir / "bad.irf") << "title\nASYM 0.1 0.2\n0.1 0.2 zero\n";
+  curvidex_params p;
+  p.arith.IRESO = 4;
+  IRF_Resolution r;
+  std::string error;
+  EXPECT_FALSE(read_irf_file(p, (dir / "big.irf").string(), r, error));
+  EXPECT_NE(error.find("more than 100 rows"), std::string::npos);
+  EXPECT_NE(error.find("(line 2)"), std::string::npos);
+  p.arith.IRESO = 1;
+  EXPECT_FALSE(read_irf_file(p, (dir / "bad.irf").string(), r, error));
+  EXPECT_NE(error.find("(line 3)"), std::string::npos);
+  EXPECT_FALSE(p.state.command.read_ok);
+  EXPECT_FALSE(read_irf_file(p, (dir / "none.irf").string(), r, error));
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace curvidex_resolution_test

@@ -1,0 +1,203 @@
+#include "curvidex_cw_files.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+
+#include "korv_io_format.h"
+
+namespace curvidex_classic {
+
+namespace {
+
+using korv::io::fmt;
+
+std::string trim(const std::string& s) {
+  const size_t a = s.find_first_not_of(' ');
+  if (a == std::string::npos) return "";
+  return s.substr(a, s.find_last_not_of(" \r") - a + 1);
+}
+
+}  // namespace
+
+int cwl_inst_format_code(int inst) {
+  switch (inst) {
+    case 0: return 2;
+    case 1: return 3;
+    case 3: return 4;
+    case 4: return 5;
+    case 5: return 6;
+    case 6: return 7;
+    case 8: return 8;
+    case 9: return 9;
+    case 10: return 1;
+    case 11: return 10;
+    default: return 0;
+  }
+}
+
+bool cwl_read_job_lines(const std::vector<std::string>& lines, std::vector<CW_Job>& jobs, std::string& error) {
+  jobs.clear();
+  error.clear();
+  Job_Lines r{lines};
+  std::string line;
+  const auto fail = [&](const std::string& what) {
+    error = what + " (line " + std::to_string(r.number) + ")";
+    return false;
+  };
+  for (;;) {
+    CW_Job job;
+    CW_Fit_Context& f = job.fit;
+    CW_Peak_Fit_Model_Type& m = f.model;
+    if (!r.next(line)) return jobs.empty() ? fail("! read title: unknown format !") : true;
+    m.title = line.substr(0, 132);
+    if (!r.next(line)) return fail("! read ain, afin ...: unknown format !");
+    if (!read_values(line, m.Ang_init, m.Ang_fin, m.Nbac, m.Npeak, job.Ncyc, m.Inte, m.Inst, m.Jobt, m.Cont, job.Weight,
+                job.Corr, job.Constr, job.Percent, job.IRF))
+      return fail("! read ain, afin ...: unknown format !");
+    job.format_code = cwl_inst_format_code(m.Inst);
+    if (job.format_code == 0) return fail("!  Format non compatible with Curvidex ! ");
+    if (m.Nbac > cw_max_background || m.Nbac < 0) return fail(" ! WARNING: too many background parameters !");
+    if (m.Npeak > cw_max_peaks || m.Npeak < 0) return fail(" ! WARNING: too many peaks (at most 100) !");
+    if (!r.next(line) || !read_values(line, m.Lambda1, m.Lambda2)) return fail(" ! Wrong PIK file format !");
+    m.lambda_ratio = m.Lambda1 != 0.0f ? m.Lambda2 / m.Lambda1 : 1.0f;
+    korv::LSQ_State_Vector_Type& s = f.LSQ_state;
+    f.npeaks = m.Npeak;
+    s.n_params = cw_parameter_count(m.Nbac, m.Npeak);
+    const auto param = [&](int i) {
+      int code = 0;
+      if (!r.next(line) || !read_values(line, s.values(i), code)) return false;
+      s.codes(i) = static_cast<std::int16_t>(code);
+      return true;
+    };
+    for (int i = 1; i <= 9; ++i)
+      if (!param(i)) return fail(" ! Wrong PIK file format: a global parameter line is missing or unreadable !");
+    m.asymmetry_on = s.values(2) > 1.0e-6f || s.values(3) > 1.0e-6f;
+    m.asymmetry_single = s.values(3) <= 1.0e-6f;
+    if (m.asymmetry_single) s.values(3) = 0.0f;
+    for (int i = 1; i <= m.Nbac; ++i) {
+      int code = 0;
+      if (!r.next(line) || !read_values(line, m.bkg_pos(i), s.values(9 + i), code))
+        return fail(" ! Wrong PIK file format: a background line is missing or unreadable !");
+      s.codes(9 + i) = static_cast<std::int16_t>(code);
+    }
+    if (m.Nbac >= 1) {
+      m.Ang_init = std::min(m.Ang_init, m.bkg_pos(1));
+      m.Ang_fin = std::max(m.Ang_fin, m.bkg_pos(m.Nbac));
+    }
+    for (int j = 1; j <= m.Npeak; ++j) {
+      const int k = m.Nbac + 10 + 4 * (j - 1);
+      int c[4] = {0, 0, 0, 0};
+      if (!r.next(line) ||
+          !read_values(line, s.values(k), s.values(k + 1), s.values(k + 2), s.values(k + 3), c[0], c[1], c[2], c[3]))
+        return fail(" ! Wrong PIK file format: a peak line is missing or unreadable !");
+      for (int q = 0; q < 4; ++q) s.codes(k + q) = static_cast<std::int16_t>(c[q]);
+    }
+    if (m.Jobt == 2 || m.Jobt == 4) {
+      s.values(1) = 0.0f;
+      s.codes(1) = 0;
+    }
+    f.LSQ_conditions.constrained = job.Constr != 0;
+    f.LSQ_conditions.max_cycles = job.Ncyc;
+    f.LSQ_conditions.weighting = job.Weight;
+    f.LSQ_conditions.corr_threshold = job.Corr;
+    f.LSQ_conditions.max_change_pct = job.Percent;
+    jobs.push_back(std::move(job));
+    if (m.Cont == 0) return true;
+  }
+}
+
+bool cwl_read_job_file(const std::string& path, std::vector<CW_Job>& jobs, std::string& error) {
+  std::vector<std::string> lines;
+  if (!read_text_lines(path, lines)) {
+    error = "! The job file " + path + " cannot be opened !";
+    return false;
+  }
+  return cwl_read_job_lines(lines, jobs, error);
+}
+
+std::string cwl_new_file_text(const CW_Job& job, const std::string& data_name, float chi2) {
+  const CW_Peak_Fit_Model_Type& m = job.fit.model;
+  const korv::LSQ_State_Vector_Type& s = job.fit.LSQ_state;
+  const korv::LSQ_Conditions_Type& c = job.fit.LSQ_conditions;
+  std::string t = " => TITLE: " + trim(data_name) + "\n";
+  t += "! Ang_init   Ang_fin  Nbac Npeak  Ncyc  Inte  Inst  Jobt  Cont Weight Corr Constr  Percent   IRF\n";
+  t += fmt("(2f10.4,9i6,1x,i6,3x,2i6)", m.Ang_init, m.Ang_fin, m.Nbac, job.fit.npeaks, c.max_cycles, m.Inte, m.Inst,
+           m.Jobt, m.Cont, c.weighting, c.corr_threshold, c.constrained ? 1 : 0,
+           static_cast<int>(std::lround(c.max_change_pct)), job.IRF != 0 ? 1 : 0) +
+       "\n";
+  t += fmt("(2f12.6)", m.Lambda1, m.Lambda2) + "  <=  Lambda1 & Lambda2\n";
+  t += "!  Global Profile Parameters:\n";
+  const char* comments[9] = {" <= Kalph2/Kalph1 ratio      &  Flag ", " <= Asymmetry parameter(S_L) &",
+                             " <= Asymmetry parameter(D_L) &",        " <= Parameter  U             &",
+                             " <= Parameter  V             &",        " <= Parameter  W             &",
+                             " <= Parameter  Z             &",        " <= Parameter Eta0           &",
+                             " <= Parameter  X             &"};
+  for (int i = 1; i <= 9; ++i)
+    t += fmt("(f16.6,4x,i2)", s.values(i), static_cast<int>(s.codes(i))) + "     " + comments[i - 1] +
+         (i == 1 ? "" : "    \"  ") + "\n";
+  t += "!  Background Parameters:\n!    2Theta/TOF/Energy   Background    Flag\n";
+  for (int i = 1; i <= m.Nbac; ++i)
+    t += fmt("(2f14.4,i6)", m.bkg_pos(i), s.values(9 + i), static_cast<int>(s.codes(9 + i))) + "\n";
+  t += "!  Reflection Parameters:\n!       2Theta     Intensity    Shift-FWHM     Shift-Eta    Flags \n";
+  for (int j = 1; j <= job.fit.npeaks; ++j) {
+    const int k = m.Nbac + 10 + 4 * (j - 1);
+    t += fmt("(f14.6,f14.2,2f14.6,4i3)", s.values(k), s.values(k + 1), s.values(k + 2), s.values(k + 3),
+             static_cast<int>(s.codes(k)), static_cast<int>(s.codes(k + 1)), static_cast<int>(s.codes(k + 2)),
+             static_cast<int>(s.codes(k + 3))) +
+         "\n";
+  }
+  t += "!  Chi2 = " + fmt("(g14.6)", chi2) + "\n";
+  return t;
+}
+
+std::string cwl_plv_text(const CW_Fit_Context& f, const Fit_Points& pts, const CW_Profile_Names& names) {
+  float ymin = 1.0e9f, ymax = -1.0e9f;
+  for (int i = 1; i <= pts.n; ++i) {
+    ymin = std::min(ymin, pts.y(i));
+    ymax = std::max(ymax, pts.y(i));
+  }
+  const float d = ymin - 0.2f * (ymax - ymin), mark = ymin - 0.1f * (ymax - ymin);
+  std::string t = names.title.find("=> TITLE:") != std::string::npos ? names.title : " => TITLE: " + trim(names.title);
+  t += "\n => Data file name: " + trim(names.data_dir) + trim(names.data_name) + "\n";
+  t += " => Instrm        : " + fmt("(i4)", names.format_code) + "\n";
+  t += " => Lambda(1&2)   : " + fmt("(2f9.5)", f.model.Lambda1, f.model.Lambda2) + "\n";
+  t += " => Numb.of.points: " + fmt("(i9)", pts.n) + "\n";
+  t += " => Numb.of.peaks : " + fmt("(i9)", f.npeaks) + "\n";
+  t += "    2Theta     Yobs     Ycalc  Yobs-Ycal    Backg    Bragg     Posr  Intensity   FWHM    Eta\n";
+  const korv::Array1<float>& v = f.LSQ_state.values;
+  for (int i = 1; i <= pts.n; ++i) {
+    const float b = backa_cwl(f, pts.x(i));
+    t += fmt("(f10.4,4f10.2)", pts.x(i), pts.y(i), pts.yc(i), pts.y(i) - pts.yc(i) + d, b);
+    if (i <= f.npeaks) {
+      const int k = f.model.Nbac + 10 + 4 * (i - 1);
+      const float h = i <= f.tables.fwhm.size() ? f.tables.fwhm(i) : 0.0f;
+      const float e = i <= f.tables.eta.size() ? f.tables.eta(i) : 0.0f;
+      t += fmt("(f10.4,f10.2,1x,f10.2,2f8.4)", v(k), mark, v(k + 1), h, e);
+    }
+    t += "\n";
+  }
+  return t;
+}
+
+std::string cwl_file_code(const std::string& fit_file_name) {
+  const std::string name = trim(fit_file_name);
+  const size_t slash = name.find_last_of("/\\");
+  const size_t dot = name.rfind('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "cvx";
+  return name.substr(0, dot);
+}
+
+bool cwl_output_files(const CW_Job& job, const Fit_Points& pts, float chi2, const CW_Profile_Names& names,
+                      const std::string& fit_file_name) {
+  const std::string code = cwl_file_code(fit_file_name);
+  std::ofstream nf(code + "_PF.new", std::ios::binary);
+  nf << cwl_new_file_text(job, names.data_name, chi2);
+  std::string base = code;
+  if (base.size() >= 3 && base.compare(base.size() - 3, 3, "_PF") == 0) base.resize(base.size() - 3);
+  std::ofstream pf(base + "_PF.PLV", std::ios::binary);
+  pf << cwl_plv_text(job.fit, pts, names);
+  return static_cast<bool>(nf) && static_cast<bool>(pf);
+}
+
+}  // namespace curvidex_classic

@@ -1,0 +1,154 @@
+#include "curvidex_cw_files.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace curvidex_cw_files_test {
+
+using namespace curvidex_classic;
+
+std::vector<std::string> split(const std::string& text) {
+  std::vector<std::string> v;
+  std::istringstream in(text);
+  for (std::string l; std::getline(in, l);) v.push_back(l);
+  return v;
+}
+
+// Two jobs: a doublet fit of two peaks, then (Cont = 1) a single-line
+// simulation of one peak with a background point below its range.
+const char* const two_jobs =
+    "FAP doublets\n"
+    "! Ang_init   Ang_fin  Nbac Npeak  Ncyc  Inte  Inst  Jobt  Cont Weight Corr Constr  Percent   IRF\n"
+    "   25.3000   26.4000     2     2    15     0    10     1     1     0   50      1       20     1  trailing words\n"
+    "  1.540560  1.544390\n"
+    "   0.5  1\n   0.02 1\n   0.0 0\n   0.0 0\n   0.0 0\n   0.005 1\n   0.0 0\n   0.5 1\n   0.0 0\n"
+    "! background\n"
+    "  25.3  300.0  1\n  26.4  310.0  1\n"
+    "  25.80  5000.0  0.0  0.0   1 1 0 0\n"
+    "  26.10  1000.0  0.01 0.0   1 1 1 0\n"
+    "second job\n"
+    "  30.0  31.0  2  1  10  0  0  4  0  0  0  0  0.0  0\n"
+    "  1.54056 1.54439\n"
+    "  0.5 1\n 0 0\n 0.01 0\n 0 0\n 0 0\n 0.004 0\n 0 0\n 0.3 0\n 0 0\n"
+    "  29.5  100  0\n  31.0  100  0\n"
+    "  30.5  200  0  0  0 0 0 0\n";
+
+TEST(CurvidexCwFiles, JobsOfAJobFile) {
+  std::vector<CW_Job> jobs;
+  std::string error;
+  ASSERT_TRUE(cwl_read_job_lines(split(two_jobs), jobs, error)) << error;
+  ASSERT_EQ(jobs.size(), 2u);
+  const CW_Job& a = jobs[0];
+  EXPECT_EQ(a.fit.model.title, "FAP doublets");
+  EXPECT_EQ(a.format_code, 1);  // Inst 10
+  EXPECT_EQ(a.fit.npeaks, 2);
+  EXPECT_EQ(a.fit.LSQ_state.n_params, 9 + 2 + 8);
+  EXPECT_TRUE(a.fit.LSQ_conditions.constrained);
+  EXPECT_EQ(a.fit.LSQ_conditions.max_cycles, 15);
+  EXPECT_FLOAT_EQ(a.fit.model.lambda_ratio, 1.544390f / 1.540560f);
+  EXPECT_TRUE(a.fit.model.asymmetry_on);
+  EXPECT_TRUE(a.fit.model.asymmetry_single);
+  EXPECT_FLOAT_EQ(a.fit.LSQ_state.values(16), 26.10f);
+  EXPECT_EQ(a.fit.LSQ_state.codes(18), 1);
+  const CW_Job& b = jobs[1];
+  EXPECT_EQ(b.fit.model.Jobt, 4);
+  EXPECT_EQ(b.fit.LSQ_state.values(1), 0.0f);  // a single line has no ratio
+  EXPECT_EQ(b.fit.LSQ_state.codes(1), 0);
+  EXPECT_FLOAT_EQ(b.fit.model.Ang_init, 29.5f);  // widened to the background point
+  EXPECT_TRUE(b.fit.model.asymmetry_on);  // D_L = 0.01 alone
+  EXPECT_FALSE(b.fit.model.asymmetry_single);
+}
+
+TEST(CurvidexCwFiles, RefusalsNameTheLine) {
+  std::vector<CW_Job> jobs;
+  std::string error;
+  // A job cut after its first peak line.
+  std::vector<std::string> cut = split(two_jobs);
+  cut.resize(16);
+  EXPECT_FALSE(cwl_read_job_lines(cut, jobs, error));
+  EXPECT_EQ(error, " ! Wrong PIK file format: a peak line is missing or unreadable ! (line 17)");
+  cut[15] = "  26.4  310.0  one";
+  EXPECT_FALSE(cwl_read_job_lines(cut, jobs, error));
+  EXPECT_EQ(error, " ! Wrong PIK file format: a background line is missing or unreadable ! (line 16)");
+  // 101 background points, 101 peaks, an unknown Inst, an unreadable header.
+  const struct {
+    const char* header;
+    const char* message;
+  } cases[] = {
+      {"25 26 101 1 10 0 10 1 0 0 0 0 0 0", " ! WARNING: too many background parameters ! (line 2)"},
+      {"25 26 2 101 10 0 10 1 0 0 0 0 0 0", " ! WARNING: too many peaks (at most 100) ! (line 2)"},
+      {"25 26 2 1 10 0 7 1 0 0 0 0 0 0", "!  Format non compatible with Curvidex !  (line 2)"},
+      {"25 26 two", "! read ain, afin ...: unknown format ! (line 2)"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_FALSE(cwl_read_job_lines({"title", c.header, "1.5 1.5"}, jobs, error));
+    EXPECT_EQ(error, c.message);
+  }
+  // Exactly 100 background points are taken.
+  std::vector<std::string> hundred = {"t", "25 26 100 0 10 0 10 2 0 0 0 0 0 0", "1.54 1.54"};
+  for (int i = 0; i < 9; ++i) hundred.push_back("0 0");
+  for (int i = 0; i < 100; ++i) hundred.push_back(std::to_string(25.0 + 0.01 * i) + " 10 1");
+  EXPECT_TRUE(cwl_read_job_lines(hundred, jobs, error)) << error;
+  EXPECT_FALSE(cwl_read_job_file("/nonexistent/job.PIK", jobs, error));
+}
+
+TEST(CurvidexCwFiles, RefinedJobFileReadsBack) {
+  std::vector<CW_Job> jobs;
+  std::string error;
+  ASSERT_TRUE(cwl_read_job_lines(split(two_jobs), jobs, error));
+  const std::string text = cwl_new_file_text(jobs[0], "FAP.XRA", 1.2345f);
+  const std::vector<std::string> lines = split(text);
+  ASSERT_EQ(lines.size(), 2u + 1 + 1 + 1 + 9 + 2 + 2 + 2 + 2 + 1);
+  EXPECT_EQ(lines[0], " => TITLE: FAP.XRA");
+  EXPECT_EQ(lines[2], "   25.3000   26.4000     2     2    15     0    10     1     1     0    50      1       20     1");
+  EXPECT_EQ(lines[3], "    1.540560    1.544390  <=  Lambda1 & Lambda2");
+  EXPECT_EQ(lines[5], "        0.500000     1      <= Kalph2/Kalph1 ratio      &  Flag ");
+  EXPECT_EQ(lines[6], "        0.020000     1      <= Asymmetry parameter(S_L) &    \"  ");
+  EXPECT_EQ(lines[16], "       25.3000      300.0000     1");
+  EXPECT_EQ(lines[21], "     26.100000       1000.00      0.010000      0.000000  1  1  1  0");
+  EXPECT_EQ(lines[22], "!  Chi2 =    1.23450    ");
+  std::vector<CW_Job> again;
+  ASSERT_TRUE(cwl_read_job_lines(lines, again, error)) << error;
+  ASSERT_EQ(again.size(), 1u);  // Cont = 1 as written, and no job after it
+  for (int m = 1; m <= jobs[0].fit.LSQ_state.n_params; ++m) {
+    EXPECT_FLOAT_EQ(again[0].fit.LSQ_state.values(m), jobs[0].fit.LSQ_state.values(m)) << m;
+    EXPECT_EQ(again[0].fit.LSQ_state.codes(m), jobs[0].fit.LSQ_state.codes(m)) << m;
+  }
+}
+
+TEST(CurvidexCwFiles, ProfileFileLayout) {
+  std::vector<CW_Job> jobs;
+  std::string error;
+  ASSERT_TRUE(cwl_read_job_lines(split(two_jobs), jobs, error));
+  CW_Fit_Context& f = jobs[0].fit;
+  Fit_Points pts;
+  pts.n = 3;
+  pts.x = korv::Array1<float>(3, 0.0f);
+  pts.y = pts.x;
+  pts.yc = pts.x;
+  const float xs[] = {25.3f, 25.8f, 26.4f}, yo[] = {300.0f, 5300.0f, 310.0f}, yc[] = {301.0f, 5250.0f, 309.0f};
+  for (int i = 1; i <= 3; ++i) {
+    pts.x(i) = xs[i - 1];
+    pts.y(i) = yo[i - 1];
+    pts.yc(i) = yc[i - 1];
+  }
+  korv::Size_CW_Peak_Tables(f.tables, 2);
+  f.tables.fwhm(1) = 0.0712f;
+  f.tables.eta(1) = 0.5f;
+  const std::string text = cwl_plv_text(f, pts, {"FAP doublets", "/data/", "FAP.XRA", 1});
+  const std::vector<std::string> l = split(text);
+  ASSERT_EQ(l.size(), 10u);
+  EXPECT_EQ(l[0], " => TITLE: FAP doublets");
+  EXPECT_EQ(l[1], " => Data file name: /data/FAP.XRA");
+  EXPECT_EQ(l[4], " => Numb.of.points:         3");
+  // D = 300 - 0.2 x 5000 = -700; M = 300 - 0.1 x 5000 = -200; background 300 at 25.3.
+  EXPECT_EQ(l[7], "   25.3000    300.00    301.00   -701.00    300.00   25.8000   -200.00    5000.00  0.0712  0.5000");
+  EXPECT_EQ(l[9], "   26.4000    310.00    309.00   -699.00    310.00");
+  EXPECT_EQ(cwl_file_code("/a/b.c/run"), "cvx");
+  EXPECT_EQ(cwl_file_code("/a/FAP.XRA"), "/a/FAP");
+}
+
+}  // namespace curvidex_cw_files_test

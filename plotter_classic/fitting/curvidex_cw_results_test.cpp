@@ -1,0 +1,124 @@
+#include "curvidex_cw_results.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "curvidex_widths.h"
+#include "korv_powderprofiles_finger.h"
+
+namespace curvidex_cw_results_test {
+
+using namespace curvidex_classic;
+
+TEST(CurvidexCwResults, AgreementFactorsTable) {
+  Fit_Points pts;
+  pts.n = 3;
+  pts.x = korv::Array1<float>(3, 0.0f);
+  pts.y = pts.x;
+  pts.yc = pts.x;
+  pts.w = pts.x;
+  const float yo[] = {100.0f, 200.0f, 400.0f}, yc[] = {110.0f, 190.0f, 400.0f};
+  for (int i = 1; i <= 3; ++i) {
+    pts.y(i) = yo[i - 1];
+    pts.yc(i) = yc[i - 1];
+  }
+  // Counting weights w = 1/yo: sum w yo^2 = sum yo = 700, sum w d^2 = 1.5.
+  for (int i = 1; i <= 3; ++i) pts.w(i) = 1.0f / pts.y(i);
+  Agreement_Factors a = cwl_agreement_factors(pts, 1);
+  EXPECT_NEAR(a.rp, 100.0 * 20.0 / 700.0, 1e-9);
+  EXPECT_NEAR(a.rwp, 100.0 * std::sqrt(1.5 / 700.0), 1e-6);
+  EXPECT_NEAR(a.rexp, 100.0 * std::sqrt(2.0 / 700.0), 1e-6);
+  // Unit weights: Rwp over sum w yo^2 = 210000, not over sum yo.
+  for (int i = 1; i <= 3; ++i) pts.w(i) = 1.0f;
+  a = cwl_agreement_factors(pts, 1);
+  EXPECT_NEAR(a.rwp, 100.0 * std::sqrt(200.0 / 210000.0), 1e-6);
+  EXPECT_EQ(cwl_agreement_line(a, 1.2345f), "       2.9       3.1      0.3086     1.23450    ");
+}
+
+// One single-line peak at 40 degrees on a flat background of 50.
+CW_Fit_Context one_peak(float eta0) {
+  if (!korv::Prof_Val_Tables_Set) korv::init_prof_val();
+  CW_Fit_Context f;
+  f.model.Jobt = 2;
+  f.model.Nbac = 2;
+  f.model.bkg_pos(1) = 35.0f;
+  f.model.bkg_pos(2) = 45.0f;
+  f.npeaks = 1;
+  f.LSQ_state.n_params = cw_parameter_count(2, 1);
+  korv::Array1<float>& v = f.LSQ_state.values;
+  v(6) = 0.01f;  // W: H = 0.1
+  v(8) = eta0;
+  v(10) = v(11) = 50.0f;
+  v(12) = 40.0f;
+  v(13) = 100.0f;
+  f.LSQ_state.std_devs(6) = 0.001f;
+  f.LSQ_state.std_devs(12) = 0.002f;
+  float y = 0.0f;
+  sum_pv_peaks(f, 1, 40.0f, y, korv::Array1<float>(1, 0.0f), nullptr);
+  return f;
+}
+
+TEST(CurvidexCwResults, PeakWidthsByTheTchRelations) {
+  curvidex_params p;
+  for (const float eta : {0.0f, 0.3f, 0.7f, 1.0f}) {
+    CW_Fit_Context f = one_peak(eta);
+    std::vector<CW_Peak_Result> rows;
+    ASSERT_TRUE(cwl_peak_results(p, f, 1.5406f, rows)) << eta;
+    ASSERT_EQ(rows.size(), 1u);
+    const CW_Peak_Result& r = rows[0];
+    EXPECT_TRUE(r.voigt);
+    EXPECT_NEAR(r.fwhm, 0.1f, 1e-6);
+    // The split widths give back H by the fifth-power law.
+    EXPECT_NEAR(tch_total_fwhm(r.hg, r.hl), 0.1f, 2e-6) << eta;
+    // sigma(H) from sigma(W) alone: dH/dW = 1/(2 sqrt(W)) = 5.
+    EXPECT_NEAR(r.sigma_fwhm, 0.005f, 1e-6);
+    // The pseudo-Voigt's integral breadth is 1 / its unit-area height, and
+    // Imax the background plus the intensity times that height.
+    const double height = eta * 2.0 / (M_PI * 0.1) + (1.0 - eta) * 2.0 * std::sqrt(std::log(2.0) / M_PI) / 0.1;
+    EXPECT_NEAR(r.beta, 1.0 / height, 1e-5) << eta;
+    EXPECT_NEAR(r.imax, 50.0 + 100.0 * height, 0.02 * 100.0 * height) << eta;
+    EXPECT_EQ(r.rst_row.substr(24, 12), "     2.25221");  // d = 1.5406 / (2 sin 20)
+  }
+  CW_Fit_Context g = one_peak(0.0f);
+  std::vector<CW_Peak_Result> rows;
+  ASSERT_TRUE(cwl_peak_results(p, g, 1.5406f, rows));
+  EXPECT_NEAR(rows[0].hl, 0.0f, 1e-5);  // pure Gaussian
+  EXPECT_NEAR(rows[0].hg, 0.1f, 1e-5);
+  CW_Fit_Context l = one_peak(1.0f);
+  ASSERT_TRUE(cwl_peak_results(p, l, 1.5406f, rows));
+  EXPECT_NEAR(rows[0].hg, 0.0f, 2e-3);  // pure Lorentzian
+  EXPECT_NEAR(rows[0].hl, 0.1f, 1e-4);
+  // A mixing just above 1 has no TCH split.
+  CW_Fit_Context o = one_peak(1.000001f);
+  ASSERT_TRUE(cwl_peak_results(p, o, 0.0f, rows));
+  EXPECT_FALSE(rows[0].voigt);
+  EXPECT_NE(rows[0].ref_row.find("    ******    ******    ******    ******"), std::string::npos);
+  EXPECT_EQ(rows[0].rst_row.size(), 24u + 24u + 1u + 48u);  // no d column
+}
+
+TEST(CurvidexCwResults, RefitReplacesTheRowsOfThePreviousFit) {
+  const auto path = std::filesystem::temp_directory_path() / "curvidex_refit.REF";
+  {
+    std::ofstream out(path);
+    out << "header\nold 1\nold 2\n";
+  }
+  ASSERT_TRUE(replace_last_rows(path.string(), 2, {"new 1", "new 2", "new 3"}));
+  std::ifstream in(path);
+  std::vector<std::string> lines;
+  for (std::string l; std::getline(in, l);) lines.push_back(l);
+  EXPECT_EQ(lines, (std::vector<std::string>{"header", "new 1", "new 2", "new 3"}));
+  ASSERT_TRUE(replace_last_rows(path.string(), 0, {"more"}));
+  std::ifstream again(path);
+  int count = 0;
+  for (std::string l; std::getline(again, l);) ++count;
+  EXPECT_EQ(count, 5);
+  EXPECT_FALSE(std::filesystem::exists(path.string() + ".tmp"));
+  std::filesystem::remove(path);
+}
+
+}  // namespace curvidex_cw_results_test

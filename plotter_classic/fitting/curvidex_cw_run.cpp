@@ -1,0 +1,88 @@
+#include "curvidex_cw_run.h"
+
+#include "curvidex_cw_simulation.h"
+#include "korv_io_format.h"
+#include "korv_io_units.h"
+
+namespace curvidex_classic {
+
+namespace {
+
+using korv::io::fmt;
+
+std::string folder_of(const std::string& code) {
+  const size_t slash = code.find_last_of("/\\");
+  return slash == std::string::npos ? std::string() : code.substr(0, slash + 1);
+}
+
+}  // namespace
+
+int cwl_profile_fitting(curvidex_params& p, CW_Job& job, const Fit_Services& s, const CW_Run_Options& o,
+                        CW_Run_Result& result) {
+  result = CW_Run_Result{};
+  CW_Fit_Context& f = job.fit;
+  const std::string code = cwl_file_code(o.fit_file_name);
+  const int lun = o.listing_unit;
+  korv::io::OpenSpec replace;
+  replace.status = korv::io::FileStatus::Replace;
+  korv::io::open_unit(lun, code + "_PF.OUT", replace);
+  korv::io::write_fmt(lun, "(a)", "                  --- PROGRAM: Pelvar ---");
+  korv::io::write_fmt(lun, "(/,a,a)", " => TITLE: ", o.data_name);
+  korv::io::write_fmt(lun, "(a,1x,f12.6)", " => 2Theta(init)    :", f.model.Ang_init);
+  korv::io::write_fmt(lun, "(a,1x,f12.6)", " => 2Theta(fin )    :", f.model.Ang_fin);
+  korv::io::write_fmt(lun, "(a,1x,i5)", " => Number of peaks :", f.npeaks);
+  korv::io::write_fmt(lun, "(a,1x,i5)", " => Number of background points :", f.model.Nbac);
+  korv::io::write_fmt(lun, "(a,1x,i5)", " => Number of cycles:", f.LSQ_conditions.max_cycles);
+  if (f.model.Jobt == 3 || f.model.Jobt == 4) {
+    f.model.Npeak = f.npeaks;
+    f.LSQ_state.n_params = cw_parameter_count(f.model.Nbac, f.npeaks);
+    result.simulated_points = cwl_profile_simulation(f, folder_of(code));
+    korv::io::close_unit(lun);
+    return result.simulated_points < 0 ? 1 : 0;
+  }
+  Fit_Points pts;
+  cwl_fit_points(p, o.pattern, f, pts);
+  if (pts.skipped > 0 && s.log)
+    s.log("   . " + std::to_string(pts.skipped) + " point(s) without a weight left out of the fit");
+  Array2<float> ysub;
+  if (f.npeaks <= 15 && pts.n > 0) ysub = Array2<float>(pts.n, std::max(f.npeaks, 1), 0.0f);
+  korv::Array1<std::string> progress(f.LSQ_conditions.max_cycles + 2, std::string(100, ' '));
+  const int error = cwl_least_squares(f, pts, lun, s, result.chi2, ysub.extent(1) > 0 ? &ysub : nullptr, &progress);
+  if (error != 0) {
+    korv::io::close_unit(lun);
+    return 1;
+  }
+  for (int i = 1; i <= progress.size(); ++i) {
+    const std::string& line = progress(i);
+    if (line.find_first_not_of(' ') == std::string::npos) break;
+    result.window.push_back(line.substr(0, line.find_last_not_of(' ') + 1));
+  }
+  korv::io::close_unit(lun);
+  // A last pass at point 1 leaves the widths of the refined values.
+  float y = 0.0f;
+  korv::Array1<float> a(std::max(f.LSQ_conditions.n_free, 1), 0.0f);
+  for (int m = 1, j = 0; m <= f.LSQ_state.n_params; ++m)
+    if (f.LSQ_state.codes(m) != 0) a(++j) = f.LSQ_state.values(m);
+  sum_pv_peaks(f, 1, pts.x(1), y, a, nullptr);
+  const CW_Profile_Names names{o.data_name, o.data_dir, o.data_name, job.format_code};
+  if (!cwl_output_files(job, pts, result.chi2, names, o.fit_file_name))
+    fit_message(s, "Curvidex message:", "! The output files of the fit could not be written !");
+  if (!cwl_peak_results(p, f, o.lambda1, result.peaks)) return 1;
+  std::vector<std::string> ref, rst;
+  for (const CW_Peak_Result& r : result.peaks) {
+    ref.push_back(r.ref_row);
+    rst.push_back(r.rst_row);
+    result.window.push_back(r.window_row);
+  }
+  const int previous = o.refit ? o.previous_peaks : 0;
+  replace_last_rows(code + "_PF.REF", previous, ref);
+  if (p.state.x.x_space == 1) replace_last_rows(code + "_PF.RST", previous, rst);
+  result.agreement = cwl_agreement_factors(pts, f.LSQ_conditions.n_free);
+  result.window.push_back("!     Rp(%)    Rwp(%)     Rexp(%)       Chi2 ");
+  result.window.push_back(cwl_agreement_line(result.agreement, result.chi2));
+  if (o.make_plots && job.fit.model.Cont != 1)
+    cwl_fit_final_plot(p, f, pts, ysub.extent(1) > 0 ? &ysub : nullptr, {folder_of(code), o.data_dir, o.data_name});
+  return 0;
+}
+
+}  // namespace curvidex_classic

@@ -1,0 +1,40 @@
+// One constant-wavelength job end to end: the listing "_PF.OUT", the points
+// of the range, the least squares, then the refined job file, the profile
+// file, the rows of "_PF.REF" and "_PF.RST", the agreement factors and the
+// result curves; a simulation job writes its profiles instead.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "curvidex_cw_files.h"
+#include "curvidex_cw_results.h"
+#include "curvidex_fit_plots.h"
+
+namespace curvidex_classic {
+
+struct CW_Run_Options {
+  std::string fit_file_name;  // the data file: its name up to the last "." names the files
+  std::string data_dir, data_name;
+  int pattern = 1;          // the pattern fitted
+  float lambda1 = 0.0f;     // the program's wavelength, for d in "_PF.RST"
+  bool refit = false;       // a result is shown: the rows of the previous fit are replaced
+  int previous_peaks = 0;   // rows of the previous fit in "_PF.REF" and "_PF.RST"
+  bool make_plots = true;   // the result curves into the store
+  int listing_unit = 7;
+};
+
+struct CW_Run_Result {
+  float chi2 = 0.0f;
+  Agreement_Factors agreement;
+  std::vector<CW_Peak_Result> peaks;
+  std::vector<std::string> window;  // the report lines
+  int simulated_points = 0;
+};
+
+// Returns fit_error: 0, or 1 when the job has no usable result (then no
+// output file but the listing is written).
+int cwl_profile_fitting(curvidex_params& p, CW_Job& job, const Fit_Services& s, const CW_Run_Options& o,
+                        CW_Run_Result& result);
+
+}  // namespace curvidex_classic

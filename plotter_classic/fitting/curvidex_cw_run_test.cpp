@@ -1,0 +1,121 @@
+#include "curvidex_cw_run.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "curvidex_store.h"
+
+namespace curvidex_cw_run_test {
+
+using namespace curvidex_classic;
+
+std::vector<std::string> file_lines(const std::filesystem::path& path) {
+  std::ifstream in(path);
+  std::vector<std::string> v;
+  for (std::string l; std::getline(in, l);) v.push_back(l);
+  return v;
+}
+
+// The fluorapatite pattern in the store and a job on its (002) doublet.
+struct Fap {
+  curvidex_params p;
+  std::vector<CW_Job> jobs;
+  Fap() {
+    std::ifstream in(std::string(CURVIDEX_FIT_TESTDATA) + "/FAP.XRA");
+    std::string line;
+    std::getline(in, line);
+    std::getline(in, line);
+    std::vector<float> counts;
+    while (std::getline(in, line))
+      for (size_t at = 0; at < line.size(); at += 8) {
+        const std::string field = line.substr(at, 8);
+        if (field.find_first_not_of(" \r") != std::string::npos) counts.push_back(std::stof(field));
+      }
+    const int n = static_cast<int>(counts.size());
+    p.dims = Store_Dimensions{8, n, 10};
+    EXPECT_EQ(allocate_arrays(p), "");
+    init_param(p, [](const char*) { return std::string(); });
+    p.state.selection.nb_patterns = 1;
+    p.store.nombre_de_points(1) = n;
+    for (int i = 1; i <= n; ++i) {
+      p.store.X(i, 1) = 15.0f + 0.02f * (i - 1);
+      p.store.Y(i, 1) = counts[static_cast<size_t>(i - 1)];
+    }
+    const std::string job =
+        "FAP (002)\n"
+        "  25.3 26.4 2 1 30 0 10 1 0 0 50 0 0.0 0\n"
+        "  1.540560 1.544390\n"
+        "  0.5 0\n 0 0\n 0 0\n 0 0\n 0 0\n 0.005 1\n 0 0\n 0.5 1\n 0 0\n"
+        "  25.3 300 1\n  26.4 300 1\n"
+        "  25.82 500 0 0  1 1 0 0\n";
+    std::vector<std::string> lines;
+    std::istringstream is(job);
+    for (std::string l; std::getline(is, l);) lines.push_back(l);
+    std::string error;
+    EXPECT_TRUE(cwl_read_job_lines(lines, jobs, error)) << error;
+  }
+};
+
+TEST(CurvidexCwRun, FluorapatiteJobWritesItsFiles) {
+  const auto dir = std::filesystem::temp_directory_path() / "curvidex_cw_run";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  Fap fap;
+  ASSERT_EQ(fap.jobs.size(), 1u);
+  CW_Run_Options o;
+  o.fit_file_name = (dir / "FAP.XRA").string();
+  o.data_dir = dir.string() + "/";
+  o.data_name = "FAP.XRA";
+  o.lambda1 = 1.54056f;
+  CW_Run_Result r;
+  CW_Job job = fap.jobs[0];
+  ASSERT_EQ(cwl_profile_fitting(fap.p, job, {}, o, r), 0);
+  ASSERT_EQ(r.peaks.size(), 1u);
+  EXPECT_NEAR(r.peaks[0].position, 25.80f, 0.05f);
+  EXPECT_GT(r.agreement.rwp, 0.0);
+  // The refined job file reads back as the next job's input.
+  std::vector<CW_Job> again;
+  std::string error;
+  ASSERT_TRUE(cwl_read_job_file((dir / "FAP_PF.new").string(), again, error)) << error;
+  ASSERT_EQ(again.size(), 1u);
+  EXPECT_NEAR(again[0].fit.LSQ_state.values(12), job.fit.LSQ_state.values(12), 1e-5);
+  EXPECT_NEAR(again[0].fit.LSQ_state.values(13), job.fit.LSQ_state.values(13), 0.01);
+  // The profile file: seven header lines and one line a fitted point.
+  const auto plv = file_lines(dir / "FAP_PF.PLV");
+  ASSERT_GT(plv.size(), 7u);
+  EXPECT_EQ(plv[0], " => TITLE: FAP.XRA");
+  EXPECT_EQ(plv.size(), 7u + 56u);  // 25.30 .. 26.40 on the 0.02 grid
+  EXPECT_NE(file_lines(dir / "FAP_PF.OUT").size(), 0u);
+  EXPECT_EQ(file_lines(dir / "FAP_PF.REF").size(), 1u);
+  EXPECT_EQ(file_lines(dir / "FAP_PF.RST").size(), 1u);
+  // A refit replaces the previous row instead of adding one.
+  o.refit = true;
+  o.previous_peaks = 1;
+  CW_Job second = again[0];
+  ASSERT_EQ(cwl_profile_fitting(fap.p, second, {}, o, r), 0);
+  EXPECT_EQ(file_lines(dir / "FAP_PF.REF").size(), 1u);
+  EXPECT_EQ(fap.p.state.selection.nb_patterns, 4);  // observed, calculated, difference, markers
+  std::filesystem::remove_all(dir);
+}
+
+TEST(CurvidexCwRun, SimulationJob) {
+  const auto dir = std::filesystem::temp_directory_path() / "curvidex_cw_sim_run";
+  std::filesystem::create_directories(dir);
+  Fap fap;
+  CW_Job job = fap.jobs[0];
+  job.fit.model.Jobt = 4;
+  CW_Run_Options o;
+  o.fit_file_name = (dir / "FAP.XRA").string();
+  CW_Run_Result r;
+  ASSERT_EQ(cwl_profile_fitting(fap.p, job, {}, o, r), 0);
+  EXPECT_GT(r.simulated_points, 0);
+  EXPECT_TRUE(std::filesystem::exists(dir / "profile.som"));
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace curvidex_cw_run_test

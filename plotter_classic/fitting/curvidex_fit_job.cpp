@@ -1,0 +1,168 @@
+#include "curvidex_fit_job.h"
+
+#include <cmath>
+#include <fstream>
+#include <utility>
+
+#include "korv_math_general.h"
+
+namespace curvidex_classic {
+
+using korv::Array1;
+
+bool Job_Lines::next(std::string& line) {
+  while (at < lines.size()) {
+    line = lines[at++];
+    const size_t a = line.find_first_not_of(" \t");
+    if (a != std::string::npos && line[a] == '!') continue;
+    number = static_cast<int>(at);
+    return true;
+  }
+  number = static_cast<int>(lines.size()) + 1;
+  return false;
+}
+
+int keep_peak_slots(korv::LSQ_State_Vector_Type& vs, int first, int stride, int n, const std::vector<bool>& stay) {
+  int kept = 0;
+  for (int k = 1; k <= n; ++k) {
+    if (!stay[static_cast<size_t>(k - 1)]) continue;
+    ++kept;
+    for (int q = 0; q < stride; ++q) {
+      vs.values(first + stride * (kept - 1) + q) = vs.values(first + stride * (k - 1) + q);
+      vs.codes(first + stride * (kept - 1) + q) = vs.codes(first + stride * (k - 1) + q);
+    }
+  }
+  for (int k = kept + 1; k <= n; ++k)
+    for (int q = 0; q < stride; ++q) {
+      vs.values(first + stride * (k - 1) + q) = 0.0f;
+      vs.codes(first + stride * (k - 1) + q) = 0;
+    }
+  return kept;
+}
+
+bool read_text_lines(const std::string& path, std::vector<std::string>& lines) {
+  std::ifstream in(path);
+  if (!in) return false;
+  lines.clear();
+  for (std::string l; std::getline(in, l);) lines.push_back(l);
+  return true;
+}
+
+void fit_message(const Fit_Services& s, const std::string& title, const std::string& text) {
+  if (s.message) s.message(title, text);
+  if (s.log) s.log(" => " + text);
+}
+
+int fit_points(const curvidex_params& p, int k, float lo, float hi, Fit_Points& pts) {
+  pts.n = 0;
+  pts.skipped = 0;
+  const Pattern_Store_Type& st = p.store;
+  if (k < 1 || k > st.nombre_de_points.size()) return 0;
+  const int np = st.nombre_de_points(k);
+  if (lo > hi) std::swap(lo, hi);
+  const bool has_sigma = k <= st.sigma.size() && st.sigma(k) != 0 && st.sigY.extent(2) >= k;
+  int m = 0;
+  for (int i = 1; i <= np; ++i)
+    if (lo <= st.X(i, k) && st.X(i, k) <= hi) ++m;
+  if (m == 0) return 0;
+  Array1<float> xs(m), ys(m), vs(m);
+  Array1<int> order(m, 0);
+  m = 0;
+  for (int i = 1; i <= np; ++i) {
+    const float x = st.X(i, k);
+    if (!(lo <= x && x <= hi)) continue;
+    ++m;
+    xs(m) = x;
+    ys(m) = st.Y(i, k);
+    const float s = has_sigma ? st.sigY(i, k) : 0.0f;
+    vs(m) = s > 0.0f ? s * s : std::fabs(ys(m));
+  }
+  korv::sort_r(xs, m, order);
+  pts.x = Array1<float>(m, 0.0f);
+  pts.y = Array1<float>(m, 0.0f);
+  pts.w = Array1<float>(m, 0.0f);
+  pts.yc = Array1<float>(m, 0.0f);
+  for (int j = 1; j <= m; ++j) {
+    const int i = order(j);
+    if (!(vs(i) > 0.0f)) {
+      ++pts.skipped;
+      continue;
+    }
+    ++pts.n;
+    pts.x(pts.n) = xs(i);
+    pts.y(pts.n) = ys(i);
+    pts.w(pts.n) = 1.0f / vs(i);
+  }
+  return pts.n;
+}
+
+int fit_points_of_range(const curvidex_params& p, int k, float& lo, float& hi, Array1<float>& bkg_pos, int nbac,
+                        Fit_Points& pts) {
+  if (fit_points(p, k, lo, hi, pts) == 0) return 0;
+  lo = pts.x(1);
+  hi = pts.x(pts.n);
+  if (nbac >= 1) {
+    bkg_pos(1) = lo;
+    bkg_pos(nbac) = hi;
+  }
+  return pts.n;
+}
+
+float broken_line_background(const Array1<float>& pos, int nbac, const Array1<float>& v, int first, float x,
+                             Array1<float>* der) {
+  if (nbac <= 0) return 0.0f;
+  if (nbac == 1) {
+    if (der) (*der)(first) += 1.0f;
+    return v(first);
+  }
+  int seg = 0;
+  for (int i = 1; i <= nbac - 1; ++i)
+    if (pos(i) <= x && x <= pos(i + 1)) {
+      seg = i;
+      break;
+    }
+  if (seg == 0) seg = x < pos(1) ? 1 : nbac - 1;
+  const float span = pos(seg + 1) - pos(seg);
+  const float f = span != 0.0f ? (x - pos(seg)) / span : 0.0f;
+  const int h = first + seg - 1;
+  if (der) {
+    (*der)(h) += 1.0f - f;
+    (*der)(h + 1) += f;
+  }
+  return v(h) + f * (v(h + 1) - v(h));
+}
+
+bool fit_job_ready(korv::LSQ_State_Vector_Type& vs, korv::LSQ_Conditions_Type& c, int np, int n_points,
+                   const Fit_Services& s) {
+  vs.n_params = np;
+  int nfree = 0;
+  for (int m = 1; m <= np; ++m) nfree += vs.codes(m) != 0 ? 1 : 0;
+  c.n_free = nfree;
+  const char* why = n_points == 0        ? "No data point in the fitted range"
+                    : nfree == 0         ? "No parameter to refine"
+                    : n_points <= nfree ? "Fewer points than refined parameters: widen the X range"
+                                         : nullptr;
+  if (why) fit_message(s, "Curvidex message:", why);
+  return why == nullptr;
+}
+
+int run_marquardt(const korv::Marquardt_Function& model, Fit_Points& pts, korv::LSQ_Conditions_Type& c,
+                  korv::LSQ_State_Vector_Type& vs, int lun, const Fit_Services& s, float& chi2,
+                  Array1<std::string>* progress, const std::function<void()>& after_pass, float min_chi2) {
+  for (;;) {
+    korv::Marquardt_Fit_V1(model, pts.x, pts.y, pts.w, pts.yc, pts.n, c, vs, lun, chi2, progress);
+    if (after_pass) after_pass();
+    if (c.converged) {
+      if (s.log) s.log(" => Profile fitting:  Convergence Reached !");
+      break;
+    }
+    if (!s.ask_continue || !s.ask_continue()) break;
+  }
+  if (!(chi2 >= min_chi2)) {
+    fit_message(s, "Curvidex message: profile fitting ", "Chi2 too small: the fit has no usable result");
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace curvidex_classic

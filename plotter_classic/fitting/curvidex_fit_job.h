@@ -1,0 +1,91 @@
+// What both peak-fitting engines share: the points of a fitted range with
+// their weights, the Marquardt cycles repeated while the user asks to go
+// on, and the services the runs call outside.
+#pragma once
+
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "curvidex_params.h"
+#include "korv_arrays.h"
+#include "korv_optimization_lsq.h"
+
+namespace curvidex_classic {
+
+// The points of one fit, in ascending x: weight w = 1/sigma^2, yc calculated.
+struct Fit_Points {
+  int n = 0;
+  int skipped = 0;  // points of the range left out for want of a weight
+  korv::Array1<float> x, y, w, yc;
+};
+
+// What a run calls outside: a message box (title, text), the "Continue ?"
+// question (true for Yes; absent means No) and the log (absent: none).
+struct Fit_Services {
+  std::function<void(const std::string& title, const std::string& text)> message;
+  std::function<bool()> ask_continue;
+  std::function<void(const std::string& line)> log;
+};
+
+// The points of pattern k with lo <= x <= hi (either order), sorted by x,
+// with sigma^2 from the pattern's sigmas where it has them, else |y| (the
+// counting statistics); a point whose sigma^2 is 0 is left out and counted
+// in skipped.  Returns n.
+int fit_points(const curvidex_params& p, int k, float lo, float hi, Fit_Points& pts);
+
+// The points of pattern k in lo..hi (fit_points); lo and hi and the first
+// and last of the nbac background positions become the first and last
+// point's X.  Returns n.
+int fit_points_of_range(const curvidex_params& p, int k, float& lo, float& hi, korv::Array1<float>& bkg_pos, int nbac,
+                        Fit_Points& pts);
+
+// Broken-line background at x through the heights v(first .. first + nbac
+// - 1) at pos(1..nbac); with der, d/d height added into der.  The end
+// segments extend beyond the positions; one point gives its height, none 0.
+float broken_line_background(const korv::Array1<float>& pos, int nbac, const korv::Array1<float>& v, int first, float x,
+                             korv::Array1<float>* der);
+
+// Sets the parameter count np and the free count of the job; false, with a
+// message, when it cannot run (no point, no free parameter, no more points
+// than free parameters).
+bool fit_job_ready(korv::LSQ_State_Vector_Type& vs, korv::LSQ_Conditions_Type& c, int np, int n_points,
+                   const Fit_Services& s);
+
+// Marquardt_Fit_V1 over the points, again from the current values while
+// ask_continue answers Yes; after each pass, after_pass (when given).
+// Returns 1 (with a message) when chi2 ends below min_chi2, else 0.
+int run_marquardt(const korv::Marquardt_Function& model, Fit_Points& pts, korv::LSQ_Conditions_Type& c,
+                  korv::LSQ_State_Vector_Type& vs, int lun, const Fit_Services& s, float& chi2,
+                  korv::Array1<std::string>* progress, const std::function<void()>& after_pass,
+                  float min_chi2 = 1.0e-6f);
+
+void fit_message(const Fit_Services& s, const std::string& title, const std::string& text);
+
+// The meaningful lines of a job file (those not beginning with "!") one
+// after the other, with the number of the line last given (or of the one
+// missing at the end).
+struct Job_Lines {
+  const std::vector<std::string>& lines;
+  size_t at = 0;
+  int number = 0;
+  bool next(std::string& line);
+};
+
+// Reads the values in order from the start of a line (the rest ignored).
+template <class... T>
+bool read_values(const std::string& line, T&... v) {
+  std::istringstream in(line);
+  return static_cast<bool>((in >> ... >> v));
+}
+
+// Keeps the peaks flagged in stay (n of them, stride entries each from the
+// entry first) in their order, values and codes together; the slots freed
+// are cleared.  Returns the number kept.
+int keep_peak_slots(korv::LSQ_State_Vector_Type& vs, int first, int stride, int n, const std::vector<bool>& stay);
+
+// The lines of a text file; false when it cannot be opened.
+bool read_text_lines(const std::string& path, std::vector<std::string>& lines);
+
+}  // namespace curvidex_classic

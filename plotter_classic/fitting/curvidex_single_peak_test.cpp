@@ -1,0 +1,154 @@
+#include "curvidex_single_peak.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "curvidex_store.h"
+#include "korv_io_units.h"
+#include "korv_powderprofiles_finger.h"
+
+namespace curvidex_single_peak_test {
+
+using namespace curvidex_classic;
+
+// A Gaussian of sigma 0.05 at 30.0, height 1000, on the line 100 + 10 (x - 29),
+// sampled every 0.005 degree from 29 to 31.
+curvidex_params gaussian_pattern() {
+  curvidex_params p;
+  const int n = 401;
+  p.dims = Store_Dimensions{2, n, 10};
+  EXPECT_EQ(allocate_arrays(p), "");
+  init_param(p, [](const char*) { return std::string(); });
+  p.state.selection.nb_patterns = 1;
+  p.state.selection.chosen_curve = 1;
+  p.store.nombre_de_points(1) = n;
+  for (int i = 1; i <= n; ++i) {
+    const double x = 29.0 + 0.005 * (i - 1);
+    p.store.X(i, 1) = static_cast<float>(x);
+    p.store.Y(i, 1) =
+        static_cast<float>(100.0 + 10.0 * (x - 29.0) + 1000.0 * std::exp(-0.5 * (x - 30.0) * (x - 30.0) / 0.0025));
+  }
+  p.state.view.view_x_min = 29.5f;
+  p.state.view.view_x_max = 30.5f;
+  return p;
+}
+
+TEST(CurvidexSinglePeak, StartValuesFromTheWindow) {
+  curvidex_params p = gaussian_pattern();
+  CW_Fit_Context f;
+  int cut = 0;
+  float first = 0.0f;
+  ASSERT_TRUE(fit_single_peak_procedure(p, f, "CMD  ", [&](curvidex_params& q, CW_Fit_Context&) {
+    cut = q.store.nombre_de_points(1);
+    first = q.store.X(1, 1);
+    q.store.X(1, 1) = -5.0f;  // whatever the run does, the pattern comes back
+  }));
+  // 29.5 itself is outside, 30.5 inside: points 29.505 .. 30.5.
+  EXPECT_EQ(cut, 200);
+  EXPECT_FLOAT_EQ(first, 29.505f);
+  EXPECT_EQ(p.store.nombre_de_points(1), 401);
+  EXPECT_FLOAT_EQ(p.store.X(1, 1), 29.0f);
+  EXPECT_EQ(f.model.Jobt, 2);
+  EXPECT_EQ(f.model.lambda_ratio, 1.0f);
+  EXPECT_FLOAT_EQ(f.LSQ_state.values(12), 30.0f);
+  EXPECT_NEAR(f.LSQ_state.values(10), 105.05f, 0.01f);
+  // The second moment of a Gaussian is sigma^2: w = sqrt(2 ln 2) sigma.
+  const double w = std::sqrt(2.0 * std::log(2.0)) * 0.05;
+  EXPECT_NEAR(f.LSQ_state.values(14), w, 0.01 * w);
+  EXPECT_NEAR(f.LSQ_state.values(13), 1000.0 * f.LSQ_state.values(14), 2.0);
+  EXPECT_EQ(f.LSQ_state.values(6), 0.0f);
+}
+
+TEST(CurvidexSinglePeak, ModeChoosesTheLine) {
+  const struct {
+    const char* mode;
+    int jobt;
+    float lambda1;
+  } cases[] = {{"", 2, 1.540560f}, {"CMD", 2, 1.540560f}, {"cmd", 1, 1.540560f},
+               {"CMD_CU", 1, 1.540598f}, {"XCU", 1, 1.540598f}, {"MO", 1, 0.70926f},
+               {"CMD_CO", 1, 1.78892f}, {"FE", 1, 1.93608f}};
+  for (const auto& c : cases) {
+    curvidex_params p = gaussian_pattern();
+    CW_Fit_Context f;
+    ASSERT_TRUE(fit_single_peak_procedure(p, f, c.mode, nullptr));
+    EXPECT_EQ(f.model.Jobt, c.jobt) << c.mode;
+    EXPECT_FLOAT_EQ(f.model.Lambda1, c.lambda1) << c.mode;
+    if (c.jobt == 1) {
+      EXPECT_EQ(f.LSQ_state.codes(1), 1) << c.mode;
+      EXPECT_EQ(f.LSQ_state.values(1), 0.5f) << c.mode;
+      EXPECT_FLOAT_EQ(f.model.lambda_ratio, f.model.Lambda2 / f.model.Lambda1) << c.mode;
+    }
+  }
+}
+
+TEST(CurvidexSinglePeak, AutomaticFitOfTheWindow) {
+  if (!korv::Prof_Val_Tables_Set) korv::init_prof_val();
+  curvidex_params p = gaussian_pattern();
+  // Noise of one standard deviation, alternating in sign (an exact model
+  // would leave a chi2 of 0, which the run refuses).
+  for (int i = 1; i <= 401; ++i) p.store.Y(i, 1) += (i % 2 == 0 ? 1.0f : -1.0f) * std::sqrt(p.store.Y(i, 1));
+  CW_Fit_Context f;
+  const int lun = 85;
+  korv::io::open_unit_memory(lun);
+  int error = -1;
+  float chi2 = 0.0f;
+  ASSERT_TRUE(fit_single_peak_procedure(p, f, "CMD", [&](curvidex_params& q, CW_Fit_Context& g) {
+    Fit_Services s;
+    s.message = [](const std::string&, const std::string& t) { ADD_FAILURE() << t; };
+    error = cwl_auto_single_peak_run(q, g, lun, s, chi2);
+  }));
+  korv::io::close_unit(lun);
+  EXPECT_EQ(error, 0);
+  EXPECT_NEAR(chi2, 1.0, 0.2);
+  EXPECT_NEAR(f.LSQ_state.values(12), 30.0f, 1e-3);
+  // Area of the Gaussian: 1000 sigma sqrt(2 pi).
+  EXPECT_NEAR(f.LSQ_state.values(13), 1000.0 * 0.05 * std::sqrt(2.0 * M_PI), 0.01 * 125.3);
+  // The FWHM 2 sqrt(2 ln 2) sigma: W is 0, so the width shift carries it.
+  EXPECT_NEAR(f.LSQ_state.values(14), 2.0 * std::sqrt(2.0 * std::log(2.0)) * 0.05, 2e-3);
+  EXPECT_LT(f.LSQ_state.values(8), 0.05f);
+  EXPECT_EQ(p.store.nombre_de_points(1), 401);
+}
+
+TEST(CurvidexSinglePeak, TooNarrowAWindowRunsNothing) {
+  curvidex_params p = gaussian_pattern();
+  p.state.view.view_x_min = 30.0f;
+  p.state.view.view_x_max = 30.008f;
+  CW_Fit_Context f;
+  bool ran = false;
+  EXPECT_FALSE(fit_single_peak_procedure(p, f, "", [&](curvidex_params&, CW_Fit_Context&) { ran = true; }));
+  EXPECT_FALSE(ran);
+}
+
+TEST(CurvidexSinglePeak, ModelFromAPeakSearch) {
+  curvidex_params p = gaussian_pattern();
+  p.arith.frame_x_min = 29.0f;
+  p.arith.frame_x_max = 31.0f;
+  Peak_Search_Result r;
+  ASSERT_TRUE(automatic_search(p, {}, false, r));
+  ASSERT_EQ(r.npk, 1);
+  CW_Fit_Context f;
+  ASSERT_TRUE(cwl_model_from_peak_search(p, r, 2, f));
+  EXPECT_EQ(f.model.Jobt, 1);
+  EXPECT_FLOAT_EQ(f.model.Lambda1, 1.540598f);
+  EXPECT_EQ(f.LSQ_state.values(1), 0.5f);
+  // More than ten background points: the lowest of each whole five.
+  const int m = p.state.modes.nb_background_points;
+  ASSERT_GT(m, 10);
+  EXPECT_EQ(f.model.Nbac, m / 5);
+  for (int i = 1; i <= f.model.Nbac; ++i) {
+    float lowest = 1.0e30f;
+    for (int q = 5 * i - 4; q <= 5 * i; ++q) lowest = std::min(lowest, p.arith.background_Y(q));
+    EXPECT_EQ(f.LSQ_state.values(9 + i), lowest) << i;
+  }
+  const int k = f.model.Nbac + 10;
+  EXPECT_NEAR(f.LSQ_state.values(k), 30.0f, 0.005f);
+  EXPECT_NEAR(f.LSQ_state.values(k + 1), 1000.0f, 20.0f);  // net of the background
+  EXPECT_EQ(f.LSQ_state.codes(k + 1), 1);
+  EXPECT_EQ(f.LSQ_state.codes(k), 0);
+  Peak_Search_Result none;
+  EXPECT_FALSE(cwl_model_from_peak_search(p, none, 1, f));
+}
+
+}  // namespace curvidex_single_peak_test

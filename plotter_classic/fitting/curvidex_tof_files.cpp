@@ -1,0 +1,77 @@
+#include "curvidex_tof_files.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "curvidex_cw_files.h"
+
+namespace curvidex_classic {
+
+bool tof_read_job_lines(const std::vector<std::string>& lines, std::vector<TOF_Job>& jobs, std::string& error) {
+  jobs.clear();
+  error.clear();
+  Job_Lines r{lines};
+  std::string line;
+  const auto fail = [&](const std::string& what) {
+    error = what + " (line " + std::to_string(r.number) + ")";
+    return false;
+  };
+  for (;;) {
+    TOF_Job job;
+    TOF_Fit_Context& f = job.fit;
+    TOF_Peak_Fit_Model_Type& m = f.model;
+    korv::LSQ_Conditions_Type& c = f.LSQ_conditions;
+    if (!r.next(line)) return jobs.empty() ? fail("! Unknown format !") : true;
+    m.title = line.substr(0, 132);
+    int constr = 0;
+    if (!r.next(line) || !read_values(line, m.TOF_init, m.TOF_fin, m.Nbac, m.Npeak, c.max_cycles, job.Inst, job.Jobt,
+                                      job.Cont, c.weighting, c.corr_threshold, constr, c.max_change_pct))
+      return fail("! Unknown format !");
+    c.constrained = constr != 0;
+    job.format_code = cwl_inst_format_code(job.Inst);
+    if (job.format_code == 0) return fail("!  Format non compatible with Curvidex !");
+    if (m.Nbac > tof_max_background || m.Nbac < 0) return fail(" ! WARNING: too many background parameters !");
+    if (m.Npeak > tof_max_peaks || m.Npeak < 0) return fail(" ! WARNING: too many peaks (at most 81) !");
+    if (!r.next(line) || !read_values(line, m.Dtt1)) return fail(" ! Wrong PIK file format: no Dtt1 !");
+    korv::LSQ_State_Vector_Type& s = f.LSQ_state;
+    f.npeaks = m.Npeak;
+    s.n_params = tof_parameter_count(m.Nbac, m.Npeak);
+    for (int i = 1; i <= 6; ++i) {
+      int code = 0;
+      if (!r.next(line) || !read_values(line, s.values(i), code))
+        return fail(" ! Wrong PIK file format: a global parameter line is missing or unreadable !");
+      s.codes(i) = static_cast<std::int16_t>(code);
+    }
+    for (int k = 1; k <= m.Nbac; ++k) {
+      int code = 0;
+      if (!r.next(line) || !read_values(line, m.bkg_pos(k), s.values(6 + k), code)) return fail(" ! Wrong PIK file format !");
+      s.codes(6 + k) = static_cast<std::int16_t>(code);
+    }
+    if (m.Nbac >= 1) {
+      m.TOF_init = std::min(m.TOF_init, m.bkg_pos(1));
+      m.TOF_fin = std::max(m.TOF_fin, m.bkg_pos(m.Nbac));
+    }
+    for (int j = 1; j <= m.Npeak; ++j) {
+      const int b = m.Nbac + 7 + 6 * (j - 1);
+      int code[6] = {0, 0, 0, 0, 0, 0};
+      if (!r.next(line) || !read_values(line, s.values(b), s.values(b + 1), s.values(b + 2), s.values(b + 3),
+                                        s.values(b + 4), s.values(b + 5), code[0], code[1], code[2], code[3], code[4],
+                                        code[5]))
+        return fail(" ! Wrong PIK file format: a peak line is missing or unreadable !");
+      for (int q = 0; q < 6; ++q) s.codes(b + q) = static_cast<std::int16_t>(code[q]);
+    }
+    jobs.push_back(std::move(job));
+    if (jobs.back().Cont == 0) return true;
+  }
+}
+
+bool tof_read_job_file(const std::string& path, std::vector<TOF_Job>& jobs, std::string& error) {
+  std::vector<std::string> lines;
+  if (!read_text_lines(path, lines)) {
+    error = "! The job file " + path + " cannot be opened !";
+    return false;
+  }
+  return tof_read_job_lines(lines, jobs, error);
+}
+
+}  // namespace curvidex_classic

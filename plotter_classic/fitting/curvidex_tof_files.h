@@ -1,0 +1,25 @@
+// The job files of the time-of-flight fit (.PIK and the refined .NEW),
+// read job by job.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "curvidex_tof_model.h"
+
+namespace curvidex_classic {
+
+struct TOF_Job {
+  TOF_Fit_Context fit;
+  int Inst = 0, Jobt = 1, Cont = 0;
+  int format_code = 0;  // the data-format code of Inst
+};
+
+// Every job of a job file, read directly whatever its extension.  On a
+// refusal returns false with a message naming the file's line: an
+// unreadable or missing line, an unknown Inst, more than 60 background
+// points or 81 peaks.
+bool tof_read_job_lines(const std::vector<std::string>& lines, std::vector<TOF_Job>& jobs, std::string& error);
+bool tof_read_job_file(const std::string& path, std::vector<TOF_Job>& jobs, std::string& error);
+
+}  // namespace curvidex_classic

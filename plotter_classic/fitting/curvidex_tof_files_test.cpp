@@ -1,0 +1,68 @@
+#include "curvidex_tof_files.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace curvidex_tof_files_test {
+
+using namespace curvidex_classic;
+
+std::vector<std::string> nac_job() {
+  return {"NAC (400) and (420)",
+          "! TOF_init TOF_fin Nbac Npeak Ncyc Inst Jobt Cont Weight Corr Constr Percent",
+          "  57000 58600 2 2 20 10 1 0 0 0 1 25.0",
+          "  22598.6   <= Dtt1",
+          "  0.08 0", "  0.02 0", "  1.0 0", "  20.0 0", "  300.0 1", "  0.0 0",
+          "  56500  40  1",
+          "  58700  42  1",
+          "  57890  8000  0  0  0  0   1 1 0 0 0 0",
+          "  58500  3000  0  0  0  0.1 1 1 0 0 0 1"};
+}
+
+TEST(CurvidexTofFiles, OneJob) {
+  std::vector<TOF_Job> jobs;
+  std::string error;
+  ASSERT_TRUE(tof_read_job_lines(nac_job(), jobs, error)) << error;
+  ASSERT_EQ(jobs.size(), 1u);
+  const TOF_Fit_Context& f = jobs[0].fit;
+  EXPECT_EQ(jobs[0].format_code, 1);
+  EXPECT_FLOAT_EQ(f.model.Dtt1, 22598.6f);
+  EXPECT_EQ(f.LSQ_state.n_params, 6 + 2 + 12);
+  EXPECT_EQ(f.LSQ_state.codes(5), 1);
+  // The range widened to the background positions.
+  EXPECT_EQ(f.model.TOF_init, 56500.0f);
+  EXPECT_EQ(f.model.TOF_fin, 58700.0f);
+  EXPECT_FLOAT_EQ(f.LSQ_state.values(9 + 6 + 5), 0.1f);  // eta shift of peak 2
+  EXPECT_EQ(f.LSQ_state.codes(9 + 6 + 5), 1);
+  EXPECT_TRUE(f.LSQ_conditions.constrained);
+  EXPECT_FLOAT_EQ(f.LSQ_conditions.max_change_pct, 25.0f);
+}
+
+TEST(CurvidexTofFiles, Refusals) {
+  std::vector<TOF_Job> jobs;
+  std::string error;
+  std::vector<std::string> cut = nac_job();
+  cut.pop_back();
+  EXPECT_FALSE(tof_read_job_lines(cut, jobs, error));
+  EXPECT_EQ(error, " ! Wrong PIK file format: a peak line is missing or unreadable ! (line 14)");
+  const struct {
+    const char* header;
+    const char* message;
+  } cases[] = {{"1 2 61 0 1 10 1 0 0 0 0 0", " ! WARNING: too many background parameters ! (line 3)"},
+               {"1 2 2 82 1 10 1 0 0 0 0 0", " ! WARNING: too many peaks (at most 81) ! (line 3)"},
+               {"1 2 2 1 1 2 1 0 0 0 0 0", "!  Format non compatible with Curvidex ! (line 3)"}};
+  for (const auto& c : cases) {
+    std::vector<std::string> l = nac_job();
+    l[2] = c.header;
+    EXPECT_FALSE(tof_read_job_lines(l, jobs, error));
+    EXPECT_EQ(error, c.message);
+  }
+  std::vector<std::string> no_dtt1 = nac_job();
+  no_dtt1[3] = "   <= Dtt1";
+  EXPECT_FALSE(tof_read_job_lines(no_dtt1, jobs, error));
+  EXPECT_EQ(error, " ! Wrong PIK file format: no Dtt1 ! (line 4)");
+}
+
+}  // namespace curvidex_tof_files_test

@@ -1,0 +1,97 @@
+#include "curvidex_tof_output.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "curvidex_widths.h"
+
+namespace curvidex_tof_output_test {
+
+using namespace curvidex_classic;
+
+std::vector<std::string> split(const std::string& text) {
+  std::vector<std::string> v;
+  std::istringstream in(text);
+  for (std::string l; std::getline(in, l);) v.push_back(l);
+  return v;
+}
+
+TOF_Job nac_job() {
+  const std::vector<std::string> lines = {"NAC", "57000 58600 2 1 20 11 1 0 0 0 0 25.4", "22598.6",
+                                          "0.08 0", "0.02 0", "1.0 0", "20.0 0", "300.0 1", "0.1 0",
+                                          "56500 40 1", "58700 42 1", "57890 8000 0 0 0 0  1 1 0 0 0 0"};
+  std::vector<TOF_Job> jobs;
+  std::string error;
+  EXPECT_TRUE(tof_read_job_lines(lines, jobs, error)) << error;
+  return jobs.at(0);
+}
+
+TEST(CurvidexTofOutput, RefinedJobFileReadsBack) {
+  const TOF_Job job = nac_job();
+  const std::string text = tof_new_file_text(job, "PG3_22048.gsa");
+  const std::vector<std::string> lines = split(text);
+  EXPECT_EQ(lines[0], "TITLE: PG3_22048.gsa");
+  // The range widened to the background, the job's own Inst code 11, Jobt 1,
+  // Constr 0, Percent rounded.
+  EXPECT_EQ(lines[2], "     56500.0000     58700.0000     2     1    20    11     1     0     0     0     0    25");
+  std::vector<TOF_Job> again;
+  std::string error;
+  ASSERT_TRUE(tof_read_job_lines(lines, again, error)) << error;
+  EXPECT_EQ(again[0].Inst, 11);
+  EXPECT_FLOAT_EQ(again[0].fit.model.Dtt1, 22598.6f);
+  for (int m = 1; m <= job.fit.LSQ_state.n_params; ++m) {
+    EXPECT_NEAR(again[0].fit.LSQ_state.values(m), job.fit.LSQ_state.values(m), 1e-3) << m;
+    EXPECT_EQ(again[0].fit.LSQ_state.codes(m), job.fit.LSQ_state.codes(m)) << m;
+  }
+}
+
+TEST(CurvidexTofOutput, ProfileFileDecimalsFollowTheMaximum) {
+  const TOF_Job job = nac_job();
+  const struct {
+    float top;
+    const char* first_yobs;
+  } cases[] = {{99.99f, " 99.9900"}, {100.0f, " 100.000"}, {20000.0f, " 20000.0"}};
+  for (const auto& c : cases) {
+    Fit_Points pts;
+    pts.n = 2;
+    pts.x = korv::Array1<float>(2, 0.0f);
+    pts.y = pts.x;
+    pts.yc = pts.x;
+    pts.x(1) = 57000.0f;
+    pts.x(2) = 57004.0f;
+    pts.y(1) = c.top;
+    pts.y(2) = 1.0f;
+    const std::vector<std::string> lines = split(tof_prf_text(job.fit, pts, "t"));
+    ASSERT_EQ(lines.size(), 6u);
+    EXPECT_EQ(lines[4].substr(13, 8), c.first_yobs) << c.top;
+    // The first point carries the peak; the second only the five columns.
+    EXPECT_NE(lines[4].find("(  0  0  0)"), std::string::npos);
+    EXPECT_EQ(std::count(lines[5].begin(), lines[5].end(), '\t'), 4);
+  }
+}
+
+TEST(CurvidexTofOutput, PeakTableWidths) {
+  curvidex_params p;
+  const TOF_Job job = nac_job();
+  std::vector<std::string> lines;
+  ASSERT_TRUE(tof_peak_table(p, job.fit, lines));
+  ASSERT_EQ(lines.size(), 3u);
+  // d = 57890/22598.6; sigma^2 = d^4 + 20 d^2 + 300; H = sqrt(8 ln2 sigma^2).
+  const double d = 57890.0 / 22598.6, var = std::pow(d, 4) + 20.0 * d * d + 300.0;
+  std::istringstream in(lines[1]);
+  double pos, dd, in_, vv, h;
+  in >> pos >> dd >> in_ >> vv >> h;
+  EXPECT_NEAR(dd, d, 1e-4);
+  EXPECT_NEAR(vv, var, 1e-3);
+  EXPECT_NEAR(h, std::sqrt(8.0 * std::log(2.0) * var), 1e-3);
+  double alpha, beta, eta, hg2, hg, hl;
+  in >> alpha >> beta >> eta >> hg2 >> hg >> hl;
+  EXPECT_NEAR(tch_total_fwhm(static_cast<float>(hg), static_cast<float>(hl)), h, 2e-3);
+}
+
+}  // namespace curvidex_tof_output_test

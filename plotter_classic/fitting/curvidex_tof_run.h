@@ -1,0 +1,26 @@
+// One time-of-flight job end to end: the listing, the points of the range,
+// the least squares, then the refined job file, the profile file
+// "_TOF.prf", the peak table appended to "_PF.REF", the agreement factors
+// and the result curves.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "curvidex_cw_results.h"
+#include "curvidex_cw_run.h"
+#include "curvidex_tof_output.h"
+
+namespace curvidex_classic {
+
+struct TOF_Run_Result {
+  float chi2 = 0.0f;
+  Agreement_Factors agreement;
+  std::vector<std::string> table;  // the refined peak table
+};
+
+// Returns fit_error: 0, or 1 when the job has no usable result.
+int tof_profile_fitting(curvidex_params& p, TOF_Job& job, const Fit_Services& s, const CW_Run_Options& o,
+                        TOF_Run_Result& result);
+
+}  // namespace curvidex_classic

@@ -1,0 +1,171 @@
+#include "curvidex_applications.h"
+
+#include <algorithm>
+
+#include "curvidex_profiles.h"
+#include "curvidex_results_internal.h"
+
+namespace curvidex_classic {
+
+using namespace results_detail;
+
+namespace {
+
+bool edit(curvidex_params& p, Plot_Settings_Type& s, const std::string& file, const Run_Io& io) {
+  const std::string ed = resolve_program(s.editor_program.command, "EDITOR", io);
+  if (ed.empty()) return false;
+  std::vector<std::string> args{ed, file};
+  const int slot = s.editor_program.program_slot;
+  if (slot >= 1 && slot <= p.store.version.size() && !p.store.version(slot).empty() &&
+      p.store.version(slot)[0] == 'D' && !get_dos_arguments(p, slot, args, io))
+    return false;
+  p.state.results.last_command = args;
+  p.state.results.last_command_folder = folder_of(p.state.dirs.data_dir);
+  p.state.command.redo_after_refinement = false;
+  const korv::os::ProcessResult r = start_with(io, args, folder_of(p.state.dirs.data_dir), false);
+  if (!r.started) box(io.report, "Curvidex message: ", "Unable to spawn process: " + ed + " " + file);
+  return r.started;
+}
+
+// The chosen file's folder becomes the data folder, its name the current
+// file name (not for an editor that is a shortcut).
+void take_folder(curvidex_params& p, const Plot_Settings_Type& s, const std::string& chosen) {
+  if (s.editor_program.command.find(".lnk") != std::string::npos) return;
+  std::string name, dir;
+  get_name_directory(chosen, name, dir);
+  if (!dir.empty()) p.state.dirs.data_dir = dir;
+  p.state.files.current_file_name = name;
+}
+
+}  // namespace
+
+std::string edit_file(curvidex_params& p, Plot_Settings_Type& s, const std::string& kind, const Run_Io& io) {
+  File_Names& f = p.state.files;
+  struct Kind {
+    const char* kind;
+    const char* filter;
+    const char* title;
+    std::string* last;
+  } kinds[] = {{"*.pcr", "*.PCR;*.pcr;*.new;*.NEW", "Select Pravelin input file to edit", &f.pcr_file_name},
+               {"*.dic", "*.DIC;*.dic;*.DIC04;*.in", "Select DICVOL input file to edit", &f.dicvol_input_file},
+               {"*.inp", "*.INP;*.inp", "Select TREOR input file to edit", &f.treor_input_file},
+               {"*.ito", "*.ito;*.ITO", "Select ITO input file to edit", &f.ito_input_file},
+               {"*.pik", "*.PIK;*.pik;*NEW;*new", "Select Profile Fitting input file to edit", &f.fit_input_file},
+               {"*.sat", "*.SAT;*.sat;*.PIC;*.pic", "Select SuperCell input file to edit", &f.sup_file_name},
+               {"*.*", "*", "Select a file to edit", &f.input_file_name}};
+  const Kind* k = nullptr;
+  for (const Kind& x : kinds)
+    if (kind == x.kind) k = &x;
+  if (!k) return {};
+  const std::string chosen = io.choose_file ? trim(io.choose_file(k->title, k->filter, p.state.dirs.data_dir, *k->last)) : "";
+  if (chosen.empty()) return {};
+  if (kind != "*.*" && !exists(chosen)) return {};
+  take_folder(p, s, chosen);
+  // The extension of the chosen file, whatever the dialog, in any case.
+  std::string name, dir;
+  get_name_directory(chosen, name, dir);
+  const size_t dot = name.rfind('.');
+  std::string ext = dot == std::string::npos ? std::string() : name.substr(dot);
+  lower_case(ext);
+  for (const Kind& x : kinds)
+    if (std::string(x.kind) == "*" + ext && ext != ".*") *x.last = chosen;
+  return edit(p, s, chosen, io) ? chosen : std::string();
+}
+
+std::string edit_user_file(curvidex_params& p, Plot_Settings_Type& s, int k, const Run_Io& io) {
+  Pattern_Store_Type& st = p.store;
+  if (k < 1 || k > st.User_file_extension.size() || trim(st.User_file_extension(k)).empty()) return {};
+  std::string& last = p.state.files.edit_file_name;
+  const std::string chosen =
+      io.choose_file ? trim(io.choose_file("Select a file to edit", trim(st.User_file_extension(k)), p.state.dirs.data_dir, last))
+                     : "";
+  if (chosen.empty()) return {};
+  last = chosen;
+  take_folder(p, s, chosen);
+  return edit(p, s, chosen, io) ? chosen : std::string();
+}
+
+void edit_curvidex_set(curvidex_params& p, Plot_Settings_Type& s, const Run_Io& io, const std::function<void()>& quit) {
+  const std::string file = trim(p.state.dirs.settings_file_name);
+  if (file.empty() || !exists(file)) return;
+  edit(p, s, file, io);
+  box(io.report, "Curvidex message:", " Restart Curvidex to take into account changes in the " + file + " file");
+  if (quit) quit();
+}
+
+void read_reflections_file(curvidex_params& p, const Report_Sinks& out) {
+  Plot_View_State_Type& v = p.state;
+  v.command.read_ok = false;
+  const std::string file = trim(v.files.input_file_name);
+  std::vector<std::string> lines;
+  if (!load_lines(file, lines)) {
+    v.command.io_status = 1;
+    gestion_des_erreurs(p, file, out, " ");
+    v.command.read_ok = false;
+    return;
+  }
+  const int c = v.selection.nb_patterns + 1;
+  if (c > p.store.X.cols()) {
+    box(out, "Curvidex message: ", "! No room for another curve: Max_Patterns = " + std::to_string(p.dims.Max_Patterns) + " !");
+    return;
+  }
+  size_t i = 0;
+  auto comment = [](const std::string& t) { return t.empty() || t[0] == '!' || t[0] == '#'; };
+  while (i < lines.size() && comment(trim(lines[i]))) ++i;
+  int n = 0;
+  for (; i < lines.size(); ++i) {
+    std::string line = lines[i].substr(0, 132);
+    const std::string t = trim(line);
+    if (t.empty()) continue;
+    const size_t end = t.find_first_of(" ,\t");
+    double x = 0;
+    if (!real_of(t.substr(0, end), x)) continue;  // no position on this line
+    if (!verif_allocate_xy(p, n + 1, out) || !verif_allocate_reflexions(p, n + 1, out)) return;
+    ++n;
+    p.store.X(n, c) = static_cast<float>(x);
+    const size_t blank = t.find(' ');
+    p.store.H_ref(n).index_text = blank == std::string::npos ? std::string() : trim(t.substr(blank)).substr(0, 256);
+  }
+  p.store.nombre_de_points(c) = n;
+  v.command.read_ok = true;
+  v.drawing.reflections_file_read = true;  // comments loaded
+  v.drawing.reflection_texts_2t = false;   // positions not written
+  v.drawing.hkl_texts = true;              // comments written
+}
+
+void open_reflections_file(curvidex_params& p, const Run_Io& io) {
+  std::string& last = p.state.files.current_file_name;
+  const std::string chosen =
+      io.choose_file ? trim(io.choose_file("Select a data file:", "*.txt", p.state.dirs.data_dir, last)) : "";
+  if (chosen.empty() || !exists(chosen)) return;
+  std::string name, dir;
+  get_name_directory(chosen, name, dir);
+  if (!dir.empty()) p.state.dirs.data_dir = dir;
+  last = name;
+  p.state.files.input_file_name = chosen;
+  read_reflections_file(p, io.report);
+  if (p.state.command.read_ok && io.redraw) io.redraw(p);
+}
+
+bool define_system_applications(curvidex_params& p, Plot_Settings_Type& s, const Applications_Dialog& dialog,
+                                const Report_Sinks& out) {
+  std::string* rows[7] = {&s.editor_program.command, &s.browser,    &s.postscript_viewer, &s.pdf_reader,
+                          &s.bmp_viewer,             &s.hgl_viewer, &s.cif_viewer};
+  Application_Rows fields;
+  for (size_t k = 0; k < 7; ++k) fields[k] = trim(*rows[k]);
+  const Application_Rows stored = fields;
+  auto browse_start = [&stored](int row) {
+    if (row < 1 || row > 7) return std::string();
+    std::string v = stored[static_cast<size_t>(row - 1)];
+    if (v.size() >= 2 && v.front() == '"' && v.back() == '"') v = v.substr(1, v.size() - 2);
+    return v;
+  };
+  p.state.command.dialog_ok = dialog && dialog(fields, browse_start);
+  if (!p.state.command.dialog_ok) return false;
+  for (size_t k = 0; k < 7; ++k) *rows[k] = trim(fields[k]);
+  const std::string why = write_curvidex_set(s, p);
+  if (!why.empty()) box(out, "Curvidex message:", "! The settings file could not be written: " + why + " !");
+  return true;
+}
+
+}  // namespace curvidex_classic

@@ -1,0 +1,121 @@
+// File editing commands and reflection lists, the editor starts recorded.
+#include "curvidex_applications.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "curvidex_results_test_support.h"
+#include "korv_test_files.h"
+
+namespace curvidex_applications_test {
+
+using namespace curvidex_classic;
+using curvidex_results_test::put;
+namespace fs = std::filesystem;
+
+struct Session : curvidex_results_test::Recorder {
+  curvidex_params p;
+  Plot_Settings_Type s;
+  Run_Io io;
+  explicit Session(const fs::path& dir) {
+    fs::create_directories(dir / "bin");
+    put(dir / "bin" / "ed", "#!/bin/sh\n");
+    fs::permissions(dir / "bin" / "ed", fs::perms::owner_all);
+    const std::string path = (dir / "bin").string();
+    io.env = [path](const char* n) { return std::string(n) == "PATH" ? path : std::string(); };
+    curvidex_results_test::new_store(p, Store_Dimensions{15, 4, 4}, io.env);
+    p.state.dirs.data_dir = dir.string() + "/";
+    s.editor_program = {"ed", 2};
+    p.store.version(2) = "Windows version";
+    wire(io);
+  }
+};
+
+class Applications : public curvidex_results_test::In_Scratch {};
+
+// Run1.PCR through "*.*" becomes the last control file; x.dic the last
+// DICVOL input; notes.txt through "*.pcr" changes no last file.
+TEST_F(Applications, EditedFilesBecomeTheLastOfTheirKind) {
+  Session S(dir_);
+  for (const char* n : {"Run1.PCR", "x.dic", "notes.txt"}) put(dir_ / n, "x\n");
+  S.answers = {(dir_ / "Run1.PCR").string(), (dir_ / "x.dic").string(), (dir_ / "notes.txt").string()};
+  EXPECT_EQ(edit_file(S.p, S.s, "*.*", S.io), (dir_ / "Run1.PCR").string());
+  EXPECT_EQ(S.p.state.files.pcr_file_name, (dir_ / "Run1.PCR").string());
+  edit_file(S.p, S.s, "*.*", S.io);
+  EXPECT_EQ(S.p.state.files.dicvol_input_file, (dir_ / "x.dic").string());
+  edit_file(S.p, S.s, "*.pcr", S.io);
+  EXPECT_EQ(S.p.state.files.pcr_file_name, (dir_ / "Run1.PCR").string());
+  ASSERT_EQ(S.starts.size(), 3u);
+  EXPECT_EQ(S.starts[2], (std::vector<std::string>{(dir_ / "bin" / "ed").string(), (dir_ / "notes.txt").string()}));
+  EXPECT_EQ(S.p.state.files.current_file_name, "notes.txt");
+  // A user kind with a blank extension: no dialog, nothing started.
+  S.p.store.User_file_extension(3) = "";
+  S.answers = {(dir_ / "x.dic").string()};
+  EXPECT_EQ(edit_user_file(S.p, S.s, 3, S.io), "");
+  EXPECT_EQ(S.answers.size(), 1u);
+}
+
+// A "!" line, 10.5 with the word first, 20.25 alone: two entries; a
+// store of four rows grows for six.
+TEST_F(Applications, ReflectionList) {
+  Session S(dir_);
+  put(dir_ / "r.txt", "! my list\n   10.5   first\n20.25\n");
+  S.answers = {(dir_ / "r.txt").string()};
+  S.p.state.selection.nb_patterns = 1;
+  open_reflections_file(S.p, S.io);
+  ASSERT_TRUE(S.p.state.command.read_ok);
+  ASSERT_EQ(S.p.store.nombre_de_points(2), 2);
+  EXPECT_FLOAT_EQ(S.p.store.X(1, 2), 10.5f);
+  EXPECT_EQ(S.p.store.H_ref(1).index_text, "first");
+  EXPECT_EQ(S.p.store.H_ref(2).index_text, "");
+  EXPECT_TRUE(S.p.state.drawing.hkl_texts);
+  put(dir_ / "six.txt", "1 a\nnot a position\n2 b\n3\n4\n5\n6 (1 1 1) strong\n");
+  S.p.state.files.input_file_name = (dir_ / "six.txt").string();
+  read_reflections_file(S.p, S.io.report);
+  ASSERT_EQ(S.p.store.nombre_de_points(2), 6);
+  EXPECT_EQ(S.p.store.H_ref(6).index_text, "(1 1 1) strong");
+}
+
+TEST_F(Applications, SettingsFileThenQuit) {
+  Session S(dir_);
+  put(dir_ / "curvidex.set", "x\n");
+  S.p.state.dirs.settings_file_name = (dir_ / "curvidex.set").string();
+  int quits = 0;
+  edit_curvidex_set(S.p, S.s, S.io, [&] { ++quits; });
+  EXPECT_EQ(quits, 1);
+  ASSERT_EQ(S.starts.size(), 1u);
+  EXPECT_TRUE(curvidex_results_test::saw(S.boxes, "Restart Curvidex to take into account changes in the"));
+}
+
+// The applications dialog: Browse starts from the stored value without its
+// quotes; OK stores the fields and rewrites curvidex.set; Cancel stores
+// nothing.
+TEST_F(Applications, SystemApplicationsStoredAndSaved) {
+  Session S(dir_);
+  S.p.state.dirs.settings_file_name = (dir_ / "curvidex.set").string();
+  S.s.browser = "\"/usr/bin/firefox\"";
+  std::string start;
+  bool ok = false;
+  auto dialog = [&](Application_Rows& f, const std::function<std::string(int)>& browse) {
+    f[1] = "typed";
+    start = browse(2);
+    f[3] = "  /usr/bin/evince  ";
+    f[6] = "";
+    return ok;
+  };
+  EXPECT_FALSE(define_system_applications(S.p, S.s, dialog, S.io.report));
+  EXPECT_EQ(start, "/usr/bin/firefox");
+  EXPECT_EQ(S.s.browser, "\"/usr/bin/firefox\"");
+  EXPECT_FALSE(fs::exists(dir_ / "curvidex.set"));
+  ok = true;
+  S.s.cif_viewer = "/usr/bin/cifview";
+  ASSERT_TRUE(define_system_applications(S.p, S.s, dialog, S.io.report));
+  EXPECT_EQ(S.s.browser, "typed");
+  EXPECT_EQ(S.s.pdf_reader, "/usr/bin/evince");
+  EXPECT_EQ(S.s.cif_viewer, "");
+  const std::string set = korv::test::read_file((dir_ / "curvidex.set").string());
+  EXPECT_NE(set.find("PDFreader        = /usr/bin/evince"), std::string::npos);
+}
+
+}  // namespace curvidex_applications_test

@@ -1,0 +1,353 @@
+// Input files of the indexing programs: the layouts line by line, the peak
+// counts, the refusals, failed writes, and the starts recorded.
+#include "curvidex_front_ends.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "curvidex_store.h"
+#include "curvidex_results_test_support.h"
+#include "korv_test_files.h"
+#include "propscan_search.h"
+
+namespace curvidex_front_ends_test {
+
+using namespace curvidex_classic;
+namespace fs = std::filesystem;
+
+Peak_List peaks(int n, Peak_Source src) {
+  Peak_List l;
+  l.source = src;
+  for (int i = 0; i < n; ++i) {
+    l.x.push_back(10.0f + static_cast<float>(i));
+    l.y.push_back(100.0f * static_cast<float>(i + 1));
+    l.background.push_back(5.0f);
+  }
+  return l;
+}
+
+struct Session {
+  curvidex_params p;
+  Plot_Settings_Type s;
+  Front_End_Io io;
+  std::vector<std::string> boxes, asked;
+  std::vector<std::vector<std::string>> starts;
+  explicit Session(const fs::path& dir) {
+    curvidex_results_test::new_store(p, Store_Dimensions{15, 100, 100}, curvidex_results_test::no_env);
+    p.state.selection.selected_pattern = 1;
+    p.store.data_file_features(1).full_path = (dir / "pbso4.dat").string();
+    p.store.wavelength(1) = 1.5406f;
+    p.store.PV_Format(1) = 9;
+    p.state.x.x_space = 1;
+    p.state.x.two_theta_data = true;
+    io.run.report.box = [this](const std::string& t, const std::string& x) { boxes.push_back(t + "|" + x); };
+    io.run.env = [dir](const char* n) { return std::string(n) == "PATH" ? (dir / "bin").string() : std::string(); };
+    io.run.start = [this](const std::vector<std::string>& a, const std::string&, bool) {
+      starts.push_back(a);
+      korv::os::ProcessResult r;
+      r.started = true;
+      return r;
+    };
+    io.ask = [this](const std::string& q) {
+      asked.push_back(q);
+      return q.rfind("Run", 0) == 0;
+    };
+    io.now = [] {
+      std::tm t{};
+      t.tm_mday = 28, t.tm_mon = 11, t.tm_year = 126, t.tm_hour = 9, t.tm_min = 5, t.tm_sec = 7;
+      return t;
+    };
+    s.dicvol_program = {"dicvol06", 3};
+    s.treor_program = {"wtreor90", 4};
+  }
+  bool saw(const std::string& text) const { return curvidex_results_test::saw(boxes, text); }
+};
+
+class FrontEnds : public curvidex_results_test::In_Scratch {
+ protected:
+  void SetUp() override {
+    In_Scratch::SetUp();
+    fs::create_directories(dir_ / "bin");
+    for (const char* n : {"dicvol06", "wtreor90"}) {
+      korv::test::write_file((dir_ / "bin" / n).string(), "#!/bin/sh\n");
+      fs::permissions(dir_ / "bin" / n, fs::perms::owner_all);
+    }
+  }
+};
+
+// 35 peaks: the dialog proposes N = 20 and all 35 are written after line
+// 10; no crystal system ticked gives JC = 1.
+TEST_F(FrontEnds, DicvolFile) {
+  Session S(dir_);
+  Dicvol_Params d;
+  int proposed = 0;
+  S.io.dicvol_dialog = [&](Dicvol_Params& q) {
+    proposed = q.n;
+    q.itype = 2;
+    return true;
+  };
+  const std::string f = dialog_box_dicvol06(S.p, S.s, d, peaks(35, Peak_Source::automatic), 2, S.io);
+  ASSERT_EQ(f, (dir_ / "pbso4.dic").string());
+  EXPECT_EQ(proposed, 20);
+  const auto l = korv::test::read_lines(f);
+  ASSERT_EQ(l.size(), 10u + 35u);
+  EXPECT_EQ(l[1], "# created by Curvidex: 28-12-2026  at 09:05:07");
+  EXPECT_EQ(l[2], "! DATA FILE: pbso4.dat");
+  EXPECT_EQ(l[3], "! INSTRM:  9");
+  // "! WAVE: ", then twice one blank and F8.5, then the ratio.
+  EXPECT_EQ(l[4], "! WAVE:   1.54060  1.54439   0.5");
+  EXPECT_EQ(l[6], "  20   2   1   0   0   0   0   0" + std::string(22, ' ') + "! N,ITYPE,JC,JT,JH,JO,JM,JTR");
+  EXPECT_EQ(l[7], "  25.0  25.0  25.0      0.0   2500.0  90.0 125.0      ! AMAX,BMAX,CMAX,VOLMIN,VOLMAX,BEMIN,BEMAX");
+  EXPECT_EQ(l[8].substr(0, 10), "  1.54060 ");
+  EXPECT_EQ(l[9].substr(0, 18), "    0.030   10.000");
+  EXPECT_EQ(l[10], "         10.00000        100.00000          5.00000");
+  EXPECT_TRUE(S.saw("pbso4.dic file has been created"));
+  ASSERT_EQ(S.starts.size(), 1u);
+  EXPECT_EQ(S.starts[0], (std::vector<std::string>{(dir_ / "bin" / "dicvol06").string(), f}));
+}
+
+// DICVOL refusals: N not above the impurity lines; a spacing type that is
+// not the plot's (TOF data under 2theta); N past the peaks bounded.
+TEST_F(FrontEnds, DicvolRefusalsAndBounds) {
+  {
+    Session S(dir_);
+    Dicvol_Params d;
+    S.io.dicvol_dialog = [](Dicvol_Params& q) {
+      q.n = 7, q.n_imp = -7, q.itype = 2;
+      return true;
+    };
+    EXPECT_EQ(dialog_box_dicvol06(S.p, S.s, d, peaks(7, Peak_Source::selected), 1, S.io), "");
+    EXPECT_TRUE(S.saw("! Number of impurity lines = Number of peaks !"));
+  }
+  {
+    Session S(dir_);
+    S.p.state.x.two_theta_data = false;
+    S.p.state.x.tof_data = true;
+    Dicvol_Params d;
+    S.io.dicvol_dialog = [](Dicvol_Params& q) {
+      q.itype = 2;
+      return true;
+    };
+    EXPECT_EQ(dialog_box_dicvol06(S.p, S.s, d, peaks(7, Peak_Source::selected), 1, S.io), "");
+    EXPECT_TRUE(S.saw("not in 2theta or d"));
+    EXPECT_FALSE(fs::exists(dir_ / "pbso4.dic"));
+  }
+  {
+    Session S(dir_);
+    Dicvol_Params d;
+    S.io.dicvol_dialog = [](Dicvol_Params& q) {
+      q.n = 12;
+      return true;
+    };
+    const std::string f = dialog_box_dicvol06(S.p, S.s, d, peaks(7, Peak_Source::selected), 1, S.io);
+    ASSERT_FALSE(f.empty());
+    const auto l = korv::test::read_lines(f);
+    EXPECT_EQ(l[6].substr(0, 8), "   7   2");
+    EXPECT_EQ(l.size(), 10u + 7u);
+  }
+  {
+    Session S(dir_);
+    S.p.store.data_file_features(1).full_path = "/no_such_dir_x/pbso4.dat";
+    Dicvol_Params d;
+    S.io.dicvol_dialog = [](Dicvol_Params&) { return true; };
+    EXPECT_EQ(dialog_box_dicvol06(S.p, S.s, d, peaks(7, Peak_Source::selected), 1, S.io), "");
+    EXPECT_TRUE(S.saw("could not be written"));
+    EXPECT_FALSE(S.saw("has been created"));
+    EXPECT_TRUE(S.starts.empty());
+  }
+}
+
+// The TREOR worked example: start values, Cu doublet search, 2theta plot.
+TEST_F(FrontEnds, TreorWorkedExample) {
+  Session S(dir_);
+  S.p.store.data_file_features(1).full_path = (dir_ / "run.a.dat").string();
+  Treor_Params t;
+  S.io.treor_dialog = [](Treor_Params& q) {
+    q.choice = 3;
+    return true;
+  };
+  const std::string f = dialog_box_treor(S.p, S.s, t, peaks(2, Peak_Source::picked), 2, S.io);
+  ASSERT_EQ(f, (dir_ / "run.inp").string());
+  const std::vector<std::string> want = {"! DATA FILE: run.a.dat",
+                                         "! INSTRM:  9",
+                                         "! WAVE:   1.54060  1.54439   0.5",
+                                         " TREOR input parameters:",
+                                         "         10.00000",
+                                         "         11.00000",
+                                         "",
+                                         "  CHOICE=3,",
+                                         "  WAVE= 1.54060,",
+                                         "  MONO=125.00,",
+                                         "  VOL=  1500.,",
+                                         "  CEM=  20.,",
+                                         "  MERIT=  10.,",
+                                         "  END*"};
+  EXPECT_EQ(korv::test::read_lines(f), want);
+  EXPECT_EQ(S.asked, (std::vector<std::string>{"Edit WTREOR90 input file ?", "Run WTREOR90 ?"}));
+  ASSERT_EQ(S.starts.size(), 1u);
+  EXPECT_EQ(S.starts[0][1], f);
+  // CHOICE kept for the next dialog; MONO and MERIT dropped at 0; VOL too wide.
+  S.io.treor_dialog = [](Treor_Params& q) {
+    EXPECT_EQ(q.choice, 3);
+    q.betamax = 0, q.merit = 0, q.cem = -1, q.volmax = 1000000.0f, q.wavelength = 0.0f;
+    return true;
+  };
+  const auto l = korv::test::read_lines(dialog_box_treor(S.p, S.s, t, peaks(1, Peak_Source::picked), 1, S.io));
+  const std::vector<std::string> tail(l.end() - 5, l.end());
+  EXPECT_EQ(tail, (std::vector<std::string>{"  CHOICE=3,", "  WAVE= 1.54060,", "  VOL=*******,", "  CEM=  20.,", "  END*"}));
+}
+
+// ITO's control line for 1.5406, the "9" without a wavelength; McMaille's
+// 2theta rule, the 20-peak rule and the picked-point intensity.
+TEST_F(FrontEnds, ItoAndMcMaille) {
+  const auto ito = ito_file_lines("", 1.5406f, 0.0f, peaks(2, Peak_Source::automatic));
+  ASSERT_EQ(ito.size(), 7u);
+  EXPECT_EQ(ito[0], "NAME= ITO input parameters:");
+  EXPECT_EQ(ito[1], "00 4 0 0 0 3.00 4.50   1.54060 000 3 6 6 6 0");
+  EXPECT_EQ(ito[2], "   0.00000   4.00000  14.00000   0.00000");
+  EXPECT_EQ(ito[3], "       10.00000");
+  EXPECT_EQ(ito[5], "0.0 ");
+  EXPECT_EQ(ito[6], "END");
+  EXPECT_EQ(ito_file_lines("t", 0.0f, 0.0f, peaks(1, Peak_Source::picked))[1], "9");
+  Session S(dir_);
+  S.p.store.data_file_features(1).full_path = (dir_ / "sample.xy").string();
+  float zero = 0.05f;
+  S.io.small_dialog = [](std::string&, float& w, float&) {
+    w = 0.0f;
+    return true;
+  };
+  EXPECT_EQ(dialog_box_mcmaille(S.p, zero, peaks(19, Peak_Source::picked), S.io), "");
+  EXPECT_TRUE(S.saw("!20 selected peaks are necessary to run McMaille!"));
+  const std::string m = dialog_box_mcmaille(S.p, zero, peaks(20, Peak_Source::picked), S.io);
+  ASSERT_EQ(m, (dir_ / "sample_mcmy.dat").string());
+  const auto l = korv::test::read_lines(m);
+  EXPECT_EQ(l[2], "  1.540598   0.050  3");
+  EXPECT_EQ(l[4], "       10.00000   100.0");
+  EXPECT_FLOAT_EQ(S.p.store.wavelength(1), 1.540598f);
+  S.p.state.x.x_space = 3;
+  EXPECT_EQ(dialog_box_mcmaille(S.p, zero, peaks(20, Peak_Source::picked), S.io), "");
+  EXPECT_TRUE(S.saw("! Data have to be displayed in 2theta!"));
+}
+
+// The propscan file of three peaks of an automatic search: its keywords,
+// and propscan's own reader takes it.
+TEST_F(FrontEnds, PropscanFileReadByPropscan) {
+  Session S(dir_);
+  korv::test::write_file((dir_ / "bin" / "propscan").string(), "#!/bin/sh\n");
+  fs::permissions(dir_ / "bin" / "propscan", fs::perms::owner_all);
+  S.p.state.results.prf_title = "LaMnO3";
+  S.p.state.results.prf_spgr_text = "P n m a";
+  S.p.state.results.prf_cell_text = "5.73294   7.67415   5.53570   90.0000   90.0000   90.0000";
+  S.p.state.results.last_prf_file = "lamno3.prf";
+  Propscan_Params q;
+  q.peak_level_offset = 10.0f;
+  S.io.propscan_dialog = [](Propscan_Params& x) {
+    EXPECT_EQ(x.title, "LaMnO3");
+    EXPECT_NEAR(std::stof(x.wavelength), 1.5406f, 1e-6);
+    x.special_k = false;
+    return true;
+  };
+  S.io.run.choose_file = [&](const std::string&, const std::string&, const std::string&, const std::string&) {
+    return (dir_ / "lamno3_sat").string();
+  };
+  Peak_List pk;
+  pk.source = Peak_Source::automatic;
+  pk.x = {11.53f, 15.45f, 19.32f};
+  pk.y = {100.0f, 80.0f, 60.0f};
+  pk.background = {5.0f, 5.0f, 5.0f};
+  const std::string f = save_as_propscan_file(S.p, S.s, q, pk, S.io);
+  ASSERT_EQ(f, (dir_ / "lamno3_sat.sat").string());
+  const auto l = korv::test::read_lines(f);
+  ASSERT_EQ(l.size(), 15u);
+  EXPECT_EQ(l[3], "TITLE LaMnO3");
+  EXPECT_EQ(l[6], "SHORT-OUTPUT");
+  EXPECT_EQ(l[7].substr(0, 6), "CWTOL ");
+  EXPECT_EQ(l[7].substr(l[7].size() - 7), "    0.3");
+  EXPECT_EQ(l[11], "2THETA_LIST     3");
+  EXPECT_EQ(l[12], "       11.53000      110.00000       15.00000");
+  propscan::Sat_Settings sat;
+  std::string why;
+  ASSERT_TRUE(propscan::Read_Sat_Lines(l, sat, why)) << why;
+  EXPECT_FLOAT_EQ(sat.lambda, 1.5406f);
+  EXPECT_FLOAT_EQ(sat.tolerance, 0.3f);
+  ASSERT_EQ(sat.value.size(), 3u);
+  EXPECT_FLOAT_EQ(sat.value[1], 15.45f);
+  EXPECT_FLOAT_EQ(sat.cell(2), 7.67415f);
+  EXPECT_EQ(S.p.state.modes.nb_selected_points, 0);
+  ASSERT_EQ(S.starts.size(), 1u);
+  EXPECT_EQ(S.starts[0], (std::vector<std::string>{(dir_ / "bin" / "propscan").string(), f}));
+}
+
+// The supercell input of a commensurate search on a d plot: 1/d written,
+// NOBS bounded by the peaks there are, the layout line by line.
+TEST_F(FrontEnds, SupercellInput) {
+  Session S(dir_);
+  S.p.state.x.x_space = 3;
+  S.p.state.legends.main_title = "NiO";
+  Supercell_Params q;
+  Peak_List pk;
+  pk.x = {2.0f, 4.0f};
+  auto general = [](Supercell_Params& x) {
+    EXPECT_EQ(x.nobs, 2);
+    EXPECT_FLOAT_EQ(x.cell[0], 5.0f);
+    EXPECT_FLOAT_EQ(x.cell[4], 90.0f);
+    x.idat = 2, x.ind = 3, x.kvt = 0, x.nobs = 5, x.nsol = 0, x.tol = 0.0004f;
+    x.cell = {4.17f, 4.17f, 4.17f, 90.0f, 90.0f, 90.0f};
+    return true;
+  };
+  auto mode = [](Supercell_Params& x) {
+    x.ia_max = x.ib_max = x.ic_max = 2, x.ntrials = 1, x.csystem = 7;
+    return true;
+  };
+  S.io.run.choose_file = [&](const std::string&, const std::string&, const std::string&, const std::string&) {
+    return (dir_ / "nio.sat").string();
+  };
+  const std::string f = save_as_supercell_file(S.p, q, pk, general, mode, S.io);
+  ASSERT_EQ(f, (dir_ / "nio.sat").string());
+  const auto l = korv::test::read_lines(f);
+  const std::vector<std::string> want = {
+      "NiO",
+      "! Nobser  TOL  Nsol  Idat(=1 2th,=2 1/d)  Ind(1=tri,2=mon,3=orth)   K_VT",
+      "    2   0.000   5       2                      3                     0",
+      "!    a          b         c         alpha       beta      gamma   Wavelength",
+      "   4.17000    4.17000    4.17000   90.00000   90.00000   90.00000   1.54060",
+      "! 1/d (A-1)",
+      "  0.50000",
+      "  0.25000",
+      "!     IAmax   IBmax   ICmax",
+      "       2       2       2",
+      "!     NTRIALS  CSYSTEM",
+      "        1        7",
+      "! delta_A  delta_B  delta_C  delta_ALFA  delta_BETA  delta_GAMMA",
+      "   0.0000   0.0000   0.0000      0.0000      0.0000      0.0000"};
+  EXPECT_EQ(l, want);
+  EXPECT_TRUE(S.saw("NOBS = 5 but 2 peaks"));
+  // A 2theta label over a d plot is refused, and a zero length too.
+  auto two_theta = [](Supercell_Params& x) {
+    x.idat = 1;
+    return true;
+  };
+  fs::remove(f);
+  EXPECT_EQ(save_as_supercell_file(S.p, q, pk, two_theta, mode, S.io), "");
+  EXPECT_FALSE(fs::exists(f));
+  auto zero_a = [](Supercell_Params& x) {
+    x.cell[0] = 0.0f;
+    return true;
+  };
+  EXPECT_EQ(save_as_supercell_file(S.p, q, pk, zero_a, mode, S.io), "");
+  EXPECT_TRUE(S.saw("! Erroneous A parameter value !"));
+  EXPECT_EQ(verif_edit_box("  "), 1);
+  EXPECT_EQ(verif_edit_box("abc"), 1);
+  EXPECT_EQ(verif_edit_box("0.00005"), 1);
+  EXPECT_EQ(verif_edit_box("5.2"), 0);
+  // The incommensurate tail without ranges.
+  Supercell_Params k;
+  k.kvt = 1, k.ilat = 3, k.iaxe = 2, k.r_admis = 2.5f;
+  const auto t = sat_file_lines(k, {});
+  EXPECT_EQ(t[t.size() - 5], std::string(10, ' ') + " 3" + std::string(10, ' ') + " 0");  // 2(10X,I2)
+  EXPECT_EQ(t[t.size() - 3], "   2 0 0 0 0 0 0 0");
+  EXPECT_EQ(t.back(), "   2.500");
+}
+
+}  // namespace curvidex_front_ends_test

@@ -1,0 +1,635 @@
+// Profile files in the classic plotter's store: the refinement of the
+// bundled LaMnO3 example, files the refinement program's writers make here,
+// and small hand-made files of the layouts and their faults.
+#include "curvidex_profiles.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+
+#include "curvidex_store.h"
+#include "korv_io_format.h"
+#include "korv_io_units.h"
+#include "curvidex_results_test_support.h"
+#include "korv_test_files.h"
+#include "korv_test_hostile.h"
+#include "refine_final_output.h"
+#include "refine_output_test_job.h"
+
+namespace curvidex_profiles_test {
+
+using namespace curvidex_classic;
+namespace fs = std::filesystem;
+
+std::string data(const std::string& name) { return std::string(PRF_TESTDATA_DIR) + "/" + name; }
+
+using curvidex_results_test::put;
+
+// A store of the default dimensions and what the readers reported.
+struct Session {
+  curvidex_params p;
+  Plot_Settings_Type s;
+  std::vector<std::string> boxes;
+  Profile_Io io;
+  int dialog_choice = 1;  // 1 F2, 2 sin(theta)/lambda, 3 flipping ratio, 0 cancel
+  bool sort = false;
+  explicit Session(int max_points = 15000) {
+    curvidex_results_test::new_store(p, Store_Dimensions{15, max_points, 6000}, curvidex_results_test::no_env);
+    io.report.box = [this](const std::string& title, const std::string& text) { boxes.push_back(title + "|" + text); };
+    io.select_plot_type = [this](curvidex_params& q) {
+      if (dialog_choice == 0) return false;
+      q.state.kind.sx_f2_plot = dialog_choice == 1;
+      q.state.kind.sx_intensity_plot = dialog_choice == 2;
+      q.state.kind.sx_flipping_plot = dialog_choice == 3;
+      q.state.results.sort_by_x = sort;
+      return true;
+    };
+  }
+  bool open(const std::string& file, int format = 101) {
+    p.state.results.file_to_read = file;
+    p.state.results.format_to_read = format;
+    lecture_rietveld_file(p, s, io);
+    return p.state.command.read_ok;
+  }
+  bool saw(const std::string& text) const { return curvidex_results_test::saw(boxes, text); }
+  const Pattern_Store_Type& st() const { return p.store; }
+};
+
+// Line 2 in the writer's columns: I3, I7, five F12.5 and, when given, I5.
+std::string line2(int nph, int npts, float l1, float l2, float g1, float g8, float g9, int code = -99) {
+  std::string s = korv::io::fmt("(i3,i7,5f12.5)", nph, npts, l1, l2, g1, g8, g9);
+  if (code != -99) s += korv::io::fmt("(i5)", code);
+  return s;
+}
+std::string point(float x, float yo, float yc) {
+  return korv::io::fmt("(f12.4,a1,f8.2,a1,f8.2,a1,f8.2,a1,f8.2)", x, "\t", yo, "\t", yc, "\t", yo - yc, "\t", 1.0f);
+}
+std::string reflection(float x, float tick, int h, int k, int l, int wave = 1) {
+  return korv::io::fmt("(f12.4,a)", x, "\t        \t        \t        \t        \t") +
+         korv::io::fmt("(f8.2,a,3i3,a,2i3)", tick, "\t(", h, k, l, ")\t", 0, wave);
+}
+const std::string Head3 = " 2Theta\tYobs\tYcal\tYobs-Ycal\tBackg\tPosr\t(hkl)\tK";
+
+// A layout-3 file: points at x0 + 0.5 i, reflections given.
+std::string layout3(const std::string& l2, const std::string& counts, const std::vector<std::string>& extra,
+                    int npts, float x0, const std::vector<std::string>& refl) {
+  std::string t = "Test    CELL:    4.00000   4.00000   4.00000   90.0000   90.0000   90.0000   SPGR: P m -3 m\n";
+  t += l2 + "\n" + counts + "\n";
+  for (const auto& e : extra) t += e + "\n";
+  t += Head3 + "\n";
+  for (int i = 1; i <= npts; ++i) t += point(x0 + 0.5f * static_cast<float>(i - 1), 10.0f * i, 9.0f * i) + "\n";
+  for (const auto& r : refl) t += r + "\n";
+  return t;
+}
+
+class Profiles : public curvidex_results_test::In_Scratch {};
+
+// The refinement of the bundled LaMnO3 example (real BT-1 data): 3296
+// points, two phases (300 nuclear and 365 magnetic reflections by line 3),
+// excluded regions 0-4 and 165.15-180 with the zero 0.01314 taken off.
+TEST_F(Profiles, LaMnO3RefinementProfile) {
+  Session S;
+  ASSERT_TRUE(S.open(data("lamno3.prf"))) << (S.boxes.empty() ? "" : S.boxes.front());
+  const auto& st = S.st();
+  EXPECT_EQ(S.p.state.selection.nb_patterns, 4);
+  EXPECT_EQ(S.p.state.selection.nb_files_on_screen, 4);
+  EXPECT_EQ(st.data_file_features(1).short_name, "Yobs");
+  EXPECT_EQ(st.data_file_features(2).short_name, "Ycalc");
+  EXPECT_EQ(st.data_file_features(3).short_name, "Yobs-Ycalc");
+  EXPECT_EQ(st.data_file_features(4).short_name, "Bragg_position");
+  EXPECT_EQ(st.nombre_de_points(1), 3296);
+  EXPECT_EQ(st.nombre_de_points(3), 3296);
+  ASSERT_EQ(st.nombre_de_points(4), 665);
+  EXPECT_EQ(S.p.state.kind.prf_layout, 3);
+  EXPECT_TRUE(S.p.state.x.two_theta_data);
+  EXPECT_FALSE(S.p.state.x.tof_data);
+  EXPECT_EQ(S.p.state.seq.nb_phases, 2);
+  EXPECT_FLOAT_EQ(st.wavelength(1), 1.5403f);
+  // First point line "3.0000  523.00  414.49", the zero 0.01314 off.
+  EXPECT_NEAR(st.X(1, 1), 3.0f - 0.01314f, 1e-5);
+  EXPECT_FLOAT_EQ(st.Y(1, 1), 523.0f);
+  EXPECT_FLOAT_EQ(st.Y(1, 2), 414.49f);
+  EXPECT_EQ(st.X(1, 2), st.X(1, 1));
+  // First reflection line "11.5325 ... -438 (  0  1  0)": the magnetic row.
+  EXPECT_NEAR(st.X(1, 4), 11.5325f - 0.01314f, 1e-5);
+  EXPECT_EQ(st.H_ref(1).index_text, "(  0  1  0)");
+  EXPECT_EQ(st.H_ref(1).phase, 2);
+  int per_phase[3] = {0, 0, 0};
+  for (int r = 1; r <= 665; ++r) ++per_phase[std::clamp(st.H_ref(r).phase, 0, 2)];
+  EXPECT_EQ(per_phase[1], 300);
+  EXPECT_EQ(per_phase[2], 365);
+  ASSERT_EQ(S.p.state.drawing.nb_excluded_regions, 2);
+  EXPECT_NEAR(st.angle_min_zone_exclue(1), -0.01314f, 1e-5);
+  EXPECT_NEAR(st.angle_max_zone_exclue(1), 4.0f - 0.01314f, 1e-5);
+  EXPECT_NEAR(st.angle_min_zone_exclue(2), 165.15f - 0.01314f, 1e-4);
+  EXPECT_EQ(S.p.state.legends.x_legend, "2 Theta (deg.)");
+  EXPECT_EQ(S.p.state.results.prf_cell_text.substr(0, 7), "5.73294");
+  EXPECT_EQ(S.p.state.results.prf_title.substr(0, 6), "LaMnO3");
+  EXPECT_TRUE(S.p.state.results.file_stamp_known);
+  // Framed on the observed curve; difference below both curves, the tick
+  // rows below it, the nuclear row above the magnetic one.
+  EXPECT_FLOAT_EQ(S.p.state.view.view_x_min, st.X(1, 1));
+  EXPECT_FLOAT_EQ(S.p.state.view.view_x_max, st.X(3296, 1));
+  float ymin = 1e30f, dmax = -1e30f, tick1 = 0, tick2 = 0;
+  for (int i = 1; i <= 3296; ++i) {
+    ymin = std::min({ymin, st.Y(i, 1), st.Y(i, 2)});
+    dmax = std::max(dmax, st.Y(i, 3));
+  }
+  for (int r = 1; r <= 665; ++r) (st.H_ref(r).phase == 1 ? tick1 : tick2) = st.Y(r, 4);
+  EXPECT_LT(dmax, ymin);
+  EXPECT_GT(tick1, tick2);
+  EXPECT_LT(tick1, dmax);
+}
+
+// Line 2 decides the kind of data: the space code when given, else GLB8.
+TEST_F(Profiles, SecondLineDecidesTheKindOfData) {
+  struct Case {
+    std::string l2;
+    bool cw, tof, energy;
+  } cases[] = {
+      {line2(2, 3, 1.54056f, 1.54439f, 0.0123f, 0.0f, 0.0f, 0), true, false, false},
+      {line2(2, 3, 1.54056f, 1.54439f, 0.0123f, 0.0f, 0.0f), true, false, false},
+      {line2(2, 3, 0.0f, 0.0f, 10.0f, 5000.0f, 2.0f), false, true, false},
+      {line2(2, 3, 0.0f, 0.0f, 10.0f, 5000.0f, 2.0f, 1), false, true, false},
+      {line2(2, 3, 0.0f, 0.0f, 0.5f, 1.0f, 0.0f, 2), false, false, true},
+  };
+  for (const Case& c : cases) {
+    Session S;
+    S.p.state.x.two_theta_data = false;
+    put("k.prf", layout3(c.l2, "1 1 0 0 0", {}, 3, 20.0f, {reflection(20.5f, 0, 1, 0, 0), reflection(21.0f, -10, 1, 1, 0)}));
+    ASSERT_TRUE(S.open("k.prf")) << c.l2 << (S.boxes.empty() ? "" : S.boxes.front());
+    EXPECT_EQ(S.p.state.x.two_theta_data, c.cw) << c.l2;
+    EXPECT_EQ(S.p.state.x.tof_data, c.tof) << c.l2;
+    EXPECT_EQ(S.p.state.x.energy_data, c.energy) << c.l2;
+    EXPECT_EQ(S.p.state.seq.nb_phases, 2);
+    EXPECT_EQ(S.st().nombre_de_points(1), 3);
+    EXPECT_EQ(S.st().H_ref(1).phase, 1);
+    EXPECT_EQ(S.st().H_ref(2).phase, 2);
+    if (c.tof) {
+      EXPECT_FLOAT_EQ(S.st().p1(1), 5000.0f);
+      EXPECT_FLOAT_EQ(S.st().p2(4), 2.0f);
+      EXPECT_EQ(S.p.state.legends.x_legend, "t.o.f. (microsec.)");
+    }
+    if (c.energy) {
+      EXPECT_NEAR(S.st().X(1, 1), 19.5f, 1e-5);  // X - GLB1
+      EXPECT_EQ(S.p.state.legends.x_legend, "Energy (Kev)");
+    }
+  }
+}
+
+// Corrections of a position, against hand calculations.
+TEST(ProfileCorrections, ZeroShiftAndTimeOfFlight) {
+  // 2theta 10 to 12 with the zero 0.1 alone: 9.9 to 11.9.
+  EXPECT_NEAR(decalage_angulaire(10.0f, 0.1f, 0.0f, 0.0f), 9.9f, 1e-6);
+  EXPECT_NEAR(decalage_angulaire(12.0f, 0.1f, 0.0f, 0.0f), 11.9f, 1e-6);
+  // cos(theta) and sin(2 theta) terms at 2theta = 60: 0.02 cos 30 + 0.03 sin 60.
+  EXPECT_NEAR(decalage_angulaire(60.0f, 0.0f, 0.02f, 0.03f), 60.0 - 0.05 * std::sqrt(3.0) / 2.0, 2e-6);
+  // t = 10 + 5000 d + 2 d^2 at d = 1.5: 7514.5; u = DTT1 d = 7500.
+  EXPECT_NEAR(calcul_tof(7514.5f, 10.0f, 5000.0f, 2.0f), 7500.0f, 1e-3);
+  EXPECT_NEAR(calcul_tof(7514.5f, 10.0f, 5000.0f, 2.0f) / 5000.0f, 1.5f, 1e-6);
+  // Without DTT2 the root is t - zero; below 0.1 it is 0.
+  EXPECT_FLOAT_EQ(calcul_tof(2000.0f, 10.0f, 5000.0f, 0.0f), 1990.0f);
+  EXPECT_FLOAT_EQ(calcul_tof(0.05f, 10.0f, 5000.0f, 2.0f), 0.0f);
+}
+
+// An excluded region 10-12 with the zero 0.1 becomes 9.9-11.9 in the store;
+// a TOF file's positions are DTT1 d.
+TEST_F(Profiles, ExcludedRegionsAndTofPositionsCorrected) {
+  {
+    Session S;
+    put("e.prf", layout3(line2(1, 3, 1.54056f, 1.54056f, 0.1f, 0.0f, 0.0f, 0), "1 0 1",
+                         {korv::io::fmt("(2f14.5)", 10.0f, 12.0f)}, 3, 20.0f, {reflection(20.5f, 0, 1, 0, 0)}));
+    ASSERT_TRUE(S.open("e.prf"));
+    ASSERT_EQ(S.p.state.drawing.nb_excluded_regions, 1);
+    EXPECT_NEAR(S.st().angle_min_zone_exclue(1), 9.9f, 1e-5);
+    EXPECT_NEAR(S.st().angle_max_zone_exclue(1), 11.9f, 1e-5);
+    EXPECT_NEAR(S.st().X(1, 4), 20.4f, 1e-5);
+  }
+  {
+    Session S;
+    put("t.prf", layout3(line2(1, 3, 0.0f, 0.0f, 10.0f, 5000.0f, 2.0f, 1), "1 0 0", {}, 3, 7000.0f,
+                         {reflection(7514.5f, 0, 1, 0, 0)}));
+    ASSERT_TRUE(S.open("t.prf"));
+    EXPECT_NEAR(S.st().X(1, 4) / 5000.0f, 1.5f, 1e-5);
+  }
+}
+
+// Phases from the tick levels: -50, -100, -150 are phases 1, 2, 3; a level
+// of -100.05 still phase 2; a phase without reflections takes no row.
+TEST(ProfileTicks, PhasesFromTickLevels) {
+  Array1<float> level(6);
+  const float lv[] = {-100.0f, -50.0f, -150.0f, -100.05f, -50.0f, -150.0f};
+  for (int i = 1; i <= 6; ++i) level(i) = lv[i - 1];
+  Array1<int> phase(6, 0);
+  phases_from_tick_levels(level, 6, 3, phase);
+  const int want[] = {2, 1, 3, 2, 1, 3};
+  for (int i = 1; i <= 6; ++i) EXPECT_EQ(phase(i), want[i - 1]) << i;
+  // Three phases, two levels in the file: only rows 1 and 2 exist.
+  Array1<float> two(2);
+  two(1) = 0.0f;
+  two(2) = -40.0f;
+  Array1<int> ph2(2, 0);
+  phases_from_tick_levels(two, 2, 3, ph2);
+  EXPECT_EQ(ph2(1), 1);
+  EXPECT_EQ(ph2(2), 2);
+}
+
+// Packed reflection codes: 2^27 + 2^24 + 129 65536 + 129 256 + 128 is
+// phase 1, component 1, (1 1 0); a quotient of -1 is phase 9; the codes the
+// refinement program packs decode to what it packed.
+TEST(ProfileCodes, PackedReflectionCodes) {
+  const Reflection_Code_Fields a = decode_reflection_code(159482240);
+  EXPECT_EQ(a.phase, 1);
+  EXPECT_EQ(a.wave, 1);
+  EXPECT_EQ(a.h, 1);
+  EXPECT_EQ(a.k, 1);
+  EXPECT_EQ(a.l, 0);
+  EXPECT_EQ(decode_reflection_code(-(1 << 27) - (128 + 256 * 128 + 65536 * 128)).phase, 9);
+  struct Case {
+    int h, k, l, w, ph;
+  } cases[] = {{1, 1, 0, 1, 1}, {-3, 5, -7, 2, 2}, {12, -12, 0, 1, 8}, {2, 0, 0, 1, 9}, {-1, -1, -1, 2, 16}};
+  for (const Case& c : cases) {
+    const Reflection_Code_Fields f = decode_reflection_code(refine::Pack_Reflection_Code(c.h, c.k, c.l, c.w, c.ph));
+    EXPECT_EQ(f.phase, c.ph);
+    EXPECT_EQ(f.wave, c.w);
+    EXPECT_EQ(f.h, c.h);
+    EXPECT_EQ(f.k, c.k);
+    EXPECT_EQ(f.l, c.l);
+  }
+  EXPECT_EQ(hkl_label(-1, 2, 0), "( -1  2  0)");
+}
+
+// Faults: an unreadable point line fails naming its line; more than 16
+// phases are refused; a header of another length reads nothing.
+TEST_F(Profiles, DamagedFilesAreRefusedNamingTheLine) {
+  {
+    Session S;
+    std::string t = layout3(line2(1, 3, 1.54f, 1.54f, 0, 0, 0, 0), "1 0 0", {}, 3, 20.0f, {reflection(20.5f, 0, 1, 0, 0)});
+    t = korv::test::replaced_once(t, "     20.5000\t   20.00", "     20.5000\t   xx.yy");
+    put("bad.prf", t);
+    S.p.state.selection.nb_patterns = 0;
+    EXPECT_FALSE(S.open("bad.prf"));
+    EXPECT_TRUE(S.saw("(line 6)")) << (S.boxes.empty() ? "" : S.boxes.front());
+    EXPECT_TRUE(S.saw("Problem reading the data file: erroneous format ?"));
+    EXPECT_EQ(S.p.state.selection.nb_patterns, 0);
+    EXPECT_FALSE(S.p.state.kind.prf_file);
+  }
+  {
+    Session S;
+    put("p17.prf", layout3(line2(17, 3, 1.54f, 1.54f, 0, 0, 0, 0), "1 1 1 1 1 1 1 1 0 0 0 0 0 0 0 0", {}, 3, 20.0f, {}));
+    EXPECT_FALSE(S.open("p17.prf"));
+    EXPECT_TRUE(S.saw("outside 1 to 16"));
+  }
+  {
+    Session S;
+    std::string t = layout3(line2(1, 3, 1.54f, 1.54f, 0, 0, 0, 0), "1 0 0", {}, 3, 20.0f, {reflection(20.5f, 0, 1, 0, 0)});
+    t = korv::test::replaced_once(t, "\tK\n", "\tK\tZ\n");
+    put("head.prf", t);
+    EXPECT_FALSE(S.open("head.prf"));
+  }
+}
+
+// The refinement program's writers, read back into the store: the separate
+// and the combined layouts and the coded-reflection layout.
+class WrittenProfiles : public refine::output_test::Output_Test {};
+
+TEST_F(WrittenProfiles, WritersReadBackEqual) {
+  using namespace refine;
+  using namespace refine::output_test;
+  for (int layout : {3, -3, 1}) {
+    Make_Job(1, 2, 10, 10.0f, 0.5f, 2.0f,
+             {{1, 0, 0, 1, 11.0f, 0.2f, 10.0f}, {1, 1, 0, 1, 13.0f, 0.2f, 10.0f}, {-1, 2, -3, 2, 12.0f, 0.2f, 10.0f, 2}});
+    Refine_Pattern_Type& pat = Job.Patterns(1);
+    pat.Pattern_Values(1) = 0.1f;
+    for (int i = 1; i <= 10; ++i) {
+      Run_Arrays.Y(i, 1) = 10.0f * static_cast<float>(i);
+      Run_Arrays.YC(i, 1) = 10.0f * static_cast<float>(i) - 1.0f;
+    }
+    ASSERT_EQ(korv::io::open_unit(17, "job.prf", {korv::io::FileStatus::Replace, korv::io::FileAction::Write}),
+              korv::io::io_ok);
+    if (layout == 1) {
+      Write_PRF_Legacy(1, 0, 3, 0.1f, 100.0f);
+    } else {
+      pat.Prf = layout;
+      Write_PRF_File(1, 3, 0, 0.0f, 100.0f);
+    }
+    korv::io::close_unit(17);
+    Session S;
+    ASSERT_TRUE(S.open("job.prf")) << layout << (S.boxes.empty() ? "" : S.boxes.front());
+    const auto& st = S.st();
+    EXPECT_EQ(S.p.state.kind.prf_layout, layout);
+    EXPECT_EQ(S.p.state.seq.nb_phases, 2);
+    ASSERT_EQ(st.nombre_de_points(1), 10);
+    for (int i = 1; i <= 10; ++i) {
+      EXPECT_NEAR(st.X(i, 1), Run_Arrays.TXV(i, 1) - 0.1f, 2e-3) << layout << " " << i;
+      EXPECT_NEAR(st.Y(i, 1), 10.0f * static_cast<float>(i), 0.01f);
+      EXPECT_NEAR(st.Y(i, 2), 10.0f * static_cast<float>(i) - 1.0f, 0.01f);
+    }
+    ASSERT_EQ(st.nombre_de_points(4), 3) << layout;
+    for (int r = 1; r <= 3; ++r) {
+      const Reflection_Code_Parts c = Unpack_Reflection_Code(Run_Arrays.IREFS(r, 1));
+      EXPECT_EQ(st.H_ref(r).phase, c.phase) << layout << " " << r;
+      EXPECT_EQ(st.H_ref(r).index_text, hkl_label(c.h, c.k, c.l)) << layout;
+      EXPECT_EQ(st.H_ref(r).wavelength_index, c.w) << layout;
+      // The current layouts carry the zero on the Bragg positions and lose
+      // it here; the coded layout writes and keeps them without it.
+      EXPECT_NEAR(st.X(r, 4), Run_Arrays.REFS(r, 2, 1), 2e-3) << layout << " " << r;
+    }
+  }
+}
+
+// The IGOR layout the refinement program writes, read back.
+TEST_F(WrittenProfiles, IgorFileReadBack) {
+  using namespace refine;
+  using namespace refine::output_test;
+  Make_Job(1, 2, 10, 10.0f, 0.5f, 2.0f, {{1, 0, 0, 1, 11.0f, 0.2f, 10.0f}, {-1, 2, -3, 2, 12.0f, 0.2f, 10.0f}});
+  Job.Patterns(1).Job = 0;
+  Job.Patterns(1).Nex = 1;
+  Job.Patterns(1).LowT(1) = 14.0f;
+  Job.Patterns(1).HighT(1) = 14.2f;
+  ASSERT_EQ(korv::io::open_unit(17, "job.prf", {korv::io::FileStatus::Replace, korv::io::FileAction::Write}),
+            korv::io::io_ok);
+  Write_IGOR_File(1, 2, 2, 10);
+  korv::io::close_unit(17);
+  Session S;
+  ASSERT_TRUE(S.open("job.prf")) << (S.boxes.empty() ? "" : S.boxes.front());
+  const auto& st = S.st();
+  ASSERT_EQ(st.nombre_de_points(1), 10);
+  for (int i = 1; i <= 10; ++i) {
+    EXPECT_NEAR(st.X(i, 1), Run_Arrays.TXV(i, 1), 1e-3);
+    EXPECT_NEAR(st.Y(i, 1), Run_Arrays.Y(i, 1), 0.02f * std::max(1.0f, Run_Arrays.Y(i, 1)));
+    EXPECT_EQ(st.X(i, 2), st.X(i, 1));
+  }
+  EXPECT_EQ(S.p.state.seq.nb_phases, 2);
+  ASSERT_EQ(st.nombre_de_points(4), 2);
+  EXPECT_NEAR(st.X(1, 4), 11.0f, 1e-3);
+  EXPECT_EQ(st.H_ref(1).phase, 1);
+  EXPECT_EQ(st.H_ref(2).phase, 2);
+  EXPECT_EQ(st.H_ref(2).index_text, "(  ?  ?  ?)");
+  ASSERT_EQ(S.p.state.drawing.nb_excluded_regions, 1);
+  EXPECT_NEAR(st.angle_min_zone_exclue(1), 14.0f, 1e-3);
+  EXPECT_NEAR(st.angle_max_zone_exclue(1), 14.2f, 1e-3);
+}
+
+// Hand-made IGOR files: calculated points alone, limits in decreasing order,
+// no closing command lines.
+TEST_F(Profiles, IgorCalculatedOnlyAndReversedRegion) {
+  put("i.prf",
+      "IGOR\nWAVES     TwoTheta,       Icalc\nBEGIN\n 10.0 5\n 10.5 7\n 11.0 6\nEND\n"
+      "WAVES Excrg1, excl1\nBEGIN\n 12.0 0\n 11.5 0\nEND\n");
+  Session S;
+  ASSERT_TRUE(S.open("i.prf"));
+  ASSERT_EQ(S.st().nombre_de_points(1), 3);
+  for (int i = 1; i <= 3; ++i) EXPECT_EQ(S.st().Y(i, 1), S.st().Y(i, 2));
+  EXPECT_FLOAT_EQ(S.st().Y(2, 1), 7.0f);
+  EXPECT_FLOAT_EQ(S.st().angle_min_zone_exclue(1), 11.5f);
+  EXPECT_FLOAT_EQ(S.st().angle_max_zone_exclue(1), 12.0f);
+}
+
+// Single-crystal files by plot type: the sort moves the records along;
+// flipping ratios stand at 1..n; F2calc against F2obs fills one curve.
+TEST_F(Profiles, SingleCrystalPlotTypes) {
+  const std::string t =
+      "SX test\n Sinthet/lamb       Gobs        Gcal      Sigma     DIF/Sigma  h   k   l   iv\n" +
+      korv::io::fmt("(f12.5,4f12.2,3i4)", 0.30f, 30.0f, 31.0f, 1.0f, -1.0f, 3, 0, 0) + "\n" +
+      korv::io::fmt("(f12.5,4f12.2,3i4)", 0.10f, 10.0f, 11.0f, 1.0f, -1.0f, -1, 2, 0) + "\n" +
+      korv::io::fmt("(f12.5,4f12.2,3i4)", 0.20f, 20.0f, 21.0f, 1.0f, -1.0f, 2, 0, 0) + "\n";
+  put("sx.prf", t);
+  {
+    Session S;
+    S.dialog_choice = 2;
+    S.sort = true;
+    ASSERT_TRUE(S.open("sx.prf"));
+    EXPECT_EQ(S.p.state.selection.nb_patterns, 3);
+    const float x[] = {0.1f, 0.2f, 0.3f}, y[] = {10, 20, 30};
+    const char* lab[] = {"( -1  2  0)", "(  2  0  0)", "(  3  0  0)"};
+    for (int i = 1; i <= 3; ++i) {
+      EXPECT_FLOAT_EQ(S.st().X(i, 1), x[i - 1]);
+      EXPECT_FLOAT_EQ(S.st().Y(i, 1), y[i - 1]);
+      EXPECT_FLOAT_EQ(S.st().Y(i, 2), y[i - 1] + 1.0f);
+      EXPECT_EQ(S.st().H_ref(i).index_text, lab[i - 1]);
+    }
+    EXPECT_EQ(S.st().data_file_features(1).short_name, "F2obs");
+    EXPECT_EQ(S.p.state.x.x_space, 4);
+  }
+  {
+    Session S;
+    S.dialog_choice = 3;
+    ASSERT_TRUE(S.open("sx.prf"));
+    for (int i = 1; i <= 3; ++i) EXPECT_FLOAT_EQ(S.st().X(i, 1), static_cast<float>(i));
+    EXPECT_EQ(S.p.state.legends.y_legend, "Flipping ratio I+/I-");
+  }
+  {
+    Session S;
+    S.dialog_choice = 1;
+    ASSERT_TRUE(S.open("sx.prf"));
+    EXPECT_EQ(S.p.state.selection.nb_patterns, 1);
+    EXPECT_FLOAT_EQ(S.st().X(1, 1), 30.0f);
+    EXPECT_FLOAT_EQ(S.st().Y(1, 1), 31.0f);
+  }
+  {
+    Session S;
+    S.dialog_choice = 0;
+    S.p.state.selection.nb_patterns = 2;
+    EXPECT_FALSE(S.open("sx.prf"));
+    EXPECT_EQ(S.p.state.selection.nb_patterns, 0);
+  }
+}
+
+// Pairdist's profile of the bundled nickel example with its pairs list: G(r)
+// x 1000 and the 79 Ni1-Ni1 distances as one row.
+TEST_F(Profiles, PairDistributionProfile) {
+  fs::copy_file(data("ni.prf"), "ni.prf");
+  fs::copy_file(data("ni_pairs.lst"), "ni_pairs.lst");
+  const auto lines = korv::test::read_lines("ni.prf");
+  Session S;
+  ASSERT_TRUE(S.open("ni.prf")) << (S.boxes.empty() ? "" : S.boxes.front());
+  EXPECT_EQ(S.st().data_file_features(4).short_name, "Distance r (A)");
+  EXPECT_EQ(S.p.state.legends.x_legend, "Distance (r) (\xC5)");
+  EXPECT_EQ(S.p.state.x.x_space, -10);
+  EXPECT_EQ(S.st().nombre_de_points(4), 79);
+  const auto w = korv::test::words(lines[6]);
+  ASSERT_GE(w.size(), 4u);
+  EXPECT_NEAR(S.st().X(1, 1), std::stof(w[0]), 1e-5);
+  EXPECT_NEAR(S.st().Y(1, 1), 1000.0f * std::stof(w[1]), 1e-3);
+  EXPECT_NEAR(S.st().Y(1, 2), 1000.0f * std::stof(w[3]), 1e-3);
+  // Nearest Ni-Ni distance of fcc a = 3.524: a / sqrt(2).
+  float dmin = 1e9f;
+  for (int r = 1; r <= 79; ++r) dmin = std::min(dmin, S.st().X(r, 4));
+  EXPECT_NEAR(dmin, 3.524 / std::sqrt(2.0), 2e-3);
+}
+
+// Capacity: growing X and Y keeps the curves held; reflections beyond the
+// points grow the rows of curve 4 too.
+TEST_F(Profiles, CapacityGrowsKeepingTheCurvesHeld) {
+  Session S(5);
+  S.p.store.X(3, 7) = 42.0f;
+  S.p.store.Y(5, 2) = 7.0f;
+  ASSERT_TRUE(verif_allocate_xy(S.p, 12, S.io.report));
+  EXPECT_EQ(S.p.dims.MaxPoints, 12);
+  EXPECT_EQ(S.p.store.X.rows(), 12);
+  EXPECT_FLOAT_EQ(S.p.store.X(3, 7), 42.0f);
+  EXPECT_FLOAT_EQ(S.p.store.Y(5, 2), 7.0f);
+  EXPECT_GE(S.p.store.code.size(), 12);
+  EXPECT_TRUE(verif_allocate_xy(S.p, 3, S.io.report));
+  EXPECT_EQ(S.p.store.X.rows(), 12);
+  // 3 points, 8 reflections, a store of 5 rows.
+  Session T(5);
+  std::vector<std::string> refl;
+  for (int r = 1; r <= 8; ++r) refl.push_back(reflection(20.0f + 0.1f * r, 0, r, 0, 0));
+  put("many.prf", layout3(line2(1, 3, 1.54f, 1.54f, 0, 0, 0, 0), "8 0 0", {}, 3, 20.0f, refl));
+  ASSERT_TRUE(T.open("many.prf"));
+  ASSERT_EQ(T.st().nombre_de_points(4), 8);
+  EXPECT_NEAR(T.st().X(8, 4), 20.8f, 1e-4);
+  EXPECT_EQ(T.st().H_ref(8).index_text, "(  8  0  0)");
+}
+
+// The folder list of profile files and the file-change check.
+TEST_F(Profiles, FolderListAndChangedFile) {
+  const std::string t = layout3(line2(1, 3, 1.54f, 1.54f, 0, 0, 0, 0), "1 0 0", {}, 3, 20.0f, {reflection(20.5f, 0, 1, 0, 0)});
+  for (const char* n : {"a.prf", "b.prf", "c.prf"}) put(n, t);
+  Session S;
+  ASSERT_TRUE(S.open((fs::current_path() / "b.prf").string()));
+  EXPECT_TRUE(S.p.state.seq.prf_folder_list);
+  EXPECT_EQ(S.p.state.seq.prf_folder_count, 3);
+  EXPECT_EQ(S.p.state.seq.prf_index, 2);
+  EXPECT_FALSE(profile_file_changed(S.p));
+  fs::last_write_time("b.prf", fs::last_write_time("b.prf") + std::chrono::seconds(5));
+  EXPECT_TRUE(profile_file_changed(S.p));
+  EXPECT_FALSE(profile_file_changed(S.p));
+  // A file that does not exist: refused, counters kept.
+  S.p.state.selection.nb_patterns = 4;
+  EXPECT_FALSE(S.open("none.prf"));
+  EXPECT_EQ(S.p.state.selection.nb_patterns, 4);
+  EXPECT_TRUE(S.saw("! ERROR OPENING THE none.prf FILE !"));
+}
+
+// DEBVIN: every point line counted, curve 4 the background; XND: the
+// title line, the reflection file beside a .PLG, else the background.
+TEST_F(Profiles, DebvinAndXndProfiles) {
+  put("a.GRA", " 10.0 100 90 5\n 10.5 120 110 6\n 11.0 80 85 7\n");
+  {
+    Session S;
+    ASSERT_TRUE(S.open("a.GRA", 104)) << (S.boxes.empty() ? "" : S.boxes.front());
+    EXPECT_EQ(S.p.state.selection.nb_patterns, 4);
+    ASSERT_EQ(S.st().nombre_de_points(1), 3);
+    EXPECT_EQ(S.st().nombre_de_points(4), 3);
+    EXPECT_FLOAT_EQ(S.st().Y(3, 4), 7.0f);
+    EXPECT_FLOAT_EQ(S.st().X(3, 1), 11.0f);
+    EXPECT_EQ(S.st().data_file_features(4).short_name, "Background_points");
+    EXPECT_EQ(S.st().data_file_features(4).full_path, S.st().data_file_features(1).full_path);
+  }
+  put("s.PLG", "# sample one\n 20.0 10 9 1\n 20.1 12 11 1\n");
+  {
+    Session S;
+    ASSERT_TRUE(S.open("s.PLG", 106));
+    EXPECT_EQ(S.p.state.legends.main_title, "sample one");
+    ASSERT_EQ(S.st().nombre_de_points(1), 2);
+    EXPECT_FLOAT_EQ(S.st().X(1, 1), 20.0f);
+    EXPECT_EQ(S.st().data_file_features(4).short_name, "Background_points");
+  }
+  // The reflection file: phase 0 in column 7 is phase 1.
+  put("s.hkl", "head 1\nhead 2\n      0   1  1  1  1  20.0500\n      1   2  0  0  1  20.0800\n");
+  {
+    Session S;
+    ASSERT_TRUE(S.open("s.PLG", 106)) << (S.boxes.empty() ? "" : S.boxes.front());
+    ASSERT_EQ(S.st().nombre_de_points(4), 2);
+    EXPECT_FLOAT_EQ(S.st().X(2, 4), 20.08f);
+    EXPECT_EQ(S.st().H_ref(1).phase, 1);
+    EXPECT_EQ(S.st().H_ref(2).phase, 2);
+    EXPECT_EQ(S.st().H_ref(2).index_text, "(  2  0  0)");
+    EXPECT_EQ(S.p.state.seq.nb_phases, 2);
+    EXPECT_EQ(S.st().data_file_features(4).short_name, "Bragg_position");
+  }
+  put("bad.GRA", " 10.0 100 90 5\n 10.5 x 110 6\n");
+  Session B;
+  EXPECT_FALSE(B.open("bad.GRA", 104));
+  EXPECT_TRUE(B.saw("(line 2)"));
+}
+
+// A Rietan pattern file: two phases numbered on, the indices matched by
+// order, NaN lines passed over, a region in decreasing order; a stray line
+// between blocks fails.
+TEST_F(Profiles, RietanPatternFile) {
+  const std::string t =
+      "IGOR\nWAVES/O twoth, yobs, ycal, delta, bg\nBEGIN\n 10.0 100 90 10 5\nNaN NaN NaN NaN NaN\n"
+      " 10.5 120 110 10 6\n 11.0 80 85 -5 7\nEND\n"
+      "WAVES/O xphase_1, yphase_1\nBEGIN\n 10.2 0\n 10.8 0\nEND\n"
+      "WAVES/O xphase_2, yphase_2\nBEGIN\n 10.6 0\nEND\n"
+      "WAVES/B/O h_1, k_1, l_1\nBEGIN\n  1   0   0\n  1   1   0\n  2   0   0\nEND\n"
+      "WAVES Excrg1, excl1\nBEGIN\n 12.0 0\n 11.5 0\nEND\nX Display yobs vs twoth\n";
+  put("r.PAT", t);
+  Session S;
+  ASSERT_TRUE(S.open("r.PAT", 103)) << (S.boxes.empty() ? "" : S.boxes.front());
+  EXPECT_EQ(S.p.state.selection.nb_patterns, 4);
+  ASSERT_EQ(S.st().nombre_de_points(1), 3);
+  ASSERT_EQ(S.st().nombre_de_points(4), 3);
+  EXPECT_EQ(S.p.state.seq.nb_phases, 2);
+  EXPECT_EQ(S.st().H_ref(3).phase, 2);
+  EXPECT_FLOAT_EQ(S.st().X(3, 4), 10.6f);
+  EXPECT_EQ(S.st().H_ref(3).index_text, "(  2  0  0)");
+  EXPECT_FLOAT_EQ(S.st().angle_min_zone_exclue(1), 11.5f);
+  EXPECT_EQ(S.st().data_file_features(4).short_name, "Bragg_position");
+  put("bad.PAT", "IGOR\nsomething else\n");
+  Session B;
+  EXPECT_FALSE(B.open("bad.PAT", 103));
+}
+
+// Jana files: the newer header (one phase, three indices), the plotted X
+// the fifth value, zero deviations at points 2 and 3 one excluded region;
+// the older header with two wavelengths gives three entries a line.
+std::string jana_refl(const std::vector<int>& hkl, int ph, float pos, float shift, int waves) {
+  std::string l;
+  for (int i : hkl) l += korv::io::fmt("(i4)", i);
+  l += korv::io::fmt("(f5.0,i4)", 1.0f, ph);
+  for (int w = 0; w < waves; ++w) l += korv::io::fmt("(3f10.4,e15.6)", pos + w * 0.05f, shift, 0.0f, 1.0f);
+  return l;
+}
+
+TEST_F(Profiles, JanaProfileFiles) {
+  std::string t = "  2  0  0  1  3\n" + jana_refl({1, 0, 0}, 1, 20.05f, 0.05f, 1) + "\n" +
+                  jana_refl({1, 1, 0}, 1, 28.55f, 0.05f, 1) + "\n 999\n";
+  const double pts[5][5] = {{19.9, 10, 9, 1, 20.0}, {20.4, 12, 11, 0, 20.5}, {20.9, 13, 11, 0, 21.0},
+                            {21.4, 14, 12, 1, 21.5}, {21.9, 9, 9, 1, 22.0}};
+  for (const auto& q : pts) t += korv::io::fmt("(5f10.3)", q[0], q[1], q[2], q[3], q[4]) + "\n";
+  t += "999.\n";
+  put("j.prf", t);
+  {
+    Session S;
+    ASSERT_TRUE(S.open("j.prf", 102)) << (S.boxes.empty() ? "" : S.boxes.front());
+    EXPECT_EQ(S.p.state.selection.nb_patterns, 4);
+    ASSERT_EQ(S.st().nombre_de_points(1), 5);
+    EXPECT_FLOAT_EQ(S.st().X(1, 1), 20.0f);
+    EXPECT_FLOAT_EQ(S.st().Y(4, 1), 14.0f);
+    ASSERT_EQ(S.st().nombre_de_points(4), 2);
+    EXPECT_NEAR(S.st().X(2, 4), 28.5f, 1e-4);
+    EXPECT_EQ(S.st().H_ref(2).index_text, "(  1  1  0)");
+    ASSERT_EQ(S.p.state.drawing.nb_excluded_regions, 1);
+    EXPECT_FLOAT_EQ(S.st().angle_min_zone_exclue(1), 20.5f);
+    EXPECT_FLOAT_EQ(S.st().angle_max_zone_exclue(1), 21.0f);
+    EXPECT_EQ(S.st().code(2), 0);
+    EXPECT_EQ(S.st().code(4), 1);
+  }
+  std::string o = "Block 1\n  1  1\n" + jana_refl({1, 0, 0}, 1, 20.05f, 0.05f, 2) + "\n" +
+                  jana_refl({1, 1, 1}, 2, 30.05f, 0.05f, 2) + "\n 999\n" +
+                  korv::io::fmt("(6f10.3)", 19.9, 10.0, 9.0, 1.0, 20.0, 1.0) + "\n999.\n";
+  put("j2.prf", o);
+  {
+    Session S;
+    ASSERT_TRUE(S.open("j2.prf", 102)) << (S.boxes.empty() ? "" : S.boxes.front());
+    EXPECT_TRUE(S.saw("Only the first data block"));
+    ASSERT_EQ(S.st().nombre_de_points(4), 6);
+    EXPECT_EQ(S.st().H_ref(5).wavelength_index, 2);
+    EXPECT_NEAR(S.st().X(5, 4), 30.05f, 1e-4);
+    EXPECT_EQ(S.p.state.seq.nb_phases, 2);
+    EXPECT_EQ(S.p.state.drawing.nb_excluded_regions, 0);
+  }
+  put("j3.prf", "  2  0  0 16  3 3 3 3 3 3 3 3 3 3 3 3 3 3 3\n");
+  Session B;
+  EXPECT_FALSE(B.open("j3.prf", 102));
+  EXPECT_TRUE(B.saw("Max. number of phases > 16 !"));
+}
+
+}  // namespace curvidex_profiles_test

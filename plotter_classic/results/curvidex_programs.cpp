@@ -1,0 +1,199 @@
+#include "curvidex_programs.h"
+
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
+#include "curvidex_results_internal.h"
+#include "korv_os.h"
+
+namespace curvidex_classic {
+
+using namespace results_detail;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* Message_Title = "Curvidex message: ";
+
+void remember(curvidex_params& p, const std::vector<std::string>& args, const std::string& folder) {
+  p.state.results.last_command = args;
+  p.state.results.last_command_folder = folder;
+}
+
+// Starts a program of a settings slot on args (file arguments appended for
+// a console program); false when it was not started.
+bool execute(curvidex_params& p, const Standard_Program& prog, const char* setting, std::vector<std::string> files,
+             const Run_Io& io) {
+  const std::string exe = resolve_program(prog.command, setting, io);
+  if (exe.empty()) return false;
+  std::vector<std::string> args{exe};
+  args.insert(args.end(), files.begin(), files.end());
+  const int slot = prog.program_slot;
+  if (slot >= 1 && slot <= p.store.version.size() && !p.store.version(slot).empty() &&
+      p.store.version(slot)[0] == 'D' && !get_dos_arguments(p, slot, args, io))
+    return false;
+  const std::string folder = folder_of(p.state.dirs.data_dir);
+  remember(p, args, folder);
+  p.state.command.redo_after_refinement = false;
+  const korv::os::ProcessResult r = start_with(io, args, folder, false);
+  if (!r.started) box(io.report, Message_Title, "Unable to spawn process: " + exe);
+  return r.started;
+}
+
+// A file chosen in a dialog; its folder becomes the data folder.
+std::string choose(curvidex_params& p, const Run_Io& io, const std::string& title, const std::string& filter,
+                   std::string& last) {
+  const std::string chosen = io.choose_file ? trim(io.choose_file(title, filter, p.state.dirs.data_dir, last)) : "";
+  if (chosen.empty()) return {};
+  last = chosen;
+  std::string name, dir;
+  get_name_directory(chosen, name, dir);
+  if (!dir.empty()) p.state.dirs.data_dir = dir;
+  return chosen;
+}
+
+std::string lower(std::string s) {
+  lower_case(s);
+  return s;
+}
+
+// EXPO's configuration: the data folder on its line (4 of expo2004.cfg, 2 of
+// sirware.cfg with the input and output names after it), the old file kept
+// as .bak first.
+void expo_configuration(const std::string& cfg, bool expo2004, const std::string& folder, const Run_Io& io) {
+  std::vector<std::string> lines;
+  if (!load_lines(cfg, lines)) return;
+  if (!korv::os::copy_file(cfg, cfg + ".bak")) {
+    box(io.report, Message_Title, "! " + cfg + " could not be kept as " + cfg + ".bak: not changed !");
+    return;
+  }
+  if (expo2004) {
+    if (lines.size() < 4) lines.resize(4);
+    lines[3] = folder;
+  } else {
+    if (lines.size() < 4) lines.resize(4);
+    lines[1] = folder;
+    lines[2] = "expo.in";
+    lines[3] = "expo.out";
+  }
+  std::ofstream out(cfg, std::ios::binary | std::ios::trunc);
+  for (const std::string& l : lines) out << l << '\n';
+}
+
+}  // namespace
+
+void calcul_dicvol(curvidex_params& p, Plot_Settings_Type& s, const Run_Io& io) {
+  const std::string f = choose(p, io, "Select DICVOL input file:", "*.DIC;*.DIC04;*.in;*.dic", p.state.files.dicvol_input_file);
+  if (!f.empty()) execute(p, s.dicvol_program, "DICVOL", {f}, io);
+}
+
+void calcul_treor(curvidex_params& p, Plot_Settings_Type& s, const Run_Io& io) {
+  const std::string f = choose(p, io, "Select TREOR input file:", "*.INP;*.inp", p.state.files.treor_input_file);
+  if (!f.empty()) execute(p, s.treor_program, "TREOR", {f}, io);
+}
+
+void calcul_ito(curvidex_params& p, Plot_Settings_Type& s, const Run_Io& io) {
+  const std::string f = choose(p, io, "Select ITO input file:", "*.ITO;*.ito", p.state.files.ito_input_file);
+  if (f.empty()) return;
+  const std::string copy = folder_of(p.state.dirs.data_dir) + "ito_inp.dat";
+  if (!korv::os::copy_file(f, copy)) {
+    box(io.report, Message_Title, "! " + f + " could not be copied to " + copy + " !");
+    return;
+  }
+  execute(p, s.ito_program, "ITO", {}, io);
+}
+
+void calcul_supercell(curvidex_params& p, Plot_Settings_Type& s, const Run_Io& io) {
+  execute(p, s.supercell_program, "SUPERCELL", {}, io);
+}
+
+bool test_mcmaille_files(curvidex_params& p, const Run_Io& io) {
+  const std::string folder = folder_of(p.state.dirs.data_dir);
+  for (const char* n : {"cub.hkl", "hex.hkl", "mon.hkl", "ort.hkl", "rho.hkl", "tet.hkl", "tri.hkl"}) {
+    if (exists(folder + n)) continue;
+    box(io.report, "Curvidex message: launching McMaille",
+        std::string("! ") + n + " file is missing in the current directory!");
+    p.state.command.read_ok = false;
+    return false;
+  }
+  p.state.command.read_ok = true;
+  return true;
+}
+
+void run_progr(curvidex_params& p, Plot_Settings_Type& s, int k, const Run_Io& io) {
+  Pattern_Store_Type& st = p.store;
+  if (k < 1 || k > st.user_progr.size()) return;
+  const std::string command = trim(st.user_progr(k));
+  const std::string menu = trim(st.user_prog_name(k));
+  const std::string setting = "\"" + menu + "\"";
+  const std::string folder = folder_of(p.state.dirs.data_dir);
+  std::string name, dir;
+  get_name_directory(command, name, dir);
+  const std::string n = lower(name);
+  if (n.rfind("expo", 0) == 0 && n.rfind("expo2009", 0) != 0) {
+    const bool expo2004 = n.rfind("expo2004", 0) == 0;
+    if (dir.empty()) return;  // EXPO runs from its own folder
+    expo_configuration(folder_of(dir) + (expo2004 ? "expo2004.cfg" : "sirware.cfg"), expo2004,
+                       trim(p.state.dirs.data_dir), io);
+  }
+  const std::string exe = resolve_program(command, setting, io);
+  if (exe.empty()) return;
+  std::vector<std::string> args{exe};
+  const int slot = 10 + k;
+  const char kind = slot <= st.version.size() && !st.version(slot).empty() ? st.version(slot)[0] : ' ';
+  if (kind == 'W') {
+    get_dos_arguments(p, slot, args, io);
+  } else if (kind == 'D') {
+    if (!get_dos_arguments(p, slot, args, io)) return;
+    std::string upper = menu;
+    upper_case(upper);
+    if (upper.rfind("MCMAILLE", 0) == 0 && !test_mcmaille_files(p, io)) return;
+  }
+  remember(p, args, folder);
+  const bool refinement = k <= st.pravelin_progr.size() && st.pravelin_progr(k) == 1;
+  if (refinement) {
+    p.state.command.redo_after_refinement = true;
+    if (!start_with(io, args, folder, true).started) {
+      box(io.report, Message_Title, "Unable to spawn process: " + exe);
+      return;
+    }
+    if (kind == 'D') {
+      if (args.size() < 2 || !p.state.command.dialog_ok) return;
+      const std::string first = args[1];
+      p.state.results.prf_file_name = folder + first.substr(0, first.find('.')) + ".prf";
+      trace_dernier_fichier_prf(p, s, io);
+    } else if (get_dernier_fichier_pcr(p, io)) {
+      trace_dernier_fichier_prf(p, s, io);
+    }
+    return;
+  }
+  p.state.command.redo_after_refinement = false;
+  if (!start_with(io, args, folder, false).started) box(io.report, Message_Title, "Unable to spawn process: " + exe);
+}
+
+void select_exe_file_to_run(curvidex_params& p, const std::string& kind, const Run_Io& io) {
+  const bool cmd = kind == "cmd", script = kind == "bat";
+  std::string last;
+  const std::string f = choose(p, io,
+                               cmd      ? "Select a Curvidex .CMD command file to run"
+                               : script ? "Select a script .bat file to run"
+                                        : "Select an .EXE file to run",
+                               cmd ? "*.cmd" : script ? "*.sh;*.bat" : "*", last);
+  if (f.empty() || !exists(f)) return;
+  std::vector<std::string> args;
+  if (cmd) {
+    const std::string exe = resolve_program("curvidex", "the suite's program curvidex", io);
+    if (exe.empty()) return;
+    args = {exe, f};
+  } else if (script) {
+    args = {"/bin/sh", f};
+  } else {
+    args = {f};
+  }
+  const std::string folder = folder_of(p.state.dirs.data_dir);
+  remember(p, args, folder);
+  if (!start_with(io, args, folder, false).started) box(io.report, Message_Title, "Unable to spawn process: " + f);
+}
+
+}  // namespace curvidex_classic

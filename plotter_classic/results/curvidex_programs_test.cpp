@@ -1,0 +1,144 @@
+// Outside programs from the menus, the starts recorded: the fixed programs
+// on their input files, user programs (console arguments, McMaille's
+// files, EXPO's configuration, a refinement program), picked files.
+#include "curvidex_programs.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "curvidex_results_test_support.h"
+#include "korv_test_files.h"
+
+namespace curvidex_programs_test {
+
+using namespace curvidex_classic;
+using curvidex_results_test::put;
+namespace fs = std::filesystem;
+
+struct Session : curvidex_results_test::Recorder {
+  curvidex_params p;
+  Plot_Settings_Type s;
+  Run_Io io;
+  fs::path bin, data;
+  explicit Session(const fs::path& dir) : bin(dir / "bin"), data(dir / "data") {
+    fs::create_directories(bin);
+    fs::create_directories(data);
+    for (const char* n : {"dicvol06", "wtreor90", "wito15", "supercel", "mcmaille", "pv2k", "curvidex", "tool"}) {
+      put(bin / n, "#!/bin/sh\n");
+      fs::permissions(bin / n, fs::perms::owner_all);
+    }
+    const std::string path = bin.string(), home = (dir / "home").string();
+    fs::create_directories(dir / "home");
+    io.env = [path, home](const char* n) {
+      const std::string k(n);
+      return k == "PATH" ? path : k == "HOME" ? home : std::string();
+    };
+    curvidex_results_test::new_store(p, Store_Dimensions{15, 15000, 6000}, io.env);
+    p.state.dirs.data_dir = data.string() + "/";
+    s.dicvol_program = {"dicvol06", 3};
+    s.treor_program = {"wtreor90", 4};
+    s.ito_program = {"wito15", 5};
+    s.supercell_program = {"supercel", 6};
+    for (int i = 1; i <= 22; ++i) p.store.version(i) = "Windows version";
+    wire(io);
+  }
+  std::string b(const char* n) const { return (bin / n).string(); }
+};
+
+class Programs : public curvidex_results_test::In_Scratch {};
+
+TEST_F(Programs, FixedProgramsOnTheirInputFiles) {
+  Session S(dir_);
+  put(S.data / "pbso4.dic", "x\n");
+  put(S.data / "run.ito", "NAME= x\n");
+  S.answers = {(S.data / "pbso4.dic").string(), (S.data / "run.ito").string()};
+  calcul_dicvol(S.p, S.s, S.io);
+  calcul_ito(S.p, S.s, S.io);
+  calcul_treor(S.p, S.s, S.io);  // cancelled
+  calcul_supercell(S.p, S.s, S.io);
+  ASSERT_EQ(S.starts.size(), 3u);
+  EXPECT_EQ(S.starts[0], (std::vector<std::string>{S.b("dicvol06"), (S.data / "pbso4.dic").string()}));
+  EXPECT_EQ(S.starts[1], (std::vector<std::string>{S.b("wito15")}));
+  EXPECT_EQ(korv::test::read_file((S.data / "ito_inp.dat").string()), "NAME= x\n");
+  EXPECT_EQ(S.starts[2], (std::vector<std::string>{S.b("supercel")}));
+  EXPECT_EQ(S.p.state.results.last_command, S.starts[2]);
+  // An absent program: named with its setting, nothing started.
+  S.s.dicvol_program.command = "Wdicvol06";
+  S.answers = {(S.data / "pbso4.dic").string()};
+  calcul_dicvol(S.p, S.s, S.io);
+  EXPECT_EQ(S.starts.size(), 3u);
+  EXPECT_TRUE(S.saw("\"Wdicvol06\" of the setting DICVOL"));
+}
+
+// A console McMaille user program: file stems as arguments; tet.hkl
+// missing stops it, naming that file.
+TEST_F(Programs, McMailleNeedsItsReflectionFiles) {
+  Session S(dir_);
+  S.p.store.user_prog_name(1) = "McMaille";
+  S.p.store.user_progr(1) = "mcmaille";
+  S.p.store.version(11) = "DOS version (1)";
+  S.p.store.nb_dos_arg(11) = 1;
+  for (const char* n : {"cub.hkl", "hex.hkl", "mon.hkl", "ort.hkl", "rho.hkl", "tri.hkl"}) put(S.data / n, "");
+  S.answers = {(S.data / "sample.dat").string()};
+  run_progr(S.p, S.s, 1, S.io);
+  EXPECT_TRUE(S.starts.empty());
+  EXPECT_TRUE(S.saw("! tet.hkl file is missing in the current directory!"));
+  put(S.data / "tet.hkl", "");
+  S.answers = {(S.data / "sample.dat").string()};
+  run_progr(S.p, S.s, 1, S.io);
+  ASSERT_EQ(S.starts.size(), 1u);
+  EXPECT_EQ(S.starts[0], (std::vector<std::string>{S.b("mcmaille"), "sample"}));
+  EXPECT_FALSE(S.waits[0]);
+}
+
+// EXPO: its sirware.cfg gets the data folder, the old one kept as .bak.
+TEST_F(Programs, ExpoConfigurationKeptBeforeItIsRewritten) {
+  Session S(dir_);
+  const fs::path expo = dir_ / "expo";
+  fs::create_directories(expo);
+  put(expo / "expo", "#!/bin/sh\n");
+  fs::permissions(expo / "expo", fs::perms::owner_all);
+  put(expo / "sirware.cfg", "first\nold folder\nold.in\nold.out\nlast\n");
+  S.p.store.user_prog_name(2) = "Expo";
+  S.p.store.user_progr(2) = (expo / "expo").string();
+  run_progr(S.p, S.s, 2, S.io);
+  EXPECT_EQ(korv::test::read_file((expo / "sirware.cfg.bak").string()), "first\nold folder\nold.in\nold.out\nlast\n");
+  EXPECT_EQ(korv::test::read_file((expo / "sirware.cfg").string()),
+            "first\n" + S.data.string() + "/\nexpo.in\nexpo.out\nlast\n");
+  ASSERT_EQ(S.starts.size(), 1u);
+  EXPECT_EQ(S.starts[0][0], (expo / "expo").string());
+}
+
+// A refinement program as a console user program: waited for, and the
+// profile named after its first argument plotted.
+TEST_F(Programs, RefinementUserProgramPlotsItsProfile) {
+  Session S(dir_);
+  S.p.store.user_prog_name(3) = "Pv2k";
+  S.p.store.user_progr(3) = "pv2k";
+  S.p.store.pravelin_progr(3) = 1;
+  S.p.store.version(13) = "DOS version (1)";
+  S.p.store.nb_dos_arg(13) = 1;
+  fs::copy_file(std::string(PRF_TESTDATA_DIR) + "/lamno3.prf", S.data / "job1.prf");
+  S.answers = {(S.data / "job1.pcr").string()};
+  run_progr(S.p, S.s, 3, S.io);
+  ASSERT_EQ(S.starts.size(), 1u);
+  EXPECT_TRUE(S.waits[0]);
+  EXPECT_TRUE(S.p.state.command.read_ok);
+  EXPECT_EQ(S.p.store.nombre_de_points(1), 3296);
+}
+
+TEST_F(Programs, PickedFiles) {
+  Session S(dir_);
+  put(S.data / "a.cmd", "FILE x\n");
+  put(S.data / "go.sh", "echo\n");
+  S.answers = {(S.data / "a.cmd").string(), (S.data / "go.sh").string(), (S.data / "absent").string()};
+  select_exe_file_to_run(S.p, "cmd", S.io);
+  select_exe_file_to_run(S.p, "bat", S.io);
+  select_exe_file_to_run(S.p, "exe", S.io);
+  ASSERT_EQ(S.starts.size(), 2u);
+  EXPECT_EQ(S.starts[0], (std::vector<std::string>{S.b("curvidex"), (S.data / "a.cmd").string()}));
+  EXPECT_EQ(S.starts[1], (std::vector<std::string>{"/bin/sh", (S.data / "go.sh").string()}));
+}
+
+}  // namespace curvidex_programs_test

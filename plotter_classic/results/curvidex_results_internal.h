@@ -1,0 +1,28 @@
+// Text and file helpers shared by the sources of the result readers.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "curvidex_macros.h"
+
+namespace curvidex_classic::results_detail {
+
+// Without leading and trailing blanks and tabs.
+std::string trim(std::string_view s);
+bool starts_with(std::string_view s, std::string_view head);
+// A box when the sink has one.
+void box(const Report_Sinks& out, const std::string& title, const std::string& text);
+// The lines of a file, a final CR dropped; false when it cannot be opened.
+bool load_lines(const std::string& name, std::vector<std::string>& lines);
+// The items of a text separated by blanks, tabs or commas.
+std::vector<std::string> words(std::string_view s);
+bool real_of(const std::string& w, double& v);
+bool int_of(const std::string& w, int& v);
+// A folder with its trailing separator ("./" for none).
+std::string folder_of(const std::string& dir);
+// An existing regular file.
+bool exists(const std::string& path);
+
+}  // namespace curvidex_classic::results_detail

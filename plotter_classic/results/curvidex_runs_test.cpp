@@ -1,0 +1,367 @@
+// Refinement runs with the starts recorded: the argument lists, the folder,
+// the data file, the .new copy and REDO, the follow-ups, absent programs.
+#include "curvidex_runs.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "curvidex_store.h"
+#include "curvidex_results_test_support.h"
+#include "korv_test_files.h"
+
+namespace curvidex_runs_test {
+
+using namespace curvidex_classic;
+namespace fs = std::filesystem;
+
+using curvidex_results_test::put;
+
+struct Start {
+  std::vector<std::string> args;
+  std::string folder;
+  bool wait = false;
+};
+
+// A session with a fake refinement program in bin/, HOME in home/, the job
+// in data/; the dialogs answer from a queue and every start is recorded.
+struct Session {
+  fs::path root;
+  curvidex_params p;
+  Plot_Settings_Type s;
+  Run_Io io;
+  std::vector<std::string> boxes, answers;
+  std::vector<Start> starts;
+  int reinits = 0;
+  explicit Session(const fs::path& r) : root(r) {
+    fs::create_directories(root / "bin");
+    fs::create_directories(root / "home");
+    fs::create_directories(root / "data");
+    put(root / "bin" / "pv2k", "#!/bin/sh\n");
+    fs::permissions(root / "bin" / "pv2k", fs::perms::owner_all);
+    put(root / "bin" / "lattiview", "#!/bin/sh\n");
+    fs::permissions(root / "bin" / "lattiview", fs::perms::owner_all);
+    p.dims = Store_Dimensions{15, 15000, 6000};
+    EXPECT_EQ(allocate_arrays(p), "");
+    const std::string home = (root / "home").string(), path = (root / "bin").string();
+    io.env = [home, path](const char* n) {
+      const std::string k(n);
+      return k == "HOME" ? home : k == "PATH" ? path : std::string();
+    };
+    init_param(p, io.env);
+    s.pravelin_program = {(root / "bin" / "pv2k").string(), 1};
+    p.store.version(1) = "Windows version";
+    io.report.box = [this](const std::string& t, const std::string& x) { boxes.push_back(t + "|" + x); };
+    io.choose_file = [this](const std::string&, const std::string&, const std::string&, const std::string&) {
+      return curvidex_results_test::next_answer(answers);
+    };
+    io.start = [this](const std::vector<std::string>& a, const std::string& f, bool w) {
+      starts.push_back({a, f, w});
+      korv::os::ProcessResult r;
+      r.started = true;
+      r.exit_code = 0;
+      return r;
+    };
+    io.reinitialisation = [this](curvidex_params& q) {
+      ++reinits;
+      init_param(q, io.env);
+    };
+  }
+  fs::path data() const { return root / "data"; }
+  bool saw(const std::string& text) const { return curvidex_results_test::saw(boxes, text); }
+};
+
+const std::string Pcr_Job_M3 = "A job\n! comment\n-3 5 1 0 2 0 0\n";
+
+class Runs : public curvidex_results_test::In_Scratch {};
+
+// Job -3: the quoted-free argument list [exe, "job"] in the job's folder,
+// waited for; the last job recorded for the suite.
+TEST_F(Runs, JobMinusThreeRunsWithTheCodeAlone) {
+  Session S(dir_);
+  put(S.data() / "job.pcr", Pcr_Job_M3);
+  S.answers = {(S.data() / "job.pcr").string()};
+  S.s.plot_prf_after_run = false;
+  run_pravelin(S.p, S.s, S.io);
+  ASSERT_EQ(S.starts.size(), 1u);
+  EXPECT_EQ(S.starts[0].args, (std::vector<std::string>{(dir_ / "bin" / "pv2k").string(), "job"}));
+  EXPECT_EQ(S.starts[0].folder, S.data().string() + "/");
+  EXPECT_TRUE(S.starts[0].wait);
+  EXPECT_EQ(korv::test::read_file((dir_ / "home" / ".pravelin_dir").string()), S.data().string() + "/\njob\n");
+  EXPECT_TRUE(S.p.state.command.redo_after_refinement);
+  EXPECT_EQ(S.p.state.results.job_value, -3);
+}
+
+// The data file: the first of the list that exists (job1.int: none passed);
+// none found: the dialog; cancelled: nothing started.
+TEST_F(Runs, DataFileSearch) {
+  const std::string pcr = "A job\n0 5 1 0 2 0 0\n";
+  {
+    Session S(dir_ / "a");
+    put(S.data() / "job.pcr", pcr);
+    put(S.data() / "job.xrdml", "");
+    put(S.data() / "job.uxd", "");
+    S.answers = {(S.data() / "job.pcr").string()};
+    S.s.plot_prf_after_run = false;
+    run_pravelin(S.p, S.s, S.io);
+    ASSERT_EQ(S.starts.size(), 1u);
+    EXPECT_EQ(S.starts[0].args.back(), "job.uxd");
+  }
+  {
+    Session S(dir_ / "b");
+    put(S.data() / "job.pcr", pcr);
+    put(S.data() / "job1.int", "");
+    S.answers = {(S.data() / "job.pcr").string()};
+    S.s.plot_prf_after_run = false;
+    run_pravelin(S.p, S.s, S.io);
+    ASSERT_EQ(S.starts.size(), 1u);
+    EXPECT_EQ(S.starts[0].args.size(), 2u);
+  }
+  {
+    Session S(dir_ / "c");
+    put(S.data() / "job.pcr", pcr);
+    S.answers = {(S.data() / "job.pcr").string()};  // then the data dialog is cancelled
+    run_pravelin(S.p, S.s, S.io);
+    EXPECT_TRUE(S.starts.empty());
+  }
+  {
+    Session S(dir_ / "d");
+    put(S.data() / "job.pcr", "A job\n! only comments\n");
+    S.answers = {(S.data() / "job.pcr").string()};
+    run_pravelin(S.p, S.s, S.io);
+    EXPECT_TRUE(S.starts.empty());
+    EXPECT_TRUE(S.boxes.empty());
+  }
+}
+
+// NPATT 2: no data file, and after the run job_1.prf of the folder named in
+// the last-job file is plotted.
+TEST_F(Runs, MultiPatternJobPlotsItsFirstProfile) {
+  Session S(dir_);
+  put(S.data() / "job.pcr", "A job\nNPATT 2 1 1\nW_PAT 1 1\n0 5 1 0 2 0 0\n");
+  fs::copy_file(std::string(PRF_TESTDATA_DIR) + "/lamno3.prf", S.data() / "job_1.prf");
+  S.answers = {(S.data() / "job.pcr").string()};
+  run_pravelin(S.p, S.s, S.io);
+  ASSERT_EQ(S.starts.size(), 1u);
+  EXPECT_EQ(S.starts[0].args.size(), 2u);
+  EXPECT_EQ(S.p.state.results.prf_file_name, S.data().string() + "/job_1.prf");
+  EXPECT_TRUE(S.p.state.command.read_ok);
+  EXPECT_EQ(S.p.state.selection.nb_patterns, 4);
+  EXPECT_EQ(S.p.store.nombre_de_points(1), 3296);
+  EXPECT_TRUE(S.p.state.command.redo_after_refinement);  // kept across the profile's reinitialisation
+  EXPECT_EQ(S.p.state.results.last_command.size(), 2u);
+}
+
+// A .new file in a folder with a dot: copied over job.pcr (the old kept as
+// .bak), the code "job"; REDO copies it again only when it is newer than
+// the control file the run left.
+TEST_F(Runs, NewFileCopyAndRedoKeepsTheRefinedControlFile) {
+  Session S(dir_);
+  const fs::path d = dir_ / "run.v2";
+  fs::create_directories(d);
+  put(d / "job.pcr", "old\n0 1\n");
+  put(d / "job.new", "A job\n-3 5 1\n");
+  S.answers = {(d / "job.new").string()};
+  S.s.plot_prf_after_run = false;
+  S.s.copy_new_to_pcr_box = false;
+  run_pravelin(S.p, S.s, S.io);
+  ASSERT_EQ(S.starts.size(), 1u);
+  EXPECT_EQ(S.starts[0].args[1], "job");
+  EXPECT_EQ(S.starts[0].folder, d.string() + "/");
+  EXPECT_EQ(korv::test::read_file((d / "job.pcr").string()), "A job\n-3 5 1\n");
+  EXPECT_EQ(korv::test::read_file((d / "job.pcr.bak").string()), "old\n0 1\n");
+  EXPECT_TRUE(S.boxes.empty());
+  // The run refines job.pcr.
+  put(d / "job.pcr", "refined\n-3 5 1\n");
+  fs::last_write_time(d / "job.pcr", fs::last_write_time(d / "job.new") + std::chrono::seconds(10));
+  redo_command(S.p, S.s, S.io);
+  ASSERT_EQ(S.starts.size(), 2u);
+  EXPECT_EQ(S.starts[1].args, S.starts[0].args);
+  EXPECT_EQ(korv::test::read_file((d / "job.pcr").string()), "refined\n-3 5 1\n");
+  // An edited, newer .new is copied.
+  put(d / "job.new", "edited\n-3 5 1\n");
+  fs::last_write_time(d / "job.new", fs::last_write_time(d / "job.pcr") + std::chrono::seconds(10));
+  redo_command(S.p, S.s, S.io);
+  EXPECT_EQ(korv::test::read_file((d / "job.pcr").string()), "edited\n-3 5 1\n");
+  EXPECT_EQ(korv::test::read_file((d / "job.pcr.bak").string()), "refined\n-3 5 1\n");
+}
+
+// Absent programs are named with their setting and nothing starts; a bare
+// name is found on PATH, never in the data folder.
+TEST_F(Runs, AbsentProgramsAreNamed) {
+  {
+    Session S(dir_ / "a");
+    S.s.pravelin_program.command = "no_such_refiner";
+    put(S.data() / "no_such_refiner", "#!/bin/sh\n");
+    fs::permissions(S.data() / "no_such_refiner", fs::perms::owner_all);
+    put(S.data() / "job.pcr", Pcr_Job_M3);
+    S.answers = {(S.data() / "job.pcr").string()};
+    run_pravelin(S.p, S.s, S.io);
+    EXPECT_TRUE(S.starts.empty());
+    EXPECT_TRUE(S.saw("\"no_such_refiner\" of the setting PRAVELIN"));
+  }
+  {
+    Session S(dir_ / "b");
+    S.s.pravelin_program.command = "pv2k";
+    EXPECT_EQ(resolve_program("pv2k", "PRAVELIN", S.io), (dir_ / "b" / "bin" / "pv2k").string());
+    EXPECT_EQ(resolve_program("\"" + (dir_ / "b" / "bin" / "pv2k").string() + "\"", "PRAVELIN", S.io),
+              (dir_ / "b" / "bin" / "pv2k").string());
+    EXPECT_EQ(resolve_program("/no/such/pv2k", "PRAVELIN", S.io), "");
+  }
+}
+
+// Follow-ups: EDIT_PCR with EDIT_NEW opens the .new file, a missing one is
+// named and nothing starts; DRAW_LVS starts the viewer on job1.lvs only when
+// it exists.
+TEST_F(Runs, FollowUpsEditAndViewer) {
+  Session S(dir_);
+  put(S.data() / "job.pcr", Pcr_Job_M3);
+  put(S.data() / "ed", "#!/bin/sh\n");
+  fs::permissions(S.data() / "ed", fs::perms::owner_all);
+  S.s.editor_program = {(S.data() / "ed").string(), 2};
+  S.p.store.version(2) = "Windows version";
+  S.s.plot_prf_after_run = false;
+  S.s.edit_pcr_after_run = S.s.edit_new_after_run = true;
+  S.s.draw_lvs_after_run = true;
+  S.answers = {(S.data() / "job.pcr").string()};
+  run_pravelin(S.p, S.s, S.io);
+  EXPECT_EQ(S.starts.size(), 1u);
+  EXPECT_TRUE(S.saw("! job.newdoesn't exist !"));
+  put(S.data() / "job.new", "x\n");
+  put(S.data() / "job1.lvs", "x\n");
+  after_pravelin(S.p, S.s, S.io);
+  ASSERT_EQ(S.starts.size(), 3u);
+  EXPECT_EQ(S.starts[1].args, (std::vector<std::string>{(S.data() / "ed").string(), S.data().string() + "/job.new"}));
+  EXPECT_FALSE(S.starts[1].wait);
+  EXPECT_EQ(S.starts[2].args[1], S.data().string() + "/job1.lvs");
+  EXPECT_EQ(S.p.state.results.last_command, S.starts[2].args);
+}
+
+// Console programs: as many file arguments as the slot's count, appended
+// as separate arguments; a cancel stops.
+TEST_F(Runs, ConsoleProgramArguments) {
+  Session S(dir_);
+  S.p.store.nb_dos_arg(12) = 2;
+  std::vector<std::string> args{"prog"};
+  S.answers = {(S.data() / "a b.dat").string(), (S.data() / "c&d%.cal").string()};
+  EXPECT_TRUE(get_dos_arguments(S.p, 12, args, S.io));
+  EXPECT_EQ(args, (std::vector<std::string>{"prog", "a b.dat", "c&d%.cal"}));
+  S.p.store.user_prog_name(2) = "McMaille";
+  std::vector<std::string> stem{"prog"};
+  S.answers = {(S.data() / "x.dat").string()};
+  EXPECT_FALSE(get_dos_arguments(S.p, 12, stem, S.io));  // the second dialog cancelled
+  EXPECT_FALSE(S.p.state.command.dialog_ok);
+  EXPECT_EQ(stem.size(), 1u);
+  S.answers = {(S.data() / "x.dat").string(), (S.data() / "y.dat").string()};
+  EXPECT_TRUE(get_dos_arguments(S.p, 12, stem, S.io));
+  EXPECT_EQ(stem, (std::vector<std::string>{"prog", "x", "y"}));
+}
+
+TEST_F(Runs, StatusFileAndCode) {
+  struct Case {
+    const char* text;
+    int want;
+  } cases[] = {{"   NORMAL END OF PRAVELIN   \n", 1}, {"normal end of pravelin\n", -1}, {"WAITING COMMAND\n", 0},
+               {"PRAVELIN INTERRUPTED\n", -1},     {"", -1}};
+  for (const Case& c : cases) {
+    put("status.tmp", c.text);
+    EXPECT_EQ(lecture_pravelin_tmp("status.tmp"), c.want) << c.text;
+  }
+  EXPECT_EQ(lecture_pravelin_tmp("absent.tmp"), 0);
+  EXPECT_EQ(job_code("/a.b/job.new"), "job");
+  EXPECT_EQ(job_code("job.v2.pcr"), "job");
+}
+
+// A series of ni0001.dat ... ni0020.dat: the width 4 found, 20 files, the
+// argument list; the control file back from its _save copy once the
+// _final copy is kept; a cancelled dialog keeps the old .SEQ file.
+TEST_F(Runs, SequentialSeries) {
+  Session S(dir_);
+  put(S.data() / "ni.pcr", "before\n0 1\n");
+  put(S.data() / "ni.SEQ", "old results\n");
+  for (int n = 1; n <= 20; ++n) put(S.data() / series_file_name("ni", n, 4, ".dat"), "");
+  S.answers = {(S.data() / "ni.pcr").string()};
+  auto cancel = [](const Seq_Run_Args&) { return Seq_Run_Args{}; };
+  EXPECT_TRUE(run_pv_seq(S.p, S.s, S.io, cancel).args.empty());
+  EXPECT_TRUE(fs::exists(S.data() / "ni.SEQ"));
+  EXPECT_TRUE(S.starts.empty());
+  S.answers = {(S.data() / "ni.pcr").string()};
+  // The run rewrites the control file.
+  S.io.start = [&](const std::vector<std::string>& a, const std::string& f, bool w) {
+    S.starts.push_back({a, f, w});
+    put(S.data() / "ni.pcr", "after\n0 1\n");
+    korv::os::ProcessResult r;
+    r.started = true;
+    return r;
+  };
+  auto ok = [](const Seq_Run_Args& shown) {
+    Seq_Run_Args a = shown;
+    a.ok = true;
+    a.data_code = "ni";
+    a.first = 1;
+    a.last = 20;
+    a.save_hkl = true;
+    a.script = true;
+    a.temperatures_file = "temps it's.txt";
+    return a;
+  };
+  const Seq_Series r = run_pv_seq(S.p, S.s, S.io, ok);
+  EXPECT_EQ(r.width, 4);
+  EXPECT_EQ(r.present, 20);
+  EXPECT_EQ(r.first_stem, "ni0001");
+  EXPECT_FALSE(fs::exists(S.data() / "ni.SEQ"));
+  ASSERT_EQ(S.starts.size(), 1u);
+  EXPECT_EQ(S.starts[0].args,
+            (std::vector<std::string>{(dir_ / "bin" / "pv2k").string(), "cyc", "ni", "ni.dat", "1", "20", "n", "y", "n",
+                                      "n", "n", "-temp", "temps it's.txt"}));
+  EXPECT_TRUE(S.starts[0].wait);
+  EXPECT_EQ(korv::test::read_file((S.data() / "ni_final.pcr").string()), "after\n0 1\n");
+  EXPECT_EQ(korv::test::read_file((S.data() / "ni.pcr").string()), "before\n0 1\n");
+  const auto script = korv::test::read_lines((S.data() / "SEQ_ni.sh").string());
+  ASSERT_EQ(script.size(), 2u);
+  EXPECT_EQ(script[0], "#!/bin/sh");
+  EXPECT_NE(script[1].find("'cyc' 'ni' 'ni.dat' '1' '20'"), std::string::npos);
+  EXPECT_NE(script[1].find("'-temp' 'temps it'\\''s.txt'"), std::string::npos);
+  EXPECT_NE(fs::status(S.data() / "SEQ_ni.sh").permissions() & fs::perms::owner_exec, fs::perms::none);
+  // Unpadded files and a missing first file.
+  EXPECT_EQ(series_file_name("ni", 7, 0, ".xy"), "ni7.xy");
+  EXPECT_EQ(series_file_name("ni", 12345, 4, ".xy"), "ni12345.xy");
+}
+
+// Ten runs, phases 1 and 2 with reflection lists, run 4 without its list:
+// one collection per phase, line 2 counting the nine entries.
+TEST_F(Runs, CollectionsPerPhase) {
+  Session S(dir_);
+  S.p.state.dirs.data_dir = S.data().string() + "/";
+  S.p.state.files.pcr_file_name = "ni.pcr";
+  for (int n = 1; n <= 10; ++n)
+    for (int k = 1; k <= 2; ++k)
+      if (n != 4) put(S.data() / ("ni" + std::to_string(n) + "_" + std::to_string(k) + ".hkl"),
+                      "  => Pattern# 1\n phase " + std::to_string(k) + " run " + std::to_string(n) + "   \n");
+  Seq_Run_Args a;
+  a.first = 1;
+  a.last = 10;
+  a.save_hkl = true;
+  Seq_Series series;
+  series.code = "ni";
+  series.extension = ".dat";
+  series.first_stem = "ni1";
+  const auto files = collect_sequential_results(S.p, a, series);
+  ASSERT_EQ(files.size(), 2u);
+  EXPECT_EQ(S.p.state.files.seq_hkl_file_name, S.data().string() + "/ni_1_pvseq.hkl");
+  const auto l = korv::test::read_lines(files[1]);
+  ASSERT_EQ(l.size(), 2u + 9u * 6u);
+  EXPECT_EQ(l[0], "# Sequential Pravelin: ");
+  EXPECT_EQ(l[1], "# Number of data files:     9");
+  EXPECT_EQ(l[2], "#");
+  EXPECT_EQ(l[3], "#  PCR file: ni.pcr");
+  EXPECT_EQ(l[4], "#  DAT file: ni1.dat");
+  EXPECT_EQ(l[5], "#  HKL file: ni1_2.hkl");
+  EXPECT_EQ(l[7], " phase 2 run 1");
+  EXPECT_EQ(l[2 + 3 * 6 + 2], "#  DAT file: ni5.dat");
+}
+
+}  // namespace curvidex_runs_test

@@ -1,0 +1,352 @@
+// The .SEQ file of sequential refinements: the blocks our refinement writes,
+// the curve names, the gaps of quantities a block lacks, the file order.
+#include "curvidex_sequential.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "curvidex_store.h"
+#include "korv_io_format.h"
+#include "curvidex_results_test_support.h"
+#include "korv_test_files.h"
+#include "refine_output_test_job.h"
+#include "korv_test_hostile.h"
+#include "refine_final_output.h"
+
+namespace curvidex_sequential_test {
+
+using namespace curvidex_classic;
+namespace fs = std::filesystem;
+
+using curvidex_results_test::put;
+
+struct Session {
+  curvidex_params p;
+  std::vector<std::string> boxes, names;
+  Seq_Io io;
+  bool answer_skip = true, ok = true, order = false;
+  int asked = 0;
+  Session() {
+    curvidex_results_test::new_store(p, Store_Dimensions{15, 100, 100}, curvidex_results_test::no_env);
+    io.report.box = [this](const std::string& title, const std::string& text) { boxes.push_back(title + "|" + text); };
+    io.skip_background = [this] {
+      ++asked;
+      return answer_skip;
+    };
+    io.select_curves = [this](const curvidex_params&, int, const std::vector<std::string>& n, const std::string&) {
+      names = n;
+      Seq_Selection s;
+      s.ok = ok;
+      s.ticked.assign(n.size(), false);
+      if (!n.empty()) s.ticked[0] = true;
+      s.file_order = order;
+      return s;
+    };
+  }
+  bool read(const std::string& file) {
+    p.state.files.seq_file_name = file;
+    lecture_seq_file(p, io);
+    return p.state.command.read_ok && p.state.command.dialog_ok;
+  }
+  bool saw(const std::string& text) const { return curvidex_results_test::saw(boxes, text); }
+  int curve(const std::string& name) const {
+    for (int c = 1; c <= p.state.selection.nb_patterns; ++c)
+      if (p.store.data_file_features(c).short_name == name) return c;
+    return 0;
+  }
+};
+
+class Sequential : public curvidex_results_test::In_Scratch {};
+
+// Two blocks as the refinement program appends them: chi2, the phase
+// lines, the parameters, at the temperatures 10 and 20.
+class WrittenSeq : public refine::output_test::Output_Test {};
+
+TEST_F(WrittenSeq, BlocksOfTheRefinementProgram) {
+  using namespace refine;
+  using namespace refine::output_test;
+  Make_Job(1, 2, 10, 10.0f, 0.1f, 1.0f, {});
+  Job.Options.Rpa = -3;
+  Final_Run_Values.NP = 2;
+  Run_Arrays.Param.NAMPAR(1) = korv::Fixed_Text<20>("Scale_ph1");
+  Run_Arrays.Param.NAMPAR(2) = korv::Fixed_Text<20>("Cell_A_ph1");
+  const float temps[] = {10.0f, 20.0f}, chi[] = {1.5f, 2.25f}, a[] = {5.43f, 5.44f};
+  for (int b = 0; b < 2; ++b) {
+    korv::set_text(Job.Patterns(1).Data_File_Name, "scan_00" + std::to_string(b + 1));
+    Job.Patterns(1).Tsamp = temps[b];
+    Final_Run_Values.Final_Chi2 = chi[b];
+    Run_Arrays.Param.VALX(1) = 0.25f;
+    Run_Arrays.Param.SVALX(1) = 0.01f;
+    Run_Arrays.Param.VALX(2) = a[b];
+    Run_Arrays.Param.SVALX(2) = 0.001f;
+    Write_Sequential_Results();
+  }
+  Session S;
+  ASSERT_TRUE(S.read("job.seq")) << (S.boxes.empty() ? "" : S.boxes.front());
+  const std::vector<std::string> want = {"GLOBAL_CHI_2",   "RB_1 (%)",          "RF_1 (%)",
+                                         "Unit_Cell_Volume_1", "Weight_Fraction_1", "RB_2 (%)",
+                                         "RF_2 (%)",       "Unit_Cell_Volume_2", "Weight_Fraction_2",
+                                         "Scale_ph1",      "Cell_A_ph1"};
+  EXPECT_EQ(S.names, want);
+  EXPECT_EQ(S.p.state.selection.nb_patterns, 11);
+  EXPECT_EQ(S.p.state.results.first_refinement_name, "scan_001");
+  EXPECT_EQ(S.p.state.results.last_refinement_name, "scan_002");
+  const int chi2 = S.curve("GLOBAL_CHI_2"), cell = S.curve("Cell_A_ph1");
+  ASSERT_GT(cell, 0);
+  EXPECT_EQ(S.p.store.nombre_de_points(chi2), 2);
+  EXPECT_FLOAT_EQ(S.p.store.X(1, chi2), 10.0f);
+  EXPECT_FLOAT_EQ(S.p.store.X(2, chi2), 20.0f);
+  EXPECT_FLOAT_EQ(S.p.store.Y(2, chi2), 2.25f);
+  EXPECT_FLOAT_EQ(S.p.store.Y(2, cell), 5.44f);
+  EXPECT_FLOAT_EQ(S.p.store.sigY(1, cell), 0.001f);
+  EXPECT_EQ(S.p.store.sigma(S.curve("RB_1 (%)")), 0);
+  EXPECT_EQ(S.p.store.sigma(S.curve("RB_2 (%)")), 1);
+  EXPECT_EQ(S.p.store.trace_pattern(chi2), 1);
+  EXPECT_EQ(S.p.store.trace_pattern(cell), 0);
+  EXPECT_EQ(S.p.state.legends.y_legend, "GLOBAL_CHI_2");
+  EXPECT_EQ(S.p.state.legends.x_legend, "External parameter");
+  EXPECT_EQ(S.p.dims.Max_Patterns, 1000);  // the store reset
+}
+
+std::string block(const std::string& name, int nf, float t, float chi2, const std::vector<std::string>& params) {
+  std::string s = "NEW_REFINEMENT       " + name + "\nNUMPAR  " + std::to_string(params.size()) +
+                  "\nN_PATT  1\nNPHASE  1\nPARVAL  " + std::to_string(nf) + "  " + std::to_string(t) +
+                  "\nGLOBAL_CHI_2  " + std::to_string(chi2) + "\n";
+  s += "   1         R_Bragg(%):   4.12   3.02\n   1   Unit_Cell_Volume:   168.2105   0.0031\n"
+       "   1    Weight_Fraction:   100.000    0.000\n";
+  for (size_t j = 0; j < params.size(); ++j) s += "   " + std::to_string(j + 1) + " " + params[j] + "\n";
+  return s;
+}
+
+// Parameters are matched by name: a block that lists them in another order
+// or lacks one gives that curve a gap, never a value of another parameter.
+TEST_F(Sequential, ValuesMatchedByNameWithGaps) {
+  put("g.SEQ", block("s1", 1, 100.0f, 2.0f, {"Scale 0.5 0.01", "Bck_0 10 1", "Cell_A 5.4 0.001"}) +
+                   block("s2", 2, 200.0f, 2.5f, {"Cell_A 5.5 0.001", "Scale 0.6 0.01"}) +
+                   block("s3", 3, 300.0f, 3.0f, {"Scale 0.7 0.01", "Bck_0 11 1", "Cell_A 5.6 0.001"}));
+  Session S;
+  ASSERT_TRUE(S.read("g.SEQ"));
+  EXPECT_EQ(S.asked, 1);
+  EXPECT_EQ(S.curve("Bck_0"), 0);  // skipped
+  ASSERT_EQ(S.names.size(), 7u);
+  const int scale = S.curve("Scale"), cell = S.curve("Cell_A");
+  ASSERT_EQ(S.p.store.nombre_de_points(cell), 3);
+  const float cells[] = {5.4f, 5.5f, 5.6f}, scales[] = {0.5f, 0.6f, 0.7f};
+  for (int i = 1; i <= 3; ++i) {
+    EXPECT_FLOAT_EQ(S.p.store.Y(i, cell), cells[i - 1]);
+    EXPECT_FLOAT_EQ(S.p.store.Y(i, scale), scales[i - 1]);
+    EXPECT_FLOAT_EQ(S.p.store.X(i, cell), 100.0f * i);
+  }
+  // Background kept: block 2 lacks it, so its curve has two points.
+  Session T;
+  T.answer_skip = false;
+  ASSERT_TRUE(T.read("g.SEQ"));
+  const int bck = T.curve("Bck_0");
+  ASSERT_GT(bck, 0);
+  ASSERT_EQ(T.p.store.nombre_de_points(bck), 2);
+  EXPECT_FLOAT_EQ(T.p.store.X(2, bck), 300.0f);
+  EXPECT_FLOAT_EQ(T.p.store.Y(2, bck), 11.0f);
+}
+
+// A constant external parameter switches to the file order; a single block
+// keeps its X; a cancelled dialog empties the plot; damaged files refused.
+TEST_F(Sequential, FileOrderCancelAndFaults) {
+  put("c.SEQ", block("s1", 7, 0.0f, 2.0f, {"Scale 0.5 0.01"}) + block("s2", 8, 0.0f, 2.5f, {"Scale 0.6 0.01"}));
+  {
+    Session S;
+    ASSERT_TRUE(S.read("c.SEQ"));
+    EXPECT_TRUE(S.p.state.results.seq_file_order);
+    EXPECT_EQ(S.p.state.legends.x_legend, "File order");
+    EXPECT_TRUE(S.saw("File order will be used !"));
+    EXPECT_FLOAT_EQ(S.p.store.X(1, 1), 7.0f);
+    EXPECT_FLOAT_EQ(S.p.store.X(2, 1), 8.0f);
+  }
+  {
+    put("one.SEQ", block("s1", 7, 0.0f, 2.0f, {"Scale 0.5 0.01"}));
+    Session S;
+    ASSERT_TRUE(S.read("one.SEQ"));
+    EXPECT_FALSE(S.p.state.results.seq_file_order);
+    EXPECT_FLOAT_EQ(S.p.store.X(1, 1), 0.0f);
+  }
+  {
+    Session S;
+    S.ok = false;
+    S.p.state.selection.nb_patterns = 0;
+    EXPECT_FALSE(S.read("c.SEQ"));
+    EXPECT_EQ(S.p.state.selection.nb_patterns, 0);
+  }
+  {
+    put("np.SEQ", "NEW_REFINEMENT       s1\nNUMPAR  1\nGLOBAL_CHI_2 1\n");
+    Session S;
+    EXPECT_FALSE(S.read("np.SEQ"));
+    EXPECT_TRUE(S.saw("Number of phase not defined !!"));
+  }
+  {
+    std::string t = block("s1", 1, 10.0f, 2.0f, {"Scale 0.5 0.01"});
+    t = korv::test::replaced_once(t, "PARVAL  1", "PARVAL  x");
+    put("bad.SEQ", t);
+    Session S;
+    EXPECT_FALSE(S.read("bad.SEQ"));
+    EXPECT_TRUE(S.saw("Invalid PARVAL line !"));
+  }
+}
+
+
+// A reflection file of three data files at 10, 20, 30 K: block 2 lists its
+// reflections in another order and lacks (1 1 0); one vector.
+std::string hkl_line(int h, int k, int l, int v, float i, float s, float pos, float w) {
+  return korv::io::fmt("(4i4,i5,2f15.3,2f13.4)", h, k, l, v, 0, i, s, pos, w);
+}
+std::string hkl_block(int n, float t, const std::vector<std::string>& rows) {
+  std::string b = "  => Pattern# 1\n" + korv::io::fmt("(i6,i6,f10.3)", n, 1, t) + "\n" +
+                  "Number of propagation vectors: 1\n  1  0.50000   0.00000   0.00000\n";
+  for (const auto& r : rows) b += r + "\n";
+  return b;
+}
+
+TEST_F(Sequential, ReflectionEvolutionFoundByIndices) {
+  std::string t = "# Sequential Pravelin: \n Number of data files:  3\nx\nx\nx\nx\n";
+  // Lines 7 to 9: the first block's Pattern# line, its record and its vectors.
+  t += hkl_block(3, 10.0f, {hkl_line(1, 0, 0, 0, 100, 5, 20.1f, 0.1f), hkl_line(1, 1, 0, 0, 200, 6, 28.5f, 0.11f),
+                            hkl_line(0, 0, 1, 2, 50, 2, 30.0f, 0.2f)});
+  t += hkl_block(2, 20.0f, {hkl_line(0, 0, 1, 2, 55, 2, 30.1f, 0.2f), hkl_line(1, 0, 0, 0, 110, 5, 20.2f, 0.1f)});
+  t += hkl_block(3, 30.0f, {hkl_line(1, 0, 0, 0, 120, 5, 20.3f, 0.1f), hkl_line(1, 1, 0, 0, 220, 6, 28.7f, 0.12f),
+                            hkl_line(0, 0, 1, 2, 60, 2, 30.2f, 0.2f)});
+  put("job_pvseq.hkl", t);
+  std::vector<Seq_Reflection> list;
+  ASSERT_TRUE(read_pvseq_hkl_list("job_pvseq.hkl", list));
+  ASSERT_EQ(list.size(), 3u);
+  EXPECT_EQ(list[0].label, "(   1   0   0)");
+  EXPECT_EQ(list[2].label, "(   0   0   1   2)");
+  Session S;
+  S.p.state.files.seq_hkl_file_name = "job_pvseq.hkl";
+  std::string title;
+  auto dialog = [&](const std::vector<Seq_Reflection>&, int current, const std::string& tt) {
+    title = tt;
+    Seq_Hkl_Choice c;
+    c.ok = true;
+    c.entry = current == 1 ? 2 : current;
+    c.x_legend = "T (K)";
+    return c;
+  };
+  lecture_pvseq_hkl_list(S.p, "_2.hkl", S.io, dialog);
+  ASSERT_TRUE(S.p.state.command.read_ok);
+  EXPECT_EQ(title, "Select reflexion to plot for phase #2: ");
+  // (1 1 0): blocks 1 and 3 only, at 10 and 30 K.
+  ASSERT_EQ(S.p.store.nombre_de_points(1), 2);
+  EXPECT_FLOAT_EQ(S.p.store.X(2, 1), 30.0f);
+  EXPECT_FLOAT_EQ(S.p.store.Y(2, 1), 220.0f);
+  EXPECT_FLOAT_EQ(S.p.store.sigY(2, 1), 6.0f);
+  EXPECT_EQ(S.p.store.sigma(1), 1);
+  EXPECT_EQ(S.p.store.data_file_features(1).short_name, "(   1   1   0)");
+  // The next reflection, (0 0 1) of vector 2: present in every block.
+  EXPECT_TRUE(plot_following_hkl(S.p, 1, S.io));
+  ASSERT_EQ(S.p.store.nombre_de_points(1), 3);
+  EXPECT_FLOAT_EQ(S.p.store.Y(2, 1), 55.0f);
+  EXPECT_EQ(S.p.state.legends.main_title, "(   0   0   1  \\ k#   2)");
+  EXPECT_FALSE(plot_following_hkl(S.p, 1, S.io));
+  EXPECT_EQ(S.p.state.seq.seq_hkl_current, 3);
+}
+
+// A microstructure collection of two data files in the refinement program's
+// layout; block 2 lacks (1 1 0) and lists its lines in another order.
+std::string mic_line(int h, int k, int l, float size, float strain) {
+  return korv::io::fmt("(9f10.4,f10.2,f10.4,3i6,2x,3f8.4,2f10.2,f10.4)", 0.3f, 0.1f, 0.1f, 0.2f, 0.05f, 0.0f, 2.5f, 2.5f,
+                       2.6f, size, strain, h, k, l, 30.0f, 0.2f, 0.5f, 100.0f, 98.0f, 2.5f);
+}
+
+TEST_F(Sequential, MicrostructureEvolutionFoundByIndices) {
+  const std::string head =
+      "!    s=1/d     HGo       HGi       HLo       HLi       betaG     betaL      beta    betaVo  App-size Max-strain"
+      "    h     k     l     twtet/TOF       HpVo     eta     Icalc     Iobs   Beta_TCH\n";
+  std::string t = "# Sequential Pravelin: \n Number of data files:  2\n";
+  t += "! block 1\n" + head + mic_line(1, 0, 0, 500.0f, 11.0f) + "\n" + mic_line(1, 1, 0, 520.0f, 12.0f) + "\n" +
+       mic_line(1, 1, 1, 540.0f, 13.0f) + "\n\n";
+  t += "! block 2\n" + head + mic_line(1, 1, 1, 640.0f, 23.0f) + "\n" + mic_line(1, 0, 0, 600.0f, 21.0f) + "\n\n";
+  put("job_seq.mic", t);
+  std::vector<Seq_Reflection> list;
+  ASSERT_TRUE(read_seq_mic_list("job_seq.mic", list));
+  ASSERT_EQ(list.size(), 3u);
+  EXPECT_EQ(list[2].label, "(   1   1   1)");
+  Session S;
+  S.p.state.files.seq_mic_file_name = "job_seq.mic";
+  auto dialog = [](const std::vector<Seq_Reflection>&, int, const std::string&) {
+    Seq_Hkl_Choice c;
+    c.ok = true;
+    c.entry = 3;
+    c.feature = "Max_strain";
+    return c;
+  };
+  lecture_seq_mic(S.p, "?", S.io, dialog);
+  ASSERT_TRUE(S.p.state.command.read_ok);
+  ASSERT_EQ(S.p.store.nombre_de_points(1), 2);
+  EXPECT_FLOAT_EQ(S.p.store.Y(1, 1), 13.0f);
+  EXPECT_FLOAT_EQ(S.p.store.Y(2, 1), 23.0f);
+  EXPECT_FLOAT_EQ(S.p.store.X(2, 1), 2.0f);
+  EXPECT_EQ(S.p.state.legends.y_legend, "strain (%% x10000)");
+  EXPECT_FALSE(S.p.state.selection.error_bars);
+  // One step back: (1 1 0), in block 1 only.
+  EXPECT_TRUE(plot_following_hkl(S.p, -1, S.io));
+  ASSERT_EQ(S.p.store.nombre_de_points(1), 1);
+  EXPECT_FLOAT_EQ(S.p.store.Y(1, 1), 12.0f);
+}
+
+// Distance lines in the columns the readers take: "(" 16, labels 17-22 and
+// 26-31, ")" 32, value(esd) 34-46, "(" 47 and the translation 48-49, 53-54,
+// 58-59.
+std::string dist_line(const std::string& a, const std::string& b, const std::string& value, int t1, int t2, int t3) {
+  std::string l(60, ' ');
+  l.replace(15, 1, "(");
+  l.replace(16, a.size(), a);
+  l.replace(25, b.size(), b);
+  l.replace(31, 1, ")");
+  l.replace(33, value.size(), value);
+  l.replace(46, 1, "(");
+  l.replace(47, 2, korv::io::fmt("(i2)", t1));
+  l.replace(52, 2, korv::io::fmt("(i2)", t2));
+  l.replace(57, 2, korv::io::fmt("(i2)", t3));
+  return l;
+}
+
+TEST_F(Sequential, DistanceEvolutionFoundByLabel) {
+  EXPECT_EQ(seq_distance_label(dist_line("Fe1", "O1", "1.9876(12)", 0, 0, 0)), "(Fe1  - O1_555)");
+  EXPECT_EQ(seq_distance_label(dist_line("Mn1234", "O2", "2.0(1)", -1, 0, 1)), "(Mn12 - O2_456)");
+  EXPECT_EQ(seq_distance_label(dist_line("Mn1", "O2", "2.0(1)", 6, 0, 0)), "(Mn1  - O2_*55)");
+  const std::string table = "   Distances less than  3.0000  to atom: Fe1\n  head\n";
+  std::string t = "# Sequential Pravelin: \n Number of data files:  3\n";
+  t += " PROGRAM VALTRIX\n" + table + dist_line("Fe1", "O1", "1.9876(12)", 0, 0, 0) + "\n" +
+       dist_line("Fe1", "O2", "2.1000(20)", 0, 0, 1) + "\n ----------\n";
+  t += " PROGRAM VALTRIX\n" + table + dist_line("Fe1", "O2", "2.1100(20)", 0, 0, 1) + "\n ----------\n";
+  t += " PROGRAM VALTRIX\n" + table + dist_line("Fe1", "O1", "1.9900(10)", 0, 0, 0) + "\n" +
+       dist_line("Fe1", "O2", "2.1200", 0, 0, 1) + "\n ----------\n";
+  put("job_seq.dis", t);
+  std::vector<std::string> labels;
+  ASSERT_TRUE(read_seq_dist_list("job_seq.dis", labels));
+  ASSERT_EQ(labels, (std::vector<std::string>{"(Fe1  - O1_555)", "(Fe1  - O2_556)"}));
+  Session S;
+  S.p.state.files.seq_dist_file_name = "job_seq.dis";
+  auto dialog = [](const std::vector<std::string>&, int, const std::string&) {
+    Seq_Hkl_Choice c;
+    c.ok = true;
+    c.entry = 1;
+    return c;
+  };
+  lecture_seq_dist(S.p, "?", S.io, dialog);
+  ASSERT_TRUE(S.p.state.command.read_ok);
+  // Fe1-O1 is missing from block 2: two points, at 1 and 3.
+  ASSERT_EQ(S.p.store.nombre_de_points(1), 2);
+  EXPECT_FLOAT_EQ(S.p.store.X(2, 1), 3.0f);
+  EXPECT_FLOAT_EQ(S.p.store.Y(1, 1), 1.9876f);
+  EXPECT_FLOAT_EQ(S.p.store.sigY(1, 1), 0.0012f);
+  EXPECT_EQ(S.p.state.legends.main_title, "dist_(Fe1  - O1_555)");
+  EXPECT_TRUE(S.p.state.selection.error_bars);
+  EXPECT_TRUE(plot_next_dist(S.p, 1, S.io));
+  ASSERT_EQ(S.p.store.nombre_de_points(1), 3);
+  EXPECT_FLOAT_EQ(S.p.store.Y(3, 1), 2.12f);
+  EXPECT_FLOAT_EQ(S.p.store.sigY(3, 1), 0.0f);
+  EXPECT_FALSE(plot_next_dist(S.p, 1, S.io));
+}
+
+}  // namespace curvidex_sequential_test
