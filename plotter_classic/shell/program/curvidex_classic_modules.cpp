@@ -574,9 +574,12 @@ bool tools_menu(curvidex_params& p, int code) {
       if (blank_text(p.state.files.pcr_file_name)) {
         int pair = 1;
         std::string name;
-        const std::string input = p.state.files.input_file_name;
-        if (!choose_file(p, "Select a .PCR file:", "PCR file|*.pcr;*.PCR", pair, name)) return true;
+        // The data folder and file stay those of the plot.
+        const std::string input = p.state.files.input_file_name, folder = p.state.dirs.data_dir;
+        const bool chosen = choose_file(p, "Select a .PCR file:", "PCR file|*.pcr;*.PCR", pair, name);
         p.state.files.input_file_name = input;
+        p.state.dirs.data_dir = folder;
+        if (!chosen) return true;
         p.state.files.pcr_file_name = name;
       }
       const std::string pcr = p.state.files.pcr_file_name;

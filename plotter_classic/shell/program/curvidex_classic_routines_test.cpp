@@ -233,6 +233,7 @@ TEST_F(CurvidexRoutines, BufferFileAndPlotSession) {
 // The Tools menu: an hkl list of a cubic cell, the cell volume, the
 // molecular weight of Fe2O3 and the listing of space group 62.
 TEST_F(CurvidexRoutines, CrystallographicTools) {
+  fs::copy_file(example().parent_path() / "lamno3.pcr", data() / "lamno3.pcr");
   // hkl dialog: title 101, a b c 102-104, angles 105-107, wavelength 108,
   // 2theta min and max 109, 110, space group 111; the list window is 1.
   // The cell dialog: 101-106.  The calculator's line window is 2, then the
@@ -242,11 +243,14 @@ TEST_F(CurvidexRoutines, CrystallographicTools) {
                 "menu 1007\nset 101 5\nset 102 6\nset 103 7\nset 105 100\nbutton 1\nanswer ok\n"
                 "menu 1008\ntype @2 2\ntype @2 fe\ntype @2 2\ntype @2 o\ntype @2 3\ntype @2\n"
                 "menu 1005\ntype @2 62\ntype @2\n"
-                "menu 1004\nfile " + (example().parent_path() / "lamno3.pcr").string() + "\n"),
+                "menu 1004\nfile " + at("lamno3.pcr") + "\n"),
             0)
       << out();
   const std::string l = log();
   EXPECT_EQ(l.find("Command not yet implemented"), std::string::npos) << l;
+  // The listings are written in the data folder, which choosing the
+  // control file did not move.
+  EXPECT_TRUE(fs::exists(at("sg.out")));
 
   // P m -3 m, a = 4 A, 2theta <= 60 deg: (100) (110) (111) (200) (210) (211),
   // each at 2 asin(lambda / 2d) with d = a / sqrt(h2 + k2 + l2) (Bragg's law).
