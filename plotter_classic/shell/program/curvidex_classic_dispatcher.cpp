@@ -365,22 +365,7 @@ void view_file_command(Curvidex_Session& s) {
   std::string chosen;
   if (!gui::select_file(r, chosen)) return;
   name = chosen;
-  std::ifstream in(chosen, std::ios::binary);
-  const std::string text((std::istreambuf_iterator<char>(in)), {});
-  const int w = gui::open_child_window({chosen, -1, -1, 700, 500, 0});
-  if (w < 0) return;
-  gui::TextViewOptions o;
-  o.read_only = true;
-  o.font = gui::font_courier;
-  gui::open_text_view(w, o);
-  gui::text_append(w, text);
-  gui::WindowCallbacks cb;
-  cb.command = [w](int code) {
-    if (code != gui::kit_close) return false;
-    gui::close_child_window(w);
-    return true;
-  };
-  gui::callbacks_register(w, cb);
+  if (show_text_file(chosen, chosen) < 0) return;
   log_file_name(s, "          file name: ", chosen);
 }
 
@@ -662,6 +647,26 @@ Command_Group_Routine group_of(const Command_Slots& sl, int code) {
 }
 
 }  // namespace
+
+int show_text_file(const std::string& title, const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), {});
+  const int w = gui::open_child_window({title, -1, -1, 700, 500, 0});
+  if (w < 0) return w;
+  gui::TextViewOptions o;
+  o.read_only = true;
+  o.font = gui::font_courier;
+  gui::open_text_view(w, o);
+  gui::text_append(w, text);
+  gui::WindowCallbacks cb;
+  cb.command = [w](int code) {
+    if (code != gui::kit_close) return false;
+    gui::close_child_window(w);
+    return true;
+  };
+  gui::callbacks_register(w, cb);
+  return w;
+}
 
 bool realwin_knows_command(int code) { return (code & gui::kit_code) != 0; }
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "curvidex_classic_program.h"
+#include "curvidex_classic_modules.h"
 #include "korv_gui.h"
 #ifdef KORV_GUI_HAVE_QT
 #include "korv_gui_qt.h"
@@ -24,9 +24,9 @@ int main(int argc, char** argv) {
 #endif
       );
   if (start.status >= 0) return start.status;
-  // The routines of the plot, readers, fitting and results modules join the
-  // slots here as those modules are built.
-  const curvidex_classic::Command_Slots slots;
+  // The routines of the readers, writers, plot files and tools; the plot,
+  // fitting and results modules join the slots here as they are built.
+  const curvidex_classic::Command_Slots slots = curvidex_classic::installed_routines();
   return gui::program_finish(
       "curvidex", start,
       curvidex_classic::curvidex_main(start.args, gui::beside_program("curvidex.res", argv[0]), slots));

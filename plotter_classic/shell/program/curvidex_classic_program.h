@@ -82,6 +82,10 @@ void get_tpv_working_directory(curvidex_params& p, const Env_Lookup& env);
 // The code is the kit's own (keys, help, copy): the value 16384 in it.
 bool realwin_knows_command(int code);
 
+// A text file read-only in a child window of its own, closed by its close
+// box; the window's handle (negative when none opened).
+int show_text_file(const std::string& title, const std::string& path);
+
 // The command routine of the main window: true when handled.
 bool rw_control(Curvidex_Session& s, int code);
 

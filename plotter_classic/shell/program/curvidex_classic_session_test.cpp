@@ -148,15 +148,17 @@ TEST_F(CurvidexSession, CommandFilesRunUnattended) {
   EXPECT_EQ(log().find("open main"), std::string::npos);
 }
 
-// A data file on the command line whose reader is not there yet, and the
-// last plot that is not there: the message, then the empty window.
+// A data file on the command line that its reader refuses, and the last
+// plot that is not there: the message, then the empty window.
 TEST_F(CurvidexSession, CommandLineFallsBackToTheEmptyWindow) {
-  korv::test::write_file((data() / "sample.xy").string(), "10 1\n20 2\n");
+  korv::test::write_file((data() / "sample.xy").string(), "! comments only\n# no data\n");
   const std::string env = "CURVIDEX='" + pvs().string() + "'";
   ASSERT_EQ(run("answer ok\nmenu 16385\nanswer yes\n", env, "sample.xy"), 0);
   std::string l = log();
-  EXPECT_NE(l.find("text=\"Command not yet implemented\""), std::string::npos) << l;
-  EXPECT_LT(l.find("Command not yet implemented"), l.find("open main 0"));
+  EXPECT_EQ(l.find("Command not yet implemented"), std::string::npos) << l;
+  ASSERT_NE(l.find("\nbox 1 "), std::string::npos) << l;
+  EXPECT_LT(l.find("\nbox 1 "), l.find("open main 0"));
+  EXPECT_NE(l.find("sample.xy", l.find("\nbox 1 ")), std::string::npos) << l;
   ASSERT_EQ(run("answer ok\nmenu 16385\nanswer yes\n", env, "last"), 0);
   l = log();
   EXPECT_NE(l.find("title=\"Curvidex WARNING:\" text=\" ==> " + pvs().string() +
@@ -226,8 +228,8 @@ TEST_F(CurvidexSession, ScreenColoursAndTheSavedSettings) {
 }
 
 // View file shows a file in a window of its own until its close box; the
-// plot-file and XYY commands reach their readers, which say they are not
-// there yet.
+// plot-file command reaches its reader, which refuses a file that is no
+// plot file.
 TEST_F(CurvidexSession, FileMenuViewAndOpenCommands) {
   korv::test::write_file((data() / "notes.txt").string(), "first line\nsecond line\n");
   korv::test::write_file((data() / "old.cgf").string(), "plot\n");
@@ -241,7 +243,8 @@ TEST_F(CurvidexSession, FileMenuViewAndOpenCommands) {
   EXPECT_NE(l.find("first line"), std::string::npos);
   EXPECT_NE(l.find("close child 1"), std::string::npos);
   EXPECT_LT(l.find("close child 1"), l.find("<< menu 112"));
-  EXPECT_NE(l.find("text=\"Command not yet implemented\""), std::string::npos);
+  EXPECT_NE(l.find("text=\"! Error reading the old.cgf file ! \""), std::string::npos) << l;
+  EXPECT_EQ(l.find("Command not yet implemented"), std::string::npos);
   // The chosen file's folder became the data folder kept at the quit, with
   // the file and its code.
   EXPECT_EQ(read(pvs() / "curvidex.dir"), data().string() + "/\nold.cgf\n  -1\n");

@@ -1,0 +1,638 @@
+// The program's routines of the readers, writers, plot files and tools: the
+// slots of the dispatcher, the command line and the command files filled
+// with them, their questions asked by the kit's boxes and item dialogs.
+#include "curvidex_classic_modules.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "curvidex_cgf_file.h"
+#include "curvidex_crystal_tools.h"
+#include "curvidex_cvx_file.h"
+#include "curvidex_export_files.h"
+#include "curvidex_macros.h"
+#include "curvidex_menu.h"
+#include "curvidex_multicolumn.h"
+#include "curvidex_point_lists.h"
+#include "curvidex_readers.h"
+#include "curvidex_space_groups.h"
+#include "curvidex_system.h"
+#include "curvidex_tool_windows.h"
+#include "korv_gui.h"
+
+namespace curvidex_classic {
+
+namespace {
+
+namespace gui = korv::gui;
+
+// What the routines keep between commands.
+struct Module_State {
+  Export_Values values;
+  Export_State exports;
+  Hkl_Generation_Type gen;
+  Space_Group_List groups;
+  Plot_File_View view;  // the view of the last plot file read, written back on a save
+  int weight_window = -1;
+};
+
+Module_State& kept() {
+  static Module_State m;
+  return m;
+}
+
+bool blank_text(const std::string& t) { return t.find_first_not_of(' ') == std::string::npos; }
+
+void log_line(curvidex_params& p, const std::string& line) {
+  if (p.state.dirs.log_enabled) write_log_file(p, line);
+}
+
+Report_Sinks sinks(curvidex_params& p) {
+  return {curvidex_box, [&p](const std::string& line) { log_line(p, line); }};
+}
+
+void redraw(curvidex_params& p) {
+  if (const auto d = session().routines.modules.dessin) d(p, "plot");
+}
+
+// An item dialog of edit fields, check boxes and one combo, with OK and
+// Cancel; true on OK.
+struct Field {
+  const char* caption;
+  std::string* text = nullptr;
+  int* flag = nullptr;  // a check box
+};
+bool fields_dialog(const std::string& caption, const std::vector<Field>& fields, int* combo = nullptr,
+                   const std::vector<std::string>& combo_items = {}, const char* combo_caption = "") {
+  gui::ItemDialog d;
+  d.caption = caption;
+  for (const Field& f : fields) {
+    gui::DialogItem i;
+    i.caption = f.caption;
+    if (f.text) i.kind = gui::ItemKind::Edit, i.text = f.text;
+    if (f.flag) i.kind = gui::ItemKind::Check, i.integer = f.flag;
+    d.items.push_back(i);
+  }
+  if (combo) {
+    gui::DialogItem i;
+    i.kind = gui::ItemKind::Combo;
+    i.caption = combo_caption;
+    i.integer = combo;
+    i.items = combo_items;
+    d.items.push_back(i);
+  }
+  gui::DialogItem ok, cancel;
+  ok.kind = cancel.kind = gui::ItemKind::Button;
+  ok.caption = "OK", ok.code = 1;
+  cancel.caption = "Cancel", cancel.code = 2;
+  d.items.push_back(ok);
+  d.items.push_back(cancel);
+  return gui::item_dialog_run(d) == 1;
+}
+
+// A number field as text and back; false when it is no number.
+std::string text_of(float v) {
+  char b[32];
+  std::snprintf(b, sizeof b, "%.6g", static_cast<double>(v));
+  return b;
+}
+bool number_of(const std::string& t, float& v) {
+  try {
+    size_t used = 0;
+    const float x = std::stof(t, &used);
+    if (t.find_first_not_of(' ', used) != std::string::npos) return false;
+    v = x;
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+bool numbers_dialog(const std::string& caption, const std::vector<std::pair<const char*, float*>>& values,
+                    const std::vector<std::pair<const char*, int*>>& checks) {
+  std::vector<std::string> texts;
+  for (const auto& v : values) texts.push_back(text_of(*v.second));
+  for (;;) {
+    std::vector<Field> fields;
+    for (size_t i = 0; i < values.size(); ++i) fields.push_back({values[i].first, &texts[i], nullptr});
+    for (const auto& c : checks) fields.push_back({c.first, nullptr, c.second});
+    if (!fields_dialog(caption, fields)) return false;
+    bool all = true;
+    std::vector<float> read(values.size());
+    for (size_t i = 0; i < values.size() && all; ++i) all = number_of(texts[i], read[i]);
+    if (all) {
+      for (size_t i = 0; i < values.size(); ++i) *values[i].second = read[i];
+      return true;
+    }
+    curvidex_box("Curvidex message: ", "! Please enter numbers !");
+  }
+}
+
+// The save dialog of the writers and the plot files; blank when cancelled.
+std::string save_dialog(const std::string& title, const std::string& label, const std::string& pattern,
+                        const std::string& folder, const std::string& initial) {
+  gui::FileRequest r;
+  r.title = title;
+  r.filter = label + "|" + pattern;
+  r.flags = gui::file_save | gui::file_prompt;
+  r.start_name = initial.empty() ? folder : initial;
+  std::string name;
+  if (!gui::select_file(r, name)) return {};
+  return name;
+}
+
+// The readers' questions.
+Reader_Callbacks reader_callbacks(curvidex_params& p) {
+  Reader_Callbacks cb;
+  cb.out = sinks(p);
+  cb.two_theta_tof = [&p](bool& tof) {
+    if (p.readers.command_line_load) return true;  // no question in a command-line or command-file load
+    const int a = gui::message_box(gui::BoxButtons::YesNoCancel, gui::BoxIcon::Question, 2,
+                                   "Time-of-flight data? (No: constant wavelength, 2theta)", "GSAS data file:");
+    if (a == gui::exit_cancel) return false;
+    tof = a == gui::exit_yes;
+    return true;
+  };
+  cb.redraw = [&p] { redraw(p); };
+  cb.choose_scan = [](const std::vector<std::string>& names, int& chosen) {
+    gui::ItemDialog d;
+    d.caption = "Select reflexion to plot:";
+    gui::DialogItem list, ok, cancel;
+    list.kind = gui::ItemKind::List;
+    list.items = names;
+    chosen = 1;
+    list.integer = &chosen;
+    ok.kind = cancel.kind = gui::ItemKind::Button;
+    ok.caption = "OK", ok.code = 1;
+    cancel.caption = "Cancel", cancel.code = 2;
+    d.items = {list, ok, cancel};
+    return gui::item_dialog_run(d) == 1;
+  };
+  return cb;
+}
+
+// Readers' slots: the file named by input_file_name, of code format_code.
+void read_data_file(curvidex_params& p) {
+  Reader_State& r = p.readers;
+  r.data_file_name = p.state.files.input_file_name;
+  r.data_file_format = p.state.command.format_code;
+  r.command_line_load = p.state.command.from_command_line || p.state.command.command_file_mode;
+  lecture_fichier(p, session().settings, reader_callbacks(p));
+  if (p.state.command.read_ok) p.state.files.current_file_name = r.data_file_name;
+}
+
+void read_buffer_file(curvidex_params& p) {
+  p.readers.data_file_name = p.state.files.input_file_name;
+  lecture_fichier_tampon(p, reader_callbacks(p));
+  if (p.state.command.read_ok) p.state.command.buffer_file_mode = true;
+}
+
+Cgf_Limits cgf_limits(const curvidex_params& p) { return {p.dims.Max_Patterns, p.dims.MaxPoints, p.dims.MaxRefl}; }
+
+// "CGF": the plot file input_file_name into the store; "TPL": the template
+// template_file_name over the kept view.
+void read_plot_file(curvidex_params& p, const char* mode) {
+  const bool tpl = std::string(mode) == "TPL";
+  const std::string path = tpl ? p.state.files.template_file_name : p.state.files.input_file_name;
+  Plot_Graphic_File file;
+  file.view = kept().view;
+  std::string message, warning;
+  p.state.command.read_ok = lecture_fichier_cgf(path, tpl, cgf_limits(p), file, message, warning);
+  if (!p.state.command.read_ok) {
+    // The menu command shows its own box after this one's log line.
+    log_line(p, " => " + message);
+    if (p.state.command.from_command_line || p.state.command.command_file_mode)
+      curvidex_box("Curvidex message: ", message);
+    return;
+  }
+  if (!warning.empty()) curvidex_box("Curvidex warning: ", warning);
+  kept().view = file.view;
+  if (tpl) return;
+  if (!cgf_to_store(file, p)) {
+    curvidex_box("Curvidex message: ", "! The pattern store cannot hold the patterns of " + path + " !");
+    p.state.command.read_ok = false;
+    return;
+  }
+  p.state.files.plot_file_name = p.state.files.current_file_name = path;
+}
+
+// The view written with a plot file: the kept one with the store's extrema.
+Plot_File_View current_view(const curvidex_params& p) {
+  Plot_File_View v = kept().view;
+  const Pattern_Store_Type& st = p.store;
+  bool first = true;
+  for (int i = 1; i <= p.state.selection.nb_patterns && i <= st.nombre_de_points.size(); ++i)
+    for (int k = 1; k <= st.nombre_de_points(i) && k <= st.X.extent(1); ++k) {
+      const float x = st.X(k, i), y = st.Y(k, i);
+      if (first) v.xmin = v.xmax = x, v.ymin = v.ymax = y, first = false;
+      v.xmin = std::min(v.xmin, x), v.xmax = std::max(v.xmax, x);
+      v.ymin = std::min(v.ymin, y), v.ymax = std::max(v.ymax, y);
+    }
+  v.error_bars = p.state.selection.error_bars;
+  const auto& l = p.state.legends;
+  if (!blank_text(l.main_title)) v.main_legend = l.main_title;
+  if (!blank_text(l.x_legend)) v.x_legend = l.x_legend;
+  if (!blank_text(l.y_legend)) v.y_legend = l.y_legend;
+  return v;
+}
+
+Plot_File_Services plot_file_services() {
+  Plot_File_Services svc;
+  svc.save_dialog = [](const std::string& title, const std::string& label, const std::string& pattern,
+                       const std::string& folder) { return save_dialog(title, label, pattern, folder, ""); };
+  svc.box = curvidex_box;
+  return svc;
+}
+
+void write_last_plot(curvidex_params& p) {
+  if (p.state.selection.nb_patterns < 1) return;
+  save_as_cgf(p, current_view(p), session().settings.sigma_arrays, "last", plot_file_services());
+}
+
+// The writers.  A range not asked before (or no step) starts from the
+// current pattern's own: its first and last X, their mean step.
+void own_range(const curvidex_params& p, float& xmin, float& step, float& xmax) {
+  const int cur = p.state.selection.selected_pattern;
+  if (cur < 1 || cur > p.store.nombre_de_points.size()) return;
+  const int n = std::min(p.store.nombre_de_points(cur), p.store.X.extent(1));
+  if (n < 2) return;
+  if (xmin >= xmax) xmin = p.store.X(1, cur), xmax = p.store.X(n, cur);
+  if (step <= 0.0f) step = (p.store.X(n, cur) - p.store.X(1, cur)) / float(n - 1);
+}
+
+Writer_Services writer_services(curvidex_params& p) {
+  Writer_Services w;
+  w.box = curvidex_box;
+  w.ask = [](const std::string& title, const std::string& text) { return curvidex_ask(text, title); };
+  w.log = [&p](const std::string& line) { log_line(p, line); };
+  w.save_dialog = save_dialog;
+  w.xy_range = [&p](float& xmin, float& xmax, int& header, int& esds) {
+    float step = 0.0f;
+    own_range(p, xmin, step, xmax);
+    return numbers_dialog("Save data as XY file:", {{"X min:", &xmin}, {"X max:", &xmax}},
+                          {{"Write header", &header}, {"Save esd's", &esds}});
+  };
+  w.instrm0_range = [&p](float& xmin, float& step, float& xmax, int& header) {
+    own_range(p, xmin, step, xmax);
+    return numbers_dialog("Save data as INSTRM=0 file:", {{"X min:", &xmin}, {"Step:", &step}, {"X max:", &xmax}},
+                          {{"Write header", &header}});
+  };
+  // The column dialogs: a check box a pattern, all ticked at first.
+  auto pattern_checks = [&p](const char* caption, const char* axis, int n, std::vector<int>& flags) {
+    flags.assign(std::size_t(n) + 1, 1);
+    flags[0] = 0;
+    std::vector<std::string> labels(std::size_t(n) + 1);
+    std::vector<Field> fields;
+    for (int i = 1; i <= n; ++i) {
+      labels[std::size_t(i)] = std::string(axis) + " " + std::to_string(i) + ": " + p.store.data_file_features(i).short_name;
+      fields.push_back({labels[std::size_t(i)].c_str(), nullptr, &flags[std::size_t(i)]});
+    }
+    return fields_dialog(caption, fields);
+  };
+  w.columns = [pattern_checks](int n, std::vector<int>& x, std::vector<int>& y) {
+    return pattern_checks("X columns to save:", "X", n, x) && pattern_checks("Y columns to save:", "Y", n, y);
+  };
+  w.y_columns = [pattern_checks](int n, std::vector<int>& y) {
+    return pattern_checks("Y columns to save:", "Y", n, y);
+  };
+  w.edit = [](const std::string& path) {
+    Curvidex_Session& s = session();
+    const int slot = s.settings.editor_program.program_slot;
+    const std::string version = slot >= 1 && slot <= s.p.store.version.size() ? s.p.store.version(slot) : "";
+    edition_fichier(s.p, s.settings.editor_program.command, version, path, curvidex_box);
+  };
+  w.logging = p.state.dirs.log_enabled;
+  return w;
+}
+
+Export_Values& export_values(const curvidex_params& p) {
+  Export_Values& v = kept().values;
+  v.lambda1 = p.readers.lambda1, v.lambda2 = p.readers.lambda2, v.lambda_ratio = p.readers.lambda_ratio;
+  v.mean_cell_count = p.readers.mean_cell_count;
+  // No plot drawn: its axis is the patterns' X range with a margin of 1 %
+  // each side, so that the end points are inside.
+  const Plot_File_View view = current_view(p);
+  const float margin = std::max(0.01f * (view.xmax - view.xmin), 1.0e-3f);
+  v.plot_x_left = view.xmin - margin, v.plot_x_right = view.xmax + margin;
+  // The file of the pattern written, as the export's head names it.
+  const int cur = p.state.selection.selected_pattern;
+  if (cur >= 1 && cur <= p.store.data_file_features.size()) {
+    std::string short_name, folder;
+    get_name_directory(p.store.data_file_features(cur).full_path, short_name, folder);
+    v.dialog_short_name = short_name;
+  }
+  return v;
+}
+
+void xy_export(curvidex_params& p, const char* mode, const char* origin, float factor) {
+  save_as_xy_file(p, export_values(p), kept().exports, writer_services(p), mode, origin, factor);
+}
+
+void instrm0_export(curvidex_params& p, const char* mode) {
+  save_as_instrm_0_file(p, export_values(p), kept().exports, writer_services(p), mode);
+}
+
+// The points clicked on the plot, offered for saving at a reset or a quit.
+void pending_background_points(curvidex_params& p) { save_background_points(p, kept().exports, writer_services(p)); }
+void pending_selected_points(curvidex_params& p) {
+  save_selected_points(p, export_values(p), kept().exports, writer_services(p));
+}
+
+// The File menu.
+void after_load(curvidex_params& p) {
+  redraw(p);
+  p.state.selection.calc_pattern = 0;
+  p.state.modes.peak_list_active = p.state.modes.background_list_active = false;
+  modification_menus(p);
+}
+
+// An open dialog over a format list; code: the chosen pair's place.
+bool choose_file(curvidex_params& p, const char* title, const std::string& filter, int& pair, std::string& name) {
+  gui::FileRequest r;
+  r.title = title;
+  r.filter = filter;
+  r.flags = gui::file_must_exist;
+  r.filter_index = pair;
+  r.start_name = p.state.dirs.data_dir;
+  if (!gui::select_file(r, name)) return false;
+  pair = r.filter_index;
+  std::string short_name, folder;
+  get_name_directory(name, short_name, folder);
+  if (!folder.empty()) p.state.dirs.data_dir = folder;
+  p.state.files.input_file_name = p.state.files.open_dialog_file_name = name;
+  return true;
+}
+
+std::string format_filter(const Array1<Format_File_Entry>& list) {
+  std::string f;
+  for (int k = 1; k <= list.size(); ++k) {
+    const Format_File_Entry& e = list(k);
+    f += (f.empty() ? "" : "|") + (blank_text(e.label) ? "format " + std::to_string(k) : e.label) + "|" +
+         (blank_text(e.filter) ? "*.*" : e.filter);
+  }
+  return f;
+}
+
+// 101 and 102: a pattern or raw-data file of the format of the chosen filter.
+void open_data_file(Curvidex_Session& s, bool raw) {
+  curvidex_params& p = s.p;
+  log_line(p, raw ? "> Open a raw data file:" : "> Open a pattern file:");
+  static int pattern_pair = 1, raw_pair = 1;
+  int& pair = raw ? raw_pair : pattern_pair;
+  const Array1<Format_File_Entry>& list = raw ? p.store.curvidex_raw_data_file : p.store.curvidex_data_file;
+  reinitialisation(s);
+  init_reader_state(p);
+  std::string name;
+  if (!choose_file(p, raw ? "Select a raw data file:" : "Select a pattern file:", format_filter(list), pair, name))
+    return;
+  p.state.command.format_code = (raw ? 50 : 0) + pair;
+  log_line(p, "          format   :   " + std::to_string(p.state.command.format_code));
+  log_line(p, "          file name: " + name);
+  read_data_file(p);
+  if (p.state.command.read_ok) after_load(p);
+}
+
+// 110: the files of a buffer file, all of the chosen pattern format.
+void open_buffer_file(Curvidex_Session& s) {
+  curvidex_params& p = s.p;
+  log_line(p, "> Open a buffer file:");
+  static int pair = 1;
+  std::string name;
+  reinitialisation(s);
+  init_reader_state(p);
+  int chosen = 1;
+  if (!choose_file(p, "Select a buffer file:", "Buffer file|*.buf", chosen, name)) return;
+  // The format of the listed files.
+  std::vector<std::string> labels;
+  for (int k = 1; k <= p.store.curvidex_data_file.size(); ++k) {
+    const Format_File_Entry& e = p.store.curvidex_data_file(k);
+    labels.push_back(std::to_string(k) + ": " + (blank_text(e.label) ? std::string("format") : e.label));
+  }
+  if (!fields_dialog("Format of the files of the buffer:", {}, &pair, labels, "Format:")) return;
+  log_line(p, "          buffer file: " + name);
+  read_buffer_file(p);
+  if (!p.state.command.read_ok) return;
+  if (load_buffer_files(p, s.settings, reader_callbacks(p), pair)) after_load(p);
+}
+
+// 111: a plot session, its files read again.
+void open_session_file(Curvidex_Session& s) {
+  curvidex_params& p = s.p;
+  log_line(p, "> Open a Curvidex file.CVX:");
+  reinitialisation(s);
+  init_reader_state(p);
+  int pair = 1;
+  std::string name;
+  if (!choose_file(p, "Select a .CVX file:", "Curvidex session file|*.cvx", pair, name)) return;
+  Plot_Session_File session_file;
+  session_file.view = kept().view;
+  std::string failed, warning;
+  if (!lecture_fichier_cvx(name, p.dims.Max_Patterns, session_file, failed, warning)) {
+    curvidex_box("Curvidex message: ", "! Error reading the " + name + " file: " + failed + " !");
+    return;
+  }
+  if (!warning.empty()) curvidex_box("Curvidex warning: ", warning);
+  if (!cvx_to_store(session_file, p)) {
+    curvidex_box("Curvidex message: ", "! The pattern store cannot hold the files of " + name + " !");
+    return;
+  }
+  kept().view = session_file.view;
+  // Each listed file read again into its slot.
+  Reader_State& r = p.readers;
+  Selection_State& sel = p.state.selection;
+  const int count = sel.nb_files_on_screen;
+  r.list_mode = r.cvx_restore = true;
+  bool ok = true;
+  for (int i = 1; i <= count && ok; ++i) {
+    sel.nb_patterns = i;
+    r.data_file_name = p.store.data_file_features(i).full_path;
+    r.data_file_format = p.store.data_file_features(i).format_code;
+    lecture_fichier(p, s.settings, reader_callbacks(p));
+    ok = p.state.command.read_ok;
+  }
+  r.list_mode = r.cvx_restore = false;
+  sel.nb_patterns = sel.nb_files_on_screen = ok ? count : 0;
+  if (ok) after_load(p);
+}
+
+bool file_menu(curvidex_params& p, int code) {
+  Curvidex_Session& s = session();
+  const bool data = p.state.selection.nb_patterns > 0;
+  switch (code) {
+    case 101:
+    case 102:
+      open_data_file(s, code == 102);
+      return true;
+    case 110:
+      open_buffer_file(s);
+      return true;
+    case 111:
+      open_session_file(s);
+      return true;
+    case 119:
+      log_line(p, "> Save data as multicolumns file");
+      if (data) save_as_multi_file(p, export_values(p), kept().exports, writer_services(p));
+      return true;
+    case 120:
+      log_line(p, "> Save data as XYY file");
+      if (data) save_as_xyy_file(p, export_values(p), kept().exports, writer_services(p));
+      return true;
+    case 123:
+      log_line(p, "> Save individual scans");
+      if (data) save_as_single_scans(p, export_values(p), writer_services(p));
+      return true;
+    case 121:
+      log_line(p, "> Save data as XY file");
+      if (data) xy_export(p, "", "", 1.0f);
+      return true;
+    case 122:
+      log_line(p, "> Save data as INSTRM=0 file");
+      if (data) instrm0_export(p, "");
+      return true;
+    case 125:
+      log_line(p, "> Save plot as .CVX file");
+      if (data) save_as_cvx(p, current_view(p), plot_file_services());
+      return true;
+    case 126:
+      log_line(p, "> Save plot as .CGF file");
+      if (data) save_as_cgf(p, current_view(p), s.settings.sigma_arrays, "save", plot_file_services());
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The profile-plot menu: the plot's view and features as a template.
+bool rietveld_menu(curvidex_params& p, int code) {
+  if (code != 708) return false;
+  log_line(p, "> Save as PRF template");
+  if (p.state.selection.nb_patterns > 0)
+    save_as_cgf(p, current_view(p), session().settings.sigma_arrays, "PRF_template", plot_file_services());
+  return true;
+}
+
+// The Tools menu.
+Tool_Windows tool_windows(curvidex_params& p) { return {sinks(p), show_text_file}; }
+
+std::string tool_folder(const curvidex_params& p) {
+  const std::string d = p.state.dirs.data_dir;
+  return blank_text(d) ? std::string(".") : d;
+}
+
+bool hkl_dialog(Hkl_Dialog_Texts& t) {
+  std::vector<std::string> symbols;
+  for (int k = 1; k <= 230; ++k) {
+    const std::string& g = kept().groups[size_t(k)];
+    symbols.push_back(std::to_string(k) + "  " + g.substr(0, g.find_last_not_of(' ') + 1));
+  }
+  return fields_dialog("hkl list generation:",
+                       {{"Title:", &t.title},
+                        {"a (A):", &t.cell[0]},
+                        {"b (A):", &t.cell[1]},
+                        {"c (A):", &t.cell[2]},
+                        {"alpha (deg):", &t.cell[3]},
+                        {"beta (deg):", &t.cell[4]},
+                        {"gamma (deg):", &t.cell[5]},
+                        {"Wavelength (A):", &t.wavelength},
+                        {"2theta min (deg):", &t.two_theta_min},
+                        {"2theta max (deg):", &t.two_theta_max}},
+                       &t.entry, symbols, "Space group:");
+}
+
+bool cell_dialog(std::array<std::string, 6>& c) {
+  return fields_dialog("Unit cell volume calculation:", {{"a (A):", &c[0]},
+                                                         {"b (A):", &c[1]},
+                                                         {"c (A):", &c[2]},
+                                                         {"alpha (deg):", &c[3]},
+                                                         {"beta (deg):", &c[4]},
+                                                         {"gamma (deg):", &c[5]}});
+}
+
+// The space-group tool's question-and-answer window.
+Spg_Info_Windows spg_windows(curvidex_params& p, int& handle) {
+  Spg_Info_Windows w;
+  w.out = tool_windows(p);
+  gui::LineWindowOptions o;
+  o.title = "Space groups info:";
+  o.left = 0.25f, o.top = 0.01f, o.width = 0.5f, o.height = 0.4f;
+  handle = gui::line_window_open(o);
+  w.write_line = [&handle](const std::string& line) { gui::line_window_write(handle, line); };
+  w.read_line = [&handle](std::string& line) { return handle >= 0 && gui::line_window_read(handle, line); };
+  w.close_windows = [&handle] {
+    if (handle >= 0 && gui::find_window(handle)) gui::close_child_window(handle);
+  };
+  return w;
+}
+
+bool tools_menu(curvidex_params& p, int code) {
+  Module_State& m = kept();
+  switch (code) {
+    case 1004: {
+      log_line(p, "> PCR space group info");
+      // The control file of the plot, else one chosen now.
+      if (blank_text(p.state.files.pcr_file_name)) {
+        int pair = 1;
+        std::string name;
+        // The data folder and file stay those of the plot.
+        const std::string input = p.state.files.input_file_name, folder = p.state.dirs.data_dir;
+        const bool chosen = choose_file(p, "Select a .PCR file:", "PCR file|*.pcr;*.PCR", pair, name);
+        p.state.files.input_file_name = input;
+        p.state.dirs.data_dir = folder;
+        if (!chosen) return true;
+        p.state.files.pcr_file_name = name;
+      }
+      const std::string pcr = p.state.files.pcr_file_name;
+      const std::string refused = read_pcr_file(p, m.gen, pcr, "SPACE_GROUP");
+      if (!refused.empty()) {
+        curvidex_box("Curvidex message: ", refused);
+        return true;
+      }
+      get_spg_info(m.gen, "PCR", tool_folder(p), {tool_windows(p), {}, {}, {}});
+      return true;
+    }
+    case 1005: {
+      log_line(p, "> Space groups info");
+      int handle = -1;
+      const Spg_Info_Windows w = spg_windows(p, handle);
+      get_spg_info(m.gen, "", tool_folder(p), w);
+      if (w.close_windows) w.close_windows();
+      return true;
+    }
+    case 1006:
+      log_line(p, "> hkl list generation");
+      definition_space_groups(m.groups);
+      hkl_generation(p, m.gen, m.groups, hkl_dialog, tool_folder(p), tool_windows(p));
+      return true;
+    case 1007:
+      log_line(p, "> Unit cell volume calculation");
+      uc_volume(p, m.gen, cell_dialog, sinks(p));
+      return true;
+    case 1008:
+      log_line(p, "> Molecular weight calculation");
+      molecular_weight(molecular_weight_line_window(m.weight_window));
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+Command_Slots installed_routines() {
+  Command_Slots sl;
+  sl.file_menu = file_menu;
+  sl.tools_menu = tools_menu;
+  sl.rietveld_menu = rietveld_menu;
+  sl.readers.lecture_fichier = read_data_file;
+  sl.readers.lecture_fichier_tampon = read_buffer_file;
+  sl.readers.lecture_fichier_cgf = read_plot_file;
+  sl.modules.save_as_xy_file = xy_export;
+  sl.modules.save_as_instrm_0_file = instrm0_export;
+  sl.quit.write_last_plot = write_last_plot;
+  sl.quit.save_background_points = pending_background_points;
+  sl.quit.save_selected_points = pending_selected_points;
+  return sl;
+}
+
+}  // namespace curvidex_classic

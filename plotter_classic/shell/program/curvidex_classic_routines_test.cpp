@@ -1,0 +1,293 @@
+// The built program with its readers, exports, plot files and tools
+// installed: scripted sessions on the recording backend, the files they
+// write checked against the data read independently and against hand
+// calculations.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <numbers>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "korv_test_files.h"
+
+namespace curvidex_classic_routines_test {
+
+namespace fs = std::filesystem;
+
+struct Point {
+  double x = 0, y = 0, sigma = -1;
+};
+
+// The data lines of an X, Y file (those not starting with "!").
+std::vector<Point> xy_points(const std::string& path) {
+  std::vector<Point> out;
+  for (const std::string& line : korv::test::read_lines(path)) {
+    if (line.empty() || line.find('!') != std::string::npos) continue;
+    std::istringstream in(line);
+    Point p;
+    if (!(in >> p.x >> p.y)) continue;
+    if (!(in >> p.sigma)) p.sigma = -1;
+    out.push_back(p);
+  }
+  return out;
+}
+
+// The GSAS bank of the example read here on its own: "BANK 1 n records
+// CONST start step 0 0 ESD" (start and step in centidegrees), then pairs of
+// count and sigma, ten fields of eight characters a line.
+std::vector<Point> gsas_points(const std::string& path) {
+  const std::vector<std::string> lines = korv::test::read_lines(path);
+  std::vector<Point> out;
+  size_t at = 0;
+  while (at < lines.size() && lines[at].rfind("BANK", 0) != 0) ++at;
+  if (at == lines.size()) return out;
+  const std::vector<std::string> w = korv::test::words(lines[at]);
+  const int n = std::stoi(w[2]);
+  const double start = std::stod(w[5]) / 100.0, step = std::stod(w[6]) / 100.0;
+  std::vector<double> values;
+  for (size_t i = at + 1; i < lines.size() && values.size() < size_t(2 * n); ++i)
+    for (size_t f = 0; f + 8 <= lines[i].size() && f < 80; f += 8) values.push_back(std::stod(lines[i].substr(f, 8)));
+  for (int k = 0; k < n; ++k) out.push_back({start + step * k, values[size_t(2 * k)], values[size_t(2 * k + 1)]});
+  return out;
+}
+
+struct CurvidexRoutines : ::testing::Test {
+  korv::test::Scratch_Dir dir{"curvidex_routines"};
+  fs::path pvs() const { return dir.path / "pvs"; }
+  fs::path data() const { return dir.path / "data"; }
+  fs::path example() const {
+    return fs::path(CURVIDEX_CLASSIC_RES).parent_path().parent_path() / "examples" / "lamno3" / "LaMnO3_50k.gsas";
+  }
+  void SetUp() override {
+    fs::create_directories(pvs());
+    fs::create_directories(data());
+    fs::copy_file(example(), data() / "LaMnO3_50k.gsas");
+  }
+  // Runs the program in the data folder with CURVIDEX set (no start box).
+  int run(const std::string& script, const std::string& arguments = "") {
+    korv::test::write_file((dir.path / "script.txt").string(), script + "menu 16385\nanswer yes\n");
+    const std::string line = "cd '" + data().string() + "' && HOME='" + dir.path.string() + "' CURVIDEX='" +
+                             pvs().string() + "' '" CURVIDEX_CLASSIC_PROGRAM "' --record '" +
+                             (dir.path / "script.txt").string() + "' '" + (dir.path / "log.txt").string() + "' " +
+                             arguments + " > '" + (dir.path / "out.txt").string() + "' 2>&1";
+    return std::system(line.c_str());
+  }
+  std::string log() const { return korv::test::read_file((dir.path / "log.txt").string()); }
+  std::string out() const { return korv::test::read_file((dir.path / "out.txt").string()); }
+  std::string at(const std::string& name) const { return (data() / name).string(); }
+};
+
+// The XY export dialog: X min, X max, header, esd's (controls 101-104), OK 1.
+constexpr const char* export_xy_with_sigmas = "menu 121\ncheck 104 1\nbutton 1\nanswer ok\n";
+
+void expect_same_points(const std::vector<Point>& a, const std::vector<Point>& b, bool sigmas) {
+  ASSERT_EQ(a.size(), b.size());
+  for (size_t i = 0; i < a.size(); ++i) {
+    EXPECT_NEAR(a[i].x, b[i].x, 1e-4) << i;
+    EXPECT_NEAR(a[i].y, b[i].y, 1e-3) << i;
+    if (sigmas) {
+      EXPECT_NEAR(a[i].sigma, b[i].sigma, 1e-3) << i;
+    }
+  }
+}
+
+// The real LaMnO3 pattern from the command line, exported as X,Y with its
+// sigmas, read back by File > Open and exported again; saved as a plot file,
+// loaded from it and exported once more: every point as the GSAS file has it.
+TEST_F(CurvidexRoutines, GsasPatternThroughXyAndPlotFiles) {
+  const std::vector<Point> gsas = gsas_points(at("LaMnO3_50k.gsas"));
+  ASSERT_EQ(gsas.size(), 3296u);
+  EXPECT_NEAR(gsas.back().x, 167.75, 1e-9);
+
+  ASSERT_EQ(run(std::string(export_xy_with_sigmas) +
+                    "menu 126\nfile " + at("lamno3.cgf") + "\nanswer ok\n"
+                    "menu 127\nmenu 101\nfile #1 " + at("LaMnO3_50k_gsas.XY") + "\n" +
+                    export_xy_with_sigmas,
+                "LaMnO3_50k.gsas 11"),
+            0)
+      << out();
+  const std::string l = log();
+  EXPECT_EQ(l.find("Command not yet implemented"), std::string::npos) << l;
+  EXPECT_NE(l.find("The LaMnO3_50k_gsas.XY has been created: it contains  3296 points"), std::string::npos) << l;
+  expect_same_points(xy_points(at("LaMnO3_50k_gsas.XY")), gsas, true);
+  // Read back as a free-format X, Y, sigma file and written again.
+  expect_same_points(xy_points(at("LaMnO3_50k_gsas_XY.XY")), gsas, true);
+  // The quit wrote the plot of the session as last.cgf.
+  EXPECT_TRUE(fs::exists(pvs() / "last.cgf"));
+
+  // The saved plot file, loaded by File > Open .Cgf, exported as X, Y.
+  fs::remove(at("LaMnO3_50k_gsas.XY"));
+  ASSERT_EQ(run("menu 112\nfile " + at("lamno3.cgf") + "\nmenu 121\nbutton 1\nanswer ok\n"), 0) << out();
+  EXPECT_EQ(log().find("Command not yet implemented"), std::string::npos) << log();
+  expect_same_points(xy_points(at("LaMnO3_50k_gsas.XY")), gsas, false);
+
+  // "curvidex last": the plot the last session saved.
+  fs::remove(at("LaMnO3_50k_gsas.XY"));
+  ASSERT_EQ(run("menu 121\nbutton 1\nanswer ok\n", "last"), 0) << out();
+  expect_same_points(xy_points(at("LaMnO3_50k_gsas.XY")), gsas, false);
+}
+
+// File > Open pattern file: the format is the filter pair chosen (11, GSAS),
+// the kind of GSAS data is asked (No: constant wavelength).
+TEST_F(CurvidexRoutines, OpenPatternFileByItsFilter) {
+  ASSERT_EQ(run("menu 101\nfile #11 " + at("LaMnO3_50k.gsas") + "\nanswer no\nmenu 121\nbutton 1\nanswer ok\n"), 0)
+      << out();
+  const std::string l = log();
+  EXPECT_NE(l.find("text=\"Time-of-flight data? (No: constant wavelength, 2theta)\""), std::string::npos) << l;
+  expect_same_points(xy_points(at("LaMnO3_50k_gsas.XY")), gsas_points(at("LaMnO3_50k.gsas")), false);
+}
+
+// A command file loads the pattern and writes its X, Y and INSTRM=0 files
+// without a window or a question.
+TEST_F(CurvidexRoutines, CommandFileExports) {
+  korv::test::write_file(at("run.cmd"), "FILE LaMnO3_50k.gsas 11\nSAVE_AS_XY\nSAVE_AS_INSTRM_0\n");
+  ASSERT_EQ(run("", "run.cmd"), 0) << out();
+  const std::vector<Point> gsas = gsas_points(at("LaMnO3_50k.gsas"));
+  expect_same_points(xy_points(at("LaMnO3_50k_gsas.XY")), gsas, false);
+  // INSTRM=0: first X, step, last X, then the counts on that step; the
+  // command's step is (last - first) / (n - 11) over the pattern's range.
+  bool found = false;
+  for (const std::string& f : {std::string("LaMnO3_50k_INSTRM0.dat"), std::string("LaMnO3_50k_INSTRM0.DAT")})
+    if (fs::exists(at(f))) {
+      found = true;
+      std::vector<std::string> lines;
+      for (const std::string& line : korv::test::read_lines(at(f)))
+        if (!line.empty() && line[0] != '!') lines.push_back(line);
+      ASSERT_FALSE(lines.empty());
+      const std::vector<std::string> w = korv::test::words(lines[0]);
+      ASSERT_GE(w.size(), 3u);
+      EXPECT_NEAR(std::stod(w[0]), 3.0, 1e-4);
+      EXPECT_NEAR(std::stod(w[1]), (167.75 - 3.0) / (3296 - 11), 1e-5);
+    }
+  EXPECT_TRUE(found) << out();
+}
+
+// Two files of a buffer file, saved as a plot session (.CVX) and opened
+// from it again: both patterns are read anew from their files.
+TEST_F(CurvidexRoutines, BufferFileAndPlotSession) {
+  korv::test::write_file(at("a.xy"), "10.0 100.0\n10.5 150.0\n11.0 120.0\n");
+  korv::test::write_file(at("b.xy"), "20.0 5.0\n20.5 7.0\n21.0 9.0\n21.5 4.0\n");
+  korv::test::write_file(at("two.buf"), "a.xy\nb.xy\n");
+  // The buffer's format dialog: combo 101, OK 1.
+  ASSERT_EQ(run("menu 110\nfile " + at("two.buf") + "\nselect 101 1\nbutton 1\n"
+                "menu 125\nfile " + at("two.cvx") + "\nanswer ok\n"
+                "menu 127\nmenu 111\nfile " + at("two.cvx") + "\n"
+                "menu 126\nfile " + at("two.cgf") + "\nanswer ok\n"),
+            0)
+      << out();
+  EXPECT_EQ(log().find("Command not yet implemented"), std::string::npos) << log();
+  const std::string cvx = korv::test::read_file(at("two.cvx"));
+  EXPECT_NE(cvx.find("a.xy"), std::string::npos) << cvx;
+  EXPECT_NE(cvx.find("b.xy"), std::string::npos) << cvx;
+  // The plot after the session was opened: both patterns with their points.
+  const std::string cgf = korv::test::read_file(at("two.cgf"));
+  const size_t count = cgf.find("NUMBER OF PATTERNS:");
+  ASSERT_NE(count, std::string::npos);
+  EXPECT_EQ(std::stoi(cgf.substr(count + 19, 20)), 2);
+  for (const char* value : {"10.5000000", "150.0000000", "21.5000000", "4.0000000"})
+    EXPECT_NE(cgf.find(value), std::string::npos) << value;
+
+  // The buffer file from the command line, the plot saved as a template:
+  // the view and features without names or points.
+  ASSERT_EQ(run("menu 126\nfile " + at("line.cgf") + "\nanswer ok\nmenu 708\nfile " + at("two.tpl") +
+                    "\nanswer ok\n"
+                    // XYN: the X and the Y columns dialogs (all ticked), XYY: the Y columns.
+                    "menu 119\nbutton 1\nbutton 1\nfile " + at("two.xyn") + "\nanswer ok\n"
+                    "menu 120\nbutton 1\nfile " + at("two.xyy") + "\nanswer ok\n",
+                "two.buf 1"),
+            0)
+      << out();
+  // The same blocks but for the paths (here relative to the current folder).
+  auto blocks = [](const std::string& text) {
+    std::string kept;
+    for (const std::string& line : korv::test::split_lines(text.substr(text.find("NUMBER OF PATTERNS:"))))
+      if (line.find("FILE_NAME") == std::string::npos) kept += line + "\n";
+    return kept;
+  };
+  EXPECT_EQ(blocks(korv::test::read_file(at("line.cgf"))), blocks(cgf));
+  // The patterns side by side, a placeholder past the end of the shorter one.
+  std::vector<std::vector<std::string>> rows;
+  for (const std::string& line : korv::test::read_lines(at("two.xyn")))
+    if (!line.empty() && line[0] != '!') rows.push_back(korv::test::words(line));
+  const std::vector<std::vector<std::string>> expected = {{"10.00000", "100.00000", "20.00000", "5.00000"},
+                                                          {"10.50000", "150.00000", "20.50000", "7.00000"},
+                                                          {"11.00000", "120.00000", "21.00000", "9.00000"},
+                                                          {"000000000000000", "000000000000000", "21.50000", "4.00000"}};
+  EXPECT_EQ(rows, expected);
+  // XYY: one X column, each pattern's Y in its own TAB-separated column.
+  std::vector<std::string> xyy;
+  for (const std::string& line : korv::test::read_lines(at("two.xyy")))
+    if (!line.empty() && line[0] != '!') xyy.push_back(line);
+  ASSERT_EQ(xyy.size(), 7u);
+  EXPECT_EQ(korv::test::words(xyy[1]), (std::vector<std::string>{"10.50000", "150.00000"}));
+  EXPECT_EQ(xyy[6].substr(xyy[6].rfind('\t') + 1), "        4.00000");
+  const std::string tpl = korv::test::read_file(at("two.tpl"));
+  EXPECT_NE(tpl.find("FRAME FEATURES"), std::string::npos) << tpl;
+  EXPECT_EQ(tpl.find("150.0000000"), std::string::npos) << tpl;
+}
+
+// The Tools menu: an hkl list of a cubic cell, the cell volume, the
+// molecular weight of Fe2O3 and the listing of space group 62.
+TEST_F(CurvidexRoutines, CrystallographicTools) {
+  fs::copy_file(example().parent_path() / "lamno3.pcr", data() / "lamno3.pcr");
+  // hkl dialog: title 101, a b c 102-104, angles 105-107, wavelength 108,
+  // 2theta min and max 109, 110, space group 111; the list window is 1.
+  // The cell dialog: 101-106.  The calculator's line window is 2, then the
+  // space-group tool's 3.
+  ASSERT_EQ(run("menu 1006\nset 102 4.0\nset 103 4.0\nset 104 4.0\nset 108 1.5406\nset 110 60\nselect 111 221\n"
+                "button 1\nanswer ok\n"
+                "menu 1007\nset 101 5\nset 102 6\nset 103 7\nset 105 100\nbutton 1\nanswer ok\n"
+                "menu 1008\ntype @2 2\ntype @2 fe\ntype @2 2\ntype @2 o\ntype @2 3\ntype @2\n"
+                "menu 1005\ntype @2 62\ntype @2\n"
+                "menu 1004\nfile " + at("lamno3.pcr") + "\n"),
+            0)
+      << out();
+  const std::string l = log();
+  EXPECT_EQ(l.find("Command not yet implemented"), std::string::npos) << l;
+  // The listings are written in the data folder, which choosing the
+  // control file did not move.
+  EXPECT_TRUE(fs::exists(at("sg.out")));
+
+  // P m -3 m, a = 4 A, 2theta <= 60 deg: (100) (110) (111) (200) (210) (211),
+  // each at 2 asin(lambda / 2d) with d = a / sqrt(h2 + k2 + l2) (Bragg's law).
+  const std::string list = korv::test::read_file(at("gen_hkl.out"));
+  EXPECT_NE(list.find("Number of reflexions:      6"), std::string::npos) << list;
+  struct Expected {
+    int h, k, l, multiplicity;
+  };
+  for (const Expected& e : {Expected{1, 0, 0, 6}, Expected{1, 1, 0, 12}, Expected{1, 1, 1, 8}, Expected{2, 0, 0, 6},
+                            Expected{2, 1, 0, 24}, Expected{2, 1, 1, 24}}) {
+    const double d = 4.0 / std::sqrt(double(e.h * e.h + e.k * e.k + e.l * e.l));
+    const double two_theta = 2.0 * std::asin(1.5406 / (2.0 * d)) * 180.0 / std::numbers::pi;
+    bool seen = false;
+    for (const std::string& line : korv::test::split_lines(list)) {
+      const std::vector<std::string> w = korv::test::words(line);
+      if (w.size() != 8 || w[1] != std::to_string(e.h) || w[2] != std::to_string(e.k) || w[3] != std::to_string(e.l))
+        continue;
+      seen = true;
+      EXPECT_EQ(std::stoi(w[4]), e.multiplicity) << line;
+      EXPECT_NEAR(std::stod(w[6]), d, 1e-5) << line;
+      EXPECT_NEAR(std::stod(w[7]), two_theta, 0.001) << line;
+    }
+    EXPECT_TRUE(seen) << e.h << e.k << e.l;
+  }
+  // V = abc sqrt(1 - cos2 alpha) for beta = gamma = 90 deg: 210 sin(100 deg).
+  char volume[32];
+  std::snprintf(volume, sizeof volume, "%15.3f", 210.0 * std::sin(100.0 * std::numbers::pi / 180.0));
+  EXPECT_NE(l.find(std::string("VOLUME (A3) = ") + volume), std::string::npos) << volume << "\n" << l;
+  // Fe2O3: 2 x 55.847 + 3 x 15.9994 = 159.69 g.
+  EXPECT_NE(l.find(" >> Molecular weight (g):                  159.69"), std::string::npos) << l;
+  // Space group 62 is P n m a.
+  EXPECT_NE(l.find("P n m a"), std::string::npos) << l;
+  // The example's control file names P m m m for its hkl generation: No. 47.
+  const size_t pcr = l.find("PCR space group infos:");
+  ASSERT_NE(pcr, std::string::npos) << l;
+  EXPECT_NE(l.find("Number of Space group:  47", pcr), std::string::npos) << l.substr(pcr);
+  EXPECT_NE(l.find("Hermann-Mauguin Symbol: P m m m", pcr), std::string::npos);
+}
+
+}  // namespace curvidex_classic_routines_test
