@@ -140,11 +140,19 @@ std::string read_pcr_file(curvidex_params& p, Hkl_Generation_Type& gen, std::str
   }
   if (it == "SPACE_GROUP") {
     while (next_line(in, line)) {
+      // A phase gives its group by symbol on the marked line, or by its
+      // Hall symbol on a line that begins with HALL.
+      const std::string left = korv::adjustl(line);
+      const bool hall = left.size() > 5 && (left.compare(0, 5, "HALL ") == 0 || left.compare(0, 5, "hall ") == 0);
       const std::size_t at = line.find(group_marker);
-      if (at == std::string::npos) continue;
-      const std::string symbol = korv::adjustl(korv::fixed_text(line.substr(0, at), 20));
+      if (at == std::string::npos && !hall) continue;
+      const std::string symbol =
+          hall ? korv::adjustl(korv::fixed_text(left.substr(5), 20)) : korv::adjustl(korv::fixed_text(line.substr(0, at), 20));
       korv::Space_Group_Type group;
-      korv::Set_SpaceGroup(korv::trimmed(symbol), group);
+      if (hall)
+        korv::Set_SpaceGroup(korv::trimmed(symbol), group, nullptr, std::nullopt, "HAL");
+      else
+        korv::Set_SpaceGroup(korv::trimmed(symbol), group);
       if (korv::Symm_Error_Flag || group.Spg_Number < 1 || group.Spg_Number > 230) {
         const std::string message = std::string(korv::trimmed(korv::Symm_Error_Message));
         return message.empty() ? "! Unknown space group symbol: " + std::string(korv::trimmed(symbol)) + " !" : message;

@@ -49,8 +49,10 @@ bool read_file_lines(const std::string& path, std::vector<std::string>& lines);
 // item: "CELL", "WAVE" or "SPACE_GROUP".  Only the first line holding the
 // item's marker counts.  A cell replaces `current_cell` only when all six
 // numbers read; "CELL" always copies `current_cell` into the generator's
-// cell.  A space-group symbol is kept only when the library builds a group
-// from it; otherwise its message is returned and nothing changes.
+// cell.  The space group is that of the first phase that gives one, by its
+// symbol on the marked line or by a Hall symbol on a line beginning with
+// HALL; it is kept only when the library builds a group from it; otherwise
+// its message is returned and nothing changes.
 // Returns "" or the message of a refused item.
 std::string read_pcr_file(curvidex_params& p, Hkl_Generation_Type& gen, std::string_view file_name,
                           std::string_view item);

@@ -72,6 +72,9 @@ TEST(CurvidexSpaceGroups, ControlFileItems) {
        "P 21 21 21", 19, false},
       {"unknown symbol", "Q 9 9   <--Space group symbol\n", "SPACE_GROUP", start, 1.540598f, "", 0, true},
       {"marker at line start", "<--Space group symbol\n", "SPACE_GROUP", start, 1.540598f, "", 0, true},
+      // A first phase given by its Hall symbol comes before a later phase's symbol line.
+      {"Hall symbol first", "HALL -P 2ac 2n\nP m m m   <--Space group symbol\n", "SPACE_GROUP", start, 1.540598f,
+       "-P 2ac 2n", 62, false},
       {"other item", cell_head + "\n 5 5 5 90 90 90\n", "ATOMS", start, 1.540598f, "", 0, false},
   };
   for (const Case& c : cases) {

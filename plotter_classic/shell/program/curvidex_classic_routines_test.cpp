@@ -283,11 +283,12 @@ TEST_F(CurvidexRoutines, CrystallographicTools) {
   EXPECT_NE(l.find(" >> Molecular weight (g):                  159.69"), std::string::npos) << l;
   // Space group 62 is P n m a.
   EXPECT_NE(l.find("P n m a"), std::string::npos) << l;
-  // The example's control file names P m m m for its hkl generation: No. 47.
+  // The example's first phase, LaMnO3, is given by its Hall symbol
+  // -P 2ac 2n: P n m a, No. 62 (its magnetic phase's P m m m line comes later).
   const size_t pcr = l.find("PCR space group infos:");
   ASSERT_NE(pcr, std::string::npos) << l;
-  EXPECT_NE(l.find("Number of Space group:  47", pcr), std::string::npos) << l.substr(pcr);
-  EXPECT_NE(l.find("Hermann-Mauguin Symbol: P m m m", pcr), std::string::npos);
+  EXPECT_NE(l.find("Number of Space group:  62", pcr), std::string::npos) << l.substr(pcr);
+  EXPECT_NE(l.find("Hermann-Mauguin Symbol: P n m a", pcr), std::string::npos);
 }
 
 }  // namespace curvidex_classic_routines_test
