@@ -85,6 +85,7 @@ set(KORV_LAYERS
   recipscope
   plotter_classic/shell
   plotter_classic/settings
+  plotter_classic/plot
   fourier/densiview
   test_support)
 

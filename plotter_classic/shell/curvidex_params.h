@@ -6,6 +6,7 @@
 #include <array>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "korv_arrays.h"
 
@@ -393,12 +394,50 @@ struct Plot_View_State_Type {
   Legend_Texts legends;
 };
 
+// ---- Redraw state (plotter_classic/plot) --------------------------------
+// What the last redraw computed: the drawing loop, the frame in window
+// portions (x from the left, y from the top of the client area), the
+// data-to-window mapping and the graduations, with the settings of the
+// graduations that the plot state above does not hold.  The exports and the
+// mouse modes rebuild the view from it.  The data, plot and home limits are
+// View_State's data_*, view_* and saved_* pairs.
+struct Plot_Redraw_State {
+  int pat_first = 1, pat_last = 0, pat_step = 1;
+  int nb_added_patterns = 0;
+  float frame_width = 0.7f, frame_height = 0.7f;
+  float frame_left = 0.15f, frame_right = 0.85f, frame_top = 0.15f, frame_bottom = 0.85f;
+  float edge_tolerance_x = 0.0035f, edge_tolerance_y = 0.007f;
+  float axis_x0 = 0.0f, axis_x1 = 1.0f, axis_y0 = 0.0f, axis_y1 = 1.0f;
+  float scale_x = 0.7f, scale_y = 0.7f;
+  float plot_xrange = -1.0f, plot_yrange = -1.0f;
+  float max_sigma_y = -1.0e9f;
+  bool keep_plot_limits = false;
+  float x_user_first_grad = 0.0f, x_user_last_grad = 0.0f, y_user_first_grad = 0.0f, y_user_last_grad = 0.0f;
+  float x_grad_step = 1.0f, x_grad_first = 0.0f, x_grad_last = 1.0f;
+  float y_grad_step = 1.0f, y_grad_first = 0.0f, y_grad_last = 1.0f;
+  int x_grad_count = 1, y_grad_count = 1;
+  int diff_first_point = 0, diff_last_point = 0;
+  bool y_label_width_by_extent = false;
+  // The linear Y values behind a non-linear Y scale (point, pattern), and
+  // the points of each pattern they hold (-1: none kept).
+  Array2<float> linear_Y;
+  Array1<int> linear_Y_points;
+  // Work of every redraw, grown only: the excluded regions sorted by their
+  // lower bound with the running largest upper bound, and a vertex buffer.
+  std::vector<float> zone_low, zone_high_so_far;
+  std::vector<float> vertex_x, vertex_y;
+  std::string base_y_legend;  // the linear Y legend behind a scaled one
+  int x_label_font = 0, y_label_font = 0;  // kit font handles of the graduations
+  std::string x_label_font_key, y_label_font_key;  // what they were made from
+};
+
 // The program's whole state.
 struct curvidex_params {
   Store_Dimensions dims;
   Pattern_Store_Type store;
   Work_Arrays work;
   Plot_View_State_Type state;
+  Plot_Redraw_State plot;
 };
 
 // Environment lookup: an unset variable reads as "".
