@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 #include "curvidex_macros.h"
 
@@ -70,6 +71,33 @@ void test_zone_exclue(const curvidex_params& p, int j, int k, int& excluded) {
   excluded = 0;
 }
 
+void sort_excluded_regions(curvidex_params& p) {
+  Plot_Redraw_State& r = p.plot;
+  const int n = std::clamp(p.state.drawing.nb_excluded_regions, 0, p.store.angle_min_zone_exclue.size());
+  r.zone_low.resize(static_cast<size_t>(n));
+  r.zone_high_so_far.resize(static_cast<size_t>(n));
+  for (int i = 1; i <= n; ++i) r.zone_low[static_cast<size_t>(i - 1)] = static_cast<float>(i);
+  // Sort region numbers by lower bound, then write bounds in that order.
+  std::sort(r.zone_low.begin(), r.zone_low.end(), [&](float a, float b) {
+    return p.store.angle_min_zone_exclue(static_cast<int>(a)) < p.store.angle_min_zone_exclue(static_cast<int>(b));
+  });
+  float high = -std::numeric_limits<float>::infinity();
+  for (size_t i = 0; i < r.zone_low.size(); ++i) {
+    const int region = static_cast<int>(r.zone_low[i]);
+    high = std::max(high, p.store.angle_max_zone_exclue(region));
+    r.zone_high_so_far[i] = high;
+    r.zone_low[i] = p.store.angle_min_zone_exclue(region);
+  }
+}
+
+bool point_excluded(const curvidex_params& p, float x) {
+  const std::vector<float>& low = p.plot.zone_low;
+  if (low.empty()) return false;
+  const auto it = std::upper_bound(low.begin(), low.end(), x);
+  if (it == low.begin()) return false;
+  return p.plot.zone_high_so_far[static_cast<size_t>(it - low.begin() - 1)] >= x;
+}
+
 void calcul_extrema(curvidex_params& p, const Plot_Settings_Type& s) {
   Pattern_Store_Type& st = p.store;
   View_State& v = p.state.view;
@@ -81,19 +109,18 @@ void calcul_extrema(curvidex_params& p, const Plot_Settings_Type& s) {
   v.data_x_min = v.data_y_min = unset_min;
   v.data_x_max = v.data_y_max = unset_max;
   const bool skip_excluded = p.state.drawing.nb_excluded_regions > 0 && !p.state.drawing.plot_in_excluded_regions;
+  if (skip_excluded) sort_excluded_regions(p);
   for (int k = 1; k <= n; ++k) {
     st.Xmin(k) = st.Ymin(k) = unset_min;
     st.Xmax(k) = st.Ymax(k) = unset_max;
     if (!shown(p, k)) continue;
     const int points = std::min(st.nombre_de_points(k), st.X.rows());
     float xlo = unset_min, xhi = unset_max, ylo = unset_min, yhi = unset_max;
+    const float* xs = &st.X(1, k);
+    const float* ys = &st.Y(1, k);
     for (int j = 1; j <= points; ++j) {
-      if (skip_excluded) {
-        int excluded = 0;
-        test_zone_exclue(p, j, k, excluded);
-        if (excluded) continue;
-      }
-      const float x = st.X(j, k), y = st.Y(j, k);
+      const float x = xs[j - 1], y = ys[j - 1];
+      if (skip_excluded && point_excluded(p, x)) continue;
       if (x < xlo) xlo = x;
       if (x > xhi) xhi = x;
       if (y < ylo) ylo = y;

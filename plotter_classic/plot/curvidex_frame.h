@@ -23,6 +23,12 @@ void calcul_yextrema_range(curvidex_params& p);
 // lies in a region (bounds inclusive); untouched without regions.
 void test_zone_exclue(const curvidex_params& p, int j, int k, int& excluded);
 
+// The excluded regions sorted for the per-point test (once per redraw);
+// point_excluded is then a binary search, the same answer as
+// test_zone_exclue.
+void sort_excluded_regions(curvidex_params& p);
+bool point_excluded(const curvidex_params& p, float x);
+
 // The drawing loop over patterns from the loading-order switch.
 void set_drawing_loop(curvidex_params& p);
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numeric>
 
 #include "curvidex_frame.h"
 #include "curvidex_macros.h"
@@ -88,33 +87,6 @@ int excluded_pen_colour(const curvidex_params& p, const Plot_Settings_Type& s, i
 
 }  // namespace
 
-void sort_excluded_regions(curvidex_params& p) {
-  Plot_Redraw_State& r = p.plot;
-  const int n = std::clamp(p.state.drawing.nb_excluded_regions, 0, p.store.angle_min_zone_exclue.size());
-  r.zone_low.resize(static_cast<size_t>(n));
-  r.zone_high_so_far.resize(static_cast<size_t>(n));
-  for (int i = 1; i <= n; ++i) r.zone_low[static_cast<size_t>(i - 1)] = static_cast<float>(i);
-  // Sort region numbers by lower bound, then write bounds in that order.
-  std::sort(r.zone_low.begin(), r.zone_low.end(), [&](float a, float b) {
-    return p.store.angle_min_zone_exclue(static_cast<int>(a)) < p.store.angle_min_zone_exclue(static_cast<int>(b));
-  });
-  float high = -INFINITY;
-  for (size_t i = 0; i < r.zone_low.size(); ++i) {
-    const int region = static_cast<int>(r.zone_low[i]);
-    high = std::max(high, p.store.angle_max_zone_exclue(region));
-    r.zone_high_so_far[i] = high;
-    r.zone_low[i] = p.store.angle_min_zone_exclue(region);
-  }
-}
-
-bool point_excluded(const curvidex_params& p, float x) {
-  const std::vector<float>& low = p.plot.zone_low;
-  if (low.empty()) return false;
-  const auto it = std::upper_bound(low.begin(), low.end(), x);
-  if (it == low.begin()) return false;
-  return p.plot.zone_high_so_far[static_cast<size_t>(it - low.begin() - 1)] >= x;
-}
-
 Pattern_Features_Type get_plot_features(const curvidex_params& p, int k) {
   const Pattern_Store_Type& st = p.store;
   const Data_Kind_State& kind = p.state.kind;
@@ -169,14 +141,25 @@ void plot_error_bar(const Plot_Canvas& c, float px, float py, float half) {
 
 namespace {
 
-// The window point of point j, false when outside the frame in X.
+// The data-to-window mapping of the redraw, for the per-point loops.
+struct Mapping {
+  float left, right, top, bottom, x0, sx, y0, sy;
+  explicit Mapping(const Plot_Redraw_State& r)
+      : left(r.frame_left), right(r.frame_right), top(r.frame_top), bottom(r.frame_bottom), x0(r.axis_x0),
+        sx(r.scale_x), y0(r.axis_y0), sy(r.scale_y) {}
+  // The window point of (x, y), false when outside the frame in X; y clamped.
+  bool visible(float x, float y, float& wx, float& wy) const {
+    wx = left + (x - x0) * sx;
+    if (!(wx >= left && wx <= right)) return false;
+    wy = bottom - (y - y0) * sy;
+    if (std::isnan(wy)) return false;
+    wy = std::clamp(wy, top, bottom);
+    return true;
+  }
+};
+
 bool visible(const curvidex_params& p, int j, int k, float& wx, float& wy) {
-  const Plot_Redraw_State& r = p.plot;
-  wx = window_x(p, p.store.X(j, k));
-  if (!(wx >= r.frame_left && wx <= r.frame_right)) return false;
-  wy = std::clamp(window_y(p, p.store.Y(j, k)), r.frame_top, r.frame_bottom);
-  if (std::isnan(wy)) return false;
-  return true;
+  return Mapping(p.plot).visible(p.store.X(j, k), p.store.Y(j, k), wx, wy);
 }
 
 int column_count(const Plot_Canvas& c) {
@@ -234,9 +217,12 @@ void draw_pattern_line(curvidex_params& p, const Plot_Settings_Type& s, const Pl
   int pen = f.colour;
   const bool record_diff = p.state.kind.prf_file || p.state.kind.jana_prf_file || (p.state.kind.rietan_pat_file && k == 3);
   const int n = std::min(p.store.nombre_de_points(k), p.store.X.rows());
+  const Mapping map(r);
+  const float* xs = &p.store.X(1, k);
+  const float* ys = &p.store.Y(1, k);
   for (int j = 1; j <= n; ++j) {
     if (regions) {
-      const bool excluded = point_excluded(p, p.store.X(j, k));
+      const bool excluded = point_excluded(p, xs[j - 1]);
       if (!previous_excluded) {
         const int want = excluded ? excluded_colour : f.colour;
         if (want != pen) {
@@ -248,7 +234,7 @@ void draw_pattern_line(curvidex_params& p, const Plot_Settings_Type& s, const Pl
       previous_excluded = excluded;
     }
     float wx = 0, wy = 0;
-    if (!visible(p, j, k, wx, wy)) continue;
+    if (!map.visible(xs[j - 1], ys[j - 1], wx, wy)) continue;
     if (f.style == 4) {
       gui::portion_line(c.window, wx, r.frame_bottom, wx, wy);
     } else {
@@ -264,22 +250,28 @@ void draw_pattern_line(curvidex_params& p, const Plot_Settings_Type& s, const Pl
 
 void draw_pattern_markers(const curvidex_params& p, const Plot_Settings_Type& s, const Plot_Canvas& c, int k,
                           const Pattern_Features_Type& f) {
+  if (f.marker < 1 || f.marker > 8) return;
   const bool regions = p.state.drawing.nb_excluded_regions > 0;
   const int excluded_colour = p.state.drawing.plot_in_excluded_regions ? s.excluded_region_colour : s.background_plot_colour;
   int cw = 0, ch = 0;
   canvas_size(c, cw, ch);
+  const float fw = static_cast<float>(cw), fh = static_cast<float>(ch);
   long last_px = -1, last_py = -1;
   int last_colour = -1;
   const int n = std::min(p.store.nombre_de_points(k), p.store.X.rows());
   gui::portion_pen(f.colour, gui::LineStyle::Solid, std::max(1, f.pen_width));
   int pen = f.colour;
+  const Mapping map(p.plot);
+  const float* xs = &p.store.X(1, k);
+  const float* ys = &p.store.Y(1, k);
   for (int j = 1; j <= n; ++j) {
     float wx = 0, wy = 0;
-    if (!visible(p, j, k, wx, wy)) continue;
+    if (!map.visible(xs[j - 1], ys[j - 1], wx, wy)) continue;
     int colour = f.colour;
-    if (regions && point_excluded(p, p.store.X(j, k))) colour = excluded_colour;
-    // A marker on the pixel of the one before, in the same colour, adds nothing.
-    const long px = std::lround(wx * static_cast<float>(cw)), py = std::lround(wy * static_cast<float>(ch));
+    if (regions && point_excluded(p, xs[j - 1])) colour = excluded_colour;
+    // A marker in the pixel of the one before, in the same colour, is drawn
+    // once (the same shape less than a pixel away).
+    const long px = static_cast<long>(wx * fw), py = static_cast<long>(wy * fh);
     if (px == last_px && py == last_py && colour == last_colour) continue;
     last_px = px, last_py = py, last_colour = colour;
     if (colour != pen) {
@@ -290,7 +282,50 @@ void draw_pattern_markers(const curvidex_params& p, const Plot_Settings_Type& s,
   }
 }
 
-void draw_error_bars(const curvidex_params& p, const Plot_Settings_Type& s, const Plot_Canvas& c) {
+// Error bars of many points a pixel column: the vertical bars of a column
+// merged where their pixel rows overlap or touch, and each cap drawn once
+// for its row and pixel span (the same pixels as every bar drawn alone).
+struct Bar_Columns {
+  const Plot_Canvas& c;
+  std::vector<int>& stamp;  // per row: the cap span last drawn there
+  float fw = 1, fh = 1;
+  bool open = false;
+  long column = 0, top = 0, bottom = 0;
+  float bar_x = 0;
+  Bar_Columns(const Plot_Canvas& canvas, std::vector<int>& row_stamp) : c(canvas), stamp(row_stamp) {
+    int w = 0, h = 0;
+    canvas_size(c, w, h);
+    fw = static_cast<float>(w), fh = static_cast<float>(h);
+    stamp.assign(static_cast<size_t>(h) + 2, -1);
+  }
+  long pixel(float v, float size) const { return static_cast<long>(std::floor(v * size + 1.0e-3f)); }
+  void flush() {
+    if (open) gui::portion_line(c.window, bar_x, (static_cast<float>(bottom) + 0.5f) / fh, bar_x, (static_cast<float>(top) + 0.5f) / fh);
+    open = false;
+  }
+  void cap(float px, float py) {
+    const long row = pixel(py, fh), left = pixel(px - 0.005f, fw), right = pixel(px + 0.005f, fw);
+    const int key = static_cast<int>(left * 8192 + (right - left));
+    if (row >= 0 && row < static_cast<long>(stamp.size())) {
+      if (stamp[static_cast<size_t>(row)] == key) return;
+      stamp[static_cast<size_t>(row)] = key;
+    }
+    gui::portion_line(c.window, px - 0.005f, py, px + 0.005f, py);
+  }
+  void add(float px, float py, float half) {
+    const long col = pixel(px, fw), t = pixel(py - half, fh), b = pixel(py + half, fh);
+    if (open && col == column && t <= bottom + 1 && b >= top - 1) {
+      top = std::min(top, t), bottom = std::max(bottom, b);
+    } else {
+      flush();
+      open = true, column = col, top = t, bottom = b, bar_x = px;
+    }
+    cap(px, py + half);
+    cap(px, py - half);
+  }
+};
+
+void draw_error_bars(curvidex_params& p, const Plot_Settings_Type& s, const Plot_Canvas& c) {
   const Pattern_Store_Type& st = p.store;
   const Plot_Redraw_State& r = p.plot;
   if (st.sigY.empty()) return;
@@ -306,11 +341,17 @@ void draw_error_bars(const curvidex_params& p, const Plot_Settings_Type& s, cons
     const Pattern_Features_Type f = get_plot_features(p, k);
     gui::portion_pen(f.colour, gui::LineStyle::Solid, std::max(1, f.pen_width));
     const int points = std::min({st.nombre_de_points(k), st.X.rows(), st.sigY.rows()});
+    Bar_Columns bars(c, p.plot.row_stamp);
+    const Mapping map(r);
+    const float* xs = &st.X(1, k);
+    const float* ys = &st.Y(1, k);
+    const float* sig = &st.sigY(1, col);
     for (int j = 1; j <= points; ++j) {
       float wx = 0, wy = 0;
-      if (!visible(p, j, k, wx, wy)) continue;
-      plot_error_bar(c, wx, wy, r.scale_y * st.sigY(j, col));
+      if (!map.visible(xs[j - 1], ys[j - 1], wx, wy)) continue;
+      bars.add(wx, wy, r.scale_y * sig[j - 1]);
     }
+    bars.flush();
   }
 }
 

@@ -53,9 +53,4 @@ void plot_error_bar(const Plot_Canvas& canvas, float px, float py, float half);
 // The plot features of pattern k for this kind of plot.
 Pattern_Features_Type get_plot_features(const curvidex_params& p, int k);
 
-// The excluded regions sorted for the per-point test (once per redraw);
-// then point_excluded is a binary search.
-void sort_excluded_regions(curvidex_params& p);
-bool point_excluded(const curvidex_params& p, float x);
-
 }  // namespace curvidex_classic

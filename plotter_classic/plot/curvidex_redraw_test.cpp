@@ -85,6 +85,43 @@ TEST_F(CurvidexRedraw, ReducedLineDrawsTheSamePixels) {
   EXPECT_EQ(differ, 0);
 }
 
+// Dense error bars, merged by pixel column, light the pixels of every bar
+// drawn alone.
+TEST_F(CurvidexRedraw, MergedErrorBarsDrawTheSamePixels) {
+  curvidex_params p = small_state(2, 20000);
+  Plot_Settings_Type s;
+  s.sigma_arrays = true;
+  std::vector<float> x, y;
+  for (int j = 0; j < 20000; ++j) x.push_back(0.01f * j), y.push_back(500.0f + 300.0f * std::sin(0.003f * j) + 40.0f * std::sin(1.7f * j));
+  put_pattern(p, 1, x, y);
+  p.store.pattern_features(1) = Pattern_Features_Type{red, 0, 0.0f, 0, 1};  // bars only
+  p.store.sigma(1) = 1;
+  for (int j = 1; j <= 20000; ++j) p.store.sigY(j, 1) = 5.0f + 30.0f * std::fabs(std::sin(0.37f * j));
+  p.state.selection.error_bars = true;
+  ASSERT_TRUE(prepare_redraw(p, s));
+  const int a = gui::bitmap_create(800, 600), b = gui::bitmap_create(800, 600);
+  gui::portion_bitmap_begin(a);
+  trace_des_points(p, s, Plot_Canvas{0, a, 800, 600});
+  gui::portion_bitmap_end();
+  gui::portion_bitmap_begin(b);
+  gui::portion_pen(red, gui::LineStyle::Solid, 1);
+  const Plot_Redraw_State& r = p.plot;
+  for (int j = 1; j <= 20000; ++j) {
+    const float wx = window_x(p, p.store.X(j, 1));
+    if (wx < r.frame_left || wx > r.frame_right) continue;
+    const float wy = std::clamp(window_y(p, p.store.Y(j, 1)), r.frame_top, r.frame_bottom);
+    plot_error_bar(Plot_Canvas{0, b, 800, 600}, wx, wy, r.scale_y * p.store.sigY(j, 1));
+  }
+  gui::portion_bitmap_end();
+  gui::Image ia, ib;
+  ASSERT_TRUE(gui::bitmap_image(a, ia));
+  ASSERT_TRUE(gui::bitmap_image(b, ib));
+  int lit = 0, differ = 0;
+  for (size_t i = 0; i < ia.pixels.size(); ++i) lit += ib.pixels[i] == red, differ += ia.pixels[i] != ib.pixels[i];
+  EXPECT_GT(lit, 20000);
+  EXPECT_EQ(differ, 0);
+}
+
 TEST_F(CurvidexRedraw, CurveStaysInTheFrameAndPeaksAreCutAtItsTop) {
   curvidex_params p = small_state();
   Plot_Settings_Type s;

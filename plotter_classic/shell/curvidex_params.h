@@ -426,6 +426,7 @@ struct Plot_Redraw_State {
   // lower bound with the running largest upper bound, and a vertex buffer.
   std::vector<float> zone_low, zone_high_so_far;
   std::vector<float> vertex_x, vertex_y;
+  std::vector<int> row_stamp;
   std::string base_y_legend;  // the linear Y legend behind a scaled one
   int x_label_font = 0, y_label_font = 0;  // kit font handles of the graduations
   std::string x_label_font_key, y_label_font_key;  // what they were made from

@@ -1,0 +1,99 @@
+// The classic plotter curvidex's redraw: one pattern of 1,000,000 points,
+// and three of 70,000 with 50 excluded regions and error bars, into the
+// 1200 x 800 main window; the lines reduced to their pixel columns.
+// Counter allocs: heap blocks taken by one redraw.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdlib>
+
+#include "curvidex_plot_test_state.h"
+#include "curvidex_redraw.h"
+#include "curvidex_yscale.h"
+#include "heap_counter.h"
+#include "korv_gui.h"
+#ifdef KORV_GUI_HAVE_QT
+#include "korv_gui_qt.h"
+#endif
+
+namespace {
+
+using namespace curvidex_classic;
+namespace gui = korv::gui;
+
+curvidex_params patterns(int count, int points, int regions) {
+  curvidex_params p = plot_test_state::small_state(count, points);
+  for (int k = 1; k <= count; ++k) {
+    for (int j = 1; j <= points; ++j) {
+      const float x = 5.0f + 160.0f * static_cast<float>(j - 1) / static_cast<float>(points - 1);
+      p.store.X(j, k) = x;
+      p.store.Y(j, k) = 200.0f + 1000.0f * std::exp(-std::pow(std::fmod(x, 7.0f) - 3.5f, 2.0f) * 20.0f) +
+                        static_cast<float>((j * 37) % 23) + 100.0f * static_cast<float>(k);
+      p.store.sigY(j, k) = std::sqrt(p.store.Y(j, k));
+    }
+    p.store.nombre_de_points(k) = points;
+    p.store.sigma(k) = 1;
+    p.store.pattern_features(k) = Pattern_Features_Type{255 << (8 * (k % 3)), k == 2 ? 4 : 0, 1.0f, 1, 1};
+  }
+  p.state.selection.nb_patterns = count;
+  p.state.drawing.nb_excluded_regions = regions;
+  for (int i = 1; i <= regions; ++i) {
+    p.store.angle_min_zone_exclue(i) = 6.0f + 3.1f * static_cast<float>(i);
+    p.store.angle_max_zone_exclue(i) = 6.5f + 3.1f * static_cast<float>(i);
+  }
+  return p;
+}
+
+void run(benchmark::State& st, gui::Backend backend, int count, int points, int regions, bool bars) {
+  gui::init_gui(backend);
+  gui::open_main_window({"curvidex", 0, 0, 1200, 800, 0});
+  curvidex_params p = patterns(count, points, regions);
+  Plot_Settings_Type s;
+  s.sigma_arrays = true;
+  p.state.selection.error_bars = bars;
+  dessin(p, s, Plot_Canvas{});  // the buffers grow once
+  long long allocs = 0;
+  for (auto _ : st) {
+    const long long before = korv_bench::heap_allocations();
+    dessin(p, s, Plot_Canvas{});
+    allocs = korv_bench::heap_allocations() - before;
+  }
+  st.counters["allocs"] = static_cast<double>(allocs);
+  st.counters["points"] = static_cast<double>(count) * points;
+  gui::finish_gui();
+}
+
+void BM_Dessin_1M_Recording(benchmark::State& st) { run(st, gui::recording_backend(""), 1, 1000000, 0, false); }
+void BM_Dessin_3x70000_Regions_Recording(benchmark::State& st) {
+  run(st, gui::recording_backend(""), 3, 70000, 50, true);
+}
+BENCHMARK(BM_Dessin_1M_Recording)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Dessin_3x70000_Regions_Recording)->Unit(benchmark::kMillisecond);
+
+// A change of Y scale and back over 1,000,000 points.
+void BM_YScale_1M_SqrtAndBack(benchmark::State& st) {
+  curvidex_params p = patterns(1, 1000000, 0);
+  for (auto _ : st) {
+    sqrt_y_scale(p, "no_plot");
+    linear_y_scale(p, "no_plot");
+  }
+}
+BENCHMARK(BM_YScale_1M_SqrtAndBack)->Unit(benchmark::kMillisecond);
+
+#ifdef KORV_GUI_HAVE_QT
+void qt_display() {
+  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) setenv("QT_QPA_PLATFORM", "offscreen", 0);
+}
+void BM_Dessin_1M_Qt(benchmark::State& st) {
+  qt_display();
+  run(st, gui::qt_backend(), 1, 1000000, 0, false);
+}
+void BM_Dessin_3x70000_Regions_Qt(benchmark::State& st) {
+  qt_display();
+  run(st, gui::qt_backend(), 3, 70000, 50, true);
+}
+BENCHMARK(BM_Dessin_1M_Qt)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Dessin_3x70000_Regions_Qt)->Unit(benchmark::kMillisecond);
+#endif
+
+}  // namespace
