@@ -428,6 +428,7 @@ struct Plot_Redraw_State {
   std::vector<float> vertex_x, vertex_y;
   std::vector<int> row_stamp;
   std::string base_y_legend;  // the linear Y legend behind a scaled one
+  std::string ps_output_name, hgl_output_name;  // the last export files
   int x_label_font = 0, y_label_font = 0;  // kit font handles of the graduations
   std::string x_label_font_key, y_label_font_key;  // what they were made from
 };
