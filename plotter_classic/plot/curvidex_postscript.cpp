@@ -5,8 +5,6 @@
 #include <cmath>
 #include <cstdio>
 #include <ctime>
-#include <filesystem>
-#include <fstream>
 
 #include "curvidex_frame.h"
 #include "curvidex_redraw.h"
@@ -515,38 +513,6 @@ std::string postscript_text(const curvidex_params& p, const Plot_Settings_Type& 
   return w.out;
 }
 
-std::string command_export_name(const std::string& current_file, const std::string& extension,
-                                const std::string& fallback) {
-  const std::string t = trimmed(current_file);
-  const size_t sep = t.find_last_of("/\\");
-  const size_t dot = t.find_last_of('.');
-  if (dot == std::string::npos || (sep != std::string::npos && dot < sep)) return fallback;
-  return t.substr(0, dot) + extension;
-}
-
-std::string write_replacing(const std::string& path, const std::string& text) {
-  const std::string tmp = path + ".tmp";
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    if (!out) return "cannot be created";
-    out << text;
-    out.flush();
-    if (!out) {
-      out.close();
-      std::error_code ec;
-      std::filesystem::remove(tmp, ec);
-      return "cannot be written";
-    }
-  }
-  std::error_code ec;
-  std::filesystem::rename(tmp, path, ec);
-  if (ec) {
-    std::filesystem::remove(tmp, ec);
-    return "cannot be replaced";
-  }
-  return {};
-}
-
 namespace {
 
 std::string clock_text() {
@@ -569,16 +535,9 @@ std::string create_postscript_file(curvidex_params& p, const Plot_Settings_Type&
   if (command) {
     path = command_export_name(f.current_file_name, ".EPS", "curvidex_eps.EPS");
   } else {
-    if (!hooks.save_name) return {};
-    const std::string chosen = hooks.save_name("Select a file name to save as PostScript file:", p.state.dirs.data_dir,
-                                               "PostScript file", "*.PS;*.EPS");
-    if (blank(chosen)) return {};
-    f.ps_file_name = chosen;
-    f.open_dialog_file_name = chosen;
-    path = trimmed(chosen);
-    if (path.find('.') == std::string::npos) path += ".EPS";
-    const size_t sep = path.find_last_of("/\\");
-    if (sep != std::string::npos) p.state.dirs.data_dir = path.substr(0, sep + 1);
+    path = interactive_export_name(p, hooks, "Select a file name to save as PostScript file:", "PostScript file",
+                                   "*.PS;*.EPS", ".EPS", f.ps_file_name);
+    if (path.empty()) return {};
   }
   p.plot.ps_output_name = path;
   const std::string reason = write_replacing(path, postscript_text(p, s, p.state.drawing.landscape_output, clock_text()));

@@ -4,25 +4,13 @@
 // chosen one.
 #pragma once
 
-#include <functional>
 #include <string>
 
+#include "curvidex_export.h"
 #include "curvidex_params.h"
 #include "curvidex_settings.h"
 
 namespace curvidex_classic {
-
-// What an export asks of the program: the save dialog (title, folder,
-// filter description and pattern; "" when cancelled), message boxes,
-// the log and the viewer offer after an interactive export.
-struct Export_Hooks {
-  std::function<std::string(const std::string& title, const std::string& folder, const std::string& description,
-                            const std::string& pattern)>
-      save_name;
-  std::function<void(const std::string& title, const std::string& text)> box;
-  std::function<void(const std::string& line)> log;
-  std::function<void(const std::string& kind)> launch;
-};
 
 // The page and frame of one export, in points from the page's lower left.
 struct Ps_Layout {
@@ -53,14 +41,5 @@ std::string def_font_ps(const std::string& name, float size, float factor);
 std::string verif_ps_font(const std::string& name);
 // The text as a shown string; mode "center..." centres it on the point.
 std::string ecrire_ps(const std::string& text, const std::string& mode = {});
-
-// The name of an export in command-file mode: the current file's path with
-// its extension (after the last "." of the file's name) replaced, else the
-// fallback in the current folder.
-std::string command_export_name(const std::string& current_file, const std::string& extension,
-                                const std::string& fallback);
-
-// Writes text to path through a temporary file beside it; "" or the reason.
-std::string write_replacing(const std::string& path, const std::string& text);
 
 }  // namespace curvidex_classic

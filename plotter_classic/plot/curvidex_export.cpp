@@ -1,0 +1,64 @@
+#include "curvidex_export.h"
+
+#include <filesystem>
+#include <fstream>
+
+namespace curvidex_classic {
+
+namespace {
+
+std::string trimmed(const std::string& t) {
+  const size_t e = t.find_last_not_of(' ');
+  return e == std::string::npos ? std::string() : t.substr(0, e + 1);
+}
+
+}  // namespace
+
+std::string command_export_name(const std::string& current_file, const std::string& extension,
+                                const std::string& fallback) {
+  const std::string t = trimmed(current_file);
+  const size_t sep = t.find_last_of("/\\");
+  const size_t dot = t.find_last_of('.');
+  if (dot == std::string::npos || (sep != std::string::npos && dot < sep)) return fallback;
+  return t.substr(0, dot) + extension;
+}
+
+std::string write_replacing(const std::string& path, const std::string& text) {
+  const std::string tmp = path + ".tmp";
+  {
+    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+    if (!out) return "cannot be created";
+    out << text;
+    out.flush();
+    if (!out) {
+      out.close();
+      std::error_code ec;
+      std::filesystem::remove(tmp, ec);
+      return "cannot be written";
+    }
+  }
+  std::error_code ec;
+  std::filesystem::rename(tmp, path, ec);
+  if (ec) {
+    std::filesystem::remove(tmp, ec);
+    return "cannot be replaced";
+  }
+  return {};
+}
+
+std::string interactive_export_name(curvidex_params& p, const Export_Hooks& hooks, const std::string& title,
+                                    const std::string& description, const std::string& pattern,
+                                    const std::string& extension, std::string& chosen) {
+  if (!hooks.save_name) return {};
+  const std::string answer = trimmed(hooks.save_name(title, p.state.dirs.data_dir, description, pattern));
+  if (answer.find_first_not_of(' ') == std::string::npos) return {};
+  chosen = answer;
+  p.state.files.open_dialog_file_name = answer;
+  std::string path = answer;
+  if (path.find('.') == std::string::npos) path += extension;
+  const size_t sep = path.find_last_of("/\\");
+  if (sep != std::string::npos) p.state.dirs.data_dir = path.substr(0, sep + 1);
+  return path;
+}
+
+}  // namespace curvidex_classic
