@@ -429,6 +429,14 @@ struct Plot_Redraw_State {
   std::vector<int> row_stamp;
   std::string base_y_legend;  // the linear Y legend behind a scaled one
   std::string ps_output_name, hgl_output_name;  // the last export files
+  // The mouse: the last cursor position (window portions), the items of the
+  // point popup, the status bar's field count, the shown wavelength.
+  float cursor_u = 0.0f, cursor_v = 0.0f;
+  int popup_item_count = 0;
+  int status_field_count = 3;
+  bool wavelength_known = false;
+  float display_wavelength = 0.0f;
+  int nb_file_entries = 0;
   int x_label_font = 0, y_label_font = 0;  // kit font handles of the graduations
   std::string x_label_font_key, y_label_font_key;  // what they were made from
 };
