@@ -385,6 +385,7 @@ void trace_des_points(curvidex_params& p, const Plot_Settings_Type& s, const Plo
   sort_excluded_regions(p);
   for (int k = r.pat_first; r.pat_step > 0 ? k <= r.pat_last : k >= r.pat_last; k += r.pat_step) {
     if (k < 1 || k > n || p.store.trace_pattern(k) == 0) continue;
+    if (r.only_pattern != 0 && k != r.only_pattern) continue;
     const Pattern_Features_Type f = get_plot_features(p, k);
     if (!p.state.drawing.plot_hidden_parts) gestion_parties_cachees(p, s, c, k, Pattern_Features_Type{});
     if (f.style >= 1 && f.style <= 4) draw_pattern_line(p, s, c, k, f);
@@ -392,6 +393,7 @@ void trace_des_points(curvidex_params& p, const Plot_Settings_Type& s, const Plo
     if (std::fabs(f.size) > 1.0e-5f) draw_pattern_markers(p, s, c, k, f);
     if (k == 3 && p.state.kind.profile_file_loaded && !p.state.drawing.zero_line) r.diff_first_point = r.diff_last_point = 0;
   }
+  if (r.only_pattern != 0) return;
   if (p.state.drawing.plot_3d_lines) trace_3dlines(p, c);
   if (p.state.selection.error_bars) draw_error_bars(p, s, c);
 }
@@ -518,6 +520,7 @@ void new_trace_cadre(curvidex_params& p, const Plot_Settings_Type& s, const Plot
 bool prepare_redraw(curvidex_params& p, const Plot_Settings_Type& s) {
   View_State& v = p.state.view;
   const Data_Kind_State& kind = p.state.kind;
+  p.plot.only_pattern = 0;
   set_drawing_loop(p);
   if (!v.zoom_range_set && !v.focus_range_set) {
     calcul_extrema(p, s);

@@ -437,6 +437,14 @@ struct Plot_Redraw_State {
   bool wavelength_known = false;
   float display_wavelength = 0.0f;
   int nb_file_entries = 0;
+  // The point modes: the pattern the tools work on, the lists they leave
+  // (kept after the mode), the integration limits, their text windows.
+  int active_pattern = 1;
+  int only_pattern = 0;  // a partial redraw draws this pattern alone (0: all)
+  std::vector<float> background_x, background_y, selected_x, selected_y;
+  int integration_lower = 0, integration_upper = 0;
+  float integration_click_x = 0.0f;
+  int background_window = -1, selection_window = -1;
   int x_label_font = 0, y_label_font = 0;  // kit font handles of the graduations
   std::string x_label_font_key, y_label_font_key;  // what they were made from
 };
