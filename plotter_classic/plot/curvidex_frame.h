@@ -9,6 +9,32 @@
 
 namespace curvidex_classic {
 
+// Where the plot's switches live in the program state:
+//   zoom_on, focus_on: view.zoom_range_set, view.focus_range_set;
+//   plot_xmin .. plot_ymax: view.view_x_min ..; home_xmin ..: view.saved_x_min ..;
+//   draw_in_loading_order: drawing.ascending_order;
+//   excluded_region_count, show_excluded_regions: drawing.nb_excluded_regions,
+//     drawing.plot_in_excluded_regions;
+//   hidden_parts_off: drawing.plot_hidden_parts; lines3d_on, lines3d_step,
+//     lines3d_colour, lines3d_pen_width: drawing.plot_3d_lines, lines_3d_*;
+//   x_grad_auto, x_first_auto, x_last_auto: view.auto_x_intervals,
+//     view.auto_x_first, view.auto_x_last (Y alike);
+//   write_x_labels, write_y_labels: drawing.write_x_graduations, _y_;
+//     write_negative_y_labels: the settings' write_negative_y_graduations;
+//   frame_width_setting, colour_plot_frame, the tick thicknesses and lengths,
+//     x_minor_count: the settings' frame_width, plot_frame_colour,
+//     major_x_tics_thickness .., x_minor_intervals;
+//   frame_bottom_on ..: view.frame_bottom_line ..;
+//   prf_plot, prf_format, jana_format, rietan_format, cif_profile_format:
+//     kind.profile_file_loaded, kind.prf_file, kind.jana_prf_file,
+//     kind.rietan_pat_file, kind.cif_profile_file;
+//   intensity_prf_plot, obs_calc_plot: kind.sx_prf_file, kind.sx_f2_plot;
+//   mic_plot: kind.microstructure_plot; y_yq2: y_scale.y_iq2;
+//   mode_background, mode_selected_points, mode_integration, mode_add_peaks,
+//     mode_remove_peaks: modes.background_mode, points_mode, integration_mode,
+//     add_peaks_mode, remove_peaks_mode; sigma_known: store.sigma;
+//   hline_y, vline_x: shifts.y_line_value, shifts.x_line_value.
+
 // Per-pattern and global extrema of the shown points, the plot limits (unless
 // kept), degenerate ranges widened, the home limits when unset, and the
 // largest deviation when error bars are drawn.  No shown point: X -10..130
