@@ -412,13 +412,40 @@ void trace_ligne_verticale(const curvidex_params& p, const Plot_Canvas& c) {
 
 namespace {
 
-// The kit font of a graduation font, made once while the font stays.
-int graduation_font(int& handle, std::string& key, const Text_Font& f) {
-  const std::string want = f.typeface + "|" + std::to_string(f.size) + "|" + (f.bold ? "b" : "") + (f.italic ? "i" : "");
-  if (handle != 0 && key == want) return handle;
-  handle = gui::font_new(f.typeface, std::max(1, f.size), (f.bold ? gui::text_bold : 0) | (f.italic ? gui::text_italic : 0));
-  key = want;
-  return handle;
+// The kit font of a text font at an angle, made once and kept.
+int kit_font(curvidex_params& p, const Text_Font& f, float angle) {
+  Plot_Redraw_State& r = p.plot;
+  const std::string key = f.typeface + "|" + std::to_string(f.size) + "|" + (f.bold ? "b" : "") + (f.italic ? "i" : "") +
+                          (f.underline ? "u" : "") + "|" + std::to_string(angle);
+  for (size_t i = 0; i < r.font_keys.size(); ++i)
+    if (r.font_keys[i] == key) return r.font_handles[i];
+  const int style = (f.bold ? gui::text_bold : 0) | (f.italic ? gui::text_italic : 0) | (f.underline ? gui::text_underline : 0);
+  const int h = gui::font_new(f.typeface, std::max(1, f.size), style, angle);
+  r.font_keys.push_back(key);
+  r.font_handles.push_back(h);
+  return h;
+}
+
+// Windows-1252 text (the program's) as UTF-8 (the kit's).
+std::string screen_text(const std::string& t) {
+  static constexpr const char* high[32] = {"\u20ac", "", "\u201a", "\u0192", "\u201e", "\u2026", "\u2020", "\u2021",
+                                           "\u02c6", "\u2030", "\u0160", "\u2039", "\u0152", "", "\u017d", "",
+                                           "", "\u2018", "\u2019", "\u201c", "\u201d", "\u2022", "\u2013", "\u2014",
+                                           "\u02dc", "\u2122", "\u0161", "\u203a", "\u0153", "", "\u017e", "\u0178"};
+  std::string out;
+  out.reserve(t.size() + 8);
+  for (char ch : t) {
+    const unsigned char c = static_cast<unsigned char>(ch);
+    if (c < 0x80) {
+      out += ch;
+    } else if (c < 0xA0) {
+      out += high[c - 0x80];
+    } else {
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
 }
 
 // Text anchored at its top-left corner (the kit anchors at the baseline).
@@ -472,7 +499,7 @@ void new_trace_cadre(curvidex_params& p, const Plot_Settings_Type& s, const Plot
     if (v.frame_right_line) gui::portion_line(win, R, y, R - length, y);
   };
   // 2-4. X graduations: ticks where the mapping puts each value.
-  gui::portion_font(graduation_font(r.x_label_font, r.x_label_font_key, s.x_graduations_font));
+  gui::portion_font(kit_font(p, s.x_graduations_font, 0.0f));
   const int xd = graduation_decimals(r.x_grad_first, r.x_grad_step, r.x_grad_count);
   const float xspacing = r.x_grad_step * r.scale_x;
   for (int i = 0; i <= r.x_grad_count; ++i) {
@@ -492,7 +519,7 @@ void new_trace_cadre(curvidex_params& p, const Plot_Settings_Type& s, const Plot
     }
   }
   // 5-6. Y graduations, labels right-aligned against the frame.
-  gui::portion_font(graduation_font(r.y_label_font, r.y_label_font_key, s.y_graduations_font));
+  gui::portion_font(kit_font(p, s.y_graduations_font, 0.0f));
   const int yd = graduation_decimals(r.y_grad_first, r.y_grad_step, r.y_grad_count);
   const float yspacing = r.y_grad_step * r.scale_y;
   for (int i = 0; i <= r.y_grad_count; ++i) {
@@ -512,6 +539,99 @@ void new_trace_cadre(curvidex_params& p, const Plot_Settings_Type& s, const Plot
       const int kmax = i >= 1 ? yt.minor_count - 1 : 0;
       for (int k = 1; k <= kmax; ++k)
         y_tick(y + static_cast<float>(k) / yt.minor_count * yspacing, yt.minor_thickness, 0.0025f * yt.minor_length, false);
+    }
+  }
+  gui::portion_font(0);
+}
+
+namespace {
+
+std::string trimmed_text(const std::string& t) {
+  const size_t e = t.find_last_not_of(' ');
+  return e == std::string::npos ? std::string() : t.substr(0, e + 1);
+}
+
+// A piece of text at (x, y) in a font: drawn, and its end returned (the
+// start of a piece continued on the same line).
+float text_piece(const Plot_Canvas& c, int font, float x, float y, const std::string& t, int colour) {
+  gui::portion_font(font);
+  gui::portion_pen(colour, gui::LineStyle::Solid, 1);
+  const std::string u = screen_text(t);
+  text_top_left(c, x, y, u);
+  return x + gui::portion_text_extent(c.window, u).x;
+}
+
+}  // namespace
+
+void display_legendes(curvidex_params& p, const Plot_Settings_Type& s, const Plot_Canvas& c) {
+  const Legend_Texts& g = p.state.legends;
+  const std::string xt = trimmed_text(g.x_legend);
+  if (!xt.empty()) {
+    const float angle = s.x_legend_position.rotation;
+    const int font = kit_font(p, s.x_legend_font, angle);
+    const int greek = p.state.drawing.fonts_chosen ? font : kit_font(p, s.symbol_font, angle);
+    auto starts = [&xt](const std::string& full) { return full.compare(0, xt.size(), xt) == 0; };
+    float x = s.x_legend_position.x;
+    const float y = s.x_legend_position.y;
+    const int colour = s.x_legend_colour;
+    if (starts(g.legend_2theta)) {
+      text_piece(c, greek, x, y, "2q (\xB0)", colour);
+    } else if (starts(g.legend_tof)) {
+      x = text_piece(c, font, x, y, "t.o.f. (", colour);
+      x = text_piece(c, greek, x, y, "m ", colour);
+      text_piece(c, font, x, y, "sec.)", colour);
+    } else if (starts(g.legend_stl)) {
+      x = text_piece(c, font, x, y, "sin", colour);
+      x = text_piece(c, greek, x, y, "q ", colour);
+      x = text_piece(c, font, x, y, "/", colour);
+      x = text_piece(c, greek, x, y, "l", colour);
+      text_piece(c, font, x, y, " (\xC5-1)", colour);
+    } else {
+      text_piece(c, font, x, y, xt, colour);
+    }
+  }
+  const std::string yt = trimmed_text(g.y_legend);
+  if (!yt.empty())
+    text_piece(c, kit_font(p, s.y_legend_font, s.y_legend_position.rotation), s.y_legend_position.x,
+               s.y_legend_position.y, yt, s.y_legend_colour);
+  const std::string tt = trimmed_text(g.main_title);
+  if (!tt.empty()) {
+    const int font = kit_font(p, s.main_title_font, s.main_legend_position.rotation);
+    float x = s.main_legend_position.x;
+    if (x < 0.0f) {
+      gui::portion_font(font);
+      x = 0.5f * (1.0f - gui::portion_text_extent(c.window, screen_text(tt)).x);  // centred
+    }
+    text_piece(c, font, x, s.main_legend_position.y, tt, s.main_title_colour);
+  }
+  gui::portion_font(0);
+}
+
+void display_file_name(curvidex_params& p, const Plot_Settings_Type& s, const Plot_Canvas& c) {
+  const Plot_Redraw_State& r = p.plot;
+  const int font = kit_font(p, s.file_name_font, s.file_name_position.rotation);
+  const float fx = s.file_name_position.x, fy = s.file_name_position.y;
+  const Data_Kind_State& kind = p.state.kind;
+  if (kind.profile_file_loaded && !trimmed_text(p.state.files.rietveld_file_name).empty())
+    text_piece(c, font, fx - 0.025f, fy - 0.025f, trimmed_text(p.state.files.rietveld_file_name) + ":",
+               s.main_title_colour);
+  const int n = std::clamp(p.state.selection.nb_patterns + r.nb_added_patterns, 0, p.store.nombre_de_points.size());
+  int line = -1;
+  for (int k = r.pat_first; r.pat_step > 0 ? k <= r.pat_last : k >= r.pat_last; k += r.pat_step) {
+    if (k < 1 || k > n || p.store.trace_pattern(k) == 0) continue;
+    ++line;
+    const float x = fx, y = fy + 0.025f * static_cast<float>(line);
+    const Pattern_Features_Type f = get_plot_features(p, k);
+    const std::string name = trimmed_text(p.store.data_file_features(k).short_name);
+    char number[16];
+    std::snprintf(number, sizeof number, "%6d. ", k);
+    text_piece(c, font, x, y, trimmed_text(number + name), f.colour);
+    if (name == "_") continue;
+    gui::portion_pen(f.colour, gui::LineStyle::Solid, std::max(1, f.pen_width));
+    trace_symbole(c, x, y + 0.01f, f.marker, f.size, f.colour);
+    if (f.style >= 1 && f.style <= 3) {
+      gui::portion_pen(f.colour, line_style(f.style), 1);
+      gui::portion_line(c.window, x - 0.01f, y + 0.01f, x + 0.01f, y + 0.01f);
     }
   }
   gui::portion_font(0);
@@ -569,6 +689,12 @@ void plot_patterns(curvidex_params& p, const Plot_Settings_Type& s, const Plot_C
   }
   if (p.state.shifts.y_line_shown) trace_ligne_horizontale(p, c);
   if (p.state.shifts.x_line_shown) trace_ligne_verticale(p, c);
+  display_legendes(p, s, c);
+  // The file names: only up to max_write_filenames files (a profile plot
+  // follows its own switch).
+  bool names = p.state.drawing.write_filenames && p.state.selection.nb_patterns <= s.max_write_filenames;
+  if (p.state.kind.profile_file_loaded) names = s.write_prf_file_names;
+  if (names) display_file_name(p, s, c);
 }
 
 void dessin(curvidex_params& p, const Plot_Settings_Type& s, const Plot_Canvas& c, const Redraw_Hooks& hooks) {

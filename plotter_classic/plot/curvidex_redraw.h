@@ -39,6 +39,10 @@ void plot_patterns(curvidex_params& p, const Plot_Settings_Type& s, const Plot_C
 // Parts of the painting, each from the state of the last redraw.
 void trace_des_points(curvidex_params& p, const Plot_Settings_Type& s, const Plot_Canvas& canvas);
 void new_trace_cadre(curvidex_params& p, const Plot_Settings_Type& s, const Plot_Canvas& canvas);
+// The X and Y legends and the title; the shown files' names with a sample
+// of each pattern's marker and line.
+void display_legendes(curvidex_params& p, const Plot_Settings_Type& s, const Plot_Canvas& canvas);
+void display_file_name(curvidex_params& p, const Plot_Settings_Type& s, const Plot_Canvas& canvas);
 void trace_ligne_horizontale(const curvidex_params& p, const Plot_Canvas& canvas);
 void trace_ligne_verticale(const curvidex_params& p, const Plot_Canvas& canvas);
 

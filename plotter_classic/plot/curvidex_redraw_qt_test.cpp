@@ -67,6 +67,10 @@ TEST_F(GuiQt, Lamno3PatternDrawnInsideItsFrame) {
   put_pattern(p, 1, x, y);
   const int blue = 65536 * 255;
   p.store.pattern_features(1) = Pattern_Features_Type{blue, 0, 0.0f, 1, 1};
+  p.store.data_file_features(1).short_name = "LaMnO3_50k.gsas";
+  p.state.legends.x_legend = p.state.legends.legend_2theta;
+  p.state.legends.y_legend = p.state.legends.legend_neutron_count;
+  p.state.legends.main_title = "LaMnO3 at 50 K";
   dessin(p, s, Plot_Canvas{});
   const std::string path = scratch(".png");
   const QImage im = window_picture(path);
@@ -75,8 +79,10 @@ TEST_F(GuiQt, Lamno3PatternDrawnInsideItsFrame) {
   ASSERT_EQ(im.height(), w->height);
   const int x1 = static_cast<int>(0.15 * w->width), x2 = static_cast<int>(0.85 * w->width);
   const int y1 = static_cast<int>(0.15 * w->height), y2 = static_cast<int>(0.85 * w->height);
-  // The curve: blue across the frame (every tenth of its width), none outside.
-  int inside = 0, outside = 0;
+  // The curve: blue across the frame (every tenth of its width), none outside
+  // but the file-name line (in the pattern's colour, from 0.7, 0.25).
+  const int name_y1 = static_cast<int>(0.25 * w->height) - 2, name_y2 = name_y1 + 24;
+  int inside = 0, outside = 0, name = 0;
   std::vector<int> tenths(10, 0);
   for (int yy = 0; yy < im.height(); ++yy)
     for (int xx = 0; xx < im.width(); ++xx) {
@@ -84,12 +90,15 @@ TEST_F(GuiQt, Lamno3PatternDrawnInsideItsFrame) {
       if (xx >= x1 - 1 && xx <= x2 + 1 && yy >= y1 - 1 && yy <= y2 + 1) {
         ++inside;
         ++tenths[std::min(9, (xx - x1) * 10 / std::max(1, x2 - x1))];
+      } else if (yy >= name_y1 && yy <= name_y2 && xx >= static_cast<int>(0.68 * w->width)) {
+        ++name;
       } else {
         ++outside;
       }
     }
   EXPECT_GT(inside, 2000);
   EXPECT_EQ(outside, 0);
+  EXPECT_GT(name, 5);
   for (int t = 0; t < 10; ++t) EXPECT_GT(tenths[t], 20) << "tenth " << t;
   // Labels: dark pixels below the frame and left of it, none at the window's
   // edges (no label cut), and the frame's corners black.

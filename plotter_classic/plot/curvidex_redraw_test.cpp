@@ -249,4 +249,59 @@ TEST_F(CurvidexRedraw, FrameTicksAndLabels) {
   EXPECT_NE(window().at(400, 90), 0);
 }
 
+// Lines of the log that draw a text, in order.
+std::vector<std::string> text_lines(const std::string& log) {
+  std::vector<std::string> v;
+  size_t at = 0;
+  while ((at = log.find("text ", at)) != std::string::npos) {
+    const size_t end = log.find('\n', at);
+    v.push_back(log.substr(at, end - at));
+    at = end;
+  }
+  return v;
+}
+
+TEST_F(CurvidexRedraw, LegendsTitleAndFileNames) {
+  curvidex_params p = small_state();
+  Plot_Settings_Type s;
+  put_pattern(p, 1, {0.0f, 100.0f}, {0.0f, 100.0f});
+  put_pattern(p, 2, {0.0f, 100.0f}, {10.0f, 90.0f});
+  put_pattern(p, 3, {0.0f, 100.0f}, {20.0f, 80.0f});
+  p.store.trace_pattern(2) = 0;  // hidden: no line of its own
+  p.store.data_file_features(1).short_name = "a.dat";
+  p.store.data_file_features(3).short_name = "c.dat";
+  p.state.legends.x_legend = "t.o.f. (microsec.)";
+  p.state.legends.y_legend = "Counts  ";
+  p.state.legends.main_title = "Title";
+  dessin(p, s, Plot_Canvas{});
+  const std::vector<std::string> t = text_lines(gui::recording_log());
+  auto find = [&t](const std::string& what) {
+    for (const std::string& l : t)
+      if (l.find(what) != std::string::npos) return l;
+    return std::string();
+  };
+  // Time of flight in three pieces, the middle one in the Symbol face.
+  EXPECT_NE(find("\"t.o.f. (\""), "");
+  EXPECT_NE(find("\"m \"").find("font=104"), std::string::npos) << find("\"m \"");
+  EXPECT_NE(find("\"sec.)\""), "");
+  EXPECT_NE(find("\"Counts\""), "");
+  // The file names at (0.7, 0.25) and the next line 0.025 lower: pixels
+  // (560, 150) and (560, 165) of 800 x 600 (texts anchored at their top).
+  const std::string a = find("\"     1. a.dat\""), c = find("\"     3. c.dat\"");
+  ASSERT_NE(a, "");
+  ASSERT_NE(c, "");
+  EXPECT_EQ(a.substr(0, 9), "text 560,");
+  EXPECT_EQ(c.substr(0, 9), "text 560,");
+  const int ya = std::stoi(a.substr(9)), yc = std::stoi(c.substr(9));
+  EXPECT_EQ(yc - ya, 15);
+  EXPECT_EQ(find("b.dat"), "");
+  // The 2 theta legend: one piece in the Symbol face.
+  p.state.legends.x_legend = "2 Theta";
+  dessin(p, s, Plot_Canvas{});
+  const std::vector<std::string> t2 = text_lines(gui::recording_log());
+  bool theta = false;
+  for (const std::string& l : t2) theta = theta || (l.find("\"2q (\u00b0)\"") != std::string::npos && l.find("font=104") != std::string::npos);
+  EXPECT_TRUE(theta);
+}
+
 }  // namespace curvidex_redraw_test

@@ -451,8 +451,9 @@ struct Plot_Redraw_State {
   int nb_marked_points = 0;
   int nb_fit_peaks = 0;
   int peaks_window = -1;
-  int x_label_font = 0, y_label_font = 0;  // kit font handles of the graduations
-  std::string x_label_font_key, y_label_font_key;  // what they were made from
+  // Kit font handles made for the plot's texts, by what they were made from.
+  std::vector<std::string> font_keys;
+  std::vector<int> font_handles;
 };
 
 // The program's whole state.
