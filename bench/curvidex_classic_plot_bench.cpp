@@ -1,13 +1,16 @@
 // The classic plotter curvidex's redraw: one pattern of 1,000,000 points,
 // and three of 70,000 with 50 excluded regions and error bars, into the
 // 1200 x 800 main window; the lines reduced to their pixel columns.
-// Counter allocs: heap blocks taken by one redraw.
+// The PostScript and HPGL texts of the same view.  Counter allocs: heap
+// blocks taken by one redraw.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstdlib>
 
+#include "curvidex_hpgl.h"
 #include "curvidex_plot_test_state.h"
+#include "curvidex_postscript.h"
 #include "curvidex_redraw.h"
 #include "curvidex_yscale.h"
 #include "heap_counter.h"
@@ -69,6 +72,28 @@ void BM_Dessin_3x70000_Regions_Recording(benchmark::State& st) {
 }
 BENCHMARK(BM_Dessin_1M_Recording)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Dessin_3x70000_Regions_Recording)->Unit(benchmark::kMillisecond);
+
+// The PostScript and HPGL texts of three 70,000-point patterns with error
+// bars (the file writing itself aside).
+void BM_Exports_3x70000(benchmark::State& st) {
+  gui::init_gui(gui::recording_backend(""));
+  gui::open_main_window({"curvidex", 0, 0, 1200, 800, 0});
+  curvidex_params p = patterns(3, 70000, 50);
+  Plot_Settings_Type s;
+  s.sigma_arrays = true;
+  p.state.selection.error_bars = true;
+  prepare_redraw(p, s);
+  size_t bytes = 0;
+  for (auto _ : st) {
+    const std::string ps = postscript_text(p, s, true, "28-12-2026  at 10:00:00");
+    const std::string hp = hpgl_text(p, s);
+    bytes = ps.size() + hp.size();
+    benchmark::DoNotOptimize(bytes);
+  }
+  st.counters["MB"] = static_cast<double>(bytes) / 1.0e6;
+  gui::finish_gui();
+}
+BENCHMARK(BM_Exports_3x70000)->Unit(benchmark::kMillisecond);
 
 // A change of Y scale and back over 1,000,000 points.
 void BM_YScale_1M_SqrtAndBack(benchmark::State& st) {

@@ -1,5 +1,8 @@
 #include "curvidex_export.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 
@@ -44,6 +47,32 @@ std::string write_replacing(const std::string& path, const std::string& text) {
     return "cannot be replaced";
   }
   return {};
+}
+
+void append_fixed(std::string& out, double v, int width, int decimals, bool point) {
+  static constexpr double scale[] = {1.0, 10.0, 100.0, 1000.0, 10000.0};
+  const int d = std::clamp(decimals, 0, 4);
+  char b[48];
+  char* e = b + sizeof b;
+  char* s = e;
+  if (!std::isfinite(v) || std::fabs(v) * scale[d] > 9.0e17) {
+    const int n = std::snprintf(b, sizeof b, "%*.*f", width, d, v);
+    out.append(b, static_cast<size_t>(std::clamp(n, 0, static_cast<int>(sizeof b) - 1)));
+    return;
+  }
+  long long q = std::llround(v * scale[d]);
+  const bool negative = q < 0;
+  if (negative) q = -q;
+  if (d == 0 && point) *--s = '.';
+  for (int i = 0; i < d; ++i, q /= 10) *--s = static_cast<char>('0' + q % 10);
+  if (d > 0) *--s = '.';
+  do {
+    *--s = static_cast<char>('0' + q % 10);
+    q /= 10;
+  } while (q > 0);
+  if (negative && std::any_of(s, e, [](char ch) { return ch > '0' && ch <= '9'; })) *--s = '-';
+  for (int n = static_cast<int>(e - s); n < width; ++n) out += ' ';
+  out.append(s, static_cast<size_t>(e - s));
 }
 
 std::string interactive_export_name(curvidex_params& p, const Export_Hooks& hooks, const std::string& title,

@@ -35,6 +35,11 @@ std::string interactive_export_name(curvidex_params& p, const Export_Hooks& hook
                                     const std::string& description, const std::string& pattern,
                                     const std::string& extension, std::string& chosen);
 
+// Appends v right-aligned in width characters with decimals decimals
+// (rounded half away from zero; wider when it does not fit).  A point
+// after the digits when decimals is 0 and point is set (F6.0).
+void append_fixed(std::string& out, double v, int width, int decimals, bool point = false);
+
 // Writes text to path through a temporary file beside it; "" or the reason.
 std::string write_replacing(const std::string& path, const std::string& text);
 

@@ -21,15 +21,15 @@ bool blank(const std::string& t) { return t.find_first_not_of(' ') == std::strin
 // F6.0: the nearest whole number with its decimal point, in 6 characters
 // (wider rather than asterisks, which no plotter reads).
 std::string f60(float v) {
-  char b[48];
-  std::snprintf(b, sizeof b, "%5.0f.", static_cast<double>(std::nearbyint(v)) + 0.0);
-  return b;
+  std::string t;
+  append_fixed(t, v, 6, 0, true);
+  return t;
 }
 
 std::string f62(float v) {
-  char b[48];
-  std::snprintf(b, sizeof b, "%6.2f", static_cast<double>(v));
-  return b;
+  std::string t;
+  append_fixed(t, v, 6, 2);
+  return t;
 }
 
 struct Hp_Writer {
@@ -38,8 +38,17 @@ struct Hp_Writer {
     out += t;
     out += '\n';
   }
-  void up(float x, float y) { line(positionnement_hp(x, y)); }
-  void down(float x, float y) { line(ligne_hp(x, y)); }
+  // The per-point records, formatted in place (F6.0 twice).
+  void point(const char* op, float x, float y) {
+    out += ' ';
+    out += op;
+    append_fixed(out, x, 6, 0, true);
+    out += ',';
+    append_fixed(out, y, 6, 0, true);
+    out += '\n';
+  }
+  void up(float x, float y) { point("PU", x, y); }
+  void down(float x, float y) { point("PD", x, y); }
   void stroke(float x1, float y1, float x2, float y2) { up(x1, y1), down(x2, y2); }
   void label(const std::string& t) { line(ecrire_hp(t)); }
 };

@@ -23,9 +23,9 @@ bool blank(const std::string& t) { return t.find_first_not_of(' ') == std::strin
 // A number in a field of w characters with d decimals (wider when it does
 // not fit: never asterisks in a PostScript file).
 std::string fixed(float v, int w, int d) {
-  char b[64];
-  std::snprintf(b, sizeof b, "%*.*f", w, d, static_cast<double>(v));
-  return b;
+  std::string t;
+  append_fixed(t, static_cast<double>(v), w, d);
+  return t;
 }
 
 constexpr const char* prolog[] = {
@@ -79,8 +79,18 @@ struct Ps_Writer {
     out += t;
     out += '\n';
   }
-  void moveto(float x, float y) { line(ps_coordinates(x, y, "moveto")); }
-  void lineto(float x, float y) { line(ps_coordinates(x, y, "lineto")); }
+  // The per-point lines, formatted in place.
+  void point(float x, float y, const char* op) {
+    out += ' ';
+    append_fixed(out, x, 8, 2);
+    out += ' ';
+    append_fixed(out, y, 8, 2);
+    out += ' ';
+    out += op;
+    out += '\n';
+  }
+  void moveto(float x, float y) { point(x, y, "moveto"); }
+  void lineto(float x, float y) { point(x, y, "lineto"); }
   void rlineto(float x, float y, bool fill = false) { line(ps_coordinates(x, y, fill ? "rlineto fill" : "rlineto")); }
   void colour(int c) { line(conversion_cvxcouleur_pscouleur(c) + " setrgbcolor"); }
   void text(const std::string& t, const std::string& mode = {}) { out += ecrire_ps(t, mode); }

@@ -119,6 +119,22 @@ TEST(CurvidexPostScript, StringsColoursAndFonts) {
   EXPECT_EQ(verif_ps_font("Times New Roman-Bold"), "Times");
   EXPECT_EQ(verif_ps_font("Arial-Italic-Bold"), "Arial-Italic-Bold");
   EXPECT_EQ(ps_coordinates(0.0f, 396.0f, "moveto"), "     0.00   396.00 moveto");
+  // The fixed fields: right-aligned, rounded, wider rather than asterisks.
+  struct Fixed_Case {
+    double v;
+    int w, d;
+    bool point;
+    const char* text;
+  };
+  const Fixed_Case fixed[] = {{0.0, 8, 2, false, "    0.00"},      {-0.004, 8, 2, false, "    0.00"},
+                              {-12.345, 8, 2, false, "  -12.35"},  {1234567.891, 8, 2, false, "1234567.89"},
+                              {857.143, 6, 0, true, "  857."},     {-5.6, 6, 0, true, "   -6."},
+                              {0.7, 5, 2, false, " 0.70"},         {1.0e30, 8, 2, false, "1000000000000000019884624838656.00"}};
+  for (const Fixed_Case& f : fixed) {
+    std::string t;
+    append_fixed(t, f.v, f.w, f.d, f.point);
+    EXPECT_EQ(t, f.text) << f.v;
+  }
 }
 
 TEST(CurvidexPostScript, NamesOfTheFile) {
