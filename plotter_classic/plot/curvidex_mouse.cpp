@@ -113,10 +113,16 @@ void mouse_zoom(curvidex_params& p, const Plot_Settings_Type& s, const gui::Mous
       float x = 0;
       get_position_curseur(p, 'X', e.x, x);
       if (x < r.axis_x0 || x > r.axis_x1) break;
-      if (p.state.kind.prf_file && hooks.profile_changed && hooks.profile_changed() && hooks.redraw) hooks.redraw();
+      if (p.state.kind.prf_file) {
+        if (hooks.profile_changed && hooks.profile_changed() && hooks.redraw) hooks.redraw();
+        if (hooks.hover) hooks.hover(e.x, e.y);
+      }
       break;
     }
-    case gui::mouse_click: r.cursor_u = e.x, r.cursor_v = e.y; break;
+    case gui::mouse_click:
+      r.cursor_u = e.x, r.cursor_v = e.y;
+      if (hooks.click) hooks.click(e.x, e.y);
+      break;
     default: break;
   }
 }

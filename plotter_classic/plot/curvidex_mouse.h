@@ -13,12 +13,15 @@
 namespace curvidex_classic {
 
 // What the mouse modes call back: the redraw, a status field (number,
-// text), and the re-read of a watched profile file (true when it changed
-// and was read again).
+// text), the re-read of a watched profile file (true when it changed and
+// was read again), and what lies under the cursor at a click or a move in
+// the frame (window portions).
 struct Mouse_Hooks {
   std::function<void()> redraw;
   std::function<void(int field, const std::string& text)> status;
   std::function<bool()> profile_changed;
+  std::function<void(float u, float v)> click;
+  std::function<void(float u, float v)> hover;
 };
 
 // Window portion to data value ("X" or "Y"; other letters leave value).

@@ -451,6 +451,12 @@ struct Plot_Redraw_State {
   int nb_marked_points = 0;
   int nb_fit_peaks = 0;
   int peaks_window = -1;
+  // The fitted peaks of a fitting-program profile (pattern 5): intensity,
+  // FWHM and mixing parameter of each.
+  std::vector<float> plv_intensity, plv_fwhm, plv_eta;
+  // The markers highlighted last under the cursor, to be put back.
+  std::vector<float> highlight_x, highlight_y;
+  std::vector<int> highlight_phase;
   // Kit font handles made for the plot's texts, by what they were made from.
   std::vector<std::string> font_keys;
   std::vector<int> font_handles;
