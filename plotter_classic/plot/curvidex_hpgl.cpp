@@ -6,6 +6,7 @@
 
 #include "curvidex_frame.h"
 #include "curvidex_redraw.h"
+#include "curvidex_reflection_texts.h"
 
 namespace curvidex_classic {
 
@@ -198,7 +199,7 @@ void trace_cadre_hp(Hp_Writer& w, const curvidex_params& p, const Plot_Settings_
   }
 }
 
-void ecrire_texte_hp(Hp_Writer& w, const curvidex_params& p, const Hp_Layout& l) {
+void ecrire_texte_hp(Hp_Writer& w, curvidex_params& p, const Hp_Layout& l) {
   const Legend_Texts& g = p.state.legends;
   if (!blank(g.x_legend)) {
     w.up(l.left + 0.75f * l.width, l.bottom - 1000);
@@ -216,6 +217,17 @@ void ecrire_texte_hp(Hp_Writer& w, const curvidex_params& p, const Hp_Layout& l)
     const int n = static_cast<int>(t.size());
     w.up(l.left + 0.5f * l.width - static_cast<float>((125 * n) / 2), l.top + 0.075f * 5300);
     w.label(t);
+  }
+  if (p.state.drawing.hkl_texts || p.state.drawing.reflection_texts_2t) {
+    std::vector<Reflection_Label> labels;
+    reflection_labels(p, Label_Rules{false}, labels);
+    for (const Reflection_Label& r : labels) {
+      const float x = l.left + (r.x - p.plot.axis_x0) * l.scale_x;
+      if (x < l.left || x > l.right) continue;
+      w.up(x, l.bottom + (r.height - p.plot.axis_y0) * l.scale_y);
+      w.line(" DI0.0000, 1.0000; ");
+      w.label(r.text);
+    }
   }
 }
 
@@ -244,7 +256,7 @@ Hp_Layout hpgl_layout(const curvidex_params& p) {
   return l;
 }
 
-std::string hpgl_text(const curvidex_params& p, const Plot_Settings_Type& s) {
+std::string hpgl_text(curvidex_params& p, const Plot_Settings_Type& s) {
   Hp_Writer w;
   w.line(" IN; PS4;SP1;RO 0;");
   const Hp_Layout l = hpgl_layout(p);

@@ -18,7 +18,7 @@ struct Hp_Layout {
 Hp_Layout hpgl_layout(const curvidex_params& p);
 
 // The whole file for the state of the last redraw.
-std::string hpgl_text(const curvidex_params& p, const Plot_Settings_Type& s);
+std::string hpgl_text(curvidex_params& p, const Plot_Settings_Type& s);
 
 // The export: the save dialog names the file (".HGL" added to a path
 // without "."), written there, reported, logged and offered to the viewer.

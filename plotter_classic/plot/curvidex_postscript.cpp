@@ -8,6 +8,7 @@
 
 #include "curvidex_frame.h"
 #include "curvidex_redraw.h"
+#include "curvidex_reflection_texts.h"
 
 namespace curvidex_classic {
 
@@ -339,7 +340,7 @@ void trace_cadre_ps(Ps_Writer& w, const curvidex_params& p, const Plot_Settings_
   }
 }
 
-void ecrire_texte_ps(Ps_Writer& w, const curvidex_params& p, const Plot_Settings_Type& s, const Ps_Layout& l) {
+void ecrire_texte_ps(Ps_Writer& w, curvidex_params& p, const Plot_Settings_Type& s, const Ps_Layout& l) {
   const Legend_Texts& g = p.state.legends;
   if (!blank(g.x_legend)) {
     w.colour(s.x_legend_colour);
@@ -375,6 +376,20 @@ void ecrire_texte_ps(Ps_Writer& w, const curvidex_params& p, const Plot_Settings
     w.font(s.main_title_font);
     w.moveto(l.left + 0.5f * l.width, l.top + 0.075f * l.height);
     w.text(g.main_title, "center");
+  }
+  if (p.state.drawing.hkl_texts || p.state.drawing.reflection_texts_2t) {
+    std::vector<Reflection_Label> labels;
+    reflection_labels(p, Label_Rules{false}, labels);
+    w.colour(s.hkl_colour);
+    w.font(s.hkl_font);
+    for (const Reflection_Label& r : labels) {
+      const float x = l.left + (r.x - p.plot.axis_x0) * l.scale_x;
+      if (x < l.left || x > l.right) continue;
+      w.moveto(x, l.bottom + (r.height - p.plot.axis_y0) * l.scale_y);
+      w.line("90 rotate");
+      w.text(r.text);
+      w.line("-90 rotate");
+    }
   }
 }
 
@@ -468,7 +483,7 @@ Ps_Layout postscript_layout(const curvidex_params& p, const Plot_Settings_Type& 
   return l;
 }
 
-std::string postscript_text(const curvidex_params& p, const Plot_Settings_Type& s, bool landscape,
+std::string postscript_text(curvidex_params& p, const Plot_Settings_Type& s, bool landscape,
                             const std::string& date) {
   Ps_Writer w;
   w.out.reserve(4096);

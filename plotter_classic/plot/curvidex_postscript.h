@@ -23,7 +23,7 @@ Ps_Layout postscript_layout(const curvidex_params& p, const Plot_Settings_Type& 
 
 // The whole file for the state of the last redraw; date is the text of the
 // creation-date comment.
-std::string postscript_text(const curvidex_params& p, const Plot_Settings_Type& s, bool landscape,
+std::string postscript_text(curvidex_params& p, const Plot_Settings_Type& s, bool landscape,
                             const std::string& date);
 
 // The export.  Mode blank: the save dialog names the file (".EPS" added to

@@ -5,6 +5,7 @@
 
 #include "curvidex_frame.h"
 #include "curvidex_macros.h"
+#include "curvidex_reflection_texts.h"
 #include "korv_gui.h"
 
 namespace curvidex_classic {
@@ -412,8 +413,9 @@ void trace_ligne_verticale(const curvidex_params& p, const Plot_Canvas& c) {
 
 namespace {
 
-// The kit font of a text font at an angle, made once and kept.
-int kit_font(curvidex_params& p, const Text_Font& f, float angle) {
+}  // namespace
+
+int plot_font(curvidex_params& p, const Text_Font& f, float angle) {
   Plot_Redraw_State& r = p.plot;
   const std::string key = f.typeface + "|" + std::to_string(f.size) + "|" + (f.bold ? "b" : "") + (f.italic ? "i" : "") +
                           (f.underline ? "u" : "") + "|" + std::to_string(angle);
@@ -425,6 +427,8 @@ int kit_font(curvidex_params& p, const Text_Font& f, float angle) {
   r.font_handles.push_back(h);
   return h;
 }
+
+namespace {
 
 // Windows-1252 text (the program's) as UTF-8 (the kit's).
 std::string screen_text(const std::string& t) {
@@ -499,7 +503,7 @@ void new_trace_cadre(curvidex_params& p, const Plot_Settings_Type& s, const Plot
     if (v.frame_right_line) gui::portion_line(win, R, y, R - length, y);
   };
   // 2-4. X graduations: ticks where the mapping puts each value.
-  gui::portion_font(kit_font(p, s.x_graduations_font, 0.0f));
+  gui::portion_font(plot_font(p, s.x_graduations_font, 0.0f));
   const int xd = graduation_decimals(r.x_grad_first, r.x_grad_step, r.x_grad_count);
   const float xspacing = r.x_grad_step * r.scale_x;
   for (int i = 0; i <= r.x_grad_count; ++i) {
@@ -519,7 +523,7 @@ void new_trace_cadre(curvidex_params& p, const Plot_Settings_Type& s, const Plot
     }
   }
   // 5-6. Y graduations, labels right-aligned against the frame.
-  gui::portion_font(kit_font(p, s.y_graduations_font, 0.0f));
+  gui::portion_font(plot_font(p, s.y_graduations_font, 0.0f));
   const int yd = graduation_decimals(r.y_grad_first, r.y_grad_step, r.y_grad_count);
   const float yspacing = r.y_grad_step * r.scale_y;
   for (int i = 0; i <= r.y_grad_count; ++i) {
@@ -568,8 +572,8 @@ void display_legendes(curvidex_params& p, const Plot_Settings_Type& s, const Plo
   const std::string xt = trimmed_text(g.x_legend);
   if (!xt.empty()) {
     const float angle = s.x_legend_position.rotation;
-    const int font = kit_font(p, s.x_legend_font, angle);
-    const int greek = p.state.drawing.fonts_chosen ? font : kit_font(p, s.symbol_font, angle);
+    const int font = plot_font(p, s.x_legend_font, angle);
+    const int greek = p.state.drawing.fonts_chosen ? font : plot_font(p, s.symbol_font, angle);
     auto starts = [&xt](const std::string& full) { return full.compare(0, xt.size(), xt) == 0; };
     float x = s.x_legend_position.x;
     const float y = s.x_legend_position.y;
@@ -592,11 +596,11 @@ void display_legendes(curvidex_params& p, const Plot_Settings_Type& s, const Plo
   }
   const std::string yt = trimmed_text(g.y_legend);
   if (!yt.empty())
-    text_piece(c, kit_font(p, s.y_legend_font, s.y_legend_position.rotation), s.y_legend_position.x,
+    text_piece(c, plot_font(p, s.y_legend_font, s.y_legend_position.rotation), s.y_legend_position.x,
                s.y_legend_position.y, yt, s.y_legend_colour);
   const std::string tt = trimmed_text(g.main_title);
   if (!tt.empty()) {
-    const int font = kit_font(p, s.main_title_font, s.main_legend_position.rotation);
+    const int font = plot_font(p, s.main_title_font, s.main_legend_position.rotation);
     float x = s.main_legend_position.x;
     if (x < 0.0f) {
       gui::portion_font(font);
@@ -609,7 +613,7 @@ void display_legendes(curvidex_params& p, const Plot_Settings_Type& s, const Plo
 
 void display_file_name(curvidex_params& p, const Plot_Settings_Type& s, const Plot_Canvas& c) {
   const Plot_Redraw_State& r = p.plot;
-  const int font = kit_font(p, s.file_name_font, s.file_name_position.rotation);
+  const int font = plot_font(p, s.file_name_font, s.file_name_position.rotation);
   const float fx = s.file_name_position.x, fy = s.file_name_position.y;
   const Data_Kind_State& kind = p.state.kind;
   if (kind.profile_file_loaded && !trimmed_text(p.state.files.rietveld_file_name).empty())
@@ -695,6 +699,8 @@ void plot_patterns(curvidex_params& p, const Plot_Settings_Type& s, const Plot_C
   bool names = p.state.drawing.write_filenames && p.state.selection.nb_patterns <= s.max_write_filenames;
   if (p.state.kind.profile_file_loaded) names = s.write_prf_file_names;
   if (names) display_file_name(p, s, c);
+  if (p.state.drawing.hkl_texts || p.state.drawing.reflection_texts_2t || p.plot.write_reflection_d)
+    display_reflexion_text(p, s, c);
 }
 
 void dessin(curvidex_params& p, const Plot_Settings_Type& s, const Plot_Canvas& c, const Redraw_Hooks& hooks) {

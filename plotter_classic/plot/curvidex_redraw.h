@@ -54,6 +54,9 @@ void trace_symbole(const Plot_Canvas& canvas, float px, float py, int marker, fl
 // One error bar of half-height half (window units) at (px, py).
 void plot_error_bar(const Plot_Canvas& canvas, float px, float py, float half);
 
+// The kit font of a text font at an angle, made once and kept.
+int plot_font(curvidex_params& p, const Text_Font& f, float angle);
+
 // The plot features of pattern k for this kind of plot.
 Pattern_Features_Type get_plot_features(const curvidex_params& p, int k);
 

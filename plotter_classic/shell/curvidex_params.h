@@ -457,6 +457,10 @@ struct Plot_Redraw_State {
   // The markers highlighted last under the cursor, to be put back.
   std::vector<float> highlight_x, highlight_y;
   std::vector<int> highlight_phase;
+  // Reflection texts: the d-spacing of peak-search results, and the order
+  // of the reflections by position (a work buffer).
+  bool write_reflection_d = false;
+  std::vector<int> reflection_order;
   // Kit font handles made for the plot's texts, by what they were made from.
   std::vector<std::string> font_keys;
   std::vector<int> font_handles;
