@@ -5,6 +5,7 @@
 
 #include "curvidex_frame.h"
 #include "curvidex_macros.h"
+#include "curvidex_reflection_lists.h"
 #include "curvidex_reflection_texts.h"
 #include "korv_gui.h"
 
@@ -705,6 +706,8 @@ void plot_patterns(curvidex_params& p, const Plot_Settings_Type& s, const Plot_C
 
 void dessin(curvidex_params& p, const Plot_Settings_Type& s, const Plot_Canvas& c, const Redraw_Hooks& hooks) {
   if (!prepare_redraw(p, s)) return;
+  // An open Bragg list follows the view (not logged: the command logged it).
+  if (p.plot.bragg_list_window >= 0 && gui::find_window(p.plot.bragg_list_window)) liste_hkl(p);
   if (c.bitmap != 0) {
     gui::portion_bitmap_begin(c.bitmap);
     plot_patterns(p, s, c);

@@ -461,6 +461,7 @@ struct Plot_Redraw_State {
   // of the reflections by position (a work buffer).
   bool write_reflection_d = false;
   std::vector<int> reflection_order;
+  int reflection_info_window = -1, fit_info_window = -1, bragg_list_window = -1, positions_list_window = -1;
   // Kit font handles made for the plot's texts, by what they were made from.
   std::vector<std::string> font_keys;
   std::vector<int> font_handles;
