@@ -462,6 +462,10 @@ struct Plot_Redraw_State {
   bool write_reflection_d = false;
   std::vector<int> reflection_order;
   int reflection_info_window = -1, fit_info_window = -1, bragg_list_window = -1, positions_list_window = -1;
+  // The shift steps entered in the shift dialog, reused as they are.
+  bool shift_step_x_fixed = false, shift_step_y_fixed = false;
+  // The help and information windows, one of each kind.
+  int help_window = -1, guide_window = -1, settings_window = -1, file_names_window = -1;
   // Kit font handles made for the plot's texts, by what they were made from.
   std::vector<std::string> font_keys;
   std::vector<int> font_handles;
