@@ -114,33 +114,50 @@ void store_sorted(curvidex_params& p, Shown_List l, int K, const std::vector<flo
 }  // namespace
 
 void write_background_window(curvidex_params& p, int n) {
-  std::vector<std::string> lines;
+  if (p.state.modes.peak_list_active) return;
+  std::vector<std::string> lines{" ", "!         background_position   background_value"};
   for (int i = 1; i <= n && i <= static_cast<int>(p.plot.background_x.size()); ++i)
-    lines.push_back(line_of(" %6d  %12.5f  %12.5f", i, p.plot.background_x[static_cast<size_t>(i - 1)],
+    lines.push_back(line_of("  %3d  %12.5f  %12.5f", i, p.plot.background_x[static_cast<size_t>(i - 1)],
                             p.plot.background_y[static_cast<size_t>(i - 1)]));
-  rewrite_window(p.plot.background_window, "Selected background points", 0.75f, 0.0f, lines);
+  rewrite_window(p.plot.background_window, "Background points:", 0.6f, 0.05f, lines);
+  p.state.modes.nb_background_points = n;
 }
 
-void write_selected_points_window(curvidex_params& p, int n) {
-  std::vector<std::string> lines;
-  for (int i = 1; i <= n && i <= static_cast<int>(p.plot.selected_x.size()); ++i) {
-    char t[64];
-    std::snprintf(t, sizeof t, "  %12.5f  %12.5f", static_cast<double>(p.plot.selected_x[static_cast<size_t>(i - 1)]),
-                  static_cast<double>(p.plot.selected_y[static_cast<size_t>(i - 1)]));
-    lines.push_back(t);
+namespace {
+
+// The results window, shared by the peak list and the selection: opened by
+// the first with its title, then each list goes below the old lines.
+void results_lines(curvidex_params& p, const char* title, const std::vector<std::string>& lines) {
+  int& w = p.plot.peaks_window;
+  if (w < 0 || !gui::find_window(w)) {
+    gui::LineWindowOptions o;
+    o.title = title;
+    o.left = 0.6f, o.top = 0.05f, o.width = 0.4f, o.height = 0.3f;
+    o.wrap_columns = 128;
+    w = gui::line_window_open(o);
   }
-  rewrite_window(p.plot.selection_window, "Selected points:", 0.75f, 0.02f, lines);
+  for (const std::string& l : lines) gui::line_window_write(w, l);
+}
+
+}  // namespace
+
+void write_selected_points_window(curvidex_params& p, int n) {
+  std::vector<std::string> lines{" ", "! peak    peak_position   peak_intensity"};
+  for (int i = 1; i <= n && i <= static_cast<int>(p.plot.selected_x.size()); ++i)
+    lines.push_back(line_of("  %3d  %12.5f  %12.5f", i, p.plot.selected_x[static_cast<size_t>(i - 1)],
+                            p.plot.selected_y[static_cast<size_t>(i - 1)]));
+  results_lines(p, "Points selection:", lines);
 }
 
 void write_peaks_window(curvidex_params& p, int n) {
-  std::vector<std::string> lines{"! peak    peak_position   peak_intensity   background"};
+  std::vector<std::string> lines{" ", "! peak    peak_position   peak_intensity   background"};
   const Plot_Redraw_State& r = p.plot;
   for (int i = 1; i <= n && i <= static_cast<int>(r.peak_position.size()); ++i) {
     const size_t k = static_cast<size_t>(i - 1);
-    lines.push_back(line_of(" %6d  %14.5f  %14.3f  %12.3f", i, r.peak_position[k], r.peak_intensity[k],
+    lines.push_back(line_of("  %3d  %12.5f  %12.5f  %12.5f", i, r.peak_position[k], r.peak_intensity[k],
                             k < r.peak_background.size() ? r.peak_background[k] : 0.0f));
   }
-  rewrite_window(p.plot.peaks_window, "Automatic peaks search results:", 0.6f, 0.05f, lines);
+  results_lines(p, "Automatic peaks search results:", lines);
 }
 
 void add_peaks_proc(curvidex_params& p, const Plot_Settings_Type& s, const Plot_Canvas& c, const gui::MouseEvent& e,

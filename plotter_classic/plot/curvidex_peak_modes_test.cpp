@@ -81,7 +81,8 @@ TEST_F(CurvidexPeakModes, AddedPeaksJoinTheSortedList) {
   EXPECT_NEAR(fit[4].first, 10.0f, 1e-4f);
   EXPECT_EQ(p.plot.nb_added_patterns, 0);
   const std::string text = gui::line_window_text(p.plot.peaks_window);
-  EXPECT_EQ(text.substr(0, 53), "! peak    peak_position   peak_intensity   background");
+  EXPECT_EQ(text.substr(0, 55), "\n! peak    peak_position   peak_intensity   background\n");
+  EXPECT_NE(text.find("\n    1      10.00000      50.00000       5.00000\n"), std::string::npos) << text;
 }
 
 TEST_F(CurvidexPeakModes, RemovalByTheCursorsX) {

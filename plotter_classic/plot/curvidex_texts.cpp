@@ -176,6 +176,59 @@ void curvidex_set(curvidex_params& p, const Plot_Settings_Type& s, const Text_Ho
        {"!", "! dimensions of arrays", a, b, c, "!", std::string("! Sigma arrays: ") + (s.sigma_arrays ? "Y" : "N"), "!"});
 }
 
+std::string file_infos_title(const curvidex_params& p) {
+  const X_Space_State& x = p.state.x;
+  static constexpr const char* spaces[][3] = {
+      {"Constant wavelength data: plot in 2theta (deg.) space:", "Time of flight data: plot in t.o.f. (microsec.) space:",
+       "Energy dispersive data: plot in energy (KeV) space:"},
+      {"Constant wavelength data: plot in Q(A-1) space", "Time of flight data: plot in Q(A-1) space",
+       "Energy dispersive data: plot in Q(A-1) space"},
+      {"Constant wavelength data: plot in d(A) space", "Time of flight data: plot in d(A) space",
+       "Energy dispersive data: plot in d(A) space"},
+      {"Constant wavelength data: plot in sinTheta/lambda (A-1) space",
+       "Time of flight data: plot in sinTheta/lambda (A-1) space",
+       "Energy dispersive data: plot in sinTheta/lambda (A-1) space"},
+      {"Constant wavelength data: plot in 1/d (A-1) space", "Time of flight data: plot in 1/d (A-1) space",
+       "Energy dispersive data: plot in 1/d (A-1) space"}};
+  const int kind = x.two_theta_data ? 0 : x.tof_data ? 1 : x.energy_data ? 2 : -1;
+  if (kind < 0 || x.x_space < 1 || x.x_space > 5) return "Data file infos:";
+  return spaces[x.x_space - 1][kind];
+}
+
+void display_file_infos(curvidex_params& p) {
+  const Pattern_Store_Type& st = p.store;
+  const Data_Kind_State& kind = p.state.kind;
+  std::vector<std::string> lines{"      File_name     data_format             points           Ymin             Ymax"
+                                 "             Xmin             Xmax",
+                                 "   "};
+  for (int k = 1; k <= std::min(p.state.selection.nb_patterns, st.nombre_de_points.size()); ++k) {
+    // The format's label from its family's table.
+    const int code = st.data_file_features(k).format_code;
+    const Array1<Format_File_Entry>* table = &st.curvidex_data_file;
+    int entry = code;
+    if (kind.profile_file_loaded) table = &st.prof_fit_file, entry = code - 100 + 1;
+    else if (kind.microstructure_plot) table = &st.MIC_file, entry = code - 201 + 1;
+    else if (kind.raw_data_loaded) table = &st.curvidex_raw_data_file, entry = code - 51 + 1;
+    const std::string label = entry >= 1 && entry <= table->size() ? (*table)(entry).label : std::string();
+    char b[256];
+    std::snprintf(b, sizeof b, " %3d  %-12.12s  %-22.22s  %6d  %15.5f  %15.5f  %15.5f  %15.5f", k,
+                  left_adjusted(st.data_file_features(k).short_name).c_str(), label.c_str(), st.nombre_de_points(k),
+                  static_cast<double>(st.Ymin(k)), static_cast<double>(st.Ymax(k)), static_cast<double>(st.Xmin(k)),
+                  static_cast<double>(st.Xmax(k)));
+    std::string line = b;
+    if (!kind.profile_file_loaded && !kind.microstructure_plot && !kind.raw_data_loaded) {
+      float sum = 0.0f;
+      for (int j = 1; j <= std::min(st.nombre_de_points(k), st.Y.rows()); ++j) sum += st.Y(j, k);
+      std::snprintf(b, sizeof b, "  %15.5f", static_cast<double>(sum));
+      line += b;
+    }
+    lines.push_back(line);
+  }
+  gui::LineWindowOptions o;
+  close(p.plot.file_infos_window);
+  show(p.plot.file_infos_window, file_infos_title(p), 0.1f, 0.0f, 0.8f, 0.15f, lines);
+}
+
 void text_about_curvidex(curvidex_params& p, const Text_Hooks& hooks) {
   const std::string text =
       "curvidex: plots of powder diffraction patterns and of the results of their refinement\n"

@@ -48,6 +48,12 @@ bool edit_user_guide(curvidex_params& p, const Plot_Settings_Type& s, const std:
 // The settings file in a window, or the dimensions in force without one.
 void curvidex_set(curvidex_params& p, const Plot_Settings_Type& s, const Text_Hooks& hooks);
 
+// The data-file information window: one line a loaded pattern with its
+// format, points and extrema (and the sum of Y for ordinary data files).
+void display_file_infos(curvidex_params& p);
+// Its title for the X space and the kind of data.
+std::string file_infos_title(const curvidex_params& p);
+
 // The about box, the no-data warning and the list of loaded files.
 void text_about_curvidex(curvidex_params& p, const Text_Hooks& hooks);
 void warning_no_file(curvidex_params& p, const Text_Hooks& hooks);

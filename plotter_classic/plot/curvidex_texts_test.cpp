@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -134,6 +135,29 @@ TEST_F(CurvidexTexts, GuideInTheEditorAndListsOfFiles) {
   EXPECT_EQ(boxes.back(), "Curvidex setting file (curvidex.set) does not exist. Default parameters values will be used");
   EXPECT_NE(gui::line_window_text(p.plot.settings_window).find(" Max_Patterns =      3! max. number of patterns"),
             std::string::npos);
+}
+
+TEST_F(CurvidexTexts, DataFileInformation) {
+  put_pattern(p, 1, {10.0f, 20.0f, 30.0f}, {1.5f, 2.5f, 3.0f});
+  put_pattern(p, 2, {}, {});
+  p.store.data_file_features(1).short_name = "a_rather_long_name.dat";
+  p.store.data_file_features(1).format_code = 1;
+  p.store.curvidex_data_file(1).label = "1. Free format (X, Y, sigma) with a long label";
+  p.store.Xmin(1) = 10, p.store.Xmax(1) = 30, p.store.Ymin(1) = 1.5f, p.store.Ymax(1) = 3;
+  display_file_infos(p);
+  EXPECT_EQ(gui::find_window(p.plot.file_infos_window)->title, "Constant wavelength data: plot in 2theta (deg.) space:");
+  std::vector<std::string> v;
+  std::istringstream in(gui::line_window_text(p.plot.file_infos_window));
+  for (std::string l; std::getline(in, l);) v.push_back(l);
+  ASSERT_EQ(v.size(), 4u);
+  // The name cut to 12, the label to 22, five values (the last the sum of Y, 7).
+  EXPECT_EQ(v[2], "   1  a_rather_lon  1. Free format (X, Y,        3          1.50000          3.00000"
+                  "         10.00000         30.00000          7.00000");
+  EXPECT_EQ(v[3].substr(0, 50), "   2" + std::string(45, ' ') + "0");  // blank name and label, 0 points
+  EXPECT_EQ(v[3].substr(v[3].size() - 7), "0.00000");
+  p.state.x.x_space = 3;
+  p.state.x.two_theta_data = false, p.state.x.tof_data = true;
+  EXPECT_EQ(file_infos_title(p), "Time of flight data: plot in d(A) space");
 }
 
 }  // namespace curvidex_texts_test

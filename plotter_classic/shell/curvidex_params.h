@@ -465,7 +465,7 @@ struct Plot_Redraw_State {
   // The shift steps entered in the shift dialog, reused as they are.
   bool shift_step_x_fixed = false, shift_step_y_fixed = false;
   // The help and information windows, one of each kind.
-  int help_window = -1, guide_window = -1, settings_window = -1, file_names_window = -1;
+  int help_window = -1, guide_window = -1, settings_window = -1, file_names_window = -1, file_infos_window = -1;
   // Kit font handles made for the plot's texts, by what they were made from.
   std::vector<std::string> font_keys;
   std::vector<int> font_handles;
