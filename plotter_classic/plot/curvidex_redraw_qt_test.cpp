@@ -3,13 +3,17 @@
 // picture checked pixel by pixel against the frame the mapping gives.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QImage>
+#include <QMouseEvent>
+#include <QWidget>
 
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "curvidex_mouse.h"
 #include "curvidex_plot_test_state.h"
 #include "curvidex_redraw.h"
 #include "korv_gui.h"
@@ -118,6 +122,54 @@ TEST_F(GuiQt, Lamno3PatternDrawnInsideItsFrame) {
   EXPECT_FLOAT_EQ(p.plot.axis_x0, 0.0f);
   EXPECT_FLOAT_EQ(p.plot.axis_x1, 180.0f);
   EXPECT_EQ(p.plot.x_grad_count, 9);
+}
+
+// A drag on the real window zooms: the new limits from the box and the
+// picture redrawn with the zoomed curve across the frame.
+TEST_F(GuiQt, DragZoomsTheLamno3Pattern) {
+  gui::open_main_window(gui::WindowLayout{"curvidex", 40, 40, 900, 600, 0});
+  gui::pause_serving(100);
+  curvidex_params p = small_state(2, 4000);
+  Plot_Settings_Type s;
+  std::vector<float> x, y, sigma;
+  ASSERT_TRUE(read_gsas_const_esd(std::string(KORV_TEST_DATA_DIR) + "/LaMnO3_50k.gsas", x, y, sigma));
+  put_pattern(p, 1, x, y);
+  p.store.pattern_features(1) = Pattern_Features_Type{65536 * 255, 0, 0.0f, 1, 1};
+  Mouse_Hooks hooks;
+  hooks.redraw = [&] { dessin(p, s, Plot_Canvas{}, Redraw_Hooks{[&](curvidex_params&) { install_mouse_zoom(p, s, 0, hooks); }}); };
+  hooks.redraw();
+  QWidget* client = nullptr;
+  for (QWidget* c : QApplication::topLevelWidgets())
+    for (QWidget* k : c->findChildren<QWidget*>())
+      if (k->property("korv_id").toInt() == 0 && k->isVisible() && k->width() > 100) client = k;
+  ASSERT_NE(client, nullptr);
+  gui::Message m;
+  while (gui::poll_message(m) && m.kind != gui::MessageKind::None) gui::callbacks_dispatch(m);
+  const gui::WindowRecord* w = gui::find_window(0);
+  // A box over X 40..60 of the axis 0..180 (frame 0.15..0.85 of the width).
+  const auto px = [&](float xv) { return static_cast<int>((0.15f + xv / 180.0f * 0.7f) * w->width); };
+  auto send = [client](QEvent::Type t, int xx, int yy, Qt::MouseButtons held) {
+    const QPointF at(xx, yy);
+    QMouseEvent e(t, at, client->mapToGlobal(at), Qt::LeftButton, held, Qt::NoModifier);
+    QApplication::sendEvent(client, &e);
+  };
+  const int top = static_cast<int>(0.2 * w->height), bottom = static_cast<int>(0.8 * w->height);
+  send(QEvent::MouseButtonPress, px(40), top, Qt::LeftButton);
+  send(QEvent::MouseMove, px(50), (top + bottom) / 2, Qt::LeftButton);
+  send(QEvent::MouseMove, px(60), bottom, Qt::LeftButton);
+  send(QEvent::MouseButtonRelease, px(60), bottom, Qt::NoButton);
+  while (gui::poll_message(m) && m.kind != gui::MessageKind::None) gui::callbacks_dispatch(m);
+  EXPECT_TRUE(p.state.view.zoom_range_set);
+  EXPECT_NEAR(p.state.view.view_x_min, 40.0f, 0.5f);
+  EXPECT_NEAR(p.state.view.view_x_max, 60.0f, 0.5f);
+  const QImage im = window_picture(scratch(".png"));
+  int blue_left = 0, blue_right = 0;
+  for (int yy = 0; yy < im.height(); ++yy)
+    for (int xx = 0; xx < im.width(); ++xx)
+      if ((im.pixel(xx, yy) & 0xffffff) == 0x0000ff) (xx < w->width / 2 ? blue_left : blue_right)++;
+  EXPECT_GT(blue_left, 200);
+  EXPECT_GT(blue_right, 200);
+  gui::callbacks_clear();
 }
 
 }  // namespace curvidex_redraw_qt_test
