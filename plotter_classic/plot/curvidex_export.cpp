@@ -1,5 +1,7 @@
 #include "curvidex_export.h"
 
+#include "curvidex_plot_text.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -8,18 +10,9 @@
 
 namespace curvidex_classic {
 
-namespace {
-
-std::string trimmed(const std::string& t) {
-  const size_t e = t.find_last_not_of(' ');
-  return e == std::string::npos ? std::string() : t.substr(0, e + 1);
-}
-
-}  // namespace
-
 std::string command_export_name(const std::string& current_file, const std::string& extension,
                                 const std::string& fallback) {
-  const std::string t = trimmed(current_file);
+  const std::string t = right_trimmed(current_file);
   const size_t sep = t.find_last_of("/\\");
   const size_t dot = t.find_last_of('.');
   if (dot == std::string::npos || (sep != std::string::npos && dot < sep)) return fallback;
@@ -47,6 +40,15 @@ std::string write_replacing(const std::string& path, const std::string& text) {
     return "cannot be replaced";
   }
   return {};
+}
+
+bool Page_Mapping::map(float x, float y, float& px, float& py) const {
+  px = left + (x - x0) * scale_x;
+  if (!(px >= left && px <= right)) return false;
+  py = bottom + (y - y0) * scale_y;
+  if (std::isnan(py)) return false;
+  py = std::clamp(py, bottom, top);
+  return true;
 }
 
 void append_fixed(std::string& out, double v, int width, int decimals, bool point) {
@@ -79,7 +81,7 @@ std::string interactive_export_name(curvidex_params& p, const Export_Hooks& hook
                                     const std::string& description, const std::string& pattern,
                                     const std::string& extension, std::string& chosen) {
   if (!hooks.save_name) return {};
-  const std::string answer = trimmed(hooks.save_name(title, p.state.dirs.data_dir, description, pattern));
+  const std::string answer = right_trimmed(hooks.save_name(title, p.state.dirs.data_dir, description, pattern));
   if (answer.find_first_not_of(' ') == std::string::npos) return {};
   chosen = answer;
   p.state.files.open_dialog_file_name = answer;

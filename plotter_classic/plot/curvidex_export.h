@@ -3,10 +3,12 @@
 // file through a temporary one.
 #pragma once
 
+#include <algorithm>
 #include <functional>
 #include <string>
 
 #include "curvidex_params.h"
+#include "curvidex_plot_text.h"
 
 namespace curvidex_classic {
 
@@ -34,6 +36,23 @@ std::string command_export_name(const std::string& current_file, const std::stri
 std::string interactive_export_name(curvidex_params& p, const Export_Hooks& hooks, const std::string& title,
                                     const std::string& description, const std::string& pattern,
                                     const std::string& extension, std::string& chosen);
+
+// The page of a data point in an export's units: inside when within the
+// frame in X, y then kept within the frame.
+struct Page_Mapping {
+  float left = 0, right = 0, bottom = 0, top = 0, scale_x = 0, scale_y = 0, x0 = 0, y0 = 0;
+  bool map(float x, float y, float& px, float& py) const;
+};
+
+// The points of pattern k that an export draws, on its page: fn(j, px, py).
+template <class Fn>
+void for_each_page_point(const curvidex_params& p, int k, const Page_Mapping& m, Fn fn) {
+  const int points = std::min(p.store.nombre_de_points(k), p.store.X.rows());
+  for (int j = 1; j <= points; ++j) {
+    float px = 0, py = 0;
+    if (!export_left_out(p, j, k) && m.map(p.store.X(j, k), p.store.Y(j, k), px, py)) fn(j, px, py);
+  }
+}
 
 // Appends v right-aligned in width characters with decimals decimals
 // (rounded half away from zero; wider when it does not fit).  A point

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "curvidex_macros.h"
+#include "curvidex_plot_text.h"
 
 namespace curvidex_classic {
 
@@ -17,11 +18,6 @@ constexpr float unset_max = -1.0e9f;
 bool shown(const curvidex_params& p, int k) {
   const Pattern_Store_Type& st = p.store;
   return k >= 1 && k <= st.trace_pattern.size() && st.trace_pattern(k) != 0 && st.nombre_de_points(k) > 0;
-}
-
-int drawn_patterns(const curvidex_params& p) {
-  const int n = p.state.selection.nb_patterns + p.plot.nb_added_patterns;
-  return std::clamp(n, 0, p.store.nombre_de_points.size());
 }
 
 // A flat range: +-1 about zero, else 5 % of the value each way.
@@ -105,7 +101,7 @@ void calcul_extrema(curvidex_params& p, const Plot_Settings_Type& s) {
   const Data_Kind_State& kind = p.state.kind;
   const float old_ymin = v.view_y_min, old_ymax = v.view_y_max;
   set_drawing_loop(p);
-  const int n = drawn_patterns(p);
+  const int n = drawn_pattern_count(p);
   v.data_x_min = v.data_y_min = unset_min;
   v.data_x_max = v.data_y_max = unset_max;
   const bool skip_excluded = p.state.drawing.nb_excluded_regions > 0 && !p.state.drawing.plot_in_excluded_regions;
@@ -179,7 +175,7 @@ void calcul_extrema(curvidex_params& p, const Plot_Settings_Type& s) {
 void calcul_yextrema_range(curvidex_params& p) {
   const Pattern_Store_Type& st = p.store;
   View_State& v = p.state.view;
-  const int n = drawn_patterns(p);
+  const int n = drawn_pattern_count(p);
   float lo = unset_min, hi = unset_max;
   for (int k = 1; k <= n; ++k) {
     if (!shown(p, k)) continue;

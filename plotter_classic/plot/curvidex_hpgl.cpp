@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "curvidex_plot_text.h"
 #include "curvidex_frame.h"
 #include "curvidex_redraw.h"
 #include "curvidex_reflection_texts.h"
@@ -11,13 +12,6 @@
 namespace curvidex_classic {
 
 namespace {
-
-std::string trimmed(const std::string& t) {
-  const size_t e = t.find_last_not_of(' ');
-  return e == std::string::npos ? std::string() : t.substr(0, e + 1);
-}
-
-bool blank(const std::string& t) { return t.find_first_not_of(' ') == std::string::npos; }
 
 // F6.0: the nearest whole number with its decimal point, in 6 characters
 // (wider rather than asterisks, which no plotter reads).
@@ -54,15 +48,6 @@ struct Hp_Writer {
   void label(const std::string& t) { line(ecrire_hp(t)); }
 };
 
-int drawn_patterns(const curvidex_params& p) {
-  return std::clamp(p.state.selection.nb_patterns + p.plot.nb_added_patterns, 0, p.store.nombre_de_points.size());
-}
-
-bool left_out(const curvidex_params& p, int j, int k) {
-  if (p.state.drawing.nb_excluded_regions > 0) return point_excluded(p, p.store.X(j, k));
-  return p.state.kind.jana_prf_file && p.store.Y.cols() >= 2 && p.store.Y(j, 1) < 1.0e-6f && p.store.Y(j, 2) < 1.0e-6f;
-}
-
 void marker_hp(Hp_Writer& w, float x, float y, int kind, float size, int style) {
   const float s = 20.0f * size;
   switch (kind) {
@@ -79,64 +64,39 @@ void marker_hp(Hp_Writer& w, float x, float y, int kind, float size, int style) 
   if (style == 1) w.up(x, y);
 }
 
-struct Hp_Mapping {
-  Hp_Layout l;
-  float x0, y0;
-  bool map(float x, float y, float& px, float& py) const {
-    px = l.left + (x - x0) * l.scale_x;
-    if (!(px >= l.left && px <= l.right)) return false;
-    py = l.bottom + (y - y0) * l.scale_y;
-    if (std::isnan(py)) return false;
-    py = std::clamp(py, l.bottom, l.top);
-    return true;
-  }
-};
-
-void plot_hp(Hp_Writer& w, const curvidex_params& p, const Plot_Settings_Type& s, const Hp_Mapping& m) {
-  const Plot_Redraw_State& r = p.plot;
-  const int n = drawn_patterns(p);
-  for (int k = r.pat_first; r.pat_step > 0 ? k <= r.pat_last : k >= r.pat_last; k += r.pat_step) {
-    if (k < 1 || k > n || p.store.trace_pattern(k) == 0) continue;
+void plot_hp(Hp_Writer& w, const curvidex_params& p, const Plot_Settings_Type& s, const Page_Mapping& m) {
+  for_each_drawn_pattern(p, [&](int k) {
     const Pattern_Features_Type f = get_plot_features(p, k);
-    const int points = std::min(p.store.nombre_de_points(k), p.store.X.rows());
     if (std::fabs(f.size) > 1.0e-5f) {
-      for (int j = 1; j <= points; ++j) {
-        float px = 0, py = 0;
-        if (left_out(p, j, k) || !m.map(p.store.X(j, k), p.store.Y(j, k), px, py)) continue;
+      for_each_page_point(p, k, m, [&](int, float px, float py) {
         marker_hp(w, px, py, f.marker, f.size, f.style);
-      }
+      });
     }
     if (f.style == 1 || f.style == 4) {
       bool first = true;
-      for (int j = 1; j <= points; ++j) {
-        float px = 0, py = 0;
-        if (left_out(p, j, k) || !m.map(p.store.X(j, k), p.store.Y(j, k), px, py)) continue;
+      for_each_page_point(p, k, m, [&](int, float px, float py) {
         if (f.style == 4) {
-          w.stroke(px, py, px, m.l.bottom);
+          w.stroke(px, py, px, m.bottom);
         } else if (first) {
           w.up(px, py), first = false;
         } else {
           w.down(px, py);
         }
-      }
+      });
     }
-  }
+  });
   if (!p.state.selection.error_bars || p.store.sigY.empty()) return;
-  for (int k = r.pat_first; r.pat_step > 0 ? k <= r.pat_last : k >= r.pat_last; k += r.pat_step) {
-    if (k < 1 || k > n || (!s.sigma_arrays && k != r.pat_last)) continue;
-    if (k > p.store.sigma.size() || p.store.sigma(k) == 0 || p.store.trace_pattern(k) == 0) continue;
-    const int col = s.sigma_arrays ? k : 1;
-    if (col > p.store.sigY.cols()) continue;
+  for_each_error_bar_pattern(p, s.sigma_arrays, [&](int k, int col) {
     const int points = std::min({p.store.nombre_de_points(k), p.store.X.rows(), p.store.sigY.rows()});
     for (int j = 1; j <= points; ++j) {
       float px = 0, py = 0;
-      if (left_out(p, j, k) || !m.map(p.store.X(j, k), p.store.Y(j, k), px, py)) continue;
-      const float e = p.store.sigY(j, col) * m.l.scale_y;
+      if (export_left_out(p, j, k) || !m.map(p.store.X(j, k), p.store.Y(j, k), px, py)) continue;
+      const float e = p.store.sigY(j, col) * m.scale_y;
       w.stroke(px, py - e, px, py + e);
       w.stroke(px - 25, py + e, px + 25, py + e);
       w.stroke(px - 25, py - e, px + 25, py - e);
     }
-  }
+  });
 }
 
 float offset(bool both_auto, float first, float step, int i, int count, float lo, float range, float length) {
@@ -201,19 +161,19 @@ void trace_cadre_hp(Hp_Writer& w, const curvidex_params& p, const Plot_Settings_
 
 void ecrire_texte_hp(Hp_Writer& w, curvidex_params& p, const Hp_Layout& l) {
   const Legend_Texts& g = p.state.legends;
-  if (!blank(g.x_legend)) {
+  if (!is_blank(g.x_legend)) {
     w.up(l.left + 0.75f * l.width, l.bottom - 1000);
     w.label(g.x_legend);
   }
-  if (!blank(g.y_legend)) {
-    const float n = static_cast<float>(trimmed(g.y_legend).size());
+  if (!is_blank(g.y_legend)) {
+    const float n = static_cast<float>(right_trimmed(g.y_legend).size());
     w.up(p.state.drawing.write_x_graduations ? l.left - 1500 : l.left - 500, l.bottom + 0.9f * 5300 - 75 * n);
     w.line(" DI0.0000, 1.0000; ");
     w.label(g.y_legend);
   }
-  if (!blank(g.y_legend) || !blank(g.main_title)) w.line(" DI1.0000, 0.0000; ");
-  if (!blank(g.main_title)) {
-    const std::string t = trimmed(g.main_title.substr(0, 48));
+  if (!is_blank(g.y_legend) || !is_blank(g.main_title)) w.line(" DI1.0000, 0.0000; ");
+  if (!is_blank(g.main_title)) {
+    const std::string t = right_trimmed(g.main_title.substr(0, 48));
     const int n = static_cast<int>(t.size());
     w.up(l.left + 0.5f * l.width - static_cast<float>((125 * n) / 2), l.top + 0.075f * 5300);
     w.label(t);
@@ -238,7 +198,7 @@ std::string ligne_hp(float x, float y) { return " PD" + f60(x) + "," + f60(y); }
 
 std::string ecrire_hp(const std::string& text) {
   const size_t a = text.find_first_not_of(' ');
-  std::string t = a == std::string::npos ? std::string() : trimmed(text.substr(a));
+  std::string t = a == std::string::npos ? std::string() : right_trimmed(text.substr(a));
   for (char& c : t)
     if (static_cast<unsigned char>(c) < 32 || c == 127) c = ' ';
   return " LB " + t + "\x03;";
@@ -261,7 +221,7 @@ std::string hpgl_text(curvidex_params& p, const Plot_Settings_Type& s) {
   w.line(" IN; PS4;SP1;RO 0;");
   const Hp_Layout l = hpgl_layout(p);
   trace_cadre_hp(w, p, s, l);
-  const Hp_Mapping m{l, p.plot.axis_x0, p.plot.axis_y0};
+  const Page_Mapping m{l.left, l.right, l.bottom, l.top, l.scale_x, l.scale_y, p.plot.axis_x0, p.plot.axis_y0};
   plot_hp(w, p, s, m);
   auto px = [&](float x) { return l.left + (x - p.plot.axis_x0) * l.scale_x; };
   auto py = [&](float y) { return l.bottom + (y - p.plot.axis_y0) * l.scale_y; };

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "curvidex_frame.h"
+#include "curvidex_plot_text.h"
 #include "curvidex_point_modes.h"
 #include "korv_gui.h"
 
@@ -34,16 +35,6 @@ Shown_List shown_list(const curvidex_params& p) {
   if (p.state.modes.peak_list_active) return p.plot.peak_list_from_search ? Shown_List::peaks : Shown_List::selection;
   if (p.state.modes.background_list_active) return Shown_List::background;
   return Shown_List::none;
-}
-
-void rewrite_window(int& window, const char* title, float left, float top, const std::vector<std::string>& lines) {
-  if (window >= 0 && gui::find_window(window)) gui::close_child_window(window);
-  gui::LineWindowOptions o;
-  o.title = title;
-  o.left = left, o.top = top, o.width = 0.25f, o.height = 0.3f;
-  o.wrap_columns = 128;
-  window = gui::line_window_open(o);
-  for (const std::string& l : lines) gui::line_window_write(window, l);
 }
 
 std::string line_of(const char* format, int i, float a, float b, float c = 0.0f) {
@@ -119,7 +110,7 @@ void write_background_window(curvidex_params& p, int n) {
   for (int i = 1; i <= n && i <= static_cast<int>(p.plot.background_x.size()); ++i)
     lines.push_back(line_of("  %3d  %12.5f  %12.5f", i, p.plot.background_x[static_cast<size_t>(i - 1)],
                             p.plot.background_y[static_cast<size_t>(i - 1)]));
-  rewrite_window(p.plot.background_window, "Background points:", 0.6f, 0.05f, lines);
+  show_text_window(p.plot.background_window, "Background points:", 0.6f, 0.05f, 0.4f, 0.3f, lines, 128);
   p.state.modes.nb_background_points = n;
 }
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "curvidex_frame.h"
+#include "curvidex_plot_text.h"
 #include "korv_gui.h"
 
 namespace curvidex_classic {
@@ -102,10 +103,7 @@ void click_into_list(curvidex_params& p, const Plot_Settings_Type& s, const Plot
   }
   p.state.drawing.ascending_order = true;
   draw_only(p, s, c, P);
-  if (n == 1 && m.window >= 0 && gui::find_window(m.window)) {
-    gui::close_child_window(m.window);
-    m.window = -1;
-  }
+  if (n == 1) close_text_window(m.window);
   char line[96];
   if (m.numbered)
     std::snprintf(line, sizeof line, " %6d  %12.5f  %12.5f", n, static_cast<double>(x), static_cast<double>(y));

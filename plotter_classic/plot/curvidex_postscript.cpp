@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "curvidex_plot_text.h"
 #include "curvidex_frame.h"
 #include "curvidex_redraw.h"
 #include "curvidex_reflection_texts.h"
@@ -13,13 +14,6 @@
 namespace curvidex_classic {
 
 namespace {
-
-std::string trimmed(const std::string& t) {
-  const size_t e = t.find_last_not_of(' ');
-  return e == std::string::npos ? std::string() : t.substr(0, e + 1);
-}
-
-bool blank(const std::string& t) { return t.find_first_not_of(' ') == std::string::npos; }
 
 // A number in a field of w characters with d decimals (wider when it does
 // not fit: never asterisks in a PostScript file).
@@ -107,29 +101,6 @@ struct Ps_Writer {
   }
 };
 
-// The page of a data point; inside when within the frame in X (y clamped).
-struct Ps_Mapping {
-  Ps_Layout l;
-  float x0, y0;
-  bool map(float x, float y, float& px, float& py) const {
-    px = l.left + (x - x0) * l.scale_x;
-    if (!(px >= l.left && px <= l.right)) return false;
-    py = l.bottom + (y - y0) * l.scale_y;
-    if (std::isnan(py)) return false;
-    py = std::clamp(py, l.bottom, l.top);
-    return true;
-  }
-};
-
-int drawn_patterns(const curvidex_params& p) {
-  return std::clamp(p.state.selection.nb_patterns + p.plot.nb_added_patterns, 0, p.store.nombre_de_points.size());
-}
-
-bool left_out(const curvidex_params& p, int j, int k) {
-  if (p.state.drawing.nb_excluded_regions > 0) return point_excluded(p, p.store.X(j, k));
-  return p.state.kind.jana_prf_file && p.store.Y.cols() >= 2 && p.store.Y(j, 1) < 1.0e-6f && p.store.Y(j, 2) < 1.0e-6f;
-}
-
 void marker_ps(Ps_Writer& w, float x, float y, int kind, float s, int style) {
   switch (kind) {
     case 1:
@@ -162,13 +133,13 @@ void marker_ps(Ps_Writer& w, float x, float y, int kind, float s, int style) {
   if (style == 1) w.moveto(x, y), w.line("stroke");
 }
 
-void area_ps(Ps_Writer& w, const curvidex_params& p, const Plot_Settings_Type& s, const Ps_Mapping& m, int k,
+void area_ps(Ps_Writer& w, const curvidex_params& p, const Plot_Settings_Type& s, const Page_Mapping& m, int k,
              int colour) {
   const bool test = p.state.drawing.nb_excluded_regions > 0 && !p.state.drawing.plot_in_excluded_regions;
   bool first = true;
   float fx = 0, fy = 0;
   for (int j = 1; j <= std::min(p.store.nombre_de_points(k), p.store.X.rows()); ++j) {
-    if (test ? point_excluded(p, p.store.X(j, k)) : (p.state.drawing.nb_excluded_regions == 0 && left_out(p, j, k)))
+    if (test ? point_excluded(p, p.store.X(j, k)) : (p.state.drawing.nb_excluded_regions == 0 && export_left_out(p, j, k)))
       continue;
     float px = 0, py = 0;
     if (!m.map(p.store.X(j, k), p.store.Y(j, k), px, py)) continue;
@@ -182,69 +153,57 @@ void area_ps(Ps_Writer& w, const curvidex_params& p, const Plot_Settings_Type& s
   }
   (void)s;
   if (first) return;
-  w.lineto(m.l.right, m.l.bottom);
-  w.lineto(m.l.left, m.l.bottom);
+  w.lineto(m.right, m.bottom);
+  w.lineto(m.left, m.bottom);
   w.line(ps_coordinates(fx, fy, "lineto fill"));
   w.line("stroke");
 }
 
-void plot_ps(Ps_Writer& w, const curvidex_params& p, const Plot_Settings_Type& s, const Ps_Mapping& m) {
-  const Plot_Redraw_State& r = p.plot;
-  const int n = drawn_patterns(p);
-  for (int k = r.pat_first; r.pat_step > 0 ? k <= r.pat_last : k >= r.pat_last; k += r.pat_step) {
-    if (k < 1 || k > n || p.store.trace_pattern(k) == 0) continue;
+void plot_ps(Ps_Writer& w, const curvidex_params& p, const Plot_Settings_Type& s, const Page_Mapping& m) {
+  for_each_drawn_pattern(p, [&](int k) {
     const Pattern_Features_Type f = get_plot_features(p, k);
     if (!p.state.drawing.plot_hidden_parts) area_ps(w, p, s, m, k, s.background_plot_colour);
     w.line(fixed(0.5f * static_cast<float>(f.pen_width), 4, 1) + " setlinewidth");
     w.colour(f.colour);
-    const int points = std::min(p.store.nombre_de_points(k), p.store.X.rows());
     if (f.size > 1.0e-6f) {
       w.line("newpath");
-      for (int j = 1; j <= points; ++j) {
-        float px = 0, py = 0;
-        if (left_out(p, j, k) || !m.map(p.store.X(j, k), p.store.Y(j, k), px, py)) continue;
+      for_each_page_point(p, k, m, [&](int, float px, float py) {
         marker_ps(w, px, py, f.marker, f.size, f.style);
-      }
+      });
       w.line("stroke");
     }
     if (f.style == 1 || f.style == 4) {
       bool first = true;
-      for (int j = 1; j <= points; ++j) {
-        float px = 0, py = 0;
-        if (left_out(p, j, k) || !m.map(p.store.X(j, k), p.store.Y(j, k), px, py)) continue;
+      for_each_page_point(p, k, m, [&](int, float px, float py) {
         if (f.style == 4) {
-          w.moveto(px, py), w.lineto(px, m.l.bottom);
+          w.moveto(px, py), w.lineto(px, m.bottom);
         } else if (first) {
           w.moveto(px, py), first = false;
         } else {
           w.lineto(px, py);
         }
-      }
+      });
       w.line("stroke");
     } else if (f.style == 5) {
       area_ps(w, p, s, m, k, f.colour);
     }
-  }
+  });
   if (!p.state.selection.error_bars || p.store.sigY.empty()) return;
-  for (int k = r.pat_first; r.pat_step > 0 ? k <= r.pat_last : k >= r.pat_last; k += r.pat_step) {
-    if (k < 1 || k > n || (!s.sigma_arrays && k != r.pat_last)) continue;
-    if (k > p.store.sigma.size() || p.store.sigma(k) == 0 || p.store.trace_pattern(k) == 0) continue;
-    const int col = s.sigma_arrays ? k : 1;
-    if (col > p.store.sigY.cols()) continue;
+  for_each_error_bar_pattern(p, s.sigma_arrays, [&](int k, int col) {
     const Pattern_Features_Type f = get_plot_features(p, k);
     w.line(fixed(0.5f * static_cast<float>(f.pen_width), 4, 1) + " setlinewidth");
     w.colour(f.colour);
     const int points = std::min({p.store.nombre_de_points(k), p.store.X.rows(), p.store.sigY.rows()});
     for (int j = 1; j <= points; ++j) {
       float px = 0, py = 0;
-      if (left_out(p, j, k) || !m.map(p.store.X(j, k), p.store.Y(j, k), px, py)) continue;
-      const float e = m.l.scale_y * p.store.sigY(j, col);
+      if (export_left_out(p, j, k) || !m.map(p.store.X(j, k), p.store.Y(j, k), px, py)) continue;
+      const float e = m.scale_y * p.store.sigY(j, col);
       w.moveto(px, py - e), w.lineto(px, py + e);
       w.moveto(px - 2, py + e), w.lineto(px + 2, py + e);
       w.moveto(px - 2, py - e), w.lineto(px + 2, py - e);
     }
     w.line("stroke");
-  }
+  });
 }
 
 struct Ps_Axis {
@@ -342,10 +301,10 @@ void trace_cadre_ps(Ps_Writer& w, const curvidex_params& p, const Plot_Settings_
 
 void ecrire_texte_ps(Ps_Writer& w, curvidex_params& p, const Plot_Settings_Type& s, const Ps_Layout& l) {
   const Legend_Texts& g = p.state.legends;
-  if (!blank(g.x_legend)) {
+  if (!is_blank(g.x_legend)) {
     w.colour(s.x_legend_colour);
     w.moveto(l.left + l.width * s.x_legend_position.x, l.bottom - 40);
-    const std::string t = trimmed(g.x_legend);
+    const std::string t = right_trimmed(g.x_legend);
     auto starts = [&t](const std::string& full) { return full.compare(0, t.size(), t) == 0; };
     const std::string bi = def_font_ps("Times-Roman-Symbol-BoldItalic", 10.0f, 1.5f);
     const std::string sym = def_font_ps("Symbol", 10.0f, 1.5f);
@@ -362,16 +321,16 @@ void ecrire_texte_ps(Ps_Writer& w, curvidex_params& p, const Plot_Settings_Type&
       w.text(g.x_legend);
     }
   }
-  if (!blank(g.y_legend)) {
+  if (!is_blank(g.y_legend)) {
     w.colour(s.y_legend_colour);
     w.font(s.y_legend_font);
-    const float n = static_cast<float>(trimmed(g.y_legend).size());
+    const float n = static_cast<float>(right_trimmed(g.y_legend).size());
     w.moveto(p.state.drawing.write_x_graduations ? l.left - 75 : l.left - 25, l.bottom + 0.9f * l.height - 5 * n);
     w.line("90 rotate");
     w.text(g.y_legend);
     w.line("-90 rotate");
   }
-  if (!blank(g.main_title)) {
+  if (!is_blank(g.main_title)) {
     w.colour(s.main_title_colour);
     w.font(s.main_title_font);
     w.moveto(l.left + 0.5f * l.width, l.top + 0.075f * l.height);
@@ -416,7 +375,7 @@ std::string conversion_cvxcouleur_pscouleur(int colour) {
 
 std::string def_font_ps(const std::string& name, float size, float factor) {
   const size_t a = name.find_first_not_of(' ');
-  const std::string n = a == std::string::npos ? std::string() : trimmed(name.substr(a));
+  const std::string n = a == std::string::npos ? std::string() : right_trimmed(name.substr(a));
   return "/" + n + " findfont " + fixed(size * factor, 5, 2) + " scalefont setfont";
 }
 
@@ -433,7 +392,7 @@ std::string verif_ps_font(const std::string& name) {
 
 std::string ecrire_ps(const std::string& text, const std::string& mode) {
   std::string body;
-  const std::string t = trimmed(text);
+  const std::string t = right_trimmed(text);
   for (char ch : t) {
     const unsigned char c = static_cast<unsigned char>(ch);
     switch (c) {
@@ -515,7 +474,7 @@ std::string postscript_text(curvidex_params& p, const Plot_Settings_Type& s, boo
   w.moveto(l.left, l.bottom);
   w.rlineto(0, l.top - l.bottom), w.rlineto(l.width, 0), w.rlineto(0, l.bottom - l.top);
   w.rlineto(-l.width, 0, true);
-  const Ps_Mapping m{l, p.plot.axis_x0, p.plot.axis_y0};
+  const Page_Mapping m{l.left, l.right, l.bottom, l.top, l.scale_x, l.scale_y, p.plot.axis_x0, p.plot.axis_y0};
   plot_ps(w, p, s, m);
   trace_cadre_ps(w, p, s, l);
   if (p.state.drawing.zero_line && p.plot.diff_first_point > 0 && p.store.X.cols() >= 3) {

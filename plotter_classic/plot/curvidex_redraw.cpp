@@ -5,6 +5,7 @@
 
 #include "curvidex_frame.h"
 #include "curvidex_macros.h"
+#include "curvidex_plot_text.h"
 #include "curvidex_reflection_lists.h"
 #include "curvidex_reflection_texts.h"
 #include "korv_gui.h"
@@ -14,11 +15,6 @@ namespace curvidex_classic {
 namespace gui = korv::gui;
 
 namespace {
-
-int drawn_patterns(const curvidex_params& p) {
-  const int n = p.state.selection.nb_patterns + p.plot.nb_added_patterns;
-  return std::clamp(n, 0, p.store.nombre_de_points.size());
-}
 
 // Pixel size of the canvas (at least one pixel each way).
 void canvas_size(const Plot_Canvas& c, int& w, int& h) {
@@ -332,7 +328,7 @@ void draw_error_bars(curvidex_params& p, const Plot_Settings_Type& s, const Plot
   const Plot_Redraw_State& r = p.plot;
   if (st.sigY.empty()) return;
   const bool per_pattern = s.sigma_arrays;
-  const int n = drawn_patterns(p);
+  const int n = drawn_pattern_count(p);
   for (int k = r.pat_first; r.pat_step > 0 ? k <= r.pat_last : k >= r.pat_last; k += r.pat_step) {
     if (k < 1 || k > n) continue;
     if (!per_pattern && k != r.pat_last) continue;
@@ -360,7 +356,7 @@ void draw_error_bars(curvidex_params& p, const Plot_Settings_Type& s, const Plot
 void trace_3dlines(const curvidex_params& p, const Plot_Canvas& c) {
   const Plot_Redraw_State& r = p.plot;
   const Drawing_State& d = p.state.drawing;
-  const int n = drawn_patterns(p);
+  const int n = drawn_pattern_count(p);
   if (r.pat_last < 1 || r.pat_last > n || d.lines_3d_step < 1) return;
   gui::portion_pen(d.lines_3d_colour, gui::LineStyle::Solid, std::max(1, d.lines_3d_pen_width));
   const bool test = d.nb_excluded_regions > 0 && !d.plot_in_excluded_regions;
@@ -382,7 +378,7 @@ void trace_3dlines(const curvidex_params& p, const Plot_Canvas& c) {
 
 void trace_des_points(curvidex_params& p, const Plot_Settings_Type& s, const Plot_Canvas& c) {
   Plot_Redraw_State& r = p.plot;
-  const int n = drawn_patterns(p);
+  const int n = drawn_pattern_count(p);
   r.diff_first_point = r.diff_last_point = 0;
   sort_excluded_regions(p);
   for (int k = r.pat_first; r.pat_step > 0 ? k <= r.pat_last : k >= r.pat_last; k += r.pat_step) {
@@ -551,11 +547,6 @@ void new_trace_cadre(curvidex_params& p, const Plot_Settings_Type& s, const Plot
 
 namespace {
 
-std::string trimmed_text(const std::string& t) {
-  const size_t e = t.find_last_not_of(' ');
-  return e == std::string::npos ? std::string() : t.substr(0, e + 1);
-}
-
 // A piece of text at (x, y) in a font: drawn, and its end returned (the
 // start of a piece continued on the same line).
 float text_piece(const Plot_Canvas& c, int font, float x, float y, const std::string& t, int colour) {
@@ -570,7 +561,7 @@ float text_piece(const Plot_Canvas& c, int font, float x, float y, const std::st
 
 void display_legendes(curvidex_params& p, const Plot_Settings_Type& s, const Plot_Canvas& c) {
   const Legend_Texts& g = p.state.legends;
-  const std::string xt = trimmed_text(g.x_legend);
+  const std::string xt = right_trimmed(g.x_legend);
   if (!xt.empty()) {
     const float angle = s.x_legend_position.rotation;
     const int font = plot_font(p, s.x_legend_font, angle);
@@ -595,11 +586,11 @@ void display_legendes(curvidex_params& p, const Plot_Settings_Type& s, const Plo
       text_piece(c, font, x, y, xt, colour);
     }
   }
-  const std::string yt = trimmed_text(g.y_legend);
+  const std::string yt = right_trimmed(g.y_legend);
   if (!yt.empty())
     text_piece(c, plot_font(p, s.y_legend_font, s.y_legend_position.rotation), s.y_legend_position.x,
                s.y_legend_position.y, yt, s.y_legend_colour);
-  const std::string tt = trimmed_text(g.main_title);
+  const std::string tt = right_trimmed(g.main_title);
   if (!tt.empty()) {
     const int font = plot_font(p, s.main_title_font, s.main_legend_position.rotation);
     float x = s.main_legend_position.x;
@@ -617,8 +608,8 @@ void display_file_name(curvidex_params& p, const Plot_Settings_Type& s, const Pl
   const int font = plot_font(p, s.file_name_font, s.file_name_position.rotation);
   const float fx = s.file_name_position.x, fy = s.file_name_position.y;
   const Data_Kind_State& kind = p.state.kind;
-  if (kind.profile_file_loaded && !trimmed_text(p.state.files.rietveld_file_name).empty())
-    text_piece(c, font, fx - 0.025f, fy - 0.025f, trimmed_text(p.state.files.rietveld_file_name) + ":",
+  if (kind.profile_file_loaded && !right_trimmed(p.state.files.rietveld_file_name).empty())
+    text_piece(c, font, fx - 0.025f, fy - 0.025f, right_trimmed(p.state.files.rietveld_file_name) + ":",
                s.main_title_colour);
   const int n = std::clamp(p.state.selection.nb_patterns + r.nb_added_patterns, 0, p.store.nombre_de_points.size());
   int line = -1;
@@ -627,10 +618,10 @@ void display_file_name(curvidex_params& p, const Plot_Settings_Type& s, const Pl
     ++line;
     const float x = fx, y = fy + 0.025f * static_cast<float>(line);
     const Pattern_Features_Type f = get_plot_features(p, k);
-    const std::string name = trimmed_text(p.store.data_file_features(k).short_name);
+    const std::string name = right_trimmed(p.store.data_file_features(k).short_name);
     char number[16];
     std::snprintf(number, sizeof number, "%6d. ", k);
-    text_piece(c, font, x, y, trimmed_text(number + name), f.colour);
+    text_piece(c, font, x, y, right_trimmed(number + name), f.colour);
     if (name == "_") continue;
     gui::portion_pen(f.colour, gui::LineStyle::Solid, std::max(1, f.pen_width));
     trace_symbole(c, x, y + 0.01f, f.marker, f.size, f.colour);

@@ -42,6 +42,15 @@ struct CurvidexRedraw : ::testing::Test {
   }
 };
 
+// Pixels of bitmap b in red, and pixels where a and b differ.
+void compare_bitmaps(int a, int b, int& lit, int& differ) {
+  gui::Image ia, ib;
+  ASSERT_TRUE(gui::bitmap_image(a, ia));
+  ASSERT_TRUE(gui::bitmap_image(b, ib));
+  lit = differ = 0;
+  for (size_t i = 0; i < ia.pixels.size(); ++i) lit += ib.pixels[i] == red, differ += ia.pixels[i] != ib.pixels[i];
+}
+
 // A noisy pattern of many more points than pixel columns, drawn reduced to
 // the columns, lights exactly the pixels of every segment drawn one by one.
 TEST_F(CurvidexRedraw, ReducedLineDrawsTheSamePixels) {
@@ -76,11 +85,8 @@ TEST_F(CurvidexRedraw, ReducedLineDrawsTheSamePixels) {
     started = true, lx = wx, ly = wy;
   }
   gui::portion_bitmap_end();
-  gui::Image ia, ib;
-  ASSERT_TRUE(gui::bitmap_image(a, ia));
-  ASSERT_TRUE(gui::bitmap_image(b, ib));
   int lit = 0, differ = 0;
-  for (size_t i = 0; i < ia.pixels.size(); ++i) lit += ib.pixels[i] == red, differ += ia.pixels[i] != ib.pixels[i];
+  ASSERT_NO_FATAL_FAILURE(compare_bitmaps(a, b, lit, differ));
   EXPECT_GT(lit, 5000);
   EXPECT_EQ(differ, 0);
 }
@@ -113,11 +119,8 @@ TEST_F(CurvidexRedraw, MergedErrorBarsDrawTheSamePixels) {
     plot_error_bar(Plot_Canvas{0, b, 800, 600}, wx, wy, r.scale_y * p.store.sigY(j, 1));
   }
   gui::portion_bitmap_end();
-  gui::Image ia, ib;
-  ASSERT_TRUE(gui::bitmap_image(a, ia));
-  ASSERT_TRUE(gui::bitmap_image(b, ib));
   int lit = 0, differ = 0;
-  for (size_t i = 0; i < ia.pixels.size(); ++i) lit += ib.pixels[i] == red, differ += ia.pixels[i] != ib.pixels[i];
+  ASSERT_NO_FATAL_FAILURE(compare_bitmaps(a, b, lit, differ));
   EXPECT_GT(lit, 20000);
   EXPECT_EQ(differ, 0);
 }

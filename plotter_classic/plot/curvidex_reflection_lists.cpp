@@ -7,6 +7,7 @@
 #include <limits>
 #include <vector>
 
+#include "curvidex_plot_text.h"
 #include "curvidex_frame.h"
 #include "curvidex_point_modes.h"
 #include "curvidex_reflections.h"
@@ -17,24 +18,6 @@ namespace curvidex_classic {
 namespace gui = korv::gui;
 
 namespace {
-
-std::string trimmed(const std::string& t) {
-  const size_t e = t.find_last_not_of(' ');
-  return e == std::string::npos ? std::string() : t.substr(0, e + 1);
-}
-
-// Shows lines in a line window of the given place, replacing the old one.
-void show_lines(int& window, const std::string& title, float left, float top, float width, float height,
-                const std::vector<std::string>& lines) {
-  if (window >= 0 && gui::find_window(window)) gui::close_child_window(window);
-  gui::LineWindowOptions o;
-  o.title = title;
-  o.left = left, o.top = top, o.width = width, o.height = height;
-  o.font_face = "Liberation Mono";
-  o.wrap_columns = 160;
-  window = gui::line_window_open(o);
-  for (const std::string& l : lines) gui::line_window_write(window, l);
-}
 
 std::string path_in(const std::string& folder, const char* name) {
   return folder.empty() ? std::string(name) : folder + "/" + name;
@@ -56,7 +39,7 @@ void liste_hkl(curvidex_params& p, const std::function<void(const std::string&)>
   const int n = std::min({p.store.nombre_de_points(k), p.store.X.rows(), p.store.H_ref.size()});
   for (int j = 1; j <= n; ++j) {
     if (!visible_reflection(p, j, k)) continue;
-    const std::string line = trimmed(reflection_line(p, j));
+    const std::string line = right_trimmed(reflection_line(p, j));
     lines.push_back(line);
     if (log) log(line);
   }
@@ -70,7 +53,7 @@ void liste_hkl(curvidex_params& p, const std::function<void(const std::string&)>
       " number  sinTheta/lambda    ( h k l)             phase    kx  ky  kz",
       " number  1/d (\xC5-1)          ( h k l)             phase    kx  ky  kz"};
   const int space = std::clamp(p.state.x.x_space, 1, 5);
-  show_lines(p.plot.bragg_list_window, titles[space - 1], 0.4f, 0.05f, 0.57f, 0.35f, lines);
+  show_text_window(p.plot.bragg_list_window, titles[space - 1], 0.4f, 0.05f, 0.57f, 0.35f, lines);
 }
 
 std::string position_record(int j, float two_theta, float lambda, float last) {
@@ -119,7 +102,7 @@ void display_liste_reflexions(curvidex_params& p,
       if (!visible_reflection(p, j, k)) continue;
       const size_t i = static_cast<size_t>(j - 1);
       const float intensity = kind.fit_profile_file && i < p.plot.plv_intensity.size() ? p.plot.plv_intensity[i] : st.Y(j, k);
-      lines.push_back(trimmed(position_record(j, st.X(j, k), lambda, kind.prf_file ? lambda : intensity)));
+      lines.push_back(right_trimmed(position_record(j, st.X(j, k), lambda, kind.prf_file ? lambda : intensity)));
     }
   }
   std::ofstream out(path_in(folder, "reflections_positions.lst"), std::ios::trunc);
@@ -129,7 +112,7 @@ void display_liste_reflexions(curvidex_params& p,
     if (box) box("Curvidex message:", refusal);
     return;
   }
-  show_lines(p.plot.positions_list_window, "Reflections positions list:", 0.3f, 0.05f, 0.65f, 0.45f, lines);
+  show_text_window(p.plot.positions_list_window, "Reflections positions list:", 0.3f, 0.05f, 0.65f, 0.45f, lines);
   if (box) box("Curvidex message:", "! Position list is stored in the \"reflections_positions.lst\" file");
 }
 
@@ -143,7 +126,7 @@ void affichage_info_reflexions(curvidex_params& p, const std::string& line) {
         " number  sinTheta/lambda    (h k l)       phase    kx  ky  kz",
         " number  1/d (\xC5-1)          (h k l)       phase    kx  ky  kz"};
     std::string title = titles[std::clamp(p.state.x.x_space, 1, 5) - 1];
-    show_lines(w, title, 0.4f, 0.0f, 0.57f, 0.15f, {});
+    show_text_window(w, title, 0.4f, 0.0f, 0.57f, 0.15f, {});
   }
   gui::line_window_write(w, line);
 }
@@ -151,7 +134,7 @@ void affichage_info_reflexions(curvidex_params& p, const std::string& line) {
 void affichage_info_reflexions_plv(curvidex_params& p, const std::string& line) {
   int& w = p.plot.fit_info_window;
   if (w < 0 || !gui::find_window(w))
-    show_lines(w,
+    show_text_window(w,
                " number  Bragg position     Integr_int.     FWHM(\xB0)        Eta         HG(\xB0)"
                "        HL(\xB0)     betaG(\xB0)     betaL(\xB0)      beta(\xB0)",
                0.4f, 0.0f, 0.57f, 0.15f, {});

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <numeric>
 
+#include "curvidex_plot_text.h"
 #include "curvidex_frame.h"
 #include "korv_gui.h"
 
@@ -13,11 +14,6 @@ namespace curvidex_classic {
 namespace gui = korv::gui;
 
 namespace {
-
-std::string trimmed(const std::string& t) {
-  const size_t e = t.find_last_not_of(' ');
-  return e == std::string::npos ? std::string() : t.substr(0, e + 1);
-}
 
 std::string f124(float v) {
   char b[48];
@@ -124,16 +120,16 @@ void reflection_labels(curvidex_params& p, const Label_Rules& rules, std::vector
     label.height = own_height ? st.Y(j, rp) : profile_height(p, x);
     std::string text;
     if (indices) {
-      std::string l = trimmed(h.index_text);
+      std::string l = right_trimmed(h.index_text);
       for (size_t b = a + 1; b < end; ++b) {
         const Reflection_Record_Type& o = st.H_ref(order[b]);
         if (rules.screen && !phase_switch(st.display_indices, o.phase)) continue;
-        l = trimmed(l) + (rules.screen ? "  " : " ") + trimmed(o.index_text);
+        l = right_trimmed(l) + (rules.screen ? "  " : " ") + right_trimmed(o.index_text);
       }
       if (refinement && !external && h.indicator != 0)
-        l = trimmed(l) + (rules.screen ? " + k" : " +k") + (h.indicator <= 99 ? std::to_string(h.indicator) : "**");
+        l = right_trimmed(l) + (rules.screen ? " + k" : " +k") + (h.indicator <= 99 ? std::to_string(h.indicator) : "**");
       if (!external && !phase_switch(st.display_indices, h.phase) && (rules.screen || kind.prf_file)) l.clear();
-      text = positions ? trimmed(l) + (rules.screen ? "  " : " ") + trimmed(phase_rule(x, h.phase)) : l;
+      text = positions ? right_trimmed(l) + (rules.screen ? "  " : " ") + right_trimmed(phase_rule(x, h.phase)) : l;
     } else if (positions) {
       if (!d_space)
         text = f124(x);
@@ -144,7 +140,7 @@ void reflection_labels(curvidex_params& p, const Label_Rules& rules, std::vector
     } else if (p.state.modes.peak_list_active && p.plot.write_reflection_d && !kind.prf_file && d_space) {
       text = d_text(x).substr(1);
     }
-    label.text = trimmed(text);
+    label.text = right_trimmed(text);
     out.push_back(std::move(label));
     a = end - 1;  // the merged ones get no label of their own
   }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "curvidex_plot_text.h"
 #include "curvidex_frame.h"
 #include "curvidex_mouse.h"
 #include "curvidex_point_modes.h"
@@ -15,11 +16,6 @@ namespace curvidex_classic {
 namespace gui = korv::gui;
 
 namespace {
-
-std::string trimmed(const std::string& t) {
-  const size_t e = t.find_last_not_of(' ');
-  return e == std::string::npos ? std::string() : t.substr(0, e + 1);
-}
 
 std::string format(const char* f, double a) {
   char b[64];
@@ -51,12 +47,12 @@ std::string reflection_line(const curvidex_params& p, int i) {
   const Reflection_Record_Type& h = p.store.H_ref(i);
   const Data_Kind_State& kind = p.state.kind;
   char b[160];
-  std::snprintf(b, sizeof b, " %6d %12.4f   %s", i, static_cast<double>(p.store.X(i, 4)), trimmed(h.index_text).c_str());
+  std::snprintf(b, sizeof b, " %6d %12.4f   %s", i, static_cast<double>(p.store.X(i, 4)), right_trimmed(h.index_text).c_str());
   std::string line = b;
   std::string vector;
   const int k = h.indicator;
   if (k > 0 && h.phase >= 1 && h.phase <= p.store.vecteur_k.rows() && k <= p.store.vecteur_k.cols())
-    vector = trimmed(p.store.vecteur_k(h.phase, k));
+    vector = right_trimmed(p.store.vecteur_k(h.phase, k));
   if (kind.cif_profile_file) {
     line += format(" %2.0f", h.phase) + "    " + vector;
     for (int e = 3; e < 6; ++e) line += format("%10.5f", h.extra[static_cast<size_t>(e)]);

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "curvidex_plot_text.h"
 #include "korv_gui.h"
 
 namespace curvidex_classic {
@@ -13,16 +14,6 @@ namespace curvidex_classic {
 namespace gui = korv::gui;
 
 namespace {
-
-std::string trimmed(const std::string& t) {
-  const size_t e = t.find_last_not_of(' ');
-  return e == std::string::npos ? std::string() : t.substr(0, e + 1);
-}
-
-std::string left_adjusted(const std::string& t) {
-  const size_t a = t.find_first_not_of(' ');
-  return a == std::string::npos ? std::string() : t.substr(a);
-}
 
 // Every point of each shown pattern p >= 2 moved by (p - 1) steps along X
 // or Y (hidden patterns count in p).
@@ -35,30 +26,12 @@ void shift_patterns(curvidex_params& p, bool along_x, float step) {
   }
 }
 
-// A text window of the given place with lines, replacing the old one.
-void show(int& window, const std::string& title, float left, float top, float width, float height,
-          const std::vector<std::string>& lines) {
-  if (window >= 0 && gui::find_window(window)) gui::close_child_window(window);
-  gui::LineWindowOptions o;
-  o.title = title;
-  o.left = left, o.top = top, o.width = width, o.height = height;
-  o.wrap_columns = 160;
-  o.keep_lines = 100000;
-  window = gui::line_window_open(o);
-  for (const std::string& l : lines) gui::line_window_write(window, l);
-}
-
-void close(int& window) {
-  if (window >= 0 && gui::find_window(window)) gui::close_child_window(window);
-  window = -1;
-}
-
 std::vector<std::string> file_lines(const std::string& path) {
   std::vector<std::string> v;
   std::ifstream in(path);
   for (std::string l; std::getline(in, l);) {
     if (!l.empty() && l.back() == '\r') l.pop_back();
-    v.push_back(trimmed(l));
+    v.push_back(right_trimmed(l));
   }
   return v;
 }
@@ -71,7 +44,7 @@ void guide(curvidex_params& p, const std::string& dir, const char* name, const c
            const char* box_title, bool fallback_here, const Text_Hooks& hooks) {
   if (dir.empty() && !fallback_here) return;
   const std::string path = docs_path(dir, name);
-  close(p.plot.guide_window);
+  close_text_window(p.plot.guide_window);
   if (!std::filesystem::exists(path)) {
     if (hooks.box) hooks.box(box_title, path + " does not exist ");
     return;
@@ -79,7 +52,7 @@ void guide(curvidex_params& p, const std::string& dir, const char* name, const c
   std::vector<std::string> lines = file_lines(path);
   // Shown from the given line on (the window opens there).
   if (first_line > 1 && static_cast<size_t>(first_line) <= lines.size()) lines.erase(lines.begin(), lines.begin() + (first_line - 1));
-  show(p.plot.guide_window, std::string(title) + path, 0.4f, top, 0.57f, 0.4f, lines);
+  show_text_window(p.plot.guide_window, std::string(title) + path, 0.4f, top, 0.57f, 0.4f, lines);
 }
 
 }  // namespace
@@ -116,20 +89,20 @@ std::vector<std::string> help_section(const std::string& path, const std::string
     if (!inside) {
       if (a.compare(0, start.size(), start) != 0) continue;
       inside = true;
-      out.push_back(trimmed(l));
+      out.push_back(right_trimmed(l));
       continue;
     }
     if (a.compare(0, end.size(), end) == 0) break;
-    out.push_back(trimmed(l));
+    out.push_back(right_trimmed(l));
   }
   return out;
 }
 
 void curvidex_ins_text(curvidex_params& p, const std::string& start, const std::string& end) {
   const std::string path = docs_path(p.state.dirs.program_dir, "curvidex.ins");
-  close(p.plot.help_window);
+  close_text_window(p.plot.help_window);
   if (!std::filesystem::exists(path)) return;
-  show(p.plot.help_window, "Curvidex.ins: " + path, 0.4f, 0.05f, 0.57f, 0.4f, help_section(path, start, end));
+  show_text_window(p.plot.help_window, "Curvidex.ins: " + path, 0.4f, 0.05f, 0.57f, 0.4f, help_section(path, start, end));
 }
 
 void pravelin_ins_affichage(curvidex_params& p, const Text_Hooks& hooks) {
@@ -146,7 +119,7 @@ void supercell_ins_affichage(curvidex_params& p, const Text_Hooks& hooks) {
 }
 
 bool edit_user_guide(curvidex_params& p, const Plot_Settings_Type& s, const std::string& name, const Text_Hooks& hooks) {
-  const std::string n = trimmed(left_adjusted(name));
+  const std::string n = right_trimmed(left_adjusted(name));
   const std::string& dir = n.compare(0, 12, "pravelin.ins") == 0 ? p.state.dirs.suite_dir : p.state.dirs.program_dir;
   const std::string path = dir.empty() ? n : dir + "/docs/" + n;
   if (!std::filesystem::exists(path)) {
@@ -154,16 +127,16 @@ bool edit_user_guide(curvidex_params& p, const Plot_Settings_Type& s, const std:
     return false;
   }
   // The editor and the file as two arguments: a path with blanks stays one.
-  const std::string editor = trimmed(s.editor_program.command);
+  const std::string editor = right_trimmed(s.editor_program.command);
   if (editor.empty() || !hooks.start) return false;
   return hooks.start({editor, path});
 }
 
 void curvidex_set(curvidex_params& p, const Plot_Settings_Type& s, const Text_Hooks& hooks) {
-  close(p.plot.settings_window);
+  close_text_window(p.plot.settings_window);
   const std::string path = p.state.dirs.settings_file_name;
   if (!path.empty() && std::filesystem::exists(path)) {
-    show(p.plot.settings_window, "Curvidex.set: " + trimmed(path), 0.5f, 0.05f, 0.47f, 0.5f, file_lines(path));
+    show_text_window(p.plot.settings_window, "Curvidex.set: " + right_trimmed(path), 0.5f, 0.05f, 0.47f, 0.5f, file_lines(path));
     return;
   }
   const std::string text = "Curvidex setting file (curvidex.set) does not exist. Default parameters values will be used";
@@ -172,7 +145,7 @@ void curvidex_set(curvidex_params& p, const Plot_Settings_Type& s, const Text_Ho
   std::snprintf(a, sizeof a, " Max_Patterns = %6d! max. number of patterns", p.dims.Max_Patterns);
   std::snprintf(b, sizeof b, " Max_Points   = %6d! max. number of data points", p.dims.MaxPoints);
   std::snprintf(c, sizeof c, " Max_Refl     = %6d! max. number of Bragg reflexions", p.dims.MaxRefl);
-  show(p.plot.settings_window, "Curvidex settings:", 0.5f, 0.05f, 0.47f, 0.5f,
+  show_text_window(p.plot.settings_window, "Curvidex settings:", 0.5f, 0.05f, 0.47f, 0.5f,
        {"!", "! dimensions of arrays", a, b, c, "!", std::string("! Sigma arrays: ") + (s.sigma_arrays ? "Y" : "N"), "!"});
 }
 
@@ -224,9 +197,7 @@ void display_file_infos(curvidex_params& p) {
     }
     lines.push_back(line);
   }
-  gui::LineWindowOptions o;
-  close(p.plot.file_infos_window);
-  show(p.plot.file_infos_window, file_infos_title(p), 0.1f, 0.0f, 0.8f, 0.15f, lines);
+  show_text_window(p.plot.file_infos_window, file_infos_title(p), 0.1f, 0.0f, 0.8f, 0.15f, lines);
 }
 
 void text_about_curvidex(curvidex_params& p, const Text_Hooks& hooks) {
@@ -251,15 +222,15 @@ void warning_no_file(curvidex_params& p, const Text_Hooks& hooks) {
 }
 
 void write_filenames_in_a_window(curvidex_params& p, bool option_on) {
-  close(p.plot.file_names_window);
+  close_text_window(p.plot.file_names_window);
   if (!option_on) return;
   std::vector<std::string> lines{" ", "> List of data filenames :", " "};
   for (int i = 1; i <= std::min(p.state.selection.nb_patterns, p.store.data_file_features.size()); ++i) {
     char b[32];
     std::snprintf(b, sizeof b, "%6d. ", i);
-    lines.push_back(trimmed(b + trimmed(left_adjusted(p.store.data_file_features(i).short_name))));
+    lines.push_back(right_trimmed(b + right_trimmed(left_adjusted(p.store.data_file_features(i).short_name))));
   }
-  show(p.plot.file_names_window, "Filenames", 0.01f, 0.01f, 0.35f, 0.30f, lines);
+  show_text_window(p.plot.file_names_window, "Filenames", 0.01f, 0.01f, 0.35f, 0.30f, lines);
 }
 
 }  // namespace curvidex_classic

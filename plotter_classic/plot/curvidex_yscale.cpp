@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "curvidex_plot_text.h"
 #include "curvidex_frame.h"
 
 namespace curvidex_classic {
@@ -15,11 +16,6 @@ int scaled_patterns(const curvidex_params& p) {
 }
 
 bool same_bits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
-
-std::string trimmed(const std::string& t) {
-  const size_t e = t.find_last_not_of(' ');
-  return e == std::string::npos ? std::string() : t.substr(0, e + 1);
-}
 
 // Point count of slot k within the store.
 int points_of(const curvidex_params& p, int k) { return std::clamp(p.store.nombre_de_points(k), 0, p.store.Y.rows()); }
@@ -77,7 +73,7 @@ bool change_scale(curvidex_params& p, Y_Scale_Kind target, const std::string& mo
   set_flags(p, target);
   std::string& legend = p.state.legends.y_legend;
   if (current == Y_Scale_Kind::linear) r.base_y_legend = legend;
-  const std::string base = trimmed(r.base_y_legend);
+  const std::string base = right_trimmed(r.base_y_legend);
   switch (target) {
     case Y_Scale_Kind::linear: legend = r.base_y_legend; break;
     case Y_Scale_Kind::square_root: legend = "SQRT[" + base + "]"; break;
