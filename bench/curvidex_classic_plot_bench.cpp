@@ -11,7 +11,7 @@
 #include "curvidex_hpgl.h"
 #include "curvidex_plot_test_state.h"
 #include "curvidex_postscript.h"
-#include "curvidex_redraw.h"
+#include "curvidex_dessin.h"
 #include "curvidex_yscale.h"
 #include "heap_counter.h"
 #include "korv_gui.h"

@@ -1,6 +1,6 @@
 #include "curvidex_bitmap.h"
 
-#include "curvidex_redraw.h"
+#include "curvidex_dessin.h"
 #include "korv_gui.h"
 
 namespace curvidex_classic {

@@ -14,7 +14,7 @@
 
 #include "curvidex_bitmap.h"
 #include "curvidex_plot_test_state.h"
-#include "curvidex_redraw.h"
+#include "curvidex_dessin.h"
 #include "korv_gui.h"
 
 namespace curvidex_bitmap_test {

@@ -6,7 +6,7 @@
 
 #include "curvidex_frame.h"
 #include "curvidex_plot_test_state.h"
-#include "curvidex_redraw.h"
+#include "curvidex_dessin.h"
 
 namespace curvidex_frame_test {
 

@@ -6,7 +6,7 @@
 
 #include "curvidex_plot_text.h"
 #include "curvidex_frame.h"
-#include "curvidex_redraw.h"
+#include "curvidex_dessin.h"
 #include "curvidex_reflection_texts.h"
 
 namespace curvidex_classic {

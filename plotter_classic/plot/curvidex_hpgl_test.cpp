@@ -13,7 +13,7 @@
 
 #include "curvidex_hpgl.h"
 #include "curvidex_plot_test_state.h"
-#include "curvidex_redraw.h"
+#include "curvidex_dessin.h"
 
 namespace curvidex_hpgl_test {
 

@@ -6,9 +6,9 @@
 #include <functional>
 #include <string>
 
-#include "curvidex_mouse.h"
+#include "curvidex_zoom_mode.h"
 #include "curvidex_params.h"
-#include "curvidex_redraw.h"
+#include "curvidex_dessin.h"
 #include "curvidex_settings.h"
 #include "korv_gui_callbacks.h"
 

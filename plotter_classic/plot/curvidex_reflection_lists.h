@@ -8,7 +8,7 @@
 #include <string>
 
 #include "curvidex_params.h"
-#include "curvidex_redraw.h"
+#include "curvidex_dessin.h"
 #include "curvidex_settings.h"
 
 namespace curvidex_classic {

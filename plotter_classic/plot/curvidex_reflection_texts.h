@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "curvidex_params.h"
-#include "curvidex_redraw.h"
+#include "curvidex_dessin.h"
 #include "curvidex_settings.h"
 
 namespace curvidex_classic {

@@ -6,7 +6,7 @@
 
 #include "curvidex_plot_text.h"
 #include "curvidex_frame.h"
-#include "curvidex_mouse.h"
+#include "curvidex_zoom_mode.h"
 #include "curvidex_point_modes.h"
 #include "korv_gui.h"
 #include "korv_peak_fitting.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "curvidex_frame.h"
-#include "curvidex_mouse.h"
+#include "curvidex_zoom_mode.h"
 #include "curvidex_plot_test_state.h"
 #include "curvidex_reflections.h"
 #include "korv_gui.h"

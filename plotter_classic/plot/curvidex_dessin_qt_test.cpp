@@ -13,13 +13,13 @@
 #include <string>
 #include <vector>
 
-#include "curvidex_mouse.h"
+#include "curvidex_zoom_mode.h"
 #include "curvidex_plot_test_state.h"
-#include "curvidex_redraw.h"
+#include "curvidex_dessin.h"
 #include "korv_gui.h"
 #include "korv_gui_qt_test_fixture.h"
 
-namespace curvidex_redraw_qt_test {
+namespace curvidex_dessin_qt_test {
 
 using korv::gui::GuiQt;
 using namespace curvidex_classic;
@@ -172,4 +172,4 @@ TEST_F(GuiQt, DragZoomsTheLamno3Pattern) {
   gui::callbacks_clear();
 }
 
-}  // namespace curvidex_redraw_qt_test
+}  // namespace curvidex_dessin_qt_test

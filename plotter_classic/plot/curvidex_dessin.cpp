@@ -1,4 +1,4 @@
-#include "curvidex_redraw.h"
+#include "curvidex_dessin.h"
 
 #include <algorithm>
 #include <cmath>

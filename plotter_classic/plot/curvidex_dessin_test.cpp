@@ -8,10 +8,10 @@
 
 #include "curvidex_frame.h"
 #include "curvidex_plot_test_state.h"
-#include "curvidex_redraw.h"
+#include "curvidex_dessin.h"
 #include "korv_gui.h"
 
-namespace curvidex_redraw_test {
+namespace curvidex_dessin_test {
 
 using namespace curvidex_classic;
 using namespace curvidex_classic::plot_test_state;
@@ -307,4 +307,4 @@ TEST_F(CurvidexRedraw, LegendsTitleAndFileNames) {
   EXPECT_TRUE(theta);
 }
 
-}  // namespace curvidex_redraw_test
+}  // namespace curvidex_dessin_test

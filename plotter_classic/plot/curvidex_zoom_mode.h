@@ -6,7 +6,7 @@
 #include <string>
 
 #include "curvidex_params.h"
-#include "curvidex_redraw.h"
+#include "curvidex_dessin.h"
 #include "curvidex_settings.h"
 #include "korv_gui_callbacks.h"
 

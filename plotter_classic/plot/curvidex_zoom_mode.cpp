@@ -1,4 +1,4 @@
-#include "curvidex_mouse.h"
+#include "curvidex_zoom_mode.h"
 
 #include <algorithm>
 #include <cmath>

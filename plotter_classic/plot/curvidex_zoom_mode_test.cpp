@@ -6,12 +6,12 @@
 #include <map>
 #include <string>
 
-#include "curvidex_mouse.h"
+#include "curvidex_zoom_mode.h"
 #include "curvidex_plot_test_state.h"
-#include "curvidex_redraw.h"
+#include "curvidex_dessin.h"
 #include "korv_gui.h"
 
-namespace curvidex_mouse_test {
+namespace curvidex_zoom_mode_test {
 
 using namespace curvidex_classic;
 using namespace curvidex_classic::plot_test_state;
@@ -131,4 +131,4 @@ TEST_F(CurvidexMouse, ConversionsRoundTripAndClampY) {
   EXPECT_FLOAT_EQ(keep, 7.0f);
 }
 
-}  // namespace curvidex_mouse_test
+}  // namespace curvidex_zoom_mode_test
