@@ -48,12 +48,12 @@ struct Hp_Writer {
   void label(const std::string& t) { line(ecrire_hp(t)); }
 };
 
-void marker_hp(Hp_Writer& w, float x, float y, int kind, float size, int style) {
+void trace_symbole_hp(Hp_Writer& w, float x, float y, int kind, float size, int style) {
   const float s = 20.0f * size;
   switch (kind) {
     case 1: w.stroke(x - s, y, x + s, y), w.stroke(x, y - s, x, y + s); break;
     case 2: w.stroke(x - s, y - s, x + s, y + s), w.stroke(x - s, y + s, x + s, y - s); break;
-    case 3: marker_hp(w, x, y, 1, size, 0), marker_hp(w, x, y, 2, size, 0); break;
+    case 3: trace_symbole_hp(w, x, y, 1, size, 0), trace_symbole_hp(w, x, y, 2, size, 0); break;
     case 4: w.up(x, y), w.line(" CI " + f62(s) + ";"); return;
     case 5: w.up(x, y), w.line(" WG " + f62(s) + ", 0, 360; "); return;
     case 6: w.up(x - s, y - s), w.line(" ER" + f62(2 * s) + "," + f62(2 * s)); break;
@@ -69,7 +69,7 @@ void plot_hp(Hp_Writer& w, const curvidex_params& p, const Plot_Settings_Type& s
     const Pattern_Features_Type f = get_plot_features(p, k);
     if (std::fabs(f.size) > 1.0e-5f) {
       for_each_page_point(p, k, m, [&](int, float px, float py) {
-        marker_hp(w, px, py, f.marker, f.size, f.style);
+        trace_symbole_hp(w, px, py, f.marker, f.size, f.style);
       });
     }
     if (f.style == 1 || f.style == 4) {
@@ -159,6 +159,27 @@ void trace_cadre_hp(Hp_Writer& w, const curvidex_params& p, const Plot_Settings_
   }
 }
 
+// The reference lines: the zero of the difference curve between the points
+// drawn last, and the horizontal and vertical lines at their values.
+float hp_x(const curvidex_params& p, const Hp_Layout& l, float x) { return l.left + (x - p.plot.axis_x0) * l.scale_x; }
+float hp_y(const curvidex_params& p, const Hp_Layout& l, float y) { return l.bottom + (y - p.plot.axis_y0) * l.scale_y; }
+
+void trace_zero_difference_hp(Hp_Writer& w, const curvidex_params& p, const Hp_Layout& l) {
+  if (p.plot.diff_first_point <= 0 || p.store.X.cols() < 3) return;
+  const float y = hp_y(p, l, -p.state.seq.diff_zero_position);
+  w.stroke(hp_x(p, l, p.store.X(p.plot.diff_first_point, 3)), y, hp_x(p, l, p.store.X(p.plot.diff_last_point, 3)), y);
+}
+
+void trace_ligne_horizontale_hp(Hp_Writer& w, const curvidex_params& p, const Hp_Layout& l) {
+  const float y = hp_y(p, l, p.state.shifts.y_line_value);
+  w.stroke(l.left, y, l.left + (p.plot.axis_x1 - p.plot.axis_x0) * l.scale_x, y);
+}
+
+void trace_ligne_verticale_hp(Hp_Writer& w, const curvidex_params& p, const Hp_Layout& l) {
+  const float x = hp_x(p, l, p.state.shifts.x_line_value);
+  w.stroke(x, l.bottom, x, l.bottom + (p.plot.axis_y1 - p.plot.axis_y0) * l.scale_y);
+}
+
 void ecrire_texte_hp(Hp_Writer& w, curvidex_params& p, const Hp_Layout& l) {
   const Legend_Texts& g = p.state.legends;
   if (!is_blank(g.x_legend)) {
@@ -223,20 +244,9 @@ std::string hpgl_text(curvidex_params& p, const Plot_Settings_Type& s) {
   trace_cadre_hp(w, p, s, l);
   const Page_Mapping m{l.left, l.right, l.bottom, l.top, l.scale_x, l.scale_y, p.plot.axis_x0, p.plot.axis_y0};
   plot_hp(w, p, s, m);
-  auto px = [&](float x) { return l.left + (x - p.plot.axis_x0) * l.scale_x; };
-  auto py = [&](float y) { return l.bottom + (y - p.plot.axis_y0) * l.scale_y; };
-  if (p.state.drawing.zero_line && p.plot.diff_first_point > 0 && p.store.X.cols() >= 3) {
-    const float y = py(-p.state.seq.diff_zero_position);
-    w.stroke(px(p.store.X(p.plot.diff_first_point, 3)), y, px(p.store.X(p.plot.diff_last_point, 3)), y);
-  }
-  if (p.state.shifts.y_line_shown) {
-    const float y = py(p.state.shifts.y_line_value);
-    w.stroke(l.left, y, l.left + (p.plot.axis_x1 - p.plot.axis_x0) * l.scale_x, y);
-  }
-  if (p.state.shifts.x_line_shown) {
-    const float x = px(p.state.shifts.x_line_value);
-    w.stroke(x, l.bottom, x, l.bottom + (p.plot.axis_y1 - p.plot.axis_y0) * l.scale_y);
-  }
+  if (p.state.drawing.zero_line) trace_zero_difference_hp(w, p, l);
+  if (p.state.shifts.y_line_shown) trace_ligne_horizontale_hp(w, p, l);
+  if (p.state.shifts.x_line_shown) trace_ligne_verticale_hp(w, p, l);
   if (p.state.kind.sx_prf_file && !p.state.kind.sx_intensity_plot && p.state.drawing.equi_f2_line)
     w.stroke(l.left, l.bottom, l.right, l.top);
   ecrire_texte_hp(w, p, l);

@@ -70,6 +70,7 @@ constexpr const char* prolog[] = {
 // The lines of one file.
 struct Ps_Writer {
   std::string out;
+  std::string date;  // of the creation-date comment
   void line(const std::string& t) {
     out += t;
     out += '\n';
@@ -101,7 +102,27 @@ struct Ps_Writer {
   }
 };
 
-void marker_ps(Ps_Writer& w, float x, float y, int kind, float s, int style) {
+// The header comments, the bounding box padded to 32 characters.
+void debut_fichier_ps(Ps_Writer& w, const std::string& bounding_box) {
+  std::string box = bounding_box;
+  box.resize(32, ' ');
+  w.line("%!PS-Adobe-1.0");
+  w.line("%%Title: Plot file from Curvidex");
+  w.line("%%CreationDate: " + w.date);
+  w.line("%%Pages: (atend)");
+  w.line("%%DocumentFonts: (atend)");
+  w.line("%%BoundingBox: " + box);
+  w.line("%%EndComments");
+  w.line("%%EndProlog");
+  w.line("%%Pageresources: (atend)");
+}
+
+// The Times faces re-encoded with the four accented letters.
+void definition_new_font(Ps_Writer& w) {
+  for (const char* t : prolog) w.line(t);
+}
+
+void trace_symbole_ps(Ps_Writer& w, float x, float y, int kind, float s, int style) {
   switch (kind) {
     case 1:
       w.moveto(x - s, y), w.lineto(x + s, y), w.line("stroke");
@@ -112,8 +133,8 @@ void marker_ps(Ps_Writer& w, float x, float y, int kind, float s, int style) {
       w.moveto(x - s, y + s), w.lineto(x + s, y - s), w.line("stroke");
       break;
     case 3:
-      marker_ps(w, x, y, 1, s, 0);
-      marker_ps(w, x, y, 2, s, 0);
+      trace_symbole_ps(w, x, y, 1, s, 0);
+      trace_symbole_ps(w, x, y, 2, s, 0);
       break;
     case 4:
     case 5:
@@ -133,7 +154,7 @@ void marker_ps(Ps_Writer& w, float x, float y, int kind, float s, int style) {
   if (style == 1) w.moveto(x, y), w.line("stroke");
 }
 
-void area_ps(Ps_Writer& w, const curvidex_params& p, const Plot_Settings_Type& s, const Page_Mapping& m, int k,
+void gestion_parties_cachees_ps(Ps_Writer& w, const curvidex_params& p, const Plot_Settings_Type& s, const Page_Mapping& m, int k,
              int colour) {
   const bool test = p.state.drawing.nb_excluded_regions > 0 && !p.state.drawing.plot_in_excluded_regions;
   bool first = true;
@@ -162,13 +183,13 @@ void area_ps(Ps_Writer& w, const curvidex_params& p, const Plot_Settings_Type& s
 void plot_ps(Ps_Writer& w, const curvidex_params& p, const Plot_Settings_Type& s, const Page_Mapping& m) {
   for_each_drawn_pattern(p, [&](int k) {
     const Pattern_Features_Type f = get_plot_features(p, k);
-    if (!p.state.drawing.plot_hidden_parts) area_ps(w, p, s, m, k, s.background_plot_colour);
+    if (!p.state.drawing.plot_hidden_parts) gestion_parties_cachees_ps(w, p, s, m, k, s.background_plot_colour);
     w.line(fixed(0.5f * static_cast<float>(f.pen_width), 4, 1) + " setlinewidth");
     w.colour(f.colour);
     if (f.size > 1.0e-6f) {
       w.line("newpath");
       for_each_page_point(p, k, m, [&](int, float px, float py) {
-        marker_ps(w, px, py, f.marker, f.size, f.style);
+        trace_symbole_ps(w, px, py, f.marker, f.size, f.style);
       });
       w.line("stroke");
     }
@@ -185,7 +206,7 @@ void plot_ps(Ps_Writer& w, const curvidex_params& p, const Plot_Settings_Type& s
       });
       w.line("stroke");
     } else if (f.style == 5) {
-      area_ps(w, p, s, m, k, f.colour);
+      gestion_parties_cachees_ps(w, p, s, m, k, f.colour);
     }
   });
   if (!p.state.selection.error_bars || p.store.sigY.empty()) return;
@@ -215,6 +236,17 @@ struct Ps_Axis {
 float axis_offset(const Ps_Axis& a, int i) {
   if (a.both_auto) return a.length / static_cast<float>(std::max(a.count, 1)) * static_cast<float>(i);
   return (a.first + static_cast<float>(i) * a.step - a.lo) / a.range * a.length;
+}
+
+// The zero line of the difference curve between the points drawn last.
+void trace_zero_difference_ps(Ps_Writer& w, const curvidex_params& p, const Ps_Layout& l) {
+  if (p.plot.diff_first_point <= 0 || p.store.X.cols() < 3) return;
+  w.colour(p.store.PRF_pattern_features(3).colour);
+  w.line("1 setlinewidth");
+  const float y = l.bottom - (p.state.seq.diff_zero_position + p.plot.axis_y0) * l.scale_y;
+  auto px = [&](int j) { return l.left + (p.store.X(j, 3) - p.plot.axis_x0) * l.scale_x; };
+  w.moveto(px(p.plot.diff_first_point), y), w.lineto(px(p.plot.diff_last_point), y);
+  w.line("stroke");
 }
 
 void trace_cadre_ps(Ps_Writer& w, const curvidex_params& p, const Plot_Settings_Type& s, const Ps_Layout& l) {
@@ -354,6 +386,9 @@ void ecrire_texte_ps(Ps_Writer& w, curvidex_params& p, const Plot_Settings_Type&
 
 }  // namespace
 
+std::string positionnement_ps(float x, float y) { return ps_coordinates(x, y, "moveto"); }
+std::string ligne_ps(float x, float y) { return ps_coordinates(x, y, "lineto"); }
+
 std::string ps_coordinates(float x, float y, const char* op) {
   return " " + fixed(x, 8, 2) + " " + fixed(y, 8, 2) + " " + op;
 }
@@ -446,17 +481,8 @@ std::string postscript_text(curvidex_params& p, const Plot_Settings_Type& s, boo
                             const std::string& date) {
   Ps_Writer w;
   w.out.reserve(4096);
-  std::string box = "0  0  612  792";
-  box.resize(32, ' ');
-  w.line("%!PS-Adobe-1.0");
-  w.line("%%Title: Plot file from Curvidex");
-  w.line("%%CreationDate: " + date);
-  w.line("%%Pages: (atend)");
-  w.line("%%DocumentFonts: (atend)");
-  w.line("%%BoundingBox: " + box);
-  w.line("%%EndComments");
-  w.line("%%EndProlog");
-  w.line("%%Pageresources: (atend)");
+  w.date = date;
+  debut_fichier_ps(w, "0  0  612  792");
   if (landscape) {
     w.line("%%landscape orientation");
     w.line("90 rotate");
@@ -465,7 +491,7 @@ std::string postscript_text(curvidex_params& p, const Plot_Settings_Type& s, boo
     w.line("%%portrait orientation");
   }
   const Ps_Layout l = postscript_layout(p, s, landscape);
-  for (const char* t : prolog) w.line(t);
+  definition_new_font(w);
   w.colour(s.background_screen_colour);
   w.moveto(l.page_x0, l.page_y0);
   w.rlineto(0, l.page_height), w.rlineto(l.page_width, 0), w.rlineto(0, -l.page_height);
@@ -477,14 +503,7 @@ std::string postscript_text(curvidex_params& p, const Plot_Settings_Type& s, boo
   const Page_Mapping m{l.left, l.right, l.bottom, l.top, l.scale_x, l.scale_y, p.plot.axis_x0, p.plot.axis_y0};
   plot_ps(w, p, s, m);
   trace_cadre_ps(w, p, s, l);
-  if (p.state.drawing.zero_line && p.plot.diff_first_point > 0 && p.store.X.cols() >= 3) {
-    w.colour(p.store.PRF_pattern_features(3).colour);
-    w.line("1 setlinewidth");
-    const float y = l.bottom - (p.state.seq.diff_zero_position + p.plot.axis_y0) * l.scale_y;
-    auto px = [&](int j) { return l.left + (p.store.X(j, 3) - p.plot.axis_x0) * l.scale_x; };
-    w.moveto(px(p.plot.diff_first_point), y), w.lineto(px(p.plot.diff_last_point), y);
-    w.line("stroke");
-  }
+  if (p.state.drawing.zero_line) trace_zero_difference_ps(w, p, l);
   if (p.state.kind.sx_prf_file && !p.state.kind.sx_intensity_plot && p.state.drawing.equi_f2_line) {
     w.colour(255);
     w.line("1 setlinewidth");

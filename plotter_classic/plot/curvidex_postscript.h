@@ -36,6 +36,8 @@ std::string create_postscript_file(curvidex_params& p, const Plot_Settings_Type&
 
 // Primitives of the file, as lines.
 std::string ps_coordinates(float x, float y, const char* op);
+std::string positionnement_ps(float x, float y);  // a moveto line
+std::string ligne_ps(float x, float y);          // a lineto line
 std::string conversion_cvxcouleur_pscouleur(int colour);
 std::string def_font_ps(const std::string& name, float size, float factor);
 std::string verif_ps_font(const std::string& name);
