@@ -11,6 +11,7 @@
 #include "curvidex_hpgl.h"
 #include "curvidex_plot_test_state.h"
 #include "curvidex_postscript.h"
+#include "curvidex_reflections.h"
 #include "curvidex_dessin.h"
 #include "curvidex_yscale.h"
 #include "heap_counter.h"
@@ -94,6 +95,45 @@ void BM_Exports_3x70000(benchmark::State& st) {
   gui::finish_gui();
 }
 BENCHMARK(BM_Exports_3x70000)->Unit(benchmark::kMillisecond);
+
+// The hover over a refinement profile: 70,000 points with 20,000
+// reflection markers and 50 excluded regions; one mouse move over a marker
+// (the list of markers under it, the old ones put back, the new ones lit).
+void BM_Hover_20000_Reflections(benchmark::State& st) {
+  gui::init_gui(gui::recording_backend(""));
+  gui::open_main_window({"curvidex", 0, 0, 1200, 800, 0});
+  curvidex_params p = plot_test_state::small_state(6, 70000, 20000);
+  for (int k = 1; k <= 3; ++k) {
+    for (int j = 1; j <= 70000; ++j) {
+      p.store.X(j, k) = 5.0f + 160.0f * static_cast<float>(j - 1) / 69999.0f;
+      p.store.Y(j, k) = k == 3 ? 0.0f : 200.0f + static_cast<float>((j * 37) % 23);
+    }
+    p.store.nombre_de_points(k) = 70000;
+  }
+  for (int j = 1; j <= 20000; ++j) {
+    p.store.X(j, 4) = 5.0f + 160.0f * static_cast<float>(j) / 20000.0f;
+    p.store.Y(j, 4) = -20.0f;
+    p.store.H_ref(j).index_text = "(  1  2  3)";
+    p.store.H_ref(j).phase = 1 + j % 2;
+  }
+  p.store.nombre_de_points(4) = 20000;
+  p.state.selection.nb_patterns = 4;
+  p.state.kind.prf_file = p.state.kind.profile_file_loaded = true;
+  p.state.drawing.nb_excluded_regions = 50;
+  for (int i = 1; i <= 50; ++i) {
+    p.store.angle_min_zone_exclue(i) = 6.0f + 3.1f * static_cast<float>(i);
+    p.store.angle_max_zone_exclue(i) = 6.5f + 3.1f * static_cast<float>(i);
+  }
+  Plot_Settings_Type s;
+  dessin(p, s, Plot_Canvas{});
+  const float u = 0.15f + (80.0f - p.plot.axis_x0) * p.plot.scale_x;
+  const float v = 0.85f - (-20.0f - p.plot.axis_y0) * p.plot.scale_y;
+  int found = 0;
+  for (auto _ : st) found = affichage_hkl(p, s, Plot_Canvas{}, false, u, v, Reflection_Hooks{});
+  st.counters["markers"] = found;
+  gui::finish_gui();
+}
+BENCHMARK(BM_Hover_20000_Reflections)->Unit(benchmark::kMillisecond);
 
 // A change of Y scale and back over 1,000,000 points.
 void BM_YScale_1M_SqrtAndBack(benchmark::State& st) {

@@ -10,10 +10,11 @@
 
 namespace curvidex_classic::plot_test_state {
 
-inline curvidex_params small_state(int patterns = 4, int points = 2000) {
+inline curvidex_params small_state(int patterns = 4, int points = 2000, int reflections = 6000) {
   curvidex_params p;
   p.dims.Max_Patterns = patterns;
   p.dims.MaxPoints = points;
+  p.dims.MaxRefl = reflections;
   allocate_arrays(p);
   init_param(p, [](const char*) { return std::string(); });
   p.store.sigY = Array2<float>(points, patterns, 0.0f);
