@@ -199,6 +199,19 @@ void ecrire_texte_hp(Hp_Writer& w, curvidex_params& p, const Hp_Layout& l) {
     w.up(l.left + 0.5f * l.width - static_cast<float>((125 * n) / 2), l.top + 0.075f * 5300);
     w.label(t);
   }
+  if (p.state.drawing.write_filenames) {
+    const std::string heading = right_trimmed(p.state.files.rietveld_file_name);
+    if (p.state.kind.profile_file_loaded && !heading.empty()) {
+      w.up(l.right - 2200, l.top - 400);
+      w.label(heading + ":");
+    }
+    int line = 0;
+    for_each_drawn_pattern(p, [&](int k) {
+      ++line;
+      w.up(l.right - 2000, l.top - 500 - 250 * static_cast<float>(line));
+      w.label(left_adjusted(p.store.data_file_features(k).short_name));
+    });
+  }
   if (p.state.drawing.hkl_texts || p.state.drawing.reflection_texts_2t) {
     std::vector<Reflection_Label> labels;
     reflection_labels(p, Label_Rules{false}, labels);

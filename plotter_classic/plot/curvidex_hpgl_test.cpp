@@ -60,6 +60,7 @@ curvidex_params hump_state() {
   for (int j = 0; j <= 200; ++j) x.push_back(0.5f * j), y.push_back(10.0f + 80.0f * std::exp(-0.01f * (j - 100) * (j - 100)));
   put_pattern(p, 1, x, y);
   p.store.pattern_features(1) = Pattern_Features_Type{255, 0, 0.0f, 1, 1};
+  p.store.data_file_features(1).short_name = "hump.dat";
   return p;
 }
 
@@ -116,6 +117,11 @@ TEST(CurvidexHpgl, FrameCurveAndRecords) {
   }
   EXPECT_TRUE(x100);
   EXPECT_TRUE(title);
+  // The file name of the shown pattern at (10500 - 2000, 6500 - 500 - 250).
+  bool name = false;
+  for (size_t i = 1; i < r.size(); ++i)
+    name = name || (r[i].op == "LB" && r[i].text == "hump.dat" && r[i - 1].x == 8500 && r[i - 1].y == 5750);
+  EXPECT_TRUE(name);
   EXPECT_EQ(file.find("LaMnO3\x03"), std::string::npos);  // no early end of the label
 }
 

@@ -368,6 +368,23 @@ void ecrire_texte_ps(Ps_Writer& w, curvidex_params& p, const Plot_Settings_Type&
     w.moveto(l.left + 0.5f * l.width, l.top + 0.075f * l.height);
     w.text(g.main_title, "center");
   }
+  if (p.state.drawing.write_filenames) {
+    // The shown files' names, with the profile's name above them.
+    w.font(s.file_name_font);
+    const std::string heading = right_trimmed(p.state.files.rietveld_file_name);
+    if (p.state.kind.profile_file_loaded && !heading.empty()) {
+      w.colour(0);
+      w.moveto(l.right - 110, l.top - 25);
+      w.text(heading + ":");
+    }
+    int line = 0;
+    for_each_drawn_pattern(p, [&](int k) {
+      ++line;
+      w.colour(get_plot_features(p, k).colour);
+      w.moveto(l.right - 100, l.top - 30 - 10 * static_cast<float>(line));
+      w.text(left_adjusted(p.store.data_file_features(k).short_name));
+    });
+  }
   if (p.state.drawing.hkl_texts || p.state.drawing.reflection_texts_2t) {
     std::vector<Reflection_Label> labels;
     reflection_labels(p, Label_Rules{false}, labels);

@@ -39,6 +39,7 @@ curvidex_params ramp_state() {
   // X 0..100, Y 0..100 (graduations 0..100 by 10 both ways).
   put_pattern(p, 1, {0.0f, 25.0f, 50.0f, 75.0f, 100.0f}, {50.0f, 50.0f, 50.0f, 50.0f, 100.0f});
   p.store.pattern_features(1) = Pattern_Features_Type{255, 0, 0.0f, 1, 3};
+  p.store.data_file_features(1).short_name = "ramp.dat";
   put_pattern(p, 2, {0.0f, 100.0f}, {0.0f, 0.0f});
   p.store.pattern_features(2) = Pattern_Features_Type{0, 0, 0.0f, 0, 1};
   return p;
@@ -101,6 +102,9 @@ TEST(CurvidexPostScript, FrameOfThePage) {
     // its pen width 3 as 1.5.
     EXPECT_TRUE(has_line(v, ps_coordinates(c.right, c.top, "lineto")));
     EXPECT_TRUE(has_line(v, " 1.5 setlinewidth"));
+    // The first file name 100 points left of the frame's right edge, 40 below its top.
+    EXPECT_TRUE(has_line(v, ps_coordinates(c.right - 100, c.top - 40, "moveto")));
+    EXPECT_TRUE(has_line(v, "( ramp.dat)  show"));
   }
 }
 
