@@ -6,6 +6,7 @@
 
 #include "curvidex_frame.h"
 #include "curvidex_macros.h"
+#include "korv_gui.h"
 
 namespace curvidex_classic {
 
@@ -70,6 +71,76 @@ void affichage_coordonnees(const curvidex_params& p, float u, float v, const Mou
   if (!y_text.empty()) hooks.status(n == 3 ? 3 : 6, y_text);
 }
 
+void affichage_coordonnees_point(const curvidex_params& p, const Plot_Settings_Type& s, const Plot_Canvas& c, float u,
+                                 float v, const Mouse_Hooks& hooks) {
+  std::string x_text, y_text;
+  cursor_texts(p, u, v, x_text, y_text);
+  // Values without their leading blanks.
+  auto squeeze = [](std::string t) {
+    const size_t eq = t.find("= ");
+    if (eq == std::string::npos) return t;
+    size_t a = eq + 2;
+    while (a < t.size() && t[a] == ' ') t.erase(a, 1);
+    const size_t i = t.find("I = ");
+    if (i != std::string::npos)
+      for (size_t b = i + 4; b < t.size() && t[b] == ' ';) t.erase(b, 1);
+    return t;
+  };
+  x_text = squeeze(x_text), y_text = squeeze(y_text);
+  if (hooks.status) {
+    const int n = p.plot.status_field_count;
+    if (n == 3 || n == 6) {
+      hooks.status(n == 3 ? 2 : 5, x_text);
+      if (!y_text.empty()) hooks.status(n == 3 ? 3 : 6, y_text);
+    }
+  }
+  gui::portion_pen(s.x_legend_colour, gui::LineStyle::Solid, 1);
+  gui::portion_text(c.window, p.plot.frame_left + 0.025f, p.plot.frame_top + 0.025f + 0.02f, x_text, 0.02f);
+  if (!y_text.empty())
+    gui::portion_text(c.window, p.plot.frame_left + 0.025f, p.plot.frame_top + 0.045f + 0.02f, y_text, 0.02f);
+}
+
+bool locked_cursor_routine(curvidex_params& p, const Plot_Settings_Type& s, const Plot_Canvas& c, float u,
+                           const Mouse_Hooks& hooks) {
+  Plot_Redraw_State& r = p.plot;
+  const int a = std::clamp(r.active_pattern, 1, std::max(1, p.state.selection.nb_patterns));
+  const int Q = p.state.selection.nb_patterns + 1;
+  if (Q > p.store.nombre_de_points.size() || a > p.store.nombre_de_points.size()) return false;
+  int found = 0;
+  for (int i = 1; i <= std::min(p.store.nombre_de_points(a), p.store.X.rows()); ++i) {
+    float pu = 0;
+    get_coord_pixel(p, 'X', p.store.X(i, a), pu);
+    if (std::fabs(u - pu) <= 0.25f * r.edge_tolerance_x) found = i;
+  }
+  if (found == 0) return false;  // the previous mark stays
+  const Pattern_Features_Type pf = get_plot_features(p, a);
+  Pattern_Features_Type mark{pf.colour == 255 ? 65536 * 255 : 255, 5, pf.size > 0.0f ? pf.size : 2.0f, 0,
+                             std::max(1, pf.pen_width)};
+  p.store.X(1, Q) = p.store.X(found, a), p.store.Y(1, Q) = p.store.Y(found, a);
+  p.store.pattern_features(Q) = mark;
+  if (c.bitmap == 0) gui::drawing_record_append(c.window);
+  if (!r.highlight_x.empty()) {
+    // The mark before put back: erased, then the pattern's own marker.
+    float hu = 0, hv = 0;
+    get_coord_pixel(p, 'X', r.highlight_x[0], hu);
+    get_coord_pixel(p, 'Y', r.highlight_y[0], hv);
+    gui::portion_pen(s.background_plot_colour, gui::LineStyle::Solid, mark.pen_width);
+    trace_symbole(c, hu, hv, mark.marker, mark.size, s.background_plot_colour);
+    gui::portion_pen(pf.colour, gui::LineStyle::Solid, mark.pen_width);
+    trace_symbole(c, hu, hv, pf.marker, pf.size, pf.colour);
+  }
+  float mu = 0, mv = 0;
+  get_coord_pixel(p, 'X', p.store.X(1, Q), mu);
+  get_coord_pixel(p, 'Y', p.store.Y(1, Q), mv);
+  gui::portion_pen(mark.colour, gui::LineStyle::Solid, mark.pen_width);
+  trace_symbole(c, mu, mv, mark.marker, mark.size, mark.colour);
+  affichage_coordonnees_point(p, s, c, mu, mv, hooks);
+  if (c.bitmap == 0) gui::drawing_record_end(c.window);
+  r.highlight_x.assign(1, p.store.X(1, Q));
+  r.highlight_y.assign(1, p.store.Y(1, Q));
+  return true;
+}
+
 void init_grad(curvidex_params& p) {
   View_State& v = p.state.view;
   v.view_x_min = v.data_x_min, v.view_x_max = v.data_x_max;
@@ -117,6 +188,7 @@ void mouse_zoom(curvidex_params& p, const Plot_Settings_Type& s, const gui::Mous
         if (hooks.profile_changed && hooks.profile_changed() && hooks.redraw) hooks.redraw();
         if (hooks.hover) hooks.hover(e.x, e.y);
       }
+      if (r.nb_file_entries == 1 && s.locked_cursor) locked_cursor_routine(p, s, Plot_Canvas{e.window, 0, 0, 0}, e.x, hooks);
       break;
     }
     case gui::mouse_click:

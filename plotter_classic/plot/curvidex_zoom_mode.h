@@ -36,6 +36,17 @@ void cursor_texts(const curvidex_params& p, float u, float v, std::string& x_tex
 // The same into the status bar: fields 2 and 3 of three, 5 and 6 of six.
 void affichage_coordonnees(const curvidex_params& p, float u, float v, const Mouse_Hooks& hooks);
 
+// The locked cursor: the point of the active pattern within a quarter of
+// the X tolerance of u becomes the lock mark (the last such point), the
+// mark before it put back, and its coordinates shown in the status bar and
+// in the frame's top-left corner.  False when no point is under u.
+bool locked_cursor_routine(curvidex_params& p, const Plot_Settings_Type& s, const Plot_Canvas& canvas, float u,
+                           const Mouse_Hooks& hooks);
+// The coordinates of window point (u, v) in the status bar (fields as
+// affichage_coordonnees) and written in the frame.
+void affichage_coordonnees_point(const curvidex_params& p, const Plot_Settings_Type& s, const Plot_Canvas& canvas,
+                                 float u, float v, const Mouse_Hooks& hooks);
+
 // The plot limits of the whole data, automatic graduations, no zoom.
 void init_grad(curvidex_params& p);
 

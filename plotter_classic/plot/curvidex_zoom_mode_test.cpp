@@ -131,4 +131,33 @@ TEST_F(CurvidexMouse, ConversionsRoundTripAndClampY) {
   EXPECT_FLOAT_EQ(keep, 7.0f);
 }
 
+TEST_F(CurvidexMouse, LockedCursorFollowsThePoints) {
+  start("");
+  s.locked_cursor = true;
+  p.plot.nb_file_entries = 1;
+  // Points inside the frame: X 20..80 and Y 30..46 (graduations by 10 and 2).
+  put_pattern(p, 1, {20.0f, 35.0f, 50.0f, 80.0f}, {30.0f, 40.0f, 45.0f, 35.0f});
+  hooks.redraw();
+  // A quarter of the X tolerance is 0.000875 of the window (0.075 X units).
+  float u = 0;
+  get_coord_pixel(p, 'X', 35.0f, u);
+  EXPECT_TRUE(locked_cursor_routine(p, s, Plot_Canvas{}, u + 0.0008f, hooks));
+  EXPECT_FLOAT_EQ(p.store.X(1, 2), 35.0f);
+  EXPECT_FLOAT_EQ(p.store.Y(1, 2), 40.0f);
+  EXPECT_EQ(status[2], "X = 35.00000");
+  EXPECT_EQ(status[3], "Y = 40");
+  // Between points the mark stays.
+  EXPECT_FALSE(locked_cursor_routine(p, s, Plot_Canvas{}, u + 0.01f, hooks));
+  EXPECT_FLOAT_EQ(p.store.X(1, 2), 35.0f);
+  ASSERT_EQ(p.plot.highlight_x.size(), 1u);
+  // The zoom mode's move takes it to the next point.
+  gui::MouseEvent e;
+  e.kind = gui::mouse_moved;
+  get_coord_pixel(p, 'X', 50.0f, e.x);
+  e.y = 0.5f;
+  mouse_zoom(p, s, e, hooks);
+  EXPECT_FLOAT_EQ(p.store.X(1, 2), 50.0f);
+  EXPECT_FLOAT_EQ(p.plot.highlight_x[0], 50.0f);
+}
+
 }  // namespace curvidex_zoom_mode_test
