@@ -105,6 +105,20 @@ TEST_F(CurvidexTexts, SectionsOfTheHelpFile) {
   EXPECT_EQ(p.plot.help_window, -1);
 }
 
+// The bundled help text holds every section the program asks for.
+TEST(CurvidexHelpText, EverySectionIsThere) {
+  const char* sections[][2] = {{"4.1 Automatic peak search", "4.4 Select background "},
+                               {"the data files format:", "1.2  open "},
+                               {"the raw data files format:", "1.2  open "},
+                               {"6.9 Profile fitting", "6.10 Reload"},
+                               {"2. From a .PIK file", "3. Handling mode"}};
+  for (const auto& sec : sections) {
+    const std::vector<std::string> lines = help_section(CURVIDEX_HELP, sec[0], sec[1]);
+    EXPECT_GE(lines.size(), 2u) << sec[0];
+    for (const std::string& l : lines) EXPECT_EQ(l.find(sec[1]), std::string::npos) << sec[0];
+  }
+}
+
 TEST_F(CurvidexTexts, GuideInTheEditorAndListsOfFiles) {
   std::ofstream(dir / "docs" / "curvidex.new") << "news\n";
   s.editor_program.command = "/usr/bin/editor";
