@@ -65,6 +65,8 @@ set(KORV_LAYERS
   plotter/plot
   plotter/mouse
   plotter/preferences
+  plotter/generic
+  plotter/model3d
   plotter/shell
   irreps/gsymmodes
   tools/propscan
@@ -85,7 +87,12 @@ set(KORV_LAYERS
   recipscope
   plotter_classic/shell
   plotter_classic/settings
+  plotter_classic/readers
+  plotter_classic/tools
+  plotter_classic/writers
+  plotter_classic/plotfiles
   plotter_classic/plot
+  plotter_classic/shell/program
   fourier/densiview
   test_support)
 

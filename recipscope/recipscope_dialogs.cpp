@@ -186,7 +186,7 @@ void ED_Planes_Dialog() {
     const ED_Plane_Type& p = Job.ED_Planes(i);
     char buf[48];
     std::snprintf(buf, sizeof buf, "%8.4f%8.4f%8.2f", double(p.u1), double(p.u2), double(p.angle));
-    gui::grid_put_cell(planes_grid, 1, i, std::string(trimmed(p.text)).substr(0, 80));
+    gui::grid_put_cell(planes_grid, 1, i, std::string(trimmed(Job.ED_Plane_Text(i))).substr(0, 80));
     gui::grid_put_cell(planes_grid, 2, i, buf);
     gui::grid_put_cell_check(planes_grid, 3, i, p.selected ? 1 : 0);
     gui::grid_put_cell_real(planes_grid, 4, i, p.ref_angle, "(f8.2)");

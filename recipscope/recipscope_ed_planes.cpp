@@ -145,7 +145,7 @@ Plane_Line read_plane(const std::string& raw, int n, float& prev_ref) {
   }
   p.ref_angle = ref;
   p.centring = letter;
-  p.text = comment;
+  Job.ED_Plane_Text(n) = comment;
   prev_ref = ref;
   return Plane_Line::Stored;
 }
@@ -183,17 +183,25 @@ void Read_ED_Plane_File(std::istream& in) {
     Job.ED_Planes(p).u1 *= Job.Camera_Constant;
     Job.ED_Planes(p).u2 *= Job.Camera_Constant;
   }
-  // Stable ordering by u1; the leading run of equal u1 by u2.
-  std::vector<ED_Plane_Type> planes(Job.ED_Planes.e.begin(), Job.ED_Planes.e.begin() + n);
-  std::stable_sort(planes.begin(), planes.end(),
-                   [](const ED_Plane_Type& a, const ED_Plane_Type& b) { return a.u1 < b.u1; });
-  size_t run = planes.empty() ? 0 : 1;
-  while (run < planes.size() && std::fabs(planes[run].u1 - planes[run - 1].u1) < 1.0e-5f) ++run;
-  std::stable_sort(planes.begin(), planes.begin() + long(run),
-                   [](const ED_Plane_Type& a, const ED_Plane_Type& b) { return a.u2 < b.u2; });
+  // Stable ordering by u1; the leading run of equal u1 by u2.  The planes
+  // and their comments move together.
+  std::vector<int> order(static_cast<size_t>(n));
+  for (int p = 1; p <= n; ++p) order[size_t(p - 1)] = p;
+  const auto plane = [](int p) -> const ED_Plane_Type& { return Job.ED_Planes(p); };
+  std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return plane(a).u1 < plane(b).u1; });
+  size_t run = order.empty() ? 0 : 1;
+  while (run < order.size() && std::fabs(plane(order[run]).u1 - plane(order[run - 1]).u1) < 1.0e-5f) ++run;
+  std::stable_sort(order.begin(), order.begin() + long(run), [&](int a, int b) { return plane(a).u2 < plane(b).u2; });
+  std::vector<ED_Plane_Type> planes;
+  std::vector<std::string> texts;
+  for (int p : order) {
+    planes.push_back(Job.ED_Planes(p));
+    texts.push_back(Job.ED_Plane_Text(p));
+  }
   for (int p = 1; p <= n; ++p) {
     Job.ED_Planes(p) = planes[size_t(p - 1)];
     Job.ED_Planes(p).selected = true;
+    Job.ED_Plane_Text(p) = texts[size_t(p - 1)];
   }
 }
 

@@ -45,7 +45,7 @@ TEST_F(PlaneFile, ExampleGivesThreeOrderedPlanes) {
     EXPECT_NEAR(pl.ref_angle, w.ref, 1e-6f) << p;
     EXPECT_EQ(pl.centring, 'P') << p;
     EXPECT_TRUE(pl.selected);
-    EXPECT_EQ(pl.text, w.text) << p;  // comments follow their planes
+    EXPECT_EQ(Job.ED_Plane_Text(p), w.text) << p;  // comments follow their planes
   }
 }
 

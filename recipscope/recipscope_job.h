@@ -43,7 +43,6 @@ struct ED_Plane_Type {
   char centring = 'P';
   bool selected = false;
   int spot1 = 0, spot2 = 0;  // rows of Recip_Points standing for (1, 0) and (0, 1)
-  std::string text;          // the plane's comment
 };
 
 struct Job_Data {
@@ -72,6 +71,7 @@ struct Job_Data {
   float Det_Distance = 0.0f;
   korv::Vec<ED_Plane_Type, max_ed_planes> ED_Planes{};
   korv::Vec<korv::Vec3i, max_ed_planes> ED_Plane_Zone_Axes{};
+  korv::Vec<std::string, max_ed_planes> ED_Plane_Text{};  // the comment of each plane
   int Num_ED_Planes = 0;
   bool ED_Planes_Read = false;
   int Max_Unindexed = 0;
@@ -114,6 +114,7 @@ struct Plane_View_Type {
   korv::Vec<Resolution_Circle_Type, 10> circles{};
   int num_circles = 0;
   std::string title;
+  korv::Vec<korv::Vec3i, 2> local_hkl{};  // the node picked by the last click (1) and under the pointer (2)
 };
 
 // The start values of the plane view (colours, circles, switches).

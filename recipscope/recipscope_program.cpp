@@ -488,8 +488,10 @@ int nearest_node(int px, int py, Vec3i& h) {
 // The indices of the node nearest the pointer in status part 6.
 void Show_Status_HKL(int px, int py) {
   Vec3i h;
-  if (nearest_node(px, py, h))
+  if (nearest_node(px, py, h)) {
+    Plane_View.local_hkl(2) = h;
     gui::set_status_text(0, 6, std::to_string(h(1)) + "  " + std::to_string(h(2)) + "  " + std::to_string(h(3)));
+  }
 }
 
 void Set_Status_Bar() {
@@ -528,8 +530,8 @@ void Mouse_Button_Down(const gui::Message& m) {
   // The plane view: a left click picks a node, a right click maps it.
   if (Shell.Plane_Mode) {
     Vec3i h;
-    if ((m.buttons & gui::mouse_left) && nearest_node(m.x, m.y, h)) Shell.Picked_Node = h;
-    if ((m.buttons & gui::mouse_right) && !Job.Obs_Reflections.empty()) Show_Local_Map(Shell.Picked_Node, 0);
+    if ((m.buttons & gui::mouse_left) && nearest_node(m.x, m.y, h)) Plane_View.local_hkl(1) = h;
+    if ((m.buttons & gui::mouse_right) && !Job.Obs_Reflections.empty()) Show_Local_Map(Plane_View.local_hkl(1), 0);
     return;
   }
   if (Shell.Space_Mode && (m.buttons & gui::mouse_left)) {
@@ -553,7 +555,8 @@ void Run_Message_Loop() {
   Draw_Title_Screen();
   for (int c : {40010, 40107, 40117, 40112}) enable(c, false);
   for (;;) {
-    const gui::Message m = gui::wait_message();
+    Shell.Current_Message = gui::wait_message();
+    const gui::Message& m = Shell.Current_Message;
     if (m.kind == gui::MessageKind::Command) {
       Dispatch_Menu_Command(m.value1);
       if (Shell.Quit_Requested == 1) break;
@@ -563,7 +566,7 @@ void Run_Message_Loop() {
       // A press in the map turns its surface.
       Local_Map.rotation += 15.0f;
       Local_Map.elevation = std::clamp(Local_Map.elevation + 5.0f, 0.0f, 45.0f);
-      Show_Local_Map(Shell.Picked_Node, 1);
+      Show_Local_Map(Plane_View.local_hkl(1), 1);
     } else if (m.kind == gui::MessageKind::MouseMove && m.window == 0) {
       if (Shell.Dragging && Shell.Space_Mode) Mouse_Move(m.x, m.y, m.key_state);
       else Show_Status_HKL(m.x, m.y);

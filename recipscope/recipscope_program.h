@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "korv_arrays.h"
+#include "korv_gui_core.h"
 
 namespace recipscope {
 
@@ -15,11 +16,11 @@ struct Shell_State {
   int Quit_Requested = 0;
   bool Dragging = false;
   korv::Vec<int, 2> Drag_Start{};  // pixels of the last drag position
-  korv::Vec3i Picked_Node{};       // the node of the last left click in the plane view
   bool Rotate_XY_Mode = false, Rotate_Z_Mode = false, Translate_Mode = false, Zoom_Mode = false;
   std::string Export_Base_Name;  // the job's path without its extension
   std::string Editor_File;
   std::string Resource_Dir;
+  korv::gui::Message Current_Message{};  // the message last received
 };
 
 extern Shell_State Shell;

@@ -5,9 +5,8 @@
 # The Qt and X packages (the Qt backend of platform/gui and the virtual
 # display its tests run on) and the Python readers the file-format tests
 # check our files with (gemmi for CIF and PDB, VTK for .vts grids, spglib
-# for the magnetic group numbers, cctbx for the structure factors, xylib's
-# converter for powder-pattern files, Grace's batch program for .agr
-# project files, poppler's pdftotext for printed pages) and numpy (which wrote the reference
+# for the magnetic group numbers, cctbx for the structure factors, Grace's
+# batch program for .agr project files, poppler's pdftotext for printed pages) and numpy (which wrote the reference
 # values of the least-squares tests once) are optional: without them the build
 # leaves the Qt backend out, those tests are skipped and every other test
 # still runs.
@@ -22,7 +21,7 @@ packages=(cmake ninja-build g++ make ccache libgtest-dev libgmock-dev libbenchma
 # that cannot be had leaves the others.
 optional_gui=(qt6-base-dev xvfb xauth fonts-liberation fonts-dejavu-core libglu1-mesa-dev libgl1-mesa-dri mesa-utils)
 optional_oracles=(python3-gemmi python3-vtk9 python3-spglib python3-cctbx python3-scipy python3-numpy)
-optional_converters=(libxy-bin grace poppler-utils)
+optional_converters=(grace poppler-utils)
 # The readers of the hardcopy files.
 optional_hardcopy=(python3-pil ghostscript librsvg2-bin python3-ezdxf libwmf-bin emf2svg)
 optional=("${optional_gui[@]}" "${optional_oracles[@]}" "${optional_converters[@]}" "${optional_hardcopy[@]}")

@@ -293,6 +293,9 @@ void Build_Section(const Map_Data& map, Map_View& view) {
       view.Box_Lo(a) = std::min({view.Corner(a, 1), view.Corner(a, 2), view.Corner(a, 3), view.Corner(a, 4)});
       view.Box_Hi(a) = std::max({view.Corner(a, 1), view.Corner(a, 2), view.Corner(a, 3), view.Corner(a, 4)});
     }
+    view.Edge_Flag = std::fabs(view.Corner(2, 1) - view.Corner(2, 4)) <= Map_Eps   ? 2
+                     : std::fabs(view.Corner(1, 1) - view.Corner(1, 2)) <= Map_Eps ? 1
+                                                                                  : 0;
     const int dh = 2 * view.N_H - 2, dv = 2 * view.N_V - 2;
     view.Box_Step(1) = dh > 0 ? std::fabs(view.Box_Hi(1) - view.Box_Lo(1)) / static_cast<float>(dh) : 1.0f;
     view.Box_Step(2) = dv > 0 ? std::fabs(view.Box_Hi(2) - view.Box_Lo(2)) / static_cast<float>(dv) : 1.0f;

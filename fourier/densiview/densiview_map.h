@@ -64,6 +64,25 @@ struct Map_View {
   bool User_Levels = false;   // limits typed by the user
   bool Sigma_Levels = false;  // ... as multiples of Rho_Sigma
   korv::Vec<float, 2> Level_Range{}, Sigma_Range{};  // densities
+  // Drawing: 1 Contour 2D, 2 Fill Contour 2D, 3 Contour 3D, 4 Isosurface.
+  int Draw_Mode = 1;
+  korv::Vec<float, 20> Level_Value{};
+  korv::Vec<std::string, 20> Level_Text{};
+  bool Legends_On = false, Atoms_On = false, Peaks_On = false, Pointer_On = false;
+  int Back_Colour = 0, Fore_Colour = 0xFFFFFF;  // RGB of palette entries 0 and 120
+  float Surf_Azimuth = -90.0f, Surf_Elevation = 22.5f;
+  int Mouse_Button = 0;
+  float Mouse_X = 0.0f, Mouse_Y = 0.0f;
+  int Picture = 0;  // the kit's off-screen bitmap
+  bool Cell_Atoms_Made = false;
+  int Edge_Flag = 0;  // oblique section: 2 edge 1-4 level, 1 edge 1-2 upright, 0 neither
+  // Isosurface.
+  float Iso_Sigma = 1.5f;
+  int N_Mesh = 0;
+  korv::Array2<float> Mesh;  // (4, points): x, y, z, group code
+  korv::Mat3f Model_Axes{};
+  bool Iso_Limits_Set = false;
+  korv::Mat<float, 2, 3> Iso_Lim{};
 };
 
 extern Map_Data Map;

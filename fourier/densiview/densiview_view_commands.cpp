@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "korv_io_format.h"
+
 namespace densiview {
 
 namespace {
@@ -59,6 +61,89 @@ void Set_Map_Limits(Map_Data& map, Map_View& view, const korv::Mat<float, 2, 3>&
     map.Map_Step(a) = s <= Map_Eps ? 1.0f : s;
   }
   Build_Extended_Map(map);
+}
+
+namespace {
+
+int Depth_Axis(int dir) { return dir == 1 ? 3 : dir == 2 ? 1 : 2; }
+
+float Layer_Depth(const Map_Data& map, const Map_View& view, int dir) {
+  const int d = Depth_Axis(dir);
+  return map.Map_Lim(1, d) + static_cast<float>(view.Layer(dir) - 1) * map.Map_Step(d);
+}
+
+bool Within(float x, const korv::Vec<float, 2>& r) {
+  return std::min(r(1), r(2)) - Map_Eps <= x && x <= std::max(r(1), r(2)) + Map_Eps;
+}
+
+std::string Trim_Right(std::string s) {
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
+// A signed term of the plane equation: F10.3 when negative, else "+ " and F10.3.
+std::string Term(float b, const char* f) {
+  const std::string n = korv::io::fmt(f, b);
+  return b < 0.0f ? n : "+ " + n;
+}
+
+}  // namespace
+
+std::string Pointer_Text(const Map_Data& map, const Map_View& view, float u, float v) {
+  korv::Vec3f x{};
+  if (view.Plane_Mode) {
+    if (!Within(u, view.Plane_U) || !Within(v, view.Plane_V)) return "";
+    x = Cart_To_Frac(map.Cell, Plane_To_Cart(view, korv::Vec3f{{u, v, view.Plane_Height}}));
+  } else {
+    const int dir = std::clamp(view.View_Dir, 1, 3);
+    const int h = dir == 1 ? 1 : dir == 2 ? 2 : 3, w = dir == 1 ? 2 : dir == 2 ? 3 : 1, d = Depth_Axis(dir);
+    x(d) = Layer_Depth(map, view, dir);
+    if (view.Resampled) {
+      // In-plane Cartesian (u, v); along the view axis the Cartesian depth of
+      // the section's first corner at the layer.
+      korv::Vec3f c{};
+      c(h) = u;
+      c(w) = v;
+      korv::Vec3f corner{};
+      corner(h) = view.Sec_H(1);
+      corner(w) = view.Sec_V(1);
+      corner(d) = x(d);
+      c(d) = Frac_To_Cart(map.Cell, corner)(d);
+      x = Cart_To_Frac(map.Cell, c);
+    } else {
+      x(h) = u;
+      x(w) = v;
+    }
+    if (!Within(x(h), view.Sec_H) || !Within(x(w), view.Sec_V)) return "";
+  }
+  const float rho = Section_Value_At(view, u, v);
+  return korv::io::fmt("('X:',f7.3,3x,'Y:',f7.3,3x,'Z:',f7.3,3x,'Density:',f9.3)", x(1), x(2), x(3), rho);
+}
+
+std::string View_Status_Text(const Map_Data& map, const Map_View& view) {
+  using korv::io::fmt;
+  const int dir = std::clamp(view.View_Dir, 1, 3);
+  static const char* const axis[3] = {"Z", "X", "Y"};
+  if (view.Plane_Mode && view.Adding_Layers) return "";
+  if (view.Plane_Mode) {
+    const korv::Vec3f& n = view.Plane_Normal;
+    const double len = std::sqrt(double(n(1)) * n(1) + double(n(2)) * n(2) + double(n(3)) * n(3));
+    const float d = static_cast<float>(-len * view.Plane_Height);
+    std::string t = "Plane " + fmt("(f10.3)", n(1));
+    t = Trim_Right(t) + "X";
+    t = Trim_Right(t) + Term(n(2), "(f10.3)");
+    t = Trim_Right(t) + "Y";
+    t = Trim_Right(t) + Term(n(3), "(f10.3)");
+    t = Trim_Right(t) + "Z";
+    t = Trim_Right(t) + Term(d, "(f12.3)");
+    return Trim_Right(t) + " = 0";
+  }
+  if (view.Adding_Layers)
+    return fmt("(a,10x,f7.4,' <->',f7.4)", std::string(" Add Layers ") + axis[dir - 1] + " ", view.Add_Low,
+               view.Add_High);
+  const int d = Depth_Axis(dir);
+  return fmt("(a,i3,'/',i3,10x,a,f7.4)", std::string(" Layer ") + axis[dir - 1] + ": ", view.Layer(dir),
+             map.Ngrid(d) + 1, std::string(" ") + axis[dir - 1] + ": ", Layer_Depth(map, view, dir));
 }
 
 std::string Set_Add_Ranges(Map_View& view, float a, float b) {

@@ -23,6 +23,14 @@ void Step_Layer(const Map_Data& map, Map_View& view, int delta);
 // most 1e-4), every layer back to 1, adding off, the extended grid rebuilt.
 void Set_Map_Limits(Map_Data& map, Map_View& view, const korv::Mat<float, 2, 3>& limits);
 
+// The pointer read-out at a point (u, v) in plot units: "X: .. Y: .. Z: ..
+// Density: .." with the fractional position, or "" outside the section.
+std::string Pointer_Text(const Map_Data& map, const Map_View& view, float u, float v);
+
+// The status text of the view: the layer and its depth, the added layers,
+// or the plane's equation A X + B Y + C Z + D = 0 (Cartesian, Å).
+std::string View_Status_Text(const Map_Data& map, const Map_View& view);
+
 // The adding dialog's From (a) and To (b), fractional depths, into the
 // view's ranges (Add_Low, Add_High, N_Add_Ranges, Add_From, Add_To) and
 // Adding_Layers on.  A range that crosses a cell face is split in two.

@@ -132,6 +132,51 @@ TEST(DensiviewViewCommands, ViewDirectionLayersAndLimits) {
   EXPECT_FLOAT_EQ(m.Rho_Ext(3, 1, 1), 1.0f);  // x = 0
 }
 
+TEST(DensiviewViewCommands, PointerAndStatusTexts) {
+  Map_Data m;
+  korv::set_crystal_cell(korv::Vec3f{{4, 5, 6}}, korv::Vec3f{{90, 90, 90}}, m.Cell);
+  m.Ngrid = {{4, 5, 6}};
+  Allocate_Density_Arrays(m);
+  for (int k = 1; k <= 6; ++k)
+    for (int j = 1; j <= 5; ++j)
+      for (int i = 1; i <= 4; ++i) m.Rho(i, j, k) = static_cast<float>(10 * i + j);
+  Whole_Cell_Limits(m);
+  Build_Extended_Map(m);
+  Map_View v;
+  v.Layer(1) = 4;  // z = 0.5
+  Build_Section(m, v);
+  // Halfway between x = 0.25 (i = 2) and 0.5 (i = 3) at y = 0.2 (j = 2): (20 + 30)/2 + 2.
+  EXPECT_EQ(Pointer_Text(m, v, 0.375f, 0.2f), "X:  0.375   Y:  0.200   Z:  0.500   Density:   27.000");
+  EXPECT_EQ(Pointer_Text(m, v, 1.2f, 0.2f), "");
+  EXPECT_EQ(View_Status_Text(m, v), " Layer Z:   4/  7           Z:  0.5000");
+  v.View_Dir = 3;
+  v.Layer(3) = 2;
+  EXPECT_EQ(View_Status_Text(m, v), " Layer Y:   2/  6           Y:  0.2000");
+  v.Adding_Layers = true;
+  v.Add_Low = 0.1f;
+  v.Add_High = 0.35f;
+  EXPECT_EQ(View_Status_Text(m, v), " Add Layers Y            0.1000 <-> 0.3500");
+  // The plane z = 3 Å of this cell: 0 X + 0 Y + 1 Z - 3 = 0.
+  Map_View p;
+  p.Plane_Mode = true;
+  p.Plane_Normal = {{0, 0, 1}};
+  p.Plane_Height = 3.0f;
+  EXPECT_EQ(View_Status_Text(m, p), "Plane      0.000X+      0.000Y+      1.000Z      -3.000 = 0");
+  p.Adding_Layers = true;
+  EXPECT_EQ(View_Status_Text(m, p), "");
+
+  // Monoclinic, seen along b: the pointer at the Cartesian place of the grid
+  // point x = 0.25, z = 0.5 reads that point and its value.
+  korv::set_crystal_cell(korv::Vec3f{{4, 5, 6}}, korv::Vec3f{{90, 115, 90}}, m.Cell);
+  Build_Extended_Map(m);
+  Map_View o;
+  o.View_Dir = 3;
+  Build_Section(m, o);
+  const korv::Mat3f& c = m.Cell.Cr_Orth_cel;
+  const float cz = c(3, 1) * 0.25f + c(3, 3) * 0.5f, cx = c(1, 1) * 0.25f + c(1, 3) * 0.5f;
+  EXPECT_EQ(Pointer_Text(m, o, cz, cx), "X:  0.250   Y:  0.000   Z:  0.500   Density:   21.000");
+}
+
 korv::Cell_Type Triclinic() {
   korv::Cell_Type cell{};
   korv::set_crystal_cell(korv::Vec3f{{5.0f, 6.0f, 7.0f}}, korv::Vec3f{{80.0f, 100.0f, 115.0f}}, cell);

@@ -139,6 +139,7 @@ struct PortionOp {
   float x1 = 0, y1 = 0, x2 = 0, y2 = 0;
   std::string text;
   int font = 0;  // a font_new handle; 0: the height y2 in portions
+  TextJustify justify = TextJustify::Left;
   std::vector<float> xs, ys;  // Polygon: the corners (Markers: a circle at x1, y1 of radius x2)
 };
 
@@ -159,6 +160,7 @@ struct Facade {
   FillMode fill = FillMode::Outline;
   std::vector<FontData> fonts;  // handle k is fonts[k - 1]
   int font = 0;
+  TextJustify justify = TextJustify::Left;
   int bitmap = 0;  // portion drawing into this bitmap (0: the windows)
 };
 
@@ -227,9 +229,14 @@ bool draw_op(int window, const PortionOp& op) {
   draw_mode(DrawMode::Normal);
   switch (op.kind) {
     case DrawKind::Rectangle: return draw_rectangle(op.x1, op.y1, op.x2, op.y2);
-    case DrawKind::Text:
+    case DrawKind::Text: {
       text_setup(op.font, op.y2);
-      return draw_text(op.x1, op.y1, op.text);
+      const DrawState before = draw_state();
+      draw_text_style(op.justify, before.vertical);
+      const bool ok = draw_text(op.x1, op.y1, op.text);
+      draw_text_style(before.justify, before.vertical);
+      return ok;
+    }
     case DrawKind::Markers: return draw_circle(op.x1, op.y1, op.x2);
     case DrawKind::Polygon: return draw_polygon(op.xs, op.ys);
     default: return draw_line(op.x1, op.y1, op.x2, op.y2);
@@ -538,8 +545,11 @@ bool portion_text(int window, float x, float y, std::string_view text, float hei
   op.x1 = x, op.y1 = y, op.y2 = height;
   op.text = std::string(text);
   op.font = facade().font;
+  op.justify = facade().justify;
   return portion(window, op);
 }
+
+void portion_justify(TextJustify justify) { facade().justify = justify; }
 
 int font_new(std::string_view face, int points, int style, float escapement) {
   const size_t first = face.find_first_not_of(' ');

@@ -187,6 +187,9 @@ bool portion_text(int window, float x, float y, std::string_view text, float hei
 // corners (at least 3), filled or outlined alike.
 bool portion_circle(int window, float cx, float cy, float r);
 bool portion_polygon(int window, std::span<const float> x, std::span<const float> y);
+// Where later portion_text calls place their text: left of x (the start),
+// centred on x, or ending at x.
+void portion_justify(TextJustify justify);
 
 // Fonts by handle: a face, a height in points (pixels at 96 a inch), style
 // bits and an escapement, the angle of the text's baseline in degrees

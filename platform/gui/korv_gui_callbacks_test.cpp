@@ -304,6 +304,23 @@ TEST_F(GuiCallbacks, MarkedTextReachesWatchAndClipboard) {
   EXPECT_NE(recording_log().find("mouse 0x20000 text \"R_factor: 0.0404\" @0"), std::string::npos) << recording_log();
 }
 
+// Centred recorded text stays centred when the window is painted again.
+TEST_F(GuiCallbacks, JustifiedTextKeepsItsPlaceWhenRepainted) {
+  start("resize 400 300\n");
+  ASSERT_TRUE(drawing_record_begin(0));
+  portion_justify(TextJustify::Centre);
+  portion_text(0, 0.5f, 0.3f, "middle", 0.05f);
+  portion_justify(TextJustify::Left);
+  portion_text(0, 0.1f, 0.6f, "start", 0.05f);
+  ASSERT_TRUE(drawing_record_end(0));
+  serve_callback_loop();
+  const std::string log = recording_log();
+  EXPECT_EQ(count(log, "\"middle\" size="), 2u) << log;
+  EXPECT_EQ(count(log, "centre"), 2u) << log;
+  EXPECT_NE(log.find("text 200,90 \"middle\""), std::string::npos) << log;  // x at the middle of 400 pixels
+  EXPECT_EQ(count(log, "\"start\" size="), 2u);
+}
+
 }  // namespace korv_gui_callbacks_test
 
 }  // namespace korv::gui

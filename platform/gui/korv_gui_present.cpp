@@ -505,7 +505,7 @@ bool present_polar(const Presentation& p, std::span<const float> theta, std::spa
     buf().y[i] = static_cast<float>(cy + r[i] * std::sin(a));
   }
   apply_style(s);
-  bool ok = plot_polyline({buf().x.data(), r.size()}, {buf().y.data(), r.size()});
+  bool ok = s.line == SeriesLine::None || plot_polyline({buf().x.data(), r.size()}, {buf().y.data(), r.size()});
   if (s.markers) ok = plot_markers({buf().x.data(), r.size()}, {buf().y.data(), r.size()}) && ok;
   draw_line_style(LineStyle::Solid, 1);
   return ok;

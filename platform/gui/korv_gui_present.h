@@ -114,6 +114,7 @@ bool present_contour(const Presentation& p, const ContourSpec& contours);
 bool present_histogram(const Presentation& p, std::span<const float> edges, std::span<const float> counts,
                        const DataSetStyle& style);
 // r(theta), theta in degrees, about the plot area's centre; r in x units.
+// A style without a line (SeriesLine::None) draws the markers alone.
 bool present_polar(const Presentation& p, std::span<const float> theta, std::span<const float> r,
                    const DataSetStyle& style);
 // Sectors anticlockwise from 90 degrees, in proportion to the values.

@@ -138,6 +138,19 @@ TEST_F(GuiPresent, HistogramPieAndPolarByHand) {
         EXPECT_NEAR(std::hypot(i + 0.5 - 50, j + 0.5 - 50), 30, 1.5);
       }
   EXPECT_GT(lit, 150);
+  // Without a line only the markers: nothing between two opposite points.
+  bitmap(100, 100);
+  DataSetStyle dots = s;
+  dots.line = SeriesLine::None;
+  dots.markers = true;
+  dots.marker = MarkerShape::FilledCircle;
+  dots.marker_size = 0.06f;
+  const float two_th[] = {0, 180}, two_r[] = {3, 3};
+  ASSERT_TRUE(present_polar(p, two_th, two_r, dots));
+  im = image();
+  EXPECT_EQ(im.at(80, 50), colour_red);
+  EXPECT_EQ(im.at(20, 50), colour_red);
+  EXPECT_EQ(im.at(50, 50), colour_white) << "a line joins the markers";
 }
 
 TEST_F(GuiPresent, StackedCurvesHideWhatLiesBehind) {

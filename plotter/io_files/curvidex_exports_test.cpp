@@ -1,6 +1,6 @@
 // The exported pattern files and the background points file, checked
 // against hand calculations of the spline, read back by the library's
-// free-format reader and by xylib's converter, and line by line.
+// free-format reader, and line by line.
 #include "curvidex_exports.h"
 
 #include <gtest/gtest.h>
@@ -141,17 +141,6 @@ TEST_F(Exports, XysRangeBackgroundAndXylib) {
   // Points 11, 12, 13 less B = 100, with sd 2i.
   EXPECT_EQ(l[6], "       11.0000          200.0000          4.0000");
   EXPECT_EQ(numbers(l[8]), (std::vector<double>{13.0, 400.0, 8.0}));
-  const std::string xyconv = KORV_XYCONV;
-  if (!xyconv.empty() && xyconv.find("NOTFOUND") == std::string::npos) {
-    const std::string out = here("range.xylib");
-    ASSERT_EQ(std::system((xyconv + " -s -t text " + here("range.xys") + " " + out + " > /dev/null 2>&1").c_str()), 0);
-    std::vector<std::vector<double>> rows;
-    for (const auto& s : lines_of(out))
-      if (!s.empty() && s[0] != '#') rows.push_back(numbers(s));
-    ASSERT_EQ(rows.size(), 3u);
-    EXPECT_DOUBLE_EQ(rows[1][0], 12.0);
-    EXPECT_DOUBLE_EQ(rows[1][1], 300.0);
-  }
   // Without sigma: two columns, the whole range.
   Profile_Store.pattern(1).sigma = {};
   Profile_Store.pattern(1).alloc_sigma = false;

@@ -87,6 +87,8 @@ namespace {
 // once the largest pattern has been drawn.
 std::vector<float> values, reduced_x, reduced_y;
 
+}  // namespace
+
 gui::MarkerShape Marker_Of_Type(int type) {
   switch (type) {
     case 2: return gui::MarkerShape::FilledCircle;
@@ -118,6 +120,8 @@ void Text_Font(const Text_Style_Type& t) {
   gui::draw_text_font(font, style_bits[std::clamp(t.Style, 1, 9) - 1]);
   gui::draw_colour(t.Colour);
 }
+
+namespace {
 
 int Plot_Columns() {
   const gui::DrawState& s = gui::draw_state();
@@ -222,6 +226,10 @@ struct Frame {
   float x1, y1, x2, y2;  // plot area in window units
 };
 
+// The y scale's numbers lie between this fraction of the window's width and
+// the frame; the y-axis title stands left of it.
+constexpr float Y_Numbers_Left = 0.06f;
+
 Frame Plot_Frame() {
   const Plot_State_Type& s = Plot_State;
   return {s.area_x1 * s.window_width, s.area_y1 * s.window_height, s.area_x2 * s.window_width,
@@ -248,7 +256,7 @@ void Scale(const Frame& f, bool y_axis, float lo, float hi) {
     if (y_axis) {
       gui::draw_line(f.x1, g, f.x1 + 0.012f * s.window_width, g);
       Fitted_Text(f.x1 - 0.008f * s.window_width, g - 0.35f * char_h, number, gui::TextJustify::Right, tw, th,
-                  0.06f * s.window_width, f.x1);
+                  Y_Numbers_Left * s.window_width, f.x1);
     } else {
       gui::draw_line(g, f.y1, g, f.y1 + 0.015f * s.window_height);
       Fitted_Text(g, f.y1 - 1.4f * char_h, number, gui::TextJustify::Centre, tw, th, 0.0f, s.window_width);
@@ -553,9 +561,12 @@ void plot_graph2d(int n, float xmin, float xmax, float ymin, float ymax, bool lo
     const float v0 = f.y1 + (0.0f - ymin) / (ymax - ymin) * (f.y2 - f.y1);
     gui::draw_colour(p.Frame_Background);
     gui::draw_fill(gui::FillMode::Solid);
-    // Up to the zero's own label, which stays whole.
+    // Up to the zero's own label, which stays whole; only the column of the
+    // numbers (Scale keeps them right of 0.06 of the width), so the axis
+    // title beside it stays whole too.
     const float label_h = Font_Height_From_Size(p.ScaleY_Text.Size) * s.window_height;
-    if (v0 - label_h > 0.9f * f.y1) gui::draw_rectangle(0.0f, 0.9f * f.y1, f.x1 - 1.0f, v0 - label_h);
+    if (v0 - label_h > 0.9f * f.y1)
+      gui::draw_rectangle(Y_Numbers_Left * s.window_width, 0.9f * f.y1, f.x1 - 1.0f, v0 - label_h);
     gui::draw_fill(gui::FillMode::Outline);
   }
   Scale(f, false, xmin, xmax);

@@ -8,11 +8,21 @@
 #include <span>
 #include <vector>
 
+#include "curvidex_preferences.h"
+#include "korv_gui_draw.h"
+
 namespace curvidex {
 
 // Text sizes of the kit from sizes in thousandths: width size/1000, height 2 size/1000.
 float Font_Width_From_Size(int size);
 float Font_Height_From_Size(int size);
+
+// The kit's marker of a curve style's marker type (2-8; others a dot), its
+// line style (-1 none, 0 solid, 1 dotted, 2 dashed, 3 and 4 dash-dot), and
+// a text style's font, style bits and colour made current.
+korv::gui::MarkerShape Marker_Of_Type(int type);
+korv::gui::LineStyle Line_Of_Style(int style);
+void Text_Font(const Text_Style_Type& t);
 
 // n profiles over xmin..xmax by ymin..ymax (data units; with log, logarithmic limits).
 void plot_graph2d(int n, float xmin, float xmax, float ymin, float ymax, bool log = false);

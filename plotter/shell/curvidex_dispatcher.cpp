@@ -246,7 +246,18 @@ void Command(int c) {
       Plot_Graph2DContour(s.view_xmin, s.view_xmax, s.first_pattern, s.last_pattern);
       return;
     }
-    case 40022: Run_Slot(nullptr, "OpenGL 3D model"); return;
+    case 40022: {
+      bool failed = false;
+      Build_Pattern_Grid(s.view_xmin, s.view_xmax, 1, Profile_Store.nperfiles, failed, message, s.log_scale);
+      if (failed) {
+        korv::Error_Message("ERROR: " + message);
+        return;
+      }
+      Run_Slot(Installed_Analysis.model3d, "OpenGL 3D model");
+      Update_Recent_Files_Menu();
+      Plot_Current_Mode();
+      return;
+    }
     // Profiles
     case 40141: if (Run_Slot(Installed_Analysis.shift_profiles, "Shift")) Remake(); return;
     case 40026: if (Run_Slot(Installed_Analysis.normalize_profiles, "Normalize")) Remake(); return;
@@ -337,6 +348,12 @@ void Command(int c) {
       return;
     case 40159: Run_Slot(Installed_Analysis.background_detection, "Background detection"); return;
     case 40154: Run_Slot(Installed_Analysis.hkl_gen, "HKL Gen"); return;
+    // The generic graphics window runs its own loop; the main plot is drawn again after it.
+    case 40179: Run_Slot(Installed_Analysis.generic_graphs, "Generic Graphs"); Plot_Current_Mode(); return;
+    case 40155:
+      Run_Slot(Installed_Analysis.sequential_results, "Sequential results");
+      Plot_Current_Mode();
+      return;
     case 40148: Background_Point_List.count = 0; Plot_Current_Mode(); return;
     case 40144: f.bgr_insert = true; f.bgr_delete = false; Status(1, "Background allocation: Insert point"); return;
     case 40145: f.bgr_insert = false; f.bgr_delete = true; Status(1, "Background allocation: Delete point"); return;

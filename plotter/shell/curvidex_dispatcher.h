@@ -26,6 +26,9 @@ struct Analysis_Routines {
   Profile_Operation peak_detection = nullptr;        // 40092
   Profile_Operation background_detection = nullptr;  // 40159
   Profile_Operation hkl_gen = nullptr;               // 40154
+  Profile_Operation generic_graphs = nullptr;        // 40179
+  Profile_Operation model3d = nullptr;               // 40022, on the pattern grid built
+  Profile_Operation sequential_results = nullptr;    // 40155
 };
 extern Analysis_Routines Installed_Analysis;
 

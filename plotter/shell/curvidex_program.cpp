@@ -5,7 +5,9 @@
 
 #include "curvidex_config.h"
 #include "curvidex_dispatcher.h"
+#include "curvidex_generic_window.h"
 #include "curvidex_hklgen_dialog.h"
+#include "curvidex_model3d_window.h"
 #include "curvidex_launch.h"
 #include "curvidex_loader_state.h"
 #include "curvidex_open_files.h"
@@ -69,6 +71,19 @@ void Install_Routines() {
   HKL_Gen_Link.set_edition_mode = Set_Edition_Mode;
   HKL_Gen_Link.set_mode_single = [] { Set_Mode_Single(); };
   Installed_Analysis.hkl_gen = HKL_Gen_Command;
+  Installed_Analysis.model3d = [](std::string& message) {
+    if (Model3D_Main(Trimmed(Plot_State.x_label), Profile_Store.nperfiles)) return true;
+    message = "Cancelled";  // the box is shown already
+    return false;
+  };
+  Installed_Analysis.generic_graphs = [](std::string&) {
+    Generic_Graphics_Window();
+    return true;
+  };
+  Installed_Analysis.sequential_results = [](std::string&) {
+    Generic_Graphics_Window(true);
+    return true;
+  };
 }
 
 void Message_Loop() {

@@ -8,15 +8,22 @@
 #include <QApplication>
 #include <QImage>
 #include <QMainWindow>
+#include <QOpenGLWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
 
 #include <filesystem>
+#include <set>
 #include <string>
 
 #include "curvidex_dispatcher.h"
+#include "curvidex_generic_model.h"
+#include "curvidex_generic_window.h"
 #include "curvidex_hklgen.h"
+#include "curvidex_model3d.h"
+#include "curvidex_model3d_window.h"
+#include "curvidex_contour.h"
 #include "curvidex_open_files.h"
 #include "curvidex_plot_state.h"
 #include "curvidex_plot_test_window.h"
@@ -215,6 +222,152 @@ TEST_F(GuiQt, HklGenTicksStandOverTheLamno3Profile) {
   Set_Edition_Mode(0);
   Set_Mode_Single();
   HKL_Gen_State.n_ticks = 0;
+}
+
+// The y-axis title of LaMnO3's plot stands whole inside the window: with
+// the negative numbers hidden (the difference curve lies below 0) its
+// pixels are those of the plot that hides nothing, and none touches the
+// window's left edge.
+TEST_F(GuiQt, Lamno3YAxisTitleStaysWholeInsideTheWindow) {
+  qt_test_open_window();
+  Open_Prf_File(std::string(CURVIDEX_PRF_DATA) + "/lamno3.prf");
+  ASSERT_EQ(Profile_Store.nperfiles, 1);
+  const QRgb title = qt_test_rgb(Plot_Preferences.LabelY_Text.Colour);
+  const bool was = Plot_Preferences.Hide_Negative;
+  struct Title_Pixels {
+    std::vector<std::pair<int, int>> at;
+    int x_min = 1 << 20, y_min = 1 << 20, y_max = -1;
+  };
+  auto title_pixels = [&](bool hide, const char* name) {
+    Plot_Preferences.Hide_Negative = hide;
+    Plot_ReMake();
+    const Window_Picture p = qt_test_picture(scratch(name));
+    Title_Pixels t;
+    for (int y = 0; y < p.image.height(); ++y)
+      for (int x = 0; x < p.frame_x1 / 2; ++x)
+        if ((p.image.pixel(x, y) & 0xffffff) == (title & 0xffffff)) {
+          t.at.emplace_back(x, y);
+          t.x_min = std::min(t.x_min, x);
+          t.y_min = std::min(t.y_min, y);
+          t.y_max = std::max(t.y_max, y);
+        }
+    return t;
+  };
+  const Title_Pixels hidden = title_pixels(true, "_hidden.png"), plain = title_pixels(false, "_plain.png");
+  ASSERT_LT(Plot_State.plot_ymin, 0.0f) << "the difference curve lies below zero";
+  ASSERT_GT(plain.at.size(), 200u);
+  EXPECT_EQ(hidden.at, plain.at) << "the title is cut where the negative numbers are hidden";
+  EXPECT_GT(hidden.x_min, 0) << "the title touches the window's left edge";
+  // "Intensity (arb. units)" along the axis: most of the frame's height.
+  EXPECT_GT(hidden.y_max - hidden.y_min, 200);
+  Plot_Preferences.Hide_Negative = was;
+}
+
+// The generic graphics window on the two bundled examples: LaMnO3's
+// strongest peaks as an XY graph (observed points with error bars, the
+// calculated line, the key) and fluorapatite's element masses as a pie.
+TEST_F(GuiQt, GenericGraphsXYAndPieShowTheirColours) {
+  qt_test_open_window();
+  const int id = Open_Generic_Graphics_Window();
+  ASSERT_GT(id, 0);
+  auto picture = [&](const char* name) {
+    for (int round = 0; round < 3; ++round) {
+      gui::pause_serving(200);
+      gui::Message m;
+      while (gui::poll_message(m) && m.kind != gui::MessageKind::None)
+        if (m.window == id && (m.kind == gui::MessageKind::Expose || m.kind == gui::MessageKind::Resize))
+          Show_Generic_Graphics();
+    }
+    const std::string path = scratch(name);
+    EXPECT_TRUE(gui::gui_backend().snapshot(id, path));
+    return QImage(QString::fromStdString(path));
+  };
+  auto count = [](const QImage& im, int colour) {
+    int n = 0;
+    for (int y = 0; y < im.height(); ++y)
+      for (int x = 0; x < im.width(); ++x) n += (im.pixel(x, y) & 0xffffff) == (qt_test_rgb(colour) & 0xffffff);
+    return n;
+  };
+  int failure = -1;
+  Read_GDF_File(std::string(CURVIDEX_EXAMPLES) + "/lamno3_peaks.gdf", failure);
+  ASSERT_EQ(failure, 0);
+  Show_Generic_Graphics();
+  const QImage xy = picture("_xy.png");
+  ASSERT_FALSE(xy.isNull());
+  const Plot_Preferences_Type& pr = Plot_Preferences;
+  EXPECT_GT(count(xy, pr.Curve_Styles[0].Marker_Colour), 300) << "the observed points";
+  EXPECT_GT(count(xy, pr.Curve_Styles[1].Line_Colour), 300) << "the calculated line";
+  // The y-axis title whole inside the window: its colour in the left
+  // margin, none in the first column.
+  int title = 0, edge = 0;
+  for (int y = 0; y < xy.height(); ++y)
+    for (int x = 0; x < xy.width() / 12; ++x)
+      if ((xy.pixel(x, y) & 0xffffff) == (qt_test_rgb(pr.LabelY_Text.Colour) & 0xffffff)) {
+        ++title;
+        edge += x == 0;
+      }
+  EXPECT_GT(title, 100);
+  EXPECT_EQ(edge, 0);
+  Read_GDF_File(std::string(CURVIDEX_EXAMPLES) + "/fluorapatite_mass.gdf", failure);
+  ASSERT_EQ(failure, 0);
+  Show_Generic_Graphics();
+  const QImage pie = picture("_pie.png");
+  for (int k = 0; k < 4; ++k)
+    EXPECT_GT(count(pie, pr.Curve_Styles[static_cast<size_t>(k)].Line_Colour), 400) << "sector " << k + 1;
+  int status = 0;
+  Generic_Graphics_Command(40205, status);
+  EXPECT_EQ(status, -1);
+  EXPECT_EQ(Generic_Window(), 0);
+}
+
+// The 3-D model of four patterns (LaMnO3's profile and three copies), lit
+// with smooth shading: many shades of the model's colour, the surface
+// inside the view.
+TEST_F(GuiQt, OpenGlModelOfFourPatternsIsShaded) {
+  qt_test_open_window();
+  Open_Prf_File(std::string(CURVIDEX_PRF_DATA) + "/lamno3.prf");
+  gui::Message m;
+  m.kind = gui::MessageKind::Command;
+  for (int k = 0; k < 3; ++k) {
+    m.value1 = 40102;
+    Ihand_WinRoot(m);
+  }
+  ASSERT_EQ(Profile_Store.nperfiles, 4);
+  bool failed = false;
+  std::string message;
+  Build_Pattern_Grid(Plot_State.view_xmin, Plot_State.view_xmax, 1, 4, failed, message);
+  ASSERT_FALSE(failed) << message;
+  if (!Model3D_Open("2theta (deg)", 4)) GTEST_SKIP() << "no GL view";
+  const int id = Model3D_View_State.window;
+  for (int round = 0; round < 3; ++round) {
+    gui::pause_serving(200);
+    while (gui::poll_message(m) && m.kind != gui::MessageKind::None)
+      if (m.window == id) Model3D_Message(m);
+  }
+  Model3D_Redraw();
+  QImage view;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->property("korv_id").toInt() == id && w->isVisible())
+      if (auto* v = w->findChild<QOpenGLWidget*>()) view = v->grabFramebuffer();
+  ASSERT_FALSE(view.isNull());
+  view.save(QString::fromStdString(scratch("_model.png")));
+  gui::gui_backend().snapshot(id, scratch("_window.png"));
+  // Purple shades: red and blue well above green.
+  std::set<int> shades;
+  int model = 0, edge_rows = 0;
+  for (int y = 0; y < view.height(); ++y)
+    for (int x = 0; x < view.width(); ++x) {
+      const QRgb p = view.pixel(x, y);
+      if (qRed(p) > qGreen(p) + 30 && qBlue(p) > qGreen(p) + 30) {
+        ++model;
+        shades.insert(qRed(p) * 256 + qBlue(p));
+        edge_rows += x == 0 || y == 0 || x == view.width() - 1 || y == view.height() - 1;
+      }
+    }
+  EXPECT_GT(model, view.width() * view.height() / 100);
+  EXPECT_GT(shades.size(), 20u) << "lit and shaded";
+  EXPECT_EQ(edge_rows, 0) << "the surface reaches the view's edge";
+  Model3D_Close();
 }
 
 }  // namespace curvidex_qt_test

@@ -199,4 +199,87 @@ TEST(CurvidexSession, HklGenTetragonalTrackbarAndFineBox) {
   EXPECT_NE(log.find("track 1428 10 (refused)"), std::string::npos);
 }
 
+// File > Curvidex Generic Graphs: every plot kind from a .gdf, a reload, the
+// export to PostScript, Exit back to the main plot; then "View result of
+// sequential refinements" on a two-phase summary with its dialog.
+TEST(CurvidexSession, GenericGraphsEveryPlotKindAndASequentialSummary) {
+  Session s;
+  const std::string examples = CURVIDEX_EXAMPLES;
+  const std::string points = "{/ run\nN_POINTS 4\n10 20 1\n20 60 2\n30 45 1\n40 90 3\n/}\n";
+  korv::test::write_file((s.work / "scatter.gdf").string(), "N_PLOTS 1\nPLOT_TYPE scatter\n" + points);
+  korv::test::write_file((s.work / "histo.gdf").string(), "N_PLOTS 1\nPLOT_TYPE histogram\n" + points);
+  korv::test::write_file((s.work / "polar.gdf").string(), "N_PLOTS 1\nPLOT_TYPE polar\n" + points);
+  fs::copy_file(std::string(CURVIDEX_GENERIC_DATA) + "/two_phase.seq", s.work / "two_phase.seq");
+  const std::string script =
+      "answer ok\n"
+      "menu 40179\n"
+      "menu 40200 @1\nfile " + examples + "/lamno3_peaks.gdf\n"
+      "menu 40200 @1\nfile scatter.gdf\n"
+      "menu 40200 @1\nfile histo.gdf\n"
+      "menu 40200 @1\nfile polar.gdf\n"
+      "menu 40200 @1\nfile " + examples + "/fluorapatite_mass.gdf\n"
+      "menu 40198 @1\n"
+      "menu 40195 @1\nfile pie.ps\n"
+      "menu 40205 @1\n"
+      "menu 40155\nfile two_phase.seq\n"
+      "cellcheck 1634 1 4 1\ncellcheck 1634 3 4 1\ncellcheck 1634 5 4 1\nbutton 1\n"
+      "close @1\n"
+      "menu 40005\n";
+  int status = -1;
+  const std::string log = s.run(script, "lamno3.prf", status);
+  ASSERT_EQ(status, 0) << korv::test::read_file((s.dir / "out.txt").string());
+  EXPECT_EQ(count_of(log, "not yet implemented"), 0u);
+  EXPECT_EQ(count_of(log, "open child 1 \"Generic Graphics on Curvidex\""), 2u) << log.substr(0, 2000);
+  EXPECT_NE(log.find("\"Generic Graphics Mode\""), std::string::npos) << "the banner first";
+  // Each kind after its open: XY with error bars, markers only, bars, polar, pie.
+  auto after = [&](const std::string& line, const std::string& what) {
+    const size_t at = log.find("<< " + line);
+    if (at == std::string::npos) return false;
+    const size_t next = log.find("<< ", at + 3);
+    return log.substr(at, next - at).find(what) != std::string::npos;
+  };
+  EXPECT_TRUE(after("file " + examples + "/lamno3_peaks.gdf", "present error-bars n=81"));
+  EXPECT_TRUE(after("file scatter.gdf", "present xy n=4"));
+  EXPECT_TRUE(after("file histo.gdf", "present histogram bars=1"));
+  EXPECT_TRUE(after("file polar.gdf", "present polar n=4"));
+  EXPECT_TRUE(after("file " + examples + "/fluorapatite_mass.gdf", "present pie sectors=4"));
+  EXPECT_TRUE(after("menu 40198 @1", "present pie sectors=4")) << "the reload draws again";
+  EXPECT_GT(fs::file_size(s.work / "pie.ps"), 1000u);
+  // The summary: the cell volume of three complete runs against temperature.
+  EXPECT_NE(log.find("id=175"), std::string::npos);
+  EXPECT_TRUE(after("button 1", "present error-bars n=3"));
+  EXPECT_EQ(count_of(log, "ERROR"), 0u);
+  EXPECT_EQ(count_of(log, "box 1 error"), 0u) << log;
+}
+
+// Plot > OpenGL 3D model on four patterns (LaMnO3's profile and three
+// copies): the render modes, the light dialog, an animation step, the .w3d
+// file and the print, Exit back to the multiple plot.
+TEST(CurvidexSession, OpenGlModelOfFourPatterns) {
+  Session s;
+  const std::string script =
+      "answer ok\n"
+      "menu 40102\nmenu 40102\nmenu 40102\n"
+      "menu 40022\n"
+      "menu 40050 @1\nmenu 40053 @1\nmenu 40054 @1\n"
+      "menu 40046 @1\ntrack 1258 60\nbutton 1257\n"
+      "menu 40060 @1\ntimer 1\nmenu 40059 @1\n"
+      "menu 40223 @1\nanswer ok\nfile four.w3d\n"
+      "menu 40039 @1\nhardcopy four.ps\n"
+      "menu 40041 @1\n"
+      "menu 40005\n";
+  int status = -1;
+  const std::string log = s.run(script, "lamno3.prf", status);
+  ASSERT_EQ(status, 0) << korv::test::read_file((s.dir / "out.txt").string());
+  EXPECT_EQ(count_of(log, "not yet implemented"), 0u);
+  EXPECT_EQ(count_of(log, "ERROR"), 0u) << log.substr(0, 4000);
+  EXPECT_NE(log.find("open child 1 \"Curvidex-2006 Version: 0.50\""), std::string::npos);
+  EXPECT_GT(count_of(log, "gl frame"), 6u) << "a frame for each render, the light and the animation";
+  EXPECT_GT(fs::file_size(s.work / "four.w3d"), 10000u);
+  EXPECT_GT(fs::file_size(s.work / "four.ps"), 10000u);
+  const size_t closed = log.find("close child 1");
+  ASSERT_NE(closed, std::string::npos);
+  EXPECT_NE(log.find("part 5 \"multi\"", closed), std::string::npos) << "back to the multiple plot";
+}
+
 }  // namespace curvidex_session_test

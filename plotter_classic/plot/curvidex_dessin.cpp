@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "curvidex_cvx_file.h"
 #include "curvidex_frame.h"
 #include "curvidex_macros.h"
 #include "curvidex_plot_text.h"
@@ -85,13 +86,10 @@ int excluded_pen_colour(const curvidex_params& p, const Plot_Settings_Type& s, i
 
 }  // namespace
 
-Pattern_Features_Type get_plot_features(const curvidex_params& p, int k) {
-  const Pattern_Store_Type& st = p.store;
-  const Data_Kind_State& kind = p.state.kind;
-  if (kind.microstructure_plot && k <= st.MIC_pattern_features.size()) return st.MIC_pattern_features(k);
-  if (kind.fit_profile_file && k <= st.PLV_pattern_features.size()) return st.PLV_pattern_features(k);
-  if (kind.profile_file_loaded && k <= st.PRF_pattern_features.size()) return st.PRF_pattern_features(k);
-  return st.pattern_features(k);
+Pattern_Features_Type plot_features_of(const curvidex_params& p, int k) {
+  if (p.state.kind.microstructure_plot && k >= 1 && k <= p.store.MIC_pattern_features.size())
+    return p.store.MIC_pattern_features(k);
+  return get_plot_features(p, k).features;
 }
 
 void trace_symbole(const Plot_Canvas& c, float px, float py, int marker, float size, int colour) {
@@ -336,7 +334,7 @@ void draw_error_bars(curvidex_params& p, const Plot_Settings_Type& s, const Plot
     if (!known || st.trace_pattern(k) == 0) continue;
     const int col = per_pattern ? k : 1;
     if (col > st.sigY.cols()) continue;
-    const Pattern_Features_Type f = get_plot_features(p, k);
+    const Pattern_Features_Type f = plot_features_of(p, k);
     gui::portion_pen(f.colour, gui::LineStyle::Solid, std::max(1, f.pen_width));
     const int points = std::min({st.nombre_de_points(k), st.X.rows(), st.sigY.rows()});
     Bar_Columns bars(c, p.plot.row_stamp);
@@ -384,7 +382,7 @@ void trace_des_points(curvidex_params& p, const Plot_Settings_Type& s, const Plo
   for (int k = r.pat_first; r.pat_step > 0 ? k <= r.pat_last : k >= r.pat_last; k += r.pat_step) {
     if (k < 1 || k > n || p.store.trace_pattern(k) == 0) continue;
     if (r.only_pattern != 0 && k != r.only_pattern) continue;
-    const Pattern_Features_Type f = get_plot_features(p, k);
+    const Pattern_Features_Type f = plot_features_of(p, k);
     if (!p.state.drawing.plot_hidden_parts) gestion_parties_cachees(p, s, c, k, Pattern_Features_Type{});
     if (f.style >= 1 && f.style <= 4) draw_pattern_line(p, s, c, k, f);
     if (f.style == 5) gestion_parties_cachees(p, s, c, k, f);
@@ -617,7 +615,7 @@ void display_file_name(curvidex_params& p, const Plot_Settings_Type& s, const Pl
     if (k < 1 || k > n || p.store.trace_pattern(k) == 0) continue;
     ++line;
     const float x = fx, y = fy + 0.025f * static_cast<float>(line);
-    const Pattern_Features_Type f = get_plot_features(p, k);
+    const Pattern_Features_Type f = plot_features_of(p, k);
     const std::string name = right_trimmed(p.store.data_file_features(k).short_name);
     char number[16];
     std::snprintf(number, sizeof number, "%6d. ", k);

@@ -58,6 +58,6 @@ void plot_error_bar(const Plot_Canvas& canvas, float px, float py, float half);
 int plot_font(curvidex_params& p, const Text_Font& f, float angle);
 
 // The plot features of pattern k for this kind of plot.
-Pattern_Features_Type get_plot_features(const curvidex_params& p, int k);
+Pattern_Features_Type plot_features_of(const curvidex_params& p, int k);
 
 }  // namespace curvidex_classic

@@ -66,7 +66,7 @@ void trace_symbole_hp(Hp_Writer& w, float x, float y, int kind, float size, int 
 
 void plot_hp(Hp_Writer& w, const curvidex_params& p, const Plot_Settings_Type& s, const Page_Mapping& m) {
   for_each_drawn_pattern(p, [&](int k) {
-    const Pattern_Features_Type f = get_plot_features(p, k);
+    const Pattern_Features_Type f = plot_features_of(p, k);
     if (std::fabs(f.size) > 1.0e-5f) {
       for_each_page_point(p, k, m, [&](int, float px, float py) {
         trace_symbole_hp(w, px, py, f.marker, f.size, f.style);

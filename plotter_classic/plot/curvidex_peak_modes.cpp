@@ -168,7 +168,7 @@ void add_peaks_proc(curvidex_params& p, const Plot_Settings_Type& s, const Plot_
       p.store.nombre_de_points(Q) = m;
       p.store.trace_pattern(Q) = 1;
       p.store.data_file_features(Q).short_name = "_";
-      Pattern_Features_Type f = get_plot_features(p, K);
+      Pattern_Features_Type f = plot_features_of(p, K);
       f.colour = 255;
       if (list == Shown_List::background) f.style = 0;
       if (list == Shown_List::peaks || list == Shown_List::selection) f.style = 4;
@@ -243,7 +243,7 @@ void remove_peaks_proc(curvidex_params& p, const Plot_Settings_Type& s, const Pl
       p.store.nombre_de_points(Q) = m;
       p.store.trace_pattern(Q) = 1;
       p.store.data_file_features(Q).short_name = "_";
-      Pattern_Features_Type f = get_plot_features(p, K);
+      Pattern_Features_Type f = plot_features_of(p, K);
       f.colour = s.background_plot_colour;  // painted over
       if (list == Shown_List::background) f.style = 0;
       if (list == Shown_List::peaks || list == Shown_List::selection) f.style = 4;

@@ -182,7 +182,7 @@ void gestion_parties_cachees_ps(Ps_Writer& w, const curvidex_params& p, const Pl
 
 void plot_ps(Ps_Writer& w, const curvidex_params& p, const Plot_Settings_Type& s, const Page_Mapping& m) {
   for_each_drawn_pattern(p, [&](int k) {
-    const Pattern_Features_Type f = get_plot_features(p, k);
+    const Pattern_Features_Type f = plot_features_of(p, k);
     if (!p.state.drawing.plot_hidden_parts) gestion_parties_cachees_ps(w, p, s, m, k, s.background_plot_colour);
     w.line(fixed(0.5f * static_cast<float>(f.pen_width), 4, 1) + " setlinewidth");
     w.colour(f.colour);
@@ -211,7 +211,7 @@ void plot_ps(Ps_Writer& w, const curvidex_params& p, const Plot_Settings_Type& s
   });
   if (!p.state.selection.error_bars || p.store.sigY.empty()) return;
   for_each_error_bar_pattern(p, s.sigma_arrays, [&](int k, int col) {
-    const Pattern_Features_Type f = get_plot_features(p, k);
+    const Pattern_Features_Type f = plot_features_of(p, k);
     w.line(fixed(0.5f * static_cast<float>(f.pen_width), 4, 1) + " setlinewidth");
     w.colour(f.colour);
     const int points = std::min({p.store.nombre_de_points(k), p.store.X.rows(), p.store.sigY.rows()});
@@ -380,7 +380,7 @@ void ecrire_texte_ps(Ps_Writer& w, curvidex_params& p, const Plot_Settings_Type&
     int line = 0;
     for_each_drawn_pattern(p, [&](int k) {
       ++line;
-      w.colour(get_plot_features(p, k).colour);
+      w.colour(plot_features_of(p, k).colour);
       w.moveto(l.right - 100, l.top - 30 - 10 * static_cast<float>(line));
       w.text(left_adjusted(p.store.data_file_features(k).short_name));
     });

@@ -90,7 +90,7 @@ int affichage_hkl(curvidex_params& p, const Plot_Settings_Type& s, const Plot_Ca
   const bool room = extra_slot_free(p);
   const int Q = p.state.selection.nb_patterns + 1;
   const Pattern_Features_Type marks = p.store.PRF_pattern_features.size() >= 4 ? p.store.PRF_pattern_features(4)
-                                                                                 : get_plot_features(p, 4);
+                                                                                 : plot_features_of(p, 4);
   std::vector<std::string> items;
   int count = 0;
   const int n = std::min({p.store.nombre_de_points(4), p.store.X.rows(), p.store.H_ref.size()});

@@ -113,7 +113,7 @@ bool locked_cursor_routine(curvidex_params& p, const Plot_Settings_Type& s, cons
     if (std::fabs(u - pu) <= 0.25f * r.edge_tolerance_x) found = i;
   }
   if (found == 0) return false;  // the previous mark stays
-  const Pattern_Features_Type pf = get_plot_features(p, a);
+  const Pattern_Features_Type pf = plot_features_of(p, a);
   Pattern_Features_Type mark{pf.colour == 255 ? 65536 * 255 : 255, 5, pf.size > 0.0f ? pf.size : 2.0f, 0,
                              std::max(1, pf.pen_width)};
   p.store.X(1, Q) = p.store.X(found, a), p.store.Y(1, Q) = p.store.Y(found, a);

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -236,6 +237,7 @@ struct Seq_Dist_Entry {
 struct Sequential_State {
   bool prf_series = false, prf_folder_list = false;
   int prf_count = 0, prf_folder_count = 0, prf_index = 0, cif_block = 0;
+  std::vector<std::string> prf_folder_files;  // the profile files of the data folder, in order
   int nb_phases = 0;
   float diff_zero_position = 0.0f;
   bool prf_command_load = false;
@@ -293,6 +295,7 @@ struct Shift_State {
   float x_shift = 0.0f, y_shift = 0.0f;
   float x_shift_3d = 0.0f, y_shift_3d = 0.0f, x_shift_step = 0.0f, y_shift_step = 0.0f;
   float x_offset = 0.0f;
+  float y_offset = 0.0f;
   float tics_shift = 20.0f, tics_interval = 1.0f, prf_diff_shift = 0.1875f;
   float x_line_value = 0.0f, y_line_value = 0.0f;
   bool x_line_shown = false, y_line_shown = false;
@@ -471,12 +474,98 @@ struct Plot_Redraw_State {
   std::vector<int> font_handles;
 };
 
+// ---- Data-file readers -------------------------------------------------
+// One fitted peak of a peak-fitting profile file.
+struct Profile_Parameter_Type {
+  float intensity = 0.0f, fwhm = 0.0f, eta = 0.0f;
+};
+
+// The file a load reads, the mode flags its caller sets, the flags of the
+// formats read, and the values a read leaves behind.  Filled by the readers
+// of plotter_classic/readers.
+struct Reader_State {
+  std::string data_file_name;  // the file to read
+  int data_file_format = 0;    // its format code
+  // Set by the caller around a load.
+  bool list_mode = false;          // the caller sets nb_patterns before each load
+  bool cvx_restore = false;        // names and legends as a session file gave them
+  bool command_line_load = false;  // no reading box
+  // Left by the readers.
+  bool multi_column_read = false, scan_replot = false, single_crystal_mode = false;
+  bool socabim_read = false, py2_counters_read = false, mpd_counters_read = false;
+  bool legends_locked = false, x_legend_user = false, single_crystal_toolbar = false;
+  bool same_wavelength = true;
+  float common_wavelength = 0.0f;
+  std::string buffer_title;
+  Data_File_Features_Type current_file;
+  // Copy of pattern 1 as first read (its arrays are Work_Arrays' tmp_X, tmp_Y, tmp_sigY).
+  int first_copy_points = 0;
+  bool first_copy_two_theta = true, first_copy_tof = false;
+  std::string first_copy_title;
+  // Range of the last constant-step read.
+  float THmin = 0.0f, step = 0.0f, THmax = 0.0f;
+  int NPTS = 0;
+  float mean_cell_count = 1.0f;
+  float lambda1 = 1.540598f, lambda2 = 1.54439f, lambda_ratio = 0.5f;
+  float default_lambda1 = 1.540598f, default_lambda2 = 1.54439f;
+  bool sigmas_in_place = false;  // the reader wrote each pattern's own sigma column
+  int gsas_data_type = 0;  // 0 unknown, 1 constant wavelength, -1 time of flight
+  // The scan walk: its step (-1, +1) while it runs, and the Stop button's request.
+  int walk_step = 0;
+  bool walk_running = false, walk_stop_request = false;
+  // Reference point (h, k, l) of each single-crystal scan, by slot.
+  Array2<float> qhc_pat;
+  // Peaks of the last peak-fitting profile file read.
+  Array1<Profile_Parameter_Type> Profile_parameter;
+  // Plot kinds the legends depend on (set by the profile readers).
+  bool integrated_intensity_plot = false, integrated_stl_view = false;
+  // The open data file: its text (lines ended by '\n'), where each line
+  // starts (one entry more than lines), and the index of the next line.
+  std::string unit_text;
+  std::vector<size_t> unit_line_start;
+  size_t unit_next = 0;
+  bool unit_open = false;
+};
+// ---- end of the data-file readers' block ---------------------------------
+// A field of the main window's status bar: share of the bar's width, the
+// kit's field style and its text.
+struct Status_Item {
+  float width = 0.0f;
+  int style = 0;
+  std::string text = " ";
+};
+
+// The submenu entries whose state the program sets.
+enum class Submenu : int { save_data_as, save_graphics_as, export_graphics, save_points_as, smoothing };
+inline constexpr int submenu_count = 5;
+
+// The main window, the states of its menu items and toolbar buttons, the
+// status bar and the log window.
+struct Window_State {
+  int main_window = 0;
+  bool main_window_open = false;  // the log has a window only beside it
+  int log_window = -1;            // none yet
+  std::array<Status_Item, 6> status_items;
+  int status_item_count = 6;
+  int box_answer = 0;
+  std::map<int, int> menu_item_state;  // command -> 0 enabled, 1 greyed, 8 checked
+  std::array<bool, submenu_count> submenu_enabled{true, true, true, false, true};
+  std::map<int, int> submenu_of;                                      // command -> Submenu it sits in
+  int powder_toolbar = 0;            // number of the powder toolbar's array (0: none defined)
+  int single_crystal_toolbar = 0;    // number of the single-crystal toolbar's array
+  bool powder_toolbar_current = true;
+  std::map<int, int> toolbar_state;  // command -> 4 shown, 8 hidden (key 0: the separator after 2012)
+  std::vector<std::string> scratch_files;  // written by this run in the current folder, removed at quit
+};
+
 // The program's whole state.
 struct curvidex_params {
   Store_Dimensions dims;
   Pattern_Store_Type store;
   Work_Arrays work;
   Plot_View_State_Type state;
+  Reader_State readers;
+  Window_State window;
   Plot_Redraw_State plot;
 };
 

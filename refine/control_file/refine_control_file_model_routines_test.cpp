@@ -126,6 +126,39 @@ TEST_F(ModelRoutines, SymmetryStepWritesItsDebugFileOnlyWhenAsked) {
   EXPECT_EQ(l[12], "    Multiplier for    xyz:   0.5000");
   EXPECT_EQ(l[13], "    Multiplier for      b:   0.0000");
   EXPECT_NE(l.back().find("Maximum_Lcode after Get_atompos_ctr/get_atombet_ctr:"), std::string::npos);
+  // Each atom's site listing, its position reduced into the cell: La1 on
+  // the mirror of 4c (x, 1/4, z) keeps x and z and has y fixed; Mn2 on the
+  // inversion centre at (0, 0, 1/2) has all three fixed; O4 in the general
+  // position gets y refined with the name line's multiplier 0.5 as
+  // parameter 11.
+  const auto at = [&](const std::string& what) {
+    return static_cast<size_t>(std::find(l.begin(), l.end(), what) - l.begin());
+  };
+  const size_t la = at(" => Atom Position:   0.04820   0.25000   0.99216");
+  ASSERT_LT(la + 4, l.size()) << korv::test::read_file("job_debug.inf");
+  EXPECT_EQ(l[la + 1], " => List of symmetry element of the stabilizer without identity:");
+  EXPECT_NE(l[la + 2].find("ssymb:"), std::string::npos);
+  EXPECT_EQ(l[la + 3], "     Codes positions:    21.0000    0.0000   31.0000");
+  EXPECT_EQ(l[la + 4], "     Codes   string : (   a  0  c )");
+  const size_t mn = at(" => Atom Position:   0.00000   0.00000   0.50000");
+  ASSERT_LT(mn, l.size());
+  EXPECT_NE(std::find(l.begin() + static_cast<std::ptrdiff_t>(mn), l.end(), "     Codes   string : (   0  0  0 )"),
+            l.end());
+  const size_t o4 = at(" => Atom Position:   0.30530   0.03865   0.72484");
+  ASSERT_LT(o4 + 1, l.size());
+  EXPECT_EQ(l[o4 + 1], "     Codes positions:    21.0000  110.5000   31.0000");
+  // FIX b leaves no beta codeword to constrain: the betas list nothing.
+  EXPECT_EQ(korv::test::read_file("job_debug.inf").find("Codes on Betas"), std::string::npos);
+  // Without it Mn2's betas, made from its refined Biso, are listed after its
+  // position.
+  std::string free_b = text;
+  free_b.replace(free_b.find(" FIX b\n"), 7, "\n");
+  ASSERT_TRUE(read_text(free_b)) << message(1);
+  const std::string listing = korv::test::read_file("job_debug.inf");
+  const size_t mn_at = listing.find(" => Atom Position:   0.00000   0.00000   0.50000");
+  ASSERT_NE(mn_at, std::string::npos);
+  // beta11 takes over Biso's codeword 41; the other five are numbered anew.
+  EXPECT_NE(listing.find("     Codes on Betas       :    41.0000", mn_at), std::string::npos) << listing;
   fs::remove("job_debug.inf");
   Install_Model_Routines(false);
   ASSERT_TRUE(read_text(text)) << message(1);

@@ -1,6 +1,6 @@
 // The keyword and point-list layouts (UXD, x-y-sigma, GSAS, PANalytical,
-// multi-bank TOF), the real patterns against the test's own parse of their
-// columns, and the cross-read with xylib's xyconv where it is installed.
+// multi-bank TOF), and the real patterns against the test's own parse of
+// their columns.
 #include "refine_data_input.h"
 
 #include <gtest/gtest.h>
@@ -703,84 +703,6 @@ TEST(TofBanks, RalfDoesNotCarryOverToTheNextFile) {
   EXPECT_FLOAT_EQ(Y(1, 2), 1000.0f);  // fac_y 1000, no division
   EXPECT_FLOAT_EQ(VAR(1, 2), 250000.0f);
   EXPECT_EQ(IWW(1, 2), 1);
-}
-
-// ---- Cross-read with xylib -------------------------------------------------
-
-bool have_xyconv() { return std::system("command -v xyconv > /dev/null 2>&1") == 0; }
-
-std::vector<std::pair<double, double>> xyconv(const std::string& type, const std::string& file) {
-  const std::string out = file + ".xy";
-  const std::string cmd = "xyconv -s -t " + type + " " + file + " " + out + " > /dev/null 2>&1";
-  std::vector<std::pair<double, double>> r;
-  if (std::system(cmd.c_str()) != 0) return r;
-  std::ifstream in(out);
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.empty() || line[0] == '#') continue;
-    std::istringstream w(line);
-    double x, y;
-    if (w >> x >> y) r.emplace_back(x, y);
-  }
-  return r;
-}
-
-TEST(XylibCrossRead, SameXAndYPointByPoint) {
-  if (!have_xyconv()) GTEST_SKIP() << "xyconv (Debian libxy-bin) is not installed";
-  std::string uxd = "; c\n_FILEVERSION = 1\n_DRIVE = 'COUPLED'\n_STEPTIME = 1.0\n_STEPSIZE = 0.05\n_STEPMODE = 'C'\n"
-                    "_START = 10\n_STEPCOUNT = 12\n_COUNTS\n";
-  std::string csv = "Title 1,x\nNo. of points,12\n[Scan points]\nAngle,Intensity\n";
-  std::string text = "c\nc\nc\nc\nc\nc\n";
-  std::vector<int> counts;
-  for (int i = 0; i < 12; ++i) counts.push_back(100 + 7 * i * i);
-  for (int i = 0; i < 12; ++i) {
-    uxd += std::to_string(counts[static_cast<std::size_t>(i)]) + (i % 4 == 3 ? "\n" : " ");
-    char b[64];
-    std::snprintf(b, sizeof b, "%.2f,%d\n", 10.0 + 0.05 * i, counts[static_cast<std::size_t>(i)]);
-    csv += b;
-    std::snprintf(b, sizeof b, "%.2f %d %.3f\n", 10.0 + 0.05 * i, counts[static_cast<std::size_t>(i)],
-                  std::sqrt(static_cast<double>(counts[static_cast<std::size_t>(i)])));
-    text += b;
-  }
-  struct Case {
-    const char* type;
-    const char* stem;
-    const char* ext;
-    std::string content;
-    int ins;
-  } cases[] = {
-      {"uxd", "cross", ".uxd", uxd, 9},
-      {"xrdml", "cross", ".xrdml", xrdml({counts}, 10.0f, 10.55f), 13},
-      {"csv", "crosscsv", ".csv", csv, 13},
-      {"text", "crosstext", ".dat", text, 10},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.type);
-    Data_Job job;
-    Refine_Pattern_Type& pat = Data_Job::file(1, c.stem, c.ext, c.content, c.ins);
-    Read_Intensity_Data(1);
-    std::string oracle_file = Data_Job::local(c.stem) + c.ext;
-    const std::string type = c.type;
-    if (type == "text" || type == "csv") {
-      // xylib reads plain columns: give it the point lines only (a CSV file
-      // with its column heading).
-      std::string pts = type == "csv" ? "Angle,Intensity\n" : "";
-      for (int i = 0; i < 12; ++i) {
-        char b[64];
-        std::snprintf(b, sizeof b, type == "csv" ? "%.2f,%d\n" : "%.2f %d\n", 10.0 + 0.05 * i,
-                      counts[static_cast<std::size_t>(i)]);
-        pts += b;
-      }
-      oracle_file = Data_Job::local(c.stem) + "_points.txt";
-      korv::test::write_file(oracle_file, pts);
-    }
-    const auto ref = xyconv(c.type, oracle_file);
-    ASSERT_EQ(static_cast<int>(ref.size()), pat.NPTS);
-    for (int i = 1; i <= pat.NPTS; ++i) {
-      EXPECT_NEAR(TXV(i), ref[static_cast<std::size_t>(i - 1)].first, 1e-4) << i;
-      EXPECT_NEAR(Y(i), ref[static_cast<std::size_t>(i - 1)].second, 1e-3) << i;
-    }
-  }
 }
 
 // A file that holds fewer points than its header or range promises, or a

@@ -2,12 +2,13 @@
 
 #include <array>
 #include <cmath>
-#include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "korv_io_format.h"
+#include "korv_io_units.h"
 #include "korv_magnetic_symmetry_orbits.h"
 #include "korv_string_utilities.h"
 #include "korv_text.h"
@@ -257,7 +258,8 @@ void vary_b(Refine_Atom_Type& at, int& lcode) {
   }
 }
 
-void atom_step(const Commands& c, Job_Model_Type& job, int iph, int a0, int ia, int& lcode) {
+void atom_step(const Commands& c, Job_Model_Type& job, int iph, int a0, int ia, int& lcode,
+               std::optional<int> unit) {
   auto& ph = job.Phases(iph);
   auto& at = job.Atoms(ia);
   const std::string label(korv::trimmed(at.Label));
@@ -349,7 +351,7 @@ void atom_step(const Commands& c, Job_Model_Type& job, int iph, int a0, int ia, 
     }
   }
   korv::Vec3f pc{{at.Codes(1), at.Codes(2), at.Codes(3)}};
-  Get_atompos_ctr(x, ph.SpG, lcode, pc, st);
+  Get_atompos_ctr(x, ph.SpG, lcode, pc, st, unit);
   for (int i = 1; i <= 3; ++i) at.Codes(i) = pc(i);
   if (anisotropic(at.N_t)) {
     korv::Vec<float, 6> b, bc;
@@ -357,7 +359,7 @@ void atom_step(const Commands& c, Job_Model_Type& job, int iph, int a0, int ia, 
       b(i) = at.Values(12 + i);
       bc(i) = at.Codes(12 + i);
     }
-    get_atombet_ctr(x, b, ph.SpG, lcode, bc, st);
+    get_atombet_ctr(x, b, ph.SpG, lcode, bc, st, unit);
     for (int i = 1; i <= 6; ++i) {
       at.Values(12 + i) = b(i);
       at.Codes(12 + i) = bc(i);
@@ -373,7 +375,7 @@ void atom_step(const Commands& c, Job_Model_Type& job, int iph, int a0, int ia, 
       mg.mag_ops.size() >= mg.multiplicity) {
     korv::Vec3f m{{at.Values(6), at.Values(7), at.Values(8)}};
     korv::Vec3f mc{{at.Codes(6), at.Codes(7), at.Codes(8)}};
-    korv::Get_Magnetic_Moment_Codes(x, m, mg, lcode, mc);
+    korv::Get_Magnetic_Moment_Codes(x, m, mg, lcode, mc, std::nullopt, nullptr, nullptr, unit);
     for (int i = 1; i <= 3; ++i) {
       at.Values(5 + i) = m(i);
       at.Codes(5 + i) = mc(i);
@@ -385,19 +387,33 @@ void atom_step(const Commands& c, Job_Model_Type& job, int iph, int a0, int ia, 
 
 namespace {
 
-// The debug file of the step: <control-file code>_debug.inf, written anew.
+// The debug file of the step: <control-file code>_debug.inf on unit 98,
+// written anew and open only during the step.  A file that cannot be
+// opened leaves the step without its listing.
 struct Debug_File {
-  std::ofstream out;
+  static constexpr int Unit = 98;
+  bool open = false;
   explicit Debug_File(bool on) {
     if (!on) return;
     const std::string code(korv::trimmed(Control_File_Code));
-    out.open(code + "_debug.inf", std::ios::trunc);
+    korv::io::OpenSpec how;
+    how.action = korv::io::FileAction::Write;
+    open = korv::io::open_unit(Unit, code + "_debug.inf", how) == korv::io::io_ok;
     const std::string rule = "    " + std::string(65, '-');
-    out << rule << "\n    Debug symmetry constraints on PCR-file: " << code << ".pcr\n" << rule << "\n";
+    line(rule);
+    line("    Debug symmetry constraints on PCR-file: " + code + ".pcr");
+    line(rule);
   }
-  void line(const std::string& l) {
-    if (out.is_open()) out << l << "\n";
+  ~Debug_File() {
+    if (open) korv::io::close_unit(Unit);
   }
+  Debug_File(const Debug_File&) = delete;
+  Debug_File& operator=(const Debug_File&) = delete;
+  void line(const std::string& l) const {
+    if (open) korv::io::write_line(Unit, l);
+  }
+  // The unit the atom routines list their decisions on.
+  std::optional<int> unit() const { return open ? std::optional<int>(Unit) : std::nullopt; }
 };
 
 std::string i_w(int v, int w) { return korv::io::fmt("(i" + std::to_string(w) + ")", v); }
@@ -450,7 +466,7 @@ void Set_Phase_Symmetry_Codes(bool debug, Job_Model_Type& job) {
       for (int l = 0; l < ph.N_Command_Lines && l < static_cast<int>(ph.Phase_Commands.size()); ++l) {
         command_line(c, ph.Phase_Commands[static_cast<size_t>(l)], job, iph, lcode);
       }
-      if (dbg.out.is_open()) {
+      if (dbg.open) {
         const int vary = position(names, "VARY"), fix = position(names, "FIX");
         const size_t from = fix > 0 ? static_cast<size_t>(fix - 1) : 0;
         dbg.line(" => Positions of VARY and FIX: " + i_w(vary, 3) + i_w(fix, 3) + "  " + names);
@@ -475,7 +491,7 @@ void Set_Phase_Symmetry_Codes(bool debug, Job_Model_Type& job) {
       dbg.line("    Maximum_Lcode  after CELL_const: " + i_w(lcode, 4));
       const int jbt = ph.Jbt;
       if (jbt == 0 || jbt == 6 || jbt == -6 || jbt == 10 || jbt == -10) {
-        for (int ia = a0 + 1; ia <= a0 + nat; ++ia) atom_step(c, job, iph, a0, ia, lcode);
+        for (int ia = a0 + 1; ia <= a0 + nat; ++ia) atom_step(c, job, iph, a0, ia, lcode, dbg.unit());
         dbg.line("    Maximum_Lcode after Get_atompos_ctr/get_atombet_ctr: " + i_w(lcode, 4));
       }
     }

@@ -16,6 +16,8 @@
 #include <utility>
 #include <vector>
 
+#include "korv_arrays.h"
+
 namespace refine {
 
 struct Plot_Pattern {
@@ -32,6 +34,16 @@ struct Plot_Pattern {
   int Cry = 0;
   int Cycle = 0;            // cycle, or the function evaluations of an annealing search
   std::string Data_File;    // name with extension
+};
+
+// The pattern data of a run as the plot and the sequential mode read them,
+// filled from the run arrays by the program's plot source: the pattern
+// plotted, each pattern's points, range, excluded regions, temperature and
+// chi-square, and the number of phases.
+struct Pattern_Point_Data {
+  int Current_Pattern = 1;
+  korv::Array1<Plot_Pattern> Patterns;
+  int Nph = 0;
 };
 
 // The current pattern (null: nothing to plot).

@@ -19,6 +19,7 @@
 #include "korv_structure_files.h"
 #include "korv_symmetry_tables.h"
 #include "korv_test_files.h"
+#include "korv_test_oracle.h"
 
 namespace extinspect_run_test {
 
@@ -110,6 +111,38 @@ TEST(ExtinspectRun, RangesOfTheCrystalSystems) {
     }
   }
   EXPECT_EQ(korv::Spgr_Info(14).N, 2);  // the triclinic settings are not tested
+}
+
+// hkl_absenti over every tabulated setting against cctbx's systematic
+// absences of the same Hall symbol, h, k, l from -3 to 3.
+TEST(ExtinspectRun, AbsencesOfEverySettingAgreeWithCctbx) {
+  if (!korv_test_oracle::have_module("cctbx")) GTEST_SKIP() << "cctbx not installed";
+  korv::set_spgr_info();
+  const int n = korv::Spgr_Info.size();
+  ASSERT_EQ(n, 612);
+  std::string script = "from cctbx import sgtbx\nhalls = [\n";
+  for (int e = 1; e <= n; ++e) script += "  '" + std::string(korv::trimmed(korv::Spgr_Info(e).Hall)) + "',\n";
+  script +=
+      "]\nfor hall in halls:\n"
+      "    g = sgtbx.space_group(hall)\n"
+      "    print(' '.join(str(int(g.is_sys_absent((h, k, l)))) for h in range(-3, 4) for k in range(-3, 4)"
+      " for l in range(-3, 4)))\n";
+  const std::vector<double> v = korv_test_oracle::run_numbers(script, "extinspect_absences");
+  ASSERT_EQ(v.size(), static_cast<std::size_t>(612 * 343));
+  int differ = 0;
+  std::size_t at = 0;
+  for (int e = 1; e <= n; ++e) {
+    korv::Space_Group_Type g;
+    korv::Set_SpaceGroup(std::string(korv::trimmed(korv::Spgr_Info(e).Hall)), g, nullptr, std::nullopt, "HAL");
+    for (int h = -3; h <= 3; ++h)
+      for (int k = -3; k <= 3; ++k)
+        for (int l = -3; l <= 3; ++l, ++at) {
+          const bool ours = korv::hkl_absenti({h, k, l}, g), theirs = v[at] != 0.0;
+          if (ours != theirs && ++differ <= 10)
+            ADD_FAILURE() << korv::Spgr_Info(e).Hall << " (" << h << " " << k << " " << l << "): ours " << ours;
+        }
+  }
+  EXPECT_EQ(differ, 0);
 }
 
 // hkl of a 5 x 7 x 9 A monoclinic cell with I 100 (sigma 1), or 0.2 where

@@ -9,17 +9,20 @@
 #include <optional>
 #include <utility>
 
+#include "fetchruns_grid.h"
 #include "fetchruns_instructions.h"
 #include "fetchruns_px7.h"
 #include "korv_diffraction_patterns.h"
 #include "korv_diffraction_patterns_writers.h"
 #include "korv_instrm_data_calibration.h"
 #include "korv_instrm_data_entry.h"
+#include "korv_instrm_data_instrument.h"
 #include "korv_instrm_data_location.h"
 #include "korv_instrm_data_records.h"
 #include "korv_instrm_data_summation.h"
 #include "korv_messages.h"
 #include "korv_os.h"
+#include "korv_sxtal_geometry_detectors.h"
 
 namespace fetchruns {
 
@@ -129,8 +132,10 @@ void write_info_header(Run_State& r, int lowest, int highest) {
   head += " FROM " + upper(trim(s.instrument));
   std::fprintf(r.info, "%s\n  %s\n \n", head.c_str(), std::string(rule, '=').c_str());
   const char* columns =
-      "   Numor             Title                          Header                  Time(sec.)  Monitor    Tset    Treg"
-      "  Tsample  Wavelength";
+      s.powder ? "   Numor             Title                          Header                  Time(sec.)  Monitor    Tset"
+                 "    Treg  Tsample  Wavelength"
+               : "   Numor          Title                                  Header                 Hmin    Kmin    Lmin"
+                 "      Hmax    Kmax    Lmax      Tset    Treg  Tsample   Wavelength";
   std::fprintf(r.info, "%s\n", columns);
   screen(columns);
 }
@@ -240,6 +245,138 @@ void write_group(Run_State& r, const std::string& file_name) {
   else korv::Write_Pattern_XYSigma(file_name, p, ex, lo, hi);
 }
 
+// The file of numor k: in the data folder, or extracted from its .Z copy
+// into the current folder (extracted true).  False, after a message, when
+// there is neither or the extraction failed (the run then counts as failed).
+bool locate_numor(Run_State& r, int k, std::string& path, bool& extracted) {
+  path = r.settings.data_dir + six_digits(k);
+  extracted = false;
+  if (korv::os::file_size(path) >= 0) return true;
+  if (korv::os::file_size(path + ".Z") < 0) {
+    korv::Error_Message("The Numor " + path + " doesn't exist");
+    return false;
+  }
+  if (!extract_numor(r, path + ".Z")) {
+    r.failed = true;
+    return false;
+  }
+  extracted = true;
+  path = six_digits(k);
+  return true;
+}
+
+// Every numor of the blocks in turn (the step and the skipping of
+// multiples applied) whose file is found: read(k, path) reads it and says
+// whether it read; an extracted copy is deleted after it (unless the data
+// folder is the current one), a failed read gives the reader's message.
+template <class Read>
+void for_each_numor(Run_State& r, const std::vector<std::pair<int, int>>& ranges, bool dir_is_current, Read read) {
+  const Retrieval_Settings& s = r.settings;
+  for (const auto& range : ranges) {
+    for (long long kk = range.first; kk <= range.second; kk += s.step) {
+      const int k = static_cast<int>(kk);
+      if (s.skip_multiples && s.skip_step > 0 && k % s.skip_step == 0) continue;
+      std::string path;
+      bool extracted = false;
+      if (!locate_numor(r, k, path, extracted)) continue;
+      const bool ok = read(k, path);
+      if (extracted && !dir_is_current) korv::os::delete_file(six_digits(k));
+      if (!ok) korv::Error_Message(trim(korv::InstrmData_Error_Message));
+    }
+  }
+}
+
+// After the numors of an instruction were read: the end of an information
+// run, or the count logged; false (with the status to return) when the
+// instruction ends here, an information run or no numor read.
+bool numors_read(Run_State& r, int n, int& status) {
+  status = 0;
+  if (r.settings.info_only) {
+    if (r.info) {
+      std::fclose(r.info);
+      r.info = nullptr;
+    }
+    screen(" => The information about read Numors are in file: " + r.info_name);
+    status = end_run(r, r.failed ? 1 : 0);
+    return false;
+  }
+  char b[128];
+  std::snprintf(b, sizeof b, " => Allocated arrays for: %6d numors", n);
+  log_line(r, b);
+  if (n == 0) {
+    korv::Error_Message("No numor of the instruction could be read");
+    log_line(r, " => Message Error: No numor of the instruction could be read");
+    r.failed = true;
+    return false;
+  }
+  return true;
+}
+
+void write_sxtal_info_line(Run_State& r, const korv::SXTAL_Numor_Type& x, int numor, bool ok) {
+  char b[512];
+  const std::string title = korv::fixed_text(x.title, 32), header = korv::fixed_text(x.header, 32);
+  if (ok)
+    std::snprintf(b, sizeof b, "%8d  %s  %s%8.2f%8.2f%8.2f  %8.2f%8.2f%8.2f  %8.2f%8.2f%8.2f  %12.5f", numor,
+                  title.c_str(), header.c_str(), x.hkl_min(1), x.hkl_min(2), x.hkl_min(3), x.hkl_max(1), x.hkl_max(2),
+                  x.hkl_max(3), x.t_setpoint, x.t_regulated, x.t_sample, x.wavelength);
+  else
+    std::snprintf(b, sizeof b, "%8d  %s  %s", numor, title.c_str(), header.c_str());
+  std::fprintf(r.info, "%s\n", b);
+  screen(b);
+}
+
+// The single-crystal runs of an instruction: their information lines, or
+// the grid I(h, k, l) of all of them (one grid per instruction, no pattern
+// file).
+int process_single_crystal(Run_State& r, const std::vector<std::pair<int, int>>& ranges, bool dir_is_current) {
+  const Retrieval_Settings& s = r.settings;
+  const std::string inst = upper(trim(s.instrument));
+  std::vector<korv::SXTAL_Numor_Type> read;
+  for_each_numor(r, ranges, dir_is_current, [&](int k, const std::string& path) {
+    korv::SXTAL_Numor_Type numor;
+    korv::Read_SXTAL_Numor(path, inst, numor, s.info_only);
+    const bool ok = !korv::InstrmData_Error_Flag;
+    if (s.info_only && r.info) write_sxtal_info_line(r, numor, k, ok);
+    if (ok) read.push_back(std::move(numor));
+    return ok;
+  });
+  const int n = static_cast<int>(read.size());
+  int status = 0;
+  if (!numors_read(r, n, status)) return status;
+  char b[128];
+  korv::Array1<korv::SXTAL_Numor_Type> numors(n);
+  for (int i = 1; i <= n; ++i) numors(i) = std::move(read[static_cast<size_t>(i - 1)]);
+
+  screen(" => Now we have to construct I(qh,qk,ql)");
+  korv::Mat3f ub = numors(1).ub;
+  float wavelength = numors(1).wavelength;
+  if (s.ub_from_file) {
+    for (int i = 1; i <= 3; ++i)
+      for (int j = 1; j <= 3; ++j) ub(i, j) = s.ub[i - 1][j - 1];
+    if (s.ub_wavelength_read) wavelength = s.ub_wavelength;
+  }
+  korv::InstrmData_Error_Flag = false;
+  korv::Set_Current_Instrm_UB(wavelength, ub);
+  if (korv::InstrmData_Error_Flag) {
+    korv::Error_Message(trim(korv::InstrmData_Error_Message) + ": no grid");
+    log_line(r, " => Message Error: " + trim(korv::InstrmData_Error_Message) + ": no grid");
+    r.failed = true;
+    return 0;
+  }
+  // The instruments' fixed detectors: distance, pixel sizes (mm), pixel
+  // counts and geometry type.
+  if (inst == "M3P") korv::Set_Detector_Geometry(760.0f, 2.5f, 1.56f, 640, 256, 3);
+  else korv::Set_Detector_Geometry(488.0f, 2.0f, 2.0f, 32, 32, 2);
+  if (!Construct_HKL_Grid(numors, n, std::cin)) {
+    log_line(r, " => Message Error: no reciprocal-space grid was written");
+    r.failed = true;
+    return 0;
+  }
+  std::snprintf(b, sizeof b, " => Grid file: Z_hkl_%06d_%06d.bin", numors(1).numor, numors(n).numor);
+  log_line(r, b);
+  return 0;
+}
+
 // One parsed instruction; 0 to go on, else the status the run ends with
 // (after the end has been written).
 int process_instruction(Run_State& r) {
@@ -263,10 +400,7 @@ int process_instruction(Run_State& r) {
     }
     write_info_header(r, lowest, highest);
   }
-  if (!s.powder) {
-    korv::Error_Message("Not yet implemented: the reciprocal-space grid of instrument " + inst);
-    return end_run(r, 1);
-  }
+  if (!s.powder) return process_single_crystal(r, ranges, dir_is_current);
   if (!s.info_only && inst != "PX3" && inst != "PX5" && inst != "PX7" && inst != "PX9" &&
       inst != "LQ") {
     korv::Error_Message("Not yet implemented: patterns of instrument " + inst);
@@ -278,58 +412,23 @@ int process_instruction(Run_State& r) {
   std::vector<korv::Powder_Numor_Type> read;
   std::vector<int> read_numors;
   korv::Powder_Numor_Type numor;
-  for (const auto& range : ranges) {
-    for (long long kk = range.first; kk <= range.second; kk += s.step) {
-      const int k = static_cast<int>(kk);
-      if (s.skip_multiples && s.skip_step > 0 && k % s.skip_step == 0) continue;
-      std::string path = s.data_dir + six_digits(k);
-      bool extracted = false;
-      if (korv::os::file_size(path) < 0) {
-        if (korv::os::file_size(path + ".Z") >= 0) {
-          if (!extract_numor(r, path + ".Z")) {
-            r.failed = true;
-            continue;
-          }
-          extracted = true;
-          path = six_digits(k);
-        } else {
-          korv::Error_Message("The Numor " + path + " doesn't exist");
-          continue;
-        }
-      }
-      korv::Read_Powder_Numor(path, inst, numor, s.info_only);
-      const bool ok = !korv::InstrmData_Error_Flag;
-      if (s.info_only && r.info) write_info_line(r, numor, k, ok);
-      if (extracted && !dir_is_current) korv::os::delete_file(six_digits(k));
-      if (!ok) {
-        korv::Error_Message(trim(korv::InstrmData_Error_Message));
-        continue;
-      }
+  for_each_numor(r, ranges, dir_is_current, [&](int k, const std::string& path) {
+    korv::Read_Powder_Numor(path, inst, numor, s.info_only);
+    const bool ok = !korv::InstrmData_Error_Flag;
+    if (s.info_only && r.info) write_info_line(r, numor, k, ok);
+    if (ok) {
       read.push_back(std::move(numor));
       read_numors.push_back(k);
       numor = korv::Powder_Numor_Type();
     }
-  }
+    return ok;
+  });
 
-  if (s.info_only) {
-    if (r.info) {
-      std::fclose(r.info);
-      r.info = nullptr;
-    }
-    screen(" => The information about read Numors are in file: " + r.info_name);
-    return end_run(r, r.failed ? 1 : 0);
-  }
 
   const int n = static_cast<int>(read.size());
+  int status = 0;
+  if (!numors_read(r, n, status)) return status;
   char b[256];
-  std::snprintf(b, sizeof b, " => Allocated arrays for: %6d numors", n);
-  log_line(r, b);
-  if (n == 0) {
-    korv::Error_Message("No numor of the instruction could be read");
-    log_line(r, " => Message Error: No numor of the instruction could be read");
-    r.failed = true;
-    return 0;
-  }
   korv::Array1<korv::Powder_Numor_Type> numors(n);
   for (int i = 1; i <= n; ++i) numors(i) = std::move(read[static_cast<size_t>(i - 1)]);
 

@@ -292,8 +292,9 @@ TEST(FetchrunsRun, InformationOnlyAlsoAfterAnEarlierInstruction) {
   // Instruments whose patterns are not built here: a message and status 1.
   EXPECT_EQ(run_program(dir.path, "-ins PX8 -dir . -num 3", out), 1);
   EXPECT_NE(out.find("Not yet implemented"), std::string::npos);
+  // A powder numor given as a single-crystal one: no grid, status 1.
   EXPECT_EQ(run_program(dir.path, "-ins M3P -dir . -num 3", out), 1);
-  EXPECT_NE(out.find("Not yet implemented"), std::string::npos);
+  EXPECT_NE(out.find("No numor of the instruction could be read"), std::string::npos) << out;
 }
 
 TEST(FetchrunsRun, ZeroShiftRangeAndExcludedCells) {

@@ -3,7 +3,6 @@
 // grid and the Wyckoff report as text.
 #include <gtest/gtest.h>
 
-#include <QImage>
 #include <QTimer>
 
 #include <cstdlib>
@@ -54,16 +53,8 @@ TEST_F(GuiQt, GroupcalcShowsPnmaAndItsWyckoffPositions) {
   photo->start(700);
   EXPECT_EQ(groupcalc::Groupcalc_Main(GROUPCALC_RESOURCES), 0);
   ASSERT_TRUE(taken);
-  QImage img(QString::fromStdString(shot));
-  ASSERT_FALSE(img.isNull());
-  // Dark text pixels in the lower half (grid rows and the report) and in all.
-  int dark = 0, dark_low = 0;
-  for (int y = 0; y < img.height(); ++y)
-    for (int x = 0; x < img.width(); ++x) {
-      const bool d = qGray(img.pixel(x, y)) < 100;
-      dark += d;
-      dark_low += d && y > img.height() / 2;
-    }
+  // Dark text pixels in the lower half and in all.
+  const auto [dark, dark_low] = count_dark_pixels(shot, image_height(shot) / 2 + 1);
   EXPECT_GT(dark, 3000);
   EXPECT_GT(dark_low, 1000);
   if (const char* keep = std::getenv("GROUPCALC_KEEP_SNAPSHOT"))

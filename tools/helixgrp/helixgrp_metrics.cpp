@@ -76,22 +76,27 @@ void Write_Cell_Metrics(const korv::Cell_Type& cell, std::string& report, std::s
   if (report.size() > capacity) report.resize(capacity);
 }
 
-bool Read_Three_Reals(std::string_view text, korv::Vec3f& v) {
+bool Read_Free_Reals(std::string_view text, float* v, int n) {
   int got = 0;
   std::size_t i = 0;
-  korv::Vec3f r{};
   const auto separator = [](char c) { return c == ' ' || c == ',' || c == '\t'; };
-  while (got < 3) {
+  while (got < n) {
     while (i < text.size() && separator(text[i])) ++i;
     if (i >= text.size()) return false;
     std::size_t j = i;
     while (j < text.size() && !separator(text[j])) ++j;
     double x = 0.0;
     if (korv::io::read_list_real(text.substr(i, j - i), x) != 0) return false;
-    r(++got) = static_cast<float>(x);
+    v[got++] = static_cast<float>(x);
     i = j;
   }
-  v = r;
+  return true;
+}
+
+bool Read_Three_Reals(std::string_view text, korv::Vec3f& v) {
+  float r[3];
+  if (!Read_Free_Reals(text, r, 3)) return false;
+  v = korv::Vec3f{{r[0], r[1], r[2]}};
   return true;
 }
 

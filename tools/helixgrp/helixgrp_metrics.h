@@ -25,8 +25,11 @@ inline constexpr std::size_t groupcalc_report_capacity = 65500;
 void Write_Cell_Metrics(const korv::Cell_Type& cell, std::string& report,
                         std::size_t capacity = helixgrp_report_capacity);
 
-// Three reals in free format (separated by blanks or commas); extra numbers
-// are ignored.  False when there are fewer than three or one does not read.
+// n reals in free format (separated by blanks or commas) into v[0..n-1];
+// extra numbers are ignored.  False when there are fewer than n or one does
+// not read.
+bool Read_Free_Reals(std::string_view text, float* v, int n);
+// The same for three reals.
 bool Read_Three_Reals(std::string_view text, korv::Vec3f& v);
 
 // What "Metrics Data" did: whether the report was written, and the messages

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "korv_test_files.h"
+#include "korv_test_oracle.h"
 #include "propscan_search.h"
 
 namespace propscan {
@@ -185,6 +186,44 @@ TEST(PropscanSearch, IncommensurateVectorWithinAGridStep) {
   EXPECT_NEAR(p.r.best[0].k(2), 0.137f, 0.005f);  // one grid step: 0.5 / 100
   EXPECT_NEAR(p.r.best[0].k(3), 0.0f, 1e-6f);
   EXPECT_EQ(p.r.best_special, 0);
+}
+
+// A triclinic cell: the satellites of k = (1/2, 0, 1/2) from gemmi's
+// reciprocal metric tensor; the search finds k and indexes every satellite
+// at gemmi's d*.
+TEST(PropscanSearch, TriclinicMetricAgreesWithGemmi) {
+  if (!korv_test_oracle::have_module("gemmi")) GTEST_SKIP() << "gemmi not installed";
+  const std::string script =
+      "import gemmi, math\n"
+      "c = gemmi.UnitCell(5.1, 6.2, 7.3, 80, 95, 105)\n"
+      "g = c.reciprocal_metric_tensor()\n"
+      "G = [[g.u11, g.u12, g.u13], [g.u12, g.u22, g.u23], [g.u13, g.u23, g.u33]]\n"
+      "k = (0.5, 0.0, 0.5)\n"
+      "d = set()\n"
+      "for h in range(-4, 5):\n"
+      "  for kk in range(-4, 5):\n"
+      "    for l in range(-4, 5):\n"
+      "      v = (h - k[0], kk - k[1], l - k[2])\n"
+      "      q = math.sqrt(sum(v[i] * G[i][j] * v[j] for i in range(3) for j in range(3)))\n"
+      "      if 0 < q and 2.45 * q / 2 < 0.6: d.add(round(q, 6))\n"
+      "for q in sorted(d)[:10]: print(q)\n";
+  const std::vector<double> dstar = korv_test_oracle::run_numbers(script, "propscan_metric");
+  ASSERT_EQ(dstar.size(), 10u);
+  std::vector<float> tt;
+  for (double q : dstar) tt.push_back(static_cast<float>(2.0 * std::asin(2.45 * q / 2.0) * 180.0 / std::numbers::pi));
+  Sat_Settings s;
+  std::string message;
+  ASSERT_TRUE(Read_Sat_Lines(prop_file({"CELL 5.1 6.2 7.3 80 95 105", "CWTOL 2.45 0.05", "K_COMMENSURATE"}, tt), s,
+                             message))
+      << message;
+  const Prop_Run p = prop_search(s);
+  ASSERT_FALSE(p.r.best.empty()) << p.screen;
+  EXPECT_FLOAT_EQ(p.r.best[0].k(1), 0.5f);
+  EXPECT_FLOAT_EQ(p.r.best[0].k(2), 0.0f);
+  EXPECT_FLOAT_EQ(p.r.best[0].k(3), 0.5f);
+  EXPECT_LT(p.r.best[0].R, 0.01f);
+  ASSERT_EQ(p.r.satellite_dstar.size(), dstar.size());
+  for (size_t i = 0; i < dstar.size(); ++i) EXPECT_NEAR(p.r.satellite_dstar[i], dstar[i], 2e-4) << i;
 }
 
 TEST(PropscanProgram, ExampleRunWritesTheReport) {

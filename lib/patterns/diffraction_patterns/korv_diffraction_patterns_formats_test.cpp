@@ -370,6 +370,21 @@ TEST(PatternFormats, GsasLayoutsAndBanks) {
   EXPECT_FLOAT_EQ(a.x(2), 102.0f);
   EXPECT_FLOAT_EQ(a.x_max, 102.0f);
   EXPECT_FLOAT_EQ(a.sigma(2), 16.0f);
+  // The same records with implied decimals: F7.4 and F5.4.
+  {
+    const std::string digits = "t\nBANK 1 1 1 CONST 3200 64 0 0 ALT\n" + cols("3200", 8) + cols("123456", 7) +
+                               cols("1000", 5) + "\n";
+    for (bool implied : {false, true}) {
+      test::write_file("alt_digits.gsa", digits);
+      Diffraction_Pattern g;
+      ASSERT_EQ(io::open_unit(41, "alt_digits.gsa", {io::FileStatus::Old, io::FileAction::Read}), io::io_ok);
+      Read_GSAS_Pattern(41, g, std::string_view("TOF "), implied);
+      io::close_unit(41);
+      ASSERT_FALSE(DiffPatt_Error_Flag) << msg();
+      EXPECT_FLOAT_EQ(g.y(1), implied ? 12.3456f : 123456.0f);
+      EXPECT_FLOAT_EQ(g.sigma(1), implied ? 0.01f : 1.0e6f);  // the variance of 0.1 or 1000
+    }
+  }
   // A bank selector TOF2 reads bank 2; STD with a selector: ten 8-column intensities.
   std::string two = "t\nBANK 1 2 1 CONST 1000 5 0 0 STD\n" + cols("1", 8) + cols("2", 8) +
                     "\nBANK 2 3 1 CONST 1000 5 0 0 STD\n" + cols("7", 8) + cols("8", 8) + cols("9", 8) + "\n";
@@ -445,6 +460,16 @@ TEST(PatternFormats, SinglePointsLongLinesAndShortLists) {
   ASSERT_EQ(l.npts, n);
   EXPECT_FLOAT_EQ(l.y(n), static_cast<float>(10000 + n % 7));
   EXPECT_NEAR(l.step, 0.002f, 1e-6f);
+
+  // XRDML 2 names the list <counts unit="counts">.
+  std::string v2 = x.substr(0, x.find("<intensities")) + "<counts unit=\"counts\">4 9 16</counts>\n</xrdMeasurement>\n";
+  v2.replace(v2.find("129.998"), 7, "10.2");
+  Diffraction_Pattern c2 = read("v2.xrdml", v2, "PANALYTICAL");
+  ASSERT_FALSE(DiffPatt_Error_Flag) << msg();
+  ASSERT_EQ(c2.npts, 3);
+  EXPECT_FLOAT_EQ(c2.y(3), 16.0f);
+  EXPECT_FLOAT_EQ(c2.sigma(3), 16.0f);
+  EXPECT_NEAR(c2.step, 0.1f, 1e-6f);
 
   // A UDF step of zero and a CSV list shorter than its count are refused.
   read("zero.udf", "DataAngleRange,  10.0000,  20.0000,/\nScanStepSize,    0.000,/\nRawScan\n", "PANALYTICAL");

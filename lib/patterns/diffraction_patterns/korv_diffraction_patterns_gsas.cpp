@@ -12,7 +12,8 @@ namespace korv {
 using namespace diffpatt;
 
 
-void Read_GSAS_Pattern(int unit, Diffraction_Pattern& pat, std::optional<std::string_view> bank) {
+void Read_GSAS_Pattern(int unit, Diffraction_Pattern& pat, std::optional<std::string_view> bank,
+                       bool alt_implied_decimals) {
   Init_Err_DiffPatt();
   pat.t_sample = pat.t_set = pat.scale = pat.monitor = 0.0f;
   int requested = 1;
@@ -128,7 +129,8 @@ void Read_GSAS_Pattern(int unit, Diffraction_Pattern& pat, std::optional<std::st
       return;
     }
     std::vector<float> v(3u * static_cast<size_t>(n));
-    if (!read_records(src, {{8, false}, {7, false}, {5, false}}, 12, v.data(), 3L * n, ended))
+    const int d = alt_implied_decimals ? 4 : 0;
+    if (!read_records(src, {{8, false}, {7, false, d}, {5, false, d}}, 12, v.data(), 3L * n, ended))
       return short_data(ended);
     for (int i = 1; i <= n; ++i) {
       pat.x(i) = v[3 * static_cast<size_t>(i - 1)] * 0.03125f;

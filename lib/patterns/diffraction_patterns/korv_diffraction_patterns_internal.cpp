@@ -190,7 +190,7 @@ bool read_records(Line_Source& src, const std::vector<Field>& fields, int per_re
         int iv = 0;
         if (!fixed_int(line, col, f.width, iv)) return false;
         v = static_cast<float>(iv);
-      } else if (!fixed_real(line, col, f.width, 0, v)) {
+      } else if (!fixed_real(line, col, f.width, f.decimals, v)) {
         return false;
       }
       out[k++] = v;

@@ -56,6 +56,7 @@ bool fixed_int(std::string_view line, int col, int width, int& v);
 struct Field {
   int width;
   bool integer;
+  int decimals = 0;  // implied decimals of a field without a point
 };
 
 // Reads n values from the following records: per_record values a record,

@@ -56,7 +56,10 @@ void Read_XYSigma_Pattern(int unit, Diffraction_Pattern& pattern, bool pair_dist
                           std::string* header = nullptr);
 
 // bank: present for time-of-flight data ("TOF " or "TOFn", n the bank).
-void Read_GSAS_Pattern(int unit, Diffraction_Pattern& pattern, std::optional<std::string_view> bank = std::nullopt);
+// alt_implied_decimals: ALT intensity and sigma fields without a decimal
+// point read as F7.4 and F5.4 (otherwise as whole numbers).
+void Read_GSAS_Pattern(int unit, Diffraction_Pattern& pattern, std::optional<std::string_view> bank = std::nullopt,
+                       bool alt_implied_decimals = false);
 
 void Read_ISIS_Banks(int unit, Array1<Diffraction_Pattern>& patterns, int& count);
 void Read_NLS_Pattern(int unit, Diffraction_Pattern& pattern);

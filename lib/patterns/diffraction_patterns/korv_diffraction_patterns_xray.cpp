@@ -323,7 +323,9 @@ void Read_Pattern_Panalytical_XRDML(int unit, Diffraction_Pattern& pat) {
   std::string line;
   int scans = 0;
   while (src.next(line) == io::io_ok) {
-    if (line.find("<intensities unit=\"counts\">") != std::string::npos) ++scans;
+    if (line.find("<intensities unit=\"counts\">") != std::string::npos ||
+        line.find("<counts unit=\"counts\">") != std::string::npos)
+      ++scans;
     if (line.find("</xrdMeasurement>") != std::string::npos) break;
   }
   io::rewind_unit(unit);
@@ -364,11 +366,18 @@ void Read_Pattern_Panalytical_XRDML(int unit, Diffraction_Pattern& pat) {
   if (!between(line, "<endPosition>", "</endPosition>", pat.x_max))
     return set_diffpatt_error(pre + "unreadable <endPosition>");
   std::vector<std::string> texts;
+  // The counts of a scan: <intensities unit="counts"> (XRDML 1) or <counts unit="counts"> (XRDML 2).
   const std::string_view open = "<intensities unit=\"counts\">";
+  const std::string_view open2 = "<counts unit=\"counts\">";
   while (static_cast<int>(texts.size()) < scans) {
-    if (!find(open, std::string(open))) return;
-    const size_t s = line.find(open) + open.size();
-    const size_t b = line.find("</intensities>", s);
+    for (;;) {
+      if (src.next(line) != io::io_ok)
+        return set_diffpatt_error(pre + "end of file while trying to read " + std::string(open));
+      if (line.find(open) != std::string::npos || line.find(open2) != std::string::npos) break;
+    }
+    const bool v1 = line.find(open) != std::string::npos;
+    const size_t s = v1 ? line.find(open) + open.size() : line.find(open2) + open2.size();
+    const size_t b = line.find(v1 ? "</intensities>" : "</counts>", s);
     texts.emplace_back(left_trimmed(std::string_view(line).substr(s, b == std::string::npos ? std::string::npos : b - s)));
   }
   if (texts.empty()) return set_diffpatt_error(pre + "end of file while trying to read <intensities unit=\"counts\">");

@@ -225,34 +225,47 @@ const Mat3f& rotation_to_z1(float omega, float chi, float phi) {
 
 }  // namespace
 
-int Z_From_Pixel(int iz, int ix, int frame, const SXTAL_Numor_Type& numor, Vec3f& z1) {
-  z1 = Vec3f{};
+bool Frame_Angles(int frame, const SXTAL_Numor_Type& numor, float& gamma, float& omega, float& chi, float& phi) {
+  phi = numor.phi, chi = numor.chi, omega = numor.omega, gamma = numor.gamma;
+  const std::string_view scan = trimmed(numor.scan_type);
+  const int rows = scan == "q-scan" ? 7 : (scan == "omega" || scan == "phi" ? 4 : 0);
+  if (rows == 0) return true;
+  if (frame < 1 || frame > numor.frame_values.cols() || numor.frame_values.rows() < rows) return false;
+  const Array2<float>& v = numor.frame_values;
+  if (scan == "omega") {
+    omega = v(4, frame);
+  } else if (scan == "phi") {
+    phi = v(4, frame);
+  } else {
+    gamma = v(4, frame);
+    omega = v(5, frame);
+    chi = v(6, frame);
+    phi = v(7, frame);
+  }
+  return true;
+}
+
+void Frame_Rotation_To_Z1(float omega, float chi, float phi, Mat3f& m) { m = rotation_to_z1(omega, chi, phi); }
+
+int Pixel_Z4(int iz, int ix, float gamma, Vec3f& z4) {
+  z4 = Vec3f{};
   const Detector_Geometry_Type& g = Current_Detector_Geometry;
   if (g.detector_type < 1 || g.detector_type > 3) return -1;
   if (ix < 0 || ix >= g.horiz_pixels || iz < 0 || iz >= g.vert_pixels) return -1;
-  float phi = numor.phi, chi = numor.chi, omega = numor.omega, gamma = numor.gamma;
-  const std::string_view scan = trimmed(numor.scan_type);
-  const int rows = scan == "q-scan" ? 7 : (scan == "omega" || scan == "phi" ? 4 : 0);
-  if (rows > 0) {
-    if (frame < 1 || frame > numor.frame_values.cols() || numor.frame_values.rows() < rows) return -1;
-    const Array2<float>& v = numor.frame_values;
-    if (scan == "omega") {
-      omega = v(4, frame);
-    } else if (scan == "phi") {
-      phi = v(4, frame);
-    } else {
-      gamma = v(4, frame);
-      omega = v(5, frame);
-      chi = v(6, frame);
-      phi = v(7, frame);
-    }
-  }
   float gp = 0.0f, np = 0.0f, x = 0.0f, z = 0.0f;
   float px = static_cast<float>(ix), pz = static_cast<float>(iz);
   int ierr = 0;
   Convert_Psd_Pixel(0, gamma, gp, np, x, z, px, pz, ierr);
-  Vec3f z4;
   Z4_From_Detector_Angles(Current_Orientation.wavelength, gp, np, z4);
+  return 0;
+}
+
+int Z_From_Pixel(int iz, int ix, int frame, const SXTAL_Numor_Type& numor, Vec3f& z1) {
+  z1 = Vec3f{};
+  float gamma = 0.0f, omega = 0.0f, chi = 0.0f, phi = 0.0f;
+  if (!Frame_Angles(frame, numor, gamma, omega, chi, phi)) return -1;
+  Vec3f z4;
+  if (Pixel_Z4(iz, ix, gamma, z4) != 0) return -1;
   const Mat3f& m = rotation_to_z1(omega, chi, phi);
   for (int i = 1; i <= 3; ++i) z1(i) = m(i, 1) * z4(1) + m(i, 2) * z4(2) + m(i, 3) * z4(3);
   return 0;

@@ -308,9 +308,10 @@ void fill_menu(QtWindow& qw, int id, QMenu* menu, const std::vector<MenuItem>& i
 
 void build_menu_bar(QtWindow& qw, const WindowRecord& w) {
   auto* mw = qobject_cast<QMainWindow*>(qw.frame);
-  if (!mw) return;
+  // A child window's bar sits in its layout above the content.
+  if (!mw && (w.kind != WindowKind::Child || !qw.frame->layout())) return;
   qw.actions.clear();
-  QMenuBar* bar = new QMenuBar(mw);
+  QMenuBar* bar = new QMenuBar(qw.frame);
   for (const MenuItem& it : w.menu) {
     if (!it.items.empty()) {
       QMenu* m = bar->addMenu(qstr(it.text));
@@ -320,7 +321,13 @@ void build_menu_bar(QtWindow& qw, const WindowRecord& w) {
       bar->addAction(make_action(qw, w.id, bar, it));
     }
   }
-  mw->setMenuBar(bar);  // the old bar is deleted
+  if (mw) {
+    mw->setMenuBar(bar);  // the old bar is deleted
+  } else {
+    QWidget* old = qw.frame->layout()->menuBar();
+    qw.frame->layout()->setMenuBar(bar);
+    delete old;
+  }
 }
 
 const MenuItem* item_of(const std::vector<MenuItem>& items, int command) {
@@ -1200,6 +1207,7 @@ void on_change(const WindowRecord& w, Change c, int detail) {
         // A child window's bar sits below its client area.
         if (!qw.child_status) {
           qw.child_status = new QStatusBar(qw.frame);
+          qw.child_status->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);  // the content takes the height
           if (qw.frame->layout()) qw.frame->layout()->addWidget(qw.child_status);
         }
         bar = qw.child_status;

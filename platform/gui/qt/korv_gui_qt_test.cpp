@@ -161,6 +161,37 @@ TEST_F(GuiQt, ChildWindowWithATextView) {
   for (QWidget* w : QApplication::topLevelWidgets()) EXPECT_NE(w->windowTitle(), "Info Window");
 }
 
+// A child window's menu bar above its content; its status bar at its own
+// height, the content taking the rest.
+TEST_F(GuiQt, ChildWindowMenuBarAndStatusBar) {
+  open_main_window(WindowLayout{"main", 0, 0, 400, 300, 0});
+  const int child = open_child_window(WindowLayout{"Plot Window", 50, 50, 600, 400, 0});
+  ASSERT_GE(child, 1);
+  Menu menu;
+  MenuItem file;
+  file.text = "&File";
+  MenuItem exit_item;
+  exit_item.command = 40205;
+  exit_item.text = "Exit";
+  file.items.push_back(exit_item);
+  menu.push_back(file);
+  ASSERT_TRUE(set_menu(child, menu));
+  ASSERT_TRUE(set_status_parts(child, {300, 100, -1}));
+  QCoreApplication::processEvents();
+  QWidget* frame = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->windowTitle() == "Plot Window" && w->isVisible()) frame = w;
+  ASSERT_NE(frame, nullptr);
+  auto* bar = frame->findChild<QMenuBar*>();
+  ASSERT_NE(bar, nullptr);
+  ASSERT_EQ(bar->actions().size(), 1);
+  EXPECT_EQ(bar->actions()[0]->text(), "&File");
+  auto* status = frame->findChild<QStatusBar*>();
+  ASSERT_NE(status, nullptr);
+  EXPECT_LT(status->height(), frame->height() / 5) << "the status bar takes the window's height";
+  EXPECT_TRUE(close_child_window(child));
+}
+
 TEST_F(GuiQt, MouseInAPaneInGraphicsUnits) {
   open_main_window(WindowLayout{"mouse", 0, 0, 400, 300, 0});
   std::vector<int> panes = split_window(0, {1, 1});

@@ -1,0 +1,375 @@
+// The program itself on the recording backend, on the bundled NaCl job:
+// started on nacl.inp it runs the real fourier beside it and shows the map;
+// the view commands, the dialogs, the pointer, the isosurface, the picture
+// files and the exit with both prompts; New with untouched pages.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <string>
+
+#include "densiview_binary.h"
+#include "korv_test_files.h"
+
+namespace densiview_session_test {
+
+namespace fs = std::filesystem;
+
+struct Session_Dir {
+  korv::test::Scratch_Dir dir{"densiview_session"};
+  Session_Dir() {
+    for (const char* f : {"nacl.inp", "nacl.fou"}) fs::copy_file(fs::path(DENSIVIEW_EXAMPLES) / f, dir.path / f);
+  }
+  int run(const std::string& script, const std::string& args) const {
+    korv::test::write_file((dir.path / "script.txt").string(), script);
+    const std::string line = "cd '" + dir.path.string() + "' && HOME='" + dir.path.string() + "' '" + DENSIVIEW_EXE +
+                             "' --record script.txt log.txt " + args + " > out.txt 2>&1";
+    return std::system(line.c_str());
+  }
+  std::string read(const std::string& name) const { return korv::test::read_file((dir.path / name).string()); }
+  bool exists(const std::string& name) const { return fs::exists(dir.path / name); }
+};
+
+// Where a line appears, npos when it does not.
+size_t at(const std::string& log, const std::string& what, size_t from = 0) { return log.find(what, from); }
+
+// The largest first column (u) of an ASCII section file.
+float largest_u(const std::string& text) {
+  std::istringstream in(text);
+  std::string line;
+  std::getline(in, line);  // title
+  std::getline(in, line);  // cell
+  float best = -1e30f;
+  for (float u, v, rho; in >> u >> v >> rho;) best = std::max(best, u);
+  return best;
+}
+
+// The density of the NaCl map at the origin: (F000 + sum of F(hkl))/V over
+// every reflection of the file's set and its images under m-3m (|h|, |k|,
+// |l| at most 8, all even: 4 (11 + 17) = 112; all odd: 4 (11 - 17) = -24).
+double nacl_density_at_origin() {
+  double sum = 112.0;
+  for (int h = -8; h <= 8; ++h)
+    for (int k = -8; k <= 8; ++k)
+      for (int l = -8; l <= 8; ++l) {
+        if (h == 0 && k == 0 && l == 0) continue;
+        const bool even = h % 2 == 0 && k % 2 == 0 && l % 2 == 0, odd = h % 2 != 0 && k % 2 != 0 && l % 2 != 0;
+        sum += even ? 112.0 : odd ? -24.0 : 0.0;
+      }
+  return sum / (5.64 * 5.64 * 5.64);
+}
+
+TEST(DensiviewSession, NaClMapThroughTheViewCommands) {
+  Session_Dir s;
+  // Pixel of the section's origin in a 900 x 680 window: the plot area of a
+  // square section is 0.68 of the height high, centred.
+  const int ox = static_cast<int>(900 * (0.5 - 0.5 * 0.68 * 680 / 900.0)) + 1, oy = 680 - static_cast<int>(680 * 0.16) - 1;
+  const std::string script =
+      "menu 40034\nmenu 40034\nmenu 40034\n"          // three view directions: back to c
+      "menu 40037\nmenu 40036\nmenu 40037\n"          // layer -1 on layer 1, +1, -1
+      "menu 40035\nset 1074 0.5\nbutton 1\n"          // x limits 0 .. 0.5
+      "menu 40043\nfile half.asc\n"
+      "menu 40044\n"                                  // initialise: the whole cell again
+      "menu 40043\nfile whole.asc\n"
+      "menu 40030\nmove " + std::to_string(ox) + " " + std::to_string(oy) + "\nmenu 40030\n"
+      "menu 40048\nset 1115 0.8\nset 1173 1.3\nbutton 1\n"                     // two ranges across the face
+      "menu 40048\nset 1115 -0.5\nset 1173 1.9\nbutton 1\nanswer ok\n"        // refused
+      "menu 40047\nbutton 1244\nset 1246 3\nset 1245 2\nselect 1247 3\nbutton 1\nbutton 2\nbutton 1\n"
+      "menu 40047\nselect 1179 2\nset 1089 1\nset 1090 3\nbutton 1\nmenu 40047\nbutton 2\n"
+      "menu 40038\nset 1095 0 0 0\nset 1096 0.5 0 0\nset 1097 1 0 0\nbutton 1\nanswer ok\n"
+      "menu 40038\nset 1095 0 0 0\nset 1096 1 0 0\nset 1097 0 1 1\nbutton 1\nmenu 40004\nmenu 40049\nmenu 40049\n"
+      "menu 40042\nfile view.eps\n"
+      "menu 40041\nfile view\n"
+      "menu 40076\ndown 1 400 300\nmove 500 300\nup 1 500 300\nmenu 40076\n"
+      "menu 40072\nmenu 40033\n"
+      "menu 40010\nset 1147 NaCl edited\nbutton 1\n"
+      "menu 40024\nanswer no\nanswer yes\n";
+  ASSERT_EQ(s.run(script, "nacl.inp"), 0) << s.read("out.txt");
+  const std::string log = s.read("log.txt");
+  // fourier ran and its map is shown on the first layer along c.
+  EXPECT_TRUE(s.exists("nacl.bin"));
+  const size_t shown = at(log, "toolbar @0 slot 1 id=30102");
+  ASSERT_NE(shown, std::string::npos) << log;
+  EXPECT_LT(at(log, "\"Fourier Program is running...\""), shown);
+  EXPECT_EQ(at(log.substr(0, shown), "\nbox "), std::string::npos);  // no box before the map
+  // View directions c -> a -> b -> c.
+  size_t p = at(log, "<< menu 40034", shown);
+  for (const char* t : {"Layer X:   1/ 33", "Layer Y:   1/ 33", "Layer Z:   1/ 33"}) {
+    p = at(log, t, p);
+    ASSERT_NE(p, std::string::npos) << t;
+  }
+  // Layer -1 stays on 1, +1 goes to 2 at z = 1/32.
+  p = at(log, "<< menu 40036", p);
+  EXPECT_NE(at(log, "Layer Z:   2/ 33           Z:  0.0313", p), std::string::npos);
+  // The limits halve the section along x; initialise restores the cell.
+  EXPECT_NEAR(largest_u(s.read("half.asc")), 0.5f, 1e-4f);
+  EXPECT_NEAR(largest_u(s.read("whole.asc")), 1.0f, 1e-4f);
+  // The whole-cell layer as text is the map's first layer, point by point;
+  // its origin and face centre hold the Na density of the synthesis.
+  {
+    densiview::Map_Data m;
+    densiview::Map_View v;
+    densiview::Edit_Job j;
+    std::string why;
+    ASSERT_TRUE(densiview::Read_Binary_Map((s.dir.path / "nacl.bin").string(), m, v, j, why)) << why;
+    std::istringstream in(s.read("whole.asc"));
+    std::string line;
+    std::getline(in, line);
+    std::getline(in, line);
+    EXPECT_EQ(line.substr(0, 5), "CELL ");
+    int points = 0;
+    for (float u, w, rho; in >> u >> w >> rho; ++points) {
+      const int i = static_cast<int>(std::lround(u * 32)) + 1, k = static_cast<int>(std::lround(w * 32)) + 1;
+      ASSERT_NEAR(rho, m.Rho_Ext(i, k, 1), 1e-3f * (1.0f + std::fabs(m.Rho_Ext(i, k, 1)))) << u << " " << w;
+      if ((i == 1 && k == 1) || (i == 17 && k == 17)) {
+        EXPECT_NEAR(rho, nacl_density_at_origin(), 1e-3);
+      }
+    }
+    EXPECT_EQ(points, 33 * 33);
+  }
+  // The pointer on the origin reads the Na peak (the pixel lies within
+  // 0.001 of the cell of it, where the density is down by a few percent).
+  const std::string readout = "X:  0.000   Y:  0.000   Z:  0.000   Density:";
+  const size_t r = at(log, readout);
+  ASSERT_NE(r, std::string::npos) << log.substr(at(log, "<< move"), 300);
+  const double density = std::atof(log.c_str() + r + readout.size());
+  EXPECT_NEAR(density, nacl_density_at_origin(), 0.03 * nacl_density_at_origin());
+  // Adding layers: the range 0.8 .. 1.3 is shown as typed; -0.5 .. 1.9 is refused.
+  const size_t added = at(log, "status 0 part 1 \" Add Layers Z            0.8000 <-> 1.3000\"");
+  ASSERT_NE(added, std::string::npos);
+  EXPECT_NE(at(log, "text=\"Interval exceedes 2 units\"", added), std::string::npos);
+  // The levels dialog after the load: the map's extremes (the largest is the
+  // Cl site's (F000 + sum F)/V = 523.594) and a twentieth of their span; the
+  // style dialog inside it.
+  const size_t levels = at(log, "dialog 1 id=114");
+  ASSERT_NE(levels, std::string::npos);
+  EXPECT_NE(at(log, "real 1090 \"Maximum:\" = \"523.5941\"", levels), std::string::npos);
+  EXPECT_NE(at(log, "real 1183 \"Increment:\" = \"30.7342\"", levels), std::string::npos);  // (523.5941 + 91.0891)/20
+  EXPECT_NE(at(log, "dialog 2 id=117", levels), std::string::npos);
+  // Sigma levels 1 .. 3 are shown as typed when the dialog comes again.
+  const size_t again = at(log, "dialog 1 id=114", at(log, "<< set 1090 3"));
+  ASSERT_NE(again, std::string::npos);
+  EXPECT_NE(at(log, "radio 1179 \"\" items \"Density Values\"|\"Sigma Values\" = 2", again), std::string::npos);
+  EXPECT_NE(at(log, "real 1089 \"Minimum:\" = \"1.0000\"", again), std::string::npos);
+  EXPECT_NE(at(log, "real 1090 \"Maximum:\" = \"3.0000\"", again), std::string::npos);
+  // Collinear points are refused; the next plane is shown with its equation.
+  const size_t refused = at(log, "The points aren");
+  ASSERT_NE(refused, std::string::npos);
+  EXPECT_NE(at(log, "status 0 part 1 \"Plane ", refused), std::string::npos);
+  // Simulation Show in plane mode: 21 pictures, the plane back where it was.
+  {
+    const size_t show = at(log, "<< menu 40004");
+    ASSERT_NE(show, std::string::npos);
+    const size_t next = at(log, "<< ", show + 3);
+    int pictures = 0;
+    for (size_t q = at(log, "bitmap-put", show); q < next; q = at(log, "bitmap-put", q + 1)) ++pictures;
+    EXPECT_EQ(pictures, 21);
+    // The next drawing (the legend switched on) shows the plane at its own height again.
+    const size_t before = log.rfind("status 0 part 1 \"Plane ", show);
+    const size_t redrawn = at(log, "status 0 part 1 \"Plane ", at(log, "<< menu 40049", show));
+    ASSERT_NE(before, std::string::npos);
+    ASSERT_NE(redrawn, std::string::npos);
+    EXPECT_EQ(log.substr(before, log.find('\n', before) - before), log.substr(redrawn, log.find('\n', redrawn) - redrawn));
+    const size_t last_of_show = log.rfind("status 0 part 1 \"Plane ", next);
+    EXPECT_NE(log.substr(last_of_show, log.find('\n', last_of_show) - last_of_show),
+              log.substr(before, log.find('\n', before) - before));  // the show's last picture: 1 Å higher
+  }
+  // The picture files: the window's proportions on an A4 page (900 x 680
+  // pixels: 210 mm high, 210 x 900/680 = 277.9 mm wide), black and white
+  // exchanged for the black background; PostScript and a placeable
+  // metafile, named by the rule.
+  EXPECT_NE(at(log, "hardcopy begin ps file=view.ps 278x210mm landscape swap-black-white"), std::string::npos);
+  EXPECT_NE(at(log, "hardcopy begin wmf file=view.wmf 278x210mm landscape swap-black-white"), std::string::npos);
+  const std::string ps = s.read("view.ps"), wmf = s.read("view.wmf");
+  EXPECT_EQ(ps.substr(0, 4), "%!PS");
+  ASSERT_GE(wmf.size(), 4u);
+  EXPECT_EQ(static_cast<unsigned char>(wmf[0]), 0xD7u);  // placeable metafile key 9AC6CDD7, little-endian
+  EXPECT_EQ(static_cast<unsigned char>(wmf[3]), 0x9Au);
+  if (std::system("command -v gs > /dev/null 2>&1") == 0) {
+    const std::string gs = "cd '" + s.dir.path.string() + "' && gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=nullpage view.ps";
+    EXPECT_EQ(std::system(gs.c_str()), 0);
+  }
+  if (std::system("command -v wmf2svg > /dev/null 2>&1") == 0) {
+    const std::string w = "cd '" + s.dir.path.string() + "' && wmf2svg -o view.svg view.wmf > /dev/null 2>&1";
+    EXPECT_EQ(std::system(w.c_str()), 0);
+    EXPECT_NE(s.read("view.svg").find("<svg"), std::string::npos);
+  }
+  // The isosurface is drawn, turned by the drag (drawn again), and a second
+  // press of its button does nothing.
+  const size_t iso = at(log, "<< menu 40076");
+  const size_t moved = at(log, "<< move 500 300", iso);
+  ASSERT_NE(moved, std::string::npos);
+  EXPECT_NE(at(log, "polygon", iso), std::string::npos);
+  const size_t up = at(log, "<< up 1", moved);
+  EXPECT_NE(at(log.substr(0, up), "polygon", moved), std::string::npos);
+  // Exit asks both questions (the title was confirmed, a level style changed)
+  // and keeps the folder for the next start.
+  const size_t q1 = at(log, "Do you want to save the last modifications?");
+  ASSERT_NE(q1, std::string::npos);
+  EXPECT_NE(at(log, "Do you want to save the present settings?", q1), std::string::npos);
+  EXPECT_TRUE(s.exists(".densiview_dir"));
+  // The settings (answered Yes): level 3 dashed (line type 3), 2 wide.
+  const std::string set = s.read(".pvs/densiview.set");
+  const size_t level_lines = set.find("!---- Levels ----!\n");
+  ASSERT_NE(level_lines, std::string::npos) << set;
+  std::istringstream in(set.substr(level_lines));
+  std::string line;
+  for (int i = 0; i < 5; ++i) std::getline(in, line);  // header, colour set, levels 1 .. 3
+  EXPECT_EQ(line, "    3    2") << set;
+  // The job was not saved (answered No): the control file is the example's.
+  EXPECT_EQ(s.read("nacl.inp"), korv::test::read_file((fs::path(DENSIVIEW_EXAMPLES) / "nacl.inp").string()));
+}
+
+TEST(DensiviewSession, NewWithUntouchedPagesIsRefused) {
+  Session_Dir s;
+  ASSERT_EQ(s.run("menu 40025\nbutton 1\nanswer ok\nbutton 2\nmenu 40024\n", ""), 0) << s.read("out.txt");
+  const std::string log = s.read("log.txt");
+  const size_t box = at(log, "Some fields are undefined on Data File Dialog");
+  ASSERT_NE(box, std::string::npos) << log;
+  // The dialog stayed open until Cancel, and nothing was written.
+  EXPECT_LT(box, at(log, "close dialog 1"));
+  EXPECT_LT(at(log, "<< button 2"), at(log, "close dialog 1"));
+  int inputs = 0;
+  for (const auto& e : fs::directory_iterator(s.dir.path)) inputs += e.path().extension() == ".inp";
+  EXPECT_EQ(inputs, 1);  // nacl.inp only
+  EXPECT_FALSE(s.exists("nacl.bin"));
+}
+
+// The editor on a map opened directly: a refused OK changes nothing of the
+// job (the title typed before it included); New takes a cell beyond 200 Å
+// and a symbol of no tabulated spelling, kept as typed.
+TEST(DensiviewSession, EditorReadsIntoAScratchJob) {
+  Session_Dir s;
+  const std::string fourier = (fs::path(DENSIVIEW_EXE).parent_path() / "fourier").string();
+  ASSERT_EQ(std::system(("cd '" + s.dir.path.string() + "' && '" + fourier + "' nacl.inp > /dev/null").c_str()), 0);
+  const std::string script =
+      "menu 40033\n"
+      "menu 40013\nset 1147 changed title\nset 1008 abc\nbutton 1\nanswer ok\nbutton 2\n"
+      "menu 40010\nbutton 1\nmenu 40027\nfile kept.inp\n"
+      "menu 40025\nset 1028 mono\nset 1008 250\nset 1009 6\nset 1010 7\nset 1011 90\nset 1012 100\nset 1013 90\n"
+      "set 1024 P 1 21/n 1\nset 1014 0\nset 1015 1\nset 1050 mono.fou\nbutton 1\nfile mono.inp\n"
+      "menu 40025\nset 1028 bad\nset 1008 5\nset 1009 5\nset 1010 5\nset 1011 90\nset 1012 90\nset 1013 90\n"
+      "set 1024 Q 9 9\nset 1014 0\nset 1015 1\nset 1050 bad.fou\nbutton 1\nanswer ok\nbutton 2\n"
+      "menu 40024\nanswer no\n";
+  ASSERT_EQ(s.run(script, "nacl.bin"), 0) << s.read("out.txt");
+  const std::string log = s.read("log.txt");
+  EXPECT_NE(at(log, "Some fields are undefined on Cell parameters"), std::string::npos) << log;
+  EXPECT_NE(at(log, "close dialog 1 values 1147=\"changed title\" 1002=2 "), std::string::npos);  // on the cell page
+  const std::string kept = s.read("kept.inp");
+  EXPECT_NE(kept.find(" Title  nacl point-atom fourier map\n"), std::string::npos) << kept;
+  EXPECT_NE(kept.find(" Cell   5.6400  5.6400  5.6400"), std::string::npos) << kept;
+  const std::string mono = s.read("mono.inp");
+  EXPECT_NE(mono.find(" Cell 250.0000  6.0000  7.0000   90.00  100.00   90.00\n"), std::string::npos) << mono;
+  EXPECT_NE(mono.find(" Spgr P 1 21/n 1\n"), std::string::npos) << mono;
+  EXPECT_NE(at(log, "The SpaceGroup Information is undefined"), std::string::npos);
+  EXPECT_FALSE(s.exists("bad.inp"));
+}
+
+// Open by the file dialog: the kind by the three letters after the first
+// "." in any case; a control file enables the run, and Output Fourier shows
+// the listing of the last run.
+TEST(DensiviewSession, OpenTakesTheKindFromTheName) {
+  Session_Dir s;
+  const std::string fourier = (fs::path(DENSIVIEW_EXE).parent_path() / "fourier").string();
+  ASSERT_EQ(std::system(("cd '" + s.dir.path.string() + "' && '" + fourier + "' nacl.inp > /dev/null").c_str()), 0);
+  fs::copy_file(s.dir.path / "nacl.bin", s.dir.path / "NACL.BIN");
+  fs::copy_file(s.dir.path / "nacl.bin", s.dir.path / "x.y.bin");
+  const std::string script =
+      "menu 40026\nfile NACL.BIN\nmenu 40033\n"
+      "menu 40026\nfile x.y.bin\nanswer ok\n"
+      "menu 40026\nanswer cancel\n"
+      "menu 40026\nfile nacl.inp\nmenu 40008\n"
+      "menu 40024\n";
+  ASSERT_EQ(s.run(script, ""), 0) << s.read("out.txt");
+  const std::string log = s.read("log.txt");
+  const size_t map = at(log, "toolbar @0 slot 1 id=30102");
+  ASSERT_NE(map, std::string::npos) << log;
+  const size_t unknown = at(log, "Input file type is unknown", map);
+  ASSERT_NE(unknown, std::string::npos) << log;
+  EXPECT_EQ(at(log, "toolbar @0 slot 1 id=30102", unknown), std::string::npos);  // the control file shows no map
+  EXPECT_NE(at(log, "status 0 part 2 \"File: nacl.inp\"", unknown), std::string::npos);
+  EXPECT_NE(at(log, "\"View of calculations\"", unknown), std::string::npos) << log.substr(unknown);
+}
+
+// A MAP-format map becomes the .bin beside it, but only after asking when
+// that file exists.
+TEST(DensiviewSession, MapConversionAsksBeforeReplacing) {
+  Session_Dir s;
+  std::string values;
+  for (int n = 1; n <= 4 * 3 * 2; ++n) values += std::to_string(n) + ".0 ";
+  korv::test::write_file((s.dir.path / "bvs.map").string(),
+                         "BVS Map Calculations\nNaCl test map\nCELL 5.64 5.64 5.64 90 90 90\nSPGR F m -3 m\n"
+                         "Atom Na1 Na 0 0 0 0.5 1\n"
+                         "! Grid values: ndimx,ndimy,ndimz [0,ndimx-1] [0,ndimy-1] [0,ndimz-1]\n"
+                         "   GRID   4   3   2   0   3   0   2   0   1\nDENSITY_MAP\n" + values + "\n");
+  korv::test::write_file((s.dir.path / "bvs.bin").string(), "an old map");
+  ASSERT_EQ(s.run("answer no\nmenu 40026\nfile bvs.map\nanswer yes\nmenu 40033\nmenu 40024\n", "bvs.map"), 0)
+      << s.read("out.txt");
+  const std::string log = s.read("log.txt");
+  const size_t first = at(log, "The file bvs.bin exists. Do you want to replace it?");
+  ASSERT_NE(first, std::string::npos) << log;
+  const size_t second = at(log, "The file bvs.bin exists. Do you want to replace it?", first + 1);
+  ASSERT_NE(second, std::string::npos) << log;
+  EXPECT_EQ(at(log.substr(0, second), "id=30102"), std::string::npos);  // No: nothing shown
+  EXPECT_NE(at(log, "id=30102", second), std::string::npos);            // Yes: the map
+  EXPECT_NE(s.read("bvs.bin"), "an old map");
+}
+
+// A copy of the program with no fourier beside it and none on PATH: a box
+// names the program, nothing else is started.
+TEST(DensiviewSession, MissingFourierIsNamed) {
+  Session_Dir s;
+  const fs::path alone = s.dir.path / "alone";
+  fs::create_directories(alone);
+  fs::copy_file(DENSIVIEW_EXE, alone / "densiview");
+  fs::copy_file(fs::path(DENSIVIEW_EXE).parent_path() / "densiview.rc", alone / "densiview.rc");
+  korv::test::write_file((s.dir.path / "script.txt").string(), "answer ok\nmenu 40024\n");
+  const std::string line = "cd '" + s.dir.path.string() + "' && PATH=/nonexistent HOME='" + s.dir.path.string() +
+                           "' '" + (alone / "densiview").string() + "' --record script.txt log.txt nacl.inp > out.txt 2>&1";
+  ASSERT_EQ(std::system(line.c_str()), 0) << s.read("out.txt");
+  const std::string log = s.read("log.txt");
+  EXPECT_NE(at(log, "the program fourier could not be started (it is neither beside densiview nor on PATH)"),
+            std::string::npos)
+      << log;
+  EXPECT_FALSE(s.exists("nacl.bin"));
+}
+
+// A flat map (all values 1: standard deviation 0) refuses levels in units
+// of sigma and keeps the dialog; density levels are taken.
+TEST(DensiviewSession, FlatMapRefusesSigmaLevels) {
+  Session_Dir s;
+  std::string values;
+  for (int n = 1; n <= 4 * 3 * 2; ++n) values += "1.0 ";
+  korv::test::write_file((s.dir.path / "flat.map").string(),
+                         "BVS Map Calculations\nflat map\nCELL 5 5 5 90 90 90\nSPGR P 1\n"
+                         "! Grid values: ndimx,ndimy,ndimz [0,ndimx-1] [0,ndimy-1] [0,ndimz-1]\n"
+                         "   GRID   4   3   2   0   3   0   2   0   1\nDENSITY_MAP\n" + values + "\n");
+  ASSERT_EQ(s.run("menu 40047\nselect 1179 2\nbutton 1\nanswer ok\nselect 1179 1\nset 1089 0.5\nset 1090 1.5\n"
+                  "button 1\nmenu 40033\nmenu 40024\n",
+                  "flat.map"),
+            0)
+      << s.read("out.txt");
+  const std::string log = s.read("log.txt");
+  const size_t refused = at(log, "The map has no standard deviation: sigma levels cannot be used");
+  ASSERT_NE(refused, std::string::npos) << log;
+  EXPECT_NE(at(log, "close dialog 1 values 1088=\"20\" 1179=1 1089=\"0.5\" 1090=\"1.5\"", refused), std::string::npos)
+      << log.substr(refused);
+}
+
+TEST(DensiviewSession, FailedRunShowsNoStaleMap) {
+  Session_Dir s;
+  // An earlier map beside a job whose reflection file is missing.
+  korv::test::write_file((s.dir.path / "bad.inp").string(),
+                         "Title bad\nCell 5.64 5.64 5.64 90 90 90\nSpgr F m -3 m\nFourier fobs\nFile fou none.fou\n"
+                         "Form h k l fo fc phase\nFile bin bad.bin\nEnd\n");
+  korv::test::write_file((s.dir.path / "bad.bin").string(), "an old map");
+  ASSERT_EQ(s.run("answer ok\nmenu 40024\n", "bad.inp"), 0) << s.read("out.txt");
+  const std::string log = s.read("log.txt");
+  EXPECT_NE(at(log, "Error executing Fourier Calculations"), std::string::npos) << log;
+  EXPECT_EQ(at(log, "id=30102"), std::string::npos);
+}
+
+}  // namespace densiview_session_test

@@ -1,0 +1,592 @@
+#include "densiview_shell.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+
+#include "densiview_binary.h"
+#include "densiview_map.h"
+#include "densiview_map_files.h"
+#include "densiview_settings.h"
+#include "densiview_window.h"
+#include "korv_gui.h"
+#include "korv_io_units.h"
+#include "korv_os.h"
+#include "korv_string_utilities.h"
+
+namespace densiview {
+
+namespace gui = korv::gui;
+namespace os = korv::os;
+namespace fs = std::filesystem;
+
+Shell_State Shell;
+Edit_Job Job;
+
+namespace {
+
+constexpr int edit_commands[9] = {40010, 40017, 40013, 40014, 40015, 40009, 40012, 40020, 40019};
+
+std::string trim(const std::string& s) { return std::string(korv::trimmed(s)); }
+
+std::string lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+void error_box(const std::string& text) {
+  gui::message_box(gui::BoxButtons::Ok, gui::BoxIcon::Exclamation, 1, text, "Error Message");
+}
+
+bool yes(const std::string& text) {
+  return gui::message_box(gui::BoxButtons::YesNo, gui::BoxIcon::Question, 1, text, "") == gui::exit_yes;
+}
+
+void edit_menu(bool on) {
+  for (int c : edit_commands) gui::menu_set_enabled(c, on);
+}
+void calculations_menu(bool on) {
+  gui::menu_set_enabled(cmd_run, on);
+  gui::menu_set_enabled(cmd_output, on);
+}
+
+bool file_exists(const std::string& path) {
+  std::error_code ec;
+  return !path.empty() && fs::is_regular_file(path, ec);
+}
+
+// The listing beside the control file: fourier's rule, its code + ".fout".
+std::string listing_of(const std::string& control) {
+  const std::string bin = Binary_Name(control);
+  return bin.substr(0, bin.size() - 4) + ".fout";
+}
+
+// The first error line of a listing, or "".
+std::string listing_error(const std::string& listing) {
+  std::ifstream in(listing);
+  for (std::string l; std::getline(in, l);) {
+    const size_t at = l.find("Message Error:");
+    if (at != std::string::npos) return trim(l.substr(at + 14));
+  }
+  return {};
+}
+
+void show_graphics() {
+  Graphics.File_Code = Shell.File_Code;
+  Graphics_Window();
+  Draw_Start_Screen();
+}
+
+}  // namespace
+
+Fourier_Starter Default_Fourier_Starter() {
+  return [](const std::vector<std::string>& args, std::string& reason) {
+    const os::ProcessResult p = os::start_process(args, os::process_hide | os::process_wait | os::process_no_input,
+                                                  [] { gui::serve_events(); });
+    if (!p.started) {
+      reason = p.error;
+      return -1;
+    }
+    return p.exit_code;
+  };
+}
+Fourier_Starter Start_Fourier = Default_Fourier_Starter();
+
+std::string Fourier_Program() {
+  std::error_code ec;
+  const fs::path beside = fs::path(os::executable_directory()) / "fourier";
+  if (fs::is_regular_file(beside, ec)) return beside.string();
+  // On PATH, by its absolute folders only: never the working directory.
+  const char* path = std::getenv("PATH");
+  std::string rest = path != nullptr ? path : "";
+  for (size_t start = 0; start <= rest.size();) {
+    const size_t colon = std::min(rest.find(':', start), rest.size());
+    const std::string folder = rest.substr(start, colon - start);
+    start = colon + 1;
+    if (folder.empty() || folder[0] != '/') continue;
+    const fs::path there = fs::path(folder) / "fourier";
+    if (fs::is_regular_file(there, ec)) return there.string();
+  }
+  return "fourier";  // not found: the start fails and says so
+}
+
+void Init_Shell_State() {
+  const std::string home = Shell.Home, suite = Shell.Suite_Directory;
+  const int viewer = Shell.Viewer;
+  Shell = Shell_State{};
+  Shell.Home = home;
+  Shell.Suite_Directory = suite;
+  Shell.Viewer = viewer;
+  Job = Edit_Job{};
+  Reset_Edit_Job(Job);
+  Job.title = Default_Title;
+}
+
+void Reset_Graphics_Area() {
+  gui::draw_select_window(0);
+  gui::draw_area(0, 0, 1, 1);
+  gui::draw_units(0, 0, 1, 1);
+  gui::plot_area(0, 0, 1, 1);
+  gui::plot_units(0, 0, 1, 1);
+  gui::draw_clear(gui::colour_white);
+}
+
+void Draw_Start_Screen() {
+  gui::draw_select_window(0);
+  gui::draw_area(0, 0, 1, 1);
+  gui::draw_units(0, 0, 1, 1);
+  gui::draw_clear(gui::colour_white);
+  gui::draw_text_style(gui::TextJustify::Centre);
+  gui::draw_colour(gui::colour_blue);
+  gui::draw_text_font(102, 1 | 2);
+  gui::draw_text_size(0.04f, 0.1f);
+  gui::draw_text(0.5f, 0.6f, "Densiview Program 04.06");
+  gui::draw_text_font(102, 1);
+  gui::draw_text_size(0.018f, 0.05f);
+  gui::draw_text(0.5f, 0.5f, "A graphical tool for Fourier Maps");
+  gui::draw_text(0.5f, 0.45f, "(X-ray & Neutron Data)");
+  gui::draw_text_font(102, 0);
+  gui::draw_text_size(0.013333f, 0.04f);
+  gui::draw_colour(gui::colour_black);
+  gui::draw_text_style(gui::TextJustify::Left);
+}
+
+bool Create_Main_Window(const std::string& resource_file) {
+  static gui::ResourceSet set;
+  if (!gui::resource_load_or_report(resource_file, set)) return false;
+  gui::open_main_window({"Densiview Program", -1, -1, 900, 680, 0});
+  if (const gui::Menu* m = gui::resource_menu(30001)) gui::set_menu(0, *m);
+  gui::toolbar_show(0, 1, 30101);
+  gui::set_status_parts(0, {50, 30, -1});
+  edit_menu(false);
+  calculations_menu(false);
+  gui::menu_set_enabled(cmd_plot, false);
+  gui::menu_set_enabled(cmd_save, false);
+  const std::time_t now = std::time(nullptr);
+  const std::tm* t = std::localtime(&now);
+  char date[64];
+  std::snprintf(date, sizeof date, "Date: %2d-%2d-%4d", t->tm_mday, t->tm_mon + 1, t->tm_year + 1900);
+  gui::set_status_text(0, 3, date);
+  Densiview_Settings& s = Graphics.Settings;
+  s = Densiview_Settings{};
+  if (!Shell.Home.empty()) Read_Settings_File(Settings_Path(Shell.Home), s);
+  Install_Level_Colours();
+  const char* suite = std::getenv("PRAVELIN");
+  Shell.Suite_Directory = suite != nullptr ? suite : "";
+  Reset_Map_View(View);
+  return true;
+}
+
+void Load_Command_Line_File(const std::string& argument) {
+  Shell.Error = false;
+  std::string arg = trim(argument);
+  const size_t slash = arg.find_last_of('/');
+  std::string folder;
+  if (slash != std::string::npos) {
+    folder = arg.substr(0, slash == 0 ? 1 : slash);
+    arg = arg.substr(slash + 1);
+  }
+  // The file's folder becomes the current one, so every later name is
+  // found there.
+  if (!folder.empty() && !os::change_directory(folder)) {
+    error_box("Input Control File Not Found");
+    Shell.Error = true;
+    return;
+  }
+  const size_t dot = arg.find('.');
+  if (dot == std::string::npos) {
+    Shell.Control_File = arg + ".inp";
+    Shell.File_Code = arg;
+  } else {
+    Shell.Control_File = arg;
+    Shell.File_Code = arg.substr(0, dot);
+  }
+  Shell.Working_Directory = os::current_directory();
+  if (!file_exists(Shell.Control_File)) {
+    error_box("Input Control File Not Found");
+    Shell.Control_File.clear();
+    Shell.File_Code.clear();
+    Shell.Error = true;
+    return;
+  }
+  const size_t d = Shell.Control_File.find('.');
+  const std::string ext = lower(Shell.Control_File.substr(d + 1, 3));
+  if (ext == "inp") {
+    Shell.Input_Kind = 0;
+  } else if (ext == "bin") {
+    Shell.Input_Kind = 1;
+    Shell.Binary_File = Shell.Control_File;
+    Shell.Control_File.clear();
+  } else if (ext == "asc" || ext == "map") {
+    Shell.Input_Kind = ext == "asc" ? 2 : 3;
+    Shell.Ascii_File = Shell.Control_File;
+    Shell.Control_File.clear();
+  } else {
+    error_box("Input file type is unknown");
+    Shell.Control_File.clear();
+    Shell.Error = true;
+  }
+}
+
+bool Load_Binary_Map(const std::string& file) {
+  std::string why;
+  Edit_Job loaded = Job;
+  if (!Read_Binary_Map(file, Map, View, loaded, why)) {
+    error_box(why);
+    Shell.Error = true;
+    return false;
+  }
+  Job = loaded;
+  View.Draw_Mode = 1;
+  View.Legends_On = View.Pointer_On = View.Atoms_On = View.Peaks_On = false;
+  View.Sigma_Levels = View.User_Levels = false;
+  View.Iso_Sigma = 1.5f;
+  View.Iso_Limits_Set = false;
+  View.Surf_Azimuth = -90.0f;
+  View.Surf_Elevation = 22.5f;
+  Graphics.Bonds = Bond_Model{};
+  Graphics.User_Colours_Chosen = false;
+  const std::string enl = file.substr(0, file.size() >= 4 ? file.size() - 4 : 0) + ".enl";
+  Graphics.Bond_File = file_exists(enl) ? enl : std::string();
+  gui::menu_set_enabled(cmd_plot, true);
+  return true;
+}
+
+namespace {
+
+// Loads the input Load_Command_Line_File found: a control file into the
+// job, a map into the model.  False on failure (its box shown).
+bool load_input() {
+  switch (Shell.Input_Kind) {
+    case 0: {
+      Edit_Job scratch = Job;
+      const int unit = 21;  // fourier's control unit, which the reader reads
+      const korv::io::OpenSpec how{korv::io::FileStatus::Old, korv::io::FileAction::Read};
+      if (korv::io::open_unit(unit, Shell.Control_File, how) != 0) {
+        error_box("Error opening the input file");
+        Shell.Error = true;
+        return false;
+      }
+      Load_Fourier_Input(scratch);
+      korv::io::close_unit(unit);
+      if (scratch.error) {
+        error_box(scratch.message.empty() ? "Error reading the input file" : scratch.message);
+        Shell.Error = true;
+        return false;
+      }
+      Job = scratch;
+      gui::set_status_text(0, 2, "File: " + Shell.Control_File);
+      calculations_menu(true);
+      gui::menu_set_enabled(cmd_plot, false);
+      edit_menu(true);
+      return true;
+    }
+    case 1:
+      if (!Load_Binary_Map(Shell.Binary_File)) return false;
+      gui::set_status_text(0, 2, "File: " + Shell.Binary_File);
+      break;
+    case 2:
+      // The ASCII section file holds one layer: the map it came from is shown.
+      Shell.Binary_File = Binary_Name(Shell.Ascii_File);
+      if (!Load_Binary_Map(Shell.Binary_File)) return false;
+      gui::set_status_text(0, 2, "File: " + Shell.Ascii_File);
+      break;
+    case 3: {
+      Shell.Binary_File = Binary_Name(Shell.Ascii_File);
+      if (file_exists(Shell.Binary_File) &&
+          !yes("The file " + Shell.Binary_File + " exists. Do you want to replace it?")) {
+        Shell.Cancel = true;
+        return false;
+      }
+      std::string why;
+      if (!Convert_Map_File(Shell.Ascii_File, Shell.Binary_File, Job, why)) {
+        error_box(why);
+        Shell.Error = true;
+        return false;
+      }
+      if (!Load_Binary_Map(Shell.Binary_File)) return false;
+      gui::set_status_text(0, 2, "File: " + Shell.Ascii_File);
+      break;
+    }
+    default: return false;
+  }
+  calculations_menu(false);
+  gui::menu_set_enabled(cmd_output, true);
+  edit_menu(true);
+  return true;
+}
+
+}  // namespace
+
+void Open_Fourier_File() {
+  gui::FileRequest r;
+  r.title = "Load Input File";
+  r.filter = "Fourier Input File|*.inp;*.bin;*.asc;*.map|";
+  r.flags = gui::file_prompt | gui::file_change_dir | gui::file_must_exist;
+  r.start_name = Shell.Working_Directory.empty() ? std::string() : Shell.Working_Directory + "/";
+  std::string name;
+  if (!gui::select_file(r, name)) {
+    Shell.Working_Directory.clear();
+    Shell.Cancel = true;
+    Draw_Start_Screen();
+    return;
+  }
+  Init_Shell_State();
+  Reset_Map_View(View);
+  Load_Command_Line_File(name);
+  Draw_Start_Screen();
+  if (Shell.Error) return;
+  if (!load_input()) return;
+  if (Shell.Input_Kind != 0) show_graphics();
+}
+
+void Save_Fourier_Input() {
+  Shell.Cancel = false;
+  gui::FileRequest r;
+  r.title = "Save Input File";
+  r.filter = "Fourier Input File|*.inp|";
+  r.flags = gui::file_save | gui::file_prompt | gui::file_append_ext;
+  r.start_name = Shell.Control_File;
+  std::string name;
+  if (!gui::select_file(r, name)) {
+    Shell.Cancel = true;
+    Shell.Job_Modified = false;
+    return;
+  }
+  std::string why;
+  if (!Write_Fourier_Input(Job, name, why)) {
+    error_box(why);
+    Shell.Error = true;
+    return;
+  }
+  Shell.Control_File = name;
+}
+
+void New_Fourier_Input() {
+  Input_Data_Dialog(0);
+  Draw_Start_Screen();
+  if (Shell.Cancel) return;
+  if (!Shell.Working_Directory.empty()) os::change_directory(Shell.Working_Directory);
+  const std::string code = trim(Shell.File_Code);
+  const size_t dot = code.find('.');
+  Shell.Control_File = dot == std::string::npos ? code + ".inp" : code.substr(0, dot + 1) + "inp";
+  Shell.Input_Kind = 0;
+  Save_Fourier_Input();
+  if (Shell.Error || Shell.Cancel) return;
+  gui::set_status_text(0, 2, "File: " + Shell.Control_File);
+  edit_menu(true);
+  gui::menu_set_enabled(cmd_run, true);
+  gui::menu_set_enabled(cmd_save, true);
+}
+
+void Run_Fourier() {
+  Shell.Run_Succeeded = false;
+  if (Shell.Cancel || Shell.Error) return;
+  const std::string control = trim(Shell.Control_File);
+  gui::set_status_text(0, 1, "Fourier Program is running...");
+  const bool dialog = gui::dialog_load(107);
+  if (dialog) gui::dialog_show(gui::ShowMode::Modeless);
+  std::string reason = "it is neither beside densiview nor on PATH";
+  const std::string program = Fourier_Program();
+  const int status = program.find('/') == std::string::npos ? -1 : Start_Fourier({program, control}, reason);
+  if (dialog) gui::dialog_unload(107);
+  gui::set_status_text(0, 1, "");
+  gui::set_status_text(0, 2, "File: " + control);
+  if (status < 0) {
+    error_box("Error executing Fourier Calculations: the program " + program + " could not be started (" + reason +
+              ")");
+    Shell.Error = true;
+    return;
+  }
+  if (status != 0) {
+    const std::string why = listing_error(listing_of(control));
+    error_box("Error executing Fourier Calculations" + (why.empty() ? std::string() : ": " + why));
+    Shell.Error = true;
+    return;
+  }
+  Shell.Run_Succeeded = true;
+  gui::menu_set_enabled(cmd_plot, true);
+  gui::menu_set_enabled(cmd_output, true);
+  Shell.Job_Modified = false;
+  Shell.Cancel = false;
+}
+
+void View_Fourier_Output() {
+  std::string listing = listing_of(trim(Shell.Control_File));
+  if (!file_exists(listing)) listing = listing.substr(0, listing.size() - 5) + ".out";
+  if (!file_exists(listing)) {
+    gui::FileRequest r;
+    r.title = "Load Output Fourier File";
+    r.filter = "Fourier Output |*.out;*.fout|";
+    r.flags = gui::file_must_exist;
+    if (!gui::select_file(r, listing)) return;
+  }
+  Shell.Listing_File = listing;
+  if (Shell.Viewer >= 0 && gui::find_window(Shell.Viewer) != nullptr) gui::close_child_window(Shell.Viewer);
+  gui::EditorOptions o;
+  o.modal = false;
+  o.title = "View of calculations";
+  Shell.Viewer = gui::open_editor_window(0, listing, o);
+}
+
+void Print_Text_File() {
+  gui::FileRequest r;
+  r.title = "Print Fourier Files";
+  r.filter = "Fourier files|*.inp;*.out;*.fout|";
+  r.flags = gui::file_must_exist;
+  std::string name;
+  if (!gui::select_file(r, name)) return;
+  gui::PrintOptions o;
+  std::string why;
+  if (!gui::print_text_file(name, o, why)) error_box(why);
+}
+
+void Open_Help() {
+  if (trim(Shell.Suite_Directory).empty()) return;
+  gui::help_show(trim(Shell.Suite_Directory) + "/Html/fourier.html");
+}
+
+void Show_About_Box() {
+  if (!gui::dialog_load(113)) return;
+  gui::dialog_put_string(1058, "December 2026");
+  gui::dialog_put_string(1033, "04.06");
+  gui::dialog_show();
+  gui::dialog_unload(113);
+}
+
+namespace {
+
+void exit_sequence() {
+  if (Shell.Job_Modified && yes("Do you want to save the last modifications?")) Save_Fourier_Input();
+  if (Graphics.Settings_Changed && yes("Do you want to save the present settings?") && !Shell.Home.empty()) {
+    Graphics.Settings.Background = View.Back_Colour;
+    Graphics.Settings.Foreground = View.Fore_Colour;
+    if (!Write_Settings_File(Settings_Path(Shell.Home), Graphics.Settings))
+      error_box("The settings file " + Settings_Path(Shell.Home) + " cannot be written");
+  }
+  if (!Shell.Home.empty()) Write_Last_Directory(Shell.Home, os::current_directory());
+}
+
+fs::file_time_type written_at(const std::string& path, bool& present) {
+  std::error_code ec;
+  const fs::file_time_type t = fs::last_write_time(path, ec);
+  present = !ec;
+  return t;
+}
+
+// Runs fourier and shows the map this run wrote; a map left by an earlier
+// run is not shown.
+void run_and_show() {
+  const std::string bin = Binary_Name(trim(Shell.Control_File));
+  bool before_present = false, after_present = false;
+  const fs::file_time_type before = written_at(bin, before_present);
+  Run_Fourier();
+  if (!Shell.Run_Succeeded) return;
+  const fs::file_time_type after = written_at(bin, after_present);
+  if (!after_present || (before_present && after == before)) {
+    error_box("fourier wrote no binary map " + bin + ": the control file needs a \"File bin\" line");
+    Shell.Error = true;
+    return;
+  }
+  if (Load_Binary_Map(bin)) show_graphics();
+}
+
+// False when the program is to end.
+bool run_command(int command) {
+  switch (command) {
+    case cmd_run:
+      Shell.Error = false;
+      run_and_show();
+      break;
+    case cmd_exit:
+    case cmd_quit: exit_sequence(); return false;
+    case cmd_output: View_Fourier_Output(); break;
+    case 40009: Input_Data_Dialog(118); break;
+    case 40010: Input_Data_Dialog(-1); break;
+    case 40012: Input_Data_Dialog(115); break;
+    case 40013: Input_Data_Dialog(103); break;
+    case 40014: Input_Data_Dialog(104); break;
+    case 40015: Input_Data_Dialog(106); break;
+    case 40017: Input_Data_Dialog(102); break;
+    case 40019: Input_Data_Dialog(105); break;
+    case 40020: Input_Data_Dialog(109); break;
+    case cmd_about: Show_About_Box(); break;
+    case cmd_plot:
+      if (!Map.Rho.empty()) show_graphics();
+      break;
+    case cmd_new: New_Fourier_Input(); break;
+    case cmd_open: Open_Fourier_File(); break;
+    case cmd_save: Save_Fourier_Input(); break;
+    case cmd_print_file: Print_Text_File(); break;
+    case cmd_help: Open_Help(); break;
+    default: break;
+  }
+  return true;
+}
+
+}  // namespace
+
+int Densiview_Main(const std::vector<std::string>& args, const std::string& resource_file) {
+  const char* home = std::getenv("HOME");
+  Shell.Home = home != nullptr ? home : "";
+  Shell.Viewer = -1;
+  Init_Shell_State();
+  Graphics = Graphics_Context{};
+  Map = Map_Data{};
+  View = Map_View{};
+  if (!Create_Main_Window(resource_file)) return 1;
+  const std::string argument = args.empty() ? std::string() : args[0].substr(0, 150);
+  if (!trim(argument).empty()) {
+    Load_Command_Line_File(argument);
+    if (!Shell.Error) {
+      if (Shell.Input_Kind == 0) {
+        if (load_input()) run_and_show();
+      } else if (load_input()) {
+        show_graphics();
+      }
+    }
+    Draw_Start_Screen();
+  } else {
+    if (!Shell.Home.empty()) {
+      const std::string dir = Read_Last_Directory(Shell.Home);
+      if (!dir.empty()) os::change_directory(dir);
+    }
+    Draw_Start_Screen();
+  }
+  for (;;) {
+    const gui::Message m = gui::wait_message();
+    bool go_on = true;
+    switch (m.kind) {
+      case gui::MessageKind::Command:
+        if (m.window == 0) go_on = run_command(m.value1);
+        break;
+      case gui::MessageKind::PushButton:
+        if (m.value1 == 9 && !trim(Shell.Suite_Directory).empty())
+          gui::help_show(trim(Shell.Suite_Directory) + "/Html/fourier.html");
+        break;
+      case gui::MessageKind::Expose: Draw_Start_Screen(); break;
+      case gui::MessageKind::Resize:
+        Reset_Graphics_Area();
+        Draw_Start_Screen();
+        break;
+      case gui::MessageKind::CloseRequest:
+        if (m.window == 0) {
+          exit_sequence();
+          go_on = false;
+        } else {
+          gui::close_child_window(m.window);
+          if (m.window == Shell.Viewer) Shell.Viewer = -1;
+        }
+        break;
+      default: break;
+    }
+    if (!go_on) break;
+  }
+  return 0;
+}
+
+}  // namespace densiview

@@ -1,0 +1,170 @@
+// The plot kinds on the recording raster: the ranges of the XY plot and the
+// histogram, curves inside their frame, the key only when asked for, the pie
+// in proportion to its values, the polar plot's markers without lines.
+#include "curvidex_generic_plots.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "curvidex_plot_state.h"
+#include "curvidex_preferences.h"
+#include "korv_gui.h"
+#include "korv_gui_recording_test_fixture.h"
+
+namespace curvidex_generic_plots_test {
+
+using namespace curvidex;
+namespace gui = korv::gui;
+
+struct GenericPlots : gui::fixture::Raster_Test {
+  void SetUp() override {
+    Raster_Test::SetUp();
+    Set_Default_Preferences();
+    Plot_State = Plot_State_Type{};
+  }
+  // A model of curves given as (x, y, s) rows.
+  static Generic_Graph_Type model(const std::vector<std::vector<std::array<float, 3>>>& curves) {
+    Generic_Graph_Type g;
+    size_t rows = 0;
+    for (const auto& c : curves) rows = std::max(rows, c.size());
+    g.nplots = static_cast<int>(curves.size());
+    g.X = korv::Array2<float>(static_cast<int>(rows), g.nplots, 0.0f);
+    g.Y = g.X;
+    g.S = g.X;
+    for (int j = 1; j <= g.nplots; ++j) {
+      const auto& c = curves[static_cast<size_t>(j - 1)];
+      g.npts[static_cast<size_t>(j - 1)] = static_cast<int>(c.size());
+      for (int i = 1; i <= static_cast<int>(c.size()); ++i) {
+        g.X(i, j) = c[static_cast<size_t>(i - 1)][0];
+        g.Y(i, j) = c[static_cast<size_t>(i - 1)][1];
+        g.S(i, j) = c[static_cast<size_t>(i - 1)][2];
+      }
+      g.legend_text[static_cast<size_t>(j - 1)] = "curve " + std::to_string(j);
+    }
+    return g;
+  }
+  // Pixels of a colour inside and outside the plot area of a w x h picture.
+  static void split(const gui::Image& im, int colour, int& inside, int& outside) {
+    inside = outside = 0;
+    const Plot_State_Type& s = Plot_State;
+    for (int y = 0; y < im.height; ++y)
+      for (int x = 0; x < im.width; ++x) {
+        if (im.at(x, y) != colour) continue;
+        const float fx = (x + 0.5f) / im.width, fy = 1.0f - (y + 0.5f) / im.height;
+        const bool in = fx >= s.area_x1 - 0.003f && fx <= s.area_x2 + 0.003f && fy >= s.area_y1 - 0.005f &&
+                        fy <= s.area_y2 + 0.005f;
+        (in ? inside : outside) += 1;
+      }
+  }
+};
+
+TEST_F(GenericPlots, RangesOfTheCurvesAndOfTheHistogram) {
+  // Error values 0.5 widen the y range by 0.5 at both ends.
+  Generic_Graph_Type g = model({{{1, 2, 0.5f}, {2, 3, 0.5f}, {3, 4, 0.5f}}});
+  g.errbar[0] = true;
+  Generic_Ranges r;
+  ASSERT_TRUE(Generic_Curve_Ranges(g, r));
+  EXPECT_FLOAT_EQ(r.ymin, 1.5f);
+  EXPECT_FLOAT_EQ(r.ymax, 4.5f);
+  g.errbar[0] = false;
+  ASSERT_TRUE(Generic_Curve_Ranges(g, r));
+  EXPECT_FLOAT_EQ(r.ymin, 2.0f);
+  // A curve of 3 points and one of 10: the XY plot from the points, the
+  // histogram with the padding zeros.
+  std::vector<std::array<float, 3>> ten;
+  for (int i = 1; i <= 10; ++i) ten.push_back({static_cast<float>(i + 10), static_cast<float>(i + 20), 0});
+  g = model({{{5, 7, 0}, {6, 8, 0}, {7, 9, 0}}, ten});
+  ASSERT_TRUE(Generic_Curve_Ranges(g, r));
+  EXPECT_FLOAT_EQ(r.xmin, 5.0f);
+  EXPECT_FLOAT_EQ(r.ymin, 7.0f);
+  EXPECT_FLOAT_EQ(r.xmax, 20.0f);
+  ASSERT_TRUE(Generic_Histogram_Ranges(g, r));
+  EXPECT_FLOAT_EQ(r.xmin, 0.0f);
+  EXPECT_FLOAT_EQ(r.ymin, 0.0f);
+  // Only positive values: the histogram starts at 0; a negative stays.
+  g = model({{{1, 5, 0}, {2, 8, 0}}});
+  ASSERT_TRUE(Generic_Histogram_Ranges(g, r));
+  EXPECT_FLOAT_EQ(r.ymin, 0.0f);
+  EXPECT_FLOAT_EQ(r.ymax, 8.0f);
+  g = model({{{1, -3, 0}, {2, 8, 0}}});
+  ASSERT_TRUE(Generic_Histogram_Ranges(g, r));
+  EXPECT_FLOAT_EQ(r.ymin, -3.0f);
+  // No points: nothing narrows the ranges.
+  g = Generic_Graph_Type{};
+  EXPECT_FALSE(Generic_Curve_Ranges(g, r));
+}
+
+// Two curves with markers and error bars inside the frame; the key only
+// with a legend flag.
+TEST_F(GenericPlots, CurvesStayInTheirFrameAndTheKeyWhenAsked) {
+  bitmap(1000, 600);
+  Generic_Graph_Type g = model({{{0, 0, 1}, {1, 5, 1}, {2, 2, 1}, {3, 8, 1}}, {{0, 8, 0}, {3, 0, 0}}});
+  g.marker[0] = g.errbar[0] = true;
+  ASSERT_TRUE(Redraw_Generic_Graphics(g));
+  const gui::Image im = image();
+  int in = 0, out = 0;
+  for (int j = 0; j < 2; ++j) {
+    split(im, Plot_Preferences.Curve_Styles[static_cast<size_t>(j)].Line_Colour, in, out);
+    EXPECT_GT(in, 300) << "curve " << j + 1;
+    EXPECT_EQ(out, 0) << "curve " << j + 1 << " outside the frame";
+  }
+  EXPECT_EQ(gui::recording_log().find("present key"), std::string::npos) << "no legend flag, no key";
+  g.legend[1] = true;
+  ASSERT_TRUE(Redraw_Generic_Graphics(g));
+  EXPECT_NE(gui::recording_log().find("present key entries=2"), std::string::npos) << "the key lists every curve";
+  // A kind that draws nothing.
+  g.plot_kind = "bars";
+  EXPECT_FALSE(Redraw_Generic_Graphics(g));
+}
+
+// Fluorapatite's mass per formula unit: Ca 5 x 40.078, P 3 x 30.974,
+// O 12 x 15.999, F 18.998 (IUPAC standard atomic weights): each sector's
+// share of the disc.
+TEST_F(GenericPlots, PieSectorsInProportionToTheirValues) {
+  bitmap(800, 600);
+  const float mass[4] = {5 * 40.078f, 3 * 30.974f, 12 * 15.999f, 18.998f};
+  Generic_Graph_Type g = model({{{1, mass[0], 0}, {2, mass[1], 0}, {3, mass[2], 0}, {4, mass[3], 0}}});
+  g.plot_kind = "piech";
+  const char* labels[4] = {"Ca", "P", "O", "F"};
+  for (int k = 0; k < 4; ++k) g.legend_text[static_cast<size_t>(k)] = labels[k];
+  ASSERT_TRUE(Redraw_Generic_Graphics(g));
+  const gui::Image im = image();
+  int n[4], total = 0;
+  for (int k = 0; k < 4; ++k) {
+    const int colour = Plot_Preferences.Curve_Styles[static_cast<size_t>(k)].Line_Colour;
+    // The key's box of each colour lies right of x = 0.8 of the width.
+    n[k] = 0;
+    for (int y = 0; y < im.height; ++y)
+      for (int x = 0; x < static_cast<int>(0.8f * im.width); ++x) n[k] += im.at(x, y) == colour;
+    total += n[k];
+  }
+  const float sum = mass[0] + mass[1] + mass[2] + mass[3];
+  for (int k = 0; k < 4; ++k) EXPECT_NEAR(static_cast<float>(n[k]) / total, mass[k] / sum, 0.01f) << labels[k];
+  // The mass fraction of calcium in fluorapatite: 39.7 %.
+  EXPECT_NEAR(mass[0] / sum, 0.397f, 0.001f);
+}
+
+// The polar plot: markers at radius x and angle y, no line between them.
+TEST_F(GenericPlots, PolarPlotDrawsMarkersOnly) {
+  bitmap(800, 800);
+  Generic_Graph_Type g = model({{{4, 0, 0}, {4, 180, 0}}});
+  g.plot_kind = "polar";
+  ASSERT_TRUE(Redraw_Generic_Graphics(g));
+  const gui::Image im = image();
+  const int colour = Plot_Preferences.Curve_Styles[0].Marker_Colour;
+  int left = 0, right = 0, middle = 0;
+  for (int y = 0; y < im.height; ++y)
+    for (int x = 0; x < im.width; ++x) {
+      if (im.at(x, y) != colour) continue;
+      const float fx = (x + 0.5f) / im.width;
+      if (fx < 0.2f) ++left;
+      else if (fx > 0.7f) ++right;
+      else ++middle;
+    }
+  EXPECT_GT(left, 5) << "the marker at 180 degrees";
+  EXPECT_GT(right, 5) << "the marker at 0 degrees";
+  EXPECT_EQ(middle, 0) << "a line joins the markers";
+}
+
+}  // namespace curvidex_generic_plots_test

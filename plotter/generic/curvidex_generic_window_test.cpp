@@ -1,0 +1,89 @@
+// The generic graphics window on the recording backend: opened on a file at
+// once, exported as PostScript (read back by ghostscript) and as an enhanced
+// metafile (converted by emf2svg-conv), closed to its banner, left by Exit.
+#include "curvidex_generic_window.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "curvidex_generic_model.h"
+#include "curvidex_preferences.h"
+#include "curvidex_test_dir.h"
+#include "korv_gui.h"
+#include "korv_test_files.h"
+
+namespace curvidex_generic_window_test {
+
+using namespace curvidex;
+namespace gui = korv::gui;
+namespace fs = std::filesystem;
+
+struct GenericWindow : curvidex_test_dir::Plotter_Test {
+  void begin(const std::string& script) {
+    ASSERT_NO_FATAL_FAILURE(start_plotter(script, CURVIDEX_RES));
+    Set_Default_Preferences();
+    Generic_Graph = Generic_Graph_Type{};
+  }
+};
+
+TEST(GenericExportName, TheKindReplacesTheExtension) {
+  const struct {
+    const char* name;
+    const char* kind;
+    const char* out;
+  } cases[] = {{"plot.emf", "ps", "plot.ps"},
+               {"plot", "ps", "plot.ps"},
+               {"a.b/plot", "emf", "a.b/plot.emf"},
+               {"a.b/plot.x.ps", "emf", "a.b/plot.x.emf"}};
+  for (const auto& c : cases) EXPECT_EQ(Generic_Export_Name(c.name, c.kind), c.out) << c.name;
+}
+
+TEST_F(GenericWindow, OpenExportCloseAndExit) {
+  const std::string gdf = std::string(CURVIDEX_EXAMPLES) + "/lamno3_peaks.gdf";
+  ASSERT_NO_FATAL_FAILURE(begin("file " + gdf +
+                                "\n"
+                                "menu 40195 @1\nfile plot.emf\n"  // PostScript, whatever the name says
+                                "menu 40196 @1\nfile plot\n"
+                                "menu 40200 @1\nfile peaks.txt\nanswer ok\n"  // refused by its extension
+                                "menu 40203 @1\n"
+                                "resize 900 500 @1\n"
+                                "menu 40205 @1\n"));
+  korv::test::write_file("peaks.txt", korv::test::read_file(gdf));
+  Generic_Graphics_Window(true);
+  const std::string log = gui::recording_log();
+  EXPECT_EQ(Generic_Window(), 0) << "closed by Exit";
+  EXPECT_NE(log.find("open child 1 \"Generic Graphics on Curvidex\""), std::string::npos) << log.substr(0, 3000);
+  EXPECT_NE(log.find("present xy"), std::string::npos) << "the file drawn";
+  EXPECT_NE(log.find("Incompatible format for Graphics representation!"), std::string::npos);
+  EXPECT_NE(log.find("\"Generic Graphics Mode\""), std::string::npos) << "the banner after Close";
+  EXPECT_EQ(Generic_Graph.nplots, 0);
+  ASSERT_TRUE(fs::exists("plot.ps"));
+  EXPECT_FALSE(fs::exists("plot.emf.ps"));
+  ASSERT_TRUE(fs::exists("plot.emf"));
+  // The PostScript is read by ghostscript without an error.
+  if (std::system("command -v gs > /dev/null 2>&1") == 0) {
+    EXPECT_EQ(std::system("gs -q -dSAFER -dNOPAUSE -dBATCH -sDEVICE=nullpage plot.ps > gs.txt 2>&1"), 0)
+        << korv::test::read_file("gs.txt");
+  }
+  // The metafile converts to SVG with the curves as paths.
+  if (std::system("command -v emf2svg-conv > /dev/null 2>&1") == 0) {
+    ASSERT_EQ(std::system("emf2svg-conv -i plot.emf -o plot.svg > conv.txt 2>&1"), 0) << korv::test::read_file("conv.txt");
+    const std::string svg = korv::test::read_file("plot.svg");
+    EXPECT_NE(svg.find("<path"), std::string::npos);
+  }
+}
+
+// Opened from command 40155 and the file dialog cancelled: the banner at
+// the first expose; a second close request ends the window.
+TEST_F(GenericWindow, CancelledOpenShowsTheBannerAtExpose) {
+  ASSERT_NO_FATAL_FAILURE(begin("answer cancel\nresize 800 400 @1\nclose @1\n"));
+  Generic_Graphics_Window(true);
+  const std::string log = gui::recording_log();
+  EXPECT_NE(log.find("\"Generic Graphics Mode\""), std::string::npos) << log;
+  EXPECT_EQ(Generic_Window(), 0);
+}
+
+}  // namespace curvidex_generic_window_test

@@ -1,0 +1,151 @@
+// The 3-D model's window on the recording backend: the wheel's limits, the
+// drag and the animation's wrap, the scale dialog's range, the .w3d file read
+// back by the kit's reader, the print read by ghostscript, and what a
+// reopening resets.
+#include "curvidex_model3d_window.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "curvidex_contour.h"
+#include "curvidex_model3d.h"
+#include "curvidex_plot_state.h"
+#include "curvidex_test_dir.h"
+#include "korv_gui.h"
+#include "korv_test_files.h"
+
+namespace curvidex_model3d_window_test {
+
+using namespace curvidex;
+namespace gui = korv::gui;
+namespace fs = std::filesystem;
+
+struct Model3DWindow : curvidex_test_dir::Plotter_Test {
+  void begin(const std::string& script) {
+    ASSERT_NO_FATAL_FAILURE(start_plotter(script, CURVIDEX_RES));
+    Model3D_View_State = Model3D_View_State_Type{};
+    Pattern_Grid_Type& g = Pattern_Grid;
+    g.nx = 20;
+    g.ny = 5;
+    g.grid_x.assign(20, 0.0f);
+    g.grid_y = {1, 2, 3, 4, 5};
+    g.grid_z.assign(100, 0.0f);
+    for (int i = 0; i < 20; ++i) g.grid_x[static_cast<size_t>(i)] = 10.0f + i;
+    for (int k = 0; k < 100; ++k) g.grid_z[static_cast<size_t>(k)] = static_cast<float>((k % 20 - 10) * (k % 20 - 10) + k / 20);
+    g.grid_y_word = "Pattern";
+    Plot_State.plot_mode = "graph3d";
+  }
+};
+
+TEST(Model3DMoves, TurnDragAndW3DNames) {
+  // Step 5 from 178: 183 is -177, not -175.
+  EXPECT_DOUBLE_EQ(Model3D_Turn(178, 5), -177);
+  EXPECT_DOUBLE_EQ(Model3D_Turn(-178, -5), 177);
+  EXPECT_DOUBLE_EQ(Model3D_Turn(10, 4), 14);
+  EXPECT_DOUBLE_EQ(Model3D_Turn(180, 0), 180);
+  Model3D_View_State = Model3D_View_State_Type{};
+  Model3D_Defaults();
+  // The whole width to the right: -180 degrees; -45 ends at 135.
+  Model3D_Drag(1.0f, 0.0f, 1.0f, 1.0f);
+  EXPECT_DOUBLE_EQ(Model3D_View_State.observer_rotation, 135);
+  const struct {
+    double from, dy;
+    double to;
+  } lifts[] = {{22.5, -72.5 / 180, 89.9}, {22.5, 122.5 / 180, -89.9}, {89.0, -0.95 / 180, 89.95}};
+  for (const auto& l : lifts) {
+    Model3D_View_State.observer_elevation = l.from;
+    Model3D_Drag(0.0f, static_cast<float>(l.dy), 1.0f, 1.0f);
+    EXPECT_NEAR(Model3D_View_State.observer_elevation, l.to, 1e-4) << l.from << " by " << l.dy;
+  }
+  const struct {
+    const char* in;
+    const char* out;
+  } names[] = {{"model.dat", "model.w3d"}, {"model", "model.w3d"}, {"a.b.c", "a.b.w3d"}, {"in.dir/model", "in.dir/model.w3d"}};
+  for (const auto& n : names) EXPECT_EQ(Model3D_W3D_Name(n.in), n.out) << n.in;
+}
+
+TEST_F(Model3DWindow, WheelAnimationScaleSaveAndPrint) {
+  ASSERT_NO_FATAL_FAILURE(begin(
+      "down 4 100 100 @1\ndown 4 100 100 @1\ndown 4 100 100 @1\ndown 4 100 100 @1\n"  // 20 -> 24
+      "menu 40074 @1\nmenu 40040 @1\ntimer 1\n"   // anti clockwise, then High: +5
+      "menu 40059 @1\n"
+      "menu 40062 @1\nset 1308 0.19\nbutton 1\nanswer ok\n"   // refused
+      "menu 40062 @1\nset 1308 0.2\nset 1309 5.0\nset 1310 2\nbutton 1\n"
+      "menu 40052 @1\n"
+      "menu 40223 @1\nanswer ok\nfile surface.dat\n"
+      "menu 40039 @1\nhardcopy model.ps\n"
+      "menu 40041 @1\n"));
+  ASSERT_TRUE(Model3D_Main("2theta (deg)", 5));
+  const std::string log = gui::recording_log();
+  const Model3D_View_State_Type& v = Model3D_View_State;
+  EXPECT_DOUBLE_EQ(v.observer_distance, 24);
+  EXPECT_DOUBLE_EQ(v.step, 5) << "Play sets a positive step";
+  EXPECT_DOUBLE_EQ(v.observer_rotation, -40);
+  EXPECT_NE(log.find("Invalid value. Try again."), std::string::npos);
+  EXPECT_DOUBLE_EQ(v.sx, 0.2);
+  EXPECT_DOUBLE_EQ(v.sy, 5.0);
+  EXPECT_DOUBLE_EQ(v.sz, 2.0);
+  EXPECT_EQ(v.render_mode, 2);
+  EXPECT_EQ(v.window, 0) << "closed";
+  EXPECT_EQ(Plot_State.plot_mode, "graph3d");
+  // The .w3d read back by the kit: the surface and the rods, width 3 x 0.2.
+  ASSERT_TRUE(fs::exists("surface.w3d")) << log;
+  gui::Model3d back;
+  std::string error;
+  ASSERT_TRUE(gui::model3d_read("surface.w3d", back, error)) << error;
+  EXPECT_EQ(back.x.size(), 100u + 320u);
+  EXPECT_EQ(back.facets.size(), 19u * 4 + 304u);
+  EXPECT_NEAR(back.x[19] - back.x[0], 0.6f, 1e-5f);
+  ASSERT_TRUE(fs::exists("model.ps")) << log;
+  if (std::system("command -v gs > /dev/null 2>&1") == 0) {
+    EXPECT_EQ(std::system("gs -q -dSAFER -dNOPAUSE -dBATCH -sDEVICE=nullpage model.ps > gs.txt 2>&1"), 0)
+        << korv::test::read_file("gs.txt");
+  }
+}
+
+// The wheel stops at 30 and at 2; a reopening resets light, observer,
+// scale and render mode and keeps the colours and the step.
+TEST_F(Model3DWindow, WheelLimitsAndAReopening) {
+  std::string script;
+  for (int k = 0; k < 4; ++k) script += "down 4 100 100 @1\n";
+  script += "menu 40041 @1\n";
+  for (int k = 0; k < 4; ++k) script += "down 5 100 100 @1\n";  // the id is free again
+  script += "menu 40041 @1\n";
+  ASSERT_NO_FATAL_FAILURE(begin(script));
+  Model3D_View_State.observer_distance = 28;
+  ASSERT_TRUE(Model3D_Open("x", 5));
+  Model3D_View_State.observer_distance = 28;
+  Model3D_View_State.model_colour = 255;
+  Model3D_View_State.step = -2;
+  Model3D_View_State.render_mode = 0;
+  for (;;)
+    if (Model3D_Message(gui::wait_message())) break;
+  EXPECT_DOUBLE_EQ(Model3D_View_State.observer_distance, 30);
+  Model3D_Close();
+  ASSERT_TRUE(Model3D_Open("x", 5));
+  EXPECT_DOUBLE_EQ(Model3D_View_State.observer_distance, 20) << "reset at the opening";
+  EXPECT_EQ(Model3D_View_State.render_mode, 4);
+  EXPECT_EQ(Model3D_View_State.model_colour, 255);
+  EXPECT_DOUBLE_EQ(Model3D_View_State.step, -2);
+  Model3D_View_State.observer_distance = 3;
+  for (;;)
+    if (Model3D_Message(gui::wait_message())) break;
+  EXPECT_DOUBLE_EQ(Model3D_View_State.observer_distance, 2) << gui::recording_log();
+  Model3D_Close();
+}
+
+// The light dialog's trackbars move the light; its close button ends it.
+TEST_F(Model3DWindow, LightDialogMovesTheLight) {
+  ASSERT_NO_FATAL_FAILURE(begin("menu 40046 @1\ntrack 1258 90\ntrack 1259 -90\nbutton 1257\nmenu 40041 @1\n"));
+  ASSERT_TRUE(Model3D_Main("x", 5));
+  const Model3D_View_State_Type& v = Model3D_View_State;
+  EXPECT_DOUBLE_EQ(v.light_elevation, 90);
+  EXPECT_DOUBLE_EQ(v.light_rotation, -90);
+  EXPECT_NEAR(v.light[1], 12.0, 1e-9) << "straight above at 90 degrees";
+  EXPECT_NE(gui::recording_log().find("id=130"), std::string::npos);
+}
+
+}  // namespace curvidex_model3d_window_test

@@ -1,0 +1,659 @@
+#include "curvidex_cgf_file.h"
+
+#include <cmath>
+#include <ctime>
+#include <fstream>
+#include <limits>
+
+#include "curvidex_macros.h"
+#include "curvidex_space_groups.h"
+#include "korv_io_format.h"
+#include "korv_io_units.h"
+#include "korv_text.h"
+
+namespace curvidex_classic {
+
+using korv::io::fmt;
+
+namespace {
+
+std::string trim(std::string_view s) { return std::string(korv::trimmed(s)); }
+bool blank(std::string_view s) { return s.find_first_not_of(" \t") == std::string_view::npos; }
+int on(bool b) { return b ? 1 : 0; }
+
+const char* colour_labels[9] = {"# MAIN TITLE COLOR       :  ", "# X LEGEND COLOR         :  ",
+                                "# Y LEGEND COLOR         :  ", "# X GRADUATIONS COLOR    :  ",
+                                "# Y GRADUATIONS COLOR    :  ", "# BACKGROUND SCREEN COLOR:  ",
+                                "# BACKGROUND TEXT COLOR  :  ", "# BACKGROUND PLOT COLOR  :  ",
+                                "# PLOT FRAME COLOR       :  "};
+const char* font_labels[8] = {"#    MAIN TITLE:  ", "#      X LEGEND:  ", "#      Y LEGEND:  ", "# X GRADUATIONS:  ",
+                              "# Y GRADUATIONS:  ", "#     FILE NAME:  ", "# (hkl) INDICES:  ", "#  DIALOG BOXES:  "};
+const char* position_labels[4] = {"#      X LEGEND POSITION AND ROTATION:     ",
+                                  "#      Y LEGEND POSITION AND ROTATION:     ",
+                                  "#   MAIN LEGEND POSITION AND ROTATION:     ",
+                                  "#      FILENAME POSITION AND ROTATION:     "};
+constexpr const char* symbol_legend = "2q (\xB0)";
+
+}  // namespace
+
+bool apply_extrema(Plot_File_View& v, bool x, const std::vector<double>& n) {
+  if (n.size() != 2 && n.size() != 6 && n.size() != 7) return false;
+  (x ? v.xmin : v.ymin) = float(n[0]);
+  (x ? v.xmax : v.ymax) = float(n[1]);
+  (x ? v.x_range_read : v.y_range_read) = true;
+  if (n.size() >= 6) {
+    (x ? v.x_first_graduation : v.y_first_graduation) = float(n[2]);
+    (x ? v.x_last_graduation : v.y_last_graduation) = float(n[3]);
+    (x ? v.auto_x_first_graduation : v.auto_y_first_graduation) = int(n[4]) == 1;
+    (x ? v.auto_x_last_graduation : v.auto_y_last_graduation) = int(n[5]) == 1;
+  }
+  if (n.size() == 7) (x ? v.auto_x_minor_intervals : v.auto_y_minor_intervals) = int(n[6]) == 1;
+  return true;
+}
+
+void apply_graduations(Plot_File_View& v, const std::vector<double>& n) {
+  if (n.size() == 2 || n.size() == 4) {
+    v.x_major_intervals = int(n[0]), v.y_major_intervals = int(n[1]);
+    v.x_minor_intervals = n.size() == 4 ? int(n[2]) : 0;
+    v.y_minor_intervals = n.size() == 4 ? int(n[3]) : 0;
+  }
+  v.auto_x_major_intervals = v.x_major_intervals == 0;
+  v.auto_y_major_intervals = v.y_major_intervals == 0;
+}
+
+bool apply_frame_features(Plot_File_View& v, const std::vector<double>& n) {
+  if (n.size() != 1 && n.size() != 6 && n.size() != 10) return false;
+  v.frame_width = float(n[0]);
+  if (n.size() == 6) {
+    // frame line, major, minor thickness, major, minor length: Y as X.
+    v.frame = {int(n[1]), int(n[2]), int(n[2]), int(n[3]), int(n[3]), int(n[4]), int(n[4]), int(n[5]), int(n[5])};
+  } else if (n.size() == 10) {
+    for (int k = 0; k < 9; ++k) v.frame[std::size_t(k)] = int(n[std::size_t(k + 1)]);
+  }
+  if (v.frame_width < 0.2f || v.frame_width > 0.8f) v.frame_width = 0.7f;
+  const int defaults[9] = {3, 3, 3, 1, 1, 4, 4, 3, 3};
+  for (int k = 0; k < 9; ++k)
+    if (v.frame[std::size_t(k)] < 0 || v.frame[std::size_t(k)] > 9) v.frame[std::size_t(k)] = defaults[k];
+  return true;
+}
+
+std::string extrema_fields(const Plot_File_View& v, bool x) {
+  return x ? fmt("(4(2x,f15.5),3(2x,i2))", v.xmin, v.xmax, v.x_first_graduation, v.x_last_graduation,
+                 on(v.auto_x_first_graduation), on(v.auto_x_last_graduation), on(v.auto_x_minor_intervals))
+           : fmt("(4(2x,f15.5),3(2x,i2))", v.ymin, v.ymax, v.y_first_graduation, v.y_last_graduation,
+                 on(v.auto_y_first_graduation), on(v.auto_y_last_graduation), on(v.auto_y_minor_intervals));
+}
+
+std::string font_line(const std::string& label, const Text_Font& f, const std::string& typeface) {
+  std::string l = label + korv::fixed_text(typeface, 20) + std::string(5, ' ') + fmt("(i3)", f.size);
+  for (bool b : {f.italic, f.underline, f.strikeout, f.bold}) l += std::string(10, ' ') + (b ? "T" : "F");
+  return l;
+}
+
+bool read_font_line(const std::string& line, Text_Font& f) {
+  const std::size_t colon = line.find(':');
+  if (colon == std::string::npos || blank(std::string_view(line).substr(colon + 1))) return false;
+  std::string typeface(20, ' '), flags[4] = {" ", " ", " ", " "};
+  int size = 0;
+  const std::string rest = colon + 3 <= line.size() ? line.substr(colon + 3) : std::string();
+  if (korv::io::read_fmt(rest, "(a20,5x,i3,4(10x,a1))", typeface, size, flags[0], flags[1], flags[2], flags[3]) !=
+      korv::io::io_ok)
+    return false;
+  f.typeface = trim(typeface);
+  f.size = size;
+  f.italic = flags[0] == "T", f.underline = flags[1] == "T", f.strikeout = flags[2] == "T", f.bold = flags[3] == "T";
+  f.rotation = 0.0f;
+  return true;
+}
+
+std::vector<std::string> cgf_lines(const Plot_Graphic_File& file, bool template_mode, const std::string& date) {
+  const Plot_File_View& v = file.view;
+  std::vector<std::string> l;
+  l.push_back(template_mode ? "# PRF template file created by Curvidex:"
+                            : "# .CGF (Curvidex Graphics file) created by Curvidex:");
+  l.push_back("# " + date);
+  l.push_back("#");
+  l.push_back("# X SPACE:         " + fmt("(2i3)", v.x_space, v.data_kind));
+  l.push_back(std::string("# Y SCALE:         ") + (v.y_linear ? "LINEAR" : v.y_log ? "LOG" : v.y_sqrt ? "SQRT" : ""));
+  l.push_back("# MAIN LEGEND TEXT: " + trim(v.main_legend));
+  const bool two_theta = v.x_legend.rfind(default_2theta_legend, 0) == 0;
+  l.push_back("# X LEGEND TEXT   : " + (two_theta ? std::string(symbol_legend) : trim(v.x_legend)));
+  l.push_back("# Y LEGEND TEXT   : " + trim(v.y_legend));
+  const Text_Position* pos[4] = {&v.x_legend_position, &v.y_legend_position, &v.main_legend_position,
+                                 &v.file_name_position};
+  for (int k = 0; k < 4; ++k)
+    l.push_back(position_labels[k] + fmt("(2(1x,f6.3),1x,f5.1)", pos[k]->x, pos[k]->y, pos[k]->rotation));
+  l.push_back("# XMIN XMAX:           " + extrema_fields(v, true));
+  l.push_back("# YMIN YMAX:           " + extrema_fields(v, false));
+  if (!v.excluded_regions.empty()) {
+    l.push_back("# NUMBER OF EXCLUDED REGIONS: " + fmt("(i3)", int(v.excluded_regions.size())));
+    for (std::size_t k = 0; k < v.excluded_regions.size(); ++k)
+      l.push_back("#        EXCLUDED REGION " + fmt("(i2,a,2f15.5)", int(k + 1), ": ", v.excluded_regions[k][0],
+                                                        v.excluded_regions[k][1]));
+  }
+  l.push_back("# X AND Y GRADUATIONS: " + fmt("(4i3)", v.auto_x_major_intervals ? 0 : v.x_major_intervals,
+                                               v.auto_y_major_intervals ? 0 : v.y_major_intervals,
+                                               v.x_minor_intervals, v.y_minor_intervals));
+  l.push_back("# WRITE TEXT (X grad., Y grad. , Yneg. grad. , file_name): " +
+              fmt("(4i3)", on(v.write_x_graduations), on(v.write_y_graduations), on(v.write_negative_y_graduations),
+                  on(template_mode ? v.write_prf_file_names : v.write_file_names)));
+  l.push_back("# GRID (X and Y):          " + fmt("(2i3)", on(v.x_grid), on(v.y_grid)));
+  std::string frame = "# FRAME FEATURES:          " + fmt("(f5.2)", v.frame_width);
+  for (int k : v.frame) frame += fmt("(2x,i3)", k);
+  l.push_back(frame);
+  l.push_back(std::string("# DRAW ERROR BARRS       :  ") + (v.error_bars ? "Y" : "N"));
+  for (int k = 0; k < 9; ++k) l.push_back(colour_labels[k] + trim(get_rgb_color(v.colours[std::size_t(k)])));
+  l.push_back("# TEXT FONTS:     Typeface               point     italic  underline  strikeout       bold");
+  for (int k = 0; k < 8; ++k) {
+    if (k == 6 && !v.write_hkl_texts && !v.peak_search_write_2t) continue;
+    const Text_Font& f = v.fonts[std::size_t(k)];
+    l.push_back(font_line(font_labels[k], f, k == 1 && trim(v.x_legend) == default_2theta_legend ? "Symbol" : f.typeface));
+  }
+  l.push_back("# NUMBER OF PATTERNS:       " + fmt("(i6)", int(file.patterns.size())));
+  for (std::size_t b = 0; b < file.patterns.size(); ++b) {
+    const Plot_File_Pattern& pat = file.patterns[b];
+    l.push_back("#" + std::string(128, '-'));
+    l.push_back("# >>>>>>>> PATTERN #: " + fmt("(i6)", pat.number > 0 ? pat.number : int(b + 1)));
+    if (!template_mode && !blank(pat.full_path)) l.push_back("#        FILE_NAME  : " + trim(pat.full_path));
+    if (!blank(pat.title)) l.push_back("#            TITLE  : " + trim(pat.title));
+    if (!template_mode) l.push_back("#  NUMBER OF POINTS : " + fmt("(i10)", int(pat.x.size())));
+    l.push_back("#            MARKER : " + fmt("(i6)", pat.features.marker));
+    l.push_back("#              SIZE : " + fmt("(f6.1)", pat.features.size));
+    l.push_back("#          RGBCOLOR : " + korv::fixed_text(get_rgb_color(pat.features.colour), 16));
+    l.push_back("#             STYLE : " + fmt("(i6)", pat.features.style));
+    l.push_back("#         PEN WIDTH : " + fmt("(i6)", pat.features.pen_width));
+    if (template_mode) continue;
+    const char* header = pat.data == Cgf_Data::xy_sigma     ? "#   DATA: X Y SIGY"
+                         : pat.data == Cgf_Data::xy_comment ? "#   DATA: X Y COMMENT"
+                         : pat.data == Cgf_Data::xy_text    ? "#   DATA: X Y TEXT"
+                                                            : "#   DATA: X Y ";
+    l.push_back(header);
+    for (std::size_t i = 0; i < pat.x.size(); ++i) {
+      const float y = i < pat.y.size() ? pat.y[i] : 0.0f;
+      switch (pat.data) {
+        case Cgf_Data::xy: l.push_back(fmt("(2f15.7)", pat.x[i], y)); break;
+        case Cgf_Data::xy_sigma:
+          l.push_back(fmt("(3f15.7)", pat.x[i], y, i < pat.sigma.size() ? pat.sigma[i] : 0.0f));
+          break;
+        default:
+          l.push_back(fmt("(2f15.7,5x,a)", pat.x[i], y, i < pat.texts.size() ? trim(pat.texts[i]) : std::string()));
+      }
+    }
+  }
+  l.push_back("# END OF FILE");
+  return l;
+}
+
+namespace {
+
+// Leading "#" and ">" with the blanks after each removed.
+std::string clean_line(const std::string& line) {
+  std::size_t i = 0;
+  for (char mark : {'#', '>'}) {
+    for (;;) {
+      while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+      if (i < line.size() && line[i] == mark) {
+        ++i;
+        continue;
+      }
+      break;
+    }
+  }
+  while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+  return line.substr(i);
+}
+
+bool starts(const std::string& s, const char* key) { return s.rfind(key, 0) == 0; }
+
+std::string name_of_path(const std::string& path) {
+  const std::string t = trim(path);
+  const std::size_t at = t.find_last_of("/\\");
+  return at == std::string::npos ? t : t.substr(at + 1);
+}
+
+struct Cgf_Reader {
+  const Cgf_Limits& limits;
+  bool template_mode;
+  Plot_Graphic_File& file;
+  std::string& message;
+  std::string& warning;
+  std::vector<std::string> lines;
+  std::size_t next = 0;
+  std::string soft;  // the first soft failure
+
+  std::string where() const { return " (line " + std::to_string(next) + ")"; }
+  bool stop(const std::string& m) {
+    message = m + where();
+    return false;
+  }
+  void soft_fail(const std::string& m) {
+    if (soft.empty()) soft = m + where();
+  }
+  Plot_File_Pattern* current() { return file.patterns.empty() ? nullptr : &file.patterns.back(); }
+
+  // Numbers of a value: at most `wanted`; false when one does not read.
+  bool numbers(const std::string& value, std::size_t wanted, std::vector<double>& v) {
+    bool ended = false;
+    v = read_free_values(value, wanted, &ended);
+    return !ended || v.size() == wanted;
+  }
+  std::size_t fields(const std::string& value) {
+    std::vector<double> v;
+    bool ended = false;
+    v = read_free_values(value, 64, &ended);
+    return ended ? std::size_t(-1) : v.size();
+  }
+  bool colour(const std::string& value, int& c) {
+    const std::string t = korv::adjustl(value);
+    if (starts(t, "RGB(")) return decode_rgb_color(t, c);
+    std::vector<double> v;
+    if (!numbers(t, 1, v) || v.empty()) return false;
+    c = int(v[0]);
+    return true;
+  }
+  // N points read as one free-format list over the lines that follow.
+  bool read_points(Plot_File_Pattern& pat, int n, int per_point) {
+    std::vector<double> all;
+    while (int(all.size()) < n * per_point) {
+      if (next >= lines.size()) return stop("! The file ends inside a data block !");
+      const std::string& l = lines[next++];
+      if (korv::adjustl(l).rfind('#', 0) == 0) return stop("! A data block ends before its points !");
+      bool ended = false;
+      const std::vector<double> v = read_free_values(l, std::size_t(n * per_point) - all.size(), &ended);
+      if (ended && v.empty()) return stop("! Unreadable data line !");
+      all.insert(all.end(), v.begin(), v.end());
+    }
+    pat.x.resize(std::size_t(n));
+    pat.y.resize(std::size_t(n));
+    if (per_point == 3) pat.sigma.resize(std::size_t(n));
+    for (int i = 0; i < n; ++i) {
+      pat.x[std::size_t(i)] = float(all[std::size_t(i * per_point)]);
+      pat.y[std::size_t(i)] = float(all[std::size_t(i * per_point + 1)]);
+      if (per_point == 3) pat.sigma[std::size_t(i)] = float(all[std::size_t(i * per_point + 2)]);
+    }
+    return true;
+  }
+  bool read_texts(Plot_File_Pattern& pat, int n) {
+    pat.x.assign(std::size_t(n), 0.0f);
+    pat.y.assign(std::size_t(n), 0.0f);
+    pat.texts.assign(std::size_t(n), std::string());
+    for (int i = 0; i < n; ++i) {
+      if (next >= lines.size()) return stop("! The file ends inside a data block !");
+      std::string l = korv::adjustl(lines[next++]);
+      if (l.rfind('#', 0) == 0) return stop("! A data block ends before its points !");
+      const std::vector<double> v = read_free_values(l, 2);
+      if (v.size() == 2) pat.x[std::size_t(i)] = float(v[0]), pat.y[std::size_t(i)] = float(v[1]);
+      for (int w = 0; w < 2; ++w) {
+        const std::size_t b = l.find(' ');
+        l = b == std::string::npos ? std::string() : korv::adjustl(l.substr(b + 1));
+      }
+      pat.texts[std::size_t(i)] = trim(l);
+    }
+    return true;
+  }
+
+  bool run();
+};
+
+bool Cgf_Reader::run() {
+  Plot_File_View& v = file.view;
+  v.sc_f2_plot = false;
+  int declared_points = -1;
+  while (next < lines.size()) {
+    const std::string raw = lines[next++];
+    const std::string c = clean_line(raw);
+    if (starts(c, "END OF FILE")) {
+      if (!soft.empty()) {
+        message = soft;
+        return false;
+      }
+      return true;
+    }
+    std::string value;
+    if (!blank(c)) {
+      const std::size_t colon = c.find(':');
+      value = trim(korv::adjustl(colon == std::string::npos ? c : c.substr(colon + 1)));
+    }
+    std::vector<double> n;
+    // A per-pattern key before the first block is refused.
+    auto check_pat_number = [&]() -> Plot_File_Pattern* {
+      Plot_File_Pattern* pat = current();
+      if (!pat) stop("PATTERN NUMBER NOT DEFINED !");
+      return pat;
+    };
+    if (starts(c, "X SPACE")) {
+      const std::size_t f = fields(value);
+      if (f == 0 || f == std::size_t(-1) || !numbers(value, 2, n)) return stop("! X SPACE: unreadable value !");
+      v.x_space = int(n[0]);
+      v.data_kind = n.size() > 1 ? int(n[1]) : 0;
+      if (v.x_space == 0) {
+        v.mic_file_shown = true;
+        if (v.data_kind == -1) v.williamson_hall_plot = true, v.size_strain_plot = false;
+        else if (v.data_kind == -2) v.williamson_hall_plot = false, v.size_strain_plot = true;
+        else soft_fail("! X SPACE: unknown kind of microstructure plot !");
+      } else if (v.x_space == 4) {
+        v.sc_sinthl_plot = true;
+      } else if (v.x_space == -1) {
+        v.sc_f2_plot = true;
+      } else if (v.x_space == -2) {
+        v.sc_flipping_plot = true;
+      }
+    } else if (starts(c, "Y SCALE")) {
+      std::string w = korv::adjustl(value);
+      lower_case(w);
+      if (starts(w, "linear")) v.y_linear = true;
+      else if (starts(w, "log")) v.y_log = true;
+      else if (starts(w, "sqrt")) v.y_sqrt = true;
+    } else if (starts(c, "MAIN LEGEND TEXT")) {
+      v.main_legend = value;
+    } else if (starts(c, "X LEGEND TEXT")) {
+      // The 2theta legend written for the Symbol font is the default legend.
+      v.x_legend = value == symbol_legend ? std::string(default_2theta_legend) : value;
+    } else if (starts(c, "Y LEGEND TEXT")) {
+      v.y_legend = value;
+    } else if (starts(c, "X LEGEND POSITION AND ROTATION") || starts(c, "Y LEGEND POSITION AND ROTATION") ||
+               starts(c, "MAIN LEGEND POSITION AND ROTATION") || starts(c, "FILENAME POSITION AND ROTATION")) {
+      Text_Position& t = c[0] == 'X' ? v.x_legend_position
+                         : c[0] == 'Y' ? v.y_legend_position
+                         : c[0] == 'M' ? v.main_legend_position
+                                       : v.file_name_position;
+      if (!numbers(value, 3, n) || n.size() < 3) return stop("! Unreadable position and rotation !");
+      t = {float(n[0]), float(n[1]), float(n[2])};
+    } else if (starts(c, "XMIN XMAX") || starts(c, "YMIN YMAX")) {
+      const bool x = c[0] == 'X';
+      const std::size_t f = fields(value);
+      if (f == 0) return stop("! Blank extrema !");
+      if (f == std::size_t(-1) || !numbers(value, f, n) || !apply_extrema(v, x, n))
+        soft_fail(x ? "! XMIN XMAX: 2, 6 or 7 values !" : "! YMIN YMAX: 2, 6 or 7 values !");
+    } else if (starts(c, "NUMBER OF EXCLUDED REGIONS")) {
+      if (!numbers(value, 1, n) || n.empty()) return stop("! Unreadable number of excluded regions !");
+      const int count = int(n[0]);
+      if (count < 0 || count > 100) return stop("! Too many excluded regions (100 at most) !");
+      v.excluded_regions.clear();
+      for (int k = 0; k < count; ++k) {
+        if (next >= lines.size()) return stop("! The file ends inside the excluded regions !");
+        const std::string r = clean_line(lines[next++]);
+        const std::size_t colon = r.find(':');
+        if (!numbers(colon == std::string::npos ? r : r.substr(colon + 1), 2, n) || n.size() < 2)
+          return stop("! Unreadable excluded region !");
+        v.excluded_regions.push_back({float(n[0]), float(n[1])});
+      }
+    } else if (starts(c, "X AND Y GRADUATIONS")) {
+      const std::size_t f = fields(value);
+      if (f == 0 || f == std::size_t(-1)) return stop("! Unreadable graduations !");
+      numbers(value, f, n);
+      apply_graduations(v, n);
+    } else if (starts(c, "WRITE TEXT")) {
+      if (!numbers(value, 4, n) || n.size() < 4) return stop("! Unreadable WRITE TEXT values !");
+      v.write_x_graduations = int(n[0]) == 1, v.write_y_graduations = int(n[1]) == 1;
+      v.write_negative_y_graduations = int(n[2]) == 1;
+      v.write_file_names = v.write_prf_file_names = false;
+      (template_mode ? v.write_prf_file_names : v.write_file_names) = int(n[3]) == 1;
+    } else if (starts(c, "GRID")) {
+      if (!numbers(value, 2, n) || n.size() < 2) return stop("! Unreadable GRID values !");
+      v.x_grid = int(n[0]) == 1, v.y_grid = int(n[1]) == 1;
+    } else if (starts(c, "FRAME FEATURES")) {
+      const std::size_t f = fields(value);
+      if (f == std::size_t(-1) || !numbers(value, f, n) || !apply_frame_features(v, n))
+        return stop("! FRAME FEATURES: 1, 6 or 10 values !");
+    } else if (starts(c, "DRAW ERROR BARRS")) {
+      const std::string t = korv::adjustl(value);
+      v.error_bars = !t.empty() && (t[0] == 'Y' || t[0] == 'y');
+    } else if (starts(c, "MAIN TITLE COLOR") || starts(c, "X LEGEND COLOR") || starts(c, "Y LEGEND COLOR") ||
+               starts(c, "X GRADUATIONS COLOR") || starts(c, "Y GRADUATIONS COLOR") ||
+               starts(c, "BACKGROUND SCREEN COLOR") || starts(c, "BACKGROUND TEXT COLOR") ||
+               starts(c, "BACKGROUND PLOT COLOR") || starts(c, "PLOT FRAME COLOR")) {
+      static const char* keys[9] = {"MAIN TITLE COLOR",        "X LEGEND COLOR",        "Y LEGEND COLOR",
+                                    "X GRADUATIONS COLOR",     "Y GRADUATIONS COLOR",   "BACKGROUND SCREEN COLOR",
+                                    "BACKGROUND TEXT COLOR",   "BACKGROUND PLOT COLOR", "PLOT FRAME COLOR"};
+      int k = 0;
+      while (!starts(c, keys[k])) ++k;
+      if (!colour(value, v.colours[std::size_t(k)])) return stop("! Unreadable colour !");
+    } else if (starts(c, "MAIN TITLE") || starts(c, "X LEGEND") || starts(c, "Y LEGEND") ||
+               starts(c, "X GRADUATIONS") || starts(c, "Y GRADUATIONS") || starts(c, "(hkl) INDICES") ||
+               starts(c, "DIALOG BOXES") || (starts(c, "FILE NAME") && file.patterns.empty())) {
+      const int k = starts(c, "MAIN TITLE")      ? 0
+                    : starts(c, "X LEGEND")      ? 1
+                    : starts(c, "Y LEGEND")      ? 2
+                    : starts(c, "X GRADUATIONS") ? 3
+                    : starts(c, "Y GRADUATIONS") ? 4
+                    : starts(c, "FILE NAME")     ? 5
+                    : starts(c, "(hkl) INDICES") ? 6
+                                                 : 7;
+      Text_Font f = v.fonts[std::size_t(k)];
+      // The Symbol face only draws the 2theta legend: the legend font stays.
+      if (read_font_line(c, f) && !(k == 1 && f.typeface == "Symbol")) v.fonts[std::size_t(k)] = f;
+      if (k == 6) v.hkl_text_angle = 90.0f;
+    } else if (starts(c, "FILE NAME") || starts(c, "FILE_NAME")) {
+      // Inside a block: the pattern's file (the refinement program names its
+      // patterns with FILE NAME).
+      Plot_File_Pattern* pat = check_pat_number();
+      if (!pat) return false;
+      pat->full_path = value;
+    } else if (starts(c, "NUMBER OF PATTERNS")) {
+      if (!numbers(value, 1, n) || n.empty()) return stop("! Unreadable number of patterns !");
+      file.declared_patterns = int(n[0]);
+      if (file.declared_patterns > limits.Max_Patterns || file.declared_patterns < 0)
+        return stop(" !! Increase Max_Patterns in the settings file to plot all the data files !!");
+    } else if (starts(c, "PATTERN")) {
+      if (int(file.patterns.size()) >= limits.Max_Patterns)
+        return stop(" !! More pattern blocks than Max_Patterns (" + std::to_string(limits.Max_Patterns) + ") !!");
+      file.patterns.emplace_back();
+      file.patterns.back().number = int(file.patterns.size());
+      declared_points = -1;
+    } else if (starts(c, "TITLE")) {
+      Plot_File_Pattern* pat = check_pat_number();
+      if (!pat) return false;
+      pat->title = value;
+    } else if (starts(c, "NUMBER OF POINTS")) {
+      Plot_File_Pattern* pat = check_pat_number();
+      if (!pat) return false;
+      if (!numbers(value, 1, n) || n.empty()) return stop("! Unreadable number of points !");
+      declared_points = int(std::clamp(n[0], -1.0, 2.0e9));
+      if (declared_points == 0) return stop("! NUMBER OF POINTS = 0 !");
+      if (declared_points < 0) return stop("! Negative number of points !");
+      if (declared_points > limits.MaxPoints) {
+        warning += " Pattern " + std::to_string(file.patterns.size()) + ": " + std::to_string(declared_points) +
+                   " points cut to MaxPoints = " + std::to_string(limits.MaxPoints) + "\n";
+        declared_points = limits.MaxPoints;
+      }
+    } else if (starts(c, "FORMAT")) {
+      Plot_File_Pattern* pat = check_pat_number();
+      if (!pat) return false;
+      if (!numbers(value, 1, n) || n.empty()) return stop("! Unreadable format code !");
+      pat->format_code = int(n[0]);
+    } else if (starts(c, "MARKER") || starts(c, "SIZE") || starts(c, "RGBCOLOR") || starts(c, "STYLE") ||
+               starts(c, "PEN WIDTH")) {
+      Plot_File_Pattern* pat = check_pat_number();
+      if (!pat) return false;
+      pat->features_read = true;
+      if (starts(c, "RGBCOLOR")) {
+        if (!colour(value, pat->features.colour)) return stop("! Unreadable colour !");
+        continue;
+      }
+      if (!numbers(value, 1, n) || n.empty()) return stop("! Unreadable plot feature !");
+      if (starts(c, "MARKER")) pat->features.marker = int(n[0]);
+      else if (starts(c, "SIZE")) pat->features.size = float(n[0]);
+      else if (starts(c, "STYLE")) pat->features.style = int(n[0]);
+      else pat->features.pen_width = int(n[0]);
+    } else if (starts(c, "DATA: X Y")) {
+      Plot_File_Pattern* pat = check_pat_number();
+      if (!pat) return false;
+      if (declared_points <= 0) return stop("NUMBER OF POINTS NOT DEFINED !");
+      if (starts(c, "DATA: X Y SIGY")) {
+        pat->data = Cgf_Data::xy_sigma;
+        if (!read_points(*pat, declared_points, 3)) return false;
+      } else if (starts(c, "DATA: X Y COMM") || starts(c, "DATA: X Y TEXT")) {
+        pat->data = starts(c, "DATA: X Y TEXT") ? Cgf_Data::xy_text : Cgf_Data::xy_comment;
+        int count = declared_points;
+        if (count > limits.MaxRefl) {
+          warning += " ! Increase MaxRefl and MaxPoints in \"Curvidex.set\" to plot all data points !\n";
+          count = limits.MaxRefl;
+        }
+        if (!read_texts(*pat, count)) return false;
+        if (pat->data == Cgf_Data::xy_text) v.write_hkl_texts = true;
+      } else {
+        pat->data = Cgf_Data::xy;
+        if (!read_points(*pat, declared_points, 2)) return false;
+      }
+    }
+  }
+  return stop("! No END OF FILE line !");
+}
+
+}  // namespace
+
+bool lecture_fichier_cgf(const std::string& path, bool template_mode, const Cgf_Limits& limits,
+                         Plot_Graphic_File& file, std::string& message, std::string& warning) {
+  message.clear();
+  warning.clear();
+  file.patterns.clear();
+  file.declared_patterns = 0;
+  Cgf_Reader r{limits, template_mode, file, message, warning, {}, 0, {}};
+  if (!read_file_lines(path, r.lines)) {
+    message = "! Unable to open the file " + path + " !";
+    return false;
+  }
+  const bool ok = r.run();
+  Plot_File_View& v = file.view;
+  // A range the file did not give comes from each pattern's own points.
+  if (!v.x_range_read || v.xmin > v.xmax || !v.y_range_read || v.ymin > v.ymax) {
+    float x0 = std::numeric_limits<float>::max(), x1 = -x0, y0 = x0, y1 = -x0;
+    for (const Plot_File_Pattern& pat : file.patterns)
+      for (std::size_t i = 0; i < pat.x.size(); ++i) {
+        x0 = std::min(x0, pat.x[i]), x1 = std::max(x1, pat.x[i]);
+        y0 = std::min(y0, pat.y[i]), y1 = std::max(y1, pat.y[i]);
+      }
+    if (!v.x_range_read || v.xmin > v.xmax) v.xmin = x0, v.xmax = x1, v.x_range_read = false;
+    if (!v.y_range_read || v.ymin > v.ymax) v.ymin = y0, v.ymax = y1, v.y_range_read = false;
+  }
+  if (ok && !template_mode && file.patterns.empty()) {
+    message = "! No pattern in the file !";
+    return false;
+  }
+  return ok;
+}
+
+bool cgf_to_store(const Plot_Graphic_File& file, curvidex_params& p) {
+  Pattern_Store_Type& st = p.store;
+  const int n = int(file.patterns.size());
+  if (n > st.nombre_de_points.size()) return false;
+  for (const Plot_File_Pattern& pat : file.patterns)
+    if (int(pat.x.size()) > st.X.extent(1)) return false;
+  for (int k = 1; k <= n; ++k) {
+    const Plot_File_Pattern& pat = file.patterns[std::size_t(k - 1)];
+    const int np = int(pat.x.size());
+    st.nombre_de_points(k) = np;
+    for (int i = 1; i <= np; ++i) {
+      st.X(i, k) = pat.x[std::size_t(i - 1)];
+      st.Y(i, k) = pat.y[std::size_t(i - 1)];
+    }
+    const bool with_sigma = pat.data == Cgf_Data::xy_sigma;
+    if (with_sigma && !st.sigY.empty()) {
+      const int col = std::min(k, st.sigY.extent(2));
+      for (int i = 1; i <= np && i <= st.sigY.extent(1); ++i) st.sigY(i, col) = pat.sigma[std::size_t(i - 1)];
+    }
+    if (k <= st.sigma.size()) st.sigma(k) = with_sigma ? 1 : 0;
+    if (k <= st.trace_pattern.size()) st.trace_pattern(k) = 1;
+    Data_File_Features_Type& f = st.data_file_features(k);
+    f.full_path = pat.full_path;
+    f.short_name = pat.title;
+    f.format_code = pat.format_code;
+    if (pat.features_read) st.pattern_features(k) = pat.features;
+  }
+  p.state.selection.nb_patterns = n;
+  p.state.selection.nb_files_on_screen = n;
+  p.state.selection.room_for_pattern = n != p.dims.Max_Patterns;
+  if (n == 1) p.state.selection.selected_pattern = 1;
+  p.state.legends.main_title = file.view.main_legend;
+  p.state.legends.x_legend = file.view.x_legend;
+  p.state.legends.y_legend = file.view.y_legend;
+  p.state.selection.error_bars = file.view.error_bars;
+  return true;
+}
+
+Plot_Graphic_File cgf_from_store(const curvidex_params& p, const Plot_File_View& view, bool sigma_arrays,
+                                 bool template_mode) {
+  Plot_Graphic_File f;
+  f.view = view;
+  const Pattern_Store_Type& st = p.store;
+  const int n = std::min(p.state.selection.nb_patterns, st.nombre_de_points.size());
+  const bool plot_ascending = p.state.drawing.ascending_order;
+  const int first_plotted = plot_ascending ? 1 : n, last_plotted = plot_ascending ? n : 1;
+  const int plot_step = plot_ascending ? 1 : -1;
+  for (int i = first_plotted; n > 0 && i != last_plotted + plot_step; i += plot_step) {
+    if (!template_mode && !(i <= st.trace_pattern.size() && st.trace_pattern(i) != 0)) continue;
+    Plot_File_Pattern b;
+    b.number = i;
+    b.full_path = st.data_file_features(i).full_path;
+    b.title = name_of_path(st.data_file_features(i).short_name.empty() ? st.data_file_features(i).full_path
+                                                                        : st.data_file_features(i).short_name);
+    b.format_code = st.data_file_features(i).format_code;
+    b.features = st.pattern_features(i);
+    const bool has_sigma = i <= st.sigma.size() && st.sigma(i) != 0 && !st.sigY.empty();
+    const bool with_sigma = (has_sigma && sigma_arrays) || (n == 1 && view.error_bars && !st.sigY.empty());
+    b.data = with_sigma ? Cgf_Data::xy_sigma : Cgf_Data::xy;
+    if (!template_mode) {
+      const int np = std::min(st.nombre_de_points(i), st.X.extent(1));
+      b.x.resize(std::size_t(np));
+      b.y.resize(std::size_t(np));
+      if (with_sigma) b.sigma.resize(std::size_t(np));
+      const int col = std::min(i, st.sigY.extent(2));
+      for (int k = 1; k <= np; ++k) {
+        b.x[std::size_t(k - 1)] = st.X(k, i);
+        b.y[std::size_t(k - 1)] = st.Y(k, i);
+        if (with_sigma) b.sigma[std::size_t(k - 1)] = k <= st.sigY.extent(1) ? st.sigY(k, col) : 0.0f;
+      }
+    }
+    f.patterns.push_back(std::move(b));
+  }
+  return f;
+}
+
+std::string cgf_date() {
+  const std::time_t now = std::time(nullptr);
+  std::tm t{};
+  localtime_r(&now, &t);
+  char stamp[40];
+  std::snprintf(stamp, sizeof stamp, "%02d-%02d-%04d  at %02d:%02d:%02d", t.tm_mday, t.tm_mon + 1, t.tm_year + 1900,
+                t.tm_hour, t.tm_min, t.tm_sec);
+  return stamp;
+}
+
+std::string save_as_cgf(curvidex_params& p, const Plot_File_View& view, bool sigma_arrays, const std::string& mode,
+                        const Plot_File_Services& svc) {
+  Plot_View_State_Type& s = p.state;
+  const bool last = mode.rfind("last", 0) == 0;
+  const bool template_mode = mode.rfind("PRF_template", 0) == 0;
+  std::string path;
+  if (last) {
+    std::string dir(korv::trimmed(s.dirs.settings_dir));
+    path = (dir.empty() ? std::string(".") : dir) + "/last.cgf";
+  } else {
+    if (!svc.save_dialog) return {};
+    path = trim(template_mode ? svc.save_dialog("Select a file name to create a PRF template file:",
+                                                "PRF template file (*.TPL)", "*.TPL", s.dirs.data_dir)
+                              : svc.save_dialog("Select a file name to save the plot as Curvex graphic file:",
+                                                "Curvidex file (*.CGF)", "*.CGF", s.dirs.data_dir));
+    if (path.empty()) return {};
+    test_extension(path, template_mode ? ".TPL" : ".CGF");
+    if (template_mode) s.files.template_file_name = path;
+    s.files.plot_file_name = path;
+    std::string name, dir;
+    get_name_directory(path, name, dir);
+    if (!dir.empty()) s.dirs.data_dir = dir;
+  }
+  const std::vector<std::string> lines =
+      cgf_lines(cgf_from_store(p, view, sigma_arrays, template_mode), template_mode, cgf_date());
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  for (const std::string& l : lines) out << l << '\n';
+  out.close();
+  if (!out) {
+    if (svc.box) svc.box("Curvidex message: ERROR in file " + path, "! Unable to write the file !");
+    return {};
+  }
+  if (!last && svc.box) svc.box("Curvidex message:", name_of_path(path) + " file has been created");
+  return path;
+}
+
+}  // namespace curvidex_classic

@@ -1,0 +1,300 @@
+#include "curvidex_cgf_file.h"
+
+#include <gtest/gtest.h>
+
+#include "curvidex_store.h"
+#include "korv_io_format.h"
+#include "korv_test_files.h"
+
+namespace curvidex_cgf_file_test {
+
+using namespace curvidex_classic;
+using korv::io::fmt;
+
+Plot_Graphic_File sample() {
+  Plot_Graphic_File f;
+  Plot_File_View& v = f.view;
+  v.x_legend = default_2theta_legend;
+  v.y_legend = "Intensity (arb. units)";
+  v.main_legend = "Quartz: a colon in the title";
+  v.xmin = 10.0f, v.xmax = 80.0f, v.ymin = -5.0f, v.ymax = 1200.0f;
+  v.x_first_graduation = 10.0f, v.x_last_graduation = 80.0f;
+  v.auto_x_minor_intervals = false;
+  v.excluded_regions = {{0.0f, 10.0f}, {78.5f, 180.0f}};
+  v.x_major_intervals = 7, v.auto_x_major_intervals = false;
+  v.x_grid = true;
+  v.frame = {2, 3, 3, 1, 1, 5, 5, 2, 2};
+  v.error_bars = true;
+  v.colours[0] = 255 + 256 * 10;
+  v.fonts[0] = {"Arial", 18, true, false, true, true, 0.0f};
+  v.x_legend_position = {0.55f, 0.9f, 0.0f};
+  Plot_File_Pattern a;
+  a.full_path = "/data/quartz.dat";
+  a.title = "quartz.dat";
+  a.features = {255, 4, 1.5f, 1, 2};
+  a.data = Cgf_Data::xy_sigma;
+  a.x = {10.0f, 10.02f, 10.04f};
+  a.y = {123.4567f, 200.0f, 1100.5f};
+  a.sigma = {11.1087f, 14.1421f, 33.1738f};
+  Plot_File_Pattern b;
+  b.title = "hkl";
+  b.features = {65280, 2, 3.0f, 0, 1};
+  b.data = Cgf_Data::xy_comment;
+  b.x = {20.859f, 26.639f};
+  b.y = {5.0f, 5.0f};
+  b.texts = {"(  1  0  0)  1    ", "(  1  0  1)  1   k1"};
+  Plot_File_Pattern c;
+  c.data = Cgf_Data::xy_text;
+  c.x = {30.0f, 40.0f};
+  c.y = {1.0f, 2.0f};
+  c.texts = {"(2 0 0)  30.0000", ""};
+  f.patterns = {a, b, c};
+  return f;
+}
+
+std::string write(const std::string& path, const std::vector<std::string>& lines) {
+  korv::test::write_lines(path, lines);
+  return path;
+}
+
+TEST(CurvidexCgfFile, WrittenAndReadBack) {
+  korv::test::Scratch_Dir dir("cgf_round");
+  const Plot_Graphic_File f = sample();
+  const std::vector<std::string> lines = cgf_lines(f, false, "28-12-2026  at 10:00:00");
+  // The 2theta legend in the Symbol font's letters and face.
+  EXPECT_EQ(lines[6], "# X LEGEND TEXT   : 2q (\xB0)");
+  bool symbol = false;
+  for (const std::string& l : lines) symbol = symbol || l.rfind("#      X LEGEND:  Symbol", 0) == 0;
+  EXPECT_TRUE(symbol);
+  EXPECT_EQ(lines[12], "# XMIN XMAX:           " + fmt("(4(2x,f15.5),3(2x,i2))", 10.0f, 80.0f, 10.0f, 80.0f, 1, 1, 0));
+  EXPECT_EQ(lines[14], "# NUMBER OF EXCLUDED REGIONS:   2");
+  EXPECT_EQ(lines[16], "#        EXCLUDED REGION  2:        78.50000      180.00000");
+  const std::string path = write((dir.path / "plot.cgf").string(), lines);
+  const std::vector<std::string> on_disk = korv::test::read_lines(path);
+  const auto block = std::find(on_disk.begin(), on_disk.end(), "#   DATA: X Y SIGY");
+  ASSERT_NE(block, on_disk.end());
+  EXPECT_EQ(*(block + 1), fmt("(3f15.7)", 10.0f, 123.4567f, 11.1087f));
+  Plot_Graphic_File back;
+  back.view.fonts[1] = {"Times New Roman", 14, true, false, false, true, 0.0f};
+  std::string message, warning;
+  ASSERT_TRUE(lecture_fichier_cgf(path, false, {}, back, message, warning)) << message;
+  const Plot_File_View& v = back.view;
+  EXPECT_EQ(v.x_legend, default_2theta_legend);
+  EXPECT_EQ(v.fonts[1].typeface, "Times New Roman");  // kept, not Symbol
+  EXPECT_EQ(v.fonts[0], f.view.fonts[0]);
+  EXPECT_EQ(v.main_legend, f.view.main_legend);
+  EXPECT_EQ(v.excluded_regions, f.view.excluded_regions);
+  EXPECT_EQ(v.frame, f.view.frame);
+  EXPECT_EQ(v.colours, f.view.colours);
+  EXPECT_FALSE(v.auto_x_minor_intervals);
+  EXPECT_FALSE(v.auto_x_major_intervals);
+  EXPECT_EQ(v.x_major_intervals, 7);
+  EXPECT_TRUE(v.x_grid);
+  EXPECT_TRUE(v.error_bars);
+  EXPECT_FLOAT_EQ(v.x_legend_position.x, 0.55f);
+  ASSERT_EQ(back.patterns.size(), 3u);
+  for (std::size_t k = 0; k < 3; ++k) {
+    const Plot_File_Pattern &w = f.patterns[k], &r = back.patterns[k];
+    EXPECT_EQ(r.data, w.data) << k;
+    ASSERT_EQ(r.x.size(), w.x.size()) << k;
+    for (std::size_t i = 0; i < w.x.size(); ++i) {
+      EXPECT_NEAR(r.x[i], w.x[i], 1e-4) << k;
+      EXPECT_NEAR(r.y[i], w.y[i], 1e-4) << k;
+      if (w.data == Cgf_Data::xy_sigma) {
+        EXPECT_NEAR(r.sigma[i], w.sigma[i], 1e-4);
+      }
+    }
+    if (k > 0) {
+      EXPECT_EQ(r.features, w.features) << k;
+    }
+    EXPECT_EQ(r.title, w.title);
+  }
+  EXPECT_EQ(back.patterns[0].full_path, "/data/quartz.dat");
+  EXPECT_EQ(back.patterns[1].texts[1], "(  1  0  1)  1   k1");
+  EXPECT_EQ(back.patterns[2].texts[0], "(2 0 0)  30.0000");
+  EXPECT_EQ(back.patterns[2].texts[1], "");
+  EXPECT_TRUE(back.view.write_hkl_texts);
+
+  // Into the store.
+  curvidex_params p;
+  p.dims.Max_Patterns = 4;
+  p.dims.MaxPoints = 10;
+  ASSERT_EQ(allocate_arrays(p), "");
+  p.store.sigY = korv::Array2<float>(10, 4, 0.0f);
+  p.store.sigma = korv::Array1<int>(4, 0);
+  ASSERT_TRUE(cgf_to_store(back, p));
+  EXPECT_EQ(p.state.selection.nb_patterns, 3);
+  EXPECT_EQ(p.store.nombre_de_points(1), 3);
+  EXPECT_NEAR(p.store.sigY(3, 1), 33.1738f, 1e-4);
+  EXPECT_EQ(p.store.sigma(1), 1);
+  EXPECT_EQ(p.store.pattern_features(2), f.patterns[1].features);
+}
+
+TEST(CurvidexCgfFile, TheRefinementProgramsFile) {
+  Plot_Graphic_File f;
+  std::string message, warning;
+  ASSERT_TRUE(lecture_fichier_cgf(std::string(KORV_TEST_DATA_DIR) + "/pravelin_anomalous.cgf", false, {}, f, message, warning)) << message;
+  ASSERT_EQ(f.patterns.size(), 2u);
+  EXPECT_EQ(f.patterns[0].full_path, "Yobs: lamno3_1.dat minus lamno3_2.dat");
+  EXPECT_EQ(f.patterns[1].title, "Calculated difference");
+  EXPECT_EQ(f.patterns[1].features.colour, 255 * 65536);
+  EXPECT_EQ(f.patterns[0].y, (std::vector<float>{1.5f, 45.25f, -4.75f}));
+  EXPECT_EQ(f.view.main_legend, "Anomalous dispersion patterns for : LaMnO3");
+  EXPECT_EQ(f.view.x_legend, "2Theta (degrees)");
+  // Six frame values: the Y tics as the X tics.
+  EXPECT_EQ(f.view.frame, (std::array<int, 9>{3, 3, 3, 1, 1, 4, 4, 3, 3}));
+  EXPECT_EQ(f.view.xmin, 10.0f);
+  EXPECT_EQ(f.view.ymax, 50.0f);
+  EXPECT_EQ(f.view.x_major_intervals, 6);
+}
+
+TEST(CurvidexCgfFile, TemplateKeepsFeaturesOnly) {
+  korv::test::Scratch_Dir dir("tpl");
+  Plot_Graphic_File f = sample();
+  f.view.write_prf_file_names = false;
+  const std::vector<std::string> lines = cgf_lines(f, true, "28-12-2026  at 10:00:00");
+  EXPECT_EQ(lines[0], "# PRF template file created by Curvidex:");
+  for (const std::string& l : lines) {
+    EXPECT_EQ(l.find("FILE_NAME"), std::string::npos);
+    EXPECT_EQ(l.find("NUMBER OF POINTS"), std::string::npos);
+    EXPECT_EQ(l.find("DATA:"), std::string::npos);
+  }
+  Plot_Graphic_File back;
+  std::string message, warning;
+  ASSERT_TRUE(lecture_fichier_cgf(write((dir.path / "p.tpl").string(), lines), true, {}, back, message, warning))
+      << message;
+  ASSERT_EQ(back.patterns.size(), 3u);
+  EXPECT_TRUE(back.patterns[0].x.empty());
+  EXPECT_EQ(back.patterns[2].features, f.patterns[2].features);
+  EXPECT_FALSE(back.view.write_prf_file_names);
+}
+
+TEST(CurvidexCgfFile, RefusedFiles) {
+  korv::test::Scratch_Dir dir("cgf_bad");
+  const std::vector<std::string> good = cgf_lines(sample(), false, "28-12-2026  at 10:00:00");
+  struct Case {
+    const char* what;
+    std::function<void(std::vector<std::string>&)> change;
+    std::string message;  // start of the message
+    Cgf_Limits limits;
+  };
+  auto replace = [](std::vector<std::string>& l, const std::string& start, const std::string& by) {
+    for (std::string& s : l)
+      if (s.rfind(start, 0) == 0) {
+        s = by;
+        return;
+      }
+    ADD_FAILURE() << start;
+  };
+  const Case cases[] = {
+      {"no end line", [](std::vector<std::string>& l) { l.pop_back(); }, "! No END OF FILE line !", {}},
+      {"a feature before any block",
+       [](std::vector<std::string>& l) { l.insert(l.begin() + 3, "#            MARKER :      4"); },
+       "PATTERN NUMBER NOT DEFINED !", {}},
+      {"bad XMIN count then good blocks",
+       [&](std::vector<std::string>& l) { replace(l, "# XMIN XMAX:", "# XMIN XMAX:  1 2 3"); },
+       "! XMIN XMAX: 2, 6 or 7 values !", {}},
+      {"zero points", [&](std::vector<std::string>& l) { replace(l, "#  NUMBER OF POINTS", "#  NUMBER OF POINTS : 0"); },
+       "! NUMBER OF POINTS = 0 !", {}},
+      {"bad colour", [&](std::vector<std::string>& l) { replace(l, "#          RGBCOLOR", "#          RGBCOLOR : RGB(x)"); },
+       "! Unreadable colour !", {}},
+      {"more blocks than the store", [](std::vector<std::string>&) {}, " !! Increase Max_Patterns", {2, 100, 100}},
+      {"101 excluded regions",
+       [&](std::vector<std::string>& l) {
+         replace(l, "# NUMBER OF EXCLUDED REGIONS", "# NUMBER OF EXCLUDED REGIONS: 101");
+       },
+       "! Too many excluded regions", {}},
+      {"data cut short", [](std::vector<std::string>& l) { l.erase(l.end() - 2); }, "! A data block ends before its points !", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> lines = good;
+    c.change(lines);
+    Plot_Graphic_File f;
+    std::string message, warning;
+    EXPECT_FALSE(lecture_fichier_cgf(write((dir.path / "bad.cgf").string(), lines), false, c.limits, f, message,
+                                     warning));
+    EXPECT_EQ(message.substr(0, c.message.size()), c.message) << message;
+    EXPECT_NE(message.find("(line "), std::string::npos);
+  }
+}
+
+TEST(CurvidexCgfFile, RangeFromEachPatternsOwnPoints) {
+  korv::test::Scratch_Dir dir("cgf_range");
+  const std::vector<std::string> lines = {
+      "# .CGF", "# NUMBER OF PATTERNS: 2", "# >>>>>>>> PATTERN #: 1", "#  NUMBER OF POINTS : 3", "# DATA: X Y",
+      "1 10 2 20", "3 30",  // one list over two lines
+      "# PATTERN #: 2", "# NUMBER OF POINTS : 1", "# DATA: X Y", "-4 5", "# END OF FILE"};
+  Plot_Graphic_File f;
+  f.view.xmin = 1.0f, f.view.xmax = 0.0f;
+  std::string message, warning;
+  ASSERT_TRUE(lecture_fichier_cgf(write((dir.path / "r.cgf").string(), lines), false, {}, f, message, warning))
+      << message;
+  EXPECT_EQ(f.view.xmin, -4.0f);
+  EXPECT_EQ(f.view.xmax, 3.0f);
+  EXPECT_EQ(f.view.ymin, 5.0f);
+  EXPECT_EQ(f.view.ymax, 30.0f);
+  EXPECT_EQ(f.patterns[0].x, (std::vector<float>{1, 2, 3}));
+  // Points above MaxPoints are cut and reported.
+  Plot_Graphic_File g;
+  ASSERT_TRUE(lecture_fichier_cgf(write((dir.path / "r.cgf").string(), lines), false, {15, 2, 6000}, g, message,
+                                   warning));
+  EXPECT_NE(warning.find("cut to MaxPoints = 2"), std::string::npos);
+  EXPECT_EQ(g.patterns[0].x.size(), 2u);
+}
+
+TEST(CurvidexCgfFile, SavedFromTheStore) {
+  korv::test::Scratch_Dir dir("cgf_store");
+  curvidex_params p;
+  p.dims.Max_Patterns = 3;
+  p.dims.MaxPoints = 5;
+  ASSERT_EQ(allocate_arrays(p), "");
+  p.store.sigY = korv::Array2<float>(5, 3, 0.0f);
+  p.store.sigma = korv::Array1<int>(3, 0);
+  for (int i = 1; i <= 3; ++i) {
+    p.store.nombre_de_points(i) = 2;
+    p.store.trace_pattern(i) = i != 2;
+    p.store.data_file_features(i).full_path = "/d/p" + std::to_string(i) + ".dat";
+    p.store.pattern_features(i) = {i, i, float(i), i, i};
+    for (int k = 1; k <= 2; ++k) p.store.X(k, i) = float(k), p.store.Y(k, i) = float(100 * i + k), p.store.sigY(k, i) = 0.5f * float(k);
+  }
+  p.store.sigma(3) = 1;
+  p.state.selection.nb_patterns = 3;
+  p.state.dirs.settings_dir = dir.path.string();
+  std::vector<std::string> boxes;
+  Plot_File_Services svc;
+  svc.box = [&](const std::string&, const std::string& m) { boxes.push_back(m); };
+  svc.save_dialog = [&](const std::string&, const std::string&, const std::string&, const std::string&) {
+    return (dir.path / "plot").string();
+  };
+  Plot_File_View view;
+  const std::string path = save_as_cgf(p, view, true, "save", svc);
+  EXPECT_EQ(path, (dir.path / "plot.CGF").string());
+  EXPECT_EQ(boxes.back(), "plot.CGF file has been created");
+  Plot_Graphic_File back;
+  std::string message, warning;
+  ASSERT_TRUE(lecture_fichier_cgf(path, false, {}, back, message, warning)) << message;
+  ASSERT_EQ(back.patterns.size(), 2u);  // pattern 2 is not drawn
+  EXPECT_EQ(back.patterns[0].data, Cgf_Data::xy);
+  EXPECT_EQ(back.patterns[1].data, Cgf_Data::xy_sigma);
+  EXPECT_EQ(back.patterns[1].y, (std::vector<float>{301.0f, 302.0f}));
+  EXPECT_EQ(back.patterns[1].sigma, (std::vector<float>{0.5f, 1.0f}));
+  EXPECT_EQ(back.patterns[1].title, "p3.dat");
+  EXPECT_EQ(back.patterns[1].features, p.store.pattern_features(3));
+
+  // The last file: no dialog, no box; descending order writes 3 first.
+  p.state.drawing.ascending_order = false;
+  const std::size_t shown = boxes.size();
+  EXPECT_EQ(save_as_cgf(p, view, true, "last", svc), (dir.path / "last.cgf").string());
+  EXPECT_EQ(boxes.size(), shown);
+  ASSERT_TRUE(lecture_fichier_cgf((dir.path / "last.cgf").string(), false, {}, back, message, warning));
+  EXPECT_EQ(back.patterns[0].y[0], 301.0f);
+  // A template holds every pattern, without points.
+  const std::string tpl = save_as_cgf(p, view, true, "PRF_template", svc);
+  EXPECT_EQ(tpl, (dir.path / "plot.TPL").string());
+  EXPECT_EQ(p.state.files.template_file_name, tpl);
+  ASSERT_TRUE(lecture_fichier_cgf(tpl, true, {}, back, message, warning)) << message;
+  EXPECT_EQ(back.patterns.size(), 3u);
+}
+
+}  // namespace curvidex_cgf_file_test

@@ -1,0 +1,112 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "curvidex_readers.h"
+#include "curvidex_readers_test_session.h"
+
+namespace curvidex_cpi_rigaku_test {
+
+using Session = curvidex_readers_test_session::Reader_Session;
+
+std::string cpi(const std::string& start, const std::string& end, const std::string& step, int counts,
+                int value = 100) {
+  std::string t = "SIETRONICS XRD SCAN\n" + start + "\n" + end + "\n" + step + "\nCu\n1.5406\n1-JAN-2000\nSCANDATA\n";
+  for (int i = 0; i < counts; ++i) t += std::to_string(value) + "\n";
+  return t;
+}
+
+TEST(CurvidexCpi, GridWavelengthAndSigmas) {
+  Session t(4, 600);
+  ASSERT_TRUE(t.read("a.cpi", cpi("10", "20", "0.02", 501, 0), 12)) << t.last_box();
+  ASSERT_EQ(t.points(), 501);
+  EXPECT_NEAR(t.p.store.X(501, 1), 20.0f, 1e-4f);
+  EXPECT_FLOAT_EQ(t.p.store.sigY(1, 1), 1.0f);  // count 0
+  EXPECT_FLOAT_EQ(t.p.store.wavelength(1), 1.5406f);
+  Session u(4, 600);
+  ASSERT_TRUE(u.read("b.cpi", cpi("10", "20", "0.02", 501, 144), 12));
+  EXPECT_FLOAT_EQ(u.p.store.sigY(501, 1), 12.0f);
+}
+
+TEST(CurvidexCpi, RefusedRangesAndShortFiles) {
+  struct Case {
+    std::string text;
+    std::string box;
+  };
+  const Case cases[] = {
+      {cpi("10", "10", "0.02", 5), "! THmin <= THmax !"},
+      {cpi("10", "10.01", "1", 5), "! Problem with THmin, step & THmax !"},
+      {cpi("10", "11", "0", 5), "! Problem with THmin, step & THmax !"},
+      {cpi("10", "11", "-0.1", 5), "! Problem with THmin, step & THmax !"},
+      {cpi("10", "11", "0.1", 9), "the file ends after 9 of 11 points"},
+      {cpi("10", "20", "0.01", 1001), "! NPTS = 600"},
+      {"comment\n10\n", ": line3 (2Theta_max"},
+  };
+  for (const Case& c : cases) {
+    Session t(4, 600);
+    EXPECT_FALSE(t.read("c.cpi", c.text, 12));
+    EXPECT_NE(t.last_box().find(c.box), std::string::npos) << t.last_box();
+    EXPECT_EQ(t.patterns(), 0);
+  }
+}
+
+TEST(CurvidexRigaku, TextFileSeparatorsAndHeader) {
+  Session t;
+  const std::string text = "Sample\tquartz\nStart\t10\nStop\t10.3\nStep\t0.1\n10.0\t4\n10.1,9\n10.2 16\n10.3\t25\n";
+  ASSERT_TRUE(t.read("q.txt", text, 15)) << t.last_box();
+  ASSERT_EQ(t.points(), 4);
+  EXPECT_EQ(t.p.state.legends.main_title, "quartz");
+  EXPECT_FLOAT_EQ(t.p.store.Y(2, 1), 9.0f);
+  EXPECT_FLOAT_EQ(t.p.store.sigY(3, 1), 4.0f);
+  EXPECT_NEAR(t.p.readers.step, 0.1f, 1e-6f);
+  // Without a Step line the whole file is read as X, Y data.
+  Session u;
+  ASSERT_TRUE(u.read("p.txt", "Sample\tx\n1 4\n3 9\n", 15));
+  EXPECT_EQ(u.points(), 2);
+  EXPECT_FLOAT_EQ(u.p.readers.step, 2.0f);
+  // One point has no step: refused.
+  Session v;
+  EXPECT_FALSE(v.read("o.txt", "Step\t0.1\n1 4\n", 15));
+  // MaxPoints points: the report with MaxPoints + 1 and the points kept.
+  Session w(4, 3);
+  ASSERT_TRUE(w.read("m.txt", "1 1\n2 2\n3 3\n4 4\n", 15));
+  EXPECT_EQ(w.points(), 3);
+  EXPECT_NE(w.last_box().find("! NPTS = 4."), std::string::npos);
+}
+
+TEST(CurvidexRigaku, AscFile) {
+  Session t;
+  const std::string head =
+      "*TYPE\t=  Raw\n*SAMPLE\t=  silicon\n*WAVE_LENGTH1\t=  1.54056\n*WAVE_LENGTH2\t=  1.54439\n"
+      "*START\t=  20.0\n*STOP\t=  20.4\n*STEP\t=  0.1\n";
+  ASSERT_TRUE(t.read("s.asc", head + "*COUNT\t=  5\n1, 2, 3\n4 5\n*END\n", 15)) << t.last_box();
+  ASSERT_EQ(t.points(), 5);
+  for (int i = 1; i <= 5; ++i) EXPECT_FLOAT_EQ(t.p.store.Y(i, 1), static_cast<float>(i));
+  EXPECT_FLOAT_EQ(t.p.store.X(5, 1), 20.4f);
+  EXPECT_FLOAT_EQ(t.p.store.wavelength(1), 1.54056f);
+  EXPECT_FLOAT_EQ(t.p.readers.lambda2, 1.54439f);
+  EXPECT_EQ(t.p.state.legends.main_title, "silicon");
+
+  struct Case {
+    std::string text;
+    std::string box;
+  };
+  const Case cases[] = {
+      {head + "*COUNT\t=  60\n", "! NPTS = 60"},                    // MaxPoints: refused
+      {head + "*COUNT\t=  5\n1 2 3\n*END\n", "ends after 3 of 5"},  // short: fails
+      {head, "No \"*COUNT\" line"},                                 // ends in its header
+  };
+  for (const Case& c : cases) {
+    Session u;
+    EXPECT_FALSE(u.read("s.asc", c.text, 15));
+    EXPECT_NE(u.last_box().find(c.box), std::string::npos) << u.last_box();
+  }
+  // More counts than *COUNT: bounded and warned.
+  Session v;
+  ASSERT_TRUE(v.read("s.asc", head + "*COUNT\t=  2\n1 2 3 4\n", 15));
+  EXPECT_EQ(v.points(), 2);
+  EXPECT_NE(v.last_box().find("More counts than *COUNT = 2"), std::string::npos);
+}
+
+}  // namespace curvidex_cpi_rigaku_test

@@ -1,0 +1,274 @@
+// GSAS pattern files: every BANK of the file becomes a pattern.  The STD,
+// ESD and ALT records are parsed by the library's GSAS reader, one bank at a
+// time; FXY and FXYE banks (free-format X, Y (, σ)) are read here.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "curvidex_readers.h"
+#include "curvidex_readers_internal.h"
+#include "korv_diffraction_patterns.h"
+#include "korv_io_format.h"
+#include "korv_io_units.h"
+
+namespace curvidex_classic {
+
+using namespace readers_internal;
+
+namespace {
+
+constexpr int gsas_unit = 72;
+constexpr const char* gsas_title = "Curvidex message: GSAS data";
+
+struct Bank_Line {
+  int number = 0, points = 0, records = 0;
+  std::string bintyp;
+  float coef[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+  std::string layout = "STD";
+  bool numbers_ok = true;
+};
+
+// Words of columns 5..128 of a BANK line.
+Bank_Line parse_bank_line(std::string_view line) {
+  Bank_Line b;
+  std::string_view rest = line.size() > 4 ? line.substr(4, 124) : std::string_view();
+  std::string_view w[9];
+  int nw = 0;
+  size_t i = 0;
+  while (nw < 9 && i < rest.size()) {
+    while (i < rest.size() && (rest[i] == ' ' || rest[i] == '\t' || rest[i] == '\r')) ++i;
+    if (i >= rest.size()) break;
+    const size_t s = i;
+    while (i < rest.size() && rest[i] != ' ' && rest[i] != '\t' && rest[i] != '\r') ++i;
+    w[nw++] = rest.substr(s, i - s);
+  }
+  auto integer = [&](int k, int& v) {
+    if (k >= nw) return;
+    if (korv::io::read_list_int(w[k], v) != 0) b.numbers_ok = false;
+  };
+  integer(0, b.number);
+  integer(1, b.points);
+  integer(2, b.records);
+  if (nw > 3) b.bintyp = std::string(w[3]);
+  for (int k = 0; k < 4 && 4 + k < nw; ++k) {
+    double d = 0.0;
+    if (korv::io::read_list_real(w[4 + k], d) != 0)
+      b.numbers_ok = false;
+    else
+      b.coef[k] = static_cast<float>(d);
+  }
+  if (nw > 8) b.layout = std::string(w[8].substr(0, 5));
+  return b;
+}
+
+void gsas_failure(curvidex_params& p, const Reader_Callbacks& cb, const std::string& text, const std::string& log) {
+  report(p, cb, gsas_title, text, log);
+  p.state.command.read_ok = false;
+}
+
+// "(at line N)": names the BANK line of a bank that could not be read.
+std::string at_line(size_t index) { return " (BANK line: line " + std::to_string(index + 1) + ")"; }
+
+}  // namespace
+
+void read_gsas(curvidex_params& p, const Reader_Callbacks& cb) {
+  Reader_State& r = p.readers;
+  Selection_State& sel = p.state.selection;
+  Command_State& c = p.state.command;
+  const Unit_Lines lines{r};
+  const std::string title(r.unit_next < lines.size() ? lines[r.unit_next] : std::string_view());
+  int banks = 0;
+  float divisor = 100.0f;
+  c.read_ok = true;
+
+  for (;;) {
+    size_t bank_at = lines.size();
+    bool ended = false;
+    // Bank search: seven lines at most, comment lines ("#") not counted.
+    for (int k = 0; k < 7;) {
+      if (r.unit_next >= lines.size()) {
+        ended = true;
+        break;
+      }
+      if (starts_with(lines[r.unit_next], "BANK")) {
+        bank_at = r.unit_next++;
+        break;
+      }
+      if (!starts_with(lines[r.unit_next], "#")) ++k;
+      ++r.unit_next;
+    }
+    if (bank_at == lines.size()) {
+      if (ended && banks > 0) return;  // the end of the file after the last bank
+      gsas_failure(p, cb, "=> Error in the input GSAS-file: BANK not found!",
+                   "=> Problem: Error in the input GSAS-file: BANK not found!");
+      return;
+    }
+    // The next slot, from the second bank on.
+    if (banks > 0) {
+      if (sel.nb_patterns + 1 > p.dims.Max_Patterns) {
+        report(p, cb, "Curvidex warning:",
+               "!! Max_Patterns = " + std::to_string(p.dims.Max_Patterns) + " : the banks after bank " +
+                   std::to_string(banks) + " are not read !!",
+               " => WARNING: the GSAS banks after bank " + std::to_string(banks) + " are not read");
+        return;
+      }
+      ++sel.nb_patterns;
+      ++sel.nb_files_on_screen;
+    }
+    ++banks;
+    const int q = sel.nb_patterns;
+    if (!r.cvx_restore) p.store.data_file_features(q).short_name.clear();  // FXY banks name themselves
+    // Sigmas go straight into the bank's own column where the store has one.
+    const int col = q > 1 && p.store.sigY.extent(2) >= q ? q : 1;
+    if (col > 1) r.sigmas_in_place = true;
+    const Bank_Line b = parse_bank_line(lines[bank_at]);
+    if (!b.numbers_ok || b.points < 1) {
+      gsas_failure(p, cb, "! The BANK line holds no valid point count or coefficients !" + at_line(bank_at),
+                   " => Problem: the GSAS BANK line cannot be read" + at_line(bank_at));
+      return;
+    }
+    if (b.bintyp == "CONST" && b.layout != "ALT" && !(b.coef[1] > 0.0f) && b.points > 1) {
+      gsas_failure(p, cb, "! The step (BCOEF2) of a CONST bank must be positive !" + at_line(bank_at),
+                   " => Problem: a GSAS CONST bank with a step <= 0" + at_line(bank_at));
+      return;
+    }
+    if (b.points > p.dims.MaxPoints) {
+      r.NPTS = p.dims.MaxPoints;
+      increase_maxpoints(p, r.NPTS, cb.out);
+      return;
+    }
+    const bool std_like = b.layout == "STD" || b.layout == "FXY" || b.layout == "FXYE";
+    if (!std_like && b.layout != "ESD" && b.layout != "ALT") {
+      const std::string t = " !! " + std::string(trimmed(b.layout)) + " keyword not recognized by Curvidex !!";
+      gsas_failure(p, cb, t, t);
+      return;
+    }
+    if (std_like && b.bintyp != "CONST") {
+      gsas_failure(p, cb, " => Only BINTYP=CONST is allowed for standard data",
+                   " => Problem: Only BINTYP=CONST is allowed for standard data");
+      return;
+    }
+    if (b.layout == "ESD" && b.bintyp != "CONST") {
+      gsas_failure(p, cb, "=> Only BINTYP=CONST is allowed for ESD data",
+                   "=> Problem: only BINTYP=CONST is allowed for ESD data");
+      return;
+    }
+    if (b.layout == "ALT" && b.bintyp != "RALF" && b.bintyp != "CONST") {
+      gsas_failure(p, cb, " => Only BINTYP=RALF or CONST is allowed for ALT data",
+                   " => Problem: only BINTYP=RALF or CONST is allowed for ALT data");
+      return;
+    }
+    // The X divisor, chosen at the first bank.
+    if (banks == 1 && b.layout != "ALT") {
+      bool tof = p.state.x.tof_data;
+      if (cb.two_theta_tof && !cb.two_theta_tof(tof)) {
+        c.read_ok = false;
+        return;
+      }
+      if (tof) {
+        p.state.x.tof_data = true;
+        p.state.x.two_theta_data = false;
+        p.state.x.energy_data = false;
+      }
+      if (r.gsas_data_type == 0) r.gsas_data_type = tof ? -1 : 1;
+      divisor = r.gsas_data_type == 1 ? 100.0f : 1.0f;
+    }
+
+    // The bank's records: up to the next BANK line.
+    size_t end = bank_at + 1;
+    while (end < lines.size() && !starts_with(lines[end], "BANK")) ++end;
+    const int n = b.points;
+    if (std_like && b.layout != "STD") {
+      // FXY, FXYE: free-format values running on across the records.
+      const int per = b.layout == "FXYE" ? 3 : 2;
+      int got = 0;
+      double v[3] = {0.0, 0.0, 0.0};
+      int filled = 0;
+      size_t li = bank_at + 1;
+      for (; li < end && got < n; ++li) {
+        Value_Scanner sc{lines[li]};
+        int st = 0;
+        while (got < n && (st = sc.next(v[filled])) == 0) {
+          if (++filled < per) continue;
+          filled = 0;
+          ++got;
+          p.store.X(got, q) = static_cast<float>(v[0]) / divisor;  // centidegrees for 2θ data
+          p.store.Y(got, q) = static_cast<float>(v[1]) < 1.0e-5f ? 1.0f : static_cast<float>(v[1]);
+          p.store.sigY(got, col) = per == 3 ? (static_cast<float>(v[2]) < 1.0e-5f ? 1.0f : static_cast<float>(v[2]))
+                                            : counting_sigma(static_cast<float>(v[1]));
+        }
+        if (st != 0 && st != korv::io::io_end) break;
+      }
+      if (got < n) {
+        gsas_failure(p, cb,
+                     "! The " + b.layout + " records hold " + std::to_string(got) + " of the " + std::to_string(n) +
+                         " points of the bank: error at line " + std::to_string(li + (li < end ? 1 : 0)) + " !",
+                     " => Problem: short GSAS bank" + at_line(bank_at));
+        return;
+      }
+      r.THmin = b.coef[0] / divisor;
+      r.step = b.coef[1] / divisor;
+      r.THmax = r.step * static_cast<float>(n - 1) + r.THmin;
+      if (b.number >= 0 && b.number < 100)
+        p.store.data_file_features(q).short_name = "BANK_" + std::to_string(b.number);
+    } else {
+      // STD, ESD, ALT: the library parses the title and this bank.
+      std::string text = title + "\n";
+      // (the library picks its bank by number: this one goes as bank 1)
+      const std::string_view bank_line = lines[bank_at].substr(0, 128);
+      const size_t w1 = bank_line.find_first_not_of(' ', 4);
+      const size_t w1_end = w1 == std::string_view::npos ? bank_line.size() : bank_line.find(' ', w1);
+      text += "BANK 1" + std::string(bank_line.substr(std::min(w1_end, bank_line.size()))) + "\n";
+      for (size_t li = bank_at + 1; li < end; ++li) {
+        text.append(lines[li].substr(0, 128));
+        text += '\n';
+      }
+      korv::Diffraction_Pattern pat;
+      korv::io::open_unit_text(gsas_unit, text);
+      korv::Read_GSAS_Pattern(gsas_unit, pat, std::nullopt, true);  // ALT fields F7.4, F5.4
+      korv::io::close_unit(gsas_unit);
+      if (korv::DiffPatt_Error_Flag) {
+        const std::string why(trimmed(korv::DiffPatt_Error_Message));
+        gsas_failure(p, cb, "!" + why + at_line(bank_at) + " !", " => Problem:" + why + at_line(bank_at));
+        return;
+      }
+      const int m = pat.npts;
+      const bool alt = b.layout == "ALT";
+      for (int i = 1; i <= m; ++i) {
+        float y = pat.y(i);
+        float s = std::sqrt(std::fabs(pat.sigma(i)));  // the library gives variances
+        if (b.layout == "STD" && y < 1.0e-5f) {
+          // σ² = |Y / counters|: a floored intensity keeps its counters.
+          const float counters = std::fabs(y) > 0.0f && pat.sigma(i) > 0.0f ? std::fabs(y) / pat.sigma(i) : 1.0f;
+          y = 1.0f;
+          s = std::sqrt(1.0f / counters);
+        }
+        p.store.X(i, q) = alt ? pat.x(i) : b.coef[0] / divisor + static_cast<float>(i - 1) * (b.coef[1] / divisor);
+        p.store.Y(i, q) = y;
+        p.store.sigY(i, col) = b.layout == "STD" ? s : sigma_floor(s);
+      }
+      if (alt) {
+        r.THmin = b.bintyp == "RALF" ? 0.03125f * b.coef[0] : b.coef[0];
+        r.step = b.bintyp == "RALF" ? 0.03125f * b.coef[1] : b.coef[1];
+        r.THmax = m > 0 ? p.store.X(m, q) : r.THmin;
+      } else {
+        r.THmin = b.coef[0] / divisor;
+        r.step = b.coef[1] / divisor;
+        r.THmax = r.step * static_cast<float>(n - 1) + r.THmin;
+      }
+      r.NPTS = m;
+    }
+    if (std_like && b.layout != "STD") r.NPTS = n;
+    finish_slot(p, q, r.NPTS, 12);
+    p.state.scan.scan_start = r.THmin;
+    if (r.THmin > 180.0f) {
+      p.state.x.tof_data = true;
+      p.state.x.two_theta_data = false;
+      p.state.x.energy_data = false;
+    }
+    r.unit_next = end;
+    c.read_ok = true;
+  }
+}
+
+}  // namespace curvidex_classic

@@ -1,0 +1,218 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "curvidex_readers.h"
+#include "curvidex_readers_test_session.h"
+
+namespace curvidex_gsas_test {
+
+using namespace curvidex_classic;
+
+struct Gsas : curvidex_readers_test_session::Reader_Session {
+  bool answer_tof = false;
+  explicit Gsas(int patterns = 6, int points = 7000) : Reader_Session(patterns, points) {
+    cb.two_theta_tof = [this](bool& tof) {
+      tof = answer_tof;
+      return true;
+    };
+  }
+  bool read_path(const std::string& path) { return load(path, 11); }
+  bool read(const std::string& text) { return Reader_Session::read("g.gsa", text, 11); }
+  int n(int k) const { return points(k); }
+};
+
+// An 80-column STD record of ten (counters I2, intensity I6) pairs.
+std::string std_record(const std::vector<std::pair<int, int>>& pairs) {
+  std::string r;
+  char f[16];
+  for (const auto& [c, y] : pairs) {
+    std::snprintf(f, sizeof f, "%2d%6d", c, y);
+    r += f;
+  }
+  return r + "\n";
+}
+
+const std::string data_dir = KORV_TEST_DATA_DIR;
+
+TEST(CurvidexGsas, LaMnO3EsdBankWithCrLf) {
+  Gsas t;
+  ASSERT_TRUE(t.read_path(data_dir + "/../../../examples/lamno3/LaMnO3_50k.gsas")) << t.last_box();
+  ASSERT_EQ(t.p.state.selection.nb_patterns, 1);
+  ASSERT_EQ(t.n(1), 3296);
+  EXPECT_FLOAT_EQ(t.p.store.X(1, 1), 3.00f);
+  EXPECT_NEAR(t.p.store.X(3296, 1), 167.75f, 1e-3f);
+  // First record: 523. 48. 442. 44. ...
+  EXPECT_FLOAT_EQ(t.p.store.Y(1, 1), 523.0f);
+  EXPECT_FLOAT_EQ(t.p.store.sigY(1, 1), 48.0f);
+  EXPECT_FLOAT_EQ(t.p.store.Y(2, 1), 442.0f);
+  EXPECT_FLOAT_EQ(t.p.store.sigY(2, 1), 44.0f);
+  EXPECT_EQ(t.p.store.PV_Format(1), 12);
+  EXPECT_EQ(t.p.store.raw_sigma(1), 1);
+  EXPECT_EQ(t.p.store.data_file_features(1).short_name, "LaMnO3_50k.gsas");
+  EXPECT_FLOAT_EQ(t.p.readers.step, 0.05f);
+  EXPECT_EQ(t.p.readers.gsas_data_type, 1);
+}
+
+TEST(CurvidexGsas, LaMnO3AgreesWithItsThreeColumnCopy) {
+  // The bundled example also holds the same counts and sigmas as an XYDATA
+  // file of three columns: both readers give the same pattern.
+  Gsas t;
+  ASSERT_TRUE(t.read_path(data_dir + "/../../../examples/lamno3/LaMnO3_50k.gsas")) << t.last_box();
+  ASSERT_TRUE(t.load(data_dir + "/../../../examples/lamno3/LaMnO3_50k_esd.xy", 1)) << t.last_box();
+  ASSERT_EQ(t.patterns(), 2);
+  ASSERT_EQ(t.n(2), 3296);
+  for (int i = 1; i <= 3296; ++i) {
+    ASSERT_NEAR(t.p.store.X(i, 2), t.p.store.X(i, 1), 5e-4f) << i;
+    ASSERT_FLOAT_EQ(t.p.store.Y(i, 2), t.p.store.Y(i, 1)) << i;
+    ASSERT_FLOAT_EQ(t.p.store.sigY(i, 2), t.p.store.sigY(i, 1)) << i;
+  }
+  EXPECT_EQ(t.p.store.raw_sigma(2), 1);
+}
+
+TEST(CurvidexGsas, FluorapatiteStdBank) {
+  Gsas t;
+  ASSERT_TRUE(t.read_path(data_dir + "/FAP.XRA")) << t.last_box();
+  ASSERT_EQ(t.n(1), 5753);
+  EXPECT_FLOAT_EQ(t.p.store.X(1, 1), 15.00f);
+  EXPECT_NEAR(t.p.store.X(5753, 1), 130.04f, 1e-3f);
+  EXPECT_FLOAT_EQ(t.p.store.Y(1, 1), 609.0f);
+  EXPECT_FLOAT_EQ(t.p.store.sigY(1, 1), std::sqrt(609.0f));
+  // The last record: 84, then zero fields (intensity 0 becomes 1, σ 1).
+  EXPECT_FLOAT_EQ(t.p.store.Y(5751, 1), 84.0f);
+  EXPECT_FLOAT_EQ(t.p.store.Y(5753, 1), 1.0f);
+  EXPECT_FLOAT_EQ(t.p.store.sigY(5753, 1), 1.0f);
+}
+
+TEST(CurvidexGsas, LogarithmicBinsAreRefused) {
+  Gsas t;
+  EXPECT_FALSE(t.read_path(data_dir + "/PG3_22048.gsa"));
+  EXPECT_EQ(t.last_box(), "Curvidex message: GSAS data| => Only BINTYP=CONST is allowed for standard data");
+  EXPECT_EQ(t.p.state.selection.nb_patterns, 0);
+}
+
+TEST(CurvidexGsas, StdCountersAndEightWordBankLine) {
+  Gsas t;
+  const std::string text = "title\nBANK 1 3 1 CONST 1000 10 0 0\n" + std_record({{10, 1234}, {0, 400}, {4, 0}});
+  ASSERT_TRUE(t.read(text)) << t.last_box();
+  ASSERT_EQ(t.n(1), 3);
+  EXPECT_FLOAT_EQ(t.p.store.X(1, 1), 10.0f);
+  EXPECT_FLOAT_EQ(t.p.store.X(3, 1), 10.2f);
+  EXPECT_FLOAT_EQ(t.p.store.sigY(1, 1), std::sqrt(123.4f));
+  EXPECT_FLOAT_EQ(t.p.store.sigY(2, 1), 20.0f);
+  EXPECT_FLOAT_EQ(t.p.store.Y(3, 1), 1.0f);
+  EXPECT_FLOAT_EQ(t.p.store.sigY(3, 1), 1.0f);
+}
+
+TEST(CurvidexGsas, ThreeBanksFillThreeSlotsWithTheirOwnSigmas) {
+  Gsas t;
+  std::string text = "three banks\n";
+  for (int b = 1; b <= 3; ++b)
+    text += "BANK " + std::to_string(b) + " 2 1 CONST 500 5 0 0 STD\n" + std_record({{1, 100 * b * b}, {1, 4}});
+  ASSERT_TRUE(t.read(text)) << t.last_box();
+  EXPECT_EQ(t.p.state.selection.nb_patterns, 3);
+  EXPECT_EQ(t.p.state.selection.nb_files_on_screen, 3);
+  for (int b = 1; b <= 3; ++b) {
+    EXPECT_EQ(t.n(b), 2);
+    EXPECT_FLOAT_EQ(t.p.store.X(2, b), 5.05f);
+    EXPECT_FLOAT_EQ(t.p.store.sigY(1, b), 10.0f * static_cast<float>(b)) << b;
+    EXPECT_EQ(t.p.store.sigma(b), 1);
+  }
+}
+
+TEST(CurvidexGsas, MoreBanksThanSlotsAreWarnedAndBounded) {
+  Gsas t(2);
+  std::string text = "t\n";
+  for (int b = 1; b <= 3; ++b)
+    text += "BANK " + std::to_string(b) + " 1 1 CONST 500 5 0 0 STD\n" + std_record({{1, 9}});
+  ASSERT_TRUE(t.read(text));
+  EXPECT_EQ(t.p.state.selection.nb_patterns, 2);
+  EXPECT_NE(t.last_box().find("Max_Patterns = 2"), std::string::npos);
+}
+
+TEST(CurvidexGsas, EsdZeroSigmasAndFreeFormatBanks) {
+  Gsas t;
+  ASSERT_TRUE(t.read("t\nBANK 1 2 1 CONST 1000 2 0 0 ESD\n     100       0     144       0\n"));
+  EXPECT_FLOAT_EQ(t.p.store.sigY(1, 1), 1.0f);
+  EXPECT_FLOAT_EQ(t.p.store.Y(2, 1), 144.0f);
+
+  // FXYE of 2θ data: X in centidegrees, divided by 100.
+  Gsas u;
+  ASSERT_TRUE(u.read("t\nBANK 12 3 3 CONST 1000 5 0 0 FXYE\n1000 50 2\n1005 60 0\n1010\n 70 3\n"));
+  EXPECT_EQ(u.n(1), 3);
+  EXPECT_FLOAT_EQ(u.p.store.X(1, 1), 10.0f);
+  EXPECT_FLOAT_EQ(u.p.store.X(3, 1), 10.1f);
+  EXPECT_FLOAT_EQ(u.p.store.sigY(2, 1), 1.0f);
+  EXPECT_FLOAT_EQ(u.p.store.Y(3, 1), 70.0f);
+  EXPECT_EQ(u.p.store.data_file_features(1).short_name, "BANK_12");
+
+  // FXY of time-of-flight data: X unchanged, σ = √Y; bank 150 keeps the file's name.
+  Gsas v;
+  v.answer_tof = true;
+  ASSERT_TRUE(v.read("t\nBANK 150 2 2 CONST 5000 10 0 0 FXY\n5000 400\n5010 900\n"));
+  EXPECT_FLOAT_EQ(v.p.store.X(2, 1), 5010.0f);
+  EXPECT_FLOAT_EQ(v.p.store.sigY(2, 1), 30.0f);
+  EXPECT_TRUE(v.p.state.x.tof_data);
+  EXPECT_EQ(v.p.store.data_file_features(1).short_name, "g.gsa");
+}
+
+TEST(CurvidexGsas, AltRecords) {
+  // ALT: (X F8.0, Y F7.4, σ F5.4) groups; X in 1/32 units.  RALF: bin edges
+  // 100, 102, 104, intensities 2 per unit width x 1000 -> 1000 per bin; the
+  // three edges bound two bins.
+  Gsas t;
+  t.answer_tof = true;
+  ASSERT_TRUE(
+      t.read("t\nBANK 1 3 1 RALF 3200 64 0 0 ALT\n    3200  20000 1000    3264  20000 1000    3328  20000 1000\n"))
+      << t.last_box();
+  ASSERT_EQ(t.n(1), 2);
+  EXPECT_FLOAT_EQ(t.p.store.X(1, 1), 100.0f);
+  EXPECT_FLOAT_EQ(t.p.store.Y(1, 1), 1000.0f);
+  EXPECT_FLOAT_EQ(t.p.store.Y(2, 1), 1000.0f);
+  EXPECT_FLOAT_EQ(t.p.store.sigY(1, 1), 50.0f);  // 0.1 x 1000 / 2
+  // CONST ALT: X scaled, no widths; the intensity field "123456" has four implied decimals.
+  Gsas c;
+  ASSERT_TRUE(c.read("t\nBANK 1 1 1 CONST 3200 64 0 0 ALT\n    3200 123456 1000\n")) << c.last_box();
+  EXPECT_FLOAT_EQ(c.p.store.Y(1, 1), 12.3456f);
+  EXPECT_FLOAT_EQ(c.p.store.X(1, 1), 100.0f);
+}
+
+TEST(CurvidexGsas, TimeOfFlightStdUsesTheCoefficientsUnscaled) {
+  Gsas t;
+  t.answer_tof = true;
+  ASSERT_TRUE(t.read("t\nBANK 1 2 1 CONST 2000 8 0 0 STD\n" + std_record({{1, 9}, {1, 16}})));
+  EXPECT_FLOAT_EQ(t.p.store.X(1, 1), 2000.0f);
+  EXPECT_FLOAT_EQ(t.p.store.X(2, 1), 2008.0f);
+  EXPECT_TRUE(t.p.state.x.tof_data);
+  EXPECT_EQ(t.p.state.legends.x_legend, "t.o.f. (microsec.)");
+}
+
+TEST(CurvidexGsas, RefusalsNameTheirCause) {
+  struct Case {
+    std::string text;
+    std::string box;
+  };
+  const Case cases[] = {
+      {"a\nb\nc\nd\ne\nf\ng\nBANK 1 1 1 CONST 1 1 0 0 STD\n", "BANK not found!"},
+      {"t\nBANK 1 2 1 SLOG 1 1 0 0 ESD\n", "=> Only BINTYP=CONST is allowed for ESD data"},
+      {"t\nBANK 1 2 1 SLOG 1 1 0 0 ALT\n", " => Only BINTYP=RALF or CONST is allowed for ALT data"},
+      {"t\nBANK 1 2 1 CONST 1 1 0 0 XYZ\n", " !! XYZ keyword not recognized by Curvidex !!"},
+      {"t\nBANK 1 7001 1 CONST 1 1 0 0 STD\n", "! NPTS = 7000. Please increase MaxPoints"},
+      // Short banks fail, naming the BANK line, instead of passing stale values.
+      {"t\nBANK 1 12 2 CONST 1000 5 0 0 STD\n" + std_record({{1, 9}, {1, 9}}), "(BANK line: line 2)"},
+      {"t\nBANK 1 3 1 CONST 1000 5 0 0 FXY\n1000 4\n1005 9\n", "hold 2 of the 3 points"},
+      {"t\nBANK x 3 1 CONST 1000 5 0 0 FXY\n", "no valid point count"},
+      {"t\nBANK 1 2 1 CONST 1000 0 0 0 ESD\n     100       0     144       0\n", "must be positive"},
+      {"t\nBANK 1 2 1 CONST 1000 -5 0 0 STD\n" + std_record({{1, 9}, {1, 9}}), "must be positive"},
+  };
+  for (const Case& c : cases) {
+    Gsas t;
+    EXPECT_FALSE(t.read(c.text)) << c.text;
+    EXPECT_NE(t.last_box().find(c.box), std::string::npos) << c.text << "\n" << t.last_box();
+    EXPECT_EQ(t.p.state.selection.nb_patterns, 0);
+  }
+}
+
+}  // namespace curvidex_gsas_test

@@ -1,0 +1,261 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "curvidex_readers.h"
+#include "curvidex_readers_test_session.h"
+
+namespace curvidex_instruments_test {
+
+using namespace curvidex_classic;
+
+struct Instr : curvidex_readers_test_session::Reader_Session {
+  explicit Instr(int patterns = 4, int points = 200, bool sigma_arrays = true)
+      : Reader_Session(patterns, points, sigma_arrays) {}
+  bool read(const std::string& text, int code) { return Reader_Session::read("i.dat", text, code); }
+  int n(int k = 1) const { return points(k); }
+};
+
+std::string counts(int n, int value) {
+  std::string t;
+  for (int i = 1; i <= n; ++i) t += std::to_string(value) + (i % 10 == 0 ? "\n" : " ");
+  return t + "\n";
+}
+
+TEST(CurvidexInstrm, Instrm0GridRuleAndTitle) {
+  struct Case {
+    const char* header;
+    int points;
+  };
+  // n = int((THmax - THmin)/step + 1.5): 12.02 -> 41, 12.03 -> 42.
+  for (const Case c :
+       {Case{"10.0 0.05 12.0 sample A at 300K", 41}, Case{"10.0 0.05 12.02", 41}, Case{"10.0 0.05 12.03", 42}}) {
+    Instr t;
+    ASSERT_TRUE(t.read(std::string(c.header) + "\n" + counts(c.points, 400), 2)) << c.header << t.last_box();
+    EXPECT_EQ(t.n(), c.points) << c.header;
+    EXPECT_FLOAT_EQ(t.p.store.X(c.points, 1), 10.0f + 0.05f * static_cast<float>(c.points - 1));
+    EXPECT_FLOAT_EQ(t.p.store.sigY(3, 1), 20.0f);
+    EXPECT_EQ(t.p.store.PV_Format(1), 0);
+    EXPECT_EQ(t.p.store.raw_sigma(1), 0);
+  }
+  Instr t;
+  ASSERT_TRUE(t.read("10.0 0.05 12.0 sample A at 300K\n" + counts(41, 9), 2));
+  EXPECT_EQ(t.p.state.legends.main_title, "sample A at 300K");
+}
+
+TEST(CurvidexInstrm, Instrm0ShortCountsAndBadRangeFail) {
+  Instr a;
+  EXPECT_FALSE(a.read("10.0 0.05 12.0\n" + counts(30, 9), 2));
+  EXPECT_EQ(a.p.state.selection.nb_patterns, 0);
+  Instr b;
+  EXPECT_FALSE(b.read("12.0 0.05 10.0\n" + counts(41, 9), 2));
+  Instr c(4, 40);
+  EXPECT_FALSE(c.read("10.0 0.05 12.0\n" + counts(41, 9), 2));
+  EXPECT_NE(c.last_box().find("! NPTS = 40"), std::string::npos);
+}
+
+TEST(CurvidexInstrm, Instrm1CellCounts) {
+  Instr t;
+  // THmin step THmax, then (cells I2, count F6.0) pairs: (0,0), (4,400), (0,400).
+  ASSERT_TRUE(t.read("10.0 0.1 10.2\n 0     0 4   400 0   400\n", 3)) << t.last_box();
+  ASSERT_EQ(t.n(), 3);
+  EXPECT_FLOAT_EQ(t.p.store.Y(1, 1), 1.0f);
+  EXPECT_FLOAT_EQ(t.p.store.sigY(1, 1), 1.0f);
+  EXPECT_FLOAT_EQ(t.p.store.Y(2, 1), 400.0f);
+  EXPECT_FLOAT_EQ(t.p.store.sigY(2, 1), 10.0f);
+  EXPECT_FLOAT_EQ(t.p.store.sigY(3, 1), 20.0f);
+  EXPECT_FLOAT_EQ(t.p.readers.mean_cell_count, 2.0f);  // (1 + 4 + 1) / 3
+  EXPECT_EQ(t.p.store.PV_Format(1), 1);
+  EXPECT_EQ(t.p.store.raw_sigma(1), 1);
+}
+
+TEST(CurvidexInstrm, Instrm5And6MonitorScaledSigmas) {
+  // INSTRM=5, sigma flag 0, monitors 2000 and 1000: σ² = (2000/1000)·count.
+  Instr a;
+  ASSERT_TRUE(a.read("title\nl2\nl3\n3 300 300 0 2000 1000\n10 0.1 10.2\n100 400 0\n", 6)) << a.last_box();
+  ASSERT_EQ(a.n(), 3);
+  EXPECT_FLOAT_EQ(a.p.store.sigY(1, 1), std::sqrt(200.0f));
+  EXPECT_FLOAT_EQ(a.p.store.sigY(2, 1), std::sqrt(800.0f));
+  EXPECT_FLOAT_EQ(a.p.store.sigY(3, 1), 1.0f);
+  EXPECT_EQ(a.p.store.PV_Format(1), 5);
+  // INSTRM=6: step (columns 17-24), THmin, monitors, then (cells, count)
+  // pairs up to the end line; every point before it is kept.
+  Instr b;
+  std::string text = "PX7 title\n" + std::string(16, ' ') + "   0.100\n  10.000\n    2000    1000\n";
+  for (int l = 0; l < 3; ++l) {
+    for (int k = 0; k < 10; ++k) text += l == 2 && k == 9 ? " 2   100" : " 1   100";
+    text += "\n";
+  }
+  text += " 0 -1000\n";
+  ASSERT_TRUE(b.read(text, 7)) << b.last_box();
+  ASSERT_EQ(b.n(), 30);
+  EXPECT_FLOAT_EQ(b.p.store.X(30, 1), 12.9f);
+  EXPECT_FLOAT_EQ(b.p.store.sigY(1, 1), std::sqrt(200.0f));  // √(count·2/cells)
+  EXPECT_FLOAT_EQ(b.p.store.sigY(30, 1), 10.0f);             // two cells
+  EXPECT_NEAR(b.p.readers.mean_cell_count, 31.0f / 30.0f, 1e-6f);
+}
+
+// A PX5 file: three lines, the fixed-column line 4 (monitor, THmin in
+// columns 24-31, step in 77-85), NPTS, then (cells I2, count F8.0) pairs.
+std::string px5(float thmin, int npts) {
+  char b[160];
+  std::snprintf(b, sizeof b, "%13d%10s%8.3f%45s%9.3f%9.3f%9.3f%9.3f\n%4d\n", 1000, "", static_cast<double>(thmin), "",
+                0.1, 0.0, 0.0, 0.0, npts);
+  std::string t = std::string("l1\nl2 sample\nl3\n") + b;
+  for (int i = 1; i <= npts; ++i) {
+    std::snprintf(b, sizeof b, "%2d%8d", i == 1 ? 4 : 1, 400);
+    t += b;
+    if (i % 10 == 0 || i == npts) t += "\n";
+  }
+  return t + "0\n";
+}
+
+TEST(CurvidexInstrm, Instrm3RangeWithin180Degrees) {
+  Instr a;
+  ASSERT_TRUE(a.read(px5(10.0f, 12), 4)) << a.last_box();
+  ASSERT_EQ(a.n(), 12);
+  EXPECT_FLOAT_EQ(a.p.store.X(12, 1), 11.1f);
+  EXPECT_FLOAT_EQ(a.p.store.sigY(1, 1), 10.0f);  // √(400/4)
+  EXPECT_FLOAT_EQ(a.p.store.sigY(2, 1), 20.0f);
+  EXPECT_EQ(a.p.store.PV_Format(1), 3);
+  struct Case {
+    float thmin;
+    const char* box;
+  };
+  for (const Case c :
+       {Case{180.01f, "! Erroneous format: THmin > 180.00 !"}, Case{179.5f, "! Erroneous format: THmax > 180.00 !"}}) {
+    Instr t;
+    EXPECT_FALSE(t.read(px5(c.thmin, 12), 4));
+    EXPECT_NE(t.last_box().find(c.box), std::string::npos) << t.last_box();
+  }
+  Instr e;  // 180.0 and a one-point range: accepted as far as the angles go
+  EXPECT_FALSE(e.read(px5(180.0f, 1), 4));
+  EXPECT_NE(e.last_box().find("! Problem with THmin, step & THmax !"), std::string::npos) << e.last_box();
+}
+
+TEST(CurvidexInstrm, Instrm11NormalisedByTheMeanTime) {
+  Instr t;
+  // Lines 1-4, the range, then (time F6, count F10) pairs.
+  const std::string text = "title\nl2\nl3\nl4\n10.0 0.1 10.2\n   1.0      10.0   2.0      10.0   3.0      10.0\n";
+  ASSERT_TRUE(t.read(text, 10)) << t.last_box();
+  ASSERT_EQ(t.n(), 3);
+  EXPECT_FLOAT_EQ(t.p.store.Y(1, 1), 20.0f);
+  EXPECT_FLOAT_EQ(t.p.store.Y(2, 1), 10.0f);
+  EXPECT_NEAR(t.p.store.Y(3, 1), 6.667f, 1e-3f);
+  EXPECT_FLOAT_EQ(t.p.store.sigY(1, 1), std::sqrt(20.0f));
+  Instr z;
+  EXPECT_FALSE(z.read("title\nl2\nl3\nl4\n10.0 0.1 10.2\n   1.0      10.0   0.0      10.0   3.0      10.0\n", 10));
+  EXPECT_NE(z.last_box().find("Zero time"), std::string::npos);
+}
+
+TEST(CurvidexInstrm, Instrm8CountsThenSigmas) {
+  Instr t;
+  std::string text = "HRPT title\nline 2\n10.0 0.1 11.9\n";
+  char f[16];
+  for (int i = 1; i <= 20; ++i) {
+    std::snprintf(f, sizeof f, "%8d", 100 * i);
+    text += f;
+    if (i % 10 == 0) text += "\n";
+  }
+  for (int i = 1; i <= 20; ++i) {
+    std::snprintf(f, sizeof f, "%8d", i == 5 ? 0 : i);
+    text += f;
+    if (i % 10 == 0) text += "\n";
+  }
+  ASSERT_TRUE(t.read(text, 8)) << t.last_box();
+  ASSERT_EQ(t.n(), 20);
+  EXPECT_FLOAT_EQ(t.p.store.Y(20, 1), 2000.0f);
+  EXPECT_FLOAT_EQ(t.p.store.sigY(3, 1), 3.0f);
+  EXPECT_FLOAT_EQ(t.p.store.sigY(5, 1), 1.0f);  // σ 0 -> 1
+  EXPECT_NEAR(t.p.store.X(20, 1), 11.9f, 1e-5f);
+  EXPECT_EQ(t.p.state.legends.main_title, "HRPT title");
+}
+
+TEST(CurvidexInstrm, Instrm14BanksScaledAndNamed) {
+  Instr t;
+  std::string text = "ISIS normalised\nBANK 1\n";
+  for (int i = 0; i < 5; ++i) text += std::to_string(1000 + 10 * i) + " 0.0123 0.0011\n";
+  text += "BANK 2\n# a comment line\n";
+  for (int i = 0; i < 7; ++i) text += std::to_string(2000 + 10 * i) + " 0.0400 0.0020\n";
+  ASSERT_TRUE(t.read(text, 14)) << t.last_box();
+  EXPECT_EQ(t.p.state.selection.nb_patterns, 2);
+  EXPECT_EQ(t.n(1), 5);
+  EXPECT_EQ(t.n(2), 7);
+  EXPECT_FLOAT_EQ(t.p.store.Y(1, 1), 12.3f);
+  EXPECT_FLOAT_EQ(t.p.store.sigY(1, 1), 1.1f);
+  EXPECT_FLOAT_EQ(t.p.store.sigY(7, 2), 2.0f);
+  EXPECT_EQ(t.p.store.data_file_features(1).short_name, "BANK_1");
+  EXPECT_EQ(t.p.store.data_file_features(2).short_name, "BANK_2");
+  EXPECT_TRUE(t.p.state.x.tof_data);
+  EXPECT_EQ(t.p.store.PV_Format(2), 14);
+}
+
+TEST(CurvidexInstrm, Instrm14RalfBinWidths) {
+  Instr t;
+  // Values x 1000, divided by the bin widths 10 and 20; two bins.
+  ASSERT_TRUE(t.read("t\nBANK 1 RALF\n1000 0.01 0.001\n1010 0.01 0.001\n1030 0.01 0.001\n", 14)) << t.last_box();
+  ASSERT_EQ(t.n(1), 2);
+  EXPECT_FLOAT_EQ(t.p.store.Y(1, 1), 1.0f);
+  EXPECT_FLOAT_EQ(t.p.store.Y(2, 1), 0.5f);
+  EXPECT_FLOAT_EQ(t.p.store.sigY(2, 1), 0.05f);
+}
+
+TEST(CurvidexInstrm, Instrm14WithOneSigmaColumnGetsAColumnPerBank) {
+  Instr t(3, 50, false);
+  ASSERT_EQ(t.p.store.sigY.extent(2), 1);
+  ASSERT_TRUE(t.read("t\nBANK 1\n1000 1 0.001\n1010 1 0.001\nBANK 2\n2000 1 0.003\n2010 1 0.003\n", 14));
+  ASSERT_EQ(t.p.store.sigY.extent(2), 3);
+  EXPECT_FLOAT_EQ(t.p.store.sigY(1, 1), 1.0f);
+  EXPECT_FLOAT_EQ(t.p.store.sigY(1, 2), 3.0f);
+}
+
+TEST(CurvidexInstrm, Instrm14MoreBanksThanSlotsIsRefused) {
+  Instr t(2);
+  EXPECT_FALSE(t.read("t\nBANK 1\n1000 1 0.1\nBANK 2\n1000 1 0.1\nBANK 3\n1000 1 0.1\n", 14));
+  EXPECT_NE(t.last_box().find("Max_Patterns = 2"), std::string::npos);
+  EXPECT_EQ(t.p.state.selection.nb_patterns, 0);
+}
+
+// Ten 8-column fields of a line.
+std::string fields(const std::vector<std::string>& v) {
+  std::string l;
+  for (const std::string& f : v) l += std::string(8 - std::min<size_t>(8, f.size()), ' ') + f;
+  return l + "\n";
+}
+
+TEST(CurvidexInstrm, Instrm4BlocksOfCountsAndSigmas) {
+  Instr t;
+  // 12 points: two blocks; the second block's unused fields are not read.
+  std::string text = "10.0 0.1 11.1\n";
+  text += fields({"0", "100", "0", "300", "400", "500", "600", "700", "800", "900"});
+  text += fields({"12345", "10.", "0", "17.3", "20", "22.4", "24.5", "26.5", "28.3", "30"});
+  text += fields({"1000", "1100", "99999", "99999"});
+  text += fields({"31.6", "33.2", "1", "1"});
+  ASSERT_TRUE(t.read(text, 5)) << t.last_box();
+  ASSERT_EQ(t.n(), 12);
+  EXPECT_FLOAT_EQ(t.p.store.Y(1, 1), 1.0f);        // first count 0: no previous point
+  EXPECT_FLOAT_EQ(t.p.store.Y(3, 1), 100.0f);      // a missing count takes the previous one
+  EXPECT_FLOAT_EQ(t.p.store.sigY(1, 1), 1234.5f);  // "   12345" with one implied decimal
+  EXPECT_FLOAT_EQ(t.p.store.sigY(2, 1), 10.0f);
+  EXPECT_FLOAT_EQ(t.p.store.sigY(3, 1), 1.0f);
+  EXPECT_FLOAT_EQ(t.p.store.sigY(12, 1), 33.2f);
+  EXPECT_FLOAT_EQ(t.p.store.X(12, 1), 11.1f);
+  EXPECT_EQ(t.p.store.PV_Format(1), 4);
+  // THmin = THmax: one point.
+  Instr one;
+  ASSERT_TRUE(one.read("10 0.1 10\n" + fields({"5"}) + fields({"2.0"}), 5));
+  EXPECT_EQ(one.n(), 1);
+  // A short file fails instead of keeping what the store held.
+  Instr s;
+  EXPECT_FALSE(s.read("10.0 0.1 11.1\n" + fields({"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"}), 5));
+  EXPECT_NE(s.last_box().find("the file ends after 0 of 12 points"), std::string::npos);
+  Instr r;
+  EXPECT_FALSE(r.read("11 0.1 10\n", 5));
+  EXPECT_NE(r.last_box().find("! Problem with THmin, step & THmax !"), std::string::npos);
+}
+
+}  // namespace curvidex_instruments_test

@@ -1,0 +1,374 @@
+// Raw files of multi-detector and laboratory diffractometers: ESRF
+// multi-analyser scans, PY2 multi-counter and PY8 70-detector scans (one
+// pattern per detector), PY1/PY3 and PY5 single patterns.
+#include <algorithm>
+#include <cmath>
+
+#include "curvidex_readers.h"
+#include "curvidex_readers_internal.h"
+#include "curvidex_store.h"
+#include "korv_io_format.h"
+#include "korv_io_units.h"
+
+namespace curvidex_classic {
+
+using namespace readers_internal;
+
+namespace {
+
+// Free-format values running on over the unit's lines; record() makes the
+// next value start on a new line.
+struct Line_Stream {
+  explicit Line_Stream(curvidex_params& params) : p(params) {}
+  curvidex_params& p;
+  std::string line;
+  Value_Scanner sc{};
+  bool have_line = false;
+  void record() { have_line = false; }
+  // 0 a value, io_end at the end of the file, io_bad_value for a bad item.
+  int next(double& v) {
+    for (;;) {
+      if (have_line) {
+        const int st = sc.next(v);
+        if (st != korv::io::io_end) return st;
+      }
+      if (!next_data_line(p, line)) return korv::io::io_end;
+      sc = Value_Scanner{line};
+      have_line = true;
+    }
+  }
+};
+
+void problem(curvidex_params& p, const Reader_Callbacks& cb) {
+  report(p, cb, "Curvidex message: " + p.readers.data_file_name, "! Problem !", " => ! Problem !");
+  p.state.command.read_ok = false;
+}
+
+bool skip_lines(curvidex_params& p, const Reader_Callbacks& cb, int n, const char* const* contexts) {
+  std::string line;
+  for (int k = 0; k < n; ++k)
+    if (!next_data_line(p, line)) {
+      read_error(p, cb, contexts ? contexts[k] : "Error reading the header: the file ends");
+      return false;
+    }
+  return true;
+}
+
+void scan_range(curvidex_params& p, int slot) {
+  const int n = p.store.nombre_de_points(slot);
+  if (n < 1) return;
+  p.state.scan.scan_start = p.store.X(1, slot);
+  p.state.scan.scan_end = p.store.X(n, slot);
+  p.state.scan.scan_step = n > 1 ? (p.state.scan.scan_end - p.state.scan.scan_start) / static_cast<float>(n - 1) : 0.0f;
+}
+
+// Patterns 1..count of one file of `points` points; none read: the file fails.
+void finish_detectors(curvidex_params& p, const Reader_Callbacks& cb, int count, int points, const char* empty) {
+  for (int d = 1; d <= count; ++d) {
+    p.store.nombre_de_points(d) = points;
+    p.store.data_file_features(d).full_path = p.readers.data_file_name;
+    p.store.data_file_features(d).format_code = p.readers.data_file_format;
+  }
+  p.state.command.read_ok = points > 0;
+  if (points == 0) read_error(p, cb, empty);
+}
+
+}  // namespace
+
+bool enlarge_store(curvidex_params& p, Plot_Settings_Type& s, const Reader_Callbacks& cb, int patterns, int points) {
+  Reader_State kept = std::move(p.readers);
+  deallocate_arrays(p);
+  p.dims.Max_Patterns = patterns;
+  p.dims.MaxPoints = points;
+  std::string failed = allocate_arrays(p);
+  if (failed.empty()) failed = allocate_tmp_arrays(p);
+  p.readers = std::move(kept);
+  if (!failed.empty()) {
+    report(p, cb, allocation_failure_title, allocation_failure_text(failed), "");
+    p.state.command.read_ok = false;
+    return false;
+  }
+  kept = std::move(p.readers);
+  read_curvidex_set(s, p, false, cb.out.box);
+  definition_couleurs(p);
+  init_param(p);
+  p.readers = std::move(kept);
+  return true;
+}
+
+void data_esrf_multi_analysers(curvidex_params& p, const Reader_Callbacks& cb) {
+  Reader_State& r = p.readers;
+  Selection_State& sel = p.state.selection;
+  const Unit_Lines lines{r};
+  size_t first = r.unit_next;
+  while (first < lines.size() && left_trimmed(lines[first]).substr(0, 1) == "#") ++first;
+  if (first >= lines.size()) {
+    read_error(p, cb, "Error reading \"ESRF multi analysers\" format");
+    return;
+  }
+  int analysers = 0;
+  {
+    Value_Scanner sc{lines[first]};
+    double d = 0.0;
+    int values = 0;
+    while (sc.next(d) == 0) ++values;
+    analysers = values - 6;
+  }
+  if (analysers < 1) {
+    read_error(p, cb, "Error reading \"ESRF multi analysers\" format");
+    return;
+  }
+  if (analysers > p.dims.Max_Patterns) {
+    report(p, cb, "Curvidex warning:",
+           "!! Max_Patterns = " + std::to_string(p.dims.Max_Patterns) + ": only the first " +
+               std::to_string(p.dims.Max_Patterns) + " of " + std::to_string(analysers) + " analysers are read !!",
+           " => WARNING: analysers beyond Max_Patterns are not read");
+  }
+  const int kept = std::min(analysers, p.dims.Max_Patterns);
+  int i = 0;
+  std::string line;
+  while (next_data_line(p, line)) {
+    const std::string_view l = left_trimmed(line);
+    if (blank(l) || l[0] == '#') continue;
+    Value_Scanner sc{l};
+    double v = 0.0;
+    double x = 0.0;
+    if (sc.next(x) != 0 || !sc.skip(3)) break;
+    if (i == p.dims.MaxPoints) {
+      increase_maxpoints(p, p.dims.MaxPoints + 1, cb.out);
+      break;
+    }
+    ++i;
+    for (int a = 1; a <= analysers; ++a) {
+      if (sc.next(v) != 0) v = 0.0;
+      if (a <= kept) {
+        p.store.X(i, a) = static_cast<float>(x);
+        p.store.Y(i, a) = static_cast<float>(v);
+      }
+    }
+  }
+  sel.nb_patterns = kept;
+  sel.nb_files_on_screen = kept;
+  finish_detectors(p, cb, kept, i, "Error reading \"ESRF multi analysers\" format");
+}
+
+void read_py2(curvidex_params& p, const Reader_Callbacks& cb, int& detectors) {
+  Reader_State& r = p.readers;
+  static const char* const contexts[] = {" line #1",
+                                         " line #2",
+                                         " line #3",
+                                         " line #4: detectors efficiency",
+                                         " line #5: detectors shift",
+                                         " line #6: alpha1 divergency",
+                                         " line #7: monitor",
+                                         " line #8: omega",
+                                         " line #9: sample temperature",
+                                         " line #10: sample owner",
+                                         " line #11: separator",
+                                         " line 12: 2Theta_#1"};
+  std::string head[12];
+  for (int k = 0; k < 12; ++k)
+    if (!next_data_line(p, head[k])) {
+      read_error(p, cb, contexts[k]);
+      return;
+    }
+  if (const size_t at = head[1].find("lambda :"); at != std::string::npos) {
+    Value_Scanner sc{std::string_view(head[1]).substr(head[1].find(':') + 1)};
+    double w = 0.0;
+    if (sc.next(w) == 0) r.lambda1 = static_cast<float>(w);
+  }
+  float shift[50] = {};
+  Value_Scanner sc{head[4]};
+  int got = 0;
+  double d = 0.0;
+  while (got < 50 && sc.next(d) == 0) shift[got++] = static_cast<float>(d);
+  if (got < 20) {
+    read_error(p, cb, contexts[4]);
+    return;
+  }
+  detectors = got == 50 ? 50 : 20;
+  if (detectors > p.dims.Max_Patterns) {
+    read_error(p, cb,
+               "! " + std::to_string(detectors) +
+                   " counters for Max_Patterns = " + std::to_string(p.dims.Max_Patterns) + " !");
+    return;
+  }
+  Line_Stream in(p);
+  int records = 0;
+  for (;;) {
+    in.record();
+    double t = 0.0;
+    int st = in.next(t);
+    if (st == korv::io::io_end) break;
+    if (st != 0) return problem(p, cb);
+    if (records == p.dims.MaxPoints) {
+      increase_maxpoints(p, p.dims.MaxPoints + 1, cb.out);
+      break;
+    }
+    ++records;
+    for (int k = 1; k <= detectors; ++k) {
+      double c = 0.0;
+      st = in.next(c);
+      if (st != 0) {
+        read_error(p, cb,
+                   "Error reading line " + std::to_string(r.unit_next) + ": the record of point " +
+                       std::to_string(records) + " is short");
+        return;
+      }
+      p.store.X(records, k) = static_cast<float>(t) - shift[k - 1];
+      p.store.Y(records, k) = static_cast<float>(c);
+    }
+    double extra = 0.0;
+    in.next(extra);
+  }
+  finish_detectors(p, cb, detectors, records, "! No point in the file !");
+}
+
+void read_mpd(curvidex_params& p, const Reader_Callbacks& cb) {
+  Reader_State& r = p.readers;
+  if (p.dims.Max_Patterns < 70) {
+    read_error(p, cb, "! 70 detectors for Max_Patterns = " + std::to_string(p.dims.Max_Patterns) + " !");
+    return;
+  }
+  if (!skip_lines(p, cb, 7, nullptr)) return;
+  Line_Stream in(p);
+  int points = 0;
+  for (;;) {
+    in.record();
+    double v[9];
+    int st = 0;
+    for (int k = 0; k < 9 && st == 0; ++k) st = in.next(v[k]);
+    if (st == korv::io::io_end) break;
+    if (st != 0) return problem(p, cb);
+    if (v[2] > 360.0) {
+      report(p, cb, "Curvidex message:" + r.data_file_name, "! Erroneous format: 2THETA > 360. !",
+             " => Problem: ! Erroneous format: 2THETA > 360. !");
+      p.state.command.read_ok = false;
+      return;
+    }
+    if (points == p.dims.MaxPoints) {
+      increase_maxpoints(p, p.dims.MaxPoints + 1, cb.out);
+      break;
+    }
+    ++points;
+    in.record();
+    for (int d = 1; d <= 70; ++d) {
+      double c = 0.0;
+      if (in.next(c) != 0) {
+        read_error(p, cb,
+                   "Error reading line " + std::to_string(r.unit_next) + ": the counts of point " +
+                       std::to_string(points) + " end early");
+        return;
+      }
+      const int bank = (d - 1) / 10, k = (d - 1) % 10;
+      p.store.X(points, d) = static_cast<float>(v[2 + bank]) + 2.0f * static_cast<float>(k);
+      p.store.Y(points, d) = static_cast<float>(c);
+    }
+  }
+  finish_detectors(p, cb, 70, points, "! No point in the file !");  // every point read is kept
+}
+
+void read_py5(curvidex_params& p, const Reader_Callbacks& cb) {
+  const int slot = p.state.selection.nb_patterns;
+  std::string line;
+  bool found = false;
+  while (next_data_line(p, line))
+    if (starts_with(line, "FILE")) {
+      found = true;
+      break;
+    }
+  if (!found) {
+    report(p, cb, "Curvidex message: PY5 data", "=> Erroneous format !", " => Erroneous format !");
+    p.state.command.read_ok = false;
+    return;
+  }
+  if (!skip_lines(p, cb, 6, nullptr)) return;
+  int i = 0;
+  while (next_data_line(p, line)) {
+    if (blank(line)) continue;
+    Value_Scanner sc{line};
+    double x = 0.0, y = 0.0;
+    if (sc.next(x) != 0 || !sc.skip(3) || sc.next(y) != 0) return problem(p, cb);
+    if (i == p.dims.MaxPoints) {
+      increase_maxpoints(p, p.dims.MaxPoints + 1, cb.out);
+      break;
+    }
+    ++i;
+    p.store.X(i, slot) = 0.01f * static_cast<float>(x);
+    p.store.Y(i, slot) = static_cast<float>(y);
+    p.store.sigY(i, 1) = counting_sigma(p.store.Y(i, slot));
+  }
+  if (i < 2) {
+    read_error(p, cb, "! Fewer than two points !");
+    return;
+  }
+  p.store.nombre_de_points(slot) = i;
+  scan_range(p, slot);
+  p.state.command.read_ok = true;
+}
+
+void data_py1_py3(curvidex_params& p, const Reader_Callbacks& cb) {
+  Reader_State& r = p.readers;
+  const int slot = p.state.selection.nb_patterns;
+  std::string line;
+  if (!next_data_line(p, line)) {
+    read_error(p, cb, "Error reading line 1");
+    return;
+  }
+  p.state.legends.main_title = std::string(trimmed(left_trimmed(line))).substr(0, 256);
+  if (!skip_lines(p, cb, 6, nullptr)) return;
+  int n = 0;
+  while (next_data_line(p, line)) {
+    if (blank(line)) continue;
+    if (n + 8 > p.dims.MaxPoints) {
+      increase_maxpoints(p, n + 8, cb.out);
+      return;
+    }
+    for (int k = 0; k < 8; ++k) {
+      float v = 0.0f;
+      const size_t at = 3 + 9 * static_cast<size_t>(k);
+      const std::string_view field = at < line.size() ? std::string_view(line).substr(at, 9) : std::string_view();
+      if (korv::io::read_fmt(field, "(f9.0)", v) > 0) {
+        read_error(p, cb, "Error reading line " + std::to_string(r.unit_next));
+        return;
+      }
+      p.store.Y(++n, slot) = v;
+    }
+  }
+  // The X axis from the file's own head (lines counted from its first line).
+  const Unit_Lines lines{r};
+  float start = 0.0f, step = 0.0f;
+  bool axis = false;
+  if (n == 400 && lines.size() >= 7) {
+    const std::string_view l7 = lines[6];
+    double s = 0.0;
+    if (l7.size() > 18 && korv::io::read_list_real(left_trimmed(l7.substr(18, 7)), s) == 0) {
+      start = (static_cast<float>(s) + 343.0f - 22300.0f) * 0.01f;
+      step = 0.2f;
+      axis = true;
+    }
+  } else if (n == 800 && lines.size() >= 6) {
+    const std::string_view l6 = lines[5];
+    const size_t at = l6.find("DETEC. MOVE");
+    double s = 0.0;
+    if (at != std::string_view::npos && l6.size() > at + 12 &&
+        korv::io::read_list_real(left_trimmed(l6.substr(at + 12, 8)), s) == 0) {
+      start = static_cast<float>(s) * 0.01f;
+      step = 0.1f;
+      axis = true;
+    }
+  }
+  if (!axis) {
+    read_error(p, cb, "! No X axis for " + std::to_string(n) + " points (400 or 800 expected) !");
+    return;
+  }
+  for (int i = 1; i <= n; ++i) {
+    p.store.X(i, slot) = start + static_cast<float>(i - 1) * step;
+    p.store.sigY(i, 1) = counting_sigma(p.store.Y(i, slot));
+  }
+  p.store.nombre_de_points(slot) = n;
+  scan_range(p, slot);
+  p.state.command.read_ok = true;
+}
+
+}  // namespace curvidex_classic

@@ -1,0 +1,118 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "curvidex_readers.h"
+#include "curvidex_readers_test_session.h"
+
+namespace curvidex_multidetector_test {
+
+using Session = curvidex_readers_test_session::Reader_Session;
+
+TEST(CurvidexMultiDetector, EsrfAnalysers) {
+  Session t(8, 20);
+  // 12 values: X, three items, six analysers, two items; a 14-value line reads its first 12.
+  const std::string text = "# header\n10.0 1 2.5 3 1 2 3 4 5 6 7 8\n10.1 1 2.5 3 11 12 13 14 15 16 7 8 99 99\n";
+  ASSERT_TRUE(t.read("esrf.dat", text, 51)) << t.last_box();
+  EXPECT_EQ(t.patterns(), 6);
+  EXPECT_EQ(t.points(6), 2);
+  EXPECT_FLOAT_EQ(t.p.store.Y(2, 6), 16.0f);
+  EXPECT_FLOAT_EQ(t.p.store.X(2, 4), 10.1f);
+  EXPECT_EQ(t.p.store.sigma(3), 0);
+  EXPECT_EQ(t.p.store.data_file_features(2).short_name, "analyser_2");
+  EXPECT_FALSE(t.p.state.kind.raw_data_loaded);
+  // More analysers than patterns: the first Max_Patterns, warned.
+  Session s(4, 20);
+  ASSERT_TRUE(s.read("esrf.dat", text, 51));
+  EXPECT_EQ(s.patterns(), 4);
+  EXPECT_NE(s.last_box().find("Max_Patterns = 4"), std::string::npos);
+}
+
+TEST(CurvidexMultiDetector, Py2CountersAndTheirShifts) {
+  for (int shifts : {20, 50}) {
+    Session t(80, 100);
+    std::string text = "PY2 run\nlambda : 2.52\nl3\nl4\n";
+    for (int k = 1; k <= shifts; ++k) text += std::to_string(0.1 * k).substr(0, 4) + " ";
+    text += "\nl6\nl7\nl8\nl9\nl10\nl11\nl12\n";
+    for (int r = 0; r < 3; ++r) {
+      text += std::to_string(20 + r);
+      for (int k = 1; k <= shifts; ++k) text += " " + std::to_string(100 * r + k);
+      text += " 0\n";
+    }
+    ASSERT_TRUE(t.read("py2.dat", text, 52)) << t.last_box();
+    EXPECT_EQ(t.patterns(), shifts);
+    EXPECT_EQ(t.points(shifts), 3);  // every record is a point
+    EXPECT_FLOAT_EQ(t.p.store.X(2, 3), 21.0f - 0.3f);
+    EXPECT_FLOAT_EQ(t.p.store.Y(3, shifts), static_cast<float>(200 + shifts));
+    EXPECT_FLOAT_EQ(t.p.readers.lambda1, 2.52f);
+    EXPECT_EQ(t.p.store.data_file_features(shifts).short_name, "counter_" + std::to_string(shifts));
+  }
+}
+
+TEST(CurvidexMultiDetector, Py8DetectorsAndTheStoreEnlarged) {
+  Session t(6, 100);
+  std::string text = "h1\nh2\nh3\nh4\nh5\nh6\nh7\n";
+  for (int r = 0; r < 2; ++r) {
+    text += "1 0.5 10 30 50 70 90 110 130\n";
+    for (int d = 1; d <= 70; ++d) text += std::to_string(d + 1000 * r) + (d % 10 == 0 ? "\n" : " ");
+  }
+  ASSERT_TRUE(t.read("py8.dat", text, 53)) << t.last_box();
+  EXPECT_EQ(t.p.dims.Max_Patterns, 75);
+  EXPECT_EQ(t.p.dims.MaxPoints, 2500);
+  EXPECT_EQ(t.patterns(), 70);
+  EXPECT_EQ(t.points(70), 2);  // the last point is kept
+  EXPECT_FLOAT_EQ(t.p.store.X(1, 1), 10.0f);
+  EXPECT_FLOAT_EQ(t.p.store.X(1, 10), 28.0f);
+  EXPECT_FLOAT_EQ(t.p.store.X(1, 70), 148.0f);
+  EXPECT_FLOAT_EQ(t.p.store.Y(2, 70), 1070.0f);
+  Session a(80, 100);
+  EXPECT_FALSE(a.read("py8.dat", "h1\nh2\nh3\nh4\nh5\nh6\nh7\n1 0.5 360.5 30 50 70 90 110 130\n", 53));
+  EXPECT_NE(a.last_box().find("! Erroneous format: 2THETA > 360. !"), std::string::npos);
+  Session b(80, 100);
+  EXPECT_FALSE(b.read("py8.dat", "h1\nh2\nh3\nh4\nh5\nh6\nh7\n1 0.5 360.0 30 50 70 90 110 130\n1 2 3\n", 53));
+  EXPECT_NE(b.last_box().find("the counts of point 1 end early"), std::string::npos);
+}
+
+TEST(CurvidexMultiDetector, Py5AndPy1Py3) {
+  Session t;
+  ASSERT_TRUE(t.read("py5.dat", "head\nFILE 12\n1\n2\n3\n4\n5\n6\n1234 0 0 0 16\n1244 0 0 0 0\n", 55)) << t.last_box();
+  EXPECT_EQ(t.points(), 2);
+  EXPECT_FLOAT_EQ(t.p.store.X(1, 1), 12.34f);
+  EXPECT_FLOAT_EQ(t.p.store.sigY(1, 1), 4.0f);
+  EXPECT_FLOAT_EQ(t.p.store.sigY(2, 1), 1.0f);
+  EXPECT_EQ(t.p.store.sigma(1), 1);
+  Session e;
+  EXPECT_FALSE(e.read("py5.dat", "no file line\n", 55));
+  EXPECT_EQ(e.last_box(), "Curvidex message: PY5 data|=> Erroneous format !");
+
+  // PY1/PY3: 50 data lines of eight I9 fields give 400 points, step 0.2, start from line 7.
+  Session p13(4, 500);
+  std::string text = "PY3 title\nl2\nl3\nl4\nl5\nl6\n" + std::string(18, ' ') + "  22957\n";
+  char b[16];
+  for (int l = 0; l < 50; ++l) {
+    std::snprintf(b, sizeof b, "%3d", l);
+    text += b;
+    for (int k = 0; k < 8; ++k) {
+      std::snprintf(b, sizeof b, "%9d", l * 8 + k + 1);
+      text += b;
+    }
+    text += "\n";
+  }
+  ASSERT_TRUE(p13.read("py3.dat", text, 54)) << p13.last_box();
+  ASSERT_EQ(p13.points(), 400);
+  EXPECT_FLOAT_EQ(p13.p.store.X(1, 1), 10.0f);
+  EXPECT_NEAR(p13.p.store.X(400, 1), 10.0f + 399 * 0.2f, 1e-3f);
+  EXPECT_FLOAT_EQ(p13.p.store.Y(400, 1), 400.0f);
+  EXPECT_EQ(p13.p.state.legends.main_title, "PY3 title");
+  // Another count has no X axis: refused, no earlier start reused.
+  Session o(4, 500);
+  EXPECT_FALSE(o.read("py1.dat",
+                      "t\nl2\nl3\nl4\nl5\nl6\nl7\n  1        1        2        3        4        5        6"
+                      "        7        8\n",
+                      54));
+  EXPECT_NE(o.last_box().find("No X axis for 8 points"), std::string::npos);
+}
+
+}  // namespace curvidex_multidetector_test

@@ -1,0 +1,142 @@
+// PANalytical text formats (UDF, JCP, CSV: parsed by the library's readers)
+// and the older Philips scan files of blocks (read here).
+#include <algorithm>
+#include <cmath>
+
+#include "curvidex_readers.h"
+#include "curvidex_readers_internal.h"
+#include "korv_diffraction_patterns.h"
+#include "korv_io_format.h"
+
+namespace curvidex_classic {
+
+using namespace readers_internal;
+
+namespace {
+
+void read_with(curvidex_params& p, const Reader_Callbacks& cb, Library_Reader reader, bool whole_file) {
+  Reader_State& r = p.readers;
+  const int slot = p.state.selection.nb_patterns;
+  korv::Diffraction_Pattern pat;
+  if (!parse_with_library(p, cb, reader, whole_file ? 0 : r.unit_next, pat)) return;
+  if (pat.npts < 1) {
+    report(p, cb, "Curvidex message: " + r.data_file_name, "! Erroneous format !", " => ! Erroneous format !");
+    p.state.command.read_ok = false;
+    return;
+  }
+  for (int i = 1; i <= pat.npts; ++i) {
+    p.store.X(i, slot) = pat.x(i);
+    p.store.Y(i, slot) = pat.y(i);
+    p.store.sigY(i, 1) = counting_sigma(pat.y(i));
+  }
+  p.store.nombre_de_points(slot) = pat.npts;
+  p.store.wavelength(slot) = pat.conv(1);
+  r.lambda1 = pat.conv(1);
+  r.lambda2 = pat.conv(2);
+  r.lambda_ratio = pat.conv(3);
+  p.state.scan.scan_start = pat.x(1);
+  p.state.scan.scan_end = pat.x(pat.npts);
+  p.state.scan.scan_step = pat.step;
+  r.NPTS = pat.npts;
+  p.state.command.read_ok = true;
+}
+
+}  // namespace
+
+void data_panalytical_udf(curvidex_params& p, const Reader_Callbacks& cb) {
+  read_with(p, cb, korv::Read_Pattern_Panalytical_UDF, false);
+}
+// A .jcp file reads its own head.
+void data_panalytical_jcp(curvidex_params& p, const Reader_Callbacks& cb) {
+  read_with(p, cb, korv::Read_Pattern_Panalytical_JCP, true);
+}
+void data_panalytical_csv(curvidex_params& p, const Reader_Callbacks& cb) {
+  read_with(p, cb, korv::Read_Pattern_Panalytical_CSV, false);
+}
+
+void data_panalytical_text(curvidex_params& p, const Reader_Callbacks& cb) {
+  const Data_Kind_State& k = p.state.kind;
+  if (k.udf_data)
+    data_panalytical_udf(p, cb);
+  else if (k.jcp_data)
+    data_panalytical_jcp(p, cb);
+  else
+    data_panalytical_csv(p, cb);
+}
+
+void data_old_philips(curvidex_params& p, const Reader_Callbacks& cb) {
+  Reader_State& r = p.readers;
+  Selection_State& sel = p.state.selection;
+  const int first = sel.nb_patterns;
+  std::string line;
+  // Each item is read by its own free-format read, on its own line.
+  auto item = [&](double& v, const char* what) {
+    while (next_data_line(p, line)) {
+      if (blank(line)) continue;
+      Value_Scanner sc{line};
+      if (sc.next(v) == 0) return true;
+      read_error(p, cb, "Error reading line " + std::to_string(r.unit_next) + ": " + what);
+      return false;
+    }
+    read_error(p, cb, std::string("! The file ends before the ") + what + " of its last block !");
+    return false;
+  };
+  int blocks = 0;
+  for (;;) {
+    // The end of the file before a block's first item ends the file.
+    size_t at = r.unit_next;
+    const Unit_Lines lines{r};
+    while (at < lines.size() && blank(lines[at])) ++at;
+    if (at >= lines.size()) break;
+    double m = 0, b = 0, monitor = 0, start = 0, end = 0;
+    if (!item(m, "point count") || !item(b, "block number") || !item(monitor, "monitor") || !item(start, "start") ||
+        !item(end, "end"))
+      return;
+    const int q = first + blocks;  // blocks fill consecutive slots
+    if (q > p.dims.Max_Patterns) {
+      report(p, cb, "Curvidex warning:",
+             "!! Max_Patterns = " + std::to_string(p.dims.Max_Patterns) + ": the blocks after block " +
+                 std::to_string(blocks) + " are not read !!",
+             " => WARNING: the Philips blocks after block " + std::to_string(blocks) + " are not read");
+      break;
+    }
+    const int n = static_cast<int>(m) + 1;
+    if (n < 2 || n > p.dims.MaxPoints) {
+      if (n > p.dims.MaxPoints)
+        increase_maxpoints(p, n, cb.out);
+      else
+        read_error(p, cb, "! A block of fewer than two points !");
+      return;
+    }
+    const float x0 = 0.1f * static_cast<float>(start), x1 = 0.1f * static_cast<float>(end);
+    const float step = (x1 - x0) / static_cast<float>(n - 1);  // m + 1 points span m steps
+    const int col = q > 1 && p.store.sigY.extent(2) >= q ? q : 1;
+    if (col > 1) r.sigmas_in_place = true;
+    for (int i = 1; i <= n; ++i) {
+      double y = 0.0;
+      if (!item(y, "intensities")) return;
+      p.store.X(i, q) = x0 + static_cast<float>(i - 1) * step;
+      p.store.Y(i, q) = static_cast<float>(y);
+      p.store.sigY(i, col) = counting_sigma(static_cast<float>(y));
+    }
+    p.store.nombre_de_points(q) = n;
+    p.store.Moniteur(q) = static_cast<float>(monitor);
+    p.store.sigma(q) = 1;
+    p.store.data_file_features(q).full_path = r.data_file_name;
+    p.store.data_file_features(q).format_code = r.data_file_format;
+    p.state.scan.scan_start = x0;
+    p.state.scan.scan_end = x1;
+    p.state.scan.scan_step = step;
+    ++blocks;
+  }
+  if (blocks == 0) {
+    read_error(p, cb, "! No block in the file !");
+    return;
+  }
+  p.state.kind.philips_multi_range = blocks > 1;
+  sel.nb_patterns = first + blocks - 1;
+  sel.nb_files_on_screen = std::max(sel.nb_files_on_screen, sel.nb_patterns);
+  p.state.command.read_ok = true;
+}
+
+}  // namespace curvidex_classic

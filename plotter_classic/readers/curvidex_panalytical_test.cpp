@@ -1,0 +1,88 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "curvidex_readers.h"
+#include "curvidex_readers_test_session.h"
+
+namespace curvidex_panalytical_test {
+
+using Session = curvidex_readers_test_session::Reader_Session;
+
+std::string udf(int values) {
+  std::string t =
+      "SampleIdent,quartz ,/\nDiffrType,  PW3050,/\nLabdaAlpha1,          1.54060,/\nLabdaAlpha2,          1.54443,/\n"
+      "RatioAlpha21,   0.50000,/\nDataAngleRange,  10.0000,  80.0000,/\nScanStepSize,    0.020,/\nRawScan\n";
+  char b[16];
+  for (int i = 1; i <= values; ++i) {
+    std::snprintf(b, sizeof b, "%8d", i == values ? 0 : 100 + i % 50);
+    t += b;
+    t += (i % 8 == 0 || i == values) ? "\n" : ",";
+  }
+  return t;
+}
+
+TEST(CurvidexPanalytical, UdfRangeAndBlock) {
+  Session t(4, 4000);
+  ASSERT_TRUE(t.read("q.udf", udf(3501), 13)) << t.last_box();
+  ASSERT_EQ(t.points(), 3501);
+  EXPECT_NEAR(t.p.store.X(3501, 1), 80.0f, 1e-3f);
+  EXPECT_FLOAT_EQ(t.p.store.Y(1, 1), 101.0f);
+  EXPECT_FLOAT_EQ(t.p.store.sigY(3501, 1), 1.0f);  // a zero intensity
+  EXPECT_FLOAT_EQ(t.p.store.wavelength(1), 1.5406f);
+  EXPECT_EQ(t.p.store.PV_Format(1), 13);
+  Session s(4, 4000);
+  EXPECT_FALSE(s.read("q.udf", udf(3000), 13));  // a short block fails
+}
+
+TEST(CurvidexPanalytical, JcpImpliedDecimalsAndCsv) {
+  Session t;
+  const std::string jcp =
+      "## TITLE= test\n##$WAVELENGTH ALPHA1= 1.5406\n## FIRSTX= 10.0\n## LASTX= 10.09\n## DELTAX= 0.01\n"
+      "## NPOINTS= 10\n## XYDATA= X++<Y..Y>\n"
+      "    10000       1234   1234.000          0          5          6\n"
+      "    10050          7          8          9         10         11\n## END=\n";
+  ASSERT_TRUE(t.read("a.jcp", jcp, 13)) << t.last_box();
+  ASSERT_EQ(t.points(), 10);
+  EXPECT_FLOAT_EQ(t.p.store.Y(1, 1), 1.234f);
+  EXPECT_FLOAT_EQ(t.p.store.Y(2, 1), 1234.0f);
+  EXPECT_NEAR(t.p.store.X(10, 1), 10.09f, 1e-5f);
+  Session c;
+  ASSERT_TRUE(c.read("a.csv", "No. of points,2\n[Scan points]\nAngle,Intensity\n10.02,1234\n10.04,0\n", 13))
+      << c.last_box();
+  EXPECT_FLOAT_EQ(c.p.store.X(1, 1), 10.02f);
+  EXPECT_FLOAT_EQ(c.p.store.sigY(1, 1), std::sqrt(1234.0f));
+  EXPECT_FLOAT_EQ(c.p.store.sigY(2, 1), 1.0f);
+  Session d;
+  EXPECT_FALSE(d.read("b.csv", "No. of points,3\n[Scan points]\nAngle,I\n5,1\n6,2\n", 13));
+}
+
+TEST(CurvidexPhilips, BlocksFillConsecutiveSlots) {
+  Session t;
+  // Block 1: m = 4 (5 points), 1.0 to 2.0 in tenths -> step 0.025 (÷ m); block 2: m = 1.
+  const std::string text = "4\n1\n1000\n10\n20\n4\n9\n16\n25\n36\n1\n2\n500\n30\n40\n1\n0\n";
+  ASSERT_TRUE(t.read("SCAN01", text, 13)) << t.last_box();
+  EXPECT_EQ(t.patterns(), 2);
+  EXPECT_EQ(t.points(1), 5);
+  EXPECT_FLOAT_EQ(t.p.store.X(5, 1), 2.0f);
+  EXPECT_FLOAT_EQ(t.p.store.X(2, 1), 1.25f);
+  EXPECT_FLOAT_EQ(t.p.store.sigY(4, 1), 5.0f);
+  EXPECT_FLOAT_EQ(t.p.store.Moniteur(1), 1000.0f);
+  EXPECT_EQ(t.points(2), 2);
+  EXPECT_FLOAT_EQ(t.p.store.X(2, 2), 4.0f);
+  EXPECT_FLOAT_EQ(t.p.store.sigY(2, 2), 1.0f);
+  EXPECT_TRUE(t.p.state.kind.philips_multi_range);
+  EXPECT_EQ(t.p.store.data_file_features(2).short_name, "scan_#2");
+  // A block cut short fails; more blocks than slots are bounded and warned.
+  Session s;
+  EXPECT_FALSE(s.read("SCAN02", "4\n1\n1000\n10\n20\n4\n9\n", 13));
+  EXPECT_NE(s.last_box().find("ends before the intensities"), std::string::npos);
+  Session b(1);
+  ASSERT_TRUE(b.read("SCAN03", text, 13));
+  EXPECT_EQ(b.patterns(), 1);
+  EXPECT_NE(b.last_box().find("Max_Patterns = 1"), std::string::npos);
+}
+
+}  // namespace curvidex_panalytical_test

@@ -1,0 +1,195 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "curvidex_readers.h"
+#include "curvidex_readers_test_session.h"
+
+namespace curvidex_py6_test {
+
+using Session = curvidex_readers_test_session::Reader_Session;
+
+struct Point {
+  float h, k, l;
+  int count, monitor;
+};
+
+// One scan: the eight header lines, then its point lines.
+std::string py6_scan(const std::string& type, float h, float k, float l, const std::vector<Point>& q_points,
+                     const std::vector<std::string>& angle_lines = {}, int announced = -1) {
+  const int n = announced >= 0 ? announced : static_cast<int>(q_points.empty() ? angle_lines.size() : q_points.size());
+  char b[128];
+  std::snprintf(b, sizeof b, "  0 0 0 0 %.1f %.1f %.1f\n", h, k, l);
+  std::string t = "FILE scan at " + std::to_string(static_cast<int>(h)) + "\nline 2\n  " + std::to_string(n) +
+                  "  points\nline 4\nscan type:" + type + "\nline 6\nline 7\n" + b;
+  for (const Point& p : q_points) {
+    std::snprintf(b, sizeof b, "%7.3f%7.3f%7.3f%6d%7d\n", p.h, p.k, p.l, p.count, p.monitor);
+    t += b;
+  }
+  for (const std::string& a : angle_lines) t += a + "\n";
+  return t;
+}
+
+TEST(CurvidexPy6, QScanNormalisedToTheMeanMonitor) {
+  Session t;
+  ASSERT_TRUE(t.read("a.py6", py6_scan(" 0", 1, 0, 2, {{0.98f, 0, 2, 10, 1000}, {1.02f, 0, 2, 30, 3000}}), 57))
+      << t.last_box();
+  ASSERT_EQ(t.points(1), 2);
+  EXPECT_FLOAT_EQ(t.p.store.X(1, 1), 0.98f);  // h moves
+  EXPECT_FLOAT_EQ(t.p.store.Y(1, 1), 20.0f);
+  EXPECT_FLOAT_EQ(t.p.store.Y(2, 1), 20.0f);
+  EXPECT_FLOAT_EQ(t.p.store.sigY(1, 1), 2.0f * std::sqrt(10.0f));
+  EXPECT_FLOAT_EQ(t.p.store.sigY(2, 1), std::sqrt(30.0f) * 2.0f / 3.0f);
+  EXPECT_EQ(t.p.state.legends.x_legend, " Qh (r.l.u.)");
+  EXPECT_EQ(t.p.state.legends.y_legend, "Neutrons count (a.u.)");
+  EXPECT_EQ(t.p.store.data_file_features(1).short_name, "#1 (   1   0   2)");
+  EXPECT_EQ(t.p.store.data_file_features(1).title, "FILE scan at 1");
+  EXPECT_EQ(t.p.state.legends.main_title, "FILE scan at 1");
+  EXPECT_TRUE(t.p.readers.single_crystal_mode);
+  EXPECT_TRUE(t.p.readers.legends_locked);
+  EXPECT_FALSE(t.p.readers.scan_replot);
+  // A blank type reads as a Q scan; l moving.
+  Session u;
+  ASSERT_TRUE(u.read("b.py6", py6_scan("", 0, 0, 4, {{0, 0, 3.9f, 5, 100}, {0, 0, 4.1f, 5, 100}}), 57));
+  EXPECT_EQ(u.p.state.legends.x_legend, " Ql (r.l.u.)");
+  EXPECT_FLOAT_EQ(u.p.store.X(2, 1), 4.1f);
+}
+
+TEST(CurvidexPy6, OmegaAndAngleScans) {
+  Session t;
+  ASSERT_TRUE(t.read("o.py6", py6_scan(" 2", 0, 0, 0, {}, {"100 2550 0 0 44", "100 2560 0 0 49"}), 57));
+  EXPECT_FLOAT_EQ(t.p.store.X(2, 1), 25.6f);
+  EXPECT_FLOAT_EQ(t.p.store.Y(1, 1), 44.0f);
+  EXPECT_FLOAT_EQ(t.p.store.sigY(2, 1), 7.0f);
+  EXPECT_EQ(t.p.state.legends.x_legend, " Omega (deg.)");
+  EXPECT_EQ(t.p.state.x.x_space, 6);
+  Session a;
+  ASSERT_TRUE(a.read("t.py6", py6_scan(" 1", 0, 0, 0, {}, {"4000 2550 0 0 0"}), 57));
+  EXPECT_FLOAT_EQ(a.p.store.X(1, 1), 40.0f);
+  EXPECT_FLOAT_EQ(a.p.store.sigY(1, 1), 1.0f);
+}
+
+TEST(CurvidexPy6, SeveralScansMakeTheStoreAnewAndAreBrowsed) {
+  Session t(3, 10);
+  std::string text;
+  for (int s = 1; s <= 4; ++s)
+    text += py6_scan(" 0", static_cast<float>(s), 0, 0,
+                     {{s - 0.1f, 0, 0, 10 * s, 100}, {static_cast<float>(s), 0, 0, 20, 100}, {s + 0.1f, 0, 0, 5, 100}});
+  text += py6_scan(" 5", 9, 9, 9, {{1, 1, 1, 1, 1}});  // an unknown type: its lines skipped
+  ASSERT_TRUE(t.read("m.py6", text, 57)) << t.last_box();
+  EXPECT_EQ(t.p.dims.Max_Patterns, 10);
+  EXPECT_EQ(t.p.dims.MaxPoints, 6);
+  EXPECT_EQ(t.patterns(), 5);
+  EXPECT_TRUE(t.p.readers.scan_replot);
+  EXPECT_EQ(t.p.state.selection.selected_pattern, 1);
+  EXPECT_EQ(t.points(5), 0);
+  EXPECT_FLOAT_EQ(t.p.store.Y(1, 3), 30.0f);
+  EXPECT_EQ(t.p.store.data_file_features(4).short_name, "#4 (   4   0   0)");
+  EXPECT_FLOAT_EQ(t.p.readers.qhc_pat(1, 2), 2.0f);
+  EXPECT_EQ(t.p.store.trace_pattern(1), 1);
+
+  EXPECT_FALSE(plot_another_hkl(t.p, t.s, t.cb, 2));
+  EXPECT_EQ(t.p.state.selection.selected_pattern, 3);
+  EXPECT_EQ(t.p.state.legends.main_title, "FILE scan at 3");
+  EXPECT_FLOAT_EQ(t.p.work.tmp_Y(1), 30.0f);
+  EXPECT_EQ(t.p.store.trace_pattern(1), 0);
+  EXPECT_EQ(t.p.store.trace_pattern(3), 1);
+  plot_another_hkl(t.p, t.s, t.cb, 10);
+  EXPECT_EQ(t.p.state.selection.selected_pattern, 5);
+  plot_another_hkl(t.p, t.s, t.cb, -10);
+  EXPECT_EQ(t.p.state.selection.selected_pattern, 1);
+}
+
+TEST(CurvidexPy6, NumberedSingleScanFiles) {
+  Session t;
+  t.file("scan.002", py6_scan(" 2", 0, 0, 0, {}, {"1 500 0 0 9", "1 510 0 0 16"}));
+  const std::string first = t.file("scan.001", py6_scan(" 2", 0, 0, 0, {}, {"1 100 0 0 4"}));
+  ASSERT_TRUE(t.load(first, 57));
+  EXPECT_FALSE(plot_another_hkl(t.p, t.s, t.cb, 1));
+  EXPECT_EQ(t.patterns(), 1);
+  EXPECT_EQ(t.points(1), 2);
+  EXPECT_FLOAT_EQ(t.p.store.X(2, 1), 5.1f);
+  EXPECT_TRUE(plot_another_hkl(t.p, t.s, t.cb, 1));  // no scan.003
+  EXPECT_EQ(t.p.readers.data_file_name, t.dir.path.string() + "/scan.002");
+}
+
+TEST(CurvidexPy6, FaultsStopTheFile) {
+  struct Case {
+    std::string text;
+    std::string box;
+  };
+  const Case cases[] = {
+      {py6_scan(" 0", 1, 0, 2, {{1, 0, 2, 10, 1000}}), "! Problem with Q scan"},
+      {py6_scan(" 0", 1, 0, 2, {{0.9f, 0, 2, 10, 0}}), "! Problem with monitor value !"},
+      {py6_scan(" 2", 0, 0, 0, {}, {"1 2 x 4 5"}), "! Problem !"},
+      {"FILE\nline 2\nno count\n", "=> Erroneous format !"},
+      {"not a scan\n", "=> Erroneous format !"},
+      {py6_scan(" 2", 0, 0, 0, {}, {"1 2 3 4 5"}, 3),
+       "Error reading line 10: the file ends after 1 of the 3 points of the scan"},
+  };
+  for (const Case& c : cases) {
+    Session t;
+    EXPECT_FALSE(t.read("f.py6", c.text, 57));
+    EXPECT_NE(t.last_box().find(c.box), std::string::npos) << t.last_box();
+    EXPECT_EQ(t.patterns(), 0);
+  }
+  Session big(4, 5);
+  EXPECT_FALSE(big.read(
+      "g.py6",
+      py6_scan(" 2", 0, 0, 0, {}, {"1 1 0 0 1", "1 2 0 0 1", "1 3 0 0 1", "1 4 0 0 1", "1 5 0 0 1", "1 6 0 0 1"}), 57));
+  EXPECT_NE(big.last_box().find("! NPTS = 6"), std::string::npos);
+}
+
+std::string four_scans() {
+  std::string text;
+  for (int s = 1; s <= 4; ++s)
+    text += py6_scan(" 2", static_cast<float>(s), 0, 0, {}, {"1 " + std::to_string(100 * s) + " 0 0 4"});
+  return text;
+}
+
+TEST(CurvidexPy6, SelectingAScanFromTheList) {
+  Session t;
+  ASSERT_TRUE(t.read("m.py6", four_scans(), 57));
+  std::vector<std::string> shown;
+  t.cb.choose_scan = [&](const std::vector<std::string>& names, int& chosen) {
+    shown = names;
+    chosen = 3;
+    return true;
+  };
+  select_hkl_reflexion(t.p, t.s, t.cb);
+  ASSERT_EQ(shown.size(), 4u);
+  EXPECT_EQ(shown[2], "#3 (   3   0   0)");
+  EXPECT_EQ(t.p.state.selection.selected_pattern, 3);
+  t.cb.choose_scan = [](const std::vector<std::string>&, int&) { return false; };  // cancelled
+  select_hkl_reflexion(t.p, t.s, t.cb);
+  EXPECT_EQ(t.p.state.selection.selected_pattern, 3);
+}
+
+TEST(CurvidexPy6, WalkStoppedByStopAndAtTheLastScan) {
+  Session t;
+  ASSERT_TRUE(t.read("m.py6", four_scans(), 57));
+  std::vector<std::string> events;
+  t.cb.walk_window = [&](bool open) { events.push_back(open ? "open" : "close"); };
+  t.cb.redraw = [&] { events.push_back("draw " + std::to_string(t.p.state.selection.selected_pattern)); };
+  hklrama(t.p, t.s, t.cb, "forward");
+  EXPECT_TRUE(hklrama_tick(t.p, t.s, t.cb));
+  proc_stop_hklrama(t.p);
+  EXPECT_FALSE(hklrama_tick(t.p, t.s, t.cb));
+  EXPECT_FALSE(t.p.readers.walk_running);
+  EXPECT_EQ(events, (std::vector<std::string>{"draw 2", "open", "draw 3", "close"}));
+  // Forward again from scan 3: scan 4, then the end closes the window.
+  events.clear();
+  hklrama(t.p, t.s, t.cb, "forward");
+  EXPECT_FALSE(hklrama_tick(t.p, t.s, t.cb));
+  EXPECT_EQ(events, (std::vector<std::string>{"draw 4", "open", "draw 4", "close"}));
+  // "stop" starts nothing.
+  events.clear();
+  hklrama(t.p, t.s, t.cb, "stop");
+  EXPECT_TRUE(events.empty());
+  EXPECT_FALSE(hklrama_tick(t.p, t.s, t.cb));
+}
+
+}  // namespace curvidex_py6_test

@@ -1,0 +1,329 @@
+#include "curvidex_readers.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "curvidex_readers_test_session.h"
+
+namespace curvidex_readers_test {
+
+using namespace curvidex_classic;
+
+using Session = curvidex_readers_test_session::Reader_Session;
+
+TEST(CurvidexDispatcher, OpenFailureCountsNothing) {
+  Session t;
+  EXPECT_FALSE(t.load((t.dir.path / "absent.dat").string(), 1));
+  EXPECT_EQ(t.patterns(), 0);
+  EXPECT_NE(t.last_box().find("! ERROR OPENING THE "), std::string::npos);
+  EXPECT_NE(t.last_box().find("absent.dat FILE !"), std::string::npos);
+}
+
+TEST(CurvidexDispatcher, CommentsOnlyOrEmptyFileHasNoData) {
+  for (const char* text : {"", "! one\n# two\n\nrem three\n"}) {
+    Session t;
+    const std::string f = t.file("c.dat", text);
+    EXPECT_FALSE(t.load(f, 1)) << text;
+    EXPECT_EQ(t.patterns(), 0);
+    EXPECT_NE(t.last_box().find(" file contains no data !!"), std::string::npos);
+  }
+}
+
+TEST(CurvidexDispatcher, CommentHeadFeedsTheHeaderInfoAndIsSkipped) {
+  Session t;
+  const std::string f = t.file("h.dat",
+                               "# Diffractometer: D2B high resolution\n"
+                               "rem wavelength: 1.5943\n"
+                               "\n"
+                               "REM nothing\n"
+                               "10.0 100\n10.1 121\n");
+  ASSERT_TRUE(t.load(f, 1));
+  EXPECT_EQ(t.p.store.Diffractometer(1), "D2B high resolution");
+  EXPECT_FLOAT_EQ(t.p.store.wavelength(1), 1.5943f);
+  EXPECT_FLOAT_EQ(t.p.readers.lambda1, 1.5943f);
+  EXPECT_EQ(t.points(1), 2);
+  EXPECT_FLOAT_EQ(t.p.store.X(1, 1), 10.0f);
+  EXPECT_FLOAT_EQ(t.p.store.sigY(2, 1), 11.0f);  // √121
+  EXPECT_EQ(t.p.store.data_file_features(1).short_name, "h.dat");
+  EXPECT_EQ(t.p.state.dirs.data_dir, t.dir.path.string() + "/");
+  EXPECT_EQ(t.p.state.legends.x_legend, "2 Theta (deg.)");
+  EXPECT_EQ(t.p.state.legends.y_legend, "Intensity (arb. units)");
+}
+
+TEST(CurvidexDispatcher, ExtensionsOfTheSubFormatCodes) {
+  struct Case {
+    const char* name;
+    int code;
+    bool compatible;
+  };
+  // Only a refusal by extension shows "not compatible"; an accepted
+  // extension whose reader is not here is refused by name.
+  const Case cases[] = {{"scan.xrdml2", 13, false}, {"data.udf", 15, false}, {"a.txt", 9, false},
+                        {"scan.XRDML", 13, true},   {"r.asc", 15, true},     {"u.uxd", 9, true}};
+  for (const Case& c : cases) {
+    Session t;
+    const std::string f = t.file(c.name, "10 20\n");
+    EXPECT_FALSE(t.load(f, c.code)) << c.name;
+    EXPECT_EQ(t.patterns(), 0) << c.name;
+    EXPECT_EQ(t.last_box().find("Extension and data file format not compatible") != std::string::npos, !c.compatible)
+        << c.name << " " << t.last_box();
+  }
+}
+
+TEST(CurvidexDispatcher, SubFormatFlagsComeFromEachFileAlone) {
+  Session t;
+  t.p.state.kind.udf_data = true;  // left from an earlier load
+  const std::string f = t.file("scan.XRDML", "<x/>\n");
+  t.load(f, 13);
+  EXPECT_FALSE(t.p.state.kind.udf_data);
+}
+
+TEST(CurvidexDispatcher, UnknownCodeIsRefused) {
+  for (int code : {0, 17, 50, 59, 100}) {
+    Session t;
+    const std::string f = t.file("a.dat", "10 20\n11 30\n");
+    EXPECT_FALSE(t.load(f, code)) << code;
+    EXPECT_EQ(t.patterns(), 0);
+    EXPECT_NE(t.last_box().find("cannot be read here"), std::string::npos);
+  }
+}
+
+TEST(CurvidexDispatcher, FullStoreWarnsAndKeepsThePatterns) {
+  Session t(2);
+  const std::string f = t.file("a.dat", "10 20\n11 30\n");
+  ASSERT_TRUE(t.load(f, 1));
+  ASSERT_TRUE(t.load(f, 1));
+  EXPECT_FALSE(t.p.state.selection.room_for_pattern);
+  EXPECT_FALSE(t.load(f, 1));
+  EXPECT_EQ(t.patterns(), 2);
+  EXPECT_EQ(t.p.state.selection.nb_files_on_screen, 2);
+  EXPECT_NE(t.last_box().find("Max_Patterns = 2"), std::string::npos);
+}
+
+TEST(CurvidexDispatcher, FileAfterAMulticolumnFileTakesTheNextSlot) {
+  Session t;
+  const std::string multi = t.file("m.dat", "1 10 20 30\n2 11 21 31\n");
+  const std::string single = t.file("s.dat", "5 50\n6 60\n");
+  ASSERT_TRUE(t.load(multi, 1));
+  ASSERT_EQ(t.patterns(), 3);
+  EXPECT_FLOAT_EQ(t.p.store.Y(2, 3), 31.0f);
+  ASSERT_TRUE(t.load(single, 1));
+  EXPECT_EQ(t.patterns(), 4);
+  EXPECT_FLOAT_EQ(t.p.store.Y(2, 3), 31.0f);  // the last column is kept
+  EXPECT_FLOAT_EQ(t.p.store.Y(1, 4), 50.0f);
+  EXPECT_EQ(t.p.store.data_file_features(3).short_name, "column  4");
+  EXPECT_EQ(t.p.store.data_file_features(4).short_name, "s.dat");
+}
+
+TEST(CurvidexDispatcher, MulticolumnNamesSigmasAndSelection) {
+  Session t;
+  int items = 0;
+  t.cb.select_files = [&](curvidex_params&, int n) { items = n; };
+  const std::string f = t.file("m.dat", "1 10 20 30 40\n2 11 21 31 41\n3 12 22 32 42\n");
+  ASSERT_TRUE(t.load(f, 1));
+  EXPECT_EQ(t.patterns(), 4);
+  EXPECT_EQ(items, 2 * 4 + 2);
+  for (int k = 1; k <= 4; ++k) {
+    EXPECT_EQ(t.p.store.sigma(k), 0);
+    EXPECT_EQ(t.points(k), 3);
+    EXPECT_FLOAT_EQ(t.p.store.X(3, k), 3.0f);
+    EXPECT_FLOAT_EQ(t.p.store.Y(3, k), 12.0f + 10.0f * static_cast<float>(k - 1));
+  }
+  EXPECT_EQ(t.p.store.data_file_features(1).short_name, "column  2");
+}
+
+TEST(CurvidexDispatcher, MoreColumnsThanPatternsKeepsTheFirst) {
+  Session t(3);
+  std::string line1 = "1", line2 = "2";
+  for (int k = 1; k <= 6; ++k) line1 += " " + std::to_string(k), line2 += " " + std::to_string(10 * k);
+  const std::string f = t.file("m.dat", line1 + "\n" + line2 + "\n");
+  ASSERT_TRUE(t.load(f, 1));
+  EXPECT_EQ(t.patterns(), 3);
+  EXPECT_FLOAT_EQ(t.p.store.Y(2, 3), 30.0f);
+}
+
+TEST(CurvidexDispatcher, WavelengthSummary) {
+  struct Case {
+    float second;
+    bool same;
+  };
+  for (const Case c : {Case{1.5411f, true}, Case{1.5426f, false}}) {
+    Session t;
+    const std::string a = t.file("a.dat", "# wavelength: 1.5406\n10 20\n11 30\n");
+    const std::string b = t.file("b.dat", "# wavelength: " + std::to_string(c.second) + "\n10 20\n11 30\n");
+    ASSERT_TRUE(t.load(a, 1));
+    ASSERT_TRUE(t.load(b, 1));
+    EXPECT_EQ(t.p.readers.same_wavelength, c.same) << c.second;
+    EXPECT_FLOAT_EQ(t.p.readers.common_wavelength, 1.5406f);
+  }
+  Session t;
+  t.s.wavelength_1 = 0.7093f;
+  ASSERT_TRUE(t.load(t.file("z.dat", "10 20\n11 30\n"), 1));
+  EXPECT_FLOAT_EQ(t.p.store.wavelength(1), 0.7093f);
+}
+
+TEST(CurvidexDispatcher, SigmasMoveToTheirColumnAndPatternOneIsRestored) {
+  Session t;
+  ASSERT_TRUE(t.load(t.file("a.dat", "10 100\n11 400\n"), 1));
+  ASSERT_TRUE(t.load(t.file("b.dat", "10 1 0.5\n11 2 0.25\n12 3 0.125\n"), 1));
+  EXPECT_FLOAT_EQ(t.p.store.sigY(1, 1), 10.0f);
+  EXPECT_FLOAT_EQ(t.p.store.sigY(2, 1), 20.0f);
+  EXPECT_FLOAT_EQ(t.p.store.sigY(3, 2), 0.125f);
+  EXPECT_EQ(t.p.store.raw_sigma(2), 1);
+  EXPECT_EQ(t.p.store.raw_sigma(1), 0);
+  EXPECT_EQ(t.p.store.PV_Format(2), 10);
+}
+
+TEST(CurvidexDispatcher, FetchrunsPutsPatternOneBack) {
+  Session t;
+  ASSERT_TRUE(t.load(t.file("a.dat", "10 100\n11 400\n12 900\n"), 1));
+  t.p.store.Y(2, 1) = -5.0f;
+  t.p.store.nombre_de_points(1) = 1;
+  t.p.state.selection.nb_patterns = 4;
+  fetchruns_file_features(t.p, t.s);
+  EXPECT_EQ(t.patterns(), 1);
+  EXPECT_EQ(t.points(1), 3);
+  EXPECT_FLOAT_EQ(t.p.store.Y(2, 1), 400.0f);
+  EXPECT_FLOAT_EQ(t.p.store.sigY(3, 1), 30.0f);
+  EXPECT_EQ(t.p.store.data_file_features(1).short_name, "a.dat");
+}
+
+TEST(CurvidexDispatcher, LegendsByDataKind) {
+  Session t;
+  t.p.state.x.tof_data = true;
+  t.p.state.x.two_theta_data = false;
+  definition_legendes(t.p, t.s);
+  EXPECT_EQ(t.p.state.legends.x_legend, "t.o.f. (microsec.)");
+  t.s.data_cps = true;
+  definition_legendes(t.p, t.s);
+  EXPECT_EQ(t.p.state.legends.y_legend, "Intensity (arb. units /s)");
+  t.p.readers.x_legend_user = true;
+  t.p.state.x.tof_data = false;
+  definition_legendes(t.p, t.s);
+  EXPECT_EQ(t.p.state.legends.x_legend, "t.o.f. (microsec.)");
+  t.p.readers.legends_locked = true;
+  t.s.data_cps = false;
+  definition_legendes(t.p, t.s);
+  EXPECT_EQ(t.p.state.legends.y_legend, "Intensity (arb. units /s)");
+}
+
+TEST(CurvidexDispatcher, ListModeFillsTheGivenSlot) {
+  Session t;
+  t.p.readers.list_mode = true;
+  t.p.state.selection.nb_patterns = 3;
+  ASSERT_TRUE(t.load(t.file("a.dat", "10 100\n11 400\n"), 1));
+  EXPECT_EQ(t.patterns(), 3);
+  EXPECT_EQ(t.points(3), 2);
+}
+
+TEST(CurvidexDispatcher, ReinitialisationClearsTheReadersState) {
+  Session t;
+  t.p.readers.gsas_data_type = -1;
+  t.p.readers.scan_replot = true;
+  t.p.readers.legends_locked = true;
+  t.p.state.kind.xrdml_data = true;
+  init_reader_state(t.p);
+  EXPECT_EQ(t.p.readers.gsas_data_type, 0);
+  EXPECT_FALSE(t.p.readers.scan_replot);
+  EXPECT_FALSE(t.p.readers.legends_locked);
+  EXPECT_FALSE(t.p.state.kind.xrdml_data);
+  // A GSAS file after it asks its data kind again.
+  ASSERT_TRUE(t.load(t.file("a.gsa", "t\nBANK 1 2 1 CONST 1000 5 0 0 FXY\n1000 4\n1005 9\n"), 11)) << t.last_box();
+  EXPECT_EQ(t.p.readers.gsas_data_type, 1);
+}
+
+// ---- Buffer files ----
+
+TEST(CurvidexBuffer, TitleCommentsAndRelativeNames) {
+  Session t;
+  t.p.readers.data_file_name = t.file("list.buf",
+                                      "! a series\nTITLE My series\n# more\n"
+                                      "a.dat\n  b.dat extra words\n'my data.dat'\n/abs/c.dat\n\nlater.dat\n");
+  lecture_fichier_tampon(t.p, t.cb);
+  ASSERT_TRUE(t.p.state.command.read_ok);
+  EXPECT_TRUE(t.p.readers.list_mode);
+  EXPECT_EQ(t.p.readers.buffer_title, "My series");
+  ASSERT_EQ(t.p.state.selection.nb_files_on_screen, 4);
+  const std::string d = t.dir.path.string() + "/";
+  EXPECT_EQ(t.p.store.data_file_features(1).full_path, d + "a.dat");
+  EXPECT_EQ(t.p.store.data_file_features(2).full_path, d + "b.dat");
+  EXPECT_EQ(t.p.store.data_file_features(3).full_path, d + "my data.dat");
+  EXPECT_EQ(t.p.store.data_file_features(4).full_path, "/abs/c.dat");
+}
+
+TEST(CurvidexBuffer, EmptyFirstLineAndTooManyNames) {
+  Session t(3);
+  t.p.readers.data_file_name = t.file("e.buf", "\na.dat\n");
+  lecture_fichier_tampon(t.p, t.cb);
+  EXPECT_TRUE(t.p.state.command.read_ok);
+  EXPECT_EQ(t.p.state.selection.nb_files_on_screen, 0);
+  t.p.readers.data_file_name = t.file("m.buf", "COMMENT five files\na\nb\nc\nd\ne\n");
+  lecture_fichier_tampon(t.p, t.cb);
+  EXPECT_EQ(t.p.state.selection.nb_files_on_screen, 3);
+  EXPECT_EQ(t.p.readers.buffer_title, "five files");
+  EXPECT_FALSE(t.p.state.selection.room_for_pattern);
+}
+
+TEST(CurvidexBuffer, TwoFilesLoadOneAfterTheOther) {
+  Session t;
+  t.file("a.dat", "10 100\n11 400\n");
+  t.file("b.dat", "20 9\n21 16\n22 25\n");
+  t.p.readers.data_file_name = t.file("two.buf", "TITLE pair\na.dat\nb.dat\n");
+  lecture_fichier_tampon(t.p, t.cb);
+  ASSERT_TRUE(load_buffer_files(t.p, t.s, t.cb, 1));
+  EXPECT_EQ(t.patterns(), 2);
+  EXPECT_EQ(t.points(2), 3);
+  EXPECT_FLOAT_EQ(t.p.store.sigY(3, 2), 5.0f);
+  EXPECT_FLOAT_EQ(t.p.store.sigY(2, 1), 20.0f);
+  EXPECT_EQ(t.p.state.legends.main_title, "pair");
+  EXPECT_FALSE(t.p.readers.list_mode);
+
+  // A missing second file stops the list and empties it.
+  t.p.readers.data_file_name = t.file("bad.buf", "a.dat\nnone.dat\n");
+  lecture_fichier_tampon(t.p, t.cb);
+  EXPECT_FALSE(load_buffer_files(t.p, t.s, t.cb, 1));
+  EXPECT_EQ(t.patterns(), 0);
+}
+
+// ---- Reader services ----
+
+TEST(CurvidexReaderServices, IncreaseMaxpoints) {
+  Session t;
+  t.p.state.dirs.log_enabled = false;
+  t.p.state.command.read_ok = true;
+  increase_maxpoints(t.p, 70001, t.cb.out);
+  EXPECT_FALSE(t.p.state.command.read_ok);
+  EXPECT_EQ(t.last_box(), "Curvidex message: |! NPTS = 70001. Please increase MaxPoints in \"Curvidex.set\" file !");
+  EXPECT_TRUE(t.log.empty());
+  t.p.state.dirs.log_enabled = true;
+  increase_maxpoints(t.p, 5, t.cb.out);
+  ASSERT_EQ(t.log.size(), 2u);
+  EXPECT_EQ(t.log[0], " => ! Increase MaxPoints in \"Curvidex.set\" file to plot all data points !");
+}
+
+TEST(CurvidexReaderServices, HeaderInfoLines) {
+  Session t;
+  t.p.state.selection.nb_patterns = 2;
+  get_header_info(t.p, "! diffractometer = Bruker D8");
+  EXPECT_EQ(t.p.store.Diffractometer(2), "Bruker D8");
+  get_header_info(t.p, "! DIFFRACTOMETER D5000 WAVE: 9.9");  // a diffractometer line only
+  EXPECT_FLOAT_EQ(t.p.store.wavelength(2), 0.0f);
+  get_header_info(t.p, "# Wavelength: 1.5406 1.5444 0.5");
+  EXPECT_FLOAT_EQ(t.p.store.wavelength(2), 1.5406f);
+  EXPECT_FLOAT_EQ(t.p.readers.lambda2, 1.5444f);
+  EXPECT_FLOAT_EQ(t.p.readers.lambda_ratio, 0.5f);
+  get_header_info(t.p, "# Wave = 0.71 0.72");  // two numbers: the pattern's only
+  EXPECT_FLOAT_EQ(t.p.store.wavelength(2), 0.71f);
+  EXPECT_FLOAT_EQ(t.p.readers.lambda1, 1.5406f);
+  get_header_info(t.p, "# wave: 0");
+  EXPECT_FLOAT_EQ(t.p.store.wavelength(2), 0.0f);
+  EXPECT_FLOAT_EQ(t.p.readers.lambda1, 1.540598f);
+  EXPECT_FLOAT_EQ(t.p.readers.lambda2, 1.54439f);
+  get_header_info(t.p, "# WAVE 2.0");  // neither ':' nor '='
+  EXPECT_FLOAT_EQ(t.p.store.wavelength(2), 0.0f);
+}
+
+}  // namespace curvidex_readers_test

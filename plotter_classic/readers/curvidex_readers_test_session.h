@@ -1,0 +1,55 @@
+// The tests' pattern store: allocated, with the settings' defaults, message
+// boxes recorded, fixtures written into a scratch folder.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "curvidex_readers.h"
+#include "curvidex_store.h"
+#include "korv_test_files.h"
+
+namespace curvidex_readers_test_session {
+
+using namespace curvidex_classic;
+
+struct Reader_Session {
+  curvidex_params p;
+  Plot_Settings_Type s;
+  std::vector<std::string> boxes;  // "title|text"
+  std::vector<std::string> log;
+  Reader_Callbacks cb;
+  korv::test::Scratch_Dir dir{"curvidex_readers"};
+
+  explicit Reader_Session(int patterns = 6, int points = 60, bool sigma_arrays = true) {
+    p.dims = Store_Dimensions{patterns, points, 10};
+    EXPECT_EQ(allocate_arrays(p), "");
+    EXPECT_EQ(allocate_tmp_arrays(p), "");
+    init_param(p, [](const char*) { return std::string(); });
+    s.sigma_arrays = sigma_arrays;
+    read_settings_lines({}, true, s, p);
+    s.sigma_arrays = sigma_arrays;
+    p.store.sigY = Array2<float>(points, sigma_arrays ? patterns : 1, 0.0f);
+    cb.out.box = [this](const std::string& t, const std::string& x) { boxes.push_back(t + "|" + x); };
+    cb.out.log = [this](const std::string& l) { log.push_back(l); };
+  }
+  std::string file(const std::string& name, const std::string& text) {
+    const std::string path = (dir.path / name).string();
+    korv::test::write_file(path, text);
+    return path;
+  }
+  bool load(const std::string& path, int code) {
+    p.readers.data_file_name = path;
+    p.readers.data_file_format = code;
+    lecture_fichier(p, s, cb);
+    return p.state.command.read_ok;
+  }
+  bool read(const std::string& name, const std::string& text, int code) { return load(file(name, text), code); }
+  int patterns() const { return p.state.selection.nb_patterns; }
+  int points(int k = 1) const { return p.store.nombre_de_points(k); }
+  std::string last_box() const { return boxes.empty() ? std::string() : boxes.back(); }
+};
+
+}  // namespace curvidex_readers_test_session

@@ -1,0 +1,164 @@
+#include "curvidex_system.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+
+#include "curvidex_toolbars.h"
+#include "korv_gui_core.h"
+#include "korv_os.h"
+#include "korv_text.h"
+
+namespace curvidex_classic {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string trim_right(std::string_view s) { return std::string(korv::trimmed(s)); }
+
+std::string lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+// The old names of the system's editor and file manager.
+std::string desktop_program(const std::string& program) {
+  const std::string l = lower(fs::path(program).filename().string());
+  if (l == "notepad" || l == "notepad.exe" || l == "explorer" || l == "explorer.exe") return "xdg-open";
+  return program;
+}
+
+// A program of the suite beside this program, else in $PRAVELIN, else by PATH.
+std::string find_program(const std::string& name) {
+  if (name.find('/') != std::string::npos) return name;
+  std::error_code ec;
+  const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+  if (!ec && fs::is_regular_file(self.parent_path() / name, ec)) return (self.parent_path() / name).string();
+  const char* suite = std::getenv("PRAVELIN");
+  if (suite && *suite && fs::is_regular_file(fs::path(suite) / name, ec)) return (fs::path(suite) / name).string();
+  return name;
+}
+
+std::string value_line(const char* name, const std::string& value) {
+  return value.empty() ? std::string(" ") + name + ":  not defined" : std::string(" ") + name + ":   " + value;
+}
+
+}  // namespace
+
+std::string quoted_command_line(std::string_view program, std::string_view argument) {
+  std::string line = "\"" + trim_right(program) + "\"";
+  if (!argument.empty()) line += " \"" + trim_right(argument) + "\"";
+  return line;
+}
+
+bool start_command_line(curvidex_params& p, const std::string& line, const std::string& folder,
+                        const std::string& setting, Message_Sink box, bool wait) {
+  (void)p;
+  std::vector<std::string> args = korv::os::split_command_line(line);
+  if (args.empty()) return false;
+  const std::string program = desktop_program(args.front());
+  args.front() = find_program(program);
+  const korv::os::ProcessResult r =
+      korv::os::start_process_in(args, folder, wait ? korv::os::process_wait : 0, [] { korv::gui::serve_events(); });
+  if (!r.started && box)
+    box("Curvidex message:", " The program " + program + " could not be started (" + setting + "): " + r.error);
+  return r.started;
+}
+
+void edition_fichier(curvidex_params& p, const std::string& editor, const std::string& version,
+                     std::string_view file, Message_Sink box) {
+  const std::string line = quoted_command_line(editor, file);
+  p.state.command.redo_command = line.substr(0, 256);
+  update_toolbar_redo(p, p.state.command.redo_command);
+  const bool console = !version.empty() && (version[0] == 'D' || version[0] == 'd');
+  start_command_line(p, line, console ? p.state.dirs.data_dir : std::string(), "EDIT of RUN PROGRAMS", box);
+}
+
+void open_dos_window(curvidex_params& p, Message_Sink box) {
+  std::error_code ec;
+  const std::string dir = p.state.dirs.data_dir;
+  const bool there = fs::is_directory(dir, ec);
+  start_command_line(p, "x-terminal-emulator", there ? dir : std::string(), "the system's terminal", box);
+}
+
+std::string get_environment_variables(curvidex_params& p, const Env_Lookup& env) {
+  Directories_State& d = p.state.dirs;
+  auto directory = [&env](const char* name) {
+    std::string v = trim_right(env(name));
+    if (v.find_first_not_of(' ') == std::string::npos) return std::string();
+    if (v.back() == '/' || v.back() == '\\') v.pop_back();
+    return v;
+  };
+  d.program_dir = directory("CURVIDEX");
+  d.program_dir_set = !d.program_dir.empty();
+  d.suite_dir = directory("PRAVELIN");
+  d.suite_dir_set = !d.suite_dir.empty();
+  return ("\n     " + value_line("CURVIDEX", d.program_dir) + "\n     " + value_line("PRAVELIN", d.suite_dir))
+      .substr(0, 1024);
+}
+
+std::string no_empty_lines_name(std::string_view path) {
+  const size_t slash = path.find_last_of("/\\");
+  const size_t dot = path.find_last_of('.');
+  std::string out;
+  if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash))
+    out = std::string(path) + "_noemptylines";
+  else
+    out = std::string(path.substr(0, dot)) + "_noemptylines" + std::string(path.substr(dot));
+  return out;
+}
+
+bool remove_empty_lines(const std::string& from, const std::string& to) {
+  std::ifstream in(from, std::ios::binary);
+  if (!in) return false;
+  std::ofstream out(to, std::ios::binary | std::ios::trunc);
+  if (!out) return false;
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const std::string t = trim_right(line);
+    if (t.find_first_not_of(" \t") != std::string::npos) out << t << '\n';
+  }
+  out.close();
+  return static_cast<bool>(out);
+}
+
+std::string create_buffer_file(const std::string& extension, int& count, std::string& buffer_name) {
+  const std::string ext = trim_right(extension);
+  const std::string pattern = "*." + ext;
+  buffer_name = "data_" + ext + ".buf";
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (const fs::directory_entry& e : fs::directory_iterator(".", ec)) {
+    const std::string n = e.path().filename().string();
+    if (e.is_regular_file(ec) && n.size() > ext.size() + 1 && n != buffer_name &&
+        lower(n.substr(n.size() - ext.size() - 1)) == lower("." + ext))
+      names.push_back(n);
+  }
+  std::sort(names.begin(), names.end());
+  count = static_cast<int>(names.size());
+  if (count == 0) {
+    fs::remove(buffer_name, ec);
+    return " no data file with " + pattern + " extension in the current folder !";
+  }
+  std::ofstream out(buffer_name, std::ios::binary | std::ios::trunc);
+  for (const std::string& n : names) out << n << '\n';
+  char c[8];
+  std::snprintf(c, sizeof c, "%4d", count);
+  return " data.buf buffer file has been created (" + std::string(c) + " with files extension = " + pattern + ").";
+}
+
+float get_time() {
+  const auto now = std::chrono::system_clock::now();
+  const std::time_t t = std::chrono::system_clock::to_time_t(now);
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  const auto ms =
+      std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+  return 3600.0f * tm.tm_hour + 60.0f * tm.tm_min + static_cast<float>(tm.tm_sec) + 0.001f * static_cast<float>(ms);
+}
+
+}  // namespace curvidex_classic

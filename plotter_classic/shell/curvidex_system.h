@@ -1,0 +1,58 @@
+// Services of curvidex that deal with the system and other programs: the
+// terminal in the data folder, a text file in the editor, program starts by
+// argument lists, the environment variables, buffer files, the copy of a
+// file without its blank lines and the time of day.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "curvidex_params.h"
+
+namespace curvidex_classic {
+
+// Where a service shows a box (title, text).
+using Message_Sink = void (*)(const std::string& title, const std::string& text);
+
+// The command line of a start: the program and the argument (when given),
+// each in double quotes without its trailing blanks.
+std::string quoted_command_line(std::string_view program, std::string_view argument = {});
+
+// Starts a command line split into its arguments (no shell), in folder (""
+// the current one).  An editor of the old name "notepad" or a file manager
+// "explorer" is the desktop's opener (xdg-open).  A program that cannot be
+// started is named in a box with the setting that chooses it.  True when
+// started.
+bool start_command_line(curvidex_params& p, const std::string& line, const std::string& folder,
+                        const std::string& setting, Message_Sink box, bool wait = false);
+
+// Opens the file in the editor: the command line becomes the REDO command;
+// a console editor ("DOS version") starts in the data folder.
+void edition_fichier(curvidex_params& p, const std::string& editor, const std::string& version,
+                     std::string_view file, Message_Sink box);
+
+// The terminal in the data folder.
+void open_dos_window(curvidex_params& p, Message_Sink box);
+
+// Reads CURVIDEX and PRAVELIN again into the directories; returns the box's
+// text.
+std::string get_environment_variables(curvidex_params& p, const Env_Lookup& env);
+inline constexpr const char* environment_title = "Curvidex message: Environment variables:";
+
+// The name of the copy without blank lines: "_noemptylines" before the
+// ending of the file name (or after a name without one).
+std::string no_empty_lines_name(std::string_view path);
+// Copies the file without its blank lines (trailing blanks dropped); false
+// when it cannot be read or the copy written.
+bool remove_empty_lines(const std::string& from, const std::string& to);
+
+// The buffer file "data_EXT.buf" of the current folder: the names matching
+// "*.EXT", one a line, in name order.  Returns the box's text; count gets the
+// number of names (0: no buffer file is left).
+std::string create_buffer_file(const std::string& extension, int& count, std::string& buffer_name);
+
+// The time of day in seconds.
+float get_time();
+
+}  // namespace curvidex_classic

@@ -1,0 +1,33 @@
+// curvidex: the classic plotting program.
+// curvidex [--record SCRIPT LOG] [FILE [FORMAT [PATTERN]]]: --record runs on
+// the GUI kit's recording backend with SCRIPT and writes its log to LOG.
+// The resources (curvidex.res) are read beside the program.
+#include <string>
+#include <vector>
+
+#include "curvidex_classic_program.h"
+#include "korv_gui.h"
+#ifdef KORV_GUI_HAVE_QT
+#include "korv_gui_qt.h"
+#endif
+
+namespace gui = korv::gui;
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  const gui::ProgramStart start =
+      gui::program_start("curvidex", "curvidex [--record SCRIPT LOG] [FILE [FORMAT [PATTERN]]]", args,
+#ifdef KORV_GUI_HAVE_QT
+                         gui::qt_backend
+#else
+                         nullptr
+#endif
+      );
+  if (start.status >= 0) return start.status;
+  // The routines of the plot, readers, fitting and results modules join the
+  // slots here as those modules are built.
+  const curvidex_classic::Command_Slots slots;
+  return gui::program_finish(
+      "curvidex", start,
+      curvidex_classic::curvidex_main(start.args, gui::beside_program("curvidex.res", argv[0]), slots));
+}

@@ -1,0 +1,240 @@
+#include "curvidex_classic_program.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "curvidex_menu.h"
+#include "curvidex_store.h"
+#include "curvidex_toolbars.h"
+#include "korv_gui.h"
+
+namespace curvidex_classic {
+
+namespace gui = korv::gui;
+
+namespace {
+
+bool is_blank(const std::string& s) { return s.find_first_not_of(' ') == std::string::npos; }
+
+std::string left_trimmed(const std::string& s) {
+  const size_t b = s.find_first_not_of(' ');
+  if (b == std::string::npos) return {};
+  const size_t e = s.find_last_not_of(" \r");
+  return s.substr(b, e - b + 1);
+}
+
+std::unique_ptr<Curvidex_Session>& session_slot() {
+  static std::unique_ptr<Curvidex_Session> s = std::make_unique<Curvidex_Session>();
+  return s;
+}
+
+// A start or a reset: dimensions, store, plot state and settings.
+bool start_state(Curvidex_Session& s) {
+  const Start_Report r = curvidex_start_state(s.p, s.settings, s.env, curvidex_box);
+  if (!r.failed_array.empty()) return false;
+  s.p.state.dirs.log_enabled = s.settings.write_log_file;
+  if (s.settings.follow_tpv_folder) get_tpv_working_directory(s.p, s.env);
+  if (s.p.state.dirs.log_enabled && !r.dimension_notes.empty()) {
+    write_log_file(s.p, "=> WARNING: dimensions of arrays in " + s.p.state.dirs.settings_file_name + ":");
+    size_t at = 0;
+    while (at < r.dimension_notes.size()) {
+      const size_t nl = r.dimension_notes.find('\n', at);
+      write_log_file(s.p, "    " + r.dimension_notes.substr(at, nl == std::string::npos ? nl : nl - at));
+      if (nl == std::string::npos) break;
+      at = nl + 1;
+    }
+    write_log_file(s.p, " ");
+  }
+  return true;
+}
+
+// The main window's place from the settings' desktop fractions.
+gui::WindowLayout main_layout(const Plot_Settings_Type& st) {
+  const gui::ScreenSize screen = gui::screen_size();
+  const int w = screen.width > 0 ? screen.width : 1280, h = screen.height > 0 ? screen.height : 1024;
+  gui::WindowLayout l;
+  l.title = window_title;
+  l.x = static_cast<int>(st.window_x * w);
+  l.y = static_cast<int>(st.window_y * h);
+  l.width = std::max(200, static_cast<int>(st.window_width * w));
+  l.height = std::max(150, static_cast<int>(st.window_height * h));
+  return l;
+}
+
+void log_start_lines(curvidex_params& p) {
+  write_log_file(p, " ");
+  write_log_file(p, " ");
+  for (const std::string& l : log_banner()) write_log_file(p, l);
+  write_log_file(p, " ");
+  write_log_file(p, date_time_line_now());
+  write_log_file(p, " ");
+}
+
+}  // namespace
+
+Curvidex_Session& session() { return *session_slot(); }
+
+void curvidex_box(const std::string& title, const std::string& text) {
+  gui::message_box(gui::BoxButtons::Ok, gui::BoxIcon::None, 1, text, title);
+}
+
+bool curvidex_ask(const std::string& question, const std::string& title) {
+  return gui::ask_yes_no(question, title) == gui::answer_yes;
+}
+
+void get_tpv_working_directory(curvidex_params& p, const Env_Lookup& env) {
+  const std::string home = env("HOME");
+  if (is_blank(home)) return;
+  std::ifstream in(left_trimmed(home) + "/.pvs/tpv.set", std::ios::binary);
+  if (!in) return;
+  for (std::string line; std::getline(in, line);) {
+    const std::string l = left_trimmed(line.substr(0, 256));
+    if (l.find("LastDirectory =") == std::string::npos) continue;
+    if (l.size() > 15) {
+      const std::string dir = left_trimmed(l.substr(15));
+      if (!dir.empty()) p.state.dirs.data_dir = dir.back() == '/' || dir.back() == '\\' ? dir : dir + "/";
+    }
+    return;
+  }
+}
+
+bool curvidex_start(Curvidex_Session& s, const std::string& resource_file) {
+  if (is_blank(s.env("CURVIDEX")) && is_blank(s.env("PRAVELIN"))) curvidex_box(box_title, no_environment_text);
+  if (!gui::resource_load_or_report(resource_file, s.resources)) return false;
+  return start_state(s);
+}
+
+void rw_main(Curvidex_Session& s) {
+  curvidex_params& p = s.p;
+  s.menu = menu_definition(s.resources, p, s.settings.pravelin_program.command, s.settings.help_file);
+  gui::resource_use(s.resources);
+  general_status_bar(p);
+  p.state.drawing.nav_buttons_shown = true;
+  p.window.main_window = gui::open_main_window(main_layout(s.settings));
+  if (p.window.main_window < 0) p.window.main_window = 0;
+  p.window.main_window_open = true;
+  gui::set_menu(p.window.main_window, s.menu);
+  define_toolbars(p, s.resources, s.settings.pravelin_program.command, s.settings.default_profile_format);
+  set_powder_toolbar(p);
+  gui::menu_help_part(p.window.main_window, 5);
+  show_status_bar(p);
+  show_start_screen(p, s.settings.background_screen_colour, s.settings.background_text_colour);
+  if (p.state.dirs.log_enabled) log_start_lines(p);
+}
+
+void reinitialisation(Curvidex_Session& s) {
+  curvidex_params& p = s.p;
+  if (p.window.log_window >= 0 && !gui::find_window(p.window.log_window)) p.window.log_window = -1;
+  const int log_window = p.window.log_window;
+  write_curvidex_dir(p, false);
+  effacer_ecran(p);
+  // The store is sized again from the settings file in use.
+  const std::string settings_file = p.state.dirs.settings_file_name;
+  deallocate_arrays(p);
+  get_dimensions_arrays(p.dims, settings_file);
+  if (!allocate_arrays(p).empty() || !allocate_tmp_arrays(p).empty()) {
+    curvidex_box(allocation_failure_title, "The pattern store could not be allocated again");
+    return;
+  }
+  const Window_State window = p.window;
+  init_param(p, s.env);
+  p.state.dirs.settings_file_name = settings_file;
+  read_curvidex_set(s.settings, p, false, curvidex_box);
+  p.state.dirs.log_enabled = s.settings.write_log_file;
+  if (s.settings.follow_tpv_folder) get_tpv_working_directory(p, s.env);
+  definition_couleurs(p);
+  p.window = window;
+  p.window.log_window = log_window;
+  general_status_bar(p);
+  show_status_bar(p);
+  redefinition_menus(p);
+  set_powder_toolbar(p);
+  show_start_screen(p, s.settings.background_screen_colour, s.settings.background_text_colour);
+}
+
+namespace {
+
+void register_window(Curvidex_Session& s) {
+  gui::WindowCallbacks cb;
+  cb.command = [](int code) { return rw_control(session(), code); };
+  cb.close_check = [](int) { return session().quitting; };
+  gui::callbacks_register(s.p.window.main_window, cb);
+}
+
+bool window_open = false;
+
+void open_window(Curvidex_Session& s) {
+  if (window_open) return;
+  rw_main(s);
+  register_window(s);
+  window_open = true;
+}
+
+// The user works in the window until the program is quit.
+void user_loop(Curvidex_Session& s) {
+  if (!s.quitting) gui::serve_callback_loop();
+}
+
+// The window on what the command line or a command file loaded.
+void show_loaded(Curvidex_Session& s) {
+  curvidex_params& p = s.p;
+  open_window(s);
+  if (s.routines.modules.dessin) s.routines.modules.dessin(p, "plot");
+  p.state.selection.calc_pattern = 0;
+  p.state.modes.peak_list_active = p.state.modes.background_list_active = false;
+  modification_menus(p);
+}
+
+// A command file's messages: no box waits for a user.
+void report_unattended(const std::string& title, const std::string& text) {
+  std::fprintf(stderr, "curvidex: %s %s\n", title.c_str(), text.c_str());
+}
+
+bool command_file_window() {
+  Curvidex_Session& s = session();
+  open_window(s);
+  if (s.p.state.command.from_command_line) return true;
+  user_loop(s);
+  return !s.quitting;
+}
+
+bool command_file_plot(bool loaded) {
+  Curvidex_Session& s = session();
+  if (!loaded) {
+    s.p.state.command.from_command_line = false;
+    return true;
+  }
+  show_loaded(s);
+  user_loop(s);
+  return !s.quitting;
+}
+
+void command_file_reset() { reinitialisation(session()); }
+
+}  // namespace
+
+int curvidex_main(const std::vector<std::string>& args, const std::string& resource_file, const Command_Slots& routines) {
+  session_slot() = std::make_unique<Curvidex_Session>();
+  window_open = false;
+  Curvidex_Session& s = session();
+  s.routines = routines;
+  if (!curvidex_start(s, resource_file)) return 1;
+  const Default_Formats defaults{s.settings.cmdline_dat_format, s.settings.cmdline_raw_format,
+                                 s.settings.cmdline_prf_format};
+  const Command_Line_Result start = ligne_commande(s.p, args, defaults, s.routines.readers, curvidex_box);
+  if (start.start == Command_Line_Start::command_file) {
+    const Command_File_Program program{command_file_window, command_file_plot, command_file_reset,
+                                       report_unattended};
+    return run_command_file(s.p, start.command_file, s.routines.readers, s.routines.modules, program);
+  }
+  if (start.start == Command_Line_Start::loaded)
+    show_loaded(s);
+  else
+    open_window(s);
+  user_loop(s);
+  return 0;
+}
+
+}  // namespace curvidex_classic

@@ -1,0 +1,277 @@
+// The start and the reset of the program in this process, on the recording
+// backend: the store sized from the settings in use, the log kept, the
+// suite toolbar's data folder.
+#include "curvidex_classic_program.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "korv_gui.h"
+#include "korv_test_files.h"
+
+namespace curvidex_classic_program_test {
+
+using namespace curvidex_classic;
+namespace fs = std::filesystem;
+namespace gui = korv::gui;
+
+struct CurvidexProgram : ::testing::Test {
+  korv::test::Scratch_Dir dir{"curvidex_program"};
+  std::map<std::string, std::string> vars;
+  void SetUp() override { gui::init_gui(gui::recording_backend("")); }
+  void TearDown() override {
+    gui::finish_gui();
+    gui::callbacks_clear();
+    gui::resource_use(gui::ResourceSet{});
+  }
+  Env_Lookup env() const {
+    return [this](const char* name) {
+      const auto it = vars.find(name);
+      return it == vars.end() ? std::string() : it->second;
+    };
+  }
+  static std::string dimensions(int patterns, int points) {
+    return "[DIMENSIONS OF ARRAYS]\n Max_Patterns = " + std::to_string(patterns) + " ! n\n Max_Points = " +
+           std::to_string(points) + " ! n\n Max_Refl = 900 ! n\n[OPTIONS]\nwrite_log_file=y\n";
+  }
+};
+
+// A reset sizes the store and the work arrays again from the settings file
+// in use, keeps the log of the run and writes curvidex.dir.
+TEST_F(CurvidexProgram, ResetSizesTheStoreAgain) {
+  const fs::path pvs = dir.path / "pvs";
+  fs::create_directories(pvs);
+  vars["CURVIDEX"] = pvs.string();
+  korv::test::write_file((pvs / "curvidex.set").string(), dimensions(4, 300));
+  Curvidex_Session s;
+  s.env = env();
+  ASSERT_TRUE(curvidex_start(s, CURVIDEX_CLASSIC_RES));
+  rw_main(s);
+  EXPECT_EQ(s.p.dims.Max_Patterns, 4);
+  EXPECT_EQ(s.p.store.X.rows(), 300);
+  EXPECT_EQ(s.p.work.tmp_X.size(), 300);
+  s.p.state.dirs.data_dir = "/scans/";
+  korv::test::write_file((pvs / "curvidex.set").string(), dimensions(6, 700));
+  reinitialisation(s);
+  EXPECT_EQ(s.p.dims.Max_Patterns, 6);
+  EXPECT_EQ(s.p.store.X.rows(), 700);
+  EXPECT_EQ(s.p.store.X.cols(), 6);
+  EXPECT_EQ(s.p.work.tmp_X.size(), 700);  // the work arrays follow
+  EXPECT_EQ(korv::test::read_file((pvs / "curvidex.dir").string()), "/scans/\n");
+  EXPECT_TRUE(s.p.window.main_window_open);
+  EXPECT_TRUE(s.p.state.dirs.log_enabled);
+  // The banner of the start is still in the log: the reset does not remove it.
+  EXPECT_NE(korv::test::read_file((pvs / "curvidex.log").string()).find("Curvidex      "), std::string::npos);
+}
+
+TEST_F(CurvidexProgram, DataFolderOfTheSuiteToolbar) {
+  vars["HOME"] = dir.path.string();
+  fs::create_directories(dir.path / ".pvs");
+  curvidex_params p;
+  p.state.dirs.data_dir = "/old/";
+  get_tpv_working_directory(p, env());  // no tpv.set: unchanged
+  EXPECT_EQ(p.state.dirs.data_dir, "/old/");
+  korv::test::write_file((dir.path / ".pvs/tpv.set").string(), "[Folders]\n  LastDirectory = /data/run 7/\n");
+  get_tpv_working_directory(p, env());
+  EXPECT_EQ(p.state.dirs.data_dir, "/data/run 7/");
+  korv::test::write_file((dir.path / ".pvs/tpv.set").string(), "LastDirectory =\n");
+  get_tpv_working_directory(p, env());
+  EXPECT_EQ(p.state.dirs.data_dir, "/data/run 7/");
+}
+
+// REDO after a refinement that wrote a .new control file: the .new replaces
+// the .pcr, whose old text stays in .pcr.bak; then the command runs again.
+TEST_F(CurvidexProgram, RedoCopiesTheNewControlFileAndKeepsTheOld) {
+  Curvidex_Session s;
+  s.settings.copy_new_to_pcr_box = false;
+  const std::string pcr = (dir.path / "job.pcr").string(), ran = (dir.path / "ran").string();
+  korv::test::write_file(pcr, "old\n");
+  korv::test::write_file((dir.path / "job.new").string(), "refined\n");
+  Command_State& c = s.p.state.command;
+  c.redo_command = "touch '" + ran + "'";
+  c.redo_copy_new = true;
+  s.p.state.files.pcr_file_name = pcr;
+  EXPECT_TRUE(rw_control(s, 2023));
+  EXPECT_EQ(korv::test::read_file(pcr), "refined\n");
+  EXPECT_EQ(korv::test::read_file((dir.path / "job.pcr.bak").string()), "old\n");
+  EXPECT_FALSE(fs::exists(ran));  // the apostrophes are the program's, no shell's: the name holds them
+  c.redo_command = "touch " + ran;
+  c.redo_copy_new = false;
+  EXPECT_TRUE(rw_control(s, 2023));  // waits for the program
+  EXPECT_TRUE(fs::exists(ran));
+  EXPECT_EQ(korv::test::read_file(pcr), "refined\n");
+}
+
+int redraws = 0;
+void count_redraw(curvidex_params&, const char* mode) { redraws += std::string(mode) == "plot"; }
+
+// The plot's toggles: the flag flips, the log line says the new state, the
+// plot is drawn again; twice gives the start back.
+TEST_F(CurvidexProgram, PlotToggles) {
+  Curvidex_Session s;
+  s.routines.modules.dessin = count_redraw;
+  s.p.state.dirs.log_enabled = true;
+  s.p.state.dirs.log_file_name = (dir.path / "toggles.log").string();
+  struct Case {
+    int code;
+    bool (*flag)(Curvidex_Session&);
+    const char* log_after_first;
+  };
+  const Case cases[] = {
+      {209, [](Curvidex_Session& q) { return q.p.state.drawing.plot_hidden_parts; }, "> Don't plot hidden parts"},
+      {211, [](Curvidex_Session& q) { return q.p.state.drawing.ascending_order; },
+       "> Change plot order: => negative order"},
+      {213, [](Curvidex_Session& q) { return q.p.state.selection.error_bars; }, "> Plot error barrs"},
+      {704, [](Curvidex_Session& q) { return q.p.state.drawing.plot_in_excluded_regions; },
+       "> Don't plot in excluded regions"},
+      {707, [](Curvidex_Session& q) { return q.p.state.drawing.equi_f2_line; }, "> Don't plot the y = x line"},
+      {803, [](Curvidex_Session& q) { return q.p.state.drawing.write_filenames; },
+       "> Don't write files names on screen"},
+      {807, [](Curvidex_Session& q) { return q.settings.write_negative_y_graduations; },
+       "> Don't write Y negative graduations"},
+  };
+  for (const Case& c : cases) {
+    redraws = 0;
+    fs::remove(s.p.state.dirs.log_file_name);
+    const bool start = c.flag(s);
+    EXPECT_TRUE(rw_control(s, c.code));
+    EXPECT_NE(c.flag(s), start) << c.code;
+    EXPECT_EQ(korv::test::read_file(s.p.state.dirs.log_file_name), std::string(" \n") + c.log_after_first + "\n")
+        << c.code;
+    EXPECT_TRUE(rw_control(s, c.code));
+    EXPECT_EQ(c.flag(s), start) << c.code;
+    EXPECT_EQ(redraws, 2) << c.code;
+  }
+  EXPECT_TRUE(rw_control(s, 213));
+  EXPECT_EQ(s.p.window.menu_item_state.at(213), 8);
+
+  // The frame width buttons stop at 0.8 and 0.2.
+  s.p.state.selection.nb_files_on_screen = 1;
+  s.settings.frame_width = 0.795f;
+  redraws = 0;
+  EXPECT_TRUE(rw_control(s, 214));
+  EXPECT_FLOAT_EQ(s.settings.frame_width, 0.8f);
+  EXPECT_TRUE(rw_control(s, 214));
+  EXPECT_FLOAT_EQ(s.settings.frame_width, 0.8f);
+  s.settings.frame_width = 0.205f;
+  EXPECT_TRUE(rw_control(s, 215));
+  EXPECT_FLOAT_EQ(s.settings.frame_width, 0.2f);
+  EXPECT_EQ(redraws, 3);
+}
+
+// Text colours and fonts from the choosers; a cancel keeps what was there.
+TEST_F(CurvidexProgram, TextColoursAndFonts) {
+  gui::init_gui(gui::recording_backend("colour 10 20 30\nanswer cancel\nfont \"DejaVu Sans\" 18 3\nanswer cancel\n"));
+  gui::open_main_window(gui::WindowLayout{"Main", 0, 0, 800, 600, 0});
+  Curvidex_Session s;
+  s.p.state.dirs.log_enabled = true;
+  s.p.state.dirs.log_file_name = (dir.path / "text.log").string();
+  const int y_colour = s.settings.y_legend_colour;
+  EXPECT_TRUE(rw_control(s, 809));
+  EXPECT_EQ(s.settings.x_legend_colour, 10 + 256 * 20 + 65536 * 30);
+  EXPECT_TRUE(rw_control(s, 810));
+  EXPECT_EQ(s.settings.y_legend_colour, y_colour);
+  s.settings.main_title_font.rotation = 15.0f;
+  EXPECT_TRUE(rw_control(s, 814));
+  const Text_Font& f = s.settings.main_title_font;
+  EXPECT_EQ(f.typeface, "DejaVu Sans");
+  EXPECT_EQ(f.size, 18);
+  EXPECT_TRUE(f.bold);
+  EXPECT_TRUE(f.italic);
+  EXPECT_FALSE(f.underline);
+  EXPECT_FLOAT_EQ(f.rotation, 15.0f);
+  const Text_Font before = s.settings.hkl_font;
+  EXPECT_TRUE(rw_control(s, 820));
+  EXPECT_EQ(s.settings.hkl_font, before);
+  EXPECT_EQ(korv::test::read_file(s.p.state.dirs.log_file_name),
+            " > Select X legend color:   1971210\n \n> Select Y legend color:\n > Select main legend font: DejaVu Sans\n");
+}
+
+std::vector<std::string> reads;
+void profile_stand_in(curvidex_params& p) {
+  reads.push_back("profile " + std::to_string(p.state.command.format_code) + " " + p.state.files.input_file_name);
+  p.state.command.read_ok = true;
+}
+void mic_stand_in(curvidex_params& p) {
+  reads.push_back("mic " + std::to_string(p.state.command.format_code) + " " + p.state.files.input_file_name);
+  p.state.command.read_ok = true;
+}
+void cgf_stand_in(curvidex_params& p, const char* mode) {
+  reads.push_back(std::string("cgf ") + mode + " " + p.state.files.current_file_name);
+  p.state.command.read_ok = false;
+}
+
+// The open commands hand the chosen file to their readers with its code.
+TEST_F(CurvidexProgram, OpenCommandsReachTheirReaders) {
+  const std::string prf = (dir.path / "run.prf").string(), whp = (dir.path / "a.whp").string(),
+                    tpl = (dir.path / "t.tpl").string();
+  for (const std::string& f : {prf, whp, tpl}) korv::test::write_file(f, "1\n");
+  gui::init_gui(gui::recording_backend("file " + prf + "\nfile " + whp + "\nfile " + tpl + "\n"));
+  const fs::path pvs = dir.path / "pvs";
+  fs::create_directories(pvs);
+  vars["CURVIDEX"] = pvs.string();
+  Curvidex_Session s;
+  s.env = env();
+  s.routines.readers.lecture_rietveld_file = profile_stand_in;
+  s.routines.readers.lecture_mic_file = mic_stand_in;
+  s.routines.readers.lecture_fichier_cgf = cgf_stand_in;
+  s.routines.modules.dessin = count_redraw;
+  ASSERT_TRUE(curvidex_start(s, CURVIDEX_CLASSIC_RES));
+  rw_main(s);
+  reads.clear();
+  redraws = 0;
+  EXPECT_TRUE(rw_control(s, 2017));
+  EXPECT_TRUE(s.p.state.kind.prf_file);
+  EXPECT_TRUE(rw_control(s, 106));
+  EXPECT_TRUE(s.p.state.kind.whp_plot && s.p.state.kind.microstructure_plot);
+  EXPECT_TRUE(rw_control(s, 709));
+  EXPECT_EQ(reads, (std::vector<std::string>{"profile 101 " + prf, "mic 202 " + whp, "cgf TPL " + tpl}));
+  EXPECT_EQ(redraws, 2);  // the template that did not read draws nothing
+  EXPECT_EQ(s.p.state.dirs.data_dir, dir.path.string() + "/");
+}
+
+// The previous and next profile files of a numbered series and of the data
+// folder's list; the list survives the reset that each load makes.
+TEST_F(CurvidexProgram, BrowsingProfileFiles) {
+  const std::string d = dir.path.string();
+  for (const char* f : {"run_2.prf", "run_3.prf", "b.prf"}) korv::test::write_file(d + "/" + f, "1\n");
+  gui::init_gui(gui::recording_backend("answer ok\n"));
+  Curvidex_Session s;
+  s.routines.readers.lecture_rietveld_file = profile_stand_in;
+  ASSERT_TRUE(curvidex_start(s, CURVIDEX_CLASSIC_RES));
+  reads.clear();
+  Sequential_State& q = s.p.state.seq;
+  s.p.store.data_file_features(1).full_path = d + "/run_3.prf";
+  q.prf_series = true;
+  q.prf_count = q.prf_index = 3;
+  EXPECT_TRUE(rw_control(s, 2016));  // already the last
+  EXPECT_TRUE(reads.empty());
+  EXPECT_TRUE(rw_control(s, 2015));
+  EXPECT_EQ(reads, std::vector<std::string>{"profile 101 " + d + "/run_2.prf"});
+  EXPECT_EQ(s.p.state.seq.prf_index, 2);
+  EXPECT_TRUE(s.p.state.seq.prf_series);
+  EXPECT_EQ(s.p.state.seq.prf_count, 3);
+  // The reset cleared the store: the series' name came from before it.
+  s.p.store.data_file_features(1).full_path = d + "/run_2.prf";
+  EXPECT_TRUE(rw_control(s, 2015));  // run_1.prf is not there: the box, no read
+  EXPECT_EQ(reads.size(), 1u);
+  EXPECT_EQ(s.p.state.seq.prf_index, 1);
+
+  Sequential_State& r = s.p.state.seq;
+  r.prf_series = false;
+  r.prf_folder_list = true;
+  r.prf_folder_files = {d + "/a.prf", d + "/b.prf"};
+  r.prf_folder_count = 2;
+  r.prf_index = 1;
+  s.settings.default_profile_format = 102;
+  EXPECT_TRUE(rw_control(s, 2016));
+  EXPECT_EQ(reads.back(), "profile 102 " + d + "/b.prf");
+  EXPECT_TRUE(s.p.state.kind.jana_prf_file);
+  EXPECT_EQ(s.p.state.seq.prf_folder_files.size(), 2u);
+}
+
+}  // namespace curvidex_classic_program_test

@@ -1,0 +1,250 @@
+// The built program on the recording backend: start, menu commands, reset,
+// the settings file it reads, and quitting.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+#include <filesystem>
+#include <string>
+
+#include "korv_test_files.h"
+
+namespace curvidex_classic_session_test {
+
+namespace fs = std::filesystem;
+
+size_t count_of(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+struct CurvidexSession : ::testing::Test {
+  korv::test::Scratch_Dir dir{"curvidex_session"};
+  fs::path home() const { return dir.path / "home"; }
+  fs::path pvs() const { return home() / ".pvs"; }
+  fs::path data() const { return dir.path / "data"; }
+  void SetUp() override {
+    fs::create_directories(pvs());
+    fs::create_directories(data());
+  }
+  // Runs the program with the script in the data folder; env: the variables
+  // set ("" none of CURVIDEX and PRAVELIN).
+  int run(const std::string& script, const std::string& env = "", const std::string& arguments = "") {
+    korv::test::write_file((dir.path / "script.txt").string(), script);
+    const std::string line = "cd '" + data().string() + "' && env -u CURVIDEX -u PRAVELIN HOME='" + home().string() +
+                             "' " + env + " '" CURVIDEX_CLASSIC_PROGRAM "' --record '" +
+                             (dir.path / "script.txt").string() + "' '" + (dir.path / "log.txt").string() +
+                             "' " + arguments + " > '" + (dir.path / "out.txt").string() + "' 2>&1";
+    return std::system(line.c_str());
+  }
+  std::string log() const { return korv::test::read_file((dir.path / "log.txt").string()); }
+  std::string read(const fs::path& p) const { return fs::exists(p) ? korv::test::read_file(p.string()) : ""; }
+};
+
+TEST_F(CurvidexSession, StartCommandsAndQuit) {
+  korv::test::write_file((pvs() / "curvidex.set").string(), "[OPTIONS]\nwrite_log_file=y\n");
+  ASSERT_EQ(run("answer ok\n"      // the box of the missing variables
+                "key 256\n"        // a key: the kit's, no box
+                "menu 104\nanswer ok\n"
+                "menu 2030\nanswer ok\n"
+                "close @1\n"  // the log window's close box
+                "menu 16385\nanswer no\n"  // Exit declined: the program runs on
+                "menu 1125\n"
+                "menu 16385\nanswer yes\n"),
+            0)
+      << read(dir.path / "out.txt");
+  const std::string l = log();
+  EXPECT_EQ(count_of(l, "text=\" The CURVIDEX/PRAVELIN environment variable has not been set"), 1u) << l;
+  EXPECT_NE(l.find("open main 0 \"Curvidex [classic plotting program of the crystallographic suite]\""),
+            std::string::npos);
+  EXPECT_NE(l.find("status 0 parts 100 100 100 100 300 300"), std::string::npos);
+  EXPECT_NE(l.find("\"Curvidex,\""), std::string::npos);
+  // The powder toolbar, its hidden buttons left out, and buttons greyed with
+  // their menu items.
+  EXPECT_NE(l.find("toolbar @0 30101 items 62\n"), std::string::npos);
+  EXPECT_NE(l.find("toolbar @0 slot 1 id=30101 [101 129 | 130:disabled | 201:disabled 202:disabled 214 215 | | 904"),
+            std::string::npos)
+      << l;
+  EXPECT_EQ(count_of(l, "text=\"Command not yet implemented\""), 2u) << l;
+  // The key came before the first of those boxes and showed none.
+  EXPECT_LT(l.find("<< key 256"), l.find("text=\"Command not yet implemented\""));
+  EXPECT_EQ(count_of(l, "text=\"Do you really want to quit Curvidex?\""), 2u);
+  EXPECT_NE(l.find("menu-item 0 1125 \"Help Files (ON/OFF)\" enabled checkable checked"), std::string::npos);
+  EXPECT_NE(l.find("close main 0"), std::string::npos);
+  // The log window closed by its close box; the next line opened a new one.
+  EXPECT_LT(l.find("close child 1"), l.find("<< menu 16385"));
+  EXPECT_EQ(count_of(l, "\"Log file:\" at"), 2u) << l;
+  // Quitting: the data folder of this run, the log with its banner and its
+  // last lines.
+  EXPECT_EQ(read(pvs() / "curvidex.dir"), "./\n");
+  const std::vector<std::string> lines = korv::test::split_lines(read(pvs() / "curvidex.log"));
+  ASSERT_GE(lines.size(), 16u);
+  EXPECT_EQ(lines[3], " *                Curvidex                *");
+  EXPECT_EQ(count_of(read(pvs() / "curvidex.log"), "=> WARNING: Command not yet implemented !\n \n"), 2u);
+  EXPECT_NE(read(pvs() / "curvidex.log").find("\n \n> Display Help Files in windows\n"), std::string::npos);
+  EXPECT_EQ(lines[lines.size() - 4], " ");
+  EXPECT_EQ(lines[lines.size() - 3], "> Quit Curvidex");
+  EXPECT_EQ(lines.back(), " ");
+  EXPECT_FALSE(fs::exists(pvs() / "last.cgf"));  // no pattern was loaded
+}
+
+// The settings of the user's folder decide; a curvidex.set in the data folder
+// (named by curvidex.dir) or in the current folder is not read.
+TEST_F(CurvidexSession, OnlyTheUsersSettingsFileIsRead) {
+  korv::test::write_file((pvs() / "curvidex.dir").string(), data().string() + "/\n");
+  korv::test::write_file((data() / "curvidex.set").string(), "[OPTIONS]\nwrite_log_file=y\n");
+  ASSERT_EQ(run("menu 16385\nanswer yes\n", "CURVIDEX='" + pvs().string() + "'"), 0);
+  EXPECT_EQ(count_of(log(), "\nbox "), 1u) << log();  // the question only: CURVIDEX is set
+  EXPECT_FALSE(fs::exists(pvs() / "curvidex.log"));
+  EXPECT_FALSE(fs::exists(data() / "curvidex.log"));
+  EXPECT_EQ(read(pvs() / "curvidex.dir"), data().string() + "/\n");
+
+  // The same option in the user's file: the log is written, and an earlier
+  // run's log is gone at the start (once: the reset keeps the lines).
+  korv::test::write_file((pvs() / "curvidex.set").string(), "[OPTIONS]\nwrite_log_file=y\n");
+  korv::test::write_file((pvs() / "curvidex.log").string(), "earlier run\n");
+  ASSERT_EQ(run("menu 127\nmenu 16385\nanswer yes\n", "CURVIDEX='" + pvs().string() + "'"), 0);
+  const std::string text = read(pvs() / "curvidex.log");
+  EXPECT_EQ(text.find("earlier run"), std::string::npos);
+  EXPECT_NE(text.find("> Reset all the arrays and initialize parameters"), std::string::npos);
+  EXPECT_EQ(count_of(text, "> Quit Curvidex"), 1u);
+  EXPECT_LT(text.find("Curvidex      "), text.find("> Reset all"));
+}
+
+// Load a settings file: the program starts again from it.
+TEST_F(CurvidexSession, LoadASettingsFile) {
+  const fs::path chosen = data() / "other.set";
+  korv::test::write_file(chosen.string(), "[OPTIONS]\nwrite_log_file=y\nskip_exit_message=y\n");
+  ASSERT_EQ(run("answer ok\nmenu 128\nfile " + chosen.string() + "\nmenu 16385\n"), 0) << log();
+  const std::string l = log();
+  // After the reset the settings say: no question at Exit, and the log is on.
+  EXPECT_EQ(count_of(l, "Do you really want to quit Curvidex?"), 0u) << l;
+  EXPECT_NE(read(pvs() / "curvidex.log").find("> Quit Curvidex"), std::string::npos);
+}
+
+// A command file runs without a window or a box: its messages go to the
+// standard error, and an error ends the program with status 1.
+TEST_F(CurvidexSession, CommandFilesRunUnattended) {
+  korv::test::write_file((pvs() / "curvidex.set").string(), "[OPTIONS]\nwrite_log_file=y\n");
+  korv::test::write_file((data() / "good.cmd").string(), "! nothing to load\nSHIFT_X 0\n\nFILE missing.xy 1\n");
+  EXPECT_EQ(run("", "CURVIDEX='" + pvs().string() + "'", "good.cmd"), 0);
+  EXPECT_EQ(log().find("open main"), std::string::npos) << log();
+  EXPECT_NE(read(pvs() / "curvidex.log").find("good.cmd: a blank line ends the command file"), std::string::npos);
+
+  korv::test::write_file((data() / "bad.cmd").string(), "FILE missing.xy 1\nSHIFT_X 2\n");
+  EXPECT_EQ(WEXITSTATUS(run("", "CURVIDEX='" + pvs().string() + "'", "BAD.CMD")), 1);  // the name as given
+  EXPECT_NE(read(dir.path / "out.txt").find("BAD.CMD command file does not exist"), std::string::npos)
+      << read(dir.path / "out.txt");
+  EXPECT_EQ(WEXITSTATUS(run("", "CURVIDEX='" + pvs().string() + "'", "bad.cmd")), 1);
+  const std::string err = read(dir.path / "out.txt");
+  EXPECT_NE(err.find("curvidex: Curvidex WARNING:  ==> missing.xy does not exist in the current directory"),
+            std::string::npos)
+      << err;
+  EXPECT_EQ(count_of(log(), "\nbox "), 0u) << log();
+  EXPECT_EQ(log().find("open main"), std::string::npos);
+}
+
+// A data file on the command line whose reader is not there yet, and the
+// last plot that is not there: the message, then the empty window.
+TEST_F(CurvidexSession, CommandLineFallsBackToTheEmptyWindow) {
+  korv::test::write_file((data() / "sample.xy").string(), "10 1\n20 2\n");
+  const std::string env = "CURVIDEX='" + pvs().string() + "'";
+  ASSERT_EQ(run("answer ok\nmenu 16385\nanswer yes\n", env, "sample.xy"), 0);
+  std::string l = log();
+  EXPECT_NE(l.find("text=\"Command not yet implemented\""), std::string::npos) << l;
+  EXPECT_LT(l.find("Command not yet implemented"), l.find("open main 0"));
+  ASSERT_EQ(run("answer ok\nmenu 16385\nanswer yes\n", env, "last"), 0);
+  l = log();
+  EXPECT_NE(l.find("title=\"Curvidex WARNING:\" text=\" ==> " + pvs().string() +
+                   "/last.cgf does not exist in the current directory\""),
+            std::string::npos)
+      << l;
+  EXPECT_NE(l.find("open main 0"), std::string::npos);
+  ASSERT_EQ(run("answer ok\nmenu 16385\nanswer yes\n", env, "sample.xy 1 99"), 0);
+  EXPECT_NE(log().find("text=\"! Problem in reading third command line argument !\""), std::string::npos) << log();
+}
+
+// Outside programs start by argument lists: no character of a command
+// means anything to a shell, and a folder with blanks is one argument.
+TEST_F(CurvidexSession, ProgramStartsAreArgumentLists) {
+  const fs::path bin = dir.path / "bin";
+  fs::create_directories(bin);
+  // Each stand-in records its arguments, one a line, in a file of its own
+  // (the programs run side by side).
+  for (const char* name : {"recorder", "quillbox", "xdg-open"}) {
+    korv::test::write_file((bin / name).string(), std::string("#!/bin/sh\n{ for a in \"$@\"; do echo \"[$a]\"; done; "
+                                                                  "echo end; } >> '") +
+                                                       (dir.path / name).string() + ".txt'\n");
+    fs::permissions(bin / name, fs::perms::owner_all);
+  }
+  const fs::path folder = dir.path / "my data";
+  fs::create_directories(folder);
+  korv::test::write_file((pvs() / "curvidex.dir").string(), folder.string() + "/\n");
+  korv::test::write_file((pvs() / "curvidex.set").string(),
+                         "[RUN PROGRAMS]\n"
+                         "@recorder = \"recorder a;b & c|d $(e) `f`\" ! record ! Windows version\n"
+                         "QUILLBOX = \"quillbox\" ! the editor ! Windows version\n");
+  const std::string env = "CURVIDEX='" + pvs().string() + "' PATH='" + bin.string() + ":/usr/bin:/bin'";
+  // REDO waits for the program it starts again.
+  ASSERT_EQ(run("menu 2024\nmenu 902\nmenu 927\nmenu 2023\nmenu 16385\nanswer yes\n", env), 0) << log();
+  auto recorded = [this](const char* name, size_t runs) {
+    std::string text;
+    for (int i = 0; i < 50 && count_of(text, "end\n") < runs; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      text = read(dir.path / (std::string(name) + ".txt"));
+    }
+    return text;
+  };
+  EXPECT_EQ(recorded("recorder", 1), "[a;b]\n[&]\n[c|d]\n[$(e)]\n[`f`]\nend\n");
+  EXPECT_EQ(recorded("xdg-open", 1), "[" + folder.string() + "/]\nend\n");
+  EXPECT_EQ(recorded("quillbox", 2), "end\nend\n");
+  const std::string l = log();
+  EXPECT_NE(l.find("2023 shown \"REDO command: quillbox\"\n"), std::string::npos) << l;
+  EXPECT_EQ(count_of(l, "\nbox "), 1u) << l;  // the quit question only
+}
+
+// A colour chosen for the start-up screen shows at once and is what Save
+// settings writes; a cancelled chooser changes nothing.
+TEST_F(CurvidexSession, ScreenColoursAndTheSavedSettings) {
+  const std::string env = "CURVIDEX='" + pvs().string() + "'";
+  ASSERT_EQ(run("menu 313\nanswer cancel\nmenu 312\ncolour 10 20 30\nmenu 129\nanswer yes\nanswer ok\n"
+                "menu 16385\nanswer yes\n",
+                env),
+            0);
+  const std::string l = log();
+  const std::string drawn = "rectangle 0,0 1023,818 solid colour=" + std::to_string(10 + 256 * 20 + 65536 * 30);
+  EXPECT_NE(l.find(drawn), std::string::npos) << l;
+  // The text keeps its blue (16711680) after the cancel.
+  EXPECT_LT(l.find(drawn), l.rfind("\"Curvidex,\" size=40x67 left font=102 style=3 colour=16711680"));
+  EXPECT_NE(read(pvs() / "curvidex.set").find("background screen color: RGB( 10, 20, 30)"),
+            std::string::npos)
+      << read(pvs() / "curvidex.set");
+}
+
+// View file shows a file in a window of its own until its close box; the
+// plot-file and XYY commands reach their readers, which say they are not
+// there yet.
+TEST_F(CurvidexSession, FileMenuViewAndOpenCommands) {
+  korv::test::write_file((data() / "notes.txt").string(), "first line\nsecond line\n");
+  korv::test::write_file((data() / "old.cgf").string(), "plot\n");
+  const std::string env = "CURVIDEX='" + pvs().string() + "'";
+  ASSERT_EQ(run("menu 115\nfile " + (data() / "notes.txt").string() + "\nclose @1\nmenu 112\nfile " +
+                    (data() / "old.cgf").string() + "\nanswer ok\nmenu 16385\nanswer yes\n",
+                env),
+            0);
+  const std::string l = log();
+  EXPECT_NE(l.find("open child 1 \"" + (data() / "notes.txt").string() + "\""), std::string::npos) << l;
+  EXPECT_NE(l.find("first line"), std::string::npos);
+  EXPECT_NE(l.find("close child 1"), std::string::npos);
+  EXPECT_LT(l.find("close child 1"), l.find("<< menu 112"));
+  EXPECT_NE(l.find("text=\"Command not yet implemented\""), std::string::npos);
+  // The chosen file's folder became the data folder kept at the quit, with
+  // the file and its code.
+  EXPECT_EQ(read(pvs() / "curvidex.dir"), data().string() + "/\nold.cgf\n  -1\n");
+}
+
+}  // namespace curvidex_classic_session_test

@@ -1,0 +1,356 @@
+#include "curvidex_crystal_tools.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <set>
+
+#include "korv_io_format.h"
+#include "korv_test_files.h"
+#include "korv_test_oracle.h"
+
+namespace curvidex_crystal_tools_test {
+
+using namespace curvidex_classic;
+
+struct Boxes {
+  std::vector<std::pair<std::string, std::string>> shown;
+  Tool_Windows windows() {
+    Tool_Windows w;
+    w.report.box = [this](const std::string& t, const std::string& m) { shown.emplace_back(t, m); };
+    w.show_file = [this](const std::string& t, const std::string& path) {
+      shown.emplace_back(t, path);
+      return 7;
+    };
+    return w;
+  }
+};
+
+// A dialog that answers with fixed texts.
+Hkl_Dialog answer(std::array<std::string, 6> cell, std::string lambda, std::string tmin, std::string tmax, int entry) {
+  return [=](Hkl_Dialog_Texts& t) {
+    t.cell = cell;
+    t.wavelength = lambda;
+    t.two_theta_min = tmin;
+    t.two_theta_max = tmax;
+    t.entry = entry;
+    return true;
+  };
+}
+
+struct Listed {
+  int h, k, l, mult;
+  double s, d, tt;
+};
+
+std::vector<Listed> table_rows(const std::string& path) {
+  std::vector<Listed> rows;
+  const std::vector<std::string> lines = korv::test::read_lines(path);
+  for (std::size_t i = 15; i < lines.size(); ++i) {
+    Listed r{};
+    int n = 0;
+    if (std::sscanf(lines[i].c_str(), "%d %d %d %d %d %lf %lf %lf", &n, &r.h, &r.k, &r.l, &r.mult, &r.s, &r.d, &r.tt) ==
+        8)
+      rows.push_back(r);
+  }
+  return rows;
+}
+
+TEST(CurvidexHklGeneration, CubicListAgainstBraggAndACountOfLatticePoints) {
+  korv::test::Scratch_Dir dir("hkl_cubic");
+  const float lambda = 1.540598f;
+  // Primitive and face-centred cubic, a = 10 and 4 A: the multiplicities add
+  // up to the allowed lattice points h, k, l (not all zero) inside the sphere
+  // s <= smax, counted here point by point (F: h, k, l all even or all odd).
+  struct Case {
+    int group;
+    float a;
+    bool face_centred;
+  };
+  for (const Case& c : {Case{221, 10.0f, false}, Case{225, 4.0f, true}}) {
+    SCOPED_TRACE(c.group);
+    curvidex_params p;
+    Hkl_Generation_Type gen;
+    Space_Group_List list;
+    Boxes boxes;
+    const std::string a = std::to_string(c.a);
+    const int count = hkl_generation(p, gen, list, answer({a, a, a, "90", "90", "90"}, "1.540598", "0", "180", c.group),
+                                     dir.path.string(), boxes.windows());
+    const std::vector<Listed> rows = table_rows(gen.table_path);
+    ASSERT_EQ(int(rows.size()), count);
+    const double smax = 1.0 / lambda;
+    const int hmax = int(2.0 * smax * c.a) + 1;
+    long points = 0;
+    for (int h = -hmax; h <= hmax; ++h)
+      for (int k = -hmax; k <= hmax; ++k)
+        for (int l = -hmax; l <= hmax; ++l) {
+          if (h == 0 && k == 0 && l == 0) continue;
+          if (c.face_centred && !((h % 2 == 0) == (k % 2 == 0) && (k % 2 == 0) == (l % 2 == 0))) continue;
+          if (std::sqrt(double(h * h + k * k + l * l)) / (2.0 * c.a) <= smax * (1 - 1e-6)) ++points;
+        }
+    long mult = 0;
+    double last_s = 0.0;
+    for (const Listed& r : rows) {
+      mult += r.mult;
+      EXPECT_GE(r.s, last_s - 1e-5);
+      last_s = r.s;
+      // Bragg: d = a / sqrt(h2 + k2 + l2), 2 theta = 2 asin(lambda / 2d).
+      const double d = c.a / std::sqrt(double(r.h * r.h + r.k * r.k + r.l * r.l));
+      EXPECT_NEAR(r.d, d, 2e-5);
+      EXPECT_NEAR(r.tt, 2.0 * std::asin(lambda / (2.0 * d)) * 180.0 / M_PI, 2e-3);
+    }
+    EXPECT_EQ(mult, points);
+    if (c.group == 221) {
+      const std::vector<std::string> lines = korv::test::read_lines(gen.table_path);
+      ASSERT_GT(lines.size(), 15u);
+      // {1 0 0}: six reflections at d = 10, 2 theta = 8.836.
+      EXPECT_EQ(rows[0].mult, 6);
+      EXPECT_EQ(std::abs(rows[0].h) + std::abs(rows[0].k) + std::abs(rows[0].l), 1);
+      EXPECT_EQ(lines[15].substr(31), " 0.05000    10.00000          8.836");
+      const std::vector<std::string> txt = korv::test::read_lines(gen.list_path);
+      ASSERT_GT(txt.size(), 15u);
+      EXPECT_EQ(txt[15].substr(0, 11), "  8.836   (");
+      EXPECT_EQ(lines[0], " HKL list generation:");
+      EXPECT_EQ(lines[11], " > Number of reflexions: " + korv::io::fmt("(i6)", count));
+      EXPECT_EQ(boxes.shown.back().second,
+                "hkl list stored in the " + gen.table_path + " and " + gen.list_path + " file");
+    }
+  }
+}
+
+TEST(CurvidexHklGeneration, MetricOfTheCrystalSystemAndTheTwoThetaRange) {
+  korv::test::Scratch_Dir dir("hkl_metric");
+  struct Case {
+    const char* what;
+    std::array<std::string, 6> cell;
+    std::string tmin, tmax;
+    int entry;
+    std::array<float, 6> used;  // after the constraints
+    float range_min, range_max;
+    bool generated;
+  };
+  const Case cases[] = {
+      {"cubic", {"4", "5", "6", "80", "80", "80"}, "0", "60", 225, {4, 4, 4, 90, 90, 90}, 0, 60, true},
+      {"trigonal", {"5", "6", "7", "80", "80", "80"}, "0", "60", 150, {5, 5, 7, 90, 90, 120}, 0, 60, true},
+      {"monoclinic", {"5", "6", "7", "80", "100", "80"}, "0", "60", 14, {5, 6, 7, 90, 100, 90}, 0, 60, true},
+      {"max 0", {"5", "6", "7", "90", "90", "90"}, "10", "0", 1, {5, 6, 7, 90, 90, 90}, 10, 180, true},
+      {"max below min", {"5", "6", "7", "90", "90", "90"}, "50", "40", 1, {5, 6, 7, 90, 90, 90}, 0, 180, true},
+      {"empty 2theta edit", {"5", "6", "7", "90", "90", "90"}, "", "40", 1, {}, 0, 0, false},
+      {"empty cell edit", {"5", "", "7", "90", "90", "90"}, "0", "40", 1, {}, 0, 0, false},
+      {"zero length", {"5", "0", "7", "90", "90", "90"}, "0", "40", 1, {}, 0, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    curvidex_params p;
+    Hkl_Generation_Type gen;
+    Space_Group_List list;
+    Boxes boxes;
+    const int count =
+        hkl_generation(p, gen, list, answer(c.cell, "1.5406", c.tmin, c.tmax, c.entry), dir.path.string(), boxes.windows());
+    EXPECT_EQ(count >= 0, c.generated);
+    if (!c.generated) {
+      EXPECT_TRUE(boxes.shown.empty());
+      continue;
+    }
+    for (int i = 0; i < 6; ++i) EXPECT_FLOAT_EQ(gen.cell[i], c.used[i]) << i;
+    EXPECT_FLOAT_EQ(gen.two_theta_min, c.range_min);
+    EXPECT_FLOAT_EQ(gen.two_theta_max, c.range_max);
+    // current_cell keeps the cell as typed.
+    EXPECT_FLOAT_EQ(p.state.cell.cell_b, std::stof(c.cell[1]));
+    const std::vector<std::string> lines = korv::test::read_lines(gen.table_path);
+    EXPECT_EQ(lines[8], " Cell parameters: " + korv::io::fmt("(3f10.5)", c.used[0], c.used[1], c.used[2]));
+    if (c.range_min > 0) {
+      const std::vector<Listed> rows = table_rows(gen.table_path);
+      ASSERT_FALSE(rows.empty());
+      EXPECT_GE(rows[0].tt, c.range_min);
+    }
+  }
+}
+
+TEST(CurvidexHklGeneration, FirstUseDefaultsAndABoundedCount) {
+  korv::test::Scratch_Dir dir("hkl_bound");
+  curvidex_params p;
+  Hkl_Generation_Type gen;
+  Space_Group_List list;
+  Hkl_Dialog_Texts seen;
+  Boxes boxes;
+  hkl_generation(p, gen, list, [&](Hkl_Dialog_Texts& t) { seen = t; return false; }, dir.path.string(),
+                 boxes.windows());
+  EXPECT_EQ(seen.cell[0], "  10.00000");
+  EXPECT_EQ(seen.cell[3], "    90.000");
+  EXPECT_EQ(seen.wavelength, "   1.54060");
+  EXPECT_EQ(seen.entry, 1);
+  EXPECT_FALSE(std::filesystem::exists(dir.path / "gen_hkl.out"));
+  // A 60 A triclinic cell over the whole range holds about a million unique
+  // reflections: the list stops at its bound and says so.
+  const int count = hkl_generation(p, gen, list, answer({"60", "60", "60", "90", "90", "90"}, "1.5406", "0", "180", 1),
+                                   dir.path.string(), boxes.windows());
+  EXPECT_EQ(count, max_generated_reflections);
+  ASSERT_GE(boxes.shown.size(), 2u);
+  EXPECT_EQ(boxes.shown[boxes.shown.size() - 2].first, "Curvidex warning:");
+}
+
+TEST(CurvidexHklGeneration, TwoThetaOfASine) {
+  float tt = 0.0f;
+  calcul_2theta(0.05f, 1.540598f, tt);
+  EXPECT_NEAR(tt, 2.0 * std::asin(0.05 * 1.540598) * 180.0 / M_PI, 1e-4);
+  calcul_2theta(1.0f, 1.0f, tt);
+  EXPECT_EQ(tt, 180.0f);
+}
+
+TEST(CurvidexSpgInfo, NumberAndSymbolListTheSameGroup) {
+  korv::test::Scratch_Dir dir("spg_info");
+  Hkl_Generation_Type gen;
+  std::vector<std::string> answers{"62", "P n m a", "Q 99", ""};
+  std::vector<std::string> listings, prompts;
+  int closed = 0;
+  Spg_Info_Windows w;
+  w.out.show_file = [&](const std::string&, const std::string& path) {
+    listings.push_back(korv::test::read_file(path));
+    return 1;
+  };
+  w.write_line = [&](const std::string& s) { prompts.push_back(s); };
+  std::size_t next = 0;
+  w.read_line = [&](std::string& line) {
+    line = answers[next++];
+    return true;
+  };
+  w.close_windows = [&] { ++closed; };
+  get_spg_info(gen, "", dir.path.string(), w);
+  ASSERT_EQ(listings.size(), 2u);  // the unknown symbol lists nothing
+  // The same group: number, symbol and the set of operators.
+  auto summary = [](const std::string& listing) {
+    std::set<std::string> keep;
+    for (const std::string& l : korv::test::split_lines(listing, true)) {
+      if (l.find("Number of Space group") != std::string::npos || l.find("Hermann-Mauguin Symbol") != std::string::npos)
+        keep.insert(l);
+      if (l.rfind(" => SYMM(", 0) == 0) keep.insert(l.substr(12));
+    }
+    return keep;
+  };
+  EXPECT_EQ(summary(listings[0]), summary(listings[1]));
+  EXPECT_EQ(summary(listings[0]).size(), 10u);
+  EXPECT_NE(listings[0].find("P n m a"), std::string::npos);
+  EXPECT_NE(listings[0].find("k+l=2n"), std::string::npos);
+  EXPECT_EQ(gen.current_space_group.Spg_Number, 62);
+  EXPECT_EQ(closed, 1);
+  EXPECT_FALSE(std::filesystem::exists(dir.path / "sg.out"));
+  // The control-file variant lists the group held and leaves sg.out.
+  listings.clear();
+  get_spg_info(gen, "PCR", dir.path.string(), w);
+  EXPECT_EQ(listings.size(), 1u);
+  EXPECT_TRUE(std::filesystem::exists(dir.path / "sg.out"));
+  Hkl_Generation_Type none;
+  get_spg_info(none, "PCR", (dir.path / "x").string(), w);
+  EXPECT_EQ(listings.size(), 1u);
+}
+
+TEST(CurvidexCellVolume, VolumesAgainstHandValuesAndGemmi) {
+  struct Case {
+    std::array<std::string, 6> edits;
+    double volume;  // by hand: abc sqrt(1 - sum cos2 + 2 prod cos)
+  };
+  const Case cases[] = {
+      {{"10", "10", "10", "90", "90", "90"}, 1000.0},
+      {{"5", "6", "7", "90", "90", "120"}, 210.0 * std::sqrt(3.0) / 2.0},
+      {{"5.1", "6.2", "7.3", "80", "95", "100"}, 0.0},
+  };
+  for (const Case& c : cases) {
+    curvidex_params p;
+    Hkl_Generation_Type gen;
+    std::string shown;
+    Report_Sinks out;
+    out.box = [&](const std::string&, const std::string& m) { shown = m; };
+    uc_volume(p, gen, [&](std::array<std::string, 6>& e) { e = c.edits; return true; }, out);
+    double expected = c.volume;
+    if (expected == 0.0 && korv_test_oracle::have_module("gemmi")) {
+      const std::vector<double> v = korv_test_oracle::run_numbers(
+          "import gemmi\nprint(gemmi.UnitCell(5.1, 6.2, 7.3, 80, 95, 100).volume)\n", "uc_volume");
+      ASSERT_EQ(v.size(), 1u);
+      expected = v[0];
+    }
+    if (expected == 0.0) continue;
+    EXPECT_NEAR(p.state.cell.cell_volume, expected, 2e-3);
+    EXPECT_EQ(shown.substr(shown.size() - 15), korv::io::fmt("(f15.3)", expected));
+    EXPECT_FLOAT_EQ(gen.cell[5], std::stof(c.edits[5]));
+  }
+  EXPECT_NE(korv::io::fmt("(f15.3)", 210.0 * std::sqrt(3.0) / 2.0).find("181.865"), std::string::npos);
+}
+
+TEST(CurvidexCellVolume, RefusedCells) {
+  curvidex_params p;
+  Hkl_Generation_Type gen;
+  std::vector<std::string> shown;
+  Report_Sinks out;
+  out.box = [&](const std::string&, const std::string& m) { shown.push_back(m); };
+  // b unreadable after a new a: a kept, nothing shown.
+  uc_volume(p, gen, [](std::array<std::string, 6>& e) { e = {"7", "x", "10", "90", "90", "90"}; return true; }, out);
+  EXPECT_FLOAT_EQ(p.state.cell.cell_a, 7.0f);
+  EXPECT_FLOAT_EQ(gen.cell[0], 10.0f);
+  EXPECT_TRUE(shown.empty());
+  // Angles that close no cell: refused, the volume left alone.
+  uc_volume(p, gen, [](std::array<std::string, 6>& e) { e = {"5", "5", "5", "10", "10", "170"}; return true; }, out);
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0], "! These angles do not form a unit cell !");
+  EXPECT_FLOAT_EQ(p.state.cell.cell_volume, 1000.0f);
+  uc_volume(p, gen, [](std::array<std::string, 6>&) { return false; }, out);
+  EXPECT_EQ(shown.size(), 1u);
+}
+
+TEST(CurvidexHklGeneration, CountsAndMultiplicitiesAgainstCctbx) {
+  if (!korv_test_oracle::have_module("cctbx")) GTEST_SKIP() << "cctbx not installed";
+  korv::test::Scratch_Dir dir("hkl_cctbx");
+  struct Case {
+    int entry;
+    const char* symbol;  // cctbx's
+    std::array<const char*, 6> cell;
+  };
+  const Case cases[] = {
+      {1, "P 1", {"5.1", "6.2", "7.3", "80", "95", "100"}},
+      {14, "P 1 21/c 1", {"5.1", "6.2", "7.3", "90", "104.5", "90"}},
+      {12, "C 1 2/m 1", {"9.1", "5.2", "6.3", "90", "110", "90"}},
+      {62, "P n m a", {"5.57", "7.70", "5.53", "90", "90", "90"}},
+      {70, "F d d d :1", {"8.1", "9.2", "10.3", "90", "90", "90"}},
+      {141, "I 41/a m d :1", {"6.6", "6.6", "6.0", "90", "90", "90"}},
+      {166, "R -3 m :H", {"5.0", "5.0", "13.0", "90", "90", "120"}},
+      {194, "P 63/m m c", {"3.2", "3.2", "5.2", "90", "90", "120"}},
+      {227, "F d -3 m :1", {"8.4", "8.4", "8.4", "90", "90", "90"}},
+      {230, "I a -3 d", {"12.3", "12.3", "12.3", "90", "90", "90"}},
+  };
+  std::string script = "from cctbx import miller, crystal\nimport math\nfor sg, c in [";
+  for (const Case& c : cases) {
+    script += "('" + std::string(c.symbol) + "',(";
+    for (const char* v : c.cell) script += std::string(v) + ",";
+    script += ")),";
+  }
+  script +=
+      "]:\n  cs = crystal.symmetry(unit_cell=c, space_group_symbol=sg)\n"
+      "  ms = miller.build_set(crystal_symmetry=cs, anomalous_flag=False, d_min=1.5406/(2*math.sin(math.radians(50))))\n"
+      "  d = sorted(ms.d_spacings().data())\n"
+      "  print(ms.size(), sum(ms.multiplicities().data()), d[0], d[-1])\n";
+  const std::vector<double> oracle = korv_test_oracle::run_numbers(script, "hkl_cctbx");
+  ASSERT_EQ(oracle.size(), 4 * std::size(cases));
+  for (std::size_t k = 0; k < std::size(cases); ++k) {
+    const Case& c = cases[k];
+    SCOPED_TRACE(c.symbol);
+    curvidex_params p;
+    Hkl_Generation_Type gen;
+    Space_Group_List list;
+    Boxes boxes;
+    const int count = hkl_generation(p, gen, list, answer({c.cell[0], c.cell[1], c.cell[2], c.cell[3], c.cell[4], c.cell[5]}, "1.5406", "0", "100", c.entry),
+                                     dir.path.string(), boxes.windows());
+    const std::vector<Listed> rows = table_rows(gen.table_path);
+    ASSERT_EQ(int(rows.size()), count);
+    long mult = 0;
+    double dmin = 1e9, dmax = 0.0;
+    for (const Listed& r : rows) mult += r.mult, dmin = std::min(dmin, r.d), dmax = std::max(dmax, r.d);
+    EXPECT_EQ(count, int(oracle[4 * k]));
+    EXPECT_EQ(mult, long(oracle[4 * k + 1]));
+    EXPECT_NEAR(dmin, oracle[4 * k + 2], 2e-5);
+    EXPECT_NEAR(dmax, oracle[4 * k + 3], 2e-5);
+  }
+}
+
+}  // namespace curvidex_crystal_tools_test

@@ -1,0 +1,368 @@
+#include "curvidex_export_files.h"
+
+#include <cmath>
+
+#include "curvidex_macros.h"
+#include "curvidex_writer_lines.h"
+#include "korv_io_format.h"
+#include "korv_math_general.h"
+
+namespace curvidex_classic {
+
+using korv::io::fmt;
+
+std::string trim_right(std::string_view s) {
+  const std::size_t e = s.find_last_not_of(' ');
+  return e == std::string_view::npos ? std::string() : std::string(s.substr(0, e + 1));
+}
+
+std::string padded(std::string_view s, std::size_t n) {
+  std::string r(s.substr(0, std::min(n, s.size())));
+  r.resize(n, ' ');
+  return r;
+}
+
+std::string name_part(std::string_view path) {
+  const std::string t = trim_right(path);
+  const std::size_t at = t.find_last_of("/\\");
+  return at == std::string::npos ? t : t.substr(at + 1);
+}
+
+std::string folder_part(std::string_view path) {
+  const std::string t = trim_right(path);
+  const std::size_t at = t.find_last_of("/\\");
+  return at == std::string::npos ? std::string() : t.substr(0, at + 1);
+}
+
+float sigma_of(const curvidex_params& p, int i, int pat) {
+  const korv::Array2<float>& s = p.store.sigY;
+  if (s.empty()) return 0.0f;
+  const int col = std::min(pat, s.extent(2));
+  return i >= 1 && i <= s.extent(1) && col >= 1 ? s(i, col) : 0.0f;
+}
+
+std::string write_failure(const std::string& name) { return "! Unable to write the file " + name + " !"; }
+
+std::string export_path(const std::string& folder, const std::string& name) {
+  const std::string f = trim_right(folder);
+  if (f.empty() || name.find_first_of("/\\") == 0) return name;
+  return (f.back() == '/' || f.back() == '\\') ? f + name : f + "/" + name;
+}
+
+std::string get_yformat(float value) {
+  const float l = value > 0.0f ? std::log10(value) : -1.0f;
+  if (l >= 0.0f && l <= 8.0f) {
+    const int k = int(l);
+    return "F" + fmt("(i2.2)", 18 - k) + "." + std::to_string(8 - k);
+  }
+  return "F18.8";
+}
+
+namespace {
+
+constexpr float small_value = 1.0e-6f;
+
+bool is_cmd(std::string_view mode) { return trim_right(mode) == "CMD"; }
+
+// Base and extension of a name at its last ".".
+void split_extension(const std::string& name, std::string& base, std::string& ext) {
+  const std::size_t dot = name.rfind('.');
+  if (dot == std::string::npos) {
+    base.clear();
+    ext = name;
+  } else {
+    base = name.substr(0, dot);
+    ext = name.substr(dot + 1);
+  }
+}
+
+std::string without_extension(const std::string& name) {
+  const std::size_t dot = name.rfind('.');
+  return dot == std::string::npos ? name : name.substr(0, dot);
+}
+
+std::string wave_fields(const Export_Values& v) {
+  return fmt("(3(2x,f10.5))", v.lambda1, v.lambda2, v.lambda_ratio);
+}
+
+void tell(const Writer_Services& svc, const std::string& title, const std::string& text) {
+  if (svc.box) svc.box(title, text);
+}
+
+}  // namespace
+
+std::string save_as_xy_file(curvidex_params& p, const Export_Values& v, Export_State& st, const Writer_Services& svc,
+                            std::string_view mode, std::string_view keyword, float factor, const std::string& folder) {
+  Plot_View_State_Type& s = p.state;
+  const bool cmd = is_cmd(mode);
+  const bool substract = trim_right(keyword) == "SUBSTRACT";
+  const int cur = s.selection.selected_pattern;
+  if (cur < 1 || cur > p.store.nombre_de_points.size()) return {};
+  st.xy_write_header = 1;
+  std::string name;
+  if (!cmd) {
+    if (!svc.xy_range || !svc.xy_range(s.scan.export_x_min, s.scan.export_x_max, st.xy_write_header, st.xy_save_esds))
+      return {};
+    const Data_File_Features_Type& f = p.store.data_file_features(cur);
+    std::string base, ext;
+    if (trim_right(f.full_path).empty()) {
+      name = trim_right(f.short_name) + ".XY";
+    } else {
+      s.dirs.data_dir = folder_part(f.full_path);
+      split_extension(name_part(f.full_path), base, ext);
+      name = base + "_" + ext + ".XY";
+    }
+    name = export_path(folder, name);
+  } else if (substract) {
+    name = without_extension(name_part(p.store.data_file_features(1).full_path)) + "-" +
+           without_extension(name_part(p.store.data_file_features(2).full_path)) + ".xy";
+    name = export_path(folder, name);
+  } else {
+    std::string base, ext;
+    const std::string file = trim_right(s.files.input_file_name);
+    const std::size_t dot = file.rfind('.');
+    base = dot == std::string::npos ? std::string() : file.substr(0, dot);
+    ext = dot == std::string::npos ? file : file.substr(dot + 1);
+    name = base + "_" + ext + ".XY";
+  }
+
+  Export_File out(name);
+  const bool sig1 = p.store.sigma.size() >= 2 && p.store.sigma(1) != 0 && p.store.sigma(2) != 0;
+  const bool sig_cur = p.store.sigma.size() >= cur && p.store.sigma(cur) != 0;
+  if (st.xy_write_header == 1) {
+    if (substract) {
+      out.put("! File 1 : " + trim_right(p.store.data_file_features(1).full_path));
+      out.put("! File 2 : " + trim_right(p.store.data_file_features(2).full_path));
+      out.put("! File_1 - file_2 data");
+      if (factor > small_value) out.put("! REM : data (and sigmas) have been multiplied by " + fmt("(f10.4)", factor));
+      out.put(sig1 ? "!     X         Y        sig_Y" : "!     X         Y");
+    } else {
+      const Data_File_Features_Type& f = p.store.data_file_features(cur);
+      out.put("! Initial file:   " + trim_right(f.full_path));
+      out.put("! Initial format: " + fmt("(i3)", f.format_code));
+      if (s.x.two_theta_data) out.put("! WAVE (A): " + wave_fields(v));
+      if (factor > small_value) out.put("! REM : data have been multiplied by " + fmt("(f10.4)", factor));
+      out.put("! X_data : " + padded(s.legends.x_legend, 256));
+      out.put("! Y_data : " + padded(s.legends.y_legend, 256));
+      out.put(sig_cur && st.xy_save_esds ? "!     X         Y        sig_Y" : "!     X         Y");
+    }
+    out.put("!" + std::string(80, '-'));
+  }
+  st.NPTS = 0;
+  // The sigma of a difference of patterns 1 and 2 belongs to the difference
+  // only: a plain export keeps the pattern's own sigma.
+  const bool difference_sigma = substract && s.x.tof_data && sig1;
+  const std::string layout_a = "(1x,F15.5,2" + get_yformat(factor) + ")";
+  const int n = p.store.nombre_de_points(cur);
+  for (int i = 1; i <= n; ++i) {
+    const float x = p.store.X(i, cur);
+    if (x < s.scan.export_x_min || x > s.scan.export_x_max) continue;
+    ++st.NPTS;
+    const float y = p.store.Y(i, cur) * factor;
+    if (difference_sigma) {
+      const float s1 = sigma_of(p, i, 1), s2 = sigma_of(p, i, 2);
+      out.put(fmt(layout_a, x, y, std::sqrt(s1 * s1 + s2 * s2) * factor));
+    } else if (sig_cur && st.xy_save_esds) {
+      out.put(fmt("(1x,f10.4,2f15.5)", x, y, sigma_of(p, i, cur) * factor));
+    } else {
+      out.put(fmt("(1x,f10.4,f15.5)", x, y));
+    }
+  }
+  if (!out.close()) {
+    tell(svc, "Curvidex message: ", write_failure(name));
+    return {};
+  }
+  if (!cmd)
+    tell(svc, "Curvidex message: ",
+         " The " + name + " has been created: it contains " + fmt("(i5)", st.NPTS) + " points");
+  return name;
+}
+
+std::string save_as_sup_file(curvidex_params& p, const Export_Values& v, Export_State&, const Writer_Services& svc,
+                             int pat) {
+  Plot_View_State_Type& s = p.state;
+  if (pat < 1 || pat > p.store.nombre_de_points.size() || !svc.save_dialog) return {};
+  std::string name = svc.save_dialog("Select a file name to save the data:", "Save data in a file (XY format)", "*.*",
+                                     s.dirs.data_dir, s.files.sup_file_name);
+  if (trim_right(name).empty()) return {};
+  name = trim_right(name);
+  test_extension(name, ".XY");
+  s.files.sup_file_name = name;
+  std::string short_name, dir;
+  get_name_directory(name, short_name, dir);
+  if (!dir.empty()) s.dirs.data_dir = dir;
+  Export_File out(name);
+  out.put("! " + trim_right(v.calculation_comment));
+  out.put("!");
+  out.put("! Saved as Sup. File in Curvidex");
+  out.put("! Saved in Directory: " + trim_right(s.dirs.data_dir));
+  out.put("! File: " + short_name);
+  out.put("!" + std::string(80, '-'));
+  const bool with_sigma = p.store.sigma.size() >= pat && p.store.sigma(pat) != 0 && p.store.sigY.extent(2) > 1;
+  for (int i = 1; i <= p.store.nombre_de_points(pat); ++i) {
+    if (with_sigma)
+      out.put(fmt("(10x,3(2x,f15.5))", p.store.X(i, pat), p.store.Y(i, pat), sigma_of(p, i, pat)));
+    else
+      out.put(fmt("(10x,2(2x,f15.5))", p.store.X(i, pat), p.store.Y(i, pat)));
+  }
+  if (!out.close()) {
+    tell(svc, "Curvidex message:", write_failure(name));
+    return {};
+  }
+  if (svc.logging && svc.log) {
+    svc.log("> Save data in \"" + short_name + "\" file");
+    svc.log(std::string(10, ' ') + trim_right(v.calculation_comment));
+  }
+  tell(svc, "Curvidex message:", "The " + short_name + " has been created");
+  return name;
+}
+
+std::string save_as_instrm_0_file(curvidex_params& p, const Export_Values& v, Export_State& st,
+                                  const Writer_Services& svc, std::string_view mode, const std::string& folder) {
+  Plot_View_State_Type& s = p.state;
+  const bool cmd = is_cmd(mode);
+  const int cur = s.selection.selected_pattern;
+  const int last = s.selection.nb_patterns;
+  if (cur < 1 || cur > p.store.nombre_de_points.size() || last < 1 || last > p.store.raw_sigma.size()) return {};
+  const Data_File_Features_Type& f = p.store.data_file_features(cur);
+  const bool counted = f.format_code == 3 || f.format_code == 7;  // INSTRM=1, INSTRM=6
+  const bool raw = p.store.raw_sigma(last) != 0;
+  const int n = p.store.nombre_de_points(cur);
+  if (!cmd && raw) {
+    tell(svc, "Curvidex message: ",
+         counted ? " !! Data will be multiplied by the mean number of detector for each counting: sigmas will not be "
+                   "rigourously right !!"
+                 : " !! Warning: Sigmas will not be rigourously right !!");
+  }
+  std::string name;
+  if (cmd) {
+    // The step spreads the pattern's range over n - 11 intervals.
+    if (n <= 11) {
+      tell(svc, "Curvidex message: ", "! INSTRM=0 export: " + std::to_string(n) + " points, 12 at least are needed !");
+      return {};
+    }
+    const std::string file = trim_right(s.files.input_file_name);
+    name = without_extension(file) + "_INSTRM0.dat";
+    st.instrm0_write_header = 1;
+    s.scan.export_x_min = p.store.X(1, cur);
+    s.scan.export_x_max = p.store.X(n, cur);
+    s.scan.export_x_step = (s.scan.export_x_max - s.scan.export_x_min) / float(n - 11);
+  } else {
+    if (!svc.instrm0_range ||
+        !svc.instrm0_range(s.scan.export_x_min, s.scan.export_x_step, s.scan.export_x_max, st.instrm0_write_header))
+      return {};
+    name = trim_right(f.full_path).empty() ? trim_right(f.short_name) + "_INSTRM0.dat"
+                                           : without_extension(name_part(f.full_path)) + "_INSTRM0.dat";
+    name = export_path(folder, name);
+  }
+  const float step = s.scan.export_x_step;
+  if (!(step > 0.0f) || !std::isfinite(step) || n < 2 ||
+      !std::isfinite((s.scan.export_x_max - s.scan.export_x_min) / step)) {
+    tell(svc, "Curvidex message: ", "! INSTRM=0 export: the step must be positive and the pattern hold 2 points !");
+    return {};
+  }
+  const double span = (double(s.scan.export_x_max) - s.scan.export_x_min) / step + 1.5;
+  if (span < 1.0 || span > double(std::max(p.dims.MaxPoints, n)) * 100.0) {
+    tell(svc, "Curvidex message: ", "! INSTRM=0 export: X max must not be below X min, nor the points too many !");
+    return {};
+  }
+  st.NPTS = int(span);
+  s.scan.export_x_max = s.scan.export_x_min + step * float(st.NPTS - 1);
+
+  Export_File out(name);
+  if (st.instrm0_write_header) {
+    out.put("! INSTRM_0 file created by Curvidex:");
+    out.put("!  Initial file:   " + trim_right(s.dirs.data_dir) + trim_right(v.dialog_short_name));
+    const int code = p.store.data_file_features(last).format_code;
+    const std::string label = code >= 1 && code <= p.store.curvidex_data_file.size()
+                                  ? p.store.curvidex_data_file(code).label
+                                  : std::string();
+    out.put("!  Initial format: " + padded(label, 256));
+    if (s.x.two_theta_data) out.put("!  WAVE (A):          " + wave_fields(v));
+    out.put("! ");
+    if (counted) {
+      out.put("!   Initial data have been multiplied by the mean number of detector");
+      out.put("!   for each counting: sigmas will not be rigourously right !!");
+    } else if (raw) {
+      out.put("! !! Warning: Sigmas will not be rigourously right !!");
+    }
+    out.put("! ");
+  } else {
+    for (int i = 0; i < 4; ++i) out.put("");
+  }
+  out.put(fmt("(3(1x,f14.6),2x,a)", s.scan.export_x_min, step, s.scan.export_x_max, trim_right(v.data_title)));
+  // The cell-count factor of the INSTRM=1 and INSTRM=6 readers belongs to
+  // their patterns only.
+  const float scale = counted ? v.mean_cell_count : 1.0f;
+  korv::Array1<float> x(n), y(n), y2(n);
+  for (int i = 1; i <= n; ++i) {
+    x(i) = p.store.X(i, cur);
+    y(i) = scale * p.store.Y(i, cur);
+  }
+  const float yp1 = (y(2) - y(1)) / (x(2) - x(1));
+  const float ypn = (y(n) - y(n - 1)) / (x(n) - x(n - 1));
+  korv::spline(x, y, n, yp1, ypn, y2);
+  std::string line;
+  for (int k = 0; k < st.NPTS; ++k) {
+    float value = 0.0f;
+    korv::splint(x, y, y2, n, s.scan.export_x_min + float(k) * step, value);
+    line += fmt("(i8)", int(std::floor(value + 0.5f)));
+    if ((k + 1) % 10 == 0 || k + 1 == st.NPTS) {
+      out.put(line);
+      line.clear();
+    }
+  }
+  if (!out.close()) {
+    tell(svc, "Curvidex message:", write_failure(name));
+    return {};
+  }
+  if (!cmd)
+    tell(svc, "Curvidex message:",
+         " The " + name + " has been created: it contains " + fmt("(i5)", st.NPTS) + " points");
+  return name;
+}
+
+std::string save_as_single_scans(curvidex_params& p, const Export_Values& v, const Writer_Services& svc,
+                                 const std::string& folder) {
+  const Plot_View_State_Type& s = p.state;
+  const int scans = s.selection.nb_patterns;
+  if (scans < 1) return {};
+  const std::string base = without_extension(name_part(p.store.data_file_features(1).full_path));
+  const std::string buffer_name = export_path(folder, base + "_scans.buf");
+  Export_File buffer(buffer_name);
+  const int digits = int(std::to_string(scans).size());
+  bool ok = true;
+  for (int i = 1; i <= scans; ++i) {
+    std::string number = std::to_string(i);
+    number.insert(0, std::size_t(digits) - number.size(), '0');
+    const std::string scan_name = base + "_s" + number + ".dat";
+    Export_File out(export_path(folder, scan_name));
+    out.put("! File created by Curvidex ");
+    out.put("! INITIAL .UXD FILE: " + trim_right(s.files.raw_file_name));
+    out.put("! SCAN #:            " + fmt("(i4)", i));
+    out.put("! PRAVELIN format:   INSTRM_10 (X,Y,sig)");
+    out.put("! DATE:              ");
+    out.put("! SAMPLE:            " + trim_right(v.data_title));
+    out.put("! DIFFRACTOMETER:    ");
+    out.put("! WAVE (A):          " + wave_fields(v));
+    const float t = p.store.Temperature.size() >= i ? p.store.Temperature(i) : 0.0f;
+    if (t > 0.01f) out.put("! TEMPERATURE        " + fmt("(f7.2)", t));
+    out.put("! NUMBER OF DATA:    " + fmt("(i6)", p.store.nombre_de_points(i)));
+    out.put("! ");
+    for (int j = 1; j <= p.store.nombre_de_points(i); ++j) {
+      const float y = p.store.Y(j, i);
+      out.put(fmt("(1x,3f15.5)", p.store.X(j, i), y, std::sqrt(std::fabs(y))));
+    }
+    ok = out.close() && ok;
+    buffer.put(t <= 0.01f ? scan_name : scan_name + "     " + fmt("(f7.2)", t));
+  }
+  if (!buffer.close() || !ok) {
+    tell(svc, "Curvidex message:", write_failure(buffer_name));
+    return {};
+  }
+  tell(svc, "Curvidex message:",
+       fmt("(i4)", scans) + " individual scan files have been created (INSTRM10 format).");
+  return buffer_name;
+}
+
+}  // namespace curvidex_classic
