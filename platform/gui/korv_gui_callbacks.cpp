@@ -140,6 +140,7 @@ struct PortionOp {
   std::string text;
   int font = 0;  // a font_new handle; 0: the height y2 in portions
   TextJustify justify = TextJustify::Left;
+  std::vector<float> xs, ys;  // Polygon: the corners (Markers: a circle at x1, y1 of radius x2)
 };
 
 struct Drawing {
@@ -236,6 +237,8 @@ bool draw_op(int window, const PortionOp& op) {
       draw_text_style(before.justify, before.vertical);
       return ok;
     }
+    case DrawKind::Markers: return draw_circle(op.x1, op.y1, op.x2);
+    case DrawKind::Polygon: return draw_polygon(op.xs, op.ys);
     default: return draw_line(op.x1, op.y1, op.x2, op.y2);
   }
 }
@@ -517,6 +520,22 @@ bool portion_rectangle(int window, float x1, float y1, float x2, float y2) {
   PortionOp op;
   op.kind = DrawKind::Rectangle;
   op.x1 = x1, op.y1 = y1, op.x2 = x2, op.y2 = y2;
+  return portion(window, op);
+}
+
+bool portion_circle(int window, float cx, float cy, float r) {
+  PortionOp op;
+  op.kind = DrawKind::Markers;
+  op.x1 = cx, op.y1 = cy, op.x2 = r;
+  return portion(window, op);
+}
+
+bool portion_polygon(int window, std::span<const float> x, std::span<const float> y) {
+  if (x.size() != y.size() || x.size() < 3) return false;
+  PortionOp op;
+  op.kind = DrawKind::Polygon;
+  op.xs.assign(x.begin(), x.end());
+  op.ys.assign(y.begin(), y.end());
   return portion(window, op);
 }
 

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <limits>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -181,6 +182,11 @@ void portion_brush(FillMode fill);
 bool portion_line(int window, float x1, float y1, float x2, float y2);
 bool portion_rectangle(int window, float x1, float y1, float x2, float y2);
 bool portion_text(int window, float x, float y, std::string_view text, float height);
+// A circle about (cx, cy), its radius r in portions of the width (round on
+// the window), outlined or filled by portion_brush; a polygon of x.size()
+// corners (at least 3), filled or outlined alike.
+bool portion_circle(int window, float cx, float cy, float r);
+bool portion_polygon(int window, std::span<const float> x, std::span<const float> y);
 // Where later portion_text calls place their text: left of x (the start),
 // centred on x, or ending at x.
 void portion_justify(TextJustify justify);

@@ -125,6 +125,29 @@ TEST_F(GuiCallbacks, RecordedDrawingRepaintedAtTheNewSize) {
   EXPECT_EQ(small.at(100, 75), colour_black);
 }
 
+// Circles and polygons are recorded like lines and repainted at the new size.
+TEST_F(GuiCallbacks, RecordedCircleAndPolygon) {
+  start("resize 400 300\n");
+  ASSERT_TRUE(drawing_record_begin(0));
+  portion_pen(colour_red);
+  portion_brush(FillMode::Solid);
+  EXPECT_TRUE(portion_circle(0, 0.25f, 0.5f, 0.05f));
+  const float px[] = {0.6f, 0.9f, 0.9f, 0.6f}, py[] = {0.2f, 0.2f, 0.8f, 0.8f};
+  EXPECT_TRUE(portion_polygon(0, px, py));
+  EXPECT_FALSE(portion_polygon(0, std::span<const float>(px, 2), std::span<const float>(py, 2)));
+  ASSERT_TRUE(drawing_record_end(0));
+  serve_callback_loop();
+  Image im;
+  ASSERT_TRUE(window_image(0, im));
+  ASSERT_EQ(im.width, 400);
+  // Centre of the circle (100, 150), 20 pixels of radius; inside the square.
+  EXPECT_EQ(im.at(100, 150), colour_red);
+  EXPECT_EQ(im.at(100, 165), colour_red);
+  EXPECT_NE(im.at(100, 175), colour_red);
+  EXPECT_EQ(im.at(300, 150), colour_red);
+  EXPECT_NE(im.at(200, 150), colour_red);
+}
+
 // A busy wait ends on its stop button; the menu command before it stays queued.
 TEST_F(GuiCallbacks, BusyWaitEndedByStopButton) {
   start("menu 40001\nidle\nbutton 7 dialog 50\n");

@@ -465,6 +465,82 @@ struct Arithmetic_State {
   bool auto_background = false;
 };
 // ---- end of the profile fitting and arithmetic block ---------------------
+// ---- Redraw state (plotter_classic/plot) --------------------------------
+// What the last redraw computed: the drawing loop, the frame in window
+// portions (x from the left, y from the top of the client area), the
+// data-to-window mapping and the graduations, with the settings of the
+// graduations that the plot state above does not hold.  The exports and the
+// mouse modes rebuild the view from it.  The data, plot and home limits are
+// View_State's data_*, view_* and saved_* pairs.
+struct Plot_Redraw_State {
+  int pat_first = 1, pat_last = 0, pat_step = 1;
+  int nb_added_patterns = 0;
+  float frame_width = 0.7f, frame_height = 0.7f;
+  float frame_left = 0.15f, frame_right = 0.85f, frame_top = 0.15f, frame_bottom = 0.85f;
+  float edge_tolerance_x = 0.0035f, edge_tolerance_y = 0.007f;
+  float axis_x0 = 0.0f, axis_x1 = 1.0f, axis_y0 = 0.0f, axis_y1 = 1.0f;
+  float scale_x = 0.7f, scale_y = 0.7f;
+  float plot_xrange = -1.0f, plot_yrange = -1.0f;
+  float max_sigma_y = -1.0e9f;
+  bool keep_plot_limits = false;
+  float x_user_first_grad = 0.0f, x_user_last_grad = 0.0f, y_user_first_grad = 0.0f, y_user_last_grad = 0.0f;
+  float x_grad_step = 1.0f, x_grad_first = 0.0f, x_grad_last = 1.0f;
+  float y_grad_step = 1.0f, y_grad_first = 0.0f, y_grad_last = 1.0f;
+  int x_grad_count = 1, y_grad_count = 1;
+  int diff_first_point = 0, diff_last_point = 0;
+  bool y_label_width_by_extent = false;
+  // The linear Y values behind a non-linear Y scale (point, pattern), and
+  // the points of each pattern they hold (-1: none kept).
+  Array2<float> linear_Y;
+  Array1<int> linear_Y_points;
+  // Work of every redraw, grown only: the excluded regions sorted by their
+  // lower bound with the running largest upper bound, and a vertex buffer.
+  std::vector<float> zone_low, zone_high_so_far;
+  std::vector<float> vertex_x, vertex_y;
+  std::vector<int> row_stamp;
+  std::string base_y_legend;  // the linear Y legend behind a scaled one
+  std::string ps_output_name, hgl_output_name;  // the last export files
+  // The mouse: the last cursor position (window portions), the items of the
+  // point popup, the status bar's field count, the shown wavelength.
+  float cursor_u = 0.0f, cursor_v = 0.0f;
+  int popup_item_count = 0;
+  int status_field_count = 3;
+  bool wavelength_known = false;
+  float display_wavelength = 0.0f;
+  int nb_file_entries = 0;
+  // The point modes: the pattern the tools work on, the lists they leave
+  // (kept after the mode), the integration limits, their text windows.
+  int active_pattern = 1;
+  int only_pattern = 0;  // a partial redraw draws this pattern alone (0: all)
+  std::vector<float> background_x, background_y, selected_x, selected_y;
+  int integration_lower = 0, integration_upper = 0;
+  float integration_click_x = 0.0f;
+  int background_window = -1, selection_window = -1;
+  // The peak list of a search and the list edited by the peak modes.
+  std::vector<float> peak_position, peak_intensity, peak_background;
+  bool peak_list_from_search = false, background_as_pattern2 = false;
+  int nb_marked_points = 0;
+  int nb_fit_peaks = 0;
+  int peaks_window = -1;
+  // The fitted peaks of a fitting-program profile (pattern 5): intensity,
+  // FWHM and mixing parameter of each.
+  std::vector<float> plv_intensity, plv_fwhm, plv_eta;
+  // The markers highlighted last under the cursor, to be put back.
+  std::vector<float> highlight_x, highlight_y;
+  std::vector<int> highlight_phase;
+  // Reflection texts: the d-spacing of peak-search results, and the order
+  // of the reflections by position (a work buffer).
+  bool write_reflection_d = false;
+  std::vector<int> reflection_order;
+  int reflection_info_window = -1, fit_info_window = -1, bragg_list_window = -1, positions_list_window = -1;
+  // The shift steps entered in the shift dialog, reused as they are.
+  bool shift_step_x_fixed = false, shift_step_y_fixed = false;
+  // The help and information windows, one of each kind.
+  int help_window = -1, guide_window = -1, settings_window = -1, file_names_window = -1, file_infos_window = -1;
+  // Kit font handles made for the plot's texts, by what they were made from.
+  std::vector<std::string> font_keys;
+  std::vector<int> font_handles;
+};
 
 // ---- Data-file readers -------------------------------------------------
 // One fitted peak of a peak-fitting profile file.
@@ -559,6 +635,7 @@ struct curvidex_params {
   Reader_State readers;
   Window_State window;
   Arithmetic_State arith;
+  Plot_Redraw_State plot;
 };
 
 // Environment lookup: an unset variable reads as "".

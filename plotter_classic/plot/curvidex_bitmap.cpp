@@ -1,0 +1,50 @@
+#include "curvidex_bitmap.h"
+
+#include "curvidex_dessin.h"
+#include "korv_gui.h"
+
+namespace curvidex_classic {
+
+namespace gui = korv::gui;
+
+void bmp_picture_size(const Plot_Settings_Type& s, int& width, int& height) {
+  // The single-precision fractions divided in double: 0.7 / 0.8 gives 895.
+  const double w = 1024.0 * static_cast<double>(s.window_width) / static_cast<double>(s.window_height);
+  width = w >= 1.0 && w < 100000.0 ? static_cast<int>(w) : 1024;
+  height = 768;
+}
+
+std::string create_bmp_file(curvidex_params& p, const Plot_Settings_Type& s, const std::string& mode,
+                            const Export_Hooks& hooks) {
+  const bool command = mode.rfind("CMD", 0) == 0;
+  std::string path;
+  if (command) {
+    path = command_export_name(p.state.files.current_file_name, ".BMP", "curvidex_bmp.BMP");
+  } else {
+    path = interactive_export_name(p, hooks, "Select a file name to save as Bitmap file:", "Bitmap file", "*.BMP",
+                                   ".BMP", p.state.files.bmp_file_name);
+    if (path.empty()) return {};
+  }
+  int w = 0, h = 0;
+  bmp_picture_size(s, w, h);
+  const int bitmap = gui::bitmap_create(w, h);
+  std::string reason = bitmap ? std::string() : "no bitmap";
+  if (bitmap) {
+    gui::portion_bitmap_begin(bitmap);
+    plot_patterns(p, s, Plot_Canvas{0, bitmap, w, h});
+    gui::portion_bitmap_end();
+    gui::bitmap_save_bmp(bitmap, path, reason);
+    gui::bitmap_destroy(bitmap);
+  }
+  if (!reason.empty()) {
+    if (hooks.box) hooks.box("Curvidex message:", "! Error opening the " + path + " file !");
+    return {};
+  }
+  if (!command) {
+    if (hooks.box) hooks.box("Curvidex message:", "Bitmap " + path + " file has been created");
+    if (hooks.launch) hooks.launch("BMP");
+  }
+  return path;
+}
+
+}  // namespace curvidex_classic

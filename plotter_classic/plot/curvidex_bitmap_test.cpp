@@ -1,0 +1,157 @@
+// The BMP export on the recording backend: the file's headers against the
+// BMP layout (BITMAPFILEHEADER, BITMAPINFOHEADER, bottom-up 24-bit rows
+// padded to four bytes), its pixels against the window's, its sizes.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "curvidex_bitmap.h"
+#include "curvidex_plot_test_state.h"
+#include "curvidex_dessin.h"
+#include "korv_gui.h"
+
+namespace curvidex_bitmap_test {
+
+using namespace curvidex_classic;
+using namespace curvidex_classic::plot_test_state;
+namespace gui = korv::gui;
+namespace fs = std::filesystem;
+
+struct CurvidexBitmap : ::testing::Test {
+  fs::path dir;
+  void SetUp() override {
+    gui::init_gui(gui::recording_backend(""));
+    gui::open_main_window(gui::WindowLayout{"curvidex", 0, 0, 1024, 768, 0});
+    dir = fs::temp_directory_path() / "curvidex_bitmap_test";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+  }
+  void TearDown() override {
+    gui::finish_gui();
+    gui::callbacks_clear();
+    fs::remove_all(dir);
+  }
+};
+
+uint32_t u32(const std::vector<unsigned char>& b, size_t at) {
+  return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (static_cast<uint32_t>(b[at + 3]) << 24);
+}
+uint16_t u16(const std::vector<unsigned char>& b, size_t at) { return static_cast<uint16_t>(b[at] | (b[at + 1] << 8)); }
+
+TEST_F(CurvidexBitmap, HeadersAndPixelsOfThePicture) {
+  curvidex_params p = small_state();
+  Plot_Settings_Type s;
+  std::vector<float> x, y;
+  for (int j = 0; j <= 300; ++j) x.push_back(10.0f + 0.5f * j), y.push_back(100.0f + 50.0f * std::sin(0.1f * j));
+  put_pattern(p, 1, x, y);
+  p.store.pattern_features(1) = Pattern_Features_Type{255, 6, 2.0f, 1, 1};
+  dessin(p, s, Plot_Canvas{});
+  p.state.files.current_file_name = (dir / "run.1.dat").string();
+  std::vector<std::string> boxes;
+  Export_Hooks h;
+  h.box = [&](const std::string&, const std::string& t) { boxes.push_back(t); };
+  const std::string path = create_bmp_file(p, s, "CMD", h);
+  ASSERT_EQ(path, (dir / "run.1.BMP").string());
+  EXPECT_TRUE(boxes.empty());
+  std::ifstream in(path, std::ios::binary);
+  const std::vector<unsigned char> b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // 1024 x 768 at 24 bits: rows of 3072 bytes (a multiple of 4), 54 bytes of headers.
+  ASSERT_EQ(b.size(), 54u + 3072u * 768u);
+  EXPECT_EQ(b[0], 'B');
+  EXPECT_EQ(b[1], 'M');
+  EXPECT_EQ(u32(b, 2), b.size());
+  EXPECT_EQ(u32(b, 10), 54u);
+  EXPECT_EQ(u32(b, 14), 40u);
+  EXPECT_EQ(u32(b, 18), 1024u);
+  EXPECT_EQ(u32(b, 22), 768u);  // positive: rows from the bottom
+  EXPECT_EQ(u16(b, 26), 1u);
+  EXPECT_EQ(u16(b, 28), 24u);
+  EXPECT_EQ(u32(b, 30), 0u);  // no compression
+  // Every pixel as the window shows it (rows bottom-up, blue green red).
+  gui::Image win;
+  ASSERT_TRUE(gui::window_image(0, win));
+  ASSERT_EQ(win.width, 1024);
+  int differ = 0, red = 0;
+  for (int row = 0; row < 768; ++row)
+    for (int col = 0; col < 1024; ++col) {
+      const size_t at = 54 + static_cast<size_t>(767 - row) * 3072 + static_cast<size_t>(col) * 3;
+      const int rgb = b[at + 2] | (b[at + 1] << 8) | (b[at] << 16);
+      differ += rgb != win.at(col, row);
+      red += rgb == 255;
+    }
+  EXPECT_GT(red, 1000);
+  EXPECT_EQ(differ, 0);
+}
+
+TEST_F(CurvidexBitmap, SizesNamesAndFailures) {
+  struct Size_Case {
+    float w, h;
+    int width;
+  };
+  // 1024 x 0.7 / 0.8 = 895.99..., 1024 x 0.9 / 0.6 = 1535.99... in single precision.
+  const Size_Case sizes[] = {{0.8f, 0.8f, 1024}, {0.7f, 0.8f, 895}, {0.9f, 0.6f, 1535}};
+  curvidex_params p = small_state();
+  put_pattern(p, 1, {0.0f, 1.0f}, {0.0f, 1.0f});
+  Plot_Settings_Type s;
+  dessin(p, s, Plot_Canvas{});
+  std::vector<std::string> boxes;
+  int launched = 0;
+  std::string answer;
+  Export_Hooks h;
+  h.box = [&](const std::string&, const std::string& t) { boxes.push_back(t); };
+  h.launch = [&](const std::string& kind) { launched += kind == "BMP"; };
+  h.save_name = [&](const std::string&, const std::string&, const std::string&, const std::string&) { return answer; };
+  const bool pil = std::system("/usr/bin/python3 -c 'import PIL' >/dev/null 2>&1") == 0;
+  for (const Size_Case& c : sizes) {
+    s.window_width = c.w, s.window_height = c.h;
+    int w = 0, hh = 0;
+    bmp_picture_size(s, w, hh);
+    EXPECT_EQ(w, c.width);
+    EXPECT_EQ(hh, 768);
+    answer = (dir / ("pic" + std::to_string(c.width))).string();
+    const std::string path = create_bmp_file(p, s, "", h);
+    ASSERT_EQ(path, answer + ".BMP");
+    EXPECT_EQ(boxes.back(), "Bitmap " + path + " file has been created");
+    if (pil) {
+      const std::string out = path + ".txt";
+      ASSERT_EQ(std::system(("/usr/bin/python3 -c 'import sys; from PIL import Image; im = Image.open(sys.argv[1]); "
+                             "open(sys.argv[2], \"w\").write(\"%d %d %s\" % (im.size[0], im.size[1], im.format))' " +
+                             path + " " + out)
+                                .c_str()),
+                0);
+      std::ifstream r(out);
+      int pw = 0, ph = 0;
+      std::string format;
+      r >> pw >> ph >> format;
+      EXPECT_EQ(pw, c.width);
+      EXPECT_EQ(ph, 768);
+      EXPECT_EQ(format, "BMP");
+    }
+  }
+  EXPECT_EQ(launched, 3);
+  EXPECT_EQ(p.state.files.current_file_name, "");  // left alone
+  // A typed extension is kept; a folder that does not exist: the box, no file.
+  answer = (dir / "plot.bmp").string();
+  EXPECT_EQ(create_bmp_file(p, s, "", h), answer);
+  answer = (dir / "missing" / "plot.bmp").string();
+  EXPECT_EQ(create_bmp_file(p, s, "", h), "");
+  EXPECT_EQ(boxes.back(), "! Error opening the " + answer + " file !");
+  EXPECT_FALSE(fs::exists(dir / "missing"));
+  EXPECT_EQ(launched, 4);
+  // Command-file form without "." in the current name: curvidex_bmp.BMP here.
+  p.state.files.current_file_name = "run";
+  const fs::path here = fs::current_path();
+  fs::current_path(dir);
+  EXPECT_EQ(create_bmp_file(p, s, "CMD", h), "curvidex_bmp.BMP");
+  EXPECT_TRUE(fs::exists(dir / "curvidex_bmp.BMP"));
+  fs::current_path(here);
+}
+
+}  // namespace curvidex_bitmap_test

@@ -1,0 +1,712 @@
+#include "curvidex_dessin.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "curvidex_cvx_file.h"
+#include "curvidex_frame.h"
+#include "curvidex_macros.h"
+#include "curvidex_plot_text.h"
+#include "curvidex_reflection_lists.h"
+#include "curvidex_reflection_texts.h"
+#include "korv_gui.h"
+
+namespace curvidex_classic {
+
+namespace gui = korv::gui;
+
+namespace {
+
+// Pixel size of the canvas (at least one pixel each way).
+void canvas_size(const Plot_Canvas& c, int& w, int& h) {
+  w = c.width, h = c.height;
+  if (c.bitmap == 0 && (w <= 0 || h <= 0)) {
+    if (const gui::WindowRecord* r = gui::find_window(c.window)) w = r->width, h = r->height;
+  }
+  w = std::max(w, 1), h = std::max(h, 1);
+}
+
+// A pen width given in window portions, in pixels of the canvas.
+int pixel_width(const Plot_Canvas& c, float portions) {
+  int w = 0, h = 0;
+  canvas_size(c, w, h);
+  return std::max(1, static_cast<int>(std::lround(portions * static_cast<float>(w))));
+}
+
+gui::LineStyle line_style(int style) {
+  return style == 2 ? gui::LineStyle::Dashed : style == 3 ? gui::LineStyle::Dotted : gui::LineStyle::Solid;
+}
+
+// A line through the visible points of a pattern, reduced to what the pixel
+// columns show: within one column only the lowest and highest point count
+// (a vertical run), so a pattern of many more points than columns draws the
+// same pixels with at most three segments a column.
+struct Column_Line {
+  const Plot_Canvas* canvas = nullptr;
+  float columns = 1.0f;
+  bool started = false;
+  long column = 0;
+  float x = 0, y = 0;            // last point drawn to
+  float col_x = 0, lo = 0, hi = 0;  // the open column's first x and its y span
+
+  void flush() {
+    if (started && hi > lo) gui::portion_line(canvas->window, col_x, lo, col_x, hi);
+    lo = hi = y;
+  }
+  void to(float px, float py) {
+    const long c = static_cast<long>(std::floor(px * columns + 1.0e-3f));  // the kit's pixel of px
+    if (!started) {
+      gui::portion_line(canvas->window, px, py, px, py);
+      started = true;
+      column = c, col_x = px, lo = hi = py;
+    } else if (c == column) {
+      lo = std::min(lo, py), hi = std::max(hi, py);
+    } else {
+      flush();
+      gui::portion_line(canvas->window, x, y, px, py);
+      column = c, col_x = px, lo = hi = py;
+    }
+    x = px, y = py;
+  }
+  // A pen change: the open column is finished in the old pen.
+  void pen_change() {
+    flush();
+    col_x = x;
+  }
+};
+
+bool is_profile_with_difference(const Data_Kind_State& k) { return k.prf_file || k.jana_prf_file || k.rietan_pat_file; }
+
+int excluded_pen_colour(const curvidex_params& p, const Plot_Settings_Type& s, int k, bool line) {
+  const Data_Kind_State& kind = p.state.kind;
+  if (!p.state.drawing.plot_in_excluded_regions) return s.background_plot_colour;
+  if (line && (is_profile_with_difference(kind) || (kind.cif_profile_file && k == 3))) return s.background_plot_colour;
+  return s.excluded_region_colour;
+}
+
+}  // namespace
+
+Pattern_Features_Type plot_features_of(const curvidex_params& p, int k) {
+  if (p.state.kind.microstructure_plot && k >= 1 && k <= p.store.MIC_pattern_features.size())
+    return p.store.MIC_pattern_features(k);
+  return get_plot_features(p, k).features;
+}
+
+void trace_symbole(const Plot_Canvas& c, float px, float py, int marker, float size, int colour) {
+  const float h = 0.002f * size, w = 0.8f * h;
+  int cw = 0, ch = 0;
+  canvas_size(c, cw, ch);
+  const float hy = h * static_cast<float>(cw) / static_cast<float>(ch);  // square in pixels
+  const float wy = w * static_cast<float>(cw) / static_cast<float>(ch);
+  const int win = c.window;
+  switch (marker) {
+    case 1:
+      gui::portion_line(win, px, py + hy, px, py - hy);
+      gui::portion_line(win, px + w, py, px - w, py);
+      break;
+    case 2:
+      gui::portion_line(win, px + w, py + wy, px - w, py - wy);
+      gui::portion_line(win, px + w, py - wy, px - w, py + wy);
+      break;
+    case 3:
+      trace_symbole(c, px, py, 1, size, colour);
+      trace_symbole(c, px, py, 2, size, colour);
+      break;
+    case 4: gui::portion_circle(win, px, py, h); break;
+    case 6: gui::portion_rectangle(win, px - h, py - hy, px + h, py + hy); break;
+    case 5:
+    case 7:
+      gui::portion_pen(colour, gui::LineStyle::Solid, 1);
+      gui::portion_brush(gui::FillMode::Solid);
+      if (marker == 5)
+        gui::portion_circle(win, px, py, h);
+      else
+        gui::portion_rectangle(win, px - h, py - hy, px + h, py + hy);
+      gui::portion_brush(gui::FillMode::Outline);
+      break;
+    case 8: gui::portion_line(win, px, py + 2 * hy, px, py - 2 * hy); break;
+    default: break;
+  }
+}
+
+void plot_error_bar(const Plot_Canvas& c, float px, float py, float half) {
+  gui::portion_line(c.window, px, py + half, px, py - half);
+  gui::portion_line(c.window, px - 0.005f, py + half, px + 0.005f, py + half);
+  gui::portion_line(c.window, px - 0.005f, py - half, px + 0.005f, py - half);
+}
+
+namespace {
+
+// The data-to-window mapping of the redraw, for the per-point loops.
+struct Mapping {
+  float left, right, top, bottom, x0, sx, y0, sy;
+  explicit Mapping(const Plot_Redraw_State& r)
+      : left(r.frame_left), right(r.frame_right), top(r.frame_top), bottom(r.frame_bottom), x0(r.axis_x0),
+        sx(r.scale_x), y0(r.axis_y0), sy(r.scale_y) {}
+  // The window point of (x, y), false when outside the frame in X; y clamped.
+  bool visible(float x, float y, float& wx, float& wy) const {
+    wx = left + (x - x0) * sx;
+    if (!(wx >= left && wx <= right)) return false;
+    wy = bottom - (y - y0) * sy;
+    if (std::isnan(wy)) return false;
+    wy = std::clamp(wy, top, bottom);
+    return true;
+  }
+};
+
+bool visible(const curvidex_params& p, int j, int k, float& wx, float& wy) {
+  return Mapping(p.plot).visible(p.store.X(j, k), p.store.Y(j, k), wx, wy);
+}
+
+int column_count(const Plot_Canvas& c) {
+  int w = 0, h = 0;
+  canvas_size(c, w, h);
+  return w;
+}
+
+// The area under the visible curve of pattern k down to the frame bottom:
+// filled in its colour (style 5) or in the plot background (hiding).
+void gestion_parties_cachees(curvidex_params& p, const Plot_Settings_Type& s, const Plot_Canvas& c, int k,
+                             const Pattern_Features_Type& f) {
+  Plot_Redraw_State& r = p.plot;
+  r.vertex_x.clear(), r.vertex_y.clear();
+  const bool test = p.state.drawing.nb_excluded_regions > 0 && !p.state.drawing.plot_in_excluded_regions;
+  const float columns = static_cast<float>(column_count(c));
+  long last_column = 0;
+  const int n = std::min(p.store.nombre_de_points(k), p.store.X.rows());
+  for (int j = 1; j <= n; ++j) {
+    if (test && point_excluded(p, p.store.X(j, k))) continue;
+    float wx = 0, wy = 0;
+    if (!visible(p, j, k, wx, wy)) continue;
+    const long col = static_cast<long>(std::floor(wx * columns));
+    if (!r.vertex_x.empty() && col == last_column) {
+      r.vertex_y.back() = std::min(r.vertex_y.back(), wy);  // the highest point of the column
+      continue;
+    }
+    last_column = col;
+    r.vertex_x.push_back(wx), r.vertex_y.push_back(wy);
+  }
+  if (r.vertex_x.empty()) return;
+  const float first_x = r.vertex_x.front(), first_y = r.vertex_y.front(), last_x = r.vertex_x.back();
+  r.vertex_x.push_back(last_x), r.vertex_y.push_back(r.frame_bottom);
+  r.vertex_x.push_back(first_x), r.vertex_y.push_back(r.frame_bottom);
+  r.vertex_x.push_back(first_x), r.vertex_y.push_back(first_y);
+  const int colour = f.style == 5 ? f.colour : s.background_plot_colour;
+  gui::portion_pen(colour, gui::LineStyle::Solid, 1);
+  gui::portion_brush(gui::FillMode::Solid);
+  gui::portion_polygon(c.window, r.vertex_x, r.vertex_y);
+  gui::portion_brush(gui::FillMode::Outline);
+}
+
+void draw_pattern_line(curvidex_params& p, const Plot_Settings_Type& s, const Plot_Canvas& c, int k,
+                       const Pattern_Features_Type& f) {
+  const Plot_Redraw_State& r = p.plot;
+  const bool regions = p.state.drawing.nb_excluded_regions > 0;
+  const int pen_width = std::max(1, f.pen_width);
+  const gui::LineStyle style = line_style(f.style);
+  const int excluded_colour = excluded_pen_colour(p, s, k, f.style != 4);
+  gui::portion_pen(f.colour, style, pen_width);
+  Column_Line line;
+  line.canvas = &c;
+  line.columns = static_cast<float>(column_count(c));
+  bool previous_excluded = false;
+  int pen = f.colour;
+  const bool record_diff = p.state.kind.prf_file || p.state.kind.jana_prf_file || (p.state.kind.rietan_pat_file && k == 3);
+  const int n = std::min(p.store.nombre_de_points(k), p.store.X.rows());
+  const Mapping map(r);
+  const float* xs = &p.store.X(1, k);
+  const float* ys = &p.store.Y(1, k);
+  for (int j = 1; j <= n; ++j) {
+    if (regions) {
+      const bool excluded = point_excluded(p, xs[j - 1]);
+      if (!previous_excluded) {
+        const int want = excluded ? excluded_colour : f.colour;
+        if (want != pen) {
+          if (f.style != 4) line.pen_change();
+          pen = want;
+          gui::portion_pen(pen, excluded ? gui::LineStyle::Solid : style, excluded ? 1 : pen_width);
+        }
+      }
+      previous_excluded = excluded;
+    }
+    float wx = 0, wy = 0;
+    if (!map.visible(xs[j - 1], ys[j - 1], wx, wy)) continue;
+    if (f.style == 4) {
+      gui::portion_line(c.window, wx, r.frame_bottom, wx, wy);
+    } else {
+      line.to(wx, wy);
+      if (record_diff) {
+        if (p.plot.diff_first_point == 0) p.plot.diff_first_point = j;
+        p.plot.diff_last_point = j;
+      }
+    }
+  }
+  if (f.style != 4) line.flush();
+}
+
+void draw_pattern_markers(const curvidex_params& p, const Plot_Settings_Type& s, const Plot_Canvas& c, int k,
+                          const Pattern_Features_Type& f) {
+  if (f.marker < 1 || f.marker > 8) return;
+  const bool regions = p.state.drawing.nb_excluded_regions > 0;
+  const int excluded_colour = p.state.drawing.plot_in_excluded_regions ? s.excluded_region_colour : s.background_plot_colour;
+  int cw = 0, ch = 0;
+  canvas_size(c, cw, ch);
+  const float fw = static_cast<float>(cw), fh = static_cast<float>(ch);
+  long last_px = -1, last_py = -1;
+  int last_colour = -1;
+  const int n = std::min(p.store.nombre_de_points(k), p.store.X.rows());
+  gui::portion_pen(f.colour, gui::LineStyle::Solid, std::max(1, f.pen_width));
+  int pen = f.colour;
+  const Mapping map(p.plot);
+  const float* xs = &p.store.X(1, k);
+  const float* ys = &p.store.Y(1, k);
+  for (int j = 1; j <= n; ++j) {
+    float wx = 0, wy = 0;
+    if (!map.visible(xs[j - 1], ys[j - 1], wx, wy)) continue;
+    int colour = f.colour;
+    if (regions && point_excluded(p, xs[j - 1])) colour = excluded_colour;
+    // A marker in the pixel of the one before, in the same colour, is drawn
+    // once (the same shape less than a pixel away).
+    const long px = static_cast<long>(wx * fw), py = static_cast<long>(wy * fh);
+    if (px == last_px && py == last_py && colour == last_colour) continue;
+    last_px = px, last_py = py, last_colour = colour;
+    if (colour != pen) {
+      pen = colour;
+      gui::portion_pen(pen, gui::LineStyle::Solid, std::max(1, f.pen_width));
+    }
+    trace_symbole(c, wx, wy, f.marker, f.size, colour);
+  }
+}
+
+// Error bars of many points a pixel column: the vertical bars of a column
+// merged where their pixel rows overlap or touch, and each cap drawn once
+// for its row and pixel span (the same pixels as every bar drawn alone).
+struct Bar_Columns {
+  const Plot_Canvas& c;
+  std::vector<int>& stamp;  // per row: the cap span last drawn there
+  float fw = 1, fh = 1;
+  bool open = false;
+  long column = 0, top = 0, bottom = 0;
+  float bar_x = 0;
+  Bar_Columns(const Plot_Canvas& canvas, std::vector<int>& row_stamp) : c(canvas), stamp(row_stamp) {
+    int w = 0, h = 0;
+    canvas_size(c, w, h);
+    fw = static_cast<float>(w), fh = static_cast<float>(h);
+    stamp.assign(static_cast<size_t>(h) + 2, -1);
+  }
+  long pixel(float v, float size) const { return static_cast<long>(std::floor(v * size + 1.0e-3f)); }
+  void flush() {
+    if (open) gui::portion_line(c.window, bar_x, (static_cast<float>(bottom) + 0.5f) / fh, bar_x, (static_cast<float>(top) + 0.5f) / fh);
+    open = false;
+  }
+  void cap(float px, float py) {
+    const long row = pixel(py, fh), left = pixel(px - 0.005f, fw), right = pixel(px + 0.005f, fw);
+    const int key = static_cast<int>(left * 8192 + (right - left));
+    if (row >= 0 && row < static_cast<long>(stamp.size())) {
+      if (stamp[static_cast<size_t>(row)] == key) return;
+      stamp[static_cast<size_t>(row)] = key;
+    }
+    gui::portion_line(c.window, px - 0.005f, py, px + 0.005f, py);
+  }
+  void add(float px, float py, float half) {
+    const long col = pixel(px, fw), t = pixel(py - half, fh), b = pixel(py + half, fh);
+    if (open && col == column && t <= bottom + 1 && b >= top - 1) {
+      top = std::min(top, t), bottom = std::max(bottom, b);
+    } else {
+      flush();
+      open = true, column = col, top = t, bottom = b, bar_x = px;
+    }
+    cap(px, py + half);
+    cap(px, py - half);
+  }
+};
+
+void draw_error_bars(curvidex_params& p, const Plot_Settings_Type& s, const Plot_Canvas& c) {
+  const Pattern_Store_Type& st = p.store;
+  const Plot_Redraw_State& r = p.plot;
+  if (st.sigY.empty()) return;
+  const bool per_pattern = s.sigma_arrays;
+  const int n = drawn_pattern_count(p);
+  for (int k = r.pat_first; r.pat_step > 0 ? k <= r.pat_last : k >= r.pat_last; k += r.pat_step) {
+    if (k < 1 || k > n) continue;
+    if (!per_pattern && k != r.pat_last) continue;
+    const bool known = k <= st.sigma.size() && st.sigma(k) != 0;
+    if (!known || st.trace_pattern(k) == 0) continue;
+    const int col = per_pattern ? k : 1;
+    if (col > st.sigY.cols()) continue;
+    const Pattern_Features_Type f = plot_features_of(p, k);
+    gui::portion_pen(f.colour, gui::LineStyle::Solid, std::max(1, f.pen_width));
+    const int points = std::min({st.nombre_de_points(k), st.X.rows(), st.sigY.rows()});
+    Bar_Columns bars(c, p.plot.row_stamp);
+    const Mapping map(r);
+    const float* xs = &st.X(1, k);
+    const float* ys = &st.Y(1, k);
+    const float* sig = &st.sigY(1, col);
+    for (int j = 1; j <= points; ++j) {
+      float wx = 0, wy = 0;
+      if (!map.visible(xs[j - 1], ys[j - 1], wx, wy)) continue;
+      bars.add(wx, wy, r.scale_y * sig[j - 1]);
+    }
+    bars.flush();
+  }
+}
+
+void trace_3dlines(const curvidex_params& p, const Plot_Canvas& c) {
+  const Plot_Redraw_State& r = p.plot;
+  const Drawing_State& d = p.state.drawing;
+  const int n = drawn_pattern_count(p);
+  if (r.pat_last < 1 || r.pat_last > n || d.lines_3d_step < 1) return;
+  gui::portion_pen(d.lines_3d_colour, gui::LineStyle::Solid, std::max(1, d.lines_3d_pen_width));
+  const bool test = d.nb_excluded_regions > 0 && !d.plot_in_excluded_regions;
+  for (int j = 1; j <= p.store.nombre_de_points(r.pat_last); j += d.lines_3d_step) {
+    bool started = false;
+    float lx = 0, ly = 0;
+    for (int k = r.pat_first; r.pat_step > 0 ? k <= r.pat_last : k >= r.pat_last; k += r.pat_step) {
+      if (k < 1 || k > n || j > p.store.nombre_de_points(k) || j > p.store.X.rows()) continue;
+      if (test && point_excluded(p, p.store.X(j, k))) continue;
+      float wx = 0, wy = 0;
+      if (!visible(p, j, k, wx, wy)) continue;
+      gui::portion_line(c.window, started ? lx : wx, started ? ly : wy, wx, wy);
+      started = true, lx = wx, ly = wy;
+    }
+  }
+}
+
+}  // namespace
+
+void trace_des_points(curvidex_params& p, const Plot_Settings_Type& s, const Plot_Canvas& c) {
+  Plot_Redraw_State& r = p.plot;
+  const int n = drawn_pattern_count(p);
+  r.diff_first_point = r.diff_last_point = 0;
+  sort_excluded_regions(p);
+  for (int k = r.pat_first; r.pat_step > 0 ? k <= r.pat_last : k >= r.pat_last; k += r.pat_step) {
+    if (k < 1 || k > n || p.store.trace_pattern(k) == 0) continue;
+    if (r.only_pattern != 0 && k != r.only_pattern) continue;
+    const Pattern_Features_Type f = plot_features_of(p, k);
+    if (!p.state.drawing.plot_hidden_parts) gestion_parties_cachees(p, s, c, k, Pattern_Features_Type{});
+    if (f.style >= 1 && f.style <= 4) draw_pattern_line(p, s, c, k, f);
+    if (f.style == 5) gestion_parties_cachees(p, s, c, k, f);
+    if (std::fabs(f.size) > 1.0e-5f) draw_pattern_markers(p, s, c, k, f);
+    if (k == 3 && p.state.kind.profile_file_loaded && !p.state.drawing.zero_line) r.diff_first_point = r.diff_last_point = 0;
+  }
+  if (r.only_pattern != 0) return;
+  if (p.state.drawing.plot_3d_lines) trace_3dlines(p, c);
+  if (p.state.selection.error_bars) draw_error_bars(p, s, c);
+}
+
+void trace_ligne_horizontale(const curvidex_params& p, const Plot_Canvas& c) {
+  const float y = window_y(p, p.state.shifts.y_line_value);
+  gui::portion_pen(gui::colour_black, gui::LineStyle::Solid, 1);
+  gui::portion_line(c.window, p.plot.frame_left, y, window_x(p, p.plot.axis_x1), y);
+}
+
+void trace_ligne_verticale(const curvidex_params& p, const Plot_Canvas& c) {
+  const float x = window_x(p, p.state.shifts.x_line_value);
+  gui::portion_pen(gui::colour_black, gui::LineStyle::Solid, 1);
+  gui::portion_line(c.window, x, p.plot.frame_bottom, x, window_y(p, p.plot.axis_y1));
+}
+
+namespace {
+
+}  // namespace
+
+int plot_font(curvidex_params& p, const Text_Font& f, float angle) {
+  Plot_Redraw_State& r = p.plot;
+  const std::string key = f.typeface + "|" + std::to_string(f.size) + "|" + (f.bold ? "b" : "") + (f.italic ? "i" : "") +
+                          (f.underline ? "u" : "") + "|" + std::to_string(angle);
+  for (size_t i = 0; i < r.font_keys.size(); ++i)
+    if (r.font_keys[i] == key) return r.font_handles[i];
+  const int style = (f.bold ? gui::text_bold : 0) | (f.italic ? gui::text_italic : 0) | (f.underline ? gui::text_underline : 0);
+  const int h = gui::font_new(f.typeface, std::max(1, f.size), style, angle);
+  r.font_keys.push_back(key);
+  r.font_handles.push_back(h);
+  return h;
+}
+
+namespace {
+
+// Windows-1252 text (the program's) as UTF-8 (the kit's).
+std::string screen_text(const std::string& t) {
+  static constexpr const char* high[32] = {"\u20ac", "", "\u201a", "\u0192", "\u201e", "\u2026", "\u2020", "\u2021",
+                                           "\u02c6", "\u2030", "\u0160", "\u2039", "\u0152", "", "\u017d", "",
+                                           "", "\u2018", "\u2019", "\u201c", "\u201d", "\u2022", "\u2013", "\u2014",
+                                           "\u02dc", "\u2122", "\u0161", "\u203a", "\u0153", "", "\u017e", "\u0178"};
+  std::string out;
+  out.reserve(t.size() + 8);
+  for (char ch : t) {
+    const unsigned char c = static_cast<unsigned char>(ch);
+    if (c < 0x80) {
+      out += ch;
+    } else if (c < 0xA0) {
+      out += high[c - 0x80];
+    } else {
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+
+// Text anchored at its top-left corner (the kit anchors at the baseline).
+void text_top_left(const Plot_Canvas& c, float x, float y, const std::string& t) {
+  const gui::DrawPoint e = gui::portion_text_extent(c.window, t);
+  gui::portion_text(c.window, x, y + 0.8f * e.y, t, 0.03f);
+}
+
+struct Tick_Set {
+  int major_thickness, major_length, minor_thickness, minor_length, minor_count;
+  bool grid, extra;
+};
+
+}  // namespace
+
+void new_trace_cadre(curvidex_params& p, const Plot_Settings_Type& s, const Plot_Canvas& c) {
+  Plot_Redraw_State& r = p.plot;
+  const View_State& v = p.state.view;
+  const int win = c.window;
+  const float L = r.frame_left, R = r.frame_right, T = r.frame_top, B = r.frame_bottom;
+  // 1. The frame.
+  if (s.frame_line_thickness != 0) {
+    gui::portion_pen(s.plot_frame_colour, gui::LineStyle::Solid, pixel_width(c, 0.001f * s.frame_line_thickness));
+    if (v.frame_top_line) gui::portion_line(win, R, T, L, T);
+    if (v.frame_right_line) gui::portion_line(win, R, B, R, T);
+    if (v.frame_bottom_line) gui::portion_line(win, L, B, R, B);
+    if (v.frame_left_line) gui::portion_line(win, L, T, L, B);
+  }
+  const Tick_Set xt{s.major_x_tics_thickness, s.major_x_tics_length, s.minor_x_tics_thickness, s.minor_x_tics_length,
+                    std::max(1, s.x_minor_intervals), s.x_grid, false};
+  const Tick_Set yt{s.major_y_tics_thickness, s.major_y_tics_length, s.minor_y_tics_thickness, s.minor_y_tics_length,
+                    std::max(1, s.y_minor_intervals), s.y_grid, false};
+  auto x_tick = [&](float x, int thickness, float length, bool grid) {
+    if (x < L - 1e-6f || x > R + 1e-6f) return;
+    gui::portion_pen(s.plot_frame_colour, gui::LineStyle::Solid, pixel_width(c, 0.001f * thickness));
+    if (grid) {
+      gui::portion_line(win, x, B, x, T);
+      return;
+    }
+    if (v.frame_bottom_line) gui::portion_line(win, x, B - length, x, B);
+    if (v.frame_top_line) gui::portion_line(win, x, T + length, x, T);
+  };
+  auto y_tick = [&](float y, int thickness, float length, bool grid) {
+    if (y < T - 1e-6f || y > B + 1e-6f) return;
+    gui::portion_pen(s.plot_frame_colour, gui::LineStyle::Solid, pixel_width(c, 0.001f * thickness));
+    if (grid) {
+      gui::portion_line(win, L, y, R, y);
+      return;
+    }
+    if (v.frame_left_line) gui::portion_line(win, L, y, L + length, y);
+    if (v.frame_right_line) gui::portion_line(win, R, y, R - length, y);
+  };
+  // 2-4. X graduations: ticks where the mapping puts each value.
+  gui::portion_font(plot_font(p, s.x_graduations_font, 0.0f));
+  const int xd = graduation_decimals(r.x_grad_first, r.x_grad_step, r.x_grad_count);
+  const float xspacing = r.x_grad_step * r.scale_x;
+  for (int i = 0; i <= r.x_grad_count; ++i) {
+    const float g = r.x_grad_first + static_cast<float>(i) * r.x_grad_step;
+    const float x = window_x(p, g);
+    if (xt.major_thickness != 0) x_tick(x, xt.major_thickness, 0.0025f * xt.major_length, xt.grid);
+    if (xt.minor_count != 1 && xt.minor_thickness != 0) {
+      const int kmax = i >= 1 ? xt.minor_count - 1 : 0;
+      for (int k = 1; k <= kmax; ++k)
+        x_tick(x - static_cast<float>(k) / xt.minor_count * xspacing, xt.minor_thickness, 0.0025f * xt.minor_length, false);
+    }
+    if (p.state.drawing.write_x_graduations && x >= L - 1e-6f && x <= R + 1e-6f) {
+      const std::string t = graduation_label(g, xd);
+      const float w = gui::portion_text_extent(win, t).x;
+      gui::portion_pen(s.x_graduations_colour, gui::LineStyle::Solid, 1);
+      text_top_left(c, x - 0.5f * w, B + 0.02f, t);
+    }
+  }
+  // 5-6. Y graduations, labels right-aligned against the frame.
+  gui::portion_font(plot_font(p, s.y_graduations_font, 0.0f));
+  const int yd = graduation_decimals(r.y_grad_first, r.y_grad_step, r.y_grad_count);
+  const float yspacing = r.y_grad_step * r.scale_y;
+  for (int i = 0; i <= r.y_grad_count; ++i) {
+    const float g = r.y_grad_first + static_cast<float>(i) * r.y_grad_step;
+    const float y = window_y(p, g);
+    if (p.state.drawing.write_y_graduations && (g >= 0.0f || s.write_negative_y_graduations) && y >= T - 1e-6f &&
+        y <= B + 1e-6f) {
+      const std::string t = graduation_label(g, yd);
+      const gui::DrawPoint e = gui::portion_text_extent(win, t);
+      const float x = r.y_label_width_by_extent ? L - 0.01f - e.x
+                                                : L - 0.02f - 0.0005f * t.size() * s.y_graduations_font.size;
+      gui::portion_pen(s.y_graduations_colour, gui::LineStyle::Solid, 1);
+      text_top_left(c, std::min(x, L - 0.01f - e.x), y - 0.5f * e.y, t);
+    }
+    if (yt.major_thickness != 0) y_tick(y, yt.major_thickness, 0.0025f * yt.major_length, yt.grid);
+    if (yt.minor_count != 1 && yt.minor_thickness != 0) {
+      const int kmax = i >= 1 ? yt.minor_count - 1 : 0;
+      for (int k = 1; k <= kmax; ++k)
+        y_tick(y + static_cast<float>(k) / yt.minor_count * yspacing, yt.minor_thickness, 0.0025f * yt.minor_length, false);
+    }
+  }
+  gui::portion_font(0);
+}
+
+namespace {
+
+// A piece of text at (x, y) in a font: drawn, and its end returned (the
+// start of a piece continued on the same line).
+float text_piece(const Plot_Canvas& c, int font, float x, float y, const std::string& t, int colour) {
+  gui::portion_font(font);
+  gui::portion_pen(colour, gui::LineStyle::Solid, 1);
+  const std::string u = screen_text(t);
+  text_top_left(c, x, y, u);
+  return x + gui::portion_text_extent(c.window, u).x;
+}
+
+}  // namespace
+
+void display_legendes(curvidex_params& p, const Plot_Settings_Type& s, const Plot_Canvas& c) {
+  const Legend_Texts& g = p.state.legends;
+  const std::string xt = right_trimmed(g.x_legend);
+  if (!xt.empty()) {
+    const float angle = s.x_legend_position.rotation;
+    const int font = plot_font(p, s.x_legend_font, angle);
+    const int greek = p.state.drawing.fonts_chosen ? font : plot_font(p, s.symbol_font, angle);
+    auto starts = [&xt](const std::string& full) { return full.compare(0, xt.size(), xt) == 0; };
+    float x = s.x_legend_position.x;
+    const float y = s.x_legend_position.y;
+    const int colour = s.x_legend_colour;
+    if (starts(g.legend_2theta)) {
+      text_piece(c, greek, x, y, "2q (\xB0)", colour);
+    } else if (starts(g.legend_tof)) {
+      x = text_piece(c, font, x, y, "t.o.f. (", colour);
+      x = text_piece(c, greek, x, y, "m ", colour);
+      text_piece(c, font, x, y, "sec.)", colour);
+    } else if (starts(g.legend_stl)) {
+      x = text_piece(c, font, x, y, "sin", colour);
+      x = text_piece(c, greek, x, y, "q ", colour);
+      x = text_piece(c, font, x, y, "/", colour);
+      x = text_piece(c, greek, x, y, "l", colour);
+      text_piece(c, font, x, y, " (\xC5-1)", colour);
+    } else {
+      text_piece(c, font, x, y, xt, colour);
+    }
+  }
+  const std::string yt = right_trimmed(g.y_legend);
+  if (!yt.empty())
+    text_piece(c, plot_font(p, s.y_legend_font, s.y_legend_position.rotation), s.y_legend_position.x,
+               s.y_legend_position.y, yt, s.y_legend_colour);
+  const std::string tt = right_trimmed(g.main_title);
+  if (!tt.empty()) {
+    const int font = plot_font(p, s.main_title_font, s.main_legend_position.rotation);
+    float x = s.main_legend_position.x;
+    if (x < 0.0f) {
+      gui::portion_font(font);
+      x = 0.5f * (1.0f - gui::portion_text_extent(c.window, screen_text(tt)).x);  // centred
+    }
+    text_piece(c, font, x, s.main_legend_position.y, tt, s.main_title_colour);
+  }
+  gui::portion_font(0);
+}
+
+void display_file_name(curvidex_params& p, const Plot_Settings_Type& s, const Plot_Canvas& c) {
+  const Plot_Redraw_State& r = p.plot;
+  const int font = plot_font(p, s.file_name_font, s.file_name_position.rotation);
+  const float fx = s.file_name_position.x, fy = s.file_name_position.y;
+  const Data_Kind_State& kind = p.state.kind;
+  if (kind.profile_file_loaded && !right_trimmed(p.state.files.rietveld_file_name).empty())
+    text_piece(c, font, fx - 0.025f, fy - 0.025f, right_trimmed(p.state.files.rietveld_file_name) + ":",
+               s.main_title_colour);
+  const int n = std::clamp(p.state.selection.nb_patterns + r.nb_added_patterns, 0, p.store.nombre_de_points.size());
+  int line = -1;
+  for (int k = r.pat_first; r.pat_step > 0 ? k <= r.pat_last : k >= r.pat_last; k += r.pat_step) {
+    if (k < 1 || k > n || p.store.trace_pattern(k) == 0) continue;
+    ++line;
+    const float x = fx, y = fy + 0.025f * static_cast<float>(line);
+    const Pattern_Features_Type f = plot_features_of(p, k);
+    const std::string name = right_trimmed(p.store.data_file_features(k).short_name);
+    char number[16];
+    std::snprintf(number, sizeof number, "%6d. ", k);
+    text_piece(c, font, x, y, right_trimmed(number + name), f.colour);
+    if (name == "_") continue;
+    gui::portion_pen(f.colour, gui::LineStyle::Solid, std::max(1, f.pen_width));
+    trace_symbole(c, x, y + 0.01f, f.marker, f.size, f.colour);
+    if (f.style >= 1 && f.style <= 3) {
+      gui::portion_pen(f.colour, line_style(f.style), 1);
+      gui::portion_line(c.window, x - 0.01f, y + 0.01f, x + 0.01f, y + 0.01f);
+    }
+  }
+  gui::portion_font(0);
+}
+
+bool prepare_redraw(curvidex_params& p, const Plot_Settings_Type& s) {
+  View_State& v = p.state.view;
+  const Data_Kind_State& kind = p.state.kind;
+  p.plot.only_pattern = 0;
+  set_drawing_loop(p);
+  if (!v.zoom_range_set && !v.focus_range_set) {
+    calcul_extrema(p, s);
+    if (!p.state.command.read_ok) return false;
+    if (kind.microstructure_plot) {
+      v.data_x_min = v.data_y_min = v.view_x_min = v.view_y_min = v.saved_x_min = v.saved_y_min = 0.0f;
+    } else if (kind.seq_results_plot || kind.seq_hkl_plot || kind.seq_dist_plot || kind.seq_mic_plot) {
+      v.data_x_min -= 0.1f * (v.data_x_max - v.data_x_min);
+      v.data_x_max += 0.1f * (v.data_x_max - v.data_x_min);
+      v.view_x_min = v.saved_x_min = v.data_x_min;
+      v.view_x_max = v.saved_x_max = v.data_x_max;
+    }
+    if (p.state.selection.error_bars && p.plot.max_sigma_y > 0.0f) {
+      v.data_y_min -= p.plot.max_sigma_y;
+      v.data_y_max += p.plot.max_sigma_y;
+      v.data_y_min -= 0.1f * (v.data_y_max - v.data_y_min);
+      v.data_y_max += 0.1f * (v.data_y_max - v.data_y_min);
+      v.view_y_min = v.saved_y_min = v.data_y_min;
+      v.view_y_max = v.saved_y_max = v.data_y_max;
+    }
+  } else if (!p.state.command.read_ok) {
+    return false;
+  }
+  set_plot_frame(p, s);
+  new_graduations(p, s);
+  p.plot.plot_xrange = v.view_x_max - v.view_x_min;
+  p.plot.plot_yrange = v.view_y_max - v.view_y_min;
+  if (v.view_extent_3d_x < 0.0f) v.view_extent_3d_x = p.plot.plot_xrange;
+  if (v.view_extent_3d_y < 0.0f) v.view_extent_3d_y = p.plot.plot_yrange;
+  return true;
+}
+
+void plot_patterns(curvidex_params& p, const Plot_Settings_Type& s, const Plot_Canvas& c) {
+  const Plot_Redraw_State& r = p.plot;
+  gui::portion_brush(gui::FillMode::Solid);
+  gui::portion_pen(s.background_screen_colour, gui::LineStyle::Solid, 1);
+  gui::portion_rectangle(c.window, 0.0f, 0.0f, 1.0f, 1.0f);
+  gui::portion_pen(s.background_plot_colour, gui::LineStyle::Solid, 1);
+  gui::portion_rectangle(c.window, r.frame_left, r.frame_top, r.frame_right, r.frame_bottom);
+  gui::portion_brush(gui::FillMode::Outline);
+  trace_des_points(p, s, c);
+  new_trace_cadre(p, s, c);
+  if (p.state.kind.sx_prf_file && p.state.kind.sx_f2_plot && p.state.drawing.equi_f2_line) {
+    gui::portion_pen(gui::colour_red, gui::LineStyle::Solid, pixel_width(c, 0.001f));
+    gui::portion_line(c.window, r.frame_right, r.frame_top, r.frame_left, r.frame_bottom);
+  }
+  if (p.state.shifts.y_line_shown) trace_ligne_horizontale(p, c);
+  if (p.state.shifts.x_line_shown) trace_ligne_verticale(p, c);
+  display_legendes(p, s, c);
+  // The file names: only up to max_write_filenames files (a profile plot
+  // follows its own switch).
+  bool names = p.state.drawing.write_filenames && p.state.selection.nb_patterns <= s.max_write_filenames;
+  if (p.state.kind.profile_file_loaded) names = s.write_prf_file_names;
+  if (names) display_file_name(p, s, c);
+  if (p.state.drawing.hkl_texts || p.state.drawing.reflection_texts_2t || p.plot.write_reflection_d)
+    display_reflexion_text(p, s, c);
+}
+
+void dessin(curvidex_params& p, const Plot_Settings_Type& s, const Plot_Canvas& c, const Redraw_Hooks& hooks) {
+  if (!prepare_redraw(p, s)) return;
+  // An open Bragg list follows the view (not logged: the command logged it).
+  if (p.plot.bragg_list_window >= 0 && gui::find_window(p.plot.bragg_list_window)) liste_hkl(p);
+  if (c.bitmap != 0) {
+    gui::portion_bitmap_begin(c.bitmap);
+    plot_patterns(p, s, c);
+    gui::portion_bitmap_end();
+  } else {
+    gui::drawing_record_begin(c.window);
+    plot_patterns(p, s, c);
+    gui::drawing_record_end(c.window);
+  }
+  if (hooks.register_mouse) hooks.register_mouse(p);
+}
+
+}  // namespace curvidex_classic

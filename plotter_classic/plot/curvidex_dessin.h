@@ -1,0 +1,63 @@
+// The one redraw of the main plot window: limits, frame, graduations, the
+// patterns with their lines, markers, error bars and excluded regions, the
+// reference lines; painted through the kit's recorded portion drawing so
+// that the window repaints itself at any size.
+#pragma once
+
+#include <functional>
+
+#include "curvidex_params.h"
+#include "curvidex_settings.h"
+
+namespace curvidex_classic {
+
+// Where a painting goes: a window of the kit (recorded), or, with bitmap
+// set, an off-screen bitmap of width x height pixels (not recorded).
+struct Plot_Canvas {
+  int window = 0;
+  int bitmap = 0;
+  int width = 0, height = 0;  // pixels; 0 for a window: its client size
+};
+
+// What the redraw hands back to the program: the mouse callback and cursor
+// of the current mode are the dispatcher's (called last, after painting).
+struct Redraw_Hooks {
+  std::function<void(curvidex_params&)> register_mouse;
+};
+
+// Full redraw from the program state into the canvas.  Nothing is painted
+// (and no callback registered) when the last read failed.
+void dessin(curvidex_params& p, const Plot_Settings_Type& s, const Plot_Canvas& canvas, const Redraw_Hooks& hooks = {});
+
+// The limits, frame and mapping of a redraw without painting.
+// False when the last read failed.
+bool prepare_redraw(curvidex_params& p, const Plot_Settings_Type& s);
+
+// Paints everything into the canvas from the state of the last redraw.
+void plot_patterns(curvidex_params& p, const Plot_Settings_Type& s, const Plot_Canvas& canvas);
+
+// Parts of the painting, each from the state of the last redraw.
+void trace_des_points(curvidex_params& p, const Plot_Settings_Type& s, const Plot_Canvas& canvas);
+void new_trace_cadre(curvidex_params& p, const Plot_Settings_Type& s, const Plot_Canvas& canvas);
+// The X and Y legends and the title; the shown files' names with a sample
+// of each pattern's marker and line.
+void display_legendes(curvidex_params& p, const Plot_Settings_Type& s, const Plot_Canvas& canvas);
+void display_file_name(curvidex_params& p, const Plot_Settings_Type& s, const Plot_Canvas& canvas);
+void trace_ligne_horizontale(const curvidex_params& p, const Plot_Canvas& canvas);
+void trace_ligne_verticale(const curvidex_params& p, const Plot_Canvas& canvas);
+
+// One marker of kind 1-8 and size at window point (px, py): the outline in
+// the current pen, the filled kinds (5, 7) in colour, which then stays the
+// pen; other kinds draw nothing.
+void trace_symbole(const Plot_Canvas& canvas, float px, float py, int marker, float size, int colour);
+
+// One error bar of half-height half (window units) at (px, py).
+void plot_error_bar(const Plot_Canvas& canvas, float px, float py, float half);
+
+// The kit font of a text font at an angle, made once and kept.
+int plot_font(curvidex_params& p, const Text_Font& f, float angle);
+
+// The plot features of pattern k for this kind of plot.
+Pattern_Features_Type plot_features_of(const curvidex_params& p, int k);
+
+}  // namespace curvidex_classic

@@ -1,0 +1,310 @@
+// The redraw on the recording backend: the pixels of the drawn patterns,
+// frame and markers against the mapping computed by hand.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "curvidex_frame.h"
+#include "curvidex_plot_test_state.h"
+#include "curvidex_dessin.h"
+#include "korv_gui.h"
+
+namespace curvidex_dessin_test {
+
+using namespace curvidex_classic;
+using namespace curvidex_classic::plot_test_state;
+namespace gui = korv::gui;
+
+constexpr int red = 255;
+
+struct CurvidexRedraw : ::testing::Test {
+  void SetUp() override {
+    gui::init_gui(gui::recording_backend(""));
+    gui::open_main_window(gui::WindowLayout{"curvidex", 0, 0, 800, 600, 0});
+  }
+  void TearDown() override {
+    gui::finish_gui();
+    gui::callbacks_clear();
+  }
+  static gui::Image window() {
+    gui::Image im;
+    EXPECT_TRUE(gui::window_image(0, im));
+    return im;
+  }
+  // Pixels of a colour inside and outside the pixel rectangle x0..x1, y0..y1.
+  static void count(const gui::Image& im, int colour, int x0, int x1, int y0, int y1, int& in, int& out) {
+    in = out = 0;
+    for (int y = 0; y < im.height; ++y)
+      for (int x = 0; x < im.width; ++x)
+        if (im.at(x, y) == colour) (x >= x0 && x <= x1 && y >= y0 && y <= y1 ? in : out)++;
+  }
+};
+
+// Pixels of bitmap b in red, and pixels where a and b differ.
+void compare_bitmaps(int a, int b, int& lit, int& differ) {
+  gui::Image ia, ib;
+  ASSERT_TRUE(gui::bitmap_image(a, ia));
+  ASSERT_TRUE(gui::bitmap_image(b, ib));
+  lit = differ = 0;
+  for (size_t i = 0; i < ia.pixels.size(); ++i) lit += ib.pixels[i] == red, differ += ia.pixels[i] != ib.pixels[i];
+}
+
+// A noisy pattern of many more points than pixel columns, drawn reduced to
+// the columns, lights exactly the pixels of every segment drawn one by one.
+TEST_F(CurvidexRedraw, ReducedLineDrawsTheSamePixels) {
+  curvidex_params p = small_state(2, 60000);
+  Plot_Settings_Type s;
+  std::vector<float> x, y;
+  for (int j = 0; j < 60000; ++j) {
+    x.push_back(10.0f + 0.002f * j);
+    y.push_back(100.0f + 80.0f * std::sin(0.01f * j) + 30.0f * std::sin(2.3f * j));
+  }
+  put_pattern(p, 1, x, y);
+  // Zoomed so that some points lie outside the frame on both axes.
+  p.state.view.zoom_range_set = true;
+  p.state.view.view_x_min = 30.0f, p.state.view.view_x_max = 120.0f;
+  p.state.view.view_y_min = 40.0f, p.state.view.view_y_max = 190.0f;
+  ASSERT_TRUE(prepare_redraw(p, s));
+  const int a = gui::bitmap_create(800, 600), b = gui::bitmap_create(800, 600);
+  const Plot_Canvas ca{0, a, 800, 600};
+  gui::portion_bitmap_begin(a);
+  trace_des_points(p, s, ca);
+  gui::portion_bitmap_end();
+  gui::portion_bitmap_begin(b);
+  gui::portion_pen(red, gui::LineStyle::Solid, 1);
+  bool started = false;
+  float lx = 0, ly = 0;
+  const Plot_Redraw_State& r = p.plot;
+  for (int j = 1; j <= 60000; ++j) {
+    const float wx = window_x(p, p.store.X(j, 1));
+    if (wx < r.frame_left || wx > r.frame_right) continue;
+    const float wy = std::clamp(window_y(p, p.store.Y(j, 1)), r.frame_top, r.frame_bottom);
+    gui::portion_line(0, started ? lx : wx, started ? ly : wy, wx, wy);
+    started = true, lx = wx, ly = wy;
+  }
+  gui::portion_bitmap_end();
+  int lit = 0, differ = 0;
+  ASSERT_NO_FATAL_FAILURE(compare_bitmaps(a, b, lit, differ));
+  EXPECT_GT(lit, 5000);
+  EXPECT_EQ(differ, 0);
+}
+
+// Dense error bars, merged by pixel column, light the pixels of every bar
+// drawn alone.
+TEST_F(CurvidexRedraw, MergedErrorBarsDrawTheSamePixels) {
+  curvidex_params p = small_state(2, 20000);
+  Plot_Settings_Type s;
+  s.sigma_arrays = true;
+  std::vector<float> x, y;
+  for (int j = 0; j < 20000; ++j) x.push_back(0.01f * j), y.push_back(500.0f + 300.0f * std::sin(0.003f * j) + 40.0f * std::sin(1.7f * j));
+  put_pattern(p, 1, x, y);
+  p.store.pattern_features(1) = Pattern_Features_Type{red, 0, 0.0f, 0, 1};  // bars only
+  p.store.sigma(1) = 1;
+  for (int j = 1; j <= 20000; ++j) p.store.sigY(j, 1) = 5.0f + 30.0f * std::fabs(std::sin(0.37f * j));
+  p.state.selection.error_bars = true;
+  ASSERT_TRUE(prepare_redraw(p, s));
+  const int a = gui::bitmap_create(800, 600), b = gui::bitmap_create(800, 600);
+  gui::portion_bitmap_begin(a);
+  trace_des_points(p, s, Plot_Canvas{0, a, 800, 600});
+  gui::portion_bitmap_end();
+  gui::portion_bitmap_begin(b);
+  gui::portion_pen(red, gui::LineStyle::Solid, 1);
+  const Plot_Redraw_State& r = p.plot;
+  for (int j = 1; j <= 20000; ++j) {
+    const float wx = window_x(p, p.store.X(j, 1));
+    if (wx < r.frame_left || wx > r.frame_right) continue;
+    const float wy = std::clamp(window_y(p, p.store.Y(j, 1)), r.frame_top, r.frame_bottom);
+    plot_error_bar(Plot_Canvas{0, b, 800, 600}, wx, wy, r.scale_y * p.store.sigY(j, 1));
+  }
+  gui::portion_bitmap_end();
+  int lit = 0, differ = 0;
+  ASSERT_NO_FATAL_FAILURE(compare_bitmaps(a, b, lit, differ));
+  EXPECT_GT(lit, 20000);
+  EXPECT_EQ(differ, 0);
+}
+
+TEST_F(CurvidexRedraw, CurveStaysInTheFrameAndPeaksAreCutAtItsTop) {
+  curvidex_params p = small_state();
+  Plot_Settings_Type s;
+  std::vector<float> x, y;
+  for (int j = 0; j <= 400; ++j) x.push_back(0.25f * j), y.push_back(10.0f + 1000.0f * std::exp(-0.5f * std::pow((0.25f * j - 50.0f) / 2.0f, 2.0f)));
+  put_pattern(p, 1, x, y);
+  dessin(p, s, Plot_Canvas{});
+  // Frame 0.15..0.85 of 800 x 600: pixels 120..680 by 90..510.
+  gui::Image im = window();
+  int in = 0, out = 0;
+  count(im, red, 120, 680, 90, 510, in, out);
+  EXPECT_GT(in, 400);
+  EXPECT_EQ(out, 0);
+  // The peak's top lies on the top graduation (axis 0..1200 of 0..1010 data).
+  EXPECT_FLOAT_EQ(p.plot.axis_y1, 1100.0f);
+  // Zoomed below the peak: the peak is drawn flat along the frame top.
+  p.state.view.zoom_range_set = true;
+  p.state.view.view_x_min = 20.0f, p.state.view.view_x_max = 80.0f;
+  p.state.view.view_y_min = 0.0f, p.state.view.view_y_max = 500.0f;
+  dessin(p, s, Plot_Canvas{});
+  im = window();
+  count(im, red, 120, 680, 90, 510, in, out);
+  EXPECT_EQ(out, 0);
+  // The patterns alone: a flat run along the frame's top row (pixel 90).
+  const int bm = gui::bitmap_create(800, 600);
+  gui::portion_bitmap_begin(bm);
+  trace_des_points(p, s, Plot_Canvas{0, bm, 800, 600});
+  gui::portion_bitmap_end();
+  gui::Image alone;
+  ASSERT_TRUE(gui::bitmap_image(bm, alone));
+  int top = 0, above = 0;
+  for (int xx = 120; xx <= 680; ++xx) top += alone.at(xx, 90) == red, above += alone.at(xx, 89) == red;
+  EXPECT_GT(top, 5);
+  EXPECT_EQ(above, 0);
+  // The recorded drawing repaints the same picture.
+  ASSERT_TRUE(gui::drawing_repaint(0));
+  EXPECT_EQ(window().pixels, im.pixels);
+}
+
+TEST_F(CurvidexRedraw, ExcludedRegionPaintedInTheBackground) {
+  curvidex_params p = small_state();
+  Plot_Settings_Type s;
+  std::vector<float> x, y;
+  for (int j = 0; j <= 100; ++j) x.push_back(j), y.push_back(50.0f + (j % 2 ? 20.0f : -20.0f));
+  put_pattern(p, 1, x, y);
+  p.state.drawing.nb_excluded_regions = 1;
+  p.store.angle_min_zone_exclue(1) = 40.0f, p.store.angle_max_zone_exclue(1) = 60.0f;
+  p.state.drawing.plot_in_excluded_regions = true;  // shown grey, and counted in the limits
+  dessin(p, s, Plot_Canvas{});
+  // X axis 0..100 over pixels 120..680: X 42..58 at columns 355..445.
+  gui::Image im = window();
+  int red_inside = 0, grey_inside = 0;
+  for (int xx = 356; xx <= 444; ++xx)
+    for (int yy = 90; yy <= 510; ++yy) red_inside += im.at(xx, yy) == red, grey_inside += im.at(xx, yy) == s.excluded_region_colour;
+  EXPECT_EQ(red_inside, 0);
+  EXPECT_GT(grey_inside, 100);
+  // Hidden: painted in the plot background.
+  p.state.drawing.plot_in_excluded_regions = false;
+  dessin(p, s, Plot_Canvas{});
+  im = window();
+  red_inside = grey_inside = 0;
+  for (int xx = 356; xx <= 444; ++xx)
+    for (int yy = 90; yy <= 510; ++yy) red_inside += im.at(xx, yy) == red, grey_inside += im.at(xx, yy) == s.excluded_region_colour;
+  EXPECT_EQ(red_inside + grey_inside, 0);
+}
+
+TEST_F(CurvidexRedraw, MarkersAndErrorBars) {
+  curvidex_params p = small_state();
+  Plot_Settings_Type s;
+  put_pattern(p, 1, {0.0f, 50.0f, 100.0f}, {0.0f, 50.0f, 100.0f});
+  p.store.pattern_features(1) = Pattern_Features_Type{red, 5, 2.5f, 0, 1};  // filled circles, no line
+  dessin(p, s, Plot_Canvas{});
+  // Axis 0..100 both ways; X 50 at pixel 400, Y 50 at pixel 300; radius
+  // 0.002 x 2.5 = 0.005 of 800 pixels: 4 pixels.
+  gui::Image im = window();
+  EXPECT_EQ(im.at(400, 300), red);
+  EXPECT_EQ(im.at(403, 300), red);
+  EXPECT_NE(im.at(406, 300), red);
+  EXPECT_NE(im.at(400, 306), red);
+  // Kind 9 and size 0 draw nothing.
+  for (const Pattern_Features_Type f : {Pattern_Features_Type{red, 9, 2.5f, 0, 1}, Pattern_Features_Type{red, 5, 0.0f, 0, 1}}) {
+    p.store.pattern_features(1) = f;
+    dessin(p, s, Plot_Canvas{});
+    int in = 0, out = 0;
+    count(window(), red, 0, 799, 0, 599, in, out);
+    EXPECT_EQ(in, 0);
+  }
+  // Error bars of one sigma column: only the last pattern of the loop.
+  put_pattern(p, 2, {0.0f, 50.0f, 100.0f}, {20.0f, 30.0f, 40.0f});
+  p.store.pattern_features(1) = Pattern_Features_Type{red, 0, 0.0f, 0, 1};
+  p.store.pattern_features(2) = Pattern_Features_Type{256 * 255, 0, 0.0f, 0, 1};
+  p.store.sigma(1) = p.store.sigma(2) = 1;
+  p.store.sigY(2, 1) = 10.0f;
+  p.state.selection.error_bars = true;
+  dessin(p, s, Plot_Canvas{});
+  im = window();
+  int green = 0, reds = 0;
+  for (int v : im.pixels) green += v == 256 * 255, reds += v == red;
+  EXPECT_GT(green, 10);
+  EXPECT_EQ(reds, 0);
+}
+
+TEST_F(CurvidexRedraw, FrameTicksAndLabels) {
+  curvidex_params p = small_state();
+  Plot_Settings_Type s;
+  put_pattern(p, 1, {5.0f, 125.0f}, {5.0f, 125.0f});
+  dessin(p, s, Plot_Canvas{});
+  const std::string log = gui::recording_log();
+  // X and Y labels 0 .. 140 by 20, each once a redraw.
+  for (const char* label : {"\"0\"", "\"20\"", "\"140\""}) {
+    size_t n = 0;
+    for (size_t at = log.find(label); at != std::string::npos; at = log.find(label, at + 1)) ++n;
+    EXPECT_EQ(n, 2u) << label << "\n" << log.substr(0, 2000);
+  }
+  // The frame lines in the frame colour (black), on the four sides.
+  const gui::Image im = window();
+  EXPECT_EQ(im.at(400, 90), 0);
+  EXPECT_EQ(im.at(400, 510), 0);
+  EXPECT_EQ(im.at(120, 300), 0);
+  EXPECT_EQ(im.at(680, 300), 0);
+  // No frame line at thickness 0, whatever the sides.
+  s.frame_line_thickness = 0;
+  s.major_x_tics_thickness = s.major_y_tics_thickness = s.minor_x_tics_thickness = s.minor_y_tics_thickness = 0;
+  dessin(p, s, Plot_Canvas{});
+  EXPECT_NE(window().at(400, 90), 0);
+}
+
+// Lines of the log that draw a text, in order.
+std::vector<std::string> text_lines(const std::string& log) {
+  std::vector<std::string> v;
+  size_t at = 0;
+  while ((at = log.find("text ", at)) != std::string::npos) {
+    const size_t end = log.find('\n', at);
+    v.push_back(log.substr(at, end - at));
+    at = end;
+  }
+  return v;
+}
+
+TEST_F(CurvidexRedraw, LegendsTitleAndFileNames) {
+  curvidex_params p = small_state();
+  Plot_Settings_Type s;
+  put_pattern(p, 1, {0.0f, 100.0f}, {0.0f, 100.0f});
+  put_pattern(p, 2, {0.0f, 100.0f}, {10.0f, 90.0f});
+  put_pattern(p, 3, {0.0f, 100.0f}, {20.0f, 80.0f});
+  p.store.trace_pattern(2) = 0;  // hidden: no line of its own
+  p.store.data_file_features(1).short_name = "a.dat";
+  p.store.data_file_features(3).short_name = "c.dat";
+  p.state.legends.x_legend = "t.o.f. (microsec.)";
+  p.state.legends.y_legend = "Counts  ";
+  p.state.legends.main_title = "Title";
+  dessin(p, s, Plot_Canvas{});
+  const std::vector<std::string> t = text_lines(gui::recording_log());
+  auto find = [&t](const std::string& what) {
+    for (const std::string& l : t)
+      if (l.find(what) != std::string::npos) return l;
+    return std::string();
+  };
+  // Time of flight in three pieces, the middle one in the Symbol face.
+  EXPECT_NE(find("\"t.o.f. (\""), "");
+  EXPECT_NE(find("\"m \"").find("font=104"), std::string::npos) << find("\"m \"");
+  EXPECT_NE(find("\"sec.)\""), "");
+  EXPECT_NE(find("\"Counts\""), "");
+  // The file names at (0.7, 0.25) and the next line 0.025 lower: pixels
+  // (560, 150) and (560, 165) of 800 x 600 (texts anchored at their top).
+  const std::string a = find("\"     1. a.dat\""), c = find("\"     3. c.dat\"");
+  ASSERT_NE(a, "");
+  ASSERT_NE(c, "");
+  EXPECT_EQ(a.substr(0, 9), "text 560,");
+  EXPECT_EQ(c.substr(0, 9), "text 560,");
+  const int ya = std::stoi(a.substr(9)), yc = std::stoi(c.substr(9));
+  EXPECT_EQ(yc - ya, 15);
+  EXPECT_EQ(find("b.dat"), "");
+  // The 2 theta legend: one piece in the Symbol face.
+  p.state.legends.x_legend = "2 Theta";
+  dessin(p, s, Plot_Canvas{});
+  const std::vector<std::string> t2 = text_lines(gui::recording_log());
+  bool theta = false;
+  for (const std::string& l : t2) theta = theta || (l.find("\"2q (\u00b0)\"") != std::string::npos && l.find("font=104") != std::string::npos);
+  EXPECT_TRUE(theta);
+}
+
+}  // namespace curvidex_dessin_test

@@ -1,0 +1,95 @@
+#include "curvidex_export.h"
+
+#include "curvidex_plot_text.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+namespace curvidex_classic {
+
+std::string command_export_name(const std::string& current_file, const std::string& extension,
+                                const std::string& fallback) {
+  const std::string t = right_trimmed(current_file);
+  const size_t sep = t.find_last_of("/\\");
+  const size_t dot = t.find_last_of('.');
+  if (dot == std::string::npos || (sep != std::string::npos && dot < sep)) return fallback;
+  return t.substr(0, dot) + extension;
+}
+
+std::string write_replacing(const std::string& path, const std::string& text) {
+  const std::string tmp = path + ".tmp";
+  {
+    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+    if (!out) return "cannot be created";
+    out << text;
+    out.flush();
+    if (!out) {
+      out.close();
+      std::error_code ec;
+      std::filesystem::remove(tmp, ec);
+      return "cannot be written";
+    }
+  }
+  std::error_code ec;
+  std::filesystem::rename(tmp, path, ec);
+  if (ec) {
+    std::filesystem::remove(tmp, ec);
+    return "cannot be replaced";
+  }
+  return {};
+}
+
+bool Page_Mapping::map(float x, float y, float& px, float& py) const {
+  px = left + (x - x0) * scale_x;
+  if (!(px >= left && px <= right)) return false;
+  py = bottom + (y - y0) * scale_y;
+  if (std::isnan(py)) return false;
+  py = std::clamp(py, bottom, top);
+  return true;
+}
+
+void append_fixed(std::string& out, double v, int width, int decimals, bool point) {
+  static constexpr double scale[] = {1.0, 10.0, 100.0, 1000.0, 10000.0};
+  const int d = std::clamp(decimals, 0, 4);
+  char b[48];
+  char* e = b + sizeof b;
+  char* s = e;
+  if (!std::isfinite(v) || std::fabs(v) * scale[d] > 9.0e17) {
+    const int n = std::snprintf(b, sizeof b, "%*.*f", width, d, v);
+    out.append(b, static_cast<size_t>(std::clamp(n, 0, static_cast<int>(sizeof b) - 1)));
+    return;
+  }
+  long long q = std::llround(v * scale[d]);
+  const bool negative = q < 0;
+  if (negative) q = -q;
+  if (d == 0 && point) *--s = '.';
+  for (int i = 0; i < d; ++i, q /= 10) *--s = static_cast<char>('0' + q % 10);
+  if (d > 0) *--s = '.';
+  do {
+    *--s = static_cast<char>('0' + q % 10);
+    q /= 10;
+  } while (q > 0);
+  if (negative && std::any_of(s, e, [](char ch) { return ch > '0' && ch <= '9'; })) *--s = '-';
+  for (int n = static_cast<int>(e - s); n < width; ++n) out += ' ';
+  out.append(s, static_cast<size_t>(e - s));
+}
+
+std::string interactive_export_name(curvidex_params& p, const Export_Hooks& hooks, const std::string& title,
+                                    const std::string& description, const std::string& pattern,
+                                    const std::string& extension, std::string& chosen) {
+  if (!hooks.save_name) return {};
+  const std::string answer = right_trimmed(hooks.save_name(title, p.state.dirs.data_dir, description, pattern));
+  if (answer.find_first_not_of(' ') == std::string::npos) return {};
+  chosen = answer;
+  p.state.files.open_dialog_file_name = answer;
+  std::string path = answer;
+  if (path.find('.') == std::string::npos) path += extension;
+  const size_t sep = path.find_last_of("/\\");
+  if (sep != std::string::npos) p.state.dirs.data_dir = path.substr(0, sep + 1);
+  return path;
+}
+
+}  // namespace curvidex_classic

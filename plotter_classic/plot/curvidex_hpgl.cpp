@@ -1,0 +1,284 @@
+#include "curvidex_hpgl.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "curvidex_plot_text.h"
+#include "curvidex_frame.h"
+#include "curvidex_dessin.h"
+#include "curvidex_reflection_texts.h"
+
+namespace curvidex_classic {
+
+namespace {
+
+// F6.0: the nearest whole number with its decimal point, in 6 characters
+// (wider rather than asterisks, which no plotter reads).
+std::string f60(float v) {
+  std::string t;
+  append_fixed(t, v, 6, 0, true);
+  return t;
+}
+
+std::string f62(float v) {
+  std::string t;
+  append_fixed(t, v, 6, 2);
+  return t;
+}
+
+struct Hp_Writer {
+  std::string out;
+  void line(const std::string& t) {
+    out += t;
+    out += '\n';
+  }
+  // The per-point records, formatted in place (F6.0 twice).
+  void point(const char* op, float x, float y) {
+    out += ' ';
+    out += op;
+    append_fixed(out, x, 6, 0, true);
+    out += ',';
+    append_fixed(out, y, 6, 0, true);
+    out += '\n';
+  }
+  void up(float x, float y) { point("PU", x, y); }
+  void down(float x, float y) { point("PD", x, y); }
+  void stroke(float x1, float y1, float x2, float y2) { up(x1, y1), down(x2, y2); }
+  void label(const std::string& t) { line(ecrire_hp(t)); }
+};
+
+void trace_symbole_hp(Hp_Writer& w, float x, float y, int kind, float size, int style) {
+  const float s = 20.0f * size;
+  switch (kind) {
+    case 1: w.stroke(x - s, y, x + s, y), w.stroke(x, y - s, x, y + s); break;
+    case 2: w.stroke(x - s, y - s, x + s, y + s), w.stroke(x - s, y + s, x + s, y - s); break;
+    case 3: trace_symbole_hp(w, x, y, 1, size, 0), trace_symbole_hp(w, x, y, 2, size, 0); break;
+    case 4: w.up(x, y), w.line(" CI " + f62(s) + ";"); return;
+    case 5: w.up(x, y), w.line(" WG " + f62(s) + ", 0, 360; "); return;
+    case 6: w.up(x - s, y - s), w.line(" ER" + f62(2 * s) + "," + f62(2 * s)); break;
+    case 7: w.up(x - s, y - s), w.line(" RR" + f62(2 * s) + "," + f62(2 * s)); break;
+    case 8: w.stroke(x, y - 2 * s, x, y + 2 * s); break;
+    default: return;
+  }
+  if (style == 1) w.up(x, y);
+}
+
+void plot_hp(Hp_Writer& w, const curvidex_params& p, const Plot_Settings_Type& s, const Page_Mapping& m) {
+  for_each_drawn_pattern(p, [&](int k) {
+    const Pattern_Features_Type f = plot_features_of(p, k);
+    if (std::fabs(f.size) > 1.0e-5f) {
+      for_each_page_point(p, k, m, [&](int, float px, float py) {
+        trace_symbole_hp(w, px, py, f.marker, f.size, f.style);
+      });
+    }
+    if (f.style == 1 || f.style == 4) {
+      bool first = true;
+      for_each_page_point(p, k, m, [&](int, float px, float py) {
+        if (f.style == 4) {
+          w.stroke(px, py, px, m.bottom);
+        } else if (first) {
+          w.up(px, py), first = false;
+        } else {
+          w.down(px, py);
+        }
+      });
+    }
+  });
+  if (!p.state.selection.error_bars || p.store.sigY.empty()) return;
+  for_each_error_bar_pattern(p, s.sigma_arrays, [&](int k, int col) {
+    const int points = std::min({p.store.nombre_de_points(k), p.store.X.rows(), p.store.sigY.rows()});
+    for (int j = 1; j <= points; ++j) {
+      float px = 0, py = 0;
+      if (export_left_out(p, j, k) || !m.map(p.store.X(j, k), p.store.Y(j, k), px, py)) continue;
+      const float e = p.store.sigY(j, col) * m.scale_y;
+      w.stroke(px, py - e, px, py + e);
+      w.stroke(px - 25, py + e, px + 25, py + e);
+      w.stroke(px - 25, py - e, px + 25, py - e);
+    }
+  });
+}
+
+float offset(bool both_auto, float first, float step, int i, int count, float lo, float range, float length) {
+  if (both_auto) return length / static_cast<float>(std::max(count, 1)) * static_cast<float>(i);
+  return (first + static_cast<float>(i) * step - lo) / range * length;
+}
+
+void trace_cadre_hp(Hp_Writer& w, const curvidex_params& p, const Plot_Settings_Type& s, const Hp_Layout& l) {
+  const Plot_Redraw_State& r = p.plot;
+  const View_State& v = p.state.view;
+  const float L = l.left, R = l.right, B = l.bottom, T = l.top;
+  w.up(L, B), w.down(L, T), w.down(R, T), w.down(R, B), w.down(L, B);
+  w.line(" DI1.0000, 0.0000; ");
+  w.line(" SI 0.285, 0.375");
+  const bool xa = v.auto_x_first && v.auto_x_last, ya = v.auto_y_first && v.auto_y_last;
+  const int xd = graduation_decimals(r.x_grad_first, r.x_grad_step, r.x_grad_count);
+  const int xm = std::max(1, s.x_minor_intervals);
+  const float xs = offset(xa, r.x_grad_first, r.x_grad_step, 1, r.x_grad_count, v.view_x_min, r.plot_xrange, l.width) -
+                   offset(xa, r.x_grad_first, r.x_grad_step, 0, r.x_grad_count, v.view_x_min, r.plot_xrange, l.width);
+  for (int i = 0; i <= r.x_grad_count; ++i) {
+    const float x = L + offset(xa, r.x_grad_first, r.x_grad_step, i, r.x_grad_count, v.view_x_min, r.plot_xrange, l.width);
+    if (!s.x_grid) {
+      w.stroke(x, B, x, B + 80), w.stroke(x, T, x, T - 80);
+    } else {
+      w.stroke(x, B, x, T);
+    }
+    if (p.state.drawing.write_x_graduations) {
+      const std::string t = graduation_label(r.x_grad_first + static_cast<float>(i) * r.x_grad_step, xd);
+      w.up(x - 100.0f * static_cast<float>(t.size()), B - 500);
+      w.label(t);
+    }
+    if (xm != 1 && i > 0)
+      for (int k = 1; k < xm; ++k) {
+        const float m = x - static_cast<float>(k) / static_cast<float>(xm) * xs;
+        w.stroke(m, B, m, B + 40), w.stroke(m, T, m, T - 40);
+      }
+  }
+  const int yd = graduation_decimals(r.y_grad_first, r.y_grad_step, r.y_grad_count);
+  const int ym = std::max(1, s.y_minor_intervals);
+  const float ys = offset(ya, r.y_grad_first, r.y_grad_step, 1, r.y_grad_count, v.view_y_min, r.plot_yrange, l.height) -
+                   offset(ya, r.y_grad_first, r.y_grad_step, 0, r.y_grad_count, v.view_y_min, r.plot_yrange, l.height);
+  for (int i = 0; i <= r.y_grad_count; ++i) {
+    const float y = B + offset(ya, r.y_grad_first, r.y_grad_step, i, r.y_grad_count, v.view_y_min, r.plot_yrange, l.height);
+    if (!s.y_grid) {
+      w.stroke(L, y, L + 80, y), w.stroke(R - 80, y, R, y);
+    } else {
+      w.stroke(L, y, R, y);
+    }
+    const float g = r.y_grad_first + static_cast<float>(i) * r.y_grad_step;
+    if (p.state.drawing.write_y_graduations && (g >= 0.0f || s.write_negative_y_graduations)) {
+      const std::string t = graduation_label(g, yd);
+      w.up(L - 250 - 100.0f * static_cast<float>(t.size()), y - 50);
+      w.label(t);
+    }
+    if (ym != 1 && i > 0)
+      for (int k = 1; k < ym; ++k) {
+        const float m = y - static_cast<float>(k) / static_cast<float>(ym) * ys;
+        w.stroke(L, m, L + 40, m), w.stroke(R - 40, m, R, m);
+      }
+  }
+}
+
+// The reference lines: the zero of the difference curve between the points
+// drawn last, and the horizontal and vertical lines at their values.
+float hp_x(const curvidex_params& p, const Hp_Layout& l, float x) { return l.left + (x - p.plot.axis_x0) * l.scale_x; }
+float hp_y(const curvidex_params& p, const Hp_Layout& l, float y) { return l.bottom + (y - p.plot.axis_y0) * l.scale_y; }
+
+void trace_zero_difference_hp(Hp_Writer& w, const curvidex_params& p, const Hp_Layout& l) {
+  if (p.plot.diff_first_point <= 0 || p.store.X.cols() < 3) return;
+  const float y = hp_y(p, l, -p.state.seq.diff_zero_position);
+  w.stroke(hp_x(p, l, p.store.X(p.plot.diff_first_point, 3)), y, hp_x(p, l, p.store.X(p.plot.diff_last_point, 3)), y);
+}
+
+void trace_ligne_horizontale_hp(Hp_Writer& w, const curvidex_params& p, const Hp_Layout& l) {
+  const float y = hp_y(p, l, p.state.shifts.y_line_value);
+  w.stroke(l.left, y, l.left + (p.plot.axis_x1 - p.plot.axis_x0) * l.scale_x, y);
+}
+
+void trace_ligne_verticale_hp(Hp_Writer& w, const curvidex_params& p, const Hp_Layout& l) {
+  const float x = hp_x(p, l, p.state.shifts.x_line_value);
+  w.stroke(x, l.bottom, x, l.bottom + (p.plot.axis_y1 - p.plot.axis_y0) * l.scale_y);
+}
+
+void ecrire_texte_hp(Hp_Writer& w, curvidex_params& p, const Hp_Layout& l) {
+  const Legend_Texts& g = p.state.legends;
+  if (!is_blank(g.x_legend)) {
+    w.up(l.left + 0.75f * l.width, l.bottom - 1000);
+    w.label(g.x_legend);
+  }
+  if (!is_blank(g.y_legend)) {
+    const float n = static_cast<float>(right_trimmed(g.y_legend).size());
+    w.up(p.state.drawing.write_x_graduations ? l.left - 1500 : l.left - 500, l.bottom + 0.9f * 5300 - 75 * n);
+    w.line(" DI0.0000, 1.0000; ");
+    w.label(g.y_legend);
+  }
+  if (!is_blank(g.y_legend) || !is_blank(g.main_title)) w.line(" DI1.0000, 0.0000; ");
+  if (!is_blank(g.main_title)) {
+    const std::string t = right_trimmed(g.main_title.substr(0, 48));
+    const int n = static_cast<int>(t.size());
+    w.up(l.left + 0.5f * l.width - static_cast<float>((125 * n) / 2), l.top + 0.075f * 5300);
+    w.label(t);
+  }
+  if (p.state.drawing.write_filenames) {
+    const std::string heading = right_trimmed(p.state.files.rietveld_file_name);
+    if (p.state.kind.profile_file_loaded && !heading.empty()) {
+      w.up(l.right - 2200, l.top - 400);
+      w.label(heading + ":");
+    }
+    int line = 0;
+    for_each_drawn_pattern(p, [&](int k) {
+      ++line;
+      w.up(l.right - 2000, l.top - 500 - 250 * static_cast<float>(line));
+      w.label(left_adjusted(p.store.data_file_features(k).short_name));
+    });
+  }
+  if (p.state.drawing.hkl_texts || p.state.drawing.reflection_texts_2t) {
+    std::vector<Reflection_Label> labels;
+    reflection_labels(p, Label_Rules{false}, labels);
+    for (const Reflection_Label& r : labels) {
+      const float x = l.left + (r.x - p.plot.axis_x0) * l.scale_x;
+      if (x < l.left || x > l.right) continue;
+      w.up(x, l.bottom + (r.height - p.plot.axis_y0) * l.scale_y);
+      w.line(" DI0.0000, 1.0000; ");
+      w.label(r.text);
+    }
+  }
+}
+
+}  // namespace
+
+std::string positionnement_hp(float x, float y) { return " PU" + f60(x) + "," + f60(y); }
+std::string ligne_hp(float x, float y) { return " PD" + f60(x) + "," + f60(y); }
+
+std::string ecrire_hp(const std::string& text) {
+  const size_t a = text.find_first_not_of(' ');
+  std::string t = a == std::string::npos ? std::string() : right_trimmed(text.substr(a));
+  for (char& c : t)
+    if (static_cast<unsigned char>(c) < 32 || c == 127) c = ' ';
+  return " LB " + t + "\x03;";
+}
+
+Hp_Layout hpgl_layout(const curvidex_params& p) {
+  Hp_Layout l;
+  l.width = 9000.0f * p.plot.frame_width / 0.7f;
+  l.height = 5300;
+  l.left = 6000 - l.width / 2;
+  l.right = l.left + l.width;
+  l.bottom = 1200, l.top = 6500;
+  l.scale_x = p.plot.scale_x / p.plot.frame_width * l.width;
+  l.scale_y = p.plot.scale_y / p.plot.frame_height * 5300;
+  return l;
+}
+
+std::string hpgl_text(curvidex_params& p, const Plot_Settings_Type& s) {
+  Hp_Writer w;
+  w.line(" IN; PS4;SP1;RO 0;");
+  const Hp_Layout l = hpgl_layout(p);
+  trace_cadre_hp(w, p, s, l);
+  const Page_Mapping m{l.left, l.right, l.bottom, l.top, l.scale_x, l.scale_y, p.plot.axis_x0, p.plot.axis_y0};
+  plot_hp(w, p, s, m);
+  if (p.state.drawing.zero_line) trace_zero_difference_hp(w, p, l);
+  if (p.state.shifts.y_line_shown) trace_ligne_horizontale_hp(w, p, l);
+  if (p.state.shifts.x_line_shown) trace_ligne_verticale_hp(w, p, l);
+  if (p.state.kind.sx_prf_file && !p.state.kind.sx_intensity_plot && p.state.drawing.equi_f2_line)
+    w.stroke(l.left, l.bottom, l.right, l.top);
+  ecrire_texte_hp(w, p, l);
+  return w.out;
+}
+
+std::string create_hpgl_file(curvidex_params& p, const Plot_Settings_Type& s, const Export_Hooks& hooks) {
+  const std::string path = interactive_export_name(p, hooks, "Select a file name to save as .HGL file:.", "HPGL file",
+                                                   "*.HGL;*.HPGL", ".HGL", p.state.files.hpgl_file_name);
+  if (path.empty()) return {};
+  p.plot.hgl_output_name = path;
+  if (!write_replacing(path, hpgl_text(p, s)).empty()) {
+    if (hooks.box) hooks.box("Curvidex message:", "! Error opening the " + path + " file !");
+    return {};
+  }
+  if (hooks.box) hooks.box("Curvidex message:", "HPGL " + path + " file has been created");
+  if (p.state.dirs.log_enabled && hooks.log) hooks.log(" > Save current plot as a HPGL file: " + path);
+  if (hooks.launch) hooks.launch("HGL");
+  return path;
+}
+
+}  // namespace curvidex_classic

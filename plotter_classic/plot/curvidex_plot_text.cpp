@@ -1,0 +1,50 @@
+#include "curvidex_plot_text.h"
+
+#include <algorithm>
+
+#include "curvidex_frame.h"
+#include "korv_gui.h"
+
+namespace curvidex_classic {
+
+namespace gui = korv::gui;
+
+std::string right_trimmed(const std::string& t) {
+  const size_t e = t.find_last_not_of(' ');
+  return e == std::string::npos ? std::string() : t.substr(0, e + 1);
+}
+
+std::string left_adjusted(const std::string& t) {
+  const size_t a = t.find_first_not_of(' ');
+  return a == std::string::npos ? std::string() : t.substr(a);
+}
+
+bool is_blank(const std::string& t) { return t.find_first_not_of(' ') == std::string::npos; }
+
+void close_text_window(int& window) {
+  if (window >= 0 && gui::find_window(window)) gui::close_child_window(window);
+  window = -1;
+}
+
+void show_text_window(int& window, const std::string& title, float left, float top, float width, float height,
+                      const std::vector<std::string>& lines, int wrap_columns) {
+  close_text_window(window);
+  gui::LineWindowOptions o;
+  o.title = title;
+  o.left = left, o.top = top, o.width = width, o.height = height;
+  o.wrap_columns = wrap_columns;
+  o.keep_lines = std::max(5000, static_cast<int>(lines.size()) + 100);
+  window = gui::line_window_open(o);
+  for (const std::string& l : lines) gui::line_window_write(window, l);
+}
+
+int drawn_pattern_count(const curvidex_params& p) {
+  return std::clamp(p.state.selection.nb_patterns + p.plot.nb_added_patterns, 0, p.store.nombre_de_points.size());
+}
+
+bool export_left_out(const curvidex_params& p, int j, int k) {
+  if (p.state.drawing.nb_excluded_regions > 0) return point_excluded(p, p.store.X(j, k));
+  return p.state.kind.jana_prf_file && p.store.Y.cols() >= 2 && p.store.Y(j, 1) < 1.0e-6f && p.store.Y(j, 2) < 1.0e-6f;
+}
+
+}  // namespace curvidex_classic

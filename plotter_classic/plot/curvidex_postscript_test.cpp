@@ -1,0 +1,264 @@
+// The PostScript export: its header, layout and strings by the rules, the
+// file read back by ghostscript with the frame and a curve where the page
+// geometry puts them.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "curvidex_plot_test_state.h"
+#include "curvidex_postscript.h"
+#include "curvidex_dessin.h"
+
+namespace curvidex_postscript_test {
+
+using namespace curvidex_classic;
+using namespace curvidex_classic::plot_test_state;
+namespace fs = std::filesystem;
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> v;
+  std::istringstream in(text);
+  for (std::string l; std::getline(in, l);) v.push_back(l);
+  return v;
+}
+
+bool has_line(const std::vector<std::string>& v, const std::string& l) {
+  for (const std::string& x : v)
+    if (x == l) return true;
+  return false;
+}
+
+curvidex_params ramp_state() {
+  curvidex_params p = small_state();
+  // X 0..100, Y 0..100 (graduations 0..100 by 10 both ways).
+  put_pattern(p, 1, {0.0f, 25.0f, 50.0f, 75.0f, 100.0f}, {50.0f, 50.0f, 50.0f, 50.0f, 100.0f});
+  p.store.pattern_features(1) = Pattern_Features_Type{255, 0, 0.0f, 1, 3};
+  p.store.data_file_features(1).short_name = "ramp.dat";
+  put_pattern(p, 2, {0.0f, 100.0f}, {0.0f, 0.0f});
+  p.store.pattern_features(2) = Pattern_Features_Type{0, 0, 0.0f, 0, 1};
+  return p;
+}
+
+TEST(CurvidexPostScript, HeaderOrientationAndProlog) {
+  curvidex_params p = ramp_state();
+  Plot_Settings_Type s;
+  ASSERT_TRUE(prepare_redraw(p, s));
+  const std::vector<std::string> v = lines_of(postscript_text(p, s, true, "28-12-2026  at 10:20:30"));
+  const char* head[] = {"%!PS-Adobe-1.0", "%%Title: Plot file from Curvidex", "%%CreationDate: 28-12-2026  at 10:20:30",
+                        "%%Pages: (atend)", "%%DocumentFonts: (atend)",
+                        "%%BoundingBox: 0  0  612  792                  ", "%%EndComments", "%%EndProlog",
+                        "%%Pageresources: (atend)", "%%landscape orientation", "90 rotate", "0.00 -612.00 translate",
+                        " /reencsmalldict 12 dict def"};
+  ASSERT_GT(v.size(), 60u);
+  for (size_t i = 0; i < std::size(head); ++i) EXPECT_EQ(v[i], head[i]) << i;
+  EXPECT_EQ(v[12 + 28], "  8#301 /Aring");
+  EXPECT_EQ(v[12 + 40], "  ReEncodeSmall");
+  EXPECT_EQ(v[12 + 39], " /Times-Roman-BoldItalic /Times-Roman-Symbol-BoldItalic symbolvec");
+  EXPECT_EQ(v[v.size() - 2], "showpage");
+  EXPECT_EQ(v.back(), "%%EOF");
+  const std::vector<std::string> portrait = lines_of(postscript_text(p, s, false, "x"));
+  EXPECT_EQ(portrait[9], "%%portrait orientation");
+  EXPECT_EQ(portrait[10], " /reencsmalldict 12 dict def");
+  EXPECT_EQ(portrait[5], v[5]);  // the same bounding box
+}
+
+struct Layout_Case {
+  bool landscape, y_labels;
+  float left, right, bottom, top;
+};
+
+TEST(CurvidexPostScript, FrameOfThePage) {
+  // Landscape, no Y labels: W1 = int(554.4 + 0.5) = 554, S = 579, M1 = 107:
+  // 132..685; H1 = 428, M2 = 92: 92..520.  Y labels shift it by 25.
+  // Portrait: the upper half, 105..532 by 456..732.
+  const Layout_Case cases[] = {{true, false, 132, 685, 92, 520},
+                               {true, true, 157, 710, 92, 520},
+                               {false, false, 105, 532, 456, 732},
+                               {false, true, 130, 557, 456, 732}};
+  for (const Layout_Case& c : cases) {
+    curvidex_params p = ramp_state();
+    Plot_Settings_Type s;
+    p.state.drawing.write_y_graduations = c.y_labels;
+    ASSERT_TRUE(prepare_redraw(p, s));
+    const Ps_Layout l = postscript_layout(p, s, c.landscape);
+    EXPECT_FLOAT_EQ(l.left, c.left);
+    EXPECT_FLOAT_EQ(l.right, c.right);
+    EXPECT_FLOAT_EQ(l.bottom, c.bottom);
+    EXPECT_FLOAT_EQ(l.top, c.top);
+    const std::vector<std::string> v = lines_of(postscript_text(p, s, c.landscape, "x"));
+    // The frame background from its lower-left corner; the page background
+    // of portrait from y = 396.
+    EXPECT_TRUE(has_line(v, ps_coordinates(c.left, c.bottom, "moveto")));
+    if (!c.landscape) {
+      EXPECT_TRUE(has_line(v, "     0.00   396.00 moveto"));
+    }
+    // The curve's corner point X 100, Y 100 at the frame's top-right corner,
+    // its pen width 3 as 1.5.
+    EXPECT_TRUE(has_line(v, ps_coordinates(c.right, c.top, "lineto")));
+    EXPECT_TRUE(has_line(v, " 1.5 setlinewidth"));
+    // The first file name 100 points left of the frame's right edge, 40 below its top.
+    EXPECT_TRUE(has_line(v, ps_coordinates(c.right - 100, c.top - 40, "moveto")));
+    EXPECT_TRUE(has_line(v, "( ramp.dat)  show"));
+  }
+}
+
+TEST(CurvidexPostScript, StringsColoursAndFonts) {
+  EXPECT_EQ(ecrire_ps("(A B)   "), "( \\050A\\040B\\051)  show\n");
+  EXPECT_EQ(ecrire_ps(""), "( )  show\n");
+  EXPECT_EQ(ecrire_ps("d (\xC5) \xE9\xE8\xE0 10\xB0"), "( d\\040\\050\\301\\051\\040\\302\\303\\304\\04010\\353)  show\n");
+  EXPECT_EQ(ecrire_ps("a\\b"), "( a\\134b)  show\n");  // a title's backslash is shown, not read as a code
+  EXPECT_EQ(ecrire_ps("T", "center"), "( T)  \ndup stringwidth pop\n2 div\n0 exch sub\n0 rmoveto\nshow\n");
+  EXPECT_EQ(conversion_cvxcouleur_pscouleur(255), " 1.00 0.00 0.00 ");
+  EXPECT_EQ(conversion_cvxcouleur_pscouleur(16777215), " 1.00 1.00 1.00 ");
+  EXPECT_EQ(conversion_cvxcouleur_pscouleur(2 * 16777216 + 65536 * 255), " 0.00 0.00 1.00 ");
+  EXPECT_EQ(conversion_cvxcouleur_pscouleur(128 * 256), " 0.00 0.50 0.00 ");
+  EXPECT_EQ(def_font_ps(" Times-Roman-Symbol ", 10.0f, 1.25f), "/Times-Roman-Symbol findfont 12.50 scalefont setfont");
+  EXPECT_EQ(verif_ps_font("Calibri Light"), "Arial");
+  EXPECT_EQ(verif_ps_font("Times New Roman-Bold"), "Times");
+  EXPECT_EQ(verif_ps_font("Arial-Italic-Bold"), "Arial-Italic-Bold");
+  EXPECT_EQ(ps_coordinates(0.0f, 396.0f, "moveto"), "     0.00   396.00 moveto");
+  // The fixed fields: right-aligned, rounded, wider rather than asterisks.
+  struct Fixed_Case {
+    double v;
+    int w, d;
+    bool point;
+    const char* text;
+  };
+  const Fixed_Case fixed[] = {{0.0, 8, 2, false, "    0.00"},      {-0.004, 8, 2, false, "    0.00"},
+                              {-12.345, 8, 2, false, "  -12.35"},  {1234567.891, 8, 2, false, "1234567.89"},
+                              {857.143, 6, 0, true, "  857."},     {-5.6, 6, 0, true, "   -6."},
+                              {0.7, 5, 2, false, " 0.70"},         {1.0e30, 8, 2, false, "1000000000000000019884624838656.00"}};
+  for (const Fixed_Case& f : fixed) {
+    std::string t;
+    append_fixed(t, f.v, f.w, f.d, f.point);
+    EXPECT_EQ(t, f.text) << f.v;
+  }
+}
+
+TEST(CurvidexPostScript, NamesOfTheFile) {
+  EXPECT_EQ(command_export_name("/data/run.1.dat", ".EPS", "curvidex_eps.EPS"), "/data/run.1.EPS");
+  EXPECT_EQ(command_export_name("/data/my.data.dat", ".EPS", "curvidex_eps.EPS"), "/data/my.data.EPS");
+  EXPECT_EQ(command_export_name("/data/run", ".EPS", "curvidex_eps.EPS"), "curvidex_eps.EPS");
+  EXPECT_EQ(command_export_name("/data.v1/run", ".EPS", "curvidex_eps.EPS"), "curvidex_eps.EPS");
+
+  const fs::path dir = fs::temp_directory_path() / "curvidex_postscript_names";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  curvidex_params p = ramp_state();
+  Plot_Settings_Type s;
+  ASSERT_TRUE(prepare_redraw(p, s));
+  p.state.files.current_file_name = "/data/run.1.dat";
+  std::vector<std::string> boxes;
+  int launched = 0;
+  Export_Hooks h;
+  h.box = [&](const std::string&, const std::string& t) { boxes.push_back(t); };
+  h.launch = [&](const std::string&) { ++launched; };
+  std::string answer = (dir / "plot").string();
+  h.save_name = [&](const std::string&, const std::string&, const std::string&, const std::string& pattern) {
+    EXPECT_EQ(pattern, "*.PS;*.EPS");
+    return answer;
+  };
+  // Chosen without extension: written at the chosen path with ".EPS".
+  const std::string written = create_postscript_file(p, s, "", h);
+  EXPECT_EQ(written, (dir / "plot.EPS").string());
+  EXPECT_TRUE(fs::exists(dir / "plot.EPS"));
+  EXPECT_FALSE(fs::exists(dir / "plot.EPS.tmp"));
+  EXPECT_EQ(p.state.files.current_file_name, "/data/run.1.dat");
+  EXPECT_EQ(p.state.files.ps_file_name, answer);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0], "PostScript " + written + " file has been created");
+  EXPECT_EQ(launched, 1);
+  // A folder that does not exist: the error box, no file, nothing launched.
+  answer = (dir / "missing" / "plot.ps").string();
+  EXPECT_EQ(create_postscript_file(p, s, "", h), "");
+  EXPECT_EQ(boxes.back(), "! Error opening the " + answer + " file !");
+  EXPECT_EQ(launched, 1);
+  // Cancelled: nothing at all.
+  answer = "";
+  const size_t before = boxes.size();
+  EXPECT_EQ(create_postscript_file(p, s, "", h), "");
+  EXPECT_EQ(boxes.size(), before);
+  // A command file: beside the data file, silently.
+  p.state.files.current_file_name = (dir / "run.1.dat").string();
+  EXPECT_EQ(create_postscript_file(p, s, "CMD", h), (dir / "run.1.EPS").string());
+  EXPECT_EQ(boxes.size(), before);
+  fs::remove_all(dir);
+}
+
+bool have(const char* program) {
+  return std::system((std::string("command -v ") + program + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// A P6 picture: width, height and RGB bytes.
+bool read_ppm(const std::string& path, int& w, int& h, std::vector<unsigned char>& rgb) {
+  std::ifstream in(path, std::ios::binary);
+  auto word = [&in] {  // the next header word, past comment lines
+    std::string t;
+    while (in >> t && t[0] == '#') in.ignore(1 << 20, '\n');
+    return t;
+  };
+  const std::string magic = word();
+  w = std::atoi(word().c_str()), h = std::atoi(word().c_str());
+  const int maxval = std::atoi(word().c_str());
+  in.get();
+  if (maxval != 255) return false;
+  if (magic != "P6" || w <= 0 || h <= 0) return false;
+  rgb.resize(static_cast<size_t>(w) * h * 3);
+  in.read(reinterpret_cast<char*>(rgb.data()), static_cast<std::streamsize>(rgb.size()));
+  return static_cast<bool>(in);
+}
+
+TEST(CurvidexPostScript, GhostscriptReadsAndRendersIt) {
+  if (!have("gs")) GTEST_SKIP() << "ghostscript not installed";
+  const fs::path dir = fs::temp_directory_path() / "curvidex_postscript_gs";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  curvidex_params p = ramp_state();
+  Plot_Settings_Type s;
+  p.state.legends.x_legend = p.state.legends.legend_2theta;
+  p.state.legends.y_legend = "Intensity (a\\b)";
+  p.state.legends.main_title = "LaMnO3 (50 K)";
+  ASSERT_TRUE(prepare_redraw(p, s));
+  const std::string ps = (dir / "plot.eps").string(), ppm = (dir / "plot.ppm").string();
+  ASSERT_EQ(write_replacing(ps, postscript_text(p, s, true, "x")), "");
+  ASSERT_EQ(std::system(("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=nullpage " + ps + " >/dev/null 2>&1").c_str()), 0);
+  ASSERT_EQ(std::system(("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=ppmraw -r72 -g612x792 -dAutoRotatePages=/None "
+                         "-sOutputFile=" + ppm + " " + ps + " >/dev/null 2>&1")
+                            .c_str()),
+            0);
+  int w = 0, h = 0;
+  std::vector<unsigned char> rgb;
+  ASSERT_TRUE(read_ppm(ppm, w, h, rgb));
+  ASSERT_EQ(w, 612);
+  ASSERT_EQ(h, 792);
+  // Landscape: the page point (x, y) lands at column 612 - y, row 792 - x.
+  auto pixel = [&](float x, float y) {
+    const int c = std::clamp(static_cast<int>(612.0f - y), 0, w - 1), r = std::clamp(static_cast<int>(792.0f - x), 0, h - 1);
+    const size_t i = (static_cast<size_t>(r) * w + c) * 3;
+    return (rgb[i] << 16) | (rgb[i + 1] << 8) | rgb[i + 2];
+  };
+  // The frame (black, 2 points wide) on its four sides: with the Y labels
+  // 157..710 by 92..520.
+  EXPECT_EQ(pixel(400, 92), 0x000000);
+  EXPECT_EQ(pixel(400, 520), 0x000000);
+  EXPECT_EQ(pixel(157, 300), 0x000000);
+  EXPECT_EQ(pixel(710, 300), 0x000000);
+  // The red curve at Y 50 (page y 92 + 428 / 2 = 306) from X 10 to 70
+  // (page x 212 to 544), none above it.
+  int on = 0, off = 0;
+  for (float x = 212; x <= 544; x += 10) on += pixel(x, 306) == 0xff0000, off += pixel(x, 330) == 0xff0000;
+  EXPECT_GT(on, 30);
+  EXPECT_EQ(off, 0);
+  // Inside the frame the plot background (white), outside the screen's.
+  EXPECT_EQ(pixel(300, 400), 0xffffff);
+  EXPECT_NE(pixel(60, 40), 0xffffff);
+  if (!HasFailure()) fs::remove_all(dir);
+}
+
+}  // namespace curvidex_postscript_test

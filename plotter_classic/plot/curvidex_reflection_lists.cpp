@@ -1,0 +1,242 @@
+#include "curvidex_reflection_lists.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <limits>
+#include <vector>
+
+#include "curvidex_plot_text.h"
+#include "curvidex_frame.h"
+#include "curvidex_point_modes.h"
+#include "curvidex_reflections.h"
+#include "korv_gui.h"
+
+namespace curvidex_classic {
+
+namespace gui = korv::gui;
+
+namespace {
+
+std::string path_in(const std::string& folder, const char* name) {
+  return folder.empty() ? std::string(name) : folder + "/" + name;
+}
+
+bool visible_reflection(curvidex_params& p, int j, int k) {
+  const float x = p.store.X(j, k);
+  if (p.state.drawing.nb_excluded_regions > 0 && point_excluded(p, x)) return false;
+  return p.plot.axis_x0 <= x && x <= p.plot.axis_x1;
+}
+
+}  // namespace
+
+void liste_hkl(curvidex_params& p, const std::function<void(const std::string&)>& log, const std::string& folder) {
+  const int k = p.state.kind.sx_prf_file ? 1 : 4;
+  if (k > p.store.nombre_de_points.size()) return;
+  if (p.state.drawing.nb_excluded_regions > 0) sort_excluded_regions(p);
+  std::vector<std::string> lines;
+  const int n = std::min({p.store.nombre_de_points(k), p.store.X.rows(), p.store.H_ref.size()});
+  for (int j = 1; j <= n; ++j) {
+    if (!visible_reflection(p, j, k)) continue;
+    const std::string line = right_trimmed(reflection_line(p, j));
+    lines.push_back(line);
+    if (log) log(line);
+  }
+  std::ofstream out(path_in(folder, "bragg.hkl"), std::ios::trunc);
+  for (const std::string& l : lines) out << l << '\n';
+  out.close();
+  static constexpr const char* titles[] = {
+      " number  Bragg position     ( h k l)             phase    kx  ky  kz",
+      " number  Q (\xC5-1)            ( h k l)             phase    kx  ky  kz",
+      " number  d (\xC5)              ( h k l)             phase    kx  ky  kz",
+      " number  sinTheta/lambda    ( h k l)             phase    kx  ky  kz",
+      " number  1/d (\xC5-1)          ( h k l)             phase    kx  ky  kz"};
+  const int space = std::clamp(p.state.x.x_space, 1, 5);
+  show_text_window(p.plot.bragg_list_window, titles[space - 1], 0.4f, 0.05f, 0.57f, 0.35f, lines);
+}
+
+std::string position_record(int j, float two_theta, float lambda, float last) {
+  char b[200];
+  if (lambda < 1.0e-6f) {
+    std::snprintf(b, sizeof b, " %3d %16.5f %16.5f", j, static_cast<double>(two_theta), static_cast<double>(last));
+    return b;
+  }
+  // Bragg's law: d = lambda / (2 sin theta); s = sin theta / lambda, Q = 4 pi s.
+  const double theta = static_cast<double>(two_theta) * M_PI / 360.0;
+  const double d = lambda / (2.0 * std::sin(theta)), s = std::sin(theta) / lambda, q = 4.0 * M_PI * s;
+  std::snprintf(b, sizeof b, " %3d %16.5f %16.5f %16.5f %16.5f %16.5f %16.5f", j, static_cast<double>(two_theta), d, q, s,
+                1.0 / d, static_cast<double>(last));
+  return b;
+}
+
+void display_liste_reflexions(curvidex_params& p,
+                              const std::function<void(const std::string& title, const std::string& text)>& box,
+                              const std::string& folder) {
+  const Data_Kind_State& kind = p.state.kind;
+  Pattern_Store_Type& st = p.store;
+  int first = 1;
+  for (int k = 1; k <= std::min(p.state.selection.nb_patterns, st.trace_pattern.size()); ++k)
+    if (st.trace_pattern(k)) {
+      first = k;
+      break;
+    }
+  float lambda = st.wavelength.size() >= 1 ? st.wavelength(p.plot.nb_file_entries == 1 ? std::max(1, p.plot.active_pattern) : first) : 0.0f;
+  std::vector<std::string> lines;
+  if (lambda < 1.0e-6f)
+    lines.push_back(" number  2Theta(deg.)        intensity");
+  else if (kind.prf_file)
+    lines.push_back(" number  2Theta(deg.)             d(\xC5)           Q(\xC5-1)   sin_Th/l (A-1)        1/d (A-1)        wave");
+  else
+    lines.push_back(" number  2Theta(deg.)             d(\xC5)           Q(\xC5-1)   sin_Th/l (A-1)        i/d (A-1)        intensity");
+  lines.push_back(std::string(110, '-'));
+  const char* refusal = kind.sx_prf_file      ? "! Option not available with single crystal data !"
+                        : kind.rietan_pat_file ? "! Option not available with Rietan2000 data !"
+                        : kind.jana_prf_file   ? "! Option not available with Jana2000/Jana2006 data !"
+                                               : nullptr;
+  const int k = kind.prf_file ? 4 : kind.fit_profile_file ? 5 : p.state.modes.peak_list_active ? p.state.selection.nb_patterns : 0;
+  if (!refusal && k >= 1 && k <= st.nombre_de_points.size()) {
+    if (p.state.drawing.nb_excluded_regions > 0) sort_excluded_regions(p);
+    const int n = std::min(st.nombre_de_points(k), st.X.rows());
+    for (int j = 1; j <= n; ++j) {
+      if (!visible_reflection(p, j, k)) continue;
+      const size_t i = static_cast<size_t>(j - 1);
+      const float intensity = kind.fit_profile_file && i < p.plot.plv_intensity.size() ? p.plot.plv_intensity[i] : st.Y(j, k);
+      lines.push_back(right_trimmed(position_record(j, st.X(j, k), lambda, kind.prf_file ? lambda : intensity)));
+    }
+  }
+  std::ofstream out(path_in(folder, "reflections_positions.lst"), std::ios::trunc);
+  for (const std::string& l : lines) out << l << '\n';
+  out.close();
+  if (refusal) {
+    if (box) box("Curvidex message:", refusal);
+    return;
+  }
+  show_text_window(p.plot.positions_list_window, "Reflections positions list:", 0.3f, 0.05f, 0.65f, 0.45f, lines);
+  if (box) box("Curvidex message:", "! Position list is stored in the \"reflections_positions.lst\" file");
+}
+
+void affichage_info_reflexions(curvidex_params& p, const std::string& line) {
+  int& w = p.plot.reflection_info_window;
+  if (w < 0 || !gui::find_window(w)) {
+    static constexpr const char* titles[] = {
+        " number  Bragg position     (h k l)       phase    kx  ky  kz     wave_id",
+        " number  Q (\xC5-1)            (h k l)       phase    kx  ky  kz",
+        " number  d (\xC5)              (h k l)       phase    kx  ky  kz",
+        " number  sinTheta/lambda    (h k l)       phase    kx  ky  kz",
+        " number  1/d (\xC5-1)          (h k l)       phase    kx  ky  kz"};
+    std::string title = titles[std::clamp(p.state.x.x_space, 1, 5) - 1];
+    show_text_window(w, title, 0.4f, 0.0f, 0.57f, 0.15f, {});
+  }
+  gui::line_window_write(w, line);
+}
+
+void affichage_info_reflexions_plv(curvidex_params& p, const std::string& line) {
+  int& w = p.plot.fit_info_window;
+  if (w < 0 || !gui::find_window(w))
+    show_text_window(w,
+               " number  Bragg position     Integr_int.     FWHM(\xB0)        Eta         HG(\xB0)"
+               "        HL(\xB0)     betaG(\xB0)     betaL(\xB0)      beta(\xB0)",
+               0.4f, 0.0f, 0.57f, 0.15f, {});
+  gui::line_window_write(w, line);
+}
+
+namespace {
+
+void browse(curvidex_params& p, const Plot_Settings_Type& s, const Plot_Canvas& c, bool previous) {
+  const Data_Kind_State& kind = p.state.kind;
+  Pattern_Store_Type& st = p.store;
+  const bool profile = kind.prf_file || kind.rietan_pat_file || kind.jana_prf_file || kind.cif_profile_file;
+  int k = 0;
+  if (profile && st.nombre_de_points.size() >= 4 && st.trace_pattern(4) && !kind.sx_prf_file)
+    k = 4;
+  else if (kind.fit_profile_file && st.nombre_de_points.size() >= 5 && st.trace_pattern(5))
+    k = 5;
+  else if ((kind.prf_file && kind.sx_prf_file) || kind.microstructure_plot)
+    k = 1;
+  if (k == 0 || !extra_slot_free(p)) return;
+  const int N = p.state.selection.nb_patterns, Q = N + 1;
+  const int n = std::min(st.nombre_de_points(k), st.X.rows());
+  if (n < 1) return;
+  if (p.state.drawing.nb_excluded_regions > 0) sort_excluded_regions(p);
+  const bool reversed = p.state.x.x_space == 3;  // d runs backwards
+  const bool picked = p.plot.nb_added_patterns > 0 && st.nombre_de_points(Q) >= 1;
+  // Before any pick the browsing starts beyond the last (first) reflection.
+  const float x_cur = picked ? st.X(st.nombre_de_points(Q), Q)
+                             : ((previous != reversed) ? std::numeric_limits<float>::max() : -std::numeric_limits<float>::max());
+  auto before = [&](float x) { return reversed ? x >= x_cur + 1.0e-6f : x <= x_cur - 1.0e-6f; };
+  auto after = [&](float x) { return reversed ? x <= x_cur - 1.0e-6f : x >= x_cur + 1.0e-6f; };
+  const bool skip_excluded = p.state.drawing.nb_excluded_regions > 0 && !p.state.drawing.plot_in_excluded_regions;
+  auto usable = [&](int j) {
+    const float x = st.X(j, k);
+    if (skip_excluded && point_excluded(p, x)) return false;
+    return p.plot.axis_x0 <= x && x <= p.plot.axis_x1;
+  };
+  auto send = [&](int j) {
+    if (k == 5) {
+      const size_t i = static_cast<size_t>(j - 1);
+      char b[96];
+      std::snprintf(b, sizeof b, " %6d %10.4f   %10.2f%8.4f%8.4f", j, static_cast<double>(st.X(j, 5)),
+                    static_cast<double>(i < p.plot.plv_intensity.size() ? p.plot.plv_intensity[i] : 0.0f),
+                    static_cast<double>(i < p.plot.plv_fwhm.size() ? p.plot.plv_fwhm[i] : 0.0f),
+                    static_cast<double>(i < p.plot.plv_eta.size() ? p.plot.plv_eta[i] : 0.0f));
+      affichage_info_reflexions_plv(p, b);
+    } else if (k == 4) {
+      affichage_info_reflexions(p, reflection_line(p, j));
+    }
+  };
+  int j = 0;
+  if (previous) {
+    for (int i = n; i >= 1 && j == 0; --i)
+      if (usable(i) && before(st.X(i, k))) j = i;
+  } else {
+    for (int i = 1; i <= n && j == 0; ++i)
+      if (usable(i) && after(st.X(i, k))) j = i;
+  }
+  if (j == 0) {
+    j = previous ? 1 : n;
+  } else {
+    send(j);
+    if (profile) {
+      // The others at the winner's position, the marker on the last of them.
+      const int step = previous ? -1 : 1;
+      while (j + step >= 1 && j + step <= n) {
+        const float a = st.X(j, k), b = st.X(j + step, k);
+        const bool further = previous != reversed ? b < a : b > a;
+        if (further) break;
+        j += step;
+        send(j);
+      }
+    }
+  }
+  p.plot.nb_added_patterns = 1;
+  st.X(1, Q) = st.X(j, k), st.Y(1, Q) = st.Y(j, k);
+  if (st.wavelength.size() >= Q) st.wavelength(Q) = st.wavelength(1);
+  const Pattern_Features_Type set = k == 5 ? st.PLV_pattern_features(std::min(k, st.PLV_pattern_features.size()))
+                                           : st.PRF_pattern_features(std::min(k, st.PRF_pattern_features.size()));
+  Pattern_Features_Type& f = st.pattern_features(Q);
+  f.marker = set.marker, f.size = set.size;
+  if (set.colour != 255) f.colour = 255;
+  f.style = 0;
+  if (f.pen_width < 1) f.pen_width = 1;
+  st.nombre_de_points(Q) = 1;
+  st.trace_pattern(Q) = 1;
+  st.data_file_features(Q).short_name = "selected_(hkl)";
+  set_drawing_loop(p);
+  p.plot.only_pattern = Q;
+  if (c.bitmap == 0) gui::drawing_record_append(c.window);
+  trace_des_points(p, s, c);
+  if (c.bitmap == 0) gui::drawing_record_end(c.window);
+  p.plot.only_pattern = 0;
+}
+
+}  // namespace
+
+void affichage_reflexion_precedente(curvidex_params& p, const Plot_Settings_Type& s, const Plot_Canvas& c) {
+  browse(p, s, c, true);
+}
+void affichage_reflexion_suivante(curvidex_params& p, const Plot_Settings_Type& s, const Plot_Canvas& c) {
+  browse(p, s, c, false);
+}
+
+}  // namespace curvidex_classic

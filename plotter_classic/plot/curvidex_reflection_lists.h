@@ -1,0 +1,42 @@
+// Lists of the reflection markers: the Bragg list (bragg.hkl) of the
+// visible X range, the positions list (reflections_positions.lst) with
+// d-spacing, Q, sin(theta)/lambda and 1/d, the information windows of
+// picked reflections, and browsing to the previous or next reflection.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "curvidex_params.h"
+#include "curvidex_dessin.h"
+#include "curvidex_settings.h"
+
+namespace curvidex_classic {
+
+// Writes bragg.hkl in the folder (the current one by default) and shows it
+// in the Bragg list window, replacing an open one.  With log, the records
+// also go to the log (the command, not the redraws that follow the zoom).
+void liste_hkl(curvidex_params& p, const std::function<void(const std::string&)>& log = {},
+               const std::string& folder = {});
+
+// Writes reflections_positions.lst and shows it; refused with a box for
+// single-crystal, Rietan and Jana profiles.
+void display_liste_reflexions(curvidex_params& p,
+                              const std::function<void(const std::string& title, const std::string& text)>& box,
+                              const std::string& folder = {});
+
+// The record of one position: number, 2 theta, and with a wavelength d,
+// Q = 4 pi sin(theta) / lambda, sin(theta) / lambda, 1 / d and the last value.
+std::string position_record(int j, float two_theta, float lambda, float last);
+
+// Appends a line to the reflection-information or fitted-peak window.
+void affichage_info_reflexions(curvidex_params& p, const std::string& line);
+void affichage_info_reflexions_plv(curvidex_params& p, const std::string& line);
+
+// Moves the selected-reflection marker to the previous or next reflection
+// of the visible range (from the last or first one before any pick),
+// listing it and those at its position.
+void affichage_reflexion_precedente(curvidex_params& p, const Plot_Settings_Type& s, const Plot_Canvas& canvas);
+void affichage_reflexion_suivante(curvidex_params& p, const Plot_Settings_Type& s, const Plot_Canvas& canvas);
+
+}  // namespace curvidex_classic

@@ -1,0 +1,114 @@
+// The reflection lists and the browsing: positions by Bragg's law, the
+// Bragg list of the zoomed range, previous and next over a shared position.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "curvidex_plot_test_state.h"
+#include "curvidex_reflection_lists.h"
+#include "korv_gui.h"
+
+namespace curvidex_reflection_lists_test {
+
+using namespace curvidex_classic;
+using namespace curvidex_classic::plot_test_state;
+namespace gui = korv::gui;
+namespace fs = std::filesystem;
+
+TEST(CurvidexReflectionLists, PositionRecordByBraggsLaw) {
+  // 2 theta 30, lambda 1.5406: d = 1.5406 / (2 sin 15 deg) = 2.97621,
+  // sin(theta)/lambda = 0.16800, Q = 4 pi x 0.16800 = 2.11114, 1/d = 0.33600.
+  EXPECT_EQ(position_record(1, 30.0f, 1.5406f, 1.5406f),
+            "   1         30.00000          2.97621          2.11114          0.16800          0.33600          1.54060");
+  EXPECT_EQ(position_record(12, 30.0f, 0.0f, 250.0f), "  12         30.00000        250.00000");
+}
+
+struct CurvidexBrowsing : ::testing::Test {
+  curvidex_params p = small_state(6, 100);
+  Plot_Settings_Type s;
+  fs::path dir;
+  void SetUp() override {
+    gui::init_gui(gui::recording_backend(""));
+    gui::open_main_window(gui::WindowLayout{"curvidex", 0, 0, 800, 600, 0});
+    dir = fs::temp_directory_path() / "curvidex_reflection_lists";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    p.state.kind.prf_file = p.state.kind.profile_file_loaded = true;
+    put_pattern(p, 1, {10.0f, 40.0f}, {100.0f, 200.0f});
+    put_pattern(p, 2, {10.0f, 40.0f}, {100.0f, 200.0f});
+    put_pattern(p, 3, {10.0f, 40.0f}, {0.0f, 0.0f});
+    put_pattern(p, 4, {20.0f, 25.0f, 25.0f, 30.0f}, {-5.0f, -5.0f, -5.0f, -5.0f});
+    const char* labels[] = {"(  1  0  0)", "(  1  1  0)", "(  0  1  1)", "(  1  1  1)"};
+    for (int i = 1; i <= 4; ++i) p.store.H_ref(i).index_text = labels[i - 1], p.store.H_ref(i).phase = 1;
+    dessin(p, s, Plot_Canvas{});
+  }
+  void TearDown() override {
+    gui::finish_gui();
+    gui::callbacks_clear();
+    fs::remove_all(dir);
+  }
+  std::vector<std::string> info() {
+    std::vector<std::string> v;
+    std::istringstream in(gui::line_window_text(p.plot.reflection_info_window));
+    for (std::string l; std::getline(in, l);) v.push_back(l);
+    return v;
+  }
+};
+
+TEST_F(CurvidexBrowsing, PreviousOverASharedPosition) {
+  // Before any pick: from the last visible reflection.
+  affichage_reflexion_precedente(p, s, Plot_Canvas{});
+  EXPECT_FLOAT_EQ(p.store.X(1, 5), 30.0f);
+  // Then 25 (both listed, the higher-numbered first; the marker on 2), 20,
+  // and at the first the marker stays and nothing is listed.
+  affichage_reflexion_precedente(p, s, Plot_Canvas{});
+  EXPECT_FLOAT_EQ(p.store.X(1, 5), 25.0f);
+  std::vector<std::string> v = info();
+  ASSERT_EQ(v.size(), 3u);
+  EXPECT_EQ(v[1].substr(0, 7), "      3");
+  EXPECT_EQ(v[2].substr(0, 7), "      2");
+  affichage_reflexion_precedente(p, s, Plot_Canvas{});
+  EXPECT_FLOAT_EQ(p.store.X(1, 5), 20.0f);
+  affichage_reflexion_precedente(p, s, Plot_Canvas{});
+  EXPECT_FLOAT_EQ(p.store.X(1, 5), 20.0f);
+  EXPECT_EQ(info().size(), 4u);
+  // Next: 25 (2 then 3), 30.
+  affichage_reflexion_suivante(p, s, Plot_Canvas{});
+  EXPECT_FLOAT_EQ(p.store.X(1, 5), 25.0f);
+  v = info();
+  ASSERT_EQ(v.size(), 6u);
+  EXPECT_EQ(v[4].substr(0, 7), "      2");
+  EXPECT_EQ(v[5].substr(0, 7), "      3");
+  EXPECT_EQ(p.store.data_file_features(5).short_name, "selected_(hkl)");
+}
+
+TEST_F(CurvidexBrowsing, BraggListFollowsTheZoom) {
+  const fs::path here = fs::current_path();
+  fs::current_path(dir);
+  std::vector<std::string> logged;
+  liste_hkl(p, [&](const std::string& l) { logged.push_back(l); });
+  EXPECT_EQ(logged.size(), 4u);
+  // A zoom on 22..28 while the list is open: bragg.hkl holds the two at 25,
+  // and the redraw logs nothing.
+  p.state.view.zoom_range_set = true;
+  p.state.view.view_x_min = 22.0f, p.state.view.view_x_max = 28.0f;
+  dessin(p, s, Plot_Canvas{});
+  std::ifstream in(dir / "bragg.hkl");
+  std::vector<std::string> lines;
+  for (std::string l; std::getline(in, l);) lines.push_back(l);
+  fs::current_path(here);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].substr(0, 30), "      2      25.0000   (  1  1");
+  EXPECT_EQ(logged.size(), 4u);
+  // The positions list refuses single-crystal profiles.
+  std::string text;
+  p.state.kind.sx_prf_file = true;
+  display_liste_reflexions(p, [&](const std::string&, const std::string& t) { text = t; }, dir.string());
+  EXPECT_EQ(text, "! Option not available with single crystal data !");
+}
+
+}  // namespace curvidex_reflection_lists_test

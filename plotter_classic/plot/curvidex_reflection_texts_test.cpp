@@ -1,0 +1,119 @@
+// The reflection texts: merged indices, the propagation vector's number,
+// positions and d-spacings by the phase switches (d by Bragg's law), the
+// heights at the ends of the profile, on the screen and in the exports.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "curvidex_hpgl.h"
+#include "curvidex_plot_test_state.h"
+#include "curvidex_postscript.h"
+#include "curvidex_reflection_texts.h"
+#include "korv_gui.h"
+
+namespace curvidex_reflection_texts_test {
+
+using namespace curvidex_classic;
+using namespace curvidex_classic::plot_test_state;
+
+// A refinement profile: observed and calculated 10..50, markers of pattern 4.
+curvidex_params profile(const std::vector<float>& positions) {
+  curvidex_params p = small_state(6, 100);
+  p.state.kind.prf_file = p.state.kind.profile_file_loaded = true;
+  std::vector<float> x, y;
+  for (int j = 0; j <= 40; ++j) x.push_back(10.0f + j), y.push_back(100.0f + j);
+  put_pattern(p, 1, x, y);
+  put_pattern(p, 2, x, y);
+  put_pattern(p, 3, x, std::vector<float>(x.size(), 0.0f));
+  put_pattern(p, 4, positions, std::vector<float>(positions.size(), -10.0f));
+  for (int k = 1; k <= 16; ++k) p.store.display_indices(k) = 1;
+  p.store.wavelength(1) = 1.5406f;
+  p.plot.nb_file_entries = 1;
+  p.plot.active_pattern = 1;
+  return p;
+}
+
+TEST(CurvidexReflectionTexts, MergedIndicesAndPropagationVector) {
+  curvidex_params p = profile({30.0f, 30.000005f, 40.0f, 45.0f});
+  p.state.drawing.hkl_texts = true;
+  p.store.H_ref(1).index_text = "(  1  0  0)";
+  p.store.H_ref(2).index_text = "(  0  1  0)";
+  p.store.H_ref(3).index_text = "(  1  1  0)";
+  p.store.H_ref(3).indicator = 12;
+  p.store.H_ref(4).index_text = "(  2  0  0)";
+  p.store.H_ref(4).wavelength_index = 2;
+  for (int i = 1; i <= 4; ++i) p.store.H_ref(i).phase = 1;
+  std::vector<Reflection_Label> l;
+  reflection_labels(p, Label_Rules{true}, l);
+  ASSERT_EQ(l.size(), 2u);  // the second wavelength has no text
+  EXPECT_EQ(l[0].text, "(  1  0  0)  (  0  1  0)");
+  EXPECT_EQ(l[1].text, "(  1  1  0) + k12");
+  // The height: the highest of the profiles about X 30 (the first point
+  // beyond, X 31, is point 22: points 20-22 hold Y 119-121).
+  EXPECT_FLOAT_EQ(l[0].height, 121.0f);
+  EXPECT_FLOAT_EQ(p.store.Y(1, 4), -10.0f);  // the store keeps its heights
+  // The exports: one blank, " +k", and the second wavelength too.
+  reflection_labels(p, Label_Rules{false}, l);
+  ASSERT_EQ(l.size(), 3u);
+  EXPECT_EQ(l[0].text, "(  1  0  0) (  0  1  0)");
+  EXPECT_EQ(l[1].text, "(  1  1  0) +k12");
+  // A phase whose indices are off: no text on the screen without positions.
+  p.store.display_indices(1) = 0;
+  reflection_labels(p, Label_Rules{true}, l);
+  EXPECT_TRUE(l.empty());
+}
+
+TEST(CurvidexReflectionTexts, PositionsAndSpacingsByPhase) {
+  curvidex_params p = profile({30.0f, 5.0f, 60.0f});
+  p.state.drawing.reflection_texts_2t = true;
+  // Phase 1 position only, phase 2 position and d, phase 3 d only; a record
+  // with phase 40 (no switches): nothing.
+  p.store.H_ref(1).phase = 1;
+  p.store.display_position(1) = 1;
+  std::vector<Reflection_Label> l;
+  reflection_labels(p, Label_Rules{true}, l);
+  ASSERT_EQ(l.size(), 3u);
+  // In X order: 5, 30, 60.  d(30) = 1.5406 / (2 sin 15 deg) = 2.9762.
+  EXPECT_EQ(l[1].text, "     30.0000");
+  p.store.H_ref(1).phase = 2;
+  p.store.display_position(2) = p.store.display_d(2) = 1;
+  reflection_labels(p, Label_Rules{true}, l);
+  EXPECT_EQ(l[1].text, "     30.0000 [d = 2.9762 A]");
+  p.store.H_ref(1).phase = 3;
+  p.store.display_d(3) = 1;
+  reflection_labels(p, Label_Rules{true}, l);
+  EXPECT_EQ(l[1].text, " [d = 2.9762 A]");
+  p.store.H_ref(1).phase = 40;
+  reflection_labels(p, Label_Rules{true}, l);
+  EXPECT_EQ(l[1].text, "");
+  // In Q space only the position, whatever the switches.
+  p.state.x.x_space = 2;
+  p.store.H_ref(1).phase = 2;
+  reflection_labels(p, Label_Rules{true}, l);
+  EXPECT_EQ(l[1].text, "     30.0000");
+  // Reflections before the profile's second point and beyond its last one
+  // take the nearest points: 5 -> Y 100..101, 60 -> Y 140.
+  EXPECT_FLOAT_EQ(l[0].height, 101.0f);
+  EXPECT_FLOAT_EQ(l[2].height, 140.0f);
+}
+
+TEST(CurvidexReflectionTexts, LabelsOnScreenAndInTheExports) {
+  korv::gui::init_gui(korv::gui::recording_backend(""));
+  korv::gui::open_main_window(korv::gui::WindowLayout{"curvidex", 0, 0, 800, 600, 0});
+  curvidex_params p = profile({30.0f});
+  Plot_Settings_Type s;
+  p.state.drawing.hkl_texts = true;
+  p.store.H_ref(1).index_text = "(  1  0  0)";
+  p.store.H_ref(1).phase = 1;
+  dessin(p, s, Plot_Canvas{});
+  EXPECT_NE(korv::gui::recording_log().find("\"(  1  0  0)\""), std::string::npos);
+  const std::string ps = postscript_text(p, s, true, "x");
+  EXPECT_NE(ps.find("90 rotate\n( \\050\\040\\0401\\040\\0400\\040\\0400\\051)  show\n-90 rotate"), std::string::npos);
+  const std::string hp = hpgl_text(p, s);
+  EXPECT_NE(hp.find(" DI0.0000, 1.0000; \n LB (  1  0  0)\x03;"), std::string::npos);
+  korv::gui::finish_gui();
+  korv::gui::callbacks_clear();
+}
+
+}  // namespace curvidex_reflection_texts_test

@@ -1,0 +1,140 @@
+// Reflections and fitted peaks under the cursor: the width split against
+// the forward relations, overlapping markers listed and lit, the popup's
+// slots, markers in excluded regions left out.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "curvidex_frame.h"
+#include "curvidex_zoom_mode.h"
+#include "curvidex_plot_test_state.h"
+#include "curvidex_reflections.h"
+#include "korv_gui.h"
+
+namespace curvidex_reflections_test {
+
+using namespace curvidex_classic;
+using namespace curvidex_classic::plot_test_state;
+namespace gui = korv::gui;
+
+std::vector<double> numbers(const std::string& line) {
+  std::istringstream in(line);
+  std::vector<double> v;
+  for (double d; in >> d;) v.push_back(d);
+  return v;
+}
+
+TEST(CurvidexFittedPeaks, WidthSplitGivesTheInputsBack) {
+  struct Case {
+    float fwhm, eta;
+  };
+  for (const Case c : {Case{0.2f, 0.5f}, Case{0.35f, 0.1f}, Case{0.1f, 0.9f}, Case{1.5f, 0.99f}}) {
+    const std::vector<double> v = numbers(fitted_peak_line(3, 30.0f, 1234.5f, c.fwhm, c.eta));
+    ASSERT_EQ(v.size(), 10u);
+    EXPECT_EQ(v[0], 3);
+    const double h = v[3], eta = v[4], hg = v[5], hl = v[6];
+    // eta from HL / H and H from HG and HL (Thompson, Cox & Hastings 1987).
+    const double r = hl / h;
+    // (HL and H are printed to 4 decimals: r to about 1e-4 / H.)
+    EXPECT_NEAR(1.36603 * r - 0.47719 * r * r + 0.11116 * r * r * r, eta, 2e-4 / h) << c.fwhm << " " << c.eta;
+    const double h5 = std::pow(hg, 5) + 2.69269 * std::pow(hg, 4) * hl + 2.42843 * std::pow(hg, 3) * hl * hl +
+                      4.47163 * hg * hg * std::pow(hl, 3) + 0.07842 * hg * std::pow(hl, 4) + std::pow(hl, 5);
+    EXPECT_NEAR(std::pow(h5, 0.2), h, 2e-4);
+    // Integral breadths: betaG = HG/2 sqrt(pi/ln2), betaL = pi/2 HL.
+    EXPECT_NEAR(v[7], 0.5 * hg * std::sqrt(M_PI / std::log(2.0)), 2e-4);
+    EXPECT_NEAR(v[8], 0.5 * M_PI * hl, 2e-4);
+  }
+  // eta 0: all Gaussian; eta above 1: no split.
+  const std::vector<double> g = numbers(fitted_peak_line(1, 10.0f, 5.0f, 0.25f, 0.0f));
+  ASSERT_EQ(g.size(), 10u);
+  EXPECT_NEAR(g[5], 0.25, 1e-4);
+  EXPECT_EQ(g[6], 0.0);
+  EXPECT_NE(fitted_peak_line(1, 10.0f, 5.0f, 0.25f, 1.2f).find("  ******  ******"), std::string::npos);
+}
+
+struct CurvidexReflections : ::testing::Test {
+  curvidex_params p = small_state(6, 100);
+  Plot_Settings_Type s;
+  std::vector<std::string> info, popup;
+  Reflection_Hooks hooks;
+  void SetUp() override {
+    gui::init_gui(gui::recording_backend(""));
+    gui::open_main_window(gui::WindowLayout{"curvidex", 0, 0, 800, 600, 0});
+    // A refinement profile: patterns 1-3 curves, pattern 4 the markers.
+    p.state.kind.prf_file = p.state.kind.profile_file_loaded = true;
+    put_pattern(p, 1, {0.0f, 100.0f}, {0.0f, 100.0f});
+    put_pattern(p, 2, {0.0f, 100.0f}, {0.0f, 100.0f});
+    put_pattern(p, 3, {0.0f, 100.0f}, {0.0f, 0.0f});
+    std::vector<float> x(30, 30.0f), y(30, 10.0f);
+    x.push_back(60.0f), y.push_back(10.0f);
+    put_pattern(p, 4, x, y);
+    for (int i = 1; i <= 31; ++i) {
+      p.store.H_ref(i).index_text = "(  1  0  " + std::to_string(i) + ")";
+      p.store.H_ref(i).phase = 1 + i % 2;
+    }
+    for (int k = 1; k <= 4; ++k) p.store.PRF_pattern_features(k) = Pattern_Features_Type{255 << (k % 3 * 8), 8, 3.0f, k < 4, 1};
+    hooks.info_line = [this](const std::string& l) { info.push_back(l); };
+    hooks.popup = [this](const std::vector<std::string>& items) { popup = items; };
+    dessin(p, s, Plot_Canvas{});
+  }
+  void TearDown() override {
+    gui::finish_gui();
+    gui::callbacks_clear();
+  }
+};
+
+TEST_F(CurvidexReflections, OverlappingMarkersListedAndLit) {
+  float u = 0, v = 0;
+  get_coord_pixel(p, 'X', 30.0f, u);
+  get_coord_pixel(p, 'Y', 10.0f, v);
+  click_identification(p, s, Plot_Canvas{}, u + 0.002f, v, hooks);
+  // All 30 at X 30 listed; the popup has its 24 slots.
+  ASSERT_EQ(info.size(), 30u);
+  EXPECT_EQ(popup.size(), 24u);
+  EXPECT_EQ(p.plot.popup_item_count, 24);
+  EXPECT_EQ(info[0].substr(0, 7), "      1");
+  EXPECT_NE(info[0].find("     30.0000   (  1  0  1)  2"), std::string::npos) << info[0];
+  // The selection pattern behind the loaded ones, lit in red over the green
+  // marks (blue when the marks are red).
+  EXPECT_EQ(p.store.nombre_de_points(5), 30);
+  EXPECT_EQ(p.store.data_file_features(5).short_name, "selected_(hkl)");
+  EXPECT_EQ(p.store.pattern_features(5).colour, 255);
+  gui::Image im;
+  ASSERT_TRUE(gui::window_image(0, im));
+  const int px = static_cast<int>(u * 800), py = static_cast<int>(v * 600);
+  int lit = 0;
+  for (int yy = py - 10; yy <= py + 10; ++yy)
+    for (int xx = px - 2; xx <= px + 2; ++xx) lit += im.at(xx, yy) == 255;
+  EXPECT_GT(lit, 5);
+  // Out of X reach: nothing.
+  info.clear();
+  EXPECT_EQ(affichage_hkl(p, s, Plot_Canvas{}, true, u + 0.01f, v, hooks), 0);
+  EXPECT_TRUE(info.empty());
+  // A marker in an excluded region is neither listed nor lit.
+  p.state.drawing.nb_excluded_regions = 1;
+  p.store.angle_min_zone_exclue(1) = 55.0f, p.store.angle_max_zone_exclue(1) = 65.0f;
+  get_coord_pixel(p, 'X', 60.0f, u);
+  EXPECT_EQ(affichage_hkl(p, s, Plot_Canvas{}, true, u, v, hooks), 0);
+}
+
+TEST_F(CurvidexReflections, HoverFromTheZoomMode) {
+  float u = 0, v = 0;
+  get_coord_pixel(p, 'X', 60.0f, u);
+  get_coord_pixel(p, 'Y', 10.0f, v);
+  Mouse_Hooks m;
+  int hovers = 0;
+  m.hover = [&](float hu, float hv) { hovers += affichage_hkl(p, s, Plot_Canvas{}, false, hu, hv, hooks); };
+  gui::MouseEvent e;
+  e.kind = gui::mouse_moved;
+  e.x = u, e.y = v;
+  mouse_zoom(p, s, e, m);
+  EXPECT_EQ(hovers, 1);
+  EXPECT_TRUE(info.empty());  // a hover lists nothing
+  ASSERT_EQ(p.plot.highlight_x.size(), 1u);
+  EXPECT_FLOAT_EQ(p.plot.highlight_x[0], 60.0f);
+}
+
+}  // namespace curvidex_reflections_test

@@ -1,0 +1,177 @@
+// The stacked view by hand, the help sections of a small help file, the
+// editor started with the guide's path as one argument.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "curvidex_plot_test_state.h"
+#include "curvidex_texts.h"
+#include "korv_gui.h"
+
+namespace curvidex_texts_test {
+
+using namespace curvidex_classic;
+using namespace curvidex_classic::plot_test_state;
+namespace gui = korv::gui;
+namespace fs = std::filesystem;
+
+TEST(CurvidexStack, StepsFromTheExtentsOrFixed) {
+  curvidex_params p = small_state(4, 10);
+  Plot_Settings_Type s;
+  for (int k = 1; k <= 3; ++k) put_pattern(p, k, {10.0f, 20.0f}, {100.0f, 200.0f});
+  p.state.view.view_extent_3d_x = 30.0f, p.state.view.view_extent_3d_y = 1000.0f;
+  // "+": steps 0.1 x 30 / 3 = 1 and 2 x 1000 / 3 = 666.67.
+  plot_3d_options(p, s, '+');
+  EXPECT_FLOAT_EQ(p.store.X(1, 1), 10.0f);
+  EXPECT_FLOAT_EQ(p.store.X(1, 2), 11.0f);
+  EXPECT_NEAR(p.store.Y(1, 2), 766.667f, 1e-2f);
+  EXPECT_FLOAT_EQ(p.store.X(1, 3), 12.0f);
+  EXPECT_NEAR(p.store.Y(2, 3), 200.0f + 1333.333f, 1e-2f);
+  EXPECT_EQ(p.store.pattern_features(2), (Pattern_Features_Type{255, 1, 0.0f, 1, 2}));
+  EXPECT_TRUE(p.state.drawing.plot_hidden_parts);
+  EXPECT_FALSE(p.state.drawing.write_filenames);
+  // A second "+" adds the same again.
+  plot_3d_options(p, s, '+');
+  EXPECT_FLOAT_EQ(p.store.X(1, 3), 14.0f);
+  // "-" with a fixed X step of 0.5: X keeps its sign, Y goes down; a hidden
+  // pattern 2 keeps its values and pattern 3 still moves two steps.
+  p.plot.shift_step_x_fixed = true;
+  p.state.shifts.x_shift_step = 0.5f;
+  p.store.trace_pattern(2) = 0;
+  const float y3 = p.store.Y(1, 3), x2 = p.store.X(1, 2);
+  plot_3d_options(p, s, '-');
+  EXPECT_FLOAT_EQ(p.store.X(1, 3), 15.0f);
+  EXPECT_NEAR(p.store.Y(1, 3), y3 - 1333.333f, 1e-2f);
+  EXPECT_FLOAT_EQ(p.store.X(1, 2), x2);
+  EXPECT_FALSE(p.state.drawing.plot_hidden_parts);
+  // A Y extent too small for a step: Y left, X still shifted.
+  p.state.view.view_extent_3d_y = 1.0e-6f;
+  const float y = p.store.Y(1, 3);
+  plot_3d_options(p, s, '+');
+  EXPECT_FLOAT_EQ(p.store.Y(1, 3), y);
+  // No pattern: nothing.
+  curvidex_params e = small_state(2, 10);
+  plot_3d_options(e, s, '+');
+  EXPECT_FLOAT_EQ(e.state.shifts.x_shift_step, 0.0f);
+}
+
+struct CurvidexTexts : ::testing::Test {
+  fs::path dir;
+  curvidex_params p = small_state(3, 10);
+  Plot_Settings_Type s;
+  void SetUp() override {
+    gui::init_gui(gui::recording_backend(""));
+    gui::open_main_window(gui::WindowLayout{"curvidex", 0, 0, 800, 600, 0});
+    dir = fs::temp_directory_path() / "curvidex texts";  // a blank in the path
+    fs::remove_all(dir);
+    fs::create_directories(dir / "docs");
+    std::ofstream(dir / "docs" / "curvidex.ins") << "Curvidex help\r\n"
+                                                    "  4.1 Automatic peak search\r\n"
+                                                    "  Peaks are found where the derivative changes sign.   \r\n"
+                                                    "4.4 Select background points\r\n"
+                                                    "  6.9 Profile fitting\r\n"
+                                                    "  Peaks fitted by least squares.\r\n";
+    p.state.dirs.program_dir = dir.string();
+  }
+  void TearDown() override {
+    gui::finish_gui();
+    gui::callbacks_clear();
+    fs::remove_all(dir);
+  }
+};
+
+TEST_F(CurvidexTexts, SectionsOfTheHelpFile) {
+  const std::string path = (dir / "docs" / "curvidex.ins").string();
+  EXPECT_EQ(help_section(path, "4.1 Automatic peak search", "4.4 Select background "),
+            (std::vector<std::string>{"  4.1 Automatic peak search", "  Peaks are found where the derivative changes sign."}));
+  // An end marker that never comes: the rest of the file.
+  EXPECT_EQ(help_section(path, "6.9 Profile fitting", "6.10 Reload"),
+            (std::vector<std::string>{"  6.9 Profile fitting", "  Peaks fitted by least squares."}));
+  EXPECT_TRUE(help_section(path, "9.9 None", "x").empty());
+  // Two sections one after the other: one window, with the second.
+  curvidex_ins_text(p, "4.1 Automatic peak search", "4.4 Select background ");
+  const int first = p.plot.help_window;
+  curvidex_ins_text(p, "6.9 Profile fitting", "6.10 Reload");
+  EXPECT_EQ(gui::find_window(first) == nullptr || first == p.plot.help_window, true);
+  EXPECT_EQ(gui::line_window_text(p.plot.help_window), "  6.9 Profile fitting\n  Peaks fitted by least squares.");
+  EXPECT_NE(gui::find_window(p.plot.help_window)->title.find("Curvidex.ins: "), std::string::npos);
+  // No file: the window closed, no message.
+  p.state.dirs.program_dir = (dir / "none").string();
+  curvidex_ins_text(p, "4.1", "4.4");
+  EXPECT_EQ(p.plot.help_window, -1);
+}
+
+// The bundled help text holds every section the program asks for.
+TEST(CurvidexHelpText, EverySectionIsThere) {
+  const char* sections[][2] = {{"4.1 Automatic peak search", "4.4 Select background "},
+                               {"the data files format:", "1.2  open "},
+                               {"the raw data files format:", "1.2  open "},
+                               {"6.9 Profile fitting", "6.10 Reload"},
+                               {"2. From a .PIK file", "3. Handling mode"}};
+  for (const auto& sec : sections) {
+    const std::vector<std::string> lines = help_section(CURVIDEX_HELP, sec[0], sec[1]);
+    EXPECT_GE(lines.size(), 2u) << sec[0];
+    for (const std::string& l : lines) EXPECT_EQ(l.find(sec[1]), std::string::npos) << sec[0];
+  }
+}
+
+TEST_F(CurvidexTexts, GuideInTheEditorAndListsOfFiles) {
+  std::ofstream(dir / "docs" / "curvidex.new") << "news\n";
+  s.editor_program.command = "/usr/bin/editor";
+  std::vector<std::string> started, boxes;
+  Text_Hooks h;
+  h.start = [&](const std::vector<std::string>& a) {
+    started = a;
+    return true;
+  };
+  h.box = [&](const std::string&, const std::string& t) { boxes.push_back(t); };
+  EXPECT_TRUE(edit_user_guide(p, s, "curvidex.new", h));
+  ASSERT_EQ(started.size(), 2u);
+  EXPECT_EQ(started[0], "/usr/bin/editor");
+  EXPECT_EQ(started[1], (dir / "docs" / "curvidex.new").string());  // blanks kept in one argument
+  EXPECT_FALSE(edit_user_guide(p, s, "pv2k.inf", h));
+  EXPECT_EQ(boxes.back(), (dir / "docs" / "pv2k.inf").string() + " does not exist");
+  // The list of loaded files: three heading lines, then one a file.
+  write_filenames_in_a_window(p, true);
+  EXPECT_EQ(gui::line_window_text(p.plot.file_names_window), "\n> List of data filenames :\n");
+  put_pattern(p, 1, {1.0f}, {1.0f});
+  p.store.data_file_features(1).short_name = "run1.dat";
+  write_filenames_in_a_window(p, true);
+  EXPECT_EQ(gui::line_window_text(p.plot.file_names_window), "\n> List of data filenames :\n\n     1. run1.dat");
+  write_filenames_in_a_window(p, false);
+  EXPECT_EQ(p.plot.file_names_window, -1);
+  // No settings file: the dimensions in force.
+  curvidex_set(p, s, h);
+  EXPECT_EQ(boxes.back(), "Curvidex setting file (curvidex.set) does not exist. Default parameters values will be used");
+  EXPECT_NE(gui::line_window_text(p.plot.settings_window).find(" Max_Patterns =      3! max. number of patterns"),
+            std::string::npos);
+}
+
+TEST_F(CurvidexTexts, DataFileInformation) {
+  put_pattern(p, 1, {10.0f, 20.0f, 30.0f}, {1.5f, 2.5f, 3.0f});
+  put_pattern(p, 2, {}, {});
+  p.store.data_file_features(1).short_name = "a_rather_long_name.dat";
+  p.store.data_file_features(1).format_code = 1;
+  p.store.curvidex_data_file(1).label = "1. Free format (X, Y, sigma) with a long label";
+  p.store.Xmin(1) = 10, p.store.Xmax(1) = 30, p.store.Ymin(1) = 1.5f, p.store.Ymax(1) = 3;
+  display_file_infos(p);
+  EXPECT_EQ(gui::find_window(p.plot.file_infos_window)->title, "Constant wavelength data: plot in 2theta (deg.) space:");
+  std::vector<std::string> v;
+  std::istringstream in(gui::line_window_text(p.plot.file_infos_window));
+  for (std::string l; std::getline(in, l);) v.push_back(l);
+  ASSERT_EQ(v.size(), 4u);
+  // The name cut to 12, the label to 22, five values (the last the sum of Y, 7).
+  EXPECT_EQ(v[2], "   1  a_rather_lon  1. Free format (X, Y,        3          1.50000          3.00000"
+                  "         10.00000         30.00000          7.00000");
+  EXPECT_EQ(v[3].substr(0, 50), "   2" + std::string(45, ' ') + "0");  // blank name and label, 0 points
+  EXPECT_EQ(v[3].substr(v[3].size() - 7), "0.00000");
+  p.state.x.x_space = 3;
+  p.state.x.two_theta_data = false, p.state.x.tof_data = true;
+  EXPECT_EQ(file_infos_title(p), "Time of flight data: plot in d(A) space");
+}
+
+}  // namespace curvidex_texts_test

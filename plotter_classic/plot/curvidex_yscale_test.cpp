@@ -1,0 +1,96 @@
+// The Y scales on a small store: values by hand, exact round trips.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "curvidex_plot_test_state.h"
+#include "curvidex_yscale.h"
+
+namespace curvidex_yscale_test {
+
+using namespace curvidex_classic;
+using namespace curvidex_classic::plot_test_state;
+
+TEST(CurvidexYScale, ValuesOfEachScale) {
+  curvidex_params p = small_state();
+  put_pattern(p, 1, {0.0f, 1.0f, 2.0f, 3.0f}, {100.0f, -4.0f, 1.0e-6f, 2.0f});
+  p.state.kind.prf_file = true;  // a profile file may take the log of negative values
+  p.state.legends.y_legend = "Intensity (arb. units)   ";
+  int redraws = 0;
+  const Y_Scale_Hooks hooks{[&redraws] { ++redraws; }, nullptr};
+  ASSERT_TRUE(sqrt_y_scale(p, "plot", hooks));
+  EXPECT_EQ(redraws, 1);
+  EXPECT_FLOAT_EQ(p.store.Y(1, 1), 10.0f);
+  EXPECT_FLOAT_EQ(p.store.Y(2, 1), -2.0f);  // the sign kept
+  EXPECT_EQ(p.state.legends.y_legend, "SQRT[Intensity (arb. units)]");
+  EXPECT_TRUE(p.state.y_scale.y_sqrt && !p.state.y_scale.y_linear);
+  // From the square root straight to the logarithm: of the linear values.
+  ASSERT_TRUE(log_y_scale(p, "no_plot", hooks));
+  EXPECT_EQ(redraws, 1);
+  EXPECT_FLOAT_EQ(p.store.Y(1, 1), std::log(100.0f));
+  EXPECT_FLOAT_EQ(p.store.Y(2, 1), 0.0f);  // not above 1e-5
+  EXPECT_FLOAT_EQ(p.store.Y(3, 1), 0.0f);
+  EXPECT_FLOAT_EQ(p.store.Y(4, 1), std::log(2.0f));
+  EXPECT_EQ(p.state.legends.y_legend, "log[Intensity (arb. units)]");
+  ASSERT_TRUE(y_q2_scale(p, "no_plot"));
+  EXPECT_FLOAT_EQ(p.store.Y(1, 1), 0.0f);         // X = 0
+  EXPECT_FLOAT_EQ(p.store.Y(4, 1), 9.0f * 2.0f);  // 3^2 x 2
+  EXPECT_EQ(p.state.legends.y_legend, "Y(Q).Q**2");
+  // Back to linear: every value as it was, the small one and X = 0 included.
+  ASSERT_TRUE(linear_y_scale(p, "no_plot"));
+  EXPECT_EQ(p.store.Y(1, 1), 100.0f);
+  EXPECT_EQ(p.store.Y(2, 1), -4.0f);
+  EXPECT_EQ(p.store.Y(3, 1), 1.0e-6f);
+  EXPECT_EQ(p.store.Y(4, 1), 2.0f);
+  EXPECT_EQ(p.state.legends.y_legend, "Intensity (arb. units)   ");
+  // Limits: the data and home Y limits over the loaded points.
+  EXPECT_FLOAT_EQ(p.state.view.data_y_min, -4.0f);
+  EXPECT_FLOAT_EQ(p.state.view.saved_y_max, 100.0f);
+}
+
+TEST(CurvidexYScale, RoundTripsAndReselectingAreExact) {
+  curvidex_params p = small_state(3, 500);
+  std::vector<float> x, y;
+  for (int j = 0; j < 500; ++j) x.push_back(0.05f + 0.37f * j), y.push_back(3.0f + 1000.0f * std::sin(0.1f * j) * std::sin(0.1f * j));
+  put_pattern(p, 1, x, y);
+  put_pattern(p, 2, x, y);
+  using Op = bool (*)(curvidex_params&, const std::string&, const Y_Scale_Hooks&);
+  const Op ops[] = {sqrt_y_scale, sqrt_y_scale, log_y_scale, log_y_scale, y_q2_scale, sqrt_y_scale, y_q2_scale, linear_y_scale};
+  for (Op op : ops) ASSERT_TRUE(op(p, "no_plot", {}));
+  for (int j = 1; j <= 500; ++j) ASSERT_EQ(p.store.Y(j, 1), y[j - 1]) << j;
+  // Reselecting the current scale changes nothing.
+  ASSERT_TRUE(sqrt_y_scale(p, "no_plot", {}));
+  const float once = p.store.Y(7, 2);
+  ASSERT_TRUE(sqrt_y_scale(p, "no_plot", {}));
+  EXPECT_EQ(p.store.Y(7, 2), once);
+  EXPECT_FLOAT_EQ(once, std::sqrt(y[6]));
+  // A pattern read under the square-root scale is scaled by the same call,
+  // the others stay.
+  put_pattern(p, 3, {1.0f, 2.0f}, {49.0f, 64.0f});
+  ASSERT_TRUE(sqrt_y_scale(p, "no_plot", {}));
+  EXPECT_FLOAT_EQ(p.store.Y(1, 3), 7.0f);
+  EXPECT_FLOAT_EQ(p.store.Y(2, 3), 8.0f);
+  EXPECT_EQ(p.store.Y(7, 2), once);
+  ASSERT_TRUE(linear_y_scale(p, "no_plot", {}));
+  EXPECT_EQ(p.store.Y(2, 3), 64.0f);
+  EXPECT_EQ(p.store.Y(7, 2), y[6]);
+}
+
+TEST(CurvidexYScale, LogarithmRefusedForNegativeData) {
+  curvidex_params p = small_state();
+  put_pattern(p, 1, {1.0f, 2.0f}, {-0.5f, 3.0f});
+  std::string title, text;
+  const Y_Scale_Hooks hooks{nullptr, [&](const std::string& t, const std::string& m) { title = t, text = m; }};
+  EXPECT_FALSE(log_y_scale(p, "plot", hooks));
+  EXPECT_EQ(title, "Curvidex message: From linear to LOG scale:");
+  EXPECT_EQ(text, " >> At least one point has a negative Y value: LOG(Y) can not be calculated !");
+  EXPECT_EQ(p.store.Y(1, 1), -0.5f);
+  EXPECT_TRUE(p.state.y_scale.y_linear);
+  // Under the square root the values are still negative underneath.
+  ASSERT_TRUE(sqrt_y_scale(p, "no_plot", {}));
+  EXPECT_FALSE(log_y_scale(p, "no_plot", hooks));
+  EXPECT_TRUE(p.state.y_scale.y_sqrt);
+}
+
+}  // namespace curvidex_yscale_test

@@ -1,0 +1,207 @@
+#include "curvidex_zoom_mode.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "curvidex_frame.h"
+#include "curvidex_macros.h"
+#include "korv_gui.h"
+
+namespace curvidex_classic {
+
+namespace gui = korv::gui;
+
+void get_position_curseur(const curvidex_params& p, char axis, float u, float& value) {
+  if (axis == 'X') value = (u - p.plot.frame_left) / p.plot.scale_x + p.plot.axis_x0;
+  if (axis == 'Y') value = (p.plot.frame_bottom - u) / p.plot.scale_y + p.plot.axis_y0;
+}
+
+void get_coord_pixel(const curvidex_params& p, char axis, float value, float& u) {
+  if (axis == 'X') u = p.plot.frame_left + (value - p.plot.axis_x0) * p.plot.scale_x;
+  if (axis == 'Y') u = std::clamp(p.plot.frame_bottom - (value - p.plot.axis_y0) * p.plot.scale_y, p.plot.frame_top,
+                                  p.plot.frame_bottom);
+}
+
+namespace {
+
+std::string number(const char* format, double v) {
+  char b[64];
+  std::snprintf(b, sizeof b, format, v);
+  return b;
+}
+
+}  // namespace
+
+void cursor_texts(const curvidex_params& p, float u, float v, std::string& x_text, std::string& y_text) {
+  float x = 0, y = 0;
+  get_position_curseur(p, 'X', u, x);
+  get_position_curseur(p, 'Y', v, y);
+  const Plot_Redraw_State& r = p.plot;
+  if (x <= r.axis_x0 || x >= r.axis_x1 || y <= r.axis_y0 || y >= r.axis_y1) {
+    x_text = "X = ";
+    y_text = "Y = ";
+    return;
+  }
+  if (p.state.x.x_space == 1 && p.state.x.two_theta_data && r.wavelength_known && !p.state.kind.sx_prf_file) {
+    // Bragg's law, d = lambda / (2 sin theta).
+    const double lambda = r.display_wavelength;
+    const double d = x <= 0.1f ? 99.0 : lambda / (2.0 * std::sin(static_cast<double>(x) * M_PI / 360.0));
+    x_text = "2Th = " + number("%12.5f", x) + " (\xB0)  [d=" + number("%10.5f", d) + " A (wl = " +
+             number("%10.5f", lambda) + " A)]";
+  } else {
+    x_text = "X = " + number("%12.5f", x);
+  }
+  const Y_Scale_State& ys = p.state.y_scale;
+  if (ys.y_log)
+    y_text = "Y = " + number("%12.5G", y) + " / I = " + number("%12.5G", std::exp(static_cast<double>(y)));
+  else if (ys.y_sqrt)
+    y_text = "Y = " + number("%12.5G", y) + " / I = " + number("%12.5G", static_cast<double>(y) * y);
+  else if (!ys.y_iq2)
+    y_text = "Y = " + number("%12.5G", y);
+}
+
+void affichage_coordonnees(const curvidex_params& p, float u, float v, const Mouse_Hooks& hooks) {
+  std::string x_text, y_text;
+  cursor_texts(p, u, v, x_text, y_text);
+  if (!hooks.status) return;
+  const int n = p.plot.status_field_count;
+  if (n != 3 && n != 6) return;
+  hooks.status(n == 3 ? 2 : 5, x_text);
+  if (!y_text.empty()) hooks.status(n == 3 ? 3 : 6, y_text);
+}
+
+void affichage_coordonnees_point(const curvidex_params& p, const Plot_Settings_Type& s, const Plot_Canvas& c, float u,
+                                 float v, const Mouse_Hooks& hooks) {
+  std::string x_text, y_text;
+  cursor_texts(p, u, v, x_text, y_text);
+  // Values without their leading blanks.
+  auto squeeze = [](std::string t) {
+    const size_t eq = t.find("= ");
+    if (eq == std::string::npos) return t;
+    size_t a = eq + 2;
+    while (a < t.size() && t[a] == ' ') t.erase(a, 1);
+    const size_t i = t.find("I = ");
+    if (i != std::string::npos)
+      for (size_t b = i + 4; b < t.size() && t[b] == ' ';) t.erase(b, 1);
+    return t;
+  };
+  x_text = squeeze(x_text), y_text = squeeze(y_text);
+  if (hooks.status) {
+    const int n = p.plot.status_field_count;
+    if (n == 3 || n == 6) {
+      hooks.status(n == 3 ? 2 : 5, x_text);
+      if (!y_text.empty()) hooks.status(n == 3 ? 3 : 6, y_text);
+    }
+  }
+  gui::portion_pen(s.x_legend_colour, gui::LineStyle::Solid, 1);
+  gui::portion_text(c.window, p.plot.frame_left + 0.025f, p.plot.frame_top + 0.025f + 0.02f, x_text, 0.02f);
+  if (!y_text.empty())
+    gui::portion_text(c.window, p.plot.frame_left + 0.025f, p.plot.frame_top + 0.045f + 0.02f, y_text, 0.02f);
+}
+
+bool locked_cursor_routine(curvidex_params& p, const Plot_Settings_Type& s, const Plot_Canvas& c, float u,
+                           const Mouse_Hooks& hooks) {
+  Plot_Redraw_State& r = p.plot;
+  const int a = std::clamp(r.active_pattern, 1, std::max(1, p.state.selection.nb_patterns));
+  const int Q = p.state.selection.nb_patterns + 1;
+  if (Q > p.store.nombre_de_points.size() || a > p.store.nombre_de_points.size()) return false;
+  int found = 0;
+  for (int i = 1; i <= std::min(p.store.nombre_de_points(a), p.store.X.rows()); ++i) {
+    float pu = 0;
+    get_coord_pixel(p, 'X', p.store.X(i, a), pu);
+    if (std::fabs(u - pu) <= 0.25f * r.edge_tolerance_x) found = i;
+  }
+  if (found == 0) return false;  // the previous mark stays
+  const Pattern_Features_Type pf = plot_features_of(p, a);
+  Pattern_Features_Type mark{pf.colour == 255 ? 65536 * 255 : 255, 5, pf.size > 0.0f ? pf.size : 2.0f, 0,
+                             std::max(1, pf.pen_width)};
+  p.store.X(1, Q) = p.store.X(found, a), p.store.Y(1, Q) = p.store.Y(found, a);
+  p.store.pattern_features(Q) = mark;
+  if (c.bitmap == 0) gui::drawing_record_append(c.window);
+  if (!r.highlight_x.empty()) {
+    // The mark before put back: erased, then the pattern's own marker.
+    float hu = 0, hv = 0;
+    get_coord_pixel(p, 'X', r.highlight_x[0], hu);
+    get_coord_pixel(p, 'Y', r.highlight_y[0], hv);
+    gui::portion_pen(s.background_plot_colour, gui::LineStyle::Solid, mark.pen_width);
+    trace_symbole(c, hu, hv, mark.marker, mark.size, s.background_plot_colour);
+    gui::portion_pen(pf.colour, gui::LineStyle::Solid, mark.pen_width);
+    trace_symbole(c, hu, hv, pf.marker, pf.size, pf.colour);
+  }
+  float mu = 0, mv = 0;
+  get_coord_pixel(p, 'X', p.store.X(1, Q), mu);
+  get_coord_pixel(p, 'Y', p.store.Y(1, Q), mv);
+  gui::portion_pen(mark.colour, gui::LineStyle::Solid, mark.pen_width);
+  trace_symbole(c, mu, mv, mark.marker, mark.size, mark.colour);
+  affichage_coordonnees_point(p, s, c, mu, mv, hooks);
+  if (c.bitmap == 0) gui::drawing_record_end(c.window);
+  r.highlight_x.assign(1, p.store.X(1, Q));
+  r.highlight_y.assign(1, p.store.Y(1, Q));
+  return true;
+}
+
+void init_grad(curvidex_params& p) {
+  View_State& v = p.state.view;
+  v.view_x_min = v.data_x_min, v.view_x_max = v.data_x_max;
+  v.view_y_min = v.data_y_min, v.view_y_max = v.data_y_max;
+  v.zoom_range_set = false;
+  v.auto_x_intervals = v.auto_y_intervals = true;
+  v.auto_x_first = v.auto_x_last = v.auto_y_first = v.auto_y_last = true;
+}
+
+void mouse_zoom(curvidex_params& p, const Plot_Settings_Type& s, const gui::MouseEvent& e, const Mouse_Hooks& hooks) {
+  View_State& v = p.state.view;
+  Plot_Redraw_State& r = p.plot;
+  switch (e.kind) {
+    case gui::mouse_box: {
+      const float left = std::min(e.x, e.x2), right = std::max(e.x, e.x2);
+      const float top = std::min(e.y, e.y2), bottom = std::max(e.y, e.y2);
+      get_position_curseur(p, 'X', left, v.view_x_min);
+      get_position_curseur(p, 'X', right, v.view_x_max);
+      get_position_curseur(p, 'Y', bottom, v.view_y_min);
+      get_position_curseur(p, 'Y', top, v.view_y_max);
+      if (p.state.kind.sx_prf_file && p.state.kind.sx_f2_plot) {
+        const float lo = std::min(v.view_x_min, v.view_y_min), hi = std::max(v.view_x_max, v.view_y_max);
+        v.view_x_min = v.view_y_min = lo;
+        v.view_x_max = v.view_y_max = hi;
+      }
+      test_min_max(p, v.view_x_min, v.view_x_max, v.view_y_min, v.view_y_max);
+      v.zoom_range_set = true;
+      v.auto_x_intervals = v.auto_y_intervals = true;
+      v.auto_x_first = v.auto_x_last = v.auto_y_first = v.auto_y_last = true;
+      if (hooks.redraw) hooks.redraw();
+      break;
+    }
+    case gui::mouse_right_click:
+      r.popup_item_count = 0;
+      init_grad(p);
+      if (hooks.redraw) hooks.redraw();
+      break;
+    case gui::mouse_moved: {
+      r.cursor_u = e.x, r.cursor_v = e.y;
+      if (!(r.nb_file_entries == 1 && s.locked_cursor)) affichage_coordonnees(p, e.x, e.y, hooks);
+      float x = 0;
+      get_position_curseur(p, 'X', e.x, x);
+      if (x < r.axis_x0 || x > r.axis_x1) break;
+      if (p.state.kind.prf_file) {
+        if (hooks.profile_changed && hooks.profile_changed() && hooks.redraw) hooks.redraw();
+        if (hooks.hover) hooks.hover(e.x, e.y);
+      }
+      if (r.nb_file_entries == 1 && s.locked_cursor) locked_cursor_routine(p, s, Plot_Canvas{e.window, 0, 0, 0}, e.x, hooks);
+      break;
+    }
+    case gui::mouse_click:
+      r.cursor_u = e.x, r.cursor_v = e.y;
+      if (hooks.click) hooks.click(e.x, e.y);
+      break;
+    default: break;
+  }
+}
+
+void install_mouse_zoom(curvidex_params& p, const Plot_Settings_Type& s, int window, const Mouse_Hooks& hooks) {
+  gui::mouse_watch(window, gui::mouse_box | gui::mouse_moved | gui::mouse_right_click | gui::mouse_click,
+                   [&p, &s, hooks](const gui::MouseEvent& e) { mouse_zoom(p, s, e, hooks); });
+}
+
+}  // namespace curvidex_classic

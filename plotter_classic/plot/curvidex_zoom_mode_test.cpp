@@ -1,0 +1,163 @@
+// The zoom mode scripted on the recording backend: boxes drawn either way,
+// the right click home, the cursor read-out by hand calculation.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <string>
+
+#include "curvidex_zoom_mode.h"
+#include "curvidex_plot_test_state.h"
+#include "curvidex_dessin.h"
+#include "korv_gui.h"
+
+namespace curvidex_zoom_mode_test {
+
+using namespace curvidex_classic;
+using namespace curvidex_classic::plot_test_state;
+namespace gui = korv::gui;
+
+struct CurvidexMouse : ::testing::Test {
+  curvidex_params p = small_state();
+  Plot_Settings_Type s;
+  std::map<int, std::string> status;
+  int redraws = 0;
+  Mouse_Hooks hooks;
+  void start(const std::string& script) {
+    gui::init_gui(gui::recording_backend(script));
+    gui::open_main_window(gui::WindowLayout{"curvidex", 0, 0, 800, 600, 0});
+    // X 0..100, Y 0..100: the frame 120..680 by 90..510 pixels.
+    put_pattern(p, 1, {0.0f, 50.0f, 100.0f}, {0.0f, 100.0f, 50.0f});
+    hooks.redraw = [this] {
+      ++redraws;
+      dessin(p, s, Plot_Canvas{}, Redraw_Hooks{[this](curvidex_params&) { install_mouse_zoom(p, s, 0, hooks); }});
+    };
+    hooks.status = [this](int f, const std::string& t) { status[f] = t; };
+    hooks.redraw();
+  }
+  void TearDown() override {
+    gui::finish_gui();
+    gui::callbacks_clear();
+  }
+};
+
+TEST_F(CurvidexMouse, BoxesEitherWayZoomAlikeAndRightClickGoesHome) {
+  // Pixels 260..540 by 150..450: portions 0.325..0.675 by 0.25..0.75, so
+  // X (0.325 - 0.15) / 0.007 = 25 .. 75 and Y (0.85 - 0.75) / 0.007 = 14.29 .. 85.71.
+  start("drag 260 150 540 450\n");
+  gui::serve_callback_loop();
+  ASSERT_EQ(redraws, 2);
+  const View_State& v = p.state.view;
+  EXPECT_TRUE(v.zoom_range_set);
+  EXPECT_NEAR(v.view_x_min, 25.0f, 1e-3f);
+  EXPECT_NEAR(v.view_x_max, 75.0f, 1e-3f);
+  EXPECT_NEAR(v.view_y_min, 100.0f / 7.0f, 1e-3f);
+  EXPECT_NEAR(v.view_y_max, 600.0f / 7.0f, 1e-3f);
+  const float x0 = v.view_x_min, y1 = v.view_y_max;
+  TearDown();
+  p = small_state();
+  redraws = 0;
+  start("drag 540 450 260 150\n");
+  gui::serve_callback_loop();
+  EXPECT_FLOAT_EQ(p.state.view.view_x_min, x0);
+  EXPECT_FLOAT_EQ(p.state.view.view_y_max, y1);
+  // The zoomed redraw keeps the limits; a right click returns to the data.
+  TearDown();
+  p = small_state();
+  redraws = 0;
+  start("drag 260 150 540 450\ndown 3 400 300\nup 3 400 300\n");
+  gui::serve_callback_loop();
+  EXPECT_EQ(redraws, 3);
+  EXPECT_FALSE(p.state.view.zoom_range_set);
+  EXPECT_FLOAT_EQ(p.state.view.view_x_min, 0.0f);
+  EXPECT_FLOAT_EQ(p.state.view.view_x_max, 100.0f);
+  EXPECT_FLOAT_EQ(p.plot.axis_x1, 100.0f);
+}
+
+TEST_F(CurvidexMouse, CursorReadOut) {
+  start("move 400 300\nmove 10 10\n");
+  gui::serve_callback_loop();
+  // The last move lies outside the frame: no values.
+  EXPECT_EQ(status[2], "X = ");
+  EXPECT_EQ(status[3], "Y = ");
+  std::string x, y;
+  // Pixel 400, 300: X (0.5 - 0.15) / 0.007 = 50, Y (0.85 - 0.5) / 0.007 = 50.
+  cursor_texts(p, 0.5f, 0.5f, x, y);
+  EXPECT_EQ(x, "X =     50.00000");
+  EXPECT_EQ(y, "Y =           50");
+  // 2 theta with a known wavelength: at X 0.05 d is shown as 99.
+  p.plot.wavelength_known = true;
+  p.plot.display_wavelength = 1.5406f;
+  float u = 0;
+  get_coord_pixel(p, 'X', 0.05f, u);
+  cursor_texts(p, u, 0.5f, x, y);
+  EXPECT_EQ(x.substr(0, 6), "2Th = ");
+  EXPECT_NE(x.find("[d=  99.00000 A (wl =    1.54060 A)]"), std::string::npos) << x;
+  // 2 theta 30: d = 1.5406 / (2 sin 15 deg) = 2.97621.
+  get_coord_pixel(p, 'X', 30.0f, u);
+  cursor_texts(p, u, 0.5f, x, y);
+  EXPECT_NE(x.find("[d=   2.97621 A"), std::string::npos) << x;
+  // A log scale: Y 2 is an intensity e^2 = 7.3891.
+  p.state.y_scale.y_linear = false, p.state.y_scale.y_log = true;
+  float v = 0;
+  get_coord_pixel(p, 'Y', 2.0f, v);
+  cursor_texts(p, 0.5f, v, x, y);
+  EXPECT_NE(y.find(" / I =       7.3891"), std::string::npos) << y;
+  // Six fields: X and Y go to 5 and 6.
+  p.plot.status_field_count = 6;
+  affichage_coordonnees(p, 0.5f, 0.5f, hooks);
+  EXPECT_EQ(status[5].substr(0, 6), "2Th = ");
+  EXPECT_EQ(status[6].substr(0, 4), "Y = ");
+}
+
+TEST_F(CurvidexMouse, ConversionsRoundTripAndClampY) {
+  start("");
+  for (float x : {0.0f, 12.5f, 99.0f}) {
+    float u = 0, back = 0;
+    get_coord_pixel(p, 'X', x, u);
+    get_position_curseur(p, 'X', u, back);
+    EXPECT_NEAR(back, x, 1e-4f);
+  }
+  float v = 0;
+  get_coord_pixel(p, 'Y', 150.0f, v);
+  EXPECT_FLOAT_EQ(v, p.plot.frame_top);
+  get_coord_pixel(p, 'Y', -20.0f, v);
+  EXPECT_FLOAT_EQ(v, p.plot.frame_bottom);
+  float u = 0;
+  get_coord_pixel(p, 'X', 120.0f, u);
+  EXPECT_GT(u, p.plot.frame_right);  // X not limited
+  float keep = 7.0f;
+  get_position_curseur(p, 'Z', 0.5f, keep);
+  EXPECT_FLOAT_EQ(keep, 7.0f);
+}
+
+TEST_F(CurvidexMouse, LockedCursorFollowsThePoints) {
+  start("");
+  s.locked_cursor = true;
+  p.plot.nb_file_entries = 1;
+  // Points inside the frame: X 20..80 and Y 30..46 (graduations by 10 and 2).
+  put_pattern(p, 1, {20.0f, 35.0f, 50.0f, 80.0f}, {30.0f, 40.0f, 45.0f, 35.0f});
+  hooks.redraw();
+  // A quarter of the X tolerance is 0.000875 of the window (0.075 X units).
+  float u = 0;
+  get_coord_pixel(p, 'X', 35.0f, u);
+  EXPECT_TRUE(locked_cursor_routine(p, s, Plot_Canvas{}, u + 0.0008f, hooks));
+  EXPECT_FLOAT_EQ(p.store.X(1, 2), 35.0f);
+  EXPECT_FLOAT_EQ(p.store.Y(1, 2), 40.0f);
+  EXPECT_EQ(status[2], "X = 35.00000");
+  EXPECT_EQ(status[3], "Y = 40");
+  // Between points the mark stays.
+  EXPECT_FALSE(locked_cursor_routine(p, s, Plot_Canvas{}, u + 0.01f, hooks));
+  EXPECT_FLOAT_EQ(p.store.X(1, 2), 35.0f);
+  ASSERT_EQ(p.plot.highlight_x.size(), 1u);
+  // The zoom mode's move takes it to the next point.
+  gui::MouseEvent e;
+  e.kind = gui::mouse_moved;
+  get_coord_pixel(p, 'X', 50.0f, e.x);
+  e.y = 0.5f;
+  mouse_zoom(p, s, e, hooks);
+  EXPECT_FLOAT_EQ(p.store.X(1, 2), 50.0f);
+  EXPECT_FLOAT_EQ(p.plot.highlight_x[0], 50.0f);
+}
+
+}  // namespace curvidex_zoom_mode_test
