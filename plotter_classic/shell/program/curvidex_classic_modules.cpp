@@ -230,13 +230,23 @@ int x_space_code(std::string_view w) {
   if (w == "1sd") return x_space_1sd;
   return x_space_raw;
 }
+// Reached from command files only: the message on the standard error, as
+// the command files' own, and in the log.
+void command_file_message(curvidex_params& p, const std::string& text) {
+  std::fprintf(stderr, "curvidex: Curvidex message: %s\n", text.c_str());
+  log_line(p, " => " + text);
+}
 void command_x_space(curvidex_params& p, const char* from, const char* to) {
-  if (transf_x_space(p, from, to)) {
-    p.state.x.x_space = x_space_code(to);
-  } else {
-    curvidex_box("Curvidex message: ", std::string("! No conversion from ") + from + " to " + to +
-                                           " without the wavelength or constant !");
+  // The patterns are converted from the space they are in, never twice.
+  if (p.state.x.x_space != x_space_code(from)) {
+    command_file_message(p, std::string("! The patterns are not in ") + from + " space !");
+    return;
   }
+  if (transf_x_space(p, from, to))
+    p.state.x.x_space = x_space_code(to);
+  else
+    command_file_message(p, std::string("! No conversion from ") + from + " to " + to +
+                                " without the wavelength or constant !");
 }
 
 Cgf_Limits cgf_limits(const curvidex_params& p) { return {p.dims.Max_Patterns, p.dims.MaxPoints, p.dims.MaxRefl}; }
