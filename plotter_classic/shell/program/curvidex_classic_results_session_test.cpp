@@ -131,4 +131,32 @@ TEST_F(CurvidexResults, CommandFilesShiftOffsetAndConvert) {
       << text;
 }
 
+// A peak-fitting microstructure file (.IPC, code 204) on the command line:
+// one curve of (d*, beta*), the second and fifteenth values of each line.
+TEST_F(CurvidexResults, AMicrostructureFileOnTheCommandLine) {
+  std::string text = "! peaks\n";
+  for (const auto& [dstar, beta] : {std::pair{0.25, 1.5}, std::pair{0.75, 3.25}}) {
+    for (int v = 1; v <= 19; ++v) text += " " + std::to_string(v == 2 ? dstar : v == 15 ? beta : 10.0 + v);
+    text += "\n";
+  }
+  korv::test::write_file((job() / "peaks.IPC").string(), text);
+  ASSERT_EQ(curvidex("menu 16385\nanswer yes\n", "peaks.IPC 204"), 0) << read(dir.path / "out.txt");
+  EXPECT_EQ(read(dir.path / "log.txt").find("Command not yet implemented"), std::string::npos);
+  const std::vector<std::string> cgf = korv::test::split_lines(read(pvs() / "last.cgf"));
+  size_t data = 0;
+  int patterns = 0;
+  for (size_t i = 0; i < cgf.size(); ++i) {
+    if (cgf[i].find("DATA: X Y") != std::string::npos) data = i + 1;
+    if (cgf[i].find(">>>>>>>> PATTERN #:") != std::string::npos) ++patterns;
+  }
+  EXPECT_EQ(patterns, 1);
+  ASSERT_GT(data, 0u) << read(pvs() / "last.cgf");
+  const auto points = block_points(cgf, data);
+  ASSERT_EQ(points.size(), 2u);
+  EXPECT_NEAR(points[0].first, 0.25, 1e-6);
+  EXPECT_NEAR(points[0].second, 1.5, 1e-6);
+  EXPECT_NEAR(points[1].first, 0.75, 1e-6);
+  EXPECT_NEAR(points[1].second, 3.25, 1e-6);
+}
+
 }  // namespace curvidex_classic_results_session_test
