@@ -517,6 +517,49 @@ void open_session_file(Curvidex_Session& s) {
   if (ok) after_load(p);
 }
 
+// 103: a profile file of the format of the chosen filter.
+void open_profile_file(Curvidex_Session& s) {
+  curvidex_params& p = s.p;
+  log_line(p, "> Open a Rietveld/profile file:");
+  static int pair = 2;
+  reinitialisation(s);
+  std::string name;
+  if (!choose_file(p, "Select a profile file:", format_filter(p.store.prof_fit_file), pair, name)) return;
+  const Data_File_Format_Code code = 99 + pair;
+  log_line(p, "          format   :   " + std::to_string(code));
+  log_line(p, "          file name: " + name);
+  int error = 0;
+  lecture_fichier_cmd(p, code, error, s.routines.readers, curvidex_box);
+  if (error == 0 && p.state.command.read_ok) after_load(p);
+}
+
+// 105 and 108: a refinement's .MIC or a peak fitting's .IPC file, shown in
+// Williamson-Hall or average size-strain coordinates.
+void open_microstructure(Curvidex_Session& s, int code) {
+  curvidex_params& p = s.p;
+  log_line(p, code == 105 ? "> Open a PV_MIC file:" : "> Open a IPC file:");
+  Microstructure_Io io;
+  io.report = sinks(p);
+  io.choose_file = [](const std::string& title, const std::string& filter, const std::string& folder,
+                      const std::string& last) {
+    gui::FileRequest r;
+    r.title = title;
+    r.filter = "Microstructure file|" + filter;
+    r.flags = gui::file_must_exist;
+    r.start_name = blank_text(last) ? folder : last;
+    std::string name;
+    return gui::select_file(r, name) ? name : std::string();
+  };
+  io.plot_kind = [] {
+    const int a = gui::message_box(gui::BoxButtons::YesNoCancel, gui::BoxIcon::Question, 1,
+                                   "Williamson-Hall plot? (No: average size-strain plot)", "Microstructure plot:");
+    return a == gui::exit_yes ? 1 : a == gui::exit_no ? 2 : 0;
+  };
+  io.reinitialisation = [](curvidex_params&) { reinitialisation(session()); };
+  open_microstructure_file(p, code, io);
+  if (p.state.command.read_ok && p.state.kind.microstructure_plot) after_load(p);
+}
+
 bool file_menu(curvidex_params& p, int code) {
   Curvidex_Session& s = session();
   const bool data = p.state.selection.nb_patterns > 0;
@@ -524,6 +567,13 @@ bool file_menu(curvidex_params& p, int code) {
     case 101:
     case 102:
       open_data_file(s, code == 102);
+      return true;
+    case 103:
+      open_profile_file(s);
+      return true;
+    case 105:
+    case 108:
+      open_microstructure(s, code);
       return true;
     case 110:
       open_buffer_file(s);

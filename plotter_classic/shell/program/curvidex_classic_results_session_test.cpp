@@ -39,6 +39,7 @@ struct CurvidexResults : ::testing::Test {
                       (dir.path / "log.txt").string() + "' " + arguments);
   }
   std::string read(const fs::path& p) const { return fs::exists(p) ? korv::test::read_file(p.string()) : ""; }
+  void expect_two_microstructure_points() const;
 };
 
 // The points of a data block: the number lines after the line holding
@@ -75,29 +76,39 @@ TEST_F(CurvidexResults, TheRefinementsProfileFileOnTheCommandLine) {
   ASSERT_LT(first + 1, prf.size());
   std::istringstream(prf[first + 1]) >> x1 >> y1;
 
-  ASSERT_EQ(curvidex("menu 16385\nanswer yes\n", "lamno3.prf 101"), 0) << read(dir.path / "out.txt");
-  const std::string log = read(dir.path / "log.txt");
-  EXPECT_EQ(log.find("Command not yet implemented"), std::string::npos) << log;
-  EXPECT_EQ(log.find("\nbox 1 ok"), std::string::npos) << log;
-  const std::vector<std::string> cgf = korv::test::split_lines(read(pvs() / "last.cgf"));
-  std::vector<int> counts;
-  std::vector<size_t> data;
-  for (size_t i = 0; i < cgf.size(); ++i) {
-    if (cgf[i].find("NUMBER OF POINTS :") != std::string::npos)
-      counts.push_back(std::stoi(cgf[i].substr(cgf[i].find(':') + 1)));
-    if (cgf[i].find("DATA: X Y") != std::string::npos) data.push_back(i + 1);
+  // From the command line, by File > Open Rietveld/profile file (its second
+  // format) and by the toolbar's profile button.
+  const std::string quit = "menu 16385\nanswer yes\n", prf_path = (job() / "lamno3.prf").string();
+  const std::pair<std::string, std::string> starts[] = {{quit, "lamno3.prf 101"},
+                                                        {"menu 103\nfile #2 " + prf_path + "\n" + quit, ""},
+                                                        {"menu 2017\nfile " + prf_path + "\n" + quit, ""}};
+  for (const auto& [script, arguments] : starts) {
+    SCOPED_TRACE(script + arguments);
+    fs::remove(pvs() / "last.cgf");
+    ASSERT_EQ(curvidex(script, arguments), 0) << read(dir.path / "out.txt");
+    const std::string log = read(dir.path / "log.txt");
+    EXPECT_EQ(log.find("Command not yet implemented"), std::string::npos) << log;
+    EXPECT_EQ(log.find("\nbox 1 ok"), std::string::npos) << log;
+    const std::vector<std::string> cgf = korv::test::split_lines(read(pvs() / "last.cgf"));
+    std::vector<int> counts;
+    std::vector<size_t> data;
+    for (size_t i = 0; i < cgf.size(); ++i) {
+      if (cgf[i].find("NUMBER OF POINTS :") != std::string::npos)
+        counts.push_back(std::stoi(cgf[i].substr(cgf[i].find(':') + 1)));
+      if (cgf[i].find("DATA: X Y") != std::string::npos) data.push_back(i + 1);
+    }
+    ASSERT_EQ(counts, (std::vector<int>{3296, 3296, 3296, refl1 + refl2}));
+    ASSERT_EQ(data.size(), 4u);
+    // X is the file's 2theta less its zero shift; Y the observed count.
+    const auto observed = block_points(cgf, data[0]);
+    ASSERT_EQ(observed.size(), 3296u);
+    EXPECT_NEAR(observed[0].first, x1 - zero, 1e-4);
+    EXPECT_NEAR(observed[0].second, y1, 1e-3);
+    // Two phases: two tick rows.
+    std::set<double> rows;
+    for (const auto& t : block_points(cgf, data[3])) rows.insert(t.second);
+    EXPECT_EQ(rows.size(), 2u);
   }
-  ASSERT_EQ(counts, (std::vector<int>{3296, 3296, 3296, refl1 + refl2}));
-  ASSERT_EQ(data.size(), 4u);
-  // X is the file's 2theta less its zero shift; Y the observed count.
-  const auto observed = block_points(cgf, data[0]);
-  ASSERT_EQ(observed.size(), 3296u);
-  EXPECT_NEAR(observed[0].first, x1 - zero, 1e-4);
-  EXPECT_NEAR(observed[0].second, y1, 1e-3);
-  // Two phases: two tick rows.
-  std::set<double> rows;
-  for (const auto& t : block_points(cgf, data[3])) rows.insert(t.second);
-  EXPECT_EQ(rows.size(), 2u);
 }
 
 // SHIFT moves the second pattern by one step, OFFSET the last pattern; a
@@ -140,8 +151,21 @@ TEST_F(CurvidexResults, AMicrostructureFileOnTheCommandLine) {
     text += "\n";
   }
   korv::test::write_file((job() / "peaks.IPC").string(), text);
-  ASSERT_EQ(curvidex("menu 16385\nanswer yes\n", "peaks.IPC 204"), 0) << read(dir.path / "out.txt");
-  EXPECT_EQ(read(dir.path / "log.txt").find("Command not yet implemented"), std::string::npos);
+  // From the command line, and by File > Open IPC file in Williamson-Hall
+  // coordinates.
+  const std::string quit = "menu 16385\nanswer yes\n";
+  const std::pair<std::string, std::string> starts[] = {
+      {quit, "peaks.IPC 204"}, {"menu 108\nfile " + (job() / "peaks.IPC").string() + "\nanswer yes\n" + quit, ""}};
+  for (const auto& [script, arguments] : starts) {
+    SCOPED_TRACE(script + arguments);
+    fs::remove(pvs() / "last.cgf");
+    ASSERT_EQ(curvidex(script, arguments), 0) << read(dir.path / "out.txt");
+    EXPECT_EQ(read(dir.path / "log.txt").find("Command not yet implemented"), std::string::npos);
+    expect_two_microstructure_points();
+  }
+}
+
+void CurvidexResults::expect_two_microstructure_points() const {
   const std::vector<std::string> cgf = korv::test::split_lines(read(pvs() / "last.cgf"));
   size_t data = 0;
   int patterns = 0;
