@@ -6,17 +6,22 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "curvidex_cgf_file.h"
+#include "curvidex_conversions.h"
 #include "curvidex_crystal_tools.h"
 #include "curvidex_cvx_file.h"
 #include "curvidex_export_files.h"
 #include "curvidex_macros.h"
 #include "curvidex_menu.h"
+#include "curvidex_microstructure.h"
 #include "curvidex_multicolumn.h"
 #include "curvidex_point_lists.h"
+#include "curvidex_profiles.h"
 #include "curvidex_readers.h"
+#include "curvidex_shifts.h"
 #include "curvidex_space_groups.h"
 #include "curvidex_system.h"
 #include "curvidex_tool_windows.h"
@@ -186,6 +191,62 @@ void read_buffer_file(curvidex_params& p) {
   p.readers.data_file_name = p.state.files.input_file_name;
   lecture_fichier_tampon(p, reader_callbacks(p));
   if (p.state.command.read_ok) p.state.command.buffer_file_mode = true;
+}
+
+// The result files: the file named by input_file_name, of code format_code,
+// handed to the result readers as the file to read.
+void set_result_file(curvidex_params& p) {
+  p.state.results.file_to_read = p.state.files.input_file_name;
+  p.state.results.format_to_read = p.state.command.format_code;
+}
+
+void read_profile_file(curvidex_params& p) {
+  set_result_file(p);
+  Profile_Io io;
+  io.report = sinks(p);
+  // A single-crystal profile is plotted as read: no plot-type question yet.
+  io.select_plot_type = [](curvidex_params&) { return true; };
+  lecture_rietveld_file(p, session().settings, io);
+  if (p.state.command.read_ok) p.state.files.current_file_name = p.state.results.file_to_read;
+}
+
+void read_microstructure_file(curvidex_params& p) {
+  set_result_file(p);
+  lecture_mic_file(p, sinks(p));
+  if (p.state.command.read_ok) p.state.files.current_file_name = p.state.results.file_to_read;
+}
+
+// The command files' arithmetic: every plotted pattern shifted, one pattern
+// offset, the X space changed without questions (a missing wavelength or
+// constant leaves the patterns as they were).
+void command_shift(curvidex_params& p, const char* axis, float value, int) { shift_calc(p, axis, value); }
+void command_offset(curvidex_params& p, const char* axis, float value, int pattern, int) {
+  offset_calc(p, axis, value, pattern);
+}
+int x_space_code(std::string_view w) {
+  if (w == "q") return x_space_q;
+  if (w == "d") return x_space_d;
+  if (w == "stl") return x_space_stl;
+  if (w == "1sd") return x_space_1sd;
+  return x_space_raw;
+}
+// Reached from command files only: the message on the standard error, as
+// the command files' own, and in the log.
+void command_file_message(curvidex_params& p, const std::string& text) {
+  std::fprintf(stderr, "curvidex: Curvidex message: %s\n", text.c_str());
+  log_line(p, " => " + text);
+}
+void command_x_space(curvidex_params& p, const char* from, const char* to) {
+  // The patterns are converted from the space they are in, never twice.
+  if (p.state.x.x_space != x_space_code(from)) {
+    command_file_message(p, std::string("! The patterns are not in ") + from + " space !");
+    return;
+  }
+  if (transf_x_space(p, from, to))
+    p.state.x.x_space = x_space_code(to);
+  else
+    command_file_message(p, std::string("! No conversion from ") + from + " to " + to +
+                                " without the wavelength or constant !");
 }
 
 Cgf_Limits cgf_limits(const curvidex_params& p) { return {p.dims.Max_Patterns, p.dims.MaxPoints, p.dims.MaxRefl}; }
@@ -456,6 +517,49 @@ void open_session_file(Curvidex_Session& s) {
   if (ok) after_load(p);
 }
 
+// 103: a profile file of the format of the chosen filter.
+void open_profile_file(Curvidex_Session& s) {
+  curvidex_params& p = s.p;
+  log_line(p, "> Open a Rietveld/profile file:");
+  static int pair = 2;
+  reinitialisation(s);
+  std::string name;
+  if (!choose_file(p, "Select a profile file:", format_filter(p.store.prof_fit_file), pair, name)) return;
+  const Data_File_Format_Code code = 99 + pair;
+  log_line(p, "          format   :   " + std::to_string(code));
+  log_line(p, "          file name: " + name);
+  int error = 0;
+  lecture_fichier_cmd(p, code, error, s.routines.readers, curvidex_box);
+  if (error == 0 && p.state.command.read_ok) after_load(p);
+}
+
+// 105 and 108: a refinement's .MIC or a peak fitting's .IPC file, shown in
+// Williamson-Hall or average size-strain coordinates.
+void open_microstructure(Curvidex_Session& s, int code) {
+  curvidex_params& p = s.p;
+  log_line(p, code == 105 ? "> Open a PV_MIC file:" : "> Open a IPC file:");
+  Microstructure_Io io;
+  io.report = sinks(p);
+  io.choose_file = [](const std::string& title, const std::string& filter, const std::string& folder,
+                      const std::string& last) {
+    gui::FileRequest r;
+    r.title = title;
+    r.filter = "Microstructure file|" + filter;
+    r.flags = gui::file_must_exist;
+    r.start_name = blank_text(last) ? folder : last;
+    std::string name;
+    return gui::select_file(r, name) ? name : std::string();
+  };
+  io.plot_kind = [] {
+    const int a = gui::message_box(gui::BoxButtons::YesNoCancel, gui::BoxIcon::Question, 1,
+                                   "Williamson-Hall plot? (No: average size-strain plot)", "Microstructure plot:");
+    return a == gui::exit_yes ? 1 : a == gui::exit_no ? 2 : 0;
+  };
+  io.reinitialisation = [](curvidex_params&) { reinitialisation(session()); };
+  open_microstructure_file(p, code, io);
+  if (p.state.command.read_ok && p.state.kind.microstructure_plot) after_load(p);
+}
+
 bool file_menu(curvidex_params& p, int code) {
   Curvidex_Session& s = session();
   const bool data = p.state.selection.nb_patterns > 0;
@@ -463,6 +567,13 @@ bool file_menu(curvidex_params& p, int code) {
     case 101:
     case 102:
       open_data_file(s, code == 102);
+      return true;
+    case 103:
+      open_profile_file(s);
+      return true;
+    case 105:
+    case 108:
+      open_microstructure(s, code);
       return true;
     case 110:
       open_buffer_file(s);
@@ -627,6 +738,11 @@ Command_Slots installed_routines() {
   sl.readers.lecture_fichier = read_data_file;
   sl.readers.lecture_fichier_tampon = read_buffer_file;
   sl.readers.lecture_fichier_cgf = read_plot_file;
+  sl.readers.lecture_rietveld_file = read_profile_file;
+  sl.readers.lecture_mic_file = read_microstructure_file;
+  sl.modules.shift_calc = command_shift;
+  sl.modules.offset_calc = command_offset;
+  sl.modules.transf_x_space = command_x_space;
   sl.modules.save_as_xy_file = xy_export;
   sl.modules.save_as_instrm_0_file = instrm0_export;
   sl.quit.write_last_plot = write_last_plot;

@@ -1,0 +1,186 @@
+// The built program on the recording backend with result files: the profile
+// file written by this build's refinement program on the bundled LaMnO3
+// example, and command files that shift, offset and convert loaded patterns.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "korv_test_files.h"
+
+namespace curvidex_classic_results_session_test {
+
+namespace fs = std::filesystem;
+
+struct CurvidexResults : ::testing::Test {
+  korv::test::Scratch_Dir dir{"curvidex_results_session"};
+  fs::path pvs() const { return dir.path / "home" / ".pvs"; }
+  fs::path job() const { return dir.path / "job"; }
+  void SetUp() override {
+    fs::create_directories(pvs());
+    fs::create_directories(job());
+  }
+  // Runs a program in the job folder with HOME and CURVIDEX in the scratch
+  // folder; its output in out.txt.
+  int run_in_job(const std::string& command) const {
+    const std::string line = "cd '" + job().string() + "' && env -u PRAVELIN HOME='" + (dir.path / "home").string() +
+                             "' CURVIDEX='" + pvs().string() + "' " + command + " > '" +
+                             (dir.path / "out.txt").string() + "' 2>&1";
+    return std::system(line.c_str());
+  }
+  int curvidex(const std::string& script, const std::string& arguments) const {
+    korv::test::write_file((dir.path / "script.txt").string(), script);
+    return run_in_job("'" CURVIDEX_CLASSIC_PROGRAM "' --record '" + (dir.path / "script.txt").string() + "' '" +
+                      (dir.path / "log.txt").string() + "' " + arguments);
+  }
+  std::string read(const fs::path& p) const { return fs::exists(p) ? korv::test::read_file(p.string()) : ""; }
+  void expect_two_microstructure_points() const;
+};
+
+// The points of a data block: the number lines after the line holding
+// marker, up to the next comment line.
+std::vector<std::pair<double, double>> block_points(const std::vector<std::string>& lines, size_t from) {
+  std::vector<std::pair<double, double>> points;
+  for (size_t i = from; i < lines.size() && !lines[i].empty() && lines[i][0] != '#' && lines[i][0] != '!'; ++i) {
+    std::istringstream in(lines[i]);
+    double x = 0.0, y = 0.0;
+    if (in >> x >> y) points.push_back({x, y});
+  }
+  return points;
+}
+
+// The profile file of a real refinement on the command line: the observed,
+// calculated and difference curves of all its points and one tick row per
+// phase, kept in the plot file written at the quit.
+TEST_F(CurvidexResults, TheRefinementsProfileFileOnTheCommandLine) {
+  for (const char* f : {"lamno3.pcr", "LaMnO3_50k.gsas"})
+    fs::copy_file(fs::path(EXAMPLES_DIR) / "lamno3" / f, job() / f);
+  ASSERT_EQ(run_in_job("'" PV2K_PATH "' lamno3 LaMnO3_50k.gsas"), 0) << read(dir.path / "out.txt");
+  const std::vector<std::string> prf = korv::test::split_lines(read(job() / "lamno3.prf"));
+  ASSERT_GE(prf.size(), 7u);
+  // The file's own header: 2 phases, 3296 points, the zero shift; the
+  // reflection counts of the phases; the first point (2theta, Yobs).
+  int phases = 0, points = 0, refl1 = 0, refl2 = 0;
+  double lambda1 = 0.0, lambda2 = 0.0, zero = 0.0, x1 = 0.0, y1 = 0.0;
+  std::istringstream(prf[1]) >> phases >> points >> lambda1 >> lambda2 >> zero;
+  std::istringstream(prf[2]) >> refl1 >> refl2;
+  ASSERT_EQ(phases, 2);
+  ASSERT_EQ(points, 3296);
+  size_t first = 0;
+  while (first < prf.size() && prf[first].find("Yobs") == std::string::npos) ++first;
+  ASSERT_LT(first + 1, prf.size());
+  std::istringstream(prf[first + 1]) >> x1 >> y1;
+
+  // From the command line, by File > Open Rietveld/profile file (its second
+  // format) and by the toolbar's profile button.
+  const std::string quit = "menu 16385\nanswer yes\n", prf_path = (job() / "lamno3.prf").string();
+  const std::pair<std::string, std::string> starts[] = {{quit, "lamno3.prf 101"},
+                                                        {"menu 103\nfile #2 " + prf_path + "\n" + quit, ""},
+                                                        {"menu 2017\nfile " + prf_path + "\n" + quit, ""}};
+  for (const auto& [script, arguments] : starts) {
+    SCOPED_TRACE(script + arguments);
+    fs::remove(pvs() / "last.cgf");
+    ASSERT_EQ(curvidex(script, arguments), 0) << read(dir.path / "out.txt");
+    const std::string log = read(dir.path / "log.txt");
+    EXPECT_EQ(log.find("Command not yet implemented"), std::string::npos) << log;
+    EXPECT_EQ(log.find("\nbox 1 ok"), std::string::npos) << log;
+    const std::vector<std::string> cgf = korv::test::split_lines(read(pvs() / "last.cgf"));
+    std::vector<int> counts;
+    std::vector<size_t> data;
+    for (size_t i = 0; i < cgf.size(); ++i) {
+      if (cgf[i].find("NUMBER OF POINTS :") != std::string::npos)
+        counts.push_back(std::stoi(cgf[i].substr(cgf[i].find(':') + 1)));
+      if (cgf[i].find("DATA: X Y") != std::string::npos) data.push_back(i + 1);
+    }
+    ASSERT_EQ(counts, (std::vector<int>{3296, 3296, 3296, refl1 + refl2}));
+    ASSERT_EQ(data.size(), 4u);
+    // X is the file's 2theta less its zero shift; Y the observed count.
+    const auto observed = block_points(cgf, data[0]);
+    ASSERT_EQ(observed.size(), 3296u);
+    EXPECT_NEAR(observed[0].first, x1 - zero, 1e-4);
+    EXPECT_NEAR(observed[0].second, y1, 1e-3);
+    // Two phases: two tick rows.
+    std::set<double> rows;
+    for (const auto& t : block_points(cgf, data[3])) rows.insert(t.second);
+    EXPECT_EQ(rows.size(), 2u);
+  }
+}
+
+// SHIFT moves the second pattern by one step, OFFSET the last pattern; a
+// conversion to d uses the pattern's wavelength and is not done twice.
+TEST_F(CurvidexResults, CommandFilesShiftOffsetAndConvert) {
+  korv::test::write_file((job() / "a.xy").string(), "30.0 10\n60.0 20\n90.0 30\n");
+  korv::test::write_file((job() / "b.xy").string(), "30.0 5\n60.0 6\n90.0 7\n");
+  korv::test::write_file((job() / "shift.cmd").string(),
+                         "FILE a.xy 1\nFILE b.xy 1\nSHIFT_Y 100\nOFFSET_X 0.5\nSAVE_AS_XY 0 200\n");
+  ASSERT_EQ(curvidex("", "shift.cmd"), 0) << read(dir.path / "out.txt");
+  const auto shifted = block_points(korv::test::split_lines(read(job() / "b_xy.XY")), 8);
+  ASSERT_EQ(shifted.size(), 3u) << read(job() / "b_xy.XY");
+  const double want[3][2] = {{30.5, 105.0}, {60.5, 106.0}, {90.5, 107.0}};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_NEAR(shifted[size_t(i)].first, want[i][0], 1e-4);
+    EXPECT_NEAR(shifted[size_t(i)].second, want[i][1], 1e-4);
+  }
+
+  // d = lambda / (2 sin theta): 2theta 60 gives lambda, 90 lambda / sqrt 2,
+  // 30 lambda / (2 sin 15).
+  korv::test::write_file((job() / "d.cmd").string(),
+                         "FILE a.xy 1\nWAVE 1.5406\nTRANSF_2THETA_TO_D\nTRANSF_2THETA_TO_D\nSAVE_AS_XY 0 10\n");
+  ASSERT_EQ(curvidex("", "d.cmd"), 0) << read(dir.path / "out.txt");
+  EXPECT_NE(read(dir.path / "out.txt").find("not in 2theta space"), std::string::npos) << read(dir.path / "out.txt");
+  const std::string text = read(job() / "a_xy.XY");
+  std::set<double> d;
+  for (const auto& pt : block_points(korv::test::split_lines(text), 8)) d.insert(std::round(pt.first * 1e4) / 1e4);
+  const double pi = 3.141592653589793;
+  EXPECT_EQ(d, (std::set<double>{std::round(1.5406 / std::sqrt(2.0) * 1e4) / 1e4, 1.5406,
+                                 std::round(1.5406 / (2 * std::sin(15 * pi / 180)) * 1e4) / 1e4}))
+      << text;
+}
+
+// A peak-fitting microstructure file (.IPC, code 204) on the command line:
+// one curve of (d*, beta*), the second and fifteenth values of each line.
+TEST_F(CurvidexResults, AMicrostructureFileOnTheCommandLine) {
+  std::string text = "! peaks\n";
+  for (const auto& [dstar, beta] : {std::pair{0.25, 1.5}, std::pair{0.75, 3.25}}) {
+    for (int v = 1; v <= 19; ++v) text += " " + std::to_string(v == 2 ? dstar : v == 15 ? beta : 10.0 + v);
+    text += "\n";
+  }
+  korv::test::write_file((job() / "peaks.IPC").string(), text);
+  // From the command line, and by File > Open IPC file in Williamson-Hall
+  // coordinates.
+  const std::string quit = "menu 16385\nanswer yes\n";
+  const std::pair<std::string, std::string> starts[] = {
+      {quit, "peaks.IPC 204"}, {"menu 108\nfile " + (job() / "peaks.IPC").string() + "\nanswer yes\n" + quit, ""}};
+  for (const auto& [script, arguments] : starts) {
+    SCOPED_TRACE(script + arguments);
+    fs::remove(pvs() / "last.cgf");
+    ASSERT_EQ(curvidex(script, arguments), 0) << read(dir.path / "out.txt");
+    EXPECT_EQ(read(dir.path / "log.txt").find("Command not yet implemented"), std::string::npos);
+    expect_two_microstructure_points();
+  }
+}
+
+void CurvidexResults::expect_two_microstructure_points() const {
+  const std::vector<std::string> cgf = korv::test::split_lines(read(pvs() / "last.cgf"));
+  size_t data = 0;
+  int patterns = 0;
+  for (size_t i = 0; i < cgf.size(); ++i) {
+    if (cgf[i].find("DATA: X Y") != std::string::npos) data = i + 1;
+    if (cgf[i].find(">>>>>>>> PATTERN #:") != std::string::npos) ++patterns;
+  }
+  EXPECT_EQ(patterns, 1);
+  ASSERT_GT(data, 0u) << read(pvs() / "last.cgf");
+  const auto points = block_points(cgf, data);
+  ASSERT_EQ(points.size(), 2u);
+  EXPECT_NEAR(points[0].first, 0.25, 1e-6);
+  EXPECT_NEAR(points[0].second, 1.5, 1e-6);
+  EXPECT_NEAR(points[1].first, 0.75, 1e-6);
+  EXPECT_NEAR(points[1].second, 3.25, 1e-6);
+}
+
+}  // namespace curvidex_classic_results_session_test
