@@ -147,8 +147,9 @@ function(korv_add_test name)
     target_compile_options(${group} PRIVATE ${KORV_TEST_COMPILE_OPTIONS})
     set(labels)
     if(qt)
-      # Qt's interface flags (-fPIC) differ from the shared header's.
-      target_precompile_headers(${group} PRIVATE ${KORV_TEST_PCH_HEADERS})
+      # Qt's interface flags (-fPIC) differ from korv_test_main's: the
+      # headers precompiled for the Qt tests (platform/gui/qt).
+      target_precompile_headers(${group} REUSE_FROM korv_test_pch_qt)
       set(labels LABELS qt)  # run on a display (scripts/test.sh: ctest -L qt)
     else()
       target_precompile_headers(${group} REUSE_FROM korv_test_main)
