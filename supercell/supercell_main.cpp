@@ -59,16 +59,6 @@ int run(const std::string& command_line, const std::string& snapshot) {
   return supercell::run_program(p);
 }
 
-// A window needs a display: without one (and without a Qt platform chosen
-// by QT_QPA_PLATFORM) the program would run where nobody sees it.
-bool display_available() {
-  auto set = [](const char* name) {
-    const char* v = std::getenv(name);
-    return v != nullptr && *v != '\0';
-  };
-  return set("DISPLAY") || set("WAYLAND_DISPLAY") || set("QT_QPA_PLATFORM");
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -107,7 +97,7 @@ int main(int argc, char** argv) {
   } else {
 #ifdef KORV_GUI_HAVE_QT
     // A snapshot ends by itself and needs no screen; a window does.
-    if (!display_available()) {
+    if (!gui::display_available()) {
       if (snapshot.empty()) {
         std::fprintf(stderr,
                      "supercell: no display (DISPLAY and WAYLAND_DISPLAY are not set): the window cannot be shown.\n"

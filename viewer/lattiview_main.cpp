@@ -19,14 +19,6 @@ namespace gui = korv::gui;
 
 namespace {
 
-bool display_available() {
-  auto set = [](const char* name) {
-    const char* v = std::getenv(name);
-    return v != nullptr && *v != '\0';
-  };
-  return set("DISPLAY") || set("WAYLAND_DISPLAY") || set("QT_QPA_PLATFORM");
-}
-
 std::string resources_beside(const char* argv0) {
   std::error_code ec;
   std::filesystem::path exe = std::filesystem::canonical("/proc/self/exe", ec);
@@ -74,12 +66,12 @@ int main(int argc, char** argv) {
     gui::init_gui(gui::recording_backend(script));
   } else {
 #ifdef KORV_GUI_HAVE_QT
-    if (!display_available() && options.snapshot.empty() && options.exports.empty()) {
+    if (!gui::display_available() && options.snapshot.empty() && options.exports.empty()) {
       std::fprintf(stderr, "lattiview: no display (DISPLAY and WAYLAND_DISPLAY are not set); run it on a desktop "
                            "or under xvfb-run.\n");
       return 1;
     }
-    if (!display_available()) setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    if (!gui::display_available()) setenv("QT_QPA_PLATFORM", "offscreen", 0);
     gui::init_gui(gui::qt_backend());
 #else
     std::fprintf(stderr, "lattiview: built without Qt; only --record is available\n");

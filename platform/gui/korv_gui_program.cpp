@@ -1,6 +1,7 @@
 #include "korv_gui_program.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -38,6 +39,14 @@ ProgramStart program_start(std::string_view name, std::string_view usage, std::v
     args.erase(args.begin(), args.begin() + 3);
     init_gui(recording_backend(s.str()));
   } else if (display != nullptr) {
+    if (!display_available()) {
+      std::fprintf(stderr,
+                   "%s: no display (DISPLAY and WAYLAND_DISPLAY are not set): the window cannot be shown.\n"
+                   "Run it on a desktop or under xvfb-run, or as %s --record SCRIPT LOG ...\n",
+                   n.c_str(), n.c_str());
+      p.status = 1;
+      return p;
+    }
     init_gui(display());
   } else {
     std::fprintf(stderr, "%s: built without a display backend; use --record SCRIPT LOG\n", n.c_str());
@@ -46,6 +55,14 @@ ProgramStart program_start(std::string_view name, std::string_view usage, std::v
   }
   p.args = std::move(args);
   return p;
+}
+
+bool display_available() {
+  auto set = [](const char* name) {
+    const char* v = std::getenv(name);
+    return v != nullptr && *v != '\0';
+  };
+  return set("DISPLAY") || set("WAYLAND_DISPLAY") || set("QT_QPA_PLATFORM");
 }
 
 int program_finish(std::string_view name, const ProgramStart& start, int status) {

@@ -23,11 +23,16 @@ struct ProgramStart {
 // "--help" or "-h" first prints the usage line and ends with status 0.
 // Takes "--record SCRIPT LOG" off the front of args and starts the layer on
 // the recording backend; else on display (nullptr: no display backend was
-// built, which the program says and ends with status 2).  A --record without
+// built, which the program says and ends with status 2; without a display
+// to show it on, see display_available, it says so and ends with status 1).  A --record without
 // its two names, or a script that cannot be read, ends with status 2 after a
 // line on the standard error naming the program and the usage.
 ProgramStart program_start(std::string_view name, std::string_view usage, std::vector<std::string> args,
                            Backend (*display)());
+
+// Whether a window can be shown: DISPLAY or WAYLAND_DISPLAY set, or a Qt
+// platform chosen by QT_QPA_PLATFORM (offscreen, say).
+bool display_available();
 
 // Finishes the layer and writes the recording log of a --record run.
 // Returns status, or 2 when the log cannot be written.

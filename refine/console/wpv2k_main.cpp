@@ -32,16 +32,6 @@ int usage() {
   return 2;
 }
 
-// A window needs a display: without one (and without a Qt platform chosen
-// by QT_QPA_PLATFORM) the program would run where nobody sees it.
-bool display_available() {
-  auto set = [](const char* name) {
-    const char* v = std::getenv(name);
-    return v != nullptr && *v != '\0';
-  };
-  return set("DISPLAY") || set("WAYLAND_DISPLAY") || set("QT_QPA_PLATFORM");
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -89,7 +79,7 @@ int main(int argc, char** argv) {
     return status;
   }
 #ifdef KORV_GUI_HAVE_QT
-  if (!display_available()) {
+  if (!gui::display_available()) {
     std::fprintf(stderr,
                  "wpv2k: no display (DISPLAY and WAYLAND_DISPLAY are not set): the window cannot be shown.\n"
                  "       Run it on a desktop or under xvfb-run, or use the console program pv2k.\n");
