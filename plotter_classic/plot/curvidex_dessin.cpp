@@ -610,16 +610,26 @@ void display_file_name(curvidex_params& p, const Plot_Settings_Type& s, const Pl
     text_piece(c, font, fx - 0.025f, fy - 0.025f, right_trimmed(p.state.files.rietveld_file_name) + ":",
                s.main_title_colour);
   const int n = std::clamp(p.state.selection.nb_patterns + r.nb_added_patterns, 0, p.store.nombre_de_points.size());
+  auto label = [&p](int k) {
+    char number[16];
+    std::snprintf(number, sizeof number, "%6d. ", k);
+    return right_trimmed(number + right_trimmed(p.store.data_file_features(k).short_name));
+  };
+  // The names stay inside the frame: the column moves left as far as the
+  // longest one needs (not past the frame's left side).
+  float widest = 0.0f;
+  gui::portion_font(font);
+  for (int k = 1; k <= n; ++k)
+    if (p.store.trace_pattern(k) != 0) widest = std::max(widest, gui::portion_text_extent(c.window, screen_text(label(k))).x);
+  const float x = std::max(std::min(fx, r.frame_right - 0.005f - widest), r.frame_left + 0.02f);
   int line = -1;
   for (int k = r.pat_first; r.pat_step > 0 ? k <= r.pat_last : k >= r.pat_last; k += r.pat_step) {
     if (k < 1 || k > n || p.store.trace_pattern(k) == 0) continue;
     ++line;
-    const float x = fx, y = fy + 0.025f * static_cast<float>(line);
+    const float y = fy + 0.025f * static_cast<float>(line);
     const Pattern_Features_Type f = plot_features_of(p, k);
     const std::string name = right_trimmed(p.store.data_file_features(k).short_name);
-    char number[16];
-    std::snprintf(number, sizeof number, "%6d. ", k);
-    text_piece(c, font, x, y, right_trimmed(number + name), f.colour);
+    text_piece(c, font, x, y, label(k), f.colour);
     if (name == "_") continue;
     gui::portion_pen(f.colour, gui::LineStyle::Solid, std::max(1, f.pen_width));
     trace_symbole(c, x, y + 0.01f, f.marker, f.size, f.colour);
