@@ -325,4 +325,48 @@ TEST_F(CurvidexPlotSession, PointSelectionAndInformationWindows) {
   EXPECT_NE(l.find("title=\"About Curvidex:\""), std::string::npos) << l;
 }
 
+// The graduation labels drawn between two script lines of the log.
+std::vector<std::string> labels_between(const std::string& log, const std::string& from, const std::string& to) {
+  std::vector<std::string> out;
+  const size_t a = log.find(from), b = log.find(to, a == std::string::npos ? 0 : a);
+  if (a == std::string::npos || b == std::string::npos) return out;
+  for (const std::string& line : korv::test::split_lines(log.substr(a, b - a))) {
+    if (line.rfind("draw window 0 text ", 0) != 0 || line.find(" font=103 colour=0") == std::string::npos) continue;
+    const size_t q = line.find('"');
+    out.push_back(line.substr(q + 1, line.find('"', q + 1) - q - 1));
+  }
+  return out;
+}
+
+// The log Y scale from its menu item: log(155) = 5.043 .. log(7015) = 8.856
+// gives graduations of 0.4 from 5.0 to 9.0, so the cursor at pixel row 409
+// of 819 reads Y = 5 + (0.85 - 409 / 819) / 0.7 x 4 and I = exp(Y).  The
+// view button "right" moves X by a tenth of 167.75 - 3 to 19.475 .. 184.225
+// (graduations of 20 from 10 to 190); the linear scale then gives the
+// counts' 0 .. 8000 again.
+TEST_F(CurvidexPlotSession, LogScaleCursorAndTheViewButtons) {
+  ASSERT_EQ(run("answer ok\nmenu 303\nmove 512 409\nmenu 2003\nmenu 302\nmenu 16385\nanswer yes\n", "LaMnO3_50k.xy 1"),
+            0)
+      << out();
+  const std::string l = log();
+  const size_t at = l.find("status 0 part 6 \"Y = ");
+  ASSERT_NE(at, std::string::npos) << l;
+  const size_t q = l.find('"', at);
+  const std::vector<std::string> w = korv::test::words(l.substr(q + 1, l.find('"', q + 1) - q - 1));
+  ASSERT_EQ(w.size(), 7u) << l.substr(at, 80);  // Y = y / I = i
+  const double y = 5.0 + (0.85 - 409.0 / 819.0) / 0.7 * 4.0;
+  EXPECT_NEAR(std::stod(w[2]), y, 5e-4);
+  EXPECT_EQ(w[4], "I");
+  EXPECT_NEAR(std::stod(w[6]), std::exp(y), 0.1);
+  const std::vector<std::string> log_y = labels_between(l, "<< menu 303", "<< move");
+  EXPECT_EQ(log_y, (std::vector<std::string>{"0", "20", "40", "60", "80", "100", "120", "140", "160", "180", "5", "6", "7",
+                                             "8", "9"}));
+  const std::vector<std::string> moved = labels_between(l, "<< menu 2003", "<< menu 302");
+  EXPECT_EQ(moved, (std::vector<std::string>{"10", "30", "50", "70", "90", "110", "130", "150", "170", "190", "5", "6",
+                                             "7", "8", "9"}));
+  const std::vector<std::string> linear = labels_between(l, "<< menu 302", "<< menu 16385");
+  EXPECT_EQ(linear, (std::vector<std::string>{"10", "30", "50", "70", "90", "110", "130", "150", "170", "190", "0",
+                                              "1000", "2000", "3000", "4000", "5000", "6000", "7000", "8000"}));
+}
+
 }  // namespace curvidex_classic_plot_session_test
