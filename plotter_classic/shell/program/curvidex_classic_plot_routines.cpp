@@ -337,31 +337,25 @@ bool plot_menu(curvidex_params& p, int code) {
 Y_Scale_Hooks y_scale_hooks() { return {redraw_now, curvidex_box}; }
 
 bool options_menu(curvidex_params& p, int code) {
-  const Y_Scale_State& y = p.state.y_scale;
-  switch (code) {
-    case 302:
-      if (y.y_linear) return true;
-      log_line(p, "> Change Y scale to linear Y");
-      linear_y_scale(p, "plot", y_scale_hooks());
-      return true;
-    case 303:
-      if (y.y_log) return true;
-      log_line(p, "> Change Y scale to log(Y)");
-      log_y_scale(p, "plot", y_scale_hooks());
-      return true;
-    case 304:
-      if (y.y_sqrt) return true;
-      log_line(p, "> Change Y scale to SQRT(Y)");
-      sqrt_y_scale(p, "plot", y_scale_hooks());
-      return true;
-    case 305:
-      if (y.y_iq2) return true;
-      log_line(p, "> Change Y scale to Y(Q).Q2");
-      if (p.state.x.x_space == x_space_q) y_q2_scale(p, "plot", y_scale_hooks());
-      return true;
-    default:
-      return behind(&Command_Slots::options_menu, p, code);
+  struct Scale_Item {
+    int code;
+    bool Y_Scale_State::* current;
+    const char* log;
+    bool (*apply)(curvidex_params&, const std::string&, const Y_Scale_Hooks&);
+  };
+  static const Scale_Item items[] = {{302, &Y_Scale_State::y_linear, "> Change Y scale to linear Y", linear_y_scale},
+                                     {303, &Y_Scale_State::y_log, "> Change Y scale to log(Y)", log_y_scale},
+                                     {304, &Y_Scale_State::y_sqrt, "> Change Y scale to SQRT(Y)", sqrt_y_scale},
+                                     {305, &Y_Scale_State::y_iq2, "> Change Y scale to Y(Q).Q2", y_q2_scale}};
+  for (const Scale_Item& i : items) {
+    if (i.code != code) continue;
+    if (p.state.y_scale.*i.current) return true;  // the scale in use: nothing
+    log_line(p, i.log);
+    // Y Q^2 only over Q.
+    if (code != 305 || p.state.x.x_space == x_space_q) i.apply(p, "plot", y_scale_hooks());
+    return true;
   }
+  return behind(&Command_Slots::options_menu, p, code);
 }
 
 // The status bar of a point mode: its help in the first field.
