@@ -394,6 +394,17 @@ void trace_des_points(curvidex_params& p, const Plot_Settings_Type& s, const Plo
   if (p.state.selection.error_bars) draw_error_bars(p, s, c);
 }
 
+void trace_zero_difference(const curvidex_params& p, const Plot_Canvas& c) {
+  const Plot_Redraw_State& r = p.plot;
+  if (r.diff_first_point <= 0 || p.store.X.cols() < 3) return;
+  // The difference curve is drawn shifted down by difference_offset: its
+  // zero is the data value -difference_offset.
+  const float y = window_y(p, -p.arith.difference_offset);
+  gui::portion_pen(p.store.PRF_pattern_features(3).colour, gui::LineStyle::Solid, 1);
+  gui::portion_line(c.window, window_x(p, p.store.X(r.diff_last_point, 3)), y,
+                    window_x(p, p.store.X(r.diff_first_point, 3)), y);
+}
+
 void trace_ligne_horizontale(const curvidex_params& p, const Plot_Canvas& c) {
   const float y = window_y(p, p.state.shifts.y_line_value);
   gui::portion_pen(gui::colour_black, gui::LineStyle::Solid, 1);
@@ -691,6 +702,7 @@ void plot_patterns(curvidex_params& p, const Plot_Settings_Type& s, const Plot_C
     gui::portion_pen(gui::colour_red, gui::LineStyle::Solid, pixel_width(c, 0.001f));
     gui::portion_line(c.window, r.frame_right, r.frame_top, r.frame_left, r.frame_bottom);
   }
+  if (p.state.drawing.zero_line) trace_zero_difference(p, c);
   if (p.state.shifts.y_line_shown) trace_ligne_horizontale(p, c);
   if (p.state.shifts.x_line_shown) trace_ligne_verticale(p, c);
   display_legendes(p, s, c);

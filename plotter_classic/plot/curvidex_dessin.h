@@ -43,6 +43,9 @@ void new_trace_cadre(curvidex_params& p, const Plot_Settings_Type& s, const Plot
 // of each pattern's marker and line.
 void display_legendes(curvidex_params& p, const Plot_Settings_Type& s, const Plot_Canvas& canvas);
 void display_file_name(curvidex_params& p, const Plot_Settings_Type& s, const Plot_Canvas& canvas);
+// The zero line of a profile's difference curve, between its first and
+// last points drawn, in the colour of pattern 3.
+void trace_zero_difference(const curvidex_params& p, const Plot_Canvas& canvas);
 void trace_ligne_horizontale(const curvidex_params& p, const Plot_Canvas& canvas);
 void trace_ligne_verticale(const curvidex_params& p, const Plot_Canvas& canvas);
 
