@@ -394,6 +394,30 @@ void trace_des_points(curvidex_params& p, const Plot_Settings_Type& s, const Plo
   if (p.state.selection.error_bars) draw_error_bars(p, s, c);
 }
 
+void filled_polygone(curvidex_params& p, const Plot_Canvas& c, int k, int first, int last) {
+  Plot_Redraw_State& r = p.plot;
+  const int base = p.state.selection.nb_patterns + 1;
+  if (k < 1 || k > p.store.X.cols() || base > p.store.X.cols() || p.store.X.rows() < 2) return;
+  r.vertex_x.clear(), r.vertex_y.clear();
+  const int n = std::min(p.store.nombre_de_points(k), p.store.X.rows());
+  for (int j = std::max(1, first); j <= std::min(last, n); ++j) {
+    float wx = 0, wy = 0;
+    if (visible(p, j, k, wx, wy)) r.vertex_x.push_back(wx), r.vertex_y.push_back(wy);
+  }
+  if (r.vertex_x.empty()) return;
+  // The baseline from its end back to its start, not held in the frame.
+  r.vertex_x.push_back(window_x(p, p.store.X(2, base))), r.vertex_y.push_back(window_y(p, p.store.Y(2, base)));
+  r.vertex_x.push_back(window_x(p, p.store.X(1, base))), r.vertex_y.push_back(window_y(p, p.store.Y(1, base)));
+  r.vertex_x.push_back(r.vertex_x.front()), r.vertex_y.push_back(r.vertex_y.front());
+  constexpr int silver = 192 + 256 * 192 + 65536 * 192;
+  if (c.bitmap == 0) gui::drawing_record_append(c.window);
+  gui::portion_pen(silver, gui::LineStyle::Solid, 1);
+  gui::portion_brush(gui::FillMode::Solid);
+  gui::portion_polygon(c.window, r.vertex_x, r.vertex_y);
+  gui::portion_brush(gui::FillMode::Outline);
+  if (c.bitmap == 0) gui::drawing_record_end(c.window);
+}
+
 void trace_zero_difference(const curvidex_params& p, const Plot_Canvas& c) {
   const Plot_Redraw_State& r = p.plot;
   if (r.diff_first_point <= 0 || p.store.X.cols() < 3) return;

@@ -114,6 +114,7 @@ void integrate(int lower, int upper) {
   curvidex_params& p = session().p;
   Plot_Routines_State& k = kept();
   const Integration_Result r = calcul_integration(p, lower, upper);
+  filled_polygone(p, main_canvas(p), std::max(1, p.state.selection.chosen_curve), lower, upper);
   show_text_window(k.integration_window, "Integration:", 0.55f, 0.05f, 0.43f, 0.35f, r.window_lines);
   for (const std::string& line : r.window_lines) log_line(p, line);
   if (k.integration_file.empty() || r.file_line.empty()) return;

@@ -369,4 +369,48 @@ TEST_F(CurvidexPlotSession, LogScaleCursorAndTheViewButtons) {
                                               "1000", "2000", "3000", "4000", "5000", "6000", "7000", "8000"}));
 }
 
+// The integration mode from its menu item: two clicks at pixel columns 297
+// and 329 (X 36.010 and 44.046), both at row 675 (Y = (0.85 - 675 / 819) /
+// 0.7 x 8000 = 295.13), take the points from 36.00 (the last not beyond the
+// first click) to 44.05 (the first beyond the second).  The integral is the
+// trapezoid sum of the counts above the straight line through the two
+// clicked heights, worked out here from the data; the area is painted grey
+// over the plot and the results line appended to LaMnO3_50k._INT.
+TEST_F(CurvidexPlotSession, IntegrationBetweenTwoClicks) {
+  ASSERT_EQ(run("answer ok\nmenu 611\nclick 297 675\nclick 329 675\ndown 3 500 400\nup 3 500 400\n"
+                "menu 16385\nanswer yes\n",
+                "LaMnO3_50k.xy 1"),
+            0)
+      << out();
+  const double base = (0.85 - 675.0 / 819.0) / 0.7 * 8000.0;
+  std::vector<Point> range;
+  for (const Point& p : points)
+    if (p.x >= 36.0 - 1e-4 && p.x <= 44.05 + 1e-4) range.push_back(p);
+  ASSERT_EQ(range.size(), 162u);
+  double integral = 0, positive = 0;
+  for (size_t i = 1; i < range.size(); ++i) {
+    const double d = 0.5 * ((range[i].y - base) + (range[i - 1].y - base)) * (range[i].x - range[i - 1].x);
+    integral += d;
+    if (d >= 0) positive += d;
+  }
+  const std::vector<std::string> lines = korv::test::read_lines((data() / "LaMnO3_50k._INT").string());
+  ASSERT_EQ(lines.size(), 2u) << out();
+  EXPECT_EQ(lines[0],
+            "        Xlow       Xhigh    centroid     left BG  right BG   Integr. int.      pos. part      neg. part");
+  const std::vector<std::string> w = korv::test::words(lines[1]);
+  ASSERT_EQ(w.size(), 8u) << lines[1];
+  EXPECT_EQ(w[0], "36.00");
+  EXPECT_EQ(w[1], "44.05");
+  EXPECT_NEAR(std::stod(w[5]), integral, 0.02);
+  EXPECT_NEAR(std::stod(w[6]), positive, 0.02);
+  EXPECT_NEAR(std::stod(w[5]) - std::stod(w[6]), std::stod(w[7]), 0.02);
+  const std::string l = log();
+  // The grey (192, 192, 192) area from column 296 (X 36) to 329 (X 44.05).
+  const size_t grey = l.find("solid colour=12632256");
+  ASSERT_NE(grey, std::string::npos) << l;
+  const size_t start = l.rfind('\n', grey) + 1;
+  EXPECT_NE(l.substr(start, grey - start).find("polygon n=165 bounds 296,"), std::string::npos) << l.substr(start, 120);
+  EXPECT_NE(l.find("open child 1 \"Integration:\""), std::string::npos);
+}
+
 }  // namespace curvidex_classic_plot_session_test
