@@ -413,4 +413,49 @@ TEST_F(CurvidexPlotSession, IntegrationBetweenTwoClicks) {
   EXPECT_NE(l.find("open child 1 \"Integration:\""), std::string::npos);
 }
 
+// The reflections of a refinement's profile file (written by this build's
+// refinement program on the bundled LaMnO3 job), browsed by the toolbar's
+// next-reflection button: from the first reflection of the view on, each
+// listed in the reflection window at its Bragg position, the file's
+// position corrected for the zero shift of line 2 (the curves' X are
+// corrected alike; the file's points are the example's, from 3.00).
+TEST_F(CurvidexPlotSession, BrowsingTheReflectionsOfARefinementProfile) {
+  for (const char* f : {"lamno3.pcr", "LaMnO3_50k.gsas"})
+    fs::copy_file(fs::path(EXAMPLES_DIR) / "lamno3" / f, data() / f);
+  const std::string pv2k = "cd '" + data().string() + "' && '" PV2K_PATH "' lamno3 LaMnO3_50k.gsas > '" +
+                           (dir.path / "pv2k.txt").string() + "' 2>&1";
+  ASSERT_EQ(std::system(pv2k.c_str()), 0) << korv::test::read_file((dir.path / "pv2k.txt").string());
+  const std::vector<std::string> prf = korv::test::read_lines((data() / "lamno3.prf").string());
+  ASSERT_GT(prf.size(), 3u);
+  const std::vector<std::string> head = korv::test::words(prf[1]);
+  ASSERT_GE(head.size(), 5u);
+  const double zero = std::stod(head[4]);
+  // The reflection lines: a position, a tick height and "(h k l)".
+  std::vector<std::pair<double, std::string>> reflections;
+  for (const std::string& line : prf) {
+    const size_t open = line.find('('), close = line.find(')');
+    std::istringstream in(line);
+    double x = 0;
+    if (open == std::string::npos || close == std::string::npos || !(in >> x)) continue;
+    reflections.push_back({x, line.substr(open, close - open + 1)});
+  }
+  // Those of the view: within the points' X range (3.00 .. 167.75 in the
+  // file, before the same correction).
+  std::sort(reflections.begin(), reflections.end());
+  while (!reflections.empty() && reflections.front().first < points.front().x) reflections.erase(reflections.begin());
+  ASSERT_GE(reflections.size(), 2u);
+  ASSERT_EQ(run("answer ok\nmenu 2014\nmenu 2014\nmenu 16385\nanswer yes\n", "lamno3.prf 101"), 0) << out();
+  std::vector<std::string> listed;
+  for (const std::string& line : korv::test::split_lines(log()))
+    if (line.rfind("line @", 0) == 0 && line.find('(') != std::string::npos) listed.push_back(line);
+  ASSERT_EQ(listed.size(), 2u) << log();
+  for (size_t i = 0; i < 2; ++i) {
+    const std::vector<std::string> w = korv::test::words(listed[i].substr(listed[i].find('"') + 1));
+    ASSERT_GE(w.size(), 3u) << listed[i];
+    EXPECT_EQ(w[0], std::to_string(i + 1)) << listed[i];
+    EXPECT_NEAR(std::stod(w[1]), reflections[i].first - zero, 1e-4) << listed[i];
+    EXPECT_NE(listed[i].find(reflections[i].second), std::string::npos) << listed[i];
+  }
+}
+
 }  // namespace curvidex_classic_plot_session_test
