@@ -21,6 +21,7 @@
 #include "curvidex_plot_text.h"
 #include "curvidex_point_modes.h"
 #include "curvidex_postscript.h"
+#include "curvidex_profiles.h"
 #include "curvidex_reflection_lists.h"
 #include "curvidex_reflections.h"
 #include "curvidex_texts.h"
@@ -131,11 +132,28 @@ void crystallinity() {
   log_line(p, text);
 }
 
+// A refinement's profile file rewritten since it was read (the mouse moves
+// over the plot while the refinement runs): read again, the view kept.
+bool profile_rewritten() {
+  curvidex_params& p = session().p;
+  const auto read = session().routines.readers.lecture_rietveld_file;
+  if (!read || !profile_file_changed(p)) return false;
+  const View_State view = p.state.view;
+  p.state.files.input_file_name = p.store.data_file_features(1).full_path;
+  p.state.command.format_code = 101;
+  p.state.selection.nb_patterns = p.state.selection.nb_files_on_screen = 0;
+  read(p);
+  p.state.view = view;
+  log_line(p, "> Profile file read again: " + p.state.files.input_file_name);
+  return p.state.command.read_ok;
+}
+
 void set_hooks() {
   Plot_Routines_State& k = kept();
   Mouse_Hooks mouse;
   mouse.redraw = redraw_now;
   mouse.status = status_field;
+  mouse.profile_changed = profile_rewritten;
   mouse.click = [](float u, float v) {
     curvidex_params& p = session().p;
     click_identification(p, settings(), main_canvas(p), u, v, kept().reflections);

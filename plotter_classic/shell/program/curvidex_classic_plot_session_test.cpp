@@ -150,13 +150,25 @@ struct CurvidexPlotSession : ::testing::Test {
     for (const char* f : {"LaMnO3_50k.xy", "export.cmd"}) fs::copy_file(example / f, data() / f);
     ASSERT_EQ(points.size(), 3296u);
   }
-  int run(const std::string& script, const std::string& arguments) {
+  // env: variables set for the run (none of CURVIDEX and PRAVELIN by default).
+  int run(const std::string& script, const std::string& arguments, const std::string& env = "") {
     korv::test::write_file((dir.path / "script.txt").string(), script);
     const std::string line = "cd '" + data().string() + "' && env -u CURVIDEX -u PRAVELIN HOME='" + home().string() +
-                             "' '" CURVIDEX_CLASSIC_PROGRAM "' --record '" + (dir.path / "script.txt").string() +
+                             "' " + env + " '" CURVIDEX_CLASSIC_PROGRAM "' --record '" + (dir.path / "script.txt").string() +
                              "' '" + (dir.path / "log.txt").string() + "' " + arguments + " > '" +
                              (dir.path / "out.txt").string() + "' 2>&1";
     return std::system(line.c_str());
+  }
+  // The profile file lamno3.prf of this build's refinement program on the
+  // bundled LaMnO3 job, in the data folder.
+  bool refine_example() {
+    for (const char* f : {"lamno3.pcr", "LaMnO3_50k.gsas"})
+      fs::copy_file(fs::path(EXAMPLES_DIR) / "lamno3" / f, data() / f);
+    const std::string line = "cd '" + data().string() + "' && '" PV2K_PATH "' lamno3 LaMnO3_50k.gsas > '" +
+                             (dir.path / "pv2k.txt").string() + "' 2>&1";
+    const bool ok = std::system(line.c_str()) == 0 && fs::exists(data() / "lamno3.prf");
+    if (!ok) ADD_FAILURE() << korv::test::read_file((dir.path / "pv2k.txt").string());
+    return ok;
   }
   std::string log() const { return korv::test::read_file((dir.path / "log.txt").string()); }
   std::string out() const { return korv::test::read_file((dir.path / "out.txt").string()); }
@@ -420,11 +432,7 @@ TEST_F(CurvidexPlotSession, IntegrationBetweenTwoClicks) {
 // position corrected for the zero shift of line 2 (the curves' X are
 // corrected alike; the file's points are the example's, from 3.00).
 TEST_F(CurvidexPlotSession, BrowsingTheReflectionsOfARefinementProfile) {
-  for (const char* f : {"lamno3.pcr", "LaMnO3_50k.gsas"})
-    fs::copy_file(fs::path(EXAMPLES_DIR) / "lamno3" / f, data() / f);
-  const std::string pv2k = "cd '" + data().string() + "' && '" PV2K_PATH "' lamno3 LaMnO3_50k.gsas > '" +
-                           (dir.path / "pv2k.txt").string() + "' 2>&1";
-  ASSERT_EQ(std::system(pv2k.c_str()), 0) << korv::test::read_file((dir.path / "pv2k.txt").string());
+  ASSERT_TRUE(refine_example());
   const std::vector<std::string> prf = korv::test::read_lines((data() / "lamno3.prf").string());
   ASSERT_GT(prf.size(), 3u);
   const std::vector<std::string> head = korv::test::words(prf[1]);
@@ -456,6 +464,38 @@ TEST_F(CurvidexPlotSession, BrowsingTheReflectionsOfARefinementProfile) {
     EXPECT_NEAR(std::stod(w[1]), reflections[i].first - zero, 1e-4) << listed[i];
     EXPECT_NE(listed[i].find(reflections[i].second), std::string::npos) << listed[i];
   }
+}
+
+// A refinement rewrites its profile file while the plot is shown: the next
+// mouse move over the frame reads it again.  Here a user button of the
+// settings (its command line run again, waited for, by REDO: one of the two
+// renames takes place, whole, before the move) puts in its place a version
+// whose observed count at 2-theta 50 is 9999: the information window then
+// gives that as the observed curve's maximum (7015 before).
+TEST_F(CurvidexPlotSession, ARewrittenProfileIsReadAgain) {
+  ASSERT_TRUE(refine_example());
+  std::vector<std::string> prf = korv::test::read_lines((data() / "lamno3.prf").string());
+  size_t at = 0;
+  while (at < prf.size() && prf[at].rfind("     50.0000\t", 0) != 0) ++at;
+  ASSERT_LT(at, prf.size());
+  const size_t tab = prf[at].find('\t'), next = prf[at].find('\t', tab + 1);
+  prf[at] = prf[at].substr(0, tab + 1) + "9999.00" + prf[at].substr(next);
+  korv::test::write_lines((data() / "rewritten.prf").string(), prf);
+  const fs::path pvs = dir.path / "pvs";
+  fs::create_directories(pvs);
+  korv::test::write_file((pvs / "curvidex.set").string(),
+                         "[RUN PROGRAMS]\n@rename = \"mv rewritten.prf lamno3.prf\" ! rename ! Windows version\n");
+  ASSERT_EQ(run("menu 116\nmenu 2024\nmenu 2023\nmove 500 400\nmenu 116\nmenu 16385\nanswer yes\n", "lamno3.prf 101",
+                "CURVIDEX='" + pvs.string() + "'"),
+            0)
+      << out();
+  std::vector<std::string> maxima;
+  for (const std::string& line : korv::test::split_lines(log())) {
+    if (line.rfind("line @", 0) != 0 || line.find(" Yobs ") == std::string::npos) continue;
+    const std::vector<std::string> w = korv::test::words(line.substr(line.find('"') + 1));
+    if (w.size() >= 10) maxima.push_back(w[w.size() - 3]);
+  }
+  EXPECT_EQ(maxima, (std::vector<std::string>{"7015.00000", "9999.00000"})) << log();
 }
 
 }  // namespace curvidex_classic_plot_session_test
