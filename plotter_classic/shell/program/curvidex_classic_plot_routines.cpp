@@ -393,31 +393,32 @@ void mode_status(curvidex_params& p, const char* help) {
   show_status_bar(p);
 }
 
-bool points_menu(curvidex_params& p, int code) {
+// 406 (background points) and 408 (a selection), mirrors of each other:
+// the points of the other mode are offered for saving first.
+void start_pick_mode(curvidex_params& p, bool background) {
   Mode_State& m = p.state.modes;
   const Quit_Hooks& saves = session().routines.quit;
+  log_line(p, background ? "> Select background points" : "> Select points");
+  m.mouse_fit_mode = m.integration_mode = false;
+  (background ? m.points_mode : m.background_mode) = false;
+  int& other = background ? m.nb_selected_points : m.nb_background_points;
+  const auto save = background ? saves.save_selected_points : saves.save_background_points;
+  if (other != 0 && save) save(p);
+  other = 0;
+  (background ? m.background_mode : m.points_mode) = true;
+  mode_status(p, nullptr);
+  plot_redraw(p, "plot");
+  m.satellite_search = false;
+  m.peak_list_active = !background;
+  m.background_list_active = background;
+}
+
+bool points_menu(curvidex_params& p, int code) {
+  Mode_State& m = p.state.modes;
   switch (code) {
     case 406:
-      log_line(p, "> Select background points");
-      m.points_mode = m.mouse_fit_mode = m.integration_mode = false;
-      if (m.nb_selected_points != 0 && saves.save_selected_points) saves.save_selected_points(p);
-      m.nb_selected_points = 0;
-      m.background_mode = true;
-      mode_status(p, nullptr);
-      plot_redraw(p, "plot");
-      m.peak_list_active = m.satellite_search = false;
-      m.background_list_active = true;
-      return true;
     case 408:
-      log_line(p, "> Select points");
-      m.background_mode = m.mouse_fit_mode = m.integration_mode = false;
-      if (m.nb_background_points != 0 && saves.save_background_points) saves.save_background_points(p);
-      m.nb_background_points = 0;
-      m.points_mode = true;
-      mode_status(p, nullptr);
-      plot_redraw(p, "plot");
-      m.peak_list_active = true;
-      m.satellite_search = m.background_list_active = false;
+      start_pick_mode(p, code == 406);
       return true;
     case 417:
     case 418:
