@@ -498,4 +498,28 @@ TEST_F(CurvidexPlotSession, ARewrittenProfileIsReadAgain) {
   EXPECT_EQ(maxima, (std::vector<std::string>{"7015.00000", "9999.00000"})) << log();
 }
 
+// An export into a folder that does not exist: a box names the file, none
+// is written (no temporary one left either) and nothing is reported as
+// created.
+TEST_F(CurvidexPlotSession, AnExportThatCannotBeWrittenSaysSo) {
+  const std::string missing = (data() / "missing").string() + "/";
+  ASSERT_EQ(run("answer ok\n"
+                "menu 132\nanswer yes\nfile " + missing + "plot\nanswer ok\n"
+                "menu 134\nfile " + missing + "plot\nanswer ok\n"
+                "menu 133\nanswer yes\nfile " + missing + "plot\nanswer ok\n"
+                "menu 16385\nanswer yes\n",
+                "LaMnO3_50k.xy 1"),
+            0)
+      << out();
+  const std::string l = log();
+  for (const char* ext : {".EPS", ".BMP", ".HGL"})
+    EXPECT_NE(l.find("text=\"! Error opening the " + missing + "plot" + ext + " file !\""), std::string::npos)
+        << ext << "\n"
+        << l;
+  EXPECT_EQ(l.find("has been created"), std::string::npos);
+  EXPECT_FALSE(fs::exists(data() / "missing"));
+  for (const fs::directory_entry& e : fs::directory_iterator(data()))
+    EXPECT_TRUE(e.path().filename() == "LaMnO3_50k.xy" || e.path().filename() == "export.cmd") << e.path();
+}
+
 }  // namespace curvidex_classic_plot_session_test
