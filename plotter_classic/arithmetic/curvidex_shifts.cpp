@@ -50,7 +50,7 @@ void decalage_angulaire(const curvidex_params& p, float two_theta, float& correc
 }
 
 void test_zone_exclue(const curvidex_params& p, int i, int k, int& excluded) {
-  const int nr = p.state.drawing.nb_excluded_regions;
+  const int nr = std::min(p.state.drawing.nb_excluded_regions, p.store.angle_min_zone_exclue.size());
   if (nr <= 0) return;
   excluded = 0;
   const float x = p.store.X(i, k);

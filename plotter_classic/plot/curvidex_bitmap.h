@@ -15,7 +15,7 @@ namespace curvidex_classic {
 void bmp_picture_size(const Plot_Settings_Type& s, int& width, int& height);
 
 // The export from the state of the last redraw.  Mode blank: the save
-// dialog names the file (".BMP" added to a path without "."), reported and
+// dialog names the file (".BMP" added to a name without "."), reported and
 // offered to the viewer; mode "CMD...": the current file with ".BMP" (or
 // curvidex_bmp.BMP), silently.  Returns the path written, "" when cancelled
 // or failed (a box says why; no file is left).

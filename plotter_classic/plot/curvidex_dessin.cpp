@@ -394,6 +394,41 @@ void trace_des_points(curvidex_params& p, const Plot_Settings_Type& s, const Plo
   if (p.state.selection.error_bars) draw_error_bars(p, s, c);
 }
 
+void filled_polygone(curvidex_params& p, const Plot_Canvas& c, int k, int first, int last) {
+  Plot_Redraw_State& r = p.plot;
+  const int base = p.state.selection.nb_patterns + 1;
+  if (k < 1 || k > p.store.X.cols() || base > p.store.X.cols() || p.store.X.rows() < 2) return;
+  r.vertex_x.clear(), r.vertex_y.clear();
+  const int n = std::min(p.store.nombre_de_points(k), p.store.X.rows());
+  for (int j = std::max(1, first); j <= std::min(last, n); ++j) {
+    float wx = 0, wy = 0;
+    if (visible(p, j, k, wx, wy)) r.vertex_x.push_back(wx), r.vertex_y.push_back(wy);
+  }
+  if (r.vertex_x.empty()) return;
+  // The baseline from its end back to its start, not held in the frame.
+  r.vertex_x.push_back(window_x(p, p.store.X(2, base))), r.vertex_y.push_back(window_y(p, p.store.Y(2, base)));
+  r.vertex_x.push_back(window_x(p, p.store.X(1, base))), r.vertex_y.push_back(window_y(p, p.store.Y(1, base)));
+  r.vertex_x.push_back(r.vertex_x.front()), r.vertex_y.push_back(r.vertex_y.front());
+  constexpr int silver = 192 + 256 * 192 + 65536 * 192;
+  if (c.bitmap == 0) gui::drawing_record_append(c.window);
+  gui::portion_pen(silver, gui::LineStyle::Solid, 1);
+  gui::portion_brush(gui::FillMode::Solid);
+  gui::portion_polygon(c.window, r.vertex_x, r.vertex_y);
+  gui::portion_brush(gui::FillMode::Outline);
+  if (c.bitmap == 0) gui::drawing_record_end(c.window);
+}
+
+void trace_zero_difference(const curvidex_params& p, const Plot_Canvas& c) {
+  const Plot_Redraw_State& r = p.plot;
+  if (r.diff_first_point <= 0 || p.store.X.cols() < 3) return;
+  // The difference curve is drawn shifted down by difference_offset: its
+  // zero is the data value -difference_offset.
+  const float y = window_y(p, -p.arith.difference_offset);
+  gui::portion_pen(p.store.PRF_pattern_features(3).colour, gui::LineStyle::Solid, 1);
+  gui::portion_line(c.window, window_x(p, p.store.X(r.diff_last_point, 3)), y,
+                    window_x(p, p.store.X(r.diff_first_point, 3)), y);
+}
+
 void trace_ligne_horizontale(const curvidex_params& p, const Plot_Canvas& c) {
   const float y = window_y(p, p.state.shifts.y_line_value);
   gui::portion_pen(gui::colour_black, gui::LineStyle::Solid, 1);
@@ -610,16 +645,26 @@ void display_file_name(curvidex_params& p, const Plot_Settings_Type& s, const Pl
     text_piece(c, font, fx - 0.025f, fy - 0.025f, right_trimmed(p.state.files.rietveld_file_name) + ":",
                s.main_title_colour);
   const int n = std::clamp(p.state.selection.nb_patterns + r.nb_added_patterns, 0, p.store.nombre_de_points.size());
+  auto label = [&p](int k) {
+    char number[16];
+    std::snprintf(number, sizeof number, "%6d. ", k);
+    return right_trimmed(number + right_trimmed(p.store.data_file_features(k).short_name));
+  };
+  // The names stay inside the frame: the column moves left as far as the
+  // longest one needs (not past the frame's left side).
+  float widest = 0.0f;
+  gui::portion_font(font);
+  for (int k = 1; k <= n; ++k)
+    if (p.store.trace_pattern(k) != 0) widest = std::max(widest, gui::portion_text_extent(c.window, screen_text(label(k))).x);
+  const float x = std::max(std::min(fx, r.frame_right - 0.005f - widest), r.frame_left + 0.02f);
   int line = -1;
   for (int k = r.pat_first; r.pat_step > 0 ? k <= r.pat_last : k >= r.pat_last; k += r.pat_step) {
     if (k < 1 || k > n || p.store.trace_pattern(k) == 0) continue;
     ++line;
-    const float x = fx, y = fy + 0.025f * static_cast<float>(line);
+    const float y = fy + 0.025f * static_cast<float>(line);
     const Pattern_Features_Type f = plot_features_of(p, k);
     const std::string name = right_trimmed(p.store.data_file_features(k).short_name);
-    char number[16];
-    std::snprintf(number, sizeof number, "%6d. ", k);
-    text_piece(c, font, x, y, right_trimmed(number + name), f.colour);
+    text_piece(c, font, x, y, label(k), f.colour);
     if (name == "_") continue;
     gui::portion_pen(f.colour, gui::LineStyle::Solid, std::max(1, f.pen_width));
     trace_symbole(c, x, y + 0.01f, f.marker, f.size, f.colour);
@@ -681,6 +726,7 @@ void plot_patterns(curvidex_params& p, const Plot_Settings_Type& s, const Plot_C
     gui::portion_pen(gui::colour_red, gui::LineStyle::Solid, pixel_width(c, 0.001f));
     gui::portion_line(c.window, r.frame_right, r.frame_top, r.frame_left, r.frame_bottom);
   }
+  if (p.state.drawing.zero_line) trace_zero_difference(p, c);
   if (p.state.shifts.y_line_shown) trace_ligne_horizontale(p, c);
   if (p.state.shifts.x_line_shown) trace_ligne_verticale(p, c);
   display_legendes(p, s, c);

@@ -43,6 +43,15 @@ void new_trace_cadre(curvidex_params& p, const Plot_Settings_Type& s, const Plot
 // of each pattern's marker and line.
 void display_legendes(curvidex_params& p, const Plot_Settings_Type& s, const Plot_Canvas& canvas);
 void display_file_name(curvidex_params& p, const Plot_Settings_Type& s, const Plot_Canvas& canvas);
+// The grey area of an integration over points first..last of pattern k:
+// the points inside the frame down to the straight baseline stored as
+// points 1 (start) and 2 (end) of the slot behind the loaded patterns;
+// painted over the window's drawing.
+void filled_polygone(curvidex_params& p, const Plot_Canvas& canvas, int k, int first, int last);
+
+// The zero line of a profile's difference curve, between its first and
+// last points drawn, in the colour of pattern 3.
+void trace_zero_difference(const curvidex_params& p, const Plot_Canvas& canvas);
 void trace_ligne_horizontale(const curvidex_params& p, const Plot_Canvas& canvas);
 void trace_ligne_verticale(const curvidex_params& p, const Plot_Canvas& canvas);
 

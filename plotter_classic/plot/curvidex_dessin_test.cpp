@@ -307,4 +307,46 @@ TEST_F(CurvidexRedraw, LegendsTitleAndFileNames) {
   EXPECT_TRUE(theta);
 }
 
+// The zero line of a profile's difference curve: at the data value
+// -difference_offset, from the first to the last point of pattern 3.  With
+// the view X 0..100, Y -100..300 on 800 x 600 (frame 120..680 by 90..510):
+// Y = -50 is row 510 - 50 / 400 x 420 = 457.5, X 10 and 90 the columns 176
+// and 624.  The difference curve itself (obs - calc - 50 = -40) is 10.5 rows
+// higher.
+TEST_F(CurvidexRedraw, ZeroLineOfTheDifferenceCurve) {
+  curvidex_params p = small_state(4, 100);
+  Plot_Settings_Type s;
+  std::vector<float> x, obs, calc, diff;
+  for (int j = 0; j <= 80; ++j) {
+    x.push_back(10.0f + j);
+    obs.push_back(200.0f), calc.push_back(190.0f), diff.push_back(200.0f - 190.0f - 50.0f);
+  }
+  put_pattern(p, 1, x, obs);
+  put_pattern(p, 2, x, calc);
+  put_pattern(p, 3, x, diff);
+  p.state.kind.profile_file_loaded = p.state.kind.prf_file = true;
+  p.arith.difference_offset = 50.0f;
+  constexpr int green = 256 * 255;
+  for (int k = 1; k <= 3; ++k) p.store.PRF_pattern_features(k) = Pattern_Features_Type{k == 3 ? green : red, 0, 0.0f, 1, 1};
+  p.state.view.zoom_range_set = true;
+  p.state.view.view_x_min = 0.0f, p.state.view.view_x_max = 100.0f;
+  p.state.view.view_y_min = -100.0f, p.state.view.view_y_max = 300.0f;
+  auto row = [](const gui::Image& im, int y, int& first, int& last) {
+    int n = 0;
+    first = 1 << 30, last = -1;
+    for (int xx = 0; xx < im.width; ++xx)
+      if (im.at(xx, y) == green) ++n, first = std::min(first, xx), last = std::max(last, xx);
+    return n;
+  };
+  int first = 0, last = 0;
+  dessin(p, s, Plot_Canvas{});
+  EXPECT_EQ(row(window(), 457, first, last), 0);  // the switch off: no line
+  EXPECT_GT(row(window(), 447, first, last), 400);  // the difference curve
+  p.state.drawing.zero_line = true;
+  dessin(p, s, Plot_Canvas{});
+  EXPECT_EQ(row(window(), 457, first, last), 624 - 176 + 1);
+  EXPECT_EQ(first, 176);
+  EXPECT_EQ(last, 624);
+}
+
 }  // namespace curvidex_dessin_test

@@ -86,8 +86,10 @@ std::string interactive_export_name(curvidex_params& p, const Export_Hooks& hook
   chosen = answer;
   p.state.files.open_dialog_file_name = answer;
   std::string path = answer;
-  if (path.find('.') == std::string::npos) path += extension;
+  // The extension goes to a file name without "." (a dot of a folder does
+  // not count).
   const size_t sep = path.find_last_of("/\\");
+  if (path.find('.', sep == std::string::npos ? 0 : sep + 1) == std::string::npos) path += extension;
   if (sep != std::string::npos) p.state.dirs.data_dir = path.substr(0, sep + 1);
   return path;
 }

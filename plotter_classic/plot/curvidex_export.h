@@ -31,7 +31,7 @@ std::string command_export_name(const std::string& current_file, const std::stri
                                 const std::string& fallback);
 
 // The file of an interactive export: the save dialog's answer (kept in
-// chosen), with extension added when the path has no "."; the folder becomes
+// chosen), with extension added when the file's name has no "."; the folder becomes
 // the working folder.  "" when cancelled.
 std::string interactive_export_name(curvidex_params& p, const Export_Hooks& hooks, const std::string& title,
                                     const std::string& description, const std::string& pattern,

@@ -54,19 +54,6 @@ void set_drawing_loop(curvidex_params& p) {
   }
 }
 
-void test_zone_exclue(const curvidex_params& p, int j, int k, int& excluded) {
-  const int count = std::min(p.state.drawing.nb_excluded_regions, p.store.angle_min_zone_exclue.size());
-  if (count <= 0) return;
-  const float x = p.store.X(j, k);
-  for (int i = 1; i <= count; ++i) {
-    if (p.store.angle_min_zone_exclue(i) <= x && x <= p.store.angle_max_zone_exclue(i)) {
-      excluded = 1;
-      return;
-    }
-  }
-  excluded = 0;
-}
-
 void sort_excluded_regions(curvidex_params& p) {
   Plot_Redraw_State& r = p.plot;
   const int n = std::clamp(p.state.drawing.nb_excluded_regions, 0, p.store.angle_min_zone_exclue.size());

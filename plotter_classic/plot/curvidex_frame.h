@@ -5,6 +5,7 @@
 #include <string>
 
 #include "curvidex_params.h"
+#include "curvidex_shifts.h"  // test_zone_exclue
 #include "curvidex_settings.h"
 
 namespace curvidex_classic {
@@ -44,10 +45,6 @@ void calcul_extrema(curvidex_params& p, const Plot_Settings_Type& s);
 // The plot Y limits over the shown points strictly inside the plot X range.
 // When none lies there the previous (valid) range stays.
 void calcul_yextrema_range(curvidex_params& p);
-
-// Excluded-region test of point j of pattern k: excluded set to 1 when X
-// lies in a region (bounds inclusive); untouched without regions.
-void test_zone_exclue(const curvidex_params& p, int j, int k, int& excluded);
 
 // The excluded regions sorted for the per-point test (once per redraw);
 // point_excluded is then a binary search, the same answer as

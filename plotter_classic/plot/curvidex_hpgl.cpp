@@ -166,7 +166,7 @@ float hp_y(const curvidex_params& p, const Hp_Layout& l, float y) { return l.bot
 
 void trace_zero_difference_hp(Hp_Writer& w, const curvidex_params& p, const Hp_Layout& l) {
   if (p.plot.diff_first_point <= 0 || p.store.X.cols() < 3) return;
-  const float y = hp_y(p, l, -p.state.seq.diff_zero_position);
+  const float y = hp_y(p, l, -p.arith.difference_offset);
   w.stroke(hp_x(p, l, p.store.X(p.plot.diff_first_point, 3)), y, hp_x(p, l, p.store.X(p.plot.diff_last_point, 3)), y);
 }
 

@@ -20,8 +20,8 @@ Hp_Layout hpgl_layout(const curvidex_params& p);
 // The whole file for the state of the last redraw.
 std::string hpgl_text(curvidex_params& p, const Plot_Settings_Type& s);
 
-// The export: the save dialog names the file (".HGL" added to a path
-// without "."), written there, reported, logged and offered to the viewer.
+// The export: the save dialog names the file (".HGL" added to a
+// name without "."), written there, reported, logged and offered to the viewer.
 // Returns the path, "" when cancelled or refused (a box says why).
 std::string create_hpgl_file(curvidex_params& p, const Plot_Settings_Type& s, const Export_Hooks& hooks);
 

@@ -236,13 +236,23 @@ void install_mouse_mode(curvidex_params& p, const Plot_Settings_Type& s, const P
                         const Point_Mode_Hooks& hooks) {
   const Mode_State& m = p.state.modes;
   const int points = gui::mouse_click | gui::mouse_right_click | gui::mouse_moved;
+  // The hooks by reference and the canvas copied for the call: a redraw from
+  // the callback replaces it (and its captures) while it runs.
   if (m.background_mode)
-    gui::mouse_watch(c.window, points, [&p, &s, c, hooks](const gui::MouseEvent& e) { mouse_background(p, s, c, e, hooks); });
+    gui::mouse_watch(c.window, points, [&p, &s, c, &hooks](const gui::MouseEvent& e) {
+      const Plot_Canvas canvas = c;
+      mouse_background(p, s, canvas, e, hooks);
+    });
   else if (m.points_mode)
-    gui::mouse_watch(c.window, points,
-                     [&p, &s, c, hooks](const gui::MouseEvent& e) { selected_points_proc(p, s, c, e, hooks); });
+    gui::mouse_watch(c.window, points, [&p, &s, c, &hooks](const gui::MouseEvent& e) {
+      const Plot_Canvas canvas = c;
+      selected_points_proc(p, s, canvas, e, hooks);
+    });
   else if (m.integration_mode)
-    gui::mouse_watch(c.window, points, [&p, &s, c, hooks](const gui::MouseEvent& e) { integration_proc(p, s, c, e, hooks); });
+    gui::mouse_watch(c.window, points, [&p, &s, c, &hooks](const gui::MouseEvent& e) {
+      const Plot_Canvas canvas = c;
+      integration_proc(p, s, canvas, e, hooks);
+    });
   else
     install_mouse_zoom(p, s, c.window, hooks.mouse);
 }

@@ -243,7 +243,7 @@ void trace_zero_difference_ps(Ps_Writer& w, const curvidex_params& p, const Ps_L
   if (p.plot.diff_first_point <= 0 || p.store.X.cols() < 3) return;
   w.colour(p.store.PRF_pattern_features(3).colour);
   w.line("1 setlinewidth");
-  const float y = l.bottom - (p.state.seq.diff_zero_position + p.plot.axis_y0) * l.scale_y;
+  const float y = l.bottom - (p.arith.difference_offset + p.plot.axis_y0) * l.scale_y;
   auto px = [&](int j) { return l.left + (p.store.X(j, 3) - p.plot.axis_x0) * l.scale_x; };
   w.moveto(px(p.plot.diff_first_point), y), w.lineto(px(p.plot.diff_last_point), y);
   w.line("stroke");

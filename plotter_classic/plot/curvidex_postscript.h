@@ -27,7 +27,7 @@ std::string postscript_text(curvidex_params& p, const Plot_Settings_Type& s, boo
                             const std::string& date);
 
 // The export.  Mode blank: the save dialog names the file (".EPS" added to
-// a path without "."), the file is written at that path, reported and
+// a name without "."), the file is written at that path, reported and
 // offered to the viewer.  Mode "CMD...": the current file's name with
 // ".EPS" for its extension (or curvidex_eps.EPS), silently.  Returns the
 // path written, "" when cancelled or refused (a box says why).

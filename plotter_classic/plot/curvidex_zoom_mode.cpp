@@ -201,7 +201,8 @@ void mouse_zoom(curvidex_params& p, const Plot_Settings_Type& s, const gui::Mous
 
 void install_mouse_zoom(curvidex_params& p, const Plot_Settings_Type& s, int window, const Mouse_Hooks& hooks) {
   gui::mouse_watch(window, gui::mouse_box | gui::mouse_moved | gui::mouse_right_click | gui::mouse_click,
-                   [&p, &s, hooks](const gui::MouseEvent& e) { mouse_zoom(p, s, e, hooks); });
+                   // The hooks by reference: a redraw from the callback replaces it.
+                   [&p, &s, &hooks](const gui::MouseEvent& e) { mouse_zoom(p, s, e, hooks); });
 }
 
 }  // namespace curvidex_classic

@@ -79,6 +79,7 @@ void place_difference_and_ticks_default(curvidex_params& p) {
   const float gap = range * p.state.shifts.prf_diff_shift * 0.25f;
   const float shift = ymin - gap - dmax;
   for (int i = 1; i <= n; ++i) st.Y(i, 3) = st.Y(i, 1) - st.Y(i, 2) + shift;
+  p.arith.difference_offset = -shift;  // the zero of the difference curve lies at shift
   const float top = shift + dmin - gap * 0.5f;
   const float row = range * 0.03f;
   const int nref = std::min(st.nombre_de_points(4), st.X.rows());

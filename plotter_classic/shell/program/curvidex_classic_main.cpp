@@ -24,7 +24,7 @@ int main(int argc, char** argv) {
 #endif
       );
   if (start.status >= 0) return start.status;
-  // The routines of the readers, writers, plot files and tools; the plot,
+  // The routines of the readers, writers, plot files, tools and plot; the
   // fitting and results modules join the slots here as they are built.
   const curvidex_classic::Command_Slots slots = curvidex_classic::installed_routines();
   return gui::program_finish(

@@ -3,6 +3,8 @@
 // with them, their questions asked by the kit's boxes and item dialogs.
 #include "curvidex_classic_modules.h"
 
+#include "curvidex_classic_plot_routines.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -748,6 +750,7 @@ Command_Slots installed_routines() {
   sl.quit.write_last_plot = write_last_plot;
   sl.quit.save_background_points = pending_background_points;
   sl.quit.save_selected_points = pending_selected_points;
+  install_plot_routines(sl);
   return sl;
 }
 

@@ -8,7 +8,7 @@
 
 namespace curvidex_classic {
 
-// Every routine built so far in its slot; the plot's slots stay empty.
+// Every routine built so far in its slot, the plot's among them.
 Command_Slots installed_routines();
 
 }  // namespace curvidex_classic

@@ -1,15 +1,21 @@
 // The program's window on the Qt backend (a virtual X server, or Qt's
 // off-screen platform): the start-up screen on the settings' background,
-// its title line centred, the menu bar and the powder toolbar.
+// its title line centred, the menu bar and the powder toolbar; the bundled
+// example plotted, and zoomed by a drag.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QImage>
+#include <QMouseEvent>
 #include <QTimer>
+#include <QWidget>
 
+#include <algorithm>
 #include <cstdlib>
 #include <set>
 #include <filesystem>
 
+#include "curvidex_classic_modules.h"
 #include "curvidex_classic_program.h"
 #include "korv_gui.h"
 #include "korv_gui_qt_test_fixture.h"
@@ -82,6 +88,140 @@ TEST_F(GuiQt, CurvidexStartScreen) {
   EXPECT_EQ(blue_bottom, 0);
   ASSERT_GT(blue, 0);
   EXPECT_NEAR(blue_x / blue / img.width(), 0.5, 0.02);
+}
+
+// The white plot area of a snapshot (its bounds), and the pixels of the
+// first pattern's blue (0, 0, 255) inside and outside it.
+struct Plot_Picture {
+  int x0 = 1 << 30, x1 = -1, y0 = 1 << 30, y1 = -1;
+  long inside = 0, outside = 0;
+  int curve_x0 = 1 << 30, curve_x1 = -1;  // in the frame's lower half
+  long dark_on_border = 0;
+};
+bool plot_area_colour(QRgb c) {
+  c &= 0xffffffu;
+  return c == 0xffffffu || c == 0x0000ffu;  // the plot's white, or the curve over it
+}
+Plot_Picture plot_picture(const QImage& img) {
+  Plot_Picture p;
+  // The plot area: the longest run of its colours along the middle row,
+  // then up and down from the middle of that run.
+  const int row = img.height() / 2;
+  int best = 0, at = 0;
+  for (int x = 0, run = 0; x < img.width(); ++x) {
+    run = plot_area_colour(img.pixel(x, row)) ? run + 1 : 0;
+    if (run > best) best = run, at = x;
+  }
+  p.x0 = at - best + 1, p.x1 = at;
+  const int col = (p.x0 + p.x1) / 2;
+  p.y0 = p.y1 = row;
+  while (p.y0 > 0 && plot_area_colour(img.pixel(col, p.y0 - 1))) --p.y0;
+  while (p.y1 + 1 < img.height() && plot_area_colour(img.pixel(col, p.y1 + 1))) ++p.y1;
+  for (int y = 0; y < img.height(); ++y)
+    for (int x = 0; x < img.width(); ++x) {
+      const QRgb c = img.pixel(x, y);
+      if (qRed(c) == 0 && qGreen(c) == 0 && qBlue(c) == 255) {
+        // The frame's lines count as the frame: a point held at its edge is
+        // drawn there, its marker (a circle of a few pixels) over the line.
+        const bool in = x >= p.x0 - 6 && x <= p.x1 + 6 && y >= p.y0 - 6 && y <= p.y1 + 6;
+        (in ? p.inside : p.outside)++;
+        // The extent of the curve from the lower half of the frame, below
+        // the file names' column.
+        if (in && 2 * y > p.y0 + p.y1) p.curve_x0 = std::min(p.curve_x0, x), p.curve_x1 = std::max(p.curve_x1, x);
+      }
+      const bool border = x == 0 || y == img.height() - 1 || x == img.width() - 1;
+      if (border && qGray(c) < 100) ++p.dark_on_border;
+    }
+  return p;
+}
+
+// The client area of the main window (the widget that reports its mouse).
+QWidget* main_client() {
+  for (QWidget* w : QApplication::allWidgets())
+    if (w->property("korv_id").isValid() && w->property("korv_id").toInt() == 0 &&
+        w->property("korv_role").toInt() == 1)
+      return w;
+  return nullptr;
+}
+
+void send_mouse(QWidget* w, QEvent::Type type, QPointF at, Qt::MouseButton button, Qt::MouseButtons held) {
+  QMouseEvent e(type, at, w->mapToGlobal(at), button, held, Qt::NoModifier);
+  QCoreApplication::sendEvent(w, &e);
+}
+
+TEST_F(GuiQt, CurvidexPlotsTheExampleAndADragZooms) {
+  korv::test::Scratch_Dir dir("curvidex_qt_plot");
+  const fs::path pvs = dir.path / ".pvs";
+  fs::create_directories(pvs);
+  korv::test::write_file((pvs / "curvidex.set").string(), "[OPTIONS]\nskip_exit_message=y\n");
+  fs::copy_file(fs::path(EXAMPLES_DIR) / "curvidex" / "LaMnO3_50k.xy", dir.path / "LaMnO3_50k.xy");
+  setenv("CURVIDEX", pvs.c_str(), 1);
+  const std::string whole = scratch("_whole.png"), zoomed = scratch("_zoomed.png");
+  bool snapped_whole = false, snapped_zoomed = false, dragged = false;
+  QTimer first, drag, second, fallback;
+  for (QTimer* t : {&first, &drag, &second, &fallback}) t->setSingleShot(true);
+  auto quit = [] {
+    gui::Message m;
+    m.kind = gui::MessageKind::Command;
+    m.value1 = gui::kit_close;
+    gui::post_message(m);
+  };
+  QObject::connect(&first, &QTimer::timeout, [&] { snapped_whole = gui::gui_backend().snapshot(0, whole); });
+  // A drag over the middle of the frame: 0.3 .. 0.6 of the width, 0.25 .. 0.6 of the height.
+  QObject::connect(&drag, &QTimer::timeout, [&] {
+    QWidget* w = main_client();
+    if (!w) return;
+    const QPointF a(0.3 * w->width(), 0.25 * w->height()), b(0.6 * w->width(), 0.6 * w->height());
+    send_mouse(w, QEvent::MouseButtonPress, a, Qt::LeftButton, Qt::LeftButton);
+    for (int i = 1; i <= 10; ++i) send_mouse(w, QEvent::MouseMove, a + (b - a) * (i / 10.0), Qt::NoButton, Qt::LeftButton);
+    send_mouse(w, QEvent::MouseButtonRelease, b, Qt::LeftButton, Qt::NoButton);
+    dragged = true;
+  });
+  QObject::connect(&second, &QTimer::timeout, [&] {
+    snapped_zoomed = gui::gui_backend().snapshot(0, zoomed);
+    quit();
+  });
+  QObject::connect(&fallback, &QTimer::timeout, quit);
+  first.start(1200);
+  drag.start(1500);
+  second.start(2500);
+  fallback.start(10000);
+  const fs::path start = fs::current_path();
+  fs::current_path(dir.path);
+  const int status =
+      curvidex_classic::curvidex_main({"LaMnO3_50k.xy", "1"}, CURVIDEX_CLASSIC_RES, curvidex_classic::installed_routines());
+  fs::current_path(start);
+  unsetenv("CURVIDEX");
+  EXPECT_EQ(status, 0);
+  ASSERT_TRUE(snapped_whole);
+  ASSERT_TRUE(dragged);
+  ASSERT_TRUE(snapped_zoomed);
+  const QImage a(QString::fromStdString(whole)), b(QString::fromStdString(zoomed));
+  ASSERT_FALSE(a.isNull());
+  ASSERT_FALSE(b.isNull());
+  if (const char* keep = std::getenv("CURVIDEX_KEEP_SNAPSHOT")) {
+    fs::copy_file(whole, std::string(keep) + "_whole.png", fs::copy_options::overwrite_existing);
+    fs::copy_file(zoomed, std::string(keep) + "_zoomed.png", fs::copy_options::overwrite_existing);
+  }
+  fs::remove(whole);
+  fs::remove(zoomed);
+  // The whole pattern: the curve inside the frame, over 3 .. 167.75 of the
+  // axis 0 .. 180 (0.017 .. 0.932 of the frame's width).
+  const Plot_Picture pa = plot_picture(a);
+  ASSERT_GT(pa.x1 - pa.x0, a.width() / 2);
+  EXPECT_GT(pa.inside, 3000);
+  EXPECT_EQ(pa.outside, 0);
+  const double w = pa.x1 - pa.x0;
+  EXPECT_NEAR((pa.curve_x0 - pa.x0) / w, 3.0 / 180.0, 0.01);
+  EXPECT_NEAR((pa.curve_x1 - pa.x0) / w, 167.75 / 180.0, 0.01);
+  EXPECT_EQ(pa.dark_on_border, 0);  // no text cut at the window's edges
+  // Zoomed to about 37 .. 111, graduations 30 .. 120: the data run across
+  // the whole frame.
+  const Plot_Picture pb = plot_picture(b);
+  EXPECT_GT(pb.inside, 1500);
+  EXPECT_EQ(pb.outside, 0);
+  EXPECT_LT((pb.curve_x0 - pb.x0) / w, 0.01);
+  EXPECT_GT((pb.curve_x1 - pb.x0) / w, 0.99);
 }
 
 }  // namespace curvidex_classic_qt_test

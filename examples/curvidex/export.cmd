@@ -1,0 +1,3 @@
+FILE LaMnO3_50k.xy 1
+EPS
+BMP

@@ -1,0 +1,582 @@
+// The plot in the program: the redraw slot and the mouse routine of the
+// mode it registers, the exports of the File menu and of the command files,
+// the plot, Y-scale, point, reflection, text and help commands.
+#include "curvidex_classic_plot_routines.h"
+
+#include <algorithm>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "curvidex_background.h"
+#include "curvidex_bitmap.h"
+#include "curvidex_conversions.h"
+#include "curvidex_dessin.h"
+#include "curvidex_frame.h"
+#include "curvidex_hpgl.h"
+#include "curvidex_integration.h"
+#include "curvidex_log.h"
+#include "curvidex_menu.h"
+#include "curvidex_peak_modes.h"
+#include "curvidex_plot_text.h"
+#include "curvidex_point_modes.h"
+#include "curvidex_postscript.h"
+#include "curvidex_profiles.h"
+#include "curvidex_reflection_lists.h"
+#include "curvidex_reflections.h"
+#include "curvidex_texts.h"
+#include "curvidex_yscale.h"
+#include "curvidex_zoom_mode.h"
+#include "korv_gui.h"
+#include "korv_os.h"
+
+namespace curvidex_classic {
+
+namespace {
+
+namespace gui = korv::gui;
+
+// The hooks the registered mouse routines call (they must outlive the
+// registration) and the menu routines the plot's stand in front of.
+struct Plot_Routines_State {
+  Command_Slots behind;
+  Point_Mode_Hooks points;
+  Peak_Mode_Hooks peaks;
+  Reflection_Hooks reflections;
+  int integration_window = -1;
+  std::string integration_file;
+};
+
+Plot_Routines_State& kept() {
+  static Plot_Routines_State k;
+  return k;
+}
+
+const Plot_Settings_Type& settings() { return session().settings; }
+Plot_Canvas main_canvas(const curvidex_params& p) { return Plot_Canvas{p.window.main_window, 0, 0, 0}; }
+
+void log_line(curvidex_params& p, const std::string& line) {
+  if (p.state.dirs.log_enabled) write_log_file(p, line);
+}
+
+// ---- the redraw and the mouse modes ---------------------------------------
+
+void register_mouse(curvidex_params& p) {
+  const Plot_Settings_Type& s = settings();
+  const Plot_Canvas c = main_canvas(p);
+  const Mode_State& m = p.state.modes;
+  constexpr int events = gui::mouse_click | gui::mouse_right_click | gui::mouse_moved;
+  if (m.background_mode || m.points_mode || m.integration_mode)
+    install_mouse_mode(p, s, c, kept().points);
+  // The canvas copied for the call: a redraw from the callback replaces it.
+  else if (m.add_peaks_mode)
+    gui::mouse_watch(c.window, events, [&p, &s, c](const gui::MouseEvent& e) {
+      const Plot_Canvas canvas = c;
+      add_peaks_proc(p, s, canvas, e, kept().peaks);
+    });
+  else if (m.remove_peaks_mode)
+    gui::mouse_watch(c.window, events, [&p, &s, c](const gui::MouseEvent& e) {
+      const Plot_Canvas canvas = c;
+      remove_peaks_proc(p, s, canvas, e, kept().peaks);
+    });
+  else
+    install_mouse_zoom(p, s, c.window, kept().points.mouse);
+}
+
+// The redraw of the main window ("no_plot": the limits and mapping only).
+void plot_redraw(curvidex_params& p, const char* mode) {
+  p.plot.status_field_count = p.window.status_item_count == 6 ? 6 : 3;
+  if (std::string(mode) == "no_plot") {
+    prepare_redraw(p, settings());
+    return;
+  }
+  dessin(p, settings(), main_canvas(p), Redraw_Hooks{register_mouse});
+}
+
+void redraw_now() { plot_redraw(session().p, "plot"); }
+
+void status_field(int field, const std::string& text) {
+  curvidex_params& p = session().p;
+  if (field < 1 || field > p.window.status_item_count) return;
+  p.window.status_items[static_cast<size_t>(field - 1)].text = text;
+  show_status_bar(p);
+}
+
+// The point popup at the cursor of the last click.
+void show_popup(const std::vector<std::string>& items) {
+  const curvidex_params& p = session().p;
+  const gui::WindowRecord* w = gui::find_window(p.window.main_window);
+  if (!w || items.empty()) return;
+  gui::popup_clear();
+  const int n = std::min(static_cast<int>(items.size()), gui::popup_slots);
+  for (int i = 0; i < n; ++i) gui::popup_set_item(i + 1, items[static_cast<size_t>(i)]);
+  gui::popup_show(p.window.main_window, static_cast<int>(p.plot.cursor_u * static_cast<float>(w->width)),
+                  static_cast<int>(p.plot.cursor_v * static_cast<float>(w->height)), n);
+}
+
+// The results of an integration between two points: the window, the log
+// and the results file of the mode.
+void integrate(int lower, int upper) {
+  curvidex_params& p = session().p;
+  Plot_Routines_State& k = kept();
+  const Integration_Result r = calcul_integration(p, lower, upper);
+  filled_polygone(p, main_canvas(p), std::max(1, p.state.selection.chosen_curve), lower, upper);
+  show_text_window(k.integration_window, "Integration:", 0.55f, 0.05f, 0.43f, 0.35f, r.window_lines);
+  for (const std::string& line : r.window_lines) log_line(p, line);
+  if (k.integration_file.empty() || r.file_line.empty()) return;
+  std::ofstream out(k.integration_file, std::ios::binary | std::ios::app);
+  if (out) out << right_trimmed(r.file_line) << '\n';
+}
+
+void crystallinity() {
+  curvidex_params& p = session().p;
+  float rate = 0.0f;
+  std::string text;
+  crystallinity_rate(p, rate, text);
+  if (!text.empty()) curvidex_box("Curvidex message:", text);
+  log_line(p, text);
+}
+
+// A refinement's profile file rewritten since it was read (the mouse moves
+// over the plot while the refinement runs): read again, the view kept.
+bool profile_rewritten() {
+  curvidex_params& p = session().p;
+  const auto read = session().routines.readers.lecture_rietveld_file;
+  if (!read || !profile_file_changed(p)) return false;
+  const View_State view = p.state.view;
+  p.state.files.input_file_name = p.store.data_file_features(1).full_path;
+  p.state.command.format_code = 101;
+  p.state.selection.nb_patterns = p.state.selection.nb_files_on_screen = 0;
+  read(p);
+  p.state.view = view;
+  log_line(p, "> Profile file read again: " + p.state.files.input_file_name);
+  return p.state.command.read_ok;
+}
+
+void set_hooks() {
+  Plot_Routines_State& k = kept();
+  Mouse_Hooks mouse;
+  mouse.redraw = redraw_now;
+  mouse.status = status_field;
+  mouse.profile_changed = profile_rewritten;
+  mouse.click = [](float u, float v) {
+    curvidex_params& p = session().p;
+    click_identification(p, settings(), main_canvas(p), u, v, kept().reflections);
+  };
+  mouse.hover = [](float u, float v) {
+    curvidex_params& p = session().p;
+    affichage_hkl(p, settings(), main_canvas(p), false, u, v, kept().reflections);
+  };
+  k.points = Point_Mode_Hooks{};
+  k.points.mouse = mouse;
+  k.points.integrate = integrate;
+  k.points.crystallinity = crystallinity;
+  k.points.close_integration_window = [] { close_text_window(kept().integration_window); };
+  k.peaks = Peak_Mode_Hooks{};
+  k.peaks.mouse = mouse;
+  k.reflections.info_line = [](const std::string& line) { affichage_info_reflexions(session().p, line); };
+  k.reflections.peak_line = [](const std::string& line) { affichage_info_reflexions_plv(session().p, line); };
+  k.reflections.popup = show_popup;
+}
+
+bool no_data(curvidex_params& p);
+
+// ---- the exports ----------------------------------------------------------
+
+std::string save_name(const std::string& title, const std::string& folder, const std::string& description,
+                      const std::string& pattern) {
+  gui::FileRequest r;
+  r.title = title;
+  r.filter = description + "|" + pattern;
+  r.flags = gui::file_save | gui::file_prompt;
+  r.start_name = folder;
+  std::string name;
+  if (!gui::select_file(r, name)) return {};
+  return name;
+}
+
+Export_Hooks export_hooks(curvidex_params& p) {
+  Export_Hooks h;
+  h.save_name = save_name;
+  h.box = curvidex_box;
+  h.log = [&p](const std::string& line) { log_line(p, line); };
+  return h;
+}
+
+// The viewer of an interactive export, asked for first; the written file is
+// its one argument (no shell).
+void launch_appli(const std::string& kind, const std::string& path) {
+  const Plot_Settings_Type& s = settings();
+  const bool ps = kind == "PS", hgl = kind == "HGL";
+  const std::string viewer = right_trimmed(ps ? s.postscript_viewer : hgl ? s.hgl_viewer : s.bmp_viewer);
+  const char* name = ps ? "PostScript" : hgl ? "HGL" : "BMP";
+  if (!curvidex_ask(std::string("Launch the ") + name + " viewer ?", "Curvidex message:")) return;
+  if (is_blank(viewer)) {
+    curvidex_box("Curvidex message:", std::string("! No ") + name + " viewer is defined in the settings file !");
+    return;
+  }
+  std::vector<std::string> args = korv::os::split_command_line(viewer);
+  args.push_back(path);
+  const korv::os::ProcessResult r = korv::os::start_process(args);
+  if (!r.started) curvidex_box("Curvidex message:", "! " + viewer + " could not be started: " + r.error + " !");
+}
+
+// The orientation of the PostScript page (the HPGL page does not use it);
+// false when cancelled.
+bool orientation_box(curvidex_params& p) {
+  const int a = gui::message_box(gui::BoxButtons::YesNoCancel, gui::BoxIcon::Question, 1,
+                                 "Landscape orientation? (No: portrait)", "Page orientation:");
+  if (a == gui::exit_cancel) return false;
+  p.state.drawing.landscape_output = a == gui::exit_yes;
+  return true;
+}
+
+void postscript_command(curvidex_params& p) {
+  if (no_data(p) || !orientation_box(p)) return;
+  const std::string path = create_postscript_file(p, settings(), "", export_hooks(p));
+  if (!path.empty()) launch_appli("PS", path);
+}
+
+void hpgl_command(curvidex_params& p) {
+  if (no_data(p) || !orientation_box(p)) return;
+  const std::string path = create_hpgl_file(p, settings(), export_hooks(p));
+  if (!path.empty()) launch_appli("HGL", path);
+}
+
+void bmp_command(curvidex_params& p) {
+  if (no_data(p)) return;
+  const std::string path = create_bmp_file(p, settings(), "", export_hooks(p));
+  if (!path.empty()) launch_appli("BMP", path);
+}
+
+// The command files' exports: the name follows the current file.
+void command_postscript(curvidex_params& p, const char* mode, const std::string&) {
+  create_postscript_file(p, settings(), mode, export_hooks(p));
+}
+void command_bmp(curvidex_params& p, const char* mode, const std::string&) {
+  create_bmp_file(p, settings(), mode, export_hooks(p));
+}
+
+// ---- the texts ------------------------------------------------------------
+
+Text_Hooks text_hooks(curvidex_params& p) {
+  Text_Hooks h;
+  h.box = curvidex_box;
+  h.log = [&p](const std::string& line) { log_line(p, line); };
+  h.start = [](const std::vector<std::string>& args) {
+    const korv::os::ProcessResult r = korv::os::start_process(args);
+    if (!r.started) curvidex_box("Curvidex message:", "! " + args.front() + " could not be started: " + r.error + " !");
+    return r.started;
+  };
+  return h;
+}
+
+void warning_no_file_slot(curvidex_params& p) { warning_no_file(p, text_hooks(p)); }
+
+bool no_data(curvidex_params& p) {
+  if (p.state.selection.nb_patterns > 0) return false;
+  warning_no_file_slot(p);
+  return true;
+}
+
+void calcul_extrema_slot(curvidex_params& p) { calcul_extrema(p, settings()); }
+
+// ---- the menus ------------------------------------------------------------
+
+bool behind(Command_Group_Routine Command_Slots::* slot, curvidex_params& p, int code) {
+  const Command_Group_Routine r = kept().behind.*slot;
+  return r && r(p, code);
+}
+
+bool file_menu(curvidex_params& p, int code) {
+  switch (code) {
+    case 116:
+      log_line(p, "> Display infos about the data files:");
+      display_file_infos(p);
+      return true;
+    case 132:
+      postscript_command(p);
+      return true;
+    case 133:
+      hpgl_command(p);
+      return true;
+    case 134:
+      bmp_command(p);
+      return true;
+    default:
+      return behind(&Command_Slots::file_menu, p, code);
+  }
+}
+
+// The view buttons: moves and scales of the view of the last redraw.
+void view_button(curvidex_params& p, int code) {
+  View_State& v = p.state.view;
+  const float w = p.plot.plot_xrange, h = p.plot.plot_yrange;
+  switch (code) {
+    case 2001: v.view_x_min = v.data_x_min, v.view_x_max = v.data_x_min + w; break;
+    case 2002: v.view_x_min -= 0.1f * w, v.view_x_max -= 0.1f * w; break;
+    case 2003: v.view_x_min += 0.1f * w, v.view_x_max += 0.1f * w; break;
+    case 2004: v.view_x_min = v.data_x_max - w, v.view_x_max = v.data_x_max; break;
+    case 2005:
+      if (v.view_x_min + 0.1f * w < v.view_x_max - 0.1f * w) v.view_x_min += 0.1f * w, v.view_x_max -= 0.1f * w;
+      break;
+    case 2006: v.view_x_min -= 0.1f * w, v.view_x_max += 0.1f * w; break;
+    case 2007: v.view_x_min = v.data_x_min, v.view_x_max = v.data_x_max; break;
+    case 2008:
+      if (v.view_y_min < v.view_y_max - 0.1f * h)
+        v.view_y_max -= 0.1f * h;
+      else
+        v.view_y_min -= 0.1f * h;
+      break;
+    case 2009: v.view_y_max += 0.1f * h; break;
+    case 2010: calcul_yextrema_range(p); break;
+    case 2011: v.view_y_min += 0.1f * h, v.view_y_max += 0.1f * h; break;
+    case 2012: v.view_y_min -= 0.1f * h, v.view_y_max -= 0.1f * h; break;
+    default: return;
+  }
+  // The view stays as the button left it, graduations automatic.
+  v.zoom_range_set = true;
+  v.auto_x_intervals = v.auto_y_intervals = true;
+  v.auto_x_first = v.auto_x_last = v.auto_y_first = v.auto_y_last = true;
+  if ((p.state.modes.add_peaks_mode || p.state.modes.remove_peaks_mode) && code != 2011) {
+    clear_status(p);
+    show_status_bar(p);
+  }
+  plot_redraw(p, "plot");
+}
+
+bool plot_menu(curvidex_params& p, int code) {
+  if (code == 207 || code == 208) {
+    plot_3d_options(p, settings(), code == 207 ? '-' : '+');
+    plot_redraw(p, "plot");
+    return true;
+  }
+  if (code >= 2001 && code <= 2012) {
+    if (!no_data(p)) view_button(p, code);
+    return true;
+  }
+  return behind(&Command_Slots::plot_menu, p, code);
+}
+
+Y_Scale_Hooks y_scale_hooks() { return {redraw_now, curvidex_box}; }
+
+bool options_menu(curvidex_params& p, int code) {
+  struct Scale_Item {
+    int code;
+    bool Y_Scale_State::* current;
+    const char* log;
+    bool (*apply)(curvidex_params&, const std::string&, const Y_Scale_Hooks&);
+  };
+  static const Scale_Item items[] = {{302, &Y_Scale_State::y_linear, "> Change Y scale to linear Y", linear_y_scale},
+                                     {303, &Y_Scale_State::y_log, "> Change Y scale to log(Y)", log_y_scale},
+                                     {304, &Y_Scale_State::y_sqrt, "> Change Y scale to SQRT(Y)", sqrt_y_scale},
+                                     {305, &Y_Scale_State::y_iq2, "> Change Y scale to Y(Q).Q2", y_q2_scale}};
+  for (const Scale_Item& i : items) {
+    if (i.code != code) continue;
+    if (p.state.y_scale.*i.current) return true;  // the scale in use: nothing
+    log_line(p, i.log);
+    // Y Q^2 only over Q.
+    if (code != 305 || p.state.x.x_space == x_space_q) i.apply(p, "plot", y_scale_hooks());
+    return true;
+  }
+  return behind(&Command_Slots::options_menu, p, code);
+}
+
+// The status bar of a point mode: its help in the first field.
+void mode_status(curvidex_params& p, const char* help) {
+  new_status(p);
+  if (help) {
+    p.window.status_items[0].width = 0.5f;
+    p.window.status_items[0].style = gui::status_plain;
+    p.window.status_items[0].text = help;
+  }
+  show_status_bar(p);
+}
+
+// 406 (background points) and 408 (a selection), mirrors of each other:
+// the points of the other mode are offered for saving first.
+void start_pick_mode(curvidex_params& p, bool background) {
+  Mode_State& m = p.state.modes;
+  const Quit_Hooks& saves = session().routines.quit;
+  log_line(p, background ? "> Select background points" : "> Select points");
+  m.mouse_fit_mode = m.integration_mode = false;
+  (background ? m.points_mode : m.background_mode) = false;
+  int& other = background ? m.nb_selected_points : m.nb_background_points;
+  const auto save = background ? saves.save_selected_points : saves.save_background_points;
+  if (other != 0 && save) save(p);
+  other = 0;
+  (background ? m.background_mode : m.points_mode) = true;
+  mode_status(p, nullptr);
+  plot_redraw(p, "plot");
+  m.satellite_search = false;
+  m.peak_list_active = !background;
+  m.background_list_active = background;
+}
+
+bool points_menu(curvidex_params& p, int code) {
+  Mode_State& m = p.state.modes;
+  switch (code) {
+    case 406:
+    case 408:
+      start_pick_mode(p, code == 406);
+      return true;
+    case 417:
+    case 418:
+      log_line(p, code == 417 ? "> Add reflexions to the automatic peaks list:"
+                              : "> Remove reflexions from the automatic peaks list:");
+      m.add_peaks_mode = code == 417;
+      m.remove_peaks_mode = code == 418;
+      mode_status(p, code == 417 ? "Mouse: Left: select position & intensity  / Right: Valid & exit"
+                                 : "Mouse: Left: select peak to remove / Right: Valid & exit");
+      // The mode lasts until its right click.
+      plot_redraw(p, "plot");
+      return true;
+    case 419:
+      log_line(p, "> Cancel display of peak/background points");
+      p.state.selection.calc_pattern = 0;
+      m.nb_selected_points = m.nb_background_points = 0;
+      m.points_mode = m.background_mode = m.add_peaks_mode = m.remove_peaks_mode = false;
+      if (p.state.selection.nb_patterns > 1) {
+        --p.state.selection.nb_patterns;
+        if (p.state.selection.nb_patterns == 1) p.state.selection.selected_pattern = 1;
+        m.peak_list_active = m.background_list_active = false;
+        modification_menus(p);
+        plot_redraw(p, "plot");
+      }
+      return true;
+    default:
+      return behind(&Command_Slots::points_menu, p, code);
+  }
+}
+
+// The results file of an integration: the selected file's name up to its
+// first "." with "_INT", else cvx_integration.int.
+std::string integration_file_name(const curvidex_params& p) {
+  const int k = p.state.selection.selected_pattern;
+  if (k >= 1 && k <= p.store.data_file_features.size()) {
+    const std::string& full = right_trimmed(p.store.data_file_features(k).full_path);
+    const size_t sep = full.find_last_of("/\\");
+    const size_t dot = full.find('.', sep == std::string::npos ? 0 : sep + 1);
+    if (dot != std::string::npos) return full.substr(0, dot + 1) + "_INT";
+  }
+  return "cvx_integration.int";
+}
+
+bool calculations_menu(curvidex_params& p, int code) {
+  if (code != 611) return behind(&Command_Slots::calculations_menu, p, code);
+  if (no_data(p)) return true;
+  log_line(p, "> Integration calculation");
+  Mode_State& m = p.state.modes;
+  m.background_mode = m.mouse_fit_mode = m.points_mode = false;
+  m.nb_selected_points = m.nb_background_points = 0;
+  mode_status(p, nullptr);
+  m.integration_mode = true;
+  kept().integration_file = integration_file_name(p);
+  std::ofstream out(kept().integration_file, std::ios::binary | std::ios::app);
+  if (out) {
+    const std::string head =
+        "        Xlow       Xhigh    centroid     left BG  right BG   Integr. int.      pos. part      neg. part";
+    out << head << '\n';
+    log_line(p, head);
+  }
+  plot_redraw(p, "plot");
+  return true;
+}
+
+bool rietveld_menu(curvidex_params& p, int code) {
+  switch (code) {
+    case 701:
+      log_line(p, "> Display the Bragg reflexions");
+      close_text_window(p.plot.bragg_list_window);
+      liste_hkl(p, [&p](const std::string& line) { log_line(p, line); });
+      return true;
+    case 2013:
+      affichage_reflexion_precedente(p, settings(), main_canvas(p));
+      return true;
+    case 2014:
+      affichage_reflexion_suivante(p, settings(), main_canvas(p));
+      return true;
+    default:
+      return behind(&Command_Slots::rietveld_menu, p, code);
+  }
+}
+
+bool text_menu(curvidex_params& p, int code) {
+  switch (code) {
+    case 802:
+      log_line(p, "> Display the reflexions list");
+      close_text_window(p.plot.positions_list_window);
+      display_liste_reflexions(p, curvidex_box);
+      return true;
+    case 804: {
+      bool& on = p.state.drawing.filenames_window;
+      on = !on;
+      log_line(p, on ? "> Write files names in a window" : "> Don't write files names in a window");
+      p.window.menu_item_state[804] = on ? gui::menu_checked : 0;
+      apply_menu_states(p, p.window.main_window);
+      write_filenames_in_a_window(p, on);
+      return true;
+    }
+    default:
+      return behind(&Command_Slots::text_menu, p, code);
+  }
+}
+
+bool help_menu(curvidex_params& p, int code) {
+  struct Guide {
+    int code;
+    const char* name;
+    const char* log;
+  };
+  static constexpr Guide guides[] = {
+      {1101, "curvidex.ins", "> Edit Curvidex user's guide (Curvidex.ins file)"},
+      {1103, "pravelin.ins", "> Edit PRAVELIN user's guide (PRAVELIN.ins file)"},
+      {1108, "wdicvol04.ins", "> Edit DICVOL user's guide (WDICVOL04.ins file)"},
+      {1109, "treor.ins", "> Edit TREOR user's guide (TREOR.ins file)"},
+      {1110, "ito.ins", "> Edit ITO user's guide (ITO.ins file)"},
+      {1111, "SuperCell.inf", "> Edit SuperCell user's guide (SuperCell.inf file)"},
+      {1113, "Symmodes.inf", "> Edit Symmodes user's guide (Symmodes.inf file)"},
+      {1115, "Integrax.inf", "> Edit Integrax user's guide (Integrax.inf file)"},
+      {1117, "curvidex.new", "> Display Curvidex news (Curvidex.new file)"},
+      {1120, "pv2k.inf", "> Display Pravelin news (pv2k.inf)"}};
+  for (const Guide& g : guides)
+    if (g.code == code) {
+      log_line(p, g.log);
+      edit_user_guide(p, settings(), g.name, text_hooks(p));
+      return true;
+    }
+  if (code == 1123) {
+    log_line(p, "> Display Curvidex settings (Curvidex.set file)");
+    curvidex_set(p, settings(), text_hooks(p));
+    return true;
+  }
+  if (code == 1139) {
+    text_about_curvidex(p, text_hooks(p));
+    return true;
+  }
+  return behind(&Command_Slots::help_menu, p, code);
+}
+
+}  // namespace
+
+void install_plot_routines(Command_Slots& sl) {
+  Plot_Routines_State& k = kept();
+  k.behind = sl;
+  set_hooks();
+  sl.file_menu = file_menu;
+  sl.plot_menu = plot_menu;
+  sl.options_menu = options_menu;
+  sl.points_menu = points_menu;
+  sl.calculations_menu = calculations_menu;
+  sl.rietveld_menu = rietveld_menu;
+  sl.text_menu = text_menu;
+  sl.help_menu = help_menu;
+  sl.modules.dessin = plot_redraw;
+  sl.modules.warning_no_file = warning_no_file_slot;
+  sl.modules.calcul_extrema = calcul_extrema_slot;
+  sl.modules.calcul_yextrema_range = calcul_yextrema_range;
+  sl.modules.create_postscript_file = command_postscript;
+  sl.modules.create_bmp_file = command_bmp;
+}
+
+}  // namespace curvidex_classic

@@ -1,0 +1,525 @@
+// The built program drawing the bundled LaMnO3 pattern: the example's
+// command file, and a scripted session on the recording backend (redraw,
+// zoom, the three exports, a point mode, the information windows).  The
+// files are checked against the data read here and the page layouts worked
+// out by hand.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "korv_test_files.h"
+
+namespace curvidex_classic_plot_session_test {
+
+namespace fs = std::filesystem;
+
+struct Point {
+  double x = 0, y = 0;
+};
+
+const fs::path example = fs::path(EXAMPLES_DIR) / "curvidex";
+
+// The data lines of the example (three numbers: 2-theta, counts, sigma).
+std::vector<Point> example_points() {
+  std::vector<Point> out;
+  for (const std::string& line : korv::test::read_lines((example / "LaMnO3_50k.xy").string())) {
+    std::istringstream in(line);
+    Point p;
+    double s = 0;
+    if (line.find('!') == std::string::npos && in >> p.x >> p.y >> s) out.push_back(p);
+  }
+  return out;
+}
+
+// The centres of the point markers of a PostScript file ("x y r 0 360 arc
+// stroke" lines).
+std::vector<Point> postscript_markers(const std::string& path) {
+  std::vector<Point> out;
+  for (const std::string& line : korv::test::read_lines(path)) {
+    if (line.find(" arc stroke") == std::string::npos) continue;
+    std::istringstream in(line);
+    Point p;
+    in >> p.x >> p.y;
+    out.push_back(p);
+  }
+  return out;
+}
+
+// A 24-bit BMP file read here: its size and pixels (r + 256 g + 65536 b,
+// rows from the top).
+struct Bitmap {
+  int width = 0, height = 0, bits = 0;
+  std::vector<int> pixels;
+  int at(int x, int y) const { return pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)]; }
+};
+uint32_t le32(const std::string& b, size_t at) {
+  return uint32_t(uint8_t(b[at])) | uint32_t(uint8_t(b[at + 1])) << 8 | uint32_t(uint8_t(b[at + 2])) << 16 |
+         uint32_t(uint8_t(b[at + 3])) << 24;
+}
+Bitmap read_bmp(const std::string& path) {
+  const std::string b = korv::test::read_file(path);
+  Bitmap m;
+  if (b.size() < 54 || b.substr(0, 2) != "BM") return m;
+  const size_t offset = le32(b, 10);
+  m.width = static_cast<int>(le32(b, 18));
+  const int h = static_cast<int>(le32(b, 22));
+  m.height = std::abs(h);
+  m.bits = uint8_t(b[28]) | uint8_t(b[29]) << 8;
+  if (m.bits != 24) return m;
+  const size_t row = (static_cast<size_t>(m.width) * 3 + 3) / 4 * 4;
+  if (b.size() < offset + row * static_cast<size_t>(m.height)) return m;
+  m.pixels.resize(static_cast<size_t>(m.width) * static_cast<size_t>(m.height));
+  for (int y = 0; y < m.height; ++y) {
+    const size_t from = offset + row * static_cast<size_t>(h > 0 ? m.height - 1 - y : y);
+    for (int x = 0; x < m.width; ++x) {
+      const size_t q = from + 3 * static_cast<size_t>(x);
+      m.pixels[static_cast<size_t>(y) * static_cast<size_t>(m.width) + static_cast<size_t>(x)] =
+          uint8_t(b[q + 2]) + 256 * uint8_t(b[q + 1]) + 65536 * uint8_t(b[q]);
+    }
+  }
+  return m;
+}
+
+constexpr int blue = 65536 * 255;  // the first pattern's colour
+
+// The pixels of a colour: their count and bounds.
+struct Extent {
+  long count = 0;
+  int x0 = 1 << 30, x1 = -1, y0 = 1 << 30, y1 = -1;
+};
+Extent extent_of(const Bitmap& m, int colour) {
+  Extent e;
+  for (int y = 0; y < m.height; ++y)
+    for (int x = 0; x < m.width; ++x)
+      if (m.at(x, y) == colour) {
+        ++e.count;
+        e.x0 = std::min(e.x0, x), e.x1 = std::max(e.x1, x), e.y0 = std::min(e.y0, y), e.y1 = std::max(e.y1, y);
+      }
+  return e;
+}
+
+// The plot of the whole pattern in a 1024 x 768 picture.  The graduation
+// rule gives X 0..180 (3.00..167.75 in steps of 20) and Y 0..8000 (155..7015
+// in steps of 1000); the frame spans 0.15..0.85 of both sides: pixels
+// 153.6..870.4 by 115.2..652.8.  The markers (circles a few pixels wide)
+// sit on the points: the first at X 3, the last at 167.75, the highest at
+// Y 7015.
+void expect_whole_plot_bitmap(const std::string& path) {
+  const Bitmap m = read_bmp(path);
+  ASSERT_EQ(m.bits, 24) << path;
+  EXPECT_EQ(m.width, 1024);
+  EXPECT_EQ(m.height, 768);
+  ASSERT_FALSE(m.pixels.empty());
+  const Extent e = extent_of(m, blue);
+  EXPECT_GT(e.count, 3000);
+  const double left = 153.6 + 3.0 / 180.0 * 716.8, right = 153.6 + 167.75 / 180.0 * 716.8;
+  const double top = 652.8 - 7015.0 / 8000.0 * 537.6;
+  EXPECT_NEAR(e.x0, left, 6.0);
+  EXPECT_NEAR(e.x1, right, 6.0);
+  EXPECT_NEAR(e.y0, top, 6.0);
+  // Nothing of the curve outside the frame.
+  EXPECT_GE(e.x0, 153);
+  EXPECT_LE(e.x1, 870);
+  EXPECT_GE(e.y0, 115);
+  EXPECT_LE(e.y1, 652);
+}
+
+// Ghostscript, when installed, reads the whole file without an error.
+void expect_ghostscript_reads(const std::string& path) {
+  if (std::system("command -v gs > /dev/null 2>&1") != 0) return;
+  const std::string line = "gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=nullpage '" + path + "' > /dev/null 2>&1";
+  EXPECT_EQ(std::system(line.c_str()), 0) << path;
+}
+
+struct CurvidexPlotSession : ::testing::Test {
+  korv::test::Scratch_Dir dir{"curvidex_plot"};
+  // A folder with a dot: the exports' extensions go by the file's name.
+  fs::path data() const { return dir.path / "data.dir"; }
+  fs::path home() const { return dir.path / "home"; }
+  std::vector<Point> points = example_points();
+  void SetUp() override {
+    fs::create_directories(data());
+    fs::create_directories(home() / ".pvs");
+    for (const char* f : {"LaMnO3_50k.xy", "export.cmd"}) fs::copy_file(example / f, data() / f);
+    ASSERT_EQ(points.size(), 3296u);
+  }
+  // env: variables set for the run (none of CURVIDEX and PRAVELIN by default).
+  int run(const std::string& script, const std::string& arguments, const std::string& env = "") {
+    korv::test::write_file((dir.path / "script.txt").string(), script);
+    const std::string line = "cd '" + data().string() + "' && env -u CURVIDEX -u PRAVELIN HOME='" + home().string() +
+                             "' " + env + " '" CURVIDEX_CLASSIC_PROGRAM "' --record '" + (dir.path / "script.txt").string() +
+                             "' '" + (dir.path / "log.txt").string() + "' " + arguments + " > '" +
+                             (dir.path / "out.txt").string() + "' 2>&1";
+    return std::system(line.c_str());
+  }
+  // The profile file lamno3.prf of this build's refinement program on the
+  // bundled LaMnO3 job, in the data folder.
+  bool refine_example() {
+    for (const char* f : {"lamno3.pcr", "LaMnO3_50k.gsas"})
+      fs::copy_file(fs::path(EXAMPLES_DIR) / "lamno3" / f, data() / f);
+    const std::string line = "cd '" + data().string() + "' && '" PV2K_PATH "' lamno3 LaMnO3_50k.gsas > '" +
+                             (dir.path / "pv2k.txt").string() + "' 2>&1";
+    const bool ok = std::system(line.c_str()) == 0 && fs::exists(data() / "lamno3.prf");
+    if (!ok) ADD_FAILURE() << korv::test::read_file((dir.path / "pv2k.txt").string());
+    return ok;
+  }
+  std::string log() const { return korv::test::read_file((dir.path / "log.txt").string()); }
+  std::string out() const { return korv::test::read_file((dir.path / "out.txt").string()); }
+};
+
+// The example's command file on a copy: LaMnO3_50k.EPS and .BMP beside the
+// data.  Landscape page 792 x 612 points with Y labels: W1 = int(0.7 x 792
+// + 0.5) = 554, S = 554 + 50 + 25 = 629, M1 = int(163 / 2 + 0.5) = 82, so
+// the frame runs from 82 + 75 = 157 to 792 - 82 = 710; H1 = int(0.7 x 612
+// + 0.5) = 428, M2 = 92: from 92 to 520.  Every point lies on X 0..180, Y
+// 0..8000: x = 157 + X 553 / 180, y = 92 + Y 428 / 8000.
+TEST_F(CurvidexPlotSession, ExampleCommandFileWritesThePostScriptAndBitmapPlots) {
+  ASSERT_EQ(run("", "export.cmd"), 0) << out();
+  const fs::path eps = data() / "LaMnO3_50k.EPS", bmp = data() / "LaMnO3_50k.BMP";
+  ASSERT_TRUE(fs::exists(eps)) << out();
+  ASSERT_TRUE(fs::exists(bmp)) << out();
+  EXPECT_EQ(log().find("Command not yet implemented"), std::string::npos);
+
+  const std::vector<std::string> lines = korv::test::read_lines(eps.string());
+  ASSERT_GT(lines.size(), 100u);
+  EXPECT_EQ(lines[0], "%!PS-Adobe-1.0");
+  EXPECT_EQ(lines[5], "%%BoundingBox: 0  0  612  792                  ");
+  EXPECT_EQ(lines[9], "%%landscape orientation");
+  EXPECT_EQ(lines[10], "90 rotate");
+  EXPECT_EQ(lines[11], "0.00 -612.00 translate");
+  EXPECT_EQ(lines.back(), "%%EOF");
+  const std::string text = korv::test::read_file(eps.string());
+  // The frame's background: from its lower left corner, 428 up, 553 across.
+  EXPECT_NE(text.find("   157.00    92.00 moveto\n     0.00   428.00 rlineto\n   553.00     0.00 rlineto\n"),
+            std::string::npos);
+  const std::vector<Point> marks = postscript_markers(eps.string());
+  ASSERT_EQ(marks.size(), points.size());
+  double worst = 0;
+  for (size_t i = 0; i < marks.size(); ++i) {
+    worst = std::max(worst, std::fabs(marks[i].x - (157.0 + points[i].x * 553.0 / 180.0)));
+    worst = std::max(worst, std::fabs(marks[i].y - (92.0 + points[i].y * 428.0 / 8000.0)));
+  }
+  EXPECT_LE(worst, 0.0051);  // two decimals
+  EXPECT_NE(text.find("( LaMnO3_50k.xy)  show"), std::string::npos);
+  expect_ghostscript_reads(eps.string());
+  expect_whole_plot_bitmap(bmp.string());
+}
+
+// The program loads the example from its command line and draws it; a drag
+// zooms, the PostScript and HPGL exports write the zoomed view, a right
+// click shows everything again and the BMP export writes the whole plot.
+TEST_F(CurvidexPlotSession, RedrawZoomAndTheThreeExports) {
+  const std::string folder = data().string() + "/";
+  ASSERT_EQ(run("answer ok\n"
+                "drag 300 200 600 500\n"
+                "menu 132\nanswer yes\nfile " + folder + "zoomed\nanswer ok\nanswer no\n"
+                "menu 133\nanswer yes\nfile " + folder + "zoomed\nanswer ok\nanswer no\n"
+                "down 3 500 400\nup 3 500 400\n"
+                "menu 134\nfile " + folder + "whole\nanswer ok\nanswer no\n"
+                "menu 16385\nanswer yes\n",
+                "LaMnO3_50k.xy 1"),
+            0)
+      << out();
+  const std::string l = log();
+  EXPECT_EQ(l.find("Command not yet implemented"), std::string::npos) << l;
+  // The client area is 1024 x 819 (0.8 of the 1280 x 1024 screen): the
+  // frame from 0.15 to 0.85 of it is the pixels 153..870 by 122..696.
+  EXPECT_NE(l.find("open main 0 \"Curvidex [classic plotting program of the crystallographic suite]\" at 128,102 "
+                   "size 1024x819"),
+            std::string::npos);
+  EXPECT_NE(l.find("draw window 0 rectangle 153,122 870,696 solid colour=16777215"), std::string::npos) << l;
+  EXPECT_NE(l.find("mouse 0x8000 box 0.29,0.24 0.59,0.61 @0"), std::string::npos);
+  EXPECT_NE(l.find("text=\"PostScript " + folder + "zoomed.EPS file has been created\""), std::string::npos) << l;
+  EXPECT_NE(l.find("text=\"HPGL " + folder + "zoomed.HGL file has been created\""), std::string::npos) << l;
+  EXPECT_NE(l.find("text=\"Bitmap " + folder + "whole.BMP file has been created\""), std::string::npos) << l;
+
+  // The box, pixels 300..600 by 200..500 of 1024 x 819, is X (u - 0.15) x
+  // 180 / 0.7 = 36.76..111.24 and Y (0.85 - v) x 8000 / 0.7 = 2737..6923:
+  // graduations of 10 from 30 to 120 and of 1000 from 2000 to 7000.  The
+  // 1801 points from 30 to 120 are drawn, Y held within the frame.
+  std::vector<Point> inside;
+  for (const Point& p : points)
+    if (p.x >= 30.0 - 1e-4 && p.x <= 120.0 + 1e-4) inside.push_back(p);
+  ASSERT_EQ(inside.size(), 1801u);
+  const std::vector<Point> marks = postscript_markers((data() / "zoomed.EPS").string());
+  ASSERT_EQ(marks.size(), inside.size());
+  double worst = 0;
+  for (size_t i = 0; i < marks.size(); ++i) {
+    const double y = std::clamp(92.0 + (inside[i].y - 2000.0) * 428.0 / 5000.0, 92.0, 520.0);
+    worst = std::max(worst, std::fabs(marks[i].x - (157.0 + (inside[i].x - 30.0) * 553.0 / 90.0)));
+    worst = std::max(worst, std::fabs(marks[i].y - y));
+  }
+  EXPECT_LE(worst, 0.0051);
+  expect_ghostscript_reads((data() / "zoomed.EPS").string());
+
+  // HPGL: the frame 1500..10500 by 1200..6500 plotter units, then a circle
+  // of radius 20 at each point, its centre the pen-up move before it.
+  const std::vector<std::string> h = korv::test::read_lines((data() / "zoomed.HGL").string());
+  ASSERT_GT(h.size(), 6u);
+  EXPECT_EQ(h[1], " PU 1500., 1200.");
+  EXPECT_EQ(h[2], " PD 1500., 6500.");
+  EXPECT_EQ(h[3], " PD10500., 6500.");
+  EXPECT_EQ(h[4], " PD10500., 1200.");
+  std::vector<Point> circles;
+  for (size_t i = 1; i < h.size(); ++i) {
+    if (h[i].find(" CI ") != 0 || h[i - 1].find(" PU") != 0) continue;
+    Point p;
+    char comma = 0;
+    std::istringstream in(h[i - 1].substr(3));
+    in >> p.x >> comma >> p.y;
+    circles.push_back(p);
+  }
+  ASSERT_EQ(circles.size(), inside.size());
+  worst = 0;
+  for (size_t i = 0; i < circles.size(); ++i) {
+    const double y = std::clamp(1200.0 + (inside[i].y - 2000.0) * 5300.0 / 5000.0, 1200.0, 6500.0);
+    worst = std::max(worst, std::fabs(circles[i].x - (1500.0 + (inside[i].x - 30.0) * 9000.0 / 90.0)));
+    worst = std::max(worst, std::fabs(circles[i].y - y));
+  }
+  EXPECT_LE(worst, 0.5);  // whole plotter units
+
+  // After the right click the BMP holds the whole pattern again.
+  expect_whole_plot_bitmap((data() / "whole.BMP").string());
+}
+
+// The point selection reached from its menu item: each click is a point of
+// the data at the cursor (pixel to data by the frame's mapping), listed in
+// the points window; the right click ends the mode.  The information window
+// lists the file with its 3296 points; the about box opens from Help.
+TEST_F(CurvidexPlotSession, PointSelectionAndInformationWindows) {
+  // Pixel 512 of 1024 is u = 0.5: X = 0.35 / 0.7 x 180 = 90; pixel 409 of
+  // 819 is v = 0.49939: Y = (0.85 - 0.49939) / 0.7 x 8000 = 4007.0.
+  ASSERT_EQ(run("answer ok\n"
+                "menu 408\n"
+                "click 512 409\n"
+                "down 3 512 409\nup 3 512 409\n"
+                "menu 116\n"
+                "menu 1139\nanswer ok\n"
+                "menu 16385\nanswer yes\n",
+                "LaMnO3_50k.xy 1"),
+            0)
+      << out();
+  const std::string l = log();
+  EXPECT_EQ(l.find("Command not yet implemented"), std::string::npos) << l;
+  EXPECT_NE(l.find("status 0 part 1 \"Mouse: Left : select point / Right: Valid & exit\""), std::string::npos) << l;
+  EXPECT_NE(l.find("mouse 0x200 at 0.50,0.50 @0"), std::string::npos) << l;
+  // The points window's line of the click, and the information window's
+  // line of the file: its points and extrema as read here.
+  double lo = 1e30, hi = -1e30;
+  for (const Point& p : points) lo = std::min(lo, p.y), hi = std::max(hi, p.y);
+  bool clicked = false, listed = false;
+  for (const std::string& line : korv::test::split_lines(l)) {
+    if (line.rfind("line @", 0) != 0) continue;
+    const std::vector<std::string> w = korv::test::words(line.substr(line.find('"') + 1));
+    if (w.size() == 2) {
+      EXPECT_NEAR(std::stod(w[0]), 90.0, 1e-4) << line;
+      EXPECT_NEAR(std::stod(w[1]), (0.85 - 409.0 / 819.0) / 0.7 * 8000.0, 0.01) << line;
+      clicked = true;
+    }
+    if (w.size() >= 7 && w[1] == "LaMnO3_50k.x") {
+      EXPECT_EQ(w[2], "3296");
+      EXPECT_NEAR(std::stod(w[3]), lo, 1e-3);
+      EXPECT_NEAR(std::stod(w[4]), hi, 1e-3);
+      EXPECT_NEAR(std::stod(w[5]), points.front().x, 1e-4);
+      EXPECT_NEAR(std::stod(w[6]), points.back().x, 1e-4);
+      listed = true;
+    }
+  }
+  EXPECT_TRUE(clicked) << l;
+  EXPECT_TRUE(listed) << l;
+  EXPECT_NE(l.find("title=\"About Curvidex:\""), std::string::npos) << l;
+}
+
+// The graduation labels drawn between two script lines of the log.
+std::vector<std::string> labels_between(const std::string& log, const std::string& from, const std::string& to) {
+  std::vector<std::string> out;
+  const size_t a = log.find(from), b = log.find(to, a == std::string::npos ? 0 : a);
+  if (a == std::string::npos || b == std::string::npos) return out;
+  for (const std::string& line : korv::test::split_lines(log.substr(a, b - a))) {
+    if (line.rfind("draw window 0 text ", 0) != 0 || line.find(" font=103 colour=0") == std::string::npos) continue;
+    const size_t q = line.find('"');
+    out.push_back(line.substr(q + 1, line.find('"', q + 1) - q - 1));
+  }
+  return out;
+}
+
+// The log Y scale from its menu item: log(155) = 5.043 .. log(7015) = 8.856
+// gives graduations of 0.4 from 5.0 to 9.0, so the cursor at pixel row 409
+// of 819 reads Y = 5 + (0.85 - 409 / 819) / 0.7 x 4 and I = exp(Y).  The
+// view button "right" moves X by a tenth of 167.75 - 3 to 19.475 .. 184.225
+// (graduations of 20 from 10 to 190); the linear scale then gives the
+// counts' 0 .. 8000 again.
+TEST_F(CurvidexPlotSession, LogScaleCursorAndTheViewButtons) {
+  ASSERT_EQ(run("answer ok\nmenu 303\nmove 512 409\nmenu 2003\nmenu 302\nmenu 16385\nanswer yes\n", "LaMnO3_50k.xy 1"),
+            0)
+      << out();
+  const std::string l = log();
+  const size_t at = l.find("status 0 part 6 \"Y = ");
+  ASSERT_NE(at, std::string::npos) << l;
+  const size_t q = l.find('"', at);
+  const std::vector<std::string> w = korv::test::words(l.substr(q + 1, l.find('"', q + 1) - q - 1));
+  ASSERT_EQ(w.size(), 7u) << l.substr(at, 80);  // Y = y / I = i
+  const double y = 5.0 + (0.85 - 409.0 / 819.0) / 0.7 * 4.0;
+  EXPECT_NEAR(std::stod(w[2]), y, 5e-4);
+  EXPECT_EQ(w[4], "I");
+  EXPECT_NEAR(std::stod(w[6]), std::exp(y), 0.1);
+  const std::vector<std::string> log_y = labels_between(l, "<< menu 303", "<< move");
+  EXPECT_EQ(log_y, (std::vector<std::string>{"0", "20", "40", "60", "80", "100", "120", "140", "160", "180", "5", "6", "7",
+                                             "8", "9"}));
+  const std::vector<std::string> moved = labels_between(l, "<< menu 2003", "<< menu 302");
+  EXPECT_EQ(moved, (std::vector<std::string>{"10", "30", "50", "70", "90", "110", "130", "150", "170", "190", "5", "6",
+                                             "7", "8", "9"}));
+  const std::vector<std::string> linear = labels_between(l, "<< menu 302", "<< menu 16385");
+  EXPECT_EQ(linear, (std::vector<std::string>{"10", "30", "50", "70", "90", "110", "130", "150", "170", "190", "0",
+                                              "1000", "2000", "3000", "4000", "5000", "6000", "7000", "8000"}));
+}
+
+// The integration mode from its menu item: two clicks at pixel columns 297
+// and 329 (X 36.010 and 44.046), both at row 675 (Y = (0.85 - 675 / 819) /
+// 0.7 x 8000 = 295.13), take the points from 36.00 (the last not beyond the
+// first click) to 44.05 (the first beyond the second).  The integral is the
+// trapezoid sum of the counts above the straight line through the two
+// clicked heights, worked out here from the data; the area is painted grey
+// over the plot and the results line appended to LaMnO3_50k._INT.
+TEST_F(CurvidexPlotSession, IntegrationBetweenTwoClicks) {
+  ASSERT_EQ(run("answer ok\nmenu 611\nclick 297 675\nclick 329 675\ndown 3 500 400\nup 3 500 400\n"
+                "menu 16385\nanswer yes\n",
+                "LaMnO3_50k.xy 1"),
+            0)
+      << out();
+  const double base = (0.85 - 675.0 / 819.0) / 0.7 * 8000.0;
+  std::vector<Point> range;
+  for (const Point& p : points)
+    if (p.x >= 36.0 - 1e-4 && p.x <= 44.05 + 1e-4) range.push_back(p);
+  ASSERT_EQ(range.size(), 162u);
+  double integral = 0, positive = 0;
+  for (size_t i = 1; i < range.size(); ++i) {
+    const double d = 0.5 * ((range[i].y - base) + (range[i - 1].y - base)) * (range[i].x - range[i - 1].x);
+    integral += d;
+    if (d >= 0) positive += d;
+  }
+  const std::vector<std::string> lines = korv::test::read_lines((data() / "LaMnO3_50k._INT").string());
+  ASSERT_EQ(lines.size(), 2u) << out();
+  EXPECT_EQ(lines[0],
+            "        Xlow       Xhigh    centroid     left BG  right BG   Integr. int.      pos. part      neg. part");
+  const std::vector<std::string> w = korv::test::words(lines[1]);
+  ASSERT_EQ(w.size(), 8u) << lines[1];
+  EXPECT_EQ(w[0], "36.00");
+  EXPECT_EQ(w[1], "44.05");
+  EXPECT_NEAR(std::stod(w[5]), integral, 0.02);
+  EXPECT_NEAR(std::stod(w[6]), positive, 0.02);
+  EXPECT_NEAR(std::stod(w[5]) - std::stod(w[6]), std::stod(w[7]), 0.02);
+  const std::string l = log();
+  // The grey (192, 192, 192) area from column 296 (X 36) to 329 (X 44.05).
+  const size_t grey = l.find("solid colour=12632256");
+  ASSERT_NE(grey, std::string::npos) << l;
+  const size_t start = l.rfind('\n', grey) + 1;
+  EXPECT_NE(l.substr(start, grey - start).find("polygon n=165 bounds 296,"), std::string::npos) << l.substr(start, 120);
+  EXPECT_NE(l.find("open child 1 \"Integration:\""), std::string::npos);
+}
+
+// The reflections of a refinement's profile file (written by this build's
+// refinement program on the bundled LaMnO3 job), browsed by the toolbar's
+// next-reflection button: from the first reflection of the view on, each
+// listed in the reflection window at its Bragg position, the file's
+// position corrected for the zero shift of line 2 (the curves' X are
+// corrected alike; the file's points are the example's, from 3.00).
+TEST_F(CurvidexPlotSession, BrowsingTheReflectionsOfARefinementProfile) {
+  ASSERT_TRUE(refine_example());
+  const std::vector<std::string> prf = korv::test::read_lines((data() / "lamno3.prf").string());
+  ASSERT_GT(prf.size(), 3u);
+  const std::vector<std::string> head = korv::test::words(prf[1]);
+  ASSERT_GE(head.size(), 5u);
+  const double zero = std::stod(head[4]);
+  // The reflection lines: a position, a tick height and "(h k l)".
+  std::vector<std::pair<double, std::string>> reflections;
+  for (const std::string& line : prf) {
+    const size_t open = line.find('('), close = line.find(')');
+    std::istringstream in(line);
+    double x = 0;
+    if (open == std::string::npos || close == std::string::npos || !(in >> x)) continue;
+    reflections.push_back({x, line.substr(open, close - open + 1)});
+  }
+  // Those of the view: within the points' X range (3.00 .. 167.75 in the
+  // file, before the same correction).
+  std::sort(reflections.begin(), reflections.end());
+  while (!reflections.empty() && reflections.front().first < points.front().x) reflections.erase(reflections.begin());
+  ASSERT_GE(reflections.size(), 2u);
+  ASSERT_EQ(run("answer ok\nmenu 2014\nmenu 2014\nmenu 16385\nanswer yes\n", "lamno3.prf 101"), 0) << out();
+  std::vector<std::string> listed;
+  for (const std::string& line : korv::test::split_lines(log()))
+    if (line.rfind("line @", 0) == 0 && line.find('(') != std::string::npos) listed.push_back(line);
+  ASSERT_EQ(listed.size(), 2u) << log();
+  for (size_t i = 0; i < 2; ++i) {
+    const std::vector<std::string> w = korv::test::words(listed[i].substr(listed[i].find('"') + 1));
+    ASSERT_GE(w.size(), 3u) << listed[i];
+    EXPECT_EQ(w[0], std::to_string(i + 1)) << listed[i];
+    EXPECT_NEAR(std::stod(w[1]), reflections[i].first - zero, 1e-4) << listed[i];
+    EXPECT_NE(listed[i].find(reflections[i].second), std::string::npos) << listed[i];
+  }
+}
+
+// A refinement rewrites its profile file while the plot is shown: the next
+// mouse move over the frame reads it again.  Here a user button of the
+// settings (its command line run again, waited for, by REDO: one of the two
+// renames takes place, whole, before the move) puts in its place a version
+// whose observed count at 2-theta 50 is 9999: the information window then
+// gives that as the observed curve's maximum (7015 before).
+TEST_F(CurvidexPlotSession, ARewrittenProfileIsReadAgain) {
+  ASSERT_TRUE(refine_example());
+  std::vector<std::string> prf = korv::test::read_lines((data() / "lamno3.prf").string());
+  size_t at = 0;
+  while (at < prf.size() && prf[at].rfind("     50.0000\t", 0) != 0) ++at;
+  ASSERT_LT(at, prf.size());
+  const size_t tab = prf[at].find('\t'), next = prf[at].find('\t', tab + 1);
+  prf[at] = prf[at].substr(0, tab + 1) + "9999.00" + prf[at].substr(next);
+  korv::test::write_lines((data() / "rewritten.prf").string(), prf);
+  const fs::path pvs = dir.path / "pvs";
+  fs::create_directories(pvs);
+  korv::test::write_file((pvs / "curvidex.set").string(),
+                         "[RUN PROGRAMS]\n@rename = \"mv rewritten.prf lamno3.prf\" ! rename ! Windows version\n");
+  ASSERT_EQ(run("menu 116\nmenu 2024\nmenu 2023\nmove 500 400\nmenu 116\nmenu 16385\nanswer yes\n", "lamno3.prf 101",
+                "CURVIDEX='" + pvs.string() + "'"),
+            0)
+      << out();
+  std::vector<std::string> maxima;
+  for (const std::string& line : korv::test::split_lines(log())) {
+    if (line.rfind("line @", 0) != 0 || line.find(" Yobs ") == std::string::npos) continue;
+    const std::vector<std::string> w = korv::test::words(line.substr(line.find('"') + 1));
+    if (w.size() >= 10) maxima.push_back(w[w.size() - 3]);
+  }
+  EXPECT_EQ(maxima, (std::vector<std::string>{"7015.00000", "9999.00000"})) << log();
+}
+
+// An export into a folder that does not exist: a box names the file, none
+// is written (no temporary one left either) and nothing is reported as
+// created.
+TEST_F(CurvidexPlotSession, AnExportThatCannotBeWrittenSaysSo) {
+  const std::string missing = (data() / "missing").string() + "/";
+  ASSERT_EQ(run("answer ok\n"
+                "menu 132\nanswer yes\nfile " + missing + "plot\nanswer ok\n"
+                "menu 134\nfile " + missing + "plot\nanswer ok\n"
+                "menu 133\nanswer yes\nfile " + missing + "plot\nanswer ok\n"
+                "menu 16385\nanswer yes\n",
+                "LaMnO3_50k.xy 1"),
+            0)
+      << out();
+  const std::string l = log();
+  for (const char* ext : {".EPS", ".BMP", ".HGL"})
+    EXPECT_NE(l.find("text=\"! Error opening the " + missing + "plot" + ext + " file !\""), std::string::npos)
+        << ext << "\n"
+        << l;
+  EXPECT_EQ(l.find("has been created"), std::string::npos);
+  EXPECT_FALSE(fs::exists(data() / "missing"));
+  for (const fs::directory_entry& e : fs::directory_iterator(data()))
+    EXPECT_TRUE(e.path().filename() == "LaMnO3_50k.xy" || e.path().filename() == "export.cmd") << e.path();
+}
+
+}  // namespace curvidex_classic_plot_session_test
