@@ -26,6 +26,8 @@ void Modulated_Atoms_Dialog(int phase);
 // The free atoms, rigid blocks and internal coordinates of a phase described
 // by rigid bodies (167, |Jbt| 4).
 void Rigid_Body_Atoms_Dialog(int phase);
+// Fills dialog 167 from the phase's atoms.
+void Fill_Rigid_Body_Atoms_Dialog(int phase);
 
 // A phase's atoms divided by their labels as the control-file reader
 // divides them: a block opens at an atom numbered 1 (P1, Pb1, C01) and

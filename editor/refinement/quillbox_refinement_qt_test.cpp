@@ -1,6 +1,7 @@
-// The crystal atoms grid of the LaMnO3 job's phase 1 on the Qt backend: the
-// window's picture shows blue text for the values refined alone and red for
-// the shared ones (the Mn Biso, shared with the magnetic phase).
+// The atom dialogs on the Qt backend: the crystal atoms grid of the LaMnO3
+// job's phase 1, whose picture shows blue text for the values refined alone
+// and red for the shared ones (the Mn Biso, shared with the magnetic phase),
+// the symmetry-mode and the rigid-body atoms dialogs.
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -128,6 +129,56 @@ TEST_F(GuiQt, SymmetryModeAtomsDialogShowsItsFourGrids) {
   ASSERT_FALSE(im.isNull());
   EXPECT_GT(im.width(), 300);
   EXPECT_GT(qt_colour_pixels(im, 255, 0, 0), 10);
+  if (const char* keep = std::getenv("QUILLBOX_KEEP_SNAPSHOT"))
+    std::filesystem::copy_file(picture, keep, std::filesystem::copy_options::overwrite_existing);
+  std::filesystem::remove(picture);
+}
+
+TEST_F(GuiQt, RigidBodyAtomsDialogShowsItsThreeGrids) {
+  // the free Cl, the blocks Pb and P, the six atoms of the blocks; the
+  // oxygens' shared B and distance red, P1's B and Theta blue
+  Editor_Scratch s;
+  s.write("rigid_po4.pcr", test::file_text(std::string(QUILLBOX_REFINEMENT_TESTDATA) + "/rigid_po4.pcr"));
+  const std::string picture = scratch(".png");
+  bool snapped = false;
+  std::string colours;
+  Job_Dialogs.Output = [&] {
+    Count_Job_Codes();
+    ASSERT_TRUE(Load_Dialog_Captioned(167, "Atoms Information: Phase 1"));
+    Fill_Rigid_Body_Atoms_Dialog(1);
+    gui::dialog_show(gui::ShowMode::Modeless, 20, 20);
+    gui::pause_serving(400);
+    int window = -1;
+    for (int id : gui::window_ids())
+      if (const gui::WindowRecord* w = gui::find_window(id); w->kind == gui::WindowKind::Dialog && w->dialog.id == 167)
+        window = id;
+    ASSERT_GE(window, 0);
+    snapped = gui::gui_backend().snapshot(window, picture);
+    const gui::DialogRecord* d = gui::find_dialog(167);
+    for (const auto& c : d->controls) {
+      if (c.id == 1407) colours += std::to_string(c.grid.cell(9, 2)->text_colour) + " ";   // P's Theta
+      if (c.id == 1408)
+        for (int col : {2, 8}) colours += std::to_string(c.grid.cell(col, 5)->text_colour) + " ";  // P3
+    }
+    gui::dialog_unload(167);
+  };
+  gui::Message m;
+  m.kind = gui::MessageKind::PushButton;
+  m.value1 = 1008;
+  m.dialog = 181;
+  gui::post_message(m);
+  m.kind = gui::MessageKind::Command;
+  m.value1 = 40005;
+  m.dialog = 0;
+  gui::post_message(m);
+  EXPECT_EQ(Editor_Main({"rigid_po4"}, QUILLBOX_RESOURCES), 0);
+  ASSERT_TRUE(snapped);
+  EXPECT_EQ(colours, "16711680 255 255 ");
+  QImage im(QString::fromStdString(picture));
+  ASSERT_FALSE(im.isNull());
+  EXPECT_GT(im.width(), 300);
+  EXPECT_GT(qt_colour_pixels(im, 0, 0, 255), 20);
+  EXPECT_GT(qt_colour_pixels(im, 255, 0, 0), 20);
   if (const char* keep = std::getenv("QUILLBOX_KEEP_SNAPSHOT"))
     std::filesystem::copy_file(picture, keep, std::filesystem::copy_options::overwrite_existing);
   std::filesystem::remove(picture);

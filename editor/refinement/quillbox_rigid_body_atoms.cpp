@@ -370,7 +370,21 @@ bool store(Rigid_Scratch& s) {
   return true;
 }
 
+Rigid_Scratch scratch_of(int phase) {
+  Rigid_Scratch s;
+  s.phase = phase;
+  const int offset = Phase_Atom_Offset(phase);
+  for (int i = 1; i <= refine::Job.Phases(phase).Nat && offset + i <= refine::Job.Atoms.size(); ++i)
+    s.atoms.push_back(refine::Job.Atoms(offset + i));
+  return s;
+}
+
 }  // namespace
+
+void Fill_Rigid_Body_Atoms_Dialog(int phase) {
+  Rigid_Scratch s = scratch_of(phase);
+  fill(s);
+}
 
 Rigid_Body_Division_Type Divide_Rigid_Body_Atoms(const std::vector<refine::Refine_Atom_Type>& atoms) {
   Rigid_Body_Division_Type d;
@@ -411,11 +425,7 @@ void Rigid_Body_Atoms_Dialog(int phase) {
     gui::dialog_range_integer(c, 0, max_rows);
   }
   Count_Job_Codes();
-  Rigid_Scratch s;
-  s.phase = phase;
-  const int offset = Phase_Atom_Offset(phase);
-  for (int i = 1; i <= refine::Job.Phases(phase).Nat && offset + i <= refine::Job.Atoms.size(); ++i)
-    s.atoms.push_back(refine::Job.Atoms(offset + i));
+  Rigid_Scratch s = scratch_of(phase);
   fill(s);
   gui::dialog_show(gui::ShowMode::SemiModeless);
   gui::enable_message(gui::MessageKind::FieldChanged, true);
