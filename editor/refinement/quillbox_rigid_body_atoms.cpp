@@ -226,6 +226,22 @@ void fill(Rigid_Scratch& s) {
   }
 }
 
+// A count field's grid resized to its number, rows headed head and the
+// row number: true when rows changed.
+bool resize_grid(int field, int grid, const std::string& head, int& rows) {
+  int k = 0;
+  const bool changed = gui::dialog_get_integer(field, k) && k >= 0 && k != rows;
+  gui::info_error();
+  if (!changed) return false;
+  set_state(grid, k > 0);
+  if (k > 0) {
+    gui::grid_rows(grid, k);
+    for (int i = 1; i <= k; ++i) gui::grid_row_label(grid, i, head + std::to_string(i));
+  }
+  rows = k;
+  return true;
+}
+
 // The buttons' restatement of the value cells of a grid.
 void restate(int grid, int rows, std::initializer_list<int> columns, const std::string& status) {
   for (int r = 1; r <= rows; ++r)
@@ -438,31 +454,9 @@ void Rigid_Body_Atoms_Dialog(int phase) {
       if (m.value2 == coord_grid && m.entered_column >= 3 && m.entered_column <= 11 && m.entered_column % 2 == 1 &&
           m.entered_row >= 1)
         Grid_Code_Toggled_At(coord_grid, m.entered_column, m.entered_row, value_format);
-      if (Touches(m, rigid_dialog, free_count)) {
-        int k = 0;
-        if (gui::dialog_get_integer(free_count, k) && k >= 0 && k != s.free_rows) {
-          set_state(free_grid, k > 0);
-          if (k > 0) {
-            gui::grid_rows(free_grid, k);
-            for (int i = 1; i <= k; ++i) gui::grid_row_label(free_grid, i, "Atom #" + std::to_string(i));
-          }
-          s.free_rows = k;
-        }
-        gui::info_error();
-      }
-      if (Touches(m, rigid_dialog, block_count)) {
-        int k = 0;
-        if (gui::dialog_get_integer(block_count, k) && k >= 0 && k != s.block_rows) {
-          set_state(block_grid, k > 0);
-          if (k > 0) {
-            gui::grid_rows(block_grid, k);
-            for (int i = 1; i <= k; ++i) gui::grid_row_label(block_grid, i, "#" + std::to_string(i));
-          }
-          s.block_rows = k;
-          follow_counts(s, read_counts(k));
-        }
-        gui::info_error();
-      }
+      if (Touches(m, rigid_dialog, free_count)) resize_grid(free_count, free_grid, "Atom #", s.free_rows);
+      if (Touches(m, rigid_dialog, block_count) && resize_grid(block_count, block_grid, "#", s.block_rows))
+        follow_counts(s, read_counts(s.block_rows));
       if (Touches(m, rigid_dialog, zmatrix_box)) {
         follow_counts(s, read_counts(block_field()));
         if (s.coord_rows > 0) lay_out_coord_columns(zmatrix_shown());
