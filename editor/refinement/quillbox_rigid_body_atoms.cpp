@@ -360,8 +360,9 @@ bool store(Rigid_Scratch& s) {
           for (int slot : {6, 7, 8, 12, 13, 14, 15, 16}) a.Values(slot) = a.Codes(slot) = 0.0f;
         if (zmatrix)
           for (int q = 0; q < 3; ++q) {
-            int v = 0;
-            ok = gui::grid_get_cell_integer(coord_grid, first_n_column + q, r, v) && ok;
+            int v = 0;  // a blank cell: no atom referred to
+            if (!Cell_Text(coord_grid, first_n_column + q, r).empty())
+              ok = gui::grid_get_cell_integer(coord_grid, first_n_column + q, r, v) && ok;
             a.Values(6 + q) = static_cast<float>(v);
           }
         // the reader gives the block's atoms its first atom's kind and unit

@@ -351,5 +351,72 @@ TEST(QuillboxRigidBodyAtoms, EditsSavedByTheProgramReadBackEqual) {
   EXPECT_EQ(differing, 0);
 }
 
+TEST(QuillboxRigidBodyAtoms, APhaseWithoutAtomsGetsABlock) {
+  // no atoms: the grids and the box off, both counts on; OK with 0 and 0
+  // keeps it empty; a block C of two atoms typed in, shown as a Z-matrix
+  const auto empty = [] {
+    std::string why;
+    ASSERT_TRUE(Replace_Phase_Atoms(1, {}, {}, why)) << why;
+  };
+  {
+    Editor_Scratch s;
+    const std::string log = rigid_run(s, "button 1\n", nullptr, empty);
+    EXPECT_NE(log.find("\"Number of free Atoms:\" = \"0\" range 0..500 colours=-1,65535\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("\"Number of rigid blocks:\" = \"0\" range 0..500 colours=-1,65535\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("\"Z Matrix Representation\" = 0 disabled"), std::string::npos) << log;
+    EXPECT_EQ(count_of(log, "rows 500 disabled"), 3) << log;
+    EXPECT_EQ(refine::Job.Phases(1).Nat, 0);
+    EXPECT_EQ(label(refine::Job.Atoms(1)), "Na");
+  }
+  Editor_Scratch s;
+  const std::string log = rigid_run(
+      s,
+      "set 1409 1\ncell 1407 1 1 C\ncell 1407 2 1 2\ncheck 1311 1\ncell 1407 3 1 0.25\ncell 1407 5 1 0.5\n"
+      "cell 1407 7 1 0.125\ncell 1407 9 1 30\ncell 1407 11 1 60\ncell 1407 13 1 90\ncellcheck 1407 10 1 1\n"
+      "cell 1408 1 1 C\ncell 1408 2 1 0\ncell 1408 4 1 0\ncell 1408 6 1 0\ncell 1408 8 1 0.5\ncell 1408 10 1 1\n"
+      "cell 1408 1 2 O\ncell 1408 2 2 1.2\ncell 1408 4 2 0\ncell 1408 6 2 0\ncell 1408 8 2 0.75\ncell 1408 10 2 1\n"
+      "cell 1408 12 2 1\nbutton 1\n",
+      nullptr, empty);
+  EXPECT_EQ(count_of(log, "title=\"Error Message\""), 0) << log;
+  EXPECT_NE(log.find("<< cell 1408 12 2 1\n"), std::string::npos) << log;  // not refused: row 2's N1 takes input
+  const refine::Job_Model_Type& j = refine::Job;
+  ASSERT_EQ(j.Phases(1).Nat, 2);
+  EXPECT_EQ(labels(j, 1, 2), (std::vector<std::string>{"C1", "C2"}));
+  const refine::Refine_Atom_Type &c1 = j.Atoms(1), &c2 = j.Atoms(2);
+  EXPECT_EQ(c1.Values(12), 0.25f);
+  EXPECT_EQ(c1.Values(14), 0.125f);
+  EXPECT_EQ(c1.Values(7), 30.0f);
+  EXPECT_EQ(c1.Codes(7), 1.0f);
+  EXPECT_EQ(c1.Values(15), 90.0f);
+  EXPECT_EQ(c2.Values(9), 1.2f);
+  EXPECT_EQ(c2.Values(6), 1.0f);   // N1: the distance from C1
+  EXPECT_EQ(c2.Values(12), 0.0f);  // the block's items stay with C1
+  for (const refine::Refine_Atom_Type* a : {&c1, &c2}) {
+    EXPECT_EQ(a->Vek, 1);  // degrees
+    EXPECT_EQ(a->Mag, 3);  // Z-matrix
+  }
+  EXPECT_EQ(label(j.Atoms(3)), "Na");
+}
+
+TEST(QuillboxRigidBodyAtoms, LayerCoordinatesAreSavedAsTheFileGivesThem) {
+  // both phases layered along c: the file gives z of free and crystal atoms
+  // and the blocks' Z0 in angstrom, and the saved file keeps them so
+  std::string text = test::file_text(fixture());
+  for (const char* name : {"Pyromorphite Pb5(PO4)3Cl, PO4 as a Z-matrix body\n", "Halite NaCl\n"}) {
+    const size_t at = text.find(name);
+    ASSERT_NE(at, std::string::npos);
+    text.insert(at + std::string(name).size(), "COMMANDS\nLAYER_C 1\nEND COMMANDS\n");
+  }
+  Editor_Scratch s;
+  s.write("rigid_po4.pcr", text);
+  Install_Refinement_Dialogs();
+  s.run("button 1030\nbutton 1034\ncell 1361 9 1 2.5\nbutton 1\nbutton 1\nmenu 40008\nclose\n", {"rigid_po4"});
+  const std::string saved = s.read("rigid_po4.pcr");
+  EXPECT_NE(saved.find("Cl     CL      0.00000  0.00000  0.00000  2.50000"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("      0.00000    0.000    0.000  0.41000  0.37900  0.25000    0.000"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("Cl     CL-     0.50000  0.50000  0.50000"), std::string::npos) << saved;
+  EXPECT_EQ(count_of(saved, "LAYER_C"), 2) << saved;
+}
+
 }  // namespace quillbox_rigid_body_atoms_test
 }  // namespace quillbox
