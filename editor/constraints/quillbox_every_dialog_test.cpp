@@ -135,6 +135,7 @@ TEST(QuillboxEveryDialog, TheAtomsButtonOfEachKindOfPhase) {
     const int a = std::abs(jbt);
     EXPECT_EQ(test::count_of(log, "id=174 caption=\"Atoms Information: Phase 1\""), a == 0 || a == 2 ? 3 : 0) << log;
     EXPECT_EQ(test::count_of(log, "id=178 caption=\"Atoms Information: Phase 1\""), a == 1 ? 3 : 0) << log;
+    EXPECT_EQ(test::count_of(log, "id=167 caption=\"Atoms Information: Phase 1\""), a == 4 ? 3 : 0) << log;
     EXPECT_EQ(test::count_of(log, "id=115 caption=\"Atoms Information (Symmetry Modes): Phase    1\""), a == 6 ? 3 : 0)
         << log;
   }

@@ -1,10 +1,13 @@
-// The atom dialogs of the refinement dialog's phase pages: the crystal
-// atoms (174, |Jbt| 0 and 2) and the magnetic atoms (178, |Jbt| 1), chosen
-// by Open_Atoms_Dialog.  Each works on a scratch copy of the phase's atoms:
-// OK reads every cell first and stores the phase at once (the atoms of the
-// later phases move with it); an OK that cannot read a cell stores nothing
-// and the dialog stays open; Cancel stores nothing.
+// The atom dialogs of the refinement dialog's phase pages, chosen by
+// Open_Atoms_Dialog: the crystal atoms (174, |Jbt| 0 and 2), the magnetic
+// atoms (178, |Jbt| 1) and those below.  Each works on a scratch copy of
+// the phase's atoms: OK reads every cell first and stores the phase at once
+// (the atoms of the later phases move with it); an OK that cannot read a
+// cell stores nothing and the dialog stays open; Cancel stores nothing.
 #pragma once
+
+#include <string>
+#include <vector>
 
 #include "quillbox_codes.h"
 #include "refine_job_model.h"
@@ -20,6 +23,29 @@ void Conical_Atoms_Dialog(int phase);
 // commensurate modulated structure (189, |Jbt| 15, with displacement waves).
 void Nuclear_Magnetic_Atoms_Dialog(int phase);
 void Modulated_Atoms_Dialog(int phase);
+// The free atoms, rigid blocks and internal coordinates of a phase described
+// by rigid bodies (167, |Jbt| 4).
+void Rigid_Body_Atoms_Dialog(int phase);
+// Fills dialog 167 from the phase's atoms.
+void Fill_Rigid_Body_Atoms_Dialog(int phase);
+
+// A phase's atoms divided by their labels as the control-file reader
+// divides them: a block opens at an atom numbered 1 (P1, Pb1, C01) and
+// takes the higher-numbered atoms after it; an atom whose label has no
+// digit 1-9 is free, and so is a numbered atom before any block opens.
+struct Rigid_Block_Type {
+  std::string Name;       // the first atom's label before its first "1"
+  std::vector<int> Atoms; // the block's atoms (1-based, in the phase's order)
+};
+struct Rigid_Body_Division_Type {
+  std::vector<int> Free;  // 1-based, in order
+  std::vector<Rigid_Block_Type> Blocks;
+};
+Rigid_Body_Division_Type Divide_Rigid_Body_Atoms(const std::vector<refine::Refine_Atom_Type>& atoms);
+// True when the labels name1 .. name<count> read back as one block opened
+// by name1 and fit the label's 6 characters.
+bool Is_Rigid_Block_Name(const std::string& name, int count);
+
 // The atoms, polarisation vectors and mode amplitudes of a phase described
 // by symmetry modes (115, |Jbt| 6).
 void Symmetry_Mode_Atoms_Dialog(int phase);
@@ -32,9 +58,9 @@ void Fill_Symmetry_Mode_Atoms_Dialog(int phase, int offset, int& na, int& nf);
 // form-factor and, among them, the SASH atoms.
 void Fill_Atom_Grids(int phase, int offset, int& n_aniso, int& n_form, int& n_sash);
 
-// The atoms dialog of the phase by |Jbt| (0, 2 crystal; 1 magnetic; 5 conical;
-// 6 symmetry modes; 10 nuclear and magnetic; 15 modulated); other
-// kinds open nothing here.  Dialog 104 is selected again afterwards.
+// The atoms dialog of the phase by |Jbt| (0, 2 crystal; 1 magnetic; 4 rigid
+// bodies; 5 conical; 6 symmetry modes; 10 nuclear and magnetic; 15
+// modulated); other kinds open nothing here.  Dialog 104 is selected again afterwards.
 void Open_Atoms_Dialog(int phase);
 
 // Jdi 3 or 4 with "BVS": the atoms' Species cells are edited.

@@ -109,6 +109,10 @@ void Grid_Code_Toggled(const gui::Message& m, int g, const std::string& format) 
   if (g <= 0 || m.value2 == 0) return;
   const int grid = m.value2, column = m.entered_column, row = m.entered_row;
   if (row < 1 || column < 2 || column % g != 0) return;
+  Grid_Code_Toggled_At(grid, column, row, format);
+}
+
+void Grid_Code_Toggled_At(int grid, int column, int row, const std::string& format) {
   int state = 0;
   gui::grid_get_cell_check(grid, column, row, state);
   if (state != 1) {

@@ -57,6 +57,9 @@ void Grid_Get_Code(int field, int column, int row, float& w);
 // A click on a box of the grid m enters (the cell entered, its column a
 // multiple of g): the value beside it is coloured again as the box now says.
 void Grid_Code_Toggled(const korv::gui::Message& m, int g, const std::string& format);
+// The box at (column, row) of grid clicked: its value at column - 1 is
+// coloured again as the box now says.
+void Grid_Code_Toggled_At(int grid, int column, int row, const std::string& format);
 
 // Rewrites the value cell with status when it holds a number (Refine All,
 // Fix All); false when it does not.

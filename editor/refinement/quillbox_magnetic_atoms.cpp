@@ -211,6 +211,7 @@ void Open_Atoms_Dialog(int phase) {
     case 0:
     case 2: Crystal_Atoms_Dialog(phase); break;
     case 1: Magnetic_Atoms_Dialog(phase); break;
+    case 4: Rigid_Body_Atoms_Dialog(phase); break;
     case 5: Conical_Atoms_Dialog(phase); break;
     case 6: Symmetry_Mode_Atoms_Dialog(phase); break;
     case 10: Nuclear_Magnetic_Atoms_Dialog(phase); break;

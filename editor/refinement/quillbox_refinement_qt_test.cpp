@@ -1,6 +1,7 @@
-// The crystal atoms grid of the LaMnO3 job's phase 1 on the Qt backend: the
-// window's picture shows blue text for the values refined alone and red for
-// the shared ones (the Mn Biso, shared with the magnetic phase).
+// The atom dialogs on the Qt backend: the crystal atoms grid of the LaMnO3
+// job's phase 1, whose picture shows blue text for the values refined alone
+// and red for the shared ones (the Mn Biso, shared with the magnetic phase),
+// the symmetry-mode and the rigid-body atoms dialogs.
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -33,6 +34,39 @@ int qt_colour_pixels(const QImage& im, int r, int g, int b) {
   return n;
 }
 
+// Shows the loaded dialog id at (20, 20) and writes its picture; false
+// when it has no window or no picture.
+bool snap_dialog(int id, const std::string& picture) {
+  gui::dialog_show(gui::ShowMode::Modeless, 20, 20);
+  gui::pause_serving(400);
+  int window = -1;
+  for (int w : gui::window_ids())
+    if (const gui::WindowRecord* r = gui::find_window(w); r->kind == gui::WindowKind::Dialog && r->dialog.id == id)
+      window = w;
+  return window >= 0 && gui::gui_backend().snapshot(window, picture);
+}
+
+// The editor on the job code: the main dialog's Output button (the test's
+// Job_Dialogs.Output shows the dialog), then Exit.
+void run_editor(const std::string& code) {
+  gui::Message m;
+  m.kind = gui::MessageKind::PushButton;
+  m.value1 = 1008;
+  m.dialog = 181;
+  gui::post_message(m);
+  m.kind = gui::MessageKind::Command;
+  m.value1 = 40005;
+  m.dialog = 0;
+  gui::post_message(m);
+  EXPECT_EQ(Editor_Main({code}, QUILLBOX_RESOURCES), 0);
+}
+
+void keep_and_remove(const std::string& picture) {
+  if (const char* keep = std::getenv("QUILLBOX_KEEP_SNAPSHOT"))
+    std::filesystem::copy_file(picture, keep, std::filesystem::copy_options::overwrite_existing);
+  std::filesystem::remove(picture);
+}
+
 TEST_F(GuiQt, CrystalAtomsGridShowsRefinedValuesBlueAndSharedOnesRed) {
   Editor_Scratch s;
   s.copy("lamno3.pcr");
@@ -44,14 +78,7 @@ TEST_F(GuiQt, CrystalAtomsGridShowsRefinedValuesBlueAndSharedOnesRed) {
     ASSERT_TRUE(Load_Dialog_Captioned(174, "Atoms Information: Phase 1"));
     int a = 0, f = 0, sash = 0;
     Fill_Atom_Grids(1, 0, a, f, sash);
-    gui::dialog_show(gui::ShowMode::Modeless, 20, 20);
-    gui::pause_serving(400);
-    int window = -1;
-    for (int id : gui::window_ids())
-      if (const gui::WindowRecord* w = gui::find_window(id); w->kind == gui::WindowKind::Dialog && w->dialog.id == 174)
-        window = id;
-    ASSERT_GE(window, 0);
-    snapped = gui::gui_backend().snapshot(window, picture);
+    snapped = snap_dialog(174, picture);
     // the record: La1 x (81) blue, Mn2 Biso (111, shared) red, La1 y fixed black
     const gui::DialogRecord* d = gui::find_dialog(174);
     for (const auto& c : d->controls)
@@ -60,16 +87,7 @@ TEST_F(GuiQt, CrystalAtomsGridShowsRefinedValuesBlueAndSharedOnesRed) {
                   " " + std::to_string(c.grid.cell(5, 1)->text_colour);
     gui::dialog_unload(174);
   };
-  gui::Message m;
-  m.kind = gui::MessageKind::PushButton;
-  m.value1 = 1008;
-  m.dialog = 181;
-  gui::post_message(m);
-  m.kind = gui::MessageKind::Command;
-  m.value1 = 40005;
-  m.dialog = 0;
-  gui::post_message(m);
-  EXPECT_EQ(Editor_Main({"lamno3"}, QUILLBOX_RESOURCES), 0);
+  run_editor("lamno3");
   ASSERT_TRUE(snapped);
   EXPECT_EQ(colours, "16711680 255 0");
   QImage im(QString::fromStdString(picture));
@@ -79,9 +97,7 @@ TEST_F(GuiQt, CrystalAtomsGridShowsRefinedValuesBlueAndSharedOnesRed) {
   // and the red Mn Biso
   EXPECT_GT(qt_colour_pixels(im, 0, 0, 255), 40);
   EXPECT_GT(qt_colour_pixels(im, 255, 0, 0), 5);
-  if (const char* keep = std::getenv("QUILLBOX_KEEP_SNAPSHOT"))
-    std::filesystem::copy_file(picture, keep, std::filesystem::copy_options::overwrite_existing);
-  std::filesystem::remove(picture);
+  keep_and_remove(picture);
 }
 
 TEST_F(GuiQt, SymmetryModeAtomsDialogShowsItsFourGrids) {
@@ -98,39 +114,53 @@ TEST_F(GuiQt, SymmetryModeAtomsDialogShowsItsFourGrids) {
     int na = 0, nf = 0;
     Fill_Symmetry_Mode_Atoms_Dialog(1, 0, na, nf);
     EXPECT_EQ(na + nf, 0);
-    gui::dialog_show(gui::ShowMode::Modeless, 20, 20);
-    gui::pause_serving(400);
-    int window = -1;
-    for (int id : gui::window_ids())
-      if (const gui::WindowRecord* w = gui::find_window(id); w->kind == gui::WindowKind::Dialog && w->dialog.id == 115)
-        window = id;
-    ASSERT_GE(window, 0);
-    snapped = gui::gui_backend().snapshot(window, picture);
+    snapped = snap_dialog(115, picture);
     const gui::DialogRecord* d = gui::find_dialog(115);
     for (const auto& c : d->controls)
       if (c.id == 1066)
         for (int r = 1; r <= 3; ++r) colours += std::to_string(c.grid.cell(2, r)->text_colour) + " ";
     gui::dialog_unload(115);
   };
-  gui::Message m;
-  m.kind = gui::MessageKind::PushButton;
-  m.value1 = 1008;
-  m.dialog = 181;
-  gui::post_message(m);
-  m.kind = gui::MessageKind::Command;
-  m.value1 = 40005;
-  m.dialog = 0;
-  gui::post_message(m);
-  EXPECT_EQ(Editor_Main({"lamno3_modes"}, QUILLBOX_RESOURCES), 0);
+  run_editor("lamno3_modes");
   ASSERT_TRUE(snapped);
   EXPECT_EQ(colours, "255 0 255 ");  // shared, fixed, shared
   QImage im(QString::fromStdString(picture));
   ASSERT_FALSE(im.isNull());
   EXPECT_GT(im.width(), 300);
   EXPECT_GT(qt_colour_pixels(im, 255, 0, 0), 10);
-  if (const char* keep = std::getenv("QUILLBOX_KEEP_SNAPSHOT"))
-    std::filesystem::copy_file(picture, keep, std::filesystem::copy_options::overwrite_existing);
-  std::filesystem::remove(picture);
+  keep_and_remove(picture);
+}
+
+TEST_F(GuiQt, RigidBodyAtomsDialogShowsItsThreeGrids) {
+  // the free Cl, the blocks Pb and P, the six atoms of the blocks; the
+  // oxygens' shared B and distance red, P1's B and Theta blue
+  Editor_Scratch s;
+  s.write("rigid_po4.pcr", test::file_text(std::string(QUILLBOX_REFINEMENT_TESTDATA) + "/rigid_po4.pcr"));
+  const std::string picture = scratch(".png");
+  bool snapped = false;
+  std::string colours;
+  Job_Dialogs.Output = [&] {
+    Count_Job_Codes();
+    ASSERT_TRUE(Load_Dialog_Captioned(167, "Atoms Information: Phase 1"));
+    Fill_Rigid_Body_Atoms_Dialog(1);
+    snapped = snap_dialog(167, picture);
+    const gui::DialogRecord* d = gui::find_dialog(167);
+    for (const auto& c : d->controls) {
+      if (c.id == 1407) colours += std::to_string(c.grid.cell(9, 2)->text_colour) + " ";   // P's Theta
+      if (c.id == 1408)
+        for (int col : {2, 8}) colours += std::to_string(c.grid.cell(col, 5)->text_colour) + " ";  // P3
+    }
+    gui::dialog_unload(167);
+  };
+  run_editor("rigid_po4");
+  ASSERT_TRUE(snapped);
+  EXPECT_EQ(colours, "16711680 255 255 ");
+  QImage im(QString::fromStdString(picture));
+  ASSERT_FALSE(im.isNull());
+  EXPECT_GT(im.width(), 300);
+  EXPECT_GT(qt_colour_pixels(im, 0, 0, 255), 20);
+  EXPECT_GT(qt_colour_pixels(im, 255, 0, 0), 20);
+  keep_and_remove(picture);
 }
 
 }  // namespace quillbox_refinement_qt_test

@@ -1,6 +1,8 @@
 #include "quillbox_files.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -14,6 +16,8 @@
 #include "quillbox_run.h"
 #include "refine_codewords.h"
 #include "refine_control_file.h"
+#include "refine_control_file_body.h"
+#include "refine_control_file_rigid_bodies.h"
 #include "refine_dimensions.h"
 #include "refine_file_codes.h"
 #include "refine_model_defaults.h"
@@ -140,6 +144,33 @@ void Read_Command_Line(const std::vector<std::string>& args) {
   if (Name_Part(Editor_State.Job_Code).empty()) Editor_State.Job_Code.clear();
 }
 
+namespace {
+
+// The control file's lines of the model.  The writer takes rigid-body
+// angles in radians and layer coordinates as fractions, as the run's set-up
+// leaves them, and turns them back into degrees and lengths in the atoms it
+// writes; the editor's model holds them as read, so they are converted
+// first and the atoms put back after.
+std::vector<std::string> model_lines() {
+  bool convert = false;
+  const int nph = std::min(refine::Job.Options.Nph, refine::Job.Phases.size());
+  for (int k = 1; k <= nph; ++k) {
+    const refine::Refine_Phase_Type& ph = refine::Job.Phases(k);
+    convert = convert || std::abs(ph.Jbt) == 4 || (ph.Layer_Axis >= 1 && ph.Layer_Axis <= 3);
+  }
+  if (!convert) return refine::Control_File_Lines();
+  const korv::Array1<refine::Refine_Atom_Type> atoms = refine::Job.Atoms;
+  for (int k = 1; k <= nph; ++k) {
+    if (std::abs(refine::Job.Phases(k).Jbt) == 4) refine::Rigid_Body_Angles_To_Radians(k);
+    refine::Scale_Layer_Coordinates(k, true);
+  }
+  std::vector<std::string> lines = refine::Control_File_Lines();
+  refine::Job.Atoms = atoms;
+  return lines;
+}
+
+}  // namespace
+
 bool Job_File_Text(std::string& text, std::string& reason) {
   const Job_Snapshot_Type& s = Editor_State.Snapshot;
   if (Editor_State.File_Bound && !Job_Edited() && !s.Bytes.empty()) {
@@ -155,7 +186,7 @@ bool Job_File_Text(std::string& text, std::string& reason) {
     return false;
   }
   sync_control_file_code();
-  const std::vector<std::string> lines = refine::Control_File_Lines();
+  const std::vector<std::string> lines = model_lines();
   if (const size_t cut = refine::First_Cut_Command_Line(lines); cut != 0) {
     reason = "line " + std::to_string(cut) + " would be cut when read back";
     return false;
