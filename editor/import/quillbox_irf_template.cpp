@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -84,8 +85,13 @@ bool free_values(std::string_view text, float* v, int n) {
   return true;
 }
 
+// The shortest text that reads back to v: fixed point when it can be.
 std::string shortest(float v) {
-  char buf[40];
+  char buf[64];
+  for (int d = 0; d <= 9; ++d) {
+    std::snprintf(buf, sizeof buf, "%.*f", d, static_cast<double>(v));
+    if (std::strtof(buf, nullptr) == v && std::fabs(v) < 1e9f) return buf;
+  }
   for (int p = 1; p <= 9; ++p) {
     std::snprintf(buf, sizeof buf, "%.*g", p, static_cast<double>(v));
     if (std::strtof(buf, nullptr) == v) break;
