@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <set>
 #include <sstream>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "korv_crystallographic_symmetry_optext.h"
+#include "korv_gui.h"
 #include "korv_text.h"
 #include "quillbox_dialogs_test_run.h"
 #include "quillbox_symmetry.h"
@@ -305,6 +307,50 @@ TEST(QuillboxSymmetry, RefusalsStoreNothing) {
                      {}, &before);
     EXPECT_EQ(count_of(log, c.box), 1) << log;
     EXPECT_TRUE(refine::Job == before);
+  }
+}
+
+// OK untouched on every phase of the bundled jobs (symbols, Hall symbols,
+// typed operators with magnetic matrices, propagation vectors with -k)
+// leaves each job as it was read.
+TEST(QuillboxSymmetry, OkUntouchedOnEveryBundledPhase) {
+  const char* jobs[] = {"examples/lamno3/lamno3.pcr",
+                        "examples/lamno3/lamno3_multi.pcr",
+                        "examples/lamno3/lamno3_match.pcr",
+                        "editor/shell/testdata/lamno3_minus_k.pcr",
+                        "refine/console/testdata/fap_first.pcr",
+                        "refine/console/testdata/nac_tof.pcr",
+                        "refine/console/testdata/ni_flipping_perturbed.pcr",
+                        "refine/control_file/testdata/phase_profile_hkl.pcr",
+                        "refine/control_file/testdata/phase_lamno3_magnetic.pcr",
+                        "refine/run/testdata/setup_fluorapatite.pcr"};
+  for (const char* job : jobs) {
+    SCOPED_TRACE(job);
+    Editor_Scratch s;
+    const std::filesystem::path source = std::filesystem::path(KORV_SOURCE_DIR) / job;
+    for (const auto& e : std::filesystem::directory_iterator(source.parent_path()))
+      if (e.is_regular_file() && e.file_size() < 4000000)
+        std::filesystem::copy_file(e.path(), s.dir / e.path().filename(),
+                                   std::filesystem::copy_options::overwrite_existing);
+    refine::Job_Model_Type before;
+    int opened = 0;
+    Job_Dialogs.Output = [&] {
+      before = refine::Job;
+      for (int f = 1; f <= std::min(refine::Job.Options.Nph, refine::Job.Phases.size()); ++f) {
+        korv::gui::Message m;
+        m.kind = korv::gui::MessageKind::PushButton;
+        m.value1 = 1;
+        m.dialog = 148;
+        korv::gui::post_message(m);
+        Phase_Symmetry_Dialog(f, refine::Job.Phases(f).Jbt);
+        korv::gui::clear_messages();
+        ++opened;
+      }
+    };
+    const std::string log = s.run("button 1008\nclose\n", {source.stem().string()});
+    EXPECT_GE(opened, 1) << log.substr(0, 2000);
+    EXPECT_TRUE(refine::Job == before);
+    EXPECT_EQ(count_of(log, "\nbox "), 0) << log;
   }
 }
 
