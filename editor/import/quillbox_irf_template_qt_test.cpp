@@ -21,20 +21,11 @@ using test::Editor_Scratch;
 using korv::gui::GuiQt;
 namespace gui = korv::gui;
 
+// A button of a dialog, or a menu command.
 void irf_qt_post(gui::MessageKind kind, int value, int dialog = 0) {
-  gui::Message m;
-  m.kind = kind;
-  m.value1 = value;
-  m.dialog = dialog;
+  gui::Message m{};
+  m.kind = kind, m.value1 = value, m.dialog = dialog;
   gui::post_message(m);
-}
-
-int irf_dark_pixels(const QImage& im) {
-  int n = 0;
-  for (int y = 0; y < im.height(); ++y)
-    for (int x = 0; x < im.width(); ++x)
-      if (im.pixelColor(x, y).lightness() < 100) ++n;
-  return n;
 }
 
 TEST_F(GuiQt, ResolutionTemplateLoadsAFileAndSavesIt) {
@@ -70,7 +61,7 @@ TEST_F(GuiQt, ResolutionTemplateLoadsAFileAndSavesIt) {
   QImage im(QString::fromStdString(picture));
   ASSERT_FALSE(im.isNull());
   EXPECT_GT(im.width(), 300);
-  EXPECT_GT(irf_dark_pixels(im), 500);  // the check boxes, the title and the grids' values
+  EXPECT_GT(count_dark_pixels(picture, 0).first, 500);  // the check boxes, the title and the grids' values
   if (const char* keep = std::getenv("QUILLBOX_KEEP_IRF_SNAPSHOT"))
     std::filesystem::copy_file(picture, keep, std::filesystem::copy_options::overwrite_existing);
   std::filesystem::remove(picture);
