@@ -104,8 +104,8 @@ TEST(QuillboxSymmetry, ModeEntries) {
   EXPECT_EQ(Symmetry_Mode_Entry(2), 3);
 }
 
-// The coordinates of the general position, International Tables Vol. A,
-// Part 7: the operators listed (inversion copies left out for a
+// The coordinates of the general position in the space-group tables of
+// International Tables for Crystallography Vol. A: the operators listed (inversion copies left out for a
 // centrosymmetric group, centring copies always) and the multiplicity.
 TEST(QuillboxSymmetry, GeneratedOperatorsAreThoseOfInternationalTables) {
   struct Case {
