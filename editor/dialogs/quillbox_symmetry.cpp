@@ -46,13 +46,23 @@ int symbol_column(int m) { return m % 2 == 1 ? 2 : 5; }
 int number_column(int m) { return m % 2 == 1 ? 1 : 4; }
 int tr_column(int m) { return m % 2 == 1 ? 3 : 6; }
 
+// Items of the phase record under the names the dialog gives them: the
+// phase's symmetry lines, the real (0) or imaginary (1) kind of each basis
+// coefficient, and the mark of magnetic atoms in a nuclear and magnetic
+// phase ("Magnetic symmetry below" on its space-group line).
+std::vector<std::string>& Symmetry_Lines(refine::Refine_Phase_Type& ph) { return ph.Symmetry_Text; }
+const std::vector<std::string>& Symmetry_Lines(const refine::Refine_Phase_Type& ph) { return ph.Symmetry_Text; }
+korv::Vec<int, 12>& Ci_Indicator(refine::Refine_Phase_Type& ph) { return ph.Real_Imag_Ind; }
+int Ci_Indicator(const refine::Refine_Phase_Type& ph, int t) { return ph.Real_Imag_Ind(t); }
+bool Magnetic_Atoms_Flag(const refine::Refine_Phase_Type& ph) { return ph.Pcr.Mag_Word == 1; }
+
 bool magnetic_kind(int jbt) {
   const int j = std::abs(jbt);
   return j == 1 || j == 5 || j == 10 || j == 15;
 }
 bool time_reversal_offered(const refine::Refine_Phase_Type& ph, int jbt) {
   const int j = std::abs(jbt);
-  return (j == 10 || j == 15) && ph.Pcr.Mag_Word == 1;
+  return (j == 10 || j == 15) && Magnetic_Atoms_Flag(ph);
 }
 
 int get_integer(int page, int control, int fallback) {
@@ -171,7 +181,7 @@ void size_coefficient_grid(int n, const refine::Refine_Phase_Type* ph) {
   for (int t = 1; t <= n; ++t) {
     gui::grid_put_cell_integer(coefficient_grid, 1, t, t);
     if (ph != nullptr && t <= 12)
-      gui::grid_put_cell(coefficient_grid, 2, t, ph->Real_Imag_Ind(t) == 1 ? "Imaginary" : "Real");
+      gui::grid_put_cell(coefficient_grid, 2, t, Ci_Indicator(*ph, t) == 1 ? "Imaginary" : "Real");
     else if (t > before)
       gui::grid_put_cell(coefficient_grid, 2, t, "Real");
   }
@@ -444,7 +454,7 @@ bool store(int n, int jbt, bool symbol_changed, bool operators_changed, bool tr_
       ph.Ireps = complex ? -reps : reps;
       ms.MagMat = magnetic_kind(jbt) ? ph.Ireps : 0;
       ph.N_Bas = nbas;
-      ph.Real_Imag_Ind = ci;
+      Ci_Indicator(ph) = ci;
       ph.DepMat = 0;
     }
     if (static_cast<int>(lines.size()) > refine::Max_Symmetry_Lines)
@@ -456,7 +466,7 @@ bool store(int n, int jbt, bool symbol_changed, bool operators_changed, bool tr_
     ph.Laue = laue;
     ph.SpG = g;
     ms.N_Read = nops;
-    ph.Symmetry_Text = lines;
+    Symmetry_Lines(ph) = lines;
     ph.N_Sym_Lines = static_cast<int>(lines.size());
     ph.Pcr.Sym_Kind = 2;
     ph.Hall_Switch = 0;
@@ -617,7 +627,7 @@ void Show_Phase_Symmetry(int n, int jbt, int mode, const std::string& symbol, in
   if (mode == -1 || mode == -2) {
     int op = 0, mag_row = 0, dep_row = 0, real_row = -1, imag_row = 0;
     const size_t width = mode == -1 ? 80 : 120;
-    for (const std::string& line : ph.Symmetry_Text) {
+    for (const std::string& line : Symmetry_Lines(ph)) {
       const std::string key = keyword_of(line);
       const std::string text = after_keyword(line, width);
       if (key == "SYMM") {
@@ -678,7 +688,7 @@ void Phase_Symmetry_Dialog(int n, int jbt) {
   // operators as the stored lines list them (the reader leaves out
   // centring copies from Nsym, the lines keep them)
   int symm_lines = 0;
-  for (const std::string& l : ph.Symmetry_Text)
+  for (const std::string& l : Symmetry_Lines(ph))
     if (keyword_of(l) == "SYMM") ++symm_lines;
   w.operators = (ph.Isy == -1 || ph.Isy == -2) && symm_lines > 0 ? symm_lines : ph.Nsym;
   w.magnetic = ph.Isy == -2 ? ph.Ireps : ph.Pcr.Magnetic_Symmetry.MagMat;
