@@ -298,6 +298,33 @@ TEST(QuillboxIrfTemplate, LoadedAndSavedAgain) {
   EXPECT_EQ(a.Job, b.Job);
 }
 
+// Loaded into the dialog: the text's cases of a file read back.
+TEST(QuillboxIrfTemplate, LoadShowsTheFile) {
+  struct Case {
+    const char* file;
+    std::vector<std::string> shown;  // in the log of the dialog's closing
+  } cases[] = {
+      {"Tof ireso 6\nD2TOF 7476.91\n", {"1488=\"6\" 1131=2 ", " 1472=1 ", "grid 1480 row 1 \"\" \"7476.91\" \"0\""}},
+      {"T ireso 1\nPROF 7 0 0 0\nGEOM TRMF 0.25\n 1 2 3 4 5 6\n",
+       {" 1467=1 1470=10 ", " 1496=1 1499=6 1500=\"0.25\" ", "grid 1485 row 1 \"Lambda1\" \"1\" \"2\" \"3\" \"4\" \"5\" \"6\""}},
+      {"W ireso 4\n  3\n 10 0.1 0.01\n 20 0.2 0.02\n 30 0.3 0.03\n",
+       {"1131=3 ", "1493=\"3\"", "grid 1489 row 2 \"\" \" 3\" \"30\" \"0.3\" \"0.03\" \"\" \"\" \"\" \"\""}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    Editor_Scratch s;
+    s.write("res.irf", c.file);
+    const std::string log = dialog_run(s, "button 1459\n");
+    EXPECT_EQ(count_of(log, "Error Message"), 0) << log;
+    for (const std::string& want : c.shown) EXPECT_NE(log.find(want), std::string::npos) << want << "\n" << log;
+  }
+  // the shape grid is off for the Thompson-Cox-Hastings profile
+  Editor_Scratch s;
+  s.write("res.irf", "T ireso 1\nPROF 7 0 0 0\n 1 2 3 4 5 6\n");
+  const std::string log = dialog_run(s, "button 1459\n");
+  EXPECT_EQ(log.rfind("dialog-state 2 1461 disabled"), log.rfind("dialog-state 2 1461 "));
+}
+
 // Refusals write nothing (an old file stays), a missing file is named and
 // the dialog keeps what it showed, a cancelled Browse keeps the name.
 TEST(QuillboxIrfTemplate, RefusalsWriteNothing) {
