@@ -242,6 +242,25 @@ TEST(QuillboxSymmetry, BasisFunctionsRealAndComplex) {
   }
 }
 
+// Typing another symbol enables "Symm.Op. Automatic" whatever the mode;
+// pressing it fills the pages from that symbol and disables it; Cancel
+// stores nothing.
+TEST(QuillboxSymmetry, AutomaticFollowsATypedSymbol) {
+  Editor_Scratch s;
+  refine::Job_Model_Type before;
+  const std::string log = symmetry_run(
+      s, 2, "set 1233 P 21 21 21\nfield 1233 1236\nselect 1236 1\nfield 1236 1233\nbutton 1246\nbutton 2\n", {}, &before);
+  const size_t typed = log.find("<< field 1233 1236");
+  ASSERT_NE(typed, std::string::npos) << log;
+  EXPECT_NE(log.find("dialog-state 3 1246 enabled", typed), std::string::npos) << log;
+  const size_t pressed = log.find("<< button 1246");
+  ASSERT_NE(pressed, std::string::npos);
+  const size_t filled = log.find("x+1/2,-y+1/2,-z", pressed);
+  EXPECT_NE(filled, std::string::npos) << log.substr(pressed);
+  EXPECT_NE(log.find("dialog-state 3 1246 disabled", filled), std::string::npos);
+  EXPECT_TRUE(refine::Job == before);
+}
+
 // A nuclear and magnetic phase with magnetic atoms: the TR boxes give the
 // signs of the operators and of the inversion (Pnma: 4 operators + 1).
 TEST(QuillboxSymmetry, TimeReversalOfOperatorsAndInversion) {
