@@ -111,5 +111,43 @@ TEST_F(GuiQt, OutputDialogShowsItsGridsAndStoresACell) {
   std::filesystem::remove(picture);
 }
 
+TEST_F(GuiQt, SymmetryDialogShowsTheTypedOperatorsOfTheMagneticPhase) {
+  Editor_Scratch s;
+  s.copy("lamno3.pcr");
+  Install_Job_Dialogs();
+  const std::string picture = scratch(".png");
+  bool snapped = false;
+  std::string first, eighth, rotation;
+  QTimer::singleShot(400, [&] {
+    gui::pause_serving(300);
+    for (int id : gui::window_ids())
+      if (const gui::WindowRecord* w = gui::find_window(id); w->kind == gui::WindowKind::Dialog && w->dialog.id == 148)
+        snapped = gui::gui_backend().snapshot(id, picture);
+    gui::select_dialog(145);
+    gui::grid_get_cell(1237, 2, 1, first);
+    gui::grid_get_cell(1237, 5, 4, eighth);
+    gui::select_dialog(149);
+    gui::grid_get_cell(1241, 2, 3, rotation);
+    dialogs_qt_post(gui::MessageKind::PushButton, 1, 148);
+    dialogs_qt_post(gui::MessageKind::PushButton, 2, 101);
+    dialogs_qt_post(gui::MessageKind::Command, 40005);
+  });
+  dialogs_qt_post(gui::MessageKind::PushButton, 1005, 181);
+  dialogs_qt_post(gui::MessageKind::PushButton, 1140, 101);
+  dialogs_qt_post(gui::MessageKind::PushButton, 1232, 101);
+  EXPECT_EQ(Editor_Main({"lamno3"}, QUILLBOX_RESOURCES), 0);
+  ASSERT_TRUE(snapped);
+  EXPECT_EQ(first, "x,y,z");
+  EXPECT_EQ(eighth, "-x+1/2,y+1/2,z+1/2");
+  EXPECT_EQ(rotation, "-u,v,-w");
+  QImage im(QString::fromStdString(picture));
+  ASSERT_FALSE(im.isNull());
+  EXPECT_GT(im.width(), 300);
+  EXPECT_GT(dark_pixels(im), 500);  // the symbol, the mode, the tabs and the matrices' rows
+  if (const char* keep = std::getenv("QUILLBOX_KEEP_SYMMETRY_SNAPSHOT"))
+    std::filesystem::copy_file(picture, keep, std::filesystem::copy_options::overwrite_existing);
+  std::filesystem::remove(picture);
+}
+
 }  // namespace quillbox_dialogs_qt_test
 }  // namespace quillbox

@@ -55,15 +55,13 @@ TEST(QuillboxDialogsSession, EveryDialogOfAPatternAndAPhaseOpens) {
   s.write("script.txt",
           "button 1004\nbutton 1022\nbutton 2\nbutton 1039\nbutton 2\nbutton 1133\nbutton 2\nbutton 1134\nbutton 2\n"
           "button 1129\nbutton 2\nbutton 2\n"
-          "button 1005\nbutton 1283\nbutton 2\nbutton 1232\nanswer ok\nbutton 2\nclose\n");
+          "button 1005\nbutton 1283\nbutton 2\nbutton 1232\nbutton 2\nbutton 2\nclose\n");
   const std::string line = std::string("'") + QUILLBOX_EXE + "' --record script.txt session.log lamno3.pcr";
   ASSERT_EQ(std::system(line.c_str()), 0);
   const std::string log = s.read("session.log");
-  for (int id : {107, 300, 302, 118, 119, 122, 101, 168})
+  for (int id : {107, 300, 302, 118, 119, 122, 101, 168, 148})
     EXPECT_NE(log.find(" id=" + std::to_string(id) + " "), std::string::npos) << id << "\n" << log;
-  // the phase symmetry dialog is the one not built
-  EXPECT_EQ(count_of(log, "is not part of this build"), 1) << log;
-  EXPECT_EQ(count_of(log, "The phase symmetry dialog is not part of this build"), 1);
+  EXPECT_EQ(count_of(log, "is not part of this build"), 0) << log;
   EXPECT_EQ(s.read("lamno3.pcr"), test::file_text(test::testdata("lamno3.pcr")));  // nothing written
 }
 

@@ -9,6 +9,7 @@
 #include "quillbox_phases.h"
 #include "quillbox_profile_data.h"
 #include "quillbox_scattering_sets.h"
+#include "quillbox_symmetry.h"
 
 namespace quillbox {
 
@@ -17,6 +18,7 @@ void Install_Job_Dialogs() {
   Job_Dialogs.Phases = Phases_Dialog;
   Job_Dialogs.Output = Output_Dialog;
   Phase_Dialogs.Contribution = Pattern_Contribution_Dialog;
+  Phase_Dialogs.Symmetry = Phase_Symmetry_Dialog;
   Pattern_Dialogs.Data_File = Pattern_Data_File_Dialog;
   Pattern_Dialogs.Background_Type = Background_Type_Dialog;
   Pattern_Dialogs.Geometry = Pattern_Geometry_Dialog;

@@ -17,6 +17,7 @@
 #include "korv_structure_files_lines.h"
 #include "korv_structure_files_shelx.h"
 #include "korv_text.h"
+#include "quillbox_irf_template.h"
 #include "quillbox_main_window.h"
 #include "quillbox_state.h"
 #include "quillbox_template.h"
@@ -288,6 +289,7 @@ void Install_Importers() {
   Job_Dialogs.Import_SHELX = Import_SHELX_File;
   Job_Dialogs.Import_Keyword = Import_Keyword_File;
   Job_Dialogs.Simple_Calculation = Simple_Calculation_Dialog;
+  Job_Dialogs.Resolution_File = IRF_Template_Dialog;
 }
 
 }  // namespace quillbox

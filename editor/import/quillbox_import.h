@@ -21,8 +21,9 @@ bool Import_Keyword_File(const std::string& path);
 // layout) with atom_slots atom slots.
 void Reset_To_One_Phase_Job(int atom_slots = 1);
 
-// Job_Dialogs' importers := the importers above, and its simple-calculation
-// template := Simple_Calculation_Dialog.
+// Job_Dialogs' importers := the importers above, its simple-calculation
+// template := Simple_Calculation_Dialog, its resolution file template :=
+// IRF_Template_Dialog.
 void Install_Importers();
 
 }  // namespace quillbox

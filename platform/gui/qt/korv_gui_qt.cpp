@@ -940,13 +940,16 @@ const Control* record_of(const WindowRecord& w, int dialog, int control, QtWindo
 }
 
 void dialog_field(QtWindow& qw, const WindowRecord& w, int control) {
-  // The shown dialog's control, else the first page control of that number.
+  // The shown dialog's control, else every page control of that number
+  // (pages may use the same numbers), each from its own record.
   QWidget* widget = nullptr;
-  const Control* c = record_of(w, w.dialog.id, control, qw, &widget);
-  if (!c)
-    for (const auto& [key, wd] : qw.dialog_controls)
-      if (key.second == control && (c = record_of(w, key.first, control, qw, &widget))) break;
-  if (c) show_value(widget, *c);
+  if (const Control* c = record_of(w, w.dialog.id, control, qw, &widget)) {
+    show_value(widget, *c);
+    return;
+  }
+  for (const auto& [key, wd] : qw.dialog_controls)
+    if (key.second == control)
+      if (const Control* c = record_of(w, key.first, control, qw, &widget)) show_value(widget, *c);
 }
 
 void on_dialog_change(const WindowRecord& w, int dialog, const DialogChange& ch) {

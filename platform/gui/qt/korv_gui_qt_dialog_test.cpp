@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QAction>
+#include <QCheckBox>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -232,6 +233,30 @@ TEST_F(GuiQtDialogs, WindowUnderADialogLoopThatDropsExposesIsNotLeftBlank) {
   const QColor c = im.pixelColor(im.width() / 2, im.height() / 2);
   EXPECT_EQ(c.green(), 160);
   EXPECT_EQ(c.red(), 0);
+}
+
+// Two pages of one tab holding a check box of the same number: each shows
+// its own page's mark.
+TEST_F(GuiQtDialogs, PagesWithTheSameControlNumberShowTheirOwnValues) {
+  ASSERT_NO_FATAL_FAILURE(load("dialog 300 \"Tabs\"\n  tab 5 \"\" pages 301 302\n  button 1 \"OK\"\nend\n"
+                               "dialog 301 \"One\"\n  check 7 \"First\"\nend\n"
+                               "dialog 302 \"Two\"\n  check 7 \"Second\"\nend\n"));
+  open_main_window({"Main", 40, 40, 400, 300, 0});
+  ASSERT_TRUE(dialog_load(300));
+  soon([] {
+    select_dialog(302);
+    dialog_put_check_box(7, 1);
+    select_dialog(300);
+    QApplication::processEvents();
+    int first = -1, second = -1;
+    for (QWidget* w : QApplication::allWidgets())
+      if (auto* b = qobject_cast<QCheckBox*>(w)) (b->text() == "First" ? first : second) = b->isChecked() ? 1 : 0;
+    EXPECT_EQ(first, 0);
+    EXPECT_EQ(second, 1);
+    for (QWidget* w : QApplication::allWidgets())
+      if (auto* b = qobject_cast<QPushButton*>(w); b && b->text() == "OK") b->click();
+  });
+  EXPECT_EQ(dialog_show(), 1);
 }
 
 }  // namespace korv_gui_qt_dialog_test
