@@ -723,18 +723,47 @@ bool tools_menu(curvidex_params& p, int code) {
       log_line(p, "> Molecular weight calculation");
       molecular_weight(molecular_weight_line_window(m.weight_window));
       return true;
+    case 1002:
+      log_line(p, "> Run a script");
+      run_picked_file(p, "bat");
+      return true;
+    case 1003:
+      log_line(p, "> Run Curvidex command file");
+      run_picked_file(p, "cmd");
+      return true;
     default:
       return false;
   }
 }
 
+// The Points selection menu: the searches, then the front ends.
+bool points_menu(curvidex_params& p, int code) { return search_menu(p, code) || front_end_menu(p, code); }
+
 }  // namespace
+
+Report_Sinks program_sinks(curvidex_params& p) { return sinks(p); }
+void program_log(curvidex_params& p, const std::string& line) { log_line(p, line); }
+void program_redraw(curvidex_params& p) { redraw(p); }
+bool program_fields_dialog(const std::string& caption, const std::vector<Dialog_Field>& fields) {
+  std::vector<Field> f;
+  for (const Dialog_Field& d : fields) f.push_back({d.caption, d.text, d.flag});
+  return fields_dialog(caption, f);
+}
+bool program_numbers_dialog(const std::string& caption, const std::vector<std::pair<const char*, float*>>& values,
+                            const std::vector<std::pair<const char*, int*>>& checks) {
+  return numbers_dialog(caption, values, checks);
+}
 
 Command_Slots installed_routines() {
   Command_Slots sl;
   sl.file_menu = file_menu;
   sl.tools_menu = tools_menu;
   sl.rietveld_menu = rietveld_menu;
+  sl.external_menu = external_menu;
+  sl.points_menu = points_menu;
+  sl.text_menu = reflections_text_menu;
+  sl.calculations_menu = calculations_menu;
+  sl.x_space_menu = x_space_menu;
   sl.readers.lecture_fichier = read_data_file;
   sl.readers.lecture_fichier_tampon = read_buffer_file;
   sl.readers.lecture_fichier_cgf = read_plot_file;
@@ -743,6 +772,7 @@ Command_Slots installed_routines() {
   sl.modules.shift_calc = command_shift;
   sl.modules.offset_calc = command_offset;
   sl.modules.transf_x_space = command_x_space;
+  sl.modules.fit_single_peak_procedure = command_single_peak;
   sl.modules.save_as_xy_file = xy_export;
   sl.modules.save_as_instrm_0_file = instrm0_export;
   sl.quit.write_last_plot = write_last_plot;
