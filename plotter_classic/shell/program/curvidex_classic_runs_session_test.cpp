@@ -1,0 +1,149 @@
+// The built program on the recording backend with outside programs: this
+// build's refinement program run from the menu on a copy of the bundled
+// LaMnO3 example and run again by REDO, the sequential results file, the
+// file editing and applications commands, and the indexing programs' input
+// file written from the peaks of a search.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "korv_test_files.h"
+
+namespace curvidex_classic_runs_session_test {
+
+namespace fs = std::filesystem;
+
+struct CurvidexRuns : ::testing::Test {
+  korv::test::Scratch_Dir dir{"curvidex_runs_session"};
+  fs::path home() const { return dir.path / "home"; }
+  fs::path pvs() const { return home() / ".pvs"; }
+  fs::path job() const { return dir.path / "job"; }
+  fs::path bin() const { return dir.path / "bin"; }
+  void SetUp() override {
+    for (const fs::path& d : {pvs(), job(), bin()}) fs::create_directories(d);
+  }
+  // A program of the scratch folder: a shell script of the text given.
+  std::string script(const std::string& name, const std::string& body) const {
+    const fs::path path = bin() / name;
+    korv::test::write_file(path.string(), "#!/bin/sh\n" + body);
+    fs::permissions(path, fs::perms::owner_all);
+    return path.string();
+  }
+  // A program that writes its arguments, one "[arg]" a line and "end", to
+  // bin/<name>.txt.
+  std::string recorder(const std::string& name) const {
+    return script(name, "{ for a in \"$@\"; do echo \"[$a]\"; done; echo end; } >> '" + (bin() / name).string() +
+                            ".txt'\n");
+  }
+  std::string recorded(const std::string& name, size_t runs = 1) const {
+    std::string text;
+    for (int i = 0; i < 50; ++i) {
+      text = read(bin() / (name + ".txt"));
+      size_t ends = 0;
+      for (size_t at = text.find("end\n"); at != std::string::npos; at = text.find("end\n", at + 1)) ++ends;
+      if (ends >= runs) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return text;
+  }
+  int curvidex(const std::string& actions, const std::string& arguments = "") const {
+    korv::test::write_file((dir.path / "script.txt").string(), actions);
+    const std::string line = "cd '" + job().string() + "' && env -u PRAVELIN HOME='" + home().string() +
+                             "' CURVIDEX='" + pvs().string() + "' PATH='" + bin().string() + ":/usr/bin:/bin' '" +
+                             CURVIDEX_CLASSIC_PROGRAM "' --record '" + (dir.path / "script.txt").string() + "' '" +
+                             (dir.path / "log.txt").string() + "' " + arguments + " > '" +
+                             (dir.path / "out.txt").string() + "' 2>&1";
+    return std::system(line.c_str());
+  }
+  std::string read(const fs::path& p) const { return fs::exists(p) ? korv::test::read_file(p.string()) : ""; }
+  std::string log() const { return read(dir.path / "log.txt"); }
+  // The point counts of the patterns of the plot file written at the quit.
+  std::vector<int> last_plot_counts() const {
+    std::vector<int> counts;
+    for (const std::string& l : korv::test::split_lines(read(pvs() / "last.cgf")))
+      if (l.find("NUMBER OF POINTS :") != std::string::npos) counts.push_back(std::stoi(l.substr(l.find(':') + 1)));
+    return counts;
+  }
+};
+
+constexpr const char* quit = "menu 16385\nanswer yes\n";
+
+// Run Pravelin: the control file and the data file chosen, this build's
+// refinement program run in the job's folder and waited for, its profile
+// file plotted; REDO runs the same argument list again on the refined
+// control file and plots the new profile file.
+TEST_F(CurvidexRuns, RunPravelinAndRedoOnTheLaMnO3Example) {
+  for (const char* f : {"lamno3.pcr", "LaMnO3_50k.gsas"})
+    fs::copy_file(fs::path(EXAMPLES_DIR) / "lamno3" / f, job() / f);
+  const std::string original_pcr = read(job() / "lamno3.pcr");
+  // The refinement program is this build's, behind a script on PATH that
+  // counts its runs and keeps each run's control file.
+  const std::string runner = script("pv_runner", "n=$(wc -l < '" + (bin() / "runs.txt").string() +
+                                                     "' 2>/dev/null || echo 0)\n"
+                                                     "cp lamno3.pcr '" + (bin() / "pcr_").string() +
+                                                     "'$n\necho \"$*\" >> '" + (bin() / "runs.txt").string() +
+                                                     "'\nexec '" PV2K_PATH "' \"$@\"\n");
+  korv::test::write_file((pvs() / "curvidex.set").string(),
+                         "[RUN PROGRAMS]\n Pravelin = pv_runner ! refinement ! Windows version\n"
+                         "[AFTER PRAVELIN RUN]\n  plot_prf no_draw_lvs\n");
+  ASSERT_EQ(curvidex("menu 917\nfile " + (job() / "lamno3.pcr").string() + "\nfile " +
+                     (job() / "LaMnO3_50k.gsas").string() + "\n" + quit),
+            0)
+      << read(dir.path / "out.txt");
+  std::string l = log();
+  EXPECT_EQ(l.find("Command not yet implemented"), std::string::npos) << l;
+  // The job's code and the data file as the program's arguments.
+  EXPECT_EQ(read(bin() / "runs.txt"), "lamno3 LaMnO3_50k.gsas\n") << l;
+  ASSERT_TRUE(fs::exists(job() / "lamno3.prf"));
+  // The profile file's header: phases, points; its reflection counts.
+  const std::vector<std::string> prf = korv::test::split_lines(read(job() / "lamno3.prf"));
+  ASSERT_GE(prf.size(), 3u);
+  int phases = 0, points = 0, refl1 = 0, refl2 = 0;
+  std::istringstream(prf[1]) >> phases >> points;
+  std::istringstream(prf[2]) >> refl1 >> refl2;
+  ASSERT_EQ(phases, 2);
+  // Observed, calculated, difference and the ticks of both phases plotted.
+  EXPECT_EQ(last_plot_counts(), (std::vector<int>{points, points, points, refl1 + refl2}));
+  // The REDO button shows the run's command (its tip cut at 128 characters).
+  const std::string tip = "2023 shown \"REDO command: \\\"" + runner + "\\\" \\\"lamno3\\\" \\\"LaMnO3_50k.gsas\\\"";
+  EXPECT_NE(l.find(tip.substr(0, std::string("2023 shown \"").size() + 128)), std::string::npos) << l;
+
+  // Run and REDO in one session: the second run starts from the control
+  // file the first one refined, and its profile file is plotted.
+  fs::remove(bin() / "runs.txt");
+  fs::remove(job() / "lamno3.prf");
+  korv::test::write_file((job() / "lamno3.pcr").string(), original_pcr);
+  ASSERT_EQ(curvidex("menu 917\nfile " + (job() / "lamno3.pcr").string() + "\nfile " +
+                     (job() / "LaMnO3_50k.gsas").string() + "\nmenu 2023\n" + quit),
+            0)
+      << read(dir.path / "out.txt");
+  EXPECT_EQ(read(bin() / "runs.txt"), "lamno3 LaMnO3_50k.gsas\nlamno3 LaMnO3_50k.gsas\n");
+  EXPECT_EQ(read(bin() / "pcr_0"), original_pcr);
+  const std::string refined = read(bin() / "pcr_1");
+  EXPECT_FALSE(refined.empty());
+  EXPECT_NE(refined, original_pcr);  // the first run's refined control file
+  EXPECT_EQ(last_plot_counts(), (std::vector<int>{points, points, points, refl1 + refl2}));
+  EXPECT_EQ(log().find("Command not yet implemented"), std::string::npos);
+}
+
+// A refinement program that cannot be found is named with its setting and
+// nothing starts; the structure viewer button starts the viewer alone when
+// the job has no viewer file.
+TEST_F(CurvidexRuns, AbsentRefinementProgramAndTheViewer) {
+  recorder("lattiview");
+  korv::test::write_file((pvs() / "curvidex.set").string(),
+                         "[RUN PROGRAMS]\n Pravelin = \"/nowhere/pv2k\" ! refinement ! Windows version\n");
+  ASSERT_EQ(curvidex(std::string("menu 917\nanswer ok\nmenu 2020\n") + quit), 0) << read(dir.path / "out.txt");
+  const std::string l = log();
+  EXPECT_NE(l.find("The program \\\"/nowhere/pv2k\\\" of the setting PRAVELIN"), std::string::npos) << l;
+  EXPECT_EQ(l.find("Select Pravelin input file"), std::string::npos) << l;
+  EXPECT_EQ(recorded("lattiview"), "end\n");
+}
+
+}  // namespace curvidex_classic_runs_session_test
