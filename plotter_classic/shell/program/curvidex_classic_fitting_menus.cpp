@@ -126,7 +126,6 @@ void fit_cw_job_file(curvidex_params& p) {
     CW_Run_Result r;
     if (cwl_profile_fitting(p, job, s, o, r) != 0) break;
     for (const std::string& line : r.window) program_log(p, line);
-    o.make_plots = false;  // the curves of the first job stay in the plot
   }
   after_fit(p);
 }
@@ -151,7 +150,6 @@ void fit_tof_job_file(curvidex_params& p) {
     TOF_Run_Result r;
     if (tof_profile_fitting(p, job, s, o, r) != 0) break;
     for (const std::string& line : r.table) program_log(p, line);
-    o.make_plots = false;
   }
   after_fit(p);
 }

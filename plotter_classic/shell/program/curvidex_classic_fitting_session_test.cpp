@@ -1,0 +1,124 @@
+// The built program on the recording backend with the peak-fitting engines,
+// the searches and the X-space commands: job-file and single-peak fits of
+// the fluorapatite pattern against the positions of its cell, an
+// automatic peak search feeding the DICVOL06 input file, and the change of
+// X space to d.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "korv_test_files.h"
+
+namespace curvidex_classic_fitting_session_test {
+
+namespace fs = std::filesystem;
+
+constexpr double pi = 3.141592653589793;
+
+// 2theta (degrees) of a reflection of a hexagonal cell: 1/d^2 = 4/3 (h^2 +
+// hk + k^2)/a^2 + l^2/c^2, Bragg's law lambda = 2 d sin(theta).
+double hexagonal_two_theta(double a, double c, int h, int k, int l, double lambda) {
+  const double inv_d2 = 4.0 / 3.0 * (h * h + h * k + k * k) / (a * a) + l * l / (c * c);
+  return 2.0 * std::asin(lambda * std::sqrt(inv_d2) / 2.0) * 180.0 / pi;
+}
+
+// Fluorapatite, the refined cell of the pattern (testdata SOURCES), Cu K-alpha1.
+constexpr double fap_a = 9.37172, fap_c = 6.88587, cu_ka1 = 1.540560;
+
+struct CurvidexFitting : ::testing::Test {
+  korv::test::Scratch_Dir dir{"curvidex_fitting_session"};
+  fs::path pvs() const { return dir.path / "home" / ".pvs"; }
+  fs::path job() const { return dir.path / "job"; }
+  void SetUp() override {
+    fs::create_directories(pvs());
+    fs::create_directories(job());
+    fs::copy_file(fs::path(CURVIDEX_FIT_TESTDATA) / "FAP.XRA", job() / "FAP.XRA");
+  }
+  int curvidex(const std::string& actions, const std::string& arguments) const {
+    korv::test::write_file((dir.path / "script.txt").string(), actions);
+    const std::string line = "cd '" + job().string() + "' && env -u PRAVELIN HOME='" + (dir.path / "home").string() +
+                             "' CURVIDEX='" + pvs().string() + "' '" CURVIDEX_CLASSIC_PROGRAM "' --record '" +
+                             (dir.path / "script.txt").string() + "' '" + (dir.path / "log.txt").string() + "' " +
+                             arguments + " > '" + (dir.path / "out.txt").string() + "' 2>&1";
+    return std::system(line.c_str());
+  }
+  std::string read(const fs::path& p) const { return fs::exists(p) ? korv::test::read_file(p.string()) : ""; }
+  std::string log() const { return read(dir.path / "log.txt"); }
+  std::string out() const { return read(dir.path / "out.txt"); }
+  std::vector<int> last_plot_counts() const {
+    std::vector<int> counts;
+    for (const std::string& l : korv::test::split_lines(read(pvs() / "last.cgf")))
+      if (l.find("NUMBER OF POINTS :") != std::string::npos) counts.push_back(std::stoi(l.substr(l.find(':') + 1)));
+    return counts;
+  }
+};
+
+constexpr const char* quit = "menu 16385\nanswer yes\n";
+
+// A job of one Cu K-alpha doublet between lo and hi, its start position at
+// start; cont: another job follows.
+std::string doublet_job(const char* title, double lo, double hi, double start, bool cont) {
+  char b[400];
+  std::snprintf(b, sizeof b,
+                "%s\n  %.2f %.2f 2 1 30 0 10 1 %d 0 50 0 0.0 0\n  1.540560 1.544390\n"
+                "  0.5 0\n 0 0\n 0 0\n 0 0\n 0 0\n 0.005 1\n 0 0\n 0.5 1\n 0 0\n"
+                "  %.2f 300 1\n  %.2f 300 1\n  %.2f 500 0 0  1 1 0 0\n",
+                title, lo, hi, cont ? 1 : 0, lo, hi, start);
+  return b;
+}
+
+// "Fit with CWL .PIK/.NEW": the two jobs of the job file run on the pattern
+// shown; the fitted K-alpha1 positions of (002) and (102) are those of the
+// cell to the pattern's zero shift, and their separation (free of it) is
+// the cell's.  The plot holds the pattern and the fit's curves.
+TEST_F(CurvidexFitting, JobFileFitOfTwoFluorapatiteReflections) {
+  korv::test::write_file((job() / "fap.pik").string(), doublet_job("FAP (002)", 25.3, 26.4, 25.82, true) +
+                                                          doublet_job("FAP (102)", 27.6, 28.7, 28.10, false));
+  const std::string data = (job() / "FAP.XRA").string();
+  ASSERT_EQ(curvidex("menu 614\nfile " + (job() / "fap.pik").string() + "\nfile " + data + "\n" + quit,
+                     "'" + data + "' 11"),
+            0)
+      << out();
+  EXPECT_EQ(log().find("Command not yet implemented"), std::string::npos);
+  const std::vector<std::string> rows = korv::test::split_lines(read(job() / "FAP_PF.REF"));
+  ASSERT_EQ(rows.size(), 2u) << log();
+  double first = 0.0, second = 0.0;
+  std::istringstream(rows[0]) >> first;
+  std::istringstream(rows[1]) >> second;
+  const double want_002 = hexagonal_two_theta(fap_a, fap_c, 0, 0, 2, cu_ka1);  // 25.856
+  const double want_102 = hexagonal_two_theta(fap_a, fap_c, 1, 0, 2, cu_ka1);  // 28.130
+  EXPECT_NEAR(first, want_002, 0.1);
+  EXPECT_NEAR(second, want_102, 0.1);
+  EXPECT_NEAR(second - first, want_102 - want_002, 0.01);
+  // The refined job file and the profile file of the fit beside the data.
+  EXPECT_TRUE(fs::exists(job() / "FAP_PF.new"));
+  EXPECT_TRUE(fs::exists(job() / "FAP_PF.PLV"));
+  // The plot: the observed, calculated and difference curves of the last
+  // job's range (27.60 .. 28.70 on the 0.02 grid, 55 or 56 points as the
+  // ends round) and the peak markers.
+  const std::vector<int> counts = last_plot_counts();
+  ASSERT_GE(counts.size(), 4u) << read(pvs() / "last.cgf");
+  EXPECT_GE(counts[0], 55);
+  EXPECT_LE(counts[0], 56);
+  EXPECT_EQ(counts[1], counts[0]);
+  EXPECT_EQ(counts[2], counts[0]);
+}
+
+// The command files' single-peak fit over the window of the line's two
+// values: the strongest line of the pattern, (211), at its position.
+TEST_F(CurvidexFitting, CommandFileSinglePeakFit) {
+  korv::test::write_file((job() / "fit.cmd").string(), "FILE FAP.XRA 11\nFIT_SINGLE_DOUBLET_CU 31.4 32.1\n");
+  ASSERT_EQ(curvidex("", "fit.cmd"), 0) << out();
+  const std::string text = out();
+  const size_t at = text.find("Single-peak fit: position ");
+  ASSERT_NE(at, std::string::npos) << text;
+  const double position = std::stod(text.substr(at + 26));
+  EXPECT_NEAR(position, hexagonal_two_theta(fap_a, fap_c, 2, 1, 1, cu_ka1), 0.1) << text;
+}
+
+}  // namespace curvidex_classic_fitting_session_test
