@@ -121,4 +121,63 @@ TEST_F(CurvidexFitting, CommandFileSinglePeakFit) {
   EXPECT_NEAR(position, hexagonal_two_theta(fap_a, fap_c, 2, 1, 1, cu_ka1), 0.1) << text;
 }
 
+// Silicon (a = 5.43102 A) with lambda 1.5406 A: the 2theta of 111, 220 and
+// 311 by Bragg's law, d = a / sqrt(h^2 + k^2 + l^2).
+double cubic_two_theta(double a, int h, int k, int l, double lambda) {
+  return 2.0 * std::asin(lambda * std::sqrt(double(h * h + k * k + l * l)) / (2.0 * a)) * 180.0 / pi;
+}
+
+// The automatic peak search on a pattern of three Gaussian lines over a
+// flat background, then "Save points for DICVOL06": the file beside the
+// data holds the header of a 2theta search of the three lines and one line
+// per peak with its position, height and background.
+TEST_F(CurvidexFitting, PeakSearchThenDicvolInputFile) {
+  const double positions[3] = {cubic_two_theta(5.43102, 1, 1, 1, 1.5406), cubic_two_theta(5.43102, 2, 2, 0, 1.5406),
+                               cubic_two_theta(5.43102, 3, 1, 1, 1.5406)};
+  const double heights[3] = {1000.0, 600.0, 350.0}, background = 100.0, fwhm = 0.12;
+  std::string text;
+  for (int i = 0; i <= 2500; ++i) {
+    const double x = 20.0 + 0.02 * i;
+    double y = background;
+    for (int k = 0; k < 3; ++k) {
+      const double u = (x - positions[k]) / fwhm;
+      y += heights[k] * std::exp(-4.0 * std::log(2.0) * u * u);
+    }
+    char b[64];
+    std::snprintf(b, sizeof b, "%.4f %.3f\n", x, y);
+    text += b;
+  }
+  korv::test::write_file((job() / "si.xy").string(), text);
+  // The search results box; the file created box, no edit, no run; the
+  // search's background points not saved at the quit.
+  ASSERT_EQ(curvidex("menu 401\nbutton 1\nanswer ok\nmenu 411\nbutton 1\nanswer ok\nanswer no\nanswer no\n" +
+                         std::string(quit) + "answer no\n",
+                     "si.xy 1"),
+            0)
+      << out();
+  const std::string l = log();
+  EXPECT_EQ(l.find("Command not yet implemented"), std::string::npos);
+  const std::vector<std::string> dic = korv::test::split_lines(read(job() / "si.dic"));
+  ASSERT_EQ(dic.size(), 10u + 3u) << l;
+  EXPECT_EQ(dic[2], "! DATA FILE: si.xy");
+  // N 3, ITYPE 2 (2theta), the cubic system searched by default.
+  std::istringstream head(dic[6]);
+  int n = 0, itype = 0, jc = 0, jt = 0;
+  head >> n >> itype >> jc >> jt;
+  EXPECT_EQ(n, 3);
+  EXPECT_EQ(itype, 2);
+  EXPECT_EQ(jc, 1);
+  double wave = 0.0;
+  std::istringstream(dic[8]) >> wave;
+  EXPECT_NEAR(wave, 1.5406, 1e-5);
+  for (int k = 0; k < 3; ++k) {
+    double x = 0.0, y = 0.0, b = 0.0;
+    std::istringstream(dic[10 + size_t(k)]) >> x >> y >> b;
+    EXPECT_NEAR(x, positions[k], 0.02) << dic[10 + size_t(k)];
+    EXPECT_NEAR(y, heights[k] + background, 0.05 * heights[k]) << dic[10 + size_t(k)];
+    EXPECT_NEAR(b, background, 10.0) << dic[10 + size_t(k)];
+  }
+  EXPECT_NE(l.find("si.dic file has been created"), std::string::npos) << l;
+}
+
 }  // namespace curvidex_classic_fitting_session_test
