@@ -266,7 +266,6 @@ Conversion_Dialogs conversion_dialogs() {
 void change_x_space(curvidex_params& p, int target) {
   X_Space_State& x = p.state.x;
   if (x.x_space == target) return;
-  p.arith.wavelength_ok = p.arith.p1_ok = false;
   if (!transf_x_space(p, space_name(p, x.x_space), space_name(p, target), conversion_dialogs())) return;
   if (p.arith.wavelength_ok || p.arith.p1_ok || p.arith.single_crystal_profile || p.state.kind.cif_profile_file)
     x.x_space = target;

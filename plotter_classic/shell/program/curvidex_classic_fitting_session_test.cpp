@@ -5,6 +5,7 @@
 // X space to d.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -178,6 +179,31 @@ TEST_F(CurvidexFitting, PeakSearchThenDicvolInputFile) {
     EXPECT_NEAR(b, background, 10.0) << dic[10 + size_t(k)];
   }
   EXPECT_NE(l.find("si.dic file has been created"), std::string::npos) << l;
+}
+
+// "Change X to d": the X values of the pattern converted with its
+// wavelength (an X, Y file: Cu K-alpha1, 1.5406 A) by Bragg's law, d =
+// lambda / (2 sin theta), and the plot in d space, which the plot file
+// says; asked again, nothing changes.
+TEST_F(CurvidexFitting, ChangeXToD) {
+  korv::test::write_file((job() / "a.xy").string(), "30.0 10\n60.0 20\n90.0 30\n");
+  ASSERT_EQ(curvidex(std::string("menu 504\nmenu 504\n") + quit, "a.xy 1"), 0) << out();
+  EXPECT_EQ(log().find("Command not yet implemented"), std::string::npos);
+  const std::vector<std::string> cgf = korv::test::split_lines(read(pvs() / "last.cgf"));
+  std::vector<double> x;
+  int space = 0;
+  for (size_t i = 0; i < cgf.size(); ++i) {
+    if (cgf[i].rfind("# X SPACE:", 0) == 0) space = std::stoi(cgf[i].substr(10));
+    if (cgf[i].find("DATA: X Y") != std::string::npos)
+      for (size_t k = i + 1; k < cgf.size() && k <= i + 3; ++k) x.push_back(std::stod(cgf[k]));
+  }
+  ASSERT_EQ(x.size(), 3u) << read(pvs() / "last.cgf");
+  EXPECT_EQ(space, 3);
+  std::vector<double> want;
+  for (const double t : {30.0, 60.0, 90.0}) want.push_back(1.5406 / (2.0 * std::sin(t / 2.0 * pi / 180.0)));
+  std::sort(x.begin(), x.end());
+  std::sort(want.begin(), want.end());
+  for (size_t i = 0; i < 3; ++i) EXPECT_NEAR(x[i], want[i], 1e-4);
 }
 
 }  // namespace curvidex_classic_fitting_session_test

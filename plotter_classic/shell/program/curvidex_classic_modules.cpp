@@ -291,6 +291,7 @@ Plot_File_View current_view(const curvidex_params& p) {
       v.ymin = std::min(v.ymin, y), v.ymax = std::max(v.ymax, y);
     }
   v.error_bars = p.state.selection.error_bars;
+  v.x_space = p.state.x.x_space;
   const auto& l = p.state.legends;
   if (!blank_text(l.main_title)) v.main_legend = l.main_title;
   if (!blank_text(l.x_legend)) v.x_legend = l.x_legend;
