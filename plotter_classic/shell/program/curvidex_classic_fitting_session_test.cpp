@@ -110,6 +110,36 @@ TEST_F(CurvidexFitting, JobFileFitOfTwoFluorapatiteReflections) {
   EXPECT_EQ(counts[2], counts[0]);
 }
 
+// "Fit with TOF .PIK/.NEW": the (400) reflection of NAC (cubic, a =
+// 10.2512 A) fitted at the time of flight of its d = a/4 through the bank's
+// calibration, T = zero + difC d + difA d^2 + difB / d (testdata SOURCES).
+TEST_F(CurvidexFitting, TimeOfFlightJobFileFit) {
+  fs::copy_file(fs::path(CURVIDEX_FIT_TESTDATA) / "nac_400.xye", job() / "nac_400.xye");
+  korv::test::write_file((job() / "nac.pik").string(),
+                         "TITLE: NAC (400)\n56000 60500 2 1 30 10 1 0 0 0 0 0\n22598.593\n"
+                         "0.04447 0\n0.02193 0\n0 0\n0 0\n2000 1\n0 0\n"
+                         "56000 400 1\n60500 400 1\n57800 600000 0 0 0 0  1 1 0 0 0 0\n");
+  const std::string data = (job() / "nac_400.xye").string();
+  ASSERT_EQ(curvidex("menu 615\nfile " + (job() / "nac.pik").string() + "\nfile " + data + "\n" + quit,
+                     "'" + data + "' 1"),
+            0)
+      << out();
+  EXPECT_EQ(log().find("Command not yet implemented"), std::string::npos);
+  const std::vector<std::string> refined = korv::test::split_lines(read(job() / "nac_400_PF.new"));
+  size_t at = 0;
+  while (at < refined.size() && refined[at].find("TOF-Bragg") == std::string::npos) ++at;
+  ASSERT_LT(at + 1, refined.size()) << log();
+  double tof = 0.0;
+  std::istringstream(refined[at + 1]) >> tof;
+  const double d = 10.2512 / 4.0;
+  const double want = -51.925 + 22598.593 * d + 0.608 * d * d + 43.716 / d;
+  // Within a fifth of the line's full width at half maximum (about 300
+  // microseconds in the data): the job's fixed asymmetry moves the fitted
+  // position by a few tens.
+  EXPECT_NEAR(tof, want, 60.0);
+  EXPECT_TRUE(fs::exists(job() / "nac_400_TOF.prf"));
+}
+
 // The command files' single-peak fit over the window of the line's two
 // values: the strongest line of the pattern, (211), at its position.
 TEST_F(CurvidexFitting, CommandFileSinglePeakFit) {
