@@ -146,4 +146,38 @@ TEST_F(CurvidexRuns, AbsentRefinementProgramAndTheViewer) {
   EXPECT_EQ(recorded("lattiview"), "end\n");
 }
 
+// The outside programs of the settings: the editor on a chosen control
+// file, DICVOL06 on a chosen input file, a user program, a picked script;
+// the applications dialog stores what it is given in curvidex.set.
+TEST_F(CurvidexRuns, OutsideProgramsEditorsAndApplications) {
+  for (const char* name : {"editrec", "dicvolrec", "toolrec"}) recorder(name);
+  const std::string shell_script = script("job.sh", "echo ran > '" + (bin() / "job_sh.txt").string() + "'\n");
+  korv::test::write_file((job() / "x.pcr").string(), "COMM x\n");
+  korv::test::write_file((job() / "si.dic").string(), "si\n");
+  korv::test::write_file((pvs() / "curvidex.set").string(),
+                         "[RUN PROGRAMS]\n Edit = editrec ! editor ! Windows version\n"
+                         " Dicvol = dicvolrec ! indexing ! Windows version\n"
+                         "@mytool = toolrec ! my tool ! Windows version\n");
+  ASSERT_EQ(curvidex("menu 904\nfile " + (job() / "x.pcr").string() + "\nmenu 923\nfile " +
+                     (job() / "si.dic").string() + "\nmenu 930\nmenu 1002\nfile " + shell_script +
+                     "\nmenu 943\nset 102 mybrowser\nbutton 1\n" + quit),
+            0)
+      << read(dir.path / "out.txt");
+  const std::string l = log();
+  EXPECT_EQ(l.find("Command not yet implemented"), std::string::npos) << l;
+  // Each program with the file chosen for it as its one argument; the user
+  // program alone.
+  EXPECT_EQ(recorded("editrec"), "[" + (job() / "x.pcr").string() + "]\nend\n");
+  EXPECT_EQ(recorded("dicvolrec"), "[" + (job() / "si.dic").string() + "]\nend\n");
+  EXPECT_EQ(recorded("toolrec"), "end\n");
+  for (int i = 0; i < 50 && read(bin() / "job_sh.txt").empty(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(read(bin() / "job_sh.txt"), "ran\n");
+  // The browser typed is stored; the programs' settings stay.
+  const std::string set = read(pvs() / "curvidex.set");
+  EXPECT_NE(set.find("Browser          = mybrowser\n"), std::string::npos) << set;
+  EXPECT_NE(set.find("Edit     = editrec"), std::string::npos) << set;
+  EXPECT_NE(set.find("Dicvol   = dicvolrec"), std::string::npos) << set;
+}
+
 }  // namespace curvidex_classic_runs_session_test
