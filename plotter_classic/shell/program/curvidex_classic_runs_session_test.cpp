@@ -180,4 +180,58 @@ TEST_F(CurvidexRuns, OutsideProgramsEditorsAndApplications) {
   EXPECT_NE(set.find("Dicvol   = dicvolrec"), std::string::npos) << set;
 }
 
+// A block of the sequential results file as the refinement program writes
+// it: refinement name, file number, temperature, chi2, one phase, the
+// refined parameters (name, value, esd).
+std::string seq_block(const std::string& name, int number, double t, double chi2,
+                      const std::vector<std::string>& params) {
+  std::string s = "NEW_REFINEMENT       " + name + "\nNUMPAR  " + std::to_string(params.size()) +
+                  "\nN_PATT  1\nNPHASE  1\nPARVAL  " + std::to_string(number) + "  " + std::to_string(t) +
+                  "\nGLOBAL_CHI_2  " + std::to_string(chi2) + "\n";
+  s += "   1         R_Bragg(%):   4.12   3.02\n   1   Unit_Cell_Volume:   168.2105   0.0031\n"
+       "   1    Weight_Fraction:   100.000    0.000\n";
+  for (size_t j = 0; j < params.size(); ++j) s += "   " + std::to_string(j + 1) + " " + params[j] + "\n";
+  return s;
+}
+
+// "Plot .SEQ file": a curve per refined quantity against the temperature,
+// its values found by name in each refinement; the background parameter
+// left out when asked.
+TEST_F(CurvidexRuns, SequentialResultsFilePlotted) {
+  korv::test::write_file((job() / "g.SEQ").string(),
+                         seq_block("s1", 1, 100.0, 2.0, {"Scale 0.5 0.01", "Bck_0 10 1", "Cell_A 5.4 0.001"}) +
+                             seq_block("s2", 2, 200.0, 2.5, {"Cell_A 5.5 0.001", "Scale 0.6 0.01"}) +
+                             seq_block("s3", 3, 300.0, 3.0, {"Scale 0.7 0.01", "Bck_0 11 1", "Cell_A 5.6 0.001"}));
+  ASSERT_EQ(curvidex("menu 919\nfile " + (job() / "g.SEQ").string() + "\nanswer yes\nbutton 1\n" + quit), 0)
+      << read(dir.path / "out.txt");
+  const std::string l = log();
+  EXPECT_EQ(l.find("Command not yet implemented"), std::string::npos) << l;
+  EXPECT_EQ(l.find("Bck_0"), std::string::npos) << l;  // not offered
+  // The curves of the plot file written at the quit, as (X, Y) lists.
+  const std::vector<std::string> cgf = korv::test::split_lines(read(pvs() / "last.cgf"));
+  std::vector<std::vector<std::pair<double, double>>> curves;
+  for (size_t i = 0; i < cgf.size(); ++i) {
+    if (cgf[i].find("DATA: X Y") == std::string::npos) continue;
+    curves.emplace_back();
+    for (size_t k = i + 1; k < cgf.size() && !cgf[k].empty() && cgf[k][0] != '#' && cgf[k][0] != '>'; ++k) {
+      std::istringstream in(cgf[k]);
+      double x = 0.0, y = 0.0;
+      if (in >> x >> y) curves.back().push_back({x, y});
+    }
+  }
+  auto has = [&curves](const std::vector<std::pair<double, double>>& want) {
+    for (const auto& c : curves) {
+      if (c.size() != want.size()) continue;
+      bool same = true;
+      for (size_t i = 0; i < c.size() && same; ++i)
+        same = std::abs(c[i].first - want[i].first) < 1e-3 && std::abs(c[i].second - want[i].second) < 1e-4;
+      if (same) return true;
+    }
+    return false;
+  };
+  EXPECT_TRUE(has({{100.0, 5.4}, {200.0, 5.5}, {300.0, 5.6}})) << read(pvs() / "last.cgf");
+  EXPECT_TRUE(has({{100.0, 0.5}, {200.0, 0.6}, {300.0, 0.7}}));
+  EXPECT_TRUE(has({{100.0, 2.0}, {200.0, 2.5}, {300.0, 3.0}}));  // chi2
+}
+
 }  // namespace curvidex_classic_runs_session_test
