@@ -214,7 +214,7 @@ Seq_Run_Args seq_dialog(const Seq_Run_Args& shown) {
                                                            "microstructure):",
                                                            &plot},
                                                           {"Run", nullptr, &run},
-                                                          {"Write the script only", nullptr, &script},
+                                                          {"Write the script SEQ_<code>.sh", nullptr, &script},
                                                           {"X legend:", &a.x_legend},
                                                           {"Temperatures file:", &a.temperatures_file}});
     if (!a.ok) return a;
@@ -242,11 +242,8 @@ void run_sequential(curvidex_params& p, Plot_Settings_Type& s) {
   // The plot the dialog chose: the .SEQ file of the run, or a collection.
   const Seq_Io sio = seq_io(p);
   Plot_View_State_Type& v = p.state;
-  if (chosen.plot == 1) {
-    const std::string pcr = v.files.pcr_file_name;
-    std::string name, folder;
-    get_name_directory(pcr, name, folder);
-    v.files.seq_file_name = (folder.empty() ? v.dirs.data_dir : folder) + name.substr(0, name.find('.')) + ".SEQ";
+  // run_pv_seq named it after the control file.
+  if (chosen.plot == 1 && !blank(v.files.seq_file_name)) {
     v.kind.seq_results_plot = true;
     lecture_seq_file(p, sio);
     if (!v.command.read_ok) v.kind.seq_results_plot = false;

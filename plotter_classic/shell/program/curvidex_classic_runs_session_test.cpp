@@ -234,4 +234,48 @@ TEST_F(CurvidexRuns, SequentialResultsFilePlotted) {
   EXPECT_TRUE(has({{100.0, 2.0}, {200.0, 2.5}, {300.0, 3.0}}));  // chi2
 }
 
+// "Run Pravelin in sequential mode": the series of data files found by its
+// code and numbers, the script SEQ_<code>.sh written (executable, its
+// arguments quoted), the refinement program run on the series and waited
+// for, and the .SEQ file it wrote plotted.
+TEST_F(CurvidexRuns, SequentialRunOfASeries) {
+  korv::test::write_file((job() / "job.pcr").string(), "COMM series\n");
+  for (int n = 1; n <= 3; ++n) korv::test::write_file((job() / ("scan" + std::to_string(n) + ".dat")).string(), "1 2\n");
+  // The refinement program of the test: it records its arguments and
+  // writes the sequential results of two refinements.
+  korv::test::write_file((bin() / "results.SEQ").string(),
+                         seq_block("scan1", 1, 10.0, 1.5, {"Cell_A 5.43 0.001"}) +
+                             seq_block("scan2", 2, 20.0, 2.0, {"Cell_A 5.44 0.001"}));
+  script("seqrec", "{ for a in \"$@\"; do echo \"[$a]\"; done; echo end; } >> '" + (bin() / "seqrec").string() +
+                       ".txt'\ncp '" + (bin() / "results.SEQ").string() + "' job.SEQ\n");
+  korv::test::write_file((pvs() / "curvidex.set").string(),
+                         "[RUN PROGRAMS]\n Pravelin = seqrec ! refinement ! Windows version\n");
+  ASSERT_EQ(curvidex("menu 918\nfile " + (job() / "job.pcr").string() +
+                     "\nset 101 scan\nset 102 1\nset 103 3\ncheck 111 1\nbutton 1\nanswer ok\nanswer yes\nbutton 1\n" +
+                     quit),
+            0)
+      << read(dir.path / "out.txt");
+  const std::string l = log();
+  EXPECT_EQ(l.find("Command not yet implemented"), std::string::npos) << l;
+  const std::string exe = bin().string() + "/seqrec";
+  EXPECT_EQ(recorded("seqrec"), "[cyc]\n[job]\n[scan.dat]\n[1]\n[3]\n[n]\n[n]\n[n]\n[n]\n[n]\nend\n") << l;
+  const fs::path sh = job() / "SEQ_job.sh";
+  EXPECT_EQ(read(sh), "#!/bin/sh\n'" + exe + "' 'seq' 'job' 'scan.dat' '1' '3' 'n' 'n' 'n' 'n' 'n'\n");
+  EXPECT_NE(fs::status(sh).permissions() & fs::perms::owner_exec, fs::perms::none);
+  // The control file as it was before the series.
+  EXPECT_EQ(read(job() / "job.pcr"), "COMM series\n");
+  // The cell parameter of the two refinements against their temperatures.
+  bool found = false;
+  const std::vector<std::string> cgf = korv::test::split_lines(read(pvs() / "last.cgf"));
+  for (size_t i = 0; i + 2 < cgf.size() && !found; ++i) {
+    if (cgf[i].find("DATA: X Y") == std::string::npos) continue;
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    std::istringstream(cgf[i + 1]) >> x1 >> y1;
+    std::istringstream(cgf[i + 2]) >> x2 >> y2;
+    found = std::abs(x1 - 10.0) < 1e-3 && std::abs(y1 - 5.43) < 1e-4 && std::abs(x2 - 20.0) < 1e-3 &&
+            std::abs(y2 - 5.44) < 1e-4;
+  }
+  EXPECT_TRUE(found) << read(pvs() / "last.cgf") << l;
+}
+
 }  // namespace curvidex_classic_runs_session_test
