@@ -161,7 +161,8 @@ double cubic_two_theta(double a, int h, int k, int l, double lambda) {
 // The automatic peak search on a pattern of three Gaussian lines over a
 // flat background, then "Save points for DICVOL06": the file beside the
 // data holds the header of a 2theta search of the three lines and one line
-// per peak with its position, height and background.
+// per peak with its position, height and background; "Save points for
+// TREOR" the same peaks with CHOICE 3 (2theta) and the wavelength.
 TEST_F(CurvidexFitting, PeakSearchThenDicvolInputFile) {
   const double positions[3] = {cubic_two_theta(5.43102, 1, 1, 1, 1.5406), cubic_two_theta(5.43102, 2, 2, 0, 1.5406),
                                cubic_two_theta(5.43102, 3, 1, 1, 1.5406)};
@@ -181,7 +182,8 @@ TEST_F(CurvidexFitting, PeakSearchThenDicvolInputFile) {
   korv::test::write_file((job() / "si.xy").string(), text);
   // The search results box; the file created box, no edit, no run; the
   // search's background points not saved at the quit.
-  ASSERT_EQ(curvidex("menu 401\nbutton 1\nanswer ok\nmenu 411\nbutton 1\nanswer ok\nanswer no\nanswer no\n" +
+  ASSERT_EQ(curvidex("menu 401\nbutton 1\nanswer ok\nmenu 411\nbutton 1\nanswer ok\nanswer no\nanswer no\n"
+                     "menu 412\nbutton 1\nanswer ok\nanswer no\nanswer no\n" +
                          std::string(quit) + "answer no\n",
                      "si.xy 1"),
             0)
@@ -209,6 +211,18 @@ TEST_F(CurvidexFitting, PeakSearchThenDicvolInputFile) {
     EXPECT_NEAR(b, background, 10.0) << dic[10 + size_t(k)];
   }
   EXPECT_NE(l.find("si.dic file has been created"), std::string::npos) << l;
+  const std::vector<std::string> inp = korv::test::split_lines(read(job() / "si.inp"));
+  ASSERT_EQ(inp.size(), 4u + 3u + 8u) << l;
+  EXPECT_EQ(inp[0], "! DATA FILE: si.xy");
+  for (int k = 0; k < 3; ++k) {
+    double x = 0.0;
+    std::istringstream(inp[4 + size_t(k)]) >> x;
+    EXPECT_NEAR(x, positions[k], 0.02) << inp[4 + size_t(k)];
+  }
+  EXPECT_EQ(inp[7], "");
+  EXPECT_EQ(inp[8], "  CHOICE=3,");
+  EXPECT_EQ(inp[9], "  WAVE= 1.54060,");
+  EXPECT_EQ(inp.back(), "  END*");
 }
 
 // "Change X to d": the X values of the pattern converted with its

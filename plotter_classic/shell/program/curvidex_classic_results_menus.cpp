@@ -370,7 +370,7 @@ bool dicvol_dialog(Dicvol_Params& d) {
 
 bool treor_dialog(Treor_Params& t) {
   return number_fields_dialog("TREOR90 input file:",
-                              {{"CHOICE:", nullptr, &t.choice},
+                              {{"CHOICE (3 2theta, 4 d):", nullptr, &t.choice},
                                {"Volume max (A3):", &t.volmax},
                                {"beta max (deg):", &t.betamax},
                                {"CEM:", &t.cem},
@@ -402,7 +402,12 @@ Front_End_Io front_end_io(curvidex_params& p) {
   Front_End_Io io;
   io.run = run_io(p);
   io.dicvol_dialog = dicvol_dialog;
-  io.treor_dialog = treor_dialog;
+  // TREOR90's CHOICE offered as the plot's spacing: 3 for 2theta, 4 for d.
+  io.treor_dialog = [&p](Treor_Params& t) {
+    const int plot = plot_spacing_type(p);
+    if (t.choice == 0 && plot != 0) t.choice = plot == 2 ? 3 : 4;
+    return treor_dialog(t);
+  };
   io.small_dialog = small_dialog;
   io.propscan_dialog = propscan_dialog;
   io.ask = [](const std::string& q) { return curvidex_ask(q, "Curvidex message: "); };
