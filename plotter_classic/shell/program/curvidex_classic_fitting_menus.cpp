@@ -364,6 +364,7 @@ bool search_menu(curvidex_params& p, int code) {
 }
 
 bool x_space_menu(curvidex_params& p, int code) {
+  if (microstructure_menu(p, code)) return true;
   if (code < 502 || code > 506) return false;
   static const int targets[] = {x_space_raw, x_space_q, x_space_d, x_space_stl, x_space_1sd};
   program_log(p, "> Change X space");

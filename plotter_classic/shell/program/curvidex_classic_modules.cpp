@@ -617,6 +617,7 @@ bool file_menu(curvidex_params& p, int code) {
 
 // The profile-plot menu: the plot's view and features as a template.
 bool rietveld_menu(curvidex_params& p, int code) {
+  if (sequential_browse(p, code)) return true;
   if (code != 708) return false;
   log_line(p, "> Save as PRF template");
   if (p.state.selection.nb_patterns > 0)

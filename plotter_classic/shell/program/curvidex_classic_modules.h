@@ -38,6 +38,10 @@ bool external_menu(curvidex_params& p, int code);
 bool front_end_menu(curvidex_params& p, int code);
 bool reflections_text_menu(curvidex_params& p, int code);
 void run_picked_file(curvidex_params& p, const char* kind);
+// The Williamson-Hall and size-strain plots (X space 508-511) and the
+// previous and next entries of sequential lists (2013, 2014, 2018, 2019).
+bool microstructure_menu(curvidex_params& p, int code);
+bool sequential_browse(curvidex_params& p, int code);
 
 // The peak-fitting engines, the peak and background searches and the
 // X-space commands (Calculations 601-627, Points selection 401-405, X space

@@ -12,6 +12,7 @@
 #include "curvidex_applications.h"
 #include "curvidex_classic_modules.h"
 #include "curvidex_front_ends.h"
+#include "curvidex_microstructure.h"
 #include "curvidex_menu.h"
 #include "curvidex_programs.h"
 #include "curvidex_runs.h"
@@ -556,5 +557,63 @@ bool reflections_text_menu(curvidex_params& p, int code) {
 }
 
 void run_picked_file(curvidex_params& p, const char* kind) { select_exe_file_to_run(p, kind, run_io(p)); }
+
+// Microstructure curves held: by the menu's readers, or read from the
+// command line (codes 201-204; Williamson-Hall unless size-strain).
+bool microstructure_shown(const curvidex_params& p) {
+  if (p.state.kind.microstructure_plot) return true;
+  if (p.state.selection.nb_patterns < 1 || p.store.data_file_features.size() < 1) return false;
+  const int code = p.store.data_file_features(1).format_code;
+  return code >= 201 && code <= 204;
+}
+
+bool microstructure_menu(curvidex_params& p, int code) {
+  Data_Kind_State& k = p.state.kind;
+  switch (code) {
+    case 508:
+    case 510: {
+      const bool whp = code == 508;
+      program_log(p, whp ? " > Change from a ASS to a WHP plot" : " > Change from a WHP to a ASS plot");
+      if (!microstructure_shown(p) || !k.ass_plot == whp) return true;
+      whp ? change_from_ass_to_whp(p) : change_from_whp_to_ass(p);
+      k.microstructure_plot = true;
+      k.whp_plot = whp;
+      k.ass_plot = !whp;
+      p.state.results.extra_curve_offset = 0;
+      program_redraw(p);
+      modification_menus(p);
+      return true;
+    }
+    case 509:
+    case 511: {
+      const bool whp = code == 509;
+      program_log(p, whp ? " > Save data as a WHP file" : " > Save data as a ASS file");
+      if (!microstructure_shown(p) || !k.ass_plot != whp) return true;
+      gui::FileRequest r;
+      r.title = whp ? "Save data as WHP file:" : "Save data as ASS file:";
+      r.filter = whp ? "WHP file|*.whp" : "ASS file|*.ass";
+      r.flags = gui::file_save | gui::file_prompt;
+      r.start_name = p.state.dirs.data_dir;
+      std::string name;
+      if (gui::select_file(r, name)) save_as_mic_file(p, name, program_sinks(p));
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+bool sequential_browse(curvidex_params& p, int code) {
+  const Data_Kind_State& k = p.state.kind;
+  if ((code == 2013 || code == 2014) && !p.readers.single_crystal_mode && (k.seq_hkl_plot || k.seq_mic_plot)) {
+    if (plot_following_hkl(p, code == 2013 ? -1 : 1, seq_io(p))) program_redraw(p);
+    return true;
+  }
+  if ((code == 2018 || code == 2019) && k.seq_dist_plot) {
+    if (plot_next_dist(p, code == 2018 ? -1 : 1, seq_io(p))) program_redraw(p);
+    return true;
+  }
+  return false;
+}
 
 }  // namespace curvidex_classic

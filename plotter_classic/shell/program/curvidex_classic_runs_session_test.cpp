@@ -278,4 +278,59 @@ TEST_F(CurvidexRuns, SequentialRunOfASeries) {
   EXPECT_TRUE(found) << read(pvs() / "last.cgf") << l;
 }
 
+// The points of the first data block of the plot file written at the quit.
+std::vector<std::pair<double, double>> first_curve(const std::string& cgf_text) {
+  const std::vector<std::string> cgf = korv::test::split_lines(cgf_text);
+  std::vector<std::pair<double, double>> points;
+  size_t i = 0;
+  while (i < cgf.size() && cgf[i].find("DATA: X Y") == std::string::npos) ++i;
+  for (++i; i < cgf.size() && !cgf[i].empty() && cgf[i][0] != '#' && cgf[i][0] != '>'; ++i) {
+    std::istringstream in(cgf[i]);
+    double x = 0.0, y = 0.0;
+    if (in >> x >> y) points.push_back({x, y});
+  }
+  return points;
+}
+
+// A Williamson-Hall plot of a peak-fitting microstructure file changed to
+// the average size-strain plot, X = beta*/d*^2, Y = (beta*/d*)^2, saved as
+// an ASS file, and back to the Williamson-Hall points (d*, beta*).
+TEST_F(CurvidexRuns, WilliamsonHallAndSizeStrainPlots) {
+  std::string text = "! peaks\n";
+  for (const auto& [dstar, beta] : {std::pair{0.25, 1.5}, std::pair{0.75, 3.25}}) {
+    for (int v = 1; v <= 19; ++v) text += " " + std::to_string(v == 2 ? dstar : v == 15 ? beta : 10.0 + v);
+    text += "\n";
+  }
+  korv::test::write_file((job() / "peaks.IPC").string(), text);
+  const std::string ass = (job() / "peaks.ass").string();
+  ASSERT_EQ(curvidex("menu 510\nmenu 511\nfile " + ass + "\n" + quit, "peaks.IPC 204"), 0)
+      << read(dir.path / "out.txt");
+  EXPECT_EQ(log().find("Command not yet implemented"), std::string::npos) << log();
+  const double want[2][2] = {{1.5 / (0.25 * 0.25), (1.5 / 0.25) * (1.5 / 0.25)},
+                             {3.25 / (0.75 * 0.75), (3.25 / 0.75) * (3.25 / 0.75)}};
+  std::vector<std::pair<double, double>> points = first_curve(read(pvs() / "last.cgf"));
+  ASSERT_EQ(points.size(), 2u) << read(pvs() / "last.cgf");
+  for (size_t i = 0; i < 2; ++i) {
+    EXPECT_NEAR(points[i].first, want[i][0], 1e-3);
+    EXPECT_NEAR(points[i].second, want[i][1], 1e-3);
+  }
+  // The saved file holds the size-strain values.
+  const std::string saved = read(ass);
+  bool found = false;
+  for (const std::string& l : korv::test::split_lines(saved)) {
+    std::istringstream in(l);
+    double x = 0.0, y = 0.0;
+    if (in >> x >> y && std::abs(x - want[0][0]) < 1e-3 && std::abs(y - want[0][1]) < 1e-3) found = true;
+  }
+  EXPECT_TRUE(found) << saved;
+  // There and back.
+  ASSERT_EQ(curvidex(std::string("menu 510\nmenu 508\n") + quit, "peaks.IPC 204"), 0);
+  points = first_curve(read(pvs() / "last.cgf"));
+  ASSERT_EQ(points.size(), 2u);
+  EXPECT_NEAR(points[0].first, 0.25, 1e-5);
+  EXPECT_NEAR(points[0].second, 1.5, 1e-5);
+  EXPECT_NEAR(points[1].first, 0.75, 1e-5);
+  EXPECT_NEAR(points[1].second, 3.25, 1e-5);
+}
+
 }  // namespace curvidex_classic_runs_session_test
