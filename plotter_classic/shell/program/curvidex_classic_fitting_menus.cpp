@@ -97,59 +97,43 @@ CW_Run_Options run_options(const curvidex_params& p, const std::string& file, in
   return o;
 }
 
+// 1, 2 a fit of the data, 3, 4 a simulation.
+int job_type(const CW_Job& j) { return j.fit.model.Jobt; }
+int job_type(const TOF_Job& j) { return j.Jobt; }
+
 void after_fit(curvidex_params& p) {
   p.state.selection.selected_pattern = 1;
   program_redraw(p);
   modification_menus(p);
 }
 
-// 614: the jobs of a constant-wavelength job file fitted one after the
-// other, their results in the files beside the data file and in the plot.
-void fit_cw_job_file(curvidex_params& p) {
+// 614 and 615: the jobs of a job file fitted one after the other on the
+// pattern of the data file asked for (none for a file of simulations), their
+// results in the files beside it and the last job's curves in the plot.
+// Job: CW_Job or TOF_Job; read and fit their engine's reader and run.
+template <class Job, class Result, class Read, class Fit, class Lines>
+void fit_job_file(curvidex_params& p, Read read, Fit fit, Lines lines) {
   const std::string job_file =
       choose(p, "Select Profile fitting input file to edit", "Profile fitting input files|*.PIK;*.NEW;*.pik;*.new");
   if (blank(job_file)) return;
-  std::vector<CW_Job> jobs;
+  std::vector<Job> jobs;
   std::string error;
-  if (!cwl_read_job_file(job_file, jobs, error)) {
-    curvidex_box("Curvidex message: ", error);
-    return;
-  }
-  std::string file;
-  const bool fits = std::any_of(jobs.begin(), jobs.end(), [](const CW_Job& j) { return j.fit.model.Jobt <= 2; });
-  const int pattern = fits ? job_pattern(p, jobs.front().format_code, file) : 1;
-  if (fits && pattern == 0) return;
-  if (!fits) file = job_file;
-  const Fit_Services s = fit_services(p);
-  CW_Run_Options o = run_options(p, file, pattern);
-  for (CW_Job& job : jobs) {
-    CW_Run_Result r;
-    if (cwl_profile_fitting(p, job, s, o, r) != 0) break;
-    for (const std::string& line : r.window) program_log(p, line);
-  }
-  after_fit(p);
-}
-
-// 615: the same for time-of-flight jobs.
-void fit_tof_job_file(curvidex_params& p) {
-  const std::string job_file =
-      choose(p, "Select Profile fitting input file to edit", "Profile fitting input files|*.PIK;*.NEW;*.pik;*.new");
-  if (blank(job_file)) return;
-  std::vector<TOF_Job> jobs;
-  std::string error;
-  if (!tof_read_job_file(job_file, jobs, error) || jobs.empty()) {
+  if (!read(job_file, jobs, error) || jobs.empty()) {
     curvidex_box("Curvidex message: ", error.empty() ? "! No job in " + job_file + " !" : error);
     return;
   }
-  std::string file;
-  const int pattern = job_pattern(p, jobs.front().format_code, file);
-  if (pattern == 0) return;
+  std::string file = job_file;
+  int pattern = 1;
+  if (std::any_of(jobs.begin(), jobs.end(), [](const Job& j) { return job_type(j) <= 2; })) {
+    pattern = job_pattern(p, jobs.front().format_code, file);
+    if (pattern == 0) return;
+  }
   const Fit_Services s = fit_services(p);
-  CW_Run_Options o = run_options(p, file, pattern);
-  for (TOF_Job& job : jobs) {
-    TOF_Run_Result r;
-    if (tof_profile_fitting(p, job, s, o, r) != 0) break;
-    for (const std::string& line : r.table) program_log(p, line);
+  const CW_Run_Options o = run_options(p, file, pattern);
+  for (Job& job : jobs) {
+    Result r;
+    if (fit(p, job, s, o, r) != 0) break;
+    for (const std::string& line : lines(r)) program_log(p, line);
   }
   after_fit(p);
 }
@@ -331,11 +315,15 @@ bool calculations_menu(curvidex_params& p, int code) {
       return true;
     case 614:
       program_log(p, "> Fit with CWL .PIK/.NEW");
-      fit_cw_job_file(p);
+      fit_job_file<CW_Job, CW_Run_Result>(
+          p, [](const std::string& f, std::vector<CW_Job>& j, std::string& e) { return cwl_read_job_file(f, j, e); },
+          cwl_profile_fitting, [](const CW_Run_Result& r) { return r.window; });
       return true;
     case 615:
       program_log(p, "> Fit with TOF .PIK/.NEW");
-      fit_tof_job_file(p);
+      fit_job_file<TOF_Job, TOF_Run_Result>(
+          p, [](const std::string& f, std::vector<TOF_Job>& j, std::string& e) { return tof_read_job_file(f, j, e); },
+          tof_profile_fitting, [](const TOF_Run_Result& r) { return r.table; });
       return true;
     case 616:
     case 617:

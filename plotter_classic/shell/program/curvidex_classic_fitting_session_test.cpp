@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "curvidex_classic_test_session.h"
 #include "korv_test_files.h"
 
 namespace curvidex_classic_fitting_session_test {
@@ -31,31 +32,11 @@ double hexagonal_two_theta(double a, double c, int h, int k, int l, double lambd
 // Fluorapatite, the refined cell of the pattern (testdata SOURCES), Cu K-alpha1.
 constexpr double fap_a = 9.37172, fap_c = 6.88587, cu_ka1 = 1.540560;
 
-struct CurvidexFitting : ::testing::Test {
-  korv::test::Scratch_Dir dir{"curvidex_fitting_session"};
-  fs::path pvs() const { return dir.path / "home" / ".pvs"; }
-  fs::path job() const { return dir.path / "job"; }
+struct CurvidexFitting : curvidex_classic_test::Session {
+  CurvidexFitting() : Session("curvidex_fitting_session") {}
   void SetUp() override {
-    fs::create_directories(pvs());
-    fs::create_directories(job());
+    Session::SetUp();
     fs::copy_file(fs::path(CURVIDEX_FIT_TESTDATA) / "FAP.XRA", job() / "FAP.XRA");
-  }
-  int curvidex(const std::string& actions, const std::string& arguments) const {
-    korv::test::write_file((dir.path / "script.txt").string(), actions);
-    const std::string line = "cd '" + job().string() + "' && env -u PRAVELIN HOME='" + (dir.path / "home").string() +
-                             "' CURVIDEX='" + pvs().string() + "' '" CURVIDEX_CLASSIC_PROGRAM "' --record '" +
-                             (dir.path / "script.txt").string() + "' '" + (dir.path / "log.txt").string() + "' " +
-                             arguments + " > '" + (dir.path / "out.txt").string() + "' 2>&1";
-    return std::system(line.c_str());
-  }
-  std::string read(const fs::path& p) const { return fs::exists(p) ? korv::test::read_file(p.string()) : ""; }
-  std::string log() const { return read(dir.path / "log.txt"); }
-  std::string out() const { return read(dir.path / "out.txt"); }
-  std::vector<int> last_plot_counts() const {
-    std::vector<int> counts;
-    for (const std::string& l : korv::test::split_lines(read(pvs() / "last.cgf")))
-      if (l.find("NUMBER OF POINTS :") != std::string::npos) counts.push_back(std::stoi(l.substr(l.find(':') + 1)));
-    return counts;
   }
 };
 

@@ -13,21 +13,17 @@
 #include <thread>
 #include <vector>
 
+#include "curvidex_classic_test_session.h"
+#include "curvidex_results_test_support.h"
 #include "korv_test_files.h"
 
 namespace curvidex_classic_runs_session_test {
 
 namespace fs = std::filesystem;
+using curvidex_results_test::seq_block;
 
-struct CurvidexRuns : ::testing::Test {
-  korv::test::Scratch_Dir dir{"curvidex_runs_session"};
-  fs::path home() const { return dir.path / "home"; }
-  fs::path pvs() const { return home() / ".pvs"; }
-  fs::path job() const { return dir.path / "job"; }
-  fs::path bin() const { return dir.path / "bin"; }
-  void SetUp() override {
-    for (const fs::path& d : {pvs(), job(), bin()}) fs::create_directories(d);
-  }
+struct CurvidexRuns : curvidex_classic_test::Session {
+  CurvidexRuns() : Session("curvidex_runs_session") {}
   // A program of the scratch folder: a shell script of the text given.
   std::string script(const std::string& name, const std::string& body) const {
     const fs::path path = bin() / name;
@@ -51,24 +47,6 @@ struct CurvidexRuns : ::testing::Test {
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     return text;
-  }
-  int curvidex(const std::string& actions, const std::string& arguments = "") const {
-    korv::test::write_file((dir.path / "script.txt").string(), actions);
-    const std::string line = "cd '" + job().string() + "' && env -u PRAVELIN HOME='" + home().string() +
-                             "' CURVIDEX='" + pvs().string() + "' PATH='" + bin().string() + ":/usr/bin:/bin' '" +
-                             CURVIDEX_CLASSIC_PROGRAM "' --record '" + (dir.path / "script.txt").string() + "' '" +
-                             (dir.path / "log.txt").string() + "' " + arguments + " > '" +
-                             (dir.path / "out.txt").string() + "' 2>&1";
-    return std::system(line.c_str());
-  }
-  std::string read(const fs::path& p) const { return fs::exists(p) ? korv::test::read_file(p.string()) : ""; }
-  std::string log() const { return read(dir.path / "log.txt"); }
-  // The point counts of the patterns of the plot file written at the quit.
-  std::vector<int> last_plot_counts() const {
-    std::vector<int> counts;
-    for (const std::string& l : korv::test::split_lines(read(pvs() / "last.cgf")))
-      if (l.find("NUMBER OF POINTS :") != std::string::npos) counts.push_back(std::stoi(l.substr(l.find(':') + 1)));
-    return counts;
   }
 };
 
@@ -180,20 +158,6 @@ TEST_F(CurvidexRuns, OutsideProgramsEditorsAndApplications) {
   EXPECT_NE(set.find("Dicvol   = dicvolrec"), std::string::npos) << set;
 }
 
-// A block of the sequential results file as the refinement program writes
-// it: refinement name, file number, temperature, chi2, one phase, the
-// refined parameters (name, value, esd).
-std::string seq_block(const std::string& name, int number, double t, double chi2,
-                      const std::vector<std::string>& params) {
-  std::string s = "NEW_REFINEMENT       " + name + "\nNUMPAR  " + std::to_string(params.size()) +
-                  "\nN_PATT  1\nNPHASE  1\nPARVAL  " + std::to_string(number) + "  " + std::to_string(t) +
-                  "\nGLOBAL_CHI_2  " + std::to_string(chi2) + "\n";
-  s += "   1         R_Bragg(%):   4.12   3.02\n   1   Unit_Cell_Volume:   168.2105   0.0031\n"
-       "   1    Weight_Fraction:   100.000    0.000\n";
-  for (size_t j = 0; j < params.size(); ++j) s += "   " + std::to_string(j + 1) + " " + params[j] + "\n";
-  return s;
-}
-
 // "Plot .SEQ file": a curve per refined quantity against the temperature,
 // its values found by name in each refinement; the background parameter
 // left out when asked.
@@ -207,18 +171,7 @@ TEST_F(CurvidexRuns, SequentialResultsFilePlotted) {
   const std::string l = log();
   EXPECT_EQ(l.find("Command not yet implemented"), std::string::npos) << l;
   EXPECT_EQ(l.find("Bck_0"), std::string::npos) << l;  // not offered
-  // The curves of the plot file written at the quit, as (X, Y) lists.
-  const std::vector<std::string> cgf = korv::test::split_lines(read(pvs() / "last.cgf"));
-  std::vector<std::vector<std::pair<double, double>>> curves;
-  for (size_t i = 0; i < cgf.size(); ++i) {
-    if (cgf[i].find("DATA: X Y") == std::string::npos) continue;
-    curves.emplace_back();
-    for (size_t k = i + 1; k < cgf.size() && !cgf[k].empty() && cgf[k][0] != '#' && cgf[k][0] != '>'; ++k) {
-      std::istringstream in(cgf[k]);
-      double x = 0.0, y = 0.0;
-      if (in >> x >> y) curves.back().push_back({x, y});
-    }
-  }
+  const auto curves = last_plot_curves();
   auto has = [&curves](const std::vector<std::pair<double, double>>& want) {
     for (const auto& c : curves) {
       if (c.size() != want.size()) continue;
@@ -266,30 +219,10 @@ TEST_F(CurvidexRuns, SequentialRunOfASeries) {
   EXPECT_EQ(read(job() / "job.pcr"), "COMM series\n");
   // The cell parameter of the two refinements against their temperatures.
   bool found = false;
-  const std::vector<std::string> cgf = korv::test::split_lines(read(pvs() / "last.cgf"));
-  for (size_t i = 0; i + 2 < cgf.size() && !found; ++i) {
-    if (cgf[i].find("DATA: X Y") == std::string::npos) continue;
-    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-    std::istringstream(cgf[i + 1]) >> x1 >> y1;
-    std::istringstream(cgf[i + 2]) >> x2 >> y2;
-    found = std::abs(x1 - 10.0) < 1e-3 && std::abs(y1 - 5.43) < 1e-4 && std::abs(x2 - 20.0) < 1e-3 &&
-            std::abs(y2 - 5.44) < 1e-4;
-  }
+  for (const auto& c : last_plot_curves())
+    found = found || (c.size() == 2 && std::abs(c[0].first - 10.0) < 1e-3 && std::abs(c[0].second - 5.43) < 1e-4 &&
+                      std::abs(c[1].first - 20.0) < 1e-3 && std::abs(c[1].second - 5.44) < 1e-4);
   EXPECT_TRUE(found) << read(pvs() / "last.cgf") << l;
-}
-
-// The points of the first data block of the plot file written at the quit.
-std::vector<std::pair<double, double>> first_curve(const std::string& cgf_text) {
-  const std::vector<std::string> cgf = korv::test::split_lines(cgf_text);
-  std::vector<std::pair<double, double>> points;
-  size_t i = 0;
-  while (i < cgf.size() && cgf[i].find("DATA: X Y") == std::string::npos) ++i;
-  for (++i; i < cgf.size() && !cgf[i].empty() && cgf[i][0] != '#' && cgf[i][0] != '>'; ++i) {
-    std::istringstream in(cgf[i]);
-    double x = 0.0, y = 0.0;
-    if (in >> x >> y) points.push_back({x, y});
-  }
-  return points;
 }
 
 // A Williamson-Hall plot of a peak-fitting microstructure file changed to
@@ -308,7 +241,9 @@ TEST_F(CurvidexRuns, WilliamsonHallAndSizeStrainPlots) {
   EXPECT_EQ(log().find("Command not yet implemented"), std::string::npos) << log();
   const double want[2][2] = {{1.5 / (0.25 * 0.25), (1.5 / 0.25) * (1.5 / 0.25)},
                              {3.25 / (0.75 * 0.75), (3.25 / 0.75) * (3.25 / 0.75)}};
-  std::vector<std::pair<double, double>> points = first_curve(read(pvs() / "last.cgf"));
+  auto curves = last_plot_curves();
+  ASSERT_EQ(curves.size(), 1u) << read(pvs() / "last.cgf");
+  std::vector<std::pair<double, double>> points = curves[0];
   ASSERT_EQ(points.size(), 2u) << read(pvs() / "last.cgf");
   for (size_t i = 0; i < 2; ++i) {
     EXPECT_NEAR(points[i].first, want[i][0], 1e-3);
@@ -325,7 +260,9 @@ TEST_F(CurvidexRuns, WilliamsonHallAndSizeStrainPlots) {
   EXPECT_TRUE(found) << saved;
   // There and back.
   ASSERT_EQ(curvidex(std::string("menu 510\nmenu 508\n") + quit, "peaks.IPC 204"), 0);
-  points = first_curve(read(pvs() / "last.cgf"));
+  curves = last_plot_curves();
+  ASSERT_EQ(curves.size(), 1u);
+  points = curves[0];
   ASSERT_EQ(points.size(), 2u);
   EXPECT_NEAR(points[0].first, 0.25, 1e-5);
   EXPECT_NEAR(points[0].second, 1.5, 1e-5);
