@@ -16,6 +16,8 @@
 #include "curvidex_cw_files.h"
 #include "curvidex_cw_run.h"
 #include "curvidex_filters.h"
+#include "curvidex_linear_fit.h"
+#include "curvidex_rescale.h"
 #include "curvidex_menu.h"
 #include "curvidex_peak_search.h"
 #include "curvidex_single_peak.h"
@@ -272,6 +274,67 @@ bool integer_dialog(const std::string& key, int& value) {
   return true;
 }
 
+// 604: the X and Y coefficients asked for every plotted pattern or for the
+// one chosen, then the patterns multiplied.
+void multiply_command(curvidex_params& p) {
+  Selection_State& sel = p.state.selection;
+  int only = 0;
+  if (sel.nb_files_on_screen > 1 && !curvidex_ask("The same question for every pattern ? (No: a single pattern)",
+                                                  "Multiply X and/or Y:")) {
+    float k = 1.0f;
+    if (!program_numbers_dialog("Multiply X and/or Y:", {{"Pattern number:", &k}}, {})) return;
+    only = static_cast<int>(k);
+    if (only < 1 || only > sel.nb_patterns) return;
+  }
+  const Coefficient_Dialog dlg = [](const std::string& caption, std::string& x, std::string& y) {
+    return program_fields_dialog("Multiply " + caption + ":", {{"X coefficient:", &x}, {"Y coefficient:", &y}});
+  };
+  const Report_Sinks out = program_sinks(p);
+  for (int k = only == 0 ? 1 : only; k <= (only == 0 ? sel.nb_patterns : only); ++k) {
+    if (only == 0 && k <= p.store.trace_pattern.size() && p.store.trace_pattern(k) == 0) continue;
+    enter_coef(p, k, dlg, out);
+    if (!p.state.command.dialog_ok) return;
+  }
+  apply_coefficients(p, only);
+  program_redraw(p);
+}
+
+// 626: the straight line through all the points or those ticked, its
+// report in a window of its own.
+void linear_fit_command(curvidex_params& p) {
+  const int cur = std::max(1, p.state.selection.selected_pattern);
+  const int n = cur <= p.store.nombre_de_points.size() ? p.store.nombre_de_points(cur) : 0;
+  Array1<int> selected(std::max(n, 1), 1);
+  if (!curvidex_ask("Fit all points ?", "Linear fit:")) {
+    std::vector<int> ticks(static_cast<size_t>(n), 1);
+    std::vector<std::string> labels(static_cast<size_t>(n));
+    std::vector<Dialog_Field> fields;
+    for (int i = 1; i <= n; ++i) {
+      const size_t u = static_cast<size_t>(i - 1);
+      labels[u] = "point " + std::to_string(i);
+      fields.push_back({labels[u].c_str(), nullptr, &ticks[u]});
+    }
+    if (program_fields_dialog("Points of the fit:", fields))
+      for (int i = 1; i <= n; ++i) selected(i) = ticks[static_cast<size_t>(i - 1)];
+  }
+  Linear_Fit_Result r;
+  if (!linear_fit(p, &selected, p.state.kind.ass_plot, r)) {
+    curvidex_box("Curvidex message: ", "! No line through fewer than two points !");
+    return;
+  }
+  p.state.drawing.linear_fit_shown = true;
+  gui::LineWindowOptions o;
+  o.title = "Linear fit:";
+  o.left = 0.2f, o.top = 0.0f, o.width = 0.6f, o.height = 0.3f;
+  if (p.plot.fit_info_window < 0 || !gui::find_window(p.plot.fit_info_window))
+    p.plot.fit_info_window = gui::line_window_open(o);
+  for (const std::string& line : r.lines) {
+    gui::line_window_write(p.plot.fit_info_window, line);
+    program_log(p, line);
+  }
+  program_redraw(p);
+}
+
 }  // namespace
 
 int last_search_doublet() { return kept().search.doublet_search; }
@@ -313,6 +376,23 @@ bool calculations_menu(curvidex_params& p, int code) {
       if (data && plotted == 1 && calcul_fourier_filtering(p, kept().fourier_window, integer_dialog, out))
         show_calculated(p, true);
       return true;
+    case 604:
+      program_log(p, "> Multiply X and/or Y");
+      if (data) multiply_command(p);
+      return true;
+    case 608:
+      program_log(p, "> Normalization");
+      if (data && data_normalization(p, p.state.view.zoom_range_set, p.state.view.view_x_min, p.state.view.view_x_max,
+                                     [](const std::string& prompt, std::string& text) {
+                                       return program_fields_dialog("Normalization:", {{prompt.c_str(), &text}});
+                                     },
+                                     out))
+        program_redraw(p);
+      return true;
+    case 626:
+      program_log(p, "> Linear fit of microstructural data");
+      if (data) linear_fit_command(p);
+      return true;
     case 614:
       program_log(p, "> Fit with CWL .PIK/.NEW");
       fit_job_file<CW_Job, CW_Run_Result>(
@@ -353,6 +433,18 @@ bool search_menu(curvidex_params& p, int code) {
 
 bool x_space_menu(curvidex_params& p, int code) {
   if (microstructure_menu(p, code)) return true;
+  if (code == 512) {
+    program_log(p, "> Change wavelength");
+    std::string nwl;
+    if (p.state.selection.nb_patterns > 0 && change_wave_length(p, conversion_dialogs(), nwl, program_sinks(p))) {
+      p.state.selection.nb_files_on_screen = p.state.selection.nb_patterns;
+      const int n = p.state.selection.nb_patterns;
+      if (n <= p.store.trace_pattern.size()) p.store.trace_pattern(n) = 1;
+      program_redraw(p);
+      modification_menus(p);
+    }
+    return true;
+  }
   if (code < 502 || code > 506) return false;
   static const int targets[] = {x_space_raw, x_space_q, x_space_d, x_space_stl, x_space_1sd};
   program_log(p, "> Change X space");

@@ -231,4 +231,69 @@ TEST_F(CurvidexFitting, ChangeXToD) {
   for (size_t i = 0; i < 3; ++i) EXPECT_NEAR(x[i], want[i], 1e-4);
 }
 
+// The three points 2theta 30, 60, 90 of intensity 10, 20, 30.
+constexpr const char* three_points = "30.0 10\n60.0 20\n90.0 30\n";
+
+// Multiply (Y by 2) and Normalization (the maximum to 100): the points of
+// the plot file written at the quit, by hand.
+TEST_F(CurvidexFitting, MultiplyAndNormalise) {
+  korv::test::write_file((job() / "a.xy").string(), three_points);
+  const struct {
+    const char* actions;
+    double y[3];
+  } cases[] = {{"menu 604\nset 102 2\nbutton 1\n", {20.0, 40.0, 60.0}},
+               {"menu 608\nset 101 100\nbutton 1\n", {100.0 / 3.0, 200.0 / 3.0, 100.0}},
+               {"menu 604\nset 102 2\nbutton 1\nmenu 608\nset 101 50\nbutton 1\n", {50.0 / 3.0, 100.0 / 3.0, 50.0}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.actions);
+    ASSERT_EQ(curvidex(std::string(c.actions) + quit, "a.xy 1"), 0) << out();
+    EXPECT_EQ(log().find("Command not yet implemented"), std::string::npos);
+    const auto curves = last_plot_curves();
+    ASSERT_EQ(curves.size(), 1u) << read(pvs() / "last.cgf");
+    ASSERT_EQ(curves[0].size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+      EXPECT_NEAR(curves[0][i].first, 30.0 * double(i + 1), 1e-4);
+      EXPECT_NEAR(curves[0][i].second, c.y[i], 1e-3);
+    }
+  }
+}
+
+// Change wavelength: the pattern recalculated for Mo K-alpha1 (0.70930 A)
+// from Cu K-alpha1 (1.5406 A), sin(theta') = sin(theta) lambda'/lambda, as
+// a new pattern and the file a.NWL.
+TEST_F(CurvidexFitting, ChangeWavelengthWritesTheNwlFile) {
+  korv::test::write_file((job() / "a.xy").string(), three_points);
+  ASSERT_EQ(curvidex(std::string("menu 512\nset 101 0.7093\nbutton 1\nanswer ok\n") + quit, "a.xy 1"), 0) << out();
+  EXPECT_EQ(log().find("Command not yet implemented"), std::string::npos);
+  const std::vector<std::string> nwl = korv::test::split_lines(read(job() / "a.NWL"));
+  ASSERT_EQ(nwl.size(), 3u + 3u) << log();
+  for (size_t i = 0; i < 3; ++i) {
+    double x = 0.0, y = 0.0;
+    std::istringstream(nwl[3 + i]) >> x >> y;
+    const double theta = 15.0 * double(i + 1) * pi / 180.0;
+    EXPECT_NEAR(x, 2.0 * std::asin(std::sin(theta) * 0.7093 / 1.5406) * 180.0 / pi, 1e-4);
+    EXPECT_NEAR(y, 10.0 * double(i + 1), 1e-4);
+  }
+  const auto curves = last_plot_curves();
+  ASSERT_EQ(curves.size(), 2u);  // the pattern and the recalculated one
+  EXPECT_EQ(curves[1].size(), 3u);
+}
+
+// Linear fit of a Williamson-Hall plot whose points lie on beta* = 2 d* + 1:
+// slope 2, intercept 1 (and chi2 0) in the report window.
+TEST_F(CurvidexFitting, LinearFitOfAWilliamsonHallPlot) {
+  std::string text = "! peaks\n";
+  for (const auto& [dstar, beta] : {std::pair{0.25, 1.5}, std::pair{0.75, 2.5}, std::pair{1.0, 3.0}}) {
+    for (int v = 1; v <= 19; ++v) text += " " + std::to_string(v == 2 ? dstar : v == 15 ? beta : 10.0 + v);
+    text += "\n";
+  }
+  korv::test::write_file((job() / "line.IPC").string(), text);
+  ASSERT_EQ(curvidex(std::string("menu 626\nanswer yes\n") + quit, "line.IPC 204"), 0) << out();
+  const std::string l = log();
+  EXPECT_EQ(l.find("Command not yet implemented"), std::string::npos);
+  EXPECT_NE(l.find("\"      a =    2.00000\""), std::string::npos) << l;
+  EXPECT_NE(l.find("\"      b =    1.00000\""), std::string::npos) << l;
+  EXPECT_NE(l.find("\"   Chi2 =   0.000000\""), std::string::npos) << l;
+}
+
 }  // namespace curvidex_classic_fitting_session_test
