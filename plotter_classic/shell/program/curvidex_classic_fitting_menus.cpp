@@ -5,7 +5,9 @@
 // Fourier filtering, and the X-space changes, their questions asked by the
 // kit's boxes and item dialogs.
 #include <algorithm>
+#include <array>
 #include <cstdio>
+#include <fstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +23,7 @@
 #include "curvidex_menu.h"
 #include "curvidex_peak_search.h"
 #include "curvidex_single_peak.h"
+#include "curvidex_widths.h"
 #include "curvidex_system.h"
 #include "curvidex_tof_files.h"
 #include "curvidex_tof_run.h"
@@ -335,6 +338,56 @@ void linear_fit_command(curvidex_params& p) {
   program_redraw(p);
 }
 
+// A table of the resolution written in the data folder and loaded as a new
+// pattern; false when it could not be written.
+bool write_and_load(curvidex_params& p, const std::string& name, const std::string& text) {
+  const std::string path = (blank(p.state.dirs.data_dir) ? std::string("./") : p.state.dirs.data_dir) + name;
+  std::ofstream f(path, std::ios::binary | std::ios::trunc);
+  f << text;
+  f.close();
+  if (!f) {
+    curvidex_box("Curvidex message: ", "! The file " + path + " could not be written !");
+    return false;
+  }
+  p.state.files.input_file_name = path;
+  p.state.command.format_code = 1;
+  if (const auto read = session().routines.readers.lecture_fichier) read(p);
+  return true;
+}
+
+// 623 and 624: the resolution of U, V, W, Z (and X, Y for the Lorentzian
+// part) over a 2theta range, as tables loaded for the plot.
+struct Resolution_Range {
+  float from = 10.0f, to = 150.0f;
+};
+void fwhm_command(curvidex_params& p, bool irf) {
+  static Resolution_Range range;
+  std::array<float, 6>& r = p.arith.irf_params;  // U V W X Y Z
+  std::vector<std::pair<const char*, float*>> values = {{"2theta from:", &range.from}, {"2theta to:", &range.to},
+                                                        {"U:", &r[0]}, {"V:", &r[1]}, {"W:", &r[2]}};
+  if (irf) values.insert(values.end(), {{"X:", &r[3]}, {"Y:", &r[4]}});
+  values.push_back({"Z:", &r[5]});
+  if (!program_numbers_dialog(irf ? "I.R.F. (U,V,W,X,Y,Z):" : "FWHM (Caglioti):", values, {})) return;
+  if (range.from > range.to) std::swap(range.from, range.to);
+  const Report_Sinks out = program_sinks(p);
+  if (!irf) {
+    if (!write_and_load(p, "caglioti.xy", caglioti_table(r[0], r[1], r[2], r[5], range.from, range.to, out))) return;
+    curvidex_box("Curvidex message: ", "Resolution fonction FWHM = f(theta) is stored in the \"caglioti.xy\" file ");
+  } else {
+    p.arith.IRESO = 1;
+    const IRF_Tables t = irf_tables(p, range.from, range.to, {}, {}, {}, out);
+    if (!write_and_load(p, "IRF_HG.xy", t.hg) || !write_and_load(p, "IRF_HL.xy", t.hl) ||
+        !write_and_load(p, "IRF_Hpv.xy", t.hpv))
+      return;
+    curvidex_box("Curvidex message:",
+                 "\"IRF_HG.xy\" (Gaussian part) and \"IRF_HL.xy\" (lorentzian part) files have been created ");
+  }
+  if (p.state.command.read_ok) {
+    program_redraw(p);
+    modification_menus(p);
+  }
+}
+
 }  // namespace
 
 int last_search_doublet() { return kept().search.doublet_search; }
@@ -388,6 +441,11 @@ bool calculations_menu(curvidex_params& p, int code) {
                                      },
                                      out))
         program_redraw(p);
+      return true;
+    case 623:
+    case 624:
+      program_log(p, code == 623 ? "> FWHM calculation (Caglioti formula)" : "> IRF calculation");
+      fwhm_command(p, code == 624);
       return true;
     case 626:
       program_log(p, "> Linear fit of microstructural data");

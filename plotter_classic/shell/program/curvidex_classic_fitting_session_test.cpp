@@ -296,4 +296,46 @@ TEST_F(CurvidexFitting, LinearFitOfAWilliamsonHallPlot) {
   EXPECT_NE(l.find("\"   Chi2 =   0.000000\""), std::string::npos) << l;
 }
 
+// The value after the whole 2theta k in a resolution table (" k value").
+double table_value(const std::string& text, int k) {
+  for (const std::string& l : korv::test::split_lines(text)) {
+    std::istringstream in(l);
+    double x = 0.0, v = 0.0;
+    if (l.empty() || l[0] == '!' || !(in >> x >> v)) continue;
+    if (std::abs(x - k) < 1e-6) return v;
+  }
+  return -1.0;
+}
+
+// FWHM (Caglioti) and I.R.F.: the tables at every whole 2theta of the
+// range.  H^2 = U tan^2(theta) + V tan(theta) + W (Caglioti, Paoletti &
+// Ricci, Nucl. Instrum. 3 (1958) 223); HL = X tan(theta) + Y / cos(theta);
+// the pseudo-Voigt H of Thompson, Cox & Hastings, J. Appl. Cryst. 20 (1987)
+// 79.  Each table is loaded as a pattern of 141 points.
+TEST_F(CurvidexFitting, ResolutionTables) {
+  const double u = 0.01, v = -0.005, w = 0.003, x = 0.02, y = 0.01;
+  ASSERT_EQ(curvidex("menu 623\nset 103 0.01\nset 104 -0.005\nset 105 0.003\nbutton 1\nanswer ok\n"
+                     "menu 624\nset 106 0.02\nset 107 0.01\nbutton 1\nanswer ok\n" +
+                         std::string(quit),
+                     ""),
+            0)
+      << out();
+  EXPECT_EQ(log().find("Command not yet implemented"), std::string::npos);
+  const std::string caglioti = read(job() / "caglioti.xy"), hg = read(job() / "IRF_HG.xy"),
+                    hl = read(job() / "IRF_HL.xy"), hpv = read(job() / "IRF_Hpv.xy");
+  for (const int k : {20, 90, 140}) {
+    SCOPED_TRACE(k);
+    const double t = std::tan(k / 2.0 * pi / 180.0), c = std::cos(k / 2.0 * pi / 180.0);
+    const double g = std::sqrt(u * t * t + v * t + w), l = x * t + y / c;
+    EXPECT_NEAR(table_value(caglioti, k), g, 1e-4) << caglioti;
+    EXPECT_NEAR(table_value(hg, k), g, 1e-4) << hg;
+    EXPECT_NEAR(table_value(hl, k), l, 1e-4) << hl;
+    const double h = std::pow(std::pow(g, 5) + 2.69269 * std::pow(g, 4) * l + 2.42843 * std::pow(g, 3) * l * l +
+                                  4.47163 * g * g * std::pow(l, 3) + 0.07842 * g * std::pow(l, 4) + std::pow(l, 5),
+                              0.2);
+    EXPECT_NEAR(table_value(hpv, k), h, 1e-4) << hpv;
+  }
+  EXPECT_EQ(last_plot_counts(), (std::vector<int>{141, 141, 141, 141}));
+}
+
 }  // namespace curvidex_classic_fitting_session_test
