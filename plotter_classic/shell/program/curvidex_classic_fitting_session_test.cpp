@@ -143,8 +143,9 @@ double cubic_two_theta(double a, int h, int k, int l, double lambda) {
 // flat background, then "Save points for DICVOL06": the file beside the
 // data holds the header of a 2theta search of the three lines and one line
 // per peak with its position, height and background; "Save points for
-// TREOR" the same peaks with CHOICE 3 (2theta) and the wavelength.
-TEST_F(CurvidexFitting, PeakSearchThenDicvolInputFile) {
+// TREOR" the same peaks with CHOICE 3 (2theta) and the wavelength; "Save
+// points for SuperCell" the cell typed, the three 2theta observations.
+TEST_F(CurvidexFitting, PeakSearchFeedsTheIndexingInputFiles) {
   const double positions[3] = {cubic_two_theta(5.43102, 1, 1, 1, 1.5406), cubic_two_theta(5.43102, 2, 2, 0, 1.5406),
                                cubic_two_theta(5.43102, 3, 1, 1, 1.5406)};
   const double heights[3] = {1000.0, 600.0, 350.0}, background = 100.0, fwhm = 0.12;
@@ -163,8 +164,11 @@ TEST_F(CurvidexFitting, PeakSearchThenDicvolInputFile) {
   korv::test::write_file((job() / "si.xy").string(), text);
   // The search results box; the file created box, no edit, no run; the
   // search's background points not saved at the quit.
+  const std::string sat = (job() / "si.sat").string();
   ASSERT_EQ(curvidex("menu 401\nbutton 1\nanswer ok\nmenu 411\nbutton 1\nanswer ok\nanswer no\nanswer no\n"
-                     "menu 412\nbutton 1\nanswer ok\nanswer no\nanswer no\n" +
+                     "menu 412\nbutton 1\nanswer ok\nanswer no\nanswer no\n"
+                     "menu 415\nset 107 5.43102\nset 108 5.43102\nset 109 5.43102\nset 113 1.5406\nbutton 1\n"
+                     "button 1\nfile " + sat + "\nanswer ok\n" +
                          std::string(quit) + "answer no\n",
                      "si.xy 1"),
             0)
@@ -204,6 +208,21 @@ TEST_F(CurvidexFitting, PeakSearchThenDicvolInputFile) {
   EXPECT_EQ(inp[8], "  CHOICE=3,");
   EXPECT_EQ(inp[9], "  WAVE= 1.54060,");
   EXPECT_EQ(inp.back(), "  END*");
+  const std::vector<std::string> lines = korv::test::split_lines(read(sat));
+  ASSERT_GE(lines.size(), 9u) << l;
+  int nobs = 0, nsol = 0, idat = 0;
+  double tol = 0.0;
+  std::istringstream(lines[2]) >> nobs >> tol >> nsol >> idat;
+  EXPECT_EQ(nobs, 3);
+  EXPECT_EQ(idat, 1);  // 2theta
+  double cell[7] = {};
+  std::istringstream c(lines[4]);
+  for (double& v : cell) c >> v;
+  for (int k = 0; k < 3; ++k) EXPECT_NEAR(cell[k], 5.43102, 1e-5);
+  for (int k = 3; k < 6; ++k) EXPECT_NEAR(cell[k], 90.0, 1e-5);
+  EXPECT_NEAR(cell[6], 1.5406, 1e-5);
+  EXPECT_EQ(lines[5], "! 2*theta (deg.)");
+  for (int k = 0; k < 3; ++k) EXPECT_NEAR(std::stod(lines[6 + size_t(k)]), positions[k], 0.02);
 }
 
 // "Change X to d": the X values of the pattern converted with its

@@ -46,8 +46,9 @@ std::string choose(const std::string& title, const std::string& filter, const st
 Run_Io run_io(curvidex_params& p) {
   Run_Io io;
   io.report = program_sinks(p);
+  // The input files of the supercell and propscan programs are saved.
   io.choose_file = [](const std::string& title, const std::string& filter, const std::string& folder,
-                      const std::string& name) { return choose(title, filter, folder, name); };
+                      const std::string& name) { return choose(title, filter, folder, name, title.rfind("Save", 0) == 0); };
   io.start = [](const std::vector<std::string>& args, const std::string& folder, bool wait) {
     return start_program(args, folder, wait, [] { gui::serve_events(); });
   };
@@ -274,6 +275,7 @@ struct Front_End_State {
   Treor_Params treor;
   float ito_zero = 0.0f, mcmaille_zero = 0.0f;
   Propscan_Params propscan;
+  Supercell_Params supercell;
 };
 Front_End_State& front_ends() {
   static Front_End_State f;
@@ -397,6 +399,65 @@ bool propscan_dialog(Propscan_Params& q) {
                                {"k range:", &q.k_range},
                                {"k points:", &q.k_points},
                                {"Wavelength:", &q.wavelength}});
+}
+
+// The supercell program's input: the general dialog, then that of the
+// search mode (K_VT 0 a supercell search, 1 a propagation-vector one).
+bool supercell_general_dialog(Supercell_Params& q) {
+  return number_fields_dialog("SuperCell input file:",
+                              {{"Number of observations (NOBS):", nullptr, &q.nobs},
+                               {"Tolerance:", &q.tol},
+                               {"Number of solutions:", nullptr, &q.nsol},
+                               {"Data (1 2theta, 2 1/d):", nullptr, &q.idat},
+                               {"Indexing (1 tri, 2 mon, 3 orth):", nullptr, &q.ind},
+                               {"K_VT (0 supercell, 1 k vector):", nullptr, &q.kvt},
+                               {"a (A):", &q.cell[0]},
+                               {"b (A):", &q.cell[1]},
+                               {"c (A):", &q.cell[2]},
+                               {"alpha (deg):", &q.cell[3]},
+                               {"beta (deg):", &q.cell[4]},
+                               {"gamma (deg):", &q.cell[5]},
+                               {"Wavelength (A):", &q.lambda}},
+                              {{"Title:", &q.title}});
+}
+
+bool supercell_mode_dialog(Supercell_Params& q) {
+  if (q.kvt == 0)
+    return number_fields_dialog("SuperCell search:",
+                                {{"IA max:", nullptr, &q.ia_max},
+                                 {"IB max:", nullptr, &q.ib_max},
+                                 {"IC max:", nullptr, &q.ic_max},
+                                 {"Trials:", nullptr, &q.ntrials},
+                                 {"Crystal system:", nullptr, &q.csystem},
+                                 {"delta a:", &q.delta[0]},
+                                 {"delta b:", &q.delta[1]},
+                                 {"delta c:", &q.delta[2]},
+                                 {"delta alpha:", &q.delta[3]},
+                                 {"delta beta:", &q.delta[4]},
+                                 {"delta gamma:", &q.delta[5]}},
+                                {});
+  return number_fields_dialog("Propagation vector search:",
+                              {{"Lattice type:", nullptr, &q.ilat},
+                               {"Harmonics:", nullptr, &q.n_harmonic},
+                               {"Axis:", nullptr, &q.iaxe},
+                               {"x = y:", nullptr, &q.ixy},
+                               {"z = 0:", nullptr, &q.iz0},
+                               {"y = z:", nullptr, &q.iyz},
+                               {"x = 0:", nullptr, &q.ix0},
+                               {"x = z:", nullptr, &q.ixz},
+                               {"y = 0:", nullptr, &q.iy0},
+                               {"Conditions:", nullptr, &q.icond},
+                               {"Kx min:", &q.k_range[0]},
+                               {"Kx max:", &q.k_range[1]},
+                               {"Ky min:", &q.k_range[2]},
+                               {"Ky max:", &q.k_range[3]},
+                               {"Kz min:", &q.k_range[4]},
+                               {"Kz max:", &q.k_range[5]},
+                               {"Divisions a:", nullptr, &q.n_div_a},
+                               {"Divisions b:", nullptr, &q.n_div_b},
+                               {"Divisions c:", nullptr, &q.n_div_c},
+                               {"R admissible:", &q.r_admis}},
+                              {});
 }
 
 Front_End_Io front_end_io(curvidex_params& p) {
@@ -535,6 +596,14 @@ bool front_end_menu(curvidex_params& p, int code) {
       program_log(p, "> Save points for McMaille");
       dialog_box_mcmaille(p, f.mcmaille_zero, peaks, io);
       return true;
+    case 415:
+      program_log(p, "> Save points for SuperCell");
+      if (p.state.modes.nb_peaks == 0 && p.state.modes.nb_selected_points == 0) {
+        curvidex_box("Curvidex message:", "!No selected points !");
+        return true;
+      }
+      save_as_supercell_file(p, f.supercell, peaks, supercell_general_dialog, supercell_mode_dialog, io);
+      return true;
     case 416:
       program_log(p, "> Save points for Propscan");
       if (p.state.modes.nb_peaks == 0 && p.state.modes.nb_selected_points == 0) {
@@ -544,7 +613,7 @@ bool front_end_menu(curvidex_params& p, int code) {
       save_as_propscan_file(p, s.settings, f.propscan, peaks, io);
       return true;
     default:
-      return false;  // 415: the supercell program's dialogs are not built yet
+      return false;
   }
 }
 
