@@ -80,7 +80,13 @@ int job_pattern(curvidex_params& p, int format_code, std::string& file) {
   const std::string shown = p.state.selection.nb_patterns >= cur && cur <= p.store.data_file_features.size()
                                 ? p.store.data_file_features(cur).full_path
                                 : std::string();
-  file = choose(p, "Select a data file:", "Data file|*.*", shown);
+  // The filter of the job's data format.
+  std::string filter = "Data file|*.*";
+  if (format_code >= 1 && format_code <= p.store.curvidex_data_file.size()) {
+    const Format_File_Entry& e = p.store.curvidex_data_file(format_code);
+    if (!blank(e.filter)) filter = (blank(e.label) ? std::string("Data file") : e.label) + "|" + e.filter;
+  }
+  file = choose(p, "Select a data file:", filter, shown);
   if (blank(file)) return 0;
   if (file == shown) return cur;
   reinitialisation(session());

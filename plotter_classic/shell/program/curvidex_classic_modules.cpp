@@ -618,6 +618,10 @@ bool file_menu(curvidex_params& p, int code) {
 // The profile-plot menu: the plot's view and features as a template.
 bool rietveld_menu(curvidex_params& p, int code) {
   if (sequential_browse(p, code)) return true;
+  if (code == 703) {
+    reload_profile_file(p);
+    return true;
+  }
   if (code != 708) return false;
   log_line(p, "> Save as PRF template");
   if (p.state.selection.nb_patterns > 0)

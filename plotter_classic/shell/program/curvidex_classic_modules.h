@@ -42,6 +42,8 @@ void run_picked_file(curvidex_params& p, const char* kind);
 // previous and next entries of sequential lists (2013, 2014, 2018, 2019).
 bool microstructure_menu(curvidex_params& p, int code);
 bool sequential_browse(curvidex_params& p, int code);
+// 703: the profile file of curve 1 read again.
+void reload_profile_file(curvidex_params& p);
 
 // The peak-fitting engines, the peak and background searches and the
 // X-space commands (Calculations 601-627, Points selection 401-405, X space

@@ -14,6 +14,7 @@
 #include "curvidex_front_ends.h"
 #include "curvidex_microstructure.h"
 #include "curvidex_menu.h"
+#include "curvidex_profiles.h"
 #include "curvidex_programs.h"
 #include "curvidex_runs.h"
 #include "curvidex_sequential.h"
@@ -670,6 +671,24 @@ bool microstructure_menu(curvidex_params& p, int code) {
     default:
       return false;
   }
+}
+
+void reload_profile_file(curvidex_params& p) {
+  program_log(p, "> Reload Rietveld file");
+  Plot_View_State_Type& v = p.state;
+  if (v.selection.nb_patterns < 1 || p.store.data_file_features.size() < 1) return;
+  Result_Files_State& r = v.results;
+  r.file_to_read = p.store.data_file_features(1).full_path;
+  if (v.kind.prf_file) r.format_to_read = 101;
+  if (v.kind.jana_prf_file) r.format_to_read = 102;
+  effacer_ecran(p);
+  v.selection.nb_patterns = v.selection.nb_files_on_screen = 0;
+  r.keep_plot_range = true;
+  Profile_Io io;
+  io.report = program_sinks(p);
+  io.select_plot_type = [](curvidex_params&) { return true; };
+  lecture_rietveld_file(p, session().settings, io);
+  if (v.command.read_ok) program_redraw(p);
 }
 
 bool sequential_browse(curvidex_params& p, int code) {

@@ -93,12 +93,14 @@ TEST_F(CurvidexRuns, RunPravelinAndRedoOnTheLaMnO3Example) {
   EXPECT_NE(l.find(tip.substr(0, std::string("2023 shown \"").size() + 128)), std::string::npos) << l;
 
   // Run and REDO in one session: the second run starts from the control
-  // file the first one refined, and its profile file is plotted.
+  // file the first one refined, and its profile file is plotted (and read
+  // again by Reload Rietveld file).
   fs::remove(bin() / "runs.txt");
   fs::remove(job() / "lamno3.prf");
+  fs::remove(pvs() / "last.cgf");
   korv::test::write_file((job() / "lamno3.pcr").string(), original_pcr);
   ASSERT_EQ(curvidex("menu 917\nfile " + (job() / "lamno3.pcr").string() + "\nfile " +
-                     (job() / "LaMnO3_50k.gsas").string() + "\nmenu 2023\n" + quit),
+                     (job() / "LaMnO3_50k.gsas").string() + "\nmenu 2023\nmenu 703\n" + quit),
             0)
       << read(dir.path / "out.txt");
   EXPECT_EQ(read(bin() / "runs.txt"), "lamno3 LaMnO3_50k.gsas\nlamno3 LaMnO3_50k.gsas\n");
