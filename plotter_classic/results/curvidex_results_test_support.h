@@ -39,6 +39,20 @@ inline void new_store(curvidex_classic::curvidex_params& p, const curvidex_class
 
 inline std::string no_env(const char*) { return std::string(); }
 
+// A block of a .SEQ file as the refinement program writes it: refinement
+// name, file number nf, temperature t, chi2, one phase, the refined
+// parameters ("name value esd").
+inline std::string seq_block(const std::string& name, int nf, float t, float chi2,
+                             const std::vector<std::string>& params) {
+  std::string s = "NEW_REFINEMENT       " + name + "\nNUMPAR  " + std::to_string(params.size()) +
+                  "\nN_PATT  1\nNPHASE  1\nPARVAL  " + std::to_string(nf) + "  " + std::to_string(t) +
+                  "\nGLOBAL_CHI_2  " + std::to_string(chi2) + "\n";
+  s += "   1         R_Bragg(%):   4.12   3.02\n   1   Unit_Cell_Volume:   168.2105   0.0031\n"
+       "   1    Weight_Fraction:   100.000    0.000\n";
+  for (size_t j = 0; j < params.size(); ++j) s += "   " + std::to_string(j + 1) + " " + params[j] + "\n";
+  return s;
+}
+
 // The next answer of a queue of dialog answers; "" (cancel) when empty.
 inline std::string next_answer(std::vector<std::string>& answers) {
   if (answers.empty()) return std::string();

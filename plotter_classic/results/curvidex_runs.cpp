@@ -46,7 +46,7 @@ bool newer(const std::string& a, const std::string& b) {
 // The state of the run kept across a reinitialisation.
 struct Run_Keep {
   Result_Files_State results;
-  std::string pcr, data_dir;
+  std::string pcr, data_dir, redo;
   bool series = false, refinement = false, copied = false;
   int count = 0;
   void take(const curvidex_params& p) {
@@ -57,6 +57,7 @@ struct Run_Keep {
     count = p.state.seq.prf_count;
     refinement = p.state.command.redo_after_refinement;
     copied = p.state.command.redo_copy_new;
+    redo = p.state.command.redo_command;
   }
   void put(curvidex_params& p) const {
     Result_Files_State& r = p.state.results;
@@ -74,6 +75,7 @@ struct Run_Keep {
     p.state.seq.prf_count = count;
     p.state.command.redo_after_refinement = refinement;
     p.state.command.redo_copy_new = copied;
+    p.state.command.redo_command = redo;
   }
 };
 

@@ -111,13 +111,7 @@ TEST_F(WrittenSeq, BlocksOfTheRefinementProgram) {
 }
 
 std::string block(const std::string& name, int nf, float t, float chi2, const std::vector<std::string>& params) {
-  std::string s = "NEW_REFINEMENT       " + name + "\nNUMPAR  " + std::to_string(params.size()) +
-                  "\nN_PATT  1\nNPHASE  1\nPARVAL  " + std::to_string(nf) + "  " + std::to_string(t) +
-                  "\nGLOBAL_CHI_2  " + std::to_string(chi2) + "\n";
-  s += "   1         R_Bragg(%):   4.12   3.02\n   1   Unit_Cell_Volume:   168.2105   0.0031\n"
-       "   1    Weight_Fraction:   100.000    0.000\n";
-  for (size_t j = 0; j < params.size(); ++j) s += "   " + std::to_string(j + 1) + " " + params[j] + "\n";
-  return s;
+  return curvidex_results_test::seq_block(name, nf, t, chi2, params);
 }
 
 // Parameters are matched by name: a block that lists them in another order

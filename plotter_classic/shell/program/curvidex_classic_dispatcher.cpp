@@ -112,6 +112,8 @@ void user_button_command(Curvidex_Session& s) {
 // REDO: the last outside command again; a .NEW control file first replaces
 // the .PCR one, which is kept as .pcr.bak.
 void redo_command(Curvidex_Session& s) {
+  // A refinement run's REDO is the runs' own (a newer .new only, the follow-ups).
+  if (s.routines.external_menu && s.routines.external_menu(s.p, 2023)) return;
   Command_State& c = s.p.state.command;
   const std::string line = c.redo_command.substr(0, c.redo_command.find_last_not_of(' ') + 1);
   if (s.p.state.dirs.log_enabled) write_log_file(s.p, "> Execute REDO instruction: " + line);

@@ -293,6 +293,7 @@ Plot_File_View current_view(const curvidex_params& p) {
       v.ymin = std::min(v.ymin, y), v.ymax = std::max(v.ymax, y);
     }
   v.error_bars = p.state.selection.error_bars;
+  v.x_space = p.state.x.x_space;
   const auto& l = p.state.legends;
   if (!blank_text(l.main_title)) v.main_legend = l.main_title;
   if (!blank_text(l.x_legend)) v.x_legend = l.x_legend;
@@ -618,6 +619,11 @@ bool file_menu(curvidex_params& p, int code) {
 
 // The profile-plot menu: the plot's view and features as a template.
 bool rietveld_menu(curvidex_params& p, int code) {
+  if (sequential_browse(p, code)) return true;
+  if (code == 703) {
+    reload_profile_file(p);
+    return true;
+  }
   if (code != 708) return false;
   log_line(p, "> Save as PRF template");
   if (p.state.selection.nb_patterns > 0)
@@ -725,18 +731,47 @@ bool tools_menu(curvidex_params& p, int code) {
       log_line(p, "> Molecular weight calculation");
       molecular_weight(molecular_weight_line_window(m.weight_window));
       return true;
+    case 1002:
+      log_line(p, "> Run a script");
+      run_picked_file(p, "bat");
+      return true;
+    case 1003:
+      log_line(p, "> Run Curvidex command file");
+      run_picked_file(p, "cmd");
+      return true;
     default:
       return false;
   }
 }
 
+// The Points selection menu: the searches, then the front ends.
+bool points_menu(curvidex_params& p, int code) { return search_menu(p, code) || front_end_menu(p, code); }
+
 }  // namespace
+
+Report_Sinks program_sinks(curvidex_params& p) { return sinks(p); }
+void program_log(curvidex_params& p, const std::string& line) { log_line(p, line); }
+void program_redraw(curvidex_params& p) { redraw(p); }
+bool program_fields_dialog(const std::string& caption, const std::vector<Dialog_Field>& fields) {
+  std::vector<Field> f;
+  for (const Dialog_Field& d : fields) f.push_back({d.caption, d.text, d.flag});
+  return fields_dialog(caption, f);
+}
+bool program_numbers_dialog(const std::string& caption, const std::vector<std::pair<const char*, float*>>& values,
+                            const std::vector<std::pair<const char*, int*>>& checks) {
+  return numbers_dialog(caption, values, checks);
+}
 
 Command_Slots installed_routines() {
   Command_Slots sl;
   sl.file_menu = file_menu;
   sl.tools_menu = tools_menu;
   sl.rietveld_menu = rietveld_menu;
+  sl.external_menu = external_menu;
+  sl.points_menu = points_menu;
+  sl.text_menu = reflections_text_menu;
+  sl.calculations_menu = calculations_menu;
+  sl.x_space_menu = x_space_menu;
   sl.readers.lecture_fichier = read_data_file;
   sl.readers.lecture_fichier_tampon = read_buffer_file;
   sl.readers.lecture_fichier_cgf = read_plot_file;
@@ -745,6 +780,7 @@ Command_Slots installed_routines() {
   sl.modules.shift_calc = command_shift;
   sl.modules.offset_calc = command_offset;
   sl.modules.transf_x_space = command_x_space;
+  sl.modules.fit_single_peak_procedure = command_single_peak;
   sl.modules.save_as_xy_file = xy_export;
   sl.modules.save_as_instrm_0_file = instrm0_export;
   sl.quit.write_last_plot = write_last_plot;

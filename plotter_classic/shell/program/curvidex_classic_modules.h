@@ -4,11 +4,56 @@
 // for their questions.
 #pragma once
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "curvidex_classic_program.h"
+#include "curvidex_macros.h"
 
 namespace curvidex_classic {
 
 // Every routine built so far in its slot, the plot's among them.
 Command_Slots installed_routines();
+
+// What the program's command files share: the boxes and the log, the
+// redraw, an item dialog of edit fields and check boxes (true on OK) and
+// one of numbers (asked again until all read).
+Report_Sinks program_sinks(curvidex_params& p);
+void program_log(curvidex_params& p, const std::string& line);
+void program_redraw(curvidex_params& p);
+struct Dialog_Field {
+  const char* caption;
+  std::string* text = nullptr;
+  int* flag = nullptr;  // a check box
+};
+bool program_fields_dialog(const std::string& caption, const std::vector<Dialog_Field>& fields);
+bool program_numbers_dialog(const std::string& caption, const std::vector<std::pair<const char*, float*>>& values,
+                            const std::vector<std::pair<const char*, int*>>& checks);
+
+// The refinement runs, outside programs, file editing, sequential results
+// and the indexing front ends (External applications 901-949, 2020-2033;
+// Points selection 411-416; Text 800; Tools 1002, 1003).
+bool external_menu(curvidex_params& p, int code);
+bool front_end_menu(curvidex_params& p, int code);
+bool reflections_text_menu(curvidex_params& p, int code);
+void run_picked_file(curvidex_params& p, const char* kind);
+// The Williamson-Hall and size-strain plots (X space 508-511) and the
+// previous and next entries of sequential lists (2013, 2014, 2018, 2019).
+bool microstructure_menu(curvidex_params& p, int code);
+bool sequential_browse(curvidex_params& p, int code);
+// 703: the profile file of curve 1 read again.
+void reload_profile_file(curvidex_params& p);
+
+// The peak-fitting engines, the peak and background searches and the
+// X-space commands (Calculations 601-627, Points selection 401-405, X space
+// 501-513).
+bool calculations_menu(curvidex_params& p, int code);
+bool search_menu(curvidex_params& p, int code);
+bool x_space_menu(curvidex_params& p, int code);
+// The command files' single-peak fits (modes "CMD", "CMD_CU", ...).
+void command_single_peak(curvidex_params& p, const char* mode);
+// The doublet searched for by the last automatic peak search (1: none).
+int last_search_doublet();
 
 }  // namespace curvidex_classic

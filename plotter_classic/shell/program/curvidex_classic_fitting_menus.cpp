@@ -1,0 +1,525 @@
+// The program's routines of the peak-fitting engines, the searches and the
+// pattern arithmetic: the job-file fits (constant wavelength, time of
+// flight), the single-peak and doublet fits, the automatic peak and
+// background searches, sum, difference, average, derivative, smoothing and
+// Fourier filtering, and the X-space changes, their questions asked by the
+// kit's boxes and item dialogs.
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "curvidex_classic_modules.h"
+#include "curvidex_combine.h"
+#include "curvidex_conversions.h"
+#include "curvidex_cw_files.h"
+#include "curvidex_cw_run.h"
+#include "curvidex_filters.h"
+#include "curvidex_linear_fit.h"
+#include "curvidex_rescale.h"
+#include "curvidex_menu.h"
+#include "curvidex_peak_search.h"
+#include "curvidex_single_peak.h"
+#include "curvidex_widths.h"
+#include "curvidex_system.h"
+#include "curvidex_tof_files.h"
+#include "curvidex_tof_run.h"
+#include "korv_gui.h"
+
+namespace curvidex_classic {
+
+namespace {
+
+namespace gui = korv::gui;
+
+bool blank(const std::string& t) { return t.find_first_not_of(' ') == std::string::npos; }
+
+// What the commands keep between them.
+struct Fitting_State {
+  Peak_Search_Settings search;
+  int smoothing_iterations = 1, fourier_window = 10;
+};
+Fitting_State& kept() {
+  static Fitting_State f;
+  return f;
+}
+
+Fit_Services fit_services(curvidex_params& p) {
+  Fit_Services s;
+  s.message = [](const std::string& title, const std::string& text) { curvidex_box(title, text); };
+  s.ask_continue = [] { return curvidex_ask("Continue ?", "Profile fitting:"); };
+  s.log = [&p](const std::string& line) { program_log(p, line); };
+  return s;
+}
+
+// The open dialog of a command: the chosen name ("" when cancelled), its
+// folder the data folder.
+std::string choose(curvidex_params& p, const std::string& title, const std::string& filter,
+                   const std::string& start = "") {
+  gui::FileRequest r;
+  r.title = title;
+  r.filter = filter;
+  r.flags = gui::file_must_exist;
+  r.start_name = blank(start) ? p.state.dirs.data_dir : start;
+  std::string name;
+  if (!gui::select_file(r, name)) return {};
+  std::string short_name, folder;
+  get_name_directory(name, short_name, folder);
+  if (!folder.empty()) p.state.dirs.data_dir = folder;
+  return name;
+}
+
+// The data file of a fit job: the pattern shown when it is the file chosen,
+// else the chosen file read in the job's format into a fresh store.  The
+// pattern's number, 0 when none could be had.
+int job_pattern(curvidex_params& p, int format_code, std::string& file) {
+  const int cur = std::max(1, p.state.selection.selected_pattern);
+  const std::string shown = p.state.selection.nb_patterns >= cur && cur <= p.store.data_file_features.size()
+                                ? p.store.data_file_features(cur).full_path
+                                : std::string();
+  // The filter of the job's data format.
+  std::string filter = "Data file|*.*";
+  if (format_code >= 1 && format_code <= p.store.curvidex_data_file.size()) {
+    const Format_File_Entry& e = p.store.curvidex_data_file(format_code);
+    if (!blank(e.filter)) filter = (blank(e.label) ? std::string("Data file") : e.label) + "|" + e.filter;
+  }
+  file = choose(p, "Select a data file:", filter, shown);
+  if (blank(file)) return 0;
+  if (file == shown) return cur;
+  reinitialisation(session());
+  p.state.files.input_file_name = file;
+  p.state.command.format_code = format_code;
+  if (const auto read = session().routines.readers.lecture_fichier) read(p);
+  return p.state.command.read_ok ? 1 : 0;
+}
+
+CW_Run_Options run_options(const curvidex_params& p, const std::string& file, int pattern) {
+  CW_Run_Options o;
+  o.fit_file_name = file;
+  std::string name, folder;
+  get_name_directory(file, name, folder);
+  o.data_dir = folder, o.data_name = name;
+  o.pattern = pattern;
+  o.lambda1 = pattern <= p.store.wavelength.size() ? p.store.wavelength(pattern) : 0.0f;
+  if (o.lambda1 <= 0.0f) o.lambda1 = p.readers.lambda1;
+  return o;
+}
+
+// 1, 2 a fit of the data, 3, 4 a simulation.
+int job_type(const CW_Job& j) { return j.fit.model.Jobt; }
+int job_type(const TOF_Job& j) { return j.Jobt; }
+
+void after_fit(curvidex_params& p) {
+  p.state.selection.selected_pattern = 1;
+  program_redraw(p);
+  modification_menus(p);
+}
+
+// 614 and 615: the jobs of a job file fitted one after the other on the
+// pattern of the data file asked for (none for a file of simulations), their
+// results in the files beside it and the last job's curves in the plot.
+// Job: CW_Job or TOF_Job; read and fit their engine's reader and run.
+template <class Job, class Result, class Read, class Fit, class Lines>
+void fit_job_file(curvidex_params& p, Read read, Fit fit, Lines lines) {
+  const std::string job_file =
+      choose(p, "Select Profile fitting input file to edit", "Profile fitting input files|*.PIK;*.NEW;*.pik;*.new");
+  if (blank(job_file)) return;
+  std::vector<Job> jobs;
+  std::string error;
+  if (!read(job_file, jobs, error) || jobs.empty()) {
+    curvidex_box("Curvidex message: ", error.empty() ? "! No job in " + job_file + " !" : error);
+    return;
+  }
+  std::string file = job_file;
+  int pattern = 1;
+  if (std::any_of(jobs.begin(), jobs.end(), [](const Job& j) { return job_type(j) <= 2; })) {
+    pattern = job_pattern(p, jobs.front().format_code, file);
+    if (pattern == 0) return;
+  }
+  const Fit_Services s = fit_services(p);
+  const CW_Run_Options o = run_options(p, file, pattern);
+  for (Job& job : jobs) {
+    Result r;
+    if (fit(p, job, s, o, r) != 0) break;
+    for (const std::string& line : lines(r)) program_log(p, line);
+  }
+  after_fit(p);
+}
+
+// 616 to 620 and the command files' single-peak fits: the window of the
+// plot fitted with one line or a K-alpha doublet; the result in the log (and,
+// from a command file, on the standard error).
+void single_peak(curvidex_params& p, const char* mode) {
+  CW_Fit_Context f;
+  const Fit_Services s = fit_services(p);
+  float chi2 = 0.0f;
+  int error = 1;
+  const bool ran = fit_single_peak_procedure(p, f, mode, [&](curvidex_params& q, CW_Fit_Context& c) {
+    error = cwl_auto_single_peak_run(q, c, 7, s, chi2);
+  });
+  std::string text;
+  if (!ran || error != 0) {
+    text = "! No single-peak fit in this window !";
+  } else {
+    char b[160];
+    const int k = f.model.Nbac + 10;  // the peak's position, intensity, width shift
+    std::snprintf(b, sizeof b, "Single-peak fit: position %.5f, intensity %.2f, chi2 %.3f",
+                  static_cast<double>(f.LSQ_state.values(k)), static_cast<double>(f.LSQ_state.values(k + 1)),
+                  static_cast<double>(chi2));
+    text = b;
+  }
+  program_log(p, " => " + text);
+  if (p.state.command.command_file_mode)
+    std::fprintf(stderr, "curvidex: Curvidex message: %s\n", text.c_str());
+  else
+    curvidex_box("Curvidex message: ", text);
+  if (ran && error == 0) program_redraw(p);
+}
+
+// The searched window: the plot's frame, else the current pattern's X range.
+void search_window(curvidex_params& p) {
+  Arithmetic_State& a = p.arith;
+  if (a.frame_x_min < a.frame_x_max) return;
+  const int k = std::max(1, p.state.kind.prf_file ? 3 : p.state.selection.chosen_curve);
+  if (k > p.store.nombre_de_points.size() || p.store.nombre_de_points(k) < 1) return;
+  const int n = p.store.nombre_de_points(k);
+  a.frame_x_min = std::min(p.store.X(1, k), p.store.X(n, k));
+  a.frame_x_max = std::max(p.store.X(1, k), p.store.X(n, k));
+}
+
+// 401 and 405: the search settings asked, the search run; the peaks found
+// become the plot's peak list.
+void automatic_search_command(curvidex_params& p, bool background) {
+  Peak_Search_Settings& s = kept().search;
+  float doublet = static_cast<float>(s.doublet_search), iterations = static_cast<float>(s.smoothing_iterations);
+  std::vector<std::pair<const char*, float*>> values;
+  if (!background) values = {{"Peak threshold:", &s.peak_threshold}, {"Shoulder threshold:", &s.shoulder_threshold}};
+  values.push_back({"Background threshold:", &s.background_threshold});
+  values.push_back({"Smoothing iterations:", &iterations});
+  if (!background) values.push_back({"Doublets (1 none, 2 Cu, 3 Mo, 4 Co, 5 Fe):", &doublet});
+  if (!program_numbers_dialog(background ? "Automatic background search:" : "Automatic peak search:", values, {}))
+    return;
+  s.doublet_search = std::clamp(static_cast<int>(doublet), 1, 5);
+  s.smoothing_iterations = std::max(0, static_cast<int>(iterations));
+  search_window(p);
+  Peak_Search_Result r;
+  if (!automatic_search(p, s, background, r, program_sinks(p))) return;
+  Plot_Redraw_State& pl = p.plot;
+  if (!background) {
+    pl.peak_position = r.position;
+    pl.peak_intensity = r.intensity;
+    pl.peak_background = r.background;
+    pl.peak_list_from_search = true;
+    p.state.modes.nb_peaks = r.npk;
+    p.state.modes.peak_list_active = true;
+    program_log(p, " => " + std::to_string(r.npk) + " peaks found");
+  } else {
+    p.arith.auto_background = true;
+  }
+  program_redraw(p);
+  modification_menus(p);
+}
+
+// The X space's name for the conversions.
+const char* space_name(const curvidex_params& p, int code) {
+  switch (code) {
+    case x_space_q: return "q";
+    case x_space_d: return "d";
+    case x_space_stl: return "stl";
+    case x_space_1sd: return "1sd";
+    default: return p.state.x.tof_data ? "tof" : p.state.x.energy_data ? "energy" : "2theta";
+  }
+}
+
+// The wavelength and constant questions of the conversions.
+Conversion_Dialogs conversion_dialogs() {
+  Conversion_Dialogs d;
+  d.select_longueurdonde = [](curvidex_params& p, int k) {
+    if (k < 1 || k > p.store.wavelength.size()) return;
+    float w = p.store.wavelength(k) > 0.0f ? p.store.wavelength(k) : 1.5406f;
+    if (!program_numbers_dialog("Wavelength of pattern " + std::to_string(k) + ":", {{"Wavelength (A):", &w}}, {}))
+      return;
+    if (w <= 0.0f) return;
+    p.store.wavelength(k) = w;
+    p.arith.wavelength_ok = true;
+  };
+  d.coefficient_passage = [](curvidex_params& p, int k) {
+    if (k < 1 || k > p.store.p1.size()) return;
+    float c = p.store.p1(k);
+    if (!program_numbers_dialog("d to X constant of pattern " + std::to_string(k) + ":", {{"Constant:", &c}}, {}))
+      return;
+    if (c <= 0.0f) return;
+    p.store.p1(k) = c;
+    p.arith.p1_ok = true;
+  };
+  return d;
+}
+
+void change_x_space(curvidex_params& p, int target) {
+  X_Space_State& x = p.state.x;
+  if (x.x_space == target) return;
+  if (!transf_x_space(p, space_name(p, x.x_space), space_name(p, target), conversion_dialogs())) return;
+  if (p.arith.wavelength_ok || p.arith.p1_ok || p.arith.single_crystal_profile || p.state.kind.cif_profile_file)
+    x.x_space = target;
+  program_redraw(p);
+}
+
+// The computed curve of 601-603 and 605-607 shown in the plot.
+void show_calculated(curvidex_params& p, bool trace) {
+  if (p.state.selection.calc_pattern != 1) return;
+  const int slot = p.state.selection.nb_patterns + 1;
+  if (trace && slot <= p.store.trace_pattern.size()) p.store.trace_pattern(slot) = 1;
+  program_redraw(p);
+  modification_menus(p);
+}
+
+bool integer_dialog(const std::string& key, int& value) {
+  float v = static_cast<float>(value);
+  if (!program_numbers_dialog(key, {{key.c_str(), &v}}, {})) return false;
+  value = static_cast<int>(v);
+  return true;
+}
+
+// 604: the X and Y coefficients asked for every plotted pattern or for the
+// one chosen, then the patterns multiplied.
+void multiply_command(curvidex_params& p) {
+  Selection_State& sel = p.state.selection;
+  int only = 0;
+  if (sel.nb_files_on_screen > 1 && !curvidex_ask("The same question for every pattern ? (No: a single pattern)",
+                                                  "Multiply X and/or Y:")) {
+    float k = 1.0f;
+    if (!program_numbers_dialog("Multiply X and/or Y:", {{"Pattern number:", &k}}, {})) return;
+    only = static_cast<int>(k);
+    if (only < 1 || only > sel.nb_patterns) return;
+  }
+  const Coefficient_Dialog dlg = [](const std::string& caption, std::string& x, std::string& y) {
+    return program_fields_dialog("Multiply " + caption + ":", {{"X coefficient:", &x}, {"Y coefficient:", &y}});
+  };
+  const Report_Sinks out = program_sinks(p);
+  for (int k = only == 0 ? 1 : only; k <= (only == 0 ? sel.nb_patterns : only); ++k) {
+    if (only == 0 && k <= p.store.trace_pattern.size() && p.store.trace_pattern(k) == 0) continue;
+    enter_coef(p, k, dlg, out);
+    if (!p.state.command.dialog_ok) return;
+  }
+  apply_coefficients(p, only);
+  program_redraw(p);
+}
+
+// 626: the straight line through all the points or those ticked, its
+// report in a window of its own.
+void linear_fit_command(curvidex_params& p) {
+  const int cur = std::max(1, p.state.selection.selected_pattern);
+  const int n = cur <= p.store.nombre_de_points.size() ? p.store.nombre_de_points(cur) : 0;
+  Array1<int> selected(std::max(n, 1), 1);
+  if (!curvidex_ask("Fit all points ?", "Linear fit:")) {
+    std::vector<int> ticks(static_cast<size_t>(n), 1);
+    std::vector<std::string> labels(static_cast<size_t>(n));
+    std::vector<Dialog_Field> fields;
+    for (int i = 1; i <= n; ++i) {
+      const size_t u = static_cast<size_t>(i - 1);
+      labels[u] = "point " + std::to_string(i);
+      fields.push_back({labels[u].c_str(), nullptr, &ticks[u]});
+    }
+    if (program_fields_dialog("Points of the fit:", fields))
+      for (int i = 1; i <= n; ++i) selected(i) = ticks[static_cast<size_t>(i - 1)];
+  }
+  Linear_Fit_Result r;
+  if (!linear_fit(p, &selected, p.state.kind.ass_plot, r)) {
+    curvidex_box("Curvidex message: ", "! No line through fewer than two points !");
+    return;
+  }
+  p.state.drawing.linear_fit_shown = true;
+  gui::LineWindowOptions o;
+  o.title = "Linear fit:";
+  o.left = 0.2f, o.top = 0.0f, o.width = 0.6f, o.height = 0.3f;
+  if (p.plot.fit_info_window < 0 || !gui::find_window(p.plot.fit_info_window))
+    p.plot.fit_info_window = gui::line_window_open(o);
+  for (const std::string& line : r.lines) {
+    gui::line_window_write(p.plot.fit_info_window, line);
+    program_log(p, line);
+  }
+  program_redraw(p);
+}
+
+// A table of the resolution written in the data folder and loaded as a new
+// pattern; false when it could not be written.
+bool write_and_load(curvidex_params& p, const std::string& name, const std::string& text) {
+  const std::string path = (blank(p.state.dirs.data_dir) ? std::string("./") : p.state.dirs.data_dir) + name;
+  std::ofstream f(path, std::ios::binary | std::ios::trunc);
+  f << text;
+  f.close();
+  if (!f) {
+    curvidex_box("Curvidex message: ", "! The file " + path + " could not be written !");
+    return false;
+  }
+  p.state.files.input_file_name = path;
+  p.state.command.format_code = 1;
+  if (const auto read = session().routines.readers.lecture_fichier) read(p);
+  return true;
+}
+
+// 623 and 624: the resolution of U, V, W, Z (and X, Y for the Lorentzian
+// part) over a 2theta range, as tables loaded for the plot.
+struct Resolution_Range {
+  float from = 10.0f, to = 150.0f;
+};
+void fwhm_command(curvidex_params& p, bool irf) {
+  static Resolution_Range range;
+  std::array<float, 6>& r = p.arith.irf_params;  // U V W X Y Z
+  std::vector<std::pair<const char*, float*>> values = {{"2theta from:", &range.from}, {"2theta to:", &range.to},
+                                                        {"U:", &r[0]}, {"V:", &r[1]}, {"W:", &r[2]}};
+  if (irf) values.insert(values.end(), {{"X:", &r[3]}, {"Y:", &r[4]}});
+  values.push_back({"Z:", &r[5]});
+  if (!program_numbers_dialog(irf ? "I.R.F. (U,V,W,X,Y,Z):" : "FWHM (Caglioti):", values, {})) return;
+  if (range.from > range.to) std::swap(range.from, range.to);
+  const Report_Sinks out = program_sinks(p);
+  if (!irf) {
+    if (!write_and_load(p, "caglioti.xy", caglioti_table(r[0], r[1], r[2], r[5], range.from, range.to, out))) return;
+    curvidex_box("Curvidex message: ", "Resolution fonction FWHM = f(theta) is stored in the \"caglioti.xy\" file ");
+  } else {
+    p.arith.IRESO = 1;
+    const IRF_Tables t = irf_tables(p, range.from, range.to, {}, {}, {}, out);
+    if (!write_and_load(p, "IRF_HG.xy", t.hg) || !write_and_load(p, "IRF_HL.xy", t.hl) ||
+        !write_and_load(p, "IRF_Hpv.xy", t.hpv))
+      return;
+    curvidex_box("Curvidex message:",
+                 "\"IRF_HG.xy\" (Gaussian part) and \"IRF_HL.xy\" (lorentzian part) files have been created ");
+  }
+  if (p.state.command.read_ok) {
+    program_redraw(p);
+    modification_menus(p);
+  }
+}
+
+}  // namespace
+
+int last_search_doublet() { return kept().search.doublet_search; }
+
+bool calculations_menu(curvidex_params& p, int code) {
+  const bool data = p.state.selection.nb_patterns > 0;
+  const int plotted = p.state.selection.nb_files_on_screen;
+  const Report_Sinks out = program_sinks(p);
+  switch (code) {
+    case 601:
+      program_log(p, "> Add Y data");
+      if (data && addition(p, out)) show_calculated(p, false);
+      return true;
+    case 602:
+      program_log(p, "> Plot difference curve");
+      if (data && plotted == 2 &&
+          soustraction(p, "", out, [](const std::string& first, const std::string& second) {
+            const int a = gui::message_box(gui::BoxButtons::YesNoCancel, gui::BoxIcon::Question, 1,
+                                           "Yes: " + first + "\nNo: " + second, "Difference:");
+            return a == gui::exit_yes ? 1 : a == gui::exit_no ? 2 : 0;
+          }))
+        show_calculated(p, false);
+      return true;
+    case 603:
+      program_log(p, "> Plot averaged curve");
+      if (data && moyenne(p, out)) show_calculated(p, false);
+      return true;
+    case 605:
+      program_log(p, "> Plot derivatived curve");
+      if (data && plotted == 1 && calcul_derivative(p, out)) show_calculated(p, true);
+      return true;
+    case 606:
+      program_log(p, "> Plot smoothed curve");
+      if (data && plotted == 1 && calcul_smoothing(p, kept().smoothing_iterations, integer_dialog, out))
+        show_calculated(p, true);
+      return true;
+    case 607:
+      program_log(p, "> Plot Fourier filtered curve");
+      if (data && plotted == 1 && calcul_fourier_filtering(p, kept().fourier_window, integer_dialog, out))
+        show_calculated(p, true);
+      return true;
+    case 604:
+      program_log(p, "> Multiply X and/or Y");
+      if (data) multiply_command(p);
+      return true;
+    case 608:
+      program_log(p, "> Normalization");
+      if (data && data_normalization(p, p.state.view.zoom_range_set, p.state.view.view_x_min, p.state.view.view_x_max,
+                                     [](const std::string& prompt, std::string& text) {
+                                       return program_fields_dialog("Normalization:", {{prompt.c_str(), &text}});
+                                     },
+                                     out))
+        program_redraw(p);
+      return true;
+    case 623:
+    case 624:
+      program_log(p, code == 623 ? "> FWHM calculation (Caglioti formula)" : "> IRF calculation");
+      fwhm_command(p, code == 624);
+      return true;
+    case 626:
+      program_log(p, "> Linear fit of microstructural data");
+      if (data) linear_fit_command(p);
+      return true;
+    case 614:
+      program_log(p, "> Fit with CWL .PIK/.NEW");
+      fit_job_file<CW_Job, CW_Run_Result>(
+          p, [](const std::string& f, std::vector<CW_Job>& j, std::string& e) { return cwl_read_job_file(f, j, e); },
+          cwl_profile_fitting, [](const CW_Run_Result& r) { return r.window; });
+      return true;
+    case 615:
+      program_log(p, "> Fit with TOF .PIK/.NEW");
+      fit_job_file<TOF_Job, TOF_Run_Result>(
+          p, [](const std::string& f, std::vector<TOF_Job>& j, std::string& e) { return tof_read_job_file(f, j, e); },
+          tof_profile_fitting, [](const TOF_Run_Result& r) { return r.table; });
+      return true;
+    case 616:
+    case 617:
+    case 618:
+    case 619:
+    case 620: {
+      static const char* const logs[] = {"> Automatic fit of a single peak:", "> Automatic fit of a cupper Kalpha doublet:",
+                                         "> Automatic fit of a molybenum Kalpha doublet:",
+                                         "> Automatic fit of a cobalt Kalpha doublet:",
+                                         "> Automatic fit of a iron Kalpha doublet:"};
+      static const char* const modes[] = {"", "CU", "MO", "CO", "FE"};
+      program_log(p, logs[code - 616]);
+      if (data) single_peak(p, modes[code - 616]);
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+bool search_menu(curvidex_params& p, int code) {
+  if (code != 401 && code != 405) return false;
+  program_log(p, code == 401 ? "> Automatic peak search: " : "> Automatic search for background points: ");
+  if (p.state.selection.nb_patterns > 0) automatic_search_command(p, code == 405);
+  return true;
+}
+
+bool x_space_menu(curvidex_params& p, int code) {
+  if (microstructure_menu(p, code)) return true;
+  if (code == 512) {
+    program_log(p, "> Change wavelength");
+    std::string nwl;
+    if (p.state.selection.nb_patterns > 0 && change_wave_length(p, conversion_dialogs(), nwl, program_sinks(p))) {
+      p.state.selection.nb_files_on_screen = p.state.selection.nb_patterns;
+      const int n = p.state.selection.nb_patterns;
+      if (n <= p.store.trace_pattern.size()) p.store.trace_pattern(n) = 1;
+      program_redraw(p);
+      modification_menus(p);
+    }
+    return true;
+  }
+  if (code < 502 || code > 506) return false;
+  static const int targets[] = {x_space_raw, x_space_q, x_space_d, x_space_stl, x_space_1sd};
+  program_log(p, "> Change X space");
+  if (p.state.selection.nb_patterns > 0) change_x_space(p, targets[code - 502]);
+  return true;
+}
+
+// The command files' single-peak fits.
+void command_single_peak(curvidex_params& p, const char* mode) {
+  const std::string m = mode;
+  single_peak(p, m.size() > 3 ? m.substr(m.size() - 2).c_str() : "");
+}
+
+}  // namespace curvidex_classic

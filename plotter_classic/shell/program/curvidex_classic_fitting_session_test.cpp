@@ -1,0 +1,360 @@
+// The built program on the recording backend with the peak-fitting engines,
+// the searches and the X-space commands: job-file and single-peak fits of
+// the fluorapatite pattern against the positions of its cell, an
+// automatic peak search feeding the DICVOL06 input file, and the change of
+// X space to d.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "curvidex_classic_test_session.h"
+#include "korv_test_files.h"
+
+namespace curvidex_classic_fitting_session_test {
+
+namespace fs = std::filesystem;
+
+constexpr double pi = 3.141592653589793;
+
+// 2theta (degrees) of a reflection of a hexagonal cell: 1/d^2 = 4/3 (h^2 +
+// hk + k^2)/a^2 + l^2/c^2, Bragg's law lambda = 2 d sin(theta).
+double hexagonal_two_theta(double a, double c, int h, int k, int l, double lambda) {
+  const double inv_d2 = 4.0 / 3.0 * (h * h + h * k + k * k) / (a * a) + l * l / (c * c);
+  return 2.0 * std::asin(lambda * std::sqrt(inv_d2) / 2.0) * 180.0 / pi;
+}
+
+// Fluorapatite, the refined cell of the pattern (testdata SOURCES), Cu K-alpha1.
+constexpr double fap_a = 9.37172, fap_c = 6.88587, cu_ka1 = 1.540560;
+
+struct CurvidexFitting : curvidex_classic_test::Session {
+  CurvidexFitting() : Session("curvidex_fitting_session") {}
+  void SetUp() override {
+    Session::SetUp();
+    fs::copy_file(fs::path(CURVIDEX_FIT_TESTDATA) / "FAP.XRA", job() / "FAP.XRA");
+  }
+};
+
+constexpr const char* quit = "menu 16385\nanswer yes\n";
+
+// A job of one Cu K-alpha doublet between lo and hi, its start position at
+// start; cont: another job follows.
+std::string doublet_job(const char* title, double lo, double hi, double start, bool cont) {
+  char b[400];
+  std::snprintf(b, sizeof b,
+                "%s\n  %.2f %.2f 2 1 30 0 10 1 %d 0 50 0 0.0 0\n  1.540560 1.544390\n"
+                "  0.5 0\n 0 0\n 0 0\n 0 0\n 0 0\n 0.005 1\n 0 0\n 0.5 1\n 0 0\n"
+                "  %.2f 300 1\n  %.2f 300 1\n  %.2f 500 0 0  1 1 0 0\n",
+                title, lo, hi, cont ? 1 : 0, lo, hi, start);
+  return b;
+}
+
+// "Fit with CWL .PIK/.NEW": the two jobs of the job file run on the pattern
+// shown; the fitted K-alpha1 positions of (002) and (102) are those of the
+// cell to the pattern's zero shift, and their separation (free of it) is
+// the cell's.  The plot holds the pattern and the fit's curves.
+TEST_F(CurvidexFitting, JobFileFitOfTwoFluorapatiteReflections) {
+  korv::test::write_file((job() / "fap.pik").string(), doublet_job("FAP (002)", 25.3, 26.4, 25.82, true) +
+                                                          doublet_job("FAP (102)", 27.6, 28.7, 28.10, false));
+  const std::string data = (job() / "FAP.XRA").string();
+  ASSERT_EQ(curvidex("menu 614\nfile " + (job() / "fap.pik").string() + "\nfile " + data + "\n" + quit,
+                     "'" + data + "' 11"),
+            0)
+      << out();
+  EXPECT_EQ(log().find("Command not yet implemented"), std::string::npos);
+  const std::vector<std::string> rows = korv::test::split_lines(read(job() / "FAP_PF.REF"));
+  ASSERT_EQ(rows.size(), 2u) << log();
+  double first = 0.0, second = 0.0;
+  std::istringstream(rows[0]) >> first;
+  std::istringstream(rows[1]) >> second;
+  const double want_002 = hexagonal_two_theta(fap_a, fap_c, 0, 0, 2, cu_ka1);  // 25.856
+  const double want_102 = hexagonal_two_theta(fap_a, fap_c, 1, 0, 2, cu_ka1);  // 28.130
+  EXPECT_NEAR(first, want_002, 0.1);
+  EXPECT_NEAR(second, want_102, 0.1);
+  EXPECT_NEAR(second - first, want_102 - want_002, 0.01);
+  // The refined job file and the profile file of the fit beside the data.
+  EXPECT_TRUE(fs::exists(job() / "FAP_PF.new"));
+  EXPECT_TRUE(fs::exists(job() / "FAP_PF.PLV"));
+  // The plot: the observed, calculated and difference curves of the last
+  // job's range (27.60 .. 28.70 on the 0.02 grid, 55 or 56 points as the
+  // ends round) and the peak markers.
+  const std::vector<int> counts = last_plot_counts();
+  ASSERT_GE(counts.size(), 4u) << read(pvs() / "last.cgf");
+  EXPECT_GE(counts[0], 55);
+  EXPECT_LE(counts[0], 56);
+  EXPECT_EQ(counts[1], counts[0]);
+  EXPECT_EQ(counts[2], counts[0]);
+}
+
+// "Fit with TOF .PIK/.NEW": the (400) reflection of NAC (cubic, a =
+// 10.2512 A) fitted at the time of flight of its d = a/4 through the bank's
+// calibration, T = zero + difC d + difA d^2 + difB / d (testdata SOURCES).
+TEST_F(CurvidexFitting, TimeOfFlightJobFileFit) {
+  fs::copy_file(fs::path(CURVIDEX_FIT_TESTDATA) / "nac_400.xye", job() / "nac_400.xye");
+  korv::test::write_file((job() / "nac.pik").string(),
+                         "TITLE: NAC (400)\n56000 60500 2 1 30 10 1 0 0 0 0 0\n22598.593\n"
+                         "0.04447 0\n0.02193 0\n0 0\n0 0\n2000 1\n0 0\n"
+                         "56000 400 1\n60500 400 1\n57800 600000 0 0 0 0  1 1 0 0 0 0\n");
+  const std::string data = (job() / "nac_400.xye").string();
+  ASSERT_EQ(curvidex("menu 615\nfile " + (job() / "nac.pik").string() + "\nfile " + data + "\n" + quit,
+                     "'" + data + "' 1"),
+            0)
+      << out();
+  EXPECT_EQ(log().find("Command not yet implemented"), std::string::npos);
+  const std::vector<std::string> refined = korv::test::split_lines(read(job() / "nac_400_PF.new"));
+  size_t at = 0;
+  while (at < refined.size() && refined[at].find("TOF-Bragg") == std::string::npos) ++at;
+  ASSERT_LT(at + 1, refined.size()) << log();
+  double tof = 0.0;
+  std::istringstream(refined[at + 1]) >> tof;
+  const double d = 10.2512 / 4.0;
+  const double want = -51.925 + 22598.593 * d + 0.608 * d * d + 43.716 / d;
+  // Within a fifth of the line's full width at half maximum (about 300
+  // microseconds in the data): the job's fixed asymmetry moves the fitted
+  // position by a few tens.
+  EXPECT_NEAR(tof, want, 60.0);
+  EXPECT_TRUE(fs::exists(job() / "nac_400_TOF.prf"));
+}
+
+// The command files' single-peak fit over the window of the line's two
+// values: the strongest line of the pattern, (211), at its position.
+TEST_F(CurvidexFitting, CommandFileSinglePeakFit) {
+  korv::test::write_file((job() / "fit.cmd").string(), "FILE FAP.XRA 11\nFIT_SINGLE_DOUBLET_CU 31.4 32.1\n");
+  ASSERT_EQ(curvidex("", "fit.cmd"), 0) << out();
+  const std::string text = out();
+  const size_t at = text.find("Single-peak fit: position ");
+  ASSERT_NE(at, std::string::npos) << text;
+  const double position = std::stod(text.substr(at + 26));
+  EXPECT_NEAR(position, hexagonal_two_theta(fap_a, fap_c, 2, 1, 1, cu_ka1), 0.1) << text;
+}
+
+// Silicon (a = 5.43102 A) with lambda 1.5406 A: the 2theta of 111, 220 and
+// 311 by Bragg's law, d = a / sqrt(h^2 + k^2 + l^2).
+double cubic_two_theta(double a, int h, int k, int l, double lambda) {
+  return 2.0 * std::asin(lambda * std::sqrt(double(h * h + k * k + l * l)) / (2.0 * a)) * 180.0 / pi;
+}
+
+// The automatic peak search on a pattern of three Gaussian lines over a
+// flat background, then "Save points for DICVOL06": the file beside the
+// data holds the header of a 2theta search of the three lines and one line
+// per peak with its position, height and background; "Save points for
+// TREOR" the same peaks with CHOICE 3 (2theta) and the wavelength; "Save
+// points for SuperCell" the cell typed, the three 2theta observations.
+TEST_F(CurvidexFitting, PeakSearchFeedsTheIndexingInputFiles) {
+  const double positions[3] = {cubic_two_theta(5.43102, 1, 1, 1, 1.5406), cubic_two_theta(5.43102, 2, 2, 0, 1.5406),
+                               cubic_two_theta(5.43102, 3, 1, 1, 1.5406)};
+  const double heights[3] = {1000.0, 600.0, 350.0}, background = 100.0, fwhm = 0.12;
+  std::string text;
+  for (int i = 0; i <= 2500; ++i) {
+    const double x = 20.0 + 0.02 * i;
+    double y = background;
+    for (int k = 0; k < 3; ++k) {
+      const double u = (x - positions[k]) / fwhm;
+      y += heights[k] * std::exp(-4.0 * std::log(2.0) * u * u);
+    }
+    char b[64];
+    std::snprintf(b, sizeof b, "%.4f %.3f\n", x, y);
+    text += b;
+  }
+  korv::test::write_file((job() / "si.xy").string(), text);
+  // The search results box; the file created box, no edit, no run; the
+  // search's background points not saved at the quit.
+  const std::string sat = (job() / "si.sat").string();
+  ASSERT_EQ(curvidex("menu 401\nbutton 1\nanswer ok\nmenu 411\nbutton 1\nanswer ok\nanswer no\nanswer no\n"
+                     "menu 412\nbutton 1\nanswer ok\nanswer no\nanswer no\n"
+                     "menu 415\nset 107 5.43102\nset 108 5.43102\nset 109 5.43102\nset 113 1.5406\nbutton 1\n"
+                     "button 1\nfile " + sat + "\nanswer ok\n" +
+                         std::string(quit) + "answer no\n",
+                     "si.xy 1"),
+            0)
+      << out();
+  const std::string l = log();
+  EXPECT_EQ(l.find("Command not yet implemented"), std::string::npos);
+  const std::vector<std::string> dic = korv::test::split_lines(read(job() / "si.dic"));
+  ASSERT_EQ(dic.size(), 10u + 3u) << l;
+  EXPECT_EQ(dic[2], "! DATA FILE: si.xy");
+  // N 3, ITYPE 2 (2theta), the cubic system searched by default.
+  std::istringstream head(dic[6]);
+  int n = 0, itype = 0, jc = 0, jt = 0;
+  head >> n >> itype >> jc >> jt;
+  EXPECT_EQ(n, 3);
+  EXPECT_EQ(itype, 2);
+  EXPECT_EQ(jc, 1);
+  double wave = 0.0;
+  std::istringstream(dic[8]) >> wave;
+  EXPECT_NEAR(wave, 1.5406, 1e-5);
+  for (int k = 0; k < 3; ++k) {
+    double x = 0.0, y = 0.0, b = 0.0;
+    std::istringstream(dic[10 + size_t(k)]) >> x >> y >> b;
+    EXPECT_NEAR(x, positions[k], 0.02) << dic[10 + size_t(k)];
+    EXPECT_NEAR(y, heights[k] + background, 0.05 * heights[k]) << dic[10 + size_t(k)];
+    EXPECT_NEAR(b, background, 10.0) << dic[10 + size_t(k)];
+  }
+  EXPECT_NE(l.find("si.dic file has been created"), std::string::npos) << l;
+  const std::vector<std::string> inp = korv::test::split_lines(read(job() / "si.inp"));
+  ASSERT_EQ(inp.size(), 4u + 3u + 8u) << l;
+  EXPECT_EQ(inp[0], "! DATA FILE: si.xy");
+  for (int k = 0; k < 3; ++k) {
+    double x = 0.0;
+    std::istringstream(inp[4 + size_t(k)]) >> x;
+    EXPECT_NEAR(x, positions[k], 0.02) << inp[4 + size_t(k)];
+  }
+  EXPECT_EQ(inp[7], "");
+  EXPECT_EQ(inp[8], "  CHOICE=3,");
+  EXPECT_EQ(inp[9], "  WAVE= 1.54060,");
+  EXPECT_EQ(inp.back(), "  END*");
+  const std::vector<std::string> lines = korv::test::split_lines(read(sat));
+  ASSERT_GE(lines.size(), 9u) << l;
+  int nobs = 0, nsol = 0, idat = 0;
+  double tol = 0.0;
+  std::istringstream(lines[2]) >> nobs >> tol >> nsol >> idat;
+  EXPECT_EQ(nobs, 3);
+  EXPECT_EQ(idat, 1);  // 2theta
+  double cell[7] = {};
+  std::istringstream c(lines[4]);
+  for (double& v : cell) c >> v;
+  for (int k = 0; k < 3; ++k) EXPECT_NEAR(cell[k], 5.43102, 1e-5);
+  for (int k = 3; k < 6; ++k) EXPECT_NEAR(cell[k], 90.0, 1e-5);
+  EXPECT_NEAR(cell[6], 1.5406, 1e-5);
+  EXPECT_EQ(lines[5], "! 2*theta (deg.)");
+  for (int k = 0; k < 3; ++k) EXPECT_NEAR(std::stod(lines[6 + size_t(k)]), positions[k], 0.02);
+}
+
+// "Change X to d": the X values of the pattern converted with its
+// wavelength (an X, Y file: Cu K-alpha1, 1.5406 A) by Bragg's law, d =
+// lambda / (2 sin theta), and the plot in d space, which the plot file
+// says; asked again, nothing changes.
+TEST_F(CurvidexFitting, ChangeXToD) {
+  korv::test::write_file((job() / "a.xy").string(), "30.0 10\n60.0 20\n90.0 30\n");
+  ASSERT_EQ(curvidex(std::string("menu 504\nmenu 504\n") + quit, "a.xy 1"), 0) << out();
+  EXPECT_EQ(log().find("Command not yet implemented"), std::string::npos);
+  const std::vector<std::string> cgf = korv::test::split_lines(read(pvs() / "last.cgf"));
+  std::vector<double> x;
+  int space = 0;
+  for (size_t i = 0; i < cgf.size(); ++i) {
+    if (cgf[i].rfind("# X SPACE:", 0) == 0) space = std::stoi(cgf[i].substr(10));
+    if (cgf[i].find("DATA: X Y") != std::string::npos)
+      for (size_t k = i + 1; k < cgf.size() && k <= i + 3; ++k) x.push_back(std::stod(cgf[k]));
+  }
+  ASSERT_EQ(x.size(), 3u) << read(pvs() / "last.cgf");
+  EXPECT_EQ(space, 3);
+  std::vector<double> want;
+  for (const double t : {30.0, 60.0, 90.0}) want.push_back(1.5406 / (2.0 * std::sin(t / 2.0 * pi / 180.0)));
+  std::sort(x.begin(), x.end());
+  std::sort(want.begin(), want.end());
+  for (size_t i = 0; i < 3; ++i) EXPECT_NEAR(x[i], want[i], 1e-4);
+}
+
+// The three points 2theta 30, 60, 90 of intensity 10, 20, 30.
+constexpr const char* three_points = "30.0 10\n60.0 20\n90.0 30\n";
+
+// Multiply (Y by 2) and Normalization (the maximum to 100): the points of
+// the plot file written at the quit, by hand.
+TEST_F(CurvidexFitting, MultiplyAndNormalise) {
+  korv::test::write_file((job() / "a.xy").string(), three_points);
+  const struct {
+    const char* actions;
+    double y[3];
+  } cases[] = {{"menu 604\nset 102 2\nbutton 1\n", {20.0, 40.0, 60.0}},
+               {"menu 608\nset 101 100\nbutton 1\n", {100.0 / 3.0, 200.0 / 3.0, 100.0}},
+               {"menu 604\nset 102 2\nbutton 1\nmenu 608\nset 101 50\nbutton 1\n", {50.0 / 3.0, 100.0 / 3.0, 50.0}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.actions);
+    ASSERT_EQ(curvidex(std::string(c.actions) + quit, "a.xy 1"), 0) << out();
+    EXPECT_EQ(log().find("Command not yet implemented"), std::string::npos);
+    const auto curves = last_plot_curves();
+    ASSERT_EQ(curves.size(), 1u) << read(pvs() / "last.cgf");
+    ASSERT_EQ(curves[0].size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+      EXPECT_NEAR(curves[0][i].first, 30.0 * double(i + 1), 1e-4);
+      EXPECT_NEAR(curves[0][i].second, c.y[i], 1e-3);
+    }
+  }
+}
+
+// Change wavelength: the pattern recalculated for Mo K-alpha1 (0.70930 A)
+// from Cu K-alpha1 (1.5406 A), sin(theta') = sin(theta) lambda'/lambda, as
+// a new pattern and the file a.NWL.
+TEST_F(CurvidexFitting, ChangeWavelengthWritesTheNwlFile) {
+  korv::test::write_file((job() / "a.xy").string(), three_points);
+  ASSERT_EQ(curvidex(std::string("menu 512\nset 101 0.7093\nbutton 1\nanswer ok\n") + quit, "a.xy 1"), 0) << out();
+  EXPECT_EQ(log().find("Command not yet implemented"), std::string::npos);
+  const std::vector<std::string> nwl = korv::test::split_lines(read(job() / "a.NWL"));
+  ASSERT_EQ(nwl.size(), 3u + 3u) << log();
+  for (size_t i = 0; i < 3; ++i) {
+    double x = 0.0, y = 0.0;
+    std::istringstream(nwl[3 + i]) >> x >> y;
+    const double theta = 15.0 * double(i + 1) * pi / 180.0;
+    EXPECT_NEAR(x, 2.0 * std::asin(std::sin(theta) * 0.7093 / 1.5406) * 180.0 / pi, 1e-4);
+    EXPECT_NEAR(y, 10.0 * double(i + 1), 1e-4);
+  }
+  const auto curves = last_plot_curves();
+  ASSERT_EQ(curves.size(), 2u);  // the pattern and the recalculated one
+  EXPECT_EQ(curves[1].size(), 3u);
+}
+
+// Linear fit of a Williamson-Hall plot whose points lie on beta* = 2 d* + 1:
+// slope 2, intercept 1 (and chi2 0) in the report window.
+TEST_F(CurvidexFitting, LinearFitOfAWilliamsonHallPlot) {
+  std::string text = "! peaks\n";
+  for (const auto& [dstar, beta] : {std::pair{0.25, 1.5}, std::pair{0.75, 2.5}, std::pair{1.0, 3.0}}) {
+    for (int v = 1; v <= 19; ++v) text += " " + std::to_string(v == 2 ? dstar : v == 15 ? beta : 10.0 + v);
+    text += "\n";
+  }
+  korv::test::write_file((job() / "line.IPC").string(), text);
+  ASSERT_EQ(curvidex(std::string("menu 626\nanswer yes\n") + quit, "line.IPC 204"), 0) << out();
+  const std::string l = log();
+  EXPECT_EQ(l.find("Command not yet implemented"), std::string::npos);
+  EXPECT_NE(l.find("\"      a =    2.00000\""), std::string::npos) << l;
+  EXPECT_NE(l.find("\"      b =    1.00000\""), std::string::npos) << l;
+  EXPECT_NE(l.find("\"   Chi2 =   0.000000\""), std::string::npos) << l;
+}
+
+// The value after the whole 2theta k in a resolution table (" k value").
+double table_value(const std::string& text, int k) {
+  for (const std::string& l : korv::test::split_lines(text)) {
+    std::istringstream in(l);
+    double x = 0.0, v = 0.0;
+    if (l.empty() || l[0] == '!' || !(in >> x >> v)) continue;
+    if (std::abs(x - k) < 1e-6) return v;
+  }
+  return -1.0;
+}
+
+// FWHM (Caglioti) and I.R.F.: the tables at every whole 2theta of the
+// range.  H^2 = U tan^2(theta) + V tan(theta) + W (Caglioti, Paoletti &
+// Ricci, Nucl. Instrum. 3 (1958) 223); HL = X tan(theta) + Y / cos(theta);
+// the pseudo-Voigt H of Thompson, Cox & Hastings, J. Appl. Cryst. 20 (1987)
+// 79.  Each table is loaded as a pattern of 141 points.
+TEST_F(CurvidexFitting, ResolutionTables) {
+  const double u = 0.01, v = -0.005, w = 0.003, x = 0.02, y = 0.01;
+  ASSERT_EQ(curvidex("menu 623\nset 103 0.01\nset 104 -0.005\nset 105 0.003\nbutton 1\nanswer ok\n"
+                     "menu 624\nset 106 0.02\nset 107 0.01\nbutton 1\nanswer ok\n" +
+                         std::string(quit),
+                     ""),
+            0)
+      << out();
+  EXPECT_EQ(log().find("Command not yet implemented"), std::string::npos);
+  const std::string caglioti = read(job() / "caglioti.xy"), hg = read(job() / "IRF_HG.xy"),
+                    hl = read(job() / "IRF_HL.xy"), hpv = read(job() / "IRF_Hpv.xy");
+  for (const int k : {20, 90, 140}) {
+    SCOPED_TRACE(k);
+    const double t = std::tan(k / 2.0 * pi / 180.0), c = std::cos(k / 2.0 * pi / 180.0);
+    const double g = std::sqrt(u * t * t + v * t + w), l = x * t + y / c;
+    EXPECT_NEAR(table_value(caglioti, k), g, 1e-4) << caglioti;
+    EXPECT_NEAR(table_value(hg, k), g, 1e-4) << hg;
+    EXPECT_NEAR(table_value(hl, k), l, 1e-4) << hl;
+    const double h = std::pow(std::pow(g, 5) + 2.69269 * std::pow(g, 4) * l + 2.42843 * std::pow(g, 3) * l * l +
+                                  4.47163 * g * g * std::pow(l, 3) + 0.07842 * g * std::pow(l, 4) + std::pow(l, 5),
+                              0.2);
+    EXPECT_NEAR(table_value(hpv, k), h, 1e-4) << hpv;
+  }
+  EXPECT_EQ(last_plot_counts(), (std::vector<int>{141, 141, 141, 141}));
+}
+
+}  // namespace curvidex_classic_fitting_session_test

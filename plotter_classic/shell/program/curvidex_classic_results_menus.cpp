@@ -1,0 +1,707 @@
+// The program's routines of the refinement runs and outside programs: Run
+// Pravelin and REDO, the sequential series and their result files, the
+// fixed and user program starts, the file editing commands, the
+// applications dialog, the reflection lists and the indexing programs'
+// input files, their questions asked by the kit's boxes and item dialogs.
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "curvidex_applications.h"
+#include "curvidex_classic_modules.h"
+#include "curvidex_front_ends.h"
+#include "curvidex_microstructure.h"
+#include "curvidex_menu.h"
+#include "curvidex_profiles.h"
+#include "curvidex_programs.h"
+#include "curvidex_runs.h"
+#include "curvidex_sequential.h"
+#include "curvidex_system.h"
+#include "curvidex_toolbars.h"
+#include "korv_gui.h"
+
+namespace curvidex_classic {
+
+namespace {
+
+namespace gui = korv::gui;
+
+bool blank(const std::string& t) { return t.find_first_not_of(' ') == std::string::npos; }
+
+// A file dialog over one pattern list: the chosen name, "" when cancelled.
+std::string choose(const std::string& title, const std::string& filter, const std::string& folder,
+                   const std::string& name, bool save = false) {
+  gui::FileRequest r;
+  r.title = title;
+  r.filter = (filter.find('|') == std::string::npos ? title + "|" : std::string()) + filter;
+  r.flags = save ? gui::file_save | gui::file_prompt : gui::file_must_exist;
+  r.start_name = blank(name) ? folder : name;
+  std::string chosen;
+  return gui::select_file(r, chosen) ? chosen : std::string();
+}
+
+// The runs' callbacks: the kit's dialogs, the process start serving the
+// windows while it waits, the session's reset and environment.
+Run_Io run_io(curvidex_params& p) {
+  Run_Io io;
+  io.report = program_sinks(p);
+  // The input files of the supercell and propscan programs are saved.
+  io.choose_file = [](const std::string& title, const std::string& filter, const std::string& folder,
+                      const std::string& name) { return choose(title, filter, folder, name, title.rfind("Save", 0) == 0); };
+  io.start = [](const std::vector<std::string>& args, const std::string& folder, bool wait) {
+    return start_program(args, folder, wait, [] { gui::serve_events(); });
+  };
+  io.reinitialisation = [](curvidex_params&) { reinitialisation(session()); };
+  io.redraw = [](curvidex_params& q) {
+    program_redraw(q);
+    modification_menus(q);
+  };
+  io.env = session().env;
+  return io;
+}
+
+// The REDO of a run of this module: its argument list is the command kept.
+bool own_redo(const curvidex_params& p) {
+  const std::vector<std::string>& a = p.state.results.last_command;
+  if (a.empty()) return false;
+  std::string line;
+  for (const std::string& w : a) line += (line.empty() ? "" : " ") + ("\"" + w + "\"");
+  return line == p.state.command.redo_command;
+}
+
+void after_run(curvidex_params& p) { update_toolbar_redo(p, p.state.command.redo_command); }
+
+// ---- sequential series and their result files ----------------------------
+
+Seq_Io seq_io(curvidex_params& p) {
+  Seq_Io io;
+  io.report = program_sinks(p);
+  io.skip_background = [] { return curvidex_ask("Skip the background parameters ?", "Sequential results:"); };
+  io.select_curves = [](const curvidex_params&, int, const std::vector<std::string>& names, const std::string& file) {
+    Seq_Selection s;
+    std::vector<int> ticks(names.size(), 1);
+    int file_order = 0;
+    std::vector<Dialog_Field> fields;
+    for (size_t i = 0; i < names.size(); ++i) fields.push_back({names[i].c_str(), nullptr, &ticks[i]});
+    fields.push_back({"X: the file order", nullptr, &file_order});
+    fields.push_back({"X legend:", &s.x_legend, nullptr});
+    s.ok = program_fields_dialog("Curves of " + file + ":", fields);
+    for (const int t : ticks) s.ticked.push_back(t != 0);
+    s.file_order = file_order != 0;
+    return s;
+  };
+  io.reread_settings = [](curvidex_params& q) {
+    read_curvidex_set(session().settings, q, false, curvidex_box);
+    definition_couleurs(q);
+  };
+  return io;
+}
+
+// The list dialog of the reflection, microstructure and distance plots.
+Seq_Hkl_Choice list_choice(const std::vector<std::string>& labels, int current, const std::string& title,
+                           const std::vector<std::string>& features) {
+  Seq_Hkl_Choice c;
+  gui::ItemDialog d;
+  d.caption = title;
+  gui::DialogItem list, feature, legend, ok, cancel;
+  list.kind = gui::ItemKind::List;
+  list.items = labels;
+  c.entry = std::max(1, current);
+  list.integer = &c.entry;
+  d.items.push_back(list);
+  int chosen = 1;
+  if (!features.empty()) {
+    feature.kind = gui::ItemKind::Combo;
+    feature.caption = "Feature:";
+    feature.items = features;
+    feature.integer = &chosen;
+    d.items.push_back(feature);
+  }
+  legend.kind = gui::ItemKind::Edit;
+  legend.caption = "X legend:";
+  legend.text = &c.x_legend;
+  ok.kind = cancel.kind = gui::ItemKind::Button;
+  ok.caption = "OK", ok.code = 1;
+  cancel.caption = "Cancel", cancel.code = 2;
+  d.items.push_back(legend);
+  d.items.push_back(ok);
+  d.items.push_back(cancel);
+  c.ok = gui::item_dialog_run(d) == 1;
+  if (!features.empty() && chosen >= 1 && chosen <= static_cast<int>(features.size()))
+    c.feature = features[static_cast<size_t>(chosen - 1)];
+  return c;
+}
+
+Seq_Hkl_Dialog reflection_dialog(const std::vector<std::string>& features) {
+  return [features](const std::vector<Seq_Reflection>& list, int current, const std::string& title) {
+    std::vector<std::string> labels;
+    for (const Seq_Reflection& r : list) labels.push_back(r.label);
+    return list_choice(labels, current, title, features);
+  };
+}
+
+// 919 to 922: a sequential results, reflection, distance or microstructure
+// file plotted.
+void select_pvseq_file(curvidex_params& p, const std::string& kind) {
+  Plot_View_State_Type& v = p.state;
+  Data_Kind_State& k = v.kind;
+  struct Kind {
+    const char* name;
+    const char* label;
+    const char* pattern;
+    std::string File_Names::* file;
+    bool Data_Kind_State::* loaded;
+  };
+  static const Kind kinds[] = {
+      {"seq", "SEQ files (Sequential Pravelin output)", "*.SEQ", &File_Names::seq_file_name,
+       &Data_Kind_State::seq_results_plot},
+      {"hkl", "Sequential Pravelin HKL files", "*_pvseq.hkl", &File_Names::seq_hkl_file_name,
+       &Data_Kind_State::seq_hkl_plot},
+      {"dis", "Sequential Pravelin .dis files", "*_seq.dis", &File_Names::seq_dist_file_name,
+       &Data_Kind_State::seq_dist_plot},
+      {"mic", "Sequential Pravelin .mic files", "*_seq.mic", &File_Names::seq_mic_file_name,
+       &Data_Kind_State::seq_mic_plot}};
+  const Kind* kd = nullptr;
+  for (const Kind& c : kinds)
+    if (kind == c.name) kd = &c;
+  if (!kd) return;
+  if (kind == "seq" && !k.seq_results_plot) reinitialisation(session());
+  const std::string chosen =
+      choose("Select a file", std::string(kd->label) + "|" + kd->pattern, v.dirs.data_dir, "");
+  if (blank(chosen)) return;
+  std::string name, folder;
+  get_name_directory(chosen, name, folder);
+  if (!folder.empty()) v.dirs.data_dir = folder;
+  v.files.*(kd->file) = chosen;
+  v.files.current_file_name = chosen;
+  k.*(kd->loaded) = true;
+  const Seq_Io io = seq_io(p);
+  if (kind == "seq") {
+    v.command.format_code = -10;
+    lecture_seq_file(p, io);
+  } else if (kind == "hkl") {
+    lecture_pvseq_hkl_list(p, "?", io, reflection_dialog({"intensity", "position", "fwhm"}));
+  } else if (kind == "mic") {
+    lecture_seq_mic(p, "?", io, reflection_dialog({"Size", "Max_strain"}));
+  } else {
+    lecture_seq_dist(p, "?", io, [](const std::vector<std::string>& labels, int current, const std::string& title) {
+      return list_choice(labels, current, title, {});
+    });
+  }
+  if (!v.command.read_ok) {
+    k.*(kd->loaded) = false;
+    return;
+  }
+  program_redraw(p);
+  modification_menus(p);
+}
+
+// 918: the sequential dialog as edit fields and check boxes.
+Seq_Run_Args seq_dialog(const Seq_Run_Args& shown) {
+  Seq_Run_Args a = shown;
+  std::string first = std::to_string(a.first), last = std::to_string(a.last), plot = std::to_string(a.plot);
+  int prf = a.save_prf, hkl = a.save_hkl, mic = a.save_mic, dis = a.save_dis, calc = a.calc_files, run = a.run,
+      script = a.script;
+  for (;;) {
+    a.ok = program_fields_dialog("Sequential Pravelin:", {{"Data files (code[.ext] or multi_pattern):", &a.data_code},
+                                                          {"First number:", &first},
+                                                          {"Last number:", &last},
+                                                          {"Save .prf files", nullptr, &prf},
+                                                          {"Save .hkl files", nullptr, &hkl},
+                                                          {"Save .mic files", nullptr, &mic},
+                                                          {"Save .dis files", nullptr, &dis},
+                                                          {"Calculated files", nullptr, &calc},
+                                                          {"Plot (1 results, 2 distances, 3 reflections, 4 "
+                                                           "microstructure):",
+                                                           &plot},
+                                                          {"Run", nullptr, &run},
+                                                          {"Write the script SEQ_<code>.sh", nullptr, &script},
+                                                          {"X legend:", &a.x_legend},
+                                                          {"Temperatures file:", &a.temperatures_file}});
+    if (!a.ok) return a;
+    try {
+      a.first = std::stoi(first), a.last = std::stoi(last), a.plot = std::stoi(plot);
+      break;
+    } catch (...) {
+      curvidex_box("Curvidex message: ", "! Please enter numbers !");
+    }
+  }
+  a.save_prf = prf, a.save_hkl = hkl, a.save_mic = mic, a.save_dis = dis, a.calc_files = calc;
+  a.run = run, a.script = script;
+  return a;
+}
+
+void run_sequential(curvidex_params& p, Plot_Settings_Type& s) {
+  const Run_Io io = run_io(p);
+  Seq_Run_Args chosen;
+  const Seq_Series series = run_pv_seq(p, s, io, [&chosen](const Seq_Run_Args& shown) {
+    chosen = seq_dialog(shown);
+    return chosen;
+  });
+  if (series.args.empty() || !chosen.ok) return;
+  after_run(p);
+  // The plot the dialog chose: the .SEQ file of the run, or a collection.
+  const Seq_Io sio = seq_io(p);
+  Plot_View_State_Type& v = p.state;
+  // run_pv_seq named it after the control file.
+  if (chosen.plot == 1 && !blank(v.files.seq_file_name)) {
+    v.kind.seq_results_plot = true;
+    lecture_seq_file(p, sio);
+    if (!v.command.read_ok) v.kind.seq_results_plot = false;
+  }
+  if (v.command.read_ok) {
+    program_redraw(p);
+    modification_menus(p);
+  }
+}
+
+// ---- the applications dialog ----------------------------------------------
+
+bool applications_dialog(Application_Rows& rows, const std::function<std::string(int row)>&) {
+  return program_fields_dialog("System applications:", {{"Editor:", &rows[0]},
+                                                        {"Browser:", &rows[1]},
+                                                        {"PostScript viewer:", &rows[2]},
+                                                        {"PDF reader:", &rows[3]},
+                                                        {"BMP viewer:", &rows[4]},
+                                                        {"HGL viewer:", &rows[5]},
+                                                        {"CIF viewer:", &rows[6]}});
+}
+
+// ---- the indexing programs' input files -------------------------------------
+
+struct Front_End_State {
+  Dicvol_Params dicvol;
+  Treor_Params treor;
+  float ito_zero = 0.0f, mcmaille_zero = 0.0f;
+  Propscan_Params propscan;
+  Supercell_Params supercell;
+};
+Front_End_State& front_ends() {
+  static Front_End_State f;
+  return f;
+}
+
+// The peaks of the plot: those of the automatic search, else the selected
+// points, else those picked with the mouse.
+Peak_List plot_peaks(const curvidex_params& p) {
+  Peak_List l;
+  const Plot_Redraw_State& r = p.plot;
+  const int found = std::min<int>(p.state.modes.nb_peaks, static_cast<int>(r.peak_position.size()));
+  const int selected = std::min<int>(p.state.modes.nb_selected_points, static_cast<int>(r.selected_x.size()));
+  if (r.peak_list_from_search && found > 0) {
+    l.source = Peak_Source::automatic;
+    l.x.assign(r.peak_position.begin(), r.peak_position.begin() + found);
+    l.y.assign(r.peak_intensity.begin(), r.peak_intensity.begin() + std::min<int>(found, int(r.peak_intensity.size())));
+    l.background.assign(r.peak_background.begin(),
+                        r.peak_background.begin() + std::min<int>(found, int(r.peak_background.size())));
+  } else if (selected > 0) {
+    l.source = Peak_Source::selected;
+    l.x.assign(r.selected_x.begin(), r.selected_x.begin() + selected);
+    l.y.assign(r.selected_y.begin(), r.selected_y.begin() + std::min<int>(selected, int(r.selected_y.size())));
+  } else {
+    l.source = Peak_Source::picked;
+    l.x = r.peak_position;
+  }
+  return l;
+}
+
+// Text fields of numbers read back; false (after the box) when one is none.
+struct Number_Field {
+  const char* caption;
+  float* real = nullptr;
+  int* integer = nullptr;
+};
+bool number_fields_dialog(const std::string& caption, const std::vector<Number_Field>& numbers,
+                          std::vector<Dialog_Field> extra) {
+  std::vector<std::string> texts;
+  for (const Number_Field& n : numbers) {
+    char b[32];
+    if (n.real)
+      std::snprintf(b, sizeof b, "%.6g", static_cast<double>(*n.real));
+    else
+      std::snprintf(b, sizeof b, "%d", *n.integer);
+    texts.push_back(b);
+  }
+  for (;;) {
+    std::vector<Dialog_Field> fields;
+    for (size_t i = 0; i < numbers.size(); ++i) fields.push_back({numbers[i].caption, &texts[i]});
+    fields.insert(fields.end(), extra.begin(), extra.end());
+    if (!program_fields_dialog(caption, fields)) return false;
+    bool all = true;
+    std::vector<double> read(numbers.size());
+    for (size_t i = 0; i < numbers.size() && all; ++i) {
+      char* end = nullptr;
+      read[i] = std::strtod(texts[i].c_str(), &end);
+      all = end != texts[i].c_str() && std::string(end).find_first_not_of(' ') == std::string::npos &&
+            (numbers[i].real || read[i] == static_cast<double>(static_cast<int>(read[i])));
+    }
+    if (all) {
+      for (size_t i = 0; i < numbers.size(); ++i) {
+        if (numbers[i].real) *numbers[i].real = static_cast<float>(read[i]);
+        if (numbers[i].integer) *numbers[i].integer = static_cast<int>(read[i]);
+      }
+      return true;
+    }
+    curvidex_box("Curvidex message: ", "! Please enter numbers !");
+  }
+}
+
+bool dicvol_dialog(Dicvol_Params& d) {
+  return number_fields_dialog("DICVOL06 input file:",
+                              {{"Number of lines used (N):", nullptr, &d.n},
+                               {"Wavelength (A):", &d.wave},
+                               {"a max (A):", &d.amax},
+                               {"b max (A):", &d.bmax},
+                               {"c max (A):", &d.cmax},
+                               {"Volume min (A3):", &d.volmin},
+                               {"Volume max (A3):", &d.volmax},
+                               {"beta min (deg):", &d.bemin},
+                               {"beta max (deg):", &d.bemax},
+                               {"Absolute error (EPS):", &d.eps},
+                               {"Lower figure of merit:", &d.fom},
+                               {"Impurity lines:", nullptr, &d.n_imp}},
+                              {{"Title:", &d.title},
+                               {"Cubic", nullptr, &d.jc},
+                               {"Tetragonal", nullptr, &d.jt},
+                               {"Hexagonal", nullptr, &d.jh},
+                               {"Orthorhombic", nullptr, &d.jo},
+                               {"Monoclinic", nullptr, &d.jm},
+                               {"Triclinic", nullptr, &d.jtr},
+                               {"Zero-point search", nullptr, &d.zero_s}});
+}
+
+bool treor_dialog(Treor_Params& t) {
+  return number_fields_dialog("TREOR90 input file:",
+                              {{"CHOICE (3 2theta, 4 d):", nullptr, &t.choice},
+                               {"Volume max (A3):", &t.volmax},
+                               {"beta max (deg):", &t.betamax},
+                               {"CEM:", &t.cem},
+                               {"Zero shift:", &t.zero_shift},
+                               {"Figure of merit:", &t.merit},
+                               {"Wavelength (A):", &t.wavelength}},
+                              {{"Title:", &t.title}});
+}
+
+bool small_dialog(std::string& title, float& wavelength, float& zero) {
+  return number_fields_dialog("Indexing input file:", {{"Wavelength (A):", &wavelength}, {"Zero shift:", &zero}},
+                              {{"Title:", &title}});
+}
+
+bool propscan_dialog(Propscan_Params& q) {
+  return number_fields_dialog("Propagation vector search:",
+                              {{"Output (1 short, 2 long, 3 none):", nullptr, &q.output},
+                               {"Peak level offset:", &q.peak_level_offset}},
+                              {{"Title:", &q.title},
+                               {"Lattice:", &q.lattice},
+                               {"Cell:", &q.cell},
+                               {"Tolerance:", &q.tolerance},
+                               {"k range:", &q.k_range},
+                               {"k points:", &q.k_points},
+                               {"Wavelength:", &q.wavelength}});
+}
+
+// The supercell program's input: the general dialog, then that of the
+// search mode (K_VT 0 a supercell search, 1 a propagation-vector one).
+bool supercell_general_dialog(Supercell_Params& q) {
+  return number_fields_dialog("SuperCell input file:",
+                              {{"Number of observations (NOBS):", nullptr, &q.nobs},
+                               {"Tolerance:", &q.tol},
+                               {"Number of solutions:", nullptr, &q.nsol},
+                               {"Data (1 2theta, 2 1/d):", nullptr, &q.idat},
+                               {"Indexing (1 tri, 2 mon, 3 orth):", nullptr, &q.ind},
+                               {"K_VT (0 supercell, 1 k vector):", nullptr, &q.kvt},
+                               {"a (A):", &q.cell[0]},
+                               {"b (A):", &q.cell[1]},
+                               {"c (A):", &q.cell[2]},
+                               {"alpha (deg):", &q.cell[3]},
+                               {"beta (deg):", &q.cell[4]},
+                               {"gamma (deg):", &q.cell[5]},
+                               {"Wavelength (A):", &q.lambda}},
+                              {{"Title:", &q.title}});
+}
+
+bool supercell_mode_dialog(Supercell_Params& q) {
+  if (q.kvt == 0)
+    return number_fields_dialog("SuperCell search:",
+                                {{"IA max:", nullptr, &q.ia_max},
+                                 {"IB max:", nullptr, &q.ib_max},
+                                 {"IC max:", nullptr, &q.ic_max},
+                                 {"Trials:", nullptr, &q.ntrials},
+                                 {"Crystal system:", nullptr, &q.csystem},
+                                 {"delta a:", &q.delta[0]},
+                                 {"delta b:", &q.delta[1]},
+                                 {"delta c:", &q.delta[2]},
+                                 {"delta alpha:", &q.delta[3]},
+                                 {"delta beta:", &q.delta[4]},
+                                 {"delta gamma:", &q.delta[5]}},
+                                {});
+  return number_fields_dialog("Propagation vector search:",
+                              {{"Lattice type:", nullptr, &q.ilat},
+                               {"Harmonics:", nullptr, &q.n_harmonic},
+                               {"Axis:", nullptr, &q.iaxe},
+                               {"x = y:", nullptr, &q.ixy},
+                               {"z = 0:", nullptr, &q.iz0},
+                               {"y = z:", nullptr, &q.iyz},
+                               {"x = 0:", nullptr, &q.ix0},
+                               {"x = z:", nullptr, &q.ixz},
+                               {"y = 0:", nullptr, &q.iy0},
+                               {"Conditions:", nullptr, &q.icond},
+                               {"Kx min:", &q.k_range[0]},
+                               {"Kx max:", &q.k_range[1]},
+                               {"Ky min:", &q.k_range[2]},
+                               {"Ky max:", &q.k_range[3]},
+                               {"Kz min:", &q.k_range[4]},
+                               {"Kz max:", &q.k_range[5]},
+                               {"Divisions a:", nullptr, &q.n_div_a},
+                               {"Divisions b:", nullptr, &q.n_div_b},
+                               {"Divisions c:", nullptr, &q.n_div_c},
+                               {"R admissible:", &q.r_admis}},
+                              {});
+}
+
+Front_End_Io front_end_io(curvidex_params& p) {
+  Front_End_Io io;
+  io.run = run_io(p);
+  io.dicvol_dialog = dicvol_dialog;
+  // TREOR90's CHOICE offered as the plot's spacing: 3 for 2theta, 4 for d.
+  io.treor_dialog = [&p](Treor_Params& t) {
+    const int plot = plot_spacing_type(p);
+    if (t.choice == 0 && plot != 0) t.choice = plot == 2 ? 3 : 4;
+    return treor_dialog(t);
+  };
+  io.small_dialog = small_dialog;
+  io.propscan_dialog = propscan_dialog;
+  io.ask = [](const std::string& q) { return curvidex_ask(q, "Curvidex message: "); };
+  io.now = [] {
+    const std::time_t t = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    return tm;
+  };
+  return io;
+}
+
+// The doublet of the search that found the peaks, else the pattern's own
+// wavelength.
+int search_radiation(const curvidex_params& p) {
+  return p.plot.peak_list_from_search ? std::max(1, last_search_doublet()) : 1;
+}
+
+}  // namespace
+
+bool external_menu(curvidex_params& p, int code) {
+  Curvidex_Session& s = session();
+  Plot_Settings_Type& set = s.settings;
+  if (code == 2023) {
+    if (!own_redo(p)) return false;
+    program_log(p, "> Execute REDO instruction: " + p.state.command.redo_command);
+    redo_command(p, set, run_io(p));
+    after_run(p);
+    return true;
+  }
+  static const char* const edit_kinds[] = {"*.*", "*.pcr", "*.pik", "*.dic", "*.inp", "*.ito", "*.sat"};
+  if (code >= 903 && code <= 909) {
+    program_log(p, std::string("> Edit a ") + edit_kinds[code - 903] + " file");
+    edit_file(p, set, edit_kinds[code - 903], run_io(p));
+    return true;
+  }
+  if (code >= 910 && code <= 913) {
+    edit_user_file(p, set, code - 909, run_io(p));
+    return true;
+  }
+  if (code >= 930 && code <= 941) {
+    run_progr(p, set, code - 929, run_io(p));
+    after_run(p);
+    return true;
+  }
+  switch (code) {
+    case 914:
+      program_log(p, "> Edit Curvidex.set file");
+      edit_curvidex_set(p, set, run_io(p), [] { rw_control(session(), gui::kit_close); });
+      return true;
+    case 917:
+      program_log(p, "> Run Pravelin");
+      run_pravelin(p, set, run_io(p));
+      after_run(p);
+      return true;
+    case 918:
+      program_log(p, "> Run Pravelin in sequential mode");
+      run_sequential(p, set);
+      return true;
+    case 919:
+    case 920:
+    case 921:
+    case 922: {
+      static const char* const kinds[] = {"seq", "hkl", "dis", "mic"};
+      program_log(p, std::string("> Plot sequential results: ") + kinds[code - 919]);
+      select_pvseq_file(p, kinds[code - 919]);
+      return true;
+    }
+    case 923:
+      program_log(p, "> Run DICVOL program");
+      calcul_dicvol(p, set, run_io(p));
+      return true;
+    case 924:
+      program_log(p, "> Run TREOR program");
+      calcul_treor(p, set, run_io(p));
+      return true;
+    case 925:
+      program_log(p, "> Run ITO program");
+      calcul_ito(p, set, run_io(p));
+      return true;
+    case 926:
+      program_log(p, "> Run SuperCell program");
+      calcul_supercell(p, set, run_io(p));
+      return true;
+    case 942:
+      program_log(p, "> Select EXE file to run");
+      select_exe_file_to_run(p, "exe", run_io(p));
+      return true;
+    case 943:
+      program_log(p, "> Define system applications");
+      define_system_applications(p, set, applications_dialog, program_sinks(p));
+      return true;
+    case 2020:
+      program_log(p, "> Launch Latti_view for structure visualisation");
+      launch_lattiview(p, "manu", run_io(p));
+      p.state.command.redo_after_refinement = false;
+      after_run(p);
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool front_end_menu(curvidex_params& p, int code) {
+  if (code < 411 || code > 416) return false;
+  Curvidex_Session& s = session();
+  Front_End_State& f = front_ends();
+  const Peak_List peaks = plot_peaks(p);
+  const Front_End_Io io = front_end_io(p);
+  switch (code) {
+    case 411:
+      program_log(p, "> Save points for DICVOL06");
+      dialog_box_dicvol06(p, s.settings, f.dicvol, peaks, search_radiation(p), io);
+      return true;
+    case 412:
+      program_log(p, "> Save points for TREOR");
+      dialog_box_treor(p, s.settings, f.treor, peaks, search_radiation(p), io);
+      return true;
+    case 413:
+      program_log(p, "> Save points for ITO");
+      dialog_box_ito(p, f.ito_zero, peaks, io);
+      return true;
+    case 414:
+      program_log(p, "> Save points for McMaille");
+      dialog_box_mcmaille(p, f.mcmaille_zero, peaks, io);
+      return true;
+    case 415:
+      program_log(p, "> Save points for SuperCell");
+      if (p.state.modes.nb_peaks == 0 && p.state.modes.nb_selected_points == 0) {
+        curvidex_box("Curvidex message:", "!No selected points !");
+        return true;
+      }
+      save_as_supercell_file(p, f.supercell, peaks, supercell_general_dialog, supercell_mode_dialog, io);
+      return true;
+    case 416:
+      program_log(p, "> Save points for Propscan");
+      if (p.state.modes.nb_peaks == 0 && p.state.modes.nb_selected_points == 0) {
+        curvidex_box("Curvidex message:", "!No selected points !");
+        return true;
+      }
+      save_as_propscan_file(p, s.settings, f.propscan, peaks, io);
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool reflections_text_menu(curvidex_params& p, int code) {
+  if (code != 800) return false;
+  program_log(p, "> Open reflexions file");
+  open_reflections_file(p, run_io(p));
+  if (p.state.command.read_ok) program_redraw(p);
+  return true;
+}
+
+void run_picked_file(curvidex_params& p, const char* kind) { select_exe_file_to_run(p, kind, run_io(p)); }
+
+// Microstructure curves held: by the menu's readers, or read from the
+// command line (codes 201-204; Williamson-Hall unless size-strain).
+bool microstructure_shown(const curvidex_params& p) {
+  if (p.state.kind.microstructure_plot) return true;
+  if (p.state.selection.nb_patterns < 1 || p.store.data_file_features.size() < 1) return false;
+  const int code = p.store.data_file_features(1).format_code;
+  return code >= 201 && code <= 204;
+}
+
+bool microstructure_menu(curvidex_params& p, int code) {
+  Data_Kind_State& k = p.state.kind;
+  switch (code) {
+    case 508:
+    case 510: {
+      const bool whp = code == 508;
+      program_log(p, whp ? " > Change from a ASS to a WHP plot" : " > Change from a WHP to a ASS plot");
+      if (!microstructure_shown(p) || !k.ass_plot == whp) return true;
+      whp ? change_from_ass_to_whp(p) : change_from_whp_to_ass(p);
+      k.microstructure_plot = true;
+      k.whp_plot = whp;
+      k.ass_plot = !whp;
+      p.state.results.extra_curve_offset = 0;
+      program_redraw(p);
+      modification_menus(p);
+      return true;
+    }
+    case 509:
+    case 511: {
+      const bool whp = code == 509;
+      program_log(p, whp ? " > Save data as a WHP file" : " > Save data as a ASS file");
+      if (!microstructure_shown(p) || !k.ass_plot != whp) return true;
+      gui::FileRequest r;
+      r.title = whp ? "Save data as WHP file:" : "Save data as ASS file:";
+      r.filter = whp ? "WHP file|*.whp" : "ASS file|*.ass";
+      r.flags = gui::file_save | gui::file_prompt;
+      r.start_name = p.state.dirs.data_dir;
+      std::string name;
+      if (gui::select_file(r, name)) save_as_mic_file(p, name, program_sinks(p));
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+void reload_profile_file(curvidex_params& p) {
+  program_log(p, "> Reload Rietveld file");
+  Plot_View_State_Type& v = p.state;
+  if (v.selection.nb_patterns < 1 || p.store.data_file_features.size() < 1) return;
+  Result_Files_State& r = v.results;
+  r.file_to_read = p.store.data_file_features(1).full_path;
+  if (v.kind.prf_file) r.format_to_read = 101;
+  if (v.kind.jana_prf_file) r.format_to_read = 102;
+  effacer_ecran(p);
+  v.selection.nb_patterns = v.selection.nb_files_on_screen = 0;
+  r.keep_plot_range = true;
+  Profile_Io io;
+  io.report = program_sinks(p);
+  io.select_plot_type = [](curvidex_params&) { return true; };
+  lecture_rietveld_file(p, session().settings, io);
+  if (v.command.read_ok) program_redraw(p);
+}
+
+bool sequential_browse(curvidex_params& p, int code) {
+  const Data_Kind_State& k = p.state.kind;
+  if ((code == 2013 || code == 2014) && !p.readers.single_crystal_mode && (k.seq_hkl_plot || k.seq_mic_plot)) {
+    if (plot_following_hkl(p, code == 2013 ? -1 : 1, seq_io(p))) program_redraw(p);
+    return true;
+  }
+  if ((code == 2018 || code == 2019) && k.seq_dist_plot) {
+    if (plot_next_dist(p, code == 2018 ? -1 : 1, seq_io(p))) program_redraw(p);
+    return true;
+  }
+  return false;
+}
+
+}  // namespace curvidex_classic

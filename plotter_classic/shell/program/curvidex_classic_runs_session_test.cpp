@@ -1,0 +1,275 @@
+// The built program on the recording backend with outside programs: this
+// build's refinement program run from the menu on a copy of the bundled
+// LaMnO3 example and run again by REDO, the sequential results file, the
+// file editing and applications commands, and the indexing programs' input
+// file written from the peaks of a search.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "curvidex_classic_test_session.h"
+#include "curvidex_results_test_support.h"
+#include "korv_test_files.h"
+
+namespace curvidex_classic_runs_session_test {
+
+namespace fs = std::filesystem;
+using curvidex_results_test::seq_block;
+
+struct CurvidexRuns : curvidex_classic_test::Session {
+  CurvidexRuns() : Session("curvidex_runs_session") {}
+  // A program of the scratch folder: a shell script of the text given.
+  std::string script(const std::string& name, const std::string& body) const {
+    const fs::path path = bin() / name;
+    korv::test::write_file(path.string(), "#!/bin/sh\n" + body);
+    fs::permissions(path, fs::perms::owner_all);
+    return path.string();
+  }
+  // A program that writes its arguments, one "[arg]" a line and "end", to
+  // bin/<name>.txt.
+  std::string recorder(const std::string& name) const {
+    return script(name, "{ for a in \"$@\"; do echo \"[$a]\"; done; echo end; } >> '" + (bin() / name).string() +
+                            ".txt'\n");
+  }
+  std::string recorded(const std::string& name, size_t runs = 1) const {
+    std::string text;
+    for (int i = 0; i < 50; ++i) {
+      text = read(bin() / (name + ".txt"));
+      size_t ends = 0;
+      for (size_t at = text.find("end\n"); at != std::string::npos; at = text.find("end\n", at + 1)) ++ends;
+      if (ends >= runs) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return text;
+  }
+};
+
+constexpr const char* quit = "menu 16385\nanswer yes\n";
+
+// Run Pravelin: the control file and the data file chosen, this build's
+// refinement program run in the job's folder and waited for, its profile
+// file plotted; REDO runs the same argument list again on the refined
+// control file and plots the new profile file.
+TEST_F(CurvidexRuns, RunPravelinAndRedoOnTheLaMnO3Example) {
+  for (const char* f : {"lamno3.pcr", "LaMnO3_50k.gsas"})
+    fs::copy_file(fs::path(EXAMPLES_DIR) / "lamno3" / f, job() / f);
+  const std::string original_pcr = read(job() / "lamno3.pcr");
+  // The refinement program is this build's, behind a script on PATH that
+  // counts its runs and keeps each run's control file.
+  const std::string runner = script("pv_runner", "n=$(wc -l < '" + (bin() / "runs.txt").string() +
+                                                     "' 2>/dev/null || echo 0)\n"
+                                                     "cp lamno3.pcr '" + (bin() / "pcr_").string() +
+                                                     "'$n\necho \"$*\" >> '" + (bin() / "runs.txt").string() +
+                                                     "'\nexec '" PV2K_PATH "' \"$@\"\n");
+  korv::test::write_file((pvs() / "curvidex.set").string(),
+                         "[RUN PROGRAMS]\n Pravelin = pv_runner ! refinement ! Windows version\n"
+                         "[AFTER PRAVELIN RUN]\n  plot_prf no_draw_lvs\n");
+  ASSERT_EQ(curvidex("menu 917\nfile " + (job() / "lamno3.pcr").string() + "\nfile " +
+                     (job() / "LaMnO3_50k.gsas").string() + "\n" + quit),
+            0)
+      << read(dir.path / "out.txt");
+  std::string l = log();
+  EXPECT_EQ(l.find("Command not yet implemented"), std::string::npos) << l;
+  // The job's code and the data file as the program's arguments.
+  EXPECT_EQ(read(bin() / "runs.txt"), "lamno3 LaMnO3_50k.gsas\n") << l;
+  ASSERT_TRUE(fs::exists(job() / "lamno3.prf"));
+  // The profile file's header: phases, points; its reflection counts.
+  const std::vector<std::string> prf = korv::test::split_lines(read(job() / "lamno3.prf"));
+  ASSERT_GE(prf.size(), 3u);
+  int phases = 0, points = 0, refl1 = 0, refl2 = 0;
+  std::istringstream(prf[1]) >> phases >> points;
+  std::istringstream(prf[2]) >> refl1 >> refl2;
+  ASSERT_EQ(phases, 2);
+  // Observed, calculated, difference and the ticks of both phases plotted.
+  EXPECT_EQ(last_plot_counts(), (std::vector<int>{points, points, points, refl1 + refl2}));
+  // The REDO button shows the run's command (its tip cut at 128 characters).
+  const std::string tip = "2023 shown \"REDO command: \\\"" + runner + "\\\" \\\"lamno3\\\" \\\"LaMnO3_50k.gsas\\\"";
+  EXPECT_NE(l.find(tip.substr(0, std::string("2023 shown \"").size() + 128)), std::string::npos) << l;
+
+  // Run and REDO in one session: the second run starts from the control
+  // file the first one refined, and its profile file is plotted (and read
+  // again by Reload Rietveld file).
+  fs::remove(bin() / "runs.txt");
+  fs::remove(job() / "lamno3.prf");
+  fs::remove(pvs() / "last.cgf");
+  korv::test::write_file((job() / "lamno3.pcr").string(), original_pcr);
+  ASSERT_EQ(curvidex("menu 917\nfile " + (job() / "lamno3.pcr").string() + "\nfile " +
+                     (job() / "LaMnO3_50k.gsas").string() + "\nmenu 2023\nmenu 703\n" + quit),
+            0)
+      << read(dir.path / "out.txt");
+  EXPECT_EQ(read(bin() / "runs.txt"), "lamno3 LaMnO3_50k.gsas\nlamno3 LaMnO3_50k.gsas\n");
+  EXPECT_EQ(read(bin() / "pcr_0"), original_pcr);
+  const std::string refined = read(bin() / "pcr_1");
+  EXPECT_FALSE(refined.empty());
+  EXPECT_NE(refined, original_pcr);  // the first run's refined control file
+  EXPECT_EQ(last_plot_counts(), (std::vector<int>{points, points, points, refl1 + refl2}));
+  EXPECT_EQ(log().find("Command not yet implemented"), std::string::npos);
+}
+
+// A refinement program that cannot be found is named with its setting and
+// nothing starts; the structure viewer button starts the viewer alone when
+// the job has no viewer file.
+TEST_F(CurvidexRuns, AbsentRefinementProgramAndTheViewer) {
+  recorder("lattiview");
+  korv::test::write_file((pvs() / "curvidex.set").string(),
+                         "[RUN PROGRAMS]\n Pravelin = \"/nowhere/pv2k\" ! refinement ! Windows version\n");
+  ASSERT_EQ(curvidex(std::string("menu 917\nanswer ok\nmenu 2020\n") + quit), 0) << read(dir.path / "out.txt");
+  const std::string l = log();
+  EXPECT_NE(l.find("The program \\\"/nowhere/pv2k\\\" of the setting PRAVELIN"), std::string::npos) << l;
+  EXPECT_EQ(l.find("Select Pravelin input file"), std::string::npos) << l;
+  EXPECT_EQ(recorded("lattiview"), "end\n");
+}
+
+// The outside programs of the settings: the editor on a chosen control
+// file, DICVOL06 on a chosen input file, a user program, a picked script;
+// the applications dialog stores what it is given in curvidex.set.
+TEST_F(CurvidexRuns, OutsideProgramsEditorsAndApplications) {
+  for (const char* name : {"editrec", "dicvolrec", "toolrec"}) recorder(name);
+  const std::string shell_script = script("job.sh", "echo ran > '" + (bin() / "job_sh.txt").string() + "'\n");
+  korv::test::write_file((job() / "x.pcr").string(), "COMM x\n");
+  korv::test::write_file((job() / "si.dic").string(), "si\n");
+  korv::test::write_file((pvs() / "curvidex.set").string(),
+                         "[RUN PROGRAMS]\n Edit = editrec ! editor ! Windows version\n"
+                         " Dicvol = dicvolrec ! indexing ! Windows version\n"
+                         "@mytool = toolrec ! my tool ! Windows version\n");
+  ASSERT_EQ(curvidex("menu 904\nfile " + (job() / "x.pcr").string() + "\nmenu 923\nfile " +
+                     (job() / "si.dic").string() + "\nmenu 930\nmenu 1002\nfile " + shell_script +
+                     "\nmenu 943\nset 102 mybrowser\nbutton 1\n" + quit),
+            0)
+      << read(dir.path / "out.txt");
+  const std::string l = log();
+  EXPECT_EQ(l.find("Command not yet implemented"), std::string::npos) << l;
+  // Each program with the file chosen for it as its one argument; the user
+  // program alone.
+  EXPECT_EQ(recorded("editrec"), "[" + (job() / "x.pcr").string() + "]\nend\n");
+  EXPECT_EQ(recorded("dicvolrec"), "[" + (job() / "si.dic").string() + "]\nend\n");
+  EXPECT_EQ(recorded("toolrec"), "end\n");
+  for (int i = 0; i < 50 && read(bin() / "job_sh.txt").empty(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(read(bin() / "job_sh.txt"), "ran\n");
+  // The browser typed is stored; the programs' settings stay.
+  const std::string set = read(pvs() / "curvidex.set");
+  EXPECT_NE(set.find("Browser          = mybrowser\n"), std::string::npos) << set;
+  EXPECT_NE(set.find("Edit     = editrec"), std::string::npos) << set;
+  EXPECT_NE(set.find("Dicvol   = dicvolrec"), std::string::npos) << set;
+}
+
+// "Plot .SEQ file": a curve per refined quantity against the temperature,
+// its values found by name in each refinement; the background parameter
+// left out when asked.
+TEST_F(CurvidexRuns, SequentialResultsFilePlotted) {
+  korv::test::write_file((job() / "g.SEQ").string(),
+                         seq_block("s1", 1, 100.0, 2.0, {"Scale 0.5 0.01", "Bck_0 10 1", "Cell_A 5.4 0.001"}) +
+                             seq_block("s2", 2, 200.0, 2.5, {"Cell_A 5.5 0.001", "Scale 0.6 0.01"}) +
+                             seq_block("s3", 3, 300.0, 3.0, {"Scale 0.7 0.01", "Bck_0 11 1", "Cell_A 5.6 0.001"}));
+  ASSERT_EQ(curvidex("menu 919\nfile " + (job() / "g.SEQ").string() + "\nanswer yes\nbutton 1\n" + quit), 0)
+      << read(dir.path / "out.txt");
+  const std::string l = log();
+  EXPECT_EQ(l.find("Command not yet implemented"), std::string::npos) << l;
+  EXPECT_EQ(l.find("Bck_0"), std::string::npos) << l;  // not offered
+  const auto curves = last_plot_curves();
+  auto has = [&curves](const std::vector<std::pair<double, double>>& want) {
+    for (const auto& c : curves) {
+      if (c.size() != want.size()) continue;
+      bool same = true;
+      for (size_t i = 0; i < c.size() && same; ++i)
+        same = std::abs(c[i].first - want[i].first) < 1e-3 && std::abs(c[i].second - want[i].second) < 1e-4;
+      if (same) return true;
+    }
+    return false;
+  };
+  EXPECT_TRUE(has({{100.0, 5.4}, {200.0, 5.5}, {300.0, 5.6}})) << read(pvs() / "last.cgf");
+  EXPECT_TRUE(has({{100.0, 0.5}, {200.0, 0.6}, {300.0, 0.7}}));
+  EXPECT_TRUE(has({{100.0, 2.0}, {200.0, 2.5}, {300.0, 3.0}}));  // chi2
+}
+
+// "Run Pravelin in sequential mode": the series of data files found by its
+// code and numbers, the script SEQ_<code>.sh written (executable, its
+// arguments quoted), the refinement program run on the series and waited
+// for, and the .SEQ file it wrote plotted.
+TEST_F(CurvidexRuns, SequentialRunOfASeries) {
+  korv::test::write_file((job() / "job.pcr").string(), "COMM series\n");
+  for (int n = 1; n <= 3; ++n) korv::test::write_file((job() / ("scan" + std::to_string(n) + ".dat")).string(), "1 2\n");
+  // The refinement program of the test: it records its arguments and
+  // writes the sequential results of two refinements.
+  korv::test::write_file((bin() / "results.SEQ").string(),
+                         seq_block("scan1", 1, 10.0, 1.5, {"Cell_A 5.43 0.001"}) +
+                             seq_block("scan2", 2, 20.0, 2.0, {"Cell_A 5.44 0.001"}));
+  script("seqrec", "{ for a in \"$@\"; do echo \"[$a]\"; done; echo end; } >> '" + (bin() / "seqrec").string() +
+                       ".txt'\ncp '" + (bin() / "results.SEQ").string() + "' job.SEQ\n");
+  korv::test::write_file((pvs() / "curvidex.set").string(),
+                         "[RUN PROGRAMS]\n Pravelin = seqrec ! refinement ! Windows version\n");
+  ASSERT_EQ(curvidex("menu 918\nfile " + (job() / "job.pcr").string() +
+                     "\nset 101 scan\nset 102 1\nset 103 3\ncheck 111 1\nbutton 1\nanswer ok\nanswer yes\nbutton 1\n" +
+                     quit),
+            0)
+      << read(dir.path / "out.txt");
+  const std::string l = log();
+  EXPECT_EQ(l.find("Command not yet implemented"), std::string::npos) << l;
+  const std::string exe = bin().string() + "/seqrec";
+  EXPECT_EQ(recorded("seqrec"), "[cyc]\n[job]\n[scan.dat]\n[1]\n[3]\n[n]\n[n]\n[n]\n[n]\n[n]\nend\n") << l;
+  const fs::path sh = job() / "SEQ_job.sh";
+  EXPECT_EQ(read(sh), "#!/bin/sh\n'" + exe + "' 'seq' 'job' 'scan.dat' '1' '3' 'n' 'n' 'n' 'n' 'n'\n");
+  EXPECT_NE(fs::status(sh).permissions() & fs::perms::owner_exec, fs::perms::none);
+  // The control file as it was before the series.
+  EXPECT_EQ(read(job() / "job.pcr"), "COMM series\n");
+  // The cell parameter of the two refinements against their temperatures.
+  bool found = false;
+  for (const auto& c : last_plot_curves())
+    found = found || (c.size() == 2 && std::abs(c[0].first - 10.0) < 1e-3 && std::abs(c[0].second - 5.43) < 1e-4 &&
+                      std::abs(c[1].first - 20.0) < 1e-3 && std::abs(c[1].second - 5.44) < 1e-4);
+  EXPECT_TRUE(found) << read(pvs() / "last.cgf") << l;
+}
+
+// A Williamson-Hall plot of a peak-fitting microstructure file changed to
+// the average size-strain plot, X = beta*/d*^2, Y = (beta*/d*)^2, saved as
+// an ASS file, and back to the Williamson-Hall points (d*, beta*).
+TEST_F(CurvidexRuns, WilliamsonHallAndSizeStrainPlots) {
+  std::string text = "! peaks\n";
+  for (const auto& [dstar, beta] : {std::pair{0.25, 1.5}, std::pair{0.75, 3.25}}) {
+    for (int v = 1; v <= 19; ++v) text += " " + std::to_string(v == 2 ? dstar : v == 15 ? beta : 10.0 + v);
+    text += "\n";
+  }
+  korv::test::write_file((job() / "peaks.IPC").string(), text);
+  const std::string ass = (job() / "peaks.ass").string();
+  ASSERT_EQ(curvidex("menu 510\nmenu 511\nfile " + ass + "\n" + quit, "peaks.IPC 204"), 0)
+      << read(dir.path / "out.txt");
+  EXPECT_EQ(log().find("Command not yet implemented"), std::string::npos) << log();
+  const double want[2][2] = {{1.5 / (0.25 * 0.25), (1.5 / 0.25) * (1.5 / 0.25)},
+                             {3.25 / (0.75 * 0.75), (3.25 / 0.75) * (3.25 / 0.75)}};
+  auto curves = last_plot_curves();
+  ASSERT_EQ(curves.size(), 1u) << read(pvs() / "last.cgf");
+  std::vector<std::pair<double, double>> points = curves[0];
+  ASSERT_EQ(points.size(), 2u) << read(pvs() / "last.cgf");
+  for (size_t i = 0; i < 2; ++i) {
+    EXPECT_NEAR(points[i].first, want[i][0], 1e-3);
+    EXPECT_NEAR(points[i].second, want[i][1], 1e-3);
+  }
+  // The saved file holds the size-strain values.
+  const std::string saved = read(ass);
+  bool found = false;
+  for (const std::string& l : korv::test::split_lines(saved)) {
+    std::istringstream in(l);
+    double x = 0.0, y = 0.0;
+    if (in >> x >> y && std::abs(x - want[0][0]) < 1e-3 && std::abs(y - want[0][1]) < 1e-3) found = true;
+  }
+  EXPECT_TRUE(found) << saved;
+  // There and back.
+  ASSERT_EQ(curvidex(std::string("menu 510\nmenu 508\n") + quit, "peaks.IPC 204"), 0);
+  curves = last_plot_curves();
+  ASSERT_EQ(curves.size(), 1u);
+  points = curves[0];
+  ASSERT_EQ(points.size(), 2u);
+  EXPECT_NEAR(points[0].first, 0.25, 1e-5);
+  EXPECT_NEAR(points[0].second, 1.5, 1e-5);
+  EXPECT_NEAR(points[1].first, 0.75, 1e-5);
+  EXPECT_NEAR(points[1].second, 3.25, 1e-5);
+}
+
+}  // namespace curvidex_classic_runs_session_test
