@@ -58,6 +58,7 @@ struct Detector_Viewer_State {
   korv::Array1<int> Directory_Numbers;           // -1 for a name that is no integer
   korv::Array1<std::string> Directory_Files;     // names of 60 characters
   korv::Array1<korv::SXTAL_Numor_Type> Numors;
+  korv::Array1<korv::Powder_Numor_Type> Powder_Numors;  // never read: PX7 frames are not shown
 
   // Frames.
   int Current_Frame = 1;
@@ -90,6 +91,25 @@ struct Detector_Viewer_State {
 };
 
 extern Detector_Viewer_State Detector_Viewer;
+
+// The parts of a Plot_Frame, each a run of (low, high) pairs: spares 1 and 2
+// (x1, y1, x2, y2), graphics units (left, bottom, right, top), spare 3
+// (low, high), plot area (x1, y1, x2, y2), plot units (x1, y1, x2, y2) and
+// z (low, high).  Get_Plot_Frame copies each given part out of record
+// 1..4, Set_Plot_Frame into it; absent parts are left alone, a record
+// outside 1..4 does nothing.
+struct Plot_Frame_Parts {
+  korv::Vec<float, 4>* spares = nullptr;
+  korv::Vec<float, 4>* units = nullptr;
+  korv::Vec<float, 2>* spare3 = nullptr;
+  korv::Vec<float, 4>* area = nullptr;
+  korv::Vec<float, 4>* plot_units = nullptr;
+  korv::Vec<float, 2>* z = nullptr;
+};
+void Get_Plot_Frame(const Detector_Viewer_State& s, int record, const Plot_Frame_Parts& parts);
+void Set_Plot_Frame(Detector_Viewer_State& s, int record, const Plot_Frame_Parts& parts);
+// Every pair of the record (0, 1).
+void Reset_Plot_Frame(Detector_Viewer_State& s, int record);
 
 // The view axis of reciprocal maps: 3 L, 2 K, 1 H (tested L, K, then H).
 int View_Axis(const Detector_Viewer_State& s);

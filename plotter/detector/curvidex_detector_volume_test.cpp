@@ -384,4 +384,77 @@ TEST(DetectorMaps, InstrumentListSetsTheDetector) {
   EXPECT_FALSE(Select_Instrument(s, 0));
 }
 
+
+TEST(DetectorExample, TheBundledNumorsFromListingToVolume) {
+  Detector_Viewer_State s;
+  ASSERT_TRUE(Select_Instrument(s, 3));  // SC
+  korv::Instrm_Directory = std::string(CURVIDEX_EXAMPLE_NUMORS) + "/";
+  Numor_Range_Fields r;
+  std::string message;
+  ASSERT_TRUE(Update_Numor_Range(s, false, r, message)) << message;
+  EXPECT_EQ(r.low, 4801);
+  EXPECT_EQ(r.high, 4803);
+  // 004801 004802 004803 SOURCES.md make_numors.py: the middle name is 004802.
+  EXPECT_EQ(r.to, 4802);
+  ASSERT_TRUE(Read_Numor_Range(s, 4801, 4803, message)) << message;
+  ASSERT_EQ(s.Numors_Loaded, 3);
+  EXPECT_EQ(s.Frame_Count, 9);
+  EXPECT_EQ(s.Current_Frame, 5) << "the spot peaks in the middle frame";
+  const korv::SXTAL_Numor_Type& n = s.Numors(1);
+  EXPECT_FLOAT_EQ(n.frame_values(4, 5), 0.0f);
+  EXPECT_FLOAT_EQ(n.frame_values(4, 1), -1.0f);
+
+  // Frame 5 as a detector map: the spot at column 11, row 21 (pixel 10, 20
+  // from 0), 2000 above the background of 2.
+  Build_Detector_Map(s);
+  EXPECT_FLOAT_EQ(s.Map(11, 21), 2002.0f);
+  EXPECT_FLOAT_EQ(s.Map(1, 1), 2.0f);
+
+  ASSERT_TRUE(Set_Numor_Orientation(s, message)) << message;
+  ASSERT_TRUE(Build_Reciprocal_Volume(s, message)) << message;
+  // The spot's h, k, l at omega = 0, worked out by hand for the flat SC
+  // detector (see FlatDetectorPixelLandsAtItsHandWorkedHkl): a = 5 A,
+  // wavelength 1 A, gamma 20 degrees, pixel 10, 20 of 32 x 32 at 488 mm.
+  const double g = 20.0 * M_PI / 180.0, dx = (15.5 - 10) * 2.0, dz = (20 - 15.5) * 2.0;
+  const double p[3] = {488 * std::sin(g) + dx * std::cos(g), 488 * std::cos(g) - dx * std::sin(g), dz};
+  const double len = std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]);
+  const double h[3] = {5 * p[0] / len, 5 * (p[1] / len - 1), 5 * p[2] / len};
+  int at[3] = {1, 1, 1};
+  float best = -1;
+  for (int l = 1; l <= s.Divisions_L; ++l)
+    for (int k = 1; k <= s.Divisions_K; ++k)
+      for (int i = 1; i <= s.Divisions_H; ++i)
+        if (s.Volume(i, k, l) > best) best = s.Volume(i, k, l), at[0] = i, at[1] = k, at[2] = l;
+  const korv::Array1<float>* grids[3] = {&s.Grid_H, &s.Grid_K, &s.Grid_L};
+  for (int a = 0; a < 3; ++a) {
+    const korv::Array1<float>& gr = *grids[a];
+    EXPECT_LE(std::fabs(gr(at[a]) - h[a]), 0.5 * (gr(2) - gr(1)) + 1e-5) << "axis " << a + 1;
+  }
+  // The voxel's mean mixes the peak reading with its neighbours, far above
+  // the background of 2.
+  EXPECT_GT(best, 500.0f);
+}
+
+TEST(DetectorState, PlotFramesByPart) {
+  Detector_Viewer_State s;
+  Reset_Plot_Frame(s, 1);
+  korv::Vec<float, 4> area{{0.1f, 0.2f, 0.9f, 0.8f}};  // x1, y1, x2, y2
+  korv::Vec<float, 2> z{{-3.0f, 7.0f}};
+  Set_Plot_Frame(s, 1, {.area = &area, .z = &z});
+  // Pairs 6 and 7 hold the area as (x1, x2) and (y1, y2); pair 10 z.
+  EXPECT_FLOAT_EQ(s.Plot_Frames(1).pairs(11), 0.1f);
+  EXPECT_FLOAT_EQ(s.Plot_Frames(1).pairs(12), 0.9f);
+  EXPECT_FLOAT_EQ(s.Plot_Frames(1).pairs(13), 0.2f);
+  EXPECT_FLOAT_EQ(s.Plot_Frames(1).pairs(14), 0.8f);
+  EXPECT_FLOAT_EQ(s.Plot_Frames(1).pairs(19), -3.0f);
+  korv::Vec<float, 4> units{}, back{};
+  Get_Plot_Frame(s, 1, {.units = &units, .area = &back});
+  EXPECT_FLOAT_EQ(units(1), 0.0f);  // left
+  EXPECT_FLOAT_EQ(units(3), 1.0f);  // right
+  EXPECT_FLOAT_EQ(back(2), 0.2f);
+  EXPECT_FLOAT_EQ(back(3), 0.9f);
+  Set_Plot_Frame(s, 7, {.area = &area});  // no such record
+  EXPECT_FLOAT_EQ(s.Plot_Frames(2).pairs(11), 0.0f);
+}
+
 }  // namespace curvidex_detector_volume_test
