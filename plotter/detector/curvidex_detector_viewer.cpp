@@ -56,6 +56,25 @@ void to_plot_units(float gx, float gy, float& px, float& py) {
   py = wy != 0 ? units(2) + (gy - area(2)) / wy * (units(4) - units(2)) : 0.0f;
 }
 
+// The rubber band from Band_Start to (x, y), graphics units, drawn in
+// exclusive-or: drawn twice it is gone.
+void draw_band(float x, float y) {
+  const Detector_Viewer_State& s = V();
+  gui::draw_select_window(s.Graphics_Pane);
+  gui::draw_area(0, 0, 1, 1);
+  gui::draw_units(0, 0, 1, 1);
+  gui::draw_mode(gui::DrawMode::Xor);
+  gui::draw_colour(gui::rgb_colour(255, 255, 0));
+  gui::draw_line_style(gui::LineStyle::Dotted, 1);
+  gui::draw_fill(gui::FillMode::Outline);
+  if (s.Selection_Tool == 1)
+    gui::draw_line(s.Band_Start(1), s.Band_Start(2), x, y);
+  else
+    gui::draw_rectangle(s.Band_Start(1), s.Band_Start(2), x, y);
+  gui::draw_mode(gui::DrawMode::Normal);
+  gui::draw_line_style(gui::LineStyle::Solid, 1);
+}
+
 void close_extra_windows() {
   Detector_Viewer_State& s = V();
   if (s.Section_Window > 0) gui::close_child_window(s.Section_Window);
@@ -770,9 +789,9 @@ void Pointer_Event(const gui::Message& m) {
     float px = 0, py = 0;
     to_plot_units(m.gx, m.gy, px, py);
     if (m.value1 == 1 && Point_In_Image(px, py)) {
-      gui::enable_message(gui::MessageKind::MouseUp, true);
       s.Band_Active = 1;
       s.Band_Start = s.Band_End = korv::Vec<float, 2>{{m.gx, m.gy}};
+      draw_band(m.gx, m.gy);
     } else if (m.value1 == 3 && s.Plot_Drawn && s.Display_Kind == 0) {
       s.View_Range = korv::Vec<float, 4>{{s.Map_X_Min, s.Map_X_Max, s.Map_Y_Min, s.Map_Y_Max}};
       Draw_Frame_Image(s.Map_X_Min, s.Map_X_Max, s.Map_Y_Min, s.Map_Y_Max);
@@ -781,8 +800,8 @@ void Pointer_Event(const gui::Message& m) {
   }
   if (m.kind == gui::MessageKind::MouseUp) {
     if (s.Band_Active != 1 || m.window != s.Graphics_Pane) return;
-    gui::enable_message(gui::MessageKind::MouseUp, false);
     s.Band_Active = 0;
+    draw_band(s.Band_End(1), s.Band_End(2));
     float xs = 0, ys = 0, xe = 0, ye = 0;
     to_plot_units(s.Band_Start(1), s.Band_Start(2), xs, ys);
     to_plot_units(m.gx, m.gy, xe, ye);
@@ -814,7 +833,11 @@ void Pointer_Event(const gui::Message& m) {
   }
   // Mouse move: the read-out.
   if (m.window != s.Graphics_Pane) return;
-  if (s.Band_Active == 1) s.Band_End = korv::Vec<float, 2>{{m.gx, m.gy}};
+  if (s.Band_Active == 1) {
+    draw_band(s.Band_End(1), s.Band_End(2));
+    draw_band(m.gx, m.gy);
+    s.Band_End = korv::Vec<float, 2>{{m.gx, m.gy}};
+  }
   float px = 0, py = 0;
   to_plot_units(m.gx, m.gy, px, py);
   if (!s.Plot_Drawn || !Point_In_Image(px, py)) {
@@ -882,7 +905,13 @@ void Detector_2D_Viewer() {
     Set_Numor_Navigation_State(false);
   }
   Draw_Title_Screen();
+  // Button releases stay enabled while the viewer runs (those without a
+  // band are ignored): a press and its release may be queued together.
+  const bool mouse_down_before = gui::message_enabled(gui::MessageKind::MouseDown);
+  const bool mouse_up_before = gui::message_enabled(gui::MessageKind::MouseUp);
+  gui::enable_message(gui::MessageKind::MouseUp, true);
   gui::enable_message(gui::MessageKind::FieldChanged, true);
+  gui::enable_message(gui::MessageKind::MouseDown, true);
   gui::enable_message(gui::MessageKind::MouseMove, true);
   closing = false;
   while (!closing) {
@@ -925,6 +954,8 @@ void Detector_2D_Viewer() {
   s.Viewer_Child_Window = s.Graphics_Pane = -1;
   gui::enable_message(gui::MessageKind::MouseMove, false);
   gui::enable_message(gui::MessageKind::FieldChanged, false);
+  gui::enable_message(gui::MessageKind::MouseUp, mouse_up_before);
+  gui::enable_message(gui::MessageKind::MouseDown, mouse_down_before);
   gui::draw_select_window(0);
   if (Detector_Link.main_plot_back) Detector_Link.main_plot_back();
 }
