@@ -27,8 +27,6 @@ namespace {
 
 Detector_Viewer_State& V() { return Detector_Viewer; }
 
-bool closing = false;
-
 const int Navigation_Fields[18] = {2023, 2017, 2019, 2021, 1585, 2022, 2016, 2018, 2020,
                                    2024, 1586, 1587, 1588, 1641, 1589, 1596, 1591, 1590};
 
@@ -880,10 +878,16 @@ void Pointer_Event(const gui::Message& m) {
   gui::set_status_text(w, 1, " Last (h,k,l)-real :" + korv::io::fmt("(3f10.3)", hkl(1), hkl(2), hkl(3)));
 }
 
-void Detector_2D_Viewer() {
+namespace {
+
+bool mouse_down_before = false, mouse_up_before = false;
+
+}  // namespace
+
+int Open_Detector_Viewer() {
   Detector_Viewer_State& s = V();
   s.Viewer_Child_Window = gui::open_child_window({"Graphics in 2D", -1, -1, 1000, 650, 0});
-  if (s.Viewer_Child_Window <= 0) return;
+  if (s.Viewer_Child_Window <= 0) return s.Viewer_Child_Window = -1;
   s.Graphics_Pane = s.Viewer_Child_Window;
   gui::set_graphics_units(s.Graphics_Pane, 0, 0, 1, 1);
   gui::set_status_parts(s.Viewer_Child_Window, {4500, 2500, 1500, -1});
@@ -907,44 +911,50 @@ void Detector_2D_Viewer() {
   Draw_Title_Screen();
   // Button releases stay enabled while the viewer runs (those without a
   // band are ignored): a press and its release may be queued together.
-  const bool mouse_down_before = gui::message_enabled(gui::MessageKind::MouseDown);
-  const bool mouse_up_before = gui::message_enabled(gui::MessageKind::MouseUp);
+  mouse_down_before = gui::message_enabled(gui::MessageKind::MouseDown);
+  mouse_up_before = gui::message_enabled(gui::MessageKind::MouseUp);
   gui::enable_message(gui::MessageKind::MouseUp, true);
   gui::enable_message(gui::MessageKind::FieldChanged, true);
   gui::enable_message(gui::MessageKind::MouseDown, true);
   gui::enable_message(gui::MessageKind::MouseMove, true);
-  closing = false;
-  while (!closing) {
-    const gui::Message m = gui::wait_message();
-    switch (m.kind) {
-      case gui::MessageKind::Command: Viewer_Toolbar_Command(m); break;
-      case gui::MessageKind::PushButton:
-        if (m.dialog == Detector_Panel) Numor_Panel_Command(m);
-        break;
-      case gui::MessageKind::MouseDown:
-      case gui::MessageKind::MouseUp:
-      case gui::MessageKind::MouseMove: Pointer_Event(m); break;
-      case gui::MessageKind::Expose:
-      case gui::MessageKind::Resize:
-        if (m.window == s.Graphics_Pane) Viewer_Expose();
-        else if (m.window == s.Section_Window || m.window == s.Surface_Window) Redraw_Viewer();
-        break;
-      case gui::MessageKind::CloseRequest:
-        if (m.window == s.Section_Window) {
-          gui::close_child_window(s.Section_Window);
-          s.Section_Window = -1;
-        } else if (m.window == s.Surface_Window) {
-          gui::close_child_window(s.Surface_Window);
-          s.Surface_Window = -1;
-        } else if (m.window == s.Viewer_Child_Window || m.window == 0 || m.dialog == Detector_Panel ||
-                   gui::input_ended()) {
-          closing = true;
-        }
-        break;
-      case gui::MessageKind::FieldChanged: Viewer_Panel_Changed(m); break;
-      default: break;
-    }
+  return s.Viewer_Child_Window;
+}
+
+bool Detector_Viewer_Message(const gui::Message& m) {
+  Detector_Viewer_State& s = V();
+  switch (m.kind) {
+    case gui::MessageKind::Command: Viewer_Toolbar_Command(m); break;
+    case gui::MessageKind::PushButton:
+      if (m.dialog == Detector_Panel) Numor_Panel_Command(m);
+      break;
+    case gui::MessageKind::MouseDown:
+    case gui::MessageKind::MouseUp:
+    case gui::MessageKind::MouseMove: Pointer_Event(m); break;
+    case gui::MessageKind::Expose:
+    case gui::MessageKind::Resize:
+      if (m.window == s.Graphics_Pane) Viewer_Expose();
+      else if (m.window == s.Section_Window || m.window == s.Surface_Window) Redraw_Viewer();
+      break;
+    case gui::MessageKind::CloseRequest:
+      if (m.window == s.Section_Window) {
+        gui::close_child_window(s.Section_Window);
+        s.Section_Window = -1;
+      } else if (m.window == s.Surface_Window) {
+        gui::close_child_window(s.Surface_Window);
+        s.Surface_Window = -1;
+      } else if (m.window == s.Viewer_Child_Window || m.window == 0 || m.dialog == Detector_Panel ||
+                 gui::input_ended()) {
+        return false;
+      }
+      break;
+    case gui::MessageKind::FieldChanged: Viewer_Panel_Changed(m); break;
+    default: break;
   }
+  return true;
+}
+
+void Close_Detector_Viewer() {
+  Detector_Viewer_State& s = V();
   close_extra_windows();
   korv::Info_Message(" Leaving 2D mode");
   gui::dialog_unload(Detector_Panel);
@@ -958,6 +968,13 @@ void Detector_2D_Viewer() {
   gui::enable_message(gui::MessageKind::MouseDown, mouse_down_before);
   gui::draw_select_window(0);
   if (Detector_Link.main_plot_back) Detector_Link.main_plot_back();
+}
+
+void Detector_2D_Viewer() {
+  if (Open_Detector_Viewer() <= 0) return;
+  while (Detector_Viewer_Message(gui::wait_message())) {
+  }
+  Close_Detector_Viewer();
 }
 
 }  // namespace curvidex

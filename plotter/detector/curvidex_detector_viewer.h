@@ -26,6 +26,12 @@ extern Detector_Viewer_Link Detector_Link;
 
 // Runs the viewer from its opening to the close of its window.
 void Detector_2D_Viewer();
+// Its three steps: the window and panel opened (the window's id, -1 when
+// none opened), one message served (false for the close of the viewer),
+// and the closing that gives the main window back.
+int Open_Detector_Viewer();
+bool Detector_Viewer_Message(const korv::gui::Message& m);
+void Close_Detector_Viewer();
 
 // The handlers of the viewer's loop, on Detector_Viewer.
 void Viewer_Expose();
