@@ -304,7 +304,7 @@ bool Read_UB_Text(std::string_view text, korv::Mat3f& ub, std::string& message) 
   std::vector<std::string> rows;
   std::size_t start = 0;
   while (start <= text.size()) {
-    std::size_t end = text.find('\n', start);
+    std::size_t end = text.find_first_of("\n;", start);
     if (end == std::string_view::npos) end = text.size();
     std::string line(text.substr(start, end - start));
     std::replace(line.begin(), line.end(), '\r', ' ');

@@ -99,8 +99,8 @@ bool Set_Numor_Orientation(Detector_Viewer_State& s, std::string& message);
 // the rows joined by the line break of the platform.
 std::string UB_Text(const korv::Mat3f& ub, bool windows_line_breaks = false);
 
-// Reads a typed UB matrix: three lines (line feeds, carriage returns with
-// them, blank lines left out) of three numbers each.  False with " Error
+// Reads a typed UB matrix: three lines (line feeds or ";", carriage returns
+// with them, blank lines left out) of three numbers each.  False with " Error
 // reading the UB-Matrix" when a row does not read, or "Singular UB matrix"
 // when its determinant is below 1e-5 in magnitude; ub is then unchanged.
 bool Read_UB_Text(std::string_view text, korv::Mat3f& ub, std::string& message);

@@ -324,6 +324,7 @@ TEST(DetectorTypedUB, ReadsThreeRowsAndRefusesOthersKeepingTheOld) {
   const std::vector<Case> cases = {
       {"0.2 0 0\n0 0.2 0\n0 0 0.2", true, ""},
       {"0.2 0 0\r\n0 0.2 0\r\n0 0 0.2\r\n\r\n", true, ""},  // pasted with a line end
+      {"0.2 0 0; 0 0.2 0; 0 0 0.2", true, ""},  // one line of the panel's field
       {"0 0 0.2", false, " Error reading the UB-Matrix"},  // one row
       {"0.2 0 0\n0 0.2\n0 0 0.2", false, " Error reading the UB-Matrix"},
       {"0.2 0 0\n0.4 0 0\n0 0 0.2", false, "Singular UB matrix"},
