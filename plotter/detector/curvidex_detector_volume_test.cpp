@@ -65,6 +65,24 @@ Detector_Viewer_State viewer_with_run(int nx, int ny, int nf) {
   return s;
 }
 
+// The voxel of the volume's largest mean, checked to lie within half a grid
+// step of h on every axis; its mean.
+float expect_maximum_at(const Detector_Viewer_State& s, const double h[3], int at[3]) {
+  at[0] = at[1] = at[2] = 1;
+  float best = -1;
+  for (int l = 1; l <= s.Divisions_L; ++l)
+    for (int k = 1; k <= s.Divisions_K; ++k)
+      for (int i = 1; i <= s.Divisions_H; ++i)
+        if (s.Volume(i, k, l) > best) best = s.Volume(i, k, l), at[0] = i, at[1] = k, at[2] = l;
+  const korv::Array1<float>* grids[3] = {&s.Grid_H, &s.Grid_K, &s.Grid_L};
+  for (int a = 0; a < 3; ++a) {
+    const korv::Array1<float>& gr = *grids[a];
+    const double step = gr.size() > 1 ? gr(2) - gr(1) : 1.0;
+    EXPECT_LE(std::fabs(gr(at[a]) - h[a]), 0.5 * step + 1e-5) << "axis " << a + 1;
+  }
+  return best;
+}
+
 TEST(DetectorVolume, LinearGeometryBinsEveryReadingAtItsNearestGridPoint) {
   // 4 x 3 pixels, 5 frames; the stored range lies inside the corners' box.
   Detector_Viewer_State s = viewer_with_run(4, 3, 5);
@@ -196,18 +214,8 @@ TEST(DetectorVolume, FlatDetectorPixelLandsAtItsHandWorkedHkl) {
   const double h[3] = {A * p[0] / len, B * (p[1] / len - 1.0), C * p[2] / len};
 
   // The voxel of the largest mean is the pixel's, within half a step of it.
-  int at[3] = {1, 1, 1};
-  float best = -1;
-  for (int l = 1; l <= s.Divisions_L; ++l)
-    for (int k = 1; k <= s.Divisions_K; ++k)
-      for (int i = 1; i <= s.Divisions_H; ++i)
-        if (s.Volume(i, k, l) > best) best = s.Volume(i, k, l), at[0] = i, at[1] = k, at[2] = l;
-  const korv::Array1<float>* grids[3] = {&s.Grid_H, &s.Grid_K, &s.Grid_L};
-  for (int a = 0; a < 3; ++a) {
-    const korv::Array1<float>& gr = *grids[a];
-    const double step = gr.size() > 1 ? gr(2) - gr(1) : 1.0;
-    EXPECT_LE(std::fabs(gr(at[a]) - h[a]), 0.5 * step + 1e-5) << "axis " << a + 1;
-  }
+  int at[3];
+  const float best = expect_maximum_at(s, h, at);
   EXPECT_GT(best, 0.0f);
   EXPECT_EQ(Plane_Of_Maximum(s), at[2]);
 
@@ -419,17 +427,8 @@ TEST(DetectorExample, TheBundledNumorsFromListingToVolume) {
   const double p[3] = {488 * std::sin(g) + dx * std::cos(g), 488 * std::cos(g) - dx * std::sin(g), dz};
   const double len = std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]);
   const double h[3] = {5 * p[0] / len, 5 * (p[1] / len - 1), 5 * p[2] / len};
-  int at[3] = {1, 1, 1};
-  float best = -1;
-  for (int l = 1; l <= s.Divisions_L; ++l)
-    for (int k = 1; k <= s.Divisions_K; ++k)
-      for (int i = 1; i <= s.Divisions_H; ++i)
-        if (s.Volume(i, k, l) > best) best = s.Volume(i, k, l), at[0] = i, at[1] = k, at[2] = l;
-  const korv::Array1<float>* grids[3] = {&s.Grid_H, &s.Grid_K, &s.Grid_L};
-  for (int a = 0; a < 3; ++a) {
-    const korv::Array1<float>& gr = *grids[a];
-    EXPECT_LE(std::fabs(gr(at[a]) - h[a]), 0.5 * (gr(2) - gr(1)) + 1e-5) << "axis " << a + 1;
-  }
+  int at[3];
+  const float best = expect_maximum_at(s, h, at);
   // The voxel's mean mixes the peak reading with its neighbours, far above
   // the background of 2.
   EXPECT_GT(best, 500.0f);

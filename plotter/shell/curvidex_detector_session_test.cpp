@@ -70,6 +70,12 @@ TEST(CurvidexDetectorSession, NumorsFramesReadOutZoomScanAndReciprocalSpace) {
       "menu 40185\n"
       "menu 40190\n"
       "menu 40189\n"
+      "menu 40181\n"                 // cross section: a line across the spot
+      "drag 200 245 700 245 @1\n"
+      "menu 40181\n"
+      "menu 40182\n"                 // 3-D view of a region
+      "drag 200 150 700 500 @1\n"
+      "menu 40182\n"
       "menu 40183\n"
       "select 1648 2\nfield 1648 1648 dialog 165\n"
       "move 400 300 @1\n"
@@ -132,6 +138,18 @@ TEST(CurvidexDetectorSession, NumorsFramesReadOutZoomScanAndReciprocalSpace) {
   EXPECT_NE(scan.find("present xy n=9"), std::string::npos);
   EXPECT_NE(before_next_step(after(log, "menu 40185")).find("toolbar-button @1 40185 enabled checked"),
             std::string::npos);
+
+  // The cross section of 50 points in a window of its own, closed by the
+  // toolbar again; the 3-D view of the region likewise.
+  const std::string cut = before_next_step(after(log, "drag 200 245 700 245 @1"));
+  EXPECT_NE(cut.find("open child"), std::string::npos) << cut;
+  EXPECT_NE(cut.find("present titles \"Cross Section\""), std::string::npos) << cut;
+  EXPECT_NE(cut.find("present xy n=50"), std::string::npos);
+  const std::string rest = after(log, "drag 200 245 700 245 @1");
+  EXPECT_NE(before_next_step(after(rest, "menu 40181")).find("close child"), std::string::npos);
+  const std::string surface = before_next_step(after(log, "drag 200 150 700 500 @1"));
+  EXPECT_NE(surface.find("open child"), std::string::npos) << surface;
+  EXPECT_NE(surface.find("present surface"), std::string::npos) << surface;
 
   // Reciprocal space: the volume of the numor's own UB, cut at its first L
   // plane, then its projection.
