@@ -450,9 +450,7 @@ void Draw_Section_Plot() {
   if (scan) s.Image_Range = korv::Vec<float, 4>{{pr.x_min, pr.x_max, pr.y_min, pr.y_max}};
 }
 
-namespace {
-
-void draw_surface() {
+void Draw_Surface_View() {
   Detector_Viewer_State& s = V();
   if (s.Surface_Window <= 0) return;
   const int nx = std::min(s.Map.rows(), s.Map_X.size()), ny = std::min(s.Map.cols(), s.Map_Y.size());
@@ -485,8 +483,6 @@ void draw_surface() {
   gui::present_surface(pr, spec);
 }
 
-}  // namespace
-
 void Redraw_Viewer() {
   Detector_Viewer_State& s = V();
   if (s.Display_Kind == 0) {
@@ -505,7 +501,7 @@ void Redraw_Viewer() {
     Draw_Section_Plot();
     s.Display_Kind = kind;
   } else if (s.Extra_View == 2 && s.Surface_Window > 0) {
-    draw_surface();
+    Draw_Surface_View();
   }
   gui::draw_select_window(s.Graphics_Pane);
 }
@@ -517,6 +513,8 @@ void Viewer_Expose() {
   else
     Redraw_Viewer();
 }
+
+void Viewer_Resize() { Viewer_Expose(); }
 
 void Numor_Panel_Command(const gui::Message& m) {
   Detector_Viewer_State& s = V();
@@ -932,7 +930,10 @@ bool Detector_Viewer_Message(const gui::Message& m) {
     case gui::MessageKind::MouseMove: Pointer_Event(m); break;
     case gui::MessageKind::Expose:
     case gui::MessageKind::Resize:
-      if (m.window == s.Graphics_Pane) Viewer_Expose();
+      if (m.window == s.Graphics_Pane) {
+        if (m.kind == gui::MessageKind::Expose) Viewer_Expose();
+        else Viewer_Resize();
+      }
       else if (m.window == s.Section_Window || m.window == s.Surface_Window) Redraw_Viewer();
       break;
     case gui::MessageKind::CloseRequest:

@@ -35,6 +35,7 @@ void Close_Detector_Viewer();
 
 // The handlers of the viewer's loop, on Detector_Viewer.
 void Viewer_Expose();
+void Viewer_Resize();
 void Numor_Panel_Command(const korv::gui::Message& m);
 void Viewer_Panel_Changed(const korv::gui::Message& m);
 void Viewer_Toolbar_Command(const korv::gui::Message& m);
@@ -48,6 +49,8 @@ void Draw_Contour_Map();
 void Draw_Frame_Image(float x1, float x2, float y1, float y2);
 // The omega scan or the cross section into the selected window.
 void Draw_Section_Plot();
+// The zoomed region of the map as a shaded surface in the 3-D window.
+void Draw_Surface_View();
 
 // Whether (x, y) in plot units lies inside Image_Range (bounds included).
 bool Point_In_Image(float x, float y);
