@@ -81,6 +81,12 @@ struct Detector_Viewer_State {
   korv::Array1<float> Grid_H, Grid_K, Grid_L;
   int Divisions_H = 0, Divisions_K = 0, Divisions_L = 0;
 
+  // The 3-D view of the zoomed region: the eye's distance, its azimuth and
+  // elevation in degrees, and a drag of the left button in progress.
+  float Surface_Distance = 0, Surface_Azimuth = 30, Surface_Elevation = 35;
+  bool Surface_Dragging = false;
+  int Surface_Last_X = 0, Surface_Last_Y = 0;
+
   // Pointer.
   int Band_Active = 0;
   korv::Vec<float, 2> Band_Start{}, Band_End{};

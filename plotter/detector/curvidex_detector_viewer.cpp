@@ -9,6 +9,8 @@
 
 #include "curvidex_detector_numors.h"
 #include "curvidex_detector_volume.h"
+#include "korv_gl.h"
+#include "korv_gui_model3d.h"
 #include "korv_gui_present.h"
 #include "korv_instrm_data.h"
 #include "korv_io_format.h"
@@ -450,9 +452,71 @@ void Draw_Section_Plot() {
   if (scan) s.Image_Range = korv::Vec<float, 4>{{pr.x_min, pr.x_max, pr.y_min, pr.y_max}};
 }
 
-void Draw_Surface_View() {
+bool Build_Frame_Surface() {
   Detector_Viewer_State& s = V();
-  if (s.Surface_Window <= 0) return;
+  const int nx = std::min(s.Map.rows(), s.Map_X.size()), ny = std::min(s.Map.cols(), s.Map_Y.size());
+  if (nx < 1 || ny < 1) return false;
+  // The region in map cells (pixels in detector space, nearest halves away
+  // from zero; grid cells in reciprocal space).
+  auto cell = [](const korv::Array1<float>& axis, int n, float v, bool grid) {
+    if (!grid) return std::clamp(nint(v), 1, n);
+    int j = 1;
+    while (j < n && axis(j + 1) <= v) ++j;
+    return j;
+  };
+  const int c1 = cell(s.Map_X, nx, s.View_Range(1), s.Reciprocal_Mode), c2 = cell(s.Map_X, nx, s.View_Range(2), s.Reciprocal_Mode);
+  const int r1 = cell(s.Map_Y, ny, s.View_Range(3), s.Reciprocal_Mode), r2 = cell(s.Map_Y, ny, s.View_Range(4), s.Reciprocal_Mode);
+  if (std::abs(c2 - c1) < 3 || std::abs(r2 - r1) < 3) {
+    korv::Info_Message("You need to increase the zone to PLOT");
+    return false;
+  }
+  const int w = c2 - c1 + 1, h = r2 - r1 + 1;
+  // Vertices row by row: the kit looks along -z with +y up, so the column
+  // runs along x, the row into the depth and the intensity up, the region
+  // centred on the origin and its heights scaled to half its width.
+  std::vector<float> vx, vy, vz;
+  vx.reserve(static_cast<std::size_t>(w) * h), vy.reserve(vx.capacity()), vz.reserve(vx.capacity());
+  float zmin = std::numeric_limits<float>::max(), zmax = -zmin;
+  for (int r = r1; r <= r2; ++r)
+    for (int c = c1; c <= c2; ++c) zmin = std::min(zmin, s.Map(c, r)), zmax = std::max(zmax, s.Map(c, r));
+  const float span = static_cast<float>(std::max(w, h));
+  const float per = zmax > zmin ? 0.5f * span / (zmax - zmin) : 0.0f;
+  for (int r = r1; r <= r2; ++r)
+    for (int c = c1; c <= c2; ++c) {
+      vx.push_back(static_cast<float>(c) - 0.5f * static_cast<float>(c1 + c2));
+      vy.push_back((s.Map(c, r) - zmin) * per);
+      vz.push_back(0.5f * static_cast<float>(r1 + r2) - static_cast<float>(r));
+    }
+  bool ok = gui::model3d_init(s.Surface_Window, w * h, (w - 1) * (h - 1), 1) && gui::model3d_vertices(vx, vy, vz) &&
+            gui::model3d_use_material(1);
+  // One quadrilateral per cell, material 1.
+  for (int i = 1; i <= h - 1 && ok; ++i)
+    for (int j = 1; j <= w - 1 && ok; ++j) {
+      const int k = (i - 1) * w + j;
+      const int quad[4] = {k, k + 1, i * w + j + 1, i * w + j};
+      ok = gui::model3d_facet(quad, false);
+    }
+  ok = ok && gui::model3d_material(1, gui::rgb_colour(0, 0, 255));
+  if (ok && s.Surface_Distance <= 0) s.Surface_Distance = 2.5f * span;
+  return ok;
+}
+
+namespace {
+
+// The surface as the eye sees it from its distance, azimuth and elevation.
+void show_surface_view() {
+  Detector_Viewer_State& s = V();
+  const double az = s.Surface_Azimuth * M_PI / 180.0, el = s.Surface_Elevation * M_PI / 180.0;
+  const double d = s.Surface_Distance;
+  gui::model3d_select(s.Surface_Window);
+  gui::model3d_light(0.5 * d, d, 0.8 * d);
+  gui::model3d_eye(d * std::cos(el) * std::sin(az), d * std::sin(el), d * std::cos(el) * std::cos(az));
+  gui::model3d_render(gui::model3d_smooth);
+}
+
+// The drawing of the presentation graphics where the window has no GL view.
+void draw_surface_without_gl() {
+  Detector_Viewer_State& s = V();
   const int nx = std::min(s.Map.rows(), s.Map_X.size()), ny = std::min(s.Map.cols(), s.Map_Y.size());
   const int c1 = std::clamp(nint(s.View_Range(1)), 1, std::max(nx, 1)), c2 = std::clamp(nint(s.View_Range(2)), 1, std::max(nx, 1));
   const int r1 = std::clamp(nint(s.View_Range(3)), 1, std::max(ny, 1)), r2 = std::clamp(nint(s.View_Range(4)), 1, std::max(ny, 1));
@@ -481,6 +545,49 @@ void Draw_Surface_View() {
   spec.max_colour = gui::colour_blue;
   spec.fill = gui::SurfaceFill::Shaded;
   gui::present_surface(pr, spec);
+}
+
+}  // namespace
+
+void Draw_Surface_View() {
+  Detector_Viewer_State& s = V();
+  if (s.Surface_Window <= 0) return;
+  std::string reason;
+  if (!korv::gl::gl_select(s.Surface_Window, 0, true, reason)) {
+    draw_surface_without_gl();
+    return;
+  }
+  if (Build_Frame_Surface()) show_surface_view();
+}
+
+// The mouse in the 3-D window: the left drag turns the view (half a turn
+// over the window's width), the wheel moves the eye nearer (button 4) or
+// farther (5) by 5, within 10..500.
+void Surface_Pointer(const gui::Message& m) {
+  Detector_Viewer_State& s = V();
+  const gui::WindowRecord* w = gui::find_window(s.Surface_Window);
+  const float width = static_cast<float>(std::max(w ? w->width : 1, 1));
+  if (m.kind == gui::MessageKind::MouseDown && m.value1 == 1) {
+    s.Surface_Dragging = true;
+    s.Surface_Last_X = m.x, s.Surface_Last_Y = m.y;
+    return;
+  }
+  if (m.kind == gui::MessageKind::MouseDown && (m.value1 == 4 || m.value1 == 5)) {
+    s.Surface_Distance = m.value1 == 4 ? std::max(s.Surface_Distance - 5, 10.0f) : std::min(s.Surface_Distance + 5, 500.0f);
+  } else if (m.kind == gui::MessageKind::MouseUp && m.value1 == 1) {
+    s.Surface_Dragging = false;
+    return;
+  } else if (m.kind == gui::MessageKind::MouseMove && s.Surface_Dragging) {
+    s.Surface_Azimuth += static_cast<float>(s.Surface_Last_X - m.x) * 180.0f / width;
+    s.Surface_Elevation = std::clamp(s.Surface_Elevation + static_cast<float>(m.y - s.Surface_Last_Y) * 180.0f / width,
+                                     -89.0f, 89.0f);
+    s.Surface_Last_X = m.x, s.Surface_Last_Y = m.y;
+  } else {
+    return;
+  }
+  std::string reason;
+  if (korv::gl::gl_select(s.Surface_Window, 0, true, reason) && gui::model3d_find(s.Surface_Window))
+    show_surface_view();
 }
 
 void Redraw_Viewer() {
@@ -773,6 +880,10 @@ void Pointer_Event(const gui::Message& m) {
   Detector_Viewer_State& s = V();
   const int w = s.Viewer_Child_Window;
   if (m.kind == gui::MessageKind::MouseDown) {
+    if (m.window == s.Surface_Window && m.value1 != 3) {
+      Surface_Pointer(m);
+      return;
+    }
     if (m.window == s.Section_Window || m.window == s.Surface_Window) {
       if (m.value1 == 3) {
         gui::close_child_window(m.window);
@@ -792,6 +903,10 @@ void Pointer_Event(const gui::Message& m) {
       s.View_Range = korv::Vec<float, 4>{{s.Map_X_Min, s.Map_X_Max, s.Map_Y_Min, s.Map_Y_Max}};
       Draw_Frame_Image(s.Map_X_Min, s.Map_X_Max, s.Map_Y_Min, s.Map_Y_Max);
     }
+    return;
+  }
+  if (m.window == s.Surface_Window) {
+    Surface_Pointer(m);
     return;
   }
   if (m.kind == gui::MessageKind::MouseUp) {

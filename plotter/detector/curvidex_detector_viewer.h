@@ -51,6 +51,12 @@ void Draw_Frame_Image(float x1, float x2, float y1, float y2);
 void Draw_Section_Plot();
 // The zoomed region of the map as a shaded surface in the 3-D window.
 void Draw_Surface_View();
+// The kit's 3-D model of the zoomed region in the 3-D window: a vertex per
+// map point, a quadrilateral per cell, material 1 blue; false with "You
+// need to increase the zone to PLOT" for fewer than 4 columns or rows.
+bool Build_Frame_Surface();
+// The mouse in the 3-D window: drag to turn, wheel to move the eye.
+void Surface_Pointer(const korv::gui::Message& m);
 
 // Whether (x, y) in plot units lies inside Image_Range (bounds included).
 bool Point_In_Image(float x, float y);

@@ -149,7 +149,7 @@ TEST(CurvidexDetectorSession, NumorsFramesReadOutZoomScanAndReciprocalSpace) {
   EXPECT_NE(before_next_step(after(rest, "menu 40181")).find("close child"), std::string::npos);
   const std::string surface = before_next_step(after(log, "drag 200 150 700 500 @1"));
   EXPECT_NE(surface.find("open child"), std::string::npos) << surface;
-  EXPECT_NE(surface.find("present surface"), std::string::npos) << surface;
+  EXPECT_NE(surface.find("gl frame"), std::string::npos) << "the kit's 3-D model drawn\n" << surface;
 
   // Reciprocal space: the volume of the numor's own UB, cut at its first L
   // plane, then its projection.
