@@ -2,7 +2,7 @@
 // on the bundled synthetic numors, the SC instrument, the data directory,
 // the range read, frames stepped, the pointer's read-out over the spot
 // against its h, k, l worked out by hand, zoom and its reset, the omega
-// scan, the log scale, reciprocal space from the numors' UB, a projection,
+// scan, the log scale, a typed UB, reciprocal space, a projection,
 // and the close giving the main window back.
 #include <gtest/gtest.h>
 
@@ -77,6 +77,13 @@ TEST(CurvidexDetectorSession, NumorsFramesReadOutZoomScanAndReciprocalSpace) {
       "drag 200 150 700 500 @1\n"
       "menu 40182\n"
       "menu 40183\n"
+      "down 3 400 301 @1\n"           // the whole frame again
+      "button 1654 dialog 165\n"      // a UB typed: a cubic crystal of a = 4 A
+      "set 1655 \"0.25 0 0; 0 0.25 0; 0 0 0.25\"\n"
+      "button 1 dialog 181\n"
+      "button 2019 dialog 165\n"      // to 4802 and back: the typed UB given to the numor shown
+      "button 2023 dialog 165\n"
+      "move 339 246 @1\n"
       "select 1648 2\nfield 1648 1648 dialog 165\n"
       "move 400 300 @1\n"
       "button 1653 dialog 165\n"
@@ -150,6 +157,14 @@ TEST(CurvidexDetectorSession, NumorsFramesReadOutZoomScanAndReciprocalSpace) {
   const std::string surface = before_next_step(after(log, "drag 200 150 700 500 @1"));
   EXPECT_NE(surface.find("open child"), std::string::npos) << surface;
   EXPECT_NE(surface.find("gl frame"), std::string::npos) << "the kit's 3-D model drawn\n" << surface;
+
+  // The typed UB of a = 4 A gives the spot the indices of the same
+  // scattering vector times 4.
+  EXPECT_NE(after(log, "button 1654 dialog 165").find("dialog 3 id=181"), std::string::npos);
+  std::snprintf(hkl, sizeof hkl, "%10.3f%10.3f%10.3f", 4 * p[0] / len, 4 * (p[1] / len - 1), 4 * p[2] / len);
+  const std::string typed = before_next_step(after(log, "move 339 246 @1"));
+  EXPECT_NE(typed.find(std::string("status 1 part 1 \" Last (h,k,l)-real :") + hkl + "\""), std::string::npos)
+      << hkl << "\n" << typed;
 
   // Reciprocal space: the volume of the numor's own UB, cut at its first L
   // plane, then its projection.
