@@ -452,24 +452,38 @@ void Draw_Section_Plot() {
   if (scan) s.Image_Range = korv::Vec<float, 4>{{pr.x_min, pr.x_max, pr.y_min, pr.y_max}};
 }
 
-bool Build_Frame_Surface() {
-  Detector_Viewer_State& s = V();
+namespace {
+
+// The zoomed region in map cells (pixels in detector space, nearest halves
+// away from zero; grid cells in reciprocal space); false with the message
+// when it is narrower than 4 columns or rows.
+bool surface_zone(int& c1, int& c2, int& r1, int& r2) {
+  const Detector_Viewer_State& s = V();
   const int nx = std::min(s.Map.rows(), s.Map_X.size()), ny = std::min(s.Map.cols(), s.Map_Y.size());
   if (nx < 1 || ny < 1) return false;
-  // The region in map cells (pixels in detector space, nearest halves away
-  // from zero; grid cells in reciprocal space).
-  auto cell = [](const korv::Array1<float>& axis, int n, float v, bool grid) {
-    if (!grid) return std::clamp(nint(v), 1, n);
+  auto cell = [&s](const korv::Array1<float>& axis, int n, float v) {
+    if (!s.Reciprocal_Mode) return std::clamp(nint(v), 1, n);
     int j = 1;
     while (j < n && axis(j + 1) <= v) ++j;
     return j;
   };
-  const int c1 = cell(s.Map_X, nx, s.View_Range(1), s.Reciprocal_Mode), c2 = cell(s.Map_X, nx, s.View_Range(2), s.Reciprocal_Mode);
-  const int r1 = cell(s.Map_Y, ny, s.View_Range(3), s.Reciprocal_Mode), r2 = cell(s.Map_Y, ny, s.View_Range(4), s.Reciprocal_Mode);
+  c1 = cell(s.Map_X, nx, s.View_Range(1)), c2 = cell(s.Map_X, nx, s.View_Range(2));
+  r1 = cell(s.Map_Y, ny, s.View_Range(3)), r2 = cell(s.Map_Y, ny, s.View_Range(4));
   if (std::abs(c2 - c1) < 3 || std::abs(r2 - r1) < 3) {
     korv::Info_Message("You need to increase the zone to PLOT");
     return false;
   }
+  if (c2 < c1) std::swap(c1, c2);
+  if (r2 < r1) std::swap(r1, r2);
+  return true;
+}
+
+}  // namespace
+
+bool Build_Frame_Surface() {
+  Detector_Viewer_State& s = V();
+  int c1 = 1, c2 = 1, r1 = 1, r2 = 1;
+  if (!surface_zone(c1, c2, r1, r2)) return false;
   const int w = c2 - c1 + 1, h = r2 - r1 + 1;
   // Vertices row by row: the kit looks along -z with +y up, so the column
   // runs along x, the row into the depth and the intensity up, the region
@@ -517,17 +531,12 @@ void show_surface_view() {
 // The drawing of the presentation graphics where the window has no GL view.
 void draw_surface_without_gl() {
   Detector_Viewer_State& s = V();
-  const int nx = std::min(s.Map.rows(), s.Map_X.size()), ny = std::min(s.Map.cols(), s.Map_Y.size());
-  const int c1 = std::clamp(nint(s.View_Range(1)), 1, std::max(nx, 1)), c2 = std::clamp(nint(s.View_Range(2)), 1, std::max(nx, 1));
-  const int r1 = std::clamp(nint(s.View_Range(3)), 1, std::max(ny, 1)), r2 = std::clamp(nint(s.View_Range(4)), 1, std::max(ny, 1));
   gui::draw_select_window(s.Surface_Window);
   gui::draw_area(0, 0, 1, 1);
   gui::draw_units(0, 0, 1, 1);
   gui::draw_clear(gui::colour_white);
-  if (std::abs(c2 - c1) < 3 || std::abs(r2 - r1) < 3) {
-    korv::Info_Message("You need to increase the zone to PLOT");
-    return;
-  }
+  int c1 = 1, c2 = 1, r1 = 1, r2 = 1;
+  if (!surface_zone(c1, c2, r1, r2)) return;
   const int mx = c2 - c1 + 1, my = r2 - r1 + 1;
   std::vector<float> z(static_cast<std::size_t>(mx) * static_cast<std::size_t>(my));
   for (int r = 0; r < my; ++r)
