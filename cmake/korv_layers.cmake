@@ -67,6 +67,7 @@ set(KORV_LAYERS
   plotter/preferences
   plotter/generic
   plotter/model3d
+  plotter/detector
   plotter/shell
   irreps/gsymmodes
   tools/propscan

@@ -350,6 +350,8 @@ void Command(int c) {
     case 40154: Run_Slot(Installed_Analysis.hkl_gen, "HKL Gen"); return;
     // The generic graphics window runs its own loop; the main plot is drawn again after it.
     case 40179: Run_Slot(Installed_Analysis.generic_graphs, "Generic Graphs"); Plot_Current_Mode(); return;
+    // The detector viewer runs its own loop; the main window gets its title screen back.
+    case 40169: Run_Slot(Installed_Analysis.detector_viewer, "Curvidex 2D"); return;
     case 40155:
       Run_Slot(Installed_Analysis.sequential_results, "Sequential results");
       Plot_Current_Mode();

@@ -29,6 +29,7 @@ struct Analysis_Routines {
   Profile_Operation generic_graphs = nullptr;        // 40179
   Profile_Operation model3d = nullptr;               // 40022, on the pattern grid built
   Profile_Operation sequential_results = nullptr;    // 40155
+  Profile_Operation detector_viewer = nullptr;       // 40169
 };
 extern Analysis_Routines Installed_Analysis;
 

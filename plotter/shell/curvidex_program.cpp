@@ -5,6 +5,7 @@
 
 #include "curvidex_config.h"
 #include "curvidex_dispatcher.h"
+#include "curvidex_detector_viewer.h"
 #include "curvidex_generic_window.h"
 #include "curvidex_hklgen_dialog.h"
 #include "curvidex_model3d_window.h"
@@ -13,6 +14,7 @@
 #include "curvidex_open_files.h"
 #include "curvidex_plot_state.h"
 #include "curvidex_preferences.h"
+#include "curvidex_preferences_dialog.h"
 #include "curvidex_profile_store.h"
 #include "curvidex_quick_view.h"
 #include "curvidex_redraw.h"
@@ -79,6 +81,21 @@ void Install_Routines() {
   Installed_Analysis.generic_graphs = [](std::string&) {
     Generic_Graphics_Window();
     return true;
+  };
+  Installed_Analysis.detector_viewer = [](std::string&) {
+    Detector_2D_Viewer();
+    return true;
+  };
+  Detector_Link.main_plot_back = [] {
+    Update_Recent_Files_Menu();
+    Set_Mode_None();
+    Plot_Title_Screen();
+  };
+  Detector_Link.preferences = [] {
+    const std::string mode = Plot_State.plot_mode;
+    Plot_State.plot_mode = "graph_2dcontour";
+    Preferences_Dialog(nullptr);
+    Plot_State.plot_mode = mode;
   };
   Installed_Analysis.sequential_results = [](std::string&) {
     Generic_Graphics_Window(true);

@@ -17,6 +17,9 @@
 #include <set>
 #include <string>
 
+#include "curvidex_detector_numors.h"
+#include "curvidex_detector_viewer.h"
+#include "curvidex_detector_volume.h"
 #include "curvidex_dispatcher.h"
 #include "curvidex_generic_model.h"
 #include "curvidex_generic_window.h"
@@ -32,6 +35,7 @@
 #include "curvidex_redraw.h"
 #include "korv_gui.h"
 #include "korv_gui_qt_test_fixture.h"
+#include "korv_instrm_data.h"
 
 namespace curvidex_qt_test {
 
@@ -368,6 +372,58 @@ TEST_F(GuiQt, OpenGlModelOfFourPatternsIsShaded) {
   EXPECT_GT(shades.size(), 20u) << "lit and shaded";
   EXPECT_EQ(edge_rows, 0) << "the surface reaches the view's edge";
   Model3D_Close();
+}
+
+
+// The detector viewer on the bundled numor 4801 at its brightest frame: the
+// map's lowest band over most of the plot area, the highest band on the
+// spot at pixel (11, 21) of the map, and the colour key right of the map.
+TEST_F(GuiQt, DetectorFrameShowsItsSpotAndColourKey) {
+  qt_test_open_window();
+  Detector_Viewer_State& s = Detector_Viewer;
+  const int id = Open_Detector_Viewer();
+  ASSERT_GT(id, 0);
+  ASSERT_TRUE(Select_Instrument(s, 3));
+  korv::Instrm_Directory = std::string(CURVIDEX_EXAMPLES) + "/numors/";
+  std::string message;
+  ASSERT_TRUE(Read_Numor_Range(s, 4801, 4803, message)) << message;
+  ASSERT_EQ(s.Current_Frame, 5);
+  Draw_Contour_Map();
+  for (int round = 0; round < 3; ++round) {
+    gui::pause_serving(200);
+    gui::Message m;
+    while (gui::poll_message(m) && m.kind != gui::MessageKind::None)
+      if (m.window == id && (m.kind == gui::MessageKind::Expose || m.kind == gui::MessageKind::Resize))
+        Detector_Viewer_Message(m);
+  }
+  const std::string path = scratch("_detector.png");
+  ASSERT_TRUE(gui::gui_backend().snapshot(id, path));
+  const QImage im(QString::fromStdString(path));
+  ASSERT_FALSE(im.isNull());
+  const QRgb low = qt_test_rgb(gui::rgb_colour(0, 0, 160)), high = qt_test_rgb(gui::rgb_colour(255, 255, 0));
+  int low_in = 0, high_in = 0, high_key = 0;
+  const int x1 = static_cast<int>(0.12 * im.width()), x2 = static_cast<int>(0.80 * im.width());
+  // The spot: pixel 11 of 32 across, 21 of 32 up.
+  const int sx = x1 + (x2 - x1) * 10 / 31, sy = static_cast<int>(im.height() * (1 - (0.12 + 0.78 * 20 / 31.0)));
+  int high_near_spot = 0;
+  for (int y = 0; y < im.height(); ++y)
+    for (int x = 0; x < im.width(); ++x) {
+      const QRgb c = im.pixel(x, y) & 0xffffff;
+      if (x > x1 && x < x2) {
+        low_in += c == (low & 0xffffff);
+        high_in += c == (high & 0xffffff);
+        high_near_spot += c == (high & 0xffffff) && std::abs(x - sx) < 25 && std::abs(y - sy) < 25;
+      } else if (x > static_cast<int>(0.82 * im.width())) {
+        high_key += c == (high & 0xffffff);
+      }
+    }
+  EXPECT_GT(low_in, (x2 - x1) * im.height() / 3) << path;
+  EXPECT_GE(high_in, 10) << path;
+  EXPECT_EQ(high_near_spot, high_in) << "the highest band only on the spot: " << path;
+  EXPECT_GT(high_key, 20) << "the key's top box: " << path;
+  gui::dialog_unload(Detector_Panel);
+  gui::close_child_window(id);
+  s.Viewer_Child_Window = s.Graphics_Pane = -1;
 }
 
 }  // namespace curvidex_qt_test

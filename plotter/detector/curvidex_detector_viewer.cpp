@@ -1,0 +1,1105 @@
+#include "curvidex_detector_viewer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <ctime>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "curvidex_detector_numors.h"
+#include "curvidex_detector_volume.h"
+#include "korv_gl.h"
+#include "korv_gui_model3d.h"
+#include "korv_gui_present.h"
+#include "korv_instrm_data.h"
+#include "korv_io_format.h"
+#include "korv_math_general.h"
+#include "korv_messages.h"
+#include "korv_sxtal_geometry.h"
+#include "korv_text.h"
+
+namespace curvidex {
+
+namespace gui = korv::gui;
+
+Detector_Viewer_Link Detector_Link;
+
+namespace {
+
+Detector_Viewer_State& V() { return Detector_Viewer; }
+
+const int Navigation_Fields[18] = {2023, 2017, 2019, 2021, 1585, 2022, 2016, 2018, 2020,
+                                   2024, 1586, 1587, 1588, 1641, 1589, 1596, 1591, 1590};
+
+void panel() { gui::select_dialog(Detector_Panel); }
+
+void enable(std::initializer_list<int> fields, bool on) {
+  panel();
+  for (const int f : fields) gui::dialog_set_enabled(f, on);
+}
+
+int nint(float v) {
+  const double r = v < 0 ? -std::floor(-static_cast<double>(v) + 0.5) : std::floor(static_cast<double>(v) + 0.5);
+  return static_cast<int>(std::clamp(r, -2e9, 2e9));
+}
+
+std::string trimmed(std::string_view s) { return std::string(korv::trimmed(s)); }
+
+// Plot units of a point given in the window's graphics units, through the
+// plot area and units of record 1.
+void to_plot_units(float gx, float gy, float& px, float& py) {
+  korv::Vec<float, 4> area{}, units{};
+  Get_Plot_Frame(V(), 1, {.area = &area, .plot_units = &units});
+  const float wx = area(3) - area(1), wy = area(4) - area(2);
+  px = wx != 0 ? units(1) + (gx - area(1)) / wx * (units(3) - units(1)) : 0.0f;
+  py = wy != 0 ? units(2) + (gy - area(2)) / wy * (units(4) - units(2)) : 0.0f;
+}
+
+// The rubber band from Band_Start to (x, y), graphics units, drawn in
+// exclusive-or: drawn twice it is gone.
+void draw_band(float x, float y) {
+  const Detector_Viewer_State& s = V();
+  gui::draw_select_window(s.Graphics_Pane);
+  gui::draw_area(0, 0, 1, 1);
+  gui::draw_units(0, 0, 1, 1);
+  gui::draw_mode(gui::DrawMode::Xor);
+  gui::draw_colour(gui::rgb_colour(255, 255, 0));
+  gui::draw_line_style(gui::LineStyle::Dotted, 1);
+  gui::draw_fill(gui::FillMode::Outline);
+  if (s.Selection_Tool == 1)
+    gui::draw_line(s.Band_Start(1), s.Band_Start(2), x, y);
+  else
+    gui::draw_rectangle(s.Band_Start(1), s.Band_Start(2), x, y);
+  gui::draw_mode(gui::DrawMode::Normal);
+  gui::draw_line_style(gui::LineStyle::Solid, 1);
+}
+
+void close_extra_windows() {
+  Detector_Viewer_State& s = V();
+  if (s.Section_Window > 0) gui::close_child_window(s.Section_Window);
+  if (s.Surface_Window > 0) gui::close_child_window(s.Surface_Window);
+  s.Section_Window = s.Surface_Window = -1;
+}
+
+void Draw_Title_Screen() {
+  Detector_Viewer_State& s = V();
+  gui::draw_select_window(s.Graphics_Pane);
+  gui::draw_area(0, 0, 1, 1);
+  gui::draw_units(0, 0, 1, 1);
+  gui::draw_clear(gui::rgb_colour(192, 192, 192));
+  gui::draw_colour(gui::colour_blue);
+  gui::draw_text_style(gui::TextJustify::Centre);
+  gui::draw_text_font(101, 1);
+  gui::draw_text_size(0.05f, 0.07f);
+  gui::draw_text(0.5f, 0.6f, "Curvidex-2006");
+  gui::draw_text_font(101, 3);
+  gui::draw_text_size(0.02f, 0.04f);
+  gui::draw_text(0.5f, 0.5f, "2D/3D Image Visualisation of 2D-detectors");
+  gui::draw_text_font(101, 1);
+  gui::draw_text_size(0.015f, 0.03f);
+  gui::draw_text(0.5f, 0.2f, "Detector viewer  Single-crystal numors");
+  gui::draw_text_font(101, 0);
+  gui::draw_text_style(gui::TextJustify::Left);
+}
+
+// The fields of the numor range.
+void put_range(const Numor_Range_Fields& r) {
+  if (!r.listed) return;
+  panel();
+  gui::dialog_put_integer(1580, r.low);
+  gui::dialog_put_integer(1581, r.high);
+  if (r.numeric) {
+    for (const int f : {1582, 1583, 1584}) gui::dialog_set_enabled(f, true);
+    gui::dialog_range_integer(1582, r.low, r.high);
+    gui::dialog_range_integer(1583, r.low, r.high);
+  }
+  if (r.set_selection) {
+    gui::dialog_put_integer(1582, r.from);
+    gui::dialog_put_integer(1583, r.to);
+  }
+}
+
+void update_range(bool keep) {
+  Numor_Range_Fields r;
+  std::string message;
+  if (!Update_Numor_Range(V(), keep, r, message)) korv::Error_Message(message);
+  put_range(r);
+}
+
+void Update_Frame_Fields() {
+  Detector_Viewer_State& s = V();
+  if (s.Display_Kind == 1 || s.Projection_Mode) return;
+  panel();
+  const bool first = s.Current_Frame <= 1, last = s.Current_Frame >= s.Frame_Count;
+  gui::dialog_set_enabled(2022, !first);
+  gui::dialog_set_enabled(2016, !first);
+  gui::dialog_set_enabled(2018, first || !last);
+  gui::dialog_set_enabled(2020, first || !last);
+  gui::dialog_put_integer(1586, s.Current_Frame);
+  const korv::SXTAL_Numor_Type* n = Shown_Numor(s);
+  if (!s.Reciprocal_Mode && n != nullptr) gui::dialog_put_string(1589, Frame_Angles_Text(*n, s.Current_Frame));
+}
+
+void Show_Numor_Information() {
+  Detector_Viewer_State& s = V();
+  const korv::SXTAL_Numor_Type* n = Shown_Numor(s);
+  if (n == nullptr) return;
+  panel();
+  gui::dialog_put_string(1587, trimmed(n->header));
+  gui::dialog_put_string(1588, trimmed(n->title));
+  gui::dialog_put_string(1641, Reflection_Text(*n));
+  if (!s.Reciprocal_Mode) {
+    gui::dialog_put_string(1589, Frame_Angles_Text(*n, s.Current_Frame));
+    gui::dialog_put_integer(1596, n->nframes);
+    gui::dialog_put_real(1591, n->wavelength);
+    gui::dialog_put_string(1590, trimmed(n->scan_type));
+  } else {
+    gui::dialog_put_integer(1596, s.Frame_Count);
+  }
+  std::string message;
+  if (s.Detector_Known && !Set_Numor_Orientation(s, message)) korv::Info_Message(message);
+}
+
+// The common ending of the numor and frame steps.
+void step_ending() {
+  close_extra_windows();
+  Redraw_Viewer();
+}
+
+void Read_Numors() {
+  Detector_Viewer_State& s = V();
+  panel();
+  int first = 0, last = 0;
+  gui::dialog_get_integer(1582, first);
+  gui::dialog_get_integer(1583, last);
+  const bool progress = gui::dialog_load(Detector_Progress);
+  if (progress) {
+    gui::dialog_show(gui::ShowMode::Modeless);
+    gui::progress_range(1595, 1, std::max(last - first + 1, 1));
+  }
+  std::string message;
+  const bool ok = Read_Numor_Range(s, first, last, message, [&](int k, int) {
+    if (!progress) return;
+    gui::select_dialog(Detector_Progress);
+    gui::progress_put(1595, k);
+    gui::serve_events();
+  });
+  if (progress) gui::dialog_unload(Detector_Progress);
+  panel();
+  gui::dialog_range_integer(1585, std::min(first, last), std::max(first, last));
+  if (!ok) {
+    korv::Info_Message(message);
+    return;
+  }
+  gui::dialog_field_colours(1592, gui::colour_green, gui::colour_green);
+  Set_Numor_Navigation_State(true);
+  gui::toolbar_show(s.Viewer_Child_Window, 1, Detector_Toolbar);
+  gui::dialog_put_integer(1585, s.Displayed_Numor);
+  gui::dialog_range_integer(1586, 1, std::max(s.Frame_Count, 1));
+  for (const int f : {2023, 2017, 2022, 2016}) gui::dialog_set_enabled(f, false);
+  gui::dialog_put_integer(1586, s.Current_Frame);
+  for (const int f : {1648, 1653, 1654}) gui::dialog_set_enabled(f, true);
+  for (const int c : {40189, 40183, 40186}) gui::menu_set_checked(c, true, s.Viewer_Child_Window);
+  for (const int c : {40190, 40181, 40182, 40185, 40184, 40187}) gui::menu_set_checked(c, false, s.Viewer_Child_Window);
+  Show_Numor_Information();
+  Redraw_Viewer();
+}
+
+void Search_Numor() {
+  panel();
+  int numor = 0, year_entry = 1, cycle_entry = 8;
+  gui::dialog_get_integer(1620, numor);
+  gui::dialog_get_option(1626, year_entry);
+  gui::dialog_get_option(1627, cycle_entry);
+  const Detector_Viewer_State& s = V();
+  const int year = year_entry >= 1 && year_entry <= s.Year_List.size() ? Year_Of_Entry(s.Year_List(year_entry)) : -1;
+  int y = -1, c = -1;
+  std::string message;
+  if (!Search_Year_Cycle(year, cycle_entry, y, c, message)) {
+    korv::Info_Message(message);
+    return;
+  }
+  korv::Init_Data_Directories();
+  std::string path;
+  if (y >= 0)
+    korv::Locate_Numor_File(numor, trimmed(s.Instrument_Name), path, y, c);
+  else
+    korv::Locate_Numor_File(numor, trimmed(s.Instrument_Name), path);
+  korv::init_err_instrmdata();
+  if (trimmed(path).empty()) {
+    korv::Error_Message("Given Numor not found! Please check it!");
+    panel();
+    gui::dialog_put_integer(1620, 1);
+    gui::dialog_put_option(1626, 1);
+    gui::dialog_put_option(1627, 8);
+    return;
+  }
+  const std::string folder = Folder_Of_Path(path);
+  if (!folder.empty()) korv::Set_Instrm_Directory(folder);
+  panel();
+  gui::dialog_put_string(1579, trimmed(korv::Instrm_Directory));
+  update_range(true);
+  panel();
+  gui::dialog_put_integer(1582, numor);
+  gui::dialog_put_integer(1583, numor);
+}
+
+void Read_UB_Matrix_Dialog() {
+  Detector_Viewer_State& s = V();
+  if (!gui::dialog_load(Detector_UB_Dialog)) return;
+  const korv::SXTAL_Numor_Type* n = Shown_Numor(s);
+  if (s.UB_Given)
+    gui::dialog_put_string(1655, UB_Text(s.UB_Matrix));
+  else if (s.UB_Available && n != nullptr)
+    gui::dialog_put_string(1655, UB_Text(n->ub));
+  const int b = gui::dialog_show();
+  if (b == 1) {
+    std::string text;
+    gui::dialog_get_string(1655, text);
+    std::string message;
+    if (Read_UB_Text(text, s.UB_Matrix, message))
+      s.UB_Given = true;
+    else
+      korv::Info_Message(message);
+  }
+  gui::dialog_unload(Detector_UB_Dialog);
+  panel();
+}
+
+// The view axis of the radio group 1649 (1 H, 2 K, 3 L) and the planes along it.
+void accept_view() {
+  Detector_Viewer_State& s = V();
+  panel();
+  int axis = 3;
+  gui::dialog_get_option(1649, axis);
+  if (axis >= 1 && axis <= 3) s.View_H = axis == 1, s.View_K = axis == 2, s.View_L = axis == 3;
+}
+
+}  // namespace
+
+bool Point_In_Image(float x, float y) {
+  const Detector_Viewer_State& s = V();
+  return x >= s.Image_Range(1) && x <= s.Image_Range(2) && y >= s.Image_Range(3) && y <= s.Image_Range(4);
+}
+
+void Set_Numor_Navigation_State(bool enabled) {
+  panel();
+  for (const int f : Navigation_Fields) gui::dialog_set_enabled(f, enabled);
+}
+
+void Draw_Frame_Image(float x1, float x2, float y1, float y2) {
+  Detector_Viewer_State& s = V();
+  s.Image_Range = korv::Vec<float, 4>{{x1, x2, y1, y2}};
+  const int nx = std::min(s.Map.rows(), s.Map_X.size()), ny = std::min(s.Map.cols(), s.Map_Y.size());
+  const gui::WindowRecord* w = gui::find_window(s.Graphics_Pane);
+  if (w == nullptr) return;
+  // Columns and rows of the region: grid cells in reciprocal space, pixels
+  // (nearest) on the detector.
+  auto locate = [](const korv::Array1<float>& axis, int n, float v) {
+    int j = 1;
+    while (j < n && axis(j + 1) <= v) ++j;
+    return j;
+  };
+  int c1 = 1, c2 = nx, r1 = 1, r2 = ny;
+  if (s.Reciprocal_Mode) {
+    c1 = locate(s.Map_X, nx, x1), c2 = locate(s.Map_X, nx, x2), r1 = locate(s.Map_Y, ny, y1), r2 = locate(s.Map_Y, ny, y2);
+  } else {
+    c1 = std::clamp(nint(x1), 1, std::max(nx, 1)), c2 = std::clamp(nint(x2), 1, std::max(nx, 1));
+    r1 = std::clamp(nint(y1), 1, std::max(ny, 1)), r2 = std::clamp(nint(y2), 1, std::max(ny, 1));
+  }
+  if (c2 < c1) std::swap(c1, c2);
+  if (r2 < r1) std::swap(r1, r2);
+  const int mx = nx > 0 ? c2 - c1 + 1 : 0, my = ny > 0 ? r2 - r1 + 1 : 0;
+  std::vector<float> sub(static_cast<std::size_t>(mx) * static_cast<std::size_t>(my));
+  for (int r = 0; r < my; ++r)
+    for (int c = 0; c < mx; ++c) sub[static_cast<std::size_t>(c + r * mx)] = s.Map(c1 + c, r1 + r);
+  float zmin = 0, zmax = 1;
+  if (!sub.empty()) {
+    const auto [lo, hi] = std::minmax_element(sub.begin(), sub.end());
+    zmin = *lo, zmax = *hi > *lo ? *hi : *lo + 1.0f;
+  }
+
+  if (s.Frame_Bitmap > 0) gui::bitmap_destroy(s.Frame_Bitmap);
+  s.Frame_Bitmap = gui::bitmap_create(std::max(w->width, 1), std::max(w->height, 1));
+  gui::draw_select_bitmap(s.Frame_Bitmap);
+  gui::draw_area(0, 0, 1, 1);
+  gui::draw_units(0, 0, 1, 1);
+  gui::draw_clear(gui::rgb_colour(192, 192, 192));
+  gui::Presentation pr;
+  pr.area = {0.12f, 0.12f, 0.80f, 0.90f};
+  pr.x_min = mx > 0 ? s.Map_X(c1) : x1, pr.x_max = mx > 0 ? s.Map_X(c2) : x2;
+  pr.y_min = my > 0 ? s.Map_Y(r1) : y1, pr.y_max = my > 0 ? s.Map_Y(r2) : y2;
+  if (pr.x_max <= pr.x_min) pr.x_max = pr.x_min + 1;
+  if (pr.y_max <= pr.y_min) pr.y_max = pr.y_min + 1;
+  pr.z_min = zmin, pr.z_max = zmax;
+  gui::draw_colour(gui::rgb_colour(0, 0, 96));
+  gui::draw_fill(gui::FillMode::Solid);
+  gui::draw_rectangle(pr.area.x1, pr.area.y1, pr.area.x2, pr.area.y2);
+  gui::draw_fill(gui::FillMode::Outline);
+  gui::ContourSpec spec;
+  spec.grid = sub;
+  spec.nx = mx, spec.ny = my;
+  constexpr int Levels = 16;
+  for (int k = 0; k < Levels; ++k) {
+    spec.levels.push_back(zmin + static_cast<float>(k) * (zmax - zmin) / Levels);
+    spec.colours.push_back(gui::colour_between(gui::rgb_colour(0, 0, 160), gui::rgb_colour(255, 255, 0),
+                                               static_cast<float>(k) / (Levels - 1)));
+  }
+  spec.fill = gui::ContourFill::Bands;
+  if (mx >= 2 && my >= 2) gui::present_contour(pr, spec);
+  gui::draw_area(0, 0, 1, 1);
+  gui::draw_units(0, 0, 1, 1);
+  gui::draw_text_size(0.012f, 0.022f);
+  gui::present_contour_key(0.83f, 0.90f, spec);
+  gui::ScaleOptions scales;
+  gui::present_scales(pr, scales);
+  gui::Titles titles;
+  const int view = View_Axis(s);
+  if (s.Reciprocal_Mode) {
+    titles.x_title = view == 1 ? " K-(r.l.u.)" : " H-(r.l.u.)";
+    titles.y_title = view == 3 ? " K-(r.l.u.)" : " L-(r.l.u.)";
+  } else {
+    titles.x_title = "X-Horizontal PIXEL", titles.y_title = "Y-Vertical PIXEL";
+  }
+  const korv::SXTAL_Numor_Type* n = Shown_Numor(s);
+  if (!s.Reciprocal_Mode)
+    titles.title = s.Projection_Mode ? "2D contour plot of projection for all frames"
+                                     : "2D contour plot, Numor: " + korv::io::fmt("(i7)", n ? n->numor : 0) +
+                                           "  Frame: " + korv::io::fmt("(i3)", s.Current_Frame);
+  else {
+    const char* axis = view == 3 ? "L" : (view == 2 ? "K" : "H");
+    const korv::Array1<float>& g = Volume_Grid(s, view);
+    const float q = s.Current_Frame >= 1 && s.Current_Frame <= g.size() ? g(s.Current_Frame) : 0.0f;
+    titles.title = s.Projection_Mode ? std::string("Reciprocal Space contour plot projection along ") + axis + ":"
+                                     : std::string("Reciprocal Space contour plot cut at q") + axis + ":" +
+                                           korv::io::fmt("(f8.3)", q);
+  }
+  gui::draw_text_size(0.012f, 0.024f);
+  gui::present_titles(pr, titles);
+  gui::draw_area(0, 0, 1, 1);
+  gui::draw_units(0, 0, 1, 1);
+  gui::draw_colour(0);
+  gui::draw_line_style(gui::LineStyle::Solid, 2);
+  gui::draw_rectangle(pr.area.x1, pr.area.y1, pr.area.x2, pr.area.y2);
+  gui::draw_line_style(gui::LineStyle::Solid, 1);
+  gui::draw_select_window(s.Graphics_Pane);
+  gui::bitmap_put(s.Graphics_Pane, s.Frame_Bitmap);
+  korv::Vec<float, 4> area{{pr.area.x1, pr.area.y1, pr.area.x2, pr.area.y2}};
+  korv::Vec<float, 4> units{{pr.x_min, pr.y_min, pr.x_max, pr.y_max}};
+  korv::Vec<float, 2> z{{zmin, zmax}};
+  Set_Plot_Frame(s, 1, {.area = &area, .plot_units = &units, .z = &z});
+  s.Image_Range = korv::Vec<float, 4>{{pr.x_min, pr.x_max, pr.y_min, pr.y_max}};
+  s.Plot_Drawn = true;
+}
+
+void Draw_Contour_Map() {
+  Detector_Viewer_State& s = V();
+  if (s.Reciprocal_Mode) {
+    Extract_Reciprocal_Map(s);
+    if (s.Map_Points < 1) return;
+  } else {
+    Build_Detector_Map(s);
+  }
+  float x1 = s.View_Range(1), x2 = s.View_Range(2), y1 = s.View_Range(3), y2 = s.View_Range(4);
+  // A range outside the map (another space, a new detector) shows it whole.
+  if (!(x2 > x1 && y2 > y1) || x1 > s.Map_X_Max || x2 < s.Map_X_Min || y1 > s.Map_Y_Max || y2 < s.Map_Y_Min) {
+    x1 = s.Map_X_Min, x2 = s.Map_X_Max, y1 = s.Map_Y_Min, y2 = s.Map_Y_Max;
+    s.View_Range = korv::Vec<float, 4>{{x1, x2, y1, y2}};
+  }
+  Draw_Frame_Image(x1, x2, y1, y2);
+}
+
+void Draw_Section_Plot() {
+  Detector_Viewer_State& s = V();
+  const bool scan = s.Display_Kind == 1;
+  std::vector<float> x, y;
+  if (scan) {
+    for (int f = 1; f <= s.Omega_Scan_Values.size(); ++f) x.push_back(static_cast<float>(f)), y.push_back(s.Omega_Scan_Values(f));
+  } else if (s.Section_Points.cols() >= 1) {
+    for (int i = 1; i <= std::min(s.Section_Points.cols(), Section_Point_Count); ++i)
+      x.push_back(s.Section_Points(1, i)), y.push_back(s.Section_Values(i));
+  }
+  gui::draw_area(0, 0, 1, 1);
+  gui::draw_units(0, 0, 1, 1);
+  gui::draw_clear(gui::colour_white);
+  if (x.empty()) return;
+  gui::Presentation pr;
+  pr.area = {0.15f, 0.15f, 0.9f, 0.9f};
+  const auto [ylo, yhi] = std::minmax_element(y.begin(), y.end());
+  pr.x_min = *std::min_element(x.begin(), x.end());
+  pr.x_max = *std::max_element(x.begin(), x.end());
+  if (pr.x_max <= pr.x_min) pr.x_max = pr.x_min + 1;
+  pr.y_min = scan ? 0.9f * *ylo : 0.9f * std::min(0.0f, *ylo);
+  pr.y_max = scan ? 1.1f * *yhi : 1.1f * std::max(0.0f, *yhi);
+  if (pr.y_max <= pr.y_min) pr.y_max = pr.y_min + 1;
+  gui::draw_text_size(0.0133f, 0.04f);
+  gui::present_scales(pr, gui::ScaleOptions{});
+  gui::Titles t;
+  t.title = scan ? "Omega Scan" : "Cross Section";
+  t.x_title = scan ? "Frames" : "Pixels";
+  t.y_title = "Intensity";
+  gui::present_titles(pr, t);
+  gui::DataSetStyle style;
+  style.colour = gui::rgb_colour(131, 0, 0);
+  style.width = 2;
+  gui::present_xy(pr, x, y, style);
+  const int record = scan ? 2 : 3;
+  Reset_Plot_Frame(s, record);
+  korv::Vec<float, 4> area{{pr.area.x1, pr.area.y1, pr.area.x2, pr.area.y2}};
+  korv::Vec<float, 4> units{{pr.x_min, pr.y_min, pr.x_max, pr.y_max}};
+  Set_Plot_Frame(s, record, {.area = &area, .plot_units = &units});
+  if (scan) s.Image_Range = korv::Vec<float, 4>{{pr.x_min, pr.x_max, pr.y_min, pr.y_max}};
+}
+
+namespace {
+
+// The zoomed region in map cells (pixels in detector space, nearest halves
+// away from zero; grid cells in reciprocal space); false with the message
+// when it is narrower than 4 columns or rows.
+bool surface_zone(int& c1, int& c2, int& r1, int& r2) {
+  const Detector_Viewer_State& s = V();
+  const int nx = std::min(s.Map.rows(), s.Map_X.size()), ny = std::min(s.Map.cols(), s.Map_Y.size());
+  if (nx < 1 || ny < 1) return false;
+  auto cell = [&s](const korv::Array1<float>& axis, int n, float v) {
+    if (!s.Reciprocal_Mode) return std::clamp(nint(v), 1, n);
+    int j = 1;
+    while (j < n && axis(j + 1) <= v) ++j;
+    return j;
+  };
+  c1 = cell(s.Map_X, nx, s.View_Range(1)), c2 = cell(s.Map_X, nx, s.View_Range(2));
+  r1 = cell(s.Map_Y, ny, s.View_Range(3)), r2 = cell(s.Map_Y, ny, s.View_Range(4));
+  if (std::abs(c2 - c1) < 3 || std::abs(r2 - r1) < 3) {
+    korv::Info_Message("You need to increase the zone to PLOT");
+    return false;
+  }
+  if (c2 < c1) std::swap(c1, c2);
+  if (r2 < r1) std::swap(r1, r2);
+  return true;
+}
+
+}  // namespace
+
+bool Build_Frame_Surface() {
+  Detector_Viewer_State& s = V();
+  int c1 = 1, c2 = 1, r1 = 1, r2 = 1;
+  if (!surface_zone(c1, c2, r1, r2)) return false;
+  const int w = c2 - c1 + 1, h = r2 - r1 + 1;
+  // Vertices row by row: the kit looks along -z with +y up, so the column
+  // runs along x, the row into the depth and the intensity up, the region
+  // centred on the origin and its heights scaled to half its width.
+  std::vector<float> vx, vy, vz;
+  vx.reserve(static_cast<std::size_t>(w) * h), vy.reserve(vx.capacity()), vz.reserve(vx.capacity());
+  float zmin = std::numeric_limits<float>::max(), zmax = -zmin;
+  for (int r = r1; r <= r2; ++r)
+    for (int c = c1; c <= c2; ++c) zmin = std::min(zmin, s.Map(c, r)), zmax = std::max(zmax, s.Map(c, r));
+  const float span = static_cast<float>(std::max(w, h));
+  const float per = zmax > zmin ? 0.5f * span / (zmax - zmin) : 0.0f;
+  for (int r = r1; r <= r2; ++r)
+    for (int c = c1; c <= c2; ++c) {
+      vx.push_back(static_cast<float>(c) - 0.5f * static_cast<float>(c1 + c2));
+      vy.push_back((s.Map(c, r) - zmin) * per);
+      vz.push_back(0.5f * static_cast<float>(r1 + r2) - static_cast<float>(r));
+    }
+  bool ok = gui::model3d_init(s.Surface_Window, w * h, (w - 1) * (h - 1), 1) && gui::model3d_vertices(vx, vy, vz) &&
+            gui::model3d_use_material(1);
+  // One quadrilateral per cell, material 1.
+  for (int i = 1; i <= h - 1 && ok; ++i)
+    for (int j = 1; j <= w - 1 && ok; ++j) {
+      const int k = (i - 1) * w + j;
+      const int quad[4] = {k, k + 1, i * w + j + 1, i * w + j};
+      ok = gui::model3d_facet(quad, false);
+    }
+  ok = ok && gui::model3d_material(1, gui::rgb_colour(0, 0, 255));
+  if (ok && s.Surface_Distance <= 0) s.Surface_Distance = 2.5f * span;
+  return ok;
+}
+
+namespace {
+
+// The surface as the eye sees it from its distance, azimuth and elevation.
+void show_surface_view() {
+  Detector_Viewer_State& s = V();
+  const double az = s.Surface_Azimuth * M_PI / 180.0, el = s.Surface_Elevation * M_PI / 180.0;
+  const double d = s.Surface_Distance;
+  gui::model3d_select(s.Surface_Window);
+  gui::model3d_light(0.5 * d, d, 0.8 * d);
+  gui::model3d_eye(d * std::cos(el) * std::sin(az), d * std::sin(el), d * std::cos(el) * std::cos(az));
+  gui::model3d_render(gui::model3d_smooth);
+}
+
+// The drawing of the presentation graphics where the window has no GL view.
+void draw_surface_without_gl() {
+  Detector_Viewer_State& s = V();
+  gui::draw_select_window(s.Surface_Window);
+  gui::draw_area(0, 0, 1, 1);
+  gui::draw_units(0, 0, 1, 1);
+  gui::draw_clear(gui::colour_white);
+  int c1 = 1, c2 = 1, r1 = 1, r2 = 1;
+  if (!surface_zone(c1, c2, r1, r2)) return;
+  const int mx = c2 - c1 + 1, my = r2 - r1 + 1;
+  std::vector<float> z(static_cast<std::size_t>(mx) * static_cast<std::size_t>(my));
+  for (int r = 0; r < my; ++r)
+    for (int c = 0; c < mx; ++c) z[static_cast<std::size_t>(c + r * mx)] = s.Map(c1 + c, r1 + r);
+  const auto [lo, hi] = std::minmax_element(z.begin(), z.end());
+  gui::Presentation pr;
+  pr.area = {0.05f, 0.05f, 0.95f, 0.95f};
+  pr.x_min = static_cast<float>(c1), pr.x_max = static_cast<float>(c2);
+  pr.y_min = static_cast<float>(r1), pr.y_max = static_cast<float>(r2);
+  pr.z_min = *lo, pr.z_max = *hi > *lo ? *hi : *lo + 1.0f;
+  gui::SurfaceSpec spec;
+  spec.grid = z;
+  spec.nx = mx, spec.ny = my;
+  spec.min_colour = gui::colour_blue;
+  spec.max_colour = gui::colour_blue;
+  spec.fill = gui::SurfaceFill::Shaded;
+  gui::present_surface(pr, spec);
+}
+
+}  // namespace
+
+void Draw_Surface_View() {
+  Detector_Viewer_State& s = V();
+  if (s.Surface_Window <= 0) return;
+  std::string reason;
+  if (!korv::gl::gl_select(s.Surface_Window, 0, true, reason)) {
+    draw_surface_without_gl();
+    return;
+  }
+  if (Build_Frame_Surface()) show_surface_view();
+}
+
+// The mouse in the 3-D window: the left drag turns the view (half a turn
+// over the window's width), the wheel moves the eye nearer (button 4) or
+// farther (5) by 5, within 10..500.
+void Surface_Pointer(const gui::Message& m) {
+  Detector_Viewer_State& s = V();
+  const gui::WindowRecord* w = gui::find_window(s.Surface_Window);
+  const float width = static_cast<float>(std::max(w ? w->width : 1, 1));
+  if (m.kind == gui::MessageKind::MouseDown && m.value1 == 1) {
+    s.Surface_Dragging = true;
+    s.Surface_Last_X = m.x, s.Surface_Last_Y = m.y;
+    return;
+  }
+  if (m.kind == gui::MessageKind::MouseDown && (m.value1 == 4 || m.value1 == 5)) {
+    s.Surface_Distance = m.value1 == 4 ? std::max(s.Surface_Distance - 5, 10.0f) : std::min(s.Surface_Distance + 5, 500.0f);
+  } else if (m.kind == gui::MessageKind::MouseUp && m.value1 == 1) {
+    s.Surface_Dragging = false;
+    return;
+  } else if (m.kind == gui::MessageKind::MouseMove && s.Surface_Dragging) {
+    s.Surface_Azimuth += static_cast<float>(s.Surface_Last_X - m.x) * 180.0f / width;
+    s.Surface_Elevation = std::clamp(s.Surface_Elevation + static_cast<float>(m.y - s.Surface_Last_Y) * 180.0f / width,
+                                     -89.0f, 89.0f);
+    s.Surface_Last_X = m.x, s.Surface_Last_Y = m.y;
+  } else {
+    return;
+  }
+  std::string reason;
+  if (korv::gl::gl_select(s.Surface_Window, 0, true, reason) && gui::model3d_find(s.Surface_Window))
+    show_surface_view();
+}
+
+void Redraw_Viewer() {
+  Detector_Viewer_State& s = V();
+  if (s.Display_Kind == 0) {
+    Draw_Contour_Map();
+  } else if (s.Display_Kind == 1) {
+    Compute_Section(s);
+    gui::draw_select_window(s.Graphics_Pane);
+    Draw_Section_Plot();
+    s.Plot_Drawn = true;
+  }
+  if (s.Extra_View == 1 && s.Section_Window > 0) {
+    const int kind = s.Display_Kind;
+    s.Display_Kind = 0;
+    Compute_Section(s);
+    gui::draw_select_window(s.Section_Window);
+    Draw_Section_Plot();
+    s.Display_Kind = kind;
+  } else if (s.Extra_View == 2 && s.Surface_Window > 0) {
+    Draw_Surface_View();
+  }
+  gui::draw_select_window(s.Graphics_Pane);
+}
+
+void Viewer_Expose() {
+  Detector_Viewer_State& s = V();
+  if (!s.Plot_Drawn)
+    Draw_Title_Screen();
+  else
+    Redraw_Viewer();
+}
+
+void Viewer_Resize() { Viewer_Expose(); }
+
+void Numor_Panel_Command(const gui::Message& m) {
+  Detector_Viewer_State& s = V();
+  switch (m.value1) {
+    case 1578: {  // the data directory
+      std::string start, dir;
+      panel();
+      gui::dialog_get_string(1579, start);
+      if (!gui::select_directory("Select Data Directory", trimmed(start), dir)) return;
+      korv::Set_Instrm_Directory(trimmed(dir));
+      if (korv::InstrmData_Error_Flag) {
+        korv::Error_Message(trimmed(korv::InstrmData_Error_Message));
+        korv::init_err_instrmdata();
+      }
+      panel();
+      gui::dialog_put_string(1579, trimmed(korv::Instrm_Directory));
+      update_range(false);
+      return;
+    }
+    case 1584: Read_Numors(); return;
+    case 1597:
+      if (Detector_Link.preferences) Detector_Link.preferences();
+      if (s.Plot_Drawn) Redraw_Viewer();
+      return;
+    case 1628: Search_Numor(); return;
+    case 1652:
+    case 1653: {
+      if (m.value1 == 1653) s.Projection_Mode = !s.Projection_Mode;
+      if (s.Reciprocal_Mode) accept_view();
+      s.Current_Frame = 1;
+      const korv::SXTAL_Numor_Type* n = Shown_Numor(s);
+      s.Frame_Count = s.Projection_Mode ? 1
+                                        : (s.Reciprocal_Mode ? Volume_Divisions(s, View_Axis(s)) : (n ? n->nframes : 0));
+      panel();
+      gui::dialog_put_integer(1586, 1);
+      gui::dialog_put_integer(1596, s.Frame_Count);
+      gui::dialog_set_enabled(2016, false);
+      for (const int f : {2022, 2018, 2020, 2024}) gui::dialog_set_enabled(f, !s.Projection_Mode);
+      Redraw_Viewer();
+      return;
+    }
+    case 1654: Read_UB_Matrix_Dialog(); return;
+    case 1658: {
+      gui::FileRequest q;
+      q.title = "Open instrument file";
+      q.filter = "all files|*.*|";
+      q.start_name = trimmed(s.Instrument_File);
+      std::string name;
+      if (!gui::select_file(q, name)) return;
+      korv::init_err_instrmdata();
+      korv::Read_Current_Instrm(name);
+      if (korv::InstrmData_Error_Flag) {
+        korv::Error_Message(trimmed(korv::InstrmData_Error_Message));
+        korv::init_err_instrmdata();
+        return;
+      }
+      korv::set_text(s.Instrument_File, name);
+      panel();
+      gui::dialog_put_string(1657, name);
+      return;
+    }
+    case 2022: case 2016: case 2018: case 2020: {
+      Step_Frame(s, m.value1 == 2022 ? Frame_Step_First
+                    : m.value1 == 2016 ? Frame_Step_Previous
+                    : m.value1 == 2018 ? Frame_Step_Next : Frame_Step_Last);
+      Update_Frame_Fields();
+      step_ending();
+      return;
+    }
+    case 2024: {
+      const korv::SXTAL_Numor_Type* n = Shown_Numor(s);
+      s.Current_Frame = s.Reciprocal_Mode ? Plane_Of_Maximum(s) : (n ? Frame_Of_Maximum(*n) : 1);
+      Update_Frame_Fields();
+      step_ending();
+      return;
+    }
+    case 2023: case 2017: case 2019: case 2021: {
+      std::string message;
+      const Numor_Step step = m.value1 == 2023 ? Numor_Step_First
+                              : m.value1 == 2017 ? Numor_Step_Previous
+                              : m.value1 == 2019 ? Numor_Step_Next : Numor_Step_Last;
+      if (!Step_Numor(s, step, message)) korv::Error_Message(message);
+      panel();
+      const bool at_first = s.Displayed_Numor <= s.Numor_First, at_last = s.Displayed_Numor >= s.Numor_Last;
+      gui::dialog_set_enabled(2023, !at_first);
+      gui::dialog_set_enabled(2017, !at_first);
+      gui::dialog_set_enabled(2019, !at_last);
+      gui::dialog_set_enabled(2021, !at_last);
+      gui::dialog_put_integer(1585, s.Displayed_Numor);
+      gui::dialog_range_integer(1586, 1, std::max(s.Frame_Count, 1));
+      Update_Frame_Fields();
+      Show_Numor_Information();
+      step_ending();
+      return;
+    }
+    default: return;
+  }
+}
+
+void Viewer_Panel_Changed(const gui::Message& m) {
+  Detector_Viewer_State& s = V();
+  if (m.value1 != m.value2 || m.dialog != Detector_Panel) return;
+  panel();
+  switch (m.value1) {
+    case 1656: {
+      int state = 0;
+      gui::dialog_get_check_box(1656, state);
+      s.Load_Instrument_Settings = state != 0;
+      enable({1657, 1658}, s.Load_Instrument_Settings);
+      return;
+    }
+    case 1577: {
+      int item = 1;
+      gui::dialog_get_option(1577, item);
+      Select_Instrument(s, item);
+      if (!s.Detector_Known) return;
+      enable({1620, 1626, 1627, 1628, 1579, 1578}, true);
+      korv::Set_Instrm_Directory(std::nullopt, trimmed(s.Instrument_Name));
+      if (korv::InstrmData_Error_Flag) {
+        korv::Error_Message(trimmed(korv::InstrmData_Error_Message) + " An instrument file should be given!");
+        korv::init_err_instrmdata();
+      }
+      panel();
+      gui::dialog_put_string(1579, trimmed(korv::Instrm_Directory));
+      update_range(false);
+      return;
+    }
+    case 1579: {  // a data directory typed into its field
+      std::string dir;
+      gui::dialog_get_string(1579, dir);
+      if (trimmed(dir).empty()) return;
+      korv::Set_Instrm_Directory(trimmed(dir));
+      if (korv::InstrmData_Error_Flag) {
+        korv::Error_Message(trimmed(korv::InstrmData_Error_Message));
+        korv::init_err_instrmdata();
+        return;
+      }
+      update_range(false);
+      return;
+    }
+    case 1582:
+    case 1583:
+      gui::dialog_field_colours(1592, gui::colour_red, gui::colour_red);
+      gui::dialog_set_enabled(1584, true);
+      update_range(true);
+      Set_Numor_Navigation_State(false);
+      return;
+    case 1648: {
+      int item = 1;
+      gui::dialog_get_option(1648, item);
+      if (item == 2) {
+        s.Reciprocal_Mode = true;
+        s.Projection_Mode = false;
+        if (s.UB_Available) {
+          std::string message;
+          if (!Set_Numor_Orientation(s, message) || !Build_Reciprocal_Volume(s, message)) {
+            korv::Info_Message(message);
+          } else {
+            s.Current_Frame = 1;
+            s.Frame_Count = Volume_Divisions(s, View_Axis(s));
+            panel();
+            gui::dialog_put_integer(1596, s.Frame_Count);
+          }
+        }
+        enable({1649, 1652, 1653}, true);
+        enable({2023, 2017, 2019, 2021}, false);
+        panel();
+        gui::dialog_range_integer(1586, 1, std::max(s.Frame_Count, 1));
+        gui::dialog_put_integer(1586, s.Current_Frame);
+        s.View_Range = korv::Vec<float, 4>{};
+      } else if (item == 1) {
+        s.Reciprocal_Mode = false;
+        s.Projection_Mode = false;
+        Reset_Detector_Map(s);
+        const korv::SXTAL_Numor_Type* n = Shown_Numor(s);
+        s.Frame_Count = n ? n->nframes : 0;
+        s.Current_Frame = std::clamp(s.Current_Frame, 1, std::max(s.Frame_Count, 1));
+        enable({2023, 2017, 2019, 2021, 2024, 2022, 2018, 2020, 1653}, true);
+        enable({1649, 1652}, false);
+        s.View_Range = korv::Vec<float, 4>{};
+      } else {
+        s.Reciprocal_Mode = false;
+      }
+      Redraw_Viewer();
+      return;
+    }
+    default: return;
+  }
+}
+
+void Viewer_Toolbar_Command(const gui::Message& m) {
+  Detector_Viewer_State& s = V();
+  const int w = s.Viewer_Child_Window;
+  auto mark = [w](int c, bool on) { gui::menu_set_checked(c, on, w); };
+  auto marked = [w](int c) {
+    const gui::MenuItem* i = gui::find_menu_item(c, w);
+    return i != nullptr && i->checked;
+  };
+  switch (m.value1) {
+    case 40181:
+      if (s.Display_Kind != 0) return;
+      if (!marked(40181) && s.Extra_View != 1) {
+        s.Extra_View = 1, s.Selection_Tool = 1;
+        mark(40181, true), mark(40182, false), mark(40186, false), mark(40187, true);
+      } else {
+        s.Extra_View = 0, s.Selection_Tool = 0;
+        mark(40181, false), mark(40186, true), mark(40187, false);
+        if (s.Section_Window > 0) gui::close_child_window(s.Section_Window);
+        s.Section_Window = -1;
+      }
+      return;
+    case 40182:
+      if (s.Display_Kind != 0) return;
+      if (!marked(40182) && s.Extra_View != 2) {
+        s.Extra_View = 2, s.Selection_Tool = 0;
+        mark(40181, false), mark(40182, true), mark(40186, true), mark(40187, false);
+      } else {
+        s.Extra_View = 0;
+        mark(40182, false);
+        if (s.Surface_Window > 0) gui::close_child_window(s.Surface_Window);
+        s.Surface_Window = -1;
+      }
+      return;
+    case 40183: case 40184: case 40185:
+      s.Intensity_Scale = m.value1 == 40183 ? 0 : (m.value1 == 40185 ? 1 : 2);
+      mark(40183, m.value1 == 40183), mark(40184, m.value1 == 40184), mark(40185, m.value1 == 40185);
+      Redraw_Viewer();
+      return;
+    case 40189:
+    case 40190: {
+      const bool scan = m.value1 == 40190;
+      s.Display_Kind = scan ? 1 : 0;
+      mark(40189, !scan), mark(40190, scan), mark(40181, false), mark(40182, false), mark(40186, true),
+          mark(40187, false);
+      s.Extra_View = 0, s.Selection_Tool = 0;
+      const korv::SXTAL_Numor_Type* n = Shown_Numor(s);
+      if (scan) {
+        s.Current_Frame = 1;
+        panel();
+        gui::dialog_put_integer(1586, 1);
+        for (const int f : {2022, 2016, 2018, 2020, 2024, 1586}) gui::dialog_set_enabled(f, false);
+      } else {
+        if (n != nullptr && !s.Reciprocal_Mode) s.Current_Frame = Frame_Of_Maximum(*n);
+        enable({1586, 2024}, true);
+        Update_Frame_Fields();
+        Show_Numor_Information();
+      }
+      Redraw_Viewer();
+      return;
+    }
+    default: return;
+  }
+}
+
+void Pointer_Event(const gui::Message& m) {
+  Detector_Viewer_State& s = V();
+  const int w = s.Viewer_Child_Window;
+  if (m.kind == gui::MessageKind::MouseDown) {
+    if (m.window == s.Surface_Window && m.value1 != 3) {
+      Surface_Pointer(m);
+      return;
+    }
+    if (m.window == s.Section_Window || m.window == s.Surface_Window) {
+      if (m.value1 == 3) {
+        gui::close_child_window(m.window);
+        if (m.window == s.Section_Window) s.Section_Window = -1;
+        else s.Surface_Window = -1;
+      }
+      return;
+    }
+    if (m.window != s.Graphics_Pane) return;
+    float px = 0, py = 0;
+    to_plot_units(m.gx, m.gy, px, py);
+    if (m.value1 == 1 && Point_In_Image(px, py)) {
+      s.Band_Active = 1;
+      s.Band_Start = s.Band_End = korv::Vec<float, 2>{{m.gx, m.gy}};
+      draw_band(m.gx, m.gy);
+    } else if (m.value1 == 3 && s.Plot_Drawn && s.Display_Kind == 0) {
+      s.View_Range = korv::Vec<float, 4>{{s.Map_X_Min, s.Map_X_Max, s.Map_Y_Min, s.Map_Y_Max}};
+      Draw_Frame_Image(s.Map_X_Min, s.Map_X_Max, s.Map_Y_Min, s.Map_Y_Max);
+    }
+    return;
+  }
+  if (m.window == s.Surface_Window) {
+    Surface_Pointer(m);
+    return;
+  }
+  if (m.kind == gui::MessageKind::MouseUp) {
+    if (s.Band_Active != 1 || m.window != s.Graphics_Pane) return;
+    s.Band_Active = 0;
+    draw_band(s.Band_End(1), s.Band_End(2));
+    float xs = 0, ys = 0, xe = 0, ye = 0;
+    to_plot_units(s.Band_Start(1), s.Band_Start(2), xs, ys);
+    to_plot_units(m.gx, m.gy, xe, ye);
+    if (!Point_In_Image(xe, ye)) return;
+    if (s.Display_Kind == 1) {
+      Redraw_Viewer();
+      return;
+    }
+    if (s.Extra_View == 1) {
+      s.Section_Points = korv::Array2<float>(2, Section_Point_Count, 0.0f);
+      korv::points_in_line2d(korv::Vec<float, 2>{{xs, ys}}, korv::Vec<float, 2>{{xe, ye}}, Section_Point_Count,
+                             s.Section_Points);
+      if (s.Section_Window <= 0) s.Section_Window = gui::open_child_window({"", -1, -1, 220, 280, 0});
+      Redraw_Viewer();
+      return;
+    }
+    if (std::fabs(xe - xs) > 0.02f)
+      s.View_Range = korv::Vec<float, 4>{{std::max(s.Image_Range(1), std::min(xs, xe)), std::min(s.Image_Range(2), std::max(xs, xe)),
+                                          std::max(s.Map_Y_Min, std::min(ys, ye)), std::min(s.Map_Y_Max, std::max(ys, ye))}};
+    else
+      s.View_Range = s.Image_Range;
+    if (s.Extra_View == 2) {
+      if (s.Surface_Window <= 0) s.Surface_Window = gui::open_child_window({"", -1, -1, 220, 280, 0});
+      Redraw_Viewer();
+    } else {
+      Draw_Frame_Image(s.View_Range(1), s.View_Range(2), s.View_Range(3), s.View_Range(4));
+    }
+    return;
+  }
+  // Mouse move: the read-out.
+  if (m.window != s.Graphics_Pane) return;
+  if (s.Band_Active == 1) {
+    draw_band(s.Band_End(1), s.Band_End(2));
+    draw_band(m.gx, m.gy);
+    s.Band_End = korv::Vec<float, 2>{{m.gx, m.gy}};
+  }
+  float px = 0, py = 0;
+  to_plot_units(m.gx, m.gy, px, py);
+  if (!s.Plot_Drawn || !Point_In_Image(px, py)) {
+    for (int part = 1; part <= 4; ++part) gui::set_status_text(w, part, " ");
+    return;
+  }
+  if (s.Display_Kind == 1) {
+    gui::set_status_text(w, 1, " Numor= " + korv::io::fmt("(i8)", s.Displayed_Numor));
+    gui::set_status_text(w, 2, " Frame= " + korv::io::fmt("(i4)", nint(px)));
+    gui::set_status_text(w, 3, " Int= " + korv::io::fmt("(f10.2)", py));
+    return;
+  }
+  gui::set_status_text(w, 3, " X= " + korv::io::fmt("(f10.4)", px));
+  gui::set_status_text(w, 4, " Y= " + korv::io::fmt("(f10.4)", py));
+  const int nx = std::min(s.Map.rows(), s.Map_X.size()), ny = std::min(s.Map.cols(), s.Map_Y.size());
+  if (nx < 1 || ny < 1) return;
+  int i = 1, j = 1;
+  if (s.Reciprocal_Mode) {
+    while (i < nx && s.Map_X(i + 1) <= px) ++i;
+    while (j < ny && s.Map_Y(j + 1) <= py) ++j;
+  } else {
+    i = std::clamp(nint(px), 1, nx), j = std::clamp(nint(py), 1, ny);
+  }
+  gui::set_status_text(w, 2, " Int= " + korv::io::fmt("(f10.2)", s.Map(i, j)));
+  if (!s.Detector_Known) return;
+  korv::Vec3f hkl{};
+  if (s.Reciprocal_Mode) {
+    const int view = View_Axis(s);
+    const korv::Array1<float>& g = Volume_Grid(s, view);
+    const float q = s.Current_Frame >= 1 && s.Current_Frame <= g.size() ? g(s.Current_Frame) : 0.0f;
+    hkl = view == 3 ? korv::Vec3f{{px, py, q}} : (view == 2 ? korv::Vec3f{{px, q, py}} : korv::Vec3f{{q, px, py}});
+  } else {
+    const korv::SXTAL_Numor_Type* n = Shown_Numor(s);
+    if (n == nullptr || korv::Z_From_Pixel(j - 1, i - 1, s.Current_Frame, *n, s.Scattering_Vector) != 0) return;
+    const korv::Mat3f& u = korv::Current_Orientation.ub_inverse;
+    const korv::Vec3f& z = s.Scattering_Vector;
+    for (int a = 1; a <= 3; ++a) hkl(a) = u(a, 1) * z(1) + u(a, 2) * z(2) + u(a, 3) * z(3);
+  }
+  s.Last_HKL = hkl;
+  gui::set_status_text(w, 1, " Last (h,k,l)-real :" + korv::io::fmt("(3f10.3)", hkl(1), hkl(2), hkl(3)));
+}
+
+namespace {
+
+bool mouse_down_before = false, mouse_up_before = false;
+
+}  // namespace
+
+int Open_Detector_Viewer() {
+  Detector_Viewer_State& s = V();
+  s.Viewer_Child_Window = gui::open_child_window({"Graphics in 2D", -1, -1, 1000, 650, 0});
+  if (s.Viewer_Child_Window <= 0) return s.Viewer_Child_Window = -1;
+  s.Graphics_Pane = s.Viewer_Child_Window;
+  gui::set_graphics_units(s.Graphics_Pane, 0, 0, 1, 1);
+  gui::set_status_parts(s.Viewer_Child_Window, {4500, 2500, 1500, -1});
+  s.Display_Kind = s.Extra_View = s.Intensity_Scale = s.Selection_Tool = 0;
+  s.Plot_Drawn = false;
+  s.Section_Window = s.Surface_Window = -1;
+  Reset_Plot_Frame(s, 1);
+  std::time_t now = std::time(nullptr);
+  std::tm t{};
+  localtime_r(&now, &t);
+  Build_Year_List(t.tm_year + 1900, s.Year_List);
+  if (gui::dialog_load(Detector_Panel)) {
+    gui::dialog_show(gui::ShowMode::Modeless);
+    std::vector<std::string> years;
+    for (int k = 1; k <= s.Year_List.size(); ++k)
+      if (korv::len_trim(s.Year_List(k)) > 0) years.push_back(s.Year_List(k));
+    gui::dialog_put_items(1626, years, 1);
+    enable({1620, 1626, 1627, 1628, 1579, 1578, 1582, 1583, 1584, 1648, 1649, 1652, 1653, 1654}, false);
+    Set_Numor_Navigation_State(false);
+  }
+  Draw_Title_Screen();
+  // Button releases stay enabled while the viewer runs (those without a
+  // band are ignored): a press and its release may be queued together.
+  mouse_down_before = gui::message_enabled(gui::MessageKind::MouseDown);
+  mouse_up_before = gui::message_enabled(gui::MessageKind::MouseUp);
+  gui::enable_message(gui::MessageKind::MouseUp, true);
+  gui::enable_message(gui::MessageKind::FieldChanged, true);
+  gui::enable_message(gui::MessageKind::MouseDown, true);
+  gui::enable_message(gui::MessageKind::MouseMove, true);
+  return s.Viewer_Child_Window;
+}
+
+bool Detector_Viewer_Message(const gui::Message& m) {
+  Detector_Viewer_State& s = V();
+  switch (m.kind) {
+    case gui::MessageKind::Command: Viewer_Toolbar_Command(m); break;
+    case gui::MessageKind::PushButton:
+      if (m.dialog == Detector_Panel) Numor_Panel_Command(m);
+      break;
+    case gui::MessageKind::MouseDown:
+    case gui::MessageKind::MouseUp:
+    case gui::MessageKind::MouseMove: Pointer_Event(m); break;
+    case gui::MessageKind::Expose:
+    case gui::MessageKind::Resize:
+      if (m.window == s.Graphics_Pane) {
+        if (m.kind == gui::MessageKind::Expose) Viewer_Expose();
+        else Viewer_Resize();
+      }
+      else if (m.window == s.Section_Window || m.window == s.Surface_Window) Redraw_Viewer();
+      break;
+    case gui::MessageKind::CloseRequest:
+      if (m.window == s.Section_Window) {
+        gui::close_child_window(s.Section_Window);
+        s.Section_Window = -1;
+      } else if (m.window == s.Surface_Window) {
+        gui::close_child_window(s.Surface_Window);
+        s.Surface_Window = -1;
+      } else if (m.window == s.Viewer_Child_Window || m.window == 0 || m.dialog == Detector_Panel ||
+                 gui::input_ended()) {
+        return false;
+      }
+      break;
+    case gui::MessageKind::FieldChanged: Viewer_Panel_Changed(m); break;
+    default: break;
+  }
+  return true;
+}
+
+void Close_Detector_Viewer() {
+  Detector_Viewer_State& s = V();
+  close_extra_windows();
+  korv::Info_Message(" Leaving 2D mode");
+  gui::dialog_unload(Detector_Panel);
+  if (s.Frame_Bitmap > 0) gui::bitmap_destroy(s.Frame_Bitmap);
+  s.Frame_Bitmap = -1;
+  gui::close_child_window(s.Viewer_Child_Window);
+  s.Viewer_Child_Window = s.Graphics_Pane = -1;
+  gui::enable_message(gui::MessageKind::MouseMove, false);
+  gui::enable_message(gui::MessageKind::FieldChanged, false);
+  gui::enable_message(gui::MessageKind::MouseUp, mouse_up_before);
+  gui::enable_message(gui::MessageKind::MouseDown, mouse_down_before);
+  gui::draw_select_window(0);
+  if (Detector_Link.main_plot_back) Detector_Link.main_plot_back();
+}
+
+void Detector_2D_Viewer() {
+  if (Open_Detector_Viewer() <= 0) return;
+  while (Detector_Viewer_Message(gui::wait_message())) {
+  }
+  Close_Detector_Viewer();
+}
+
+}  // namespace curvidex

@@ -1,0 +1,186 @@
+// The built program's detector viewer on the recording backend: Curvidex 2D
+// on the bundled synthetic numors, the SC instrument, the data directory,
+// the range read, frames stepped, the pointer's read-out over the spot
+// against its h, k, l worked out by hand, zoom and its reset, the omega
+// scan, the log scale, a typed UB, reciprocal space, a projection,
+// and the close giving the main window back.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "korv_test_files.h"
+
+namespace curvidex_detector_session_test {
+
+namespace fs = std::filesystem;
+
+// Runs the program in a scratch folder on a script; the log, "" on failure.
+std::string run_viewer(const std::string& script, int& status, std::string& output) {
+  const fs::path dir = korv::test::scratch_directory("curvidex_detector_session");
+  fs::create_directories(dir / "home");
+  fs::create_directories(dir / "work");
+  korv::test::write_file((dir / "script.txt").string(), script);
+  const std::string line = "cd '" + (dir / "work").string() + "' && HOME='" + (dir / "home").string() +
+                           "' PRAVELIN='" + (dir / "work").string() + "' KXTDATA='" + (dir / "work").string() +
+                           "/' '" + std::string(CURVIDEX_PROGRAM) + "' --record '" + (dir / "script.txt").string() +
+                           "' '" + (dir / "log.txt").string() + "' > '" + (dir / "out.txt").string() + "' 2>&1";
+  status = std::system(line.c_str());
+  output = fs::exists(dir / "out.txt") ? korv::test::read_file((dir / "out.txt").string()) : std::string();
+  return fs::exists(dir / "log.txt") ? korv::test::read_file((dir / "log.txt").string()) : std::string();
+}
+
+// The text after the first line that starts with the script line, "" when
+// it is not there.
+std::string after(const std::string& log, const std::string& script_line) {
+  const std::size_t at = log.find("<< " + script_line + "\n");
+  return at == std::string::npos ? std::string() : log.substr(at);
+}
+
+std::string before_next_step(const std::string& text) {
+  const std::size_t at = text.find("\n<< ", 3);
+  return at == std::string::npos ? text : text.substr(0, at);
+}
+
+TEST(CurvidexDetectorSession, NumorsFramesReadOutZoomScanAndReciprocalSpace) {
+  // The map of 32 x 32 pixels fills 0.12..0.80 of the 1000-pixel width and
+  // 0.12..0.90 of the 650-pixel height (y up); pixel (11, 21) of the map,
+  // the spot's (10, 20) counted from 0, is at x = 120 + 680 (10/31) = 339,
+  // y = 650 - (78 + 507 (20/31)) = 245.
+  const std::string numors = CURVIDEX_EXAMPLES "/numors";
+  const std::string script =
+      "answer ok\n"  // no preferences file
+      "menu 40169\n"
+      "select 1577 3\nfield 1577 1577 dialog 165\n"
+      "answer ok\n"  // SC has no folder in the empty data base
+      "button 1578 dialog 165\n"
+      "dir " + numors + "\n"
+      "set 1583 4803\nfield 1583 1583 dialog 165\n"
+      "button 1584 dialog 165\n"
+      "move 339 245 @1\n"
+      "button 2018 dialog 165\n"
+      "button 2016 dialog 165\n"
+      "button 2019 dialog 165\n"
+      "button 2023 dialog 165\n"
+      "drag 339 245 560 450 @1\n"
+      "down 3 400 300 @1\n"
+      "menu 40185\n"
+      "menu 40190\n"
+      "menu 40189\n"
+      "menu 40181\n"                 // cross section: a line across the spot
+      "drag 200 245 700 245 @1\n"
+      "menu 40181\n"
+      "menu 40182\n"                 // 3-D view of a region
+      "drag 200 150 700 500 @1\n"
+      "menu 40182\n"
+      "menu 40183\n"
+      "down 3 400 301 @1\n"           // the whole frame again
+      "button 1654 dialog 165\n"      // a UB typed: a cubic crystal of a = 4 A
+      "set 1655 \"0.25 0 0; 0 0.25 0; 0 0 0.25\"\n"
+      "button 1 dialog 181\n"
+      "button 2019 dialog 165\n"      // to 4802 and back: the typed UB given to the numor shown
+      "button 2023 dialog 165\n"
+      "move 339 246 @1\n"
+      "select 1648 2\nfield 1648 1648 dialog 165\n"
+      "move 400 300 @1\n"
+      "button 1653 dialog 165\n"
+      "close @1\n"
+      "answer ok\n"
+      "menu 40005\n";
+  int status = -1;
+  std::string output;
+  const std::string log = run_viewer(script, status, output);
+  ASSERT_EQ(status, 0) << output;
+  ASSERT_NE(log.find("open child 1 \"Graphics in 2D\""), std::string::npos) << log.substr(0, 2000);
+  EXPECT_EQ(log.find("not yet implemented"), std::string::npos);
+
+  // The listing of the folder and the range read.
+  const std::string dir_step = before_next_step(after(log, "dir " + numors));
+  EXPECT_NE(dir_step.find("dialog-field 2 1580 = \"4801\""), std::string::npos) << dir_step;
+  EXPECT_NE(dir_step.find("dialog-field 2 1581 = \"4803\""), std::string::npos);
+  const std::string read = before_next_step(after(log, "button 1584 dialog 165"));
+  EXPECT_NE(read.find("dialog-field 3 1595 = 3"), std::string::npos) << "three numors read\n" << read;
+  EXPECT_NE(read.find("toolbar @1 slot 1 id=30107"), std::string::npos);
+  EXPECT_NE(read.find("dialog-field 2 1586 = \"5\""), std::string::npos) << "the frame of the spot";
+  EXPECT_NE(read.find("dialog-field 2 1590 = \"omega\""), std::string::npos);
+  EXPECT_NE(read.find("present contour 32x32"), std::string::npos);
+  EXPECT_NE(read.find("present titles \"2D contour plot, Numor:    4801  Frame:   5\""), std::string::npos);
+
+  // The read-out over the spot in frame 5: 2000 above the background of 2,
+  // and the h, k, l of its pixel for the flat SC detector: the pixel's place
+  // P = D a + dx t + dz e_z with the arm a = (sin g, cos g, 0) at g = 20
+  // degrees, t = (cos g, -sin g, 0), dx = (15.5 - 10) 2 mm, dz = (20 - 15.5)
+  // 2 mm, D = 488 mm; z = (P/|P| - y)/lambda (lambda 1 A, omega 0), and h =
+  // a z with a = 5 A for U the identity.
+  const std::string move = before_next_step(after(log, "move 339 245 @1"));
+  EXPECT_NE(move.find("status 1 part 2 \" Int=    2002.00\""), std::string::npos) << move;
+  const double g = 20.0 * M_PI / 180.0, dx = 11.0, dz = 9.0;
+  const double p[3] = {488 * std::sin(g) + dx * std::cos(g), 488 * std::cos(g) - dx * std::sin(g), dz};
+  const double len = std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]);
+  char hkl[64];
+  std::snprintf(hkl, sizeof hkl, "%10.3f%10.3f%10.3f", 5 * p[0] / len, 5 * (p[1] / len - 1), 5 * p[2] / len);
+  EXPECT_NE(move.find(std::string("status 1 part 1 \" Last (h,k,l)-real :") + hkl + "\""), std::string::npos)
+      << hkl << "\n" << move;
+
+  // Frames and numors stepped.
+  EXPECT_NE(after(log, "button 2018 dialog 165").find("Frame:   6"), std::string::npos);
+  EXPECT_NE(before_next_step(after(log, "button 2019 dialog 165")).find("dialog-field 2 1585 = \"4802\""),
+            std::string::npos);
+  EXPECT_NE(before_next_step(after(log, "button 2023 dialog 165")).find("dialog-field 2 1585 = \"4801\""),
+            std::string::npos);
+
+  // The zoom shows a part of the frame; the right button all of it again.
+  const std::string zoom = before_next_step(after(log, "drag 339 245 560 450 @1"));
+  EXPECT_EQ(zoom.find("present contour 32x32"), std::string::npos) << zoom;
+  EXPECT_NE(zoom.find("present contour "), std::string::npos) << zoom;
+  EXPECT_NE(zoom.find("mode=xor"), std::string::npos) << "the band drawn in exclusive-or";
+  EXPECT_NE(before_next_step(after(log, "down 3 400 300 @1")).find("present contour 32x32"), std::string::npos);
+
+  // The omega scan: one point a frame; the log scale checked.
+  const std::string scan = before_next_step(after(log, "menu 40190"));
+  EXPECT_NE(scan.find("present titles \"Omega Scan\""), std::string::npos) << scan;
+  EXPECT_NE(scan.find("present xy n=9"), std::string::npos);
+  EXPECT_NE(before_next_step(after(log, "menu 40185")).find("toolbar-button @1 40185 enabled checked"),
+            std::string::npos);
+
+  // The cross section of 50 points in a window of its own, closed by the
+  // toolbar again; the 3-D view of the region likewise.
+  const std::string cut = before_next_step(after(log, "drag 200 245 700 245 @1"));
+  EXPECT_NE(cut.find("open child"), std::string::npos) << cut;
+  EXPECT_NE(cut.find("present titles \"Cross Section\""), std::string::npos) << cut;
+  EXPECT_NE(cut.find("present xy n=50"), std::string::npos);
+  const std::string rest = after(log, "drag 200 245 700 245 @1");
+  EXPECT_NE(before_next_step(after(rest, "menu 40181")).find("close child"), std::string::npos);
+  const std::string surface = before_next_step(after(log, "drag 200 150 700 500 @1"));
+  EXPECT_NE(surface.find("open child"), std::string::npos) << surface;
+  EXPECT_NE(surface.find("gl frame"), std::string::npos) << "the kit's 3-D model drawn\n" << surface;
+
+  // The typed UB of a = 4 A gives the spot the indices of the same
+  // scattering vector times 4.
+  EXPECT_NE(after(log, "button 1654 dialog 165").find("dialog 3 id=181"), std::string::npos);
+  std::snprintf(hkl, sizeof hkl, "%10.3f%10.3f%10.3f", 4 * p[0] / len, 4 * (p[1] / len - 1), 4 * p[2] / len);
+  const std::string typed = before_next_step(after(log, "move 339 246 @1"));
+  EXPECT_NE(typed.find(std::string("status 1 part 1 \" Last (h,k,l)-real :") + hkl + "\""), std::string::npos)
+      << hkl << "\n" << typed;
+
+  // Reciprocal space: the volume of the numor's own UB, cut at its first L
+  // plane, then its projection.
+  const std::string rec = before_next_step(after(log, "field 1648 1648 dialog 165"));
+  EXPECT_NE(rec.find("present titles \"Reciprocal Space contour plot cut at qL:"), std::string::npos) << rec;
+  EXPECT_NE(output.find("   Initial divisions : "), std::string::npos) << output;
+  EXPECT_NE(before_next_step(after(log, "move 400 300 @1")).find(" Last (h,k,l)-real :"), std::string::npos);
+  EXPECT_NE(before_next_step(after(log, "button 1653 dialog 165"))
+                .find("present titles \"Reciprocal Space contour plot projection along L:\""),
+            std::string::npos);
+
+  // Closing: the message, the window gone, the main window's title screen.
+  const std::string close = after(log, "close @1");
+  EXPECT_NE(close.find("text=\" Leaving 2D mode\""), std::string::npos) << close.substr(0, 800);
+  EXPECT_NE(close.find("close child 1"), std::string::npos);
+  EXPECT_NE(close.find("bitmap-put window 0"), std::string::npos);
+}
+
+}  // namespace curvidex_detector_session_test
