@@ -8,22 +8,13 @@
 
 #include "korv_gui.h"
 #include "recipscope_program.h"
-#ifdef KORV_GUI_HAVE_QT
-#include "korv_gui_qt.h"
-#endif
 
 namespace gui = korv::gui;
-
-#ifdef KORV_GUI_HAVE_QT
-constexpr auto display = gui::qt_backend;
-#else
-constexpr gui::Backend (*display)() = nullptr;
-#endif
 
 int main(int argc, char** argv) {
   return gui::windowed_main(argc, argv, "Recipscope", "Recipscope [--record SCRIPT LOG] [FILE]",
                             "",
-                            "recipscope.rc", display,
+                            "recipscope.rc", gui::program_display,
                             [](const std::vector<std::string>& args, const std::string& resources) {
                               return recipscope::Recipscope_Main(args, resources);
                             });

@@ -7,22 +7,13 @@
 
 #include "korv_gui.h"
 #include "tpv_main_window.h"
-#ifdef KORV_GUI_HAVE_QT
-#include "korv_gui_qt.h"
-#endif
 
 namespace gui = korv::gui;
-
-#ifdef KORV_GUI_HAVE_QT
-constexpr auto display = gui::qt_backend;
-#else
-constexpr gui::Backend (*display)() = nullptr;
-#endif
 
 int main(int argc, char** argv) {
   return gui::windowed_main(argc, argv, "tpv", "tpv [--record SCRIPT LOG] [FILE]",
                             "",
-                            "tpv.rc", display,
+                            "tpv.rc", gui::program_display,
                             [](const std::vector<std::string>& args, const std::string& resources) {
                               return tpv::Toolbar_Main(args, resources);
                             });

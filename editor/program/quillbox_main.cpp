@@ -13,22 +13,13 @@
 #include "quillbox_instrument.h"
 #include "quillbox_refinement_dialog.h"
 #include "quillbox_restraints.h"
-#ifdef KORV_GUI_HAVE_QT
-#include "korv_gui_qt.h"
-#endif
 
 namespace gui = korv::gui;
-
-#ifdef KORV_GUI_HAVE_QT
-constexpr auto display = gui::qt_backend;
-#else
-constexpr gui::Backend (*display)() = nullptr;
-#endif
 
 int main(int argc, char** argv) {
   return gui::windowed_main(argc, argv, "quillbox", "quillbox [--record SCRIPT LOG] [FILE]",
                             "",
-                            "quillbox.rc", display,
+                            "quillbox.rc", gui::program_display,
                             [](const std::vector<std::string>& args, const std::string& resources) {
                               quillbox::Install_Refinement_Dialogs();
                               quillbox::Install_Constraints_Dialog();

@@ -8,22 +8,13 @@
 
 #include "densiview_shell.h"
 #include "korv_gui.h"
-#ifdef KORV_GUI_HAVE_QT
-#include "korv_gui_qt.h"
-#endif
 
 namespace gui = korv::gui;
-
-#ifdef KORV_GUI_HAVE_QT
-constexpr auto display = gui::qt_backend;
-#else
-constexpr gui::Backend (*display)() = nullptr;
-#endif
 
 int main(int argc, char** argv) {
   return gui::windowed_main(argc, argv, "densiview", "densiview [--record SCRIPT LOG] [FILE]",
                             "Edits a fourier control file, runs fourier on it and draws the density map.\n",
-                            "densiview.rc", display,
+                            "densiview.rc", gui::program_display,
                             [](const std::vector<std::string>& args, const std::string& resources) {
                               return densiview::Densiview_Main(args, resources);
                             });

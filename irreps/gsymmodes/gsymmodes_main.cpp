@@ -7,22 +7,13 @@
 
 #include "korv_gui.h"
 #include "gsymmodes_shell.h"
-#ifdef KORV_GUI_HAVE_QT
-#include "korv_gui_qt.h"
-#endif
 
 namespace gui = korv::gui;
-
-#ifdef KORV_GUI_HAVE_QT
-constexpr auto display = gui::qt_backend;
-#else
-constexpr gui::Backend (*display)() = nullptr;
-#endif
 
 int main(int argc, char** argv) {
   return gui::windowed_main(argc, argv, "gsymmodes", "gsymmodes [--record SCRIPT LOG] [FILE.smb]",
                             "Edits a symmodes input file, runs symmodes on it and shows its listing.\n",
-                            "gsymmodes.rc", display,
+                            "gsymmodes.rc", gui::program_display,
                             [](const std::vector<std::string>& args, const std::string& resources) {
                               return gsymmodes::Gsymmodes_Main(args, resources);
                             });

@@ -41,6 +41,17 @@ int program_finish(std::string_view name, const ProgramStart& start, int status)
 // path of the file `name` beside the running program (its resources).
 std::string beside_program(std::string_view name, const char* argv0);
 
+// The display backend a program's main starts: Qt's when the program is
+// built with it (KORV_GUI_HAVE_QT, korv_platform_gui_qt linked), else none
+// (the program then runs only with --record).  Internal linkage, so that each
+// translation unit takes its own build's choice.
+#ifdef KORV_GUI_HAVE_QT
+Backend qt_backend();
+static constexpr Backend (*program_display)() = qt_backend;
+#else
+static constexpr Backend (*program_display)() = nullptr;
+#endif
+
 // The whole main routine of a windowed program: its help text (description,
 // when given, follows the usage line of --help; else the kit's own help),
 // the start on display (the program's backend, null without one) or on the

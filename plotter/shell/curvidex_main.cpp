@@ -8,22 +8,13 @@
 #include "curvidex_analysis_install.h"
 #include "curvidex_program.h"
 #include "korv_gui.h"
-#ifdef KORV_GUI_HAVE_QT
-#include "korv_gui_qt.h"
-#endif
 
 namespace gui = korv::gui;
-
-#ifdef KORV_GUI_HAVE_QT
-constexpr auto display = gui::qt_backend;
-#else
-constexpr gui::Backend (*display)() = nullptr;
-#endif
 
 int main(int argc, char** argv) {
   return gui::windowed_main(argc, argv, "curvidex-2006", "curvidex-2006 [--record SCRIPT LOG] [FILE [WIDTH HEIGHT]]",
                             "",
-                            "curvidex2006.res", display,
+                            "curvidex2006.res", gui::program_display,
                             [](const std::vector<std::string>& args, const std::string& resources) {
                               curvidex::Install_Analysis_Routines();
                               return curvidex::Curvidex_Main(args, resources);

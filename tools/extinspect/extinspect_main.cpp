@@ -5,24 +5,15 @@
 
 #include "extinspect_shell.h"
 #include "korv_gui.h"
-#ifdef KORV_GUI_HAVE_QT
-#include "korv_gui_qt.h"
-#endif
 
 namespace gui = korv::gui;
-
-#ifdef KORV_GUI_HAVE_QT
-constexpr auto display = gui::qt_backend;
-#else
-constexpr gui::Backend (*display)() = nullptr;
-#endif
 
 int main(int argc, char** argv) {
   return gui::windowed_main(argc, argv, "extinspect", "extinspect [--record SCRIPT LOG] [CONTROL.klf]",
                             "Lists the space groups of a crystal system compatible with the systematic extinctions of a\n"
                             "reflection file (SHELX, free format, CIF or integrated powder intensities); the result\n"
                             "file is <code>.spg.\n",
-                            "extinspect.rc", display,
+                            "extinspect.rc", gui::program_display,
                             [](const std::vector<std::string>& args, const std::string& resources) {
                               return extinspect::Extinspect_Main(args, resources);
                             });

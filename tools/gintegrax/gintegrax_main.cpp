@@ -7,23 +7,14 @@
 
 #include "gintegrax_shell.h"
 #include "korv_gui.h"
-#ifdef KORV_GUI_HAVE_QT
-#include "korv_gui_qt.h"
-#endif
 
 namespace gui = korv::gui;
-
-#ifdef KORV_GUI_HAVE_QT
-constexpr auto display = gui::qt_backend;
-#else
-constexpr gui::Backend (*display)() = nullptr;
-#endif
 
 int main(int argc, char** argv) {
   return gui::windowed_main(argc, argv, "gintegrax", "gintegrax [--record SCRIPT LOG] [FILE.red]",
                             "Edits a job of the data-reduction program integrax, saves it as FILE.red, runs integrax\n"
                             "on it (integrax on PATH or in $PRAVELIN) and shows its listing and result files.\n",
-                            "gintegrax.rc", display,
+                            "gintegrax.rc", gui::program_display,
                             [](const std::vector<std::string>& args, const std::string& resources) {
                               return gintegrax::Reduction_Front_End_Main(args, resources);
                             });

@@ -7,23 +7,14 @@
 
 #include "groupcalc_shell.h"
 #include "korv_gui.h"
-#ifdef KORV_GUI_HAVE_QT
-#include "korv_gui_qt.h"
-#endif
 
 namespace gui = korv::gui;
-
-#ifdef KORV_GUI_HAVE_QT
-constexpr auto display = gui::qt_backend;
-#else
-constexpr gui::Backend (*display)() = nullptr;
-#endif
 
 int main(int argc, char** argv) {
   return gui::windowed_main(argc, argv, "groupcalc", "groupcalc [--record SCRIPT LOG]",
                             "Space-group calculator: a group from its symbol, number or generators, in a setting;\n"
                             "its operators, Wyckoff positions, reflection conditions, orbits and cell metrics.\n",
-                            "groupcalc.rc", display,
+                            "groupcalc.rc", gui::program_display,
                             [](const std::vector<std::string>&, const std::string& resources) {
                               return groupcalc::Groupcalc_Main(resources);
                             });

@@ -7,23 +7,14 @@
 
 #include "gvaltrix_shell.h"
 #include "korv_gui.h"
-#ifdef KORV_GUI_HAVE_QT
-#include "korv_gui_qt.h"
-#endif
 
 namespace gui = korv::gui;
-
-#ifdef KORV_GUI_HAVE_QT
-constexpr auto display = gui::qt_backend;
-#else
-constexpr gui::Backend (*display)() = nullptr;
-#endif
 
 int main(int argc, char** argv) {
   return gui::windowed_main(argc, argv, "gvaltrix", "gvaltrix [--record SCRIPT LOG] [FILE.klf]",
                             "Edits a valtrix job (structure and instructions), runs valtrix on it, shows its results\n"
                             "and starts VESTA (the VESTA line of $HOME/.pvs/tpv.set) on the map it wrote.\n",
-                            "gvaltrix.rc", display,
+                            "gvaltrix.rc", gui::program_display,
                             [](const std::vector<std::string>& args, const std::string& resources) {
                               return gvaltrix::Gvaltrix_Main(args, resources);
                             });

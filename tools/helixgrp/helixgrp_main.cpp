@@ -8,23 +8,14 @@
 
 #include "helixgrp_shell.h"
 #include "korv_gui.h"
-#ifdef KORV_GUI_HAVE_QT
-#include "korv_gui_qt.h"
-#endif
 
 namespace gui = korv::gui;
-
-#ifdef KORV_GUI_HAVE_QT
-constexpr auto display = gui::qt_backend;
-#else
-constexpr gui::Backend (*display)() = nullptr;
-#endif
 
 int main(int argc, char** argv) {
   return gui::windowed_main(argc, argv, "Helixgrp", "Helixgrp [--record SCRIPT LOG]",
                             "Magnetic symmetry calculator: a magnetic space group from its BNS or OG symbol or number,\n"
                             "in a setting; its operators, database entry, families, orbits with moments and cell metrics.\n",
-                            "helixgrp.rc", display,
+                            "helixgrp.rc", gui::program_display,
                             [](const std::vector<std::string>&, const std::string& resources) {
                               return helixgrp::Helixgrp_Main(resources);
                             });
