@@ -626,6 +626,25 @@ struct Window_State {
   std::vector<std::string> scratch_files;  // written by this run in the current folder, removed at quit
 };
 
+// ---- Dialogs (plotter_classic/dialogs) ---------------------------------
+// What the dialogs keep between openings: the answer flag of most of them,
+// the limits the extrema dialog offers with their Auto boxes, the extra minor
+// tics, the texts of an answer that was refused (shown again at the next
+// opening), the remembered choices and the check boxes of the dialogs built
+// once.
+struct Dialog_State {
+  int dialog_accepted = 0;
+  float zoom_xmin = 0.0f, zoom_xmax = 0.0f, zoom_ymin = 0.0f, zoom_ymax = 0.0f;
+  int zoom_xmin_auto = 1, zoom_xmax_auto = 1, zoom_ymin_auto = 1, zoom_ymax_auto = 1;
+  int x_extra_minor_tics = 0, y_extra_minor_tics = 0;
+  std::vector<std::string> zoom_typed, focus_typed;
+  std::vector<int> zoom_boxes;
+  int x_space_choice = 0;
+  int x1_choice = 0, x2_choice = 0;
+  bool grid_built = false, write_grad_built = false;
+  int grid_box_x = 0, grid_box_y = 0, write_x_box = 1, write_y_box = 1;
+};
+// ---- end of the dialogs' block -------------------------------------------
 // The program's whole state.
 struct curvidex_params {
   Store_Dimensions dims;
@@ -636,6 +655,7 @@ struct curvidex_params {
   Window_State window;
   Arithmetic_State arith;
   Plot_Redraw_State plot;
+  Dialog_State dialogs;
 };
 
 // Environment lookup: an unset variable reads as "".
