@@ -94,4 +94,28 @@ int drawn_patterns(const curvidex_params& p) {
   return count;
 }
 
+void ensure_plot_limits(curvidex_params& p) {
+  View_State& v = p.state.view;
+  const Pattern_Store_Type& st = p.store;
+  if (!(v.data_x_min <= v.data_x_max && v.data_y_min <= v.data_y_max)) {
+    const int n = listed_patterns(p);
+    bool found = false;
+    for (int k = 1; k <= n; ++k) {
+      if (st.trace_pattern(k) == 0) continue;
+      const int points = std::min(st.nombre_de_points(k), st.X.rows());
+      for (int j = 1; j <= points; ++j) {
+        const float x = st.X(j, k), y = st.Y(j, k);
+        v.data_x_min = found ? std::min(v.data_x_min, x) : x;
+        v.data_x_max = found ? std::max(v.data_x_max, x) : x;
+        v.data_y_min = found ? std::min(v.data_y_min, y) : y;
+        v.data_y_max = found ? std::max(v.data_y_max, y) : y;
+        found = true;
+      }
+    }
+    if (!found) return;
+  }
+  if (!(v.view_x_min < v.view_x_max)) v.view_x_min = v.data_x_min, v.view_x_max = v.data_x_max;
+  if (!(v.view_y_min < v.view_y_max)) v.view_y_min = v.data_y_min, v.view_y_max = v.data_y_max;
+}
+
 }  // namespace curvidex_classic

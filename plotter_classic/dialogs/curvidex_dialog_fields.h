@@ -52,4 +52,8 @@ int listed_patterns(const curvidex_params& p);
 int first_drawn_pattern(const curvidex_params& p);
 int drawn_patterns(const curvidex_params& p);
 
+// Before any redraw has measured the data, the extent of the drawn points
+// (data_x_min ..) and, while unset, the plot limits from it.
+void ensure_plot_limits(curvidex_params& p);
+
 }  // namespace curvidex_classic

@@ -212,6 +212,7 @@ void store_axis(const Axis_Answer& a, float& lo, float& hi, float& zoom_lo, floa
 void new_dialog_box_zoom(curvidex_params& p, Plot_Settings_Type& s, const Dialog_Hooks& h) {
   Dialog_State& d = p.dialogs;
   View_State& v = p.state.view;
+  ensure_plot_limits(p);
   // Limits that a redraw took from the data are the ones offered.
   if (!v.zoom_range_set && !v.focus_range_set) {
     d.zoom_xmin = v.view_x_min, d.zoom_xmax = v.view_x_max;
@@ -279,6 +280,7 @@ void new_dialog_box_zoom(curvidex_params& p, Plot_Settings_Type& s, const Dialog
 void dialog_box_focus(curvidex_params& p, const Dialog_Hooks& h) {
   Dialog_State& d = p.dialogs;
   View_State& v = p.state.view;
+  ensure_plot_limits(p);
   std::string lo = field_text(v.view_x_min), hi = field_text(v.view_x_max);
   if (d.focus_typed.size() == 2) lo = d.focus_typed[0], hi = d.focus_typed[1];
   if (!gui::dialog_load(focus_dialog_id)) {

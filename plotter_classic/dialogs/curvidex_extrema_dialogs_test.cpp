@@ -214,4 +214,22 @@ TEST(CurvidexExtremaDialogs, FocusShowsTheCurrentLimitsAndRefusesSilently) {
   EXPECT_NE(r.find("\"abc\"", r.rfind("id=5502")), std::string::npos) << r;
 }
 
+TEST(CurvidexExtremaDialogs, BeforeAnyRedrawTheDataExtentIsOffered) {
+  Dialog_Session t;
+  View_State& v = t.p.state.view;
+  v.data_x_min = v.data_y_min = v.view_x_min = v.view_y_min = 1.0e9f;
+  v.data_x_max = v.data_y_max = v.view_x_max = v.view_y_max = -1.0e9f;
+  t.start("button 38\nbutton 5\n");
+  new_dialog_box_zoom(t.p, t.s, t.hooks);
+  EXPECT_TRUE(v.zoom_range_set) << t.record();
+  EXPECT_EQ(v.view_x_min, 0.0f);
+  EXPECT_EQ(v.view_x_max, 100.0f);
+  EXPECT_EQ(v.view_y_max, 100.0f);
+  EXPECT_NE(t.record().find("\"Xmax (100) :\""), std::string::npos);
+  dialog_box_focus(t.p, t.hooks);
+  EXPECT_TRUE(v.focus_range_set);
+  EXPECT_EQ(v.view_x_max, 100.0f);
+  EXPECT_EQ(v.view_y_min, 1.0f);  // the points strictly inside 0 .. 100
+}
+
 }  // namespace curvidex_extrema_dialogs_test
