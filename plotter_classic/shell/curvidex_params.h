@@ -632,6 +632,10 @@ struct Window_State {
 // tics, the texts of an answer that was refused (shown again at the next
 // opening), the remembered choices and the check boxes of the dialogs built
 // once.
+struct Format_Dialog_Memory {
+  std::vector<std::string> labels;  // taken at the first opening
+  int choice = 0;                   // entry of the last OK
+};
 struct Dialog_State {
   int dialog_accepted = 0;
   float zoom_xmin = 0.0f, zoom_xmax = 0.0f, zoom_ymin = 0.0f, zoom_ymax = 0.0f;
@@ -643,6 +647,7 @@ struct Dialog_State {
   int x1_choice = 0, x2_choice = 0;
   bool grid_built = false, write_grad_built = false;
   int grid_box_x = 0, grid_box_y = 0, write_x_box = 1, write_y_box = 1;
+  Format_Dialog_Memory pattern_format, raw_format, profile_format;
 };
 // ---- end of the dialogs' block -------------------------------------------
 // The program's whole state.
