@@ -14,6 +14,7 @@
 #include "curvidex_crystal_tools.h"
 #include "curvidex_cvx_file.h"
 #include "curvidex_export_files.h"
+#include "curvidex_format_dialogs.h"
 #include "curvidex_macros.h"
 #include "curvidex_menu.h"
 #include "curvidex_microstructure.h"
@@ -425,29 +426,29 @@ bool choose_file(curvidex_params& p, const char* title, const std::string& filte
   return true;
 }
 
-std::string format_filter(const Array1<Format_File_Entry>& list) {
-  std::string f;
-  for (int k = 1; k <= list.size(); ++k) {
-    const Format_File_Entry& e = list(k);
-    f += (f.empty() ? "" : "|") + (blank_text(e.label) ? "format " + std::to_string(k) : e.label) + "|" +
-         (blank_text(e.filter) ? "*.*" : e.filter);
-  }
-  return f;
+// The file dialog's filter of one format: its label and patterns.
+std::string format_entry_filter(const Format_Filter& f) {
+  const std::string label = trimmed(f.label);
+  return (label.empty() ? std::string("format") : label) + "|" + (blank_text(f.patterns) ? "*.*" : trimmed(f.patterns));
 }
 
-// 101 and 102: a pattern or raw-data file of the format of the chosen filter.
+// 101 and 102: a pattern or raw-data file of the format chosen first.
 void open_data_file(Curvidex_Session& s, bool raw) {
   curvidex_params& p = s.p;
   log_line(p, raw ? "> Open a raw data file:" : "> Open a pattern file:");
-  static int pattern_pair = 1, raw_pair = 1;
-  int& pair = raw ? raw_pair : pattern_pair;
-  const Array1<Format_File_Entry>& list = raw ? p.store.curvidex_raw_data_file : p.store.curvidex_data_file;
   reinitialisation(s);
   init_reader_state(p);
+  // The format first; its label and patterns are the file dialog's filter.
+  Format_Filter f;
+  p.state.command.format_code = 0;
+  (raw ? dialog_box_format_raw_data : dialog_box_format)(p, s.settings, f);
+  const int code = p.state.command.format_code;
+  if (code == 0) return;
   std::string name;
-  if (!choose_file(p, raw ? "Select a raw data file:" : "Select a pattern file:", format_filter(list), pair, name))
+  int pair = 1;
+  if (!choose_file(p, raw ? "Select a raw data file:" : "Select a pattern file:", format_entry_filter(f), pair, name))
     return;
-  p.state.command.format_code = (raw ? 50 : 0) + pair;
+  p.state.command.format_code = code;
   log_line(p, "          format   :   " + std::to_string(p.state.command.format_code));
   log_line(p, "          file name: " + name);
   read_data_file(p);
@@ -521,11 +522,14 @@ void open_session_file(Curvidex_Session& s) {
 void open_profile_file(Curvidex_Session& s) {
   curvidex_params& p = s.p;
   log_line(p, "> Open a Rietveld/profile file:");
-  static int pair = 2;
   reinitialisation(s);
+  Format_Filter f;
+  select_rietveld_format(p, s.settings, f);
+  const Data_File_Format_Code code = p.state.command.format_code;
+  if (p.dialogs.dialog_accepted == 0) return;
   std::string name;
-  if (!choose_file(p, "Select a profile file:", format_filter(p.store.prof_fit_file), pair, name)) return;
-  const Data_File_Format_Code code = 99 + pair;
+  int pair = 1;
+  if (!choose_file(p, "Select a profile file:", format_entry_filter(f), pair, name)) return;
   log_line(p, "          format   :   " + std::to_string(code));
   log_line(p, "          file name: " + name);
   int error = 0;

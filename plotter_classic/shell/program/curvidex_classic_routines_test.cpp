@@ -105,7 +105,7 @@ TEST_F(CurvidexRoutines, GsasPatternThroughXyAndPlotFiles) {
 
   ASSERT_EQ(run(std::string(export_xy_with_sigmas) +
                     "menu 126\nfile " + at("lamno3.cgf") + "\nanswer ok\n"
-                    "menu 127\nmenu 101\nfile #1 " + at("LaMnO3_50k_gsas.XY") + "\n" +
+                    "menu 127\nmenu 101\nselect 3 1\nbutton 4\nfile " + at("LaMnO3_50k_gsas.XY") + "\n" +
                     export_xy_with_sigmas,
                 "LaMnO3_50k.gsas 11"),
             0)
@@ -131,12 +131,17 @@ TEST_F(CurvidexRoutines, GsasPatternThroughXyAndPlotFiles) {
   expect_same_points(xy_points(at("LaMnO3_50k_gsas.XY")), gsas, false);
 }
 
-// File > Open pattern file: the format is the filter pair chosen (11, GSAS),
-// the kind of GSAS data is asked (No: constant wavelength).
-TEST_F(CurvidexRoutines, OpenPatternFileByItsFilter) {
-  ASSERT_EQ(run("menu 101\nfile #11 " + at("LaMnO3_50k.gsas") + "\nanswer no\nmenu 121\nbutton 1\nanswer ok\n"), 0)
+// File > Open pattern file: the format is chosen first (11, GSAS) and is the
+// file dialog's filter; the kind of GSAS data is asked (No: constant
+// wavelength).
+TEST_F(CurvidexRoutines, OpenPatternFileByItsFormat) {
+  ASSERT_EQ(run("menu 101\nselect 3 11\nbutton 4\nfile " + at("LaMnO3_50k.gsas") +
+                "\nanswer no\nmenu 121\nbutton 1\nanswer ok\n"),
+            0)
       << out();
   const std::string l = log();
+  EXPECT_NE(l.find("id=5520"), std::string::npos) << l;
+  EXPECT_NE(l.find("filter=\"11. GSAS data|*.DAT;*.GSS;*.GSA\""), std::string::npos) << l;
   EXPECT_NE(l.find("text=\"Time-of-flight data? (No: constant wavelength, 2theta)\""), std::string::npos) << l;
   expect_same_points(xy_points(at("LaMnO3_50k_gsas.XY")), gsas_points(at("LaMnO3_50k.gsas")), false);
 }
