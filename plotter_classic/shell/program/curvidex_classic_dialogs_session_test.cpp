@@ -8,7 +8,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "korv_test_files.h"
 
@@ -81,6 +83,45 @@ TEST_F(CurvidexDialogsSession, GridAndGraduationsWithoutData) {
   EXPECT_NE(log.find("> Write or not graduations:\n           . on X axis: Y\n           . on Y axis: N\n"),
             std::string::npos)
       << log;
+}
+
+// File > save data as INSTRM_0 file through its range dialog: 10 to 120 in
+// steps of 0.02 is int(110 / 0.02 + 1.5) = 5501 points; 2.975 lies more than
+// a step below the data (3.00) and is refused.
+TEST_F(CurvidexDialogsSession, Instrm0ExportOfTheRangeAsked) {
+  // Each export first warns about the interpolated sigmas.
+  ASSERT_EQ(curvidex("menu 122\nanswer ok\nset 2 2.975\nset 4 120\nset 6 0.02\nbutton 9\nanswer ok\n"
+                     "menu 122\nanswer ok\nset 2 10\nset 4 120\nset 6 0.02\nbutton 9\nanswer ok\n"
+                     "menu 16385\nanswer yes\n",
+                     "LaMnO3_50k.gsas 11"),
+            0)
+      << read(dir.path / "out.txt");
+  const std::string l = read(dir.path / "log.txt");
+  EXPECT_NE(l.find("label 1 \"2theta_min (    3.000000 deg.) : \""), std::string::npos) << l;
+  EXPECT_NE(l.find("text=\" !! 2theta_min <     3.000000     !!\""), std::string::npos) << l;
+  std::string file;
+  for (const char* name : {"LaMnO3_50k_INSTRM0.dat", "LaMnO3_50k_INSTRM0.DAT"})
+    if (fs::exists(job() / name)) file = read(job() / name);
+  ASSERT_FALSE(file.empty()) << l;
+  EXPECT_NE(l.find("it contains  5501 points"), std::string::npos);
+  std::istringstream in(file);
+  std::string line;
+  std::vector<double> values;
+  bool head = true;
+  double start = 0, step = 0, end = 0;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '!') continue;
+    std::istringstream w(line);
+    if (head) {
+      head = !(w >> start >> step >> end);
+      continue;
+    }
+    for (double v = 0; w >> v;) values.push_back(v);
+  }
+  EXPECT_DOUBLE_EQ(start, 10.0);
+  EXPECT_NEAR(step, 0.02, 1e-9);
+  EXPECT_NEAR(end, 120.0, 1e-4);
+  EXPECT_EQ(values.size(), 5501u);
 }
 
 }  // namespace curvidex_classic_dialogs_session_test

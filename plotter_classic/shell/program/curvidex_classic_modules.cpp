@@ -13,6 +13,7 @@
 #include "curvidex_conversions.h"
 #include "curvidex_crystal_tools.h"
 #include "curvidex_cvx_file.h"
+#include "curvidex_export_dialogs.h"
 #include "curvidex_export_files.h"
 #include "curvidex_format_dialogs.h"
 #include "curvidex_macros.h"
@@ -98,43 +99,6 @@ bool fields_dialog(const std::string& caption, const std::vector<Field>& fields,
   return gui::item_dialog_run(d) == 1;
 }
 
-// A number field as text and back; false when it is no number.
-std::string text_of(float v) {
-  char b[32];
-  std::snprintf(b, sizeof b, "%.6g", static_cast<double>(v));
-  return b;
-}
-bool number_of(const std::string& t, float& v) {
-  try {
-    size_t used = 0;
-    const float x = std::stof(t, &used);
-    if (t.find_first_not_of(' ', used) != std::string::npos) return false;
-    v = x;
-    return true;
-  } catch (...) {
-    return false;
-  }
-}
-bool numbers_dialog(const std::string& caption, const std::vector<std::pair<const char*, float*>>& values,
-                    const std::vector<std::pair<const char*, int*>>& checks) {
-  std::vector<std::string> texts;
-  for (const auto& v : values) texts.push_back(text_of(*v.second));
-  for (;;) {
-    std::vector<Field> fields;
-    for (size_t i = 0; i < values.size(); ++i) fields.push_back({values[i].first, &texts[i], nullptr});
-    for (const auto& c : checks) fields.push_back({c.first, nullptr, c.second});
-    if (!fields_dialog(caption, fields)) return false;
-    bool all = true;
-    std::vector<float> read(values.size());
-    for (size_t i = 0; i < values.size() && all; ++i) all = number_of(texts[i], read[i]);
-    if (all) {
-      for (size_t i = 0; i < values.size(); ++i) *values[i].second = read[i];
-      return true;
-    }
-    curvidex_box("Curvidex message: ", "! Please enter numbers !");
-  }
-}
-
 // The save dialog of the writers and the plot files; blank when cancelled.
 std::string save_dialog(const std::string& title, const std::string& label, const std::string& pattern,
                         const std::string& folder, const std::string& initial) {
@@ -158,6 +122,12 @@ Reader_Callbacks reader_callbacks(curvidex_params& p) {
                                    "Time-of-flight data? (No: constant wavelength, 2theta)", "GSAS data file:");
     if (a == gui::exit_cancel) return false;
     tof = a == gui::exit_yes;
+    return true;
+  };
+  cb.counts_per_second = [&p](bool& cps, const std::string& title) {
+    int c = cps ? 1 : 0;
+    if (!dialog_box_cps(p, c, title)) return false;
+    cps = c != 0;
     return true;
   };
   cb.redraw = [&p] { redraw(p); };
@@ -312,17 +282,6 @@ void write_last_plot(curvidex_params& p) {
   save_as_cgf(p, current_view(p), session().settings.sigma_arrays, "last", plot_file_services());
 }
 
-// The writers.  A range not asked before (or no step) starts from the
-// current pattern's own: its first and last X, their mean step.
-void own_range(const curvidex_params& p, float& xmin, float& step, float& xmax) {
-  const int cur = p.state.selection.selected_pattern;
-  if (cur < 1 || cur > p.store.nombre_de_points.size()) return;
-  const int n = std::min(p.store.nombre_de_points(cur), p.store.X.extent(1));
-  if (n < 2) return;
-  if (xmin >= xmax) xmin = p.store.X(1, cur), xmax = p.store.X(n, cur);
-  if (step <= 0.0f) step = (p.store.X(n, cur) - p.store.X(1, cur)) / float(n - 1);
-}
-
 Writer_Services writer_services(curvidex_params& p) {
   Writer_Services w;
   w.box = curvidex_box;
@@ -330,15 +289,15 @@ Writer_Services writer_services(curvidex_params& p) {
   w.log = [&p](const std::string& line) { log_line(p, line); };
   w.save_dialog = save_dialog;
   w.xy_range = [&p](float& xmin, float& xmax, int& header, int& esds) {
-    float step = 0.0f;
-    own_range(p, xmin, step, xmax);
-    return numbers_dialog("Save data as XY file:", {{"X min:", &xmin}, {"X max:", &xmax}},
-                          {{"Write header", &header}, {"Save esd's", &esds}});
+    if (!dialog_box_2theta_limits_xy(p, header, esds)) return false;
+    xmin = p.state.scan.export_x_min, xmax = p.state.scan.export_x_max;
+    return true;
   };
   w.instrm0_range = [&p](float& xmin, float& step, float& xmax, int& header) {
-    own_range(p, xmin, step, xmax);
-    return numbers_dialog("Save data as INSTRM=0 file:", {{"X min:", &xmin}, {"Step:", &step}, {"X max:", &xmax}},
-                          {{"Write header", &header}});
+    if (!dialog_box_2theta_limits(p, header)) return false;
+    const Scan_State& sc = p.state.scan;
+    xmin = sc.export_x_min, step = sc.export_x_step, xmax = sc.export_x_max;
+    return true;
   };
   // The column dialogs: a check box a pattern, all ticked at first.
   auto pattern_checks = [&p](const char* caption, const char* axis, int n, std::vector<int>& flags) {

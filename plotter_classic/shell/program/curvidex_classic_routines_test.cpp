@@ -82,7 +82,7 @@ struct CurvidexRoutines : ::testing::Test {
 };
 
 // The XY export dialog: X min, X max, header, esd's (controls 101-104), OK 1.
-constexpr const char* export_xy_with_sigmas = "menu 121\ncheck 104 1\nbutton 1\nanswer ok\n";
+constexpr const char* export_xy_with_sigmas = "menu 121\ncheck 6 1\nbutton 7\nanswer ok\n";
 
 void expect_same_points(const std::vector<Point>& a, const std::vector<Point>& b, bool sigmas) {
   ASSERT_EQ(a.size(), b.size());
@@ -121,13 +121,13 @@ TEST_F(CurvidexRoutines, GsasPatternThroughXyAndPlotFiles) {
 
   // The saved plot file, loaded by File > Open .Cgf, exported as X, Y.
   fs::remove(at("LaMnO3_50k_gsas.XY"));
-  ASSERT_EQ(run("menu 112\nfile " + at("lamno3.cgf") + "\nmenu 121\nbutton 1\nanswer ok\n"), 0) << out();
+  ASSERT_EQ(run("menu 112\nfile " + at("lamno3.cgf") + "\nmenu 121\nbutton 7\nanswer ok\n"), 0) << out();
   EXPECT_EQ(log().find("Command not yet implemented"), std::string::npos) << log();
   expect_same_points(xy_points(at("LaMnO3_50k_gsas.XY")), gsas, false);
 
   // "curvidex last": the plot the last session saved.
   fs::remove(at("LaMnO3_50k_gsas.XY"));
-  ASSERT_EQ(run("menu 121\nbutton 1\nanswer ok\n", "last"), 0) << out();
+  ASSERT_EQ(run("menu 121\nbutton 7\nanswer ok\n", "last"), 0) << out();
   expect_same_points(xy_points(at("LaMnO3_50k_gsas.XY")), gsas, false);
 }
 
@@ -136,7 +136,7 @@ TEST_F(CurvidexRoutines, GsasPatternThroughXyAndPlotFiles) {
 // wavelength).
 TEST_F(CurvidexRoutines, OpenPatternFileByItsFormat) {
   ASSERT_EQ(run("menu 101\nselect 3 11\nbutton 4\nfile " + at("LaMnO3_50k.gsas") +
-                "\nanswer no\nmenu 121\nbutton 1\nanswer ok\n"),
+                "\nanswer no\nmenu 121\nbutton 7\nanswer ok\n"),
             0)
       << out();
   const std::string l = log();
