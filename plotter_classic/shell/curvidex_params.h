@@ -648,6 +648,7 @@ struct Dialog_State {
   bool grid_built = false, write_grad_built = false;
   int grid_box_x = 0, grid_box_y = 0, write_x_box = 1, write_y_box = 1;
   Format_Dialog_Memory pattern_format, raw_format, profile_format;
+  int selected_file_number = 0, multiply_one_file = 0;
 };
 // ---- end of the dialogs' block -------------------------------------------
 // The program's whole state.

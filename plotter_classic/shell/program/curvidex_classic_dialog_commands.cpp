@@ -5,6 +5,7 @@
 #include "curvidex_extrema_dialogs.h"
 #include "curvidex_graduation_dialogs.h"
 #include "curvidex_menu.h"
+#include "curvidex_pattern_dialogs.h"
 #include "curvidex_x_space_dialogs.h"
 #include "korv_gui.h"
 
@@ -68,14 +69,36 @@ void primary_space_command(Curvidex_Session& s) {
   modification_menus(p);
 }
 
-// 501: the wavelength of each drawn pattern in turn.
+// 501: one wavelength for all drawn patterns, one each, or that of one
+// pattern.
 void wavelength_command(Curvidex_Session& s) {
   curvidex_params& p = s.p;
+  Drawing_State& d = p.state.drawing;
+  Dialog_State& g = p.dialogs;
   dialog_log(p, "> Enter wavelength (A)");
-  p.dialogs.dialog_accepted = 1;
+  d.same_for_all = false;
+  g.dialog_accepted = 1;
+  bool one = false;
+  if (drawn_patterns(p) > 1) {
+    dialog_box_same_for_all(p, "wavelength");
+    if (g.dialog_accepted == 0) return;
+    one = d.only_one_file;
+    if (one) {
+      dialog_box_enter_integer(p, "only_one_file", g.selected_file_number);
+      if (g.dialog_accepted == 0) return;
+    }
+  }
   const int n = listed_patterns(p);
-  for (int k = 1; k <= n; ++k)
-    if (p.store.trace_pattern(k) != 0) select_longueurdonde(p, k);
+  int first = 0;
+  for (int k = 1; k <= n; ++k) {
+    if (p.store.trace_pattern(k) == 0 || (one && k != g.selected_file_number)) continue;
+    if (first != 0 && d.same_for_all) {
+      p.store.wavelength(k) = p.store.wavelength(first);
+      continue;
+    }
+    select_longueurdonde(p, k);
+    if (first == 0) first = k;
+  }
   modification_menus(p);
 }
 
