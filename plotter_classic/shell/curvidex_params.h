@@ -649,6 +649,12 @@ struct Dialog_State {
   int grid_box_x = 0, grid_box_y = 0, write_x_box = 1, write_y_box = 1;
   Format_Dialog_Memory pattern_format, raw_format, profile_format;
   int selected_file_number = 0, multiply_one_file = 0;
+  // The automatic search: smoothing passes, single peaks (1) or the
+  // K-alpha doublets of Cu, Mo, Co, Fe (2-5), reflection positions shown;
+  // the texts and boxes of its two dialogs, built at their first opening.
+  int smoothing_iterations = 1, doublet_mode = 1, show_reflection_positions = 0;
+  std::vector<std::string> background_texts, peak_texts;
+  int background_noisy = 0, peak_noisy = 0, peak_bragg = 0, peak_doublet = 1;
 };
 // ---- end of the dialogs' block -------------------------------------------
 // The program's whole state.
