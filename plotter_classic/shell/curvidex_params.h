@@ -655,6 +655,11 @@ struct Dialog_State {
   int smoothing_iterations = 1, doublet_mode = 1, show_reflection_positions = 0;
   std::vector<std::string> background_texts, peak_texts;
   int background_noisy = 0, peak_noisy = 0, peak_bragg = 0, peak_doublet = 1;
+  // The orientation and GSAS data-type choices of the last OK (0: none
+  // yet), the texts of the excluded-region limits with their count.
+  int orientation_choice = 0, gsas_choice = 0;
+  std::vector<std::string> region_texts;
+  int region_count = -1;
 };
 // ---- end of the dialogs' block -------------------------------------------
 // The program's whole state.

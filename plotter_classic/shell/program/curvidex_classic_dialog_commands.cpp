@@ -6,6 +6,7 @@
 #include "curvidex_graduation_dialogs.h"
 #include "curvidex_menu.h"
 #include "curvidex_pattern_dialogs.h"
+#include "curvidex_region_dialogs.h"
 #include "curvidex_x_space_dialogs.h"
 #include "korv_gui.h"
 
@@ -102,6 +103,27 @@ void wavelength_command(Curvidex_Session& s) {
   modification_menus(p);
 }
 
+// 216: the number of excluded regions, then their limits.
+void excluded_regions_command(Curvidex_Session& s) {
+  curvidex_params& p = s.p;
+  Drawing_State& d = p.state.drawing;
+  int n = d.nb_excluded_regions;
+  dialog_box_enter_integer(p, "excluded regions", n);
+  d.plot_in_excluded_regions = false;
+  if (p.dialogs.dialog_accepted == 0) return;
+  d.nb_excluded_regions = n;
+  d.plot_in_excluded_regions = true;
+  if (n == 0) {
+    redraw(p);
+  } else {
+    dialog_box_excluded_regions(p);
+    if (p.dialogs.dialog_accepted == 1) redraw(p);
+  }
+  dialog_log(p, "> Excluded regions:     " + fixed_integer(n, 3));
+  for (int i = 1; i <= n; ++i)
+    dialog_log(p, fixed_real(p.store.angle_min_zone_exclue(i), 10, 4) + fixed_real(p.store.angle_max_zone_exclue(i), 10, 4));
+}
+
 void modify_space_command(Curvidex_Session& s) {
   dialog_box_modify_x_space(s.p);
   if (s.p.dialogs.dialog_accepted == 1 && drawn_patterns(s.p) > 0) redraw(s.p);
@@ -120,6 +142,9 @@ bool dialog_command(Curvidex_Session& s, int code) {
     case 202:
       dialog_log(p, "> Zoom on plot:");
       if (with_data(s)) new_dialog_box_zoom(p, s.settings, hooks());
+      return true;
+    case 216:
+      excluded_regions_command(s);
       return true;
     case 306:
       dialog_log(p, "> Select number of X and Y graduations");

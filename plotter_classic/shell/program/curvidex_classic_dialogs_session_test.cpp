@@ -124,4 +124,22 @@ TEST_F(CurvidexDialogsSession, Instrm0ExportOfTheRangeAsked) {
   EXPECT_EQ(values.size(), 5501u);
 }
 
+// Plot > excluded regions: their number, then one region typed reversed and
+// stored in order; the GSAS data type asked when the file is opened by the
+// menu, after its format.
+TEST_F(CurvidexDialogsSession, ExcludedRegionsAndTheGsasDataType) {
+  ASSERT_EQ(curvidex("menu 101\nselect 3 11\nbutton 4\nfile LaMnO3_50k.gsas\nbutton 3\n"
+                     "menu 216\nset 2 1\nbutton 3\nset 4 50\nset 5 40\nbutton 6\n"
+                     "menu 16385\nanswer yes\n",
+                     ""),
+            0)
+      << read(dir.path / "out.txt");
+  const std::string l = read(dir.path / "log.txt");
+  EXPECT_NE(l.find("id=5561"), std::string::npos) << l;
+  EXPECT_NE(l.find("\"Number of excluded regions (<10):\""), std::string::npos) << l;
+  EXPECT_NE(l.find("id=5562"), std::string::npos) << l;
+  const std::string log = read(pvs() / "curvidex.log");
+  EXPECT_NE(log.find("> Excluded regions:       1\n   40.0000   50.0000\n"), std::string::npos) << log;
+}
+
 }  // namespace curvidex_classic_dialogs_session_test

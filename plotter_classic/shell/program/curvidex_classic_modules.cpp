@@ -23,6 +23,7 @@
 #include "curvidex_point_lists.h"
 #include "curvidex_profiles.h"
 #include "curvidex_readers.h"
+#include "curvidex_region_dialogs.h"
 #include "curvidex_shifts.h"
 #include "curvidex_space_groups.h"
 #include "curvidex_system.h"
@@ -118,11 +119,7 @@ Reader_Callbacks reader_callbacks(curvidex_params& p) {
   cb.out = sinks(p);
   cb.two_theta_tof = [&p](bool& tof) {
     if (p.readers.command_line_load) return true;  // no question in a command-line or command-file load
-    const int a = gui::message_box(gui::BoxButtons::YesNoCancel, gui::BoxIcon::Question, 2,
-                                   "Time-of-flight data? (No: constant wavelength, 2theta)", "GSAS data file:");
-    if (a == gui::exit_cancel) return false;
-    tof = a == gui::exit_yes;
-    return true;
+    return dialog_box_2theta_tof(p, tof);
   };
   cb.counts_per_second = [&p](bool& cps, const std::string& title) {
     int c = cps ? 1 : 0;

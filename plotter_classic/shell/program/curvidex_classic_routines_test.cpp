@@ -132,17 +132,17 @@ TEST_F(CurvidexRoutines, GsasPatternThroughXyAndPlotFiles) {
 }
 
 // File > Open pattern file: the format is chosen first (11, GSAS) and is the
-// file dialog's filter; the kind of GSAS data is asked (No: constant
+// file dialog's filter; the kind of GSAS data is asked (constant
 // wavelength).
 TEST_F(CurvidexRoutines, OpenPatternFileByItsFormat) {
   ASSERT_EQ(run("menu 101\nselect 3 11\nbutton 4\nfile " + at("LaMnO3_50k.gsas") +
-                "\nanswer no\nmenu 121\nbutton 7\nanswer ok\n"),
+                "\nselect 1 1\nbutton 3\nmenu 121\nbutton 7\nanswer ok\n"),
             0)
       << out();
   const std::string l = log();
   EXPECT_NE(l.find("id=5520"), std::string::npos) << l;
   EXPECT_NE(l.find("filter=\"11. GSAS data|*.DAT;*.GSS;*.GSA\""), std::string::npos) << l;
-  EXPECT_NE(l.find("text=\"Time-of-flight data? (No: constant wavelength, 2theta)\""), std::string::npos) << l;
+  EXPECT_NE(l.find("id=5561 caption=\"      Type of GSAS data       \""), std::string::npos) << l;
   expect_same_points(xy_points(at("LaMnO3_50k_gsas.XY")), gsas_points(at("LaMnO3_50k.gsas")), false);
 }
 
