@@ -64,6 +64,15 @@ void dialog_refusal(curvidex_params& p, const std::string& text, const char* tit
   dialog_log(p, " => " + text);
 }
 
+bool load_dialog_titled(int id, const std::string& caption) {
+  if (!gui::dialog_load(id)) return false;
+  const gui::DialogRecord* r = gui::find_dialog(id);
+  if (!r) return false;
+  gui::DialogRecord copy = *r;
+  copy.caption = caption;
+  return gui::dialog_load(copy);
+}
+
 std::string trimmed(std::string_view text) {
   const size_t end = text.find_last_not_of(' ');
   return end == std::string_view::npos ? std::string() : std::string(text.substr(0, end + 1));

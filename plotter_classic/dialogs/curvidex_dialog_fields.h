@@ -43,6 +43,10 @@ void dialog_refusal(curvidex_params& p, const std::string& text, const char* tit
 // its file name without trailing blanks.
 std::string pattern_label(const curvidex_params& p, int i);
 
+// Loads dialog id of the program's resource set with another caption; false
+// when the set has no such dialog.
+bool load_dialog_titled(int id, const std::string& caption);
+
 // The text without trailing blanks.
 std::string trimmed(std::string_view text);
 

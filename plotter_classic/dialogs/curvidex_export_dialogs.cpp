@@ -122,12 +122,7 @@ bool dialog_box_2theta_limits_xy(curvidex_params& p, int& header, int& esds) {
 bool dialog_box_cps(curvidex_params& p, int& cps, const std::string& title) {
   Dialog_State& d = p.dialogs;
   d.dialog_accepted = 0;
-  if (!gui::dialog_load(cps_dialog_id)) return false;
-  if (const gui::DialogRecord* r = gui::find_dialog(cps_dialog_id)) {
-    gui::DialogRecord copy = *r;
-    copy.caption = trimmed(title);
-    gui::dialog_load(copy);
-  }
+  if (!load_dialog_titled(cps_dialog_id, trimmed(title))) return false;
   gui::dialog_put_option(1, cps != 0 ? 2 : 1);
   const int button = gui::dialog_show();
   int k = 0;

@@ -11,16 +11,6 @@ namespace gui = korv::gui;
 
 namespace {
 
-// The resource dialog with another caption.
-bool load_titled(int id, const std::string& caption) {
-  if (!gui::dialog_load(id)) return false;
-  const gui::DialogRecord* r = gui::find_dialog(id);
-  if (!r) return false;
-  gui::DialogRecord copy = *r;
-  copy.caption = caption;
-  return gui::dialog_load(copy);
-}
-
 // The radio group (item 1) chosen at OK (button 2), 0 after Cancel.
 int chosen_radio(int id) {
   const int button = gui::dialog_show();
@@ -51,7 +41,7 @@ void dialog_box_same_for_all(curvidex_params& p, const std::string& word) {
   const std::string w = trimmed(word);
   const std::string first = ("same " + w.substr(0, 27) + " for all files").substr(0, 32);
   const std::string second = trimmed(("one file, one " + word.substr(0, std::min<size_t>(word.size(), 18))).substr(0, 32));
-  if (!load_titled(same_for_all_dialog_id, "Select " + w)) return;
+  if (!load_dialog_titled(same_for_all_dialog_id, "Select " + w)) return;
   gui::dialog_put_items(1, {first, second, "for a particular file"}, 1);
   const int k = chosen_radio(same_for_all_dialog_id);
   if (k == 0) return;

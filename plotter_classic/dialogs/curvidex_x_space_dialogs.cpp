@@ -26,16 +26,6 @@ void take_wavelength(curvidex_params& p, int i, float w) {
   p.arith.wavelength_ok = true;
 }
 
-// Loads dialog id of the resource set with another caption.
-bool load_with_caption(int id, const char* caption) {
-  if (!gui::dialog_load(id)) return false;
-  const gui::DialogRecord* r = gui::find_dialog(id);
-  if (!r) return false;
-  gui::DialogRecord copy = *r;
-  copy.caption = caption;
-  return gui::dialog_load(copy);
-}
-
 const char* wavelength_refusal = " ! The wavelength must be greater than 0.01 A !";
 
 }  // namespace
@@ -94,7 +84,7 @@ void select_longueurdonde(curvidex_params& p, int i) {
   // A refinement profile in sin(theta)/lambda is named by its file.
   const bool profile = p.state.kind.prf_file && p.arith.single_crystal_profile;
   const bool added = i != first_drawn_pattern(p) && p.state.x.wavelength_change_mode;
-  if (!load_with_caption(wavelength_dialog_id,
+  if (!load_dialog_titled(wavelength_dialog_id,
                          added ? " Enter new wavelength (\xC3\x85):" : " Enter wavelength (\xC3\x85):"))
     return;
   gui::dialog_put_string(1, profile ? trimmed(p.state.files.rietveld_file_name) : pattern_label(p, i));
@@ -114,7 +104,7 @@ void select_longueurdonde(curvidex_params& p, int i) {
 void coefficient_passage(curvidex_params& p, int i) {
   p.arith.p1_ok = false;
   if (i < 1 || i > p.store.p1.size()) return;
-  if (!load_with_caption(p1_dialog_id, p.state.x.tof_data ? "Enter p1 coefficient: t.o.f. = p1 . d(\xC3\x85):"
+  if (!load_dialog_titled(p1_dialog_id, p.state.x.tof_data ? "Enter p1 coefficient: t.o.f. = p1 . d(\xC3\x85):"
                                                           : "Enter p1 coefficient: energy (KeV) = p1 / d(\xC3\x85):"))
     return;
   gui::dialog_put_string(1, pattern_label(p, i));
