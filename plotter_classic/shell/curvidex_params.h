@@ -660,6 +660,10 @@ struct Dialog_State {
   int orientation_choice = 0, gsas_choice = 0;
   std::vector<std::string> region_texts;
   int region_count = -1;
+  // The instrument: 0 none chosen, 1-7 a preset, 8 own values; the
+  // preset shown and the texts of the resolution dialogs (built once).
+  int chosen_diffractometer = 0, diffractometer_choice = 1;
+  std::vector<std::string> uvw_texts, caglioti_texts, irf_texts, ireso_texts;
 };
 // ---- end of the dialogs' block -------------------------------------------
 // The program's whole state.
