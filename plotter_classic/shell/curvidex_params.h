@@ -664,6 +664,7 @@ struct Dialog_State {
   // preset shown and the texts of the resolution dialogs (built once).
   int chosen_diffractometer = 0, diffractometer_choice = 1;
   std::vector<std::string> uvw_texts, caglioti_texts, irf_texts, ireso_texts;
+  std::string lines_3d_text;  // the 3-D lines step as last read back
 };
 // ---- end of the dialogs' block -------------------------------------------
 // The program's whole state.

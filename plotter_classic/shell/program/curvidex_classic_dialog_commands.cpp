@@ -4,6 +4,7 @@
 #include "curvidex_dialog_fields.h"
 #include "curvidex_extrema_dialogs.h"
 #include "curvidex_graduation_dialogs.h"
+#include "curvidex_line_dialogs.h"
 #include "curvidex_menu.h"
 #include "curvidex_pattern_dialogs.h"
 #include "curvidex_region_dialogs.h"
@@ -143,8 +144,17 @@ bool dialog_command(Curvidex_Session& s, int code) {
       dialog_log(p, "> Zoom on plot:");
       if (with_data(s)) new_dialog_box_zoom(p, s.settings, hooks());
       return true;
+    case 210:
+      dialog_box_3dlines_step(p);
+      if (p.dialogs.dialog_accepted == 1) redraw(p);
+      return true;
     case 216:
       excluded_regions_command(s);
+      return true;
+    case 218:
+    case 219:
+      select_xy_line_value(p, code == 218 ? "Y" : "X");
+      if (p.dialogs.dialog_accepted == 1) redraw(p);
       return true;
     case 306:
       dialog_log(p, "> Select number of X and Y graduations");
