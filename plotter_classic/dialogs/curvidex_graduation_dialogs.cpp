@@ -4,6 +4,7 @@
 #include <array>
 #include <string>
 
+#include "curvidex_frame_dialogs.h"
 #include "korv_gui.h"
 
 namespace curvidex_classic {
@@ -49,7 +50,7 @@ void dialog_box_graduations(curvidex_params& p, Plot_Settings_Type& s, const Dia
     bar.maximum = std::max(10, bars[k]);
     bar.step = 1;
     const int value_item = static_cast<int>(3 * k + 3);
-    bar.moved = [&d, value_item](int position) { gui::item_dialog_put(d, value_item, std::to_string(position)); };
+    bar.moved = [&d, value_item](int position) { horiz_scroll_proc(d, value_item - 1, position); };
     value.caption = std::to_string(bars[k]);
     d.items.insert(d.items.end(), {label, bar, value});
   }

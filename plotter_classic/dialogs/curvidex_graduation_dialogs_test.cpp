@@ -57,7 +57,7 @@ TEST(CurvidexGraduationDialogs, MovedBarShowsItsValueAndTheCountsAreLogged) {
   t.p.state.view.auto_y_intervals = true;
   t.start("track 105 7\nbutton 2\n");
   dialog_box_graduations(t.p, t.s, t.hooks);
-  EXPECT_NE(t.record().find("\"7\""), std::string::npos) << t.record();
+  EXPECT_NE(t.record().find("\"   7\""), std::string::npos) << t.record();
   // Cancel: the unchanged counts are logged.
   EXPECT_EQ(t.log_file(),
             " \n> Number of major X and Y intervals:   5  0\n \n> Number of minor X and Y intervals:   2  2\n");

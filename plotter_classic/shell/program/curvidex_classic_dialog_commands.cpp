@@ -3,6 +3,7 @@
 #include "curvidex_conversions.h"
 #include "curvidex_dialog_fields.h"
 #include "curvidex_extrema_dialogs.h"
+#include "curvidex_frame_dialogs.h"
 #include "curvidex_graduation_dialogs.h"
 #include "curvidex_line_dialogs.h"
 #include "curvidex_menu.h"
@@ -148,12 +149,21 @@ bool dialog_command(Curvidex_Session& s, int code) {
       dialog_box_3dlines_step(p);
       if (p.dialogs.dialog_accepted == 1) redraw(p);
       return true;
+    case 212:
+      dialog_box_frame_width(p, s.settings);
+      dialog_log(p, "> Enter frame width:" + fixed_real(p.plot.frame_width, 5, 2));
+      if (p.dialogs.dialog_accepted == 1 && p.state.selection.nb_files_on_screen > 0) redraw(p);
+      return true;
     case 216:
       excluded_regions_command(s);
       return true;
     case 218:
     case 219:
       select_xy_line_value(p, code == 218 ? "Y" : "X");
+      if (p.dialogs.dialog_accepted == 1) redraw(p);
+      return true;
+    case 316:
+      dialog_box_frame_features(p, s.settings);
       if (p.dialogs.dialog_accepted == 1) redraw(p);
       return true;
     case 306:
