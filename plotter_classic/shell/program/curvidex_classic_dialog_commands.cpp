@@ -9,6 +9,7 @@
 #include "curvidex_menu.h"
 #include "curvidex_pattern_dialogs.h"
 #include "curvidex_region_dialogs.h"
+#include "curvidex_select_files_dialogs.h"
 #include "curvidex_x_space_dialogs.h"
 #include "korv_gui.h"
 
@@ -144,6 +145,14 @@ bool dialog_command(Curvidex_Session& s, int code) {
     case 202:
       dialog_log(p, "> Zoom on plot:");
       if (with_data(s)) new_dialog_box_zoom(p, s.settings, hooks());
+      return true;
+    case 113:
+      dialog_log(p, "> Select files to plot:");
+      dialob_box_select_files_nb_item(p, listed_patterns(p) + 2);
+      if (p.state.command.dialog_ok) {
+        modification_menus(p);
+        redraw(p);
+      }
       return true;
     case 210:
       dialog_box_3dlines_step(p);
