@@ -665,6 +665,7 @@ struct Dialog_State {
   int chosen_diffractometer = 0, diffractometer_choice = 1;
   std::vector<std::string> uvw_texts, caglioti_texts, irf_texts, ireso_texts;
   std::string lines_3d_text;  // the 3-D lines step as last read back
+  int reading_box = 0;        // the reading box's dialog (0: none open)
 };
 // ---- end of the dialogs' block -------------------------------------------
 // The program's whole state.

@@ -125,8 +125,8 @@ TEST_F(CurvidexDialogsSession, Instrm0ExportOfTheRangeAsked) {
 }
 
 // Plot > excluded regions: their number, then one region typed reversed and
-// stored in order; the GSAS data type asked when the file is opened by the
-// menu, after its format.
+// stored in order; the GSAS data type asked, and the reading box shown, when
+// the file is opened by the menu after its format.
 TEST_F(CurvidexDialogsSession, ExcludedRegionsAndTheGsasDataType) {
   ASSERT_EQ(curvidex("menu 101\nselect 3 11\nbutton 4\nfile LaMnO3_50k.gsas\nbutton 3\n"
                      "menu 216\nset 2 1\nbutton 3\nset 4 50\nset 5 40\nbutton 6\n"
@@ -136,6 +136,9 @@ TEST_F(CurvidexDialogsSession, ExcludedRegionsAndTheGsasDataType) {
       << read(dir.path / "out.txt");
   const std::string l = read(dir.path / "log.txt");
   EXPECT_NE(l.find("id=5561"), std::string::npos) << l;
+  // The reading box while the file was read, titled with its path.
+  EXPECT_NE(l.find("\"Curvidex is reading the data\""), std::string::npos) << l;
+  EXPECT_NE(l.find("LaMnO3_50k.gsas:\""), std::string::npos) << l;
   EXPECT_NE(l.find("\"Number of excluded regions (<10):\""), std::string::npos) << l;
   EXPECT_NE(l.find("id=5562"), std::string::npos) << l;
   const std::string log = read(pvs() / "curvidex.log");

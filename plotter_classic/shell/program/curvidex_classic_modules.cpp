@@ -15,6 +15,7 @@
 #include "curvidex_cvx_file.h"
 #include "curvidex_export_dialogs.h"
 #include "curvidex_export_files.h"
+#include "curvidex_fit_point_dialogs.h"
 #include "curvidex_format_dialogs.h"
 #include "curvidex_macros.h"
 #include "curvidex_menu.h"
@@ -120,6 +121,14 @@ Reader_Callbacks reader_callbacks(curvidex_params& p) {
   cb.two_theta_tof = [&p](bool& tof) {
     if (p.readers.command_line_load) return true;  // no question in a command-line or command-file load
     return dialog_box_2theta_tof(p, tof);
+  };
+  // The reading box while the file is read; the processing that follows
+  // closes it.
+  cb.reading_box = [&p](const std::string& mode) {
+    if (mode == "read")
+      create_reading_data_box(p, mode, p.readers.data_file_name);
+    else
+      close_reading_data_box(p);
   };
   cb.counts_per_second = [&p](bool& cps, const std::string& title) {
     int c = cps ? 1 : 0;
