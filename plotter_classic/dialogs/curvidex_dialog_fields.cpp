@@ -73,6 +73,19 @@ bool load_dialog_titled(int id, const std::string& caption) {
   return gui::dialog_load(copy);
 }
 
+void append_ok_cancel(gui::DialogRecord& d, int ok, int x, int y) {
+  d.default_button = ok;
+  d.cancel_button = ok + 1;
+  for (int k = 0; k < 2; ++k) {
+    gui::Control b;
+    b.id = ok + k;
+    b.kind = gui::ControlKind::PushButton;
+    b.text = k == 0 ? "OK" : "Cancel";
+    b.x = x + 50 * k, b.y = y, b.width = 40, b.height = 14;
+    d.controls.push_back(b);
+  }
+}
+
 std::string trimmed(std::string_view text) {
   const size_t end = text.find_last_not_of(' ');
   return end == std::string_view::npos ? std::string() : std::string(text.substr(0, end + 1));

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "curvidex_params.h"
+#include "korv_gui_records.h"
 
 namespace curvidex_classic {
 
@@ -46,6 +47,10 @@ std::string pattern_label(const curvidex_params& p, int i);
 // Loads dialog id of the program's resource set with another caption; false
 // when the set has no such dialog.
 bool load_dialog_titled(int id, const std::string& caption);
+
+// OK (id ok) and Cancel (ok + 1) of a dialog built for a count, at x, y and
+// 50 units apart; they become its default and cancel buttons.
+void append_ok_cancel(korv::gui::DialogRecord& d, int ok, int x, int y);
 
 // The text without trailing blanks.
 std::string trimmed(std::string_view text);

@@ -36,8 +36,6 @@ gui::DialogRecord fit_points_record(const curvidex_params& p, int n) {
   gui::DialogRecord d;
   d.id = fit_points_dialog_id;
   d.caption = "Select points for the linear fit";
-  d.default_button = n + 1;
-  d.cancel_button = n + 2;
   const int columns = std::max(n - 1, 0) / 20 + 1;
   for (int i = 1; i <= n; ++i) {
     gui::Control c;
@@ -50,14 +48,7 @@ gui::DialogRecord fit_points_record(const curvidex_params& p, int n) {
     d.controls.push_back(c);
   }
   const int x = 10 + 100 * (columns - 1), y = 10 * (std::max(n - 1, 0) % 20 + 1) + 15;
-  for (int k = 0; k < 2; ++k) {
-    gui::Control b;
-    b.id = n + 1 + k;
-    b.kind = gui::ControlKind::PushButton;
-    b.text = k == 0 ? "OK" : "Cancel";
-    b.x = x + 50 * k, b.y = y, b.width = 40, b.height = 14;
-    d.controls.push_back(b);
-  }
+  append_ok_cancel(d, n + 1, x, y);
   d.width = 150 * columns;
   d.height = y + 22;
   return d;

@@ -30,8 +30,6 @@ gui::DialogRecord regions_record(int n) {
   gui::DialogRecord d;
   d.id = regions_dialog_id;
   d.caption = "Enter excluded regions limits:";
-  d.default_button = 3 * n + 3;
-  d.cancel_button = 3 * n + 4;
   auto add = [&d](int id, gui::ControlKind kind, const std::string& text, int x, int y, int w, int h) {
     gui::Control c;
     c.id = id, c.kind = kind, c.text = text;
@@ -45,8 +43,7 @@ gui::DialogRecord regions_record(int n) {
     add(3 * i + 1, gui::ControlKind::EditField, "", 25, 20 + 11 * i, 45, 10);
     add(3 * i + 2, gui::ControlKind::EditField, "", 75, 20 + 11 * i, 45, 10);
   }
-  add(3 * n + 3, gui::ControlKind::PushButton, "OK", 50, 40 + 11 * n, 40, 14);
-  add(3 * n + 4, gui::ControlKind::PushButton, "Cancel", 100, 40 + 11 * n, 40, 14);
+  append_ok_cancel(d, 3 * n + 3, 50, 40 + 11 * n);
   d.width = 150, d.height = 60 + 11 * n;
   return d;
 }

@@ -12,8 +12,6 @@ gui::DialogRecord select_files_record(const curvidex_params& p, int n) {
   gui::DialogRecord d;
   d.id = select_files_dialog_id;
   d.caption = p.readers.multi_column_read ? "Select columns to plot -" : "Select files to plot -";
-  d.default_button = n + 1;
-  d.cancel_button = n + 2;
   const int columns = (n - 1) / 20 + 1;
   for (int i = 1; i <= n; ++i) {
     gui::Control c;
@@ -25,14 +23,7 @@ gui::DialogRecord select_files_record(const curvidex_params& p, int n) {
     d.controls.push_back(c);
   }
   const int x = 10 + 125 * (columns - 1), y = 11 * ((n - 1) % 20 + 1) + 20;
-  for (int k = 0; k < 2; ++k) {
-    gui::Control b;
-    b.id = n + 1 + k;
-    b.kind = gui::ControlKind::PushButton;
-    b.text = k == 0 ? "OK" : "Cancel";
-    b.x = x + 50 * k, b.y = y, b.width = 40, b.height = 14;
-    d.controls.push_back(b);
-  }
+  append_ok_cancel(d, n + 1, x, y);
   d.width = 150 * columns;
   d.height = y + 22;
   return d;
