@@ -7,6 +7,17 @@ namespace curvidex_classic {
 
 namespace gui = korv::gui;
 
+namespace {
+
+// The open box's items: the kit keeps the record while the box is shown,
+// and there is one reading box at a time.
+gui::ItemDialog& reading_box_record() {
+  static gui::ItemDialog d;
+  return d;
+}
+
+}  // namespace
+
 void close_reading_data_box(curvidex_params& p) {
   if (p.dialogs.reading_box != 0 && gui::item_dialog_modeless() == p.dialogs.reading_box) gui::item_dialog_close();
   p.dialogs.reading_box = 0;
@@ -16,7 +27,8 @@ void create_reading_data_box(curvidex_params& p, const std::string& mode, const 
   close_reading_data_box(p);
   const bool read = mode.compare(0, 4, "read") == 0;
   if (!read && mode.compare(0, 7, "process") != 0) return;
-  gui::ItemDialog d;
+  gui::ItemDialog& d = reading_box_record();
+  d = gui::ItemDialog{};
   d.caption = trimmed(path) + ":";
   gui::DialogItem label;
   label.caption = read ? "Curvidex is reading the data" : "Processing data for plot. Please wait ...";
