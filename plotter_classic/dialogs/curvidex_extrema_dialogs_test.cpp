@@ -75,6 +75,9 @@ TEST(CurvidexExtremaDialogs, RefusalsStoreNothingAndKeepTheTypedTexts) {
       {"check 13 0\nset 12 10\ncheck 16 0\nset 15 10\n", " ! Warning: First and last X graduations are identical !"},
       // 0.5 over a span of 110 is under 1 %.
       {"check 13 0\nset 12 10\ncheck 16 0\nset 15 10.5\n", " ! Warning: First and last X graduations are identical !"},
+      // 0.5 over 0 .. 100 too.
+      {"set 3 0\nset 6 100\ncheck 13 0\nset 12 10\ncheck 16 0\nset 15 10.5\n",
+       " ! Warning: First and last X graduations are identical !"},
       {"check 13 0\nset 12 20\nset 9 abc\n", " ! Erroneous value for the number of X intervals !"},
       {"check 28 0\nset 27 10\ncheck 31 0\nset 30 10\n", " ! First and last Y graduations are identical !"},
       {"check 28 0\nset 27 10\nset 24 abc\n", " ! Erroneous value for the number of Y intervals"},
