@@ -141,10 +141,12 @@ Conversion_Dialogs x_space_conversion_dialogs() {
   return c;
 }
 
-void change_x_space_from_x1_to_x2(curvidex_params& p, const Dialog_Hooks& h) {
+namespace {
+
+void change_x_space(curvidex_params& p, const Dialog_Hooks& h, bool single_pattern) {
   Dialog_State& d = p.dialogs;
   const int first = first_drawn_pattern(p);
-  const bool single = drawn_patterns(p) == 1 && first >= 1;
+  const bool single = single_pattern && first >= 1;
   const int id = single ? x1_x2_single_dialog_id : x1_x2_dialog_id;
   const int ok = single ? 15 : 13;
   if (!gui::dialog_load(id)) return;
@@ -183,5 +185,11 @@ void change_x_space_from_x1_to_x2(curvidex_params& p, const Dialog_Hooks& h) {
   }
   if (h.redraw) h.redraw(p);
 }
+
+}  // namespace
+
+void change_x_space_from_x1_to_x2(curvidex_params& p, const Dialog_Hooks& h) { change_x_space(p, h, false); }
+
+void change_x_space_from_x1_to_x2_single_pat(curvidex_params& p, const Dialog_Hooks& h) { change_x_space(p, h, true); }
 
 }  // namespace curvidex_classic

@@ -43,10 +43,11 @@ const char* x_space_word(const curvidex_params& p, int k);
 // The default legend of X space k (1: the primary variable's).
 const std::string& x_space_legend(const curvidex_params& p, int k);
 
-// "Change X_space from X1 to X2": with one pattern drawn the dialog also
-// takes its wavelength.  On OK the drawn patterns are converted (or, for
-// X1 = X2, only the legend set), x_space becomes X2 when the conversion ran,
-// and the plot is redrawn.
+// "Change X_space from X1 to X2": the initial and final spaces; on OK the
+// drawn patterns are converted (or, for X1 = X2, only the legend set),
+// x_space becomes X2 when the conversion ran, and the plot is redrawn.  The
+// single-pattern form also takes the wavelength of the one drawn pattern.
 void change_x_space_from_x1_to_x2(curvidex_params& p, const Dialog_Hooks& h);
+void change_x_space_from_x1_to_x2_single_pat(curvidex_params& p, const Dialog_Hooks& h);
 
 }  // namespace curvidex_classic

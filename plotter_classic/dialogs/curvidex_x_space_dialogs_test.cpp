@@ -161,7 +161,7 @@ TEST(CurvidexXSpaceDialogs, ChangeOfXSpaceAgainstBraggsLaw) {
     Dialog_Session t;
     one_peak(t);
     t.start(c.answers);
-    change_x_space_from_x1_to_x2(t.p, t.hooks);
+    change_x_space_from_x1_to_x2_single_pat(t.p, t.hooks);
     EXPECT_NEAR(t.p.store.X(1, 1), c.x, 2e-5f * c.x);
     EXPECT_EQ(t.p.state.x.x_space, c.x_space);
     EXPECT_EQ(t.p.state.legends.x_legend, c.legend);
@@ -174,7 +174,7 @@ TEST(CurvidexXSpaceDialogs, ChangeOfXSpaceAgainstBraggsLaw) {
   t.p.store.X(1, 1) = 2.11114f;
   t.p.state.x.x_space = 2;
   t.start("button 15\n");  // preselected 2 -> 3
-  change_x_space_from_x1_to_x2(t.p, t.hooks);
+  change_x_space_from_x1_to_x2_single_pat(t.p, t.hooks);
   EXPECT_NEAR(t.p.store.X(1, 1), 2.97621f, 1e-4f);
   EXPECT_EQ(t.p.state.x.x_space, 3);
 }
@@ -185,7 +185,7 @@ TEST(CurvidexXSpaceDialogs, ChangeOfXSpaceCancelledOrWithoutWavelength) {
     Dialog_Session t;
     one_peak(t);
     t.start(answers);
-    change_x_space_from_x1_to_x2(t.p, t.hooks);
+    change_x_space_from_x1_to_x2_single_pat(t.p, t.hooks);
     EXPECT_EQ(t.p.store.X(1, 1), 30.0f);
     EXPECT_EQ(t.p.state.x.x_space, 1);
     EXPECT_EQ(t.redraws, 0);

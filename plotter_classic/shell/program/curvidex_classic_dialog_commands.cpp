@@ -192,7 +192,10 @@ bool dialog_command(Curvidex_Session& s, int code) {
       primary_space_command(s);
       return true;
     case 507:
-      change_x_space_from_x1_to_x2(p, hooks());
+      if (drawn_patterns(p) == 1)
+        change_x_space_from_x1_to_x2_single_pat(p, hooks());
+      else
+        change_x_space_from_x1_to_x2(p, hooks());
       return true;
     case 513:
       modify_space_command(s);
