@@ -96,6 +96,7 @@ set(KORV_LAYERS
   plotter_classic/plotfiles
   plotter_classic/results
   plotter_classic/plot
+  plotter_classic/dialogs
   plotter_classic/shell/program
   fourier/densiview
   test_support)

@@ -626,6 +626,48 @@ struct Window_State {
   std::vector<std::string> scratch_files;  // written by this run in the current folder, removed at quit
 };
 
+// ---- Dialogs (plotter_classic/dialogs) ---------------------------------
+// What the dialogs keep between openings: the answer flag of most of them,
+// the limits the extrema dialog offers with their Auto boxes, the extra minor
+// tics, the texts of an answer that was refused (shown again at the next
+// opening), the remembered choices and the check boxes of the dialogs built
+// once.
+struct Format_Dialog_Memory {
+  std::vector<std::string> labels;  // taken at the first opening
+  int choice = 0;                   // entry of the last OK
+};
+struct Dialog_State {
+  int dialog_accepted = 0;
+  float zoom_xmin = 0.0f, zoom_xmax = 0.0f, zoom_ymin = 0.0f, zoom_ymax = 0.0f;
+  int zoom_xmin_auto = 1, zoom_xmax_auto = 1, zoom_ymin_auto = 1, zoom_ymax_auto = 1;
+  int x_extra_minor_tics = 0, y_extra_minor_tics = 0;
+  std::vector<std::string> zoom_typed, focus_typed;
+  std::vector<int> zoom_boxes;
+  int x_space_choice = 0;
+  int x1_choice = 0, x2_choice = 0;
+  bool grid_built = false, write_grad_built = false;
+  int grid_box_x = 0, grid_box_y = 0, write_x_box = 1, write_y_box = 1;
+  Format_Dialog_Memory pattern_format, raw_format, profile_format;
+  int selected_file_number = 0, multiply_one_file = 0;
+  // The automatic search: smoothing passes, single peaks (1) or the
+  // K-alpha doublets of Cu, Mo, Co, Fe (2-5), reflection positions shown;
+  // the texts and boxes of its two dialogs, built at their first opening.
+  int smoothing_iterations = 1, doublet_mode = 1, show_reflection_positions = 0;
+  std::vector<std::string> background_texts, peak_texts;
+  int background_noisy = 0, peak_noisy = 0, peak_bragg = 0, peak_doublet = 1;
+  // The orientation and GSAS data-type choices of the last OK (0: none
+  // yet), the texts of the excluded-region limits with their count.
+  int orientation_choice = 0, gsas_choice = 0;
+  std::vector<std::string> region_texts;
+  int region_count = -1;
+  // The instrument: 0 none chosen, 1-7 a preset, 8 own values; the
+  // preset shown and the texts of the resolution dialogs (built once).
+  int chosen_diffractometer = 0, diffractometer_choice = 1;
+  std::vector<std::string> uvw_texts, caglioti_texts, irf_texts, ireso_texts;
+  std::string lines_3d_text;  // the 3-D lines step as last read back
+  int reading_box = 0;        // the reading box's dialog (0: none open)
+};
+// ---- end of the dialogs' block -------------------------------------------
 // The program's whole state.
 struct curvidex_params {
   Store_Dimensions dims;
@@ -636,6 +678,7 @@ struct curvidex_params {
   Window_State window;
   Arithmetic_State arith;
   Plot_Redraw_State plot;
+  Dialog_State dialogs;
 };
 
 // Environment lookup: an unset variable reads as "".

@@ -12,6 +12,7 @@
 #include "curvidex_system.h"
 #include "curvidex_toolbars.h"
 #include "curvidex_classic_program.h"
+#include "curvidex_classic_dialog_commands.h"
 #include "korv_gui.h"
 #include "korv_os.h"
 
@@ -673,6 +674,7 @@ int show_text_file(const std::string& title, const std::string& path) {
 bool realwin_knows_command(int code) { return (code & gui::kit_code) != 0; }
 
 bool rw_control(Curvidex_Session& s, int code) {
+  if (dialog_command(s, code)) return true;
   for (const Own_Action& a : own_actions)
     if (a.code == code) {
       a.action(s);

@@ -15,7 +15,10 @@
 #include "curvidex_conversions.h"
 #include "curvidex_crystal_tools.h"
 #include "curvidex_cvx_file.h"
+#include "curvidex_export_dialogs.h"
 #include "curvidex_export_files.h"
+#include "curvidex_fit_point_dialogs.h"
+#include "curvidex_format_dialogs.h"
 #include "curvidex_macros.h"
 #include "curvidex_menu.h"
 #include "curvidex_microstructure.h"
@@ -23,6 +26,7 @@
 #include "curvidex_point_lists.h"
 #include "curvidex_profiles.h"
 #include "curvidex_readers.h"
+#include "curvidex_region_dialogs.h"
 #include "curvidex_shifts.h"
 #include "curvidex_space_groups.h"
 #include "curvidex_system.h"
@@ -99,43 +103,6 @@ bool fields_dialog(const std::string& caption, const std::vector<Field>& fields,
   return gui::item_dialog_run(d) == 1;
 }
 
-// A number field as text and back; false when it is no number.
-std::string text_of(float v) {
-  char b[32];
-  std::snprintf(b, sizeof b, "%.6g", static_cast<double>(v));
-  return b;
-}
-bool number_of(const std::string& t, float& v) {
-  try {
-    size_t used = 0;
-    const float x = std::stof(t, &used);
-    if (t.find_first_not_of(' ', used) != std::string::npos) return false;
-    v = x;
-    return true;
-  } catch (...) {
-    return false;
-  }
-}
-bool numbers_dialog(const std::string& caption, const std::vector<std::pair<const char*, float*>>& values,
-                    const std::vector<std::pair<const char*, int*>>& checks) {
-  std::vector<std::string> texts;
-  for (const auto& v : values) texts.push_back(text_of(*v.second));
-  for (;;) {
-    std::vector<Field> fields;
-    for (size_t i = 0; i < values.size(); ++i) fields.push_back({values[i].first, &texts[i], nullptr});
-    for (const auto& c : checks) fields.push_back({c.first, nullptr, c.second});
-    if (!fields_dialog(caption, fields)) return false;
-    bool all = true;
-    std::vector<float> read(values.size());
-    for (size_t i = 0; i < values.size() && all; ++i) all = number_of(texts[i], read[i]);
-    if (all) {
-      for (size_t i = 0; i < values.size(); ++i) *values[i].second = read[i];
-      return true;
-    }
-    curvidex_box("Curvidex message: ", "! Please enter numbers !");
-  }
-}
-
 // The save dialog of the writers and the plot files; blank when cancelled.
 std::string save_dialog(const std::string& title, const std::string& label, const std::string& pattern,
                         const std::string& folder, const std::string& initial) {
@@ -155,10 +122,20 @@ Reader_Callbacks reader_callbacks(curvidex_params& p) {
   cb.out = sinks(p);
   cb.two_theta_tof = [&p](bool& tof) {
     if (p.readers.command_line_load) return true;  // no question in a command-line or command-file load
-    const int a = gui::message_box(gui::BoxButtons::YesNoCancel, gui::BoxIcon::Question, 2,
-                                   "Time-of-flight data? (No: constant wavelength, 2theta)", "GSAS data file:");
-    if (a == gui::exit_cancel) return false;
-    tof = a == gui::exit_yes;
+    return dialog_box_2theta_tof(p, tof);
+  };
+  // The reading box while the file is read; the processing that follows
+  // closes it.
+  cb.reading_box = [&p](const std::string& mode) {
+    if (mode == "read")
+      create_reading_data_box(p, mode, p.readers.data_file_name);
+    else
+      close_reading_data_box(p);
+  };
+  cb.counts_per_second = [&p](bool& cps, const std::string& title) {
+    int c = cps ? 1 : 0;
+    if (!dialog_box_cps(p, c, title)) return false;
+    cps = c != 0;
     return true;
   };
   cb.redraw = [&p] { redraw(p); };
@@ -314,17 +291,6 @@ void write_last_plot(curvidex_params& p) {
   save_as_cgf(p, current_view(p), session().settings.sigma_arrays, "last", plot_file_services());
 }
 
-// The writers.  A range not asked before (or no step) starts from the
-// current pattern's own: its first and last X, their mean step.
-void own_range(const curvidex_params& p, float& xmin, float& step, float& xmax) {
-  const int cur = p.state.selection.selected_pattern;
-  if (cur < 1 || cur > p.store.nombre_de_points.size()) return;
-  const int n = std::min(p.store.nombre_de_points(cur), p.store.X.extent(1));
-  if (n < 2) return;
-  if (xmin >= xmax) xmin = p.store.X(1, cur), xmax = p.store.X(n, cur);
-  if (step <= 0.0f) step = (p.store.X(n, cur) - p.store.X(1, cur)) / float(n - 1);
-}
-
 Writer_Services writer_services(curvidex_params& p) {
   Writer_Services w;
   w.box = curvidex_box;
@@ -332,15 +298,15 @@ Writer_Services writer_services(curvidex_params& p) {
   w.log = [&p](const std::string& line) { log_line(p, line); };
   w.save_dialog = save_dialog;
   w.xy_range = [&p](float& xmin, float& xmax, int& header, int& esds) {
-    float step = 0.0f;
-    own_range(p, xmin, step, xmax);
-    return numbers_dialog("Save data as XY file:", {{"X min:", &xmin}, {"X max:", &xmax}},
-                          {{"Write header", &header}, {"Save esd's", &esds}});
+    if (!dialog_box_2theta_limits_xy(p, header, esds)) return false;
+    xmin = p.state.scan.export_x_min, xmax = p.state.scan.export_x_max;
+    return true;
   };
   w.instrm0_range = [&p](float& xmin, float& step, float& xmax, int& header) {
-    own_range(p, xmin, step, xmax);
-    return numbers_dialog("Save data as INSTRM=0 file:", {{"X min:", &xmin}, {"Step:", &step}, {"X max:", &xmax}},
-                          {{"Write header", &header}});
+    if (!dialog_box_2theta_limits(p, header)) return false;
+    const Scan_State& sc = p.state.scan;
+    xmin = sc.export_x_min, step = sc.export_x_step, xmax = sc.export_x_max;
+    return true;
   };
   // The column dialogs: a check box a pattern, all ticked at first.
   auto pattern_checks = [&p](const char* caption, const char* axis, int n, std::vector<int>& flags) {
@@ -428,29 +394,29 @@ bool choose_file(curvidex_params& p, const char* title, const std::string& filte
   return true;
 }
 
-std::string format_filter(const Array1<Format_File_Entry>& list) {
-  std::string f;
-  for (int k = 1; k <= list.size(); ++k) {
-    const Format_File_Entry& e = list(k);
-    f += (f.empty() ? "" : "|") + (blank_text(e.label) ? "format " + std::to_string(k) : e.label) + "|" +
-         (blank_text(e.filter) ? "*.*" : e.filter);
-  }
-  return f;
+// The file dialog's filter of one format: its label and patterns.
+std::string format_entry_filter(const Format_Filter& f) {
+  const std::string label = trimmed(f.label);
+  return (label.empty() ? std::string("format") : label) + "|" + (blank_text(f.patterns) ? "*.*" : trimmed(f.patterns));
 }
 
-// 101 and 102: a pattern or raw-data file of the format of the chosen filter.
+// 101 and 102: a pattern or raw-data file of the format chosen first.
 void open_data_file(Curvidex_Session& s, bool raw) {
   curvidex_params& p = s.p;
   log_line(p, raw ? "> Open a raw data file:" : "> Open a pattern file:");
-  static int pattern_pair = 1, raw_pair = 1;
-  int& pair = raw ? raw_pair : pattern_pair;
-  const Array1<Format_File_Entry>& list = raw ? p.store.curvidex_raw_data_file : p.store.curvidex_data_file;
   reinitialisation(s);
   init_reader_state(p);
+  // The format first; its label and patterns are the file dialog's filter.
+  Format_Filter f;
+  p.state.command.format_code = 0;
+  (raw ? dialog_box_format_raw_data : dialog_box_format)(p, s.settings, f);
+  const int code = p.state.command.format_code;
+  if (code == 0) return;
   std::string name;
-  if (!choose_file(p, raw ? "Select a raw data file:" : "Select a pattern file:", format_filter(list), pair, name))
+  int pair = 1;
+  if (!choose_file(p, raw ? "Select a raw data file:" : "Select a pattern file:", format_entry_filter(f), pair, name))
     return;
-  p.state.command.format_code = (raw ? 50 : 0) + pair;
+  p.state.command.format_code = code;
   log_line(p, "          format   :   " + std::to_string(p.state.command.format_code));
   log_line(p, "          file name: " + name);
   read_data_file(p);
@@ -524,11 +490,14 @@ void open_session_file(Curvidex_Session& s) {
 void open_profile_file(Curvidex_Session& s) {
   curvidex_params& p = s.p;
   log_line(p, "> Open a Rietveld/profile file:");
-  static int pair = 2;
   reinitialisation(s);
+  Format_Filter f;
+  select_rietveld_format(p, s.settings, f);
+  const Data_File_Format_Code code = p.state.command.format_code;
+  if (p.dialogs.dialog_accepted == 0) return;
   std::string name;
-  if (!choose_file(p, "Select a profile file:", format_filter(p.store.prof_fit_file), pair, name)) return;
-  const Data_File_Format_Code code = 99 + pair;
+  int pair = 1;
+  if (!choose_file(p, "Select a profile file:", format_entry_filter(f), pair, name)) return;
   log_line(p, "          format   :   " + std::to_string(code));
   log_line(p, "          file name: " + name);
   int error = 0;

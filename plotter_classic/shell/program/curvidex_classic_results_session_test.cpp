@@ -77,10 +77,10 @@ TEST_F(CurvidexResults, TheRefinementsProfileFileOnTheCommandLine) {
   std::istringstream(prf[first + 1]) >> x1 >> y1;
 
   // From the command line, by File > Open Rietveld/profile file (its second
-  // format) and by the toolbar's profile button.
+  // format chosen in the format dialog) and by the toolbar's profile button.
   const std::string quit = "menu 16385\nanswer yes\n", prf_path = (job() / "lamno3.prf").string();
   const std::pair<std::string, std::string> starts[] = {{quit, "lamno3.prf 101"},
-                                                        {"menu 103\nfile #2 " + prf_path + "\n" + quit, ""},
+                                                        {"menu 103\nselect 3 2\nbutton 4\nfile " + prf_path + "\n" + quit, ""},
                                                         {"menu 2017\nfile " + prf_path + "\n" + quit, ""}};
   for (const auto& [script, arguments] : starts) {
     SCOPED_TRACE(script + arguments);

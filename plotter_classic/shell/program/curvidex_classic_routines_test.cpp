@@ -82,7 +82,7 @@ struct CurvidexRoutines : ::testing::Test {
 };
 
 // The XY export dialog: X min, X max, header, esd's (controls 101-104), OK 1.
-constexpr const char* export_xy_with_sigmas = "menu 121\ncheck 104 1\nbutton 1\nanswer ok\n";
+constexpr const char* export_xy_with_sigmas = "menu 121\ncheck 6 1\nbutton 7\nanswer ok\n";
 
 void expect_same_points(const std::vector<Point>& a, const std::vector<Point>& b, bool sigmas) {
   ASSERT_EQ(a.size(), b.size());
@@ -105,7 +105,7 @@ TEST_F(CurvidexRoutines, GsasPatternThroughXyAndPlotFiles) {
 
   ASSERT_EQ(run(std::string(export_xy_with_sigmas) +
                     "menu 126\nfile " + at("lamno3.cgf") + "\nanswer ok\n"
-                    "menu 127\nmenu 101\nfile #1 " + at("LaMnO3_50k_gsas.XY") + "\n" +
+                    "menu 127\nmenu 101\nselect 3 1\nbutton 4\nfile " + at("LaMnO3_50k_gsas.XY") + "\n" +
                     export_xy_with_sigmas,
                 "LaMnO3_50k.gsas 11"),
             0)
@@ -121,23 +121,28 @@ TEST_F(CurvidexRoutines, GsasPatternThroughXyAndPlotFiles) {
 
   // The saved plot file, loaded by File > Open .Cgf, exported as X, Y.
   fs::remove(at("LaMnO3_50k_gsas.XY"));
-  ASSERT_EQ(run("menu 112\nfile " + at("lamno3.cgf") + "\nmenu 121\nbutton 1\nanswer ok\n"), 0) << out();
+  ASSERT_EQ(run("menu 112\nfile " + at("lamno3.cgf") + "\nmenu 121\nbutton 7\nanswer ok\n"), 0) << out();
   EXPECT_EQ(log().find("Command not yet implemented"), std::string::npos) << log();
   expect_same_points(xy_points(at("LaMnO3_50k_gsas.XY")), gsas, false);
 
   // "curvidex last": the plot the last session saved.
   fs::remove(at("LaMnO3_50k_gsas.XY"));
-  ASSERT_EQ(run("menu 121\nbutton 1\nanswer ok\n", "last"), 0) << out();
+  ASSERT_EQ(run("menu 121\nbutton 7\nanswer ok\n", "last"), 0) << out();
   expect_same_points(xy_points(at("LaMnO3_50k_gsas.XY")), gsas, false);
 }
 
-// File > Open pattern file: the format is the filter pair chosen (11, GSAS),
-// the kind of GSAS data is asked (No: constant wavelength).
-TEST_F(CurvidexRoutines, OpenPatternFileByItsFilter) {
-  ASSERT_EQ(run("menu 101\nfile #11 " + at("LaMnO3_50k.gsas") + "\nanswer no\nmenu 121\nbutton 1\nanswer ok\n"), 0)
+// File > Open pattern file: the format is chosen first (11, GSAS) and is the
+// file dialog's filter; the kind of GSAS data is asked (constant
+// wavelength).
+TEST_F(CurvidexRoutines, OpenPatternFileByItsFormat) {
+  ASSERT_EQ(run("menu 101\nselect 3 11\nbutton 4\nfile " + at("LaMnO3_50k.gsas") +
+                "\nselect 1 1\nbutton 3\nmenu 121\nbutton 7\nanswer ok\n"),
+            0)
       << out();
   const std::string l = log();
-  EXPECT_NE(l.find("text=\"Time-of-flight data? (No: constant wavelength, 2theta)\""), std::string::npos) << l;
+  EXPECT_NE(l.find("id=5520"), std::string::npos) << l;
+  EXPECT_NE(l.find("filter=\"11. GSAS data|*.DAT;*.GSS;*.GSA\""), std::string::npos) << l;
+  EXPECT_NE(l.find("id=5561 caption=\"      Type of GSAS data       \""), std::string::npos) << l;
   expect_same_points(xy_points(at("LaMnO3_50k_gsas.XY")), gsas_points(at("LaMnO3_50k.gsas")), false);
 }
 

@@ -1,0 +1,135 @@
+// The export-range dialogs on the recording backend: data from 10 to 120 in
+// 5501 points (a step of 0.02), the tolerance of one step at both ends of
+// the INSTRM_0 range, every refusal storing nothing, the XY range kept
+// between exports, the count unit.
+#include "curvidex_export_dialogs.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "curvidex_dialog_test_state.h"
+
+namespace curvidex_export_dialogs_test {
+
+using namespace curvidex_classic;
+using namespace curvidex_classic::dialog_test_state;
+
+struct Export_Session : Dialog_Session {
+  Export_Session() : Dialog_Session(5501) {
+    std::vector<float> x, y;
+    for (int j = 0; j < 5501; ++j) x.push_back(10.0f + 0.02f * float(j)), y.push_back(1.0f);
+    put_pattern(p, 1, x, y);
+    View_State& v = p.state.view;
+    v.data_x_min = 10.0f, v.data_x_max = 120.0f;
+    Scan_State& s = p.state.scan;
+    s.export_x_min = 1.0f, s.export_x_max = 2.0f, s.export_x_step = 3.0f;
+  }
+};
+
+TEST(CurvidexExportDialogs, Instrm0RangeWithinOneStepOfTheData) {
+  struct Case {
+    const char *lo, *hi, *step;
+    const char* message;  // null: accepted
+  };
+  const Case cases[] = {
+      {"9.985", "120", "0.02", nullptr},
+      {"9.975", "120", "0.02", " !! 2theta_min <    10.000000     !!"},
+      {"10", "120.015", "0.02", nullptr},
+      {"10", "120.03", "0.02", " !! 2theta_max >   120.000000     !!"},
+      {"50", "50", "0.02", nullptr},
+      {"50", "40", "0.02", "!! 2theta_min > 2theta_max !!"},
+      {"130", "140", "0.02", " !! 2theta_min >   120.000000     !!"},
+      {"10", "120", "0", " !! The step must be positive !!"},
+      {"10", "120", "-0.02", " !! The step must be positive !!"},
+      {"10", "120", "1e-40", " !! The step must be positive !!"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.lo) + " " + c.hi + " " + c.step);
+    Export_Session t;
+    t.start(std::string("set 2 ") + c.lo + "\nset 4 " + c.hi + "\nset 6 " + c.step + "\nbutton 9\nanswer ok\n");
+    int layout = 7;
+    const bool ok = dialog_box_2theta_limits(t.p, layout);
+    const Scan_State& s = t.p.state.scan;
+    EXPECT_EQ(layout, 1);
+    EXPECT_EQ(ok, c.message == nullptr);
+    EXPECT_EQ(t.p.dialogs.dialog_accepted, ok ? 1 : 0);
+    if (ok) {
+      EXPECT_EQ(s.export_x_min, std::stof(c.lo));
+      EXPECT_EQ(s.export_x_max, std::stof(c.hi));
+      EXPECT_EQ(s.export_x_step, 0.02f);
+    } else {
+      EXPECT_NE(t.record().find("text=" + korv::gui::quoted(c.message)), std::string::npos) << t.record();
+      EXPECT_EQ(s.export_x_min, 1.0f);  // nothing stored
+      EXPECT_EQ(s.export_x_step, 3.0f);
+    }
+  }
+}
+
+TEST(CurvidexExportDialogs, Instrm0StartsFromTheDataAndTakesTheLayout) {
+  Export_Session t;
+  t.start("select 7 2\nbutton 9\nset 4 abc\nbutton 9\nbutton 10\n");
+  int layout = 1;
+  ASSERT_TRUE(dialog_box_2theta_limits(t.p, layout));
+  EXPECT_EQ(layout, 0);
+  const std::string r = t.record();
+  EXPECT_NE(r.find("\"Step in 2theta (    0.020000 deg.):\""), std::string::npos) << r;
+  EXPECT_NE(r.find("\"2theta_min (   10.000000 deg.) : \""), std::string::npos) << r;
+  const Scan_State& s = t.p.state.scan;
+  EXPECT_EQ(s.export_x_min, 10.0f);
+  EXPECT_EQ(s.export_x_max, 120.0f);
+  EXPECT_NEAR(s.export_x_step, 0.02f, 1e-7f);
+  // An unreadable field ends silently; Cancel too.
+  layout = 1;
+  EXPECT_FALSE(dialog_box_2theta_limits(t.p, layout));
+  EXPECT_EQ(layout, 1);
+  EXPECT_FALSE(dialog_box_2theta_limits(t.p, layout));
+  EXPECT_EQ(t.record().find("text="), std::string::npos);
+}
+
+TEST(CurvidexExportDialogs, XyRangeIsKeptBetweenExports) {
+  Export_Session t;
+  t.p.state.scan.export_x_min = t.p.state.scan.export_x_max = 0.0f;
+  t.start("set 2 20\nset 4 200\ncheck 6 1\nbutton 7\nbutton 7\nset 2 5\nbutton 7\nanswer ok\n");
+  int header = 0, esds = 0;
+  ASSERT_TRUE(dialog_box_2theta_limits_xy(t.p, header, esds));  // a maximum beyond the data passes
+  EXPECT_EQ(header, 1);
+  EXPECT_EQ(esds, 1);
+  EXPECT_EQ(t.p.state.scan.export_x_min, 20.0f);
+  EXPECT_EQ(t.p.state.scan.export_x_max, 200.0f);
+  std::string r = t.record();
+  EXPECT_NE(r.find("\"2Theta_min (  10.00000 deg.) : \""), std::string::npos) << r;
+  // The second opening shows the last range, the esd box cleared again.
+  ASSERT_TRUE(dialog_box_2theta_limits_xy(t.p, header, esds));
+  EXPECT_EQ(esds, 0);
+  r = t.record();
+  EXPECT_NE(r.find("\"  20.00000\"", r.rfind("id=5531")), std::string::npos) << r;
+  EXPECT_FALSE(dialog_box_2theta_limits_xy(t.p, header, esds));
+  EXPECT_NE(t.record().find("text=\" !! 2theta_min <   10.00000       !!\""), std::string::npos) << t.record();
+  EXPECT_EQ(t.p.state.scan.export_x_min, 20.0f);
+}
+
+TEST(CurvidexExportDialogs, XyLabelsOutsideTwoTheta) {
+  Export_Session t;
+  t.p.state.legends.x_legend = t.p.state.legends.legend_d;
+  t.start("button 8\n");
+  int header = 0, esds = 0;
+  EXPECT_FALSE(dialog_box_2theta_limits_xy(t.p, header, esds));
+  EXPECT_NE(t.record().find("\"X_max ( 120.00000) : \""), std::string::npos) << t.record();
+}
+
+TEST(CurvidexExportDialogs, CountUnit) {
+  Dialog_Session t;
+  t.start("button 3\nselect 1 1\nbutton 3\nselect 1 2\nbutton 4\n");
+  int cps = 1;
+  EXPECT_TRUE(dialog_box_cps(t.p, cps, "scan.uxd :   "));
+  EXPECT_EQ(cps, 1);
+  EXPECT_NE(t.record().find("caption=\"scan.uxd :\""), std::string::npos) << t.record();
+  EXPECT_TRUE(dialog_box_cps(t.p, cps, "scan.uxd :"));
+  EXPECT_EQ(cps, 0);
+  EXPECT_FALSE(dialog_box_cps(t.p, cps, "scan.uxd :"));
+  EXPECT_EQ(cps, 0);
+  EXPECT_EQ(t.p.dialogs.dialog_accepted, 0);
+}
+
+}  // namespace curvidex_export_dialogs_test

@@ -1,0 +1,160 @@
+// The format choice dialogs on the recording backend against the table of
+// the 31 built-in formats (label and file patterns of each code): the code
+// and filter of each entry, Cancel giving 0, the settings' default at the
+// first opening and the last OK at the next; the INSTRM=11 count kind.
+#include "curvidex_format_dialogs.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "curvidex_dialog_test_state.h"
+
+namespace curvidex_format_dialogs_test {
+
+using namespace curvidex_classic;
+using namespace curvidex_classic::dialog_test_state;
+
+struct Format_Row {
+  int code;
+  const char* label;
+  const char* patterns;
+};
+
+constexpr Format_Row formats[] = {
+    {1, " 1. X,Y data + INSTRM=10", "*.XY;*.DAT;*.BGR;*.EPF;*.XYN"},
+    {2, " 2. INSTRM=0: Free F.(Ti,step,Tf)", "*.DAT;*.SUB;*.SIM;*.BAC"},
+    {3, " 3. INSTRM=1: Old PX3", "*.DAT"},
+    {4, " 4. INSTRM=3: PX5 (KXT)", "*.DAT;*.PX5"},
+    {5, " 5. INSTRM=4: Brookhaven(Synchr.)", "*.DAT"},
+    {6, " 6. INSTRM=5: PY1", "*.DAT"},
+    {7, " 7. INSTRM=6: PX7/PY2/PY8", "*.DAT"},
+    {8, " 8. INSTRM=8: HRPT/DMC (PSI)", "*.DAT"},
+    {9, " 9. INSTRM=9: RX (BAXS/Socabim)", "*.UXD;*.DQL"},
+    {10, "10. INSTRM=11: Variable Time step", "*.DAT"},
+    {11, "11. GSAS data", "*.DAT;*.GSS;*.GSA"},
+    {12, "12. CPI (Xrays)", "*.CPI"},
+    {13, "13. PANalytical / Philips formats", "*.UDF;*.XRDML;*.JCP;*.CSV"},
+    {14, "14. INSTRM=14: ISIS norm. data", "*.DAT"},
+    {15, "15. Rigaku RINT", "*.TXT"},
+    {16, "16. DIFFAX (.spc)", "*.SPC"},
+    {51, "51. ESRF multi analysers", "*.DAT"},
+    {52, "52. PY2 multi counters (VQN)", "*.PY2"},
+    {53, "53. NOLBA PY8(VQN)", "*.MPD"},
+    {54, "54. PY1/PY3 (VQN)", "*.00"},
+    {55, "55. PY5 (VQN)", "*.*"},
+    {56, "56. UXD multiscans (Socabim)", "*.UXD"},
+    {57, "57. PY6 single/multiple scans", "*.*"},
+    {58, "58. XRDML multiscans (Panalytical)", "*.XRDML"},
+    {100, "100: Curvidex/Pelvar PLV file", "*.PLV"},
+    {101, "101: Pravelin PRF file", "*.PRF"},
+    {102, "102: Jana2000/Jana2006 PRF file", "*.PRF"},
+    {103, "103: Rietan2000 PAT file", "*.PAT"},
+    {104, "104: Debvin GRA file", "*.GRA"},
+    {105, "105: powder CIF file", "*.CIF"},
+    {106, "106: XND profile file", "*.PLG"},
+};
+
+struct Format_Session : Dialog_Session {
+  Format_Session() { read_settings_lines({}, true, s, p); }
+  // The dialog of the code's list.
+  void choose(int code, Format_Filter& f) {
+    if (code <= 16)
+      dialog_box_format(p, s, f);
+    else if (code <= 58)
+      dialog_box_format_raw_data(p, s, f);
+    else
+      select_rietveld_format(p, s, f);
+  }
+};
+
+int entry_of(int code) { return code <= 16 ? code : code <= 58 ? code - 50 : code - 99; }
+
+TEST(CurvidexFormatDialogs, EveryEntryGivesItsCodeAndFilter) {
+  for (const Format_Row& row : formats) {
+    SCOPED_TRACE(row.code);
+    Format_Session t;
+    t.start("select 3 " + std::to_string(entry_of(row.code)) + "\nbutton 4\n");
+    Format_Filter f;
+    t.choose(row.code, f);
+    EXPECT_EQ(t.p.state.command.format_code, row.code);
+    EXPECT_EQ(trimmed(f.label), row.label);
+    EXPECT_EQ(f.patterns, row.patterns);
+    // The entry's label is listed as shown in the table.
+    EXPECT_NE(t.record().find(korv::gui::quoted(row.label)), std::string::npos) << t.record();
+    if (row.code >= 100) {
+      EXPECT_EQ(t.p.dialogs.dialog_accepted, 1);
+    }
+  }
+}
+
+TEST(CurvidexFormatDialogs, CancelGivesNoCodeAndKeepsTheFilter) {
+  for (int code : {1, 51, 100}) {
+    SCOPED_TRACE(code);
+    Format_Session t;
+    t.start("select 3 2\nbutton 5\n");
+    Format_Filter f{"kept", "*.K"};
+    t.p.state.command.format_code = 7;
+    t.choose(code, f);
+    EXPECT_EQ(t.p.state.command.format_code, 0);
+    EXPECT_EQ(f.label, "kept");
+    EXPECT_EQ(f.patterns, "*.K");
+    EXPECT_EQ(t.p.dialogs.dialog_accepted, 0);
+    EXPECT_FALSE(t.p.state.kind.prf_file || t.p.state.kind.jana_prf_file);
+  }
+}
+
+TEST(CurvidexFormatDialogs, FirstTheDefaultThenTheLastOk) {
+  Format_Session t;
+  // The settings' defaults: 11 for patterns; a raw default out of range
+  // falls back to 56.
+  t.s.default_pattern_format = 11;
+  // OK on the default, then 54 chosen and cancelled, then OK on what shows.
+  t.start("button 4\nselect 3 4\nbutton 4\nselect 3 2\nbutton 5\nbutton 4\nbutton 4\n");
+  Format_Filter f;
+  dialog_box_format(t.p, t.s, f);
+  EXPECT_EQ(t.p.state.command.format_code, 11);
+  dialog_box_format(t.p, t.s, f);
+  EXPECT_EQ(t.p.state.command.format_code, 4);
+  dialog_box_format(t.p, t.s, f);
+  EXPECT_EQ(t.p.state.command.format_code, 0);
+  dialog_box_format(t.p, t.s, f);
+  EXPECT_EQ(t.p.state.command.format_code, 4);  // the Cancel left the last OK
+  dialog_box_format_raw_data(t.p, t.s, f);
+  EXPECT_EQ(t.p.state.command.format_code, 56);
+  EXPECT_EQ(f.label, "56. UXD multiscans (Socabim)");
+}
+
+TEST(CurvidexFormatDialogs, SettingsEntriesReplaceTheDefaults) {
+  Format_Session t;
+  read_settings_lines({"[DATA FILES EXTENSIONS]", "! format, patterns ! label", "3 *.PX3                                 ! 3. my PX3 files",
+                       "11 *.GS                                 ! 11. my GSAS"},
+                      true, t.s, t.p);
+  t.start("select 3 3\nbutton 4\n");
+  Format_Filter f;
+  dialog_box_format(t.p, t.s, f);
+  const std::string r = t.record();
+  EXPECT_NE(r.find("\" 2. INSTRM=0: Free F.(Ti,step,Tf)\""), std::string::npos) << r;
+  EXPECT_EQ(t.p.state.command.format_code, 3);
+  EXPECT_EQ(f.patterns, "*.PX3");
+  EXPECT_EQ(f.label, "3. my PX3 files");
+}
+
+TEST(CurvidexFormatDialogs, ProfileCodeRaisesItsKindAndInstrm11Asks) {
+  Format_Session t;
+  t.start("select 3 3\nbutton 4\nselect 1 2\nbutton 2\nbutton 3\n");
+  Format_Filter f;
+  select_rietveld_format(t.p, t.s, f);
+  EXPECT_EQ(t.p.state.command.format_code, 102);
+  EXPECT_TRUE(t.p.state.kind.jana_prf_file);
+  int normalised = 1;
+  instrm11_data_type(t.p, normalised);
+  EXPECT_EQ(normalised, 0);
+  EXPECT_EQ(t.p.dialogs.dialog_accepted, 1);
+  normalised = 1;
+  instrm11_data_type(t.p, normalised);  // Cancel
+  EXPECT_EQ(normalised, 1);
+  EXPECT_EQ(t.p.dialogs.dialog_accepted, 0);
+}
+
+}  // namespace curvidex_format_dialogs_test

@@ -1,0 +1,123 @@
+// The instrument and resolution dialogs on the recording backend: the
+// presets, own values, the all-zero rule, the 2theta range rule, the
+// resolution type's labels and slots, and resolutions whose FWHM^2 is not
+// positive everywhere in the range refused (by hand: U 0.008, V -0.008,
+// W 0.001 at tan(theta) = 0.5, 2theta 53.13 deg, gives 0.002 - 0.004 + 0.001
+// = -0.001; with W 0.009 the lowest value is 0.007).
+#include "curvidex_instrument_dialogs.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "curvidex_dialog_test_state.h"
+
+namespace curvidex_instrument_dialogs_test {
+
+using namespace curvidex_classic;
+using namespace curvidex_classic::dialog_test_state;
+
+TEST(CurvidexInstrumentDialogs, PresetsOwnValuesAndCancel) {
+  Dialog_Session t;
+  t.p.state.dirs.log_enabled = true;
+  t.start("select 2 2\nbutton 14\nselect 2 8\nbutton 14\nset 4 0.01\nset 6 -0.02\nset 8 0.03\nset 10 0\nbutton 11\n"
+          "button 15\n");
+  Fit_Resolution f;
+  f.z = 0.5f;
+  dialog_box_diffractometer(t.p, f);
+  EXPECT_EQ(t.p.dialogs.chosen_diffractometer, 2);
+  EXPECT_EQ(f.u, 0.016f);  // as labelled
+  EXPECT_EQ(f.v, -0.01f);
+  EXPECT_EQ(f.w, 0.008f);
+  EXPECT_EQ(f.z, 0.5f);  // a preset leaves Z
+  EXPECT_EQ(t.p.arith.irf_params[0], 0.0f);
+  const std::string log = t.log_file();
+  EXPECT_NE(log.find(" => diffractometer:   INEL CPS120 (U=0.016; V=-0.01; W=0.008)\n"
+                     "    => instrumental resolution parameters:\n"
+                     "                 U:   0.01600\n"
+                     "                 V:  -0.01000\n"),
+            std::string::npos)
+      << log;
+  dialog_box_diffractometer(t.p, f);  // own values
+  EXPECT_EQ(t.p.dialogs.chosen_diffractometer, 8);
+  EXPECT_EQ(f.u, 0.01f);
+  EXPECT_EQ(t.p.arith.irf_params[1], -0.02f);
+  EXPECT_EQ(f.z, 0.0f);
+  dialog_box_diffractometer(t.p, f);  // Cancel
+  EXPECT_EQ(t.p.dialogs.chosen_diffractometer, 0);
+  EXPECT_EQ(f.w, 0.03f);
+  // The list shows the preset of the last OK.
+  const std::string r = t.record();
+  EXPECT_NE(r.find("\"  conventionnal diffractometer (U=0.008; V=-0.008; W=0.009)\""), std::string::npos) << r;
+}
+
+TEST(CurvidexInstrumentDialogs, CagliotiRangeRuleAndZeros) {
+  struct Case {
+    const char *u, *v, *w, *z, *lo, *hi;
+    bool accepted;
+    float w_taken, lo_taken, hi_taken;
+  };
+  const Case cases[] = {
+      {"0.008", "-0.008", "0.009", "0", "50", "50.5", true, 0.009f, 0.0f, 179.0f},
+      {"0.008", "-0.008", "0.009", "0", "120", "20", true, 0.009f, 0.0f, 179.0f},
+      {"0.008", "-0.008", "0.009", "0", "-200", "100", true, 0.009f, 0.0f, 100.0f},
+      {"0.008", "-0.008", "0.009", "0", "10", "200", true, 0.009f, 10.0f, 179.0f},
+      {"0.008", "-0.008", "0.009", "0", "10", "\"\"", true, 0.009f, 10.0f, 179.0f},
+      {"0.0", "0.0", "0.0", "0.0", "10", "150", true, 0.05f, 10.0f, 150.0f},  // W takes 0.05
+      {"0", "0", "0", "0", "10", "150", false, 7.0f, 1.0f, 2.0f},             // a zero width everywhere
+      {"0.008", "-0.008", "0.001", "0", "10", "150", false, 7.0f, 1.0f, 2.0f},
+      {"0.008", "-0.008", "0.009", "0", "x", "150", false, 7.0f, 1.0f, 2.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.u) + " " + c.w + " " + c.lo + " " + c.hi);
+    Dialog_Session t;
+    t.start(std::string("set 4 ") + c.u + "\nset 6 " + c.v + "\nset 8 " + c.w + "\nset 10 " + c.z + "\nset 12 " +
+            c.lo + "\nset 14 " + c.hi + "\nbutton 15\nanswer ok\n");
+    Fit_Resolution f;
+    f.w = 7.0f;
+    float lo = 1.0f, hi = 2.0f;
+    dialog_box_caglioti_params(t.p, f, lo, hi);
+    EXPECT_EQ(t.p.dialogs.dialog_accepted, c.accepted ? 1 : 0);
+    EXPECT_EQ(f.w, c.w_taken);
+    EXPECT_EQ(lo, c.lo_taken);
+    EXPECT_EQ(hi, c.hi_taken);
+    if (c.accepted) {
+      EXPECT_EQ(t.p.arith.irf_params[2], c.w_taken);
+    }
+  }
+}
+
+TEST(CurvidexInstrumentDialogs, ResolutionTypeLabelsAndSlots) {
+  Dialog_Session t;
+  t.start("button 21\nset 5 0.01\nset 7 -0.01\nset 9 0.02\nset 11 0.3\nset 13 0.004\nset 15 -0.0001\nbutton 20\n");
+  float lo = 10.0f, hi = 150.0f;
+  dialog_box_irf_hg_hl(t.p, lo, hi, 1);  // cancelled
+  dialog_box_irf_hg_hl(t.p, lo, hi, -1);
+  const std::string r = t.record();
+  const size_t second = r.rfind("id=5573");
+  EXPECT_NE(r.find("\"Eta0:\"", second), std::string::npos) << r.substr(second);
+  EXPECT_NE(r.find("\"  ETA    = Eta0 + X.2theta + Y.2theta**\"", second), std::string::npos);
+  EXPECT_EQ(t.p.dialogs.dialog_accepted, 1);
+  const std::array<float, 6>& s = t.p.arith.irf_params;
+  EXPECT_EQ(s[3], 0.3f);  // Eta0 in the X slot
+  EXPECT_EQ(s[4], 0.004f);
+  EXPECT_EQ(s[5], -0.0001f);
+  EXPECT_EQ(lo, 10.0f);
+  EXPECT_EQ(hi, 150.0f);
+}
+
+TEST(CurvidexInstrumentDialogs, RangeAloneAndPositiveWidths) {
+  Dialog_Session t;
+  t.start("set 3 -200\nset 5 100\nbutton 6\n");
+  float lo = 10.0f, hi = 150.0f;
+  dialog_box_irf_ireso_4(t.p, lo, hi);
+  EXPECT_EQ(lo, 0.0f);
+  EXPECT_EQ(hi, 100.0f);
+  // The conventional preset is positive everywhere (0.007 at its lowest).
+  EXPECT_TRUE(caglioti_positive(0.008f, -0.008f, 0.009f, 0.0f, 0.0f, 179.0f));
+  EXPECT_FALSE(caglioti_positive(0.008f, -0.008f, 0.001f, 0.0f, 0.0f, 179.0f));
+  // Outside the dip (2theta near 53 degrees) the same law is positive.
+  EXPECT_TRUE(caglioti_positive(0.008f, -0.008f, 0.001f, 0.0f, 120.0f, 170.0f));
+}
+
+}  // namespace curvidex_instrument_dialogs_test

@@ -1,0 +1,113 @@
+// The excluded-region, orientation and GSAS data-type dialogs on the
+// recording backend: the layout for the number of regions, limits put in
+// order, nothing stored before every limit reads, the texts offered again,
+// the choices of the last OK and the refusal to mix GSAS data kinds.
+#include "curvidex_region_dialogs.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "curvidex_dialog_test_state.h"
+
+namespace curvidex_region_dialogs_test {
+
+using namespace curvidex_classic;
+using namespace curvidex_classic::dialog_test_state;
+
+TEST(CurvidexRegionDialogs, LimitsInOrderAndNothingBeforeAllRead) {
+  struct Case {
+    const char* answers;
+    bool accepted;
+    float lo1, hi1, lo2, hi2;
+  };
+  const Case cases[] = {
+      {"set 4 20\nset 5 10\nset 7 30\nset 8 40\nbutton 9\n", true, 10, 20, 30, 40},
+      {"set 4 \"\"\nset 5 5\nset 7 5\nset 8 \"\"\nbutton 9\n", true, 0, 5, 0, 5},
+      {"set 4 20\nset 5 30\nset 8 x\nbutton 9\n", false, 1, 2, 3, 4},  // the first region is not stored either
+      {"set 4 20\nbutton 10\n", false, 1, 2, 3, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answers);
+    Dialog_Session t;
+    Pattern_Store_Type& st = t.p.store;
+    st.angle_min_zone_exclue(1) = 1, st.angle_max_zone_exclue(1) = 2;
+    st.angle_min_zone_exclue(2) = 3, st.angle_max_zone_exclue(2) = 4;
+    t.p.state.drawing.nb_excluded_regions = 2;
+    t.p.state.drawing.plot_in_excluded_regions = true;
+    t.start(c.answers);
+    dialog_box_excluded_regions(t.p);
+    EXPECT_EQ(t.p.dialogs.dialog_accepted, c.accepted ? 1 : 0);
+    EXPECT_EQ(st.angle_min_zone_exclue(1), c.lo1);
+    EXPECT_EQ(st.angle_max_zone_exclue(1), c.hi1);
+    EXPECT_EQ(st.angle_min_zone_exclue(2), c.lo2);
+    EXPECT_EQ(st.angle_max_zone_exclue(2), c.hi2);
+    EXPECT_EQ(t.p.state.drawing.plot_in_excluded_regions, !c.accepted);
+  }
+}
+
+TEST(CurvidexRegionDialogs, TenRowsAndTheTextsOfferedAgain) {
+  Dialog_Session t;
+  t.p.store.angle_min_zone_exclue = Array1<float>(100, 0.0f);
+  t.p.state.drawing.nb_excluded_regions = 10;
+  t.start("set 4 20\nset 5 10\nbutton 33\nbutton 34\n");
+  dialog_box_excluded_regions(t.p);
+  std::string r = t.record();
+  EXPECT_NE(r.find("button 33 \"OK\" at 50,150"), std::string::npos) << r;
+  EXPECT_NE(r.find("button 34 \"Cancel\" at 100,150"), std::string::npos) << r;
+  dialog_box_excluded_regions(t.p);  // the reordered region shows as typed
+  r = t.record();
+  const size_t second = r.rfind("id=5562");
+  EXPECT_NE(r.find("edit 4 \"\" = \"20\"", second), std::string::npos) << r.substr(second);
+}
+
+TEST(CurvidexRegionDialogs, OrientationOfTheLastOk) {
+  Dialog_Session t;
+  t.start("button 3\nselect 1 1\nbutton 3\nselect 1 2\nclose dialog 5560\nbutton 3\n");
+  orientation_box(t.p);  // built from the state: portrait
+  EXPECT_FALSE(t.p.state.drawing.landscape_output);
+  orientation_box(t.p);
+  EXPECT_TRUE(t.p.state.drawing.landscape_output);
+  orientation_box(t.p);  // closed: nothing changes
+  EXPECT_TRUE(t.p.state.drawing.landscape_output);
+  t.p.state.drawing.landscape_output = false;  // a command file in between
+  orientation_box(t.p);                        // shows and stores the last OK
+  EXPECT_TRUE(t.p.state.drawing.landscape_output);
+}
+
+TEST(CurvidexRegionDialogs, GsasKindsAreNotMixed) {
+  struct Case {
+    int patterns;
+    bool tof_before;
+    int choice;
+    bool read, tof_after;
+    const char* message;
+  };
+  const Case cases[] = {
+      {1, true, 1, true, false, nullptr},
+      {1, false, 2, true, true, nullptr},
+      {2, false, 1, true, false, nullptr},
+      {2, true, 2, true, true, nullptr},
+      {2, true, 1, false, true, "! Constant wavelength data can not be midex with time of flight data !"},
+      {2, false, 2, false, false, "! Time of flight data cannot be mixed with constant wavelength data !"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.patterns) + " " + std::to_string(c.choice));
+    Dialog_Session t;
+    t.p.state.dirs.log_enabled = true;
+    t.p.state.selection.nb_patterns = c.patterns;
+    t.p.state.x.tof_data = c.tof_before;
+    t.start("select 1 " + std::to_string(c.choice) + "\nbutton 3\nanswer ok\n");
+    bool tof = c.tof_before;
+    EXPECT_EQ(dialog_box_2theta_tof(t.p, tof), c.read);
+    EXPECT_EQ(t.p.state.x.tof_data, c.tof_after);
+    if (c.message) {
+      EXPECT_NE(t.record().find(korv::gui::quoted(c.message)), std::string::npos) << t.record();
+      EXPECT_NE(t.log_file().find(" => ! "), std::string::npos);
+    } else {
+      EXPECT_EQ(tof, c.tof_after);
+    }
+  }
+}
+
+}  // namespace curvidex_region_dialogs_test

@@ -1,0 +1,126 @@
+// The search threshold dialogs on the recording backend: defaults of
+// emptied fields, the smoothing passes, noisy data, the texts kept between
+// openings, nothing stored from an answer that does not read, and the
+// doublet modes giving the anode's K-alpha1 (Cu, Mo, Fe against cctbx's
+// table in testdata/kalpha1.txt, written by make_kalpha1.py; Co against
+// Bearden, Rev. Mod. Phys. 39 (1967) 78: 1.78897 A).
+#include "curvidex_search_dialogs.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <string>
+
+#include "curvidex_dialog_test_state.h"
+
+namespace curvidex_search_dialogs_test {
+
+using namespace curvidex_classic;
+using namespace curvidex_classic::dialog_test_state;
+
+TEST(CurvidexSearchDialogs, BackgroundThresholdAndPasses) {
+  struct Case {
+    const char* answers;
+    float threshold;
+    int passes;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {"set 2 \"\"\nbutton 6\n", 0.05f, 3, true},  // the emptied threshold takes its default
+      {"set 2 0.1\nset 4 11\nbutton 6\n", 0.1f, 3, true},
+      {"set 4 -1\nbutton 6\n", 0.07f, 3, true},
+      {"set 4 0\nbutton 6\n", 0.07f, 0, true},
+      {"set 4 10\nbutton 6\n", 0.07f, 10, true},
+      {"set 4 2\ncheck 5 1\nbutton 6\n", 0.07f, 50, true},
+      {"set 2 0.2\nset 4 \"\"\nbutton 6\n", 0.07f, 3, false},  // no default for the passes: nothing stored
+      {"set 2 0.2\nbutton 7\n", 0.07f, 3, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answers);
+    Dialog_Session t;
+    t.s.background_threshold = 0.07f;
+    t.start(c.answers);
+    dialog_box_background_threshold(t.p, t.s);
+    EXPECT_EQ(t.s.background_threshold, c.threshold);
+    EXPECT_EQ(t.p.dialogs.smoothing_iterations, c.passes);  // 3 from the first opening
+    EXPECT_EQ(t.p.dialogs.dialog_accepted, c.accepted ? 1 : 0);
+  }
+}
+
+TEST(CurvidexSearchDialogs, TextsKeptBetweenOpenings) {
+  Dialog_Session t;
+  t.start("set 2 \"\"\nbutton 6\nset 2 0.3\nbutton 7\nbutton 7\n");
+  dialog_box_background_threshold(t.p, t.s);
+  dialog_box_background_threshold(t.p, t.s);  // edited, cancelled
+  t.s.background_threshold = 0.9f;             // changed elsewhere: not shown
+  dialog_box_background_threshold(t.p, t.s);
+  const std::string r = t.record();
+  const size_t third = r.rfind("id=5550");
+  ASSERT_NE(third, std::string::npos);
+  EXPECT_NE(r.find("edit 2 \"\" = \"0.05\"", third), std::string::npos) << r.substr(third);
+}
+
+std::map<std::string, float> cctbx_kalpha1() {
+  std::ifstream in(KORV_TEST_DATA_DIR "/kalpha1.txt");
+  std::map<std::string, float> m;
+  std::string anode;
+  float v = 0.0f;
+  while (in >> anode >> v) m[anode] = v;
+  return m;
+}
+
+TEST(CurvidexSearchDialogs, DoubletsTakeTheAnodesKAlpha1) {
+  const std::map<std::string, float> k = cctbx_kalpha1();
+  ASSERT_EQ(k.size(), 3u);
+  const std::pair<int, float> cases[] = {{2, k.at("Cu")}, {3, k.at("Mo")}, {4, 1.78897f}, {5, k.at("Fe")}};
+  for (const auto& [mode, lambda] : cases) {
+    SCOPED_TRACE(mode);
+    Dialog_Session t;
+    t.p.state.selection.selected_pattern = 1;
+    t.p.store.wavelength(1) = 2.5f;
+    t.start("select 7 " + std::to_string(mode) + "\nbutton 16\n");
+    dialog_box_peak_thresholds(t.p, t.s);
+    EXPECT_EQ(t.p.dialogs.doublet_mode, mode);
+    // Two tabulations of the same lines agree within 1e-4 A.
+    EXPECT_NEAR(t.p.store.wavelength(1), lambda, 1.0e-4f);
+  }
+  Dialog_Session t;
+  t.p.state.selection.selected_pattern = 1;
+  t.p.store.wavelength(1) = 2.5f;
+  t.start("select 7 1\nbutton 16\n");
+  dialog_box_peak_thresholds(t.p, t.s);
+  EXPECT_EQ(t.p.store.wavelength(1), 2.5f);  // single peaks: unchanged
+}
+
+TEST(CurvidexSearchDialogs, NoisyDataRaisesTheThresholds) {
+  struct Case {
+    const char *peak, *shoulder;
+    float peak_taken, shoulder_taken;
+  };
+  const Case cases[] = {{"0.01", "4", 0.05f, 10.0f}, {"0.2", "5", 0.2f, 5.0f}, {"0.05", "7", 0.05f, 7.0f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.peak) + " " + c.shoulder);
+    Dialog_Session t;
+    t.start(std::string("set 2 ") + c.peak + "\nset 4 " + c.shoulder + "\ncheck 14 1\ncheck 15 1\nbutton 16\n");
+    dialog_box_peak_thresholds(t.p, t.s);
+    EXPECT_EQ(t.s.peak_threshold, c.peak_taken);
+    EXPECT_EQ(t.s.shoulder_threshold, c.shoulder_taken);
+    EXPECT_EQ(t.p.dialogs.smoothing_iterations, 50);
+    EXPECT_EQ(t.p.dialogs.show_reflection_positions, 1);
+  }
+}
+
+TEST(CurvidexSearchDialogs, PeakAnswerThatDoesNotReadStoresNothing) {
+  Dialog_Session t;
+  t.p.state.selection.selected_pattern = 1;
+  t.p.store.wavelength(1) = 2.5f;
+  t.start("set 2 0.3\nselect 7 2\nset 13 x\nbutton 16\n");
+  dialog_box_peak_thresholds(t.p, t.s);
+  EXPECT_EQ(t.p.dialogs.dialog_accepted, 0);
+  EXPECT_EQ(t.s.peak_threshold, 0.02f);
+  EXPECT_EQ(t.p.dialogs.doublet_mode, 1);
+  EXPECT_EQ(t.p.store.wavelength(1), 2.5f);
+}
+
+}  // namespace curvidex_search_dialogs_test

@@ -1,0 +1,208 @@
+#include "curvidex_classic_dialog_commands.h"
+
+#include "curvidex_conversions.h"
+#include "curvidex_dialog_fields.h"
+#include "curvidex_extrema_dialogs.h"
+#include "curvidex_frame_dialogs.h"
+#include "curvidex_graduation_dialogs.h"
+#include "curvidex_line_dialogs.h"
+#include "curvidex_menu.h"
+#include "curvidex_pattern_dialogs.h"
+#include "curvidex_region_dialogs.h"
+#include "curvidex_select_files_dialogs.h"
+#include "curvidex_x_space_dialogs.h"
+#include "korv_gui.h"
+
+namespace curvidex_classic {
+
+namespace gui = korv::gui;
+
+namespace {
+
+void redraw(curvidex_params& p) {
+  if (const auto d = session().routines.modules.dessin) d(p, "plot");
+}
+
+Dialog_Hooks hooks() {
+  Dialog_Hooks h;
+  h.redraw = redraw;
+  return h;
+}
+
+// Commands that need data: the dialog only with a pattern loaded.
+bool with_data(Curvidex_Session& s) {
+  if (s.p.state.selection.nb_patterns > 0) return true;
+  if (const auto w = s.routines.modules.warning_no_file) {
+    w(s.p);
+    return false;
+  }
+  s.p.window.box_answer =
+      gui::message_box(gui::BoxButtons::Ok, gui::BoxIcon::None, 1, "! No data on screen!", "CURVIDEX WARNING !");
+  dialog_log(s.p, " => WARNING: ! No data on screen!");
+  dialog_log(s.p, " ");
+  return false;
+}
+
+void grid_command(Curvidex_Session& s) {
+  dialog_box_grille(s.p, s.settings, hooks());
+  dialog_log(s.p, "> Grid: ");
+  dialog_log(s.p, s.settings.x_grid ? "        grid on X axis" : "        no grid on X axis");
+  dialog_log(s.p, s.settings.y_grid ? "        grid on Y axis" : "        no grid on Y axis");
+}
+
+void write_graduations_command(Curvidex_Session& s) {
+  dialog_box_write_grad(s.p, hooks());
+  const Drawing_State& d = s.p.state.drawing;
+  dialog_log(s.p, "> Write or not graduations: ");
+  dialog_log(s.p, std::string(10, ' ') + (d.write_x_graduations ? " . on X axis: Y" : " . on X axis: N"));
+  dialog_log(s.p, std::string(10, ' ') + (d.write_y_graduations ? " . on Y axis: Y" : " . on Y axis: N"));
+}
+
+// 502: back to the primary variable (asked when none is known yet).
+void primary_space_command(Curvidex_Session& s) {
+  curvidex_params& p = s.p;
+  dialog_log(p, "> Plot in 2Theta/tof/energy space");
+  X_Space_State& x = p.state.x;
+  if (x.x_space == 1 && !x.two_theta_data && !x.tof_data && !x.energy_data) {
+    dialog_box_x_space(p);
+  } else if (x.x_space >= 2 && x.x_space <= 5) {
+    transf_x_space(p, x_space_word(p, x.x_space), x_space_word(p, 1), x_space_conversion_dialogs());
+  }
+  x.x_space = 1;
+  redraw(p);
+  modification_menus(p);
+}
+
+// 501: one wavelength for all drawn patterns, one each, or that of one
+// pattern.
+void wavelength_command(Curvidex_Session& s) {
+  curvidex_params& p = s.p;
+  Drawing_State& d = p.state.drawing;
+  Dialog_State& g = p.dialogs;
+  dialog_log(p, "> Enter wavelength (A)");
+  d.same_for_all = false;
+  g.dialog_accepted = 1;
+  bool one = false;
+  if (drawn_patterns(p) > 1) {
+    dialog_box_same_for_all(p, "wavelength");
+    if (g.dialog_accepted == 0) return;
+    one = d.only_one_file;
+    if (one) {
+      dialog_box_enter_integer(p, "only_one_file", g.selected_file_number);
+      if (g.dialog_accepted == 0) return;
+    }
+  }
+  const int n = listed_patterns(p);
+  int first = 0;
+  for (int k = 1; k <= n; ++k) {
+    if (p.store.trace_pattern(k) == 0 || (one && k != g.selected_file_number)) continue;
+    if (first != 0 && d.same_for_all) {
+      p.store.wavelength(k) = p.store.wavelength(first);
+      continue;
+    }
+    select_longueurdonde(p, k);
+    if (first == 0) first = k;
+  }
+  modification_menus(p);
+}
+
+// 216: the number of excluded regions, then their limits.
+void excluded_regions_command(Curvidex_Session& s) {
+  curvidex_params& p = s.p;
+  Drawing_State& d = p.state.drawing;
+  int n = d.nb_excluded_regions;
+  dialog_box_enter_integer(p, "excluded regions", n);
+  d.plot_in_excluded_regions = false;
+  if (p.dialogs.dialog_accepted == 0) return;
+  d.nb_excluded_regions = n;
+  d.plot_in_excluded_regions = true;
+  if (n == 0) {
+    redraw(p);
+  } else {
+    dialog_box_excluded_regions(p);
+    if (p.dialogs.dialog_accepted == 1) redraw(p);
+  }
+  dialog_log(p, "> Excluded regions:     " + fixed_integer(n, 3));
+  for (int i = 1; i <= n; ++i)
+    dialog_log(p, fixed_real(p.store.angle_min_zone_exclue(i), 10, 4) + fixed_real(p.store.angle_max_zone_exclue(i), 10, 4));
+}
+
+void modify_space_command(Curvidex_Session& s) {
+  dialog_box_modify_x_space(s.p);
+  if (s.p.dialogs.dialog_accepted == 1 && drawn_patterns(s.p) > 0) redraw(s.p);
+  modification_menus(s.p);
+}
+
+}  // namespace
+
+bool dialog_command(Curvidex_Session& s, int code) {
+  curvidex_params& p = s.p;
+  switch (code) {
+    case 201:
+      dialog_log(p, "> Focus on plot:");
+      if (with_data(s)) dialog_box_focus(p, hooks());
+      return true;
+    case 202:
+      dialog_log(p, "> Zoom on plot:");
+      if (with_data(s)) new_dialog_box_zoom(p, s.settings, hooks());
+      return true;
+    case 113:
+      dialog_log(p, "> Select files to plot:");
+      dialob_box_select_files_nb_item(p, listed_patterns(p) + 2);
+      if (p.state.command.dialog_ok) {
+        modification_menus(p);
+        redraw(p);
+      }
+      return true;
+    case 210:
+      dialog_box_3dlines_step(p);
+      if (p.dialogs.dialog_accepted == 1) redraw(p);
+      return true;
+    case 212:
+      dialog_box_frame_width(p, s.settings);
+      dialog_log(p, "> Enter frame width:" + fixed_real(p.plot.frame_width, 5, 2));
+      if (p.dialogs.dialog_accepted == 1 && p.state.selection.nb_files_on_screen > 0) redraw(p);
+      return true;
+    case 216:
+      excluded_regions_command(s);
+      return true;
+    case 218:
+    case 219:
+      select_xy_line_value(p, code == 218 ? "Y" : "X");
+      if (p.dialogs.dialog_accepted == 1) redraw(p);
+      return true;
+    case 316:
+      dialog_box_frame_features(p, s.settings);
+      if (p.dialogs.dialog_accepted == 1) redraw(p);
+      return true;
+    case 306:
+      dialog_log(p, "> Select number of X and Y graduations");
+      dialog_box_graduations(p, s.settings, hooks());
+      return true;
+    case 307:
+      grid_command(s);
+      return true;
+    case 806:
+      write_graduations_command(s);
+      return true;
+    case 501:
+      wavelength_command(s);
+      return true;
+    case 502:
+      primary_space_command(s);
+      return true;
+    case 507:
+      if (drawn_patterns(p) == 1)
+        change_x_space_from_x1_to_x2_single_pat(p, hooks());
+      else
+        change_x_space_from_x1_to_x2(p, hooks());
+      return true;
+    case 513:
+      modify_space_command(s);
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace curvidex_classic

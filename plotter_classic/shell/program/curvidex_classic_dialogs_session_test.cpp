@@ -1,0 +1,148 @@
+// The built program on the recording backend with the bundled LaMnO3 GSAS
+// file (constant wavelength, 2theta 3.00 to 167.75 in steps of 0.05): the
+// "&Zoom" dialog on the data read, then "Change X_space from X1 to X2"
+// from 2theta to Q with lambda 1.5406, whose limits the "&Focus" dialog then
+// shows: Q = 4 pi sin(theta) / lambda, 2.11114 at 30 and 2.45279 at 35
+// degrees.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "korv_test_files.h"
+
+namespace curvidex_classic_dialogs_session_test {
+
+namespace fs = std::filesystem;
+
+struct CurvidexDialogsSession : ::testing::Test {
+  korv::test::Scratch_Dir dir{"curvidex_dialogs_session"};
+  fs::path pvs() const { return dir.path / "home" / ".pvs"; }
+  fs::path job() const { return dir.path / "job"; }
+  void SetUp() override {
+    fs::create_directories(pvs());
+    fs::create_directories(job());
+    korv::test::write_file((pvs() / "curvidex.set").string(), "[OPTIONS]\nwrite_log_file=y\n");
+    fs::copy_file(EXAMPLES_DIR "/lamno3/LaMnO3_50k.gsas", job() / "LaMnO3_50k.gsas");
+  }
+  int curvidex(const std::string& script, const std::string& arguments) const {
+    korv::test::write_file((dir.path / "script.txt").string(), script);
+    const std::string line = "cd '" + job().string() + "' && env -u PRAVELIN HOME='" + (dir.path / "home").string() +
+                             "' CURVIDEX='" + pvs().string() + "' '" CURVIDEX_CLASSIC_PROGRAM "' --record '" +
+                             (dir.path / "script.txt").string() + "' '" + (dir.path / "log.txt").string() + "' " +
+                             arguments + " > '" + (dir.path / "out.txt").string() + "' 2>&1";
+    return std::system(line.c_str());
+  }
+  std::string read(const fs::path& p) const { return fs::exists(p) ? korv::test::read_file(p.string()) : ""; }
+};
+
+TEST_F(CurvidexDialogsSession, ZoomThenChangeOfXSpaceThenFocus) {
+  ASSERT_EQ(curvidex("menu 202\nset 3 30\nset 6 35\nbutton 38\n"
+                     "menu 507\nset 14 1.5406\nbutton 15\n"
+                     "menu 201\nbutton 6\n"
+                     "menu 16385\nanswer yes\n",
+                     "LaMnO3_50k.gsas 11"),
+            0)
+      << read(dir.path / "out.txt");
+  const std::string l = read(dir.path / "log.txt");
+  // The zoom dialog with the extent of the data read.
+  const size_t zoom = l.find("id=5501");
+  ASSERT_NE(zoom, std::string::npos) << l;
+  EXPECT_NE(l.find("label 2 \"Xmin (3) :\"", zoom), std::string::npos) << l.substr(zoom, 2000);
+  EXPECT_NE(l.find("label 5 \"Xmax (167.75) :\"", zoom), std::string::npos);
+  EXPECT_EQ(l.find("text=\" !"), std::string::npos) << l;  // no refusal
+  const std::string log = read(pvs() / "curvidex.log");
+  EXPECT_NE(log.find("> Zoom on plot:\n          X:   30.0000   35.0000\n"), std::string::npos) << log;
+  // The single-pattern change of X space, with the pattern's wavelength.
+  const size_t change = l.find("id=5507", zoom);
+  ASSERT_NE(change, std::string::npos) << l;
+  EXPECT_NE(l.find("close dialog", change), std::string::npos);
+  // The focus dialog shows the zoomed limits converted to Q.
+  const size_t focus = l.find("id=5502", change);
+  ASSERT_NE(focus, std::string::npos) << l;
+  EXPECT_NE(l.find("edit 2 \"\" = \"2.1111", focus), std::string::npos) << l.substr(focus, 600);
+  EXPECT_NE(l.find("edit 4 \"\" = \"2.4527", focus), std::string::npos) << l.substr(focus, 600);
+}
+
+TEST_F(CurvidexDialogsSession, GridAndGraduationsWithoutData) {
+  ASSERT_EQ(curvidex("menu 307\ncheck 1 1\nbutton 3\nmenu 806\ncheck 2 0\nbutton 3\nmenu 202\n"
+                     "menu 16385\nanswer yes\n",
+                     ""),
+            0)
+      << read(dir.path / "out.txt");
+  const std::string l = read(dir.path / "log.txt");
+  EXPECT_NE(l.find("id=5510"), std::string::npos) << l;
+  EXPECT_NE(l.find("id=5511"), std::string::npos) << l;
+  // The zoom needs data: its item stays greyed.
+  EXPECT_EQ(l.find("id=5501"), std::string::npos);
+  const std::string log = read(pvs() / "curvidex.log");
+  EXPECT_NE(log.find("> Grid:\n        grid on X axis\n        no grid on Y axis\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("> Write or not graduations:\n           . on X axis: Y\n           . on Y axis: N\n"),
+            std::string::npos)
+      << log;
+}
+
+// File > save data as INSTRM_0 file through its range dialog: 10 to 120 in
+// steps of 0.02 is int(110 / 0.02 + 1.5) = 5501 points; 2.975 lies more than
+// a step below the data (3.00) and is refused.
+TEST_F(CurvidexDialogsSession, Instrm0ExportOfTheRangeAsked) {
+  // Each export first warns about the interpolated sigmas.
+  ASSERT_EQ(curvidex("menu 122\nanswer ok\nset 2 2.975\nset 4 120\nset 6 0.02\nbutton 9\nanswer ok\n"
+                     "menu 122\nanswer ok\nset 2 10\nset 4 120\nset 6 0.02\nbutton 9\nanswer ok\n"
+                     "menu 16385\nanswer yes\n",
+                     "LaMnO3_50k.gsas 11"),
+            0)
+      << read(dir.path / "out.txt");
+  const std::string l = read(dir.path / "log.txt");
+  EXPECT_NE(l.find("label 1 \"2theta_min (    3.000000 deg.) : \""), std::string::npos) << l;
+  EXPECT_NE(l.find("text=\" !! 2theta_min <     3.000000     !!\""), std::string::npos) << l;
+  std::string file;
+  for (const char* name : {"LaMnO3_50k_INSTRM0.dat", "LaMnO3_50k_INSTRM0.DAT"})
+    if (fs::exists(job() / name)) file = read(job() / name);
+  ASSERT_FALSE(file.empty()) << l;
+  EXPECT_NE(l.find("it contains  5501 points"), std::string::npos);
+  std::istringstream in(file);
+  std::string line;
+  std::vector<double> values;
+  bool head = true;
+  double start = 0, step = 0, end = 0;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '!') continue;
+    std::istringstream w(line);
+    if (head) {
+      head = !(w >> start >> step >> end);
+      continue;
+    }
+    for (double v = 0; w >> v;) values.push_back(v);
+  }
+  EXPECT_DOUBLE_EQ(start, 10.0);
+  EXPECT_NEAR(step, 0.02, 1e-9);
+  EXPECT_NEAR(end, 120.0, 1e-4);
+  EXPECT_EQ(values.size(), 5501u);
+}
+
+// Plot > excluded regions: their number, then one region typed reversed and
+// stored in order; the GSAS data type asked, and the reading box shown, when
+// the file is opened by the menu after its format.
+TEST_F(CurvidexDialogsSession, ExcludedRegionsAndTheGsasDataType) {
+  ASSERT_EQ(curvidex("menu 101\nselect 3 11\nbutton 4\nfile LaMnO3_50k.gsas\nbutton 3\n"
+                     "menu 216\nset 2 1\nbutton 3\nset 4 50\nset 5 40\nbutton 6\n"
+                     "menu 16385\nanswer yes\n",
+                     ""),
+            0)
+      << read(dir.path / "out.txt");
+  const std::string l = read(dir.path / "log.txt");
+  EXPECT_NE(l.find("id=5561"), std::string::npos) << l;
+  // The reading box while the file was read, titled with its path.
+  EXPECT_NE(l.find("\"Curvidex is reading the data\""), std::string::npos) << l;
+  EXPECT_NE(l.find("LaMnO3_50k.gsas:\""), std::string::npos) << l;
+  EXPECT_NE(l.find("\"Number of excluded regions (<10):\""), std::string::npos) << l;
+  EXPECT_NE(l.find("id=5562"), std::string::npos) << l;
+  const std::string log = read(pvs() / "curvidex.log");
+  EXPECT_NE(log.find("> Excluded regions:       1\n   40.0000   50.0000\n"), std::string::npos) << log;
+}
+
+}  // namespace curvidex_classic_dialogs_session_test
