@@ -103,6 +103,43 @@ bool fields_dialog(const std::string& caption, const std::vector<Field>& fields,
   return gui::item_dialog_run(d) == 1;
 }
 
+// A number field as text and back; false when it is no number.
+std::string text_of(float v) {
+  char b[32];
+  std::snprintf(b, sizeof b, "%.6g", static_cast<double>(v));
+  return b;
+}
+bool number_of(const std::string& t, float& v) {
+  try {
+    size_t used = 0;
+    const float x = std::stof(t, &used);
+    if (t.find_first_not_of(' ', used) != std::string::npos) return false;
+    v = x;
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+bool numbers_dialog(const std::string& caption, const std::vector<std::pair<const char*, float*>>& values,
+                    const std::vector<std::pair<const char*, int*>>& checks) {
+  std::vector<std::string> texts;
+  for (const auto& v : values) texts.push_back(text_of(*v.second));
+  for (;;) {
+    std::vector<Field> fields;
+    for (size_t i = 0; i < values.size(); ++i) fields.push_back({values[i].first, &texts[i], nullptr});
+    for (const auto& c : checks) fields.push_back({c.first, nullptr, c.second});
+    if (!fields_dialog(caption, fields)) return false;
+    bool all = true;
+    std::vector<float> read(values.size());
+    for (size_t i = 0; i < values.size() && all; ++i) all = number_of(texts[i], read[i]);
+    if (all) {
+      for (size_t i = 0; i < values.size(); ++i) *values[i].second = read[i];
+      return true;
+    }
+    curvidex_box("Curvidex message: ", "! Please enter numbers !");
+  }
+}
+
 // The save dialog of the writers and the plot files; blank when cancelled.
 std::string save_dialog(const std::string& title, const std::string& label, const std::string& pattern,
                         const std::string& folder, const std::string& initial) {
