@@ -244,7 +244,13 @@ void draw_pattern_line(curvidex_params& p, const Plot_Settings_Type& s, const Pl
   if (f.style != 4) line.flush();
 }
 
-void draw_pattern_markers(const curvidex_params& p, const Plot_Settings_Type& s, const Plot_Canvas& c, int k,
+// Within a run of one colour, a marker centred in a pixel that a marker of
+// the run is already centred on is not drawn again (the same shape less
+// than a pixel away, in the same colour).  The pixels are stamped with the
+// run's number (the stamps only grow with the canvas); a change of colour
+// starts a new run, so that what another colour drew in between is drawn
+// over again as before.
+void draw_pattern_markers(curvidex_params& p, const Plot_Settings_Type& s, const Plot_Canvas& c, int k,
                           const Pattern_Features_Type& f) {
   if (f.marker < 1 || f.marker > 8) return;
   const bool regions = p.state.drawing.nb_excluded_regions > 0;
@@ -252,7 +258,16 @@ void draw_pattern_markers(const curvidex_params& p, const Plot_Settings_Type& s,
   int cw = 0, ch = 0;
   canvas_size(c, cw, ch);
   const float fw = static_cast<float>(cw), fh = static_cast<float>(ch);
-  long last_px = -1, last_py = -1;
+  Plot_Redraw_State& r = p.plot;
+  const size_t pixels = static_cast<size_t>(std::max(cw, 1)) * static_cast<size_t>(std::max(ch, 1));
+  if (r.marker_stamp.size() < pixels) r.marker_stamp.resize(pixels, 0);
+  auto new_run = [&r] {
+    if (++r.marker_run == 0) {  // wrapped: no stamp may match a new run
+      std::fill(r.marker_stamp.begin(), r.marker_stamp.end(), 0u);
+      r.marker_run = 1;
+    }
+  };
+  new_run();
   int last_colour = -1;
   const int n = std::min(p.store.nombre_de_points(k), p.store.X.rows());
   gui::portion_pen(f.colour, gui::LineStyle::Solid, std::max(1, f.pen_width));
@@ -265,11 +280,16 @@ void draw_pattern_markers(const curvidex_params& p, const Plot_Settings_Type& s,
     if (!map.visible(xs[j - 1], ys[j - 1], wx, wy)) continue;
     int colour = f.colour;
     if (regions && point_excluded(p, xs[j - 1])) colour = excluded_colour;
-    // A marker in the pixel of the one before, in the same colour, is drawn
-    // once (the same shape less than a pixel away).
+    if (colour != last_colour) {
+      if (last_colour != -1) new_run();
+      last_colour = colour;
+    }
     const long px = static_cast<long>(wx * fw), py = static_cast<long>(wy * fh);
-    if (px == last_px && py == last_py && colour == last_colour) continue;
-    last_px = px, last_py = py, last_colour = colour;
+    if (px >= 0 && px < cw && py >= 0 && py < ch) {
+      unsigned& stamp = r.marker_stamp[static_cast<size_t>(py) * static_cast<size_t>(cw) + static_cast<size_t>(px)];
+      if (stamp == r.marker_run) continue;
+      stamp = r.marker_run;
+    }
     if (colour != pen) {
       pen = colour;
       gui::portion_pen(pen, gui::LineStyle::Solid, std::max(1, f.pen_width));

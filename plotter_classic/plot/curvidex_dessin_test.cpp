@@ -227,6 +227,33 @@ TEST_F(CurvidexRedraw, MarkersAndErrorBars) {
   EXPECT_EQ(reds, 0);
 }
 
+// Markers centred again on a pixel of their run are not drawn twice: the
+// picture of 400 points on two pixels is that of the two points; a marker
+// of another colour in between starts a new run, so the last marker is
+// drawn over it as before (X 50.02 lies in the region, 0.1 pixel beside 50).
+TEST_F(CurvidexRedraw, MarkersOncePerPixelOfTheirRun) {
+  curvidex_params p = small_state();
+  Plot_Settings_Type s;
+  p.state.drawing.plot_in_excluded_regions = true;
+  auto picture = [&](const std::vector<float>& x, const std::vector<float>& y, bool region) {
+    put_pattern(p, 1, x, y);
+    p.store.pattern_features(1) = Pattern_Features_Type{red, 5, 2.5f, 0, 1};  // filled circles, no line
+    p.state.drawing.nb_excluded_regions = region ? 1 : 0;
+    p.store.angle_min_zone_exclue(1) = 50.01f, p.store.angle_max_zone_exclue(1) = 50.03f;
+    // The same axes for every picture: two corner points without markers.
+    put_pattern(p, 2, {0.0f, 100.0f}, {0.0f, 100.0f});
+    p.store.pattern_features(2) = Pattern_Features_Type{red, 0, 0.0f, 0, 1};
+    dessin(p, s, Plot_Canvas{});
+    return window().pixels;
+  };
+  std::vector<float> x, y;
+  for (int j = 0; j < 400; ++j) x.push_back(50.0f), y.push_back(j % 2 ? 30.0f : 70.0f);
+  EXPECT_EQ(picture(x, y, false), picture({50.0f, 50.0f}, {70.0f, 30.0f}, false));
+  const auto three = picture({50.0f, 50.02f, 50.0f}, {50.0f, 50.0f, 50.0f}, true);
+  EXPECT_EQ(three, picture({50.02f, 50.0f}, {50.0f, 50.0f}, true));
+  EXPECT_NE(three, picture({50.0f, 50.02f}, {50.0f, 50.0f}, true));  // the order shows
+}
+
 TEST_F(CurvidexRedraw, FrameTicksAndLabels) {
   curvidex_params p = small_state();
   Plot_Settings_Type s;

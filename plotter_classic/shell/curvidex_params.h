@@ -498,6 +498,9 @@ struct Plot_Redraw_State {
   std::vector<float> zone_low, zone_high_so_far;
   std::vector<float> vertex_x, vertex_y;
   std::vector<int> row_stamp;
+  // The pixels a run of markers of one colour was centred on, by run.
+  std::vector<unsigned> marker_stamp;
+  unsigned marker_run = 0;
   std::string base_y_legend;  // the linear Y legend behind a scaled one
   std::string ps_output_name, hgl_output_name;  // the last export files
   // The mouse: the last cursor position (window portions), the items of the
