@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "korv_io_format.h"
+#include "korv_string_utilities_basics.h"
 #include "korv_io_units.h"
 
 namespace extinspect {
@@ -16,14 +17,6 @@ namespace {
 
 namespace io = korv::io;
 
-std::string upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
-std::string lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
 std::string trim(const std::string& s) {
   const size_t a = s.find_first_not_of(" \t\r");
   if (a == std::string::npos) return {};
@@ -98,7 +91,7 @@ bool Read_Control_Keys(Extinction_Settings& s, std::string& message) {
   while (std::getline(in, raw)) {
     ++line_no;
     const std::string line = raw.substr(0, 132);
-    const std::string key = upper(line.substr(0, 4));
+    const std::string key = korv::u_case(line.substr(0, 4));
     std::vector<double> v;
     auto first_char = [&]() -> char {
       const std::string t = trim(from_column(line, 5));
@@ -170,7 +163,7 @@ std::string Read_Cif_Item(const std::string& file, const std::string& key) {
   std::ifstream in(file);
   if (!in) return {};
   std::string value;
-  const std::string k = lower(key);
+  const std::string k = korv::l_case(key);
   if (k == "wave") {
     if (Get_Cif_Value(in, "_diffrn_radiation_wavelength", value)) return value;
     // a loop: the wavelength item, then its identifier, then the values
@@ -179,7 +172,7 @@ std::string Read_Cif_Item(const std::string& file, const std::string& key) {
     std::string line;
     bool header = false;
     while (std::getline(in, line)) {
-      const std::string t = lower(trim(line));
+      const std::string t = korv::l_case(trim(line));
       if (t == "_diffrn_radiation_wavelength") header = true;
       else if (header && t.rfind("_diffrn_radiation_wavelength_id", 0) == 0) {
         if (std::getline(in, line)) {
@@ -208,7 +201,7 @@ bool read_cif_loop(std::istream& in, std::vector<Ext_Reflection>& list, float& i
   std::vector<std::string> names;
   bool in_header = false, found = false;
   while (std::getline(in, line)) {
-    const std::string t = lower(trim(line));
+    const std::string t = korv::l_case(trim(line));
     if (t == "loop_") {
       names.clear();
       in_header = true;
@@ -236,7 +229,7 @@ bool read_cif_loop(std::istream& in, std::vector<Ext_Reflection>& list, float& i
   // the first data line is in `line`
   do {
     const std::string t = trim(line);
-    if (t.empty() || t[0] == '_' || lower(t) == "loop_" || t[0] == '#') break;
+    if (t.empty() || t[0] == '_' || korv::l_case(t) == "loop_" || t[0] == '#') break;
     std::vector<std::string> w = words(t);
     pending.insert(pending.end(), w.begin(), w.end());
     while (pending.size() >= names.size()) {

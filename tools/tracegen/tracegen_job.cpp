@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "korv_io_format.h"
+#include "korv_string_utilities_basics.h"
 #include "korv_io_units.h"
 #include "korv_structure_files.h"
 
@@ -17,14 +18,6 @@ namespace {
 
 namespace io = korv::io;
 
-std::string upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
-std::string lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
 std::string trim(const std::string& s) {
   const size_t a = s.find_first_not_of(" \t\r");
   if (a == std::string::npos) return {};
@@ -143,7 +136,7 @@ bool Read_Job_File(Pattern_Job& job, Job_Structure& s, std::string& message) {
   std::string name = trim(job.file_name);
   std::error_code ec;
   if (const size_t dot = name.find_last_of('.'); dot != std::string::npos) {
-    const std::string ext = lower(name.substr(dot + 1, 3));
+    const std::string ext = korv::l_case(name.substr(dot + 1, 3));
     if (ext == "cif") job.file_type = "CIF";
     else if (ext == "klf") job.file_type = "KLF";
     else {
@@ -171,7 +164,7 @@ bool Read_Job_File(Pattern_Job& job, Job_Structure& s, std::string& message) {
   if (job.file_type == "KLF") {
     for (int i = 1; i <= lines.nlines; ++i) {
       const std::string raw = ltrim(lines.line(i));
-      const std::string u = upper(raw);
+      const std::string u = korv::u_case(raw);
       const std::string key = trim(u.substr(0, 7));
       if (u.rfind("ATOM", 0) == 0) break;
       std::vector<double> v;
