@@ -509,10 +509,12 @@ bool x_space_menu(curvidex_params& p, int code) {
     }
     return true;
   }
-  if (code < 502 || code > 506) return false;
-  static const int targets[] = {x_space_raw, x_space_q, x_space_d, x_space_stl, x_space_1sd};
+  // 502, the change back to the primary variable, asks for it in its own
+  // dialog (the dialog commands, asked first).
+  if (code < 503 || code > 506) return false;
+  static const int targets[] = {x_space_q, x_space_d, x_space_stl, x_space_1sd};
   program_log(p, "> Change X space");
-  if (p.state.selection.nb_patterns > 0) change_x_space(p, targets[code - 502]);
+  if (p.state.selection.nb_patterns > 0) change_x_space(p, targets[code - 503]);
   return true;
 }
 
