@@ -8,7 +8,7 @@
 #include <fstream>
 #include <string>
 
-#include "extinspect_run.h"
+#include "extinction_run.h"
 #include "korv_reflections_utilities_symmetry.h"
 #include "korv_symmetry_tables.h"
 #include "korv_crystallographic_symmetry_spacegroup.h"
@@ -18,7 +18,7 @@ namespace {
 namespace fs = std::filesystem;
 
 void BM_ExtinctionTestOrthorhombic(benchmark::State& state) {
-  const fs::path dir = fs::temp_directory_path() / "extinspect_bench";
+  const fs::path dir = fs::temp_directory_path() / "extinction_bench";
   fs::create_directories(dir);
   {
     korv::Space_Group_Type g;

@@ -78,7 +78,7 @@ set(KORV_LAYERS
   tools/ciforge
   tools/valtrix
   tools/gvaltrix
-  tools/extinspect
+  tools/extinction
   tools/tracegen
   tools/gintegrax
   tools/helixgrp

@@ -337,21 +337,21 @@ void Draw_Frame_Image(float x1, float x2, float y1, float y2) {
   gui::draw_fill(gui::FillMode::Solid);
   gui::draw_rectangle(pr.area.x1, pr.area.y1, pr.area.x2, pr.area.y2);
   gui::draw_fill(gui::FillMode::Outline);
-  gui::ContourSpec spec;
-  spec.grid = sub;
-  spec.nx = mx, spec.ny = my;
+  gui::ContourSpec setup;
+  setup.grid = sub;
+  setup.nx = mx, setup.ny = my;
   constexpr int Levels = 16;
   for (int k = 0; k < Levels; ++k) {
-    spec.levels.push_back(zmin + static_cast<float>(k) * (zmax - zmin) / Levels);
-    spec.colours.push_back(gui::colour_between(gui::rgb_colour(0, 0, 160), gui::rgb_colour(255, 255, 0),
+    setup.levels.push_back(zmin + static_cast<float>(k) * (zmax - zmin) / Levels);
+    setup.colours.push_back(gui::colour_between(gui::rgb_colour(0, 0, 160), gui::rgb_colour(255, 255, 0),
                                                static_cast<float>(k) / (Levels - 1)));
   }
-  spec.fill = gui::ContourFill::Bands;
-  if (mx >= 2 && my >= 2) gui::present_contour(pr, spec);
+  setup.fill = gui::ContourFill::Bands;
+  if (mx >= 2 && my >= 2) gui::present_contour(pr, setup);
   gui::draw_area(0, 0, 1, 1);
   gui::draw_units(0, 0, 1, 1);
   gui::draw_text_size(0.012f, 0.022f);
-  gui::present_contour_key(0.83f, 0.90f, spec);
+  gui::present_contour_key(0.83f, 0.90f, setup);
   gui::ScaleOptions scales;
   gui::present_scales(pr, scales);
   gui::Titles titles;
@@ -547,13 +547,13 @@ void draw_surface_without_gl() {
   pr.x_min = static_cast<float>(c1), pr.x_max = static_cast<float>(c2);
   pr.y_min = static_cast<float>(r1), pr.y_max = static_cast<float>(r2);
   pr.z_min = *lo, pr.z_max = *hi > *lo ? *hi : *lo + 1.0f;
-  gui::SurfaceSpec spec;
-  spec.grid = z;
-  spec.nx = mx, spec.ny = my;
-  spec.min_colour = gui::colour_blue;
-  spec.max_colour = gui::colour_blue;
-  spec.fill = gui::SurfaceFill::Shaded;
-  gui::present_surface(pr, spec);
+  gui::SurfaceSpec setup;
+  setup.grid = z;
+  setup.nx = mx, setup.ny = my;
+  setup.min_colour = gui::colour_blue;
+  setup.max_colour = gui::colour_blue;
+  setup.fill = gui::SurfaceFill::Shaded;
+  gui::present_surface(pr, setup);
 }
 
 }  // namespace

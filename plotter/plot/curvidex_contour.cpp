@@ -154,10 +154,10 @@ void Plot_Graph2DContour(float xmin, float xmax, int first, int last) {
     const float zmin = *zlo, zmax = *zhi > *zlo ? *zhi : *zlo + 1.0f;
     gui::Presentation pr;
     pr.area = {s.area_x1, s.area_y1, s.area_x2, s.area_y2};
-    gui::ContourSpec spec;
-    spec.grid = g.grid_z;
-    spec.nx = g.nx;
-    spec.ny = g.ny;
+    gui::ContourSpec setup;
+    setup.grid = g.grid_z;
+    setup.nx = g.nx;
+    setup.ny = g.ny;
     Contour_Levels_Type custom;
     switch (p.Contour_Type) {
       case 1:
@@ -167,24 +167,24 @@ void Plot_Graph2DContour(float xmin, float xmax, int first, int last) {
         const int nlev = p.Contour_Type <= 2 ? 10 : 20;
         for (int k = 0; k < nlev; ++k) {
           const float t = static_cast<float>(k) / static_cast<float>(nlev - 1);
-          spec.levels.push_back(zmin + (k + (p.Contour_Type <= 2 ? 0.5f : 0.0f)) * (zmax - zmin) / nlev);
-          spec.colours.push_back(gui::colour_between(p.Contour_MinZ_Colour, p.Contour_MaxZ_Colour, t));
+          setup.levels.push_back(zmin + (k + (p.Contour_Type <= 2 ? 0.5f : 0.0f)) * (zmax - zmin) / nlev);
+          setup.colours.push_back(gui::colour_between(p.Contour_MinZ_Colour, p.Contour_MaxZ_Colour, t));
         }
-        spec.fill = p.Contour_Type <= 2 ? gui::ContourFill::Lines : gui::ContourFill::Bands;
-        if (spec.fill == gui::ContourFill::Bands) spec.levels.front() = zmin;
+        setup.fill = p.Contour_Type <= 2 ? gui::ContourFill::Lines : gui::ContourFill::Bands;
+        if (setup.fill == gui::ContourFill::Bands) setup.levels.front() = zmin;
         gui::draw_line_style(gui::LineStyle::Solid, p.Contour_Type == 2 ? 2 : 1);
-        gui::present_contour(pr, spec);
+        gui::present_contour(pr, setup);
         break;
       }
       case 5:
         custom = Custom_Contour_Levels(zmin, zmax);
         // Band k from level k to level k + 1; the lowest band reaches down to zmin.
-        spec.levels.assign(custom.levels.begin(), custom.levels.end());
-        spec.levels.insert(spec.levels.begin(), zmin);
-        spec.levels.pop_back();
-        for (size_t k = 0; k < spec.levels.size(); ++k) spec.colours.push_back(p.Contour_Level_Colours[k]);
-        spec.fill = gui::ContourFill::Bands;
-        gui::present_contour(pr, spec);
+        setup.levels.assign(custom.levels.begin(), custom.levels.end());
+        setup.levels.insert(setup.levels.begin(), zmin);
+        setup.levels.pop_back();
+        for (size_t k = 0; k < setup.levels.size(); ++k) setup.colours.push_back(p.Contour_Level_Colours[k]);
+        setup.fill = gui::ContourFill::Bands;
+        gui::present_contour(pr, setup);
         break;
       default: break;
     }

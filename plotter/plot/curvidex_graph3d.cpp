@@ -88,20 +88,20 @@ void Plot_Graph3DSurf(float rotation, float tilt) {
   pr.z_max = *zhi > *zlo ? *zhi : *zlo + 1.0f;
   pr.rotation = rotation;
   pr.tilt = tilt;
-  gui::SurfaceSpec spec;
-  spec.grid = g.grid_z;
-  spec.nx = g.nx;
-  spec.ny = g.ny;
+  gui::SurfaceSpec setup;
+  setup.grid = g.grid_z;
+  setup.nx = g.nx;
+  setup.ny = g.ny;
   // Types: smooth shading, uniform colour, graduated colour, lattice only.
   static const gui::SurfaceFill fills[4] = {gui::SurfaceFill::Shaded, gui::SurfaceFill::Uniform,
                                             gui::SurfaceFill::Graduated, gui::SurfaceFill::Lattice};
-  spec.fill = fills[std::clamp(p.Surface_Type, 1, 4) - 1];
-  spec.min_colour = p.Surface_MinZ_Colour;
-  spec.max_colour = p.Surface_MaxZ_Colour;
-  spec.lattice_colour = p.Surface_Lattice_Colour;
+  setup.fill = fills[std::clamp(p.Surface_Type, 1, 4) - 1];
+  setup.min_colour = p.Surface_MinZ_Colour;
+  setup.max_colour = p.Surface_MaxZ_Colour;
+  setup.lattice_colour = p.Surface_Lattice_Colour;
   // Lattice lines only where the cells are wider than a few pixels.
-  spec.lattice = spec.fill == gui::SurfaceFill::Lattice || (g.nx <= 200 && g.ny <= 200);
-  gui::present_surface(pr, spec);
+  setup.lattice = setup.fill == gui::SurfaceFill::Lattice || (g.nx <= 200 && g.ny <= 200);
+  gui::present_surface(pr, setup);
   Show_Titles(p.Surface_Title);
 }
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "extinspect_shell.h"
+#include "extinction_shell.h"
 #include "korv_gui.h"
 
 namespace gui = korv::gui;

@@ -10,13 +10,13 @@
 #include <filesystem>
 #include <string>
 
-#include "extinspect_shell.h"
+#include "extinction_shell.h"
 #include "korv_gui.h"
 #include "korv_gui_qt_test_fixture.h"
 #include "korv_os.h"
 
 namespace korv::gui {
-namespace extinspect_qt_test {
+namespace extinction_qt_test {
 
 namespace fs = std::filesystem;
 
@@ -29,7 +29,7 @@ int dark_pixels(const std::string& path) {
 }
 
 TEST_F(GuiQt, ExtinspectRunsLaMnO3) {
-  const fs::path dir = fs::current_path() / "extinspect_qt";
+  const fs::path dir = fs::current_path() / "extinction_qt";
   fs::remove_all(dir);
   fs::create_directories(dir);
   for (const char* f : {"lamno3.klf", "lamno3.hkl"}) fs::copy_file(fs::path(EXTINSPECT_EXAMPLES) / f, dir / f);
@@ -72,5 +72,5 @@ TEST_F(GuiQt, ExtinspectRunsLaMnO3) {
   EXPECT_TRUE(fs::exists(dir / "lamno3.spg"));
 }
 
-}  // namespace extinspect_qt_test
+}  // namespace extinction_qt_test
 }  // namespace korv::gui

@@ -1,4 +1,4 @@
-#include "extinspect_run.h"
+#include "extinction_run.h"
 
 #include <algorithm>
 #include <cctype>

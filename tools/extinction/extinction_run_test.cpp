@@ -3,7 +3,7 @@
 // numbers of International Tables A (monoclinic 3-15 ... cubic 195-230),
 // and a run on single-crystal intensities made for P 1 21/c 1: its setting
 // comes first, C settings are vetoed by strong h+k odd reflections.
-#include "extinspect_run.h"
+#include "extinction_run.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +21,7 @@
 #include "korv_test_files.h"
 #include "korv_test_oracle.h"
 
-namespace extinspect_run_test {
+namespace extinction_run_test {
 
 using namespace extinspect;
 namespace fs = std::filesystem;
@@ -127,7 +127,7 @@ TEST(ExtinspectRun, AbsencesOfEverySettingAgreeWithCctbx) {
       "    g = sgtbx.space_group(hall)\n"
       "    print(' '.join(str(int(g.is_sys_absent((h, k, l)))) for h in range(-3, 4) for k in range(-3, 4)"
       " for l in range(-3, 4)))\n";
-  const std::vector<double> v = korv_test_oracle::run_numbers(script, "extinspect_absences");
+  const std::vector<double> v = korv_test_oracle::run_numbers(script, "extinction_absences");
   ASSERT_EQ(v.size(), static_cast<std::size_t>(612 * 343));
   int differ = 0;
   std::size_t at = 0;
@@ -307,4 +307,4 @@ TEST(ExtinspectRun, LaMnO3StructureFactorsPutPnmaFirst) {
     fs::copy_file(s.path("lamno3.hkl"), keep, fs::copy_options::overwrite_existing);
 }
 
-}  // namespace extinspect_run_test
+}  // namespace extinction_run_test

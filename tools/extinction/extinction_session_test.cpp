@@ -10,12 +10,12 @@
 
 #include "korv_test_files.h"
 
-namespace extinspect_session_test {
+namespace extinction_session_test {
 
 namespace fs = std::filesystem;
 
 struct Session {
-  korv::test::Scratch_Dir dir{"extinspect_session"};
+  korv::test::Scratch_Dir dir{"extinction_session"};
   Session() {
     for (const char* f : {"lamno3.klf", "lamno3.hkl"}) fs::copy_file(fs::path(EXTINSPECT_EXAMPLES) / f, dir.path / f);
   }
@@ -74,4 +74,4 @@ TEST(ExtinspectSession, BadInputKeepsTheDialogAndABadControlFileEnds) {
   EXPECT_NE(s.read("log.txt").find("Illegal crystal system: X"), std::string::npos) << s.read("log.txt");
 }
 
-}  // namespace extinspect_session_test
+}  // namespace extinction_session_test

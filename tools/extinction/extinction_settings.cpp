@@ -1,4 +1,4 @@
-#include "extinspect_settings.h"
+#include "extinction_settings.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,4 +1,4 @@
-#include "extinspect_shell.h"
+#include "extinction_shell.h"
 
 #include <cctype>
 #include <cstdlib>
@@ -6,7 +6,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "extinspect_run.h"
+#include "extinction_run.h"
 #include "korv_crystal_metrics.h"
 #include "korv_crystallographic_symmetry.h"
 #include "korv_gui.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "extinspect_settings.h"
+#include "extinction_settings.h"
 
 namespace extinspect {
 

@@ -99,7 +99,7 @@ void densiview_command(Curvidex_Session& s) {
 void toolbar_program_command(Curvidex_Session& s) {
   run_program(s, "> Launch Pravelin toolbar", "tpv", "the suite toolbar", true);
 }
-void extinspect_command(Curvidex_Session& s) {
+void extinction_command(Curvidex_Session& s) {
   run_program(s, "> Launch Extinspect program", "extinspect", "the suite's extinction checker", true);
 }
 
@@ -612,7 +612,7 @@ constexpr Own_Action own_actions[] = {
     {901, terminal_command},       {902, explorer_command},          {927, quillbox_command},
     {928, gvaltrix_command},       {929, densiview_command},         {1001, buffer_file_command},
     {1009, remove_empty_lines_command}, {1124, environment_command},
-    {1125, help_files_command},    {2021, toolbar_program_command},  {2022, extinspect_command},
+    {1125, help_files_command},    {2021, toolbar_program_command},  {2022, extinction_command},
     {2023, redo_command},          {2024, user_button_command<1>},   {2025, user_button_command<2>},
     {2026, user_button_command<3>}, {2027, user_button_command<4>},  {2028, user_button_command<5>},
     {209, hidden_parts_command},   {211, plot_order_command},        {213, error_bars_command},
