@@ -13,7 +13,7 @@ int main(int argc, char** argv) {
                             "Lists the space groups of a crystal system compatible with the systematic extinctions of a\n"
                             "reflection file (SHELX, free format, CIF or integrated powder intensities); the result\n"
                             "file is <code>.spg.\n",
-                            "extinspect.rc", gui::program_display,
+                            "extinction.rc", gui::program_display,
                             [](const std::vector<std::string>& args, const std::string& resources) {
                               return extinspect::Extinspect_Main(args, resources);
                             });
