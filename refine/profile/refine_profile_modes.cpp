@@ -1231,6 +1231,7 @@ struct Normal_Runs {
   const int *from, *len, *at;
   double *acc, *vx;
   int count, width;
+  int u_lo, u_hi;  // the worker's first and last row (0-based), rows between
 };
 template <int L>
 [[gnu::always_inline]] inline void sum_runs(const Normal_Runs& q) {
@@ -1240,8 +1241,12 @@ template <int L>
     const float* d = q.d + o;
     const int* nz = q.nz + o;
     const double r = q.r[p], wt = q.wt[p];
-    for (int k = 0; k < q.nnz[p]; ++k) {
-      const int u = nz[k];
+    // The point's parameters are listed in increasing order: only those of
+    // the worker's rows are visited.
+    const int* end = nz + q.nnz[p];
+    for (const int* k = std::lower_bound(nz, end, q.u_lo); k != end; ++k) {
+      const int u = *k;
+      if (u > q.u_hi) break;
       const int len = q.len[u];
       if (len == 0) continue;
       const double ga = static_cast<double>(d[u]) * wt;
@@ -1289,7 +1294,7 @@ void mode10_normal_rows(int w, int n, int count) {
   // at[a] in acc (len 0: none).
   const long long lo = total * w, hi = total * (w + 1);  // its share, times n
   double* acc = wk.m.data();
-  int used = 0;
+  int used = 0, u_lo = n_par, u_hi = -1;
   long long before = 0;
   for (int a = 1; a <= n_par; ++a) {
     const size_t u = static_cast<size_t>(a - 1);
@@ -1307,13 +1312,16 @@ void mode10_normal_rows(int w, int n, int count) {
     wk.seg_from[u] = a + e0;
     wk.seg_len[u] = e1 - e0;
     wk.seg_at[u] = used;
+    u_lo = std::min(u_lo, a - 1);
+    u_hi = a - 1;
     for (int e = 0; e < e1 - e0; ++e) acc[used + e] = M(a, a + e0 + e);
     used += e1 - e0;
   }
   double* vx = wk.vx.data();
   for (int a = 1; a <= n_par; ++a) vx[a - 1] = V(a);
   const Normal_Runs q{rows.ne.data(), rows.d.data(), rows.nz.data(), rows.nnz.data(), rows.r.data(), rows.wt.data(),
-                      wk.seg_from.data(), wk.seg_len.data(), wk.seg_at.data(), acc, vx, count, n_par};
+                      wk.seg_from.data(), wk.seg_len.data(), wk.seg_at.data(), acc, vx, count, n_par, u_lo, u_hi};
+  if (u_hi < 0) return;
 #if defined(__x86_64__) && defined(__GNUC__)
   if (wide_runs()) sum_runs_avx2(q);
   else

@@ -153,6 +153,13 @@ bool Order_Contributing_Reflections(int t, int n) {
     ra.KR_Last(j, t) = 0;
   }
   if (pat.Ls3 != 0) list_reflections(t, nref);
+  // Scratch kept between calls: the reflections' point windows.
+  static thread_local std::vector<int> win_lo, win_hi, next_unset;
+  if (win_lo.size() < static_cast<size_t>(nref) + 1) {
+    win_lo.resize(static_cast<size_t>(nref) + 1);
+    win_hi.resize(static_cast<size_t>(nref) + 1);
+  }
+  if (next_unset.size() < static_cast<size_t>(n) + 2) next_unset.resize(static_cast<size_t>(n) + 2);
   const korv::Array1<float>& gv = pat.Pattern_Values;
   for (int i = 1; i <= nref; ++i) {
     const int p = Unpack_Reflection_Code(ra.IREFS(i, t)).phase;
@@ -193,13 +200,32 @@ bool Order_Contributing_Reflections(int t, int n) {
     int jl = point_index(t, n, pos - l + sc);
     int jh = point_index(t, n, pos + r + sc);
     if (jl < 2) jl = 1;
-    jl = std::min(jl, n);
-    jh = std::min(jh, n);
-    for (int j = jl; j <= jh; ++j) {
-      ra.KR_Last(j, t) = i;
-      if (ra.KR_First(j, t) == 0) ra.KR_First(j, t) = i;
-    }
+    win_lo[static_cast<size_t>(i)] = std::min(jl, n);
+    win_hi[static_cast<size_t>(i)] = std::min(jh, n);
   }
+  // Each point's first and last reflection whose window holds it: the
+  // reflections in increasing order for the first, decreasing for the last,
+  // each point set once (a pointer to the next unset point, halved paths).
+  auto cover = [&](int from, int to, int step, korv::Array2<int>& kr) {
+    for (int j = 1; j <= n + 1; ++j) next_unset[static_cast<size_t>(j)] = j;
+    auto find = [&](int j) {
+      while (next_unset[static_cast<size_t>(j)] != j) {
+        int& up = next_unset[static_cast<size_t>(j)];
+        up = next_unset[static_cast<size_t>(up)];
+        j = up;
+      }
+      return j;
+    };
+    for (int i = from; i != to; i += step) {
+      const int hi = win_hi[static_cast<size_t>(i)];
+      for (int j = find(win_lo[static_cast<size_t>(i)]); j <= hi; j = find(j + 1)) {
+        kr(j, t) = i;
+        next_unset[static_cast<size_t>(j)] = j + 1;
+      }
+    }
+  };
+  cover(1, nref + 1, 1, ra.KR_First);
+  cover(nref, 0, -1, ra.KR_Last);
   const float x0 = ra.TXV(1, t);
   for (int k = 1; k <= std::min(pat.Nex, Max_Excluded_Regions); ++k) {
     if (pat.HighT(k) <= x0) continue;
