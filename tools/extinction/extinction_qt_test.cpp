@@ -20,14 +20,6 @@ namespace extinction_qt_test {
 
 namespace fs = std::filesystem;
 
-int dark_pixels(const std::string& path) {
-  QImage img(QString::fromStdString(path));
-  int dark = 0;
-  for (int y = 0; y < img.height(); ++y)
-    for (int x = 0; x < img.width(); ++x) dark += qGray(img.pixel(x, y)) < 100;
-  return dark;
-}
-
 TEST_F(GuiQt, ExtinspectRunsLaMnO3) {
   const fs::path dir = fs::current_path() / "extinction_qt";
   fs::remove_all(dir);
@@ -63,8 +55,8 @@ TEST_F(GuiQt, ExtinspectRunsLaMnO3) {
   EXPECT_EQ(extinspect::Extinspect_Main({"lamno3.klf"}, EXTINSPECT_RESOURCES), 0);
   korv::os::change_directory(home);
   ASSERT_TRUE(taken);
-  EXPECT_GT(dark_pixels(info_shot), 2000);   // the report
-  EXPECT_GT(dark_pixels(dialog_shot), 1000);  // the labels and values of the dialog
+  EXPECT_GT(count_dark_pixels(info_shot, 0).first, 2000);   // the report
+  EXPECT_GT(count_dark_pixels(dialog_shot, 0).first, 1000);  // the labels and values of the dialog
   if (const char* keep = std::getenv("EXTINSPECT_KEEP_SNAPSHOT")) {
     fs::copy_file(info_shot, std::string(keep) + "_info.png", fs::copy_options::overwrite_existing);
     fs::copy_file(dialog_shot, std::string(keep) + "_dialog.png", fs::copy_options::overwrite_existing);

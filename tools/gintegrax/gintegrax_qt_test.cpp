@@ -28,18 +28,7 @@ TEST_F(GuiQt, GintegraxShowsTheBundledJob) {
   const std::string home = korv::os::current_directory();
   const std::string shot = scratch("_main.png");
   bool taken = false;
-  auto* timer = new QTimer();
-  QObject::connect(timer, &QTimer::timeout, [&, timer] {
-    timer->stop();
-    timer->deleteLater();
-    pause_serving(300);
-    taken = gui_backend().snapshot(0, shot);
-    Message m;
-    m.kind = MessageKind::Command;
-    m.value1 = gintegrax::cmd_exit;
-    post_message(m);
-  });
-  timer->start(200);
+  photograph_after(200, 0, shot, taken, message(MessageKind::Command, gintegrax::cmd_exit));
   EXPECT_EQ(gintegrax::Reduction_Front_End_Main({(dir / "job.red").string()}, GINTEGRAX_RESOURCES), 0);
   korv::os::change_directory(home);
   ASSERT_TRUE(taken);
@@ -54,9 +43,7 @@ TEST_F(GuiQt, GintegraxShowsTheBundledJob) {
     }
   EXPECT_GT(dark, 4000);     // labels, the filled fields and the three domain rows
   EXPECT_GT(coloured, 200);  // the toolbar's pictures
-  if (const char* keep = std::getenv("GINTEGRAX_KEEP_SNAPSHOT"))
-    fs::copy_file(shot, std::string(keep), fs::copy_options::overwrite_existing);
-  fs::remove(shot);
+  keep_snapshot(shot, "GINTEGRAX_KEEP_SNAPSHOT");
 }
 
 }  // namespace gintegrax_qt_test

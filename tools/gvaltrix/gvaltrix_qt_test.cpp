@@ -29,18 +29,7 @@ TEST_F(GuiQt, GvaltrixShowsTheLaMnO3Job) {
   ASSERT_TRUE(korv::os::change_directory(dir.string()));
   const std::string shot = scratch("_main.png");
   bool taken = false;
-  auto* timer = new QTimer();
-  QObject::connect(timer, &QTimer::timeout, [&, timer] {
-    timer->stop();
-    timer->deleteLater();
-    pause_serving(300);
-    taken = gui_backend().snapshot(0, shot);
-    Message m;
-    m.kind = MessageKind::Command;
-    m.value1 = gvaltrix::cmd_quit;
-    post_message(m);
-  });
-  timer->start(200);
+  photograph_after(200, 0, shot, taken, message(MessageKind::Command, gvaltrix::cmd_quit));
   EXPECT_EQ(gvaltrix::Gvaltrix_Main({"lamno3.klf"}, GVALTRIX_RESOURCES), 0);
   korv::os::change_directory(home);
   ASSERT_TRUE(taken);
@@ -57,9 +46,7 @@ TEST_F(GuiQt, GvaltrixShowsTheLaMnO3Job) {
   EXPECT_GT(dark, 3000);        // labels, fields and the four atom strings
   EXPECT_GT(banner_blue, 5000);  // the banner
   EXPECT_GT(orange, 100);
-  if (const char* keep = std::getenv("GVALTRIX_KEEP_SNAPSHOT"))
-    fs::copy_file(shot, std::string(keep), fs::copy_options::overwrite_existing);
-  fs::remove(shot);
+  keep_snapshot(shot, "GVALTRIX_KEEP_SNAPSHOT");
 }
 
 }  // namespace gvaltrix_qt_test

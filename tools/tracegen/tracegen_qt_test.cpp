@@ -32,18 +32,7 @@ TEST_F(GuiQt, TracegenShowsTheTemplateJob) {
   ASSERT_TRUE(tracegen::Write_Lines("SrTiO3_Template.klf", tracegen::Template_Lines(job), why));
   const std::string shot = scratch("_main.png");
   bool taken = false;
-  auto* timer = new QTimer();
-  QObject::connect(timer, &QTimer::timeout, [&, timer] {
-    timer->stop();
-    timer->deleteLater();
-    pause_serving(300);
-    taken = gui_backend().snapshot(0, shot);
-    Message m;
-    m.kind = MessageKind::Command;
-    m.value1 = tracegen::cmd_exit;
-    post_message(m);
-  });
-  timer->start(300);
+  photograph_after(300, 0, shot, taken, message(MessageKind::Command, tracegen::cmd_exit));
   EXPECT_EQ(tracegen::Tracegen_Main({"SrTiO3_Template.klf"}, TRACEGEN_RESOURCES), 0);
   korv::os::change_directory(home);
   ASSERT_TRUE(taken);
@@ -57,8 +46,7 @@ TEST_F(GuiQt, TracegenShowsTheTemplateJob) {
     }
   EXPECT_GT(dark, 4000);  // the form's labels and the job's values
   EXPECT_GT(red, 10);     // the toolbar's pattern and close glyphs
-  if (const char* keep = std::getenv("TRACEGEN_KEEP_SNAPSHOT"))
-    fs::copy_file(shot, keep, fs::copy_options::overwrite_existing);
+  keep_snapshot(shot, "TRACEGEN_KEEP_SNAPSHOT");
 }
 
 }  // namespace tracegen_qt_test

@@ -6,12 +6,14 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <utility>
 
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QTimer>
 
 #include "korv_gui.h"
 #include "korv_gui_qt.h"
@@ -40,6 +42,45 @@ struct GuiQt : ::testing::Test {
   }
   // The height of an image file (0 when it cannot be read).
   static int image_height(const std::string& png) { return QImage(QString::fromStdString(png)).height(); }
+  // A message of a kind with its first value (a command, a button), for
+  // a dialog and a window.
+  static Message message(MessageKind kind, int value1, int dialog = 0, int window = 0) {
+    Message m;
+    m.kind = kind;
+    m.value1 = value1;
+    m.dialog = dialog;
+    m.window = window;
+    return m;
+  }
+  // fn, once, delay_ms after the event loop starts.
+  static void later(int delay_ms, std::function<void()> fn) {
+    auto* timer = new QTimer();
+    QObject::connect(timer, &QTimer::timeout, [timer, fn = std::move(fn)] {
+      timer->stop();
+      timer->deleteLater();
+      fn();
+    });
+    timer->start(delay_ms);
+  }
+  // Once, delay_ms after the event loop starts: the loop served for 300 ms,
+  // `read` called (when given), the window photographed into shot (taken
+  // says whether it was), then `after` posted (the program's way out).
+  static void photograph_after(int delay_ms, int window, const std::string& shot, bool& taken, const Message& after,
+                               std::function<void()> read = {}) {
+    later(delay_ms, [window, shot, &taken, after, read = std::move(read)] {
+      pause_serving(300);
+      if (read) read();
+      taken = gui_backend().snapshot(window, shot);
+      post_message(after);
+    });
+  }
+  // The photograph copied to the file an environment variable names, when
+  // it is set (to look at it), then removed.
+  static void keep_snapshot(const std::string& shot, const char* env) {
+    if (const char* keep = std::getenv(env))
+      std::filesystem::copy_file(shot, std::string(keep), std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::remove(shot);
+  }
   // A scratch file name of this test in the temporary directory.
   static std::string scratch(const char* ext) {
     return (std::filesystem::temp_directory_path() /
