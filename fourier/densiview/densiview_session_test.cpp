@@ -281,7 +281,7 @@ TEST(DensiviewSession, OpenTakesTheKindFromTheName) {
       "menu 40026\nfile NACL.BIN\nmenu 40033\n"
       "menu 40026\nfile x.y.bin\nanswer ok\n"
       "menu 40026\nanswer cancel\n"
-      "menu 40026\nfile nacl.inp\nmenu 40008\n"
+      "menu 40026\nfile nacl.inp\nmenu 40008\nmenu 40008\n"
       "menu 40024\n";
   ASSERT_EQ(s.run(script, ""), 0) << s.read("out.txt");
   const std::string log = s.read("log.txt");
@@ -291,7 +291,10 @@ TEST(DensiviewSession, OpenTakesTheKindFromTheName) {
   ASSERT_NE(unknown, std::string::npos) << log;
   EXPECT_EQ(at(log, "toolbar @0 slot 1 id=30102", unknown), std::string::npos);  // the control file shows no map
   EXPECT_NE(at(log, "status 0 part 2 \"File: nacl.inp\"", unknown), std::string::npos);
-  EXPECT_NE(at(log, "\"View of calculations\"", unknown), std::string::npos) << log.substr(unknown);
+  const size_t viewer = at(log, "\"View of calculations\"", unknown);
+  EXPECT_NE(viewer, std::string::npos) << log.substr(unknown);
+  // A second Output Fourier shows the listing in the same window.
+  EXPECT_EQ(at(log, "\"View of calculations\"", viewer + 1), std::string::npos) << log.substr(unknown);
 }
 
 // A MAP-format map becomes the .bin beside it, but only after asking when

@@ -426,7 +426,10 @@ void View_Fourier_Output() {
     if (!gui::select_file(r, listing)) return;
   }
   Shell.Listing_File = listing;
-  if (Shell.Viewer >= 0 && gui::find_window(Shell.Viewer) != nullptr) gui::close_child_window(Shell.Viewer);
+  // An open viewer shows the listing in place.
+  if (Shell.Viewer > 0 && gui::find_window(Shell.Viewer) != nullptr && gui::editor_show_file(Shell.Viewer, listing))
+    return;
+  if (Shell.Viewer > 0 && gui::find_window(Shell.Viewer) != nullptr) gui::close_child_window(Shell.Viewer);
   gui::EditorOptions o;
   o.modal = false;
   o.title = "View of calculations";

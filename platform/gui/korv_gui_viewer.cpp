@@ -18,6 +18,8 @@ namespace fs = std::filesystem;
 namespace {
 
 bool read_file(const std::string& path, std::string& text) {
+  std::error_code ec;
+  if (fs::is_directory(path, ec)) return false;  // opens on some systems, reads nothing
   std::ifstream f(path, std::ios::binary);
   if (!f) return false;
   std::ostringstream s;
@@ -226,6 +228,21 @@ int open_editor_window(int window, const std::string& path, const EditorOptions&
   }
   for (Message& m : others) post_message(std::move(m));
   return 0;
+}
+
+bool editor_show_file(int window, const std::string& path) {
+  WindowRecord* w = editor_window(window);
+  if (!w || w->editor_modified) return false;
+  std::string text;
+  std::error_code ec;
+  if (fs::exists(path, ec) && !read_file(path, text)) return false;
+  const TextViewOptions options{w->text.read_only, w->text.command_line, w->text.font};
+  open_text_view(window, options);
+  text_insert(window, 1, text);
+  w = detail::window(window);
+  w->editor_path = path;
+  w->editor_modified = false;
+  return true;
 }
 
 bool editor_save(int window, std::string& reason) {

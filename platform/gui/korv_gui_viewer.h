@@ -51,6 +51,10 @@ struct EditorOptions {
 // of window.  Returns the editor's window (modal: 0 once closed), -1 when the
 // file cannot be read.
 int open_editor_window(int window, const std::string& path, const EditorOptions& options);
+// Shows another file in an open editor window (its title and options
+// kept).  False, the window unchanged, when it is no editor window, holds
+// unsaved edits, or the file cannot be read.
+bool editor_show_file(int window, const std::string& path);
 // Saves the editor's text: a temporary file beside it, renamed over it.
 bool editor_save(int window, std::string& reason);
 // A message of an editor window: its save and print commands and its close

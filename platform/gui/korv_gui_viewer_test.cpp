@@ -136,6 +136,27 @@ TEST_F(GuiViewer, ModalEditorKeepsOtherMessagesForTheProgram) {
   EXPECT_NE(reason.find("cannot write"), std::string::npos) << reason;
 }
 
+TEST_F(GuiViewer, AnOpenEditorShowsAnotherFileUnlessItHoldsEdits) {
+  const fs::path a = dir.path / "a.out", b = dir.path / "b.out";
+  write(a, "first listing\n");
+  write(b, "second listing\n");
+  start("");
+  const int w = open_editor_window(0, a.string(), EditorOptions{false, true, "View"});
+  ASSERT_GT(w, 0);
+  EXPECT_TRUE(editor_show_file(w, b.string()));
+  EXPECT_EQ(text_contents(w), "second listing\n");
+  EXPECT_EQ(find_window(w)->title, "View");
+  EXPECT_FALSE(editor_show_file(w, dir.path.string()));  // a folder cannot be read: the text stays
+  EXPECT_EQ(text_contents(w), "second listing\n");
+  EXPECT_FALSE(editor_show_file(0, a.string()));  // the main window is no editor
+  // Unsaved edits are not dropped.
+  const int e = open_editor_window(0, a.string(), EditorOptions{});
+  ASSERT_GT(e, 0);
+  detail::editor_user_text(e, "changed\n");
+  EXPECT_FALSE(editor_show_file(e, b.string()));
+  EXPECT_EQ(text_contents(e), "changed\n");
+}
+
 TEST_F(GuiViewer, BadResourceFileIsShownInABox) {
   write(dir.path / "prog.rc", "dialog 181 \"Files\"\n  edit 1001 range 1 2\nend\n");
   start("answer ok\n");
