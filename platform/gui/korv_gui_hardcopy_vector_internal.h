@@ -59,13 +59,40 @@ inline const char* dashes(LineStyle s) {
   return "";
 }
 
+// An image as filled rectangles, one a run of one colour along a row.
+template <class Sink>
+void image_as_runs(const KeptOp& k, Sink& sink) {
+  const Image& im = k.image;
+  const float w = (k.x[1] - k.x[0]) / static_cast<float>(im.width), h = (k.y[1] - k.y[0]) / static_cast<float>(im.height);
+  DrawOp op = k.op;
+  op.fill = FillMode::Solid;
+  for (int v = 0; v < im.height; ++v) {
+    const float top = k.y[0] + static_cast<float>(v) * h, bottom = top + h;
+    for (int u = 0; u < im.width;) {
+      int e = u + 1;
+      while (e < im.width && im.at(e, v) == im.at(u, v)) ++e;
+      const float left = k.x[0] + static_cast<float>(u) * w, right = k.x[0] + static_cast<float>(e) * w;
+      const float x[] = {left, right, right, left}, y[] = {top, top, bottom, bottom};
+      op.colour = im.at(u, v);
+      sink.path(x, y, 4, true, true, op);
+      u = e;
+    }
+  }
+}
+
 // Calls sink.path(x, y, n, closed, fill, op) for every shape of every kept
 // primitive and sink.text(op, text) for text, in order; clear is a filled
-// page-sized rectangle.
+// page-sized rectangle.  An image goes to sink.image(kept) where the sink
+// has one, else as runs of one colour.
 template <class Sink>
 void walk(const HardcopyPage& p, Sink& sink) {
   std::vector<float> mx(64), my(64);
   for (const KeptOp& k : p.ops) {
+    if (k.is_image) {
+      if constexpr (requires { sink.image(k); }) sink.image(k);
+      else image_as_runs(k, sink);
+      continue;
+    }
     const DrawOp& op = k.op;
     switch (op.kind) {
       case DrawKind::Clear: {
@@ -125,6 +152,24 @@ void walk(const HardcopyPage& p, Sink& sink) {
       }
     }
   }
+}
+
+// An image's pixels as hexadecimal RGB triples, 32 pixels a line and a
+// closing '>' (PostScript's and PDF's ASCIIHexDecode), colours as written.
+inline std::string hex_pixels(const HardcopyPage& p, const Image& im) {
+  static const char digits[] = "0123456789abcdef";
+  std::string s;
+  s.reserve(im.pixels.size() * 6 + im.pixels.size() / 16 + 2);
+  size_t n = 0;
+  for (int c : im.pixels) {
+    c = hardcopy_colour(p, c);
+    for (int b : {c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF}) {
+      s += digits[b >> 4];
+      s += digits[b & 15];
+    }
+    if (++n % 32 == 0) s += '\n';
+  }
+  return s + ">\n";
 }
 
 inline double text_degrees(const DrawOp& op) { return (op.vertical ? 90.0 : 0.0) + op.text_angle; }
