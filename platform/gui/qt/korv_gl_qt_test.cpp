@@ -173,6 +173,32 @@ TEST_F(GuiQt, GlListsBlendingAndTheAttributeStack) {
   EXPECT_NEAR(qBlue(r), 128, 2);
 }
 
+// The pixels read back for a hardcopy: rows from the top, so a quad over
+// the upper half of the GL view (y up) is in the image's first rows.
+TEST_F(GuiQt, GlOffscreenImageHasItsRowsFromTheTop) {
+  std::string reason;
+  if (!gl::gl_offscreen_begin(40, 20, reason)) GTEST_SKIP() << "no GL context: " << reason;
+  gl::gl_viewport(0, 0, 40, 20);
+  gl::gl_matrix_mode(gl::projection);
+  gl::gl_load_identity();
+  ASSERT_TRUE(gl::gl_ortho(0, 1, 0, 2, -1, 1));  // the quad's 0..1 in y is the lower half
+  gl::gl_matrix_mode(gl::modelview);
+  gl::gl_load_identity();
+  gl::gl_disable(gl::lighting);
+  gl::gl_clear_colour(0, 0, 1, 1);
+  gl::gl_clear(gl::colour_buffer_bit);
+  gl_qt_quad(0, 0.5f, 1, 0, 0, 1);  // red, lower left quarter
+  Image im;
+  ASSERT_TRUE(gl::gl_offscreen_image(im, reason)) << reason;
+  ASSERT_EQ(im.width, 40);
+  ASSERT_EQ(im.height, 20);
+  EXPECT_EQ(im.at(5, 15), colour_red);                // lower left
+  EXPECT_EQ(im.at(5, 5), rgb_colour(0, 0, 255));      // upper left
+  EXPECT_EQ(im.at(35, 15), rgb_colour(0, 0, 255));    // lower right
+  EXPECT_FALSE(gl::gl_offscreen_image(im, reason));  // ended
+  EXPECT_EQ(reason, "no off-screen drawing was begun");
+}
+
 TEST_F(GuiQt, GlOffscreenExportsReadBackByAnIndependentReader) {
   std::string reason;
   if (!gl::gl_offscreen_begin(600, 480, reason)) GTEST_SKIP() << "no GL context: " << reason;
