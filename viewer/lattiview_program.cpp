@@ -222,6 +222,51 @@ bool Export_Image(Program& p, const std::string& path, std::string& reason) {
   return ok;
 }
 
+bool Print_Scene(Program& p, const gui::HardcopyRequest& r, std::string& reason) {
+  // The page in millimetres as the hardcopy lays it out, then the picture's
+  // rectangle: the window's proportions within the margins.
+  float page_w = std::max(r.width_mm, r.height_mm), page_h = std::min(r.width_mm, r.height_mm);
+  if (!r.landscape) std::swap(page_w, page_h);
+  constexpr float margin = 10.0f;
+  const float room_w = page_w - 2 * margin, room_h = page_h - 3 * margin;
+  if (!(room_w > 0 && room_h > 0 && r.dots_per_mm > 0)) {
+    reason = "the page leaves no room for the picture";
+    return false;
+  }
+  const float aspect = static_cast<float>(std::max(1, p.width)) / static_cast<float>(std::max(1, p.height));
+  float w = room_w, h = room_w / aspect;
+  if (h > room_h) h = room_h, w = room_h * aspect;
+  const float x0 = (page_w - w) / 2, y0 = margin + (room_h - h) / 2;
+  // Drawn at the page's dots, at most 4000 pixels along the longer side.
+  const float dots = std::min(r.dots_per_mm, 4000.0f / std::max(w, h));
+  const int iw = std::max(1, static_cast<int>(std::lround(w * dots))), ih = std::max(1, static_cast<int>(std::lround(h * dots)));
+  if (!gl::gl_offscreen_begin(iw, ih, reason)) return false;
+  Scene copy = p.scene;
+  Forget_Lists(copy);
+  copy.group_changed = true;
+  Draw_State d;
+  Draw_Scene(copy, d, p.settings, iw, ih, false);
+  gui::Image picture;
+  const bool drawn = gl::gl_offscreen_image(picture, reason);
+  if (p.has_window) gl::gl_select(0, 0, true);
+  if (!drawn) return false;
+  if (!gui::hardcopy_begin(r)) {
+    reason = "the page could not be begun";
+    return false;
+  }
+  const float k = r.dots_per_mm;
+  gui::hardcopy_image(picture, x0 * k, y0 * k, (x0 + w) * k, (y0 + h) * k);
+  // The caption in millimetres from the page's bottom-left corner.
+  gui::draw_area(0, 0, 1, 1);
+  gui::draw_units(0, 0, page_w, page_h);
+  gui::draw_colour(gui::colour_black);
+  gui::draw_text_font(gui::font_helvetica);
+  gui::draw_text_size(2.2f / page_w, 3.5f / page_h);
+  gui::draw_text(x0, margin * 0.8f, p.file.empty() ? "Lattiview" : fs::path(p.file).filename().string());
+  gui::draw_text_font(gui::font_system);
+  return gui::hardcopy_end(reason);
+}
+
 namespace {
 
 void draw(Program& p) {
@@ -697,6 +742,24 @@ void export_image(Program& p) {
   p.redraw = true;
 }
 
+void print_scene(Program& p) {
+  gui::HardcopyRequest r;
+  r.device = gui::HardcopyDevice::PostScript;
+  r.width_mm = 297, r.height_mm = 210, r.landscape = true, r.dots_per_mm = 6;
+  r.path = p.file.empty() ? "lattiview.ps" : (fs::path(p.file).replace_extension(".ps")).string();
+  if (!gui::hardcopy_options(r, {gui::HardcopyDevice::PostScript, gui::HardcopyDevice::Pdf, gui::HardcopyDevice::Svg,
+                                 gui::HardcopyDevice::Printer, gui::HardcopyDevice::Png},
+                             "Print"))
+    return;
+  std::string reason;
+  if (!Print_Scene(p, r, reason)) {
+    gui::message_box(gui::BoxButtons::Ok, gui::BoxIcon::Stop, 1, "Nothing was printed: " + reason, "Lattiview");
+    return;
+  }
+  show_status(p, "Printed to " + r.path);
+  p.redraw = true;
+}
+
 // Handles one command; false ends the program.
 bool command(Program& p, int c) {
   Scene& s = p.scene;
@@ -720,6 +783,7 @@ bool command(Program& p, int c) {
     case cmd_save: save_as(p, false); return true;
     case cmd_save_as: save_as(p, true); return true;
     case cmd_export: export_image(p); return true;
+    case cmd_print: print_scene(p); return true;
     case cmd_close:
       if (may_leave(p)) {
         take_scene(p, Scene{});
@@ -944,7 +1008,8 @@ int Run_Lattiview(const std::string& resource_file, const std::string& start_fil
   gui::enable_message(gui::MessageKind::FieldChanged, true);
   // The splash picture for two seconds, the window served meanwhile; not
   // before an image written without a user.
-  if (options.snapshot.empty() && options.exports.empty()) gui::splash_show(119, 2000);
+  const bool unattended = !options.snapshot.empty() || !options.exports.empty() || !options.prints.empty();
+  if (!unattended) gui::splash_show(119, 2000);
   if (gui::dialog_load(Control_Bar)) {
     gui::dialog_show(gui::ShowMode::Modeless);
     p.control_bar = true;
@@ -954,7 +1019,7 @@ int Run_Lattiview(const std::string& resource_file, const std::string& start_fil
   if (!start_file.empty()) Open_File(p, start_file);
   set_title(p);
   draw(p);
-  if (!options.snapshot.empty() || !options.exports.empty()) {
+  if (unattended) {
     gui::pause_serving(300);
     gui::Message m;
     while (gui::poll_message(m))
@@ -969,6 +1034,21 @@ int Run_Lattiview(const std::string& resource_file, const std::string& start_fil
       std::string why;
       if (!Export_Image(p, e, why)) {
         std::fprintf(stderr, "lattiview: %s not written: %s\n", e.c_str(), why.c_str());
+        status = 1;
+      }
+    }
+    for (const auto& e : options.prints) {
+      gui::HardcopyRequest r;
+      r.path = e;
+      r.dots_per_mm = 6;
+      std::string why;
+      if (!gui::hardcopy_device_for(e, r.device) ||
+          (r.device != gui::HardcopyDevice::PostScript && r.device != gui::HardcopyDevice::Pdf &&
+           r.device != gui::HardcopyDevice::Svg)) {
+        std::fprintf(stderr, "lattiview: %s not printed: the name is no .ps, .pdf or .svg file\n", e.c_str());
+        status = 1;
+      } else if (!Print_Scene(p, r, why)) {
+        std::fprintf(stderr, "lattiview: %s not printed: %s\n", e.c_str(), why.c_str());
         status = 1;
       }
     }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "korv_gui_hardcopy.h"
 #include "lattiview_draw.h"
 #include "lattiview_lvs.h"
 
@@ -24,7 +25,7 @@ enum Command : int {
   cmd_hide_polyhedra = 40026, cmd_hide_h = 40027,
   cmd_reset_view = 40031, cmd_zoom_in = 40032, cmd_zoom_out = 40033,
   cmd_continuous = 40041, cmd_list_moments = 40042, cmd_magnetic_operators = 40043,
-  cmd_help = 40051, cmd_about = 40052,
+  cmd_help = 40051, cmd_about = 40052, cmd_print = 40053,
 };
 
 struct File_Stamp {
@@ -69,6 +70,11 @@ bool Continuous_Step(Program& p);
 bool Scene_Read_Whole(const std::string& text, const LVS_Read_Report& report, const Scene& s);
 // Writes the image of the scene, 600 x 480, by the extension.
 bool Export_Image(Program& p, const std::string& path, std::string& reason);
+// Prints the scene: drawn off screen at the page's resolution with the
+// window's proportions, and put as an image on the page of the request,
+// centred within 10 mm margins, with the file's name below it.  False with
+// the reason when no GL drawing or no page could be made.
+bool Print_Scene(Program& p, const korv::gui::HardcopyRequest& request, std::string& reason);
 // Forgets every display-list number of a scene (its lists belong to another
 // GL context).
 void Forget_Lists(Scene& s);
@@ -100,6 +106,7 @@ void Show_Scene(Program& p);
 struct Run_Options {
   std::string snapshot;             // save the window as this PNG after the first frame, then end
   std::vector<std::string> exports; // write these 600 x 480 images, then end
+  std::vector<std::string> prints;  // print to these files (PostScript, PDF or SVG by the name; A4 landscape), then end
 };
 // The whole program: resource file, window, loop.  Returns the exit status.
 int Run_Lattiview(const std::string& resource_file, const std::string& start_file, const Run_Options& options = {});

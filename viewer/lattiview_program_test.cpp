@@ -8,6 +8,7 @@
 #include <sstream>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 #include "lattiview_lvs.h"
 #include "lattiview_program.h"
@@ -468,6 +469,91 @@ TEST(LattiviewSession, MagneticOperatorsAndLatticeShown) {
             std::string::npos)
       << w.read("out.txt");
   EXPECT_NE(log.find("list 1127 \"SYMM\" items \"1: x,y,z\" = 1"), std::string::npos);
+}
+
+// A binary PPM as rows of (r, g, b); empty when it cannot be read.
+struct Ppm {
+  int width = 0, height = 0;
+  std::vector<unsigned char> rgb;
+  int at(int x, int y, int c) const { return rgb[(static_cast<size_t>(y) * width + x) * 3 + c]; }
+};
+Ppm read_ppm(const std::string& path) {
+  Ppm im;
+  std::ifstream f(path, std::ios::binary);
+  auto word = [&]() {  // a header word, comments skipped
+    std::string t;
+    while (f >> t && t[0] == '#') std::getline(f, t);
+    return t;
+  };
+  const std::string magic = word();
+  im.width = std::atoi(word().c_str());
+  im.height = std::atoi(word().c_str());
+  const int maxval = std::atoi(word().c_str());
+  f.get();
+  if (magic != "P6" || maxval != 255 || im.width < 1 || im.height < 1) return Ppm{};
+  im.rgb.resize(static_cast<size_t>(im.width) * im.height * 3);
+  if (!f.read(reinterpret_cast<char*>(im.rgb.data()), static_cast<std::streamsize>(im.rgb.size()))) return Ppm{};
+  return im;
+}
+
+bool have(const char* program) {
+  return std::system((std::string("command -v ") + program + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// Print from the menu, answered in the hardcopy dialog, to PostScript and
+// PDF.  On an A4 landscape page a window of 800 x 600 gives a picture of
+// 240 x 180 mm (the height fills the 180 mm between a 10 mm top and a
+// 20 mm bottom margin), centred across: 28.5 to 268.5 mm, 10 to 190 mm
+// from the top, drawn off screen at 6 dots a millimetre (1440 x 1080).  The
+// recording backend's picture is the scene's 0.9 grey ground; Ghostscript
+// and pdftoppm render the pages at 2 dots a millimetre.
+TEST(LattiviewSession, PrintPutsTheSceneOnThePageWithItsName) {
+  Work w;
+  const std::string ps = w.file("nacl_print.ps"), pdf = w.file("nacl_print.pdf");
+  const std::string log = nacl_session(w, "resize 800 600\nmenu 40053\nhardcopy " + ps + "\nmenu 40053\nhardcopy " +
+                                              pdf + " 297x210mm landscape\nmenu 40007\n");
+  EXPECT_NE(log.find("gl offscreen 1440x1080"), std::string::npos) << log;
+  EXPECT_NE(log.find("hardcopy image 1440x1080 at 171,60-1611,1140"), std::string::npos) << log;
+  const std::string page = w.read("nacl_print.ps");
+  ASSERT_EQ(page.rfind("%!PS-Adobe-3.0", 0), 0u);
+  EXPECT_NE(page.find("(nacl.lvs) show"), std::string::npos);
+  ASSERT_EQ(w.read("nacl_print.pdf").rfind("%PDF-1.4", 0), 0u);
+  struct Render {
+    const char* program;
+    std::string command, output;
+  };
+  const Render renders[] = {
+      {"gs", "gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=ppmraw -r50.8 -g594x420 -sOutputFile=" + w.file("ps.ppm") + " " + ps,
+       w.file("ps.ppm")},
+      {"pdftoppm", "pdftoppm -scale-to-x 594 -scale-to-y 420 -singlefile " + pdf + " " + w.file("pdf"), w.file("pdf.ppm")}};
+  for (const Render& r : renders) {
+    SCOPED_TRACE(r.program);
+    if (!have(r.program)) {
+      std::printf("skipped: %s not installed\n", r.program);
+      continue;
+    }
+    ASSERT_EQ(std::system((r.command + " >/dev/null 2>&1").c_str()), 0) << r.command;
+    const Ppm im = read_ppm(r.output);
+    ASSERT_EQ(im.width, 594);
+    ASSERT_EQ(im.height, 420);
+    auto grey_at = [&](double x_mm, double y_mm) {
+      const int x = static_cast<int>(x_mm * 2), y = static_cast<int>(y_mm * 2);
+      return std::abs(im.at(x, y, 0) - 230) <= 2 && std::abs(im.at(x, y, 1) - 230) <= 2 && std::abs(im.at(x, y, 2) - 230) <= 2;
+    };
+    auto white_at = [&](double x_mm, double y_mm) {
+      const int x = static_cast<int>(x_mm * 2), y = static_cast<int>(y_mm * 2);
+      return im.at(x, y, 0) == 255 && im.at(x, y, 1) == 255 && im.at(x, y, 2) == 255;
+    };
+    for (auto [x, y] : {std::pair{30.0, 12.0}, std::pair{148.5, 100.0}, std::pair{267.0, 188.0}})
+      EXPECT_TRUE(grey_at(x, y)) << x << "," << y << " mm inside the picture";
+    for (auto [x, y] : {std::pair{27.0, 100.0}, std::pair{270.0, 100.0}, std::pair{148.5, 8.5}, std::pair{148.5, 192.0}})
+      EXPECT_TRUE(white_at(x, y)) << x << "," << y << " mm outside it";
+    // The file's name below the picture's left edge, 8 mm above the bottom.
+    int dark = 0;
+    for (int y = 2 * 196; y < 2 * 203; ++y)
+      for (int x = 2 * 28; x < 2 * 60; ++x) dark += im.at(x, y, 0) < 128;
+    EXPECT_GT(dark, 20);
+  }
 }
 
 }  // namespace lattiview_program_test
