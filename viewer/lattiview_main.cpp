@@ -82,7 +82,7 @@ int main(int argc, char** argv) {
     return 2;
 #endif
   }
-  const int status = lattiview::Run_Lattiview(resources_beside(argv[0]), file, options);
+  const int status = lattiview::Viewer_Main(resources_beside(argv[0]), file, options);
   gui::finish_gui();
   if (!log.empty() && !gui::write_recording_log(log)) {
     std::fprintf(stderr, "lattiview: cannot write %s\n", log.c_str());

@@ -147,7 +147,7 @@ bool Open_File(Program& p, const std::string& file, bool show_box) {
     show_status(p, text);
     return false;
   }
-  fresh.view = q;
+  fresh.View_Quaternion = q;
   take_scene(p, std::move(fresh));
   p.file = file;
   p.modified = false;
@@ -187,13 +187,13 @@ bool Continuous_Step(Program& p) {
   }
   Scene fresh;
   fresh.clear_colour = p.scene.clear_colour;
-  Quaternion keep = p.scene.view;
+  Quaternion keep = p.scene.View_Quaternion;
   LVS_Read_Report r = Read_LVS_Text(fresh, text, p.file, nullptr);
   if (!(Stamp_Of(p.file) == now) || !Scene_Read_Whole(text, r, fresh)) {
     show_status(p, "The file " + p.file + " is not complete; the scene shown is kept.");
     return false;
   }
-  fresh.view = keep;
+  fresh.View_Quaternion = keep;
   take_scene(p, std::move(fresh));
   p.seen = now;
   p.modified = false;
@@ -293,7 +293,7 @@ bool save_as(Program& p, bool ask) {
     if (!gui::select_file(r, name)) return false;
   }
   Save_Error_State err;
-  if (!Save_LVS_File(p.scene, name, p.scene.view, err)) {
+  if (!Save_LVS_File(p.scene, name, p.scene.View_Quaternion, err)) {
     gui::message_box(gui::BoxButtons::Ok, gui::BoxIcon::Stop, 1, err.message, "Lattiview");
     show_status(p, err.message);
     return false;
@@ -776,8 +776,8 @@ bool command(Program& p, int c) {
     }
     case cmd_reload:
       if (!p.file.empty() && may_leave(p)) {
-        Quaternion keep = s.view;
-        if (Open_File(p, p.file)) p.scene.view = keep;
+        Quaternion keep = s.View_Quaternion;
+        if (Open_File(p, p.file)) p.scene.View_Quaternion = keep;
       }
       return true;
     case cmd_save: save_as(p, false); return true;
@@ -844,17 +844,17 @@ bool command(Program& p, int c) {
       return true;
     }
     case cmd_reset_view:
-      s.view = Quaternion_Identity();
+      Reset_View_Matrices(s);
       p.settings.zoom = 1, p.settings.pan_x = p.settings.pan_y = 0;
       p.redraw = true;
       return true;
     case cmd_zoom_in: p.settings.zoom *= 1.25f, p.redraw = true; return true;
     case cmd_zoom_out: p.settings.zoom /= 1.25f, p.redraw = true; return true;
     case cmd_continuous:
-      p.continuous = !p.continuous;
+      p.Read_Continuous = !p.Read_Continuous;
       p.pending = p.seen;
       show_continuous(p);
-      show_status(p, p.continuous ? "Following " + p.file : "Continuous mode off");
+      show_status(p, p.Read_Continuous ? "Following " + p.file : "Continuous mode off");
       return true;
     case cmd_list_moments: list_moments(p); return true;
     case cmd_help: {
@@ -903,8 +903,8 @@ void mouse(Program& p, const gui::Message& m) {
 // The control bar's check box follows the continuous mode however it was
 // switched.
 void show_continuous(Program& p) {
-  gui::menu_set_checked(cmd_continuous, p.continuous);
-  if (select_bar(p)) gui::dialog_put_check_box(1208, p.continuous ? 1 : 0);
+  gui::menu_set_checked(cmd_continuous, p.Read_Continuous);
+  if (select_bar(p)) gui::dialog_put_check_box(1208, p.Read_Continuous ? 1 : 0);
   Show_File_Status(p);
 }
 
@@ -913,7 +913,7 @@ void show_continuous(Program& p) {
 void Drag_Step(Program& p, int mode, int x, int y) {
   if (mode == 1) {
     const Vec3f now = Trackball_Point(x, y, p.width, p.height);
-    p.scene.view = Quaternion_Product(Trackball_Rotation(p.track_start, now), p.scene.view);
+    p.scene.View_Quaternion = Quaternion_Product(Trackball_Rotation(p.track_start, now), p.scene.View_Quaternion);
     p.track_start = now;
   } else if (mode == 2) {
     // The shown extent grows by 5 % for a move down the window.
@@ -929,7 +929,7 @@ void Drag_Step(Program& p, int mode, int x, int y) {
 
 void Show_File_Status(Program& p) {
   if (!select_bar(p)) return;
-  gui::dialog_put_string(1006, p.continuous ? std::string("READ CONTINUOUS") : p.file);
+  gui::dialog_put_string(1006, p.Read_Continuous ? std::string("READ CONTINUOUS") : p.file);
 }
 
 void Dialog_Field_Changed(Program& p, int dialog, int field) {
@@ -939,10 +939,10 @@ void Dialog_Field_Changed(Program& p, int dialog, int field) {
     int mode = 1, follow = 0;
     if (gui::dialog_get_option(1002, mode) && mode >= 1 && mode <= 3) p.Mouse_Mode = mode;
     gui::dialog_get_check_box(1208, follow);
-    if ((follow != 0) != p.continuous) {
-      p.continuous = follow != 0;
+    if ((follow != 0) != p.Read_Continuous) {
+      p.Read_Continuous = follow != 0;
       p.pending = p.seen;
-      gui::menu_set_checked(cmd_continuous, p.continuous);
+      gui::menu_set_checked(cmd_continuous, p.Read_Continuous);
     }
     Show_File_Status(p);
     return;
@@ -989,7 +989,7 @@ void Apply_Dialog_On_Enter(Program& p, int dialog, int field) {
 
 void Show_Scene(Program& p) { draw(p); }
 
-int Run_Lattiview(const std::string& resource_file, const std::string& start_file, const Run_Options& options) {
+int Viewer_Main(const std::string& resource_file, const std::string& start_file, const Run_Options& options) {
   static gui::ResourceSet set;
   if (!gui::resource_load_or_report(resource_file, set)) return 1;
   Program p;
@@ -1015,7 +1015,10 @@ int Run_Lattiview(const std::string& resource_file, const std::string& start_fil
     p.control_bar = true;
   }
   std::string reason;
-  if (!gl::gl_select(0, 0, true, reason)) show_status(p, "No OpenGL: " + reason);
+  if (!gl::gl_select(0, 0, true, reason))
+    show_status(p, "No OpenGL: " + reason);
+  else
+    Init_Scene(p.scene);
   if (!start_file.empty()) Open_File(p, start_file);
   set_title(p);
   draw(p);
@@ -1056,7 +1059,7 @@ int Run_Lattiview(const std::string& resource_file, const std::string& start_fil
   }
   for (;;) {
     gui::Message m;
-    if (p.continuous) {
+    if (p.Read_Continuous) {
       // A timed wait: the file is looked at every 200 ms while nothing happens.
       if (!gui::wait_message_timed(m, 200)) {
         if (gui::input_ended()) break;

@@ -42,7 +42,7 @@ struct Program {
   Draw_Settings settings;
   std::string file;       // the file shown (empty: none)
   bool modified = false;  // edits since the last read or save
-  bool continuous = false;
+  bool Read_Continuous = false;  // the continuous mode: the file followed
   File_Stamp seen;        // the stamp of the file last read
   File_Stamp pending;     // a change seen once, read when it holds still
   std::string status;     // the status line's text
@@ -109,6 +109,6 @@ struct Run_Options {
   std::vector<std::string> prints;  // print to these files (PostScript, PDF or SVG by the name; A4 landscape), then end
 };
 // The whole program: resource file, window, loop.  Returns the exit status.
-int Run_Lattiview(const std::string& resource_file, const std::string& start_file, const Run_Options& options = {});
+int Viewer_Main(const std::string& resource_file, const std::string& start_file, const Run_Options& options = {});
 
 }  // namespace lattiview
