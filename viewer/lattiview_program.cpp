@@ -697,13 +697,6 @@ void axes_dialog(Program& p) {
   select_bar(p);
 }
 
-void toggle(Program& p, int command, bool& hidden) {
-  hidden = !hidden;
-  gui::menu_set_checked(command, hidden);
-  p.scene.box_changed = true;  // the group lists follow the flags
-  p.redraw = true;
-}
-
 void list_moments(Program& p) {
   std::string text;
   List_Magnetic_Moments(p.scene, text);
@@ -764,7 +757,8 @@ void print_scene(Program& p) {
 bool command(Program& p, int c) {
   Scene& s = p.scene;
   switch (c) {
-    case cmd_open: {
+    case cmd_open:
+    case cmd_open_button: {
       if (!may_leave(p)) return true;
       gui::FileRequest r;
       r.flags = gui::file_must_exist;
@@ -780,8 +774,10 @@ bool command(Program& p, int c) {
         if (Open_File(p, p.file)) p.scene.View_Quaternion = keep;
       }
       return true;
-    case cmd_save: save_as(p, false); return true;
-    case cmd_save_as: save_as(p, true); return true;
+    case cmd_save:
+    case cmd_save_button: save_as(p, false); return true;
+    case cmd_save_as:
+    case cmd_save_as_button: save_as(p, true); return true;
     case cmd_export: export_image(p); return true;
     case cmd_print: print_scene(p); return true;
     case cmd_close:
@@ -805,42 +801,52 @@ bool command(Program& p, int c) {
     case cmd_lamp: settings_dialog(p, 118, {1196, 1197, 1198}); return true;
     case cmd_axes_dialog: axes_dialog(p); return true;
     case cmd_magnetic_operators: magnetic_operators_dialog(p); return true;
-    case cmd_cell: toggle(p, c, s.cell.hidden); return true;
-    case cmd_axes: toggle(p, c, s.axes.hidden); return true;
-    case cmd_hide_atoms: {
-      bool h = !(s.atoms.empty() || s.atoms[0].hidden);
-      Set_All_Atoms_NoDisplay(s, h);
-      gui::menu_set_checked(c, h);
+    // The toolbar's show and hide buttons.
+    case cmd_hide_cell: s.cell.hidden = true, s.box_changed = p.redraw = true; return true;
+    case cmd_single_cell:
+    case cmd_multiple_cells:
+      s.cell.hidden = false;
+      s.cell.repeat = c == cmd_multiple_cells;
       s.box_changed = p.redraw = true;
       return true;
-    }
-    case cmd_hide_h: {
-      static bool h = false;
-      h = !h;
-      Set_Hydrogen_NoDisplay(s, h);
-      gui::menu_set_checked(c, h);
-      s.box_changed = p.redraw = true;
-      return true;
-    }
-    case cmd_hide_bonds: {
-      bool h = !(s.bonds.empty() || s.bonds[0].hidden);
-      Set_All_Bonds_NoDisplay(s, h);
-      gui::menu_set_checked(c, h);
-      s.box_changed = p.redraw = true;
-      return true;
-    }
-    case cmd_hide_moments: {
-      bool h = !(s.moments.empty() || s.moments[0].hidden);
-      Set_Moments_Hidden(s, h);
-      gui::menu_set_checked(c, h);
-      s.box_changed = p.redraw = true;
-      return true;
-    }
+    case cmd_show_axes:
+    case cmd_hide_axes: s.axes.hidden = c == cmd_hide_axes, s.box_changed = p.redraw = true; return true;
+    case cmd_show_atoms:
+    case cmd_hide_atoms: Set_All_Atoms_NoDisplay(s, c == cmd_hide_atoms), s.box_changed = p.redraw = true; return true;
+    case cmd_show_h:
+    case cmd_hide_h: Set_Hydrogen_NoDisplay(s, c == cmd_hide_h), s.box_changed = p.redraw = true; return true;
+    case cmd_show_bonds:
+    case cmd_hide_bonds: Set_All_Bonds_NoDisplay(s, c == cmd_hide_bonds), s.box_changed = p.redraw = true; return true;
+    case cmd_show_moments:
+    case cmd_hide_moments: Set_Moments_Hidden(s, c == cmd_hide_moments), s.box_changed = p.redraw = true; return true;
     case cmd_hide_polyhedra: {
       bool h = !(s.polyhedra.empty() || s.polyhedra[0].hidden);
       for (auto& q : s.polyhedra) q.hidden = h;
       gui::menu_set_checked(c, h);
       s.box_changed = p.redraw = true;
+      return true;
+    }
+    case cmd_cell_colour:
+    case cmd_background: {
+      // Only a cell that exists takes a colour; components of 0 ... 255.
+      if (c == cmd_cell_colour && !s.has_cell) return true;
+      Colour& target = c == cmd_cell_colour ? s.cell.edge_colour : s.clear_colour;
+      auto byte = [](float v) { return std::clamp(static_cast<int>(std::lround(v * 255.0f)), 0, 255); };
+      int rgb = byte(target[0]) + 256 * byte(target[1]) + 65536 * byte(target[2]);
+      if (!gui::select_colour(rgb, rgb)) return true;
+      target = Colour{static_cast<float>(rgb & 255) / 255.0f, static_cast<float>((rgb >> 8) & 255) / 255.0f,
+                      static_cast<float>((rgb >> 16) & 255) / 255.0f, 1.0f};
+      s.box_changed = true;
+      edited(p);
+      return true;
+    }
+    case cmd_edit_file: {
+      if (p.file.empty() || (p.editor >= 0 && gui::find_window(p.editor))) return true;
+      gui::EditorOptions o;
+      o.title = "Edition of file: " + p.file;
+      p.editor = gui::open_editor_window(0, p.file, o);
+      if (p.editor < 0)
+        gui::message_box(gui::BoxButtons::Ok, gui::BoxIcon::Stop, 1, "The file " + p.file + " cannot be read.", "Lattiview");
       return true;
     }
     case cmd_reset_view:
@@ -857,7 +863,7 @@ bool command(Program& p, int c) {
       show_status(p, p.Read_Continuous ? "Following " + p.file : "Continuous mode off");
       return true;
     case cmd_list_moments: list_moments(p); return true;
-    case cmd_help: {
+    case cmd_manual: {
       const char* root = std::getenv("PRAVELIN");
       std::string page = std::string(root ? root : ".") + "/Html/lattiview.html";
       if (gui::help_show(page) < 0)
@@ -995,8 +1001,8 @@ int Viewer_Main(const std::string& resource_file, const std::string& start_file,
   Program p;
   gui::open_main_window({"Lattiview", -1, -1, 800, 740, 0});
   if (const gui::Menu* m = gui::resource_menu(30001)) gui::set_menu(0, *m);
-  gui::toolbar_show(0, 1, 30101);
-  gui::toolbar_show(0, 2, 30102);
+  gui::toolbar_show(0, 1, 30102);
+  gui::toolbar_show(0, 2, 30101);
   gui::set_status_parts(0, {10000});
   p.has_window = true;
   if (const gui::WindowRecord* w = gui::find_window(0)) {
@@ -1068,6 +1074,10 @@ int Viewer_Main(const std::string& resource_file, const std::string& start_file,
       }
     } else {
       m = gui::wait_message();
+    }
+    if (gui::editor_handle(m)) {  // the editor window's save, print and close
+      if (p.editor >= 0 && !gui::find_window(p.editor)) p.editor = -1;
+      continue;
     }
     switch (m.kind) {
       case gui::MessageKind::Command:

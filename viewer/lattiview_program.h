@@ -14,18 +14,22 @@
 
 namespace lattiview {
 
-// Menu and toolbar commands.
+// Menu and toolbar commands: the numbers 40003 to 40121 of the menu 30001
+// and the toolbars 30101 and 30102; 40131 and above are this viewer's own
+// (print, view, continuous mode).
 enum Command : int {
-  cmd_open = 40001, cmd_reload = 40002, cmd_save = 40003, cmd_save_as = 40004, cmd_export = 40005,
-  cmd_close = 40006, cmd_exit = 40007,
-  cmd_atoms = 40011, cmd_bonds = 40012, cmd_kvectors = 40013, cmd_symmetry = 40014, cmd_box = 40015,
-  cmd_cell_dialog = 40016, cmd_graphics = 40017, cmd_moment_dialog = 40018, cmd_lamp = 40019,
-  cmd_axes_dialog = 40020,
-  cmd_cell = 40021, cmd_axes = 40022, cmd_hide_atoms = 40023, cmd_hide_bonds = 40024, cmd_hide_moments = 40025,
-  cmd_hide_polyhedra = 40026, cmd_hide_h = 40027,
-  cmd_reset_view = 40031, cmd_zoom_in = 40032, cmd_zoom_out = 40033,
-  cmd_continuous = 40041, cmd_list_moments = 40042, cmd_magnetic_operators = 40043,
-  cmd_help = 40051, cmd_about = 40052, cmd_print = 40053,
+  cmd_open = 40003, cmd_save = 40004, cmd_save_as = 40005, cmd_close = 40006, cmd_exit = 40007,
+  cmd_about = 40009, cmd_kvectors = 40012, cmd_symmetry = 40013, cmd_moment_dialog = 40014, cmd_atoms = 40015,
+  cmd_bonds = 40016, cmd_list_moments = 40017, cmd_magnetic_operators = 40019, cmd_cell_dialog = 40021,
+  cmd_axes_dialog = 40023, cmd_manual = 40024, cmd_box = 40025, cmd_lamp = 40026, cmd_export = 40028,
+  cmd_graphics = 40029,
+  cmd_cell_colour = 40101, cmd_multiple_cells = 40102, cmd_hide_cell = 40103, cmd_single_cell = 40104,
+  cmd_show_axes = 40105, cmd_hide_atoms = 40106, cmd_hide_axes = 40107, cmd_background = 40108,
+  cmd_hide_bonds = 40109, cmd_show_atoms = 40110, cmd_hide_h = 40111, cmd_show_bonds = 40112,
+  cmd_show_moments = 40113, cmd_hide_moments = 40114, cmd_show_h = 40116, cmd_open_button = 40117,
+  cmd_reload = 40118, cmd_save_button = 40119, cmd_save_as_button = 40120, cmd_edit_file = 40121,
+  cmd_print = 40131, cmd_reset_view = 40132, cmd_zoom_in = 40133, cmd_zoom_out = 40134,
+  cmd_hide_polyhedra = 40135, cmd_continuous = 40136,
 };
 
 struct File_Stamp {
@@ -55,6 +59,7 @@ struct Program {
   int drag_button = 0, last_x = 0, last_y = 0;
   Vec3f track_start{{0, 0, 1}};
   bool control_bar = false;  // dialog 101 is shown
+  int editor = -1;           // the editor window of the file (-1: none)
   bool redraw = false;
 };
 

@@ -119,19 +119,19 @@ TEST(LattiviewSession, EditSaveCloseExit) {
       "resize 800 600\n"
       "drag 400 300 460 330\n"
       "down 3 400 300\nmove 420 310\nup 3 420 310\n"
-      "menu 40032\n"
+      "menu 40133\n"
       // Atoms: a new O1, then Na1 deleted.
-      "menu 40011\nselect 1001 3\nset 1002 O1\nset 1003 O\nset 1004 0.25\nset 1005 0.25\nset 1006 0.25\n"
+      "menu 40015\nselect 1001 3\nset 1002 O1\nset 1003 O\nset 1004 0.25\nset 1005 0.25\nset 1006 0.25\n"
       "button 1011 dialog 107\nselect 1001 1\nbutton 1012 dialog 107\nbutton 2 dialog 107\n"
       // Bonds: Cl-O by symbol added, the first rule deleted.
-      "menu 40012\nselect 1001 2\nset 1002 Cl\nset 1003 O\nset 1004 2.0\nset 1005 2.6\nset 1006 1.0\n"
+      "menu 40016\nselect 1001 2\nset 1002 Cl\nset 1003 O\nset 1004 2.0\nset 1005 2.6\nset 1006 1.0\n"
       "button 1011 dialog 112\nselect 1001 1\nbutton 1012 dialog 112\nbutton 2 dialog 112\n"
       // k vectors: two added, the first deleted.
-      "menu 40013\nselect 1001 1\nset 1002 0.5\nset 1003 0\nset 1004 0\nbutton 1011 dialog 110\n"
+      "menu 40012\nselect 1001 1\nset 1002 0.5\nset 1003 0\nset 1004 0\nbutton 1011 dialog 110\n"
       "select 1001 2\nset 1002 0\nset 1003 0\nset 1004 0.5\nbutton 1011 dialog 110\n"
       "select 1001 1\nbutton 1012 dialog 110\nbutton 2 dialog 110\n"
-      "menu 40004\nfile " + w.file("saved.lvs") + "\n"
-      "menu 40011\nselect 1001 1\nbutton 1012 dialog 107\nbutton 2 dialog 107\n"
+      "menu 40005\nfile " + w.file("saved.lvs") + "\n"
+      "menu 40015\nselect 1001 1\nbutton 1012 dialog 107\nbutton 2 dialog 107\n"
       "menu 40006\nanswer no\n"
       "menu 40007\n";
   int status = 0;
@@ -167,8 +167,8 @@ TEST(LattiviewSession, ExitAsksAndCancelKeepsTheProgram) {
   fs::copy_file(fs::path(LATTIVIEW_EXAMPLES) / "nacl.lvs", w.dir / "nacl.lvs");
   int status = 0;
   std::string log = run_session(w,
-                                "menu 40011\nselect 1001 1\nbutton 1012 dialog 107\nbutton 2 dialog 107\n"
-                                "menu 40007\nanswer cancel\nmenu 40032\nmenu 40007\nanswer yes\n",
+                                "menu 40015\nselect 1001 1\nbutton 1012 dialog 107\nbutton 2 dialog 107\n"
+                                "menu 40007\nanswer cancel\nmenu 40133\nmenu 40007\nanswer yes\n",
                                 "nacl.lvs", status);
   EXPECT_EQ(status, 0);
   // Cancel: the program went on (the zoom drew a frame after it).
@@ -188,11 +188,11 @@ TEST(LattiviewSession, CellBoxAndSymmetryDialogs) {
   Work w;
   fs::copy_file(fs::path(LATTIVIEW_EXAMPLES) / "nacl.lvs", w.dir / "nacl.lvs");
   const std::string script =
-      "menu 40016\nset 1029 5\nset 1031 5\nset 1033 5\nset 1035 150\nset 1037 150\nset 1039 150\nbutton 1 dialog 105\n"
+      "menu 40021\nset 1029 5\nset 1031 5\nset 1033 5\nset 1035 150\nset 1037 150\nset 1039 150\nbutton 1 dialog 105\n"
       "answer ok\nset 1035 90\nset 1037 90\nset 1039 90\nbutton 1 dialog 105\n"
-      "menu 40015\nset 1015 0\nset 1017 2\nset 1019 0\nset 1021 1\nset 1023 0\nset 1025 1\nbutton 1 dialog 103\n"
-      "menu 40014\nset 1008 Q 7\nbutton 1 dialog 102\nanswer ok\nset 1008 P m -3 m\nbutton 1 dialog 102\n"
-      "menu 40004\nfile " + w.file("out.lvs") + "\nmenu 40007\n";
+      "menu 40025\nset 1015 0\nset 1017 2\nset 1019 0\nset 1021 1\nset 1023 0\nset 1025 1\nbutton 1 dialog 103\n"
+      "menu 40013\nset 1008 Q 7\nbutton 1 dialog 102\nanswer ok\nset 1008 P m -3 m\nbutton 1 dialog 102\n"
+      "menu 40005\nfile " + w.file("out.lvs") + "\nmenu 40007\n";
   int status = 0;
   std::string log = run_session(w, script, "nacl.lvs", status);
   EXPECT_EQ(status, 0);
@@ -213,9 +213,9 @@ TEST(LattiviewSession, AtomColours) {
   fs::copy_file(fs::path(LATTIVIEW_EXAMPLES) / "nacl.lvs", w.dir / "nacl.lvs");
   int status = 0;
   run_session(w,
-              "menu 40011\nselect 1001 1\nbutton 1014 dialog 107\ncolour 255 0 51\n"
+              "menu 40015\nselect 1001 1\nbutton 1014 dialog 107\ncolour 255 0 51\n"
               "select 1001 2\nbutton 1014 dialog 107\ncolour 0 0 255\nbutton 1015 dialog 107\nbutton 2 dialog 107\n"
-              "menu 40004\nfile " + w.file("c.lvs") + "\nmenu 40007\n",
+              "menu 40005\nfile " + w.file("c.lvs") + "\nmenu 40007\n",
               "nacl.lvs", status);
   EXPECT_EQ(status, 0);
   Scene s;
@@ -235,7 +235,7 @@ TEST(LattiviewSession, ContinuousModeWaitsAndEnds) {
   fs::copy_file(fs::path(LATTIVIEW_EXAMPLES) / "nacl.lvs", w.dir / "nacl.lvs");
   int status = 0;
   auto start = std::chrono::steady_clock::now();
-  std::string log = run_session(w, "menu 40041\nidle\nidle\nidle\nmenu 40041\nclose\n", "nacl.lvs", status);
+  std::string log = run_session(w, "menu 40136\nidle\nidle\nidle\nmenu 40136\nclose\n", "nacl.lvs", status);
   EXPECT_EQ(status, 0);
   EXPECT_NE(log.find("Following nacl.lvs"), std::string::npos);
   EXPECT_NE(log.find("Continuous mode off"), std::string::npos);
@@ -248,7 +248,7 @@ TEST(LattiviewSession, BundledMagneticExample) {
   Work w;
   fs::copy_file(fs::path(LATTIVIEW_EXAMPLES) / "lamno32.lvs", w.dir / "lamno32.lvs");
   int status = 0;
-  std::string log = run_session(w, "menu 40042\nanswer ok\nclose\n", "lamno32.lvs", status);
+  std::string log = run_session(w, "menu 40017\nanswer ok\nclose\n", "lamno32.lvs", status);
   EXPECT_EQ(status, 0);
   EXPECT_NE(log.find("Read lamno32.lvs"), std::string::npos);
   EXPECT_EQ(log.find("refused"), std::string::npos);
@@ -325,7 +325,7 @@ TEST(LattiviewSession, ControlBarModesAndContinuous) {
   const size_t cont = log.find("1006 = \"READ CONTINUOUS\"", on);
   EXPECT_LT(cont, log.find("<< drag", on));
   EXPECT_NE(log.find("1006 = \"nacl.lvs\"", off), std::string::npos);
-  EXPECT_NE(log.find("40041 \"&Continuous mode\" enabled checkable checked", on), std::string::npos) << "the menu item follows the box";
+  EXPECT_NE(log.find("40136 \"&Continuous mode\" enabled checkable checked", on), std::string::npos) << "the menu item follows the box";
 }
 
 // The first log line beginning with what, after the script line (empty
@@ -350,11 +350,11 @@ TEST(LattiviewSession, GraphicsLampAndMomentDialogs) {
   Work w;
   const std::string script =
       "resize 800 600\n"
-      "menu 40017\ntrack 1175 20\ntrack 1181 50\ntrack 1171 3\nbutton 1 dialog 117\n"
-      "menu 40019\nset 1189 1\nset 1190 0\nset 1191 1\ntrack 1197 40\nbutton 1 dialog 118\n"
-      "menu 40019\nset 1189 0\nset 1191 0\nbutton 1 dialog 118\n"
-      "menu 40018\ntrack 1207 10\ntrack 1203 5\nbutton 1 dialog 120\n"
-      "menu 40017\ntrack 1171 40\nbutton 1 dialog 117\n"
+      "menu 40029\ntrack 1175 20\ntrack 1181 50\ntrack 1171 3\nbutton 1 dialog 117\n"
+      "menu 40026\nset 1189 1\nset 1190 0\nset 1191 1\ntrack 1197 40\nbutton 1 dialog 118\n"
+      "menu 40026\nset 1189 0\nset 1191 0\nbutton 1 dialog 118\n"
+      "menu 40014\ntrack 1207 10\ntrack 1203 5\nbutton 1 dialog 120\n"
+      "menu 40029\ntrack 1171 40\nbutton 1 dialog 117\n"
       "menu 40007\n";
   const std::string log = nacl_session(w, script);
   for (const char* shown : {"trackbar 1171 \"Graphic quality\" = 16", "trackbar 1175 \"Shininess\" = 80",
@@ -388,11 +388,11 @@ TEST(LattiviewSession, AxesDialogMovesRecoloursAndUnlabelsTheAxes) {
   Work w;
   const std::string script =
       "resize 800 600\n"
-      "menu 40020\nset 1041 0.5\ncheck 1064 0\nbutton 1068 dialog 106\ncolour 0 0 255\nbutton 1 dialog 106\n"
-      "menu 40020\nbutton 2 dialog 106\n"
+      "menu 40023\nset 1041 0.5\ncheck 1064 0\nbutton 1068 dialog 106\ncolour 0 0 255\nbutton 1 dialog 106\n"
+      "menu 40023\nbutton 2 dialog 106\n"
       "menu 40007\n";
   const std::string log = nacl_session(w, script);
-  const size_t before = log.find("<< menu 40020"), ok = log.find("<< button 1 dialog 106");
+  const size_t before = log.find("<< menu 40023"), ok = log.find("<< button 1 dialog 106");
   ASSERT_NE(ok, std::string::npos);
   EXPECT_LT(log.find("text3d \"a\""), before);
   EXPECT_EQ(log.find("text3d", ok), std::string::npos);
@@ -407,7 +407,7 @@ TEST(LattiviewSession, AxesDialogMovesRecoloursAndUnlabelsTheAxes) {
   while ((at = axes.find("translate 2.8200 -1.6920 -1.6920", at)) != std::string::npos) ++feet, ++at;
   EXPECT_EQ(blue, 3u);
   EXPECT_EQ(feet, 3u);
-  const size_t again = log.find("<< menu 40020", ok);
+  const size_t again = log.find("<< menu 40023", ok);
   EXPECT_NE(log.find("real 1041 \"x :\" = \"0.50\"", again), std::string::npos) << log.substr(again, 600);
   EXPECT_NE(log.find("check-box 1064 \"Show labels\" = 0", again), std::string::npos);
 }
@@ -418,12 +418,12 @@ TEST(LattiviewSession, AxesDialogMovesRecoloursAndUnlabelsTheAxes) {
 TEST(LattiviewSession, SymmetryDialogListsTheOperators) {
   Work w;
   const std::string script =
-      "menu 40014\nset 1008 P m m m\nbutton 1 dialog 102\n"
-      "menu 40014\ncell 1012 1 1 -x,y,z\nbutton 2 dialog 102\n"
+      "menu 40013\nset 1008 P m m m\nbutton 1 dialog 102\n"
+      "menu 40013\ncell 1012 1 1 -x,y,z\nbutton 2 dialog 102\n"
       "menu 40007\nanswer no\n";
   const std::string log = nacl_session(w, script);
   EXPECT_NE(log.find("grid 1012 \" Operators\" columns \"Operator\":text rows 192 read-only"), std::string::npos);
-  const size_t second = log.find("<< menu 40014", log.find("<< button 1 dialog 102"));
+  const size_t second = log.find("<< menu 40013", log.find("<< button 1 dialog 102"));
   ASSERT_NE(second, std::string::npos);
   EXPECT_NE(log.find("rows 8 read-only", second), std::string::npos);
   std::set<std::string> ops;
@@ -447,7 +447,7 @@ TEST(LattiviewSession, MagneticOperatorsAndLatticeShown) {
   Work w;
   fs::copy_file(fs::path(LATTIVIEW_EXAMPLES) / "lamno32.lvs", w.dir / "lamno32.lvs");
   int status = 0;
-  std::string log = run_session(w, "menu 40043\nbutton 2 dialog 111\nmenu 40013\nselect 1110 3\nbutton 2 dialog 110\nmenu 40007\n",
+  std::string log = run_session(w, "menu 40019\nbutton 2 dialog 111\nmenu 40012\nselect 1110 3\nbutton 2 dialog 110\nmenu 40007\n",
                                 "lamno32.lvs", status);
   EXPECT_EQ(status, 0) << w.read("out.txt");
   EXPECT_NE(log.find("list 1127 \"SYMM\" items \"1: x,y,z\"|\"2: -x+1/2,-y,z+1/2\"|\"3: -x,y+1/2,-z\"|"
@@ -464,7 +464,7 @@ TEST(LattiviewSession, MagneticOperatorsAndLatticeShown) {
   w.write("bcc.lvs",
           "CELL 3 3 3 90 90 90\nSPACEG I m -3 m\nATOM Fe1 Fe 0 0 0\n{\nLATTICE I\nK 0 0 1\nSYMM x,y,z\nMSYM u,v,w,0.0\n"
           "MATOM Fe1 Fe 0 0 0 SCALE 1.0\nSKP 1 1 0 0 2.0 0 0 0\n}\n");
-  log = run_session(w, "menu 40013\nbutton 2 dialog 110\nmenu 40043\nbutton 2 dialog 111\nmenu 40007\n", "bcc.lvs", status);
+  log = run_session(w, "menu 40012\nbutton 2 dialog 110\nmenu 40019\nbutton 2 dialog 111\nmenu 40007\n", "bcc.lvs", status);
   EXPECT_NE(log.find("combo 1110 \"Lattice type :\" items \"P\"|\"A\"|\"B\"|\"C\"|\"I\"|\"R\"|\"F\" = 5 read-only"),
             std::string::npos)
       << w.read("out.txt");
@@ -510,7 +510,7 @@ bool have(const char* program) {
 TEST(LattiviewSession, PrintPutsTheSceneOnThePageWithItsName) {
   Work w;
   const std::string ps = w.file("nacl_print.ps"), pdf = w.file("nacl_print.pdf");
-  const std::string log = nacl_session(w, "resize 800 600\nmenu 40053\nhardcopy " + ps + "\nmenu 40053\nhardcopy " +
+  const std::string log = nacl_session(w, "resize 800 600\nmenu 40131\nhardcopy " + ps + "\nmenu 40131\nhardcopy " +
                                               pdf + " 297x210mm landscape\nmenu 40007\n");
   EXPECT_NE(log.find("gl offscreen 1440x1080"), std::string::npos) << log;
   EXPECT_NE(log.find("hardcopy image 1440x1080 at 171,60-1611,1140"), std::string::npos) << log;
@@ -554,6 +554,39 @@ TEST(LattiviewSession, PrintPutsTheSceneOnThePageWithItsName) {
       for (int x = 2 * 28; x < 2 * 60; ++x) dark += im.at(x, y, 0) < 128;
     EXPECT_GT(dark, 20);
   }
+}
+
+// The toolbars' buttons: background and cell colours (0 ... 255 chosen,
+// saved as fractions), multiple cells, hidden atoms and moments, shown
+// again, and the editor window on the file; the saved file reads back with
+// them.
+TEST(LattiviewSession, ToolbarButtonsChangeTheSavedScene) {
+  Work w;
+  const std::string log = nacl_session(w,
+                                       "menu 40108\ncolour 255 0 51\n"  // background
+                                       "menu 40101\ncolour 0 0 255\n"   // cell edges
+                                       "menu 40102\n"                    // multiple cells
+                                       "menu 40106\nmenu 40110\nmenu 40106\n"  // atoms hidden, shown, hidden
+                                       "menu 40109\nmenu 40112\n"       // bonds hidden and shown again
+                                       "menu 40121\nmenu 40121\n"       // the editor once
+                                       "menu 40005\nfile " + w.file("bar.lvs") + "\nmenu 40007\nanswer no\n");
+  size_t editors = 0;  // a second Edit while the window is open opens none
+  for (size_t at = 0; (at = log.find("open child", at)) != std::string::npos; ++at)
+    editors += log.compare(log.find('"', at), 19, "\"Edition of file: n") == 0;
+  EXPECT_EQ(editors, 1u);
+  EXPECT_EQ(log.find("cannot be read"), std::string::npos);
+  Scene s;
+  ASSERT_TRUE(Read_LVS_File(s, w.file("bar.lvs")).opened);
+  EXPECT_FLOAT_EQ(s.clear_colour[0], 1.0f);
+  EXPECT_NEAR(s.clear_colour[2], 0.2f, 1e-3f);
+  EXPECT_FLOAT_EQ(s.cell.edge_colour[2], 1.0f);
+  EXPECT_FLOAT_EQ(s.cell.edge_colour[0], 0.0f);
+  EXPECT_TRUE(s.cell.repeat);
+  EXPECT_FALSE(s.cell.hidden);
+  ASSERT_EQ(s.atoms.size(), 2u);
+  EXPECT_TRUE(s.atoms[0].hidden && s.atoms[1].hidden);
+  ASSERT_FALSE(s.bonds.empty());
+  EXPECT_FALSE(s.bonds[0].hidden);
 }
 
 }  // namespace lattiview_program_test
