@@ -322,54 +322,88 @@ int list_choice() {
   return n;
 }
 
+// The list editors: each dialog's list ends with an entry for a new item;
+// the fields show the chosen item (Select); Insert adds a new item or
+// rewrites the chosen one, Delete removes the chosen one.
+
+// The atom list of dialog 107 with entry `chosen` selected (clamped to the
+// list).
+void Refresh_Atoms_Dialog(Program& p, int chosen) {
+  gui::select_dialog(107);
+  auto names = Get_Atom_Names(p.scene);
+  gui::dialog_put_items(1001, names, std::clamp(chosen, 1, static_cast<int>(names.size())));
+}
+
+void Show_Selected_Atom(Program& p) {
+  Scene_Atom_Type a = Get_Scene_Atom(p.scene, list_choice());
+  gui::dialog_put_string(1002, korv::trimmed(a.label));
+  gui::dialog_put_string(1003, korv::trimmed(a.symbol));
+  gui::dialog_put_real(1004, a.position(1), "(f9.5)");
+  gui::dialog_put_real(1005, a.position(2), "(f9.5)");
+  gui::dialog_put_real(1006, a.position(3), "(f9.5)");
+  gui::dialog_put_real(1007, a.radius, "(f6.3)");
+  gui::dialog_put_check_box(1008, a.hidden ? 0 : 1);
+}
+
+// A new atom from the fields (the new-atom entry chosen), else the chosen
+// atom rewritten; a blank label adds nothing.  The list then shows the atom.
+void Insert_Atom_From_Dialog(Program& p) {
+  Scene& s = p.scene;
+  const int n = list_choice();
+  std::string label, symbol;
+  float x = 0, y = 0, z = 0, r = 0;
+  int show = 1;
+  gui::dialog_get_string(1002, label);
+  gui::dialog_get_string(1003, symbol);
+  gui::dialog_get_real(1004, x);
+  gui::dialog_get_real(1005, y);
+  gui::dialog_get_real(1006, z);
+  gui::dialog_get_real(1007, r);
+  gui::dialog_get_check_box(1008, show);
+  if (korv::trimmed(label).empty()) return;
+  std::string sym = korv::fixed_text(korv::trimmed(symbol), 2);
+  if (!(r > 0)) r = Default_Atom_Radius(sym);
+  Vec3f pos{{x, y, z}};
+  if (n >= 1 && n <= static_cast<int>(s.atoms.size())) {
+    bool hidden = show == 0;
+    Atom_Changes c;
+    c.label = &label, c.symbol = &sym, c.position = &pos, c.radius = &r, c.hidden = &hidden;
+    Modify_Scene_Atom(s, n, c);
+    Refresh_Atoms_Dialog(p, n);
+  } else {
+    Add_Scene_Atom(s, label, sym, pos, 0.5f, r, show == 0);
+    Refresh_Atoms_Dialog(p, static_cast<int>(s.atoms.size()));
+  }
+  edited(p);
+}
+
+// The chosen atom removed (the new-atom entry removes none); the list then
+// shows the last atom.
+void Delete_Atom_From_Dialog(Program& p) {
+  Scene& s = p.scene;
+  const int n = list_choice();
+  if (n >= 1 && n <= static_cast<int>(s.atoms.size())) {
+    Delete_Scene_Atom(s, n);
+    edited(p);
+  }
+  Refresh_Atoms_Dialog(p, static_cast<int>(s.atoms.size()));
+}
+
 void atoms_dialog(Program& p) {
   Scene& s = p.scene;
   if (!gui::dialog_load(107)) return;
-  int n = 1;
+  Refresh_Atoms_Dialog(p, 1);
   for (;;) {
     gui::select_dialog(107);
-    auto names = Get_Atom_Names(s);
-    gui::dialog_put_items(1001, names, std::clamp(n, 1, static_cast<int>(names.size())));
-    int b = gui::dialog_show();
-    n = list_choice();
-    if (b == 1013) {  // Select: the fields of the chosen atom
-      Scene_Atom_Type a = Get_Scene_Atom(s, n);
-      gui::dialog_put_string(1002, korv::trimmed(a.label));
-      gui::dialog_put_string(1003, korv::trimmed(a.symbol));
-      gui::dialog_put_real(1004, a.position(1), "(f9.5)");
-      gui::dialog_put_real(1005, a.position(2), "(f9.5)");
-      gui::dialog_put_real(1006, a.position(3), "(f9.5)");
-      gui::dialog_put_real(1007, a.radius, "(f6.3)");
-      gui::dialog_put_check_box(1008, a.hidden ? 0 : 1);
-      continue;
-    }
-    if (b == 1011) {  // Insert: a new atom, or the chosen one changed
-      std::string label, symbol;
-      float x = 0, y = 0, z = 0, r = 0;
-      int show = 1;
-      gui::dialog_get_string(1002, label);
-      gui::dialog_get_string(1003, symbol);
-      gui::dialog_get_real(1004, x);
-      gui::dialog_get_real(1005, y);
-      gui::dialog_get_real(1006, z);
-      gui::dialog_get_real(1007, r);
-      gui::dialog_get_check_box(1008, show);
-      if (korv::trimmed(label).empty()) continue;
-      std::string sym = korv::fixed_text(korv::trimmed(symbol), 2);
-      if (!(r > 0)) r = Default_Atom_Radius(sym);
-      Vec3f pos{{x, y, z}};
-      if (n >= 1 && n <= static_cast<int>(s.atoms.size())) {
-        bool hidden = show == 0;
-        Atom_Changes c;
-        c.label = &label, c.symbol = &sym, c.position = &pos, c.radius = &r, c.hidden = &hidden;
-        Modify_Scene_Atom(s, n, c);
-      } else {
-        Add_Scene_Atom(s, label, sym, pos, 0.5f, r, show == 0);
-      }
-      edited(p);
-      continue;
-    }
-    if (b == 1014 && n >= 1 && n <= static_cast<int>(s.atoms.size())) {  // Colour...
+    const int b = gui::dialog_show();
+    const int n = list_choice();
+    if (b == 1013) {
+      Show_Selected_Atom(p);
+    } else if (b == 1011) {
+      Insert_Atom_From_Dialog(p);
+    } else if (b == 1012) {
+      Delete_Atom_From_Dialog(p);
+    } else if (b == 1014 && n >= 1 && n <= static_cast<int>(s.atoms.size())) {  // Colour...
       const Colour& c = s.atoms[static_cast<size_t>(n - 1)].colour;
       auto byte = [](float v) { return std::clamp(static_cast<int>(std::lround(v * 255.0f)), 0, 255); };
       int rgb = byte(c[0]) + 256 * byte(c[1]) + 65536 * byte(c[2]);
@@ -382,116 +416,133 @@ void atoms_dialog(Program& p) {
         Modify_Scene_Atom(s, n, ch);
         edited(p);
       }
-      continue;
-    }
-    if (b == 1015 && n >= 1 && n <= static_cast<int>(s.atoms.size())) {  // From table
+    } else if (b == 1015 && n >= 1 && n <= static_cast<int>(s.atoms.size())) {  // From table
       Atom_Changes ch;
       ch.use_table_colour = true;
       Modify_Scene_Atom(s, n, ch);
       edited(p);
-      continue;
+    } else if (b != 1014 && b != 1015) {
+      break;
     }
-    if (b == 1012) {  // Delete
-      if (n >= 1 && n <= static_cast<int>(s.atoms.size())) {
-        Delete_Scene_Atom(s, n);
-        edited(p);
-      }
-      continue;
-    }
-    break;
   }
   gui::dialog_unload(107);
 }
 
-void bonds_dialog(Program& p) {
+// The bond rules of dialog 112 with entry `chosen` selected.
+void Refresh_Bonds_Dialog(Program& p, int chosen) {
+  gui::select_dialog(112);
+  auto names = Get_Bond_Names(p.scene);
+  gui::dialog_put_items(1001, names, std::clamp(chosen, 1, static_cast<int>(names.size())));
+}
+
+void Show_Selected_Bond(Program& p) {
+  Bond_Spec_Type r = Get_Bond_Spec(p.scene, list_choice());
+  gui::dialog_put_string(1002, korv::trimmed(r.name1));
+  gui::dialog_put_string(1003, korv::trimmed(r.name2));
+  gui::dialog_put_real(1004, r.minimum, "(f7.3)");
+  gui::dialog_put_real(1005, r.maximum, "(f7.3)");
+  gui::dialog_put_real(1006, r.radius, "(f6.3)");
+  gui::dialog_put_check_box(1007, r.by_symbol ? 1 : 0);
+  gui::dialog_put_check_box(1008, r.hidden ? 0 : 1);
+}
+
+// A new rule from the fields, or the chosen rule replaced in its place; a
+// pair of names that no atom carries is refused with a box.
+void Insert_Bond_From_Dialog(Program& p) {
   Scene& s = p.scene;
+  const int n = list_choice();
+  std::string n1, n2;
+  float dmin = 0, dmax = 0, radius = 1;
+  int by_symbol = 1, show = 1;
+  gui::dialog_get_string(1002, n1);
+  gui::dialog_get_string(1003, n2);
+  gui::dialog_get_real(1004, dmin);
+  gui::dialog_get_real(1005, dmax);
+  gui::dialog_get_real(1006, radius);
+  gui::dialog_get_check_box(1007, by_symbol);
+  gui::dialog_get_check_box(1008, show);
+  if (!(radius > 0)) radius = 1;
+  const bool existing = n >= 1 && n <= static_cast<int>(s.bonds.size());
+  if (existing) Delete_Bond_Spec(s, n);
+  bool added = by_symbol ? Add_Bond_By_Symbols(s, n1, n2, dmin, dmax, radius, show == 0)
+                         : Add_Bond_By_Labels(s, n1, n2, dmin, dmax, radius, show == 0);
+  if (added && existing) {
+    // A changed rule keeps its place in the list.
+    Bond_Spec_Type moved = std::move(s.bonds.back());
+    s.bonds.pop_back();
+    s.bonds.insert(s.bonds.begin() + (n - 1), std::move(moved));
+  }
+  if (!added) gui::message_box(gui::BoxButtons::Ok, gui::BoxIcon::Exclamation, 1, "No atom carries these names.", "Bonds");
+  s.Max_Connection_Distance = std::max(s.Max_Connection_Distance, dmax);
+  Refresh_Bonds_Dialog(p, existing ? n : static_cast<int>(s.bonds.size()));
+  edited(p);
+}
+
+void Delete_Bond_From_Dialog(Program& p) {
+  Scene& s = p.scene;
+  const int n = list_choice();
+  if (n >= 1 && n <= static_cast<int>(s.bonds.size())) {
+    Delete_Bond_Spec(s, n);
+    edited(p);
+  }
+  Refresh_Bonds_Dialog(p, static_cast<int>(s.bonds.size()));
+}
+
+void bonds_dialog(Program& p) {
   if (!gui::dialog_load(112)) return;
-  int n = 1;
+  Refresh_Bonds_Dialog(p, 1);
   for (;;) {
     gui::select_dialog(112);
-    auto names = Get_Bond_Names(s);
-    gui::dialog_put_items(1001, names, std::clamp(n, 1, static_cast<int>(names.size())));
-    int b = gui::dialog_show();
-    n = list_choice();
-    if (b == 1013) {
-      Bond_Spec_Type r = Get_Bond_Spec(s, n);
-      gui::dialog_put_string(1002, korv::trimmed(r.name1));
-      gui::dialog_put_string(1003, korv::trimmed(r.name2));
-      gui::dialog_put_real(1004, r.minimum, "(f7.3)");
-      gui::dialog_put_real(1005, r.maximum, "(f7.3)");
-      gui::dialog_put_real(1006, r.radius, "(f6.3)");
-      gui::dialog_put_check_box(1007, r.by_symbol ? 1 : 0);
-      gui::dialog_put_check_box(1008, r.hidden ? 0 : 1);
-      continue;
-    }
-    if (b == 1011) {
-      std::string n1, n2;
-      float dmin = 0, dmax = 0, radius = 1;
-      int by_symbol = 1, show = 1;
-      gui::dialog_get_string(1002, n1);
-      gui::dialog_get_string(1003, n2);
-      gui::dialog_get_real(1004, dmin);
-      gui::dialog_get_real(1005, dmax);
-      gui::dialog_get_real(1006, radius);
-      gui::dialog_get_check_box(1007, by_symbol);
-      gui::dialog_get_check_box(1008, show);
-      if (!(radius > 0)) radius = 1;
-      if (n >= 1 && n <= static_cast<int>(s.bonds.size())) Delete_Bond_Spec(s, n);
-      bool added = by_symbol ? Add_Bond_By_Symbols(s, n1, n2, dmin, dmax, radius, show == 0)
-                             : Add_Bond_By_Labels(s, n1, n2, dmin, dmax, radius, show == 0);
-      if (added && n >= 1 && n <= static_cast<int>(s.bonds.size())) {
-        // A changed rule keeps its place in the list.
-        Bond_Spec_Type moved = std::move(s.bonds.back());
-        s.bonds.pop_back();
-        s.bonds.insert(s.bonds.begin() + (n - 1), std::move(moved));
-      }
-      if (!added) gui::message_box(gui::BoxButtons::Ok, gui::BoxIcon::Exclamation, 1, "No atom carries these names.", "Bonds");
-      s.Max_Connection_Distance = std::max(s.Max_Connection_Distance, dmax);
-      edited(p);
-      continue;
-    }
-    if (b == 1012) {
-      if (n >= 1 && n <= static_cast<int>(s.bonds.size())) {
-        Delete_Bond_Spec(s, n);
-        edited(p);
-      }
-      continue;
-    }
-    break;
+    const int b = gui::dialog_show();
+    if (b == 1013) Show_Selected_Bond(p);
+    else if (b == 1011) Insert_Bond_From_Dialog(p);
+    else if (b == 1012) Delete_Bond_From_Dialog(p);
+    else break;
   }
   gui::dialog_unload(112);
 }
 
-std::vector<std::string> k_names(const Scene& s) {
+// The propagation vectors of dialog 110: "n- kx ky kz" (number in two
+// columns, components in 7 with 3 decimals) and "-New k vector-" last,
+// which is selected.
+void Refresh_K_Vector_List(Program& p) {
+  gui::select_dialog(110);
   std::vector<std::string> r;
-  for (const auto& k : s.magnetic.kvectors)
-    r.push_back(fmt_real(k(1), 8, 4) + fmt_real(k(2), 8, 4) + fmt_real(k(3), 8, 4));
+  int i = 0;
+  for (const auto& k : p.scene.magnetic.kvectors) {
+    char num[16];
+    std::snprintf(num, sizeof num, "%2d- ", ++i);
+    r.push_back(num + fmt_real(k(1), 7, 3) + fmt_real(k(2), 7, 3) + fmt_real(k(3), 7, 3));
+  }
   r.push_back("-New k vector-");
-  return r;
+  gui::dialog_put_items(1001, r, static_cast<int>(r.size()));
+}
+
+// The magnetic lattice, shown only (the moments are generated with it),
+// and the vectors.
+void Refresh_Magnetic_Phase_Dialog(Program& p) {
+  const std::string letters = "PABCIRF";
+  const size_t letter = letters.find(p.scene.magnetic.lattice);
+  gui::dialog_put_option(1110, letter == std::string::npos ? 0 : static_cast<int>(letter) + 1);
+  gui::dialog_field_state(1110, 2);
+  Refresh_K_Vector_List(p);
 }
 
 void kvectors_dialog(Program& p) {
   Scene& s = p.scene;
   if (!gui::dialog_load(110)) return;
-  // The magnetic lattice, shown only: the moments are generated with it.
-  const std::string letters = "PABCIRF";
-  const size_t letter = letters.find(s.magnetic.lattice);
-  gui::dialog_put_option(1110, letter == std::string::npos ? 0 : static_cast<int>(letter) + 1);
-  gui::dialog_field_state(1110, 2);
-  int n = 1;
+  Refresh_Magnetic_Phase_Dialog(p);
   for (;;) {
     gui::select_dialog(110);
-    auto names = k_names(s);
-    gui::dialog_put_items(1001, names, std::clamp(n, 1, static_cast<int>(names.size())));
-    int b = gui::dialog_show();
-    n = list_choice();
-    int nk = static_cast<int>(s.magnetic.kvectors.size());
-    if (b == 1013 && n >= 1 && n <= nk) {
-      const Vec3f& k = s.magnetic.kvectors[static_cast<size_t>(n - 1)];
-      for (int i = 1; i <= 3; ++i) gui::dialog_put_real(1001 + i, k(i), "(f8.4)");
-      continue;
-    }
-    if (b == 1011) {
+    const int b = gui::dialog_show();
+    const int n = list_choice();
+    const int nk = static_cast<int>(s.magnetic.kvectors.size());
+    if (b == 1013) {  // Select: the chosen vector's components
+      if (n >= 1 && n <= nk) {
+        const Vec3f& k = s.magnetic.kvectors[static_cast<size_t>(n - 1)];
+        for (int i = 1; i <= 3; ++i) gui::dialog_put_real(1001 + i, k(i), "(f8.4)");
+      }
+    } else if (b == 1011) {  // Insert: appended at the new entry, else the chosen one replaced
       Vec3f k{};
       for (int i = 1; i <= 3; ++i) gui::dialog_get_real(1001 + i, k(i));
       if (n >= 1 && n <= nk)
@@ -499,16 +550,16 @@ void kvectors_dialog(Program& p) {
       else
         Add_K_Vector(s, k);
       edited(p);
-      continue;
-    }
-    if (b == 1012) {
+      Refresh_K_Vector_List(p);
+    } else if (b == 1012) {  // Delete
       if (n >= 1 && n <= nk) {
         Delete_K_Vector(s, n);
         edited(p);
+        Refresh_K_Vector_List(p);
       }
-      continue;
+    } else {
+      break;
     }
-    break;
   }
   gui::dialog_unload(110);
 }

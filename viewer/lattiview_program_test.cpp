@@ -589,4 +589,25 @@ TEST(LattiviewSession, ToolbarButtonsChangeTheSavedScene) {
   EXPECT_FALSE(s.bonds[0].hidden);
 }
 
+// The list editors after Insert and Delete: a new atom is selected (the
+// third of Na1, Cl1, O1), after a delete the last atom; the propagation
+// vectors are numbered "n- " with components of 7 columns and 3 decimals,
+// renumbered after a delete, the new-vector entry selected each time.
+TEST(LattiviewSession, ListEditorsShowWhatInsertAndDeleteLeft) {
+  Work w;
+  const std::string log = nacl_session(
+      w,
+      "menu 40015\nselect 1001 3\nset 1002 O1\nset 1003 O\nset 1004 0.25\nset 1005 0.25\nset 1006 0.25\n"
+      "button 1011 dialog 107\nselect 1001 1\nbutton 1012 dialog 107\nbutton 2 dialog 107\n"
+      "menu 40012\nselect 1001 1\nset 1002 0.5\nset 1003 0\nset 1004 0\nbutton 1011 dialog 110\n"
+      "select 1001 2\nset 1002 0\nset 1003 -0.25\nset 1004 0.5\nbutton 1011 dialog 110\n"
+      "select 1001 1\nbutton 1012 dialog 110\nbutton 2 dialog 110\nmenu 40007\nanswer no\n");
+  EXPECT_NE(log.find("1001 \"Na Na1       \"|\"Cl Cl1       \"|\"O  O1        \"|\"-New atom-   \" = 3"), std::string::npos) << log;
+  EXPECT_NE(log.find("1001 \"Cl Cl1       \"|\"O  O1        \"|\"-New atom-   \" = 2"), std::string::npos);
+  EXPECT_NE(log.find("1001 \" 1-   0.500  0.000  0.000\"|\"-New k vector-\" = 2"), std::string::npos);
+  EXPECT_NE(log.find("1001 \" 1-   0.500  0.000  0.000\"|\" 2-   0.000 -0.250  0.500\"|\"-New k vector-\" = 3"),
+            std::string::npos);
+  EXPECT_NE(log.find("1001 \" 1-   0.000 -0.250  0.500\"|\"-New k vector-\" = 2"), std::string::npos);
+}
+
 }  // namespace lattiview_program_test
