@@ -123,6 +123,7 @@ void take_scene(Program& p, Scene&& fresh) {
   p.scene = std::move(fresh);
   p.scene.box_changed = p.scene.cell_changed = p.scene.group_changed = true;
   p.redraw = true;
+  if (p.has_window) Fill_Viewer_Dialogs(p);
 }
 
 std::string read_whole_file(const std::string& file, bool& ok) {
@@ -326,12 +327,16 @@ int list_choice() {
 // the fields show the chosen item (Select); Insert adds a new item or
 // rewrites the chosen one, Delete removes the chosen one.
 
+void Show_Selected_Atom(Program& p);
+void Show_Selected_Bond(Program& p);
+
 // The atom list of dialog 107 with entry `chosen` selected (clamped to the
-// list).
+// list) and shown.
 void Refresh_Atoms_Dialog(Program& p, int chosen) {
   gui::select_dialog(107);
   auto names = Get_Atom_Names(p.scene);
   gui::dialog_put_items(1001, names, std::clamp(chosen, 1, static_cast<int>(names.size())));
+  Show_Selected_Atom(p);
 }
 
 void Show_Selected_Atom(Program& p) {
@@ -389,43 +394,27 @@ void Delete_Atom_From_Dialog(Program& p) {
   Refresh_Atoms_Dialog(p, static_cast<int>(s.atoms.size()));
 }
 
-void atoms_dialog(Program& p) {
+// Colour... and From table of the atoms dialog: the chosen atom's own
+// colour (components 0 ... 255, full intensity 1) or its element's again.
+void atom_colour(Program& p, bool from_table) {
   Scene& s = p.scene;
-  if (!gui::dialog_load(107)) return;
-  Refresh_Atoms_Dialog(p, 1);
-  for (;;) {
-    gui::select_dialog(107);
-    const int b = gui::dialog_show();
-    const int n = list_choice();
-    if (b == 1013) {
-      Show_Selected_Atom(p);
-    } else if (b == 1011) {
-      Insert_Atom_From_Dialog(p);
-    } else if (b == 1012) {
-      Delete_Atom_From_Dialog(p);
-    } else if (b == 1014 && n >= 1 && n <= static_cast<int>(s.atoms.size())) {  // Colour...
-      const Colour& c = s.atoms[static_cast<size_t>(n - 1)].colour;
-      auto byte = [](float v) { return std::clamp(static_cast<int>(std::lround(v * 255.0f)), 0, 255); };
-      int rgb = byte(c[0]) + 256 * byte(c[1]) + 65536 * byte(c[2]);
-      if (gui::select_colour(rgb, rgb)) {
-        // Components of 0 ... 255: 255 is full intensity.
-        Colour chosen{static_cast<float>(rgb & 255) / 255.0f, static_cast<float>((rgb >> 8) & 255) / 255.0f,
-                      static_cast<float>((rgb >> 16) & 255) / 255.0f, c[3]};
-        Atom_Changes ch;
-        ch.colour = &chosen;
-        Modify_Scene_Atom(s, n, ch);
-        edited(p);
-      }
-    } else if (b == 1015 && n >= 1 && n <= static_cast<int>(s.atoms.size())) {  // From table
-      Atom_Changes ch;
-      ch.use_table_colour = true;
-      Modify_Scene_Atom(s, n, ch);
-      edited(p);
-    } else if (b != 1014 && b != 1015) {
-      break;
-    }
+  const int n = list_choice();
+  if (n < 1 || n > static_cast<int>(s.atoms.size())) return;
+  Atom_Changes ch;
+  Colour chosen;
+  if (from_table) {
+    ch.use_table_colour = true;
+  } else {
+    const Colour& c = s.atoms[static_cast<size_t>(n - 1)].colour;
+    auto byte = [](float v) { return std::clamp(static_cast<int>(std::lround(v * 255.0f)), 0, 255); };
+    int rgb = byte(c[0]) + 256 * byte(c[1]) + 65536 * byte(c[2]);
+    if (!gui::select_colour(rgb, rgb)) return;
+    chosen = Colour{static_cast<float>(rgb & 255) / 255.0f, static_cast<float>((rgb >> 8) & 255) / 255.0f,
+                    static_cast<float>((rgb >> 16) & 255) / 255.0f, c[3]};
+    ch.colour = &chosen;
   }
-  gui::dialog_unload(107);
+  Modify_Scene_Atom(s, n, ch);
+  edited(p);
 }
 
 // The bond rules of dialog 112 with entry `chosen` selected.
@@ -433,6 +422,7 @@ void Refresh_Bonds_Dialog(Program& p, int chosen) {
   gui::select_dialog(112);
   auto names = Get_Bond_Names(p.scene);
   gui::dialog_put_items(1001, names, std::clamp(chosen, 1, static_cast<int>(names.size())));
+  Show_Selected_Bond(p);
 }
 
 void Show_Selected_Bond(Program& p) {
@@ -488,20 +478,6 @@ void Delete_Bond_From_Dialog(Program& p) {
   Refresh_Bonds_Dialog(p, static_cast<int>(s.bonds.size()));
 }
 
-void bonds_dialog(Program& p) {
-  if (!gui::dialog_load(112)) return;
-  Refresh_Bonds_Dialog(p, 1);
-  for (;;) {
-    gui::select_dialog(112);
-    const int b = gui::dialog_show();
-    if (b == 1013) Show_Selected_Bond(p);
-    else if (b == 1011) Insert_Bond_From_Dialog(p);
-    else if (b == 1012) Delete_Bond_From_Dialog(p);
-    else break;
-  }
-  gui::dialog_unload(112);
-}
-
 // The propagation vectors of dialog 110: "n- kx ky kz" (number in two
 // columns, components in 7 with 3 decimals) and "-New k vector-" last,
 // which is selected.
@@ -521,6 +497,7 @@ void Refresh_K_Vector_List(Program& p) {
 // The magnetic lattice, shown only (the moments are generated with it),
 // and the vectors.
 void Refresh_Magnetic_Phase_Dialog(Program& p) {
+  gui::select_dialog(110);
   const std::string letters = "PABCIRF";
   const size_t letter = letters.find(p.scene.magnetic.lattice);
   gui::dialog_put_option(1110, letter == std::string::npos ? 0 : static_cast<int>(letter) + 1);
@@ -528,40 +505,29 @@ void Refresh_Magnetic_Phase_Dialog(Program& p) {
   Refresh_K_Vector_List(p);
 }
 
-void kvectors_dialog(Program& p) {
+// Select, Insert and Delete of the propagation-vector dialog: Insert
+// appends at the new-vector entry, else replaces the chosen vector.
+void k_vector_button(Program& p, int button) {
   Scene& s = p.scene;
-  if (!gui::dialog_load(110)) return;
-  Refresh_Magnetic_Phase_Dialog(p);
-  for (;;) {
-    gui::select_dialog(110);
-    const int b = gui::dialog_show();
-    const int n = list_choice();
-    const int nk = static_cast<int>(s.magnetic.kvectors.size());
-    if (b == 1013) {  // Select: the chosen vector's components
-      if (n >= 1 && n <= nk) {
-        const Vec3f& k = s.magnetic.kvectors[static_cast<size_t>(n - 1)];
-        for (int i = 1; i <= 3; ++i) gui::dialog_put_real(1001 + i, k(i), "(f8.4)");
-      }
-    } else if (b == 1011) {  // Insert: appended at the new entry, else the chosen one replaced
-      Vec3f k{};
-      for (int i = 1; i <= 3; ++i) gui::dialog_get_real(1001 + i, k(i));
-      if (n >= 1 && n <= nk)
-        Replace_K_Vector(s, n, k);
-      else
-        Add_K_Vector(s, k);
-      edited(p);
-      Refresh_K_Vector_List(p);
-    } else if (b == 1012) {  // Delete
-      if (n >= 1 && n <= nk) {
-        Delete_K_Vector(s, n);
-        edited(p);
-        Refresh_K_Vector_List(p);
-      }
-    } else {
-      break;
-    }
+  const int n = list_choice();
+  const int nk = static_cast<int>(s.magnetic.kvectors.size());
+  if (button == 1013 && n >= 1 && n <= nk) {
+    const Vec3f& k = s.magnetic.kvectors[static_cast<size_t>(n - 1)];
+    for (int i = 1; i <= 3; ++i) gui::dialog_put_real(1001 + i, k(i), "(f8.4)");
+  } else if (button == 1011) {
+    Vec3f k{};
+    for (int i = 1; i <= 3; ++i) gui::dialog_get_real(1001 + i, k(i));
+    if (n >= 1 && n <= nk)
+      Replace_K_Vector(s, n, k);
+    else
+      Add_K_Vector(s, k);
+    edited(p);
+    Refresh_K_Vector_List(p);
+  } else if (button == 1012 && n >= 1 && n <= nk) {
+    Delete_K_Vector(s, n);
+    edited(p);
+    Refresh_K_Vector_List(p);
   }
-  gui::dialog_unload(110);
 }
 
 // The magnetic symmetry of the file: its SYMM operators and, for each, the
@@ -804,6 +770,50 @@ void print_scene(Program& p) {
   p.redraw = true;
 }
 
+// The list editors beside the view: atoms (107), bond rules (112) and
+// propagation vectors (110), shown modeless; their buttons come to the
+// main loop.
+constexpr int list_dialogs[] = {107, 112, 110};
+
+bool dialog_shown(int dialog) {
+  for (int id : gui::window_ids())
+    if (const gui::WindowRecord* w = gui::find_window(id))
+      if (w->kind == gui::WindowKind::Dialog && w->dialog.id == dialog) return true;
+  return false;
+}
+
+void show_list_dialog(Program& p, int dialog) {
+  if (!gui::dialog_loaded(dialog) && !gui::dialog_load(dialog)) return;
+  if (!dialog_shown(dialog)) {
+    Fill_Viewer_Dialogs(p);
+    gui::select_dialog(dialog);
+    gui::dialog_show(gui::ShowMode::Modeless);
+  }
+  select_bar(p);
+}
+
+// A push button of a list editor; false when the dialog is none of them.
+bool list_dialog_button(Program& p, int dialog, int button) {
+  if (std::find(std::begin(list_dialogs), std::end(list_dialogs), dialog) == std::end(list_dialogs)) return false;
+  gui::select_dialog(dialog);
+  if (button == 2) {
+    gui::dialog_hide(dialog);
+  } else if (dialog == 107) {
+    if (button == 1013) Show_Selected_Atom(p);
+    if (button == 1011) Insert_Atom_From_Dialog(p);
+    if (button == 1012) Delete_Atom_From_Dialog(p);
+    if (button == 1014 || button == 1015) atom_colour(p, button == 1015);
+  } else if (dialog == 112) {
+    if (button == 1013) Show_Selected_Bond(p);
+    if (button == 1011) Insert_Bond_From_Dialog(p);
+    if (button == 1012) Delete_Bond_From_Dialog(p);
+  } else {
+    k_vector_button(p, button);
+  }
+  select_bar(p);
+  return true;
+}
+
 // Handles one command; false ends the program.
 bool command(Program& p, int c) {
   Scene& s = p.scene;
@@ -840,9 +850,9 @@ bool command(Program& p, int c) {
       }
       return true;
     case cmd_exit: return !may_leave(p);
-    case cmd_atoms: atoms_dialog(p); return true;
-    case cmd_bonds: bonds_dialog(p); return true;
-    case cmd_kvectors: kvectors_dialog(p); return true;
+    case cmd_atoms:
+    case cmd_bonds:
+    case cmd_kvectors: show_list_dialog(p, c == cmd_atoms ? 107 : c == cmd_bonds ? 112 : 110); return true;
     case cmd_symmetry: symmetry_dialog(p); return true;
     case cmd_box: box_dialog(p); return true;
     case cmd_cell_dialog: cell_dialog(p); return true;
@@ -1067,6 +1077,7 @@ int Viewer_Main(const std::string& resource_file, const std::string& start_file,
   // before an image written without a user.
   const bool unattended = !options.snapshot.empty() || !options.exports.empty() || !options.prints.empty();
   if (!unattended) gui::splash_show(119, 2000);
+  Load_Viewer_Dialogs(p);
   if (gui::dialog_load(Control_Bar)) {
     gui::dialog_show(gui::ShowMode::Modeless);
     p.control_bar = true;
@@ -1137,6 +1148,8 @@ int Viewer_Main(const std::string& resource_file, const std::string& start_file,
       case gui::MessageKind::CloseRequest:
         if (m.window == 0) {
           if (may_leave(p) || gui::input_ended()) return 0;
+        } else if (m.dialog != 0) {
+          list_dialog_button(p, m.dialog, 2);
         }
         break;
       case gui::MessageKind::Resize:
@@ -1150,6 +1163,7 @@ int Viewer_Main(const std::string& resource_file, const std::string& start_file,
       case gui::MessageKind::FieldChanged: Dialog_Field_Changed(p, m.dialog, m.value1); break;
       case gui::MessageKind::PushButton:
         if (m.dialog == Control_Bar && m.value1 == 1005) p.settings.pan_x = p.settings.pan_y = 0, p.redraw = true;
+        list_dialog_button(p, m.dialog, m.value1);
         break;
       case gui::MessageKind::Key:
         if (m.value1 == '+') command(p, cmd_zoom_in);
@@ -1160,6 +1174,18 @@ int Viewer_Main(const std::string& resource_file, const std::string& start_file,
     if (p.redraw) draw(p);
   }
   return 0;
+}
+
+void Load_Viewer_Dialogs(Program& p) {
+  for (int d : list_dialogs) gui::dialog_load(d);
+  Fill_Viewer_Dialogs(p);
+}
+
+void Fill_Viewer_Dialogs(Program& p) {
+  if (gui::dialog_loaded(107)) Refresh_Atoms_Dialog(p, static_cast<int>(p.scene.atoms.size()));
+  if (gui::dialog_loaded(112)) Refresh_Bonds_Dialog(p, static_cast<int>(p.scene.bonds.size()));
+  if (gui::dialog_loaded(110)) Refresh_Magnetic_Phase_Dialog(p);
+  select_bar(p);
 }
 
 }  // namespace lattiview

@@ -99,6 +99,12 @@ void Dialog_Field_Changed(Program& p, int dialog, int field);
 // OK in a dialog: the control bar as a change of it; the lamp's direction
 // (118; a null direction is refused).
 void Apply_Dialog_On_Enter(Program& p, int dialog, int field);
+// The list editors of atoms (107), bond rules (112) and propagation
+// vectors with the magnetic lattice (110), shown beside the view: loaded
+// once at the start, and filled from the scene after every file read and
+// every Close (the last atom and rule selected).
+void Load_Viewer_Dialogs(Program& p);
+void Fill_Viewer_Dialogs(Program& p);
 // The control bar's status: the file name, or "READ CONTINUOUS".
 void Show_File_Status(Program& p);
 // One step of a drag from the last pointer position to (x, y): a turn by the

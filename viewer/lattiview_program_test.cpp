@@ -610,4 +610,30 @@ TEST(LattiviewSession, ListEditorsShowWhatInsertAndDeleteLeft) {
   EXPECT_NE(log.find("1001 \" 1-   0.000 -0.250  0.500\"|\"-New k vector-\" = 2"), std::string::npos);
 }
 
+// The list editors stay beside the view: with the atoms dialog open the
+// view still turns, an inserted atom is drawn at once (its list compiled
+// in the next frame), and another file opened fills the open dialog with
+// its atoms, the last one selected and shown.
+TEST(LattiviewSession, ListEditorsStayOpenBesideTheView) {
+  Work w;
+  w.write("iron.lvs", "CELL 2.87 2.87 2.87 90 90 90\nSPACEG I m -3 m\nATOM Fe1 Fe 0 0 0\nATOM Fe2 Fe 0.25 0.25 0.25\n");
+  const std::string log = nacl_session(
+      w, "menu 40015\ndrag 400 300 460 330\nselect 1001 3\nset 1002 O1\nset 1003 O\nset 1004 0.25\nset 1005 0.25\n"
+         "set 1006 0.25\nbutton 1011 dialog 107\nmenu 40003\nanswer no\nfile " + w.file("iron.lvs") + "\nmenu 40007\n");
+  const size_t shown = log.find("id=107 caption=\"Atoms\"");
+  ASSERT_NE(shown, std::string::npos) << log;
+  EXPECT_NE(log.find("mode=modeless", shown), std::string::npos);
+  const size_t drag = log.find("<< drag 400 300 460 330", shown);
+  ASSERT_NE(drag, std::string::npos);
+  EXPECT_LT(log.find("gl frame", drag), log.find("<< select 1001 3", drag)) << "the view turned with the dialog open";
+  const size_t insert = log.find("<< button 1011 dialog 107");
+  ASSERT_NE(insert, std::string::npos);
+  const size_t compiled = log.find("gl new-list", insert);
+  EXPECT_LT(compiled, log.find("gl frame", insert)) << "the new atom's list compiled for the next frame";
+  const size_t opened = log.find("<< menu 40003", insert);
+  ASSERT_NE(opened, std::string::npos);
+  EXPECT_NE(log.find("1001 \"Fe Fe1       \"|\"Fe Fe2       \"|\"-New atom-   \" = 2", opened), std::string::npos);
+  EXPECT_NE(log.find("1002 = \"Fe2\"", opened), std::string::npos) << "the last atom shown";
+}
+
 }  // namespace lattiview_program_test
