@@ -51,7 +51,7 @@ struct PdfSink {
            num(g.Y(k.y[1])) + " cm /Im" + std::to_string(images.size()) + " Do Q\n";
     images.push_back("<< /Type /XObject /Subtype /Image /Width " + std::to_string(im.width) + " /Height " +
                      std::to_string(im.height) +
-                     " /ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /ASCIIHexDecode /Length " +
+                     " /ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter [/ASCIIHexDecode /RunLengthDecode] /Length " +
                      std::to_string(data.size()) + " >>\nstream\n" + data + "endstream");
   }
 };

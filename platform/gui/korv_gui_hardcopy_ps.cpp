@@ -53,7 +53,7 @@ struct PsSink {
     out += "gsave " + num(g.X(k.x[0])) + " " + num(g.Y(k.y[1])) + " translate " + num((k.x[1] - k.x[0]) * g.k) + " " +
            num((k.y[1] - k.y[0]) * g.k) + " scale /DeviceRGB setcolorspace\n<< /ImageType 1 /Width " + w +
            " /Height " + h + " /BitsPerComponent 8 /Decode [0 1 0 1 0 1] /ImageMatrix [" + w + " 0 0 -" + h + " 0 " +
-           h + "] /DataSource currentfile /ASCIIHexDecode filter >> image\n";
+           h + "] /DataSource currentfile /ASCIIHexDecode filter /RunLengthDecode filter >> image\n";
     out += hex_pixels(g.p, im);
     out += "grestore\n";
   }

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace korv::gui {
@@ -78,6 +79,18 @@ bool hardcopy_read_ppm(const std::string& path, Image& im) {
     p = rgb_colour(c[0], c[1], c[2]);
   }
   return true;
+}
+
+// A reader's command with IN the file read, OUT its render (IN.ppm) and
+// OUTBASE the stem pdftoppm adds ".ppm" to (IN.render).
+std::string hardcopy_command(std::string cmd, const std::string& in) {
+  auto subst = [&](const std::string& key, const std::string& v) {
+    for (size_t at; (at = cmd.find(key)) != std::string::npos;) cmd.replace(at, key.size(), v);
+  };
+  subst("OUTBASE", in + ".render");
+  subst("OUT", in + ".ppm");
+  subst("IN", in);
+  return cmd;
 }
 
 // Any image file through Pillow to PPM.
@@ -251,13 +264,7 @@ TEST_F(GuiHardcopy, VectorDevicesRenderLikeTheRaster) {
     }
     const std::string in = hardcopy(c.device, c.name);
     const std::string out = in + ".ppm";
-    std::string cmd = c.command;
-    auto subst = [&](const std::string& key, const std::string& v) {
-      for (size_t at; (at = cmd.find(key)) != std::string::npos;) cmd.replace(at, key.size(), v);
-    };
-    subst("OUTBASE", in + ".render");
-    subst("OUT", out);
-    subst("IN", in);
+    const std::string cmd = hardcopy_command(c.command, in);
     ASSERT_TRUE(hardcopy_run(cmd)) << cmd;
     Image got;
     if (c.png)
@@ -325,13 +332,7 @@ TEST_F(GuiHardcopy, ImagesFillTheirRectangleOnEveryDevice) {
     std::string reason;
     ASSERT_TRUE(hardcopy_end(reason)) << reason;
     const std::string out = in + ".ppm";
-    std::string cmd = c.command;
-    auto subst = [&](const std::string& key, const std::string& v) {
-      for (size_t at; (at = cmd.find(key)) != std::string::npos;) cmd.replace(at, key.size(), v);
-    };
-    subst("OUTBASE", in + ".render");
-    subst("OUT", out);
-    subst("IN", in);
+    const std::string cmd = hardcopy_command(c.command, in);
     if (!cmd.empty()) {
       ASSERT_TRUE(hardcopy_run(cmd)) << cmd;
     }
@@ -355,6 +356,46 @@ TEST_F(GuiHardcopy, ImagesFillTheirRectangleOnEveryDevice) {
       EXPECT_EQ(got.at(x, y), colour_white) << x << "," << y;
   }
   EXPECT_GE(read, 1);
+}
+
+// A picture of long runs (a grey ground over 150 pixels) beside a ramp
+// that never repeats a byte, on PostScript and PDF: the file is a fraction
+// of the pixels' hexadecimal size, and every probed pixel reads back.
+TEST_F(GuiHardcopy, ImageRunsAndRampsReadBack) {
+  Image im;
+  im.width = 240, im.height = 160;  // one image pixel a page pixel
+  im.pixels.resize(static_cast<size_t>(im.width) * im.height);
+  for (int y = 0; y < im.height; ++y)
+    for (int x = 0; x < im.width; ++x)
+      im.pixels[static_cast<size_t>(y) * im.width + x] =
+          x < 150 ? rgb_colour(230, 230, 230) : rgb_colour(x, 255 - x, (x + y) % 256);
+  for (auto [device, name, program] : {std::tuple{HardcopyDevice::PostScript, "runs.ps", "gs"},
+                                       std::tuple{HardcopyDevice::Pdf, "runs.pdf", "pdftoppm"}}) {
+    SCOPED_TRACE(name);
+    const std::string in = (dir / name).string();
+    HardcopyRequest r;
+    r.device = device;
+    r.path = in;
+    r.width_mm = 60, r.height_mm = 40;
+    ASSERT_TRUE(hardcopy_begin(r));
+    ASSERT_TRUE(hardcopy_image(im, 0, 0, 240, 160));
+    std::string reason;
+    ASSERT_TRUE(hardcopy_end(reason)) << reason;
+    EXPECT_LT(fs::file_size(in), im.pixels.size() * 6 / 2) << "the grey runs are packed";
+    if (!hardcopy_have(program)) continue;
+    const std::string cmd = hardcopy_command(
+        device == HardcopyDevice::Pdf
+            ? "pdftoppm -scale-to-x 240 -scale-to-y 160 -aa no -aaVector no -singlefile IN OUTBASE"
+            : "gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=ppmraw -r101.6 -g240x160 -sOutputFile=OUT IN",
+        in);
+    ASSERT_TRUE(hardcopy_run(cmd)) << cmd;
+    Image got;
+    ASSERT_TRUE(hardcopy_read_ppm(device == HardcopyDevice::Pdf ? in + ".render.ppm" : in + ".ppm", got));
+    ASSERT_EQ(got.width, 240);
+    for (auto [x, y] : {std::pair{5, 5}, std::pair{140, 150}, std::pair{151, 3}, std::pair{200, 80}, std::pair{238, 158}})
+      for (int sh = 0; sh < 24; sh += 8)
+        EXPECT_NEAR((got.at(x, y) >> sh) & 0xFF, (im.at(x, y) >> sh) & 0xFF, 3) << x << "," << y;
+  }
 }
 
 TEST_F(GuiHardcopy, DxfReadsBackWithItsEntities) {

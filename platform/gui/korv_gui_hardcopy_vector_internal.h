@@ -154,20 +154,46 @@ void walk(const HardcopyPage& p, Sink& sink) {
   }
 }
 
-// An image's pixels as hexadecimal RGB triples, 32 pixels a line and a
-// closing '>' (PostScript's and PDF's ASCIIHexDecode), colours as written.
+// An image's pixels as RGB bytes, run-length encoded (PostScript Language
+// Reference 3.13.3, RunLengthDecode: a length byte 0..127 copies the next
+// 1..128 bytes, 129..255 repeats the next byte 257 - length times, 128
+// ends), then in hexadecimal, 64 digits a line, closed by '>'
+// (ASCIIHexDecode); colours as written.  The ground of a view is one
+// colour: long runs.
 inline std::string hex_pixels(const HardcopyPage& p, const Image& im) {
-  static const char digits[] = "0123456789abcdef";
-  std::string s;
-  s.reserve(im.pixels.size() * 6 + im.pixels.size() / 16 + 2);
-  size_t n = 0;
+  std::string raw;
+  raw.reserve(im.pixels.size() * 3);
   for (int c : im.pixels) {
     c = hardcopy_colour(p, c);
-    for (int b : {c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF}) {
-      s += digits[b >> 4];
-      s += digits[b & 15];
+    raw += static_cast<char>(c & 0xFF);
+    raw += static_cast<char>((c >> 8) & 0xFF);
+    raw += static_cast<char>((c >> 16) & 0xFF);
+  }
+  std::string packed;
+  for (size_t i = 0, n = raw.size(); i < n;) {
+    size_t r = 1;
+    while (i + r < n && r < 128 && raw[i + r] == raw[i]) ++r;
+    if (r >= 2) {
+      packed += static_cast<char>(257 - r);
+      packed += raw[i];
+      i += r;
+      continue;
     }
-    if (++n % 32 == 0) s += '\n';
+    size_t j = i + 1;  // a literal run up to the next repeat
+    while (j < n && j - i < 128 && !(j + 1 < n && raw[j] == raw[j + 1])) ++j;
+    packed += static_cast<char>(j - i - 1);
+    packed.append(raw, i, j - i);
+    i = j;
+  }
+  packed += static_cast<char>(128);
+  static const char digits[] = "0123456789abcdef";
+  std::string s;
+  s.reserve(packed.size() * 2 + packed.size() / 32 + 2);
+  size_t k = 0;
+  for (unsigned char b : packed) {
+    s += digits[b >> 4];
+    s += digits[b & 15];
+    if (++k % 32 == 0) s += '\n';
   }
   return s + ">\n";
 }
