@@ -532,9 +532,8 @@ void k_vector_button(Program& p, int button) {
 
 // The magnetic symmetry of the file: its SYMM operators and, for each, the
 // MSYM of every set ("n.m" the set m of operator n); shown only.
-void magnetic_operators_dialog(Program& p) {
+void fill_magnetic_operators(Program& p) {
   const Magnetic_Symmetry& m = p.scene.magnetic;
-  if (!gui::dialog_load(111)) return;
   std::vector<std::string> symm, msym;
   for (size_t i = 0; i < m.operators.size(); ++i) {
     symm.push_back(std::to_string(i + 1) + ": " + std::string(korv::trimmed(m.operators[i])));
@@ -545,9 +544,6 @@ void magnetic_operators_dialog(Program& p) {
   if (msym.empty()) msym.push_back("-No magnetic operators-");
   gui::dialog_put_items(1127, symm, 1);
   gui::dialog_put_items(1134, msym, 1);
-  gui::dialog_show();
-  gui::dialog_unload(111);
-  select_bar(p);
 }
 
 // The symmetry dialog: the group's symbols and system, and its operators
@@ -569,72 +565,74 @@ void fill_symmetry(const Scene& s) {
   gui::dialog_field_state(1012, 2);
 }
 
-void symmetry_dialog(Program& p) {
-  Scene& s = p.scene;
-  if (!gui::dialog_load(102)) return;
-  Ensure_Scene_SpaceGroup(s);
-  fill_symmetry(s);
-  while (gui::dialog_show() == 1) {
-    std::string symbol;
-    gui::dialog_get_string(1008, symbol);
-    korv::Space_Group_Type keep = s.group;
-    if (Set_Scene_SpaceGroup(s, korv::trimmed(symbol))) {
-      edited(p);
-      break;
-    }
-    s.group = keep;
-    gui::message_box(gui::BoxButtons::Ok, gui::BoxIcon::Exclamation, 1,
-                     "The space group " + std::string(korv::trimmed(symbol)) + " is not known.", "Symmetry");
-    gui::select_dialog(102);
-  }
-  gui::dialog_unload(102);
-  select_bar(p);
+void fill_symmetry_dialog(Program& p) {
+  Ensure_Scene_SpaceGroup(p.scene);
+  fill_symmetry(p.scene);
 }
 
-void box_dialog(Program& p) {
+// OK: the group of the symbol; an unknown one is refused with a box and
+// the old group kept.
+bool apply_symmetry(Program& p) {
   Scene& s = p.scene;
-  if (!gui::dialog_load(103)) return;
-  Ensure_Scene_Box(s);
-  const int ids[6] = {1015, 1017, 1019, 1021, 1023, 1025};
-  for (int i = 0; i < 6; ++i) gui::dialog_put_real(ids[i], s.box[static_cast<size_t>(i)], "(f7.2)");
-  while (gui::dialog_show() == 1) {
-    float b[6];
-    bool ok = true;
-    for (int i = 0; i < 6; ++i) {
-      ok = ok && gui::dialog_get_real(ids[i], b[i]);
-      b[i] = std::clamp(b[i], -50.0f, 50.0f);
-    }
-    ok = ok && b[0] <= b[1] && b[2] <= b[3] && b[4] <= b[5];
-    if (ok) {
-      Set_Scene_Box(s, b[0], b[1], b[2], b[3], b[4], b[5]);
-      edited(p);
-      break;
-    }
-    gui::message_box(gui::BoxButtons::Ok, gui::BoxIcon::Exclamation, 1,
-                     "Each lower limit must be a number not above its upper limit.", "Box limits");
+  std::string symbol;
+  gui::dialog_get_string(1008, symbol);
+  korv::Space_Group_Type keep = s.group;
+  if (Set_Scene_SpaceGroup(s, korv::trimmed(symbol))) {
+    edited(p);
+    return true;
   }
-  gui::dialog_unload(103);
+  s.group = keep;
+  gui::message_box(gui::BoxButtons::Ok, gui::BoxIcon::Exclamation, 1,
+                   "The space group " + std::string(korv::trimmed(symbol)) + " is not known.", "Symmetry");
+  return false;
 }
 
-void cell_dialog(Program& p) {
-  Scene& s = p.scene;
-  if (!gui::dialog_load(105)) return;
-  const int ids[6] = {1029, 1031, 1033, 1035, 1037, 1039};
-  if (s.has_cell) {
-    const float v[6] = {s.cell.a, s.cell.b, s.cell.c, s.cell.alpha, s.cell.beta, s.cell.gamma};
-    for (int i = 0; i < 6; ++i) gui::dialog_put_real(ids[i], v[i], "(f10.4)");
+constexpr int box_fields[6] = {1015, 1017, 1019, 1021, 1023, 1025};
+
+void fill_box(Program& p) {
+  Ensure_Scene_Box(p.scene);
+  for (int i = 0; i < 6; ++i) gui::dialog_put_real(box_fields[i], p.scene.box[static_cast<size_t>(i)], "(f7.2)");
+}
+
+// OK: limits within -50 ... 50, each lower one not above its upper one.
+bool apply_box(Program& p) {
+  float b[6];
+  bool ok = true;
+  for (int i = 0; i < 6; ++i) {
+    ok = ok && gui::dialog_get_real(box_fields[i], b[i]);
+    b[i] = std::clamp(b[i], -50.0f, 50.0f);
   }
-  while (gui::dialog_show() == 1) {
-    float v[6] = {0, 0, 0, 0, 0, 0};
-    for (int i = 0; i < 6; ++i) gui::dialog_get_real(ids[i], v[i]);
-    if (Set_Scene_Cell(s, Vec3f{{v[0], v[1], v[2]}}, Vec3f{{v[3], v[4], v[5]}})) {
-      edited(p);
-      break;
-    }
-    gui::message_box(gui::BoxButtons::Ok, gui::BoxIcon::Exclamation, 1,
-                     "These lengths and angles make no cell; the cell is kept.", "Cell parameters");
+  ok = ok && b[0] <= b[1] && b[2] <= b[3] && b[4] <= b[5];
+  if (ok) {
+    Set_Scene_Box(p.scene, b[0], b[1], b[2], b[3], b[4], b[5]);
+    edited(p);
+    return true;
   }
-  gui::dialog_unload(105);
+  gui::message_box(gui::BoxButtons::Ok, gui::BoxIcon::Exclamation, 1,
+                   "Each lower limit must be a number not above its upper limit.", "Box limits");
+  return false;
+}
+
+constexpr int cell_fields[6] = {1029, 1031, 1033, 1035, 1037, 1039};
+
+void fill_cell(Program& p) {
+  const Scene& s = p.scene;
+  if (!s.has_cell) return;
+  const float v[6] = {s.cell.a, s.cell.b, s.cell.c, s.cell.alpha, s.cell.beta, s.cell.gamma};
+  for (int i = 0; i < 6; ++i) gui::dialog_put_real(cell_fields[i], v[i], "(f10.4)");
+}
+
+// OK: lengths and angles that make no cell are refused, the cell kept.
+bool apply_cell(Program& p) {
+  float v[6] = {0, 0, 0, 0, 0, 0};
+  for (int i = 0; i < 6; ++i) gui::dialog_get_real(cell_fields[i], v[i]);
+  if (Set_Scene_Cell(p.scene, Vec3f{{v[0], v[1], v[2]}}, Vec3f{{v[3], v[4], v[5]}})) {
+    edited(p);
+    return true;
+  }
+  gui::message_box(gui::BoxButtons::Ok, gui::BoxIcon::Exclamation, 1,
+                   "These lengths and angles make no cell; the cell is kept.", "Cell parameters");
+  return false;
 }
 
 int percent(float v) { return static_cast<int>(100.0f * v); }
@@ -672,46 +670,44 @@ void settings_dialog(Program& p, int dialog, std::initializer_list<int> fields) 
 }
 
 // The axes: their foot (fractions of the cell), labels, and one colour for
-// all three (chosen by Change) or red, green and blue.
-void axes_dialog(Program& p) {
-  Scene_Axes& a = p.scene.axes;
-  if (!gui::dialog_load(106)) return;
-  const int ids[3] = {1041, 1043, 1062};
-  for (int i = 0; i < 3; ++i) gui::dialog_put_real(ids[i], a.origin(i + 1), "(f8.2)");
+// all three (chosen by Change, kept until OK) or red, green and blue.
+constexpr int axes_fields[3] = {1041, 1043, 1062};
+
+void fill_axes(Program& p) {
+  const Scene_Axes& a = p.scene.axes;
+  for (int i = 0; i < 3; ++i) gui::dialog_put_real(axes_fields[i], a.origin(i + 1), "(f8.2)");
   gui::dialog_put_check_box(1064, a.labels ? 1 : 0);
   gui::dialog_put_option(1066, a.single_colour ? 2 : 1);
-  Colour colour = a.colour;
+  p.axes_colour = a.colour;
+}
+
+void axes_colour(Program& p) {
+  Colour& colour = p.axes_colour;
   auto byte = [](float v) { return std::clamp(static_cast<int>(std::lround(v * 255.0f)), 0, 255); };
-  for (;;) {
-    const int b = gui::dialog_show();
-    if (b == 1068) {
-      int rgb = byte(colour[0]) + 256 * byte(colour[1]) + 65536 * byte(colour[2]);
-      if (gui::select_colour(rgb, rgb)) {
-        colour = {static_cast<float>(rgb & 255) / 255.0f, static_cast<float>((rgb >> 8) & 255) / 255.0f,
-                  static_cast<float>((rgb >> 16) & 255) / 255.0f, 1.0f};
-        gui::dialog_put_option(1066, 2);
-      }
-      gui::select_dialog(106);
-      continue;
-    }
-    if (b == 1) {
-      for (int i = 0; i < 3; ++i) {
-        float v = a.origin(i + 1);
-        if (gui::dialog_get_real(ids[i], v)) a.origin(i + 1) = v;
-      }
-      int labels = 1, mode = 1;
-      gui::dialog_get_check_box(1064, labels);
-      gui::dialog_get_option(1066, mode);
-      a.labels = labels != 0;
-      a.single_colour = mode == 2;
-      a.colour = colour;
-      p.scene.box_changed = true;  // the axes list is compiled again
-      p.redraw = true;
-    }
-    break;
+  int rgb = byte(colour[0]) + 256 * byte(colour[1]) + 65536 * byte(colour[2]);
+  if (gui::select_colour(rgb, rgb)) {
+    colour = {static_cast<float>(rgb & 255) / 255.0f, static_cast<float>((rgb >> 8) & 255) / 255.0f,
+              static_cast<float>((rgb >> 16) & 255) / 255.0f, 1.0f};
+    gui::select_dialog(106);
+    gui::dialog_put_option(1066, 2);
   }
-  gui::dialog_unload(106);
-  select_bar(p);
+}
+
+bool apply_axes(Program& p) {
+  Scene_Axes& a = p.scene.axes;
+  for (int i = 0; i < 3; ++i) {
+    float v = a.origin(i + 1);
+    if (gui::dialog_get_real(axes_fields[i], v)) a.origin(i + 1) = v;
+  }
+  int labels = 1, mode = 1;
+  gui::dialog_get_check_box(1064, labels);
+  gui::dialog_get_option(1066, mode);
+  a.labels = labels != 0;
+  a.single_colour = mode == 2;
+  a.colour = p.axes_colour;
+  p.scene.box_changed = true;  // the axes list is compiled again
+  p.redraw = true;
+  return true;
 }
 
 void list_moments(Program& p) {
@@ -792,8 +788,43 @@ void show_list_dialog(Program& p, int dialog) {
   select_bar(p);
 }
 
-// A push button of a list editor; false when the dialog is none of them.
+// The dialogs of the scene's symmetry, box, cell, axes and magnetic
+// operators, beside the view too: filled from the scene when shown; OK
+// applies them and closes (a refused value keeps the dialog open).
+struct Beside_Dialog {
+  int dialog;
+  void (*fill)(Program& p);
+  bool (*apply)(Program& p);  // nullptr: shown only
+};
+constexpr Beside_Dialog beside_dialogs[] = {{102, fill_symmetry_dialog, apply_symmetry}, {103, fill_box, apply_box},
+                                            {105, fill_cell, apply_cell},             {106, fill_axes, apply_axes},
+                                            {111, fill_magnetic_operators, nullptr}};
+
+const Beside_Dialog* beside_dialog(int dialog) {
+  for (const auto& b : beside_dialogs)
+    if (b.dialog == dialog) return &b;
+  return nullptr;
+}
+
+void show_beside(Program& p, int dialog) {
+  const Beside_Dialog* b = beside_dialog(dialog);
+  if (!b || (!gui::dialog_loaded(dialog) && !gui::dialog_load(dialog))) return;
+  gui::select_dialog(dialog);
+  b->fill(p);
+  if (!dialog_shown(dialog)) gui::dialog_show(gui::ShowMode::Modeless);
+  select_bar(p);
+}
+
+// A push button of a list editor or a dialog beside the view; false when
+// the dialog is none of them.
 bool list_dialog_button(Program& p, int dialog, int button) {
+  if (const Beside_Dialog* b = beside_dialog(dialog)) {
+    gui::select_dialog(dialog);
+    if (dialog == 106 && button == 1068) axes_colour(p);
+    else if (button == 2 || (button == 1 && (!b->apply || b->apply(p)))) gui::dialog_hide(dialog);
+    select_bar(p);
+    return true;
+  }
   if (std::find(std::begin(list_dialogs), std::end(list_dialogs), dialog) == std::end(list_dialogs)) return false;
   gui::select_dialog(dialog);
   if (button == 2) {
@@ -853,15 +884,15 @@ bool command(Program& p, int c) {
     case cmd_atoms:
     case cmd_bonds:
     case cmd_kvectors: show_list_dialog(p, c == cmd_atoms ? 107 : c == cmd_bonds ? 112 : 110); return true;
-    case cmd_symmetry: symmetry_dialog(p); return true;
-    case cmd_box: box_dialog(p); return true;
-    case cmd_cell_dialog: cell_dialog(p); return true;
+    case cmd_symmetry: show_beside(p, 102); return true;
+    case cmd_box: show_beside(p, 103); return true;
+    case cmd_cell_dialog: show_beside(p, 105); return true;
     case cmd_graphics: settings_dialog(p, 117, {1171, 1175, 1181, 1182, 1183}); return true;
     // The radius first: the width is checked against it.
     case cmd_moment_dialog: settings_dialog(p, 120, {1207, 1203, 1202}); return true;
     case cmd_lamp: settings_dialog(p, 118, {1196, 1197, 1198}); return true;
-    case cmd_axes_dialog: axes_dialog(p); return true;
-    case cmd_magnetic_operators: magnetic_operators_dialog(p); return true;
+    case cmd_axes_dialog: show_beside(p, 106); return true;
+    case cmd_magnetic_operators: show_beside(p, 111); return true;
     // The toolbar's show and hide buttons.
     case cmd_hide_cell: s.cell.hidden = true, s.box_changed = p.redraw = true; return true;
     case cmd_single_cell:
@@ -1185,6 +1216,11 @@ void Fill_Viewer_Dialogs(Program& p) {
   if (gui::dialog_loaded(107)) Refresh_Atoms_Dialog(p, static_cast<int>(p.scene.atoms.size()));
   if (gui::dialog_loaded(112)) Refresh_Bonds_Dialog(p, static_cast<int>(p.scene.bonds.size()));
   if (gui::dialog_loaded(110)) Refresh_Magnetic_Phase_Dialog(p);
+  for (const auto& b : beside_dialogs)
+    if (gui::dialog_loaded(b.dialog) && dialog_shown(b.dialog)) {
+      gui::select_dialog(b.dialog);
+      b.fill(p);
+    }
   select_bar(p);
 }
 

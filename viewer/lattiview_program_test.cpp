@@ -619,7 +619,8 @@ TEST(LattiviewSession, ListEditorsStayOpenBesideTheView) {
   w.write("iron.lvs", "CELL 2.87 2.87 2.87 90 90 90\nSPACEG I m -3 m\nATOM Fe1 Fe 0 0 0\nATOM Fe2 Fe 0.25 0.25 0.25\n");
   const std::string log = nacl_session(
       w, "menu 40015\ndrag 400 300 460 330\nselect 1001 3\nset 1002 O1\nset 1003 O\nset 1004 0.25\nset 1005 0.25\n"
-         "set 1006 0.25\nbutton 1011 dialog 107\nmenu 40003\nanswer no\nfile " + w.file("iron.lvs") + "\nmenu 40007\n");
+         "set 1006 0.25\nbutton 1011 dialog 107\nmenu 40021\nmenu 40003\nanswer no\nfile " + w.file("iron.lvs") +
+         "\nmenu 40007\n");
   const size_t shown = log.find("id=107 caption=\"Atoms\"");
   ASSERT_NE(shown, std::string::npos) << log;
   EXPECT_NE(log.find("mode=modeless", shown), std::string::npos);
@@ -634,6 +635,9 @@ TEST(LattiviewSession, ListEditorsStayOpenBesideTheView) {
   ASSERT_NE(opened, std::string::npos);
   EXPECT_NE(log.find("1001 \"Fe Fe1       \"|\"Fe Fe2       \"|\"-New atom-   \" = 2", opened), std::string::npos);
   EXPECT_NE(log.find("1002 = \"Fe2\"", opened), std::string::npos) << "the last atom shown";
+  // The cell dialog, open beside the view too, shows the new file's cell.
+  EXPECT_NE(log.find("id=105 caption=\"Cell parameters...\""), std::string::npos);
+  EXPECT_NE(log.find("1029 = \"2.8700\"", opened), std::string::npos);
 }
 
 }  // namespace lattiview_program_test
