@@ -43,8 +43,9 @@ int hardcopy_op_count();
 // (x0, y0) to (x1, y1), in pixels of the page from its top-left corner,
 // scaled to fill it: PostScript, PDF and SVG keep it as an image, the
 // bitmaps sample it, the other vector devices write runs of one colour as
-// filled rectangles.  False when no hardcopy is begun, the image has no
-// pixels or the rectangle no area.
+// filled rectangles; black and white exchanged like the other colours
+// when the request asks.  False when no hardcopy is begun, the image has
+// no pixels or the rectangle no area.
 bool hardcopy_image(const Image& image, float x0, float y0, float x1, float y1);
 bool hardcopy_device_offered(HardcopyDevice device);
 const char* hardcopy_device_name(HardcopyDevice device);  // "ps", "pdf", ...
