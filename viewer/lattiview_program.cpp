@@ -637,10 +637,10 @@ bool apply_cell(Program& p) {
 
 int percent(float v) { return static_cast<int>(100.0f * v); }
 
-// The settings dialogs show their values and, on OK, hand each control to
-// Dialog_Field_Changed as the user's change of it.
-void settings_dialog(Program& p, int dialog, std::initializer_list<int> fields) {
-  if (!gui::dialog_load(dialog)) return;
+// The graphics (117), lamp (118) and moment-arrow (120) dialogs: their
+// values shown; a change of a control acts at once (Dialog_Field_Changed),
+// and OK hands each control to it again, the lamp's direction last.
+void fill_settings(Program& p, int dialog) {
   const Draw_Settings& set = p.settings;
   switch (dialog) {
     case 117:
@@ -661,13 +661,20 @@ void settings_dialog(Program& p, int dialog, std::initializer_list<int> fields) 
       break;
     default: break;
   }
-  if (gui::dialog_show() == 1) {
-    for (int f : fields) Dialog_Field_Changed(p, dialog, f);
-    Apply_Dialog_On_Enter(p, dialog, 1);
-  }
-  gui::dialog_unload(dialog);
-  select_bar(p);
 }
+void fill_graphics(Program& p) { fill_settings(p, 117); }
+void fill_lamp(Program& p) { fill_settings(p, 118); }
+void fill_arrows(Program& p) { fill_settings(p, 120); }
+
+bool apply_settings(Program& p, int dialog, std::initializer_list<int> fields) {
+  for (int f : fields) Dialog_Field_Changed(p, dialog, f);
+  Apply_Dialog_On_Enter(p, dialog, 1);
+  return true;
+}
+bool apply_graphics(Program& p) { return apply_settings(p, 117, {1171, 1175, 1181, 1182, 1183}); }
+bool apply_lamp(Program& p) { return apply_settings(p, 118, {1196, 1197, 1198}); }
+// The radius first: the width is checked against it.
+bool apply_arrows(Program& p) { return apply_settings(p, 120, {1207, 1203, 1202}); }
 
 // The axes: their foot (fractions of the cell), labels, and one colour for
 // all three (chosen by Change, kept until OK) or red, green and blue.
@@ -798,7 +805,8 @@ struct Beside_Dialog {
 };
 constexpr Beside_Dialog beside_dialogs[] = {{102, fill_symmetry_dialog, apply_symmetry}, {103, fill_box, apply_box},
                                             {105, fill_cell, apply_cell},             {106, fill_axes, apply_axes},
-                                            {111, fill_magnetic_operators, nullptr}};
+                                            {111, fill_magnetic_operators, nullptr},  {117, fill_graphics, apply_graphics},
+                                            {118, fill_lamp, apply_lamp},             {120, fill_arrows, apply_arrows}};
 
 const Beside_Dialog* beside_dialog(int dialog) {
   for (const auto& b : beside_dialogs)
@@ -887,10 +895,9 @@ bool command(Program& p, int c) {
     case cmd_symmetry: show_beside(p, 102); return true;
     case cmd_box: show_beside(p, 103); return true;
     case cmd_cell_dialog: show_beside(p, 105); return true;
-    case cmd_graphics: settings_dialog(p, 117, {1171, 1175, 1181, 1182, 1183}); return true;
-    // The radius first: the width is checked against it.
-    case cmd_moment_dialog: settings_dialog(p, 120, {1207, 1203, 1202}); return true;
-    case cmd_lamp: settings_dialog(p, 118, {1196, 1197, 1198}); return true;
+    case cmd_graphics: show_beside(p, 117); return true;
+    case cmd_moment_dialog: show_beside(p, 120); return true;
+    case cmd_lamp: show_beside(p, 118); return true;
     case cmd_axes_dialog: show_beside(p, 106); return true;
     case cmd_magnetic_operators: show_beside(p, 111); return true;
     // The toolbar's show and hide buttons.
@@ -1055,8 +1062,12 @@ void Dialog_Field_Changed(Program& p, int dialog, int field) {
     if (field == 1175 && v >= 0 && v <= 128) set.shininess = v;
     if (field >= 1181 && field <= 1183 && v >= 0 && v <= 100) set.specular[static_cast<size_t>(field - 1181)] = v / 100.0f;
   } else if (dialog == 118) {
-    if (field >= 1189 && field <= 1191 && gui::dialog_get_real(field, x))
-      set.light_position[static_cast<size_t>(field - 1189)] = static_cast<float>(x);
+    if (field >= 1189 && field <= 1191 && gui::dialog_get_real(field, x)) {
+      // A component that would leave a null direction (the scene unlit) is refused.
+      std::array<float, 3> to = set.light_position;
+      to[static_cast<size_t>(field - 1189)] = static_cast<float>(x);
+      if (to[0] != 0 || to[1] != 0 || to[2] != 0) set.light_position = to;
+    }
     if (field >= 1196 && field <= 1198 && track && v >= 0 && v <= 100)
       set.light_diffuse[static_cast<size_t>(field - 1196)] = v / 100.0f;
   } else if (dialog == 120 && track) {

@@ -369,11 +369,13 @@ TEST(LattiviewSession, GraphicsLampAndMomentDialogs) {
   const std::string lamp = "button 1 dialog 118";
   EXPECT_EQ(line_after(log, lamp, "gl light light0 position"), "gl light light0 position 1.0000 0.0000 1.0000 0.0000");
   EXPECT_EQ(line_after(log, lamp, "gl light light0 diffuse"), "gl light light0 diffuse 1.0000 0.4000 1.0000 1.0000");
-  // The second OK with a null direction: the first frame after it keeps the lamp.
+  // The second time x and z are set to 0: x acts as the field is left
+  // (0, 0, 1); z = 0 would leave a null direction, refused at OK, so the
+  // first frame after it keeps (0, 0, 1).
   const size_t second = log.find("<< " + lamp + "\n", log.find("<< " + lamp + "\n") + 1);
   ASSERT_NE(second, std::string::npos);
   const size_t pos = log.find("gl light light0 position", second);
-  EXPECT_EQ(log.substr(pos, log.find('\n', pos) - pos), "gl light light0 position 1.0000 0.0000 1.0000 0.0000");
+  EXPECT_EQ(log.substr(pos, log.find('\n', pos) - pos), "gl light light0 position 0.0000 0.0000 1.0000 0.0000");
   // The arrow: shaft 0.10, head kept at 0.12 (5 is below the shaft).
   EXPECT_NE(line_after(log, "button 1 dialog 120", "  gl glu-cylinder 0.1000 0.1000"), "");
   EXPECT_NE(line_after(log, "button 1 dialog 120", "  gl glu-disk 0.0000 0.1200"), "");
@@ -638,6 +640,24 @@ TEST(LattiviewSession, ListEditorsStayOpenBesideTheView) {
   // The cell dialog, open beside the view too, shows the new file's cell.
   EXPECT_NE(log.find("id=105 caption=\"Cell parameters...\""), std::string::npos);
   EXPECT_NE(log.find("1029 = \"2.8700\"", opened), std::string::npos);
+}
+
+// The lamp dialog beside the view: a direction component acts as its field
+// is left (x = 2 drawn before any OK), and zeroing the last non-zero one
+// is refused there and at OK (the lamp starts at (0, 0, 10)).
+TEST(LattiviewSession, LampDirectionActsAtOnceButNeverNull) {
+  Work w;
+  const std::string log = nacl_session(w,
+                                       "menu 40026\nset 1189 2\nset 1190 0\nbutton 2 dialog 118\n"
+                                       "menu 40026\nset 1189 0\nset 1191 0\nset 1190 0\nbutton 1 dialog 118\nmenu 40007\n");
+  EXPECT_EQ(line_after(log, "set 1190 0", "gl light light0 position"), "gl light light0 position 2.0000 0.0000 10.0000 0.0000");
+  const size_t second = log.find("<< set 1191 0");
+  ASSERT_NE(second, std::string::npos);
+  const size_t ok = log.find("<< button 1 dialog 118", second);
+  ASSERT_NE(ok, std::string::npos);
+  const size_t pos = log.find("gl light light0 position", ok);
+  ASSERT_NE(pos, std::string::npos);
+  EXPECT_EQ(log.substr(pos, log.find('\n', pos) - pos), "gl light light0 position 0.0000 0.0000 10.0000 0.0000");
 }
 
 }  // namespace lattiview_program_test
