@@ -35,34 +35,38 @@ void note_drawn(Draw_State& d, const Vec3f& c, float radius) { d.drawn.push_back
 
 void Compile_Atoms_Group(Scene& s, Draw_State& d);
 
-void Compile_All_Atoms(Scene& s, Draw_State& d) {
-  for (auto& a : s.atoms) {
-    gl::new_list(fresh_list(a.list), gl::compile);
-    ++d.compiled;
-    material(a.colour);
-    auto draw_at = [&](const Vec3f& f) {
-      gl::gl_push_matrix();
-      Vec3f c = Frac_To_Cart(s, f);
-      note_drawn(d, c, std::fabs(a.radius));
-      translate_to(c);
-      gl::gl_scale(a.radius, a.radius, a.radius);
-      gl::call_list(d.sphere);
-      gl::gl_pop_matrix();
-    };
-    if (s.Molecule_Mode) {
-      draw_at(Vec3f{{a.positions(1, 1), a.positions(2, 1), a.positions(3, 1)}});
-    } else {
-      const auto& b = s.box;
-      for (int ix = itrunc(b[0]) - 1; ix <= itrunc(b[1]) + 1; ++ix)
-        for (int iy = itrunc(b[2]) - 1; iy <= itrunc(b[3]) + 1; ++iy)
-          for (int iz = itrunc(b[4]) - 1; iz <= itrunc(b[5]) + 1; ++iz)
-            for (int k = 1; k <= a.n; ++k) {
-              Vec3f t{{a.positions(1, k) + ix, a.positions(2, k) + iy, a.positions(3, k) + iz}};
-              if (Point_In_Box(s, t)) draw_at(t);
-            }
-    }
-    gl::end_list();
+// One atom's list: a sphere at every position of its orbit inside the box
+// (the first position only in molecule mode).
+void Compile_Scene_Atom(Scene& s, Draw_State& d, Scene_Atom_Type& a) {
+  gl::new_list(fresh_list(a.list), gl::compile);
+  ++d.compiled;
+  material(a.colour);
+  auto draw_at = [&](const Vec3f& f) {
+    gl::gl_push_matrix();
+    Vec3f c = Frac_To_Cart(s, f);
+    note_drawn(d, c, std::fabs(a.radius));
+    translate_to(c);
+    gl::gl_scale(a.radius, a.radius, a.radius);
+    gl::call_list(d.sphere);
+    gl::gl_pop_matrix();
+  };
+  if (s.Molecule_Mode) {
+    draw_at(Vec3f{{a.positions(1, 1), a.positions(2, 1), a.positions(3, 1)}});
+  } else {
+    const auto& b = s.box;
+    for (int ix = itrunc(b[0]) - 1; ix <= itrunc(b[1]) + 1; ++ix)
+      for (int iy = itrunc(b[2]) - 1; iy <= itrunc(b[3]) + 1; ++iy)
+        for (int iz = itrunc(b[4]) - 1; iz <= itrunc(b[5]) + 1; ++iz)
+          for (int k = 1; k <= a.n; ++k) {
+            Vec3f t{{a.positions(1, k) + ix, a.positions(2, k) + iy, a.positions(3, k) + iz}};
+            if (Point_In_Box(s, t)) draw_at(t);
+          }
   }
+  gl::end_list();
+}
+
+void Compile_All_Atoms(Scene& s, Draw_State& d) {
+  for (auto& a : s.atoms) Compile_Scene_Atom(s, d, a);
   Compile_Atoms_Group(s, d);
 }
 
@@ -91,26 +95,30 @@ void half_bond(const Scene& s, Draw_State& d, const Vec3f& from, const Vec3f& to
 
 void Compile_Bonds_Group(Scene& s, Draw_State& d);
 
-void Compile_All_Bonds(Scene& s, Draw_State& d) {
+// One bond rule's list: both halves of every bond whose ends lie in the
+// box, each half in the colour of its end.
+void Compile_Bond_Spec(Scene& s, Draw_State& d, Bond_Spec_Type& bond) {
   const auto& b = s.box;
-  for (auto& bond : s.bonds) {
-    gl::new_list(fresh_list(bond.list), gl::compile);
-    ++d.compiled;
-    for (const auto& set : bond.sets)
-      for (int ix = itrunc(b[0]) - 1; ix <= itrunc(b[1]); ++ix)
-        for (int iy = itrunc(b[2]) - 1; iy <= itrunc(b[3]); ++iy)
-          for (int iz = itrunc(b[4]) - 1; iz <= itrunc(b[5]); ++iz)
-            for (int k = 1; k <= set.count(); ++k) {
-              Vec3f p{{set.ends(1, k) + ix, set.ends(2, k) + iy, set.ends(3, k) + iz}};
-              Vec3f q{{set.ends(4, k) + ix, set.ends(5, k) + iy, set.ends(6, k) + iz}};
-              if (!Point_In_Box(s, p) || !Point_In_Box(s, q)) continue;
-              if (p(1) == q(1) && p(2) == q(2) && p(3) == q(3)) continue;
-              Vec3f m{{(p(1) + q(1)) / 2, (p(2) + q(2)) / 2, (p(3) + q(3)) / 2}};
-              half_bond(s, d, p, m, set.colour1, bond.radius);
-              half_bond(s, d, m, q, set.colour2, bond.radius);
-            }
-    gl::end_list();
-  }
+  gl::new_list(fresh_list(bond.list), gl::compile);
+  ++d.compiled;
+  for (const auto& set : bond.sets)
+    for (int ix = itrunc(b[0]) - 1; ix <= itrunc(b[1]); ++ix)
+      for (int iy = itrunc(b[2]) - 1; iy <= itrunc(b[3]); ++iy)
+        for (int iz = itrunc(b[4]) - 1; iz <= itrunc(b[5]); ++iz)
+          for (int k = 1; k <= set.count(); ++k) {
+            Vec3f p{{set.ends(1, k) + ix, set.ends(2, k) + iy, set.ends(3, k) + iz}};
+            Vec3f q{{set.ends(4, k) + ix, set.ends(5, k) + iy, set.ends(6, k) + iz}};
+            if (!Point_In_Box(s, p) || !Point_In_Box(s, q)) continue;
+            if (p(1) == q(1) && p(2) == q(2) && p(3) == q(3)) continue;
+            Vec3f m{{(p(1) + q(1)) / 2, (p(2) + q(2)) / 2, (p(3) + q(3)) / 2}};
+            half_bond(s, d, p, m, set.colour1, bond.radius);
+            half_bond(s, d, m, q, set.colour2, bond.radius);
+          }
+  gl::end_list();
+}
+
+void Compile_All_Bonds(Scene& s, Draw_State& d) {
+  for (auto& bond : s.bonds) Compile_Bond_Spec(s, d, bond);
   Compile_Bonds_Group(s, d);
 }
 
@@ -124,28 +132,32 @@ void Compile_Bonds_Group(Scene& s, Draw_State& d) {
 
 void Compile_Polyhedra_Group(Scene& s, Draw_State& d);
 
-void Compile_All_Polyhedra(Scene& s, Draw_State& d) {
+// One polyhedron entry's list: each centre's polyhedron list, moved to
+// every cell whose copy of the centre lies in the box.
+void Compile_Polyhedron_Spec(Scene& s, Draw_State& d, Polyhedron_Spec_Type& poly) {
   const auto& b = s.box;
-  for (auto& poly : s.polyhedra) {
-    gl::new_list(fresh_list(poly.list), gl::compile);
-    ++d.compiled;
-    for (int ix = itrunc(b[0]) - 1; ix <= itrunc(b[1]); ++ix)
-      for (int iy = itrunc(b[2]) - 1; iy <= itrunc(b[3]); ++iy)
-        for (int iz = itrunc(b[4]) - 1; iz <= itrunc(b[5]); ++iz)
-          for (const auto& r : poly.records)
-            for (int k = 1; k <= r.centres.cols() && k <= static_cast<int>(r.lists.size()); ++k) {
-              Vec3f t{{r.centres(1, k) + ix, r.centres(2, k) + iy, r.centres(3, k) + iz}};
-              if (!Point_In_Box(s, t)) continue;
-              if (k <= static_cast<int>(r.vertices.size()))
-                for (const auto& v : r.vertices[static_cast<size_t>(k - 1)])
-                  note_drawn(d, Frac_To_Cart(s, Vec3f{{v(1) + ix, v(2) + iy, v(3) + iz}}), 0.0f);
-              gl::gl_push_matrix();
-              translate_to(Lattice_Point_To_Cart(s, korv::Vec3i{{ix, iy, iz}}));
-              gl::call_list(r.lists[static_cast<size_t>(k - 1)]);
-              gl::gl_pop_matrix();
-            }
-    gl::end_list();
-  }
+  gl::new_list(fresh_list(poly.list), gl::compile);
+  ++d.compiled;
+  for (int ix = itrunc(b[0]) - 1; ix <= itrunc(b[1]); ++ix)
+    for (int iy = itrunc(b[2]) - 1; iy <= itrunc(b[3]); ++iy)
+      for (int iz = itrunc(b[4]) - 1; iz <= itrunc(b[5]); ++iz)
+        for (const auto& r : poly.records)
+          for (int k = 1; k <= r.centres.cols() && k <= static_cast<int>(r.lists.size()); ++k) {
+            Vec3f t{{r.centres(1, k) + ix, r.centres(2, k) + iy, r.centres(3, k) + iz}};
+            if (!Point_In_Box(s, t)) continue;
+            if (k <= static_cast<int>(r.vertices.size()))
+              for (const auto& v : r.vertices[static_cast<size_t>(k - 1)])
+                note_drawn(d, Frac_To_Cart(s, Vec3f{{v(1) + ix, v(2) + iy, v(3) + iz}}), 0.0f);
+            gl::gl_push_matrix();
+            translate_to(Lattice_Point_To_Cart(s, korv::Vec3i{{ix, iy, iz}}));
+            gl::call_list(r.lists[static_cast<size_t>(k - 1)]);
+            gl::gl_pop_matrix();
+          }
+  gl::end_list();
+}
+
+void Compile_All_Polyhedra(Scene& s, Draw_State& d) {
+  for (auto& poly : s.polyhedra) Compile_Polyhedron_Spec(s, d, poly);
   Compile_Polyhedra_Group(s, d);
 }
 
@@ -420,6 +432,14 @@ void opaque_alpha() {
   gl::gl_pop_attrib();
 }
 
+// The draw passes of the redraw.  Their lists were compiled again before
+// the projection was set (Update_Scene_Lists), since the projection's
+// extent follows what the lists draw; here each calls its group list.
+void Draw_Atoms(const Scene& s) { gl::call_list(s.atoms_group); }
+void Draw_Bonds(const Scene& s) { gl::call_list(s.bonds_group); }
+void Draw_Moments(const Scene& s) { gl::call_list(s.moments_group); }
+void Draw_Polyhedra(const Scene& s) { gl::call_list(s.polyhedra_group); }
+
 }  // namespace
 
 std::array<int, 4> Scene_Viewport(int width, int height) {
@@ -576,7 +596,7 @@ void Update_Scene_Lists(Scene& s, Draw_State& d, const Draw_Settings& set, bool 
 double Scene_Half_Range(const Scene& s, const Draw_State& d, const Draw_Settings& set, int width, int height) {
   double fit = s.size;
   float m[16];
-  Quaternion_To_Matrix(s.view, m);
+  Quaternion_To_Matrix(s.View_Quaternion, m);
   double xs = 0, ys = 0;  // largest projected distances from the centre
   for (const auto& p : d.drawn) {
     double v1 = p[0] - s.centre(1), v2 = p[1] - s.centre(2), v3 = p[2] - s.centre(3);
@@ -619,20 +639,36 @@ void Draw_Scene(Scene& s, Draw_State& d, const Draw_Settings& set, int width, in
   gl::gl_light_model(gl::light_model_two_side, 1.0f);
   gl::gl_translate(set.pan_x, set.pan_y, 0);
   float m[16];
-  Quaternion_To_Matrix(s.view, m);
+  Quaternion_To_Matrix(s.View_Quaternion, m);
   gl::gl_mult_matrix(m);
   gl::gl_translate(-s.centre(1), -s.centre(2), -s.centre(3));
   if (!s.Molecule_Mode) {
     if (s.has_cell && !s.cell.hidden) gl::call_list(s.cell.list);
     if (s.has_cell && !s.axes.hidden) gl::call_list(s.axes.list);
   }
-  gl::call_list(s.atoms_group);
-  gl::call_list(s.bonds_group);
-  gl::call_list(s.moments_group);
-  gl::call_list(s.polyhedra_group);
+  Draw_Atoms(s);
+  Draw_Bonds(s);
+  Draw_Moments(s);
+  Draw_Polyhedra(s);
   opaque_alpha();
   if (swap) gl::gl_swap();
   s.box_changed = s.cell_changed = s.group_changed = false;
+}
+
+void Reset_View_Matrices(Scene& s) { s.View_Quaternion = Quaternion_Identity(); }
+
+void Init_Scene(Scene& s) {
+  gl::gl_read_buffer(gl::back);
+  gl::gl_draw_buffer(gl::back);
+  Reset_View_Matrices(s);
+  gl::gl_enable(gl::depth_test);
+  gl::gl_shade_model(gl::smooth);
+  gl::gl_enable(gl::lighting);
+  gl::gl_enable(gl::light0);
+  gl::gl_enable(gl::line_smooth);
+  gl::gl_enable(gl::blend);
+  gl::gl_enable(gl::normalize);
+  gl::gl_blend_func(gl::src_alpha, gl::one_minus_src_alpha);
 }
 
 }  // namespace lattiview

@@ -89,5 +89,11 @@ void Update_Scene_Lists(Scene& s, Draw_State& d, const Draw_Settings& set, bool 
 // axes (not in molecule mode), atoms, bonds, moments and polyhedra.  Clears
 // the change flags.  swap: show it (false while drawing off-screen).
 void Draw_Scene(Scene& s, Draw_State& d, const Draw_Settings& set, int width, int height, bool swap = true);
+// The OpenGL state of a new view (back buffer, depth test, smooth shading,
+// one lamp, blending) and the view turned back (Reset_View_Matrices); the
+// pan and zoom stay.
+void Init_Scene(Scene& s);
+// The view rotation back to the identity.
+void Reset_View_Matrices(Scene& s);
 
 }  // namespace lattiview

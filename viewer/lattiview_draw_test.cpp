@@ -82,7 +82,7 @@ TEST_F(LattiviewDraw, RotationReplaysListsOnly) {
   Draw_Scene(s, d, set, 800, 600, false);
   EXPECT_GT(log_.new_lists, 0);
   log_ = Log{};
-  s.view = Quaternion_From_Axis_Angle(30, Vec3f{{0, 1, 0}});
+  s.View_Quaternion = Quaternion_From_Axis_Angle(30, Vec3f{{0, 1, 0}});
   Draw_Scene(s, d, set, 800, 600, false);
   EXPECT_EQ(log_.new_lists, 0);
   EXPECT_EQ(d.compiled, 0);
@@ -173,7 +173,7 @@ TEST_F(LattiviewDraw, ViewHoldsPolyhedraPastTheBox) {
     Scene s;
     Read_LVS_Text(s, "CELL 5.64 5.64 5.64 90 90 90\nSPACEG F m -3 m\nATOM Na1 Na 0 0 0 RADIUS 0.6\n"
                      "ATOM Cl1 Cl 0.5 0.5 0.5 RADIUS 0.9\nCONN Na Cl 2.7 2.9\nPOLY Na1\n", "t.lvs");
-    s.view = Quaternion_From_Axis_Angle(c.degrees, Vec3f{{0, 0, 1}});
+    s.View_Quaternion = Quaternion_From_Axis_Angle(c.degrees, Vec3f{{0, 0, 1}});
     Draw_State d;
     Draw_Settings set;
     Draw_Scene(s, d, set, c.width, c.height, false);

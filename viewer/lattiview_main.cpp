@@ -30,19 +30,23 @@ std::string resources_beside(const char* argv0) {
 
 int main(int argc, char** argv) {
   if (argc > 1 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
-    std::printf("Usage: lattiview [--snapshot PNG] [--export IMAGE]... [--record SCRIPT LOG] [FILE.lvs | FILE.klf]\n");
+    std::printf("Usage: lattiview [--snapshot PNG] [--export IMAGE]... [--print FILE.ps|.pdf|.svg]... [--record SCRIPT LOG] [FILE.lvs | FILE.klf]\n");
     return 0;
   }
   int first = 1;
   std::string script, log;
   lattiview::Run_Options options;
-  // --snapshot PNG and --export IMAGE (repeatable): draw the file, write
-  // the window's picture or 600 x 480 images, and end.
-  while (first + 1 < argc && (std::string(argv[first]) == "--snapshot" || std::string(argv[first]) == "--export")) {
+  // --snapshot PNG, --export IMAGE and --print FILE (repeatable): draw the
+  // file, write the window's picture, 600 x 480 images or printed pages,
+  // and end.
+  while (first + 1 < argc && (std::string(argv[first]) == "--snapshot" || std::string(argv[first]) == "--export" ||
+                              std::string(argv[first]) == "--print")) {
     if (std::string(argv[first]) == "--snapshot")
       options.snapshot = argv[first + 1];
-    else
+    else if (std::string(argv[first]) == "--export")
       options.exports.push_back(argv[first + 1]);
+    else
+      options.prints.push_back(argv[first + 1]);
     first += 2;
   }
   if (first < argc && std::string(argv[first]) == "--record") {
@@ -78,7 +82,7 @@ int main(int argc, char** argv) {
     return 2;
 #endif
   }
-  const int status = lattiview::Run_Lattiview(resources_beside(argv[0]), file, options);
+  const int status = lattiview::Viewer_Main(resources_beside(argv[0]), file, options);
   gui::finish_gui();
   if (!log.empty() && !gui::write_recording_log(log)) {
     std::fprintf(stderr, "lattiview: cannot write %s\n", log.c_str());

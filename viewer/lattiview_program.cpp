@@ -123,6 +123,7 @@ void take_scene(Program& p, Scene&& fresh) {
   p.scene = std::move(fresh);
   p.scene.box_changed = p.scene.cell_changed = p.scene.group_changed = true;
   p.redraw = true;
+  if (p.has_window) Fill_Viewer_Dialogs(p);
 }
 
 std::string read_whole_file(const std::string& file, bool& ok) {
@@ -147,7 +148,7 @@ bool Open_File(Program& p, const std::string& file, bool show_box) {
     show_status(p, text);
     return false;
   }
-  fresh.view = q;
+  fresh.View_Quaternion = q;
   take_scene(p, std::move(fresh));
   p.file = file;
   p.modified = false;
@@ -187,13 +188,13 @@ bool Continuous_Step(Program& p) {
   }
   Scene fresh;
   fresh.clear_colour = p.scene.clear_colour;
-  Quaternion keep = p.scene.view;
+  Quaternion keep = p.scene.View_Quaternion;
   LVS_Read_Report r = Read_LVS_Text(fresh, text, p.file, nullptr);
   if (!(Stamp_Of(p.file) == now) || !Scene_Read_Whole(text, r, fresh)) {
     show_status(p, "The file " + p.file + " is not complete; the scene shown is kept.");
     return false;
   }
-  fresh.view = keep;
+  fresh.View_Quaternion = keep;
   take_scene(p, std::move(fresh));
   p.seen = now;
   p.modified = false;
@@ -222,6 +223,51 @@ bool Export_Image(Program& p, const std::string& path, std::string& reason) {
   return ok;
 }
 
+bool Print_Scene(Program& p, const gui::HardcopyRequest& r, std::string& reason) {
+  // The page in millimetres as the hardcopy lays it out, then the picture's
+  // rectangle: the window's proportions within the margins.
+  float page_w = std::max(r.width_mm, r.height_mm), page_h = std::min(r.width_mm, r.height_mm);
+  if (!r.landscape) std::swap(page_w, page_h);
+  constexpr float margin = 10.0f;
+  const float room_w = page_w - 2 * margin, room_h = page_h - 3 * margin;
+  if (!(room_w > 0 && room_h > 0 && r.dots_per_mm > 0)) {
+    reason = "the page leaves no room for the picture";
+    return false;
+  }
+  const float aspect = static_cast<float>(std::max(1, p.width)) / static_cast<float>(std::max(1, p.height));
+  float w = room_w, h = room_w / aspect;
+  if (h > room_h) h = room_h, w = room_h * aspect;
+  const float x0 = (page_w - w) / 2, y0 = margin + (room_h - h) / 2;
+  // Drawn at the page's dots, at most 4000 pixels along the longer side.
+  const float dots = std::min(r.dots_per_mm, 4000.0f / std::max(w, h));
+  const int iw = std::max(1, static_cast<int>(std::lround(w * dots))), ih = std::max(1, static_cast<int>(std::lround(h * dots)));
+  if (!gl::gl_offscreen_begin(iw, ih, reason)) return false;
+  Scene copy = p.scene;
+  Forget_Lists(copy);
+  copy.group_changed = true;
+  Draw_State d;
+  Draw_Scene(copy, d, p.settings, iw, ih, false);
+  gui::Image picture;
+  const bool drawn = gl::gl_offscreen_image(picture, reason);
+  if (p.has_window) gl::gl_select(0, 0, true);
+  if (!drawn) return false;
+  if (!gui::hardcopy_begin(r)) {
+    reason = "the page could not be begun";
+    return false;
+  }
+  const float k = r.dots_per_mm;
+  gui::hardcopy_image(picture, x0 * k, y0 * k, (x0 + w) * k, (y0 + h) * k);
+  // The caption in millimetres from the page's bottom-left corner.
+  gui::draw_area(0, 0, 1, 1);
+  gui::draw_units(0, 0, page_w, page_h);
+  gui::draw_colour(gui::colour_black);
+  gui::draw_text_font(gui::font_helvetica);
+  gui::draw_text_size(2.2f / page_w, 3.5f / page_h);
+  gui::draw_text(x0, margin * 0.8f, p.file.empty() ? "Lattiview" : fs::path(p.file).filename().string());
+  gui::draw_text_font(gui::font_system);
+  return gui::hardcopy_end(reason);
+}
+
 namespace {
 
 void draw(Program& p) {
@@ -248,7 +294,7 @@ bool save_as(Program& p, bool ask) {
     if (!gui::select_file(r, name)) return false;
   }
   Save_Error_State err;
-  if (!Save_LVS_File(p.scene, name, p.scene.view, err)) {
+  if (!Save_LVS_File(p.scene, name, p.scene.View_Quaternion, err)) {
     gui::message_box(gui::BoxButtons::Ok, gui::BoxIcon::Stop, 1, err.message, "Lattiview");
     show_status(p, err.message);
     return false;
@@ -277,202 +323,217 @@ int list_choice() {
   return n;
 }
 
-void atoms_dialog(Program& p) {
-  Scene& s = p.scene;
-  if (!gui::dialog_load(107)) return;
-  int n = 1;
-  for (;;) {
-    gui::select_dialog(107);
-    auto names = Get_Atom_Names(s);
-    gui::dialog_put_items(1001, names, std::clamp(n, 1, static_cast<int>(names.size())));
-    int b = gui::dialog_show();
-    n = list_choice();
-    if (b == 1013) {  // Select: the fields of the chosen atom
-      Scene_Atom_Type a = Get_Scene_Atom(s, n);
-      gui::dialog_put_string(1002, korv::trimmed(a.label));
-      gui::dialog_put_string(1003, korv::trimmed(a.symbol));
-      gui::dialog_put_real(1004, a.position(1), "(f9.5)");
-      gui::dialog_put_real(1005, a.position(2), "(f9.5)");
-      gui::dialog_put_real(1006, a.position(3), "(f9.5)");
-      gui::dialog_put_real(1007, a.radius, "(f6.3)");
-      gui::dialog_put_check_box(1008, a.hidden ? 0 : 1);
-      continue;
-    }
-    if (b == 1011) {  // Insert: a new atom, or the chosen one changed
-      std::string label, symbol;
-      float x = 0, y = 0, z = 0, r = 0;
-      int show = 1;
-      gui::dialog_get_string(1002, label);
-      gui::dialog_get_string(1003, symbol);
-      gui::dialog_get_real(1004, x);
-      gui::dialog_get_real(1005, y);
-      gui::dialog_get_real(1006, z);
-      gui::dialog_get_real(1007, r);
-      gui::dialog_get_check_box(1008, show);
-      if (korv::trimmed(label).empty()) continue;
-      std::string sym = korv::fixed_text(korv::trimmed(symbol), 2);
-      if (!(r > 0)) r = Default_Atom_Radius(sym);
-      Vec3f pos{{x, y, z}};
-      if (n >= 1 && n <= static_cast<int>(s.atoms.size())) {
-        bool hidden = show == 0;
-        Atom_Changes c;
-        c.label = &label, c.symbol = &sym, c.position = &pos, c.radius = &r, c.hidden = &hidden;
-        Modify_Scene_Atom(s, n, c);
-      } else {
-        Add_Scene_Atom(s, label, sym, pos, 0.5f, r, show == 0);
-      }
-      edited(p);
-      continue;
-    }
-    if (b == 1014 && n >= 1 && n <= static_cast<int>(s.atoms.size())) {  // Colour...
-      const Colour& c = s.atoms[static_cast<size_t>(n - 1)].colour;
-      auto byte = [](float v) { return std::clamp(static_cast<int>(std::lround(v * 255.0f)), 0, 255); };
-      int rgb = byte(c[0]) + 256 * byte(c[1]) + 65536 * byte(c[2]);
-      if (gui::select_colour(rgb, rgb)) {
-        // Components of 0 ... 255: 255 is full intensity.
-        Colour chosen{static_cast<float>(rgb & 255) / 255.0f, static_cast<float>((rgb >> 8) & 255) / 255.0f,
-                      static_cast<float>((rgb >> 16) & 255) / 255.0f, c[3]};
-        Atom_Changes ch;
-        ch.colour = &chosen;
-        Modify_Scene_Atom(s, n, ch);
-        edited(p);
-      }
-      continue;
-    }
-    if (b == 1015 && n >= 1 && n <= static_cast<int>(s.atoms.size())) {  // From table
-      Atom_Changes ch;
-      ch.use_table_colour = true;
-      Modify_Scene_Atom(s, n, ch);
-      edited(p);
-      continue;
-    }
-    if (b == 1012) {  // Delete
-      if (n >= 1 && n <= static_cast<int>(s.atoms.size())) {
-        Delete_Scene_Atom(s, n);
-        edited(p);
-      }
-      continue;
-    }
-    break;
-  }
-  gui::dialog_unload(107);
+// The list editors: each dialog's list ends with an entry for a new item;
+// the fields show the chosen item (Select); Insert adds a new item or
+// rewrites the chosen one, Delete removes the chosen one.
+
+void Show_Selected_Atom(Program& p);
+void Show_Selected_Bond(Program& p);
+
+// The atom list of dialog 107 with entry `chosen` selected (clamped to the
+// list) and shown.
+void Refresh_Atoms_Dialog(Program& p, int chosen) {
+  gui::select_dialog(107);
+  auto names = Get_Atom_Names(p.scene);
+  gui::dialog_put_items(1001, names, std::clamp(chosen, 1, static_cast<int>(names.size())));
+  Show_Selected_Atom(p);
 }
 
-void bonds_dialog(Program& p) {
-  Scene& s = p.scene;
-  if (!gui::dialog_load(112)) return;
-  int n = 1;
-  for (;;) {
-    gui::select_dialog(112);
-    auto names = Get_Bond_Names(s);
-    gui::dialog_put_items(1001, names, std::clamp(n, 1, static_cast<int>(names.size())));
-    int b = gui::dialog_show();
-    n = list_choice();
-    if (b == 1013) {
-      Bond_Spec_Type r = Get_Bond_Spec(s, n);
-      gui::dialog_put_string(1002, korv::trimmed(r.name1));
-      gui::dialog_put_string(1003, korv::trimmed(r.name2));
-      gui::dialog_put_real(1004, r.minimum, "(f7.3)");
-      gui::dialog_put_real(1005, r.maximum, "(f7.3)");
-      gui::dialog_put_real(1006, r.radius, "(f6.3)");
-      gui::dialog_put_check_box(1007, r.by_symbol ? 1 : 0);
-      gui::dialog_put_check_box(1008, r.hidden ? 0 : 1);
-      continue;
-    }
-    if (b == 1011) {
-      std::string n1, n2;
-      float dmin = 0, dmax = 0, radius = 1;
-      int by_symbol = 1, show = 1;
-      gui::dialog_get_string(1002, n1);
-      gui::dialog_get_string(1003, n2);
-      gui::dialog_get_real(1004, dmin);
-      gui::dialog_get_real(1005, dmax);
-      gui::dialog_get_real(1006, radius);
-      gui::dialog_get_check_box(1007, by_symbol);
-      gui::dialog_get_check_box(1008, show);
-      if (!(radius > 0)) radius = 1;
-      if (n >= 1 && n <= static_cast<int>(s.bonds.size())) Delete_Bond_Spec(s, n);
-      bool added = by_symbol ? Add_Bond_By_Symbols(s, n1, n2, dmin, dmax, radius, show == 0)
-                             : Add_Bond_By_Labels(s, n1, n2, dmin, dmax, radius, show == 0);
-      if (added && n >= 1 && n <= static_cast<int>(s.bonds.size())) {
-        // A changed rule keeps its place in the list.
-        Bond_Spec_Type moved = std::move(s.bonds.back());
-        s.bonds.pop_back();
-        s.bonds.insert(s.bonds.begin() + (n - 1), std::move(moved));
-      }
-      if (!added) gui::message_box(gui::BoxButtons::Ok, gui::BoxIcon::Exclamation, 1, "No atom carries these names.", "Bonds");
-      s.Max_Connection_Distance = std::max(s.Max_Connection_Distance, dmax);
-      edited(p);
-      continue;
-    }
-    if (b == 1012) {
-      if (n >= 1 && n <= static_cast<int>(s.bonds.size())) {
-        Delete_Bond_Spec(s, n);
-        edited(p);
-      }
-      continue;
-    }
-    break;
-  }
-  gui::dialog_unload(112);
+void Show_Selected_Atom(Program& p) {
+  Scene_Atom_Type a = Get_Scene_Atom(p.scene, list_choice());
+  gui::dialog_put_string(1002, korv::trimmed(a.label));
+  gui::dialog_put_string(1003, korv::trimmed(a.symbol));
+  gui::dialog_put_real(1004, a.position(1), "(f9.5)");
+  gui::dialog_put_real(1005, a.position(2), "(f9.5)");
+  gui::dialog_put_real(1006, a.position(3), "(f9.5)");
+  gui::dialog_put_real(1007, a.radius, "(f6.3)");
+  gui::dialog_put_check_box(1008, a.hidden ? 0 : 1);
 }
 
-std::vector<std::string> k_names(const Scene& s) {
+// A new atom from the fields (the new-atom entry chosen), else the chosen
+// atom rewritten; a blank label adds nothing.  The list then shows the atom.
+void Insert_Atom_From_Dialog(Program& p) {
+  Scene& s = p.scene;
+  const int n = list_choice();
+  std::string label, symbol;
+  float x = 0, y = 0, z = 0, r = 0;
+  int show = 1;
+  gui::dialog_get_string(1002, label);
+  gui::dialog_get_string(1003, symbol);
+  gui::dialog_get_real(1004, x);
+  gui::dialog_get_real(1005, y);
+  gui::dialog_get_real(1006, z);
+  gui::dialog_get_real(1007, r);
+  gui::dialog_get_check_box(1008, show);
+  if (korv::trimmed(label).empty()) return;
+  std::string sym = korv::fixed_text(korv::trimmed(symbol), 2);
+  if (!(r > 0)) r = Default_Atom_Radius(sym);
+  Vec3f pos{{x, y, z}};
+  if (n >= 1 && n <= static_cast<int>(s.atoms.size())) {
+    bool hidden = show == 0;
+    Atom_Changes c;
+    c.label = &label, c.symbol = &sym, c.position = &pos, c.radius = &r, c.hidden = &hidden;
+    Modify_Scene_Atom(s, n, c);
+    Refresh_Atoms_Dialog(p, n);
+  } else {
+    Add_Scene_Atom(s, label, sym, pos, 0.5f, r, show == 0);
+    Refresh_Atoms_Dialog(p, static_cast<int>(s.atoms.size()));
+  }
+  edited(p);
+}
+
+// The chosen atom removed (the new-atom entry removes none); the list then
+// shows the last atom.
+void Delete_Atom_From_Dialog(Program& p) {
+  Scene& s = p.scene;
+  const int n = list_choice();
+  if (n >= 1 && n <= static_cast<int>(s.atoms.size())) {
+    Delete_Scene_Atom(s, n);
+    edited(p);
+  }
+  Refresh_Atoms_Dialog(p, static_cast<int>(s.atoms.size()));
+}
+
+// Colour... and From table of the atoms dialog: the chosen atom's own
+// colour (components 0 ... 255, full intensity 1) or its element's again.
+void atom_colour(Program& p, bool from_table) {
+  Scene& s = p.scene;
+  const int n = list_choice();
+  if (n < 1 || n > static_cast<int>(s.atoms.size())) return;
+  Atom_Changes ch;
+  Colour chosen;
+  if (from_table) {
+    ch.use_table_colour = true;
+  } else {
+    const Colour& c = s.atoms[static_cast<size_t>(n - 1)].colour;
+    auto byte = [](float v) { return std::clamp(static_cast<int>(std::lround(v * 255.0f)), 0, 255); };
+    int rgb = byte(c[0]) + 256 * byte(c[1]) + 65536 * byte(c[2]);
+    if (!gui::select_colour(rgb, rgb)) return;
+    chosen = Colour{static_cast<float>(rgb & 255) / 255.0f, static_cast<float>((rgb >> 8) & 255) / 255.0f,
+                    static_cast<float>((rgb >> 16) & 255) / 255.0f, c[3]};
+    ch.colour = &chosen;
+  }
+  Modify_Scene_Atom(s, n, ch);
+  edited(p);
+}
+
+// The bond rules of dialog 112 with entry `chosen` selected.
+void Refresh_Bonds_Dialog(Program& p, int chosen) {
+  gui::select_dialog(112);
+  auto names = Get_Bond_Names(p.scene);
+  gui::dialog_put_items(1001, names, std::clamp(chosen, 1, static_cast<int>(names.size())));
+  Show_Selected_Bond(p);
+}
+
+void Show_Selected_Bond(Program& p) {
+  Bond_Spec_Type r = Get_Bond_Spec(p.scene, list_choice());
+  gui::dialog_put_string(1002, korv::trimmed(r.name1));
+  gui::dialog_put_string(1003, korv::trimmed(r.name2));
+  gui::dialog_put_real(1004, r.minimum, "(f7.3)");
+  gui::dialog_put_real(1005, r.maximum, "(f7.3)");
+  gui::dialog_put_real(1006, r.radius, "(f6.3)");
+  gui::dialog_put_check_box(1007, r.by_symbol ? 1 : 0);
+  gui::dialog_put_check_box(1008, r.hidden ? 0 : 1);
+}
+
+// A new rule from the fields, or the chosen rule replaced in its place; a
+// pair of names that no atom carries is refused with a box.
+void Insert_Bond_From_Dialog(Program& p) {
+  Scene& s = p.scene;
+  const int n = list_choice();
+  std::string n1, n2;
+  float dmin = 0, dmax = 0, radius = 1;
+  int by_symbol = 1, show = 1;
+  gui::dialog_get_string(1002, n1);
+  gui::dialog_get_string(1003, n2);
+  gui::dialog_get_real(1004, dmin);
+  gui::dialog_get_real(1005, dmax);
+  gui::dialog_get_real(1006, radius);
+  gui::dialog_get_check_box(1007, by_symbol);
+  gui::dialog_get_check_box(1008, show);
+  if (!(radius > 0)) radius = 1;
+  const bool existing = n >= 1 && n <= static_cast<int>(s.bonds.size());
+  if (existing) Delete_Bond_Spec(s, n);
+  bool added = by_symbol ? Add_Bond_By_Symbols(s, n1, n2, dmin, dmax, radius, show == 0)
+                         : Add_Bond_By_Labels(s, n1, n2, dmin, dmax, radius, show == 0);
+  if (added && existing) {
+    // A changed rule keeps its place in the list.
+    Bond_Spec_Type moved = std::move(s.bonds.back());
+    s.bonds.pop_back();
+    s.bonds.insert(s.bonds.begin() + (n - 1), std::move(moved));
+  }
+  if (!added) gui::message_box(gui::BoxButtons::Ok, gui::BoxIcon::Exclamation, 1, "No atom carries these names.", "Bonds");
+  s.Max_Connection_Distance = std::max(s.Max_Connection_Distance, dmax);
+  Refresh_Bonds_Dialog(p, existing ? n : static_cast<int>(s.bonds.size()));
+  edited(p);
+}
+
+void Delete_Bond_From_Dialog(Program& p) {
+  Scene& s = p.scene;
+  const int n = list_choice();
+  if (n >= 1 && n <= static_cast<int>(s.bonds.size())) {
+    Delete_Bond_Spec(s, n);
+    edited(p);
+  }
+  Refresh_Bonds_Dialog(p, static_cast<int>(s.bonds.size()));
+}
+
+// The propagation vectors of dialog 110: "n- kx ky kz" (number in two
+// columns, components in 7 with 3 decimals) and "-New k vector-" last,
+// which is selected.
+void Refresh_K_Vector_List(Program& p) {
+  gui::select_dialog(110);
   std::vector<std::string> r;
-  for (const auto& k : s.magnetic.kvectors)
-    r.push_back(fmt_real(k(1), 8, 4) + fmt_real(k(2), 8, 4) + fmt_real(k(3), 8, 4));
+  int i = 0;
+  for (const auto& k : p.scene.magnetic.kvectors) {
+    char num[16];
+    std::snprintf(num, sizeof num, "%2d- ", ++i);
+    r.push_back(num + fmt_real(k(1), 7, 3) + fmt_real(k(2), 7, 3) + fmt_real(k(3), 7, 3));
+  }
   r.push_back("-New k vector-");
-  return r;
+  gui::dialog_put_items(1001, r, static_cast<int>(r.size()));
 }
 
-void kvectors_dialog(Program& p) {
-  Scene& s = p.scene;
-  if (!gui::dialog_load(110)) return;
-  // The magnetic lattice, shown only: the moments are generated with it.
+// The magnetic lattice, shown only (the moments are generated with it),
+// and the vectors.
+void Refresh_Magnetic_Phase_Dialog(Program& p) {
+  gui::select_dialog(110);
   const std::string letters = "PABCIRF";
-  const size_t letter = letters.find(s.magnetic.lattice);
+  const size_t letter = letters.find(p.scene.magnetic.lattice);
   gui::dialog_put_option(1110, letter == std::string::npos ? 0 : static_cast<int>(letter) + 1);
   gui::dialog_field_state(1110, 2);
-  int n = 1;
-  for (;;) {
-    gui::select_dialog(110);
-    auto names = k_names(s);
-    gui::dialog_put_items(1001, names, std::clamp(n, 1, static_cast<int>(names.size())));
-    int b = gui::dialog_show();
-    n = list_choice();
-    int nk = static_cast<int>(s.magnetic.kvectors.size());
-    if (b == 1013 && n >= 1 && n <= nk) {
-      const Vec3f& k = s.magnetic.kvectors[static_cast<size_t>(n - 1)];
-      for (int i = 1; i <= 3; ++i) gui::dialog_put_real(1001 + i, k(i), "(f8.4)");
-      continue;
-    }
-    if (b == 1011) {
-      Vec3f k{};
-      for (int i = 1; i <= 3; ++i) gui::dialog_get_real(1001 + i, k(i));
-      if (n >= 1 && n <= nk)
-        Replace_K_Vector(s, n, k);
-      else
-        Add_K_Vector(s, k);
-      edited(p);
-      continue;
-    }
-    if (b == 1012) {
-      if (n >= 1 && n <= nk) {
-        Delete_K_Vector(s, n);
-        edited(p);
-      }
-      continue;
-    }
-    break;
+  Refresh_K_Vector_List(p);
+}
+
+// Select, Insert and Delete of the propagation-vector dialog: Insert
+// appends at the new-vector entry, else replaces the chosen vector.
+void k_vector_button(Program& p, int button) {
+  Scene& s = p.scene;
+  const int n = list_choice();
+  const int nk = static_cast<int>(s.magnetic.kvectors.size());
+  if (button == 1013 && n >= 1 && n <= nk) {
+    const Vec3f& k = s.magnetic.kvectors[static_cast<size_t>(n - 1)];
+    for (int i = 1; i <= 3; ++i) gui::dialog_put_real(1001 + i, k(i), "(f8.4)");
+  } else if (button == 1011) {
+    Vec3f k{};
+    for (int i = 1; i <= 3; ++i) gui::dialog_get_real(1001 + i, k(i));
+    if (n >= 1 && n <= nk)
+      Replace_K_Vector(s, n, k);
+    else
+      Add_K_Vector(s, k);
+    edited(p);
+    Refresh_K_Vector_List(p);
+  } else if (button == 1012 && n >= 1 && n <= nk) {
+    Delete_K_Vector(s, n);
+    edited(p);
+    Refresh_K_Vector_List(p);
   }
-  gui::dialog_unload(110);
 }
 
 // The magnetic symmetry of the file: its SYMM operators and, for each, the
 // MSYM of every set ("n.m" the set m of operator n); shown only.
-void magnetic_operators_dialog(Program& p) {
+void fill_magnetic_operators(Program& p) {
   const Magnetic_Symmetry& m = p.scene.magnetic;
-  if (!gui::dialog_load(111)) return;
   std::vector<std::string> symm, msym;
   for (size_t i = 0; i < m.operators.size(); ++i) {
     symm.push_back(std::to_string(i + 1) + ": " + std::string(korv::trimmed(m.operators[i])));
@@ -483,9 +544,6 @@ void magnetic_operators_dialog(Program& p) {
   if (msym.empty()) msym.push_back("-No magnetic operators-");
   gui::dialog_put_items(1127, symm, 1);
   gui::dialog_put_items(1134, msym, 1);
-  gui::dialog_show();
-  gui::dialog_unload(111);
-  select_bar(p);
 }
 
 // The symmetry dialog: the group's symbols and system, and its operators
@@ -507,80 +565,82 @@ void fill_symmetry(const Scene& s) {
   gui::dialog_field_state(1012, 2);
 }
 
-void symmetry_dialog(Program& p) {
-  Scene& s = p.scene;
-  if (!gui::dialog_load(102)) return;
-  Ensure_Scene_SpaceGroup(s);
-  fill_symmetry(s);
-  while (gui::dialog_show() == 1) {
-    std::string symbol;
-    gui::dialog_get_string(1008, symbol);
-    korv::Space_Group_Type keep = s.group;
-    if (Set_Scene_SpaceGroup(s, korv::trimmed(symbol))) {
-      edited(p);
-      break;
-    }
-    s.group = keep;
-    gui::message_box(gui::BoxButtons::Ok, gui::BoxIcon::Exclamation, 1,
-                     "The space group " + std::string(korv::trimmed(symbol)) + " is not known.", "Symmetry");
-    gui::select_dialog(102);
-  }
-  gui::dialog_unload(102);
-  select_bar(p);
+void fill_symmetry_dialog(Program& p) {
+  Ensure_Scene_SpaceGroup(p.scene);
+  fill_symmetry(p.scene);
 }
 
-void box_dialog(Program& p) {
+// OK: the group of the symbol; an unknown one is refused with a box and
+// the old group kept.
+bool apply_symmetry(Program& p) {
   Scene& s = p.scene;
-  if (!gui::dialog_load(103)) return;
-  Ensure_Scene_Box(s);
-  const int ids[6] = {1015, 1017, 1019, 1021, 1023, 1025};
-  for (int i = 0; i < 6; ++i) gui::dialog_put_real(ids[i], s.box[static_cast<size_t>(i)], "(f7.2)");
-  while (gui::dialog_show() == 1) {
-    float b[6];
-    bool ok = true;
-    for (int i = 0; i < 6; ++i) {
-      ok = ok && gui::dialog_get_real(ids[i], b[i]);
-      b[i] = std::clamp(b[i], -50.0f, 50.0f);
-    }
-    ok = ok && b[0] <= b[1] && b[2] <= b[3] && b[4] <= b[5];
-    if (ok) {
-      Set_Scene_Box(s, b[0], b[1], b[2], b[3], b[4], b[5]);
-      edited(p);
-      break;
-    }
-    gui::message_box(gui::BoxButtons::Ok, gui::BoxIcon::Exclamation, 1,
-                     "Each lower limit must be a number not above its upper limit.", "Box limits");
+  std::string symbol;
+  gui::dialog_get_string(1008, symbol);
+  korv::Space_Group_Type keep = s.group;
+  if (Set_Scene_SpaceGroup(s, korv::trimmed(symbol))) {
+    edited(p);
+    return true;
   }
-  gui::dialog_unload(103);
+  s.group = keep;
+  gui::message_box(gui::BoxButtons::Ok, gui::BoxIcon::Exclamation, 1,
+                   "The space group " + std::string(korv::trimmed(symbol)) + " is not known.", "Symmetry");
+  return false;
 }
 
-void cell_dialog(Program& p) {
-  Scene& s = p.scene;
-  if (!gui::dialog_load(105)) return;
-  const int ids[6] = {1029, 1031, 1033, 1035, 1037, 1039};
-  if (s.has_cell) {
-    const float v[6] = {s.cell.a, s.cell.b, s.cell.c, s.cell.alpha, s.cell.beta, s.cell.gamma};
-    for (int i = 0; i < 6; ++i) gui::dialog_put_real(ids[i], v[i], "(f10.4)");
+constexpr int box_fields[6] = {1015, 1017, 1019, 1021, 1023, 1025};
+
+void fill_box(Program& p) {
+  Ensure_Scene_Box(p.scene);
+  for (int i = 0; i < 6; ++i) gui::dialog_put_real(box_fields[i], p.scene.box[static_cast<size_t>(i)], "(f7.2)");
+}
+
+// OK: limits within -50 ... 50, each lower one not above its upper one.
+bool apply_box(Program& p) {
+  float b[6];
+  bool ok = true;
+  for (int i = 0; i < 6; ++i) {
+    ok = ok && gui::dialog_get_real(box_fields[i], b[i]);
+    b[i] = std::clamp(b[i], -50.0f, 50.0f);
   }
-  while (gui::dialog_show() == 1) {
-    float v[6] = {0, 0, 0, 0, 0, 0};
-    for (int i = 0; i < 6; ++i) gui::dialog_get_real(ids[i], v[i]);
-    if (Set_Scene_Cell(s, Vec3f{{v[0], v[1], v[2]}}, Vec3f{{v[3], v[4], v[5]}})) {
-      edited(p);
-      break;
-    }
-    gui::message_box(gui::BoxButtons::Ok, gui::BoxIcon::Exclamation, 1,
-                     "These lengths and angles make no cell; the cell is kept.", "Cell parameters");
+  ok = ok && b[0] <= b[1] && b[2] <= b[3] && b[4] <= b[5];
+  if (ok) {
+    Set_Scene_Box(p.scene, b[0], b[1], b[2], b[3], b[4], b[5]);
+    edited(p);
+    return true;
   }
-  gui::dialog_unload(105);
+  gui::message_box(gui::BoxButtons::Ok, gui::BoxIcon::Exclamation, 1,
+                   "Each lower limit must be a number not above its upper limit.", "Box limits");
+  return false;
+}
+
+constexpr int cell_fields[6] = {1029, 1031, 1033, 1035, 1037, 1039};
+
+void fill_cell(Program& p) {
+  const Scene& s = p.scene;
+  if (!s.has_cell) return;
+  const float v[6] = {s.cell.a, s.cell.b, s.cell.c, s.cell.alpha, s.cell.beta, s.cell.gamma};
+  for (int i = 0; i < 6; ++i) gui::dialog_put_real(cell_fields[i], v[i], "(f10.4)");
+}
+
+// OK: lengths and angles that make no cell are refused, the cell kept.
+bool apply_cell(Program& p) {
+  float v[6] = {0, 0, 0, 0, 0, 0};
+  for (int i = 0; i < 6; ++i) gui::dialog_get_real(cell_fields[i], v[i]);
+  if (Set_Scene_Cell(p.scene, Vec3f{{v[0], v[1], v[2]}}, Vec3f{{v[3], v[4], v[5]}})) {
+    edited(p);
+    return true;
+  }
+  gui::message_box(gui::BoxButtons::Ok, gui::BoxIcon::Exclamation, 1,
+                   "These lengths and angles make no cell; the cell is kept.", "Cell parameters");
+  return false;
 }
 
 int percent(float v) { return static_cast<int>(100.0f * v); }
 
-// The settings dialogs show their values and, on OK, hand each control to
-// Dialog_Field_Changed as the user's change of it.
-void settings_dialog(Program& p, int dialog, std::initializer_list<int> fields) {
-  if (!gui::dialog_load(dialog)) return;
+// The graphics (117), lamp (118) and moment-arrow (120) dialogs: their
+// values shown; a change of a control acts at once (Dialog_Field_Changed),
+// and OK hands each control to it again, the lamp's direction last.
+void fill_settings(Program& p, int dialog) {
   const Draw_Settings& set = p.settings;
   switch (dialog) {
     case 117:
@@ -601,62 +661,60 @@ void settings_dialog(Program& p, int dialog, std::initializer_list<int> fields) 
       break;
     default: break;
   }
-  if (gui::dialog_show() == 1) {
-    for (int f : fields) Dialog_Field_Changed(p, dialog, f);
-    Apply_Dialog_On_Enter(p, dialog, 1);
-  }
-  gui::dialog_unload(dialog);
-  select_bar(p);
 }
+void fill_graphics(Program& p) { fill_settings(p, 117); }
+void fill_lamp(Program& p) { fill_settings(p, 118); }
+void fill_arrows(Program& p) { fill_settings(p, 120); }
+
+bool apply_settings(Program& p, int dialog, std::initializer_list<int> fields) {
+  for (int f : fields) Dialog_Field_Changed(p, dialog, f);
+  Apply_Dialog_On_Enter(p, dialog, 1);
+  return true;
+}
+bool apply_graphics(Program& p) { return apply_settings(p, 117, {1171, 1175, 1181, 1182, 1183}); }
+bool apply_lamp(Program& p) { return apply_settings(p, 118, {1196, 1197, 1198}); }
+// The radius first: the width is checked against it.
+bool apply_arrows(Program& p) { return apply_settings(p, 120, {1207, 1203, 1202}); }
 
 // The axes: their foot (fractions of the cell), labels, and one colour for
-// all three (chosen by Change) or red, green and blue.
-void axes_dialog(Program& p) {
-  Scene_Axes& a = p.scene.axes;
-  if (!gui::dialog_load(106)) return;
-  const int ids[3] = {1041, 1043, 1062};
-  for (int i = 0; i < 3; ++i) gui::dialog_put_real(ids[i], a.origin(i + 1), "(f8.2)");
+// all three (chosen by Change, kept until OK) or red, green and blue.
+constexpr int axes_fields[3] = {1041, 1043, 1062};
+
+void fill_axes(Program& p) {
+  const Scene_Axes& a = p.scene.axes;
+  for (int i = 0; i < 3; ++i) gui::dialog_put_real(axes_fields[i], a.origin(i + 1), "(f8.2)");
   gui::dialog_put_check_box(1064, a.labels ? 1 : 0);
   gui::dialog_put_option(1066, a.single_colour ? 2 : 1);
-  Colour colour = a.colour;
-  auto byte = [](float v) { return std::clamp(static_cast<int>(std::lround(v * 255.0f)), 0, 255); };
-  for (;;) {
-    const int b = gui::dialog_show();
-    if (b == 1068) {
-      int rgb = byte(colour[0]) + 256 * byte(colour[1]) + 65536 * byte(colour[2]);
-      if (gui::select_colour(rgb, rgb)) {
-        colour = {static_cast<float>(rgb & 255) / 255.0f, static_cast<float>((rgb >> 8) & 255) / 255.0f,
-                  static_cast<float>((rgb >> 16) & 255) / 255.0f, 1.0f};
-        gui::dialog_put_option(1066, 2);
-      }
-      gui::select_dialog(106);
-      continue;
-    }
-    if (b == 1) {
-      for (int i = 0; i < 3; ++i) {
-        float v = a.origin(i + 1);
-        if (gui::dialog_get_real(ids[i], v)) a.origin(i + 1) = v;
-      }
-      int labels = 1, mode = 1;
-      gui::dialog_get_check_box(1064, labels);
-      gui::dialog_get_option(1066, mode);
-      a.labels = labels != 0;
-      a.single_colour = mode == 2;
-      a.colour = colour;
-      p.scene.box_changed = true;  // the axes list is compiled again
-      p.redraw = true;
-    }
-    break;
-  }
-  gui::dialog_unload(106);
-  select_bar(p);
+  p.axes_colour = a.colour;
 }
 
-void toggle(Program& p, int command, bool& hidden) {
-  hidden = !hidden;
-  gui::menu_set_checked(command, hidden);
-  p.scene.box_changed = true;  // the group lists follow the flags
+void axes_colour(Program& p) {
+  Colour& colour = p.axes_colour;
+  auto byte = [](float v) { return std::clamp(static_cast<int>(std::lround(v * 255.0f)), 0, 255); };
+  int rgb = byte(colour[0]) + 256 * byte(colour[1]) + 65536 * byte(colour[2]);
+  if (gui::select_colour(rgb, rgb)) {
+    colour = {static_cast<float>(rgb & 255) / 255.0f, static_cast<float>((rgb >> 8) & 255) / 255.0f,
+              static_cast<float>((rgb >> 16) & 255) / 255.0f, 1.0f};
+    gui::select_dialog(106);
+    gui::dialog_put_option(1066, 2);
+  }
+}
+
+bool apply_axes(Program& p) {
+  Scene_Axes& a = p.scene.axes;
+  for (int i = 0; i < 3; ++i) {
+    float v = a.origin(i + 1);
+    if (gui::dialog_get_real(axes_fields[i], v)) a.origin(i + 1) = v;
+  }
+  int labels = 1, mode = 1;
+  gui::dialog_get_check_box(1064, labels);
+  gui::dialog_get_option(1066, mode);
+  a.labels = labels != 0;
+  a.single_colour = mode == 2;
+  a.colour = p.axes_colour;
+  p.scene.box_changed = true;  // the axes list is compiled again
   p.redraw = true;
+  return true;
 }
 
 void list_moments(Program& p) {
@@ -697,11 +755,110 @@ void export_image(Program& p) {
   p.redraw = true;
 }
 
+void print_scene(Program& p) {
+  gui::HardcopyRequest r;
+  r.device = gui::HardcopyDevice::PostScript;
+  r.width_mm = 297, r.height_mm = 210, r.landscape = true, r.dots_per_mm = 6;
+  r.path = p.file.empty() ? "lattiview.ps" : (fs::path(p.file).replace_extension(".ps")).string();
+  if (!gui::hardcopy_options(r, {gui::HardcopyDevice::PostScript, gui::HardcopyDevice::Pdf, gui::HardcopyDevice::Svg,
+                                 gui::HardcopyDevice::Printer, gui::HardcopyDevice::Png},
+                             "Print"))
+    return;
+  std::string reason;
+  if (!Print_Scene(p, r, reason)) {
+    gui::message_box(gui::BoxButtons::Ok, gui::BoxIcon::Stop, 1, "Nothing was printed: " + reason, "Lattiview");
+    return;
+  }
+  show_status(p, "Printed to " + r.path);
+  p.redraw = true;
+}
+
+// The list editors beside the view: atoms (107), bond rules (112) and
+// propagation vectors (110), shown modeless; their buttons come to the
+// main loop.
+constexpr int list_dialogs[] = {107, 112, 110};
+
+bool dialog_shown(int dialog) {
+  for (int id : gui::window_ids())
+    if (const gui::WindowRecord* w = gui::find_window(id))
+      if (w->kind == gui::WindowKind::Dialog && w->dialog.id == dialog) return true;
+  return false;
+}
+
+void show_list_dialog(Program& p, int dialog) {
+  if (!gui::dialog_loaded(dialog) && !gui::dialog_load(dialog)) return;
+  if (!dialog_shown(dialog)) {
+    Fill_Viewer_Dialogs(p);
+    gui::select_dialog(dialog);
+    gui::dialog_show(gui::ShowMode::Modeless);
+  }
+  select_bar(p);
+}
+
+// The dialogs of the scene's symmetry, box, cell, axes and magnetic
+// operators, beside the view too: filled from the scene when shown; OK
+// applies them and closes (a refused value keeps the dialog open).
+struct Beside_Dialog {
+  int dialog;
+  void (*fill)(Program& p);
+  bool (*apply)(Program& p);  // nullptr: shown only
+};
+constexpr Beside_Dialog beside_dialogs[] = {{102, fill_symmetry_dialog, apply_symmetry}, {103, fill_box, apply_box},
+                                            {105, fill_cell, apply_cell},             {106, fill_axes, apply_axes},
+                                            {111, fill_magnetic_operators, nullptr},  {117, fill_graphics, apply_graphics},
+                                            {118, fill_lamp, apply_lamp},             {120, fill_arrows, apply_arrows}};
+
+const Beside_Dialog* beside_dialog(int dialog) {
+  for (const auto& b : beside_dialogs)
+    if (b.dialog == dialog) return &b;
+  return nullptr;
+}
+
+void show_beside(Program& p, int dialog) {
+  const Beside_Dialog* b = beside_dialog(dialog);
+  if (!b || (!gui::dialog_loaded(dialog) && !gui::dialog_load(dialog))) return;
+  gui::select_dialog(dialog);
+  b->fill(p);
+  if (!dialog_shown(dialog)) gui::dialog_show(gui::ShowMode::Modeless);
+  select_bar(p);
+}
+
+// A push button of a list editor or a dialog beside the view; false when
+// the dialog is none of them.
+bool list_dialog_button(Program& p, int dialog, int button) {
+  if (const Beside_Dialog* b = beside_dialog(dialog)) {
+    gui::select_dialog(dialog);
+    if (dialog == 106 && button == 1068) axes_colour(p);
+    else if (button == 2 || (button == 1 && (!b->apply || b->apply(p)))) gui::dialog_hide(dialog);
+    select_bar(p);
+    return true;
+  }
+  if (std::find(std::begin(list_dialogs), std::end(list_dialogs), dialog) == std::end(list_dialogs)) return false;
+  gui::select_dialog(dialog);
+  if (button == 2) {
+    gui::dialog_hide(dialog);
+  } else if (dialog == 107) {
+    if (button == 1013) Show_Selected_Atom(p);
+    if (button == 1011) Insert_Atom_From_Dialog(p);
+    if (button == 1012) Delete_Atom_From_Dialog(p);
+    if (button == 1014 || button == 1015) atom_colour(p, button == 1015);
+  } else if (dialog == 112) {
+    if (button == 1013) Show_Selected_Bond(p);
+    if (button == 1011) Insert_Bond_From_Dialog(p);
+    if (button == 1012) Delete_Bond_From_Dialog(p);
+  } else {
+    k_vector_button(p, button);
+  }
+  select_bar(p);
+  return true;
+}
+
 // Handles one command; false ends the program.
 bool command(Program& p, int c) {
   Scene& s = p.scene;
   switch (c) {
-    case cmd_open: {
+    case cmd_open:
+    case cmd_open_button: {
       if (!may_leave(p)) return true;
       gui::FileRequest r;
       r.flags = gui::file_must_exist;
@@ -713,13 +870,16 @@ bool command(Program& p, int c) {
     }
     case cmd_reload:
       if (!p.file.empty() && may_leave(p)) {
-        Quaternion keep = s.view;
-        if (Open_File(p, p.file)) p.scene.view = keep;
+        Quaternion keep = s.View_Quaternion;
+        if (Open_File(p, p.file)) p.scene.View_Quaternion = keep;
       }
       return true;
-    case cmd_save: save_as(p, false); return true;
-    case cmd_save_as: save_as(p, true); return true;
+    case cmd_save:
+    case cmd_save_button: save_as(p, false); return true;
+    case cmd_save_as:
+    case cmd_save_as_button: save_as(p, true); return true;
     case cmd_export: export_image(p); return true;
+    case cmd_print: print_scene(p); return true;
     case cmd_close:
       if (may_leave(p)) {
         take_scene(p, Scene{});
@@ -729,49 +889,35 @@ bool command(Program& p, int c) {
       }
       return true;
     case cmd_exit: return !may_leave(p);
-    case cmd_atoms: atoms_dialog(p); return true;
-    case cmd_bonds: bonds_dialog(p); return true;
-    case cmd_kvectors: kvectors_dialog(p); return true;
-    case cmd_symmetry: symmetry_dialog(p); return true;
-    case cmd_box: box_dialog(p); return true;
-    case cmd_cell_dialog: cell_dialog(p); return true;
-    case cmd_graphics: settings_dialog(p, 117, {1171, 1175, 1181, 1182, 1183}); return true;
-    // The radius first: the width is checked against it.
-    case cmd_moment_dialog: settings_dialog(p, 120, {1207, 1203, 1202}); return true;
-    case cmd_lamp: settings_dialog(p, 118, {1196, 1197, 1198}); return true;
-    case cmd_axes_dialog: axes_dialog(p); return true;
-    case cmd_magnetic_operators: magnetic_operators_dialog(p); return true;
-    case cmd_cell: toggle(p, c, s.cell.hidden); return true;
-    case cmd_axes: toggle(p, c, s.axes.hidden); return true;
-    case cmd_hide_atoms: {
-      bool h = !(s.atoms.empty() || s.atoms[0].hidden);
-      Set_All_Atoms_NoDisplay(s, h);
-      gui::menu_set_checked(c, h);
+    case cmd_atoms:
+    case cmd_bonds:
+    case cmd_kvectors: show_list_dialog(p, c == cmd_atoms ? 107 : c == cmd_bonds ? 112 : 110); return true;
+    case cmd_symmetry: show_beside(p, 102); return true;
+    case cmd_box: show_beside(p, 103); return true;
+    case cmd_cell_dialog: show_beside(p, 105); return true;
+    case cmd_graphics: show_beside(p, 117); return true;
+    case cmd_moment_dialog: show_beside(p, 120); return true;
+    case cmd_lamp: show_beside(p, 118); return true;
+    case cmd_axes_dialog: show_beside(p, 106); return true;
+    case cmd_magnetic_operators: show_beside(p, 111); return true;
+    // The toolbar's show and hide buttons.
+    case cmd_hide_cell: s.cell.hidden = true, s.box_changed = p.redraw = true; return true;
+    case cmd_single_cell:
+    case cmd_multiple_cells:
+      s.cell.hidden = false;
+      s.cell.repeat = c == cmd_multiple_cells;
       s.box_changed = p.redraw = true;
       return true;
-    }
-    case cmd_hide_h: {
-      static bool h = false;
-      h = !h;
-      Set_Hydrogen_NoDisplay(s, h);
-      gui::menu_set_checked(c, h);
-      s.box_changed = p.redraw = true;
-      return true;
-    }
-    case cmd_hide_bonds: {
-      bool h = !(s.bonds.empty() || s.bonds[0].hidden);
-      Set_All_Bonds_NoDisplay(s, h);
-      gui::menu_set_checked(c, h);
-      s.box_changed = p.redraw = true;
-      return true;
-    }
-    case cmd_hide_moments: {
-      bool h = !(s.moments.empty() || s.moments[0].hidden);
-      Set_Moments_Hidden(s, h);
-      gui::menu_set_checked(c, h);
-      s.box_changed = p.redraw = true;
-      return true;
-    }
+    case cmd_show_axes:
+    case cmd_hide_axes: s.axes.hidden = c == cmd_hide_axes, s.box_changed = p.redraw = true; return true;
+    case cmd_show_atoms:
+    case cmd_hide_atoms: Set_All_Atoms_NoDisplay(s, c == cmd_hide_atoms), s.box_changed = p.redraw = true; return true;
+    case cmd_show_h:
+    case cmd_hide_h: Set_Hydrogen_NoDisplay(s, c == cmd_hide_h), s.box_changed = p.redraw = true; return true;
+    case cmd_show_bonds:
+    case cmd_hide_bonds: Set_All_Bonds_NoDisplay(s, c == cmd_hide_bonds), s.box_changed = p.redraw = true; return true;
+    case cmd_show_moments:
+    case cmd_hide_moments: Set_Moments_Hidden(s, c == cmd_hide_moments), s.box_changed = p.redraw = true; return true;
     case cmd_hide_polyhedra: {
       bool h = !(s.polyhedra.empty() || s.polyhedra[0].hidden);
       for (auto& q : s.polyhedra) q.hidden = h;
@@ -779,21 +925,44 @@ bool command(Program& p, int c) {
       s.box_changed = p.redraw = true;
       return true;
     }
+    case cmd_cell_colour:
+    case cmd_background: {
+      // Only a cell that exists takes a colour; components of 0 ... 255.
+      if (c == cmd_cell_colour && !s.has_cell) return true;
+      Colour& target = c == cmd_cell_colour ? s.cell.edge_colour : s.clear_colour;
+      auto byte = [](float v) { return std::clamp(static_cast<int>(std::lround(v * 255.0f)), 0, 255); };
+      int rgb = byte(target[0]) + 256 * byte(target[1]) + 65536 * byte(target[2]);
+      if (!gui::select_colour(rgb, rgb)) return true;
+      target = Colour{static_cast<float>(rgb & 255) / 255.0f, static_cast<float>((rgb >> 8) & 255) / 255.0f,
+                      static_cast<float>((rgb >> 16) & 255) / 255.0f, 1.0f};
+      s.box_changed = true;
+      edited(p);
+      return true;
+    }
+    case cmd_edit_file: {
+      if (p.file.empty() || (p.editor >= 0 && gui::find_window(p.editor))) return true;
+      gui::EditorOptions o;
+      o.title = "Edition of file: " + p.file;
+      p.editor = gui::open_editor_window(0, p.file, o);
+      if (p.editor < 0)
+        gui::message_box(gui::BoxButtons::Ok, gui::BoxIcon::Stop, 1, "The file " + p.file + " cannot be read.", "Lattiview");
+      return true;
+    }
     case cmd_reset_view:
-      s.view = Quaternion_Identity();
+      Reset_View_Matrices(s);
       p.settings.zoom = 1, p.settings.pan_x = p.settings.pan_y = 0;
       p.redraw = true;
       return true;
     case cmd_zoom_in: p.settings.zoom *= 1.25f, p.redraw = true; return true;
     case cmd_zoom_out: p.settings.zoom /= 1.25f, p.redraw = true; return true;
     case cmd_continuous:
-      p.continuous = !p.continuous;
+      p.Read_Continuous = !p.Read_Continuous;
       p.pending = p.seen;
       show_continuous(p);
-      show_status(p, p.continuous ? "Following " + p.file : "Continuous mode off");
+      show_status(p, p.Read_Continuous ? "Following " + p.file : "Continuous mode off");
       return true;
     case cmd_list_moments: list_moments(p); return true;
-    case cmd_help: {
+    case cmd_manual: {
       const char* root = std::getenv("PRAVELIN");
       std::string page = std::string(root ? root : ".") + "/Html/lattiview.html";
       if (gui::help_show(page) < 0)
@@ -839,8 +1008,8 @@ void mouse(Program& p, const gui::Message& m) {
 // The control bar's check box follows the continuous mode however it was
 // switched.
 void show_continuous(Program& p) {
-  gui::menu_set_checked(cmd_continuous, p.continuous);
-  if (select_bar(p)) gui::dialog_put_check_box(1208, p.continuous ? 1 : 0);
+  gui::menu_set_checked(cmd_continuous, p.Read_Continuous);
+  if (select_bar(p)) gui::dialog_put_check_box(1208, p.Read_Continuous ? 1 : 0);
   Show_File_Status(p);
 }
 
@@ -849,7 +1018,7 @@ void show_continuous(Program& p) {
 void Drag_Step(Program& p, int mode, int x, int y) {
   if (mode == 1) {
     const Vec3f now = Trackball_Point(x, y, p.width, p.height);
-    p.scene.view = Quaternion_Product(Trackball_Rotation(p.track_start, now), p.scene.view);
+    p.scene.View_Quaternion = Quaternion_Product(Trackball_Rotation(p.track_start, now), p.scene.View_Quaternion);
     p.track_start = now;
   } else if (mode == 2) {
     // The shown extent grows by 5 % for a move down the window.
@@ -865,7 +1034,7 @@ void Drag_Step(Program& p, int mode, int x, int y) {
 
 void Show_File_Status(Program& p) {
   if (!select_bar(p)) return;
-  gui::dialog_put_string(1006, p.continuous ? std::string("READ CONTINUOUS") : p.file);
+  gui::dialog_put_string(1006, p.Read_Continuous ? std::string("READ CONTINUOUS") : p.file);
 }
 
 void Dialog_Field_Changed(Program& p, int dialog, int field) {
@@ -875,10 +1044,10 @@ void Dialog_Field_Changed(Program& p, int dialog, int field) {
     int mode = 1, follow = 0;
     if (gui::dialog_get_option(1002, mode) && mode >= 1 && mode <= 3) p.Mouse_Mode = mode;
     gui::dialog_get_check_box(1208, follow);
-    if ((follow != 0) != p.continuous) {
-      p.continuous = follow != 0;
+    if ((follow != 0) != p.Read_Continuous) {
+      p.Read_Continuous = follow != 0;
       p.pending = p.seen;
-      gui::menu_set_checked(cmd_continuous, p.continuous);
+      gui::menu_set_checked(cmd_continuous, p.Read_Continuous);
     }
     Show_File_Status(p);
     return;
@@ -893,8 +1062,12 @@ void Dialog_Field_Changed(Program& p, int dialog, int field) {
     if (field == 1175 && v >= 0 && v <= 128) set.shininess = v;
     if (field >= 1181 && field <= 1183 && v >= 0 && v <= 100) set.specular[static_cast<size_t>(field - 1181)] = v / 100.0f;
   } else if (dialog == 118) {
-    if (field >= 1189 && field <= 1191 && gui::dialog_get_real(field, x))
-      set.light_position[static_cast<size_t>(field - 1189)] = static_cast<float>(x);
+    if (field >= 1189 && field <= 1191 && gui::dialog_get_real(field, x)) {
+      // A component that would leave a null direction (the scene unlit) is refused.
+      std::array<float, 3> to = set.light_position;
+      to[static_cast<size_t>(field - 1189)] = static_cast<float>(x);
+      if (to[0] != 0 || to[1] != 0 || to[2] != 0) set.light_position = to;
+    }
     if (field >= 1196 && field <= 1198 && track && v >= 0 && v <= 100)
       set.light_diffuse[static_cast<size_t>(field - 1196)] = v / 100.0f;
   } else if (dialog == 120 && track) {
@@ -925,14 +1098,14 @@ void Apply_Dialog_On_Enter(Program& p, int dialog, int field) {
 
 void Show_Scene(Program& p) { draw(p); }
 
-int Run_Lattiview(const std::string& resource_file, const std::string& start_file, const Run_Options& options) {
+int Viewer_Main(const std::string& resource_file, const std::string& start_file, const Run_Options& options) {
   static gui::ResourceSet set;
   if (!gui::resource_load_or_report(resource_file, set)) return 1;
   Program p;
   gui::open_main_window({"Lattiview", -1, -1, 800, 740, 0});
   if (const gui::Menu* m = gui::resource_menu(30001)) gui::set_menu(0, *m);
-  gui::toolbar_show(0, 1, 30101);
-  gui::toolbar_show(0, 2, 30102);
+  gui::toolbar_show(0, 1, 30102);
+  gui::toolbar_show(0, 2, 30101);
   gui::set_status_parts(0, {10000});
   p.has_window = true;
   if (const gui::WindowRecord* w = gui::find_window(0)) {
@@ -944,17 +1117,22 @@ int Run_Lattiview(const std::string& resource_file, const std::string& start_fil
   gui::enable_message(gui::MessageKind::FieldChanged, true);
   // The splash picture for two seconds, the window served meanwhile; not
   // before an image written without a user.
-  if (options.snapshot.empty() && options.exports.empty()) gui::splash_show(119, 2000);
+  const bool unattended = !options.snapshot.empty() || !options.exports.empty() || !options.prints.empty();
+  if (!unattended) gui::splash_show(119, 2000);
+  Load_Viewer_Dialogs(p);
   if (gui::dialog_load(Control_Bar)) {
     gui::dialog_show(gui::ShowMode::Modeless);
     p.control_bar = true;
   }
   std::string reason;
-  if (!gl::gl_select(0, 0, true, reason)) show_status(p, "No OpenGL: " + reason);
+  if (!gl::gl_select(0, 0, true, reason))
+    show_status(p, "No OpenGL: " + reason);
+  else
+    Init_Scene(p.scene);
   if (!start_file.empty()) Open_File(p, start_file);
   set_title(p);
   draw(p);
-  if (!options.snapshot.empty() || !options.exports.empty()) {
+  if (unattended) {
     gui::pause_serving(300);
     gui::Message m;
     while (gui::poll_message(m))
@@ -972,11 +1150,26 @@ int Run_Lattiview(const std::string& resource_file, const std::string& start_fil
         status = 1;
       }
     }
+    for (const auto& e : options.prints) {
+      gui::HardcopyRequest r;
+      r.path = e;
+      r.dots_per_mm = 6;
+      std::string why;
+      if (!gui::hardcopy_device_for(e, r.device) ||
+          (r.device != gui::HardcopyDevice::PostScript && r.device != gui::HardcopyDevice::Pdf &&
+           r.device != gui::HardcopyDevice::Svg)) {
+        std::fprintf(stderr, "lattiview: %s not printed: the name is no .ps, .pdf or .svg file\n", e.c_str());
+        status = 1;
+      } else if (!Print_Scene(p, r, why)) {
+        std::fprintf(stderr, "lattiview: %s not printed: %s\n", e.c_str(), why.c_str());
+        status = 1;
+      }
+    }
     return status;
   }
   for (;;) {
     gui::Message m;
-    if (p.continuous) {
+    if (p.Read_Continuous) {
       // A timed wait: the file is looked at every 200 ms while nothing happens.
       if (!gui::wait_message_timed(m, 200)) {
         if (gui::input_ended()) break;
@@ -986,6 +1179,10 @@ int Run_Lattiview(const std::string& resource_file, const std::string& start_fil
     } else {
       m = gui::wait_message();
     }
+    if (gui::editor_handle(m)) {  // the editor window's save, print and close
+      if (p.editor >= 0 && !gui::find_window(p.editor)) p.editor = -1;
+      continue;
+    }
     switch (m.kind) {
       case gui::MessageKind::Command:
         if (!command(p, m.value1)) return 0;
@@ -993,6 +1190,8 @@ int Run_Lattiview(const std::string& resource_file, const std::string& start_fil
       case gui::MessageKind::CloseRequest:
         if (m.window == 0) {
           if (may_leave(p) || gui::input_ended()) return 0;
+        } else if (m.dialog != 0) {
+          list_dialog_button(p, m.dialog, 2);
         }
         break;
       case gui::MessageKind::Resize:
@@ -1006,6 +1205,7 @@ int Run_Lattiview(const std::string& resource_file, const std::string& start_fil
       case gui::MessageKind::FieldChanged: Dialog_Field_Changed(p, m.dialog, m.value1); break;
       case gui::MessageKind::PushButton:
         if (m.dialog == Control_Bar && m.value1 == 1005) p.settings.pan_x = p.settings.pan_y = 0, p.redraw = true;
+        list_dialog_button(p, m.dialog, m.value1);
         break;
       case gui::MessageKind::Key:
         if (m.value1 == '+') command(p, cmd_zoom_in);
@@ -1016,6 +1216,23 @@ int Run_Lattiview(const std::string& resource_file, const std::string& start_fil
     if (p.redraw) draw(p);
   }
   return 0;
+}
+
+void Load_Viewer_Dialogs(Program& p) {
+  for (int d : list_dialogs) gui::dialog_load(d);
+  Fill_Viewer_Dialogs(p);
+}
+
+void Fill_Viewer_Dialogs(Program& p) {
+  if (gui::dialog_loaded(107)) Refresh_Atoms_Dialog(p, static_cast<int>(p.scene.atoms.size()));
+  if (gui::dialog_loaded(112)) Refresh_Bonds_Dialog(p, static_cast<int>(p.scene.bonds.size()));
+  if (gui::dialog_loaded(110)) Refresh_Magnetic_Phase_Dialog(p);
+  for (const auto& b : beside_dialogs)
+    if (gui::dialog_loaded(b.dialog) && dialog_shown(b.dialog)) {
+      gui::select_dialog(b.dialog);
+      b.fill(p);
+    }
+  select_bar(p);
 }
 
 }  // namespace lattiview

@@ -8,23 +8,28 @@
 #include <string>
 #include <vector>
 
+#include "korv_gui_hardcopy.h"
 #include "lattiview_draw.h"
 #include "lattiview_lvs.h"
 
 namespace lattiview {
 
-// Menu and toolbar commands.
+// Menu and toolbar commands: the numbers 40003 to 40121 of the menu 30001
+// and the toolbars 30101 and 30102; 40131 and above are this viewer's own
+// (print, view, continuous mode).
 enum Command : int {
-  cmd_open = 40001, cmd_reload = 40002, cmd_save = 40003, cmd_save_as = 40004, cmd_export = 40005,
-  cmd_close = 40006, cmd_exit = 40007,
-  cmd_atoms = 40011, cmd_bonds = 40012, cmd_kvectors = 40013, cmd_symmetry = 40014, cmd_box = 40015,
-  cmd_cell_dialog = 40016, cmd_graphics = 40017, cmd_moment_dialog = 40018, cmd_lamp = 40019,
-  cmd_axes_dialog = 40020,
-  cmd_cell = 40021, cmd_axes = 40022, cmd_hide_atoms = 40023, cmd_hide_bonds = 40024, cmd_hide_moments = 40025,
-  cmd_hide_polyhedra = 40026, cmd_hide_h = 40027,
-  cmd_reset_view = 40031, cmd_zoom_in = 40032, cmd_zoom_out = 40033,
-  cmd_continuous = 40041, cmd_list_moments = 40042, cmd_magnetic_operators = 40043,
-  cmd_help = 40051, cmd_about = 40052,
+  cmd_open = 40003, cmd_save = 40004, cmd_save_as = 40005, cmd_close = 40006, cmd_exit = 40007,
+  cmd_about = 40009, cmd_kvectors = 40012, cmd_symmetry = 40013, cmd_moment_dialog = 40014, cmd_atoms = 40015,
+  cmd_bonds = 40016, cmd_list_moments = 40017, cmd_magnetic_operators = 40019, cmd_cell_dialog = 40021,
+  cmd_axes_dialog = 40023, cmd_manual = 40024, cmd_box = 40025, cmd_lamp = 40026, cmd_export = 40028,
+  cmd_graphics = 40029,
+  cmd_cell_colour = 40101, cmd_multiple_cells = 40102, cmd_hide_cell = 40103, cmd_single_cell = 40104,
+  cmd_show_axes = 40105, cmd_hide_atoms = 40106, cmd_hide_axes = 40107, cmd_background = 40108,
+  cmd_hide_bonds = 40109, cmd_show_atoms = 40110, cmd_hide_h = 40111, cmd_show_bonds = 40112,
+  cmd_show_moments = 40113, cmd_hide_moments = 40114, cmd_show_h = 40116, cmd_open_button = 40117,
+  cmd_reload = 40118, cmd_save_button = 40119, cmd_save_as_button = 40120, cmd_edit_file = 40121,
+  cmd_print = 40131, cmd_reset_view = 40132, cmd_zoom_in = 40133, cmd_zoom_out = 40134,
+  cmd_hide_polyhedra = 40135, cmd_continuous = 40136,
 };
 
 struct File_Stamp {
@@ -41,7 +46,7 @@ struct Program {
   Draw_Settings settings;
   std::string file;       // the file shown (empty: none)
   bool modified = false;  // edits since the last read or save
-  bool continuous = false;
+  bool Read_Continuous = false;  // the continuous mode: the file followed
   File_Stamp seen;        // the stamp of the file last read
   File_Stamp pending;     // a change seen once, read when it holds still
   std::string status;     // the status line's text
@@ -54,6 +59,8 @@ struct Program {
   int drag_button = 0, last_x = 0, last_y = 0;
   Vec3f track_start{{0, 0, 1}};
   bool control_bar = false;  // dialog 101 is shown
+  int editor = -1;           // the editor window of the file (-1: none)
+  Colour axes_colour{};      // the axes' colour chosen in dialog 106, taken at its OK
   bool redraw = false;
 };
 
@@ -69,6 +76,11 @@ bool Continuous_Step(Program& p);
 bool Scene_Read_Whole(const std::string& text, const LVS_Read_Report& report, const Scene& s);
 // Writes the image of the scene, 600 x 480, by the extension.
 bool Export_Image(Program& p, const std::string& path, std::string& reason);
+// Prints the scene: drawn off screen at the page's resolution with the
+// window's proportions, and put as an image on the page of the request,
+// centred within 10 mm margins, with the file's name below it.  False with
+// the reason when no GL drawing or no page could be made.
+bool Print_Scene(Program& p, const korv::gui::HardcopyRequest& request, std::string& reason);
 // Forgets every display-list number of a scene (its lists belong to another
 // GL context).
 void Forget_Lists(Scene& s);
@@ -88,6 +100,12 @@ void Dialog_Field_Changed(Program& p, int dialog, int field);
 // OK in a dialog: the control bar as a change of it; the lamp's direction
 // (118; a null direction is refused).
 void Apply_Dialog_On_Enter(Program& p, int dialog, int field);
+// The list editors of atoms (107), bond rules (112) and propagation
+// vectors with the magnetic lattice (110), shown beside the view: loaded
+// once at the start, and filled from the scene after every file read and
+// every Close (the last atom and rule selected).
+void Load_Viewer_Dialogs(Program& p);
+void Fill_Viewer_Dialogs(Program& p);
 // The control bar's status: the file name, or "READ CONTINUOUS".
 void Show_File_Status(Program& p);
 // One step of a drag from the last pointer position to (x, y): a turn by the
@@ -100,8 +118,9 @@ void Show_Scene(Program& p);
 struct Run_Options {
   std::string snapshot;             // save the window as this PNG after the first frame, then end
   std::vector<std::string> exports; // write these 600 x 480 images, then end
+  std::vector<std::string> prints;  // print to these files (PostScript, PDF or SVG by the name; A4 landscape), then end
 };
 // The whole program: resource file, window, loop.  Returns the exit status.
-int Run_Lattiview(const std::string& resource_file, const std::string& start_file, const Run_Options& options = {});
+int Viewer_Main(const std::string& resource_file, const std::string& start_file, const Run_Options& options = {});
 
 }  // namespace lattiview

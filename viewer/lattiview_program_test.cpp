@@ -8,6 +8,7 @@
 #include <sstream>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 #include "lattiview_lvs.h"
 #include "lattiview_program.h"
@@ -118,19 +119,19 @@ TEST(LattiviewSession, EditSaveCloseExit) {
       "resize 800 600\n"
       "drag 400 300 460 330\n"
       "down 3 400 300\nmove 420 310\nup 3 420 310\n"
-      "menu 40032\n"
+      "menu 40133\n"
       // Atoms: a new O1, then Na1 deleted.
-      "menu 40011\nselect 1001 3\nset 1002 O1\nset 1003 O\nset 1004 0.25\nset 1005 0.25\nset 1006 0.25\n"
+      "menu 40015\nselect 1001 3\nset 1002 O1\nset 1003 O\nset 1004 0.25\nset 1005 0.25\nset 1006 0.25\n"
       "button 1011 dialog 107\nselect 1001 1\nbutton 1012 dialog 107\nbutton 2 dialog 107\n"
       // Bonds: Cl-O by symbol added, the first rule deleted.
-      "menu 40012\nselect 1001 2\nset 1002 Cl\nset 1003 O\nset 1004 2.0\nset 1005 2.6\nset 1006 1.0\n"
+      "menu 40016\nselect 1001 2\nset 1002 Cl\nset 1003 O\nset 1004 2.0\nset 1005 2.6\nset 1006 1.0\n"
       "button 1011 dialog 112\nselect 1001 1\nbutton 1012 dialog 112\nbutton 2 dialog 112\n"
       // k vectors: two added, the first deleted.
-      "menu 40013\nselect 1001 1\nset 1002 0.5\nset 1003 0\nset 1004 0\nbutton 1011 dialog 110\n"
+      "menu 40012\nselect 1001 1\nset 1002 0.5\nset 1003 0\nset 1004 0\nbutton 1011 dialog 110\n"
       "select 1001 2\nset 1002 0\nset 1003 0\nset 1004 0.5\nbutton 1011 dialog 110\n"
       "select 1001 1\nbutton 1012 dialog 110\nbutton 2 dialog 110\n"
-      "menu 40004\nfile " + w.file("saved.lvs") + "\n"
-      "menu 40011\nselect 1001 1\nbutton 1012 dialog 107\nbutton 2 dialog 107\n"
+      "menu 40005\nfile " + w.file("saved.lvs") + "\n"
+      "menu 40015\nselect 1001 1\nbutton 1012 dialog 107\nbutton 2 dialog 107\n"
       "menu 40006\nanswer no\n"
       "menu 40007\n";
   int status = 0;
@@ -166,8 +167,8 @@ TEST(LattiviewSession, ExitAsksAndCancelKeepsTheProgram) {
   fs::copy_file(fs::path(LATTIVIEW_EXAMPLES) / "nacl.lvs", w.dir / "nacl.lvs");
   int status = 0;
   std::string log = run_session(w,
-                                "menu 40011\nselect 1001 1\nbutton 1012 dialog 107\nbutton 2 dialog 107\n"
-                                "menu 40007\nanswer cancel\nmenu 40032\nmenu 40007\nanswer yes\n",
+                                "menu 40015\nselect 1001 1\nbutton 1012 dialog 107\nbutton 2 dialog 107\n"
+                                "menu 40007\nanswer cancel\nmenu 40133\nmenu 40007\nanswer yes\n",
                                 "nacl.lvs", status);
   EXPECT_EQ(status, 0);
   // Cancel: the program went on (the zoom drew a frame after it).
@@ -187,11 +188,11 @@ TEST(LattiviewSession, CellBoxAndSymmetryDialogs) {
   Work w;
   fs::copy_file(fs::path(LATTIVIEW_EXAMPLES) / "nacl.lvs", w.dir / "nacl.lvs");
   const std::string script =
-      "menu 40016\nset 1029 5\nset 1031 5\nset 1033 5\nset 1035 150\nset 1037 150\nset 1039 150\nbutton 1 dialog 105\n"
+      "menu 40021\nset 1029 5\nset 1031 5\nset 1033 5\nset 1035 150\nset 1037 150\nset 1039 150\nbutton 1 dialog 105\n"
       "answer ok\nset 1035 90\nset 1037 90\nset 1039 90\nbutton 1 dialog 105\n"
-      "menu 40015\nset 1015 0\nset 1017 2\nset 1019 0\nset 1021 1\nset 1023 0\nset 1025 1\nbutton 1 dialog 103\n"
-      "menu 40014\nset 1008 Q 7\nbutton 1 dialog 102\nanswer ok\nset 1008 P m -3 m\nbutton 1 dialog 102\n"
-      "menu 40004\nfile " + w.file("out.lvs") + "\nmenu 40007\n";
+      "menu 40025\nset 1015 0\nset 1017 2\nset 1019 0\nset 1021 1\nset 1023 0\nset 1025 1\nbutton 1 dialog 103\n"
+      "menu 40013\nset 1008 Q 7\nbutton 1 dialog 102\nanswer ok\nset 1008 P m -3 m\nbutton 1 dialog 102\n"
+      "menu 40005\nfile " + w.file("out.lvs") + "\nmenu 40007\n";
   int status = 0;
   std::string log = run_session(w, script, "nacl.lvs", status);
   EXPECT_EQ(status, 0);
@@ -212,9 +213,9 @@ TEST(LattiviewSession, AtomColours) {
   fs::copy_file(fs::path(LATTIVIEW_EXAMPLES) / "nacl.lvs", w.dir / "nacl.lvs");
   int status = 0;
   run_session(w,
-              "menu 40011\nselect 1001 1\nbutton 1014 dialog 107\ncolour 255 0 51\n"
+              "menu 40015\nselect 1001 1\nbutton 1014 dialog 107\ncolour 255 0 51\n"
               "select 1001 2\nbutton 1014 dialog 107\ncolour 0 0 255\nbutton 1015 dialog 107\nbutton 2 dialog 107\n"
-              "menu 40004\nfile " + w.file("c.lvs") + "\nmenu 40007\n",
+              "menu 40005\nfile " + w.file("c.lvs") + "\nmenu 40007\n",
               "nacl.lvs", status);
   EXPECT_EQ(status, 0);
   Scene s;
@@ -234,7 +235,7 @@ TEST(LattiviewSession, ContinuousModeWaitsAndEnds) {
   fs::copy_file(fs::path(LATTIVIEW_EXAMPLES) / "nacl.lvs", w.dir / "nacl.lvs");
   int status = 0;
   auto start = std::chrono::steady_clock::now();
-  std::string log = run_session(w, "menu 40041\nidle\nidle\nidle\nmenu 40041\nclose\n", "nacl.lvs", status);
+  std::string log = run_session(w, "menu 40136\nidle\nidle\nidle\nmenu 40136\nclose\n", "nacl.lvs", status);
   EXPECT_EQ(status, 0);
   EXPECT_NE(log.find("Following nacl.lvs"), std::string::npos);
   EXPECT_NE(log.find("Continuous mode off"), std::string::npos);
@@ -247,7 +248,7 @@ TEST(LattiviewSession, BundledMagneticExample) {
   Work w;
   fs::copy_file(fs::path(LATTIVIEW_EXAMPLES) / "lamno32.lvs", w.dir / "lamno32.lvs");
   int status = 0;
-  std::string log = run_session(w, "menu 40042\nanswer ok\nclose\n", "lamno32.lvs", status);
+  std::string log = run_session(w, "menu 40017\nanswer ok\nclose\n", "lamno32.lvs", status);
   EXPECT_EQ(status, 0);
   EXPECT_NE(log.find("Read lamno32.lvs"), std::string::npos);
   EXPECT_EQ(log.find("refused"), std::string::npos);
@@ -324,7 +325,7 @@ TEST(LattiviewSession, ControlBarModesAndContinuous) {
   const size_t cont = log.find("1006 = \"READ CONTINUOUS\"", on);
   EXPECT_LT(cont, log.find("<< drag", on));
   EXPECT_NE(log.find("1006 = \"nacl.lvs\"", off), std::string::npos);
-  EXPECT_NE(log.find("40041 \"&Continuous mode\" enabled checkable checked", on), std::string::npos) << "the menu item follows the box";
+  EXPECT_NE(log.find("40136 \"&Continuous mode\" enabled checkable checked", on), std::string::npos) << "the menu item follows the box";
 }
 
 // The first log line beginning with what, after the script line (empty
@@ -349,11 +350,11 @@ TEST(LattiviewSession, GraphicsLampAndMomentDialogs) {
   Work w;
   const std::string script =
       "resize 800 600\n"
-      "menu 40017\ntrack 1175 20\ntrack 1181 50\ntrack 1171 3\nbutton 1 dialog 117\n"
-      "menu 40019\nset 1189 1\nset 1190 0\nset 1191 1\ntrack 1197 40\nbutton 1 dialog 118\n"
-      "menu 40019\nset 1189 0\nset 1191 0\nbutton 1 dialog 118\n"
-      "menu 40018\ntrack 1207 10\ntrack 1203 5\nbutton 1 dialog 120\n"
-      "menu 40017\ntrack 1171 40\nbutton 1 dialog 117\n"
+      "menu 40029\ntrack 1175 20\ntrack 1181 50\ntrack 1171 3\nbutton 1 dialog 117\n"
+      "menu 40026\nset 1189 1\nset 1190 0\nset 1191 1\ntrack 1197 40\nbutton 1 dialog 118\n"
+      "menu 40026\nset 1189 0\nset 1191 0\nbutton 1 dialog 118\n"
+      "menu 40014\ntrack 1207 10\ntrack 1203 5\nbutton 1 dialog 120\n"
+      "menu 40029\ntrack 1171 40\nbutton 1 dialog 117\n"
       "menu 40007\n";
   const std::string log = nacl_session(w, script);
   for (const char* shown : {"trackbar 1171 \"Graphic quality\" = 16", "trackbar 1175 \"Shininess\" = 80",
@@ -368,11 +369,13 @@ TEST(LattiviewSession, GraphicsLampAndMomentDialogs) {
   const std::string lamp = "button 1 dialog 118";
   EXPECT_EQ(line_after(log, lamp, "gl light light0 position"), "gl light light0 position 1.0000 0.0000 1.0000 0.0000");
   EXPECT_EQ(line_after(log, lamp, "gl light light0 diffuse"), "gl light light0 diffuse 1.0000 0.4000 1.0000 1.0000");
-  // The second OK with a null direction: the first frame after it keeps the lamp.
+  // The second time x and z are set to 0: x acts as the field is left
+  // (0, 0, 1); z = 0 would leave a null direction, refused at OK, so the
+  // first frame after it keeps (0, 0, 1).
   const size_t second = log.find("<< " + lamp + "\n", log.find("<< " + lamp + "\n") + 1);
   ASSERT_NE(second, std::string::npos);
   const size_t pos = log.find("gl light light0 position", second);
-  EXPECT_EQ(log.substr(pos, log.find('\n', pos) - pos), "gl light light0 position 1.0000 0.0000 1.0000 0.0000");
+  EXPECT_EQ(log.substr(pos, log.find('\n', pos) - pos), "gl light light0 position 0.0000 0.0000 1.0000 0.0000");
   // The arrow: shaft 0.10, head kept at 0.12 (5 is below the shaft).
   EXPECT_NE(line_after(log, "button 1 dialog 120", "  gl glu-cylinder 0.1000 0.1000"), "");
   EXPECT_NE(line_after(log, "button 1 dialog 120", "  gl glu-disk 0.0000 0.1200"), "");
@@ -387,11 +390,11 @@ TEST(LattiviewSession, AxesDialogMovesRecoloursAndUnlabelsTheAxes) {
   Work w;
   const std::string script =
       "resize 800 600\n"
-      "menu 40020\nset 1041 0.5\ncheck 1064 0\nbutton 1068 dialog 106\ncolour 0 0 255\nbutton 1 dialog 106\n"
-      "menu 40020\nbutton 2 dialog 106\n"
+      "menu 40023\nset 1041 0.5\ncheck 1064 0\nbutton 1068 dialog 106\ncolour 0 0 255\nbutton 1 dialog 106\n"
+      "menu 40023\nbutton 2 dialog 106\n"
       "menu 40007\n";
   const std::string log = nacl_session(w, script);
-  const size_t before = log.find("<< menu 40020"), ok = log.find("<< button 1 dialog 106");
+  const size_t before = log.find("<< menu 40023"), ok = log.find("<< button 1 dialog 106");
   ASSERT_NE(ok, std::string::npos);
   EXPECT_LT(log.find("text3d \"a\""), before);
   EXPECT_EQ(log.find("text3d", ok), std::string::npos);
@@ -406,7 +409,7 @@ TEST(LattiviewSession, AxesDialogMovesRecoloursAndUnlabelsTheAxes) {
   while ((at = axes.find("translate 2.8200 -1.6920 -1.6920", at)) != std::string::npos) ++feet, ++at;
   EXPECT_EQ(blue, 3u);
   EXPECT_EQ(feet, 3u);
-  const size_t again = log.find("<< menu 40020", ok);
+  const size_t again = log.find("<< menu 40023", ok);
   EXPECT_NE(log.find("real 1041 \"x :\" = \"0.50\"", again), std::string::npos) << log.substr(again, 600);
   EXPECT_NE(log.find("check-box 1064 \"Show labels\" = 0", again), std::string::npos);
 }
@@ -417,12 +420,12 @@ TEST(LattiviewSession, AxesDialogMovesRecoloursAndUnlabelsTheAxes) {
 TEST(LattiviewSession, SymmetryDialogListsTheOperators) {
   Work w;
   const std::string script =
-      "menu 40014\nset 1008 P m m m\nbutton 1 dialog 102\n"
-      "menu 40014\ncell 1012 1 1 -x,y,z\nbutton 2 dialog 102\n"
+      "menu 40013\nset 1008 P m m m\nbutton 1 dialog 102\n"
+      "menu 40013\ncell 1012 1 1 -x,y,z\nbutton 2 dialog 102\n"
       "menu 40007\nanswer no\n";
   const std::string log = nacl_session(w, script);
   EXPECT_NE(log.find("grid 1012 \" Operators\" columns \"Operator\":text rows 192 read-only"), std::string::npos);
-  const size_t second = log.find("<< menu 40014", log.find("<< button 1 dialog 102"));
+  const size_t second = log.find("<< menu 40013", log.find("<< button 1 dialog 102"));
   ASSERT_NE(second, std::string::npos);
   EXPECT_NE(log.find("rows 8 read-only", second), std::string::npos);
   std::set<std::string> ops;
@@ -446,7 +449,7 @@ TEST(LattiviewSession, MagneticOperatorsAndLatticeShown) {
   Work w;
   fs::copy_file(fs::path(LATTIVIEW_EXAMPLES) / "lamno32.lvs", w.dir / "lamno32.lvs");
   int status = 0;
-  std::string log = run_session(w, "menu 40043\nbutton 2 dialog 111\nmenu 40013\nselect 1110 3\nbutton 2 dialog 110\nmenu 40007\n",
+  std::string log = run_session(w, "menu 40019\nbutton 2 dialog 111\nmenu 40012\nselect 1110 3\nbutton 2 dialog 110\nmenu 40007\n",
                                 "lamno32.lvs", status);
   EXPECT_EQ(status, 0) << w.read("out.txt");
   EXPECT_NE(log.find("list 1127 \"SYMM\" items \"1: x,y,z\"|\"2: -x+1/2,-y,z+1/2\"|\"3: -x,y+1/2,-z\"|"
@@ -463,11 +466,198 @@ TEST(LattiviewSession, MagneticOperatorsAndLatticeShown) {
   w.write("bcc.lvs",
           "CELL 3 3 3 90 90 90\nSPACEG I m -3 m\nATOM Fe1 Fe 0 0 0\n{\nLATTICE I\nK 0 0 1\nSYMM x,y,z\nMSYM u,v,w,0.0\n"
           "MATOM Fe1 Fe 0 0 0 SCALE 1.0\nSKP 1 1 0 0 2.0 0 0 0\n}\n");
-  log = run_session(w, "menu 40013\nbutton 2 dialog 110\nmenu 40043\nbutton 2 dialog 111\nmenu 40007\n", "bcc.lvs", status);
+  log = run_session(w, "menu 40012\nbutton 2 dialog 110\nmenu 40019\nbutton 2 dialog 111\nmenu 40007\n", "bcc.lvs", status);
   EXPECT_NE(log.find("combo 1110 \"Lattice type :\" items \"P\"|\"A\"|\"B\"|\"C\"|\"I\"|\"R\"|\"F\" = 5 read-only"),
             std::string::npos)
       << w.read("out.txt");
   EXPECT_NE(log.find("list 1127 \"SYMM\" items \"1: x,y,z\" = 1"), std::string::npos);
+}
+
+// A binary PPM as rows of (r, g, b); empty when it cannot be read.
+struct Ppm {
+  int width = 0, height = 0;
+  std::vector<unsigned char> rgb;
+  int at(int x, int y, int c) const { return rgb[(static_cast<size_t>(y) * width + x) * 3 + c]; }
+};
+Ppm read_ppm(const std::string& path) {
+  Ppm im;
+  std::ifstream f(path, std::ios::binary);
+  auto word = [&]() {  // a header word, comments skipped
+    std::string t;
+    while (f >> t && t[0] == '#') std::getline(f, t);
+    return t;
+  };
+  const std::string magic = word();
+  im.width = std::atoi(word().c_str());
+  im.height = std::atoi(word().c_str());
+  const int maxval = std::atoi(word().c_str());
+  f.get();
+  if (magic != "P6" || maxval != 255 || im.width < 1 || im.height < 1) return Ppm{};
+  im.rgb.resize(static_cast<size_t>(im.width) * im.height * 3);
+  if (!f.read(reinterpret_cast<char*>(im.rgb.data()), static_cast<std::streamsize>(im.rgb.size()))) return Ppm{};
+  return im;
+}
+
+bool have(const char* program) {
+  return std::system((std::string("command -v ") + program + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// Print from the menu, answered in the hardcopy dialog, to PostScript and
+// PDF.  On an A4 landscape page a window of 800 x 600 gives a picture of
+// 240 x 180 mm (the height fills the 180 mm between a 10 mm top and a
+// 20 mm bottom margin), centred across: 28.5 to 268.5 mm, 10 to 190 mm
+// from the top, drawn off screen at 6 dots a millimetre (1440 x 1080).  The
+// recording backend's picture is the scene's 0.9 grey ground; Ghostscript
+// and pdftoppm render the pages at 2 dots a millimetre.
+TEST(LattiviewSession, PrintPutsTheSceneOnThePageWithItsName) {
+  Work w;
+  const std::string ps = w.file("nacl_print.ps"), pdf = w.file("nacl_print.pdf");
+  const std::string log = nacl_session(w, "resize 800 600\nmenu 40131\nhardcopy " + ps + "\nmenu 40131\nhardcopy " +
+                                              pdf + " 297x210mm landscape\nmenu 40007\n");
+  EXPECT_NE(log.find("gl offscreen 1440x1080"), std::string::npos) << log;
+  EXPECT_NE(log.find("hardcopy image 1440x1080 at 171,60-1611,1140"), std::string::npos) << log;
+  const std::string page = w.read("nacl_print.ps");
+  ASSERT_EQ(page.rfind("%!PS-Adobe-3.0", 0), 0u);
+  EXPECT_NE(page.find("(nacl.lvs) show"), std::string::npos);
+  ASSERT_EQ(w.read("nacl_print.pdf").rfind("%PDF-1.4", 0), 0u);
+  struct Render {
+    const char* program;
+    std::string command, output;
+  };
+  const Render renders[] = {
+      {"gs", "gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=ppmraw -r50.8 -g594x420 -sOutputFile=" + w.file("ps.ppm") + " " + ps,
+       w.file("ps.ppm")},
+      {"pdftoppm", "pdftoppm -scale-to-x 594 -scale-to-y 420 -singlefile " + pdf + " " + w.file("pdf"), w.file("pdf.ppm")}};
+  for (const Render& r : renders) {
+    SCOPED_TRACE(r.program);
+    if (!have(r.program)) {
+      std::printf("skipped: %s not installed\n", r.program);
+      continue;
+    }
+    ASSERT_EQ(std::system((r.command + " >/dev/null 2>&1").c_str()), 0) << r.command;
+    const Ppm im = read_ppm(r.output);
+    ASSERT_EQ(im.width, 594);
+    ASSERT_EQ(im.height, 420);
+    auto grey_at = [&](double x_mm, double y_mm) {
+      const int x = static_cast<int>(x_mm * 2), y = static_cast<int>(y_mm * 2);
+      return std::abs(im.at(x, y, 0) - 230) <= 2 && std::abs(im.at(x, y, 1) - 230) <= 2 && std::abs(im.at(x, y, 2) - 230) <= 2;
+    };
+    auto white_at = [&](double x_mm, double y_mm) {
+      const int x = static_cast<int>(x_mm * 2), y = static_cast<int>(y_mm * 2);
+      return im.at(x, y, 0) == 255 && im.at(x, y, 1) == 255 && im.at(x, y, 2) == 255;
+    };
+    for (auto [x, y] : {std::pair{30.0, 12.0}, std::pair{148.5, 100.0}, std::pair{267.0, 188.0}})
+      EXPECT_TRUE(grey_at(x, y)) << x << "," << y << " mm inside the picture";
+    for (auto [x, y] : {std::pair{27.0, 100.0}, std::pair{270.0, 100.0}, std::pair{148.5, 8.5}, std::pair{148.5, 192.0}})
+      EXPECT_TRUE(white_at(x, y)) << x << "," << y << " mm outside it";
+    // The file's name below the picture's left edge, 8 mm above the bottom.
+    int dark = 0;
+    for (int y = 2 * 196; y < 2 * 203; ++y)
+      for (int x = 2 * 28; x < 2 * 60; ++x) dark += im.at(x, y, 0) < 128;
+    EXPECT_GT(dark, 20);
+  }
+}
+
+// The toolbars' buttons: background and cell colours (0 ... 255 chosen,
+// saved as fractions), multiple cells, hidden atoms and moments, shown
+// again, and the editor window on the file; the saved file reads back with
+// them.
+TEST(LattiviewSession, ToolbarButtonsChangeTheSavedScene) {
+  Work w;
+  const std::string log = nacl_session(w,
+                                       "menu 40108\ncolour 255 0 51\n"  // background
+                                       "menu 40101\ncolour 0 0 255\n"   // cell edges
+                                       "menu 40102\n"                    // multiple cells
+                                       "menu 40106\nmenu 40110\nmenu 40106\n"  // atoms hidden, shown, hidden
+                                       "menu 40109\nmenu 40112\n"       // bonds hidden and shown again
+                                       "menu 40121\nmenu 40121\n"       // the editor once
+                                       "menu 40005\nfile " + w.file("bar.lvs") + "\nmenu 40007\nanswer no\n");
+  size_t editors = 0;  // a second Edit while the window is open opens none
+  for (size_t at = 0; (at = log.find("open child", at)) != std::string::npos; ++at)
+    editors += log.compare(log.find('"', at), 19, "\"Edition of file: n") == 0;
+  EXPECT_EQ(editors, 1u);
+  EXPECT_EQ(log.find("cannot be read"), std::string::npos);
+  Scene s;
+  ASSERT_TRUE(Read_LVS_File(s, w.file("bar.lvs")).opened);
+  EXPECT_FLOAT_EQ(s.clear_colour[0], 1.0f);
+  EXPECT_NEAR(s.clear_colour[2], 0.2f, 1e-3f);
+  EXPECT_FLOAT_EQ(s.cell.edge_colour[2], 1.0f);
+  EXPECT_FLOAT_EQ(s.cell.edge_colour[0], 0.0f);
+  EXPECT_TRUE(s.cell.repeat);
+  EXPECT_FALSE(s.cell.hidden);
+  ASSERT_EQ(s.atoms.size(), 2u);
+  EXPECT_TRUE(s.atoms[0].hidden && s.atoms[1].hidden);
+  ASSERT_FALSE(s.bonds.empty());
+  EXPECT_FALSE(s.bonds[0].hidden);
+}
+
+// The list editors after Insert and Delete: a new atom is selected (the
+// third of Na1, Cl1, O1), after a delete the last atom; the propagation
+// vectors are numbered "n- " with components of 7 columns and 3 decimals,
+// renumbered after a delete, the new-vector entry selected each time.
+TEST(LattiviewSession, ListEditorsShowWhatInsertAndDeleteLeft) {
+  Work w;
+  const std::string log = nacl_session(
+      w,
+      "menu 40015\nselect 1001 3\nset 1002 O1\nset 1003 O\nset 1004 0.25\nset 1005 0.25\nset 1006 0.25\n"
+      "button 1011 dialog 107\nselect 1001 1\nbutton 1012 dialog 107\nbutton 2 dialog 107\n"
+      "menu 40012\nselect 1001 1\nset 1002 0.5\nset 1003 0\nset 1004 0\nbutton 1011 dialog 110\n"
+      "select 1001 2\nset 1002 0\nset 1003 -0.25\nset 1004 0.5\nbutton 1011 dialog 110\n"
+      "select 1001 1\nbutton 1012 dialog 110\nbutton 2 dialog 110\nmenu 40007\nanswer no\n");
+  EXPECT_NE(log.find("1001 \"Na Na1       \"|\"Cl Cl1       \"|\"O  O1        \"|\"-New atom-   \" = 3"), std::string::npos) << log;
+  EXPECT_NE(log.find("1001 \"Cl Cl1       \"|\"O  O1        \"|\"-New atom-   \" = 2"), std::string::npos);
+  EXPECT_NE(log.find("1001 \" 1-   0.500  0.000  0.000\"|\"-New k vector-\" = 2"), std::string::npos);
+  EXPECT_NE(log.find("1001 \" 1-   0.500  0.000  0.000\"|\" 2-   0.000 -0.250  0.500\"|\"-New k vector-\" = 3"),
+            std::string::npos);
+  EXPECT_NE(log.find("1001 \" 1-   0.000 -0.250  0.500\"|\"-New k vector-\" = 2"), std::string::npos);
+}
+
+// The list editors stay beside the view: with the atoms dialog open the
+// view still turns, an inserted atom is drawn at once (its list compiled
+// in the next frame), and another file opened fills the open dialog with
+// its atoms, the last one selected and shown.
+TEST(LattiviewSession, ListEditorsStayOpenBesideTheView) {
+  Work w;
+  w.write("iron.lvs", "CELL 2.87 2.87 2.87 90 90 90\nSPACEG I m -3 m\nATOM Fe1 Fe 0 0 0\nATOM Fe2 Fe 0.25 0.25 0.25\n");
+  const std::string log = nacl_session(
+      w, "menu 40015\ndrag 400 300 460 330\nselect 1001 3\nset 1002 O1\nset 1003 O\nset 1004 0.25\nset 1005 0.25\n"
+         "set 1006 0.25\nbutton 1011 dialog 107\nmenu 40021\nmenu 40003\nanswer no\nfile " + w.file("iron.lvs") +
+         "\nmenu 40007\n");
+  const size_t shown = log.find("id=107 caption=\"Atoms\"");
+  ASSERT_NE(shown, std::string::npos) << log;
+  EXPECT_NE(log.find("mode=modeless", shown), std::string::npos);
+  const size_t drag = log.find("<< drag 400 300 460 330", shown);
+  ASSERT_NE(drag, std::string::npos);
+  EXPECT_LT(log.find("gl frame", drag), log.find("<< select 1001 3", drag)) << "the view turned with the dialog open";
+  const size_t insert = log.find("<< button 1011 dialog 107");
+  ASSERT_NE(insert, std::string::npos);
+  const size_t compiled = log.find("gl new-list", insert);
+  EXPECT_LT(compiled, log.find("gl frame", insert)) << "the new atom's list compiled for the next frame";
+  const size_t opened = log.find("<< menu 40003", insert);
+  ASSERT_NE(opened, std::string::npos);
+  EXPECT_NE(log.find("1001 \"Fe Fe1       \"|\"Fe Fe2       \"|\"-New atom-   \" = 2", opened), std::string::npos);
+  EXPECT_NE(log.find("1002 = \"Fe2\"", opened), std::string::npos) << "the last atom shown";
+  // The cell dialog, open beside the view too, shows the new file's cell.
+  EXPECT_NE(log.find("id=105 caption=\"Cell parameters...\""), std::string::npos);
+  EXPECT_NE(log.find("1029 = \"2.8700\"", opened), std::string::npos);
+}
+
+// The lamp dialog beside the view: a direction component acts as its field
+// is left (x = 2 drawn before any OK), and zeroing the last non-zero one
+// is refused there and at OK (the lamp starts at (0, 0, 10)).
+TEST(LattiviewSession, LampDirectionActsAtOnceButNeverNull) {
+  Work w;
+  const std::string log = nacl_session(w,
+                                       "menu 40026\nset 1189 2\nset 1190 0\nbutton 2 dialog 118\n"
+                                       "menu 40026\nset 1189 0\nset 1191 0\nset 1190 0\nbutton 1 dialog 118\nmenu 40007\n");
+  EXPECT_EQ(line_after(log, "set 1190 0", "gl light light0 position"), "gl light light0 position 2.0000 0.0000 10.0000 0.0000");
+  const size_t second = log.find("<< set 1191 0");
+  ASSERT_NE(second, std::string::npos);
+  const size_t ok = log.find("<< button 1 dialog 118", second);
+  ASSERT_NE(ok, std::string::npos);
+  const size_t pos = log.find("gl light light0 position", ok);
+  ASSERT_NE(pos, std::string::npos);
+  EXPECT_EQ(log.substr(pos, log.find('\n', pos) - pos), "gl light light0 position 0.0000 0.0000 10.0000 0.0000");
 }
 
 }  // namespace lattiview_program_test

@@ -74,6 +74,57 @@ TEST(LattiviewQt, RockSaltWindowAndExports) {
   fs::remove_all(dir);
 }
 
+// Printed on Qt: the page holds the GL picture of the rock salt, read back
+// by Ghostscript (PostScript) and pdftoppm (PDF): Na's yellow, Cl's green
+// and the 0.9 grey ground, white margins around them.  The renders stay in
+// the test's folder, to be looked at.
+TEST(LattiviewQt, RockSaltPrintedToPostScriptAndPdf) {
+  const fs::path dir = fs::current_path() / "lattiview_qt_print";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  fs::copy_file(fs::path(LATTIVIEW_EXAMPLES) / "nacl.lvs", dir / "nacl.lvs");
+  const std::string cmd = "cd '" + dir.string() + "' && '" LATTIVIEW_EXE
+                          "' --print nacl.ps --print nacl.pdf nacl.lvs > out.txt 2>&1";
+  const int rc = std::system(cmd.c_str());
+  ASSERT_TRUE(WIFEXITED(rc)) << rc;
+  const std::string out = command_output("cat '" + (dir / "out.txt").string() + "'");
+  if (WEXITSTATUS(rc) != 0 && out.find("OpenGL") != std::string::npos) GTEST_SKIP() << "no OpenGL here: " << out;
+  ASSERT_EQ(WEXITSTATUS(rc), 0) << out;
+  const struct {
+    const char* program;
+    std::string command, png;
+  } renders[] = {
+      {"gs", "gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=png16m -r72 -g842x595 -sOutputFile=ps.png nacl.ps", "ps.png"},
+      {"pdftoppm", "pdftoppm -r 72 -png -singlefile nacl.pdf pdf", "pdf.png"}};
+  int read = 0;
+  for (const auto& r : renders) {
+    SCOPED_TRACE(r.program);
+    if (std::system((std::string("command -v ") + r.program + " >/dev/null 2>&1").c_str()) != 0) continue;
+    ASSERT_EQ(std::system(("cd '" + dir.string() + "' && " + r.command + " >/dev/null 2>&1").c_str()), 0) << r.command;
+    QImage img(QString::fromStdString((dir / r.png).string()));
+    ASSERT_FALSE(img.isNull());
+    ++read;
+    EXPECT_NEAR(img.width(), 842, 1);  // A4 landscape at 72 dots an inch
+    EXPECT_NEAR(img.height(), 595, 1);
+    int grey = 0, yellow = 0, green = 0;
+    for (int y = 0; y < img.height(); ++y)
+      for (int x = 0; x < img.width(); ++x) {
+        QRgb p = img.pixel(x, y);
+        int cr = qRed(p), cg = qGreen(p), cb = qBlue(p);
+        grey += std::abs(cr - 230) <= 3 && std::abs(cg - 230) <= 3 && std::abs(cb - 230) <= 3;
+        yellow += cr > 120 && cg > 120 && cb < cr / 2 && std::abs(cr - cg) < 25;
+        green += cg > 120 && cr < cg / 2 && cb < cg / 2;
+      }
+    const int all = img.width() * img.height();
+    EXPECT_GT(grey, all / 50) << "the 0.9 grey ground";
+    EXPECT_GT(yellow, all / 100) << "Na";
+    EXPECT_GT(green, all / 100) << "Cl";
+    for (auto [x, y] : {std::pair{5, 5}, std::pair{img.width() - 5, img.height() / 2}, std::pair{img.width() / 2, 10}})
+      EXPECT_EQ(img.pixel(x, y) & 0xFFFFFF, 0xFFFFFFu) << x << "," << y << ": the margin";
+  }
+  if (read == 0) GTEST_SKIP() << "neither gs nor pdftoppm installed";
+}
+
 // The window of a shown dialog (-1: none).
 int dialog_window(int dialog) {
   for (int id = 1; id < 64; ++id)

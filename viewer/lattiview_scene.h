@@ -164,7 +164,7 @@ struct Scene {
   float Arrow_Offset = -0.5f;
   float Max_Connection_Distance = 1.9f;
   Colour clear_colour{0.9f, 0.9f, 0.9f, 1.0f};
-  Quaternion view = Quaternion{{1.0f, 0.0f, 0.0f, 0.0f}};
+  Quaternion View_Quaternion = Quaternion{{1.0f, 0.0f, 0.0f, 0.0f}};
   // Group lists.
   unsigned atoms_group = 0, bonds_group = 0, polyhedra_group = 0, moments_group = 0;
 };

@@ -1,5 +1,6 @@
 #include "korv_gl.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -115,7 +116,12 @@ int values_of(unsigned parameter) { return parameter == shininess ? 1 : 4; }
 
 void r_enable(unsigned c) { line("enable " + name_of(c)); }
 void r_disable(unsigned c) { line("disable " + name_of(c)); }
-void r_clear_colour(float r, float g, float b, float a) { line("clear-colour" + nums({r, g, b, a})); }
+int recording_clear = gui::colour_black;  // the last clear colour, for an off-screen image
+void r_clear_colour(float r, float g, float b, float a) {
+  auto byte = [](float v) { return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); };
+  recording_clear = gui::rgb_colour(byte(r), byte(g), byte(b));
+  line("clear-colour" + nums({r, g, b, a}));
+}
 void r_clear(unsigned m) { line("clear" + clear_bits(m)); }
 void r_viewport(int x, int y, int w, int h) {
   line("viewport " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(w) + " " + std::to_string(h));
@@ -237,6 +243,14 @@ bool recording_offscreen_save(const std::string& path, std::string&) {
   return true;
 }
 
+bool recording_offscreen_image(gui::Image& image, std::string&) {
+  gui::recording_line("gl offscreen-image " + std::to_string(offscreen_width) + "x" + std::to_string(offscreen_height));
+  image.width = offscreen_width;
+  image.height = offscreen_height;
+  image.pixels.assign(static_cast<size_t>(offscreen_width) * static_cast<size_t>(offscreen_height), recording_clear);
+  return true;
+}
+
 struct Facade {
   const Table* table = &counting;
   std::map<std::string, Backend, std::less<>> backends;
@@ -254,7 +268,7 @@ const Backend* backend_of_gui() {
   if (it != f.backends.end()) return &it->second;
   if (gui::gui_backend().name == "recording") {
     static const Backend rb{&recording, recording_select, recording_swap, recording_offscreen_begin,
-                            recording_offscreen_save, nullptr};
+                            recording_offscreen_save, nullptr, recording_offscreen_image};
     return &rb;
   }
   return nullptr;
@@ -328,6 +342,19 @@ bool gl_offscreen_save(const std::string& path, std::string& reason) {
     return false;
   }
   const bool ok = b->offscreen_save(path, reason);
+  if (b->offscreen_end) b->offscreen_end();
+  return ok;
+}
+
+bool gl_offscreen_image(gui::Image& image, std::string& reason) {
+  const Backend* b = fa().offscreen;
+  fa().offscreen = nullptr;
+  if (!b || !b->offscreen_image) {
+    reason = b ? "the off-screen drawing cannot be read back" : "no off-screen drawing was begun";
+    if (b && b->offscreen_end) b->offscreen_end();
+    return false;
+  }
+  const bool ok = b->offscreen_image(image, reason);
   if (b->offscreen_end) b->offscreen_end();
   return ok;
 }

@@ -18,6 +18,8 @@
 #include <string>
 #include <string_view>
 
+#include "korv_gui_records.h"
+
 namespace korv::gl {
 
 // Primitives of gl_begin.
@@ -114,6 +116,7 @@ struct Backend {
   bool (*offscreen_begin)(int width, int height, std::string& reason) = nullptr;
   bool (*offscreen_save)(const std::string& path, std::string& reason) = nullptr;
   void (*offscreen_end)() = nullptr;
+  bool (*offscreen_image)(gui::Image& image, std::string& reason) = nullptr;
 };
 // Registers the GL side of the GUI backend of that name ("qt"); the
 // recording backend's is built in.
@@ -131,6 +134,10 @@ void gl_swap();
 // ends it.
 bool gl_offscreen_begin(int width, int height, std::string& reason);
 bool gl_offscreen_save(const std::string& path, std::string& reason);
+// The off-screen pixels as an image (rows from the top), and the end of it;
+// for a hardcopy of what was drawn.  The recording backend gives the size
+// filled with the last clear colour.
+bool gl_offscreen_image(gui::Image& image, std::string& reason);
 
 // The calls.
 void gl_enable(unsigned cap);

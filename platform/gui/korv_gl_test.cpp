@@ -120,6 +120,26 @@ TEST_F(GlRecording, NoContextWithoutWindowOrBackend) {
   EXPECT_FALSE(gl_offscreen_save("x.bmp", reason));
 }
 
+// The recording backend draws nothing: its off-screen image is the size
+// asked, in the last clear colour, and the read ends the drawing.
+TEST_F(GlRecording, OffscreenImageIsTheClearColour) {
+  start("");
+  std::string reason;
+  gui::Image im;
+  EXPECT_FALSE(gl_offscreen_image(im, reason));
+  EXPECT_EQ(reason, "no off-screen drawing was begun");
+  ASSERT_TRUE(gl_offscreen_begin(30, 20, reason));
+  gl_clear_colour(0.9f, 0.9f, 0.9f);
+  gl_clear(colour_buffer_bit);
+  ASSERT_TRUE(gl_offscreen_image(im, reason)) << reason;
+  ASSERT_EQ(im.width, 30);
+  ASSERT_EQ(im.height, 20);
+  ASSERT_EQ(im.pixels.size(), 600u);
+  EXPECT_EQ(im.at(29, 19), gui::rgb_colour(230, 230, 230));  // 0.9 of 255, rounded
+  EXPECT_NE(gui::recording_log().find("gl offscreen-image 30x20"), std::string::npos);
+  EXPECT_FALSE(gl_offscreen_save("x.bmp", reason));
+}
+
 TEST(GlCounting, CountingTableCountsEveryCall) {
   use_table(counting_table());
   const long before = counted_calls();

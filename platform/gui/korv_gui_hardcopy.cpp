@@ -45,6 +45,10 @@ Image page_image(const detail::HardcopyPage& p) {
   Image im;
   detail::raster_reset(im, p.width, p.height, detail::hardcopy_colour(p, colour_white));
   for (const detail::KeptOp& k : p.ops) {
+    if (k.is_image) {
+      detail::raster_image(im, p, k);
+      continue;
+    }
     DrawOp op = k.op;
     op.colour = detail::hardcopy_colour(p, op.colour);
     detail::raster_draw(im, op);
@@ -126,6 +130,22 @@ void hardcopy_keep(const DrawOp& op) {
   kept.op.text = kept.text;
 }
 
+void raster_image(Image& page, const HardcopyPage& p, const KeptOp& k) {
+  const double x0 = k.x[0], y0 = k.y[0], sx = k.image.width / (k.x[1] - x0), sy = k.image.height / (k.y[1] - y0);
+  const int i0 = std::max(0, static_cast<int>(std::ceil(x0 - 0.5))),
+            i1 = std::min(page.width, static_cast<int>(std::ceil(k.x[1] - 0.5)));
+  const int j0 = std::max(0, static_cast<int>(std::ceil(y0 - 0.5))),
+            j1 = std::min(page.height, static_cast<int>(std::ceil(k.y[1] - 0.5)));
+  for (int j = j0; j < j1; ++j) {
+    const int v = std::clamp(static_cast<int>((j + 0.5 - y0) * sy), 0, k.image.height - 1);
+    for (int i = i0; i < i1; ++i) {
+      const int u = std::clamp(static_cast<int>((i + 0.5 - x0) * sx), 0, k.image.width - 1);
+      page.pixels[static_cast<size_t>(j) * static_cast<size_t>(page.width) + static_cast<size_t>(i)] =
+          hardcopy_colour(p, k.image.at(u, v));
+    }
+  }
+}
+
 int hardcopy_colour(const HardcopyPage& page, int rgb) {
   rgb &= 0xFFFFFF;
   if (!page.request.swap_black_white) return rgb;
@@ -204,6 +224,30 @@ bool hardcopy_begin(const HardcopyRequest& r) {
   std::snprintf(size, sizeof size, "%gx%gmm", static_cast<double>(w), static_cast<double>(h));
   note(std::string("hardcopy begin ") + hardcopy_device_name(r.device) + " file=" + r.path + " " + size +
        (r.landscape ? " landscape" : " portrait") + (r.swap_black_white ? " swap-black-white" : ""));
+  return true;
+}
+
+bool hardcopy_image(const Image& image, float x0, float y0, float x1, float y1) {
+  HardcopyState& s = hc();
+  if (!s.active || image.width < 1 || image.height < 1 ||
+      image.pixels.size() != static_cast<size_t>(image.width) * static_cast<size_t>(image.height))
+    return false;
+  if (x1 < x0) std::swap(x0, x1);
+  if (y1 < y0) std::swap(y0, y1);
+  if (!(x1 - x0 > 0 && y1 - y0 > 0) || !std::isfinite(x0 + x1 + y0 + y1)) return false;
+  detail::KeptOp& k = s.page.ops.emplace_back();
+  k.is_image = true;
+  k.x = {x0, x1};
+  k.y = {y0, y1};
+  k.image = image;
+  k.op.kind = DrawKind::Rectangle;
+  k.op.count = 2;
+  k.op.x = k.x.data();
+  k.op.y = k.y.data();
+  char b[96];
+  std::snprintf(b, sizeof b, "hardcopy image %dx%d at %g,%g-%g,%g", image.width, image.height, static_cast<double>(x0),
+                static_cast<double>(y0), static_cast<double>(x1), static_cast<double>(y1));
+  note(b);
   return true;
 }
 

@@ -39,6 +39,14 @@ bool hardcopy_end(std::string& reason);
 bool hardcopy_active();
 // Primitives kept since hardcopy_begin.
 int hardcopy_op_count();
+// An image (a rendered 3-D view, say) drawn into the page's rectangle from
+// (x0, y0) to (x1, y1), in pixels of the page from its top-left corner,
+// scaled to fill it: PostScript, PDF and SVG keep it as an image, the
+// bitmaps sample it, the other vector devices write runs of one colour as
+// filled rectangles; black and white exchanged like the other colours
+// when the request asks.  False when no hardcopy is begun, the image has
+// no pixels or the rectangle no area.
+bool hardcopy_image(const Image& image, float x0, float y0, float x1, float y1);
 bool hardcopy_device_offered(HardcopyDevice device);
 const char* hardcopy_device_name(HardcopyDevice device);  // "ps", "pdf", ...
 // The device of a file name's extension (.ps, .eps, .pdf, .svg, .png, .jpg,

@@ -10,11 +10,14 @@
 
 namespace korv::gui::detail {
 
-// A primitive kept with its own points and text.
+// A primitive kept with its own points and text.  An image is kept as a
+// rectangle (its corners in x, y) with its pixels.
 struct KeptOp {
   DrawOp op;
   std::vector<float> x, y;
   std::string text;
+  bool is_image = false;
+  Image image;
 };
 
 struct HardcopyPage {
@@ -29,6 +32,10 @@ void hardcopy_keep(const DrawOp& op);
 
 // The colour written for rgb (black and white exchanged when asked).
 int hardcopy_colour(const HardcopyPage& page, int rgb);
+// Draws a kept image into a page rastered at the page's size, each page
+// pixel taking the image pixel under its centre.
+void raster_image(Image& page, const HardcopyPage& p, const KeptOp& k);
+
 // Millimetres a pixel of the page.
 inline double page_mm(const HardcopyPage& p) { return 1.0 / p.request.dots_per_mm; }
 

@@ -14,6 +14,7 @@ namespace {
 struct PdfSink {
   PointsPage g;
   std::string out;
+  std::vector<std::string> images;  // the image objects, named /Im0, /Im1, ...
   void colour(const DrawOp& op, bool fill) {
     const Rgb c = rgb(hardcopy_colour(g.p, op.colour));
     out += num(c.r) + " " + num(c.g) + " " + num(c.b) + (fill ? " rg\n" : " RG\n");
@@ -41,24 +42,45 @@ struct PdfSink {
     out += "BT /F" + std::to_string(f) + " " + num(size) + " Tf " + num(c) + " " + num(s) + " " + num(-s) + " " +
            num(c) + " " + num(x) + " " + num(y) + " Tm " + ps_string(t) + " Tj ET\n";
   }
+  // An image XObject painted on the unit square scaled to its rectangle
+  // (PDF Reference 1.4, 4.8.4).
+  void image(const KeptOp& k) {
+    const Image& im = k.image;
+    const std::string data = hex_pixels(g.p, im);
+    out += "q " + num((k.x[1] - k.x[0]) * g.k) + " 0 0 " + num((k.y[1] - k.y[0]) * g.k) + " " + num(g.X(k.x[0])) + " " +
+           num(g.Y(k.y[1])) + " cm /Im" + std::to_string(images.size()) + " Do Q\n";
+    images.push_back("<< /Type /XObject /Subtype /Image /Width " + std::to_string(im.width) + " /Height " +
+                     std::to_string(im.height) +
+                     " /ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter [/ASCIIHexDecode /RunLengthDecode] /Length " +
+                     std::to_string(data.size()) + " >>\nstream\n" + data + "endstream");
+  }
 };
 
 }  // namespace
 
 std::string write_pdf(const HardcopyPage& p) {
-  PdfSink s{{p, points_a_pixel(p)}, {}};
+  PdfSink s{{p, points_a_pixel(p)}, {}, {}};
   walk(p, s);
   const std::string w = num(p.width * s.g.k), h = num(p.height * s.g.k);
+  // Images are the objects after the four fonts.
+  std::string xobjects;
+  if (!s.images.empty()) {
+    xobjects = " /XObject <<";
+    for (size_t i = 0; i < s.images.size(); ++i)
+      xobjects += " /Im" + std::to_string(i) + " " + std::to_string(9 + i) + " 0 R";
+    xobjects += " >>";
+  }
   std::vector<std::string> objects = {
       "<< /Type /Catalog /Pages 2 0 R >>",
       "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + w + " " + h +
-          "] /Contents 4 0 R /Resources << /Font << /F1 5 0 R /F2 6 0 R /F3 7 0 R /F4 8 0 R >> >> >>",
+          "] /Contents 4 0 R /Resources << /Font << /F1 5 0 R /F2 6 0 R /F3 7 0 R /F4 8 0 R >>" + xobjects + " >> >>",
       "<< /Length " + std::to_string(s.out.size()) + " >>\nstream\n" + s.out + "endstream",
       "<< /Type /Font /Subtype /Type1 /BaseFont /Courier >>",
       "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
       "<< /Type /Font /Subtype /Type1 /BaseFont /Times-Roman >>",
       "<< /Type /Font /Subtype /Type1 /BaseFont /Symbol >>"};
+  for (std::string& im : s.images) objects.push_back(std::move(im));
   std::string out = "%PDF-1.4\n";
   std::vector<size_t> offsets;
   for (size_t i = 0; i < objects.size(); ++i) {

@@ -45,6 +45,18 @@ struct PsSink {
     else out += "0 0 moveto ";
     out += s + " show grestore\n";
   }
+  // The image filling its rectangle: the unit square scaled to it, rows
+  // from the top (PostScript Language Reference, 4.10, image dictionaries).
+  void image(const KeptOp& k) {
+    const Image& im = k.image;
+    const std::string w = std::to_string(im.width), h = std::to_string(im.height);
+    out += "gsave " + num(g.X(k.x[0])) + " " + num(g.Y(k.y[1])) + " translate " + num((k.x[1] - k.x[0]) * g.k) + " " +
+           num((k.y[1] - k.y[0]) * g.k) + " scale /DeviceRGB setcolorspace\n<< /ImageType 1 /Width " + w +
+           " /Height " + h + " /BitsPerComponent 8 /Decode [0 1 0 1 0 1] /ImageMatrix [" + w + " 0 0 -" + h + " 0 " +
+           h + "] /DataSource currentfile /ASCIIHexDecode filter /RunLengthDecode filter >> image\n";
+    out += hex_pixels(g.p, im);
+    out += "grestore\n";
+  }
 };
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "korv_gui_hardcopy_png.h"
 #include "korv_gui_hardcopy_vector_internal.h"
 
 namespace korv::gui::detail {
@@ -62,6 +63,28 @@ struct SvgSink {
       out += " transform=\"rotate(" + num(-text_degrees(op)) + " " + num(op.x[0]) + " " + num(op.y[0]) + ")\"";
     out += ">" + xml_text(s) + "</text>\n";
   }
+  // The image as an embedded PNG (RFC 2397 data URL, RFC 4648 base64).
+  void image(const KeptOp& k) {
+    Image im = k.image;
+    for (int& c : im.pixels) c = hardcopy_colour(p, c);
+    const std::string png = write_png(im);
+    static const char b64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string enc;
+    enc.reserve((png.size() + 2) / 3 * 4);
+    for (size_t i = 0; i < png.size(); i += 3) {
+      const size_t n = std::min<size_t>(3, png.size() - i);
+      unsigned v = static_cast<unsigned char>(png[i]) << 16;
+      if (n > 1) v |= static_cast<unsigned char>(png[i + 1]) << 8;
+      if (n > 2) v |= static_cast<unsigned char>(png[i + 2]);
+      enc += b64[(v >> 18) & 63];
+      enc += b64[(v >> 12) & 63];
+      enc += n > 1 ? b64[(v >> 6) & 63] : '=';
+      enc += n > 2 ? b64[v & 63] : '=';
+    }
+    out += "<image x=\"" + num(k.x[0]) + "\" y=\"" + num(k.y[0]) + "\" width=\"" + num(k.x[1] - k.x[0]) +
+           "\" height=\"" + num(k.y[1] - k.y[0]) + "\" preserveAspectRatio=\"none\" xlink:href=\"data:image/png;base64," +
+           enc + "\"/>\n";
+  }
 };
 
 }  // namespace
@@ -69,7 +92,7 @@ struct SvgSink {
 std::string write_svg(const HardcopyPage& p) {
   SvgSink s{p, {}};
   s.out =
-      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"" +
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" version=\"1.1\" width=\"" +
       num(p.request.width_mm) + "mm\" height=\"" + num(p.request.height_mm) + "mm\" viewBox=\"0 0 " +
       std::to_string(p.width) + " " + std::to_string(p.height) + "\" shape-rendering=\"crispEdges\">\n";
   walk(p, s);

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace korv::gui {
@@ -78,6 +79,18 @@ bool hardcopy_read_ppm(const std::string& path, Image& im) {
     p = rgb_colour(c[0], c[1], c[2]);
   }
   return true;
+}
+
+// A reader's command with IN the file read, OUT its render (IN.ppm) and
+// OUTBASE the stem pdftoppm adds ".ppm" to (IN.render).
+std::string hardcopy_command(std::string cmd, const std::string& in) {
+  auto subst = [&](const std::string& key, const std::string& v) {
+    for (size_t at; (at = cmd.find(key)) != std::string::npos;) cmd.replace(at, key.size(), v);
+  };
+  subst("OUTBASE", in + ".render");
+  subst("OUT", in + ".ppm");
+  subst("IN", in);
+  return cmd;
 }
 
 // Any image file through Pillow to PPM.
@@ -251,13 +264,7 @@ TEST_F(GuiHardcopy, VectorDevicesRenderLikeTheRaster) {
     }
     const std::string in = hardcopy(c.device, c.name);
     const std::string out = in + ".ppm";
-    std::string cmd = c.command;
-    auto subst = [&](const std::string& key, const std::string& v) {
-      for (size_t at; (at = cmd.find(key)) != std::string::npos;) cmd.replace(at, key.size(), v);
-    };
-    subst("OUTBASE", in + ".render");
-    subst("OUT", out);
-    subst("IN", in);
+    const std::string cmd = hardcopy_command(c.command, in);
     ASSERT_TRUE(hardcopy_run(cmd)) << cmd;
     Image got;
     if (c.png)
@@ -270,6 +277,124 @@ TEST_F(GuiHardcopy, VectorDevicesRenderLikeTheRaster) {
     for (int y = 20; y < 60; ++y)
       for (int x = 120; x < 175; ++x) text += (got.at(x, y) & 0xFF) < 100 && want.at(x, y) == colour_white;
     EXPECT_GT(text, 20);
+  }
+}
+
+// A 4 x 2 image of eight colours drawn into the page's rectangle 40..200 x
+// 20..100 (40 page pixels an image pixel) over a white page: each reader
+// must show each colour at the centre of its cell, the page white outside,
+// and the image's top row at the top (the image is not flipped).
+TEST_F(GuiHardcopy, ImagesFillTheirRectangleOnEveryDevice) {
+  Image im;
+  im.width = 4, im.height = 2;
+  im.pixels = {colour_red,   colour_black, rgb_colour(0, 160, 0), rgb_colour(0, 0, 200),
+               colour_white, rgb_colour(230, 230, 230), rgb_colour(255, 200, 0), rgb_colour(120, 0, 120)};
+  struct Case {
+    HardcopyDevice device;
+    const char* name;
+    const char* program;
+    std::string command;
+    bool png;
+  };
+  const Case cases[] = {
+      {HardcopyDevice::Png, "image.png", "true", "cp IN OUT.png", true},
+      {HardcopyDevice::Bmp, "image.bmp", "true", "", false},
+      {HardcopyDevice::PostScript, "image.ps", "gs",
+       "gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=ppmraw -r101.6 -g240x160 -sOutputFile=OUT IN", false},
+      {HardcopyDevice::Pdf, "image.pdf", "pdftoppm", "pdftoppm -scale-to-x 240 -scale-to-y 160 -aa no -aaVector no -singlefile IN OUTBASE", false},
+      {HardcopyDevice::Svg, "image.svg", "rsvg-convert", "rsvg-convert -w 240 -h 160 -o OUT.png IN", true},
+      {HardcopyDevice::Emf, "image.emf", "emf2svg-conv",
+       "emf2svg-conv -i IN -o OUT.svg && rsvg-convert -w 240 -h 160 -o OUT.png OUT.svg", true},
+  };
+  int read = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const bool needs_pil = c.png || c.device == HardcopyDevice::Bmp;
+    if (!hardcopy_have(c.program) || (needs_pil && !hardcopy_have_module("PIL")) ||
+        (c.device == HardcopyDevice::Emf && !hardcopy_have("rsvg-convert"))) {
+      std::printf("skipped %s: %s not installed\n", c.name, c.program);
+      continue;
+    }
+    const std::string in = (dir / c.name).string();
+    HardcopyRequest r;
+    r.device = c.device;
+    r.path = in;
+    r.width_mm = 60, r.height_mm = 40;
+    EXPECT_FALSE(hardcopy_image(im, 40, 20, 200, 100));  // nothing begun
+    ASSERT_TRUE(hardcopy_begin(r));
+    draw_area(0, 0, 1, 1);
+    draw_units(0, 0, 60, 40);
+    draw_clear(colour_white);
+    Image empty;
+    EXPECT_FALSE(hardcopy_image(empty, 40, 20, 200, 100));
+    EXPECT_FALSE(hardcopy_image(im, 40, 20, 40, 100));  // no area
+    ASSERT_TRUE(hardcopy_image(im, 200, 100, 40, 20));  // corners in any order
+    std::string reason;
+    ASSERT_TRUE(hardcopy_end(reason)) << reason;
+    const std::string out = in + ".ppm";
+    const std::string cmd = hardcopy_command(c.command, in);
+    if (!cmd.empty()) {
+      ASSERT_TRUE(hardcopy_run(cmd)) << cmd;
+    }
+    Image got;
+    if (c.device == HardcopyDevice::Bmp)
+      ASSERT_TRUE(hardcopy_read_by_pillow(in, got));
+    else if (c.png)
+      ASSERT_TRUE(hardcopy_read_by_pillow(out + ".png", got));
+    else
+      ASSERT_TRUE(hardcopy_read_ppm(c.device == HardcopyDevice::Pdf ? in + ".render.ppm" : out, got)) << cmd;
+    ASSERT_EQ(got.width, page_w);
+    ASSERT_EQ(got.height, page_h);
+    ++read;
+    for (int v = 0; v < 2; ++v)
+      for (int u = 0; u < 4; ++u) {
+        const int want = im.at(u, v), have = got.at(60 + 40 * u, 40 + 40 * v);
+        for (int sh = 0; sh < 24; sh += 8)
+          EXPECT_NEAR((have >> sh) & 0xFF, (want >> sh) & 0xFF, 3) << "cell " << u << "," << v;
+      }
+    for (auto [x, y] : {std::pair{20, 60}, std::pair{220, 60}, std::pair{120, 10}, std::pair{120, 130}})
+      EXPECT_EQ(got.at(x, y), colour_white) << x << "," << y;
+  }
+  EXPECT_GE(read, 1);
+}
+
+// A picture of long runs (a grey ground over 150 pixels) beside a ramp
+// that never repeats a byte, on PostScript and PDF: the file is a fraction
+// of the pixels' hexadecimal size, and every probed pixel reads back.
+TEST_F(GuiHardcopy, ImageRunsAndRampsReadBack) {
+  Image im;
+  im.width = 240, im.height = 160;  // one image pixel a page pixel
+  im.pixels.resize(static_cast<size_t>(im.width) * im.height);
+  for (int y = 0; y < im.height; ++y)
+    for (int x = 0; x < im.width; ++x)
+      im.pixels[static_cast<size_t>(y) * im.width + x] =
+          x < 150 ? rgb_colour(230, 230, 230) : rgb_colour(x, 255 - x, (x + y) % 256);
+  for (auto [device, name, program] : {std::tuple{HardcopyDevice::PostScript, "runs.ps", "gs"},
+                                       std::tuple{HardcopyDevice::Pdf, "runs.pdf", "pdftoppm"}}) {
+    SCOPED_TRACE(name);
+    const std::string in = (dir / name).string();
+    HardcopyRequest r;
+    r.device = device;
+    r.path = in;
+    r.width_mm = 60, r.height_mm = 40;
+    ASSERT_TRUE(hardcopy_begin(r));
+    ASSERT_TRUE(hardcopy_image(im, 0, 0, 240, 160));
+    std::string reason;
+    ASSERT_TRUE(hardcopy_end(reason)) << reason;
+    EXPECT_LT(fs::file_size(in), im.pixels.size() * 6 / 2) << "the grey runs are packed";
+    if (!hardcopy_have(program)) continue;
+    const std::string cmd = hardcopy_command(
+        device == HardcopyDevice::Pdf
+            ? "pdftoppm -scale-to-x 240 -scale-to-y 160 -aa no -aaVector no -singlefile IN OUTBASE"
+            : "gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=ppmraw -r101.6 -g240x160 -sOutputFile=OUT IN",
+        in);
+    ASSERT_TRUE(hardcopy_run(cmd)) << cmd;
+    Image got;
+    ASSERT_TRUE(hardcopy_read_ppm(device == HardcopyDevice::Pdf ? in + ".render.ppm" : in + ".ppm", got));
+    ASSERT_EQ(got.width, 240);
+    for (auto [x, y] : {std::pair{5, 5}, std::pair{140, 150}, std::pair{151, 3}, std::pair{200, 80}, std::pair{238, 158}})
+      for (int sh = 0; sh < 24; sh += 8)
+        EXPECT_NEAR((got.at(x, y) >> sh) & 0xFF, (im.at(x, y) >> sh) & 0xFF, 3) << x << "," << y;
   }
 }
 

@@ -59,13 +59,40 @@ inline const char* dashes(LineStyle s) {
   return "";
 }
 
+// An image as filled rectangles, one a run of one colour along a row.
+template <class Sink>
+void image_as_runs(const KeptOp& k, Sink& sink) {
+  const Image& im = k.image;
+  const float w = (k.x[1] - k.x[0]) / static_cast<float>(im.width), h = (k.y[1] - k.y[0]) / static_cast<float>(im.height);
+  DrawOp op = k.op;
+  op.fill = FillMode::Solid;
+  for (int v = 0; v < im.height; ++v) {
+    const float top = k.y[0] + static_cast<float>(v) * h, bottom = top + h;
+    for (int u = 0; u < im.width;) {
+      int e = u + 1;
+      while (e < im.width && im.at(e, v) == im.at(u, v)) ++e;
+      const float left = k.x[0] + static_cast<float>(u) * w, right = k.x[0] + static_cast<float>(e) * w;
+      const float x[] = {left, right, right, left}, y[] = {top, top, bottom, bottom};
+      op.colour = im.at(u, v);
+      sink.path(x, y, 4, true, true, op);
+      u = e;
+    }
+  }
+}
+
 // Calls sink.path(x, y, n, closed, fill, op) for every shape of every kept
 // primitive and sink.text(op, text) for text, in order; clear is a filled
-// page-sized rectangle.
+// page-sized rectangle.  An image goes to sink.image(kept) where the sink
+// has one, else as runs of one colour.
 template <class Sink>
 void walk(const HardcopyPage& p, Sink& sink) {
   std::vector<float> mx(64), my(64);
   for (const KeptOp& k : p.ops) {
+    if (k.is_image) {
+      if constexpr (requires { sink.image(k); }) sink.image(k);
+      else image_as_runs(k, sink);
+      continue;
+    }
     const DrawOp& op = k.op;
     switch (op.kind) {
       case DrawKind::Clear: {
@@ -125,6 +152,50 @@ void walk(const HardcopyPage& p, Sink& sink) {
       }
     }
   }
+}
+
+// An image's pixels as RGB bytes, run-length encoded (PostScript Language
+// Reference 3.13.3, RunLengthDecode: a length byte 0..127 copies the next
+// 1..128 bytes, 129..255 repeats the next byte 257 - length times, 128
+// ends), then in hexadecimal, 64 digits a line, closed by '>'
+// (ASCIIHexDecode); colours as written.  The ground of a view is one
+// colour: long runs.
+inline std::string hex_pixels(const HardcopyPage& p, const Image& im) {
+  std::string raw;
+  raw.reserve(im.pixels.size() * 3);
+  for (int c : im.pixels) {
+    c = hardcopy_colour(p, c);
+    raw += static_cast<char>(c & 0xFF);
+    raw += static_cast<char>((c >> 8) & 0xFF);
+    raw += static_cast<char>((c >> 16) & 0xFF);
+  }
+  std::string packed;
+  for (size_t i = 0, n = raw.size(); i < n;) {
+    size_t r = 1;
+    while (i + r < n && r < 128 && raw[i + r] == raw[i]) ++r;
+    if (r >= 2) {
+      packed += static_cast<char>(257 - r);
+      packed += raw[i];
+      i += r;
+      continue;
+    }
+    size_t j = i + 1;  // a literal run up to the next repeat
+    while (j < n && j - i < 128 && !(j + 1 < n && raw[j] == raw[j + 1])) ++j;
+    packed += static_cast<char>(j - i - 1);
+    packed.append(raw, i, j - i);
+    i = j;
+  }
+  packed += static_cast<char>(128);
+  static const char digits[] = "0123456789abcdef";
+  std::string s;
+  s.reserve(packed.size() * 2 + packed.size() / 32 + 2);
+  size_t k = 0;
+  for (unsigned char b : packed) {
+    s += digits[b >> 4];
+    s += digits[b & 15];
+    if (++k % 32 == 0) s += '\n';
+  }
+  return s + ">\n";
 }
 
 inline double text_degrees(const DrawOp& op) { return (op.vertical ? 90.0 : 0.0) + op.text_angle; }

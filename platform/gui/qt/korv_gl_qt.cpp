@@ -311,36 +311,54 @@ bool qt_offscreen_begin(int width, int height, std::string& reason) {
   return true;
 }
 
+// The framebuffer's colours as drawn: its alpha (blending leaves it below
+// one) is no premultiplication to undo, so the image is read as plain ARGB
+// and the alpha dropped.
+QImage fbo_pixels(QtGl& g) {
+  g.f->glFinish();
+  QImage raw = g.fbo->toImage();
+  if (raw.format() == QImage::Format_ARGB32_Premultiplied) raw.reinterpretAsFormat(QImage::Format_ARGB32);
+  if (raw.format() == QImage::Format_RGBA8888_Premultiplied) raw.reinterpretAsFormat(QImage::Format_RGBA8888);
+  if (raw.format() == QImage::Format_RGBA64_Premultiplied) raw.reinterpretAsFormat(QImage::Format_RGBA64);
+  return raw.convertToFormat(QImage::Format_RGB32);
+}
+
+void kit_image(const QImage& im, Image& image) {
+  image.width = im.width();
+  image.height = im.height();
+  image.pixels.resize(static_cast<size_t>(image.width) * static_cast<size_t>(image.height));
+  for (int y = 0; y < image.height; ++y) {
+    const auto* row = reinterpret_cast<const QRgb*>(im.constScanLine(y));
+    for (int x = 0; x < image.width; ++x)
+      image.pixels[static_cast<size_t>(y) * static_cast<size_t>(image.width) + static_cast<size_t>(x)] =
+          rgb_colour(qRed(row[x]), qGreen(row[x]), qBlue(row[x]));
+  }
+}
+
+bool qt_offscreen_image(Image& image, std::string& reason) {
+  QtGl& g = qg();
+  if (!g.fbo) {
+    reason = "no off-screen drawing was begun";
+    return false;
+  }
+  kit_image(fbo_pixels(g), image);
+  return true;
+}
+
 bool qt_offscreen_save(const std::string& path, std::string& reason) {
   QtGl& g = qg();
   if (!g.fbo) {
     reason = "no off-screen drawing was begun";
     return false;
   }
-  g.f->glFinish();
-  // The colours as drawn: the framebuffer's alpha (blending leaves it below
-  // one) is no premultiplication to undo, so the image is read as plain
-  // ARGB and the alpha dropped.
-  QImage raw = g.fbo->toImage();
-  if (raw.format() == QImage::Format_ARGB32_Premultiplied) raw.reinterpretAsFormat(QImage::Format_ARGB32);
-  if (raw.format() == QImage::Format_RGBA8888_Premultiplied) raw.reinterpretAsFormat(QImage::Format_RGBA8888);
-  if (raw.format() == QImage::Format_RGBA64_Premultiplied) raw.reinterpretAsFormat(QImage::Format_RGBA64);
-  const QImage im = raw.convertToFormat(QImage::Format_RGB32);
+  const QImage im = fbo_pixels(g);
   std::string ext = path.substr(path.find_last_of('.') == std::string::npos ? path.size() : path.find_last_of('.') + 1);
   std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   const std::string tmp = path + ".part";
   bool ok = false;
   if (ext == "pcx") {
     Image image;
-    image.width = im.width();
-    image.height = im.height();
-    image.pixels.resize(static_cast<size_t>(image.width) * static_cast<size_t>(image.height));
-    for (int y = 0; y < image.height; ++y) {
-      const auto* row = reinterpret_cast<const QRgb*>(im.constScanLine(y));
-      for (int x = 0; x < image.width; ++x)
-        image.pixels[static_cast<size_t>(y) * static_cast<size_t>(image.width) + static_cast<size_t>(x)] =
-            rgb_colour(qRed(row[x]), qGreen(row[x]), qBlue(row[x]));
-    }
+    kit_image(im, image);
     const std::string bytes = detail::write_pcx(image);
     std::ofstream out(tmp, std::ios::binary);
     ok = static_cast<bool>(out.write(bytes.data(), static_cast<std::streamsize>(bytes.size())));
@@ -365,7 +383,7 @@ bool qt_offscreen_save(const std::string& path, std::string& reason) {
 
 void register_gl() {
   gl::register_backend("qt", gl::Backend{&qt_table, qt_select, qt_swap, qt_offscreen_begin, qt_offscreen_save,
-                                         end_offscreen});
+                                         end_offscreen, qt_offscreen_image});
 }
 
 void finish_gl() {

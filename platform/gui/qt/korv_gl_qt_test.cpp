@@ -124,6 +124,18 @@ TEST_F(GuiQt, GlViewInADialogField) {
 }
 
 // A quad of colour (r, g, b, a) over x0 .. x1 of the unit square, as a strip.
+// An unlit view of the whole target: x from 0 to 1, y from 0 to top.
+bool gl_qt_flat_view(int width, int height, double top) {
+  gl::gl_viewport(0, 0, width, height);
+  gl::gl_matrix_mode(gl::projection);
+  gl::gl_load_identity();
+  if (!gl::gl_ortho(0, 1, 0, top, -1, 1)) return false;
+  gl::gl_matrix_mode(gl::modelview);
+  gl::gl_load_identity();
+  gl::gl_disable(gl::lighting);
+  return true;
+}
+
 void gl_qt_quad(float x0, float x1, float r, float g, float b, float a) {
   gl::gl_colour4(r, g, b, a);
   gl::gl_begin(gl::triangle_strip);
@@ -137,13 +149,7 @@ void gl_qt_quad(float x0, float x1, float r, float g, float b, float a) {
 TEST_F(GuiQt, GlListsBlendingAndTheAttributeStack) {
   std::string reason;
   if (!gl::gl_offscreen_begin(64, 32, reason)) GTEST_SKIP() << "no GL context: " << reason;
-  gl::gl_viewport(0, 0, 64, 32);
-  gl::gl_matrix_mode(gl::projection);
-  gl::gl_load_identity();
-  ASSERT_TRUE(gl::gl_ortho(0, 1, 0, 1, -1, 1));
-  gl::gl_matrix_mode(gl::modelview);
-  gl::gl_load_identity();
-  gl::gl_disable(gl::lighting);
+  ASSERT_TRUE(gl_qt_flat_view(64, 32, 1));
   const unsigned left = gl::gen_lists(1);
   gl::new_list(left);
   gl_qt_quad(0, 0.5f, 1, 0, 0, 0.5f);
@@ -171,6 +177,26 @@ TEST_F(GuiQt, GlListsBlendingAndTheAttributeStack) {
   EXPECT_NEAR(qRed(r), 0, 2);
   EXPECT_NEAR(qGreen(r), 128, 2);
   EXPECT_NEAR(qBlue(r), 128, 2);
+}
+
+// The pixels read back for a hardcopy: rows from the top, so a quad over
+// the upper half of the GL view (y up) is in the image's first rows.
+TEST_F(GuiQt, GlOffscreenImageHasItsRowsFromTheTop) {
+  std::string reason;
+  if (!gl::gl_offscreen_begin(40, 20, reason)) GTEST_SKIP() << "no GL context: " << reason;
+  ASSERT_TRUE(gl_qt_flat_view(40, 20, 2));  // the quad's 0..1 in y is the lower half
+  gl::gl_clear_colour(0, 0, 1, 1);
+  gl::gl_clear(gl::colour_buffer_bit);
+  gl_qt_quad(0, 0.5f, 1, 0, 0, 1);  // red, lower left quarter
+  Image im;
+  ASSERT_TRUE(gl::gl_offscreen_image(im, reason)) << reason;
+  ASSERT_EQ(im.width, 40);
+  ASSERT_EQ(im.height, 20);
+  EXPECT_EQ(im.at(5, 15), colour_red);                // lower left
+  EXPECT_EQ(im.at(5, 5), rgb_colour(0, 0, 255));      // upper left
+  EXPECT_EQ(im.at(35, 15), rgb_colour(0, 0, 255));    // lower right
+  EXPECT_FALSE(gl::gl_offscreen_image(im, reason));  // ended
+  EXPECT_EQ(reason, "no off-screen drawing was begun");
 }
 
 TEST_F(GuiQt, GlOffscreenExportsReadBackByAnIndependentReader) {
