@@ -1044,9 +1044,9 @@ TEST_F(ControlFile, BackgroundPositionDefault) {
 TEST_F(ControlFile, RunArraysSizedByTheReaderAndAFailedAllocationEndsTheRun) {
   Control_File_Hooks.Size_Run_Arrays = Default_Pcr_Hooks().Size_Run_Arrays;
   korv::test::write_file("job.pcr", korv::test::read_file(fixture("single_comm.pcr")));
-  Allocated_Memory = 0;
+  Allocated_Bytes = 0;
   Run_Refinement(0, std::nullopt, Control_File_Run_Stages());
-  EXPECT_GT(Allocated_Memory, 0);
+  EXPECT_GT(Allocated_Bytes, 0);
   // A refused allocation: its lines, the run ends, the process goes on.
   Allocation_Failure_Hook = [](int, std::string_view) { return true; };
   pane.clear();
