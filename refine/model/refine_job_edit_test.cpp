@@ -89,7 +89,7 @@ void fill_phase(Refine_Phase_Type& ph, int i, int nat) {
   korv::set_text(ph.Phase_Name, "phase " + std::to_string(i));
   ph.Nvk_Sign_Flag = i % 2 ? "Y" : "N";
   ph.Extra_Par_Name(1800) = korv::fixed_text("par" + std::to_string(i), 14);
-  ph.Symmetry_Text.assign(static_cast<size_t>(i), "x,y,z " + std::to_string(i));
+  ph.Sym_Lines.assign(static_cast<size_t>(i), "x,y,z " + std::to_string(i));
   ph.Distances.resize(static_cast<size_t>(i));
   ph.Distances.back().Dobs = 1.5f * static_cast<float>(i);
   ph.UB_matrix(3, 3) = static_cast<float>(i);
