@@ -210,9 +210,12 @@ Pair_Key_Fields Unpack_Pair_Key(Pair_Key key) {
   return {Pair_Key_Field(key, 1), Pair_Key_Field(key, 2), Pair_Key_Field(key, 3), Pair_Key_Field(key, 4)};
 }
 
+int Num_Gaussians = 0;
+
 bool Calculate_PDF_With_Derivatives(PDF_Job_Type& job, const PDF_Codes_Type& codes,
                                     std::vector<PDF_Calculation_State>& states, korv::Array2<float>* D, int ncol) {
   init_err_pdf();
+  Num_Gaussians = 0;
   int rows = 0;
   for (int p = 1; p <= job.Num_Patterns; ++p) rows += std::max(job.Job_Patterns(p).npts, 0);
   if (D && ncol < 1)
@@ -227,6 +230,7 @@ bool Calculate_PDF_With_Derivatives(PDF_Job_Type& job, const PDF_Codes_Type& cod
     if (n < 1) continue;
     if (D) Dp = korv::Array2<float>(n, ncol, 0.0f);
     if (!Calculate_Job_PDF(job, D ? &codes : nullptr, p, states, D ? &Dp : nullptr)) return false;
+    for (const PDF_Calculation_State& st : states) Num_Gaussians += st.Num_Pairs;
     if (D)
       for (int c = 1; c <= ncol; ++c)
         for (int k = 1; k <= n; ++k) (*D)(row + k, c) = Dp(k, c);
@@ -774,6 +778,7 @@ int Run_Pairdist(const std::vector<std::string>& args) {
           Update_Phases_From_Parameters(job, codes, x, &sx);
           rs.Chi2 = chi2;
           Both(rs, " -> Current Value of Chi2: " + fmt("(g12.5)", chi2));
+          Both(rs, "    Number of calculated Gaussians: " + fmt("(i10)", Num_Gaussians));
           Both(rs, " => " + std::string(korv::trimmed(Fit_Info)));
           if (!(chi2 < previous) || it >= job.Global_Iterations) break;
           previous = chi2;
