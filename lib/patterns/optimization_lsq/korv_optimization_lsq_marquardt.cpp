@@ -27,17 +27,19 @@ void singular_message(int j) {
   set_lsq_error(io::fmt("(a,i5,a,a)", " => Singular matrix!!, problem with parameter no.:", j, " -> ", name));
 }
 
+// Every progress line is composed in Marquardt_Line first.
 struct Progress {
   Array1<std::string>* lines;
   int p = 0;
   void emit(const std::string& text) {
+    set_text(Marquardt_Line, text);
     if (lines != nullptr) {
       if (p < lines->size()) {
         ++p;
-        set_text((*lines)(p), text);
+        set_text((*lines)(p), Marquardt_Line);
       }
     } else {
-      io::write_line(6, trimmed(text));
+      io::write_line(6, trimmed(Marquardt_Line));
     }
   }
 };

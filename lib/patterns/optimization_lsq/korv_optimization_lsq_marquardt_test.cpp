@@ -129,6 +129,14 @@ TEST(MarquardtFit, GaussianPlusConstantMatchesScipy) {
   EXPECT_NE(listing.find(" => Convergence reached! : Chi2(old)-Chi2(new) < 0.000001 * Chi2(old)"), std::string::npos);
   EXPECT_NE(listing.find("      FINAL LIST OF REFINED PARAMETERS AND STANDARD DEVIATIONS"), std::string::npos);
   EXPECT_EQ(progress(1).rfind(" => Cycle No.:    1  Chi2 =", 0), 0u) << progress(1);
+  // The last line given is the one left in Marquardt_Line, of 180 characters.
+  int last = 0;
+  for (int i = 1; i <= progress.size(); ++i)
+    if (!trimmed(progress(i)).empty()) last = i;
+  ASSERT_GT(last, 1);
+  EXPECT_EQ(Marquardt_Line.size(), 180u);
+  EXPECT_EQ(trimmed(Marquardt_Line), trimmed(progress(last)));
+  EXPECT_EQ(Marquardt_Line.rfind(" => Convergence reached!", 0), 0u) << Marquardt_Line;
 }
 
 // The second variant on the same data, its model written on the whole
