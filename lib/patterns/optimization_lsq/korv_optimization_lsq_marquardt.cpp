@@ -285,7 +285,17 @@ void Marquardt_Fit_V1(const Marquardt_Function& model, const Array1<float>& x, c
   write_fit_range(lun, npvar, nobs, x);
   Progress pr{progress};
   if (progress != nullptr) progress->fill(std::string(progress->empty() ? 0 : (*progress)(1).size(), ' '));
-  Array1<float> a(npvar, 0.0f), sa(npvar, 0.0f);
+  // The free parameters in the order of the state vector, with their
+  // standard deviations: the module's Free_Values and Free_Sigmas.
+  if (Free_Values.size() != npvar) {
+    Free_Values = Array1<float>(npvar, 0.0f);
+    Free_Sigmas = Array1<float>(npvar, 0.0f);
+  } else {
+    Free_Values.fill(0.0f);
+    Free_Sigmas.fill(0.0f);
+  }
+  Array1<float>& a = Free_Values;
+  Array1<float>& sa = Free_Sigmas;
   auto pack = [&]() {
     int k = 0;
     for (int i = 1; i <= vs.n_params; ++i) {

@@ -126,6 +126,13 @@ TEST(MarquardtFit, GaussianPlusConstantMatchesScipy) {
   }
   EXPECT_EQ(vs.values(3), 99.0f);
   EXPECT_EQ(vs.std_devs(3), 0.0f);
+  // The free parameters left in the module, in the order of the vector.
+  ASSERT_EQ(Free_Values.size(), 4);
+  for (int k = 1; k <= 4; ++k) {
+    const double want = r.solution[static_cast<size_t>(k - 1)], ws = r.sigma[static_cast<size_t>(k - 1)];
+    EXPECT_NEAR(Free_Values(k), want, 1e-4 * std::max(1.0, std::fabs(want))) << k;
+    EXPECT_NEAR(Free_Sigmas(k), ws, 1e-3 * ws) << k;
+  }
   EXPECT_NE(listing.find(" => Convergence reached! : Chi2(old)-Chi2(new) < 0.000001 * Chi2(old)"), std::string::npos);
   EXPECT_NE(listing.find("      FINAL LIST OF REFINED PARAMETERS AND STANDARD DEVIATIONS"), std::string::npos);
   EXPECT_EQ(progress(1).rfind(" => Cycle No.:    1  Chi2 =", 0), 0u) << progress(1);

@@ -13,6 +13,8 @@ Array2<float> Curvature_Matrix;
 Array2<float> Scaled_Inverse_Matrix;
 Array1<float> New_Values;
 Array1<float> Value_Shifts;
+Array1<float> Free_Values;
+Array1<float> Free_Sigmas;
 std::string Marquardt_Line = blank_text(180);
 
 void Init_Err_LSQ() {

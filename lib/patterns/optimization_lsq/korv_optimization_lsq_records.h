@@ -63,6 +63,10 @@ extern Array2<float> Curvature_Matrix;            // J^T J (normal matrix)
 extern Array2<float> Scaled_Inverse_Matrix;       // inverse of the scaled matrix, or correlations
 extern Array1<float> New_Values;                  // indexed like the state vector
 extern Array1<float> Value_Shifts;
+// The free parameters of the last classic Marquardt fit (Marquardt_Fit_V1)
+// in the order of its state vector, and their standard deviations.
+extern Array1<float> Free_Values;
+extern Array1<float> Free_Sigmas;
 // The last progress line of a Marquardt fit (a cycle's " => Cycle No.:"
 // line, a failure or the convergence), 180 characters.
 extern std::string Marquardt_Line;
