@@ -15,7 +15,7 @@ namespace {
 struct Phase {
   pdf::PDF_Phase phase;
   pdf::PDF_Structure str;
-  pdf::Pair_Kind_Table kinds;
+  pdf::Pair_Type_Table kinds;
 };
 
 korv::Atom_List_Type Atoms(int n, std::mt19937& rng, bool random_positions) {
@@ -37,8 +37,8 @@ korv::Atom_List_Type Atoms(int n, std::mt19937& rng, bool random_positions) {
 void One_Kind(Phase& p) {
   int nat = p.str.Atoms.natoms;
   p.kinds.Species = korv::Array1<int>(nat, 1);
-  p.kinds.Kind_Index = korv::Array2<int>(1, 1, 1);
-  p.kinds.Kind_Amp = korv::Array1<float>(1, 1.0f);
+  p.kinds.pair_index = korv::Array2<int>(1, 1, 1);
+  p.kinds.pair_weight = korv::Array1<float>(1, 1.0f);
   p.phase.Rho0 = float(p.str.Supercell.natoms / p.str.Cell.cell_vol);
 }
 

@@ -303,7 +303,7 @@ namespace {
 
 // The pair kernel; S_out receives the pair sum S(r) (before normalisation),
 // filter false leaves out the termination filter.
-void Pair_Sum_PDF(const PDF_Phase& phase, const PDF_Structure& str, const Pair_Kind_Table& kinds,
+void Pair_Sum_PDF(const PDF_Phase& phase, const PDF_Structure& str, const Pair_Type_Table& kinds,
                   PDF_Pattern& pat, PDF_Calculation_State& state, std::vector<double>* S_out, bool filter) {
   const int n = pat.npts;
   if (pat.Gcalc.size() != n) pat.Gcalc = korv::Array1<float>(std::max(n, 0), 0.0f);
@@ -479,8 +479,8 @@ void Pair_Sum_PDF(const PDF_Phase& phase, const PDF_Structure& str, const Pair_K
       }
       // What the pair's peaks share, once the pair has an image in reach.
       int u = aj.parent;
-      int kind = by_species ? kinds.Kind_Index(kinds.Species(u), kinds.Species(i)) : kinds.Kind_Index(u, i);
-      double w = ai.mult * q * aj.occ * kinds.Kind_Amp(kind);
+      int kind = by_species ? kinds.pair_index(kinds.Species(u), kinds.Species(i)) : kinds.pair_index(u, i);
+      double w = ai.mult * q * aj.occ * kinds.pair_weight(kind);
       bool iso = iso_i && !aniso_sc[static_cast<size_t>(j - 1)];
       double sig2_iso = (ai.biso + aj.biso) / eight_pi2;
       Mat3d M{};
@@ -530,7 +530,7 @@ void Pair_Sum_PDF(const PDF_Phase& phase, const PDF_Structure& str, const Pair_K
   long long total_mult = 0;
   for (const PDF_Pair& p : state.Pairs) total_mult += p.mult;
   Pair_Key_Layout layout;
-  int max_d = static_cast<int>(std::min<long long>(std::max<long long>(total_mult, kinds.Kind_Amp.size()), 1 << 30));
+  int max_d = static_cast<int>(std::min<long long>(std::max<long long>(total_mult, kinds.pair_weight.size()), 1 << 30));
   if (!Pair_Key_Layout_For(nsc, nat, state.Num_Translations, max_d, layout)) {
     set_pdf_error("The pairs of phase '" + std::string(korv::trimmed(phase.Title)) + "' do not fit a pair key");
     return;
@@ -546,12 +546,12 @@ void Pair_Sum_PDF(const PDF_Phase& phase, const PDF_Structure& str, const Pair_K
 
 }  // namespace
 
-void Calculate_PDF(const PDF_Phase& phase, const PDF_Structure& str, const Pair_Kind_Table& kinds,
+void Calculate_PDF(const PDF_Phase& phase, const PDF_Structure& str, const Pair_Type_Table& kinds,
                    PDF_Pattern& pat, PDF_Calculation_State& state) {
   Pair_Sum_PDF(phase, str, kinds, pat, state, nullptr, true);
 }
 
-void Update_PDF(const PDF_Phase& phase, const PDF_Structure& str, const Pair_Kind_Table& kinds,
+void Update_PDF(const PDF_Phase& phase, const PDF_Structure& str, const Pair_Type_Table& kinds,
                 PDF_Pattern& pat, const PDF_Calculation_State& state) {
   const int n = pat.npts, nsc = str.Supercell.natoms;
   if (n < 1) return;
@@ -582,7 +582,7 @@ void Update_PDF(const PDF_Phase& phase, const PDF_Structure& str, const Pair_Kin
     double rij = std::sqrt(v);
     double g = static_cast<double>(ai.mult) / std::max(str.Multip, 1);
     double q = g > 0.0 ? ai.occ / g : 0.0;
-    double w = ai.mult * q * aj.occ * kinds.Kind_Amp(p.kind);
+    double w = ai.mult * q * aj.occ * kinds.pair_weight(p.kind);
     bool iso = !korv::text_equal(korv::trimmed(ai.th_type), "aniso") &&
                !korv::text_equal(korv::trimmed(aj.th_type), "aniso");
     double sig2 = (ai.biso + aj.biso) / eight_pi2;
@@ -609,7 +609,7 @@ void Update_PDF(const PDF_Phase& phase, const PDF_Structure& str, const Pair_Kin
 }
 
 void Calculate_PDF_Derivatives(const PDF_Phase& phase, const PDF_Structure& str,
-                               const Pair_Kind_Table& kinds, PDF_Pattern& pat,
+                               const Pair_Type_Table& kinds, PDF_Pattern& pat,
                                const std::vector<PDF_Param>& params, PDF_Calculation_State& state,
                                korv::Array2<float>& D) {
   int ncode = 0;
@@ -677,7 +677,7 @@ void Calculate_PDF_Derivatives(const PDF_Phase& phase, const PDF_Structure& str,
     double r = std::sqrt(v);
     double g = static_cast<double>(ai.mult) / std::max(str.Multip, 1);
     double q = g > 0.0 ? ai.occ / g : 0.0;
-    double amp = kinds.Kind_Amp(pr.kind);
+    double amp = kinds.pair_weight(pr.kind);
     double w = ai.mult * q * aj.occ * amp;
     const bool iso_i = !korv::text_equal(korv::trimmed(ai.th_type), "aniso");
     const bool iso_j = !korv::text_equal(korv::trimmed(aj.th_type), "aniso");
@@ -929,7 +929,7 @@ void Build_Pair_Histogram(int nkinds, float step, PDF_Calculation_State& state) 
   }
 }
 
-bool Write_Pairs_List(const PDF_Phase& phase, const Pair_Kind_Table& kinds, const Pair_Histogram_Type& pairs,
+bool Write_Pairs_List(const PDF_Phase& phase, const Pair_Type_Table& kinds, const Pair_Histogram_Type& pairs,
                       const std::string& file) {
   int lun = 0;
   korv::get_logunit(lun);
@@ -947,7 +947,7 @@ bool Write_Pairs_List(const PDF_Phase& phase, const Pair_Kind_Table& kinds, cons
   ios |= write_line(lun, fmt("(a,i5)", "# Number of different kind of pairs: ", pairs.Nkinds));
   ios |= write_line(lun, "# Number of distances for each kind: ");
   auto label = [&](int k) {
-    return k <= static_cast<int>(kinds.Kind_Label.size()) ? std::string(korv::trimmed(kinds.Kind_Label[size_t(k - 1)]))
+    return k <= static_cast<int>(kinds.pair_label.size()) ? std::string(korv::trimmed(kinds.pair_label[size_t(k - 1)]))
                                                           : std::string();
   };
   for (int k = 1; k <= pairs.Nkinds; ++k)
@@ -955,9 +955,9 @@ bool Write_Pairs_List(const PDF_Phase& phase, const Pair_Kind_Table& kinds, cons
   for (int k = 1; k <= pairs.Nkinds; ++k) {
     const Pair_Kind_Type& kr = pairs.Kinds[size_t(k - 1)];
     ios |= write_line(lun, "# Label                 bi          bj           amp");
-    float b1 = kinds.Kind_B.rows() >= k ? kinds.Kind_B(k, 1) : 0.0f;
-    float b2 = kinds.Kind_B.rows() >= k ? kinds.Kind_B(k, 2) : 0.0f;
-    float amp = kinds.Kind_Amp.size() >= k ? kinds.Kind_Amp(k) : 0.0f;
+    float b1 = kinds.pair_power.rows() >= k ? kinds.pair_power(k, 1) : 0.0f;
+    float b2 = kinds.pair_power.rows() >= k ? kinds.pair_power(k, 2) : 0.0f;
+    float amp = kinds.pair_weight.size() >= k ? kinds.pair_weight(k) : 0.0f;
     ios |= write_line(lun, fmt("(2x,a20,1x,2f12.6,f12.6)", korv::fixed_text(label(k), 20), b1, b2, amp));
     ios |= write_line(lun, "#   Num   Rij         fwhm        mult");
     for (int l = 1; l <= kr.Ndist; ++l) ios |= write_line(lun, fmt("(i6,2f12.6,i6)", l, kr.Rij(l), kr.Fwhm(l), kr.Mult(l)));

@@ -67,17 +67,17 @@ struct PDF_Structure {
   korv::Array2<bool> Sharp_Table;
 };
 
-// Pair kinds of a (pattern, phase): Kind_Index(u, i) for two asymmetric-unit
-// atoms, Kind_Amp(k) the normalised weight b_u b_i / <b>^2 of kind k.  When
-// Species is given, Kind_Index is indexed by the species of the two atoms
+// Pair kinds of a (pattern, phase): pair_index(u, i) for two asymmetric-unit
+// atoms, pair_weight(k) the normalised weight b_u b_i / <b>^2 of kind k.  When
+// Species is given, pair_index is indexed by the species of the two atoms
 // instead (Species(u), Species(i)), so that a box of many atoms of few
 // elements needs no table of atoms x atoms.
-struct Pair_Kind_Table {
+struct Pair_Type_Table {
   korv::Array1<int> Species;
-  std::vector<std::string> Kind_Label;
-  korv::Array1<float> Kind_Amp;
-  korv::Array2<int> Kind_Index;
-  korv::Array2<float> Kind_B;
+  std::vector<std::string> pair_label;
+  korv::Array1<float> pair_weight;
+  korv::Array2<int> pair_index;
+  korv::Array2<float> pair_power;
 };
 
 // One generated pair.
@@ -171,14 +171,14 @@ void Apply_Qmax_Termination(korv::Array1<float>& G, int n, float step, float Qma
 // zero) for a phase without super-cell atoms, a super-cell atom without a
 // parent or an uneven grid.  The pairs and, when the phase writes them,
 // their histogram go into state.
-void Calculate_PDF(const PDF_Phase& phase, const PDF_Structure& str, const Pair_Kind_Table& kinds,
+void Calculate_PDF(const PDF_Phase& phase, const PDF_Structure& str, const Pair_Type_Table& kinds,
                    PDF_Pattern& pat, PDF_Calculation_State& state);
 
 // G(r) again from the pairs of the last Calculate_PDF of the same phase and
 // grid, with the present positions, occupancies, displacements and pattern
 // settings (no search for new pairs: the atoms are taken to have moved
 // little).  Sets the error pair when no pair list was kept.
-void Update_PDF(const PDF_Phase& phase, const PDF_Structure& str, const Pair_Kind_Table& kinds,
+void Update_PDF(const PDF_Phase& phase, const PDF_Structure& str, const Pair_Type_Table& kinds,
                 PDF_Pattern& pat, const PDF_Calculation_State& state);
 
 // The Gaussian of every pair of the last Calculate_PDF on the pattern's
@@ -215,7 +215,7 @@ struct PDF_Param {
 // its images through the operators' rotations.  D is resized to (npts,
 // largest code) and zeroed.
 void Calculate_PDF_Derivatives(const PDF_Phase& phase, const PDF_Structure& str,
-                               const Pair_Kind_Table& kinds, PDF_Pattern& pat,
+                               const Pair_Type_Table& kinds, PDF_Pattern& pat,
                                const std::vector<PDF_Param>& params, PDF_Calculation_State& state,
                                korv::Array2<float>& D);
 
@@ -225,7 +225,7 @@ void Build_Pair_Histogram(int nkinds, float step, PDF_Calculation_State& state);
 
 // The pair histogram as a text file; false (error pair set) when the file
 // cannot be written.
-bool Write_Pairs_List(const PDF_Phase& phase, const Pair_Kind_Table& kinds,
+bool Write_Pairs_List(const PDF_Phase& phase, const Pair_Type_Table& kinds,
                       const Pair_Histogram_Type& pairs, const std::string& file);
 
 }  // namespace pdf

@@ -28,7 +28,7 @@ struct Site {
 struct Model {
   pdf::PDF_Phase phase;
   pdf::PDF_Structure str;
-  pdf::Pair_Kind_Table kinds;
+  pdf::Pair_Type_Table kinds;
   std::vector<double> lengths, angles;
   std::vector<Site> super;
   std::vector<double> asym_weight;  // mult_i * site occupancy
@@ -81,14 +81,14 @@ Model Make_Model(std::vector<double> len, std::vector<double> ang, int multip, c
   double mean = 0.0;
   for (const Site& s : super) mean += b[size_t(s.parent - 1)];
   mean /= ns;
-  m.kinds.Kind_Index = korv::Array2<int>(na, na, 0);
-  m.kinds.Kind_Amp = korv::Array1<float>(na * (na + 1) / 2, 0.0f);
+  m.kinds.pair_index = korv::Array2<int>(na, na, 0);
+  m.kinds.pair_weight = korv::Array1<float>(na * (na + 1) / 2, 0.0f);
   int k = 0;
   for (int u = 1; u <= na; ++u)
     for (int i = u; i <= na; ++i) {
       ++k;
-      m.kinds.Kind_Index(u, i) = m.kinds.Kind_Index(i, u) = k;
-      m.kinds.Kind_Amp(k) = float(b[size_t(u - 1)] * b[size_t(i - 1)] / (mean * mean));
+      m.kinds.pair_index(u, i) = m.kinds.pair_index(i, u) = k;
+      m.kinds.pair_weight(k) = float(b[size_t(u - 1)] * b[size_t(i - 1)] / (mean * mean));
     }
   m.phase.Num_Kinds = k;
   double vol = m.str.Cell.cell_vol;
@@ -175,7 +175,7 @@ std::vector<double> Oracle_G(const Model& m, const pdf::PDF_Pattern& p) {
     M3 ui = Cartesian_U(asym[i], A);
     for (const Site& sj : m.super) {
       M3 uj = Cartesian_U(sj, A);
-      double w = m.asym_weight[i] * m.kinds.Kind_Amp(m.kinds.Kind_Index(sj.parent, int(i + 1)));
+      double w = m.asym_weight[i] * m.kinds.pair_weight(m.kinds.pair_index(sj.parent, int(i + 1)));
       for (int t1 = -nb[0]; t1 <= nb[0]; ++t1)
         for (int t2 = -nb[1]; t2 <= nb[1]; ++t2)
           for (int t3 = -nb[2]; t3 <= nb[2]; ++t3) {
@@ -628,8 +628,8 @@ TEST(PdfCalculation, PairsFile) {
   m.phase.Write_Pairs = true;
   m.phase.Num_Kinds = 1;
   korv::set_text(m.phase.Formula, "Ni");
-  m.kinds.Kind_Label = {"Ni-Ni"};
-  m.kinds.Kind_B = korv::Array2<float>(1, 2, 28.0f);
+  m.kinds.pair_label = {"Ni-Ni"};
+  m.kinds.pair_power = korv::Array2<float>(1, 2, 28.0f);
   pdf::PDF_Pattern p = Grid(1.0, 0.01, 401);  // to 5 A
   pdf::PDF_Calculation_State st;
   pdf::Calculate_PDF(m.phase, m.str, m.kinds, p, st);

@@ -149,9 +149,9 @@ bool Set_PDF_Refinement_Codes(PDF_Job_Type& job, PDF_Codes_Type& codes, int lun,
   // 6. Restraint lists sized from the phases' restraint files.
   const int nf = job.Num_Phases;
   codes.Dist_First = korv::Array1<int>(nf, 1);
-  codes.Phase_Num_Dist_Restraints = korv::Array1<int>(nf, 0);
+  codes.Num_Dist_Restraints = korv::Array1<int>(nf, 0);
   codes.Angle_First = korv::Array1<int>(nf, 1);
-  codes.Phase_Num_Angle_Restraints = korv::Array1<int>(nf, 0);
+  codes.Num_Angle_Restraints = korv::Array1<int>(nf, 0);
   bool any_restraints = false;
   for (int j = 1; j <= nf; ++j) any_restraints = any_restraints || job.Restraints_On(j);
   if (any_restraints) {
@@ -171,8 +171,8 @@ bool Set_PDF_Refinement_Codes(PDF_Job_Type& job, PDF_Codes_Type& codes, int lun,
       korv::Read_Refinement_Instructions(R, 1, R.nlines, job.Phase_Atoms(j), job.Phase_SpG(j));
       report();
     }
-    codes.Phase_Num_Dist_Restraints(j) = korv::Distance_Restraint_Count - codes.Dist_First(j) + 1;
-    codes.Phase_Num_Angle_Restraints(j) = korv::Angle_Restraint_Count - codes.Angle_First(j) + 1;
+    codes.Num_Dist_Restraints(j) = korv::Distance_Restraint_Count - codes.Dist_First(j) + 1;
+    codes.Num_Angle_Restraints(j) = korv::Angle_Restraint_Count - codes.Angle_First(j) + 1;
   };
 
   const int nl = F.nlines;

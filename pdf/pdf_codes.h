@@ -24,9 +24,9 @@ struct PDF_Codes_Type {
   bool refine = false;  // a conditions block or a GVARY line was found
   int n_free = 0;
   // Restraints of each phase: entries Dist_First(j) ..
-  // + Phase_Num_Dist_Restraints(j) - 1 of the parser's distance list, the
+  // + Num_Dist_Restraints(j) - 1 of the parser's distance list, the
   // same for angles.
-  korv::Array1<int> Dist_First, Phase_Num_Dist_Restraints, Angle_First, Phase_Num_Angle_Restraints;
+  korv::Array1<int> Dist_First, Num_Dist_Restraints, Angle_First, Num_Angle_Restraints;
 };
 
 // The non-atomic list of the job: values and names (Scalef_01, Cell-a_02,

@@ -20,7 +20,7 @@ struct PDF_Fit_Model {
   korv::Vec3i Supcel{{1, 1, 1}};
   float Cell[6] = {1, 1, 1, 90, 90, 90};
   PDF_Pattern Pattern;
-  Pair_Kind_Table Kinds;
+  Pair_Type_Table Kinds;
 };
 
 // The value a parameter names in the model.

@@ -87,9 +87,9 @@ bool Exists(const std::string& f) {
 }
 
 // Pair kinds of every (pattern, phase).
-std::vector<std::vector<Pair_Kind_Table>> Kinds_Of(const PDF_Job_Type& job) {
-  std::vector<std::vector<Pair_Kind_Table>> k(size_t(job.Num_Patterns),
-                                                  std::vector<Pair_Kind_Table>(size_t(job.Num_Phases)));
+std::vector<std::vector<Pair_Type_Table>> Kinds_Of(const PDF_Job_Type& job) {
+  std::vector<std::vector<Pair_Type_Table>> k(size_t(job.Num_Patterns),
+                                                  std::vector<Pair_Type_Table>(size_t(job.Num_Phases)));
   for (int p = 1; p <= job.Num_Patterns; ++p)
     for (int f = 1; f <= job.Num_Phases; ++f)
       if (!Set_Pair_Kinds(job.Phase_Structure(f), job.Job_Patterns(p).Jobtype, k[size_t(p - 1)][size_t(f - 1)]))
@@ -210,9 +210,12 @@ Pair_Key_Fields Unpack_Pair_Key(Pair_Key key) {
   return {Pair_Key_Field(key, 1), Pair_Key_Field(key, 2), Pair_Key_Field(key, 3), Pair_Key_Field(key, 4)};
 }
 
+int Num_Gaussians = 0;
+
 bool Calculate_PDF_With_Derivatives(PDF_Job_Type& job, const PDF_Codes_Type& codes,
                                     std::vector<PDF_Calculation_State>& states, korv::Array2<float>* D, int ncol) {
   init_err_pdf();
+  Num_Gaussians = 0;
   int rows = 0;
   for (int p = 1; p <= job.Num_Patterns; ++p) rows += std::max(job.Job_Patterns(p).npts, 0);
   if (D && ncol < 1)
@@ -227,6 +230,7 @@ bool Calculate_PDF_With_Derivatives(PDF_Job_Type& job, const PDF_Codes_Type& cod
     if (n < 1) continue;
     if (D) Dp = korv::Array2<float>(n, ncol, 0.0f);
     if (!Calculate_Job_PDF(job, D ? &codes : nullptr, p, states, D ? &Dp : nullptr)) return false;
+    for (const PDF_Calculation_State& st : states) Num_Gaussians += st.Num_Pairs;
     if (D)
       for (int c = 1; c <= ncol; ++c)
         for (int k = 1; k <= n; ++k) (*D)(row + k, c) = Dp(k, c);
@@ -247,9 +251,9 @@ bool Calculate_Job_PDF(PDF_Job_Type& job, const PDF_Codes_Type* codes, int patte
   if (D) *D = korv::Array2<float>(n, ncol, 0.0f);
   korv::Array2<float> Dp;
   for (int f = 1; f <= job.Num_Phases; ++f) {
-    Pair_Kind_Table kinds;
+    Pair_Type_Table kinds;
     if (!Set_Pair_Kinds(job.Phase_Structure(f), pat.Jobtype, kinds)) return false;
-    job.Job_Phases(f).Num_Kinds = kinds.Kind_Amp.size();
+    job.Job_Phases(f).Num_Kinds = kinds.pair_weight.size();
     PDF_Calculation_State& st = states[size_t(f - 1)];
     if (codes) {
       std::vector<PDF_Param> params = PDF_Model_Params(job, *codes, pattern, f);
@@ -550,15 +554,15 @@ void PDF_Fit_Residuals(Fit_Context& cx, int n, const korv::Array1<float>& x, kor
     float cost = 0.0f;
     korv::Array1<float>* fv = iflag == 1 ? &fvec : nullptr;
     korv::Array2<float>* fj = iflag == 2 ? &fjac : nullptr;
-    if (cd.Phase_Num_Dist_Restraints(f) > 0) {
-      Distance_Restraints_Residuals(cd.Dist_First(f), cd.Dist_First(f) + cd.Phase_Num_Dist_Restraints(f) - 1, row + 1,
+    if (cd.Num_Dist_Restraints(f) > 0) {
+      Distance_Restraints_Residuals(cd.Dist_First(f), cd.Dist_First(f) + cd.Num_Dist_Restraints(f) - 1, row + 1,
                                     job.Phase_Cell(f), job.Phase_Atoms(f), job.Phase_SpG(f), fv, &cost, fj);
-      row += cd.Phase_Num_Dist_Restraints(f);
+      row += cd.Num_Dist_Restraints(f);
     }
-    if (cd.Phase_Num_Angle_Restraints(f) > 0) {
-      Angle_Restraints_Residuals(cd.Angle_First(f), cd.Angle_First(f) + cd.Phase_Num_Angle_Restraints(f) - 1, row + 1,
+    if (cd.Num_Angle_Restraints(f) > 0) {
+      Angle_Restraints_Residuals(cd.Angle_First(f), cd.Angle_First(f) + cd.Num_Angle_Restraints(f) - 1, row + 1,
                                  job.Phase_Cell(f), job.Phase_Atoms(f), job.Phase_SpG(f), fv, &cost, fj);
-      row += cd.Phase_Num_Angle_Restraints(f);
+      row += cd.Num_Angle_Restraints(f);
     }
   }
 }
@@ -690,12 +694,12 @@ int Run_Pairdist(const std::vector<std::string>& args) {
         for (int k = 1; k <= job.Num_Phases; ++k) {
           if (!job.Restraints_On(k)) continue;
           if (job.No_Rest_Dist(k)) {
-            codes.Phase_Num_Dist_Restraints(k) = 0;
+            codes.Num_Dist_Restraints(k) = 0;
             Both(rs, " => Distance restraints not applied because NOREST_DIST directive has been found for phase:" +
                          fmt("(i2)", k));
           }
           if (job.No_Rest_Angl(k)) {
-            codes.Phase_Num_Angle_Restraints(k) = 0;
+            codes.Num_Angle_Restraints(k) = 0;
             Both(rs, " => Angle restraints not applied because NOREST_ANGL directive has been found for phase:" +
                          fmt("(i2)", k));
           }
@@ -706,9 +710,9 @@ int Run_Pairdist(const std::vector<std::string>& args) {
     bool sharpen = false;
     for (int k = 1; k <= job.Num_Phases; ++k) sharpen = sharpen || job.Sharp_Applied(k);
     if (sharpen) {
-      if (codes.Phase_Num_Dist_Restraints.size() < job.Num_Phases) {
+      if (codes.Num_Dist_Restraints.size() < job.Num_Phases) {
         codes.Dist_First = korv::Array1<int>(job.Num_Phases, 1);
-        codes.Phase_Num_Dist_Restraints = korv::Array1<int>(job.Num_Phases, 0);
+        codes.Num_Dist_Restraints = korv::Array1<int>(job.Num_Phases, 0);
       }
       std::string message;
       if (!Set_Sharpening_Table(job, codes, rs.Out_Code, job.Sharp_Report, message)) Abort_With_Message(message);
@@ -721,7 +725,7 @@ int Run_Pairdist(const std::vector<std::string>& args) {
       if (rs.Second_Argument.find("calc") != std::string::npos) p.Gobs = p.Gcalc;
       const PDF_Phase& ph = job.Job_Phases(1);
       Screen(" => Writing pairs-file in " + std::string(korv::trimmed(ph.Pair_File)));
-      Pair_Kind_Table kinds;
+      Pair_Type_Table kinds;
       Set_Pair_Kinds(job.Phase_Structure(1), p.Jobtype, kinds);
       if (!Write_Pairs_List(ph, kinds, states[0].Pairs_PDF, std::string(korv::trimmed(ph.Pair_File))))
         Abort_With_Message(korv::trimmed(PDF_Error_Message));
@@ -737,11 +741,12 @@ int Run_Pairdist(const std::vector<std::string>& args) {
       int P = 0, R = 0;
       for (int i = 1; i <= job.Num_Patterns; ++i) P += job.Job_Patterns(i).npts;
       for (int k = 1; k <= job.Num_Phases; ++k)
-        R += codes.Phase_Num_Dist_Restraints(k) + codes.Phase_Num_Angle_Restraints(k);
+        R += codes.Num_Dist_Restraints(k) + codes.Num_Angle_Restraints(k);
       Screen(" => Total number of restraints: " + fmt("(i6)", R));
       Both(rs, " => Total number of free parameters: " + fmt("(i4)", codes.n_free));
       // The reduced chi-square needs more rows than free parameters.
-      if (job.Just_Calc || P + R <= codes.n_free) {
+      const int Num_Observations = P + R;
+      if (job.Just_Calc || Num_Observations <= codes.n_free) {
         Screen(job.Just_Calc
                    ? " => Levenberg-Marquardt Fit not applied because the keyword JUST_CALC has been provided"
                    : " => Levenberg-Marquardt Fit not applied because there are not more observations than free "
@@ -765,15 +770,16 @@ int Run_Pairdist(const std::vector<std::string>& args) {
         for (int it = 1;; ++it) {
           Both(rs, " => Applying Levenberg-Marquardt Fit procedure to" + fmt("(i6)", P) + " G(r) points and " +
                        fmt("(i6)", R) + " restraints for GLOBAL ITERATION: " + fmt("(i4)", it));
-          std::string info;
+          std::string Fit_Info;
           float chi2 = 0.0f;
-          korv::LM_Derv(model, P + R, codes.Fit_Conditions, x, sx, chi2, true, info);
+          korv::LM_Derv(model, Num_Observations, codes.Fit_Conditions, x, sx, chi2, true, Fit_Info);
           if (cx.failed) Stop_Run_With_Message(korv::trimmed(PDF_Error_Message));
           if (korv::LSQ_Error_Flag) Both(rs, " => " + std::string(korv::trimmed(korv::LSQ_Error_Message)));
           Update_Phases_From_Parameters(job, codes, x, &sx);
           rs.Chi2 = chi2;
           Both(rs, " -> Current Value of Chi2: " + fmt("(g12.5)", chi2));
-          Both(rs, " => " + std::string(korv::trimmed(info)));
+          Both(rs, "    Number of calculated Gaussians: " + fmt("(i10)", Num_Gaussians));
+          Both(rs, " => " + std::string(korv::trimmed(Fit_Info)));
           if (!(chi2 < previous) || it >= job.Global_Iterations) break;
           previous = chi2;
         }

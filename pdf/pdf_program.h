@@ -40,6 +40,10 @@ bool Calculate_Job_PDF(PDF_Job_Type& job, const PDF_Codes_Type* codes, int patte
 // the fit), and one column per code (ncol columns; 0: the largest code of
 // the model).  Clears the error pair; false (error pair set) when a phase
 // cannot be calculated.
+// The pair peaks (Gaussians) that the last Calculate_PDF_With_Derivatives
+// added: every pair that passed the width test, over all patterns and phases.
+extern int Num_Gaussians;
+
 bool Calculate_PDF_With_Derivatives(PDF_Job_Type& job, const PDF_Codes_Type& codes,
                                     std::vector<PDF_Calculation_State>& states, korv::Array2<float>* D = nullptr,
                                     int ncol = 0);

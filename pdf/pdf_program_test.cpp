@@ -213,6 +213,12 @@ TEST(PdfProgram, RefinementRunOfNickel) {
   EXPECT_NE(korv::test::read_file(code + "_new.klf").find("gvary scalef cell"), std::string::npos);
   std::string listing = korv::test::read_file((d / "ni_pdf.out").string());
   EXPECT_NE(listing.find(" -> Current Value of Chi2:"), std::string::npos);
+  // After it the pair peaks of the last calculation: the 886 fcc lattice
+  // vectors out to 10 + 3 A (see GaussiansCountedOverPatternsAndPhases).
+  const size_t chi2_line = listing.find(" -> Current Value of Chi2:");
+  const size_t gauss_line = listing.find("\n    Number of calculated Gaussians: ", chi2_line);
+  ASSERT_NE(gauss_line, std::string::npos);
+  EXPECT_EQ(listing.substr(gauss_line + 1, 46), "    Number of calculated Gaussians:        886");
   EXPECT_NE(listing.find("Scalef_01"), std::string::npos);
 
   // The final chi-square against scipy's Levenberg-Marquardt on the same
@@ -809,6 +815,52 @@ TEST(PdfProgram, ModelWithDerivativesOfTwoPatterns) {
     lines.push_back(std::string("MODEL_SHARPF ") + model + " all_dist");
     lines.push_back("gvary sharpf");
     Check_Job_Derivatives(lines, std::string("with_derivatives_") + model);
+  }
+}
+
+// The count of pair peaks: Ni (F m -3 m, one atom) on r = 1.5 .. 10 A sums
+// its pairs out to 10 + 3 A, so every atom's images are the fcc lattice
+// vectors n a/2 (h + k + l even) of length up to 13 A, counted here by
+// brute force.  Two patterns count twice; a second phase doubles again.
+TEST(PdfProgram, GaussiansCountedOverPatternsAndPhases) {
+  const double a = 3.524;
+  int fcc = 0;
+  for (int h = -8; h <= 8; ++h)
+    for (int k = -8; k <= 8; ++k)
+      for (int l = -8; l <= 8; ++l) {
+        const double len = 0.5 * a * std::sqrt(double(h * h + k * k + l * l));
+        if ((h + k + l) % 2 == 0 && len > 0.1 && len <= 13.0) ++fcc;
+      }
+  ASSERT_EQ(fcc, 886);  // shells of the fcc lattice: 12, 6, 24, 12, 24, 8, 48, 6, ...
+  const std::vector<std::string> one = Nickel_Job(a, {"PDF_RANGE 1.5 0.01 10.0", "gvary scalef"});
+  std::vector<std::string> two = one;
+  two.insert(two.begin() + 3, {"PATTERN_2 1.0", "TITLE nickel again", "PDF_RANGE 1.5 0.02 10.0", "gvary scalef"});
+  std::vector<std::string> phases = one;
+  std::vector<std::string> second(one.end() - 5, one.end());
+  second[0] = "PHASE_2 1.0";
+  phases.insert(phases.end(), second.begin(), second.end());
+  const struct {
+    const char* name;
+    const std::vector<std::string>& lines;
+    int copies;
+  } cases[] = {{"gauss_one", one, 1}, {"gauss_two_patterns", two, 2}, {"gauss_two_phases", phases, 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    pdf::PDF_Job_Type job;
+    pdf::PDF_Codes_Type codes;
+    ASSERT_NO_FATAL_FAILURE(Read_Job_With_Codes(c.lines, c.name, job, codes));
+    for (int q = 1; q <= job.Num_Patterns; ++q) {
+      pdf::PDF_Pattern& p = job.Job_Patterns(q);
+      pdf::Allocate_PDF_Pattern(p, p.npts);
+      for (int k = 1; k <= p.npts; ++k) p.r(k) = p.rmin + p.step * float(k - 1);
+    }
+    std::vector<pdf::PDF_Calculation_State> states;
+    pdf::Num_Gaussians = -1;
+    ASSERT_TRUE(pdf::Calculate_PDF_With_Derivatives(job, codes, states));
+    EXPECT_EQ(pdf::Num_Gaussians, c.copies * fcc);
+    // Each call counts afresh.
+    ASSERT_TRUE(pdf::Calculate_PDF_With_Derivatives(job, codes, states));
+    EXPECT_EQ(pdf::Num_Gaussians, c.copies * fcc);
   }
 }
 

@@ -75,7 +75,7 @@ bool Set_Sharpening_Table(PDF_Job_Type& job, const PDF_Codes_Type& codes, const 
     if (mode == 1) {
       // Pairs a distance restraint names, within 0.5 A of its target.
       const int r0 = codes.Dist_First.size() >= p ? codes.Dist_First(p) : 1;
-      const int nr = codes.Phase_Num_Dist_Restraints.size() >= p ? codes.Phase_Num_Dist_Restraints(p) : 0;
+      const int nr = codes.Num_Dist_Restraints.size() >= p ? codes.Num_Dist_Restraints(p) : 0;
       if (nr > 0) {
         w.put("Mode  :Restr_Dist");
         w.put("Model :" + model);

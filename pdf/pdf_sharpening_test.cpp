@@ -93,7 +93,7 @@ TEST(PdfSharpening, NarrowerPeak) {
     pdf::PDF_Pattern& p = r.job.Job_Patterns(1);
     pdf::Allocate_PDF_Pattern(p, p.npts);
     for (int k = 1; k <= p.npts; ++k) p.r(k) = p.rmin + (k - 1) * p.step;
-    pdf::Pair_Kind_Table kinds;
+    pdf::Pair_Type_Table kinds;
     EXPECT_TRUE(pdf::Set_Pair_Kinds(r.job.Phase_Structure(1), 0, kinds));
     pdf::PDF_Calculation_State st;
     pdf::Calculate_PDF(r.job.Job_Phases(1), r.job.Phase_Structure(1), kinds, p, st);

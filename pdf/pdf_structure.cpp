@@ -166,7 +166,7 @@ float Get_Scattering_Power(int radiation, std::string_view label) {
   return 0.0f;
 }
 
-bool Set_Pair_Kinds(const PDF_Structure& str, int radiation, Pair_Kind_Table& kinds, float* mean_out) {
+bool Set_Pair_Kinds(const PDF_Structure& str, int radiation, Pair_Type_Table& kinds, float* mean_out) {
   const int nat = str.Atoms.natoms;
   std::vector<float> b(static_cast<size_t>(nat));
   bool before = PDF_Error_Flag;
@@ -189,20 +189,20 @@ bool Set_Pair_Kinds(const PDF_Structure& str, int radiation, Pair_Kind_Table& ki
   }
   if (mean_out) *mean_out = static_cast<float>(mean);
   int np = nat * (nat + 1) / 2;
-  kinds.Kind_Label.assign(size_t(np), std::string(20, ' '));
-  kinds.Kind_Amp = korv::Array1<float>(np, 0.0f);
-  kinds.Kind_Index = korv::Array2<int>(nat, nat, 0);
-  kinds.Kind_B = korv::Array2<float>(np, 2, 0.0f);
+  kinds.pair_label.assign(size_t(np), std::string(20, ' '));
+  kinds.pair_weight = korv::Array1<float>(np, 0.0f);
+  kinds.pair_index = korv::Array2<int>(nat, nat, 0);
+  kinds.pair_power = korv::Array2<float>(np, 2, 0.0f);
   int n = 0;
   for (int s = 1; s <= nat; ++s)
     for (int t = s; t <= nat; ++t) {
       ++n;
-      kinds.Kind_Index(s, t) = kinds.Kind_Index(t, s) = n;
-      korv::set_text(kinds.Kind_Label[size_t(n - 1)], std::string(korv::trimmed(str.Atoms.atom(s).label)) + "-" +
+      kinds.pair_index(s, t) = kinds.pair_index(t, s) = n;
+      korv::set_text(kinds.pair_label[size_t(n - 1)], std::string(korv::trimmed(str.Atoms.atom(s).label)) + "-" +
                                                            std::string(korv::trimmed(str.Atoms.atom(t).label)));
-      kinds.Kind_B(n, 1) = b[size_t(s - 1)];
-      kinds.Kind_B(n, 2) = b[size_t(t - 1)];
-      kinds.Kind_Amp(n) = static_cast<float>(b[size_t(s - 1)] * double(b[size_t(t - 1)]) / (mean * mean));
+      kinds.pair_power(n, 1) = b[size_t(s - 1)];
+      kinds.pair_power(n, 2) = b[size_t(t - 1)];
+      kinds.pair_weight(n) = static_cast<float>(b[size_t(s - 1)] * double(b[size_t(t - 1)]) / (mean * mean));
     }
   return true;
 }

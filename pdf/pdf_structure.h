@@ -48,6 +48,6 @@ float Get_Scattering_Power(int radiation, std::string_view label);
 // (1,1), (1,2), ..., (nat,nat); weights b_s b_t / <b>^2, <b> the
 // occupancy-weighted mean power of the super-cell atoms.  Returns false
 // (error pair set) for an unknown element or a mean power of 0.
-bool Set_Pair_Kinds(const PDF_Structure& str, int radiation, Pair_Kind_Table& kinds, float* mean = nullptr);
+bool Set_Pair_Kinds(const PDF_Structure& str, int radiation, Pair_Type_Table& kinds, float* mean = nullptr);
 
 }  // namespace pdf

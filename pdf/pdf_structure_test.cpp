@@ -68,10 +68,10 @@ TEST(PdfStructure, NickelCellsAndBlocks) {
 
   pdf::PDF_Phase phase;
   phase.Rho0 = float(4 / (a * a * a));
-  pdf::Pair_Kind_Table k1, k2;
+  pdf::Pair_Type_Table k1, k2;
   ASSERT_TRUE(pdf::Set_Pair_Kinds(one, 0, k1));
   ASSERT_TRUE(pdf::Set_Pair_Kinds(block, 0, k2));
-  EXPECT_FLOAT_EQ(k1.Kind_Amp(1), 1.0f);
+  EXPECT_FLOAT_EQ(k1.pair_weight(1), 1.0f);
   pdf::PDF_Pattern p1 = Grid(0.5, 0.01, 951), p2 = p1;
   pdf::PDF_Calculation_State st;
   pdf::init_err_pdf();
@@ -138,17 +138,17 @@ TEST(PdfStructure, PairKinds) {
   pdf::Generate_Supercell_Atoms(List({Atom("Si1", 0, 0, 0, 1, 0), Atom("O1", 0.5f, 0, 0, 1, 0),
                                       Atom("O2", 0, 0.5f, 0, 1, 0)}),
                                 p1, korv::Vec3i{{1, 1, 1}}, s);
-  pdf::Pair_Kind_Table k;
+  pdf::Pair_Type_Table k;
   float mean = 0;
   ASSERT_TRUE(pdf::Set_Pair_Kinds(s, 0, k, &mean));
   const int expect[3][3] = {{1, 2, 3}, {2, 4, 5}, {3, 5, 6}};
   for (int i = 1; i <= 3; ++i)
-    for (int j = 1; j <= 3; ++j) EXPECT_EQ(k.Kind_Index(i, j), expect[i - 1][j - 1]);
-  EXPECT_EQ(korv::trimmed(k.Kind_Label[1]), "Si1-O1");
-  EXPECT_FLOAT_EQ(k.Kind_B(2, 1), 14.0f);
-  EXPECT_FLOAT_EQ(k.Kind_B(2, 2), 8.0f);
+    for (int j = 1; j <= 3; ++j) EXPECT_EQ(k.pair_index(i, j), expect[i - 1][j - 1]);
+  EXPECT_EQ(korv::trimmed(k.pair_label[1]), "Si1-O1");
+  EXPECT_FLOAT_EQ(k.pair_power(2, 1), 14.0f);
+  EXPECT_FLOAT_EQ(k.pair_power(2, 2), 8.0f);
   EXPECT_NEAR(mean, (14.0 + 16.0) / 3.0, 1e-5);
-  EXPECT_NEAR(k.Kind_Amp(2), 112.0 / (10.0 * 10.0), 1e-6);
+  EXPECT_NEAR(k.pair_weight(2), 112.0 / (10.0 * 10.0), 1e-6);
 
   pdf::PDF_Structure nacl;
   korv::set_crystal_cell(korv::Vec3f{{5.64f, 5.64f, 5.64f}}, korv::Vec3f{{90, 90, 90}}, nacl.Cell);
@@ -158,10 +158,10 @@ TEST(PdfStructure, PairKinds) {
                                 fm3m, korv::Vec3i{{1, 1, 1}}, nacl);
   ASSERT_EQ(nacl.Supercell.natoms, 8);
   ASSERT_TRUE(pdf::Set_Pair_Kinds(nacl, 1, k, &mean));
-  EXPECT_NEAR(k.Kind_B(2, 1), 0.363, 2e-3);
-  EXPECT_NEAR(k.Kind_B(2, 2), 0.9577, 2e-3);
+  EXPECT_NEAR(k.pair_power(2, 1), 0.363, 2e-3);
+  EXPECT_NEAR(k.pair_power(2, 2), 0.9577, 2e-3);
   double bm = (0.363 + 0.9577) / 2;
-  EXPECT_NEAR(k.Kind_Amp(2), 0.363 * 0.9577 / (bm * bm), 5e-3);
+  EXPECT_NEAR(k.pair_weight(2), 0.363 * 0.9577 / (bm * bm), 5e-3);
 
   // An unknown element is an error.
   pdf::PDF_Structure bad = s;
@@ -179,7 +179,7 @@ struct Job {
   float cell[6];
   pdf::PDF_Phase phase;
   pdf::PDF_Pattern pat;
-  pdf::Pair_Kind_Table kinds;
+  pdf::Pair_Type_Table kinds;
   bool sharpen_all = false;  // every pair (super-cell atom, asymmetric-unit atom) sharpened
 };
 

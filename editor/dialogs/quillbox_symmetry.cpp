@@ -50,8 +50,8 @@ int tr_column(int m) { return m % 2 == 1 ? 3 : 6; }
 // phase's symmetry lines, the real (0) or imaginary (1) kind of each basis
 // coefficient, and the mark of magnetic atoms in a nuclear and magnetic
 // phase ("Magnetic symmetry below" on its space-group line).
-std::vector<std::string>& Symmetry_Lines(refine::Refine_Phase_Type& ph) { return ph.Symmetry_Text; }
-const std::vector<std::string>& Symmetry_Lines(const refine::Refine_Phase_Type& ph) { return ph.Symmetry_Text; }
+std::vector<std::string>& Symmetry_Lines(refine::Refine_Phase_Type& ph) { return ph.Sym_Lines; }
+const std::vector<std::string>& Symmetry_Lines(const refine::Refine_Phase_Type& ph) { return ph.Sym_Lines; }
 korv::Vec<int, 12>& Ci_Indicator(refine::Refine_Phase_Type& ph) { return ph.Real_Imag_Ind; }
 int Ci_Indicator(const refine::Refine_Phase_Type& ph, int t) { return ph.Real_Imag_Ind(t); }
 bool Magnetic_Atoms_Flag(const refine::Refine_Phase_Type& ph) { return ph.Pcr.Mag_Word == 1; }

@@ -200,11 +200,11 @@ TEST(QuillboxSymmetry, ThreeOperatorsWithTwoMatricesEach) {
   EXPECT_NE(log.find("grid 1241 row 6 \"\" \"3\" \"u,v,w\""), std::string::npos) << log;
   EXPECT_EQ(log.find("grid 1241 row 7 "), std::string::npos);
   const refine::Refine_Phase_Type& ph = phase(2);
-  ASSERT_EQ(ph.Symmetry_Text.size(), 9u);
+  ASSERT_EQ(ph.Sym_Lines.size(), 9u);
   const char* keys[] = {"SYMM", "MSYM", "MSYM"};
-  for (size_t i = 0; i < 9; ++i) EXPECT_EQ(ph.Symmetry_Text[i].substr(0, 4), keys[i % 3]) << i;
-  EXPECT_EQ(std::string(korv::trimmed(ph.Symmetry_Text[3])), "SYMM -y,x-y,z");
-  EXPECT_EQ(std::string(korv::trimmed(ph.Symmetry_Text[1])), "MSYM u,v,w, 0.000");
+  for (size_t i = 0; i < 9; ++i) EXPECT_EQ(ph.Sym_Lines[i].substr(0, 4), keys[i % 3]) << i;
+  EXPECT_EQ(std::string(korv::trimmed(ph.Sym_Lines[3])), "SYMM -y,x-y,z");
+  EXPECT_EQ(std::string(korv::trimmed(ph.Sym_Lines[1])), "MSYM u,v,w, 0.000");
   EXPECT_EQ(ph.Nsym, 3);
   EXPECT_EQ(ph.Pcr.Magnetic_Symmetry.MagMat, 2);
   EXPECT_EQ(ph.Pcr.Magnetic_Symmetry.N_Read, 3);
@@ -237,8 +237,8 @@ TEST(QuillboxSymmetry, BasisFunctionsRealAndComplex) {
                                            "SYMM -x,-y,-z", "BASR 5 0 0", "BASI 6 0 0", "BASR 7 0 0", "BASI 8 0 0"}
                 : std::vector<std::string>{"SYMM x,y,z", "BASR 1 0 0", "BASR 3 0 0",
                                            "SYMM -x,-y,-z", "BASR 5 0 0", "BASR 7 0 0"};
-    ASSERT_EQ(ph.Symmetry_Text.size(), want.size());
-    for (size_t i = 0; i < want.size(); ++i) EXPECT_EQ(std::string(korv::trimmed(ph.Symmetry_Text[i])), want[i]);
+    ASSERT_EQ(ph.Sym_Lines.size(), want.size());
+    for (size_t i = 0; i < want.size(); ++i) EXPECT_EQ(std::string(korv::trimmed(ph.Sym_Lines[i])), want[i]);
   }
 }
 

@@ -1060,6 +1060,7 @@ void similar_transf_sg(const Mat3f& Mat, const Vec3f& Origin, const Space_Group_
   const bool have_lat = Lat.has_value() && !Lat->empty();
   char letter = 'P';
   std::vector<Vec3f> extra;
+  std::vector<Vec3f> centring;  // every centring vector of the new cell
   if (have_lat) {
     letter = (*Lat)[0];
   } else {
@@ -1072,6 +1073,7 @@ void similar_transf_sg(const Mat3f& Mat, const Vec3f& Origin, const Space_Group_
       return;
     }
     letter = l[0];
+    for (int j = 1; j <= n; ++j) centring.push_back(Vec3f{{list(1, j), list(2, j), list(3, j)}});
     if (letter == 'Z') {
       if (n == 0) {
         letter = 'P';
@@ -1095,6 +1097,21 @@ void similar_transf_sg(const Mat3f& Mat, const Vec3f& Origin, const Space_Group_
   for (const Vec3f& v : extra) set_text(gen(++ng), op_text(unit, v));
   const int nfixed = ng;
 
+  // An operator whose translation falls outside the window may have a
+  // copy by a centring vector of the new cell inside it (a 2_1 screw along
+  // b of a cell of 7 b has 1/14, its copy by (0, 3/7, 0) 1/2): the first
+  // such copy stands for the operator.
+  auto fitted = [&centring](const Vec3f& t, const Window& w, Vec3f& u) {
+    u = t;
+    if (acceptable(u, w)) return true;
+    for (const Vec3f& v : centring) {
+      u = modulo_lat_v(Vec3f{{t(1) + v(1), t(2) + v(2), t(3) + v(3)}});
+      if (acceptable(u, w)) return true;
+    }
+    u = t;
+    return false;
+  };
+
   // Transformed operators.
   const Window w1 = window_by_name(sysname, letter);
   for (int i = 2; i <= std::min(SpaceG.Num_Ops, SpaceG.Multiplicity); ++i) {
@@ -1108,8 +1125,8 @@ void similar_transf_sg(const Mat3f& Mat, const Vec3f& Origin, const Space_Group_
         if (std::abs(r(a, b)) > 1) skip = true;
       }
     if (skip) continue;
-    const Vec3f wn = new_translation(Q, W, SpaceG.SymOp(i).Translation, Origin);
-    if (!acceptable(wn, w1)) continue;
+    Vec3f wn;
+    if (!fitted(new_translation(Q, W, SpaceG.SymOp(i).Translation, Origin), w1, wn)) continue;
     if (ng < gen.size()) set_text(gen(++ng), op_text(r, wn));
   }
 
@@ -1132,10 +1149,12 @@ void similar_transf_sg(const Mat3f& Mat, const Vec3f& Origin, const Space_Group_
       Mat3i r;
       Vec3f t;
       read_xsym(gen(i), 1, r, &t, false);
+      Vec3f u;
+      bool drop = !fitted(modulo_lat_v(t), w2, u);
+      if (!drop && !same_mod1(u, modulo_lat_v(t))) set_text(gen(i), op_text(r, u));
       const std::string s(trimmed(gen(i)));
       const size_t c1 = s.find(',');
       const size_t c2 = s.rfind(',');
-      bool drop = !acceptable(modulo_lat_v(t), w2);
       if (!drop && c1 != std::string::npos && c2 != std::string::npos && c2 > c1) {
         const std::string_view f1 = std::string_view(s).substr(0, c1);
         const std::string_view f2 = std::string_view(s).substr(c1, c2 - c1 + 1);
@@ -1157,7 +1176,8 @@ void similar_transf_sg(const Mat3f& Mat, const Vec3f& Origin, const Space_Group_
     Vec3f wn = new_translation(Q, to_f(inv.Rotation), inv.Translation, Origin);
     const std::string lat1(1, letter == 'Z' ? 'P' : letter);
     if (lattice_trans(wn, lat1)) wn = Vec3f{};
-    if (acceptable(wn, w2) && ng < gen.size()) set_text(gen(++ng), op_text(inv.Rotation, wn));
+    Vec3f u;
+    if (fitted(wn, w2, u) && ng < gen.size()) set_text(gen(++ng), op_text(inv.Rotation, u));
   }
 
   // Building; a pure translation that is no lattice translation of the

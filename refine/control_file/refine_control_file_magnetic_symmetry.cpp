@@ -229,7 +229,7 @@ bool Read_Magnetic_Operators(int k) {
     ms.Bas_Real.assign(n, 0.0f);
     if (magmat < 0) ms.Bas_Imag.assign(n, 0.0f);
   }
-  ph.Symmetry_Text.clear();
+  ph.Sym_Lines.clear();
   korv::Array1<std::string> texts(Max_Operators, korv::blank_text(80));
   bool generators = false, plain_shubnikov = false;
   int listed = 0;
@@ -257,7 +257,7 @@ bool Read_Magnetic_Operators(int k) {
       std::string line;
       if (!next_line(k, line)) return false;
       line = left(line);
-      ph.Symmetry_Text.push_back(at_least(line, 256));
+      ph.Sym_Lines.push_back(at_least(line, 256));
       op_line = line;
       std::string work = line;
       if (const size_t bang = work.find('!'); bang != std::string::npos && bang > 0) work.erase(bang);
@@ -309,7 +309,7 @@ bool Read_Magnetic_Operators(int k) {
       korv::read_xsym(line, 6, r, &t);
       if (symmetry_error(k, line)) return false;
       texts(line_no) = at_least(line, 85).substr(5, 80);
-      ph.Symmetry_Text.push_back(at_least(line, 256));
+      ph.Sym_Lines.push_back(at_least(line, 256));
       op_line = line;
       if (!basis) {
         for (int m = 0; m < depmat; ++m) {
@@ -320,7 +320,7 @@ bool Read_Magnetic_Operators(int k) {
               Pcr_Error({io::fmt("(a,i3)", " Error reading the symmetry operators of phase ", k)});
               return false;
             }
-            ph.Symmetry_Text.push_back(at_least(d, 256));
+            ph.Sym_Lines.push_back(at_least(d, 256));
             if (d.empty() || d[0] != '!') break;
           }
           if (!read_matrix_text(k, d, deps[m], dep_ph[m])) return false;
@@ -328,7 +328,7 @@ bool Read_Magnetic_Operators(int k) {
         for (int m = 0; m < nmag; ++m) {
           std::string d;
           if (!next_line(k, d)) return false;
-          ph.Symmetry_Text.push_back(at_least(d, 256));
+          ph.Sym_Lines.push_back(at_least(d, 256));
           if (!read_matrix_text(k, d, mags[m], mag_ph[m])) return false;
         }
       } else {
@@ -339,7 +339,7 @@ bool Read_Magnetic_Operators(int k) {
           for (int part = 0; part < (magmat < 0 ? 2 : 1); ++part) {
             std::string d;
             if (!next_line(k, d)) return false;
-            ph.Symmetry_Text.push_back(at_least(d, 256));
+            ph.Sym_Lines.push_back(at_least(d, 256));
             float* dst = (part == 0 ? bre.data() : bim.data()) + static_cast<size_t>(rep * nv);
             const std::string_view rest = d.size() > 4 ? std::string_view(d).substr(4) : std::string_view();
             if (Read_Free_Reals(rest, nv, dst) < nv) {
@@ -399,7 +399,7 @@ bool Read_Magnetic_Operators(int k) {
   ms.N_Ops = listed;
   ms.N_Read = nsym;
   ph.Nsym = listed;
-  ph.N_Sym_Lines = static_cast<int>(ph.Symmetry_Text.size());
+  ph.N_Sym_Lines = static_cast<int>(ph.Sym_Lines.size());
   korv::init_err_symm();
   korv::Set_SpaceGroup(trimmed(ph.Space_Group_Symbol), ph.SpG, &texts, nsym, generators ? "GEN" : "FIX");
   if (symmetry_error(k, ph.Space_Group_Symbol)) return false;
@@ -480,7 +480,7 @@ bool shubnikov_time_reversal(int k) {
 
 bool Take_Shubnikov_Time_Reversal(int k) {
   Refine_Phase_Type& ph = phase(k);
-  std::vector<std::string>& lines = ph.Symmetry_Text;
+  std::vector<std::string>& lines = ph.Sym_Lines;
   Pcr_Magnetic_Symmetry_Type& ms = phase_extra(k).Magnetic_Symmetry;
   ms.N_Time_Reversal = 0;
   if (!shubnikov_time_reversal(k) || lines.size() < 3) return true;
@@ -543,7 +543,7 @@ void write_magnetic_operators(Lines& out, int k) {
   }
   if (ph.Isy != 1) {
     put_text(out, "!");
-    for (const std::string& l : ph.Symmetry_Text) put_text(out, trimmed(l));
+    for (const std::string& l : ph.Sym_Lines) put_text(out, trimmed(l));
     put_text(out, "!");
     return;
   }

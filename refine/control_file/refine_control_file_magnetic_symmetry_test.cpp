@@ -243,7 +243,7 @@ TEST_F(MagneticSymmetry, TimeReversalAfterAShubnikovBlock) {
   const Refine_Phase_Type& ph = Job.Phases(1);
   ASSERT_TRUE(ph.Shubnikov_Given);
   EXPECT_EQ(ph.N_Sym_Lines, 9);  // the group's line to the last SYMM line
-  EXPECT_EQ(trimmed(ph.Symmetry_Text.back()), "SYMM x+1/2,-y+1/2,-z+1/2,-1");
+  EXPECT_EQ(trimmed(ph.Sym_Lines.back()), "SYMM x+1/2,-y+1/2,-z+1/2,-1");
   EXPECT_EQ(ph.Pcr.Magnetic_Group.Group.reduced_op_count, 4);
   ASSERT_EQ(ms().N_Time_Reversal, 5);
   for (int i = 1; i <= 4; ++i) EXPECT_EQ(ms().Time_Reversal(i), pnma_primes[static_cast<size_t>(i - 1)]) << i;

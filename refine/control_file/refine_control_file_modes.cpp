@@ -70,15 +70,15 @@ bool read_amplitudes(int k, int first, int n, const char* what, bool& refined) {
       Pcr_Error({checked_fmt("(a,i6)", " Too many amplitudes ! Maximum number: ", Max_Mode_Amplitudes)});
       return false;
     }
-    std::string label(14, ' ');
-    if (!item_line("eff", label, pp.Values(pos), pp.Codes(pos))) {
+    std::string Amplitude_Label(14, ' ');
+    if (!item_line("eff", Amplitude_Label, pp.Values(pos), pp.Codes(pos))) {
       // Five message lines at most: the numbered line is the one kept.
       if (korv::FindFMT_Messages.nlines <= 3) add_message(std::string(" Is the number of given ") + what + " correct?");
       if (korv::FindFMT_Messages.nlines == 5) korv::FindFMT_Messages.nlines = 4;
       add_message(checked_fmt("(a,a,a,i6)", " Is the number of given ", what, " correct? Reading amplitude # ", i));
       return false;
     }
-    phase(k).Extra_Par_Name(pos) = korv::fixed_text(std::string(trimmed(label)), 14);
+    phase(k).Extra_Par_Name(pos) = korv::fixed_text(std::string(trimmed(Amplitude_Label)), 14);
     if (std::abs(pp.Values(pos)) > 0.001f && std::abs(pp.Codes(pos)) > 0.001f) refined = true;
   }
   return true;
@@ -209,12 +209,12 @@ void Read_Symmetry_Modes(int k) {
                     " Is the number of given magnetic polarisation vectors correct? Reading mag.vec. # ", false))
     return;
   // Occupational functions, when given.
-  int ns = 0;
+  int N_scalar_modes = 0;
   bool present = false;
-  if (!keyword_count("O_MODES", 7, ns, present, " Error reading he number of scalar modes")) return;
-  if (ns >= 1) {
-    md.Scalar_Modes.assign(static_cast<size_t>(ns), Scalar_Mode_Type{});
-    for (int m = 1; m <= ns; ++m) {
+  if (!keyword_count("O_MODES", 7, N_scalar_modes, present, " Error reading he number of scalar modes")) return;
+  if (N_scalar_modes >= 1) {
+    md.Scalar_Modes.assign(static_cast<size_t>(N_scalar_modes), Scalar_Mode_Type{});
+    for (int m = 1; m <= N_scalar_modes; ++m) {
       Scalar_Mode_Type& s = md.Scalar_Modes[static_cast<size_t>(m - 1)];
       std::string atm(6, ' '), irrep(12, ' ');
       if (!item_line("i6cf", s.No, atm, irrep, s.Occ_funct)) {
@@ -271,7 +271,7 @@ void Read_Symmetry_Modes(int k) {
       return;
     phase_extra(k).Phase_Param_Count = Base_Phase_Param_Count + ph.Furth;
   }
-  if (ns >= 1) {
+  if (N_scalar_modes >= 1) {
     int n = 0;
     if (!keyword_count("OA_MODES", 8, n, present, " Error reading he number of Amplitudes for scalar modes")) return;
     if (!present) return;

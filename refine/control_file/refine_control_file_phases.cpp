@@ -208,7 +208,7 @@ void after_pattern_line(int p, int k) { in_pattern(p, k).Jtyp = pat(p).Job; }
 bool profile_without_atoms(int k, int p) {
   const Refine_Phase_Type& ph = phase(k);
   if (std::abs(ph.Jbt) != 2 || in_pattern(p, k).Irf != 0 || pat(p).Job <= 1) return false;
-  std::string first = Job.Options.Single_Layout || npatt() == 1
+  std::string first = Job.Options.Single_Pattern_Layout || npatt() == 1
                           ? checked_fmt("(A,I2)", "  ERROR: You are trying to perform a calculation of intensities "
                                               "without atoms for phase ", k)
                           : checked_fmt("(2(A,I2))", "  ERROR: You are trying to perform a calculation of intensities "
@@ -227,7 +227,7 @@ void set_kept_out(int k) {
 bool read_phase_lines(int k) {
   Refine_Phase_Type& ph = phase(k);
   Run_Options_Type& o = Job.Options;
-  const bool single = o.Single_Layout;
+  const bool single = o.Single_Pattern_Layout;
   if (single) {
     Pattern_Phase_Type& q = in_pattern(1, k);
     if (!item_line("iiifffiiiiifiii", ph.Nat, ph.Dis, ph.Ang, q.Pref_Dir(1, 1), q.Pref_Dir(2, 1), q.Pref_Dir(3, 1),
@@ -440,7 +440,7 @@ bool read_space_group(int k) {
     const size_t m = field.find("Mag");
     x.Mag_Word = m != std::string::npos && m < 8 ? 1 : 0;
     korv::set_text(ph.Space_Group_Symbol, pad(line, 20).substr(0, 20));
-    ph.Symmetry_Text.assign(1, pad(line, 256));
+    ph.Sym_Lines.assign(1, pad(line, 256));
     for (;;) {
       std::string next;
       if (Pcr_Read_Raw(next) != io::io_ok) {
@@ -451,16 +451,16 @@ bool read_space_group(int k) {
         return false;
       }
       if (contains(next, "Atom")) break;
-      if (static_cast<int>(ph.Symmetry_Text.size()) >= Max_Symmetry_Lines) {
+      if (static_cast<int>(ph.Sym_Lines.size()) >= Max_Symmetry_Lines) {
         Pcr_Error({checked_fmt("(a,i3)", " Too many lines in the Shubnikov group block of phase ", k)});
         return false;
       }
-      ph.Symmetry_Text.push_back(pad(next, 256));
+      ph.Sym_Lines.push_back(pad(next, 256));
     }
     if (!Take_Shubnikov_Time_Reversal(k)) return false;
-    ph.N_Sym_Lines = static_cast<int>(ph.Symmetry_Text.size());
+    ph.N_Sym_Lines = static_cast<int>(ph.Sym_Lines.size());
     korv::Array1<std::string> lines(ph.N_Sym_Lines);
-    for (int i = 1; i <= ph.N_Sym_Lines; ++i) lines(i) = ph.Symmetry_Text[static_cast<size_t>(i - 1)];
+    for (int i = 1; i <= ph.N_Sym_Lines; ++i) lines(i) = ph.Sym_Lines[static_cast<size_t>(i - 1)];
     korv::Magnetic_Space_Group_Type& mg = x.Magnetic_Group.Group;
     korv::MagSymmetry_Error_Flag = false;
     korv::Read_Magnetic_Space_Group(lines, 1, ph.N_Sym_Lines, mg, "PCR", "uvw");
@@ -553,7 +553,7 @@ bool read_operators(int k) {
     return false;
   }
   korv::Array1<std::string> texts(Max_Operators, korv::blank_text(80));
-  ph.Symmetry_Text.clear();
+  ph.Sym_Lines.clear();
   bool generators = false;
   for (int i = 1; i <= ph.Nsym; ++i) {
     if (ph.Isy == 1) {
@@ -582,10 +582,10 @@ bool read_operators(int k) {
       korv::read_xsym(line, 6, r, &t);
       if (symm_failed(k, line)) return false;
       texts(i) = pad(pad(line, 85).substr(5), 80);
-      ph.Symmetry_Text.push_back(pad(line, 256));
+      ph.Sym_Lines.push_back(pad(line, 256));
     }
   }
-  ph.N_Sym_Lines = static_cast<int>(ph.Symmetry_Text.size());
+  ph.N_Sym_Lines = static_cast<int>(ph.Sym_Lines.size());
   korv::Symm_Error_Flag = false;
   korv::Set_SpaceGroup(trimmed(ph.Space_Group_Symbol), ph.SpG, &texts, ph.Nsym, generators ? "GEN" : "FIX");
   if (symm_failed(k, ph.Space_Group_Symbol)) return false;
@@ -696,7 +696,7 @@ void write_phase_header(Lines& out, int k) {
   // a count read negative is written negative; halved only when the -k
   // vectors were appended to the list (Minus_K)
   const int nvk = ph.Nvk_Sign_Flag == "Y" ? -(ph.Minus_K ? ph.Nvk / 2 : ph.Nvk) : ph.Nvk;
-  if (o.Single_Layout) {
+  if (o.Single_Pattern_Layout) {
     const Pattern_Phase_Type& q = in_pattern(1, k);
     put(out, "(A,A)", "!Nat Dis Ang Pr1 Pr2 Pr3 Jbt", " Irf Isy Str Furth       ATZ    Nvk Npr More");
     put(out, "(3I4,3F4.1,5I4,F15.3,3I4)", ph.Nat, ph.Dis, ph.Ang, q.Pref_Dir(1, 1), q.Pref_Dir(2, 1),
@@ -759,7 +759,7 @@ void write_phase_header(Lines& out, int k) {
   // Space-group line.
   const int jbt = std::abs(ph.Jbt);
   if (shubnikov_phase(k)) {
-    for (const std::string& l : ph.Symmetry_Text) put_text(out, pad(l, 256));
+    for (const std::string& l : ph.Sym_Lines) put_text(out, pad(l, 256));
     write_time_reversal(out, k);
     // The block ends at the line that names the atoms' items.
     if (ph.Nat == 0) put(out, "(A,A)", "!Atom   Typ       X        Y        Z     Biso", "       Occ     In Fin N_t Spc /Codes");
@@ -795,7 +795,7 @@ void write_phase_header(Lines& out, int k) {
     return;
   }
   put_text(out, "!");
-  for (const std::string& s : ph.Symmetry_Text) put_text(out, trimmed(s));
+  for (const std::string& s : ph.Sym_Lines) put_text(out, trimmed(s));
   put_text(out, "!");
 }
 

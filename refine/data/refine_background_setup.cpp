@@ -250,7 +250,7 @@ void Read_Additional_Background_Profiles(Job_Model_Type& job, Additional_Backgro
   ab.Max_Points = max_points;
   ab.Max_Profiles = max_profiles;
   ab.N_Patterns = npatt;
-  Allocated_Memory += static_cast<std::int64_t>(4) * max_points * max_profiles * npatt;
+  Allocated_Bytes += static_cast<std::int64_t>(4) * max_points * max_profiles * npatt;
 
   for (int p = 1; p <= npatt; ++p) {
     Refine_Pattern_Type& pat = job.Patterns(p);

@@ -45,7 +45,7 @@ std::string Additional_Background_File_Name(int p, int k, const Job_Model_Type& 
 // Reads the additional background profiles of every pattern with MORE 2 or
 // 3 (integrated-intensity patterns skipped) on unit 99 and lists them.
 // Allocates Additional_Background afresh for the run (counted in
-// Allocated_Memory), or releases it when no pattern uses profiles.
+// Allocated_Bytes), or releases it when no pattern uses profiles.
 void Read_Additional_Background_Profiles(Job_Model_Type& job = Job,
                                          Additional_Background_Type& ab = Additional_Background);
 

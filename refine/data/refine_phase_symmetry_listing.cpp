@@ -132,7 +132,7 @@ void Write_Phase_Symmetry(int ph, int unit, Job_Model_Type& job, const Operator_
     io::write_line(unit, "");
     io::write_line(unit, " => Symmetry operators read from file as a Shubnikov group");
     io::write_line(unit, "");
-    for (const std::string& l : phase.Symmetry_Text) io::write_line(unit, "      " + std::string(korv::trimmed(l)));
+    for (const std::string& l : phase.Sym_Lines) io::write_line(unit, "      " + std::string(korv::trimmed(l)));
     io::write_line(unit, "      ");
     // A magnetic phase (|Jbt| 10) lists its group in full instead of the
     // operator table.

@@ -179,7 +179,7 @@ TEST(PhaseSymmetryListing, ShubnikovLinesAsGiven) {
   Refine_Phase_Type& ph = j.phase();
   ph.Isy = 2;
   ph.Jbt = 10;
-  ph.Symmetry_Text = {"SYMM x,y,z", "  SYMM -x,-y,-z   "};
+  ph.Sym_Lines = {"SYMM x,y,z", "  SYMM -x,-y,-z   "};
   ph.Nsym = 2;
   ph.Time_Inv(3) = 1.0f;
   korv::set_text(ph.Pcr.Magnetic_Group.Group.bns_symbol, "P-1'");

@@ -101,7 +101,7 @@ bool reshape(int n, int min_yvar, Source&& source) {
     delta += bytes_of(now) - bytes_of(old);
     old = std::move(now);
   });
-  Allocated_Memory += delta;
+  Allocated_Bytes += delta;
   return true;
 }
 

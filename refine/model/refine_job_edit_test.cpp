@@ -89,7 +89,7 @@ void fill_phase(Refine_Phase_Type& ph, int i, int nat) {
   korv::set_text(ph.Phase_Name, "phase " + std::to_string(i));
   ph.Nvk_Sign_Flag = i % 2 ? "Y" : "N";
   ph.Extra_Par_Name(1800) = korv::fixed_text("par" + std::to_string(i), 14);
-  ph.Symmetry_Text.assign(static_cast<size_t>(i), "x,y,z " + std::to_string(i));
+  ph.Sym_Lines.assign(static_cast<size_t>(i), "x,y,z " + std::to_string(i));
   ph.Distances.resize(static_cast<size_t>(i));
   ph.Distances.back().Dobs = 1.5f * static_cast<float>(i);
   ph.UB_matrix(3, 3) = static_cast<float>(i);
@@ -183,7 +183,7 @@ TEST(DeletePattern, EverySlotMovesWholeForEveryK) {
         mark_run_arrays();
         for (int j = 1; j <= npatt; ++j) fill_pattern(job.Patterns(j), j);  // WGHT marked again
         const Job_Model_Type before = job;
-        const std::int64_t count = Allocated_Memory;
+        const std::int64_t count = Allocated_Bytes;
         ASSERT_TRUE(Delete_Pattern(job, k));
         for (int j = 1; j <= npatt; ++j) {
           const int from = (j >= k && j < npatt) ? j + 1 : j;  // slot NPATT keeps its contents
@@ -219,7 +219,7 @@ TEST(DeletePattern, EverySlotMovesWholeForEveryK) {
         // 2 x 4 x 10; VAR counts only while it has more than two slices; Y
         // keeps two.
         const std::int64_t slice = 185 * 5 + 44 + 3 * 40 + 80 + (npatt > 2 ? 40 : 0) + (npatt > 2 ? 40 : 0);
-        EXPECT_EQ(count - Allocated_Memory, slice);
+        EXPECT_EQ(count - Allocated_Bytes, slice);
       }
     }
   }
@@ -289,9 +289,9 @@ TEST(IncreasePatterns, SlicesKeptAndCountByHand) {
       ASSERT_TRUE(Allocate_SA_Pattern());
     }
     mark_run_arrays();
-    const std::int64_t count = Allocated_Memory;
+    const std::int64_t count = Allocated_Bytes;
     ASSERT_TRUE(Increase_Patterns());
-    EXPECT_EQ(Allocated_Memory - count, c.added);
+    EXPECT_EQ(Allocated_Bytes - count, c.added);
     EXPECT_EQ(Run_Arrays.IREFS.cols(), c.npatt + 1);
     EXPECT_EQ(Run_Arrays.VAR.cols(), std::max(c.npatt + 1, 2));
     for (int j = 1; j <= c.npatt; ++j) expect_run_slice(j, j);
@@ -310,7 +310,7 @@ TEST(IncreasePatterns, LimitAndFailedCreationLoseNothing) {
   Pane_Capture pane;
   EXPECT_FALSE(Increase_Patterns(2));
   Allocation_Failure_Hook = [](int row, std::string_view) { return row == 54; };
-  const std::int64_t count = Allocated_Memory;
+  const std::int64_t count = Allocated_Bytes;
   EXPECT_FALSE(Increase_Patterns());
   EXPECT_FALSE(Copy_Pattern(job, 1));  // the copy stops with the failed increase
   Allocation_Failure_Hook = nullptr;
@@ -318,7 +318,7 @@ TEST(IncreasePatterns, LimitAndFailedCreationLoseNothing) {
             (std::vector<std::string>{" => Error increasing the number of Patterns. You have the maximum possible!",
                                       " => Error Allocating the incremented Pattern Arrays",
                                       " => Error Allocating the incremented Pattern Arrays"}));
-  EXPECT_EQ(Allocated_Memory, count);
+  EXPECT_EQ(Allocated_Bytes, count);
   EXPECT_EQ(Run_Arrays.IREFS.cols(), 2);
   EXPECT_EQ(job.Patterns.size(), 2);  // slot 3 never written
   for (int j = 1; j <= 2; ++j) expect_run_slice(j, j);

@@ -424,7 +424,7 @@ struct Refine_Phase_Type {
   int Beta_Switch = 0;         // anisotropic-displacement header lines
   int Setup_Flag = 0;
   int Time_Reversal = 0;       // magnetic symmetry by time-reversal operations
-  int N_Sym_Lines = 0;    // lines of Symmetry_Text in use
+  int N_Sym_Lines = 0;    // lines of Sym_Lines in use
   int Sf_Setup_Flag = 0;
   int Kvec_Equiv_Switch = 0;   // a k equivalent to -k
   korv::Vec<int, 3> Calc_Flags{};
@@ -506,7 +506,7 @@ struct Refine_Phase_Type {
   std::string Nvk_Sign_Flag = "N";
   bool Minus_K = false;        // Nvk was negative in the file: the k list is completed with -k
   std::vector<std::string> Phase_Commands;   // lines of 132 characters, at most 20
-  std::vector<std::string> Symmetry_Text;    // lines of 256 characters, at most 7680
+  std::vector<std::string> Sym_Lines;    // lines of 256 characters, at most 7680
   korv::Array1<std::string> Extra_Par_Name = korv::Array1<std::string>(N_Phase_Params, korv::blank_text(14));
   std::string Cell_Info = korv::blank_text(80);
   Pcr_Phase_Type Pcr;  // the control file's own items
@@ -565,7 +565,7 @@ struct Run_Options_Type {
   float Chi2_Recorded = 1.0e8f;
   bool Echo_On = false;
   int Echo_Unit = 0;
-  bool Single_Layout = true;
+  bool Single_Pattern_Layout = true;
   // the job line
   int Nph = 0, Dum = 0, Ias = 0, Nre = 0, Cry = 0;
   bool Opt = false, Aut = false;

@@ -13,7 +13,7 @@ namespace refine {
 
 Run_Arrays_Type Run_Arrays;
 thread_local korv::Array1<float>* Thread_DERIV = nullptr;
-std::int64_t Allocated_Memory = 0;
+std::int64_t Allocated_Bytes = 0;
 std::function<bool(int, std::string_view)> Allocation_Failure_Hook;
 std::function<bool(int, std::string_view)> Release_Failure_Hook;
 
@@ -191,7 +191,7 @@ void Allocation_Error(std::string_view name, std::int64_t& count, const Run_End&
 bool Allocate_Run_Arrays(Job_Model_Type& job, const Run_End& end_run) {
   const Run_Dimensions_Type& d = Run_Dimensions;
   Run_Arrays_Type& r = Run_Arrays;
-  Allocated_Memory = 0;
+  Allocated_Bytes = 0;
   r.Param.N_Refined = 0;  // no codeword decoded yet
   for (int row = 1; row <= N_Run_Arrays; ++row) {
     const std::string_view name = row_names[row];
@@ -199,12 +199,12 @@ bool Allocate_Run_Arrays(Job_Model_Type& job, const Run_End& end_run) {
       const int n = std::max(d.NPATT, 0);
       bool ok = !(Allocation_Failure_Hook && Allocation_Failure_Hook(row, name)) && Ensure_Pattern_Slots(job, n);
       if (!ok) {
-        Allocation_Error(name, Allocated_Memory, end_run);
+        Allocation_Error(name, Allocated_Bytes, end_run);
         return false;
       }
       for (int i = 1; i <= n; ++i) job.Patterns(i).WGHT = WGHT_Type{};
       r.Allocated[row] = true;
-      Allocated_Memory += static_cast<std::int64_t>(sizeof(WGHT_Type)) * n;
+      Allocated_Bytes += static_cast<std::int64_t>(sizeof(WGHT_Type)) * n;
       continue;
     }
     // A left-over array is released first; its release is not checked.
@@ -213,11 +213,11 @@ bool Allocate_Run_Arrays(Job_Model_Type& job, const Run_End& end_run) {
     const bool refused = Allocation_Failure_Hook && Allocation_Failure_Hook(row, name);
     if (refused || !create_row(r, row, d)) {
       release_row(r, row);
-      Allocation_Error(name, Allocated_Memory, end_run);
+      Allocation_Error(name, Allocated_Bytes, end_run);
       return false;
     }
     r.Allocated[row] = true;
-    Allocated_Memory += row_bytes(r, row);
+    Allocated_Bytes += row_bytes(r, row);
   }
   return true;
 }
@@ -268,7 +268,7 @@ bool Reserve_Run_Points(int n) {
   }
   for (auto* a : {&r.TXV, &r.Y, &r.VAR, &r.YC, &r.BK}) after += bytes_of(*a);
   for (auto* a : {&r.KR_First, &r.KR_Last, &r.IWW}) after += bytes_of(*a);
-  Allocated_Memory += after - before;
+  Allocated_Bytes += after - before;
   return true;
 }
 
@@ -277,7 +277,7 @@ bool Allocate_SA_Pattern(const Run_End& end_run) {
   Run_Arrays_Type& r = Run_Arrays;
   constexpr int row = 49;
   if (r.Allocated[row]) {
-    Allocated_Memory -= bytes_of(r.Y);
+    Allocated_Bytes -= bytes_of(r.Y);
     r.Y = korv::Array2<float>();
     r.Allocated[row] = false;
   }
@@ -286,7 +286,7 @@ bool Allocate_SA_Pattern(const Run_End& end_run) {
   const int points = r.TXV.extent(1) > 0 ? r.TXV.extent(1) - 1 : initial_points(d);
   if (refused || !make(r.Y, points, 2)) {
     r.Y = korv::Array2<float>();
-    Allocation_Error("Y_SimAnneal", Allocated_Memory, end_run);
+    Allocation_Error("Y_SimAnneal", Allocated_Bytes, end_run);
     return false;
   }
   r.Allocated[row] = true;

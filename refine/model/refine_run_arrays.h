@@ -78,7 +78,7 @@ inline korv::Array1<float>& Reflection_DERIV(Run_Arrays_Type& ra) {
 }
 
 // Bytes held by the program's arrays; restarted by each Allocate_Run_Arrays.
-extern std::int64_t Allocated_Memory;
+extern std::int64_t Allocated_Bytes;
 
 // The name of a row as its allocation failure and its release failure name it.
 std::string_view Run_Array_Name(int row);
@@ -101,7 +101,7 @@ void Allocation_Error(std::string_view name, std::int64_t& count, const Run_End&
 
 // Creates the 55 run arrays from Run_Dimensions (each extent at least 0),
 // sets the WGHT record of patterns 1..NPATT of job to its defaults and
-// restarts Allocated_Memory at the bytes created.  True when all exist; on a
+// restarts Allocated_Bytes at the bytes created.  True when all exist; on a
 // failure calls Allocation_Error (false when end_run returns).
 bool Allocate_Run_Arrays(Job_Model_Type& job = Job, const Run_End& end_run = Throw_Run_Abort);
 
@@ -118,12 +118,12 @@ int Run_Point_Capacity();
 bool Reserve_Run_Points(int n);
 
 // Re-creates Y as Run_Point_Capacity() x 2 for a simulated-annealing job, taking the old
-// Y's bytes off Allocated_Memory.  A failure is fatal, named "Y_SimAnneal".
+// Y's bytes off Allocated_Bytes.  A failure is fatal, named "Y_SimAnneal".
 bool Allocate_SA_Pattern(const Run_End& end_run = Throw_Run_Abort);
 
 // Releases every run array that exists, in the fixed order (WGHT last); a
 // failed release shows " => Error deallocating <name>" and goes on.
-// Allocated_Memory and the dimensions keep their values.
+// Allocated_Bytes and the dimensions keep their values.
 void Deallocate_Run_Arrays();
 
 }  // namespace refine

@@ -60,7 +60,7 @@ TEST(AllocateRunArrays, StandardDimensionsOnePattern) {
                              + 4                // TXV: one row more
                              + 4 * 70000        // KR: two index arrays
                              + 4 * 20000;       // magnetic intensities
-  EXPECT_EQ(Allocated_Memory, text_sum + wider);
+  EXPECT_EQ(Allocated_Bytes, text_sum + wider);
   EXPECT_EQ(allocated_rows(), N_Run_Arrays);
   const auto& r = Run_Arrays;
   EXPECT_EQ(r.Y.cols(), 1);
@@ -83,7 +83,7 @@ TEST(AllocateRunArrays, StandardDimensionsOnePattern) {
   // restarts with each run.
   Run_Arrays.Y(1, 1) = 5.0f;
   ASSERT_TRUE(Allocate_Run_Arrays());
-  EXPECT_EQ(Allocated_Memory, text_sum + wider);
+  EXPECT_EQ(Allocated_Bytes, text_sum + wider);
   EXPECT_EQ(Run_Arrays.Y(1, 1), 0.0f);
   Deallocate_Run_Arrays();
 }
@@ -101,7 +101,7 @@ TEST(AllocateRunArrays, ZeroParametersLeaveElementZero) {
   // REFS 24 x 5 x 2; Code_ph 80 x 5; Aux_Arr 16 x 5 x 2; Mhv 24 x 5; WGHT 28 x 2;
   // TXV 4 x 11 x 2; Y, YC, BK, IWW, KR (two) 6 x 4 x 10 x 2; VAR 4 x 10 x 2.
   const std::int64_t expected = 8 + 36 + 145 * 10 + 240 + 400 + 160 + 120 + 56 + 88 + 480 + 80;
-  EXPECT_EQ(Allocated_Memory, expected);
+  EXPECT_EQ(Allocated_Bytes, expected);
   Deallocate_Run_Arrays();
 }
 
@@ -123,9 +123,9 @@ TEST(AllocateRunArrays, CompanionCodesHaveARowPerReflectionSlot) {
 TEST(AllocateSAPattern, AnnealingJobWithThreePatterns) {
   start(3);
   ASSERT_TRUE(Allocate_Run_Arrays());
-  const std::int64_t before = Allocated_Memory;
+  const std::int64_t before = Allocated_Bytes;
   ASSERT_TRUE(Allocate_SA_Pattern());
-  EXPECT_EQ(before - Allocated_Memory, 840000);  // 4 x 70000 x 3; the new Y is not counted
+  EXPECT_EQ(before - Allocated_Bytes, 840000);  // 4 x 70000 x 3; the new Y is not counted
   EXPECT_EQ(Run_Arrays.Y.rows(), 70000);
   EXPECT_EQ(Run_Arrays.Y.cols(), 2);
   Deallocate_Run_Arrays();
@@ -145,7 +145,7 @@ TEST(AllocateRunArrays, FailureAtArray22EndsTheRun) {
   const std::int64_t first21 = 10000 + 9 * 2000 + 500 + 4000 + 2 * 2004 + 2000000 + 3 * 8096 + 4048000 +
                                20000 + 20000;
   EXPECT_EQ(first21, 6148796);
-  EXPECT_EQ(Allocated_Memory, first21);
+  EXPECT_EQ(Allocated_Bytes, first21);
   EXPECT_EQ(pane.lines, (std::vector<std::string>{" => Error allocating IREFS",
                                                   " => Already allocated memory:    6148796 bytes",
                                                   " => Deallocation of memory and stop proceeds"}));
@@ -198,13 +198,13 @@ TEST(DeallocateRunArrays, OrderAndSpellingsOfTheReleaseMessages) {
   // a further call has nothing to do.
   EXPECT_EQ(allocated_rows(), N_Run_Arrays);
   pane.lines.clear();
-  const std::int64_t count = Allocated_Memory;
+  const std::int64_t count = Allocated_Bytes;
   Deallocate_Run_Arrays();
   EXPECT_EQ(allocated_rows(), 0);
   EXPECT_TRUE(Run_Arrays.IREFS.empty());
   Deallocate_Run_Arrays();
   EXPECT_TRUE(pane.lines.empty());
-  EXPECT_EQ(Allocated_Memory, count);  // the release does not change it
+  EXPECT_EQ(Allocated_Bytes, count);  // the release does not change it
 }
 
 

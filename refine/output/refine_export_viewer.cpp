@@ -131,8 +131,8 @@ int Write_LVS_File(int p, int offset, int unit, int mode, const Job_Model_Type& 
   if (mode == -10) {
     out.put("!Title: " + rtrim(name));
     if (ph.Isy == -1) {
-      for (int i = 0; i < std::min<int>(ph.N_Sym_Lines, static_cast<int>(ph.Symmetry_Text.size())); ++i) {
-        const std::string& s = ph.Symmetry_Text[static_cast<size_t>(i)];
+      for (int i = 0; i < std::min<int>(ph.N_Sym_Lines, static_cast<int>(ph.Sym_Lines.size())); ++i) {
+        const std::string& s = ph.Sym_Lines[static_cast<size_t>(i)];
         if (s.find("MSYM") != std::string::npos) continue;
         std::string rest(korv::adjustl(s));
         const size_t w = rest.find(' ');

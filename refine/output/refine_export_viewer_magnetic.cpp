@@ -136,12 +136,12 @@ int Write_LVS_Magnetic_Section(int p, int offset, int unit, int mode, const Job_
     for (int v = 1; v <= std::min(n, Max_Kvectors); ++v) k_line(v);
   }
   // Symmetry lines.
-  const int nstored = std::min<int>(ph.N_Sym_Lines, static_cast<int>(ph.Symmetry_Text.size()));
+  const int nstored = std::min<int>(ph.N_Sym_Lines, static_cast<int>(ph.Sym_Lines.size()));
   auto stored_lines = [&] {
-    for (int i = 0; i < nstored; ++i) out.put(pack(ph.Symmetry_Text[static_cast<size_t>(i)]));
+    for (int i = 0; i < nstored; ++i) out.put(pack(ph.Sym_Lines[static_cast<size_t>(i)]));
     if (ph.Cen != 2) return;
     for (int i = 0; i < nstored; ++i) {
-      const std::string s = korv::adjustl(ph.Symmetry_Text[static_cast<size_t>(i)]);
+      const std::string s = korv::adjustl(ph.Sym_Lines[static_cast<size_t>(i)]);
       if (upper(korv::fixed_text(s, 4)) == "SYMM") {
         korv::Mat3i R{};
         korv::Vec3f t{};
@@ -393,12 +393,12 @@ int Write_LVS_Domains(int p) {
       out.put(l);
       if (ph.Nvk == 0) break;
     }
-    const int nstored = std::min<int>(ph.N_Sym_Lines, static_cast<int>(ph.Symmetry_Text.size()));
+    const int nstored = std::min<int>(ph.N_Sym_Lines, static_cast<int>(ph.Sym_Lines.size()));
     if (ph.Isy == -2 || nstored == 0) {
       out.put("SYMM  x,y,z");
       out.put("MSYM  u,v,w,0.0");
     } else {
-      for (int i = 0; i < nstored; ++i) out.put(pack(ph.Symmetry_Text[static_cast<size_t>(i)]));
+      for (int i = 0; i < nstored; ++i) out.put(pack(ph.Sym_Lines[static_cast<size_t>(i)]));
     }
     std::string group;
     auto pair = [&](const std::string& label, const Refine_Atom_Type& a, korv::Vec3f x, const korv::Vec3f& R,

@@ -163,7 +163,7 @@ TEST_F(ViewerFile, NuclearAndMagneticHeaderWithGenerators) {
   ph.Isy = -1;
   ph.Cen = 2;
   korv::set_text(ph.Space_Group_Symbol, "I 2/m");
-  ph.Symmetry_Text = {korv::fixed_text("SYMM -x, y, -z", 256), korv::fixed_text("MSYM u, v, w, 0.0", 256)};
+  ph.Sym_Lines = {korv::fixed_text("SYMM -x, y, -z", 256), korv::fixed_text("MSYM u, v, w, 0.0", 256)};
   ph.N_Sym_Lines = 2;
   korv::set_text(ph.Phase_Name, "MnO nuclear and magnetic");
   const auto l = written(1, 0, -10);
@@ -331,7 +331,7 @@ TEST_F(MagneticSection, StoredLinesWithTheCentre) {
   ph.Jbt = 1;
   ph.Cen = 2;
   korv::set_text(ph.Space_Group_Symbol, "C 2/c");
-  ph.Symmetry_Text = {korv::fixed_text("  SYMM x, -y, z+1/2", 256), korv::fixed_text("MSYM u, -v, w, 0.0", 256)};
+  ph.Sym_Lines = {korv::fixed_text("  SYMM x, -y, z+1/2", 256), korv::fixed_text("MSYM u, -v, w, 0.0", 256)};
   ph.N_Sym_Lines = 2;
   const auto l = section();
   const std::vector<std::string> want = {" ", "{", "LATTICE C", "K     0.00000   0.00000   0.00000",

@@ -192,7 +192,7 @@ void Write_Dimensions_Report(int lun) {
   io::write_fmt(lun, "(a,/)", dash66);
   // The memory count is 64-bit: a count that does not fit nine digits is
   // written in full.
-  const long long mem = Allocated_Memory;
+  const long long mem = Allocated_Bytes;
   io::write_fmt(lun, mem <= 999999999LL ? "(a,i9,a,/)" : "(a,i0,a,/)",
                 " => Total approximate array memory (dynamic + static): ", mem, " bytes");
   io::write_fmt(lun, "(a,i8,a)", "    MaxPOINT= ", d.MaxPOINT, " Max.num. of points(+int. Inten.)/diffraction pattern       ");

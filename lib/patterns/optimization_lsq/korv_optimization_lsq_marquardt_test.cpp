@@ -126,9 +126,24 @@ TEST(MarquardtFit, GaussianPlusConstantMatchesScipy) {
   }
   EXPECT_EQ(vs.values(3), 99.0f);
   EXPECT_EQ(vs.std_devs(3), 0.0f);
+  // The free parameters left in the module, in the order of the vector.
+  ASSERT_EQ(Free_Values.size(), 4);
+  for (int k = 1; k <= 4; ++k) {
+    const double want = r.solution[static_cast<size_t>(k - 1)], ws = r.sigma[static_cast<size_t>(k - 1)];
+    EXPECT_NEAR(Free_Values(k), want, 1e-4 * std::max(1.0, std::fabs(want))) << k;
+    EXPECT_NEAR(Free_Sigmas(k), ws, 1e-3 * ws) << k;
+  }
   EXPECT_NE(listing.find(" => Convergence reached! : Chi2(old)-Chi2(new) < 0.000001 * Chi2(old)"), std::string::npos);
   EXPECT_NE(listing.find("      FINAL LIST OF REFINED PARAMETERS AND STANDARD DEVIATIONS"), std::string::npos);
   EXPECT_EQ(progress(1).rfind(" => Cycle No.:    1  Chi2 =", 0), 0u) << progress(1);
+  // The last line given is the one left in Marquardt_Line, of 180 characters.
+  int last = 0;
+  for (int i = 1; i <= progress.size(); ++i)
+    if (!trimmed(progress(i)).empty()) last = i;
+  ASSERT_GT(last, 1);
+  EXPECT_EQ(Marquardt_Line.size(), 180u);
+  EXPECT_EQ(trimmed(Marquardt_Line), trimmed(progress(last)));
+  EXPECT_EQ(Marquardt_Line.rfind(" => Convergence reached!", 0), 0u) << Marquardt_Line;
 }
 
 // The second variant on the same data, its model written on the whole
@@ -137,7 +152,7 @@ TEST(MarquardtFit, GaussianPlusConstantMatchesScipy) {
 TEST(MarquardtFit, StateVectorVariantGivesUndampedSigmas) {
   const auto r = read_gauss();
   const int m = static_cast<int>(r.x.size());
-  LSQ_Observations_Type obs;
+  LSQ_Data_Type obs;
   obs.nobs = m;
   obs.x = Array1<float>(m);
   obs.y = Array1<float>(m);
@@ -207,7 +222,7 @@ TEST(MarquardtFit, StateVectorVariantSigmasAtConvergenceAreUndamped) {
   }
   const double b = (5 * sxy - 60 * sy) / 50.0;  // normal equations
   const double a = (sy - 60 * b) / 5.0;
-  LSQ_Observations_Type obs;
+  LSQ_Data_Type obs;
   obs.nobs = 5;
   obs.x = Array1<float>(5);
   obs.y = Array1<float>(5);
