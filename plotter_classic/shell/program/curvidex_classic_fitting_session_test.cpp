@@ -92,14 +92,30 @@ TEST_F(CurvidexFitting, JobFileFitOfTwoFluorapatiteReflections) {
 }
 
 // "Fit with TOF .PIK/.NEW": the (400) reflection of NAC (cubic, a =
-// 10.2512 A) fitted at the time of flight of its d = a/4 through the bank's
-// calibration, T = zero + difC d + difA d^2 + difB / d (testdata SOURCES).
+// 10.251218 A, d = a/4) with the shape of the bank's instrument file for
+// the 1.066 A frame the data were taken in (testdata SOURCES): alpha =
+// alpha1/d, beta = beta0 + beta1/d^4 fixed, the Gaussian variance refined.
+// Checked against two independent figures:
+//  - the least-squares fit of the Gaussian-convoluted back-to-back
+//    exponentials (Von Dreele, Jorgensen & Windsor, J. Appl. Cryst. 15
+//    (1982) 581) with a linear background on the same points, written
+//    apart from this program from the paper (scipy curve_fit): T0 =
+//    57885.1 +- 1.9, sigma^2 = 15493 +- 442 microseconds^2; with alpha and
+//    beta exchanged T0 would be 57864.7;
+//  - the calibration T = zero + difC d + difA d^2 + difB / d = 57906.6 of
+//    the cell: the same fit of 47 isolated reflections of the pattern
+//    (d 0.91 to 4.19 A) puts every one at T (1 - 4.0e-4), within 0.5e-4,
+//    a scale of the whole pattern (a = 10.2471 A under this calibration),
+//    not a shift of one line.
 TEST_F(CurvidexFitting, TimeOfFlightJobFileFit) {
   fs::copy_file(fs::path(CURVIDEX_FIT_TESTDATA) / "nac_400.xye", job() / "nac_400.xye");
+  const double d = 10.251218 / 4.0;
+  const double alpha = 0.132504624 / d, beta = 0.111601941 + 0.002727321 / (d * d * d * d);
+  char shape[200];
+  std::snprintf(shape, sizeof shape, "%.5f 0\n%.5f 0\n0 0\n0 0\n11000 1\n0 0\n", alpha, beta);
   korv::test::write_file((job() / "nac.pik").string(),
-                         "TITLE: NAC (400)\n56000 60500 2 1 30 10 1 0 0 0 0 0\n22598.593\n"
-                         "0.04447 0\n0.02193 0\n0 0\n0 0\n2000 1\n0 0\n"
-                         "56000 400 1\n60500 400 1\n57800 600000 0 0 0 0  1 1 0 0 0 0\n");
+                         "TITLE: NAC (400)\n56000 60500 2 1 30 10 1 0 0 0 0 0\n22600.248\n" + std::string(shape) +
+                             "56000 400 1\n60500 400 1\n57800 600000 0 0 0 0  1 1 0 0 0 0\n");
   const std::string data = (job() / "nac_400.xye").string();
   ASSERT_EQ(curvidex("menu 615\nfile " + (job() / "nac.pik").string() + "\nfile " + data + "\n" + quit,
                      "'" + data + "' 1"),
@@ -112,12 +128,16 @@ TEST_F(CurvidexFitting, TimeOfFlightJobFileFit) {
   ASSERT_LT(at + 1, refined.size()) << log();
   double tof = 0.0;
   std::istringstream(refined[at + 1]) >> tof;
-  const double d = 10.2512 / 4.0;
-  const double want = -51.925 + 22598.593 * d + 0.608 * d * d + 43.716 / d;
-  // Within a fifth of the line's full width at half maximum (about 300
-  // microseconds in the data): the job's fixed asymmetry moves the fitted
-  // position by a few tens.
-  EXPECT_NEAR(tof, want, 60.0);
+  EXPECT_NEAR(tof, 57885.1, 1.9);
+  const double calibrated = -8.51764 + 22600.2479 * d - 0.900918 * d * d + 2.623466 / d;
+  EXPECT_NEAR(tof / calibrated - 1.0, -4.0e-4, 0.5e-4);
+  // The refined Gaussian variance, Sig-0 of the global lines.
+  size_t sig0 = 0;
+  while (sig0 < refined.size() && refined[sig0].find("Sig-0") == std::string::npos) ++sig0;
+  ASSERT_LT(sig0, refined.size());
+  double variance = 0.0;
+  std::istringstream(refined[sig0]) >> variance;
+  EXPECT_NEAR(variance, 15493.0, 442.0);
   EXPECT_TRUE(fs::exists(job() / "nac_400_TOF.prf"));
 }
 
