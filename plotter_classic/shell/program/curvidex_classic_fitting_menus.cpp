@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "curvidex_background.h"
 #include "curvidex_classic_modules.h"
 #include "curvidex_combine.h"
 #include "curvidex_conversions.h"
@@ -19,11 +20,14 @@
 #include "curvidex_cw_run.h"
 #include "curvidex_filters.h"
 #include "curvidex_linear_fit.h"
+#include "curvidex_log.h"
+#include "curvidex_plot_text.h"
 #include "curvidex_rescale.h"
 #include "curvidex_menu.h"
 #include "curvidex_peak_search.h"
 #include "curvidex_single_peak.h"
 #include "curvidex_widths.h"
+#include "curvidex_zoom_mode.h"
 #include "curvidex_system.h"
 #include "curvidex_tof_files.h"
 #include "curvidex_tof_run.h"
@@ -41,6 +45,7 @@ bool blank(const std::string& t) { return t.find_first_not_of(' ') == std::strin
 struct Fitting_State {
   Peak_Search_Settings search;
   int smoothing_iterations = 1, fourier_window = 10;
+  int centroid_window = 0;
 };
 Fitting_State& kept() {
   static Fitting_State f;
@@ -394,6 +399,114 @@ void fwhm_command(curvidex_params& p, bool irf) {
   }
 }
 
+// A modal choice among labelled options, the first preselected: the
+// option chosen (1-based), 0 when not ended with OK.
+int choice_box(const std::string& prompt, const std::vector<std::string>& options) {
+  gui::ItemDialog d;
+  d.caption = prompt;
+  int choice = 1;
+  gui::DialogItem radio, ok, cancel;
+  radio.kind = gui::ItemKind::Radio;
+  radio.caption = prompt;
+  radio.items = options;
+  radio.integer = &choice;
+  ok.kind = cancel.kind = gui::ItemKind::Button;
+  ok.caption = "OK", ok.code = 1;
+  cancel.caption = "Cancel", cancel.code = 2;
+  d.items = {radio, ok, cancel};
+  return gui::item_dialog_run(d) == 1 ? std::clamp(choice, 1, static_cast<int>(options.size())) : 0;
+}
+
+// The background mouse mode, the other mouse modes off.
+void background_mouse_mode(curvidex_params& p, bool crystallinity) {
+  Mode_State& m = p.state.modes;
+  m.mouse_fit_mode = m.integration_mode = m.points_mode = m.add_peaks_mode = m.remove_peaks_mode = false;
+  m.peak_list_active = false;
+  m.crystallinity_mode = crystallinity;
+  m.background_mode = true;
+  m.background_list_active = true;
+  new_status(p);
+  show_status_bar(p);
+  program_redraw(p);
+  p.arith.auto_background = false;
+  program_log(p, "   . background points selection");
+}
+
+// The background search with the thresholds last entered, its points
+// shown as the last pattern.
+void background_search_now(curvidex_params& p) {
+  search_window(p);
+  Peak_Search_Result r;
+  if (!automatic_search(p, kept().search, true, r, program_sinks(p))) return;
+  p.arith.auto_background = true;
+  if (p.state.selection.nb_patterns == 2) program_redraw(p);
+  modification_menus(p);
+  program_log(p, "   . automatic background points selection");
+}
+
+// 621: the background points found by the search or picked with the mouse.
+void background_points_selection(curvidex_params& p) {
+  if (p.state.modes.nb_background_points != 0) return;
+  const int choice = choice_box("Select your background selection:",
+                                {"automatic background", "select background points"});
+  if (choice == 1) {
+    p.arith.auto_background = false;
+    automatic_search_command(p, true);
+    if (p.arith.auto_background) program_log(p, "   . automatic background points selection");
+  } else if (choice == 2) {
+    background_mouse_mode(p, false);
+  }
+}
+
+// 622: the background points (searched for when there are none) turned
+// into a curve over the current pattern and subtracted from it.
+void remove_background_contribution(curvidex_params& p) {
+  Mode_State& m = p.state.modes;
+  if (m.nb_background_points == 0) background_search_now(p);
+  if (m.nb_background_points == 0) {
+    curvidex_box("Curvidex message:", " You have to select background points before !");
+    return;
+  }
+  if (!p.arith.auto_background) {
+    // The mouse's points: the last pattern of the store, in click order.
+    const int slot = p.state.selection.nb_patterns, n = m.nb_background_points;
+    p.arith.background_X = Array1<float>(n, 0.0f);
+    p.arith.background_Y = Array1<float>(n, 0.0f);
+    for (int i = 1; i <= n && slot >= 1 && i <= p.store.X.rows(); ++i) {
+      p.arith.background_X(i) = p.store.X(i, slot);
+      p.arith.background_Y(i) = p.store.Y(i, slot);
+    }
+    p.state.view.zoom_range_set = p.state.view.focus_range_set = false;
+    init_grad(p);
+    m.background_mode = false;
+    general_status_bar(p);
+    show_status_bar(p);
+  }
+  const int kind = choice_box("Select your interpolation type:", {"Linear interpolation", "Spline interpolation"});
+  if (kind == 0) return;
+  const Report_Sinks out = program_sinks(p);
+  if (!interpolate_background_points(p, kind, out) || !data_moins_background(p, out)) return;
+  program_redraw(p);
+  modification_menus(p);
+}
+
+// 610: the centroid of the current pattern inside the plotted X range.
+void centroid_command(curvidex_params& p) {
+  p.state.drawing.centroid_request = true;
+  program_redraw(p);
+  p.state.drawing.centroid_request = false;
+  Centroid_Result r;
+  if (!calcul_centroide(p, r)) {
+    curvidex_box("Curvidex message:", " ! No peak in the plotted range !");
+    return;
+  }
+  const int k = std::max(1, p.state.selection.selected_pattern);
+  const std::string title =
+      k <= p.store.data_file_features.size() ? right_trimmed(p.store.data_file_features(k).full_path) : "Centroid";
+  show_text_window(kept().centroid_window, title.empty() ? "Centroid" : title, 0.5f, 0.0f, 0.5f, 0.3f, r.lines);
+  for (const std::string& line : r.lines) program_log(p, right_trimmed(line));
+}
+
 }  // namespace
 
 int last_search_doublet() { return kept().search.doublet_search; }
@@ -456,6 +569,22 @@ bool calculations_menu(curvidex_params& p, int code) {
     case 626:
       program_log(p, "> Linear fit of microstructural data");
       if (data) linear_fit_command(p);
+      return true;
+    case 610:
+      program_log(p, "> Centroid calculation");
+      if (data) centroid_command(p);
+      return true;
+    case 621:
+      program_log(p, "> Background points selection:");
+      if (data) background_points_selection(p);
+      return true;
+    case 622:
+      program_log(p, "> Remove background contribution:");
+      if (data) remove_background_contribution(p);
+      return true;
+    case 627:
+      program_log(p, "> Determination of the crystallinity rate of a polymer");
+      if (data && plotted == 1) background_mouse_mode(p, true);
       return true;
     case 614:
       program_log(p, "> Fit with CWL .PIK/.NEW");

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "curvidex_classic_test_session.h"
@@ -375,6 +376,148 @@ TEST_F(CurvidexFitting, ResolutionTables) {
     EXPECT_NEAR(table_value(hpv, k), h, 1e-4) << hpv;
   }
   EXPECT_EQ(last_plot_counts(), (std::vector<int>{141, 141, 141, 141}));
+}
+
+// A Gaussian line of height 900 and FWHM 1 at 2theta 50 over a flat
+// background of 100, from 10 to 90 by 0.05 (1601 points).
+constexpr double peak_height = 900.0, peak_fwhm = 1.0, peak_at = 50.0, flat = 100.0;
+double gaussian_line(double x) {
+  const double u = (x - peak_at) / peak_fwhm;
+  return peak_height * std::exp(-4.0 * std::log(2.0) * u * u);
+}
+std::vector<std::pair<double, double>> write_peak_pattern(const fs::path& file) {
+  std::vector<std::pair<double, double>> points;
+  std::string text;
+  for (int i = 0; i <= 1600; ++i) {
+    const double x = 10.0 + 0.05 * i;
+    char b[64];
+    std::snprintf(b, sizeof b, "%.3f %.4f\n", x, flat + gaussian_line(x));
+    text += b;
+    points.push_back({x, std::stod(b + std::string(b).find(' '))});
+  }
+  korv::test::write_file(file.string(), text);
+  return points;
+}
+
+// The value after "label =" in the log's lines, NaN when absent.
+double logged_value(const std::string& log, const std::string& label) {
+  const size_t at = log.find(label);
+  if (at == std::string::npos) return std::nan("");
+  const size_t eq = log.find('=', at);
+  return std::stod(log.substr(eq + 1));
+}
+
+// "Centroid": the line is symmetric about 50 on a flat background, so the
+// centroid is its position, the net height at the centroid 900, and the
+// second moment of a Gaussian gives back its FWHM (2 sqrt(2 ln 2) sigma);
+// the background line through the means of the three end points is the
+// flat 100, the integrated intensity the sum of the counts above it.
+TEST_F(CurvidexFitting, CentroidOfAGaussianLineOnAFlatBackground) {
+  const auto points = write_peak_pattern(job() / "peak.xy");
+  ASSERT_EQ(curvidex("menu 610\n" + std::string(quit), "peak.xy 1"), 0) << out();
+  const std::string l = log();
+  EXPECT_EQ(l.find("Command not yet implemented"), std::string::npos);
+  EXPECT_NE(l.find("open child 1 \"peak.xy\""), std::string::npos) << l;  // titled with the file
+  double above = 0.0;
+  for (const auto& [x, y] : points)
+    if (y > flat + 1e-6) above += y;
+  EXPECT_NEAR(logged_value(l, ". position             ="), peak_at, 1e-4);
+  EXPECT_NEAR(logged_value(l, ". intensity            ="), peak_height, 1.0);
+  EXPECT_NEAR(logged_value(l, ". integrated intensity ="), above, 1.0);
+  EXPECT_NEAR(logged_value(l, ". estimated FWHM       ="), peak_fwhm, 1e-3);
+  EXPECT_NEAR(logged_value(l, ". position   ="), peak_at, 1e-4);
+  EXPECT_NEAR(logged_value(l, ". intensity  ="), flat + peak_height, 1.0);
+  EXPECT_NEAR(logged_value(l, ". background ="), flat, 1.0);
+  EXPECT_NEAR(logged_value(l, ". Int. - BG  ="), peak_height, 1.0);
+}
+
+// The numbered points of the "Selected background points" window.
+std::vector<std::pair<double, double>> listed_background_points(const std::string& log) {
+  std::vector<std::pair<double, double>> out;
+  for (const std::string& line : korv::test::split_lines(log)) {
+    if (line.rfind("line @", 0) != 0) continue;
+    const std::vector<std::string> w = korv::test::words(line.substr(line.find('"') + 1));
+    if (w.size() == 3 && w[0] == std::to_string(out.size() + 1) && w[1].find('.') != std::string::npos)
+      out.push_back({std::stod(w[1]), std::stod(w[2])});
+  }
+  return out;
+}
+
+// The rows (X, then the Y of each pattern) of a multicolumn file.
+std::vector<std::vector<double>> multicolumn_rows(const std::string& text) {
+  std::vector<std::vector<double>> rows;
+  for (const std::string& line : korv::test::split_lines(text)) {
+    if (line.empty() || line[0] == '!') continue;
+    std::istringstream in(line);
+    std::vector<double> v;
+    for (double d; in >> d;) v.push_back(d);
+    if (!v.empty()) rows.push_back(v);
+  }
+  return rows;
+}
+
+// "Background points" by the mouse, then "Data - background" with the
+// linear kind: the background is the straight line through the two
+// clicked points, constant beyond them; the difference is the pattern
+// minus it (the three patterns saved as a multicolumn file).  Without any
+// points, "Data - background" searches for them first: on the flat 100 the
+// difference is the line alone.
+TEST_F(CurvidexFitting, BackgroundPointsSubtracted) {
+  const auto points = write_peak_pattern(job() / "peak.xy");
+  const std::string cols = (job() / "cols.xyn").string();
+  const std::string save = "menu 119\nbutton 1\nbutton 1\nfile " + cols + "\n";
+  ASSERT_EQ(curvidex("menu 621\nselect 101 2\nbutton 1\nclick 256 640\nclick 768 600\ndown 3 500 400\nup 3 500 400\n"
+                     "menu 622\nbutton 1\n" + save + quit,
+                     "peak.xy 1"),
+            0)
+      << out();
+  std::string l = log();
+  EXPECT_EQ(l.find("Command not yet implemented"), std::string::npos);
+  const auto clicked = listed_background_points(l);
+  ASSERT_EQ(clicked.size(), 2u) << l;
+  const auto [x1, b1] = clicked[0];
+  const auto [x2, b2] = clicked[1];
+  ASSERT_LT(x1, x2);
+  std::vector<std::vector<double>> rows = multicolumn_rows(read(cols));
+  ASSERT_EQ(rows.size(), points.size()) << l;
+  for (size_t i = 0; i < rows.size(); i += 50) {
+    const double x = points[i].first;
+    const double bg = x <= x1 ? b1 : x >= x2 ? b2 : b1 + (x - x1) * (b2 - b1) / (x2 - x1);
+    ASSERT_EQ(rows[i].size(), 6u);
+    EXPECT_NEAR(rows[i][0], x, 1e-4);
+    EXPECT_NEAR(rows[i][3], bg, 1e-3) << x;
+    EXPECT_NEAR(rows[i][5], points[i].second - bg, 1e-3) << x;
+  }
+  fs::remove(cols);
+  ASSERT_EQ(curvidex("menu 622\nbutton 1\n" + save + quit, "peak.xy 1"), 0) << out();
+  l = log();
+  EXPECT_EQ(l.find("You have to select background points before"), std::string::npos) << l;
+  rows = multicolumn_rows(read(cols));
+  ASSERT_EQ(rows.size(), points.size()) << l;
+  for (size_t i = 0; i < rows.size(); i += 20) {
+    ASSERT_EQ(rows[i].size(), 6u);
+    EXPECT_NEAR(rows[i][5], gaussian_line(points[i].first), 2.0) << points[i].first;
+  }
+}
+
+// "Polymer crystallinity rate": two background points clicked on the flat
+// 100 either side of the line; the crystalline part is the line's area
+// over the points between them, 900 x 1.0645 (the Gaussian's area, height
+// x FWHM x sqrt(pi / (4 ln 2))) / 0.05 = 19161 counts against 1143 points
+// of 100: 19161 / (19161 + 114300) = 0.14.
+TEST_F(CurvidexFitting, CrystallinityRateOfALineOverAFlatBackground) {
+  write_peak_pattern(job() / "peak.xy");
+  ASSERT_EQ(curvidex("menu 627\nclick 256 696\nclick 768 696\ndown 3 500 400\nup 3 500 400\nanswer ok\n" +
+                         std::string(quit),
+                     "peak.xy 1"),
+            0)
+      << out();
+  const std::string l = log();
+  EXPECT_EQ(l.find("Command not yet implemented"), std::string::npos);
+  const auto clicked = listed_background_points(l);
+  ASSERT_EQ(clicked.size(), 2u) << l;
+  for (const auto& c : clicked) EXPECT_NEAR(c.second, flat, 2.0);
+  EXPECT_NE(l.find("text=\" > Estimated crystallinity rate of polymer:   0.14\""), std::string::npos) << l;
 }
 
 }  // namespace curvidex_classic_fitting_session_test

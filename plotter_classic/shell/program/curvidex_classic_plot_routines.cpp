@@ -130,6 +130,14 @@ void integrate(int lower, int upper) {
 
 void crystallinity() {
   curvidex_params& p = session().p;
+  // The estimate reads the background arrays: the mouse's sorted points.
+  const std::vector<float>& xs = p.plot.background_x;
+  const int n = static_cast<int>(std::min(xs.size(), p.plot.background_y.size()));
+  p.arith.background_X = Array1<float>(std::max(n, 1), 0.0f);
+  p.arith.background_Y = Array1<float>(std::max(n, 1), 0.0f);
+  for (int i = 1; i <= n; ++i)
+    p.arith.background_X(i) = xs[size_t(i - 1)], p.arith.background_Y(i) = p.plot.background_y[size_t(i - 1)];
+  p.state.modes.nb_background_points = n;
   float rate = 0.0f;
   std::string text;
   crystallinity_rate(p, rate, text);
