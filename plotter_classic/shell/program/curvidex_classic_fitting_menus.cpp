@@ -23,6 +23,7 @@
 #include "curvidex_log.h"
 #include "curvidex_plot_text.h"
 #include "curvidex_rescale.h"
+#include "curvidex_resolution.h"
 #include "curvidex_menu.h"
 #include "curvidex_peak_search.h"
 #include "curvidex_single_peak.h"
@@ -45,7 +46,7 @@ bool blank(const std::string& t) { return t.find_first_not_of(' ') == std::strin
 struct Fitting_State {
   Peak_Search_Settings search;
   int smoothing_iterations = 1, fourier_window = 10;
-  int centroid_window = 0;
+  int centroid_window = 0, irf_window = 0;
 };
 Fitting_State& kept() {
   static Fitting_State f;
@@ -371,13 +372,19 @@ bool write_and_load(curvidex_params& p, const std::string& name, const std::stri
 struct Resolution_Range {
   float from = 10.0f, to = 150.0f;
 };
-void fwhm_command(curvidex_params& p, bool irf) {
+// The resolution tables over a 2theta range: "caglioti.xy" from U V W Z,
+// or the three IRF tables, from U V W X Y Z with IRESO 1 (624) or as a
+// resolution file set them (its width table with IRESO 4 and 8).
+void fwhm_command(curvidex_params& p, bool irf, const IRF_Resolution* file = nullptr) {
   static Resolution_Range range;
   std::array<float, 6>& r = p.arith.irf_params;  // U V W X Y Z
-  std::vector<std::pair<const char*, float*>> values = {{"2theta from:", &range.from}, {"2theta to:", &range.to},
-                                                        {"U:", &r[0]}, {"V:", &r[1]}, {"W:", &r[2]}};
-  if (irf) values.insert(values.end(), {{"X:", &r[3]}, {"Y:", &r[4]}});
-  values.push_back({"Z:", &r[5]});
+  const bool table = file && (p.arith.IRESO == 4 || p.arith.IRESO == 8);
+  std::vector<std::pair<const char*, float*>> values = {{"2theta from:", &range.from}, {"2theta to:", &range.to}};
+  if (!table) {
+    values.insert(values.end(), {{"U:", &r[0]}, {"V:", &r[1]}, {"W:", &r[2]}});
+    if (irf) values.insert(values.end(), {{"X:", &r[3]}, {"Y:", &r[4]}});
+    values.push_back({"Z:", &r[5]});
+  }
   if (!program_numbers_dialog(irf ? "I.R.F. (U,V,W,X,Y,Z):" : "FWHM (Caglioti):", values, {})) return;
   if (range.from > range.to) std::swap(range.from, range.to);
   const Report_Sinks out = program_sinks(p);
@@ -385,8 +392,10 @@ void fwhm_command(curvidex_params& p, bool irf) {
     if (!write_and_load(p, "caglioti.xy", caglioti_table(r[0], r[1], r[2], r[5], range.from, range.to, out))) return;
     curvidex_box("Curvidex message: ", "Resolution fonction FWHM = f(theta) is stored in the \"caglioti.xy\" file ");
   } else {
-    p.arith.IRESO = 1;
-    const IRF_Tables t = irf_tables(p, range.from, range.to, {}, {}, {}, out);
+    if (!file) p.arith.IRESO = 1;
+    const std::vector<float> none;
+    const IRF_Tables t = irf_tables(p, range.from, range.to, table ? file->two_theta : none,
+                                    table ? file->hg : none, table ? file->hl : none, out);
     if (!write_and_load(p, "IRF_HG.xy", t.hg) || !write_and_load(p, "IRF_HL.xy", t.hl) ||
         !write_and_load(p, "IRF_Hpv.xy", t.hpv))
       return;
@@ -399,12 +408,12 @@ void fwhm_command(curvidex_params& p, bool irf) {
   }
 }
 
-// A modal choice among labelled options, the first preselected: the
+// A modal choice among labelled options, one preselected: the
 // option chosen (1-based), 0 when not ended with OK.
-int choice_box(const std::string& prompt, const std::vector<std::string>& options) {
+int choice_box(const std::string& prompt, const std::vector<std::string>& options, int first = 1) {
   gui::ItemDialog d;
   d.caption = prompt;
-  int choice = 1;
+  int choice = first;
   gui::DialogItem radio, ok, cancel;
   radio.kind = gui::ItemKind::Radio;
   radio.caption = prompt;
@@ -507,6 +516,37 @@ void centroid_command(curvidex_params& p) {
   for (const std::string& line : r.lines) program_log(p, right_trimmed(line));
 }
 
+// 625: a resolution file chosen, its IRESO asked (the time-of-flight type
+// preselected for such data, else the width table), the file read and
+// what it gave shown; the resolution tables of IRESO 1, -1, 4 and 8.
+void select_irf_file(curvidex_params& p) {
+  const std::string file = choose(p, "Select an IRF file:", "IRF files|*.IRF");
+  if (file.empty()) return;
+  static const int values[7] = {-1, 1, 2, 3, 4, 5, 8};
+  X_Space_State& x = p.state.x;
+  const int choice = choice_box("Select IRESO value:",
+                                {"IRESO = -1", "IRESO =  1", "IRESO =  2", "IRESO =  3", "IRESO =  4",
+                                 "IRESO =  5 (TOF data)", "IRESO =  8 (idem IRESO=4 with S_L, D_L)"},
+                                x.tof_data ? 6 : 5);
+  if (choice == 0) {
+    p.arith.IRESO = 0;
+    return;
+  }
+  const int ireso = values[choice - 1];
+  p.arith.IRESO = ireso;
+  x.tof_data = ireso == 5;
+  x.two_theta_data = ireso != 5;
+  IRF_Resolution r;
+  std::string error;
+  if (!read_irf_file(p, file, r, error)) {
+    curvidex_box("Curvidex message:", error);
+    return;
+  }
+  show_text_window(kept().irf_window, " Instrumental Resolution Function:  ", 0.2f, 0.05f, 0.6f, 0.35f,
+                   write_irf_info(p, file, r));
+  if (ireso == 1 || ireso == -1 || ireso == 4 || ireso == 8) fwhm_command(p, true, &r);
+}
+
 }  // namespace
 
 int last_search_doublet() { return kept().search.doublet_search; }
@@ -565,6 +605,10 @@ bool calculations_menu(curvidex_params& p, int code) {
     case 624:
       program_log(p, code == 623 ? "> FWHM calculation (Caglioti formula)" : "> IRF calculation");
       fwhm_command(p, code == 624);
+      return true;
+    case 625:
+      program_log(p, "> Select and read IRF file");
+      select_irf_file(p);
       return true;
     case 626:
       program_log(p, "> Linear fit of microstructural data");

@@ -520,4 +520,44 @@ TEST_F(CurvidexFitting, CrystallinityRateOfALineOverAFlatBackground) {
   EXPECT_NE(l.find("text=\" > Estimated crystallinity rate of polymer:   0.14\""), std::string::npos) << l;
 }
 
+// "Read I.R.F. file": a constant-wavelength file read as IRESO 1 (its
+// asymmetry and six parameters listed, the tables of the widths laws
+// H_G^2 = U tan^2(theta) + V tan(theta) + W and H_L = X tan(theta) +
+// Y / cos(theta) computed from them); a width table read as IRESO 4 (the
+// preselected type), whose tables pass through its rows.
+TEST_F(CurvidexFitting, ResolutionFileReadAndItsTables) {
+  const double u = 0.004, v = -0.002, w = 0.003, x = 0.01, y = 0.02;
+  korv::test::write_file((job() / "inst.irf").string(),
+                         "Resolution of a test diffractometer\n  ASYM 0.02 0.01\n0.004 -0.002 0.003 0.01 0.02 0.0\n");
+  korv::test::write_file((job() / "table.irf").string(),
+                         "Width table\n! 2theta HG HL\n3\n20.0 0.10 0.05\n80.0 0.15 0.06\n140.0 0.30 0.09\n");
+  ASSERT_EQ(curvidex("menu 625\nfile " + (job() / "inst.irf").string() + "\nselect 101 2\nbutton 1\nbutton 1\nanswer ok\n" +
+                         quit,
+                     ""),
+            0)
+      << out();
+  std::string l = log();
+  EXPECT_EQ(l.find("Command not yet implemented"), std::string::npos);
+  EXPECT_NE(l.find("line @1 \" ASYM     0.0200    0.0100\""), std::string::npos) << l;
+  EXPECT_NE(l.find("line @1 \"    0.00400   -0.00200    0.00300    0.01000    0.02000    0.00000\""), std::string::npos);
+  std::string hg = read(job() / "IRF_HG.xy"), hl = read(job() / "IRF_HL.xy");
+  for (const int k : {20, 90, 140}) {
+    SCOPED_TRACE(k);
+    const double t = std::tan(k / 2.0 * pi / 180.0), c = std::cos(k / 2.0 * pi / 180.0);
+    EXPECT_NEAR(table_value(hg, k), std::sqrt(u * t * t + v * t + w), 1e-4) << hg;
+    EXPECT_NEAR(table_value(hl, k), x * t + y / c, 1e-4) << hl;
+  }
+  ASSERT_EQ(curvidex("menu 625\nfile " + (job() / "table.irf").string() + "\nbutton 1\nbutton 1\nanswer ok\n" + quit, ""),
+            0)
+      << out();
+  l = log();
+  EXPECT_NE(l.find("IRESOL:   4"), std::string::npos) << l;
+  hg = read(job() / "IRF_HG.xy"), hl = read(job() / "IRF_HL.xy");
+  const double rows[3][3] = {{20, 0.10, 0.05}, {80, 0.15, 0.06}, {140, 0.30, 0.09}};
+  for (const auto& r : rows) {
+    EXPECT_NEAR(table_value(hg, int(r[0])), r[1], 1e-4) << hg;
+    EXPECT_NEAR(table_value(hl, int(r[0])), r[2], 1e-4) << hl;
+  }
+}
+
 }  // namespace curvidex_classic_fitting_session_test
