@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -557,6 +558,89 @@ TEST_F(CurvidexFitting, ResolutionFileReadAndItsTables) {
   for (const auto& r : rows) {
     EXPECT_NEAR(table_value(hg, int(r[0])), r[1], 1e-4) << hg;
     EXPECT_NEAR(table_value(hl, int(r[0])), r[2], 1e-4) << hl;
+  }
+}
+
+// Sum, difference (either way, as the box offers) and average of two
+// patterns on the same X, by hand; the computed curve is the last pair of
+// columns of the multicolumn file saved after it.
+TEST_F(CurvidexFitting, SumDifferenceAndAverageOfTwoPatterns) {
+  korv::test::write_file((job() / "a.xy").string(), three_points);
+  korv::test::write_file((job() / "b.xy").string(), "30.0 1\n60.0 2\n90.0 4\n");
+  korv::test::write_file((job() / "two.buf").string(), "a.xy\nb.xy\n");
+  const struct {
+    const char* actions;
+    double y[3];
+  } cases[] = {{"menu 601\n", {11.0, 22.0, 34.0}},
+               {"menu 602\nanswer yes\n", {9.0, 18.0, 26.0}},
+               {"menu 602\nanswer no\n", {-9.0, -18.0, -26.0}},
+               {"menu 603\n", {5.5, 11.0, 17.0}}};
+  const std::string cols = (job() / "c.xyn").string();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.actions);
+    fs::remove(cols);
+    ASSERT_EQ(curvidex(std::string(c.actions) + "menu 119\nbutton 1\nbutton 1\nfile " + cols + "\nanswer ok\n" + quit,
+                       "two.buf 1"),
+              0)
+        << out();
+    EXPECT_EQ(log().find("Command not yet implemented"), std::string::npos);
+    const auto rows = multicolumn_rows(read(cols));
+    ASSERT_EQ(rows.size(), 3u) << log();
+    for (size_t i = 0; i < 3; ++i) {
+      ASSERT_EQ(rows[i].size(), 6u);
+      EXPECT_NEAR(rows[i][4], 30.0 * double(i + 1), 1e-4);
+      EXPECT_NEAR(rows[i][5], c.y[i], 1e-4);
+    }
+    if (std::string(c.actions).find("602") != std::string::npos) {
+      EXPECT_NE(log().find("text=\"Yes: a.xy - b.xy\\nNo: b.xy - a.xy\""), std::string::npos) << log();
+    }
+  }
+}
+
+// Derivative, smoothing and Fourier filtering of one pattern, 10 to 50 by
+// 0.5: the derivative of y = 100 + 50 sin(2 pi x / 40) is 50 (2 pi / 40)
+// cos(2 pi x / 40); the smoothing (a symmetric kernel of unit sum) leaves a
+// straight line as it is away from the ends; the low-pass Fourier filter
+// passes the sine of a period of 80 points (within 0.5 % of its amplitude
+// on the middle half, away from the ends the filter wraps round).
+TEST_F(CurvidexFitting, DerivativeSmoothingAndFourierFilter) {
+  const double k = 2.0 * pi / 40.0;
+  const auto sine = [k](double x) { return 100.0 + 50.0 * std::sin(k * x); };
+  const auto line = [](double x) { return 20.0 + 3.0 * x; };
+  std::string s_text, l_text;
+  for (int i = 0; i <= 80; ++i) {
+    const double x = 10.0 + 0.5 * i;
+    char b[64];
+    std::snprintf(b, sizeof b, "%.2f %.4f\n", x, sine(x));
+    s_text += b;
+    std::snprintf(b, sizeof b, "%.2f %.4f\n", x, line(x));
+    l_text += b;
+  }
+  korv::test::write_file((job() / "sine.xy").string(), s_text);
+  korv::test::write_file((job() / "line.xy").string(), l_text);
+  const struct {
+    const char* actions;
+    const char* file;
+    std::function<double(double)> want;
+    double tolerance;
+  } cases[] = {{"menu 605\n", "sine.xy 1", [k](double x) { return 50.0 * k * std::cos(k * x); }, 0.01},
+               {"menu 606\nbutton 1\n", "line.xy 1", line, 1e-3},
+               {"menu 607\nbutton 1\n", "sine.xy 1", sine, 0.25}};
+  const std::string cols = (job() / "c.xyn").string();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.actions);
+    fs::remove(cols);
+    ASSERT_EQ(curvidex(std::string(c.actions) + "menu 119\nbutton 1\nbutton 1\nfile " + cols + "\nanswer ok\n" + quit,
+                       c.file),
+              0)
+        << out();
+    EXPECT_EQ(log().find("Command not yet implemented"), std::string::npos);
+    const auto rows = multicolumn_rows(read(cols));
+    ASSERT_EQ(rows.size(), 81u) << log();
+    for (size_t i = 20; i <= 60; ++i) {
+      ASSERT_EQ(rows[i].size(), 4u);
+      EXPECT_NEAR(rows[i][3], c.want(rows[i][2]), c.tolerance) << rows[i][2];
+    }
   }
 }
 
