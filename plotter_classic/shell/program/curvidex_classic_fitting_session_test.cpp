@@ -644,4 +644,52 @@ TEST_F(CurvidexFitting, DerivativeSmoothingAndFourierFilter) {
   }
 }
 
+// "Fit single peak" and the K-alpha doublets from the menu, each on a
+// window zoomed onto its line (48.5 to 51.5 by 0.025): a Gaussian line
+// (FWHM 0.3, area 287.4 = 900 x 0.3 x sqrt(pi / (4 ln 2))) at 2theta 50
+// over 100 counts, with its K-alpha2 at half the intensity where Bragg's
+// law puts it for the anode (wavelengths of International Tables C,
+// 4.2.2.1), and one standard deviation of noise alternating in sign.  The
+// fit reports the K-alpha1 position, the area of the line or of both, and
+// a chi2 near 1.
+TEST_F(CurvidexFitting, SinglePeakAndDoubletFitsFromTheMenu) {
+  const struct {
+    int code;
+    double lambda1, lambda2;  // 0: a single line
+  } cases[] = {{616, 0.0, 0.0},
+               {617, 1.540562, 1.544390},
+               {618, 0.709300, 0.713590},
+               {619, 1.788965, 1.792850},
+               {620, 1.936042, 1.939980}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    const double area = 900.0 * 0.3 * std::sqrt(pi / (4.0 * std::log(2.0))) * (c.lambda1 > 0 ? 1.5 : 1.0);
+    const double second =
+        c.lambda1 > 0 ? 2.0 * std::asin(c.lambda2 / c.lambda1 * std::sin(25.0 * pi / 180.0)) * 180.0 / pi : 0.0;
+    std::string text;
+    for (int i = 0; i <= 120; ++i) {
+      const double x = 48.5 + 0.025 * i;
+      const auto line = [x](double at) { return std::exp(-4.0 * std::log(2.0) * std::pow((x - at) / 0.3, 2)); };
+      double y = 100.0 + 900.0 * line(50.0) + (c.lambda1 > 0 ? 450.0 * line(second) : 0.0);
+      y += (i % 2 == 0 ? 1.0 : -1.0) * std::sqrt(y);
+      char b[64];
+      std::snprintf(b, sizeof b, "%.3f %.3f\n", x, y);
+      text += b;
+    }
+    korv::test::write_file((job() / "line.xy").string(), text);
+    ASSERT_EQ(curvidex("menu " + std::to_string(c.code) + "\nanswer no\n" + quit, "line.xy 1"), 0) << out();
+    const std::string l = log();
+    EXPECT_EQ(l.find("Command not yet implemented"), std::string::npos);
+    const size_t at = l.find("Single-peak fit: position ");
+    ASSERT_NE(at, std::string::npos) << l.substr(l.find("<< menu 6"));
+    std::istringstream in(l.substr(at + 26));
+    double position = 0.0, intensity = 0.0, chi2 = 0.0;
+    std::string word;
+    in >> position >> word >> word >> intensity >> word >> word >> chi2;
+    EXPECT_NEAR(position, 50.0, 2e-3);
+    EXPECT_NEAR(intensity, area, 0.01 * area);
+    EXPECT_NEAR(chi2, 1.0, 0.2);
+  }
+}
+
 }  // namespace curvidex_classic_fitting_session_test
