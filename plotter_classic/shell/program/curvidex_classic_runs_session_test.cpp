@@ -160,6 +160,29 @@ TEST_F(CurvidexRuns, OutsideProgramsEditorsAndApplications) {
   EXPECT_NE(set.find("Dicvol   = dicvolrec"), std::string::npos) << set;
 }
 
+// The indexing and supercell programs of the settings: TREOR90 on the
+// input file chosen, ITO on a copy of its chosen file named ito_inp.dat in
+// the data folder (no argument), SuperCell without an argument.
+TEST_F(CurvidexRuns, IndexingAndSupercellProgramsOfTheSettings) {
+  for (const char* name : {"treorrec", "itorec", "screc"}) recorder(name);
+  korv::test::write_file((job() / "si.inp").string(), "si treor\n");
+  korv::test::write_file((job() / "si.ito").string(), "si ito input\n");
+  korv::test::write_file((pvs() / "curvidex.set").string(),
+                         "[RUN PROGRAMS]\n Treor = treorrec ! indexing ! Windows version\n"
+                         " ITO = itorec ! indexing ! Windows version\n"
+                         " SuperCell = screc ! supercell ! Windows version\n");
+  ASSERT_EQ(curvidex("menu 924\nfile " + (job() / "si.inp").string() + "\nmenu 925\nfile " +
+                     (job() / "si.ito").string() + "\nmenu 926\n" + quit),
+            0)
+      << read(dir.path / "out.txt");
+  const std::string l = log();
+  EXPECT_EQ(l.find("Command not yet implemented"), std::string::npos) << l;
+  EXPECT_EQ(recorded("treorrec"), "[" + (job() / "si.inp").string() + "]\nend\n");
+  EXPECT_EQ(recorded("itorec"), "end\n");
+  EXPECT_EQ(read(job() / "ito_inp.dat"), "si ito input\n");
+  EXPECT_EQ(recorded("screc"), "end\n");
+}
+
 // "Plot .SEQ file": a curve per refined quantity against the temperature,
 // its values found by name in each refinement; the background parameter
 // left out when asked.
