@@ -183,6 +183,30 @@ TEST_F(CurvidexRuns, IndexingAndSupercellProgramsOfTheSettings) {
   EXPECT_EQ(recorded("screc"), "end\n");
 }
 
+// The editable file types of the settings and the settings file itself:
+// the editor on the file chosen for type 2, then on curvidex.set, after
+// which the program asks to be restarted and ends.
+TEST_F(CurvidexRuns, EditableFileTypesAndTheSettingsFile) {
+  recorder("editrec");
+  korv::test::write_file((job() / "notes.abc").string(), "notes\n");
+  const std::string set = (pvs() / "curvidex.set").string();
+  korv::test::write_file(set, "[RUN PROGRAMS]\n Edit = editrec ! editor ! Windows version\n\n"
+                              "[EDIT FILES]\n!    extension                            type\n"
+                              "     *.txt         !text files\n     *.abc         !abc files\n"
+                              "     *.log         !log files\n     *.out         !output files\n");
+  ASSERT_EQ(curvidex("menu 911\nfile " + (job() / "notes.abc").string() + "\nmenu 914\nanswer ok\n" + quit),
+            0)
+      << read(dir.path / "out.txt");
+  const std::string l = log();
+  EXPECT_EQ(l.find("Command not yet implemented"), std::string::npos) << l;
+  EXPECT_NE(l.find("filter=\"abc files|*.abc\""), std::string::npos) << l;
+  // The two editors run beside the program: in either order.
+  const std::string edited = recorded("editrec", 2);
+  EXPECT_NE(edited.find("[" + (job() / "notes.abc").string() + "]\nend\n"), std::string::npos) << edited;
+  EXPECT_NE(edited.find("[" + set + "]\nend\n"), std::string::npos) << edited;
+  EXPECT_NE(l.find("Restart Curvidex to take into account changes in the " + set + " file"), std::string::npos) << l;
+}
+
 // "Plot .SEQ file": a curve per refined quantity against the temperature,
 // its values found by name in each refinement; the background parameter
 // left out when asked.
