@@ -83,18 +83,13 @@ TEST(CurvidexSinglePeak, ModeChoosesTheLine) {
   }
 }
 
-TEST(CurvidexSinglePeak, AutomaticFitOfTheWindow) {
-  if (!korv::Prof_Val_Tables_Set) korv::init_prof_val();
-  curvidex_params p = gaussian_pattern();
-  // Noise of one standard deviation, alternating in sign (an exact model
-  // would leave a chi2 of 0, which the run refuses).
-  for (int i = 1; i <= 401; ++i) p.store.Y(i, 1) += (i % 2 == 0 ? 1.0f : -1.0f) * std::sqrt(p.store.Y(i, 1));
-  CW_Fit_Context f;
+// The automatic run of the window in the mode: no message, chi2 near 1.
+void automatic_fit(curvidex_params& p, CW_Fit_Context& f, const char* mode) {
   const int lun = 85;
   korv::io::open_unit_memory(lun);
   int error = -1;
   float chi2 = 0.0f;
-  ASSERT_TRUE(fit_single_peak_procedure(p, f, "CMD", [&](curvidex_params& q, CW_Fit_Context& g) {
+  ASSERT_TRUE(fit_single_peak_procedure(p, f, mode, [&](curvidex_params& q, CW_Fit_Context& g) {
     Fit_Services s;
     s.message = [](const std::string&, const std::string& t) { ADD_FAILURE() << t; };
     error = cwl_auto_single_peak_run(q, g, lun, s, chi2);
@@ -102,6 +97,16 @@ TEST(CurvidexSinglePeak, AutomaticFitOfTheWindow) {
   korv::io::close_unit(lun);
   EXPECT_EQ(error, 0);
   EXPECT_NEAR(chi2, 1.0, 0.2);
+}
+
+TEST(CurvidexSinglePeak, AutomaticFitOfTheWindow) {
+  if (!korv::Prof_Val_Tables_Set) korv::init_prof_val();
+  curvidex_params p = gaussian_pattern();
+  // Noise of one standard deviation, alternating in sign (an exact model
+  // would leave a chi2 of 0, which the run refuses).
+  for (int i = 1; i <= 401; ++i) p.store.Y(i, 1) += (i % 2 == 0 ? 1.0f : -1.0f) * std::sqrt(p.store.Y(i, 1));
+  CW_Fit_Context f;
+  automatic_fit(p, f, "CMD");
   EXPECT_NEAR(f.LSQ_state.values(12), 30.0f, 1e-3);
   // Area of the Gaussian: 1000 sigma sqrt(2 pi).
   EXPECT_NEAR(f.LSQ_state.values(13), 1000.0 * 0.05 * std::sqrt(2.0 * M_PI), 0.01 * 125.3);
@@ -124,18 +129,7 @@ TEST(CurvidexSinglePeak, AutomaticFitOfACopperDoublet) {
     p.store.Y(i, 1) += (i % 2 == 0 ? 1.0f : -1.0f) * std::sqrt(p.store.Y(i, 1));
   }
   CW_Fit_Context f;
-  const int lun = 85;
-  korv::io::open_unit_memory(lun);
-  int error = -1;
-  float chi2 = 0.0f;
-  ASSERT_TRUE(fit_single_peak_procedure(p, f, "CMD_CU", [&](curvidex_params& q, CW_Fit_Context& g) {
-    Fit_Services s;
-    s.message = [](const std::string&, const std::string& t) { ADD_FAILURE() << t; };
-    error = cwl_auto_single_peak_run(q, g, lun, s, chi2);
-  }));
-  korv::io::close_unit(lun);
-  EXPECT_EQ(error, 0);
-  EXPECT_NEAR(chi2, 1.0, 0.2);
+  automatic_fit(p, f, "CMD_CU");
   EXPECT_NEAR(f.LSQ_state.values(12), 30.0f, 1e-3);
   EXPECT_NEAR(f.LSQ_state.values(1), 0.5f, 0.02f);  // the K-alpha2 / K-alpha1 ratio
   // Both lines' area: 1.5 x 1000 sigma sqrt(2 pi).

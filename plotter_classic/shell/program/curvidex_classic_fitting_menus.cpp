@@ -555,6 +555,21 @@ bool calculations_menu(curvidex_params& p, int code) {
   const bool data = p.state.selection.nb_patterns > 0;
   const int plotted = p.state.selection.nb_files_on_screen;
   const Report_Sinks out = program_sinks(p);
+  // Commands on the data shown: their log line and routine.
+  static const struct {
+    int code;
+    const char* log;
+    void (*run)(curvidex_params&);
+  } on_data[] = {{610, "> Centroid calculation", centroid_command},
+                 {621, "> Background points selection:", background_points_selection},
+                 {622, "> Remove background contribution:", remove_background_contribution},
+                 {626, "> Linear fit of microstructural data", linear_fit_command}};
+  for (const auto& c : on_data) {
+    if (c.code != code) continue;
+    program_log(p, c.log);
+    if (data) c.run(p);
+    return true;
+  }
   switch (code) {
     case 601:
       program_log(p, "> Add Y data");
@@ -609,22 +624,6 @@ bool calculations_menu(curvidex_params& p, int code) {
     case 625:
       program_log(p, "> Select and read IRF file");
       select_irf_file(p);
-      return true;
-    case 626:
-      program_log(p, "> Linear fit of microstructural data");
-      if (data) linear_fit_command(p);
-      return true;
-    case 610:
-      program_log(p, "> Centroid calculation");
-      if (data) centroid_command(p);
-      return true;
-    case 621:
-      program_log(p, "> Background points selection:");
-      if (data) background_points_selection(p);
-      return true;
-    case 622:
-      program_log(p, "> Remove background contribution:");
-      if (data) remove_background_contribution(p);
       return true;
     case 627:
       program_log(p, "> Determination of the crystallinity rate of a polymer");
