@@ -138,7 +138,7 @@ void read_reflections_file(curvidex_params& p, const Report_Sinks& out) {
 void open_reflections_file(curvidex_params& p, const Run_Io& io) {
   std::string& last = p.state.files.current_file_name;
   const std::string chosen =
-      io.choose_file ? trim(io.choose_file("Select a data file:", "*.txt", p.state.dirs.data_dir, last)) : "";
+      io.choose_file ? trim(io.choose_file("Select a data file:", "Reflection file|*.txt", p.state.dirs.data_dir, last)) : "";
   if (chosen.empty() || !exists(chosen)) return;
   std::string name, dir;
   get_name_directory(chosen, name, dir);

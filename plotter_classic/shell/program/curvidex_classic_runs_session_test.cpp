@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -205,6 +206,39 @@ TEST_F(CurvidexRuns, EditableFileTypesAndTheSettingsFile) {
   EXPECT_NE(edited.find("[" + (job() / "notes.abc").string() + "]\nend\n"), std::string::npos) << edited;
   EXPECT_NE(edited.find("[" + set + "]\nend\n"), std::string::npos) << edited;
   EXPECT_NE(l.find("Restart Curvidex to take into account changes in the " + set + " file"), std::string::npos) << l;
+}
+
+// "Open reflexions file": a list of positions with their comments over a
+// pattern (10 to 90 across the frame); each comment is written upright at
+// its position, the two 20 degrees apart by the frame's mapping.
+TEST_F(CurvidexRuns, ReflectionListWrittenAtItsPositions) {
+  std::string data;
+  for (int i = 0; i <= 80; ++i) data += std::to_string(10 + i) + " " + std::to_string(100 + 10 * (i % 7)) + "\n";
+  korv::test::write_file((job() / "p.xy").string(), data);
+  korv::test::write_file((job() / "refl.txt").string(), "! reflections\n 30.00 (1 1 0)\n 50.00 (2 0 0)\n");
+  ASSERT_EQ(curvidex("menu 800\nfile " + (job() / "refl.txt").string() + "\n" + quit, "p.xy 1"), 0)
+      << read(dir.path / "out.txt");
+  const std::string l = log();
+  EXPECT_EQ(l.find("Command not yet implemented"), std::string::npos) << l;
+  EXPECT_NE(l.find("filter=\"Reflection file|*.txt\""), std::string::npos) << l;
+  // The columns of the graduation labels 10 and 90 (the frame's ends) and
+  // of the two comments.
+  const size_t after = l.find("<< file ");
+  ASSERT_NE(after, std::string::npos) << l;
+  int left = -1, right = -1, first = -1, second = -1;
+  for (const std::string& line : korv::test::split_lines(l.substr(after))) {
+    int x = 0;
+    if (std::sscanf(line.c_str(), "draw window 0 text %d", &x) != 1) continue;
+    if (line.find("\"10\" size=10x16") != std::string::npos) left = x;
+    if (line.find("\"90\" size=10x16") != std::string::npos) right = x;
+    if (line.find("\"(1 1 0)\"") != std::string::npos) first = x;
+    if (line.find("\"(2 0 0)\"") != std::string::npos) second = x;
+  }
+  ASSERT_GT(right, left) << l;
+  ASSERT_GE(first, 0) << l;
+  ASSERT_GE(second, 0) << l;
+  EXPECT_NEAR(second - first, (50.0 - 30.0) / (90.0 - 10.0) * (right - left), 1.0);
+  EXPECT_NEAR(first - left, (30.0 - 10.0) / (90.0 - 10.0) * (right - left), 12.0);  // the label's own offset
 }
 
 // "Plot .SEQ file": a curve per refined quantity against the temperature,
