@@ -182,6 +182,20 @@ TEST_F(CurvidexRuns, IndexingAndSupercellProgramsOfTheSettings) {
   EXPECT_EQ(recorded("itorec"), "end\n");
   EXPECT_EQ(read(job() / "ito_inp.dat"), "si ito input\n");
   EXPECT_EQ(recorded("screc"), "end\n");
+  for (const char* filter : {"filter=\"TREOR input files|*.INP;*.inp\"", "filter=\"ITO input files|*.ITO;*.ito\""})
+    EXPECT_NE(l.find(filter), std::string::npos) << filter;
+}
+
+// "Run Curvidex command file": a second instance of the program on the
+// command file chosen (here a recorder of the name on PATH).
+TEST_F(CurvidexRuns, CommandFileRunByASecondInstance) {
+  recorder("curvidex");
+  korv::test::write_file((job() / "x.cmd").string(), "FILE p.xy 1\n");
+  ASSERT_EQ(curvidex("menu 1003\nfile " + (job() / "x.cmd").string() + "\n" + quit), 0) << read(dir.path / "out.txt");
+  const std::string l = log();
+  EXPECT_EQ(l.find("Command not yet implemented"), std::string::npos) << l;
+  EXPECT_NE(l.find("filter=\"Curvidex command file|*.cmd\""), std::string::npos) << l;
+  EXPECT_EQ(recorded("curvidex"), "[" + (job() / "x.cmd").string() + "]\nend\n");
 }
 
 // The editable file types of the settings and the settings file itself:
@@ -195,16 +209,16 @@ TEST_F(CurvidexRuns, EditableFileTypesAndTheSettingsFile) {
                               "[EDIT FILES]\n!    extension                            type\n"
                               "     *.txt         !text files\n     *.abc         !abc files\n"
                               "     *.log         !log files\n     *.out         !output files\n");
-  ASSERT_EQ(curvidex("menu 911\nfile " + (job() / "notes.abc").string() + "\nmenu 914\nanswer ok\n" + quit),
-            0)
+  ASSERT_EQ(curvidex("menu 911\nfile " + (job() / "notes.abc").string() + "\n" + quit), 0)
       << read(dir.path / "out.txt");
-  const std::string l = log();
+  std::string l = log();
   EXPECT_EQ(l.find("Command not yet implemented"), std::string::npos) << l;
   EXPECT_NE(l.find("filter=\"abc files|*.abc\""), std::string::npos) << l;
-  // The two editors run beside the program: in either order.
-  const std::string edited = recorded("editrec", 2);
-  EXPECT_NE(edited.find("[" + (job() / "notes.abc").string() + "]\nend\n"), std::string::npos) << edited;
-  EXPECT_NE(edited.find("[" + set + "]\nend\n"), std::string::npos) << edited;
+  EXPECT_EQ(recorded("editrec"), "[" + (job() / "notes.abc").string() + "]\nend\n");
+  fs::remove(bin() / "editrec.txt");
+  ASSERT_EQ(curvidex("menu 914\nanswer ok\n" + std::string(quit)), 0) << read(dir.path / "out.txt");
+  l = log();
+  EXPECT_EQ(recorded("editrec"), "[" + set + "]\nend\n");
   EXPECT_NE(l.find("Restart Curvidex to take into account changes in the " + set + " file"), std::string::npos) << l;
 }
 
