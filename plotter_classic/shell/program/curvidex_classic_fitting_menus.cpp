@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "curvidex_background.h"
+#include "curvidex_cif_profiles.h"
 #include "curvidex_classic_modules.h"
 #include "curvidex_combine.h"
 #include "curvidex_conversions.h"
@@ -252,6 +253,9 @@ Conversion_Dialogs conversion_dialogs() {
     p.store.wavelength(k) = w;
     p.arith.wavelength_ok = true;
   };
+  // A powder CIF's time-of-flight pattern in d: its own d column.
+  d.passage_tof_d_cif = passage_tof_d_cif;
+  d.passage_d_tof_cif = passage_d_tof_cif;
   d.coefficient_passage = [](curvidex_params& p, int k) {
     if (k < 1 || k > p.store.p1.size()) return;
     float c = p.store.p1(k);

@@ -234,4 +234,37 @@ TEST_F(CurvidexResults, PowderCifPatternsSteppedThrough) {
   }
 }
 
+// A time-of-flight pattern of a powder CIF changed to d: the profile takes
+// the file's own d column and the reflection tick its d-spacing (hidden
+// while in time of flight).
+TEST_F(CurvidexResults, PowderCifTimeOfFlightPatternInD) {
+  korv::test::write_file((job() / "nac.cif").string(),
+                         "data_NAC\n_pd_block_id NAC_TOF\nloop_\n_pd_meas_time_of_flight\n_pd_proc_d_spacing\n"
+                         "_pd_meas_intensity_total\n_pd_calc_intensity_total\n57800.0 2.55770 300 310\n"
+                         "57880.0 2.56124 2900 2880\n57960.0 2.56478 420 400\n\nloop_\n_refln_index_h\n"
+                         "_refln_index_k\n_refln_index_l\n_refln_d_spacing\n4 0 0 2.56280\n");
+  const auto curve = [this](const char* title) {
+    const std::vector<std::string> cgf = korv::test::split_lines(read(pvs() / "last.cgf"));
+    for (size_t i = 0; i < cgf.size(); ++i)
+      if (cgf[i].find(std::string("TITLE  : ") + title) != std::string::npos)
+        for (size_t k = i; k < cgf.size(); ++k)
+          if (cgf[k].find("DATA: X Y") != std::string::npos) return block_points(cgf, k + 1);
+    return std::vector<std::pair<double, double>>{};
+  };
+  ASSERT_EQ(curvidex("menu 16385\nanswer yes\n", "nac.cif 105"), 0) << read(dir.path / "out.txt");
+  EXPECT_TRUE(curve("Bragg_position").empty());
+  ASSERT_EQ(curve("Yobs").size(), 3u);
+  EXPECT_NEAR(curve("Yobs")[0].first, 57800.0, 1e-3);
+  ASSERT_EQ(curvidex("menu 504\nmenu 16385\nanswer yes\n", "nac.cif 105"), 0) << read(dir.path / "out.txt");
+  const auto yobs = curve("Yobs"), ticks = curve("Bragg_position");
+  ASSERT_EQ(yobs.size(), 3u) << read(pvs() / "last.cgf");
+  const double d[3] = {2.55770, 2.56124, 2.56478}, y[3] = {300, 2900, 420};
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_NEAR(yobs[i].first, d[i], 1e-5);
+    EXPECT_NEAR(yobs[i].second, y[i], 1e-4);
+  }
+  ASSERT_EQ(ticks.size(), 1u);
+  EXPECT_NEAR(ticks[0].first, 2.56280, 1e-5);
+}
+
 }  // namespace curvidex_classic_results_session_test
