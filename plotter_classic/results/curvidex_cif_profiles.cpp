@@ -66,7 +66,7 @@ size_t loop_start(const std::vector<std::string>& lines, size_t k) {
 // The profile loop holding line k: curves 1 to 3 and the d column in
 // tempo_X.  The file left after its rows.
 bool read_profile_loop(curvidex_params& p, Cif_Profile_File& f, size_t k, const Report_Sinks& out) {
-  if (f.multi_pattern) p.state.seq.cif_block = ++f.blocks;
+  if (f.multi_pattern_job) p.state.seq.cif_block = ++f.blocks;
   const size_t start = loop_start(f.lines, k);
   if (start == std::string::npos) {
     error_box(p, out, "Error reading CIF file");
@@ -267,17 +267,17 @@ void lecture_fichier_cif_profile_nb_pattern(curvidex_params& p, const Report_Sin
     break;
   }
   if (f.patterns > 1) {
-    f.multi_pattern = true;
-    f.index = 1;
+    f.multi_pattern_job = true;
+    f.prf_file_index = 1;
     f.at = end;
   } else {
     f.at = 0;
   }
   // The series the previous and next buttons step through.
   Sequential_State& q = p.state.seq;
-  q.prf_series = f.multi_pattern;
-  q.prf_count = f.multi_pattern ? f.patterns : 0;
-  q.prf_index = f.index;
+  q.prf_series = f.multi_pattern_job;
+  q.prf_count = f.multi_pattern_job ? f.patterns : 0;
+  q.prf_index = f.prf_file_index;
   q.cif_block = 0;
   p.state.command.read_ok = true;
 }
@@ -355,22 +355,22 @@ void passage_d_tof_cif(curvidex_params& p) {
 
 bool cif_profile_step(curvidex_params& p, int step, const Profile_Io& io) {
   Cif_Profile_File& f = cif_profile_file();
-  if (!f.multi_pattern) return false;
+  if (!f.multi_pattern_job) return false;
   if (step > 0) {
-    if (f.index >= f.patterns) return false;
-    p.state.seq.prf_index = ++f.index;
+    if (f.prf_file_index >= f.patterns) return false;
+    p.state.seq.prf_index = ++f.prf_file_index;
     lecture_fichier_cif_profile(p, io);
     return p.state.command.read_ok;
   }
-  if (f.index <= 1) return false;
-  p.state.seq.prf_index = --f.index;
+  if (f.prf_file_index <= 1) return false;
+  p.state.seq.prf_index = --f.prf_file_index;
   cif_profile_rewind();
   // Read again from the start up to the pattern's profile loop.
   while (f.at < f.lines.size()) {
     lecture_fichier_cif_profile(p, io);
-    if (f.blocks == f.index && p.state.command.read_ok) return true;
+    if (f.blocks == f.prf_file_index && p.state.command.read_ok) return true;
   }
-  box(io.report, Cif_Title, "Pattern " + std::to_string(f.index) + " not found again in the CIF file");
+  box(io.report, Cif_Title, "Pattern " + std::to_string(f.prf_file_index) + " not found again in the CIF file");
   return false;
 }
 

@@ -20,8 +20,8 @@ struct Cif_Profile_File {
   std::string name;
   std::vector<std::string> lines;
   size_t at = 0;
-  int patterns = 0, index = 0, blocks = 0;
-  bool multi_pattern = false;
+  int patterns = 0, prf_file_index = 0, blocks = 0;
+  bool multi_pattern_job = false;
   int saved_reflections = 0;
 };
 Cif_Profile_File& cif_profile_file();

@@ -111,7 +111,7 @@ TEST_F(CifProfiles, TwoThetaPatternsAndTheirReflections) {
   // read again from the start.
   const Cif_Profile_File& f = cif_profile_file();
   EXPECT_EQ(f.patterns, 2);
-  EXPECT_EQ(f.index, 1);
+  EXPECT_EQ(f.prf_file_index, 1);
   ASSERT_TRUE(cif_profile_step(p, 1, io)) << ::testing::PrintToString(boxes);
   EXPECT_EQ(p.state.legends.main_title, "SI_MO");
   ASSERT_EQ(st.nombre_de_points(1), 2);
@@ -121,7 +121,7 @@ TEST_F(CifProfiles, TwoThetaPatternsAndTheirReflections) {
   EXPECT_EQ(st.H_ref(1).phase, 1);  // no phase column
   EXPECT_FALSE(cif_profile_step(p, 1, io));
   ASSERT_TRUE(cif_profile_step(p, -1, io));
-  EXPECT_EQ(f.index, 1);
+  EXPECT_EQ(f.prf_file_index, 1);
   EXPECT_EQ(p.state.legends.main_title, "SI_CU");
   EXPECT_EQ(st.nombre_de_points(1), 3);
   EXPECT_FALSE(cif_profile_step(p, -1, io));

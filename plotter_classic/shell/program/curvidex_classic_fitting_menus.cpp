@@ -412,6 +412,9 @@ void fwhm_command(curvidex_params& p, bool irf, const IRF_Resolution* file = nul
   }
 }
 
+// The three IRF tables over a 2theta range asked (624, or after a file).
+void irf_calculation(curvidex_params& p, const IRF_Resolution* file) { fwhm_command(p, true, file); }
+
 // A modal choice among labelled options, one preselected: the
 // option chosen (1-based), 0 when not ended with OK.
 int choice_box(const std::string& prompt, const std::vector<std::string>& options, int first = 1) {
@@ -428,6 +431,15 @@ int choice_box(const std::string& prompt, const std::vector<std::string>& option
   cancel.caption = "Cancel", cancel.code = 2;
   d.items = {radio, ok, cancel};
   return gui::item_dialog_run(d) == 1 ? std::clamp(choice, 1, static_cast<int>(options.size())) : 0;
+}
+
+// The background choice (1 the search, 2 the mouse) and the interpolation
+// (1 linear, 2 spline); 0 when not ended with OK.
+int background_type_box() {
+  return choice_box("Select your background selection:", {"automatic background", "select background points"});
+}
+int interpolation_type_box() {
+  return choice_box("Select your interpolation type:", {"Linear interpolation", "Spline interpolation"});
 }
 
 // The background mouse mode, the other mouse modes off.
@@ -457,11 +469,13 @@ void background_search_now(curvidex_params& p) {
   program_log(p, "   . automatic background points selection");
 }
 
+// 627: the amorphous background picked with the mouse; its end gives the rate.
+void crystallinity_procedure(curvidex_params& p) { background_mouse_mode(p, true); }
+
 // 621: the background points found by the search or picked with the mouse.
 void background_points_selection(curvidex_params& p) {
   if (p.state.modes.nb_background_points != 0) return;
-  const int choice = choice_box("Select your background selection:",
-                                {"automatic background", "select background points"});
+  const int choice = background_type_box();
   if (choice == 1) {
     p.arith.auto_background = false;
     automatic_search_command(p, true);
@@ -495,7 +509,7 @@ void remove_background_contribution(curvidex_params& p) {
     general_status_bar(p);
     show_status_bar(p);
   }
-  const int kind = choice_box("Select your interpolation type:", {"Linear interpolation", "Spline interpolation"});
+  const int kind = interpolation_type_box();
   if (kind == 0) return;
   const Report_Sinks out = program_sinks(p);
   if (!interpolate_background_points(p, kind, out) || !data_moins_background(p, out)) return;
@@ -520,26 +534,31 @@ void centroid_command(curvidex_params& p) {
   for (const std::string& line : r.lines) program_log(p, right_trimmed(line));
 }
 
-// 625: a resolution file chosen, its IRESO asked (the time-of-flight type
-// preselected for such data, else the width table), the file read and
-// what it gave shown; the resolution tables of IRESO 1, -1, 4 and 8.
-void select_irf_file(curvidex_params& p) {
-  const std::string file = choose(p, "Select an IRF file:", "IRF files|*.IRF");
-  if (file.empty()) return;
+// The resolution type (the time-of-flight one preselected for such data,
+// else the width table), with the data kind it implies; false (IRESO 0)
+// when cancelled.
+bool select_ireso_value(curvidex_params& p) {
   static const int values[7] = {-1, 1, 2, 3, 4, 5, 8};
   X_Space_State& x = p.state.x;
   const int choice = choice_box("Select IRESO value:",
                                 {"IRESO = -1", "IRESO =  1", "IRESO =  2", "IRESO =  3", "IRESO =  4",
                                  "IRESO =  5 (TOF data)", "IRESO =  8 (idem IRESO=4 with S_L, D_L)"},
                                 x.tof_data ? 6 : 5);
-  if (choice == 0) {
-    p.arith.IRESO = 0;
-    return;
-  }
-  const int ireso = values[choice - 1];
-  p.arith.IRESO = ireso;
-  x.tof_data = ireso == 5;
-  x.two_theta_data = ireso != 5;
+  p.arith.IRESO = choice == 0 ? 0 : values[choice - 1];
+  if (choice == 0) return false;
+  x.tof_data = p.arith.IRESO == 5;
+  x.two_theta_data = !x.tof_data;
+  return true;
+}
+
+// 625: a resolution file chosen, its IRESO asked (the time-of-flight type
+// preselected for such data, else the width table), the file read and
+// what it gave shown; the resolution tables of IRESO 1, -1, 4 and 8.
+void select_irf_file(curvidex_params& p) {
+  const std::string file = choose(p, "Select an IRF file:", "IRF files|*.IRF");
+  if (file.empty()) return;
+  if (!select_ireso_value(p)) return;
+  const int ireso = p.arith.IRESO;
   IRF_Resolution r;
   std::string error;
   if (!read_irf_file(p, file, r, error)) {
@@ -548,7 +567,7 @@ void select_irf_file(curvidex_params& p) {
   }
   show_text_window(kept().irf_window, " Instrumental Resolution Function:  ", 0.2f, 0.05f, 0.6f, 0.35f,
                    write_irf_info(p, file, r));
-  if (ireso == 1 || ireso == -1 || ireso == 4 || ireso == 8) fwhm_command(p, true, &r);
+  if (ireso == 1 || ireso == -1 || ireso == 4 || ireso == 8) irf_calculation(p, &r);
 }
 
 }  // namespace
@@ -623,7 +642,10 @@ bool calculations_menu(curvidex_params& p, int code) {
     case 623:
     case 624:
       program_log(p, code == 623 ? "> FWHM calculation (Caglioti formula)" : "> IRF calculation");
-      fwhm_command(p, code == 624);
+      if (code == 624)
+        irf_calculation(p, nullptr);
+      else
+        fwhm_command(p, false);
       return true;
     case 625:
       program_log(p, "> Select and read IRF file");
@@ -631,7 +653,7 @@ bool calculations_menu(curvidex_params& p, int code) {
       return true;
     case 627:
       program_log(p, "> Determination of the crystallinity rate of a polymer");
-      if (data && plotted == 1) background_mouse_mode(p, true);
+      if (data && plotted == 1) crystallinity_procedure(p);
       return true;
     case 614:
       program_log(p, "> Fit with CWL .PIK/.NEW");
