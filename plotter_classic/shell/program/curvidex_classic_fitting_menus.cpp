@@ -20,6 +20,7 @@
 #include "curvidex_cw_files.h"
 #include "curvidex_cw_run.h"
 #include "curvidex_filters.h"
+#include "curvidex_frame.h"
 #include "curvidex_linear_fit.h"
 #include "curvidex_log.h"
 #include "curvidex_plot_text.h"
@@ -527,6 +528,23 @@ void centroid_command(curvidex_params& p) {
     curvidex_box("Curvidex message:", " ! No peak in the plotted range !");
     return;
   }
+  // The markers over the plot just drawn: the maximum above its background
+  // (green), the background line, the centroid's net height and the FWHM
+  // at half of it (red).
+  const int window = p.window.main_window;
+  const auto line = [&p, window](float x1, float y1, float x2, float y2) {
+    gui::portion_line(window, window_x(p, x1), window_y(p, y1), window_x(p, x2), window_y(p, y2));
+  };
+  const auto bg = [&r](float x) {
+    return r.x1 == r.x2 ? r.b1 : r.b1 + (x - r.x1) * (r.b2 - r.b1) / (r.x2 - r.x1);
+  };
+  gui::portion_pen(gui::colour_green, gui::LineStyle::Solid, 1);
+  line(r.xmax, r.bmax, r.xmax, r.ymax);
+  gui::portion_pen(gui::colour_red, gui::LineStyle::Solid, 1);
+  line(r.x1, r.b1, r.x2, r.b2);
+  const float base = bg(r.centroid), half = base + 0.5f * r.net_at_centroid;
+  line(r.centroid, base, r.centroid, base + r.net_at_centroid);
+  line(r.centroid - 0.5f * r.fwhm, half, r.centroid + 0.5f * r.fwhm, half);
   const int k = std::max(1, p.state.selection.selected_pattern);
   const std::string title =
       k <= p.store.data_file_features.size() ? right_trimmed(p.store.data_file_features(k).full_path) : "Centroid";

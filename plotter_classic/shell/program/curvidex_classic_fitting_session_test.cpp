@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -430,6 +431,25 @@ TEST_F(CurvidexFitting, CentroidOfAGaussianLineOnAFlatBackground) {
   EXPECT_NEAR(logged_value(l, ". intensity  ="), flat + peak_height, 1.0);
   EXPECT_NEAR(logged_value(l, ". background ="), flat, 1.0);
   EXPECT_NEAR(logged_value(l, ". Int. - BG  ="), peak_height, 1.0);
+  // The markers: the red background line across the range (10 to 90)
+  // gives the mapping; the green maximum and the red centroid stand at 50,
+  // the red FWHM line is 1 degree long half-way up the red centroid line.
+  std::vector<std::array<int, 4>> red, green;
+  for (const std::string& line : korv::test::split_lines(l)) {
+    std::array<int, 4> v{};
+    char colour[32] = {};
+    if (std::sscanf(line.c_str(), "draw window 0 line %d,%d %d,%d colour=%31s", &v[0], &v[1], &v[2], &v[3], colour) != 5)
+      continue;
+    if (std::string(colour) == "255") red.push_back(v);
+    if (std::string(colour) == "65280") green.push_back(v);
+  }
+  ASSERT_EQ(red.size(), 3u) << l;
+  ASSERT_EQ(green.size(), 1u) << l;
+  const double scale = (red[0][2] - red[0][0]) / 80.0, at50 = red[0][0] + 40.0 * scale;
+  EXPECT_NEAR(green[0][0], at50, 1.0);
+  EXPECT_NEAR(red[1][0], at50, 1.0);
+  EXPECT_NEAR(red[2][2] - red[2][0], peak_fwhm * scale, 1.0);
+  EXPECT_NEAR(red[2][1], 0.5 * (red[1][1] + red[1][3]), 1.0);
 }
 
 // The numbered points of the "Selected background points" window.
