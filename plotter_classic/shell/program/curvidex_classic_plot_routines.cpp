@@ -499,10 +499,14 @@ bool rietveld_menu(curvidex_params& p, int code) {
       liste_hkl(p, [&p](const std::string& line) { log_line(p, line); });
       return true;
     case 2013:
-      affichage_reflexion_precedente(p, settings(), main_canvas(p));
-      return true;
     case 2014:
-      affichage_reflexion_suivante(p, settings(), main_canvas(p));
+      // A sequential reflection or microstructure plot steps its series
+      // (the routine installed before).
+      if (behind(&Command_Slots::rietveld_menu, p, code)) return true;
+      if (code == 2013)
+        affichage_reflexion_precedente(p, settings(), main_canvas(p));
+      else
+        affichage_reflexion_suivante(p, settings(), main_canvas(p));
       return true;
     default:
       return behind(&Command_Slots::rietveld_menu, p, code);

@@ -255,6 +255,49 @@ TEST_F(CurvidexRuns, ReflectionListWrittenAtItsPositions) {
   EXPECT_NEAR(first - left, (30.0 - 10.0) / (90.0 - 10.0) * (right - left), 12.0);  // the label's own offset
 }
 
+// A reflection list of a sequential refinement: three data files at 10, 20
+// and 30 K, the second without (1 1 0).  "Plot HKL features" shows the
+// reflection chosen, (1 0 0) at every temperature; the next-reflection
+// button (1 1 0) at 10 and 30 K only, the previous one (1 0 0) again.
+TEST_F(CurvidexRuns, SequentialReflectionsSteppedThrough) {
+  const auto row = [](int h, int k, int l, double i, double s) {
+    char b[120];
+    std::snprintf(b, sizeof b, "%4d%4d%4d%4d%5d%15.3f%15.3f%13.4f%13.4f\n", h, k, l, 0, 0, i, s, 20.0, 0.1);
+    return std::string(b);
+  };
+  const auto block = [](int n, double t) {
+    char b[120];
+    std::snprintf(b, sizeof b, "  => Pattern# 1\n%6d%6d%10.3f\nNumber of propagation vectors: 1\n", n, 1, t);
+    return std::string(b) + "  1  0.50000   0.00000   0.00000\n";
+  };
+  korv::test::write_file((job() / "job_pvseq.hkl").string(),
+                         "# Sequential Pravelin: \n Number of data files:  3\nx\nx\nx\nx\n" + block(2, 10.0) +
+                             row(1, 0, 0, 100, 5) + row(1, 1, 0, 200, 6) + block(1, 20.0) + row(1, 0, 0, 110, 5) +
+                             block(2, 30.0) + row(1, 0, 0, 120, 5) + row(1, 1, 0, 220, 6));
+  const std::string open = "menu 920\nfile " + (job() / "job_pvseq.hkl").string() + "\nbutton 1\n";
+  const struct {
+    std::string actions;
+    const char* title;
+    std::vector<std::pair<double, double>> want;
+  } cases[] = {{open, "(   1   0   0)", {{10, 100}, {20, 110}, {30, 120}}},
+               {open + "menu 2014\n", "(   1   1   0)", {{10, 200}, {30, 220}}},
+               {open + "menu 2014\nmenu 2013\n", "(   1   0   0)", {{10, 100}, {20, 110}, {30, 120}}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.actions);
+    ASSERT_EQ(curvidex(c.actions + quit), 0) << read(dir.path / "out.txt");
+    EXPECT_EQ(log().find("Command not yet implemented"), std::string::npos);
+    const std::string cgf = read(pvs() / "last.cgf");
+    EXPECT_NE(cgf.find(std::string("TITLE  : ") + c.title), std::string::npos) << cgf;
+    const auto curves = last_plot_curves();
+    ASSERT_EQ(curves.size(), 1u) << cgf;
+    ASSERT_EQ(curves[0].size(), c.want.size()) << cgf;
+    for (size_t i = 0; i < c.want.size(); ++i) {
+      EXPECT_NEAR(curves[0][i].first, c.want[i].first, 1e-4);
+      EXPECT_NEAR(curves[0][i].second, c.want[i].second, 1e-4);
+    }
+  }
+}
+
 // "Plot .SEQ file": a curve per refined quantity against the temperature,
 // its values found by name in each refinement; the background parameter
 // left out when asked.
