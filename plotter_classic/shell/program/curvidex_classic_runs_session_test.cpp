@@ -298,6 +298,56 @@ TEST_F(CurvidexRuns, SequentialReflectionsSteppedThrough) {
   }
 }
 
+// The distance lists of a sequential refinement (three data files, the
+// second without Fe1 - O1): "Plot interatomic distances" shows the distance
+// chosen against the file number, the next-distance button Fe1 - O2 of the
+// neighbouring cell in every file, the previous one Fe1 - O1 again.
+TEST_F(CurvidexRuns, SequentialDistancesSteppedThrough) {
+  // Columns the lists take: "(" 16, labels 17 and 26, ")" 32, the value 34,
+  // "(" 47 and the translation 48-49, 53-54, 58-59.
+  const auto line = [](const std::string& a, const std::string& b, const std::string& value, int t3) {
+    std::string l(60, ' ');
+    l.replace(15, 1, "(");
+    l.replace(16, a.size(), a);
+    l.replace(25, b.size(), b);
+    l.replace(31, 1, ")");
+    l.replace(33, value.size(), value);
+    l.replace(46, 1, "(");
+    l.replace(47, 2, " 0");
+    l.replace(52, 2, " 0");
+    l.replace(57, 2, " " + std::to_string(t3));
+    return l + "\n";
+  };
+  const std::string head = " PROGRAM VALTRIX\n   Distances less than  3.0000  to atom: Fe1\n  head\n";
+  korv::test::write_file((job() / "job_seq.dis").string(),
+                         "# Sequential Pravelin: \n Number of data files:  3\n" + head +
+                             line("Fe1", "O1", "1.9876(12)", 0) + line("Fe1", "O2", "2.1000(20)", 1) + " ----------\n" +
+                             head + line("Fe1", "O2", "2.1100(20)", 1) + " ----------\n" + head +
+                             line("Fe1", "O1", "1.9900(10)", 0) + line("Fe1", "O2", "2.1200", 1) + " ----------\n");
+  const std::string open = "menu 921\nfile " + (job() / "job_seq.dis").string() + "\nbutton 1\n";
+  const struct {
+    std::string actions;
+    const char* title;
+    std::vector<std::pair<double, double>> want;
+  } cases[] = {{open, "(Fe1  - O1_555)", {{1, 1.9876}, {3, 1.99}}},
+               {open + "menu 2019\n", "(Fe1  - O2_556)", {{1, 2.10}, {2, 2.11}, {3, 2.12}}},
+               {open + "menu 2019\nmenu 2018\n", "(Fe1  - O1_555)", {{1, 1.9876}, {3, 1.99}}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.actions);
+    ASSERT_EQ(curvidex(c.actions + quit), 0) << read(dir.path / "out.txt");
+    EXPECT_EQ(log().find("Command not yet implemented"), std::string::npos);
+    const std::string cgf = read(pvs() / "last.cgf");
+    EXPECT_NE(cgf.find(std::string("TITLE  : ") + c.title), std::string::npos) << cgf;
+    const auto curves = last_plot_curves();
+    ASSERT_EQ(curves.size(), 1u) << cgf;
+    ASSERT_EQ(curves[0].size(), c.want.size()) << cgf;
+    for (size_t i = 0; i < c.want.size(); ++i) {
+      EXPECT_NEAR(curves[0][i].first, c.want[i].first, 1e-4);
+      EXPECT_NEAR(curves[0][i].second, c.want[i].second, 1e-4);
+    }
+  }
+}
+
 // "Plot .SEQ file": a curve per refined quantity against the temperature,
 // its values found by name in each refinement; the background parameter
 // left out when asked.
