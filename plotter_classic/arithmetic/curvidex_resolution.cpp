@@ -192,7 +192,31 @@ std::vector<std::string> write_irf_info(const curvidex_params& p, const std::str
     l.push_back(fixed_field(r.dtt1, 14, 5));
     l.push_back("        Sig2          Sig1          Sig0");
     l.push_back(fixed_field(r.sigma[0], 14, 5) + fixed_field(r.sigma[1], 14, 5) + fixed_field(r.sigma[2], 14, 5));
+    l.push_back("      Gamma2        Gamma1        Gamma0");
+    l.push_back(fixed_field(r.gamma[0], 14, 5) + fixed_field(r.gamma[1], 14, 5) + fixed_field(r.gamma[2], 14, 5));
+    l.push_back("      Alpha0         Beta0         Alpha1        Beta1");
+    std::string a;
+    for (float x : r.alfbe) a += fixed_field(x, 14, 5);
+    l.push_back(a);
   } else {
+    // The width laws of the constant-wavelength types (q: theta).
+    switch (ireso) {
+      case -1:
+        l.insert(l.end(), {"   H**2 = (UINS tan(q)+VINS)*tan(q)+WINS", "   ETA  = XINS +YINS *q +ZINS *q*q",
+                           "   (HG and HL are calculated for each reflection)"});
+        break;
+      case 1:
+        l.insert(l.end(), {"   HG**2 = UINS tan2(q) + VINS*tan(q) + WINS", "   HL    = XINS*tan(q)  + YINS/cos(q) + ZINS"});
+        break;
+      case 2:
+        l.insert(l.end(), {"   HG**2 = (UINS tan(q)+VINS)*tan(q)+WINS", "   HL    = (XINS*2q+YINS)*2q+ZINS"});
+        break;
+      case 3:
+        l.insert(l.end(), {"   HG**2 = (UINS*2q+VINS)*2q+WINS", "   HL    = (XINS*2q+YINS)*2q+ZINS"});
+        break;
+      default:
+        break;
+    }
     l.push_back("");
     l.push_back("   U-inst    V-inst     W-inst     X-inst     Y-inst     Z-inst");
     std::string v;

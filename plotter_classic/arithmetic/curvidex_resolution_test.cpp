@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -34,6 +36,9 @@ TEST(CurvidexResolution, ConstantWavelengthKeywordsAndParameters) {
   const auto info = write_irf_info(p, "angle_res1.irf", r);
   EXPECT_EQ(info[1], " WAVE    1.54060   1.54440   0.50000");
   EXPECT_EQ(info.back(), "    0.01000   -0.02000    0.03000    0.00100    0.08000    0.00000");
+  // IRESO 1: the width laws before the parameters.
+  EXPECT_NE(std::find(info.begin(), info.end(), "   HG**2 = UINS tan2(q) + VINS*tan(q) + WINS"), info.end());
+  EXPECT_NE(std::find(info.begin(), info.end(), "   HL    = XINS*tan(q)  + YINS/cos(q) + ZINS"), info.end());
 }
 
 TEST(CurvidexResolution, WidthTables) {

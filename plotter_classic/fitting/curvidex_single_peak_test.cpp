@@ -83,18 +83,13 @@ TEST(CurvidexSinglePeak, ModeChoosesTheLine) {
   }
 }
 
-TEST(CurvidexSinglePeak, AutomaticFitOfTheWindow) {
-  if (!korv::Prof_Val_Tables_Set) korv::init_prof_val();
-  curvidex_params p = gaussian_pattern();
-  // Noise of one standard deviation, alternating in sign (an exact model
-  // would leave a chi2 of 0, which the run refuses).
-  for (int i = 1; i <= 401; ++i) p.store.Y(i, 1) += (i % 2 == 0 ? 1.0f : -1.0f) * std::sqrt(p.store.Y(i, 1));
-  CW_Fit_Context f;
+// The automatic run of the window in the mode: no message, chi2 near 1.
+void automatic_fit(curvidex_params& p, CW_Fit_Context& f, const char* mode) {
   const int lun = 85;
   korv::io::open_unit_memory(lun);
   int error = -1;
   float chi2 = 0.0f;
-  ASSERT_TRUE(fit_single_peak_procedure(p, f, "CMD", [&](curvidex_params& q, CW_Fit_Context& g) {
+  ASSERT_TRUE(fit_single_peak_procedure(p, f, mode, [&](curvidex_params& q, CW_Fit_Context& g) {
     Fit_Services s;
     s.message = [](const std::string&, const std::string& t) { ADD_FAILURE() << t; };
     error = cwl_auto_single_peak_run(q, g, lun, s, chi2);
@@ -102,6 +97,16 @@ TEST(CurvidexSinglePeak, AutomaticFitOfTheWindow) {
   korv::io::close_unit(lun);
   EXPECT_EQ(error, 0);
   EXPECT_NEAR(chi2, 1.0, 0.2);
+}
+
+TEST(CurvidexSinglePeak, AutomaticFitOfTheWindow) {
+  if (!korv::Prof_Val_Tables_Set) korv::init_prof_val();
+  curvidex_params p = gaussian_pattern();
+  // Noise of one standard deviation, alternating in sign (an exact model
+  // would leave a chi2 of 0, which the run refuses).
+  for (int i = 1; i <= 401; ++i) p.store.Y(i, 1) += (i % 2 == 0 ? 1.0f : -1.0f) * std::sqrt(p.store.Y(i, 1));
+  CW_Fit_Context f;
+  automatic_fit(p, f, "CMD");
   EXPECT_NEAR(f.LSQ_state.values(12), 30.0f, 1e-3);
   // Area of the Gaussian: 1000 sigma sqrt(2 pi).
   EXPECT_NEAR(f.LSQ_state.values(13), 1000.0 * 0.05 * std::sqrt(2.0 * M_PI), 0.01 * 125.3);
@@ -109,6 +114,26 @@ TEST(CurvidexSinglePeak, AutomaticFitOfTheWindow) {
   EXPECT_NEAR(f.LSQ_state.values(14), 2.0 * std::sqrt(2.0 * std::log(2.0)) * 0.05, 2e-3);
   EXPECT_LT(f.LSQ_state.values(8), 0.05f);
   EXPECT_EQ(p.store.nombre_de_points(1), 401);
+}
+
+// The same line as a copper K-alpha doublet: K-alpha2 at half the height
+// where Bragg's law puts it, sin(theta2) = (lambda2 / lambda1) sin(theta1).
+TEST(CurvidexSinglePeak, AutomaticFitOfACopperDoublet) {
+  if (!korv::Prof_Val_Tables_Set) korv::init_prof_val();
+  curvidex_params p = gaussian_pattern();
+  const double l1 = p.state.cell.lambda_cu_ka1, l2 = p.state.cell.lambda_cu_ka2;
+  const double second = 2.0 * std::asin(l2 / l1 * std::sin(15.0 * M_PI / 180.0)) * 180.0 / M_PI;
+  for (int i = 1; i <= 401; ++i) {
+    const double x = p.store.X(i, 1);
+    p.store.Y(i, 1) += static_cast<float>(500.0 * std::exp(-0.5 * (x - second) * (x - second) / 0.0025));
+    p.store.Y(i, 1) += (i % 2 == 0 ? 1.0f : -1.0f) * std::sqrt(p.store.Y(i, 1));
+  }
+  CW_Fit_Context f;
+  automatic_fit(p, f, "CMD_CU");
+  EXPECT_NEAR(f.LSQ_state.values(12), 30.0f, 1e-3);
+  EXPECT_NEAR(f.LSQ_state.values(1), 0.5f, 0.02f);  // the K-alpha2 / K-alpha1 ratio
+  // Both lines' area: 1.5 x 1000 sigma sqrt(2 pi).
+  EXPECT_NEAR(f.LSQ_state.values(13), 1500.0 * 0.05 * std::sqrt(2.0 * M_PI), 0.01 * 188.0);
 }
 
 TEST(CurvidexSinglePeak, TooNarrowAWindowRunsNothing) {

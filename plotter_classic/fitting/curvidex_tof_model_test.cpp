@@ -251,8 +251,8 @@ TEST(CurvidexTofModel, SeededPeakFitRecoversItsPosition) {
 }
 
 TEST(CurvidexTofModel, NacPeakAtItsFlightTime) {
-  // The (400) reflection of NAC, d = 10.2512 / 4 = 2.5628 A, sits at
-  // zero + difC d + difA d^2 + difB / d = 57884.8 microseconds.
+  // The (400) reflection of NAC, d = 10.251218 / 4 A, with the shape of the
+  // instrument file of the data's 1.066 A frame (testdata SOURCES).
   std::ifstream in(std::string(CURVIDEX_FIT_TESTDATA) + "/nac_400.xye");
   std::vector<float> xs, ys, ss;
   for (float x, y, s; in >> x >> y >> s;) {
@@ -278,17 +278,17 @@ TEST(CurvidexTofModel, NacPeakAtItsFlightTime) {
   }
   TOF_Fit_Context f;
   f.model.Nbac = 2;
-  f.model.Dtt1 = 22598.593f;
+  f.model.Dtt1 = 22600.248f;
   f.model.TOF_init = 56000.0f;
   f.model.TOF_fin = 60500.0f;
   f.npeaks = 1;
   f.LSQ_state.n_params = tof_parameter_count(2, 1);
   korv::Array1<float>& v = f.LSQ_state.values;
   // Exponentials of the instrument file at d: alpha/d and beta0 + beta1/d^4.
-  const double d = 2.5628;
-  v(1) = static_cast<float>(0.113971 / d);
-  v(2) = static_cast<float>(0.0192206 + 0.0695794 / std::pow(d, 4));
-  v(5) = 2000.0f;
+  const double d = 10.251218 / 4.0;
+  v(1) = static_cast<float>(0.132504624 / d);
+  v(2) = static_cast<float>(0.111601941 + 0.002727321 / std::pow(d, 4));
+  v(5) = 11000.0f;
   v(7) = v(8) = 400.0f;
   v(9) = 57800.0f;
   v(10) = 600000.0f;
@@ -304,11 +304,18 @@ TEST(CurvidexTofModel, NacPeakAtItsFlightTime) {
   s.ask_continue = [] { return false; };
   EXPECT_EQ(tof_least_squares(f, pts, lun, s, chi2, nullptr, &progress), 0);
   korv::io::close_unit(lun);
-  const double t = -51.9252 + 22598.5929 * d + 0.608482 * d * d + 43.7163 / d;
-  // Within 0.1 % of the calibration's flight time (the fit lands 33
-  // microseconds early, 0.06 %, from either side), well determined.
-  EXPECT_NEAR(v(9), t, 1.0e-3 * t);
-  EXPECT_LT(f.LSQ_state.std_devs(9), 5.0f);
+  // The least-squares fit of the same function (Von Dreele, Jorgensen &
+  // Windsor, J. Appl. Cryst. 15 (1982) 581) with a linear background on the
+  // same points, written apart from the paper (scipy curve_fit): T0 =
+  // 57885.1 +- 1.9 and sigma^2 = 15493 +- 442 microseconds^2.
+  EXPECT_NEAR(v(9), 57885.1f, 1.9f);
+  EXPECT_NEAR(v(5), 15493.0f, 442.0f);
+  EXPECT_NEAR(f.LSQ_state.std_devs(9), 1.9f, 0.2f);
+  // The calibration zero + difC d + difA d^2 + difB / d of the cell: every
+  // isolated line of the pattern (47 of them, d 0.91 to 4.19 A, the same
+  // fit) lies at T (1 - 4.0e-4) within 0.5e-4, a scale of the pattern.
+  const double t = -8.51764 + 22600.2479 * d - 0.900918 * d * d + 2.623466 / d;
+  EXPECT_NEAR(v(9) / t - 1.0, -4.0e-4, 0.5e-4);
   EXPECT_GT(v(10), 0.0f);
   EXPECT_LT(chi2, 3.0f);
 }

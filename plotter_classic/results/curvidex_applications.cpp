@@ -76,9 +76,11 @@ std::string edit_user_file(curvidex_params& p, Plot_Settings_Type& s, int k, con
   Pattern_Store_Type& st = p.store;
   if (k < 1 || k > st.User_file_extension.size() || trim(st.User_file_extension(k)).empty()) return {};
   std::string& last = p.state.files.edit_file_name;
+  // The filter named after the kind.
+  const std::string name = trim(st.User_file_name(k)), pattern = trim(st.User_file_extension(k));
+  const std::string filter = name.empty() ? pattern : name + "|" + pattern;
   const std::string chosen =
-      io.choose_file ? trim(io.choose_file("Select a file to edit", trim(st.User_file_extension(k)), p.state.dirs.data_dir, last))
-                     : "";
+      io.choose_file ? trim(io.choose_file("Select a file to edit", filter, p.state.dirs.data_dir, last)) : "";
   if (chosen.empty()) return {};
   last = chosen;
   take_folder(p, s, chosen);
@@ -136,7 +138,7 @@ void read_reflections_file(curvidex_params& p, const Report_Sinks& out) {
 void open_reflections_file(curvidex_params& p, const Run_Io& io) {
   std::string& last = p.state.files.current_file_name;
   const std::string chosen =
-      io.choose_file ? trim(io.choose_file("Select a data file:", "*.txt", p.state.dirs.data_dir, last)) : "";
+      io.choose_file ? trim(io.choose_file("Select a data file:", "Reflection file|*.txt", p.state.dirs.data_dir, last)) : "";
   if (chosen.empty() || !exists(chosen)) return;
   std::string name, dir;
   get_name_directory(chosen, name, dir);

@@ -14,6 +14,7 @@
 #include "korv_io_units.h"
 #include "korv_os.h"
 #include "korv_text.h"
+#include "curvidex_cif_profiles.h"
 #include "curvidex_results_internal.h"
 #include "refine_prf_reader.h"
 
@@ -1009,6 +1010,8 @@ void sort_single_crystal_data(curvidex_params& p) {
   }
 }
 
+void place_profile_curves(curvidex_params& p, const Profile_Io& io) { place(p, io); }
+
 // ---- the dispatcher --------------------------------------------------------
 
 void lecture_rietveld_file(curvidex_params& p, const Plot_Settings_Type& s, const Profile_Io& io) {
@@ -1062,6 +1065,16 @@ void lecture_rietveld_file(curvidex_params& p, const Plot_Settings_Type& s, cons
       sel.nb_files_on_screen += add;
     }
     if (v.command.read_ok) r.file_stamp_known = profile_file_stamp(name, r.file_stamp);
+  } else if (r.format_to_read == 105) {
+    lecture_fichier_cif_profile_nb_pattern(p, out);
+    if (v.command.read_ok) lecture_fichier_cif_profile(p, io);
+    r.plain_data_mode = false;
+    v.kind.profile_file_loaded = true;
+    v.kind.cif_profile_file = true;
+    // Three curves while the ticks of a time-of-flight pattern wait for d.
+    const int add = p.store.nombre_de_points(4) == 0 ? 2 : 3;
+    sel.nb_patterns += add;
+    sel.nb_files_on_screen += add;
   } else if (r.format_to_read >= 102 && r.format_to_read <= 106 && r.format_to_read != 105) {
     std::vector<std::string> lines;
     if (!load_lines(name, lines)) {

@@ -28,6 +28,9 @@ struct Profile_Io {
   std::function<void(curvidex_params& p)> place_difference_and_ticks;  // empty: position_y3y4
 };
 
+// The difference curve and the tick rows placed below the profile.
+void place_profile_curves(curvidex_params& p, const Profile_Io& io);
+
 // ---- capacity -------------------------------------------------------------
 
 // Grows X and Y (and the per-point arrays beside them) to n rows when n is

@@ -84,17 +84,20 @@ void expo_configuration(const std::string& cfg, bool expo2004, const std::string
 }  // namespace
 
 void calcul_dicvol(curvidex_params& p, Plot_Settings_Type& s, const Run_Io& io) {
-  const std::string f = choose(p, io, "Select DICVOL input file:", "*.DIC;*.DIC04;*.in;*.dic", p.state.files.dicvol_input_file);
+  const std::string f = choose(p, io, "Select DICVOL input file:", "DICVOL input files|*.DIC;*.DIC04;*.in;*.dic",
+                               p.state.files.dicvol_input_file);
   if (!f.empty()) execute(p, s.dicvol_program, "DICVOL", {f}, io);
 }
 
 void calcul_treor(curvidex_params& p, Plot_Settings_Type& s, const Run_Io& io) {
-  const std::string f = choose(p, io, "Select TREOR input file:", "*.INP;*.inp", p.state.files.treor_input_file);
+  const std::string f =
+      choose(p, io, "Select TREOR input file:", "TREOR input files|*.INP;*.inp", p.state.files.treor_input_file);
   if (!f.empty()) execute(p, s.treor_program, "TREOR", {f}, io);
 }
 
 void calcul_ito(curvidex_params& p, Plot_Settings_Type& s, const Run_Io& io) {
-  const std::string f = choose(p, io, "Select ITO input file:", "*.ITO;*.ito", p.state.files.ito_input_file);
+  const std::string f =
+      choose(p, io, "Select ITO input file:", "ITO input files|*.ITO;*.ito", p.state.files.ito_input_file);
   if (f.empty()) return;
   const std::string copy = folder_of(p.state.dirs.data_dir) + "ito_inp.dat";
   if (!korv::os::copy_file(f, copy)) {
@@ -179,7 +182,10 @@ void select_exe_file_to_run(curvidex_params& p, const std::string& kind, const R
                                cmd      ? "Select a Curvidex .CMD command file to run"
                                : script ? "Select a script .bat file to run"
                                         : "Select an .EXE file to run",
-                               cmd ? "*.cmd" : script ? "*.sh;*.bat" : "*", last);
+                               cmd      ? "Curvidex command file|*.cmd"
+                               : script ? "script file|*.sh;*.bat"
+                                        : "executable file|*",
+                               last);
   if (f.empty() || !exists(f)) return;
   std::vector<std::string> args;
   if (cmd) {

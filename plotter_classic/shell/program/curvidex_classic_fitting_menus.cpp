@@ -12,18 +12,25 @@
 #include <string_view>
 #include <vector>
 
+#include "curvidex_background.h"
+#include "curvidex_cif_profiles.h"
 #include "curvidex_classic_modules.h"
 #include "curvidex_combine.h"
 #include "curvidex_conversions.h"
 #include "curvidex_cw_files.h"
 #include "curvidex_cw_run.h"
 #include "curvidex_filters.h"
+#include "curvidex_frame.h"
 #include "curvidex_linear_fit.h"
+#include "curvidex_log.h"
+#include "curvidex_plot_text.h"
 #include "curvidex_rescale.h"
+#include "curvidex_resolution.h"
 #include "curvidex_menu.h"
 #include "curvidex_peak_search.h"
 #include "curvidex_single_peak.h"
 #include "curvidex_widths.h"
+#include "curvidex_zoom_mode.h"
 #include "curvidex_system.h"
 #include "curvidex_tof_files.h"
 #include "curvidex_tof_run.h"
@@ -41,6 +48,7 @@ bool blank(const std::string& t) { return t.find_first_not_of(' ') == std::strin
 struct Fitting_State {
   Peak_Search_Settings search;
   int smoothing_iterations = 1, fourier_window = 10;
+  int centroid_window = 0, irf_window = 0;
 };
 Fitting_State& kept() {
   static Fitting_State f;
@@ -246,6 +254,9 @@ Conversion_Dialogs conversion_dialogs() {
     p.store.wavelength(k) = w;
     p.arith.wavelength_ok = true;
   };
+  // A powder CIF's time-of-flight pattern in d: its own d column.
+  d.passage_tof_d_cif = passage_tof_d_cif;
+  d.passage_d_tof_cif = passage_d_tof_cif;
   d.coefficient_passage = [](curvidex_params& p, int k) {
     if (k < 1 || k > p.store.p1.size()) return;
     float c = p.store.p1(k);
@@ -366,13 +377,19 @@ bool write_and_load(curvidex_params& p, const std::string& name, const std::stri
 struct Resolution_Range {
   float from = 10.0f, to = 150.0f;
 };
-void fwhm_command(curvidex_params& p, bool irf) {
+// The resolution tables over a 2theta range: "caglioti.xy" from U V W Z,
+// or the three IRF tables, from U V W X Y Z with IRESO 1 (624) or as a
+// resolution file set them (its width table with IRESO 4 and 8).
+void fwhm_command(curvidex_params& p, bool irf, const IRF_Resolution* file = nullptr) {
   static Resolution_Range range;
   std::array<float, 6>& r = p.arith.irf_params;  // U V W X Y Z
-  std::vector<std::pair<const char*, float*>> values = {{"2theta from:", &range.from}, {"2theta to:", &range.to},
-                                                        {"U:", &r[0]}, {"V:", &r[1]}, {"W:", &r[2]}};
-  if (irf) values.insert(values.end(), {{"X:", &r[3]}, {"Y:", &r[4]}});
-  values.push_back({"Z:", &r[5]});
+  const bool table = file && (p.arith.IRESO == 4 || p.arith.IRESO == 8);
+  std::vector<std::pair<const char*, float*>> values = {{"2theta from:", &range.from}, {"2theta to:", &range.to}};
+  if (!table) {
+    values.insert(values.end(), {{"U:", &r[0]}, {"V:", &r[1]}, {"W:", &r[2]}});
+    if (irf) values.insert(values.end(), {{"X:", &r[3]}, {"Y:", &r[4]}});
+    values.push_back({"Z:", &r[5]});
+  }
   if (!program_numbers_dialog(irf ? "I.R.F. (U,V,W,X,Y,Z):" : "FWHM (Caglioti):", values, {})) return;
   if (range.from > range.to) std::swap(range.from, range.to);
   const Report_Sinks out = program_sinks(p);
@@ -380,8 +397,10 @@ void fwhm_command(curvidex_params& p, bool irf) {
     if (!write_and_load(p, "caglioti.xy", caglioti_table(r[0], r[1], r[2], r[5], range.from, range.to, out))) return;
     curvidex_box("Curvidex message: ", "Resolution fonction FWHM = f(theta) is stored in the \"caglioti.xy\" file ");
   } else {
-    p.arith.IRESO = 1;
-    const IRF_Tables t = irf_tables(p, range.from, range.to, {}, {}, {}, out);
+    if (!file) p.arith.IRESO = 1;
+    const std::vector<float> none;
+    const IRF_Tables t = irf_tables(p, range.from, range.to, table ? file->two_theta : none,
+                                    table ? file->hg : none, table ? file->hl : none, out);
     if (!write_and_load(p, "IRF_HG.xy", t.hg) || !write_and_load(p, "IRF_HL.xy", t.hl) ||
         !write_and_load(p, "IRF_Hpv.xy", t.hpv))
       return;
@@ -394,6 +413,181 @@ void fwhm_command(curvidex_params& p, bool irf) {
   }
 }
 
+// The three IRF tables over a 2theta range asked (624, or after a file).
+void irf_calculation(curvidex_params& p, const IRF_Resolution* file) { fwhm_command(p, true, file); }
+
+// A modal choice among labelled options, one preselected: the
+// option chosen (1-based), 0 when not ended with OK.
+int choice_box(const std::string& prompt, const std::vector<std::string>& options, int first = 1) {
+  gui::ItemDialog d;
+  d.caption = prompt;
+  int choice = first;
+  gui::DialogItem radio, ok, cancel;
+  radio.kind = gui::ItemKind::Radio;
+  radio.caption = prompt;
+  radio.items = options;
+  radio.integer = &choice;
+  ok.kind = cancel.kind = gui::ItemKind::Button;
+  ok.caption = "OK", ok.code = 1;
+  cancel.caption = "Cancel", cancel.code = 2;
+  d.items = {radio, ok, cancel};
+  return gui::item_dialog_run(d) == 1 ? std::clamp(choice, 1, static_cast<int>(options.size())) : 0;
+}
+
+// The background choice (1 the search, 2 the mouse) and the interpolation
+// (1 linear, 2 spline); 0 when not ended with OK.
+int background_type_box() {
+  return choice_box("Select your background selection:", {"automatic background", "select background points"});
+}
+int interpolation_type_box() {
+  return choice_box("Select your interpolation type:", {"Linear interpolation", "Spline interpolation"});
+}
+
+// The background mouse mode, the other mouse modes off.
+void background_mouse_mode(curvidex_params& p, bool crystallinity) {
+  Mode_State& m = p.state.modes;
+  m.mouse_fit_mode = m.integration_mode = m.points_mode = m.add_peaks_mode = m.remove_peaks_mode = false;
+  m.peak_list_active = false;
+  m.crystallinity_mode = crystallinity;
+  m.background_mode = true;
+  m.background_list_active = true;
+  new_status(p);
+  show_status_bar(p);
+  program_redraw(p);
+  p.arith.auto_background = false;
+  program_log(p, "   . background points selection");
+}
+
+// The background search with the thresholds last entered, its points
+// shown as the last pattern.
+void background_search_now(curvidex_params& p) {
+  search_window(p);
+  Peak_Search_Result r;
+  if (!automatic_search(p, kept().search, true, r, program_sinks(p))) return;
+  p.arith.auto_background = true;
+  if (p.state.selection.nb_patterns == 2) program_redraw(p);
+  modification_menus(p);
+  program_log(p, "   . automatic background points selection");
+}
+
+// 627: the amorphous background picked with the mouse; its end gives the rate.
+void crystallinity_procedure(curvidex_params& p) { background_mouse_mode(p, true); }
+
+// 621: the background points found by the search or picked with the mouse.
+void background_points_selection(curvidex_params& p) {
+  if (p.state.modes.nb_background_points != 0) return;
+  const int choice = background_type_box();
+  if (choice == 1) {
+    p.arith.auto_background = false;
+    automatic_search_command(p, true);
+    if (p.arith.auto_background) program_log(p, "   . automatic background points selection");
+  } else if (choice == 2) {
+    background_mouse_mode(p, false);
+  }
+}
+
+// 622: the background points (searched for when there are none) turned
+// into a curve over the current pattern and subtracted from it.
+void remove_background_contribution(curvidex_params& p) {
+  Mode_State& m = p.state.modes;
+  if (m.nb_background_points == 0) background_search_now(p);
+  if (m.nb_background_points == 0) {
+    curvidex_box("Curvidex message:", " You have to select background points before !");
+    return;
+  }
+  if (!p.arith.auto_background) {
+    // The mouse's points: the last pattern of the store, in click order.
+    const int slot = p.state.selection.nb_patterns, n = m.nb_background_points;
+    p.arith.background_X = Array1<float>(n, 0.0f);
+    p.arith.background_Y = Array1<float>(n, 0.0f);
+    for (int i = 1; i <= n && slot >= 1 && i <= p.store.X.rows(); ++i) {
+      p.arith.background_X(i) = p.store.X(i, slot);
+      p.arith.background_Y(i) = p.store.Y(i, slot);
+    }
+    p.state.view.zoom_range_set = p.state.view.focus_range_set = false;
+    init_grad(p);
+    m.background_mode = false;
+    general_status_bar(p);
+    show_status_bar(p);
+  }
+  const int kind = interpolation_type_box();
+  if (kind == 0) return;
+  const Report_Sinks out = program_sinks(p);
+  if (!interpolate_background_points(p, kind, out) || !data_moins_background(p, out)) return;
+  program_redraw(p);
+  modification_menus(p);
+}
+
+// 610: the centroid of the current pattern inside the plotted X range.
+void centroid_command(curvidex_params& p) {
+  p.state.drawing.centroid_request = true;
+  program_redraw(p);
+  p.state.drawing.centroid_request = false;
+  Centroid_Result r;
+  if (!calcul_centroide(p, r)) {
+    curvidex_box("Curvidex message:", " ! No peak in the plotted range !");
+    return;
+  }
+  // The markers over the plot just drawn: the maximum above its background
+  // (green), the background line, the centroid's net height and the FWHM
+  // at half of it (red).
+  const int window = p.window.main_window;
+  const auto line = [&p, window](float x1, float y1, float x2, float y2) {
+    gui::portion_line(window, window_x(p, x1), window_y(p, y1), window_x(p, x2), window_y(p, y2));
+  };
+  const auto bg = [&r](float x) {
+    return r.x1 == r.x2 ? r.b1 : r.b1 + (x - r.x1) * (r.b2 - r.b1) / (r.x2 - r.x1);
+  };
+  gui::portion_pen(gui::colour_green, gui::LineStyle::Solid, 1);
+  line(r.xmax, r.bmax, r.xmax, r.ymax);
+  gui::portion_pen(gui::colour_red, gui::LineStyle::Solid, 1);
+  line(r.x1, r.b1, r.x2, r.b2);
+  const float base = bg(r.centroid), half = base + 0.5f * r.net_at_centroid;
+  line(r.centroid, base, r.centroid, base + r.net_at_centroid);
+  line(r.centroid - 0.5f * r.fwhm, half, r.centroid + 0.5f * r.fwhm, half);
+  const int k = std::max(1, p.state.selection.selected_pattern);
+  const std::string title =
+      k <= p.store.data_file_features.size() ? right_trimmed(p.store.data_file_features(k).full_path) : "Centroid";
+  show_text_window(kept().centroid_window, title.empty() ? "Centroid" : title, 0.5f, 0.0f, 0.5f, 0.3f, r.lines);
+  for (const std::string& line : r.lines) program_log(p, right_trimmed(line));
+}
+
+// The resolution type (the time-of-flight one preselected for such data,
+// else the width table), with the data kind it implies; false (IRESO 0)
+// when cancelled.
+bool select_ireso_value(curvidex_params& p) {
+  static const int values[7] = {-1, 1, 2, 3, 4, 5, 8};
+  X_Space_State& x = p.state.x;
+  const int choice = choice_box("Select IRESO value:",
+                                {"IRESO = -1", "IRESO =  1", "IRESO =  2", "IRESO =  3", "IRESO =  4",
+                                 "IRESO =  5 (TOF data)", "IRESO =  8 (idem IRESO=4 with S_L, D_L)"},
+                                x.tof_data ? 6 : 5);
+  p.arith.IRESO = choice == 0 ? 0 : values[choice - 1];
+  if (choice == 0) return false;
+  x.tof_data = p.arith.IRESO == 5;
+  x.two_theta_data = !x.tof_data;
+  return true;
+}
+
+// 625: a resolution file chosen, its IRESO asked (the time-of-flight type
+// preselected for such data, else the width table), the file read and
+// what it gave shown; the resolution tables of IRESO 1, -1, 4 and 8.
+void select_irf_file(curvidex_params& p) {
+  const std::string file = choose(p, "Select an IRF file:", "IRF files|*.IRF");
+  if (file.empty()) return;
+  if (!select_ireso_value(p)) return;
+  const int ireso = p.arith.IRESO;
+  IRF_Resolution r;
+  std::string error;
+  if (!read_irf_file(p, file, r, error)) {
+    curvidex_box("Curvidex message:", error);
+    return;
+  }
+  show_text_window(kept().irf_window, " Instrumental Resolution Function:  ", 0.2f, 0.05f, 0.6f, 0.35f,
+                   write_irf_info(p, file, r));
+  if (ireso == 1 || ireso == -1 || ireso == 4 || ireso == 8) irf_calculation(p, &r);
+}
+
 }  // namespace
 
 int last_search_doublet() { return kept().search.doublet_search; }
@@ -402,6 +596,21 @@ bool calculations_menu(curvidex_params& p, int code) {
   const bool data = p.state.selection.nb_patterns > 0;
   const int plotted = p.state.selection.nb_files_on_screen;
   const Report_Sinks out = program_sinks(p);
+  // Commands on the data shown: their log line and routine.
+  static const struct {
+    int code;
+    const char* log;
+    void (*run)(curvidex_params&);
+  } on_data[] = {{610, "> Centroid calculation", centroid_command},
+                 {621, "> Background points selection:", background_points_selection},
+                 {622, "> Remove background contribution:", remove_background_contribution},
+                 {626, "> Linear fit of microstructural data", linear_fit_command}};
+  for (const auto& c : on_data) {
+    if (c.code != code) continue;
+    program_log(p, c.log);
+    if (data) c.run(p);
+    return true;
+  }
   switch (code) {
     case 601:
       program_log(p, "> Add Y data");
@@ -451,11 +660,18 @@ bool calculations_menu(curvidex_params& p, int code) {
     case 623:
     case 624:
       program_log(p, code == 623 ? "> FWHM calculation (Caglioti formula)" : "> IRF calculation");
-      fwhm_command(p, code == 624);
+      if (code == 624)
+        irf_calculation(p, nullptr);
+      else
+        fwhm_command(p, false);
       return true;
-    case 626:
-      program_log(p, "> Linear fit of microstructural data");
-      if (data) linear_fit_command(p);
+    case 625:
+      program_log(p, "> Select and read IRF file");
+      select_irf_file(p);
+      return true;
+    case 627:
+      program_log(p, "> Determination of the crystallinity rate of a polymer");
+      if (data && plotted == 1) crystallinity_procedure(p);
       return true;
     case 614:
       program_log(p, "> Fit with CWL .PIK/.NEW");

@@ -6,11 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "curvidex_classic_test_session.h"
@@ -92,14 +95,30 @@ TEST_F(CurvidexFitting, JobFileFitOfTwoFluorapatiteReflections) {
 }
 
 // "Fit with TOF .PIK/.NEW": the (400) reflection of NAC (cubic, a =
-// 10.2512 A) fitted at the time of flight of its d = a/4 through the bank's
-// calibration, T = zero + difC d + difA d^2 + difB / d (testdata SOURCES).
+// 10.251218 A, d = a/4) with the shape of the bank's instrument file for
+// the 1.066 A frame the data were taken in (testdata SOURCES): alpha =
+// alpha1/d, beta = beta0 + beta1/d^4 fixed, the Gaussian variance refined.
+// Checked against two independent figures:
+//  - the least-squares fit of the Gaussian-convoluted back-to-back
+//    exponentials (Von Dreele, Jorgensen & Windsor, J. Appl. Cryst. 15
+//    (1982) 581) with a linear background on the same points, written
+//    apart from this program from the paper (scipy curve_fit): T0 =
+//    57885.1 +- 1.9, sigma^2 = 15493 +- 442 microseconds^2; with alpha and
+//    beta exchanged T0 would be 57864.7;
+//  - the calibration T = zero + difC d + difA d^2 + difB / d = 57906.6 of
+//    the cell: the same fit of 47 isolated reflections of the pattern
+//    (d 0.91 to 4.19 A) puts every one at T (1 - 4.0e-4), within 0.5e-4,
+//    a scale of the whole pattern (a = 10.2471 A under this calibration),
+//    not a shift of one line.
 TEST_F(CurvidexFitting, TimeOfFlightJobFileFit) {
   fs::copy_file(fs::path(CURVIDEX_FIT_TESTDATA) / "nac_400.xye", job() / "nac_400.xye");
+  const double d = 10.251218 / 4.0;
+  const double alpha = 0.132504624 / d, beta = 0.111601941 + 0.002727321 / (d * d * d * d);
+  char shape[200];
+  std::snprintf(shape, sizeof shape, "%.5f 0\n%.5f 0\n0 0\n0 0\n11000 1\n0 0\n", alpha, beta);
   korv::test::write_file((job() / "nac.pik").string(),
-                         "TITLE: NAC (400)\n56000 60500 2 1 30 10 1 0 0 0 0 0\n22598.593\n"
-                         "0.04447 0\n0.02193 0\n0 0\n0 0\n2000 1\n0 0\n"
-                         "56000 400 1\n60500 400 1\n57800 600000 0 0 0 0  1 1 0 0 0 0\n");
+                         "TITLE: NAC (400)\n56000 60500 2 1 30 10 1 0 0 0 0 0\n22600.248\n" + std::string(shape) +
+                             "56000 400 1\n60500 400 1\n57800 600000 0 0 0 0  1 1 0 0 0 0\n");
   const std::string data = (job() / "nac_400.xye").string();
   ASSERT_EQ(curvidex("menu 615\nfile " + (job() / "nac.pik").string() + "\nfile " + data + "\n" + quit,
                      "'" + data + "' 1"),
@@ -112,12 +131,16 @@ TEST_F(CurvidexFitting, TimeOfFlightJobFileFit) {
   ASSERT_LT(at + 1, refined.size()) << log();
   double tof = 0.0;
   std::istringstream(refined[at + 1]) >> tof;
-  const double d = 10.2512 / 4.0;
-  const double want = -51.925 + 22598.593 * d + 0.608 * d * d + 43.716 / d;
-  // Within a fifth of the line's full width at half maximum (about 300
-  // microseconds in the data): the job's fixed asymmetry moves the fitted
-  // position by a few tens.
-  EXPECT_NEAR(tof, want, 60.0);
+  EXPECT_NEAR(tof, 57885.1, 1.9);
+  const double calibrated = -8.51764 + 22600.2479 * d - 0.900918 * d * d + 2.623466 / d;
+  EXPECT_NEAR(tof / calibrated - 1.0, -4.0e-4, 0.5e-4);
+  // The refined Gaussian variance, Sig-0 of the global lines.
+  size_t sig0 = 0;
+  while (sig0 < refined.size() && refined[sig0].find("Sig-0") == std::string::npos) ++sig0;
+  ASSERT_LT(sig0, refined.size());
+  double variance = 0.0;
+  std::istringstream(refined[sig0]) >> variance;
+  EXPECT_NEAR(variance, 15493.0, 442.0);
   EXPECT_TRUE(fs::exists(job() / "nac_400_TOF.prf"));
 }
 
@@ -355,6 +378,338 @@ TEST_F(CurvidexFitting, ResolutionTables) {
     EXPECT_NEAR(table_value(hpv, k), h, 1e-4) << hpv;
   }
   EXPECT_EQ(last_plot_counts(), (std::vector<int>{141, 141, 141, 141}));
+}
+
+// A Gaussian line of height 900 and FWHM 1 at 2theta 50 over a flat
+// background of 100, from 10 to 90 by 0.05 (1601 points).
+constexpr double peak_height = 900.0, peak_fwhm = 1.0, peak_at = 50.0, flat = 100.0;
+double gaussian_line(double x) {
+  const double u = (x - peak_at) / peak_fwhm;
+  return peak_height * std::exp(-4.0 * std::log(2.0) * u * u);
+}
+std::vector<std::pair<double, double>> write_peak_pattern(const fs::path& file) {
+  std::vector<std::pair<double, double>> points;
+  std::string text;
+  for (int i = 0; i <= 1600; ++i) {
+    const double x = 10.0 + 0.05 * i;
+    char b[64];
+    std::snprintf(b, sizeof b, "%.3f %.4f\n", x, flat + gaussian_line(x));
+    text += b;
+    points.push_back({x, std::stod(b + std::string(b).find(' '))});
+  }
+  korv::test::write_file(file.string(), text);
+  return points;
+}
+
+// The value after "label =" in the log's lines, NaN when absent.
+double logged_value(const std::string& log, const std::string& label) {
+  const size_t at = log.find(label);
+  if (at == std::string::npos) return std::nan("");
+  const size_t eq = log.find('=', at);
+  return std::stod(log.substr(eq + 1));
+}
+
+// "Centroid": the line is symmetric about 50 on a flat background, so the
+// centroid is its position, the net height at the centroid 900, and the
+// second moment of a Gaussian gives back its FWHM (2 sqrt(2 ln 2) sigma);
+// the background line through the means of the three end points is the
+// flat 100, the integrated intensity the sum of the counts above it.
+TEST_F(CurvidexFitting, CentroidOfAGaussianLineOnAFlatBackground) {
+  const auto points = write_peak_pattern(job() / "peak.xy");
+  ASSERT_EQ(curvidex("menu 610\n" + std::string(quit), "peak.xy 1"), 0) << out();
+  const std::string l = log();
+  EXPECT_EQ(l.find("Command not yet implemented"), std::string::npos);
+  EXPECT_NE(l.find("open child 1 \"peak.xy\""), std::string::npos) << l;  // titled with the file
+  double above = 0.0;
+  for (const auto& [x, y] : points)
+    if (y > flat + 1e-6) above += y;
+  EXPECT_NEAR(logged_value(l, ". position             ="), peak_at, 1e-4);
+  EXPECT_NEAR(logged_value(l, ". intensity            ="), peak_height, 1.0);
+  EXPECT_NEAR(logged_value(l, ". integrated intensity ="), above, 1.0);
+  EXPECT_NEAR(logged_value(l, ". estimated FWHM       ="), peak_fwhm, 1e-3);
+  EXPECT_NEAR(logged_value(l, ". position   ="), peak_at, 1e-4);
+  EXPECT_NEAR(logged_value(l, ". intensity  ="), flat + peak_height, 1.0);
+  EXPECT_NEAR(logged_value(l, ". background ="), flat, 1.0);
+  EXPECT_NEAR(logged_value(l, ". Int. - BG  ="), peak_height, 1.0);
+  // The markers: the red background line across the range (10 to 90)
+  // gives the mapping; the green maximum and the red centroid stand at 50,
+  // the red FWHM line is 1 degree long half-way up the red centroid line.
+  std::vector<std::array<int, 4>> red, green;
+  for (const std::string& line : korv::test::split_lines(l)) {
+    std::array<int, 4> v{};
+    char colour[32] = {};
+    if (std::sscanf(line.c_str(), "draw window 0 line %d,%d %d,%d colour=%31s", &v[0], &v[1], &v[2], &v[3], colour) != 5)
+      continue;
+    if (std::string(colour) == "255") red.push_back(v);
+    if (std::string(colour) == "65280") green.push_back(v);
+  }
+  ASSERT_EQ(red.size(), 3u) << l;
+  ASSERT_EQ(green.size(), 1u) << l;
+  const double scale = (red[0][2] - red[0][0]) / 80.0, at50 = red[0][0] + 40.0 * scale;
+  EXPECT_NEAR(green[0][0], at50, 1.0);
+  EXPECT_NEAR(red[1][0], at50, 1.0);
+  EXPECT_NEAR(red[2][2] - red[2][0], peak_fwhm * scale, 1.0);
+  EXPECT_NEAR(red[2][1], 0.5 * (red[1][1] + red[1][3]), 1.0);
+}
+
+// The numbered points of the "Selected background points" window.
+std::vector<std::pair<double, double>> listed_background_points(const std::string& log) {
+  std::vector<std::pair<double, double>> out;
+  for (const std::string& line : korv::test::split_lines(log)) {
+    if (line.rfind("line @", 0) != 0) continue;
+    const std::vector<std::string> w = korv::test::words(line.substr(line.find('"') + 1));
+    if (w.size() == 3 && w[0] == std::to_string(out.size() + 1) && w[1].find('.') != std::string::npos)
+      out.push_back({std::stod(w[1]), std::stod(w[2])});
+  }
+  return out;
+}
+
+// The rows (X, then the Y of each pattern) of a multicolumn file.
+std::vector<std::vector<double>> multicolumn_rows(const std::string& text) {
+  std::vector<std::vector<double>> rows;
+  for (const std::string& line : korv::test::split_lines(text)) {
+    if (line.empty() || line[0] == '!') continue;
+    std::istringstream in(line);
+    std::vector<double> v;
+    for (double d; in >> d;) v.push_back(d);
+    if (!v.empty()) rows.push_back(v);
+  }
+  return rows;
+}
+
+// "Background points" by the mouse, then "Data - background" with the
+// linear kind: the background is the straight line through the two
+// clicked points, constant beyond them; the difference is the pattern
+// minus it (the three patterns saved as a multicolumn file).  Without any
+// points, "Data - background" searches for them first: on the flat 100 the
+// difference is the line alone.
+TEST_F(CurvidexFitting, BackgroundPointsSubtracted) {
+  const auto points = write_peak_pattern(job() / "peak.xy");
+  const std::string cols = (job() / "cols.xyn").string();
+  const std::string save = "menu 119\nbutton 1\nbutton 1\nfile " + cols + "\n";
+  ASSERT_EQ(curvidex("menu 621\nselect 101 2\nbutton 1\nclick 256 640\nclick 768 600\ndown 3 500 400\nup 3 500 400\n"
+                     "menu 622\nbutton 1\n" + save + quit,
+                     "peak.xy 1"),
+            0)
+      << out();
+  std::string l = log();
+  EXPECT_EQ(l.find("Command not yet implemented"), std::string::npos);
+  const auto clicked = listed_background_points(l);
+  ASSERT_EQ(clicked.size(), 2u) << l;
+  const auto [x1, b1] = clicked[0];
+  const auto [x2, b2] = clicked[1];
+  ASSERT_LT(x1, x2);
+  std::vector<std::vector<double>> rows = multicolumn_rows(read(cols));
+  ASSERT_EQ(rows.size(), points.size()) << l;
+  for (size_t i = 0; i < rows.size(); i += 50) {
+    const double x = points[i].first;
+    const double bg = x <= x1 ? b1 : x >= x2 ? b2 : b1 + (x - x1) * (b2 - b1) / (x2 - x1);
+    ASSERT_EQ(rows[i].size(), 6u);
+    EXPECT_NEAR(rows[i][0], x, 1e-4);
+    EXPECT_NEAR(rows[i][3], bg, 1e-3) << x;
+    EXPECT_NEAR(rows[i][5], points[i].second - bg, 1e-3) << x;
+  }
+  fs::remove(cols);
+  ASSERT_EQ(curvidex("menu 622\nbutton 1\n" + save + quit, "peak.xy 1"), 0) << out();
+  l = log();
+  EXPECT_EQ(l.find("You have to select background points before"), std::string::npos) << l;
+  rows = multicolumn_rows(read(cols));
+  ASSERT_EQ(rows.size(), points.size()) << l;
+  for (size_t i = 0; i < rows.size(); i += 20) {
+    ASSERT_EQ(rows[i].size(), 6u);
+    EXPECT_NEAR(rows[i][5], gaussian_line(points[i].first), 2.0) << points[i].first;
+  }
+}
+
+// "Polymer crystallinity rate": two background points clicked on the flat
+// 100 either side of the line; the crystalline part is the line's area
+// over the points between them, 900 x 1.0645 (the Gaussian's area, height
+// x FWHM x sqrt(pi / (4 ln 2))) / 0.05 = 19161 counts against 1143 points
+// of 100: 19161 / (19161 + 114300) = 0.14.
+TEST_F(CurvidexFitting, CrystallinityRateOfALineOverAFlatBackground) {
+  write_peak_pattern(job() / "peak.xy");
+  ASSERT_EQ(curvidex("menu 627\nclick 256 696\nclick 768 696\ndown 3 500 400\nup 3 500 400\nanswer ok\n" +
+                         std::string(quit),
+                     "peak.xy 1"),
+            0)
+      << out();
+  const std::string l = log();
+  EXPECT_EQ(l.find("Command not yet implemented"), std::string::npos);
+  const auto clicked = listed_background_points(l);
+  ASSERT_EQ(clicked.size(), 2u) << l;
+  for (const auto& c : clicked) EXPECT_NEAR(c.second, flat, 2.0);
+  EXPECT_NE(l.find("text=\" > Estimated crystallinity rate of polymer:   0.14\""), std::string::npos) << l;
+}
+
+// "Read I.R.F. file": a constant-wavelength file read as IRESO 1 (its
+// asymmetry and six parameters listed, the tables of the widths laws
+// H_G^2 = U tan^2(theta) + V tan(theta) + W and H_L = X tan(theta) +
+// Y / cos(theta) computed from them); a width table read as IRESO 4 (the
+// preselected type), whose tables pass through its rows.
+TEST_F(CurvidexFitting, ResolutionFileReadAndItsTables) {
+  const double u = 0.004, v = -0.002, w = 0.003, x = 0.01, y = 0.02;
+  korv::test::write_file((job() / "inst.irf").string(),
+                         "Resolution of a test diffractometer\n  ASYM 0.02 0.01\n0.004 -0.002 0.003 0.01 0.02 0.0\n");
+  korv::test::write_file((job() / "table.irf").string(),
+                         "Width table\n! 2theta HG HL\n3\n20.0 0.10 0.05\n80.0 0.15 0.06\n140.0 0.30 0.09\n");
+  ASSERT_EQ(curvidex("menu 625\nfile " + (job() / "inst.irf").string() + "\nselect 101 2\nbutton 1\nbutton 1\nanswer ok\n" +
+                         quit,
+                     ""),
+            0)
+      << out();
+  std::string l = log();
+  EXPECT_EQ(l.find("Command not yet implemented"), std::string::npos);
+  EXPECT_NE(l.find("line @1 \" ASYM     0.0200    0.0100\""), std::string::npos) << l;
+  EXPECT_NE(l.find("line @1 \"    0.00400   -0.00200    0.00300    0.01000    0.02000    0.00000\""), std::string::npos);
+  std::string hg = read(job() / "IRF_HG.xy"), hl = read(job() / "IRF_HL.xy");
+  for (const int k : {20, 90, 140}) {
+    SCOPED_TRACE(k);
+    const double t = std::tan(k / 2.0 * pi / 180.0), c = std::cos(k / 2.0 * pi / 180.0);
+    EXPECT_NEAR(table_value(hg, k), std::sqrt(u * t * t + v * t + w), 1e-4) << hg;
+    EXPECT_NEAR(table_value(hl, k), x * t + y / c, 1e-4) << hl;
+  }
+  ASSERT_EQ(curvidex("menu 625\nfile " + (job() / "table.irf").string() + "\nbutton 1\nbutton 1\nanswer ok\n" + quit, ""),
+            0)
+      << out();
+  l = log();
+  EXPECT_NE(l.find("IRESOL:   4"), std::string::npos) << l;
+  hg = read(job() / "IRF_HG.xy"), hl = read(job() / "IRF_HL.xy");
+  const double rows[3][3] = {{20, 0.10, 0.05}, {80, 0.15, 0.06}, {140, 0.30, 0.09}};
+  for (const auto& r : rows) {
+    EXPECT_NEAR(table_value(hg, int(r[0])), r[1], 1e-4) << hg;
+    EXPECT_NEAR(table_value(hl, int(r[0])), r[2], 1e-4) << hl;
+  }
+}
+
+// Sum, difference (either way, as the box offers) and average of two
+// patterns on the same X, by hand; the computed curve is the last pair of
+// columns of the multicolumn file saved after it.
+TEST_F(CurvidexFitting, SumDifferenceAndAverageOfTwoPatterns) {
+  korv::test::write_file((job() / "a.xy").string(), three_points);
+  korv::test::write_file((job() / "b.xy").string(), "30.0 1\n60.0 2\n90.0 4\n");
+  korv::test::write_file((job() / "two.buf").string(), "a.xy\nb.xy\n");
+  const struct {
+    const char* actions;
+    double y[3];
+  } cases[] = {{"menu 601\n", {11.0, 22.0, 34.0}},
+               {"menu 602\nanswer yes\n", {9.0, 18.0, 26.0}},
+               {"menu 602\nanswer no\n", {-9.0, -18.0, -26.0}},
+               {"menu 603\n", {5.5, 11.0, 17.0}}};
+  const std::string cols = (job() / "c.xyn").string();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.actions);
+    fs::remove(cols);
+    ASSERT_EQ(curvidex(std::string(c.actions) + "menu 119\nbutton 1\nbutton 1\nfile " + cols + "\nanswer ok\n" + quit,
+                       "two.buf 1"),
+              0)
+        << out();
+    EXPECT_EQ(log().find("Command not yet implemented"), std::string::npos);
+    const auto rows = multicolumn_rows(read(cols));
+    ASSERT_EQ(rows.size(), 3u) << log();
+    for (size_t i = 0; i < 3; ++i) {
+      ASSERT_EQ(rows[i].size(), 6u);
+      EXPECT_NEAR(rows[i][4], 30.0 * double(i + 1), 1e-4);
+      EXPECT_NEAR(rows[i][5], c.y[i], 1e-4);
+    }
+    if (std::string(c.actions).find("602") != std::string::npos) {
+      EXPECT_NE(log().find("text=\"Yes: a.xy - b.xy\\nNo: b.xy - a.xy\""), std::string::npos) << log();
+    }
+  }
+}
+
+// Derivative, smoothing and Fourier filtering of one pattern, 10 to 50 by
+// 0.5: the derivative of y = 100 + 50 sin(2 pi x / 40) is 50 (2 pi / 40)
+// cos(2 pi x / 40); the smoothing (a symmetric kernel of unit sum) leaves a
+// straight line as it is away from the ends; the low-pass Fourier filter
+// passes the sine of a period of 80 points (within 0.5 % of its amplitude
+// on the middle half, away from the ends the filter wraps round).
+TEST_F(CurvidexFitting, DerivativeSmoothingAndFourierFilter) {
+  const double k = 2.0 * pi / 40.0;
+  const auto sine = [k](double x) { return 100.0 + 50.0 * std::sin(k * x); };
+  const auto line = [](double x) { return 20.0 + 3.0 * x; };
+  std::string s_text, l_text;
+  for (int i = 0; i <= 80; ++i) {
+    const double x = 10.0 + 0.5 * i;
+    char b[64];
+    std::snprintf(b, sizeof b, "%.2f %.4f\n", x, sine(x));
+    s_text += b;
+    std::snprintf(b, sizeof b, "%.2f %.4f\n", x, line(x));
+    l_text += b;
+  }
+  korv::test::write_file((job() / "sine.xy").string(), s_text);
+  korv::test::write_file((job() / "line.xy").string(), l_text);
+  const struct {
+    const char* actions;
+    const char* file;
+    std::function<double(double)> want;
+    double tolerance;
+  } cases[] = {{"menu 605\n", "sine.xy 1", [k](double x) { return 50.0 * k * std::cos(k * x); }, 0.01},
+               {"menu 606\nbutton 1\n", "line.xy 1", line, 1e-3},
+               {"menu 607\nbutton 1\n", "sine.xy 1", sine, 0.25}};
+  const std::string cols = (job() / "c.xyn").string();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.actions);
+    fs::remove(cols);
+    ASSERT_EQ(curvidex(std::string(c.actions) + "menu 119\nbutton 1\nbutton 1\nfile " + cols + "\nanswer ok\n" + quit,
+                       c.file),
+              0)
+        << out();
+    EXPECT_EQ(log().find("Command not yet implemented"), std::string::npos);
+    const auto rows = multicolumn_rows(read(cols));
+    ASSERT_EQ(rows.size(), 81u) << log();
+    for (size_t i = 20; i <= 60; ++i) {
+      ASSERT_EQ(rows[i].size(), 4u);
+      EXPECT_NEAR(rows[i][3], c.want(rows[i][2]), c.tolerance) << rows[i][2];
+    }
+  }
+}
+
+// "Fit single peak" and the K-alpha doublets from the menu, each on a
+// window zoomed onto its line (48.5 to 51.5 by 0.025): a Gaussian line
+// (FWHM 0.3, area 287.4 = 900 x 0.3 x sqrt(pi / (4 ln 2))) at 2theta 50
+// over 100 counts, with its K-alpha2 at half the intensity where Bragg's
+// law puts it for the anode (wavelengths of International Tables C,
+// 4.2.2.1), and one standard deviation of noise alternating in sign.  The
+// fit reports the K-alpha1 position, the area of the line or of both, and
+// a chi2 near 1.
+TEST_F(CurvidexFitting, SinglePeakAndDoubletFitsFromTheMenu) {
+  const struct {
+    int code;
+    double lambda1, lambda2;  // 0: a single line
+  } cases[] = {{616, 0.0, 0.0},
+               {617, 1.540562, 1.544390},
+               {618, 0.709300, 0.713590},
+               {619, 1.788965, 1.792850},
+               {620, 1.936042, 1.939980}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    const double area = 900.0 * 0.3 * std::sqrt(pi / (4.0 * std::log(2.0))) * (c.lambda1 > 0 ? 1.5 : 1.0);
+    const double second =
+        c.lambda1 > 0 ? 2.0 * std::asin(c.lambda2 / c.lambda1 * std::sin(25.0 * pi / 180.0)) * 180.0 / pi : 0.0;
+    std::string text;
+    for (int i = 0; i <= 120; ++i) {
+      const double x = 48.5 + 0.025 * i;
+      const auto line = [x](double at) { return std::exp(-4.0 * std::log(2.0) * std::pow((x - at) / 0.3, 2)); };
+      double y = 100.0 + 900.0 * line(50.0) + (c.lambda1 > 0 ? 450.0 * line(second) : 0.0);
+      y += (i % 2 == 0 ? 1.0 : -1.0) * std::sqrt(y);
+      char b[64];
+      std::snprintf(b, sizeof b, "%.3f %.3f\n", x, y);
+      text += b;
+    }
+    korv::test::write_file((job() / "line.xy").string(), text);
+    ASSERT_EQ(curvidex("menu " + std::to_string(c.code) + "\nanswer no\n" + quit, "line.xy 1"), 0) << out();
+    const std::string l = log();
+    EXPECT_EQ(l.find("Command not yet implemented"), std::string::npos);
+    const size_t at = l.find("Single-peak fit: position ");
+    ASSERT_NE(at, std::string::npos) << l.substr(l.find("<< menu 6"));
+    std::istringstream in(l.substr(at + 26));
+    double position = 0.0, intensity = 0.0, chi2 = 0.0;
+    std::string word;
+    in >> position >> word >> word >> intensity >> word >> word >> chi2;
+    EXPECT_NEAR(position, 50.0, 2e-3);
+    EXPECT_NEAR(intensity, area, 0.01 * area);
+    EXPECT_NEAR(chi2, 1.0, 0.2);
+  }
 }
 
 }  // namespace curvidex_classic_fitting_session_test

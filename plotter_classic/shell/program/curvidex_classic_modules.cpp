@@ -782,6 +782,7 @@ Command_Slots installed_routines() {
   sl.readers.lecture_fichier_tampon = read_buffer_file;
   sl.readers.lecture_fichier_cgf = read_plot_file;
   sl.readers.lecture_rietveld_file = read_profile_file;
+  sl.readers.lecture_fichier_cif_profile = read_cif_pattern;
   sl.readers.lecture_mic_file = read_microstructure_file;
   sl.modules.shift_calc = command_shift;
   sl.modules.offset_calc = command_offset;

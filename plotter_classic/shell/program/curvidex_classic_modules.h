@@ -44,6 +44,8 @@ bool microstructure_menu(curvidex_params& p, int code);
 bool sequential_browse(curvidex_params& p, int code);
 // 703: the profile file of curve 1 read again.
 void reload_profile_file(curvidex_params& p);
+// The next pattern of the powder CIF shown (from its start: rewind).
+void read_cif_pattern(curvidex_params& p, bool rewind);
 
 // The peak-fitting engines, the peak and background searches and the
 // X-space commands (Calculations 601-627, Points selection 401-405, X space

@@ -130,6 +130,14 @@ void integrate(int lower, int upper) {
 
 void crystallinity() {
   curvidex_params& p = session().p;
+  // The estimate reads the background arrays: the mouse's sorted points.
+  const std::vector<float>& xs = p.plot.background_x;
+  const int n = static_cast<int>(std::min(xs.size(), p.plot.background_y.size()));
+  p.arith.background_X = Array1<float>(std::max(n, 1), 0.0f);
+  p.arith.background_Y = Array1<float>(std::max(n, 1), 0.0f);
+  for (int i = 1; i <= n; ++i)
+    p.arith.background_X(i) = xs[size_t(i - 1)], p.arith.background_Y(i) = p.plot.background_y[size_t(i - 1)];
+  p.state.modes.nb_background_points = n;
   float rate = 0.0f;
   std::string text;
   crystallinity_rate(p, rate, text);
@@ -491,10 +499,14 @@ bool rietveld_menu(curvidex_params& p, int code) {
       liste_hkl(p, [&p](const std::string& line) { log_line(p, line); });
       return true;
     case 2013:
-      affichage_reflexion_precedente(p, settings(), main_canvas(p));
-      return true;
     case 2014:
-      affichage_reflexion_suivante(p, settings(), main_canvas(p));
+      // A sequential reflection or microstructure plot steps its series
+      // (the routine installed before).
+      if (behind(&Command_Slots::rietveld_menu, p, code)) return true;
+      if (code == 2013)
+        affichage_reflexion_precedente(p, settings(), main_canvas(p));
+      else
+        affichage_reflexion_suivante(p, settings(), main_canvas(p));
       return true;
     default:
       return behind(&Command_Slots::rietveld_menu, p, code);

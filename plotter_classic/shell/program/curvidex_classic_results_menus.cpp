@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "curvidex_applications.h"
+#include "curvidex_cif_profiles.h"
 #include "curvidex_classic_modules.h"
 #include "curvidex_front_ends.h"
 #include "curvidex_microstructure.h"
@@ -689,6 +690,13 @@ void reload_profile_file(curvidex_params& p) {
   io.select_plot_type = [](curvidex_params&) { return true; };
   lecture_rietveld_file(p, session().settings, io);
   if (v.command.read_ok) program_redraw(p);
+}
+
+void read_cif_pattern(curvidex_params& p, bool rewind) {
+  if (rewind) cif_profile_rewind();
+  Profile_Io io;
+  io.report = program_sinks(p);
+  lecture_fichier_cif_profile(p, io);
 }
 
 bool sequential_browse(curvidex_params& p, int code) {

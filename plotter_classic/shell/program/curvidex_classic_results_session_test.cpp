@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
@@ -181,6 +182,89 @@ void CurvidexResults::expect_two_microstructure_points() const {
   EXPECT_NEAR(points[0].second, 1.5, 1e-6);
   EXPECT_NEAR(points[1].first, 0.75, 1e-6);
   EXPECT_NEAR(points[1].second, 3.25, 1e-6);
+}
+
+// A powder CIF of two silicon patterns (a = 5.431020 A; Cu K-alpha1, then
+// Mo K-alpha1) on the command line: the first shown with its ticks at the
+// 2theta of Bragg's law; the next-pattern button shows the second, a
+// second press does nothing, the previous-pattern button the first again.
+TEST_F(CurvidexResults, PowderCifPatternsSteppedThrough) {
+  const auto d = [](int h, int k, int l) { return 5.431020 / std::sqrt(double(h * h + k * k + l * l)); };
+  char rows[200];
+  std::snprintf(rows, sizeof rows, "1 1 1 %.5f\n2 2 0 %.5f\n", d(1, 1, 1), d(2, 2, 0));
+  char row[64];
+  std::snprintf(row, sizeof row, "3 1 1 %.5f\n", d(3, 1, 1));
+  const std::string reflections = "loop_\n_refln_index_h\n_refln_index_k\n_refln_index_l\n_refln_d_spacing\n";
+  const std::string profile = "loop_\n_pd_proc_2theta_corrected\n_pd_proc_intensity_total\n_pd_calc_intensity_total\n";
+  korv::test::write_file((job() / "si.cif").string(),
+                         "data_global\n_pd_block_diffractogram_id\n  SI_CU\n  SI_MO\n\n"
+                         "data_SI_CU\n_pd_block_id SI_CU\n_diffrn_radiation_wavelength 1.540593\n" +
+                             profile + "28.00 100 98\n28.44 900 905\n28.90 110 101\n\n" + reflections + rows +
+                             "\ndata_SI_MO\n_pd_block_id SI_MO\n_diffrn_radiation_wavelength 0.709300\n" + profile +
+                             "23.00 50 52\n23.10 70 69\n\n" + reflections + row);
+  const auto ticks = [this] {
+    std::vector<double> x;
+    const std::vector<std::string> cgf = korv::test::split_lines(read(pvs() / "last.cgf"));
+    for (size_t i = 0; i < cgf.size(); ++i)
+      if (cgf[i].find("TITLE  : Bragg_position") != std::string::npos)
+        for (size_t k = i; k < cgf.size(); ++k)
+          if (cgf[k].find("DATA: X Y") != std::string::npos) {
+            for (const auto& pt : block_points(cgf, k + 1)) x.push_back(pt.first);
+            return x;
+          }
+    return x;
+  };
+  const auto bragg = [](double lambda, double dd) { return 2.0 * std::asin(lambda / (2.0 * dd)) * 180.0 / M_PI; };
+  const std::string quit = "menu 16385\nanswer yes\n";
+  const struct {
+    const char* actions;
+    std::vector<double> want;
+  } cases[] = {{"", {bragg(1.540593, d(1, 1, 1)), bragg(1.540593, d(2, 2, 0))}},
+               {"menu 2016\n", {bragg(0.709300, d(3, 1, 1))}},
+               {"menu 2016\nmenu 2016\n", {bragg(0.709300, d(3, 1, 1))}},
+               {"menu 2016\nmenu 2015\n", {bragg(1.540593, d(1, 1, 1)), bragg(1.540593, d(2, 2, 0))}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.actions);
+    ASSERT_EQ(curvidex(std::string(c.actions) + quit, "si.cif 105"), 0) << read(dir.path / "out.txt");
+    const std::string l = read(dir.path / "log.txt");
+    EXPECT_EQ(l.find("Command not yet implemented"), std::string::npos) << l;
+    const std::vector<double> x = ticks();
+    ASSERT_EQ(x.size(), c.want.size()) << read(pvs() / "last.cgf");
+    for (size_t i = 0; i < x.size(); ++i) EXPECT_NEAR(x[i], c.want[i], 1e-3);
+  }
+}
+
+// A time-of-flight pattern of a powder CIF changed to d: the profile takes
+// the file's own d column and the reflection tick its d-spacing (hidden
+// while in time of flight).
+TEST_F(CurvidexResults, PowderCifTimeOfFlightPatternInD) {
+  korv::test::write_file((job() / "nac.cif").string(),
+                         "data_NAC\n_pd_block_id NAC_TOF\nloop_\n_pd_meas_time_of_flight\n_pd_proc_d_spacing\n"
+                         "_pd_meas_intensity_total\n_pd_calc_intensity_total\n57800.0 2.55770 300 310\n"
+                         "57880.0 2.56124 2900 2880\n57960.0 2.56478 420 400\n\nloop_\n_refln_index_h\n"
+                         "_refln_index_k\n_refln_index_l\n_refln_d_spacing\n4 0 0 2.56280\n");
+  const auto curve = [this](const char* title) {
+    const std::vector<std::string> cgf = korv::test::split_lines(read(pvs() / "last.cgf"));
+    for (size_t i = 0; i < cgf.size(); ++i)
+      if (cgf[i].find(std::string("TITLE  : ") + title) != std::string::npos)
+        for (size_t k = i; k < cgf.size(); ++k)
+          if (cgf[k].find("DATA: X Y") != std::string::npos) return block_points(cgf, k + 1);
+    return std::vector<std::pair<double, double>>{};
+  };
+  ASSERT_EQ(curvidex("menu 16385\nanswer yes\n", "nac.cif 105"), 0) << read(dir.path / "out.txt");
+  EXPECT_TRUE(curve("Bragg_position").empty());
+  ASSERT_EQ(curve("Yobs").size(), 3u);
+  EXPECT_NEAR(curve("Yobs")[0].first, 57800.0, 1e-3);
+  ASSERT_EQ(curvidex("menu 504\nmenu 16385\nanswer yes\n", "nac.cif 105"), 0) << read(dir.path / "out.txt");
+  const auto yobs = curve("Yobs"), ticks = curve("Bragg_position");
+  ASSERT_EQ(yobs.size(), 3u) << read(pvs() / "last.cgf");
+  const double d[3] = {2.55770, 2.56124, 2.56478}, y[3] = {300, 2900, 420};
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_NEAR(yobs[i].first, d[i], 1e-5);
+    EXPECT_NEAR(yobs[i].second, y[i], 1e-4);
+  }
+  ASSERT_EQ(ticks.size(), 1u);
+  EXPECT_NEAR(ticks[0].first, 2.56280, 1e-5);
 }
 
 }  // namespace curvidex_classic_results_session_test

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -158,6 +159,193 @@ TEST_F(CurvidexRuns, OutsideProgramsEditorsAndApplications) {
   EXPECT_NE(set.find("Browser          = mybrowser\n"), std::string::npos) << set;
   EXPECT_NE(set.find("Edit     = editrec"), std::string::npos) << set;
   EXPECT_NE(set.find("Dicvol   = dicvolrec"), std::string::npos) << set;
+}
+
+// The indexing and supercell programs of the settings: TREOR90 on the
+// input file chosen, ITO on a copy of its chosen file named ito_inp.dat in
+// the data folder (no argument), SuperCell without an argument.
+TEST_F(CurvidexRuns, IndexingAndSupercellProgramsOfTheSettings) {
+  for (const char* name : {"treorrec", "itorec", "screc"}) recorder(name);
+  korv::test::write_file((job() / "si.inp").string(), "si treor\n");
+  korv::test::write_file((job() / "si.ito").string(), "si ito input\n");
+  korv::test::write_file((pvs() / "curvidex.set").string(),
+                         "[RUN PROGRAMS]\n Treor = treorrec ! indexing ! Windows version\n"
+                         " ITO = itorec ! indexing ! Windows version\n"
+                         " SuperCell = screc ! supercell ! Windows version\n");
+  ASSERT_EQ(curvidex("menu 924\nfile " + (job() / "si.inp").string() + "\nmenu 925\nfile " +
+                     (job() / "si.ito").string() + "\nmenu 926\n" + quit),
+            0)
+      << read(dir.path / "out.txt");
+  const std::string l = log();
+  EXPECT_EQ(l.find("Command not yet implemented"), std::string::npos) << l;
+  EXPECT_EQ(recorded("treorrec"), "[" + (job() / "si.inp").string() + "]\nend\n");
+  EXPECT_EQ(recorded("itorec"), "end\n");
+  EXPECT_EQ(read(job() / "ito_inp.dat"), "si ito input\n");
+  EXPECT_EQ(recorded("screc"), "end\n");
+  for (const char* filter : {"filter=\"TREOR input files|*.INP;*.inp\"", "filter=\"ITO input files|*.ITO;*.ito\""})
+    EXPECT_NE(l.find(filter), std::string::npos) << filter;
+}
+
+// "Run Curvidex command file": a second instance of the program on the
+// command file chosen (here a recorder of the name on PATH).
+TEST_F(CurvidexRuns, CommandFileRunByASecondInstance) {
+  recorder("curvidex");
+  korv::test::write_file((job() / "x.cmd").string(), "FILE p.xy 1\n");
+  ASSERT_EQ(curvidex("menu 1003\nfile " + (job() / "x.cmd").string() + "\n" + quit), 0) << read(dir.path / "out.txt");
+  const std::string l = log();
+  EXPECT_EQ(l.find("Command not yet implemented"), std::string::npos) << l;
+  EXPECT_NE(l.find("filter=\"Curvidex command file|*.cmd\""), std::string::npos) << l;
+  EXPECT_EQ(recorded("curvidex"), "[" + (job() / "x.cmd").string() + "]\nend\n");
+}
+
+// The editable file types of the settings and the settings file itself:
+// the editor on the file chosen for type 2, then on curvidex.set, after
+// which the program asks to be restarted and ends.
+TEST_F(CurvidexRuns, EditableFileTypesAndTheSettingsFile) {
+  recorder("editrec");
+  korv::test::write_file((job() / "notes.abc").string(), "notes\n");
+  const std::string set = (pvs() / "curvidex.set").string();
+  korv::test::write_file(set, "[RUN PROGRAMS]\n Edit = editrec ! editor ! Windows version\n\n"
+                              "[EDIT FILES]\n!    extension                            type\n"
+                              "     *.txt         !text files\n     *.abc         !abc files\n"
+                              "     *.log         !log files\n     *.out         !output files\n");
+  ASSERT_EQ(curvidex("menu 911\nfile " + (job() / "notes.abc").string() + "\n" + quit), 0)
+      << read(dir.path / "out.txt");
+  std::string l = log();
+  EXPECT_EQ(l.find("Command not yet implemented"), std::string::npos) << l;
+  EXPECT_NE(l.find("filter=\"abc files|*.abc\""), std::string::npos) << l;
+  EXPECT_EQ(recorded("editrec"), "[" + (job() / "notes.abc").string() + "]\nend\n");
+  fs::remove(bin() / "editrec.txt");
+  ASSERT_EQ(curvidex("menu 914\nanswer ok\n" + std::string(quit)), 0) << read(dir.path / "out.txt");
+  l = log();
+  EXPECT_EQ(recorded("editrec"), "[" + set + "]\nend\n");
+  EXPECT_NE(l.find("Restart Curvidex to take into account changes in the " + set + " file"), std::string::npos) << l;
+}
+
+// "Open reflexions file": a list of positions with their comments over a
+// pattern (10 to 90 across the frame); each comment is written upright at
+// its position, the two 20 degrees apart by the frame's mapping.
+TEST_F(CurvidexRuns, ReflectionListWrittenAtItsPositions) {
+  std::string data;
+  for (int i = 0; i <= 80; ++i) data += std::to_string(10 + i) + " " + std::to_string(100 + 10 * (i % 7)) + "\n";
+  korv::test::write_file((job() / "p.xy").string(), data);
+  korv::test::write_file((job() / "refl.txt").string(), "! reflections\n 30.00 (1 1 0)\n 50.00 (2 0 0)\n");
+  ASSERT_EQ(curvidex("menu 800\nfile " + (job() / "refl.txt").string() + "\n" + quit, "p.xy 1"), 0)
+      << read(dir.path / "out.txt");
+  const std::string l = log();
+  EXPECT_EQ(l.find("Command not yet implemented"), std::string::npos) << l;
+  EXPECT_NE(l.find("filter=\"Reflection file|*.txt\""), std::string::npos) << l;
+  // The columns of the graduation labels 10 and 90 (the frame's ends) and
+  // of the two comments.
+  const size_t after = l.find("<< file ");
+  ASSERT_NE(after, std::string::npos) << l;
+  int left = -1, right = -1, first = -1, second = -1;
+  for (const std::string& line : korv::test::split_lines(l.substr(after))) {
+    int x = 0;
+    if (std::sscanf(line.c_str(), "draw window 0 text %d", &x) != 1) continue;
+    if (line.find("\"10\" size=10x16") != std::string::npos) left = x;
+    if (line.find("\"90\" size=10x16") != std::string::npos) right = x;
+    if (line.find("\"(1 1 0)\"") != std::string::npos) first = x;
+    if (line.find("\"(2 0 0)\"") != std::string::npos) second = x;
+  }
+  ASSERT_GT(right, left) << l;
+  ASSERT_GE(first, 0) << l;
+  ASSERT_GE(second, 0) << l;
+  EXPECT_NEAR(second - first, (50.0 - 30.0) / (90.0 - 10.0) * (right - left), 1.0);
+  EXPECT_NEAR(first - left, (30.0 - 10.0) / (90.0 - 10.0) * (right - left), 12.0);  // the label's own offset
+}
+
+// A reflection list of a sequential refinement: three data files at 10, 20
+// and 30 K, the second without (1 1 0).  "Plot HKL features" shows the
+// reflection chosen, (1 0 0) at every temperature; the next-reflection
+// button (1 1 0) at 10 and 30 K only, the previous one (1 0 0) again.
+TEST_F(CurvidexRuns, SequentialReflectionsSteppedThrough) {
+  const auto row = [](int h, int k, int l, double i, double s) {
+    char b[120];
+    std::snprintf(b, sizeof b, "%4d%4d%4d%4d%5d%15.3f%15.3f%13.4f%13.4f\n", h, k, l, 0, 0, i, s, 20.0, 0.1);
+    return std::string(b);
+  };
+  const auto block = [](int n, double t) {
+    char b[120];
+    std::snprintf(b, sizeof b, "  => Pattern# 1\n%6d%6d%10.3f\nNumber of propagation vectors: 1\n", n, 1, t);
+    return std::string(b) + "  1  0.50000   0.00000   0.00000\n";
+  };
+  korv::test::write_file((job() / "job_pvseq.hkl").string(),
+                         "# Sequential Pravelin: \n Number of data files:  3\nx\nx\nx\nx\n" + block(2, 10.0) +
+                             row(1, 0, 0, 100, 5) + row(1, 1, 0, 200, 6) + block(1, 20.0) + row(1, 0, 0, 110, 5) +
+                             block(2, 30.0) + row(1, 0, 0, 120, 5) + row(1, 1, 0, 220, 6));
+  const std::string open = "menu 920\nfile " + (job() / "job_pvseq.hkl").string() + "\nbutton 1\n";
+  const struct {
+    std::string actions;
+    const char* title;
+    std::vector<std::pair<double, double>> want;
+  } cases[] = {{open, "(   1   0   0)", {{10, 100}, {20, 110}, {30, 120}}},
+               {open + "menu 2014\n", "(   1   1   0)", {{10, 200}, {30, 220}}},
+               {open + "menu 2014\nmenu 2013\n", "(   1   0   0)", {{10, 100}, {20, 110}, {30, 120}}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.actions);
+    ASSERT_EQ(curvidex(c.actions + quit), 0) << read(dir.path / "out.txt");
+    EXPECT_EQ(log().find("Command not yet implemented"), std::string::npos);
+    const std::string cgf = read(pvs() / "last.cgf");
+    EXPECT_NE(cgf.find(std::string("TITLE  : ") + c.title), std::string::npos) << cgf;
+    const auto curves = last_plot_curves();
+    ASSERT_EQ(curves.size(), 1u) << cgf;
+    ASSERT_EQ(curves[0].size(), c.want.size()) << cgf;
+    for (size_t i = 0; i < c.want.size(); ++i) {
+      EXPECT_NEAR(curves[0][i].first, c.want[i].first, 1e-4);
+      EXPECT_NEAR(curves[0][i].second, c.want[i].second, 1e-4);
+    }
+  }
+}
+
+// The distance lists of a sequential refinement (three data files, the
+// second without Fe1 - O1): "Plot interatomic distances" shows the distance
+// chosen against the file number, the next-distance button Fe1 - O2 of the
+// neighbouring cell in every file, the previous one Fe1 - O1 again.
+TEST_F(CurvidexRuns, SequentialDistancesSteppedThrough) {
+  // Columns the lists take: "(" 16, labels 17 and 26, ")" 32, the value 34,
+  // "(" 47 and the translation 48-49, 53-54, 58-59.
+  const auto line = [](const std::string& a, const std::string& b, const std::string& value, int t3) {
+    std::string l(60, ' ');
+    l.replace(15, 1, "(");
+    l.replace(16, a.size(), a);
+    l.replace(25, b.size(), b);
+    l.replace(31, 1, ")");
+    l.replace(33, value.size(), value);
+    l.replace(46, 1, "(");
+    l.replace(47, 2, " 0");
+    l.replace(52, 2, " 0");
+    l.replace(57, 2, " " + std::to_string(t3));
+    return l + "\n";
+  };
+  const std::string head = " PROGRAM VALTRIX\n   Distances less than  3.0000  to atom: Fe1\n  head\n";
+  korv::test::write_file((job() / "job_seq.dis").string(),
+                         "# Sequential Pravelin: \n Number of data files:  3\n" + head +
+                             line("Fe1", "O1", "1.9876(12)", 0) + line("Fe1", "O2", "2.1000(20)", 1) + " ----------\n" +
+                             head + line("Fe1", "O2", "2.1100(20)", 1) + " ----------\n" + head +
+                             line("Fe1", "O1", "1.9900(10)", 0) + line("Fe1", "O2", "2.1200", 1) + " ----------\n");
+  const std::string open = "menu 921\nfile " + (job() / "job_seq.dis").string() + "\nbutton 1\n";
+  const struct {
+    std::string actions;
+    const char* title;
+    std::vector<std::pair<double, double>> want;
+  } cases[] = {{open, "(Fe1  - O1_555)", {{1, 1.9876}, {3, 1.99}}},
+               {open + "menu 2019\n", "(Fe1  - O2_556)", {{1, 2.10}, {2, 2.11}, {3, 2.12}}},
+               {open + "menu 2019\nmenu 2018\n", "(Fe1  - O1_555)", {{1, 1.9876}, {3, 1.99}}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.actions);
+    ASSERT_EQ(curvidex(c.actions + quit), 0) << read(dir.path / "out.txt");
+    EXPECT_EQ(log().find("Command not yet implemented"), std::string::npos);
+    const std::string cgf = read(pvs() / "last.cgf");
+    EXPECT_NE(cgf.find(std::string("TITLE  : ") + c.title), std::string::npos) << cgf;
+    const auto curves = last_plot_curves();
+    ASSERT_EQ(curves.size(), 1u) << cgf;
+    ASSERT_EQ(curves[0].size(), c.want.size()) << cgf;
+    for (size_t i = 0; i < c.want.size(); ++i) {
+      EXPECT_NEAR(curves[0][i].first, c.want[i].first, 1e-4);
+      EXPECT_NEAR(curves[0][i].second, c.want[i].second, 1e-4);
+    }
+  }
 }
 
 // "Plot .SEQ file": a curve per refined quantity against the temperature,
