@@ -179,6 +179,7 @@ void data_panalytical_xrdml(curvidex_params& p, const Plot_Settings_Type& s, con
     r.lambda2 = monochromator ? pat.conv(1) : pat.conv(2);
     r.lambda_ratio = monochromator ? 1.0f : pat.conv(3);
     finish_slot(p, slot, n, 13);
+    r.scans_in_cps = cps;
     ++read;
     if (!multi) break;
   }
