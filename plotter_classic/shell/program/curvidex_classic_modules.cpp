@@ -203,6 +203,39 @@ void read_data_file(curvidex_params& p) {
   if (p.state.command.read_ok) p.state.files.current_file_name = r.data_file_name;
 }
 
+// The tab-separated multicolumn file chosen (code -2).
+void read_xyy_file(curvidex_params& p) {
+  if (blank_text(p.state.files.current_file_name)) p.state.files.current_file_name = p.state.files.input_file_name;
+  lecture_fichier_xyy(p, session().settings, reader_callbacks(p));
+}
+
+// The scans of a multi-scan load at one counting time: the report in a text
+// window (one at a time), the file read back unless a command file runs it.
+void normalise_scans(curvidex_params& p, const char* mode) {
+  static int window = -1;
+  Reader_Callbacks cb = reader_callbacks(p);
+  cb.text_window = [](const std::string& title, const std::vector<std::string>& lines) {
+    if (window >= 0 && gui::find_window(window)) gui::close_child_window(window);
+    gui::LineWindowOptions o;
+    o.title = title;
+    o.left = 0.1f, o.top = 0.05f, o.width = 0.8f, o.height = 0.4f;
+    window = gui::line_window_open(o);
+    for (const std::string& l : lines) gui::line_window_write(window, l);
+  };
+  if (constant_time_normalization(p, session().settings, cb, mode)) {
+    modification_menus(p);
+    redraw(p);
+  }
+}
+
+// The calculations menu with the multi-scan normalisation (609).
+bool calculations_and_normalisation(curvidex_params& p, int code) {
+  if (code != 609) return calculations_menu(p, code);
+  log_line(p, "> Constant time normalization of data");
+  normalise_scans(p, "");
+  return true;
+}
+
 void read_buffer_file(curvidex_params& p) {
   p.readers.data_file_name = p.state.files.input_file_name;
   lecture_fichier_tampon(p, reader_callbacks(p));
@@ -776,10 +809,11 @@ Command_Slots installed_routines() {
   sl.external_menu = external_menu;
   sl.points_menu = points_menu;
   sl.text_menu = reflections_text_menu;
-  sl.calculations_menu = calculations_menu;
+  sl.calculations_menu = calculations_and_normalisation;
   sl.x_space_menu = x_space_menu;
   sl.readers.lecture_fichier = read_data_file;
   sl.readers.lecture_fichier_tampon = read_buffer_file;
+  sl.readers.lecture_fichier_xyy = read_xyy_file;
   sl.readers.lecture_fichier_cgf = read_plot_file;
   sl.readers.lecture_rietveld_file = read_profile_file;
   sl.readers.lecture_mic_file = read_microstructure_file;
@@ -789,6 +823,7 @@ Command_Slots installed_routines() {
   sl.modules.fit_single_peak_procedure = command_single_peak;
   sl.modules.save_as_xy_file = xy_export;
   sl.modules.save_as_instrm_0_file = instrm0_export;
+  sl.modules.constant_time_normalization = normalise_scans;
   sl.quit.write_last_plot = write_last_plot;
   sl.quit.save_background_points = pending_background_points;
   sl.quit.save_selected_points = pending_selected_points;

@@ -297,3 +297,63 @@ TEST_F(CurvidexRoutines, CrystallographicTools) {
 }
 
 }  // namespace curvidex_classic_routines_test
+
+namespace curvidex_classic_routines_test {
+
+// A multi-scan UXD file from the command line (code 56), brought to one
+// counting time by Calculations > Multi-scans data normalisation (609):
+// scans of 1 s and 3 s a step give t̄ = 2 s; at 10.0 100 counts and 900
+// counts are 200 and 600 in 2 s (mean 400), at 10.5 800 and 200 (mean
+// 500).  The file is written beside the data and plotted in their place.
+TEST_F(CurvidexRoutines, MultiScanNormalisationEndToEnd) {
+  korv::test::write_file(at("two.uxd"), "_START=10\n_STEPSIZE=0.5\n_STEPTIME=1\n_COUNTS\n100 400\n;\n"
+                                        "_START=10\n_STEPSIZE=0.5\n_STEPTIME=3\n_COUNTS\n900 300\n");
+  ASSERT_EQ(run("menu 609\nanswer ok\nmenu 121\nbutton 7\nanswer ok\n", "two.uxd 56"), 0) << out();
+  const std::string l = log();
+  EXPECT_EQ(l.find("Command not yet implemented"), std::string::npos) << l;
+  EXPECT_NE(l.find("Constant time normalization of UXD data"), std::string::npos) << l;
+  EXPECT_NE(l.find("two_INSTRM10.dat file has been created"), std::string::npos) << l;
+  const std::vector<Point> written = xy_points(at("two_INSTRM10.dat"));
+  ASSERT_EQ(written.size(), 2u);
+  EXPECT_NEAR(written[0].y, 400.0, 1e-4);
+  EXPECT_NEAR(written[0].sigma, std::sqrt(800.0) / 2.0, 1e-4);
+  EXPECT_NEAR(written[1].y, 500.0, 1e-4);
+  // The pattern plotted afterwards is the normalised one.
+  const std::vector<Point> exported = xy_points(at("two_INSTRM10_dat.XY"));
+  ASSERT_EQ(exported.size(), 2u) << l;
+  EXPECT_NEAR(exported[1].x, 10.5, 1e-5);
+  EXPECT_NEAR(exported[1].y, 500.0, 1e-3);
+}
+
+// A .dql file (code 9) and a UXD file's first scan from the command line.
+TEST_F(CurvidexRoutines, DqlAndUxdFromTheCommandLine) {
+  korv::test::write_file(at("q.dql"), "Alpha1=1.5406\n[Data]\nAngle,Counts,Other\n10.00,125,3\n10.02,16,3\n\n");
+  ASSERT_EQ(run("menu 121\ncheck 6 1\nbutton 7\nanswer ok\n", "q.dql 9"), 0) << out();
+  std::vector<Point> xy = xy_points(at("q_dql.XY"));
+  ASSERT_EQ(xy.size(), 2u) << log();
+  EXPECT_NEAR(xy[0].y, 125.0, 1e-4);
+  EXPECT_NEAR(xy[0].sigma, 11.18034, 1e-4);  // √125
+  korv::test::write_file(at("one.uxd"), "_DRIVE='COUPLED'\n_START=20\n_STEPSIZE=0.05\n_COUNTS\n9 16 25\n");
+  ASSERT_EQ(run("menu 121\ncheck 6 1\nbutton 7\nanswer ok\n", "one.uxd 9"), 0) << out();
+  xy = xy_points(at("one_uxd.XY"));
+  ASSERT_EQ(xy.size(), 3u) << log();
+  EXPECT_NEAR(xy[2].x, 20.1, 1e-5);
+  EXPECT_NEAR(xy[2].sigma, 5.0, 1e-4);
+}
+
+// The real LaMnO3 pattern saved as .XYY (File 120) and opened again by
+// File > Open XYY file (109): every point as the GSAS file has it.
+TEST_F(CurvidexRoutines, XyyExportReadBack) {
+  const std::vector<Point> gsas = gsas_points(at("LaMnO3_50k.gsas"));
+  ASSERT_EQ(run("menu 120\nbutton 1\nfile " + at("lamno3.xyy") + "\nanswer ok\nmenu 109\nfile " + at("lamno3.xyy") +
+                    "\nmenu 121\nbutton 7\nanswer ok\n",
+                "LaMnO3_50k.gsas 11"),
+            0)
+      << out();
+  const std::string l = log();
+  EXPECT_EQ(l.find("Command not yet implemented"), std::string::npos) << l;
+  const std::vector<Point> back = xy_points(at("lamno3_xyy.XY"));
+  expect_same_points(back, gsas, false);
+}
+
+}  // namespace curvidex_classic_routines_test
