@@ -376,14 +376,16 @@ void read_curvidex_set_suite(const Lines& L, Plot_Settings_Type& s, curvidex_par
     std::string* f[6] = {&s.browser, &s.postscript_viewer, &s.pdf_reader, &s.bmp_viewer, &s.hgl_viewer, &s.cif_viewer};
     static constexpr const char* keys[6] = {"BROWSER", "POSTSCRIPTVIEWER", "PDFREADER", "BMPVIEWER", "HGLVIEWER", "CIFVIEWER"};
     for (int i = t + 1; L.line(i, line); ++i) {
-      std::string l = left(line);
+      // The key in any case; the path as written (file names keep their case).
+      const std::string as_written = left(line);
+      std::string l = as_written;
       upper_case(l);
       if (l.empty() || l[0] == '!' || l.find('=') == std::string::npos) break;
       const std::string key = trim(l.substr(0, l.find('=')));
       int k = 0;
       while (k < 6 && key != keys[k]) ++k;
       if (k == 6) break;
-      *f[k] = trim(value_after(l, '='));
+      *f[k] = trim(value_after(as_written, '='));
     }
   }
   // Web sites.

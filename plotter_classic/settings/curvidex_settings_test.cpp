@@ -491,7 +491,7 @@ TEST(CurvidexSettings, ProgramsViewersAndAfterRun) {
   EXPECT_EQ(s.pv_console_program.command, "pv2k");
   EXPECT_EQ(s.pv_console_program.program_slot, 3);
   EXPECT_EQ(s.densiview_program.program_slot, 10);
-  EXPECT_EQ(s.browser, "MYBROWSER");
+  EXPECT_EQ(s.browser, "mybrowser");  // a program's name keeps its case
   EXPECT_EQ(s.pdf_reader, "");
   EXPECT_TRUE(s.quillbox_after_run);
   EXPECT_TRUE(s.plot_prf_after_run);

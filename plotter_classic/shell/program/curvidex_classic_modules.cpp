@@ -4,6 +4,7 @@
 #include "curvidex_classic_modules.h"
 
 #include "curvidex_classic_plot_routines.h"
+#include "curvidex_classic_viewers.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -783,6 +784,13 @@ bool tools_menu(curvidex_params& p, int code) {
   }
 }
 
+// The viewers of External applications (944-948), then the rest of it.
+bool external_and_viewers(curvidex_params& p, int code) {
+  return viewers_menu(p, session().settings, code) || external_menu(p, code);
+}
+// The manuals, pages and help file of the Help menu.
+bool help_viewers(curvidex_params& p, int code) { return viewers_menu(p, session().settings, code); }
+
 // The Points selection menu: the searches, then the front ends.
 bool points_menu(curvidex_params& p, int code) { return search_menu(p, code) || front_end_menu(p, code); }
 
@@ -806,7 +814,8 @@ Command_Slots installed_routines() {
   sl.file_menu = file_menu;
   sl.tools_menu = tools_menu;
   sl.rietveld_menu = rietveld_menu;
-  sl.external_menu = external_menu;
+  sl.external_menu = external_and_viewers;
+  sl.help_menu = help_viewers;
   sl.points_menu = points_menu;
   sl.text_menu = reflections_text_menu;
   sl.calculations_menu = calculations_and_normalisation;
