@@ -299,6 +299,23 @@ void command_x_space(curvidex_params& p, const char* from, const char* to) {
                                 " without the wavelength or constant !");
 }
 
+// The plot's text fonts are the settings' ones: written with a plot or
+// session file, replaced by those such a file carries.
+void fonts_to_view(Plot_File_View& v) {
+  const std::array<Text_Font*, 8> f = text_fonts(session().settings);
+  for (size_t k = 0; k < f.size(); ++k) v.fonts[k] = *f[k];
+}
+void fonts_from_view(const Plot_File_View& v) {
+  Plot_Settings_Type& s = session().settings;
+  const std::array<Text_Font*, 8> f = text_fonts(s);
+  for (size_t k = 0; k < f.size(); ++k) {
+    const float rotation = f[k]->rotation;  // the legends keep their rotation
+    *f[k] = v.fonts[k];
+    if (k < 3) f[k]->rotation = rotation;
+  }
+  font_for_dialog_box(s);
+}
+
 Cgf_Limits cgf_limits(const curvidex_params& p) { return {p.dims.Max_Patterns, p.dims.MaxPoints, p.dims.MaxRefl}; }
 
 // "CGF": the plot file input_file_name into the store; "TPL": the template
@@ -308,6 +325,7 @@ void read_plot_file(curvidex_params& p, const char* mode) {
   const std::string path = tpl ? p.state.files.template_file_name : p.state.files.input_file_name;
   Plot_Graphic_File file;
   file.view = kept().view;
+  fonts_to_view(file.view);
   std::string message, warning;
   p.state.command.read_ok = lecture_fichier_cgf(path, tpl, cgf_limits(p), file, message, warning);
   if (!p.state.command.read_ok) {
@@ -319,6 +337,7 @@ void read_plot_file(curvidex_params& p, const char* mode) {
   }
   if (!warning.empty()) curvidex_box("Curvidex warning: ", warning);
   kept().view = file.view;
+  fonts_from_view(file.view);
   if (tpl) return;
   if (!cgf_to_store(file, p)) {
     curvidex_box("Curvidex message: ", "! The pattern store cannot hold the patterns of " + path + " !");
@@ -342,6 +361,7 @@ Plot_File_View current_view(const curvidex_params& p) {
     }
   v.error_bars = p.state.selection.error_bars;
   v.x_space = p.state.x.x_space;
+  fonts_to_view(v);
   const auto& l = p.state.legends;
   if (!blank_text(l.main_title)) v.main_legend = l.main_title;
   if (!blank_text(l.x_legend)) v.x_legend = l.x_legend;
@@ -528,6 +548,7 @@ void open_session_file(Curvidex_Session& s) {
   if (!choose_file(p, "Select a .CVX file:", "Curvidex session file|*.cvx", pair, name)) return;
   Plot_Session_File session_file;
   session_file.view = kept().view;
+  fonts_to_view(session_file.view);
   std::string failed, warning;
   if (!lecture_fichier_cvx(name, p.dims.Max_Patterns, session_file, failed, warning)) {
     curvidex_box("Curvidex message: ", "! Error reading the " + name + " file: " + failed + " !");
@@ -539,6 +560,7 @@ void open_session_file(Curvidex_Session& s) {
     return;
   }
   kept().view = session_file.view;
+  fonts_from_view(session_file.view);
   // Each listed file read again into its slot.
   Reader_State& r = p.readers;
   Selection_State& sel = p.state.selection;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <numbers>
@@ -357,3 +358,39 @@ TEST_F(CurvidexRoutines, XyyExportReadBack) {
 }
 
 }  // namespace curvidex_classic_routines_test
+
+namespace curvidex_classic_routines_fonts_test {
+
+using curvidex_classic_routines_test::CurvidexRoutines;
+
+// A font line of the font blocks: label, typeface in 20 characters, 5
+// blanks, the size in 3, then four times 10 blanks and T or F (italic,
+// underline, strikeout, bold).
+std::string font_line(const std::string& label, std::string face, int size, const char* flags) {
+  face.resize(20, ' ');
+  char n[8];
+  std::snprintf(n, sizeof n, "%3d", size);
+  std::string l = label + face + "     " + n;
+  for (int k = 0; k < 4; ++k) l += std::string(10, ' ') + flags[k];
+  return l;
+}
+
+// The settings' main-title font goes into the plot file written; a plot
+// file's own font replaces it, and is written with the next plot file.
+TEST_F(CurvidexRoutines, TextFontsThroughSettingsAndPlotFiles) {
+  korv::test::write_file((pvs() / "curvidex.set").string(),
+                         "\n[TEXT FONTS]    Typeface               point     italic  underline  strikeout       bold\n" +
+                             font_line(" main title   :  ", "Arial", 12, "FFFT") + "\n\n");
+  ASSERT_EQ(run("menu 126\nfile " + at("a.cgf") + "\nanswer ok\n", "LaMnO3_50k.gsas 11"), 0) << out();
+  std::string cgf = korv::test::read_file(at("a.cgf"));
+  const std::string arial = font_line("#    MAIN TITLE:  ", "Arial", 12, "FFFT");
+  ASSERT_NE(cgf.find(arial + "\n"), std::string::npos) << cgf;
+  // The plot file with another typeface, opened and saved again.
+  cgf.replace(cgf.find(arial), arial.size(), font_line("#    MAIN TITLE:  ", "Courier New", 18, "TFFF"));
+  korv::test::write_file(at("b.cgf"), cgf);
+  ASSERT_EQ(run("menu 112\nfile " + at("b.cgf") + "\nmenu 126\nfile " + at("c.cgf") + "\nanswer ok\n"), 0) << out();
+  const std::string again = korv::test::read_file(at("c.cgf"));
+  EXPECT_NE(again.find(font_line("#    MAIN TITLE:  ", "Courier New", 18, "TFFF") + "\n"), std::string::npos) << again;
+}
+
+}  // namespace curvidex_classic_routines_fonts_test
