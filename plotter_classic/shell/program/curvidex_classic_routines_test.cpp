@@ -326,6 +326,18 @@ TEST_F(CurvidexRoutines, MultiScanNormalisationEndToEnd) {
   EXPECT_NEAR(exported[1].y, 500.0, 1e-3);
 }
 
+// The same from a command file: the file written, nothing asked.
+TEST_F(CurvidexRoutines, MultiScanNormalisationInACommandFile) {
+  korv::test::write_file(at("two.uxd"), "_START=10\n_STEPSIZE=0.5\n_STEPTIME=1\n_COUNTS\n100 400\n;\n"
+                                        "_START=10\n_STEPSIZE=0.5\n_STEPTIME=3\n_COUNTS\n900 300\n");
+  korv::test::write_file(at("norm.cmd"), "FILE two.uxd 56\nNORM_UXD\n");
+  ASSERT_EQ(run("", "norm.cmd"), 0) << out();
+  const std::vector<Point> written = xy_points(at("two_INSTRM10.dat"));
+  ASSERT_EQ(written.size(), 2u) << out();
+  EXPECT_NEAR(written[1].y, 500.0, 1e-4);
+  EXPECT_EQ(out().find("Command not yet implemented"), std::string::npos) << out();
+}
+
 // A .dql file (code 9) and a UXD file's first scan from the command line.
 TEST_F(CurvidexRoutines, DqlAndUxdFromTheCommandLine) {
   korv::test::write_file(at("q.dql"), "Alpha1=1.5406\n[Data]\nAngle,Counts,Other\n10.00,125,3\n10.02,16,3\n\n");
