@@ -12,6 +12,7 @@
 
 #include "curvidex_readers.h"
 #include "curvidex_readers_internal.h"
+#include "korv_io_format.h"
 #include "korv_io_units.h"
 
 namespace curvidex_classic {
@@ -21,19 +22,7 @@ using namespace readers_internal;
 namespace {
 
 constexpr int output_unit = 75;
-
-std::string formatted(const char* format, double a) {
-  char b[64];
-  std::snprintf(b, sizeof b, format, a);
-  return b;
-}
-
-// Fortran's F8.0: the whole number and its point.
-std::string f8_0(double v) {
-  char b[32];
-  std::snprintf(b, sizeof b, "%7.0f.", v);
-  return b;
-}
+using korv::io::fmt;
 
 }  // namespace
 
@@ -90,8 +79,7 @@ bool constant_time_normalization(curvidex_params& p, Plot_Settings_Type& s, cons
   out("! DATE:              " + std::string(trimmed(p.readers.measurement_date)));
   out("! SAMPLE:            " + std::string(trimmed(p.state.legends.main_title)));
   out("! DIFFRACTOMETER:    " + std::string(trimmed(st.Diffractometer(1))));
-  out("! WAVE (A):          " + formatted("  %10.5f", p.readers.lambda1) + formatted("  %10.5f", p.readers.lambda2) +
-      formatted("  %10.5f", p.readers.lambda_ratio));
+  out("! WAVE (A):          " + fmt("(3(2x,f10.5))", p.readers.lambda1, p.readers.lambda2, p.readers.lambda_ratio));
   out("! ");
   out("!   Scan number       2Theta_min       2Theta_max             Step        time(sec)    npts      total_time "
       "(min)");
@@ -104,12 +92,12 @@ bool constant_time_normalization(curvidex_params& p, Plot_Settings_Type& s, cons
     std::snprintf(body, sizeof body, "%3d     %17.5f%17.5f%17.5f%17.5f%8d          ", i,
                   static_cast<double>(st.Xmin(i)), static_cast<double>(st.Xmax(i)),
                   static_cast<double>(st.Step_size(i)), static_cast<double>(st.Moniteur(i)), st.nombre_de_points(i));
-    const std::string tail = body + f8_0(static_cast<double>(st.Moniteur(i)) * st.nombre_de_points(i) / 60.0);
+    const std::string tail = body + fmt("(f8.0)", static_cast<double>(st.Moniteur(i)) * st.nombre_de_points(i) / 60.0);
     out("!     #" + tail);
     window.push_back(std::string(trimmed("      #" + tail)));
   }
-  const std::string time_text = formatted("%15.5f", mean_time) + " sec.";
-  const std::string hours_text = formatted("%8.1f", total_time / 3600.0);
+  const std::string time_text = fmt("(f15.5)", mean_time) + " sec.";
+  const std::string hours_text = fmt("(f8.1)", total_time / 3600.0);
   char count[24];
   std::snprintf(count, sizeof count, "%8lld", points);
   out("!");

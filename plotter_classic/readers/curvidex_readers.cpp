@@ -52,6 +52,13 @@ void report(curvidex_params& p, const Reader_Callbacks& cb, const std::string& t
   }
 }
 
+void max_patterns_warning(curvidex_params& p, const Reader_Callbacks& cb) {
+  char f[16];
+  std::snprintf(f, sizeof f, "%3d", p.dims.Max_Patterns);
+  const std::string t = std::string("!! Max_Patterns = ") + f + " in Curvidex.set !!";
+  report(p, cb, "Curvidex warning:", t, " => WARNING: " + t);
+}
+
 void read_error(curvidex_params& p, const Reader_Callbacks& cb, std::string_view message) {
   p.state.command.io_status = korv::io::io_bad_value;
   gestion_des_erreurs(p, p.readers.data_file_name, cb.out, message);

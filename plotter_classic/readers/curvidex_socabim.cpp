@@ -327,10 +327,7 @@ void data_socabim(curvidex_params& p, const Plot_Settings_Type& s, const Reader_
     if (r.unit_next >= lines.size()) break;
     const int q = read + 1;
     if (q > p.dims.Max_Patterns) {
-      char f[16];
-      std::snprintf(f, sizeof f, "%3d", p.dims.Max_Patterns);
-      const std::string t = std::string("!! Max_Patterns = ") + f + " in Curvidex.set !!";
-      report(p, cb, "Curvidex warning:", t, " => WARNING: " + t);
+      max_patterns_warning(p, cb);
       break;
     }
     // The comment lines after the last scan end the file.

@@ -232,6 +232,12 @@ TEST(CurvidexNormalisation, TwoCountingTimesToTheirMean) {
     EXPECT_NE(written.find("! file created from: two.uxd"), std::string::npos);
     EXPECT_NE(written.find("constant acquisition time:         2.00000 sec."), std::string::npos) << written;
     EXPECT_NE(written.find("! total number of points     :        4"), std::string::npos);
+    // 8 s of counting: 0.0 h; scan 2, 2 points of 3 s: 0.1 min, F8.0.
+    EXPECT_NE(written.find("! total counting time (hours):      0.0\n"), std::string::npos) << written;
+    EXPECT_NE(written.find("!     #  2              10.00000         10.50000          0.50000          3.00000       2"
+                           "                0.\n"),
+              std::string::npos)
+        << written;
     EXPECT_NE(written.find("\n        10.00000       400.00000        14.14214\n"), std::string::npos) << written;
     ASSERT_EQ(window.size(), 9u);
     EXPECT_NE(window[3].find("#  1"), std::string::npos);
