@@ -206,7 +206,8 @@ void read_data_file(curvidex_params& p) {
 
 // The tab-separated multicolumn file chosen (code -2).
 void read_xyy_file(curvidex_params& p) {
-  if (blank_text(p.state.files.current_file_name)) p.state.files.current_file_name = p.state.files.input_file_name;
+  // The file asked for (dialog, command line or command file) is the one read.
+  if (!blank_text(p.state.files.input_file_name)) p.state.files.current_file_name = p.state.files.input_file_name;
   lecture_fichier_xyy(p, session().settings, reader_callbacks(p));
 }
 
