@@ -170,8 +170,11 @@ void run_viewer(curvidex_params& p, const Plot_Settings_Type& s, const std::stri
     if (kind != k.kind) continue;
     std::string& file = p.state.files.*(k.file);
     if (kind == "CIF") {
+      // The control file's CIF: its name with the extension CIF (the dot of
+      // the name, not one of a folder).
       const std::string& pcr = p.state.files.pcr_file_name;
-      const size_t dot = pcr.find('.');
+      const size_t slash = pcr.find_last_of('/');
+      const size_t dot = pcr.find('.', slash == std::string::npos ? 0 : slash + 1);
       if (dot != std::string::npos) file = p.state.files.current_file_name = pcr.substr(0, dot + 1) + "CIF";
     }
     const std::string& application = s.*(k.application);

@@ -97,7 +97,7 @@ struct CurvidexViewerSessions : ::testing::Test {
     korv::test::write_file((pvs() / "curvidex.set").string(),
                            "[SYSTEM APPLICATIONS]\nBrowser          = \"" + viewer() +
                                "\"\nPostScriptViewer = \"" + viewer() + "\"\nPDFreader        = \"" + viewer() +
-                               "\"\n\n");
+                               "\"\nCIFviewer        = \"" + viewer() + "\"\n\n");
   }
   void TearDown() override {
     std::error_code ec;
@@ -139,6 +139,14 @@ TEST_F(CurvidexViewerSessions, ViewersManualsAndPages) {
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(t, expected) << log();
   EXPECT_EQ(log().find("Command not yet implemented"), std::string::npos);
+}
+
+// 948 after a control file was chosen (here by PCR space group info, whose
+// reading of it fails): the CIF viewer on its .CIF at once.
+TEST_F(CurvidexViewerSessions, CifViewerOnTheControlFilesCif) {
+  korv::test::write_file((job() / "job.v2.pcr").string(), "not a control file\n");
+  ASSERT_EQ(run("menu 1004\nfile " + (job() / "job.v2.pcr").string() + "\nanswer ok\nmenu 948\n"), 0) << log();
+  EXPECT_EQ(started_lines(1), (job() / "job.CIF").string() + "\n") << log();
 }
 
 // What is missing is named, and nothing is started.
