@@ -649,6 +649,15 @@ bool file_menu(curvidex_params& p, int code) {
     case 111:
       open_session_file(s);
       return true;
+    case 117: {
+      // The calculated pattern after the others, else the one pattern shown.
+      const Selection_State& sel = p.state.selection;
+      const int n = sel.calc_pattern == 1 ? sel.nb_patterns + sel.calc_pattern
+                    : sel.nb_files_on_screen == 1 ? sel.selected_pattern
+                                                  : 0;
+      if (data && n >= 1) save_as_sup_file(p, export_values(p), kept().exports, writer_services(p), n);
+      return true;
+    }
     case 119:
       log_line(p, "> Save data as multicolumns file");
       if (data) save_as_multi_file(p, export_values(p), kept().exports, writer_services(p));

@@ -338,6 +338,14 @@ TEST_F(CurvidexRoutines, MultiScanNormalisationInACommandFile) {
   EXPECT_EQ(out().find("Command not yet implemented"), std::string::npos) << out();
 }
 
+// File > save Sup file (117): every point of the one pattern shown as the
+// GSAS file has it.
+TEST_F(CurvidexRoutines, SupFileOfThePatternShown) {
+  ASSERT_EQ(run("menu 117\nfile " + at("lamno3_sup") + "\nanswer ok\n", "LaMnO3_50k.gsas 11"), 0) << out();
+  EXPECT_EQ(log().find("Command not yet implemented"), std::string::npos) << log();
+  expect_same_points(xy_points(at("lamno3_sup.XY")), gsas_points(at("LaMnO3_50k.gsas")), false);
+}
+
 // A .dql file (code 9) and a UXD file's first scan from the command line.
 TEST_F(CurvidexRoutines, DqlAndUxdFromTheCommandLine) {
   korv::test::write_file(at("q.dql"), "Alpha1=1.5406\n[Data]\nAngle,Counts,Other\n10.00,125,3\n10.02,16,3\n\n");
