@@ -103,12 +103,12 @@ struct CurvidexViewerSessions : ::testing::Test {
     std::error_code ec;
     fs::remove_all(short_dir, ec);
   }
-  int run(const std::string& script) {
+  int run(const std::string& script, const std::string& arguments = "") {
     korv::test::write_file((dir.path / "script.txt").string(), script + "menu 16385\nanswer yes\n");
     const std::string line = "cd '" + job().string() + "' && HOME='" + dir.path.string() + "' CURVIDEX='" +
                              pvs().string() + "' PRAVELIN='" + suite().string() + "' '" CURVIDEX_CLASSIC_PROGRAM
                              "' --record '" + (dir.path / "script.txt").string() + "' '" +
-                             (dir.path / "log.txt").string() + "' > '" + (dir.path / "out.txt").string() + "' 2>&1";
+                             (dir.path / "log.txt").string() + "' " + arguments + " > '" + (dir.path / "out.txt").string() + "' 2>&1";
     return std::system(line.c_str());
   }
   std::string log() const { return korv::test::read_file((dir.path / "log.txt").string()); }
@@ -147,6 +147,20 @@ TEST_F(CurvidexViewerSessions, CifViewerOnTheControlFilesCif) {
   korv::test::write_file((job() / "job.v2.pcr").string(), "not a control file\n");
   ASSERT_EQ(run("menu 1004\nfile " + (job() / "job.v2.pcr").string() + "\nanswer ok\nmenu 948\n"), 0) << log();
   EXPECT_EQ(started_lines(1), (job() / "job.CIF").string() + "\n") << log();
+}
+
+// After a PostScript export the viewer offered is started on the file written.
+TEST_F(CurvidexViewerSessions, ViewerOfferedAfterAnExport) {
+  korv::test::write_file((job() / "a.xy").string(), "10 100\n11 400\n12 250\n13 90\n");
+  ASSERT_EQ(run("menu 132\nanswer yes\nfile " + (job() / "plot").string() + "\nanswer ok\nanswer yes\n", "a.xy 1"), 0)
+      << log();
+  const std::string t = started_lines(1);
+  ASSERT_FALSE(t.empty()) << log();
+  const fs::path eps = t.substr(0, t.find('\n'));
+  EXPECT_EQ(eps.parent_path(), job());
+  EXPECT_EQ(eps.stem(), "plot");
+  EXPECT_TRUE(fs::exists(eps)) << eps;
+  EXPECT_NE(log().find("Launch the PostScript viewer ?"), std::string::npos);
 }
 
 // What is missing is named, and nothing is started.
