@@ -111,4 +111,37 @@ void BM_Read_Xrdml_40000(benchmark::State& state) {
 }
 BENCHMARK(BM_Read_Xrdml_40000)->Unit(benchmark::kMillisecond);
 
+// Five UXD scans of 100,000 points, counted 1 to 5 s a step, each shifted by
+// half a step against the one before (every second angle shared): the
+// normalisation (merge, sort, averages, file) of 500,000 points.
+void BM_Normalise_Uxd_500000(benchmark::State& state) {
+  std::string text;
+  char b[96];
+  for (int scan = 0; scan < 5; ++scan) {
+    std::snprintf(b, sizeof b, "_START=%.3f\n_STEPSIZE=0.02\n_STEPTIME=%d\n_COUNTS\n", 5.0 + 0.01 * (scan % 2),
+                  scan + 1);
+    text += b;
+    for (int i = 0; i < 100000; ++i) {
+      text += std::to_string(100 + (i % 89) * (scan + 1));
+      text += i % 10 == 9 ? "\n" : " ";
+    }
+    if (scan < 4) text += ";\n";
+  }
+  const std::string path = scratch("scans.uxd", text);
+  Store st(6, 100001);
+  st.p.readers.data_file_name = path;
+  st.p.readers.data_file_format = 56;
+  lecture_fichier(st.p, st.s, st.cb);
+  if (!st.p.state.command.read_ok || st.p.state.selection.nb_patterns != 5) {
+    state.SkipWithError("scans not read");
+    return;
+  }
+  for (auto _ : state) {
+    constant_time_normalization(st.p, st.s, st.cb, "CMD");
+    benchmark::DoNotOptimize(st.p.store.Y(1, 1));
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * 500000));
+}
+BENCHMARK(BM_Normalise_Uxd_500000)->Unit(benchmark::kMillisecond);
+
 }  // namespace

@@ -561,6 +561,19 @@ bool cgf_to_store(const Plot_Graphic_File& file, curvidex_params& p) {
     f.format_code = pat.format_code;
     if (pat.features_read) st.pattern_features(k) = pat.features;
   }
+  // The texts of the first block that has them, kept with the reflections.
+  Reader_State& r = p.readers;
+  r.comment_pattern = 0;
+  r.reflection_texts_present = r.comment_texts_are_labels = false;
+  for (int k = 1; k <= n && r.comment_pattern == 0; ++k) {
+    const Plot_File_Pattern& pat = file.patterns[std::size_t(k - 1)];
+    if (pat.data != Cgf_Data::xy_comment && pat.data != Cgf_Data::xy_text) continue;
+    r.comment_pattern = k;
+    r.reflection_texts_present = true;
+    r.comment_texts_are_labels = pat.data == Cgf_Data::xy_text;
+    for (int i = 1; i <= st.H_ref.size(); ++i)
+      st.H_ref(i).index_text = std::size_t(i) <= pat.texts.size() ? pat.texts[std::size_t(i - 1)] : std::string();
+  }
   p.state.selection.nb_patterns = n;
   p.state.selection.nb_files_on_screen = n;
   p.state.selection.room_for_pattern = n != p.dims.Max_Patterns;
@@ -593,6 +606,12 @@ Plot_Graphic_File cgf_from_store(const curvidex_params& p, const Plot_File_View&
     const bool has_sigma = i <= st.sigma.size() && st.sigma(i) != 0 && !st.sigY.empty();
     const bool with_sigma = (has_sigma && sigma_arrays) || (n == 1 && view.error_bars && !st.sigY.empty());
     b.data = with_sigma ? Cgf_Data::xy_sigma : Cgf_Data::xy;
+    // The fitted peaks of a peak-fitting profile (pattern 5) and the texts of
+    // a pattern's points go with them.
+    const Reader_State& r = p.readers;
+    const bool peaks = i == 5 && p.state.kind.fit_profile_file && r.Profile_parameter.size() > 0;
+    const bool texts = !peaks && i == r.comment_pattern && r.reflection_texts_present;
+    if (peaks || texts) b.data = texts && r.comment_texts_are_labels ? Cgf_Data::xy_text : Cgf_Data::xy_comment;
     if (!template_mode) {
       const int np = std::min(st.nombre_de_points(i), st.X.extent(1));
       b.x.resize(std::size_t(np));
@@ -603,6 +622,16 @@ Plot_Graphic_File cgf_from_store(const curvidex_params& p, const Plot_File_View&
         b.x[std::size_t(k - 1)] = st.X(k, i);
         b.y[std::size_t(k - 1)] = st.Y(k, i);
         if (with_sigma) b.sigma[std::size_t(k - 1)] = k <= st.sigY.extent(1) ? st.sigY(k, col) : 0.0f;
+      }
+      if (peaks) {
+        // X F10.4, 3X, intensity F10.2, FWHM F8.4, eta F8.4.
+        for (int k = 1; k <= np; ++k) {
+          Profile_Parameter_Type q;
+          if (k <= r.Profile_parameter.size()) q = r.Profile_parameter(k);
+          b.texts.push_back(" " + fmt("(f10.4,3x,f10.2,2f8.4)", st.X(k, i), q.intensity, q.fwhm, q.eta));
+        }
+      } else if (texts) {
+        for (int k = 1; k <= np; ++k) b.texts.push_back(k <= st.H_ref.size() ? trim(st.H_ref(k).index_text) : "");
       }
     }
     f.patterns.push_back(std::move(b));

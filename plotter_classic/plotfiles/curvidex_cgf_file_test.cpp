@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "curvidex_store.h"
 #include "korv_io_format.h"
 #include "korv_test_files.h"
@@ -295,6 +298,69 @@ TEST(CurvidexCgfFile, SavedFromTheStore) {
   EXPECT_EQ(p.state.files.template_file_name, tpl);
   ASSERT_TRUE(lecture_fichier_cgf(tpl, true, {}, back, message, warning)) << message;
   EXPECT_EQ(back.patterns.size(), 3u);
+}
+
+// The texts of a plot file's points kept in the store and written again:
+// read, put in the store, taken out of it and written, the blocks are those
+// of the file.
+TEST(CurvidexCgfFile, PointTextsRoundTrip) {
+  korv::test::Scratch_Dir dir("cgf_texts");
+  for (const Cgf_Data kind : {Cgf_Data::xy_comment, Cgf_Data::xy_text}) {
+    Plot_Graphic_File f = sample();
+    f.patterns[2].data = Cgf_Data::xy;  // one block of texts
+    f.patterns[2].texts.clear();
+    f.patterns[1].data = kind;
+    const std::vector<std::string> lines = cgf_lines(f, false, "01-01-2026  at 10:00:00");
+    const std::string path = write((dir.path / "t.cgf").string(), lines);
+    Plot_Graphic_File back;
+    std::string message, warning;
+    ASSERT_TRUE(lecture_fichier_cgf(path, false, {}, back, message, warning)) << message;
+    curvidex_params p;
+    p.dims = {4, 10, 20};
+    ASSERT_EQ(allocate_arrays(p), "");
+    p.store.sigY = korv::Array2<float>(10, 4, 0.0f);
+    p.store.sigma = korv::Array1<int>(4, 0);
+    ASSERT_TRUE(cgf_to_store(back, p));
+    p.state.drawing.ascending_order = true;
+    const Plot_Graphic_File again = cgf_from_store(p, back.view, true, false);
+    ASSERT_EQ(again.patterns.size(), 3u);
+    EXPECT_EQ(again.patterns[1].data, kind);
+    EXPECT_EQ(again.patterns[1].texts, back.patterns[1].texts);
+    EXPECT_EQ(again.patterns[2].data, Cgf_Data::xy);
+    // The data lines of the block of texts as the file had them.
+    const std::vector<std::string> written = cgf_lines(again, false, "01-01-2026  at 10:00:00");
+    const std::string head = kind == Cgf_Data::xy_text ? "#   DATA: X Y TEXT" : "#   DATA: X Y COMMENT";
+    const auto at = std::find(written.begin(), written.end(), head);
+    const auto was = std::find(lines.begin(), lines.end(), head);
+    ASSERT_NE(at, written.end());
+    ASSERT_NE(was, lines.end());
+    EXPECT_EQ(std::vector<std::string>(at, at + 3), std::vector<std::string>(was, was + 3));
+  }
+}
+
+// The fitted peaks of a peak-fitting profile go with pattern 5: X F10.4,
+// 3X, intensity F10.2, FWHM F8.4, eta F8.4 after one blank.
+TEST(CurvidexCgfFile, FittedPeaksWritten) {
+  curvidex_params p;
+  p.dims = {5, 4, 20};
+  ASSERT_EQ(allocate_arrays(p), "");
+  for (int i = 1; i <= 5; ++i) {
+    p.store.nombre_de_points(i) = i == 5 ? 2 : 1;
+    p.store.trace_pattern(i) = 1;
+  }
+  p.store.X(1, 5) = 28.4421f, p.store.X(2, 5) = 47.3025f;
+  p.state.selection.nb_patterns = 5;
+  p.state.drawing.ascending_order = true;
+  p.state.kind.fit_profile_file = true;
+  p.readers.Profile_parameter = korv::Array1<Profile_Parameter_Type>(2);
+  p.readers.Profile_parameter(1) = {1234.5f, 0.1f, 0.5f};
+  p.readers.Profile_parameter(2) = {88.25f, 0.125f, 0.0625f};
+  const Plot_Graphic_File f = cgf_from_store(p, Plot_File_View{}, false, false);
+  ASSERT_EQ(f.patterns.size(), 5u);
+  EXPECT_EQ(f.patterns[3].data, Cgf_Data::xy);
+  ASSERT_EQ(f.patterns[4].data, Cgf_Data::xy_comment);
+  EXPECT_EQ(f.patterns[4].texts,
+            (std::vector<std::string>{"    28.4421      1234.50  0.1000  0.5000", "    47.3025        88.25  0.1250  0.0625"}));
 }
 
 }  // namespace curvidex_cgf_file_test

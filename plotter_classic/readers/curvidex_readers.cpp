@@ -52,6 +52,13 @@ void report(curvidex_params& p, const Reader_Callbacks& cb, const std::string& t
   }
 }
 
+void max_patterns_warning(curvidex_params& p, const Reader_Callbacks& cb) {
+  char f[16];
+  std::snprintf(f, sizeof f, "%3d", p.dims.Max_Patterns);
+  const std::string t = std::string("!! Max_Patterns = ") + f + " in Curvidex.set !!";
+  report(p, cb, "Curvidex warning:", t, " => WARNING: " + t);
+}
+
 void read_error(curvidex_params& p, const Reader_Callbacks& cb, std::string_view message) {
   p.state.command.io_status = korv::io::io_bad_value;
   gestion_des_erreurs(p, p.readers.data_file_name, cb.out, message);
@@ -280,7 +287,7 @@ void init_reader_state(curvidex_params& p) {
 }
 
 bool format_has_reader(int code) {
-  return code == 1 || code == 5 || (code >= 11 && code <= 16) || (code >= 51 && code <= 58 && code != 56) ||
+  return code == 1 || code == 5 || code == 9 || (code >= 11 && code <= 16) || (code >= 51 && code <= 58) ||
          instrm_code(code);
 }
 
@@ -388,6 +395,19 @@ void route(curvidex_params& p, Plot_Settings_Type& s, const Reader_Callbacks& cb
         read_py5(p, cb);
       if (p.state.command.read_ok) set_sigma_flag(p, n, 1);
       return;
+    case 9:
+    case 56: {
+      if (code == 9 && k.dql_data) {
+        data_baxs_dql(p, cb);
+      } else if (code == 56 || k.uxd_data) {
+        p.readers.socabim_read = true;
+        data_socabim(p, s, cb, code == 56 ? "multi" : "single");
+      } else {
+        return not_supported(p, cb, code);
+      }
+      if (p.state.command.read_ok && code == 9) set_sigma_flag(p, n, 1);
+      return;
+    }
     case 57:
       read_py6(p, s, cb);
       if (!p.state.command.read_ok) return;
@@ -517,7 +537,7 @@ void lecture_fichier(curvidex_params& p, Plot_Settings_Type& s, const Reader_Cal
 
   // 13. Names.
   const int last = sel.nb_patterns;
-  const int first = code == 58 || (code >= 51 && code <= 53) ? 1 : n;  // these fill the slots from 1
+  const int first = code == 56 || code == 58 || (code >= 51 && code <= 53) ? 1 : n;  // these fill the slots from 1
   auto name_all = [&](const std::string& head, int from) {
     for (int i = from; i <= last; ++i) p.store.data_file_features(i).short_name = head + index_text(i);
   };
@@ -545,7 +565,7 @@ void lecture_fichier(curvidex_params& p, Plot_Settings_Type& s, const Reader_Cal
     name_all("scan_#", n);
   } else if (code == 14) {
     name_all("BANK_", n);
-  } else if (code == 58) {
+  } else if (code == 58 || code == 56) {
     name_all("scan_#", 1);
   } else if (r.single_crystal_mode) {
   } else if (!r.cvx_restore) {

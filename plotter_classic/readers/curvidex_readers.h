@@ -39,6 +39,8 @@ struct Reader_Callbacks {
   std::function<void()> redraw;
   std::function<void(bool open)> walk_window;
   std::function<bool(const std::vector<std::string>& names, int& chosen)> choose_scan;
+  // A text window of report lines (title, lines).
+  std::function<void(const std::string& title, const std::vector<std::string>& lines)> text_window;
 };
 
 // The readers' part of a re-initialisation of the plot state (beside
@@ -154,6 +156,24 @@ void hklrama(curvidex_params& p, Plot_Settings_Type& s, const Reader_Callbacks& 
 bool hklrama_tick(curvidex_params& p, Plot_Settings_Type& s, const Reader_Callbacks& cb);
 // The walk window's Stop button.
 void proc_stop_hklrama(curvidex_params& p);
+// Socabim UXD scans (code 9 with .uxd; mode "single": the first scan into
+// slot nb_patterns; "multi", code 56: every scan from slot 1 on).
+void data_socabim(curvidex_params& p, const Plot_Settings_Type& s, const Reader_Callbacks& cb, const std::string& mode);
+// BAXS .dql files (code 9 with .dql).
+void data_baxs_dql(curvidex_params& p, const Reader_Callbacks& cb);
+// The scans of a multi-scan load (codes 56, 58) at one counting time, the
+// mean of theirs: written to normalised_file_name (beside the data file),
+// reported in cb.text_window and, unless mode begins "CMD", read back in
+// place of the scans.  True when the file was read back.
+bool constant_time_normalization(curvidex_params& p, Plot_Settings_Type& s, const Reader_Callbacks& cb,
+                                 const std::string& mode);
+std::string normalised_file_name(const curvidex_params& p);
+// A tab-separated X, Y (σ) ... file of several patterns (code -2), named by
+// p.state.files.current_file_name: the store made anew, one pattern per
+// column.
+void lecture_fichier_xyy(curvidex_params& p, Plot_Settings_Type& s, const Reader_Callbacks& cb);
+// The number of tab characters of a line.
+void get_tab_nb(std::string_view line, int& n);
 // GSAS banks (code 11).
 void read_gsas(curvidex_params& p, const Reader_Callbacks& cb);
 

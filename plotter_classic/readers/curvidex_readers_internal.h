@@ -105,6 +105,9 @@ bool parse_with_library(curvidex_params& p, const Reader_Callbacks& cb, Library_
 void report(curvidex_params& p, const Reader_Callbacks& cb, const std::string& title, const std::string& text,
             const std::string& log_line);
 
+// The warning of a multi-scan file with more scans than Max_Patterns.
+void max_patterns_warning(curvidex_params& p, const Reader_Callbacks& cb);
+
 // A read error at `message`: the box of gestion_des_erreurs and read_ok false.
 void read_error(curvidex_params& p, const Reader_Callbacks& cb, std::string_view message);
 

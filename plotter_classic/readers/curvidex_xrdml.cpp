@@ -101,10 +101,7 @@ void data_panalytical_xrdml(curvidex_params& p, const Plot_Settings_Type& s, con
   for (const Scan_Range& sc : scans) {
     const int slot = first_slot + read;
     if (slot > p.dims.Max_Patterns) {
-      char f[16];
-      std::snprintf(f, sizeof f, "%3d", p.dims.Max_Patterns);
-      const std::string t = std::string("!! Max_Patterns = ") + f + " in Curvidex.set !!";
-      report(p, cb, "Curvidex warning:", t, " => WARNING: " + t);
+      max_patterns_warning(p, cb);
       break;
     }
     // Counts and counting time of the scan.
@@ -179,6 +176,7 @@ void data_panalytical_xrdml(curvidex_params& p, const Plot_Settings_Type& s, con
     r.lambda2 = monochromator ? pat.conv(1) : pat.conv(2);
     r.lambda_ratio = monochromator ? 1.0f : pat.conv(3);
     finish_slot(p, slot, n, 13);
+    r.scans_in_cps = cps;
     ++read;
     if (!multi) break;
   }

@@ -210,6 +210,21 @@ const Format_File_Entry mic_files[4] = {
 
 // A font line: after the first ":", two columns, the typeface in 20, five
 // skipped, the size in 3, then four flags each after 10 columns.
+}  // namespace
+
+std::array<Text_Font*, 8> text_fonts(Plot_Settings_Type& s) {
+  return {&s.main_title_font,    &s.x_legend_font,  &s.y_legend_font, &s.x_graduations_font,
+          &s.y_graduations_font, &s.file_name_font, &s.hkl_font,      &s.dialog_box_font};
+}
+
+void font_for_dialog_box(Plot_Settings_Type& s) {
+  s.dialog_box_font.rotation = 0.0f;
+  s.dialog_bold_font = s.dialog_box_font;
+  s.dialog_bold_font.bold = true;
+}
+
+namespace {
+
 bool read_font_params(const std::string& line, Text_Font& f) {
   const size_t colon = line.find(':');
   if (colon == std::string::npos) return false;
@@ -283,10 +298,10 @@ void read_curvidex_set_suite(const Lines& L, Plot_Settings_Type& s, curvidex_par
   }
   // Fonts.
   if (const int t = L.find("TEXT FONTS"); t >= 0) {
-    Text_Font* f[8] = {&s.main_title_font,    &s.x_legend_font,  &s.y_legend_font, &s.x_graduations_font,
-                       &s.y_graduations_font, &s.file_name_font, &s.hkl_font,      &s.dialog_box_font};
-    for (int k = 0; k < 8 && L.line(t + 1 + k, line); ++k) read_font_params(line, *f[k]);
+    const std::array<Text_Font*, 8> f = text_fonts(s);
+    for (int k = 0; k < 8 && L.line(t + 1 + k, line); ++k) read_font_params(line, *f[size_t(k)]);
   }
+  font_for_dialog_box(s);
   s.main_title_font.rotation = s.main_legend_position.rotation;
   s.x_legend_font.rotation = s.x_legend_position.rotation;
   s.y_legend_font.rotation = s.y_legend_position.rotation;
@@ -376,14 +391,16 @@ void read_curvidex_set_suite(const Lines& L, Plot_Settings_Type& s, curvidex_par
     std::string* f[6] = {&s.browser, &s.postscript_viewer, &s.pdf_reader, &s.bmp_viewer, &s.hgl_viewer, &s.cif_viewer};
     static constexpr const char* keys[6] = {"BROWSER", "POSTSCRIPTVIEWER", "PDFREADER", "BMPVIEWER", "HGLVIEWER", "CIFVIEWER"};
     for (int i = t + 1; L.line(i, line); ++i) {
-      std::string l = left(line);
+      // The key in any case; the path as written (file names keep their case).
+      const std::string as_written = left(line);
+      std::string l = as_written;
       upper_case(l);
       if (l.empty() || l[0] == '!' || l.find('=') == std::string::npos) break;
       const std::string key = trim(l.substr(0, l.find('=')));
       int k = 0;
       while (k < 6 && key != keys[k]) ++k;
       if (k == 6) break;
-      *f[k] = trim(value_after(l, '='));
+      *f[k] = trim(value_after(as_written, '='));
     }
   }
   // Web sites.

@@ -112,6 +112,7 @@ struct Plot_Settings_Type {
   Text_Font hkl_font{"Times New Roman", 10, false, false, false, false, 90.0f};
   Text_Font symbol_font{"Symbol", 14, true, false, false, true, 0.0f};
   Text_Font dialog_box_font{"Times New Roman", 12, false, false, false, false, 0.0f};
+  Text_Font dialog_bold_font{"Times New Roman", 12, false, false, false, true, 0.0f};  // the dialog font, bold
   float hkl_text_angle = 90.0f;
   Standard_Program pravelin_program, pv_console_program, editor_program, dicvol_program, supercell_program,
       treor_program, ito_program, quillbox_program, gvaltrix_program, densiview_program;
@@ -145,6 +146,11 @@ void windows_or_dos_version(curvidex_params& p, int slot);
 void read_settings_lines(const std::vector<std::string>& lines, bool file_found, Plot_Settings_Type& s,
                          curvidex_params& p);
 
+// The eight fonts of the TEXT FONTS blocks, in their order: main title, X
+// legend, Y legend, X and Y graduations, file name, (hkl) indices, dialog boxes.
+std::array<Text_Font*, 8> text_fonts(Plot_Settings_Type& s);
+// The dialog font made anew (angle 0) and its bold companion from it.
+void font_for_dialog_box(Plot_Settings_Type& s);
 // The TEXT FONTS block of the settings file.
 std::string write_text_fonts(const Plot_Settings_Type& s);
 

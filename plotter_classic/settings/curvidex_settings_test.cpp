@@ -339,6 +339,7 @@ TEST(CurvidexSettings, SavedAndReadBack) {
   want.frame_width_saved = 0.6f;  // the frame in use at the save
   want.frame_width = 0.7f;        // the frame in use is reset by a read
   want.log_file_path = back.log_file_path;
+  want.dialog_bold_font = {"Sans", 10, false, false, false, true, 0.0f};  // the dialog font made bold
   // The standard programs take new slots in the written order.
   want.pravelin_program.program_slot = 1, want.editor_program.program_slot = 2, want.dicvol_program.program_slot = 3;
   want.supercell_program.program_slot = 4, want.treor_program.program_slot = 5, want.ito_program.program_slot = 6;
@@ -491,7 +492,7 @@ TEST(CurvidexSettings, ProgramsViewersAndAfterRun) {
   EXPECT_EQ(s.pv_console_program.command, "pv2k");
   EXPECT_EQ(s.pv_console_program.program_slot, 3);
   EXPECT_EQ(s.densiview_program.program_slot, 10);
-  EXPECT_EQ(s.browser, "MYBROWSER");
+  EXPECT_EQ(s.browser, "mybrowser");  // a program's name keeps its case
   EXPECT_EQ(s.pdf_reader, "");
   EXPECT_TRUE(s.quillbox_after_run);
   EXPECT_TRUE(s.plot_prf_after_run);

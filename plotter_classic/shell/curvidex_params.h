@@ -580,6 +580,14 @@ struct Reader_State {
   float lambda1 = 1.540598f, lambda2 = 1.54439f, lambda_ratio = 0.5f;
   float default_lambda1 = 1.540598f, default_lambda2 = 1.54439f;
   bool sigmas_in_place = false;  // the reader wrote each pattern's own sigma column
+  // The measurement date of a scan file, and whether its scans were stored
+  // as counts per second (the multi-scan readers).
+  std::string measurement_date;
+  bool scans_in_cps = false;
+  // The pattern whose points carry texts (reflection labels or comments of
+  // a plot file, in H_ref's index_text), and whether they were labels.
+  int comment_pattern = 0;
+  bool reflection_texts_present = false, comment_texts_are_labels = false;
   int gsas_data_type = 0;  // 0 unknown, 1 constant wavelength, -1 time of flight
   // The scan walk: its step (-1, +1) while it runs, and the Stop button's request.
   int walk_step = 0;

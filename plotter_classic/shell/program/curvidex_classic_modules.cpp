@@ -4,6 +4,7 @@
 #include "curvidex_classic_modules.h"
 
 #include "curvidex_classic_plot_routines.h"
+#include "curvidex_classic_viewers.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -203,6 +204,42 @@ void read_data_file(curvidex_params& p) {
   if (p.state.command.read_ok) p.state.files.current_file_name = r.data_file_name;
 }
 
+// The tab-separated multicolumn file chosen (code -2).
+void read_xyy_file(curvidex_params& p) {
+  // The file asked for (dialog, command line or command file) is the one read.
+  if (!blank_text(p.state.files.input_file_name)) p.state.files.current_file_name = p.state.files.input_file_name;
+  lecture_fichier_xyy(p, session().settings, reader_callbacks(p));
+}
+
+// The scans of a multi-scan load at one counting time: the report in a text
+// window (one at a time), the file read back unless a command file runs it.
+void normalise_scans(curvidex_params& p, const char* mode) {
+  static int window = -1;
+  Reader_Callbacks cb = reader_callbacks(p);
+  // A command file runs without windows: its report is the file alone.
+  if (std::string_view(mode).substr(0, 3) != "CMD")
+    cb.text_window = [](const std::string& title, const std::vector<std::string>& lines) {
+      if (window >= 0 && gui::find_window(window)) gui::close_child_window(window);
+      gui::LineWindowOptions o;
+      o.title = title;
+      o.left = 0.1f, o.top = 0.05f, o.width = 0.8f, o.height = 0.4f;
+      window = gui::line_window_open(o);
+      for (const std::string& l : lines) gui::line_window_write(window, l);
+    };
+  if (constant_time_normalization(p, session().settings, cb, mode)) {
+    modification_menus(p);
+    redraw(p);
+  }
+}
+
+// The calculations menu with the multi-scan normalisation (609).
+bool calculations_and_normalisation(curvidex_params& p, int code) {
+  if (code != 609) return calculations_menu(p, code);
+  log_line(p, "> Constant time normalization of data");
+  normalise_scans(p, "");
+  return true;
+}
+
 void read_buffer_file(curvidex_params& p) {
   p.readers.data_file_name = p.state.files.input_file_name;
   lecture_fichier_tampon(p, reader_callbacks(p));
@@ -265,6 +302,23 @@ void command_x_space(curvidex_params& p, const char* from, const char* to) {
                                 " without the wavelength or constant !");
 }
 
+// The plot's text fonts are the settings' ones: written with a plot or
+// session file, replaced by those such a file carries.
+void fonts_to_view(Plot_File_View& v) {
+  const std::array<Text_Font*, 8> f = text_fonts(session().settings);
+  for (size_t k = 0; k < f.size(); ++k) v.fonts[k] = *f[k];
+}
+void fonts_from_view(const Plot_File_View& v) {
+  Plot_Settings_Type& s = session().settings;
+  const std::array<Text_Font*, 8> f = text_fonts(s);
+  for (size_t k = 0; k < f.size(); ++k) {
+    const float rotation = f[k]->rotation;  // the legends keep their rotation
+    *f[k] = v.fonts[k];
+    if (k < 3) f[k]->rotation = rotation;
+  }
+  font_for_dialog_box(s);
+}
+
 Cgf_Limits cgf_limits(const curvidex_params& p) { return {p.dims.Max_Patterns, p.dims.MaxPoints, p.dims.MaxRefl}; }
 
 // "CGF": the plot file input_file_name into the store; "TPL": the template
@@ -274,6 +328,7 @@ void read_plot_file(curvidex_params& p, const char* mode) {
   const std::string path = tpl ? p.state.files.template_file_name : p.state.files.input_file_name;
   Plot_Graphic_File file;
   file.view = kept().view;
+  fonts_to_view(file.view);
   std::string message, warning;
   p.state.command.read_ok = lecture_fichier_cgf(path, tpl, cgf_limits(p), file, message, warning);
   if (!p.state.command.read_ok) {
@@ -285,6 +340,7 @@ void read_plot_file(curvidex_params& p, const char* mode) {
   }
   if (!warning.empty()) curvidex_box("Curvidex warning: ", warning);
   kept().view = file.view;
+  fonts_from_view(file.view);
   if (tpl) return;
   if (!cgf_to_store(file, p)) {
     curvidex_box("Curvidex message: ", "! The pattern store cannot hold the patterns of " + path + " !");
@@ -308,6 +364,7 @@ Plot_File_View current_view(const curvidex_params& p) {
     }
   v.error_bars = p.state.selection.error_bars;
   v.x_space = p.state.x.x_space;
+  fonts_to_view(v);
   const auto& l = p.state.legends;
   if (!blank_text(l.main_title)) v.main_legend = l.main_title;
   if (!blank_text(l.x_legend)) v.x_legend = l.x_legend;
@@ -494,6 +551,7 @@ void open_session_file(Curvidex_Session& s) {
   if (!choose_file(p, "Select a .CVX file:", "Curvidex session file|*.cvx", pair, name)) return;
   Plot_Session_File session_file;
   session_file.view = kept().view;
+  fonts_to_view(session_file.view);
   std::string failed, warning;
   if (!lecture_fichier_cvx(name, p.dims.Max_Patterns, session_file, failed, warning)) {
     curvidex_box("Curvidex message: ", "! Error reading the " + name + " file: " + failed + " !");
@@ -505,6 +563,7 @@ void open_session_file(Curvidex_Session& s) {
     return;
   }
   kept().view = session_file.view;
+  fonts_from_view(session_file.view);
   // Each listed file read again into its slot.
   Reader_State& r = p.readers;
   Selection_State& sel = p.state.selection;
@@ -590,6 +649,15 @@ bool file_menu(curvidex_params& p, int code) {
     case 111:
       open_session_file(s);
       return true;
+    case 117: {
+      // The calculated pattern after the others, else the one pattern shown.
+      const Selection_State& sel = p.state.selection;
+      const int n = sel.calc_pattern == 1 ? sel.nb_patterns + sel.calc_pattern
+                    : sel.nb_files_on_screen == 1 ? sel.selected_pattern
+                                                  : 0;
+      if (data && n >= 1) save_as_sup_file(p, export_values(p), kept().exports, writer_services(p), n);
+      return true;
+    }
     case 119:
       log_line(p, "> Save data as multicolumns file");
       if (data) save_as_multi_file(p, export_values(p), kept().exports, writer_services(p));
@@ -750,6 +818,13 @@ bool tools_menu(curvidex_params& p, int code) {
   }
 }
 
+// The viewers of External applications (944-948), then the rest of it.
+bool external_and_viewers(curvidex_params& p, int code) {
+  return viewers_menu(p, session().settings, code) || external_menu(p, code);
+}
+// The manuals, pages and help file of the Help menu.
+bool help_viewers(curvidex_params& p, int code) { return viewers_menu(p, session().settings, code); }
+
 // The Points selection menu: the searches, then the front ends.
 bool points_menu(curvidex_params& p, int code) { return search_menu(p, code) || front_end_menu(p, code); }
 
@@ -773,13 +848,15 @@ Command_Slots installed_routines() {
   sl.file_menu = file_menu;
   sl.tools_menu = tools_menu;
   sl.rietveld_menu = rietveld_menu;
-  sl.external_menu = external_menu;
+  sl.external_menu = external_and_viewers;
+  sl.help_menu = help_viewers;
   sl.points_menu = points_menu;
   sl.text_menu = reflections_text_menu;
-  sl.calculations_menu = calculations_menu;
+  sl.calculations_menu = calculations_and_normalisation;
   sl.x_space_menu = x_space_menu;
   sl.readers.lecture_fichier = read_data_file;
   sl.readers.lecture_fichier_tampon = read_buffer_file;
+  sl.readers.lecture_fichier_xyy = read_xyy_file;
   sl.readers.lecture_fichier_cgf = read_plot_file;
   sl.readers.lecture_rietveld_file = read_profile_file;
   sl.readers.lecture_fichier_cif_profile = read_cif_pattern;
@@ -790,6 +867,7 @@ Command_Slots installed_routines() {
   sl.modules.fit_single_peak_procedure = command_single_peak;
   sl.modules.save_as_xy_file = xy_export;
   sl.modules.save_as_instrm_0_file = instrm0_export;
+  sl.modules.constant_time_normalization = normalise_scans;
   sl.quit.write_last_plot = write_last_plot;
   sl.quit.save_background_points = pending_background_points;
   sl.quit.save_selected_points = pending_selected_points;

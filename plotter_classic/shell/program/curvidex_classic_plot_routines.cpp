@@ -2,6 +2,7 @@
 // mode it registers, the exports of the File menu and of the command files,
 // the plot, Y-scale, point, reflection, text and help commands.
 #include "curvidex_classic_plot_routines.h"
+#include "curvidex_classic_viewers.h"
 
 #include <algorithm>
 #include <fstream>
@@ -211,22 +212,21 @@ Export_Hooks export_hooks(curvidex_params& p) {
   return h;
 }
 
-// The viewer of an interactive export, asked for first; the written file is
-// its one argument (no shell).
+// The viewer of an interactive export, asked for first, on the written file
+// (remembered as the file of its kind).
 void launch_appli(const std::string& kind, const std::string& path) {
-  const Plot_Settings_Type& s = settings();
-  const bool ps = kind == "PS", hgl = kind == "HGL";
-  const std::string viewer = right_trimmed(ps ? s.postscript_viewer : hgl ? s.hgl_viewer : s.bmp_viewer);
+  const bool ps = kind == "PS" || kind == "EPS", hgl = kind == "HGL";
   const char* name = ps ? "PostScript" : hgl ? "HGL" : "BMP";
-  if (!curvidex_ask(std::string("Launch the ") + name + " viewer ?", "Curvidex message:")) return;
-  if (is_blank(viewer)) {
-    curvidex_box("Curvidex message:", std::string("! No ") + name + " viewer is defined in the settings file !");
-    return;
-  }
-  std::vector<std::string> args = korv::os::split_command_line(viewer);
-  args.push_back(path);
-  const korv::os::ProcessResult r = korv::os::start_process(args);
-  if (!r.started) curvidex_box("Curvidex message:", "! " + viewer + " could not be started: " + r.error + " !");
+  if (!curvidex_ask(std::string("Launch the ") + name + " viewer ?", "Curvidex")) return;
+  curvidex_params& p = session().p;
+  File_Names& f = p.state.files;
+  (ps ? f.ps_file_name : hgl ? f.hpgl_file_name : f.bmp_file_name) = f.current_file_name = path;
+  if (ps)
+    run_ps_viewer(p, settings());
+  else if (hgl)
+    run_hgl_viewer(p, settings());
+  else
+    run_bmp_viewer(p, settings());
 }
 
 // The orientation of the PostScript page (the HPGL page does not use it);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <numbers>
@@ -297,3 +298,119 @@ TEST_F(CurvidexRoutines, CrystallographicTools) {
 }
 
 }  // namespace curvidex_classic_routines_test
+
+namespace curvidex_classic_routines_test {
+
+// A multi-scan UXD file from the command line (code 56), brought to one
+// counting time by Calculations > Multi-scans data normalisation (609):
+// scans of 1 s and 3 s a step give t̄ = 2 s; at 10.0 100 counts and 900
+// counts are 200 and 600 in 2 s (mean 400), at 10.5 800 and 200 (mean
+// 500).  The file is written beside the data and plotted in their place.
+TEST_F(CurvidexRoutines, MultiScanNormalisationEndToEnd) {
+  korv::test::write_file(at("two.uxd"), "_START=10\n_STEPSIZE=0.5\n_STEPTIME=1\n_COUNTS\n100 400\n;\n"
+                                        "_START=10\n_STEPSIZE=0.5\n_STEPTIME=3\n_COUNTS\n900 300\n");
+  ASSERT_EQ(run("menu 609\nanswer ok\nmenu 121\nbutton 7\nanswer ok\n", "two.uxd 56"), 0) << out();
+  const std::string l = log();
+  EXPECT_EQ(l.find("Command not yet implemented"), std::string::npos) << l;
+  EXPECT_NE(l.find("Constant time normalization of UXD data"), std::string::npos) << l;
+  EXPECT_NE(l.find("two_INSTRM10.dat file has been created"), std::string::npos) << l;
+  const std::vector<Point> written = xy_points(at("two_INSTRM10.dat"));
+  ASSERT_EQ(written.size(), 2u);
+  EXPECT_NEAR(written[0].y, 400.0, 1e-4);
+  EXPECT_NEAR(written[0].sigma, std::sqrt(800.0) / 2.0, 1e-4);
+  EXPECT_NEAR(written[1].y, 500.0, 1e-4);
+  // The pattern plotted afterwards is the normalised one.
+  const std::vector<Point> exported = xy_points(at("two_INSTRM10_dat.XY"));
+  ASSERT_EQ(exported.size(), 2u) << l;
+  EXPECT_NEAR(exported[1].x, 10.5, 1e-5);
+  EXPECT_NEAR(exported[1].y, 500.0, 1e-3);
+}
+
+// The same from a command file: the file written, nothing asked.
+TEST_F(CurvidexRoutines, MultiScanNormalisationInACommandFile) {
+  korv::test::write_file(at("two.uxd"), "_START=10\n_STEPSIZE=0.5\n_STEPTIME=1\n_COUNTS\n100 400\n;\n"
+                                        "_START=10\n_STEPSIZE=0.5\n_STEPTIME=3\n_COUNTS\n900 300\n");
+  korv::test::write_file(at("norm.cmd"), "FILE two.uxd 56\nNORM_UXD\n");
+  ASSERT_EQ(run("", "norm.cmd"), 0) << out();
+  const std::vector<Point> written = xy_points(at("two_INSTRM10.dat"));
+  ASSERT_EQ(written.size(), 2u) << out();
+  EXPECT_NEAR(written[1].y, 500.0, 1e-4);
+  EXPECT_EQ(out().find("Command not yet implemented"), std::string::npos) << out();
+}
+
+// File > save Sup file (117): every point of the one pattern shown as the
+// GSAS file has it.
+TEST_F(CurvidexRoutines, SupFileOfThePatternShown) {
+  ASSERT_EQ(run("menu 117\nfile " + at("lamno3_sup") + "\nanswer ok\n", "LaMnO3_50k.gsas 11"), 0) << out();
+  EXPECT_EQ(log().find("Command not yet implemented"), std::string::npos) << log();
+  expect_same_points(xy_points(at("lamno3_sup.XY")), gsas_points(at("LaMnO3_50k.gsas")), false);
+}
+
+// A .dql file (code 9) and a UXD file's first scan from the command line.
+TEST_F(CurvidexRoutines, DqlAndUxdFromTheCommandLine) {
+  korv::test::write_file(at("q.dql"), "Alpha1=1.5406\n[Data]\nAngle,Counts,Other\n10.00,125,3\n10.02,16,3\n\n");
+  ASSERT_EQ(run("menu 121\ncheck 6 1\nbutton 7\nanswer ok\n", "q.dql 9"), 0) << out();
+  std::vector<Point> xy = xy_points(at("q_dql.XY"));
+  ASSERT_EQ(xy.size(), 2u) << log();
+  EXPECT_NEAR(xy[0].y, 125.0, 1e-4);
+  EXPECT_NEAR(xy[0].sigma, 11.18034, 1e-4);  // √125
+  korv::test::write_file(at("one.uxd"), "_DRIVE='COUPLED'\n_START=20\n_STEPSIZE=0.05\n_COUNTS\n9 16 25\n");
+  ASSERT_EQ(run("menu 121\ncheck 6 1\nbutton 7\nanswer ok\n", "one.uxd 9"), 0) << out();
+  xy = xy_points(at("one_uxd.XY"));
+  ASSERT_EQ(xy.size(), 3u) << log();
+  EXPECT_NEAR(xy[2].x, 20.1, 1e-5);
+  EXPECT_NEAR(xy[2].sigma, 5.0, 1e-4);
+}
+
+// The real LaMnO3 pattern saved as .XYY (File 120) and opened again by
+// File > Open XYY file (109): every point as the GSAS file has it.
+TEST_F(CurvidexRoutines, XyyExportReadBack) {
+  const std::vector<Point> gsas = gsas_points(at("LaMnO3_50k.gsas"));
+  ASSERT_EQ(run("menu 120\nbutton 1\nfile " + at("lamno3.xyy") + "\nanswer ok\nmenu 109\nfile " + at("lamno3.xyy") +
+                    "\nmenu 121\nbutton 7\nanswer ok\n",
+                "LaMnO3_50k.gsas 11"),
+            0)
+      << out();
+  const std::string l = log();
+  EXPECT_EQ(l.find("Command not yet implemented"), std::string::npos) << l;
+  const std::vector<Point> back = xy_points(at("lamno3_xyy.XY"));
+  expect_same_points(back, gsas, false);
+}
+
+}  // namespace curvidex_classic_routines_test
+
+namespace curvidex_classic_routines_fonts_test {
+
+using curvidex_classic_routines_test::CurvidexRoutines;
+
+// A font line of the font blocks: label, typeface in 20 characters, 5
+// blanks, the size in 3, then four times 10 blanks and T or F (italic,
+// underline, strikeout, bold).
+std::string font_line(const std::string& label, std::string face, int size, const char* flags) {
+  face.resize(20, ' ');
+  char n[8];
+  std::snprintf(n, sizeof n, "%3d", size);
+  std::string l = label + face + "     " + n;
+  for (int k = 0; k < 4; ++k) l += std::string(10, ' ') + flags[k];
+  return l;
+}
+
+// The settings' main-title font goes into the plot file written; a plot
+// file's own font replaces it, and is written with the next plot file.
+TEST_F(CurvidexRoutines, TextFontsThroughSettingsAndPlotFiles) {
+  korv::test::write_file((pvs() / "curvidex.set").string(),
+                         "\n[TEXT FONTS]    Typeface               point     italic  underline  strikeout       bold\n" +
+                             font_line(" main title   :  ", "Arial", 12, "FFFT") + "\n\n");
+  ASSERT_EQ(run("menu 126\nfile " + at("a.cgf") + "\nanswer ok\n", "LaMnO3_50k.gsas 11"), 0) << out();
+  std::string cgf = korv::test::read_file(at("a.cgf"));
+  const std::string arial = font_line("#    MAIN TITLE:  ", "Arial", 12, "FFFT");
+  ASSERT_NE(cgf.find(arial + "\n"), std::string::npos) << cgf;
+  // The plot file with another typeface, opened and saved again.
+  cgf.replace(cgf.find(arial), arial.size(), font_line("#    MAIN TITLE:  ", "Courier New", 18, "TFFF"));
+  korv::test::write_file(at("b.cgf"), cgf);
+  ASSERT_EQ(run("menu 112\nfile " + at("b.cgf") + "\nmenu 126\nfile " + at("c.cgf") + "\nanswer ok\n"), 0) << out();
+  const std::string again = korv::test::read_file(at("c.cgf"));
+  EXPECT_NE(again.find(font_line("#    MAIN TITLE:  ", "Courier New", 18, "TFFF") + "\n"), std::string::npos) << again;
+}
+
+}  // namespace curvidex_classic_routines_fonts_test

@@ -1,0 +1,280 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "curvidex_readers.h"
+#include "curvidex_readers_test_session.h"
+
+namespace curvidex_socabim_test {
+
+using Session = curvidex_readers_test_session::Reader_Session;
+
+// One UXD range: its keywords, then the block keyword and its data lines.
+std::string uxd(const std::string& keys, const std::string& block, const std::string& data) {
+  return "; Socabim raw data\n" + keys + block + "\n" + data;
+}
+
+const std::string coupled = "_DRIVE='COUPLED'\n_START=10.0\n_STEPSIZE=0.02\n_STEPTIME=2\n_WL1=1.5406\n";
+
+// Values in the unit read, hand-derived: counts stay counts (σ = √I), counts
+// per second times the step time are counts, counts shown per second are
+// I / t with σ = √I / t.
+TEST(CurvidexSocabim, BlocksUnitsAndSigmas) {
+  struct Case {
+    const char* what;
+    std::string keys, block, data;
+    bool cps;
+    std::vector<float> y, sig;
+  };
+  const Case cases[] = {
+      {"counts", coupled, "_COUNTS", "100 400\n0\n", false, {100, 400, 0}, {10, 20, 1}},
+      {"cps at 2 s", coupled, "_CPS", "50 8\n", false, {100, 16}, {10, 4}},
+      {"counts shown per second", coupled, "_COUNTS", "400 100\n", true, {200, 50}, {10, 5}},
+      {"cps shown per second", coupled, "_CPS", "50\n", true, {50}, {5}},
+      {"2theta column ignored (;)", coupled, "_2THETACOUNTS", "10.0;100;200\n33.0;900\n", false, {100, 200, 900},
+       {10, 14.142136f, 30}},
+      {"2theta column ignored (,)", coupled, "_2THETACOUNTS", "10.0,100,200\n", false, {100, 200}, {10, 14.142136f}},
+      {"2theta column ignored (tab)", coupled, "_2THETACOUNTS", "10.0\t100\t200\n", false, {100, 200},
+       {10, 14.142136f}},
+      {"2theta cps, blank separated", coupled, "_2THETACPS", "55.0 50 8\n", false, {100, 16}, {10, 4}},
+      {"no quotes", "_DRIVE=COUPLED\n_START=10.0\n_STEPSIZE=0.02\n", "_COUNTS", "\n9\n\n16\n", false, {9, 16},
+       {3, 4}},
+  };
+  for (const Case& c : cases) {
+    Session t;
+    t.s.data_cps = c.cps;
+    ASSERT_TRUE(t.read("a.uxd", uxd(c.keys, c.block, c.data), 9)) << c.what << " " << t.last_box();
+    ASSERT_EQ(t.points(1), static_cast<int>(c.y.size())) << c.what;
+    for (size_t i = 0; i < c.y.size(); ++i) {
+      const int k = static_cast<int>(i) + 1;
+      EXPECT_NEAR(t.p.store.X(k, 1), 10.0f + 0.02f * static_cast<float>(i), 1e-5f) << c.what;
+      EXPECT_FLOAT_EQ(t.p.store.Y(k, 1), c.y[i]) << c.what << " point " << k;
+      EXPECT_NEAR(t.p.store.sigY(k, 1), c.sig[i], 1e-5f) << c.what << " point " << k;
+    }
+    EXPECT_EQ(t.p.state.legends.x_legend, t.p.state.legends.legend_2theta) << c.what;
+    EXPECT_EQ(t.p.store.PV_Format(1), 9);
+    EXPECT_EQ(t.p.store.sigma(1), 1);
+  }
+}
+
+TEST(CurvidexSocabim, HeaderKeywordsAndDrives) {
+  Session t;
+  const std::string keys =
+      "_DRIVE='OMEGA'\n_DATEMEASURED=12-Mar-2004 10:11\n_SAMPLE=Quartz standard\n_START=5\n_STEPSIZE=0.5\n"
+      "_STEPTIME=1.5\n_STEPCOUNT=3\n_WL1=1.78897\n_WL2=1.79285\n_WLRATIO=0.5\n_TEMPERATURE=293.5\n_UNKNOWN=7\n";
+  ASSERT_TRUE(t.read("o.uxd", uxd(keys, "_COUNTS", "1 4 9\n"), 9)) << t.last_box();
+  EXPECT_EQ(t.p.state.x.x_space, 6);
+  EXPECT_TRUE(t.p.state.x.single_crystal_data);
+  EXPECT_FALSE(t.p.state.x.two_theta_data);
+  EXPECT_EQ(t.p.state.legends.x_legend, "Omega (deg.)");
+  EXPECT_EQ(t.p.state.legends.main_title, "Quartz standard");
+  EXPECT_EQ(t.p.readers.measurement_date, "12-Mar-2004 10:11");
+  EXPECT_FLOAT_EQ(t.p.store.wavelength(1), 1.78897f);
+  EXPECT_FLOAT_EQ(t.p.readers.lambda2, 1.79285f);
+  EXPECT_FLOAT_EQ(t.p.store.Moniteur(1), 1.5f);
+  EXPECT_FLOAT_EQ(t.p.store.Step_size(1), 0.5f);
+  EXPECT_FLOAT_EQ(t.p.store.Temperature(1), 293.5f);
+  EXPECT_FLOAT_EQ(t.p.store.X(3, 1), 6.0f);
+  EXPECT_FLOAT_EQ(t.p.store.Xmax(1), 6.0f);
+  EXPECT_FLOAT_EQ(t.p.store.Ymax(1), 9.0f);
+  // A phi drive.
+  Session u;
+  ASSERT_TRUE(u.read("p.uxd", uxd("_DRIVE=PHI\n_START=0\n_STEPSIZE=1\n", "_COUNTS", "1 2\n"), 9));
+  EXPECT_EQ(u.p.state.x.x_space, 8);
+  EXPECT_EQ(u.p.state.legends.x_legend, "Phi (deg.)");
+}
+
+// Refusals, each named; nothing of a file read before is reused.
+TEST(CurvidexSocabim, RefusedFiles) {
+  struct Case {
+    const char* what;
+    std::string text;
+    bool cps;
+    const char* box;  // a part of the last box
+  };
+  const Case cases[] = {
+      {"cps without a step time", uxd("_START=1\n_STEPSIZE=1\n", "_CPS", "5\n"), false, "STEP_TIME"},
+      {"counts shown per second without a step time", uxd("_START=1\n_STEPSIZE=1\n", "_COUNTS", "5\n"), true,
+       "STEP_TIME"},
+      {"no start", uxd("_STEPSIZE=1\n", "_COUNTS", "5 6\n"), false, "_START"},
+      {"no step", uxd("_START=1\n", "_COUNTS", "5 6\n"), false, "_STEPSIZE"},
+      {"zero step", uxd("_START=1\n_STEPSIZE=0\n", "_COUNTS", "5 6\n"), false, "not positive"},
+      {"a start that is no number", uxd("_START=ten\n_STEPSIZE=1\n", "_COUNTS", "5 6\n"), false, "_START=ten"},
+      {"no block keyword", "_START=1\n_STEPSIZE=1\n1 2 3\n", false, "Erroneous format"},
+      {"nothing after the block keyword", uxd("_START=1\n_STEPSIZE=1\n", "_COUNTS", ""), false, "No data points"},
+      {"step count above MaxPoints", uxd("_START=1\n_STEPSIZE=1\n_STEPCOUNT=61\n", "_COUNTS", "5\n"), false,
+       "NPTS = 60"},
+      {"a bad count", uxd("_START=1\n_STEPSIZE=1\n", "_COUNTS", "5 6\n7 x8\n"), false, "line #:      2"},
+  };
+  for (const Case& c : cases) {
+    Session t;  // MaxPoints 60
+    ASSERT_TRUE(t.read("good.uxd", uxd(coupled, "_COUNTS", "1 2\n"), 9));
+    t.s.data_cps = c.cps;
+    EXPECT_FALSE(t.read("bad.uxd", c.text, 9)) << c.what;
+    EXPECT_NE(t.last_box().find(c.box), std::string::npos) << c.what << ": " << t.last_box();
+    EXPECT_EQ(t.patterns(), 1) << c.what;  // the slot is given back
+  }
+  // MaxPoints single-value lines stop one short, warned.
+  Session t;
+  std::string lines;
+  for (int i = 0; i < 60; ++i) lines += std::to_string(i) + "\n";
+  EXPECT_FALSE(t.read("long.uxd", uxd(coupled, "_COUNTS", lines), 9));
+  EXPECT_NE(t.last_box().find("MaxPoints"), std::string::npos);
+  std::string fits;
+  for (int i = 0; i < 59; ++i) fits += std::to_string(i) + "\n";
+  Session u;
+  ASSERT_TRUE(u.read("fits.uxd", uxd(coupled + "_STEPCOUNT=60\n", "_COUNTS", fits), 9)) << u.last_box();
+  EXPECT_EQ(u.points(1), 59);
+  // An extension of another format.
+  Session v;
+  EXPECT_FALSE(v.read("scan.raw", uxd(coupled, "_COUNTS", "1 2\n"), 9));
+}
+
+std::string three_ranges() {
+  return uxd(coupled, "_COUNTS", "100 400\n") + ";\n; range 2\n_START=20\n_STEPSIZE=0.1\n_STEPTIME=4\n_COUNTS\n16\n" +
+         ";\n_START=30\n_STEPSIZE=0.5\n_STEPTIME=1\n_WL1=1.5406\n_COUNTS\n9 25 36\n\n";
+}
+
+TEST(CurvidexSocabim, MultiScanFilesAndTheFirstScanAlone) {
+  Session t;
+  ASSERT_TRUE(t.read("m.uxd", three_ranges(), 56)) << t.last_box();
+  ASSERT_EQ(t.patterns(), 3);
+  EXPECT_EQ(t.p.plot.nb_file_entries, 3);
+  EXPECT_EQ(t.points(1), 2);
+  EXPECT_EQ(t.points(2), 1);
+  EXPECT_EQ(t.points(3), 3);
+  EXPECT_FLOAT_EQ(t.p.store.X(1, 2), 20.0f);
+  EXPECT_FLOAT_EQ(t.p.store.X(3, 3), 31.0f);
+  EXPECT_FLOAT_EQ(t.p.store.sigY(1, 2), 4.0f);  // each scan's own sigmas
+  EXPECT_FLOAT_EQ(t.p.store.sigY(3, 3), 6.0f);
+  EXPECT_FLOAT_EQ(t.p.store.sigY(2, 1), 20.0f);
+  EXPECT_FLOAT_EQ(t.p.store.Moniteur(2), 4.0f);
+  EXPECT_EQ(t.p.store.data_file_features(2).short_name, "scan_#2");
+  EXPECT_TRUE(t.p.plot.wavelength_known);
+  EXPECT_FLOAT_EQ(t.p.plot.display_wavelength, 1.5406f);
+  // The first scan alone as code 9, the others named in a box.
+  Session u;
+  ASSERT_TRUE(u.read("m.uxd", three_ranges(), 9));
+  EXPECT_EQ(u.patterns(), 1);
+  EXPECT_EQ(u.points(1), 2);
+  EXPECT_NE(u.last_box().find("Only the first scan"), std::string::npos);
+  // Past Max_Patterns: warned, the store's patterns read.
+  Session w(2, 60);
+  ASSERT_TRUE(w.read("m.uxd", three_ranges(), 56));
+  EXPECT_EQ(w.patterns(), 2);
+  EXPECT_NE(w.last_box().find("Max_Patterns =   2"), std::string::npos);
+}
+
+TEST(CurvidexDql, PointsWavelengthAndRefusals) {
+  Session t;
+  const std::string head = "Sample=quartz\nAlpha1=1.5406\nAlpha2=1.5444\n   [Data]\nAngle,Counts,Other\n";
+  ASSERT_TRUE(t.read("q.dql", head + "10.00,125,3\n10.02,  16 ,4\n10.04,0\n\n\n", 9)) << t.last_box();
+  ASSERT_EQ(t.points(1), 3);
+  EXPECT_FLOAT_EQ(t.p.store.X(1, 1), 10.0f);
+  EXPECT_FLOAT_EQ(t.p.store.Y(1, 1), 125.0f);
+  EXPECT_NEAR(t.p.store.sigY(1, 1), 11.18034f, 1e-5f);  // √125
+  EXPECT_FLOAT_EQ(t.p.store.Y(2, 1), 16.0f);
+  EXPECT_FLOAT_EQ(t.p.store.Y(3, 1), 0.0f);  // one comma: the value after it
+  EXPECT_FLOAT_EQ(t.p.store.sigY(3, 1), 1.0f);
+  EXPECT_FLOAT_EQ(t.p.store.wavelength(1), 1.5406f);
+  EXPECT_EQ(t.p.store.PV_Format(1), 9);
+  // Without "Alpha1=" the settings' wavelength, not the last file's.
+  ASSERT_TRUE(t.read("r.dql", "[Data]\nAngle,Counts\n20,4,0\n21,9,0\n", 9));
+  EXPECT_FLOAT_EQ(t.p.store.wavelength(2), t.s.wavelength_1);
+  struct Bad {
+    const char* what;
+    std::string text;
+    const char* box;
+  };
+  const Bad bad[] = {
+      {"no [Data]", "Alpha1=1.5\n10,1,2\n", "[Data]"},
+      {"nothing after the headings", "[Data]\nAngle,Counts\n", "No data points"},
+      {"a blank line inside", "[Data]\nh\n10,1,2\n\n11,1,2\n", "line #:      4"},
+      {"no comma", "[Data]\nh\n10 1 2\n", "line #:      3"},
+      {"a count that is no number", "[Data]\nh\n10,a,2\n", "10,a,2"},
+  };
+  for (const Bad& b : bad) {
+    Session u;
+    EXPECT_FALSE(u.read("b.dql", b.text, 9)) << b.what;
+    EXPECT_NE(u.last_box().find(b.box), std::string::npos) << b.what << ": " << u.last_box();
+    EXPECT_EQ(u.patterns(), 0);
+  }
+  Session w(2, 3);
+  EXPECT_FALSE(w.read("long.dql", "[Data]\nh\n1,1\n2,1\n3,1\n4,1\n", 9));
+  EXPECT_NE(w.last_box().find("MaxPoints"), std::string::npos);
+}
+
+std::string read_text(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream b;
+  b << in.rdbuf();
+  return b.str();
+}
+
+// Two scans over one range, 1 s and 3 s a step: t̄ = (2·1 + 2·3)/4 = 2 s.
+// At the first angle 100 counts in 1 s and 900 in 3 s are 200 and 600 in
+// 2 s, mean 400, σ = √(20² + 20²)/2 = 14.1421.
+TEST(CurvidexNormalisation, TwoCountingTimesToTheirMean) {
+  const std::string two = "_START=10\n_STEPSIZE=0.5\n_STEPTIME=1\n_COUNTS\n100 400\n;\n"
+                          "_START=10\n_STEPSIZE=0.5\n_STEPTIME=3\n_COUNTS\n900 300\n";
+  for (const bool cps : {false, true}) {
+    Session t;
+    t.s.data_cps = cps;  // the unit shown changes nothing
+    std::vector<std::string> window;
+    t.cb.text_window = [&](const std::string&, const std::vector<std::string>& l) { window = l; };
+    ASSERT_TRUE(t.read("two.uxd", two, 56));
+    ASSERT_TRUE(constant_time_normalization(t.p, t.s, t.cb, "")) << t.last_box();
+    const std::string written = read_text((t.dir.path / "two_INSTRM10.dat").string());
+    EXPECT_NE(written.find("! file created from: two.uxd"), std::string::npos);
+    EXPECT_NE(written.find("constant acquisition time:         2.00000 sec."), std::string::npos) << written;
+    EXPECT_NE(written.find("! total number of points     :        4"), std::string::npos);
+    // 8 s of counting: 0.0 h; scan 2, 2 points of 3 s: 0.1 min, F8.0.
+    EXPECT_NE(written.find("! total counting time (hours):      0.0\n"), std::string::npos) << written;
+    EXPECT_NE(written.find("!     #  2              10.00000         10.50000          0.50000          3.00000       2"
+                           "                0.\n"),
+              std::string::npos)
+        << written;
+    EXPECT_NE(written.find("\n        10.00000       400.00000        14.14214\n"), std::string::npos) << written;
+    ASSERT_EQ(window.size(), 9u);
+    EXPECT_NE(window[3].find("#  1"), std::string::npos);
+    // Read back in place of the scans.
+    ASSERT_EQ(t.patterns(), 1);
+    ASSERT_EQ(t.points(1), 2);
+    EXPECT_FLOAT_EQ(t.p.store.X(2, 1), 10.5f);
+    EXPECT_FLOAT_EQ(t.p.store.Y(1, 1), 400.0f);
+    EXPECT_FLOAT_EQ(t.p.store.Y(2, 1), 500.0f);  // mean of 800 and 200
+    EXPECT_NEAR(t.p.store.sigY(1, 1), 14.14214f, 1e-4f);
+    EXPECT_NE(t.last_box().find("two_INSTRM10.dat file has been created"), std::string::npos);
+  }
+}
+
+TEST(CurvidexNormalisation, OverlapCommandRunsAndRefusals) {
+  // Overlap at 11.0 only: 10.0, 10.5 single (t̄ = (3 + 3)/4 = 1.5 s).
+  Session t;
+  const std::string overlap = "_START=10\n_STEPSIZE=0.5\n_STEPTIME=1\n_COUNTS\n100 100 100\n;\n"
+                              "_START=11\n_STEPSIZE=0.5\n_STEPTIME=3\n_COUNTS\n300\n";
+  ASSERT_TRUE(t.read("o.uxd", overlap, 56));
+  EXPECT_FALSE(constant_time_normalization(t.p, t.s, t.cb, "CMD"));
+  EXPECT_EQ(t.patterns(), 2);  // a command-file run keeps the scans
+  const std::string written = read_text((t.dir.path / "o_INSTRM10.dat").string());
+  EXPECT_NE(written.find("\n        10.50000       150.00000        15.00000\n"), std::string::npos) << written;
+  EXPECT_NE(written.find("\n        11.00000       150.00000"), std::string::npos) << written;  // (150 + 150)/2
+  EXPECT_EQ(written.find("11.50000"), std::string::npos);
+  // Not a multi-scan load.
+  Session u;
+  ASSERT_TRUE(u.read("a.uxd", uxd(coupled, "_COUNTS", "1 2\n"), 9));
+  EXPECT_FALSE(constant_time_normalization(u.p, u.s, u.cb, ""));
+  EXPECT_NE(u.last_box().find("adapted for multiscans"), std::string::npos);
+  // A scan without its counting time.
+  Session w;
+  ASSERT_TRUE(w.read("z.uxd", "_START=10\n_STEPSIZE=0.5\n_COUNTS\n100 100\n", 56));
+  EXPECT_FALSE(constant_time_normalization(w.p, w.s, w.cb, ""));
+  EXPECT_NE(w.last_box().find("no counting time"), std::string::npos);
+  EXPECT_FALSE(std::ifstream((w.dir.path / "z_INSTRM10.dat").string()).good());
+}
+
+}  // namespace curvidex_socabim_test

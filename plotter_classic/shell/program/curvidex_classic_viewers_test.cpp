@@ -1,0 +1,178 @@
+// The outside viewers, manuals and pages: the start rule and the page and
+// manual look-ups, then sessions of the built program whose viewers are a
+// script that writes the arguments it was started with.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <stdlib.h>
+
+#include "curvidex_classic_viewers.h"
+#include "korv_test_files.h"
+
+namespace curvidex_classic_viewers_test {
+
+namespace fs = std::filesystem;
+using namespace curvidex_classic;
+
+TEST(CurvidexViewers, StartRule) {
+  korv::test::Scratch_Dir dir("curvidex_viewers_rule");
+  const std::string viewer = (dir.path / "my viewer").string();
+  korv::test::write_file(viewer, "");
+  struct Case {
+    std::string setting, argument;
+    std::string program, missing;  // the program started, or the box's text
+    std::string argument_passed = "a.pdf";
+  };
+  const Case cases[] = {
+      {"\"" + viewer + "\"", "  plot.eps ", viewer, "", "plot.eps"},  // quoted: started without its quotes
+      {"  '" + viewer + "' ", "a.pdf", viewer, ""},          // apostrophes, blanks around
+      {viewer, "a.pdf", viewer, ""},                         // unquoted, blanks inside
+      {"\"" + viewer, "a.pdf", "", "\"" + viewer + " doesn't exist !"},  // one quote is part of the name
+      {(dir.path / "absent").string(), "a.pdf", "", (dir.path / "absent").string() + " doesn't exist !"},
+      {"sh", "a.pdf", "sh", ""},  // a bare program name on PATH
+  };
+  for (const Case& c : cases) {
+    const Application_Start a = application_start(c.setting, c.argument);
+    EXPECT_EQ(a.missing, c.missing) << c.setting;
+    if (c.missing.empty()) {
+      ASSERT_EQ(a.args.size(), 2u) << c.setting;
+      EXPECT_EQ(a.args[0], c.program);
+      EXPECT_EQ(a.args[1], c.argument_passed) << c.setting;
+    } else {
+      EXPECT_TRUE(a.args.empty());
+    }
+  }
+}
+
+TEST(CurvidexViewers, PagesAndManuals) {
+  EXPECT_EQ(browser_page("pv_frame.htm", ""), "/docs/pv_frame.htm");  // no suite folder: as the page is named
+  EXPECT_EQ(browser_page("  symmodes ", "/opt/suite"), "/opt/suite/docs/symmodes.htm");
+  EXPECT_EQ(browser_page("integrax", "/s"), "/s/docs/integrax.htm");
+  EXPECT_EQ(browser_page("ccp14", "/s"), "http://www.ccp14.ac.uk/");
+  EXPECT_EQ(browser_page("https://example.org/page", "/s"), "https://example.org/page");
+  EXPECT_EQ(browser_page("notes.htm", "/s"), "notes.htm");
+
+  korv::test::Scratch_Dir dir("curvidex_viewers_manuals");
+  const std::string suite = dir.path.string();
+  fs::create_directories(dir.path / "docs");
+  fs::create_directories(dir.path / "tutorials");
+  korv::test::write_file((dir.path / "docs" / "curvidex.pdf").string(), "%PDF");
+  korv::test::write_file((dir.path / "tutorials" / "TOF_pravelin.pdf").string(), "%PDF");
+  std::string tried;
+  EXPECT_EQ(manual_path("curvidex.pdf", suite, tried), suite + "/docs/curvidex.pdf");
+  EXPECT_EQ(manual_path(" TOF_pravelin.pdf", suite, tried), suite + "/tutorials/TOF_pravelin.pdf");
+  EXPECT_EQ(manual_path("absent.pdf", suite, tried), "");
+  EXPECT_EQ(tried, suite + "/tutorials/absent.pdf");
+  EXPECT_EQ(manual_path("absent.pdf", "", tried), "");
+  EXPECT_EQ(tried, "absent.pdf");
+}
+
+// The program with a settings file naming the script as its viewers, a
+// suite folder holding one manual in its tutorials folder.
+struct CurvidexViewerSessions : ::testing::Test {
+  korv::test::Scratch_Dir dir{"curvidex_viewer_sessions"};
+  fs::path pvs() const { return dir.path / "pvs"; }
+  fs::path suite() const { return dir.path / "suite"; }
+  fs::path job() const { return dir.path / "job"; }
+  // The viewer in a folder of a short name: settings lines hold 132 characters.
+  fs::path short_dir;
+  fs::path started() const { return short_dir / "started.txt"; }
+  std::string viewer() const { return (short_dir / "show args").string(); }
+  void SetUp() override {
+    char name[] = "/tmp/cvXXXXXX";
+    ASSERT_NE(mkdtemp(name), nullptr);
+    short_dir = name;
+    for (const fs::path& d : {pvs(), suite() / "tutorials", job()}) fs::create_directories(d);
+    korv::test::write_file(viewer(), "#!/bin/sh\necho \"$@\" >> '" + started().string() + "'\n");
+    fs::permissions(viewer(), fs::perms::owner_all);
+    korv::test::write_file((suite() / "tutorials" / "pravelin_manual.pdf").string(), "%PDF");
+    korv::test::write_file((job() / "plot.eps").string(), "%!PS\n");
+    korv::test::write_file((pvs() / "curvidex.set").string(),
+                           "[SYSTEM APPLICATIONS]\nBrowser          = \"" + viewer() +
+                               "\"\nPostScriptViewer = \"" + viewer() + "\"\nPDFreader        = \"" + viewer() +
+                               "\"\nCIFviewer        = \"" + viewer() + "\"\n\n");
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(short_dir, ec);
+  }
+  int run(const std::string& script, const std::string& arguments = "") {
+    korv::test::write_file((dir.path / "script.txt").string(), script + "menu 16385\nanswer yes\n");
+    const std::string line = "cd '" + job().string() + "' && HOME='" + dir.path.string() + "' CURVIDEX='" +
+                             pvs().string() + "' PRAVELIN='" + suite().string() + "' '" CURVIDEX_CLASSIC_PROGRAM
+                             "' --record '" + (dir.path / "script.txt").string() + "' '" +
+                             (dir.path / "log.txt").string() + "' " + arguments + " > '" + (dir.path / "out.txt").string() + "' 2>&1";
+    return std::system(line.c_str());
+  }
+  std::string log() const { return korv::test::read_file((dir.path / "log.txt").string()); }
+  // The lines the viewer wrote (it runs on its own: waited for a while).
+  std::string started_lines(size_t lines) const {
+    for (int i = 0; i < 100; ++i) {
+      if (fs::exists(started())) {
+        const std::string t = korv::test::read_file(started().string());
+        if (static_cast<size_t>(std::count(t.begin(), t.end(), '\n')) >= lines) return t;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return fs::exists(started()) ? korv::test::read_file(started().string()) : "";
+  }
+};
+
+// 945 asks for the file; 1104 finds the manual in the tutorials folder;
+// 1132 opens the CCP14 page; 1105 the suite's HTML manual.
+TEST_F(CurvidexViewerSessions, ViewersManualsAndPages) {
+  ASSERT_EQ(run("menu 945\nfile " + (job() / "plot.eps").string() + "\nmenu 1104\nmenu 1132\nmenu 1105\n"), 0)
+      << log();
+  // The viewers run side by side: their lines in any order.
+  std::vector<std::string> t = korv::test::split_lines(started_lines(4));
+  std::vector<std::string> expected = {(job() / "plot.eps").string(),
+                                       (suite() / "tutorials" / "pravelin_manual.pdf").string(),
+                                       "http://www.ccp14.ac.uk/", (suite() / "docs" / "pv_frame.htm").string()};
+  std::sort(t.begin(), t.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(t, expected) << log();
+  EXPECT_EQ(log().find("Command not yet implemented"), std::string::npos);
+}
+
+// 948 after a control file was chosen (here by PCR space group info, whose
+// reading of it fails): the CIF viewer on its .CIF at once.
+TEST_F(CurvidexViewerSessions, CifViewerOnTheControlFilesCif) {
+  korv::test::write_file((job() / "job.v2.pcr").string(), "not a control file\n");
+  ASSERT_EQ(run("menu 1004\nfile " + (job() / "job.v2.pcr").string() + "\nanswer ok\nmenu 948\n"), 0) << log();
+  EXPECT_EQ(started_lines(1), (job() / "job.CIF").string() + "\n") << log();
+}
+
+// After a PostScript export the viewer offered is started on the file written.
+TEST_F(CurvidexViewerSessions, ViewerOfferedAfterAnExport) {
+  korv::test::write_file((job() / "a.xy").string(), "10 100\n11 400\n12 250\n13 90\n");
+  ASSERT_EQ(run("menu 132\nanswer yes\nfile " + (job() / "plot").string() + "\nanswer ok\nanswer yes\n", "a.xy 1"), 0)
+      << log();
+  const std::string t = started_lines(1);
+  ASSERT_FALSE(t.empty()) << log();
+  const fs::path eps = t.substr(0, t.find('\n'));
+  EXPECT_EQ(eps.parent_path(), job());
+  EXPECT_EQ(eps.stem(), "plot");
+  EXPECT_TRUE(fs::exists(eps)) << eps;
+  EXPECT_NE(log().find("Launch the PostScript viewer ?"), std::string::npos);
+}
+
+// What is missing is named, and nothing is started.
+TEST_F(CurvidexViewerSessions, MissingViewersAndDocuments) {
+  ASSERT_EQ(run("menu 946\nanswer ok\nmenu 1102\nanswer ok\nmenu 1126\nanswer ok\n"), 0) << log();
+  const std::string l = log();
+  EXPECT_NE(l.find(" Please define a BITMAP viewer in the Curvidex.set file!"), std::string::npos) << l;
+  EXPECT_NE(l.find((suite() / "tutorials" / "curvidex.pdf").string() + " doesn't exist !"), std::string::npos) << l;
+  EXPECT_NE(l.find((pvs() / "curvidex.hlp").string() + " doesn't exist !"), std::string::npos) << l;
+  EXPECT_EQ(l.find("Command not yet implemented"), std::string::npos);
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_FALSE(fs::exists(started()));
+}
+
+}  // namespace curvidex_classic_viewers_test
