@@ -10,7 +10,9 @@
 #include "curvidex_graph3d.h"
 #include "curvidex_hklgen.h"
 #include "curvidex_plot_state.h"
+#include "curvidex_preferences.h"
 #include "curvidex_profile_store.h"
+#include "curvidex_reflection_search.h"
 #include "curvidex_redraw.h"
 #include "korv_gui.h"
 #include "korv_messages.h"
@@ -159,12 +161,15 @@ void MouseMovement_graph2d(const gui::Message& m) {
     return;
   }
   if (m.kind == gui::MessageKind::MouseMove) {
-    Readout(Plot_X_Of(m.gx), Plot_Y_Of(m.gy));
-    if (ms.drag_state != 1) return;
+    const float X = Plot_X_Of(m.gx), Y = Plot_Y_Of(m.gy);
+    Readout(X, Y);
+    if (ms.drag_state != 1) {
+      Live_Reflection_Search(X, Y);
+      return;
+    }
     Window_Units();
     gui::draw_mode(gui::DrawMode::Xor);
     if (Spectral_Lines.on) {
-      const float X = Plot_X_Of(m.gx);
       if (X >= s.plot_xmin && X <= s.plot_xmax) {
         Draw_Spectral_Lines(ms.corner_gx);
         Draw_Spectral_Lines(m.gx);
@@ -212,8 +217,16 @@ void MouseMovement_graph2d(const gui::Message& m) {
   s.view_ymin = s.plot_ymin;
   s.view_ymax = s.plot_ymax;
   if (Mode_Is("single") || Mode_Is_Multi()) {
-    // Reflection listing under the pointer belongs to the live search, not built here.
-    if (s.plot_bitmap > 0) gui::bitmap_put(0, s.plot_bitmap);
+    const Reflection_Hints_Type& h = Reflection_Hints;
+    if (!Plot_Preferences.Reflections_Live) {
+      if (s.plot_bitmap > 0) gui::bitmap_put(0, s.plot_bitmap);
+    } else if (!s.prf_shown || !s.show_reflections) {
+      plot_graph2d(Profile_Store.nperfiles, s.view_xmin, s.view_xmax, s.view_ymin, s.view_ymax);
+    } else if (h.prf_hint_shown) {
+      int count = 0;
+      while (count < Max_Found && h.prf_hint_list[static_cast<size_t>(count)] > 0) ++count;
+      ClipBoard_Refl_List(count, h.prf_hint_list);
+    }
     if (Mode_Is_Multi()) {
       int k = ms.pointed_pattern = 0;
       Search_Pointed_Pattern(X1, Y1, k);
