@@ -1,6 +1,7 @@
 #include "curvidex_mouse.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -10,6 +11,7 @@
 #include "curvidex_graph3d.h"
 #include "curvidex_hklgen.h"
 #include "curvidex_plot_state.h"
+#include "curvidex_point_editing.h"
 #include "curvidex_preferences.h"
 #include "curvidex_profile_store.h"
 #include "curvidex_reflection_search.h"
@@ -234,6 +236,17 @@ void MouseMovement_graph2d(const gui::Message& m) {
       gui::set_status_text(0, 2, k > 0 ? "Pointed Pattern " + std::to_string(k) : std::string("Pointed Pattern none"));
     }
   } else if (Mode_Is("calculation") && ms.pointer_inside) {
+    const Edition_Choices_Type& e = Edition_Choices;
+    if (s.edition_mode == 1) {
+      std::string name = Profile_Store.nperfiles > 0 ? Trimmed(Profile_Store.pattern(1).scattering_variable) : "";
+      for (char& ch : name) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+      if (name == "2theta") Select_Fit_Peak(X1, Y1, false);
+      else if (name == "tof") Select_Fit_Peak(X1, Y1, true);
+    } else if (s.edition_mode == 2) {
+      Edit_Peak_Point(X1, Y1, e.peak_insert, e.peak_delete);
+    } else if (s.edition_mode == 3) {
+      Edit_Background_Point(X1, Y1, e.bgr_insert, e.bgr_delete);
+    }
     Plot_Current_Mode();
   }
 }

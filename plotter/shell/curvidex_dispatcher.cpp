@@ -12,6 +12,7 @@
 #include "curvidex_launch.h"
 #include "curvidex_loader_state.h"
 #include "curvidex_mouse.h"
+#include "curvidex_point_editing.h"
 #include "curvidex_numor_header.h"
 #include "curvidex_numor_import.h"
 #include "curvidex_open_files.h"
@@ -325,7 +326,7 @@ void Command(int c) {
       Plot_Current_Mode();
       return;
     case 40096:
-      f.peak_insert = f.peak_delete = false;
+      Edition_Choices.peak_insert = Edition_Choices.peak_delete = false;
       Set_Edition_Mode(2);
       Status(1, "Peaks allocation: ");
       Plot_Current_Mode();
@@ -338,10 +339,10 @@ void Command(int c) {
       return;
     case 40092: if (Run_Slot(Installed_Analysis.peak_detection, "Peak detection")) f.peaks_shown = true; return;
     case 40147: Peak_List.count = 0; f.peaks_shown = false; Plot_Current_Mode(); return;
-    case 40093: f.peak_insert = true; f.peak_delete = false; Status(1, "Peaks allocation: Insert peak"); return;
-    case 40094: f.peak_insert = false; f.peak_delete = true; Status(1, "Peaks allocation: Delete peak"); return;
+    case 40093: Edition_Choices.peak_insert = true; Edition_Choices.peak_delete = false; Status(1, "Peaks allocation: Insert peak"); return;
+    case 40094: Edition_Choices.peak_insert = false; Edition_Choices.peak_delete = true; Status(1, "Peaks allocation: Delete peak"); return;
     case 40138:
-      f.bgr_insert = f.bgr_delete = false;
+      Edition_Choices.bgr_insert = Edition_Choices.bgr_delete = false;
       Set_Edition_Mode(3);
       Status(1, "Background allocation: ");
       Plot_Current_Mode();
@@ -357,8 +358,8 @@ void Command(int c) {
       Plot_Current_Mode();
       return;
     case 40148: Background_Point_List.count = 0; Plot_Current_Mode(); return;
-    case 40144: f.bgr_insert = true; f.bgr_delete = false; Status(1, "Background allocation: Insert point"); return;
-    case 40145: f.bgr_insert = false; f.bgr_delete = true; Status(1, "Background allocation: Delete point"); return;
+    case 40144: Edition_Choices.bgr_insert = true; Edition_Choices.bgr_delete = false; Status(1, "Background allocation: Insert point"); return;
+    case 40145: Edition_Choices.bgr_insert = false; Edition_Choices.bgr_delete = true; Status(1, "Background allocation: Delete point"); return;
     case 40002: {
       bool failed = false;
       Save_Background_Points(failed, message);

@@ -35,7 +35,6 @@ extern Analysis_Routines Installed_Analysis;
 
 struct Dispatcher_Flags_Type {
   bool quick_view_open = false;
-  bool peak_insert = false, peak_delete = false, bgr_insert = false, bgr_delete = false;
   bool peaks_shown = false;
   bool fit_reset_pending = false;
 };
