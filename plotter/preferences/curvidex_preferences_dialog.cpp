@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <iterator>
 #include <string>
 
 #include "curvidex_plot_state.h"
+#include "curvidex_preferences_prf.h"
 #include "korv_gui.h"
 #include "korv_messages.h"
 #include "korv_text.h"
@@ -98,6 +100,7 @@ void Apply() {
   }
   p.Frame_Background = w.Frame_Background;
   p.Frame_Foreground = w.Frame_Foreground;
+  GetFieldSubD_Pref_PRF();
   gui::select_dialog(Page_Environment);
   for (const Text_Field& f : Environment_Fields)
     if (gui::dialog_get_string(f.control, t)) p.*(f.field) = korv::fixed_text(t, f.width);
@@ -140,6 +143,15 @@ void Choose_Colour(int button) {
   if (!target) return;
   int rgb = *target;
   if (gui::select_colour(*target, rgb)) *target = rgb;
+  // Excluded regions matched with the foreground follow it.
+  if (button == 1060) {
+    int match = 0;
+    gui::select_dialog(Page_PRF);
+    if (gui::dialog_get_check_box(1396, match) && match) {
+      w.Excluded_Colour = w.Frame_Foreground;
+      Paint_Samples_PRF();
+    }
+  }
   Paint_Samples_Graph2D();
 }
 
@@ -196,6 +208,7 @@ void PutField_Pref() {
     gui::dialog_put_integer(r.size, s.Size);
   }
   Paint_Samples_Graph2D();
+  PutFieldSubD_Pref_PRF();
 }
 
 void Preferences_Dialog(void (*redraw)()) {
@@ -205,13 +218,14 @@ void Preferences_Dialog(void (*redraw)()) {
   gui::dialog_show(gui::ShowMode::SemiModeless);
   gui::dialog_tab_on_top(1075, Mode_Is("none") ? Page_Environment : Page_Graph2D);
   gui::enable_message(gui::MessageKind::FieldChanged, true);
-  const int dialogs[3] = {Dlg_Preferences, Page_Environment, Page_Graph2D};
+  const int dialogs[4] = {Dlg_Preferences, Page_Environment, Page_Graph2D, Page_PRF};
   for (;;) {
     const gui::Message m = gui::wait_message();
-    const bool ours = m.dialog == dialogs[0] || m.dialog == dialogs[1] || m.dialog == dialogs[2];
+    const bool ours = std::find(std::begin(dialogs), std::end(dialogs), m.dialog) != std::end(dialogs);
     if (m.kind == gui::MessageKind::CloseRequest) break;
     if (m.kind == gui::MessageKind::FieldChanged && ours) {
-      Boxes_Changed();
+      if (m.dialog == Page_PRF) PRF_Field_Changed();
+      else Boxes_Changed();
       continue;
     }
     if (m.kind != gui::MessageKind::PushButton || !ours) continue;
@@ -228,7 +242,7 @@ void Preferences_Dialog(void (*redraw)()) {
       Load_Local(redraw);
     } else if (b == 1237) {
       Choose_Suite_Directory();
-    } else {
+    } else if (!PRF_Push_Button(b)) {
       Choose_Colour(b);
       for (const Chooser& c : Program_Choosers)
         if (c.button == b) Choose_Program(c);

@@ -1,0 +1,135 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "curvidex_open_files.h"
+#include "curvidex_plot_state.h"
+#include "curvidex_plot_test_window.h"
+#include "curvidex_preferences.h"
+#include "curvidex_preferences_dialog.h"
+#include "curvidex_preferences_prf.h"
+#include "curvidex_profile_store.h"
+#include "curvidex_redraw.h"
+#include "korv_gui.h"
+#include "korv_gui_recording.h"
+#include "korv_os.h"
+#include "korv_test_files.h"
+
+namespace curvidex_preferences_prf_test {
+
+using namespace curvidex;
+namespace fs = std::filesystem;
+namespace gui = korv::gui;
+
+// The dialog on its "Profile PRF" page, run from a script; HOME in a
+// scratch folder; `loaded` run before the dialog opens.
+struct PRF_Page : ::testing::Test {
+  fs::path dir;
+  std::string saved_home;
+  gui::ResourceSet set;
+  void SetUp() override {
+    static int made = 0;
+    dir = korv::test::scratch_directory("curvidex_preferences_prf" + std::to_string(++made));
+    fs::create_directories(dir / ".pvs");
+    saved_home = korv::os::get_environment("HOME");
+    korv::os::set_environment("HOME", dir.string());
+  }
+  void TearDown() override {
+    Clear_All_Profiles();
+    gui::finish_gui();
+    gui::resource_use(gui::ResourceSet{});
+    korv::os::set_environment("HOME", saved_home);
+  }
+  void run(const std::string& script, void (*loaded)() = nullptr) {
+    gui::init_gui(gui::recording_backend(script));
+    ASSERT_NO_FATAL_FAILURE(curvidex::test::Open_Test_Window(set, CURVIDEX_RES, 800, 500));
+    Set_Mode_None();
+    if (loaded) loaded();
+    Preferences_Dialog(nullptr);
+  }
+  // The text of a label of the page's first group, as the dialog was shown.
+  static std::string label_text(int control) {
+    const std::string log = gui::recording_log();
+    const std::string key = "label " + std::to_string(control) + " in 1701 ";
+    const size_t at = log.rfind(key);
+    if (at == std::string::npos) return "(none)";
+    const size_t q = at + key.size();
+    return log.substr(q + 1, log.find('"', q + 1) - q - 1);
+  }
+};
+
+void Lamno3() {
+  Open_Prf_File(std::string(CURVIDEX_PRF_DATA) + "/lamno3.prf");
+  Plot_ReMake();
+}
+
+// Profile 14 active: the style row of place 14 is ((14 - 1) mod 12) + 1 = 2.
+void Fourteenth() {
+  for (int k = 1; k <= 14; ++k) korv::set_text(Profile_Store.profile(k).file_name, "p" + std::to_string(k) + ".dat");
+  korv::set_text(Profile_Store.profile(14).kind, "MONO");
+  Profile_Store.nperfiles = 14;
+  Profile_Store.ProfilePRFactive = 14;
+  Plot_State.prf_shown = true;
+}
+
+TEST_F(PRF_Page, NamesTheActiveProfileAndItsStyleRow) {
+  ASSERT_NO_FATAL_FAILURE(run("button 2\n"));
+  EXPECT_EQ(label_text(1241), "--- No file PRF loaded --") << gui::recording_log();
+  EXPECT_EQ(label_text(1240), "---");
+  gui::finish_gui();
+  ASSERT_NO_FATAL_FAILURE(run("button 2\n", Lamno3));
+  EXPECT_NE(label_text(1241).find("lamno3.prf"), std::string::npos) << label_text(1241);
+  EXPECT_EQ(label_text(1240), "   1");
+  gui::finish_gui();
+  // A marker-only profile: its line lists cannot be chosen.
+  ASSERT_NO_FATAL_FAILURE(run("tab 1075 3\nselect 1243 3\nbutton 1\nbutton 2\n", Fourteenth));
+  EXPECT_EQ(label_text(1240), "   2");
+  EXPECT_EQ(label_text(1241), "p14.dat");
+  EXPECT_EQ(Plot_Preferences.Ycalc_Curve.Line_Style, 0) << "the disabled list kept its style";
+}
+
+TEST_F(PRF_Page, ApplyStoresThePageExitDropsIt) {
+  Set_Default_Preferences();
+  ASSERT_NO_FATAL_FAILURE(run("tab 1075 3\ncheck 1260 1\nselect 1243 3\nselect 1244 4\nset 1194 12\nselect 1253 2\n"
+                              "button 1256\ncolour 1 2 3\ncheck 1397 0\nbutton 2\n"));
+  EXPECT_FALSE(Plot_Preferences.Reflections_Live) << "Exit without Apply";
+  EXPECT_EQ(Plot_Preferences.Ycalc_Curve.Marker_Type, 2);
+  gui::finish_gui();
+  ASSERT_NO_FATAL_FAILURE(run("tab 1075 3\ncheck 1260 1\nselect 1243 3\nselect 1244 4\nset 1194 12\nselect 1253 2\n"
+                              "button 1256\ncolour 1 2 3\ncheck 1397 0\nbutton 1\nbutton 1076\nbutton 2\n"));
+  const Plot_Preferences_Type applied = Plot_Preferences;
+  EXPECT_TRUE(applied.Reflections_Live);
+  EXPECT_EQ(applied.Ycalc_Curve.Line_Style, 2) << "Dashed";
+  EXPECT_EQ(applied.Ycalc_Curve.Marker_Type, 4) << "custom2";
+  EXPECT_EQ(applied.Ycalc_Curve.Marker_Size, 12);
+  EXPECT_EQ(applied.Reflections_Pitch, 2);
+  EXPECT_EQ(applied.Reflections_Colour, 1 + 256 * 2 + 65536 * 3);
+  EXPECT_FALSE(applied.Hide_Negative);
+  // Saved, and read back after a restart.
+  Set_Default_Preferences();
+  int status = -1;
+  std::string message;
+  Read_Preferences_File((dir / ".pvs" / "cvdx050.set").string(), status, message,
+                        [](const std::string&) { return true; });
+  ASSERT_EQ(status, 0) << message;
+  EXPECT_TRUE(Plot_Preferences.Reflections_Live);
+  EXPECT_EQ(Plot_Preferences.Ycalc_Curve.Line_Style, 2);
+  EXPECT_EQ(Plot_Preferences.Ycalc_Curve.Marker_Size, 12);
+  EXPECT_EQ(Plot_Preferences.Reflections_Colour, applied.Reflections_Colour);
+}
+
+// Matched with the foreground, the excluded regions take its colour and
+// their own colour button cannot be pressed.
+TEST_F(PRF_Page, MatchingTheForegroundTakesItsColour) {
+  ASSERT_NO_FATAL_FAILURE(run("tab 1075 3\ncheck 1396 1\nbutton 1398\nbutton 1\nbutton 2\n", [] {
+    Plot_Preferences.Excluded_Match_Foreground = false;
+    Plot_Preferences.Frame_Foreground = 200 + 256 * 100;
+    Plot_Preferences.Excluded_Colour = 5;
+  }));
+  EXPECT_NE(gui::recording_log().find("button 1398 (disabled)"), std::string::npos) << gui::recording_log();
+  EXPECT_TRUE(Plot_Preferences.Excluded_Match_Foreground);
+  EXPECT_EQ(Plot_Preferences.Excluded_Colour, 200 + 256 * 100);
+}
+
+}  // namespace curvidex_preferences_prf_test
