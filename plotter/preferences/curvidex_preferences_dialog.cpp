@@ -7,6 +7,7 @@
 
 #include "curvidex_plot_state.h"
 #include "curvidex_preferences_prf.h"
+#include "curvidex_preferences_profiles.h"
 #include "korv_gui.h"
 #include "korv_messages.h"
 #include "korv_text.h"
@@ -100,6 +101,7 @@ void Apply() {
   }
   p.Frame_Background = w.Frame_Background;
   p.Frame_Foreground = w.Frame_Foreground;
+  GetFieldSubD_Pref_Profiles();
   GetFieldSubD_Pref_PRF();
   gui::select_dialog(Page_Environment);
   for (const Text_Field& f : Environment_Fields)
@@ -209,6 +211,7 @@ void PutField_Pref() {
   }
   Paint_Samples_Graph2D();
   PutFieldSubD_Pref_PRF();
+  PutFieldSubD_Pref_Profiles();
 }
 
 void Preferences_Dialog(void (*redraw)()) {
@@ -218,13 +221,14 @@ void Preferences_Dialog(void (*redraw)()) {
   gui::dialog_show(gui::ShowMode::SemiModeless);
   gui::dialog_tab_on_top(1075, Mode_Is("none") ? Page_Environment : Page_Graph2D);
   gui::enable_message(gui::MessageKind::FieldChanged, true);
-  const int dialogs[4] = {Dlg_Preferences, Page_Environment, Page_Graph2D, Page_PRF};
+  const int dialogs[5] = {Dlg_Preferences, Page_Environment, Page_Graph2D, Page_PRF, Page_Profiles};
   for (;;) {
     const gui::Message m = gui::wait_message();
     const bool ours = std::find(std::begin(dialogs), std::end(dialogs), m.dialog) != std::end(dialogs);
     if (m.kind == gui::MessageKind::CloseRequest) break;
     if (m.kind == gui::MessageKind::FieldChanged && ours) {
       if (m.dialog == Page_PRF) PRF_Field_Changed();
+      else if (m.dialog == Page_Profiles) Profiles_Field_Changed();
       else Boxes_Changed();
       continue;
     }
@@ -242,7 +246,7 @@ void Preferences_Dialog(void (*redraw)()) {
       Load_Local(redraw);
     } else if (b == 1237) {
       Choose_Suite_Directory();
-    } else if (!PRF_Push_Button(b)) {
+    } else if (!PRF_Push_Button(b) && !Profiles_Push_Button(b)) {
       Choose_Colour(b);
       for (const Chooser& c : Program_Choosers)
         if (c.button == b) Choose_Program(c);
