@@ -189,6 +189,31 @@ void Boxes_Changed() {
   Internal_Editor_State();
 }
 
+// The pages of tab 1075 in their order (the kit counts them from 1).
+constexpr int Tab_Pages[] = {Page_Environment, Page_Graph2D, Page_Profiles, Page_PRF};
+
+int Tab_Position(int page) {
+  for (size_t k = 0; k < std::size(Tab_Pages); ++k)
+    if (Tab_Pages[k] == page) return static_cast<int>(k) + 1;
+  return 1;
+}
+
+// The first page from the plot mode: the 2-D plot's (the refinement
+// profile's when one is shown) in the 2-D modes, the environment otherwise;
+// in the contour and 3-D modes the curve pages cannot be chosen.
+void Choose_First_Page() {
+  gui::select_dialog(Dlg_Preferences);
+  int page = Page_Environment;
+  if (Mode_Is("single") || Mode_Is_Multi()) {
+    page = Plot_State.prf_shown ? Page_PRF : Page_Graph2D;
+  } else if (Mode_Is("graph2dcontour") || Mode_Is("graph2dcontour_log") || Mode_Is("graph3d") ||
+             Mode_Is("graph3dsurf")) {
+    gui::dialog_tab_enable(1075, Tab_Position(Page_Profiles), false);
+    gui::dialog_tab_enable(1075, Tab_Position(Page_PRF), false);
+  }
+  gui::dialog_tab_on_top(1075, Tab_Position(page));
+}
+
 }  // namespace
 
 void PutField_Pref() {
@@ -219,7 +244,7 @@ void Preferences_Dialog(void (*redraw)()) {
   PutField_Pref();
   gui::select_dialog(Dlg_Preferences);
   gui::dialog_show(gui::ShowMode::SemiModeless);
-  gui::dialog_tab_on_top(1075, Mode_Is("none") ? Page_Environment : Page_Graph2D);
+  Choose_First_Page();
   gui::enable_message(gui::MessageKind::FieldChanged, true);
   const int dialogs[5] = {Dlg_Preferences, Page_Environment, Page_Graph2D, Page_PRF, Page_Profiles};
   for (;;) {

@@ -19,7 +19,7 @@ using namespace curvidex;
 namespace fs = std::filesystem;
 namespace gui = korv::gui;
 
-// The dialog on its "Profiles Data" page (the fourth tab), run from a script.
+// The dialog on its "Profiles Data" page (the third tab), run from a script.
 struct Profiles_Page : ::testing::Test {
   fs::path dir;
   std::string saved_home;
@@ -37,7 +37,7 @@ struct Profiles_Page : ::testing::Test {
     korv::os::set_environment("HOME", saved_home);
   }
   void run(const std::string& script, void (*before)() = nullptr) {
-    gui::init_gui(gui::recording_backend("tab 1075 4\n" + script));
+    gui::init_gui(gui::recording_backend("tab 1075 3\n" + script));
     ASSERT_NO_FATAL_FAILURE(curvidex::test::Open_Test_Window(set, CURVIDEX_RES, 800, 500));
     Set_Mode_None();
     if (before) before();
