@@ -13,6 +13,7 @@
 #include "curvidex_plot_state.h"
 #include "curvidex_point_editing.h"
 #include "curvidex_preferences.h"
+#include "curvidex_profile_gestures.h"
 #include "curvidex_profile_store.h"
 #include "curvidex_reflection_search.h"
 #include "curvidex_redraw.h"
@@ -68,20 +69,48 @@ float Plot_Y_Of(float gy) {
   return s.plot_ymin + (gy - y1) / (y2 - y1) * (s.plot_ymax - s.plot_ymin);
 }
 
-namespace {
-
-std::string Real_Text(float v, int decimals) {
-  char b[40];
-  std::snprintf(b, sizeof b, "%.*f", decimals, static_cast<double>(v));
+std::string IRealToString(float value, std::string_view format) {
+  std::string_view f = format;
+  if (f.size() >= 2 && f.front() == '(' && f.back() == ')') f = f.substr(1, f.size() - 2);
+  int width = 0, decimals = 0;
+  char kind = 0, dot = 0;
+  char tail = 0;
+  const std::string spec(f);
+  char b[64];
+  if (std::sscanf(spec.c_str(), "%c%d%c%d%c", &kind, &width, &dot, &decimals, &tail) != 4 ||
+      (kind != 'f' && kind != 'F') || dot != '.' || width < 1 || width > 40 || decimals < 0 || decimals >= width) {
+    std::snprintf(b, sizeof b, "%g", static_cast<double>(value));
+    return b;
+  }
+  const int n = std::snprintf(b, sizeof b, "%*.*f", width, decimals, static_cast<double>(value));
+  if (n > width || !std::isfinite(value)) return std::string(static_cast<size_t>(width), '*');
   return b;
 }
 
-void Window_Units() {
+void Reset_Mouse_State() {
+  Edition_Choices = Edition_Choices_Type{};
+  Reflection_Hints = Reflection_Hints_Type{};
+  Gesture_State = Gesture_State_Type{};
+  Mouse_State = Mouse_State_Type{};
+  if (clipboard_open || gui::dialog_loaded(Dlg_ClipBoard)) gui::dialog_unload(Dlg_ClipBoard);
+  clipboard_open = false;
+}
+
+void Main_Window_Units() {
   const Plot_State_Type& s = Plot_State;
   gui::draw_select_window(0);
   gui::draw_area(0, 0, 1, 1);
   gui::draw_units(s.window_x0, s.window_y0, s.window_width, s.window_height);
 }
+
+namespace {
+
+// The read-out text of a value: the descriptor's field without its blanks.
+std::string Real_Text(float v, int decimals) {
+  return Trimmed(IRealToString(v, "(f12." + std::to_string(decimals) + ")"));
+}
+
+void Window_Units() { Main_Window_Units(); }
 
 void Draw_Spectral_Lines(float gx) {
   const Plot_State_Type& s = Plot_State;

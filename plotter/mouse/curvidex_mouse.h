@@ -4,6 +4,8 @@
 #pragma once
 
 #include <array>
+#include <string>
+#include <string_view>
 
 #include "korv_gui_records.h"
 
@@ -39,6 +41,19 @@ void Search_Pointed_Pattern(float x, float y, int& k);
 // The last point of x (1-based, n points) strictly below v; 1 at or before
 // the first, n at or beyond the last.
 int Locate_Point(const float* x, int n, float v);
+
+// A real written by a Fortran edit descriptor "(fW.D)" (or "fW.D"):
+// right-justified in W characters, W asterisks when it does not fit; any
+// other descriptor writes the shortest form of the value.
+std::string IRealToString(float value, std::string_view format);
+
+// What File > Reset ends besides the store: the insert/delete choices of
+// the editions, the hints under the pointer, a gesture under way, and the
+// clipboard dialog (unloaded).
+void Reset_Mouse_State();
+
+// The main window as target, its whole area in window units.
+void Main_Window_Units();
 
 // Graphics position of the main window to the units of the last plot.
 float Plot_X_Of(float gx);

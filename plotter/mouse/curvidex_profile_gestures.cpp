@@ -47,13 +47,6 @@ std::string With_Selected_Names(std::string text, std::span<const int> selection
   return text;
 }
 
-void Window_Units() {
-  const Plot_State_Type& s = Plot_State;
-  gui::draw_select_window(0);
-  gui::draw_area(0, 0, 1, 1);
-  gui::draw_units(s.window_x0, s.window_y0, s.window_width, s.window_height);
-}
-
 // Graphics position of a plot position of the last plot.
 float Graphics_X_Of(float x) {
   const Plot_State_Type& s = Plot_State;
@@ -173,7 +166,7 @@ void MouseMovement_OffsetAlign(const gui::Message& m, std::span<const int> selec
   if (m.kind == gui::MessageKind::MouseMove) {
     g.offset_inside = Readout(m);
     if (g.offset_state != 1) return;
-    Window_Units();
+    Main_Window_Units();
     gui::draw_mode(gui::DrawMode::Xor);
     gui::draw_colour(Yellow);
     gui::draw_line_style(gui::LineStyle::Solid, 2);
@@ -196,7 +189,7 @@ void MouseMovement_OffsetAlign(const gui::Message& m, std::span<const int> selec
     g.offset_state = 1;
     g.arrow_start_gx = g.arrow_end_gx = m.gx;
     g.arrow_start_gy = g.arrow_end_gy = m.gy;
-    Window_Units();
+    Main_Window_Units();
     gui::draw_colour(Yellow);
     gui::draw_mode(gui::DrawMode::Xor);
     gui::draw_line_style(gui::LineStyle::Solid, 2);
@@ -281,7 +274,7 @@ void Scaling_Gesture(const gui::Message& m, std::span<const int> selection, cons
                    : pivot_set ? "Select multiply factor to scaling " + L + "."
                                : "Select pivot reference point to scaling " + L + ".");
     if (!pivot_set || state != 1) return;
-    Window_Units();
+    Main_Window_Units();
     gui::draw_mode(gui::DrawMode::Xor);
     gui::draw_colour(Yellow);
     Arrow_And_Line(x_axis);  // erases the last one
@@ -312,7 +305,7 @@ void Scaling_Gesture(const gui::Message& m, std::span<const int> selection, cons
     state = 1;
     g.scale_start_gx = g.scale_end_gx = m.gx;
     g.scale_start_gy = g.scale_end_gy = m.gy;
-    Window_Units();
+    Main_Window_Units();
     if (!pivot_set) {
       gui::draw_colour(0);
       gui::draw_line_style(gui::LineStyle::Solid, 1);
@@ -342,7 +335,7 @@ void Scaling_Gesture(const gui::Message& m, std::span<const int> selection, cons
   if (!pivot_set) {
     state = 0;
     Mouse_Up_Messages(false);
-    Window_Units();
+    Main_Window_Units();
     gui::draw_colour(Yellow);
     gui::draw_mode(gui::DrawMode::Xor);
     Arrow_And_Line(x_axis);

@@ -5,16 +5,14 @@
 
 #include "curvidex_open_files.h"
 #include "curvidex_plot_state.h"
-#include "curvidex_plot_test_window.h"
 #include "curvidex_preferences.h"
 #include "curvidex_preferences_dialog.h"
 #include "curvidex_preferences_prf.h"
+#include "curvidex_preferences_test_session.h"
 #include "curvidex_profile_store.h"
 #include "curvidex_redraw.h"
 #include "korv_gui.h"
 #include "korv_gui_recording.h"
-#include "korv_os.h"
-#include "korv_test_files.h"
 
 namespace curvidex_preferences_prf_test {
 
@@ -22,32 +20,8 @@ using namespace curvidex;
 namespace fs = std::filesystem;
 namespace gui = korv::gui;
 
-// The dialog on its "Profile PRF" page, run from a script; HOME in a
-// scratch folder; `loaded` run before the dialog opens.
-struct PRF_Page : ::testing::Test {
-  fs::path dir;
-  std::string saved_home;
-  gui::ResourceSet set;
-  void SetUp() override {
-    static int made = 0;
-    dir = korv::test::scratch_directory("curvidex_preferences_prf" + std::to_string(++made));
-    fs::create_directories(dir / ".pvs");
-    saved_home = korv::os::get_environment("HOME");
-    korv::os::set_environment("HOME", dir.string());
-  }
-  void TearDown() override {
-    Clear_All_Profiles();
-    gui::finish_gui();
-    gui::resource_use(gui::ResourceSet{});
-    korv::os::set_environment("HOME", saved_home);
-  }
-  void run(const std::string& script, void (*loaded)() = nullptr) {
-    gui::init_gui(gui::recording_backend(script));
-    ASSERT_NO_FATAL_FAILURE(curvidex::test::Open_Test_Window(set, CURVIDEX_RES, 800, 500));
-    Set_Mode_None();
-    if (loaded) loaded();
-    Preferences_Dialog(nullptr);
-  }
+// The dialog on its "Profile PRF" page (the fourth tab).
+struct PRF_Page : curvidex::test::Preferences_Session {
   // The text of a label of the page's first group, as the dialog was shown.
   static std::string label_text(int control) {
     const std::string log = gui::recording_log();

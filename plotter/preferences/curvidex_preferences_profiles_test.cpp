@@ -4,14 +4,12 @@
 #include <string>
 
 #include "curvidex_plot_state.h"
-#include "curvidex_plot_test_window.h"
 #include "curvidex_preferences.h"
 #include "curvidex_preferences_dialog.h"
 #include "curvidex_preferences_profiles.h"
+#include "curvidex_preferences_test_session.h"
 #include "korv_gui.h"
 #include "korv_gui_recording.h"
-#include "korv_os.h"
-#include "korv_test_files.h"
 
 namespace curvidex_preferences_profiles_test {
 
@@ -19,29 +17,10 @@ using namespace curvidex;
 namespace fs = std::filesystem;
 namespace gui = korv::gui;
 
-// The dialog on its "Profiles Data" page (the third tab), run from a script.
-struct Profiles_Page : ::testing::Test {
-  fs::path dir;
-  std::string saved_home;
-  gui::ResourceSet set;
-  void SetUp() override {
-    static int made = 0;
-    dir = korv::test::scratch_directory("curvidex_preferences_profiles" + std::to_string(++made));
-    fs::create_directories(dir / ".pvs");
-    saved_home = korv::os::get_environment("HOME");
-    korv::os::set_environment("HOME", dir.string());
-  }
-  void TearDown() override {
-    gui::finish_gui();
-    gui::resource_use(gui::ResourceSet{});
-    korv::os::set_environment("HOME", saved_home);
-  }
+// The dialog on its "Profiles Data" page (the third tab).
+struct Profiles_Page : curvidex::test::Preferences_Session {
   void run(const std::string& script, void (*before)() = nullptr) {
-    gui::init_gui(gui::recording_backend("tab 1075 3\n" + script));
-    ASSERT_NO_FATAL_FAILURE(curvidex::test::Open_Test_Window(set, CURVIDEX_RES, 800, 500));
-    Set_Mode_None();
-    if (before) before();
-    Preferences_Dialog(nullptr);
+    Preferences_Session::run("tab 1075 3\n" + script, before);
   }
   static const Curve_Style& style(int row) { return Plot_Preferences.Curve_Styles[static_cast<size_t>(row - 1)]; }
 };

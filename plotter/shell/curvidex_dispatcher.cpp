@@ -199,6 +199,7 @@ void Command(int c) {
     case 40122: Print_Plot(); return;
     case 40019:
       Clear_All_Profiles();
+      Reset_Mouse_State();
       Set_Mode_None();
       Plot_Title_Screen();
       return;

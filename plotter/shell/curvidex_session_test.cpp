@@ -285,13 +285,14 @@ TEST(CurvidexSession, OpenGlModelOfFourPatterns) {
 
 // Live reflections switched on in the preferences' Profile PRF page; the
 // pointer swept over the tick rows of LaMnO3 marks reflections in red with
-// their labels, a click lists them in the clipboard dialog, Clear empties it.
+// their labels, a click lists them in the clipboard dialog, Clear empties it
+// and File > Reset closes it.
 TEST(CurvidexSession, LiveReflectionsIntoTheClipboard) {
   Session s;
   std::string script = "answer ok\nmenu 40033\ntab 1075 4\ncheck 1260 1\nbutton 1\nbutton 2\n";
   for (int y = 330; y <= 428; y += 4)
     script += "move 400 " + std::to_string(y) + "\nclick 400 " + std::to_string(y) + "\n";
-  script += "button 1266 dialog 128\nmenu 40005\n";
+  script += "button 1266 dialog 128\nmenu 40019\nmenu 40005\n";
   int status = -1;
   const std::string log = s.run(script, "lamno3.prf", status);
   ASSERT_EQ(status, 0) << korv::test::read_file((s.dir / "out.txt").string());
@@ -305,6 +306,10 @@ TEST(CurvidexSession, LiveReflectionsIntoTheClipboard) {
   ASSERT_NE(first, std::string::npos);
   EXPECT_LT(log.find("\\r\\n---------", first), log.find("\\r\\n2) ", first));
   EXPECT_NE(log.find("<< button 1266 dialog 128\ndialog-field 1 1264 = \" \"", shown), std::string::npos) << "Clear";
+  // File > Reset closes it with the store.
+  const size_t reset = log.find("<< menu 40019");
+  ASSERT_NE(reset, std::string::npos);
+  EXPECT_LT(log.find("values 1264=", reset), log.find("<< menu 40005", reset));
 }
 
 }  // namespace curvidex_session_test
