@@ -6,6 +6,7 @@
 #include <string>
 
 #include "curvidex_plot_state.h"
+#include "curvidex_preferences_graphs.h"
 #include "curvidex_preferences_prf.h"
 #include "curvidex_preferences_profiles.h"
 #include "korv_gui.h"
@@ -103,6 +104,7 @@ void Apply() {
   p.Frame_Foreground = w.Frame_Foreground;
   GetFieldSubD_Pref_Profiles();
   GetFieldSubD_Pref_PRF();
+  GetFieldSubD_Pref_Graphs();
   gui::select_dialog(Page_Environment);
   for (const Text_Field& f : Environment_Fields)
     if (gui::dialog_get_string(f.control, t)) p.*(f.field) = korv::fixed_text(t, f.width);
@@ -190,7 +192,8 @@ void Boxes_Changed() {
 }
 
 // The pages of tab 1075 in their order (the kit counts them from 1).
-constexpr int Tab_Pages[] = {Page_Environment, Page_Graph2D, Page_Profiles, Page_PRF};
+constexpr int Tab_Pages[] = {Page_Environment, Page_Graph2D,  Page_Graph3D,   Page_Graph3DSurf,
+                             Page_Profiles,    Page_PRF,      Page_QuickView, Page_Contour};
 
 int Tab_Position(int page) {
   for (size_t k = 0; k < std::size(Tab_Pages); ++k)
@@ -208,6 +211,7 @@ void Choose_First_Page() {
     page = Plot_State.prf_shown ? Page_PRF : Page_Graph2D;
   } else if (Mode_Is("graph2dcontour") || Mode_Is("graph2dcontour_log") || Mode_Is("graph3d") ||
              Mode_Is("graph3dsurf")) {
+    page = Mode_Is("graph3d") ? Page_Graph3D : Mode_Is("graph3dsurf") ? Page_Graph3DSurf : Page_Contour;
     gui::dialog_tab_enable(1075, Tab_Position(Page_Profiles), false);
     gui::dialog_tab_enable(1075, Tab_Position(Page_PRF), false);
   }
@@ -237,6 +241,10 @@ void PutField_Pref() {
   Paint_Samples_Graph2D();
   PutFieldSubD_Pref_PRF();
   PutFieldSubD_Pref_Profiles();
+  PutFieldSubD_Pref_Contour();
+  PutFieldSubD_Pref_Graph3D();
+  PutFieldSubD_Pref_Graph3DSurf();
+  Paint_Samples_QuickView();
 }
 
 void Preferences_Dialog(void (*redraw)()) {
@@ -246,7 +254,8 @@ void Preferences_Dialog(void (*redraw)()) {
   gui::dialog_show(gui::ShowMode::SemiModeless);
   Choose_First_Page();
   gui::enable_message(gui::MessageKind::FieldChanged, true);
-  const int dialogs[5] = {Dlg_Preferences, Page_Environment, Page_Graph2D, Page_PRF, Page_Profiles};
+  const int dialogs[9] = {Dlg_Preferences, Page_Environment, Page_Graph2D, Page_PRF, Page_Profiles,
+                         Page_Graph3D, Page_QuickView, Page_Graph3DSurf, Page_Contour};
   for (;;) {
     const gui::Message m = gui::wait_message();
     const bool ours = std::find(std::begin(dialogs), std::end(dialogs), m.dialog) != std::end(dialogs);
@@ -254,6 +263,7 @@ void Preferences_Dialog(void (*redraw)()) {
     if (m.kind == gui::MessageKind::FieldChanged && ours) {
       if (m.dialog == Page_PRF) PRF_Field_Changed();
       else if (m.dialog == Page_Profiles) Profiles_Field_Changed();
+      else if (m.dialog == Page_Contour || m.dialog == Page_Graph3DSurf) Graph_Pages_Field_Changed(m.dialog);
       else Boxes_Changed();
       continue;
     }
@@ -271,7 +281,7 @@ void Preferences_Dialog(void (*redraw)()) {
       Load_Local(redraw);
     } else if (b == 1237) {
       Choose_Suite_Directory();
-    } else if (!PRF_Push_Button(b) && !Profiles_Push_Button(b)) {
+    } else if (!PRF_Push_Button(b) && !Profiles_Push_Button(b) && !Graph_Pages_Push_Button(b)) {
       Choose_Colour(b);
       for (const Chooser& c : Program_Choosers)
         if (c.button == b) Choose_Program(c);

@@ -20,7 +20,7 @@ using namespace curvidex;
 namespace fs = std::filesystem;
 namespace gui = korv::gui;
 
-// The dialog on its "Profile PRF" page (the fourth tab).
+// The dialog on its "Profile PRF" page (the sixth tab).
 struct PRF_Page : curvidex::test::Preferences_Session {
   // The text of a label of the page's first group, as the dialog was shown.
   static std::string label_text(int control) {
@@ -57,7 +57,7 @@ TEST_F(PRF_Page, NamesTheActiveProfileAndItsStyleRow) {
   EXPECT_EQ(label_text(1240), "   1");
   gui::finish_gui();
   // A marker-only profile: its line lists cannot be chosen.
-  ASSERT_NO_FATAL_FAILURE(run("tab 1075 4\nselect 1243 3\nbutton 1\nbutton 2\n", Fourteenth));
+  ASSERT_NO_FATAL_FAILURE(run("tab 1075 6\nselect 1243 3\nbutton 1\nbutton 2\n", Fourteenth));
   EXPECT_EQ(label_text(1240), "   2");
   EXPECT_EQ(label_text(1241), "p14.dat");
   EXPECT_EQ(Plot_Preferences.Ycalc_Curve.Line_Style, 0) << "the disabled list kept its style";
@@ -65,12 +65,12 @@ TEST_F(PRF_Page, NamesTheActiveProfileAndItsStyleRow) {
 
 TEST_F(PRF_Page, ApplyStoresThePageExitDropsIt) {
   Set_Default_Preferences();
-  ASSERT_NO_FATAL_FAILURE(run("tab 1075 4\ncheck 1260 1\nselect 1243 3\nselect 1244 4\nset 1194 12\nselect 1253 2\n"
+  ASSERT_NO_FATAL_FAILURE(run("tab 1075 6\ncheck 1260 1\nselect 1243 3\nselect 1244 4\nset 1194 12\nselect 1253 2\n"
                               "button 1256\ncolour 1 2 3\ncheck 1397 0\nbutton 2\n"));
   EXPECT_FALSE(Plot_Preferences.Reflections_Live) << "Exit without Apply";
   EXPECT_EQ(Plot_Preferences.Ycalc_Curve.Marker_Type, 2);
   gui::finish_gui();
-  ASSERT_NO_FATAL_FAILURE(run("tab 1075 4\ncheck 1260 1\nselect 1243 3\nselect 1244 4\nset 1194 12\nselect 1253 2\n"
+  ASSERT_NO_FATAL_FAILURE(run("tab 1075 6\ncheck 1260 1\nselect 1243 3\nselect 1244 4\nset 1194 12\nselect 1253 2\n"
                               "button 1256\ncolour 1 2 3\ncheck 1397 0\nbutton 1\nbutton 1076\nbutton 2\n"));
   const Plot_Preferences_Type applied = Plot_Preferences;
   EXPECT_TRUE(applied.Reflections_Live);
@@ -96,7 +96,7 @@ TEST_F(PRF_Page, ApplyStoresThePageExitDropsIt) {
 // Matched with the foreground, the excluded regions take its colour and
 // their own colour button cannot be pressed.
 TEST_F(PRF_Page, MatchingTheForegroundTakesItsColour) {
-  ASSERT_NO_FATAL_FAILURE(run("tab 1075 4\ncheck 1396 1\nbutton 1398\nbutton 1\nbutton 2\n", [] {
+  ASSERT_NO_FATAL_FAILURE(run("tab 1075 6\ncheck 1396 1\nbutton 1398\nbutton 1\nbutton 2\n", [] {
     Plot_Preferences.Excluded_Match_Foreground = false;
     Plot_Preferences.Frame_Foreground = 200 + 256 * 100;
     Plot_Preferences.Excluded_Colour = 5;
@@ -114,16 +114,17 @@ TEST_F(PRF_Page, FirstPageFromThePlotMode) {
   EXPECT_NE(gui::recording_log().find("values 1075=1 "), std::string::npos);
   gui::finish_gui();
   ASSERT_NO_FATAL_FAILURE(run("button 2\n", Lamno3));
-  EXPECT_NE(gui::recording_log().find("values 1075=4 "), std::string::npos);
+  EXPECT_NE(gui::recording_log().find("values 1075=6 "), std::string::npos);
   gui::finish_gui();
-  ASSERT_NO_FATAL_FAILURE(run("tab 1075 4\nbutton 2\n", [] {
+  ASSERT_NO_FATAL_FAILURE(run("tab 1075 6\nbutton 2\n", [] {
     Lamno3();
     Plot_State.plot_mode = "graph3d";
   }));
   const std::string log = gui::recording_log();
-  EXPECT_NE(log.find("1075 page 3 disabled"), std::string::npos) << log.substr(log.size() > 3000 ? log.size() - 3000 : 0);
-  EXPECT_NE(log.find("1075 page 4 disabled"), std::string::npos);
-  EXPECT_NE(log.find("<< tab 1075 4 (refused)"), std::string::npos);
+  EXPECT_NE(log.find("1075 page 5 disabled"), std::string::npos) << log.substr(log.size() > 3000 ? log.size() - 3000 : 0);
+  EXPECT_NE(log.find("1075 page 6 disabled"), std::string::npos);
+  EXPECT_NE(log.find("<< tab 1075 6 (refused)"), std::string::npos);
+  EXPECT_NE(log.find("values 1075=3 "), std::string::npos) << "Graphic 3D";
 }
 
 }  // namespace curvidex_preferences_prf_test

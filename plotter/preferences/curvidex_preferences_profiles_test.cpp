@@ -17,10 +17,10 @@ using namespace curvidex;
 namespace fs = std::filesystem;
 namespace gui = korv::gui;
 
-// The dialog on its "Profiles Data" page (the third tab).
+// The dialog on its "Profiles Data" page (the fifth tab).
 struct Profiles_Page : curvidex::test::Preferences_Session {
   void run(const std::string& script, void (*before)() = nullptr) {
-    Preferences_Session::run("tab 1075 3\n" + script, before);
+    Preferences_Session::run("tab 1075 5\n" + script, before);
   }
   static const Curve_Style& style(int row) { return Plot_Preferences.Curve_Styles[static_cast<size_t>(row - 1)]; }
 };

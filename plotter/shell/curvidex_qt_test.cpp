@@ -486,32 +486,33 @@ TEST_F(GuiQt, Lamno3LiveReflectionsMarkedAndLabelled) {
   Plot_Preferences.Reflections_Live = false;
 }
 
-// The preferences dialog's Profiles Data and Profile PRF pages: drawn whole,
-// with their colour samples painted.
+// The preferences dialog's Profiles Data, Profile PRF and Graph 2D contour
+// pages: drawn whole, with their colour samples painted.
 TEST_F(GuiQt, PreferencePagesOfTheCurvesShowTheirSamples) {
   qt_test_open_window();
   ASSERT_TRUE(gui::dialog_load(Dlg_Preferences));
   PutField_Pref();
   gui::select_dialog(Dlg_Preferences);
   gui::dialog_show(gui::ShowMode::Modeless);
-  for (int page : {116, 117}) {
+  for (int page : {116, 117, 125}) {
     gui::select_dialog(Dlg_Preferences);
-    ASSERT_TRUE(gui::dialog_tab_on_top(1075, page == 116 ? 3 : 4));
+    ASSERT_TRUE(gui::dialog_tab_on_top(1075, page == 116 ? 5 : page == 117 ? 6 : 8));
     gui::pause_serving(300);
     int id = -1;
     for (int w : gui::window_ids())
       if (const gui::WindowRecord* r = gui::find_window(w); r->kind == gui::WindowKind::Dialog && r->dialog.id == 115)
         id = w;
     ASSERT_GE(id, 0);
-    const std::string path = scratch(page == 116 ? "_116.png" : "_117.png");
+    const std::string path = scratch(("_" + std::to_string(page) + ".png").c_str());
     ASSERT_TRUE(gui::gui_backend().snapshot(id, path));
     const QImage im(QString::fromStdString(path));
     ASSERT_FALSE(im.isNull());
     // The samples: the curve colours (red, blue, ...) of page 116; the
     // calculated (black), difference (blue) and tick (green) colours of 117.
     const Plot_Preferences_Type& p = Plot_Preferences;
-    const int wanted[2] = {page == 116 ? p.Curve_Styles[0].Line_Colour : p.Ydif_Curve.Colour,
-                           page == 116 ? p.Curve_Styles[1].Line_Colour : p.Reflections_Colour};
+    const int wanted[2] = {
+        page == 116 ? p.Curve_Styles[0].Line_Colour : page == 117 ? p.Ydif_Curve.Colour : p.Contour_MinZ_Colour,
+        page == 116 ? p.Curve_Styles[1].Line_Colour : page == 117 ? p.Reflections_Colour : p.Contour_MaxZ_Colour};
     for (int c : wanted) {
       int n = 0;
       for (int y = 0; y < im.height(); ++y)

@@ -289,7 +289,7 @@ TEST(CurvidexSession, OpenGlModelOfFourPatterns) {
 // and File > Reset closes it.
 TEST(CurvidexSession, LiveReflectionsIntoTheClipboard) {
   Session s;
-  std::string script = "answer ok\nmenu 40033\ntab 1075 4\ncheck 1260 1\nbutton 1\nbutton 2\n";
+  std::string script = "answer ok\nmenu 40033\ntab 1075 6\ncheck 1260 1\nbutton 1\nbutton 2\n";
   for (int y = 330; y <= 428; y += 4)
     script += "move 400 " + std::to_string(y) + "\nclick 400 " + std::to_string(y) + "\n";
   script += "button 1266 dialog 128\nmenu 40019\nmenu 40005\n";
