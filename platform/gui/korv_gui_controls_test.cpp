@@ -50,7 +50,6 @@ dialog 320 "Options"
 end
 dialog 321 "General"
   edit 2001 "Title:"
-  button 2002 "Pick"
 end
 dialog 322 "Phases"
   integer 2101 "Phases:" range 1 9
@@ -370,21 +369,6 @@ TEST_F(GuiControls, TabsTreeAndTrackbar) {
   EXPECT_NE(log.find("close dialog 1 values 1200=2 2001=\"LaMnO3\" 2101=\"4\" 1300=3 1400=30 1500=40\n"),
             std::string::npos)
       << log;
-}
-
-// A button of a tab page, disabled by the program, cannot be pressed either.
-TEST_F(GuiControls, DisabledButtonOfATabPageSendsNothing) {
-  start("button 2002\nbutton 1\n");
-  ASSERT_TRUE(dialog_load(320));
-  select_dialog(321);
-  ASSERT_TRUE(dialog_field_state(2002, 0));
-  select_dialog(320);
-  ASSERT_TRUE(dialog_show(ShowMode::SemiModeless) == 0);
-  const Message m = next();
-  ASSERT_EQ(m.kind, MessageKind::PushButton);
-  EXPECT_EQ(m.value1, 1);
-  EXPECT_NE(recording_log().find("<< button 2002 (disabled)\n"), std::string::npos) << recording_log();
-  EXPECT_TRUE(dialog_unload(320));
 }
 
 TEST_F(GuiControls, ModelessDialogBesideTheMainLoop) {

@@ -845,10 +845,10 @@ bool feed(const std::string& raw, size_t line_no, bool& was_idle) {
     if (int win = shown_dialog(dialog); win >= 0 && m.window == 0) {
       m.window = win;
       m.dialog = find_window(win)->dialog.id;
-      // A disabled or hidden button of the dialog or of its tab pages cannot be pressed.
-      int page = 0;
-      if (const Control* c = detail::dialog_user_control(win, m.value1, page))
-        if ((c->kind == ControlKind::PushButton || c->kind == ControlKind::PictureButton) && (!c->enabled || c->hidden)) {
+      // A disabled or hidden button of the dialog cannot be pressed.
+      for (const Control& c : find_window(win)->dialog.controls)
+        if (c.id == m.value1 && (c.kind == ControlKind::PushButton || c.kind == ControlKind::PictureButton) &&
+            (!c.enabled || c.hidden)) {
           out("<< " + line + " (disabled)");
           return true;
         }

@@ -180,8 +180,11 @@ bool Graph_Pages_Push_Button(int button) {
       target = &(w.*(c.colour));
       page = c.page;
     }
-  if (button >= First_Level_Button && button < First_Level_Button + 20)
+  if (button >= First_Level_Button && button < First_Level_Button + 20) {
+    // A level beyond the granularity has its button disabled: nothing to choose.
+    if (button - First_Level_Button + 1 > std::max(w.Contour_Granularity, 4)) return true;
     target = &w.Contour_Level_Colours[static_cast<size_t>(button - First_Level_Button)];
+  }
   if (button == Palette_Button) {
     Set_Palette_A();
     Paint_Samples_Contour();

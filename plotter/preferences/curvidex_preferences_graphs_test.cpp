@@ -35,7 +35,13 @@ constexpr int rgb(int r, int g, int b) { return r + 256 * g + 65536 * b; }
 TEST_F(Contour_Page, GranularityEightCoversEightLevels) {
   ASSERT_NO_FATAL_FAILURE(run("select 1442 2\nbutton 1472\nbutton 1471\ncolour 1 2 3\nbutton 1\nbutton 2\n"));
   const std::string log = gui::recording_log();
-  EXPECT_NE(log.find("<< button 1472 (disabled)"), std::string::npos) << "level 9";
+  const size_t chosen = log.find("<< select 1442 2");
+  ASSERT_NE(chosen, std::string::npos);
+  EXPECT_NE(log.find("dialog-state 1 1472 disabled", chosen), std::string::npos) << "level 9";
+  EXPECT_EQ(log.find("dialog-state 1 1471 disabled", chosen), std::string::npos) << "level 8";
+  const size_t nine = log.find("<< button 1472", chosen);
+  EXPECT_EQ(log.find("colour-dialog", nine), log.find("colour-dialog", log.find("<< button 1471", nine)))
+      << "no chooser for level 9";
   EXPECT_EQ(Plot_Preferences.Contour_Granularity, 8);
   EXPECT_EQ(Plot_Preferences.Contour_Level_Colours[7], rgb(1, 2, 3)) << "level 8 chosen";
   EXPECT_EQ(painted(1452), std::to_string(rgb(192, 192, 192))) << "swatch 9 grey";

@@ -116,7 +116,12 @@ bool PRF_Push_Button(int button) {
   for (const Curve_Row& r : Rows)
     if (r.button == button) target = &(w.*(r.look)).Colour;
   if (button == Reflections_Button) target = &w.Reflections_Colour;
-  if (button == Excluded_Button) target = &w.Excluded_Colour;
+  if (button == Excluded_Button) {
+    // Matched with the foreground, the colour is not chosen here (the button is disabled).
+    gui::select_dialog(Page_PRF);
+    if (Checked(Match_Box)) return true;
+    target = &w.Excluded_Colour;
+  }
   if (!target) return false;
   int rgb = *target;
   if (gui::select_colour(*target, rgb)) *target = rgb;

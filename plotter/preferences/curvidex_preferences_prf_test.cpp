@@ -101,7 +101,11 @@ TEST_F(PRF_Page, MatchingTheForegroundTakesItsColour) {
     Plot_Preferences.Frame_Foreground = 200 + 256 * 100;
     Plot_Preferences.Excluded_Colour = 5;
   }));
-  EXPECT_NE(gui::recording_log().find("button 1398 (disabled)"), std::string::npos) << gui::recording_log();
+  const std::string log = gui::recording_log();
+  const size_t checked = log.find("<< check 1396 1");
+  ASSERT_NE(checked, std::string::npos);
+  EXPECT_NE(log.find("dialog-state 1 1398 disabled", checked), std::string::npos) << log.substr(checked);
+  EXPECT_EQ(log.find("colour-dialog", checked), std::string::npos) << "no colour chosen by it";
   EXPECT_TRUE(Plot_Preferences.Excluded_Match_Foreground);
   EXPECT_EQ(Plot_Preferences.Excluded_Colour, 200 + 256 * 100);
 }
