@@ -147,10 +147,14 @@ void Readout(float X, float Y) {
   if (X >= s.plot_xmin && X <= s.plot_xmax && Y >= s.plot_ymin && Y <= s.plot_ymax && Profile_Store.nperfiles > 0) {
     const Diffraction_Pattern& p = Profile_Store.pattern(1);
     const int n = Locate_Point(p.x.data(), std::min(p.npts, p.x.size()), X);
-    Mouse_State.pointer_inside = true;
-    gui::set_status_text(0, 2, " N= " + std::to_string(n));
-    gui::set_status_text(0, 3, " X= " + Real_Text(X, 4));
-    gui::set_status_text(0, 4, " Y= " + Real_Text(Y, 1));
+    Mouse_State_Type& ms = Mouse_State;
+    ms.pointer_inside = true;
+    ms.readout_n = std::to_string(n);
+    ms.readout_x = IRealToString(X, "(f12.4)");
+    ms.readout_y = IRealToString(Y, "(f12.1)");
+    gui::set_status_text(0, 2, " N= " + ms.readout_n);
+    gui::set_status_text(0, 3, " X= " + Trimmed(ms.readout_x));
+    gui::set_status_text(0, 4, " Y= " + Trimmed(ms.readout_y));
     if (s.edition_mode == 4)
       if (const int k = Search_HKLGen_Refl(X); k > 0) {
         const HKL_Tick_Type& t = HKL_Gen_State.ticks[static_cast<size_t>(k - 1)];
@@ -262,7 +266,8 @@ void MouseMovement_graph2d(const gui::Message& m) {
       int k = ms.pointed_pattern = 0;
       Search_Pointed_Pattern(X1, Y1, k);
       ms.pointed_pattern = k;
-      gui::set_status_text(0, 2, k > 0 ? "Pointed Pattern " + std::to_string(k) : std::string("Pointed Pattern none"));
+      ms.pointed_text = k > 0 ? std::to_string(k) : std::string("none");
+      gui::set_status_text(0, 2, "Pointed Pattern " + ms.pointed_text);
     }
   } else if (Mode_Is("calculation") && ms.pointer_inside) {
     const Edition_Choices_Type& e = Edition_Choices;

@@ -22,6 +22,7 @@ struct Mouse_State_Type {
   int drag_state = 0;  // 1 while the left button is held
   float start_gx = 0, start_gy = 0, corner_gx = 0, corner_gy = 0;
   bool pointer_inside = false;
+  std::string readout_x, readout_y, readout_n, pointed_text;  // texts of the last read-out
   int pointed_pattern = 0;
   bool pan_active = false;  // dragging the plot
   float pan_x = 0, pan_y = 0;

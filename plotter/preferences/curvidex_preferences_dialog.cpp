@@ -83,7 +83,9 @@ void Internal_Editor_State() {
   gui::dialog_field_state(1238, Plot_Preferences.Use_Internal_Editor ? 0 : 1);
 }
 
-void Apply() {
+// Page 111's share of Apply: titles, positions, fonts, styles and sizes
+// from the fields, the colours from the working copy.
+void GetFieldSubD_Pref_Graph2D() {
   Plot_Preferences_Type& p = Plot_Preferences;
   const Plot_Preferences_Type& w = Preferences_Working_Copy;
   gui::select_dialog(Page_Graph2D);
@@ -102,6 +104,12 @@ void Apply() {
   }
   p.Frame_Background = w.Frame_Background;
   p.Frame_Foreground = w.Frame_Foreground;
+}
+
+void Apply() {
+  Plot_Preferences_Type& p = Plot_Preferences;
+  std::string t;
+  GetFieldSubD_Pref_Graph2D();
   GetFieldSubD_Pref_Profiles();
   GetFieldSubD_Pref_PRF();
   GetFieldSubD_Pref_Graphs();
@@ -220,14 +228,47 @@ void Choose_First_Page() {
 
 }  // namespace
 
-void PutField_Pref() {
+// A field of a page changed: the page's own rule.
+void Pref_Field_Changed(int page) {
+  if (page == Page_PRF) PRF_Field_Changed();
+  else if (page == Page_Profiles) Profiles_Field_Changed();
+  else if (page == Page_Contour || page == Page_Graph3DSurf) Graph_Pages_Field_Changed(page);
+  else Boxes_Changed();
+}
+
+// Apply, the three file buttons and the pages' buttons (Exit is the loop's).
+void Pref_Push_Button(int b, void (*redraw)()) {
+  if (b == 1) {
+    Apply();
+    if (redraw) redraw();
+  } else if (b == 1076) {
+    Save("global");
+  } else if (b == 1321) {
+    Save("local");
+  } else if (b == 1393) {
+    Load_Local(redraw);
+  } else if (b == 1237) {
+    Choose_Suite_Directory();
+  } else if (!PRF_Push_Button(b) && !Profiles_Push_Button(b) && !Graph_Pages_Push_Button(b)) {
+    Choose_Colour(b);
+    for (const Chooser& c : Program_Choosers)
+      if (c.button == b) Choose_Program(c);
+  }
+}
+
+// Page 118 from the record.
+void PutFieldSubD_Pref_Env() {
   const Plot_Preferences_Type& p = Plot_Preferences;
-  Preferences_Working_Copy = p;
   gui::select_dialog(Page_Environment);
   for (const Text_Field& f : Environment_Fields) gui::dialog_put_string(f.control, Trimmed(p.*(f.field)));
   gui::dialog_put_check_box(1235, p.Always_Save_Context ? 1 : 0);
   gui::dialog_put_check_box(1236, p.Use_Internal_Editor ? 1 : 0);
   Internal_Editor_State();
+}
+
+// Page 111 from the record, its samples from the working copy.
+void PutFieldSubD_Pref_Graph2D() {
+  const Plot_Preferences_Type& p = Plot_Preferences;
   gui::select_dialog(Page_Graph2D);
   gui::dialog_put_string(1301, Trimmed(p.Graph2D_Title_Single));
   gui::dialog_put_string(1283, Trimmed(p.Graph2D_Title_Multi));
@@ -239,6 +280,12 @@ void PutField_Pref() {
     gui::dialog_put_integer(r.size, s.Size);
   }
   Paint_Samples_Graph2D();
+}
+
+void PutField_Pref() {
+  Preferences_Working_Copy = Plot_Preferences;
+  PutFieldSubD_Pref_Env();
+  PutFieldSubD_Pref_Graph2D();
   PutFieldSubD_Pref_PRF();
   PutFieldSubD_Pref_Profiles();
   PutFieldSubD_Pref_Contour();
@@ -261,31 +308,12 @@ void Preferences_Dialog(void (*redraw)()) {
     const bool ours = std::find(std::begin(dialogs), std::end(dialogs), m.dialog) != std::end(dialogs);
     if (m.kind == gui::MessageKind::CloseRequest) break;
     if (m.kind == gui::MessageKind::FieldChanged && ours) {
-      if (m.dialog == Page_PRF) PRF_Field_Changed();
-      else if (m.dialog == Page_Profiles) Profiles_Field_Changed();
-      else if (m.dialog == Page_Contour || m.dialog == Page_Graph3DSurf) Graph_Pages_Field_Changed(m.dialog);
-      else Boxes_Changed();
+      Pref_Field_Changed(m.dialog);
       continue;
     }
     if (m.kind != gui::MessageKind::PushButton || !ours) continue;
-    const int b = m.value1;
-    if (b == 2) break;
-    if (b == 1) {
-      Apply();
-      if (redraw) redraw();
-    } else if (b == 1076) {
-      Save("global");
-    } else if (b == 1321) {
-      Save("local");
-    } else if (b == 1393) {
-      Load_Local(redraw);
-    } else if (b == 1237) {
-      Choose_Suite_Directory();
-    } else if (!PRF_Push_Button(b) && !Profiles_Push_Button(b) && !Graph_Pages_Push_Button(b)) {
-      Choose_Colour(b);
-      for (const Chooser& c : Program_Choosers)
-        if (c.button == b) Choose_Program(c);
-    }
+    if (m.value1 == 2) break;
+    Pref_Push_Button(m.value1, redraw);
   }
   gui::enable_message(gui::MessageKind::FieldChanged, false);
   gui::dialog_unload(Dlg_Preferences);
