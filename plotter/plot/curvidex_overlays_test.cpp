@@ -41,10 +41,7 @@ struct Overlay_Window : curvidex::test::Recording_Window {
   gui::Image before;
   void SetUp() override {
     Recording_Window::SetUp();
-    Set_Mode_None();
-    Open_Prf_File(std::string(CURVIDEX_PRF_DATA) + "/lamno3.prf");
-    ASSERT_EQ(Profile_Store.nperfiles, 1);
-    Plot_ReMake();
+    ASSERT_NO_FATAL_FAILURE(curvidex::test::Plot_Profile_File(std::string(CURVIDEX_PRF_DATA) + "/lamno3.prf"));
     ASSERT_TRUE(gui::window_image(0, before));
   }
   void TearDown() override {

@@ -81,12 +81,7 @@ TEST_F(PRF_Page, ApplyStoresThePageExitDropsIt) {
   EXPECT_EQ(applied.Reflections_Colour, 1 + 256 * 2 + 65536 * 3);
   EXPECT_FALSE(applied.Hide_Negative);
   // Saved, and read back after a restart.
-  Set_Default_Preferences();
-  int status = -1;
-  std::string message;
-  Read_Preferences_File((dir / ".pvs" / "cvdx050.set").string(), status, message,
-                        [](const std::string&) { return true; });
-  ASSERT_EQ(status, 0) << message;
+  ASSERT_EQ(Restart_And_Read(), "");
   EXPECT_TRUE(Plot_Preferences.Reflections_Live);
   EXPECT_EQ(Plot_Preferences.Ycalc_Curve.Line_Style, 2);
   EXPECT_EQ(Plot_Preferences.Ycalc_Curve.Marker_Size, 12);

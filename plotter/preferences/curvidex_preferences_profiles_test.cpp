@@ -74,12 +74,7 @@ TEST_F(Profiles_Page, SameMarkerColourOnlyForUnmatchedRows) {
   // Saved and read back.
   gui::finish_gui();
   ASSERT_NO_FATAL_FAILURE(run("check 1117 0\nbutton 1192\ncolour 10 20 30\nbutton 1\nbutton 1076\nbutton 2\n"));
-  Set_Default_Preferences();
-  int status = -1;
-  std::string message;
-  Read_Preferences_File((dir / ".pvs" / "cvdx050.set").string(), status, message,
-                        [](const std::string&) { return true; });
-  ASSERT_EQ(status, 0) << message;
+  ASSERT_EQ(Restart_And_Read(), "");
   EXPECT_EQ(style(2).Marker_Colour, chosen);
   EXPECT_FALSE(style(2).Match_Colour);
 }

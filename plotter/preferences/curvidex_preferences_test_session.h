@@ -9,6 +9,7 @@
 
 #include "curvidex_plot_state.h"
 #include "curvidex_plot_test_window.h"
+#include "curvidex_preferences.h"
 #include "curvidex_preferences_dialog.h"
 #include "korv_gui.h"
 #include "korv_gui_recording.h"
@@ -33,6 +34,16 @@ struct Preferences_Session : ::testing::Test {
     korv::gui::finish_gui();
     korv::gui::resource_use(korv::gui::ResourceSet{});
     korv::os::set_environment("HOME", saved_home);
+  }
+  // A restart: the defaults, then the global file the dialog saved; the
+  // reader's message, empty when it read the whole file.
+  std::string Restart_And_Read() {
+    Set_Default_Preferences();
+    int status = -1;
+    std::string message;
+    Read_Preferences_File((dir / ".pvs" / "cvdx050.set").string(), status, message,
+                          [](const std::string&) { return true; });
+    return status == 0 ? std::string() : "status " + std::to_string(status) + ": " + message;
   }
   // before runs once the window is open and nothing is plotted.
   void run(const std::string& script, void (*before)() = nullptr) {
