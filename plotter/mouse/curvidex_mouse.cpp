@@ -75,9 +75,9 @@ std::string IRealToString(float value, std::string_view format) {
   int width = 0, decimals = 0;
   char kind = 0, dot = 0;
   char tail = 0;
-  const std::string spec(f);
+  const std::string descriptor(f);
   char b[64];
-  if (std::sscanf(spec.c_str(), "%c%d%c%d%c", &kind, &width, &dot, &decimals, &tail) != 4 ||
+  if (std::sscanf(descriptor.c_str(), "%c%d%c%d%c", &kind, &width, &dot, &decimals, &tail) != 4 ||
       (kind != 'f' && kind != 'F') || dot != '.' || width < 1 || width > 40 || decimals < 0 || decimals >= width) {
     std::snprintf(b, sizeof b, "%g", static_cast<double>(value));
     return b;
