@@ -1,6 +1,7 @@
 #include "curvidex_mouse.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -10,7 +11,11 @@
 #include "curvidex_graph3d.h"
 #include "curvidex_hklgen.h"
 #include "curvidex_plot_state.h"
+#include "curvidex_point_editing.h"
+#include "curvidex_preferences.h"
+#include "curvidex_profile_gestures.h"
 #include "curvidex_profile_store.h"
+#include "curvidex_reflection_search.h"
 #include "curvidex_redraw.h"
 #include "korv_gui.h"
 #include "korv_messages.h"
@@ -64,20 +69,48 @@ float Plot_Y_Of(float gy) {
   return s.plot_ymin + (gy - y1) / (y2 - y1) * (s.plot_ymax - s.plot_ymin);
 }
 
-namespace {
-
-std::string Real_Text(float v, int decimals) {
-  char b[40];
-  std::snprintf(b, sizeof b, "%.*f", decimals, static_cast<double>(v));
+std::string IRealToString(float value, std::string_view format) {
+  std::string_view f = format;
+  if (f.size() >= 2 && f.front() == '(' && f.back() == ')') f = f.substr(1, f.size() - 2);
+  int width = 0, decimals = 0;
+  char kind = 0, dot = 0;
+  char tail = 0;
+  const std::string descriptor(f);
+  char b[64];
+  if (std::sscanf(descriptor.c_str(), "%c%d%c%d%c", &kind, &width, &dot, &decimals, &tail) != 4 ||
+      (kind != 'f' && kind != 'F') || dot != '.' || width < 1 || width > 40 || decimals < 0 || decimals >= width) {
+    std::snprintf(b, sizeof b, "%g", static_cast<double>(value));
+    return b;
+  }
+  const int n = std::snprintf(b, sizeof b, "%*.*f", width, decimals, static_cast<double>(value));
+  if (n > width || !std::isfinite(value)) return std::string(static_cast<size_t>(width), '*');
   return b;
 }
 
-void Window_Units() {
+void Reset_Mouse_State() {
+  Edition_Choices = Edition_Choices_Type{};
+  Reflection_Hints = Reflection_Hints_Type{};
+  Gesture_State = Gesture_State_Type{};
+  Mouse_State = Mouse_State_Type{};
+  if (clipboard_open || gui::dialog_loaded(Dlg_ClipBoard)) gui::dialog_unload(Dlg_ClipBoard);
+  clipboard_open = false;
+}
+
+void Main_Window_Units() {
   const Plot_State_Type& s = Plot_State;
   gui::draw_select_window(0);
   gui::draw_area(0, 0, 1, 1);
   gui::draw_units(s.window_x0, s.window_y0, s.window_width, s.window_height);
 }
+
+namespace {
+
+// The read-out text of a value: the descriptor's field without its blanks.
+std::string Real_Text(float v, int decimals) {
+  return Trimmed(IRealToString(v, "(f12." + std::to_string(decimals) + ")"));
+}
+
+void Window_Units() { Main_Window_Units(); }
 
 void Draw_Spectral_Lines(float gx) {
   const Plot_State_Type& s = Plot_State;
@@ -114,10 +147,14 @@ void Readout(float X, float Y) {
   if (X >= s.plot_xmin && X <= s.plot_xmax && Y >= s.plot_ymin && Y <= s.plot_ymax && Profile_Store.nperfiles > 0) {
     const Diffraction_Pattern& p = Profile_Store.pattern(1);
     const int n = Locate_Point(p.x.data(), std::min(p.npts, p.x.size()), X);
-    Mouse_State.pointer_inside = true;
-    gui::set_status_text(0, 2, " N= " + std::to_string(n));
-    gui::set_status_text(0, 3, " X= " + Real_Text(X, 4));
-    gui::set_status_text(0, 4, " Y= " + Real_Text(Y, 1));
+    Mouse_State_Type& ms = Mouse_State;
+    ms.pointer_inside = true;
+    ms.readout_n = std::to_string(n);
+    ms.readout_x = IRealToString(X, "(f12.4)");
+    ms.readout_y = IRealToString(Y, "(f12.1)");
+    gui::set_status_text(0, 2, " N= " + ms.readout_n);
+    gui::set_status_text(0, 3, " X= " + Trimmed(ms.readout_x));
+    gui::set_status_text(0, 4, " Y= " + Trimmed(ms.readout_y));
     if (s.edition_mode == 4)
       if (const int k = Search_HKLGen_Refl(X); k > 0) {
         const HKL_Tick_Type& t = HKL_Gen_State.ticks[static_cast<size_t>(k - 1)];
@@ -159,12 +196,15 @@ void MouseMovement_graph2d(const gui::Message& m) {
     return;
   }
   if (m.kind == gui::MessageKind::MouseMove) {
-    Readout(Plot_X_Of(m.gx), Plot_Y_Of(m.gy));
-    if (ms.drag_state != 1) return;
+    const float X = Plot_X_Of(m.gx), Y = Plot_Y_Of(m.gy);
+    Readout(X, Y);
+    if (ms.drag_state != 1) {
+      Live_Reflection_Search(X, Y);
+      return;
+    }
     Window_Units();
     gui::draw_mode(gui::DrawMode::Xor);
     if (Spectral_Lines.on) {
-      const float X = Plot_X_Of(m.gx);
       if (X >= s.plot_xmin && X <= s.plot_xmax) {
         Draw_Spectral_Lines(ms.corner_gx);
         Draw_Spectral_Lines(m.gx);
@@ -212,15 +252,35 @@ void MouseMovement_graph2d(const gui::Message& m) {
   s.view_ymin = s.plot_ymin;
   s.view_ymax = s.plot_ymax;
   if (Mode_Is("single") || Mode_Is_Multi()) {
-    // Reflection listing under the pointer belongs to the live search, not built here.
-    if (s.plot_bitmap > 0) gui::bitmap_put(0, s.plot_bitmap);
+    const Reflection_Hints_Type& h = Reflection_Hints;
+    if (!Plot_Preferences.Reflections_Live) {
+      if (s.plot_bitmap > 0) gui::bitmap_put(0, s.plot_bitmap);
+    } else if (!s.prf_shown || !s.show_reflections) {
+      plot_graph2d(Profile_Store.nperfiles, s.view_xmin, s.view_xmax, s.view_ymin, s.view_ymax);
+    } else if (h.prf_hint_shown) {
+      int count = 0;
+      while (count < Max_Found && h.prf_hint_list[static_cast<size_t>(count)] > 0) ++count;
+      ClipBoard_Refl_List(count, h.prf_hint_list);
+    }
     if (Mode_Is_Multi()) {
       int k = ms.pointed_pattern = 0;
       Search_Pointed_Pattern(X1, Y1, k);
       ms.pointed_pattern = k;
-      gui::set_status_text(0, 2, k > 0 ? "Pointed Pattern " + std::to_string(k) : std::string("Pointed Pattern none"));
+      ms.pointed_text = k > 0 ? std::to_string(k) : std::string("none");
+      gui::set_status_text(0, 2, "Pointed Pattern " + ms.pointed_text);
     }
   } else if (Mode_Is("calculation") && ms.pointer_inside) {
+    const Edition_Choices_Type& e = Edition_Choices;
+    if (s.edition_mode == 1) {
+      std::string name = Profile_Store.nperfiles > 0 ? Trimmed(Profile_Store.pattern(1).scattering_variable) : "";
+      for (char& ch : name) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+      if (name == "2theta") Select_Fit_Peak(X1, Y1, false);
+      else if (name == "tof") Select_Fit_Peak(X1, Y1, true);
+    } else if (s.edition_mode == 2) {
+      Edit_Peak_Point(X1, Y1, e.peak_insert, e.peak_delete);
+    } else if (s.edition_mode == 3) {
+      Edit_Background_Point(X1, Y1, e.bgr_insert, e.bgr_delete);
+    }
     Plot_Current_Mode();
   }
 }

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <array>
+#include <string>
+#include <string_view>
 
 #include "korv_gui_records.h"
 
@@ -20,6 +22,7 @@ struct Mouse_State_Type {
   int drag_state = 0;  // 1 while the left button is held
   float start_gx = 0, start_gy = 0, corner_gx = 0, corner_gy = 0;
   bool pointer_inside = false;
+  std::string readout_x, readout_y, readout_n, pointed_text;  // texts of the last read-out
   int pointed_pattern = 0;
   bool pan_active = false;  // dragging the plot
   float pan_x = 0, pan_y = 0;
@@ -39,6 +42,19 @@ void Search_Pointed_Pattern(float x, float y, int& k);
 // The last point of x (1-based, n points) strictly below v; 1 at or before
 // the first, n at or beyond the last.
 int Locate_Point(const float* x, int n, float v);
+
+// A real written by a Fortran edit descriptor "(fW.D)" (or "fW.D"):
+// right-justified in W characters, W asterisks when it does not fit; any
+// other descriptor writes the shortest form of the value.
+std::string IRealToString(float value, std::string_view format);
+
+// What File > Reset ends besides the store: the insert/delete choices of
+// the editions, the hints under the pointer, a gesture under way, and the
+// clipboard dialog (unloaded).
+void Reset_Mouse_State();
+
+// The main window as target, its whole area in window units.
+void Main_Window_Units();
 
 // Graphics position of the main window to the units of the last plot.
 float Plot_X_Of(float gx);

@@ -226,4 +226,19 @@ TEST_F(Mouse_Window, ContourBoxZoomsOntoPointsAndPatterns) {
   EXPECT_EQ(Pattern_Grid.ny, 5);
 }
 
+// Fortran's F editing (ISO/IEC 1539, 13.7.2.3.2): right-justified, rounded,
+// asterisks when the field is too narrow.
+TEST(IRealToString, FortranFixedPointFields) {
+  struct Case {
+    float v;
+    const char* format;
+    const char* text;
+  };
+  for (const Case c : {Case{3.14159f, "(f12.4)", "      3.1416"}, Case{-2.5f, "(f6.1)", "  -2.5"},
+                       Case{1234.5f, "(f12.1)", "      1234.5"}, Case{0.0f, "F5.2", " 0.00"},
+                       Case{123456.0f, "(f6.1)", "******"}, Case{-12.0f, "(f4.1)", "****"},
+                       Case{2.0f, "(i5)", "2"}, Case{2.0f, "(f4.4)", "2"}})
+    EXPECT_EQ(IRealToString(c.v, c.format), c.text) << c.v << " " << c.format;
+}
+
 }  // namespace curvidex_mouse_test

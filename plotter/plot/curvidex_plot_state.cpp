@@ -2,6 +2,7 @@
 
 #include <initializer_list>
 
+#include "curvidex_peak_records.h"
 #include "curvidex_profile_store.h"
 #include "korv_gui.h"
 
@@ -20,7 +21,10 @@ std::string Trimmed(std::string_view s) {
   return std::string(s.substr(a, s.find_last_not_of(' ') - a + 1));
 }
 
-void Reset_Fit_Job() { Fit_State = Fit_State_Type{}; }
+void Reset_Fit_Job() {
+  Fit_State = Fit_State_Type{};
+  Reset_Peak_Fit_Job();
+}
 
 bool Mode_Is(std::string_view word) { return Plot_State.plot_mode == word; }
 bool Mode_Is_Multi() { return Plot_State.plot_mode.compare(0, 5, "multi") == 0; }

@@ -7,9 +7,11 @@
 
 #include <string>
 
+#include "curvidex_open_files.h"
 #include "curvidex_plot_state.h"
 #include "curvidex_preferences.h"
 #include "curvidex_profile_store.h"
+#include "curvidex_redraw.h"
 #include "korv_gui.h"
 
 namespace curvidex::test {
@@ -25,6 +27,14 @@ inline void Open_Test_Window(korv::gui::ResourceSet& set, const char* resources,
   Plot_State = Plot_State_Type{};
   Set_Default_Preferences();
   Clear_All_Profiles();
+}
+
+// One profile file opened alone (nothing plotted before) and plotted.
+inline void Plot_Profile_File(const std::string& path) {
+  Set_Mode_None();
+  Open_Prf_File(path);
+  ASSERT_EQ(Profile_Store.nperfiles, 1) << path;
+  Plot_ReMake();
 }
 
 // The recording backend with the program's 800 x 500 window.

@@ -9,6 +9,7 @@
 #include "curvidex_plot_state.h"
 #include "curvidex_contour.h"
 #include "curvidex_exports.h"
+#include "curvidex_peak_records.h"
 #include "curvidex_preferences.h"
 #include "curvidex_profile_store.h"
 #include "curvidex_xspace.h"
@@ -166,6 +167,75 @@ void Focus_Y_Range() {
 
 namespace {
 
+constexpr int Mark_Olive = 128 + 256 * 128, Mark_Blue = 65536 * 200, Blue = 65536 * 255;
+
+// Two filled ellipses of axis ratio 0.75 about (x, y): olive of radius
+// 1.2 r, dark blue of radius r (r in x units of the view).
+void Point_Mark(float x, float y, float r) {
+  const gui::DrawPoint g = gui::user_to_graphics(x, y);
+  const gui::DrawPoint e = gui::user_to_graphics(x + r, y);
+  const float rx = e.x - g.x;
+  // Axis ratio 0.75 on the screen: graphics units of y per pixel differ from x's.
+  const gui::DrawPoint p0 = gui::graphics_to_pixel(0, 0), p1 = gui::graphics_to_pixel(1, 1);
+  const float yx = std::abs(p1.y - p0.y) > 0 ? std::abs((p1.x - p0.x) / (p1.y - p0.y)) : 1.0f;
+  const float ry = 0.75f * rx * yx;
+  gui::draw_fill(gui::FillMode::Solid);
+  gui::draw_colour(Mark_Olive);
+  gui::draw_ellipse(g.x, g.y, 1.2f * rx, 1.2f * ry);
+  gui::draw_colour(Mark_Blue);
+  gui::draw_ellipse(g.x, g.y, rx, ry);
+  gui::draw_fill(gui::FillMode::Outline);
+}
+
+}  // namespace
+
+void Plot_Fitting_Marks(float xmin, float xmax, float ymin, float ymax) {
+  const Plot_State_Type& s = Plot_State;
+  const Peak_Fit_Job_Type& j = Peak_Fit_Job;
+  if (!(xmax > xmin) || !(ymax > ymin)) return;
+  // 1. The plot area in the view's units.
+  gui::draw_area(0, 0, 1, 1);
+  gui::draw_units(s.window_x0, s.window_y0, s.window_width, s.window_height);
+  gui::plot_area(s.area_x1, s.area_y1, s.area_x2, s.area_y2);
+  gui::plot_units(xmin, ymin, xmax, ymax);
+  const float r = 0.003f * (xmax - xmin);
+  // 2.-3. The lower end of the range.
+  if (j.low_limit_set) {
+    Point_Mark(j.x_init, j.y_init, r);
+    // 4. The background points and the line through them.
+    if (j.high_limit_set) {
+      const Background_Point_List_Type& g = Background_Point_List;
+      const int n = std::clamp(g.count, 0, Max_Marked_Points);
+      gui::draw_line_style(gui::LineStyle::Solid, 1);
+      for (int i = 1; i <= n; ++i) Point_Mark(g.position(i), g.value(i), r);
+      gui::draw_colour(Mark_Blue);
+      for (int i = 2; i <= n; ++i) gui::plot_line(g.position(i - 1), g.value(i - 1), g.position(i), g.value(i));
+      // 5. The marked peaks, up to the first unmarked record.
+      const float span = j.x_fin - j.x_init;
+      for (int k = 1; k <= Max_Fit_Peaks; ++k) {
+        const Fit_Peak& p = j.Fit_Peaks(k);
+        if (!p.marked) break;
+        const float b = span != 0.0f ? j.y_init + (p.position - j.x_init) * (j.y_fin - j.y_init) / span : j.y_init;
+        Point_Mark(p.position, p.intensity, r);
+        gui::draw_colour(Blue);
+        gui::plot_line(p.position, p.intensity, p.position, b);
+        if (p.marker_set) {
+          const float right = 2.0f * p.position - p.shift_alpha;
+          Point_Mark(p.shift_alpha, p.shift_beta, r);
+          Point_Mark(right, p.shift_beta, r);
+          gui::draw_colour(Blue);
+          gui::plot_line(p.shift_alpha, p.shift_beta, right, p.shift_beta);
+        }
+      }
+    }
+  }
+  // 6. The whole window again.
+  gui::draw_area(0, 0, 1, 1);
+  gui::draw_units(s.window_x0, s.window_y0, s.window_width, s.window_height);
+}
+
+namespace {
+
 void Draw_Edition_Marks() {
   const Plot_State_Type& s = Plot_State;
   gui::draw_area(0, 0, 1, 1);
@@ -175,6 +245,11 @@ void Draw_Edition_Marks() {
   gui::plot_clip(true);
   const Peak_List_Type& peaks = Peak_List;
   const Background_Point_List_Type& bgr = Background_Point_List;
+  if (s.edition_mode == 1) {
+    gui::plot_clip(false);
+    if (!Fit_State.fit_done) Plot_Fitting_Marks(s.view_xmin, s.view_xmax, s.view_ymin, s.view_ymax);
+    return;
+  }
   if (s.edition_mode == 2 && peaks.count >= 1) {
     gui::draw_colour(0);
     gui::draw_line_style(gui::LineStyle::Solid, 2);

@@ -14,6 +14,11 @@ void Compute_X_Limits();
 void Focus_Y_Range();
 
 void Plot_Title_Screen();
+// The marks of the profile fitting over the view xmin..xmax by ymin..ymax:
+// the lower end of the range, then (once the upper end is set) the
+// background points and their line, and each marked fitting peak with its
+// drop to the range's background line and its full width at half maximum.
+void Plot_Fitting_Marks(float xmin, float xmax, float ymin, float ymax);
 // Puts the saved image back on the main window and draws the edition marks.
 void Redraw_Plot_Marks();
 

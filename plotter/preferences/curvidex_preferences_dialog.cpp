@@ -2,9 +2,13 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <iterator>
 #include <string>
 
 #include "curvidex_plot_state.h"
+#include "curvidex_preferences_graphs.h"
+#include "curvidex_preferences_prf.h"
+#include "curvidex_preferences_profiles.h"
 #include "korv_gui.h"
 #include "korv_messages.h"
 #include "korv_text.h"
@@ -79,7 +83,9 @@ void Internal_Editor_State() {
   gui::dialog_field_state(1238, Plot_Preferences.Use_Internal_Editor ? 0 : 1);
 }
 
-void Apply() {
+// Page 111's share of Apply: titles, positions, fonts, styles and sizes
+// from the fields, the colours from the working copy.
+void GetFieldSubD_Pref_Graph2D() {
   Plot_Preferences_Type& p = Plot_Preferences;
   const Plot_Preferences_Type& w = Preferences_Working_Copy;
   gui::select_dialog(Page_Graph2D);
@@ -98,6 +104,15 @@ void Apply() {
   }
   p.Frame_Background = w.Frame_Background;
   p.Frame_Foreground = w.Frame_Foreground;
+}
+
+void Apply() {
+  Plot_Preferences_Type& p = Plot_Preferences;
+  std::string t;
+  GetFieldSubD_Pref_Graph2D();
+  GetFieldSubD_Pref_Profiles();
+  GetFieldSubD_Pref_PRF();
+  GetFieldSubD_Pref_Graphs();
   gui::select_dialog(Page_Environment);
   for (const Text_Field& f : Environment_Fields)
     if (gui::dialog_get_string(f.control, t)) p.*(f.field) = korv::fixed_text(t, f.width);
@@ -140,6 +155,15 @@ void Choose_Colour(int button) {
   if (!target) return;
   int rgb = *target;
   if (gui::select_colour(*target, rgb)) *target = rgb;
+  // Excluded regions matched with the foreground follow it.
+  if (button == 1060) {
+    int match = 0;
+    gui::select_dialog(Page_PRF);
+    if (gui::dialog_get_check_box(1396, match) && match) {
+      w.Excluded_Colour = w.Frame_Foreground;
+      Paint_Samples_PRF();
+    }
+  }
   Paint_Samples_Graph2D();
 }
 
@@ -175,16 +199,76 @@ void Boxes_Changed() {
   Internal_Editor_State();
 }
 
+// The pages of tab 1075 in their order (the kit counts them from 1).
+constexpr int Tab_Pages[] = {Page_Environment, Page_Graph2D,  Page_Graph3D,   Page_Graph3DSurf,
+                             Page_Profiles,    Page_PRF,      Page_QuickView, Page_Contour};
+
+int Tab_Position(int page) {
+  for (size_t k = 0; k < std::size(Tab_Pages); ++k)
+    if (Tab_Pages[k] == page) return static_cast<int>(k) + 1;
+  return 1;
+}
+
+// The first page from the plot mode: the 2-D plot's (the refinement
+// profile's when one is shown) in the 2-D modes, the environment otherwise;
+// in the contour and 3-D modes the curve pages cannot be chosen.
+void Choose_First_Page() {
+  gui::select_dialog(Dlg_Preferences);
+  int page = Page_Environment;
+  if (Mode_Is("single") || Mode_Is_Multi()) {
+    page = Plot_State.prf_shown ? Page_PRF : Page_Graph2D;
+  } else if (Mode_Is("graph2dcontour") || Mode_Is("graph2dcontour_log") || Mode_Is("graph3d") ||
+             Mode_Is("graph3dsurf")) {
+    page = Mode_Is("graph3d") ? Page_Graph3D : Mode_Is("graph3dsurf") ? Page_Graph3DSurf : Page_Contour;
+    gui::dialog_tab_enable(1075, Tab_Position(Page_Profiles), false);
+    gui::dialog_tab_enable(1075, Tab_Position(Page_PRF), false);
+  }
+  gui::dialog_tab_on_top(1075, Tab_Position(page));
+}
+
 }  // namespace
 
-void PutField_Pref() {
+// A field of a page changed: the page's own rule.
+void Pref_Field_Changed(int page) {
+  if (page == Page_PRF) PRF_Field_Changed();
+  else if (page == Page_Profiles) Profiles_Field_Changed();
+  else if (page == Page_Contour || page == Page_Graph3DSurf) Graph_Pages_Field_Changed(page);
+  else Boxes_Changed();
+}
+
+// Apply, the three file buttons and the pages' buttons (Exit is the loop's).
+void Pref_Push_Button(int b, void (*redraw)()) {
+  if (b == 1) {
+    Apply();
+    if (redraw) redraw();
+  } else if (b == 1076) {
+    Save("global");
+  } else if (b == 1321) {
+    Save("local");
+  } else if (b == 1393) {
+    Load_Local(redraw);
+  } else if (b == 1237) {
+    Choose_Suite_Directory();
+  } else if (!PRF_Push_Button(b) && !Profiles_Push_Button(b) && !Graph_Pages_Push_Button(b)) {
+    Choose_Colour(b);
+    for (const Chooser& c : Program_Choosers)
+      if (c.button == b) Choose_Program(c);
+  }
+}
+
+// Page 118 from the record.
+void PutFieldSubD_Pref_Env() {
   const Plot_Preferences_Type& p = Plot_Preferences;
-  Preferences_Working_Copy = p;
   gui::select_dialog(Page_Environment);
   for (const Text_Field& f : Environment_Fields) gui::dialog_put_string(f.control, Trimmed(p.*(f.field)));
   gui::dialog_put_check_box(1235, p.Always_Save_Context ? 1 : 0);
   gui::dialog_put_check_box(1236, p.Use_Internal_Editor ? 1 : 0);
   Internal_Editor_State();
+}
+
+// Page 111 from the record, its samples from the working copy.
+void PutFieldSubD_Pref_Graph2D() {
+  const Plot_Preferences_Type& p = Plot_Preferences;
   gui::select_dialog(Page_Graph2D);
   gui::dialog_put_string(1301, Trimmed(p.Graph2D_Title_Single));
   gui::dialog_put_string(1283, Trimmed(p.Graph2D_Title_Multi));
@@ -198,41 +282,38 @@ void PutField_Pref() {
   Paint_Samples_Graph2D();
 }
 
+void PutField_Pref() {
+  Preferences_Working_Copy = Plot_Preferences;
+  PutFieldSubD_Pref_Env();
+  PutFieldSubD_Pref_Graph2D();
+  PutFieldSubD_Pref_PRF();
+  PutFieldSubD_Pref_Profiles();
+  PutFieldSubD_Pref_Contour();
+  PutFieldSubD_Pref_Graph3D();
+  PutFieldSubD_Pref_Graph3DSurf();
+  Paint_Samples_QuickView();
+}
+
 void Preferences_Dialog(void (*redraw)()) {
   if (!gui::dialog_load(Dlg_Preferences)) return;
   PutField_Pref();
   gui::select_dialog(Dlg_Preferences);
   gui::dialog_show(gui::ShowMode::SemiModeless);
-  gui::dialog_tab_on_top(1075, Mode_Is("none") ? Page_Environment : Page_Graph2D);
+  Choose_First_Page();
   gui::enable_message(gui::MessageKind::FieldChanged, true);
-  const int dialogs[3] = {Dlg_Preferences, Page_Environment, Page_Graph2D};
+  const int dialogs[9] = {Dlg_Preferences, Page_Environment, Page_Graph2D, Page_PRF, Page_Profiles,
+                         Page_Graph3D, Page_QuickView, Page_Graph3DSurf, Page_Contour};
   for (;;) {
     const gui::Message m = gui::wait_message();
-    const bool ours = m.dialog == dialogs[0] || m.dialog == dialogs[1] || m.dialog == dialogs[2];
+    const bool ours = std::find(std::begin(dialogs), std::end(dialogs), m.dialog) != std::end(dialogs);
     if (m.kind == gui::MessageKind::CloseRequest) break;
     if (m.kind == gui::MessageKind::FieldChanged && ours) {
-      Boxes_Changed();
+      Pref_Field_Changed(m.dialog);
       continue;
     }
     if (m.kind != gui::MessageKind::PushButton || !ours) continue;
-    const int b = m.value1;
-    if (b == 2) break;
-    if (b == 1) {
-      Apply();
-      if (redraw) redraw();
-    } else if (b == 1076) {
-      Save("global");
-    } else if (b == 1321) {
-      Save("local");
-    } else if (b == 1393) {
-      Load_Local(redraw);
-    } else if (b == 1237) {
-      Choose_Suite_Directory();
-    } else {
-      Choose_Colour(b);
-      for (const Chooser& c : Program_Choosers)
-        if (c.button == b) Choose_Program(c);
-    }
+    if (m.value1 == 2) break;
+    Pref_Push_Button(m.value1, redraw);
   }
   gui::enable_message(gui::MessageKind::FieldChanged, false);
   gui::dialog_unload(Dlg_Preferences);

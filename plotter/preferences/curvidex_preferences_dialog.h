@@ -18,7 +18,14 @@ extern Plot_Preferences_Type Preferences_Working_Copy;
 // its close box; redraw is called after Apply and after a load.
 void Preferences_Dialog(void (*redraw)());
 
-// Fills both pages from the record (the colours from the working copy).
+// Fills every page from the record (the colours from the working copy).
 void PutField_Pref();
+void PutFieldSubD_Pref_Env();
+void PutFieldSubD_Pref_Graph2D();
+
+// The dialog's loop hands these a field change of a page and a push button
+// other than Exit (redraw is called after Apply and after a load).
+void Pref_Field_Changed(int page);
+void Pref_Push_Button(int button, void (*redraw)());
 
 }  // namespace curvidex

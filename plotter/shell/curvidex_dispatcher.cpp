@@ -1,5 +1,6 @@
 #include "curvidex_dispatcher.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "curvidex_buffer_files.h"
@@ -12,6 +13,8 @@
 #include "curvidex_launch.h"
 #include "curvidex_loader_state.h"
 #include "curvidex_mouse.h"
+#include "curvidex_point_editing.h"
+#include "curvidex_profile_gestures.h"
 #include "curvidex_numor_header.h"
 #include "curvidex_numor_import.h"
 #include "curvidex_open_files.h"
@@ -49,6 +52,26 @@ bool Run_Slot(Profile_Operation op, const char* what) {
   if (op(message)) return true;
   Report(message);
   return false;
+}
+
+// A dialog of the selection kind; with its manual answer the mouse mode
+// that sets the transformation on the plot.
+void Run_Selection_Slot(Selection_Operation op, const char* what, int move_mode, const char* prompt) {
+  if (!op) {
+    gui::message_box(gui::BoxButtons::Ok, gui::BoxIcon::Information, 1, std::string(what) + ": not yet implemented",
+                     "Curvidex-2006");
+    return;
+  }
+  Profile_Selection.assign(static_cast<size_t>(std::max(Profile_Store.nperfiles, 0)), 0);
+  bool manual = false;
+  std::string message;
+  if (!op(manual, Profile_Selection, message)) {
+    Report(message);
+  } else if (manual) {
+    Plot_State.MoveMode = move_mode;
+    if (*prompt) gui::set_status_text(0, 1, prompt);
+  }
+  Plot_Current_Mode();
 }
 
 bool Two_D_Mode() { return Mode_Is("single") || Mode_Is_Multi() || Mode_Is("calculation"); }
@@ -176,6 +199,7 @@ void Command(int c) {
     case 40122: Print_Plot(); return;
     case 40019:
       Clear_All_Profiles();
+      Reset_Mouse_State();
       Set_Mode_None();
       Plot_Title_Screen();
       return;
@@ -259,6 +283,13 @@ void Command(int c) {
       return;
     }
     // Profiles
+    case 40149: Run_Selection_Slot(Installed_Analysis.offset_align, "Offset/Align", 3, ""); return;
+    case 40124:
+      Run_Selection_Slot(Installed_Analysis.scale_x, "Scaling X", 5, "Select pivot reference point to scaling X");
+      return;
+    case 40115:
+      Run_Selection_Slot(Installed_Analysis.scale_y, "Scaling Y", 4, "Select pivot reference point to scaling Y");
+      return;
     case 40141: if (Run_Slot(Installed_Analysis.shift_profiles, "Shift")) Remake(); return;
     case 40026: if (Run_Slot(Installed_Analysis.normalize_profiles, "Normalize")) Remake(); return;
     case 40102:
@@ -325,7 +356,7 @@ void Command(int c) {
       Plot_Current_Mode();
       return;
     case 40096:
-      f.peak_insert = f.peak_delete = false;
+      Edition_Choices.peak_insert = Edition_Choices.peak_delete = false;
       Set_Edition_Mode(2);
       Status(1, "Peaks allocation: ");
       Plot_Current_Mode();
@@ -338,10 +369,10 @@ void Command(int c) {
       return;
     case 40092: if (Run_Slot(Installed_Analysis.peak_detection, "Peak detection")) f.peaks_shown = true; return;
     case 40147: Peak_List.count = 0; f.peaks_shown = false; Plot_Current_Mode(); return;
-    case 40093: f.peak_insert = true; f.peak_delete = false; Status(1, "Peaks allocation: Insert peak"); return;
-    case 40094: f.peak_insert = false; f.peak_delete = true; Status(1, "Peaks allocation: Delete peak"); return;
+    case 40093: Edition_Choices.peak_insert = true; Edition_Choices.peak_delete = false; Status(1, "Peaks allocation: Insert peak"); return;
+    case 40094: Edition_Choices.peak_insert = false; Edition_Choices.peak_delete = true; Status(1, "Peaks allocation: Delete peak"); return;
     case 40138:
-      f.bgr_insert = f.bgr_delete = false;
+      Edition_Choices.bgr_insert = Edition_Choices.bgr_delete = false;
       Set_Edition_Mode(3);
       Status(1, "Background allocation: ");
       Plot_Current_Mode();
@@ -357,8 +388,8 @@ void Command(int c) {
       Plot_Current_Mode();
       return;
     case 40148: Background_Point_List.count = 0; Plot_Current_Mode(); return;
-    case 40144: f.bgr_insert = true; f.bgr_delete = false; Status(1, "Background allocation: Insert point"); return;
-    case 40145: f.bgr_insert = false; f.bgr_delete = true; Status(1, "Background allocation: Delete point"); return;
+    case 40144: Edition_Choices.bgr_insert = true; Edition_Choices.bgr_delete = false; Status(1, "Background allocation: Insert point"); return;
+    case 40145: Edition_Choices.bgr_insert = false; Edition_Choices.bgr_delete = true; Status(1, "Background allocation: Delete point"); return;
     case 40002: {
       bool failed = false;
       Save_Background_Points(failed, message);
@@ -403,8 +434,14 @@ bool Ihand_WinRoot(const gui::Message& m) {
     case gui::MessageKind::MouseUp:
     case gui::MessageKind::MouseMove:
       if (Mode_Is("single") || Mode_Is_Multi()) {
-        if (Plot_State.MoveMode == 1) MouseMovement_DragPlot(m);
-        else if (Plot_State.MoveMode == 0) MouseMovement_graph2d(m);
+        switch (Plot_State.MoveMode) {
+          case 0: MouseMovement_graph2d(m); break;
+          case 1: MouseMovement_DragPlot(m); break;
+          case 3: MouseMovement_OffsetAlign(m, Profile_Selection); break;
+          case 4: MouseMovement_ScalingY(m, Profile_Selection); break;
+          case 5: MouseMovement_ScalingX(m, Profile_Selection); break;
+          default: break;
+        }
       } else if (Mode_Is("calculation")) {
         MouseMovement_graph2d(m);
       } else if (Mode_Is("graph2dcontour") || Mode_Is("graph2dcontour_log")) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "korv_gui_records.h"
 
@@ -13,6 +14,11 @@ namespace curvidex {
 // message when it fails; "Cancelled" shows nothing.  An empty slot shows the
 // box "... not yet implemented".
 using Profile_Operation = bool (*)(std::string& message);
+// The Offset/Align and Scaling dialogs: they fill the selection (one entry
+// per loaded profile, 1 selected) and either apply their numbers or, with
+// manual set, leave the transformation to the mouse.  false with a message
+// when nothing was done.
+using Selection_Operation = bool (*)(bool& manual, std::vector<int>& selection, std::string& message);
 struct Analysis_Routines {
   Profile_Operation shift_profiles = nullptr;        // 40141
   Profile_Operation normalize_profiles = nullptr;    // 40026
@@ -30,12 +36,14 @@ struct Analysis_Routines {
   Profile_Operation model3d = nullptr;               // 40022, on the pattern grid built
   Profile_Operation sequential_results = nullptr;    // 40155
   Profile_Operation detector_viewer = nullptr;       // 40169
+  Selection_Operation offset_align = nullptr;        // 40149, then MoveMode 3
+  Selection_Operation scale_x = nullptr;             // 40124, then MoveMode 5
+  Selection_Operation scale_y = nullptr;             // 40115, then MoveMode 4
 };
 extern Analysis_Routines Installed_Analysis;
 
 struct Dispatcher_Flags_Type {
   bool quick_view_open = false;
-  bool peak_insert = false, peak_delete = false, bgr_insert = false, bgr_delete = false;
   bool peaks_shown = false;
   bool fit_reset_pending = false;
 };

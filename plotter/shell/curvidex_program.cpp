@@ -18,6 +18,7 @@
 #include "curvidex_profile_store.h"
 #include "curvidex_quick_view.h"
 #include "curvidex_redraw.h"
+#include "curvidex_reflection_search.h"
 #include "korv_gui.h"
 #include "korv_text.h"
 
@@ -108,6 +109,7 @@ void Message_Loop() {
     const gui::Message m = gui::wait_message();
     if (ihand_winqvprf(m)) continue;
     if (Ihand_WinText(m)) continue;
+    if (Ihand_ClipBoard(m)) continue;
     if (HKL_Gen_Handler(m)) continue;
     if (m.window != 0) continue;  // the other child windows run loops of their own
     if (Ihand_WinRoot(m)) return;

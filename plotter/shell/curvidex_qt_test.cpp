@@ -13,6 +13,7 @@
 #include <QRadioButton>
 #include <QTimer>
 
+#include <algorithm>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -31,6 +32,7 @@
 #include "curvidex_plot_state.h"
 #include "curvidex_plot_test_window.h"
 #include "curvidex_preferences.h"
+#include "curvidex_preferences_dialog.h"
 #include "curvidex_profile_store.h"
 #include "curvidex_redraw.h"
 #include "korv_gui.h"
@@ -424,6 +426,101 @@ TEST_F(GuiQt, DetectorFrameShowsItsSpotAndColourKey) {
   gui::dialog_unload(Detector_Panel);
   gui::close_child_window(id);
   s.Viewer_Child_Window = s.Graphics_Pane = -1;
+}
+
+// Live reflections: the pointer over a tick of the first row marks the
+// reflections near it in red, thickness 3, and labels them in a light-grey
+// box with black text beside the pointer; leaving the ticks erases both.
+TEST_F(GuiQt, Lamno3LiveReflectionsMarkedAndLabelled) {
+  qt_test_open_window();
+  Open_Prf_File(std::string(CURVIDEX_PRF_DATA) + "/lamno3.prf");
+  ASSERT_EQ(Profile_Store.nperfiles, 1);
+  Plot_ReMake();
+  Plot_Preferences.Reflections_Live = true;
+  const Plot_State_Type& s = Plot_State;
+  const Profile_Info_Type& info = Profile_Store.profile(1);
+  int r = 0;
+  for (int j = 1; j <= info.nref && !r; ++j)
+    if (info.refl_phase(j) == 1 && info.refl_pos(j) > s.plot_xmin + 0.3f * (s.plot_xmax - s.plot_xmin)) r = j;
+  ASSERT_GT(r, 0);
+  const float ux = info.refl_pos(r), uy = s.diff_base + 0.5f * (s.tick_top[0] + s.tick_bottom[0]);
+  const Window_Picture plain = qt_test_picture(scratch("_plain.png"));
+  gui::Message m;
+  m.kind = gui::MessageKind::MouseMove;
+  m.gx = 180.0f + (ux - s.plot_xmin) / (s.plot_xmax - s.plot_xmin) * 840.0f;
+  m.gy = 120.0f + (uy - s.plot_ymin) / (s.plot_ymax - s.plot_ymin) * 560.0f;
+  Ihand_WinRoot(m);
+  const Window_Picture p = qt_test_picture(scratch(".png"));
+  const QRgb red = qRgb(255, 0, 0), grey = qRgb(220, 220, 220);
+  // Red in the band of the tick rows, where the plain picture has none.
+  auto red_in_ticks = [&](const Window_Picture& w) {
+    auto row_of = [&](float y) {
+      return static_cast<int>(w.frame_y2 - (y - s.plot_ymin) / (s.plot_ymax - s.plot_ymin) * (w.frame_y2 - w.frame_y1));
+    };
+    int n = 0;
+    for (int y = row_of(s.diff_base + s.tick_top[0]) + 1; y < row_of(s.diff_base + s.tick_bottom[1]); ++y)
+      for (int x = w.frame_x1; x <= w.frame_x2; ++x) n += (w.image.pixel(x, y) & 0xffffff) == (red & 0xffffff);
+    return n;
+  };
+  EXPECT_EQ(red_in_ticks(plain), 0);
+  EXPECT_GT(red_in_ticks(p), 20) << "marked ticks";
+  EXPECT_GT(p.count(grey, true) + p.count(grey, false), 2000) << "the label box";
+  // Black text inside the box: dark pixels among the grey ones.
+  int left = p.image.width(), right = -1, top = p.image.height(), bottom = -1;
+  for (int y = 0; y < p.image.height(); ++y)
+    for (int x = 0; x < p.image.width(); ++x)
+      if ((p.image.pixel(x, y) & 0xffffff) == (grey & 0xffffff)) {
+        left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+      }
+  int dark = 0;
+  for (int y = top + 2; y < bottom - 1; ++y)
+    for (int x = left + 2; x < right - 1; ++x) dark += qGray(p.image.pixel(x, y)) < 80;
+  EXPECT_GT(dark, 100) << "the labels";
+  EXPECT_LE(right, p.image.width() - 1);
+  // Away from the ticks the saved picture comes back.
+  m.gy = 700.0f;
+  Ihand_WinRoot(m);
+  const Window_Picture back = qt_test_picture(scratch("_back.png"));
+  EXPECT_EQ(back.count(grey, true) + back.count(grey, false), plain.count(grey, true) + plain.count(grey, false));
+  EXPECT_EQ(red_in_ticks(back), 0);
+  Plot_Preferences.Reflections_Live = false;
+}
+
+// The preferences dialog's Profiles Data, Profile PRF and Graph 2D contour
+// pages: drawn whole, with their colour samples painted.
+TEST_F(GuiQt, PreferencePagesOfTheCurvesShowTheirSamples) {
+  qt_test_open_window();
+  ASSERT_TRUE(gui::dialog_load(Dlg_Preferences));
+  PutField_Pref();
+  gui::select_dialog(Dlg_Preferences);
+  gui::dialog_show(gui::ShowMode::Modeless);
+  for (int page : {116, 117, 125}) {
+    gui::select_dialog(Dlg_Preferences);
+    ASSERT_TRUE(gui::dialog_tab_on_top(1075, page == 116 ? 5 : page == 117 ? 6 : 8));
+    gui::pause_serving(300);
+    int id = -1;
+    for (int w : gui::window_ids())
+      if (const gui::WindowRecord* r = gui::find_window(w); r->kind == gui::WindowKind::Dialog && r->dialog.id == 115)
+        id = w;
+    ASSERT_GE(id, 0);
+    const std::string path = scratch(("_" + std::to_string(page) + ".png").c_str());
+    ASSERT_TRUE(gui::gui_backend().snapshot(id, path));
+    const QImage im(QString::fromStdString(path));
+    ASSERT_FALSE(im.isNull());
+    // The samples: the curve colours (red, blue, ...) of page 116; the
+    // calculated (black), difference (blue) and tick (green) colours of 117.
+    const Plot_Preferences_Type& p = Plot_Preferences;
+    const int wanted[2] = {
+        page == 116 ? p.Curve_Styles[0].Line_Colour : page == 117 ? p.Ydif_Curve.Colour : p.Contour_MinZ_Colour,
+        page == 116 ? p.Curve_Styles[1].Line_Colour : page == 117 ? p.Reflections_Colour : p.Contour_MaxZ_Colour};
+    for (int c : wanted) {
+      int n = 0;
+      for (int y = 0; y < im.height(); ++y)
+        for (int x = 0; x < im.width(); ++x) n += (im.pixel(x, y) & 0xffffff) == (qt_test_rgb(c) & 0xffffff);
+      EXPECT_GT(n, 40) << "page " << page << " colour " << c;
+    }
+  }
+  gui::dialog_unload(Dlg_Preferences);
 }
 
 }  // namespace curvidex_qt_test

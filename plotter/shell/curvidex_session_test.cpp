@@ -282,4 +282,34 @@ TEST(CurvidexSession, OpenGlModelOfFourPatterns) {
   EXPECT_NE(log.find("part 5 \"multi\"", closed), std::string::npos) << "back to the multiple plot";
 }
 
+
+// Live reflections switched on in the preferences' Profile PRF page; the
+// pointer swept over the tick rows of LaMnO3 marks reflections in red with
+// their labels, a click lists them in the clipboard dialog, Clear empties it
+// and File > Reset closes it.
+TEST(CurvidexSession, LiveReflectionsIntoTheClipboard) {
+  Session s;
+  std::string script = "answer ok\nmenu 40033\ntab 1075 6\ncheck 1260 1\nbutton 1\nbutton 2\n";
+  for (int y = 330; y <= 428; y += 4)
+    script += "move 400 " + std::to_string(y) + "\nclick 400 " + std::to_string(y) + "\n";
+  script += "button 1266 dialog 128\nmenu 40019\nmenu 40005\n";
+  int status = -1;
+  const std::string log = s.run(script, "lamno3.prf", status);
+  ASSERT_EQ(status, 0) << korv::test::read_file((s.dir / "out.txt").string());
+  EXPECT_NE(log.find("colour=255 style=solid width=3"), std::string::npos) << "a marked tick";
+  EXPECT_NE(log.find("solid colour=14474460"), std::string::npos) << "the grey label box";
+  const size_t shown = log.find("caption=\"Curvidex ClipBoard\"");
+  ASSERT_NE(shown, std::string::npos) << log;
+  EXPECT_NE(log.find("---------", shown), std::string::npos) << "a listing ends with dashes";
+  // Each line "i) position label", the first found at the foot of the block.
+  const size_t first = log.find("\\r\\n1) ", shown);
+  ASSERT_NE(first, std::string::npos);
+  EXPECT_LT(log.find("\\r\\n---------", first), log.find("\\r\\n2) ", first));
+  EXPECT_NE(log.find("<< button 1266 dialog 128\ndialog-field 1 1264 = \" \"", shown), std::string::npos) << "Clear";
+  // File > Reset closes it with the store.
+  const size_t reset = log.find("<< menu 40019");
+  ASSERT_NE(reset, std::string::npos);
+  EXPECT_LT(log.find("values 1264=", reset), log.find("<< menu 40005", reset));
+}
+
 }  // namespace curvidex_session_test

@@ -1,0 +1,389 @@
+#include "curvidex_profile_gestures.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "curvidex_mouse.h"
+#include "curvidex_plot_state.h"
+#include "curvidex_profile_store.h"
+#include "curvidex_redraw.h"
+#include "korv_gui.h"
+#include "korv_messages.h"
+
+namespace curvidex {
+
+namespace gui = korv::gui;
+
+std::vector<int> Profile_Selection;
+Gesture_State_Type Gesture_State;
+
+namespace {
+
+constexpr int Yellow = 255 + 256 * 255;
+constexpr size_t Message_Length = 500;
+
+bool Selected(std::span<const int> selection, int k) {
+  return k >= 1 && k <= static_cast<int>(selection.size()) && selection[static_cast<size_t>(k - 1)] == 1;
+}
+
+std::string Free_Text(double v) {
+  char b[40];
+  std::snprintf(b, sizeof b, "%.6g", v);
+  return b;
+}
+
+std::string Fixed_Text(float v, int decimals) {
+  char b[40];
+  std::snprintf(b, sizeof b, "%.*f", decimals, static_cast<double>(v));
+  return b;
+}
+
+// The file names of the selected profiles, one a line, the text cut at 500 characters.
+std::string With_Selected_Names(std::string text, std::span<const int> selection) {
+  for (int k = 1; k <= Profile_Store.nperfiles; ++k)
+    if (Selected(selection, k)) text += Trimmed(Profile_Store.profile(k).file_name) + "\r";
+  if (text.size() > Message_Length) text.resize(Message_Length);
+  return text;
+}
+
+// Graphics position of a plot position of the last plot.
+float Graphics_X_Of(float x) {
+  const Plot_State_Type& s = Plot_State;
+  const float x1 = s.area_x1 * s.window_width, x2 = s.area_x2 * s.window_width;
+  return x1 + (x - s.plot_xmin) / (s.plot_xmax - s.plot_xmin) * (x2 - x1);
+}
+float Graphics_Y_Of(float y) {
+  const Plot_State_Type& s = Plot_State;
+  const float y1 = s.area_y1 * s.window_height, y2 = s.area_y2 * s.window_height;
+  return y1 + (y - s.plot_ymin) / (s.plot_ymax - s.plot_ymin) * (y2 - y1);
+}
+
+// The read-out of every move: parts 3 and 4 inside the drawn limits.
+bool Readout(const gui::Message& m) {
+  const Plot_State_Type& s = Plot_State;
+  const float X = Plot_X_Of(m.gx), Y = Plot_Y_Of(m.gy);
+  const bool inside = X >= s.plot_xmin && X <= s.plot_xmax && Y >= s.plot_ymin && Y <= s.plot_ymax;
+  gui::set_status_text(0, 3, inside ? " X= " + Fixed_Text(X, 4) : std::string(" "));
+  gui::set_status_text(0, 4, inside ? " Y= " + Fixed_Text(Y, 1) : std::string(" "));
+  return inside;
+}
+
+// A line with a head of two strokes at its end (nothing for a point).
+void Draw_Arrow(float x0, float y0, float x1, float y1) {
+  gui::draw_line(x0, y0, x1, y1);
+  const float dx = x1 - x0, dy = y1 - y0, l = std::hypot(dx, dy);
+  if (!(l > 0)) return;
+  const float h = std::min(15.0f, 0.5f * l), ux = dx / l, uy = dy / l;
+  gui::draw_line(x1, y1, x1 - h * (ux * 0.866f - uy * 0.5f), y1 - h * (uy * 0.866f + ux * 0.5f));
+  gui::draw_line(x1, y1, x1 - h * (ux * 0.866f + uy * 0.5f), y1 - h * (uy * 0.866f - ux * 0.5f));
+}
+
+void Mouse_Up_Messages(bool on) { gui::enable_message(gui::MessageKind::MouseUp, on); }
+
+bool Confirmed(const std::string& text) {
+  return gui::message_box(gui::BoxButtons::OkCancel, gui::BoxIcon::Question, 2, text, "Confirmation") == gui::exit_ok;
+}
+
+// The map v f + s about R taking P to N; false when not finite.
+bool Linear_Map(float R, float P, float N, double& f, double& s, std::string& message) {
+  if (P == R) {
+    message = "The present value is the reference: no scaling defined";
+    return false;
+  }
+  f = (static_cast<double>(N) - R) / (static_cast<double>(P) - R);
+  s = static_cast<double>(R) * ((static_cast<double>(P) - N) / (static_cast<double>(P) - R));
+  if (!std::isfinite(f) || !std::isfinite(s) ||
+      !std::isfinite(static_cast<float>(f)) || !std::isfinite(static_cast<float>(s))) {
+    message = "The scaling is not finite";
+    return false;
+  }
+  return true;
+}
+
+float Mapped(float v, double f, double s) { return static_cast<float>(v * f + s); }
+
+}  // namespace
+
+void Offset_Profiles(std::span<const int> selection, float dx, float dy) {
+  for (int k = 1; k <= Profile_Store.nperfiles; ++k) {
+    if (!Selected(selection, k)) continue;
+    Diffraction_Pattern& p = Profile_Store.pattern(k);
+    Profile_Info_Type& info = Profile_Store.profile(k);
+    for (int i = 1; i <= p.x.size(); ++i) p.x(i) += dx;
+    for (int i = 1; i <= p.y.size(); ++i) p.y(i) += dy;
+    p.x_min += dx, p.x_max += dx, p.y_min += dy, p.y_max += dy;
+    for (int j = 1; j <= std::min({info.n_excl, info.excl_min.size(), info.excl_max.size()}); ++j) {
+      info.excl_min(j) += dx;
+      info.excl_max(j) += dx;
+    }
+  }
+}
+
+bool Scale_Profiles_X(std::span<const int> selection, float R, float P, float N, std::string& message) {
+  double f = 0, s = 0;
+  if (!Linear_Map(R, P, N, f, s, message)) return false;
+  if (!(f > 0)) {
+    message = "The new X value must lie on the side of the reference where the present one lies";
+    return false;
+  }
+  for (int k = 1; k <= Profile_Store.nperfiles; ++k) {
+    if (!Selected(selection, k)) continue;
+    Diffraction_Pattern& p = Profile_Store.pattern(k);
+    Profile_Info_Type& info = Profile_Store.profile(k);
+    for (int i = 1; i <= std::min(p.npts, p.x.size()); ++i) p.x(i) = Mapped(p.x(i), f, s);
+    p.x_min = Mapped(p.x_min, f, s);
+    p.x_max = Mapped(p.x_max, f, s);
+    for (int j = 1; j <= std::min({info.n_excl, info.excl_min.size(), info.excl_max.size()}); ++j) {
+      info.excl_min(j) = Mapped(info.excl_min(j), f, s);
+      info.excl_max(j) = Mapped(info.excl_max(j), f, s);
+    }
+  }
+  return true;
+}
+
+bool Scale_Profiles_Y(std::span<const int> selection, float R, float P, float N, std::string& message) {
+  double f = 0, s = 0;
+  if (!Linear_Map(R, P, N, f, s, message)) return false;
+  for (int k = 1; k <= Profile_Store.nperfiles; ++k) {
+    if (!Selected(selection, k)) continue;
+    Diffraction_Pattern& p = Profile_Store.pattern(k);
+    const int n = std::min(p.npts, p.y.size());
+    for (int i = 1; i <= n; ++i) p.y(i) = Mapped(p.y(i), f, s);
+    // The variances by f squared (standard deviations by |f|).
+    const float g = static_cast<float>(p.sigma_is_variance ? f * f : std::abs(f));
+    for (int i = 1; i <= std::min(p.npts, p.sigma.size()); ++i) p.sigma(i) *= g;
+    const float lo = Mapped(p.y_min, f, s), hi = Mapped(p.y_max, f, s);
+    p.y_min = std::min(lo, hi);
+    p.y_max = std::max(lo, hi);
+  }
+  return true;
+}
+
+void MouseMovement_OffsetAlign(const gui::Message& m, std::span<const int> selection) {
+  Plot_State_Type& s = Plot_State;
+  Gesture_State_Type& g = Gesture_State;
+  if (m.kind == gui::MessageKind::MouseMove) {
+    g.offset_inside = Readout(m);
+    if (g.offset_state != 1) return;
+    Main_Window_Units();
+    gui::draw_mode(gui::DrawMode::Xor);
+    gui::draw_colour(Yellow);
+    gui::draw_line_style(gui::LineStyle::Solid, 2);
+    Draw_Arrow(g.arrow_start_gx, g.arrow_start_gy, g.arrow_end_gx, g.arrow_end_gy);
+    g.arrow_end_gx = m.gx;
+    g.arrow_end_gy = m.gy;
+    if (!g.offset_inside) {
+      // Outside the drawn limits the arrow ends at the nearest point of the view.
+      g.arrow_end_gx = Graphics_X_Of(std::clamp(Plot_X_Of(m.gx), s.view_xmin, s.view_xmax));
+      g.arrow_end_gy = Graphics_Y_Of(std::clamp(Plot_Y_Of(m.gy), s.view_ymin, s.view_ymax));
+    }
+    Draw_Arrow(g.arrow_start_gx, g.arrow_start_gy, g.arrow_end_gx, g.arrow_end_gy);
+    gui::draw_mode(gui::DrawMode::Normal);
+    gui::draw_line_style(gui::LineStyle::Solid, 1);
+    return;
+  }
+  if (m.kind == gui::MessageKind::MouseDown && m.value1 == 1) {
+    if (!g.offset_inside) return;
+    Mouse_Up_Messages(true);
+    g.offset_state = 1;
+    g.arrow_start_gx = g.arrow_end_gx = m.gx;
+    g.arrow_start_gy = g.arrow_end_gy = m.gy;
+    Main_Window_Units();
+    gui::draw_colour(Yellow);
+    gui::draw_mode(gui::DrawMode::Xor);
+    gui::draw_line_style(gui::LineStyle::Solid, 2);
+    Draw_Arrow(g.arrow_start_gx, g.arrow_start_gy, g.arrow_end_gx, g.arrow_end_gy);
+    gui::draw_mode(gui::DrawMode::Normal);
+    gui::draw_line_style(gui::LineStyle::Solid, 1);
+    return;
+  }
+  if (m.kind == gui::MessageKind::MouseDown && m.value1 == 3) {
+    g.offset_state = 0;
+    s.MoveMode = 0;
+    Mouse_Up_Messages(false);
+    gui::draw_mode(gui::DrawMode::Normal);
+    Plot_Current_Mode();
+    return;
+  }
+  if (m.kind != gui::MessageKind::MouseUp || m.value1 != 1 || g.offset_state != 1) return;
+  g.offset_state = 0;
+  s.MoveMode = 0;
+  Mouse_Up_Messages(false);
+  gui::draw_line_style(gui::LineStyle::Solid, 1);
+  gui::draw_mode(gui::DrawMode::Normal);
+  const float dx = Plot_X_Of(g.arrow_end_gx) - Plot_X_Of(g.arrow_start_gx);
+  const float dy = Plot_Y_Of(g.arrow_end_gy) - Plot_Y_Of(g.arrow_start_gy);
+  const std::string text = With_Selected_Names("The following profiles will be shift to\rthe relative position: " +
+                                                   Free_Text(dx) + " , " + Free_Text(dy) + "\r",
+                                               selection);
+  if (Confirmed(text)) Offset_Profiles(selection, dx, dy);
+  Plot_Current_Mode();
+}
+
+namespace {
+
+// What the two scalings name and move along their axis.
+struct Scaling_Axis {
+  const char* letter;
+  int Gesture_State_Type::*state;
+  bool Gesture_State_Type::*pivot_set;
+  bool Gesture_State_Type::*inside;
+  bool Gesture_State_Type::*positive;
+  float Gesture_State_Type::*pivot;
+  bool (*apply)(std::span<const int>, float, float, float, std::string&);
+};
+const Scaling_Axis Axis_X{"X", &Gesture_State_Type::scale_x_state, &Gesture_State_Type::scale_x_pivot_set,
+                          &Gesture_State_Type::scale_x_inside, &Gesture_State_Type::scale_x_positive,
+                          &Gesture_State_Type::scale_x_pivot, Scale_Profiles_X};
+const Scaling_Axis Axis_Y{"Y", &Gesture_State_Type::scale_y_state, &Gesture_State_Type::scale_y_pivot_set,
+                          &Gesture_State_Type::scale_y_inside, &Gesture_State_Type::scale_y_positive,
+                          &Gesture_State_Type::scale_y_pivot, Scale_Profiles_Y};
+
+// The mark across the frame through a graphics position: vertical for x, horizontal for y.
+void Frame_Line(bool x_axis, float gx, float gy) {
+  const Plot_State_Type& s = Plot_State;
+  if (x_axis) gui::draw_line(gx, s.area_y1 * s.window_height, gx, s.area_y2 * s.window_height);
+  else gui::draw_line(s.area_x1 * s.window_width, gy, s.area_x2 * s.window_width, gy);
+}
+
+// The arrow and the frame line at its end, drawn (or erased) in exclusive-or.
+void Arrow_And_Line(bool x_axis) {
+  const Gesture_State_Type& g = Gesture_State;
+  gui::draw_line_style(gui::LineStyle::Solid, 2);
+  Draw_Arrow(g.scale_start_gx, g.scale_start_gy, g.scale_end_gx, g.scale_end_gy);
+  gui::draw_line_style(gui::LineStyle::Solid, 1);
+  Frame_Line(x_axis, g.scale_end_gx, g.scale_end_gy);
+}
+
+void Prompt(const std::string& text) { gui::set_status_text(0, 1, text); }
+
+void Scaling_Gesture(const gui::Message& m, std::span<const int> selection, const Scaling_Axis& a) {
+  Plot_State_Type& s = Plot_State;
+  Gesture_State_Type& g = Gesture_State;
+  const bool x_axis = a.letter[0] == 'X';
+  const std::string L = a.letter;
+  int& state = g.*a.state;
+  bool& pivot_set = g.*a.pivot_set;
+  bool& inside = g.*a.inside;
+  bool& positive = g.*a.positive;
+  float& pivot = g.*a.pivot;
+  if (m.kind == gui::MessageKind::MouseMove) {
+    inside = Readout(m);
+    Prompt(!inside ? std::string("Warning, out of plotting zone.")
+                   : pivot_set ? "Select multiply factor to scaling " + L + "."
+                               : "Select pivot reference point to scaling " + L + ".");
+    if (!pivot_set || state != 1) return;
+    Main_Window_Units();
+    gui::draw_mode(gui::DrawMode::Xor);
+    gui::draw_colour(Yellow);
+    Arrow_And_Line(x_axis);  // erases the last one
+    // The end: the pointer, clamped to the view, kept on the start's side of the reference.
+    float v = x_axis ? Plot_X_Of(m.gx) : Plot_Y_Of(m.gy);
+    if (!inside) v = x_axis ? std::clamp(v, s.view_xmin, s.view_xmax) : std::clamp(v, s.view_ymin, s.view_ymax);
+    if (positive && v <= pivot) {
+      v = pivot;
+      Prompt("Warning, " + L + " final value can't be lower that " + L + " ref selected.");
+    } else if (!positive && v >= pivot) {
+      v = pivot;
+      Prompt("Warning, " + L + " final value can't be upper that " + L + " ref selected.");
+    }
+    if (x_axis) {
+      g.scale_end_gx = Graphics_X_Of(v);
+      g.scale_end_gy = g.scale_start_gy;
+    } else {
+      g.scale_end_gx = g.scale_start_gx;
+      g.scale_end_gy = Graphics_Y_Of(v);
+    }
+    Arrow_And_Line(x_axis);
+    gui::draw_mode(gui::DrawMode::Normal);
+    return;
+  }
+  if (m.kind == gui::MessageKind::MouseDown && m.value1 == 1) {
+    if (!inside) return;
+    Mouse_Up_Messages(true);
+    state = 1;
+    g.scale_start_gx = g.scale_end_gx = m.gx;
+    g.scale_start_gy = g.scale_end_gy = m.gy;
+    Main_Window_Units();
+    if (!pivot_set) {
+      gui::draw_colour(0);
+      gui::draw_line_style(gui::LineStyle::Solid, 1);
+      Frame_Line(x_axis, m.gx, m.gy);
+    } else {
+      positive = (x_axis ? Plot_X_Of(m.gx) : Plot_Y_Of(m.gy)) > pivot;
+      Prompt("Select multiply factor to scaling " + L + ".");
+    }
+    gui::draw_colour(Yellow);
+    gui::draw_mode(gui::DrawMode::Xor);
+    Arrow_And_Line(x_axis);
+    gui::draw_mode(gui::DrawMode::Normal);
+    return;
+  }
+  if (m.kind == gui::MessageKind::MouseDown && m.value1 == 3) {
+    state = 0;
+    s.MoveMode = 0;
+    pivot_set = false;
+    Prompt(" ");
+    Mouse_Up_Messages(false);
+    gui::draw_mode(gui::DrawMode::Normal);
+    Plot_Current_Mode();
+    return;
+  }
+  // A release outside the plot leaves the gesture running.
+  if (m.kind != gui::MessageKind::MouseUp || m.value1 != 1 || state != 1 || !inside) return;
+  if (!pivot_set) {
+    state = 0;
+    Mouse_Up_Messages(false);
+    Main_Window_Units();
+    gui::draw_colour(Yellow);
+    gui::draw_mode(gui::DrawMode::Xor);
+    Arrow_And_Line(x_axis);
+    gui::draw_mode(gui::DrawMode::Normal);
+    const float across = x_axis ? Plot_Y_Of(g.scale_start_gy) - Plot_Y_Of(m.gy)
+                                : Plot_X_Of(g.scale_start_gx) - Plot_X_Of(m.gx);
+    if (std::abs(across) > 0.02f) {
+      korv::Error_Message("Error selecting " + L + " ref. Try again!");
+      return;
+    }
+    g.scale_end_gx = m.gx;
+    g.scale_end_gy = m.gy;
+    gui::draw_colour(0);
+    gui::draw_line_style(gui::LineStyle::Dotted, 2);
+    Frame_Line(x_axis, m.gx, m.gy);
+    gui::draw_line_style(gui::LineStyle::Solid, 1);
+    pivot = x_axis ? Plot_X_Of(m.gx) : Plot_Y_Of(m.gy);
+    pivot_set = true;
+    return;
+  }
+  state = 0;
+  s.MoveMode = 0;
+  pivot_set = false;
+  Prompt(" ");
+  Mouse_Up_Messages(false);
+  gui::draw_line_style(gui::LineStyle::Solid, 1);
+  gui::draw_mode(gui::DrawMode::Normal);
+  const float P = x_axis ? Plot_X_Of(g.scale_start_gx) : Plot_Y_Of(g.scale_start_gy);
+  const float N = x_axis ? Plot_X_Of(g.scale_end_gx) : Plot_Y_Of(g.scale_end_gy);
+  double f = 0, shift = 0;
+  std::string message;
+  if (!Linear_Map(pivot, P, N, f, shift, message) || (x_axis && !(f > 0))) {
+    if (message.empty()) message = "The new " + L + " value must lie on the side of the reference where the present one lies";
+    korv::Error_Message(message);
+    Plot_Current_Mode();
+    return;
+  }
+  const std::string equation = L + "' = " + Free_Text(f) + " " + L + " + " + Free_Text(shift);
+  const std::string text = With_Selected_Names("The following profiles will be scaling at " + L +
+                                                   " according\rto following equation: " + equation + "\r",
+                                               selection);
+  if (Confirmed(text) && !a.apply(selection, pivot, P, N, message)) korv::Error_Message(message);
+  Plot_Current_Mode();
+}
+
+}  // namespace
+
+void MouseMovement_ScalingX(const gui::Message& m, std::span<const int> selection) { Scaling_Gesture(m, selection, Axis_X); }
+void MouseMovement_ScalingY(const gui::Message& m, std::span<const int> selection) { Scaling_Gesture(m, selection, Axis_Y); }
+
+}  // namespace curvidex

@@ -1,0 +1,258 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "curvidex_plot_state.h"
+#include "curvidex_plot_test_window.h"
+#include "curvidex_profile_gestures.h"
+#include "curvidex_profile_store.h"
+#include "curvidex_redraw.h"
+#include "korv_gui.h"
+#include "korv_gui_recording.h"
+
+namespace curvidex_profile_gestures_test {
+
+using namespace curvidex;
+namespace gui = korv::gui;
+
+// Two profiles of 101 points, x 0..100, flat at 100 and 300, variances 4;
+// profile 1 with the excluded region 20..30.
+void Two_Profiles() {
+  Clear_All_Profiles();
+  for (int k = 1; k <= 2; ++k) {
+    Diffraction_Pattern& p = Profile_Store.pattern(k);
+    korv::Allocate_Diffraction_Pattern(p, 101);
+    for (int i = 1; i <= 101; ++i) {
+      p.x(i) = static_cast<float>(i - 1);
+      p.y(i) = k == 1 ? 100.0f : 300.0f;
+      p.sigma(i) = 4.0f;
+    }
+    p.x_min = 0, p.x_max = 100;
+    p.y_min = p.y_max = p.y(1);
+    korv::set_text(p.scattering_variable, "2theta");
+    Profile_Info_Type& info = Profile_Store.profile(k);
+    korv::set_text(info.kind, "DATA");
+    korv::set_text(info.file_name, k == 1 ? "first.dat" : "second.dat");
+    info.excl_min = korv::Array1<float>(100);
+    info.excl_max = korv::Array1<float>(100);
+  }
+  Profile_Info_Type& first = Profile_Store.profile(1);
+  first.n_excl = 1;
+  first.excl_min(1) = 20, first.excl_max(1) = 30;
+  Profile_Store.nperfiles = 2;
+}
+
+const std::vector<int> First_Only{1, 0};
+
+TEST(OffsetProfiles, SelectedOnesMoveWithLimitsAndRegions) {
+  Two_Profiles();
+  Offset_Profiles(First_Only, 0.5f, -10.0f);
+  const Diffraction_Pattern& p = Profile_Store.pattern(1);
+  EXPECT_FLOAT_EQ(p.x(1), 0.5f);
+  EXPECT_FLOAT_EQ(p.x(101), 100.5f);
+  EXPECT_FLOAT_EQ(p.y(50), 90.0f);
+  EXPECT_FLOAT_EQ(p.x_max, 100.5f);
+  EXPECT_FLOAT_EQ(p.y_min, 90.0f);
+  EXPECT_FLOAT_EQ(Profile_Store.profile(1).excl_min(1), 20.5f);
+  EXPECT_FLOAT_EQ(Profile_Store.profile(1).excl_max(1), 30.5f);
+  EXPECT_FLOAT_EQ(Profile_Store.pattern(2).x(1), 0.0f) << "not selected";
+  EXPECT_FLOAT_EQ(Profile_Store.pattern(2).y(1), 300.0f);
+  Clear_All_Profiles();
+}
+
+// About R = 10, P = 20 goes to N = 30: f = 2, s = -10, so 0 -> -10,
+// 10 stays, 100 -> 190, the region 20..30 -> 30..50.
+TEST(ScaleProfiles, MapAboutThePickedReference) {
+  Two_Profiles();
+  std::string message;
+  ASSERT_TRUE(Scale_Profiles_X(First_Only, 10.0f, 20.0f, 30.0f, message));
+  const Diffraction_Pattern& p = Profile_Store.pattern(1);
+  EXPECT_FLOAT_EQ(p.x(1), -10.0f);
+  EXPECT_FLOAT_EQ(p.x(11), 10.0f);
+  EXPECT_FLOAT_EQ(p.x(101), 190.0f);
+  EXPECT_FLOAT_EQ(p.x_min, -10.0f);
+  EXPECT_FLOAT_EQ(p.x_max, 190.0f);
+  EXPECT_FLOAT_EQ(Profile_Store.profile(1).excl_min(1), 30.0f);
+  EXPECT_FLOAT_EQ(Profile_Store.profile(1).excl_max(1), 50.0f);
+  EXPECT_FLOAT_EQ(Profile_Store.pattern(2).x(101), 100.0f);
+  // Y about 50, 100 -> 250: f = 4, s = -150; variances by 16.
+  ASSERT_TRUE(Scale_Profiles_Y(First_Only, 50.0f, 100.0f, 250.0f, message));
+  EXPECT_FLOAT_EQ(p.y(7), 250.0f);
+  EXPECT_FLOAT_EQ(p.sigma(7), 64.0f);
+  EXPECT_FLOAT_EQ(p.y_max, 250.0f);
+  // A falling y map keeps the stored limits in order.
+  ASSERT_TRUE(Scale_Profiles_Y(First_Only, 0.0f, 250.0f, -250.0f, message));
+  EXPECT_FLOAT_EQ(p.y(7), -250.0f);
+  EXPECT_LE(p.y_min, p.y_max);
+  Clear_All_Profiles();
+}
+
+TEST(ScaleProfiles, RefusedWithoutAMapOrWhenXWouldNotRise) {
+  struct Case {
+    bool x;
+    float R, P, N;
+  };
+  for (const Case c : {Case{true, 10, 10, 30},     // present value on the reference
+                       Case{false, 5, 5, 8},
+                       Case{true, 10, 20, 10},     // f = 0
+                       Case{true, 10, 20, 0},      // f = -1: x would fall
+                       Case{true, 0, 1e-30f, 1e30f}}) {  // not finite
+    Two_Profiles();
+    std::string message;
+    const bool ok = c.x ? Scale_Profiles_X(First_Only, c.R, c.P, c.N, message)
+                        : Scale_Profiles_Y(First_Only, c.R, c.P, c.N, message);
+    EXPECT_FALSE(ok) << c.R << " " << c.P << " " << c.N;
+    EXPECT_FALSE(message.empty());
+    EXPECT_FLOAT_EQ(Profile_Store.pattern(1).x(101), 100.0f) << "unchanged";
+    EXPECT_FLOAT_EQ(Profile_Store.pattern(1).y(1), 100.0f);
+  }
+  Clear_All_Profiles();
+}
+
+// The gestures on the recording backend, the boxes answered by the script.
+struct Gesture_Window : ::testing::Test {
+  gui::ResourceSet set;
+  void start(const char* script) {
+    gui::init_gui(gui::recording_backend(script));
+    ASSERT_NO_FATAL_FAILURE(curvidex::test::Open_Test_Window(set, CURVIDEX_RES, 800, 500));
+    Set_Mode_None();
+    Two_Profiles();
+    Gesture_State = Gesture_State_Type{};
+    Plot_ReMake();
+  }
+  void TearDown() override {
+    Clear_All_Profiles();
+    gui::finish_gui();
+    gui::resource_use(gui::ResourceSet{});
+  }
+  static float gx_of(float x) {
+    const Plot_State_Type& s = Plot_State;
+    return 180.0f + (x - s.plot_xmin) / (s.plot_xmax - s.plot_xmin) * 840.0f;
+  }
+  static float gy_of(float y) {
+    const Plot_State_Type& s = Plot_State;
+    return 120.0f + (y - s.plot_ymin) / (s.plot_ymax - s.plot_ymin) * 560.0f;
+  }
+  static gui::Message at(gui::MessageKind k, int button, float x, float y) {
+    gui::Message m;
+    m.kind = k;
+    m.value1 = button;
+    m.gx = gx_of(x);
+    m.gy = gy_of(y);
+    return m;
+  }
+  using Handler = void (*)(const gui::Message&, std::span<const int>);
+  static void drag(Handler h, float x0, float y0, float x1, float y1) {
+    h(at(gui::MessageKind::MouseMove, 0, x0, y0), First_Only);
+    h(at(gui::MessageKind::MouseDown, 1, x0, y0), First_Only);
+    h(at(gui::MessageKind::MouseMove, 0, x1, y1), First_Only);
+    h(at(gui::MessageKind::MouseUp, 1, x1, y1), First_Only);
+  }
+  static std::string last_box() {
+    const std::string log = gui::recording_log();
+    const size_t at = log.rfind("\nbox ");
+    return at == std::string::npos ? std::string() : log.substr(at + 1, log.find('\n', at + 1) - at - 1);
+  }
+};
+
+TEST_F(Gesture_Window, ArrowOffsetsTheSelectionOnOk) {
+  ASSERT_NO_FATAL_FAILURE(start("answer ok\n"));
+  Plot_State.MoveMode = 3;
+  drag(MouseMovement_OffsetAlign, 40.0f, 150.0f, 50.0f, 200.0f);
+  EXPECT_EQ(Plot_State.MoveMode, 0);
+  EXPECT_FALSE(gui::message_enabled(gui::MessageKind::MouseUp));
+  const std::string box = last_box();
+  EXPECT_NE(box.find("title=\"Confirmation\""), std::string::npos) << box;
+  EXPECT_NE(box.find("the relative position: 10 , 50"), std::string::npos) << box;
+  EXPECT_NE(box.find("first.dat"), std::string::npos);
+  EXPECT_EQ(box.find("second.dat"), std::string::npos);
+  EXPECT_NEAR(Profile_Store.pattern(1).x(1), 10.0f, 0.01f);
+  EXPECT_NEAR(Profile_Store.pattern(1).y(1), 150.0f, 0.05f);
+  EXPECT_NEAR(Profile_Store.profile(1).excl_min(1), 30.0f, 0.01f);
+  EXPECT_FLOAT_EQ(Profile_Store.pattern(2).x(1), 0.0f);
+}
+
+TEST_F(Gesture_Window, CancelChangesNothingAndAnArrowOutsideEndsOnTheView) {
+  ASSERT_NO_FATAL_FAILURE(start("answer cancel\nanswer ok\n"));
+  Plot_State.MoveMode = 3;
+  drag(MouseMovement_OffsetAlign, 40.0f, 150.0f, 50.0f, 200.0f);
+  EXPECT_FLOAT_EQ(Profile_Store.pattern(1).x(1), 0.0f);
+  EXPECT_EQ(Plot_State.MoveMode, 0);
+  // Dragged far right of the plot: the arrow stops at view_xmax.
+  const Plot_State_Type& s = Plot_State;
+  const float right = s.view_xmax, y = 0.5f * (s.view_ymin + s.view_ymax);
+  Plot_State.MoveMode = 3;
+  drag(MouseMovement_OffsetAlign, 40.0f, y, right + 500.0f, y);
+  EXPECT_NEAR(Profile_Store.pattern(1).x(1), right - 40.0f, 0.05f);
+}
+
+TEST_F(Gesture_Window, ScalingXReferenceThenFactor) {
+  ASSERT_NO_FATAL_FAILURE(start("answer ok\nanswer ok\n"));
+  Plot_State.MoveMode = 5;
+  const float y = 200.0f;
+  // A pick that moves up and down by much more than 0.02 is refused.
+  drag(MouseMovement_ScalingX, 10.0f, y, 10.0f, y + 20.0f);
+  EXPECT_FALSE(Gesture_State.scale_x_pivot_set);
+  EXPECT_NE(last_box().find("Error selecting X ref. Try again!"), std::string::npos);
+  EXPECT_EQ(Plot_State.MoveMode, 5) << "the first phase goes on";
+  drag(MouseMovement_ScalingX, 10.0f, y, 10.0f, y);
+  ASSERT_TRUE(Gesture_State.scale_x_pivot_set);
+  EXPECT_NEAR(Gesture_State.scale_x_pivot, 10.0f, 0.01f);
+  MouseMovement_ScalingX(at(gui::MessageKind::MouseMove, 0, 15.0f, y), First_Only);
+  EXPECT_EQ(gui::find_window(0)->status.texts[0], "Select multiply factor to scaling X.");
+  // 20 dragged to 30 about 10: x doubles about 10.
+  drag(MouseMovement_ScalingX, 20.0f, y, 30.0f, y);
+  EXPECT_EQ(Plot_State.MoveMode, 0);
+  EXPECT_FALSE(Gesture_State.scale_x_pivot_set);
+  EXPECT_NE(last_box().find("X' = 2"), std::string::npos) << last_box();
+  const Diffraction_Pattern& p = Profile_Store.pattern(1);
+  EXPECT_NEAR(p.x(11), 10.0f, 0.02f);
+  EXPECT_NEAR(p.x(101), 190.0f, 0.2f);
+  EXPECT_FLOAT_EQ(Profile_Store.pattern(2).x(101), 100.0f);
+}
+
+// The factor's end never crosses the reference: dragged past it, it stops
+// on it with the warning, and the map it would give (f = 0) is refused.
+TEST_F(Gesture_Window, ScalingEndStopsAtTheReference) {
+  ASSERT_NO_FATAL_FAILURE(start(""));
+  Plot_State.MoveMode = 5;
+  drag(MouseMovement_ScalingX, 50.0f, 200.0f, 50.0f, 200.0f);
+  ASSERT_TRUE(Gesture_State.scale_x_pivot_set);
+  MouseMovement_ScalingX(at(gui::MessageKind::MouseMove, 0, 70.0f, 200.0f), First_Only);
+  MouseMovement_ScalingX(at(gui::MessageKind::MouseDown, 1, 70.0f, 200.0f), First_Only);
+  MouseMovement_ScalingX(at(gui::MessageKind::MouseMove, 0, 30.0f, 200.0f), First_Only);
+  EXPECT_EQ(gui::find_window(0)->status.texts[0], "Warning, X final value can't be lower that X ref selected.");
+  MouseMovement_ScalingX(at(gui::MessageKind::MouseUp, 1, 30.0f, 200.0f), First_Only);
+  EXPECT_EQ(Plot_State.MoveMode, 0);
+  EXPECT_NE(last_box().find("Error Message"), std::string::npos) << last_box();
+  EXPECT_FLOAT_EQ(Profile_Store.pattern(1).x(101), 100.0f) << "nothing scaled";
+}
+
+TEST_F(Gesture_Window, ScalingYReleaseOutsideIsIgnoredRightButtonLeaves) {
+  ASSERT_NO_FATAL_FAILURE(start("answer ok\n"));
+  Plot_State.MoveMode = 4;
+  drag(MouseMovement_ScalingY, 50.0f, 150.0f, 50.0f, 150.0f);
+  ASSERT_TRUE(Gesture_State.scale_y_pivot_set);
+  MouseMovement_ScalingY(at(gui::MessageKind::MouseMove, 0, 50.0f, 200.0f), First_Only);
+  MouseMovement_ScalingY(at(gui::MessageKind::MouseDown, 1, 50.0f, 200.0f), First_Only);
+  MouseMovement_ScalingY(at(gui::MessageKind::MouseMove, 0, 50.0f, 1e6f), First_Only);
+  MouseMovement_ScalingY(at(gui::MessageKind::MouseUp, 1, 50.0f, 1e6f), First_Only);
+  EXPECT_EQ(Plot_State.MoveMode, 4) << "released outside: still running";
+  EXPECT_EQ(Gesture_State.scale_y_state, 1);
+  MouseMovement_ScalingY(at(gui::MessageKind::MouseMove, 0, 50.0f, 250.0f), First_Only);
+  MouseMovement_ScalingY(at(gui::MessageKind::MouseUp, 1, 50.0f, 250.0f), First_Only);
+  EXPECT_EQ(Plot_State.MoveMode, 0);
+  // About 150, 200 -> 250: f = 2, s = -150; 100 -> 50, variances by 4.
+  EXPECT_NEAR(Profile_Store.pattern(1).y(1), 50.0f, 0.5f);
+  EXPECT_NEAR(Profile_Store.pattern(1).sigma(1), 16.0f, 0.2f);
+  EXPECT_FLOAT_EQ(Profile_Store.pattern(2).y(1), 300.0f);
+  // The right button ends the mode at any time.
+  Plot_State.MoveMode = 4;
+  drag(MouseMovement_ScalingY, 50.0f, 150.0f, 50.0f, 150.0f);
+  MouseMovement_ScalingY(at(gui::MessageKind::MouseDown, 3, 50.0f, 100.0f), First_Only);
+  EXPECT_EQ(Plot_State.MoveMode, 0);
+  EXPECT_FALSE(Gesture_State.scale_y_pivot_set);
+}
+
+}  // namespace curvidex_profile_gestures_test
