@@ -7,7 +7,9 @@
 #include "curvidex_plot_state.h"
 #include "curvidex_profile_shift.h"
 #include "curvidex_profile_sums.h"
+#include "curvidex_profile_views.h"
 #include "curvidex_redraw.h"
+#include "curvidex_spectral_lines.h"
 
 namespace curvidex {
 
@@ -48,6 +50,20 @@ void Install_Analysis_Routines() {
     Normalize_Profiles_Dialog(nothing, message);
     if (message == "Cancelled") message.clear();
     return !nothing;
+  };
+  Installed_Analysis.show_profiles = [](std::string&) {
+    Plot_State_Type& s = Plot_State;
+    ShowProfile_Config({&s.show_ycalc, &s.show_difference, &s.show_reflections, &s.show_background},
+                       Plot_Current_Mode, Redraw_Plot_Marks);
+    return true;
+  };
+  Installed_Analysis.play_profiles = [](std::string&) {
+    Play_Profiles_Dialog(Plot_Current_Mode, Redraw_Plot_Marks);
+    return true;
+  };
+  Installed_Analysis.spectral_lines = [](std::string&) {
+    Spectral_Lines_Dialog();
+    return true;
   };
   Installed_Analysis.difference_profiles = [](std::string& message) {
     int flag = -1;

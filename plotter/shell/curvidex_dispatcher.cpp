@@ -266,6 +266,7 @@ void Command(int c) {
       else Remake();
       return;
     case 40023: Run_Slot(Installed_Analysis.show_profiles, "Show profiles"); Plot_Current_Mode(); return;
+    case 40158: Run_Slot(Installed_Analysis.play_profiles, "Playing"); Plot_Current_Mode(); return;
     case 40025: Run_Slot(Installed_Analysis.sort_profiles, "Sorting"); Plot_Current_Mode(); return;
     case 40037: Run_Slot(Installed_Analysis.delete_profiles, "Delete"); Remake(); return;
     case 40105:
@@ -370,7 +371,13 @@ void Command(int c) {
       Spectral_Lines.on = true;
       gui::menu_set_enabled(40220, false);
       for (int k : {40221, 40216, 40217, 40218, 40219}) gui::menu_set_enabled(k, true);
+      if (Profile_Store.nperfiles >= 1) {
+        const Diffraction_Pattern& p = Profile_Store.pattern(1);
+        if (p.conv(1) < 0.1f || p.conv(2) < 0.1f || p.conv(4) < 0.1f)
+          Run_Slot(Installed_Analysis.spectral_lines, "Spectral lines");
+      }
       return;
+    case 40222: Run_Slot(Installed_Analysis.spectral_lines, "Spectral lines"); return;
     case 40221:
       Spectral_Lines.on = false;
       gui::menu_set_enabled(40220, true);

@@ -1,0 +1,53 @@
+// The built program on the recording backend: Profiles > Show and Playing,
+// Tools > Spectral Lines > Enable opening the wavelengths for a profile
+// file without K-beta, and Settings.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "korv_test_files.h"
+
+namespace curvidex_views_session_test {
+
+namespace fs = std::filesystem;
+
+size_t count_of(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+TEST(CurvidexViewsSession, ShowPlayAndSpectralLines) {
+  const fs::path dir = korv::test::scratch_directory("curvidex_views_session");
+  const fs::path home = dir / "home", work = dir / "work";
+  fs::create_directories(home);
+  fs::create_directories(work);
+  fs::copy_file(std::string(CURVIDEX_PRF_DATA) + "/lamno3.prf", work / "lamno3.prf");
+  const std::string script =
+      "answer ok\n"
+      "menu 40102\nmenu 40102\n"  // three profiles
+      "menu 40023\ncellcheck 1033 3 2 0\nbutton 1\nbutton 1043\nbutton 2\n"
+      "menu 40158\nbutton 1354\nbutton 1348\ntimer 1\nbutton 1349\nbutton 1351\n"
+      "menu 40220\nselect 1712 4\nbutton 1\n"  // no K-beta yet: the dialog opens; Cu
+      "menu 40222\nbutton 2\n"
+      "menu 40218\n"
+      "menu 40005\n";
+  korv::test::write_file((dir / "script.txt").string(), script);
+  const std::string line = "cd '" + work.string() + "' && HOME='" + home.string() + "' '" +
+                           std::string(CURVIDEX_PROGRAM) + "' --record '" + (dir / "script.txt").string() + "' '" +
+                           (dir / "log.txt").string() + "' lamno3.prf > '" + (dir / "out.txt").string() + "' 2>&1";
+  ASSERT_EQ(std::system(line.c_str()), 0) << korv::test::read_file((dir / "out.txt").string());
+  const std::string log = korv::test::read_file((dir / "log.txt").string());
+  EXPECT_EQ(count_of(log, "not yet implemented"), 0u) << log;
+  EXPECT_NE(log.find("File PRF loaded : lamno3.prf "), std::string::npos) << log;
+  EXPECT_NE(log.find("caption=\"Playing control\""), std::string::npos) << log;
+  // Enable opened the wavelengths once, Settings once more; the second
+  // time on Cu, chosen the first time.
+  EXPECT_EQ(count_of(log, "caption=\"Wavelengths for Spectral Lines\""), 2u) << log;
+  EXPECT_NE(log.rfind("1.39220"), std::string::npos);
+  EXPECT_EQ(count_of(log, "ERROR"), 0u) << log;
+}
+
+}  // namespace curvidex_views_session_test
