@@ -3,6 +3,7 @@
 #include <string>
 
 #include "curvidex_detection_dialogs.h"
+#include "curvidex_profile_delete.h"
 #include "curvidex_dispatcher.h"
 #include "curvidex_plot_state.h"
 #include "curvidex_profile_shift.h"
@@ -59,6 +60,15 @@ void Install_Analysis_Routines() {
   };
   Installed_Analysis.play_profiles = [](std::string&) {
     Play_Profiles_Dialog(Plot_Current_Mode, Redraw_Plot_Marks);
+    return true;
+  };
+  // Every profile deleted: the empty store's title screen, as after Reset.
+  Installed_Analysis.delete_profiles = [](std::string&) {
+    Delete_Profiles_Dialog([] { Set_Mode_None(); }, Redraw_Plot_Marks);
+    return true;
+  };
+  Installed_Analysis.sort_profiles = [](std::string&) {
+    Sort_Profiles_Dialog(Plot_Current_Mode, Redraw_Plot_Marks);
     return true;
   };
   Installed_Analysis.spectral_lines = [](std::string&) {

@@ -1,6 +1,7 @@
 // The built program on the recording backend: Profiles > Show and Playing,
 // Tools > Spectral Lines > Enable opening the wavelengths for a profile
-// file without K-beta, and Settings.
+// file without K-beta, and Settings; Sorting and Delete, the last one
+// emptying the store.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -33,6 +34,9 @@ TEST(CurvidexViewsSession, ShowPlayAndSpectralLines) {
       "menu 40220\nselect 1712 4\nbutton 1\n"  // no K-beta yet: the dialog opens; Cu
       "menu 40222\nbutton 2\n"
       "menu 40218\n"
+      "menu 40025\nselect 1020 4\ncell 1290 4 1 4\nbutton 1320\nbutton 1\n"  // the first profile last
+      "menu 40037\ncellcheck 1220 2 3 1\nbutton 1\nanswer yes\n"  // it goes
+      "menu 40037\nbutton 1409\nbutton 1\nanswer yes\n"  // all go
       "menu 40005\n";
   korv::test::write_file((dir / "script.txt").string(), script);
   const std::string line = "cd '" + work.string() + "' && HOME='" + home.string() + "' '" +
@@ -48,6 +52,11 @@ TEST(CurvidexViewsSession, ShowPlayAndSpectralLines) {
   EXPECT_EQ(count_of(log, "caption=\"Wavelengths for Spectral Lines\""), 2u) << log;
   EXPECT_NE(log.rfind("1.39220"), std::string::npos);
   EXPECT_EQ(count_of(log, "ERROR"), 0u) << log;
+  // Sorted, the profile file's profile was third and the only one deleted
+  // first: the warning names it alone; then the two copies go.
+  EXPECT_NE(log.find("will be delete:\\n\\nlamno3.prf\\n\\nAre"), std::string::npos) << log;
+  EXPECT_NE(log.find("will be delete:\\n\\n<copy>\\n<copy>\\n\\nAre"), std::string::npos) << log;
+  EXPECT_NE(log.rfind("part 5 \"none\""), std::string::npos);
 }
 
 }  // namespace curvidex_views_session_test
