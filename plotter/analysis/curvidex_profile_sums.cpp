@@ -114,6 +114,53 @@ void Subtract_Profiles(int a, int b, int& flag, std::string& message) {
   flag = 0;
 }
 
+void Sum_Average_Profiles(int& mode, int& flag, std::string& message) {
+  namespace gui = korv::gui;
+  constexpr int Grid = 1331, Select_All = 1332, Deselect_All = 1333;
+  flag = -1;
+  const int n = Profile_Store.nperfiles;
+  if (n < 1 || !gui::dialog_load(Dlg_Sum_Average)) {
+    message = "No profile loaded";
+    return;
+  }
+  gui::dialog_put_string(1338, mode == 0 ? "Sum of profiles" : "Average of profiles");
+  gui::grid_rows(Grid, n);
+  for (int k = 1; k <= n; ++k) {
+    gui::grid_put_cell(Grid, 1, k, name(k));
+    gui::grid_put_cell(Grid, 2, k, tag(k));
+    gui::grid_put_cell_integer(Grid, 3, k, Profile_Store.pattern(k).x.size());
+    gui::grid_put_cell_check(Grid, 4, k, 0);
+    if (from_profile_file(k)) gui::grid_cell_state(Grid, 4, k, 2);
+  }
+  gui::dialog_show(gui::ShowMode::SemiModeless);
+  int button = 2;
+  for (;;) {
+    const gui::Message m = gui::wait_message();
+    if (m.kind == gui::MessageKind::CloseRequest && (m.dialog == Dlg_Sum_Average || gui::input_ended())) break;
+    if (m.kind != gui::MessageKind::PushButton || m.dialog != Dlg_Sum_Average) continue;
+    if (m.value1 == Select_All || m.value1 == Deselect_All) {
+      for (int k = 1; k <= n; ++k)
+        if (m.value1 == Deselect_All || !from_profile_file(k)) gui::grid_put_cell_check(Grid, 4, k, m.value1 == Select_All);
+      continue;
+    }
+    if (m.value1 == 1 || m.value1 == 2) {
+      button = m.value1;
+      break;
+    }
+  }
+  std::vector<int> selected;
+  for (int k = 1; k <= n && button == 1; ++k) {
+    int state = 0;
+    if (gui::grid_get_cell_check(Grid, 4, k, state) && state != 0) selected.push_back(k);
+  }
+  gui::dialog_unload(Dlg_Sum_Average);
+  if (button != 1) {
+    message = "Cancelled";
+    return;
+  }
+  Combine_Selected_Profiles(mode, selected, flag, message);
+}
+
 void Difference_Profiles(int& flag, std::string& message) {
   namespace gui = korv::gui;
   flag = -1;

@@ -75,6 +75,18 @@ void Install_Analysis_Routines() {
     Spectral_Lines_Dialog();
     return true;
   };
+  Installed_Analysis.sum_profiles = [](std::string& message) {
+    int mode = 0, flag = -1;
+    Sum_Average_Profiles(mode, flag, message);
+    if (message == "Cancelled") message.clear();
+    return flag == 0;
+  };
+  Installed_Analysis.average_profiles = [](std::string& message) {
+    int mode = 1, flag = -1;
+    Sum_Average_Profiles(mode, flag, message);
+    if (message == "Cancelled") message.clear();
+    return flag == 0;
+  };
   Installed_Analysis.difference_profiles = [](std::string& message) {
     int flag = -1;
     Difference_Profiles(flag, message);

@@ -1,6 +1,6 @@
 // The built program on the recording backend: Profiles > Show and Playing,
 // Tools > Spectral Lines > Enable opening the wavelengths for a profile
-// file without K-beta, and Settings; Sorting and Delete, the last one
+// file without K-beta, and Settings; Summation, Sorting and Delete, the last one
 // emptying the store.
 #include <gtest/gtest.h>
 
@@ -31,6 +31,7 @@ TEST(CurvidexViewsSession, ShowPlayAndSpectralLines) {
       "menu 40102\nmenu 40102\n"  // three profiles
       "menu 40023\ncellcheck 1033 3 2 0\nbutton 1\nbutton 1043\nbutton 2\n"
       "menu 40158\nbutton 1354\nbutton 1348\ntimer 1\nbutton 1349\nbutton 1351\n"
+      "menu 40100\nbutton 1332\nbutton 1\n"  // the two copies summed
       "menu 40220\nselect 1712 4\nbutton 1\n"  // no K-beta yet: the dialog opens; Cu
       "menu 40222\nbutton 2\n"
       "menu 40218\n"
@@ -53,9 +54,9 @@ TEST(CurvidexViewsSession, ShowPlayAndSpectralLines) {
   EXPECT_NE(log.rfind("1.39220"), std::string::npos);
   EXPECT_EQ(count_of(log, "ERROR"), 0u) << log;
   // Sorted, the profile file's profile was third and the only one deleted
-  // first: the warning names it alone; then the two copies go.
+  // first: the warning names it alone; then the copies and their sum go.
   EXPECT_NE(log.find("will be delete:\\n\\nlamno3.prf\\n\\nAre"), std::string::npos) << log;
-  EXPECT_NE(log.find("will be delete:\\n\\n<copy>\\n<copy>\\n\\nAre"), std::string::npos) << log;
+  EXPECT_NE(log.find("will be delete:\\n\\n<copy>\\n<copy>\\n<summation>\\n\\nAre"), std::string::npos) << log;
   EXPECT_NE(log.rfind("part 5 \"none\""), std::string::npos);
 }
 
