@@ -5,6 +5,7 @@
 #include "curvidex_detection_dialogs.h"
 #include "curvidex_profile_delete.h"
 #include "curvidex_dispatcher.h"
+#include "curvidex_excluded_regions.h"
 #include "curvidex_plot_state.h"
 #include "curvidex_profile_shift.h"
 #include "curvidex_profile_sums.h"
@@ -70,6 +71,16 @@ void Install_Analysis_Routines() {
   Installed_Analysis.sort_profiles = [](std::string&) {
     Sort_Profiles_Dialog(Plot_Current_Mode, Redraw_Plot_Marks);
     return true;
+  };
+  Installed_Analysis.excluded_regions = [](std::string&) {
+    Excluded_Regions_Dialog(Plot_Current_Mode, Redraw_Plot_Marks);
+    return true;
+  };
+  Installed_Analysis.insert_region = [](std::string& message) {
+    int result = -1;
+    Add_Excluded_Region(0.0f, 0.0f, result, message, Redraw_Plot_Marks);
+    if (message == "Cancelled") message.clear();
+    return result == 0;
   };
   Installed_Analysis.spectral_lines = [](std::string&) {
     Spectral_Lines_Dialog();

@@ -286,6 +286,7 @@ void Command(int c) {
       return;
     // Options
     case 40034: Run_Slot(Installed_Analysis.excluded_regions, "Admin excluded regions"); Remake(); return;
+    case 40151: if (Run_Slot(Installed_Analysis.insert_region, "Insert excluded regions")) Plot_Current_Mode(); return;
     case 40033: Preferences_Dialog(Plot_Current_Mode); return;
     // X space
     case 40042: Convert_To("2theta", true); return;

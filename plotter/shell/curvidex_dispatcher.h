@@ -31,6 +31,7 @@ struct Analysis_Routines {
   Profile_Operation sequential_results = nullptr;    // 40155
   Profile_Operation detector_viewer = nullptr;       // 40169
   Profile_Operation play_profiles = nullptr;         // 40158
+  Profile_Operation insert_region = nullptr;         // 40151
   Profile_Operation spectral_lines = nullptr;        // 40222, and 40220 without wavelengths
 };
 extern Analysis_Routines Installed_Analysis;

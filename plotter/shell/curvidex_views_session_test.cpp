@@ -1,6 +1,6 @@
 // The built program on the recording backend: Profiles > Show and Playing,
 // Tools > Spectral Lines > Enable opening the wavelengths for a profile
-// file without K-beta, and Settings; Summation, Sorting and Delete, the last one
+// file without K-beta, and Settings; Summation, a region inserted and deleted, Sorting and Delete, the last one
 // emptying the store.
 #include <gtest/gtest.h>
 
@@ -35,6 +35,8 @@ TEST(CurvidexViewsSession, ShowPlayAndSpectralLines) {
       "menu 40220\nselect 1712 4\nbutton 1\n"  // no K-beta yet: the dialog opens; Cu
       "menu 40222\nbutton 2\n"
       "menu 40218\n"
+      "menu 40151\nset 1225 30\nset 1224 32\nbutton 1332\nbutton 1\n"  // a region for every profile
+      "menu 40034\ntree 1319 2001\nbutton 1322\nanswer ok\nbutton 1\n"  // the second profile's goes
       "menu 40025\nselect 1020 4\ncell 1290 4 1 4\nbutton 1320\nbutton 1\n"  // the first profile last
       "menu 40037\ncellcheck 1220 2 3 1\nbutton 1\nanswer yes\n"  // it goes
       "menu 40037\nbutton 1409\nbutton 1\nanswer yes\n"  // all go
@@ -58,6 +60,11 @@ TEST(CurvidexViewsSession, ShowPlayAndSpectralLines) {
   EXPECT_NE(log.find("will be delete:\\n\\nlamno3.prf\\n\\nAre"), std::string::npos) << log;
   EXPECT_NE(log.find("will be delete:\\n\\n<copy>\\n<copy>\\n<summation>\\n\\nAre"), std::string::npos) << log;
   EXPECT_NE(log.rfind("part 5 \"none\""), std::string::npos);
+  // The region tree: the new range third in each profile's list (the file
+  // has two); the second profile's first deleted, the new one moves up.
+  EXPECT_NE(log.find("node 4003 in 4000 \"( 3)     30.0000 /     32.0000\""), std::string::npos) << log;
+  EXPECT_NE(log.find("add 2002 in 2000 \"( 2)     30.0000 /     32.0000\""), std::string::npos) << log;
+  EXPECT_NE(log.find("No   1 of profile: <copy> ?"), std::string::npos) << log;
 }
 
 }  // namespace curvidex_views_session_test
