@@ -1,0 +1,280 @@
+#include "curvidex_fit_dialogs.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+#include "curvidex_fit_vectors.h"
+#include "curvidex_irf_reader.h"
+#include "curvidex_peak_records.h"
+#include "korv_gui.h"
+#include "korv_messages.h"
+#include "korv_powderprofiles_finger.h"
+#include "korv_text.h"
+
+namespace curvidex {
+
+namespace gui = korv::gui;
+
+namespace {
+
+constexpr int Dlg_CW = 170, Cycles = 1612, Irf_Radio = 1621, Irf_Name = 1632, Load_Irf = 1050;
+constexpr int Bg_Grid = 1624, Wave_Grid = 1614, Profile_Grid = 1615, Asym_Grid = 1619, Peak_Grid = 1625;
+constexpr int Individual_Box = 1738, Save_Box = 1737;
+
+void put_real(int grid, int column, int row, float v) { gui::grid_put_cell_real(grid, column, row, v); }
+void put_flag(int grid, int column, int row, int flag) { gui::grid_put_cell_check(grid, column, row, flag != 0); }
+
+// A real read back; false (the kit's error set) when the cell holds none.
+bool get_real(int grid, int column, int row, float& v) {
+  double d = 0.0;
+  if (!gui::grid_get_cell_real(grid, column, row, d)) return false;
+  v = static_cast<float>(d);
+  return true;
+}
+int get_flag(int grid, int column, int row) {
+  int state = 0;
+  gui::grid_get_cell_check(grid, column, row, state);
+  return state != 0 ? 1 : 0;
+}
+
+void label_rows(int grid, int rows) {
+  char label[16];
+  for (int r = 1; r <= rows; ++r) {
+    std::snprintf(label, sizeof label, "%d", r);
+    gui::grid_row_label(grid, r, label);
+  }
+}
+
+void fill_wavelength() {
+  const Peak_Fit_Job_Type& j = Peak_Fit_Job;
+  put_real(Wave_Grid, 1, 1, j.lambda1);
+  put_real(Wave_Grid, 2, 1, j.lambda2);
+  put_real(Wave_Grid, 3, 1, j.ka_ratio);
+  put_flag(Wave_Grid, 4, 1, j.ka_ratio_flag);
+}
+
+void fill_profile() {
+  const Peak_Fit_Job_Type& j = Peak_Fit_Job;
+  for (int g = 0; g < 6; ++g) {
+    put_real(Profile_Grid, 2 * g + 1, 1, j.globals[g]);
+    put_flag(Profile_Grid, 2 * g + 2, 1, j.global_flags[g]);
+  }
+}
+
+void fill_asymmetry() {
+  const Peak_Fit_Job_Type& j = Peak_Fit_Job;
+  for (int a = 0; a < 2; ++a) {
+    put_real(Asym_Grid, 2 * a + 1, 1, j.asymmetry[a]);
+    put_flag(Asym_Grid, 2 * a + 2, 1, j.asymmetry_flags[a]);
+  }
+}
+
+void fill_grids() {
+  const Peak_Fit_Job_Type& j = Peak_Fit_Job;
+  const Background_Point_Table_Type& b = Background_Point_Table;
+  const int n = std::min(j.background_count, Max_File_Background_Points);
+  gui::grid_rows(Bg_Grid, n);
+  label_rows(Bg_Grid, n);
+  for (int r = 1; r <= n; ++r) {
+    put_real(Bg_Grid, 1, r, b.position(r));
+    put_real(Bg_Grid, 2, r, b.value(r));
+    put_flag(Bg_Grid, 3, r, j.background_flags(r));
+  }
+  fill_wavelength();
+  fill_profile();
+  fill_asymmetry();
+  const int rows = std::max(j.peak_count, 5);
+  gui::grid_rows(Peak_Grid, rows);
+  label_rows(Peak_Grid, rows);
+  // A detected peak holds its height and FWHM: until a file was read or a
+  // fit ran, 1.6064467 x height x FWHM is shown as its intensity.
+  const bool raw = !j.loaded_from_file && !j.fit_done;
+  for (int r = 1; r <= j.peak_count; ++r) {
+    const Fit_Peak& f = j.Fit_Peaks(r);
+    put_flag(Peak_Grid, 1, r, f.used);
+    put_real(Peak_Grid, 2, r, f.position);
+    put_flag(Peak_Grid, 3, r, f.flags[0]);
+    put_real(Peak_Grid, 4, r, raw ? f.intensity * 1.6064467f * f.width : f.intensity);
+    put_flag(Peak_Grid, 5, r, f.flags[1]);
+    put_real(Peak_Grid, 6, r, f.width);
+    put_flag(Peak_Grid, 7, r, f.flags[2]);
+    put_real(Peak_Grid, 8, r, f.shift_eta);
+    put_flag(Peak_Grid, 9, r, f.flags[3]);
+  }
+  for (int r = j.peak_count + 1; r <= rows; ++r) gui::grid_row_state(Peak_Grid, r, 2);
+}
+
+void set_column(int grid, int column, int rows, int flag) {
+  for (int r = 1; r <= rows; ++r) put_flag(grid, column, r, flag);
+}
+
+void load_irf() {
+  Peak_Fit_Job_Type& j = Peak_Fit_Job;
+  gui::FileRequest rq;
+  rq.filter = "Instrumental Resolution Files|*.irf|";
+  rq.title = "Curvidex: TOF Fitting Procedure";
+  std::string name;
+  if (!gui::select_file(rq, name)) {
+    gui::dialog_put_string(Irf_Name, "");
+    return;
+  }
+  gui::dialog_put_string(Irf_Name, name);
+  if (korv::trimmed(name).empty()) return;
+  int status = 1;
+  Read_IRF_File(korv::trimmed(name), status);
+  if (status != 0) return;
+  const IRF_Info_Type& irf = IRF_Info;
+  if (irf.Has_WAVE) {
+    j.lambda1 = irf.Wave(1);
+    j.lambda2 = irf.Wave(2);
+    j.ka_ratio = irf.Wave(3);
+    fill_wavelength();
+  }
+  if (irf.Has_ASYM) {
+    j.asymmetry[0] = irf.Asym(1);
+    j.asymmetry[1] = irf.Asym(2);
+    fill_asymmetry();
+  }
+  if (irf.Has_Rows6 && !irf.Rows6.empty()) {
+    const std::array<float, 6>& r = irf.Rows6.front();
+    j.globals[0] = r[0];
+    j.globals[1] = r[1];
+    j.globals[2] = r[2];
+    j.globals[5] = r[3];
+    j.globals[4] = r[4];
+    j.globals[3] = r[5];
+    fill_profile();
+  }
+}
+
+std::string line_number(int r) {
+  char b[16];
+  std::snprintf(b, sizeof b, "%-4d", r);
+  return b;
+}
+
+// OK: false after an error of the wavelength, profile or asymmetry groups
+// (the message shown; what was read before stays).
+bool take_values() {
+  Peak_Fit_Job_Type& j = Peak_Fit_Job;
+  Background_Point_Table_Type& b = Background_Point_Table;
+  gui::dialog_get_integer(Cycles, j.cycles);
+  int radio = 1;
+  gui::dialog_get_option(Irf_Radio, radio);
+  j.create_irf = radio == 2;
+  j.create_ipc = radio == 3;
+  int state = 0;
+  gui::dialog_get_check_box(Individual_Box, state);
+  j.plot_individual_peaks = state != 0;
+  gui::dialog_get_check_box(Save_Box, state);
+  j.save_calculated_pattern = state != 0;
+  gui::info_error();
+  for (int r = 1; r <= std::min(j.background_count, Max_File_Background_Points); ++r) {
+    float x = b.position(r), y = b.value(r);
+    const bool ok = get_real(Bg_Grid, 1, r, x) && get_real(Bg_Grid, 2, r, y);
+    b.position(r) = x;
+    b.value(r) = y;
+    gui::info_error();
+    if (!ok) {
+      korv::Error_Message(" Error in the Background parameters on line: " + line_number(r) + "!");
+      j.background_flags(r) = 0;
+    } else {
+      j.background_flags(r) = get_flag(Bg_Grid, 3, r);
+    }
+  }
+  if (!get_real(Wave_Grid, 1, 1, j.lambda1) || !get_real(Wave_Grid, 2, 1, j.lambda2) ||
+      !get_real(Wave_Grid, 3, 1, j.ka_ratio)) {
+    gui::info_error();
+    korv::Error_Message(" Error in the wavelength fields!");
+    return false;
+  }
+  j.ka_ratio_flag = get_flag(Wave_Grid, 4, 1);
+  for (int g = 0; g < 6; ++g)
+    if (!get_real(Profile_Grid, 2 * g + 1, 1, j.globals[g])) {
+      gui::info_error();
+      korv::Error_Message(" Errors in the Profiles parameters!");
+      return false;
+    }
+  for (int g = 0; g < 6; ++g) j.global_flags[g] = get_flag(Profile_Grid, 2 * g + 2, 1);
+  for (int a = 0; a < 2; ++a)
+    if (!get_real(Asym_Grid, 2 * a + 1, 1, j.asymmetry[a])) {
+      gui::info_error();
+      korv::Error_Message(" Errors in the Asymmetry parameters!");
+      return false;
+    }
+  for (int a = 0; a < 2; ++a) j.asymmetry_flags[a] = get_flag(Asym_Grid, 2 * a + 2, 1);
+  for (int r = 1; r <= j.peak_count; ++r) {
+    Fit_Peak& f = j.Fit_Peaks(r);
+    const bool ok = get_real(Peak_Grid, 2, r, f.position) && get_real(Peak_Grid, 4, r, f.intensity) &&
+                    get_real(Peak_Grid, 6, r, f.width) && get_real(Peak_Grid, 8, r, f.shift_eta);
+    gui::info_error();
+    if (!ok) {
+      korv::Error_Message(" Error in the Peak parameters on line: " + line_number(r) + "!");
+      f.used = 0;
+      for (int& flag : f.flags) flag = 0;
+      continue;
+    }
+    f.used = get_flag(Peak_Grid, 1, r);
+    for (int q = 0; q < 4; ++q) f.flags[q] = get_flag(Peak_Grid, 3 + 2 * q, r);
+  }
+  CW_Build_Parameter_Vector();
+  return true;
+}
+
+}  // namespace
+
+void CWL_Fit_Parameters_Dialog(int& status) {
+  status = -1;
+  const std::string refusal = Check_Fit_Job();
+  if (!refusal.empty()) {
+    korv::Error_Message(refusal);
+    return;
+  }
+  if (!korv::Prof_Val_Tables_Set) korv::init_prof_val();
+  if (!gui::dialog_load(Dlg_CW)) return;
+  Peak_Fit_Job_Type& j = Peak_Fit_Job;
+  gui::dialog_put_integer(Cycles, j.cycles);
+  j.create_irf = j.create_ipc = false;
+  gui::dialog_put_option(Irf_Radio, 1);
+  Prepare_Fit_Background();
+  fill_grids();
+  gui::dialog_show(gui::ShowMode::SemiModeless);
+  const int n = std::min(j.background_count, Max_File_Background_Points), p = j.peak_count;
+  for (;;) {
+    const gui::Message m = gui::wait_message();
+    if (m.kind == gui::MessageKind::CloseRequest && (m.dialog == Dlg_CW || gui::input_ended())) break;
+    if (m.kind != gui::MessageKind::PushButton || m.dialog != Dlg_CW) continue;
+    const int b = m.value1;
+    if (b == 2) break;
+    if (b == 1) {
+      if (take_values()) status = 0;
+      break;
+    }
+    switch (b) {
+      case 1718: set_column(Bg_Grid, 3, n, 1); break;
+      case 1719: set_column(Bg_Grid, 3, n, 0); break;
+      case 1727: set_column(Peak_Grid, 3, p, 1); break;
+      case 1728: set_column(Peak_Grid, 3, p, 0); break;
+      case 1729: set_column(Peak_Grid, 7, p, 1); break;
+      case 1730: set_column(Peak_Grid, 7, p, 0); break;
+      case 1731: set_column(Peak_Grid, 9, p, 1); break;
+      case 1732: set_column(Peak_Grid, 9, p, 0); break;
+      case 1733:
+        set_column(Peak_Grid, 7, p, 0);
+        set_column(Peak_Grid, 9, p, 0);
+        break;
+      case 1726:
+        for (int r = 1; r <= p; ++r) {
+          put_real(Peak_Grid, 6, r, 0.0f);
+          put_real(Peak_Grid, 8, r, 0.0f);
+        }
+        break;
+      case Load_Irf: load_irf(); break;
+      default: break;
+    }
+  }
+  gui::dialog_unload(Dlg_CW);
+}
+
+}  // namespace curvidex
