@@ -6,12 +6,21 @@
 #include "curvidex_profile_delete.h"
 #include "curvidex_dispatcher.h"
 #include "curvidex_excluded_regions.h"
+#include "curvidex_fit_dialogs.h"
+#include "curvidex_fit_points.h"
+#include "curvidex_peak_records.h"
+#include "curvidex_pelvar.h"
+#include "curvidex_pik_file.h"
 #include "curvidex_plot_state.h"
 #include "curvidex_profile_shift.h"
 #include "curvidex_profile_sums.h"
 #include "curvidex_profile_views.h"
 #include "curvidex_redraw.h"
 #include "curvidex_spectral_lines.h"
+#include "curvidex_profile_store.h"
+#include "korv_gui.h"
+#include "korv_string_utilities_basics.h"
+#include "korv_text.h"
 
 namespace curvidex {
 
@@ -28,9 +37,70 @@ bool detected(int status, std::string& message) {
   return false;
 }
 
+// The fitted profile 1 drawn as a refinement profile: observed, calculated
+// and difference curves with the peak positions as ticks.
+void Show_Fit_Result() {
+  const Fit_Plot_Layout_Type& l = Fit_Plot_Layout;
+  Plot_State_Type& s = Plot_State;
+  s.prf_shown = true;
+  s.show_ycalc = l.show_ycalc;
+  s.show_difference = l.show_difference;
+  s.show_reflections = l.show_reflections;
+  s.show_background = l.show_background;
+  s.diff_base = l.difference_offset;
+  s.diff_span = l.difference_band;
+  s.ticks_ymin = l.profiles_ymin;
+  Layout_Tick_Rows(l.tick_rows, l.difference_band);
+  s.view_ymin = l.plot_ymin;
+  s.view_ymax = l.plot_ymax;
+  Draw_Ycalc(1) = true;
+  Peak_Fit_Job.fit_shown = true;
+  Plot_Current_Mode();
+}
+
+// Start/Repeat Refinement (from_file false) and Load PIK/NEW (true): the
+// fit-parameter dialog of profile 1's kind, then its engine.
+bool Fit_Road(bool from_file, std::string& message) {
+  if (Profile_Store.nperfiles < 1) {
+    message = "No profile loaded";
+    return false;
+  }
+  Peak_Fit_Job_Type& j = Peak_Fit_Job;
+  if (from_file) {
+    korv::gui::FileRequest rq;
+    rq.filter = "Input PIK/NEW File (*.pik,*.new)|*.pik;*.new|";
+    rq.title = "Select PIK/NEW file to open";
+    std::string name;
+    if (!korv::gui::select_file(rq, name)) return false;
+    if (!Read_PIK_File(korv::trimmed(name))) {
+      message = "Error Reading the PIK file!";
+      return false;
+    }
+    j.peaks_prepared = true;
+  } else if (!j.peaks_prepared && Background_Point_Table.count >= 2 && Peak_Table.count >= 1) {
+    Peak_Fit_Detection_Dialog(Plot_State.view_xmin, Plot_State.view_xmax);
+    j.peaks_prepared = true;
+  }
+  const std::string kind = korv::l_case(korv::trimmed(Profile_Store.pattern(1).scattering_variable));
+  if (kind == "2theta" || kind == "distance") {
+    int status = -1;
+    CWL_Fit_Parameters_Dialog(status);
+    if (status != 0) return false;
+    int fitted = 1;
+    Pelvar_Fit(fitted);
+    if (fitted == 0) Show_Fit_Result();
+    return fitted == 0;
+  }
+  message = kind == "tof" ? "Time-of-flight peak fitting: not yet implemented"
+                          : "Fitting procedure is not available for this type of data";
+  return false;
+}
+
 }  // namespace
 
 void Install_Analysis_Routines() {
+  Installed_Analysis.start_fit = [](std::string& message) { return Fit_Road(false, message); };
+  Installed_Analysis.load_pik = [](std::string& message) { return Fit_Road(true, message); };
   Installed_Analysis.peak_detection = [](std::string& message) {
     int status = -1;
     Peak_Detection_Dialog(Plot_State.view_xmin, Plot_State.view_xmax, status, message);

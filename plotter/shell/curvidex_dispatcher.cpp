@@ -339,6 +339,8 @@ void Command(int c) {
       Plot_Current_Mode();
       return;
     case 40092: if (Run_Slot(Installed_Analysis.peak_detection, "Peak detection")) f.peaks_shown = true; return;
+    case 40150: Run_Slot(Installed_Analysis.start_fit, "Start/Repeat Refinement"); return;
+    case 40224: Run_Slot(Installed_Analysis.load_pik, "Load PIK/NEW file"); return;
     case 40147: Peak_List.count = 0; f.peaks_shown = false; Plot_Current_Mode(); return;
     case 40093: f.peak_insert = true; f.peak_delete = false; Status(1, "Peaks allocation: Insert peak"); return;
     case 40094: f.peak_insert = false; f.peak_delete = true; Status(1, "Peaks allocation: Delete peak"); return;

@@ -32,6 +32,8 @@ struct Analysis_Routines {
   Profile_Operation detector_viewer = nullptr;       // 40169
   Profile_Operation play_profiles = nullptr;         // 40158
   Profile_Operation insert_region = nullptr;         // 40151
+  Profile_Operation start_fit = nullptr;             // 40150
+  Profile_Operation load_pik = nullptr;              // 40224
   Profile_Operation spectral_lines = nullptr;        // 40222, and 40220 without wavelengths
 };
 extern Analysis_Routines Installed_Analysis;
