@@ -47,10 +47,10 @@ TEST(CurvidexFitSession, FapPeakRoadToADrawnFit) {
   // The listing and the new input file of the fit, named after the data file.
   const std::string listing = korv::test::read_file((work / "FAP_pf.out").string());
   EXPECT_NE(listing.find("Number of cycles:    10"), std::string::npos) << listing.substr(0, 1500);
-  bool pik = false;
+  fs::path pik;
   for (const auto& e : fs::directory_iterator(work))
-    pik = pik || (e.path().extension() == ".pik" && e.path().filename().string().rfind("FAP-", 0) == 0);
-  EXPECT_TRUE(pik);
+    if (e.path().extension() == ".pik" && e.path().filename().string().rfind("FAP-", 0) == 0) pik = e.path();
+  ASSERT_FALSE(pik.empty());
   // Drawn after the fit: observed, calculated and difference curves, and a
   // tick per fitted peak.
   const std::string after = log.substr(fitted);
@@ -60,6 +60,21 @@ TEST(CurvidexFitSession, FapPeakRoadToADrawnFit) {
   const size_t peaks = std::stoul(listing.substr(peaks_at + 17, 8));
   EXPECT_GT(peaks, 20u);
   EXPECT_GE(count_of(after, " line "), peaks);
+
+  // A second run: Load PIK/NEW reads that file into the same dialog, which
+  // shows its peak count in the peak grid; Cancel starts no fit.
+  korv::test::write_file((dir / "script.txt").string(),
+                         "answer ok\nmenu 40014\nfile " + (work / "FAP.XRA").string() +
+                             "\nselect 1002 10\nbutton 1\nmenu 40224\nfile " + pik.string() +
+                             "\nbutton 2\nmenu 40005\n");
+  fs::remove(work / "FAP_pf.out");
+  ASSERT_EQ(std::system(line.c_str()), 0) << korv::test::read_file((dir / "out.txt").string());
+  const std::string again = korv::test::read_file((dir / "log.txt").string());
+  EXPECT_EQ(again.find("Error Reading the PIK file!"), std::string::npos);
+  const size_t grid = again.find("grid 1625 ");
+  ASSERT_NE(grid, std::string::npos) << again;
+  EXPECT_NE(again.find("rows " + std::to_string(peaks), grid), std::string::npos) << again.substr(grid, 300);
+  EXPECT_FALSE(fs::exists(work / "FAP_pf.out"));
 }
 
 }  // namespace curvidex_fit_session_test
