@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "curvidex_dialog_loop.h"
 #include "curvidex_profile_store.h"
 #include "korv_gui.h"
 #include "korv_io_format.h"
@@ -102,20 +103,15 @@ void Add_Excluded_Region(float x1, float x2, int& result, std::string& message, 
   const int shown_as = gui::current_dialog();
   gui::dialog_show(gui::ShowMode::SemiModeless);
   message = "Cancelled";
-  for (;;) {
-    const gui::Message m = gui::wait_message();
-    if (m.kind == gui::MessageKind::CloseRequest && (m.dialog == Dlg_Add_Region || gui::input_ended())) break;
-    if (m.kind == gui::MessageKind::Expose && m.dialog == 0) {
-      if (expose) expose();
+  gui::Message m;
+  while (Next_Dialog_Message(Dlg_Add_Region, expose, m)) {
+    const int b = Dialog_Button(Dlg_Add_Region, m);
+    if (b == 2) break;
+    if (b == Tick_All || b == Tick_None) {
+      for (int p = 1; p <= n; ++p) gui::grid_put_cell_check(Region_Grid, 3, p, b == Tick_All);
       continue;
     }
-    if (m.kind != gui::MessageKind::PushButton || m.dialog != Dlg_Add_Region) continue;
-    if (m.value1 == 2) break;
-    if (m.value1 == Tick_All || m.value1 == Tick_None) {
-      for (int p = 1; p <= n; ++p) gui::grid_put_cell_check(Region_Grid, 3, p, m.value1 == Tick_All);
-      continue;
-    }
-    if (m.value1 != 1) continue;
+    if (b != 1) continue;
     float lo = 0.0f, hi = 0.0f;
     gui::dialog_get_real(Region_From, lo);
     gui::dialog_get_real(Region_To, hi);
@@ -167,17 +163,12 @@ void Excluded_Regions_Dialog(void (*redraw)(), void (*expose)()) {
     Fill_Excluded_Regions_Tree();
     if (redraw) redraw();
   };
-  for (;;) {
-    const gui::Message m = gui::wait_message();
+  gui::Message m;
+  while (Next_Dialog_Message(Dlg_Regions, expose, m)) {
     gui::select_dialog(Dlg_Regions);
-    if (m.kind == gui::MessageKind::CloseRequest && (m.dialog == Dlg_Regions || gui::input_ended())) break;
-    if (m.kind == gui::MessageKind::Expose && m.dialog == 0) {
-      if (expose) expose();
-      continue;
-    }
-    if (m.kind != gui::MessageKind::PushButton || m.dialog != Dlg_Regions) continue;
-    if (m.value1 == 1 || m.value1 == 2) break;
-    if (m.value1 == Delete_One) {
+    const int b = Dialog_Button(Dlg_Regions, m);
+    if (b == 1 || b == 2) break;
+    if (b == Delete_One) {
       int item = 0, p = 0, k = 0;
       if (!gui::tree_get_selected(Region_Tree, item) || item < 1000) continue;
       Excluded_Region_Of_Item(item, p, k);
@@ -192,11 +183,11 @@ void Excluded_Regions_Dialog(void (*redraw)(), void (*expose)()) {
         Clear_Excluded_Regions(p);
       }
       changed();
-    } else if (m.value1 == Delete_Every) {
+    } else if (b == Delete_Every) {
       if (confirmed("Do you want to delete ALL excluded regions\nof ALL profiles?"))
         for (int p = 1; p <= Profile_Store.nperfiles; ++p) Clear_Excluded_Regions(p);
       changed();
-    } else if (m.value1 == Insert_One) {
+    } else if (b == Insert_One) {
       int result = -1;
       std::string message;
       Add_Excluded_Region(0.0f, 0.0f, result, message, expose);

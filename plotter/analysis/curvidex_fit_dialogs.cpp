@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "curvidex_dialog_loop.h"
 #include "curvidex_fit_vectors.h"
 #include "curvidex_irf_reader.h"
 #include "curvidex_peak_records.h"
@@ -241,11 +242,9 @@ void CWL_Fit_Parameters_Dialog(int& status) {
   fill_grids();
   gui::dialog_show(gui::ShowMode::SemiModeless);
   const int n = std::min(j.background_count, Max_File_Background_Points), p = j.peak_count;
-  for (;;) {
-    const gui::Message m = gui::wait_message();
-    if (m.kind == gui::MessageKind::CloseRequest && (m.dialog == Dlg_CW || gui::input_ended())) break;
-    if (m.kind != gui::MessageKind::PushButton || m.dialog != Dlg_CW) continue;
-    const int b = m.value1;
+  gui::Message m;
+  while (Next_Dialog_Message(Dlg_CW, nullptr, m)) {
+    const int b = Dialog_Button(Dlg_CW, m);
     if (b == 2) break;
     if (b == 1) {
       if (take_values()) status = 0;

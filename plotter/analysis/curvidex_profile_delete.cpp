@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "curvidex_dialog_loop.h"
 #include "curvidex_profile_store.h"
 #include "korv_gui.h"
 #include "korv_text.h"
@@ -61,10 +62,6 @@ void row_label(int grid, int k) {
   gui::grid_row_label(grid, k, label);
 }
 
-bool dialog_ends(const gui::Message& m, int dialog) {
-  return m.kind == gui::MessageKind::CloseRequest && (m.dialog == dialog || gui::input_ended());
-}
-
 }  // namespace
 
 void Delete_Profiles_Dialog(void (*all_gone)(), void (*expose)()) {
@@ -81,20 +78,15 @@ void Delete_Profiles_Dialog(void (*all_gone)(), void (*expose)()) {
     gui::grid_put_cell(Delete_Grid, 5, k, korv::trimmed(Profile_Store.pattern(k).title));
   }
   gui::dialog_show(gui::ShowMode::SemiModeless);
-  for (;;) {
-    const gui::Message m = gui::wait_message();
-    if (dialog_ends(m, Dlg_Delete)) break;
-    if (m.kind == gui::MessageKind::Expose && m.dialog != Dlg_Delete) {
-      if (expose) expose();
+  gui::Message m;
+  while (Next_Dialog_Message(Dlg_Delete, expose, m)) {
+    const int b = Dialog_Button(Dlg_Delete, m);
+    if (b == 2) break;
+    if (b == Delete_All || b == Delete_None) {
+      for (int k = 1; k <= n; ++k) gui::grid_put_cell_check(Delete_Grid, 2, k, b == Delete_All ? 1 : 0);
       continue;
     }
-    if (m.kind != gui::MessageKind::PushButton || m.dialog != Dlg_Delete) continue;
-    if (m.value1 == 2) break;
-    if (m.value1 == Delete_All || m.value1 == Delete_None) {
-      for (int k = 1; k <= n; ++k) gui::grid_put_cell_check(Delete_Grid, 2, k, m.value1 == Delete_All ? 1 : 0);
-      continue;
-    }
-    if (m.value1 != 1) continue;
+    if (b != 1) continue;
     int ticked = 0;
     for (int k = 1; k <= Max_Profiles; ++k) {
       int state = 0;
@@ -132,16 +124,11 @@ void Sort_Profiles_Dialog(void (*redraw)(), void (*expose)()) {
   if (!gui::dialog_load(Dlg_Sort)) return;
   Fill_Sort_Profiles_Grid(custom);
   gui::dialog_show(gui::ShowMode::SemiModeless);
-  for (;;) {
-    const gui::Message m = gui::wait_message();
-    if (dialog_ends(m, Dlg_Sort)) break;
-    if (m.kind == gui::MessageKind::Expose && m.dialog != Dlg_Sort) {
-      if (expose) expose();
-      continue;
-    }
-    if (m.kind != gui::MessageKind::PushButton || m.dialog != Dlg_Sort) continue;
-    if (m.value1 == 1 || m.value1 == 2) break;
-    if (m.value1 != Sort_Apply) continue;
+  gui::Message m;
+  while (Next_Dialog_Message(Dlg_Sort, expose, m)) {
+    const int b = Dialog_Button(Dlg_Sort, m);
+    if (b == 1 || b == 2) break;
+    if (b != Sort_Apply) continue;
     // A cell that is no number keeps the value it was filled with.
     for (int k = 1; k <= n; ++k) {
       double v = 0.0;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <limits>
 
+#include "curvidex_dialog_loop.h"
 #include "curvidex_profile_store.h"
 #include "korv_gui.h"
 #include "korv_text.h"
@@ -134,17 +135,16 @@ void Sum_Average_Profiles(int& mode, int& flag, std::string& message) {
   }
   gui::dialog_show(gui::ShowMode::SemiModeless);
   int button = 2;
-  for (;;) {
-    const gui::Message m = gui::wait_message();
-    if (m.kind == gui::MessageKind::CloseRequest && (m.dialog == Dlg_Sum_Average || gui::input_ended())) break;
-    if (m.kind != gui::MessageKind::PushButton || m.dialog != Dlg_Sum_Average) continue;
-    if (m.value1 == Select_All || m.value1 == Deselect_All) {
+  gui::Message m;
+  while (Next_Dialog_Message(Dlg_Sum_Average, nullptr, m)) {
+    const int b = Dialog_Button(Dlg_Sum_Average, m);
+    if (b == Select_All || b == Deselect_All) {
       for (int k = 1; k <= n; ++k)
-        if (m.value1 == Deselect_All || !from_profile_file(k)) gui::grid_put_cell_check(Grid, 4, k, m.value1 == Select_All);
+        if (b == Deselect_All || !from_profile_file(k)) gui::grid_put_cell_check(Grid, 4, k, b == Select_All);
       continue;
     }
-    if (m.value1 == 1 || m.value1 == 2) {
-      button = m.value1;
+    if (b == 1 || b == 2) {
+      button = b;
       break;
     }
   }

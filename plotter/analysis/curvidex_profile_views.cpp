@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "curvidex_dialog_loop.h"
 #include "curvidex_profile_store.h"
 #include "korv_gui.h"
 #include "korv_io_format.h"
@@ -35,10 +36,6 @@ void tick_all_rows(int n, bool on) {
     Profile_Shown(k) = on;
     gui::grid_put_cell_check(Profile_Grid, 3, k, on ? 1 : 0);
   }
-}
-
-bool play_loop_ends(const gui::Message& m, int dialog) {
-  return m.kind == gui::MessageKind::CloseRequest && (m.dialog == dialog || gui::input_ended());
 }
 
 // The profile on show in the dialog's texts; the temperature line only
@@ -113,18 +110,13 @@ void ShowProfile_Config(const Extra_Curve_Flags& flags, View_Redraw redraw, View
   }
   // 4. The dialog's own loop.
   gui::dialog_show(gui::ShowMode::SemiModeless);
-  for (;;) {
-    const gui::Message m = gui::wait_message();
-    if (play_loop_ends(m, Dlg_Show)) break;
-    if (m.kind == gui::MessageKind::Expose && m.dialog != Dlg_Show) {
-      if (expose) expose();
-      continue;
-    }
-    if (m.kind != gui::MessageKind::PushButton || m.dialog != Dlg_Show) continue;
-    if (m.value1 == 2) break;
-    if (m.value1 == Select_All || m.value1 == Deselect_All) {
-      tick_all_rows(n, m.value1 == Select_All);
-    } else if (m.value1 == 1) {
+  gui::Message m;
+  while (Next_Dialog_Message(Dlg_Show, expose, m)) {
+    const int b = Dialog_Button(Dlg_Show, m);
+    if (b == 2) break;
+    if (b == Select_All || b == Deselect_All) {
+      tick_all_rows(n, b == Select_All);
+    } else if (b == 1) {
       if (prf)
         for (int k = 0; k < 4; ++k) {
           int state = 0;
@@ -195,13 +187,8 @@ void Play_Profiles_Dialog(View_Redraw redraw, View_Redraw expose) {
     // 4. The first profile, then the loop.
     show_current(true);
     if (redraw) redraw();
-    for (;;) {
-      const gui::Message m = gui::wait_message();
-      if (play_loop_ends(m, Dlg_Play)) break;
-      if (m.kind == gui::MessageKind::Expose && m.dialog != Dlg_Play) {
-        if (expose) expose();
-        continue;
-      }
+    gui::Message m;
+    while (Next_Dialog_Message(Dlg_Play, expose, m)) {
       const bool timer = m.kind == gui::MessageKind::Timer && m.value1 == Play_Timer;
       if (m.dialog != Dlg_Play && !timer) continue;
       read_controls();

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "curvidex_dialog_loop.h"
 #include "curvidex_profile_store.h"
 #include "korv_gui.h"
 #include "korv_messages.h"
@@ -82,9 +83,8 @@ void Spectral_Lines_Dialog() {
   show_choice(item);
   gui::dialog_show(gui::ShowMode::SemiModeless);
   gui::enable_message(gui::MessageKind::FieldChanged, true);
-  for (;;) {
-    const gui::Message m = gui::wait_message();
-    if (m.kind == gui::MessageKind::CloseRequest && (m.dialog == Dlg_Spectral_Lines || gui::input_ended())) break;
+  gui::Message m;
+  while (Next_Dialog_Message(Dlg_Spectral_Lines, nullptr, m)) {
     if (m.dialog != Dlg_Spectral_Lines) continue;
     // A new choice of the list, also one not yet left for another field.
     int now = item;

@@ -1,0 +1,134 @@
+// The built program on the recording backend, its analysis commands: the
+// peak road on FAP.XRA (GSAS data, the fitting range, background and peak
+// detection, Start/Repeat Refinement through the fit-parameter dialog to
+// the fit, its listing, new input file and drawing, then Load PIK/NEW);
+// Profiles > Show and Playing, Tools > Spectral Lines > Enable opening the
+// wavelengths for a profile file without K-beta, and Settings; Summation,
+// a region inserted and deleted, Sorting and Delete, the last one emptying
+// the store.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "korv_test_files.h"
+
+namespace curvidex_analysis_session_test {
+
+namespace fs = std::filesystem;
+
+size_t count_of(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+// A work folder with one file of the given folder, and the program run in
+// it on a script (arguments after it); the log's text.
+struct Program_Run {
+  fs::path dir, home, work;
+  Program_Run(const std::string& tag, const std::string& from, const std::string& file) {
+    dir = korv::test::scratch_directory(tag);
+    home = dir / "home";
+    work = dir / "work";
+    fs::create_directories(home);
+    fs::create_directories(work);
+    fs::copy_file(from + "/" + file, work / file);
+  }
+  std::string operator()(const std::string& script, const std::string& args = "") const {
+    korv::test::write_file((dir / "script.txt").string(), script);
+    const std::string line = "cd '" + work.string() + "' && HOME='" + home.string() + "' '" +
+                             std::string(CURVIDEX_PROGRAM) + "' --record '" + (dir / "script.txt").string() + "' '" +
+                             (dir / "log.txt").string() + "' " + args + " > '" + (dir / "out.txt").string() +
+                             "' 2>&1";
+    EXPECT_EQ(std::system(line.c_str()), 0) << korv::test::read_file((dir / "out.txt").string());
+    return korv::test::read_file((dir / "log.txt").string());
+  }
+};
+
+TEST(CurvidexAnalysisSession, FapPeakRoadToADrawnFit) {
+  const Program_Run run("curvidex_fit_session", CURVIDEX_EXAMPLES, "FAP.XRA");
+  const fs::path& work = run.work;
+  const std::string script = "answer ok\n"
+                             "menu 40014\nfile " + (work / "FAP.XRA").string() + "\nselect 1002 10\nbutton 1\n"
+                             "menu 40095\n"
+                             "menu 40159\nbutton 1\n"
+                             "menu 40092\nbutton 1\n"
+                             "menu 40150\nset 1612 10\nbutton 1\nanswer yes\nanswer ok\n"
+                             "menu 40005\n";
+  const std::string log = run(script);
+  EXPECT_EQ(count_of(log, "not yet implemented"), 0u);
+  ASSERT_NE(log.find("caption=\"Starting parameters for CWL data profile fitting procedure\""), std::string::npos)
+      << log;
+  const size_t fitted = log.find("Final   Chi2:");
+  ASSERT_NE(fitted, std::string::npos) << log;
+  // The listing and the new input file of the fit, named after the data file.
+  const std::string listing = korv::test::read_file((work / "FAP_pf.out").string());
+  EXPECT_NE(listing.find("Number of cycles:    10"), std::string::npos) << listing.substr(0, 1500);
+  fs::path pik;
+  for (const auto& e : fs::directory_iterator(work))
+    if (e.path().extension() == ".pik" && e.path().filename().string().rfind("FAP-", 0) == 0) pik = e.path();
+  ASSERT_FALSE(pik.empty());
+  // Drawn after the fit: observed, calculated and difference curves, and a
+  // tick per fitted peak.
+  const std::string after = log.substr(fitted);
+  EXPECT_GE(count_of(after, " polyline "), 3u) << after.substr(0, 3000);
+  const size_t peaks_at = listing.find("Number of peaks :");
+  ASSERT_NE(peaks_at, std::string::npos);
+  const size_t peaks = std::stoul(listing.substr(peaks_at + 17, 8));
+  EXPECT_GT(peaks, 20u);
+  EXPECT_GE(count_of(after, " line "), peaks);
+
+  // A second run: Load PIK/NEW reads that file into the same dialog, which
+  // shows its peak count in the peak grid; Cancel starts no fit.
+  fs::remove(work / "FAP_pf.out");
+  const std::string again = run("answer ok\nmenu 40014\nfile " + (work / "FAP.XRA").string() +
+                                "\nselect 1002 10\nbutton 1\nmenu 40224\nfile " + pik.string() +
+                                "\nbutton 2\nmenu 40005\n");
+  EXPECT_EQ(again.find("Error Reading the PIK file!"), std::string::npos);
+  const size_t grid = again.find("grid 1625 ");
+  ASSERT_NE(grid, std::string::npos) << again;
+  EXPECT_NE(again.find("rows " + std::to_string(peaks), grid), std::string::npos) << again.substr(grid, 300);
+  EXPECT_FALSE(fs::exists(work / "FAP_pf.out"));
+}
+
+TEST(CurvidexAnalysisSession, ShowPlaySpectralLinesRegionsSortDelete) {
+  const Program_Run run("curvidex_views_session", CURVIDEX_PRF_DATA, "lamno3.prf");
+  const std::string script =
+      "answer ok\n"
+      "menu 40102\nmenu 40102\n"  // three profiles
+      "menu 40023\ncellcheck 1033 3 2 0\nbutton 1\nbutton 1043\nbutton 2\n"
+      "menu 40158\nbutton 1354\nbutton 1348\ntimer 1\nbutton 1349\nbutton 1351\n"
+      "menu 40100\nbutton 1332\nbutton 1\n"  // the two copies summed
+      "menu 40220\nselect 1712 4\nbutton 1\n"  // no K-beta yet: the dialog opens; Cu
+      "menu 40222\nbutton 2\n"
+      "menu 40218\n"
+      "menu 40151\nset 1225 30\nset 1224 32\nbutton 1332\nbutton 1\n"  // a region for every profile
+      "menu 40034\ntree 1319 2001\nbutton 1322\nanswer ok\nbutton 1\n"  // the second profile's goes
+      "menu 40025\nselect 1020 4\ncell 1290 4 1 4\nbutton 1320\nbutton 1\n"  // the first profile last
+      "menu 40037\ncellcheck 1220 2 3 1\nbutton 1\nanswer yes\n"  // it goes
+      "menu 40037\nbutton 1409\nbutton 1\nanswer yes\n"  // all go
+      "menu 40005\n";
+  const std::string log = run(script, "lamno3.prf");
+  EXPECT_EQ(count_of(log, "not yet implemented"), 0u) << log;
+  EXPECT_NE(log.find("File PRF loaded : lamno3.prf "), std::string::npos) << log;
+  EXPECT_NE(log.find("caption=\"Playing control\""), std::string::npos) << log;
+  // Enable opened the wavelengths once, Settings once more; the second
+  // time on Cu, chosen the first time.
+  EXPECT_EQ(count_of(log, "caption=\"Wavelengths for Spectral Lines\""), 2u) << log;
+  EXPECT_NE(log.rfind("1.39220"), std::string::npos);
+  EXPECT_EQ(count_of(log, "ERROR"), 0u) << log;
+  // Sorted, the profile file's profile was third and the only one deleted
+  // first: the warning names it alone; then the copies and their sum go.
+  EXPECT_NE(log.find("will be delete:\\n\\nlamno3.prf\\n\\nAre"), std::string::npos) << log;
+  EXPECT_NE(log.find("will be delete:\\n\\n<copy>\\n<copy>\\n<summation>\\n\\nAre"), std::string::npos) << log;
+  EXPECT_NE(log.rfind("part 5 \"none\""), std::string::npos);
+  // The region tree: the new range third in each profile's list (the file
+  // has two); the second profile's first deleted, the new one moves up.
+  EXPECT_NE(log.find("node 4003 in 4000 \"( 3)     30.0000 /     32.0000\""), std::string::npos) << log;
+  EXPECT_NE(log.find("add 2002 in 2000 \"( 2)     30.0000 /     32.0000\""), std::string::npos) << log;
+  EXPECT_NE(log.find("No   1 of profile: <copy> ?"), std::string::npos) << log;
+}
+
+}  // namespace curvidex_analysis_session_test
