@@ -16,6 +16,7 @@
 #include "curvidex_profile_sums.h"
 #include "curvidex_profile_views.h"
 #include "curvidex_redraw.h"
+#include "curvidex_smoothing.h"
 #include "curvidex_spectral_lines.h"
 #include "curvidex_profile_store.h"
 #include "korv_gui.h"
@@ -151,6 +152,17 @@ void Install_Analysis_Routines() {
     Add_Excluded_Region(0.0f, 0.0f, result, message, Redraw_Plot_Marks);
     if (message == "Cancelled") message.clear();
     return result == 0;
+  };
+  // Two profiles or more after a smoothing: the many-profile plot.
+  Installed_Analysis.fourier_smoothing = [](std::string&) {
+    Fourier_Smoothing(Mode_Is("single"), Redraw_Plot_Marks);
+    if (Profile_Store.nperfiles >= 2) Set_Mode_Multi();
+    return true;
+  };
+  Installed_Analysis.polynomial_smoothing = [](std::string&) {
+    Polynomial_Smoothing(Mode_Is("single"), Redraw_Plot_Marks);
+    if (Profile_Store.nperfiles >= 2) Set_Mode_Multi();
+    return true;
   };
   Installed_Analysis.spectral_lines = [](std::string&) {
     Spectral_Lines_Dialog();

@@ -300,6 +300,8 @@ void Command(int c) {
     case 40100: if (Run_Slot(Installed_Analysis.sum_profiles, "Summation")) Remake(); return;
     case 40123: Run_Slot(Installed_Analysis.average_profiles, "Average"); Plot_Current_Mode(); return;
     case 40101: if (Run_Slot(Installed_Analysis.difference_profiles, "Difference")) Remake(); return;
+    case 40020: Run_Slot(Installed_Analysis.fourier_smoothing, "Fourier filtering"); Plot_Current_Mode(); return;
+    case 40090: Run_Slot(Installed_Analysis.polynomial_smoothing, "Polynomial filtering"); Plot_Current_Mode(); return;
     case 40095:
       if (f.fit_reset_pending) {
         Reset_Fit_Job();
