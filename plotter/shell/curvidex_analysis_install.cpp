@@ -5,6 +5,7 @@
 #include "curvidex_detection_dialogs.h"
 #include "curvidex_profile_delete.h"
 #include "curvidex_dispatcher.h"
+#include "curvidex_efficiency.h"
 #include "curvidex_excluded_regions.h"
 #include "curvidex_fit_dialogs.h"
 #include "curvidex_fit_points.h"
@@ -163,6 +164,18 @@ void Install_Analysis_Routines() {
     Polynomial_Smoothing(Mode_Is("single"), Redraw_Plot_Marks);
     if (Profile_Store.nperfiles >= 2) Set_Mode_Multi();
     return true;
+  };
+  Installed_Analysis.multiply_shift = [](std::string& message) {
+    bool nothing = false;
+    Multiply_Shift_Profiles(nothing, message, Plot_Current_Mode);
+    if (message == "Cancelled") message.clear();
+    return !nothing;
+  };
+  Installed_Analysis.efficiency_correction = [](std::string& message) {
+    bool nothing = false;
+    Read_Efficiency_File(nothing, message);
+    if (message == "Cancelled") message.clear();
+    return !nothing;
   };
   Installed_Analysis.spectral_lines = [](std::string&) {
     Spectral_Lines_Dialog();

@@ -36,6 +36,8 @@ struct Analysis_Routines {
   Profile_Operation load_pik = nullptr;              // 40224
   Profile_Operation fourier_smoothing = nullptr;     // 40020
   Profile_Operation polynomial_smoothing = nullptr;  // 40090
+  Profile_Operation multiply_shift = nullptr;        // 40162
+  Profile_Operation efficiency_correction = nullptr; // 40163
   Profile_Operation spectral_lines = nullptr;        // 40222, and 40220 without wavelengths
 };
 extern Analysis_Routines Installed_Analysis;
