@@ -39,27 +39,6 @@ bool detected(int status, std::string& message) {
   return false;
 }
 
-// The fitted profile 1 drawn as a refinement profile: observed, calculated
-// and difference curves with the peak positions as ticks.
-void Show_Fit_Result() {
-  const Fit_Plot_Layout_Type& l = Fit_Plot_Layout;
-  Plot_State_Type& s = Plot_State;
-  s.prf_shown = true;
-  s.show_ycalc = l.show_ycalc;
-  s.show_difference = l.show_difference;
-  s.show_reflections = l.show_reflections;
-  s.show_background = l.show_background;
-  s.diff_base = l.difference_offset;
-  s.diff_span = l.difference_band;
-  s.ticks_ymin = l.profiles_ymin;
-  Layout_Tick_Rows(l.tick_rows, l.difference_band);
-  s.view_ymin = l.plot_ymin;
-  s.view_ymax = l.plot_ymax;
-  Draw_Ycalc(1) = true;
-  Peak_Fit_Job.fit_shown = true;
-  Plot_Current_Mode();
-}
-
 // Start/Repeat Refinement (from_file false) and Load PIK/NEW (true): the
 // fit-parameter dialog of profile 1's kind, then its engine.
 bool Fit_Road(bool from_file, std::string& message) {
@@ -99,6 +78,25 @@ bool Fit_Road(bool from_file, std::string& message) {
 }
 
 }  // namespace
+
+void Show_Fit_Result() {
+  const Fit_Plot_Layout_Type& l = Fit_Plot_Layout;
+  Plot_State_Type& s = Plot_State;
+  s.prf_shown = true;
+  s.show_ycalc = l.show_ycalc;
+  s.show_difference = l.show_difference;
+  s.show_reflections = l.show_reflections;
+  s.show_background = l.show_background;
+  s.diff_base = l.difference_offset;
+  s.diff_span = l.difference_band;
+  s.ticks_ymin = l.profiles_ymin;
+  Layout_Tick_Rows(l.tick_rows, l.difference_band);
+  s.view_ymin = l.plot_ymin;
+  s.view_ymax = l.plot_ymax;
+  Draw_Ycalc(1) = true;
+  Peak_Fit_Job.fit_shown = true;
+  Plot_Current_Mode();
+}
 
 void Install_Analysis_Routines() {
   Installed_Analysis.start_fit = [](std::string& message) { return Fit_Road(false, message); };
