@@ -71,17 +71,101 @@ void fill_asymmetry() {
   }
 }
 
-void fill_grids() {
+// Background rows 1..n of the grid: position, value, refine flag.
+void fill_background(int grid) {
   const Peak_Fit_Job_Type& j = Peak_Fit_Job;
   const Background_Point_Table_Type& b = Background_Point_Table;
   const int n = std::min(j.background_count, Max_File_Background_Points);
-  gui::grid_rows(Bg_Grid, n);
-  label_rows(Bg_Grid, n);
+  gui::grid_rows(grid, n);
+  label_rows(grid, n);
   for (int r = 1; r <= n; ++r) {
-    put_real(Bg_Grid, 1, r, b.position(r));
-    put_real(Bg_Grid, 2, r, b.value(r));
-    put_flag(Bg_Grid, 3, r, j.background_flags(r));
+    put_real(grid, 1, r, b.position(r));
+    put_real(grid, 2, r, b.value(r));
+    put_flag(grid, 3, r, j.background_flags(r));
   }
+}
+
+std::string line_number(int r) {
+  char b[16];
+  std::snprintf(b, sizeof b, "%-4d", r);
+  return b;
+}
+
+// The background rows read back; a row that is not two numbers loses its
+// flag after a message.
+void read_background(int grid) {
+  Peak_Fit_Job_Type& j = Peak_Fit_Job;
+  Background_Point_Table_Type& b = Background_Point_Table;
+  gui::info_error();
+  for (int r = 1; r <= std::min(j.background_count, Max_File_Background_Points); ++r) {
+    float x = b.position(r), y = b.value(r);
+    const bool ok = get_real(grid, 1, r, x) && get_real(grid, 2, r, y);
+    b.position(r) = x;
+    b.value(r) = y;
+    gui::info_error();
+    if (!ok) {
+      korv::Error_Message(" Error in the Background parameters on line: " + line_number(r) + "!");
+      j.background_flags(r) = 0;
+    } else {
+      j.background_flags(r) = get_flag(grid, 3, r);
+    }
+  }
+}
+
+// Peak rows 1..peak_count: a use box, then value and flag pairs (shifts
+// values, value q of a row in column 2q); the rows up to 5 without a peak
+// read-only.
+void fill_peaks(int grid, int pairs, float* (*value)(Fit_Peak&, int)) {
+  Peak_Fit_Job_Type& j = Peak_Fit_Job;
+  const int rows = std::max(j.peak_count, 5);
+  gui::grid_rows(grid, rows);
+  label_rows(grid, rows);
+  for (int r = 1; r <= j.peak_count; ++r) {
+    Fit_Peak& f = j.Fit_Peaks(r);
+    put_flag(grid, 1, r, f.used);
+    for (int q = 0; q < pairs; ++q) {
+      put_real(grid, 2 + 2 * q, r, *value(f, q));
+      put_flag(grid, 3 + 2 * q, r, f.flags[q]);
+    }
+  }
+  for (int r = j.peak_count + 1; r <= rows; ++r) gui::grid_row_state(grid, r, 2);
+}
+
+// The peak rows read back; a row with a cell that is no number drops its
+// peak after a message.
+void read_peaks(int grid, int pairs, float* (*value)(Fit_Peak&, int)) {
+  Peak_Fit_Job_Type& j = Peak_Fit_Job;
+  for (int r = 1; r <= j.peak_count; ++r) {
+    Fit_Peak& f = j.Fit_Peaks(r);
+    bool ok = true;
+    for (int q = 0; q < pairs && ok; ++q) ok = get_real(grid, 2 + 2 * q, r, *value(f, q));
+    gui::info_error();
+    if (!ok) {
+      korv::Error_Message(" Error in the Peak parameters on line: " + line_number(r) + "!");
+      f.used = 0;
+      for (int& flag : f.flags) flag = 0;
+      continue;
+    }
+    f.used = get_flag(grid, 1, r);
+    for (int q = 0; q < pairs; ++q) f.flags[q] = get_flag(grid, 3 + 2 * q, r);
+  }
+}
+
+// The values of a constant-wavelength peak row: position, intensity, width
+// shift, eta shift; of a time-of-flight row: position, intensity, sigma,
+// alpha, beta and eta shifts.
+float* cw_value(Fit_Peak& f, int q) {
+  float* v[4] = {&f.position, &f.intensity, &f.width, &f.shift_eta};
+  return v[q];
+}
+float* tof_value(Fit_Peak& f, int q) {
+  float* v[6] = {&f.position, &f.intensity, &f.width, &f.shift_alpha, &f.shift_beta, &f.shift_eta};
+  return v[q];
+}
+
+void fill_grids() {
+  const Peak_Fit_Job_Type& j = Peak_Fit_Job;
+  fill_background(Bg_Grid);
   fill_wavelength();
   fill_profile();
   fill_asymmetry();
@@ -149,17 +233,10 @@ void load_irf() {
   }
 }
 
-std::string line_number(int r) {
-  char b[16];
-  std::snprintf(b, sizeof b, "%-4d", r);
-  return b;
-}
-
 // OK: false after an error of the wavelength, profile or asymmetry groups
 // (the message shown; what was read before stays).
 bool take_values() {
   Peak_Fit_Job_Type& j = Peak_Fit_Job;
-  Background_Point_Table_Type& b = Background_Point_Table;
   gui::dialog_get_integer(Cycles, j.cycles);
   int radio = 1;
   gui::dialog_get_option(Irf_Radio, radio);
@@ -170,20 +247,7 @@ bool take_values() {
   j.plot_individual_peaks = state != 0;
   gui::dialog_get_check_box(Save_Box, state);
   j.save_calculated_pattern = state != 0;
-  gui::info_error();
-  for (int r = 1; r <= std::min(j.background_count, Max_File_Background_Points); ++r) {
-    float x = b.position(r), y = b.value(r);
-    const bool ok = get_real(Bg_Grid, 1, r, x) && get_real(Bg_Grid, 2, r, y);
-    b.position(r) = x;
-    b.value(r) = y;
-    gui::info_error();
-    if (!ok) {
-      korv::Error_Message(" Error in the Background parameters on line: " + line_number(r) + "!");
-      j.background_flags(r) = 0;
-    } else {
-      j.background_flags(r) = get_flag(Bg_Grid, 3, r);
-    }
-  }
+  read_background(Bg_Grid);
   if (!get_real(Wave_Grid, 1, 1, j.lambda1) || !get_real(Wave_Grid, 2, 1, j.lambda2) ||
       !get_real(Wave_Grid, 3, 1, j.ka_ratio)) {
     gui::info_error();
@@ -205,20 +269,7 @@ bool take_values() {
       return false;
     }
   for (int a = 0; a < 2; ++a) j.asymmetry_flags[a] = get_flag(Asym_Grid, 2 * a + 2, 1);
-  for (int r = 1; r <= j.peak_count; ++r) {
-    Fit_Peak& f = j.Fit_Peaks(r);
-    const bool ok = get_real(Peak_Grid, 2, r, f.position) && get_real(Peak_Grid, 4, r, f.intensity) &&
-                    get_real(Peak_Grid, 6, r, f.width) && get_real(Peak_Grid, 8, r, f.shift_eta);
-    gui::info_error();
-    if (!ok) {
-      korv::Error_Message(" Error in the Peak parameters on line: " + line_number(r) + "!");
-      f.used = 0;
-      for (int& flag : f.flags) flag = 0;
-      continue;
-    }
-    f.used = get_flag(Peak_Grid, 1, r);
-    for (int q = 0; q < 4; ++q) f.flags[q] = get_flag(Peak_Grid, 3 + 2 * q, r);
-  }
+  read_peaks(Peak_Grid, 4, cw_value);
   CW_Build_Parameter_Vector();
   return true;
 }
@@ -274,6 +325,135 @@ void CWL_Fit_Parameters_Dialog(int& status) {
     }
   }
   gui::dialog_unload(Dlg_CW);
+}
+
+namespace {
+
+constexpr int Dlg_TOF = 178, TOF_Cycles = 1051, D_To_TOF = 1631, TOF_Irf_Name = 1035, TOF_Bg_Grid = 1052,
+              TOF_Global_Grid = 1053, TOF_Peak_Grid = 1630;
+
+void fill_tof_globals() {
+  const Peak_Fit_Job_Type& j = Peak_Fit_Job;
+  for (int g = 0; g < 6; ++g) {
+    put_real(TOF_Global_Grid, 2 * g + 1, 1, j.globals[g]);
+    put_flag(TOF_Global_Grid, 2 * g + 2, 1, j.global_flags[g]);
+  }
+}
+
+void load_tof_irf() {
+  Peak_Fit_Job_Type& j = Peak_Fit_Job;
+  gui::FileRequest rq;
+  rq.filter = "Instrumental Resolution Files|*.irf|";
+  rq.title = "Curvidex: TOF Fitting Procedure";
+  std::string name;
+  if (!gui::select_file(rq, name)) {
+    gui::dialog_put_string(TOF_Irf_Name, "");
+    return;
+  }
+  gui::dialog_put_string(TOF_Irf_Name, name);
+  if (korv::trimmed(name).empty()) return;
+  int status = 1;
+  Read_IRF_File(korv::trimmed(name), status);
+  if (status != 0) return;
+  const IRF_Info_Type& irf = IRF_Info;
+  if (irf.Has_D2TOF) {
+    j.d_to_tof = irf.D2tof(1);
+    gui::dialog_put_real(D_To_TOF, j.d_to_tof, "(f12.3)");
+  }
+  if (irf.Has_SIGMA)
+    for (int g = 0; g < 3; ++g) j.globals[2 + g] = irf.Sigma(g + 1);
+  // ALFBT after ALFBE: it wins when a file has both.
+  if (irf.Has_ALFBE) {
+    j.globals[0] = irf.Alfbe(3);
+    j.globals[1] = irf.Alfbe(2);
+  }
+  if (irf.Has_ALFBT) {
+    j.globals[0] = irf.Alfbt(3);
+    j.globals[1] = irf.Alfbt(2);
+  }
+  fill_tof_globals();
+}
+
+// OK: false when a global value is undefined (the dialog stays open).
+bool take_tof_values() {
+  Peak_Fit_Job_Type& j = Peak_Fit_Job;
+  gui::info_error();
+  gui::dialog_get_integer(TOF_Cycles, j.cycles);
+  gui::dialog_get_real(D_To_TOF, j.d_to_tof);
+  gui::info_error();
+  int state = 0;
+  gui::dialog_get_check_box(Individual_Box, state);
+  j.plot_individual_peaks = state != 0;
+  gui::dialog_get_check_box(Save_Box, state);
+  j.save_calculated_pattern = state != 0;
+  read_background(TOF_Bg_Grid);
+  bool ok = true;
+  for (int g = 0; g < 6; ++g) {
+    ok = get_real(TOF_Global_Grid, 2 * g + 1, 1, j.globals[g]) && ok;
+    j.global_flags[g] = get_flag(TOF_Global_Grid, 2 * g + 2, 1);
+  }
+  gui::info_error();
+  if (!ok) {
+    korv::Error_Message("Profiles values were undefined! Please check it!");
+    return false;
+  }
+  read_peaks(TOF_Peak_Grid, 6, tof_value);
+  TOF_Build_Parameter_Vector();
+  return true;
+}
+
+}  // namespace
+
+void TOF_Fit_Parameters_Dialog(int& status) {
+  status = -1;
+  const std::string refusal = Check_Fit_Job();
+  if (!refusal.empty()) {
+    korv::Error_Message(refusal);
+    return;
+  }
+  if (!gui::dialog_load(Dlg_TOF)) return;
+  Peak_Fit_Job_Type& j = Peak_Fit_Job;
+  gui::dialog_put_integer(TOF_Cycles, j.cycles);
+  Prepare_Fit_Background();
+  TOF_Prepare_Start_Values();
+  gui::dialog_put_real(D_To_TOF, j.d_to_tof, "(f12.3)");
+  fill_background(TOF_Bg_Grid);
+  fill_tof_globals();
+  fill_peaks(TOF_Peak_Grid, 6, tof_value);
+  gui::dialog_show(gui::ShowMode::SemiModeless);
+  const int n = std::min(j.background_count, Max_File_Background_Points), p = j.peak_count;
+  gui::Message m;
+  while (Next_Dialog_Message(Dlg_TOF, nullptr, m)) {
+    const int b = Dialog_Button(Dlg_TOF, m);
+    if (b == 2) break;
+    if (b == 1) {
+      if (!take_tof_values()) continue;
+      status = 0;
+      break;
+    }
+    switch (b) {
+      case 1718: set_column(TOF_Bg_Grid, 3, n, 1); break;
+      case 1719: set_column(TOF_Bg_Grid, 3, n, 0); break;
+      case 1723: set_column(TOF_Peak_Grid, 3, p, 1); break;
+      case 1724: set_column(TOF_Peak_Grid, 3, p, 0); break;
+      case 1720: set_column(TOF_Peak_Grid, 7, p, 1); break;
+      case 1721: set_column(TOF_Peak_Grid, 7, p, 0); break;
+      case 1722:
+        for (int c : {7, 9, 11, 13}) set_column(TOF_Peak_Grid, c, p, 0);
+        break;
+      case 1725:
+        set_column(TOF_Bg_Grid, 3, n, 0);
+        for (int c : {3, 5, 7, 9, 11, 13}) set_column(TOF_Peak_Grid, c, p, 0);
+        break;
+      case 1726:
+        for (int r = 1; r <= p; ++r)
+          for (int c : {6, 8, 10, 12}) put_real(TOF_Peak_Grid, c, r, 0.0f);
+        break;
+      case Load_Irf: load_tof_irf(); break;
+      default: break;
+    }
+  }
+  gui::dialog_unload(Dlg_TOF);
 }
 
 }  // namespace curvidex

@@ -1,7 +1,8 @@
-// The constant-wavelength fit-parameter dialog in scripted sessions: the
-// refusals, the background rebuilt from two points and three detected
-// peaks, the intensity shown for detected peaks, the vector built on OK
-// with an emptied peak row dropped, and a wavelength error.
+// The fit-parameter dialogs in scripted sessions: the refusals, the
+// background rebuilt from two points and three detected peaks, the
+// intensity shown for detected peaks, the vector built on OK with an
+// emptied peak row dropped, a wavelength error; the time-of-flight start
+// values after a detection and an undefined global value.
 #include "curvidex_fit_dialogs.h"
 
 #include <gtest/gtest.h>
@@ -105,6 +106,52 @@ TEST_F(CwFitDialog, FlagButtonsAndAWavelengthError) {
   // The background was read before the wavelengths; the peaks were not.
   EXPECT_FLOAT_EQ(j.Fit_Peaks(1).width, 0.2f);
   EXPECT_NE(log().find("grid 1 1625 cell 6 3 = \"0.00000\""), std::string::npos) << log();
+}
+
+// Time of flight, right after a detection on 10000..20000 us with widths
+// 20, 30, 40: d-to-TOF 5000, sig-1 = (10000 / 10000 / 2.35482)^2 x 30 =
+// 5.41012 with its flag, sigma shifts cleared, alpha and beta 0.7 and 0.3;
+// an emptied global cell keeps the dialog open; then OK packs six entries
+// per peak.  A second opening keeps the stored values.
+TEST_F(CwFitDialog, TimeOfFlightStartValuesAndAnUndefinedGlobal) {
+  begin("cell 1053 1 1 \"\"\nbutton 1\nanswer ok\ncell 1053 1 1 0.65\nbutton 1\n"
+        "set 1631 0\nbutton 1\n");
+  Peak_Fit_Job_Type& j = Peak_Fit_Job;
+  j.x_init = 10000.0f;
+  j.x_fin = 20000.0f;
+  Background_Point_Table.position(1) = 10000.0f;
+  Background_Point_Table.position(2) = 20000.0f;
+  for (int k = 1; k <= 3; ++k) {
+    Peak_Table.position(k) = j.Fit_Peaks(k).position = 10000.0f + 2500.0f * k;
+    j.Fit_Peaks(k).width = 10.0f + 10.0f * k;
+  }
+  j.peaks_from_detection = true;
+  int status = -1;
+  TOF_Fit_Parameters_Dialog(status);
+  ASSERT_EQ(status, 0) << log();
+  EXPECT_NE(log().find("Profiles values were undefined! Please check it!"), std::string::npos);
+  EXPECT_NE(log().find("5000.000"), std::string::npos) << log();
+  EXPECT_FLOAT_EQ(j.d_to_tof, 5000.0f);
+  EXPECT_NEAR(j.globals[3], 30.0 / (2.35482 * 2.35482), 1e-4);
+  EXPECT_EQ(j.global_flags[3], 1);
+  EXPECT_FLOAT_EQ(j.globals[0], 0.65f);
+  EXPECT_FLOAT_EQ(j.globals[1], 0.3f);
+  EXPECT_FALSE(j.peaks_from_detection);
+  for (int k = 1; k <= 3; ++k) {
+    EXPECT_FLOAT_EQ(j.Fit_Peaks(k).width, 0.0f) << k;
+    EXPECT_EQ(j.Fit_Peaks(k).flags[2], 0) << k;
+    EXPECT_EQ(j.background_flags(k), 1) << k;
+  }
+  // 6 globals + 3 background points + 3 peaks x 6.
+  EXPECT_EQ(Peak_Fit_State.n_params, 6 + 3 + 18);
+  EXPECT_EQ(std::string(korv::trimmed(Peak_Fit_State.names(6 + 3 + 7))), "TOF___Pos_2");
+  EXPECT_EQ(std::string(korv::trimmed(Peak_Fit_State.names(6 + 3 + 18))), "Shf___Eta_3");
+  // Again, without a new detection: the stored values; a d-to-TOF of 0
+  // becomes 6000.
+  TOF_Fit_Parameters_Dialog(status);
+  ASSERT_EQ(status, 0);
+  EXPECT_FLOAT_EQ(j.globals[0], 0.65f);
+  EXPECT_FLOAT_EQ(j.d_to_tof, 6000.0f);
 }
 
 }  // namespace curvidex_fit_dialogs_test

@@ -2,8 +2,8 @@
 
 #include <string>
 
+#include "curvidex_chronvar.h"
 #include "curvidex_detection_dialogs.h"
-#include "curvidex_profile_delete.h"
 #include "curvidex_dispatcher.h"
 #include "curvidex_efficiency.h"
 #include "curvidex_excluded_regions.h"
@@ -13,13 +13,14 @@
 #include "curvidex_pelvar.h"
 #include "curvidex_pik_file.h"
 #include "curvidex_plot_state.h"
+#include "curvidex_profile_delete.h"
 #include "curvidex_profile_shift.h"
+#include "curvidex_profile_store.h"
 #include "curvidex_profile_sums.h"
 #include "curvidex_profile_views.h"
 #include "curvidex_redraw.h"
 #include "curvidex_smoothing.h"
 #include "curvidex_spectral_lines.h"
-#include "curvidex_profile_store.h"
 #include "korv_gui.h"
 #include "korv_string_utilities_basics.h"
 #include "korv_text.h"
@@ -72,8 +73,16 @@ bool Fit_Road(bool from_file, std::string& message) {
     if (fitted == 0) Show_Fit_Result();
     return fitted == 0;
   }
-  message = kind == "tof" ? "Time-of-flight peak fitting: not yet implemented"
-                          : "Fitting procedure is not available for this type of data";
+  if (kind == "tof") {
+    int status = -1;
+    TOF_Fit_Parameters_Dialog(status);
+    if (status != 0) return false;
+    int fitted = 1;
+    Chronvar_Fit(fitted);
+    if (fitted == 0) Show_Fit_Result();
+    return fitted == 0;
+  }
+  message = "Fitting procedure is not available for this type of data";
   return false;
 }
 
