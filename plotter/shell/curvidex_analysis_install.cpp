@@ -17,11 +17,13 @@
 #include "curvidex_profile_shift.h"
 #include "curvidex_profile_store.h"
 #include "curvidex_profile_sums.h"
+#include "curvidex_profile_transforms.h"
 #include "curvidex_profile_views.h"
 #include "curvidex_redraw.h"
 #include "curvidex_smoothing.h"
 #include "curvidex_spectral_lines.h"
 #include "korv_gui.h"
+#include "korv_messages.h"
 #include "korv_string_utilities_basics.h"
 #include "korv_text.h"
 
@@ -84,6 +86,19 @@ bool Fit_Road(bool from_file, std::string& message) {
   }
   message = "Fitting procedure is not available for this type of data";
   return false;
+}
+
+using Transform_Dialog = void (*)(bool&, korv::Array1<int>&, bool&, std::string&, void (*)());
+
+// The dialog on the loaded profiles.  Moving or scaling with the mouse is
+// not offered by the plot: a manual choice is answered with a note.
+bool Transform(Transform_Dialog dialog, std::string& message) {
+  bool manual = false, nothing = true;
+  dialog(manual, Profile_Selection, nothing, message, Redraw_Plot_Marks);
+  if (message == "Cancelled") message.clear();
+  if (!nothing && manual)
+    korv::Info_Message("Setting the values with the mouse is not available: untick the manual box and type them.");
+  return !nothing;
 }
 
 }  // namespace
@@ -184,6 +199,9 @@ void Install_Analysis_Routines() {
     if (message == "Cancelled") message.clear();
     return !nothing;
   };
+  Installed_Analysis.offset_align = [](std::string& message) { return Transform(Offset_Align_Dialog, message); };
+  Installed_Analysis.scale_x = [](std::string& message) { return Transform(Scale_X_Dialog, message); };
+  Installed_Analysis.scale_y = [](std::string& message) { return Transform(Scale_Y_Dialog, message); };
   Installed_Analysis.spectral_lines = [](std::string&) {
     Spectral_Lines_Dialog();
     return true;

@@ -38,6 +38,9 @@ struct Analysis_Routines {
   Profile_Operation polynomial_smoothing = nullptr;  // 40090
   Profile_Operation multiply_shift = nullptr;        // 40162
   Profile_Operation efficiency_correction = nullptr; // 40163
+  Profile_Operation offset_align = nullptr;          // 40149
+  Profile_Operation scale_x = nullptr;               // 40124
+  Profile_Operation scale_y = nullptr;               // 40115
   Profile_Operation spectral_lines = nullptr;        // 40222, and 40220 without wavelengths
 };
 extern Analysis_Routines Installed_Analysis;
