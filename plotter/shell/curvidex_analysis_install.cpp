@@ -202,6 +202,13 @@ void Install_Analysis_Routines() {
   Installed_Analysis.offset_align = [](std::string& message) { return Transform(Offset_Align_Dialog, message); };
   Installed_Analysis.scale_x = [](std::string& message) { return Transform(Scale_X_Dialog, message); };
   Installed_Analysis.scale_y = [](std::string& message) { return Transform(Scale_Y_Dialog, message); };
+  Installed_Analysis.focus_plot = [](std::string& message) {
+    Plot_State_Type& s = Plot_State;
+    bool nothing = true;
+    Focus_Plot_Dialog(s.view_xmin, s.view_xmax, s.view_ymin, s.view_ymax, nothing, message);
+    if (message == "Cancelled") message.clear();
+    return !nothing;
+  };
   Installed_Analysis.spectral_lines = [](std::string&) {
     Spectral_Lines_Dialog();
     return true;

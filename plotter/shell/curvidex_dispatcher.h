@@ -41,6 +41,7 @@ struct Analysis_Routines {
   Profile_Operation offset_align = nullptr;          // 40149
   Profile_Operation scale_x = nullptr;               // 40124
   Profile_Operation scale_y = nullptr;               // 40115
+  Profile_Operation focus_plot = nullptr;            // 40036
   Profile_Operation spectral_lines = nullptr;        // 40222, and 40220 without wavelengths
 };
 extern Analysis_Routines Installed_Analysis;
