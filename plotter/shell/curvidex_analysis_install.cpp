@@ -13,6 +13,7 @@
 #include "curvidex_pelvar.h"
 #include "curvidex_pik_file.h"
 #include "curvidex_plot_state.h"
+#include "curvidex_program_runs.h"
 #include "curvidex_profile_delete.h"
 #include "curvidex_profile_shift.h"
 #include "curvidex_profile_store.h"
@@ -22,6 +23,7 @@
 #include "curvidex_redraw.h"
 #include "curvidex_smoothing.h"
 #include "curvidex_spectral_lines.h"
+#include "curvidex_xspace.h"
 #include "korv_gui.h"
 #include "korv_messages.h"
 #include "korv_string_utilities_basics.h"
@@ -99,6 +101,29 @@ bool Transform(Transform_Dialog dialog, std::string& message) {
   if (!nothing && manual)
     korv::Info_Message("Setting the values with the mouse is not available: untick the manual box and type them.");
   return !nothing;
+}
+
+// A run's profile (appended by the run) becomes the only profile of the
+// store; the profiles loaded before stay when the run fails or is cancelled.
+bool After_Run(int loaded_before, int result, std::string& message) {
+  if (result != 0) {
+    if (message != "Cancelled") message = Trimmed(message) + "\rError loading PRF file ...";
+    return false;
+  }
+  Profile_Store_Type& st = Profile_Store;
+  const int k = st.nperfiles;
+  if (loaded_before > 0 && k != 1) {
+    Swap_Pattern_Records(st.pattern(1), st.pattern(k));
+    Swap_Profile_Records(st.profile(1), st.profile(k));
+  }
+  st.nperfiles = 1;
+  Set_Mode_Single();
+  bool failed = false;
+  std::string why;
+  Set_Profile_XSpace(st.pattern(1), st.profile(1), failed, why);
+  if (failed) korv::Error_Message(Trimmed(why));
+  Plot_ReMake();
+  return true;
 }
 
 }  // namespace
@@ -208,6 +233,24 @@ void Install_Analysis_Routines() {
     Focus_Plot_Dialog(s.view_xmin, s.view_xmax, s.view_ymin, s.view_ymax, nothing, message);
     if (message == "Cancelled") message.clear();
     return !nothing;
+  };
+  Installed_Analysis.run_refinement = [](std::string& message) {
+    const int before = Profile_Store.nperfiles;
+    int result = -1;
+    Open_PCR_Profiles(result, message);
+    return After_Run(before, result, message);
+  };
+  Installed_Analysis.run_pdf = [](std::string& message) {
+    korv::gui::FileRequest rq;
+    rq.filter = "Select a KLF file (*.klf)|*.klf|";
+    rq.title = "Run Radialix program";
+    rq.flags = korv::gui::file_change_dir;
+    std::string klf;
+    if (!korv::gui::select_file(rq, klf)) return false;
+    const int before = Profile_Store.nperfiles;
+    int result = -1;
+    Run_PDF_Calculation(klf, result, message);
+    return After_Run(before, result, message);
   };
   Installed_Analysis.spectral_lines = [](std::string&) {
     Spectral_Lines_Dialog();

@@ -25,7 +25,8 @@ size_t count_of(const std::string& text, const std::string& what) {
 }
 
 // A work folder with one file of the given folder, and the program run in
-// it on a script (arguments after it); the log's text.
+// it on a script (arguments after it, environment settings before it); the
+// log's text.
 struct Program_Run {
   fs::path dir, home, work;
   Program_Run(const std::string& tag, const std::string& from, const std::string& file) {
@@ -36,9 +37,10 @@ struct Program_Run {
     fs::create_directories(work);
     fs::copy_file(from + "/" + file, work / file);
   }
-  std::string operator()(const std::string& script, const std::string& args = "") const {
+  std::string operator()(const std::string& script, const std::string& args = "",
+                         const std::string& environment = "") const {
     korv::test::write_file((dir / "script.txt").string(), script);
-    const std::string line = "cd '" + work.string() + "' && HOME='" + home.string() + "' '" +
+    const std::string line = "cd '" + work.string() + "' && HOME='" + home.string() + "' " + environment + " '" +
                              std::string(CURVIDEX_PROGRAM) + "' --record '" + (dir / "script.txt").string() + "' '" +
                              (dir / "log.txt").string() + "' " + args + " > '" + (dir / "out.txt").string() +
                              "' 2>&1";
@@ -143,6 +145,40 @@ TEST(CurvidexAnalysisSession, ShowPlaySpectralLinesRegionsSortDelete) {
   EXPECT_NE(log.find("node 4003 in 4000 \"( 3)     30.0000 /     32.0000\""), std::string::npos) << log;
   EXPECT_NE(log.find("add 2002 in 2000 \"( 2)     30.0000 /     32.0000\""), std::string::npos) << log;
   EXPECT_NE(log.find("No   1 of profile: <copy> ?"), std::string::npos) << log;
+}
+
+// Run Pravelin and Run Radialix on stand-ins of the suite's programs (in
+// the folder named by PRAVELIN): the argument lists they get, the profile
+// file they leave loaded as the only profile; a failed run keeps the
+// profile loaded before.
+TEST(CurvidexAnalysisSession, RefinementAndPdfRunsLoadTheirProfile) {
+  const Program_Run run("curvidex_runs_session", CURVIDEX_PRF_DATA, "lamno3.prf");
+  const fs::path& work = run.work;
+  korv::test::write_file((work / "job.pcr").string(), "COMM job\n!Job Npr Nph\n   -3   5   1\n");
+  korv::test::write_file((work / "Si.klf").string(), "TITLE Si\n");
+  const std::string copy = "cp '" + (work / "lamno3.prf").string() + "' ";
+  korv::test::write_file((work / "pv2k").string(), "#!/bin/sh\nprintf '%s\\n' \"$@\" > pv2k.args\n" + copy +
+                                                        "\"$1.prf\"\n");
+  korv::test::write_file((work / "Pairdist").string(),
+                         "#!/bin/sh\nprintf '%s\\n' \"$@\" > pairdist.args\nexit 3\n");
+  for (const char* f : {"pv2k", "Pairdist"})
+    fs::permissions(work / f, fs::perms::owner_all, fs::perm_options::add);
+  fs::copy_file(work / "lamno3.prf", work / "old.prf");
+  const std::string log = run("answer ok\nmenu 40102\n"  // two profiles before
+                              "menu 40135\nfile " + (work / "job.pcr").string() + "\n"
+                              "menu 40207\nfile " + (work / "Si.klf").string() + "\nanswer ok\n"
+                              "menu 40005\n",
+                              "old.prf", "PRAVELIN='" + work.string() + "'");
+  EXPECT_EQ(count_of(log, "not yet implemented"), 0u);
+  // The job is a calculation (!Job -3): no data argument; the console
+  // build's prompt word last.
+  EXPECT_EQ(korv::test::read_file((work / "pv2k.args").string()), "job\nlprompt\n");
+  EXPECT_EQ(korv::test::read_file((work / "pairdist.args").string()), "Si.klf\ncalcp\n");
+  // Pairdist ended with status 3: its failure named, job.prf still shown.
+  EXPECT_NE(log.find("ended with status 3\\rError loading PRF file ..."), std::string::npos) << log;
+  const size_t last = log.rfind("part 5 ");
+  ASSERT_NE(last, std::string::npos);
+  EXPECT_EQ(log.compare(last, 15, "part 5 \"single\""), 0) << log.substr(last, 40);
 }
 
 }  // namespace curvidex_analysis_session_test
