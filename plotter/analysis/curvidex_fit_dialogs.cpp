@@ -55,11 +55,12 @@ void fill_wavelength() {
   put_flag(Wave_Grid, 4, 1, j.ka_ratio_flag);
 }
 
-void fill_profile() {
+// The six global values of the job, each followed by its flag, in row 1.
+void fill_globals(int grid) {
   const Peak_Fit_Job_Type& j = Peak_Fit_Job;
   for (int g = 0; g < 6; ++g) {
-    put_real(Profile_Grid, 2 * g + 1, 1, j.globals[g]);
-    put_flag(Profile_Grid, 2 * g + 2, 1, j.global_flags[g]);
+    put_real(grid, 2 * g + 1, 1, j.globals[g]);
+    put_flag(grid, 2 * g + 2, 1, j.global_flags[g]);
   }
 }
 
@@ -167,7 +168,7 @@ void fill_grids() {
   const Peak_Fit_Job_Type& j = Peak_Fit_Job;
   fill_background(Bg_Grid);
   fill_wavelength();
-  fill_profile();
+  fill_globals(Profile_Grid);
   fill_asymmetry();
   const int rows = std::max(j.peak_count, 5);
   gui::grid_rows(Peak_Grid, rows);
@@ -194,21 +195,27 @@ void set_column(int grid, int column, int rows, int flag) {
   for (int r = 1; r <= rows; ++r) put_flag(grid, column, r, flag);
 }
 
-void load_irf() {
-  Peak_Fit_Job_Type& j = Peak_Fit_Job;
+// A resolution file chosen, its name in the field, and read; true when it
+// was read (IRF_Info holds it).  Cancelled: the field blanked.
+bool choose_irf(int field) {
   gui::FileRequest rq;
   rq.filter = "Instrumental Resolution Files|*.irf|";
   rq.title = "Curvidex: TOF Fitting Procedure";
   std::string name;
   if (!gui::select_file(rq, name)) {
-    gui::dialog_put_string(Irf_Name, "");
-    return;
+    gui::dialog_put_string(field, "");
+    return false;
   }
-  gui::dialog_put_string(Irf_Name, name);
-  if (korv::trimmed(name).empty()) return;
+  gui::dialog_put_string(field, name);
+  if (korv::trimmed(name).empty()) return false;
   int status = 1;
   Read_IRF_File(korv::trimmed(name), status);
-  if (status != 0) return;
+  return status == 0;
+}
+
+void load_irf() {
+  Peak_Fit_Job_Type& j = Peak_Fit_Job;
+  if (!choose_irf(Irf_Name)) return;
   const IRF_Info_Type& irf = IRF_Info;
   if (irf.Has_WAVE) {
     j.lambda1 = irf.Wave(1);
@@ -229,7 +236,7 @@ void load_irf() {
     j.globals[5] = r[3];
     j.globals[4] = r[4];
     j.globals[3] = r[5];
-    fill_profile();
+    fill_globals(Profile_Grid);
   }
 }
 
@@ -332,29 +339,9 @@ namespace {
 constexpr int Dlg_TOF = 178, TOF_Cycles = 1051, D_To_TOF = 1631, TOF_Irf_Name = 1035, TOF_Bg_Grid = 1052,
               TOF_Global_Grid = 1053, TOF_Peak_Grid = 1630;
 
-void fill_tof_globals() {
-  const Peak_Fit_Job_Type& j = Peak_Fit_Job;
-  for (int g = 0; g < 6; ++g) {
-    put_real(TOF_Global_Grid, 2 * g + 1, 1, j.globals[g]);
-    put_flag(TOF_Global_Grid, 2 * g + 2, 1, j.global_flags[g]);
-  }
-}
-
 void load_tof_irf() {
   Peak_Fit_Job_Type& j = Peak_Fit_Job;
-  gui::FileRequest rq;
-  rq.filter = "Instrumental Resolution Files|*.irf|";
-  rq.title = "Curvidex: TOF Fitting Procedure";
-  std::string name;
-  if (!gui::select_file(rq, name)) {
-    gui::dialog_put_string(TOF_Irf_Name, "");
-    return;
-  }
-  gui::dialog_put_string(TOF_Irf_Name, name);
-  if (korv::trimmed(name).empty()) return;
-  int status = 1;
-  Read_IRF_File(korv::trimmed(name), status);
-  if (status != 0) return;
+  if (!choose_irf(TOF_Irf_Name)) return;
   const IRF_Info_Type& irf = IRF_Info;
   if (irf.Has_D2TOF) {
     j.d_to_tof = irf.D2tof(1);
@@ -371,7 +358,7 @@ void load_tof_irf() {
     j.globals[0] = irf.Alfbt(3);
     j.globals[1] = irf.Alfbt(2);
   }
-  fill_tof_globals();
+  fill_globals(TOF_Global_Grid);
 }
 
 // OK: false when a global value is undefined (the dialog stays open).
@@ -418,7 +405,7 @@ void TOF_Fit_Parameters_Dialog(int& status) {
   TOF_Prepare_Start_Values();
   gui::dialog_put_real(D_To_TOF, j.d_to_tof, "(f12.3)");
   fill_background(TOF_Bg_Grid);
-  fill_tof_globals();
+  fill_globals(TOF_Global_Grid);
   fill_peaks(TOF_Peak_Grid, 6, tof_value);
   gui::dialog_show(gui::ShowMode::SemiModeless);
   const int n = std::min(j.background_count, Max_File_Background_Points), p = j.peak_count;
