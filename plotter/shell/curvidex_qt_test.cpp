@@ -22,6 +22,7 @@
 #include "curvidex_detector_viewer.h"
 #include "curvidex_detector_volume.h"
 #include "curvidex_dispatcher.h"
+#include "curvidex_fit_test_support.h"
 #include "curvidex_fit_vectors.h"
 #include "curvidex_generic_model.h"
 #include "curvidex_generic_window.h"
@@ -186,35 +187,7 @@ TEST_F(GuiQt, FluorapatiteFitShowsCalculatedDifferenceAndTicks) {
   korv::set_text(Profile_Store.profile(1).file_name, "FAP.XRA");
   korv::set_text(Profile_Store.profile(1).kind, "DATA");
   Plot_ReMake();
-  Reset_Peak_Fit_Job();
-  Peak_Fit_Job_Type& j = Peak_Fit_Job;
-  j.x_init = 30.6f;
-  j.x_fin = 34.8f;
-  j.lambda1 = 1.540562f;
-  j.lambda2 = 1.544390f;
-  j.ka_ratio = 0.5f;
-  const float globals[6] = {0.02f, -0.01f, 0.01f, 0.0f, 0.5f, 0.0f};
-  const int flags[6] = {1, 1, 1, 0, 1, 0};
-  for (int g = 0; g < 6; ++g) {
-    j.globals[g] = globals[g];
-    j.global_flags[g] = flags[g];
-  }
-  j.background_count = Background_Point_Table.count = 2;
-  Background_Point_Table.position(1) = 30.6f;
-  Background_Point_Table.position(2) = 34.8f;
-  Background_Point_Table.value(1) = Background_Point_Table.value(2) = 600.0f;
-  j.background_flags(1) = j.background_flags(2) = 1;
-  const float start[4][2] = {{31.9f, 3000.0f}, {32.2f, 2000.0f}, {33.08f, 2000.0f}, {34.1f, 1000.0f}};
-  j.peak_count = 4;
-  for (int k = 1; k <= 4; ++k) {
-    Fit_Peak& f = j.Fit_Peaks(k);
-    f.position = start[k - 1][0];
-    f.intensity = start[k - 1][1];
-    f.flags[0] = f.flags[1] = 1;
-    f.flags[2] = f.flags[3] = 0;
-  }
-  Peak_Fit_Conditions = korv::LSQ_Conditions_Type{};
-  j.cycles = 100;
+  curvidex_fit_test_support::fluorapatite_job(1.540562f, 1.544390f);
   CW_Build_Parameter_Vector();
   // The fit's files go to the working folder: a scratch one.
   const std::filesystem::path here = std::filesystem::current_path(), folder = scratch("_fit");
