@@ -9,6 +9,7 @@
 #include "curvidex_excluded_regions.h"
 #include "curvidex_fit_dialogs.h"
 #include "curvidex_fit_points.h"
+#include "curvidex_pdf_keywords.h"
 #include "curvidex_peak_records.h"
 #include "curvidex_pelvar.h"
 #include "curvidex_pik_file.h"
@@ -247,6 +248,17 @@ void Install_Analysis_Routines() {
     rq.flags = korv::gui::file_change_dir;
     std::string klf;
     if (!korv::gui::select_file(rq, klf)) return false;
+    const int before = Profile_Store.nperfiles;
+    int result = -1;
+    Run_PDF_Calculation(klf, result, message);
+    return After_Run(before, result, message);
+  };
+  // Saved with Run Radialix: Pairdist runs on it at once.
+  Installed_Analysis.prepare_klf = [](std::string& message) {
+    std::string klf;
+    int run = 0;
+    Create_PDF_KLF_Dialog(klf, run);
+    if (run != -1) return !klf.empty();
     const int before = Profile_Store.nperfiles;
     int result = -1;
     Run_PDF_Calculation(klf, result, message);

@@ -304,6 +304,7 @@ void Command(int c) {
     case 40090: Run_Slot(Installed_Analysis.polynomial_smoothing, "Polynomial filtering"); Plot_Current_Mode(); return;
     case 40135: Run_Slot(Installed_Analysis.run_refinement, "Run Pravelin"); return;
     case 40207: Run_Slot(Installed_Analysis.run_pdf, "Run Radialix"); return;
+    case 40213: Run_Slot(Installed_Analysis.prepare_klf, "Prepare a KLF file for Radialix"); return;
     case 40036: if (Run_Slot(Installed_Analysis.focus_plot, "Focus Profile")) Plot_Current_Mode(); return;
     case 40149: Run_Slot(Installed_Analysis.offset_align, "Offset/Align"); Plot_Current_Mode(); return;
     case 40124: Run_Slot(Installed_Analysis.scale_x, "Scaling X"); Plot_Current_Mode(); return;
