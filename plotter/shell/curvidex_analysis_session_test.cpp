@@ -187,4 +187,35 @@ TEST(CurvidexAnalysisSession, RefinementAndPdfRunsLoadTheirProfile) {
   EXPECT_EQ(log.compare(last, 15, "part 5 \"single\""), 0) << log.substr(last, 40);
 }
 
+// Once for real: the suite's console refinement program on the LaMnO3
+// example (control file, then its GSAS data chosen), and Pairdist on the
+// keyword file of silicon made in the keyword-file dialog; each run's
+// profile file is loaded and plotted.
+TEST(CurvidexAnalysisSession, RealRefinementAndPdfRuns) {
+  const Program_Run run("curvidex_real_runs", CURVIDEX_LAMNO3, "lamno3.pcr");
+  const fs::path& work = run.work;
+  fs::copy_file(std::string(CURVIDEX_LAMNO3) + "/LaMnO3_50k.gsas", work / "LaMnO3_50k.gsas");
+  fs::copy_file(std::string(CURVIDEX_LAMNO3) + "/BT1_Cu311.inst", work / "BT1_Cu311.inst");
+  const fs::path suite = run.dir / "suite";
+  fs::create_directories(suite);
+  fs::create_symlink(CURVIDEX_PV2K, suite / "pv2k");
+  fs::create_symlink(CURVIDEX_PAIRDIST, suite / "Pairdist");
+  const std::string log =
+      run("answer ok\n"
+          "menu 40135\nfile " + (work / "lamno3.pcr").string() + "\nfile " + (work / "LaMnO3_50k.gsas").string() +
+              "\n"
+              "menu 40213\nset 1709 5.431 5.431 5.431 90 90 90\nset 1373 F d -3 m\n"
+              "set 1687 Atom Si1 Si 0.125 0.125 0.125 0.5 1\nset 1707 si.klf\nbutton 1708\n"
+              "menu 40005\n",
+          "", "PRAVELIN='" + suite.string() + "'");
+  EXPECT_EQ(count_of(log, "Error loading PRF file"), 0u) << log;
+  EXPECT_TRUE(fs::exists(work / "lamno3.prf"));
+  EXPECT_TRUE(fs::exists(work / "si.prf"));
+  // Both profiles plotted alone: the single-profile mode after each run.
+  const size_t pdf = log.find("<< button 1708");
+  ASSERT_NE(pdf, std::string::npos);
+  EXPECT_NE(log.rfind("part 5 \"single\"", pdf), std::string::npos);
+  EXPECT_NE(log.find("part 5 \"single\"", pdf), std::string::npos);
+}
+
 }  // namespace curvidex_analysis_session_test
