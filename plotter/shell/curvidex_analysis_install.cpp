@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "curvidex_anode_lines.h"
 #include "curvidex_chronvar.h"
 #include "curvidex_detection_dialogs.h"
 #include "curvidex_dispatcher.h"
@@ -14,16 +15,15 @@
 #include "curvidex_pelvar.h"
 #include "curvidex_pik_file.h"
 #include "curvidex_plot_state.h"
-#include "curvidex_program_runs.h"
 #include "curvidex_profile_delete.h"
 #include "curvidex_profile_shift.h"
 #include "curvidex_profile_store.h"
 #include "curvidex_profile_sums.h"
 #include "curvidex_profile_transforms.h"
 #include "curvidex_profile_views.h"
+#include "curvidex_program_runs.h"
 #include "curvidex_redraw.h"
 #include "curvidex_smoothing.h"
-#include "curvidex_spectral_lines.h"
 #include "curvidex_xspace.h"
 #include "korv_gui.h"
 #include "korv_messages.h"

@@ -1,7 +1,7 @@
 // The spectral-line wavelengths: the anode found from profile 1's
 // K-alpha1, a choice from the list stored on OK, typed values with the two
 // refusals, and the fixed tungsten row.
-#include "curvidex_spectral_lines.h"
+#include "curvidex_anode_lines.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include "curvidex_test_dir.h"
 #include "korv_text.h"
 
-namespace curvidex_spectral_lines_test {
+namespace curvidex_anode_lines_test {
 
 using namespace curvidex;
 
@@ -97,4 +97,4 @@ TEST_F(SpectralLines, NothingWithoutAProfile) {
   EXPECT_EQ(korv::gui::recording_log().find("Wavelengths for Spectral Lines"), std::string::npos);
 }
 
-}  // namespace curvidex_spectral_lines_test
+}  // namespace curvidex_anode_lines_test

@@ -1,4 +1,4 @@
-#include "curvidex_spectral_lines.h"
+#include "curvidex_anode_lines.h"
 
 #include <cmath>
 #include <string>
