@@ -1,13 +1,16 @@
 #include "curvidex_efficiency.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 
+#include "curvidex_dialog_loop.h"
 #include "curvidex_profile_store.h"
 #include "curvidex_smoothing.h"
 #include "korv_gui.h"
+#include "korv_messages.h"
 #include "korv_io_format.h"
 #include "korv_text.h"
 
@@ -98,6 +101,75 @@ bool Save_Shifts_Multipliers() {
     ok = std::fputs(l.c_str(), f) >= 0 && ok;
   }
   return std::fclose(f) == 0 && ok;
+}
+
+void Multiply_Shift_Profiles(bool& status, std::string& message, void (*redraw)()) {
+  namespace gui = korv::gui;
+  constexpr int Dlg = 159, Grid = 1527, Shift_Value = 1530, Multiplier_Value = 1531, Maximum_Value = 1666;
+  status = false;
+  const int n = Profile_Store.nperfiles;
+  if (!gui::dialog_load(Dlg)) {
+    status = true;
+    message = "Cancelled";
+    return;
+  }
+  gui::grid_rows(Grid, n);
+  for (int k = 1; k <= n; ++k) {
+    gui::grid_put_cell(Grid, 1, k, korv::trimmed(Profile_Store.profile(k).file_name));
+    gui::grid_put_cell_check(Grid, 2, k, 0);
+    gui::grid_put_cell_real(Grid, 3, k, 0.0);
+    gui::grid_put_cell_real(Grid, 4, k, 1.0);
+  }
+  gui::dialog_show(gui::ShowMode::SemiModeless);
+  status = true;
+  message = "Cancelled";
+  gui::Message m;
+  while (Next_Dialog_Message(Dlg, redraw, m)) {
+    const int b = Dialog_Button(Dlg, m);
+    if (b == 1533 || b == 2) break;
+    if (b == 1332 || b == 1333) {
+      for (int k = 1; k <= n; ++k) gui::grid_put_cell_check(Grid, 2, k, b == 1332);
+    } else if (b == 1528 || b == 1529) {
+      double v = b == 1528 ? 0.0 : 1.0;
+      if (gui::dialog_get_real(b == 1528 ? Shift_Value : Multiplier_Value, v))
+        for (int k = 1; k <= n; ++k) gui::grid_put_cell_real(Grid, b == 1528 ? 3 : 4, k, v);
+      gui::info_error();
+    } else if (b == 1665) {
+      double v = 0.0;
+      if (gui::dialog_get_real(Maximum_Value, v))
+        for (int k = 1; k <= n; ++k) {
+          const float top = Profile_Store.pattern(k).y_max;
+          // A profile without a positive maximum keeps its multiplier.
+          if (top > 0.0f) gui::grid_put_cell_real(Grid, 4, k, v / top);
+        }
+      gui::info_error();
+    } else if (b == 1532) {
+      bool any = false;
+      for (int k = 1; k <= n; ++k) {
+        int state = 0;
+        if (!gui::grid_get_cell_check(Grid, 2, k, state) || state == 0) continue;
+        double s = 0.0, f = 1.0;
+        const bool read = gui::grid_get_cell_real(Grid, 3, k, s) && gui::grid_get_cell_real(Grid, 4, k, f);
+        gui::info_error();
+        any = true;
+        if (read) Shift_Multiply_Profile(k, static_cast<float>(s), static_cast<float>(f));
+      }
+      if (!any) {
+        message = "ERROR: No profile selected to multiply";
+        break;
+      }
+      if (redraw) redraw();
+    } else if (b == 1534) {
+      if (std::filesystem::exists(Efficiency_File_Name) &&
+          gui::message_box(gui::BoxButtons::YesNo, gui::BoxIcon::Question, 2,
+                           std::string("The file ") + Efficiency_File_Name + " exists. Replace it?",
+                           "Warning") != gui::exit_yes)
+        continue;
+      if (!Save_Shifts_Multipliers())
+        korv::Error_Message(std::string("Unable to write the file ") + Efficiency_File_Name);
+    }
+  }
+  gui::dialog_unload(Dlg);
 }
 
 }  // namespace curvidex

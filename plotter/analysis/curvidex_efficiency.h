@@ -33,4 +33,11 @@ void Shift_Multiply_Profile(int k, float s, float f);
 // inverse of its multiplier (I5, 2F14.5).  False when it cannot be written.
 bool Save_Shifts_Multipliers();
 
+// Dialog 159: per profile an x shift and a y multiplier in a grid, applied
+// to the ticked profiles by Apply (redraw after each), saved by "Save
+// Shifts/Mult" (an existing file replaced only after a Yes).  status true
+// with "Cancelled" after Close, with "ERROR: No profile selected to
+// multiply" after an Apply with nothing ticked.
+void Multiply_Shift_Profiles(bool& status, std::string& message, void (*redraw)());
+
 }  // namespace curvidex

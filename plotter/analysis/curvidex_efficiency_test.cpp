@@ -75,4 +75,40 @@ TEST_F(Efficiency, ShiftMultiplyAndTheSavedRecord) {
   EXPECT_EQ(l2, "    2       0.00000       1.00000");
 }
 
+// Dialog 159: maxima normalised to 600 (multiplier 2 from a maximum of
+// 300), a shift of 0.1 set for all, Apply twice on profile 1 only; Save
+// asks before replacing the file (No keeps it, Yes writes 0.25000); Apply
+// with nothing ticked ends the dialog with its message.
+TEST_F(Efficiency, MultiplyShiftDialog) {
+  start_plotter("set 1666 600\nbutton 1665\nset 1530 0.1\nbutton 1528\ncellcheck 1527 2 1 1\n"
+                "button 1532\nbutton 1532\nbutton 1534\nanswer no\nbutton 1534\nanswer yes\nbutton 1533\n"
+                "button 1532\n",
+                CURVIDEX_RES);
+  two_profiles();
+  std::ofstream("curvidex-2006.eff") << "old\n";
+  int redraws = 0;
+  static int* counter = nullptr;
+  counter = &redraws;
+  bool status = false;
+  std::string message;
+  Multiply_Shift_Profiles(status, message, [] { ++*counter; });
+  EXPECT_TRUE(status);
+  EXPECT_EQ(message, "Cancelled");
+  EXPECT_EQ(redraws, 2);
+  const Diffraction_Pattern& p = Profile_Store.pattern(1);
+  EXPECT_FLOAT_EQ(p.x(1), 10.2f);
+  EXPECT_FLOAT_EQ(p.y(3), 1200.0f);
+  EXPECT_FLOAT_EQ(p.sigma(1), 1600.0f);
+  EXPECT_FLOAT_EQ(Profile_Store.pattern(2).y(3), 300.0f);
+  std::ifstream in("curvidex-2006.eff");
+  std::string l1;
+  std::getline(in, l1);
+  EXPECT_EQ(l1, "    1       0.20000       0.25000");
+  const std::string log = korv::gui::recording_log();
+  EXPECT_NE(log.find("curvidex-2006.eff exists. Replace it?"), std::string::npos) << log;
+  Multiply_Shift_Profiles(status, message, nullptr);
+  EXPECT_TRUE(status);
+  EXPECT_EQ(message, "ERROR: No profile selected to multiply");
+}
+
 }  // namespace curvidex_efficiency_test

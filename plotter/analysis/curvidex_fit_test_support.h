@@ -1,5 +1,6 @@
-// Helpers of the peak-fit tests: profile 1 of the store from a pattern, and
-// the Jacobian of a fit model against central differences.
+// Helpers of the peak-fit tests: profile 1 of the store from a pattern, the
+// Jacobian of a fit model against central differences, and the job of
+// four fluorapatite reflections.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -66,6 +67,45 @@ inline void expect_jacobian(Fit_Model model, const std::function<float(int, cons
     EXPECT_LT(worst, 0.03 * norm + 2.0e-3)
         << korv::trimmed(Peak_Fit_State.names(q)) << ": largest " << norm << ", worst at " << Fit_Points.x(worst_at);
   }
+}
+
+// Fluorapatite (FAP.XRA, laboratory Cu K-alpha): the job of its reflections
+// 211, 112, 300 and 202 between 30.6 and 34.8 degrees with the start values
+// of the fits; no asymmetry, X and Z 0, ratio 0.5 fixed, background linear
+// between the ends.  Profile 1 must hold the pattern.
+inline void fluorapatite_job(float lambda1, float lambda2) {
+  using namespace curvidex;
+  Reset_Peak_Fit_Job();
+  Peak_Fit_Job_Type& j = Peak_Fit_Job;
+  j.x_init = 30.6f;
+  j.x_fin = 34.8f;
+  j.lambda1 = lambda1;
+  j.lambda2 = lambda2;
+  j.ka_ratio = 0.5f;
+  j.ka_ratio_flag = 0;
+  const float globals[6] = {0.02f, -0.01f, 0.01f, 0.0f, 0.5f, 0.0f};
+  const int flags[6] = {1, 1, 1, 0, 1, 0};
+  for (int g = 0; g < 6; ++g) {
+    j.globals[g] = globals[g];
+    j.global_flags[g] = flags[g];
+  }
+  Background_Point_Table.count = j.background_count = 2;
+  Background_Point_Table.position(1) = 30.6f;
+  Background_Point_Table.position(2) = 34.8f;
+  Background_Point_Table.value(1) = Background_Point_Table.value(2) = 600.0f;
+  j.background_flags(1) = j.background_flags(2) = 1;
+  Peak_Table.count = 0;
+  const float start[4][2] = {{31.9f, 3000.0f}, {32.2f, 2000.0f}, {33.08f, 2000.0f}, {34.1f, 1000.0f}};
+  j.peak_count = 4;
+  for (int k = 1; k <= 4; ++k) {
+    Fit_Peak& f = j.Fit_Peaks(k);
+    f.position = start[k - 1][0];
+    f.intensity = start[k - 1][1];
+    f.flags[0] = f.flags[1] = 1;
+    f.flags[2] = f.flags[3] = 0;
+  }
+  Peak_Fit_Conditions = korv::LSQ_Conditions_Type{};
+  j.cycles = 100;
 }
 
 }  // namespace curvidex_fit_test_support

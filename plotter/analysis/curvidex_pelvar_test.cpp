@@ -266,28 +266,9 @@ TEST_F(Pelvar, FluorapatitePeaksAgreeWithCurveFitAndTheCell) {
   ASSERT_EQ(p.npts, 5753);
   korv::set_text(p.title, "Fluorapatite");
   load_profile_1(std::move(p), "FAP.XRA");
-  Reset_Peak_Fit_Job();
+  curvidex_fit_test_support::fluorapatite_job(static_cast<float>(Cu1), static_cast<float>(Cu2));
   Peak_Fit_Job_Type& j = Peak_Fit_Job;
-  j.x_init = 30.6f;
-  j.x_fin = 34.8f;
-  j.lambda1 = static_cast<float>(Cu1);
-  j.lambda2 = static_cast<float>(Cu2);
-  j.ka_ratio = 0.5f;
-  j.ka_ratio_flag = 0;
-  cw_globals({0.02f, -0.01f, 0.01f, 0.0f, 0.5f, 0.0f}, {1, 1, 1, 0, 1, 0});
-  two_background_points(30.6f, 600.0f, 34.8f, 600.0f);
-  const float start[4][2] = {{31.9f, 3000.0f}, {32.2f, 2000.0f}, {33.08f, 2000.0f}, {34.1f, 1000.0f}};
-  j.peak_count = 4;
-  for (int k = 1; k <= 4; ++k) {
-    Fit_Peak& f = j.Fit_Peaks(k);
-    f.position = start[k - 1][0];
-    f.intensity = start[k - 1][1];
-    f.flags[0] = f.flags[1] = 1;
-    f.flags[2] = f.flags[3] = 0;
-  }
   j.create_irf = true;
-  Peak_Fit_Conditions = korv::LSQ_Conditions_Type{};
-  j.cycles = 100;
   CW_Build_Parameter_Vector();
   int status = -1;
   Pelvar_Fit(status, [] { return true; }, false);

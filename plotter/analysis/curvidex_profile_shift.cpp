@@ -131,4 +131,33 @@ void Normalize_Profiles_Dialog(bool& status, std::string& message) {
   status = !message.empty();
 }
 
+void Focus_Plot_Dialog(float& x_min, float& x_max, float& y_min, float& y_max, bool& status, std::string& message) {
+  namespace gui = korv::gui;
+  status = true;
+  message = "Cancelled";
+  if (!gui::dialog_load(Dlg_Focus)) return;
+  gui::dialog_put_real(1716, x_min);
+  gui::dialog_put_real(1717, x_max);
+  gui::dialog_put_real(1714, y_min);
+  gui::dialog_put_real(1715, y_max);
+  const int b = gui::dialog_show();
+  float v[4] = {x_min, x_max, y_min, y_max};
+  const int fields[4] = {1716, 1717, 1714, 1715};
+  for (int f = 0; f < 4; ++f) gui::dialog_get_real(fields[f], v[f]);
+  gui::info_error();
+  gui::dialog_unload(Dlg_Focus);
+  if (b != 1) return;
+  // An empty or reversed range would leave the plot without a scale.
+  if (!(v[0] < v[1]) || !(v[2] < v[3])) {
+    message = "ERROR: a minimal value is not below its maximal value";
+    return;
+  }
+  x_min = v[0];
+  x_max = v[1];
+  y_min = v[2];
+  y_max = v[3];
+  status = false;
+  message.clear();
+}
+
 }  // namespace curvidex

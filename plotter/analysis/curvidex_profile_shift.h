@@ -6,7 +6,7 @@
 
 namespace curvidex {
 
-inline constexpr int Dlg_Shift_Profiles = 143, Dlg_Normalize_Profiles = 146;
+inline constexpr int Dlg_Shift_Profiles = 143, Dlg_Normalize_Profiles = 146, Dlg_Focus = 193;
 
 // The steps of the last staggering (0 at start and after the store was
 // emptied).
@@ -29,5 +29,10 @@ float Average_Monitor();
 // ("Cancelled" after Cancel).
 void Shift_Profiles_Dialog(bool& status, std::string& message);
 void Normalize_Profiles_Dialog(bool& status, std::string& message);
+
+// Dialog 193: the plot's exact limits typed.  status true with "Cancelled",
+// or with a refusal when a minimum is not below its maximum (the limits
+// kept); false with the four limits taken.
+void Focus_Plot_Dialog(float& x_min, float& x_max, float& y_min, float& y_max, bool& status, std::string& message);
 
 }  // namespace curvidex

@@ -95,4 +95,31 @@ TEST_F(ShiftDialogs, FieldsInAndOut) {
   EXPECT_FLOAT_EQ(Profile_Store.pattern(1).monitor, 1500.0f);
 }
 
+// Focus: the limits shown and taken; Cancel keeps them; a reversed x range
+// is refused and keeps them too.
+TEST_F(ShiftDialogs, FocusTakesTypedLimits) {
+  start_plotter("set 1716 30.5\nset 1717 34.25\nset 1714 -100\nset 1715 2000\nbutton 1\n"
+                "set 1716 0\nbutton 2\n"
+                "set 1716 40\nbutton 1\n",
+                CURVIDEX_RES);
+  float x1 = 10.0f, x2 = 90.0f, y1 = 0.0f, y2 = 500.0f;
+  bool status = true;
+  std::string message;
+  Focus_Plot_Dialog(x1, x2, y1, y2, status, message);
+  ASSERT_FALSE(status) << message;
+  EXPECT_FLOAT_EQ(x1, 30.5f);
+  EXPECT_FLOAT_EQ(x2, 34.25f);
+  EXPECT_FLOAT_EQ(y1, -100.0f);
+  EXPECT_FLOAT_EQ(y2, 2000.0f);
+  EXPECT_NE(korv::gui::recording_log().find("\"10.0000\""), std::string::npos) << korv::gui::recording_log();
+  Focus_Plot_Dialog(x1, x2, y1, y2, status, message);
+  EXPECT_TRUE(status);
+  EXPECT_EQ(message, "Cancelled");
+  EXPECT_FLOAT_EQ(x1, 30.5f);
+  Focus_Plot_Dialog(x1, x2, y1, y2, status, message);
+  EXPECT_TRUE(status);
+  EXPECT_EQ(message, "ERROR: a minimal value is not below its maximal value");
+  EXPECT_FLOAT_EQ(x1, 30.5f);
+}
+
 }  // namespace curvidex_profile_shift_test

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <limits>
 
+#include "curvidex_dialog_loop.h"
 #include "curvidex_profile_store.h"
 #include "korv_gui.h"
 #include "korv_text.h"
@@ -112,6 +113,52 @@ void Subtract_Profiles(int a, int b, int& flag, std::string& message) {
   for (int i = 1; i <= std::min(y.size(), yb.size()); ++i) y(i) -= yb(i);
   finish(k, "DIFF", "Difference of profiles: " + name(a) + " - " + name(b), "<difference>");
   flag = 0;
+}
+
+void Sum_Average_Profiles(int& mode, int& flag, std::string& message) {
+  namespace gui = korv::gui;
+  constexpr int Grid = 1331, Select_All = 1332, Deselect_All = 1333;
+  flag = -1;
+  const int n = Profile_Store.nperfiles;
+  if (n < 1 || !gui::dialog_load(Dlg_Sum_Average)) {
+    message = "No profile loaded";
+    return;
+  }
+  gui::dialog_put_string(1338, mode == 0 ? "Sum of profiles" : "Average of profiles");
+  gui::grid_rows(Grid, n);
+  for (int k = 1; k <= n; ++k) {
+    gui::grid_put_cell(Grid, 1, k, name(k));
+    gui::grid_put_cell(Grid, 2, k, tag(k));
+    gui::grid_put_cell_integer(Grid, 3, k, Profile_Store.pattern(k).x.size());
+    gui::grid_put_cell_check(Grid, 4, k, 0);
+    if (from_profile_file(k)) gui::grid_cell_state(Grid, 4, k, 2);
+  }
+  gui::dialog_show(gui::ShowMode::SemiModeless);
+  int button = 2;
+  gui::Message m;
+  while (Next_Dialog_Message(Dlg_Sum_Average, nullptr, m)) {
+    const int b = Dialog_Button(Dlg_Sum_Average, m);
+    if (b == Select_All || b == Deselect_All) {
+      for (int k = 1; k <= n; ++k)
+        if (b == Deselect_All || !from_profile_file(k)) gui::grid_put_cell_check(Grid, 4, k, b == Select_All);
+      continue;
+    }
+    if (b == 1 || b == 2) {
+      button = b;
+      break;
+    }
+  }
+  std::vector<int> selected;
+  for (int k = 1; k <= n && button == 1; ++k) {
+    int state = 0;
+    if (gui::grid_get_cell_check(Grid, 4, k, state) && state != 0) selected.push_back(k);
+  }
+  gui::dialog_unload(Dlg_Sum_Average);
+  if (button != 1) {
+    message = "Cancelled";
+    return;
+  }
+  Combine_Selected_Profiles(mode, selected, flag, message);
 }
 
 void Difference_Profiles(int& flag, std::string& message) {

@@ -146,4 +146,36 @@ TEST_F(DifferenceDialog, ListsChooseAAndB) {
   EXPECT_NE(korv::gui::recording_log().find("    3. three.dat"), std::string::npos);
 }
 
+// Select all skips the profile-file profile (read-only too); the average of
+// profiles 1-3 is (1 + 2 + 4) / 3 of the first one's shape; Deselect all
+// then OK refuses; Cancel says so.
+TEST_F(DifferenceDialog, SumAverageGridTicks) {
+  start_plotter("cellcheck 1331 4 4 1\nbutton 1332\nbutton 1\n"
+                "cellcheck 1331 4 2 1\ncellcheck 1331 4 3 1\nbutton 1\n"
+                "button 1332\nbutton 1333\nbutton 1\nbutton 2\n",
+                CURVIDEX_RES);
+  four_profiles();
+  int mode = 1, flag = 1;
+  std::string message;
+  Sum_Average_Profiles(mode, flag, message);
+  ASSERT_EQ(flag, 0) << message << korv::gui::recording_log();
+  ASSERT_EQ(Profile_Store.nperfiles, 5);
+  EXPECT_FLOAT_EQ(Profile_Store.pattern(5).y(1), 2.0f * 7.0f / 3.0f);
+  EXPECT_EQ(std::string(korv::trimmed(Profile_Store.profile(5).kind)), "AVER");
+  EXPECT_NE(korv::gui::recording_log().find("<< cellcheck 1331 4 4 1 (refused)"), std::string::npos)
+      << korv::gui::recording_log();
+  mode = 0;
+  Sum_Average_Profiles(mode, flag, message);  // profiles 2 and 3: built on 2
+  ASSERT_EQ(flag, 0) << message;
+  EXPECT_FLOAT_EQ(Profile_Store.pattern(6).y(5), 6.0f * 6.0f);
+  EXPECT_FLOAT_EQ(Profile_Store.pattern(6).monitor, 2000.0f);
+  EXPECT_EQ(std::string(korv::trimmed(Profile_Store.profile(6).file_name)), "<summation>");
+  Sum_Average_Profiles(mode, flag, message);
+  EXPECT_EQ(flag, -1);
+  EXPECT_EQ(message, "ERROR: No profile selected to make sum/average");
+  Sum_Average_Profiles(mode, flag, message);
+  EXPECT_EQ(message, "Cancelled");
+  EXPECT_EQ(Profile_Store.nperfiles, 6);
+}
+
 }  // namespace curvidex_profile_sums_test

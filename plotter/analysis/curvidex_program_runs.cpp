@@ -110,4 +110,65 @@ void Run_And_Load_Profile(const std::vector<std::string>& args, const std::strin
   result = 0;
 }
 
+std::string Last_Control_File, Last_Data_File;
+
+namespace {
+
+std::string bare_name(const std::string& path) { return fs::path(path).filename().string(); }
+
+// An open-file dialog of the runs; false when cancelled.  The chosen file's
+// folder becomes the working directory.
+bool choose_file(const char* filter, const char* title, const std::string& start, std::string& chosen) {
+  korv::gui::FileRequest rq;
+  rq.filter = filter;
+  rq.title = title;
+  rq.start_name = std::string(korv::trimmed(start));
+  rq.flags = korv::gui::file_change_dir;
+  return korv::gui::select_file(rq, chosen);
+}
+
+}  // namespace
+
+void Open_PCR_Profiles(int& result, std::string& message) {
+  result = -1;
+  message = "Cancelled";
+  std::string chosen;
+  if (!choose_file("Input PCR File|*.pcr;*.new|", "Pravelin Program", korv::fixed_text(Last_Control_File, 256),
+                   chosen))
+    return;
+  chosen = trim(chosen);
+  const std::string code = bare_name(Adopt_Control_File(chosen, [](const std::string& question) {
+    return korv::gui::message_box(korv::gui::BoxButtons::YesNo, korv::gui::BoxIcon::Question, 2, question,
+                                  "Pravelin Program") == korv::gui::exit_yes;
+  }));
+  std::string data;
+  if (Control_File_Needs_Data(code + ".pcr")) {
+    if (fs::exists(code + ".dat")) {
+      data = code;
+      Last_Data_File = code + ".dat";
+    } else if (fs::exists(code + ".int")) {
+      data = code;
+      Last_Data_File = code + ".int";
+    } else {
+      std::string file;
+      if (!choose_file("Input DAT INT Files|*.dat; *.xy; *.xys; *.uxd; *.int; *.acq; *.udf; *.csv; *.xrdml|",
+                       "Pravelin Program", korv::fixed_text(Last_Data_File, 256), file))
+        return;
+      Last_Data_File = trim(file);
+      data = bare_name(Last_Data_File);
+    }
+  }
+  Last_Control_File = code + ".pcr";
+  Run_And_Load_Profile(Refinement_Arguments(code, data), "the refinement program",
+                       {code + ".prf", code + "_1.prf"}, result, message);
+}
+
+void Run_PDF_Calculation(std::string& klf_file, int& result, std::string& message) {
+  result = -1;
+  klf_file = bare_name(trim(klf_file));
+  const size_t dot = klf_file.rfind('.');
+  const std::string prf = (dot == std::string::npos ? klf_file : klf_file.substr(0, dot)) + ".prf";
+  Run_And_Load_Profile(Pairdist_Arguments(klf_file), "Pairdist in the suite directory", {prf}, result, message);
+}
+
 }  // namespace curvidex

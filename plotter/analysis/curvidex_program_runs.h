@@ -34,4 +34,19 @@ std::string Adopt_Control_File(const std::string& chosen, const std::function<bo
 void Run_And_Load_Profile(const std::vector<std::string>& args, const std::string& setting,
                           const std::vector<std::string>& profile_files, int& result, std::string& message);
 
+// The names the run dialogs start from, kept for the run of the program:
+// the last control file (its code and ".pcr") and the last data file.
+extern std::string Last_Control_File, Last_Data_File;
+
+// Run Pravelin: a control file chosen (its folder the working directory; a
+// ".new" one adopted after a question), the data file found beside it or
+// chosen when the job needs one, the refinement program run, and its
+// <code>.prf (or <code>_1.prf) loaded as a new profile.  result 0 when
+// loaded; -1 with the message ("Cancelled" after a cancelled dialog).
+void Open_PCR_Profiles(int& result, std::string& message);
+
+// Pairdist on the keyword file in its calculation mode, then <code>.prf
+// loaded.  klf_file loses its folder.  result and message as above.
+void Run_PDF_Calculation(std::string& klf_file, int& result, std::string& message);
+
 }  // namespace curvidex

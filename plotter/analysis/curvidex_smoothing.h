@@ -55,4 +55,12 @@ bool Smooth_Profiles(const Smoothing_Request& r, std::vector<std::string>& messa
 
 inline constexpr const char* Efficiency_File_Name = "curvidex-2006.eff";
 
+// Dialog 140 for the five-point filter (Polynomial_Smoothing) and the
+// Fourier filter (Fourier_Smoothing), then Smooth_Profiles; refusals shown
+// in boxes.  single: the plot shows one profile (the choice of profiles is
+// not offered).  An efficiency file already there is replaced only after a
+// Yes.  expose answers the plot's repaints.
+void Polynomial_Smoothing(bool single, void (*expose)());
+void Fourier_Smoothing(bool single, void (*expose)());
+
 }  // namespace curvidex

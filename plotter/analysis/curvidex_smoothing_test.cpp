@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <vector>
 
 #include "curvidex_profile_store.h"
@@ -94,6 +96,13 @@ void put_profile(int k, const char* kind, const char* name, int n) {
 
 struct SmoothingCommands : curvidex_test_dir::Plotter_Test {};
 
+std::string file_text(const char* name) {
+  std::ifstream in(name);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
 TEST_F(SmoothingCommands, NewProfileAllProfilesAndRefusals) {
   Clear_All_Profiles();
   put_profile(1, "DATA", "first.dat", 40);
@@ -166,6 +175,42 @@ TEST_F(SmoothingCommands, NewProfileAllProfilesAndRefusals) {
   EXPECT_EQ(messages.at(0), Store_Full_Message);
   EXPECT_EQ(Profile_Store.nperfiles, Max_Profiles);
   Clear_All_Profiles();
+}
+
+// Dialog 140: Fourier into a new profile with the efficiency file, which is
+// replaced only after a Yes; a window outside 1..250 refused; the
+// five-point filter on all profiles in place, its window field disabled.
+TEST_F(SmoothingCommands, DialogAsksBeforeReplacingTheEfficiencyFile) {
+  start_plotter("check 1647 1\nbutton 1\ncheck 1647 1\nbutton 1\nanswer no\n"
+                "set 1282 300\nbutton 1\nanswer ok\n"
+                "set 1282 7\nselect 1020 2\nbutton 1\nanswer ok\n",
+                CURVIDEX_RES);
+  Clear_All_Profiles();
+  put_profile(1, "DATA", "first.dat", 40);
+  put_profile(2, "PRF", "fit.prf", 40);
+  Profile_Store.nperfiles = 2;
+  std::filesystem::remove(Efficiency_File_Name);
+  Fourier_Smoothing(false, nullptr);
+  ASSERT_EQ(Profile_Store.nperfiles, 3);
+  ASSERT_TRUE(std::filesystem::exists(Efficiency_File_Name));
+  std::ofstream(Efficiency_File_Name) << "kept\n";
+  Fourier_Smoothing(false, nullptr);  // the file there: No keeps it, the profile is still made
+  EXPECT_EQ(Profile_Store.nperfiles, 4);
+  EXPECT_EQ(file_text(Efficiency_File_Name), "kept\n");
+  const std::string log = korv::gui::recording_log();
+  EXPECT_NE(log.find("curvidex-2006.eff exists. Replace it?"), std::string::npos) << log;
+  Fourier_Smoothing(false, nullptr);
+  EXPECT_NE(korv::gui::recording_log().find("text=\"Incorrect value of parameter\""), std::string::npos)
+      << korv::gui::recording_log();
+  EXPECT_EQ(Profile_Store.nperfiles, 4);
+  // All profiles, five-point filter: profile 1 in place, the PRF one named.
+  const float before = Profile_Store.pattern(1).y(20);
+  start_plotter("select 1020 2\nset 1282 9\nbutton 1\nanswer ok\n", CURVIDEX_RES);
+  Polynomial_Smoothing(false, nullptr);
+  EXPECT_NE(Profile_Store.pattern(1).y(20), before);
+  EXPECT_EQ(Profile_Store.pattern(2).y(20), 120.0f);
+  EXPECT_NE(korv::gui::recording_log().find("is of PRF type. It will be ignored"), std::string::npos);
+  EXPECT_NE(korv::gui::recording_log().find("the field takes no input: \"set 1282 9\""), std::string::npos);
 }
 
 }  // namespace curvidex_smoothing_test

@@ -15,7 +15,6 @@ namespace curvidex {
 
 namespace gui = korv::gui;
 
-std::vector<int> Profile_Selection;
 Gesture_State_Type Gesture_State;
 
 namespace {

@@ -12,10 +12,6 @@
 
 namespace curvidex {
 
-// The selection of the last Offset/Align or Scaling dialog: one entry per
-// loaded profile, 1 selected.
-extern std::vector<int> Profile_Selection;
-
 struct Gesture_State_Type {
   int offset_state = 0;
   bool offset_inside = false;
@@ -42,7 +38,8 @@ void Offset_Profiles(std::span<const int> selection, float dx, float dy);
 bool Scale_Profiles_X(std::span<const int> selection, float R, float P, float N, std::string& message);
 bool Scale_Profiles_Y(std::span<const int> selection, float R, float P, float N, std::string& message);
 
-// The mouse in the three modes; selection as in Profile_Selection.
+// The mouse in the three modes; the selection of the last Offset/Align or
+// Scaling dialog (Profile_Selection), one entry per loaded profile, 1 selected.
 void MouseMovement_OffsetAlign(const korv::gui::Message& m, std::span<const int> selection);
 void MouseMovement_ScalingX(const korv::gui::Message& m, std::span<const int> selection);
 void MouseMovement_ScalingY(const korv::gui::Message& m, std::span<const int> selection);

@@ -7,4 +7,8 @@ namespace curvidex {
 
 void Install_Analysis_Routines();
 
+// After a peak fit: profile 1 drawn as a refinement profile, observed,
+// calculated and difference curves with a tick per fitted peak.
+void Show_Fit_Result();
+
 }  // namespace curvidex

@@ -1,6 +1,7 @@
 #include "curvidex_dispatcher.h"
 
 #include <algorithm>
+#include <span>
 #include <cstdio>
 
 #include "curvidex_buffer_files.h"
@@ -56,13 +57,20 @@ bool Run_Slot(Profile_Operation op, const char* what) {
 
 // A dialog of the selection kind; with its manual answer the mouse mode
 // that sets the transformation on the plot.
+// The selection of the last Offset/Align or Scaling dialog, one entry per
+// loaded profile.
+std::span<const int> selected_profiles() {
+  const int n = std::clamp(Profile_Store.nperfiles, 0, Profile_Selection.size());
+  return {Profile_Selection.data(), static_cast<size_t>(n)};
+}
+
 void Run_Selection_Slot(Selection_Operation op, const char* what, int move_mode, const char* prompt) {
   if (!op) {
     gui::message_box(gui::BoxButtons::Ok, gui::BoxIcon::Information, 1, std::string(what) + ": not yet implemented",
                      "Curvidex-2006");
     return;
   }
-  Profile_Selection.assign(static_cast<size_t>(std::max(Profile_Store.nperfiles, 0)), 0);
+  for (int k = 1; k <= Profile_Selection.size(); ++k) Profile_Selection(k) = 0;
   bool manual = false;
   std::string message;
   if (!op(manual, Profile_Selection, message)) {
@@ -297,6 +305,7 @@ void Command(int c) {
       else Remake();
       return;
     case 40023: Run_Slot(Installed_Analysis.show_profiles, "Show profiles"); Plot_Current_Mode(); return;
+    case 40158: Run_Slot(Installed_Analysis.play_profiles, "Playing"); Plot_Current_Mode(); return;
     case 40025: Run_Slot(Installed_Analysis.sort_profiles, "Sorting"); Plot_Current_Mode(); return;
     case 40037: Run_Slot(Installed_Analysis.delete_profiles, "Delete"); Remake(); return;
     case 40105:
@@ -316,6 +325,7 @@ void Command(int c) {
       return;
     // Options
     case 40034: Run_Slot(Installed_Analysis.excluded_regions, "Admin excluded regions"); Remake(); return;
+    case 40151: if (Run_Slot(Installed_Analysis.insert_region, "Insert excluded regions")) Plot_Current_Mode(); return;
     case 40033: Preferences_Dialog(Plot_Current_Mode); return;
     // X space
     case 40042: Convert_To("2theta", true); return;
@@ -329,6 +339,14 @@ void Command(int c) {
     case 40100: if (Run_Slot(Installed_Analysis.sum_profiles, "Summation")) Remake(); return;
     case 40123: Run_Slot(Installed_Analysis.average_profiles, "Average"); Plot_Current_Mode(); return;
     case 40101: if (Run_Slot(Installed_Analysis.difference_profiles, "Difference")) Remake(); return;
+    case 40020: Run_Slot(Installed_Analysis.fourier_smoothing, "Fourier filtering"); Plot_Current_Mode(); return;
+    case 40090: Run_Slot(Installed_Analysis.polynomial_smoothing, "Polynomial filtering"); Plot_Current_Mode(); return;
+    case 40135: Run_Slot(Installed_Analysis.run_refinement, "Run Pravelin"); return;
+    case 40207: Run_Slot(Installed_Analysis.run_pdf, "Run Radialix"); return;
+    case 40213: Run_Slot(Installed_Analysis.prepare_klf, "Prepare a KLF file for Radialix"); return;
+    case 40036: if (Run_Slot(Installed_Analysis.focus_plot, "Focus Profile")) Plot_Current_Mode(); return;
+    case 40162: if (Run_Slot(Installed_Analysis.multiply_shift, "Multiply Y / Shift X")) Plot_Current_Mode(); return;
+    case 40163: if (Run_Slot(Installed_Analysis.efficiency_correction, "Apply Eff. Corr.")) Plot_Current_Mode(); return;
     case 40095:
       if (f.fit_reset_pending) {
         Reset_Fit_Job();
@@ -368,6 +386,8 @@ void Command(int c) {
       Plot_Current_Mode();
       return;
     case 40092: if (Run_Slot(Installed_Analysis.peak_detection, "Peak detection")) f.peaks_shown = true; return;
+    case 40150: Run_Slot(Installed_Analysis.start_fit, "Start/Repeat Refinement"); return;
+    case 40224: Run_Slot(Installed_Analysis.load_pik, "Load PIK/NEW file"); return;
     case 40147: Peak_List.count = 0; f.peaks_shown = false; Plot_Current_Mode(); return;
     case 40093: Edition_Choices.peak_insert = true; Edition_Choices.peak_delete = false; Status(1, "Peaks allocation: Insert peak"); return;
     case 40094: Edition_Choices.peak_insert = false; Edition_Choices.peak_delete = true; Status(1, "Peaks allocation: Delete peak"); return;
@@ -401,7 +421,13 @@ void Command(int c) {
       Spectral_Lines.on = true;
       gui::menu_set_enabled(40220, false);
       for (int k : {40221, 40216, 40217, 40218, 40219}) gui::menu_set_enabled(k, true);
+      if (Profile_Store.nperfiles >= 1) {
+        const Diffraction_Pattern& p = Profile_Store.pattern(1);
+        if (p.conv(1) < 0.1f || p.conv(2) < 0.1f || p.conv(4) < 0.1f)
+          Run_Slot(Installed_Analysis.spectral_lines, "Spectral lines");
+      }
       return;
+    case 40222: Run_Slot(Installed_Analysis.spectral_lines, "Spectral lines"); return;
     case 40221:
       Spectral_Lines.on = false;
       gui::menu_set_enabled(40220, true);
@@ -437,9 +463,9 @@ bool Ihand_WinRoot(const gui::Message& m) {
         switch (Plot_State.MoveMode) {
           case 0: MouseMovement_graph2d(m); break;
           case 1: MouseMovement_DragPlot(m); break;
-          case 3: MouseMovement_OffsetAlign(m, Profile_Selection); break;
-          case 4: MouseMovement_ScalingY(m, Profile_Selection); break;
-          case 5: MouseMovement_ScalingX(m, Profile_Selection); break;
+          case 3: MouseMovement_OffsetAlign(m, selected_profiles()); break;
+          case 4: MouseMovement_ScalingY(m, selected_profiles()); break;
+          case 5: MouseMovement_ScalingX(m, selected_profiles()); break;
           default: break;
         }
       } else if (Mode_Is("calculation")) {

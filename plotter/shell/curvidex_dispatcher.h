@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "korv_arrays.h"
 #include "korv_gui_records.h"
 
 namespace curvidex {
@@ -18,7 +19,7 @@ using Profile_Operation = bool (*)(std::string& message);
 // per loaded profile, 1 selected) and either apply their numbers or, with
 // manual set, leave the transformation to the mouse.  false with a message
 // when nothing was done.
-using Selection_Operation = bool (*)(bool& manual, std::vector<int>& selection, std::string& message);
+using Selection_Operation = bool (*)(bool& manual, korv::Array1<int>& selection, std::string& message);
 struct Analysis_Routines {
   Profile_Operation shift_profiles = nullptr;        // 40141
   Profile_Operation normalize_profiles = nullptr;    // 40026
@@ -39,6 +40,19 @@ struct Analysis_Routines {
   Selection_Operation offset_align = nullptr;        // 40149, then MoveMode 3
   Selection_Operation scale_x = nullptr;             // 40124, then MoveMode 5
   Selection_Operation scale_y = nullptr;             // 40115, then MoveMode 4
+  Profile_Operation play_profiles = nullptr;         // 40158
+  Profile_Operation insert_region = nullptr;         // 40151
+  Profile_Operation start_fit = nullptr;             // 40150
+  Profile_Operation load_pik = nullptr;              // 40224
+  Profile_Operation fourier_smoothing = nullptr;     // 40020
+  Profile_Operation polynomial_smoothing = nullptr;  // 40090
+  Profile_Operation multiply_shift = nullptr;        // 40162
+  Profile_Operation efficiency_correction = nullptr; // 40163
+  Profile_Operation focus_plot = nullptr;            // 40036
+  Profile_Operation run_refinement = nullptr;        // 40135
+  Profile_Operation run_pdf = nullptr;               // 40207
+  Profile_Operation prepare_klf = nullptr;           // 40213
+  Profile_Operation spectral_lines = nullptr;        // 40222, and 40220 without wavelengths
 };
 extern Analysis_Routines Installed_Analysis;
 

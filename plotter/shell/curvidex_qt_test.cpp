@@ -18,10 +18,13 @@
 #include <set>
 #include <string>
 
+#include "curvidex_analysis_install.h"
 #include "curvidex_detector_numors.h"
 #include "curvidex_detector_viewer.h"
 #include "curvidex_detector_volume.h"
 #include "curvidex_dispatcher.h"
+#include "curvidex_fit_test_support.h"
+#include "curvidex_fit_vectors.h"
 #include "curvidex_generic_model.h"
 #include "curvidex_generic_window.h"
 #include "curvidex_hklgen.h"
@@ -29,6 +32,8 @@
 #include "curvidex_model3d_window.h"
 #include "curvidex_contour.h"
 #include "curvidex_open_files.h"
+#include "curvidex_peak_records.h"
+#include "curvidex_pelvar.h"
 #include "curvidex_plot_state.h"
 #include "curvidex_plot_test_window.h"
 #include "curvidex_preferences.h"
@@ -166,6 +171,55 @@ TEST_F(GuiQt, FluorapatiteOpenedAsGsasAndShownInDSpacing) {
   const QRgb observed = qt_test_rgb(Plot_Preferences.Curve_Styles[0].Line_Colour);
   EXPECT_GT(p.count(observed, true), 1000);
   EXPECT_EQ(p.count(observed, false), 0);
+}
+
+// Fluorapatite's reflections 211, 112, 300 and 202 (30.6 to 34.8 degrees)
+// fitted by the constant-wavelength engine and drawn as the window draws a
+// fit: the calculated and difference curves and a tick per peak in the
+// frame, in their own colours.
+TEST_F(GuiQt, FluorapatiteFitShowsCalculatedDifferenceAndTicks) {
+  qt_test_open_window();
+  korv::Diffraction_Pattern fap;
+  korv::Read_Pattern_File(std::string(CURVIDEX_EXAMPLES) + "/FAP.XRA", fap, "GSAS");
+  ASSERT_EQ(fap.npts, 5753);
+  Clear_All_Profiles();
+  Profile_Store.nperfiles = 1;
+  Profile_Store.pattern(1) = std::move(fap);
+  Clear_Profile_Record(Profile_Store.profile(1));
+  korv::set_text(Profile_Store.profile(1).file_name, "FAP.XRA");
+  korv::set_text(Profile_Store.profile(1).kind, "DATA");
+  Plot_ReMake();
+  curvidex_fit_test_support::fluorapatite_job(1.540562f, 1.544390f);
+  CW_Build_Parameter_Vector();
+  // The fit's files go to the working folder: a scratch one.
+  const std::filesystem::path here = std::filesystem::current_path(), folder = scratch("_fit");
+  std::filesystem::create_directories(folder);
+  std::filesystem::current_path(folder);
+  int status = -1;
+  Pelvar_Fit(status, [] { return true; }, false);
+  std::filesystem::current_path(here);
+  ASSERT_EQ(status, 0);
+  EXPECT_TRUE(std::filesystem::exists(folder / "FAP_pf.out"));
+  Plot_State.view_xmin = 30.6f;
+  Plot_State.view_xmax = 34.8f;
+  Show_Fit_Result();
+  const Window_Picture p = qt_test_picture(scratch("_fit.png"));
+  const Plot_Preferences_Type& look = Plot_Preferences;
+  EXPECT_GT(p.count(qt_test_rgb(look.Curve_Styles[0].Line_Colour), true), 300);
+  EXPECT_GT(p.count(qt_test_rgb(look.Ycalc_Curve.Colour), true), 300);
+  EXPECT_GT(p.count(qt_test_rgb(look.Ydif_Curve.Colour), true), 300);
+  // Four ticks, each a short vertical run in the reflections' colour.
+  std::set<int> tick_columns;
+  const QRgb ticks = qt_test_rgb(look.Reflections_Colour);
+  for (int y = p.frame_y1; y <= p.frame_y2; ++y)
+    for (int x = p.frame_x1; x <= p.frame_x2; ++x)
+      if ((p.image.pixel(x, y) & 0xffffff) == (ticks & 0xffffff)) tick_columns.insert(x);
+  int runs = 0, last = -10;
+  for (int x : tick_columns) {
+    runs += x > last + 2;
+    last = x;
+  }
+  EXPECT_EQ(runs, 4);
 }
 
 // Four patterns (LaMnO3's profile and three copies) as a map with the

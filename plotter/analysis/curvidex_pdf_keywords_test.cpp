@@ -1,0 +1,126 @@
+// The keyword file of the PDF program: silicon (F d -3 m, No. 227, a =
+// 5.431 A) typed as the dialog's texts, its last atom line without a line
+// end, written with the resource values and read back by the library's
+// keyword-file reader; line splitting; the refusals; the dialog's Run.
+#include "curvidex_pdf_keywords.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "curvidex_test_dir.h"
+#include "korv_structure_files.h"
+#include "korv_structure_files_dispatch.h"
+#include "korv_text.h"
+
+namespace curvidex_pdf_keywords_test {
+
+using namespace curvidex;
+
+std::vector<std::string> file_lines(const std::string& name) {
+  std::ifstream in(name);
+  std::vector<std::string> lines;
+  for (std::string l; std::getline(in, l);) lines.push_back(l);
+  return lines;
+}
+
+void resource_values() {
+  PDF_Dialog_State_Type& s = PDF_Dialog_State;
+  s.rmin = 0.5f;
+  s.rmax = 20.0f;
+  s.rstep = 0.01f;
+  s.qmax = 30.0f;
+  s.qdamp = 0.012f;
+  s.qbroad = 0.02f;
+  s.sharp_linear = 0.1f;
+  s.sharp_quadratic = 0.2f;
+  s.job_type = "Neutrons";
+}
+
+TEST(PdfKeywords, SplitLinesOnLfAndCrLf) {
+  EXPECT_EQ(Split_Text_Lines("Atom a\r\nAtom b\n\n  \r\nAtom c"),
+            (std::vector<std::string>{"Atom a", "Atom b", "Atom c"}));
+  EXPECT_TRUE(Split_Text_Lines("").empty());
+}
+
+struct PdfFile : curvidex_test_dir::Plotter_Test {};
+
+TEST_F(PdfFile, SiliconWrittenAndReadBack) {
+  resource_values();
+  std::string message;
+  ASSERT_TRUE(Read_PDF_Structure_Texts("5.431 5.431 5.431 90 90 90", "F d -3 m",
+                                       "Atom Si1  Si  0.12500  0.12500  0.12500  0.50000  1.00000", message))
+      << message;
+  ASSERT_TRUE(Write_PDF_KLF_File("si.klf", false, message)) << message;
+  const std::vector<std::string> l = file_lines("si.klf");
+  ASSERT_GT(l.size(), 12u);
+  const std::vector<std::string> head = {"PATTERN_1   1.00",
+                                         "Title   KLF-file created by Curvidex-2006:",
+                                         "!           Rmin    Rstep     Rmax ",
+                                         "PDF_RANGE    0.5000   0.0100  20.0000",
+                                         "QMAX    30.0000",
+                                         "DAMP     0.0120",
+                                         "BROAD    0.0200",
+                                         "JOBTYPE Neutrons",
+                                         "PHASE_01   1.00"};
+  for (size_t i = 0; i < head.size(); ++i) EXPECT_EQ(l[i], head[i]) << i;
+  EXPECT_EQ(l.back(), "DELTAS   0.1000   0.2000");
+  // The library's reader finds the structure again.
+  korv::Cell_Type cell;
+  korv::Space_Group_Type group;
+  korv::Atom_List_Type atoms;
+  korv::Read_Structure_File("si.klf", cell, group, atoms, "KLF");
+  ASSERT_FALSE(korv::StructFiles_Error_Flag) << korv::StructFiles_Error_Message;
+  EXPECT_NEAR(cell.cell_len(1), 5.431f, 1e-4f);
+  EXPECT_EQ(group.Spg_Number, 227);
+  ASSERT_EQ(atoms.natoms, 1);
+  EXPECT_NEAR(atoms.atom(1).x(1), 0.125f, 1e-5f);
+  EXPECT_NEAR(atoms.atom(1).biso, 0.5f, 1e-5f);
+  // The texts shown for that structure.
+  std::string c, g, a;
+  Show_PDF_Structure_Texts(c, g, a);
+  EXPECT_EQ(c, "     5.43100     5.43100     5.43100   90.0000   90.0000   90.0000");
+  EXPECT_EQ(std::string(korv::trimmed(g)).substr(0, 1), "F");
+  EXPECT_EQ(a, "Atom Si1  Si    0.12500  0.12500  0.12500  0.50000  1.00000\r\n");
+}
+
+TEST_F(PdfFile, RefusalsAsATable) {
+  const struct {
+    const char *cell, *group, *atoms, *message;
+  } rows[] = {
+      {"5.431 5.431 5.431 90 90", "F d -3 m", "Atom Si Si 0 0 0 0.5 1\n", "The cell needs six positive numbers"},
+      {"5.431 5.431 5.431 90 90 0", "F d -3 m", "Atom Si Si 0 0 0 0.5 1\n", "The cell needs six positive numbers"},
+      {"5.431 5.431 5.431 90 90 90", "Q 9 9 9", "Atom Si Si 0 0 0 0.5 1\n", "is not recognised"},
+      {"5.431 5.431 5.431 90 90 90", "F d -3 m", "Si Si 0 0 0 0.5 1\n", "No atoms"},
+  };
+  for (const auto& r : rows) {
+    std::string message;
+    EXPECT_FALSE(Read_PDF_Structure_Texts(r.cell, r.group, r.atoms, message)) << r.cell << r.group << r.atoms;
+    EXPECT_NE(message.find(r.message), std::string::npos) << message;
+  }
+}
+
+// The dialog: typed structure, Run Radialix saves PDF_KLF_File.klf and asks
+// for the run; a second opening shows the stored structure.
+TEST_F(PdfFile, DialogRunSavesTheFile) {
+  start_plotter("set 1709 5.431 5.431 5.431 90 90 90\nset 1373 F d -3 m\n"
+                "set 1687 Atom Si1 Si 0.125 0.125 0.125 0.5 1\nbutton 1708\nbutton 2\n",
+                CURVIDEX_RES);
+  PDF_Dialog_State = PDF_Dialog_State_Type{};
+  std::string name;
+  int run = 0;
+  Create_PDF_KLF_Dialog(name, run);
+  EXPECT_EQ(name, "PDF_KLF_File.klf");
+  EXPECT_EQ(run, -1);
+  const std::vector<std::string> l = file_lines("PDF_KLF_File.klf");
+  ASSERT_GT(l.size(), 9u);
+  EXPECT_EQ(l[3], "PDF_RANGE    0.5000   0.0100  20.0000");
+  Create_PDF_KLF_Dialog(name, run);
+  EXPECT_EQ(run, 0);
+  EXPECT_EQ(name, "");
+  EXPECT_NE(korv::gui::recording_log().find("Atom Si1  Si    0.12500"), std::string::npos) << korv::gui::recording_log();
+}
+
+}  // namespace curvidex_pdf_keywords_test

@@ -1,0 +1,193 @@
+#include "curvidex_profile_transforms.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "curvidex_dialog_loop.h"
+#include "curvidex_profile_store.h"
+#include "korv_gui.h"
+#include "korv_text.h"
+
+namespace curvidex {
+
+namespace gui = korv::gui;
+
+korv::Array1<int> Profile_Selection(Max_Profiles, 0);
+
+namespace {
+
+// What tells the three dialogs apart.
+struct Twin {
+  int dialog, grid, manual_box;
+  int fields[3];
+  int field_count;
+  const char* nothing_message;
+};
+
+constexpr Twin Offset_Twin{105, 1340, 1343, {1341, 1342, 0}, 2,
+                           "No files have been selected for offset/align. Operation cancelled"};
+constexpr Twin Scale_X_Twin{154, 1416, 1417, {1418, 1419, 1420}, 3,
+                            "No files have been selected for scaling X. Operation cancelled"};
+constexpr Twin Scale_Y_Twin{152, 1412, 1411, {1413, 1414, 1415}, 3,
+                            "No files have been selected for scaling Y. Operation cancelled"};
+
+bool from_profile_file(int k) {
+  const std::string_view kind = korv::trimmed(Profile_Store.profile(k).kind);
+  return kind == "PRF" || kind == "MONO";
+}
+
+void fields_enabled(const Twin& t, bool on) {
+  for (int f = 0; f < t.field_count; ++f) gui::dialog_field_state(t.fields[f], on ? 1 : 0);
+}
+
+// Scaling factor and shift of the map that keeps r and takes p to n; false
+// when p equals r.
+bool scaling(float r, float p, float n, float& factor, float& shift) {
+  if (!(p != r)) return false;
+  factor = (n - r) / (p - r);
+  shift = r * ((p - n) / (p - r));
+  return true;
+}
+
+void Transform_Dialog(const Twin& t, bool& manual, korv::Array1<int>& selection, bool& status, std::string& message,
+                      void (*expose)()) {
+  const int n = Profile_Store.nperfiles;
+  manual = true;
+  status = true;
+  message = "Cancelled";
+  if (!gui::dialog_load(t.dialog)) return;
+  gui::grid_rows(t.grid, n);
+  fields_enabled(t, false);
+  gui::dialog_put_check_box(t.manual_box, 1);
+  char label[16];
+  for (int k = 1; k <= n; ++k) {
+    std::snprintf(label, sizeof label, "%4d", k);
+    gui::grid_row_label(t.grid, k, label);
+    gui::grid_put_cell(t.grid, 1, k, korv::trimmed(Profile_Store.profile(k).file_name));
+    gui::grid_put_cell(t.grid, 2, k, korv::trimmed(Profile_Store.profile(k).kind));
+    gui::grid_put_cell_check(t.grid, 3, k, 0);
+    if (from_profile_file(k)) gui::grid_cell_state(t.grid, 3, k, 2);
+  }
+  gui::dialog_show(gui::ShowMode::SemiModeless);
+  gui::enable_message(gui::MessageKind::FieldChanged, true);
+  bool ok = false;
+  gui::Message m;
+  while (Next_Dialog_Message(t.dialog, expose, m)) {
+    if (m.dialog != t.dialog) continue;
+    if (m.kind == gui::MessageKind::FieldChanged) {
+      int state = 1;
+      gui::dialog_get_check_box(t.manual_box, state);
+      manual = state != 0;
+      fields_enabled(t, !manual);
+      continue;
+    }
+    const int b = Dialog_Button(t.dialog, m);
+    if (b == 2) break;
+    if (b == 1332 || b == 1333) {
+      for (int k = 1; k <= n; ++k)
+        if (b == 1333 || !from_profile_file(k)) gui::grid_put_cell_check(t.grid, 3, k, b == 1332);
+    } else if (b == 1) {
+      ok = true;
+      break;
+    }
+  }
+  if (ok) {
+    // The box as it was left, also without a field change after it.
+    int state = 1;
+    gui::dialog_get_check_box(t.manual_box, state);
+    manual = state != 0;
+    status = false;
+    message.clear();
+    if (selection.size() < n) selection = korv::Array1<int>(Max_Profiles, 0);
+    int chosen = 0;
+    for (int k = 1; k <= n; ++k) {
+      int tick = 0;
+      gui::grid_get_cell_check(t.grid, 3, k, tick);
+      selection(k) = tick != 0 ? 1 : 0;
+      chosen += selection(k);
+    }
+    if (n < 1 || chosen == 0) {
+      status = true;
+      message = t.nothing_message;
+    } else if (!manual) {
+      float v[3] = {0.0f, 0.0f, 0.0f};
+      for (int f = 0; f < t.field_count; ++f) gui::dialog_get_real(t.fields[f], v[f]);
+      gui::info_error();
+      float factor = 1.0f, shift = 0.0f;
+      if (t.field_count == 3 && !scaling(v[0], v[1], v[2], factor, shift)) {
+        status = true;
+        message = "The present value equals the reference value: no scaling";
+      } else {
+        for (int k = 1; k <= n; ++k) {
+          if (selection(k) != 1) continue;
+          if (&t == &Offset_Twin) Offset_Profile(k, v[0], v[1]);
+          else if (&t == &Scale_X_Twin) Scale_Profile_X(k, v[0], v[1], v[2]);
+          else Scale_Profile_Y(k, v[0], v[1], v[2]);
+        }
+      }
+    }
+  }
+  gui::enable_message(gui::MessageKind::FieldChanged, false);
+  gui::dialog_unload(t.dialog);
+}
+
+}  // namespace
+
+void Offset_Profile(int k, float dx, float dy) {
+  Diffraction_Pattern& p = Profile_Store.pattern(k);
+  Profile_Info_Type& info = Profile_Store.profile(k);
+  for (int i = 1; i <= p.x.size(); ++i) p.x(i) += dx;
+  for (int i = 1; i <= p.y.size(); ++i) p.y(i) += dy;
+  p.x_min += dx;
+  p.x_max += dx;
+  p.y_min += dy;
+  p.y_max += dy;
+  for (int r = 1; r <= info.n_excl; ++r) {
+    info.excl_min(r) += dx;
+    info.excl_max(r) += dx;
+  }
+}
+
+bool Scale_Profile_X(int k, float r, float p, float n) {
+  float factor = 1.0f, shift = 0.0f;
+  if (!scaling(r, p, n, factor, shift)) return false;
+  Diffraction_Pattern& d = Profile_Store.pattern(k);
+  Profile_Info_Type& info = Profile_Store.profile(k);
+  for (int i = 1; i <= std::min(d.npts, d.x.size()); ++i) d.x(i) = d.x(i) * factor + shift;
+  d.x_min = d.x_min * factor + shift;
+  d.x_max = d.x_max * factor + shift;
+  for (int e = 1; e <= info.n_excl; ++e) {
+    info.excl_min(e) = info.excl_min(e) * factor + shift;
+    info.excl_max(e) = info.excl_max(e) * factor + shift;
+  }
+  return true;
+}
+
+bool Scale_Profile_Y(int k, float r, float p, float n) {
+  float factor = 1.0f, shift = 0.0f;
+  if (!scaling(r, p, n, factor, shift)) return false;
+  Diffraction_Pattern& d = Profile_Store.pattern(k);
+  for (int i = 1; i <= std::min(d.npts, d.y.size()); ++i) d.y(i) = d.y(i) * factor + shift;
+  // The variance of a * y + b is a^2 times that of y (its deviation |a| times).
+  const float g = d.sigma_is_variance ? factor * factor : std::fabs(factor);
+  for (int i = 1; i <= std::min(d.npts, d.sigma.size()); ++i) d.sigma(i) *= g;
+  const float lo = d.y_min * factor + shift, hi = d.y_max * factor + shift;
+  d.y_min = std::min(lo, hi);
+  d.y_max = std::max(lo, hi);
+  return true;
+}
+
+void Offset_Align_Dialog(bool& manual, korv::Array1<int>& selection, bool& status, std::string& message,
+                         void (*expose)()) {
+  Transform_Dialog(Offset_Twin, manual, selection, status, message, expose);
+}
+void Scale_X_Dialog(bool& manual, korv::Array1<int>& selection, bool& status, std::string& message,
+                    void (*expose)()) {
+  Transform_Dialog(Scale_X_Twin, manual, selection, status, message, expose);
+}
+void Scale_Y_Dialog(bool& manual, korv::Array1<int>& selection, bool& status, std::string& message,
+                    void (*expose)()) {
+  Transform_Dialog(Scale_Y_Twin, manual, selection, status, message, expose);
+}
+
+}  // namespace curvidex

@@ -1,0 +1,221 @@
+// The built program on the recording backend, its analysis commands: the
+// peak road on FAP.XRA (GSAS data, the fitting range, background and peak
+// detection, Start/Repeat Refinement through the fit-parameter dialog to
+// the fit, its listing, new input file and drawing, then Load PIK/NEW);
+// Profiles > Show and Playing, Tools > Spectral Lines > Enable opening the
+// wavelengths for a profile file without K-beta, and Settings; Summation,
+// a region inserted and deleted, Sorting and Delete, the last one emptying
+// the store.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "korv_test_files.h"
+
+namespace curvidex_analysis_session_test {
+
+namespace fs = std::filesystem;
+
+size_t count_of(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+// A work folder with one file of the given folder, and the program run in
+// it on a script (arguments after it, environment settings before it); the
+// log's text.
+struct Program_Run {
+  fs::path dir, home, work;
+  Program_Run(const std::string& tag, const std::string& from, const std::string& file) {
+    dir = korv::test::scratch_directory(tag);
+    home = dir / "home";
+    work = dir / "work";
+    fs::create_directories(home);
+    fs::create_directories(work);
+    fs::copy_file(from + "/" + file, work / file);
+  }
+  std::string operator()(const std::string& script, const std::string& args = "",
+                         const std::string& environment = "") const {
+    korv::test::write_file((dir / "script.txt").string(), script);
+    const std::string line = "cd '" + work.string() + "' && HOME='" + home.string() + "' " + environment + " '" +
+                             std::string(CURVIDEX_PROGRAM) + "' --record '" + (dir / "script.txt").string() + "' '" +
+                             (dir / "log.txt").string() + "' " + args + " > '" + (dir / "out.txt").string() +
+                             "' 2>&1";
+    EXPECT_EQ(std::system(line.c_str()), 0) << korv::test::read_file((dir / "out.txt").string());
+    return korv::test::read_file((dir / "log.txt").string());
+  }
+};
+
+TEST(CurvidexAnalysisSession, FapPeakRoadToADrawnFit) {
+  const Program_Run run("curvidex_fit_session", CURVIDEX_EXAMPLES, "FAP.XRA");
+  const fs::path& work = run.work;
+  const std::string script = "answer ok\n"
+                             "menu 40014\nfile " + (work / "FAP.XRA").string() + "\nselect 1002 10\nbutton 1\n"
+                             "menu 40095\n"
+                             "menu 40159\nbutton 1\n"
+                             "menu 40092\nbutton 1\n"
+                             "menu 40150\nset 1612 10\nbutton 1\nanswer yes\nanswer ok\n"
+                             "menu 40005\n";
+  const std::string log = run(script);
+  EXPECT_EQ(count_of(log, "not yet implemented"), 0u);
+  ASSERT_NE(log.find("caption=\"Starting parameters for CWL data profile fitting procedure\""), std::string::npos)
+      << log;
+  const size_t fitted = log.find("Final   Chi2:");
+  ASSERT_NE(fitted, std::string::npos) << log;
+  // The listing and the new input file of the fit, named after the data file.
+  const std::string listing = korv::test::read_file((work / "FAP_pf.out").string());
+  EXPECT_NE(listing.find("Number of cycles:    10"), std::string::npos) << listing.substr(0, 1500);
+  fs::path pik;
+  for (const auto& e : fs::directory_iterator(work))
+    if (e.path().extension() == ".pik" && e.path().filename().string().rfind("FAP-", 0) == 0) pik = e.path();
+  ASSERT_FALSE(pik.empty());
+  // Drawn after the fit: observed, calculated and difference curves, and a
+  // tick per fitted peak.
+  const std::string after = log.substr(fitted);
+  EXPECT_GE(count_of(after, " polyline "), 3u) << after.substr(0, 3000);
+  const size_t peaks_at = listing.find("Number of peaks :");
+  ASSERT_NE(peaks_at, std::string::npos);
+  const size_t peaks = std::stoul(listing.substr(peaks_at + 17, 8));
+  EXPECT_GT(peaks, 20u);
+  EXPECT_GE(count_of(after, " line "), peaks);
+
+  // A second run: Load PIK/NEW reads that file into the same dialog, which
+  // shows its peak count in the peak grid; Cancel starts no fit.
+  fs::remove(work / "FAP_pf.out");
+  const std::string again = run("answer ok\nmenu 40014\nfile " + (work / "FAP.XRA").string() +
+                                "\nselect 1002 10\nbutton 1\nmenu 40224\nfile " + pik.string() +
+                                "\nbutton 2\nmenu 40005\n");
+  EXPECT_EQ(again.find("Error Reading the PIK file!"), std::string::npos);
+  const size_t grid = again.find("grid 1625 ");
+  ASSERT_NE(grid, std::string::npos) << again;
+  EXPECT_NE(again.find("rows " + std::to_string(peaks), grid), std::string::npos) << again.substr(grid, 300);
+  EXPECT_FALSE(fs::exists(work / "FAP_pf.out"));
+}
+
+TEST(CurvidexAnalysisSession, ShowPlaySpectralLinesRegionsSortDelete) {
+  const Program_Run run("curvidex_views_session", CURVIDEX_PRF_DATA, "lamno3.prf");
+  const std::string script =
+      "answer ok\n"
+      "menu 40102\nmenu 40102\n"  // three profiles
+      "menu 40023\ncellcheck 1033 3 2 0\nbutton 1\nbutton 1043\nbutton 2\n"
+      "menu 40158\nbutton 1354\nbutton 1348\ntimer 1\nbutton 1349\nbutton 1351\n"
+      "menu 40100\nbutton 1332\nbutton 1\n"  // the two copies summed
+      "menu 40220\nselect 1712 4\nbutton 1\n"  // no K-beta yet: the dialog opens; Cu
+      "menu 40222\nbutton 2\n"
+      "menu 40218\n"
+      "menu 40090\nbutton 1\n"  // profile 1 is from a profile file: refused
+      "answer ok\n"
+      "menu 40020\nselect 1020 2\nbutton 1\nanswer ok\nanswer ok\nanswer ok\nanswer ok\n"  // none is DATA: four boxes
+      "menu 40162\nbutton 1332\nset 1531 2\nbutton 1529\nbutton 1532\nbutton 1534\nbutton 1533\n"  // y doubled, saved
+      "menu 40124\ncheck 1417 0\nset 1418 0\nset 1419 10\nset 1420 20\nbutton 1332\nbutton 1\n"  // x doubled
+      "menu 40149\nbutton 1332\nbutton 1\nanswer ok\n"  // manual: a note
+      "menu 40036\nset 1716 20\nset 1717 60\nbutton 1\n"  // the plot between 20 and 60 degrees
+      "menu 40151\nset 1225 30\nset 1224 32\nbutton 1332\nbutton 1\n"  // a region for every profile
+      "menu 40034\ntree 1319 2001\nbutton 1322\nanswer ok\nbutton 1\n"  // the second profile's goes
+      "menu 40025\nselect 1020 4\ncell 1290 4 1 4\nbutton 1320\nbutton 1\n"  // the first profile last
+      "menu 40037\ncellcheck 1220 2 3 1\nbutton 1\nanswer yes\n"  // it goes
+      "menu 40037\nbutton 1409\nbutton 1\nanswer yes\n"  // all go
+      "menu 40005\n";
+  const std::string log = run(script, "lamno3.prf");
+  EXPECT_EQ(count_of(log, "not yet implemented"), 0u) << log;
+  EXPECT_NE(log.find("File PRF loaded : lamno3.prf "), std::string::npos) << log;
+  EXPECT_NE(log.find("caption=\"Playing control\""), std::string::npos) << log;
+  // Enable opened the wavelengths once, Settings once more; the second
+  // time on Cu, chosen the first time.
+  EXPECT_EQ(count_of(log, "caption=\"Wavelengths for Spectral Lines\""), 2u) << log;
+  EXPECT_NE(log.rfind("1.39220"), std::string::npos);
+  EXPECT_EQ(count_of(log, "ERROR"), 0u) << log;
+  // Sorted, the profile file's profile was third and the only one deleted
+  // first: the warning names it alone; then the copies and their sum go.
+  EXPECT_NE(log.find("will be delete:\\n\\nlamno3.prf\\n\\nAre"), std::string::npos) << log;
+  EXPECT_NE(log.find("will be delete:\\n\\n<copy>\\n<copy>\\n<summation>\\n\\nAre"), std::string::npos) << log;
+  EXPECT_NE(log.rfind("part 5 \"none\""), std::string::npos);
+  EXPECT_NE(log.find("text=\"Operation not permitted over this profile type\""), std::string::npos) << log;
+  EXPECT_NE(log.find("is not of DATA type. It will be ignored"), std::string::npos) << log;
+  // The saved shifts and multipliers: every profile doubled once.
+  const std::string eff = korv::test::read_file((run.work / "curvidex-2006.eff").string());
+  EXPECT_EQ(eff.substr(0, 34), "    1       0.00000       0.50000\n") << eff;
+  EXPECT_NE(log.find("Setting the values with the mouse is not available"), std::string::npos) << log;
+  EXPECT_NE(log.find("caption=\"Focus 2D-plot between exact values of (x,y)\""), std::string::npos) << log;
+  // The region tree: the new range third in each profile's list (the file
+  // has two); the second profile's first deleted, the new one moves up.
+  EXPECT_NE(log.find("node 4003 in 4000 \"( 3)     30.0000 /     32.0000\""), std::string::npos) << log;
+  EXPECT_NE(log.find("add 2002 in 2000 \"( 2)     30.0000 /     32.0000\""), std::string::npos) << log;
+  EXPECT_NE(log.find("No   1 of profile: <copy> ?"), std::string::npos) << log;
+}
+
+// Run Pravelin and Run Radialix on stand-ins of the suite's programs (in
+// the folder named by PRAVELIN): the argument lists they get, the profile
+// file they leave loaded as the only profile; a failed run keeps the
+// profile loaded before.
+TEST(CurvidexAnalysisSession, RefinementAndPdfRunsLoadTheirProfile) {
+  const Program_Run run("curvidex_runs_session", CURVIDEX_PRF_DATA, "lamno3.prf");
+  const fs::path& work = run.work;
+  korv::test::write_file((work / "job.pcr").string(), "COMM job\n!Job Npr Nph\n   -3   5   1\n");
+  korv::test::write_file((work / "Si.klf").string(), "TITLE Si\n");
+  const std::string copy = "cp '" + (work / "lamno3.prf").string() + "' ";
+  korv::test::write_file((work / "pv2k").string(), "#!/bin/sh\nprintf '%s\\n' \"$@\" > pv2k.args\n" + copy +
+                                                        "\"$1.prf\"\n");
+  korv::test::write_file((work / "Pairdist").string(),
+                         "#!/bin/sh\nprintf '%s\\n' \"$@\" > pairdist.args\nexit 3\n");
+  for (const char* f : {"pv2k", "Pairdist"})
+    fs::permissions(work / f, fs::perms::owner_all, fs::perm_options::add);
+  fs::copy_file(work / "lamno3.prf", work / "old.prf");
+  const std::string log = run("answer ok\nmenu 40102\n"  // two profiles before
+                              "menu 40135\nfile " + (work / "job.pcr").string() + "\n"
+                              "menu 40207\nfile " + (work / "Si.klf").string() + "\nanswer ok\n"
+                              "menu 40213\nset 1709 5.431 5.431 5.431 90 90 90\nset 1373 F d -3 m\n"
+                              "set 1687 Atom Si1 Si 0.125 0.125 0.125 0.5 1\nset 1707 made.klf\nbutton 1708\n"
+                              "answer ok\n"
+                              "menu 40005\n",
+                              "old.prf", "PRAVELIN='" + work.string() + "'");
+  EXPECT_EQ(count_of(log, "not yet implemented"), 0u);
+  // The job is a calculation (!Job -3): no data argument; the console
+  // build's prompt word last.
+  EXPECT_EQ(korv::test::read_file((work / "pv2k.args").string()), "job\nlprompt\n");
+  // Prepare a KLF file: made.klf written, then Pairdist run on it.
+  EXPECT_EQ(korv::test::read_file((work / "pairdist.args").string()), "made.klf\ncalcp\n");
+  EXPECT_NE(korv::test::read_file((work / "made.klf").string()).find("Spgr  F d -3 m"), std::string::npos);
+  EXPECT_EQ(count_of(log, "Error loading PRF file ..."), 2u) << log;
+  // Pairdist ended with status 3: its failure named, job.prf still shown.
+  EXPECT_NE(log.find("ended with status 3\\rError loading PRF file ..."), std::string::npos) << log;
+  const size_t last = log.rfind("part 5 ");
+  ASSERT_NE(last, std::string::npos);
+  EXPECT_EQ(log.compare(last, 15, "part 5 \"single\""), 0) << log.substr(last, 40);
+}
+
+// Once for real: the suite's console refinement program on the LaMnO3
+// example (control file, then its GSAS data chosen), and Pairdist on the
+// keyword file of silicon made in the keyword-file dialog; each run's
+// profile file is loaded and plotted.
+TEST(CurvidexAnalysisSession, RealRefinementAndPdfRuns) {
+  const Program_Run run("curvidex_real_runs", CURVIDEX_LAMNO3, "lamno3.pcr");
+  const fs::path& work = run.work;
+  fs::copy_file(std::string(CURVIDEX_LAMNO3) + "/LaMnO3_50k.gsas", work / "LaMnO3_50k.gsas");
+  fs::copy_file(std::string(CURVIDEX_LAMNO3) + "/BT1_Cu311.inst", work / "BT1_Cu311.inst");
+  const fs::path suite = run.dir / "suite";
+  fs::create_directories(suite);
+  fs::create_symlink(CURVIDEX_PV2K, suite / "pv2k");
+  fs::create_symlink(CURVIDEX_PAIRDIST, suite / "Pairdist");
+  const std::string log =
+      run("answer ok\n"
+          "menu 40135\nfile " + (work / "lamno3.pcr").string() + "\nfile " + (work / "LaMnO3_50k.gsas").string() +
+              "\n"
+              "menu 40213\nset 1709 5.431 5.431 5.431 90 90 90\nset 1373 F d -3 m\n"
+              "set 1687 Atom Si1 Si 0.125 0.125 0.125 0.5 1\nset 1707 si.klf\nbutton 1708\n"
+              "menu 40005\n",
+          "", "PRAVELIN='" + suite.string() + "'");
+  EXPECT_EQ(count_of(log, "Error loading PRF file"), 0u) << log;
+  EXPECT_TRUE(fs::exists(work / "lamno3.prf"));
+  EXPECT_TRUE(fs::exists(work / "si.prf"));
+  // Both profiles plotted alone: the single-profile mode after each run.
+  const size_t pdf = log.find("<< button 1708");
+  ASSERT_NE(pdf, std::string::npos);
+  EXPECT_NE(log.rfind("part 5 \"single\"", pdf), std::string::npos);
+  EXPECT_NE(log.find("part 5 \"single\"", pdf), std::string::npos);
+}
+
+}  // namespace curvidex_analysis_session_test
