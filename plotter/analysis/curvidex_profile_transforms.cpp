@@ -1,6 +1,7 @@
 #include "curvidex_profile_transforms.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "curvidex_dialog_loop.h"

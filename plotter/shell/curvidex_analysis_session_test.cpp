@@ -111,7 +111,7 @@ TEST(CurvidexAnalysisSession, ShowPlaySpectralLinesRegionsSortDelete) {
       "menu 40020\nselect 1020 2\nbutton 1\nanswer ok\nanswer ok\nanswer ok\nanswer ok\n"  // none is DATA: four boxes
       "menu 40162\nbutton 1332\nset 1531 2\nbutton 1529\nbutton 1532\nbutton 1534\nbutton 1533\n"  // y doubled, saved
       "menu 40124\ncheck 1417 0\nset 1418 0\nset 1419 10\nset 1420 20\nbutton 1332\nbutton 1\n"  // x doubled
-      "menu 40149\nbutton 1332\nbutton 1\nanswer ok\n"  // manual: a note
+      "menu 40149\nbutton 1332\nbutton 1\n"  // manual: left to the mouse, no box
       "menu 40036\nset 1716 20\nset 1717 60\nbutton 1\n"  // the plot between 20 and 60 degrees
       "menu 40151\nset 1225 30\nset 1224 32\nbutton 1332\nbutton 1\n"  // a region for every profile
       "menu 40034\ntree 1319 2001\nbutton 1322\nanswer ok\nbutton 1\n"  // the second profile's goes
@@ -138,7 +138,6 @@ TEST(CurvidexAnalysisSession, ShowPlaySpectralLinesRegionsSortDelete) {
   // The saved shifts and multipliers: every profile doubled once.
   const std::string eff = korv::test::read_file((run.work / "curvidex-2006.eff").string());
   EXPECT_EQ(eff.substr(0, 34), "    1       0.00000       0.50000\n") << eff;
-  EXPECT_NE(log.find("Setting the values with the mouse is not available"), std::string::npos) << log;
   EXPECT_NE(log.find("caption=\"Focus 2D-plot between exact values of (x,y)\""), std::string::npos) << log;
   // The region tree: the new range third in each profile's list (the file
   // has two); the second profile's first deleted, the new one moves up.

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "curvidex_buffer_files.h"
+#include "curvidex_profile_transforms.h"
 #include "curvidex_config.h"
 #include "curvidex_contour.h"
 #include "curvidex_exports.h"
