@@ -388,7 +388,7 @@ TEST_F(GuiQt, DetectorFrameShowsItsSpotAndColourKey) {
   std::string message;
   ASSERT_TRUE(Read_Numor_Range(s, 4801, 4803, message)) << message;
   ASSERT_EQ(s.Current_Frame, 5);
-  Draw_Contour_Map();
+  Plot_Frame_Contour();
   for (int round = 0; round < 3; ++round) {
     gui::pause_serving(200);
     gui::Message m;
