@@ -601,7 +601,7 @@ bool Build_Frame_Surface() {
       ok = gui::model3d_facet(quad, false);
     }
   ok = ok && gui::model3d_material(1, gui::rgb_colour(0, 0, 255));
-  if (ok && s.Surface_Distance <= 0) s.Surface_Distance = 2.5f * span;
+  if (ok && s.Surface_Distance <= 0) s.Surface_Distance = 3.2f * span;
   return ok;
 }
 

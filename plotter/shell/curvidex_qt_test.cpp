@@ -388,6 +388,10 @@ TEST_F(GuiQt, DetectorFrameShowsItsSpotAndColourKey) {
   std::string message;
   ASSERT_TRUE(Read_Numor_Range(s, 4801, 4803, message)) << message;
   ASSERT_EQ(s.Current_Frame, 5);
+  // Twenty bands graded from the minimum-Z to the maximum-Z colour.
+  Plot_Preferences.Contour_Type = 3;
+  Plot_Preferences.Contour_MinZ_Colour = gui::rgb_colour(0, 0, 160);
+  Plot_Preferences.Contour_MaxZ_Colour = gui::rgb_colour(255, 255, 0);
   Plot_Frame_Contour();
   for (int round = 0; round < 3; ++round) {
     gui::pause_serving(200);
