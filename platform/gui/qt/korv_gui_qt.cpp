@@ -905,10 +905,15 @@ void open_dialog(const WindowRecord& w) {
   QtState& s = qs();
   const ShowMode mode = w.dialog.mode;
   QWidget* f = nullptr;
+  const bool in_pane = mode == ShowMode::Pane && s.windows.count(w.parent);
   if (mode == ShowMode::ClientArea && s.windows.count(0)) {
     QtWindow& main = s.windows[0];
     f = new QWidget(main.client);
     content_layout(main)->addWidget(f);
+  } else if (in_pane) {
+    QtWindow& pane = s.windows[w.parent];
+    f = new QWidget(pane.client);
+    content_layout(pane)->addWidget(f);
   } else {
     f = new QWidget(parent_frame(), Qt::Dialog);
   }
@@ -916,8 +921,9 @@ void open_dialog(const WindowRecord& w) {
   QtWindow qw;
   qw.frame = f;
   build_dialog(qw, f, w.dialog, w.id, w.dialog.default_button, 0);
-  if (w.dialog.width > 0 && w.dialog.height > 0 && mode != ShowMode::ClientArea) f->setFixedSize(w.width, w.height);
-  if (w.x >= 0 && w.y >= 0 && mode != ShowMode::ClientArea) f->move(w.x, w.y);
+  const bool placed = mode == ShowMode::ClientArea || in_pane;
+  if (w.dialog.width > 0 && w.dialog.height > 0 && !placed) f->setFixedSize(w.width, w.height);
+  if (w.x >= 0 && w.y >= 0 && !placed) f->move(w.x, w.y);
   tag(f, w.id, Role::Frame);
   f->setProperty("korv_dialog", true);
   if (mode == ShowMode::Modal || mode == ShowMode::SemiModeless) f->setWindowModality(Qt::ApplicationModal);
