@@ -39,6 +39,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QSpinBox>
+#include <QScrollArea>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTextBrowser>
@@ -906,14 +907,19 @@ void open_dialog(const WindowRecord& w) {
   const ShowMode mode = w.dialog.mode;
   QWidget* f = nullptr;
   const bool in_pane = mode == ShowMode::Pane && s.windows.count(w.parent);
+  QScrollArea* scroll = nullptr;
   if (mode == ShowMode::ClientArea && s.windows.count(0)) {
     QtWindow& main = s.windows[0];
     f = new QWidget(main.client);
     content_layout(main)->addWidget(f);
   } else if (in_pane) {
+    // In a scroll area, so that a dialog taller or wider than its pane
+    // can be scrolled.
     QtWindow& pane = s.windows[w.parent];
-    f = new QWidget(pane.client);
-    content_layout(pane)->addWidget(f);
+    scroll = new QScrollArea(pane.client);
+    scroll->setFrameShape(QFrame::NoFrame);
+    content_layout(pane)->addWidget(scroll);
+    f = new QWidget();
   } else {
     f = new QWidget(parent_frame(), Qt::Dialog);
   }
@@ -927,7 +933,16 @@ void open_dialog(const WindowRecord& w) {
   tag(f, w.id, Role::Frame);
   f->setProperty("korv_dialog", true);
   if (mode == ShowMode::Modal || mode == ShowMode::SemiModeless) f->setWindowModality(Qt::ApplicationModal);
+  if (scroll) {
+    int width = 0, height = 0;
+    dialog_pixels(w.dialog, width, height);
+    f->setMinimumSize(width, height);
+    scroll->setWidget(f);
+    scroll->setWidgetResizable(true);
+    qw.frame = scroll;
+  }
   s.windows[w.id] = qw;
+  if (scroll) scroll->show();
   f->show();
 }
 

@@ -10,6 +10,8 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QTableWidget>
 #include <QTimer>
@@ -55,7 +57,7 @@ T* widget_of() {
 
 TEST_F(GuiQtDialogs, PaneDialogSitsInsideItsWindowLeftOfTheOtherPane) {
   ASSERT_NO_FATAL_FAILURE(load("dialog 165 \"Panel\"\n"
-                               "  size 120 200\n"
+                               "  size 120 300\n"
                                "  edit 1003 \"Numor:\"\n"
                                "  button 1628 \"Search\"\n"
                                "end\n"));
@@ -78,6 +80,11 @@ TEST_F(GuiQtDialogs, PaneDialogSitsInsideItsWindowLeftOfTheOtherPane) {
   // The button lies in the left pane: left of 300 of the window's 800 pixels.
   const QPoint at = search->mapTo(top, QPoint(0, 0));
   EXPECT_LT(at.x() + search->width(), top->width() * 3 / 8 + 8);
+  // 300 dialog units are 600 pixels, taller than the window: it scrolls.
+  QScrollArea* scroll = nullptr;
+  for (QWidget* p = search->parentWidget(); p && !scroll; p = p->parentWidget()) scroll = qobject_cast<QScrollArea*>(p);
+  ASSERT_NE(scroll, nullptr);
+  EXPECT_GT(scroll->verticalScrollBar()->maximum(), 0);
   // Its push comes to the program's loop with its dialog.
   search->click();
   Message m;
