@@ -31,13 +31,13 @@ namespace gui = korv::gui;
 
 QRgb qt_rgb(int colour) { return qRgb(colour & 255, (colour >> 8) & 255, (colour >> 16) & 255) & 0xffffff; }
 
-// The window's own expose and resize messages served for a while.
-void serve_window(int id) {
+// The expose and resize messages of the viewer's windows served for a while.
+void serve_viewer() {
   for (int round = 0; round < 3; ++round) {
     gui::pause_serving(200);
     gui::Message m;
     while (gui::poll_message(m) && m.kind != gui::MessageKind::None)
-      if (m.window == id && (m.kind == gui::MessageKind::Expose || m.kind == gui::MessageKind::Resize))
+      if (m.window != 0 && (m.kind == gui::MessageKind::Expose || m.kind == gui::MessageKind::Resize))
         Detector_Viewer_Message(m);
   }
 }
@@ -76,9 +76,10 @@ TEST_F(GuiQt, DetectorFrameInCustomLevelsWithItsKey) {
   Plot_Preferences_Type& p = Plot_Preferences;
   p.Contour_Type = 5, p.Contour_Granularity = 20;
   Plot_Frame_Contour();
-  serve_window(s.Viewer_Child_Window);
+  serve_viewer();
   const std::string path = scratch("_detector_frame.png");
-  ASSERT_TRUE(gui::gui_backend().snapshot(s.Viewer_Child_Window, path));
+  ASSERT_TRUE(gui::gui_backend().snapshot(s.Viewer_Child_Window, path + ".window.png"));
+  ASSERT_TRUE(gui::gui_backend().snapshot(s.Graphics_Pane, path));
   const QImage im(QString::fromStdString(path));
   ASSERT_FALSE(im.isNull());
   const QRgb low = qt_rgb(p.Contour_Level_Colours[0]), high = qt_rgb(p.Contour_Level_Colours[19]);
@@ -119,7 +120,7 @@ TEST_F(GuiQt, DetectorSurfaceOfTheFrameIsShadedBlue) {
   s.Surface_Window = gui::open_child_window({"", -1, -1, 320, 320, 0});
   ASSERT_GT(s.Surface_Window, 0);
   Plot_Zone_Surface_3D();
-  serve_window(s.Surface_Window);
+  serve_viewer();
   Plot_Zone_Surface_3D();
   QImage view;
   for (QWidget* w : QApplication::topLevelWidgets())

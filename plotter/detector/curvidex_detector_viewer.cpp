@@ -1132,13 +1132,29 @@ bool mouse_down_before = false, mouse_up_before = false;
 
 int Open_Detector_Viewer() {
   Detector_Viewer_State& s = V();
-  s.Viewer_Child_Window = gui::open_child_window({"Graphics in 2D", -1, -1, 1000, 650, 0});
-  if (s.Viewer_Child_Window <= 0) return s.Viewer_Child_Window = -1;
+  // The panel on the left in a pane of its own width, the graphics pane of
+  // 1000 x 650 pixels beside it.
+  const bool panel_loaded = gui::dialog_load(Detector_Panel);
+  int panel_width = 0, panel_height = 0;
+  if (panel_loaded) gui::dialog_size(panel_width, panel_height);
+  s.Viewer_Child_Window = gui::open_child_window({"Graphics in 2D", -1, -1, panel_width + 1000, 650, 0});
+  if (s.Viewer_Child_Window <= 0) {
+    if (panel_loaded) gui::dialog_unload(Detector_Panel);
+    return s.Viewer_Child_Window = -1;
+  }
+  s.Panel_Pane = -1;
   s.Graphics_Pane = s.Viewer_Child_Window;
+  if (panel_loaded) {
+    const std::vector<int> panes = gui::split_window(s.Viewer_Child_Window, {panel_width, 1000});
+    if (panes.size() == 2) s.Panel_Pane = panes[0], s.Graphics_Pane = panes[1];
+  }
   gui::set_status_parts(s.Viewer_Child_Window, {4500, 2500, 1500, -1});
   Init_Detector_Graphics();
-  if (gui::dialog_load(Detector_Panel)) {
-    gui::dialog_show(gui::ShowMode::Modeless);
+  if (panel_loaded) {
+    const int selected = gui::current_window();
+    if (s.Panel_Pane > 0) gui::select_window(s.Panel_Pane);
+    gui::dialog_show(s.Panel_Pane > 0 ? gui::ShowMode::Pane : gui::ShowMode::Modeless);
+    gui::select_window(selected);
     Init_Numor_Panel();
   }
   Draw_Viewer_Title_Screen();
@@ -1197,7 +1213,7 @@ void Close_Detector_Viewer() {
   if (s.Frame_Bitmap > 0) gui::bitmap_destroy(s.Frame_Bitmap);
   s.Frame_Bitmap = -1;
   gui::close_child_window(s.Viewer_Child_Window);
-  s.Viewer_Child_Window = s.Graphics_Pane = -1;
+  s.Viewer_Child_Window = s.Graphics_Pane = s.Panel_Pane = -1;
   gui::enable_message(gui::MessageKind::MouseMove, false);
   gui::enable_message(gui::MessageKind::FieldChanged, false);
   gui::enable_message(gui::MessageKind::MouseUp, mouse_up_before);

@@ -397,11 +397,12 @@ TEST_F(GuiQt, DetectorFrameShowsItsSpotAndColourKey) {
     gui::pause_serving(200);
     gui::Message m;
     while (gui::poll_message(m) && m.kind != gui::MessageKind::None)
-      if (m.window == id && (m.kind == gui::MessageKind::Expose || m.kind == gui::MessageKind::Resize))
+      if (m.window != 0 && (m.kind == gui::MessageKind::Expose || m.kind == gui::MessageKind::Resize))
         Detector_Viewer_Message(m);
   }
+  // The graphics pane, right of the panel's.
   const std::string path = scratch("_detector.png");
-  ASSERT_TRUE(gui::gui_backend().snapshot(id, path));
+  ASSERT_TRUE(gui::gui_backend().snapshot(s.Graphics_Pane, path));
   const QImage im(QString::fromStdString(path));
   ASSERT_FALSE(im.isNull());
   const QRgb low = qt_test_rgb(gui::rgb_colour(0, 0, 160)), high = qt_test_rgb(gui::rgb_colour(255, 255, 0));
@@ -427,7 +428,7 @@ TEST_F(GuiQt, DetectorFrameShowsItsSpotAndColourKey) {
   EXPECT_GT(high_key, 20) << "the key's top box: " << path;
   gui::dialog_unload(Detector_Panel);
   gui::close_child_window(id);
-  s.Viewer_Child_Window = s.Graphics_Pane = -1;
+  s.Viewer_Child_Window = s.Graphics_Pane = s.Panel_Pane = -1;
 }
 
 }  // namespace curvidex_qt_test

@@ -860,7 +860,12 @@ void build_dialog(QtWindow& qw, QWidget* f, const DialogRecord& d, int id, int d
     show_value(widget, c);
     if (c.kind == ControlKind::GroupBox) groups[c.id] = new QVBoxLayout(widget);
     if (c.width > 0) {
-      widget->setGeometry(unit_rect(c));
+      QRect at = unit_rect(c);
+      // A drop-down list's height in the resource is that of its open list:
+      // the closed box keeps its own.
+      if (auto* box = qobject_cast<QComboBox*>(widget))
+        at.setHeight(std::min(at.height(), box->sizeHint().height()));
+      widget->setGeometry(at);
       placed = true;
       continue;
     }
@@ -939,6 +944,9 @@ void open_dialog(const WindowRecord& w) {
     f->setMinimumSize(width, height);
     scroll->setWidget(f);
     scroll->setWidgetResizable(true);
+    // The pane keeps the dialog's width; only its height scrolls.
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setMinimumWidth(width + scroll->verticalScrollBar()->sizeHint().width());
     qw.frame = scroll;
   }
   s.windows[w.id] = qw;

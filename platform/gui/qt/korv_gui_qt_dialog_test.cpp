@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -60,6 +61,7 @@ TEST_F(GuiQtDialogs, PaneDialogSitsInsideItsWindowLeftOfTheOtherPane) {
                                "  size 120 300\n"
                                "  edit 1003 \"Numor:\"\n"
                                "  button 1628 \"Search\"\n"
+                               "  combo 1577 \"\" items \"SC\" \"M3P\" value 1 at 10 14 80 80\n"
                                "end\n"));
   open_main_window({"Main", 40, 40, 400, 300, 0});
   const int child = open_child_window({"Two panes", 60, 60, 800, 500, 0});
@@ -85,6 +87,13 @@ TEST_F(GuiQtDialogs, PaneDialogSitsInsideItsWindowLeftOfTheOtherPane) {
   for (QWidget* p = search->parentWidget(); p && !scroll; p = p->parentWidget()) scroll = qobject_cast<QScrollArea*>(p);
   ASSERT_NE(scroll, nullptr);
   EXPECT_GT(scroll->verticalScrollBar()->maximum(), 0);
+  // The combo's 80 units of height are its open list's: the box is one line.
+  QComboBox* combo = nullptr;
+  for (QWidget* w : QApplication::allWidgets())
+    if (auto* c = qobject_cast<QComboBox*>(w); c && c->count() == 2 && c->itemText(1) == "M3P") combo = c;
+  ASSERT_NE(combo, nullptr);
+  EXPECT_EQ(combo->height(), combo->sizeHint().height());
+  EXPECT_LT(combo->height(), 80);
   // Its push comes to the program's loop with its dialog.
   search->click();
   Message m;
