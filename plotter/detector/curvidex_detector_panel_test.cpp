@@ -13,6 +13,7 @@
 #include "curvidex_detector_numors.h"
 #include "curvidex_detector_viewer.h"
 #include "curvidex_detector_volume.h"
+#include "curvidex_detector_test_numors.h"
 #include "curvidex_plot_test_window.h"
 #include "curvidex_preferences.h"
 #include "korv_gui.h"
@@ -231,12 +232,7 @@ TEST(DetectorFrameImage, TitleOfEachMapAndPlaceOfTitles) {
 }
 
 TEST_F(DetectorPanel, FrameImageTakesThePreferenceColoursAndTitle) {
-  Detector_Viewer_State& s = Detector_Viewer;
-  ASSERT_GT(Open_Detector_Viewer(), 0);
-  ASSERT_TRUE(Select_Instrument(s, 3));
-  korv::Instrm_Directory = std::string(CURVIDEX_EXAMPLE_NUMORS) + "/";
-  std::string message;
-  ASSERT_TRUE(Read_Numor_Range(s, 4801, 4803, message)) << message;
+  ASSERT_NO_FATAL_FAILURE(curvidex::test::Open_Viewer_With_Bundled_Numors());
   Plot_Preferences_Type& p = Plot_Preferences;
   p.Contour_Type = 5, p.Contour_Granularity = 8;
   p.Contour_Background = gui::rgb_colour(10, 20, 30);

@@ -9,6 +9,7 @@
 #include <QOpenGLWidget>
 #include <QWidget>
 
+#include <algorithm>
 #include <cstdlib>
 #include <set>
 #include <string>
@@ -16,6 +17,7 @@
 #include "curvidex_detector_numors.h"
 #include "curvidex_detector_viewer.h"
 #include "curvidex_detector_volume.h"
+#include "curvidex_detector_test_numors.h"
 #include "curvidex_plot_state.h"
 #include "curvidex_plot_test_window.h"
 #include "curvidex_preferences.h"
@@ -49,13 +51,7 @@ void open_viewer_with_numors() {
   ASSERT_NO_FATAL_FAILURE(curvidex::test::Open_Test_Window(set, CURVIDEX_RES, 900, 600));
   Set_Mode_None();
   Detector_Viewer = Detector_Viewer_State{};
-  Detector_Viewer_State& s = Detector_Viewer;
-  ASSERT_GT(Open_Detector_Viewer(), 0);
-  ASSERT_TRUE(Select_Instrument(s, 3));
-  korv::Instrm_Directory = std::string(CURVIDEX_EXAMPLE_NUMORS) + "/";
-  std::string message;
-  ASSERT_TRUE(Read_Numor_Range(s, 4801, 4803, message)) << message;
-  ASSERT_EQ(s.Current_Frame, 5) << "the frame of the spot";
+  ASSERT_NO_FATAL_FAILURE(curvidex::test::Open_Viewer_With_Bundled_Numors());
 }
 
 void close_viewer() {
@@ -132,17 +128,17 @@ TEST_F(GuiQt, DetectorSurfaceOfTheFrameIsShadedBlue) {
   }
   const std::string path = scratch("_detector_surface.png");
   view.save(QString::fromStdString(path));
+  // Blue well above red and green; its shades, and any on the view's rim.
   std::set<int> shades;
   int surface = 0, edge = 0;
-  for (int y = 0; y < view.height(); ++y)
-    for (int x = 0; x < view.width(); ++x) {
-      const QRgb c = view.pixel(x, y);
-      if (qBlue(c) > qRed(c) + 40 && qBlue(c) > qGreen(c) + 40) {
-        ++surface;
-        shades.insert(qBlue(c));
-        edge += x == 0 || y == 0 || x == view.width() - 1 || y == view.height() - 1;
-      }
-    }
+  const int w = view.width(), h = view.height();
+  for (int i = 0; i < w * h; ++i) {
+    const QRgb c = view.pixel(i % w, i / w);
+    if (qBlue(c) <= std::max(qRed(c), qGreen(c)) + 40) continue;
+    ++surface;
+    shades.insert(qBlue(c));
+    edge += i % w == 0 || i / w == 0 || i % w == w - 1 || i / w == h - 1;
+  }
   EXPECT_GT(surface, view.width() * view.height() / 20) << path;
   EXPECT_GT(shades.size(), 10u) << "lit and shaded: " << path;
   EXPECT_EQ(edge, 0) << "the surface inside the view: " << path;

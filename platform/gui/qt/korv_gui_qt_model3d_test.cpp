@@ -36,12 +36,21 @@ bool model3d_qt_rod(int window) {
          model3d_text("a1", 1) && model3d_light(0, 0, 1) && model3d_eye(0, 0, 14);
 }
 
-TEST_F(GuiQt, Model3dLitRodIsShadedWireframeOnlyEdges) {
+// The main window and a 240 x 240 GL view; -1 without GL.
+int model3d_qt_view(std::string& reason) {
   open_main_window(WindowLayout{"Main", 300, 40, 200, 100, 0});
   const int view = open_child_window(WindowLayout{"Model", 40, 40, 240, 240, 0});
-  ASSERT_GE(view, 1);
+  if (view < 1) {
+    reason = "no window";
+    return -1;
+  }
+  return gl::gl_select(view, 0, true, reason) ? view : -1;
+}
+
+TEST_F(GuiQt, Model3dLitRodIsShadedWireframeOnlyEdges) {
   std::string reason;
-  if (!gl::gl_select(view, 0, true, reason)) GTEST_SKIP() << "no GL context: " << reason;
+  const int view = model3d_qt_view(reason);
+  if (view < 1) GTEST_SKIP() << "no GL context: " << reason;
   ASSERT_TRUE(model3d_qt_rod(view));
   ASSERT_TRUE(model3d_render(model3d_smooth));
   const QImage lit = model3d_qt_pixels(view);
@@ -111,11 +120,9 @@ TEST_F(GuiQt, Model3dLitRodIsShadedWireframeOnlyEdges) {
 // Hidden lines show the rod's near edges only; Phong's highlight whitens the
 // middle of the rod facing the light and the eye.
 TEST_F(GuiQt, Model3dHiddenLinesAndPhongHighlight) {
-  open_main_window(WindowLayout{"Main", 300, 40, 200, 100, 0});
-  const int view = open_child_window(WindowLayout{"Model", 40, 40, 240, 240, 0});
-  ASSERT_GE(view, 1);
   std::string reason;
-  if (!gl::gl_select(view, 0, true, reason)) GTEST_SKIP() << "no GL context: " << reason;
+  const int view = model3d_qt_view(reason);
+  if (view < 1) GTEST_SKIP() << "no GL context: " << reason;
   ASSERT_TRUE(model3d_qt_rod(view));
   ASSERT_TRUE(model3d_edge_colour(0));
   // Ink inside the rod's outline, away from its rim.
