@@ -397,7 +397,8 @@ TEST_F(GuiQt, DetectorFrameShowsItsSpotAndColourKey) {
     gui::pause_serving(200);
     gui::Message m;
     while (gui::poll_message(m) && m.kind != gui::MessageKind::None)
-      if (m.window != 0 && (m.kind == gui::MessageKind::Expose || m.kind == gui::MessageKind::Resize))
+      if ((m.window == id || m.window == s.Graphics_Pane) &&
+          (m.kind == gui::MessageKind::Expose || m.kind == gui::MessageKind::Resize))
         Detector_Viewer_Message(m);
   }
   // The graphics pane, right of the panel's.
