@@ -163,14 +163,15 @@ TEST(DetectorFrameImage, LevelsFollowTheTypeOfGraph) {
     EXPECT_EQ(setup.colours.back(), p.Contour_MaxZ_Colour);
     EXPECT_TRUE(labels.empty());
   }
-  // Types 3 and 4: twenty bands from 0 in steps of 0.5.
-  for (const int type : {3, 4}) {
+  // Type 3: twenty bands from 0 in steps of 0.5; type 4 sixty-four of 10/64.
+  for (const auto& [type, bands] : {std::pair{3, 20}, {4, 64}}) {
     p.Contour_Type = type;
     Frame_Contour_Levels(0, 10, setup, labels);
-    ASSERT_EQ(setup.levels.size(), 20u);
+    ASSERT_EQ(setup.levels.size(), static_cast<std::size_t>(bands));
     EXPECT_EQ(setup.fill, gui::ContourFill::Bands);
     EXPECT_FLOAT_EQ(setup.levels[0], 0.0f);
-    EXPECT_FLOAT_EQ(setup.levels[1], 0.5f);
+    EXPECT_FLOAT_EQ(setup.levels[1], 10.0f / static_cast<float>(bands));
+    EXPECT_EQ(setup.colours.front(), p.Contour_MinZ_Colour);
     EXPECT_EQ(setup.colours.back(), p.Contour_MaxZ_Colour);
   }
   // Type 5: the granularity to a multiple of 4 within 4..20, the levels
@@ -246,6 +247,11 @@ TEST_F(DetectorPanel, FrameImageTakesThePreferenceColoursAndTitle) {
   EXPECT_NE(log.find("\"1 Min\""), std::string::npos) << "the custom key";
   EXPECT_NE(log.find("\"8 Max\""), std::string::npos);
   EXPECT_NE(log.find("present titles \"\""), std::string::npos) << "the axis titles each on their own";
+  // The sixty-four smooth bands' key: every fourth level, sixteen entries.
+  p.Contour_Type = 4;
+  std::size_t mark = gui::recording_log().size();
+  Plot_Frame_Contour();
+  EXPECT_NE(gui::recording_log().substr(mark).find("contour-key levels=16"), std::string::npos);
   // A title placed nowhere is not drawn.
   p.Title_Text.Position = 1;
   const std::size_t again = gui::recording_log().size();

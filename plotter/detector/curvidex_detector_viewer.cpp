@@ -314,9 +314,10 @@ void Frame_Contour_Levels(float zmin, float zmax, gui::ContourSpec& setup, std::
   key_labels.clear();
   const int type = p.Contour_Type;
   if (type >= 1 && type <= 4) {
-    // Lines at the middles of ten equal steps, or twenty bands from zmin.
+    // Lines at the middles of ten equal steps, or bands from zmin: twenty
+    // (granulated) or sixty-four (smooth).
     const bool lines = type <= 2;
-    const int n = lines ? 10 : 20;
+    const int n = lines ? 10 : (type == 3 ? 20 : 64);
     setup.fill = lines ? gui::ContourFill::Lines : gui::ContourFill::Bands;
     for (int k = 0; k < n; ++k) {
       const float step = (static_cast<float>(k) + (lines ? 0.5f : 0.0f)) / static_cast<float>(n);
@@ -436,8 +437,15 @@ void Draw_Frame_Image(float x1, float x2, float y1, float y2) {
       gui::draw_text(0.87f, yb + 0.3f * h, key_labels[k]);
     }
   } else if (!setup.levels.empty()) {
+    // At most twenty entries, so that the key stays beside the map.
+    gui::ContourSpec key;
+    const std::size_t step = (setup.levels.size() + 19) / 20;
+    for (std::size_t k = 0; k < setup.levels.size(); k += step) {
+      key.levels.push_back(setup.levels[k]);
+      key.colours.push_back(setup.colours[k]);
+    }
     gui::draw_text_size(0.012f, 0.022f);
-    gui::present_contour_key(0.83f, 0.90f, setup);
+    gui::present_contour_key(0.83f, 0.90f, key);
   }
   gui::ScaleOptions scales;
   scales.colour = p.ScaleX_Text.Colour;

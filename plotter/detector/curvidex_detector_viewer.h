@@ -73,8 +73,9 @@ bool Build_Frame_Surface();
 void Surface_Pointer(const korv::gui::Message& m);
 
 // The frame image's levels by the preferences' type of graph: 1 and 2 ten
-// lines at the middles of equal steps (fine, thick), 3 and 4 twenty bands
-// from zmin, both graded from the minimum-Z to the maximum-Z colour; 5 the
+// lines at the middles of equal steps (fine, thick), 3 twenty and 4
+// sixty-four bands from zmin (granulated, smooth), all graded from the
+// minimum-Z to the maximum-Z colour; 5 the
 // custom bands, one per granularity step in the custom colours, with the
 // labels of their key ("1 Min", ..., "g Max"; blank for the other types).
 void Frame_Contour_Levels(float zmin, float zmax, korv::gui::ContourSpec& setup, std::vector<std::string>& key_labels);
