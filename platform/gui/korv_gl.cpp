@@ -40,10 +40,11 @@ void c_cyl(double, double, double, int, int) { ++count_calls; }
 void c_disk(double, double, int, int) { ++count_calls; }
 void c_uf(unsigned, float) { ++count_calls; }
 void c_text(const char*, int, int) { ++count_calls; }
+void c_ff(float, float) { ++count_calls; }
 
 const Table counting{c_u, c_u, c_ffff, c_u, c_iiii, c_u, c0, c_d6, c0, c0, c_fff, c_ffff, c_fff, c_pf,
                      c_u, c0, c_fff, c_fff, c_ffff, c_uupf, c_uupf, c_uf, c_u, c_uu, c_f, c_u, c0, c_gen, c_uu,
-                     c0, c_u, c_ui, c_u, c_u, c0, c0, c_sphere, c_cyl, c_disk, c_d4, c_d9, c_text};
+                     c0, c_u, c_ui, c_u, c_u, c0, c0, c_sphere, c_cyl, c_disk, c_d4, c_d9, c_text, c_ff};
 
 // Recording table: one log line a call.
 struct RecordingGl {
@@ -85,6 +86,7 @@ std::string name_of(unsigned e) {
   static const std::map<unsigned, const char*> names = {
       {lighting, "lighting"}, {light0, "light0"}, {depth_test, "depth-test"}, {line_smooth, "line-smooth"},
       {blend, "blend"}, {normalize, "normalize"}, {cull_face, "cull-face"}, {colour_material, "colour-material"},
+      {polygon_offset_fill, "polygon-offset-fill"},
       {modelview, "modelview"}, {projection, "projection"}, {front, "front"}, {back, "back"},
       {front_and_back, "front-and-back"}, {ambient, "ambient"}, {diffuse, "diffuse"}, {specular, "specular"},
       {position, "position"}, {emission, "emission"}, {shininess, "shininess"},
@@ -161,6 +163,7 @@ void r_text3d(const char* text, int font, int justify) {
 void r_shade_model(unsigned m) { line("shade-model " + name_of(m)); }
 void r_blend_func(unsigned s, unsigned d) { line("blend-func " + name_of(s) + " " + name_of(d)); }
 void r_line_width(float w) { line("line-width " + num(w)); }
+void r_polygon_offset(float f, float u) { line("polygon-offset " + num(f) + " " + num(u)); }
 void r_push_attrib(unsigned m) {
   char b[16];
   std::snprintf(b, sizeof b, "0x%04x", m);
@@ -204,7 +207,7 @@ const Table recording{r_enable, r_disable, r_clear_colour, r_clear, r_viewport, 
                       r_begin, r_end, r_vertex3, r_normal3, r_colour4, r_material, r_light, r_light_model, r_shade_model,
                       r_blend_func, r_line_width, r_push_attrib, r_pop_attrib, r_gen_lists, r_new_list,
                       r_end_list, r_call_list, r_delete_lists, r_read_buffer, r_draw_buffer, r_flush, r_finish, r_sphere,
-                      r_cylinder, r_disk, r_perspective, r_look_at, r_text3d};
+                      r_cylinder, r_disk, r_perspective, r_look_at, r_text3d, r_polygon_offset};
 
 bool recording_select(int window, int field, bool double_buffered, std::string& reason) {
   if (!gui::find_window(window)) {
@@ -397,6 +400,7 @@ void gl_light_model(unsigned parameter, float value) { t().light_model(parameter
 void gl_shade_model(unsigned mode) { t().shade_model(mode); }
 void gl_blend_func(unsigned source, unsigned destination) { t().blend_func(source, destination); }
 void gl_line_width(float width) { t().line_width(width); }
+void gl_polygon_offset(float factor, float units) { t().polygon_offset(factor, units); }
 void gl_push_attrib(unsigned mask) { t().push_attrib(mask); }
 void gl_pop_attrib() { t().pop_attrib(); }
 unsigned gen_lists(int count) { return t().gen_lists(count); }

@@ -28,7 +28,8 @@ inline constexpr unsigned points = 0x0000, lines = 0x0001, line_loop = 0x0002, l
                           quad_strip = 0x0008, polygon = 0x0009;
 // Capabilities of gl_enable and gl_disable.
 inline constexpr unsigned lighting = 0x0B50, light0 = 0x4000, depth_test = 0x0B71, line_smooth = 0x0B20,
-                          blend = 0x0BE2, normalize = 0x0BA1, cull_face = 0x0B44, colour_material = 0x0B57;
+                          blend = 0x0BE2, normalize = 0x0BA1, cull_face = 0x0B44, colour_material = 0x0B57,
+                          polygon_offset_fill = 0x8037;
 inline constexpr unsigned modelview = 0x1700, projection = 0x1701;                  // gl_matrix_mode
 inline constexpr unsigned front = 0x0404, back = 0x0405, front_and_back = 0x0408;   // faces, buffers
 // Material and light parameters.
@@ -97,6 +98,8 @@ struct Table {
   // em), its baseline along +x from the origin; justify 0 left, 1 centred,
   // 2 right-aligned at the origin; font 101 Courier, 102 Helvetica, 103 Times.
   void (*text3d)(const char* text, int font, int justify);
+  // Depth of filled polygons moved by factor x slope + units (glPolygonOffset).
+  void (*polygon_offset)(float factor, float units);
 };
 
 // Tables of the facade: calls that do nothing but count (a benchmark's), and
@@ -169,6 +172,7 @@ void gl_light_model(unsigned parameter, float value);
 void gl_shade_model(unsigned mode);
 void gl_blend_func(unsigned source, unsigned destination);
 void gl_line_width(float width);
+void gl_polygon_offset(float factor, float units);
 void gl_push_attrib(unsigned mask);
 void gl_pop_attrib();
 unsigned gen_lists(int count);

@@ -426,6 +426,32 @@ TEST_F(GuiControls, ClientAreaDialogFillsTheMainWindow) {
   EXPECT_EQ(modal_window(), -1);
 }
 
+TEST_F(GuiControls, PaneDialogFillsItsPaneBesideTheOther) {
+  start("");
+  const int child = open_child_window({"Two panes", -1, -1, 1000, 650, 0});
+  ASSERT_GT(child, 0);
+  const std::vector<int> panes = split_window(child, {300, 700});
+  ASSERT_EQ(panes.size(), 2u);
+  select_window(panes[0]);
+  ASSERT_TRUE(dialog_load(310));
+  EXPECT_EQ(dialog_show(ShowMode::Pane), 0);
+  EXPECT_EQ(modal_window(), -1) << "modeless";
+  int width = 0, height = 0;
+  ASSERT_TRUE(dialog_size(width, height));
+  EXPECT_EQ(width, 300);
+  EXPECT_EQ(height, 650);
+  const WindowRecord* second = find_window(panes[1]);
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(second->width, 700) << "the other pane keeps its share";
+  // The dialog's window belongs to its pane.
+  int owner = -1;
+  for (int id = 1; id < 64; ++id)
+    if (const WindowRecord* w = find_window(id); w && w->kind == WindowKind::Dialog && w->dialog.id == 310)
+      owner = w->parent;
+  EXPECT_EQ(owner, panes[0]);
+  EXPECT_NE(recording_log().find("pane"), std::string::npos);
+}
+
 }  // namespace korv_gui_controls_test
 
 }  // namespace korv::gui

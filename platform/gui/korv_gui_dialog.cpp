@@ -213,9 +213,11 @@ const DialogRecord* find_dialog(int dialog) { return live(dialog); }
 namespace {
 
 // Opens the window of a loaded dialog.  Positions in pixels (negative: the
-// backend's choice); a client-area dialog fills the main window.
+// backend's choice); a client-area dialog fills the main window, a pane
+// dialog its pane.
 void open_dialog_window(Loaded& l, ShowMode mode, int x, int y) {
   const int parent = mode == ShowMode::ClientArea ? 0 : current_window();
+  const WindowRecord* pane = mode == ShowMode::Pane ? find_window(parent) : nullptr;
   WindowRecord& w = detail::new_window(WindowKind::Dialog, parent);
   l.record.mode = mode;
   w.dialog = l.record;
@@ -235,7 +237,14 @@ void open_dialog_window(Loaded& l, ShowMode mode, int x, int y) {
       w.width = main->width;
       w.height = main->height;
     }
-  if (mode == ShowMode::Modeless || mode == ShowMode::ClientArea) detail::set_modal(w.id, false);
+  if (pane) {
+    w.x = 0;
+    w.y = 0;
+    w.width = pane->width;
+    w.height = pane->height;
+  }
+  if (mode == ShowMode::Modeless || mode == ShowMode::ClientArea || mode == ShowMode::Pane)
+    detail::set_modal(w.id, false);
   if (gui_backend().open) gui_backend().open(w);
 }
 

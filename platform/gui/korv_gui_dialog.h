@@ -52,8 +52,9 @@ int dialog_show();
 // Shows the current dialog in a mode: Modal is dialog_show(); the others
 // return 0 at once (-1 with error_no_dialog when none is loaded).
 // SemiModeless keeps the user in the dialog while the program loops on
-// wait_message; Modeless and ClientArea (filling the main window) leave the
-// other windows working.  Their push buttons and close requests come to the
+// wait_message; Modeless, ClientArea (filling the main window) and Pane
+// (filling the current window, a pane of a split) leave the other windows
+// working.  Their push buttons and close requests come to the
 // program's loop with the dialog number in Message::dialog.  x, y in pixels
 // (negative: the backend's choice).
 int dialog_show(ShowMode mode, int x = -1, int y = -1);

@@ -330,8 +330,7 @@ int model3d_info(Model3dInfo which) {
 bool model3d_render(int mode) {
   Model3d* m = need_model();
   if (!m) return false;
-  if (mode != model3d_wireframe && mode != model3d_solid && mode != model3d_flat && mode != model3d_smooth)
-    return fail(error_out_of_range);
+  if (mode < model3d_wireframe || mode > model3d_phong) return fail(error_out_of_range);
   const WindowRecord* w = find_window(m->window);
   if (!w || !gl::gl_select(m->window, 0, true)) return fail(gl::error_no_context);
   m->mode = mode;
@@ -367,11 +366,13 @@ void draw_model(const Model3d& model, int width, int height) {
   gl::gl_load_identity();
   gl::glu_look_at(m->eye[0], m->eye[1], m->eye[2], 0, 0, 0, 0, 1, 0);
   gl::gl_enable(gl::depth_test);
-  const bool lit = mode == model3d_flat || mode == model3d_smooth;
+  const bool lit = mode == model3d_flat || mode == model3d_smooth || mode == model3d_phong;
+  const bool smooth = mode == model3d_smooth || mode == model3d_phong;
+  const bool edges = mode == model3d_wireframe || mode == model3d_hidden_lines;
   if (lit) {
     const float position[4] = {static_cast<float>(m->light[0]), static_cast<float>(m->light[1]),
                                static_cast<float>(m->light[2]), 0.0f};
-    const float white[4] = {1, 1, 1, 1}, dim[4] = {0.15f, 0.15f, 0.15f, 1};
+    const float white[4] = {1, 1, 1, 1}, dim[4] = {0.15f, 0.15f, 0.15f, 1}, none[4] = {0, 0, 0, 1};
     gl::gl_enable(gl::lighting);
     gl::gl_enable(gl::light0);
     gl::gl_enable(gl::normalize);
@@ -379,13 +380,18 @@ void draw_model(const Model3d& model, int width, int height) {
     gl::gl_light(gl::light0, gl::position, position);
     gl::gl_light(gl::light0, gl::diffuse, white);
     gl::gl_light(gl::light0, gl::ambient, dim);
-    gl::gl_shade_model(mode == model3d_smooth ? gl::smooth : gl::flat);
+    gl::gl_light(gl::light0, gl::specular, white);
+    // Phong's specular term (cos^n of the angle between the reflected
+    // light and the eye), n = 40; none in the other lit modes.
+    gl::gl_material(gl::front_and_back, gl::specular, mode == model3d_phong ? white : none);
+    gl::gl_material(gl::front_and_back, gl::shininess, 40.0f);
+    gl::gl_shade_model(smooth ? gl::smooth : gl::flat);
   } else {
     gl::gl_disable(gl::lighting);
   }
   // Smooth shading: a vertex's normal is the sum of its facets' (area-weighted by Newell's sums).
   std::vector<std::array<double, 3>> normals;
-  if (mode == model3d_smooth) {
+  if (smooth) {
     normals.assign(m->x.size(), {0, 0, 0});
     for (const Model3dFacet& f : m->facets) {
       const std::array<double, 3> n = facet_normal(*m, f);
@@ -398,35 +404,53 @@ void draw_model(const Model3d& model, int width, int height) {
     }
     for (auto& v : normals) unit(v);
   }
-  if (mode == model3d_wireframe) {
+  // Every facet once: as a filled polygon, or its outline.
+  auto draw_facets = [&](bool outline, bool materials) {
+    int material = -1;
+    for (const Model3dFacet& f : m->facets) {
+      if (materials && f.material != material) {
+        material = f.material;
+        set_material_colour(*m, material, lit);
+      }
+      if (mode == model3d_flat) {
+        std::array<double, 3> n = facet_normal(*m, f);
+        unit(n);
+        gl::gl_normal3(static_cast<float>(n[0]), static_cast<float>(n[1]), static_cast<float>(n[2]));
+      }
+      gl::gl_begin(outline ? gl::line_loop : gl::polygon);
+      for (int i = 0; i < f.count; ++i) {
+        const size_t v = static_cast<size_t>(m->facet_vertices[static_cast<size_t>(f.first + i)] - 1);
+        if (smooth)
+          gl::gl_normal3(static_cast<float>(normals[v][0]), static_cast<float>(normals[v][1]),
+                         static_cast<float>(normals[v][2]));
+        gl::gl_vertex3(m->x[v], m->y[v], m->z[v]);
+      }
+      gl::gl_end();
+    }
+  };
+  if (mode == model3d_hidden_lines) {
+    // The facets fill the depth buffer in the background colour, pushed
+    // back a little so that their own edges stay in front of them.
+    gl::gl_colour3(1, 1, 1);
+    gl::gl_enable(gl::polygon_offset_fill);
+    gl::gl_polygon_offset(1.0f, 1.0f);
+    draw_facets(false, false);
+    gl::gl_disable(gl::polygon_offset_fill);
+  }
+  if (edges) {
     const int e = m->edge_colour;
     gl::gl_colour3(static_cast<float>(e & 0xFF) / 255.0f, static_cast<float>((e >> 8) & 0xFF) / 255.0f,
                    static_cast<float>((e >> 16) & 0xFF) / 255.0f);
   }
-  int material = -1;
-  for (const Model3dFacet& f : m->facets) {
-    if (mode != model3d_wireframe && f.material != material) {
-      material = f.material;
-      set_material_colour(*m, material, lit);
-    }
-    if (mode == model3d_flat) {
-      std::array<double, 3> n = facet_normal(*m, f);
-      unit(n);
-      gl::gl_normal3(static_cast<float>(n[0]), static_cast<float>(n[1]), static_cast<float>(n[2]));
-    }
-    gl::gl_begin(mode == model3d_wireframe ? gl::line_loop : gl::polygon);
-    for (int i = 0; i < f.count; ++i) {
-      const size_t v = static_cast<size_t>(m->facet_vertices[static_cast<size_t>(f.first + i)] - 1);
-      if (mode == model3d_smooth)
-        gl::gl_normal3(static_cast<float>(normals[v][0]), static_cast<float>(normals[v][1]),
-                       static_cast<float>(normals[v][2]));
-      gl::gl_vertex3(m->x[v], m->y[v], m->z[v]);
-    }
-    gl::gl_end();
+  draw_facets(edges, !edges);
+  if (mode == model3d_phong) {
+    // Texts face the eye: a highlight would whiten them.
+    const float none[4] = {0, 0, 0, 1};
+    gl::gl_material(gl::front_and_back, gl::specular, none);
   }
   for (const Model3dText& t : m->texts) {
     if (t.text.empty()) continue;
-    if (mode != model3d_wireframe) set_material_colour(*m, t.material, lit);
+    if (!edges) set_material_colour(*m, t.material, lit);
     float f[16];
     for (int i = 0; i < 16; ++i) f[i] = static_cast<float>(t.transform[static_cast<size_t>(i)]);
     gl::gl_push_matrix();
@@ -517,7 +541,8 @@ bool model3d_print(const HardcopyRequest& request, std::string& reason) {
     if (v.project(cx / f.count, cy / f.count, cz / f.count, px, py, depth)) order.emplace_back(depth, static_cast<int>(i));
   }
   std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
-  const bool wire = m->mode == model3d_wireframe, lit = m->mode == model3d_flat || m->mode == model3d_smooth;
+  const bool wire = m->mode == model3d_wireframe, hidden = m->mode == model3d_hidden_lines;
+  const bool lit = m->mode == model3d_flat || m->mode == model3d_smooth || m->mode == model3d_phong;
   draw_fill(wire ? FillMode::Outline : FillMode::Solid);
   std::vector<float> xs, ys;
   for (const auto& [depth, index] : order) {
@@ -534,6 +559,16 @@ bool model3d_print(const HardcopyRequest& request, std::string& reason) {
       ys.push_back(py);
     }
     if (!seen) continue;
+    if (hidden) {
+      // Painter's order: the facet hides what lies behind it, then its edges.
+      draw_colour(colour_white);
+      draw_fill(FillMode::Solid);
+      draw_polygon(xs, ys);
+      draw_fill(FillMode::Outline);
+      draw_colour(m->edge_colour);
+      draw_polygon(xs, ys);
+      continue;
+    }
     int colour = wire ? m->edge_colour : material_rgb(*m, f.material);
     if (lit) {
       // Lambert's cosine law, both sides lit, with the view's ambient 0.15.
@@ -548,7 +583,7 @@ bool model3d_print(const HardcopyRequest& request, std::string& reason) {
     float px = 0, py = 0;
     double d = 0;
     if (t.text.empty() || !v.project(t.transform[12], t.transform[13], t.transform[14], px, py, d)) continue;
-    draw_colour(wire ? m->edge_colour : material_rgb(*m, t.material));
+    draw_colour(wire || hidden ? m->edge_colour : material_rgb(*m, t.material));
     draw_text_style(t.justify == 1 ? TextJustify::Centre : t.justify == 2 ? TextJustify::Right : TextJustify::Left);
     draw_text(px, py, t.text);
   }

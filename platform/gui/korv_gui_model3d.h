@@ -36,9 +36,12 @@ inline constexpr int error_bad_material = 43;      // a material index outside 1
 inline constexpr int error_bad_facet = 44;         // under 3 vertices, or a vertex that is none
 inline constexpr int error_model_capacity = 45;    // vertices, facets or materials beyond the capacity
 
-// Render modes: 0 wireframe (edges in the edge colour), 2 solid unlit, 3 lit
-// flat, 4 lit smooth; 1 and 5 are offered greyed and refused.
-inline constexpr int model3d_wireframe = 0, model3d_solid = 2, model3d_flat = 3, model3d_smooth = 4;
+// Render modes: 0 wireframe (edges in the edge colour), 1 wireframe with
+// hidden lines (facets filled in the background colour, edges over them),
+// 2 solid unlit, 3 lit flat, 4 lit smooth (Gouraud), 5 lit smooth with the
+// specular highlight of Phong's reflection model.
+inline constexpr int model3d_wireframe = 0, model3d_hidden_lines = 1, model3d_solid = 2, model3d_flat = 3,
+                     model3d_smooth = 4, model3d_phong = 5;
 
 struct Model3dFacet {
   int first = 0;     // 0-based position in facet_vertices

@@ -105,7 +105,7 @@ TEST_F(GuiModel3d, RefusedCallsReportAndKeepTheModel) {
   EXPECT_FALSE(model3d_revolve(std::vector<float>{1, 1}, std::vector<float>{0, 1}, 2, 3));
   EXPECT_EQ(model3d_info(Model3dInfo::Vertices), 4);
   EXPECT_EQ(model3d_info(Model3dInfo::Facets), 2);
-  for (int mode : {1, 5, 6, -1}) {
+  for (int mode : {6, -1}) {
     EXPECT_FALSE(model3d_render(mode)) << mode;
     EXPECT_EQ(info_error(), error_out_of_range);
   }
@@ -248,6 +248,29 @@ TEST_F(GuiModel3d, RenderModesThroughTheRecordedFacade) {
   EXPECT_NE(log.find("gl light-model two-side 1.0000\n"), std::string::npos);
   ASSERT_TRUE(model3d_render(model3d_flat));
   EXPECT_EQ(count(recording_log(), "gl normal "), 16 + 4);  // one a facet
+  // Hidden lines: the four facets filled white behind their own edges, the
+  // edges in the edge colour over them, no lighting.
+  std::size_t mark = recording_log().size();
+  ASSERT_TRUE(model3d_render(model3d_hidden_lines));
+  log = recording_log().substr(mark);
+  EXPECT_EQ(count(log, "gl begin polygon\n"), 4);
+  EXPECT_EQ(count(log, "gl begin line-loop\n"), 4);
+  EXPECT_LT(log.find("gl begin polygon\n"), log.find("gl begin line-loop\n")) << "filled first";
+  EXPECT_NE(log.find("gl enable polygon-offset-fill\ngl polygon-offset 1.0000 1.0000\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("gl colour 1.0000 1.0000 1.0000 1.0000\n"), std::string::npos);
+  EXPECT_NE(log.find("gl colour 1.0000 0.0000 0.0000 1.0000\n"), std::string::npos);
+  EXPECT_NE(log.find("gl disable lighting\n"), std::string::npos);
+  // Phong: smooth normals and a white specular highlight; Gouraud has none.
+  mark = recording_log().size();
+  ASSERT_TRUE(model3d_render(model3d_phong));
+  log = recording_log().substr(mark);
+  EXPECT_EQ(count(log, "gl normal "), 16);
+  EXPECT_NE(log.find("gl shade-model smooth\n"), std::string::npos);
+  EXPECT_NE(log.find("gl material front-and-back specular 1.0000 1.0000 1.0000 1.0000\n"), std::string::npos) << log;
+  mark = recording_log().size();
+  ASSERT_TRUE(model3d_render(model3d_smooth));
+  EXPECT_NE(recording_log().substr(mark).find("gl material front-and-back specular 0.0000 0.0000 0.0000 1.0000\n"),
+            std::string::npos);
 }
 
 // A facet of two triangles' worth: a unit square around (0, 0, z) tilted by

@@ -176,6 +176,7 @@ const char* mode_name(ShowMode m) {
     case ShowMode::SemiModeless: return "semi-modeless";
     case ShowMode::Modeless: return "modeless";
     case ShowMode::ClientArea: return "client-area";
+    case ShowMode::Pane: return "pane";
   }
   return "?";
 }

@@ -273,6 +273,7 @@ enum class ShowMode : int {
   SemiModeless = 1, // returns at once; the caller loops on wait_message
   Modeless = 2,     // returns at once; its messages reach the program's loop
   ClientArea = 3,   // fills the main window, modeless
+  Pane = 4,         // fills the current window when it is a pane, modeless
 };
 
 // A dialog: its controls top to bottom, in the order given (the push buttons

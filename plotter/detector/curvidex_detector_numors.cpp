@@ -84,7 +84,7 @@ bool Update_Numor_Range(Detector_Viewer_State& s, bool keep_selection, Numor_Ran
   return true;
 }
 
-int Find_Loaded_Numor(Detector_Viewer_State& s, int number) {
+int Select_Loaded_Numor(Detector_Viewer_State& s, int number) {
   const int n = std::min(s.Numors_Loaded, s.Numors.size());
   for (int k = 1; k <= n; ++k)
     if (s.Numors(k).numor == number) {
@@ -185,7 +185,7 @@ bool Read_Numor_Range(Detector_Viewer_State& s, int first, int last, std::string
   if (s.Numors_Loaded > 0) s.Displayed_Numor = s.Numors(1).numor;
   if (failed) return false;
   s.UB_Available = true;
-  s.Current_Numor = Find_Loaded_Numor(s, s.Displayed_Numor);
+  s.Current_Numor = Select_Loaded_Numor(s, s.Displayed_Numor);
   s.Current_Frame = Frame_Of_Maximum(s.Numors(s.Current_Numor));
   return true;
 }
@@ -200,11 +200,11 @@ bool Step_Numor(Detector_Viewer_State& s, Numor_Step step, std::string& message)
   switch (step) {
     case Numor_Step_First:
       s.Displayed_Numor = s.Numor_First;
-      index = Find_Loaded_Numor(s, s.Displayed_Numor);
+      index = Select_Loaded_Numor(s, s.Displayed_Numor);
       break;
     case Numor_Step_Last:
       s.Displayed_Numor = s.Numor_Last;
-      index = Find_Loaded_Numor(s, s.Displayed_Numor);
+      index = Select_Loaded_Numor(s, s.Displayed_Numor);
       break;
     case Numor_Step_Previous:
     case Numor_Step_Next:
@@ -212,7 +212,7 @@ bool Step_Numor(Detector_Viewer_State& s, Numor_Step step, std::string& message)
       for (int tries = 0; tries <= 10 && index == 0; ++tries) {
         const std::int64_t d = static_cast<std::int64_t>(s.Displayed_Numor) + (step == Numor_Step_Next ? 1 : -1);
         s.Displayed_Numor = static_cast<int>(std::clamp<std::int64_t>(d, s.Numor_First, s.Numor_Last));
-        index = Find_Loaded_Numor(s, s.Displayed_Numor);
+        index = Select_Loaded_Numor(s, s.Displayed_Numor);
       }
       if (index == 0) message = "Searched Numor is not loaded in the list, change the range and re-start reading!";
       break;
@@ -220,7 +220,7 @@ bool Step_Numor(Detector_Viewer_State& s, Numor_Step step, std::string& message)
   if (index == 0) {
     // Never a record outside the list: fall back on the first loaded one.
     s.Displayed_Numor = s.Numors(1).numor;
-    index = Find_Loaded_Numor(s, s.Displayed_Numor);
+    index = Select_Loaded_Numor(s, s.Displayed_Numor);
     if (message.empty())
       message = "Searched Numor is not loaded in the list, change the range and re-start reading!";
   }

@@ -56,7 +56,7 @@ bool Read_Numor_Range(Detector_Viewer_State& s, int first, int last, std::string
 // Position of the first loaded numor of that number, 0 when none; when one
 // is found its first frame is chosen (Current_Frame 1, Frame_Count its
 // frames).
-int Find_Loaded_Numor(Detector_Viewer_State& s, int number);
+int Select_Loaded_Numor(Detector_Viewer_State& s, int number);
 
 // The frame of the largest count (frames outer, pixels inner, the first of
 // equal ones), 1 for a numor without counts.

@@ -8,7 +8,11 @@
 #include <vector>
 
 #include "curvidex_detector_numors.h"
+#include "curvidex_contour.h"
 #include "curvidex_detector_volume.h"
+#include "curvidex_graph2d.h"
+#include "curvidex_plot_state.h"
+#include "curvidex_preferences.h"
 #include "korv_gl.h"
 #include "korv_gui_model3d.h"
 #include "korv_gui_present.h"
@@ -82,7 +86,7 @@ void close_extra_windows() {
   s.Section_Window = s.Surface_Window = -1;
 }
 
-void Draw_Title_Screen() {
+void Draw_Viewer_Title_Screen() {
   Detector_Viewer_State& s = V();
   gui::draw_select_window(s.Graphics_Pane);
   gui::draw_area(0, 0, 1, 1);
@@ -120,14 +124,14 @@ void put_range(const Numor_Range_Fields& r) {
   }
 }
 
-void update_range(bool keep) {
+void Scan_Numor_Directory(bool keep) {
   Numor_Range_Fields r;
   std::string message;
   if (!Update_Numor_Range(V(), keep, r, message)) korv::Error_Message(message);
   put_range(r);
 }
 
-void Update_Frame_Fields() {
+void Show_Frame_Info() {
   Detector_Viewer_State& s = V();
   if (s.Display_Kind == 1 || s.Projection_Mode) return;
   panel();
@@ -141,7 +145,7 @@ void Update_Frame_Fields() {
   if (!s.Reciprocal_Mode && n != nullptr) gui::dialog_put_string(1589, Frame_Angles_Text(*n, s.Current_Frame));
 }
 
-void Show_Numor_Information() {
+void Show_Numor_Info() {
   Detector_Viewer_State& s = V();
   const korv::SXTAL_Numor_Type* n = Shown_Numor(s);
   if (n == nullptr) return;
@@ -164,7 +168,7 @@ void Show_Numor_Information() {
 // The common ending of the numor and frame steps.
 void step_ending() {
   close_extra_windows();
-  Redraw_Viewer();
+  Refresh_Detector_Views();
 }
 
 void Read_Numors() {
@@ -200,10 +204,9 @@ void Read_Numors() {
   for (const int f : {2023, 2017, 2022, 2016}) gui::dialog_set_enabled(f, false);
   gui::dialog_put_integer(1586, s.Current_Frame);
   for (const int f : {1648, 1653, 1654}) gui::dialog_set_enabled(f, true);
-  for (const int c : {40189, 40183, 40186}) gui::menu_set_checked(c, true, s.Viewer_Child_Window);
-  for (const int c : {40190, 40181, 40182, 40185, 40184, 40187}) gui::menu_set_checked(c, false, s.Viewer_Child_Window);
-  Show_Numor_Information();
-  Redraw_Viewer();
+  Reset_Detector_Toolbar();
+  Show_Numor_Info();
+  Refresh_Detector_Views();
 }
 
 void Search_Numor() {
@@ -239,7 +242,7 @@ void Search_Numor() {
   if (!folder.empty()) korv::Set_Instrm_Directory(folder);
   panel();
   gui::dialog_put_string(1579, trimmed(korv::Instrm_Directory));
-  update_range(true);
+  Scan_Numor_Directory(true);
   panel();
   gui::dialog_put_integer(1582, numor);
   gui::dialog_put_integer(1583, numor);
@@ -276,7 +279,79 @@ void accept_view() {
   if (axis >= 1 && axis <= 3) s.View_H = axis == 1, s.View_K = axis == 2, s.View_L = axis == 3;
 }
 
+// The kit's style bits of a preference style index (1 Normal, 2 Bold,
+// 3 Italic, 4 Underline, 5 Opaque, 6 B+I, 7 B+I+U, 8 I+U, 9 B+U).
+int style_bits(int index) {
+  static constexpr int bits[9] = {0, gui::text_bold, gui::text_italic, gui::text_underline, gui::text_opaque,
+                                  gui::text_bold | gui::text_italic,
+                                  gui::text_bold | gui::text_italic | gui::text_underline,
+                                  gui::text_italic | gui::text_underline, gui::text_bold | gui::text_underline};
+  return index >= 1 && index <= 9 ? bits[index - 1] : 0;
+}
+
+// Colour, font, style and size of a text preference, the size scaled.
+void use_text(const Text_Style_Type& t, float scale = 1.0f) {
+  gui::draw_colour(t.Colour);
+  gui::draw_text_font(100 + std::clamp(t.Font, 1, 4), style_bits(t.Style));
+  gui::draw_text_size(scale * Font_Width_From_Size(t.Size), scale * Font_Height_From_Size(t.Size));
+}
+
 }  // namespace
+
+gui::TitlePlace Title_Place(int position) {
+  switch (position) {
+    case 2: return gui::TitlePlace::Left;
+    case 3: return gui::TitlePlace::Centre;
+    case 4: return gui::TitlePlace::Right;
+    default: return gui::TitlePlace::None;
+  }
+}
+
+void Frame_Contour_Levels(float zmin, float zmax, gui::ContourSpec& setup, std::vector<std::string>& key_labels) {
+  const Plot_Preferences_Type& p = Plot_Preferences;
+  setup.levels.clear();
+  setup.colours.clear();
+  key_labels.clear();
+  const int type = p.Contour_Type;
+  if (type >= 1 && type <= 4) {
+    // Lines at the middles of ten equal steps, or bands from zmin: twenty
+    // (granulated) or sixty-four (smooth).
+    const bool lines = type <= 2;
+    const int n = lines ? 10 : (type == 3 ? 20 : 64);
+    setup.fill = lines ? gui::ContourFill::Lines : gui::ContourFill::Bands;
+    for (int k = 0; k < n; ++k) {
+      const float step = (static_cast<float>(k) + (lines ? 0.5f : 0.0f)) / static_cast<float>(n);
+      setup.levels.push_back(zmin + step * (zmax - zmin));
+      setup.colours.push_back(
+          gui::colour_between(p.Contour_MinZ_Colour, p.Contour_MaxZ_Colour, static_cast<float>(k) / (n - 1)));
+    }
+  } else if (type == 5) {
+    // g bands: band k from zmin + (k - 1)(zmax - zmin)/g in custom colour k.
+    const Contour_Levels_Type custom = Custom_Contour_Levels(zmin, zmax);
+    const std::size_t g = custom.levels.size();
+    setup.fill = gui::ContourFill::Bands;
+    for (std::size_t k = 0; k < g; ++k) {
+      setup.levels.push_back(k == 0 ? zmin : custom.levels[k - 1]);
+      setup.colours.push_back(p.Contour_Level_Colours[k]);
+    }
+    key_labels = custom.labels;
+  }
+}
+
+std::string Detector_Plot_Title(const Detector_Viewer_State& s) {
+  if (!s.Reciprocal_Mode) {
+    if (s.Projection_Mode) return "2D contour plot of projection for all frames";
+    const korv::SXTAL_Numor_Type* n = Shown_Numor(s);
+    return "2D contour plot, Numor: " + korv::io::fmt("(i7)", n ? n->numor : 0) + "  Frame: " +
+           korv::io::fmt("(i3)", s.Current_Frame);
+  }
+  const int view = View_Axis(s);
+  const char* axis = view == 3 ? "L" : (view == 2 ? "K" : "H");
+  if (s.Projection_Mode) return std::string("Reciprocal Space contour plot projection along ") + axis + ":";
+  const korv::Array1<float>& g = Volume_Grid(s, view);
+  const float q = s.Current_Frame >= 1 && s.Current_Frame <= g.size() ? g(s.Current_Frame) : 0.0f;
+  return std::string("Reciprocal Space contour plot cut at q") + axis + ":" + korv::io::fmt("(f8.3)", q);
+}
 
 bool Point_In_Image(float x, float y) {
   const Detector_Viewer_State& s = V();
@@ -325,7 +400,8 @@ void Draw_Frame_Image(float x1, float x2, float y1, float y2) {
   gui::draw_select_bitmap(s.Frame_Bitmap);
   gui::draw_area(0, 0, 1, 1);
   gui::draw_units(0, 0, 1, 1);
-  gui::draw_clear(gui::rgb_colour(192, 192, 192));
+  const Plot_Preferences_Type& p = Plot_Preferences;
+  gui::draw_clear(p.Contour_Background);
   gui::Presentation pr;
   pr.area = {0.12f, 0.12f, 0.80f, 0.90f};
   pr.x_min = mx > 0 ? s.Map_X(c1) : x1, pr.x_max = mx > 0 ? s.Map_X(c2) : x2;
@@ -333,50 +409,71 @@ void Draw_Frame_Image(float x1, float x2, float y1, float y2) {
   if (pr.x_max <= pr.x_min) pr.x_max = pr.x_min + 1;
   if (pr.y_max <= pr.y_min) pr.y_max = pr.y_min + 1;
   pr.z_min = zmin, pr.z_max = zmax;
-  gui::draw_colour(gui::rgb_colour(0, 0, 96));
+  gui::draw_colour(p.Contour_Foreground);
   gui::draw_fill(gui::FillMode::Solid);
   gui::draw_rectangle(pr.area.x1, pr.area.y1, pr.area.x2, pr.area.y2);
   gui::draw_fill(gui::FillMode::Outline);
   gui::ContourSpec setup;
   setup.grid = sub;
   setup.nx = mx, setup.ny = my;
-  constexpr int Levels = 16;
-  for (int k = 0; k < Levels; ++k) {
-    setup.levels.push_back(zmin + static_cast<float>(k) * (zmax - zmin) / Levels);
-    setup.colours.push_back(gui::colour_between(gui::rgb_colour(0, 0, 160), gui::rgb_colour(255, 255, 0),
-                                               static_cast<float>(k) / (Levels - 1)));
-  }
-  setup.fill = gui::ContourFill::Bands;
-  if (mx >= 2 && my >= 2) gui::present_contour(pr, setup);
+  std::vector<std::string> key_labels;
+  Frame_Contour_Levels(zmin, zmax, setup, key_labels);
+  gui::draw_line_style(gui::LineStyle::Solid, p.Contour_Type == 2 ? 2 : 1);
+  if (mx >= 2 && my >= 2 && !setup.levels.empty()) gui::present_contour(pr, setup);
+  gui::draw_line_style(gui::LineStyle::Solid, 1);
   gui::draw_area(0, 0, 1, 1);
   gui::draw_units(0, 0, 1, 1);
-  gui::draw_text_size(0.012f, 0.022f);
-  gui::present_contour_key(0.83f, 0.90f, setup);
+  if (!key_labels.empty()) {
+    // The custom levels' key: a box of each colour, "1 Min" at the foot.
+    use_text(p.ScaleY_Text, 0.8f);
+    const float h = (pr.area.y2 - pr.area.y1) / static_cast<float>(key_labels.size());
+    for (std::size_t k = 0; k < key_labels.size(); ++k) {
+      const float yb = pr.area.y1 + h * static_cast<float>(k);
+      gui::draw_colour(setup.colours[k]);
+      gui::draw_fill(gui::FillMode::Solid);
+      gui::draw_rectangle(0.83f, yb, 0.86f, yb + 0.9f * h);
+      gui::draw_fill(gui::FillMode::Outline);
+      gui::draw_colour(p.ScaleY_Text.Colour);
+      gui::draw_text(0.87f, yb + 0.3f * h, key_labels[k]);
+    }
+  } else if (!setup.levels.empty()) {
+    // At most twenty entries, so that the key stays beside the map.
+    gui::ContourSpec key;
+    const std::size_t step = (setup.levels.size() + 19) / 20;
+    for (std::size_t k = 0; k < setup.levels.size(); k += step) {
+      key.levels.push_back(setup.levels[k]);
+      key.colours.push_back(setup.colours[k]);
+    }
+    gui::draw_text_size(0.012f, 0.022f);
+    gui::present_contour_key(0.83f, 0.90f, key);
+  }
   gui::ScaleOptions scales;
+  scales.colour = p.ScaleX_Text.Colour;
+  use_text(p.ScaleX_Text);
   gui::present_scales(pr, scales);
-  gui::Titles titles;
   const int view = View_Axis(s);
-  if (s.Reciprocal_Mode) {
-    titles.x_title = view == 1 ? " K-(r.l.u.)" : " H-(r.l.u.)";
-    titles.y_title = view == 3 ? " K-(r.l.u.)" : " L-(r.l.u.)";
-  } else {
-    titles.x_title = "X-Horizontal PIXEL", titles.y_title = "Y-Vertical PIXEL";
+  gui::Titles titles;
+  titles.place = Title_Place(p.Title_Text.Position);
+  titles.colour = p.Title_Text.Colour;
+  titles.title = trimmed(p.Contour_Title);
+  if (!titles.title.empty() && Mode_Is("graph2dcontour_log")) titles.title += " (Log-Scale)";
+  use_text(p.Title_Text);
+  if (titles.place != gui::TitlePlace::None) gui::present_titles(pr, titles);
+  titles = gui::Titles{};
+  if (p.LabelX_Text.Position != 1) {
+    titles.x_title = !s.Reciprocal_Mode ? "X-Horizontal PIXEL" : (view == 1 ? " K-(r.l.u.)" : " H-(r.l.u.)");
+    titles.colour = p.LabelX_Text.Colour;
+    use_text(p.LabelX_Text);
+    gui::present_titles(pr, titles);
   }
-  const korv::SXTAL_Numor_Type* n = Shown_Numor(s);
-  if (!s.Reciprocal_Mode)
-    titles.title = s.Projection_Mode ? "2D contour plot of projection for all frames"
-                                     : "2D contour plot, Numor: " + korv::io::fmt("(i7)", n ? n->numor : 0) +
-                                           "  Frame: " + korv::io::fmt("(i3)", s.Current_Frame);
-  else {
-    const char* axis = view == 3 ? "L" : (view == 2 ? "K" : "H");
-    const korv::Array1<float>& g = Volume_Grid(s, view);
-    const float q = s.Current_Frame >= 1 && s.Current_Frame <= g.size() ? g(s.Current_Frame) : 0.0f;
-    titles.title = s.Projection_Mode ? std::string("Reciprocal Space contour plot projection along ") + axis + ":"
-                                     : std::string("Reciprocal Space contour plot cut at q") + axis + ":" +
-                                           korv::io::fmt("(f8.3)", q);
+  titles.x_title.clear();
+  if (p.LabelY_Text.Position != 1) {
+    titles.y_title = !s.Reciprocal_Mode ? "Y-Vertical PIXEL" : (view == 3 ? " K-(r.l.u.)" : " L-(r.l.u.)");
+    titles.colour = p.LabelY_Text.Colour;
+    use_text(p.LabelY_Text);
+    gui::present_titles(pr, titles);
   }
-  gui::draw_text_size(0.012f, 0.024f);
-  gui::present_titles(pr, titles);
+  gui::draw_text_font(gui::font_courier);
   gui::draw_area(0, 0, 1, 1);
   gui::draw_units(0, 0, 1, 1);
   gui::draw_colour(0);
@@ -393,13 +490,14 @@ void Draw_Frame_Image(float x1, float x2, float y1, float y2) {
   s.Plot_Drawn = true;
 }
 
-void Draw_Contour_Map() {
+void Plot_Frame_Contour() {
   Detector_Viewer_State& s = V();
+  Plot_Preferences.Contour_Title = Detector_Plot_Title(s);
   if (s.Reciprocal_Mode) {
     Extract_Reciprocal_Map(s);
     if (s.Map_Points < 1) return;
   } else {
-    Build_Detector_Map(s);
+    Build_Detector_Image(s);
   }
   float x1 = s.View_Range(1), x2 = s.View_Range(2), y1 = s.View_Range(3), y2 = s.View_Range(4);
   // A range outside the map (another space, a new detector) shows it whole.
@@ -511,14 +609,14 @@ bool Build_Frame_Surface() {
       ok = gui::model3d_facet(quad, false);
     }
   ok = ok && gui::model3d_material(1, gui::rgb_colour(0, 0, 255));
-  if (ok && s.Surface_Distance <= 0) s.Surface_Distance = 2.5f * span;
+  if (ok && s.Surface_Distance <= 0) s.Surface_Distance = 3.2f * span;
   return ok;
 }
 
 namespace {
 
 // The surface as the eye sees it from its distance, azimuth and elevation.
-void show_surface_view() {
+void Show_Surface_View() {
   Detector_Viewer_State& s = V();
   const double az = s.Surface_Azimuth * M_PI / 180.0, el = s.Surface_Elevation * M_PI / 180.0;
   const double d = s.Surface_Distance;
@@ -558,7 +656,7 @@ void draw_surface_without_gl() {
 
 }  // namespace
 
-void Draw_Surface_View() {
+void Plot_Zone_Surface_3D() {
   Detector_Viewer_State& s = V();
   if (s.Surface_Window <= 0) return;
   std::string reason;
@@ -566,7 +664,7 @@ void Draw_Surface_View() {
     draw_surface_without_gl();
     return;
   }
-  if (Build_Frame_Surface()) show_surface_view();
+  if (Build_Frame_Surface()) Show_Surface_View();
 }
 
 // The mouse in the 3-D window: the left drag turns the view (half a turn
@@ -596,28 +694,32 @@ void Surface_Pointer(const gui::Message& m) {
   }
   std::string reason;
   if (korv::gl::gl_select(s.Surface_Window, 0, true, reason) && gui::model3d_find(s.Surface_Window))
-    show_surface_view();
+    Show_Surface_View();
 }
 
-void Redraw_Viewer() {
+void Refresh_Cut_Plot() {
+  Detector_Viewer_State& s = V();
+  Compute_Section(s);
+  Draw_Section_Plot();
+  s.Plot_Drawn = true;
+}
+
+void Refresh_Detector_Views() {
   Detector_Viewer_State& s = V();
   if (s.Display_Kind == 0) {
-    Draw_Contour_Map();
+    Plot_Frame_Contour();
   } else if (s.Display_Kind == 1) {
-    Compute_Section(s);
     gui::draw_select_window(s.Graphics_Pane);
-    Draw_Section_Plot();
-    s.Plot_Drawn = true;
+    Refresh_Cut_Plot();
   }
   if (s.Extra_View == 1 && s.Section_Window > 0) {
     const int kind = s.Display_Kind;
     s.Display_Kind = 0;
-    Compute_Section(s);
     gui::draw_select_window(s.Section_Window);
-    Draw_Section_Plot();
+    Refresh_Cut_Plot();
     s.Display_Kind = kind;
   } else if (s.Extra_View == 2 && s.Surface_Window > 0) {
-    Draw_Surface_View();
+    Plot_Zone_Surface_3D();
   }
   gui::draw_select_window(s.Graphics_Pane);
 }
@@ -625,9 +727,9 @@ void Redraw_Viewer() {
 void Viewer_Expose() {
   Detector_Viewer_State& s = V();
   if (!s.Plot_Drawn)
-    Draw_Title_Screen();
+    Draw_Viewer_Title_Screen();
   else
-    Redraw_Viewer();
+    Refresh_Detector_Views();
 }
 
 void Viewer_Resize() { Viewer_Expose(); }
@@ -647,13 +749,13 @@ void Numor_Panel_Command(const gui::Message& m) {
       }
       panel();
       gui::dialog_put_string(1579, trimmed(korv::Instrm_Directory));
-      update_range(false);
+      Scan_Numor_Directory(false);
       return;
     }
     case 1584: Read_Numors(); return;
     case 1597:
       if (Detector_Link.preferences) Detector_Link.preferences();
-      if (s.Plot_Drawn) Redraw_Viewer();
+      if (s.Plot_Drawn) Refresh_Detector_Views();
       return;
     case 1628: Search_Numor(); return;
     case 1652:
@@ -669,7 +771,7 @@ void Numor_Panel_Command(const gui::Message& m) {
       gui::dialog_put_integer(1596, s.Frame_Count);
       gui::dialog_set_enabled(2016, false);
       for (const int f : {2022, 2018, 2020, 2024}) gui::dialog_set_enabled(f, !s.Projection_Mode);
-      Redraw_Viewer();
+      Refresh_Detector_Views();
       return;
     }
     case 1654: Read_UB_Matrix_Dialog(); return;
@@ -696,14 +798,14 @@ void Numor_Panel_Command(const gui::Message& m) {
       Step_Frame(s, m.value1 == 2022 ? Frame_Step_First
                     : m.value1 == 2016 ? Frame_Step_Previous
                     : m.value1 == 2018 ? Frame_Step_Next : Frame_Step_Last);
-      Update_Frame_Fields();
+      Show_Frame_Info();
       step_ending();
       return;
     }
     case 2024: {
       const korv::SXTAL_Numor_Type* n = Shown_Numor(s);
       s.Current_Frame = s.Reciprocal_Mode ? Plane_Of_Maximum(s) : (n ? Frame_Of_Maximum(*n) : 1);
-      Update_Frame_Fields();
+      Show_Frame_Info();
       step_ending();
       return;
     }
@@ -721,8 +823,8 @@ void Numor_Panel_Command(const gui::Message& m) {
       gui::dialog_set_enabled(2021, !at_last);
       gui::dialog_put_integer(1585, s.Displayed_Numor);
       gui::dialog_range_integer(1586, 1, std::max(s.Frame_Count, 1));
-      Update_Frame_Fields();
-      Show_Numor_Information();
+      Show_Frame_Info();
+      Show_Numor_Info();
       step_ending();
       return;
     }
@@ -755,7 +857,7 @@ void Viewer_Panel_Changed(const gui::Message& m) {
       }
       panel();
       gui::dialog_put_string(1579, trimmed(korv::Instrm_Directory));
-      update_range(false);
+      Scan_Numor_Directory(false);
       return;
     }
     case 1579: {  // a data directory typed into its field
@@ -768,14 +870,14 @@ void Viewer_Panel_Changed(const gui::Message& m) {
         korv::init_err_instrmdata();
         return;
       }
-      update_range(false);
+      Scan_Numor_Directory(false);
       return;
     }
     case 1582:
     case 1583:
       gui::dialog_field_colours(1592, gui::colour_red, gui::colour_red);
       gui::dialog_set_enabled(1584, true);
-      update_range(true);
+      Scan_Numor_Directory(true);
       Set_Numor_Navigation_State(false);
       return;
     case 1648: {
@@ -814,14 +916,14 @@ void Viewer_Panel_Changed(const gui::Message& m) {
       } else {
         s.Reciprocal_Mode = false;
       }
-      Redraw_Viewer();
+      Refresh_Detector_Views();
       return;
     }
     default: return;
   }
 }
 
-void Viewer_Toolbar_Command(const gui::Message& m) {
+void Detector_Toolbar_Command(const gui::Message& m) {
   Detector_Viewer_State& s = V();
   const int w = s.Viewer_Child_Window;
   auto mark = [w](int c, bool on) { gui::menu_set_checked(c, on, w); };
@@ -857,7 +959,7 @@ void Viewer_Toolbar_Command(const gui::Message& m) {
     case 40183: case 40184: case 40185:
       s.Intensity_Scale = m.value1 == 40183 ? 0 : (m.value1 == 40185 ? 1 : 2);
       mark(40183, m.value1 == 40183), mark(40184, m.value1 == 40184), mark(40185, m.value1 == 40185);
-      Redraw_Viewer();
+      Refresh_Detector_Views();
       return;
     case 40189:
     case 40190: {
@@ -875,10 +977,10 @@ void Viewer_Toolbar_Command(const gui::Message& m) {
       } else {
         if (n != nullptr && !s.Reciprocal_Mode) s.Current_Frame = Frame_Of_Maximum(*n);
         enable({1586, 2024}, true);
-        Update_Frame_Fields();
-        Show_Numor_Information();
+        Show_Frame_Info();
+        Show_Numor_Info();
       }
-      Redraw_Viewer();
+      Refresh_Detector_Views();
       return;
     }
     default: return;
@@ -927,7 +1029,7 @@ void Pointer_Event(const gui::Message& m) {
     to_plot_units(m.gx, m.gy, xe, ye);
     if (!Point_In_Image(xe, ye)) return;
     if (s.Display_Kind == 1) {
-      Redraw_Viewer();
+      Refresh_Detector_Views();
       return;
     }
     if (s.Extra_View == 1) {
@@ -935,7 +1037,7 @@ void Pointer_Event(const gui::Message& m) {
       korv::points_in_line2d(korv::Vec<float, 2>{{xs, ys}}, korv::Vec<float, 2>{{xe, ye}}, Section_Point_Count,
                              s.Section_Points);
       if (s.Section_Window <= 0) s.Section_Window = gui::open_child_window({"", -1, -1, 220, 280, 0});
-      Redraw_Viewer();
+      Refresh_Detector_Views();
       return;
     }
     if (std::fabs(xe - xs) > 0.02f)
@@ -945,7 +1047,7 @@ void Pointer_Event(const gui::Message& m) {
       s.View_Range = s.Image_Range;
     if (s.Extra_View == 2) {
       if (s.Surface_Window <= 0) s.Surface_Window = gui::open_child_window({"", -1, -1, 220, 280, 0});
-      Redraw_Viewer();
+      Refresh_Detector_Views();
     } else {
       Draw_Frame_Image(s.View_Range(1), s.View_Range(2), s.View_Range(3), s.View_Range(4));
     }
@@ -1000,6 +1102,36 @@ void Pointer_Event(const gui::Message& m) {
   gui::set_status_text(w, 1, " Last (h,k,l)-real :" + korv::io::fmt("(3f10.3)", hkl(1), hkl(2), hkl(3)));
 }
 
+void Reset_Detector_Toolbar() {
+  const int w = V().Viewer_Child_Window;
+  for (const int c : {40189, 40183, 40186}) gui::menu_set_checked(c, true, w);
+  for (const int c : {40190, 40181, 40182, 40185, 40184, 40187}) gui::menu_set_checked(c, false, w);
+}
+
+void Init_Detector_Graphics() {
+  Detector_Viewer_State& s = V();
+  gui::set_graphics_units(s.Graphics_Pane, 0, 0, 1, 1);
+  Reset_Plot_Frame(s, 1);
+  s.Plot_Drawn = false;
+  s.Display_Kind = s.Extra_View = s.Intensity_Scale = s.Selection_Tool = 0;
+  s.Section_Window = s.Surface_Window = -1;
+}
+
+void Init_Numor_Panel() {
+  Detector_Viewer_State& s = V();
+  std::time_t now = std::time(nullptr);
+  std::tm t{};
+  localtime_r(&now, &t);
+  Build_Year_List(t.tm_year + 1900, s.Year_List);
+  panel();
+  std::vector<std::string> years;
+  for (int k = 1; k <= s.Year_List.size(); ++k)
+    if (korv::len_trim(s.Year_List(k)) > 0) years.push_back(s.Year_List(k));
+  gui::dialog_put_items(1626, years, 1);
+  enable({1620, 1626, 1627, 1628, 1579, 1578, 1582, 1583, 1584, 1648, 1649, 1652, 1653, 1654}, false);
+  Set_Numor_Navigation_State(false);
+}
+
 namespace {
 
 bool mouse_down_before = false, mouse_up_before = false;
@@ -1008,29 +1140,32 @@ bool mouse_down_before = false, mouse_up_before = false;
 
 int Open_Detector_Viewer() {
   Detector_Viewer_State& s = V();
-  s.Viewer_Child_Window = gui::open_child_window({"Graphics in 2D", -1, -1, 1000, 650, 0});
-  if (s.Viewer_Child_Window <= 0) return s.Viewer_Child_Window = -1;
-  s.Graphics_Pane = s.Viewer_Child_Window;
-  gui::set_graphics_units(s.Graphics_Pane, 0, 0, 1, 1);
-  gui::set_status_parts(s.Viewer_Child_Window, {4500, 2500, 1500, -1});
-  s.Display_Kind = s.Extra_View = s.Intensity_Scale = s.Selection_Tool = 0;
-  s.Plot_Drawn = false;
-  s.Section_Window = s.Surface_Window = -1;
-  Reset_Plot_Frame(s, 1);
-  std::time_t now = std::time(nullptr);
-  std::tm t{};
-  localtime_r(&now, &t);
-  Build_Year_List(t.tm_year + 1900, s.Year_List);
-  if (gui::dialog_load(Detector_Panel)) {
-    gui::dialog_show(gui::ShowMode::Modeless);
-    std::vector<std::string> years;
-    for (int k = 1; k <= s.Year_List.size(); ++k)
-      if (korv::len_trim(s.Year_List(k)) > 0) years.push_back(s.Year_List(k));
-    gui::dialog_put_items(1626, years, 1);
-    enable({1620, 1626, 1627, 1628, 1579, 1578, 1582, 1583, 1584, 1648, 1649, 1652, 1653, 1654}, false);
-    Set_Numor_Navigation_State(false);
+  // The panel on the left in a pane of its own width, the graphics pane of
+  // 1000 x 650 pixels beside it.
+  const bool panel_loaded = gui::dialog_load(Detector_Panel);
+  int panel_width = 0, panel_height = 0;
+  if (panel_loaded) gui::dialog_size(panel_width, panel_height);
+  s.Viewer_Child_Window = gui::open_child_window({"Graphics in 2D", -1, -1, panel_width + 1000, 650, 0});
+  if (s.Viewer_Child_Window <= 0) {
+    if (panel_loaded) gui::dialog_unload(Detector_Panel);
+    return s.Viewer_Child_Window = -1;
   }
-  Draw_Title_Screen();
+  s.Panel_Pane = -1;
+  s.Graphics_Pane = s.Viewer_Child_Window;
+  if (panel_loaded) {
+    const std::vector<int> panes = gui::split_window(s.Viewer_Child_Window, {panel_width, 1000});
+    if (panes.size() == 2) s.Panel_Pane = panes[0], s.Graphics_Pane = panes[1];
+  }
+  gui::set_status_parts(s.Viewer_Child_Window, {4500, 2500, 1500, -1});
+  Init_Detector_Graphics();
+  if (panel_loaded) {
+    const int selected = gui::current_window();
+    if (s.Panel_Pane > 0) gui::select_window(s.Panel_Pane);
+    gui::dialog_show(s.Panel_Pane > 0 ? gui::ShowMode::Pane : gui::ShowMode::Modeless);
+    gui::select_window(selected);
+    Init_Numor_Panel();
+  }
+  Draw_Viewer_Title_Screen();
   // Button releases stay enabled while the viewer runs (those without a
   // band are ignored): a press and its release may be queued together.
   mouse_down_before = gui::message_enabled(gui::MessageKind::MouseDown);
@@ -1045,7 +1180,7 @@ int Open_Detector_Viewer() {
 bool Detector_Viewer_Message(const gui::Message& m) {
   Detector_Viewer_State& s = V();
   switch (m.kind) {
-    case gui::MessageKind::Command: Viewer_Toolbar_Command(m); break;
+    case gui::MessageKind::Command: Detector_Toolbar_Command(m); break;
     case gui::MessageKind::PushButton:
       if (m.dialog == Detector_Panel) Numor_Panel_Command(m);
       break;
@@ -1058,7 +1193,7 @@ bool Detector_Viewer_Message(const gui::Message& m) {
         if (m.kind == gui::MessageKind::Expose) Viewer_Expose();
         else Viewer_Resize();
       }
-      else if (m.window == s.Section_Window || m.window == s.Surface_Window) Redraw_Viewer();
+      else if (m.window == s.Section_Window || m.window == s.Surface_Window) Refresh_Detector_Views();
       break;
     case gui::MessageKind::CloseRequest:
       if (m.window == s.Section_Window) {
@@ -1086,7 +1221,7 @@ void Close_Detector_Viewer() {
   if (s.Frame_Bitmap > 0) gui::bitmap_destroy(s.Frame_Bitmap);
   s.Frame_Bitmap = -1;
   gui::close_child_window(s.Viewer_Child_Window);
-  s.Viewer_Child_Window = s.Graphics_Pane = -1;
+  s.Viewer_Child_Window = s.Graphics_Pane = s.Panel_Pane = -1;
   gui::enable_message(gui::MessageKind::MouseMove, false);
   gui::enable_message(gui::MessageKind::FieldChanged, false);
   gui::enable_message(gui::MessageKind::MouseUp, mouse_up_before);

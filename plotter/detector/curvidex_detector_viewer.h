@@ -5,9 +5,12 @@
 #pragma once
 
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "curvidex_detector_state.h"
 #include "korv_gui.h"
+#include "korv_gui_present.h"
 
 namespace curvidex {
 
@@ -38,25 +41,49 @@ void Viewer_Expose();
 void Viewer_Resize();
 void Numor_Panel_Command(const korv::gui::Message& m);
 void Viewer_Panel_Changed(const korv::gui::Message& m);
-void Viewer_Toolbar_Command(const korv::gui::Message& m);
+void Detector_Toolbar_Command(const korv::gui::Message& m);
 void Pointer_Event(const korv::gui::Message& m);
 void Set_Numor_Navigation_State(bool enabled);
 
 // Redraws the graphics pane and the open extra window.
-void Redraw_Viewer();
+void Refresh_Detector_Views();
+// The cross section or the omega scan computed and drawn into the selected
+// window.
+void Refresh_Cut_Plot();
+// The toolbar's first check marks: contour plot, linear scale, rectangle.
+void Reset_Detector_Toolbar();
+// The display options of a new opening (map, no extra view, linear,
+// rectangle, title screen), record 1 of the plot frames reset.
+void Init_Detector_Graphics();
+// The year list into the panel and every field but the instrument's, the
+// directory range and "Preferences" disabled.
+void Init_Numor_Panel();
 // The map of the current frame or plane, over View_Range.
-void Draw_Contour_Map();
+void Plot_Frame_Contour();
 void Draw_Frame_Image(float x1, float x2, float y1, float y2);
 // The omega scan or the cross section into the selected window.
 void Draw_Section_Plot();
 // The zoomed region of the map as a shaded surface in the 3-D window.
-void Draw_Surface_View();
+void Plot_Zone_Surface_3D();
 // The kit's 3-D model of the zoomed region in the 3-D window: a vertex per
 // map point, a quadrilateral per cell, material 1 blue; false with "You
 // need to increase the zone to PLOT" for fewer than 4 columns or rows.
 bool Build_Frame_Surface();
 // The mouse in the 3-D window: drag to turn, wheel to move the eye.
 void Surface_Pointer(const korv::gui::Message& m);
+
+// The frame image's levels by the preferences' type of graph: 1 and 2 ten
+// lines at the middles of equal steps (fine, thick), 3 twenty and 4
+// sixty-four bands from zmin (granulated, smooth), all graded from the
+// minimum-Z to the maximum-Z colour; 5 the
+// custom bands, one per granularity step in the custom colours, with the
+// labels of their key ("1 Min", ..., "g Max"; blank for the other types).
+void Frame_Contour_Levels(float zmin, float zmax, korv::gui::ContourSpec& setup, std::vector<std::string>& key_labels);
+// The kit's place of a title position: 2 left, 3 centre, 4 right, else none.
+korv::gui::TitlePlace Title_Place(int position);
+// The title of the map: numor and frame, the projection of all frames, or
+// the reciprocal cut (its q, 3 decimals) or projection along the view axis.
+std::string Detector_Plot_Title(const Detector_Viewer_State& s);
 
 // Whether (x, y) in plot units lies inside Image_Range (bounds included).
 bool Point_In_Image(float x, float y);

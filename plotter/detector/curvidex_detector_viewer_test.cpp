@@ -105,7 +105,7 @@ TEST_F(DetectorViewer, ToolbarViewsAndScales) {
     gui::Message m;
     m.kind = gui::MessageKind::Command;
     m.value1 = command;
-    Viewer_Toolbar_Command(m);
+    Detector_Toolbar_Command(m);
   };
   auto checked = [&](int command) {
     const gui::WindowRecord* w = gui::find_window(s.Viewer_Child_Window);

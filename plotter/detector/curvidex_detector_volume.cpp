@@ -47,7 +47,7 @@ void Apply_Intensity_Scale(korv::Array2<float>& map, int scale) {
   }
 }
 
-void Build_Detector_Map(Detector_Viewer_State& s) {
+void Build_Detector_Image(Detector_Viewer_State& s) {
   const int nx = std::max(s.Pixels_X, 0), ny = std::max(s.Pixels_Y, 0);
   if (s.Map.rows() != nx || s.Map.cols() != ny)
     s.Map = korv::Array2<float>(nx, ny, 0.0f);

@@ -22,7 +22,7 @@ void Apply_Intensity_Scale(korv::Array2<float>& map, int scale);
 // or of all its frames with Projection_Mode, pixel p in column
 // 1 + (p - 1) mod Pixels_X, row 1 + (p - 1) div Pixels_X; then the
 // intensity scale.  With no numor shown the map is zero.
-void Build_Detector_Map(Detector_Viewer_State& s);
+void Build_Detector_Image(Detector_Viewer_State& s);
 
 // Map_Points and the map limits from the detector size; Map, Map_X, Map_Y
 // re-sized (zero, 1.0, 2.0, ...) when it is not 0 x 0.  With

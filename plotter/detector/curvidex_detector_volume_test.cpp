@@ -302,19 +302,19 @@ TEST(DetectorMaps, DetectorMapOfAFrameAndOfAllFrames) {
   Detector_Viewer_State s = viewer_with_run(4, 3, 5);
   s.Pixels_X = 4, s.Pixels_Y = 3;
   s.Current_Frame = 2;
-  Build_Detector_Map(s);
+  Build_Detector_Image(s);
   ASSERT_EQ(s.Map.rows(), 4);
   ASSERT_EQ(s.Map.cols(), 3);
   // Pixel p = 7 is column 1 + 6 mod 4 = 3, row 1 + 6 div 4 = 2.
   EXPECT_FLOAT_EQ(s.Map(3, 2), 223.0f);
   s.Projection_Mode = true;
-  Build_Detector_Map(s);
+  Build_Detector_Image(s);
   EXPECT_FLOAT_EQ(s.Map(3, 2), (100 + 200 + 300 + 400 + 500) + 5 * 23.0f);
   s.Intensity_Scale = 1;
-  Build_Detector_Map(s);
+  Build_Detector_Image(s);
   EXPECT_FLOAT_EQ(s.Map(1, 1), std::log(1500.0f + 5 * 11.0f));
   s.Current_Numor = 0;
-  Build_Detector_Map(s);
+  Build_Detector_Image(s);
   EXPECT_FLOAT_EQ(s.Map(3, 2), 0.0f);
 }
 
@@ -414,7 +414,7 @@ TEST(DetectorExample, TheBundledNumorsFromListingToVolume) {
 
   // Frame 5 as a detector map: the spot at column 11, row 21 (pixel 10, 20
   // from 0), 2000 above the background of 2.
-  Build_Detector_Map(s);
+  Build_Detector_Image(s);
   EXPECT_FLOAT_EQ(s.Map(11, 21), 2002.0f);
   EXPECT_FLOAT_EQ(s.Map(1, 1), 2.0f);
 

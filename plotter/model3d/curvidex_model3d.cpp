@@ -178,9 +178,7 @@ bool Model3D_Redraw() {
   gui::model3d_edge_colour(v.edge_colour);
   gui::model3d_light(v.light[0], v.light[1], v.light[2]);
   gui::model3d_eye(v.observer[0], v.observer[1], v.observer[2]);
-  // The kit draws hidden lines as the wireframe and Phong as Gouraud shading.
-  const int mode = v.render_mode == 1 ? 0 : v.render_mode == 5 ? 4 : v.render_mode;
-  return gui::model3d_render(mode);
+  return gui::model3d_render(v.render_mode);
 }
 
 }  // namespace curvidex

@@ -46,7 +46,8 @@ std::string before_next_step(const std::string& text) {
 }
 
 TEST(CurvidexDetectorSession, NumorsFramesReadOutZoomScanAndReciprocalSpace) {
-  // The map of 32 x 32 pixels fills 0.12..0.80 of the 1000-pixel width and
+  // The map of 32 x 32 pixels fills 0.12..0.80 of the graphics pane's 1000
+  // pixels (window 3, right of the panel's pane) and
   // 0.12..0.90 of the 650-pixel height (y up); pixel (11, 21) of the map,
   // the spot's (10, 20) counted from 0, is at x = 120 + 680 (10/31) = 339,
   // y = 650 - (78 + 507 (20/31)) = 245.
@@ -60,32 +61,32 @@ TEST(CurvidexDetectorSession, NumorsFramesReadOutZoomScanAndReciprocalSpace) {
       "dir " + numors + "\n"
       "set 1583 4803\nfield 1583 1583 dialog 165\n"
       "button 1584 dialog 165\n"
-      "move 339 245 @1\n"
+      "move 339 245 @3\n"
       "button 2018 dialog 165\n"
       "button 2016 dialog 165\n"
       "button 2019 dialog 165\n"
       "button 2023 dialog 165\n"
-      "drag 339 245 560 450 @1\n"
-      "down 3 400 300 @1\n"
+      "drag 339 245 560 450 @3\n"
+      "down 3 400 300 @3\n"
       "menu 40185\n"
       "menu 40190\n"
       "menu 40189\n"
       "menu 40181\n"                 // cross section: a line across the spot
-      "drag 200 245 700 245 @1\n"
+      "drag 200 245 700 245 @3\n"
       "menu 40181\n"
       "menu 40182\n"                 // 3-D view of a region
-      "drag 200 150 700 500 @1\n"
+      "drag 200 150 700 500 @3\n"
       "menu 40182\n"
       "menu 40183\n"
-      "down 3 400 301 @1\n"           // the whole frame again
+      "down 3 400 301 @3\n"           // the whole frame again
       "button 1654 dialog 165\n"      // a UB typed: a cubic crystal of a = 4 A
       "set 1655 \"0.25 0 0; 0 0.25 0; 0 0 0.25\"\n"
       "button 1 dialog 181\n"
       "button 2019 dialog 165\n"      // to 4802 and back: the typed UB given to the numor shown
       "button 2023 dialog 165\n"
-      "move 339 246 @1\n"
+      "move 339 246 @3\n"
       "select 1648 2\nfield 1648 1648 dialog 165\n"
-      "move 400 300 @1\n"
+      "move 400 300 @3\n"
       "button 1653 dialog 165\n"
       "close @1\n"
       "answer ok\n"
@@ -99,13 +100,13 @@ TEST(CurvidexDetectorSession, NumorsFramesReadOutZoomScanAndReciprocalSpace) {
 
   // The listing of the folder and the range read.
   const std::string dir_step = before_next_step(after(log, "dir " + numors));
-  EXPECT_NE(dir_step.find("dialog-field 2 1580 = \"4801\""), std::string::npos) << dir_step;
-  EXPECT_NE(dir_step.find("dialog-field 2 1581 = \"4803\""), std::string::npos);
+  EXPECT_NE(dir_step.find("dialog-field 4 1580 = \"4801\""), std::string::npos) << dir_step;
+  EXPECT_NE(dir_step.find("dialog-field 4 1581 = \"4803\""), std::string::npos);
   const std::string read = before_next_step(after(log, "button 1584 dialog 165"));
-  EXPECT_NE(read.find("dialog-field 3 1595 = 3"), std::string::npos) << "three numors read\n" << read;
+  EXPECT_NE(read.find("dialog-field 5 1595 = 3"), std::string::npos) << "three numors read\n" << read;
   EXPECT_NE(read.find("toolbar @1 slot 1 id=30107"), std::string::npos);
-  EXPECT_NE(read.find("dialog-field 2 1586 = \"5\""), std::string::npos) << "the frame of the spot";
-  EXPECT_NE(read.find("dialog-field 2 1590 = \"omega\""), std::string::npos);
+  EXPECT_NE(read.find("dialog-field 4 1586 = \"5\""), std::string::npos) << "the frame of the spot";
+  EXPECT_NE(read.find("dialog-field 4 1590 = \"omega\""), std::string::npos);
   EXPECT_NE(read.find("present contour 32x32"), std::string::npos);
   EXPECT_NE(read.find("present titles \"2D contour plot, Numor:    4801  Frame:   5\""), std::string::npos);
 
@@ -115,7 +116,7 @@ TEST(CurvidexDetectorSession, NumorsFramesReadOutZoomScanAndReciprocalSpace) {
   // degrees, t = (cos g, -sin g, 0), dx = (15.5 - 10) 2 mm, dz = (20 - 15.5)
   // 2 mm, D = 488 mm; z = (P/|P| - y)/lambda (lambda 1 A, omega 0), and h =
   // a z with a = 5 A for U the identity.
-  const std::string move = before_next_step(after(log, "move 339 245 @1"));
+  const std::string move = before_next_step(after(log, "move 339 245 @3"));
   EXPECT_NE(move.find("status 1 part 2 \" Int=    2002.00\""), std::string::npos) << move;
   const double g = 20.0 * M_PI / 180.0, dx = 11.0, dz = 9.0;
   const double p[3] = {488 * std::sin(g) + dx * std::cos(g), 488 * std::cos(g) - dx * std::sin(g), dz};
@@ -127,17 +128,17 @@ TEST(CurvidexDetectorSession, NumorsFramesReadOutZoomScanAndReciprocalSpace) {
 
   // Frames and numors stepped.
   EXPECT_NE(after(log, "button 2018 dialog 165").find("Frame:   6"), std::string::npos);
-  EXPECT_NE(before_next_step(after(log, "button 2019 dialog 165")).find("dialog-field 2 1585 = \"4802\""),
+  EXPECT_NE(before_next_step(after(log, "button 2019 dialog 165")).find("dialog-field 4 1585 = \"4802\""),
             std::string::npos);
-  EXPECT_NE(before_next_step(after(log, "button 2023 dialog 165")).find("dialog-field 2 1585 = \"4801\""),
+  EXPECT_NE(before_next_step(after(log, "button 2023 dialog 165")).find("dialog-field 4 1585 = \"4801\""),
             std::string::npos);
 
   // The zoom shows a part of the frame; the right button all of it again.
-  const std::string zoom = before_next_step(after(log, "drag 339 245 560 450 @1"));
+  const std::string zoom = before_next_step(after(log, "drag 339 245 560 450 @3"));
   EXPECT_EQ(zoom.find("present contour 32x32"), std::string::npos) << zoom;
   EXPECT_NE(zoom.find("present contour "), std::string::npos) << zoom;
   EXPECT_NE(zoom.find("mode=xor"), std::string::npos) << "the band drawn in exclusive-or";
-  EXPECT_NE(before_next_step(after(log, "down 3 400 300 @1")).find("present contour 32x32"), std::string::npos);
+  EXPECT_NE(before_next_step(after(log, "down 3 400 300 @3")).find("present contour 32x32"), std::string::npos);
 
   // The omega scan: one point a frame; the log scale checked.
   const std::string scan = before_next_step(after(log, "menu 40190"));
@@ -148,21 +149,21 @@ TEST(CurvidexDetectorSession, NumorsFramesReadOutZoomScanAndReciprocalSpace) {
 
   // The cross section of 50 points in a window of its own, closed by the
   // toolbar again; the 3-D view of the region likewise.
-  const std::string cut = before_next_step(after(log, "drag 200 245 700 245 @1"));
+  const std::string cut = before_next_step(after(log, "drag 200 245 700 245 @3"));
   EXPECT_NE(cut.find("open child"), std::string::npos) << cut;
   EXPECT_NE(cut.find("present titles \"Cross Section\""), std::string::npos) << cut;
   EXPECT_NE(cut.find("present xy n=50"), std::string::npos);
-  const std::string rest = after(log, "drag 200 245 700 245 @1");
+  const std::string rest = after(log, "drag 200 245 700 245 @3");
   EXPECT_NE(before_next_step(after(rest, "menu 40181")).find("close child"), std::string::npos);
-  const std::string surface = before_next_step(after(log, "drag 200 150 700 500 @1"));
+  const std::string surface = before_next_step(after(log, "drag 200 150 700 500 @3"));
   EXPECT_NE(surface.find("open child"), std::string::npos) << surface;
   EXPECT_NE(surface.find("gl frame"), std::string::npos) << "the kit's 3-D model drawn\n" << surface;
 
   // The typed UB of a = 4 A gives the spot the indices of the same
   // scattering vector times 4.
-  EXPECT_NE(after(log, "button 1654 dialog 165").find("dialog 3 id=181"), std::string::npos);
+  EXPECT_NE(after(log, "button 1654 dialog 165").find("dialog 5 id=181"), std::string::npos);
   std::snprintf(hkl, sizeof hkl, "%10.3f%10.3f%10.3f", 4 * p[0] / len, 4 * (p[1] / len - 1), 4 * p[2] / len);
-  const std::string typed = before_next_step(after(log, "move 339 246 @1"));
+  const std::string typed = before_next_step(after(log, "move 339 246 @3"));
   EXPECT_NE(typed.find(std::string("status 1 part 1 \" Last (h,k,l)-real :") + hkl + "\""), std::string::npos)
       << hkl << "\n" << typed;
 
@@ -171,7 +172,7 @@ TEST(CurvidexDetectorSession, NumorsFramesReadOutZoomScanAndReciprocalSpace) {
   const std::string rec = before_next_step(after(log, "field 1648 1648 dialog 165"));
   EXPECT_NE(rec.find("present titles \"Reciprocal Space contour plot cut at qL:"), std::string::npos) << rec;
   EXPECT_NE(output.find("   Initial divisions : "), std::string::npos) << output;
-  EXPECT_NE(before_next_step(after(log, "move 400 300 @1")).find(" Last (h,k,l)-real :"), std::string::npos);
+  EXPECT_NE(before_next_step(after(log, "move 400 300 @3")).find(" Last (h,k,l)-real :"), std::string::npos);
   EXPECT_NE(before_next_step(after(log, "button 1653 dialog 165"))
                 .find("present titles \"Reciprocal Space contour plot projection along L:\""),
             std::string::npos);

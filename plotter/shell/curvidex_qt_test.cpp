@@ -444,16 +444,22 @@ TEST_F(GuiQt, DetectorFrameShowsItsSpotAndColourKey) {
   std::string message;
   ASSERT_TRUE(Read_Numor_Range(s, 4801, 4803, message)) << message;
   ASSERT_EQ(s.Current_Frame, 5);
-  Draw_Contour_Map();
+  // Twenty bands graded from the minimum-Z to the maximum-Z colour.
+  Plot_Preferences.Contour_Type = 3;
+  Plot_Preferences.Contour_MinZ_Colour = gui::rgb_colour(0, 0, 160);
+  Plot_Preferences.Contour_MaxZ_Colour = gui::rgb_colour(255, 255, 0);
+  Plot_Frame_Contour();
   for (int round = 0; round < 3; ++round) {
     gui::pause_serving(200);
     gui::Message m;
     while (gui::poll_message(m) && m.kind != gui::MessageKind::None)
-      if (m.window == id && (m.kind == gui::MessageKind::Expose || m.kind == gui::MessageKind::Resize))
+      if ((m.window == id || m.window == s.Graphics_Pane) &&
+          (m.kind == gui::MessageKind::Expose || m.kind == gui::MessageKind::Resize))
         Detector_Viewer_Message(m);
   }
+  // The graphics pane, right of the panel's.
   const std::string path = scratch("_detector.png");
-  ASSERT_TRUE(gui::gui_backend().snapshot(id, path));
+  ASSERT_TRUE(gui::gui_backend().snapshot(s.Graphics_Pane, path));
   const QImage im(QString::fromStdString(path));
   ASSERT_FALSE(im.isNull());
   const QRgb low = qt_test_rgb(gui::rgb_colour(0, 0, 160)), high = qt_test_rgb(gui::rgb_colour(255, 255, 0));
@@ -479,7 +485,7 @@ TEST_F(GuiQt, DetectorFrameShowsItsSpotAndColourKey) {
   EXPECT_GT(high_key, 20) << "the key's top box: " << path;
   gui::dialog_unload(Detector_Panel);
   gui::close_child_window(id);
-  s.Viewer_Child_Window = s.Graphics_Pane = -1;
+  s.Viewer_Child_Window = s.Graphics_Pane = s.Panel_Pane = -1;
 }
 
 // Live reflections: the pointer over a tick of the first row marks the

@@ -116,6 +116,7 @@ void q_light_model(unsigned p, float v) { if (auto* f = fn()) f->glLightModelf(p
 void q_shade_model(unsigned m) { if (auto* f = fn()) f->glShadeModel(m); }
 void q_blend_func(unsigned s, unsigned d) { if (auto* f = fn()) f->glBlendFunc(s, d); }
 void q_line_width(float w) { if (auto* f = fn()) f->glLineWidth(w); }
+void q_polygon_offset(float factor, float units) { if (auto* f = fn()) f->glPolygonOffset(factor, units); }
 void q_push_attrib(unsigned m) { if (auto* f = fn()) f->glPushAttrib(m); }
 void q_pop_attrib() { if (auto* f = fn()) f->glPopAttrib(); }
 unsigned q_gen_lists(int n) { auto* f = fn(); return f ? f->glGenLists(n) : 0; }
@@ -193,7 +194,7 @@ const gl::Table qt_table{q_enable, q_disable, q_clear_colour, q_clear, q_viewpor
                          q_begin, q_end, q_vertex3, q_normal3, q_colour4, q_material, q_light, q_light_model, q_shade_model,
                          q_blend_func, q_line_width, q_push_attrib, q_pop_attrib, q_gen_lists, q_new_list,
                          q_end_list, q_call_list, q_delete_lists, q_read_buffer, q_draw_buffer, q_flush, q_finish, q_sphere,
-                         q_cylinder, q_disk, q_perspective, q_look_at, q_text3d};
+                         q_cylinder, q_disk, q_perspective, q_look_at, q_text3d, q_polygon_offset};
 
 // The GL driver (Mesa's *_dri.so) is unloaded when the last display
 // connection closes; kept loaded, the blocks it keeps to the end of the

@@ -39,6 +39,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QSpinBox>
+#include <QScrollArea>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTextBrowser>
@@ -859,7 +860,12 @@ void build_dialog(QtWindow& qw, QWidget* f, const DialogRecord& d, int id, int d
     show_value(widget, c);
     if (c.kind == ControlKind::GroupBox) groups[c.id] = new QVBoxLayout(widget);
     if (c.width > 0) {
-      widget->setGeometry(unit_rect(c));
+      QRect at = unit_rect(c);
+      // A drop-down list's height in the resource is that of its open list:
+      // the closed box keeps its own.
+      if (auto* box = qobject_cast<QComboBox*>(widget))
+        at.setHeight(std::min(at.height(), box->sizeHint().height()));
+      widget->setGeometry(at);
       placed = true;
       continue;
     }
@@ -905,10 +911,20 @@ void open_dialog(const WindowRecord& w) {
   QtState& s = qs();
   const ShowMode mode = w.dialog.mode;
   QWidget* f = nullptr;
+  const bool in_pane = mode == ShowMode::Pane && s.windows.count(w.parent);
+  QScrollArea* scroll = nullptr;
   if (mode == ShowMode::ClientArea && s.windows.count(0)) {
     QtWindow& main = s.windows[0];
     f = new QWidget(main.client);
     content_layout(main)->addWidget(f);
+  } else if (in_pane) {
+    // In a scroll area, so that a dialog taller or wider than its pane
+    // can be scrolled.
+    QtWindow& pane = s.windows[w.parent];
+    scroll = new QScrollArea(pane.client);
+    scroll->setFrameShape(QFrame::NoFrame);
+    content_layout(pane)->addWidget(scroll);
+    f = new QWidget();
   } else {
     f = new QWidget(parent_frame(), Qt::Dialog);
   }
@@ -916,12 +932,25 @@ void open_dialog(const WindowRecord& w) {
   QtWindow qw;
   qw.frame = f;
   build_dialog(qw, f, w.dialog, w.id, w.dialog.default_button, 0);
-  if (w.dialog.width > 0 && w.dialog.height > 0 && mode != ShowMode::ClientArea) f->setFixedSize(w.width, w.height);
-  if (w.x >= 0 && w.y >= 0 && mode != ShowMode::ClientArea) f->move(w.x, w.y);
+  const bool placed = mode == ShowMode::ClientArea || in_pane;
+  if (w.dialog.width > 0 && w.dialog.height > 0 && !placed) f->setFixedSize(w.width, w.height);
+  if (w.x >= 0 && w.y >= 0 && !placed) f->move(w.x, w.y);
   tag(f, w.id, Role::Frame);
   f->setProperty("korv_dialog", true);
   if (mode == ShowMode::Modal || mode == ShowMode::SemiModeless) f->setWindowModality(Qt::ApplicationModal);
+  if (scroll) {
+    int width = 0, height = 0;
+    dialog_pixels(w.dialog, width, height);
+    f->setMinimumSize(width, height);
+    scroll->setWidget(f);
+    scroll->setWidgetResizable(true);
+    // The pane keeps the dialog's width; only its height scrolls.
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setMinimumWidth(width + scroll->verticalScrollBar()->sizeHint().width());
+    qw.frame = scroll;
+  }
   s.windows[w.id] = qw;
+  if (scroll) scroll->show();
   f->show();
 }
 

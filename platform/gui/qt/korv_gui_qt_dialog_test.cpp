@@ -5,11 +5,14 @@
 #include <QApplication>
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QTableWidget>
 #include <QTimer>
@@ -51,6 +54,53 @@ T* widget_of() {
   for (QWidget* w : QApplication::allWidgets())
     if (auto* t = qobject_cast<T*>(w); t && t->isVisible()) return t;
   return nullptr;
+}
+
+TEST_F(GuiQtDialogs, PaneDialogSitsInsideItsWindowLeftOfTheOtherPane) {
+  ASSERT_NO_FATAL_FAILURE(load("dialog 165 \"Panel\"\n"
+                               "  size 120 300\n"
+                               "  edit 1003 \"Numor:\"\n"
+                               "  button 1628 \"Search\"\n"
+                               "  combo 1577 \"\" items \"SC\" \"M3P\" value 1 at 10 14 80 80\n"
+                               "end\n"));
+  open_main_window({"Main", 40, 40, 400, 300, 0});
+  const int child = open_child_window({"Two panes", 60, 60, 800, 500, 0});
+  const std::vector<int> panes = split_window(child, {300, 500});
+  ASSERT_EQ(panes.size(), 2u);
+  select_window(panes[0]);
+  ASSERT_TRUE(dialog_load(165));
+  EXPECT_EQ(dialog_show(ShowMode::Pane), 0);
+  pause_serving(300);
+  QPushButton* search = nullptr;
+  for (QWidget* w : QApplication::allWidgets())
+    if (auto* b = qobject_cast<QPushButton*>(w); b && b->text() == "Search") search = b;
+  ASSERT_NE(search, nullptr);
+  EXPECT_TRUE(search->isVisible());
+  QWidget* top = search->window();
+  ASSERT_NE(top, nullptr);
+  EXPECT_EQ(top->property("korv_id").toInt(), child) << "no window of its own";
+  // The button lies in the left pane: left of 300 of the window's 800 pixels.
+  const QPoint at = search->mapTo(top, QPoint(0, 0));
+  EXPECT_LT(at.x() + search->width(), top->width() * 3 / 8 + 8);
+  // 300 dialog units are 600 pixels, taller than the window: it scrolls.
+  QScrollArea* scroll = nullptr;
+  for (QWidget* p = search->parentWidget(); p && !scroll; p = p->parentWidget()) scroll = qobject_cast<QScrollArea*>(p);
+  ASSERT_NE(scroll, nullptr);
+  EXPECT_GT(scroll->verticalScrollBar()->maximum(), 0);
+  // The combo's 80 units of height are its open list's: the box is one line.
+  QComboBox* combo = nullptr;
+  for (QWidget* w : QApplication::allWidgets())
+    if (auto* c = qobject_cast<QComboBox*>(w); c && c->count() == 2 && c->itemText(1) == "M3P") combo = c;
+  ASSERT_NE(combo, nullptr);
+  EXPECT_EQ(combo->height(), combo->sizeHint().height());
+  EXPECT_LT(combo->height(), 80);
+  // Its push comes to the program's loop with its dialog.
+  search->click();
+  Message m;
+  bool pushed = false;
+  for (int k = 0; k < 20 && !pushed; ++k)
+    if (poll_message(m) && m.kind == MessageKind::PushButton) pushed = m.value1 == 1628 && m.dialog == 165;
+  EXPECT_TRUE(pushed);
 }
 
 TEST_F(GuiQtDialogs, ClientAreaDialogShowsItsPictureBesideTheStatusBar) {

@@ -36,12 +36,21 @@ bool model3d_qt_rod(int window) {
          model3d_text("a1", 1) && model3d_light(0, 0, 1) && model3d_eye(0, 0, 14);
 }
 
-TEST_F(GuiQt, Model3dLitRodIsShadedWireframeOnlyEdges) {
+// The main window and a 240 x 240 GL view; -1 without GL.
+int model3d_qt_view(std::string& reason) {
   open_main_window(WindowLayout{"Main", 300, 40, 200, 100, 0});
   const int view = open_child_window(WindowLayout{"Model", 40, 40, 240, 240, 0});
-  ASSERT_GE(view, 1);
+  if (view < 1) {
+    reason = "no window";
+    return -1;
+  }
+  return gl::gl_select(view, 0, true, reason) ? view : -1;
+}
+
+TEST_F(GuiQt, Model3dLitRodIsShadedWireframeOnlyEdges) {
   std::string reason;
-  if (!gl::gl_select(view, 0, true, reason)) GTEST_SKIP() << "no GL context: " << reason;
+  const int view = model3d_qt_view(reason);
+  if (view < 1) GTEST_SKIP() << "no GL context: " << reason;
   ASSERT_TRUE(model3d_qt_rod(view));
   ASSERT_TRUE(model3d_render(model3d_smooth));
   const QImage lit = model3d_qt_pixels(view);
@@ -106,6 +115,53 @@ TEST_F(GuiQt, Model3dLitRodIsShadedWireframeOnlyEdges) {
     r.height_mm = 100;
     EXPECT_TRUE(model3d_print(r, reason)) << reason;
   }
+}
+
+// Hidden lines show the rod's near edges only; Phong's highlight whitens the
+// middle of the rod facing the light and the eye.
+TEST_F(GuiQt, Model3dHiddenLinesAndPhongHighlight) {
+  std::string reason;
+  const int view = model3d_qt_view(reason);
+  if (view < 1) GTEST_SKIP() << "no GL context: " << reason;
+  ASSERT_TRUE(model3d_qt_rod(view));
+  ASSERT_TRUE(model3d_edge_colour(0));
+  // Ink inside the rod's outline, away from its rim.
+  auto ink_inside = [](const QImage& im) {
+    int ink = 0, red = 0;
+    for (int x = im.width() / 2 - 25; x < im.width() / 2 + 25; ++x)
+      for (int y = im.height() / 2 - 20; y < im.height() / 2 + 20; ++y) {
+        const QRgb p = im.pixel(x, y);
+        ink += qGray(p) < 128;
+        red += qRed(p) > qGreen(p) + 40;
+      }
+    return std::pair{ink, red};
+  };
+  ASSERT_TRUE(model3d_render(model3d_wireframe));
+  const auto [wire_ink, wire_red] = ink_inside(model3d_qt_pixels(view));
+  ASSERT_TRUE(model3d_render(model3d_hidden_lines));
+  const QImage hidden = model3d_qt_pixels(view);
+  ASSERT_FALSE(hidden.isNull());
+  if (const char* shot = std::getenv("KORV_MODEL3D_SHOT")) hidden.save(QString(shot) + "_hidden.png");
+  const auto [hidden_ink, hidden_red] = ink_inside(hidden);
+  EXPECT_GT(hidden_ink, 0) << "the near edges";
+  EXPECT_LT(hidden_ink, wire_ink * 3 / 4) << "the far edges hidden";
+  EXPECT_EQ(hidden_red, 0);
+  EXPECT_EQ(wire_red, 0);
+
+  ASSERT_TRUE(model3d_render(model3d_smooth));
+  const QImage gouraud = model3d_qt_pixels(view);
+  ASSERT_TRUE(model3d_render(model3d_phong));
+  const QImage phong = model3d_qt_pixels(view);
+  if (const char* shot = std::getenv("KORV_MODEL3D_SHOT")) phong.save(QString(shot) + "_phong.png");
+  const QRgb g = gouraud.pixel(gouraud.width() / 2, gouraud.height() / 2);
+  const QRgb p = phong.pixel(phong.width() / 2, phong.height() / 2);
+  EXPECT_LT(qGreen(g), 60) << "the material's red";
+  EXPECT_GT(qGreen(p), 150) << "the white highlight";
+  EXPECT_GT(qRed(p), 200);
+  int label = 0;  // the label under the rod stays dark
+  for (int y = phong.height() * 3 / 4; y < phong.height(); ++y)
+    for (int x = 0; x < phong.width(); ++x) label += qGray(phong.pixel(x, y)) < 80;
+  EXPECT_GT(label, 20);
 }
 
 }  // namespace korv_gui_qt_model3d_test

@@ -1,0 +1,262 @@
+// The detector viewer's panel and frame image on the recording backend with
+// the program's resources: the data-base search by numor, year and cycle
+// (cycle folders of the data base laid out by hand), and the frame image
+// drawn by the contour preferences (type of graph, colours, custom levels
+// and their key, titles).
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "curvidex_detector_numors.h"
+#include "curvidex_detector_viewer.h"
+#include "curvidex_detector_volume.h"
+#include "curvidex_detector_test_numors.h"
+#include "curvidex_plot_test_window.h"
+#include "curvidex_preferences.h"
+#include "korv_gui.h"
+#include "korv_instrm_data.h"
+#include "korv_test_files.h"
+
+namespace curvidex_detector_panel_test {
+
+using namespace curvidex;
+namespace gui = korv::gui;
+namespace fs = std::filesystem;
+
+struct DetectorPanel : curvidex::test::Recording_Window {
+  fs::path root;
+  void SetUp() override {
+    Recording_Window::SetUp();
+    Detector_Viewer = Detector_Viewer_State{};
+    // A data base of two cycle folders and the "data" folder holding SC
+    // numors in their thousands folder sc_0, some in two places.
+    root = korv::test::scratch_directory("curvidex_detector_panel");
+    const std::string numors = CURVIDEX_EXAMPLE_NUMORS;
+    for (const auto& [folder, numor] : {std::pair{"063", "004801"}, {"063", "004802"}, {"003", "004802"},
+                                        {"data", "004801"}, {"data", "004803"}}) {
+      fs::create_directories(root / folder / "sc" / "sc_0");
+      fs::copy_file(fs::path(numors) / numor, root / folder / "sc" / "sc_0" / numor,
+                    fs::copy_options::overwrite_existing);
+    }
+    ::setenv("KXTDATA", (root.string() + "/").c_str(), 1);
+    korv::Init_Data_Directories();
+  }
+  void TearDown() override {
+    if (Detector_Viewer.Viewer_Child_Window > 0) {
+      gui::dialog_unload(Detector_Panel);
+      gui::close_child_window(Detector_Viewer.Viewer_Child_Window);
+    }
+    Detector_Viewer = Detector_Viewer_State{};
+    ::unsetenv("KXTDATA");
+    korv::Init_Data_Directories();
+    Recording_Window::TearDown();
+  }
+  void press(int button) {
+    gui::Message m;
+    m.kind = gui::MessageKind::PushButton;
+    m.dialog = Detector_Panel;
+    m.value1 = button;
+    Numor_Panel_Command(m);
+  }
+  int field(int id) {
+    gui::select_dialog(Detector_Panel);
+    int v = -1;
+    gui::dialog_get_integer(id, v);
+    return v;
+  }
+  int option(int id) {
+    gui::select_dialog(Detector_Panel);
+    int v = -1;
+    gui::dialog_get_option(id, v);
+    return v;
+  }
+};
+
+// The entry of a year in the panel's list: "----" first, 1973 second.
+int year_entry(int year) { return year - 1973 + 2; }
+
+TEST_F(DetectorPanel, SearchFindsTheNumorInItsCycleFolder) {
+  Detector_Viewer_State& s = Detector_Viewer;
+  ASSERT_GT(Open_Detector_Viewer(), 0);
+  ASSERT_TRUE(Select_Instrument(s, 3));  // SC
+  const std::string sep(1, korv::Path_Separator());
+  struct Case {
+    int numor, year, cycle;   // year 0: "----"; cycle 8: "---"
+    std::string folder;       // where it is found
+    int low, high;            // the numors of that folder
+  };
+  const Case cases[] = {
+      {4801, 2006, 3, "063", 4801, 4802},   // the cycle folder 3 of 2006 before "data"
+      {4802, 2000, 3, "003", 4802, 4802},   // the year 2000 is a year like any other
+      {4801, 0, 8, "data", 4801, 4803},     // no year, no cycle: the "data" folder first,
+      {4802, 0, 8, "063", 4801, 4802},      // then the cycle folders from the newest back
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.numor) + " " + std::to_string(c.year));
+    gui::select_dialog(Detector_Panel);
+    gui::dialog_put_integer(1620, c.numor);
+    gui::dialog_put_option(1626, c.year == 0 ? 1 : year_entry(c.year));
+    gui::dialog_put_option(1627, c.cycle);
+    press(1628);
+    const std::string expected = root.string() + "/" + c.folder + sep + "sc" + sep + "sc_0" + sep;
+    EXPECT_EQ(std::string(korv::trimmed(korv::Instrm_Directory)), expected);
+    std::string shown;
+    gui::select_dialog(Detector_Panel);
+    gui::dialog_get_string(1579, shown);
+    EXPECT_EQ(std::string(korv::trimmed(shown)), expected);
+    // The folder's listing gives the range of its one numor, and the
+    // numor searched is the range to read.
+    EXPECT_EQ(field(1580), c.low);
+    EXPECT_EQ(field(1581), c.high);
+    EXPECT_EQ(field(1582), c.numor);
+    EXPECT_EQ(field(1583), c.numor);
+  }
+}
+
+TEST_F(DetectorPanel, SearchFailuresSayWhyAndResetTheFields) {
+  Detector_Viewer_State& s = Detector_Viewer;
+  ASSERT_GT(Open_Detector_Viewer(), 0);
+  ASSERT_TRUE(Select_Instrument(s, 3));
+  korv::Instrm_Directory = "/nowhere/";
+  // A year without a cycle.
+  gui::select_dialog(Detector_Panel);
+  gui::dialog_put_integer(1620, 4801);
+  gui::dialog_put_option(1626, year_entry(2006));
+  gui::dialog_put_option(1627, 8);
+  press(1628);
+  EXPECT_NE(gui::recording_log().find("Please, Select a Year and the Reactor cycle on the respective list!!"),
+            std::string::npos);
+  EXPECT_EQ(std::string(korv::trimmed(korv::Instrm_Directory)), "/nowhere/") << "nothing searched";
+  // A numor in none of the folders.
+  gui::select_dialog(Detector_Panel);
+  gui::dialog_put_integer(1620, 4900);
+  gui::dialog_put_option(1626, year_entry(2006));
+  gui::dialog_put_option(1627, 3);
+  press(1628);
+  EXPECT_NE(gui::recording_log().find("Given Numor not found! Please check it!"), std::string::npos);
+  EXPECT_EQ(field(1620), 1);
+  EXPECT_EQ(option(1626), 1);
+  EXPECT_EQ(option(1627), 8);
+  EXPECT_EQ(std::string(korv::trimmed(korv::Instrm_Directory)), "/nowhere/");
+}
+
+TEST(DetectorFrameImage, LevelsFollowTheTypeOfGraph) {
+  Plot_Preferences_Type& p = Plot_Preferences;
+  const Plot_Preferences_Type saved = p;
+  p.Contour_MinZ_Colour = gui::rgb_colour(0, 0, 255);
+  p.Contour_MaxZ_Colour = gui::rgb_colour(255, 0, 0);
+  for (int k = 0; k < 20; ++k) p.Contour_Level_Colours[static_cast<std::size_t>(k)] = 1000 + k;
+  gui::ContourSpec setup;
+  std::vector<std::string> labels;
+  // Types 1 and 2: ten lines at the middles of ten steps of 0..10.
+  for (const int type : {1, 2}) {
+    p.Contour_Type = type;
+    Frame_Contour_Levels(0, 10, setup, labels);
+    ASSERT_EQ(setup.levels.size(), 10u);
+    EXPECT_EQ(setup.fill, gui::ContourFill::Lines);
+    EXPECT_FLOAT_EQ(setup.levels.front(), 0.5f);
+    EXPECT_FLOAT_EQ(setup.levels.back(), 9.5f);
+    EXPECT_EQ(setup.colours.front(), p.Contour_MinZ_Colour);
+    EXPECT_EQ(setup.colours.back(), p.Contour_MaxZ_Colour);
+    EXPECT_TRUE(labels.empty());
+  }
+  // Type 3: twenty bands from 0 in steps of 0.5; type 4 sixty-four of 10/64.
+  for (const auto& [type, bands] : {std::pair{3, 20}, {4, 64}}) {
+    p.Contour_Type = type;
+    Frame_Contour_Levels(0, 10, setup, labels);
+    ASSERT_EQ(setup.levels.size(), static_cast<std::size_t>(bands));
+    EXPECT_EQ(setup.fill, gui::ContourFill::Bands);
+    EXPECT_FLOAT_EQ(setup.levels[0], 0.0f);
+    EXPECT_FLOAT_EQ(setup.levels[1], 10.0f / static_cast<float>(bands));
+    EXPECT_EQ(setup.colours.front(), p.Contour_MinZ_Colour);
+    EXPECT_EQ(setup.colours.back(), p.Contour_MaxZ_Colour);
+  }
+  // Type 5: the granularity to a multiple of 4 within 4..20, the levels
+  // stored back within 3..50; band k in custom colour k.
+  struct Custom {
+    int granularity, levels;
+    std::size_t bands;
+    int stored_granularity, stored_levels;
+  };
+  for (const Custom& c : {Custom{6, 60, 4, 4, 50}, Custom{25, 2, 20, 20, 3}, Custom{8, 10, 8, 8, 10}}) {
+    p.Contour_Type = 5;
+    p.Contour_Granularity = c.granularity, p.Contour_Levels = c.levels;
+    Frame_Contour_Levels(0, 8, setup, labels);
+    ASSERT_EQ(setup.levels.size(), c.bands) << c.granularity;
+    EXPECT_EQ(p.Contour_Granularity, c.stored_granularity);
+    EXPECT_EQ(p.Contour_Levels, c.stored_levels);
+    EXPECT_FLOAT_EQ(setup.levels[0], 0.0f);
+    EXPECT_FLOAT_EQ(setup.levels[1], 8.0f / static_cast<float>(c.bands));
+    EXPECT_EQ(setup.colours[0], 1000);
+    EXPECT_EQ(setup.colours.back(), 1000 + static_cast<int>(c.bands) - 1);
+    ASSERT_EQ(labels.size(), c.bands);
+    EXPECT_EQ(labels.front(), "1 Min");
+    EXPECT_EQ(labels[1], "2");
+    EXPECT_EQ(labels.back(), std::to_string(c.bands) + " Max");
+  }
+  // Another type draws nothing.
+  p.Contour_Type = 0;
+  Frame_Contour_Levels(0, 8, setup, labels);
+  EXPECT_TRUE(setup.levels.empty());
+  p = saved;
+}
+
+TEST(DetectorFrameImage, TitleOfEachMapAndPlaceOfTitles) {
+  Detector_Viewer_State s;
+  s.Numors = korv::Array1<korv::SXTAL_Numor_Type>(1);
+  s.Numors(1).numor = 4801;
+  s.Numors_Loaded = 1, s.Current_Numor = 1, s.Current_Frame = 5;
+  EXPECT_EQ(Detector_Plot_Title(s), "2D contour plot, Numor:    4801  Frame:   5");
+  s.Projection_Mode = true;
+  EXPECT_EQ(Detector_Plot_Title(s), "2D contour plot of projection for all frames");
+  s.Reciprocal_Mode = true;
+  s.View_L = false, s.View_K = true;
+  EXPECT_EQ(Detector_Plot_Title(s), "Reciprocal Space contour plot projection along K:");
+  s.Projection_Mode = false;
+  s.Grid_K = korv::Array1<float>(6);
+  for (int k = 1; k <= 6; ++k) s.Grid_K(k) = -1.25f + 0.5f * static_cast<float>(k - 1);
+  s.Current_Frame = 2;
+  EXPECT_EQ(Detector_Plot_Title(s), "Reciprocal Space contour plot cut at qK:  -0.750");
+  s.View_K = false;
+  s.Grid_H = korv::Array1<float>(1);
+  s.Grid_H(1) = 2;
+  s.Current_Frame = 1;
+  EXPECT_EQ(Detector_Plot_Title(s), "Reciprocal Space contour plot cut at qH:   2.000");
+  EXPECT_EQ(Title_Place(1), gui::TitlePlace::None);
+  EXPECT_EQ(Title_Place(2), gui::TitlePlace::Left);
+  EXPECT_EQ(Title_Place(3), gui::TitlePlace::Centre);
+  EXPECT_EQ(Title_Place(4), gui::TitlePlace::Right);
+  EXPECT_EQ(Title_Place(7), gui::TitlePlace::None);
+}
+
+TEST_F(DetectorPanel, FrameImageTakesThePreferenceColoursAndTitle) {
+  ASSERT_NO_FATAL_FAILURE(curvidex::test::Open_Viewer_With_Bundled_Numors());
+  Plot_Preferences_Type& p = Plot_Preferences;
+  p.Contour_Type = 5, p.Contour_Granularity = 8;
+  p.Contour_Background = gui::rgb_colour(10, 20, 30);
+  p.Title_Text.Position = 3;
+  const std::size_t before = gui::recording_log().size();
+  Plot_Frame_Contour();
+  const std::string log = gui::recording_log().substr(before);
+  EXPECT_EQ(std::string(korv::trimmed(p.Contour_Title)), "2D contour plot, Numor:    4801  Frame:   5");
+  EXPECT_NE(log.find("present contour 32x32"), std::string::npos) << log;
+  EXPECT_NE(log.find("present titles \"2D contour plot, Numor:    4801  Frame:   5\""), std::string::npos);
+  EXPECT_NE(log.find("\"1 Min\""), std::string::npos) << "the custom key";
+  EXPECT_NE(log.find("\"8 Max\""), std::string::npos);
+  EXPECT_NE(log.find("present titles \"\""), std::string::npos) << "the axis titles each on their own";
+  // The sixty-four smooth bands' key: every fourth level, sixteen entries.
+  p.Contour_Type = 4;
+  std::size_t mark = gui::recording_log().size();
+  Plot_Frame_Contour();
+  EXPECT_NE(gui::recording_log().substr(mark).find("contour-key levels=16"), std::string::npos);
+  // A title placed nowhere is not drawn.
+  p.Title_Text.Position = 1;
+  const std::size_t again = gui::recording_log().size();
+  Plot_Frame_Contour();
+  EXPECT_EQ(gui::recording_log().substr(again).find("2D contour plot, Numor"), std::string::npos);
+}
+
+}  // namespace curvidex_detector_panel_test

@@ -1,0 +1,26 @@
+// Test set-up of the detector viewer: its window opened with the three
+// bundled numors (examples/curvidex-2006/numors) read for the SC detector.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "curvidex_detector_numors.h"
+#include "curvidex_detector_viewer.h"
+#include "curvidex_detector_volume.h"
+#include "korv_instrm_data.h"
+
+namespace curvidex::test {
+
+inline void Open_Viewer_With_Bundled_Numors() {
+  Detector_Viewer_State& s = Detector_Viewer;
+  ASSERT_GT(Open_Detector_Viewer(), 0);
+  ASSERT_TRUE(Select_Instrument(s, 3));
+  korv::Instrm_Directory = std::string(CURVIDEX_EXAMPLE_NUMORS) + "/";
+  std::string message;
+  ASSERT_TRUE(Read_Numor_Range(s, 4801, 4803, message)) << message;
+  ASSERT_EQ(s.Current_Frame, 5) << "the frame of the spot";
+}
+
+}  // namespace curvidex::test
