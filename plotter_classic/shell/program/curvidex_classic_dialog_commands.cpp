@@ -1,5 +1,6 @@
 #include "curvidex_classic_dialog_commands.h"
 
+#include "curvidex_appearance_dialogs.h"
 #include "curvidex_conversions.h"
 #include "curvidex_dialog_fields.h"
 #include "curvidex_extrema_dialogs.h"
@@ -133,6 +134,48 @@ void modify_space_command(Curvidex_Session& s) {
   modification_menus(s.p);
 }
 
+// 308-311: colours, markers, styles, pen widths of the drawn patterns,
+// for all of them, one by one or for one of them.
+void appearance_command(Curvidex_Session& s, int code) {
+  curvidex_params& p = s.p;
+  Drawing_State& d = p.state.drawing;
+  Dialog_State& g = p.dialogs;
+  static const char* const headings[] = {"> Change patterns colors", "> Change patterns markers",
+                                         "> Change patterns styles:", "> Change pen width:"};
+  static const char* const words[] = {"color", "marker", "style", "pen width"};
+  const int which = code - 308;
+  dialog_log(p, headings[which]);
+  d.same_for_all = false;
+  d.only_one_file = false;
+  if (drawn_patterns(p) > 1) {
+    dialog_box_same_for_all(p, words[which]);
+    if (g.dialog_accepted == 0) return;
+    if (d.only_one_file) {
+      dialog_box_enter_integer(p, "only_one_file", g.selected_file_number);
+      if (g.dialog_accepted == 0) return;
+    }
+  }
+  if (which == 0) {
+    change_pattern_color(p);
+    if (d.colours_changed) redraw(p);
+    return;
+  }
+  bool Drawing_State::*const flags[] = {&Drawing_State::style_changed, &Drawing_State::line_style_changed,
+                                        &Drawing_State::pen_width_changed};
+  void (*const dialogs[])(curvidex_params&, int) = {dialog_box_select_marker, dialog_box_select_style,
+                                                     dialog_box_select_pen_width};
+  bool& changed = d.*flags[which - 1];
+  changed = false;
+  if (d.same_for_all) {
+    if (const int k = first_drawn_pattern(p)) dialogs[which - 1](p, k);
+  } else {
+    const int n = listed_patterns(p);
+    for (int i = 1; i <= n; ++i)
+      if (p.store.trace_pattern(i) != 0 && (!d.only_one_file || i == g.selected_file_number)) dialogs[which - 1](p, i);
+  }
+  if (changed) redraw(p);
+}
+
 }  // namespace
 
 bool dialog_command(Curvidex_Session& s, int code) {
@@ -199,6 +242,12 @@ bool dialog_command(Curvidex_Session& s, int code) {
       return true;
     case 513:
       modify_space_command(s);
+      return true;
+    case 308:
+    case 309:
+    case 310:
+    case 311:
+      if (with_data(s)) appearance_command(s, code);
       return true;
     default:
       return false;

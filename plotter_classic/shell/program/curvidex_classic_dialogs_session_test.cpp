@@ -145,4 +145,34 @@ TEST_F(CurvidexDialogsSession, ExcludedRegionsAndTheGsasDataType) {
   EXPECT_NE(log.find("> Excluded regions:       1\n   40.0000   50.0000\n"), std::string::npos) << log;
 }
 
+// Plot > Patterns markers, pen width and colours on the one pattern read:
+// no choice of files is asked, the answers reach the drawing (the filled
+// circle, the colour's red added to the blue pattern: 255 + 65536 * 255)
+// and the plot file written at the quit.
+TEST_F(CurvidexDialogsSession, MarkerPenWidthAndColourOfThePattern) {
+  ASSERT_EQ(curvidex("menu 309\nselect 2 5\nset 11 1.5\nbutton 12\nmenu 311\nset 2 3\nbutton 3\n"
+                     "menu 308\ntrack 102 255\nbutton 1\nmenu 16385\nanswer yes\n",
+                     "LaMnO3_50k.gsas 11"),
+            0)
+      << read(dir.path / "out.txt");
+  const std::string l = read(dir.path / "log.txt");
+  EXPECT_EQ(l.find("id=5540"), std::string::npos) << l;  // one pattern: no choice of files
+  EXPECT_NE(l.find("id=5620 caption=\"  1- LaMnO3_50k.gsas\""), std::string::npos) << l;
+  EXPECT_NE(l.find("id=5622 caption=\"  1- LaMnO3_50k.gsas\""), std::string::npos) << l;
+  const size_t colour = l.find("<< menu 308");
+  ASSERT_NE(colour, std::string::npos);
+  EXPECT_NE(l.find("solid colour=16711935", colour), std::string::npos);
+  EXPECT_EQ(l.find("outline colour=16711680", l.find("<< menu 309")), std::string::npos);
+  const std::string log = read(pvs() / "curvidex.log");
+  EXPECT_NE(log.find("> Change patterns markers\n          1          LaMnO3_50k.gsas   Filled Circle     2.\n"),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find("> Change pen width:\n            1LaMnO3_50k.gsas  3\n"), std::string::npos) << log;
+  const std::string cgf = read(pvs() / "last.cgf");
+  EXPECT_NE(cgf.find("#            MARKER :      5\n#              SIZE :    1.5\n#          RGBCOLOR : RGB(255,  0,255)\n"),
+            std::string::npos)
+      << cgf;
+  EXPECT_NE(cgf.find("#         PEN WIDTH :      3\n"), std::string::npos);
+}
+
 }  // namespace curvidex_classic_dialogs_session_test
