@@ -669,6 +669,11 @@ struct Dialog_State {
   std::vector<std::string> uvw_texts, caglioti_texts, irf_texts, ireso_texts;
   std::string lines_3d_text;  // the 3-D lines step as last read back
   int reading_box = 0;        // the reading box's dialog (0: none open)
+  // The texts of a refused OK of the legend, zero-shift, shift, offset and
+  // tick dialogs, offered at their next opening (empty: the values); the
+  // sums of the shift steps applied.
+  std::vector<std::string> legend_typed, zero_shift_typed, shift_typed, offset_typed, tics_typed;
+  float total_x_shift = 0.0f, total_y_shift = 0.0f;
 };
 // ---- end of the dialogs' block -------------------------------------------
 // The program's whole state.

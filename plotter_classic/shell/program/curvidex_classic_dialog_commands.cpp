@@ -6,11 +6,13 @@
 #include "curvidex_extrema_dialogs.h"
 #include "curvidex_frame_dialogs.h"
 #include "curvidex_graduation_dialogs.h"
+#include "curvidex_legend_dialogs.h"
 #include "curvidex_line_dialogs.h"
 #include "curvidex_menu.h"
 #include "curvidex_pattern_dialogs.h"
 #include "curvidex_region_dialogs.h"
 #include "curvidex_select_files_dialogs.h"
+#include "curvidex_shifts.h"
 #include "curvidex_x_space_dialogs.h"
 #include "korv_gui.h"
 
@@ -176,6 +178,41 @@ void appearance_command(Curvidex_Session& s, int code) {
   if (changed) redraw(p);
 }
 
+// 205: one offset for all drawn patterns, or pattern by pattern (each
+// accepted pattern moved by its own offsets; a refused one ends the round).
+void offsets_command(Curvidex_Session& s) {
+  curvidex_params& p = s.p;
+  Drawing_State& d = p.state.drawing;
+  Dialog_State& g = p.dialogs;
+  dialog_log(p, "> Offset X and Y values for all the patterns");
+  d.same_for_all = false;
+  d.only_one_file = false;
+  if (drawn_patterns(p) > 1) {
+    dialog_box_same_for_all(p, "offset value");
+    if (g.dialog_accepted == 0) return;
+    if (d.only_one_file) {
+      dialog_box_enter_integer(p, "only_one_file", g.selected_file_number);
+      if (g.dialog_accepted == 0) return;
+    }
+  }
+  if (d.same_for_all) {
+    dialog_box_offsets(p, -1);
+    if (g.dialog_accepted == 1) redraw(p);
+    return;
+  }
+  bool moved = false;
+  const int n = listed_patterns(p);
+  for (int i = 1; i <= n; ++i) {
+    if (p.store.trace_pattern(i) == 0 || (d.only_one_file && i != g.selected_file_number)) continue;
+    dialog_box_offsets(p, i);
+    if (g.dialog_accepted == 0) break;
+    if (p.store.offset_X(i) != 0.0f) offset_calc(p, "X", p.store.offset_X(i), i);
+    if (p.store.offset_Y(i) != 0.0f) offset_calc(p, "Y", p.store.offset_Y(i), i);
+    moved = true;
+  }
+  if (moved) redraw(p);
+}
+
 }  // namespace
 
 bool dialog_command(Curvidex_Session& s, int code) {
@@ -242,6 +279,25 @@ bool dialog_command(Curvidex_Session& s, int code) {
       return true;
     case 513:
       modify_space_command(s);
+      return true;
+    case 203:
+      dialog_log(p, "> Zero shift on 2theta: constant, COS, SIN");
+      if (with_data(s)) dialog_box_zero_shifts(p, hooks());
+      return true;
+    case 204:
+      dialog_log(p, "> Shifts X and Y values with respect to the first pattern");
+      if (with_data(s)) dialog_box_shifts(p, hooks());
+      return true;
+    case 205:
+      if (with_data(s)) offsets_command(s);
+      return true;
+    case 705:
+      if (with_data(s)) dialog_box_tics_positions(p, hooks());
+      return true;
+    case 805:
+      dialog_log(p, " Enter X, Y, main legends");
+      dialog_box_legende(p);
+      if (p.state.drawing.legends_changed && p.state.selection.nb_patterns > 0) redraw(p);
       return true;
     case 308:
     case 309:

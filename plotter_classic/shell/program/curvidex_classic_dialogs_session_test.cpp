@@ -175,4 +175,29 @@ TEST_F(CurvidexDialogsSession, MarkerPenWidthAndColourOfThePattern) {
   EXPECT_NE(cgf.find("#         PEN WIDTH :      3\n"), std::string::npos);
 }
 
+// Plot > zero shift (z1 0.05: the first point 3.00 goes to 2.95), offset
+// (Y + 100 on the one pattern: its first count 523 becomes 623) and legend
+// (the main title drawn) on the GSAS file, kept in the plot file at the quit.
+TEST_F(CurvidexDialogsSession, ZeroShiftOffsetAndTitle) {
+  ASSERT_EQ(curvidex("menu 203\nset 2 0.05\nbutton 7\nmenu 205\nset 4 100\nbutton 5\n"
+                     "menu 805\nset 6 \"LaMnO3 at 50 K\"\nbutton 7\nmenu 16385\nanswer yes\n",
+                     "LaMnO3_50k.gsas 11"),
+            0)
+      << read(dir.path / "out.txt");
+  const std::string l = read(dir.path / "log.txt");
+  EXPECT_NE(l.find("id=5633 caption=\"  1- LaMnO3_50k.gsas\""), std::string::npos) << l;
+  EXPECT_NE(l.find("text 422,58 \"LaMnO3 at 50 K\""), std::string::npos);
+  const std::string log = read(pvs() / "curvidex.log");
+  EXPECT_NE(log.find("> Zero shift on 2theta: constant, COS, SIN\n"
+                     "                  Constant 2theta zero shift:    0.0500\n"),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find("     .   1- LaMnO3_50k.gsas\n                  X:    0.0000\n                  Y:  100.0000\n"),
+            std::string::npos);
+  const std::string cgf = read(pvs() / "last.cgf");
+  EXPECT_NE(cgf.find("# MAIN LEGEND TEXT: LaMnO3 at 50 K\n"), std::string::npos) << cgf.substr(0, 400);
+  EXPECT_NE(cgf.find("#   DATA: X Y \n      2.9500000    623.0000000\n      3.0000000    542.0000000\n"),
+            std::string::npos);
+}
+
 }  // namespace curvidex_classic_dialogs_session_test
