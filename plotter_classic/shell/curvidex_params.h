@@ -674,6 +674,12 @@ struct Dialog_State {
   // sums of the shift steps applied.
   std::vector<std::string> legend_typed, zero_shift_typed, shift_typed, offset_typed, tics_typed;
   float total_x_shift = 0.0f, total_y_shift = 0.0f;
+  // The section drawn when one is marked; the column dialogs' last item
+  // count and box states (X then Y, by pattern); the buffer file's pattern.
+  int section_to_plot = 1;
+  int column_dialog_nb_item = 0;
+  std::vector<int> column_x_boxes, column_y_boxes;
+  std::string buffer_extension = "*.dat";
 };
 // ---- end of the dialogs' block -------------------------------------------
 // The program's whole state.

@@ -12,6 +12,7 @@
 #include "curvidex_pattern_dialogs.h"
 #include "curvidex_region_dialogs.h"
 #include "curvidex_select_files_dialogs.h"
+#include "curvidex_selection_dialogs.h"
 #include "curvidex_shifts.h"
 #include "curvidex_x_space_dialogs.h"
 #include "korv_gui.h"
@@ -213,6 +214,43 @@ void offsets_command(Curvidex_Session& s) {
   if (moved) redraw(p);
 }
 
+// 113: the patterns drawn (the counters of the one section drawn of
+// multi-counter data), then a log line a listed pattern.
+void select_files_command(Curvidex_Session& s) {
+  curvidex_params& p = s.p;
+  dialog_log(p, "> Select files to plot:");
+  if (p.state.kind.multi_counter_data_loaded && p.state.modes.nb_selected_sections == 1) {
+    dialog_box_select_detecteurs(p);
+    if (p.state.selection.nb_files_on_screen != 0) {
+      redraw(p);
+      modification_menus(p);
+    }
+    return;
+  }
+  const int n = listed_patterns(p);
+  if (n > 26)
+    new_dialog_box_select_files(p, n + 2);
+  else
+    dialob_box_select_files_nb_item(p, n + 2);
+  if (!p.state.command.dialog_ok) return;
+  modification_menus(p);
+  redraw(p);
+  for (int i = 1; i <= n; ++i)
+    dialog_log(p, std::string(10, ' ') + trimmed(p.store.data_file_features(i).short_name) +
+                      (p.store.trace_pattern(i) != 0 ? ": Y" : ": N"));
+}
+
+// 114: the sections of multi-counter data drawn.
+void select_sections_command(Curvidex_Session& s) {
+  curvidex_params& p = s.p;
+  dialog_log(p, "> Select sections:");
+  dialog_box_select_sections(p);
+  if (p.state.modes.nb_selected_sections != 0) redraw(p);
+  modification_menus(p);
+  for (int k = 1; k <= 7; ++k)
+    dialog_log(p, "section no " + fixed_integer(k, 2) + (p.store.trace_section(k) != 0 ? ": Y" : ": N"));
+}
+
 }  // namespace
 
 bool dialog_command(Curvidex_Session& s, int code) {
@@ -227,12 +265,10 @@ bool dialog_command(Curvidex_Session& s, int code) {
       if (with_data(s)) new_dialog_box_zoom(p, s.settings, hooks());
       return true;
     case 113:
-      dialog_log(p, "> Select files to plot:");
-      dialob_box_select_files_nb_item(p, listed_patterns(p) + 2);
-      if (p.state.command.dialog_ok) {
-        modification_menus(p);
-        redraw(p);
-      }
+      select_files_command(s);
+      return true;
+    case 114:
+      select_sections_command(s);
       return true;
     case 210:
       dialog_box_3dlines_step(p);

@@ -200,4 +200,32 @@ TEST_F(CurvidexDialogsSession, ZeroShiftOffsetAndTitle) {
             std::string::npos);
 }
 
+// A file of X and three Y columns opened by the menu: the columns' dialog
+// (a box and a label a column; OK 2 n + 1 = 7) with the second column
+// cleared leaves patterns 1 and 3 in the plot file; then a buffer file of
+// the folder's ".dat" files (the pattern "*.dat").
+TEST_F(CurvidexDialogsSession, ColumnsOfAMultiColumnFileAndABufferFile) {
+  std::string data;
+  for (int i = 0; i < 12; ++i)
+    data += std::to_string(10.0 + 0.5 * i) + " " + std::to_string(1.0 + i) + " " + std::to_string(5.0 + i) + " " +
+            std::to_string(9.0 + i) + "\n";
+  korv::test::write_file((job() / "three.dat").string(), data);
+  ASSERT_EQ(curvidex("menu 101\nselect 3 1\nbutton 4\nfile three.dat\ncheck 3 0\nbutton 7\n"
+                     "menu 1001\nset 2 .dat\nbutton 3\nanswer ok\nanswer no\nmenu 16385\nanswer yes\n",
+                     ""),
+            0)
+      << read(dir.path / "out.txt");
+  const std::string l = read(dir.path / "log.txt");
+  const size_t columns = l.find("id=5604 caption=\"Select columns to plot -\"");
+  ASSERT_NE(columns, std::string::npos) << l;
+  EXPECT_NE(l.find("label 4 \"  2- column  3\" at 20,20 170x10", columns), std::string::npos) << l.substr(columns, 800);
+  EXPECT_NE(l.find("button 7 \"OK\" at 20,45", columns), std::string::npos);
+  const std::string cgf = read(pvs() / "last.cgf");
+  EXPECT_NE(cgf.find("# NUMBER OF PATTERNS:            2\n"), std::string::npos) << cgf;
+  EXPECT_NE(cgf.find("# >>>>>>>> PATTERN #:      3\n"), std::string::npos);
+  EXPECT_EQ(cgf.find("# >>>>>>>> PATTERN #:      2\n"), std::string::npos);
+  EXPECT_NE(l.find("with files extension = *.dat"), std::string::npos) << l;
+  EXPECT_EQ(read(job() / "data_dat.buf"), "three.dat\n");
+}
+
 }  // namespace curvidex_classic_dialogs_session_test
