@@ -5,6 +5,7 @@
 
 #include "curvidex_shifts.h"
 #include "korv_gui.h"
+#include "korv_io_format.h"
 
 namespace curvidex_classic {
 
@@ -199,6 +200,64 @@ void dialog_box_tics_positions(curvidex_params& p, const Dialog_Hooks& hooks) {
   value_line(p, "Diff. shift coef.:", sh.prf_diff_shift);
   if (p.store.nombre_de_points.size() >= 4) position_y3y4(p);
   redraw(p, hooks);
+}
+
+void select_legends_positions(curvidex_params& p, Plot_Settings_Type& s) {
+  Dialog_State& d = p.dialogs;
+  d.dialog_accepted = 0;
+  Text_Position* const places[4] = {&s.x_legend_position, &s.y_legend_position, &s.main_legend_position,
+                                    &s.file_name_position};
+  std::vector<std::string> shown;
+  for (const Text_Position* t : places)
+    for (float v : {t->x, t->y, t->rotation}) shown.push_back(field_text(v));
+  const std::vector<std::string>& first = d.legend_position_typed.size() == 12 ? d.legend_position_typed : shown;
+  if (!gui::dialog_load(legend_positions_dialog_id)) return;
+  // Rows of three fields from control 5, 9, 13 and 17.
+  for (int j = 0; j < 12; ++j) gui::dialog_put_string(5 + 4 * (j / 3) + j % 3, first[size_t(j)]);
+  const int button = gui::dialog_show();
+  std::vector<std::string> texts(12);
+  for (int j = 0; j < 12; ++j) gui::dialog_get_string(5 + 4 * (j / 3) + j % 3, texts[size_t(j)]);
+  gui::dialog_unload(legend_positions_dialog_id);
+  if (button != 20) return;
+  float v[12] = {};
+  const char* refusal = nullptr;
+  for (int j = 0; j < 12 && !refusal; ++j) {
+    if (!read_field_real(texts[size_t(j)], v[j])) {
+      d.legend_position_typed = texts;
+      return;
+    }
+    const int text = j / 3, which = j % 3;
+    const float x = v[j];
+    if (which == 0 && text == 2) {
+      if (x > 1.0f) refusal = "!! X < 1. !!";
+    } else if (which == 0) {
+      if (x < 0.0f || x > 1.0f) refusal = "!! X position in the 0. - 1. range !!";
+    } else if (which == 1) {
+      if (x < 0.0f || x > 1.0f) refusal = "!! Y position in the 0. - 1. range !!";
+    } else if (x < 0.0f || x > 360.0f) {
+      refusal = text == 0   ? "!! Rotation value 0. - 360. range !!"
+                : text == 1 ? "!! Rotation value in the 0. - 360. range !!"
+                            : "!! Rotation in the 0. - 360. range !!";
+    }
+    if (!refusal && j == 8 && v[6] < 0.0f && v[8] > p.state.x.eps)
+      refusal = "!! Centered format and non zero rotation value are incompatible !!";
+  }
+  if (refusal) {
+    d.legend_position_typed = texts;
+    dialog_refusal(p, refusal, "Curvidex WARNING !");
+    return;
+  }
+  d.legend_position_typed.clear();
+  for (int t = 0; t < 4; ++t) *places[t] = Text_Position{v[3 * t], v[3 * t + 1], v[3 * t + 2]};
+  // The plot makes each font once per face, size, style and angle.
+  s.main_title_font.rotation = v[8];
+  s.x_legend_font.rotation = s.symbol_font.rotation = v[2];
+  s.y_legend_font.rotation = v[5];
+  s.file_name_font.rotation = v[11];
+  d.dialog_accepted = 1;
+  const char* captions[4] = {" X legend:       ", " Y legend:       ", " Main legend:    ", " files names:    "};
+  for (int t = 0; t < 4; ++t)
+    dialog_log(p, trimmed(korv::io::fmt("(a,2f6.3,f5.1)", std::string(captions[t]), v[3 * t], v[3 * t + 1], v[3 * t + 2])));
 }
 
 }  // namespace curvidex_classic

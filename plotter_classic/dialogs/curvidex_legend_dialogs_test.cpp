@@ -219,4 +219,70 @@ TEST(CurvidexLegendDialogs, TicksAndDifferenceCurvePlacedAgain) {
       << t.log_file();
 }
 
+// The twelve fields of the legend places: the limits taken, each refusal
+// with its message and nothing stored; an accepted OK turns the fonts and
+// logs the places as gfortran writes them by (a,2f6.3,f5.1).
+TEST(CurvidexLegendDialogs, LegendPlacesCheckedBeforeAnyIsStored) {
+  struct Case {
+    const char* answers;
+    bool accepted;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"set 7 45\nset 17 1\nset 18 0\nset 19 360\nbutton 20\n", true, nullptr},
+      {"set 5 0\nset 6 1\nset 15 0\nbutton 20\n", true, nullptr},
+      {"set 7 45\nset 13 -1\nset 15 0.5\nbutton 20\nanswer ok\n", false,
+       "!! Centered format and non zero rotation value are incompatible !!"},
+      {"set 7 45\nset 13 1.2\nbutton 20\nanswer ok\n", false, "!! X < 1. !!"},
+      {"set 7 45\nset 17 -0.1\nbutton 20\nanswer ok\n", false, "!! X position in the 0. - 1. range !!"},
+      {"set 7 45\nset 10 1.5\nbutton 20\nanswer ok\n", false, "!! Y position in the 0. - 1. range !!"},
+      {"set 7 361\nbutton 20\nanswer ok\n", false, "!! Rotation value 0. - 360. range !!"},
+      {"set 7 45\nset 11 -1\nbutton 20\nanswer ok\n", false, "!! Rotation value in the 0. - 360. range !!"},
+      {"set 7 45\nset 11 \"\"\nbutton 20\n", false, nullptr},
+      {"set 7 45\nbutton 21\n", false, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answers);
+    Dialog_Session t;
+    t.p.state.dirs.log_enabled = true;
+    const Plot_Settings_Type before = t.s;
+    t.start(c.answers);
+    select_legends_positions(t.p, t.s);
+    EXPECT_EQ(t.p.dialogs.dialog_accepted, c.accepted ? 1 : 0);
+    if (c.message) {
+      EXPECT_NE(t.record().find(c.message), std::string::npos) << t.record();
+      EXPECT_NE(t.record().find("title=\"Curvidex WARNING !\""), std::string::npos);
+    }
+    if (!c.accepted) {
+      EXPECT_EQ(t.s, before);  // not even the fields before the refused one
+      continue;
+    }
+    EXPECT_EQ(t.s.x_legend_font.rotation, t.s.x_legend_position.rotation);
+    EXPECT_EQ(t.s.symbol_font.rotation, t.s.x_legend_position.rotation);
+    EXPECT_EQ(t.s.main_title_font.rotation, t.s.main_legend_position.rotation);
+    EXPECT_EQ(t.s.file_name_font.rotation, t.s.file_name_position.rotation);
+  }
+  // The first case's log: the X legend turned to 45 degrees, the file names
+  // at the window's corner; the start places of the others.
+  Dialog_Session t;
+  t.p.state.dirs.log_enabled = true;
+  t.start(cases[0].answers);
+  select_legends_positions(t.p, t.s);
+  EXPECT_EQ(t.s.x_legend_font.rotation, 45.0f);
+  EXPECT_EQ(t.log_file(), " X legend:        0.600 0.920 45.0\n Y legend:        0.070 0.500 90.0\n"
+                          " Main legend:    -1.000 0.050  0.0\n files names:     1.000 0.000360.0\n");
+}
+
+TEST(CurvidexLegendDialogs, RefusedPlacesAreOfferedAgain) {
+  Dialog_Session t;
+  t.start("set 13 1.2\nbutton 20\nanswer ok\nbutton 21\n");
+  select_legends_positions(t.p, t.s);
+  select_legends_positions(t.p, t.s);
+  const std::string r = t.record();
+  const size_t second = r.rfind("id=5635");
+  ASSERT_NE(second, std::string::npos);
+  EXPECT_NE(r.find("edit 13 \"\" = \"1.2\"", second), std::string::npos) << r.substr(second);
+  EXPECT_NE(r.find("edit 5 \"\" = \"0.6\"", second), std::string::npos);
+}
+
 }  // namespace curvidex_legend_dialogs_test

@@ -680,6 +680,7 @@ struct Dialog_State {
   int column_dialog_nb_item = 0;
   std::vector<int> column_x_boxes, column_y_boxes;
   std::string buffer_extension = "*.dat";
+  std::vector<std::string> legend_position_typed;  // the twelve texts of a refused OK
 };
 // ---- end of the dialogs' block -------------------------------------------
 // The program's whole state.

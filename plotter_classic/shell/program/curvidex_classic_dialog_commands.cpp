@@ -335,6 +335,11 @@ bool dialog_command(Curvidex_Session& s, int code) {
       dialog_box_legende(p);
       if (p.state.drawing.legends_changed && p.state.selection.nb_patterns > 0) redraw(p);
       return true;
+    case 821:
+      dialog_log(p, " > Change X_axis, Y_axis, main legend positions and rotation values:");
+      select_legends_positions(p, s.settings);
+      if (p.dialogs.dialog_accepted == 1 && p.state.selection.nb_patterns > 0) redraw(p);
+      return true;
     case 308:
     case 309:
     case 310:

@@ -228,4 +228,25 @@ TEST_F(CurvidexDialogsSession, ColumnsOfAMultiColumnFileAndABufferFile) {
   EXPECT_EQ(read(job() / "data_dat.buf"), "three.dat\n");
 }
 
+// Text > legend positions: the title, centred first, written from 0.3 of the
+// window's width (1023 pixels: x 307) once placed there; the places logged.
+TEST_F(CurvidexDialogsSession, TitleMovedByTheLegendPlaces) {
+  ASSERT_EQ(curvidex("menu 805\nset 6 \"LaMnO3 at 50 K\"\nbutton 7\nmenu 821\nset 13 0.3\nset 14 0.1\nbutton 20\n"
+                     "menu 16385\nanswer yes\n",
+                     "LaMnO3_50k.gsas 11"),
+            0)
+      << read(dir.path / "out.txt");
+  const std::string l = read(dir.path / "log.txt");
+  const size_t places = l.find("id=5635");
+  ASSERT_NE(places, std::string::npos) << l;
+  EXPECT_NE(l.rfind("text 422,58 \"LaMnO3 at 50 K\"", places), std::string::npos);
+  EXPECT_NE(l.find("text 307,", places), std::string::npos) << l.substr(places);
+  const std::string log = read(pvs() / "curvidex.log");
+  EXPECT_NE(log.find(" > Change X_axis, Y_axis, main legend positions and rotation values:\n"
+                     " X legend:        0.600 0.920  0.0\n Y legend:        0.070 0.500 90.0\n"
+                     " Main legend:     0.300 0.100  0.0\n"),
+            std::string::npos)
+      << log;
+}
+
 }  // namespace curvidex_classic_dialogs_session_test
