@@ -681,6 +681,13 @@ struct Dialog_State {
   std::vector<int> column_x_boxes, column_y_boxes;
   std::string buffer_extension = "*.dat";
   std::vector<std::string> legend_position_typed;  // the twelve texts of a refused OK
+  // The reflection-text and microstructure-plot dialogs, built once: their
+  // boxes as the last OK left them (-1: not built yet); the per-phase one's
+  // item count and boxes (indices, positions, d by phase).
+  int reflection_text_box = -1, reflection_position_box = -1, reflection_d_box = -1;
+  int microstructure_choice = 0;
+  int phase_text_nb_item = 0;
+  std::vector<int> phase_text_boxes;
 };
 // ---- end of the dialogs' block -------------------------------------------
 // The program's whole state.

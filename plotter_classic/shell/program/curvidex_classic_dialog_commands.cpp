@@ -10,6 +10,7 @@
 #include "curvidex_line_dialogs.h"
 #include "curvidex_menu.h"
 #include "curvidex_pattern_dialogs.h"
+#include "curvidex_reflection_text_dialogs.h"
 #include "curvidex_region_dialogs.h"
 #include "curvidex_select_files_dialogs.h"
 #include "curvidex_selection_dialogs.h"
@@ -251,6 +252,23 @@ void select_sections_command(Curvidex_Session& s) {
     dialog_log(p, "section no " + fixed_integer(k, 2) + (p.store.trace_section(k) != 0 ? ": Y" : ": N"));
 }
 
+// 801: what the plot writes beside the reflections, by what is plotted.
+void reflection_text_command(Curvidex_Session& s) {
+  curvidex_params& p = s.p;
+  const Data_Kind_State& k = p.state.kind;
+  if (k.fit_profile_file || p.state.modes.peak_list_active || p.state.drawing.reflections_file_read) {
+    const int first = first_drawn_pattern(p);
+    const bool d_space = p.state.x.x_space == 1 && first > 0 && p.store.wavelength(first) > p.state.x.eps;
+    d_space ? reflexion_text_dialog_box_2t_d(p, hooks()) : reflexion_text_dialog_box1(p, hooks());
+  } else if (k.prf_file || k.profile_file_loaded) {
+    reflexion_text_dialog_box3(p, 4 * p.state.seq.nb_phases + 3, hooks());
+  } else if (k.microstructure_plot) {
+    p.state.seq.nb_phases = 1;
+    p.state.results.mic_hkl ? reflexion_text_dialog_box3(p, 7, hooks()) : reflexion_text_dialog_box1(p, hooks());
+    p.state.seq.nb_phases = 0;
+  }
+}
+
 }  // namespace
 
 bool dialog_command(Curvidex_Session& s, int code) {
@@ -334,6 +352,9 @@ bool dialog_command(Curvidex_Session& s, int code) {
       dialog_log(p, " Enter X, Y, main legends");
       dialog_box_legende(p);
       if (p.state.drawing.legends_changed && p.state.selection.nb_patterns > 0) redraw(p);
+      return true;
+    case 801:
+      reflection_text_command(s);
       return true;
     case 821:
       dialog_log(p, " > Change X_axis, Y_axis, main legend positions and rotation values:");

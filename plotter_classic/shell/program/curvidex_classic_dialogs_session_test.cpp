@@ -249,4 +249,28 @@ TEST_F(CurvidexDialogsSession, TitleMovedByTheLegendPlaces) {
       << log;
 }
 
+// A peak-fitting microstructure file (.IPC) by the menu: the plot's kind
+// asked (Williamson-Hall, OK), then Text > reflexions text with its one box
+// ticked writes the two positions, d* = 0.25 and 0.75, beside the points.
+TEST_F(CurvidexDialogsSession, MicrostructurePlotKindThenItsPositionsWritten) {
+  std::string text = "! peaks\n";
+  for (const double dstar : {0.25, 0.75}) {
+    for (int v = 1; v <= 19; ++v) text += " " + std::to_string(v == 2 ? dstar : 10.0 + v);
+    text += "\n";
+  }
+  korv::test::write_file((job() / "peaks.IPC").string(), text);
+  ASSERT_EQ(curvidex("menu 108\nfile peaks.IPC\nbutton 3\nmenu 801\ncheck 1 1\nbutton 2\nmenu 16385\nanswer yes\n", ""),
+            0)
+      << read(dir.path / "out.txt");
+  const std::string l = read(dir.path / "log.txt");
+  const size_t kind = l.find("id=5642 caption=\"- Select microstructural plot -\"");
+  ASSERT_NE(kind, std::string::npos) << l;
+  const size_t texts = l.find("id=5640 caption=\"- Reflexion text -\"", kind);
+  ASSERT_NE(texts, std::string::npos) << l;
+  EXPECT_NE(l.find("\"Write reflexions position\"", texts), std::string::npos);
+  EXPECT_EQ(l.find("\"      0.2500\""), l.find("\"      0.2500\"", texts));  // none before the dialog
+  EXPECT_NE(l.find("\"      0.2500\"", texts), std::string::npos) << l.substr(texts);
+  EXPECT_NE(l.find("\"      0.7500\"", texts), std::string::npos);
+}
+
 }  // namespace curvidex_classic_dialogs_session_test

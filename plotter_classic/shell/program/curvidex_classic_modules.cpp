@@ -26,6 +26,7 @@
 #include "curvidex_point_lists.h"
 #include "curvidex_profiles.h"
 #include "curvidex_readers.h"
+#include "curvidex_reflection_text_dialogs.h"
 #include "curvidex_region_dialogs.h"
 #include "curvidex_selection_dialogs.h"
 #include "curvidex_shifts.h"
@@ -563,10 +564,9 @@ void open_microstructure(Curvidex_Session& s, int code) {
     std::string name;
     return gui::select_file(r, name) ? name : std::string();
   };
-  io.plot_kind = [] {
-    const int a = gui::message_box(gui::BoxButtons::YesNoCancel, gui::BoxIcon::Question, 1,
-                                   "Williamson-Hall plot? (No: average size-strain plot)", "Microstructure plot:");
-    return a == gui::exit_yes ? 1 : a == gui::exit_no ? 2 : 0;
+  io.plot_kind = [&p] {
+    pvmic_dialog_box(p);
+    return p.dialogs.dialog_accepted == 1 ? (p.state.kind.whp_plot ? 1 : 2) : 0;
   };
   io.reinitialisation = [](curvidex_params&) { reinitialisation(session()); };
   open_microstructure_file(p, code, io);
