@@ -273,4 +273,27 @@ TEST_F(CurvidexDialogsSession, MicrostructurePlotKindThenItsPositionsWritten) {
   EXPECT_NE(l.find("\"      0.7500\"", texts), std::string::npos);
 }
 
+// The automatic searches ask their thresholds' dialogs (the background's,
+// then the peaks' with the Cu K-alpha doublets); the PostScript export asks
+// the page orientation, portrait chosen: the file says so.
+TEST_F(CurvidexDialogsSession, SearchThresholdsAndPageOrientation) {
+  const std::string half = (job() / "half").string();
+  ASSERT_EQ(curvidex("menu 405\nset 2 0.1\nbutton 6\nmenu 401\nselect 7 2\nbutton 16\nanswer ok\n"
+                     "menu 132\nselect 1 2\nbutton 3\nfile " + half + "\nanswer ok\nanswer no\n"
+                     "menu 16385\nanswer yes\nanswer no\n",
+                     "LaMnO3_50k.gsas 11"),
+            0)
+      << read(dir.path / "out.txt");
+  const std::string l = read(dir.path / "log.txt");
+  const size_t background = l.find("id=5550");
+  ASSERT_NE(background, std::string::npos) << l;
+  const size_t peaks = l.find("id=5551", background);
+  ASSERT_NE(peaks, std::string::npos) << l;
+  EXPECT_NE(l.find("peaks have been found", peaks), std::string::npos);
+  EXPECT_NE(l.find("id=5560 caption=\"      Orientation       \"", peaks), std::string::npos);
+  const std::vector<std::string> eps = korv::test::read_lines(half + ".EPS");
+  ASSERT_GT(eps.size(), 10u) << l;
+  EXPECT_EQ(eps[9], "%%portrait orientation");
+}
+
 }  // namespace curvidex_classic_dialogs_session_test

@@ -20,6 +20,7 @@
 #include "curvidex_filters.h"
 #include "curvidex_linear_fit.h"
 #include "curvidex_rescale.h"
+#include "curvidex_search_dialogs.h"
 #include "curvidex_menu.h"
 #include "curvidex_peak_search.h"
 #include "curvidex_single_peak.h"
@@ -194,16 +195,15 @@ void search_window(curvidex_params& p) {
 // become the plot's peak list.
 void automatic_search_command(curvidex_params& p, bool background) {
   Peak_Search_Settings& s = kept().search;
-  float doublet = static_cast<float>(s.doublet_search), iterations = static_cast<float>(s.smoothing_iterations);
-  std::vector<std::pair<const char*, float*>> values;
-  if (!background) values = {{"Peak threshold:", &s.peak_threshold}, {"Shoulder threshold:", &s.shoulder_threshold}};
-  values.push_back({"Background threshold:", &s.background_threshold});
-  values.push_back({"Smoothing iterations:", &iterations});
-  if (!background) values.push_back({"Doublets (1 none, 2 Cu, 3 Mo, 4 Co, 5 Fe):", &doublet});
-  if (!program_numbers_dialog(background ? "Automatic background search:" : "Automatic peak search:", values, {}))
-    return;
-  s.doublet_search = std::clamp(static_cast<int>(doublet), 1, 5);
-  s.smoothing_iterations = std::max(0, static_cast<int>(iterations));
+  // The thresholds' dialogs keep their answers in the settings and the
+  // dialogs' state.
+  Plot_Settings_Type& set = session().settings;
+  background ? dialog_box_background_threshold(p, set) : dialog_box_peak_thresholds(p, set);
+  if (p.dialogs.dialog_accepted != 1) return;
+  s.peak_threshold = set.peak_threshold, s.shoulder_threshold = set.shoulder_threshold;
+  s.background_threshold = set.background_threshold;
+  if (!background) s.doublet_search = std::clamp(p.dialogs.doublet_mode, 1, 5);
+  s.smoothing_iterations = std::max(0, p.dialogs.smoothing_iterations);
   search_window(p);
   Peak_Search_Result r;
   if (!automatic_search(p, s, background, r, program_sinks(p))) return;

@@ -165,7 +165,7 @@ TEST_F(CurvidexFitting, PeakSearchFeedsTheIndexingInputFiles) {
   // The search results box; the file created box, no edit, no run; the
   // search's background points not saved at the quit.
   const std::string sat = (job() / "si.sat").string();
-  ASSERT_EQ(curvidex("menu 401\nbutton 1\nanswer ok\nmenu 411\nbutton 1\nanswer ok\nanswer no\nanswer no\n"
+  ASSERT_EQ(curvidex("menu 401\nbutton 16\nanswer ok\nmenu 411\nbutton 1\nanswer ok\nanswer no\nanswer no\n"
                      "menu 412\nbutton 1\nanswer ok\nanswer no\nanswer no\n"
                      "menu 415\nset 107 5.43102\nset 108 5.43102\nset 109 5.43102\nset 113 1.5406\nbutton 1\n"
                      "button 1\nfile " + sat + "\nanswer ok\n" +
