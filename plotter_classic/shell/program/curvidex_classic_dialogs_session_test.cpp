@@ -296,4 +296,24 @@ TEST_F(CurvidexDialogsSession, SearchThresholdsAndPageOrientation) {
   EXPECT_EQ(eps[9], "%%portrait orientation");
 }
 
+// The linear fit of a Williamson-Hall plot: "Fit all points ?" NO, then the
+// point list (OK n + 1 = 5) with the outlier (0.5, 9) cleared: the line
+// through the other three, beta* = 2 d* + 1.
+TEST_F(CurvidexDialogsSession, LinearFitOfThePointsTicked) {
+  std::string text = "! peaks\n";
+  for (const auto& [dstar, beta] : {std::pair{0.25, 1.5}, std::pair{0.5, 9.0}, std::pair{0.75, 2.5}, std::pair{1.0, 3.0}}) {
+    for (int v = 1; v <= 19; ++v) text += " " + std::to_string(v == 2 ? dstar : v == 15 ? beta : 10.0 + v);
+    text += "\n";
+  }
+  korv::test::write_file((job() / "line.IPC").string(), text);
+  ASSERT_EQ(curvidex("menu 626\nbutton 2\ncheck 2 0\nbutton 5\nmenu 16385\nanswer yes\n", "line.IPC 204"), 0)
+      << read(dir.path / "out.txt");
+  const std::string l = read(dir.path / "log.txt");
+  const size_t list = l.find("id=5611");
+  ASSERT_NE(l.find("id=5610"), std::string::npos) << l;
+  ASSERT_NE(list, std::string::npos) << l;
+  EXPECT_NE(l.find("\"      a =    2.00000\"", list), std::string::npos) << l.substr(list);
+  EXPECT_NE(l.find("\"      b =    1.00000\"", list), std::string::npos);
+}
+
 }  // namespace curvidex_classic_dialogs_session_test

@@ -18,6 +18,8 @@
 #include "curvidex_cw_files.h"
 #include "curvidex_cw_run.h"
 #include "curvidex_filters.h"
+#include "curvidex_fit_point_dialogs.h"
+#include "curvidex_instrument_dialogs.h"
 #include "curvidex_linear_fit.h"
 #include "curvidex_rescale.h"
 #include "curvidex_search_dialogs.h"
@@ -314,17 +316,10 @@ void linear_fit_command(curvidex_params& p) {
   const int cur = std::max(1, p.state.selection.selected_pattern);
   const int n = cur <= p.store.nombre_de_points.size() ? p.store.nombre_de_points(cur) : 0;
   Array1<int> selected(std::max(n, 1), 1);
-  if (!curvidex_ask("Fit all points ?", "Linear fit:")) {
-    std::vector<int> ticks(static_cast<size_t>(n), 1);
-    std::vector<std::string> labels(static_cast<size_t>(n));
-    std::vector<Dialog_Field> fields;
-    for (int i = 1; i <= n; ++i) {
-      const size_t u = static_cast<size_t>(i - 1);
-      labels[u] = "point " + std::to_string(i);
-      fields.push_back({labels[u].c_str(), nullptr, &ticks[u]});
-    }
-    if (program_fields_dialog("Points of the fit:", fields))
-      for (int i = 1; i <= n; ++i) selected(i) = ticks[static_cast<size_t>(i - 1)];
+  // All points, or those ticked in the point list (its Cancel: no fit).
+  if (fit_all_points_dialog_box(p) == 0) {
+    if (!fit_points_dialog_box(p)) return;
+    for (int i = 1; i <= std::min(n, p.store.fit_point.size()); ++i) selected(i) = p.store.fit_point(i);
   }
   Linear_Fit_Result r;
   if (!linear_fit(p, &selected, p.state.kind.ass_plot, r)) {
@@ -369,12 +364,14 @@ struct Resolution_Range {
 void fwhm_command(curvidex_params& p, bool irf) {
   static Resolution_Range range;
   std::array<float, 6>& r = p.arith.irf_params;  // U V W X Y Z
-  std::vector<std::pair<const char*, float*>> values = {{"2theta from:", &range.from}, {"2theta to:", &range.to},
-                                                        {"U:", &r[0]}, {"V:", &r[1]}, {"W:", &r[2]}};
-  if (irf) values.insert(values.end(), {{"X:", &r[3]}, {"Y:", &r[4]}});
-  values.push_back({"Z:", &r[5]});
-  if (!program_numbers_dialog(irf ? "I.R.F. (U,V,W,X,Y,Z):" : "FWHM (Caglioti):", values, {})) return;
-  if (range.from > range.to) std::swap(range.from, range.to);
+  // The resolution dialogs: Caglioti's U, V, W, Z, or the resolution
+  // function's six parameters, with the 2theta range.
+  Fit_Resolution fit;
+  if (irf)
+    dialog_box_irf_hg_hl(p, range.from, range.to, p.arith.IRESO == -1 ? -1 : 1);
+  else
+    dialog_box_caglioti_params(p, fit, range.from, range.to);
+  if (p.dialogs.dialog_accepted != 1) return;
   const Report_Sinks out = program_sinks(p);
   if (!irf) {
     if (!write_and_load(p, "caglioti.xy", caglioti_table(r[0], r[1], r[2], r[5], range.from, range.to, out))) return;
