@@ -149,13 +149,30 @@ void send_mouse(QWidget* w, QEvent::Type type, QPointF at, Qt::MouseButton butto
   QCoreApplication::sendEvent(w, &e);
 }
 
+// A scratch settings folder beside the LaMnO3 example (X, Y, sigma
+// columns); run() starts the program on it there.
+struct Example_Run {
+  korv::test::Scratch_Dir dir;
+  explicit Example_Run(const char* tag) : dir(tag) {
+    const fs::path pvs = dir.path / ".pvs";
+    fs::create_directories(pvs);
+    korv::test::write_file((pvs / "curvidex.set").string(), "[OPTIONS]\nskip_exit_message=y\n");
+    fs::copy_file(fs::path(EXAMPLES_DIR) / "curvidex" / "LaMnO3_50k.xy", dir.path / "LaMnO3_50k.xy");
+    setenv("CURVIDEX", pvs.c_str(), 1);
+  }
+  int run() const {
+    const fs::path start = fs::current_path();
+    fs::current_path(dir.path);
+    const int status =
+        curvidex_classic::curvidex_main({"LaMnO3_50k.xy", "1"}, CURVIDEX_CLASSIC_RES, curvidex_classic::installed_routines());
+    fs::current_path(start);
+    unsetenv("CURVIDEX");
+    return status;
+  }
+};
+
 TEST_F(GuiQt, CurvidexPlotsTheExampleAndADragZooms) {
-  korv::test::Scratch_Dir dir("curvidex_qt_plot");
-  const fs::path pvs = dir.path / ".pvs";
-  fs::create_directories(pvs);
-  korv::test::write_file((pvs / "curvidex.set").string(), "[OPTIONS]\nskip_exit_message=y\n");
-  fs::copy_file(fs::path(EXAMPLES_DIR) / "curvidex" / "LaMnO3_50k.xy", dir.path / "LaMnO3_50k.xy");
-  setenv("CURVIDEX", pvs.c_str(), 1);
+  const Example_Run example("curvidex_qt_plot");
   const std::string whole = scratch("_whole.png"), zoomed = scratch("_zoomed.png");
   bool snapped_whole = false, snapped_zoomed = false, dragged = false;
   QTimer first, drag, second, fallback;
@@ -186,13 +203,7 @@ TEST_F(GuiQt, CurvidexPlotsTheExampleAndADragZooms) {
   drag.start(1500);
   second.start(2500);
   fallback.start(10000);
-  const fs::path start = fs::current_path();
-  fs::current_path(dir.path);
-  const int status =
-      curvidex_classic::curvidex_main({"LaMnO3_50k.xy", "1"}, CURVIDEX_CLASSIC_RES, curvidex_classic::installed_routines());
-  fs::current_path(start);
-  unsetenv("CURVIDEX");
-  EXPECT_EQ(status, 0);
+  EXPECT_EQ(example.run(), 0);
   ASSERT_TRUE(snapped_whole);
   ASSERT_TRUE(dragged);
   ASSERT_TRUE(snapped_zoomed);
@@ -241,26 +252,12 @@ void post(gui::MessageKind kind, int value, int dialog = 0) {
   gui::post_message(m);
 }
 
-// Pixels darker than mid-grey (texts, frames).
-int dark_pixels(const QImage& im) {
-  int n = 0;
-  for (int y = 0; y < im.height(); ++y)
-    for (int x = 0; x < im.width(); ++x)
-      if (im.pixelColor(x, y).lightness() < 100) ++n;
-  return n;
-}
-
 // The LaMnO3 example zoomed to 30 .. 35 by the zoom dialog (its X limits
 // typed while it is open, then OK): the curve fills the frame's width and
 // stays inside it; then the marker dialog of the pattern, open over the
 // plot, shows its items.
 TEST_F(GuiQt, CurvidexZoomDialogThenTheMarkerDialog) {
-  korv::test::Scratch_Dir dir("curvidex_qt_dialogs");
-  const fs::path pvs = dir.path / ".pvs";
-  fs::create_directories(pvs);
-  korv::test::write_file((pvs / "curvidex.set").string(), "[OPTIONS]\nskip_exit_message=y\n");
-  fs::copy_file(fs::path(EXAMPLES_DIR) / "curvidex" / "LaMnO3_50k.xy", dir.path / "LaMnO3_50k.xy");
-  setenv("CURVIDEX", pvs.c_str(), 1);
+  const Example_Run example("curvidex_qt_dialogs");
   const std::string zoom_shot = scratch("_zoom.png"), zoomed = scratch("_zoomed.png"), marker_shot = scratch("_marker.png");
   bool zoom_seen = false, zoomed_seen = false, marker_seen = false;
   QTimer open_zoom, type_limits, after_zoom, marker, fallback;
@@ -296,13 +293,7 @@ TEST_F(GuiQt, CurvidexZoomDialogThenTheMarkerDialog) {
   after_zoom.start(3200);
   marker.start(4200);
   fallback.start(12000);
-  const fs::path start = fs::current_path();
-  fs::current_path(dir.path);
-  const int status =
-      curvidex_classic::curvidex_main({"LaMnO3_50k.xy", "1"}, CURVIDEX_CLASSIC_RES, curvidex_classic::installed_routines());
-  fs::current_path(start);
-  unsetenv("CURVIDEX");
-  EXPECT_EQ(status, 0);
+  EXPECT_EQ(example.run(), 0);
   ASSERT_TRUE(zoom_seen);
   ASSERT_TRUE(zoomed_seen);
   ASSERT_TRUE(marker_seen);
@@ -315,9 +306,9 @@ TEST_F(GuiQt, CurvidexZoomDialogThenTheMarkerDialog) {
     fs::copy_file(zoomed, std::string(keep) + "_zoomed_30_35.png", fs::copy_options::overwrite_existing);
     fs::copy_file(marker_shot, std::string(keep) + "_marker_dialog.png", fs::copy_options::overwrite_existing);
   }
+  EXPECT_GT(count_dark_pixels(zoom_shot, 0).first, 800);    // the zoom dialog's labels and fields
+  EXPECT_GT(count_dark_pixels(marker_shot, 0).first, 400);  // eight marker kinds, the size, OK, Cancel
   for (const std::string& f : {zoom_shot, zoomed, marker_shot}) fs::remove(f);
-  EXPECT_GT(dark_pixels(z), 800);  // the zoom dialog's labels and fields
-  EXPECT_GT(dark_pixels(m), 400);  // eight marker kinds, the size, OK, Cancel
   EXPECT_GT(m.height(), m.width());
   // 30 .. 35 holds 100 points of the 0.05 step: the curve across the frame.
   const Plot_Picture pb = plot_picture(b);
