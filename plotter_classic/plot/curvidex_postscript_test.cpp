@@ -87,10 +87,10 @@ TEST(CurvidexPostScript, FrameOfThePage) {
     p.state.drawing.write_y_graduations = c.y_labels;
     ASSERT_TRUE(prepare_redraw(p, s));
     const Ps_Layout l = postscript_layout(p, s, c.landscape);
-    EXPECT_FLOAT_EQ(l.left, c.left);
-    EXPECT_FLOAT_EQ(l.right, c.right);
-    EXPECT_FLOAT_EQ(l.bottom, c.bottom);
-    EXPECT_FLOAT_EQ(l.top, c.top);
+    EXPECT_FLOAT_EQ(l.ps_frame_left, c.left);
+    EXPECT_FLOAT_EQ(l.ps_frame_right, c.right);
+    EXPECT_FLOAT_EQ(l.ps_frame_bottom, c.bottom);
+    EXPECT_FLOAT_EQ(l.ps_frame_top, c.top);
     const std::vector<std::string> v = lines_of(postscript_text(p, s, c.landscape, "x"));
     // The frame background from its lower-left corner; the page background
     // of portrait from y = 396.
