@@ -88,13 +88,22 @@ void dialog_box_zero_shifts(curvidex_params& p, const Dialog_Hooks& hooks) {
   if (!read_all(texts, z, d.zero_shift_typed)) return;
   x.zero_shift_z1 = z[0], x.zero_shift_z2 = z[1], x.zero_shift_z3 = z[2];
   if (x.two_theta_data) {
+    // X -= z1 + z2 cos(theta) + z3 sin(2 theta), theta = X / 2 (degrees),
+    // with sin(2 theta) = 2 sin(theta) cos(theta): one angle a point.
+    const float z1 = z[0], z2 = z[1], z3 = z[2];
+    const bool constant = z2 == 0.0f && z3 == 0.0f;
+    constexpr float half_degree = 3.14159265f / 360.0f;
     const int n = last_pattern(p);
     for (int k = 1; k <= n; ++k) {
       const int points = std::min(p.store.nombre_de_points(k), p.store.X.rows());
-      for (int i = 1; i <= points; ++i) {
-        float delta = 0.0f;
-        decalage_angulaire(p, p.store.X(i, k), delta);
-        p.store.X(i, k) -= delta;
+      float* column = &p.store.X(1, k);
+      for (int i = 0; i < points; ++i) {
+        if (constant) {
+          column[i] -= z1;
+          continue;
+        }
+        const float t = column[i] * half_degree, c = std::cos(t), sn = std::sin(t);
+        column[i] -= z1 + z2 * c + z3 * 2.0f * sn * c;
       }
     }
   }
