@@ -106,33 +106,24 @@ float offset(bool both_auto, float first, float step, int i, int count, float lo
 
 // The minor ticks before the first and after the last graduation of axis
 // 'x' (40 long) or 'y' (80 long), spacing plotter units apart between
-// graduations; each one outside the frame is skipped.
+// graduations, inside the frame.
 void draw_hp_extra_minor_tics(Hp_Writer& w, const curvidex_params& p, const Plot_Settings_Type& s, const Hp_Layout& l,
                               char axis, float spacing) {
-  const Plot_Redraw_State& r = p.plot;
   const View_State& v = p.state.view;
   const float L = l.hp_frame_left, R = l.hp_frame_right, B = l.hp_frame_bottom, T = l.hp_frame_top;
-  const bool x_axis = axis == 'x';
-  const int count = std::max(1, x_axis ? s.x_minor_intervals : s.y_minor_intervals);
-  const float lo = x_axis ? v.view_x_min : v.view_y_min, range = x_axis ? r.plot_xrange : r.plot_yrange;
-  if (!(range > 0.0f)) return;
-  const float size = x_axis ? l.hp_frame_width : l.hp_frame_height, start = x_axis ? L : B, end = x_axis ? R : T;
-  const float first = x_axis ? r.x_grad_first : r.y_grad_first;
-  const float last = first + static_cast<float>(x_axis ? r.x_grad_count : r.y_grad_count) * (x_axis ? r.x_grad_step : r.y_grad_step);
-  for (int side = 0; side < 2; ++side) {
-    const float at0 = start + ((side == 0 ? first : last) - lo) / range * size;
-    for (int k = 1; k < count; ++k) {
-      const float m = at0 + (side == 0 ? -1.0f : 1.0f) * static_cast<float>(k) / static_cast<float>(count) * spacing;
-      if (m < start - 1e-3f || m > end + 1e-3f) continue;
-      if (x_axis) {
-        if (v.frame_bottom_line) w.stroke(m, B, m, B + 40);
-        if (v.frame_top_line) w.stroke(m, T, m, T - 40);
-      } else {
-        if (v.frame_left_line) w.stroke(L, m, L + 80, m);
-        if (v.frame_right_line) w.stroke(R, m, R - 80, m);
-      }
+  std::vector<float> at;
+  if (axis == 'x')
+    extra_minor_positions(p, s, axis, L, R, l.hp_frame_width, spacing, at);
+  else
+    extra_minor_positions(p, s, axis, B, T, l.hp_frame_height, spacing, at);
+  for (const float m : at)
+    if (axis == 'x') {
+      if (v.frame_bottom_line) w.stroke(m, B, m, B + 40);
+      if (v.frame_top_line) w.stroke(m, T, m, T - 40);
+    } else {
+      if (v.frame_left_line) w.stroke(L, m, L + 80, m);
+      if (v.frame_right_line) w.stroke(R, m, R - 80, m);
     }
-  }
 }
 
 void trace_cadre_hp(Hp_Writer& w, const curvidex_params& p, const Plot_Settings_Type& s, const Hp_Layout& l) {

@@ -253,32 +253,23 @@ void trace_zero_difference_ps(Ps_Writer& w, const curvidex_params& p, const Ps_L
 // 'x' or 'y', spacing points apart between graduations, inside the frame.
 void draw_ps_extra_minor_tics(Ps_Writer& w, const curvidex_params& p, const Plot_Settings_Type& s, const Ps_Layout& l,
                               char axis, float spacing) {
-  const Plot_Redraw_State& r = p.plot;
   const View_State& v = p.state.view;
   const float L = l.ps_frame_left, R = l.ps_frame_right, B = l.ps_frame_bottom, T = l.ps_frame_top;
-  const bool x_axis = axis == 'x';
-  const int count = std::max(1, x_axis ? s.x_minor_intervals : s.y_minor_intervals);
-  const float lo = x_axis ? v.view_x_min : v.view_y_min, range = x_axis ? r.plot_xrange : r.plot_yrange;
-  if (!(range > 0.0f)) return;
-  const float size = x_axis ? l.ps_frame_width : l.ps_frame_height, start = x_axis ? L : B, end = x_axis ? R : T;
-  const float first = x_axis ? r.x_grad_first : r.y_grad_first;
-  const float last = first + static_cast<float>(x_axis ? r.x_grad_count : r.y_grad_count) * (x_axis ? r.x_grad_step : r.y_grad_step);
+  std::vector<float> at;
+  if (axis == 'x')
+    extra_minor_positions(p, s, axis, L, R, l.ps_frame_width, spacing, at);
+  else
+    extra_minor_positions(p, s, axis, B, T, l.ps_frame_height, spacing, at);
   w.line("1 setlinewidth");
-  for (int side = 0; side < 2; ++side) {
-    const float at0 = start + ((side == 0 ? first : last) - lo) / range * size;
-    for (int j = 1; j < count; ++j) {
-      const float m = at0 + (side == 0 ? -1.0f : 1.0f) * static_cast<float>(j) / static_cast<float>(count) * spacing;
-      if (m < start - 1e-3f || m > end + 1e-3f) break;
-      if (x_axis) {
-        if (v.frame_bottom_line) w.moveto(m, B), w.lineto(m, B + 4);
-        if (v.frame_top_line) w.moveto(m, T), w.lineto(m, T - 4);
-      } else {
-        if (v.frame_left_line) w.moveto(L, m), w.lineto(L + 4, m);
-        if (v.frame_right_line) w.moveto(R, m), w.lineto(R - 4, m);
-      }
+  for (const float m : at)
+    if (axis == 'x') {
+      if (v.frame_bottom_line) w.moveto(m, B), w.lineto(m, B + 4);
+      if (v.frame_top_line) w.moveto(m, T), w.lineto(m, T - 4);
+    } else {
+      if (v.frame_left_line) w.moveto(L, m), w.lineto(L + 4, m);
+      if (v.frame_right_line) w.moveto(R, m), w.lineto(R - 4, m);
     }
-    w.line("stroke");
-  }
+  w.line("stroke");
 }
 
 void trace_cadre_ps(Ps_Writer& w, const curvidex_params& p, const Plot_Settings_Type& s, const Ps_Layout& l) {
