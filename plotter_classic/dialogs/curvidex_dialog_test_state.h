@@ -39,8 +39,8 @@ struct Dialog_Session {
   Dialog_Hooks hooks;
   gui::ResourceSet resources;
 
-  explicit Dialog_Session(int points = 200) {
-    p.dims = Store_Dimensions{3, std::max(points, 101), 10};
+  explicit Dialog_Session(int points = 200, int patterns = 3) {
+    p.dims = Store_Dimensions{patterns, std::max(points, 101), 10};
     EXPECT_EQ(allocate_arrays(p), "");
     init_param(p, [](const char*) { return std::string(); });
     std::vector<float> x, y;

@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "curvidex_plot_text.h"
+#include "curvidex_texts.h"
 #include "korv_gui.h"
 
 namespace curvidex_classic {
@@ -47,15 +49,20 @@ int choose_format(const Format_List& l, Format_Filter& filter) {
 }  // namespace
 
 void dialog_box_format(curvidex_params& p, const Plot_Settings_Type& s, Format_Filter& filter) {
+  // The help text's section on the formats beside the dialog, when asked.
+  if (s.help_file) curvidex_ins_text(p, "the data files format:", "1.2  open ");
   p.state.command.format_code = choose_format(
       {format_dialog_id, 1, &p.store.curvidex_data_file, s.default_pattern_format, &p.dialogs.pattern_format},
       filter);
+  close_text_window(p.plot.help_window);
 }
 
 void dialog_box_format_raw_data(curvidex_params& p, const Plot_Settings_Type& s, Format_Filter& filter) {
+  if (s.help_file) curvidex_ins_text(p, "the raw data files format:", "1.2  open ");
   p.state.command.format_code = choose_format(
       {raw_format_dialog_id, 51, &p.store.curvidex_raw_data_file, s.default_raw_format, &p.dialogs.raw_format},
       filter);
+  close_text_window(p.plot.help_window);
 }
 
 void select_rietveld_format(curvidex_params& p, const Plot_Settings_Type& s, Format_Filter& filter) {

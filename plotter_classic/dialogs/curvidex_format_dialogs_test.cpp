@@ -157,4 +157,40 @@ TEST(CurvidexFormatDialogs, ProfileCodeRaisesItsKindAndInstrm11Asks) {
   EXPECT_EQ(t.p.dialogs.dialog_accepted, 0);
 }
 
+// With the help option on, the pattern and raw-format dialogs show their
+// section of the bundled help text beside them (from the line of the
+// marker to the one before "1.2  open"); the window is closed after.
+TEST(CurvidexFormatDialogs, HelpSectionBesideTheDialog) {
+  struct Case {
+    int code;
+    const char* shown;
+    const char* not_shown;
+  };
+  const Case cases[] = {{1, "Pick the format of the file before opening it.", "Each file opened is added"},
+                        {51, "Raw files of multi-detector instruments", "Pick the format of the file"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    Format_Session t;
+    t.s.help_file = true;
+    t.p.state.dirs.program_dir = CURVIDEX_CLASSIC_PLOT_DIR;
+    t.start("button 4\n");
+    Format_Filter f;
+    t.choose(c.code, f);
+    const std::string r = t.record();
+    const size_t dialog = r.find(c.code == 1 ? "id=5520" : "id=5521");
+    ASSERT_NE(dialog, std::string::npos) << r;
+    const size_t help = r.find(c.shown);
+    ASSERT_NE(help, std::string::npos) << r;
+    EXPECT_LT(help, dialog);
+    EXPECT_EQ(r.find(c.not_shown), std::string::npos);
+    EXPECT_EQ(t.p.plot.help_window, -1);
+  }
+  Format_Session t;  // the option off: no help text
+  t.p.state.dirs.program_dir = CURVIDEX_CLASSIC_PLOT_DIR;
+  t.start("button 4\n");
+  Format_Filter f;
+  t.choose(1, f);
+  EXPECT_EQ(t.record().find("Pick the format"), std::string::npos);
+}
+
 }  // namespace curvidex_format_dialogs_test

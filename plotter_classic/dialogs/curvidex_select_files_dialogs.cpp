@@ -29,18 +29,11 @@ gui::DialogRecord select_files_record(const curvidex_params& p, int n) {
   return d;
 }
 
-void dialob_box_select_files_nb_item(curvidex_params& p, int nb_item) {
-  if (nb_item < 4 || nb_item > 28) return;
-  const int n = std::min(nb_item - 2, listed_patterns(p));
-  if (n < 2 || !gui::dialog_load(select_files_record(p, n))) return;
-  const int button = gui::dialog_show();
-  std::vector<int> ticked(size_t(n) + 1, 0);
-  for (int i = 1; i <= n; ++i) gui::dialog_get_check_box(i, ticked[size_t(i)]);
-  gui::dialog_unload(select_files_dialog_id);
+void apply_file_selection(curvidex_params& p, int n, bool ok, const std::vector<int>& ticked) {
   Selection_State& sel = p.state.selection;
-  p.state.command.dialog_ok = button == n + 1;
-  if (p.state.command.dialog_ok)
-    for (int i = 1; i <= n; ++i) p.store.trace_pattern(i) = ticked[size_t(i)];
+  p.state.command.dialog_ok = ok;
+  if (ok)
+    for (int i = 1; i <= n; ++i) p.store.trace_pattern(i) = ticked[size_t(i)] != 0 ? 1 : 0;
   // The counts follow the flags, whatever the button.
   int drawn = 0, first = 0;
   for (int i = 1; i <= n; ++i)
@@ -51,6 +44,20 @@ void dialob_box_select_files_nb_item(curvidex_params& p, int nb_item) {
   sel.nb_files_on_screen = drawn;
   if (first != 0) sel.selected_pattern = first;
   if (drawn == 1 && !p.state.kind.seq_hkl_plot) p.state.legends.main_title = p.store.data_file_features(first).short_name;
+}
+
+void select_files_shown(curvidex_params& p, int n) {
+  if (n < 2 || !gui::dialog_load(select_files_record(p, n))) return;
+  const int button = gui::dialog_show();
+  std::vector<int> ticked(size_t(n) + 1, 0);
+  for (int i = 1; i <= n; ++i) gui::dialog_get_check_box(i, ticked[size_t(i)]);
+  gui::dialog_unload(select_files_dialog_id);
+  apply_file_selection(p, n, button == n + 1, ticked);
+}
+
+void dialob_box_select_files_nb_item(curvidex_params& p, int nb_item) {
+  if (nb_item < 4 || nb_item > 28) return;
+  select_files_shown(p, std::min(nb_item - 2, listed_patterns(p)));
 }
 
 }  // namespace curvidex_classic

@@ -3,6 +3,8 @@
 // routine for every count of listed patterns.
 #pragma once
 
+#include <vector>
+
 #include "korv_gui.h"
 
 #include "curvidex_dialog_fields.h"
@@ -21,5 +23,12 @@ korv::gui::DialogRecord select_files_record(const curvidex_params& p, int n);
 // follow the flags after OK and Cancel alike; one drawn pattern names the
 // plot's title.
 void dialob_box_select_files_nb_item(curvidex_params& p, int nb_item);
+
+// The dialog of the first n listed patterns shown and read (n >= 2).
+void select_files_shown(curvidex_params& p, int n);
+
+// After a selection of the first n patterns (ticked by pattern, 1 .. n):
+// the flags on OK, and the counts, the first drawn and the title.
+void apply_file_selection(curvidex_params& p, int n, bool ok, const std::vector<int>& ticked);
 
 }  // namespace curvidex_classic

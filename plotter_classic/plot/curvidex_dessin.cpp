@@ -572,6 +572,9 @@ void new_trace_cadre(curvidex_params& p, const Plot_Settings_Type& s, const Plot
       text_top_left(c, x - 0.5f * w, B + 0.02f, t);
     }
   }
+  // 4. Minor ticks before the first and after the last X graduation.
+  if (xt.minor_count != 1 && p.dialogs.x_extra_minor_tics != 0 && xt.minor_thickness != 0)
+    draw_extra_minor_tics(p, s, c, 'x', xspacing);
   // 5-6. Y graduations, labels right-aligned against the frame.
   gui::portion_font(plot_font(p, s.y_graduations_font, 0.0f));
   const int yd = graduation_decimals(r.y_grad_first, r.y_grad_step, r.y_grad_count);
@@ -595,7 +598,41 @@ void new_trace_cadre(curvidex_params& p, const Plot_Settings_Type& s, const Plot
         y_tick(y + static_cast<float>(k) / yt.minor_count * yspacing, yt.minor_thickness, 0.0025f * yt.minor_length, false);
     }
   }
+  // 7. Minor ticks below the first and above the last Y graduation.
+  if (yt.minor_count != 1 && p.dialogs.y_extra_minor_tics != 0 && yt.minor_thickness != 0)
+    draw_extra_minor_tics(p, s, c, 'y', yspacing);
   gui::portion_font(0);
+}
+
+void draw_extra_minor_tics(curvidex_params& p, const Plot_Settings_Type& s, const Plot_Canvas& c, char axis,
+                           float spacing) {
+  const Plot_Redraw_State& r = p.plot;
+  const View_State& v = p.state.view;
+  const int win = c.window;
+  const float L = r.frame_left, R = r.frame_right, T = r.frame_top, B = r.frame_bottom;
+  const bool x_axis = axis == 'x';
+  const int thickness = x_axis ? s.minor_x_tics_thickness : s.minor_y_tics_thickness;
+  const float length = 0.0025f * (x_axis ? s.minor_x_tics_length : s.minor_y_tics_length);
+  const int count = std::max(1, x_axis ? s.x_minor_intervals : s.y_minor_intervals);
+  gui::portion_pen(s.plot_frame_colour, gui::LineStyle::Solid, pixel_width(c, 0.001f * thickness));
+  const float last_grad = (x_axis ? r.x_grad_first : r.y_grad_first) +
+                          static_cast<float>(x_axis ? r.x_grad_count : r.y_grad_count) * (x_axis ? r.x_grad_step : r.y_grad_step);
+  const float first = x_axis ? window_x(p, r.x_grad_first) : window_y(p, r.y_grad_first);
+  const float last = x_axis ? window_x(p, last_grad) : window_y(p, last_grad);
+  // Window y grows downwards: below the first Y graduation is +, above the last -.
+  for (int side = 0; side < 2; ++side)
+    for (int k = 1; k < count; ++k) {
+      const float step = spacing * static_cast<float>(k) / static_cast<float>(count);
+      const float at = side == 0 ? (x_axis ? first - step : first + step) : (x_axis ? last + step : last - step);
+      if (x_axis ? (at < L - 1e-6f || at > R + 1e-6f) : (at < T - 1e-6f || at > B + 1e-6f)) break;
+      if (x_axis) {
+        if (v.frame_bottom_line) gui::portion_line(win, at, B - length, at, B);
+        if (v.frame_top_line) gui::portion_line(win, at, T + length, at, T);
+      } else {
+        if (v.frame_left_line) gui::portion_line(win, L, at, L + length, at);
+        if (v.frame_right_line) gui::portion_line(win, R, at, R - length, at);
+      }
+    }
 }
 
 namespace {

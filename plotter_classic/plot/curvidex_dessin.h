@@ -39,6 +39,11 @@ void plot_patterns(curvidex_params& p, const Plot_Settings_Type& s, const Plot_C
 // Parts of the painting, each from the state of the last redraw.
 void trace_des_points(curvidex_params& p, const Plot_Settings_Type& s, const Plot_Canvas& canvas);
 void new_trace_cadre(curvidex_params& p, const Plot_Settings_Type& s, const Plot_Canvas& canvas);
+// The minor ticks ('x' or 'y' axis) before the first and after the last
+// graduation, spacing apart (window portions) between graduations, inside
+// the frame (the zoom dialog's extra minor ticks).
+void draw_extra_minor_tics(curvidex_params& p, const Plot_Settings_Type& s, const Plot_Canvas& canvas, char axis,
+                           float spacing);
 // The X and Y legends and the title; the shown files' names with a sample
 // of each pattern's marker and line.
 void display_legendes(curvidex_params& p, const Plot_Settings_Type& s, const Plot_Canvas& canvas);

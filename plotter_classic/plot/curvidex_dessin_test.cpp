@@ -2,6 +2,7 @@
 // frame and markers against the mapping computed by hand.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -374,6 +375,59 @@ TEST_F(CurvidexRedraw, ZeroLineOfTheDifferenceCurve) {
   EXPECT_EQ(row(window(), 457, first, last), 624 - 176 + 1);
   EXPECT_EQ(first, 176);
   EXPECT_EQ(last, 624);
+}
+
+// The lines of a redraw's log, as "x1,y1 x2,y2".
+std::vector<std::string> drawn_lines(const std::string& log) {
+  std::vector<std::string> v;
+  const std::string key = "draw window 0 line ";
+  for (size_t at = log.find(key); at != std::string::npos; at = log.find(key, at + 1)) {
+    const size_t end = log.find(" colour", at);
+    v.push_back(log.substr(at + key.size(), end - at - key.size()));
+  }
+  return v;
+}
+
+// The extra minor ticks: with the first X graduation imposed at 10 on data
+// from 5, the minor steps of a fifth of the graduation step continue before
+// it while they stay inside the frame: first - step / 5 (and further ones
+// while at least 5), at the bottom and the top of the frame.
+TEST_F(CurvidexRedraw, ExtraMinorTicksBeforeTheFirstGraduation) {
+  curvidex_params p = small_state();
+  Plot_Settings_Type s;
+  put_pattern(p, 1, {5.0f, 65.0f, 125.0f}, {5.0f, 65.0f, 125.0f});
+  p.state.view.auto_x_first = false;
+  p.plot.x_user_first_grad = 10.0f;
+  dessin(p, s, Plot_Canvas{});
+  const std::vector<std::string> plain = drawn_lines(gui::recording_log());
+  const Plot_Redraw_State& r = p.plot;
+  ASSERT_FLOAT_EQ(r.x_grad_first, 10.0f);
+  ASSERT_FLOAT_EQ(r.axis_x0, 5.0f);
+  int expected = 0;
+  std::vector<float> at;
+  for (int k = 1; k < 5; ++k) {
+    const float x = 10.0f - r.x_grad_step * k / 5.0f;
+    if (x < 5.0f) break;
+    at.push_back(x);
+    expected += 2;  // bottom and top sides
+  }
+  ASSERT_GT(expected, 0);
+  p.dialogs.x_extra_minor_tics = 1;
+  dessin(p, s, Plot_Canvas{});
+  // The log holds both redraws: the second's lines, and those beyond the first's.
+  const std::vector<std::string> both = drawn_lines(gui::recording_log());
+  const std::vector<std::string> second(both.begin() + static_cast<long>(plain.size()), both.end());
+  EXPECT_EQ(second.size(), plain.size() + size_t(expected));
+  std::vector<std::string> added;
+  for (const std::string& l : second)
+    if (std::count(second.begin(), second.end(), l) > std::count(plain.begin(), plain.end(), l)) added.push_back(l);
+  for (const float x : at) {
+    const int pixel = static_cast<int>(window_x(p, x) * 800.0f);
+    bool found = false;
+    for (const std::string& l : added)
+      for (int d = -1; d <= 1; ++d) found = found || l.rfind(std::to_string(pixel + d) + ",", 0) == 0;
+    EXPECT_TRUE(found) << x << " " << pixel;
+  }
 }
 
 }  // namespace curvidex_dessin_test

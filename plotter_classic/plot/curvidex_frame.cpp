@@ -322,4 +322,25 @@ float data_y(const curvidex_params& p, float wy) {
   return p.plot.axis_y0 + (p.plot.frame_bottom - wy) / p.plot.scale_y;
 }
 
+void extra_minor_positions(const curvidex_params& p, const Plot_Settings_Type& s, char axis, float start, float end,
+                           float size, float spacing, std::vector<float>& out) {
+  out.clear();
+  const Plot_Redraw_State& r = p.plot;
+  const View_State& v = p.state.view;
+  const bool x_axis = axis == 'x';
+  const int count = std::max(1, x_axis ? s.x_minor_intervals : s.y_minor_intervals);
+  const float lo = x_axis ? v.view_x_min : v.view_y_min, range = x_axis ? r.plot_xrange : r.plot_yrange;
+  if (!(range > 0.0f)) return;
+  const float first = x_axis ? r.x_grad_first : r.y_grad_first;
+  const float last = first + static_cast<float>(x_axis ? r.x_grad_count : r.y_grad_count) * (x_axis ? r.x_grad_step : r.y_grad_step);
+  for (int side = 0; side < 2; ++side) {
+    const float at0 = start + ((side == 0 ? first : last) - lo) / range * size;
+    for (int k = 1; k < count; ++k) {
+      const float m = at0 + (side == 0 ? -1.0f : 1.0f) * static_cast<float>(k) / static_cast<float>(count) * spacing;
+      if (m < start - 1e-3f || m > end + 1e-3f) break;  // the next ones lie farther out
+      out.push_back(m);
+    }
+  }
+}
+
 }  // namespace curvidex_classic

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "curvidex_params.h"
 #include "curvidex_shifts.h"  // test_zone_exclue
@@ -81,5 +82,12 @@ float window_x(const curvidex_params& p, float x);
 float window_y(const curvidex_params& p, float y);
 float data_x(const curvidex_params& p, float wx);
 float data_y(const curvidex_params& p, float wy);
+
+// The extra minor ticks of a page axis ('x' or 'y') whose frame runs from
+// start to end over size units (upwards for 'y'), spacing units between
+// graduations: the positions before the first and after the last
+// graduation that lie inside the frame.
+void extra_minor_positions(const curvidex_params& p, const Plot_Settings_Type& s, char axis, float start, float end,
+                           float size, float spacing, std::vector<float>& out);
 
 }  // namespace curvidex_classic

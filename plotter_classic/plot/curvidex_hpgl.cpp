@@ -104,20 +104,42 @@ float offset(bool both_auto, float first, float step, int i, int count, float lo
   return (first + static_cast<float>(i) * step - lo) / range * length;
 }
 
+// The minor ticks before the first and after the last graduation of axis
+// 'x' (40 long) or 'y' (80 long), spacing plotter units apart between
+// graduations, inside the frame.
+void draw_hp_extra_minor_tics(Hp_Writer& w, const curvidex_params& p, const Plot_Settings_Type& s, const Hp_Layout& l,
+                              char axis, float spacing) {
+  const View_State& v = p.state.view;
+  const float L = l.hp_frame_left, R = l.hp_frame_right, B = l.hp_frame_bottom, T = l.hp_frame_top;
+  std::vector<float> at;
+  if (axis == 'x')
+    extra_minor_positions(p, s, axis, L, R, l.hp_frame_width, spacing, at);
+  else
+    extra_minor_positions(p, s, axis, B, T, l.hp_frame_height, spacing, at);
+  for (const float m : at)
+    if (axis == 'x') {
+      if (v.frame_bottom_line) w.stroke(m, B, m, B + 40);
+      if (v.frame_top_line) w.stroke(m, T, m, T - 40);
+    } else {
+      if (v.frame_left_line) w.stroke(L, m, L + 80, m);
+      if (v.frame_right_line) w.stroke(R, m, R - 80, m);
+    }
+}
+
 void trace_cadre_hp(Hp_Writer& w, const curvidex_params& p, const Plot_Settings_Type& s, const Hp_Layout& l) {
   const Plot_Redraw_State& r = p.plot;
   const View_State& v = p.state.view;
-  const float L = l.left, R = l.right, B = l.bottom, T = l.top;
+  const float L = l.hp_frame_left, R = l.hp_frame_right, B = l.hp_frame_bottom, T = l.hp_frame_top;
   w.up(L, B), w.down(L, T), w.down(R, T), w.down(R, B), w.down(L, B);
   w.line(" DI1.0000, 0.0000; ");
   w.line(" SI 0.285, 0.375");
   const bool xa = v.auto_x_first && v.auto_x_last, ya = v.auto_y_first && v.auto_y_last;
   const int xd = graduation_decimals(r.x_grad_first, r.x_grad_step, r.x_grad_count);
   const int xm = std::max(1, s.x_minor_intervals);
-  const float xs = offset(xa, r.x_grad_first, r.x_grad_step, 1, r.x_grad_count, v.view_x_min, r.plot_xrange, l.width) -
-                   offset(xa, r.x_grad_first, r.x_grad_step, 0, r.x_grad_count, v.view_x_min, r.plot_xrange, l.width);
+  const float xs = offset(xa, r.x_grad_first, r.x_grad_step, 1, r.x_grad_count, v.view_x_min, r.plot_xrange, l.hp_frame_width) -
+                   offset(xa, r.x_grad_first, r.x_grad_step, 0, r.x_grad_count, v.view_x_min, r.plot_xrange, l.hp_frame_width);
   for (int i = 0; i <= r.x_grad_count; ++i) {
-    const float x = L + offset(xa, r.x_grad_first, r.x_grad_step, i, r.x_grad_count, v.view_x_min, r.plot_xrange, l.width);
+    const float x = L + offset(xa, r.x_grad_first, r.x_grad_step, i, r.x_grad_count, v.view_x_min, r.plot_xrange, l.hp_frame_width);
     if (!s.x_grid) {
       w.stroke(x, B, x, B + 80), w.stroke(x, T, x, T - 80);
     } else {
@@ -134,12 +156,14 @@ void trace_cadre_hp(Hp_Writer& w, const curvidex_params& p, const Plot_Settings_
         w.stroke(m, B, m, B + 40), w.stroke(m, T, m, T - 40);
       }
   }
+  if (xm != 1 && p.dialogs.x_extra_minor_tics != 0 && s.minor_x_tics_thickness != 0)
+    draw_hp_extra_minor_tics(w, p, s, l, 'x', xs);
   const int yd = graduation_decimals(r.y_grad_first, r.y_grad_step, r.y_grad_count);
   const int ym = std::max(1, s.y_minor_intervals);
-  const float ys = offset(ya, r.y_grad_first, r.y_grad_step, 1, r.y_grad_count, v.view_y_min, r.plot_yrange, l.height) -
-                   offset(ya, r.y_grad_first, r.y_grad_step, 0, r.y_grad_count, v.view_y_min, r.plot_yrange, l.height);
+  const float ys = offset(ya, r.y_grad_first, r.y_grad_step, 1, r.y_grad_count, v.view_y_min, r.plot_yrange, l.hp_frame_height) -
+                   offset(ya, r.y_grad_first, r.y_grad_step, 0, r.y_grad_count, v.view_y_min, r.plot_yrange, l.hp_frame_height);
   for (int i = 0; i <= r.y_grad_count; ++i) {
-    const float y = B + offset(ya, r.y_grad_first, r.y_grad_step, i, r.y_grad_count, v.view_y_min, r.plot_yrange, l.height);
+    const float y = B + offset(ya, r.y_grad_first, r.y_grad_step, i, r.y_grad_count, v.view_y_min, r.plot_yrange, l.hp_frame_height);
     if (!s.y_grid) {
       w.stroke(L, y, L + 80, y), w.stroke(R - 80, y, R, y);
     } else {
@@ -157,12 +181,14 @@ void trace_cadre_hp(Hp_Writer& w, const curvidex_params& p, const Plot_Settings_
         w.stroke(L, m, L + 40, m), w.stroke(R - 40, m, R, m);
       }
   }
+  if (ym != 1 && p.dialogs.y_extra_minor_tics != 0 && s.minor_y_tics_thickness != 0)
+    draw_hp_extra_minor_tics(w, p, s, l, 'y', ys);
 }
 
 // The reference lines: the zero of the difference curve between the points
 // drawn last, and the horizontal and vertical lines at their values.
-float hp_x(const curvidex_params& p, const Hp_Layout& l, float x) { return l.left + (x - p.plot.axis_x0) * l.scale_x; }
-float hp_y(const curvidex_params& p, const Hp_Layout& l, float y) { return l.bottom + (y - p.plot.axis_y0) * l.scale_y; }
+float hp_x(const curvidex_params& p, const Hp_Layout& l, float x) { return l.hp_frame_left + (x - p.plot.axis_x0) * l.hp_scale_x; }
+float hp_y(const curvidex_params& p, const Hp_Layout& l, float y) { return l.hp_frame_bottom + (y - p.plot.axis_y0) * l.hp_scale_y; }
 
 void trace_zero_difference_hp(Hp_Writer& w, const curvidex_params& p, const Hp_Layout& l) {
   if (p.plot.diff_first_point <= 0 || p.store.X.cols() < 3) return;
@@ -172,23 +198,23 @@ void trace_zero_difference_hp(Hp_Writer& w, const curvidex_params& p, const Hp_L
 
 void trace_ligne_horizontale_hp(Hp_Writer& w, const curvidex_params& p, const Hp_Layout& l) {
   const float y = hp_y(p, l, p.state.shifts.y_line_value);
-  w.stroke(l.left, y, l.left + (p.plot.axis_x1 - p.plot.axis_x0) * l.scale_x, y);
+  w.stroke(l.hp_frame_left, y, l.hp_frame_left + (p.plot.axis_x1 - p.plot.axis_x0) * l.hp_scale_x, y);
 }
 
 void trace_ligne_verticale_hp(Hp_Writer& w, const curvidex_params& p, const Hp_Layout& l) {
   const float x = hp_x(p, l, p.state.shifts.x_line_value);
-  w.stroke(x, l.bottom, x, l.bottom + (p.plot.axis_y1 - p.plot.axis_y0) * l.scale_y);
+  w.stroke(x, l.hp_frame_bottom, x, l.hp_frame_bottom + (p.plot.axis_y1 - p.plot.axis_y0) * l.hp_scale_y);
 }
 
 void ecrire_texte_hp(Hp_Writer& w, curvidex_params& p, const Hp_Layout& l) {
   const Legend_Texts& g = p.state.legends;
   if (!is_blank(g.x_legend)) {
-    w.up(l.left + 0.75f * l.width, l.bottom - 1000);
+    w.up(l.hp_frame_left + 0.75f * l.hp_frame_width, l.hp_frame_bottom - 1000);
     w.label(g.x_legend);
   }
   if (!is_blank(g.y_legend)) {
     const float n = static_cast<float>(right_trimmed(g.y_legend).size());
-    w.up(p.state.drawing.write_x_graduations ? l.left - 1500 : l.left - 500, l.bottom + 0.9f * 5300 - 75 * n);
+    w.up(p.state.drawing.write_x_graduations ? l.hp_frame_left - 1500 : l.hp_frame_left - 500, l.hp_frame_bottom + 0.9f * 5300 - 75 * n);
     w.line(" DI0.0000, 1.0000; ");
     w.label(g.y_legend);
   }
@@ -196,19 +222,19 @@ void ecrire_texte_hp(Hp_Writer& w, curvidex_params& p, const Hp_Layout& l) {
   if (!is_blank(g.main_title)) {
     const std::string t = right_trimmed(g.main_title.substr(0, 48));
     const int n = static_cast<int>(t.size());
-    w.up(l.left + 0.5f * l.width - static_cast<float>((125 * n) / 2), l.top + 0.075f * 5300);
+    w.up(l.hp_frame_left + 0.5f * l.hp_frame_width - static_cast<float>((125 * n) / 2), l.hp_frame_top + 0.075f * 5300);
     w.label(t);
   }
   if (p.state.drawing.write_filenames) {
     const std::string heading = right_trimmed(p.state.files.rietveld_file_name);
     if (p.state.kind.profile_file_loaded && !heading.empty()) {
-      w.up(l.right - 2200, l.top - 400);
+      w.up(l.hp_frame_right - 2200, l.hp_frame_top - 400);
       w.label(heading + ":");
     }
     int line = 0;
     for_each_drawn_pattern(p, [&](int k) {
       ++line;
-      w.up(l.right - 2000, l.top - 500 - 250 * static_cast<float>(line));
+      w.up(l.hp_frame_right - 2000, l.hp_frame_top - 500 - 250 * static_cast<float>(line));
       w.label(left_adjusted(p.store.data_file_features(k).short_name));
     });
   }
@@ -216,9 +242,9 @@ void ecrire_texte_hp(Hp_Writer& w, curvidex_params& p, const Hp_Layout& l) {
     std::vector<Reflection_Label> labels;
     reflection_labels(p, Label_Rules{false}, labels);
     for (const Reflection_Label& r : labels) {
-      const float x = l.left + (r.x - p.plot.axis_x0) * l.scale_x;
-      if (x < l.left || x > l.right) continue;
-      w.up(x, l.bottom + (r.height - p.plot.axis_y0) * l.scale_y);
+      const float x = l.hp_frame_left + (r.x - p.plot.axis_x0) * l.hp_scale_x;
+      if (x < l.hp_frame_left || x > l.hp_frame_right) continue;
+      w.up(x, l.hp_frame_bottom + (r.height - p.plot.axis_y0) * l.hp_scale_y);
       w.line(" DI0.0000, 1.0000; ");
       w.label(r.text);
     }
@@ -240,13 +266,13 @@ std::string ecrire_hp(const std::string& text) {
 
 Hp_Layout hpgl_layout(const curvidex_params& p) {
   Hp_Layout l;
-  l.width = 9000.0f * p.plot.frame_width / 0.7f;
-  l.height = 5300;
-  l.left = 6000 - l.width / 2;
-  l.right = l.left + l.width;
-  l.bottom = 1200, l.top = 6500;
-  l.scale_x = p.plot.scale_x / p.plot.frame_width * l.width;
-  l.scale_y = p.plot.scale_y / p.plot.frame_height * 5300;
+  l.hp_frame_width = 9000.0f * p.plot.frame_width / 0.7f;
+  l.hp_frame_height = 5300;
+  l.hp_frame_left = 6000 - l.hp_frame_width / 2;
+  l.hp_frame_right = l.hp_frame_left + l.hp_frame_width;
+  l.hp_frame_bottom = 1200, l.hp_frame_top = 6500;
+  l.hp_scale_x = p.plot.scale_x / p.plot.frame_width * l.hp_frame_width;
+  l.hp_scale_y = p.plot.scale_y / p.plot.frame_height * 5300;
   return l;
 }
 
@@ -255,13 +281,13 @@ std::string hpgl_text(curvidex_params& p, const Plot_Settings_Type& s) {
   w.line(" IN; PS4;SP1;RO 0;");
   const Hp_Layout l = hpgl_layout(p);
   trace_cadre_hp(w, p, s, l);
-  const Page_Mapping m{l.left, l.right, l.bottom, l.top, l.scale_x, l.scale_y, p.plot.axis_x0, p.plot.axis_y0};
+  const Page_Mapping m{l.hp_frame_left, l.hp_frame_right, l.hp_frame_bottom, l.hp_frame_top, l.hp_scale_x, l.hp_scale_y, p.plot.axis_x0, p.plot.axis_y0};
   plot_hp(w, p, s, m);
   if (p.state.drawing.zero_line) trace_zero_difference_hp(w, p, l);
   if (p.state.shifts.y_line_shown) trace_ligne_horizontale_hp(w, p, l);
   if (p.state.shifts.x_line_shown) trace_ligne_verticale_hp(w, p, l);
   if (p.state.kind.sx_prf_file && !p.state.kind.sx_intensity_plot && p.state.drawing.equi_f2_line)
-    w.stroke(l.left, l.bottom, l.right, l.top);
+    w.stroke(l.hp_frame_left, l.hp_frame_bottom, l.hp_frame_right, l.hp_frame_top);
   ecrire_texte_hp(w, p, l);
   return w.out;
 }

@@ -12,8 +12,9 @@ namespace curvidex_classic {
 
 // The frame and scales of one export, in plotter units.
 struct Hp_Layout {
-  float left = 1500, right = 10500, bottom = 1200, top = 6500, width = 9000, height = 5300;
-  float scale_x = 0, scale_y = 0;
+  float hp_frame_left = 1500, hp_frame_right = 10500, hp_frame_bottom = 1200, hp_frame_top = 6500;
+  float hp_frame_width = 9000, hp_frame_height = 5300;
+  float hp_scale_x = 0, hp_scale_y = 0;
 };
 Hp_Layout hpgl_layout(const curvidex_params& p);
 

@@ -243,16 +243,39 @@ void trace_zero_difference_ps(Ps_Writer& w, const curvidex_params& p, const Ps_L
   if (p.plot.diff_first_point <= 0 || p.store.X.cols() < 3) return;
   w.colour(p.store.PRF_pattern_features(3).colour);
   w.line("1 setlinewidth");
-  const float y = l.bottom - (p.arith.difference_offset + p.plot.axis_y0) * l.scale_y;
-  auto px = [&](int j) { return l.left + (p.store.X(j, 3) - p.plot.axis_x0) * l.scale_x; };
+  const float y = l.ps_frame_bottom - (p.arith.difference_offset + p.plot.axis_y0) * l.ps_scale_y;
+  auto px = [&](int j) { return l.ps_frame_left + (p.store.X(j, 3) - p.plot.axis_x0) * l.ps_scale_x; };
   w.moveto(px(p.plot.diff_first_point), y), w.lineto(px(p.plot.diff_last_point), y);
+  w.line("stroke");
+}
+
+// The minor ticks before the first and after the last graduation of axis
+// 'x' or 'y', spacing points apart between graduations, inside the frame.
+void draw_ps_extra_minor_tics(Ps_Writer& w, const curvidex_params& p, const Plot_Settings_Type& s, const Ps_Layout& l,
+                              char axis, float spacing) {
+  const View_State& v = p.state.view;
+  const float L = l.ps_frame_left, R = l.ps_frame_right, B = l.ps_frame_bottom, T = l.ps_frame_top;
+  std::vector<float> at;
+  if (axis == 'x')
+    extra_minor_positions(p, s, axis, L, R, l.ps_frame_width, spacing, at);
+  else
+    extra_minor_positions(p, s, axis, B, T, l.ps_frame_height, spacing, at);
+  w.line("1 setlinewidth");
+  for (const float m : at)
+    if (axis == 'x') {
+      if (v.frame_bottom_line) w.moveto(m, B), w.lineto(m, B + 4);
+      if (v.frame_top_line) w.moveto(m, T), w.lineto(m, T - 4);
+    } else {
+      if (v.frame_left_line) w.moveto(L, m), w.lineto(L + 4, m);
+      if (v.frame_right_line) w.moveto(R, m), w.lineto(R - 4, m);
+    }
   w.line("stroke");
 }
 
 void trace_cadre_ps(Ps_Writer& w, const curvidex_params& p, const Plot_Settings_Type& s, const Ps_Layout& l) {
   const Plot_Redraw_State& r = p.plot;
   const View_State& v = p.state.view;
-  const float L = l.left, R = l.right, B = l.bottom, T = l.top, W = l.width, H = l.height;
+  const float L = l.ps_frame_left, R = l.ps_frame_right, B = l.ps_frame_bottom, T = l.ps_frame_top, W = l.ps_frame_width, H = l.ps_frame_height;
   w.colour(s.plot_frame_colour);
   w.line("2 setlinewidth");
   w.moveto(L, B), w.lineto(L, T), w.lineto(L + W, T), w.lineto(L + W, B), w.lineto(L, B);
@@ -292,6 +315,8 @@ void trace_cadre_ps(Ps_Writer& w, const curvidex_params& p, const Plot_Settings_
       w.line("stroke");
     }
   }
+  if (xa.minor != 1 && p.dialogs.x_extra_minor_tics != 0 && s.minor_x_tics_thickness != 0)
+    draw_ps_extra_minor_tics(w, p, s, l, 'x', xspacing);
   // Y graduations.
   const Ps_Axis ya{r.y_grad_first, r.y_grad_step, v.view_y_min, r.plot_yrange, H, r.y_grad_count,
                    std::max(1, s.y_minor_intervals), v.auto_y_first && v.auto_y_last};
@@ -329,13 +354,15 @@ void trace_cadre_ps(Ps_Writer& w, const curvidex_params& p, const Plot_Settings_
       w.line("stroke");
     }
   }
+  if (ya.minor != 1 && p.dialogs.y_extra_minor_tics != 0 && s.minor_y_tics_thickness != 0)
+    draw_ps_extra_minor_tics(w, p, s, l, 'y', yspacing);
 }
 
 void ecrire_texte_ps(Ps_Writer& w, curvidex_params& p, const Plot_Settings_Type& s, const Ps_Layout& l) {
   const Legend_Texts& g = p.state.legends;
   if (!is_blank(g.x_legend)) {
     w.colour(s.x_legend_colour);
-    w.moveto(l.left + l.width * s.x_legend_position.x, l.bottom - 40);
+    w.moveto(l.ps_frame_left + l.ps_frame_width * s.x_legend_position.x, l.ps_frame_bottom - 40);
     const std::string t = right_trimmed(g.x_legend);
     auto starts = [&t](const std::string& full) { return full.compare(0, t.size(), t) == 0; };
     const std::string bi = def_font_ps("Times-Roman-Symbol-BoldItalic", 10.0f, 1.5f);
@@ -357,7 +384,7 @@ void ecrire_texte_ps(Ps_Writer& w, curvidex_params& p, const Plot_Settings_Type&
     w.colour(s.y_legend_colour);
     w.font(s.y_legend_font);
     const float n = static_cast<float>(right_trimmed(g.y_legend).size());
-    w.moveto(p.state.drawing.write_x_graduations ? l.left - 75 : l.left - 25, l.bottom + 0.9f * l.height - 5 * n);
+    w.moveto(p.state.drawing.write_x_graduations ? l.ps_frame_left - 75 : l.ps_frame_left - 25, l.ps_frame_bottom + 0.9f * l.ps_frame_height - 5 * n);
     w.line("90 rotate");
     w.text(g.y_legend);
     w.line("-90 rotate");
@@ -365,7 +392,7 @@ void ecrire_texte_ps(Ps_Writer& w, curvidex_params& p, const Plot_Settings_Type&
   if (!is_blank(g.main_title)) {
     w.colour(s.main_title_colour);
     w.font(s.main_title_font);
-    w.moveto(l.left + 0.5f * l.width, l.top + 0.075f * l.height);
+    w.moveto(l.ps_frame_left + 0.5f * l.ps_frame_width, l.ps_frame_top + 0.075f * l.ps_frame_height);
     w.text(g.main_title, "center");
   }
   if (p.state.drawing.write_filenames) {
@@ -374,14 +401,14 @@ void ecrire_texte_ps(Ps_Writer& w, curvidex_params& p, const Plot_Settings_Type&
     const std::string heading = right_trimmed(p.state.files.rietveld_file_name);
     if (p.state.kind.profile_file_loaded && !heading.empty()) {
       w.colour(0);
-      w.moveto(l.right - 110, l.top - 25);
+      w.moveto(l.ps_frame_right - 110, l.ps_frame_top - 25);
       w.text(heading + ":");
     }
     int line = 0;
     for_each_drawn_pattern(p, [&](int k) {
       ++line;
       w.colour(plot_features_of(p, k).colour);
-      w.moveto(l.right - 100, l.top - 30 - 10 * static_cast<float>(line));
+      w.moveto(l.ps_frame_right - 100, l.ps_frame_top - 30 - 10 * static_cast<float>(line));
       w.text(left_adjusted(p.store.data_file_features(k).short_name));
     });
   }
@@ -391,9 +418,9 @@ void ecrire_texte_ps(Ps_Writer& w, curvidex_params& p, const Plot_Settings_Type&
     w.colour(s.hkl_colour);
     w.font(s.hkl_font);
     for (const Reflection_Label& r : labels) {
-      const float x = l.left + (r.x - p.plot.axis_x0) * l.scale_x;
-      if (x < l.left || x > l.right) continue;
-      w.moveto(x, l.bottom + (r.height - p.plot.axis_y0) * l.scale_y);
+      const float x = l.ps_frame_left + (r.x - p.plot.axis_x0) * l.ps_scale_x;
+      if (x < l.ps_frame_left || x > l.ps_frame_right) continue;
+      w.moveto(x, l.ps_frame_bottom + (r.height - p.plot.axis_y0) * l.ps_scale_y);
       w.line("90 rotate");
       w.text(r.text);
       w.line("-90 rotate");
@@ -475,22 +502,25 @@ std::string ecrire_ps(const std::string& text, const std::string& mode) {
 Ps_Layout postscript_layout(const curvidex_params& p, const Plot_Settings_Type& s, bool landscape) {
   (void)s;
   Ps_Layout l;
-  if (!landscape) l.page_y0 = 396, l.page_width = 612, l.page_height = 792, l.area_width = 612, l.area_height = 396;
-  const float A = l.area_width, Bh = l.area_height;
+  if (!landscape) {
+    l.ps_page_y0 = 396, l.ps_page_width = 612, l.ps_page_height = 792;
+    l.ps_area_width = 612, l.ps_area_height = 396;
+  }
+  const float A = l.ps_area_width, Bh = l.ps_area_height;
   const float W1 = std::trunc(0.7f * A + 0.5f);
   const float e = p.state.drawing.write_y_graduations ? 1.0f : 0.0f;
   const float S = p.plot.frame_width / 0.7f * W1 + 50 * e + 25;  // the default width 0.7 gives W1 exactly
   const float M1 = std::trunc((A - S) * 0.5f + 0.5f);
-  l.left = l.page_x0 + M1 + 50 * e + 25;
-  l.right = l.page_width - M1;
-  l.width = l.right - l.left;
+  l.ps_frame_left = l.ps_page_x0 + M1 + 50 * e + 25;
+  l.ps_frame_right = l.ps_page_width - M1;
+  l.ps_frame_width = l.ps_frame_right - l.ps_frame_left;
   const float H1 = std::trunc(0.7f * Bh + 0.5f);
-  l.height = H1;
+  l.ps_frame_height = H1;
   const float M2 = std::trunc((Bh - H1) * 0.5f + 0.5f);
-  l.bottom = l.page_y0 + M2;
-  l.top = l.page_height - M2;
-  l.scale_x = p.plot.scale_x / p.plot.frame_width * l.width;
-  l.scale_y = p.plot.scale_y / p.plot.frame_height * l.height;
+  l.ps_frame_bottom = l.ps_page_y0 + M2;
+  l.ps_frame_top = l.ps_page_height - M2;
+  l.ps_scale_x = p.plot.scale_x / p.plot.frame_width * l.ps_frame_width;
+  l.ps_scale_y = p.plot.scale_y / p.plot.frame_height * l.ps_frame_height;
   return l;
 }
 
@@ -510,21 +540,21 @@ std::string postscript_text(curvidex_params& p, const Plot_Settings_Type& s, boo
   const Ps_Layout l = postscript_layout(p, s, landscape);
   definition_new_font(w);
   w.colour(s.background_screen_colour);
-  w.moveto(l.page_x0, l.page_y0);
-  w.rlineto(0, l.page_height), w.rlineto(l.page_width, 0), w.rlineto(0, -l.page_height);
-  w.rlineto(-l.page_width, 0, true);
+  w.moveto(l.ps_page_x0, l.ps_page_y0);
+  w.rlineto(0, l.ps_page_height), w.rlineto(l.ps_page_width, 0), w.rlineto(0, -l.ps_page_height);
+  w.rlineto(-l.ps_page_width, 0, true);
   w.colour(s.background_plot_colour);
-  w.moveto(l.left, l.bottom);
-  w.rlineto(0, l.top - l.bottom), w.rlineto(l.width, 0), w.rlineto(0, l.bottom - l.top);
-  w.rlineto(-l.width, 0, true);
-  const Page_Mapping m{l.left, l.right, l.bottom, l.top, l.scale_x, l.scale_y, p.plot.axis_x0, p.plot.axis_y0};
+  w.moveto(l.ps_frame_left, l.ps_frame_bottom);
+  w.rlineto(0, l.ps_frame_top - l.ps_frame_bottom), w.rlineto(l.ps_frame_width, 0), w.rlineto(0, l.ps_frame_bottom - l.ps_frame_top);
+  w.rlineto(-l.ps_frame_width, 0, true);
+  const Page_Mapping m{l.ps_frame_left, l.ps_frame_right, l.ps_frame_bottom, l.ps_frame_top, l.ps_scale_x, l.ps_scale_y, p.plot.axis_x0, p.plot.axis_y0};
   plot_ps(w, p, s, m);
   trace_cadre_ps(w, p, s, l);
   if (p.state.drawing.zero_line) trace_zero_difference_ps(w, p, l);
   if (p.state.kind.sx_prf_file && !p.state.kind.sx_intensity_plot && p.state.drawing.equi_f2_line) {
     w.colour(255);
     w.line("1 setlinewidth");
-    w.moveto(l.left, l.bottom), w.lineto(l.right, l.top);
+    w.moveto(l.ps_frame_left, l.ps_frame_bottom), w.lineto(l.ps_frame_right, l.ps_frame_top);
     w.line("stroke");
   }
   ecrire_texte_ps(w, p, s, l);

@@ -14,10 +14,11 @@ namespace curvidex_classic {
 
 // The page and frame of one export, in points from the page's lower left.
 struct Ps_Layout {
-  float page_x0 = 0, page_y0 = 0, page_width = 792, page_height = 612;
-  float area_width = 792, area_height = 612;
-  float left = 0, right = 0, bottom = 0, top = 0, width = 0, height = 0;
-  float scale_x = 0, scale_y = 0;
+  float ps_page_x0 = 0, ps_page_y0 = 0, ps_page_width = 792, ps_page_height = 612;
+  float ps_area_width = 792, ps_area_height = 612;
+  float ps_frame_left = 0, ps_frame_right = 0, ps_frame_bottom = 0, ps_frame_top = 0, ps_frame_width = 0,
+        ps_frame_height = 0;
+  float ps_scale_x = 0, ps_scale_y = 0;
 };
 Ps_Layout postscript_layout(const curvidex_params& p, const Plot_Settings_Type& s, bool landscape);
 

@@ -14,6 +14,7 @@
 #include "curvidex_plot_test_state.h"
 #include "curvidex_postscript.h"
 #include "curvidex_dessin.h"
+#include "curvidex_hpgl.h"
 
 namespace curvidex_postscript_test {
 
@@ -87,10 +88,10 @@ TEST(CurvidexPostScript, FrameOfThePage) {
     p.state.drawing.write_y_graduations = c.y_labels;
     ASSERT_TRUE(prepare_redraw(p, s));
     const Ps_Layout l = postscript_layout(p, s, c.landscape);
-    EXPECT_FLOAT_EQ(l.left, c.left);
-    EXPECT_FLOAT_EQ(l.right, c.right);
-    EXPECT_FLOAT_EQ(l.bottom, c.bottom);
-    EXPECT_FLOAT_EQ(l.top, c.top);
+    EXPECT_FLOAT_EQ(l.ps_frame_left, c.left);
+    EXPECT_FLOAT_EQ(l.ps_frame_right, c.right);
+    EXPECT_FLOAT_EQ(l.ps_frame_bottom, c.bottom);
+    EXPECT_FLOAT_EQ(l.ps_frame_top, c.top);
     const std::vector<std::string> v = lines_of(postscript_text(p, s, c.landscape, "x"));
     // The frame background from its lower-left corner; the page background
     // of portrait from y = 396.
@@ -259,6 +260,47 @@ TEST(CurvidexPostScript, GhostscriptReadsAndRendersIt) {
   EXPECT_EQ(pixel(300, 400), 0xffffff);
   EXPECT_NE(pixel(60, 40), 0xffffff);
   if (!HasFailure()) fs::remove_all(dir);
+}
+
+// The extra minor ticks on the page: the first X graduation imposed at 10
+// on data from 5; each minor step (a fifth of the graduation step) before
+// it that stays inside the frame gives a tick at the bottom and the top,
+// at L + W (10 - k step / 5 - 5) / range points; HPGL likewise (its
+// PU/PD pairs) in plotter units.
+TEST(CurvidexPostScript, ExtraMinorTicksBeforeTheFirstGraduation) {
+  curvidex_params p = small_state();
+  Plot_Settings_Type s;
+  put_pattern(p, 1, {5.0f, 65.0f, 125.0f}, {5.0f, 65.0f, 125.0f});
+  p.state.view.auto_x_first = false;
+  p.plot.x_user_first_grad = 10.0f;
+  ASSERT_TRUE(prepare_redraw(p, s));
+  const Plot_Redraw_State& r = p.plot;
+  ASSERT_FLOAT_EQ(r.x_grad_first, 10.0f);
+  const std::string plain = postscript_text(p, s, true, "date"), plain_hp = hpgl_text(p, s);
+  p.dialogs.x_extra_minor_tics = 1;
+  const std::string extra = postscript_text(p, s, true, "date"), extra_hp = hpgl_text(p, s);
+  const Ps_Layout l = postscript_layout(p, s, true);
+  const Hp_Layout h = hpgl_layout(p);
+  auto count = [](const std::string& t, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = t.find(what); at != std::string::npos; at = t.find(what, at + 1)) ++n;
+    return n;
+  };
+  size_t ticks = 0;
+  for (int k = 1; k < 5; ++k) {
+    const float x = 10.0f - r.x_grad_step * k / 5.0f;
+    if (x < 5.0f) break;
+    ++ticks;
+    char b[64];
+    std::snprintf(b, sizeof b, " %8.2f %8.2f moveto", l.ps_frame_left + l.ps_frame_width * (x - 5.0f) / r.plot_xrange,
+                  l.ps_frame_bottom);
+    EXPECT_EQ(count(extra, b), count(plain, b) + 1) << b;
+    std::snprintf(b, sizeof b, " PU%5.0f.,", h.hp_frame_left + h.hp_frame_width * (x - 5.0f) / r.plot_xrange);
+    EXPECT_GT(count(extra_hp, b), count(plain_hp, b)) << b << "\n" << extra_hp.substr(0, 600);
+  }
+  ASSERT_GT(ticks, 0u);
+  EXPECT_EQ(count(extra, "moveto"), count(plain, "moveto") + 2 * ticks);
+  EXPECT_EQ(count(extra_hp, " PU"), count(plain_hp, " PU") + 2 * ticks);
 }
 
 }  // namespace curvidex_postscript_test

@@ -677,6 +677,25 @@ struct Dialog_State {
   std::vector<std::string> uvw_texts, caglioti_texts, irf_texts, ireso_texts;
   std::string lines_3d_text;  // the 3-D lines step as last read back
   int reading_box = 0;        // the reading box's dialog (0: none open)
+  // The texts of a refused OK of the legend, zero-shift, shift, offset and
+  // tick dialogs, offered at their next opening (empty: the values); the
+  // sums of the shift steps applied.
+  std::vector<std::string> legend_typed, zero_shift_typed, shift_typed, offset_typed, tics_typed;
+  float total_x_shift = 0.0f, total_y_shift = 0.0f;
+  // The section drawn when one is marked; the column dialogs' last item
+  // count and box states (X then Y, by pattern); the buffer file's pattern.
+  int section_to_plot = 1;
+  int column_dialog_nb_item = 0;
+  std::vector<int> column_x_boxes, column_y_boxes;
+  std::string buffer_extension = "*.dat";
+  std::vector<std::string> legend_position_typed;  // the twelve texts of a refused OK
+  // The reflection-text and microstructure-plot dialogs, built once: their
+  // boxes as the last OK left them (-1: not built yet); the per-phase one's
+  // item count and boxes (indices, positions, d by phase).
+  int reflection_text_box = -1, reflection_position_box = -1, reflection_d_box = -1;
+  int microstructure_choice = 0;
+  int phase_text_nb_item = 0;
+  std::vector<int> phase_text_boxes;
 };
 // ---- end of the dialogs' block -------------------------------------------
 // The program's whole state.

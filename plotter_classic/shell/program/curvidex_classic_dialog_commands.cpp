@@ -1,15 +1,20 @@
 #include "curvidex_classic_dialog_commands.h"
 
+#include "curvidex_appearance_dialogs.h"
 #include "curvidex_conversions.h"
 #include "curvidex_dialog_fields.h"
 #include "curvidex_extrema_dialogs.h"
 #include "curvidex_frame_dialogs.h"
 #include "curvidex_graduation_dialogs.h"
+#include "curvidex_legend_dialogs.h"
 #include "curvidex_line_dialogs.h"
 #include "curvidex_menu.h"
 #include "curvidex_pattern_dialogs.h"
+#include "curvidex_reflection_text_dialogs.h"
 #include "curvidex_region_dialogs.h"
 #include "curvidex_select_files_dialogs.h"
+#include "curvidex_selection_dialogs.h"
+#include "curvidex_shifts.h"
 #include "curvidex_x_space_dialogs.h"
 #include "korv_gui.h"
 
@@ -133,6 +138,137 @@ void modify_space_command(Curvidex_Session& s) {
   modification_menus(s.p);
 }
 
+// 308-311: colours, markers, styles, pen widths of the drawn patterns,
+// for all of them, one by one or for one of them.
+void appearance_command(Curvidex_Session& s, int code) {
+  curvidex_params& p = s.p;
+  Drawing_State& d = p.state.drawing;
+  Dialog_State& g = p.dialogs;
+  static const char* const headings[] = {"> Change patterns colors", "> Change patterns markers",
+                                         "> Change patterns styles:", "> Change pen width:"};
+  static const char* const words[] = {"color", "marker", "style", "pen width"};
+  const int which = code - 308;
+  dialog_log(p, headings[which]);
+  d.same_for_all = false;
+  d.only_one_file = false;
+  if (drawn_patterns(p) > 1) {
+    dialog_box_same_for_all(p, words[which]);
+    if (g.dialog_accepted == 0) return;
+    if (d.only_one_file) {
+      dialog_box_enter_integer(p, "only_one_file", g.selected_file_number);
+      if (g.dialog_accepted == 0) return;
+    }
+  }
+  if (which == 0) {
+    change_pattern_color(p);
+    if (d.colours_changed) redraw(p);
+    return;
+  }
+  bool Drawing_State::*const flags[] = {&Drawing_State::style_changed, &Drawing_State::line_style_changed,
+                                        &Drawing_State::pen_width_changed};
+  void (*const dialogs[])(curvidex_params&, int) = {dialog_box_select_marker, dialog_box_select_style,
+                                                     dialog_box_select_pen_width};
+  bool& changed = d.*flags[which - 1];
+  changed = false;
+  if (d.same_for_all) {
+    if (const int k = first_drawn_pattern(p)) dialogs[which - 1](p, k);
+  } else {
+    const int n = listed_patterns(p);
+    for (int i = 1; i <= n; ++i)
+      if (p.store.trace_pattern(i) != 0 && (!d.only_one_file || i == g.selected_file_number)) dialogs[which - 1](p, i);
+  }
+  if (changed) redraw(p);
+}
+
+// 205: one offset for all drawn patterns, or pattern by pattern (each
+// accepted pattern moved by its own offsets; a refused one ends the round).
+void offsets_command(Curvidex_Session& s) {
+  curvidex_params& p = s.p;
+  Drawing_State& d = p.state.drawing;
+  Dialog_State& g = p.dialogs;
+  dialog_log(p, "> Offset X and Y values for all the patterns");
+  d.same_for_all = false;
+  d.only_one_file = false;
+  if (drawn_patterns(p) > 1) {
+    dialog_box_same_for_all(p, "offset value");
+    if (g.dialog_accepted == 0) return;
+    if (d.only_one_file) {
+      dialog_box_enter_integer(p, "only_one_file", g.selected_file_number);
+      if (g.dialog_accepted == 0) return;
+    }
+  }
+  if (d.same_for_all) {
+    dialog_box_offsets(p, -1);
+    if (g.dialog_accepted == 1) redraw(p);
+    return;
+  }
+  bool moved = false;
+  const int n = listed_patterns(p);
+  for (int i = 1; i <= n; ++i) {
+    if (p.store.trace_pattern(i) == 0 || (d.only_one_file && i != g.selected_file_number)) continue;
+    dialog_box_offsets(p, i);
+    if (g.dialog_accepted == 0) break;
+    if (p.store.offset_X(i) != 0.0f) offset_calc(p, "X", p.store.offset_X(i), i);
+    if (p.store.offset_Y(i) != 0.0f) offset_calc(p, "Y", p.store.offset_Y(i), i);
+    moved = true;
+  }
+  if (moved) redraw(p);
+}
+
+// 113: the patterns drawn (the counters of the one section drawn of
+// multi-counter data), then a log line a listed pattern.
+void select_files_command(Curvidex_Session& s) {
+  curvidex_params& p = s.p;
+  dialog_log(p, "> Select files to plot:");
+  if (p.state.kind.multi_counter_data_loaded && p.state.modes.nb_selected_sections == 1) {
+    dialog_box_select_detecteurs(p);
+    if (p.state.selection.nb_files_on_screen != 0) {
+      redraw(p);
+      modification_menus(p);
+    }
+    return;
+  }
+  const int n = listed_patterns(p);
+  if (n > 26)
+    new_dialog_box_select_files(p, n + 2);
+  else
+    dialob_box_select_files_nb_item(p, n + 2);
+  if (!p.state.command.dialog_ok) return;
+  modification_menus(p);
+  redraw(p);
+  for (int i = 1; i <= n; ++i)
+    dialog_log(p, std::string(10, ' ') + trimmed(p.store.data_file_features(i).short_name) +
+                      (p.store.trace_pattern(i) != 0 ? ": Y" : ": N"));
+}
+
+// 114: the sections of multi-counter data drawn.
+void select_sections_command(Curvidex_Session& s) {
+  curvidex_params& p = s.p;
+  dialog_log(p, "> Select sections:");
+  dialog_box_select_sections(p);
+  if (p.state.modes.nb_selected_sections != 0) redraw(p);
+  modification_menus(p);
+  for (int k = 1; k <= 7; ++k)
+    dialog_log(p, "section no " + fixed_integer(k, 2) + (p.store.trace_section(k) != 0 ? ": Y" : ": N"));
+}
+
+// 801: what the plot writes beside the reflections, by what is plotted.
+void reflection_text_command(Curvidex_Session& s) {
+  curvidex_params& p = s.p;
+  const Data_Kind_State& k = p.state.kind;
+  if (k.fit_profile_file || p.state.modes.peak_list_active || p.state.drawing.reflections_file_read) {
+    const int first = first_drawn_pattern(p);
+    const bool d_space = p.state.x.x_space == 1 && first > 0 && p.store.wavelength(first) > p.state.x.eps;
+    d_space ? reflexion_text_dialog_box_2t_d(p, hooks()) : reflexion_text_dialog_box1(p, hooks());
+  } else if (k.prf_file || k.profile_file_loaded) {
+    reflexion_text_dialog_box3(p, 4 * p.state.seq.nb_phases + 3, hooks());
+  } else if (k.microstructure_plot) {
+    p.state.seq.nb_phases = 1;
+    p.state.results.mic_hkl ? reflexion_text_dialog_box3(p, 7, hooks()) : reflexion_text_dialog_box1(p, hooks());
+    p.state.seq.nb_phases = 0;
+  }
+}
+
 }  // namespace
 
 bool dialog_command(Curvidex_Session& s, int code) {
@@ -147,12 +283,10 @@ bool dialog_command(Curvidex_Session& s, int code) {
       if (with_data(s)) new_dialog_box_zoom(p, s.settings, hooks());
       return true;
     case 113:
-      dialog_log(p, "> Select files to plot:");
-      dialob_box_select_files_nb_item(p, listed_patterns(p) + 2);
-      if (p.state.command.dialog_ok) {
-        modification_menus(p);
-        redraw(p);
-      }
+      select_files_command(s);
+      return true;
+    case 114:
+      select_sections_command(s);
       return true;
     case 210:
       dialog_box_3dlines_step(p);
@@ -199,6 +333,39 @@ bool dialog_command(Curvidex_Session& s, int code) {
       return true;
     case 513:
       modify_space_command(s);
+      return true;
+    case 203:
+      dialog_log(p, "> Zero shift on 2theta: constant, COS, SIN");
+      if (with_data(s)) dialog_box_zero_shifts(p, hooks());
+      return true;
+    case 204:
+      dialog_log(p, "> Shifts X and Y values with respect to the first pattern");
+      if (with_data(s)) dialog_box_shifts(p, hooks());
+      return true;
+    case 205:
+      if (with_data(s)) offsets_command(s);
+      return true;
+    case 705:
+      if (with_data(s)) dialog_box_tics_positions(p, hooks());
+      return true;
+    case 805:
+      dialog_log(p, " Enter X, Y, main legends");
+      dialog_box_legende(p);
+      if (p.state.drawing.legends_changed && p.state.selection.nb_patterns > 0) redraw(p);
+      return true;
+    case 801:
+      reflection_text_command(s);
+      return true;
+    case 821:
+      dialog_log(p, " > Change X_axis, Y_axis, main legend positions and rotation values:");
+      select_legends_positions(p, s.settings);
+      if (p.dialogs.dialog_accepted == 1 && p.state.selection.nb_patterns > 0) redraw(p);
+      return true;
+    case 308:
+    case 309:
+    case 310:
+    case 311:
+      if (with_data(s)) appearance_command(s, code);
       return true;
     default:
       return false;

@@ -145,4 +145,175 @@ TEST_F(CurvidexDialogsSession, ExcludedRegionsAndTheGsasDataType) {
   EXPECT_NE(log.find("> Excluded regions:       1\n   40.0000   50.0000\n"), std::string::npos) << log;
 }
 
+// Plot > Patterns markers, pen width and colours on the one pattern read:
+// no choice of files is asked, the answers reach the drawing (the filled
+// circle, the colour's red added to the blue pattern: 255 + 65536 * 255)
+// and the plot file written at the quit.
+TEST_F(CurvidexDialogsSession, MarkerPenWidthAndColourOfThePattern) {
+  ASSERT_EQ(curvidex("menu 309\nselect 2 5\nset 11 1.5\nbutton 12\nmenu 311\nset 2 3\nbutton 3\n"
+                     "menu 308\ntrack 102 255\nbutton 1\nmenu 16385\nanswer yes\n",
+                     "LaMnO3_50k.gsas 11"),
+            0)
+      << read(dir.path / "out.txt");
+  const std::string l = read(dir.path / "log.txt");
+  EXPECT_EQ(l.find("id=5540"), std::string::npos) << l;  // one pattern: no choice of files
+  EXPECT_NE(l.find("id=5620 caption=\"  1- LaMnO3_50k.gsas\""), std::string::npos) << l;
+  EXPECT_NE(l.find("id=5622 caption=\"  1- LaMnO3_50k.gsas\""), std::string::npos) << l;
+  const size_t colour = l.find("<< menu 308");
+  ASSERT_NE(colour, std::string::npos);
+  EXPECT_NE(l.find("solid colour=16711935", colour), std::string::npos);
+  EXPECT_EQ(l.find("outline colour=16711680", l.find("<< menu 309")), std::string::npos);
+  const std::string log = read(pvs() / "curvidex.log");
+  EXPECT_NE(log.find("> Change patterns markers\n          1          LaMnO3_50k.gsas   Filled Circle     2.\n"),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find("> Change pen width:\n            1LaMnO3_50k.gsas  3\n"), std::string::npos) << log;
+  const std::string cgf = read(pvs() / "last.cgf");
+  EXPECT_NE(cgf.find("#            MARKER :      5\n#              SIZE :    1.5\n#          RGBCOLOR : RGB(255,  0,255)\n"),
+            std::string::npos)
+      << cgf;
+  EXPECT_NE(cgf.find("#         PEN WIDTH :      3\n"), std::string::npos);
+}
+
+// Plot > zero shift (z1 0.05: the first point 3.00 goes to 2.95), offset
+// (Y + 100 on the one pattern: its first count 523 becomes 623) and legend
+// (the main title drawn) on the GSAS file, kept in the plot file at the quit.
+TEST_F(CurvidexDialogsSession, ZeroShiftOffsetAndTitle) {
+  ASSERT_EQ(curvidex("menu 203\nset 2 0.05\nbutton 7\nmenu 205\nset 4 100\nbutton 5\n"
+                     "menu 805\nset 6 \"LaMnO3 at 50 K\"\nbutton 7\nmenu 16385\nanswer yes\n",
+                     "LaMnO3_50k.gsas 11"),
+            0)
+      << read(dir.path / "out.txt");
+  const std::string l = read(dir.path / "log.txt");
+  EXPECT_NE(l.find("id=5633 caption=\"  1- LaMnO3_50k.gsas\""), std::string::npos) << l;
+  EXPECT_NE(l.find("text 422,58 \"LaMnO3 at 50 K\""), std::string::npos);
+  const std::string log = read(pvs() / "curvidex.log");
+  EXPECT_NE(log.find("> Zero shift on 2theta: constant, COS, SIN\n"
+                     "                  Constant 2theta zero shift:    0.0500\n"),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find("     .   1- LaMnO3_50k.gsas\n                  X:    0.0000\n                  Y:  100.0000\n"),
+            std::string::npos);
+  const std::string cgf = read(pvs() / "last.cgf");
+  EXPECT_NE(cgf.find("# MAIN LEGEND TEXT: LaMnO3 at 50 K\n"), std::string::npos) << cgf.substr(0, 400);
+  EXPECT_NE(cgf.find("#   DATA: X Y \n      2.9500000    623.0000000\n      3.0000000    542.0000000\n"),
+            std::string::npos);
+}
+
+// A file of X and three Y columns opened by the menu: the columns' dialog
+// (a box and a label a column; OK 2 n + 1 = 7) with the second column
+// cleared leaves patterns 1 and 3 in the plot file; then a buffer file of
+// the folder's ".dat" files (the pattern "*.dat").
+TEST_F(CurvidexDialogsSession, ColumnsOfAMultiColumnFileAndABufferFile) {
+  std::string data;
+  for (int i = 0; i < 12; ++i)
+    data += std::to_string(10.0 + 0.5 * i) + " " + std::to_string(1.0 + i) + " " + std::to_string(5.0 + i) + " " +
+            std::to_string(9.0 + i) + "\n";
+  korv::test::write_file((job() / "three.dat").string(), data);
+  ASSERT_EQ(curvidex("menu 101\nselect 3 1\nbutton 4\nfile three.dat\ncheck 3 0\nbutton 7\n"
+                     "menu 1001\nset 2 .dat\nbutton 3\nanswer ok\nanswer no\nmenu 16385\nanswer yes\n",
+                     ""),
+            0)
+      << read(dir.path / "out.txt");
+  const std::string l = read(dir.path / "log.txt");
+  const size_t columns = l.find("id=5604 caption=\"Select columns to plot -\"");
+  ASSERT_NE(columns, std::string::npos) << l;
+  EXPECT_NE(l.find("label 4 \"  2- column  3\" at 20,20 170x10", columns), std::string::npos) << l.substr(columns, 800);
+  EXPECT_NE(l.find("button 7 \"OK\" at 20,45", columns), std::string::npos);
+  const std::string cgf = read(pvs() / "last.cgf");
+  EXPECT_NE(cgf.find("# NUMBER OF PATTERNS:            2\n"), std::string::npos) << cgf;
+  EXPECT_NE(cgf.find("# >>>>>>>> PATTERN #:      3\n"), std::string::npos);
+  EXPECT_EQ(cgf.find("# >>>>>>>> PATTERN #:      2\n"), std::string::npos);
+  EXPECT_NE(l.find("with files extension = *.dat"), std::string::npos) << l;
+  EXPECT_EQ(read(job() / "data_dat.buf"), "three.dat\n");
+}
+
+// Text > legend positions: the title, centred first, written from 0.3 of the
+// window's width (1023 pixels: x 307) once placed there; the places logged.
+TEST_F(CurvidexDialogsSession, TitleMovedByTheLegendPlaces) {
+  ASSERT_EQ(curvidex("menu 805\nset 6 \"LaMnO3 at 50 K\"\nbutton 7\nmenu 821\nset 13 0.3\nset 14 0.1\nbutton 20\n"
+                     "menu 16385\nanswer yes\n",
+                     "LaMnO3_50k.gsas 11"),
+            0)
+      << read(dir.path / "out.txt");
+  const std::string l = read(dir.path / "log.txt");
+  const size_t places = l.find("id=5635");
+  ASSERT_NE(places, std::string::npos) << l;
+  EXPECT_NE(l.rfind("text 422,58 \"LaMnO3 at 50 K\"", places), std::string::npos);
+  EXPECT_NE(l.find("text 307,", places), std::string::npos) << l.substr(places);
+  const std::string log = read(pvs() / "curvidex.log");
+  EXPECT_NE(log.find(" > Change X_axis, Y_axis, main legend positions and rotation values:\n"
+                     " X legend:        0.600 0.920  0.0\n Y legend:        0.070 0.500 90.0\n"
+                     " Main legend:     0.300 0.100  0.0\n"),
+            std::string::npos)
+      << log;
+}
+
+// A peak-fitting microstructure file (.IPC) by the menu: the plot's kind
+// asked (Williamson-Hall, OK), then Text > reflexions text with its one box
+// ticked writes the two positions, d* = 0.25 and 0.75, beside the points.
+TEST_F(CurvidexDialogsSession, MicrostructurePlotKindThenItsPositionsWritten) {
+  std::string text = "! peaks\n";
+  for (const double dstar : {0.25, 0.75}) {
+    for (int v = 1; v <= 19; ++v) text += " " + std::to_string(v == 2 ? dstar : 10.0 + v);
+    text += "\n";
+  }
+  korv::test::write_file((job() / "peaks.IPC").string(), text);
+  ASSERT_EQ(curvidex("menu 108\nfile peaks.IPC\nbutton 3\nmenu 801\ncheck 1 1\nbutton 2\nmenu 16385\nanswer yes\n", ""),
+            0)
+      << read(dir.path / "out.txt");
+  const std::string l = read(dir.path / "log.txt");
+  const size_t kind = l.find("id=5642 caption=\"- Select microstructural plot -\"");
+  ASSERT_NE(kind, std::string::npos) << l;
+  const size_t texts = l.find("id=5640 caption=\"- Reflexion text -\"", kind);
+  ASSERT_NE(texts, std::string::npos) << l;
+  EXPECT_NE(l.find("\"Write reflexions position\"", texts), std::string::npos);
+  EXPECT_EQ(l.find("\"      0.2500\""), l.find("\"      0.2500\"", texts));  // none before the dialog
+  EXPECT_NE(l.find("\"      0.2500\"", texts), std::string::npos) << l.substr(texts);
+  EXPECT_NE(l.find("\"      0.7500\"", texts), std::string::npos);
+}
+
+// The automatic searches ask their thresholds' dialogs (the background's,
+// then the peaks' with the Cu K-alpha doublets); the PostScript export asks
+// the page orientation, portrait chosen: the file says so.
+TEST_F(CurvidexDialogsSession, SearchThresholdsAndPageOrientation) {
+  const std::string half = (job() / "half").string();
+  ASSERT_EQ(curvidex("menu 405\nset 2 0.1\nbutton 6\nmenu 401\nselect 7 2\nbutton 16\nanswer ok\n"
+                     "menu 132\nselect 1 2\nbutton 3\nfile " + half + "\nanswer ok\nanswer no\n"
+                     "menu 16385\nanswer yes\nanswer no\n",
+                     "LaMnO3_50k.gsas 11"),
+            0)
+      << read(dir.path / "out.txt");
+  const std::string l = read(dir.path / "log.txt");
+  const size_t background = l.find("id=5550");
+  ASSERT_NE(background, std::string::npos) << l;
+  const size_t peaks = l.find("id=5551", background);
+  ASSERT_NE(peaks, std::string::npos) << l;
+  EXPECT_NE(l.find("peaks have been found", peaks), std::string::npos);
+  EXPECT_NE(l.find("id=5560 caption=\"      Orientation       \"", peaks), std::string::npos);
+  const std::vector<std::string> eps = korv::test::read_lines(half + ".EPS");
+  ASSERT_GT(eps.size(), 10u) << l;
+  EXPECT_EQ(eps[9], "%%portrait orientation");
+}
+
+// The linear fit of a Williamson-Hall plot: "Fit all points ?" NO, then the
+// point list (OK n + 1 = 5) with the outlier (0.5, 9) cleared: the line
+// through the other three, beta* = 2 d* + 1.
+TEST_F(CurvidexDialogsSession, LinearFitOfThePointsTicked) {
+  std::string text = "! peaks\n";
+  for (const auto& [dstar, beta] : {std::pair{0.25, 1.5}, std::pair{0.5, 9.0}, std::pair{0.75, 2.5}, std::pair{1.0, 3.0}}) {
+    for (int v = 1; v <= 19; ++v) text += " " + std::to_string(v == 2 ? dstar : v == 15 ? beta : 10.0 + v);
+    text += "\n";
+  }
+  korv::test::write_file((job() / "line.IPC").string(), text);
+  ASSERT_EQ(curvidex("menu 626\nbutton 2\ncheck 2 0\nbutton 5\nmenu 16385\nanswer yes\n", "line.IPC 204"), 0)
+      << read(dir.path / "out.txt");
+  const std::string l = read(dir.path / "log.txt");
+  const size_t list = l.find("id=5611");
+  ASSERT_NE(l.find("id=5610"), std::string::npos) << l;
+  ASSERT_NE(list, std::string::npos) << l;
+  EXPECT_NE(l.find("\"      a =    2.00000\"", list), std::string::npos) << l.substr(list);
+  EXPECT_NE(l.find("\"      b =    1.00000\"", list), std::string::npos);
+}
+
 }  // namespace curvidex_classic_dialogs_session_test

@@ -13,6 +13,7 @@
 #include "curvidex_toolbars.h"
 #include "curvidex_classic_program.h"
 #include "curvidex_classic_dialog_commands.h"
+#include "curvidex_selection_dialogs.h"
 #include "korv_gui.h"
 #include "korv_os.h"
 
@@ -145,18 +146,9 @@ void edit_text_file(Curvidex_Session& s, const std::string& file) {
 
 void buffer_file_command(Curvidex_Session& s) {
   log_line(s, "> Create a buffer a list of particular extension files in the current folder");
-  std::string extension = "dat";
-  gui::ItemDialog d;
-  d.caption = "Extension of the files:";
-  gui::DialogItem field, ok, cancel;
-  field.kind = gui::ItemKind::Edit;
-  field.caption = "Extension (without the dot):";
-  field.text = &extension;
-  ok.kind = cancel.kind = gui::ItemKind::Button;
-  ok.caption = "OK", ok.code = 1;
-  cancel.caption = "Cancel", cancel.code = 2;
-  d.items = {field, ok, cancel};
-  if (gui::item_dialog_run(d) != 1 || extension.find_first_not_of(' ') == std::string::npos) return;
+  std::string& pattern = s.p.dialogs.buffer_extension;
+  if (!get_extension_box(s.p, pattern)) return;
+  const std::string extension = pattern.substr(2);  // after "*."
   int count = 0;
   std::string name;
   curvidex_box("Curvidex", create_buffer_file(extension, count, name));

@@ -21,11 +21,14 @@
 #include "curvidex_cw_run.h"
 #include "curvidex_filters.h"
 #include "curvidex_frame.h"
+#include "curvidex_fit_point_dialogs.h"
+#include "curvidex_instrument_dialogs.h"
 #include "curvidex_linear_fit.h"
 #include "curvidex_log.h"
 #include "curvidex_plot_text.h"
 #include "curvidex_rescale.h"
 #include "curvidex_resolution.h"
+#include "curvidex_search_dialogs.h"
 #include "curvidex_menu.h"
 #include "curvidex_peak_search.h"
 #include "curvidex_single_peak.h"
@@ -202,16 +205,15 @@ void search_window(curvidex_params& p) {
 // become the plot's peak list.
 void automatic_search_command(curvidex_params& p, bool background) {
   Peak_Search_Settings& s = kept().search;
-  float doublet = static_cast<float>(s.doublet_search), iterations = static_cast<float>(s.smoothing_iterations);
-  std::vector<std::pair<const char*, float*>> values;
-  if (!background) values = {{"Peak threshold:", &s.peak_threshold}, {"Shoulder threshold:", &s.shoulder_threshold}};
-  values.push_back({"Background threshold:", &s.background_threshold});
-  values.push_back({"Smoothing iterations:", &iterations});
-  if (!background) values.push_back({"Doublets (1 none, 2 Cu, 3 Mo, 4 Co, 5 Fe):", &doublet});
-  if (!program_numbers_dialog(background ? "Automatic background search:" : "Automatic peak search:", values, {}))
-    return;
-  s.doublet_search = std::clamp(static_cast<int>(doublet), 1, 5);
-  s.smoothing_iterations = std::max(0, static_cast<int>(iterations));
+  // The thresholds' dialogs keep their answers in the settings and the
+  // dialogs' state.
+  Plot_Settings_Type& set = session().settings;
+  background ? dialog_box_background_threshold(p, set) : dialog_box_peak_thresholds(p, set);
+  if (p.dialogs.dialog_accepted != 1) return;
+  s.peak_threshold = set.peak_threshold, s.shoulder_threshold = set.shoulder_threshold;
+  s.background_threshold = set.background_threshold;
+  if (!background) s.doublet_search = std::clamp(p.dialogs.doublet_mode, 1, 5);
+  s.smoothing_iterations = std::max(0, p.dialogs.smoothing_iterations);
   search_window(p);
   Peak_Search_Result r;
   if (!automatic_search(p, s, background, r, program_sinks(p))) return;
@@ -325,17 +327,10 @@ void linear_fit_command(curvidex_params& p) {
   const int cur = std::max(1, p.state.selection.selected_pattern);
   const int n = cur <= p.store.nombre_de_points.size() ? p.store.nombre_de_points(cur) : 0;
   Array1<int> selected(std::max(n, 1), 1);
-  if (!curvidex_ask("Fit all points ?", "Linear fit:")) {
-    std::vector<int> ticks(static_cast<size_t>(n), 1);
-    std::vector<std::string> labels(static_cast<size_t>(n));
-    std::vector<Dialog_Field> fields;
-    for (int i = 1; i <= n; ++i) {
-      const size_t u = static_cast<size_t>(i - 1);
-      labels[u] = "point " + std::to_string(i);
-      fields.push_back({labels[u].c_str(), nullptr, &ticks[u]});
-    }
-    if (program_fields_dialog("Points of the fit:", fields))
-      for (int i = 1; i <= n; ++i) selected(i) = ticks[static_cast<size_t>(i - 1)];
+  // All points, or those ticked in the point list (its Cancel: no fit).
+  if (fit_all_points_dialog_box(p) == 0) {
+    if (!fit_points_dialog_box(p)) return;
+    for (int i = 1; i <= std::min(n, p.store.fit_point.size()); ++i) selected(i) = p.store.fit_point(i);
   }
   Linear_Fit_Result r;
   if (!linear_fit(p, &selected, p.state.kind.ass_plot, r)) {
@@ -384,13 +379,20 @@ void fwhm_command(curvidex_params& p, bool irf, const IRF_Resolution* file = nul
   static Resolution_Range range;
   std::array<float, 6>& r = p.arith.irf_params;  // U V W X Y Z
   const bool table = file && (p.arith.IRESO == 4 || p.arith.IRESO == 8);
-  std::vector<std::pair<const char*, float*>> values = {{"2theta from:", &range.from}, {"2theta to:", &range.to}};
-  if (!table) {
-    values.insert(values.end(), {{"U:", &r[0]}, {"V:", &r[1]}, {"W:", &r[2]}});
-    if (irf) values.insert(values.end(), {{"X:", &r[3]}, {"Y:", &r[4]}});
-    values.push_back({"Z:", &r[5]});
+  if (table) {
+    // The width table of the resolution file: only the range is asked.
+    std::vector<std::pair<const char*, float*>> values = {{"2theta from:", &range.from}, {"2theta to:", &range.to}};
+    if (!program_numbers_dialog("I.R.F. (U,V,W,X,Y,Z):", values, {})) return;
+  } else {
+    // The resolution dialogs: Caglioti's U, V, W, Z, or the resolution
+    // function's six parameters, with the 2theta range.
+    Fit_Resolution fit;
+    if (irf)
+      dialog_box_irf_hg_hl(p, range.from, range.to, p.arith.IRESO == -1 ? -1 : 1);
+    else
+      dialog_box_caglioti_params(p, fit, range.from, range.to);
+    if (p.dialogs.dialog_accepted != 1) return;
   }
-  if (!program_numbers_dialog(irf ? "I.R.F. (U,V,W,X,Y,Z):" : "FWHM (Caglioti):", values, {})) return;
   if (range.from > range.to) std::swap(range.from, range.to);
   const Report_Sinks out = program_sinks(p);
   if (!irf) {

@@ -188,7 +188,7 @@ TEST_F(CurvidexFitting, PeakSearchFeedsTheIndexingInputFiles) {
   // The search results box; the file created box, no edit, no run; the
   // search's background points not saved at the quit.
   const std::string sat = (job() / "si.sat").string();
-  ASSERT_EQ(curvidex("menu 401\nbutton 1\nanswer ok\nmenu 411\nbutton 1\nanswer ok\nanswer no\nanswer no\n"
+  ASSERT_EQ(curvidex("menu 401\nbutton 16\nanswer ok\nmenu 411\nbutton 1\nanswer ok\nanswer no\nanswer no\n"
                      "menu 412\nbutton 1\nanswer ok\nanswer no\nanswer no\n"
                      "menu 415\nset 107 5.43102\nset 108 5.43102\nset 109 5.43102\nset 113 1.5406\nbutton 1\n"
                      "button 1\nfile " + sat + "\nanswer ok\n" +
@@ -330,7 +330,8 @@ TEST_F(CurvidexFitting, LinearFitOfAWilliamsonHallPlot) {
     text += "\n";
   }
   korv::test::write_file((job() / "line.IPC").string(), text);
-  ASSERT_EQ(curvidex(std::string("menu 626\nanswer yes\n") + quit, "line.IPC 204"), 0) << out();
+  // "Fit all points ?": YES (button 1).
+  ASSERT_EQ(curvidex(std::string("menu 626\nbutton 1\n") + quit, "line.IPC 204"), 0) << out();
   const std::string l = log();
   EXPECT_EQ(l.find("Command not yet implemented"), std::string::npos);
   EXPECT_NE(l.find("\"      a =    2.00000\""), std::string::npos) << l;
@@ -356,8 +357,10 @@ double table_value(const std::string& text, int k) {
 // 79.  Each table is loaded as a pattern of 141 points.
 TEST_F(CurvidexFitting, ResolutionTables) {
   const double u = 0.01, v = -0.005, w = 0.003, x = 0.02, y = 0.01;
-  ASSERT_EQ(curvidex("menu 623\nset 103 0.01\nset 104 -0.005\nset 105 0.003\nbutton 1\nanswer ok\n"
-                     "menu 624\nset 106 0.02\nset 107 0.01\nbutton 1\nanswer ok\n" +
+  // The Caglioti dialog (U 4, V 6, W 8; OK 15), then the resolution
+  // function's, showing the U, V, W just given (X 11, Y 13; OK 20).
+  ASSERT_EQ(curvidex("menu 623\nset 4 0.01\nset 6 -0.005\nset 8 0.003\nbutton 15\nanswer ok\n"
+                     "menu 624\nset 11 0.02\nset 13 0.01\nbutton 20\nanswer ok\n" +
                          std::string(quit),
                      ""),
             0)

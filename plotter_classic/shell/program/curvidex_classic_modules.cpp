@@ -27,7 +27,9 @@
 #include "curvidex_point_lists.h"
 #include "curvidex_profiles.h"
 #include "curvidex_readers.h"
+#include "curvidex_reflection_text_dialogs.h"
 #include "curvidex_region_dialogs.h"
+#include "curvidex_selection_dialogs.h"
 #include "curvidex_shifts.h"
 #include "curvidex_space_groups.h"
 #include "curvidex_system.h"
@@ -202,6 +204,10 @@ void read_data_file(curvidex_params& p) {
   r.command_line_load = p.state.command.from_command_line || p.state.command.command_file_mode;
   lecture_fichier(p, session().settings, reader_callbacks(p));
   if (p.state.command.read_ok) p.state.files.current_file_name = r.data_file_name;
+  // The columns of a multi-column file drawn (up to 80 of them).
+  const int n = p.state.selection.nb_patterns;
+  if (p.state.command.read_ok && r.multi_column_read && !r.command_line_load && n >= 2 && n <= 80)
+    dialog_box_select_files(p, 2 * n + 2);
 }
 
 // The tab-separated multicolumn file chosen (code -2).
@@ -402,23 +408,22 @@ Writer_Services writer_services(curvidex_params& p) {
     xmin = sc.export_x_min, step = sc.export_x_step, xmax = sc.export_x_max;
     return true;
   };
-  // The column dialogs: a check box a pattern, all ticked at first.
-  auto pattern_checks = [&p](const char* caption, const char* axis, int n, std::vector<int>& flags) {
-    flags.assign(std::size_t(n) + 1, 1);
-    flags[0] = 0;
-    std::vector<std::string> labels(std::size_t(n) + 1);
-    std::vector<Field> fields;
-    for (int i = 1; i <= n; ++i) {
-      labels[std::size_t(i)] = std::string(axis) + " " + std::to_string(i) + ": " + p.store.data_file_features(i).short_name;
-      fields.push_back({labels[std::size_t(i)].c_str(), nullptr, &flags[std::size_t(i)]});
-    }
-    return fields_dialog(caption, fields);
+  // The columns to save: X and Y boxes a pattern, or Y boxes only.
+  w.columns = [&p](int n, std::vector<int>& x, std::vector<int>& y) {
+    korv::Array1<int> xs(n), ys(n);
+    save_colonnes_dialog_box(p, 3 * n + 3, xs, ys);
+    if (p.dialogs.dialog_accepted != 1) return false;
+    x.assign(std::size_t(n) + 1, 0), y.assign(std::size_t(n) + 1, 0);
+    for (int i = 1; i <= n; ++i) x[std::size_t(i)] = xs(i), y[std::size_t(i)] = ys(i);
+    return true;
   };
-  w.columns = [pattern_checks](int n, std::vector<int>& x, std::vector<int>& y) {
-    return pattern_checks("X columns to save:", "X", n, x) && pattern_checks("Y columns to save:", "Y", n, y);
-  };
-  w.y_columns = [pattern_checks](int n, std::vector<int>& y) {
-    return pattern_checks("Y columns to save:", "Y", n, y);
+  w.y_columns = [&p](int n, std::vector<int>& y) {
+    korv::Array1<int> ys(n);
+    save_colonnes_yy_dialog_box(p, 2 * n + 3, ys);
+    if (p.dialogs.dialog_accepted != 1) return false;
+    y.assign(std::size_t(n) + 1, 0);
+    for (int i = 1; i <= n; ++i) y[std::size_t(i)] = ys(i);
+    return true;
   };
   w.edit = [](const std::string& path) {
     Curvidex_Session& s = session();
@@ -618,10 +623,9 @@ void open_microstructure(Curvidex_Session& s, int code) {
     std::string name;
     return gui::select_file(r, name) ? name : std::string();
   };
-  io.plot_kind = [] {
-    const int a = gui::message_box(gui::BoxButtons::YesNoCancel, gui::BoxIcon::Question, 1,
-                                   "Williamson-Hall plot? (No: average size-strain plot)", "Microstructure plot:");
-    return a == gui::exit_yes ? 1 : a == gui::exit_no ? 2 : 0;
+  io.plot_kind = [&p] {
+    pvmic_dialog_box(p);
+    return p.dialogs.dialog_accepted == 1 ? (p.state.kind.whp_plot ? 1 : 2) : 0;
   };
   io.reinitialisation = [](curvidex_params&) { reinitialisation(session()); };
   open_microstructure_file(p, code, io);

@@ -25,6 +25,7 @@
 #include "curvidex_profiles.h"
 #include "curvidex_reflection_lists.h"
 #include "curvidex_reflections.h"
+#include "curvidex_region_dialogs.h"
 #include "curvidex_texts.h"
 #include "curvidex_yscale.h"
 #include "curvidex_zoom_mode.h"
@@ -229,24 +230,21 @@ void launch_appli(const std::string& kind, const std::string& path) {
     run_bmp_viewer(p, settings());
 }
 
-// The orientation of the PostScript page (the HPGL page does not use it);
-// false when cancelled.
-bool orientation_box(curvidex_params& p) {
-  const int a = gui::message_box(gui::BoxButtons::YesNoCancel, gui::BoxIcon::Question, 1,
-                                 "Landscape orientation? (No: portrait)", "Page orientation:");
-  if (a == gui::exit_cancel) return false;
-  p.state.drawing.landscape_output = a == gui::exit_yes;
+// The orientation of the page: the dialog of the page orientation, which
+// has no Cancel.
+bool page_orientation(curvidex_params& p) {
+  orientation_box(p);
   return true;
 }
 
 void postscript_command(curvidex_params& p) {
-  if (no_data(p) || !orientation_box(p)) return;
+  if (no_data(p) || !page_orientation(p)) return;
   const std::string path = create_postscript_file(p, settings(), "", export_hooks(p));
   if (!path.empty()) launch_appli("PS", path);
 }
 
 void hpgl_command(curvidex_params& p) {
-  if (no_data(p) || !orientation_box(p)) return;
+  if (no_data(p) || !page_orientation(p)) return;
   const std::string path = create_hpgl_file(p, settings(), export_hooks(p));
   if (!path.empty()) launch_appli("HGL", path);
 }

@@ -149,13 +149,30 @@ void send_mouse(QWidget* w, QEvent::Type type, QPointF at, Qt::MouseButton butto
   QCoreApplication::sendEvent(w, &e);
 }
 
+// A scratch settings folder beside the LaMnO3 example (X, Y, sigma
+// columns); run() starts the program on it there.
+struct Example_Run {
+  korv::test::Scratch_Dir dir;
+  explicit Example_Run(const char* tag) : dir(tag) {
+    const fs::path pvs = dir.path / ".pvs";
+    fs::create_directories(pvs);
+    korv::test::write_file((pvs / "curvidex.set").string(), "[OPTIONS]\nskip_exit_message=y\n");
+    fs::copy_file(fs::path(EXAMPLES_DIR) / "curvidex" / "LaMnO3_50k.xy", dir.path / "LaMnO3_50k.xy");
+    setenv("CURVIDEX", pvs.c_str(), 1);
+  }
+  int run() const {
+    const fs::path start = fs::current_path();
+    fs::current_path(dir.path);
+    const int status =
+        curvidex_classic::curvidex_main({"LaMnO3_50k.xy", "1"}, CURVIDEX_CLASSIC_RES, curvidex_classic::installed_routines());
+    fs::current_path(start);
+    unsetenv("CURVIDEX");
+    return status;
+  }
+};
+
 TEST_F(GuiQt, CurvidexPlotsTheExampleAndADragZooms) {
-  korv::test::Scratch_Dir dir("curvidex_qt_plot");
-  const fs::path pvs = dir.path / ".pvs";
-  fs::create_directories(pvs);
-  korv::test::write_file((pvs / "curvidex.set").string(), "[OPTIONS]\nskip_exit_message=y\n");
-  fs::copy_file(fs::path(EXAMPLES_DIR) / "curvidex" / "LaMnO3_50k.xy", dir.path / "LaMnO3_50k.xy");
-  setenv("CURVIDEX", pvs.c_str(), 1);
+  const Example_Run example("curvidex_qt_plot");
   const std::string whole = scratch("_whole.png"), zoomed = scratch("_zoomed.png");
   bool snapped_whole = false, snapped_zoomed = false, dragged = false;
   QTimer first, drag, second, fallback;
@@ -186,13 +203,7 @@ TEST_F(GuiQt, CurvidexPlotsTheExampleAndADragZooms) {
   drag.start(1500);
   second.start(2500);
   fallback.start(10000);
-  const fs::path start = fs::current_path();
-  fs::current_path(dir.path);
-  const int status =
-      curvidex_classic::curvidex_main({"LaMnO3_50k.xy", "1"}, CURVIDEX_CLASSIC_RES, curvidex_classic::installed_routines());
-  fs::current_path(start);
-  unsetenv("CURVIDEX");
-  EXPECT_EQ(status, 0);
+  EXPECT_EQ(example.run(), 0);
   ASSERT_TRUE(snapped_whole);
   ASSERT_TRUE(dragged);
   ASSERT_TRUE(snapped_zoomed);
@@ -222,6 +233,91 @@ TEST_F(GuiQt, CurvidexPlotsTheExampleAndADragZooms) {
   EXPECT_EQ(pb.outside, 0);
   EXPECT_LT((pb.curve_x0 - pb.x0) / w, 0.01);
   EXPECT_GT((pb.curve_x1 - pb.x0) / w, 0.99);
+}
+
+// The dialog window of a dialog id shown now (-1: none).
+int dialog_window(int dialog) {
+  for (int id : gui::window_ids())
+    if (const gui::WindowRecord* w = gui::find_window(id); w && w->kind == gui::WindowKind::Dialog && w->dialog.id == dialog)
+      return id;
+  return -1;
+}
+
+void post(gui::MessageKind kind, int value, int dialog = 0) {
+  gui::Message m;
+  m.kind = kind;
+  m.value1 = value;
+  m.dialog = dialog;
+  m.window = dialog != 0 ? std::max(dialog_window(dialog), 0) : 0;
+  gui::post_message(m);
+}
+
+// The LaMnO3 example zoomed to 30 .. 35 by the zoom dialog (its X limits
+// typed while it is open, then OK): the curve fills the frame's width and
+// stays inside it; then the marker dialog of the pattern, open over the
+// plot, shows its items.
+TEST_F(GuiQt, CurvidexZoomDialogThenTheMarkerDialog) {
+  const Example_Run example("curvidex_qt_dialogs");
+  const std::string zoom_shot = scratch("_zoom.png"), zoomed = scratch("_zoomed.png"), marker_shot = scratch("_marker.png");
+  bool zoom_seen = false, zoomed_seen = false, marker_seen = false;
+  QTimer open_zoom, type_limits, after_zoom, marker, fallback;
+  for (QTimer* t : {&open_zoom, &type_limits, &after_zoom, &marker, &fallback}) t->setSingleShot(true);
+  QObject::connect(&open_zoom, &QTimer::timeout, [] { post(gui::MessageKind::Command, 202); });
+  QObject::connect(&type_limits, &QTimer::timeout, [&] {
+    const int w = dialog_window(5501);
+    if (w < 0) return;
+    gui::select_dialog(5501);
+    gui::dialog_put_string(3, "30");
+    gui::dialog_put_string(6, "35");
+    gui::pause_serving(300);
+    zoom_seen = gui::gui_backend().snapshot(w, zoom_shot);
+    post(gui::MessageKind::PushButton, 38, 5501);
+  });
+  QObject::connect(&after_zoom, &QTimer::timeout, [&] {
+    zoomed_seen = gui::gui_backend().snapshot(0, zoomed);
+    post(gui::MessageKind::Command, 309);
+  });
+  QObject::connect(&marker, &QTimer::timeout, [&] {
+    const int w = dialog_window(5620);
+    if (w >= 0) marker_seen = gui::gui_backend().snapshot(w, marker_shot);
+    post(gui::MessageKind::PushButton, 13, 5620);
+    post(gui::MessageKind::Command, gui::kit_close);
+  });
+  QObject::connect(&fallback, &QTimer::timeout, [] {
+    for (int d : {5501, 5620})
+      if (dialog_window(d) >= 0) post(gui::MessageKind::PushButton, d == 5501 ? 39 : 13, d);
+    post(gui::MessageKind::Command, gui::kit_close);
+  });
+  open_zoom.start(1200);
+  type_limits.start(2000);
+  after_zoom.start(3200);
+  marker.start(4200);
+  fallback.start(12000);
+  EXPECT_EQ(example.run(), 0);
+  ASSERT_TRUE(zoom_seen);
+  ASSERT_TRUE(zoomed_seen);
+  ASSERT_TRUE(marker_seen);
+  const QImage z(QString::fromStdString(zoom_shot)), b(QString::fromStdString(zoomed)), m(QString::fromStdString(marker_shot));
+  ASSERT_FALSE(z.isNull());
+  ASSERT_FALSE(b.isNull());
+  ASSERT_FALSE(m.isNull());
+  if (const char* keep = std::getenv("CURVIDEX_KEEP_SNAPSHOT")) {
+    fs::copy_file(zoom_shot, std::string(keep) + "_zoom_dialog.png", fs::copy_options::overwrite_existing);
+    fs::copy_file(zoomed, std::string(keep) + "_zoomed_30_35.png", fs::copy_options::overwrite_existing);
+    fs::copy_file(marker_shot, std::string(keep) + "_marker_dialog.png", fs::copy_options::overwrite_existing);
+  }
+  EXPECT_GT(count_dark_pixels(zoom_shot, 0).first, 800);    // the zoom dialog's labels and fields
+  EXPECT_GT(count_dark_pixels(marker_shot, 0).first, 400);  // eight marker kinds, the size, OK, Cancel
+  for (const std::string& f : {zoom_shot, zoomed, marker_shot}) fs::remove(f);
+  EXPECT_GT(m.height(), m.width());
+  // 30 .. 35 holds 100 points of the 0.05 step: the curve across the frame.
+  const Plot_Picture pb = plot_picture(b);
+  ASSERT_GT(pb.x1 - pb.x0, b.width() / 2);
+  EXPECT_GT(pb.inside, 800);
+  EXPECT_EQ(pb.outside, 0);
+  const double w = pb.x1 - pb.x0;
+  EXPECT_LT((pb.curve_x0 - pb.x0) / w, 0.02);
+  EXPECT_GT((pb.curve_x1 - pb.x0) / w, 0.98);
 }
 
 }  // namespace curvidex_classic_qt_test

@@ -153,10 +153,10 @@ TEST_F(CurvidexResults, AMicrostructureFileOnTheCommandLine) {
   }
   korv::test::write_file((job() / "peaks.IPC").string(), text);
   // From the command line, and by File > Open IPC file in Williamson-Hall
-  // coordinates.
+  // coordinates (the plot-kind dialog's first choice, OK 3).
   const std::string quit = "menu 16385\nanswer yes\n";
   const std::pair<std::string, std::string> starts[] = {
-      {quit, "peaks.IPC 204"}, {"menu 108\nfile " + (job() / "peaks.IPC").string() + "\nanswer yes\n" + quit, ""}};
+      {quit, "peaks.IPC 204"}, {"menu 108\nfile " + (job() / "peaks.IPC").string() + "\nbutton 3\n" + quit, ""}};
   for (const auto& [script, arguments] : starts) {
     SCOPED_TRACE(script + arguments);
     fs::remove(pvs() / "last.cgf");

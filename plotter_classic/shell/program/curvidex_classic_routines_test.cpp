@@ -201,9 +201,10 @@ TEST_F(CurvidexRoutines, BufferFileAndPlotSession) {
   // the view and features without names or points.
   ASSERT_EQ(run("menu 126\nfile " + at("line.cgf") + "\nanswer ok\nmenu 708\nfile " + at("two.tpl") +
                     "\nanswer ok\n"
-                    // XYN: the X and the Y columns dialogs (all ticked), XYY: the Y columns.
-                    "menu 119\nbutton 1\nbutton 1\nfile " + at("two.xyn") + "\nanswer ok\n"
-                    "menu 120\nbutton 1\nfile " + at("two.xyy") + "\nanswer ok\n",
+                    // XYN: the X and Y columns' dialog (all ticked; OK 3 n + 2), XYY: the Y
+                    // columns' (OK 2 n + 2).
+                    "menu 119\nbutton 8\nfile " + at("two.xyn") + "\nanswer ok\n"
+                    "menu 120\nbutton 6\nfile " + at("two.xyy") + "\nanswer ok\n",
                 "two.buf 1"),
             0)
       << out();

@@ -1,0 +1,200 @@
+// The appearance dialogs on the recording backend: which record a curve's
+// answer goes into (a refinement profile's four curves, the others), the
+// colour chooser in both modes, markers, styles and pen widths with their
+// log lines (as gfortran writes the records: testdata/appearance_logs.txt,
+// written by make_appearance_logs.sh), and a refused size storing nothing.
+#include "curvidex_appearance_dialogs.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "curvidex_dialog_test_state.h"
+
+namespace curvidex_appearance_dialogs_test {
+
+using namespace curvidex_classic;
+using namespace curvidex_classic::dialog_test_state;
+
+std::vector<std::string> gfortran_lines() {
+  std::ifstream in(KORV_TEST_DATA_DIR "/appearance_logs.txt");
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  EXPECT_EQ(lines.size(), 5u);
+  return lines;
+}
+
+// Six drawn curves of 101 points each.
+void six_curves(Dialog_Session& t) {
+  std::vector<float> x(101), y(101);
+  for (int j = 0; j <= 100; ++j) x[size_t(j)] = float(j), y[size_t(j)] = float(j);
+  for (int k = 2; k <= 6; ++k) put_pattern(t.p, k, x, y);
+}
+
+TEST(CurvidexAppearanceDialogs, CommonMarkerOfAProfilePlotGoesByTheCurvesRecords) {
+  for (const bool mic : {false, true}) {
+    SCOPED_TRACE(mic ? "microstructure plot" : "no microstructure plot");
+    Dialog_Session t(200, 6);
+    six_curves(t);
+    t.p.state.kind.profile_file_loaded = true;
+    t.p.state.kind.microstructure_plot = mic;
+    t.p.state.drawing.same_for_all = true;
+    t.start("select 2 6\nset 11 3.5\nbutton 12\n");
+    const Pattern_Store_Type before = t.p.store;
+    dialog_box_select_marker(t.p, 1);
+    EXPECT_TRUE(t.p.state.drawing.style_changed);
+    for (int i = 1; i <= 6; ++i) {
+      SCOPED_TRACE(i);
+      const Pattern_Features_Type& f = i <= 4 ? t.p.store.PRF_pattern_features(i)
+                                              : (mic ? t.p.store.MIC_pattern_features(i) : t.p.store.pattern_features(i));
+      EXPECT_EQ(f.marker, 6);
+      EXPECT_EQ(f.size, 3.5f);
+      // The pattern's own record changes only where it draws the curve.
+      if (i <= 4 || mic) {
+        EXPECT_EQ(t.p.store.pattern_features(i), before.pattern_features(i));
+      }
+    }
+    EXPECT_NE(t.record().find("caption=\"Same marker for all curves\""), std::string::npos) << t.record();
+  }
+}
+
+TEST(CurvidexAppearanceDialogs, CommonColourTakesTheDrawnCurvesAndTheThreeDLines) {
+  Dialog_Session t;
+  std::vector<float> x = {1, 2, 3}, y = {1, 2, 3};
+  put_pattern(t.p, 2, x, y);
+  put_pattern(t.p, 3, x, y);
+  t.p.store.trace_pattern(2) = 0;
+  t.p.store.pattern_features(2).colour = 77;
+  t.p.store.pattern_features(1).colour = korv::gui::rgb_colour(10, 20, 30);
+  t.p.state.drawing.same_for_all = true;
+  // Red to 255, blue to 128 from pattern 1's colour; then a cancelled chooser.
+  t.start("track 102 255\ntrack 104 128\nbutton 1\nbutton 2\n");
+  change_pattern_color(t.p);
+  const int chosen = 255 + 256 * 20 + 65536 * 128;
+  EXPECT_TRUE(t.p.state.drawing.colours_changed);
+  EXPECT_EQ(t.p.store.pattern_features(1).colour, chosen);
+  EXPECT_EQ(t.p.store.pattern_features(2).colour, 77);
+  EXPECT_EQ(t.p.store.pattern_features(3).colour, chosen);
+  EXPECT_EQ(t.p.state.drawing.lines_3d_colour, chosen);
+  EXPECT_NE(t.record().find("Select color for all curves"), std::string::npos) << t.record();
+  change_pattern_color(t.p);
+  EXPECT_FALSE(t.p.state.drawing.colours_changed);
+  EXPECT_EQ(t.p.store.pattern_features(1).colour, chosen);
+}
+
+TEST(CurvidexAppearanceDialogs, ColoursOneByOneReachEveryCurveOfAProfilePlot) {
+  Dialog_Session t(200, 6);
+  six_curves(t);
+  t.p.state.kind.profile_file_loaded = true;
+  // Six choosers: green 10 * i, the third cancelled.
+  std::string script;
+  for (int i = 1; i <= 6; ++i)
+    script += i == 3 ? "button 2\n" : "track 103 " + std::to_string(10 * i) + "\nbutton 1\n";
+  t.start(script);
+  const Pattern_Store_Type before = t.p.store;
+  change_pattern_color(t.p);
+  EXPECT_TRUE(t.p.state.drawing.colours_changed);
+  for (int i = 1; i <= 6; ++i) {
+    SCOPED_TRACE(i);
+    const Pattern_Features_Type& f = i <= 4 ? t.p.store.PRF_pattern_features(i) : t.p.store.pattern_features(i);
+    const Pattern_Features_Type& was = i <= 4 ? before.PRF_pattern_features(i) : before.pattern_features(i);
+    if (i == 3)
+      EXPECT_EQ(f.colour, was.colour);
+    else
+      EXPECT_EQ((f.colour >> 8) & 0xFF, 10 * i);
+  }
+  EXPECT_NE(t.record().find("caption=\"  5- \""), std::string::npos) << t.record();
+}
+
+TEST(CurvidexAppearanceDialogs, MarkersOneByOneWithTheirLogLines) {
+  const std::vector<std::string> want = gfortran_lines();
+  Dialog_Session t;
+  std::vector<float> x = {1, 2, 3}, y = {1, 2, 3};
+  put_pattern(t.p, 2, x, y);
+  put_pattern(t.p, 3, x, y);
+  t.p.store.trace_pattern(3) = 0;  // not drawn, still logged
+  t.p.store.data_file_features(2).short_name = "a_very_long_file_name_of_30.dat";
+  t.p.store.data_file_features(3).short_name = "third.xy";
+  t.p.store.pattern_features(1) = {0, 1, 0.0f, 1, 1};
+  t.p.store.pattern_features(2) = {0, 3, 1.0f, 1, 1};
+  t.p.store.pattern_features(3) = {0, 3, 3.5f, 1, 1};
+  t.p.state.dirs.log_enabled = true;
+  t.start("select 2 5\nset 11 1.5\nbutton 12\nselect 2 2\nbutton 13\n");
+  dialog_box_select_marker(t.p, 2);
+  EXPECT_EQ(t.p.store.pattern_features(2).marker, 5);
+  EXPECT_EQ(t.p.store.pattern_features(2).size, 1.5f);
+  EXPECT_EQ(t.p.store.pattern_features(1).marker, 1);
+  EXPECT_TRUE(t.p.state.drawing.style_changed);
+  EXPECT_EQ(t.log_file(), want[0] + "\n" + want[1] + "\n" + want[2] + "\n");
+  // The dialog showed pattern 2's own kind and size under its title.
+  EXPECT_NE(t.record().find("caption=\"  2- a_very_long_file_name_of_30.dat\""), std::string::npos) << t.record();
+  EXPECT_NE(t.record().find("real 11 \"\" = \"1.0\""), std::string::npos) << t.record();
+  // Cancel: nothing stored, no line.
+  dialog_box_select_marker(t.p, 1);
+  EXPECT_EQ(t.p.store.pattern_features(1).marker, 1);
+  EXPECT_EQ(Dialog_Session::count_of(t.log_file(), "\n"), 3u);
+}
+
+TEST(CurvidexAppearanceDialogs, UnreadableMarkerSizeStoresNothing) {
+  for (const bool common : {false, true}) {
+    Dialog_Session t;
+    t.p.state.drawing.same_for_all = common;
+    t.p.store.pattern_features(1) = {0, 1, 1.0f, 1, 1};
+    t.p.state.dirs.log_enabled = true;
+    t.start("select 2 4\nset 11 x\nbutton 12\n");
+    dialog_box_select_marker(t.p, 1);
+    EXPECT_EQ(t.p.store.pattern_features(1).marker, 1);
+    EXPECT_EQ(t.p.store.pattern_features(1).size, 1.0f);
+    EXPECT_FALSE(t.p.state.drawing.style_changed);
+    EXPECT_EQ(t.log_file(), "");
+  }
+}
+
+TEST(CurvidexAppearanceDialogs, StyleShowsThePatternsOwnAndLogsItsLabel) {
+  const std::vector<std::string> want = gfortran_lines();
+  Dialog_Session t;
+  t.p.store.pattern_features(1).style = 1;
+  t.p.state.dirs.log_enabled = true;
+  t.start("button 8\nselect 2 5\nbutton 8\n");
+  dialog_box_select_style(t.p, 1);
+  EXPECT_EQ(t.p.store.pattern_features(1).style, 1);
+  EXPECT_TRUE(t.p.state.drawing.line_style_changed);
+  EXPECT_EQ(t.log_file(), want[3] + "\n");
+  dialog_box_select_style(t.p, 1);
+  EXPECT_EQ(t.p.store.pattern_features(1).style, 4);  // Histogram
+}
+
+TEST(CurvidexAppearanceDialogs, PenWidthOffersOneAndKeepsItsRange) {
+  const std::vector<std::string> want = gfortran_lines();
+  struct Case {
+    bool common;
+    const char* typed;
+    int width;
+    int lines_3d;
+    bool changed;
+  };
+  const Case cases[] = {
+      {false, "3", 3, 1, true}, {true, "3", 3, 3, true}, {true, "9", 5, 5, true},
+      {false, "2.5", 4, 1, false}, {true, "\"\"", 4, 1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    Dialog_Session t;
+    t.p.store.pattern_features(1).pen_width = 4;
+    t.p.state.drawing.same_for_all = c.common;
+    t.p.state.dirs.log_enabled = true;
+    t.start(std::string("set 2 ") + c.typed + "\nbutton 3\n");
+    dialog_box_select_pen_width(t.p, 1);
+    EXPECT_NE(t.record().find("\" 1\""), std::string::npos) << t.record();
+    EXPECT_EQ(t.p.store.pattern_features(1).pen_width, c.width);
+    EXPECT_EQ(t.p.state.drawing.lines_3d_pen_width, c.lines_3d);
+    EXPECT_EQ(t.p.state.drawing.pen_width_changed, c.changed);
+    if (std::string(c.typed) == "3" && !c.common) {
+      EXPECT_EQ(t.log_file(), want[4] + "\n");
+    }
+  }
+}
+
+}  // namespace curvidex_appearance_dialogs_test

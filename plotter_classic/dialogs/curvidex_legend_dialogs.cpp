@@ -1,0 +1,272 @@
+#include "curvidex_legend_dialogs.h"
+
+#include <cmath>
+#include <vector>
+
+#include "curvidex_shifts.h"
+#include "korv_gui.h"
+#include "korv_io_format.h"
+
+namespace curvidex_classic {
+
+namespace gui = korv::gui;
+
+namespace {
+
+constexpr float eps_shift = 1.0e-6f;
+
+// Shows dialog id with its fields (controls 2, 4, 6, ...) holding the texts
+// of a refused OK when there are, else shown; the field texts after OK
+// (button ok), nothing after Cancel.
+bool fields_at_ok(int id, const std::string& caption, int ok, const std::vector<std::string>& shown,
+                  const std::vector<std::string>& typed, std::vector<std::string>& texts) {
+  if (!load_dialog_titled(id, caption)) return false;
+  const std::vector<std::string>& first = typed.size() == shown.size() ? typed : shown;
+  for (size_t j = 0; j < first.size(); ++j) gui::dialog_put_string(int(2 * j + 2), first[j]);
+  const int button = gui::dialog_show();
+  texts.assign(first.size(), std::string());
+  for (size_t j = 0; j < first.size(); ++j) gui::dialog_get_string(int(2 * j + 2), texts[j]);
+  gui::dialog_unload(id);
+  return button == ok;
+}
+
+// Every text as a real (a blank one as 0.0 when blank_is_zero); all or
+// nothing: on a failure the texts are kept in typed for the next opening.
+bool read_all(const std::vector<std::string>& texts, std::vector<float>& values, std::vector<std::string>& typed,
+              bool blank_is_zero = true) {
+  values.assign(texts.size(), 0.0f);
+  for (size_t j = 0; j < texts.size(); ++j) {
+    const std::string t = blank_is_zero && trimmed(texts[j]).empty() ? std::string("0.0") : texts[j];
+    if (!read_field_real(t, values[j])) {
+      typed = texts;
+      return false;
+    }
+  }
+  typed.clear();
+  return true;
+}
+
+void value_line(curvidex_params& p, const std::string& label, float v) {
+  dialog_log(p, std::string(18, ' ') + label + fixed_real(v, 10, 4));
+}
+
+void redraw(curvidex_params& p, const Dialog_Hooks& hooks) {
+  if (hooks.redraw) hooks.redraw(p);
+}
+
+int last_pattern(const curvidex_params& p) { return listed_patterns(p); }
+
+}  // namespace
+
+void dialog_box_legende(curvidex_params& p) {
+  Legend_Texts& l = p.state.legends;
+  Dialog_State& d = p.dialogs;
+  std::vector<std::string> texts;
+  const bool ok = fields_at_ok(legend_dialog_id, "Enter plot legend:", 7, {l.x_legend, l.y_legend, l.main_title},
+                               d.legend_typed, texts);
+  p.state.drawing.legends_changed = false;
+  if (!ok) return;
+  p.state.drawing.legends_changed = true;
+  l.x_legend = trimmed(texts[0]);
+  l.y_legend = trimmed(texts[1]);
+  l.main_title = trimmed(texts[2]);
+  d.legend_typed.clear();
+  dialog_log(p, std::string(10, ' ') + ". legend on X: " + l.x_legend);
+  dialog_log(p, std::string(10, ' ') + ". legend on Y: " + l.y_legend);
+  dialog_log(p, std::string(10, ' ') + ". main legend: " + l.main_title);
+}
+
+void dialog_box_zero_shifts(curvidex_params& p, const Dialog_Hooks& hooks) {
+  X_Space_State& x = p.state.x;
+  Dialog_State& d = p.dialogs;
+  std::vector<std::string> texts;
+  if (!fields_at_ok(zero_shift_dialog_id, "Enter 2theta zero shift values:", 7,
+                    {field_text(x.zero_shift_z1), field_text(x.zero_shift_z2), field_text(x.zero_shift_z3)},
+                    d.zero_shift_typed, texts))
+    return;
+  std::vector<float> z;
+  if (!read_all(texts, z, d.zero_shift_typed)) return;
+  x.zero_shift_z1 = z[0], x.zero_shift_z2 = z[1], x.zero_shift_z3 = z[2];
+  if (x.two_theta_data) {
+    // X -= z1 + z2 cos(theta) + z3 sin(2 theta), theta = X / 2 (degrees),
+    // with sin(2 theta) = 2 sin(theta) cos(theta): one angle a point.
+    const float z1 = z[0], z2 = z[1], z3 = z[2];
+    const bool constant = z2 == 0.0f && z3 == 0.0f;
+    constexpr float half_degree = 3.14159265f / 360.0f;
+    const int n = last_pattern(p);
+    for (int k = 1; k <= n; ++k) {
+      const int points = std::min(p.store.nombre_de_points(k), p.store.X.rows());
+      float* column = &p.store.X(1, k);
+      for (int i = 0; i < points; ++i) {
+        if (constant) {
+          column[i] -= z1;
+          continue;
+        }
+        const float t = column[i] * half_degree, c = std::cos(t), sn = std::sin(t);
+        column[i] -= z1 + z2 * c + z3 * 2.0f * sn * c;
+      }
+    }
+  }
+  value_line(p, "Constant 2theta zero shift:", x.zero_shift_z1);
+  value_line(p, "Cos(Theta) zero shift:", x.zero_shift_z2);
+  value_line(p, "Sin(Theta) zero shift:", x.zero_shift_z3);
+  redraw(p, hooks);
+}
+
+void dialog_box_shifts(curvidex_params& p, const Dialog_Hooks& hooks) {
+  Shift_State& sh = p.state.shifts;
+  Dialog_State& d = p.dialogs;
+  std::vector<std::string> texts;
+  if (!fields_at_ok(shift_dialog_id, "Enter X and Y shift values:", 5, {field_text(sh.x_shift), field_text(sh.y_shift)},
+                    d.shift_typed, texts)) {
+    p.plot.shift_step_x_fixed = p.plot.shift_step_y_fixed = false;
+    return;
+  }
+  std::vector<float> v;
+  if (!read_all(texts, v, d.shift_typed)) return;
+  sh.x_shift = v[0], sh.y_shift = v[1];
+  // The totals count only the steps that moved the patterns.
+  if (std::fabs(sh.x_shift) > eps_shift) {
+    shift_calc(p, "X", sh.x_shift);
+    d.total_x_shift += sh.x_shift;
+    sh.x_shift_step = sh.x_shift;
+    p.plot.shift_step_x_fixed = true;
+  }
+  if (std::fabs(sh.y_shift) > eps_shift) {
+    shift_calc(p, "Y", sh.y_shift);
+    d.total_y_shift += sh.y_shift;
+    sh.y_shift_step = sh.y_shift;
+    p.plot.shift_step_y_fixed = true;
+  }
+  value_line(p, "X:", sh.x_shift);
+  value_line(p, "Y:", sh.y_shift);
+  redraw(p, hooks);
+}
+
+void dialog_box_offsets(curvidex_params& p, int k) {
+  Shift_State& sh = p.state.shifts;
+  Dialog_State& d = p.dialogs;
+  Pattern_Store_Type& st = p.store;
+  d.dialog_accepted = 0;
+  const int n = last_pattern(p);
+  std::vector<std::string> texts;
+  std::vector<float> v;
+  if (p.state.drawing.same_for_all) {
+    if (!fields_at_ok(offset_dialog_id, "Same offset values for all curves:", 5,
+                      {field_text(sh.x_offset), field_text(sh.y_offset)}, d.offset_typed, texts))
+      return;
+    if (!read_all(texts, v, d.offset_typed)) return;
+    sh.x_offset = v[0], sh.y_offset = v[1];
+    for (int axis = 0; axis < 2; ++axis) {
+      const float by = v[size_t(axis)];
+      if (!(std::fabs(by) > eps_shift)) continue;
+      for (int i = 1; i <= n; ++i) {
+        (axis == 0 ? st.offset_X(i) : st.offset_Y(i)) = by;
+        if (st.trace_pattern(i) == 0) continue;
+        offset_calc(p, axis == 0 ? "X" : "Y", by, i);
+        (axis == 0 ? st.total_offset_X(i) : st.total_offset_Y(i)) += by;
+      }
+    }
+    value_line(p, "X:", sh.x_offset);
+    value_line(p, "Y:", sh.y_offset);
+    d.dialog_accepted = 1;
+    return;
+  }
+  if (k < 1 || k > n) return;
+  const std::string title = trimmed(pattern_label(p, k));
+  if (!fields_at_ok(offset_dialog_id, title, 5, {field_text(st.offset_X(k)), field_text(st.offset_Y(k))},
+                    d.offset_typed, texts))
+    return;
+  if (!read_all(texts, v, d.offset_typed, false)) return;
+  st.offset_X(k) = v[0], st.offset_Y(k) = v[1];
+  st.total_offset_X(k) += v[0];
+  st.total_offset_Y(k) += v[1];
+  dialog_log(p, "     . " + title);
+  value_line(p, "X:", st.offset_X(k));
+  value_line(p, "Y:", st.offset_Y(k));
+  d.dialog_accepted = 1;
+}
+
+void dialog_box_tics_positions(curvidex_params& p, const Dialog_Hooks& hooks) {
+  Shift_State& sh = p.state.shifts;
+  Dialog_State& d = p.dialogs;
+  std::vector<std::string> texts;
+  if (!fields_at_ok(tics_dialog_id, "Enter tics and diff. position criteria:", 7,
+                    {field_text(sh.tics_shift), field_text(sh.tics_interval), field_text(sh.prf_diff_shift)},
+                    d.tics_typed, texts))
+    return;
+  std::vector<float> v;
+  if (!read_all(texts, v, d.tics_typed)) return;
+  // The tick rows lie the Y range over the shift below the profiles.
+  if (v[0] == 0.0f) {
+    d.tics_typed = texts;
+    dialog_refusal(p, " ! The tics shift must not be 0 !");
+    return;
+  }
+  sh.tics_shift = v[0], sh.tics_interval = v[1], sh.prf_diff_shift = v[2];
+  value_line(p, "Tics shift (for phase #1):", sh.tics_shift);
+  value_line(p, "Tics interval:", sh.tics_interval);
+  value_line(p, "Diff. shift coef.:", sh.prf_diff_shift);
+  if (p.store.nombre_de_points.size() >= 4) position_y3y4(p);
+  redraw(p, hooks);
+}
+
+void select_legends_positions(curvidex_params& p, Plot_Settings_Type& s) {
+  Dialog_State& d = p.dialogs;
+  d.dialog_accepted = 0;
+  Text_Position* const places[4] = {&s.x_legend_position, &s.y_legend_position, &s.main_legend_position,
+                                    &s.file_name_position};
+  std::vector<std::string> shown;
+  for (const Text_Position* t : places)
+    for (float v : {t->x, t->y, t->rotation}) shown.push_back(field_text(v));
+  const std::vector<std::string>& first = d.legend_position_typed.size() == 12 ? d.legend_position_typed : shown;
+  if (!gui::dialog_load(legend_positions_dialog_id)) return;
+  // Rows of three fields from control 5, 9, 13 and 17.
+  for (int j = 0; j < 12; ++j) gui::dialog_put_string(5 + 4 * (j / 3) + j % 3, first[size_t(j)]);
+  const int button = gui::dialog_show();
+  std::vector<std::string> texts(12);
+  for (int j = 0; j < 12; ++j) gui::dialog_get_string(5 + 4 * (j / 3) + j % 3, texts[size_t(j)]);
+  gui::dialog_unload(legend_positions_dialog_id);
+  if (button != 20) return;
+  float v[12] = {};
+  const char* refusal = nullptr;
+  for (int j = 0; j < 12 && !refusal; ++j) {
+    if (!read_field_real(texts[size_t(j)], v[j])) {
+      d.legend_position_typed = texts;
+      return;
+    }
+    const int text = j / 3, which = j % 3;
+    const float x = v[j];
+    if (which == 0 && text == 2) {
+      if (x > 1.0f) refusal = "!! X < 1. !!";
+    } else if (which == 0) {
+      if (x < 0.0f || x > 1.0f) refusal = "!! X position in the 0. - 1. range !!";
+    } else if (which == 1) {
+      if (x < 0.0f || x > 1.0f) refusal = "!! Y position in the 0. - 1. range !!";
+    } else if (x < 0.0f || x > 360.0f) {
+      refusal = text == 0   ? "!! Rotation value 0. - 360. range !!"
+                : text == 1 ? "!! Rotation value in the 0. - 360. range !!"
+                            : "!! Rotation in the 0. - 360. range !!";
+    }
+    if (!refusal && j == 8 && v[6] < 0.0f && v[8] > p.state.x.eps)
+      refusal = "!! Centered format and non zero rotation value are incompatible !!";
+  }
+  if (refusal) {
+    d.legend_position_typed = texts;
+    dialog_refusal(p, refusal, "Curvidex WARNING !");
+    return;
+  }
+  d.legend_position_typed.clear();
+  for (int t = 0; t < 4; ++t) *places[t] = Text_Position{v[3 * t], v[3 * t + 1], v[3 * t + 2]};
+  // The plot makes each font once per face, size, style and angle.
+  s.main_title_font.rotation = v[8];
+  s.x_legend_font.rotation = s.symbol_font.rotation = v[2];
+  s.y_legend_font.rotation = v[5];
+  s.file_name_font.rotation = v[11];
+  d.dialog_accepted = 1;
+  const char* captions[4] = {" X legend:       ", " Y legend:       ", " Main legend:    ", " files names:    "};
+  for (int t = 0; t < 4; ++t)
+    dialog_log(p, trimmed(korv::io::fmt("(a,2f6.3,f5.1)", std::string(captions[t]), v[3 * t], v[3 * t + 1], v[3 * t + 2])));
+}
+
+}  // namespace curvidex_classic
