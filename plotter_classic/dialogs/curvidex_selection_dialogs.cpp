@@ -205,7 +205,10 @@ void save_colonnes_dialog_box(curvidex_params& p, int nb_item, Array1<int>& x_co
   Dialog_State& g = p.dialogs;
   g.dialog_accepted = 0;
   const int n = (nb_item - 3) / 3;
-  if (n < 1 || nb_item != 3 * n + 3 || n > listed_patterns(p) || x_columns.size() < n || y_columns.size() < n) return;
+  // The writer's patterns: those listed and the computed one.
+  if (n < 1 || nb_item != 3 * n + 3 || n > p.store.nombre_de_points.size() || x_columns.size() < n ||
+      y_columns.size() < n)
+    return;
   if (!columns_at_ok(p, save_columns_record(p, n, true), n, true, nb_item)) return;
   int ticked = 0;
   for (int i = 1; i <= n; ++i) ticked += g.column_x_boxes[size_t(i)] + g.column_y_boxes[size_t(i)];
@@ -222,7 +225,7 @@ void save_colonnes_yy_dialog_box(curvidex_params& p, int nb_item, Array1<int>& y
   Dialog_State& g = p.dialogs;
   g.dialog_accepted = 0;
   const int n = (nb_item - 3) / 2;
-  if (n < 1 || nb_item != 2 * n + 3 || n > listed_patterns(p) || y_columns.size() < n) return;
+  if (n < 1 || nb_item != 2 * n + 3 || n > p.store.nombre_de_points.size() || y_columns.size() < n) return;
   if (!columns_at_ok(p, save_columns_record(p, n, false), n, false, nb_item)) return;
   int ticked = 0;
   for (int i = 1; i <= n; ++i) ticked += g.column_y_boxes[size_t(i)];

@@ -489,7 +489,7 @@ std::vector<std::vector<double>> multicolumn_rows(const std::string& text) {
 TEST_F(CurvidexFitting, BackgroundPointsSubtracted) {
   const auto points = write_peak_pattern(job() / "peak.xy");
   const std::string cols = (job() / "cols.xyn").string();
-  const std::string save = "menu 119\nbutton 1\nbutton 1\nfile " + cols + "\n";
+  const std::string save = "menu 119\nbutton 11\nfile " + cols + "\n";  // three patterns: OK is 11
   ASSERT_EQ(curvidex("menu 621\nselect 101 2\nbutton 1\nclick 256 640\nclick 768 600\ndown 3 500 400\nup 3 500 400\n"
                      "menu 622\nbutton 1\n" + save + quit,
                      "peak.xy 1"),
@@ -555,7 +555,7 @@ TEST_F(CurvidexFitting, ResolutionFileReadAndItsTables) {
                          "Resolution of a test diffractometer\n  ASYM 0.02 0.01\n0.004 -0.002 0.003 0.01 0.02 0.0\n");
   korv::test::write_file((job() / "table.irf").string(),
                          "Width table\n! 2theta HG HL\n3\n20.0 0.10 0.05\n80.0 0.15 0.06\n140.0 0.30 0.09\n");
-  ASSERT_EQ(curvidex("menu 625\nfile " + (job() / "inst.irf").string() + "\nselect 101 2\nbutton 1\nbutton 1\nanswer ok\n" +
+  ASSERT_EQ(curvidex("menu 625\nfile " + (job() / "inst.irf").string() + "\nselect 101 2\nbutton 1\nbutton 20\nanswer ok\n" +
                          quit,
                      ""),
             0)
@@ -602,7 +602,7 @@ TEST_F(CurvidexFitting, SumDifferenceAndAverageOfTwoPatterns) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.actions);
     fs::remove(cols);
-    ASSERT_EQ(curvidex(std::string(c.actions) + "menu 119\nbutton 1\nbutton 1\nfile " + cols + "\nanswer ok\n" + quit,
+    ASSERT_EQ(curvidex(std::string(c.actions) + "menu 119\nbutton 11\nfile " + cols + "\nanswer ok\n" + quit,
                        "two.buf 1"),
               0)
         << out();
@@ -653,7 +653,7 @@ TEST_F(CurvidexFitting, DerivativeSmoothingAndFourierFilter) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.actions);
     fs::remove(cols);
-    ASSERT_EQ(curvidex(std::string(c.actions) + "menu 119\nbutton 1\nbutton 1\nfile " + cols + "\nanswer ok\n" + quit,
+    ASSERT_EQ(curvidex(std::string(c.actions) + "menu 119\nbutton 8\nfile " + cols + "\nanswer ok\n" + quit,
                        c.file),
               0)
         << out();

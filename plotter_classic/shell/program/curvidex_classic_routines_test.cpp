@@ -367,7 +367,7 @@ TEST_F(CurvidexRoutines, DqlAndUxdFromTheCommandLine) {
 // File > Open XYY file (109): every point as the GSAS file has it.
 TEST_F(CurvidexRoutines, XyyExportReadBack) {
   const std::vector<Point> gsas = gsas_points(at("LaMnO3_50k.gsas"));
-  ASSERT_EQ(run("menu 120\nbutton 1\nfile " + at("lamno3.xyy") + "\nanswer ok\nmenu 109\nfile " + at("lamno3.xyy") +
+  ASSERT_EQ(run("menu 120\nbutton 4\nfile " + at("lamno3.xyy") + "\nanswer ok\nmenu 109\nfile " + at("lamno3.xyy") +
                     "\nmenu 121\nbutton 7\nanswer ok\n",
                 "LaMnO3_50k.gsas 11"),
             0)
