@@ -23,6 +23,13 @@ namespace curvidex_classic_runs_session_test {
 namespace fs = std::filesystem;
 using curvidex_results_test::seq_block;
 
+// A sequential plot after the actions: its title and its one curve's points.
+struct Stepped_Plot {
+  std::string actions;
+  const char* title;
+  std::vector<std::pair<double, double>> want;
+};
+
 struct CurvidexRuns : curvidex_classic_test::Session {
   CurvidexRuns() : Session("curvidex_runs_session") {}
   // A program of the scratch folder: a shell script of the text given.
@@ -38,6 +45,9 @@ struct CurvidexRuns : curvidex_classic_test::Session {
     return script(name, "{ for a in \"$@\"; do echo \"[$a]\"; done; echo end; } >> '" + (bin() / name).string() +
                             ".txt'\n");
   }
+  // Each case run on its own: the plot's title in last.cgf and its one curve.
+  template <size_t N>
+  void expect_stepped_plots(const Stepped_Plot (&cases)[N]);
   std::string recorded(const std::string& name, size_t runs = 1) const {
     std::string text;
     for (int i = 0; i < 50; ++i) {
@@ -52,6 +62,24 @@ struct CurvidexRuns : curvidex_classic_test::Session {
 };
 
 constexpr const char* quit = "menu 16385\nanswer yes\n";
+
+template <size_t N>
+void CurvidexRuns::expect_stepped_plots(const Stepped_Plot (&cases)[N]) {
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.actions);
+    ASSERT_EQ(curvidex(c.actions + quit), 0) << read(dir.path / "out.txt");
+    EXPECT_EQ(log().find("Command not yet implemented"), std::string::npos);
+    const std::string cgf = read(pvs() / "last.cgf");
+    EXPECT_NE(cgf.find(std::string("TITLE  : ") + c.title), std::string::npos) << cgf;
+    const auto curves = last_plot_curves();
+    ASSERT_EQ(curves.size(), 1u) << cgf;
+    ASSERT_EQ(curves[0].size(), c.want.size()) << cgf;
+    for (size_t i = 0; i < c.want.size(); ++i) {
+      EXPECT_NEAR(curves[0][i].first, c.want[i].first, 1e-4);
+      EXPECT_NEAR(curves[0][i].second, c.want[i].second, 1e-4);
+    }
+  }
+}
 
 // Run Pravelin: the control file and the data file chosen, this build's
 // refinement program run in the job's folder and waited for, its profile
@@ -275,27 +303,10 @@ TEST_F(CurvidexRuns, SequentialReflectionsSteppedThrough) {
                              row(1, 0, 0, 100, 5) + row(1, 1, 0, 200, 6) + block(1, 20.0) + row(1, 0, 0, 110, 5) +
                              block(2, 30.0) + row(1, 0, 0, 120, 5) + row(1, 1, 0, 220, 6));
   const std::string open = "menu 920\nfile " + (job() / "job_pvseq.hkl").string() + "\nbutton 1\n";
-  const struct {
-    std::string actions;
-    const char* title;
-    std::vector<std::pair<double, double>> want;
-  } cases[] = {{open, "(   1   0   0)", {{10, 100}, {20, 110}, {30, 120}}},
+  const Stepped_Plot cases[] = {{open, "(   1   0   0)", {{10, 100}, {20, 110}, {30, 120}}},
                {open + "menu 2014\n", "(   1   1   0)", {{10, 200}, {30, 220}}},
                {open + "menu 2014\nmenu 2013\n", "(   1   0   0)", {{10, 100}, {20, 110}, {30, 120}}}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.actions);
-    ASSERT_EQ(curvidex(c.actions + quit), 0) << read(dir.path / "out.txt");
-    EXPECT_EQ(log().find("Command not yet implemented"), std::string::npos);
-    const std::string cgf = read(pvs() / "last.cgf");
-    EXPECT_NE(cgf.find(std::string("TITLE  : ") + c.title), std::string::npos) << cgf;
-    const auto curves = last_plot_curves();
-    ASSERT_EQ(curves.size(), 1u) << cgf;
-    ASSERT_EQ(curves[0].size(), c.want.size()) << cgf;
-    for (size_t i = 0; i < c.want.size(); ++i) {
-      EXPECT_NEAR(curves[0][i].first, c.want[i].first, 1e-4);
-      EXPECT_NEAR(curves[0][i].second, c.want[i].second, 1e-4);
-    }
-  }
+  expect_stepped_plots(cases);
 }
 
 // The distance lists of a sequential refinement (three data files, the
@@ -325,27 +336,10 @@ TEST_F(CurvidexRuns, SequentialDistancesSteppedThrough) {
                              head + line("Fe1", "O2", "2.1100(20)", 1) + " ----------\n" + head +
                              line("Fe1", "O1", "1.9900(10)", 0) + line("Fe1", "O2", "2.1200", 1) + " ----------\n");
   const std::string open = "menu 921\nfile " + (job() / "job_seq.dis").string() + "\nbutton 1\n";
-  const struct {
-    std::string actions;
-    const char* title;
-    std::vector<std::pair<double, double>> want;
-  } cases[] = {{open, "(Fe1  - O1_555)", {{1, 1.9876}, {3, 1.99}}},
+  const Stepped_Plot cases[] = {{open, "(Fe1  - O1_555)", {{1, 1.9876}, {3, 1.99}}},
                {open + "menu 2019\n", "(Fe1  - O2_556)", {{1, 2.10}, {2, 2.11}, {3, 2.12}}},
                {open + "menu 2019\nmenu 2018\n", "(Fe1  - O1_555)", {{1, 1.9876}, {3, 1.99}}}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.actions);
-    ASSERT_EQ(curvidex(c.actions + quit), 0) << read(dir.path / "out.txt");
-    EXPECT_EQ(log().find("Command not yet implemented"), std::string::npos);
-    const std::string cgf = read(pvs() / "last.cgf");
-    EXPECT_NE(cgf.find(std::string("TITLE  : ") + c.title), std::string::npos) << cgf;
-    const auto curves = last_plot_curves();
-    ASSERT_EQ(curves.size(), 1u) << cgf;
-    ASSERT_EQ(curves[0].size(), c.want.size()) << cgf;
-    for (size_t i = 0; i < c.want.size(); ++i) {
-      EXPECT_NEAR(curves[0][i].first, c.want[i].first, 1e-4);
-      EXPECT_NEAR(curves[0][i].second, c.want[i].second, 1e-4);
-    }
-  }
+  expect_stepped_plots(cases);
 }
 
 // "Plot .SEQ file": a curve per refined quantity against the temperature,
