@@ -28,7 +28,7 @@ void three_patterns() {
   while (refine::Run_Dimensions.NPATT < 3 && refine::Pattern_Arrays_Ready() && refine::Increase_Patterns(7))
     ++refine::Run_Dimensions.NPATT;
   refine::Run_Dimensions.NPATT = 3;
-  job.Options.Single_Pattern_Layout = false;
+  job.Options.Single_Layout = false;
   for (int k = 1; k <= 3; ++k) job.Patterns(k).Phase(1).Contribution = k == 2 ? 1 : 0;
   job.Patterns(2).Phase(1).Irf = -4;
   job.Patterns(2).Phase(1).Npr = 13;

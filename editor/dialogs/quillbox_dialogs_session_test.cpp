@@ -42,7 +42,7 @@ TEST(QuillboxDialogsSession, TheProgramAddsAPatternAndRenamesAPhase) {
   refine::Job = refine::Job_Model_Type{};
   s.run("close\n", {"lamno3"});
   EXPECT_EQ(refine::Run_Dimensions.NPATT, 2);
-  EXPECT_FALSE(refine::Job.Options.Single_Pattern_Layout);
+  EXPECT_FALSE(refine::Job.Options.Single_Layout);
   // the reader scales the weights to a sum of 1: 1.0 and 0.5 give 2/3 and 1/3
   EXPECT_FLOAT_EQ(refine::Job.Patterns(1).W_PAT, 2.0f / 3.0f);
   EXPECT_FLOAT_EQ(refine::Job.Patterns(2).W_PAT, 1.0f / 3.0f);

@@ -147,7 +147,7 @@ void fill_dialog() {
   gui::select_dialog(output_dialog);
   gui::dialog_put_option(pcr_list, job.Options.Pcr == 1 ? 1 : 2);
   if (refine::Run_Dimensions.NPATT > 1) gui::dialog_field_state(layout_box, gui::field_disabled);
-  else gui::dialog_put_check_box(layout_box, job.Options.Single_Pattern_Layout ? 1 : 0);
+  else gui::dialog_put_check_box(layout_box, job.Options.Single_Layout ? 1 : 0);
   gui::dialog_put_check_box(cif_box, job.Options.Rpa < 0 ? 1 : 0);
   gui::dialog_put_check_box(rpa_box, job.Options.Rpa == 1 ? 1 : 0);
   gui::dialog_put_check_box(sym_box, job.Options.Sym > 0 ? 1 : 0);
@@ -194,8 +194,8 @@ void store_dialog() {
   gui::select_dialog(output_dialog);
   if (field_changed(pcr_list, option(pcr_list))) job.Options.Pcr = option(pcr_list) == 2 ? 2 : 1;
   if (field_changed(layout_box, check(layout_box))) {
-    job.Options.Single_Pattern_Layout = check(layout_box) != 0;
-    job.Options.Title = Output_Title(job.Options.Title, job.Options.Single_Pattern_Layout);
+    job.Options.Single_Layout = check(layout_box) != 0;
+    job.Options.Title = Output_Title(job.Options.Title, job.Options.Single_Layout);
   }
   if (rpa_changed) {
     job.Options.Rpa = sav ? 2 : 0;

@@ -48,7 +48,7 @@ void two_patterns() {
   while (refine::Run_Dimensions.NPATT < 2 && refine::Pattern_Arrays_Ready() && refine::Increase_Patterns(7))
     ++refine::Run_Dimensions.NPATT;
   refine::Run_Dimensions.NPATT = 2;
-  job.Options.Single_Pattern_Layout = false;
+  job.Options.Single_Layout = false;
 }
 
 // A phase with distances and bond-valence sums: two cations, one anion.
@@ -317,17 +317,17 @@ TEST(QuillboxOutput, OkStoresTheChangedCells) {
        }},
       {"single layout off: the keyword goes", [] {}, "check 1299 0\n",
        [] {
-         EXPECT_FALSE(options().Single_Pattern_Layout);
+         EXPECT_FALSE(options().Single_Layout);
          EXPECT_EQ(options().Title.rfind("LaMnO3 at 50 K, neutrons", 0), 0u);
        }},
       {"single layout on: the keyword in front",
        [] {
-         options().Single_Pattern_Layout = false;
+         options().Single_Layout = false;
          korv::set_text(options().Title, "LaMnO3 at 50 K");
        },
        "check 1299 1\n",
        [] {
-         EXPECT_TRUE(options().Single_Pattern_Layout);
+         EXPECT_TRUE(options().Single_Layout);
          EXPECT_EQ(std::string(korv::trimmed(options().Title)), "COMM LaMnO3 at 50 K");
        }},
       {"a simulation's SIM box", [] { pat().Job = 2; }, "cellcheck 1515 1 1 1\n", [] { EXPECT_EQ(options().Dum, 1); }},

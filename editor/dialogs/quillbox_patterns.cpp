@@ -119,7 +119,7 @@ void Patterns_Dialog() {
   }
   int p = n0 >= 1 ? 1 : 0;
   if (n0 == 1) {
-    if (job.Options.Single_Pattern_Layout) state(weight_field, false);
+    if (job.Options.Single_Layout) state(weight_field, false);
     for (int b : {first_button, previous_button, next_button, last_button}) state(b, false);
   } else if (n0 > 1) {
     state(first_button, false);
@@ -153,9 +153,9 @@ void Patterns_Dialog() {
       case 1: {
         for (int k = 1; k <= npatt() && k <= static_cast<int>(w.value.size()); ++k)
           if (w.changed[k - 1]) job.Patterns(k).W_PAT = w.value[k - 1];
-        if (npatt() != 1 && job.Options.Single_Pattern_Layout) {
+        if (npatt() != 1 && job.Options.Single_Layout) {
           // the multi-pattern layout has no "COMM " keyword before the title
-          job.Options.Single_Pattern_Layout = false;
+          job.Options.Single_Layout = false;
           const std::string title(korv::trimmed(job.Options.Title));
           if (title.rfind("COMM", 0) == 0) {
             const size_t text = title.find_first_not_of(' ', 4);

@@ -38,7 +38,7 @@ void make_patterns(int n) {
     korv::set_text(job.Patterns(k).Data_File_Name, "p" + std::to_string(k));
   }
   refine::Run_Dimensions.NPATT = n;
-  job.Options.Single_Pattern_Layout = n == 1;
+  job.Options.Single_Layout = n == 1;
 }
 
 // Runs the script in the patterns dialog of lamno3.pcr, after `set` changed
@@ -136,7 +136,7 @@ TEST(QuillboxPatterns, AddGivesAFreshPatternAndStopsAtSeven) {
     EXPECT_EQ(refine::Job.Patterns(3).Phase.size(), refine::Job.Phases.size());
     for (int k = 1; k <= refine::Job.Patterns(3).Phase.size(); ++k)
       EXPECT_EQ(refine::Job.Patterns(3).Phase(k).Contribution, 0);
-    EXPECT_FALSE(refine::Job.Options.Single_Pattern_Layout);
+    EXPECT_FALSE(refine::Job.Options.Single_Layout);
   }
   {
     // at 7 patterns Add is disabled: nothing is overwritten
@@ -155,7 +155,7 @@ TEST(QuillboxPatterns, AddGivesAFreshPatternAndStopsAtSeven) {
       EXPECT_EQ(refine::Run_Dimensions.NPATT, 2);
       EXPECT_NE(log.find("Pattern: 2/2"), std::string::npos);
       EXPECT_NE(log.find("\"1.0000\""), std::string::npos);
-      EXPECT_EQ(refine::Job.Options.Single_Pattern_Layout, std::string(end) == "button 2\n");
+      EXPECT_EQ(refine::Job.Options.Single_Layout, std::string(end) == "button 2\n");
     }
   }
 }

@@ -146,7 +146,7 @@ void Pattern_Data_File_Dialog(int p) {
   for (const char* ext : {".dat", ".csv", ".xrdml"})
     if (proposed.empty() && exists(code + ext)) proposed = ext;
   gui::select_dialog(file_page);
-  const std::string name = job.Options.Single_Pattern_Layout
+  const std::string name = job.Options.Single_Layout
                                ? code + proposed
                                : std::string(trimmed(pat.Data_File_Name)) + std::string(trimmed(pat.Data_File_Ext));
   gui::dialog_put_string(name_field, name);

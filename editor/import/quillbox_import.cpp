@@ -138,7 +138,7 @@ void Reset_To_One_Phase_Job(int atom_slots) {
   refine::Ensure_Phase_Slots(job, 1);
   refine::Ensure_Atom_Slots(job, atom_slots);
   refine::Run_Options_Type& o = job.Options;
-  o.Single_Pattern_Layout = true;
+  o.Single_Layout = true;
   o.Nph = 1;
   o.Pcr = 1;
   refine::Run_Dimensions.NPATT = 1;

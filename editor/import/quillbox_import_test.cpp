@@ -79,7 +79,7 @@ TEST(QuillboxImport, RealCifsGiveCellGroupAtomsAndOccupancies) {
     EXPECT_EQ(count_of(log, "title=\"Error Message\""), 0) << log;
     EXPECT_EQ(refine::Job.Options.Nph, 1);
     EXPECT_EQ(refine::Run_Dimensions.NPATT, 1);
-    EXPECT_TRUE(refine::Job.Options.Single_Pattern_Layout);
+    EXPECT_TRUE(refine::Job.Options.Single_Layout);
     EXPECT_EQ(refine::Job.Patterns(1).Phase(1).Contribution, 1);
     EXPECT_EQ(text(refine::Job.Phases(1).Space_Group_Symbol), c.group);
     EXPECT_FLOAT_EQ(cell(1), c.a);

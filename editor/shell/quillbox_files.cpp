@@ -301,7 +301,7 @@ void New_Control_File() {
   }
   reset_model();
   korv::set_text(refine::Job.Options.Title, "COMM ");
-  refine::Job.Options.Single_Pattern_Layout = true;
+  refine::Job.Options.Single_Layout = true;
   e.Has_Job = true;
   e.File_Bound = false;
   e.Load_File_Info = File_Info{};

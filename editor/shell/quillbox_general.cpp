@@ -281,14 +281,14 @@ void General_Dialog() {
       std::string text;
       gui::dialog_get_string(title_field, text);
       text = std::string(korv::trimmed(text));
-      const size_t room = o.Single_Pattern_Layout ? 145 : 150;
+      const size_t room = o.Single_Layout ? 145 : 150;
       if (text.size() > room) {
         korv::Error_Message("The title has " + std::to_string(text.size()) + " characters: at most " +
                             std::to_string(room) + " fit.");
         gui::select_dialog(general_dialog);
         continue;
       }
-      korv::set_text(title, (o.Single_Pattern_Layout ? "COMM " : "") + text);
+      korv::set_text(title, (o.Single_Layout ? "COMM " : "") + text);
     }
     int e = 0;
     gui::dialog_get_option(kind_group, e);

@@ -137,7 +137,7 @@ void Run_Refinement_Program() {
   const std::string run_dir = dir.empty() ? os::current_directory() : absolute(dir);
   std::string data;
   const refine::Job_Model_Type& job = refine::Job;
-  if (e.Has_Job && job.Options.Single_Pattern_Layout) {
+  if (e.Has_Job && job.Options.Single_Layout) {
     const bool found = exists(code + ".dat") || exists(code + ".int") || exists(code + ".csv");
     const int job_kind = job.Patterns.size() >= 1 ? job.Patterns(1).Job : 0;
     if (!found && std::abs(job_kind) <= 1) {

@@ -238,7 +238,7 @@ bool read_head(std::optional<int>) {
   o.Chi2_Recorded = chi2;
   o.Echo_On = echo;
   o.Echo_Unit = echo ? Echo_Unit_Number : 0;
-  o.Single_Pattern_Layout = single;
+  o.Single_Layout = single;
   o.Opt = o.Aut = false;
   for (int p = 1; p <= n_patt; ++p) {
     pat(p).Pattern_Flag = flags[static_cast<size_t>(p - 1)];
@@ -283,16 +283,16 @@ bool read_head(std::optional<int>) {
 
 void write_head(Lines& out) {
   Run_Options_Type& o = Job.Options;
-  if (npatt() == 1 && !starts_with(trimmed(o.Title), "COMM")) o.Single_Pattern_Layout = false;
+  if (npatt() == 1 && !starts_with(trimmed(o.Title), "COMM")) o.Single_Layout = false;
   put_text(out, trimmed(o.Title));
   if (Pcr_State.Current_Global_Chi2 > 0.0f) put(out, "(A,G14.4)", chi2_label, Pcr_State.Current_Global_Chi2);
-  if (o.Single_Pattern_Layout) {
+  if (o.Single_Layout) {
     put(out, "(A,A,A,A)", "! Files => DAT-file: ",
         std::string(trimmed(pat(1).Data_File_Name)) + std::string(trimmed(pat(1).Data_File_Ext)), ",  PCR-file: ",
         trimmed(Control_File_Code));
   }
   if (o.Codes_Decoded) Control_File_Hooks.Encode_Codewords();
-  if (!o.Single_Pattern_Layout) {
+  if (!o.Single_Layout) {
     std::string flags;
     for (int p = 1; p <= npatt(); ++p) flags += checked_fmt("(i2)", pat(p).Pattern_Flag);
     std::string line = checked_fmt("(A,I5)", "NPATT  ", npatt()) + "      " + flags;

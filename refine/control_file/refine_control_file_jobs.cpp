@@ -82,7 +82,7 @@ bool file_exists(std::string_view name) { return io::file_exists(name); }
 bool read_job_lines(std::optional<int> reader_flag) {
   Run_Options_Type& o = Job.Options;
   int opt = 0, aut = 0;
-  if (o.Single_Pattern_Layout) {
+  if (o.Single_Layout) {
     Refine_Pattern_Type& a = pat(1);
     if (!Pcr_Item_Line("iiiiiiiiiiiiiiiiiii")) return false;
     if (!Pcr_Items(a.Job, a.Npr, o.Nph, a.Nba, a.Nex, a.Nsc, a.Nor, o.Dum, a.Iwg, a.Ilo, o.Ias, a.Res, a.Ste, o.Nre,
@@ -108,13 +108,13 @@ bool read_job_lines(std::optional<int> reader_flag) {
   }
   if (o.Cry > 0) pat(1).Int = 1;
   if (o.Cry == 3) Control_File_Hooks.Allocate_SA_Pattern();
-  if (!o.Single_Pattern_Layout)
+  if (!o.Single_Layout)
     for (int p = 1; p <= npatt(); ++p)
       if (pat(p).Iwg == 3) read_wght(p, 0.2f);
 
   // Data-file names.
   std::string line;
-  if (!o.Single_Pattern_Layout) {
+  if (!o.Single_Layout) {
     for (int p = 1; p <= npatt(); ++p) {
       if (Pcr_Next_Uncommented(line, true) != io::io_ok) return end_of_names();
       Refine_Pattern_Type& a = pat(p);
@@ -205,7 +205,7 @@ bool read_job_lines(std::optional<int> reader_flag) {
   }
 
   // Output flags.
-  if (o.Single_Pattern_Layout) {
+  if (o.Single_Layout) {
     Refine_Pattern_Type& a = pat(1);
     if (!item_line("iiiiiiiiiiiiiiiii", a.Ipr, a.Ppl, a.Ioc, o.Mat, o.Pcr, a.Ls1, a.Ls2, a.Ls3, o.NLI, a.Prf, a.Ins,
                    o.Rpa, o.Sym, a.Hkl, a.Fou, o.Sho, a.Ana))
@@ -271,7 +271,7 @@ bool read_job_lines(std::optional<int> reader_flag) {
 void write_job_lines(Lines& out) {
   const Run_Options_Type& o = Job.Options;
   const int aut = o.Aut ? 1 : 0, opt = o.Opt ? 1 : 0;
-  if (o.Single_Pattern_Layout) {
+  if (o.Single_Layout) {
     const Refine_Pattern_Type& a = pat(1);
     put(out, "(A,A)", "!Job Npr Nph Nba Nex Nsc Nor Dum", " Iwg Ilo Ias Res Ste Nre Cry Uni Cor Opt Aut");
     put(out, "(19I4)", a.Job, a.Npr, o.Nph, signed_nba(1), a.Nex, a.Nsc, a.Nor, o.Dum, a.Iwg, a.Ilo, o.Ias, a.Res,
@@ -307,7 +307,7 @@ void write_job_lines(Lines& out) {
     put_text(out, trimmed(pat(p).IRF_File_Name));
   }
   const int rpa = (o.Rpa == -5 || o.Rpa == -3) ? -2 : o.Rpa;
-  if (o.Single_Pattern_Layout) {
+  if (o.Single_Layout) {
     const Refine_Pattern_Type& a = pat(1);
     put(out, "(A,A)", "!Ipr Ppl Ioc Mat Pcr Ls1 Ls2 Ls3", " NLI Prf Ins Rpa Sym Hkl Fou Sho Ana");
     put(out, "(17I4)", a.Ipr, a.Ppl, a.Ioc, o.Mat, o.Pcr, a.Ls1, a.Ls2, a.Ls3, o.NLI, a.Prf, a.Ins, rpa, o.Sym, a.Hkl,

@@ -169,7 +169,7 @@ bool read_cycles_and_ranges() {
     float* fields[5] = {&a.Thmin, &a.Step, &a.Thmax, &a.PSD, &a.Sent0};
     for (int k = 0; k < 5; ++k) *fields[k] = a.Res != 0 ? std::max(range[k], *fields[k]) : range[k];
   };
-  if (o.Single_Pattern_Layout) {
+  if (o.Single_Layout) {
     if (!item_line("iffffffffff", o.NCY, o.Eps, o.Relax(1), o.Relax(2), o.Relax(3), o.Relax(4), range[0], range[1],
                    range[2], range[3], range[4]))
       return false;
@@ -267,7 +267,7 @@ bool read_cycles_and_ranges() {
 void write_cycles_and_ranges(Lines& out) {
   const Run_Options_Type& o = Job.Options;
   const std::string head = "!NCY  Eps  R_at  R_an  R_pr  R_gl";
-  if (o.Single_Pattern_Layout) {
+  if (o.Single_Layout) {
     const Refine_Pattern_Type& a = pat(1);
     switch (a.Uni) {
       case 1:

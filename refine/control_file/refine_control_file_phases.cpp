@@ -208,7 +208,7 @@ void after_pattern_line(int p, int k) { in_pattern(p, k).Jtyp = pat(p).Job; }
 bool profile_without_atoms(int k, int p) {
   const Refine_Phase_Type& ph = phase(k);
   if (std::abs(ph.Jbt) != 2 || in_pattern(p, k).Irf != 0 || pat(p).Job <= 1) return false;
-  std::string first = Job.Options.Single_Pattern_Layout || npatt() == 1
+  std::string first = Job.Options.Single_Layout || npatt() == 1
                           ? checked_fmt("(A,I2)", "  ERROR: You are trying to perform a calculation of intensities "
                                               "without atoms for phase ", k)
                           : checked_fmt("(2(A,I2))", "  ERROR: You are trying to perform a calculation of intensities "
@@ -227,7 +227,7 @@ void set_kept_out(int k) {
 bool read_phase_lines(int k) {
   Refine_Phase_Type& ph = phase(k);
   Run_Options_Type& o = Job.Options;
-  const bool single = o.Single_Pattern_Layout;
+  const bool single = o.Single_Layout;
   if (single) {
     Pattern_Phase_Type& q = in_pattern(1, k);
     if (!item_line("iiifffiiiiifiii", ph.Nat, ph.Dis, ph.Ang, q.Pref_Dir(1, 1), q.Pref_Dir(2, 1), q.Pref_Dir(3, 1),
@@ -696,7 +696,7 @@ void write_phase_header(Lines& out, int k) {
   // a count read negative is written negative; halved only when the -k
   // vectors were appended to the list (Minus_K)
   const int nvk = ph.Nvk_Sign_Flag == "Y" ? -(ph.Minus_K ? ph.Nvk / 2 : ph.Nvk) : ph.Nvk;
-  if (o.Single_Pattern_Layout) {
+  if (o.Single_Layout) {
     const Pattern_Phase_Type& q = in_pattern(1, k);
     put(out, "(A,A)", "!Nat Dis Ang Pr1 Pr2 Pr3 Jbt", " Irf Isy Str Furth       ATZ    Nvk Npr More");
     put(out, "(3I4,3F4.1,5I4,F15.3,3I4)", ph.Nat, ph.Dis, ph.Ang, q.Pref_Dir(1, 1), q.Pref_Dir(2, 1),

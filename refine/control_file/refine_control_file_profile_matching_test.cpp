@@ -73,7 +73,7 @@ TEST_F(ProfileMatching, ReflectionFileNamedByACommandRoundTrips) {
   // Irf 2, and reads back so.
   ASSERT_TRUE(read_text(text));
   Job.Patterns(1).Phase(1).Irf = 0;
-  Job.Options.Single_Pattern_Layout = false;
+  Job.Options.Single_Layout = false;
   const std::string multi = written();
   EXPECT_NE(multi.find("!Irf Npr Jtyp  Nsp_Ref Ph_Shift for Pattern#  1\n   2   7"), std::string::npos) << multi;
   ASSERT_TRUE(read_text(multi)) << message(1);

@@ -135,7 +135,7 @@ TEST_F(ControlFile, HeadOfASinglePatternFile) {
   const Run_Options_Type& o = Job.Options;
   EXPECT_EQ(trimmed(o.Title), "COMM LaMnO3 at 50 K, neutrons 1.5403 A (BT1, Cu 311)");
   EXPECT_FLOAT_EQ(o.Chi2_Recorded, 12.34f);
-  EXPECT_TRUE(o.Single_Pattern_Layout);
+  EXPECT_TRUE(o.Single_Layout);
   EXPECT_EQ(Run_Dimensions.NPATT, 1);
   EXPECT_EQ(sized, 1);
   // No data file given: the control-file code after the three prompt lines.
@@ -198,7 +198,7 @@ TEST_F(ControlFile, RecordedChi2AndItsAbsence) {
 TEST_F(ControlFile, MultiPatternHeadWithAnExcludedPattern) {
   ASSERT_TRUE(read_file("multi_excluded.pcr")) << message(1) << message(2);
   EXPECT_EQ(Run_Dimensions.NPATT, 2);
-  EXPECT_FALSE(Job.Options.Single_Pattern_Layout);
+  EXPECT_FALSE(Job.Options.Single_Layout);
   EXPECT_EQ(Job.Patterns(1).Pattern_Flag, 1);
   EXPECT_EQ(Job.Patterns(2).Pattern_Flag, 0);
   // 3 and 1 over the included weight 3: 1 and 1/3.
@@ -291,7 +291,7 @@ TEST_F(ControlFile, EnergyPatternConstantFromTheBankFactor) {
   // 2 asind(0.1) = 11.478341 degrees.
   EXPECT_NEAR(a.TwoThetaBank, 11.478341, 2e-5);
   EXPECT_FLOAT_EQ(a.FWINDOW, 25.0f);
-  EXPECT_TRUE(Job.Options.Single_Pattern_Layout);
+  EXPECT_TRUE(Job.Options.Single_Layout);
 }
 
 TEST_F(ControlFile, BackgroundAndScatteringFactorForms) {

@@ -565,7 +565,7 @@ struct Run_Options_Type {
   float Chi2_Recorded = 1.0e8f;
   bool Echo_On = false;
   int Echo_Unit = 0;
-  bool Single_Pattern_Layout = true;
+  bool Single_Layout = true;
   // the job line
   int Nph = 0, Dum = 0, Ias = 0, Nre = 0, Cry = 0;
   bool Opt = false, Aut = false;

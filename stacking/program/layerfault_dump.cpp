@@ -212,7 +212,7 @@ void DUMP(const std::string& input_file, int unit) {
     write_fmt(unit, "(a,i4)", " CORRMAX    ", m.lsq_conditions.corr_threshold);
     write_fmt(unit, "(a,i4)", " MAXFUN     ", m.lsq_conditions.max_cycles);
     write_fmt(unit, "(a,f10.4)", " TOL     ", m.lsq_conditions.tolerance);
-    write_fmt(unit, "(a,i2)", " Nprint     ", m.lsq_conditions.print_interval);
+    write_fmt(unit, "(a,i2)", " Nprint     ", m.lsq_conditions.print_every);
   }
   blank();
   blank();

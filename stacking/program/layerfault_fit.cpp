@@ -461,7 +461,7 @@ void LM_COST(int m, int n, const korv::Array1<float>& x, korv::Array1<float>& fv
                                                md.ref_value(L), f.ref_mult_copy(L), f.lm_shift(md.ref_parnum(L)),
                                                md.ref_parnum(L));
         listing(line);
-        if (md.lsq_conditions.print_interval < 0) console(line);
+        if (md.lsq_conditions.print_every < 0) console(line);
       }
       const std::string it = korv::io::fmt("(a,i4,a,f12.5,a,f12.5)", " => Iteration ", f.lm_iteration, "   R-Factor = ", r,
                                            "   Chi2 = ", f.chi2);

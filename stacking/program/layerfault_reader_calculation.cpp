@@ -142,7 +142,7 @@ void read_calculation_section(bool& ok) {
       if (!read_free(rest, {&m.lsq_conditions.tolerance})) return fail(ok, "ERROR reading tolerance");
       tol = true;
     } else if (key == "NPRINT") {
-      if (!read_free(rest, {&m.lsq_conditions.print_interval})) return fail(ok, "ERROR reading nprint");
+      if (!read_free(rest, {&m.lsq_conditions.print_every})) return fail(ok, "ERROR reading nprint");
       lma_complete = corrmax && maxfun && tol;
     } else if (key == "LOCAL_OPTIMIZER") {
       m.calc_mode = MODE_LOCAL_OPTIMIZER;

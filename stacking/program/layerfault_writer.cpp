@@ -255,7 +255,7 @@ bool WRITE_FLTS_FILE(int unit) {
     put(" Corrmax    " + fmt("(i4)", m.lsq_conditions.corr_threshold));
     put(" Maxfun     " + fmt("(i4)", m.lsq_conditions.max_cycles));
     put(" Tol     " + fmt("(g14.6)", m.lsq_conditions.tolerance));
-    put(" Nprint     " + fmt("(i2)", m.lsq_conditions.print_interval));
+    put(" Nprint     " + fmt("(i2)", m.lsq_conditions.print_every));
   } else {
     console(" ERROR writing *.ftls file: Problem with calculation section");
     return false;

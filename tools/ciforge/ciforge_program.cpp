@@ -199,7 +199,7 @@ void data_line_settings(int n, const std::string& name, int ins, int integrated)
 
 void global_settings(int npatt) {
   refine::Run_Options_Type& o = Job.Options;
-  o.Single_Pattern_Layout = npatt == 1;
+  o.Single_Layout = npatt == 1;
   for (int n = 1; n <= npatt; ++n) {
     refine::Refine_Pattern_Type& p = pattern(n);
     p.Nsc = p.Iwg = p.Ls1 = p.Ls2 = p.Ls3 = p.Hkl = p.Fou = p.Ana = 0;
@@ -338,7 +338,7 @@ void Set_One_Pattern_Job(const std::string& stem, const std::string& title_name,
   korv::set_text(p.Data_File_Name, stem);
   korv::set_text(p.Data_File_Ext, ".dat");
   korv::set_text(p.IRF_File_Name, irf_file);
-  o.Single_Pattern_Layout = true;
+  o.Single_Layout = true;
   for (int k = 1; k <= Phase_Slots; ++k) {
     Job.Phases(k).Jbt = 0;
     p.Phase(k).Irf = 0;

@@ -174,14 +174,14 @@ void pack_state_vector(const LSQ_State_Vector_Type& vs, int n, Array1<float>& x)
       if (vs.codes(j) == 0) continue;
       ++k;
       x(k) = vs.values(j);
-      Free_Names(k) = fixed_text(vs.names(j), LSQ_Name_Length);
+      Free_Parameter_Names(k) = fixed_text(vs.names(j), LSQ_Name_Length);
     }
   } else {
     for (int k = 1; k <= n; ++k) {
       for (int j = 1; j <= vs.n_params; ++j) {
         if (vs.codes(j) == k) {
           x(k) = vs.values(j);
-          Free_Names(k) = fixed_text(vs.names(j), LSQ_Name_Length);
+          Free_Parameter_Names(k) = fixed_text(vs.names(j), LSQ_Name_Length);
           break;
         }
       }
@@ -346,11 +346,11 @@ void fit_state_vector(Driver d, const LM_Der_Function* der, const LM_Dif_Functio
   int info = 0;
   if (d == Driver::der) {
     info = lmder(der_callback, &w, m, n, w.x.data(), w.fvec.data(), w.fjac.data(), m, tol, tol, 0.0, maxfev,
-                 w.diag.data(), 1, 100.0, c.print_interval, &nfev, &njev, w.ipvt.data(), w.qtf.data(), w.wa1.data(),
+                 w.diag.data(), 1, 100.0, c.print_every, &nfev, &njev, w.ipvt.data(), w.qtf.data(), w.wa1.data(),
                  w.wa2.data(), w.wa3.data(), w.wa4.data());
   } else {
     info = lmdif(dif_callback, &w, m, n, w.x.data(), w.fvec.data(), tol, tol, 0.0, maxfev, single_epsilon,
-                 w.diag.data(), 1, 100.0, c.print_interval, &nfev, w.fjac.data(), m, w.ipvt.data(), w.qtf.data(),
+                 w.diag.data(), 1, 100.0, c.print_every, &nfev, w.fjac.data(), m, w.ipvt.data(), w.qtf.data(),
                  w.wa1.data(), w.wa2.data(), w.wa3.data(), w.wa4.data());
   }
   for (int j = 1; j <= n; ++j) x(j) = static_cast<float>(w.x[static_cast<size_t>(j - 1)]);
@@ -457,7 +457,7 @@ void LM_Derv(const LM_Der_Function& model, int m, LSQ_Conditions_Type& c, Array1
   int njev = 0;
   const double tol = c.tolerance;
   const int info = lmder(der_callback, &w, m, n, w.x.data(), w.fvec.data(), w.fjac.data(), m, tol, tol, 0.0, maxfev,
-                         w.diag.data(), 1, 100.0, c.print_interval, &nfev, &njev, w.ipvt.data(), w.qtf.data(),
+                         w.diag.data(), 1, 100.0, c.print_every, &nfev, &njev, w.ipvt.data(), w.qtf.data(),
                          w.wa1.data(), w.wa2.data(), w.wa3.data(), w.wa4.data());
   for (int j = 1; j <= n; ++j) x(j) = static_cast<float>(w.x[static_cast<size_t>(j - 1)]);
   for (int i = 1; i <= m; ++i) w.fvecf(i) = static_cast<float>(w.fvec[static_cast<size_t>(i - 1)]);

@@ -23,7 +23,7 @@ float reduced_chi2(const Array1<float>& y, const Array1<float>& yc, const Array1
 }
 
 void singular_message(int j) {
-  const std::string name = j <= Free_Names.size() ? std::string(trimmed(Free_Names(j))) : "";
+  const std::string name = j <= Free_Parameter_Names.size() ? std::string(trimmed(Free_Parameter_Names(j))) : "";
   set_lsq_error(io::fmt("(a,i5,a,a)", " => Singular matrix!!, problem with parameter no.:", j, " -> ", name));
 }
 
@@ -104,12 +104,12 @@ void store_trial(LSQ_State_Vector_Type& vs, const Array1<float>& b, const Array1
     if (vs.codes(i) == 0) {
       vs.std_devs(i) = 0.0f;
       New_Values(i) = vs.values(i);
-      Value_Shifts(i) = 0.0f;
+      Shifts(i) = 0.0f;
     } else {
       ++k;
       New_Values(i) = b(k);
       if (with_sigmas) vs.std_devs(i) = sa(k);
-      Value_Shifts(i) = b(k) - vs.values(i);
+      Shifts(i) = b(k) - vs.values(i);
     }
   }
 }
@@ -157,7 +157,7 @@ void write_divergence_advice(int lun, int npvar) {
   io::write_fmt(lun, "(a,/)", "    of anomalous behaviour and try to start from new parameters");
   io::write_fmt(lun, "(/,a,/)", " =>  Diagonal elements of LSQ-matrix before inversion");
   for (int j = 1; j <= npvar; ++j) {
-    io::write_fmt(lun, "(a30,i3,a,i3,a,f16.6)", "    " + std::string(trimmed(Free_Names(j))) + "  (", j, ",",
+    io::write_fmt(lun, "(a30,i3,a,i3,a,f16.6)", "    " + std::string(trimmed(Free_Parameter_Names(j))) + "  (", j, ",",
                   j, ")", Curvature_Matrix(j, j));
   }
 }
@@ -260,9 +260,9 @@ void Output_Cyc(int cycle, int lun, float chi2, const LSQ_State_Vector_Type& vs)
   for (int i = 1; i <= vs.n_params; ++i) {
     if (vs.codes(i) == 0) continue;
     ++k;
-    const std::string name = k <= Free_Names.size() ? std::string(trimmed(Free_Names(k))) : "";
+    const std::string name = k <= Free_Parameter_Names.size() ? std::string(trimmed(Free_Parameter_Names(k))) : "";
     const float sg = vs.std_devs(i);
-    const float shift = i <= Value_Shifts.size() ? Value_Shifts(i) : 0.0f;
+    const float shift = i <= Shifts.size() ? Shifts(i) : 0.0f;
     const float nv = i <= New_Values.size() ? New_Values(i) : vs.values(i);
     io::write_fmt(lun, "(a25,i6,a,5f16.6)", name + " ", i, " ", vs.values(i), shift, nv, sg,
                   sg > 1.0e-36f ? shift / sg : 0.0f);
@@ -280,7 +280,7 @@ void Marquardt_Fit_V1(const Marquardt_Function& model, const Array1<float>& x, c
   const int npvar = begin_fit(lun, nobs, c, vs);
   for (int i = 1; i <= vs.n_params; ++i) {
     const int code = vs.codes(i);
-    if (code >= 1 && code <= npvar) Free_Names(code) = fixed_text(vs.names(i), LSQ_Name_Length);
+    if (code >= 1 && code <= npvar) Free_Parameter_Names(code) = fixed_text(vs.names(i), LSQ_Name_Length);
   }
   write_fit_range(lun, npvar, nobs, x);
   Progress pr{progress};
@@ -331,7 +331,7 @@ void Marquardt_Fit_V1(const Marquardt_Function& model, const Array1<float>& x, c
     for (int i = 1; i <= vs.n_params; ++i) {
       if (vs.codes(i) == 0) continue;
       ++k;
-      Free_Names(k) = fixed_text(vs.names(i), LSQ_Name_Length);
+      Free_Parameter_Names(k) = fixed_text(vs.names(i), LSQ_Name_Length);
       vs.values(i) = a(k);
     }
   }
@@ -350,7 +350,7 @@ LSQ_State_Vector_Type& working_vector() {
 }
 }  // namespace
 
-void Curfit_V2(const Marquardt_State_Function& model, LSQ_Data_Type& obs, const LSQ_Conditions_Type& c,
+void Curfit_V2(const Marquardt_State_Function& model, LSQ_Observations_Type& obs, const LSQ_Conditions_Type& c,
                LSQ_State_Vector_Type& vs, float& lambda, float& chi2, int& ifail, int& ntrials) {
   const int n = c.n_free;
   const int nobs = obs.nobs;
@@ -362,7 +362,7 @@ void Curfit_V2(const Marquardt_State_Function& model, LSQ_Data_Type& obs, const 
   size_matrices(n);
   if (New_Values.size() < vs.n_params) {
     New_Values = Array1<float>(vs.n_params, 0.0f);
-    Value_Shifts = Array1<float>(vs.n_params, 0.0f);
+    Shifts = Array1<float>(vs.n_params, 0.0f);
   }
   std::vector<int> free_at;  // vector position of free parameter k
   for (int j = 1; j <= vs.n_params; ++j) {
@@ -415,7 +415,7 @@ void Curfit_V2(const Marquardt_State_Function& model, LSQ_Data_Type& obs, const 
   store_trial(vs, b, sa, accepted);
 }
 
-void Marquardt_Fit_V2(const Marquardt_State_Function& model, LSQ_Data_Type& obs, LSQ_Conditions_Type& c,
+void Marquardt_Fit_V2(const Marquardt_State_Function& model, LSQ_Observations_Type& obs, LSQ_Conditions_Type& c,
                       LSQ_State_Vector_Type& vs, int lun, float& chi2, Array1<std::string>* progress) {
   Init_Err_LSQ();
   float lambda = 0.001f;
@@ -427,7 +427,7 @@ void Marquardt_Fit_V2(const Marquardt_State_Function& model, LSQ_Data_Type& obs,
   {
     int k = 0;
     for (int i = 1; i <= vs.n_params; ++i) {
-      if (vs.codes(i) != 0) Free_Names(++k) = fixed_text(vs.names(i), LSQ_Name_Length);
+      if (vs.codes(i) != 0) Free_Parameter_Names(++k) = fixed_text(vs.names(i), LSQ_Name_Length);
     }
   }
   write_fit_range(lun, npvar, nobs, obs.x);

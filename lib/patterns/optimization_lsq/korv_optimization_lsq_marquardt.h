@@ -38,7 +38,7 @@ void Marquardt_Fit_V1(const Marquardt_Function& model, const Array1<float>& x, c
                       int lun, float& chi2, Array1<std::string>* progress = nullptr);
 
 // Observations of the second variant (arrays of at least nobs elements).
-struct LSQ_Data_Type {
+struct LSQ_Observations_Type {
   int nobs = 0;
   Array1<float> x, y, w, yc;
 };
@@ -48,14 +48,14 @@ struct LSQ_Data_Type {
 using Marquardt_State_Function =
     std::function<void(int i, float xi, float& yci, LSQ_State_Vector_Type& vs, std::optional<bool> derivatives)>;
 
-// One cycle on a working copy of vs; writes New_Values, Value_Shifts and, after an
+// One cycle on a working copy of vs; writes New_Values, Shifts and, after an
 // accepted step, the standard deviations of vs (its values stay).
-void Curfit_V2(const Marquardt_State_Function& model, LSQ_Data_Type& obs, const LSQ_Conditions_Type& c,
+void Curfit_V2(const Marquardt_State_Function& model, LSQ_Observations_Type& obs, const LSQ_Conditions_Type& c,
                LSQ_State_Vector_Type& vs, float& lambda, float& chi2, int& ifail, int& ntrials);
 
 // The fit of the second variant.  After convergence the standard deviations
 // are those of the undamped final pass (lambda 0).
-void Marquardt_Fit_V2(const Marquardt_State_Function& model, LSQ_Data_Type& obs, LSQ_Conditions_Type& c,
+void Marquardt_Fit_V2(const Marquardt_State_Function& model, LSQ_Observations_Type& obs, LSQ_Conditions_Type& c,
                       LSQ_State_Vector_Type& vs, int lun, float& chi2, Array1<std::string>* progress = nullptr);
 
 // Closing report of a Marquardt fit (agreement factors, lambda,

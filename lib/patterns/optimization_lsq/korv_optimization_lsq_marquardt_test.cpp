@@ -152,7 +152,7 @@ TEST(MarquardtFit, GaussianPlusConstantMatchesScipy) {
 TEST(MarquardtFit, StateVectorVariantGivesUndampedSigmas) {
   const auto r = read_gauss();
   const int m = static_cast<int>(r.x.size());
-  LSQ_Data_Type obs;
+  LSQ_Observations_Type obs;
   obs.nobs = m;
   obs.x = Array1<float>(m);
   obs.y = Array1<float>(m);
@@ -222,7 +222,7 @@ TEST(MarquardtFit, StateVectorVariantSigmasAtConvergenceAreUndamped) {
   }
   const double b = (5 * sxy - 60 * sy) / 50.0;  // normal equations
   const double a = (sy - 60 * b) / 5.0;
-  LSQ_Data_Type obs;
+  LSQ_Observations_Type obs;
   obs.nobs = 5;
   obs.x = Array1<float>(5);
   obs.y = Array1<float>(5);

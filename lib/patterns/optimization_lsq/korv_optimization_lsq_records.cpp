@@ -8,11 +8,11 @@ namespace korv {
 
 bool LSQ_Error_Flag = false;
 std::string LSQ_Error_Message = blank_text(150);
-Array1<std::string> Free_Names;
+Array1<std::string> Free_Parameter_Names;
 Array2<float> Curvature_Matrix;
 Array2<float> Scaled_Inverse_Matrix;
 Array1<float> New_Values;
-Array1<float> Value_Shifts;
+Array1<float> Shifts;
 Array1<float> Free_Values;
 Array1<float> Free_Sigmas;
 std::string Marquardt_Line = blank_text(180);
@@ -28,10 +28,10 @@ void set_lsq_error(std::string_view text) {
 }
 
 void size_lsq_storage(int n, int np) {
-  if (Free_Names.size() != n) {
-    Free_Names = Array1<std::string>(n, blank_text(LSQ_Name_Length));
+  if (Free_Parameter_Names.size() != n) {
+    Free_Parameter_Names = Array1<std::string>(n, blank_text(LSQ_Name_Length));
   } else {
-    Free_Names.fill(blank_text(LSQ_Name_Length));
+    Free_Parameter_Names.fill(blank_text(LSQ_Name_Length));
   }
   if (Curvature_Matrix.rows() != n) {
     Curvature_Matrix = Array2<float>(n, n, 0.0f);
@@ -42,10 +42,10 @@ void size_lsq_storage(int n, int np) {
   }
   if (New_Values.size() != np) {
     New_Values = Array1<float>(np, 0.0f);
-    Value_Shifts = Array1<float>(np, 0.0f);
+    Shifts = Array1<float>(np, 0.0f);
   } else {
     New_Values.fill(0.0f);
-    Value_Shifts.fill(0.0f);
+    Shifts.fill(0.0f);
   }
 }
 
@@ -71,15 +71,15 @@ void box_constraints(Array1<float>& a, Array1<float>& sa, bool& restored, const 
     if (std::fabs(v) > 1.0e-7f && std::fabs(a(k) - v) / std::fabs(v) > limit) {
       restored = true;
       a(k) = v;
-      if (k <= Free_Names.size()) {
-        std::string name(trimmed(Free_Names(k)));
+      if (k <= Free_Parameter_Names.size()) {
+        std::string name(trimmed(Free_Parameter_Names(k)));
         name += "-*";
-        Free_Names(k) = fixed_text(name, LSQ_Name_Length);
+        Free_Parameter_Names(k) = fixed_text(name, LSQ_Name_Length);
       }
       sa(k) = 0.0f;
       if (j <= New_Values.size()) {
         New_Values(j) = v;
-        Value_Shifts(j) = 0.0f;
+        Shifts(j) = 0.0f;
       }
     }
   }

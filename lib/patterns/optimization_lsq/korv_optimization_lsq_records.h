@@ -32,7 +32,7 @@ struct LSQ_Conditions_Type {
   int max_cycles = 0;         // Marquardt cycles; model evaluations of the LM cores
   int n_free = 0;
   int weighting = 0;          // 1: Marquardt weights 1/|yc|
-  int print_interval = 0;        // > 0: print calls (iflag 0) of the LM cores
+  int print_every = 0;        // > 0: print calls (iflag 0) of the LM cores
   float tolerance = 0.0f;     // relative tolerance of the LM cores, >= 0
   float max_change_pct = 0.0f;
 };
@@ -58,11 +58,11 @@ void Init_Err_LSQ();
 void set_lsq_error(std::string_view text);
 
 // Working storage of the last fit (leading n x n blocks in use).
-extern Array1<std::string> Free_Names;  // names of the free variables
+extern Array1<std::string> Free_Parameter_Names;  // names of the free variables
 extern Array2<float> Curvature_Matrix;            // J^T J (normal matrix)
 extern Array2<float> Scaled_Inverse_Matrix;       // inverse of the scaled matrix, or correlations
 extern Array1<float> New_Values;                  // indexed like the state vector
-extern Array1<float> Value_Shifts;
+extern Array1<float> Shifts;
 // The free parameters of the last classic Marquardt fit (Marquardt_Fit_V1)
 // in the order of its state vector, and their standard deviations.
 extern Array1<float> Free_Values;

@@ -41,11 +41,11 @@ TEST(BoxConstraints, RestoresLargeRelativeChanges) {
     LSQ_Conditions_Type c;
     c.max_change_pct = t.max_change_pct;
     size_lsq_storage(1, 2);
-    Free_Names(1) = fixed_text("Scale", LSQ_Name_Length);
+    Free_Parameter_Names(1) = fixed_text("Scale", LSQ_Name_Length);
     New_Values(1) = 11.0f;
-    Value_Shifts(1) = 12.0f;
+    Shifts(1) = 12.0f;
     New_Values(2) = t.after;
-    Value_Shifts(2) = t.after - t.before;
+    Shifts(2) = t.after - t.before;
     Array1<float> a{t.after};
     Array1<float> sa{0.5f};
     bool restored = !t.restored;
@@ -54,10 +54,10 @@ TEST(BoxConstraints, RestoresLargeRelativeChanges) {
     EXPECT_EQ(restored, t.restored);
     EXPECT_EQ(a(1), t.restored ? t.before : t.after);
     EXPECT_EQ(sa(1), t.restored ? 0.0f : 0.5f);
-    EXPECT_EQ(std::string(trimmed(Free_Names(1))), t.restored ? "Scale-*" : "Scale");
-    EXPECT_EQ(Value_Shifts(2), t.restored ? 0.0f : t.after - t.before);
+    EXPECT_EQ(std::string(trimmed(Free_Parameter_Names(1))), t.restored ? "Scale-*" : "Scale");
+    EXPECT_EQ(Shifts(2), t.restored ? 0.0f : t.after - t.before);
     EXPECT_EQ(New_Values(1), 11.0f);
-    EXPECT_EQ(Value_Shifts(1), 12.0f);
+    EXPECT_EQ(Shifts(1), 12.0f);
   }
 }
 
@@ -70,15 +70,15 @@ TEST(BoxConstraints, MarkIsCutToTheNameLength) {
     LSQ_Conditions_Type c;
     c.max_change_pct = 1.0f;
     size_lsq_storage(1, 1);
-    Free_Names(1) = std::string(static_cast<size_t>(len), 'p') + std::string(40 - len, ' ');
+    Free_Parameter_Names(1) = std::string(static_cast<size_t>(len), 'p') + std::string(40 - len, ' ');
     Array1<float> a{3.0f};
     Array1<float> sa{1.0f};
     bool restored = false;
     box_constraints(a, sa, restored, c, vs);
     ASSERT_TRUE(restored);
     const std::string expect = (std::string(static_cast<size_t>(len), 'p') + "-*").substr(0, 40);
-    EXPECT_EQ(Free_Names(1).size(), 40u);
-    EXPECT_EQ(std::string(trimmed(Free_Names(1))), expect);
+    EXPECT_EQ(Free_Parameter_Names(1).size(), 40u);
+    EXPECT_EQ(std::string(trimmed(Free_Parameter_Names(1))), expect);
   }
 }
 

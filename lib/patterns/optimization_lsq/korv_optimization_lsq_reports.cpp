@@ -74,7 +74,7 @@ void vs_body(float chi2, int lun, const LSQ_Conditions_Type& c, const LSQ_State_
   const int n = free_count(c);
   io::write_fmt(lun, "(/,a,/)", " => Correlation Matrix: ");
   vs_correlations(n);
-  correlation_lines(lun, std::min(n, Free_Names.size()), c.corr_threshold, Free_Names);
+  correlation_lines(lun, std::min(n, Free_Parameter_Names.size()), c.corr_threshold, Free_Parameter_Names);
   final_titles(lun);
   io::write_fmt(lun, "(/,a,/)",
                 "    #   Parameter name                       No.(Model)         Final-Value   Standard Deviation");

@@ -70,7 +70,7 @@ TEST(LsqReports, PatternReportAndFitFile) {
   size_lsq_storage(1, 2);
   Curvature_Matrix(1, 1) = 4.0f;
   Scaled_Inverse_Matrix(1, 1) = 1.0f;
-  Free_Names(1) = fixed_text("Height", LSQ_Name_Length);
+  Free_Parameter_Names(1) = fixed_text("Height", LSQ_Name_Length);
   LSQ_State_Vector_Type vs;
   vs.n_params = 2;
   vs.names(1) = fixed_text("Fixed", LSQ_Name_Length);
