@@ -43,12 +43,15 @@ void fields_enabled(const Twin& t, bool on) {
 
 // Scaling factor and shift of the map that keeps r and takes p to n; false
 // when p equals r.
-bool scaling(float r, float p, float n, float& factor, float& shift) {
+bool scaling(float r, float p, float n, double& factor, double& shift) {
   if (!(p != r)) return false;
-  factor = (n - r) / (p - r);
-  shift = r * ((p - n) / (p - r));
-  return true;
+  factor = (static_cast<double>(n) - r) / (static_cast<double>(p) - r);
+  shift = static_cast<double>(r) * ((static_cast<double>(p) - n) / (static_cast<double>(p) - r));
+  return std::isfinite(factor) && std::isfinite(shift) && std::isfinite(static_cast<float>(factor)) &&
+         std::isfinite(static_cast<float>(shift));
 }
+
+float mapped(float v, double f, double s) { return static_cast<float>(v * f + s); }
 
 void Transform_Dialog(const Twin& t, bool& manual, korv::Array1<int>& selection, bool& status, std::string& message,
                       void (*expose)()) {
@@ -114,7 +117,7 @@ void Transform_Dialog(const Twin& t, bool& manual, korv::Array1<int>& selection,
       float v[3] = {0.0f, 0.0f, 0.0f};
       for (int f = 0; f < t.field_count; ++f) gui::dialog_get_real(t.fields[f], v[f]);
       gui::info_error();
-      float factor = 1.0f, shift = 0.0f;
+      double factor = 1.0, shift = 0.0;
       if (t.field_count == 3 && !scaling(v[0], v[1], v[2], factor, shift)) {
         status = true;
         message = "The present value equals the reference value: no scaling";
@@ -143,36 +146,36 @@ void Offset_Profile(int k, float dx, float dy) {
   p.x_max += dx;
   p.y_min += dy;
   p.y_max += dy;
-  for (int r = 1; r <= info.n_excl; ++r) {
+  for (int r = 1; r <= std::min({info.n_excl, info.excl_min.size(), info.excl_max.size()}); ++r) {
     info.excl_min(r) += dx;
     info.excl_max(r) += dx;
   }
 }
 
 bool Scale_Profile_X(int k, float r, float p, float n) {
-  float factor = 1.0f, shift = 0.0f;
-  if (!scaling(r, p, n, factor, shift)) return false;
+  double f = 1.0, s = 0.0;
+  if (!scaling(r, p, n, f, s)) return false;
   Diffraction_Pattern& d = Profile_Store.pattern(k);
   Profile_Info_Type& info = Profile_Store.profile(k);
-  for (int i = 1; i <= std::min(d.npts, d.x.size()); ++i) d.x(i) = d.x(i) * factor + shift;
-  d.x_min = d.x_min * factor + shift;
-  d.x_max = d.x_max * factor + shift;
-  for (int e = 1; e <= info.n_excl; ++e) {
-    info.excl_min(e) = info.excl_min(e) * factor + shift;
-    info.excl_max(e) = info.excl_max(e) * factor + shift;
+  for (int i = 1; i <= std::min(d.npts, d.x.size()); ++i) d.x(i) = mapped(d.x(i), f, s);
+  d.x_min = mapped(d.x_min, f, s);
+  d.x_max = mapped(d.x_max, f, s);
+  for (int e = 1; e <= std::min({info.n_excl, info.excl_min.size(), info.excl_max.size()}); ++e) {
+    info.excl_min(e) = mapped(info.excl_min(e), f, s);
+    info.excl_max(e) = mapped(info.excl_max(e), f, s);
   }
   return true;
 }
 
 bool Scale_Profile_Y(int k, float r, float p, float n) {
-  float factor = 1.0f, shift = 0.0f;
-  if (!scaling(r, p, n, factor, shift)) return false;
+  double f = 1.0, s = 0.0;
+  if (!scaling(r, p, n, f, s)) return false;
   Diffraction_Pattern& d = Profile_Store.pattern(k);
-  for (int i = 1; i <= std::min(d.npts, d.y.size()); ++i) d.y(i) = d.y(i) * factor + shift;
-  // The variance of a * y + b is a^2 times that of y (its deviation |a| times).
-  const float g = d.sigma_is_variance ? factor * factor : std::fabs(factor);
+  for (int i = 1; i <= std::min(d.npts, d.y.size()); ++i) d.y(i) = mapped(d.y(i), f, s);
+  // The variance of f y + s is f^2 times that of y (its deviation |f| times).
+  const float g = static_cast<float>(d.sigma_is_variance ? f * f : std::abs(f));
   for (int i = 1; i <= std::min(d.npts, d.sigma.size()); ++i) d.sigma(i) *= g;
-  const float lo = d.y_min * factor + shift, hi = d.y_max * factor + shift;
+  const float lo = mapped(d.y_min, f, s), hi = mapped(d.y_max, f, s);
   d.y_min = std::min(lo, hi);
   d.y_max = std::max(lo, hi);
   return true;

@@ -1,4 +1,5 @@
 #include "curvidex_profile_gestures.h"
+#include "curvidex_profile_transforms.h"
 
 #include <algorithm>
 #include <cmath>
@@ -100,23 +101,11 @@ bool Linear_Map(float R, float P, float N, double& f, double& s, std::string& me
   return true;
 }
 
-float Mapped(float v, double f, double s) { return static_cast<float>(v * f + s); }
-
 }  // namespace
 
 void Offset_Profiles(std::span<const int> selection, float dx, float dy) {
-  for (int k = 1; k <= Profile_Store.nperfiles; ++k) {
-    if (!Selected(selection, k)) continue;
-    Diffraction_Pattern& p = Profile_Store.pattern(k);
-    Profile_Info_Type& info = Profile_Store.profile(k);
-    for (int i = 1; i <= p.x.size(); ++i) p.x(i) += dx;
-    for (int i = 1; i <= p.y.size(); ++i) p.y(i) += dy;
-    p.x_min += dx, p.x_max += dx, p.y_min += dy, p.y_max += dy;
-    for (int j = 1; j <= std::min({info.n_excl, info.excl_min.size(), info.excl_max.size()}); ++j) {
-      info.excl_min(j) += dx;
-      info.excl_max(j) += dx;
-    }
-  }
+  for (int k = 1; k <= Profile_Store.nperfiles; ++k)
+    if (Selected(selection, k)) Offset_Profile(k, dx, dy);
 }
 
 bool Scale_Profiles_X(std::span<const int> selection, float R, float P, float N, std::string& message) {
@@ -126,36 +115,16 @@ bool Scale_Profiles_X(std::span<const int> selection, float R, float P, float N,
     message = "The new X value must lie on the side of the reference where the present one lies";
     return false;
   }
-  for (int k = 1; k <= Profile_Store.nperfiles; ++k) {
-    if (!Selected(selection, k)) continue;
-    Diffraction_Pattern& p = Profile_Store.pattern(k);
-    Profile_Info_Type& info = Profile_Store.profile(k);
-    for (int i = 1; i <= std::min(p.npts, p.x.size()); ++i) p.x(i) = Mapped(p.x(i), f, s);
-    p.x_min = Mapped(p.x_min, f, s);
-    p.x_max = Mapped(p.x_max, f, s);
-    for (int j = 1; j <= std::min({info.n_excl, info.excl_min.size(), info.excl_max.size()}); ++j) {
-      info.excl_min(j) = Mapped(info.excl_min(j), f, s);
-      info.excl_max(j) = Mapped(info.excl_max(j), f, s);
-    }
-  }
+  for (int k = 1; k <= Profile_Store.nperfiles; ++k)
+    if (Selected(selection, k)) Scale_Profile_X(k, R, P, N);
   return true;
 }
 
 bool Scale_Profiles_Y(std::span<const int> selection, float R, float P, float N, std::string& message) {
   double f = 0, s = 0;
   if (!Linear_Map(R, P, N, f, s, message)) return false;
-  for (int k = 1; k <= Profile_Store.nperfiles; ++k) {
-    if (!Selected(selection, k)) continue;
-    Diffraction_Pattern& p = Profile_Store.pattern(k);
-    const int n = std::min(p.npts, p.y.size());
-    for (int i = 1; i <= n; ++i) p.y(i) = Mapped(p.y(i), f, s);
-    // The variances by f squared (standard deviations by |f|).
-    const float g = static_cast<float>(p.sigma_is_variance ? f * f : std::abs(f));
-    for (int i = 1; i <= std::min(p.npts, p.sigma.size()); ++i) p.sigma(i) *= g;
-    const float lo = Mapped(p.y_min, f, s), hi = Mapped(p.y_max, f, s);
-    p.y_min = std::min(lo, hi);
-    p.y_max = std::max(lo, hi);
-  }
+  for (int k = 1; k <= Profile_Store.nperfiles; ++k)
+    if (Selected(selection, k)) Scale_Profile_Y(k, R, P, N);
   return true;
 }
 
