@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "curvidex_cif_profiles.h"
 #include "korv_gui.h"
 
 namespace curvidex_classic {
@@ -138,6 +139,10 @@ Conversion_Dialogs x_space_conversion_dialogs() {
   Conversion_Dialogs c;
   c.select_longueurdonde = select_longueurdonde;
   c.coefficient_passage = coefficient_passage;
+  // A powder CIF's time-of-flight pattern changes to d and back by its own
+  // d column.
+  c.passage_tof_d_cif = passage_tof_d_cif;
+  c.passage_d_tof_cif = passage_d_tof_cif;
   return c;
 }
 

@@ -265,6 +265,16 @@ TEST_F(CurvidexResults, PowderCifTimeOfFlightPatternInD) {
   }
   ASSERT_EQ(ticks.size(), 1u);
   EXPECT_NEAR(ticks[0].first, 2.56280, 1e-5);
+  // Back to time of flight (502): the file's own times again, no ticks.
+  ASSERT_EQ(curvidex("menu 504\nmenu 502\nmenu 16385\nanswer yes\n", "nac.cif 105"), 0) << read(dir.path / "out.txt");
+  const auto back = curve("Yobs");
+  ASSERT_EQ(back.size(), 3u) << read(pvs() / "last.cgf");
+  const double tof[3] = {57800.0, 57880.0, 57960.0};
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_NEAR(back[i].first, tof[i], 1e-3);
+    EXPECT_NEAR(back[i].second, y[i], 1e-4);
+  }
+  EXPECT_TRUE(curve("Bragg_position").empty());
 }
 
 }  // namespace curvidex_classic_results_session_test
