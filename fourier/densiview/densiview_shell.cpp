@@ -427,9 +427,10 @@ void View_Fourier_Output() {
   }
   Shell.Listing_File = listing;
   // An open viewer shows the listing in place.
-  if (Shell.Viewer > 0 && gui::find_window(Shell.Viewer) != nullptr && gui::editor_show_file(Shell.Viewer, listing))
-    return;
-  if (Shell.Viewer > 0 && gui::find_window(Shell.Viewer) != nullptr) gui::close_child_window(Shell.Viewer);
+  if (Shell.Viewer > 0 && gui::find_window(Shell.Viewer) != nullptr) {
+    if (gui::editor_show_file(Shell.Viewer, listing)) return;
+    gui::close_child_window(Shell.Viewer);
+  }
   gui::EditorOptions o;
   o.modal = false;
   o.title = "View of calculations";

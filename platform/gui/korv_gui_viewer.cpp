@@ -192,10 +192,29 @@ bool print_text_file(const std::string& path, const PrintOptions& options, std::
 
 // Editor window.
 
+namespace {
+
+// The text of an editor's file: empty when the file does not exist yet;
+// false when it exists and cannot be read.
+bool editor_text(const std::string& path, std::string& text) {
+  std::error_code ec;
+  return !fs::exists(path, ec) || read_file(path, text);
+}
+
+// The editor window id shows text for path, unmodified.
+void show_editor_text(int id, const std::string& path, const TextViewOptions& options, const std::string& text) {
+  open_text_view(id, options);
+  text_insert(id, 1, text);
+  WindowRecord* w = detail::window(id);
+  w->editor_path = path;
+  w->editor_modified = false;
+}
+
+}  // namespace
+
 int open_editor_window(int window, const std::string& path, const EditorOptions& options) {
   std::string text;
-  std::error_code ec;
-  if (fs::exists(path, ec) && !read_file(path, text)) {
+  if (!editor_text(path, text)) {
     set_info_error(error_no_window);
     return -1;
   }
@@ -208,11 +227,7 @@ int open_editor_window(int window, const std::string& path, const EditorOptions&
   WindowRecord* w = detail::window(id);
   if (!w) return -1;
   w->parent = window;
-  w->editor_path = path;
-  open_text_view(id, TextViewOptions{options.read_only, false, 1});
-  text_insert(id, 1, text);
-  w = detail::window(id);
-  w->editor_modified = false;
+  show_editor_text(id, path, TextViewOptions{options.read_only, false, 1}, text);
   if (!options.modal) return id;
   // Modal: the editor's own loop; messages of other windows wait for the
   // program's loop, in order.
@@ -234,14 +249,8 @@ bool editor_show_file(int window, const std::string& path) {
   WindowRecord* w = editor_window(window);
   if (!w || w->editor_modified) return false;
   std::string text;
-  std::error_code ec;
-  if (fs::exists(path, ec) && !read_file(path, text)) return false;
-  const TextViewOptions options{w->text.read_only, w->text.command_line, w->text.font};
-  open_text_view(window, options);
-  text_insert(window, 1, text);
-  w = detail::window(window);
-  w->editor_path = path;
-  w->editor_modified = false;
+  if (!editor_text(path, text)) return false;
+  show_editor_text(window, path, TextViewOptions{w->text.read_only, w->text.command_line, w->text.font}, text);
   return true;
 }
 

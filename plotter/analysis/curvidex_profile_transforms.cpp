@@ -43,13 +43,6 @@ void fields_enabled(const Twin& t, bool on) {
 
 // Scaling factor and shift of the map that keeps r and takes p to n; false
 // when p equals r.
-bool scaling(float r, float p, float n, double& factor, double& shift) {
-  if (!(p != r)) return false;
-  factor = (static_cast<double>(n) - r) / (static_cast<double>(p) - r);
-  shift = static_cast<double>(r) * ((static_cast<double>(p) - n) / (static_cast<double>(p) - r));
-  return std::isfinite(factor) && std::isfinite(shift) && std::isfinite(static_cast<float>(factor)) &&
-         std::isfinite(static_cast<float>(shift));
-}
 
 float mapped(float v, double f, double s) { return static_cast<float>(v * f + s); }
 
@@ -118,7 +111,7 @@ void Transform_Dialog(const Twin& t, bool& manual, korv::Array1<int>& selection,
       for (int f = 0; f < t.field_count; ++f) gui::dialog_get_real(t.fields[f], v[f]);
       gui::info_error();
       double factor = 1.0, shift = 0.0;
-      if (t.field_count == 3 && !scaling(v[0], v[1], v[2], factor, shift)) {
+      if (t.field_count == 3 && !Scaling_Map(v[0], v[1], v[2], factor, shift)) {
         status = true;
         message = "The present value equals the reference value: no scaling";
       } else {
@@ -137,6 +130,14 @@ void Transform_Dialog(const Twin& t, bool& manual, korv::Array1<int>& selection,
 
 }  // namespace
 
+bool Scaling_Map(float r, float p, float n, double& factor, double& shift) {
+  if (!(p != r)) return false;
+  factor = (static_cast<double>(n) - r) / (static_cast<double>(p) - r);
+  shift = static_cast<double>(r) * ((static_cast<double>(p) - n) / (static_cast<double>(p) - r));
+  return std::isfinite(factor) && std::isfinite(shift) && std::isfinite(static_cast<float>(factor)) &&
+         std::isfinite(static_cast<float>(shift));
+}
+
 void Offset_Profile(int k, float dx, float dy) {
   Diffraction_Pattern& p = Profile_Store.pattern(k);
   Profile_Info_Type& info = Profile_Store.profile(k);
@@ -154,7 +155,7 @@ void Offset_Profile(int k, float dx, float dy) {
 
 bool Scale_Profile_X(int k, float r, float p, float n) {
   double f = 1.0, s = 0.0;
-  if (!scaling(r, p, n, f, s)) return false;
+  if (!Scaling_Map(r, p, n, f, s)) return false;
   Diffraction_Pattern& d = Profile_Store.pattern(k);
   Profile_Info_Type& info = Profile_Store.profile(k);
   for (int i = 1; i <= std::min(d.npts, d.x.size()); ++i) d.x(i) = mapped(d.x(i), f, s);
@@ -169,7 +170,7 @@ bool Scale_Profile_X(int k, float r, float p, float n) {
 
 bool Scale_Profile_Y(int k, float r, float p, float n) {
   double f = 1.0, s = 0.0;
-  if (!scaling(r, p, n, f, s)) return false;
+  if (!Scaling_Map(r, p, n, f, s)) return false;
   Diffraction_Pattern& d = Profile_Store.pattern(k);
   for (int i = 1; i <= std::min(d.npts, d.y.size()); ++i) d.y(i) = mapped(d.y(i), f, s);
   // The variance of f y + s is f^2 times that of y (its deviation |f| times).

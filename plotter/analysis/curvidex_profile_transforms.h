@@ -16,6 +16,11 @@ extern korv::Array1<int> Profile_Selection;
 // moved with them.
 void Offset_Profile(int k, float dx, float dy);
 
+// The map v -> v f + s, f = (n - r) / (p - r), s = r (p - n) / (p - r), which
+// keeps r and takes p to n, in double precision.  False when p equals r or
+// f or s is not finite (also as a float).
+bool Scaling_Map(float r, float p, float n, double& factor, double& shift);
+
 // Profile k mapped v -> v * (n - r) / (p - r) + r * (p - n) / (p - r), which
 // keeps r and takes p to n: x with its limits and excluded regions, or y with
 // its limits and the variances (times the factor squared).  False, nothing

@@ -91,10 +91,7 @@ bool Linear_Map(float R, float P, float N, double& f, double& s, std::string& me
     message = "The present value is the reference: no scaling defined";
     return false;
   }
-  f = (static_cast<double>(N) - R) / (static_cast<double>(P) - R);
-  s = static_cast<double>(R) * ((static_cast<double>(P) - N) / (static_cast<double>(P) - R));
-  if (!std::isfinite(f) || !std::isfinite(s) ||
-      !std::isfinite(static_cast<float>(f)) || !std::isfinite(static_cast<float>(s))) {
+  if (!Scaling_Map(R, P, N, f, s)) {
     message = "The scaling is not finite";
     return false;
   }
