@@ -156,7 +156,7 @@ bool read_header(Line_Source& src, Socabim_Scan& s, const Socabim_Options& o, bo
       if (ok && read) s.wl_ratio = s.pattern.conv(3) = v;
     } else if (starts_with(l, "_TEMPERATURE")) {
       ok = number(s.temperature);
-    } else if (starts_with(l, "_2THETA") && has_value) {
+    } else if (starts_with(l, "_2THETA") && has_value && o.two_theta_start) {
       ok = number(two_theta, &two_theta_read);
     }
     if (!ok) return true;
