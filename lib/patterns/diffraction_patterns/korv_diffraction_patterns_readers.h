@@ -118,7 +118,7 @@ struct Socabim_Scan {
   float start = 0.0f, step = 0.0f, step_time = 0.0f, temperature = 0.0f;
   bool start_read = false;  // by _START
   bool step_read = false;
-  int stepcount = -1;  // -1: no _STEPCOUNT
+  int stepcount = -1;  // -1: no _STEPCOUNT (or a negative one)
   bool comment_ended = false;  // a ";" line ended the block
   Socabim_Failure failure = Socabim_Failure::none;
   int failure_line = 0;      // bad_value, no_values, point_limit: the data line, from 1 after the block keyword

@@ -145,7 +145,7 @@ bool read_header(Line_Source& src, Socabim_Scan& s, const Socabim_Options& o, bo
       ok = number(s.step_time);
     } else if (starts_with(l, "_STEPCOUNT")) {
       ok = number(v, &read);
-      if (ok && read) s.stepcount = v >= 2.0e9f ? 2'000'000'000 : static_cast<int>(v);
+      if (ok && read) s.stepcount = v >= 2.0e9f ? 2'000'000'000 : v < 0.0f ? -1 : static_cast<int>(v);
     } else if (starts_with(l, "_WL1")) {
       ok = number(s.pattern.conv(1));
     } else if (starts_with(l, "_WL2")) {

@@ -199,6 +199,11 @@ TEST(SocabimScans, FailuresNamedAndTheScansBeforeKept) {
   std::vector<Socabim_Scan> s = scans_of("_START=\n_START=2\n_STEPTIME=\n_STEPSIZE=1\n_COUNTS\n1\n");
   EXPECT_EQ(s[0].failure, Socabim_Failure::none) << msg();
   EXPECT_FLOAT_EQ(s[0].pattern.x(1), 2.0f);
+  // A step count out of range announces nothing.
+  s = scans_of("_START=1\n_STEPSIZE=1\n_STEPCOUNT=-1e30\n_COUNTS\n1 2\n");
+  EXPECT_EQ(s[0].failure, Socabim_Failure::none) << msg();
+  EXPECT_EQ(s[0].stepcount, -1);
+  EXPECT_EQ(s[0].pattern.npts, 2);
   s = scans_of("; only\n; comments\n");
   ASSERT_EQ(s.size(), 1u);
   EXPECT_EQ(s[0].failure, Socabim_Failure::format);
