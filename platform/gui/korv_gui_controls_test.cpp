@@ -63,6 +63,7 @@ end
 dialog 331 "Display"
   radio 1107 "Color" items "From table" "User defined" notify
   combo 1108 "Style" items "Ball" "Stick"
+  edit 1080 "Label:"
 end
 
 accelerators 32101
@@ -384,6 +385,7 @@ TEST_F(GuiControls, TabsTreeAndTrackbar) {
 // A notifying list or radio group (one on a tab page) reports every choice
 // the user changes, also while it keeps the focus; choosing the item it holds
 // reports nothing, and a control without the option only the focus moving.
+// A page's field written by the program is logged as the dialog's are.
 TEST_F(GuiControls, NotifyingChoicesReportEachChangeOnThePagesToo) {
   start("select 1069 2\nselect 1069 3\nselect 1069 3\nselect 1107 2\nselect 1108 2\nselect 1108 1\nbutton 1\n");
   enable_message(MessageKind::FieldChanged, true);
@@ -409,6 +411,9 @@ TEST_F(GuiControls, NotifyingChoicesReportEachChangeOnThePagesToo) {
   select_dialog(331);
   ASSERT_TRUE(dialog_get_option(1108, option));
   EXPECT_EQ(option, 1);
+  // A field the program writes on a page of the shown dialog is logged.
+  ASSERT_TRUE(dialog_put_string(1080, "Fe2"));
+  EXPECT_NE(recording_log().find("dialog-field 1 1080 = \"Fe2\"\n"), std::string::npos) << recording_log();
   // Only controls with items take the option.
   ResourceSet bad;
   std::string error;
