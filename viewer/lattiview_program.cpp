@@ -1149,7 +1149,8 @@ bool List_Editor_Field_Changed(Program& p, int dialog, int left, int entered) {
   return true;
 }
 
-void Dialog_Field_Changed(Program& p, int dialog, int field) {
+void Dialog_Field_Changed(Program& p, int dialog, int field, int entered) {
+  if (List_Editor_Field_Changed(p, dialog, field, entered)) return;
   Draw_Settings& set = p.settings;
   if (dialog == Control_Bar) {
     if (!select_bar(p)) return;
@@ -1315,7 +1316,7 @@ int Viewer_Main(const std::string& resource_file, const std::string& start_file,
       case gui::MessageKind::MouseMove:
       case gui::MessageKind::MouseUp: mouse(p, m); break;
       case gui::MessageKind::FieldChanged:
-        if (!List_Editor_Field_Changed(p, m.dialog, m.value1, m.value2)) Dialog_Field_Changed(p, m.dialog, m.value1);
+        Dialog_Field_Changed(p, m.dialog, m.value1, m.value2);
         break;
       case gui::MessageKind::PushButton:
         if (m.dialog == Control_Bar && m.value1 == 1005) p.settings.pan_x = p.settings.pan_y = 0, p.redraw = true;

@@ -98,15 +98,17 @@ Quaternion Drag_Rotation(int dx, int dy, int width);
 // translate), re-centre (button 1005), the status (1006) and the continuous
 // mode (check 1208).
 inline constexpr int Control_Bar = 101;
-// A field of a dialog was changed: the control bar's mouse and continuous
+// A field of a dialog was changed (field the one the focus left, entered the
+// one it entered): the list editors; the control bar's mouse and continuous
 // modes; the graphic quality, shininess and highlight colour (117), the
 // lamp's colour (118), the moment arrows (120).  Positions the setters
 // refuse leave the scene as it was.  Ends with the control bar current.
-void Dialog_Field_Changed(Program& p, int dialog, int field);
-// A change in a list editor (107, 112, 110) or one of its tab pages: left
-// the field the focus left, entered the one it entered (both the same for a
-// change that keeps the focus: a new choice of a list or radio group, a
-// trackbar moved).  False when the dialog is none of them.
+void Dialog_Field_Changed(Program& p, int dialog, int field, int entered = 0);
+// A change in a list editor (107, 112, 110) or one of its tab pages, first
+// in Dialog_Field_Changed: left the field the focus left, entered the one it
+// entered (both the same for a change that keeps the focus: a new choice of
+// a list or radio group, a trackbar moved).  False when the dialog is none
+// of them.
 bool List_Editor_Field_Changed(Program& p, int dialog, int left, int entered);
 // OK in a dialog: the control bar as a change of it; the lamp's direction
 // (118; a null direction is refused).

@@ -133,23 +133,32 @@ int dialog_window(int dialog) {
   return -1;
 }
 
+// Qt (offscreen without a display) with the program's resource file and a
+// main window; dir made empty for the screenshots.
+bool start_with_resources(const fs::path& dir, std::string& error) {
+  namespace gui = korv::gui;
+  static gui::ResourceSet set;
+  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  set = gui::ResourceSet{};
+  if (!gui::resource_load((fs::path(LATTIVIEW_EXE).parent_path() / "lattiview.rc").string(), set, error)) return false;
+  gui::init_gui(gui::qt_backend());
+  gui::resource_use(set);
+  gui::open_main_window({"Lattiview", -1, -1, 400, 300, 0});
+  return true;
+}
+
 // The program's splash and control bar from its resource file, shown on
 // Qt: the splash is the rock-salt picture (green and yellow spheres on the
 // light ground, the blue band), the control bar holds its radio buttons,
 // button, status field and check box as drawn controls.
 TEST(LattiviewQt, SplashAndControlBarWindows) {
   namespace gui = korv::gui;
-  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) setenv("QT_QPA_PLATFORM", "offscreen", 0);
   // The screenshots stay in the test's folder, to be looked at.
   const fs::path dir = fs::current_path() / "lattiview_qt_bars";
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  gui::ResourceSet set;
   std::string error;
-  ASSERT_TRUE(gui::resource_load((fs::path(LATTIVIEW_EXE).parent_path() / "lattiview.rc").string(), set, error)) << error;
-  gui::init_gui(gui::qt_backend());
-  gui::resource_use(set);
-  gui::open_main_window({"Lattiview", -1, -1, 400, 300, 0});
+  ASSERT_TRUE(start_with_resources(dir, error)) << error;
   for (int d : {119, 101}) {
     ASSERT_TRUE(gui::dialog_load(d)) << d;
     gui::dialog_show(gui::ShowMode::Modeless);
@@ -195,21 +204,14 @@ TEST(LattiviewQt, SplashAndControlBarWindows) {
 // The atoms editor on Qt: its list beside the tab control, the General page
 // with the chosen atom's fields, then the Display page with its colour
 // group (the trackbars freed for "User defined"); the bonds editor and the
-// magnetic phase dialog too.  The pictures stay in the
-// test's folder, to be looked at; each holds the white list box and many
-// drawn controls, and the window is wide enough for both.
+// magnetic phase dialog too.  The pictures stay in the test's folder, to be
+// looked at; each holds the white list box and many drawn controls, and the
+// window is wide enough for both.
 TEST(LattiviewQt, AtomsEditorWithItsPages) {
   namespace gui = korv::gui;
-  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) setenv("QT_QPA_PLATFORM", "offscreen", 0);
   const fs::path dir = fs::current_path() / "lattiview_qt_editors";
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  gui::ResourceSet set;
   std::string error;
-  ASSERT_TRUE(gui::resource_load((fs::path(LATTIVIEW_EXE).parent_path() / "lattiview.rc").string(), set, error)) << error;
-  gui::init_gui(gui::qt_backend());
-  gui::resource_use(set);
-  gui::open_main_window({"Lattiview", -1, -1, 400, 300, 0});
+  ASSERT_TRUE(start_with_resources(dir, error)) << error;
   ASSERT_TRUE(gui::dialog_load(107));
   gui::dialog_put_items(1069, {"Na Na1       ", "Cl Cl1       ", "-New atom-   "}, 2);
   gui::select_dialog(109);
