@@ -385,12 +385,14 @@ void Show_Selected_Atom(Program& p) {
   show_colour(a.colour, !a.default_colour, atom_colour_labels, atom_colour_bars);
 }
 
-// A change on the atoms' dialog or its pages: kept is a change that keeps
-// the focus (a new choice of the list or radio group, a trackbar moved),
-// otherwise field is the one the focus left.  It acts on the atom the pages
-// show (the list's choice may have moved on by the time a left field is
-// seen).
-void atom_field_changed(Program& p, int field, bool kept) {
+// A change on the atoms' dialog or its pages: the field the focus left and
+// the one it entered, both the same for a change that keeps the focus (a
+// new choice of the list or radio group, a trackbar moved).  The radius
+// acts as its field is left, "Show atom" also as it is entered (a click
+// both enters and ticks it).  It acts on the atom the pages show (the
+// list's choice may have moved on by the time a left field is seen).
+void atom_field_changed(Program& p, int field, int entered) {
+  const bool kept = field == entered;
   Scene& s = p.scene;
   const int n = p.shown_atom;
   const bool atom = n >= 1 && n <= static_cast<int>(s.atoms.size());
@@ -428,15 +430,17 @@ void atom_field_changed(Program& p, int field, bool kept) {
     c.colour = &colour;
     Modify_Scene_Atom(s, n, c);
     edited(p);
-  } else if (!kept && field == 1101) {
+  } else if (field == 1101 || entered == 1101) {
     int shown = 1;
     gui::dialog_get_check_box(1101, shown);
     const bool hidden = shown == 0;
-    if (hidden == a.hidden) return;
-    c.hidden = &hidden;
-    Modify_Scene_Atom(s, n, c);
-    edited(p);
-  } else if (!kept && field == 1103) {
+    if (hidden != a.hidden) {
+      c.hidden = &hidden;
+      Modify_Scene_Atom(s, n, c);
+      edited(p);
+    }
+  }
+  if (!kept && field == 1103) {
     float r = 0;
     if (!gui::dialog_get_real(1103, r) || r == a.radius) return;
     c.radius = &r;
@@ -1137,7 +1141,7 @@ void Close_Scene(Program& p) {
 bool List_Editor_Field_Changed(Program& p, int dialog, int left, int entered) {
   const bool kept = left == entered;
   if (dialog == 107 || dialog == 109 || dialog == 113 || dialog == 114) {
-    atom_field_changed(p, left, kept);
+    atom_field_changed(p, left, entered);
   } else if (dialog == 112 || dialog == 115 || dialog == 116) {
     if (kept && left == 1139) Show_Selected_Bond(p);
   } else if (dialog == 110) {

@@ -655,8 +655,8 @@ TEST(LattiviewSession, ListEditorsShowWhatInsertAndDeleteLeft) {
 // The list editors' pages on a scene without atoms: only "-New atom-",
 // unselected; chosen, it shows "???", "??", the origin, radius 1 and the
 // table colour; an inserted atom is chosen at once.  "User defined" frees
-// the colour trackbars (Transparency 100 is opaque); "Show atom" and the
-// radius act as their fields are left.  An existing bond chosen with Insert,
+// the colour trackbars (Transparency 100 is opaque); "Show atom" acts as it
+// is ticked, the radius as its field is left.  An existing bond chosen with Insert,
 // or Delete on "-New bond-", leave the rules alone; a propagation vector
 // inserted on "-New k vector-" is appended, on vector 2 it replaces it.
 TEST(LattiviewSession, ListEditorPagesFollowTheChosenEntry) {
@@ -685,6 +685,10 @@ TEST(LattiviewSession, ListEditorPagesFollowTheChosenEntry) {
   // The trackbars refuse a move until "User defined" frees them.
   EXPECT_EQ(log.find("<< track 1105 40 (refused)"), std::string::npos);
   EXPECT_NE(log.find(" 1105 enabled", log.find("<< select 1107 2")), std::string::npos);
+  // "Show atom" acts as it is ticked off, before the focus leaves it.
+  const size_t ticked = log.find("<< check 1101 0");
+  ASSERT_NE(ticked, std::string::npos);
+  EXPECT_LT(log.find("gl new-list", ticked), log.find("<< set 1103", ticked));
   // The bond list: the rule once; Insert on it and Delete on "-New bond-" change nothing.
   const size_t rule = log.find(" 1139 \"Fe--Fe                \"|\"-New bond-            \" = 1\n");
   EXPECT_NE(rule, std::string::npos);
