@@ -725,7 +725,6 @@ bool apply_cell(Program& p) {
   return false;
 }
 
-
 // The graphics (117), lamp (118) and moment-arrow (120) dialogs: their
 // values shown; a change of a control acts at once (Dialog_Field_Changed),
 // and OK hands each control to it again, the lamp's direction last.

@@ -739,6 +739,21 @@ TEST(LattiviewSession, CloseKeepsTheFileForReloadAndSave) {
   EXPECT_FLOAT_EQ(s.cell.a, 5.64f);
 }
 
+// A number field that holds no number stops an Insert with a box naming
+// it: no vector and no atom added, the lists as they were.
+TEST(LattiviewSession, ListEditorsRefuseAFieldThatHoldsNoNumber) {
+  Work w;
+  const std::string log = nacl_session(w,
+                                       "menu 40012\nset 1117 half\nbutton 1120 dialog 110\nanswer ok\nclose dialog 110\n"
+                                       "menu 40015\nselect 1069 3\nset 1080 O1\nset 1084 0.2.5\nbutton 1070 dialog 107\nanswer ok\n"
+                                       "close dialog 107\nmenu 40007\n");
+  EXPECT_NE(log.find("text=\"The field kx holds no number.\""), std::string::npos) << log;
+  EXPECT_NE(log.find("text=\"The field z holds no number.\""), std::string::npos);
+  EXPECT_EQ(log.find("1113 \" 1-"), std::string::npos) << "a vector was added";
+  EXPECT_EQ(log.find("\"O  O1        \""), std::string::npos) << "an atom was added";
+  EXPECT_EQ(log.find("Save the changes?"), std::string::npos) << "nothing changed";
+}
+
 // The list editors stay beside the view: with the atoms dialog open the
 // view still turns, an inserted atom is drawn at once (its list compiled
 // in the next frame), and another file opened fills the open dialog with
