@@ -422,6 +422,38 @@ TEST(LattiviewSession, GraphicsLampAndMomentDialogs) {
   EXPECT_NE(log.find("  gl glu-sphere 1.0000 40 ", log.find("<< track 1171 40")), std::string::npos);
 }
 
+// The moment arrows' length in the built program: a chain antiferromagnet
+// (Fe on a 4 A cube, k = (1/2, 0, 0), S = 10 along a: +10 at x = 0, -10 at
+// x = 4 A) drawn in an 800 x 800 window.  About the box centre x = 2 A the
+// arrows' farthest end lies 7 A away (arrows of 10 A centred on their
+// atoms), widened by the 0.12 A head and the 3 % margin: a half extent of
+// 7.3336 A.  The trackbar at 50 halves the arrows: only the moment lists
+// are compiled again (the set's and the master list), and the extent
+// follows them to 1.03 x 4.62 = 4.7586 A.
+TEST(LattiviewSession, MomentArrowLengthRebuildsTheMomentListsAndTheExtent) {
+  Work w;
+  w.write("chain.lvs", "CELL 4 4 4 90 90 90\nSPACEG P 1\nBOX 0 1 -0.1 0.1 -0.1 0.1\nATOM Fe1 Fe 0 0 0 RADIUS 0.5\n"
+                       "{\nK 0.5 0 0\nSYMM x,y,z\nMSYM u,v,w,0.0\nMATOM Fe1 Fe 0 0 0 SCALE 1.0\nSKP 1 1 10 0 0 0 0 0 0\n}\n");
+  int status = 0;
+  const std::string log =
+      run_session(w, "resize 800 800\nmenu 40014\ntrack 1202 50\nclose dialog 120\nmenu 40007\n", "chain.lvs", status);
+  EXPECT_EQ(status, 0) << w.read("out.txt");
+  const Frame_View before = view_after(log, "resize 800 800");
+  ASSERT_TRUE(before.found) << log;
+  EXPECT_NEAR(before.extent, 1.03 * 7.12, 1e-3);
+  // The track line's frames up to the dialog's close: the new lists, and
+  // the last frame's projection.
+  const size_t moved = log.find("<< track 1202 50");
+  ASSERT_NE(moved, std::string::npos);
+  const std::string rebuilt = log.substr(moved, log.find("<< close dialog 120", moved) - moved);
+  size_t lists = 0;
+  for (size_t at = 0; (at = rebuilt.find("gl new-list", at)) != std::string::npos; ++at) ++lists;
+  EXPECT_EQ(lists, 3u) << "the arrow, the set's list and the master list\n" << rebuilt;
+  const size_t ortho = rebuilt.rfind("gl ortho ");
+  ASSERT_NE(ortho, std::string::npos);
+  EXPECT_NEAR(std::atof(rebuilt.c_str() + rebuilt.find(' ', ortho + 9) + 1), 1.03 * 4.62, 1e-3);
+}
+
 // The Axes dialog: the foot moved to (0.5, -0.3, -0.3) of the 5.64 A cube
 // is (2.82, -1.692, -1.692) A; without labels no text is drawn; one
 // colour chosen by Change (blue) for all three arrows.  Opened again it
