@@ -17,49 +17,73 @@ using results_detail::trim;
 
 namespace {
 
-// A dialog built control by control; texts take ids from 301.
+// The width in dialog units a text takes (an average character is 4
+// units wide, a capital more; a margin for the wider ones).
+int text_width(const std::string& t) {
+  int halves = 0;
+  for (const unsigned char c : t)
+    if ((c & 0xC0) != 0x80) halves += c >= 'A' && c <= 'Z' ? 11 : 9;
+  return (halves + 1) / 2 + 6;
+}
+
+// A dialog built control by control, left to right from a place (at) in
+// rows 13 units high; texts take ids from 301.  The dialog's size follows
+// what it holds.
 struct Dialog_Builder {
   gui::DialogRecord d;
   int next_text = 301;
-  Dialog_Builder(int id, const char* caption, int width, int height) {
+  int x = 10, y = 8, right = 0, bottom = 0;
+  Dialog_Builder(int id, const char* caption) {
     d.id = id;
     d.caption = caption;
-    d.width = width, d.height = height;
   }
-  gui::Control& add(int id, gui::ControlKind kind, int x, int y, int width, int height) {
+  void at(int nx, int ny) { x = nx, y = ny; }
+  // A new row at nx below everything placed so far; beside: a place in
+  // the current row.
+  void row(int nx, int gap = 3) { at(nx, bottom + gap); }
+  void beside(int nx) { x = nx; }
+  gui::Control& add(int id, gui::ControlKind kind, int width, int height) {
     gui::Control c;
     c.id = id, c.kind = kind;
     c.x = x, c.y = y, c.width = width, c.height = height;
+    x += width + 4;
+    right = std::max(right, c.x + width), bottom = std::max(bottom, c.y + height);
     d.controls.push_back(c);
     return d.controls.back();
   }
-  void text(int x, int y, int width, const char* caption, int id = 0) {
-    add(id ? id : next_text++, gui::ControlKind::Label, x, y, width, 10).text = caption;
+  void text(const std::string& caption, int id = 0) {
+    add(id ? id : next_text++, gui::ControlKind::Label, text_width(caption), 13).text = caption;
   }
-  void edit(int id, int x, int y, int width, const std::string& value) {
-    add(id, gui::ControlKind::EditField, x, y, width, 10).value = value;
-  }
+  void edit(int id, int width, const std::string& value) { add(id, gui::ControlKind::EditField, width, 13).value = value; }
   // A text and its edit field beside it.
-  void pair(int id, int x, int y, int label_width, int width, const char* caption, const std::string& value) {
-    text(x, y, label_width, caption);
-    edit(id, x + label_width + 2, y, width, value);
+  void pair(int id, const std::string& caption, int width, const std::string& value) {
+    text(caption);
+    edit(id, width, value);
+    x += 6;
   }
-  void radio(int id, int x, int y, int width, const char* caption, const std::vector<std::string>& items, int on) {
+  void radio(int id, const std::string& caption, const std::vector<std::string>& items, int on) {
+    int width = caption.empty() ? 0 : text_width(caption) + 10;
+    for (const std::string& i : items) width = std::max(width, text_width(i) + 30);
     const int rows = static_cast<int>(items.size());
-    gui::Control& c = add(id, gui::ControlKind::RadioGroup, x, y, width, 10 * rows + (*caption ? 12 : 0));
+    gui::Control& c = add(id, gui::ControlKind::RadioGroup, width, 16 * rows + (caption.empty() ? 12 : 20));
     c.text = caption;
     c.items = items;
     c.option = on;
   }
-  void check(int id, int x, int y, int width, const char* caption, int state) {
-    gui::Control& c = add(id, gui::ControlKind::CheckBox, x, y, width, 10);
+  void check(int id, const std::string& caption, int state) {
+    gui::Control& c = add(id, gui::ControlKind::CheckBox, text_width(caption) + 16, 13);
     c.text = caption;
     c.state = state;
   }
-  void ok_cancel(int x, int y, int gap) {
+  // OK and Cancel centred in a row below the rest; the dialog sized.
+  void ok_cancel(int row) {
     d.default_button = 1, d.cancel_button = 2;
-    add(1, gui::ControlKind::PushButton, x, y, 40, 14).text = "OK";
-    add(2, gui::ControlKind::PushButton, x + gap, y, 40, 14).text = "Cancel";
+    d.width = right + 10;
+    at(d.width / 2 - 55, row);
+    add(1, gui::ControlKind::PushButton, 45, 15).text = "OK";
+    at(d.width / 2 + 10, row);
+    add(2, gui::ControlKind::PushButton, 45, 15).text = "Cancel";
+    d.height = bottom + 10;
   }
 };
 
@@ -116,29 +140,46 @@ bool shown_and_accepted(const gui::DialogRecord& d) {
 // ---- TREOR90 ---------------------------------------------------------------
 
 gui::DialogRecord treor_dialog_record(const Treor_Params& t, int spacing) {
-  Dialog_Builder b(treor_dialog_id, "Input parameters for TREOR", 300, 185);
-  b.text(10, 10, 38, "* Title:", 101);
-  b.edit(102, 50, 10, 200, t.title);
-  b.text(10, 20, 200, "* Spacing data type:", 103);
-  b.radio(104, 20, 30, 200, "",
-          {"1:  Theta bragg in degrees", "2:  2-theta angle in degrees", "3:  d-spacing in angstroms"},
+  Dialog_Builder b(treor_dialog_id, "Input parameters for TREOR");
+  b.text("* Title:", 101);
+  b.beside(60);
+  b.edit(102, 220, t.title);
+  b.row(10, 5);
+  b.text("* Spacing data type:", 103);
+  b.row(20);
+  b.radio(104, "", {"1:  Theta bragg in degrees", "2:  2-theta angle in degrees", "3:  d-spacing in angstroms"},
           spacing == 2 ? 2 : spacing == 3 ? 3 : 0);
-  b.text(10, 65, 100, "* Unit cell limits:", 107);
-  b.text(20, 80, 58, "VOLmax (Å3)      :", 108);
-  b.edit(109, 80, 80, 40, shown(t.volmax));
-  b.text(130, 80, 58, "BETAmax (°)      :", 110);
-  b.edit(111, 190, 80, 40, shown(t.betamax));
-  b.text(20, 90, 58, "Cell edge max (A):", 112);
-  b.edit(113, 80, 90, 40, shown(t.cem));
-  b.text(10, 105, 200, "* Experimental parameters:", 114);
-  b.text(20, 115, 58, "Wavelength (Å):", 115);
-  b.edit(116, 80, 115, 40, shown(t.wavelength));
-  b.text(130, 115, 58, "zero_shift:", 117);
-  b.edit(118, 190, 115, 40, shown(t.zero_shift));
-  b.text(10, 130, 200, "* Figure of merit as stop limit:", 119);
-  b.text(20, 140, 53, "MERIT:", 120);
-  b.edit(121, 75, 140, 40, shown(t.merit));
-  b.ok_cancel(50, 165, 100);
+  b.row(10, 5);
+  b.text("* Unit cell limits:", 107);
+  b.row(20);
+  b.text("VOLmax (Å3)      :", 108);
+  b.beside(110);
+  b.edit(109, 45, shown(t.volmax));
+  b.beside(170);
+  b.text("BETAmax (°)      :", 110);
+  b.beside(268);
+  b.edit(111, 45, shown(t.betamax));
+  b.row(20);
+  b.text("Cell edge max (A):", 112);
+  b.beside(110);
+  b.edit(113, 45, shown(t.cem));
+  b.row(10, 5);
+  b.text("* Experimental parameters:", 114);
+  b.row(20);
+  b.text("Wavelength (Å):", 115);
+  b.beside(110);
+  b.edit(116, 45, shown(t.wavelength));
+  b.beside(170);
+  b.text("zero_shift:", 117);
+  b.beside(268);
+  b.edit(118, 45, shown(t.zero_shift));
+  b.row(10, 5);
+  b.text("* Figure of merit as stop limit:", 119);
+  b.row(20);
+  b.text("MERIT:", 120);
+  b.beside(110);
+  b.edit(121, 45, shown(t.merit));
+  b.ok_cancel(b.bottom + 12);
   return b.d;
 }
 
@@ -161,38 +202,54 @@ Dialog_End dialog_box_treor_fields(Treor_Params& t, int spacing) {
 // ---- DICVOL06 --------------------------------------------------------------
 
 gui::DialogRecord dicvol_dialog_record(const Dicvol_Params& d) {
-  Dialog_Builder b(dicvol_dialog_id, "Input parameters for DICVOL", 450, 285);
-  b.text(10, 8, 110, "* TITLE:");
-  b.edit(101, 120, 8, 260, d.title);
-  b.text(10, 22, 110, "* NUMBER OF LINES USED:");
-  b.edit(102, 120, 22, 30, shown(d.n));
-  b.text(10, 36, 200, "* SPACING DATA TYPE:");
-  b.radio(103, 20, 46, 260, "",
+  Dialog_Builder b(dicvol_dialog_id, "Input parameters for DICVOL");
+  b.text("* TITLE:");
+  b.beside(145);
+  b.edit(101, 260, d.title);
+  b.row(10);
+  b.text("* NUMBER OF LINES USED:");
+  b.beside(145);
+  b.edit(102, 36, shown(d.n));
+  b.row(10, 5);
+  b.text("* SPACING DATA TYPE:");
+  b.row(20);
+  b.radio(103, "",
           {"1:  Theta bragg in degrees", "2:  2-theta angle in degrees", "3:  d-spacing in angstroms",
            "4:  Q specified in Q-units as E+04/d**2"},
           d.itype == 2 ? 2 : d.itype == 3 ? 3 : 0);
-  b.text(10, 102, 200, "* TESTED CRYSTAL SYMMETRY:");
+  b.row(10, 5);
+  b.text("* TESTED CRYSTAL SYMMETRY:");
+  b.row(20);
   const char* systems[] = {"cubic", "tetragonal", "hexagonal", "orthorhombic", "monoclinic", "triclinic"};
-  for (int i = 0; i < 6; ++i) b.check(104 + i, 20 + 70 * i, 113, 66, systems[i], 0);
-  b.text(10, 128, 200, "* UNIT CELL LIMITS:");
+  for (int i = 0; i < 6; ++i) b.check(104 + i, systems[i], 0);
+  b.row(10, 5);
+  b.text("* UNIT CELL LIMITS:");
+  b.row(20);
   const char* limits[] = {"Amax (Å):", "Bmax (Å):", "Cmax (Å):", "BEmin (°):", "BEmax (°):"};
   const float limit_values[] = {d.amax, d.bmax, d.cmax, d.bemin, d.bemax};
-  for (int i = 0; i < 5; ++i) b.pair(110 + i, 20 + 84 * i, 140, 44, 34, limits[i], shown(limit_values[i]));
-  b.pair(115, 20, 153, 54, 40, "VOLmin (Å3):", shown(d.volmin));
-  b.pair(116, 130, 153, 54, 40, "VOLmax (Å3):", shown(d.volmax));
-  b.text(10, 168, 200, "* EXPERIMENTAL PARAMETERS:");
-  b.pair(117, 20, 180, 64, 36, "Wavelength (Å):", shown(d.wave));
-  b.pair(118, 126, 180, 66, 36, "Mol. weight (g):", shown(d.poimol));
-  b.pair(119, 234, 180, 66, 36, "Density (g/cm3):", shown(d.dens));
-  b.pair(120, 342, 180, 58, 36, "Density error:", shown(d.delden));
-  b.text(10, 195, 200, "* DICVOL PARAMETERS:");
-  b.pair(121, 20, 207, 104, 36, "Data absolute error (EPS):", shown(d.eps));
-  b.pair(122, 170, 207, 114, 36, "Lower figure of merit (FOM):", shown(d.fom));
-  b.pair(123, 20, 220, 166, 36, "Max. number of impurity lines (eg 3 or -3):", shown(d.n_imp));
-  b.check(124, 20, 234, 124, "A priori search of zero_shift", d.zero_s);
-  b.check(125, 150, 234, 100, "Zero shift refinement", d.zero_ref);
-  b.check(126, 260, 234, 90, "DICVOL06 option", d.option);
-  b.ok_cancel(160, 258, 90);
+  for (int i = 0; i < 5; ++i) b.pair(110 + i, limits[i], 36, shown(limit_values[i]));
+  b.row(20);
+  b.pair(115, "VOLmin (Å3):", 45, shown(d.volmin));
+  b.pair(116, "VOLmax (Å3):", 45, shown(d.volmax));
+  b.row(10, 5);
+  b.text("* EXPERIMENTAL PARAMETERS:");
+  b.row(20);
+  b.pair(117, "Wavelength (Å):", 40, shown(d.wave));
+  b.pair(118, "Mol. weight (g):", 40, shown(d.poimol));
+  b.pair(119, "Density (g/cm3):", 40, shown(d.dens));
+  b.pair(120, "Density error:", 40, shown(d.delden));
+  b.row(10, 5);
+  b.text("* DICVOL PARAMETERS:");
+  b.row(20);
+  b.pair(121, "Data absolute error (EPS):", 40, shown(d.eps));
+  b.pair(122, "Lower figure of merit (FOM):", 40, shown(d.fom));
+  b.row(20);
+  b.pair(123, "Max. number of impurity lines (eg 3 or -3):", 40, shown(d.n_imp));
+  b.row(20);
+  b.check(124, "A priori search of zero_shift", d.zero_s);
+  b.check(125, "Zero shift refinement", d.zero_ref);
+  b.check(126, "DICVOL06 option", d.option);
+  b.ok_cancel(b.bottom + 12);
   return b.d;
 }
 
@@ -219,22 +276,44 @@ Dialog_End dialog_box_dicvol_fields(Dicvol_Params& d) {
 
 // ---- the supercell program -------------------------------------------------
 
+namespace {
+
+// Label and field pairs in three columns stride units apart, each row
+// below the one before.
+void column_pairs(Dialog_Builder& b, int first_id, int x, int stride, const std::vector<std::string>& captions,
+                  const std::vector<std::string>& values, int width) {
+  for (size_t i = 0; i < captions.size(); ++i) {
+    if (i % 3 == 0)
+      b.row(x);
+    else
+      b.beside(x + stride * static_cast<int>(i % 3));
+    b.pair(first_id + static_cast<int>(i), captions[i], width, values[i]);
+  }
+}
+
+}  // namespace
+
 gui::DialogRecord supercell_dialog_record(const Supercell_Params& q) {
-  Dialog_Builder b(supercell_dialog_id, "Input parameters for SuperCell", 400, 185);
-  b.pair(114, 10, 8, 70, 200, "* line_1: TITLE", trim(q.title));
-  b.text(10, 22, 100, "* line_2:");
-  b.pair(101, 20, 33, 24, 36, "NOBS:", shown(q.nobs));
-  b.pair(102, 100, 33, 20, 36, "TOL:", shown(q.tol));
-  b.pair(103, 180, 33, 24, 36, "NSOL:", shown(q.nsol));
-  b.radio(104, 10, 47, 120, "IDAT:", {"1: 2Theta (deg)", "2: 1/d (A-1)"}, q.idat == 1 || q.idat == 2 ? q.idat : 0);
-  b.radio(105, 140, 47, 110, "IND:", {"triclinic", "monoclinic", "orthorhombic"}, 1);
-  b.radio(106, 260, 47, 120, "KVT:", {"0: commensurate", "1: incommensurate"}, 1);
-  b.text(10, 100, 200, "* line_3: Cell parameters and wavelength:");
-  const char* cell[] = {"a (A):", "b (A):", "c (A):", "Alfa (°):", "Beta (°):", "Gamma (°):"};
-  for (int i = 0; i < 6; ++i)
-    b.pair(107 + i, 20 + 95 * (i % 3), 112 + 13 * (i / 3), 40, 45, cell[i], shown(q.cell[static_cast<size_t>(i)]));
-  b.pair(113, 20, 138, 60, 45, "wavelength (A):", shown(q.lambda));
-  b.ok_cancel(130, 160, 100);
+  Dialog_Builder b(supercell_dialog_id, "Input parameters for SuperCell");
+  b.pair(114, "* line_1: TITLE", 200, trim(q.title));
+  b.row(10, 5);
+  b.text("* line_2:");
+  b.row(20);
+  b.pair(101, "NOBS:", 40, shown(q.nobs));
+  b.pair(102, "TOL:", 40, shown(q.tol));
+  b.pair(103, "NSOL:", 40, shown(q.nsol));
+  b.row(10, 5);
+  b.radio(104, "IDAT:", {"1: 2Theta (deg)", "2: 1/d (A-1)"}, q.idat == 1 || q.idat == 2 ? q.idat : 0);
+  b.radio(105, "IND:", {"triclinic", "monoclinic", "orthorhombic"}, 1);
+  b.radio(106, "KVT:", {"0: commensurate", "1: incommensurate"}, 1);
+  b.row(10, 5);
+  b.text("* line_3: Cell parameters and wavelength:");
+  std::vector<std::string> cell;
+  for (const float v : q.cell) cell.push_back(shown(v));
+  column_pairs(b, 107, 20, 110, {"a (A):", "b (A):", "c (A):", "Alfa (°):", "Beta (°):", "Gamma (°):"}, cell, 45);
+  b.row(20);
+  b.pair(113, "wavelength (A):", 45, shown(q.lambda));
+  b.ok_cancel(b.bottom + 12);
   return b.d;
 }
 
@@ -267,23 +346,31 @@ bool dialog_box_supercell(Supercell_Params& q) {
 }
 
 gui::DialogRecord kvt_0_dialog_record(const Supercell_Params& q) {
-  Dialog_Builder b(kvt_0_dialog_id, "Input parameters for SuperCell", 350, 246);
-  b.text(10, 8, 300, "=> Input parameter for a commensurate SuperCell search:");
-  b.text(10, 22, 100, "* line_5:");
-  const char* maxima[] = {"i_Amax:", "i_Bmax:", "i_Cmax:"};
-  const int values[] = {q.ia_max, q.ib_max, q.ic_max};
-  for (int i = 0; i < 3; ++i) b.pair(101 + i, 20 + 95 * i, 33, 32, 36, maxima[i], shown(values[i] == 0 ? 5 : values[i]));
-  b.text(10, 50, 100, "* line_6:");
-  b.pair(104, 20, 62, 36, 36, "NTRIALS:", shown(q.ntrials));
-  b.radio(105, 120, 50, 150, "CSYSTEM:",
+  Dialog_Builder b(kvt_0_dialog_id, "Input parameters for SuperCell");
+  b.text("=> Input parameter for a commensurate SuperCell search:");
+  b.row(10, 5);
+  b.text("* line_5:");
+  const int maxima[] = {q.ia_max, q.ib_max, q.ic_max};
+  std::vector<std::string> shown_maxima;
+  for (const int m : maxima) shown_maxima.push_back(shown(m == 0 ? 5 : m));
+  column_pairs(b, 101, 20, 105, {"i_Amax:", "i_Bmax:", "i_Cmax:"}, shown_maxima, 36);
+  b.row(10, 5);
+  const int line_6 = b.y;
+  b.text("* line_6:");
+  b.row(20);
+  b.pair(104, "NTRIALS:", 36, shown(q.ntrials));
+  b.at(140, line_6);
+  b.radio(105, "CSYSTEM:",
           {"1: triclinic", "2: monoclinic", "3: orthorhombic", "4: tetragonal", "5: rhomboedric", "6: hexagonal",
            "7: cubic"},
           1);
-  b.text(10, 152, 100, "* line_7:");
-  const char* deltas[] = {"delta_A:", "delta_B:", "delta_C:", "delta_Alfa:", "delta_Beta:", "delta_Gamma:"};
-  for (int i = 0; i < 6; ++i)
-    b.pair(106 + i, 20 + 105 * (i % 3), 164 + 13 * (i / 3), 50, 40, deltas[i], shown(q.delta[static_cast<size_t>(i)]));
-  b.ok_cancel(110, 218, 100);
+  b.row(10, 5);
+  b.text("* line_7:");
+  std::vector<std::string> deltas;
+  for (const float v : q.delta) deltas.push_back(shown(v));
+  column_pairs(b, 106, 20, 115, {"delta_A:", "delta_B:", "delta_C:", "delta_Alfa:", "delta_Beta:", "delta_Gamma:"},
+               deltas, 40);
+  b.ok_cancel(b.bottom + 12);
   return b.d;
 }
 
@@ -309,33 +396,47 @@ bool dialog_box_kvt_0(Supercell_Params& q) {
 }
 
 gui::DialogRecord kvt_1_dialog_record(const Supercell_Params& q) {
-  Dialog_Builder b(kvt_1_dialog_id, "Input parameters for SuperCell", 350, 310);
-  b.text(10, 8, 300, "=> Input parameters for a incommensurate supercell search:");
-  b.text(10, 22, 100, "* line_5:");
-  b.radio(101, 10, 32, 200, "ILAT:",
+  Dialog_Builder b(kvt_1_dialog_id, "Input parameters for SuperCell");
+  b.text("=> Input parameters for a incommensurate supercell search:");
+  b.row(10, 5);
+  b.text("* line_5:");
+  b.row(10);
+  const int line_5 = b.y;
+  b.radio(101, "ILAT:",
           {"1. primitive lattice", "2. rhomboedral lattice on hexagonal indices", "3. F-centered lattice",
            "4. I-centered lattice", "5. C-centered lattice"},
           1);
-  b.pair(102, 220, 40, 46, 36, "N_harmonic:", shown(q.n_harmonic));
-  b.text(10, 110, 100, "* line_6:");
-  b.radio(103, 10, 120, 80, "IAXE:", {"1. K // a*", "2. K // b*", "3. K // c*"}, 1);
+  b.at(b.x + 10, line_5 + 8);
+  b.pair(102, "N_harmonic:", 36, shown(q.n_harmonic));
+  b.row(10, 5);
+  b.text("* line_6:");
+  b.row(10);
+  const int line_6 = b.y;
+  b.radio(103, "IAXE:", {"1. K // a*", "2. K // b*", "3. K // c*"}, 1);
+  const int column = b.x + 10;
   const char* conditions[] = {"Kx = Ky", "Ky = Kz", "Kx = Kz", "Kx = 0.", "Ky = 0.", "Kz = 0."};
-  for (int i = 0; i < 6; ++i) b.check(104 + i, 100 + 65 * (i / 3), 124 + 12 * (i % 3), 60, conditions[i], 0);
-  b.check(110, 240, 136, 50, "ICOND", 0);
-  b.text(10, 172, 100, "* line_7:");
-  const char* ranges[] = {"Kx_min:", "Ky_min:", "Kz_min:", "Kx_max:", "Ky_max:", "Kz_max:"};
+  for (int i = 0; i < 6; ++i) {
+    b.at(column + 75 * (i / 3), line_6 + 8 + 16 * (i % 3));
+    b.check(104 + i, conditions[i], 0);
+  }
+  b.at(column + 160, line_6 + 24);
+  b.check(110, "ICOND", 0);
+  b.row(10, 5);
+  b.text("* line_7:");
   // The record keeps the limits as (min, max) of x, y and z.
   const int at[] = {0, 2, 4, 1, 3, 5};
-  for (int i = 0; i < 6; ++i)
-    b.pair(111 + i, 20 + 100 * (i % 3), 184 + 13 * (i / 3), 34, 40, ranges[i],
-           shown(q.k_range[static_cast<size_t>(at[i])]));
-  b.text(10, 214, 100, "* line_8:");
-  const char* divisions[] = {"N_div_a:", "N_div_b:", "N_div_c:"};
-  const int div[] = {q.n_div_a, q.n_div_b, q.n_div_c};
-  for (int i = 0; i < 3; ++i) b.pair(117 + i, 20 + 100 * i, 226, 36, 36, divisions[i], shown(div[i]));
-  b.text(10, 242, 100, "* line_9:");
-  b.pair(120, 20, 254, 36, 40, "R_admis:", shown(q.r_admis));
-  b.ok_cancel(110, 280, 100);
+  std::vector<std::string> ranges;
+  for (const int k : at) ranges.push_back(shown(q.k_range[static_cast<size_t>(k)]));
+  column_pairs(b, 111, 20, 105, {"Kx_min:", "Ky_min:", "Kz_min:", "Kx_max:", "Ky_max:", "Kz_max:"}, ranges, 40);
+  b.row(10, 5);
+  b.text("* line_8:");
+  column_pairs(b, 117, 20, 105, {"N_div_a:", "N_div_b:", "N_div_c:"},
+               {shown(q.n_div_a), shown(q.n_div_b), shown(q.n_div_c)}, 36);
+  b.row(10, 5);
+  b.text("* line_9:");
+  b.row(20);
+  b.pair(120, "R_admis:", 40, shown(q.r_admis));
+  b.ok_cancel(b.bottom + 12);
   return b.d;
 }
 
