@@ -120,9 +120,15 @@ Seq_Io seq_io(curvidex_params& p) {
   return io;
 }
 
-// The list dialog of the reflection, microstructure and distance plots.
+// The list dialog of the reflection, microstructure and distance plots:
+// the list, the features as radio buttons (their captions, the names the
+// readers take), the X legend shown as it stands.
+struct List_Feature {
+  const char* caption;
+  const char* name;
+};
 Seq_Hkl_Choice list_choice(const std::vector<std::string>& labels, int current, const std::string& title,
-                           const std::vector<std::string>& features) {
+                           const std::vector<List_Feature>& features, const std::string& x_legend) {
   Seq_Hkl_Choice c;
   gui::ItemDialog d;
   d.caption = title;
@@ -134,14 +140,14 @@ Seq_Hkl_Choice list_choice(const std::vector<std::string>& labels, int current, 
   d.items.push_back(list);
   int chosen = 1;
   if (!features.empty()) {
-    feature.kind = gui::ItemKind::Combo;
-    feature.caption = "Feature:";
-    feature.items = features;
+    feature.kind = gui::ItemKind::Radio;
+    for (const List_Feature& f : features) feature.items.push_back(f.caption);
     feature.integer = &chosen;
     d.items.push_back(feature);
   }
   legend.kind = gui::ItemKind::Edit;
-  legend.caption = "X legend:";
+  legend.caption = "X legend: ";
+  c.x_legend = right_trimmed(x_legend);
   legend.text = &c.x_legend;
   ok.kind = cancel.kind = gui::ItemKind::Button;
   ok.caption = "OK", ok.code = 1;
@@ -151,15 +157,15 @@ Seq_Hkl_Choice list_choice(const std::vector<std::string>& labels, int current, 
   d.items.push_back(cancel);
   c.ok = gui::item_dialog_run(d) == 1;
   if (!features.empty() && chosen >= 1 && chosen <= static_cast<int>(features.size()))
-    c.feature = features[static_cast<size_t>(chosen - 1)];
+    c.feature = features[static_cast<size_t>(chosen - 1)].name;
   return c;
 }
 
-Seq_Hkl_Dialog reflection_dialog(const std::vector<std::string>& features) {
-  return [features](const std::vector<Seq_Reflection>& list, int current, const std::string& title) {
+Seq_Hkl_Dialog reflection_dialog(const std::vector<List_Feature>& features, const std::string& x_legend) {
+  return [features, x_legend](const std::vector<Seq_Reflection>& list, int current, const std::string& title) {
     std::vector<std::string> labels;
     for (const Seq_Reflection& r : list) labels.push_back(r.label);
-    return list_choice(labels, current, title, features);
+    return list_choice(labels, current, title, features, x_legend);
   };
 }
 
@@ -203,12 +209,14 @@ void select_pvseq_file(curvidex_params& p, const std::string& kind) {
     v.command.format_code = -10;
     lecture_seq_file(p, io);
   } else if (kind == "hkl") {
-    lecture_pvseq_hkl_list(p, "?", io, reflection_dialog({"intensity", "position", "fwhm"}));
+    lecture_pvseq_hkl_list(
+        p, "?", io,
+        reflection_dialog({{"Intensity", "intensity"}, {"Position", "position"}, {"FWHM(°)", "fwhm"}}, v.legends.x_legend));
   } else if (kind == "mic") {
-    lecture_seq_mic(p, "?", io, reflection_dialog({"Size", "Max_strain"}));
+    lecture_seq_mic(p, "?", io, reflection_dialog({{"Size", "Size"}, {"Max_strain", "Max_strain"}}, v.legends.x_legend));
   } else {
-    lecture_seq_dist(p, "?", io, [](const std::vector<std::string>& labels, int current, const std::string& title) {
-      return list_choice(labels, current, title, {});
+    lecture_seq_dist(p, "?", io, [&v](const std::vector<std::string>& labels, int current, const std::string& title) {
+      return list_choice(labels, current, title, {}, v.legends.x_legend);
     });
   }
   if (!v.command.read_ok) {

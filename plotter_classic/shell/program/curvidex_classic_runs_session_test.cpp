@@ -342,6 +342,49 @@ TEST_F(CurvidexRuns, SequentialDistancesSteppedThrough) {
   expect_stepped_plots(cases);
 }
 
+// The microstructure lists of a sequential refinement (three data files,
+// three reflections each in the refinement program's columns, the third
+// file listing them in another order): "Plot microstructural parameters"
+// shows the maximum strain of the reflection chosen against the file
+// number, with the Y legend of strains; the next-reflection button the
+// strain of (1 1 1), the previous one (1 1 0) again.
+TEST_F(CurvidexRuns, SequentialMicrostructureSteppedThrough) {
+  const auto line = [](int h, int k, int l, double size, double strain) {
+    char b[200];
+    std::snprintf(b, sizeof b, "%10.4f%10.4f%10.4f%10.4f%10.4f%10.4f%10.4f%10.4f%10.4f%10.2f%10.4f%6d%6d%6d%10.4f\n",
+                  0.3, 0.1, 0.1, 0.2, 0.05, 0.0, 2.5, 2.5, 2.6, size, strain, h, k, l, 30.0);
+    return std::string(b);
+  };
+  const std::string head =
+      "!    s=1/d     HGo       HGi       HLo       HLi       betaG     betaL      beta    betaVo  App-size Max-strain"
+      "    h     k     l     twtet/TOF\n";
+  std::string text = "# Sequential Pravelin: \n Number of data files:  3\n";
+  for (int f = 1; f <= 3; ++f) {
+    text += "! data file " + std::to_string(f) + "\n" + head;
+    const std::string lines[] = {line(1, 0, 0, 500.0 + f, 10.0 + f), line(1, 1, 0, 600.0 + f, 20.0 + f),
+                                 line(1, 1, 1, 700.0 + f, 30.0 + f)};
+    text += f < 3 ? lines[0] + lines[1] + lines[2] : lines[2] + lines[0] + lines[1];
+    text += "\n";
+  }
+  korv::test::write_file((job() / "job_seq.mic").string(), text);
+  const std::string open = "menu 922\nfile " + (job() / "job_seq.mic").string() +
+                           "\nselect 101 2\nselect 102 2\nset 103 Series\nbutton 1\n";
+  // The third file's lines are found by their indices, not their place.
+  const Stepped_Plot cases[] = {{open, "(   1   1   0)", {{1, 21}, {2, 22}, {3, 23}}},
+                                {open + "menu 2014\n", "(   1   1   1)", {{1, 31}, {2, 32}, {3, 33}}},
+                                {open + "menu 2014\nmenu 2013\n", "(   1   1   0)", {{1, 21}, {2, 22}, {3, 23}}}};
+  expect_stepped_plots(cases);
+  // The dialog: the reflections of the first block, the two features.
+  ASSERT_EQ(curvidex(open + quit), 0) << read(dir.path / "out.txt");
+  const std::string l = log();
+  EXPECT_NE(l.find("caption=\"Select reflexion to plot:\""), std::string::npos) << l;
+  EXPECT_NE(l.find("items \"(   1   0   0)\"|\"(   1   1   0)\"|\"(   1   1   1)\""), std::string::npos) << l;
+  EXPECT_NE(l.find("items \"Size\"|\"Max_strain\" = 1"), std::string::npos) << l;
+  const std::string cgf = read(pvs() / "last.cgf");
+  EXPECT_NE(cgf.find("strain (%% x10000)"), std::string::npos) << cgf;
+  EXPECT_NE(cgf.find("Series"), std::string::npos) << cgf;
+}
+
 // "Plot .SEQ file": a curve per refined quantity against the temperature,
 // its values found by name in each refinement; the background parameter
 // left out when asked.
