@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "curvidex_macros.h"
@@ -94,6 +95,10 @@ std::string field(int id) {
   std::string t;
   gui::dialog_get_string(id, t);
   return t;
+}
+std::string right_trimmed(const std::string& t) {
+  const size_t end = t.find_last_not_of(' ');
+  return end == std::string::npos ? std::string() : t.substr(0, end + 1);
 }
 bool blank_text(const std::string& t) { return t.find_first_not_of(" \t") == std::string::npos; }
 // A blank field, or one whose first value is null (",5"), holds no number.
@@ -293,7 +298,7 @@ void column_pairs(Dialog_Builder& b, int first_id, int x, int stride, const std:
 
 }  // namespace
 
-gui::DialogRecord supercell_dialog_record(const Supercell_Params& q) {
+gui::DialogRecord supercell_dialog_record(const supercell_module& q) {
   Dialog_Builder b(supercell_dialog_id, "Input parameters for SuperCell");
   b.pair(114, "* line_1: TITLE", 200, trim(q.title));
   b.row(10, 5);
@@ -317,7 +322,7 @@ gui::DialogRecord supercell_dialog_record(const Supercell_Params& q) {
   return b.d;
 }
 
-bool dialog_box_supercell(Supercell_Params& q) {
+bool dialog_box_supercell(supercell_module& q) {
   const bool ok = shown_and_accepted(supercell_dialog_record(q));
   if (ok) {
     q.title = trim(field(114)).substr(0, 80);
@@ -345,7 +350,7 @@ bool dialog_box_supercell(Supercell_Params& q) {
   return ok;
 }
 
-gui::DialogRecord kvt_0_dialog_record(const Supercell_Params& q) {
+gui::DialogRecord kvt_0_dialog_record(const supercell_module& q) {
   Dialog_Builder b(kvt_0_dialog_id, "Input parameters for SuperCell");
   b.text("=> Input parameter for a commensurate SuperCell search:");
   b.row(10, 5);
@@ -374,7 +379,7 @@ gui::DialogRecord kvt_0_dialog_record(const Supercell_Params& q) {
   return b.d;
 }
 
-bool dialog_box_kvt_0(Supercell_Params& q) {
+bool dialog_box_kvt_0(supercell_module& q) {
   const bool ok = shown_and_accepted(kvt_0_dialog_record(q));
   if (ok) {
     int* counts[] = {&q.ia_max, &q.ib_max, &q.ic_max, &q.ntrials};
@@ -395,7 +400,7 @@ bool dialog_box_kvt_0(Supercell_Params& q) {
   return ok;
 }
 
-gui::DialogRecord kvt_1_dialog_record(const Supercell_Params& q) {
+gui::DialogRecord kvt_1_dialog_record(const supercell_module& q) {
   Dialog_Builder b(kvt_1_dialog_id, "Input parameters for SuperCell");
   b.text("=> Input parameters for a incommensurate supercell search:");
   b.row(10, 5);
@@ -440,7 +445,7 @@ gui::DialogRecord kvt_1_dialog_record(const Supercell_Params& q) {
   return b.d;
 }
 
-bool dialog_box_kvt_1(Supercell_Params& q) {
+bool dialog_box_kvt_1(supercell_module& q) {
   const bool ok = shown_and_accepted(kvt_1_dialog_record(q));
   if (ok) {
     // Every edit field left blank reads "1".
@@ -467,6 +472,44 @@ bool dialog_box_kvt_1(Supercell_Params& q) {
     if (!read_real(text(120), q.r_admis)) q.r_admis = 1.0f;
   }
   gui::dialog_unload(kvt_1_dialog_id);
+  return ok;
+}
+
+// ---- propscan ----------------------------------------------------------------
+
+gui::DialogRecord propscan_dialog_record(const propscan_module& q) {
+  Dialog_Builder b(propscan_dialog_id, "Input parameters for Propscan");
+  const std::pair<const char*, const std::string*> rows[] = {
+      {"Title", &q.propscan_title},          {"Lattice type", &q.lattice},
+      {"Cell parameters", &q.cell},          {"Tolerance (TOF/2theta)", &q.tolerance_text},
+      {"K range (kx_min, kx_max, ky_min ...)", &q.k_range_text}, {"Number of points (Na*Nb*Nc)", &q.k_points_text},
+      {"Wavelength (CW) / dtt1 (TOF)", &q.wavelength_text}};
+  for (int i = 0; i < 7; ++i) {
+    if (i > 0) b.row(10);
+    b.text(rows[i].first);
+    b.beside(185);
+    b.edit(101 + i, i == 6 ? 40 : 260, trim(*rows[i].second));
+  }
+  b.row(10, 5);
+  b.radio(108, "", {"Short output", "Long output", "No ouput of intermediate calculations"},
+          q.output_level >= 1 && q.output_level <= 3 ? q.output_level : 1);
+  b.row(10, 5);
+  b.check(109, "Search of special k-vectors", q.search_special_k ? 1 : 0);
+  b.ok_cancel(b.bottom + 12);
+  return b.d;
+}
+
+bool dialog_box_propscan(propscan_module& q) {
+  const bool ok = shown_and_accepted(propscan_dialog_record(q));
+  if (ok) {
+    std::string* texts[] = {&q.propscan_title, &q.lattice,       &q.cell,           &q.tolerance_text,
+                            &q.k_range_text,   &q.k_points_text, &q.wavelength_text};
+    for (int i = 0; i < 7; ++i) *texts[i] = right_trimmed(field(101 + i));
+    q.propscan_title = q.propscan_title.substr(0, 128);
+    q.output_level = std::max(1, option(108));
+    q.search_special_k = checked(109) != 0;
+  }
+  gui::dialog_unload(propscan_dialog_id);
   return ok;
 }
 

@@ -1,7 +1,8 @@
-// The parameter dialogs of the indexing and supercell front ends, built
+// The parameter dialogs of the indexing and search front ends, built
 // control by control at their places (dialog units): TREOR90's, DICVOL06's,
-// and the supercell program's general dialog with the dialogs of its two
-// search modes.  Each fills the parameter record from the fields on OK.
+// the supercell program's general dialog with the dialogs of its two
+// search modes, and propscan's.  Each fills the parameter record from the
+// fields on OK.
 //
 // Control ids: OK 1, Cancel 2; TREOR's controls 100 + their place in the
 // dialog; the others' fields 101, 102, ... in reading order, their texts
@@ -14,7 +15,7 @@
 namespace curvidex_classic {
 
 inline constexpr int treor_dialog_id = 5710, dicvol_dialog_id = 5711, supercell_dialog_id = 5712,
-                     kvt_0_dialog_id = 5713, kvt_1_dialog_id = 5714;
+                     kvt_0_dialog_id = 5713, kvt_1_dialog_id = 5714, propscan_dialog_id = 5715;
 
 // How a parameter dialog ended: OK with every field read, Cancel (or
 // closed), or OK with a field that holds no number (nothing stored after
@@ -35,11 +36,16 @@ Dialog_End dialog_box_dicvol_fields(Dicvol_Params& d);
 // data kind shown) and the commensurate (KVT 0) and incommensurate (KVT 1)
 // search dialogs.  A cell or wavelength field that is blank, no number or
 // below 1.0E-4 is stored as 0 (the caller names it).
-korv::gui::DialogRecord supercell_dialog_record(const Supercell_Params& q);
-korv::gui::DialogRecord kvt_0_dialog_record(const Supercell_Params& q);
-korv::gui::DialogRecord kvt_1_dialog_record(const Supercell_Params& q);
-bool dialog_box_supercell(Supercell_Params& q);
-bool dialog_box_kvt_0(Supercell_Params& q);
-bool dialog_box_kvt_1(Supercell_Params& q);
+korv::gui::DialogRecord supercell_dialog_record(const supercell_module& q);
+korv::gui::DialogRecord kvt_0_dialog_record(const supercell_module& q);
+korv::gui::DialogRecord kvt_1_dialog_record(const supercell_module& q);
+bool dialog_box_supercell(supercell_module& q);
+bool dialog_box_kvt_0(supercell_module& q);
+bool dialog_box_kvt_1(supercell_module& q);
+
+// The propagation-vector search: seven texts, the output level, the
+// search of special vectors; true on OK (no value is tested).
+korv::gui::DialogRecord propscan_dialog_record(const propscan_module& q);
+bool dialog_box_propscan(propscan_module& q);
 
 }  // namespace curvidex_classic

@@ -97,10 +97,15 @@ TEST_F(GuiQt, FrontEndDialogsShowEveryTextWhole) {
   t.wavelength = 1.540598f;
   Dicvol_Params d;
   d.n = 20, d.itype = 2, d.wave = 1.5406f, d.eps = 0.03f, d.zero_ref = 1;
-  Supercell_Params q;
+  supercell_module q;
   q.nobs = 12, q.idat = 1, q.cell = {5.43102f, 5.43102f, 5.43102f, 90.0f, 90.0f, 90.0f}, q.lambda = 1.5406f;
+  propscan_module k;
+  k.propscan_title = "LaMnO3 magnetic phase";
+  k.lattice = "P n m a";
+  k.cell = "5.73294   7.67415   5.53570   90.0000   90.0000   90.0000";
+  k.wavelength_text = "1.5406";
   const gui::DialogRecord records[] = {treor_dialog_record(t, 2), dicvol_dialog_record(d), supercell_dialog_record(q),
-                                       kvt_0_dialog_record(q), kvt_1_dialog_record(q)};
+                                       kvt_0_dialog_record(q), kvt_1_dialog_record(q), propscan_dialog_record(k)};
   for (const gui::DialogRecord& r : records) {
     SCOPED_TRACE(r.caption + " " + std::to_string(r.id));
     EXPECT_TRUE(misplaced(r).empty()) << lines(misplaced(r));

@@ -220,6 +220,38 @@ TEST_F(CurvidexFrontEnds, SupercellIncommensurateSearch) {
   EXPECT_EQ(lines.back(), "   1.000");  // (2x,f6.3)
 }
 
+// "Save points for Propscan": the dialog's texts; the tolerance typed, the
+// long output chosen and no search of special vectors: the keyword file
+// (".sat" added to the name chosen) says so, and the three peaks follow.
+TEST_F(CurvidexFrontEnds, PropscanDialogAndItsKeywords) {
+  pattern("si.xy", silicon_lines(), 1000.0);
+  ASSERT_EQ(curvidex("menu 401\nbutton 16\nanswer ok\nmenu 416\nset 104 0.2\nselect 108 2\ncheck 109 0\nbutton 1\nfile " +
+                         (job() / "k").string() + "\nanswer ok\nanswer no\nanswer no\n" + quit,
+                     "si.xy 1"),
+            0)
+      << out();
+  const std::string l = log();
+  for (const char* item :
+       {"caption=\"Input parameters for Propscan\"", "\"Title\"", "\"Lattice type\"", "\"Cell parameters\"",
+        "\"Tolerance (TOF/2theta)\"", "edit 104 \"\" = \"0.3\"", "\"K range (kx_min, kx_max, ky_min ...)\"",
+        "edit 105 \"\" = \"0.0  0.5   0.0  0.5   0.0  0.5\"", "\"Number of points (Na*Nb*Nc)\"",
+        "\"Wavelength (CW) / dtt1 (TOF)\"",
+        "items \"Short output\"|\"Long output\"|\"No ouput of intermediate calculations\" = 1",
+        "check-box 109 \"Search of special k-vectors\" = 1"})
+    EXPECT_NE(l.find(item), std::string::npos) << item;
+  const std::vector<std::string> k = korv::test::split_lines(read(job() / "k.sat"));
+  ASSERT_GE(k.size(), 12u) << l;
+  EXPECT_EQ(k[6], "LONG-OUTPUT");
+  ASSERT_EQ(k[7].rfind("CWTOL ", 0), 0u) << k[7];
+  double wave = 0.0, tol = 0.0;
+  std::istringstream(k[7].substr(6)) >> wave >> tol;
+  EXPECT_DOUBLE_EQ(tol, 0.2);
+  EXPECT_EQ(k[8], "K_RANGE 0.0  0.5   0.0  0.5   0.0  0.5");
+  EXPECT_EQ(k[11], "2THETA_LIST     3");
+  ASSERT_EQ(k.size(), 15u);
+  for (int i = 0; i < 3; ++i) EXPECT_NEAR(std::stod(k[12 + size_t(i)]), silicon_lines()[size_t(i)], 0.02);
+}
+
 // With the help files shown, editing a TREOR input opens the TREOR guide,
 // an ITO input none, a supercell input the supercell program's guide; each
 // file goes to the editor.

@@ -304,8 +304,8 @@ struct Front_End_State {
   Dicvol_Params dicvol;
   Treor_Params treor;
   float ito_zero = 0.0f, mcmaille_zero = 0.0f;
-  Propscan_Params propscan;
-  Supercell_Params supercell;
+  propscan_module propscan;
+  supercell_module supercell;
 };
 Front_End_State& front_ends() {
   static Front_End_State f;
@@ -382,19 +382,6 @@ bool small_dialog(std::string& title, float& wavelength, float& zero) {
                               {{"Title:", &title}});
 }
 
-bool propscan_dialog(Propscan_Params& q) {
-  return number_fields_dialog("Propagation vector search:",
-                              {{"Output (1 short, 2 long, 3 none):", nullptr, &q.output},
-                               {"Peak level offset:", &q.peak_level_offset}},
-                              {{"Title:", &q.title},
-                               {"Lattice:", &q.lattice},
-                               {"Cell:", &q.cell},
-                               {"Tolerance:", &q.tolerance},
-                               {"k range:", &q.k_range},
-                               {"k points:", &q.k_points},
-                               {"Wavelength:", &q.wavelength}});
-}
-
 // A front end's dialog with its guide beside it when the help files are
 // shown: the guide closed after OK or Cancel, left open when a field held
 // no number.
@@ -418,7 +405,7 @@ Front_End_Io front_end_io(curvidex_params& p) {
     return with_guide(p, treor_ins_affichage, [&t, spacing] { return dialog_box_treor_fields(t, spacing); });
   };
   io.small_dialog = small_dialog;
-  io.propscan_dialog = propscan_dialog;
+  io.propscan_dialog = dialog_box_propscan;
   io.ask = [](const std::string& q) { return curvidex_ask(q, "Curvidex message: "); };
   io.now = [] {
     const std::time_t t = std::time(nullptr);
@@ -559,7 +546,7 @@ bool front_end_menu(curvidex_params& p, int code) {
         return true;
       }
       save_as_supercell_file(p, f.supercell, peaks, dialog_box_supercell,
-                             [](Supercell_Params& q) { return q.kvt == 0 ? dialog_box_kvt_0(q) : dialog_box_kvt_1(q); },
+                             [](supercell_module& q) { return q.kvt == 0 ? dialog_box_kvt_0(q) : dialog_box_kvt_1(q); },
                              io);
       return true;
     case 416:
