@@ -96,23 +96,31 @@ void after_run(curvidex_params& p) { update_toolbar_redo(p, p.state.command.redo
 
 // ---- sequential series and their result files ----------------------------
 
+// The question of a .SEQ file's background parameters.
+bool skip_background_box() { return curvidex_ask("Skip the background parameters ?", "Sequential results:"); }
+
+// The curves of a .SEQ file: a box a quantity, the file order as X, the X
+// legend.
+Seq_Selection dialog_box_select_files_seq(const curvidex_params&, int, const std::vector<std::string>& names,
+                                          const std::string& file) {
+  Seq_Selection s;
+  std::vector<int> ticks(names.size(), 1);
+  int file_order = 0;
+  std::vector<Dialog_Field> fields;
+  for (size_t i = 0; i < names.size(); ++i) fields.push_back({names[i].c_str(), nullptr, &ticks[i]});
+  fields.push_back({"X: the file order", nullptr, &file_order});
+  fields.push_back({"X legend:", &s.x_legend, nullptr});
+  s.ok = program_fields_dialog("Curves of " + file + ":", fields);
+  for (const int t : ticks) s.ticked.push_back(t != 0);
+  s.file_order = file_order != 0;
+  return s;
+}
+
 Seq_Io seq_io(curvidex_params& p) {
   Seq_Io io;
   io.report = program_sinks(p);
-  io.skip_background = [] { return curvidex_ask("Skip the background parameters ?", "Sequential results:"); };
-  io.select_curves = [](const curvidex_params&, int, const std::vector<std::string>& names, const std::string& file) {
-    Seq_Selection s;
-    std::vector<int> ticks(names.size(), 1);
-    int file_order = 0;
-    std::vector<Dialog_Field> fields;
-    for (size_t i = 0; i < names.size(); ++i) fields.push_back({names[i].c_str(), nullptr, &ticks[i]});
-    fields.push_back({"X: the file order", nullptr, &file_order});
-    fields.push_back({"X legend:", &s.x_legend, nullptr});
-    s.ok = program_fields_dialog("Curves of " + file + ":", fields);
-    for (const int t : ticks) s.ticked.push_back(t != 0);
-    s.file_order = file_order != 0;
-    return s;
-  };
+  io.skip_background = skip_background_box;
+  io.select_curves = dialog_box_select_files_seq;
   io.reread_settings = [](curvidex_params& q) {
     read_curvidex_set(session().settings, q, false, curvidex_box);
     definition_couleurs(q);
@@ -169,6 +177,23 @@ Seq_Hkl_Dialog reflection_dialog(const std::vector<List_Feature>& features, cons
   };
 }
 
+// The reflection lists: intensity, position or width of a reflection.
+Seq_Hkl_Dialog hkl_list_dialog_box(const std::string& x_legend) {
+  return reflection_dialog({{"Intensity", "intensity"}, {"Position", "position"}, {"FWHM(°)", "fwhm"}}, x_legend);
+}
+// The microstructure lists: apparent size or maximum strain.
+Seq_Hkl_Dialog mic_hkl_list_dialog_box(const std::string& x_legend) {
+  return reflection_dialog({{"Size", "Size"}, {"Max_strain", "Max_strain"}}, x_legend);
+}
+// The distance lists: the distance alone.
+using Seq_Dist_Dialog =
+    std::function<Seq_Hkl_Choice(const std::vector<std::string>& labels, int current, const std::string& title)>;
+Seq_Dist_Dialog seq_dist_list_dialog_box(const std::string& x_legend) {
+  return [x_legend](const std::vector<std::string>& labels, int current, const std::string& title) {
+    return list_choice(labels, current, title, {}, x_legend);
+  };
+}
+
 // 919 to 922: a sequential results, reflection, distance or microstructure
 // file plotted.
 void select_pvseq_file(curvidex_params& p, const std::string& kind) {
@@ -209,15 +234,11 @@ void select_pvseq_file(curvidex_params& p, const std::string& kind) {
     v.command.format_code = -10;
     lecture_seq_file(p, io);
   } else if (kind == "hkl") {
-    lecture_pvseq_hkl_list(
-        p, "?", io,
-        reflection_dialog({{"Intensity", "intensity"}, {"Position", "position"}, {"FWHM(°)", "fwhm"}}, v.legends.x_legend));
+    lecture_pvseq_hkl_list(p, "?", io, hkl_list_dialog_box(v.legends.x_legend));
   } else if (kind == "mic") {
-    lecture_seq_mic(p, "?", io, reflection_dialog({{"Size", "Size"}, {"Max_strain", "Max_strain"}}, v.legends.x_legend));
+    lecture_seq_mic(p, "?", io, mic_hkl_list_dialog_box(v.legends.x_legend));
   } else {
-    lecture_seq_dist(p, "?", io, [&v](const std::vector<std::string>& labels, int current, const std::string& title) {
-      return list_choice(labels, current, title, {}, v.legends.x_legend);
-    });
+    lecture_seq_dist(p, "?", io, seq_dist_list_dialog_box(v.legends.x_legend));
   }
   if (!v.command.read_ok) {
     k.*(kd->loaded) = false;
@@ -228,7 +249,7 @@ void select_pvseq_file(curvidex_params& p, const std::string& kind) {
 }
 
 // 918: the sequential dialog as edit fields and check boxes.
-Seq_Run_Args seq_dialog(const Seq_Run_Args& shown) {
+Seq_Run_Args get_pvseq_arguments(const Seq_Run_Args& shown) {
   Seq_Run_Args a = shown;
   std::string first = std::to_string(a.first), last = std::to_string(a.last), plot = std::to_string(a.plot);
   int prf = a.save_prf, hkl = a.save_hkl, mic = a.save_mic, dis = a.save_dis, calc = a.calc_files, run = a.run,
@@ -266,7 +287,7 @@ void run_sequential(curvidex_params& p, Plot_Settings_Type& s) {
   const Run_Io io = run_io(p);
   Seq_Run_Args chosen;
   const Seq_Series series = run_pv_seq(p, s, io, [&chosen](const Seq_Run_Args& shown) {
-    chosen = seq_dialog(shown);
+    chosen = get_pvseq_arguments(shown);
     return chosen;
   });
   if (series.args.empty() || !chosen.ok) return;
