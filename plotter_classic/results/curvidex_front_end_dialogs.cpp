@@ -513,4 +513,52 @@ bool dialog_box_propscan(propscan_module& q) {
   return ok;
 }
 
+// ---- the system applications ------------------------------------------------
+
+gui::DialogRecord applications_dialog_record(const Application_Rows& fields) {
+  static const char* const labels[] = {"Editor:",     "Browser:",    "PostScript viewer:", "PDF reader:",
+                                       "BMP viewer:", "HGL reader:", "CIF reader:"};
+  Dialog_Builder b(applications_dialog_id, "Define system applications:");
+  for (int k = 1; k <= 7; ++k) {
+    const int y = 10 + 20 * (k - 1);
+    b.at(10, y);
+    b.text(labels[k - 1], 100 + 3 * k - 2);
+    b.at(105, y);
+    b.edit(100 + 3 * k - 1, 200, trim(fields[static_cast<size_t>(k - 1)]));
+    b.at(315, y);
+    b.add(100 + 3 * k, gui::ControlKind::PushButton, 45, 14).text = "Browse";
+  }
+  b.ok_cancel(b.bottom + 12);
+  return b.d;
+}
+
+void browse_exe(int item, const std::function<std::string(int row)>& browse_start) {
+  static const char* const titles[] = {"Select editor",     "Select Internet browse", "Select PostScript viewer",
+                                       "Select PDF reader", "Select BMP viewer",      "Select HGL viewer",
+                                       "Select CIF viewer"};
+  const int k = (item - 100) / 3;
+  if ((item - 100) % 3 != 0 || k < 1 || k > 7) return;
+  gui::FileRequest r;
+  r.title = titles[k - 1];
+  r.filter = "executable file|*";
+  r.flags = gui::file_must_exist;
+  r.start_name = browse_start ? browse_start(k) : std::string();
+  std::string chosen;
+  if (gui::select_file(r, chosen)) gui::dialog_put_string(item - 1, trim(chosen));
+}
+
+bool browse_dialog_box(Application_Rows& fields, const std::function<std::string(int row)>& browse_start) {
+  if (!gui::dialog_load(applications_dialog_record(fields))) return false;
+  int button = 0;
+  for (;;) {
+    button = gui::dialog_show();
+    if (button == 1 || button == 2 || button == 0) break;
+    browse_exe(button, browse_start);
+  }
+  if (button == 1)
+    for (int k = 1; k <= 7; ++k) fields[static_cast<size_t>(k - 1)] = trim(field(100 + 3 * k - 1));
+  gui::dialog_unload(applications_dialog_id);
+  return button == 1;
+}
+
 }  // namespace curvidex_classic

@@ -9,13 +9,15 @@
 // from 301.
 #pragma once
 
+#include "curvidex_applications.h"
 #include "curvidex_front_ends.h"
 #include "korv_gui_records.h"
 
 namespace curvidex_classic {
 
 inline constexpr int treor_dialog_id = 5710, dicvol_dialog_id = 5711, supercell_dialog_id = 5712,
-                     kvt_0_dialog_id = 5713, kvt_1_dialog_id = 5714, propscan_dialog_id = 5715;
+                     kvt_0_dialog_id = 5713, kvt_1_dialog_id = 5714, propscan_dialog_id = 5715,
+                     applications_dialog_id = 5716;
 
 // How a parameter dialog ended: OK with every field read, Cancel (or
 // closed), or OK with a field that holds no number (nothing stored after
@@ -47,5 +49,13 @@ bool dialog_box_kvt_1(supercell_module& q);
 // search of special vectors; true on OK (no value is tested).
 korv::gui::DialogRecord propscan_dialog_record(const propscan_module& q);
 bool dialog_box_propscan(propscan_module& q);
+
+// The system applications (command 943): a row a program with its field
+// and a Browse button (ids 100 + 3k - 2, 3k - 1, 3k for row k); browse_exe
+// fills the row of a Browse pressed from a file dialog started at
+// browse_start(row), the dialog staying open.  True on OK with the fields.
+korv::gui::DialogRecord applications_dialog_record(const Application_Rows& fields);
+void browse_exe(int item, const std::function<std::string(int row)>& browse_start);
+bool browse_dialog_box(Application_Rows& fields, const std::function<std::string(int row)>& browse_start);
 
 }  // namespace curvidex_classic

@@ -104,8 +104,10 @@ TEST_F(GuiQt, FrontEndDialogsShowEveryTextWhole) {
   k.lattice = "P n m a";
   k.cell = "5.73294   7.67415   5.53570   90.0000   90.0000   90.0000";
   k.wavelength_text = "1.5406";
+  const Application_Rows apps{"/usr/bin/editor", "xdg-open", "", "/usr/bin/evince", "", "", ""};
   const gui::DialogRecord records[] = {treor_dialog_record(t, 2), dicvol_dialog_record(d), supercell_dialog_record(q),
-                                       kvt_0_dialog_record(q), kvt_1_dialog_record(q), propscan_dialog_record(k)};
+                                       kvt_0_dialog_record(q), kvt_1_dialog_record(q), propscan_dialog_record(k),
+                                       applications_dialog_record(apps)};
   for (const gui::DialogRecord& r : records) {
     SCOPED_TRACE(r.caption + " " + std::to_string(r.id));
     EXPECT_TRUE(misplaced(r).empty()) << lines(misplaced(r));

@@ -307,18 +307,6 @@ void run_sequential(curvidex_params& p, Plot_Settings_Type& s) {
   }
 }
 
-// ---- the applications dialog ----------------------------------------------
-
-bool applications_dialog(Application_Rows& rows, const std::function<std::string(int row)>&) {
-  return program_fields_dialog("System applications:", {{"Editor:", &rows[0]},
-                                                        {"Browser:", &rows[1]},
-                                                        {"PostScript viewer:", &rows[2]},
-                                                        {"PDF reader:", &rows[3]},
-                                                        {"BMP viewer:", &rows[4]},
-                                                        {"HGL viewer:", &rows[5]},
-                                                        {"CIF viewer:", &rows[6]}});
-}
-
 // ---- the indexing programs' input files -------------------------------------
 
 struct Front_End_State {
@@ -523,8 +511,8 @@ bool external_menu(curvidex_params& p, int code) {
       select_exe_file_to_run(p, "exe", run_io(p));
       return true;
     case 943:
-      program_log(p, "> Define system applications");
-      define_system_applications(p, set, applications_dialog, program_sinks(p));
+      program_log(p, "> Define applications for Curvidex.");
+      define_system_applications(p, set, browse_dialog_box, program_sinks(p));
       return true;
     case 2020:
       program_log(p, "> Launch Latti_view for structure visualisation");

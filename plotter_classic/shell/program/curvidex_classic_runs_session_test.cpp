@@ -157,10 +157,12 @@ TEST_F(CurvidexRuns, AbsentRefinementProgramAndTheViewer) {
 
 // The outside programs of the settings: the editor on a chosen control
 // file, DICVOL06 on a chosen input file, a user program, a picked script;
-// the applications dialog stores what it is given in curvidex.set.
+// the applications dialog stores what it is given in curvidex.set, typed
+// or chosen by a row's Browse.
 TEST_F(CurvidexRuns, OutsideProgramsEditorsAndApplications) {
   for (const char* name : {"editrec", "dicvolrec", "toolrec"}) recorder(name);
   const std::string shell_script = script("job.sh", "echo ran > '" + (bin() / "job_sh.txt").string() + "'\n");
+  const std::string pdf = script("mypdf", "exit 0\n");
   korv::test::write_file((job() / "x.pcr").string(), "COMM x\n");
   korv::test::write_file((job() / "si.dic").string(), "si\n");
   korv::test::write_file((pvs() / "curvidex.set").string(),
@@ -169,7 +171,7 @@ TEST_F(CurvidexRuns, OutsideProgramsEditorsAndApplications) {
                          "@mytool = toolrec ! my tool ! Windows version\n");
   ASSERT_EQ(curvidex("menu 904\nfile " + (job() / "x.pcr").string() + "\nmenu 923\nfile " +
                      (job() / "si.dic").string() + "\nmenu 930\nmenu 1002\nfile " + shell_script +
-                     "\nmenu 943\nset 102 mybrowser\nbutton 1\n" + quit),
+                     "\nmenu 943\nset 105 mybrowser\nbutton 112\nfile " + pdf + "\nbutton 1\n" + quit),
             0)
       << read(dir.path / "out.txt");
   const std::string l = log();
@@ -182,9 +184,13 @@ TEST_F(CurvidexRuns, OutsideProgramsEditorsAndApplications) {
   for (int i = 0; i < 50 && read(bin() / "job_sh.txt").empty(); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   EXPECT_EQ(read(bin() / "job_sh.txt"), "ran\n");
-  // The browser typed is stored; the programs' settings stay.
+  // The browser typed and the PDF reader chosen by its row's Browse are
+  // stored; the programs' settings stay.
+  EXPECT_NE(l.find("title=\"Select PDF reader\""), std::string::npos) << l;
+  EXPECT_NE(l.find("dialog-field 1 111 = \"" + pdf + "\""), std::string::npos) << l;
   const std::string set = read(pvs() / "curvidex.set");
   EXPECT_NE(set.find("Browser          = mybrowser\n"), std::string::npos) << set;
+  EXPECT_NE(set.find("= " + pdf + "\n"), std::string::npos) << set;
   EXPECT_NE(set.find("Edit     = editrec"), std::string::npos) << set;
   EXPECT_NE(set.find("Dicvol   = dicvolrec"), std::string::npos) << set;
 }
