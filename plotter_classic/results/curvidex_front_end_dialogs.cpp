@@ -43,6 +43,11 @@ struct Dialog_Builder {
   // the current row.
   void row(int nx, int gap = 3) { at(nx, bottom + gap); }
   void beside(int nx) { x = nx; }
+  // A heading in a row of its own.
+  void heading(const std::string& caption, int id = 0) {
+    row(10, 5);
+    text(caption, id);
+  }
   gui::Control& add(int id, gui::ControlKind kind, int width, int height) {
     gui::Control c;
     c.id = id, c.kind = kind;
@@ -56,6 +61,14 @@ struct Dialog_Builder {
     add(id ? id : next_text++, gui::ControlKind::Label, text_width(caption), 13).text = caption;
   }
   void edit(int id, int width, const std::string& value) { add(id, gui::ControlKind::EditField, width, 13).value = value; }
+  // In the current row: a text (id field_id - 1) at x_text, its field at
+  // x_field.
+  void labelled(int field_id, const std::string& caption, int x_text, int x_field, int width, const std::string& value) {
+    beside(x_text);
+    text(caption, field_id - 1);
+    beside(x_field);
+    edit(field_id, width, value);
+  }
   // A text and its edit field beside it.
   void pair(int id, const std::string& caption, int width, const std::string& value) {
     text(caption);
@@ -149,41 +162,23 @@ gui::DialogRecord treor_dialog_record(const Treor_Params& t, int spacing) {
   b.text("* Title:", 101);
   b.beside(60);
   b.edit(102, 220, t.title);
-  b.row(10, 5);
-  b.text("* Spacing data type:", 103);
+  b.heading("* Spacing data type:", 103);
   b.row(20);
   b.radio(104, "", {"1:  Theta bragg in degrees", "2:  2-theta angle in degrees", "3:  d-spacing in angstroms"},
           spacing == 2 ? 2 : spacing == 3 ? 3 : 0);
-  b.row(10, 5);
-  b.text("* Unit cell limits:", 107);
+  b.heading("* Unit cell limits:", 107);
   b.row(20);
-  b.text("VOLmax (Å3)      :", 108);
-  b.beside(110);
-  b.edit(109, 45, shown(t.volmax));
-  b.beside(170);
-  b.text("BETAmax (°)      :", 110);
-  b.beside(268);
-  b.edit(111, 45, shown(t.betamax));
+  b.labelled(109, "VOLmax (Å3)      :", 20, 110, 45, shown(t.volmax));
+  b.labelled(111, "BETAmax (°)      :", 170, 268, 45, shown(t.betamax));
   b.row(20);
-  b.text("Cell edge max (A):", 112);
-  b.beside(110);
-  b.edit(113, 45, shown(t.cem));
-  b.row(10, 5);
-  b.text("* Experimental parameters:", 114);
+  b.labelled(113, "Cell edge max (A):", 20, 110, 45, shown(t.cem));
+  b.heading("* Experimental parameters:", 114);
   b.row(20);
-  b.text("Wavelength (Å):", 115);
-  b.beside(110);
-  b.edit(116, 45, shown(t.wavelength));
-  b.beside(170);
-  b.text("zero_shift:", 117);
-  b.beside(268);
-  b.edit(118, 45, shown(t.zero_shift));
-  b.row(10, 5);
-  b.text("* Figure of merit as stop limit:", 119);
+  b.labelled(116, "Wavelength (Å):", 20, 110, 45, shown(t.wavelength));
+  b.labelled(118, "zero_shift:", 170, 268, 45, shown(t.zero_shift));
+  b.heading("* Figure of merit as stop limit:", 119);
   b.row(20);
-  b.text("MERIT:", 120);
-  b.beside(110);
-  b.edit(121, 45, shown(t.merit));
+  b.labelled(121, "MERIT:", 20, 110, 45, shown(t.merit));
   b.ok_cancel(b.bottom + 12);
   return b.d;
 }
@@ -215,20 +210,17 @@ gui::DialogRecord dicvol_dialog_record(const Dicvol_Params& d) {
   b.text("* NUMBER OF LINES USED:");
   b.beside(145);
   b.edit(102, 36, shown(d.n));
-  b.row(10, 5);
-  b.text("* SPACING DATA TYPE:");
+  b.heading("* SPACING DATA TYPE:");
   b.row(20);
   b.radio(103, "",
           {"1:  Theta bragg in degrees", "2:  2-theta angle in degrees", "3:  d-spacing in angstroms",
            "4:  Q specified in Q-units as E+04/d**2"},
           d.itype == 2 ? 2 : d.itype == 3 ? 3 : 0);
-  b.row(10, 5);
-  b.text("* TESTED CRYSTAL SYMMETRY:");
+  b.heading("* TESTED CRYSTAL SYMMETRY:");
   b.row(20);
   const char* systems[] = {"cubic", "tetragonal", "hexagonal", "orthorhombic", "monoclinic", "triclinic"};
   for (int i = 0; i < 6; ++i) b.check(104 + i, systems[i], 0);
-  b.row(10, 5);
-  b.text("* UNIT CELL LIMITS:");
+  b.heading("* UNIT CELL LIMITS:");
   b.row(20);
   const char* limits[] = {"Amax (Å):", "Bmax (Å):", "Cmax (Å):", "BEmin (°):", "BEmax (°):"};
   const float limit_values[] = {d.amax, d.bmax, d.cmax, d.bemin, d.bemax};
@@ -236,15 +228,13 @@ gui::DialogRecord dicvol_dialog_record(const Dicvol_Params& d) {
   b.row(20);
   b.pair(115, "VOLmin (Å3):", 45, shown(d.volmin));
   b.pair(116, "VOLmax (Å3):", 45, shown(d.volmax));
-  b.row(10, 5);
-  b.text("* EXPERIMENTAL PARAMETERS:");
+  b.heading("* EXPERIMENTAL PARAMETERS:");
   b.row(20);
   b.pair(117, "Wavelength (Å):", 40, shown(d.wave));
   b.pair(118, "Mol. weight (g):", 40, shown(d.poimol));
   b.pair(119, "Density (g/cm3):", 40, shown(d.dens));
   b.pair(120, "Density error:", 40, shown(d.delden));
-  b.row(10, 5);
-  b.text("* DICVOL PARAMETERS:");
+  b.heading("* DICVOL PARAMETERS:");
   b.row(20);
   b.pair(121, "Data absolute error (EPS):", 40, shown(d.eps));
   b.pair(122, "Lower figure of merit (FOM):", 40, shown(d.fom));
@@ -301,8 +291,7 @@ void column_pairs(Dialog_Builder& b, int first_id, int x, int stride, const std:
 gui::DialogRecord supercell_dialog_record(const supercell_module& q) {
   Dialog_Builder b(supercell_dialog_id, "Input parameters for SuperCell");
   b.pair(114, "* line_1: TITLE", 200, trim(q.title));
-  b.row(10, 5);
-  b.text("* line_2:");
+  b.heading("* line_2:");
   b.row(20);
   b.pair(101, "NOBS:", 40, shown(q.nobs));
   b.pair(102, "TOL:", 40, shown(q.tol));
@@ -311,8 +300,7 @@ gui::DialogRecord supercell_dialog_record(const supercell_module& q) {
   b.radio(104, "IDAT:", {"1: 2Theta (deg)", "2: 1/d (A-1)"}, q.idat == 1 || q.idat == 2 ? q.idat : 0);
   b.radio(105, "IND:", {"triclinic", "monoclinic", "orthorhombic"}, 1);
   b.radio(106, "KVT:", {"0: commensurate", "1: incommensurate"}, 1);
-  b.row(10, 5);
-  b.text("* line_3: Cell parameters and wavelength:");
+  b.heading("* line_3: Cell parameters and wavelength:");
   std::vector<std::string> cell;
   for (const float v : q.cell) cell.push_back(shown(v));
   column_pairs(b, 107, 20, 110, {"a (A):", "b (A):", "c (A):", "Alfa (°):", "Beta (°):", "Gamma (°):"}, cell, 45);
@@ -353,8 +341,7 @@ bool dialog_box_supercell(supercell_module& q) {
 gui::DialogRecord kvt_0_dialog_record(const supercell_module& q) {
   Dialog_Builder b(kvt_0_dialog_id, "Input parameters for SuperCell");
   b.text("=> Input parameter for a commensurate SuperCell search:");
-  b.row(10, 5);
-  b.text("* line_5:");
+  b.heading("* line_5:");
   const int maxima[] = {q.ia_max, q.ib_max, q.ic_max};
   std::vector<std::string> shown_maxima;
   for (const int m : maxima) shown_maxima.push_back(shown(m == 0 ? 5 : m));
@@ -369,8 +356,7 @@ gui::DialogRecord kvt_0_dialog_record(const supercell_module& q) {
           {"1: triclinic", "2: monoclinic", "3: orthorhombic", "4: tetragonal", "5: rhomboedric", "6: hexagonal",
            "7: cubic"},
           1);
-  b.row(10, 5);
-  b.text("* line_7:");
+  b.heading("* line_7:");
   std::vector<std::string> deltas;
   for (const float v : q.delta) deltas.push_back(shown(v));
   column_pairs(b, 106, 20, 115, {"delta_A:", "delta_B:", "delta_C:", "delta_Alfa:", "delta_Beta:", "delta_Gamma:"},
@@ -403,8 +389,7 @@ bool dialog_box_kvt_0(supercell_module& q) {
 gui::DialogRecord kvt_1_dialog_record(const supercell_module& q) {
   Dialog_Builder b(kvt_1_dialog_id, "Input parameters for SuperCell");
   b.text("=> Input parameters for a incommensurate supercell search:");
-  b.row(10, 5);
-  b.text("* line_5:");
+  b.heading("* line_5:");
   b.row(10);
   const int line_5 = b.y;
   b.radio(101, "ILAT:",
@@ -413,8 +398,7 @@ gui::DialogRecord kvt_1_dialog_record(const supercell_module& q) {
           1);
   b.at(b.x + 10, line_5 + 8);
   b.pair(102, "N_harmonic:", 36, shown(q.n_harmonic));
-  b.row(10, 5);
-  b.text("* line_6:");
+  b.heading("* line_6:");
   b.row(10);
   const int line_6 = b.y;
   b.radio(103, "IAXE:", {"1. K // a*", "2. K // b*", "3. K // c*"}, 1);
@@ -426,19 +410,16 @@ gui::DialogRecord kvt_1_dialog_record(const supercell_module& q) {
   }
   b.at(column + 160, line_6 + 24);
   b.check(110, "ICOND", 0);
-  b.row(10, 5);
-  b.text("* line_7:");
+  b.heading("* line_7:");
   // The record keeps the limits as (min, max) of x, y and z.
   const int at[] = {0, 2, 4, 1, 3, 5};
   std::vector<std::string> ranges;
   for (const int k : at) ranges.push_back(shown(q.k_range[static_cast<size_t>(k)]));
   column_pairs(b, 111, 20, 105, {"Kx_min:", "Ky_min:", "Kz_min:", "Kx_max:", "Ky_max:", "Kz_max:"}, ranges, 40);
-  b.row(10, 5);
-  b.text("* line_8:");
+  b.heading("* line_8:");
   column_pairs(b, 117, 20, 105, {"N_div_a:", "N_div_b:", "N_div_c:"},
                {shown(q.n_div_a), shown(q.n_div_b), shown(q.n_div_c)}, 36);
-  b.row(10, 5);
-  b.text("* line_9:");
+  b.heading("* line_9:");
   b.row(20);
   b.pair(120, "R_admis:", 40, shown(q.r_admis));
   b.ok_cancel(b.bottom + 12);
