@@ -220,6 +220,39 @@ TEST_F(CurvidexFrontEnds, SupercellIncommensurateSearch) {
   EXPECT_EQ(lines.back(), "   1.000");  // (2x,f6.3)
 }
 
+// The general supercell dialog's NOBS and tolerance fields as typed: a
+// NOBS of 0, no number or nothing writes one observation, a negative one
+// none; a tolerance of 0.0004 is kept (written in three decimals), one
+// below 1.0E-5 gives 0.03.
+TEST_F(CurvidexFrontEnds, SupercellObservationsAndToleranceAsTyped) {
+  pattern("si.xy", silicon_lines(), 1000.0);
+  struct Case {
+    const char* nobs;
+    const char* tol;
+    size_t observations;
+    const char* tol_written;
+  };
+  const Case cases[] = {{"0", "0.1", 1, "0.100"},   {"abc", "0.0004", 1, "0.000"}, {"", "0.000001", 1, "0.030"},
+                        {"-2", "0.2", 0, "0.200"}, {"2", "x", 2, "0.030"}};
+  const std::string sat = (job() / "si.sat").string();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("NOBS \"") + c.nobs + "\", TOL \"" + c.tol + "\"");
+    fs::remove(sat);
+    ASSERT_EQ(curvidex(std::string("menu 401\nbutton 16\nanswer ok\nmenu 415\nset 101 ") + c.nobs + "\nset 102 " + c.tol +
+                           "\nset 107 5.43102\nset 108 5.43102\nset 109 5.43102\nbutton 1\nbutton 1\nfile " + sat +
+                           "\nanswer ok\n" + quit,
+                       "si.xy 1"),
+              0)
+        << out();
+    const std::vector<std::string> lines = korv::test::split_lines(read(job() / "si.sat"));
+    ASSERT_GE(lines.size(), 7u) << log();
+    EXPECT_EQ(lines[2].substr(6, 7), std::string("  ") + c.tol_written) << lines[2];  // (1x,i4,1x,f7.3)
+    size_t observations = 0;
+    for (size_t i = 6; i < lines.size() && lines[i].rfind("!", 0) != 0; ++i) ++observations;
+    EXPECT_EQ(observations, c.observations);
+  }
+}
+
 // "Save points for Propscan": the dialog's texts; the tolerance typed, the
 // long output chosen and no search of special vectors: the keyword file
 // (".sat" added to the name chosen) says so, and the three peaks follow.
