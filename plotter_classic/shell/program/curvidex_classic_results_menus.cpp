@@ -393,12 +393,14 @@ bool small_dialog(std::string& title, float& wavelength, float& zero) {
 
 // A front end's dialog with its guide beside it when the help files are
 // shown: the guide closed after OK or Cancel, left open when a field held
-// no number.
+// no number (a guide of an edited file stays when the help files are not
+// shown).
 bool with_guide(curvidex_params& p, void (*guide)(curvidex_params&, const Text_Hooks&),
                 const std::function<Dialog_End()>& dialog) {
-  if (session().settings.help_file) guide(p, guide_hooks());
+  const bool shown = session().settings.help_file;
+  if (shown) guide(p, guide_hooks());
   const Dialog_End end = dialog();
-  if (end != Dialog_End::unreadable) close_text_window(p.plot.guide_window);
+  if (shown && end != Dialog_End::unreadable) close_text_window(p.plot.guide_window);
   return end == Dialog_End::accepted;
 }
 
