@@ -325,6 +325,10 @@ void Command(int c) {
       Plot_Current_Mode();
       return;
     // Options
+    case 40110:
+      s.MoveMode = 2;
+      gui::menu_set_enabled(40110, false);
+      return;
     case 40034: Run_Slot(Installed_Analysis.excluded_regions, "Admin excluded regions"); Remake(); return;
     case 40151: if (Run_Slot(Installed_Analysis.insert_region, "Insert excluded regions")) Plot_Current_Mode(); return;
     case 40033: Preferences_Dialog(Plot_Current_Mode); return;
@@ -343,6 +347,7 @@ void Command(int c) {
     case 40020: Run_Slot(Installed_Analysis.fourier_smoothing, "Fourier filtering"); Plot_Current_Mode(); return;
     case 40090: Run_Slot(Installed_Analysis.polynomial_smoothing, "Polynomial filtering"); Plot_Current_Mode(); return;
     case 40135: Run_Slot(Installed_Analysis.run_refinement, "Run Pravelin"); return;
+    case 40161: Run_Slot(Installed_Analysis.sequential_refinement, "Run Pravelin sequential refinement"); return;
     case 40207: Run_Slot(Installed_Analysis.run_pdf, "Run Radialix"); return;
     case 40213: Run_Slot(Installed_Analysis.prepare_klf, "Prepare a KLF file for Radialix"); return;
     case 40036: if (Run_Slot(Installed_Analysis.focus_plot, "Focus Profile")) Plot_Current_Mode(); return;
@@ -464,6 +469,7 @@ bool Ihand_WinRoot(const gui::Message& m) {
         switch (Plot_State.MoveMode) {
           case 0: MouseMovement_graph2d(m); break;
           case 1: MouseMovement_DragPlot(m); break;
+          case 2: MouseMovement_SelExclReg(m); break;
           case 3: MouseMovement_OffsetAlign(m, selected_profiles()); break;
           case 4: MouseMovement_ScalingY(m, selected_profiles()); break;
           case 5: MouseMovement_ScalingX(m, selected_profiles()); break;
