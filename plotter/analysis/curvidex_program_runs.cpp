@@ -20,13 +20,13 @@ namespace fs = std::filesystem;
 std::string trim(const std::string& s) { return std::string(korv::trimmed(s)); }
 
 std::string in_suite(const std::string& program) {
-  const std::string dir = trim(Plot_Preferences.Suite_Directory);
+  const std::string dir = trim(Plot_Preferences.Pravelin_Path);
   return dir.empty() ? program : dir + "/" + program;
 }
 
 // Entry 1 of the program table, the console build when it is blank.
 std::string refinement_program() {
-  const std::string program = trim(Plot_Preferences.Refinement_Program);
+  const std::string program = trim(Plot_Preferences.Pravelin_Exe);
   return program.empty() ? "pv2k" : program;
 }
 

@@ -323,7 +323,7 @@ void Frame_Contour_Levels(float zmin, float zmax, gui::ContourSpec& setup, std::
       const float step = (static_cast<float>(k) + (lines ? 0.5f : 0.0f)) / static_cast<float>(n);
       setup.levels.push_back(zmin + step * (zmax - zmin));
       setup.colours.push_back(
-          gui::colour_between(p.Contour_MinZ_Colour, p.Contour_MaxZ_Colour, static_cast<float>(k) / (n - 1)));
+          gui::colour_between(p.Contour_Min_Colour, p.Contour_Max_Colour, static_cast<float>(k) / (n - 1)));
     }
   } else if (type == 5) {
     // g bands: band k from zmin + (k - 1)(zmax - zmin)/g in custom colour k.
@@ -332,7 +332,7 @@ void Frame_Contour_Levels(float zmin, float zmax, gui::ContourSpec& setup, std::
     setup.fill = gui::ContourFill::Bands;
     for (std::size_t k = 0; k < g; ++k) {
       setup.levels.push_back(k == 0 ? zmin : custom.levels[k - 1]);
-      setup.colours.push_back(p.Contour_Level_Colours[k]);
+      setup.colours.push_back(p.Contour_Fill_Colour[k]);
     }
     key_labels = custom.labels;
   }

@@ -149,7 +149,7 @@ gui::DataSetStyle Data_Set(const Generic_Graph_Type& g, int j) {
   gui::DataSetStyle d;
   d.colour = e.Line_Colour;
   d.style = Line_Of_Style(e.Line_Style);
-  d.width = std::max(1, e.Line_Pitch);
+  d.width = std::max(1, e.Line_Width);
   d.line = gui::SeriesLine::Line;
   const size_t c = static_cast<size_t>(j - 1);
   d.markers = g.marker[c] || g.scatter[c];

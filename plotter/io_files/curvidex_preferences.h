@@ -11,8 +11,8 @@
 namespace curvidex {
 
 struct Curve_Style_Type {
-  int Line_Colour = 0, Line_Style = 0, Line_Pitch = 1, Marker_Colour = 0, Marker_Type = 2, Marker_Size = 5;
-  bool Match_Colour = true;
+  int Line_Colour = 0, Line_Style = 0, Line_Width = 1, Marker_Colour = 0, Marker_Type = 2, Marker_Size = 5;
+  bool Marker_Match = true;
 };
 
 // Colour, position (for the scales: number format), font, style, size.
@@ -22,43 +22,43 @@ struct Text_Style_Type {
 
 // Colour, line style, line pitch, marker type, marker size.
 struct Curve_Look_Type {
-  int Colour = 0, Line_Style = 0, Line_Pitch = 1, Marker_Type = 1, Marker_Size = 5;
+  int Colour = 0, Line_Style = 0, Line_Width = 1, Marker_Type = 1, Marker_Size = 5;
 };
 
 struct Plot_Preferences_Type {
-  int MainWindow_Width = 1024, MainWindow_Height = 768;
-  int TitleScreen_Background = 16777215, TitleScreen_Text = 0;
+  int Main_Width = 1024, Main_Height = 768;
+  int Title_Screen_Background = 16777215, Title_Screen_Colour = 0;
   bool Save_Recent_Files = true;
   bool Always_Save_Context = false, Use_Internal_Editor = false;
-  std::string Suite_Directory = std::string(512, ' ');
-  std::string Text_Editor = std::string(200, ' '), Web_Browser = std::string(200, ' '),
+  std::string Pravelin_Path = std::string(512, ' ');
+  std::string Text_Editor = std::string(200, ' '), Web_Navigator = std::string(200, ' '),
               PDF_Reader = std::string(200, ' '), CIF_Viewer = std::string(200, ' '),
               PS_Viewer = std::string(200, ' ');
   // Unpacks a .Z numor onto its standard output.
   std::string Compression_Program = (std::string("gzip -dc") + std::string(192, ' '));
-  std::string Refinement_Program = std::string(30, ' ');  // entry 1 of the program table
+  std::string Pravelin_Exe = std::string(30, ' ');  // entry 1 of the program table
   std::string Console_Prefix = std::string(30, ' ');
   std::array<Curve_Style_Type, 12> Curve_Styles{};
-  std::string Graph2D_Title_Single = std::string(50, ' '), Graph2D_Title_Multi = std::string(50, ' ');
+  std::string Title_Single = std::string(50, ' '), Title_Multi = std::string(50, ' ');
   int Frame_Background = 16777215, Frame_Foreground = 0, Excluded_Colour = 12632256;
   bool Show_Excluded = true;
   Text_Style_Type Title_Text, LabelX_Text, LabelY_Text, Legend_Text, ScaleX_Text, ScaleY_Text;
   Curve_Look_Type Ycalc_Curve, Ydif_Curve;
-  int Reflections_Colour = 32768, Reflections_Pitch = 1;
-  bool Reflections_Live = false, Ignore_Excluded_At_Sides = false, Excluded_Match_Foreground = false,
+  int Reflections_Colour = 32768, Reflections_Line_Width = 1;
+  bool Live_Reflections = false, Ignore_Excluded_At_Sides = false, Excluded_Match_Foreground = false,
        Hide_Negative = false;
   std::string Contour_Title = std::string(120, ' ');
-  int Contour_Background = 16777215, Contour_Foreground = 0, Contour_MinZ_Colour = 16711680,
-      Contour_MaxZ_Colour = 255, Contour_Type = 1, Contour_Levels = 20, Contour_Granularity = 30;
-  std::array<int, 20> Contour_Level_Colours{};
+  int Contour_Background = 16777215, Contour_Foreground = 0, Contour_Min_Colour = 16711680,
+      Contour_Max_Colour = 255, Contour_Type = 1, Contour_Levels = 20, Contour_Granularity = 30;
+  std::array<int, 20> Contour_Fill_Colour{};
   std::string Graph3D_Title = std::string(50, ' ');
   int Graph3D_Background = 16777215;
   std::string Surface_Title = std::string(50, ' ');
-  int Surface_Background = 16777215, Surface_Lattice_Colour = 0, Surface_MinZ_Colour = 16711680,
-      Surface_MaxZ_Colour = 255, Surface_Type = 1;
+  int Surface_Background = 16777215, Surface_Lattice = 0, Surface_Min_Colour = 16711680,
+      Surface_Max_Colour = 255, Surface_Type = 1;
   int QuickView_Background = 16777215, QuickView_Foreground = 0;
-  bool QuickView_Show_Excluded = true;
-  int QuickView_Excluded_Colour = 0;
+  bool QuickView_Flag = true;
+  int QuickView_Draw_Colour = 0;
 };
 
 extern Plot_Preferences_Type Plot_Preferences;

@@ -253,7 +253,7 @@ void MouseMovement_graph2d(const gui::Message& m) {
   s.view_ymax = s.plot_ymax;
   if (Mode_Is("single") || Mode_Is_Multi()) {
     const Reflection_Hints_Type& h = Reflection_Hints;
-    if (!Plot_Preferences.Reflections_Live) {
+    if (!Plot_Preferences.Live_Reflections) {
       if (s.plot_bitmap > 0) gui::bitmap_put(0, s.plot_bitmap);
     } else if (!s.prf_shown || !s.show_reflections) {
       plot_graph2d(Profile_Store.nperfiles, s.view_xmin, s.view_xmax, s.view_ymin, s.view_ymax);

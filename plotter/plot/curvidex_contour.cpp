@@ -168,7 +168,7 @@ void Plot_Graph2DContour(float xmin, float xmax, int first, int last) {
         for (int k = 0; k < nlev; ++k) {
           const float t = static_cast<float>(k) / static_cast<float>(nlev - 1);
           setup.levels.push_back(zmin + (k + (p.Contour_Type <= 2 ? 0.5f : 0.0f)) * (zmax - zmin) / nlev);
-          setup.colours.push_back(gui::colour_between(p.Contour_MinZ_Colour, p.Contour_MaxZ_Colour, t));
+          setup.colours.push_back(gui::colour_between(p.Contour_Min_Colour, p.Contour_Max_Colour, t));
         }
         setup.fill = p.Contour_Type <= 2 ? gui::ContourFill::Lines : gui::ContourFill::Bands;
         if (setup.fill == gui::ContourFill::Bands) setup.levels.front() = zmin;
@@ -182,7 +182,7 @@ void Plot_Graph2DContour(float xmin, float xmax, int first, int last) {
         setup.levels.assign(custom.levels.begin(), custom.levels.end());
         setup.levels.insert(setup.levels.begin(), zmin);
         setup.levels.pop_back();
-        for (size_t k = 0; k < setup.levels.size(); ++k) setup.colours.push_back(p.Contour_Level_Colours[k]);
+        for (size_t k = 0; k < setup.levels.size(); ++k) setup.colours.push_back(p.Contour_Fill_Colour[k]);
         setup.fill = gui::ContourFill::Bands;
         gui::present_contour(pr, setup);
         break;
@@ -199,7 +199,7 @@ void Plot_Graph2DContour(float xmin, float xmax, int first, int last) {
       const float h = (y2 - y1) / static_cast<float>(std::max<size_t>(nk, 1));
       for (size_t k = 0; k < nk; ++k) {
         const float yb = y1 + h * static_cast<float>(k);
-        gui::draw_colour(p.Contour_Level_Colours[k]);
+        gui::draw_colour(p.Contour_Fill_Colour[k]);
         gui::draw_fill(gui::FillMode::Solid);
         gui::draw_rectangle(x2 + 0.015f * s.window_width, yb, x2 + 0.04f * s.window_width, yb + 0.9f * h);
         gui::draw_fill(gui::FillMode::Outline);

@@ -274,8 +274,8 @@ void Title_And_Labels(int n, const Frame& f) {
   s.plot_title = title;
   if (p.Title_Text.Position != 1) {
     std::string shown;
-    if (n < 2) shown = korv::len_trim(p.Graph2D_Title_Single) >= 5 ? Trimmed(p.Graph2D_Title_Single) : Trimmed(title);
-    else shown = Trimmed(p.Graph2D_Title_Multi);
+    if (n < 2) shown = korv::len_trim(p.Title_Single) >= 5 ? Trimmed(p.Title_Single) : Trimmed(title);
+    else shown = Trimmed(p.Title_Multi);
     Text_Font(p.Title_Text);
     const float x = p.Title_Text.Position == 2 ? f.x1 : (p.Title_Text.Position == 4 ? f.x2 : 0.5f * (f.x1 + f.x2));
     Fitted_Text(x, f.y2 + 0.04f * s.window_height, shown, Justify_Of(p.Title_Text.Position),
@@ -349,7 +349,7 @@ void Refinement_Curves(int n, float xmin, float xmax) {
       gui::draw_marker(Marker_Of_Type(p.Ycalc_Curve.Marker_Type), Font_Width_From_Size(p.Ycalc_Curve.Marker_Size));
       Curve_Markers(x, std::span<const float>(pat.ycalc.data(), x.size()), xmin, xmax);
     } else {
-      gui::draw_line_style(Line_Of_Style(p.Ycalc_Curve.Line_Style), p.Ycalc_Curve.Line_Pitch);
+      gui::draw_line_style(Line_Of_Style(p.Ycalc_Curve.Line_Style), p.Ycalc_Curve.Line_Width);
       Curve_Line(x, std::span<const float>(pat.ycalc.data(), x.size()), xmin, xmax);
     }
   }
@@ -365,7 +365,7 @@ void Refinement_Curves(int n, float xmin, float xmax) {
       gui::draw_marker(Marker_Of_Type(p.Ydif_Curve.Marker_Type), Font_Width_From_Size(p.Ydif_Curve.Marker_Size));
       Curve_Markers(x, values, xmin, xmax);
     } else {
-      gui::draw_line_style(Line_Of_Style(p.Ydif_Curve.Line_Style), p.Ydif_Curve.Line_Pitch);
+      gui::draw_line_style(Line_Of_Style(p.Ydif_Curve.Line_Style), p.Ydif_Curve.Line_Width);
       Curve_Line(x, values, xmin, xmax);
     }
   }
@@ -375,7 +375,7 @@ void Refinement_Curves(int n, float xmin, float xmax) {
     Curve_Markers(x, std::span<const float>(pat.background.data(), x.size()), xmin, xmax);
   }
   if (s.show_reflections && info.nphases > 0) {
-    gui::draw_line_style(gui::LineStyle::Solid, p.Reflections_Pitch);
+    gui::draw_line_style(gui::LineStyle::Solid, p.Reflections_Line_Width);
     const bool distance = Trimmed(pat.scattering_variable) == "Distance" && pat.x_legend.find("ixel") == std::string::npos;
     const int nref = std::min({info.nref, info.refl_pos.size(), info.refl_phase.size()});
     // Ticks falling on the pixel column of the row's last one in the same colour add nothing.
@@ -506,7 +506,7 @@ void plot_graph2d(int n, float xmin, float xmax, float ymin, float ymax, bool lo
       }
       if (line) {
         gui::draw_colour(c.Line_Colour);
-        gui::draw_line_style(Line_Of_Style(c.Line_Style), c.Line_Pitch);
+        gui::draw_line_style(Line_Of_Style(c.Line_Style), c.Line_Width);
         if (reduced) gui::plot_polyline(reduced_x, reduced_y);
         else Curve_Line(x, v, xmin, xmax);
       }
@@ -523,7 +523,7 @@ void plot_graph2d(int n, float xmin, float xmax, float ymin, float ymax, bool lo
             Curve_Markers(ex, ey, xmin, xmax);
           }
           if (!mono && c.Line_Style != -1) {
-            gui::draw_line_style(Line_Of_Style(c.Line_Style), c.Line_Pitch);
+            gui::draw_line_style(Line_Of_Style(c.Line_Style), c.Line_Width);
             Curve_Line(ex, ey, xmin, xmax);
           }
         }
@@ -531,12 +531,12 @@ void plot_graph2d(int n, float xmin, float xmax, float ymin, float ymax, bool lo
     }
     if (Draw_Ycalc(i) && Holds(pat.ycalc, npts)) {
       gui::draw_colour(p.Ycalc_Curve.Colour);
-      gui::draw_line_style(Line_Of_Style(p.Ycalc_Curve.Line_Style), p.Ycalc_Curve.Line_Pitch);
+      gui::draw_line_style(Line_Of_Style(p.Ycalc_Curve.Line_Style), p.Ycalc_Curve.Line_Width);
       Curve_Line(x, Values_Of(pat.ycalc, npts, log), xmin, xmax);
     }
     if (Draw_Bgr(i) && Holds(pat.background, npts)) {
       gui::draw_colour(p.Ycalc_Curve.Colour);
-      gui::draw_line_style(Line_Of_Style(p.Ycalc_Curve.Line_Style), p.Ycalc_Curve.Line_Pitch);
+      gui::draw_line_style(Line_Of_Style(p.Ycalc_Curve.Line_Style), p.Ycalc_Curve.Line_Width);
       Curve_Line(x, Values_Of(pat.background, npts, log), xmin, xmax);
     }
   }

@@ -96,9 +96,9 @@ void Plot_Graph3DSurf(float rotation, float tilt) {
   static const gui::SurfaceFill fills[4] = {gui::SurfaceFill::Shaded, gui::SurfaceFill::Uniform,
                                             gui::SurfaceFill::Graduated, gui::SurfaceFill::Lattice};
   setup.fill = fills[std::clamp(p.Surface_Type, 1, 4) - 1];
-  setup.min_colour = p.Surface_MinZ_Colour;
-  setup.max_colour = p.Surface_MaxZ_Colour;
-  setup.lattice_colour = p.Surface_Lattice_Colour;
+  setup.min_colour = p.Surface_Min_Colour;
+  setup.max_colour = p.Surface_Max_Colour;
+  setup.lattice_colour = p.Surface_Lattice;
   // Lattice lines only where the cells are wider than a few pixels.
   setup.lattice = setup.fill == gui::SurfaceFill::Lattice || (g.nx <= 200 && g.ny <= 200);
   gui::present_surface(pr, setup);

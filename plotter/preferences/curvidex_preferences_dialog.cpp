@@ -28,8 +28,8 @@ struct Text_Field {
   size_t width;
 };
 const Text_Field Environment_Fields[] = {
-    {1232, &Plot_Preferences_Type::Suite_Directory, 512},      {1563, &Plot_Preferences_Type::Refinement_Program, 30},
-    {1233, &Plot_Preferences_Type::Text_Editor, 200},          {1234, &Plot_Preferences_Type::Web_Browser, 200},
+    {1232, &Plot_Preferences_Type::Pravelin_Path, 512},      {1563, &Plot_Preferences_Type::Pravelin_Exe, 30},
+    {1233, &Plot_Preferences_Type::Text_Editor, 200},          {1234, &Plot_Preferences_Type::Web_Navigator, 200},
     {1387, &Plot_Preferences_Type::PDF_Reader, 200},           {1389, &Plot_Preferences_Type::CIF_Viewer, 200},
     {1391, &Plot_Preferences_Type::PS_Viewer, 200},            {1645, &Plot_Preferences_Type::Compression_Program, 200},
     {1576, &Plot_Preferences_Type::Console_Prefix, 30}};
@@ -90,8 +90,8 @@ void GetFieldSubD_Pref_Graph2D() {
   const Plot_Preferences_Type& w = Preferences_Working_Copy;
   gui::select_dialog(Page_Graph2D);
   std::string t;
-  if (gui::dialog_get_string(1301, t)) p.Graph2D_Title_Single = korv::fixed_text(t, 50);
-  if (gui::dialog_get_string(1283, t)) p.Graph2D_Title_Multi = korv::fixed_text(t, 50);
+  if (gui::dialog_get_string(1301, t)) p.Title_Single = korv::fixed_text(t, 50);
+  if (gui::dialog_get_string(1283, t)) p.Title_Multi = korv::fixed_text(t, 50);
   for (const Text_Row& r : Graph2D_Rows) {
     Text_Style_Type& s = p.*(r.style);
     int v = 0;
@@ -184,10 +184,10 @@ void Choose_Program(const Chooser& c) {
 
 void Choose_Suite_Directory() {
   std::string name;
-  if (!gui::select_directory("Select Pravelin Directory", Trimmed(Plot_Preferences.Suite_Directory), name)) return;
-  Plot_Preferences.Suite_Directory = korv::fixed_text(name.substr(0, 180), 512);
+  if (!gui::select_directory("Select Pravelin Directory", Trimmed(Plot_Preferences.Pravelin_Path), name)) return;
+  Plot_Preferences.Pravelin_Path = korv::fixed_text(name.substr(0, 180), 512);
   gui::select_dialog(Page_Environment);
-  gui::dialog_put_string(1232, Trimmed(Plot_Preferences.Suite_Directory));
+  gui::dialog_put_string(1232, Trimmed(Plot_Preferences.Pravelin_Path));
 }
 
 // The boxes of the Environment page change the record at once.
@@ -270,8 +270,8 @@ void PutFieldSubD_Pref_Env() {
 void PutFieldSubD_Pref_Graph2D() {
   const Plot_Preferences_Type& p = Plot_Preferences;
   gui::select_dialog(Page_Graph2D);
-  gui::dialog_put_string(1301, Trimmed(p.Graph2D_Title_Single));
-  gui::dialog_put_string(1283, Trimmed(p.Graph2D_Title_Multi));
+  gui::dialog_put_string(1301, Trimmed(p.Title_Single));
+  gui::dialog_put_string(1283, Trimmed(p.Title_Multi));
   for (const Text_Row& r : Graph2D_Rows) {
     const Text_Style_Type& s = p.*(r.style);
     if (r.position) gui::dialog_put_option(r.position, s.Position);

@@ -74,15 +74,15 @@ void PutFieldSubD_Pref_PRF() {
   for (const Curve_Row& r : Rows) {
     const Curve_Look_Type& c = w.*(r.look);
     gui::dialog_put_option(r.style, std::clamp(c.Line_Style + 1, 1, 4));
-    gui::dialog_put_option(r.pitch, std::clamp(c.Line_Pitch, 1, 5));
+    gui::dialog_put_option(r.pitch, std::clamp(c.Line_Width, 1, 5));
     gui::dialog_put_option(r.marker, std::clamp((p.*(r.look)).Marker_Type, 1, 8));
     gui::dialog_put_integer(r.size, (p.*(r.look)).Marker_Size);
     gui::dialog_field_state(r.style, (!mono) ? 1 : 0);
     gui::dialog_field_state(r.pitch, (!mono) ? 1 : 0);
   }
-  gui::dialog_put_option(Reflections_Pitch, std::clamp(w.Reflections_Pitch, 1, 5));
+  gui::dialog_put_option(Reflections_Pitch, std::clamp(w.Reflections_Line_Width, 1, 5));
   // 3. The boxes.
-  gui::dialog_put_check_box(Live_Box, w.Reflections_Live ? 1 : 0);
+  gui::dialog_put_check_box(Live_Box, w.Live_Reflections ? 1 : 0);
   gui::dialog_put_check_box(Show_Excluded_Box, p.Show_Excluded ? 1 : 0);
   gui::dialog_put_check_box(Ignore_Sides_Box, p.Ignore_Excluded_At_Sides ? 1 : 0);
   gui::dialog_put_check_box(Hide_Negative_Box, p.Hide_Negative ? 1 : 0);
@@ -98,10 +98,10 @@ void PRF_Field_Changed() {
   for (const Curve_Row& r : Rows) {
     Curve_Look_Type& c = w.*(r.look);
     c.Line_Style = Option(r.style, c.Line_Style + 1) - 1;
-    c.Line_Pitch = Option(r.pitch, c.Line_Pitch);
+    c.Line_Width = Option(r.pitch, c.Line_Width);
   }
-  w.Reflections_Pitch = Option(Reflections_Pitch, w.Reflections_Pitch);
-  w.Reflections_Live = Checked(Live_Box) != 0;
+  w.Reflections_Line_Width = Option(Reflections_Pitch, w.Reflections_Line_Width);
+  w.Live_Reflections = Checked(Live_Box) != 0;
   const bool match = Checked(Match_Box) != 0;
   gui::dialog_field_state(Excluded_Button, (!match) ? 1 : 0);
   if (match && w.Excluded_Colour != w.Frame_Foreground) {
@@ -142,11 +142,11 @@ void GetFieldSubD_Pref_PRF() {
     gui::info_error();
     c.Colour = cw.Colour;
     c.Line_Style = cw.Line_Style;
-    c.Line_Pitch = cw.Line_Pitch;
+    c.Line_Width = cw.Line_Width;
   }
   p.Reflections_Colour = w.Reflections_Colour;
-  p.Reflections_Pitch = w.Reflections_Pitch;
-  p.Reflections_Live = w.Reflections_Live;
+  p.Reflections_Line_Width = w.Reflections_Line_Width;
+  p.Live_Reflections = w.Live_Reflections;
   p.Show_Excluded = Checked(Show_Excluded_Box) != 0;
   p.Excluded_Colour = w.Excluded_Colour;
   p.Excluded_Match_Foreground = Checked(Match_Box) != 0;

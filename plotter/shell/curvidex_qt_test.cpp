@@ -242,7 +242,7 @@ TEST_F(GuiQt, ContourOfFourPatternsShowsItsLevelColours) {
   const Window_Picture p = qt_test_picture(scratch(".png"));
   int levels = 0;
   for (int k = 0; k < Plot_Preferences.Contour_Granularity; ++k)
-    levels += p.count(qt_test_rgb(Plot_Preferences.Contour_Level_Colours[static_cast<size_t>(k)]), true) > 20;
+    levels += p.count(qt_test_rgb(Plot_Preferences.Contour_Fill_Colour[static_cast<size_t>(k)]), true) > 20;
   EXPECT_GE(levels, 10);
   // The same four as a 3-D stack and as a surface.
   m.value1 = 40028;
@@ -446,8 +446,8 @@ TEST_F(GuiQt, DetectorFrameShowsItsSpotAndColourKey) {
   ASSERT_EQ(s.Current_Frame, 5);
   // Twenty bands graded from the minimum-Z to the maximum-Z colour.
   Plot_Preferences.Contour_Type = 3;
-  Plot_Preferences.Contour_MinZ_Colour = gui::rgb_colour(0, 0, 160);
-  Plot_Preferences.Contour_MaxZ_Colour = gui::rgb_colour(255, 255, 0);
+  Plot_Preferences.Contour_Min_Colour = gui::rgb_colour(0, 0, 160);
+  Plot_Preferences.Contour_Max_Colour = gui::rgb_colour(255, 255, 0);
   Plot_Frame_Contour();
   for (int round = 0; round < 3; ++round) {
     gui::pause_serving(200);
@@ -496,7 +496,7 @@ TEST_F(GuiQt, Lamno3LiveReflectionsMarkedAndLabelled) {
   Open_Prf_File(std::string(CURVIDEX_PRF_DATA) + "/lamno3.prf");
   ASSERT_EQ(Profile_Store.nperfiles, 1);
   Plot_ReMake();
-  Plot_Preferences.Reflections_Live = true;
+  Plot_Preferences.Live_Reflections = true;
   const Plot_State_Type& s = Plot_State;
   const Profile_Info_Type& info = Profile_Store.profile(1);
   int r = 0;
@@ -543,7 +543,7 @@ TEST_F(GuiQt, Lamno3LiveReflectionsMarkedAndLabelled) {
   const Window_Picture back = qt_test_picture(scratch("_back.png"));
   EXPECT_EQ(back.count(grey, true) + back.count(grey, false), plain.count(grey, true) + plain.count(grey, false));
   EXPECT_EQ(red_in_ticks(back), 0);
-  Plot_Preferences.Reflections_Live = false;
+  Plot_Preferences.Live_Reflections = false;
 }
 
 // The preferences dialog's Profiles Data, Profile PRF and Graph 2D contour
@@ -571,8 +571,8 @@ TEST_F(GuiQt, PreferencePagesOfTheCurvesShowTheirSamples) {
     // calculated (black), difference (blue) and tick (green) colours of 117.
     const Plot_Preferences_Type& p = Plot_Preferences;
     const int wanted[2] = {
-        page == 116 ? p.Curve_Styles[0].Line_Colour : page == 117 ? p.Ydif_Curve.Colour : p.Contour_MinZ_Colour,
-        page == 116 ? p.Curve_Styles[1].Line_Colour : page == 117 ? p.Reflections_Colour : p.Contour_MaxZ_Colour};
+        page == 116 ? p.Curve_Styles[0].Line_Colour : page == 117 ? p.Ydif_Curve.Colour : p.Contour_Min_Colour,
+        page == 116 ? p.Curve_Styles[1].Line_Colour : page == 117 ? p.Reflections_Colour : p.Contour_Max_Colour};
     for (int c : wanted) {
       int n = 0;
       for (int y = 0; y < im.height(); ++y)
