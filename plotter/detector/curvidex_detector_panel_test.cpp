@@ -237,7 +237,7 @@ TEST_F(DetectorPanel, FrameImageTakesThePreferenceColoursAndTitle) {
   Plot_Preferences_Type& p = Plot_Preferences;
   p.Contour_Type = 5, p.Contour_Granularity = 8;
   p.Contour_Background = gui::rgb_colour(10, 20, 30);
-  p.Title_Text.Position = 3;
+  p.Title_Position = 3;
   const std::size_t before = gui::recording_log().size();
   Plot_Frame_Contour();
   const std::string log = gui::recording_log().substr(before);
@@ -253,7 +253,7 @@ TEST_F(DetectorPanel, FrameImageTakesThePreferenceColoursAndTitle) {
   Plot_Frame_Contour();
   EXPECT_NE(gui::recording_log().substr(mark).find("contour-key levels=16"), std::string::npos);
   // A title placed nowhere is not drawn.
-  p.Title_Text.Position = 1;
+  p.Title_Position = 1;
   const std::size_t again = gui::recording_log().size();
   Plot_Frame_Contour();
   EXPECT_EQ(gui::recording_log().substr(again).find("2D contour plot, Numor"), std::string::npos);

@@ -18,6 +18,39 @@ namespace curvidex {
 namespace io = korv::io;
 
 Plot_Preferences_Type Plot_Preferences;
+
+Text_Style_Refs Text_Style_Of(Plot_Preferences_Type& p, Plot_Text t) {
+  switch (t) {
+    case Plot_Text::Label_X:
+      return {p.Label_X_Colour, p.Label_X_Position, p.Label_X_Font, p.Label_X_Style, p.Label_X_Size};
+    case Plot_Text::Label_Y:
+      return {p.Label_Y_Colour, p.Label_Y_Position, p.Label_Y_Font, p.Label_Y_Style, p.Label_Y_Size};
+    case Plot_Text::Legend:
+      return {p.Legend_Colour, p.Legend_Position, p.Legend_Font, p.Legend_Style, p.Legend_Size};
+    case Plot_Text::Scale_X:
+      return {p.Scale_X_Colour, p.Scale_X_Format, p.Scale_X_Font, p.Scale_X_Style, p.Scale_X_Size};
+    case Plot_Text::Scale_Y:
+      return {p.Scale_Y_Colour, p.Scale_Y_Format, p.Scale_Y_Font, p.Scale_Y_Style, p.Scale_Y_Size};
+    case Plot_Text::Title: break;
+  }
+  return {p.Title_Colour, p.Title_Position, p.Title_Font, p.Title_Style, p.Title_Size};
+}
+
+Text_Style_Type Text_Style(const Plot_Preferences_Type& p, Plot_Text t) {
+  const Text_Style_Refs r = Text_Style_Of(const_cast<Plot_Preferences_Type&>(p), t);
+  return {r.Colour, r.Position, r.Font, r.Style, r.Size};
+}
+
+Curve_Look_Refs Curve_Look_Of(Plot_Preferences_Type& p, Profile_Curve c) {
+  if (c == Profile_Curve::Ydif)
+    return {p.Ydif_Colour, p.Ydif_Line_Style, p.Ydif_Line_Width, p.Ydif_Marker_Type, p.Ydif_Marker_Size};
+  return {p.Ycalc_Colour, p.Ycalc_Line_Style, p.Ycalc_Line_Width, p.Ycalc_Marker_Type, p.Ycalc_Marker_Size};
+}
+
+Curve_Look_Type Curve_Look(const Plot_Preferences_Type& p, Profile_Curve c) {
+  const Curve_Look_Refs r = Curve_Look_Of(const_cast<Plot_Preferences_Type&>(p), c);
+  return {r.Colour, r.Line_Style, r.Line_Width, r.Marker_Type, r.Marker_Size};
+}
 std::string Settings_File_Name = korv::fixed_text("cvdx050.set", 20);
 std::string Program_Version = "0.50";
 
@@ -127,15 +160,24 @@ void Set_Default_Preferences() {
   d.Frame_Foreground = rgb(235, 235, 235);
   d.Title_Single = std::string(50, ' ');
   d.Title_Multi = korv::fixed_text("Plot multi file", 50);
-  d.Title_Text = {rgb(128, 0, 64), 3, 1, 1, 20};
-  d.LabelX_Text = {rgb(0, 64, 128), 3, 1, 1, 15};
-  d.LabelY_Text = {rgb(0, 64, 128), 7, 1, 1, 15};
-  d.Legend_Text = {0, 3, 1, 1, 10};
-  d.ScaleX_Text = {0, 0, 1, 1, 12};
-  d.ScaleY_Text = {0, 0, 1, 1, 12};
+  auto text = [&d](Plot_Text t, const Text_Style_Type& v) {
+    const Text_Style_Refs r = Text_Style_Of(d, t);
+    r.Colour = v.Colour, r.Position = v.Position, r.Font = v.Font, r.Style = v.Style, r.Size = v.Size;
+  };
+  text(Plot_Text::Title, {rgb(128, 0, 64), 3, 1, 1, 20});
+  text(Plot_Text::Label_X, {rgb(0, 64, 128), 3, 1, 1, 15});
+  text(Plot_Text::Label_Y, {rgb(0, 64, 128), 7, 1, 1, 15});
+  text(Plot_Text::Legend, {0, 3, 1, 1, 10});
+  text(Plot_Text::Scale_X, {0, 0, 1, 1, 12});
+  text(Plot_Text::Scale_Y, {0, 0, 1, 1, 12});
   // The refinement profile.
-  d.Ycalc_Curve = {rgb(0, 0, 0), 0, 1, 2, 5};
-  d.Ydif_Curve = {rgb(0, 0, 255), 0, 1, 2, 5};
+  auto curve = [&d](Profile_Curve c, const Curve_Look_Type& v) {
+    const Curve_Look_Refs r = Curve_Look_Of(d, c);
+    r.Colour = v.Colour, r.Line_Style = v.Line_Style, r.Line_Width = v.Line_Width, r.Marker_Type = v.Marker_Type,
+    r.Marker_Size = v.Marker_Size;
+  };
+  curve(Profile_Curve::Ycalc, {rgb(0, 0, 0), 0, 1, 2, 5});
+  curve(Profile_Curve::Ydif, {rgb(0, 0, 255), 0, 1, 2, 5});
   d.Reflections_Colour = rgb(0, 128, 0);
   d.Reflections_Line_Width = 1;
   d.Live_Reflections = false;
@@ -214,7 +256,8 @@ void Write_Preferences_File(int& status, std::string& message, std::string_view 
     for (int x : v) s += I(x, 10);
     return s;
   };
-  auto text_style = [&](const Text_Style_Type& t, bool colour) {
+  auto text_style = [&](Plot_Text which, bool colour) {
+    const Text_Style_Type t = Text_Style(p, which);
     return colour ? ints({t.Colour, t.Position, t.Font, t.Style, t.Size}) : ints({t.Position, t.Font, t.Style, t.Size});
   };
   put("<<<<< Preferences setting file (do not edit and modify) >>>>>");
@@ -238,15 +281,17 @@ void Write_Preferences_File(int& status, std::string& message, std::string_view 
   put(korv::fixed_text(p.Title_Single, 50));
   put(korv::fixed_text(p.Title_Multi, 50));
   put(ints({p.Frame_Background, p.Frame_Foreground, p.Excluded_Colour}) + L(p.Show_Excluded));
-  put(text_style(p.Title_Text, true));
-  put(text_style(p.LabelX_Text, true));
-  put(text_style(p.LabelY_Text, true));
-  put(text_style(p.Legend_Text, false));
-  put(text_style(p.ScaleX_Text, true));
-  put(text_style(p.ScaleY_Text, true));
+  put(text_style(Plot_Text::Title, true));
+  put(text_style(Plot_Text::Label_X, true));
+  put(text_style(Plot_Text::Label_Y, true));
+  put(text_style(Plot_Text::Legend, false));
+  put(text_style(Plot_Text::Scale_X, true));
+  put(text_style(Plot_Text::Scale_Y, true));
   put("<-- Preferences Profile PRF-->");
-  for (const Curve_Look_Type* c : {&p.Ycalc_Curve, &p.Ydif_Curve})
-    put(ints({c->Colour, c->Line_Style, c->Line_Width, c->Marker_Type, c->Marker_Size}));
+  for (const Profile_Curve which : {Profile_Curve::Ycalc, Profile_Curve::Ydif}) {
+    const Curve_Look_Type c = Curve_Look(p, which);
+    put(ints({c.Colour, c.Line_Style, c.Line_Width, c.Marker_Type, c.Marker_Size}));
+  }
   put(ints({p.Reflections_Colour, p.Reflections_Line_Width}) + L(p.Live_Reflections));
   put(I(p.Excluded_Colour, 10) + L(p.Show_Excluded) + L(p.Ignore_Excluded_At_Sides) +
       L(p.Excluded_Match_Foreground) + L(p.Hide_Negative));
@@ -306,7 +351,8 @@ void Read_Preferences_File(std::string_view name_in, int& status, std::string& m
     return ok;
   };
   auto text_into = [](const std::string& l, std::string& field) { korv::set_text(field, l); };
-  auto text_style = [&](Text_Style_Type& t, bool colour) {
+  auto text_style = [&](Plot_Text which, bool colour) {
+    const Text_Style_Refs t = Text_Style_Of(p, which);
     std::string l;
     if (!next(l)) return false;
     Fields f{l};
@@ -380,21 +426,22 @@ void Read_Preferences_File(std::string_view name_in, int& status, std::string& m
     f.integer(10, p.Excluded_Colour);
     f.logical(3, p.Show_Excluded);
   }
-  text_style(p.Title_Text, true);
-  text_style(p.LabelX_Text, true);
-  text_style(p.LabelY_Text, true);
-  text_style(p.Legend_Text, false);
-  text_style(p.ScaleX_Text, true);
-  if (!need(text_style(p.ScaleY_Text, true), "Error reading graphic 2D preferences values")) return;
+  text_style(Plot_Text::Title, true);
+  text_style(Plot_Text::Label_X, true);
+  text_style(Plot_Text::Label_Y, true);
+  text_style(Plot_Text::Legend, false);
+  text_style(Plot_Text::Scale_X, true);
+  if (!need(text_style(Plot_Text::Scale_Y, true), "Error reading graphic 2D preferences values")) return;
   next(l);
-  for (Curve_Look_Type* c : {&p.Ycalc_Curve, &p.Ydif_Curve})
+  for (const Profile_Curve which : {Profile_Curve::Ycalc, Profile_Curve::Ydif})
     if (next(l)) {
+      const Curve_Look_Refs c = Curve_Look_Of(p, which);
       Fields f{l};
-      f.integer(10, c->Colour);
-      f.integer(10, c->Line_Style);
-      f.integer(10, c->Line_Width);
-      f.integer(10, c->Marker_Type);
-      f.integer(10, c->Marker_Size);
+      f.integer(10, c.Colour);
+      f.integer(10, c.Line_Style);
+      f.integer(10, c.Line_Width);
+      f.integer(10, c.Marker_Type);
+      f.integer(10, c.Marker_Size);
     }
   if (next(l)) {
     Fields f{l};

@@ -55,9 +55,9 @@ struct Preferences : ::testing::Test {
     p.Curve_Styles[11].Line_Colour = 65280;
     p.Curve_Styles[11].Marker_Match = false;
     korv::set_text(p.Title_Multi, "Several profiles");
-    p.Legend_Text.Size = 14;
-    p.ScaleY_Text.Position = 3;
-    p.Ydif_Curve.Marker_Size = 9;
+    p.Legend_Size = 14;
+    p.Scale_Y_Format = 3;
+    p.Ydif_Marker_Size = 9;
     p.Hide_Negative = true;
     p.Excluded_Colour = 123456;
     p.Contour_Fill_Colour[19] = 999999999;
@@ -80,9 +80,9 @@ struct Preferences : ::testing::Test {
     EXPECT_EQ(p.Curve_Styles[11].Line_Colour, 65280);
     EXPECT_FALSE(p.Curve_Styles[11].Marker_Match);
     EXPECT_EQ(t(p.Title_Multi), "Several profiles");
-    EXPECT_EQ(p.Legend_Text.Size, 14);
-    EXPECT_EQ(p.ScaleY_Text.Position, 3);
-    EXPECT_EQ(p.Ydif_Curve.Marker_Size, 9);
+    EXPECT_EQ(p.Legend_Size, 14);
+    EXPECT_EQ(p.Scale_Y_Format, 3);
+    EXPECT_EQ(p.Ydif_Marker_Size, 9);
     EXPECT_TRUE(p.Hide_Negative);
     EXPECT_EQ(p.Excluded_Colour, 123456);
     EXPECT_EQ(p.Contour_Fill_Colour[19], 999999999);
@@ -232,8 +232,67 @@ TEST_F(Preferences, DefaultsKeepTheWindowAndTheEnvironment) {
   EXPECT_EQ(p.Contour_Levels, 30);
   EXPECT_EQ(p.Contour_Granularity, 20);
   EXPECT_EQ(p.Frame_Background, 150 + 256 * 200 + 65536 * 150);
-  EXPECT_EQ(p.Ydif_Curve.Colour, 65536 * 255);
+  EXPECT_EQ(p.Ydif_Colour, 65536 * 255);
   EXPECT_EQ(p.Reflections_Colour, 256 * 128);
+}
+
+// A file saved by an earlier run (every text and profile-curve setting a
+// different number): each number lands in the setting of its line and
+// column, and saving it again writes the same lines but the date.
+TEST_F(Preferences, SavedFileReadIntoItsSettingsAndWrittenAlike) {
+  const std::string saved = std::string(CURVIDEX_IO_TESTDATA) + "/cvdx050_saved.set";
+  int status = 1;
+  std::string msg(200, ' ');
+  Read_Preferences_File(saved, status, msg);
+  ASSERT_EQ(status, 0) << t(msg);
+  const Plot_Preferences_Type& p = Plot_Preferences;
+  struct Text_Case {
+    Plot_Text which;
+    Text_Style_Type v;
+  };
+  auto rgb = [](int r, int g, int b) { return r + 256 * g + 65536 * b; };
+  for (const Text_Case& c : {Text_Case{Plot_Text::Title, {rgb(128, 0, 64), 3, 2, 6, 21}},
+                             Text_Case{Plot_Text::Label_X, {rgb(0, 64, 128), 4, 3, 2, 16}},
+                             Text_Case{Plot_Text::Label_Y, {rgb(0, 64, 129), 8, 4, 3, 17}},
+                             Text_Case{Plot_Text::Legend, {0, 2, 1, 5, 11}},  // no colour in the file
+                             Text_Case{Plot_Text::Scale_X, {rgb(1, 2, 3), 0, 2, 7, 13}},
+                             Text_Case{Plot_Text::Scale_Y, {rgb(4, 5, 6), 1, 3, 8, 14}}}) {
+    const Text_Style_Type s = Text_Style(p, c.which);
+    SCOPED_TRACE(static_cast<int>(c.which));
+    EXPECT_EQ(s.Colour, c.v.Colour);
+    EXPECT_EQ(s.Position, c.v.Position);
+    EXPECT_EQ(s.Font, c.v.Font);
+    EXPECT_EQ(s.Style, c.v.Style);
+    EXPECT_EQ(s.Size, c.v.Size);
+  }
+  EXPECT_EQ(p.Title_Size, 21);
+  EXPECT_EQ(p.Label_Y_Position, 8);
+  EXPECT_EQ(p.Scale_Y_Format, 1);
+  EXPECT_EQ(p.Ycalc_Colour, rgb(10, 20, 30));
+  EXPECT_EQ(p.Ycalc_Line_Style, 1);
+  EXPECT_EQ(p.Ycalc_Line_Width, 2);
+  EXPECT_EQ(p.Ycalc_Marker_Type, 3);
+  EXPECT_EQ(p.Ycalc_Marker_Size, 6);
+  EXPECT_EQ(p.Ydif_Colour, rgb(0, 0, 255));
+  EXPECT_EQ(p.Ydif_Line_Style, 2);
+  EXPECT_EQ(p.Ydif_Line_Width, 3);
+  EXPECT_EQ(p.Ydif_Marker_Type, 4);
+  EXPECT_EQ(p.Ydif_Marker_Size, 7);
+  EXPECT_EQ(p.Reflections_Line_Width, 2);
+  EXPECT_TRUE(p.Live_Reflections);
+  EXPECT_FALSE(p.Curve_Styles[4].Marker_Match);
+  EXPECT_EQ(p.Curve_Styles[11].Line_Width, 2);
+  EXPECT_EQ(p.Contour_Fill_Colour[19], rgb(190, 0, 65));
+  EXPECT_EQ(p.Surface_Lattice, rgb(198, 255, 198));
+  EXPECT_EQ(p.Surface_Type, 2);
+  EXPECT_EQ(t(p.Title_Single), "LaMnO3 at 50 K");
+  EXPECT_EQ(p.Main_Width, 900);
+  Write_Preferences_File(status, msg, "global");
+  ASSERT_EQ(status, 0);
+  std::vector<std::string> again = lines_of(Preferences_File_Path("global")), before = lines_of(saved);
+  ASSERT_EQ(again.size(), before.size());
+  again[1] = before[1];  // the date of the save
+  EXPECT_EQ(again, before);
 }
 
 }  // namespace curvidex_preferences_test

@@ -93,13 +93,13 @@ void Draw_Quick_View(float xmin, float xmax, float ymin, float ymax) {
   gui::draw_colour(p.Curve_Styles[0].Line_Colour);
   gui::plot_polyline(x, std::span<const float>(pat.y.data(), x.size()));
   if (pat.ycalc.size() >= n && n > 0) {
-    gui::draw_colour(p.Ycalc_Curve.Colour);
+    gui::draw_colour(p.Ycalc_Colour);
     gui::plot_polyline(x, std::span<const float>(pat.ycalc.data(), x.size()));
     // The difference below the pattern, at its own offset.
     const float f = pat.y_min - 0.14f * (pat.y_max - pat.y_min);
     std::vector<float> d(x.size());
     for (size_t i = 0; i < x.size(); ++i) d[i] = pat.y.data()[i] - pat.ycalc.data()[i] + f;
-    gui::draw_colour(p.Ydif_Curve.Colour);
+    gui::draw_colour(p.Ydif_Colour);
     gui::plot_polyline(x, d);
   }
   gui::plot_clip(false);

@@ -57,8 +57,8 @@ TEST_F(Dialog_Session, AppliedValuesAreSavedAndReadBackAfterARestart) {
       "button 1\nbutton 1076\nbutton 2\n");
   const Plot_Preferences_Type applied = Plot_Preferences;
   EXPECT_EQ(t(applied.Title_Multi), "Heating run") << gui::recording_log();
-  EXPECT_EQ(applied.Title_Text.Position, 2);
-  EXPECT_EQ(applied.Title_Text.Size, 33);
+  EXPECT_EQ(applied.Title_Position, 2);
+  EXPECT_EQ(applied.Title_Size, 33);
   EXPECT_EQ(applied.Frame_Background, 10 + 256 * 20 + 65536 * 30);
   EXPECT_EQ(t(applied.Web_Navigator), "my-browser --new");
   EXPECT_EQ(redraws, 1);
@@ -73,8 +73,8 @@ TEST_F(Dialog_Session, AppliedValuesAreSavedAndReadBackAfterARestart) {
   ASSERT_EQ(status, 0) << message;
   const Plot_Preferences_Type& back = Plot_Preferences;
   EXPECT_EQ(t(back.Title_Multi), "Heating run");
-  EXPECT_EQ(back.Title_Text.Position, 2);
-  EXPECT_EQ(back.Title_Text.Size, 33);
+  EXPECT_EQ(back.Title_Position, 2);
+  EXPECT_EQ(back.Title_Size, 33);
   EXPECT_EQ(back.Frame_Background, applied.Frame_Background);
   EXPECT_EQ(back.Frame_Foreground, applied.Frame_Foreground);
   EXPECT_EQ(t(back.Web_Navigator), "my-browser --new");

@@ -107,8 +107,8 @@ TEST_F(GuiQt, Lamno3ProfileShowsItsCurvesAndTwoTickRows) {
   const std::string path = scratch(".png");
   const Window_Picture p = qt_test_picture(path);
   const Plot_Preferences_Type& pr = Plot_Preferences;
-  const QRgb observed = qt_test_rgb(pr.Curve_Styles[0].Line_Colour), calculated = qt_test_rgb(pr.Ycalc_Curve.Colour),
-             difference = qt_test_rgb(pr.Ydif_Curve.Colour), ticks = qt_test_rgb(pr.Reflections_Colour);
+  const QRgb observed = qt_test_rgb(pr.Curve_Styles[0].Line_Colour), calculated = qt_test_rgb(pr.Ycalc_Colour),
+             difference = qt_test_rgb(pr.Ydif_Colour), ticks = qt_test_rgb(pr.Reflections_Colour);
   EXPECT_GT(p.count(observed, true), 500);
   EXPECT_GT(p.count(calculated, true), 300);
   EXPECT_GT(p.count(difference, true), 300);
@@ -206,8 +206,8 @@ TEST_F(GuiQt, FluorapatiteFitShowsCalculatedDifferenceAndTicks) {
   const Window_Picture p = qt_test_picture(scratch("_fit.png"));
   const Plot_Preferences_Type& look = Plot_Preferences;
   EXPECT_GT(p.count(qt_test_rgb(look.Curve_Styles[0].Line_Colour), true), 300);
-  EXPECT_GT(p.count(qt_test_rgb(look.Ycalc_Curve.Colour), true), 300);
-  EXPECT_GT(p.count(qt_test_rgb(look.Ydif_Curve.Colour), true), 300);
+  EXPECT_GT(p.count(qt_test_rgb(look.Ycalc_Colour), true), 300);
+  EXPECT_GT(p.count(qt_test_rgb(look.Ydif_Colour), true), 300);
   // Four ticks, each a short vertical run in the reflections' colour.
   std::set<int> tick_columns;
   const QRgb ticks = qt_test_rgb(look.Reflections_Colour);
@@ -292,7 +292,7 @@ TEST_F(GuiQt, Lamno3YAxisTitleStaysWholeInsideTheWindow) {
   qt_test_open_window();
   Open_Prf_File(std::string(CURVIDEX_PRF_DATA) + "/lamno3.prf");
   ASSERT_EQ(Profile_Store.nperfiles, 1);
-  const QRgb title = qt_test_rgb(Plot_Preferences.LabelY_Text.Colour);
+  const QRgb title = qt_test_rgb(Plot_Preferences.Label_Y_Colour);
   const bool was = Plot_Preferences.Hide_Negative;
   struct Title_Pixels {
     std::vector<std::pair<int, int>> at;
@@ -362,7 +362,7 @@ TEST_F(GuiQt, GenericGraphsXYAndPieShowTheirColours) {
   int title = 0, edge = 0;
   for (int y = 0; y < xy.height(); ++y)
     for (int x = 0; x < xy.width() / 12; ++x)
-      if ((xy.pixel(x, y) & 0xffffff) == (qt_test_rgb(pr.LabelY_Text.Colour) & 0xffffff)) {
+      if ((xy.pixel(x, y) & 0xffffff) == (qt_test_rgb(pr.Label_Y_Colour) & 0xffffff)) {
         ++title;
         edge += x == 0;
       }
@@ -571,7 +571,7 @@ TEST_F(GuiQt, PreferencePagesOfTheCurvesShowTheirSamples) {
     // calculated (black), difference (blue) and tick (green) colours of 117.
     const Plot_Preferences_Type& p = Plot_Preferences;
     const int wanted[2] = {
-        page == 116 ? p.Curve_Styles[0].Line_Colour : page == 117 ? p.Ydif_Curve.Colour : p.Contour_Min_Colour,
+        page == 116 ? p.Curve_Styles[0].Line_Colour : page == 117 ? p.Ydif_Colour : p.Contour_Min_Colour,
         page == 116 ? p.Curve_Styles[1].Line_Colour : page == 117 ? p.Reflections_Colour : p.Contour_Max_Colour};
     for (int c : wanted) {
       int n = 0;
