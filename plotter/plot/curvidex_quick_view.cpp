@@ -1,6 +1,7 @@
 #include "curvidex_quick_view.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "curvidex_graph2d.h"
@@ -78,6 +79,7 @@ void Draw_Quick_View(float xmin, float xmax, float ymin, float ymax) {
   const Plot_Preferences_Type& p = Plot_Preferences;
   const Plot_State_Type& s = Plot_State;
   if (!Begin_Image()) return;
+  q.drawn_xmin = xmin, q.drawn_xmax = xmax, q.drawn_ymin = ymin, q.drawn_ymax = ymax;
   gui::draw_colour(p.QuickView_Foreground);
   gui::draw_fill(gui::FillMode::Solid);
   const float x1 = s.area_x1 * s.window_width, y1 = s.area_y1 * s.window_height;
@@ -118,6 +120,9 @@ void Open_Quick_View() {
   q.window = gui::open_child_window({"Quick View PRF Window", -1, -1, 400, 300, 0});
   if (q.window < 0) return;
   gui::toolbar_show(q.window, 1, 30105);
+  // Its mouse messages in the units of the drawing.
+  const Plot_State_Type& s = Plot_State;
+  gui::set_graphics_units(q.window, s.window_x0, s.window_y0, s.window_width, s.window_height);
   gui::set_status_parts(q.window, {750, 80, 100, -1});
   gui::menu_set_enabled(40030, false);
   Menu_States();
@@ -175,7 +180,92 @@ void Quick_View_Show(int k) {
   q.xmax = q.pattern.x_max;
   q.ymax = q.pattern.y_max;
   q.ymin = q.pattern.y_min - 0.2f * (q.pattern.y_max - q.pattern.y_min);
+  q.view_xmin = q.xmin, q.view_xmax = q.xmax, q.view_ymin = q.ymin, q.view_ymax = q.ymax;
   Draw_Quick_View(q.xmin, q.xmax, q.ymin, q.ymax);
+}
+
+namespace {
+
+constexpr int Yellow = 255 + 256 * 255;
+
+// A graphics position of the quick-view window in the units of its last drawing.
+float Drawn_X(float gx) {
+  const Quick_View_Type& q = Quick_View;
+  const Plot_State_Type& s = Plot_State;
+  const float x1 = s.area_x1 * s.window_width, x2 = s.area_x2 * s.window_width;
+  return q.drawn_xmin + (gx - x1) / (x2 - x1) * (q.drawn_xmax - q.drawn_xmin);
+}
+float Drawn_Y(float gy) {
+  const Quick_View_Type& q = Quick_View;
+  const Plot_State_Type& s = Plot_State;
+  const float y1 = s.area_y1 * s.window_height, y2 = s.area_y2 * s.window_height;
+  return q.drawn_ymin + (gy - y1) / (y2 - y1) * (q.drawn_ymax - q.drawn_ymin);
+}
+
+// The zoom box from the start to the corner, in exclusive-or on the window.
+void Band_Box() {
+  const Quick_View_Type& q = Quick_View;
+  const Plot_State_Type& s = Plot_State;
+  gui::draw_select_window(q.window);
+  gui::draw_area(0, 0, 1, 1);
+  gui::draw_units(s.window_x0, s.window_y0, s.window_width, s.window_height);
+  gui::draw_colour(Yellow);
+  gui::draw_fill(gui::FillMode::Outline);
+  gui::draw_mode(gui::DrawMode::Xor);
+  gui::draw_rectangle(q.start_gx, q.start_gy, q.corner_gx, q.corner_gy);
+  gui::draw_mode(gui::DrawMode::Normal);
+}
+
+std::string Fixed(float v, int decimals) {
+  char b[40];
+  std::snprintf(b, sizeof b, "%.*f", decimals, static_cast<double>(v));
+  return b;
+}
+
+}  // namespace
+
+void Quick_View_Mouse(const gui::Message& m) {
+  Quick_View_Type& q = Quick_View;
+  if (q.names.empty()) return;
+  if (m.kind == gui::MessageKind::MouseMove) {
+    const float X = Drawn_X(m.gx), Y = Drawn_Y(m.gy);
+    const bool inside = X >= q.drawn_xmin && X <= q.drawn_xmax && Y >= q.drawn_ymin && Y <= q.drawn_ymax;
+    gui::set_status_text(q.window, 3, inside ? "X= " + Fixed(X, 4) : std::string(" "));
+    gui::set_status_text(q.window, 4, inside ? "Y= " + Fixed(Y, 1) : std::string(" "));
+    if (!q.band) return;
+    Band_Box();  // erases the last one
+    q.corner_gx = m.gx;
+    q.corner_gy = m.gy;
+    Band_Box();
+    return;
+  }
+  if (m.kind == gui::MessageKind::MouseDown && m.value1 == 1) {
+    gui::enable_message(gui::MessageKind::MouseUp, true);
+    q.band = true;
+    q.start_gx = q.corner_gx = m.gx;
+    q.start_gy = q.corner_gy = m.gy;
+    Band_Box();
+    return;
+  }
+  if (m.kind == gui::MessageKind::MouseDown && m.value1 == 3) {
+    q.band = false;
+    q.view_xmin = q.xmin, q.view_xmax = q.xmax, q.view_ymin = q.ymin, q.view_ymax = q.ymax;
+    Draw_Quick_View(q.view_xmin, q.view_xmax, q.view_ymin, q.view_ymax);
+    return;
+  }
+  if (m.kind != gui::MessageKind::MouseUp || m.value1 != 1 || !q.band) return;
+  q.band = false;
+  gui::enable_message(gui::MessageKind::MouseUp, false);
+  Band_Box();
+  const float X1 = Drawn_X(q.start_gx), Y1 = Drawn_Y(q.start_gy), X2 = Drawn_X(m.gx), Y2 = Drawn_Y(m.gy);
+  // A box of no height would give no y range: drawn again as a click.
+  if (std::abs(X1 - X2) > 0.02f && Y1 != Y2) {
+    q.view_xmin = std::min(X1, X2), q.view_xmax = std::max(X1, X2);
+    q.view_ymin = std::min(Y1, Y2), q.view_ymax = std::max(Y1, Y2);
+  } else {
+    q.view_xmin = q.drawn_xmin, q.view_xmax = q.drawn_xmax, q.view_ymin = q.drawn_ymin, q.view_ymax = q.drawn_ymax;
+  }
+  Draw_Quick_View(q.view_xmin, q.view_xmax, q.view_ymin, q.view_ymax);
 }
 
 bool Quick_View_To_Main() {
@@ -242,7 +332,10 @@ bool ihand_winqvprf(const gui::Message& m) {
     gui::bitmap_put(q.window, q.bitmap);
   } else if (m.kind == gui::MessageKind::Resize) {
     if (q.names.empty()) Prompt();
-    else Draw_Quick_View(q.xmin, q.xmax, q.ymin, q.ymax);
+    else Draw_Quick_View(q.view_xmin, q.view_xmax, q.view_ymin, q.view_ymax);
+  } else if (m.kind == gui::MessageKind::MouseDown || m.kind == gui::MessageKind::MouseUp ||
+             m.kind == gui::MessageKind::MouseMove) {
+    Quick_View_Mouse(m);
   }
   if (!gui::find_window(q.window)) {
     q.window = -1;

@@ -22,6 +22,10 @@ struct Quick_View_Type {
   Diffraction_Pattern pattern;
   Profile_Info_Type profile;
   float xmin = 0, xmax = 1, ymin = 0, ymax = 1;  // data limits of the file shown
+  float view_xmin = 0, view_xmax = 1, view_ymin = 0, view_ymax = 1;  // the zoom
+  float drawn_xmin = 0, drawn_xmax = 1, drawn_ymin = 0, drawn_ymax = 1;  // the last drawing
+  bool band = false;  // the zoom box follows the pointer
+  float start_gx = 0, start_gy = 0, corner_gx = 0, corner_gy = 0;
 };
 extern Quick_View_Type Quick_View;
 
@@ -39,6 +43,11 @@ void Quick_View_Show(int k);
 // Copies the file shown into the profile store (a refinement profile shown
 // in the main window is replaced after a Yes); false when refused.
 bool Quick_View_To_Main();
+// The mouse in the quick view, once a directory is listed: a box dragged
+// with the left button zooms onto it (a click or a box without height
+// draws the same limits again), the right button shows the whole file, a
+// move shows x and y in the status bar.
+void Quick_View_Mouse(const korv::gui::Message& m);
 // A message of the quick-view window; false when it is another window's.
 bool ihand_winqvprf(const korv::gui::Message& m);
 
