@@ -268,15 +268,17 @@ TEST_F(Preferences, SavedFileReadIntoItsSettingsAndWrittenAlike) {
   EXPECT_EQ(p.Title_Size, 21);
   EXPECT_EQ(p.Label_Y_Position, 8);
   EXPECT_EQ(p.Scale_Y_Format, 1);
-  EXPECT_EQ(p.Ycalc_Colour, rgb(10, 20, 30));
-  EXPECT_EQ(p.Ycalc_Line_Style, 1);
-  EXPECT_EQ(p.Ycalc_Line_Width, 2);
-  EXPECT_EQ(p.Ycalc_Marker_Type, 3);
-  EXPECT_EQ(p.Ycalc_Marker_Size, 6);
-  EXPECT_EQ(p.Ydif_Colour, rgb(0, 0, 255));
-  EXPECT_EQ(p.Ydif_Line_Style, 2);
-  EXPECT_EQ(p.Ydif_Line_Width, 3);
-  EXPECT_EQ(p.Ydif_Marker_Type, 4);
+  struct Curve_Case {
+    Profile_Curve which;
+    Curve_Look_Type v;
+  };
+  for (const Curve_Case& c : {Curve_Case{Profile_Curve::Ycalc, {rgb(10, 20, 30), 1, 2, 3, 6}},
+                              Curve_Case{Profile_Curve::Ydif, {rgb(0, 0, 255), 2, 3, 4, 7}}}) {
+    const Curve_Look_Type k = Curve_Look(p, c.which);
+    SCOPED_TRACE(static_cast<int>(c.which));
+    EXPECT_EQ(std::vector<int>({k.Colour, k.Line_Style, k.Line_Width, k.Marker_Type, k.Marker_Size}),
+              std::vector<int>({c.v.Colour, c.v.Line_Style, c.v.Line_Width, c.v.Marker_Type, c.v.Marker_Size}));
+  }
   EXPECT_EQ(p.Ydif_Marker_Size, 7);
   EXPECT_EQ(p.Reflections_Line_Width, 2);
   EXPECT_TRUE(p.Live_Reflections);
