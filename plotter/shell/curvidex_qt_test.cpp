@@ -546,6 +546,70 @@ TEST_F(GuiQt, Lamno3LiveReflectionsMarkedAndLabelled) {
   Plot_Preferences.Live_Reflections = false;
 }
 
+// Options > Select excluded regions on the LaMnO3 profile: while the left
+// button is held the hatched band covers the frame's height between the
+// press and the pointer and nothing else changes; released, the band is the
+// profile's third region and the plot is drawn again without it.
+TEST_F(GuiQt, Lamno3ExcludedRegionBandFollowsThePointer) {
+  qt_test_open_window();
+  Open_Prf_File(std::string(CURVIDEX_PRF_DATA) + "/lamno3.prf");
+  ASSERT_EQ(Profile_Store.nperfiles, 1);
+  Plot_ReMake();
+  const Window_Picture plain = qt_test_picture(scratch("_plain.png"));
+  gui::Message c;
+  c.kind = gui::MessageKind::Command;
+  c.value1 = 40110;
+  Ihand_WinRoot(c);
+  ASSERT_EQ(Plot_State.MoveMode, 2);
+  gui::Message m;
+  m.gy = 400.0f;
+  m.kind = gui::MessageKind::MouseDown;
+  m.value1 = 1;
+  m.gx = 432.0f;  // 30 % and 55 % of the frame's 840 units from 180
+  Ihand_WinRoot(m);
+  m.kind = gui::MessageKind::MouseMove;
+  m.value1 = 0;
+  m.gx = 642.0f;
+  Ihand_WinRoot(m);
+  const std::string shot = scratch(".png");
+  const Window_Picture band = qt_test_picture(shot);
+  keep_snapshot(shot + ".plot.png", "CURVIDEX_QT_BAND_PNG");
+  const int w = band.image.width();
+  const int bx1 = static_cast<int>(432.0f / 1200.0f * w), bx2 = static_cast<int>(642.0f / 1200.0f * w);
+  int inside = 0, outside = 0;
+  for (int y = band.frame_y1 + 3; y < band.frame_y2 - 3; ++y)
+    for (int x = 0; x < w; ++x) {
+      const bool changed = band.image.pixel(x, y) != plain.image.pixel(x, y);
+      if (x > bx1 + 2 && x < bx2 - 2) inside += changed;
+      else if (x < bx1 - 2 || x > bx2 + 2) outside += changed;
+    }
+  EXPECT_GT(inside, 2000) << "the hatched band";
+  EXPECT_EQ(outside, 0) << "nothing beside the band";
+  m.kind = gui::MessageKind::MouseUp;
+  m.value1 = 1;
+  Ihand_WinRoot(m);
+  const Profile_Info_Type& info = Profile_Store.profile(1);
+  ASSERT_EQ(info.n_excl, 3);
+  const Plot_State_Type& s = Plot_State;
+  const float span = s.plot_xmax - s.plot_xmin;
+  EXPECT_NEAR(info.excl_min(3), s.plot_xmin + 0.30f * span, 0.01f * span);
+  EXPECT_NEAR(info.excl_max(3), s.plot_xmin + 0.55f * span, 0.01f * span);
+  EXPECT_EQ(Plot_State.MoveMode, 0);
+  const std::string after = scratch("_after.png");
+  const Window_Picture excluded = qt_test_picture(after);
+  keep_snapshot(after + ".plot.png", "CURVIDEX_QT_BAND_AFTER_PNG");
+  // The observed points inside the new region are no longer drawn.
+  const QRgb observed = qt_test_rgb(Plot_Preferences.Curve_Styles[0].Line_Colour);
+  auto observed_in_band = [&](const Window_Picture& p) {
+    int n = 0;
+    for (int y = p.frame_y1; y <= p.frame_y2; ++y)
+      for (int x = bx1 + 6; x < bx2 - 6; ++x) n += (p.image.pixel(x, y) & 0xffffff) == (observed & 0xffffff);
+    return n;
+  };
+  EXPECT_GT(observed_in_band(plain), 200);
+  EXPECT_EQ(observed_in_band(excluded), 0);
+}
+
 // The preferences dialog's Profiles Data, Profile PRF and Graph 2D contour
 // pages: drawn whole, with their colour samples painted.
 TEST_F(GuiQt, PreferencePagesOfTheCurvesShowTheirSamples) {
