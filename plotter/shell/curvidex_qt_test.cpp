@@ -39,6 +39,7 @@
 #include "curvidex_preferences.h"
 #include "curvidex_preferences_dialog.h"
 #include "curvidex_profile_store.h"
+#include "curvidex_quick_view.h"
 #include "curvidex_redraw.h"
 #include "korv_gui.h"
 #include "korv_gui_qt_test_fixture.h"
@@ -608,6 +609,79 @@ TEST_F(GuiQt, Lamno3ExcludedRegionBandFollowsThePointer) {
   };
   EXPECT_GT(observed_in_band(plain), 200);
   EXPECT_EQ(observed_in_band(excluded), 0);
+}
+
+// The quick view of the LaMnO3 profile zoomed by a box from 38 to 42
+// degrees over the whole height: the strongest peak (near 39 degrees)
+// fills the window's width, and the observed points spread over the frame.
+TEST_F(GuiQt, QuickViewZoomedByTheMouse) {
+  qt_test_open_window();
+  const std::filesystem::path dir = std::filesystem::path(scratch("_dir"));
+  std::filesystem::create_directories(dir);
+  std::filesystem::copy_file(std::string(CURVIDEX_PRF_DATA) + "/lamno3.prf", dir / "lamno3.prf",
+                             std::filesystem::copy_options::overwrite_existing);
+  Open_Quick_View();
+  Quick_View_Type& q = Quick_View;
+  ASSERT_GT(q.window, 0);
+  ASSERT_TRUE(Quick_View_List(dir.string()));
+  auto picture = [&](const char* name) {
+    for (int round = 0; round < 3; ++round) {
+      gui::pause_serving(200);
+      gui::Message m;
+      while (gui::poll_message(m) && m.kind != gui::MessageKind::None)
+        if (m.window == q.window) ihand_winqvprf(m);
+    }
+    const std::string path = scratch(name);
+    EXPECT_TRUE(gui::gui_backend().snapshot(q.window, path));
+    QImage im(QString::fromStdString(path));
+    keep_snapshot(path, name[1] == 'z' ? "CURVIDEX_QT_QV_ZOOM_PNG" : "CURVIDEX_QT_QV_PNG");
+    return im;
+  };
+  // Columns of the frame (the white area) where the calculated curve rises
+  // into the top quarter.
+  const QRgb calculated = qt_test_rgb(Plot_Preferences.Ycalc_Colour);
+  auto high_columns = [&](const QImage& im) {
+    int left = im.width(), right = -1, top = im.height(), bottom = -1;
+    for (int y = 0; y < im.height(); ++y)
+      for (int x = 0; x < im.width(); ++x)
+        if ((im.pixel(x, y) & 0xffffff) == 0xffffff)
+          left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+    int n = 0;
+    for (int x = left; x <= right; ++x)
+      for (int y = top; y < top + (bottom - top) / 4; ++y)
+        if ((im.pixel(x, y) & 0xffffff) == (calculated & 0xffffff)) {
+          ++n;
+          break;
+        }
+    return n;
+  };
+  const QImage whole = picture("_whole.png");
+  ASSERT_FALSE(whole.isNull());
+  auto at = [&q](gui::MessageKind k, int button, float x, float y) {
+    gui::Message m;
+    m.kind = k;
+    m.window = q.window;
+    m.value1 = button;
+    m.gx = 180.0f + (x - q.drawn_xmin) / (q.drawn_xmax - q.drawn_xmin) * 840.0f;
+    m.gy = 120.0f + (y - q.drawn_ymin) / (q.drawn_ymax - q.drawn_ymin) * 560.0f;
+    return m;
+  };
+  ihand_winqvprf(at(gui::MessageKind::MouseDown, 1, 38.0f, q.drawn_ymin));
+  ihand_winqvprf(at(gui::MessageKind::MouseMove, 0, 42.0f, q.drawn_ymax));
+  ihand_winqvprf(at(gui::MessageKind::MouseUp, 1, 42.0f, q.drawn_ymax));
+  EXPECT_NEAR(q.drawn_xmin, 38.0f, 0.01f);
+  EXPECT_NEAR(q.drawn_xmax, 42.0f, 0.01f);
+  const QImage zoomed = picture("_zoomed.png");
+  ASSERT_FALSE(zoomed.isNull());
+  // Only the two strongest peaks (near 39 and 40 degrees, about 0.3
+  // degrees wide) reach the top quarter: a column or two each of the whole
+  // file's frame (165 degrees), tens of columns of the frame of 4 degrees
+  // (6 and 78 when this was written).
+  EXPECT_LE(high_columns(whole), 10);
+  EXPECT_GE(high_columns(zoomed), 40);
+  gui::close_child_window(q.window);
+  ihand_winqvprf(gui::Message{});
+  Quick_View = Quick_View_Type{};
 }
 
 // The preferences dialog's Profiles Data, Profile PRF and Graph 2D contour
