@@ -675,8 +675,7 @@ TEST_F(GuiQt, QuickViewZoomedByTheMouse) {
   ASSERT_FALSE(zoomed.isNull());
   // Only the two strongest peaks (near 39 and 40 degrees, about 0.3
   // degrees wide) reach the top quarter: a column or two each of the whole
-  // file's frame (165 degrees), tens of columns of the frame of 4 degrees
-  // (6 and 78 when this was written).
+  // file's frame (165 degrees), tens of columns of the frame of 4 degrees.
   EXPECT_LE(high_columns(whole), 10);
   EXPECT_GE(high_columns(zoomed), 40);
   gui::close_child_window(q.window);
