@@ -123,7 +123,7 @@ void Draw_Spectral_Lines(float gx) {
   const int colours[4] = {65535, 16711935, 65280, 16776960};  // yellow, magenta, green, cyan
   const float x1 = s.area_x1 * s.window_width, x2 = s.area_x2 * s.window_width;
   for (int k = 0; k < 4; ++k) {
-    if (Spectral_Lines.line[static_cast<size_t>(k)] != 1 || !(l1 > 0)) continue;
+    if (Spectral_Lines.spectral_line[static_cast<size_t>(k)] != 1 || !(l1 > 0)) continue;
     const float g = x1 + (where[k] - s.plot_xmin) / (s.plot_xmax - s.plot_xmin) * (x2 - x1);
     gui::draw_colour(colours[k]);
     gui::draw_line(g, s.area_y1 * s.window_height, g, s.area_y2 * s.window_height);
@@ -174,7 +174,7 @@ void MouseMovement_graph2d(const gui::Message& m) {
   if (m.kind == gui::MessageKind::MouseDown) {
     if (m.value1 == 1) {
       Start_Box(m);
-      if (Spectral_Lines.on) {
+      if (Spectral_Lines.spectral_lines_on) {
         Draw_Spectral_Lines(m.gx);
       } else {
         gui::draw_colour(65535);
@@ -204,7 +204,7 @@ void MouseMovement_graph2d(const gui::Message& m) {
     }
     Window_Units();
     gui::draw_mode(gui::DrawMode::Xor);
-    if (Spectral_Lines.on) {
+    if (Spectral_Lines.spectral_lines_on) {
       if (X >= s.plot_xmin && X <= s.plot_xmax) {
         Draw_Spectral_Lines(ms.corner_gx);
         Draw_Spectral_Lines(m.gx);
@@ -227,7 +227,7 @@ void MouseMovement_graph2d(const gui::Message& m) {
   gui::enable_message(gui::MessageKind::MouseUp, false);
   Window_Units();
   gui::draw_mode(gui::DrawMode::Xor);
-  if (Spectral_Lines.on) {
+  if (Spectral_Lines.spectral_lines_on) {
     Draw_Spectral_Lines(ms.corner_gx);
     gui::draw_mode(gui::DrawMode::Normal);
     return;

@@ -13,8 +13,8 @@ namespace curvidex {
 
 // Tools > Spectral Lines: on, and the switches of K-alpha1, K-alpha2, K-beta, L-alpha1 (W).
 struct Spectral_Lines_Type {
-  bool on = false;
-  std::array<int, 4> line{};
+  bool spectral_lines_on = false;
+  std::array<int, 4> spectral_line{};  // 1 shown
 };
 extern Spectral_Lines_Type Spectral_Lines;
 

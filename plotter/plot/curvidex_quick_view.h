@@ -14,13 +14,13 @@ namespace curvidex {
 inline constexpr int Max_Quick_View_Files = 2000;
 
 struct Quick_View_Type {
-  int window = -1;  // the child window, -1 when closed
-  int bitmap = 0;
-  std::string dir;
+  int qv_window = -1;  // the child window, -1 when closed
+  int qv_bitmap = 0;
+  std::string qv_dir;
   std::vector<std::string> names, descriptions;  // the valid files
-  int index = 0;                                 // the file shown, 1..names.size()
-  Diffraction_Pattern pattern;
-  Profile_Info_Type profile;
+  int qv_index = 0;                              // the file shown, 1..names.size()
+  Diffraction_Pattern qv_pattern;
+  Profile_Info_Type qv_profile;
   float xmin = 0, xmax = 1, ymin = 0, ymax = 1;  // data limits of the file shown
   float view_xmin = 0, view_xmax = 1, view_ymin = 0, view_ymax = 1;  // the zoom
   float drawn_xmin = 0, drawn_xmax = 1, drawn_ymin = 0, drawn_ymax = 1;  // the last drawing
@@ -33,6 +33,8 @@ extern Quick_View_Type Quick_View;
 std::string Temperature_Description(float kelvin);
 
 void Open_Quick_View();
+// The window before a directory is chosen: its prompt.
+void Quick_View_Prompt();
 // The file shown over these limits.
 void Draw_Quick_View(float xmin, float xmax, float ymin, float ymax);
 // Lists the valid profile files of dir (a box lists the unreadable ones);

@@ -35,7 +35,7 @@ struct Quick_View_Window : curvidex::test::Recording_Window {
     std::ofstream(dir / "c_broken.prf") << "not a profile file\n";
   }
   void TearDown() override {
-    if (Quick_View.window > 0) gui::close_child_window(Quick_View.window);
+    if (Quick_View.qv_window > 0) gui::close_child_window(Quick_View.qv_window);
     Quick_View = Quick_View_Type{};
     Recording_Window::TearDown();
   }
@@ -43,14 +43,14 @@ struct Quick_View_Window : curvidex::test::Recording_Window {
 
 TEST_F(Quick_View_Window, ListsTheReadableFilesAndCopiesOneIntoTheStore) {
   Open_Quick_View();
-  ASSERT_GT(Quick_View.window, 0);
+  ASSERT_GT(Quick_View.qv_window, 0);
   EXPECT_FALSE(gui::find_menu_item(40030)->enabled);
   ASSERT_TRUE(Quick_View_List(dir.string()));
   ASSERT_EQ(Quick_View.names.size(), 2u);
   EXPECT_EQ(Quick_View.names[0], "a_lamno3.prf");
   EXPECT_NE(gui::recording_log().find("Unkown format files:\\rc_broken.prf"), std::string::npos)
       << gui::recording_log().substr(0, 3000);
-  const gui::WindowRecord* w = gui::find_window(Quick_View.window);
+  const gui::WindowRecord* w = gui::find_window(Quick_View.qv_window);
   ASSERT_GE(w->status.texts.size(), 2u);
   EXPECT_EQ(w->status.texts[1], "( 1 / 2 )");
   EXPECT_EQ(w->status.texts[0].find(dir.string() + "/a_lamno3.prf   Temperature:"), 0u);
@@ -66,9 +66,9 @@ TEST_F(Quick_View_Window, ListsTheReadableFilesAndCopiesOneIntoTheStore) {
   // Closing gives File > Quick View back.
   gui::Message close;
   close.kind = gui::MessageKind::CloseRequest;
-  close.window = Quick_View.window;
+  close.window = Quick_View.qv_window;
   EXPECT_TRUE(ihand_winqvprf(close));
-  EXPECT_EQ(Quick_View.window, -1);
+  EXPECT_EQ(Quick_View.qv_window, -1);
   EXPECT_TRUE(gui::find_menu_item(40030)->enabled);
 }
 
@@ -95,7 +95,7 @@ TEST_F(Quick_View_Window, MouseBoxZoomsRightButtonShowsTheWholeFile) {
   auto at = [&q](gui::MessageKind k, int button, float x, float y) {
     gui::Message m;
     m.kind = k;
-    m.window = q.window;
+    m.window = q.qv_window;
     m.value1 = button;
     m.gx = 180.0f + (x - q.drawn_xmin) / (q.drawn_xmax - q.drawn_xmin) * 840.0f;
     m.gy = 120.0f + (y - q.drawn_ymin) / (q.drawn_ymax - q.drawn_ymin) * 560.0f;
@@ -107,7 +107,7 @@ TEST_F(Quick_View_Window, MouseBoxZoomsRightButtonShowsTheWholeFile) {
     EXPECT_TRUE(ihand_winqvprf(at(gui::MessageKind::MouseUp, 1, x1, y1)));
   };
   ihand_winqvprf(at(gui::MessageKind::MouseMove, 0, 25.0f, 1000.0f));
-  const gui::WindowRecord* w = gui::find_window(q.window);
+  const gui::WindowRecord* w = gui::find_window(q.qv_window);
   ASSERT_GE(w->status.texts.size(), 4u);
   EXPECT_EQ(w->status.texts[2], "X= 25.0000");
   EXPECT_EQ(w->status.texts[3], "Y= 1000.0");

@@ -125,8 +125,8 @@ void Open_By_Dialog(const char* filter, const char* title, void (*opener)(std::s
 
 void Spectral_Switch(int command) {
   const int k = command - 40216;
-  Spectral_Lines.line[static_cast<size_t>(k)] = 1 - Spectral_Lines.line[static_cast<size_t>(k)];
-  gui::menu_set_checked(command, Spectral_Lines.line[static_cast<size_t>(k)] == 1);
+  Spectral_Lines.spectral_line[static_cast<size_t>(k)] = 1 - Spectral_Lines.spectral_line[static_cast<size_t>(k)];
+  gui::menu_set_checked(command, Spectral_Lines.spectral_line[static_cast<size_t>(k)] == 1);
 }
 
 // Status parts 3 and 4: the view angles of the 3-D plots.
@@ -424,7 +424,7 @@ void Command(int c) {
     }
     // Tools: spectral lines
     case 40220:
-      Spectral_Lines.on = true;
+      Spectral_Lines.spectral_lines_on = true;
       gui::menu_set_enabled(40220, false);
       for (int k : {40221, 40216, 40217, 40218, 40219}) gui::menu_set_enabled(k, true);
       if (Profile_Store.nperfiles >= 1) {
@@ -435,14 +435,14 @@ void Command(int c) {
       return;
     case 40222: Run_Slot(Installed_Analysis.spectral_lines, "Spectral lines"); return;
     case 40221:
-      Spectral_Lines.on = false;
+      Spectral_Lines.spectral_lines_on = false;
       gui::menu_set_enabled(40220, true);
       gui::menu_set_enabled(40221, false);
       for (int k : {40216, 40217, 40218, 40219}) {
         gui::menu_set_checked(k, false);
         gui::menu_set_enabled(k, false);
       }
-      Spectral_Lines.line = {};
+      Spectral_Lines.spectral_line = {};
       return;
     case 40216: case 40217: case 40218: case 40219: Spectral_Switch(c); return;
     // Help

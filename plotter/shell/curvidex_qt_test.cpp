@@ -622,17 +622,17 @@ TEST_F(GuiQt, QuickViewZoomedByTheMouse) {
                              std::filesystem::copy_options::overwrite_existing);
   Open_Quick_View();
   Quick_View_Type& q = Quick_View;
-  ASSERT_GT(q.window, 0);
+  ASSERT_GT(q.qv_window, 0);
   ASSERT_TRUE(Quick_View_List(dir.string()));
   auto picture = [&](const char* name) {
     for (int round = 0; round < 3; ++round) {
       gui::pause_serving(200);
       gui::Message m;
       while (gui::poll_message(m) && m.kind != gui::MessageKind::None)
-        if (m.window == q.window) ihand_winqvprf(m);
+        if (m.window == q.qv_window) ihand_winqvprf(m);
     }
     const std::string path = scratch(name);
-    EXPECT_TRUE(gui::gui_backend().snapshot(q.window, path));
+    EXPECT_TRUE(gui::gui_backend().snapshot(q.qv_window, path));
     QImage im(QString::fromStdString(path));
     keep_snapshot(path, name[1] == 'z' ? "CURVIDEX_QT_QV_ZOOM_PNG" : "CURVIDEX_QT_QV_PNG");
     return im;
@@ -660,7 +660,7 @@ TEST_F(GuiQt, QuickViewZoomedByTheMouse) {
   auto at = [&q](gui::MessageKind k, int button, float x, float y) {
     gui::Message m;
     m.kind = k;
-    m.window = q.window;
+    m.window = q.qv_window;
     m.value1 = button;
     m.gx = 180.0f + (x - q.drawn_xmin) / (q.drawn_xmax - q.drawn_xmin) * 840.0f;
     m.gy = 120.0f + (y - q.drawn_ymin) / (q.drawn_ymax - q.drawn_ymin) * 560.0f;
@@ -678,7 +678,7 @@ TEST_F(GuiQt, QuickViewZoomedByTheMouse) {
   // file's frame (165 degrees), tens of columns of the frame of 4 degrees.
   EXPECT_LE(high_columns(whole), 10);
   EXPECT_GE(high_columns(zoomed), 40);
-  gui::close_child_window(q.window);
+  gui::close_child_window(q.qv_window);
   ihand_winqvprf(gui::Message{});
   Quick_View = Quick_View_Type{};
 }
