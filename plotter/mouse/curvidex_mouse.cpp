@@ -380,7 +380,9 @@ float Contour_Y_Of(float gy) {
 void Contour_Band(float gx, float gy) {
   gui::draw_colour(65535);
   gui::draw_fill(gui::FillMode::Outline);
-  gui::draw_rectangle(Mouse_State.start_gx, Mouse_State.start_gy, gx, gy);
+  gui::draw_line_style(gui::LineStyle::Solid, 2);
+  gui::draw_rectangle(Mouse_State.contour_start_gx, Mouse_State.contour_start_gy, gx, gy);
+  gui::draw_line_style(gui::LineStyle::Solid, 1);
 }
 
 }  // namespace
@@ -400,17 +402,22 @@ void MouseMovement_graph2dcontour(const gui::Message& m) {
       gui::set_status_text(0, 3, " ");
       gui::set_status_text(0, 4, " ");
     }
-    if (ms.drag_state == 1) {
+    if (ms.contour_state == 1) {
       Window_Units();
       gui::draw_mode(gui::DrawMode::Xor);
-      Contour_Band(ms.corner_gx, ms.corner_gy);
+      Contour_Band(ms.contour_corner_gx, ms.contour_corner_gy);
       Contour_Band(m.gx, m.gy);
       gui::draw_mode(gui::DrawMode::Normal);
-      ms.corner_gx = m.gx;
-      ms.corner_gy = m.gy;
+      ms.contour_corner_gx = m.gx;
+      ms.contour_corner_gy = m.gy;
     }
   } else if (m.kind == gui::MessageKind::MouseDown && m.value1 == 1) {
-    Start_Box(m);
+    gui::enable_message(gui::MessageKind::MouseUp, true);
+    ms.contour_state = 1;
+    ms.contour_start_gx = ms.contour_corner_gx = m.gx;
+    ms.contour_start_gy = ms.contour_corner_gy = m.gy;
+    Window_Units();
+    gui::draw_mode(gui::DrawMode::Xor);
     Contour_Band(m.gx, m.gy);
     gui::draw_mode(gui::DrawMode::Normal);
   } else if (m.kind == gui::MessageKind::MouseDown && m.value1 == 3) {
@@ -426,15 +433,15 @@ void MouseMovement_graph2dcontour(const gui::Message& m) {
     s.first_pattern = 1;
     s.last_pattern = Profile_Store.nperfiles;
     Plot_Graph2DContour(s.view_xmin, s.view_xmax, s.first_pattern, s.last_pattern);
-  } else if (m.kind == gui::MessageKind::MouseUp && m.value1 == 1 && ms.drag_state == 1) {
-    ms.drag_state = 0;
+  } else if (m.kind == gui::MessageKind::MouseUp && m.value1 == 1 && ms.contour_state == 1) {
+    ms.contour_state = 0;
     gui::enable_message(gui::MessageKind::MouseUp, false);
     Window_Units();
     gui::draw_mode(gui::DrawMode::Xor);
-    Contour_Band(ms.corner_gx, ms.corner_gy);
+    Contour_Band(ms.contour_corner_gx, ms.contour_corner_gy);
     gui::draw_mode(gui::DrawMode::Normal);
-    const float X0 = Plot_X_Of(ms.start_gx), X1 = Plot_X_Of(m.gx);
-    const float P0 = Contour_Y_Of(ms.start_gy), P1 = Contour_Y_Of(m.gy);
+    const float X0 = Plot_X_Of(ms.contour_start_gx), X1 = Plot_X_Of(m.gx);
+    const float P0 = Contour_Y_Of(ms.contour_start_gy), P1 = Contour_Y_Of(m.gy);
     if (std::abs(X0 - X1) > 0.02f) {
       s.first_pattern = std::max(Pattern_Of(std::min(P0, P1)), 1);
       s.last_pattern = std::min(Pattern_Of(std::max(P0, P1)), Profile_Store.nperfiles);
