@@ -101,10 +101,6 @@ bool Linear_Map(float R, float P, float N, double& f, double& s, std::string& me
   return true;
 }
 
-}  // namespace
-
-namespace {
-
 constexpr float Hatch_Step = 24;  // graphics units between the band's hatch lines
 
 // The band between two edges over the frame's height: its outline and
@@ -126,11 +122,12 @@ void Draw_Band(float gx1, float gx2) {
   }
 }
 
-void Band_Drawing(bool on) {
+// Yellow in exclusive-or on the main window.
+void Band_Drawing() {
   Main_Window_Units();
   gui::draw_colour(Yellow);
   gui::draw_line_style(gui::LineStyle::Solid, 1);
-  gui::draw_mode(on ? gui::DrawMode::Xor : gui::DrawMode::Normal);
+  gui::draw_mode(gui::DrawMode::Xor);
 }
 
 // The end of the gesture, by either button.
@@ -183,7 +180,7 @@ void MouseMovement_SelExclReg(const gui::Message& m) {
   if (m.kind == gui::MessageKind::MouseMove) {
     Readout(m);
     if (g.band_state != 1) return;
-    Band_Drawing(true);
+    Band_Drawing();
     Draw_Band(g.band_start_gx, g.band_end_gx);  // erases the last one
     g.band_end_gx = Band_Edge(m.gx);
     Draw_Band(g.band_start_gx, g.band_end_gx);
@@ -194,7 +191,7 @@ void MouseMovement_SelExclReg(const gui::Message& m) {
     Mouse_Up_Messages(true);
     g.band_state = 1;
     g.band_start_gx = g.band_end_gx = Band_Edge(m.gx);
-    Band_Drawing(true);
+    Band_Drawing();
     Draw_Band(g.band_start_gx, g.band_end_gx);
     gui::draw_mode(gui::DrawMode::Normal);
     return;
