@@ -19,7 +19,11 @@ namespace io = korv::io;
 
 Plot_Preferences_Type Plot_Preferences;
 
-Text_Style_Refs Text_Style_Of(Plot_Preferences_Type& p, Plot_Text t) {
+namespace {
+
+// The five fields of a text (R the values or the references to them).
+template <class R, class P>
+R Text_Fields(P& p, Plot_Text t) {
   switch (t) {
     case Plot_Text::Label_X:
       return {p.Label_X_Colour, p.Label_X_Position, p.Label_X_Font, p.Label_X_Style, p.Label_X_Size};
@@ -36,21 +40,22 @@ Text_Style_Refs Text_Style_Of(Plot_Preferences_Type& p, Plot_Text t) {
   return {p.Title_Colour, p.Title_Position, p.Title_Font, p.Title_Style, p.Title_Size};
 }
 
-Text_Style_Type Text_Style(const Plot_Preferences_Type& p, Plot_Text t) {
-  const Text_Style_Refs r = Text_Style_Of(const_cast<Plot_Preferences_Type&>(p), t);
-  return {r.Colour, r.Position, r.Font, r.Style, r.Size};
-}
-
-Curve_Look_Refs Curve_Look_Of(Plot_Preferences_Type& p, Profile_Curve c) {
+template <class R, class P>
+R Curve_Fields(P& p, Profile_Curve c) {
   if (c == Profile_Curve::Ydif)
     return {p.Ydif_Colour, p.Ydif_Line_Style, p.Ydif_Line_Width, p.Ydif_Marker_Type, p.Ydif_Marker_Size};
   return {p.Ycalc_Colour, p.Ycalc_Line_Style, p.Ycalc_Line_Width, p.Ycalc_Marker_Type, p.Ycalc_Marker_Size};
 }
 
+}  // namespace
+
+Text_Style_Refs Text_Style_Of(Plot_Preferences_Type& p, Plot_Text t) { return Text_Fields<Text_Style_Refs>(p, t); }
+Text_Style_Type Text_Style(const Plot_Preferences_Type& p, Plot_Text t) { return Text_Fields<Text_Style_Type>(p, t); }
+Curve_Look_Refs Curve_Look_Of(Plot_Preferences_Type& p, Profile_Curve c) { return Curve_Fields<Curve_Look_Refs>(p, c); }
 Curve_Look_Type Curve_Look(const Plot_Preferences_Type& p, Profile_Curve c) {
-  const Curve_Look_Refs r = Curve_Look_Of(const_cast<Plot_Preferences_Type&>(p), c);
-  return {r.Colour, r.Line_Style, r.Line_Width, r.Marker_Type, r.Marker_Size};
+  return Curve_Fields<Curve_Look_Type>(p, c);
 }
+
 std::string Settings_File_Name = korv::fixed_text("cvdx050.set", 20);
 std::string Program_Version = "0.50";
 
