@@ -167,6 +167,10 @@ bool Quick_View_List(const std::string& dir) {
     return false;
   }
   Quick_View_Show(1);
+  // The mouse zooms from now on, whatever the main window's mode.
+  gui::enable_message(gui::MessageKind::MouseMove, true);
+  gui::enable_message(gui::MessageKind::MouseDown, true);
+  gui::enable_message(gui::MessageKind::MouseUp, false);
   return true;
 }
 
@@ -331,6 +335,11 @@ bool ihand_winqvprf(const gui::Message& m) {
       default: break;
     }
   } else if (m.kind == gui::MessageKind::CloseRequest) {
+    // The title screen takes no mouse messages.
+    if (Mode_Is("none"))
+      for (const gui::MessageKind k :
+           {gui::MessageKind::MouseMove, gui::MessageKind::MouseUp, gui::MessageKind::MouseDown})
+        gui::enable_message(k, false);
     gui::close_child_window(q.qv_window);
   } else if (m.kind == gui::MessageKind::Expose && q.qv_bitmap > 0) {
     gui::bitmap_put(q.qv_window, q.qv_bitmap);
