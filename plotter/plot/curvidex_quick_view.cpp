@@ -182,7 +182,8 @@ void Quick_View_Show(int k) {
   Menu_States();
   if (!Read_File(q.names[static_cast<size_t>(k - 1)])) return;
   gui::set_status_text(q.qv_window, 1,
-                       Trimmed(q.qv_dir) + "/" + q.names[static_cast<size_t>(k - 1)] + q.descriptions[static_cast<size_t>(k - 1)]);
+                       Trimmed(q.qv_dir) + "/" + q.names[static_cast<size_t>(k - 1)] +
+                           q.descriptions[static_cast<size_t>(k - 1)]);
   gui::set_status_text(q.qv_window, 2, "( " + std::to_string(k) + " / " + std::to_string(n) + " )");
   q.xmin = q.qv_pattern.x_min;
   q.xmax = q.qv_pattern.x_max;
