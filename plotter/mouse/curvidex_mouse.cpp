@@ -132,14 +132,18 @@ void Draw_Spectral_Lines(float gx) {
 
 // A left press that starts a box: button-up on, start and corner at the
 // pointer, exclusive-or drawing left on for the caller.
-void Start_Box(const gui::Message& m) {
-  Mouse_State_Type& ms = Mouse_State;
+void Start_Box(const gui::Message& m, int& state, float& start_gx, float& start_gy, float& corner_gx,
+               float& corner_gy) {
   gui::enable_message(gui::MessageKind::MouseUp, true);
-  ms.drag_state = 1;
-  ms.start_gx = ms.corner_gx = m.gx;
-  ms.start_gy = ms.corner_gy = m.gy;
+  state = 1;
+  start_gx = corner_gx = m.gx;
+  start_gy = corner_gy = m.gy;
   Window_Units();
   gui::draw_mode(gui::DrawMode::Xor);
+}
+void Start_Box(const gui::Message& m) {
+  Mouse_State_Type& ms = Mouse_State;
+  Start_Box(m, ms.drag_state, ms.start_gx, ms.start_gy, ms.corner_gx, ms.corner_gy);
 }
 
 void Readout(float X, float Y) {
@@ -412,12 +416,8 @@ void MouseMovement_graph2dcontour(const gui::Message& m) {
       ms.contour_corner_gy = m.gy;
     }
   } else if (m.kind == gui::MessageKind::MouseDown && m.value1 == 1) {
-    gui::enable_message(gui::MessageKind::MouseUp, true);
-    ms.contour_state = 1;
-    ms.contour_start_gx = ms.contour_corner_gx = m.gx;
-    ms.contour_start_gy = ms.contour_corner_gy = m.gy;
-    Window_Units();
-    gui::draw_mode(gui::DrawMode::Xor);
+    Start_Box(m, ms.contour_state, ms.contour_start_gx, ms.contour_start_gy, ms.contour_corner_gx,
+              ms.contour_corner_gy);
     Contour_Band(m.gx, m.gy);
     gui::draw_mode(gui::DrawMode::Normal);
   } else if (m.kind == gui::MessageKind::MouseDown && m.value1 == 3) {

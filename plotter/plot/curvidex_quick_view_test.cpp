@@ -92,15 +92,7 @@ TEST_F(Quick_View_Window, MouseBoxZoomsRightButtonShowsTheWholeFile) {
   const float data[4] = {q.xmin, q.xmax, q.ymin, q.ymax};
   ASSERT_LT(data[0], 20.0f);
   ASSERT_GT(data[1], 30.0f);
-  auto at = [&q](gui::MessageKind k, int button, float x, float y) {
-    gui::Message m;
-    m.kind = k;
-    m.window = q.qv_window;
-    m.value1 = button;
-    m.gx = 180.0f + (x - q.drawn_xmin) / (q.drawn_xmax - q.drawn_xmin) * 840.0f;
-    m.gy = 120.0f + (y - q.drawn_ymin) / (q.drawn_ymax - q.drawn_ymin) * 560.0f;
-    return m;
-  };
+  const auto at = curvidex::test::Quick_View_Pointer;
   auto drag = [&](float x0, float y0, float x1, float y1) {
     EXPECT_TRUE(ihand_winqvprf(at(gui::MessageKind::MouseDown, 1, x0, y0)));
     EXPECT_TRUE(ihand_winqvprf(at(gui::MessageKind::MouseMove, 0, x1, y1)));

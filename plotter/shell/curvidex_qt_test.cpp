@@ -657,15 +657,7 @@ TEST_F(GuiQt, QuickViewZoomedByTheMouse) {
   };
   const QImage whole = picture("_whole.png");
   ASSERT_FALSE(whole.isNull());
-  auto at = [&q](gui::MessageKind k, int button, float x, float y) {
-    gui::Message m;
-    m.kind = k;
-    m.window = q.qv_window;
-    m.value1 = button;
-    m.gx = 180.0f + (x - q.drawn_xmin) / (q.drawn_xmax - q.drawn_xmin) * 840.0f;
-    m.gy = 120.0f + (y - q.drawn_ymin) / (q.drawn_ymax - q.drawn_ymin) * 560.0f;
-    return m;
-  };
+  const auto at = curvidex::test::Quick_View_Pointer;
   ihand_winqvprf(at(gui::MessageKind::MouseDown, 1, 38.0f, q.drawn_ymin));
   ihand_winqvprf(at(gui::MessageKind::MouseMove, 0, 42.0f, q.drawn_ymax));
   ihand_winqvprf(at(gui::MessageKind::MouseUp, 1, 42.0f, q.drawn_ymax));
