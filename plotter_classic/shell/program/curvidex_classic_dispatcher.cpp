@@ -55,6 +55,34 @@ void reset_command(Curvidex_Session& s) {
   update_toolbar_redo(p, redo);
 }
 
+// 130: the plot on a printed page (A4 landscape, the kit's print-to-file
+// dialog); a cancelled dialog prints nothing.
+void print_command(Curvidex_Session& s) {
+  log_line(s, "> Print current plot");
+  curvidex_params& p = s.p;
+  const Module_Routines& m = s.routines.modules;
+  if (p.state.selection.nb_patterns == 0) {
+    if (m.warning_no_file)
+      m.warning_no_file(p);
+    else
+      curvidex_box("Curvidex message: ", "Command not yet implemented");
+    return;
+  }
+  if (!m.plot_patterns) {
+    curvidex_box("Curvidex message: ", "Command not yet implemented");
+    return;
+  }
+  std::string reason;
+  if (!gui::print_begin(reason)) {
+    if (reason != "no output file chosen") curvidex_box("Curvidex message: ", "! The plot cannot be printed: " + reason + " !");
+    return;
+  }
+  p.state.drawing.printing = true;
+  m.plot_patterns(p);
+  p.state.drawing.printing = false;
+  if (!gui::print_end(reason)) curvidex_box("Curvidex message: ", "! The plot cannot be printed: " + reason + " !");
+}
+
 void load_settings_command(Curvidex_Session& s) {
   log_line(s, "> Select and load a Curvidex settings file");
   load_setting_file(
@@ -600,7 +628,8 @@ struct Own_Action {
   Action action;
 };
 constexpr Own_Action own_actions[] = {
-    {127, reset_command},          {128, load_settings_command},     {129, save_settings_command},
+    {127, reset_command},          {128, load_settings_command},     {130, print_command},
+        {129, save_settings_command},
     {901, terminal_command},       {902, explorer_command},          {927, quillbox_command},
     {928, gvaltrix_command},       {929, densiview_command},         {1001, buffer_file_command},
     {1009, remove_empty_lines_command}, {1124, environment_command},

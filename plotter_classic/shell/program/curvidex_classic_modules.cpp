@@ -16,6 +16,7 @@
 #include "curvidex_conversions.h"
 #include "curvidex_crystal_tools.h"
 #include "curvidex_cvx_file.h"
+#include "curvidex_dessin.h"
 #include "curvidex_export_dialogs.h"
 #include "curvidex_export_files.h"
 #include "curvidex_fit_point_dialogs.h"
@@ -386,6 +387,12 @@ Plot_File_Services plot_file_services() {
   return svc;
 }
 
+// The plot of the last redraw drawn again on the current target: the page
+// while printing.
+void print_patterns(curvidex_params& p) {
+  plot_patterns(p, session().settings, Plot_Canvas{p.window.main_window, 0, 0, 0});
+}
+
 void write_last_plot(curvidex_params& p) {
   if (p.state.selection.nb_patterns < 1) return;
   save_as_cgf(p, current_view(p), session().settings.sigma_arrays, "last", plot_file_services());
@@ -519,7 +526,14 @@ void open_data_file(Curvidex_Session& s, bool raw) {
   log_line(p, "          format   :   " + std::to_string(p.state.command.format_code));
   log_line(p, "          file name: " + name);
   read_data_file(p);
-  if (p.state.command.read_ok) after_load(p);
+  if (!p.state.command.read_ok) return;
+  // 70 counters, seven sections of ten: 114 chooses the sections drawn, 113
+  // the counters of a single one.
+  if (p.readers.mpd_counters_read) {
+    p.state.kind.sections_file = p.state.kind.multi_counter_data_loaded = true;
+    p.state.modes.nb_selected_sections = 7;
+  }
+  after_load(p);
 }
 
 // 110: the files of a buffer file, all of the chosen pattern format.
@@ -872,6 +886,7 @@ Command_Slots installed_routines() {
   sl.modules.save_as_xy_file = xy_export;
   sl.modules.save_as_instrm_0_file = instrm0_export;
   sl.modules.constant_time_normalization = normalise_scans;
+  sl.modules.plot_patterns = print_patterns;
   sl.quit.write_last_plot = write_last_plot;
   sl.quit.save_background_points = pending_background_points;
   sl.quit.save_selected_points = pending_selected_points;
