@@ -119,6 +119,7 @@ struct Directories_State {
   std::string program_dir;
   bool program_dir_set = false;
   std::string settings_dir;  // where curvidex.set, .dir, .log and last.cgf live
+  std::string dicvol_ini_file, treor_ini_file;  // the indexing programs' settings there (blank: none)
   std::string settings_file_name;
   std::string log_file_name;
   bool log_enabled = false;

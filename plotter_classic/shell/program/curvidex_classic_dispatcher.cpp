@@ -183,6 +183,21 @@ void buffer_file_command(Curvidex_Session& s) {
   if (gui::ask_yes_no("Edit buffer file ?", "") == gui::answer_yes) edit_text_file(s, name);
 }
 
+// 915, 916: the indexing programs' settings files in the editor.
+template <int Code>
+void indexing_settings_command(Curvidex_Session& s) {
+  log_line(s, Code == 915 ? "> Edit the WDICVOL04.ini file" : "> Edit the WTREOR90.ini file");
+  const std::string& file = Code == 915 ? s.p.state.dirs.dicvol_ini_file : s.p.state.dirs.treor_ini_file;
+  const size_t end = file.find_last_not_of(' ');
+  if (end != std::string::npos) edit_text_file(s, file.substr(0, end + 1));
+}
+
+// 949: the desktop's calculator, not waited for.
+void calculator_command(Curvidex_Session& s) {
+  log_line(s, "> Run the Windows calculator.");
+  start_command_line(s.p, "gnome-calculator", {}, "the desktop's calculator", curvidex_box, false);
+}
+
 void remove_empty_lines_command(Curvidex_Session& s) {
   log_line(s, "> Remove blank lines in a file");
   gui::FileRequest r;
@@ -633,6 +648,7 @@ constexpr Own_Action own_actions[] = {
     {901, terminal_command},       {902, explorer_command},          {927, quillbox_command},
     {928, gvaltrix_command},       {929, densiview_command},         {1001, buffer_file_command},
     {1009, remove_empty_lines_command}, {1124, environment_command},
+    {915, indexing_settings_command<915>}, {916, indexing_settings_command<916>}, {949, calculator_command},
     {1125, help_files_command},    {2021, toolbar_program_command},  {2022, extinction_command},
     {2023, redo_command},          {2024, user_button_command<1>},   {2025, user_button_command<2>},
     {2026, user_button_command<3>}, {2027, user_button_command<4>},  {2028, user_button_command<5>},

@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "curvidex_classic_test_session.h"
@@ -146,6 +148,101 @@ TEST_F(CurvidexFileMenu, SectionsThenCountersOfASection) {
     }
   }
   EXPECT_NE(read(pvs() / "last.cgf").find("# MAIN LEGEND TEXT: Section no:  3"), std::string::npos);
+}
+
+// 2theta of reflection hkl of a cubic cell by Bragg's law.
+double cubic_two_theta(double a, int h, int k, int l, double lambda) {
+  const double d = a / std::sqrt(double(h * h + k * k + l * l));
+  return 2.0 * std::asin(lambda / (2.0 * d)) * 180.0 / M_PI;
+}
+
+// The Points menu's saves: without points, 407 and 409 say so (an
+// exclamation box); after the automatic peak search on three silicon lines
+// (a = 5.43102 A, Cu Kα1 1.5406 A: 111, 220, 311 as Gaussians of FWHM 0.12
+// over a background of 100), 403 writes the .APS list with its head and 404
+// the same peaks alone in a .PRN file.
+TEST_F(CurvidexFileMenu, PointsMenuSavesThePeaksAndSaysWhenThereAreNoPoints) {
+  const double positions[3] = {cubic_two_theta(5.43102, 1, 1, 1, 1.5406), cubic_two_theta(5.43102, 2, 2, 0, 1.5406),
+                               cubic_two_theta(5.43102, 3, 1, 1, 1.5406)};
+  const double heights[3] = {1000.0, 600.0, 350.0};
+  std::string text;
+  for (int i = 0; i <= 2500; ++i) {
+    const double x = 20.0 + 0.02 * i;
+    double y = 100.0;
+    for (int k = 0; k < 3; ++k) y += heights[k] * std::exp(-4.0 * std::log(2.0) * std::pow((x - positions[k]) / 0.12, 2));
+    text += std::to_string(x) + " " + std::to_string(y) + "\n";
+  }
+  korv::test::write_file((job() / "si.xy").string(), text);
+  ASSERT_EQ(curvidex("menu 407\nanswer ok\nmenu 409\nanswer ok\n"
+                     "menu 401\nbutton 16\nanswer ok\n"
+                     "menu 403\nfile " + (job() / "si.aps").string() + "\n"
+                     "menu 404\nfile " + (job() / "si").string() + "\n"
+                     "menu 16385\nanswer yes\nanswer no\n",
+                     "si.xy 1"),
+            0)
+      << out();
+  const std::string l = log();
+  EXPECT_EQ(l.find("script line"), std::string::npos) << l;
+  EXPECT_NE(l.find("box 2 exclamation ok default=1 title=\"Curvidex message: \" text=\"!No selected background points !\""),
+            std::string::npos)
+      << l;
+  EXPECT_NE(l.find("box 2 exclamation ok default=1 title=\"Curvidex message: \" text=\"!No selected points !\""),
+            std::string::npos);
+  const std::vector<std::string> aps = korv::test::split_lines(read(job() / "si.aps"));
+  ASSERT_EQ(aps.size(), 6u) << l;
+  EXPECT_EQ(aps[0], "! data file: si.xy");
+  const std::vector<std::string> prn = korv::test::split_lines(read(job() / "si.prn"));
+  ASSERT_EQ(prn.size(), 3u) << l;
+  for (int k = 0; k < 3; ++k) {
+    for (const std::string& line : {aps[3 + size_t(k)], prn[size_t(k)]}) {
+      double x = 0.0, y = 0.0, b = 0.0;
+      std::istringstream(line) >> x >> y >> b;
+      EXPECT_NEAR(x, positions[k], 0.02) << line;
+      EXPECT_NEAR(y, heights[k] + 100.0, 0.1 * heights[k]) << line;
+      EXPECT_NEAR(b, 100.0, 1.0) << line;
+    }
+  }
+  const std::string run = run_log();
+  EXPECT_NE(run.find("> Save background points"), std::string::npos) << run;
+  EXPECT_NE(run.find("> Save results of automatic peak search :"), std::string::npos);
+  EXPECT_NE(run.find("> Save results of automatic peak search in a .PRN file :"), std::string::npos);
+}
+
+// A program on the scratch PATH that writes its arguments, "[arg]" a line
+// and "end", to bin/<name>.txt; what it wrote once it ended.
+void recorder(const fs::path& bin, const std::string& name) {
+  const fs::path path = bin / name;
+  korv::test::write_file(path.string(), "#!/bin/sh\n{ for a in \"$@\"; do echo \"[$a]\"; done; echo end; } >> '" +
+                                            path.string() + ".txt'\n");
+  fs::permissions(path, fs::perms::owner_all);
+}
+std::string recorded(const fs::path& bin, const std::string& name) {
+  std::string text;
+  for (int i = 0; i < 50 && text.find("end\n") == std::string::npos; ++i) {
+    if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    text = fs::exists(bin / (name + ".txt")) ? korv::test::read_file((bin / (name + ".txt")).string()) : "";
+  }
+  return text;
+}
+
+// The indexing programs' settings files (915, 916) open in the editor of
+// the settings, from the settings folder; the calculator (949) starts with
+// no argument.
+TEST_F(CurvidexFileMenu, IndexingSettingsFilesAndTheCalculator) {
+  recorder(bin(), "editrec");
+  recorder(bin(), "gnome-calculator");
+  korv::test::write_file((pvs() / "curvidex.set").string(),
+                         "[OPTIONS]\nwrite_log_file=y\n[RUN PROGRAMS]\n Edit = editrec ! editor ! Windows version\n");
+  ASSERT_EQ(curvidex("menu 915\nmenu 16385\nanswer yes\n"), 0) << out();
+  EXPECT_EQ(recorded(bin(), "editrec"), "[" + (pvs() / "wdicvol04.ini").string() + "]\nend\n") << log();
+  fs::remove(bin() / "editrec.txt");
+  ASSERT_EQ(curvidex("menu 916\nmenu 949\nmenu 16385\nanswer yes\n"), 0) << out();
+  EXPECT_EQ(recorded(bin(), "editrec"), "[" + (pvs() / "wtreor90.ini").string() + "]\nend\n") << log();
+  EXPECT_EQ(recorded(bin(), "gnome-calculator"), "end\n") << log();
+  const std::string run = run_log();
+  EXPECT_NE(run.find("> Edit the WTREOR90.ini file"), std::string::npos) << run;
+  EXPECT_NE(run.find("> Run the Windows calculator."), std::string::npos) << run;
+  EXPECT_EQ(log().find("Command not yet implemented"), std::string::npos);
 }
 
 }  // namespace curvidex_classic_file_menu_session_test

@@ -844,7 +844,55 @@ bool external_and_viewers(curvidex_params& p, int code) {
 bool help_viewers(curvidex_params& p, int code) { return viewers_menu(p, session().settings, code); }
 
 // The Points selection menu: the searches, then the front ends.
-bool points_menu(curvidex_params& p, int code) { return search_menu(p, code) || front_end_menu(p, code); }
+// 403, 404, 407, 409: the peaks of the last search, the background points
+// and the selected points saved.
+bool point_lists_menu(curvidex_params& p, int code) {
+  Mode_State& m = p.state.modes;
+  switch (code) {
+    case 403:
+    case 404:
+      m.prn_output = code == 404;
+      if (m.peak_list_active) {
+        log_line(p, code == 403 ? "> Save results of automatic peak search :"
+                                : "> Save results of automatic peak search in a .PRN file :");
+        Export_Values& v = export_values(p);
+        v.position_pic = p.plot.peak_position;
+        v.intensite_pic = p.plot.peak_intensity;
+        v.background_pic = p.plot.peak_background;
+        save_peak_search_results(p, v, kept().exports, writer_services(p));
+      }
+      m.prn_output = false;
+      return true;
+    case 407:
+    case 409: {
+      log_line(p, code == 407 ? "> Save background points" : "> Save selected points");
+      const int n = code == 407 ? m.nb_background_points : m.nb_selected_points;
+      if (n == 0)
+        gui::message_box(gui::BoxButtons::Ok, gui::BoxIcon::Exclamation, 1,
+                         code == 407 ? "!No selected background points !" : "!No selected points !",
+                         "Curvidex message: ");
+      else if (code == 407)
+        pending_background_points(p);
+      else
+        pending_selected_points(p);
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+bool points_menu(curvidex_params& p, int code) {
+  return search_menu(p, code) || point_lists_menu(p, code) || front_end_menu(p, code);
+}
+
+// 220: a scan of the sequential hkl series picked from its list.
+bool plot_menu(curvidex_params& p, int code) {
+  if (code != 220) return false;
+  log_line(p, "> Select (hkl) reflexion:");
+  select_hkl_reflexion(p, session().settings, reader_callbacks(p));
+  return true;
+}
 
 }  // namespace
 
@@ -872,6 +920,7 @@ Command_Slots installed_routines() {
   sl.text_menu = reflections_text_menu;
   sl.calculations_menu = calculations_and_normalisation;
   sl.x_space_menu = x_space_menu;
+  sl.plot_menu = plot_menu;
   sl.readers.lecture_fichier = read_data_file;
   sl.readers.lecture_fichier_tampon = read_buffer_file;
   sl.readers.lecture_fichier_xyy = read_xyy_file;
