@@ -371,6 +371,8 @@ Plot_File_View current_view(const curvidex_params& p) {
     }
   v.error_bars = p.state.selection.error_bars;
   v.x_space = p.state.x.x_space;
+  v.write_hkl_texts = p.state.drawing.hkl_texts;
+  v.peak_search_write_2t = p.state.drawing.reflection_texts_2t;
   fonts_to_view(v);
   const auto& l = p.state.legends;
   if (!blank_text(l.main_title)) v.main_legend = l.main_title;
