@@ -245,4 +245,45 @@ TEST_F(CurvidexFileMenu, IndexingSettingsFilesAndTheCalculator) {
   EXPECT_EQ(log().find("Command not yet implemented"), std::string::npos);
 }
 
+// Open pattern file (101) adds a pattern to those shown: on a log scale the
+// pattern loaded first keeps ln Y, the new one is read as counts and shown
+// as ln Y too (ln 10, ln 100, ln 1000); with the store full (Max_Patterns 2)
+// the next 101 says so before any dialog.
+TEST_F(CurvidexFileMenu, OpenPatternFileAddsToThePlotInItsScale) {
+  fs::copy_file(fs::path(EXAMPLES_DIR) / "curvidex" / "LaMnO3_50k.xy", job() / "LaMnO3_50k.xy");
+  korv::test::write_file((job() / "small.dat").string(), "20.0 10.0\n30.0 100.0\n40.0 1000.0\n");
+  korv::test::write_file((pvs() / "curvidex.set").string(),
+                         "[DIMENSIONS OF ARRAYS]\n Max_Patterns = 2 ! n\n Max_Points = 5000 ! n\n Max_Refl = 900 ! n\n"
+                         "[OPTIONS]\nwrite_log_file=y\n");
+  ASSERT_EQ(curvidex("menu 303\nmenu 101\nselect 3 1\nbutton 4\nfile " + (job() / "small.dat").string() +
+                         "\nmenu 101\nanswer ok\nmenu 16385\nanswer yes\n",
+                     "LaMnO3_50k.xy 1"),
+            0)
+      << out();
+  const std::string l = log();
+  EXPECT_EQ(l.find("script line"), std::string::npos) << l;
+  EXPECT_NE(l.find("title=\"Curvidex Warning!\" text=\"!! Max_Patterns =   2 in Curvidex.set !!\""), std::string::npos)
+      << l;
+  EXPECT_NE(run_log().find(" => WARNING: !! Max_Patterns =   2 in Curvidex.set !!"), std::string::npos) << run_log();
+  const std::string cgf = read(pvs() / "last.cgf");
+  EXPECT_NE(cgf.find("# Y SCALE:         LOG"), std::string::npos) << cgf.substr(0, 400);
+  const std::vector<std::vector<std::pair<double, double>>> curves = last_plot_curves();
+  ASSERT_EQ(curves.size(), 2u);
+  // The example's points, read here.
+  std::vector<std::pair<double, double>> counts;
+  for (const std::string& line : korv::test::read_lines((job() / "LaMnO3_50k.xy").string())) {
+    std::istringstream in(line);
+    double x = 0, y = 0, sigma = 0;
+    if (line.find('!') == std::string::npos && in >> x >> y >> sigma) counts.push_back({x, y});
+  }
+  ASSERT_EQ(curves[0].size(), counts.size());
+  for (size_t i = 0; i < counts.size(); i += 97)
+    EXPECT_NEAR(curves[0][i].second, std::log(counts[i].second), 1e-4) << counts[i].first;
+  ASSERT_EQ(curves[1].size(), 3u);
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_NEAR(curves[1][size_t(k)].first, 20.0 + 10.0 * k, 1e-5);
+    EXPECT_NEAR(curves[1][size_t(k)].second, std::log(std::pow(10.0, k + 1)), 1e-5);
+  }
+}
+
 }  // namespace curvidex_classic_file_menu_session_test

@@ -35,7 +35,9 @@
 #include "curvidex_space_groups.h"
 #include "curvidex_system.h"
 #include "curvidex_tool_windows.h"
+#include "curvidex_yscale.h"
 #include "korv_gui.h"
+#include "korv_io_format.h"
 
 namespace curvidex_classic {
 
@@ -371,6 +373,8 @@ Plot_File_View current_view(const curvidex_params& p) {
     }
   v.error_bars = p.state.selection.error_bars;
   v.x_space = p.state.x.x_space;
+  const Y_Scale_State& y = p.state.y_scale;
+  v.y_linear = y.y_linear, v.y_log = y.y_log, v.y_sqrt = y.y_sqrt, v.y_yq2 = y.y_iq2;
   v.write_hkl_texts = p.state.drawing.hkl_texts;
   v.peak_search_write_2t = p.state.drawing.reflection_texts_2t;
   fonts_to_view(v);
@@ -509,30 +513,105 @@ std::string format_entry_filter(const Format_Filter& f) {
 }
 
 // 101 and 102: a pattern or raw-data file of the format chosen first.
+// The Y scale shown, put back over all the patterns (no redraw).
+void apply_y_scale(curvidex_params& p, const Y_Scale_State& want) {
+  const Y_Scale_State& now = p.state.y_scale;
+  if (want.y_log && !now.y_log) log_y_scale(p, "no_plot");
+  else if (want.y_sqrt && !now.y_sqrt) sqrt_y_scale(p, "no_plot");
+  else if (want.y_iq2 && !now.y_iq2 && p.state.x.x_space == x_space_q) y_q2_scale(p, "no_plot");
+}
+
+// Whether the format dialog's answer may join the patterns loaded: never
+// constant-wavelength with time-of-flight data, nor diffraction data with a
+// resolution curve (each said in a box and the log).
+bool format_joins(curvidex_params& p, bool raw, int code) {
+  std::string refused;
+  if (p.state.x.tof_data && (raw || (code != 11 && code != 1 && code != 14)))
+    refused = raw ? "! Constant wavelength data cannot be mixed with time of flight data: please reset !"
+                  : "! Constant wavelength data cannot be mixed with time of flight data !";
+  else if (p.state.kind.fwhm_curve_loaded || p.state.kind.irf_curve_loaded)
+    refused = "! Diffraction data can not be mixed with a IRF file: please Reset !";
+  if (refused.empty()) return true;
+  curvidex_box("Curvidex message: ", refused);
+  if (!raw && p.state.x.tof_data) refused = "! Constant wavelength data can not be mixed with time of flight data !";
+  log_line(p, " => " + refused);
+  log_line(p, " ");
+  return false;
+}
+
+// 101 and 102: a pattern added to those loaded (a plot of another kind is
+// reset first).  It is read in 2theta on a linear Y scale; then all are
+// shown again in the plot's X space and Y scale.
 void open_data_file(Curvidex_Session& s, bool raw) {
   curvidex_params& p = s.p;
-  log_line(p, raw ? "> Open a raw data file:" : "> Open a pattern file:");
-  reinitialisation(s);
-  init_reader_state(p);
+  Data_Kind_State& k = p.state.kind;
+  Selection_State& sel = p.state.selection;
+  log_line(p, raw ? "> Open a raw data file:" : "> Open a data file:");
+  bool reset = sel.nb_patterns == 0 || k.microstructure_plot || k.sx_prf_file ||
+               (p.state.x.single_crystal_data && !k.single_scan_read);
+  if (raw) reset = reset || k.profile_file_loaded || k.scan_py6_loaded || k.xrdml_data;
+  if (reset) {
+    reinitialisation(s);
+    init_reader_state(p);
+  }
   // The format first; its label and patterns are the file dialog's filter.
   Format_Filter f;
-  p.state.command.format_code = 0;
-  (raw ? dialog_box_format_raw_data : dialog_box_format)(p, s.settings, f);
-  const int code = p.state.command.format_code;
-  if (code == 0) return;
+  int code = 0;
+  for (;;) {
+    if (sel.nb_patterns >= p.dims.Max_Patterns) {
+      const std::string m = "!! Max_Patterns = " + korv::io::fmt("(i3)", p.dims.Max_Patterns) + " in Curvidex.set !!";
+      curvidex_box("Curvidex Warning!", m);
+      log_line(p, " => WARNING: " + m);
+      log_line(p, " ");
+      return;
+    }
+    p.state.command.format_code = 0;
+    (raw ? dialog_box_format_raw_data : dialog_box_format)(p, s.settings, f);
+    code = p.state.command.format_code;
+    if (code == 0) return;
+    if (sel.nb_patterns == 0) break;
+    if (!raw && code == 100) {
+      reinitialisation(s);
+      init_reader_state(p);
+      break;
+    }
+    if (format_joins(p, raw, code)) break;
+  }
   std::string name;
   int pair = 1;
   if (!choose_file(p, raw ? "Select a raw data file:" : "Select a pattern file:", format_entry_filter(f), pair, name))
     return;
   p.state.command.format_code = code;
+  // The loaded patterns back in 2theta and on a linear scale while it is read.
+  static constexpr const char* spaces[] = {"", "2theta", "q", "d", "stl", "1sd"};
+  const int space = p.state.x.x_space;
+  const bool convert = (raw || !p.state.x.x_space_modified) && space >= 2 && space <= 5 && sel.nb_patterns > 0;
+  if (convert && transf_x_space(p, spaces[space], "2theta")) p.state.x.x_space = 1;
+  const Y_Scale_State scale = p.state.y_scale;
+  if (!scale.y_linear && sel.nb_patterns > 0) linear_y_scale(p, "no_plot");
   log_line(p, "          format   :   " + std::to_string(p.state.command.format_code));
   log_line(p, "          file name: " + name);
   read_data_file(p);
-  if (!p.state.command.read_ok) return;
+  if (convert && p.state.x.x_space == 1 && transf_x_space(p, "2theta", spaces[space])) p.state.x.x_space = space;
+  if (!p.state.command.read_ok) {
+    apply_y_scale(p, scale);
+    return;
+  }
+  // The first pattern takes the settings' scale, then the scale shown before.
+  if (sel.nb_patterns == 1 && !raw) {
+    Y_Scale_State by_default;
+    by_default.y_log = s.settings.y_scale_default == Y_Scale_Default::logarithmic;
+    by_default.y_sqrt = s.settings.y_scale_default == Y_Scale_Default::square_root;
+    by_default.y_iq2 = s.settings.y_scale_default == Y_Scale_Default::yq2;
+    apply_y_scale(p, by_default);
+  }
+  apply_y_scale(p, scale);
+  if (raw) k.raw_data_loaded = true;
+  if (k.isis_data_loaded) p.state.files.isis_file_name = p.state.files.current_file_name;
   // 70 counters, seven sections of ten: 114 chooses the sections drawn, 113
   // the counters of a single one.
   if (p.readers.mpd_counters_read) {
-    p.state.kind.sections_file = p.state.kind.multi_counter_data_loaded = true;
+    k.sections_file = k.multi_counter_data_loaded = true;
     p.state.modes.nb_selected_sections = 7;
   }
   after_load(p);
