@@ -286,4 +286,36 @@ TEST_F(CurvidexFileMenu, OpenPatternFileAddsToThePlotInItsScale) {
   }
 }
 
+// Save as .Cgf (126) names the file in the log; a later run opens it (112)
+// and shows its pattern without the data file: the plot written at that
+// run's quit holds the example's 3296 points as read here.
+TEST_F(CurvidexFileMenu, PlotFileSavedThenOpened) {
+  fs::copy_file(fs::path(EXAMPLES_DIR) / "curvidex" / "LaMnO3_50k.xy", job() / "LaMnO3_50k.xy");
+  const fs::path saved = job() / "saved.CGF";
+  ASSERT_EQ(curvidex("menu 126\nfile " + (job() / "saved").string() + "\nanswer ok\nmenu 16385\nanswer yes\n",
+                     "LaMnO3_50k.xy 1"),
+            0)
+      << out();
+  ASSERT_TRUE(fs::exists(saved)) << log();
+  EXPECT_NE(run_log().find("> Save current plot as a Curvidex file: " + saved.string()), std::string::npos) << run_log();
+  fs::remove(job() / "LaMnO3_50k.xy");
+  fs::remove(pvs() / "last.cgf");
+  ASSERT_EQ(curvidex("menu 112\nfile " + saved.string() + "\nmenu 16385\nanswer yes\n"), 0) << out();
+  EXPECT_EQ(log().find("script line"), std::string::npos) << log();
+  EXPECT_NE(run_log().find("> Open a Curvidex graphic file:"), std::string::npos);
+  std::vector<std::pair<double, double>> counts;
+  for (const std::string& line : korv::test::read_lines((fs::path(EXAMPLES_DIR) / "curvidex" / "LaMnO3_50k.xy").string())) {
+    std::istringstream in(line);
+    double x = 0, y = 0, sigma = 0;
+    if (line.find('!') == std::string::npos && in >> x >> y >> sigma) counts.push_back({x, y});
+  }
+  const std::vector<std::vector<std::pair<double, double>>> curves = last_plot_curves();
+  ASSERT_EQ(curves.size(), 1u) << read(pvs() / "last.cgf").substr(0, 2000);
+  ASSERT_EQ(curves[0].size(), counts.size());
+  for (size_t i = 0; i < counts.size(); i += 53) {
+    EXPECT_NEAR(curves[0][i].first, counts[i].first, 1e-4);
+    EXPECT_NEAR(curves[0][i].second, counts[i].second, 1e-3);
+  }
+}
+
 }  // namespace curvidex_classic_file_menu_session_test

@@ -579,8 +579,7 @@ void open_data_file(Curvidex_Session& s, bool raw) {
   }
   std::string name;
   int pair = 1;
-  if (!choose_file(p, raw ? "Select a raw data file:" : "Select a pattern file:", format_entry_filter(f), pair, name))
-    return;
+  if (!choose_file(p, "Select a data file:", format_entry_filter(f), pair, name)) return;
   p.state.command.format_code = code;
   // The loaded patterns back in 2theta and on a linear scale while it is read.
   static constexpr const char* spaces[] = {"", "2theta", "q", "d", "stl", "1sd"};
@@ -643,12 +642,12 @@ void open_buffer_file(Curvidex_Session& s) {
 // 111: a plot session, its files read again.
 void open_session_file(Curvidex_Session& s) {
   curvidex_params& p = s.p;
-  log_line(p, "> Open a Curvidex file.CVX:");
+  log_line(p, "> Open a Curvidex file:");
   reinitialisation(s);
   init_reader_state(p);
   int pair = 1;
   std::string name;
-  if (!choose_file(p, "Select a .CVX file:", "Curvidex session file|*.cvx", pair, name)) return;
+  if (!choose_file(p, "Select a template file:", "Curvidex file|*.cvx", pair, name)) return;
   Plot_Session_File session_file;
   session_file.view = kept().view;
   fonts_to_view(session_file.view);
@@ -685,7 +684,7 @@ void open_session_file(Curvidex_Session& s) {
 // 103: a profile file of the format of the chosen filter.
 void open_profile_file(Curvidex_Session& s) {
   curvidex_params& p = s.p;
-  log_line(p, "> Open a Rietveld/profile file:");
+  log_line(p, "> Open a Rietveld file:");
   reinitialisation(s);
   Format_Filter f;
   select_rietveld_format(p, s.settings, f);
@@ -693,7 +692,7 @@ void open_profile_file(Curvidex_Session& s) {
   if (p.dialogs.dialog_accepted == 0) return;
   std::string name;
   int pair = 1;
-  if (!choose_file(p, "Select a profile file:", format_entry_filter(f), pair, name)) return;
+  if (!choose_file(p, "Select a Rietveld file:", format_entry_filter(f), pair, name)) return;
   log_line(p, "          format   :   " + std::to_string(code));
   log_line(p, "          file name: " + name);
   int error = 0;
@@ -705,7 +704,7 @@ void open_profile_file(Curvidex_Session& s) {
 // Williamson-Hall or average size-strain coordinates.
 void open_microstructure(Curvidex_Session& s, int code) {
   curvidex_params& p = s.p;
-  log_line(p, code == 105 ? "> Open a PV_MIC file:" : "> Open a IPC file:");
+  log_line(p, code == 105 ? "> Open a .MIC file (created by Pravelin)" : "> Open a .IPC file (created by Curvidex)");
   Microstructure_Io io;
   io.report = sinks(p);
   io.choose_file = [](const std::string& title, const std::string& filter, const std::string& folder,
@@ -778,13 +777,17 @@ bool file_menu(curvidex_params& p, int code) {
       if (data) instrm0_export(p, "");
       return true;
     case 125:
-      log_line(p, "> Save plot as .CVX file");
-      if (data) save_as_cvx(p, current_view(p), plot_file_services());
+    case 126: {
+      if (!data) return true;
+      const std::string written = code == 125 ? save_as_cvx(p, current_view(p), plot_file_services())
+                                              : save_as_cgf(p, current_view(p), s.settings.sigma_arrays, "save",
+                                                            plot_file_services());
+      if (!written.empty()) {
+        (code == 125 ? p.state.files.cvx_file_name : p.state.files.plot_file_name) = written;
+        log_line(p, "> Save current plot as a Curvidex file: " + written);
+      }
       return true;
-    case 126:
-      log_line(p, "> Save plot as .CGF file");
-      if (data) save_as_cgf(p, current_view(p), s.settings.sigma_arrays, "save", plot_file_services());
-      return true;
+    }
     default:
       return false;
   }
