@@ -728,6 +728,61 @@ Plot_Graphic_File cgf_from_store(const curvidex_params& p, const Plot_File_View&
   return f;
 }
 
+namespace {
+
+// The colours of the view lines in their order, in the settings.
+std::array<int Plot_Settings_Type::*, 9> view_colours() {
+  return {&Plot_Settings_Type::main_title_colour,        &Plot_Settings_Type::x_legend_colour,
+          &Plot_Settings_Type::y_legend_colour,          &Plot_Settings_Type::x_graduations_colour,
+          &Plot_Settings_Type::y_graduations_colour,     &Plot_Settings_Type::background_screen_colour,
+          &Plot_Settings_Type::background_text_colour,   &Plot_Settings_Type::background_plot_colour,
+          &Plot_Settings_Type::plot_frame_colour};
+}
+// The frame's nine integers in the order of the view line.
+std::array<int Plot_Settings_Type::*, 9> view_frame() {
+  return {&Plot_Settings_Type::frame_line_thickness,  &Plot_Settings_Type::major_x_tics_thickness,
+          &Plot_Settings_Type::major_y_tics_thickness, &Plot_Settings_Type::minor_x_tics_thickness,
+          &Plot_Settings_Type::minor_y_tics_thickness, &Plot_Settings_Type::major_x_tics_length,
+          &Plot_Settings_Type::major_y_tics_length,    &Plot_Settings_Type::minor_x_tics_length,
+          &Plot_Settings_Type::minor_y_tics_length};
+}
+
+}  // namespace
+
+void view_from_plot(Plot_File_View& v, const Plot_Settings_Type& s, const curvidex_params& p) {
+  for (std::size_t k = 0; k < 9; ++k) v.colours[k] = s.*view_colours()[k], v.frame[k] = s.*view_frame()[k];
+  v.x_legend_position = s.x_legend_position, v.y_legend_position = s.y_legend_position;
+  v.main_legend_position = s.main_legend_position, v.file_name_position = s.file_name_position;
+  v.frame_width = s.frame_width;
+  v.x_major_intervals = s.x_major_intervals, v.y_major_intervals = s.y_major_intervals;
+  v.x_minor_intervals = s.x_minor_intervals, v.y_minor_intervals = s.y_minor_intervals;
+  v.auto_x_major_intervals = s.auto_x_major_intervals, v.auto_y_major_intervals = s.auto_y_major_intervals;
+  v.x_grid = s.x_grid, v.y_grid = s.y_grid;
+  v.write_negative_y_graduations = s.write_negative_y_graduations;
+  v.write_prf_file_names = s.write_prf_file_names;
+  const Drawing_State& d = p.state.drawing;
+  v.write_x_graduations = d.write_x_graduations, v.write_y_graduations = d.write_y_graduations;
+  v.write_file_names = d.write_filenames;
+  v.error_bars = p.state.selection.error_bars;
+}
+
+void view_to_plot(const Plot_File_View& v, Plot_Settings_Type& s, curvidex_params& p) {
+  for (std::size_t k = 0; k < 9; ++k) s.*view_colours()[k] = v.colours[k], s.*view_frame()[k] = v.frame[k];
+  s.x_legend_position = v.x_legend_position, s.y_legend_position = v.y_legend_position;
+  s.main_legend_position = v.main_legend_position, s.file_name_position = v.file_name_position;
+  s.frame_width = v.frame_width;
+  s.x_major_intervals = v.x_major_intervals, s.y_major_intervals = v.y_major_intervals;
+  s.x_minor_intervals = v.x_minor_intervals, s.y_minor_intervals = v.y_minor_intervals;
+  s.auto_x_major_intervals = v.auto_x_major_intervals, s.auto_y_major_intervals = v.auto_y_major_intervals;
+  s.x_grid = v.x_grid, s.y_grid = v.y_grid;
+  s.write_negative_y_graduations = v.write_negative_y_graduations;
+  s.write_prf_file_names = v.write_prf_file_names;
+  Drawing_State& d = p.state.drawing;
+  d.write_x_graduations = v.write_x_graduations, d.write_y_graduations = v.write_y_graduations;
+  d.write_filenames = v.write_file_names;
+  p.state.selection.error_bars = v.error_bars;
+}
+
 std::string cgf_date() {
   const std::time_t now = std::time(nullptr);
   std::tm t{};

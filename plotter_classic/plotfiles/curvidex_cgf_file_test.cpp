@@ -500,4 +500,53 @@ TEST(CurvidexCgfFile, SingleCrystalLabelsWrittenAndReadBack) {
   }
 }
 
+// The look of a plot through its file: colours, places, frame, graduation
+// intervals, grid and written texts leave one program's settings and plot
+// state and arrive in another's as they were.
+TEST(CurvidexCgfFile, LookOfThePlotGoesThroughTheFile) {
+  korv::test::Scratch_Dir dir("cgf_look");
+  Plot_Settings_Type s;
+  curvidex_params p;
+  s.main_title_colour = 255, s.plot_frame_colour = 65536 * 128, s.background_plot_colour = 255 + 256 * 255;
+  s.x_legend_position = {0.5f, 0.95f, 0.0f}, s.file_name_position = {0.25f, 0.125f, 15.0f};
+  s.frame_width = 0.6f, s.frame_line_thickness = 2, s.minor_y_tics_length = 6;
+  s.x_major_intervals = 8, s.auto_x_major_intervals = false, s.y_minor_intervals = 2;
+  s.y_grid = true, s.write_negative_y_graduations = false;
+  p.state.drawing.write_y_graduations = false;
+  p.state.selection.error_bars = true;
+  Plot_Graphic_File f;
+  view_from_plot(f.view, s, p);
+  Plot_File_Pattern one;
+  one.x = {10.0f}, one.y = {5.0f};
+  f.patterns = {one};
+  const std::vector<std::string> lines = cgf_lines(f, false, "01-01-2026  at 10:00:00");
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "# BACKGROUND PLOT COLOR  :  RGB(255,255,  0)"), lines.end());
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "# PLOT FRAME COLOR       :  RGB(  0,  0,128)"), lines.end());
+  Plot_Graphic_File back;
+  std::string message, warning;
+  ASSERT_TRUE(lecture_fichier_cgf(write((dir.path / "look.cgf").string(), lines), false, {}, back, message, warning))
+      << message;
+  Plot_Settings_Type t;
+  curvidex_params q;
+  view_to_plot(back.view, t, q);
+  EXPECT_EQ(t.main_title_colour, 255);
+  EXPECT_EQ(t.plot_frame_colour, 65536 * 128);
+  EXPECT_EQ(t.background_plot_colour, 255 + 256 * 255);
+  EXPECT_EQ(t.x_legend_position, s.x_legend_position);
+  EXPECT_EQ(t.file_name_position, s.file_name_position);
+  EXPECT_FLOAT_EQ(t.frame_width, 0.6f);
+  EXPECT_EQ(t.frame_line_thickness, 2);
+  EXPECT_EQ(t.minor_y_tics_length, 6);
+  EXPECT_EQ(t.x_major_intervals, 8);
+  EXPECT_FALSE(t.auto_x_major_intervals);
+  EXPECT_TRUE(t.auto_y_major_intervals);
+  EXPECT_EQ(t.y_minor_intervals, 2);
+  EXPECT_TRUE(t.y_grid);
+  EXPECT_FALSE(t.x_grid);
+  EXPECT_FALSE(t.write_negative_y_graduations);
+  EXPECT_FALSE(q.state.drawing.write_y_graduations);
+  EXPECT_TRUE(q.state.drawing.write_x_graduations);
+  EXPECT_TRUE(q.state.selection.error_bars);
+}
+
 }  // namespace curvidex_cgf_file_test

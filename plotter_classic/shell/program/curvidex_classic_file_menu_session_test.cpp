@@ -300,9 +300,15 @@ TEST_F(CurvidexFileMenu, PlotFileSavedThenOpened) {
   EXPECT_NE(run_log().find("> Save current plot as a Curvidex file: " + saved.string()), std::string::npos) << run_log();
   fs::remove(job() / "LaMnO3_50k.xy");
   fs::remove(pvs() / "last.cgf");
+  // The plot area yellow (255 + 256 x 255) in the file: the plot shows it.
+  std::vector<std::string> lines = korv::test::read_lines(saved.string());
+  for (std::string& line : lines)
+    if (line.rfind("# BACKGROUND PLOT COLOR  :", 0) == 0) line = "# BACKGROUND PLOT COLOR  :  RGB(255,255,  0)";
+  korv::test::write_lines(saved.string(), lines);
   ASSERT_EQ(curvidex("menu 112\nfile " + saved.string() + "\nmenu 16385\nanswer yes\n"), 0) << out();
   EXPECT_EQ(log().find("script line"), std::string::npos) << log();
   EXPECT_NE(run_log().find("> Open a Curvidex graphic file:"), std::string::npos);
+  EXPECT_NE(log().find("draw window 0 rectangle 153,122 870,696 solid colour=65535"), std::string::npos) << log();
   std::vector<std::pair<double, double>> counts;
   for (const std::string& line : korv::test::read_lines((fs::path(EXAMPLES_DIR) / "curvidex" / "LaMnO3_50k.xy").string())) {
     std::istringstream in(line);

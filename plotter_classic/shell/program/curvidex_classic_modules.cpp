@@ -337,6 +337,7 @@ void read_plot_file(curvidex_params& p, const char* mode) {
   const std::string path = tpl ? p.state.files.template_file_name : p.state.files.input_file_name;
   Plot_Graphic_File file;
   file.view = kept().view;
+  view_from_plot(file.view, session().settings, p);
   fonts_to_view(file.view);
   std::string message, warning;
   p.state.command.read_ok = lecture_fichier_cgf(path, tpl, cgf_limits(p), file, message, warning);
@@ -350,6 +351,7 @@ void read_plot_file(curvidex_params& p, const char* mode) {
   if (!warning.empty()) curvidex_box("Curvidex warning: ", warning);
   kept().view = file.view;
   fonts_from_view(file.view);
+  view_to_plot(file.view, session().settings, p);
   if (tpl) return;
   if (!cgf_to_store(file, p)) {
     curvidex_box("Curvidex message: ", "! The pattern store cannot hold the patterns of " + path + " !");
@@ -371,7 +373,7 @@ Plot_File_View current_view(const curvidex_params& p) {
       v.xmin = std::min(v.xmin, x), v.xmax = std::max(v.xmax, x);
       v.ymin = std::min(v.ymin, y), v.ymax = std::max(v.ymax, y);
     }
-  v.error_bars = p.state.selection.error_bars;
+  view_from_plot(v, session().settings, p);
   v.x_space = p.state.x.x_space;
   const Y_Scale_State& y = p.state.y_scale;
   v.y_linear = y.y_linear, v.y_log = y.y_log, v.y_sqrt = y.y_sqrt, v.y_yq2 = y.y_iq2;
