@@ -324,4 +324,30 @@ TEST_F(CurvidexFileMenu, PlotFileSavedThenOpened) {
   }
 }
 
+// Cancel display of peak/background points (419) drops the list of a
+// search, never a file: after the peak search on two silicon lines the
+// list goes and the pattern stays; with two files and the point selection
+// started but no point picked, both files stay.
+TEST_F(CurvidexFileMenu, CancelDropsAListNeverAFile) {
+  std::string text;
+  for (int i = 0; i <= 1500; ++i) {
+    const double x = 20.0 + 0.02 * i;
+    const double u = (x - 28.442) / 0.12, v = (x - 47.302) / 0.12;
+    text += std::to_string(x) + " " + std::to_string(100.0 + 1000.0 * std::exp(-4.0 * std::log(2.0) * u * u) +
+                                                     600.0 * std::exp(-4.0 * std::log(2.0) * v * v)) + "\n";
+  }
+  korv::test::write_file((job() / "si.xy").string(), text);
+  korv::test::write_file((job() / "small.dat").string(), "20.0 10.0\n30.0 100.0\n40.0 1000.0\n");
+  ASSERT_EQ(curvidex("menu 401\nbutton 16\nanswer ok\nmenu 419\nmenu 16385\nanswer yes\n", "si.xy 1"), 0) << out();
+  EXPECT_NE(log().find("2 peaks have been found"), std::string::npos) << log();
+  EXPECT_EQ(last_plot_counts(), std::vector<int>{1501});
+  ASSERT_EQ(curvidex("menu 101\nselect 3 1\nbutton 4\nfile " + (job() / "small.dat").string() +
+                         "\nmenu 408\nmenu 419\nmenu 16385\nanswer yes\n",
+                     "si.xy 1"),
+            0)
+      << out();
+  EXPECT_EQ(log().find("script line"), std::string::npos) << log();
+  EXPECT_EQ(last_plot_counts(), (std::vector<int>{1501, 3}));
+}
+
 }  // namespace curvidex_classic_file_menu_session_test
