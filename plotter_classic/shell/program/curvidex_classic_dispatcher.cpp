@@ -608,8 +608,15 @@ void browse_profile_command(Curvidex_Session& s) {
   } else {
     return;
   }
-  // Both directions of the folder list take the settings' profile format.
-  const int code = q.prf_folder_list && !q.prf_series ? s.settings.default_profile_format : 101;
+  // A missing file leaves the plot shown as it is.
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(name, ec)) {
+    q.prf_index = next - Step;
+    curvidex_box("Curvidex message: ", " ! The " + name + " doesn't exist !");
+    return;
+  }
+  // The series and the folder list, both ways, take the settings' profile format.
+  const int code = s.settings.default_profile_format == 102 ? 102 : 101;
   // The list survives the reset.
   const Sequential_State kept = q;
   reinitialisation(s);
@@ -627,11 +634,6 @@ void browse_profile_command(Curvidex_Session& s) {
     write_log_file(p, "          format   :   " + std::to_string(code));
     write_log_file(p, "          file name: " + name);
   }
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(name, ec)) {
-    curvidex_box("Curvidex message: ", " ! The " + name + "doesn't exist !");
-    return;
-  }
   if (read_with(s.routines.readers.lecture_rietveld_file, p)) {
     if (s.routines.modules.dessin) s.routines.modules.dessin(p, "plot");
     modification_menus(p);
@@ -643,8 +645,8 @@ struct Own_Action {
   Action action;
 };
 constexpr Own_Action own_actions[] = {
-    {127, reset_command},          {128, load_settings_command},     {130, print_command},
-        {129, save_settings_command},
+    {127, reset_command},          {128, load_settings_command},     {129, save_settings_command},
+    {130, print_command},
     {901, terminal_command},       {902, explorer_command},          {927, quillbox_command},
     {928, gvaltrix_command},       {929, densiview_command},         {1001, buffer_file_command},
     {1009, remove_empty_lines_command}, {1124, environment_command},
