@@ -4,6 +4,7 @@
 #include <ctime>
 #include <fstream>
 #include <limits>
+#include <type_traits>
 
 #include "curvidex_macros.h"
 #include "curvidex_space_groups.h"
@@ -749,38 +750,40 @@ std::array<int Plot_Settings_Type::*, 9> view_frame() {
 
 }  // namespace
 
-void view_from_plot(Plot_File_View& v, const Plot_Settings_Type& s, const curvidex_params& p) {
-  for (std::size_t k = 0; k < 9; ++k) v.colours[k] = s.*view_colours()[k], v.frame[k] = s.*view_frame()[k];
-  v.x_legend_position = s.x_legend_position, v.y_legend_position = s.y_legend_position;
-  v.main_legend_position = s.main_legend_position, v.file_name_position = s.file_name_position;
-  v.frame_width = s.frame_width;
-  v.x_major_intervals = s.x_major_intervals, v.y_major_intervals = s.y_major_intervals;
-  v.x_minor_intervals = s.x_minor_intervals, v.y_minor_intervals = s.y_minor_intervals;
-  v.auto_x_major_intervals = s.auto_x_major_intervals, v.auto_y_major_intervals = s.auto_y_major_intervals;
-  v.x_grid = s.x_grid, v.y_grid = s.y_grid;
-  v.write_negative_y_graduations = s.write_negative_y_graduations;
-  v.write_prf_file_names = s.write_prf_file_names;
-  const Drawing_State& d = p.state.drawing;
-  v.write_x_graduations = d.write_x_graduations, v.write_y_graduations = d.write_y_graduations;
-  v.write_file_names = d.write_filenames;
-  v.error_bars = p.state.selection.error_bars;
+namespace {
+
+// The look one way: into the view from a const plot, else out of the view.
+template <class S, class P>
+void exchange_look(std::conditional_t<std::is_const_v<S>, Plot_File_View&, const Plot_File_View&> v, S& s, P& p) {
+  const auto pass = [](auto& view_field, auto& plot_field) {
+    if constexpr (std::is_const_v<S>)
+      view_field = plot_field;
+    else
+      plot_field = view_field;
+  };
+  for (std::size_t k = 0; k < 9; ++k) pass(v.colours[k], s.*view_colours()[k]), pass(v.frame[k], s.*view_frame()[k]);
+  pass(v.x_legend_position, s.x_legend_position), pass(v.y_legend_position, s.y_legend_position);
+  pass(v.main_legend_position, s.main_legend_position), pass(v.file_name_position, s.file_name_position);
+  pass(v.frame_width, s.frame_width);
+  pass(v.x_major_intervals, s.x_major_intervals), pass(v.y_major_intervals, s.y_major_intervals);
+  pass(v.x_minor_intervals, s.x_minor_intervals), pass(v.y_minor_intervals, s.y_minor_intervals);
+  pass(v.auto_x_major_intervals, s.auto_x_major_intervals), pass(v.auto_y_major_intervals, s.auto_y_major_intervals);
+  pass(v.x_grid, s.x_grid), pass(v.y_grid, s.y_grid);
+  pass(v.write_negative_y_graduations, s.write_negative_y_graduations);
+  pass(v.write_prf_file_names, s.write_prf_file_names);
+  pass(v.write_x_graduations, p.state.drawing.write_x_graduations);
+  pass(v.write_y_graduations, p.state.drawing.write_y_graduations);
+  pass(v.write_file_names, p.state.drawing.write_filenames);
+  pass(v.error_bars, p.state.selection.error_bars);
 }
 
+}  // namespace
+
+void view_from_plot(Plot_File_View& v, const Plot_Settings_Type& s, const curvidex_params& p) {
+  exchange_look<const Plot_Settings_Type, const curvidex_params>(v, s, p);
+}
 void view_to_plot(const Plot_File_View& v, Plot_Settings_Type& s, curvidex_params& p) {
-  for (std::size_t k = 0; k < 9; ++k) s.*view_colours()[k] = v.colours[k], s.*view_frame()[k] = v.frame[k];
-  s.x_legend_position = v.x_legend_position, s.y_legend_position = v.y_legend_position;
-  s.main_legend_position = v.main_legend_position, s.file_name_position = v.file_name_position;
-  s.frame_width = v.frame_width;
-  s.x_major_intervals = v.x_major_intervals, s.y_major_intervals = v.y_major_intervals;
-  s.x_minor_intervals = v.x_minor_intervals, s.y_minor_intervals = v.y_minor_intervals;
-  s.auto_x_major_intervals = v.auto_x_major_intervals, s.auto_y_major_intervals = v.auto_y_major_intervals;
-  s.x_grid = v.x_grid, s.y_grid = v.y_grid;
-  s.write_negative_y_graduations = v.write_negative_y_graduations;
-  s.write_prf_file_names = v.write_prf_file_names;
-  Drawing_State& d = p.state.drawing;
-  d.write_x_graduations = v.write_x_graduations, d.write_y_graduations = v.write_y_graduations;
-  d.write_filenames = v.write_file_names;
-  p.state.selection.error_bars = v.error_bars;
+  exchange_look<Plot_Settings_Type, curvidex_params>(v, s, p);
 }
 
 std::string cgf_date() {
