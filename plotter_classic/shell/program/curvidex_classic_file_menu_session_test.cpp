@@ -284,6 +284,13 @@ TEST_F(CurvidexFileMenu, OpenPatternFileAddsToThePlotInItsScale) {
     EXPECT_NEAR(curves[1][size_t(k)].first, 20.0 + 10.0 * k, 1e-5);
     EXPECT_NEAR(curves[1][size_t(k)].second, std::log(std::pow(10.0, k + 1)), 1e-5);
   }
+  // The next run shows that plot again in its scale: written back unchanged.
+  ASSERT_EQ(curvidex("menu 16385\nanswer yes\n", "last"), 0) << out();
+  EXPECT_NE(read(pvs() / "last.cgf").find("# Y SCALE:         LOG"), std::string::npos);
+  const std::vector<std::vector<std::pair<double, double>>> again = last_plot_curves();
+  ASSERT_EQ(again.size(), 2u);
+  ASSERT_EQ(again[1].size(), 3u);
+  for (int k = 0; k < 3; ++k) EXPECT_NEAR(again[1][size_t(k)].second, std::log(std::pow(10.0, k + 1)), 1e-5);
 }
 
 // Save as .Cgf (126) names the file in the log; a later run opens it (112)

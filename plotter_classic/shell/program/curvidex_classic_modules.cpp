@@ -339,6 +339,9 @@ void read_plot_file(curvidex_params& p, const char* mode) {
   file.view = kept().view;
   view_from_plot(file.view, session().settings, p);
   fonts_to_view(file.view);
+  // The file's Y SCALE word alone tells the scale.
+  Plot_File_View& v = file.view;
+  v.y_linear = v.y_log = v.y_sqrt = v.y_yq2 = false;
   std::string message, warning;
   p.state.command.read_ok = lecture_fichier_cgf(path, tpl, cgf_limits(p), file, message, warning);
   if (!p.state.command.read_ok) {
@@ -352,13 +355,26 @@ void read_plot_file(curvidex_params& p, const char* mode) {
   kept().view = file.view;
   fonts_from_view(file.view);
   view_to_plot(file.view, session().settings, p);
-  if (tpl) return;
+  if (tpl) {
+    // A template's scale is applied to the profile plot's linear values.
+    if (v.y_sqrt)
+      sqrt_y_scale(p, "no_plot");
+    else if (v.y_log)
+      log_y_scale(p, "no_plot");
+    return;
+  }
   if (!cgf_to_store(file, p)) {
     curvidex_box("Curvidex message: ", "! The pattern store cannot hold the patterns of " + path + " !");
     p.state.command.read_ok = false;
     return;
   }
   p.state.files.plot_file_name = p.state.files.current_file_name = path;
+  // The points are stored as the file's plot showed them: its scale, unconverted.
+  Y_Scale_State& y = p.state.y_scale;
+  y.y_log = v.y_log && !v.y_linear;
+  y.y_sqrt = v.y_sqrt && !v.y_linear && !y.y_log;
+  y.y_iq2 = false;
+  y.y_linear = !y.y_log && !y.y_sqrt;
 }
 
 // The view written with a plot file: the kept one with the store's extrema.
