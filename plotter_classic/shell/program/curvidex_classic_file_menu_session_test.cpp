@@ -357,4 +357,32 @@ TEST_F(CurvidexFileMenu, CancelDropsAListNeverAFile) {
   EXPECT_EQ(last_plot_counts(), (std::vector<int>{1501, 3}));
 }
 
+// Open Rietveld/profile file (103) on a powder CIF of two patterns: the
+// toolbar's previous and next buttons (2015, 2016) appear for stepping
+// through them.
+TEST_F(CurvidexFileMenu, PowderCifFromTheMenuShowsItsBrowsingButtons) {
+  const std::string profile = "loop_\n_pd_proc_2theta_corrected\n_pd_proc_intensity_total\n_pd_calc_intensity_total\n";
+  const std::string reflections = "loop_\n_refln_index_h\n_refln_index_k\n_refln_index_l\n_refln_d_spacing\n";
+  korv::test::write_file((job() / "si.cif").string(),
+                         "data_global\n_pd_block_diffractogram_id\n  SI_CU\n  SI_MO\n\n"
+                         "data_SI_CU\n_pd_block_id SI_CU\n_diffrn_radiation_wavelength 1.540593\n" +
+                             profile + "28.00 100 98\n28.44 900 905\n28.90 110 101\n\n" + reflections +
+                             "1 1 1 3.13560\n\ndata_SI_MO\n_pd_block_id SI_MO\n_diffrn_radiation_wavelength 0.709300\n" +
+                             profile + "23.00 50 52\n23.10 70 69\n\n" + reflections + "3 1 1 1.63752\n");
+  ASSERT_EQ(curvidex("menu 103\nselect 3 6\nbutton 4\nfile " + (job() / "si.cif").string() +
+                     "\nmenu 16385\nanswer yes\n"),
+            0)
+      << out();
+  const std::string l = log();
+  EXPECT_EQ(l.find("script line"), std::string::npos) << l;
+  const size_t loaded = l.find("<< file ");
+  ASSERT_NE(loaded, std::string::npos);
+  const size_t bar = l.rfind("\ntoolbar @0 slot 1 ");
+  ASSERT_NE(bar, std::string::npos);
+  ASSERT_GT(bar, loaded);
+  EXPECT_NE(l.substr(bar, l.find('\n', bar + 1) - bar).find(" 2015 2016 "), std::string::npos) << l.substr(bar, 300);
+  EXPECT_NE(run_log().find("> Open a Rietveld file:"), std::string::npos);
+  EXPECT_EQ(last_plot_counts().front(), 3);
+}
+
 }  // namespace curvidex_classic_file_menu_session_test

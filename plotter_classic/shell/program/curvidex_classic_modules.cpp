@@ -715,7 +715,14 @@ void open_profile_file(Curvidex_Session& s) {
   log_line(p, "          file name: " + name);
   int error = 0;
   lecture_fichier_cmd(p, code, error, s.routines.readers, curvidex_box);
-  if (error == 0 && p.state.command.read_ok) after_load(p);
+  if (error != 0 || !p.state.command.read_ok) return;
+  after_load(p);
+  // The patterns of a powder CIF are stepped through by the toolbar's
+  // previous and next buttons.
+  if (p.state.kind.cif_profile_file && p.state.seq.prf_series) {
+    p.state.drawing.prf_buttons_shown = false;
+    modif_toolbar(p, "prf");
+  }
 }
 
 // 105 and 108: a refinement's .MIC or a peak fitting's .IPC file, shown in
