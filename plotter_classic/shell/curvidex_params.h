@@ -258,6 +258,7 @@ struct Sequential_State {
 // File names (blank at start).
 struct File_Names {
   std::string input_file_name, current_file_name, open_dialog_file_name, rietveld_file_name;
+  std::string current_file_short;  // the chosen file's name without its folder
   std::string raw_file_name;
   std::array<std::string, 4> micro_file_names;
   std::string isis_file_name, pdf_file_name, cif_file_name;

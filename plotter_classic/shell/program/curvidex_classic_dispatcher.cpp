@@ -303,9 +303,9 @@ void colour_command(Curvidex_Session& s) {
   const Colour& c = colours.at(Code);
   log_line(s, c.log);
   int& colour = s.settings.*(c.field);
-  int chosen = 0;
-  if (!gui::select_colour(colour, chosen)) return;
-  colour = chosen;
+  int chosen_colour = 0;
+  if (!gui::select_colour(colour, chosen_colour)) return;
+  colour = chosen_colour;
   if (c.screen)
     show_start_screen(s.p, s.settings.background_screen_colour, s.settings.background_text_colour);
   if (s.p.state.selection.nb_patterns > 0 && s.routines.modules.dessin) s.routines.modules.dessin(s.p, "plot");
@@ -333,8 +333,8 @@ bool open_file_dialog(Curvidex_Session& s, const char* title, const std::string&
   std::string chosen;
   if (!gui::select_file(r, chosen)) return false;
   name = chosen;
-  std::string short_name, folder;
-  get_name_directory(chosen, short_name, folder);
+  std::string folder;
+  get_name_directory(chosen, s.p.state.files.current_file_short, folder);
   if (!folder.empty()) s.p.state.dirs.data_dir = folder;
   s.p.state.files.input_file_name = s.p.state.files.current_file_name = chosen;
   return true;
@@ -368,8 +368,7 @@ void plot_file_command(Curvidex_Session& s) {
   reinitialisation(s);
   File_Names& f = s.p.state.files;
   if (!open_file_dialog(s, "Select a file:", "Curvidex graphic file|*.cgf", f.plot_file_name)) return;
-  std::string short_name, folder;
-  get_name_directory(f.plot_file_name, short_name, folder);
+  const std::string short_name = f.current_file_short;
   s.p.state.command.format_code = -1;
   if (s.p.state.dirs.log_enabled) {
     write_log_file(s.p, " ");
@@ -447,14 +446,14 @@ void text_colour_command(Curvidex_Session& s) {
              "> Select (hkl) indices color: "}}};
   const Colour& c = colours.at(Code);
   int& colour = s.settings.*(c.field);
-  int chosen = 0;
-  if (!gui::select_colour(colour, chosen)) {
+  int chosen_colour = 0;
+  if (!gui::select_colour(colour, chosen_colour)) {
     log_line(s, c.cancel_log);
     return;
   }
-  colour = chosen;
+  colour = chosen_colour;
   char value[16];
-  std::snprintf(value, sizeof value, "%9d", chosen);
+  std::snprintf(value, sizeof value, "%9d", chosen_colour);
   if (Code == 808 && s.routines.modules.dessin) s.routines.modules.dessin(s.p, "plot");
   if (s.p.state.dirs.log_enabled) write_log_file(s.p, std::string(c.chosen_log) + value);
   if (Code != 808 && s.routines.modules.dessin) s.routines.modules.dessin(s.p, "plot");
@@ -481,16 +480,16 @@ void text_font_command(Curvidex_Session& s) {
       {820, {"Select a font for (hkl) indices: ", &Plot_Settings_Type::hkl_font, " > Select (hkl) indices font: "}}};
   const Font& f = fonts.at(Code);
   Text_Font& font = s.settings.*(f.field);
-  gui::FontChoice choice;
-  choice.face = font.typeface;
-  choice.points = font.size;
-  choice.style = (font.bold ? 1 : 0) | (font.italic ? 2 : 0) | (font.underline ? 4 : 0);
-  if (!gui::select_font(choice)) return;
-  font.typeface = choice.face;
-  font.size = choice.points;
-  font.bold = (choice.style & 1) != 0;
-  font.italic = (choice.style & 2) != 0;
-  font.underline = (choice.style & 4) != 0;
+  gui::FontChoice chosen_font;
+  chosen_font.face = font.typeface;
+  chosen_font.points = font.size;
+  chosen_font.style = (font.bold ? 1 : 0) | (font.italic ? 2 : 0) | (font.underline ? 4 : 0);
+  if (!gui::select_font(chosen_font)) return;
+  font.typeface = chosen_font.face;
+  font.size = chosen_font.points;
+  font.bold = (chosen_font.style & 1) != 0;
+  font.italic = (chosen_font.style & 2) != 0;
+  font.underline = (chosen_font.style & 4) != 0;
   if (Code == 815) s.p.state.drawing.fonts_chosen = true;
   if (f.log && s.p.state.dirs.log_enabled) write_log_file(s.p, std::string(f.log) + font.typeface);
   if (s.routines.modules.dessin) s.routines.modules.dessin(s.p, "plot");

@@ -669,9 +669,9 @@ void open_session_file(Curvidex_Session& s) {
   Plot_Session_File session_file;
   session_file.view = kept().view;
   fonts_to_view(session_file.view);
-  std::string failed, warning;
-  if (!lecture_fichier_cvx(name, p.dims.Max_Patterns, session_file, failed, warning)) {
-    curvidex_box("Curvidex message: ", "! Error reading the " + name + " file: " + failed + " !");
+  std::string error_line, warning;
+  if (!lecture_fichier_cvx(name, p.dims.Max_Patterns, session_file, error_line, warning)) {
+    curvidex_box("Curvidex message: ", "! Error reading the " + name + " file: " + error_line + " !");
     return;
   }
   if (!warning.empty()) curvidex_box("Curvidex warning: ", warning);
