@@ -385,4 +385,33 @@ TEST_F(CurvidexFileMenu, PowderCifFromTheMenuShowsItsBrowsingButtons) {
   EXPECT_EQ(last_plot_counts().front(), 3);
 }
 
+// Open raw data file (102) with every scan of a Socabim file (code 56)
+// enables "save UXD file as single scans" (123): each scan its own file,
+// the second one's counts 900 and 300 with sigma sqrt(900) = 30 and
+// sqrt(300) = 17.32051.
+TEST_F(CurvidexFileMenu, ScansOfAMultiScanFileSavedOneByOne) {
+  korv::test::write_file((job() / "two.uxd").string(), "_START=10\n_STEPSIZE=0.5\n_STEPTIME=1\n_COUNTS\n100 400\n;\n"
+                                                       "_START=10\n_STEPSIZE=0.5\n_STEPTIME=3\n_COUNTS\n900 300\n");
+  ASSERT_EQ(curvidex("menu 102\nselect 3 6\nbutton 4\nfile " + (job() / "two.uxd").string() +
+                     "\nbutton 3\nbutton 3\nmenu 123\nanswer ok\nmenu 16385\nanswer yes\n"),
+            0)
+      << out();
+  const std::string l = log();
+  EXPECT_EQ(l.find("script line"), std::string::npos) << l;
+  EXPECT_EQ(l.find("menu 123 (disabled)"), std::string::npos) << l;
+  EXPECT_NE(l.find("2 individual scan files have been created"), std::string::npos) << l;
+  std::vector<std::vector<double>> rows;
+  for (const std::string& line : korv::test::read_lines((job() / "two_s2.dat").string())) {
+    std::istringstream in(line);
+    double x = 0, y = 0, sigma = 0;
+    if (line.find('!') == std::string::npos && in >> x >> y >> sigma) rows.push_back({x, y, sigma});
+  }
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_NEAR(rows[0][0], 10.0, 1e-5);
+  EXPECT_NEAR(rows[0][1], 900.0, 1e-3);
+  EXPECT_NEAR(rows[0][2], 30.0, 1e-4);
+  EXPECT_NEAR(rows[1][0], 10.5, 1e-5);
+  EXPECT_NEAR(rows[1][2], std::sqrt(300.0), 1e-4);
+}
+
 }  // namespace curvidex_classic_file_menu_session_test

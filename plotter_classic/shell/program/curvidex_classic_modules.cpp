@@ -632,6 +632,11 @@ void open_data_file(Curvidex_Session& s, bool raw) {
     p.state.modes.nb_selected_sections = 7;
   }
   after_load(p);
+  // The scans of a multi-scan file may be saved one by one.
+  if (raw && (code == 56 || code == 58)) {
+    p.window.menu_item_state[123] = 0;
+    apply_menu_states(p, p.window.main_window);
+  }
 }
 
 // 110: the files of a buffer file, all of the chosen pattern format.
