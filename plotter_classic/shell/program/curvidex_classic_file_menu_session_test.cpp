@@ -329,6 +329,13 @@ TEST_F(CurvidexFileMenu, PlotFileSavedThenOpened) {
     EXPECT_NEAR(curves[0][i].first, counts[i].first, 1e-4);
     EXPECT_NEAR(curves[0][i].second, counts[i].second, 1e-3);
   }
+  // Without its end line the file is refused, named by its bare name.
+  lines.pop_back();
+  ASSERT_EQ(lines.back().rfind("#", 0), std::string::npos);  // the last data line is left
+  korv::test::write_lines((job() / "cut.cgf").string(), lines);
+  ASSERT_EQ(curvidex("menu 112\nfile " + (job() / "cut.cgf").string() + "\nanswer ok\nmenu 16385\nanswer yes\n"), 0)
+      << out();
+  EXPECT_NE(log().find("text=\"! Error reading the cut.cgf file ! \""), std::string::npos) << log();
 }
 
 // Cancel display of peak/background points (419) drops the list of a
