@@ -640,12 +640,14 @@ TEST_F(GuiQt, QuickViewZoomedByTheMouse) {
   // Columns of the frame (the white area) where the calculated curve rises
   // into the top quarter.
   const QRgb calculated = qt_test_rgb(Plot_Preferences.Ycalc_Colour);
+  int frame_width = 0;
   auto high_columns = [&](const QImage& im) {
     int left = im.width(), right = -1, top = im.height(), bottom = -1;
     for (int y = 0; y < im.height(); ++y)
       for (int x = 0; x < im.width(); ++x)
         if ((im.pixel(x, y) & 0xffffff) == 0xffffff)
           left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+    frame_width = right - left + 1;
     int n = 0;
     for (int x = left; x <= right; ++x)
       for (int y = top; y < top + (bottom - top) / 4; ++y)
@@ -665,11 +667,15 @@ TEST_F(GuiQt, QuickViewZoomedByTheMouse) {
   EXPECT_NEAR(q.drawn_xmax, 42.0f, 0.01f);
   const QImage zoomed = picture("_zoomed.png");
   ASSERT_FALSE(zoomed.isNull());
+  // The window keeps its width as the status texts change.
+  EXPECT_EQ(zoomed.width(), whole.width());
   // Only the two strongest peaks (near 39 and 40 degrees, about 0.3
   // degrees wide) reach the top quarter: a column or two each of the whole
-  // file's frame (165 degrees), tens of columns of the frame of 4 degrees.
+  // file's frame (165 degrees), a fourteenth of the frame of 4 degrees
+  // (40 columns of a frame of 580).
   EXPECT_LE(high_columns(whole), 10);
-  EXPECT_GE(high_columns(zoomed), 40);
+  const int zoomed_high = high_columns(zoomed);
+  EXPECT_GE(zoomed_high * 14, frame_width) << zoomed_high << " of " << frame_width;
   gui::close_child_window(q.qv_window);
   ihand_winqvprf(gui::Message{});
   Quick_View = Quick_View_Type{};

@@ -1250,6 +1250,9 @@ void on_change(const WindowRecord& w, Change c, int detail) {
       for (int width : w.status.widths) {
         auto* l = new QLabel(bar);
         l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        // A long text is cut at its part, never widening the window.
+        l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        l->setMinimumWidth(1);
         bar->addWidget(l, width > 0 ? width : 1);
         qw.status.push_back(l);
       }
