@@ -43,9 +43,11 @@ gui::LineStyle line_style(int style) {
 // (a vertical run), so a pattern of many more points than columns draws the
 // same pixels with at most three segments a column.  In a solid pen the
 // segments go into one polyline, joined inside each column by steps along
-// the vertical run and by a sub-pixel step to the column's last point, which
-// light no pixel of their own; a dashed or dotted pen draws each segment
-// alone (its pattern restarts at every segment).
+// its vertical run, which light no pixel of their own: the column is the
+// kit's device pixel (x times the width, rounded to float, as the kit does),
+// so the line on from the column's last point may start at its first x.  A
+// dashed or dotted pen draws each segment alone (its pattern restarts at
+// every segment).
 struct Column_Line {
   const Plot_Canvas* canvas = nullptr;
   std::vector<float>* xs = nullptr;  // the polyline of a solid pen so far
@@ -61,8 +63,9 @@ struct Column_Line {
     xs->push_back(px), ys->push_back(py);
   }
   // The open column's vertical run.  A solid polyline ends at (col_x, e),
-  // lo <= e <= hi: it runs to the nearer end of the span, then to the other
-  // one, and (back) to the last point when there follows one.
+  // lo <= e <= hi: it runs to one end of the span, then to the other one
+  // and, when a point follows, to the last point's height: the order that
+  // ends on it, else the one that goes back the least.
   void vertical_run(bool back) {
     if (!started) return;
     if (!solid) {
@@ -70,9 +73,10 @@ struct Column_Line {
       return;
     }
     const float e = ys->back();
-    const bool low_first = back ? (e - lo) + (hi - y) <= (hi - e) + (y - lo) : e - lo <= hi - e;
+    bool low_first = e - lo <= hi - e;
+    if (back) low_first = y == hi || (y != lo && (e - lo) + (hi - y) <= (hi - e) + (y - lo));
     add(col_x, low_first ? lo : hi), add(col_x, low_first ? hi : lo);
-    if (back) add(col_x, y), add(x, y);
+    if (back) add(col_x, y);
   }
   // Draws the polyline kept so far.
   void emit() {
