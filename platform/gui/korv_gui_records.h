@@ -157,6 +157,9 @@ struct TextView {
   int keep_lines = 0;
   std::string font_face;
   int font_points = 0;
+  // The line (1-based) shown at the top and the caret's line and column
+  // after text_scroll_to.
+  int scroll_line = 1, scroll_column = 1;
 };
 
 // Dialogs (korv_gui_dialog.h): a record of controls, built in code or read
@@ -472,6 +475,12 @@ struct Backend {
   // Text inserted at 0-based position pos0 (the record already holds the new text).
   std::function<void(const WindowRecord&, int pos0, const std::string&)> text_insert;
   std::function<void(const WindowRecord&)> text_scroll_end;
+  // The text view shows its scroll_line at the top, the caret at scroll_column.
+  std::function<void(const WindowRecord&)> text_scroll_to;
+  // The window comes to the front with the focus; the window asks for the
+  // user's attention (its title or task-bar entry flashes).
+  std::function<void(const WindowRecord&)> raise;
+  std::function<void(const WindowRecord&)> alert;
   // Delivers what the screen has to the queue.  timeout_ms < 0 blocks until
   // at least one message was posted; 0 only takes what is pending.  Returns
   // false when no message can ever come again (end of a script).

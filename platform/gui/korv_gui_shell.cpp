@@ -1,5 +1,6 @@
 #include "korv_gui_shell.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "korv_gui_toolbar.h"
@@ -108,6 +109,20 @@ bool set_window_title(int window, std::string_view title) {
   if (!w) return false;
   w->title = std::string(title);
   notify(*w, Change::Title);
+  return true;
+}
+
+bool window_to_front(int window) {
+  WindowRecord* w = need_window(window);
+  if (!w) return false;
+  if (gui_backend().raise) gui_backend().raise(*w);
+  return true;
+}
+
+bool window_flash(int window) {
+  WindowRecord* w = need_window(window);
+  if (!w) return false;
+  if (gui_backend().alert) gui_backend().alert(*w);
   return true;
 }
 
@@ -284,6 +299,27 @@ bool text_scroll_end(int window) {
   WindowRecord* w = need_text(window);
   if (!w) return false;
   if (gui_backend().text_scroll_end) gui_backend().text_scroll_end(*w);
+  return true;
+}
+
+bool text_scroll_to(int window, int line, int column) {
+  WindowRecord* w = need_text(window);
+  if (!w) return false;
+  const std::string& t = w->text.text;
+  const int lines = static_cast<int>(std::count(t.begin(), t.end(), '\n')) + (t.empty() || t.back() == '\n' ? 0 : 1);
+  w->text.scroll_line = std::clamp(line, 1, std::max(1, lines));
+  // The length of that line bounds the column.
+  size_t start = 0;
+  for (int i = 1; i < w->text.scroll_line && start != std::string::npos; ++i) {
+    start = t.find('\n', start);
+    if (start != std::string::npos) ++start;
+  }
+  size_t end = start == std::string::npos ? start : t.find('\n', start);
+  if (start == std::string::npos) start = end = t.size();
+  if (end == std::string::npos) end = t.size();
+  if (end > start && t[end - 1] == '\r') --end;
+  w->text.scroll_column = std::clamp(column, 1, static_cast<int>(end - start) + 1);
+  if (gui_backend().text_scroll_to) gui_backend().text_scroll_to(*w);
   return true;
 }
 
