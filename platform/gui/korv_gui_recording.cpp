@@ -1187,6 +1187,9 @@ Backend recording_backend(std::string_view script) {
   };
   be.raise = [](const WindowRecord& w) { out("window " + std::to_string(w.id) + " front"); };
   be.alert = [](const WindowRecord& w) { out("window " + std::to_string(w.id) + " flash"); };
+  be.cursor = [](const WindowRecord& w) {
+    out("window " + std::to_string(w.id) + " cursor " + (w.cursor == CursorShape::Cross ? "cross" : "arrow"));
+  };
   be.pump = pump;
   be.pause = [](int ms) { out("pause " + std::to_string(ms)); };
   be.timer_start = [](int n, int ms) { out("timer " + std::to_string(n) + " start " + std::to_string(ms)); };

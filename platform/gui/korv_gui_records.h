@@ -356,6 +356,9 @@ struct Image {
   int at(int x, int y) const { return pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)]; }
 };
 
+// The mouse pointer over a window's client area.
+enum class CursorShape : int { Arrow = 0, Cross = 1 };
+
 enum class WindowKind : int { Main = 0, Child = 1, Pane = 2, MessageBox = 3, FileDialog = 4, Dialog = 5, Choice = 6 };
 
 // A colour or font selection (korv_gui_services.h): a modal window of kind
@@ -408,6 +411,7 @@ struct WindowRecord {
   // the text differs from it.
   std::string editor_path;
   bool editor_modified = false;
+  CursorShape cursor = CursorShape::Arrow;
 };
 
 // A plain-text print: pages of lines, each headed.
@@ -481,6 +485,8 @@ struct Backend {
   // user's attention (its title or task-bar entry flashes).
   std::function<void(const WindowRecord&)> raise;
   std::function<void(const WindowRecord&)> alert;
+  // The window's cursor changed.
+  std::function<void(const WindowRecord&)> cursor;
   // Delivers what the screen has to the queue.  timeout_ms < 0 blocks until
   // at least one message was posted; 0 only takes what is pending.  Returns
   // false when no message can ever come again (end of a script).

@@ -126,6 +126,15 @@ bool window_flash(int window) {
   return true;
 }
 
+bool window_cursor(int window, CursorShape shape) {
+  WindowRecord* w = need_window(window);
+  if (!w) return false;
+  if (w->cursor == shape) return true;
+  w->cursor = shape;
+  if (gui_backend().cursor) gui_backend().cursor(*w);
+  return true;
+}
+
 bool set_window_geometry(int window, int x, int y, int width, int height) {
   WindowRecord* w = need_window(window);
   if (!w || width <= 0 || height <= 0) return false;

@@ -46,6 +46,8 @@ bool window_to_front(int window);
 // Asks for the user's attention to a window: its title or task-bar entry
 // flashes until it is looked at.
 bool window_flash(int window);
+// The pointer shape over the window's client area (the arrow at first).
+bool window_cursor(int window, CursorShape shape);
 
 // Graphics units of a window's client area: (x1, y1) at the bottom-left
 // corner, (x2, y2) at the top-right; mouse messages carry the pointer in them.

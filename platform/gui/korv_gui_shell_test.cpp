@@ -217,16 +217,25 @@ TEST_F(GuiShell, TextViewScrollsToALineAndColumn) {
   EXPECT_EQ(find_window(view)->text.scroll_line, 1);
 }
 
-TEST_F(GuiShell, WindowToTheFrontAndFlashed) {
+TEST_F(GuiShell, WindowToTheFrontFlashedAndItsCursor) {
   open_main_window(WindowLayout{});
   const int child = open_child_window(WindowLayout{"info", 10, 10, 200, 100, 0});
   EXPECT_TRUE(window_to_front(child));
   EXPECT_TRUE(window_flash(child));
+  // The cursor: told to the screen when it changes.
+  EXPECT_EQ(find_window(0)->cursor, CursorShape::Arrow);
+  EXPECT_TRUE(window_cursor(0, CursorShape::Cross));
+  EXPECT_TRUE(window_cursor(0, CursorShape::Cross));
+  EXPECT_EQ(find_window(0)->cursor, CursorShape::Cross);
+  EXPECT_TRUE(window_cursor(0, CursorShape::Arrow));
+  EXPECT_FALSE(window_cursor(77, CursorShape::Cross));
   EXPECT_FALSE(window_to_front(77));
   EXPECT_FALSE(window_flash(77));
   const std::string log = recording_log();
   const std::string id = std::to_string(child);
-  EXPECT_NE(log.find("window " + id + " front\nwindow " + id + " flash\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("window " + id + " front\nwindow " + id + " flash\nwindow 0 cursor cross\nwindow 0 cursor arrow\n"),
+            std::string::npos)
+      << log;
   EXPECT_EQ(log.find("window 77"), std::string::npos);
 }
 

@@ -929,6 +929,11 @@ void dessin(curvidex_params& p, const Plot_Settings_Type& s, const Plot_Canvas& 
     plot_patterns(p, s, c);
     gui::drawing_record_end(c.window);
   }
+  // The cross in the point-picking modes, else (zooming) the arrow.
+  const Mode_State& m = p.state.modes;
+  const bool picking = m.background_mode || m.points_mode || m.integration_mode || m.mouse_fit_mode ||
+                       m.add_peaks_mode || m.remove_peaks_mode;
+  if (c.bitmap == 0) gui::window_cursor(c.window, picking ? gui::CursorShape::Cross : gui::CursorShape::Arrow);
   if (hooks.register_mouse) hooks.register_mouse(p);
 }
 

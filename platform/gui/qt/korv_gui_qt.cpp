@@ -1506,6 +1506,12 @@ Backend qt_backend() {
     if (it == qs().windows.end() || !it->second.frame) return;
     QApplication::alert(it->second.frame->window());
   };
+  b.cursor = [](const WindowRecord& w) {
+    auto it = qs().windows.find(w.id);
+    if (it == qs().windows.end()) return;
+    QWidget* at = it->second.client ? it->second.client : it->second.frame;
+    if (at) at->setCursor(w.cursor == CursorShape::Cross ? Qt::CrossCursor : Qt::ArrowCursor);
+  };
   b.pump = pump;
   b.serve = [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
   b.pause = pause;

@@ -163,6 +163,21 @@ TEST_F(GuiQt, ChildWindowWithATextView) {
   EXPECT_EQ(te->textCursor().positionInBlock(), 3);
   EXPECT_TRUE(window_to_front(child));
   EXPECT_TRUE(window_flash(child));
+  // The main window's client takes the cross, and the arrow again.
+  QWidget* main_frame = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->windowTitle() == "main" && w->isVisible()) main_frame = w;
+  ASSERT_NE(main_frame, nullptr);
+  auto crosses = [main_frame] {
+    int n = main_frame->cursor().shape() == Qt::CrossCursor;
+    for (QWidget* w : main_frame->findChildren<QWidget*>()) n += w->cursor().shape() == Qt::CrossCursor;
+    return n;
+  };
+  EXPECT_EQ(crosses(), 0);
+  EXPECT_TRUE(window_cursor(0, CursorShape::Cross));
+  EXPECT_EQ(crosses(), 1);
+  EXPECT_TRUE(window_cursor(0, CursorShape::Arrow));
+  EXPECT_EQ(crosses(), 0);
   frame->close();  // a close request of the child, not of the main window
   Message m = next_input();
   EXPECT_EQ(m.kind, MessageKind::CloseRequest);
