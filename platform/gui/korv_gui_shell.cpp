@@ -112,19 +112,19 @@ bool set_window_title(int window, std::string_view title) {
   return true;
 }
 
-bool window_to_front(int window) {
-  WindowRecord* w = need_window(window);
+namespace {
+
+// Hands a window (false when there is none) to a backend operation, if any.
+bool tell(const WindowRecord* w, const std::function<void(const WindowRecord&)>& operation) {
   if (!w) return false;
-  if (gui_backend().raise) gui_backend().raise(*w);
+  if (operation) operation(*w);
   return true;
 }
 
-bool window_flash(int window) {
-  WindowRecord* w = need_window(window);
-  if (!w) return false;
-  if (gui_backend().alert) gui_backend().alert(*w);
-  return true;
-}
+}  // namespace
+
+bool window_to_front(int window) { return tell(need_window(window), gui_backend().raise); }
+bool window_flash(int window) { return tell(need_window(window), gui_backend().alert); }
 
 bool window_cursor(int window, CursorShape shape) {
   WindowRecord* w = need_window(window);
@@ -304,12 +304,7 @@ bool text_set_read_only(int window, bool read_only) {
   return true;
 }
 
-bool text_scroll_end(int window) {
-  WindowRecord* w = need_text(window);
-  if (!w) return false;
-  if (gui_backend().text_scroll_end) gui_backend().text_scroll_end(*w);
-  return true;
-}
+bool text_scroll_end(int window) { return tell(need_text(window), gui_backend().text_scroll_end); }
 
 bool text_scroll_to(int window, int line, int column) {
   WindowRecord* w = need_text(window);

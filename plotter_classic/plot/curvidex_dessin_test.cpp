@@ -52,21 +52,26 @@ void compare_bitmaps(int a, int b, int& lit, int& differ) {
   for (size_t i = 0; i < ia.pixels.size(); ++i) lit += ib.pixels[i] == red, differ += ia.pixels[i] != ib.pixels[i];
 }
 
-// A noisy pattern of many more points than pixel columns, drawn reduced to
-// the columns, lights exactly the pixels of every segment drawn one by one.
-TEST_F(CurvidexRedraw, ReducedLineDrawsTheSamePixels) {
-  curvidex_params p = small_state(2, 60000);
-  Plot_Settings_Type s;
+// Pattern 1 of p: 60,000 noisy points, zoomed so that some points lie
+// outside the frame on both axes.
+void noisy_zoomed_pattern(curvidex_params& p) {
   std::vector<float> x, y;
   for (int j = 0; j < 60000; ++j) {
     x.push_back(10.0f + 0.002f * j);
     y.push_back(100.0f + 80.0f * std::sin(0.01f * j) + 30.0f * std::sin(2.3f * j));
   }
   put_pattern(p, 1, x, y);
-  // Zoomed so that some points lie outside the frame on both axes.
   p.state.view.zoom_range_set = true;
   p.state.view.view_x_min = 30.0f, p.state.view.view_x_max = 120.0f;
   p.state.view.view_y_min = 40.0f, p.state.view.view_y_max = 190.0f;
+}
+
+// A noisy pattern of many more points than pixel columns, drawn reduced to
+// the columns, lights exactly the pixels of every segment drawn one by one.
+TEST_F(CurvidexRedraw, ReducedLineDrawsTheSamePixels) {
+  curvidex_params p = small_state(2, 60000);
+  Plot_Settings_Type s;
+  noisy_zoomed_pattern(p);
   ASSERT_TRUE(prepare_redraw(p, s));
   const int a = gui::bitmap_create(800, 600), b = gui::bitmap_create(800, 600);
   const Plot_Canvas ca{0, a, 800, 600};
@@ -108,20 +113,12 @@ TEST_F(CurvidexRedraw, RecordedReducedLineDrawsTheSamePixels) {
     SCOPED_TRACE(t.name);
     curvidex_params p = small_state(2, 60000);
     Plot_Settings_Type s;
-    std::vector<float> x, y;
-    for (int j = 0; j < 60000; ++j) {
-      x.push_back(10.0f + 0.002f * j);
-      y.push_back(100.0f + 80.0f * std::sin(0.01f * j) + 30.0f * std::sin(2.3f * j));
-    }
-    put_pattern(p, 1, x, y);
+    noisy_zoomed_pattern(p);
     p.store.pattern_features(1).pen_width = t.width;
     p.state.drawing.nb_excluded_regions = t.region ? 2 : 0;
     p.state.drawing.plot_in_excluded_regions = true;
     p.store.angle_min_zone_exclue(1) = 50.0f, p.store.angle_max_zone_exclue(1) = 70.0031f;
     p.store.angle_min_zone_exclue(2) = 90.0007f, p.store.angle_max_zone_exclue(2) = 90.5f;
-    p.state.view.zoom_range_set = true;
-    p.state.view.view_x_min = 30.0f, p.state.view.view_x_max = 120.0f;
-    p.state.view.view_y_min = 40.0f, p.state.view.view_y_max = 190.0f;
     ASSERT_TRUE(prepare_redraw(p, s));
     ASSERT_TRUE(gui::draw_select_window(0));
     ASSERT_TRUE(gui::draw_clear(gui::colour_white));
