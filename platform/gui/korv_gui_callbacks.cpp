@@ -140,12 +140,18 @@ struct PortionOp {
   std::string text;
   int font = 0;  // a font_new handle; 0: the height y2 in portions
   TextJustify justify = TextJustify::Left;
-  std::vector<float> xs, ys;  // Polygon: the corners (Markers: a circle at x1, y1 of radius x2)
+  // Polygon and polyline: count points from first on in the drawing's
+  // point store (Markers: a circle at x1, y1 of radius x2).
+  size_t first = 0;
+  int count = 0;
 };
 
+// The record of a window; the points of its polygons and polylines in one
+// store that only grows, so that recording a redraw again allocates nothing.
 struct Drawing {
   bool recording = false;
   std::vector<PortionOp> ops;
+  std::vector<float> xs, ys;
 };
 
 struct Facade {
@@ -221,7 +227,8 @@ void text_setup(int font, float height) {
   draw_text_angle(f->escapement);
 }
 
-bool draw_op(int window, const PortionOp& op) {
+// One record drawn; xs, ys the points of a polygon or polyline.
+bool draw_op(int window, const PortionOp& op, std::span<const float> xs, std::span<const float> ys) {
   if (!select_portions(window)) return false;
   draw_colour(op.colour);
   draw_line_style(op.line, op.width);
@@ -238,17 +245,26 @@ bool draw_op(int window, const PortionOp& op) {
       return ok;
     }
     case DrawKind::Markers: return draw_circle(op.x1, op.y1, op.x2);
-    case DrawKind::Polygon: return draw_polygon(op.xs, op.ys);
-    default: return draw_line(op.x1, op.y1, op.x2, op.y2);
+    case DrawKind::Polygon: return draw_polygon(xs, ys);
+    default:
+      if (op.count > 0) return draw_polyline(xs, ys);
+      return draw_line(op.x1, op.y1, op.x2, op.y2);
   }
 }
 
-bool portion(int window, PortionOp op) {
+bool portion(int window, PortionOp op, std::span<const float> xs = {}, std::span<const float> ys = {}) {
   Facade& f = facade();
   op.colour = f.colour, op.line = f.line, op.width = f.width, op.fill = f.fill;
+  op.count = static_cast<int>(xs.size());
   auto it = f.drawings.find(window);
-  if (f.bitmap == 0 && !hardcopy_active() && it != f.drawings.end() && it->second.recording) it->second.ops.push_back(op);
-  return draw_op(window, op);
+  if (f.bitmap == 0 && !hardcopy_active() && it != f.drawings.end() && it->second.recording) {
+    Drawing& d = it->second;
+    op.first = d.xs.size();
+    d.xs.insert(d.xs.end(), xs.begin(), xs.end());
+    d.ys.insert(d.ys.end(), ys.begin(), ys.end());
+    d.ops.push_back(op);
+  }
+  return draw_op(window, op, xs, ys);
 }
 
 float portion_x(const WindowRecord& w, int x) { return w.width > 0 ? static_cast<float>(x) / w.width : 0.0f; }
@@ -477,6 +493,7 @@ bool drawing_record_begin(int window) {
   if (!find_window(window)) return false;
   Drawing& d = facade().drawings[window];
   d.ops.clear();
+  d.xs.clear(), d.ys.clear();
   d.recording = true;
   return true;
 }
@@ -497,7 +514,11 @@ bool drawing_record_end(int window) {
 bool drawing_repaint(int window) {
   auto it = facade().drawings.find(window);
   if (it == facade().drawings.end() || !find_window(window)) return false;
-  for (const PortionOp& op : it->second.ops) draw_op(window, op);
+  const Drawing& d = it->second;
+  for (const PortionOp& op : d.ops) {
+    const size_t n = static_cast<size_t>(op.count);
+    draw_op(window, op, std::span<const float>(d.xs.data() + op.first, n), std::span<const float>(d.ys.data() + op.first, n));
+  }
   return true;
 }
 
@@ -534,9 +555,14 @@ bool portion_polygon(int window, std::span<const float> x, std::span<const float
   if (x.size() != y.size() || x.size() < 3) return false;
   PortionOp op;
   op.kind = DrawKind::Polygon;
-  op.xs.assign(x.begin(), x.end());
-  op.ys.assign(y.begin(), y.end());
-  return portion(window, op);
+  return portion(window, op, x, y);
+}
+
+bool portion_polyline(int window, std::span<const float> x, std::span<const float> y) {
+  if (x.size() != y.size() || x.size() < 2) return false;
+  PortionOp op;
+  op.kind = DrawKind::Polyline;
+  return portion(window, op, x, y);
 }
 
 bool portion_text(int window, float x, float y, std::string_view text, float height) {

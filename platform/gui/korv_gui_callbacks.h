@@ -187,6 +187,10 @@ bool portion_text(int window, float x, float y, std::string_view text, float hei
 // corners (at least 3), filled or outlined alike.
 bool portion_circle(int window, float cx, float cy, float r);
 bool portion_polygon(int window, std::span<const float> x, std::span<const float> y);
+// A polyline through x.size() points (at least 2), kept as one record: in a
+// solid pen the pixels of its segments drawn one by one with portion_line;
+// a dashed or dotted pen runs on across the joints.
+bool portion_polyline(int window, std::span<const float> x, std::span<const float> y);
 // Where later portion_text calls place their text: left of x (the start),
 // centred on x, or ending at x.
 void portion_justify(TextJustify justify);

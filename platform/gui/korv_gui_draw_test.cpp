@@ -122,6 +122,31 @@ TEST_F(GuiDraw, DegenerateUnitsAreRefusedAndTheOldOnesKept) {
   EXPECT_NEAR(p.y, 35, 1e-4);
 }
 
+// A thin vertical polyline going up and back down lights its column once
+// over its whole span; a filled box partly outside is clipped to the
+// target.  By hand on a 20 x 20 pixel target with y upwards: y 17.5 is row
+// 2, 7.5 row 12, 13.5 row 6; y 5.5 is row 14 and -20 lies below row 19.
+TEST_F(GuiDraw, VerticalRunsAndFilledBoxesLightTheirPixels) {
+  pixel_bitmap(20, 20);
+  draw_colour(colour_red);
+  draw_polyline(std::array<float, 3>{5.5f, 5.5f, 5.5f}, std::array<float, 3>{17.5f, 7.5f, 13.5f});
+  draw_colour(colour_blue);
+  draw_fill(FillMode::Solid);
+  draw_rectangle(-20, -20, 10.5f, 5.5f);
+  draw_fill(FillMode::Outline);
+  const Image im = image();
+  int red = 0, blue = 0, red_off = 0, blue_off = 0;
+  for (int y = 0; y < 20; ++y)
+    for (int x = 0; x < 20; ++x) {
+      if (im.at(x, y) == colour_red) ++red, red_off += x != 5 || y < 2 || y > 12;
+      if (im.at(x, y) == colour_blue) ++blue, blue_off += x > 10 || y < 14;
+    }
+  EXPECT_EQ(red, 11);
+  EXPECT_EQ(red_off, 0);
+  EXPECT_EQ(blue, 11 * 6);
+  EXPECT_EQ(blue_off, 0);
+}
+
 TEST_F(GuiDraw, TheSameXorRectangleDrawnTwiceRestoresTheBitmap) {
   struct Case {
     FillMode fill;

@@ -40,6 +40,19 @@ inline bool style_on(LineStyle s, int k) {
 template <class Plot>
 void raster_segment(Plot& plot, int x0, int y0, int x1, int y1, LineStyle style, int width, bool skip_first,
                     int& k, bool skip_last = false) {
+  if (x0 == x1 && width <= 1 && style == LineStyle::Solid) {
+    // A thin solid vertical run (most of a dense curve): the same pixels, row by row.
+    const int sy = y0 < y1 ? 1 : -1;
+    for (int y = y0;; y += sy) {
+      const bool last = y == y1;
+      if (!(y == y0 && skip_first) && !(skip_last && last)) {
+        plot(x0, y);
+        ++k;
+      }
+      if (last) break;
+    }
+    return;
+  }
   const int dx = std::abs(x1 - x0), sx = x0 < x1 ? 1 : -1;
   const int dy = -std::abs(y1 - y0), sy = y0 < y1 ? 1 : -1;
   int err = dx + dy;

@@ -1194,6 +1194,15 @@ Backend recording_backend(std::string_view script) {
     out("text " + std::to_string(w.id) + " insert " + std::to_string(pos0 + 1) + " " + quoted(t));
   };
   be.text_scroll_end = [](const WindowRecord& w) { out("text " + std::to_string(w.id) + " scroll-end"); };
+  be.text_scroll_to = [](const WindowRecord& w) {
+    out("text " + std::to_string(w.id) + " scroll-to " + std::to_string(w.text.scroll_line) + "," +
+        std::to_string(w.text.scroll_column));
+  };
+  be.raise = [](const WindowRecord& w) { out("window " + std::to_string(w.id) + " front"); };
+  be.alert = [](const WindowRecord& w) { out("window " + std::to_string(w.id) + " flash"); };
+  be.cursor = [](const WindowRecord& w) {
+    out("window " + std::to_string(w.id) + " cursor " + (w.cursor == CursorShape::Cross ? "cross" : "arrow"));
+  };
   be.pump = pump;
   be.pause = [](int ms) { out("pause " + std::to_string(ms)); };
   be.timer_start = [](int n, int ms) { out("timer " + std::to_string(n) + " start " + std::to_string(ms)); };

@@ -157,6 +157,9 @@ struct TextView {
   int keep_lines = 0;
   std::string font_face;
   int font_points = 0;
+  // The line (1-based) shown at the top and the caret's line and column
+  // after text_scroll_to.
+  int scroll_line = 1, scroll_column = 1;
 };
 
 // Dialogs (korv_gui_dialog.h): a record of controls, built in code or read
@@ -354,6 +357,9 @@ struct Image {
   int at(int x, int y) const { return pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)]; }
 };
 
+// The mouse pointer over a window's client area.
+enum class CursorShape : int { Arrow = 0, Cross = 1 };
+
 enum class WindowKind : int { Main = 0, Child = 1, Pane = 2, MessageBox = 3, FileDialog = 4, Dialog = 5, Choice = 6 };
 
 // A colour or font selection (korv_gui_services.h): a modal window of kind
@@ -406,6 +412,7 @@ struct WindowRecord {
   // the text differs from it.
   std::string editor_path;
   bool editor_modified = false;
+  CursorShape cursor = CursorShape::Arrow;
 };
 
 // A plain-text print: pages of lines, each headed.
@@ -473,6 +480,14 @@ struct Backend {
   // Text inserted at 0-based position pos0 (the record already holds the new text).
   std::function<void(const WindowRecord&, int pos0, const std::string&)> text_insert;
   std::function<void(const WindowRecord&)> text_scroll_end;
+  // The text view shows its scroll_line at the top, the caret at scroll_column.
+  std::function<void(const WindowRecord&)> text_scroll_to;
+  // The window comes to the front with the focus; the window asks for the
+  // user's attention (its title or task-bar entry flashes).
+  std::function<void(const WindowRecord&)> raise;
+  std::function<void(const WindowRecord&)> alert;
+  // The window's cursor changed.
+  std::function<void(const WindowRecord&)> cursor;
   // Delivers what the screen has to the queue.  timeout_ms < 0 blocks until
   // at least one message was posted; 0 only takes what is pending.  Returns
   // false when no message can ever come again (end of a script).

@@ -1,5 +1,6 @@
 #include "korv_gui_shell.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "korv_gui_toolbar.h"
@@ -108,6 +109,29 @@ bool set_window_title(int window, std::string_view title) {
   if (!w) return false;
   w->title = std::string(title);
   notify(*w, Change::Title);
+  return true;
+}
+
+namespace {
+
+// Hands a window (false when there is none) to a backend operation, if any.
+bool tell(const WindowRecord* w, const std::function<void(const WindowRecord&)>& operation) {
+  if (!w) return false;
+  if (operation) operation(*w);
+  return true;
+}
+
+}  // namespace
+
+bool window_to_front(int window) { return tell(need_window(window), gui_backend().raise); }
+bool window_flash(int window) { return tell(need_window(window), gui_backend().alert); }
+
+bool window_cursor(int window, CursorShape shape) {
+  WindowRecord* w = need_window(window);
+  if (!w) return false;
+  if (w->cursor == shape) return true;
+  w->cursor = shape;
+  if (gui_backend().cursor) gui_backend().cursor(*w);
   return true;
 }
 
@@ -280,10 +304,26 @@ bool text_set_read_only(int window, bool read_only) {
   return true;
 }
 
-bool text_scroll_end(int window) {
+bool text_scroll_end(int window) { return tell(need_text(window), gui_backend().text_scroll_end); }
+
+bool text_scroll_to(int window, int line, int column) {
   WindowRecord* w = need_text(window);
   if (!w) return false;
-  if (gui_backend().text_scroll_end) gui_backend().text_scroll_end(*w);
+  const std::string& t = w->text.text;
+  const int lines = static_cast<int>(std::count(t.begin(), t.end(), '\n')) + (t.empty() || t.back() == '\n' ? 0 : 1);
+  w->text.scroll_line = std::clamp(line, 1, std::max(1, lines));
+  // The length of that line bounds the column.
+  size_t start = 0;
+  for (int i = 1; i < w->text.scroll_line && start != std::string::npos; ++i) {
+    start = t.find('\n', start);
+    if (start != std::string::npos) ++start;
+  }
+  size_t end = start == std::string::npos ? start : t.find('\n', start);
+  if (start == std::string::npos) start = end = t.size();
+  if (end == std::string::npos) end = t.size();
+  if (end > start && t[end - 1] == '\r') --end;
+  w->text.scroll_column = std::clamp(column, 1, static_cast<int>(end - start) + 1);
+  if (gui_backend().text_scroll_to) gui_backend().text_scroll_to(*w);
   return true;
 }
 

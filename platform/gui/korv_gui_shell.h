@@ -41,6 +41,13 @@ int open_child_window(const WindowLayout& layout);
 bool close_child_window(int window);
 bool set_window_title(int window, std::string_view title);
 bool set_window_geometry(int window, int x, int y, int width, int height);
+// Brings a window (a pane: its window) to the front and gives it the focus.
+bool window_to_front(int window);
+// Asks for the user's attention to a window: its title or task-bar entry
+// flashes until it is looked at.
+bool window_flash(int window);
+// The pointer shape over the window's client area (the arrow at first).
+bool window_cursor(int window, CursorShape shape);
 
 // Graphics units of a window's client area: (x1, y1) at the bottom-left
 // corner, (x2, y2) at the top-right; mouse messages carry the pointer in them.
@@ -80,6 +87,9 @@ bool text_insert(int window, int position, std::string_view text);
 bool text_append(int window, std::string_view text);
 bool text_set_read_only(int window, bool read_only);
 bool text_scroll_end(int window);
+// Scrolls the view so that line (1-based; past the last line: the last one)
+// is the first shown, with the caret at column (1-based, within that line).
+bool text_scroll_to(int window, int line, int column = 1);
 std::string text_contents(int window);
 
 }  // namespace korv::gui

@@ -185,6 +185,60 @@ TEST_F(GuiShell, TextViewInsertAppendAndLength) {
   EXPECT_NE(log.find("text 1 scroll-end\n"), std::string::npos);
 }
 
+// Scrolling a view to a line: the line shown first and the caret's column,
+// both held inside the text (a line past the end shows the last one, a
+// column past a line's end stands after its last character).
+TEST_F(GuiShell, TextViewScrollsToALineAndColumn) {
+  open_main_window(WindowLayout{});
+  const int view = split_window(0, {1, 1})[0];
+  EXPECT_FALSE(text_scroll_to(view, 1));
+  EXPECT_EQ(info_error(), error_no_text_view);
+  ASSERT_TRUE(open_text_view(view));
+  ASSERT_TRUE(text_append(view, "alpha\r\nbeta\r\ngamma delta\r\n"));
+  struct Case {
+    int line, column, shown_line, shown_column;
+  } cases[] = {{2, 3, 2, 3}, {3, 1, 3, 1}, {9, 1, 3, 1}, {0, 5, 1, 5}, {1, 99, 1, 6}, {3, 99, 3, 12}, {2, 0, 2, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.line) + "," + std::to_string(c.column));
+    ASSERT_TRUE(text_scroll_to(view, c.line, c.column));
+    EXPECT_EQ(find_window(view)->text.scroll_line, c.shown_line);
+    EXPECT_EQ(find_window(view)->text.scroll_column, c.shown_column);
+    const std::string line = "text " + std::to_string(view) + " scroll-to " + std::to_string(c.shown_line) + "," +
+                             std::to_string(c.shown_column) + "\n";
+    EXPECT_NE(recording_log().find(line), std::string::npos);
+  }
+  // Without a line end after the last line it counts all the same.
+  ASSERT_TRUE(text_append(view, "last"));
+  ASSERT_TRUE(text_scroll_to(view, 9, 9));
+  EXPECT_EQ(find_window(view)->text.scroll_line, 4);
+  EXPECT_EQ(find_window(view)->text.scroll_column, 5);
+  // Opening the view again empties it and shows its top.
+  open_text_view(view);
+  EXPECT_EQ(find_window(view)->text.scroll_line, 1);
+}
+
+TEST_F(GuiShell, WindowToTheFrontFlashedAndItsCursor) {
+  open_main_window(WindowLayout{});
+  const int child = open_child_window(WindowLayout{"info", 10, 10, 200, 100, 0});
+  EXPECT_TRUE(window_to_front(child));
+  EXPECT_TRUE(window_flash(child));
+  // The cursor: told to the screen when it changes.
+  EXPECT_EQ(find_window(0)->cursor, CursorShape::Arrow);
+  EXPECT_TRUE(window_cursor(0, CursorShape::Cross));
+  EXPECT_TRUE(window_cursor(0, CursorShape::Cross));
+  EXPECT_EQ(find_window(0)->cursor, CursorShape::Cross);
+  EXPECT_TRUE(window_cursor(0, CursorShape::Arrow));
+  EXPECT_FALSE(window_cursor(77, CursorShape::Cross));
+  EXPECT_FALSE(window_to_front(77));
+  EXPECT_FALSE(window_flash(77));
+  const std::string log = recording_log();
+  const std::string id = std::to_string(child);
+  EXPECT_NE(log.find("window " + id + " front\nwindow " + id + " flash\nwindow 0 cursor cross\nwindow 0 cursor arrow\n"),
+            std::string::npos)
+      << log;
+  EXPECT_EQ(log.find("window 77"), std::string::npos);
+}
+
 TEST(GuiQuoted, EscapesControlCharacters) {
   EXPECT_EQ(quoted("a\"b\\c\r\n\t\x01"), "\"a\\\"b\\\\c\\r\\n\\t\\x01\"");
   EXPECT_EQ(quoted(""), "\"\"");

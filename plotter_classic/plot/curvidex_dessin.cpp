@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "curvidex_cvx_file.h"
 #include "curvidex_frame.h"
@@ -40,40 +41,93 @@ gui::LineStyle line_style(int style) {
 // A line through the visible points of a pattern, reduced to what the pixel
 // columns show: within one column only the lowest and highest point count
 // (a vertical run), so a pattern of many more points than columns draws the
-// same pixels with at most three segments a column.
+// same pixels with at most three segments a column.  In a solid pen the
+// segments go into one polyline, joined inside each column by steps along
+// its vertical run, which light no pixel of their own: the column is the
+// kit's device pixel (x times the width, rounded to float, as the kit does),
+// so the line on from the column's last point may start at its first x.  A
+// dashed or dotted pen draws each segment alone (its pattern restarts at
+// every segment).
 struct Column_Line {
   const Plot_Canvas* canvas = nullptr;
-  float columns = 1.0f;
+  std::vector<float>* xs = nullptr;  // the polyline of a solid pen so far
+  std::vector<float>* ys = nullptr;
+  bool solid = true;
   bool started = false;
   long column = 0;
-  float x = 0, y = 0;            // last point drawn to
+  float x = 0, y = 0;               // last point drawn to
   float col_x = 0, lo = 0, hi = 0;  // the open column's first x and its y span
 
-  void flush() {
-    if (started && hi > lo) gui::portion_line(canvas->window, col_x, lo, col_x, hi);
-    lo = hi = y;
+  void add(float px, float py) {
+    if (!xs->empty() && xs->back() == px && ys->back() == py) return;
+    xs->push_back(px), ys->push_back(py);
   }
-  void to(float px, float py) {
-    const long c = static_cast<long>(std::floor(px * columns + 1.0e-3f));  // the kit's pixel of px
+  // The open column's vertical run.  A solid polyline ends at (col_x, e),
+  // lo <= e <= hi: it runs to one end of the span, then to the other one
+  // and, when a point follows, to the last point's height: the order that
+  // ends on it, else the one that goes back the least.
+  void vertical_run(bool back) {
+    if (!started) return;
+    if (!solid) {
+      if (hi > lo) gui::portion_line(canvas->window, col_x, lo, col_x, hi);
+      return;
+    }
+    const float e = ys->back();
+    bool low_first = e - lo <= hi - e;
+    if (back) low_first = y == hi || (y != lo && (e - lo) + (hi - y) <= (hi - e) + (y - lo));
+    add(col_x, low_first ? lo : hi), add(col_x, low_first ? hi : lo);
+    if (back) add(col_x, y);
+  }
+  // Draws the polyline kept so far.
+  void emit() {
+    if (!solid) return;
+    if (xs->size() >= 2) gui::portion_polyline(canvas->window, *xs, *ys);
+    xs->clear(), ys->clear();
+  }
+  // The next point, in its pixel column c.
+  void to(float px, float py, long c) {
     if (!started) {
-      gui::portion_line(canvas->window, px, py, px, py);
+      if (solid) {
+        xs->push_back(px), ys->push_back(py);  // a dot: the first pixel
+        xs->push_back(px), ys->push_back(py);
+      } else {
+        gui::portion_line(canvas->window, px, py, px, py);
+      }
       started = true;
-      column = c, col_x = px, lo = hi = py;
     } else if (c == column) {
       lo = std::min(lo, py), hi = std::max(hi, py);
+      x = px, y = py;
+      return;
     } else {
-      flush();
-      gui::portion_line(canvas->window, x, y, px, py);
-      column = c, col_x = px, lo = hi = py;
+      vertical_run(true);
+      if (solid)
+        add(px, py);
+      else
+        gui::portion_line(canvas->window, x, y, px, py);
     }
+    column = c, col_x = px, lo = hi = py;
     x = px, y = py;
   }
-  // A pen change: the open column is finished in the old pen.
-  void pen_change() {
-    flush();
+  // The end of the line: the open column finished and drawn.
+  void finish() {
+    vertical_run(false);
+    lo = hi = y;
+    emit();
+  }
+  // A pen change, solid or not: the open column is finished in the old pen.
+  void pen_change(bool next_solid) {
+    vertical_run(false);
+    lo = hi = y;
+    emit();
+    solid = next_solid;
+    if (solid && started) add(x, y);
     col_x = x;
   }
 };
+
+// Four lanes of floats and their comparison masks.
+using vf4 = float __attribute__((vector_size(16)));
+using vi4 = int __attribute__((vector_size(16)));
 
 bool is_profile_with_difference(const Data_Kind_State& k) { return k.prf_file || k.jana_prf_file || k.rietan_pat_file; }
 
@@ -200,29 +254,93 @@ void gestion_parties_cachees(curvidex_params& p, const Plot_Settings_Type& s, co
 
 void draw_pattern_line(curvidex_params& p, const Plot_Settings_Type& s, const Plot_Canvas& c, int k,
                        const Pattern_Features_Type& f) {
-  const Plot_Redraw_State& r = p.plot;
+  Plot_Redraw_State& r = p.plot;
   const bool regions = p.state.drawing.nb_excluded_regions > 0;
   const int pen_width = std::max(1, f.pen_width);
   const gui::LineStyle style = line_style(f.style);
   const int excluded_colour = excluded_pen_colour(p, s, k, f.style != 4);
   gui::portion_pen(f.colour, style, pen_width);
+  r.vertex_x.clear(), r.vertex_y.clear();
   Column_Line line;
   line.canvas = &c;
-  line.columns = static_cast<float>(column_count(c));
+  line.xs = &r.vertex_x, line.ys = &r.vertex_y;
+  line.solid = style == gui::LineStyle::Solid;
+  const float columns = static_cast<float>(column_count(c));
   bool previous_excluded = false;
   int pen = f.colour;
   const bool record_diff = p.state.kind.prf_file || p.state.kind.jana_prf_file || (p.state.kind.rietan_pat_file && k == 3);
+  int first_drawn = 0, last_drawn = 0;
   const int n = std::min(p.store.nombre_de_points(k), p.store.X.rows());
   const Mapping map(r);
   const float* xs = &p.store.X(1, k);
   const float* ys = &p.store.Y(1, k);
-  for (int j = 1; j <= n; ++j) {
+  // The kit's pixel column of wx (its floor; inside the frame wx >= 0 truncates alike).
+  auto pixel_column = [columns](float wx) {
+    const float v = wx * columns + 1.0e-3f;
+    return v >= 0.0f ? static_cast<long>(v) : static_cast<long>(std::floor(v));
+  };
+  if (!regions && f.style != 4) {
+    // The common case, one pen: the column's span kept in registers, the
+    // line told only of a new column.
+    const float left = map.left, right = map.right, top = map.top, bottom = map.bottom;
+    const float x0 = map.x0, sx = map.sx, y0 = map.y0, sy = map.sy;
+    long column = 0;
+    float lo = 0, hi = 0, lx = 0, ly = 0;
+    bool started = false;
+    const vf4 vleft = {left, left, left, left}, vright = {right, right, right, right};
+    const vf4 vtop = {top, top, top, top}, vbottom = {bottom, bottom, bottom, bottom};
+    for (int i = 0; i < n;) {
+      // Four points inside the open column at once (the usual case when
+      // there are many more points than columns).
+      if (started && i + 4 <= n) {
+        vf4 x, y;
+        std::memcpy(&x, xs + i, sizeof x);
+        std::memcpy(&y, ys + i, sizeof y);
+        const vf4 wx = left + (x - x0) * sx;
+        vf4 wy = bottom - (y - y0) * sy;
+        const vi4 ok = (wx >= vleft) & (wx <= vright) & (wy == wy);
+        wy = wy < vtop ? vtop : (vbottom < wy ? vbottom : wy);
+        const vf4 v = wx * columns + 1.0e-3f;
+        const vi4 col = __builtin_convertvector(v, vi4);
+        const vi4 same = ok & (v >= 0.0f) & (col == static_cast<int>(column));
+        if (same[0] & same[1] & same[2] & same[3]) {
+          const float wlo = std::min(std::min(wy[0], wy[1]), std::min(wy[2], wy[3]));
+          const float whi = std::max(std::max(wy[0], wy[1]), std::max(wy[2], wy[3]));
+          lo = std::min(lo, wlo), hi = std::max(hi, whi);
+          lx = wx[3], ly = wy[3];
+          last_drawn = i + 4;
+          i += 4;
+          continue;
+        }
+      }
+      const int at = i++;
+      const float wx = left + (xs[at] - x0) * sx;
+      if (!(wx >= left && wx <= right)) continue;
+      float wy = bottom - (ys[at] - y0) * sy;
+      if (std::isnan(wy)) continue;
+      wy = wy < top ? top : bottom < wy ? bottom : wy;  // std::clamp, in registers
+      const long col = pixel_column(wx);
+      if (first_drawn == 0) first_drawn = at + 1;
+      last_drawn = at + 1;
+      if (started && col == column) {
+        lo = std::min(lo, wy), hi = std::max(hi, wy);
+        lx = wx, ly = wy;
+        continue;
+      }
+      line.lo = lo, line.hi = hi, line.x = lx, line.y = ly;
+      line.to(wx, wy, col);
+      started = true, column = col;
+      lo = hi = ly = wy, lx = wx;
+    }
+    line.lo = lo, line.hi = hi, line.x = lx, line.y = ly;
+  }
+  for (int j = 1; j <= n && (regions || f.style == 4); ++j) {
     if (regions) {
       const bool excluded = point_excluded(p, xs[j - 1]);
       if (!previous_excluded) {
         const int want = excluded ? excluded_colour : f.colour;
         if (want != pen) {
-          if (f.style != 4) line.pen_change();
+          if (f.style != 4) line.pen_change(excluded || style == gui::LineStyle::Solid);
           pen = want;
           gui::portion_pen(pen, excluded ? gui::LineStyle::Solid : style, excluded ? 1 : pen_width);
         }
@@ -233,15 +351,17 @@ void draw_pattern_line(curvidex_params& p, const Plot_Settings_Type& s, const Pl
     if (!map.visible(xs[j - 1], ys[j - 1], wx, wy)) continue;
     if (f.style == 4) {
       gui::portion_line(c.window, wx, r.frame_bottom, wx, wy);
-    } else {
-      line.to(wx, wy);
-      if (record_diff) {
-        if (p.plot.diff_first_point == 0) p.plot.diff_first_point = j;
-        p.plot.diff_last_point = j;
-      }
+      continue;
     }
+    line.to(wx, wy, pixel_column(wx));
+    if (first_drawn == 0) first_drawn = j;
+    last_drawn = j;
   }
-  if (f.style != 4) line.flush();
+  if (f.style != 4) line.finish();
+  if (record_diff && first_drawn != 0) {
+    if (r.diff_first_point == 0) r.diff_first_point = first_drawn;
+    r.diff_last_point = last_drawn;
+  }
 }
 
 // Within a run of one colour, a marker centred in a pixel that a marker of
@@ -809,6 +929,11 @@ void dessin(curvidex_params& p, const Plot_Settings_Type& s, const Plot_Canvas& 
     plot_patterns(p, s, c);
     gui::drawing_record_end(c.window);
   }
+  // The cross in the point-picking modes, else (zooming) the arrow.
+  const Mode_State& m = p.state.modes;
+  const bool picking = m.background_mode || m.points_mode || m.integration_mode || m.mouse_fit_mode ||
+                       m.add_peaks_mode || m.remove_peaks_mode;
+  if (c.bitmap == 0) gui::window_cursor(c.window, picking ? gui::CursorShape::Cross : gui::CursorShape::Arrow);
   if (hooks.register_mouse) hooks.register_mouse(p);
 }
 

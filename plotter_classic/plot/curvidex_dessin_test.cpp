@@ -52,21 +52,26 @@ void compare_bitmaps(int a, int b, int& lit, int& differ) {
   for (size_t i = 0; i < ia.pixels.size(); ++i) lit += ib.pixels[i] == red, differ += ia.pixels[i] != ib.pixels[i];
 }
 
-// A noisy pattern of many more points than pixel columns, drawn reduced to
-// the columns, lights exactly the pixels of every segment drawn one by one.
-TEST_F(CurvidexRedraw, ReducedLineDrawsTheSamePixels) {
-  curvidex_params p = small_state(2, 60000);
-  Plot_Settings_Type s;
+// Pattern 1 of p: 60,000 noisy points, zoomed so that some points lie
+// outside the frame on both axes.
+void noisy_zoomed_pattern(curvidex_params& p) {
   std::vector<float> x, y;
   for (int j = 0; j < 60000; ++j) {
     x.push_back(10.0f + 0.002f * j);
     y.push_back(100.0f + 80.0f * std::sin(0.01f * j) + 30.0f * std::sin(2.3f * j));
   }
   put_pattern(p, 1, x, y);
-  // Zoomed so that some points lie outside the frame on both axes.
   p.state.view.zoom_range_set = true;
   p.state.view.view_x_min = 30.0f, p.state.view.view_x_max = 120.0f;
   p.state.view.view_y_min = 40.0f, p.state.view.view_y_max = 190.0f;
+}
+
+// A noisy pattern of many more points than pixel columns, drawn reduced to
+// the columns, lights exactly the pixels of every segment drawn one by one.
+TEST_F(CurvidexRedraw, ReducedLineDrawsTheSamePixels) {
+  curvidex_params p = small_state(2, 60000);
+  Plot_Settings_Type s;
+  noisy_zoomed_pattern(p);
   ASSERT_TRUE(prepare_redraw(p, s));
   const int a = gui::bitmap_create(800, 600), b = gui::bitmap_create(800, 600);
   const Plot_Canvas ca{0, a, 800, 600};
@@ -90,6 +95,82 @@ TEST_F(CurvidexRedraw, ReducedLineDrawsTheSamePixels) {
   ASSERT_NO_FATAL_FAILURE(compare_bitmaps(a, b, lit, differ));
   EXPECT_GT(lit, 5000);
   EXPECT_EQ(differ, 0);
+}
+
+// The reduced line kept as recorded polylines: with a wide pen and with an
+// excluded region shown in its own colour (a pen change at every border,
+// some inside a pixel column), the window lights exactly the pixels of every
+// segment drawn one by one, each in the pen the loop holds at its end point
+// (the region's pen is one pixel wide); its record repaints the same.
+TEST_F(CurvidexRedraw, RecordedReducedLineDrawsTheSamePixels) {
+  struct Case {
+    const char* name;
+    int width;
+    bool region;
+  };
+  for (const Case& t : {Case{"thin", 1, false}, Case{"wide", 3, false}, Case{"thin, region", 1, true},
+                        Case{"wide, region", 3, true}}) {
+    SCOPED_TRACE(t.name);
+    curvidex_params p = small_state(2, 60000);
+    Plot_Settings_Type s;
+    noisy_zoomed_pattern(p);
+    p.store.pattern_features(1).pen_width = t.width;
+    p.state.drawing.nb_excluded_regions = t.region ? 2 : 0;
+    p.state.drawing.plot_in_excluded_regions = true;
+    p.store.angle_min_zone_exclue(1) = 50.0f, p.store.angle_max_zone_exclue(1) = 70.0031f;
+    p.store.angle_min_zone_exclue(2) = 90.0007f, p.store.angle_max_zone_exclue(2) = 90.5f;
+    ASSERT_TRUE(prepare_redraw(p, s));
+    ASSERT_TRUE(gui::draw_select_window(0));
+    ASSERT_TRUE(gui::draw_clear(gui::colour_white));
+    const size_t log_before = gui::recording_log().size();
+    gui::drawing_record_begin(0);
+    trace_des_points(p, s, Plot_Canvas{});
+    gui::drawing_record_end(0);
+    const gui::Image drawn = window();
+    // One polyline record a run of one pen: 1, or red, grey, red, grey, red.
+    const std::string log = gui::recording_log().substr(log_before);
+    size_t records = 0;
+    for (size_t at = log.find("draw window 0 polyline"); at != std::string::npos; at = log.find("draw window 0 polyline", at + 1))
+      ++records;
+    EXPECT_EQ(records, t.region ? 5u : 1u);
+    const int b = gui::bitmap_create(800, 600);
+    gui::portion_bitmap_begin(b);
+    const Plot_Redraw_State& r = p.plot;
+    bool started = false, previous_excluded = false;
+    int pen = red;
+    gui::portion_pen(red, gui::LineStyle::Solid, t.width);
+    float lx = 0, ly = 0;
+    for (int j = 1; j <= 60000; ++j) {
+      const float xj = p.store.X(j, 1);
+      const bool excluded = t.region && ((xj >= 50.0f && xj <= 70.0031f) || (xj >= 90.0007f && xj <= 90.5f));
+      if (!previous_excluded && (excluded ? s.excluded_region_colour : red) != pen) {
+        pen = excluded ? s.excluded_region_colour : red;
+        gui::portion_pen(pen, gui::LineStyle::Solid, excluded ? 1 : t.width);
+      }
+      previous_excluded = excluded;
+      const float wx = window_x(p, xj);
+      if (wx < r.frame_left || wx > r.frame_right) continue;
+      const float wy = std::clamp(window_y(p, p.store.Y(j, 1)), r.frame_top, r.frame_bottom);
+      gui::portion_line(0, started ? lx : wx, started ? ly : wy, wx, wy);
+      started = true, lx = wx, ly = wy;
+    }
+    gui::portion_bitmap_end();
+    gui::Image one_by_one;
+    ASSERT_TRUE(gui::bitmap_image(b, one_by_one));
+    int lit = 0, grey = 0, differ = 0;
+    for (size_t i = 0; i < drawn.pixels.size(); ++i) {
+      lit += drawn.pixels[i] == red, grey += drawn.pixels[i] == s.excluded_region_colour;
+      differ += drawn.pixels[i] != one_by_one.pixels[i];
+    }
+    EXPECT_GT(lit, 5000);
+    EXPECT_EQ(grey > 1000, t.region);
+    EXPECT_EQ(differ, 0);
+    ASSERT_TRUE(gui::draw_select_window(0));
+    ASSERT_TRUE(gui::draw_clear(gui::colour_white));
+    ASSERT_TRUE(gui::drawing_repaint(0));
+    EXPECT_EQ(window().pixels, drawn.pixels);
+    gui::bitmap_destroy(b);
+  }
 }
 
 // Dense error bars, merged by pixel column, light the pixels of every bar

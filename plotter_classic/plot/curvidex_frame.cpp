@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <cstdio>
 #include <limits>
 
@@ -81,6 +82,41 @@ bool point_excluded(const curvidex_params& p, float x) {
   return p.plot.zone_high_so_far[static_cast<size_t>(it - low.begin() - 1)] >= x;
 }
 
+namespace {
+
+// The extrema of n points (a NaN never taken), widening lo/hi: four lanes at
+// a time, each its own running minimum and maximum (a vector register).
+using vf4 = float __attribute__((vector_size(16)));
+
+void extrema_of(const float* xs, const float* ys, int n, float& xlo, float& xhi, float& ylo, float& yhi) {
+  vf4 a = {xlo, xlo, xlo, xlo}, b = {xhi, xhi, xhi, xhi}, c = {ylo, ylo, ylo, ylo}, d = {yhi, yhi, yhi, yhi};
+  int i = 0;
+  for (; i + 4 <= n; i += 4) {
+    vf4 x, y;
+    std::memcpy(&x, xs + i, sizeof x);
+    std::memcpy(&y, ys + i, sizeof y);
+    a = x < a ? x : a;
+    b = x > b ? x : b;
+    c = y < c ? y : c;
+    d = y > d ? y : d;
+  }
+  for (int t = 0; t < 4; ++t) {
+    xlo = a[t] < xlo ? a[t] : xlo;
+    xhi = b[t] > xhi ? b[t] : xhi;
+    ylo = c[t] < ylo ? c[t] : ylo;
+    yhi = d[t] > yhi ? d[t] : yhi;
+  }
+  for (; i < n; ++i) {
+    const float x = xs[i], y = ys[i];
+    xlo = x < xlo ? x : xlo;
+    xhi = x > xhi ? x : xhi;
+    ylo = y < ylo ? y : ylo;
+    yhi = y > yhi ? y : yhi;
+  }
+}
+
+}  // namespace
+
 void calcul_extrema(curvidex_params& p, const Plot_Settings_Type& s) {
   Pattern_Store_Type& st = p.store;
   View_State& v = p.state.view;
@@ -101,13 +137,17 @@ void calcul_extrema(curvidex_params& p, const Plot_Settings_Type& s) {
     float xlo = unset_min, xhi = unset_max, ylo = unset_min, yhi = unset_max;
     const float* xs = &st.X(1, k);
     const float* ys = &st.Y(1, k);
-    for (int j = 1; j <= points; ++j) {
-      const float x = xs[j - 1], y = ys[j - 1];
-      if (skip_excluded && point_excluded(p, x)) continue;
-      if (x < xlo) xlo = x;
-      if (x > xhi) xhi = x;
-      if (y < ylo) ylo = y;
-      if (y > yhi) yhi = y;
+    if (skip_excluded) {
+      for (int j = 1; j <= points; ++j) {
+        const float x = xs[j - 1], y = ys[j - 1];
+        if (point_excluded(p, x)) continue;
+        if (x < xlo) xlo = x;
+        if (x > xhi) xhi = x;
+        if (y < ylo) ylo = y;
+        if (y > yhi) yhi = y;
+      }
+    } else {
+      extrema_of(xs, ys, points, xlo, xhi, ylo, yhi);
     }
     st.Xmin(k) = xlo, st.Xmax(k) = xhi, st.Ymin(k) = ylo, st.Ymax(k) = yhi;
     v.data_x_min = std::min(v.data_x_min, xlo);

@@ -74,6 +74,14 @@ TEST_F(CurvidexPointModes, BackgroundPointsBecomeAPatternAndAList) {
   for (int yy = cy - 4; yy <= cy; ++yy)
     for (int xx = cx - 4; xx <= cx + 4; ++xx) green += im.at(xx, yy) == 128 * 256;
   EXPECT_GT(green, 10);
+  // The cross while the mode picked points, the arrow of the zoom after it.
+  const std::string log = gui::recording_log();
+  const size_t cross = log.find("window 0 cursor cross\n"), arrow = log.find("window 0 cursor arrow\n");
+  EXPECT_NE(cross, std::string::npos);
+  EXPECT_NE(arrow, std::string::npos);
+  EXPECT_LT(cross, arrow);
+  EXPECT_LT(cross, log.find("click 120 300"));
+  EXPECT_EQ(gui::find_window(0)->cursor, gui::CursorShape::Arrow);
 }
 
 TEST_F(CurvidexPointModes, SelectionLinesCarryNoNumber) {

@@ -129,6 +129,7 @@ void affichage_info_reflexions(curvidex_params& p, const std::string& line) {
     show_text_window(w, title, 0.4f, 0.0f, 0.57f, 0.15f, {});
   }
   gui::line_window_write(w, line);
+  gui::window_to_front(w);
 }
 
 void affichage_info_reflexions_plv(curvidex_params& p, const std::string& line) {
@@ -139,6 +140,7 @@ void affichage_info_reflexions_plv(curvidex_params& p, const std::string& line) 
                "        HL(\xB0)     betaG(\xB0)     betaL(\xB0)      beta(\xB0)",
                0.4f, 0.0f, 0.57f, 0.15f, {});
   gui::line_window_write(w, line);
+  gui::window_to_front(w);
 }
 
 namespace {

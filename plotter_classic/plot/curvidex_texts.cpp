@@ -49,10 +49,10 @@ void guide(curvidex_params& p, const std::string& dir, const char* name, const c
     if (hooks.box) hooks.box(box_title, path + " does not exist ");
     return;
   }
-  std::vector<std::string> lines = file_lines(path);
-  // Shown from the given line on (the window opens there).
-  if (first_line > 1 && static_cast<size_t>(first_line) <= lines.size()) lines.erase(lines.begin(), lines.begin() + (first_line - 1));
-  show_text_window(p.plot.guide_window, std::string(title) + path, 0.4f, top, 0.57f, 0.4f, lines);
+  // The whole guide, opened at the given line; the window flashes.
+  show_text_window(p.plot.guide_window, std::string(title) + path, 0.4f, top, 0.57f, 0.4f, file_lines(path));
+  gui::text_scroll_to(p.plot.guide_window, first_line, 1);
+  gui::window_flash(p.plot.guide_window);
 }
 
 }  // namespace
@@ -103,6 +103,8 @@ void curvidex_ins_text(curvidex_params& p, const std::string& start, const std::
   close_text_window(p.plot.help_window);
   if (!std::filesystem::exists(path)) return;
   show_text_window(p.plot.help_window, "Curvidex.ins: " + path, 0.4f, 0.05f, 0.57f, 0.4f, help_section(path, start, end));
+  gui::text_scroll_to(p.plot.help_window, 1, 1);
+  gui::window_flash(p.plot.help_window);
 }
 
 void pravelin_ins_affichage(curvidex_params& p, const Text_Hooks& hooks) {
@@ -198,6 +200,7 @@ void display_file_infos(curvidex_params& p) {
     lines.push_back(line);
   }
   show_text_window(p.plot.file_infos_window, file_infos_title(p), 0.1f, 0.0f, 0.8f, 0.15f, lines);
+  gui::window_to_front(p.plot.file_infos_window);
 }
 
 void text_about_curvidex(curvidex_params& p, const Text_Hooks& hooks) {

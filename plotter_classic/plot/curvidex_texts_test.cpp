@@ -2,6 +2,7 @@
 // editor started with the guide's path as one argument.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -172,6 +173,40 @@ TEST_F(CurvidexTexts, DataFileInformation) {
   p.state.x.x_space = 3;
   p.state.x.two_theta_data = false, p.state.x.tof_data = true;
   EXPECT_EQ(file_infos_title(p), "Time of flight data: plot in d(A) space");
+  // The window comes to the front.
+  EXPECT_NE(gui::recording_log().find("window " + std::to_string(p.plot.file_infos_window) + " front\n"), std::string::npos);
+}
+
+// A guide shows the whole file, opened at its line (the lines above it a
+// scroll away), and flashes; the help sections open at their top.
+TEST_F(CurvidexTexts, GuidesOpenAtTheirLine) {
+  {
+    std::ofstream out(dir / "docs" / "wdicvol04.ins");
+    for (int i = 1; i <= 100; ++i) out << "guide line " << i << "\r\n";
+  }
+  std::vector<std::string> boxes;
+  Text_Hooks h;
+  h.box = [&](const std::string&, const std::string& t) { boxes.push_back(t); };
+  windic_ins_affichage(p, h);
+  const int w = p.plot.guide_window;
+  ASSERT_NE(gui::find_window(w), nullptr);
+  const std::string text = gui::line_window_text(w);
+  EXPECT_EQ(text.substr(0, 13), "guide line 1\n");
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 99);
+  EXPECT_EQ(gui::find_window(w)->text.scroll_line, 67);
+  EXPECT_EQ(gui::find_window(w)->text.scroll_column, 1);
+  const std::string log = gui::recording_log();
+  EXPECT_NE(log.find("text " + std::to_string(w) + " scroll-to 67,1\nwindow " + std::to_string(w) + " flash\n"),
+            std::string::npos);
+  EXPECT_TRUE(boxes.empty());
+  // A missing guide: a message, no window.
+  treor_ins_affichage(p, h);
+  EXPECT_EQ(p.plot.guide_window, -1);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0], (dir / "docs" / "treor.ins").string() + " does not exist ");
+  curvidex_ins_text(p, "4.1 Automatic peak search", "4.4 Select background ");
+  EXPECT_EQ(gui::find_window(p.plot.help_window)->text.scroll_line, 1);
+  EXPECT_NE(gui::recording_log().find("window " + std::to_string(p.plot.help_window) + " flash\n"), std::string::npos);
 }
 
 }  // namespace curvidex_texts_test

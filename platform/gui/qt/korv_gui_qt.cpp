@@ -42,7 +42,10 @@
 #include <QScrollArea>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTimer>
 #include <QUrl>
 #include <QFile>
@@ -1482,6 +1485,35 @@ Backend qt_backend() {
     if (it == qs().windows.end() || !it->second.text) return;
     QScrollBar* sb = it->second.text->verticalScrollBar();
     sb->setValue(sb->maximum());
+  };
+  b.text_scroll_to = [](const WindowRecord& w) {
+    auto it = qs().windows.find(w.id);
+    if (it == qs().windows.end() || !it->second.text) return;
+    QPlainTextEdit* t = it->second.text;
+    const QTextBlock block = t->document()->findBlockByNumber(w.text.scroll_line - 1);
+    if (!block.isValid()) return;
+    QTextCursor c(block);
+    c.movePosition(QTextCursor::Right, QTextCursor::MoveAnchor, std::min(w.text.scroll_column - 1, block.length() - 1));
+    t->setTextCursor(c);
+    t->verticalScrollBar()->setValue(w.text.scroll_line - 1);  // a plain text view scrolls by blocks
+  };
+  b.raise = [](const WindowRecord& w) {
+    auto it = qs().windows.find(w.id);
+    if (it == qs().windows.end() || !it->second.frame) return;
+    QWidget* top = it->second.frame->window();
+    top->raise();
+    top->activateWindow();
+  };
+  b.alert = [](const WindowRecord& w) {
+    auto it = qs().windows.find(w.id);
+    if (it == qs().windows.end() || !it->second.frame) return;
+    QApplication::alert(it->second.frame->window());
+  };
+  b.cursor = [](const WindowRecord& w) {
+    auto it = qs().windows.find(w.id);
+    if (it == qs().windows.end()) return;
+    QWidget* at = it->second.client ? it->second.client : it->second.frame;
+    if (at) at->setCursor(w.cursor == CursorShape::Cross ? Qt::CrossCursor : Qt::ArrowCursor);
   };
   b.pump = pump;
   b.serve = [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };

@@ -17,6 +17,8 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QStatusBar>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTimer>
 
 #include <unistd.h>
@@ -151,6 +153,31 @@ TEST_F(GuiQt, ChildWindowWithATextView) {
   ASSERT_NE(te, nullptr);
   EXPECT_EQ(te->document()->blockCount(), 101);  // 100 lines and the empty one after the last line end
   EXPECT_EQ(text_length(child), 9 * 8 + 90 * 9 + 10);  // "line n\r\n" with one, two and three digits
+  // Scrolled to line 40, column 4: that block at the top, the caret on its "e".
+  te->resize(300, 120);
+  EXPECT_TRUE(text_scroll_to(child, 40, 4));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(te->verticalScrollBar()->value(), 39);
+  EXPECT_EQ(te->cursorForPosition(QPoint(2, 2)).block().text(), "line 40");
+  EXPECT_EQ(te->textCursor().block().text(), "line 40");
+  EXPECT_EQ(te->textCursor().positionInBlock(), 3);
+  EXPECT_TRUE(window_to_front(child));
+  EXPECT_TRUE(window_flash(child));
+  // The main window's client takes the cross, and the arrow again.
+  QWidget* main_frame = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->windowTitle() == "main" && w->isVisible()) main_frame = w;
+  ASSERT_NE(main_frame, nullptr);
+  auto crosses = [main_frame] {
+    int n = main_frame->cursor().shape() == Qt::CrossCursor;
+    for (QWidget* w : main_frame->findChildren<QWidget*>()) n += w->cursor().shape() == Qt::CrossCursor;
+    return n;
+  };
+  EXPECT_EQ(crosses(), 0);
+  EXPECT_TRUE(window_cursor(0, CursorShape::Cross));
+  EXPECT_EQ(crosses(), 1);
+  EXPECT_TRUE(window_cursor(0, CursorShape::Arrow));
+  EXPECT_EQ(crosses(), 0);
   frame->close();  // a close request of the child, not of the main window
   Message m = next_input();
   EXPECT_EQ(m.kind, MessageKind::CloseRequest);
