@@ -14,6 +14,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -544,6 +545,76 @@ TEST_F(GuiQt, Lamno3LiveReflectionsMarkedAndLabelled) {
   EXPECT_EQ(back.count(grey, true) + back.count(grey, false), plain.count(grey, true) + plain.count(grey, false));
   EXPECT_EQ(red_in_ticks(back), 0);
   Plot_Preferences.Reflections_Live = false;
+}
+
+// HKL Gen's silicon ticks over LaMnO3 (a = 5.4309 A, lambda 1.5403 A): the
+// pointer on the line of 111, at 2 asin(lambda sqrt 3 / 2a), marks it in
+// magenta and shows " 1 1 1" whole inside the grey box beside it.
+TEST_F(GuiQt, HklGenIndicesBesideThePointerOverSiliconTicks) {
+  qt_test_open_window();
+  Open_Prf_File(std::string(CURVIDEX_PRF_DATA) + "/lamno3.prf");
+  ASSERT_EQ(Profile_Store.nperfiles, 1);
+  Plot_ReMake();
+  HKL_Gen_State = HKL_Gen_State_Type{};
+  std::string message;
+  ASSERT_TRUE(Set_HKL_Gen_Group("F d -3 m", message)) << message;
+  HKL_Gen_State.cell.value = {5.4309f, 5.4309f, 5.4309f, 90, 90, 90};
+  const Diffraction_Pattern& p = Profile_Store.pattern(1);
+  const Plot_State_Type& s = Plot_State;
+  ASSERT_TRUE(Compute_HKL_Ticks({"2theta", s.view_xmin, s.view_xmax, p.conv(1), 0, 0}, &p, message)) << message;
+  Set_Edition_Mode(4);
+  HKL_Gen_State.dialog_open = true;
+  Plot_Current_Mode();
+  qt_test_picture(scratch("_ticks.png"));  // the window's own resize served first
+  const double lambda = p.conv(1);
+  const float x = static_cast<float>(2.0 * std::asin(lambda * std::sqrt(3.0) / (2.0 * 5.4309)) * 180.0 / M_PI);
+  float top = 0;
+  for (int i = 0; i < HKL_Gen_State.n_ticks; ++i)
+    if (Tick_Label(HKL_Gen_State.ticks[static_cast<size_t>(i)]) == " 1 1 1") top = HKL_Gen_State.ticks[static_cast<size_t>(i)].y;
+  ASSERT_GT(top, s.view_ymin);
+  const float y = s.view_ymin + 0.5f * (top - s.view_ymin);
+  gui::Message m;
+  m.kind = gui::MessageKind::MouseMove;
+  m.gx = 180.0f + (x - s.plot_xmin) / (s.plot_xmax - s.plot_xmin) * 840.0f;
+  m.gy = 120.0f + (y - s.plot_ymin) / (s.plot_ymax - s.plot_ymin) * 560.0f;
+  Ihand_WinRoot(m);
+  const Window_Picture w = qt_test_picture(scratch(".png"));
+  // The magenta line in the pixel column of 28.45 degrees.
+  const int column = static_cast<int>(w.frame_x1 + (x - s.plot_xmin) / (s.plot_xmax - s.plot_xmin) * (w.frame_x2 - w.frame_x1));
+  const QRgb magenta = qRgb(255, 0, 255), grey = qRgb(220, 220, 220);
+  int marked = 0, stray = 0;
+  for (int yy = 0; yy < w.image.height(); ++yy)
+    for (int xx = 0; xx < w.image.width(); ++xx)
+      if ((w.image.pixel(xx, yy) & 0xffffff) == (magenta & 0xffffff)) (std::abs(xx - column) <= 3 ? marked : stray)++;
+  EXPECT_GT(marked, 20) << "column " << column;
+  EXPECT_EQ(stray, 0);
+  // The box right of the line, inside the window, its text whole inside it.
+  int left = w.image.width(), right = -1, high = w.image.height(), low = -1;
+  for (int yy = 0; yy < w.image.height(); ++yy)
+    for (int xx = 0; xx < w.image.width(); ++xx)
+      if ((w.image.pixel(xx, yy) & 0xffffff) == (grey & 0xffffff))
+        left = std::min(left, xx), right = std::max(right, xx), high = std::min(high, yy), low = std::max(low, yy);
+  ASSERT_GE(right, 0) << "no label box";
+  EXPECT_NEAR(left, column, 4);
+  EXPECT_LT(right, w.image.width() - 1);
+  // Ink of the text strictly inside the box's rows and columns (the scan
+  // leaves out its one-pixel edges): a text running over an edge would
+  // reach the scan's first or last row or column.
+  int dark = 0, dark_right = left, dark_top = low, dark_bottom = high;
+  for (int yy = high + 1; yy <= low - 1; ++yy)
+    for (int xx = left + 2; xx <= right - 2; ++xx)
+      if (qGray(w.image.pixel(xx, yy)) < 128) {
+        ++dark;
+        dark_right = std::max(dark_right, xx);
+        dark_top = std::min(dark_top, yy), dark_bottom = std::max(dark_bottom, yy);
+      }
+  EXPECT_GT(dark, 15) << "the indices";
+  EXPECT_GT(dark_top, high + 1) << "text cut at the top";
+  EXPECT_LT(dark_bottom, low - 1) << "text cut at the bottom";
+  EXPECT_LT(dark_right, right - 2) << "text cut at the right";
+  Set_Edition_Mode(0);
+  Set_Mode_Single();
+  HKL_Gen_State = HKL_Gen_State_Type{};
 }
 
 // The preferences dialog's Profiles Data, Profile PRF and Graph 2D contour
