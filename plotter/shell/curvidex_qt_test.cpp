@@ -258,6 +258,56 @@ TEST_F(GuiQt, ContourOfFourPatternsShowsItsLevelColours) {
   EXPECT_GT(surface.count(qt_test_rgb(Plot_Preferences.Surface_Background), false), 1000);
 }
 
+// The 3-D stack and surface of four patterns with their axes: numbers and
+// titles in the margins left of and below the box, none cut by the
+// window's edges, at the commands' view and turned by 30 degrees.
+TEST_F(GuiQt, ThreeDimensionalPlotsShowTheirAxesWhole) {
+  qt_test_open_window();
+  Open_Prf_File(std::string(CURVIDEX_PRF_DATA) + "/lamno3.prf");
+  Plot_ReMake();
+  gui::Message m;
+  m.kind = gui::MessageKind::Command;
+  for (int k = 0; k < 3; ++k) {
+    m.value1 = 40102;
+    Ihand_WinRoot(m);
+  }
+  ASSERT_EQ(Profile_Store.nperfiles, 4);
+  struct View {
+    int command;
+    float rotation, tilt;
+    const char* name;
+  };
+  for (const View v : {View{40028, 0, 22, "_stack"}, View{40028, 30, 30, "_stack30"}, View{40125, 0, 22, "_surface"},
+                       View{40125, -40, 35, "_surface40"}}) {
+    SCOPED_TRACE(v.name);
+    m.value1 = v.command;
+    Ihand_WinRoot(m);
+    Plot_State.view_rotation = v.rotation;
+    Plot_State.view_tilt = v.tilt;
+    Plot_Current_Mode();
+    const Window_Picture w = qt_test_picture(scratch((std::string(v.name) + ".png").c_str()));
+    const QRgb background = qt_test_rgb(v.command == 40028 ? Plot_Preferences.Graph3D_Background
+                                                           : Plot_Preferences.Surface_Background);
+    const int width = w.image.width(), height = w.image.height();
+    auto ink = [&](int x, int y) { return (w.image.pixel(x, y) & 0xffffff) != (background & 0xffffff); };
+    // Nothing reaches the window's edges.
+    int at_edges = 0;
+    for (int x = 0; x < width; ++x) at_edges += ink(x, 0) + ink(x, 1) + ink(x, height - 1) + ink(x, height - 2);
+    for (int y = 0; y < height; ++y) at_edges += ink(0, y) + ink(1, y) + ink(width - 1, y) + ink(width - 2, y);
+    EXPECT_EQ(at_edges, 0);
+    // Numbers and titles in the left and bottom margins.
+    int left = 0, below = 0;
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) {
+        if (!ink(x, y) || qGray(w.image.pixel(x, y)) > 100) continue;
+        left += x < w.frame_x1 - 4;
+        below += y > w.frame_y2 + 4;
+      }
+    EXPECT_GT(left, 300) << "the intensity numbers and title";
+    EXPECT_GT(below, 300) << "the x numbers and title";
+  }
+}
+
 // HKL Gen's ticks of LaMnO3's own cell over its profile: new tick-coloured
 // columns inside the frame, none outside.
 TEST_F(GuiQt, HklGenTicksStandOverTheLamno3Profile) {
