@@ -125,10 +125,10 @@ void put_range(const Numor_Range_Fields& r) {
   }
 }
 
-void Scan_Numor_Directory(bool keep) {
+void Scan_Numor_Directory(bool keep_range) {
   Numor_Range_Fields r;
   std::string message;
-  if (!Update_Numor_Range(V(), keep, r, message)) korv::Error_Message(message);
+  if (!Update_Numor_Range(V(), keep_range, r, message)) korv::Error_Message(message);
   put_range(r);
 }
 
@@ -976,7 +976,11 @@ void Detector_Toolbar_Command(const gui::Message& m) {
         gui::dialog_put_integer(1586, 1);
         for (const int f : {2022, 2016, 2018, 2020, 2024, 1586}) gui::dialog_set_enabled(f, false);
       } else {
-        if (n != nullptr && !s.Reciprocal_Mode) s.Current_Frame = Frame_Of_Maximum(*n);
+        if (n != nullptr && !s.Reciprocal_Mode) {
+          int max_pixel = 1, max_frame = 1;
+          Most_Intense_Count(*n, max_pixel, max_frame);
+          s.Current_Frame = max_frame;
+        }
         enable({1586, 2024}, true);
         Show_Frame_Info();
         Show_Numor_Info();
