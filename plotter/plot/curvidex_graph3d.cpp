@@ -71,7 +71,7 @@ void Plot_Graph3D(int n, float xmin, float xmax, float zmin, float zmax, float r
   }
   gui::present_stack3d(pr, std::span<const float>(Profile_Store.pattern(1).x.data(), static_cast<size_t>(l)), curves,
                        at, styles, p.Graph3D_Background);
-  // Axes: patterns (0 for the first) and the two scaled axes numbered.
+  // Axes: x and intensity numbered, the pattern axis titled only.
   gui::Axes3D axes;
   axes.numbers = {true, false, true};
   axes.titles = {Trimmed(s.x_label), "Patterns", "Intensity (arb. units)"};
@@ -79,7 +79,7 @@ void Plot_Graph3D(int n, float xmin, float xmax, float zmin, float zmax, float r
   axes.number_height = axes.title_height = 0.04f;
   gui::draw_text_font(101);
   gui::present_axes3d(pr, axes);
-  Show_Title(p.Graph3D_Title, gui::colour_black, 101);
+  Show_Title(p.Graph3D_Title, p.Title_Text.Colour, 101);
 }
 
 void Plot_Graph3DSurf(float rotation, float tilt) {

@@ -14,6 +14,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <set>
@@ -72,6 +73,20 @@ void qt_test_open_window() {
   static gui::ResourceSet set;
   ASSERT_NO_FATAL_FAILURE(curvidex::test::Open_Test_Window(set, CURVIDEX_RES, 900, 600));
   Set_Mode_None();
+}
+
+// LaMnO3's profile and three copies of it by Copy profile (40102); m the
+// command message the test goes on with.  Call through ASSERT_NO_FATAL_FAILURE.
+void qt_test_four_patterns(gui::Message& m) {
+  qt_test_open_window();
+  Open_Prf_File(std::string(CURVIDEX_PRF_DATA) + "/lamno3.prf");
+  Plot_ReMake();
+  m.kind = gui::MessageKind::Command;
+  for (int k = 0; k < 3; ++k) {
+    m.value1 = 40102;
+    Ihand_WinRoot(m);
+  }
+  ASSERT_EQ(Profile_Store.nperfiles, 4);
 }
 
 // The picture of the window, its plot area found from the window's size.
@@ -226,16 +241,8 @@ TEST_F(GuiQt, FluorapatiteFitShowsCalculatedDifferenceAndTicks) {
 // Four patterns (LaMnO3's profile and three copies) as a map with the
 // custom filled levels: the level colours show inside the frame.
 TEST_F(GuiQt, ContourOfFourPatternsShowsItsLevelColours) {
-  qt_test_open_window();
-  Open_Prf_File(std::string(CURVIDEX_PRF_DATA) + "/lamno3.prf");
-  Plot_ReMake();
   gui::Message m;
-  m.kind = gui::MessageKind::Command;
-  for (int k = 0; k < 3; ++k) {
-    m.value1 = 40102;
-    Ihand_WinRoot(m);
-  }
-  ASSERT_EQ(Profile_Store.nperfiles, 4);
+  ASSERT_NO_FATAL_FAILURE(qt_test_four_patterns(m));
   Plot_Preferences.Contour_Type = 5;
   m.value1 = 40227;  // Graph 2D Contour (Log-Scale)
   Ihand_WinRoot(m);
@@ -262,16 +269,8 @@ TEST_F(GuiQt, ContourOfFourPatternsShowsItsLevelColours) {
 // titles in the margins left of and below the box, none cut by the
 // window's edges, at the commands' view and turned by 30 degrees.
 TEST_F(GuiQt, ThreeDimensionalPlotsShowTheirAxesWhole) {
-  qt_test_open_window();
-  Open_Prf_File(std::string(CURVIDEX_PRF_DATA) + "/lamno3.prf");
-  Plot_ReMake();
   gui::Message m;
-  m.kind = gui::MessageKind::Command;
-  for (int k = 0; k < 3; ++k) {
-    m.value1 = 40102;
-    Ihand_WinRoot(m);
-  }
-  ASSERT_EQ(Profile_Store.nperfiles, 4);
+  ASSERT_NO_FATAL_FAILURE(qt_test_four_patterns(m));
   struct View {
     int command;
     float rotation, tilt;
@@ -308,22 +307,30 @@ TEST_F(GuiQt, ThreeDimensionalPlotsShowTheirAxesWhole) {
   }
 }
 
-// HKL Gen's ticks of LaMnO3's own cell over its profile: new tick-coloured
-// columns inside the frame, none outside.
-TEST_F(GuiQt, HklGenTicksStandOverTheLamno3Profile) {
+// LaMnO3's profile plotted alone (its picture into before when asked),
+// then HKL Gen's ticks of a group and cell over its window.  Call through
+// ASSERT_NO_FATAL_FAILURE.
+void qt_test_hklgen_ticks(const char* group, const std::array<float, 6>& cell, Window_Picture* before = nullptr) {
   qt_test_open_window();
   Open_Prf_File(std::string(CURVIDEX_PRF_DATA) + "/lamno3.prf");
   ASSERT_EQ(Profile_Store.nperfiles, 1);
   Plot_ReMake();
-  const QRgb ticks = qt_test_rgb(Plot_Preferences.Reflections_Colour);
-  const Window_Picture before = qt_test_picture(scratch("_before.png"));
+  if (before) *before = qt_test_picture(GuiQt::scratch("_before.png"));
   HKL_Gen_State = HKL_Gen_State_Type{};
   std::string message;
-  ASSERT_TRUE(Set_HKL_Gen_Group("P n m a", message)) << message;
-  HKL_Gen_State.cell.value = {5.73294f, 7.67415f, 5.53570f, 90, 90, 90};
+  ASSERT_TRUE(Set_HKL_Gen_Group(group, message)) << message;
+  HKL_Gen_State.cell.value = cell;
   const Diffraction_Pattern& p = Profile_Store.pattern(1);
   const Plot_State_Type& s = Plot_State;
   ASSERT_TRUE(Compute_HKL_Ticks({"2theta", s.view_xmin, s.view_xmax, p.conv(1), 0, 0}, &p, message)) << message;
+}
+
+// HKL Gen's ticks of LaMnO3's own cell over its profile: new tick-coloured
+// columns inside the frame, none outside.
+TEST_F(GuiQt, HklGenTicksStandOverTheLamno3Profile) {
+  const QRgb ticks = qt_test_rgb(Plot_Preferences.Reflections_Colour);
+  Window_Picture before;
+  ASSERT_NO_FATAL_FAILURE(qt_test_hklgen_ticks("P n m a", {5.73294f, 7.67415f, 5.53570f, 90, 90, 90}, &before));
   EXPECT_GT(HKL_Gen_State.n_ticks, 100);
   Set_Edition_Mode(4);
   Plot_Current_Mode();
@@ -601,17 +608,9 @@ TEST_F(GuiQt, Lamno3LiveReflectionsMarkedAndLabelled) {
 // pointer on the line of 111, at 2 asin(lambda sqrt 3 / 2a), marks it in
 // magenta and shows " 1 1 1" whole inside the grey box beside it.
 TEST_F(GuiQt, HklGenIndicesBesideThePointerOverSiliconTicks) {
-  qt_test_open_window();
-  Open_Prf_File(std::string(CURVIDEX_PRF_DATA) + "/lamno3.prf");
-  ASSERT_EQ(Profile_Store.nperfiles, 1);
-  Plot_ReMake();
-  HKL_Gen_State = HKL_Gen_State_Type{};
-  std::string message;
-  ASSERT_TRUE(Set_HKL_Gen_Group("F d -3 m", message)) << message;
-  HKL_Gen_State.cell.value = {5.4309f, 5.4309f, 5.4309f, 90, 90, 90};
+  ASSERT_NO_FATAL_FAILURE(qt_test_hklgen_ticks("F d -3 m", {5.4309f, 5.4309f, 5.4309f, 90, 90, 90}));
   const Diffraction_Pattern& p = Profile_Store.pattern(1);
   const Plot_State_Type& s = Plot_State;
-  ASSERT_TRUE(Compute_HKL_Ticks({"2theta", s.view_xmin, s.view_xmax, p.conv(1), 0, 0}, &p, message)) << message;
   Set_Edition_Mode(4);
   HKL_Gen_State.dialog_open = true;
   Plot_Current_Mode();
