@@ -511,6 +511,35 @@ float draw_edge(const Edge3D& e, int wanted, bool numbers, const Axes_Scale& k) 
 
 }  // namespace
 
+bool present_box3d(const Presentation& p, const std::array<int, 3>& greys) {
+  summary("box3d");
+  const float xm = 0.5f * (p.x_min + p.x_max), ym = 0.5f * (p.y_min + p.y_max), zm = 0.5f * (p.z_min + p.z_max);
+  const float y_back =
+      present_project(p, xm, p.y_min, zm).depth < present_project(p, xm, p.y_max, zm).depth ? p.y_min : p.y_max;
+  const float x_back =
+      present_project(p, p.x_min, ym, zm).depth < present_project(p, p.x_max, ym, zm).depth ? p.x_min : p.x_max;
+  // Corners of each face, (x, y, z) in turn.
+  const float faces[3][4][3] = {
+      {{p.x_min, p.y_min, p.z_min}, {p.x_max, p.y_min, p.z_min}, {p.x_max, p.y_max, p.z_min}, {p.x_min, p.y_max, p.z_min}},
+      {{p.x_min, y_back, p.z_min}, {p.x_max, y_back, p.z_min}, {p.x_max, y_back, p.z_max}, {p.x_min, y_back, p.z_max}},
+      {{x_back, p.y_min, p.z_min}, {x_back, p.y_max, p.z_min}, {x_back, p.y_max, p.z_max}, {x_back, p.y_min, p.z_max}}};
+  const DrawState saved = draw_state();
+  float fx[4], fy[4];
+  bool ok = true;
+  for (int f = 0; f < 3; ++f) {
+    for (int c = 0; c < 4; ++c) {
+      const Projected q = present_project(p, faces[f][c][0], faces[f][c][1], faces[f][c][2]);
+      fx[c] = q.x, fy[c] = q.y;
+    }
+    draw_colour(greys[static_cast<size_t>(f)]);
+    draw_fill(FillMode::Solid);
+    ok = draw_polygon(fx, fy) && ok;
+  }
+  draw_fill(saved.fill);
+  draw_colour(saved.colour);
+  return ok;
+}
+
 bool present_axes3d(const Presentation& p, const Axes3D& o) {
   summary("axes3d");
   const DrawState saved = draw_state();

@@ -114,6 +114,11 @@ bool present_stack3d(const Presentation& p, std::span<const float> x, std::span<
                      std::span<const float> y, std::span<const DataSetStyle> styles, int background = colour_white);
 bool present_surface(const Presentation& p, const SurfaceSpec& surface);
 
+// The 3-D box behind a view, drawn before it: the floor (z = z_min) in
+// greys[0], the back wall across x in greys[1] and the back wall across y
+// in greys[2], the walls the ones farther from the eye.
+bool present_box3d(const Presentation& p, const std::array<int, 3>& greys);
+
 // The axes of a 3-D view, drawn over it: x and y along the floor's edges
 // nearest the eye, z up the floor's leftmost corner; tick marks pointing
 // out of the box with their numbers beyond them, fewer ticks where an edge

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -302,6 +303,29 @@ TEST_F(GuiPresent, AxesOfAFrontViewStandOutsideTheBox) {
   std::vector<std::string> shown;
   for (const Logged_Text& t : texts_since(short_from)) shown.push_back(t.text);
   EXPECT_EQ(shown, (std::vector<std::string>{"0", "50", "100"}));
+}
+
+TEST_F(GuiPresent, BoxWallsStandBehindTheView) {
+  // From the front, level (rotation 0, tilt 0), the back wall across x
+  // (y = y_max, the farther) fills the box: pixels 15..85 of 100; the
+  // floor and the side wall are seen edge-on.  From above (tilt 90) the
+  // floor fills it.  From the front turned by 180 degrees the back wall
+  // is the one at y = y_min, still the second grey.
+  const std::array<int, 3> greys{rgb_colour(192, 192, 192), rgb_colour(160, 160, 160), rgb_colour(128, 128, 128)};
+  struct Case {
+    float rotation, tilt;
+    int grey;
+  };
+  for (const Case c : {Case{0, 0, 1}, Case{0, 90, 0}, Case{180, 0, 1}, Case{90, 0, 2}}) {
+    bitmap(100, 100);
+    Presentation p;
+    p.x_max = 10, p.y_max = 5, p.z_max = 3, p.rotation = c.rotation, p.tilt = c.tilt;
+    ASSERT_TRUE(present_box3d(p, greys));
+    const Image im = image();
+    EXPECT_EQ(im.at(50, 50), greys[static_cast<size_t>(c.grey)]) << c.rotation << " " << c.tilt;
+    EXPECT_EQ(im.at(20, 80), greys[static_cast<size_t>(c.grey)]) << c.rotation << " " << c.tilt;
+    EXPECT_EQ(im.at(5, 50), colour_white) << "outside the box";
+  }
 }
 
 TEST_F(GuiPresent, ManyPointsLightTheSamePixelsAsTheFullLine) {

@@ -114,6 +114,8 @@ void Plot_Graph3DSurf(float rotation, float tilt) {
   setup.lattice_colour = p.Surface_Lattice_Colour;
   // Lattice lines only where the cells are wider than a few pixels.
   setup.lattice = setup.fill == gui::SurfaceFill::Lattice || (g.nx <= 200 && g.ny <= 200);
+  // The box behind the surface in its three greys.
+  gui::present_box3d(pr, {gui::rgb_colour(192, 192, 192), gui::rgb_colour(160, 160, 160), gui::rgb_colour(128, 128, 128)});
   gui::present_surface(pr, setup);
   // Axes numbered all three, the numbers in Courier 0.015 x 0.03, the
   // titles in black 0.02 x 0.04.

@@ -101,13 +101,21 @@ TEST_F(Graph3D_Window, StackInItsCurveStylesWithNumberedAxes) {
   expect_in_the_margins(texts, Trimmed(Plot_Preferences.Graph3D_Title));
 }
 
-TEST_F(Graph3D_Window, SurfaceNumbersEveryAxisAndTitlesInBlue) {
+TEST_F(Graph3D_Window, SurfaceInItsGreyBoxWithEveryAxisNumberedAndItsTitleInBlue) {
   bool error = false;
   std::string message;
   Build_Pattern_Grid(10, 90, 1, 4, error, message);
   ASSERT_FALSE(error) << message;
   const size_t from = gui::recording_log().size();
   Plot_Graph3DSurf(0, 22);
+  // The box's floor and two back walls in their greys, before the surface.
+  const std::string log = gui::recording_log().substr(from);
+  const size_t surface = log.find("present surface");
+  ASSERT_NE(surface, std::string::npos);
+  for (const int grey : {192, 160, 128}) {
+    const size_t at = log.find("colour=" + std::to_string(gui::rgb_colour(grey, grey, grey)));
+    EXPECT_LT(at, surface) << grey;
+  }
   const std::vector<Logged_Text> texts = texts_since(from);
   std::set<std::string> shown;
   for (const Logged_Text& t : texts) shown.insert(t.text);
