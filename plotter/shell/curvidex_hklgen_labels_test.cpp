@@ -56,15 +56,6 @@ struct HklGen_Labels : curvidex::test::Recording_Window {
       if (Tick_Label(HKL_Gen_State.ticks[static_cast<size_t>(i)]) == label) return i + 1;
     return 0;
   }
-  // A move of the pointer to (x, y) of the plot, in window units.
-  static gui::Message move_to(float x, float y) {
-    const Plot_State_Type& s = Plot_State;
-    gui::Message m;
-    m.kind = gui::MessageKind::MouseMove;
-    m.gx = 180.0f + (x - s.plot_xmin) / (s.plot_xmax - s.plot_xmin) * 840.0f;
-    m.gy = 120.0f + (y - s.plot_ymin) / (s.plot_ymax - s.plot_ymin) * 560.0f;
-    return m;
-  }
 };
 
 TEST_F(HklGen_Labels, TicksAtBraggAnglesAndTheIndicesBesideThePointer) {
@@ -97,7 +88,7 @@ TEST_F(HklGen_Labels, TicksAtBraggAnglesAndTheIndicesBesideThePointer) {
   ASSERT_GT(t.y, s.view_ymin);
   const float x = static_cast<float>(bragg_two_theta(lambda, 3)), y = s.view_ymin + 0.5f * (t.y - s.view_ymin);
   const size_t logged = gui::recording_log().size();
-  const gui::Message m = move_to(x, y);
+  const gui::Message m = curvidex::test::Pointer_Move_To(x, y);
   Ihand_WinRoot(m);
   const std::string after = gui::recording_log().substr(logged);
   EXPECT_NE(after.find("colour=16711935 style=solid width=3"), std::string::npos) << "the magenta mark\n" << after;
@@ -116,9 +107,9 @@ TEST_F(HklGen_Labels, TicksAtBraggAnglesAndTheIndicesBesideThePointer) {
   EXPECT_NEAR(py, 500.0f - (m.gy + 10.0f) * 5.0f / 8.0f, 4.0f);
   // Along the same line nothing is drawn again; away from it the box goes.
   const size_t again = gui::recording_log().size();
-  Ihand_WinRoot(move_to(x, 0.5f * (y + s.view_ymin)));
+  Ihand_WinRoot(curvidex::test::Pointer_Move_To(x, 0.5f * (y + s.view_ymin)));
   EXPECT_EQ(gui::recording_log().find(" text ", again), std::string::npos);
-  Ihand_WinRoot(move_to(x, s.plot_ymax - 1.0f));
+  Ihand_WinRoot(curvidex::test::Pointer_Move_To(x, s.plot_ymax - 1.0f));
   EXPECT_FALSE(Reflection_Hints.hkl_hint_shown);
 }
 

@@ -89,17 +89,6 @@ void qt_test_four_patterns(gui::Message& m) {
   ASSERT_EQ(Profile_Store.nperfiles, 4);
 }
 
-// A move of the pointer to (x, y) in the 2-D plot's units, in the window's
-// units (1200 x 800, the plot area 0.15..0.85 both ways).
-gui::Message qt_test_move_to(float x, float y) {
-  const Plot_State_Type& s = Plot_State;
-  gui::Message m;
-  m.kind = gui::MessageKind::MouseMove;
-  m.gx = 180.0f + (x - s.plot_xmin) / (s.plot_xmax - s.plot_xmin) * 840.0f;
-  m.gy = 120.0f + (y - s.plot_ymin) / (s.plot_ymax - s.plot_ymin) * 560.0f;
-  return m;
-}
-
 // The picture of the window, its plot area found from the window's size.
 Window_Picture qt_test_picture(const std::string& path) {
   // The window's own messages first (its resize to the canvas left by the bars).
@@ -574,7 +563,7 @@ TEST_F(GuiQt, Lamno3LiveReflectionsMarkedAndLabelled) {
   ASSERT_GT(r, 0);
   const float ux = info.refl_pos(r), uy = s.diff_base + 0.5f * (s.tick_top[0] + s.tick_bottom[0]);
   const Window_Picture plain = qt_test_picture(scratch("_plain.png"));
-  gui::Message m = qt_test_move_to(ux, uy);
+  gui::Message m = curvidex::test::Pointer_Move_To(ux, uy);
   Ihand_WinRoot(m);
   const Window_Picture p = qt_test_picture(scratch(".png"));
   const QRgb red = qRgb(255, 0, 0), grey = qRgb(220, 220, 220);
@@ -630,7 +619,7 @@ TEST_F(GuiQt, HklGenIndicesBesideThePointerOverSiliconTicks) {
     if (Tick_Label(HKL_Gen_State.ticks[static_cast<size_t>(i)]) == " 1 1 1") top = HKL_Gen_State.ticks[static_cast<size_t>(i)].y;
   ASSERT_GT(top, s.view_ymin);
   const float y = s.view_ymin + 0.5f * (top - s.view_ymin);
-  Ihand_WinRoot(qt_test_move_to(x, y));
+  Ihand_WinRoot(curvidex::test::Pointer_Move_To(x, y));
   const Window_Picture w = qt_test_picture(scratch(".png"));
   // The magenta line in the pixel column of 28.45 degrees.
   const int column = static_cast<int>(w.frame_x1 + (x - s.plot_xmin) / (s.plot_xmax - s.plot_xmin) * (w.frame_x2 - w.frame_x1));
