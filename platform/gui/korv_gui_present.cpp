@@ -473,9 +473,9 @@ float draw_beyond(float x, float y, float d, DrawPoint s, const Edge3D& e, const
   const float bw = vertical ? s.y : s.x, bh = vertical ? s.x : s.y;
   const float half = 0.5f * (bw * std::abs(e.nx) + bh * std::abs(e.ny));
   float cx = x + (d + half) * e.nx / k.kx, cy = y + (d + half) * e.ny / k.ky;
-  if (inside) {  // kept inside the drawing area where it fits
+  if (inside) {  // kept half a character inside the drawing area where it fits
     const GraphicsUnits& u = draw_state().units;
-    const float hx = 0.5f * bw / k.kx, hy = 0.5f * bh / k.ky;
+    const float hx = (0.5f * bw + 0.5f * k.w) / k.kx, hy = (0.5f * bh + 0.5f * k.w) / k.ky;
     const float x1 = std::min(u.x1, u.x2) + hx, x2 = std::max(u.x1, u.x2) - hx;
     const float y1 = std::min(u.y1, u.y2) + hy, y2 = std::max(u.y1, u.y2) - hy;
     if (x1 <= x2) cx = std::clamp(cx, x1, x2);
@@ -592,9 +592,13 @@ bool present_axes3d(const Presentation& p, const Axes3D& o) {
     const std::string& title = o.titles[static_cast<size_t>(n)];
     const Edge3D& e = *edges[n];
     if (title.empty() || std::hypot(edge_dx(e, k), edge_dy(e, k)) < k.h) continue;
-    const bool upward = std::abs(edge_dy(e, k)) > std::abs(edge_dx(e, k));
-    draw_beyond(0.5f * (e.a.x + e.b.x), 0.5f * (e.a.y + e.b.y), reach[n] + 0.5f * k.w, text_pixels(title, k), e, k, title,
-                upward, true);
+    const int way = o.title_way[static_cast<size_t>(n)], end = o.title_end[static_cast<size_t>(n)];
+    const bool upward = way == 0 && std::abs(edge_dy(e, k)) > std::abs(edge_dx(e, k));
+    // A fraction of the edge from a: the middle, or 0.15 from an end.
+    float f = 0.5f;
+    if (end != 0) f = (end > 0) == (e.b.y > e.a.y) ? 0.85f : 0.15f;
+    draw_beyond(e.a.x + f * (e.b.x - e.a.x), e.a.y + f * (e.b.y - e.a.y), reach[n] + 0.5f * k.w, text_pixels(title, k), e,
+                k, title, upward, true);
   }
   draw_text_style(saved.justify, saved.vertical);
   draw_text_size(saved.text_width, saved.text_height);

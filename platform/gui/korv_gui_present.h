@@ -133,6 +133,11 @@ struct Axes3D {
   int title_colour = colour_black;
   float number_width = 0, number_height = 0;  // text sizes (fractions, as draw_text_size); 0: the current one
   float title_width = 0, title_height = 0;
+  // Where a title stands along its edge: 0 the middle, 1 towards the end
+  // drawn higher, -1 towards the lower; how it is written: 0 by the edge
+  // (upwards beside a steep one, across a flatter one), 1 across.
+  std::array<int, 3> title_end{0, 0, 0};
+  std::array<int, 3> title_way{0, 0, 0};
 };
 bool present_axes3d(const Presentation& p, const Axes3D& axes);
 bool present_contour(const Presentation& p, const ContourSpec& contours);

@@ -121,6 +121,14 @@ void Plot_Graph3DSurf(float rotation, float tilt) {
   // titles in black 0.02 x 0.04.
   gui::Axes3D axes;
   axes.titles = {Trimmed(s.x_label), Trimmed(g.grid_y_word), "Intensity (arb. units)"};
+  // The pattern axis's title by the y-label position: none, or at the top,
+  // centre or bottom of its axis, written upright (across) or turned
+  // (upwards beside a steep axis).
+  static const char* codes[10] = {"--", "TV", "TR", "T9", "CV", "CR", "C9", "BV", "BR", "B9"};
+  const char* code = codes[std::clamp(p.LabelY_Text.Position, 1, 10) - 1];
+  if (code[0] == '-') axes.titles[1].clear();
+  axes.title_end[1] = code[0] == 'T' ? 1 : code[0] == 'B' ? -1 : 0;
+  axes.title_way[1] = code[1] == 'V' ? 1 : 0;
   axes.number_width = 0.015f;
   axes.number_height = 0.03f;
   axes.title_width = 0.02f;

@@ -130,4 +130,36 @@ TEST_F(Graph3D_Window, SurfaceInItsGreyBoxWithEveryAxisNumberedAndItsTitleInBlue
   expect_in_the_margins(texts, title);
 }
 
+// The pattern axis's title by the y-label position: none for "--"; "TV"
+// upright near the axis's upper end, "B9" turned near its lower end; the
+// default "C9" turned at the middle.  At rotation 0 the axis rises on the
+// right of the box (pixels 425 up to about 360).
+TEST_F(Graph3D_Window, PatternTitleFollowsTheYLabelPosition) {
+  bool error = false;
+  std::string message;
+  Build_Pattern_Grid(10, 90, 1, 4, error, message);
+  ASSERT_FALSE(error) << message;
+  struct Case {
+    int position;
+    bool shown, upward;
+  };
+  int rows[11] = {};
+  for (const Case c : {Case{1, false, false}, Case{2, true, false}, Case{7, true, true}, Case{10, true, true}}) {
+    Plot_Preferences.LabelY_Text.Position = c.position;
+    const size_t from = gui::recording_log().size();
+    Plot_Graph3DSurf(0, 22);
+    const Logged_Text* title = nullptr;
+    const std::vector<Logged_Text> texts = texts_since(from);
+    for (const Logged_Text& t : texts)
+      if (t.text == "Pattern") title = &t;
+    ASSERT_EQ(title != nullptr, c.shown) << c.position;
+    if (!title) continue;
+    EXPECT_EQ(title->line.find(" vertical") != std::string::npos, c.upward) << title->line;
+    EXPECT_GT(title->x, 680) << "right of the box: " << title->line;
+    rows[c.position] = title->y;
+  }
+  EXPECT_LT(rows[2], rows[7]) << "the top one higher";
+  EXPECT_LT(rows[7], rows[10]) << "the bottom one lower";
+}
+
 }  // namespace curvidex_graph3d_test
