@@ -419,10 +419,203 @@ bool present_surface(const Presentation& p, const SurfaceSpec& s) {
   return true;
 }
 
+namespace {
+
+// The geometry of the axes in pixels of the target (y up): kx, ky pixels
+// per graphics unit, w and h a character's width and height.
+struct Axes_Scale {
+  float kx = 1, ky = 1, w = 1, h = 1;
+};
+
+// One axis of a 3-D box: the value runs from lo to hi along the edge from
+// a to b (graphics units); (nx, ny) is the unit normal of the edge, in
+// pixels, that points away from the box.
+struct Edge3D {
+  double lo = 0, hi = 1;
+  Projected a, b;
+  float nx = -1, ny = 0;
+};
+
+float edge_dx(const Edge3D& e, const Axes_Scale& k) { return (e.b.x - e.a.x) * k.kx; }
+float edge_dy(const Edge3D& e, const Axes_Scale& k) { return (e.b.y - e.a.y) * k.ky; }
+
+// The pixel size of a text in the current size.
+DrawPoint text_pixels(std::string_view text, const Axes_Scale& k) {
+  const DrawPoint e = text_extent(text);
+  return {e.x * k.kx, e.y * k.ky};
+}
+
+// Ticks of the edge whose numbers leave a character between neighbours:
+// fewer when the edge is short, none (count 0) when two do not fit.
+AxisTicks edge_ticks(const Edge3D& e, int wanted, const Axes_Scale& k) {
+  const double ex = edge_dx(e, k), ey = edge_dy(e, k), length = std::hypot(ex, ey);
+  if (length < k.h) return AxisTicks{.count = 0};
+  for (int n = std::max(wanted, 2); n >= 2; --n) {
+    AxisTicks t = nice_ticks(e.lo, e.hi, n);
+    if (t.count < 2) return t;
+    char text[32];
+    double needed = 0;  // a number's extent along the edge, and a character more
+    for (const double v : {t.first, t.first + (t.count - 1) * t.step}) {
+      std::snprintf(text, sizeof text, "%.*f", t.decimals, v);
+      const DrawPoint s = text_pixels(text, k);
+      needed = std::max(needed, (s.x * std::abs(ex) + s.y * std::abs(ey)) / length + k.w);
+    }
+    if (length * t.step / std::abs(e.hi - e.lo) >= needed) return t;
+  }
+  return AxisTicks{.count = 0};
+}
+
+// A text centred in a box of size s whose near side lies at distance d
+// from (x, y) along the edge's normal; upward text when vertical.  The
+// distance of the box's far side.
+float draw_beyond(float x, float y, float d, DrawPoint s, const Edge3D& e, const Axes_Scale& k, std::string_view text,
+                  bool vertical, bool inside = false) {
+  const float bw = vertical ? s.y : s.x, bh = vertical ? s.x : s.y;
+  const float half = 0.5f * (bw * std::abs(e.nx) + bh * std::abs(e.ny));
+  float cx = x + (d + half) * e.nx / k.kx, cy = y + (d + half) * e.ny / k.ky;
+  if (inside) {  // kept half a character inside the drawing area where it fits
+    const GraphicsUnits& u = draw_state().units;
+    const float hx = (0.5f * bw + 0.5f * k.w) / k.kx, hy = (0.5f * bh + 0.5f * k.w) / k.ky;
+    const float x1 = std::min(u.x1, u.x2) + hx, x2 = std::max(u.x1, u.x2) - hx;
+    const float y1 = std::min(u.y1, u.y2) + hy, y2 = std::max(u.y1, u.y2) - hy;
+    if (x1 <= x2) cx = std::clamp(cx, x1, x2);
+    if (y1 <= y2) cy = std::clamp(cy, y1, y2);
+  }
+  // Baselines: a third of the height below the middle across; upward, the
+  // letters lie left of their baseline.
+  draw_text_style(TextJustify::Centre, vertical);
+  if (vertical) draw_text(cx + 0.3f * s.y / k.kx, cy, text);
+  else draw_text(cx, cy - 0.3f * s.y / k.ky, text);
+  return d + 2 * half;
+}
+
+// Draws the edge, its ticks and numbers; the distance (pixels) from the
+// edge to the far side of the numbers.
+float draw_edge(const Edge3D& e, int wanted, bool numbers, const Axes_Scale& k) {
+  draw_line(e.a.x, e.a.y, e.b.x, e.b.y);
+  const AxisTicks t = edge_ticks(e, wanted, k);
+  const float tick = 0.5f * k.w;
+  float reach = tick;
+  char text[32];
+  for (int n = 0; n < t.count; ++n) {
+    const double v = t.first + n * t.step;
+    const float f = static_cast<float>((v - e.lo) / (e.hi - e.lo));
+    const float x = e.a.x + f * (e.b.x - e.a.x), y = e.a.y + f * (e.b.y - e.a.y);
+    draw_line(x, y, x + tick * e.nx / k.kx, y + tick * e.ny / k.ky);
+    if (!numbers) continue;
+    std::snprintf(text, sizeof text, "%.*f", t.decimals, v);
+    reach = std::max(reach, draw_beyond(x, y, 0.8f * k.w, text_pixels(text, k), e, k, text, false));
+  }
+  return reach;
+}
+
+}  // namespace
+
+bool present_box3d(const Presentation& p, const std::array<int, 3>& greys) {
+  summary("box3d");
+  const float xm = 0.5f * (p.x_min + p.x_max), ym = 0.5f * (p.y_min + p.y_max), zm = 0.5f * (p.z_min + p.z_max);
+  const float y_back =
+      present_project(p, xm, p.y_min, zm).depth < present_project(p, xm, p.y_max, zm).depth ? p.y_min : p.y_max;
+  const float x_back =
+      present_project(p, p.x_min, ym, zm).depth < present_project(p, p.x_max, ym, zm).depth ? p.x_min : p.x_max;
+  // Corners of each face, (x, y, z) in turn.
+  const float faces[3][4][3] = {
+      {{p.x_min, p.y_min, p.z_min}, {p.x_max, p.y_min, p.z_min}, {p.x_max, p.y_max, p.z_min}, {p.x_min, p.y_max, p.z_min}},
+      {{p.x_min, y_back, p.z_min}, {p.x_max, y_back, p.z_min}, {p.x_max, y_back, p.z_max}, {p.x_min, y_back, p.z_max}},
+      {{x_back, p.y_min, p.z_min}, {x_back, p.y_max, p.z_min}, {x_back, p.y_max, p.z_max}, {x_back, p.y_min, p.z_max}}};
+  const DrawState saved = draw_state();
+  float fx[4], fy[4];
+  bool ok = true;
+  for (int f = 0; f < 3; ++f) {
+    for (int c = 0; c < 4; ++c) {
+      const Projected q = present_project(p, faces[f][c][0], faces[f][c][1], faces[f][c][2]);
+      fx[c] = q.x, fy[c] = q.y;
+    }
+    draw_colour(greys[static_cast<size_t>(f)]);
+    draw_fill(FillMode::Solid);
+    ok = draw_polygon(fx, fy) && ok;
+  }
+  draw_fill(saved.fill);
+  draw_colour(saved.colour);
+  return ok;
+}
+
+bool present_axes3d(const Presentation& p, const Axes3D& o) {
+  summary("axes3d");
+  const DrawState saved = draw_state();
+  if (o.number_width > 0 && o.number_height > 0) draw_text_size(o.number_width, o.number_height);
+  Axes_Scale k;
+  const DrawPoint p0 = graphics_to_pixel(0, 0), p1 = graphics_to_pixel(1, 1);
+  if (std::abs(p1.x - p0.x) > 0 && std::abs(p1.y - p0.y) > 0) k.kx = std::abs(p1.x - p0.x), k.ky = std::abs(p1.y - p0.y);
+  const DrawPoint ch = text_pixels("0", k);
+  k.w = ch.x;
+  k.h = ch.y;
+  if (!(k.w > 0) || !(k.h > 0)) return false;
+  // z up the floor corner drawn leftmost (of two, the one behind), its
+  // numbers to the left.
+  float zx = p.x_min, zy = p.y_min;
+  for (const float cx : {p.x_min, p.x_max})
+    for (const float cy : {p.y_min, p.y_max}) {
+      const Projected c = present_project(p, cx, cy, p.z_min), best = present_project(p, zx, zy, p.z_min);
+      const float dx = (c.x - best.x) * k.kx;
+      if (dx < -0.5f || (dx < 0.5f && c.y > best.y)) zx = cx, zy = cy;
+    }
+  Edge3D ez{p.z_min, p.z_max, present_project(p, zx, zy, p.z_min), present_project(p, zx, zy, p.z_max), -1, 0};
+  // x along the floor edge nearest the eye; y along the floor edge away
+  // from z's corner, so that their numbers stand apart.
+  const float xm = 0.5f * (p.x_min + p.x_max), ym = 0.5f * (p.y_min + p.y_max);
+  const float y_front =
+      present_project(p, xm, p.y_min, p.z_min).depth >= present_project(p, xm, p.y_max, p.z_min).depth ? p.y_min : p.y_max;
+  const float x_side = zx == p.x_min ? p.x_max : p.x_min;
+  Edge3D ex{p.x_min, p.x_max, present_project(p, p.x_min, y_front, p.z_min), present_project(p, p.x_max, y_front, p.z_min)};
+  Edge3D ey{p.y_min, p.y_max, present_project(p, x_side, p.y_min, p.z_min), present_project(p, x_side, p.y_max, p.z_min)};
+  // A floor edge's normal on the side away from the box's centre.
+  const Projected centre = present_project(p, xm, ym, 0.5f * (p.z_min + p.z_max));
+  for (Edge3D* e : {&ex, &ey}) {
+    const float dx = edge_dx(*e, k), dy = edge_dy(*e, k), d = std::hypot(dx, dy);
+    if (!(d > 0)) continue;
+    e->nx = -dy / d, e->ny = dx / d;
+    const float mx = (0.5f * (e->a.x + e->b.x) - centre.x) * k.kx, my = (0.5f * (e->a.y + e->b.y) - centre.y) * k.ky;
+    if (e->nx * mx + e->ny * my < 0) e->nx = -e->nx, e->ny = -e->ny;
+  }
+  draw_colour(o.colour);
+  draw_line_style(LineStyle::Solid, 1);
+  const Edge3D* edges[3] = {&ex, &ey, &ez};
+  float reach[3];
+  for (int n = 0; n < 3; ++n)
+    reach[n] = draw_edge(*edges[n], o.ticks[static_cast<size_t>(n)], o.numbers[static_cast<size_t>(n)], k);
+  // Titles beyond the numbers at the middle of each axis: upwards beside a
+  // steep edge, across a flatter one.
+  if (o.title_width > 0 && o.title_height > 0) draw_text_size(o.title_width, o.title_height);
+  draw_colour(o.title_colour);
+  for (int n = 0; n < 3; ++n) {
+    const std::string& title = o.titles[static_cast<size_t>(n)];
+    const Edge3D& e = *edges[n];
+    if (title.empty() || std::hypot(edge_dx(e, k), edge_dy(e, k)) < k.h) continue;
+    const int way = o.title_way[static_cast<size_t>(n)], end = o.title_end[static_cast<size_t>(n)];
+    const bool upward = way == 0 && std::abs(edge_dy(e, k)) > std::abs(edge_dx(e, k));
+    // A fraction of the edge from a: the middle, or 0.15 from an end.
+    float f = 0.5f;
+    if (end != 0) f = (end > 0) == (e.b.y > e.a.y) ? 0.85f : 0.15f;
+    draw_beyond(e.a.x + f * (e.b.x - e.a.x), e.a.y + f * (e.b.y - e.a.y), reach[n] + 0.5f * k.w, text_pixels(title, k), e,
+                k, title, upward, true);
+  }
+  draw_text_style(saved.justify, saved.vertical);
+  draw_text_size(saved.text_width, saved.text_height);
+  draw_colour(saved.colour);
+  draw_line_style(saved.line, saved.line_width);
+  return true;
+}
+
 bool present_stack3d(const Presentation& p, std::span<const float> x, std::span<const std::span<const float>> z,
                      std::span<const float> y, const DataSetStyle& s, int background) {
+  return present_stack3d(p, x, z, y, std::span<const DataSetStyle>(&s, 1), background);
+}
+
+bool present_stack3d(const Presentation& p, std::span<const float> x, std::span<const std::span<const float>> z,
+                     std::span<const float> y, std::span<const DataSetStyle> styles, int background) {
   summary("stack3d curves=" + std::to_string(z.size()));
-  if (z.size() != y.size() || x.size() < 2) {
+  if (z.size() != y.size() || x.size() < 2 || styles.empty()) {
     set_info_error(error_bad_points);
     return false;
   }
@@ -460,7 +653,7 @@ bool present_stack3d(const Presentation& p, std::span<const float> x, std::span<
     draw_colour(background);
     draw_fill(FillMode::Solid);
     draw_polygon({b.x.data(), n + 2}, {b.y.data(), n + 2});
-    apply_style(s);
+    apply_style(styles[k % styles.size()]);
     draw_polyline({b.x.data(), n}, {b.y.data(), n});
   }
   draw_fill(fill);

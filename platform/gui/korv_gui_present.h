@@ -6,6 +6,7 @@
 // in the current line style and text size; colours come from the records.
 #pragma once
 
+#include <array>
 #include <span>
 #include <string>
 #include <vector>
@@ -108,7 +109,37 @@ bool present_contour_key(float x, float y, const ContourSpec& contours);
 // box's floor in the background colour so that it hides what lies behind.
 bool present_stack3d(const Presentation& p, std::span<const float> x, std::span<const std::span<const float>> z,
                      std::span<const float> y, const DataSetStyle& style, int background = colour_white);
+// The same with curve k in styles[k mod the number of styles].
+bool present_stack3d(const Presentation& p, std::span<const float> x, std::span<const std::span<const float>> z,
+                     std::span<const float> y, std::span<const DataSetStyle> styles, int background = colour_white);
 bool present_surface(const Presentation& p, const SurfaceSpec& surface);
+
+// The 3-D box behind a view, drawn before it: the floor (z = z_min) in
+// greys[0], the back wall across x in greys[1] and the back wall across y
+// in greys[2], the walls the ones farther from the eye.
+bool present_box3d(const Presentation& p, const std::array<int, 3>& greys);
+
+// The axes of a 3-D view, drawn over it: x and y along the floor's edges
+// nearest the eye, z up the floor's leftmost corner; tick marks pointing
+// out of the box with their numbers beyond them, fewer ticks where an edge
+// is too short for its numbers, none on an edge seen end-on; each title
+// beyond the numbers at the middle of its axis (z's written upwards).
+// Axis index 0 x, 1 y, 2 z.
+struct Axes3D {
+  std::array<bool, 3> numbers{true, true, true};
+  std::array<std::string, 3> titles;
+  std::array<int, 3> ticks{6, 6, 6};  // wanted ticks of each axis
+  int colour = colour_black;          // edges, tick marks and numbers
+  int title_colour = colour_black;
+  float number_width = 0, number_height = 0;  // text sizes (fractions, as draw_text_size); 0: the current one
+  float title_width = 0, title_height = 0;
+  // Where a title stands along its edge: 0 the middle, 1 towards the end
+  // drawn higher, -1 towards the lower; how it is written: 0 by the edge
+  // (upwards beside a steep one, across a flatter one), 1 across.
+  std::array<int, 3> title_end{0, 0, 0};
+  std::array<int, 3> title_way{0, 0, 0};
+};
+bool present_axes3d(const Presentation& p, const Axes3D& axes);
 bool present_contour(const Presentation& p, const ContourSpec& contours);
 // Bars from edges[k] to edges[k + 1] of heights counts[k], filled.
 bool present_histogram(const Presentation& p, std::span<const float> edges, std::span<const float> counts,

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -220,6 +222,110 @@ TEST_F(GuiPresent, TitlesByPlaceAndSurfaceColoursByHeight) {
   for (int i = 0; i < 4; ++i)  // facet i: pixels 25 i .. 25 i + 24, mean height i + 0.5
     EXPECT_EQ(im.at(25 * i + 12, 50), colour_between(colour_blue, colour_red, (i + 0.5f) / 4)) << i;
   EXPECT_EQ(colour_between(colour_blue, colour_red, 0.5f), rgb_colour(128, 0, 128));
+}
+
+// The texts the backend logged since a point of the log: each anchor in
+// pixels (x right, y down) with its text.
+struct Logged_Text {
+  float x, y;
+  std::string text;
+};
+std::vector<Logged_Text> texts_since(size_t from) {
+  std::vector<Logged_Text> out;
+  const std::string log = recording_log().substr(from);
+  for (size_t at = log.find(" text "); at != std::string::npos; at = log.find(" text ", at + 1)) {
+    Logged_Text t{};
+    if (std::sscanf(log.c_str() + at + 6, "%f,%f", &t.x, &t.y) != 2) continue;
+    const size_t q = log.find('"', at), r = log.find('"', q + 1);
+    if (q == std::string::npos || r == std::string::npos) continue;
+    t.text = log.substr(q + 1, r - q - 1);
+    out.push_back(t);
+  }
+  return out;
+}
+const Logged_Text* find_text(const std::vector<Logged_Text>& texts, const std::string& text) {
+  for (const Logged_Text& t : texts)
+    if (t.text == text) return &t;
+  return nullptr;
+}
+
+TEST_F(GuiPresent, AxesOfAFrontViewStandOutsideTheBox) {
+  // Seen level from the front (rotation 0, tilt 0) the box fills the plot
+  // area, pixels 30..170 both ways of a 200 x 200 bitmap; characters of
+  // 0.02 x 0.05 are 4 x 10 pixels.  x runs 0..10 along the bottom, z 0..100
+  // up the left side; y is seen end-on.  Numbers stand 0.8 characters
+  // (3.2 pixels) beyond the edge, centred in their box: below the bottom
+  // at 170 + 3.2 + 5 with the baseline 3 pixels lower; left of the side at
+  // 30 - 3.2 - half their width.
+  bitmap(200, 200);
+  draw_text_size(0.02f, 0.05f);
+  Presentation p;
+  p.x_max = 10, p.y_max = 1, p.z_max = 100, p.rotation = 0, p.tilt = 0;
+  Axes3D axes;
+  axes.titles = {"X", "Y", "Z"};
+  const size_t from = recording_log().size();
+  ASSERT_TRUE(present_axes3d(p, axes));
+  const std::vector<Logged_Text> texts = texts_since(from);
+  for (int v = 0; v <= 10; v += 2) {  // ticks of 2 along x: 28 pixels apart
+    const Logged_Text* t = find_text(texts, std::to_string(v));
+    ASSERT_NE(t, nullptr) << v;
+    EXPECT_NEAR(t->x, 30 + 14 * v, 1.0f) << v;
+    EXPECT_NEAR(t->y, 181.2f, 1.0f) << v;
+  }
+  for (int v = 20; v <= 100; v += 20) {  // ticks of 20 up z
+    const Logged_Text* t = find_text(texts, std::to_string(v));
+    ASSERT_NE(t, nullptr) << v;
+    const float half = 2.0f * static_cast<float>(std::to_string(v).size());
+    EXPECT_NEAR(t->x, 30 - 3.2f - half, 1.0f) << v;
+    EXPECT_NEAR(t->y, 170 - 1.4f * v + 3, 1.0f) << v;
+  }
+  // Titles half a character beyond the numbers' far side: X below them,
+  // Z upwards left of "100" (12 pixels wide), Y not at all (end-on).
+  const Logged_Text* x = find_text(texts, "X");
+  const Logged_Text* z = find_text(texts, "Z");
+  ASSERT_TRUE(x && z);
+  EXPECT_NEAR(x->x, 100, 1.0f);
+  EXPECT_NEAR(x->y, 170 + 13.2f + 2 + 5 + 3, 1.0f);
+  EXPECT_NEAR(z->x, 30 - 15.2f - 2 - 5 + 3, 1.0f);
+  EXPECT_NEAR(z->y, 100, 1.0f);
+  EXPECT_EQ(find_text(texts, "Y"), nullptr);
+  EXPECT_NE(recording_log().find("\"Z\" size=4x10 centre vertical", from), std::string::npos) << recording_log().substr(from);
+
+  // A short side keeps fewer numbers: 42 pixels of z with characters 12
+  // pixels high take three (0, 50, 100: 21 pixels apart, 16 needed), not
+  // six ticks of 20 (8.4 pixels apart).
+  bitmap(200, 60);
+  draw_text_size(0.02f, 0.2f);
+  const size_t short_from = recording_log().size();
+  Axes3D numbers_only;
+  numbers_only.numbers = {false, false, true};
+  ASSERT_TRUE(present_axes3d(p, numbers_only));
+  std::vector<std::string> shown;
+  for (const Logged_Text& t : texts_since(short_from)) shown.push_back(t.text);
+  EXPECT_EQ(shown, (std::vector<std::string>{"0", "50", "100"}));
+}
+
+TEST_F(GuiPresent, BoxWallsStandBehindTheView) {
+  // From the front, level (rotation 0, tilt 0), the back wall across x
+  // (y = y_max, the farther) fills the box: pixels 15..85 of 100; the
+  // floor and the side wall are seen edge-on.  From above (tilt 90) the
+  // floor fills it.  From the front turned by 180 degrees the back wall
+  // is the one at y = y_min, still the second grey.
+  const std::array<int, 3> greys{rgb_colour(192, 192, 192), rgb_colour(160, 160, 160), rgb_colour(128, 128, 128)};
+  struct Case {
+    float rotation, tilt;
+    int grey;
+  };
+  for (const Case c : {Case{0, 0, 1}, Case{0, 90, 0}, Case{180, 0, 1}, Case{90, 0, 2}}) {
+    bitmap(100, 100);
+    Presentation p;
+    p.x_max = 10, p.y_max = 5, p.z_max = 3, p.rotation = c.rotation, p.tilt = c.tilt;
+    ASSERT_TRUE(present_box3d(p, greys));
+    const Image im = image();
+    EXPECT_EQ(im.at(50, 50), greys[static_cast<size_t>(c.grey)]) << c.rotation << " " << c.tilt;
+    EXPECT_EQ(im.at(20, 80), greys[static_cast<size_t>(c.grey)]) << c.rotation << " " << c.tilt;
+    EXPECT_EQ(im.at(5, 50), colour_white) << "outside the box";
+  }
 }
 
 TEST_F(GuiPresent, ManyPointsLightTheSamePixelsAsTheFullLine) {

@@ -95,18 +95,23 @@ int Select_Loaded_Numor(Detector_Viewer_State& s, int number) {
   return 0;
 }
 
-int Frame_Of_Maximum(const korv::SXTAL_Numor_Type& numor) {
+void Most_Intense_Count(const korv::SXTAL_Numor_Type& numor, int& max_pixel, int& max_frame) {
   const korv::Array2<float>& c = numor.counts;
   const int frames = std::min(numor.nframes, c.cols());
   float best = -std::numeric_limits<float>::infinity();
-  int at = 1;
+  max_pixel = max_frame = 1;
   for (int f = 1; f <= frames; ++f)
     for (int p = 1; p <= c.rows(); ++p)
       if (c(p, f) > best) {
         best = c(p, f);
-        at = f;
+        max_pixel = p, max_frame = f;
       }
-  return at;
+}
+
+int Frame_Of_Maximum(const korv::SXTAL_Numor_Type& numor) {
+  int max_pixel = 1, max_frame = 1;
+  Most_Intense_Count(numor, max_pixel, max_frame);
+  return max_frame;
 }
 
 int Plane_Of_Maximum(const Detector_Viewer_State& s) {

@@ -58,8 +58,9 @@ bool Read_Numor_Range(Detector_Viewer_State& s, int first, int last, std::string
 // frames).
 int Select_Loaded_Numor(Detector_Viewer_State& s, int number);
 
-// The frame of the largest count (frames outer, pixels inner, the first of
-// equal ones), 1 for a numor without counts.
+// The pixel and frame of the largest count (frames outer, pixels inner, the
+// first of equal ones), (1, 1) for a numor without counts; the frame alone.
+void Most_Intense_Count(const korv::SXTAL_Numor_Type& numor, int& max_pixel, int& max_frame);
 int Frame_Of_Maximum(const korv::SXTAL_Numor_Type& numor);
 
 // The plane along the view axis that holds the volume's largest value (l

@@ -284,7 +284,16 @@ TEST(DetectorNumorSteps, FrameOfTheLargestCount) {
   EXPECT_EQ(Frame_Of_Maximum(r), 1) << "all counts equal";
   r.counts(2, 3) = 9.0f;
   r.counts(4, 7) = 9.0f;
+  r.counts(3, 3) = 9.0f;
   EXPECT_EQ(Frame_Of_Maximum(r), 3) << "the first of equal maxima";
+  int max_pixel = 0, max_frame = 0;
+  Most_Intense_Count(r, max_pixel, max_frame);
+  EXPECT_EQ(max_pixel, 2) << "the lowest pixel of the first frame";
+  EXPECT_EQ(max_frame, 3);
+  r.counts(4, 8) = 9.5f;
+  Most_Intense_Count(r, max_pixel, max_frame);
+  EXPECT_EQ(max_pixel, 4);
+  EXPECT_EQ(max_frame, 8) << "strictly greater, in the last frame";
   korv::SXTAL_Numor_Type empty;
   EXPECT_EQ(Frame_Of_Maximum(empty), 1);
 }

@@ -116,6 +116,65 @@ TEST_F(DetectorPanel, SearchFindsTheNumorInItsCycleFolder) {
   }
 }
 
+// Closing the viewer gives the main window back empty: mode "none" with
+// nothing counted although a pattern was plotted before, its menu column,
+// no mouse messages, the units and plot area of the main window and its
+// title screen.
+TEST_F(DetectorPanel, ClosingPutsTheMainWindowInModeNone) {
+  Detector_Viewer_State& s = Detector_Viewer;
+  Plot_State_Type& p = Plot_State;
+  Profile_Store.nperfiles = 1;
+  Set_Mode_Single();
+  p.xspace_name = "2theta";
+  p.x_label = "2Theta (degrees)";
+  p.prf_shown = true;
+  ASSERT_TRUE(gui::message_enabled(gui::MessageKind::MouseMove));
+  ASSERT_GT(Open_Detector_Viewer(), 0);
+  EXPECT_TRUE(p.detector_view_open);
+  ASSERT_TRUE(Select_Instrument(s, 3));
+  gui::draw_select_window(s.Graphics_Pane);
+  gui::draw_units(0, 0, 1, 1);
+  gui::plot_area(0.12f, 0.12f, 0.8f, 0.9f);  // as a frame map leaves them
+  const int viewer = s.Viewer_Child_Window;
+  const size_t before = gui::recording_log().size();
+  Close_Detector_Viewer();
+  const std::string closing = gui::recording_log().substr(before);
+  EXPECT_EQ(s.Viewer_Child_Window, -1);
+  // The message, the window closed, then the main window's toolbar of mode
+  // none and its status bar, in this order.
+  const size_t message = closing.find(" Leaving 2D mode"), closed = closing.find("close child " + std::to_string(viewer)),
+               toolbar = closing.find("toolbar @0 slot 1 id=30101"), status = closing.find("status 0 part 5 \"none\"");
+  ASSERT_TRUE(message != std::string::npos && closed != std::string::npos && toolbar != std::string::npos &&
+              status != std::string::npos)
+      << closing;
+  EXPECT_LT(message, closed);
+  EXPECT_LT(closed, toolbar);
+  EXPECT_FALSE(p.detector_view_open);
+  EXPECT_EQ(p.plot_mode, "none");
+  EXPECT_EQ(Profile_Store.nperfiles, 0);
+  EXPECT_EQ(p.xspace_name, "----");
+  EXPECT_TRUE(p.x_label.empty());
+  EXPECT_FALSE(p.prf_shown);
+  for (const gui::MessageKind k : {gui::MessageKind::MouseMove, gui::MessageKind::MouseDown,
+                                   gui::MessageKind::MouseUp, gui::MessageKind::FieldChanged})
+    EXPECT_FALSE(gui::message_enabled(k)) << static_cast<int>(k);
+  const gui::MenuItem* open = gui::find_menu_item(40014);
+  const gui::MenuItem* save = gui::find_menu_item(40044);
+  ASSERT_TRUE(open && save);
+  EXPECT_TRUE(open->enabled) << "open pattern: on in mode none";
+  EXPECT_FALSE(save->enabled) << "save graphic: off in mode none";
+  const gui::DrawState& d = gui::draw_state();
+  EXPECT_EQ(d.target.id, 0);
+  EXPECT_FLOAT_EQ(d.units.x2, 1200.0f);
+  EXPECT_FLOAT_EQ(d.units.y2, 800.0f);
+  EXPECT_FLOAT_EQ(d.plot.x1, 0.15f);
+  EXPECT_FLOAT_EQ(d.plot.y2, 0.85f);
+  gui::Image main;
+  ASSERT_TRUE(gui::window_image(0, main));
+  ASSERT_FALSE(main.pixels.empty());
+  EXPECT_EQ(main.pixels[0] & 0xffffff, Plot_Config.title_screen_background & 0xffffff) << "the title screen";
+}
+
 TEST_F(DetectorPanel, SearchFailuresSayWhyAndResetTheFields) {
   Detector_Viewer_State& s = Detector_Viewer;
   ASSERT_GT(Open_Detector_Viewer(), 0);

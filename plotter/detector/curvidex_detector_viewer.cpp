@@ -13,6 +13,7 @@
 #include "curvidex_graph2d.h"
 #include "curvidex_plot_state.h"
 #include "curvidex_preferences.h"
+#include "curvidex_redraw.h"
 #include "korv_gl.h"
 #include "korv_gui_model3d.h"
 #include "korv_gui_present.h"
@@ -124,10 +125,10 @@ void put_range(const Numor_Range_Fields& r) {
   }
 }
 
-void Scan_Numor_Directory(bool keep) {
+void Scan_Numor_Directory(bool keep_range) {
   Numor_Range_Fields r;
   std::string message;
-  if (!Update_Numor_Range(V(), keep, r, message)) korv::Error_Message(message);
+  if (!Update_Numor_Range(V(), keep_range, r, message)) korv::Error_Message(message);
   put_range(r);
 }
 
@@ -975,7 +976,11 @@ void Detector_Toolbar_Command(const gui::Message& m) {
         gui::dialog_put_integer(1586, 1);
         for (const int f : {2022, 2016, 2018, 2020, 2024, 1586}) gui::dialog_set_enabled(f, false);
       } else {
-        if (n != nullptr && !s.Reciprocal_Mode) s.Current_Frame = Frame_Of_Maximum(*n);
+        if (n != nullptr && !s.Reciprocal_Mode) {
+          int max_pixel = 1, max_frame = 1;
+          Most_Intense_Count(*n, max_pixel, max_frame);
+          s.Current_Frame = max_frame;
+        }
         enable({1586, 2024}, true);
         Show_Frame_Info();
         Show_Numor_Info();
@@ -1157,6 +1162,11 @@ int Open_Detector_Viewer() {
     if (panes.size() == 2) s.Panel_Pane = panes[0], s.Graphics_Pane = panes[1];
   }
   gui::set_status_parts(s.Viewer_Child_Window, {4500, 2500, 1500, -1});
+  // The main window's units and plot area, put back at the closing.
+  const Plot_State_Type& main = Plot_State;
+  s.Saved_Main_Plot = {main.window_x0, main.window_width, main.window_y0, main.window_height,
+                       main.area_x1,   main.area_x2,      main.area_y1,  main.area_y2};
+  Plot_State.detector_view_open = true;
   Init_Detector_Graphics();
   if (panel_loaded) {
     const int selected = gui::current_window();
@@ -1227,7 +1237,22 @@ void Close_Detector_Viewer() {
   gui::enable_message(gui::MessageKind::MouseUp, mouse_up_before);
   gui::enable_message(gui::MessageKind::MouseDown, mouse_down_before);
   gui::draw_select_window(0);
-  if (Detector_Link.main_plot_back) Detector_Link.main_plot_back();
+  // The main window back in mode "none": its menu, then its units, plot
+  // area and title screen.
+  if (Detector_Link.recent_files_menu) Detector_Link.recent_files_menu();
+  Set_Mode_None();
+  Plot_State_Type& main = Plot_State;
+  const korv::Vec<float, 8>& saved = s.Saved_Main_Plot;
+  if (saved(2) > saved(1) && saved(4) > saved(3)) {
+    main.window_x0 = saved(1), main.window_width = saved(2), main.window_y0 = saved(3), main.window_height = saved(4);
+    main.area_x1 = saved(5), main.area_x2 = saved(6), main.area_y1 = saved(7), main.area_y2 = saved(8);
+  }
+  gui::set_graphics_units(0, main.window_x0, main.window_y0, main.window_width, main.window_height);
+  gui::draw_area(0, 0, 1, 1);
+  gui::draw_units(main.window_x0, main.window_y0, main.window_width, main.window_height);
+  gui::plot_area(main.area_x1, main.area_y1, main.area_x2, main.area_y2);
+  main.detector_view_open = false;
+  Plot_Title_Screen();
 }
 
 void Detector_2D_Viewer() {

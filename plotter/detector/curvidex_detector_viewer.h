@@ -19,10 +19,10 @@ inline constexpr int Detector_Progress = 166;
 inline constexpr int Detector_UB_Dialog = 181;
 inline constexpr int Detector_Toolbar = 30107;
 
-// What the viewer asks of the program around it: its main plot back after
-// the viewer closed, and the 2-D contour preferences dialog.
+// What the viewer asks of the program around it: the recent-file items of
+// its menu rewritten at the closing, and the 2-D contour preferences dialog.
 struct Detector_Viewer_Link {
-  std::function<void()> main_plot_back;
+  std::function<void()> recent_files_menu;
   std::function<void()> preferences;
 };
 extern Detector_Viewer_Link Detector_Link;
@@ -31,7 +31,9 @@ extern Detector_Viewer_Link Detector_Link;
 void Detector_2D_Viewer();
 // Its three steps: the window and panel opened (the window's id, -1 when
 // none opened), one message served (false for the close of the viewer),
-// and the closing that gives the main window back.
+// and the closing that gives the main window back: mode "none" (no profile
+// counted), its units and plot area as they were at the opening, and the
+// title screen.
 int Open_Detector_Viewer();
 bool Detector_Viewer_Message(const korv::gui::Message& m);
 void Close_Detector_Viewer();

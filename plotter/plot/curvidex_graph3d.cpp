@@ -1,6 +1,7 @@
 #include "curvidex_graph3d.h"
 
 #include <algorithm>
+#include <array>
 #include <span>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "curvidex_preferences.h"
 #include "curvidex_profile_store.h"
 #include "korv_gui.h"
+#include "korv_gui_present.h"
 
 namespace curvidex {
 
@@ -17,21 +19,18 @@ namespace gui = korv::gui;
 
 namespace {
 
-// The title above the picture and the x title below it (the 3-D box has no
-// numbered axes here), then the picture shown.
-void Show_Titles(const std::string& title) {
+// The plot title above the picture, then the picture shown.
+void Show_Title(const std::string& title, int colour, int font) {
   const Plot_State_Type& s = Plot_State;
   gui::draw_area(0, 0, 1, 1);
   gui::draw_units(s.window_x0, s.window_y0, s.window_width, s.window_height);
-  gui::draw_text_font(101);
+  gui::draw_text_font(font);
   gui::draw_text_style(gui::TextJustify::Centre);
-  gui::draw_colour(Plot_Preferences.Title_Colour);
+  gui::draw_colour(colour);
   gui::draw_text_size(0.02f, 0.04f);
   gui::draw_text(0.5f * s.window_width, s.area_y2 * s.window_height + 0.05f * s.window_height, Trimmed(title));
-  gui::draw_colour(Plot_Preferences.Label_X_Colour);
-  gui::draw_text_size(0.013333f, 0.04f);
-  gui::draw_text(0.5f * s.window_width, 0.05f * s.window_height, Trimmed(s.x_label));
   gui::draw_text_style(gui::TextJustify::Left);
+  gui::draw_text_font(101);
   Show_Plot_Image();
 }
 
@@ -62,11 +61,25 @@ void Plot_Graph3D(int n, float xmin, float xmax, float zmin, float zmax, float r
     curves.emplace_back(Profile_Store.pattern(k).y.data(), static_cast<size_t>(std::max(l, 0)));
     at.push_back(static_cast<float>(k - 1));
   }
-  gui::DataSetStyle style;
-  style.colour = p.Curve_Styles[0].Line_Colour;
+  // Pattern k in curve style (k - 1) mod 12: its line colour, style and width.
+  std::array<gui::DataSetStyle, 12> styles;
+  for (size_t k = 0; k < styles.size(); ++k) {
+    const Curve_Style_Type& c = p.Curve_Styles[k];
+    styles[k].colour = c.Line_Colour;
+    styles[k].style = Line_Of_Style(c.Line_Style);
+    styles[k].width = std::max(c.Line_Width, 1);
+  }
   gui::present_stack3d(pr, std::span<const float>(Profile_Store.pattern(1).x.data(), static_cast<size_t>(l)), curves,
-                       at, style, p.Graph3D_Background);
-  Show_Titles(p.Graph3D_Title);
+                       at, styles, p.Graph3D_Background);
+  // Axes: x and intensity numbered, the pattern axis titled only.
+  gui::Axes3D axes;
+  axes.numbers = {true, false, true};
+  axes.titles = {Trimmed(s.x_label), "Patterns", "Intensity (arb. units)"};
+  axes.number_width = axes.title_width = 0.013333f;
+  axes.number_height = axes.title_height = 0.04f;
+  gui::draw_text_font(101);
+  gui::present_axes3d(pr, axes);
+  Show_Title(p.Graph3D_Title, p.Title_Colour, 101);
 }
 
 void Plot_Graph3DSurf(float rotation, float tilt) {
@@ -101,8 +114,28 @@ void Plot_Graph3DSurf(float rotation, float tilt) {
   setup.lattice_colour = p.Surface_Lattice;
   // Lattice lines only where the cells are wider than a few pixels.
   setup.lattice = setup.fill == gui::SurfaceFill::Lattice || (g.nx <= 200 && g.ny <= 200);
+  // The box behind the surface in its three greys.
+  gui::present_box3d(pr, {gui::rgb_colour(192, 192, 192), gui::rgb_colour(160, 160, 160), gui::rgb_colour(128, 128, 128)});
   gui::present_surface(pr, setup);
-  Show_Titles(p.Surface_Title);
+  // Axes numbered all three, the numbers in Courier 0.015 x 0.03, the
+  // titles in black 0.02 x 0.04.
+  gui::Axes3D axes;
+  axes.titles = {Trimmed(s.x_label), Trimmed(g.grid_y_word), "Intensity (arb. units)"};
+  // The pattern axis's title by the y-label position: none, or at the top,
+  // centre or bottom of its axis, written upright (across) or turned
+  // (upwards beside a steep axis).
+  static const char* codes[10] = {"--", "TV", "TR", "T9", "CV", "CR", "C9", "BV", "BR", "B9"};
+  const char* code = codes[std::clamp(p.Label_Y_Position, 1, 10) - 1];
+  if (code[0] == '-') axes.titles[1].clear();
+  axes.title_end[1] = code[0] == 'T' ? 1 : code[0] == 'B' ? -1 : 0;
+  axes.title_way[1] = code[1] == 'V' ? 1 : 0;
+  axes.number_width = 0.015f;
+  axes.number_height = 0.03f;
+  axes.title_width = 0.02f;
+  axes.title_height = 0.04f;
+  gui::draw_text_font(101);
+  gui::present_axes3d(pr, axes);
+  Show_Title(p.Surface_Title, gui::colour_blue, 103);
 }
 
 }  // namespace curvidex

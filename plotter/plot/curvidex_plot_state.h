@@ -88,6 +88,7 @@ struct Plot_State_Type {
   int plot_bitmap = 0;
   float view_rotation = 0, view_tilt = 22;
   bool log_scale = false;
+  bool detector_view_open = false;  // the 2-D detector viewer runs (its own loop)
 };
 extern Plot_State_Type Plot_State;
 

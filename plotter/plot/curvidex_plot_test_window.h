@@ -51,6 +51,17 @@ inline korv::gui::Message Quick_View_Pointer(korv::gui::MessageKind kind, int bu
   return m;
 }
 
+// A move of the pointer to (x, y) in the 2-D plot's units, given in the
+// window's units (1200 x 800, the plot area 0.15..0.85 both ways).
+inline korv::gui::Message Pointer_Move_To(float x, float y) {
+  const Plot_State_Type& s = Plot_State;
+  korv::gui::Message m;
+  m.kind = korv::gui::MessageKind::MouseMove;
+  m.gx = 180.0f + (x - s.plot_xmin) / (s.plot_xmax - s.plot_xmin) * 840.0f;
+  m.gy = 120.0f + (y - s.plot_ymin) / (s.plot_ymax - s.plot_ymin) * 560.0f;
+  return m;
+}
+
 // The recording backend with the program's 800 x 500 window.
 struct Recording_Window : ::testing::Test {
   korv::gui::ResourceSet set;

@@ -182,6 +182,12 @@ TEST(CurvidexDetectorSession, NumorsFramesReadOutZoomScanAndReciprocalSpace) {
   EXPECT_NE(close.find("text=\" Leaving 2D mode\""), std::string::npos) << close.substr(0, 800);
   EXPECT_NE(close.find("close child 1"), std::string::npos);
   EXPECT_NE(close.find("bitmap-put window 0"), std::string::npos);
+  // The main window in mode "none": its toolbar and status, after the message.
+  const size_t leaving = close.find(" Leaving 2D mode"), toolbar = close.find("toolbar @0 slot 1 id=30101"),
+               none = close.find("status 0 part 5 \"none\"");
+  EXPECT_NE(toolbar, std::string::npos) << close.substr(0, 1500);
+  EXPECT_NE(none, std::string::npos);
+  EXPECT_LT(leaving, toolbar);
 }
 
 }  // namespace curvidex_detector_session_test

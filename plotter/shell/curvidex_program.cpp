@@ -87,16 +87,12 @@ void Install_Routines() {
     Detector_2D_Viewer();
     return true;
   };
-  Detector_Link.main_plot_back = [] {
-    Update_Recent_Files_Menu();
-    Set_Mode_None();
-    Plot_Title_Screen();
-  };
+  Detector_Link.recent_files_menu = Update_Recent_Files_Menu;
+  // The viewer's own mode word opens the preferences on the contour page;
+  // it stays until the viewer's closing sets mode "none".
   Detector_Link.preferences = [] {
-    const std::string mode = Plot_State.plot_mode;
     Plot_State.plot_mode = "graph_2dcontour";
     Preferences_Dialog(nullptr);
-    Plot_State.plot_mode = mode;
   };
   Installed_Analysis.sequential_results = [](std::string&) {
     Generic_Graphics_Window(true);

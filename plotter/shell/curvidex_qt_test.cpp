@@ -14,6 +14,8 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -72,6 +74,20 @@ void qt_test_open_window() {
   static gui::ResourceSet set;
   ASSERT_NO_FATAL_FAILURE(curvidex::test::Open_Test_Window(set, CURVIDEX_RES, 900, 600));
   Set_Mode_None();
+}
+
+// LaMnO3's profile and three copies of it by Copy profile (40102); m the
+// command message the test goes on with.  Call through ASSERT_NO_FATAL_FAILURE.
+void qt_test_four_patterns(gui::Message& m) {
+  qt_test_open_window();
+  Open_Prf_File(std::string(CURVIDEX_PRF_DATA) + "/lamno3.prf");
+  Plot_ReMake();
+  m.kind = gui::MessageKind::Command;
+  for (int k = 0; k < 3; ++k) {
+    m.value1 = 40102;
+    Ihand_WinRoot(m);
+  }
+  ASSERT_EQ(Profile_Store.nperfiles, 4);
 }
 
 // The picture of the window, its plot area found from the window's size.
@@ -226,16 +242,8 @@ TEST_F(GuiQt, FluorapatiteFitShowsCalculatedDifferenceAndTicks) {
 // Four patterns (LaMnO3's profile and three copies) as a map with the
 // custom filled levels: the level colours show inside the frame.
 TEST_F(GuiQt, ContourOfFourPatternsShowsItsLevelColours) {
-  qt_test_open_window();
-  Open_Prf_File(std::string(CURVIDEX_PRF_DATA) + "/lamno3.prf");
-  Plot_ReMake();
   gui::Message m;
-  m.kind = gui::MessageKind::Command;
-  for (int k = 0; k < 3; ++k) {
-    m.value1 = 40102;
-    Ihand_WinRoot(m);
-  }
-  ASSERT_EQ(Profile_Store.nperfiles, 4);
+  ASSERT_NO_FATAL_FAILURE(qt_test_four_patterns(m));
   Plot_Preferences.Contour_Type = 5;
   m.value1 = 40227;  // Graph 2D Contour (Log-Scale)
   Ihand_WinRoot(m);
@@ -258,22 +266,72 @@ TEST_F(GuiQt, ContourOfFourPatternsShowsItsLevelColours) {
   EXPECT_GT(surface.count(qt_test_rgb(Plot_Preferences.Surface_Background), false), 1000);
 }
 
-// HKL Gen's ticks of LaMnO3's own cell over its profile: new tick-coloured
-// columns inside the frame, none outside.
-TEST_F(GuiQt, HklGenTicksStandOverTheLamno3Profile) {
+// The 3-D stack and surface of four patterns with their axes: numbers and
+// titles in the margins left of and below the box, none cut by the
+// window's edges, at the commands' view and turned by 30 degrees.
+TEST_F(GuiQt, ThreeDimensionalPlotsShowTheirAxesWhole) {
+  gui::Message m;
+  ASSERT_NO_FATAL_FAILURE(qt_test_four_patterns(m));
+  struct View {
+    int command;
+    float rotation, tilt;
+    const char* name;
+  };
+  for (const View v : {View{40028, 0, 22, "_stack"}, View{40028, 30, 30, "_stack30"}, View{40125, 0, 22, "_surface"},
+                       View{40125, -40, 35, "_surface40"}}) {
+    SCOPED_TRACE(v.name);
+    m.value1 = v.command;
+    Ihand_WinRoot(m);
+    Plot_State.view_rotation = v.rotation;
+    Plot_State.view_tilt = v.tilt;
+    Plot_Current_Mode();
+    const Window_Picture w = qt_test_picture(scratch((std::string(v.name) + ".png").c_str()));
+    const QRgb background = qt_test_rgb(v.command == 40028 ? Plot_Preferences.Graph3D_Background
+                                                           : Plot_Preferences.Surface_Background);
+    const int width = w.image.width(), height = w.image.height();
+    auto ink = [&](int x, int y) { return (w.image.pixel(x, y) & 0xffffff) != (background & 0xffffff); };
+    // Nothing reaches the window's edges.
+    int at_edges = 0;
+    for (int x = 0; x < width; ++x) at_edges += ink(x, 0) + ink(x, 1) + ink(x, height - 1) + ink(x, height - 2);
+    for (int y = 0; y < height; ++y) at_edges += ink(0, y) + ink(1, y) + ink(width - 1, y) + ink(width - 2, y);
+    EXPECT_EQ(at_edges, 0);
+    // Numbers and titles in the left and bottom margins.
+    int left = 0, below = 0;
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) {
+        if (!ink(x, y) || qGray(w.image.pixel(x, y)) > 100) continue;
+        left += x < w.frame_x1 - 4;
+        below += y > w.frame_y2 + 4;
+      }
+    EXPECT_GT(left, 300) << "the intensity numbers and title";
+    EXPECT_GT(below, 300) << "the x numbers and title";
+  }
+}
+
+// LaMnO3's profile plotted alone (its picture into before when asked),
+// then HKL Gen's ticks of a group and cell over its window.  Call through
+// ASSERT_NO_FATAL_FAILURE.
+void qt_test_hklgen_ticks(const char* group, const std::array<float, 6>& cell, Window_Picture* before = nullptr) {
   qt_test_open_window();
   Open_Prf_File(std::string(CURVIDEX_PRF_DATA) + "/lamno3.prf");
   ASSERT_EQ(Profile_Store.nperfiles, 1);
   Plot_ReMake();
-  const QRgb ticks = qt_test_rgb(Plot_Preferences.Reflections_Colour);
-  const Window_Picture before = qt_test_picture(scratch("_before.png"));
+  if (before) *before = qt_test_picture(GuiQt::scratch("_before.png"));
   HKL_Gen_State = HKL_Gen_State_Type{};
   std::string message;
-  ASSERT_TRUE(Set_HKL_Gen_Group("P n m a", message)) << message;
-  HKL_Gen_State.cell.value = {5.73294f, 7.67415f, 5.53570f, 90, 90, 90};
+  ASSERT_TRUE(Set_HKL_Gen_Group(group, message)) << message;
+  HKL_Gen_State.cell.value = cell;
   const Diffraction_Pattern& p = Profile_Store.pattern(1);
   const Plot_State_Type& s = Plot_State;
   ASSERT_TRUE(Compute_HKL_Ticks({"2theta", s.view_xmin, s.view_xmax, p.conv(1), 0, 0}, &p, message)) << message;
+}
+
+// HKL Gen's ticks of LaMnO3's own cell over its profile: new tick-coloured
+// columns inside the frame, none outside.
+TEST_F(GuiQt, HklGenTicksStandOverTheLamno3Profile) {
+  const QRgb ticks = qt_test_rgb(Plot_Preferences.Reflections_Colour);
+  Window_Picture before;
+  ASSERT_NO_FATAL_FAILURE(qt_test_hklgen_ticks("P n m a", {5.73294f, 7.67415f, 5.53570f, 90, 90, 90}, &before));
   EXPECT_GT(HKL_Gen_State.n_ticks, 100);
   Set_Edition_Mode(4);
   Plot_Current_Mode();
@@ -506,10 +564,7 @@ TEST_F(GuiQt, Lamno3LiveReflectionsMarkedAndLabelled) {
   ASSERT_GT(r, 0);
   const float ux = info.refl_pos(r), uy = s.diff_base + 0.5f * (s.tick_top[0] + s.tick_bottom[0]);
   const Window_Picture plain = qt_test_picture(scratch("_plain.png"));
-  gui::Message m;
-  m.kind = gui::MessageKind::MouseMove;
-  m.gx = 180.0f + (ux - s.plot_xmin) / (s.plot_xmax - s.plot_xmin) * 840.0f;
-  m.gy = 120.0f + (uy - s.plot_ymin) / (s.plot_ymax - s.plot_ymin) * 560.0f;
+  gui::Message m = curvidex::test::Pointer_Move_To(ux, uy);
   Ihand_WinRoot(m);
   const Window_Picture p = qt_test_picture(scratch(".png"));
   const QRgb red = qRgb(255, 0, 0), grey = qRgb(220, 220, 220);
@@ -679,6 +734,64 @@ TEST_F(GuiQt, QuickViewZoomedByTheMouse) {
   gui::close_child_window(q.qv_window);
   ihand_winqvprf(gui::Message{});
   Quick_View = Quick_View_Type{};
+}
+
+// HKL Gen's silicon ticks over LaMnO3 (a = 5.4309 A, lambda 1.5403 A): the
+// pointer on the line of 111, at 2 asin(lambda sqrt 3 / 2a), marks it in
+// magenta and shows " 1 1 1" whole inside the grey box beside it.
+TEST_F(GuiQt, HklGenIndicesBesideThePointerOverSiliconTicks) {
+  ASSERT_NO_FATAL_FAILURE(qt_test_hklgen_ticks("F d -3 m", {5.4309f, 5.4309f, 5.4309f, 90, 90, 90}));
+  const Diffraction_Pattern& p = Profile_Store.pattern(1);
+  const Plot_State_Type& s = Plot_State;
+  Set_Edition_Mode(4);
+  HKL_Gen_State.dialog_open = true;
+  Plot_Current_Mode();
+  qt_test_picture(scratch("_ticks.png"));  // the window's own resize served first
+  const double lambda = p.conv(1);
+  const float x = static_cast<float>(2.0 * std::asin(lambda * std::sqrt(3.0) / (2.0 * 5.4309)) * 180.0 / M_PI);
+  float top = 0;
+  for (int i = 0; i < HKL_Gen_State.n_ticks; ++i)
+    if (Tick_Label(HKL_Gen_State.ticks[static_cast<size_t>(i)]) == " 1 1 1") top = HKL_Gen_State.ticks[static_cast<size_t>(i)].y;
+  ASSERT_GT(top, s.view_ymin);
+  const float y = s.view_ymin + 0.5f * (top - s.view_ymin);
+  Ihand_WinRoot(curvidex::test::Pointer_Move_To(x, y));
+  const Window_Picture w = qt_test_picture(scratch(".png"));
+  // The magenta line in the pixel column of 28.45 degrees.
+  const int column = static_cast<int>(w.frame_x1 + (x - s.plot_xmin) / (s.plot_xmax - s.plot_xmin) * (w.frame_x2 - w.frame_x1));
+  const QRgb magenta = qRgb(255, 0, 255), grey = qRgb(220, 220, 220);
+  int marked = 0, stray = 0;
+  for (int yy = 0; yy < w.image.height(); ++yy)
+    for (int xx = 0; xx < w.image.width(); ++xx)
+      if ((w.image.pixel(xx, yy) & 0xffffff) == (magenta & 0xffffff)) (std::abs(xx - column) <= 3 ? marked : stray)++;
+  EXPECT_GT(marked, 20) << "column " << column;
+  EXPECT_EQ(stray, 0);
+  // The box right of the line, inside the window, its text whole inside it.
+  int left = w.image.width(), right = -1, high = w.image.height(), low = -1;
+  for (int yy = 0; yy < w.image.height(); ++yy)
+    for (int xx = 0; xx < w.image.width(); ++xx)
+      if ((w.image.pixel(xx, yy) & 0xffffff) == (grey & 0xffffff))
+        left = std::min(left, xx), right = std::max(right, xx), high = std::min(high, yy), low = std::max(low, yy);
+  ASSERT_GE(right, 0) << "no label box";
+  EXPECT_NEAR(left, column, 4);
+  EXPECT_LT(right, w.image.width() - 1);
+  // Ink of the text strictly inside the box's rows and columns (the scan
+  // leaves out its one-pixel edges): a text running over an edge would
+  // reach the scan's first or last row or column.
+  int dark = 0, dark_right = left, dark_top = low, dark_bottom = high;
+  for (int yy = high + 1; yy <= low - 1; ++yy)
+    for (int xx = left + 2; xx <= right - 2; ++xx)
+      if (qGray(w.image.pixel(xx, yy)) < 128) {
+        ++dark;
+        dark_right = std::max(dark_right, xx);
+        dark_top = std::min(dark_top, yy), dark_bottom = std::max(dark_bottom, yy);
+      }
+  EXPECT_GT(dark, 15) << "the indices";
+  EXPECT_GT(dark_top, high + 1) << "text cut at the top";
+  EXPECT_LT(dark_bottom, low - 1) << "text cut at the bottom";
+  EXPECT_LT(dark_right, right - 2) << "text cut at the right";
+  Set_Edition_Mode(0);
+  Set_Mode_Single();
+  HKL_Gen_State = HKL_Gen_State_Type{};
 }
 
 // The preferences dialog's Profiles Data, Profile PRF and Graph 2D contour

@@ -1,0 +1,165 @@
+// The 3-D stack and surface of four patterns on the recording backend: each
+// pattern in its own curve style, the axes' numbers and titles in the
+// margins around the box and inside the window, the numbers the axes'
+// ranges give.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "curvidex_contour.h"
+#include "curvidex_graph3d.h"
+#include "curvidex_plot_state.h"
+#include "curvidex_plot_test_window.h"
+#include "curvidex_preferences.h"
+#include "curvidex_profile_store.h"
+#include "korv_diffraction_patterns.h"
+#include "korv_gui.h"
+#include "korv_gui_recording.h"
+#include "korv_text.h"
+
+namespace curvidex_graph3d_test {
+
+using namespace curvidex;
+namespace gui = korv::gui;
+
+struct Logged_Text {
+  int x = 0, y = 0;
+  std::string text, line;
+};
+
+// The texts drawn since a point of the log, with their pixel anchors.
+std::vector<Logged_Text> texts_since(size_t from) {
+  std::vector<Logged_Text> out;
+  const std::string log = gui::recording_log().substr(from);
+  size_t start = 0;
+  for (size_t end = log.find('\n'); end != std::string::npos; start = end + 1, end = log.find('\n', start)) {
+    const std::string line = log.substr(start, end - start);
+    const size_t at = line.find(" text ");
+    if (at == std::string::npos) continue;
+    Logged_Text t;
+    if (std::sscanf(line.c_str() + at + 6, "%d,%d", &t.x, &t.y) != 2) continue;
+    const size_t q = line.find('"', at), r = line.find('"', q + 1);
+    if (q == std::string::npos || r == std::string::npos) continue;
+    t.text = line.substr(q + 1, r - q - 1);
+    t.line = line;
+    out.push_back(t);
+  }
+  return out;
+}
+
+// Four patterns of 81 points over 10..90 degrees, pattern k 100 k above
+// the one before.
+struct Graph3D_Window : curvidex::test::Recording_Window {
+  void SetUp() override {
+    Recording_Window::SetUp();
+    for (int k = 1; k <= 4; ++k) {
+      korv::Diffraction_Pattern& p = Profile_Store.pattern(k);
+      korv::Allocate_Diffraction_Pattern(p, 81);
+      for (int i = 1; i <= 81; ++i) {
+        p.x(i) = 9.0f + static_cast<float>(i);
+        p.y(i) = 100.0f * static_cast<float>(k) + static_cast<float>(i % 9);
+      }
+      p.x_min = 10, p.x_max = 90, p.y_min = 100.0f * static_cast<float>(k), p.y_max = p.y_min + 8;
+      korv::set_text(p.scattering_variable, "2theta");
+    }
+    Profile_Store.nperfiles = 4;
+    Plot_State.x_label = "2theta (deg)";
+    Plot_State.xspace_name = "2theta";
+  }
+  // Every text but the plot title outside the box's pixels (120..680 by
+  // 75..425 of the 800 x 500 window at rotation 0) and inside the window.
+  static void expect_in_the_margins(const std::vector<Logged_Text>& texts, const std::string& title) {
+    for (const Logged_Text& t : texts) {
+      EXPECT_TRUE(t.x >= 0 && t.x <= 800 && t.y >= 0 && t.y <= 500) << t.line;
+      if (t.text == title) continue;
+      EXPECT_TRUE(t.x < 120 || t.x > 680 || t.y < 75 || t.y > 425) << "inside the box: " << t.line;
+    }
+  }
+};
+
+TEST_F(Graph3D_Window, StackInItsCurveStylesWithNumberedAxes) {
+  const size_t from = gui::recording_log().size();
+  Plot_Graph3D(4, 10, 90, 100, 408, 0, 22);
+  const std::string log = gui::recording_log().substr(from);
+  // Each pattern in the line colour of its own style.
+  for (size_t k = 0; k < 4; ++k)
+    EXPECT_NE(log.find("colour=" + std::to_string(Plot_Preferences.Curve_Styles[k].Line_Colour) + " style="),
+              std::string::npos)
+        << "curve " << k + 1;
+  std::set<std::string> shown;
+  const std::vector<Logged_Text> texts = texts_since(from);
+  for (const Logged_Text& t : texts) shown.insert(t.text);
+  // x 10..90 in steps of 20, intensity 100..408 in steps of 50 (nice steps
+  // for six ticks); the pattern axis titled, not numbered.
+  for (const char* t : {"20", "40", "60", "80", "100", "150", "200", "250", "300", "350", "400", "2theta (deg)",
+                        "Patterns", "Intensity (arb. units)"})
+    EXPECT_EQ(shown.count(t), 1u) << t;
+  for (const char* t : {"0", "1", "2", "3"}) EXPECT_EQ(shown.count(t), 0u) << t;
+  expect_in_the_margins(texts, Trimmed(Plot_Preferences.Graph3D_Title));
+}
+
+TEST_F(Graph3D_Window, SurfaceInItsGreyBoxWithEveryAxisNumberedAndItsTitleInBlue) {
+  bool error = false;
+  std::string message;
+  Build_Pattern_Grid(10, 90, 1, 4, error, message);
+  ASSERT_FALSE(error) << message;
+  const size_t from = gui::recording_log().size();
+  Plot_Graph3DSurf(0, 22);
+  // The box's floor and two back walls in their greys, before the surface.
+  const std::string log = gui::recording_log().substr(from);
+  const size_t surface = log.find("present surface");
+  ASSERT_NE(surface, std::string::npos);
+  for (const int grey : {192, 160, 128}) {
+    const size_t at = log.find("colour=" + std::to_string(gui::rgb_colour(grey, grey, grey)));
+    EXPECT_LT(at, surface) << grey;
+  }
+  const std::vector<Logged_Text> texts = texts_since(from);
+  std::set<std::string> shown;
+  for (const Logged_Text& t : texts) shown.insert(t.text);
+  for (const char* t : {"20", "40", "60", "80", "1", "2", "3", "4", "2theta (deg)", "Pattern", "Intensity (arb. units)"})
+    EXPECT_EQ(shown.count(t), 1u) << t;
+  const std::string title = Trimmed(Plot_Preferences.Surface_Title);
+  bool blue_title = false;
+  for (const Logged_Text& t : texts)
+    if (t.text == title) blue_title = t.line.find("colour=" + std::to_string(gui::colour_blue)) != std::string::npos &&
+                                      t.line.find("font=103") != std::string::npos;
+  EXPECT_TRUE(blue_title) << title;
+  expect_in_the_margins(texts, title);
+}
+
+// The pattern axis's title by the y-label position: none for "--"; "TV"
+// upright near the axis's upper end, "B9" turned near its lower end; the
+// default "C9" turned at the middle.  At rotation 0 the axis rises on the
+// right of the box (pixels 425 up to about 360).
+TEST_F(Graph3D_Window, PatternTitleFollowsTheYLabelPosition) {
+  bool error = false;
+  std::string message;
+  Build_Pattern_Grid(10, 90, 1, 4, error, message);
+  ASSERT_FALSE(error) << message;
+  struct Case {
+    int position;
+    bool shown, upward;
+  };
+  int rows[11] = {};
+  for (const Case c : {Case{1, false, false}, Case{2, true, false}, Case{7, true, true}, Case{10, true, true}}) {
+    Plot_Preferences.Label_Y_Position = c.position;
+    const size_t from = gui::recording_log().size();
+    Plot_Graph3DSurf(0, 22);
+    const Logged_Text* title = nullptr;
+    const std::vector<Logged_Text> texts = texts_since(from);
+    for (const Logged_Text& t : texts)
+      if (t.text == "Pattern") title = &t;
+    ASSERT_EQ(title != nullptr, c.shown) << c.position;
+    if (!title) continue;
+    EXPECT_EQ(title->line.find(" vertical") != std::string::npos, c.upward) << title->line;
+    EXPECT_GT(title->x, 680) << "right of the box: " << title->line;
+    rows[c.position] = title->y;
+  }
+  EXPECT_LT(rows[2], rows[7]) << "the top one higher";
+  EXPECT_LT(rows[7], rows[10]) << "the bottom one lower";
+}
+
+}  // namespace curvidex_graph3d_test
