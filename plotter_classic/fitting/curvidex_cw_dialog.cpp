@@ -6,7 +6,9 @@
 #include <sstream>
 
 #include "curvidex_fit_job.h"
+#include "curvidex_macros.h"
 #include "curvidex_widths.h"
+#include "korv_gui_dialog.h"
 
 namespace curvidex_classic {
 
@@ -110,6 +112,148 @@ void cwl_dialog_exit(CW_Fit_Context& f) {
   f.model.asymmetry_on = v(2) > 1.0e-6f || v(3) > 1.0e-6f;
   f.model.asymmetry_single = v(3) < 1.0e-6f;
   if (f.model.asymmetry_single) v(3) = 0.0f;
+}
+
+CW_Dialog_Entries cwl_dialog_open(CW_Fit_Context& f, const CW_Dialog_Setting& s) {
+  korv::Array1<float>& v = f.LSQ_state.values;
+  korv::Array1<std::int16_t>& c = f.LSQ_state.codes;
+  f.model.Nbac = 2;
+  if (!s.irf_loaded) v(4) = v(5) = 0.0f, c(4) = c(5) = 0;
+  v(7) = 0.0f, c(7) = 0;
+  if (s.IRESO != -1) v(9) = 0.0f;
+  c(9) = 0;
+  if (v(8) < 0.0001f) v(8) = 0.0001f, c(8) = 0;
+  if (f.LSQ_conditions.max_cycles == 0) f.LSQ_conditions.max_cycles = 30;
+  if (v(1) < 1.0e-6f) v(1) = s.ratio;
+  const int n = f.npeaks;
+  f.LSQ_state.n_params = cw_parameter_count(2, n);
+  CW_Dialog_Entries e;
+  const auto text = [](float x) { return transf_variable_text_formate(x); };
+  e.edits = {text(f.model.Ang_init), text(f.model.Ang_fin), text(s.lambda1), text(s.lambda2), text(v(1))};
+  for (const int i : {10, 11, 2, 3, 4, 5, 6, 7, 8, 9}) e.edits.push_back(text(v(i)));
+  for (int i = 12; i <= 4 * n + 11; ++i) e.edits.push_back(text(v(i)));
+  e.edits.push_back(std::to_string(f.LSQ_conditions.max_cycles));
+  for (const int i : {1, 10, 11, 2, 3, 4, 5, 6, 7, 8, 9}) e.boxes.push_back(c(i) != 0);
+  for (int i = 12; i <= 4 * n + 11; ++i) e.boxes.push_back(c(i) != 0);
+  if (!s.fit_result_shown) {
+    // The first fit after the mouse entry: the backgrounds, W for several
+    // peaks without a resolution, Eta0 unless the resolution gives it, and
+    // each peak's position and intensity (and a single peak's width).
+    e.boxes[1] = e.boxes[2] = true;
+    if (n > 1 && s.IRESO == 0) e.boxes[7] = true;
+    if (s.IRESO != -1 && s.IRESO != 1) e.boxes[9] = true;
+    for (int k = 1; k <= n; ++k) {
+      const size_t b = static_cast<size_t>(11 + 4 * (k - 1));
+      e.boxes[b] = e.boxes[b + 1] = true;
+      if (n == 1) e.boxes[b + 2] = true;
+    }
+  }
+  e.keep.assign(static_cast<size_t>(n), true);
+  e.output = s.create_irf ? 1 : s.create_ipc ? 2 : 0;
+  return e;
+}
+
+korv::gui::DialogRecord cwl_dialog_record(const CW_Dialog_Entries& e, int npeaks) {
+  namespace gui = korv::gui;
+  gui::DialogRecord r;
+  r.id = cw_dialog_id;
+  r.caption = "Starting parameters for CWL data profile fitting procedure";
+  int label = 5001, edit = cw_dialog_edit_id, box = cw_dialog_box_id;
+  const auto place = [&r](gui::ControlKind kind, int id, int x, int y, int width, int height) -> gui::Control& {
+    gui::Control c;
+    c.kind = kind, c.id = id, c.x = x, c.y = y, c.width = width, c.height = height;
+    r.controls.push_back(c);
+    return r.controls.back();
+  };
+  const auto text_at = [&](const std::string& t, int x, int y, int width) {
+    place(gui::ControlKind::Label, label++, x, y, width, 10).text = t;
+  };
+  const auto edit_at = [&](int x, int y, int width) {
+    const size_t i = static_cast<size_t>(edit - cw_dialog_edit_id);
+    place(gui::ControlKind::EditField, edit++, x, y, width, 10).value = i < e.edits.size() ? e.edits[i] : "";
+  };
+  const auto box_at = [&](int x, int y) {
+    const size_t i = static_cast<size_t>(box - cw_dialog_box_id);
+    place(gui::ControlKind::CheckBox, box++, x, y, 10, 10).state = i < e.boxes.size() && e.boxes[i] ? 1 : 0;
+  };
+  // A row item: its label at lx, edit at lx + 60, box (when asked) at lx + 115.
+  const auto row = [&](const std::string& t, int lx, int y, bool refine) {
+    text_at(t, lx, y, 58);
+    edit_at(lx + 60, y, 50);
+    if (refine) box_at(lx + 115, y);
+  };
+  row("Xmin:", 10, 5, false);
+  row("Xmax:", 145, 5, false);
+  row("lambda1 (Å):", 10, 16, false);
+  row("lambda2 (Å):", 145, 16, false);
+  row("I(Ka2)/I(Ka1) ratio:", 280, 16, true);
+  row("Left background:", 10, 27, true);
+  row("Right background:", 145, 27, true);
+  row("Asymmetry (S_L):", 10, 38, true);
+  row("Asymmetry (D_L):", 145, 38, true);
+  row("U:", 10, 49, true);
+  row("V:", 145, 49, true);
+  row("W:", 280, 49, true);
+  row("Z:", 10, 60, true);
+  row("Eta0:", 10, 71, true);
+  row("X:", 145, 71, true);
+  const int n = std::max(npeaks, 0);
+  if (n >= 1) {
+    text_at(" Peak", 5, 93, 40);
+    text_at(" Position", 65, 93, 60);
+    text_at(" Intensity", 140, 93, 60);
+    text_at(" Shift FWHM", 225, 93, 60);
+    text_at(" Shift eta", 305, 93, 60);
+  }
+  for (int k = 1; k <= n; ++k) {
+    const int y = 93 + 11 * k;
+    text_at(std::to_string(k), 10, y, 14);
+    for (int j = 0; j < 4; ++j) {
+      edit_at(50 + 80 * j, y, 50);
+      box_at(105 + 80 * j, y);
+    }
+  }
+  const int yc = 93 + 11 * n + 22;
+  text_at("Number of cycles:", 10, yc, 58);
+  edit_at(70, yc, 20);
+  for (int k = 1; k <= n; ++k)
+    place(gui::ControlKind::CheckBox, cw_dialog_keep_id + k - 1, 25, 93 + 11 * k, 10, 10).state =
+        static_cast<size_t>(k) <= e.keep.size() && !e.keep[static_cast<size_t>(k - 1)] ? 0 : 1;
+  gui::Control& out = place(gui::ControlKind::RadioGroup, cw_dialog_output_id, 150, yc, 270, 10);
+  out.items = {"no .IRF/.IPC output file", "Create .IRF file", "Create .IPC file"};
+  out.option = std::clamp(e.output, 0, 2) + 1;
+  const int yb = 93 + 11 * n + 44;
+  const struct {
+    int id, x;
+    const char* caption;
+  } buttons[] = {{1, 50, "OK"}, {2, 150, "Cancel"}, {cw_dialog_add_peaks, 250, "Add peak(s)"},
+                 {cw_dialog_load_irf, 350, "Load IRF file"}};
+  for (const auto& b : buttons) place(gui::ControlKind::PushButton, b.id, b.x, yb, 50, 14).text = b.caption;
+  r.width = 430;
+  r.height = yb + 22;
+  return r;
+}
+
+CW_Dialog_Entries cwl_dialog_entries(int npeaks) {
+  namespace gui = korv::gui;
+  const int n = std::max(npeaks, 0);
+  CW_Dialog_Entries e;
+  for (int i = 0; i < 16 + 4 * n; ++i) {
+    std::string t;
+    gui::dialog_get_string(cw_dialog_edit_id + i, t);
+    e.edits.push_back(t);
+  }
+  const auto ticked = [](int id) {
+    int s = 0;
+    gui::dialog_get_check_box(id, s);
+    return s != 0;
+  };
+  for (int i = 0; i < 11 + 4 * n; ++i) e.boxes.push_back(ticked(cw_dialog_box_id + i));
+  for (int k = 0; k < n; ++k) e.keep.push_back(ticked(cw_dialog_keep_id + k));
+  int option = 1;
+  gui::dialog_get_option(cw_dialog_output_id, option);
+  e.output = std::clamp(option, 1, 3) - 1;
+  return e;
 }
 
 void tof_dialog_presets(TOF_Fit_Context& f, const IRF_Resolution& irf) {

@@ -14,11 +14,15 @@
 
 #include "curvidex_background.h"
 #include "curvidex_cif_profiles.h"
+#include "curvidex_classic_fit_mouse.h"
 #include "curvidex_classic_modules.h"
 #include "curvidex_combine.h"
 #include "curvidex_conversions.h"
+#include "curvidex_cw_dialog.h"
 #include "curvidex_cw_files.h"
+#include "curvidex_cw_mouse.h"
 #include "curvidex_cw_run.h"
+#include "curvidex_dessin.h"
 #include "curvidex_filters.h"
 #include "curvidex_frame.h"
 #include "curvidex_fit_point_dialogs.h"
@@ -31,6 +35,7 @@
 #include "curvidex_search_dialogs.h"
 #include "curvidex_menu.h"
 #include "curvidex_peak_search.h"
+#include "curvidex_point_modes.h"
 #include "curvidex_single_peak.h"
 #include "curvidex_widths.h"
 #include "curvidex_zoom_mode.h"
@@ -47,11 +52,28 @@ namespace gui = korv::gui;
 
 bool blank(const std::string& t) { return t.find_first_not_of(' ') == std::string::npos; }
 
+// The fit set up with the mouse: its model, the entry's clicks, the
+// requests the parameter dialog leaves, the outputs asked and the
+// resolution loaded; the result window and the peaks of the last fit.
+struct Mouse_Fit_State {
+  CW_Fit_Context cw;
+  CW_Mouse_Entry entry;
+  bool fit_mode_on = false, fit_result_shown = false, add_peaks_requested = false, load_irf_requested = false;
+  bool auto_peaks_found = false, diffractometer_set = false;
+  bool create_irf = false, create_ipc = false, create_irf_at_open = false;
+  bool irf_loaded = false;
+  std::string irf_file_name;
+  int fit_text_window = -1, instruction_window = -1;
+  int previous_peaks = 0;
+};
+
 // What the commands keep between them.
 struct Fitting_State {
   Peak_Search_Settings search;
+  Peak_Search_Result last_search;
   int smoothing_iterations = 1, fourier_window = 10;
   int centroid_window = 0, irf_window = 0;
+  Mouse_Fit_State fit;
 };
 Fitting_State& kept() {
   static Fitting_State f;
@@ -223,6 +245,8 @@ void automatic_search_command(curvidex_params& p, bool background) {
     pl.peak_intensity = r.intensity;
     pl.peak_background = r.background;
     pl.peak_list_from_search = true;
+    kept().last_search = r;
+    kept().fit.auto_peaks_found = r.npk > 0;
     p.state.modes.nb_peaks = r.npk;
     p.state.modes.peak_list_active = true;
     program_log(p, " => " + std::to_string(r.npk) + " peaks found");
@@ -585,14 +609,324 @@ void select_irf_file(curvidex_params& p) {
     curvidex_box("Curvidex message:", error);
     return;
   }
+  kept().fit.irf_loaded = true;
+  kept().fit.irf_file_name = file;
   show_text_window(kept().irf_window, " Instrumental Resolution Function:  ", 0.2f, 0.05f, 0.6f, 0.35f,
                    write_irf_info(p, file, r));
   if (ireso == 1 || ireso == -1 || ireso == 4 || ireso == 8) irf_calculation(p, &r);
 }
 
+
+// ---- the profile fit by mouse ---------------------------------------------
+
+// The first status field of the fit mode (blank: cleared), shown.
+void fit_status(curvidex_params& p, const std::string& text) {
+  if (p.window.status_item_count >= 1) p.window.status_items[0].text = text;
+  show_status_bar(p);
+}
+
+// The job header's instrument code of a data-format code (10, the X,Y
+// files', when the format has none).
+int inst_of_format(int format_code) {
+  for (int inst = 0; inst <= 11; ++inst)
+    if (cwl_inst_format_code(inst) == format_code) return inst;
+  return 10;
+}
+
+// The modal parameter dialog: its request left in the flags; OK applies
+// the boxes (a box that does not read brings the dialog back with a
+// message, nothing applied).
+void cwl_dialog_box_pelvar_parameters(curvidex_params& p) {
+  Mouse_Fit_State& m = kept().fit;
+  CW_Fit_Context& f = m.cw;
+  m.create_irf_at_open = m.create_irf;
+  CW_Dialog_Setting s;
+  s.fit_result_shown = m.fit_result_shown;
+  s.irf_loaded = m.irf_loaded;
+  s.IRESO = m.irf_loaded ? p.arith.IRESO : 0;
+  s.create_irf = m.create_irf, s.create_ipc = m.create_ipc;
+  s.lambda1 = p.readers.lambda1, s.lambda2 = p.readers.lambda2, s.ratio = p.readers.lambda_ratio;
+  CW_Dialog_Entries e = cwl_dialog_open(f, s);
+  int button = 2;
+  for (;;) {
+    const gui::DialogRecord record = cwl_dialog_record(e, f.npeaks);
+    if (!gui::dialog_load(record)) return;
+    button = gui::dialog_show();
+    e = cwl_dialog_entries(f.npeaks);
+    gui::dialog_unload(cw_dialog_id);
+    if (button != 1) break;
+    CW_Fit_Context trial = f;
+    const CW_Dialog_Outcome o = cwl_dialog_ok(trial, e, m.irf_loaded);
+    if (!o.read) {
+      curvidex_box("Curvidex message:", "! Box " + std::to_string(o.bad_edit) + " does not hold a number: \"" +
+                                            e.edits[static_cast<size_t>(o.bad_edit - 1)] + "\" !");
+      continue;
+    }
+    const int before = f.npeaks;
+    f = trial;
+    p.readers.lambda1 = f.model.Lambda1, p.readers.lambda2 = f.model.Lambda2;
+    p.readers.lambda_ratio = f.LSQ_state.values(1);
+    m.create_irf = o.create_irf, m.create_ipc = o.create_ipc;
+    for (const std::string& msg : o.messages) {
+      const bool range = msg.find("No reflexions") != std::string::npos;
+      curvidex_box(range ? "Curvidex warning:" : "Curvidex message:", msg);
+      if (range) {
+        program_log(p, " => " + right_trimmed(msg.substr(msg.find_first_not_of(' '))));
+        program_log(p, " ");
+      }
+    }
+    // Peaks taken out: the entry goes on after the last one kept.
+    if (f.npeaks != before) {
+      m.entry.click_count = 2 * f.npeaks + 2;
+      m.entry.validated = std::min(m.entry.validated, f.npeaks);
+    }
+    break;
+  }
+  m.add_peaks_requested = button == cw_dialog_add_peaks;
+  m.load_irf_requested = button == cw_dialog_load_irf;
+  m.fit_mode_on = button == 1 || button == cw_dialog_add_peaks;
+  if (m.load_irf_requested) select_irf_file(p);
+  cwl_dialog_exit(f);
+  close_text_window(m.instruction_window);
+}
+
+// The report of a fit in its window (made on the first fit, kept for the
+// next) and in the log.
+void cwl_plv_output_window(curvidex_params& p, const CW_Run_Result& r, const CW_Report_Names& names) {
+  Mouse_Fit_State& m = kept().fit;
+  if (m.fit_text_window < 0 || !gui::find_window(m.fit_text_window)) {
+    gui::LineWindowOptions o;
+    o.title = "Constant wavelength data profile refinement:";
+    o.left = 0.5f, o.top = 0.05f, o.width = 0.45f, o.height = 0.35f;
+    m.fit_text_window = gui::line_window_open(o);
+  }
+  std::vector<std::string> lines = cwl_report_header(m.cw, names);
+  lines.insert(lines.end(), r.window.begin(), r.window.end());
+  const std::vector<std::string> end = cwl_report_end(names.chosen_name, m.create_irf, m.create_ipc);
+  lines.insert(lines.end(), end.begin(), end.end());
+  for (const std::string& line : lines) {
+    if (m.fit_text_window >= 0) gui::line_window_write(m.fit_text_window, line);
+    program_log(p, line);
+  }
+}
+
+// One least-squares job of the mouse's model on the pattern shown (the
+// data file of the first fit for a refit): its files beside the data, its
+// report, its curves in the plot.  False when it gave no result.
+bool run_mouse_fit(curvidex_params& p) {
+  Mouse_Fit_State& m = kept().fit;
+  static std::string data_file;
+  const int cur = std::max(1, p.state.selection.chosen_curve);
+  if (!m.fit_result_shown) {
+    data_file = cur <= p.store.data_file_features.size() ? right_trimmed(p.store.data_file_features(cur).full_path)
+                                                         : std::string();
+    if (blank(data_file)) data_file = "cvx.dat";
+  }
+  CW_Job job;
+  job.fit = m.cw;
+  CW_Peak_Fit_Model_Type& md = job.fit.model;
+  md.Npeak = job.fit.npeaks;
+  md.Inst = inst_of_format(p.state.command.format_code);
+  md.title = right_trimmed(p.readers.buffer_title);
+  job.format_code = p.state.command.format_code;
+  job.Ncyc = job.fit.LSQ_conditions.max_cycles;
+  job.IRF = m.create_irf ? 1 : 0;
+  CW_Run_Options o = run_options(p, data_file, cur);
+  o.refit = m.fit_result_shown;
+  o.previous_peaks = m.previous_peaks;
+  CW_Run_Result r;
+  if (cwl_profile_fitting(p, job, fit_services(p), o, r) != 0) return false;
+  m.cw = job.fit;
+  m.previous_peaks = job.fit.npeaks;
+  CW_Report_Names names;
+  names.fit_file_name = data_file;
+  names.chosen_name = o.data_name;
+  names.refit = m.fit_result_shown;
+  names.lambda1 = p.readers.lambda1, names.lambda2 = p.readers.lambda2;
+  cwl_plv_output_window(p, r, names);
+  return true;
+}
+
+// The fit of the peaks an automatic search found, with the instrument's
+// widths of the diffractometer chosen (asked once).
+void fit_search_peaks(curvidex_params& p) {
+  Mouse_Fit_State& m = kept().fit;
+  if (!m.diffractometer_set) {
+    Fit_Resolution res;
+    dialog_box_diffractometer(p, res);
+    if (p.dialogs.chosen_diffractometer == 0) return;
+    m.diffractometer_set = true;
+    m.cw.LSQ_state.values(4) = res.u, m.cw.LSQ_state.values(5) = res.v, m.cw.LSQ_state.values(6) = res.w;
+  }
+  const std::array<float, 4> uvw{m.cw.LSQ_state.values(4), m.cw.LSQ_state.values(5), m.cw.LSQ_state.values(6),
+                                 m.cw.LSQ_state.values(7)};
+  if (!cwl_model_from_peak_search(p, kept().last_search, kept().search.doublet_search, m.cw)) return;
+  for (int i = 0; i < 4; ++i) m.cw.LSQ_state.values(4 + i) = uvw[static_cast<size_t>(i)];
+  if (m.cw.LSQ_conditions.max_cycles == 0) m.cw.LSQ_conditions.max_cycles = 20;
+  m.fit_result_shown = false;
+  if (!run_mouse_fit(p)) return;
+  m.auto_peaks_found = false;
+  m.fit_result_shown = true;
+  init_grad(p);
+  program_redraw(p);
+  modification_menus(p);
+}
+
+// The entry of the fit: the peaks of a search fitted at once; else the
+// parameter dialog over the mouse's peaks until the user fits, cancels or
+// goes back to the mouse to add peaks.
+void cwl_pelvar_procedure(curvidex_params& p, const std::string& mode) {
+  Mouse_Fit_State& m = kept().fit;
+  Mode_State& modes = p.state.modes;
+  if (m.auto_peaks_found && kept().last_search.npk >= 1) {
+    fit_search_peaks(p);
+    return;
+  }
+  if (blank(mode) && blank(m.irf_file_name) && !m.fit_result_shown) {
+    select_irf_file(p);
+    if (m.irf_loaded && p.arith.IRESO != 4 && p.arith.IRESO != 8)
+      for (int k = 1; k <= m.cw.npeaks; ++k) m.cw.LSQ_state.values(4 * k + 10) = 0.0f;
+  }
+  for (;;) {
+    cwl_dialog_box_pelvar_parameters(p);
+    if (m.add_peaks_requested) {
+      fit_status(p, "Mouse: Left: select intensity / Right: Valid & cancel");
+      modification_menus(p);
+      if (m.fit_result_shown) program_redraw(p);
+      return;
+    }
+    if (m.cw.npeaks != 0 && m.fit_mode_on) {
+      const bool ok = run_mouse_fit(p);
+      if (p.state.command.command_file_mode) return;
+      m.fit_mode_on = false;
+      modes.mouse_fit_mode = false;
+      m.fit_result_shown = ok || m.fit_result_shown;
+      general_status_bar(p);
+      show_status_bar(p);
+      break;
+    }
+    if (!m.load_irf_requested && !m.fit_mode_on) {
+      m.fit_result_shown = false;
+      m.cw.npeaks = 0;
+      modes.mouse_fit_mode = false;
+      fit_status(p, "");
+      close_text_window(kept().irf_window);
+      break;
+    }
+  }
+  modification_menus(p);
+  init_grad(p);
+  program_redraw(p);
+}
+
+// 612: a shown result or the peaks of a search go to the fit; otherwise
+// the mouse entry starts: two clicks for the background line, then per
+// peak its top and a point at half height; the right button validates.
+void profile_fitting_command(curvidex_params& p) {
+  Mouse_Fit_State& m = kept().fit;
+  if (m.fit_result_shown || m.auto_peaks_found) {
+    cwl_pelvar_procedure(p, "");
+    return;
+  }
+  Mode_State& modes = p.state.modes;
+  modes.background_mode = modes.points_mode = modes.integration_mode = false;
+  modes.add_peaks_mode = modes.remove_peaks_mode = false;
+  m.entry = CW_Mouse_Entry{};
+  m.cw.npeaks = 0;
+  m.fit_mode_on = true;
+  modes.mouse_fit_mode = true;
+  new_status(p);
+  fit_status(p, "Mouse: Left: select left background / Right: Valid & exit");
+  show_text_window(m.instruction_window, "Profile fitting:", 0.0f, 0.0f, 0.3f, 0.2f,
+                   {" Left button: the left, then the right end of the background line;",
+                    "  then for each peak its top and a point at half height.",
+                    " Right button: the peaks entered go to the parameters dialog."});
+  program_redraw(p);
+}
+
+// 613: the data file of the fit read again, the wavelengths kept.
+void reload_data_file(curvidex_params& p) {
+  Mouse_Fit_State& m = kept().fit;
+  const float l1 = p.readers.lambda1, l2 = p.readers.lambda2, ratio = p.readers.lambda_ratio;
+  const int ireso = p.arith.IRESO;
+  const std::string file = p.state.files.input_file_name;
+  const int format = p.state.command.format_code;
+  if (blank(file)) return;
+  m.fit_mode_on = m.fit_result_shown = m.auto_peaks_found = false;
+  p.state.modes.mouse_fit_mode = false;
+  m.cw.npeaks = 0;
+  m.previous_peaks = 0;
+  reinitialisation(session());
+  p.state.files.input_file_name = file;
+  p.state.command.format_code = format;
+  if (const auto read = session().routines.readers.lecture_fichier) read(p);
+  p.readers.lambda1 = l1, p.readers.lambda2 = l2, p.readers.lambda_ratio = ratio;
+  p.arith.IRESO = ireso;
+  general_status_bar(p);
+  show_status_bar(p);
+  program_redraw(p);
+  modification_menus(p);
+}
+
+// The mouse of the fit mode: a left click enters a point (its marker and
+// construction line drawn over the plot), the right one validates, a move
+// shows the cursor's coordinates.
+void cwl_pelvar_proc(curvidex_params& p, const Plot_Canvas& c, const gui::MouseEvent& e, const Mouse_Hooks& hooks) {
+  Mouse_Fit_State& m = kept().fit;
+  if (e.kind == gui::mouse_click) {
+    float x = 0.0f, y = 0.0f;
+    clicked_point(p, e.x, e.y, x, y);
+    const Plot_Redraw_State& pl = p.plot;
+    const std::vector<Mouse_Mark> marks = cwl_pelvar_click(
+        m.entry, m.cw, x, y, std::min(pl.axis_x0, pl.axis_x1), std::max(pl.axis_x0, pl.axis_x1),
+        std::min(pl.axis_y0, pl.axis_y1), std::max(pl.axis_y0, pl.axis_y1), m.auto_peaks_found);
+    if (!m.entry.message.empty()) curvidex_box("Curvidex message: Profile fitting procedure", m.entry.message);
+    if (marks.empty()) return;
+    gui::drawing_record_append(c.window);
+    for (const Mouse_Mark& k : marks) {
+      const float u1 = window_x(p, k.x1), v1 = window_y(p, k.y1), u2 = window_x(p, k.x2), v2 = window_y(p, k.y2);
+      trace_symbole(c, u2, v2, 5, 2.5f, 255);
+      if (k.second_marker) trace_symbole(c, u1, v1, 5, 2.5f, 255);
+      gui::portion_pen(255, gui::LineStyle::Solid, 1);
+      gui::portion_line(c.window, u1, v1, u2, v2);
+    }
+    gui::drawing_record_end(c.window);
+    char b[120];
+    std::snprintf(b, sizeof b, "   . click %d: X = %.5f, Y = %.3f", m.entry.click_count, static_cast<double>(x),
+                  static_cast<double>(y));
+    program_log(p, b);
+    fit_status(p, m.entry.status);
+  } else if (e.kind == gui::mouse_right_click) {
+    fit_status(p, "");
+    if (cwl_pelvar_validate(m.entry, m.cw)) {
+      m.add_peaks_requested = false;
+      if (m.fit_mode_on) cwl_pelvar_procedure(p, "");
+    } else {
+      m.fit_mode_on = m.fit_result_shown = false;
+      p.state.modes.mouse_fit_mode = false;
+      close_text_window(m.instruction_window);
+      general_status_bar(p);
+      show_status_bar(p);
+      modification_menus(p);
+      program_redraw(p);
+    }
+  } else if (e.kind == gui::mouse_moved) {
+    affichage_coordonnees(p, e.x, e.y, hooks);
+  }
+}
+
 }  // namespace
 
 int last_search_doublet() { return kept().search.doublet_search; }
+
+void install_mouse_fit(curvidex_params& p, const Plot_Canvas& canvas, const Mouse_Hooks& hooks) {
+  constexpr int events = gui::mouse_click | gui::mouse_right_click | gui::mouse_moved;
+  // The canvas copied for the call: a redraw from the callback replaces it.
+  gui::mouse_watch(canvas.window, events, [&p, canvas, &hooks](const gui::MouseEvent& e) {
+    const Plot_Canvas c = canvas;
+    cwl_pelvar_proc(p, c, e, hooks);
+  });
+}
 
 bool calculations_menu(curvidex_params& p, int code) {
   const bool data = p.state.selection.nb_patterns > 0;
@@ -666,6 +1000,14 @@ bool calculations_menu(curvidex_params& p, int code) {
         irf_calculation(p, nullptr);
       else
         fwhm_command(p, false);
+      return true;
+    case 612:
+      program_log(p, "> Profile fitting");
+      if (data) profile_fitting_command(p);
+      return true;
+    case 613:
+      program_log(p, "> Reload data file");
+      reload_data_file(p);
       return true;
     case 625:
       program_log(p, "> Select and read IRF file");

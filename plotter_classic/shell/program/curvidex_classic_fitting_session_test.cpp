@@ -715,4 +715,91 @@ TEST_F(CurvidexFitting, SinglePeakAndDoubletFitsFromTheMenu) {
   }
 }
 
+// The fitted row of "_PF.REF": position, sigma, intensity, sigma, FWHM,
+// sigma, eta, sigma, ...
+std::vector<double> ref_row(const std::string& text) {
+  std::vector<double> v;
+  for (const std::string& line : korv::test::split_lines(text)) {
+    if (line.empty() || line.find_first_not_of(' ') == std::string::npos || line[0] == '!' ||
+        line.find("TITLE") != std::string::npos)
+      continue;
+    v.clear();
+    std::istringstream in(line);
+    for (double d; in >> d;) v.push_back(d);
+  }
+  return v;
+}
+
+// "Profile fitting" by the mouse on a Gaussian line (FWHM 0.3 at 50 over
+// 100 counts, 900 high, one standard deviation of noise alternating in
+// sign): the background line's two ends, the top and a point at half
+// height clicked, the right button, no resolution file, a single line
+// (lambda2 0) in the parameters dialog.  The fit gives back the line's
+// position, its FWHM and its area 900 x 0.3 x sqrt(pi / (4 ln 2)) =
+// 287.40 within three standard deviations, chi2 near 1; the result window
+// and the files beside the data; the plot holds the fit's curves.
+TEST_F(CurvidexFitting, ProfileFitByTheMouse) {
+  std::string text;
+  for (int i = 0; i <= 1000; ++i) {
+    const double x = 40.0 + 0.02 * i;
+    double y = 100.0 + 900.0 * std::exp(-4.0 * std::log(2.0) * std::pow((x - 50.0) / 0.3, 2));
+    y += (i % 2 == 0 ? 1.0 : -1.0) * std::sqrt(y);
+    char b[64];
+    std::snprintf(b, sizeof b, "%.3f %.3f\n", x, y);
+    text += b;
+  }
+  korv::test::write_file((job() / "line.xy").string(), text);
+  // The frame spans 0.15 .. 0.85 of the 1024 x 819 client area and the X
+  // graduations 40 .. 60: 45 and 55 at pixels 333 and 691, 50 at 512,
+  // 50.15 at 517.
+  ASSERT_EQ(curvidex("menu 612\nclick 333 690\nclick 691 690\nclick 512 125\nclick 517 409\n"
+                     "down 3 500 400\nup 3 500 400\nanswer cancel\nset 1004 0\nbutton 1\n" + std::string(quit),
+                     "line.xy 1"),
+            0)
+      << out();
+  const std::string l = log();
+  EXPECT_EQ(l.find("Command not yet implemented"), std::string::npos);
+  EXPECT_NE(l.find("status 0 part 1 \"Mouse: Left: select left background / Right: Valid & exit\""),
+            std::string::npos) << l;
+  EXPECT_NE(l.find("status 0 part 1 \"Mouse: Left : select Fwhm / Right: cancel\""), std::string::npos);
+  // The marks: the background line between the first two clicks, the
+  // vertical line of the top, the full width mirrored about the top.
+  EXPECT_NE(l.find("draw window 0 line 333,690 691,690 colour=255"), std::string::npos) << l;
+  EXPECT_NE(l.find("draw window 0 line 512,690 512,125 colour=255"), std::string::npos);
+  EXPECT_NE(l.find("draw window 0 line 507,409 517,409 colour=255"), std::string::npos);
+  // The first dialog after the mouse: the backgrounds, Eta0, the single
+  // peak's position, intensity and width shift refined, W not.
+  ASSERT_NE(l.find("id=5680 caption=\"Starting parameters for CWL data profile fitting procedure\""),
+            std::string::npos);
+  for (const char* box : {"check-box 2002 \"\" = 1", "check-box 2003 \"\" = 1", "check-box 2010 \"\" = 1",
+                          "check-box 2012 \"\" = 1", "check-box 2013 \"\" = 1", "check-box 2014 \"\" = 1",
+                          "check-box 2008 \"\" = 0", "check-box 2015 \"\" = 0"})
+    EXPECT_NE(l.find(box), std::string::npos) << box;
+  EXPECT_NE(l.find("open child 1 \"Constant wavelength data profile refinement:\""), std::string::npos) << l;
+  EXPECT_NE(l.find("line @1 \"    . line_PF.new:  input file with refined parameters\""), std::string::npos);
+  const std::vector<double> r = ref_row(read(job() / "line_PF.REF"));
+  ASSERT_GE(r.size(), 8u) << read(job() / "line_PF.REF");
+  EXPECT_NEAR(r[0], 50.0, 3.0 * r[1] + 1e-4);
+  const double area = 900.0 * 0.3 * std::sqrt(pi / (4.0 * std::log(2.0)));
+  EXPECT_NEAR(r[2], area, 3.0 * r[3]);
+  EXPECT_NEAR(r[4], 0.3, 3.0 * r[5]);
+  EXPECT_LT(r[6], 3.0 * r[7] + 0.01);  // a Gaussian: eta near 0
+  const size_t chi = l.find("Rexp(%)       Chi2");
+  ASSERT_NE(chi, std::string::npos);
+  std::istringstream in(l.substr(l.find('"', l.find("line @1", chi + 10)) + 1));
+  double rp = 0.0, rwp = 0.0, rexp = 0.0, chi2 = 0.0;
+  in >> rp >> rwp >> rexp >> chi2;
+  EXPECT_NEAR(chi2, 1.0, 0.15);
+  EXPECT_TRUE(fs::exists(job() / "line_PF.new"));
+  EXPECT_TRUE(fs::exists(job() / "line_PF.PLV"));
+  // The plot: observed, calculated, difference over the range clicked
+  // (45 .. 55 on the 0.02 grid) and the peak's marker.
+  const std::vector<int> counts = last_plot_counts();
+  ASSERT_GE(counts.size(), 4u) << read(pvs() / "last.cgf");
+  EXPECT_NEAR(counts[0], 500, 2);
+  EXPECT_EQ(counts[1], counts[0]);
+  EXPECT_EQ(counts[2], counts[0]);
+  EXPECT_EQ(counts[3], 1);
+}
+
 }  // namespace curvidex_classic_fitting_session_test
