@@ -802,4 +802,48 @@ TEST_F(CurvidexFitting, ProfileFitByTheMouse) {
   EXPECT_EQ(counts[3], 1);
 }
 
+// "Profile fitting" by the mouse on a measured line: the fluorapatite
+// (002) K-alpha doublet of FAP.XRA zoomed to 25.5 .. 26.3 (the frame's
+// graduations, pixels 153.6 .. 870.4), background ends clicked at 25.56
+// and 26.20, the top at 25.80 and a point at half height, the anode's
+// wavelengths typed.  The refined line is that of the independent fit of
+// testdata/fit_fap_002.py on the same 33 points (position 25.802701,
+// intensity 1115.654, FWHM 0.0771923, eta 0.54956, backgrounds 403.188
+// and 209.862, chi2 11.4483; testdata SOURCES), and its position lies
+// where the cell puts (002) to the pattern's zero shift.
+TEST_F(CurvidexFitting, ProfileFitByTheMouseOnAFluorapatiteLine) {
+  const std::string data = (job() / "FAP.XRA").string();
+  const auto px = [](double x) { return std::to_string(static_cast<int>(std::lround(153.6 + 716.8 * (x - 25.5) / 0.8))); };
+  ASSERT_EQ(curvidex("menu 202\nset 3 25.5\nset 6 26.3\nbutton 38\nmenu 612\nclick " + px(25.5596) + " 683\nclick " +
+                         px(26.2011) + " 688\nclick " + px(25.8005) + " 451\nclick " + px(25.85) +
+                         " 573\ndown 3 500 400\nup 3 500 400\nanswer cancel\nset 1003 1.540560\nset 1004 1.544390\n"
+                         "button 1\n" + std::string(quit),
+                     "'" + data + "' 11"),
+            0)
+      << out();
+  const std::string l = log();
+  EXPECT_EQ(l.find("Command not yet implemented"), std::string::npos);
+  EXPECT_NE(l.find("line @1 \"! 2Theta(in)    2Theta(fin)    No. of Peaks      25.5600     26.2000        1\""),
+            std::string::npos) << l;
+  const std::vector<double> r = ref_row(read(job() / "FAP_PF.REF"));
+  ASSERT_GE(r.size(), 8u) << read(job() / "FAP_PF.REF");
+  EXPECT_NEAR(r[0], 25.802701, 2e-5);
+  EXPECT_NEAR(r[2], 1115.654, 0.1);
+  EXPECT_NEAR(r[4], 0.0771923, 2e-5);
+  EXPECT_NEAR(r[6], 0.54956, 1e-3);
+  EXPECT_NEAR(r[0], hexagonal_two_theta(fap_a, fap_c, 0, 0, 2, cu_ka1), 0.1);
+  const auto value_after = [&l](const std::string& label) {
+    const size_t at = l.find(label);
+    return at == std::string::npos ? std::nan("") : std::stod(l.substr(at + label.size()));
+  };
+  EXPECT_NEAR(value_after("line @1 \"           25.5600"), 403.188, 0.05);
+  EXPECT_NEAR(value_after("line @1 \"           26.2000"), 209.862, 0.05);
+  const size_t chi = l.find("Rexp(%)       Chi2");
+  ASSERT_NE(chi, std::string::npos);
+  std::istringstream in(l.substr(l.find('"', l.find("line @1", chi + 10)) + 1));
+  double rp = 0.0, rwp = 0.0, rexp = 0.0, chi2 = 0.0;
+  in >> rp >> rwp >> rexp >> chi2;
+  EXPECT_NEAR(chi2, 11.4483, 0.01);
+}
+
 }  // namespace curvidex_classic_fitting_session_test
