@@ -153,92 +153,80 @@ CW_Dialog_Entries cwl_dialog_open(CW_Fit_Context& f, const CW_Dialog_Setting& s)
   return e;
 }
 
-korv::gui::DialogRecord cwl_dialog_record(const CW_Dialog_Entries& e, int npeaks) {
-  namespace gui = korv::gui;
+namespace {
+
+namespace gui = korv::gui;
+
+// The controls of a parameters dialog placed one after the other: labels
+// numbered from 5001, edits and refine boxes in creation order.
+struct Dialog_Layout {
   gui::DialogRecord r;
-  r.id = cw_dialog_id;
-  r.caption = "Starting parameters for CWL data profile fitting procedure";
+  const CW_Dialog_Entries& e;
   int label = 5001, edit = cw_dialog_edit_id, box = cw_dialog_box_id;
-  const auto place = [&r](gui::ControlKind kind, int id, int x, int y, int width, int height) -> gui::Control& {
+
+  gui::Control& place(gui::ControlKind kind, int id, int x, int y, int width, int height) {
     gui::Control c;
     c.kind = kind, c.id = id, c.x = x, c.y = y, c.width = width, c.height = height;
     r.controls.push_back(c);
     return r.controls.back();
-  };
-  const auto text_at = [&](const std::string& t, int x, int y, int width) {
+  }
+  void text_at(const std::string& t, int x, int y, int width) {
     place(gui::ControlKind::Label, label++, x, y, width, 10).text = t;
-  };
-  const auto edit_at = [&](int x, int y, int width) {
+  }
+  void edit_at(int x, int y, int width) {
     const size_t i = static_cast<size_t>(edit - cw_dialog_edit_id);
     place(gui::ControlKind::EditField, edit++, x, y, width, 10).value = i < e.edits.size() ? e.edits[i] : "";
-  };
-  const auto box_at = [&](int x, int y) {
+  }
+  void box_at(int x, int y) {
     const size_t i = static_cast<size_t>(box - cw_dialog_box_id);
     place(gui::ControlKind::CheckBox, box++, x, y, 10, 10).state = i < e.boxes.size() && e.boxes[i] ? 1 : 0;
-  };
+  }
   // A row item: its label at lx, edit at lx + 60, box (when asked) at lx + 115.
-  const auto row = [&](const std::string& t, int lx, int y, bool refine) {
+  void row(const std::string& t, int lx, int y, bool refine) {
     text_at(t, lx, y, 58);
     edit_at(lx + 60, y, 50);
     if (refine) box_at(lx + 115, y);
-  };
-  row("Xmin:", 10, 5, false);
-  row("Xmax:", 145, 5, false);
-  row("lambda1 (Å):", 10, 16, false);
-  row("lambda2 (Å):", 145, 16, false);
-  row("I(Ka2)/I(Ka1) ratio:", 280, 16, true);
-  row("Left background:", 10, 27, true);
-  row("Right background:", 145, 27, true);
-  row("Asymmetry (S_L):", 10, 38, true);
-  row("Asymmetry (D_L):", 145, 38, true);
-  row("U:", 10, 49, true);
-  row("V:", 145, 49, true);
-  row("W:", 280, 49, true);
-  row("Z:", 10, 60, true);
-  row("Eta0:", 10, 71, true);
-  row("X:", 145, 71, true);
-  const int n = std::max(npeaks, 0);
-  if (n >= 1) {
-    text_at(" Peak", 5, 93, 40);
-    text_at(" Position", 65, 93, 60);
-    text_at(" Intensity", 140, 93, 60);
-    text_at(" Shift FWHM", 225, 93, 60);
-    text_at(" Shift eta", 305, 93, 60);
   }
-  for (int k = 1; k <= n; ++k) {
-    const int y = 93 + 11 * k;
-    text_at(std::to_string(k), 10, y, 14);
-    for (int j = 0; j < 4; ++j) {
-      edit_at(50 + 80 * j, y, 50);
-      box_at(105 + 80 * j, y);
+  // The peak rows from y0 + 11 (heads at y0), values and boxes 80 apart;
+  // the cycles row, the keep boxes and the four buttons.  Returns the
+  // cycles row's y.
+  int peaks_and_buttons(int n, int y0, int per_peak, const std::vector<const char*>& heads) {
+    if (n >= 1) {
+      text_at(" Peak", 5, y0, 40);
+      static const int head_x[6] = {65, 140, 225, 305, 385, 465};
+      for (size_t j = 0; j < heads.size() && j < 6; ++j) text_at(heads[j], head_x[j], y0, 60);
     }
+    for (int k = 1; k <= n; ++k) {
+      const int y = y0 + 11 * k;
+      text_at(std::to_string(k), 10, y, 14);
+      for (int j = 0; j < per_peak; ++j) {
+        edit_at(50 + 80 * j, y, 50);
+        box_at(105 + 80 * j, y);
+      }
+    }
+    const int yc = y0 + 11 * n + 22;
+    text_at("Number of cycles:", 10, yc, 58);
+    edit_at(70, yc, 20);
+    for (int k = 1; k <= n; ++k)
+      place(gui::ControlKind::CheckBox, cw_dialog_keep_id + k - 1, 25, y0 + 11 * k, 10, 10).state =
+          static_cast<size_t>(k) <= e.keep.size() && !e.keep[static_cast<size_t>(k - 1)] ? 0 : 1;
+    const int yb = y0 + 11 * n + 44;
+    const struct {
+      int id, x;
+      const char* caption;
+    } buttons[] = {{1, 50, "OK"}, {2, 150, "Cancel"}, {cw_dialog_add_peaks, 250, "Add peak(s)"},
+                   {cw_dialog_load_irf, 350, "Load IRF file"}};
+    for (const auto& b : buttons) place(gui::ControlKind::PushButton, b.id, b.x, yb, 50, 14).text = b.caption;
+    r.width = std::max(430, 130 + 80 * per_peak);
+    r.height = yb + 22;
+    return yc;
   }
-  const int yc = 93 + 11 * n + 22;
-  text_at("Number of cycles:", 10, yc, 58);
-  edit_at(70, yc, 20);
-  for (int k = 1; k <= n; ++k)
-    place(gui::ControlKind::CheckBox, cw_dialog_keep_id + k - 1, 25, 93 + 11 * k, 10, 10).state =
-        static_cast<size_t>(k) <= e.keep.size() && !e.keep[static_cast<size_t>(k - 1)] ? 0 : 1;
-  gui::Control& out = place(gui::ControlKind::RadioGroup, cw_dialog_output_id, 150, yc, 270, 10);
-  out.items = {"no .IRF/.IPC output file", "Create .IRF file", "Create .IPC file"};
-  out.option = std::clamp(e.output, 0, 2) + 1;
-  const int yb = 93 + 11 * n + 44;
-  const struct {
-    int id, x;
-    const char* caption;
-  } buttons[] = {{1, 50, "OK"}, {2, 150, "Cancel"}, {cw_dialog_add_peaks, 250, "Add peak(s)"},
-                 {cw_dialog_load_irf, 350, "Load IRF file"}};
-  for (const auto& b : buttons) place(gui::ControlKind::PushButton, b.id, b.x, yb, 50, 14).text = b.caption;
-  r.width = 430;
-  r.height = yb + 22;
-  return r;
-}
+};
 
-CW_Dialog_Entries cwl_dialog_entries(int npeaks) {
-  namespace gui = korv::gui;
-  const int n = std::max(npeaks, 0);
+// The entries of a loaded dialog: edits, boxes, keep boxes.
+CW_Dialog_Entries read_entries(int edits, int boxes, int keep) {
   CW_Dialog_Entries e;
-  for (int i = 0; i < 16 + 4 * n; ++i) {
+  for (int i = 0; i < edits; ++i) {
     std::string t;
     gui::dialog_get_string(cw_dialog_edit_id + i, t);
     e.edits.push_back(t);
@@ -248,12 +236,96 @@ CW_Dialog_Entries cwl_dialog_entries(int npeaks) {
     gui::dialog_get_check_box(id, s);
     return s != 0;
   };
-  for (int i = 0; i < 11 + 4 * n; ++i) e.boxes.push_back(ticked(cw_dialog_box_id + i));
-  for (int k = 0; k < n; ++k) e.keep.push_back(ticked(cw_dialog_keep_id + k));
+  for (int i = 0; i < boxes; ++i) e.boxes.push_back(ticked(cw_dialog_box_id + i));
+  for (int k = 0; k < keep; ++k) e.keep.push_back(ticked(cw_dialog_keep_id + k));
+  return e;
+}
+
+}  // namespace
+
+korv::gui::DialogRecord cwl_dialog_record(const CW_Dialog_Entries& e, int npeaks) {
+  Dialog_Layout d{{}, e};
+  d.r.id = cw_dialog_id;
+  d.r.caption = "Starting parameters for CWL data profile fitting procedure";
+  d.row("Xmin:", 10, 5, false);
+  d.row("Xmax:", 145, 5, false);
+  d.row("lambda1 (Å):", 10, 16, false);
+  d.row("lambda2 (Å):", 145, 16, false);
+  d.row("I(Ka2)/I(Ka1) ratio:", 280, 16, true);
+  d.row("Left background:", 10, 27, true);
+  d.row("Right background:", 145, 27, true);
+  d.row("Asymmetry (S_L):", 10, 38, true);
+  d.row("Asymmetry (D_L):", 145, 38, true);
+  d.row("U:", 10, 49, true);
+  d.row("V:", 145, 49, true);
+  d.row("W:", 280, 49, true);
+  d.row("Z:", 10, 60, true);
+  d.row("Eta0:", 10, 71, true);
+  d.row("X:", 145, 71, true);
+  const int yc = d.peaks_and_buttons(std::max(npeaks, 0), 93, 4, {" Position", " Intensity", " Shift FWHM", " Shift eta"});
+  gui::Control& out = d.place(gui::ControlKind::RadioGroup, cw_dialog_output_id, 150, yc, 270, 10);
+  out.items = {"no .IRF/.IPC output file", "Create .IRF file", "Create .IPC file"};
+  out.option = std::clamp(e.output, 0, 2) + 1;
+  return d.r;
+}
+
+CW_Dialog_Entries cwl_dialog_entries(int npeaks) {
+  const int n = std::max(npeaks, 0);
+  CW_Dialog_Entries e = read_entries(16 + 4 * n, 11 + 4 * n, n);
   int option = 1;
   gui::dialog_get_option(cw_dialog_output_id, option);
   e.output = std::clamp(option, 1, 3) - 1;
   return e;
+}
+
+CW_Dialog_Entries tof_dialog_open(TOF_Fit_Context& f, const IRF_Resolution& irf, bool fit_result_shown) {
+  tof_dialog_presets(f, irf);
+  const korv::Array1<float>& v = f.LSQ_state.values;
+  const korv::Array1<std::int16_t>& c = f.LSQ_state.codes;
+  const int n = f.npeaks;
+  f.LSQ_state.n_params = tof_parameter_count(2, n);
+  const auto text = [](float x) { return transf_variable_text_formate(x); };
+  CW_Dialog_Entries e;
+  e.edits = {text(f.model.TOF_init), text(f.model.TOF_fin), text(f.model.Dtt1)};
+  for (const int i : {7, 8, 1, 2, 3, 4, 5, 6}) e.edits.push_back(text(v(i)));
+  for (int i = 9; i <= 6 * n + 8; ++i) e.edits.push_back(text(v(i)));
+  e.edits.push_back(std::to_string(f.LSQ_conditions.max_cycles));
+  for (const int i : {7, 8, 1, 2, 3, 4, 5, 6}) e.boxes.push_back(c(i) != 0);
+  for (int i = 9; i <= 6 * n + 8; ++i) e.boxes.push_back(c(i) != 0);
+  if (!fit_result_shown) {
+    e.boxes[0] = e.boxes[1] = true;
+    for (int k = 1; k <= n; ++k) {
+      const size_t b = static_cast<size_t>(8 + 6 * (k - 1));
+      e.boxes[b] = e.boxes[b + 1] = true;
+    }
+  }
+  e.keep.assign(static_cast<size_t>(n), true);
+  return e;
+}
+
+korv::gui::DialogRecord tof_dialog_record(const CW_Dialog_Entries& e, int npeaks) {
+  Dialog_Layout d{{}, e};
+  d.r.id = tof_dialog_id;
+  d.r.caption = "Starting parameters for TOF data profile fitting procedure";
+  d.row("Xmin:", 10, 5, false);
+  d.row("Xmax:", 145, 5, false);
+  d.row("d to TOF coeff.:", 10, 16, false);
+  d.row("Left background:", 10, 27, true);
+  d.row("Right background:", 145, 27, true);
+  d.row("Global-Alpha:", 10, 38, true);
+  d.row("Global-Beta:", 145, 38, true);
+  d.row("Sig_2:", 10, 49, true);
+  d.row("Sig_1:", 145, 49, true);
+  d.row("Sig_0:", 280, 49, true);
+  d.row("Global_eta:", 10, 60, true);
+  d.peaks_and_buttons(std::max(npeaks, 0), 82, 6,
+                      {" TOF-bragg", " Intensity", " Shift_sigma", " Shift_alpha", " Shift_beta", " Shift_Eta"});
+  return d.r;
+}
+
+CW_Dialog_Entries tof_dialog_entries(int npeaks) {
+  const int n = std::max(npeaks, 0);
+  return read_entries(12 + 6 * n, 8 + 6 * n, n);
 }
 
 void tof_dialog_presets(TOF_Fit_Context& f, const IRF_Resolution& irf) {

@@ -69,6 +69,18 @@ korv::gui::DialogRecord cwl_dialog_record(const CW_Dialog_Entries& e, int npeaks
 // The entries as the loaded dialog holds them now.
 CW_Dialog_Entries cwl_dialog_entries(int npeaks);
 
+// The time-of-flight dialog at opening: two background points, 30 cycles
+// when none, the presets of the resolution (tof_dialog_presets), then the
+// texts and codes shown, the backgrounds and each peak's position and
+// intensity ticked before a first fit.
+CW_Dialog_Entries tof_dialog_open(TOF_Fit_Context& f, const IRF_Resolution& irf, bool fit_result_shown);
+
+// Its controls at their places, numbered as those of the
+// constant-wavelength dialog (no output choice).
+inline constexpr int tof_dialog_id = 5681;
+korv::gui::DialogRecord tof_dialog_record(const CW_Dialog_Entries& e, int npeaks);
+CW_Dialog_Entries tof_dialog_entries(int npeaks);
+
 // The time-of-flight dialog: the presets at opening (the exponentials and
 // the mixing of the resolution at the middle of the range) and the entries
 // on OK: edits 1-11 (Xmin, Xmax, d to TOF, the two backgrounds, alpha, beta,

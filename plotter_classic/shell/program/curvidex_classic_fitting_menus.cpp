@@ -57,6 +57,9 @@ bool blank(const std::string& t) { return t.find_first_not_of(' ') == std::strin
 // resolution loaded; the result window and the peaks of the last fit.
 struct Mouse_Fit_State {
   CW_Fit_Context cw;
+  TOF_Fit_Context tof;
+  IRF_Resolution irf;
+  int previous_tof_lines = 0;
   CW_Mouse_Entry entry;
   bool fit_mode_on = false, fit_result_shown = false, add_peaks_requested = false, load_irf_requested = false;
   bool auto_peaks_found = false, diffractometer_set = false;
@@ -611,6 +614,7 @@ void select_irf_file(curvidex_params& p) {
   }
   kept().fit.irf_loaded = true;
   kept().fit.irf_file_name = file;
+  kept().fit.irf = r;
   show_text_window(kept().irf_window, " Instrumental Resolution Function:  ", 0.2f, 0.05f, 0.6f, 0.35f,
                    write_irf_info(p, file, r));
   if (ireso == 1 || ireso == -1 || ireso == 4 || ireso == 8) irf_calculation(p, &r);
@@ -819,13 +823,173 @@ void cwl_pelvar_procedure(curvidex_params& p, const std::string& mode) {
   program_redraw(p);
 }
 
+// The time-of-flight parameters dialog: its request in the flags; OK
+// applies the boxes (a box that does not read, or no d-to-TOF constant,
+// brings the dialog back with a message).
+void tof_dialog_box_pelvar_parameters(curvidex_params& p) {
+  Mouse_Fit_State& m = kept().fit;
+  TOF_Fit_Context& f = m.tof;
+  CW_Dialog_Entries e = tof_dialog_open(f, m.irf, m.fit_result_shown);
+  const int cur = std::max(1, p.state.selection.chosen_curve);
+  int button = 2;
+  for (;;) {
+    if (!gui::dialog_load(tof_dialog_record(e, f.npeaks))) return;
+    button = gui::dialog_show();
+    e = tof_dialog_entries(f.npeaks);
+    gui::dialog_unload(tof_dialog_id);
+    if (button != 1) break;
+    TOF_Fit_Context trial = f;
+    float p1 = cur <= p.store.p1.size() ? p.store.p1(cur) : 0.0f;
+    const TOF_Dialog_Outcome o = tof_dialog_ok(trial, e, p1);
+    if (o.ask_again) {
+      curvidex_box("Curvidex warning!", o.messages.empty() ? std::string() : o.messages.front());
+      continue;
+    }
+    if (!o.read) {
+      curvidex_box("Curvidex message:", "! Box " + std::to_string(o.bad_edit) + " does not hold a number: \"" +
+                                            e.edits[static_cast<size_t>(o.bad_edit - 1)] + "\" !");
+      continue;
+    }
+    const int before = f.npeaks;
+    f = trial;
+    if (cur <= p.store.p1.size()) p.store.p1(cur) = p1;
+    for (const std::string& msg : o.messages) {
+      curvidex_box("Curvidex warning!", msg);
+      program_log(p, " => " + right_trimmed(msg.substr(msg.find_first_not_of(' '))));
+      program_log(p, " ");
+    }
+    if (f.npeaks != before) m.entry.click_count = 2 * f.npeaks + 2;
+    break;
+  }
+  m.add_peaks_requested = button == cw_dialog_add_peaks;
+  m.load_irf_requested = button == cw_dialog_load_irf;
+  m.fit_mode_on = button == 1 || button == cw_dialog_add_peaks;
+  if (m.load_irf_requested) select_irf_file(p);
+  close_text_window(m.instruction_window);
+}
+
+// One time-of-flight job of the mouse's model on the pattern shown: its
+// files, its report in the window "Time of flight data profile
+// refinement: " and the log, its curves.  False without a result.
+bool run_mouse_tof_fit(curvidex_params& p) {
+  Mouse_Fit_State& m = kept().fit;
+  static std::string data_file;
+  const int cur = std::max(1, p.state.selection.chosen_curve);
+  if (!m.fit_result_shown) {
+    data_file = cur <= p.store.data_file_features.size() ? right_trimmed(p.store.data_file_features(cur).full_path)
+                                                         : std::string();
+    if (blank(data_file)) data_file = "cvx.dat";
+  }
+  TOF_Job job;
+  job.fit = m.tof;
+  job.fit.model.Npeak = job.fit.npeaks;
+  job.format_code = p.state.command.format_code;
+  job.Inst = inst_of_format(job.format_code);
+  job.Cont = 0;
+  CW_Run_Options o = run_options(p, data_file, cur);
+  o.refit = m.fit_result_shown;
+  o.previous_peaks = m.previous_tof_lines;
+  TOF_Run_Result r;
+  if (tof_profile_fitting(p, job, fit_services(p), o, r) != 0) return false;
+  m.tof = job.fit;
+  m.previous_tof_lines = 2 + static_cast<int>(r.table.size());
+  CW_Report_Names names;
+  names.fit_file_name = data_file;
+  names.chosen_name = o.data_name;
+  names.refit = m.fit_result_shown;
+  if (m.fit_text_window < 0 || !gui::find_window(m.fit_text_window)) {
+    gui::LineWindowOptions w;
+    w.title = "Time of flight data profile refinement: ";
+    w.left = 0.5f, w.top = 0.05f, w.width = 0.45f, w.height = 0.35f;
+    m.fit_text_window = gui::line_window_open(w);
+  }
+  for (const std::string& line : tof_report_lines(job, r, names)) {
+    if (m.fit_text_window >= 0) gui::line_window_write(m.fit_text_window, line);
+    program_log(p, line);
+  }
+  return true;
+}
+
+// The end of the time-of-flight entry without a fit.
+void end_tof_entry(curvidex_params& p) {
+  Mouse_Fit_State& m = kept().fit;
+  m.fit_mode_on = m.add_peaks_requested = m.load_irf_requested = false;
+  p.state.modes.mouse_fit_mode = false;
+  general_status_bar(p);
+  show_status_bar(p);
+  modification_menus(p);
+  init_grad(p);
+  program_redraw(p);
+}
+
+// The entry of the time-of-flight fit after the mouse: the resolution
+// file (type 5) read and the heights turned into intensities before a
+// first fit, then the parameters dialog until the user fits or cancels.
+void tof_pelvar_procedure(curvidex_params& p) {
+  Mouse_Fit_State& m = kept().fit;
+  TOF_Fit_Context& f = m.tof;
+  if (!m.fit_result_shown) {
+    std::string file = m.irf_file_name;
+    if (blank(file)) file = choose(p, "Select an IRF file (IRESO=5):", "IRF files|*.IRF");
+    if (blank(file)) {
+      end_tof_entry(p);
+      return;
+    }
+    p.arith.IRESO = 5;
+    IRF_Resolution r;
+    std::string error;
+    if (!read_irf_file(p, file, r, error)) {
+      curvidex_box("Curvidex message:", error);
+      end_tof_entry(p);
+      return;
+    }
+    m.irf = r, m.irf_loaded = true, m.irf_file_name = file;
+    const int cur = std::max(1, p.state.selection.chosen_curve);
+    if (r.dtt1 > 1.0e-6f)
+      f.model.Dtt1 = r.dtt1;
+    else if (cur <= p.store.p1.size() && p.store.p1(cur) > 1.0e-6f)
+      f.model.Dtt1 = p.store.p1(cur);
+    for (int i = 0; i < 3; ++i) f.LSQ_state.values(3 + i) = r.sigma[static_cast<size_t>(i)];
+    tof_scale_start_intensities(f);
+  }
+  for (;;) {
+    tof_dialog_box_pelvar_parameters(p);
+    const bool add = m.add_peaks_requested;
+    if (add) {
+      curvidex_box("Curvidex message:", "! This option is not currenly available !");
+      m.add_peaks_requested = false;
+    }
+    if (add || (f.npeaks > 0 && m.fit_mode_on)) {
+      const bool ok = run_mouse_tof_fit(p);
+      m.fit_mode_on = false;
+      p.state.modes.mouse_fit_mode = false;
+      m.fit_result_shown = ok || m.fit_result_shown;
+      general_status_bar(p);
+      show_status_bar(p);
+      break;
+    }
+    if (!m.load_irf_requested && !m.fit_mode_on) {
+      m.fit_result_shown = false;
+      f.npeaks = 0;
+      p.state.modes.mouse_fit_mode = false;
+      fit_status(p, "");
+      close_text_window(kept().irf_window);
+      break;
+    }
+  }
+  modification_menus(p);
+  init_grad(p);
+  program_redraw(p);
+}
+
 // 612: a shown result or the peaks of a search go to the fit; otherwise
 // the mouse entry starts: two clicks for the background line, then per
 // peak its top and a point at half height; the right button validates.
 void profile_fitting_command(curvidex_params& p) {
   Mouse_Fit_State& m = kept().fit;
-  if (m.fit_result_shown || m.auto_peaks_found) {
-    cwl_pelvar_procedure(p, "");
+  const bool tof = p.state.x.tof_data;
+  if (m.fit_result_shown || (m.auto_peaks_found && !tof)) {
+    tof ? tof_pelvar_procedure(p) : cwl_pelvar_procedure(p, "");
     return;
   }
   Mode_State& modes = p.state.modes;
@@ -833,6 +997,7 @@ void profile_fitting_command(curvidex_params& p) {
   modes.add_peaks_mode = modes.remove_peaks_mode = false;
   m.entry = CW_Mouse_Entry{};
   m.cw.npeaks = 0;
+  m.tof.npeaks = 0;
   m.fit_mode_on = true;
   modes.mouse_fit_mode = true;
   new_status(p);
@@ -854,8 +1019,8 @@ void reload_data_file(curvidex_params& p) {
   if (blank(file)) return;
   m.fit_mode_on = m.fit_result_shown = m.auto_peaks_found = false;
   p.state.modes.mouse_fit_mode = false;
-  m.cw.npeaks = 0;
-  m.previous_peaks = 0;
+  m.cw.npeaks = m.tof.npeaks = 0;
+  m.previous_peaks = m.previous_tof_lines = 0;
   reinitialisation(session());
   p.state.files.input_file_name = file;
   p.state.command.format_code = format;
@@ -868,7 +1033,7 @@ void reload_data_file(curvidex_params& p) {
   modification_menus(p);
 }
 
-// The mouse of the fit mode: a left click enters a point (its marker and
+// The mouse of the fit mode (either engine, as the data are): a left click enters a point (its marker and
 // construction line drawn over the plot), the right one validates, a move
 // shows the cursor's coordinates.
 void cwl_pelvar_proc(curvidex_params& p, const Plot_Canvas& c, const gui::MouseEvent& e, const Mouse_Hooks& hooks) {
@@ -877,9 +1042,11 @@ void cwl_pelvar_proc(curvidex_params& p, const Plot_Canvas& c, const gui::MouseE
     float x = 0.0f, y = 0.0f;
     clicked_point(p, e.x, e.y, x, y);
     const Plot_Redraw_State& pl = p.plot;
-    const std::vector<Mouse_Mark> marks = cwl_pelvar_click(
-        m.entry, m.cw, x, y, std::min(pl.axis_x0, pl.axis_x1), std::max(pl.axis_x0, pl.axis_x1),
-        std::min(pl.axis_y0, pl.axis_y1), std::max(pl.axis_y0, pl.axis_y1), m.auto_peaks_found);
+    const float x_lo = std::min(pl.axis_x0, pl.axis_x1), x_hi = std::max(pl.axis_x0, pl.axis_x1);
+    const float y_lo = std::min(pl.axis_y0, pl.axis_y1), y_hi = std::max(pl.axis_y0, pl.axis_y1);
+    const std::vector<Mouse_Mark> marks =
+        p.state.x.tof_data ? tof_pelvar_click(m.entry, m.tof, x, y, x_lo, x_hi, y_lo, y_hi)
+                           : cwl_pelvar_click(m.entry, m.cw, x, y, x_lo, x_hi, y_lo, y_hi, m.auto_peaks_found);
     if (!m.entry.message.empty()) curvidex_box("Curvidex message: Profile fitting procedure", m.entry.message);
     if (marks.empty()) return;
     gui::drawing_record_append(c.window);
@@ -898,9 +1065,10 @@ void cwl_pelvar_proc(curvidex_params& p, const Plot_Canvas& c, const gui::MouseE
     fit_status(p, m.entry.status);
   } else if (e.kind == gui::mouse_right_click) {
     fit_status(p, "");
-    if (cwl_pelvar_validate(m.entry, m.cw)) {
+    const bool tof = p.state.x.tof_data;
+    if (tof ? tof_pelvar_validate(m.entry, m.tof) : cwl_pelvar_validate(m.entry, m.cw)) {
       m.add_peaks_requested = false;
-      if (m.fit_mode_on) cwl_pelvar_procedure(p, "");
+      if (m.fit_mode_on) tof ? tof_pelvar_procedure(p) : cwl_pelvar_procedure(p, "");
     } else {
       m.fit_mode_on = m.fit_result_shown = false;
       p.state.modes.mouse_fit_mode = false;

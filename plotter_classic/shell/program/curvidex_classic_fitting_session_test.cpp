@@ -846,4 +846,54 @@ TEST_F(CurvidexFitting, ProfileFitByTheMouseOnAFluorapatiteLine) {
   EXPECT_NEAR(chi2, 11.4483, 0.01);
 }
 
+// "Profile fitting" by the mouse on time-of-flight data: the NAC (400)
+// reflection (all 193 points between the background ends clicked, its
+// top clicked once), the resolution file of the bank's 1.066 A frame
+// (d-to-TOF 22600.248, alpha 0.132504624 / d, beta 0.111601941 +
+// 0.002727321 / d^4, a start variance of 11000), the Gaussian variance
+// refined.  The fit is that of the independent back-to-back exponential
+// fit quoted for TimeOfFlightJobFileFit (T0 = 57885.1 +- 1.9, sigma^2 =
+// 15493 +- 442), alpha and beta now taken at the middle of the range;
+// d = T0 / 22600.248.
+TEST_F(CurvidexFitting, TimeOfFlightProfileFitByTheMouse) {
+  fs::copy_file(fs::path(CURVIDEX_FIT_TESTDATA) / "nac_400.xye", job() / "nac_400.xye");
+  korv::test::write_file((job() / "nac.irf").string(),
+                         "POWGEN bank, 1.066 A frame\nD2TOF  22600.248\nSIGMA  0.0 0.0 11000.0\nGAMMA  0.0 0.0 0.0\n"
+                         "ALFBE  0.0 0.111601941 0.132504624 0.002727321\nEND\n");
+  // The frame: X graduations 56000 .. 61000 over pixels 153.6 .. 870.4,
+  // Y 200 .. 3200 over 696.2 .. 122.9; the ends at 56000.3 and 60501.9,
+  // the top at 57850, 2983 counts.
+  ASSERT_EQ(curvidex("menu 612\nclick 154 677\nclick 799 667\nclick 419 164\ndown 3 500 400\nup 3 500 400\nfile " +
+                         (job() / "nac.irf").string() + "\ncheck 2007 1\nbutton 1\n" + std::string(quit),
+                     "nac_400.xye 1"),
+            0)
+      << out();
+  const std::string l = log();
+  EXPECT_EQ(l.find("Command not yet implemented"), std::string::npos);
+  EXPECT_NE(l.find("id=5681 caption=\"Starting parameters for TOF data profile fitting procedure\""),
+            std::string::npos) << l;
+  EXPECT_NE(l.find("status 0 part 1 \"Mouse: Left: select intensity and position / Right: cancel\""),
+            std::string::npos);
+  EXPECT_NE(l.find("open child 1 \"Time of flight data profile refinement: \""), std::string::npos);
+  EXPECT_NE(l.find("line @1 \"! TOF(init)    TOF(fin)    No. of Peaks   56009.6602  60479.7656        1\""),
+            std::string::npos);
+  // The peak table's first line: position, d, intensity, variance, ...
+  const size_t head = l.find("line @1 \"!    TOF-Bragg          d(A)");
+  ASSERT_NE(head, std::string::npos) << l;
+  const size_t row = l.find("line @1 \"", l.find('\n', l.find("line @1", head + 10)));
+  ASSERT_NE(row, std::string::npos);
+  std::istringstream in(l.substr(row + 9));
+  double t0 = 0.0, d = 0.0, intensity = 0.0, variance = 0.0;
+  in >> t0 >> d >> intensity >> variance;
+  EXPECT_NEAR(t0, 57885.1, 1.9);
+  EXPECT_NEAR(variance, 15493.0, 442.0);
+  EXPECT_NEAR(d, t0 / 22600.248, 1e-4);
+  EXPECT_TRUE(fs::exists(job() / "nac_400_PF.new"));
+  EXPECT_TRUE(fs::exists(job() / "nac_400_TOF.prf"));
+  const std::vector<int> counts = last_plot_counts();
+  ASSERT_GE(counts.size(), 4u) << read(pvs() / "last.cgf");
+  EXPECT_EQ(counts[0], 193);
+  EXPECT_EQ(counts[3], 1);
+}
+
 }  // namespace curvidex_classic_fitting_session_test
