@@ -896,4 +896,54 @@ TEST_F(CurvidexFitting, TimeOfFlightProfileFitByTheMouse) {
   EXPECT_EQ(counts[3], 1);
 }
 
+// "Profile fitting" after an automatic peak search: the three silicon
+// lines found go to the fit with the instrument widths of the
+// diffractometer chosen (the first preset), their intensities refined.
+// The peaks stand at the cell's 2theta (a = 5.43102 A, lambda 1.5406)
+// and each FWHM is the preset's Caglioti width sqrt(U tan^2 theta + V
+// tan theta + W) at its position (U, V, W as the report lists them).
+TEST_F(CurvidexFitting, SearchedPeaksFittedWithTheDiffractometersWidths) {
+  const double positions[3] = {cubic_two_theta(5.43102, 1, 1, 1, 1.5406), cubic_two_theta(5.43102, 2, 2, 0, 1.5406),
+                               cubic_two_theta(5.43102, 3, 1, 1, 1.5406)};
+  std::string text;
+  for (int i = 0; i <= 2500; ++i) {
+    const double x = 20.0 + 0.02 * i;
+    double y = 100.0;
+    for (int k = 0; k < 3; ++k) y += (1000.0 - 300.0 * k) * std::exp(-4.0 * std::log(2.0) * std::pow((x - positions[k]) / 0.12, 2));
+    char b[64];
+    std::snprintf(b, sizeof b, "%.4f %.3f\n", x, y);
+    text += b;
+  }
+  korv::test::write_file((job() / "si.xy").string(), text);
+  ASSERT_EQ(curvidex("menu 401\nbutton 16\nanswer ok\nmenu 612\nbutton 14\n" + std::string(quit) + "answer no\n",
+                     "si.xy 1"),
+            0)
+      << out();
+  const std::string l = log();
+  EXPECT_EQ(l.find("Command not yet implemented"), std::string::npos);
+  ASSERT_NE(l.find("id=5570"), std::string::npos) << l;
+  const auto listed = [&l](const char* label) {
+    const size_t at = l.find(label);
+    return at == std::string::npos ? std::nan("") : std::stod(l.substr(at + std::string(label).size()));
+  };
+  const double u = listed(" => Parameter  U            :"), v = listed(" => Parameter  V            :"),
+               w = listed(" => Parameter  W            :");
+  ASSERT_TRUE(u > 0.0 && w > 0.0) << l;
+  std::vector<std::vector<double>> rows;
+  for (const std::string& line : korv::test::split_lines(read(job() / "si_PF.REF"))) {
+    std::istringstream in(line);
+    std::vector<double> r;
+    for (double d; in >> d;) r.push_back(d);
+    if (r.size() >= 8) rows.push_back(r);
+  }
+  ASSERT_EQ(rows.size(), 3u) << read(job() / "si_PF.REF");
+  for (int k = 0; k < 3; ++k) {
+    SCOPED_TRACE(k);
+    const double t = std::tan(positions[k] * pi / 360.0);
+    EXPECT_NEAR(rows[k][0], positions[k], 0.005);
+    EXPECT_NEAR(rows[k][4], std::sqrt(u * t * t + v * t + w), 2e-6);
+    EXPECT_GT(rows[k][2], 0.0);
+  }
+}
+
 }  // namespace curvidex_classic_fitting_session_test
