@@ -158,15 +158,18 @@ namespace {
 namespace gui = korv::gui;
 
 // The controls of a parameters dialog placed one after the other: labels
-// numbered from 5001, edits and refine boxes in creation order.
+// numbered from 5001, edits and refine boxes in creation order.  The
+// columns are spread by 4/3 so that the labels hold their texts.
 struct Dialog_Layout {
   gui::DialogRecord r;
   const CW_Dialog_Entries& e;
   int label = 5001, edit = cw_dialog_edit_id, box = cw_dialog_box_id;
 
+  static int spread(int x) { return (4 * x + 1) / 3; }
   gui::Control& place(gui::ControlKind kind, int id, int x, int y, int width, int height) {
     gui::Control c;
-    c.kind = kind, c.id = id, c.x = x, c.y = y, c.width = width, c.height = height;
+    c.kind = kind, c.id = id, c.x = spread(x), c.y = y, c.width = kind == gui::ControlKind::CheckBox ? width : spread(width),
+    c.height = height;
     r.controls.push_back(c);
     return r.controls.back();
   }
@@ -183,41 +186,41 @@ struct Dialog_Layout {
   }
   // A row item: its label at lx, edit at lx + 60, box (when asked) at lx + 115.
   void row(const std::string& t, int lx, int y, bool refine) {
-    text_at(t, lx, y, 58);
+    text_at(t, lx, y, 60);
     edit_at(lx + 60, y, 50);
     if (refine) box_at(lx + 115, y);
   }
-  // The peak rows from y0 + 11 (heads at y0), values and boxes 80 apart;
-  // the cycles row, the keep boxes and the four buttons.  Returns the
-  // cycles row's y.
-  int peaks_and_buttons(int n, int y0, int per_peak, const std::vector<const char*>& heads) {
+  // The peak rows from y0 + 11 (heads at y0), values and boxes step
+  // apart; the cycles row, the keep boxes and the four buttons (below an
+  // output choice of buttons_down rows).  Returns the cycles row's y.
+  int peaks_and_buttons(int n, int y0, int per_peak, int step, const std::vector<const char*>& heads,
+                        int buttons_down = 0) {
     if (n >= 1) {
       text_at(" Peak", 5, y0, 40);
-      static const int head_x[6] = {65, 140, 225, 305, 385, 465};
-      for (size_t j = 0; j < heads.size() && j < 6; ++j) text_at(heads[j], head_x[j], y0, 60);
+      for (size_t j = 0; j < heads.size(); ++j) text_at(heads[j], 65 + step * static_cast<int>(j), y0, step - 5);
     }
     for (int k = 1; k <= n; ++k) {
       const int y = y0 + 11 * k;
       text_at(std::to_string(k), 10, y, 14);
       for (int j = 0; j < per_peak; ++j) {
-        edit_at(50 + 80 * j, y, 50);
-        box_at(105 + 80 * j, y);
+        edit_at(50 + step * j, y, 50);
+        box_at(105 + step * j, y);
       }
     }
     const int yc = y0 + 11 * n + 22;
-    text_at("Number of cycles:", 10, yc, 58);
+    text_at("Number of cycles:", 10, yc, 60);
     edit_at(70, yc, 20);
     for (int k = 1; k <= n; ++k)
       place(gui::ControlKind::CheckBox, cw_dialog_keep_id + k - 1, 25, y0 + 11 * k, 10, 10).state =
           static_cast<size_t>(k) <= e.keep.size() && !e.keep[static_cast<size_t>(k - 1)] ? 0 : 1;
-    const int yb = y0 + 11 * n + 44;
+    const int yb = y0 + 11 * n + 44 + buttons_down;
     const struct {
       int id, x;
       const char* caption;
     } buttons[] = {{1, 50, "OK"}, {2, 150, "Cancel"}, {cw_dialog_add_peaks, 250, "Add peak(s)"},
                    {cw_dialog_load_irf, 350, "Load IRF file"}};
     for (const auto& b : buttons) place(gui::ControlKind::PushButton, b.id, b.x, yb, 50, 14).text = b.caption;
-    r.width = std::max(430, 130 + 80 * per_peak);
+    r.width = spread(std::max(430, 70 + step * per_peak));
     r.height = yb + 22;
     return yc;
   }
@@ -262,8 +265,9 @@ korv::gui::DialogRecord cwl_dialog_record(const CW_Dialog_Entries& e, int npeaks
   d.row("Z:", 10, 60, true);
   d.row("Eta0:", 10, 71, true);
   d.row("X:", 145, 71, true);
-  const int yc = d.peaks_and_buttons(std::max(npeaks, 0), 93, 4, {" Position", " Intensity", " Shift FWHM", " Shift eta"});
-  gui::Control& out = d.place(gui::ControlKind::RadioGroup, cw_dialog_output_id, 150, yc, 270, 10);
+  const int yc =
+      d.peaks_and_buttons(std::max(npeaks, 0), 93, 4, 80, {" Position", " Intensity", " Shift FWHM", " Shift eta"}, 28);
+  gui::Control& out = d.place(gui::ControlKind::RadioGroup, cw_dialog_output_id, 150, yc - 4, 150, 46);
   out.items = {"no .IRF/.IPC output file", "Create .IRF file", "Create .IPC file"};
   out.option = std::clamp(e.output, 0, 2) + 1;
   return d.r;
@@ -318,7 +322,7 @@ korv::gui::DialogRecord tof_dialog_record(const CW_Dialog_Entries& e, int npeaks
   d.row("Sig_1:", 145, 49, true);
   d.row("Sig_0:", 280, 49, true);
   d.row("Global_eta:", 10, 60, true);
-  d.peaks_and_buttons(std::max(npeaks, 0), 82, 6,
+  d.peaks_and_buttons(std::max(npeaks, 0), 82, 6, 70,
                       {" TOF-bragg", " Intensity", " Shift_sigma", " Shift_alpha", " Shift_beta", " Shift_Eta"});
   return d.r;
 }

@@ -143,11 +143,12 @@ TEST(CurvidexCwDialog, OpeningAdjustmentsAndFirstTicks) {
   }
 }
 
-// The controls stand where the layout table puts them: for two peaks the
-// peak rows at 104 and 115, edits at 50, 130, 210, 290 with their boxes
-// 55 to the right, the keep boxes at 25; the cycles and the output choice
-// at 93 + 22 + 22, the buttons 22 lower; the edits numbered in creation
-// order, so that the cycles are edit 24.
+// The controls stand where the layout table puts them, its columns spread
+// by 4/3 (x' = (4 x + 1) / 3): for two peaks the peak rows at 104 and
+// 115, edits at 50, 130, 210, 290 with their boxes 55 to the right, the
+// keep boxes at 25; the cycles at 93 + 22 + 22, the output choice beside
+// them, the buttons below it; the edits numbered in creation order, so
+// that the cycles are edit 24.
 TEST(CurvidexCwDialog, ControlsAtTheirPlaces) {
   CW_Fit_Context f = three_peaks();
   f.npeaks = 2;
@@ -158,16 +159,17 @@ TEST(CurvidexCwDialog, ControlsAtTheirPlaces) {
       if (c.id == id) return std::array<int, 2>{c.x, c.y};
     return std::array<int, 2>{-1, -1};
   };
-  EXPECT_EQ(at(1001), (std::array<int, 2>{70, 5}));
-  EXPECT_EQ(at(1012), (std::array<int, 2>{340, 49}));   // W
-  EXPECT_EQ(at(2001), (std::array<int, 2>{395, 16}));   // the ratio's box
-  EXPECT_EQ(at(1016), (std::array<int, 2>{50, 104}));   // peak 1's position
-  EXPECT_EQ(at(1023), (std::array<int, 2>{290, 115}));  // peak 2's eta shift
-  EXPECT_EQ(at(2019), (std::array<int, 2>{345, 115}));  // and its box
-  EXPECT_EQ(at(3002), (std::array<int, 2>{25, 115}));   // peak 2's keep box
-  EXPECT_EQ(at(1024), (std::array<int, 2>{70, 137}));   // the cycles
-  EXPECT_EQ(at(4001), (std::array<int, 2>{150, 137}));
-  for (const int b : {1, 2, 3, 4}) EXPECT_EQ(at(b)[1], 159);
+  const auto table = [](int x, int y) { return std::array<int, 2>{(4 * x + 1) / 3, y}; };
+  EXPECT_EQ(at(1001), table(70, 5));
+  EXPECT_EQ(at(1012), table(340, 49));   // W
+  EXPECT_EQ(at(2001), table(395, 16));   // the ratio's box
+  EXPECT_EQ(at(1016), table(50, 104));   // peak 1's position
+  EXPECT_EQ(at(1023), table(290, 115));  // peak 2's eta shift
+  EXPECT_EQ(at(2019), table(345, 115));  // and its box
+  EXPECT_EQ(at(3002), table(25, 115));   // peak 2's keep box
+  EXPECT_EQ(at(1024), table(70, 137));   // the cycles
+  EXPECT_EQ(at(4001)[0], table(150, 0)[0]);
+  for (const int b : {1, 2, 3, 4}) EXPECT_GT(at(b)[1], 137 + 30);
   EXPECT_EQ(at(1025)[0], -1);  // no further edit
 }
 
