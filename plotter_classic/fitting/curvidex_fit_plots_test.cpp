@@ -106,4 +106,35 @@ TEST(CurvidexFitPlots, SmallStoresAndOnePeak) {
   std::filesystem::remove_all(dir);
 }
 
+// The fit in progress: the same four curves without the individual peaks
+// and without files (none appears in the working folder), the calculated
+// one named "Ycalc"; the difference and markers placed as for the final
+// curves (R = 400 over 100..500).
+TEST(CurvidexFitPlots, TheFitInProgressWithoutFiles) {
+  const auto dir = std::filesystem::temp_directory_path() / "curvidex_fit_plots_progress";
+  std::filesystem::create_directories(dir);
+  const auto start = std::filesystem::current_path();
+  std::filesystem::current_path(dir);
+  curvidex_params p = store_of(10);
+  const int n = plot_fit_(p, two_peaks(), five_points());
+  std::filesystem::current_path(start);
+  EXPECT_EQ(n, 4);
+  EXPECT_EQ(p.store.data_file_features(2).short_name, "Ycalc");
+  EXPECT_EQ(p.store.data_file_features(3).short_name, "Yobs-Ycalc");
+  EXPECT_FLOAT_EQ(p.store.Y(5, 3), 10.0f + 100.0f - 80.0f);
+  EXPECT_EQ(p.store.nombre_de_points(4), 1);  // the peak on the range's end has no marker
+  EXPECT_FLOAT_EQ(p.store.Y(1, 4), 60.0f);
+  EXPECT_TRUE(std::filesystem::is_empty(dir));
+  TOF_Fit_Context t;
+  t.model.Nbac = 2;
+  t.model.TOF_init = 10.0f;
+  t.model.TOF_fin = 14.0f;
+  t.npeaks = 1;
+  t.LSQ_state.n_params = tof_parameter_count(2, 1);
+  t.LSQ_state.values(9) = 12.0f;
+  EXPECT_EQ(tof_plot_fit_(p, t, five_points()), 4);
+  EXPECT_FLOAT_EQ(p.store.X(1, 4), 12.0f);
+  std::filesystem::remove_all(dir);
+}
+
 }  // namespace curvidex_fit_plots_test

@@ -739,7 +739,14 @@ bool run_mouse_fit(curvidex_params& p) {
   o.refit = m.fit_result_shown;
   o.previous_peaks = m.previous_peaks;
   CW_Run_Result r;
-  if (cwl_profile_fitting(p, job, fit_services(p), o, r) != 0) return false;
+  Fit_Services s = fit_services(p);
+  // Before "Continue ?" the fit as it stands.
+  s.show_pass = [&p, &job](const Fit_Points& pts) {
+    plot_fit_(p, job.fit, pts);
+    init_grad(p);
+    program_redraw(p);
+  };
+  if (cwl_profile_fitting(p, job, s, o, r) != 0) return false;
   m.cw = job.fit;
   m.previous_peaks = job.fit.npeaks;
   CW_Report_Names names;
@@ -890,7 +897,13 @@ bool run_mouse_tof_fit(curvidex_params& p) {
   o.refit = m.fit_result_shown;
   o.previous_peaks = m.previous_tof_lines;
   TOF_Run_Result r;
-  if (tof_profile_fitting(p, job, fit_services(p), o, r) != 0) return false;
+  Fit_Services s = fit_services(p);
+  s.show_pass = [&p, &job](const Fit_Points& pts) {
+    tof_plot_fit_(p, job.fit, pts);
+    init_grad(p);
+    program_redraw(p);
+  };
+  if (tof_profile_fitting(p, job, s, o, r) != 0) return false;
   m.tof = job.fit;
   m.previous_tof_lines = 2 + static_cast<int>(r.table.size());
   CW_Report_Names names;

@@ -730,15 +730,9 @@ std::vector<double> ref_row(const std::string& text) {
   return v;
 }
 
-// "Profile fitting" by the mouse on a Gaussian line (FWHM 0.3 at 50 over
-// 100 counts, 900 high, one standard deviation of noise alternating in
-// sign): the background line's two ends, the top and a point at half
-// height clicked, the right button, no resolution file, a single line
-// (lambda2 0) in the parameters dialog.  The fit gives back the line's
-// position, its FWHM and its area 900 x 0.3 x sqrt(pi / (4 ln 2)) =
-// 287.40 within three standard deviations, chi2 near 1; the result window
-// and the files beside the data; the plot holds the fit's curves.
-TEST_F(CurvidexFitting, ProfileFitByTheMouse) {
+// A Gaussian line of FWHM 0.3 at 50, 900 high over 100 counts, from 40 to
+// 60 by 0.02, with one standard deviation of noise alternating in sign.
+void write_gaussian_line(const fs::path& file) {
   std::string text;
   for (int i = 0; i <= 1000; ++i) {
     const double x = 40.0 + 0.02 * i;
@@ -748,13 +742,29 @@ TEST_F(CurvidexFitting, ProfileFitByTheMouse) {
     std::snprintf(b, sizeof b, "%.3f %.3f\n", x, y);
     text += b;
   }
-  korv::test::write_file((job() / "line.xy").string(), text);
-  // The frame spans 0.15 .. 0.85 of the 1024 x 819 client area and the X
-  // graduations 40 .. 60: 45 and 55 at pixels 333 and 691, 50 at 512,
-  // 50.15 at 517.
-  ASSERT_EQ(curvidex("menu 612\nclick 333 690\nclick 691 690\nclick 512 125\nclick 517 409\n"
-                     "down 3 500 400\nup 3 500 400\nanswer cancel\nset 1004 0\nbutton 1\n" + std::string(quit),
-                     "line.xy 1"),
+  korv::test::write_file(file.string(), text);
+}
+
+// The clicks of the mouse entry on that line: the frame spans 0.15 ..
+// 0.85 of the 1024 x 819 client area and the X graduations 40 .. 60: the
+// background ends 45 and 55 at pixels 333 and 691, the top 50 at 512, the
+// half-height point 50.15 at 517; then the right button and no resolution
+// file.
+constexpr const char* line_clicks =
+    "menu 612\nclick 333 690\nclick 691 690\nclick 512 125\nclick 517 409\ndown 3 500 400\nup 3 500 400\n"
+    "answer cancel\n";
+
+// "Profile fitting" by the mouse on a Gaussian line (FWHM 0.3 at 50 over
+// 100 counts, 900 high, one standard deviation of noise alternating in
+// sign): the background line's two ends, the top and a point at half
+// height clicked, the right button, no resolution file, a single line
+// (lambda2 0) in the parameters dialog.  The fit gives back the line's
+// position, its FWHM and its area 900 x 0.3 x sqrt(pi / (4 ln 2)) =
+// 287.40 within three standard deviations, chi2 near 1; the result window
+// and the files beside the data; the plot holds the fit's curves.
+TEST_F(CurvidexFitting, ProfileFitByTheMouse) {
+  write_gaussian_line(job() / "line.xy");
+  ASSERT_EQ(curvidex(line_clicks + std::string("set 1004 0\nbutton 1\n") + quit, "line.xy 1"),
             0)
       << out();
   const std::string l = log();
@@ -944,6 +954,24 @@ TEST_F(CurvidexFitting, SearchedPeaksFittedWithTheDiffractometersWidths) {
     EXPECT_NEAR(rows[k][4], std::sqrt(u * t * t + v * t + w), 2e-6);
     EXPECT_GT(rows[k][2], 0.0);
   }
+}
+
+// A fit stopped after its cycles: before the "Continue ?" question the
+// plot shows the fit as it stands (its calculated curve "Ycalc", no file
+// written for it), and after the answer the fit's curves and files.
+TEST_F(CurvidexFitting, TheFitDrawnBeforeContinue) {
+  write_gaussian_line(job() / "line.xy");
+  ASSERT_EQ(curvidex(line_clicks + std::string("set 1004 0\nset 1020 1\nbutton 1\nanswer no\n") + quit, "line.xy 1"),
+            0)
+      << out();
+  const std::string l = log();
+  const size_t ask = l.find("text=\"Continue ?\"");
+  ASSERT_NE(ask, std::string::npos) << l;
+  const size_t drawn = l.rfind("\"     2. Ycalc\"", ask);
+  ASSERT_NE(drawn, std::string::npos);
+  EXPECT_GT(drawn, l.find("<< button 1"));
+  EXPECT_NE(l.find("\"     2. cvx_fit.cal\"", ask), std::string::npos);
+  EXPECT_EQ(ref_row(read(job() / "line_PF.REF")).size(), 15u);  // one peak row of 15 columns
 }
 
 }  // namespace curvidex_classic_fitting_session_test
