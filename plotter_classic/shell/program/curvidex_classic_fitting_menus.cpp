@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <string_view>
@@ -124,7 +125,9 @@ int job_pattern(curvidex_params& p, int format_code, std::string& file) {
   }
   file = choose(p, "Select a data file:", filter, shown);
   if (blank(file)) return 0;
-  if (file == shown) return cur;
+  // The pattern shown, also when it was named relative to the folder.
+  std::error_code same;
+  if (file == shown || (!blank(shown) && std::filesystem::equivalent(file, right_trimmed(shown), same))) return cur;
   reinitialisation(session());
   p.state.files.input_file_name = file;
   p.state.command.format_code = format_code;
@@ -156,10 +159,11 @@ void after_fit(curvidex_params& p) {
 
 // 614 and 615: the jobs of a job file fitted one after the other on the
 // pattern of the data file asked for (none for a file of simulations), their
-// results in the files beside it and the last job's curves in the plot.
-// Job: CW_Job or TOF_Job; read and fit their engine's reader and run.
-template <class Job, class Result, class Read, class Fit, class Lines>
-void fit_job_file(curvidex_params& p, Read read, Fit fit, Lines lines) {
+// results in the files beside it and in the result window, the last job's
+// curves in the plot.  Job: CW_Job or TOF_Job; read and fit their engine's
+// reader and run; report shows a job's result.
+template <class Job, class Result, class Read, class Fit, class Report>
+void fit_job_file(curvidex_params& p, Read read, Fit fit, Report report) {
   const std::string job_file =
       choose(p, "Select Profile fitting input file to edit", "Profile fitting input files|*.PIK;*.NEW;*.pik;*.new");
   if (blank(job_file)) return;
@@ -177,10 +181,16 @@ void fit_job_file(curvidex_params& p, Read read, Fit fit, Lines lines) {
   }
   const Fit_Services s = fit_services(p);
   const CW_Run_Options o = run_options(p, file, pattern);
+  CW_Report_Names names;
+  names.fit_file_name = file;
+  names.pik_file_name = job_file;
+  names.chosen_name = o.data_name;
+  names.fit_from_pik_file = true;
+  names.lambda1 = p.readers.lambda1, names.lambda2 = p.readers.lambda2;
   for (Job& job : jobs) {
     Result r;
     if (fit(p, job, s, o, r) != 0) break;
-    for (const std::string& line : lines(r)) program_log(p, line);
+    report(p, job, r, names);
   }
   after_fit(p);
 }
@@ -694,24 +704,57 @@ void cwl_dialog_box_pelvar_parameters(curvidex_params& p) {
   close_text_window(m.instruction_window);
 }
 
-// The report of a fit in its window (made on the first fit, kept for the
-// next) and in the log.
-void cwl_plv_output_window(curvidex_params& p, const CW_Run_Result& r, const CW_Report_Names& names) {
+// The lines of a fit's report in the result window of its engine (made on
+// the first fit, kept for the next) and in the log.
+void write_fit_window(curvidex_params& p, const char* title, const std::vector<std::string>& lines) {
   Mouse_Fit_State& m = kept().fit;
-  if (m.fit_text_window < 0 || !gui::find_window(m.fit_text_window)) {
+  const gui::WindowRecord* w = m.fit_text_window >= 0 ? gui::find_window(m.fit_text_window) : nullptr;
+  if (w && w->title != title) {
+    close_text_window(m.fit_text_window);  // the other engine's window
+    w = nullptr;
+  }
+  if (!w) {
     gui::LineWindowOptions o;
-    o.title = "Constant wavelength data profile refinement:";
+    o.title = title;
     o.left = 0.5f, o.top = 0.05f, o.width = 0.45f, o.height = 0.35f;
     m.fit_text_window = gui::line_window_open(o);
   }
-  std::vector<std::string> lines = cwl_report_header(m.cw, names);
-  lines.insert(lines.end(), r.window.begin(), r.window.end());
-  const std::vector<std::string> end = cwl_report_end(names.chosen_name, m.create_irf, m.create_ipc);
-  lines.insert(lines.end(), end.begin(), end.end());
   for (const std::string& line : lines) {
     if (m.fit_text_window >= 0) gui::line_window_write(m.fit_text_window, line);
     program_log(p, line);
   }
+}
+
+// The report of a constant-wavelength fit f: the header, the run's lines,
+// the output files.
+void cwl_plv_output_window(curvidex_params& p, const CW_Fit_Context& f, const CW_Run_Result& r,
+                           const CW_Report_Names& names, bool create_irf, bool create_ipc) {
+  std::vector<std::string> lines = cwl_report_header(f, names);
+  lines.insert(lines.end(), r.window.begin(), r.window.end());
+  const std::vector<std::string> end = cwl_report_end(names.chosen_name, create_irf, create_ipc);
+  lines.insert(lines.end(), end.begin(), end.end());
+  write_fit_window(p, "Constant wavelength data profile refinement:", lines);
+}
+
+// The report of a time-of-flight job.
+void tof_plv_output_window(curvidex_params& p, const TOF_Job& job, const TOF_Run_Result& r,
+                           const CW_Report_Names& names) {
+  write_fit_window(p, "Time of flight data profile refinement: ", tof_report_lines(job, r, names));
+}
+
+// 614, 615: the jobs of a chosen job file fitted, each reported.
+void cwl_profile_fitting_start(curvidex_params& p) {
+  fit_job_file<CW_Job, CW_Run_Result>(
+      p, [](const std::string& f, std::vector<CW_Job>& j, std::string& e) { return cwl_read_job_file(f, j, e); },
+      cwl_profile_fitting,
+      [](curvidex_params& q, const CW_Job& job, const CW_Run_Result& r, const CW_Report_Names& n) {
+        cwl_plv_output_window(q, job.fit, r, n, job.IRF != 0, false);
+      });
+}
+void tof_profile_fitting_start(curvidex_params& p) {
+  fit_job_file<TOF_Job, TOF_Run_Result>(
+      p, [](const std::string& f, std::vector<TOF_Job>& j, std::string& e) { return tof_read_job_file(f, j, e); },
+      tof_profile_fitting, tof_plv_output_window);
 }
 
 // One least-squares job of the mouse's model on the pattern shown (the
@@ -754,7 +797,7 @@ bool run_mouse_fit(curvidex_params& p) {
   names.chosen_name = o.data_name;
   names.refit = m.fit_result_shown;
   names.lambda1 = p.readers.lambda1, names.lambda2 = p.readers.lambda2;
-  cwl_plv_output_window(p, r, names);
+  cwl_plv_output_window(p, m.cw, r, names, m.create_irf, m.create_ipc);
   return true;
 }
 
@@ -910,16 +953,7 @@ bool run_mouse_tof_fit(curvidex_params& p) {
   names.fit_file_name = data_file;
   names.chosen_name = o.data_name;
   names.refit = m.fit_result_shown;
-  if (m.fit_text_window < 0 || !gui::find_window(m.fit_text_window)) {
-    gui::LineWindowOptions w;
-    w.title = "Time of flight data profile refinement: ";
-    w.left = 0.5f, w.top = 0.05f, w.width = 0.45f, w.height = 0.35f;
-    m.fit_text_window = gui::line_window_open(w);
-  }
-  for (const std::string& line : tof_report_lines(job, r, names)) {
-    if (m.fit_text_window >= 0) gui::line_window_write(m.fit_text_window, line);
-    program_log(p, line);
-  }
+  tof_plv_output_window(p, job, r, names);
   return true;
 }
 
@@ -1200,15 +1234,11 @@ bool calculations_menu(curvidex_params& p, int code) {
       return true;
     case 614:
       program_log(p, "> Fit with CWL .PIK/.NEW");
-      fit_job_file<CW_Job, CW_Run_Result>(
-          p, [](const std::string& f, std::vector<CW_Job>& j, std::string& e) { return cwl_read_job_file(f, j, e); },
-          cwl_profile_fitting, [](const CW_Run_Result& r) { return r.window; });
+      cwl_profile_fitting_start(p);
       return true;
     case 615:
       program_log(p, "> Fit with TOF .PIK/.NEW");
-      fit_job_file<TOF_Job, TOF_Run_Result>(
-          p, [](const std::string& f, std::vector<TOF_Job>& j, std::string& e) { return tof_read_job_file(f, j, e); },
-          tof_profile_fitting, [](const TOF_Run_Result& r) { return r.table; });
+      tof_profile_fitting_start(p);
       return true;
     case 616:
     case 617:

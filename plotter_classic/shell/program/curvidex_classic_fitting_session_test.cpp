@@ -80,6 +80,18 @@ TEST_F(CurvidexFitting, JobFileFitOfTwoFluorapatiteReflections) {
   EXPECT_NEAR(first, want_002, 0.1);
   EXPECT_NEAR(second, want_102, 0.1);
   EXPECT_NEAR(second - first, want_102 - want_002, 0.01);
+  // The result window reports both jobs with the job file they came from.
+  const std::string l = log();
+  EXPECT_NE(l.find("\"Constant wavelength data profile refinement:\""), std::string::npos) << l;
+  // (the window's lines wrap at 132 columns)
+  const std::string input = "\" Input parameters file: /";
+  ASSERT_NE(l.find(input), std::string::npos);
+  EXPECT_NE(l.find(input, l.find(input) + 1), std::string::npos);
+  EXPECT_NE(l.find("/fap.pik\""), std::string::npos);
+  // The second job's range: its points from 27.60 (27.62 as the grid's
+  // floats round) to 28.70.
+  EXPECT_NE(l.find("\"! 2Theta(in)    2Theta(fin)    No. of Peaks      27.6"), std::string::npos);
+  EXPECT_NE(l.find("     28.7000        1\""), std::string::npos);
   // The refined job file and the profile file of the fit beside the data.
   EXPECT_TRUE(fs::exists(job() / "FAP_PF.new"));
   EXPECT_TRUE(fs::exists(job() / "FAP_PF.PLV"));
@@ -125,6 +137,9 @@ TEST_F(CurvidexFitting, TimeOfFlightJobFileFit) {
             0)
       << out();
   EXPECT_EQ(log().find("Command not yet implemented"), std::string::npos);
+  EXPECT_NE(log().find("\"Time of flight data profile refinement: \""), std::string::npos);
+  EXPECT_NE(log().find("\" Input parameters file: /"), std::string::npos);
+
   const std::vector<std::string> refined = korv::test::split_lines(read(job() / "nac_400_PF.new"));
   size_t at = 0;
   while (at < refined.size() && refined[at].find("TOF-Bragg") == std::string::npos) ++at;
@@ -972,6 +987,30 @@ TEST_F(CurvidexFitting, TheFitDrawnBeforeContinue) {
   EXPECT_GT(drawn, l.find("<< button 1"));
   EXPECT_NE(l.find("\"     2. cvx_fit.cal\"", ask), std::string::npos);
   EXPECT_EQ(ref_row(read(job() / "line_PF.REF")).size(), 15u);  // one peak row of 15 columns
+}
+
+// The bundled job file of the README on the pattern named relative to the
+// folder on the command line: choosing that file again takes the pattern
+// shown (not a fresh read in the job's X,Y format), and both doublets are
+// fitted at the cell's 2theta to the zero shift.
+TEST_F(CurvidexFitting, BundledJobFileOnThePatternShown) {
+  fs::copy_file(fs::path(EXAMPLES_DIR) / "curvidex" / "fap.pik", job() / "fap.pik");
+  ASSERT_EQ(curvidex("menu 614\nfile " + (job() / "fap.pik").string() + "\nfile " + (job() / "FAP.XRA").string() +
+                         "\n" + quit,
+                     "FAP.XRA 11"),
+            0)
+      << out();
+  const std::string l = log();
+  EXPECT_EQ(l.find("Error reading"), std::string::npos) << l;
+  std::vector<double> positions;
+  for (const std::string& row : korv::test::split_lines(read(job() / "FAP_PF.REF"))) {
+    std::istringstream in(row);
+    double x = 0.0;
+    if (!row.empty() && row[0] != '!' && row.find("TITLE") == std::string::npos && in >> x) positions.push_back(x);
+  }
+  ASSERT_EQ(positions.size(), 2u) << read(job() / "FAP_PF.REF");
+  EXPECT_NEAR(positions[0], hexagonal_two_theta(fap_a, fap_c, 0, 0, 2, cu_ka1), 0.1);
+  EXPECT_NEAR(positions[1], hexagonal_two_theta(fap_a, fap_c, 1, 0, 2, cu_ka1), 0.1);
 }
 
 }  // namespace curvidex_classic_fitting_session_test
