@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -647,9 +648,46 @@ int inst_of_format(int format_code) {
   return 10;
 }
 
-// The modal parameter dialog: its request left in the flags; OK applies
-// the boxes (a box that does not read brings the dialog back with a
-// message, nothing applied).
+// A parameters dialog shown again until its OK applies (apply false:
+// the dialog comes back); the button that ended it, with the requests it
+// leaves: "Add peak(s)" back to the mouse, "Load IRF file" a resolution
+// file chosen, OK the fit, Cancel none.
+int parameters_dialog(curvidex_params& p, CW_Dialog_Entries& e, int id,
+                      const std::function<gui::DialogRecord(const CW_Dialog_Entries&)>& record,
+                      const std::function<CW_Dialog_Entries()>& entries,
+                      const std::function<bool(const CW_Dialog_Entries&)>& apply) {
+  Mouse_Fit_State& m = kept().fit;
+  int button = 2;
+  for (;;) {
+    if (!gui::dialog_load(record(e))) return 2;
+    button = gui::dialog_show();
+    e = entries();
+    gui::dialog_unload(id);
+    if (button != 1 || apply(e)) break;
+  }
+  m.add_peaks_requested = button == cw_dialog_add_peaks;
+  m.load_irf_requested = button == cw_dialog_load_irf;
+  m.fit_mode_on = button == 1 || button == cw_dialog_add_peaks;
+  if (m.load_irf_requested) select_irf_file(p);
+  close_text_window(m.instruction_window);
+  return button;
+}
+
+// The box of an edit that does not read (1-based).
+void unread_edit(const CW_Dialog_Entries& e, int bad) {
+  const std::string text = bad >= 1 && bad <= static_cast<int>(e.edits.size()) ? e.edits[static_cast<size_t>(bad - 1)] : "";
+  curvidex_box("Curvidex message:", "! Box " + std::to_string(bad) + " does not hold a number: \"" + text + "\" !");
+}
+
+// A range warning of a dialog, in its box and the log.
+void range_warning(curvidex_params& p, const char* title, const std::string& msg) {
+  curvidex_box(title, msg);
+  program_log(p, " => " + right_trimmed(msg.substr(std::min(msg.size(), msg.find_first_not_of(' ')))));
+  program_log(p, " ");
+}
+
+// The constant-wavelength parameters dialog (a box that does not read
+// brings it back with a message, nothing applied).
 void cwl_dialog_box_pelvar_parameters(curvidex_params& p) {
   Mouse_Fit_State& m = kept().fit;
   CW_Fit_Context& f = m.cw;
@@ -661,47 +699,32 @@ void cwl_dialog_box_pelvar_parameters(curvidex_params& p) {
   s.create_irf = m.create_irf, s.create_ipc = m.create_ipc;
   s.lambda1 = p.readers.lambda1, s.lambda2 = p.readers.lambda2, s.ratio = p.readers.lambda_ratio;
   CW_Dialog_Entries e = cwl_dialog_open(f, s);
-  int button = 2;
-  for (;;) {
-    const gui::DialogRecord record = cwl_dialog_record(e, f.npeaks);
-    if (!gui::dialog_load(record)) return;
-    button = gui::dialog_show();
-    e = cwl_dialog_entries(f.npeaks);
-    gui::dialog_unload(cw_dialog_id);
-    if (button != 1) break;
-    CW_Fit_Context trial = f;
-    const CW_Dialog_Outcome o = cwl_dialog_ok(trial, e, m.irf_loaded);
-    if (!o.read) {
-      curvidex_box("Curvidex message:", "! Box " + std::to_string(o.bad_edit) + " does not hold a number: \"" +
-                                            e.edits[static_cast<size_t>(o.bad_edit - 1)] + "\" !");
-      continue;
-    }
-    const int before = f.npeaks;
-    f = trial;
-    p.readers.lambda1 = f.model.Lambda1, p.readers.lambda2 = f.model.Lambda2;
-    p.readers.lambda_ratio = f.LSQ_state.values(1);
-    m.create_irf = o.create_irf, m.create_ipc = o.create_ipc;
-    for (const std::string& msg : o.messages) {
-      const bool range = msg.find("No reflexions") != std::string::npos;
-      curvidex_box(range ? "Curvidex warning:" : "Curvidex message:", msg);
-      if (range) {
-        program_log(p, " => " + right_trimmed(msg.substr(msg.find_first_not_of(' '))));
-        program_log(p, " ");
-      }
-    }
-    // Peaks taken out: the entry goes on after the last one kept.
-    if (f.npeaks != before) {
-      m.entry.click_count = 2 * f.npeaks + 2;
-      m.entry.validated = std::min(m.entry.validated, f.npeaks);
-    }
-    break;
-  }
-  m.add_peaks_requested = button == cw_dialog_add_peaks;
-  m.load_irf_requested = button == cw_dialog_load_irf;
-  m.fit_mode_on = button == 1 || button == cw_dialog_add_peaks;
-  if (m.load_irf_requested) select_irf_file(p);
+  const int n = f.npeaks;
+  parameters_dialog(
+      p, e, cw_dialog_id, [n](const CW_Dialog_Entries& x) { return cwl_dialog_record(x, n); },
+      [n] { return cwl_dialog_entries(n); },
+      [&](const CW_Dialog_Entries& x) {
+        CW_Fit_Context trial = f;
+        const CW_Dialog_Outcome o = cwl_dialog_ok(trial, x, m.irf_loaded);
+        if (!o.read) return unread_edit(x, o.bad_edit), false;
+        f = trial;
+        p.readers.lambda1 = f.model.Lambda1, p.readers.lambda2 = f.model.Lambda2;
+        p.readers.lambda_ratio = f.LSQ_state.values(1);
+        m.create_irf = o.create_irf, m.create_ipc = o.create_ipc;
+        for (const std::string& msg : o.messages) {
+          if (msg.find("No reflexions") != std::string::npos)
+            range_warning(p, "Curvidex warning:", msg);
+          else
+            curvidex_box("Curvidex message:", msg);
+        }
+        // Peaks taken out: the entry goes on after the last one kept.
+        if (f.npeaks != n) {
+          m.entry.click_count = 2 * f.npeaks + 2;
+          m.entry.validated = std::min(m.entry.validated, f.npeaks);
+        }
+        return true;
+      });
   cwl_dialog_exit(f);
-  close_text_window(m.instruction_window);
 }
 
 // The lines of a fit's report in the result window of its engine (made on
@@ -757,18 +780,51 @@ void tof_profile_fitting_start(curvidex_params& p) {
       tof_profile_fitting, tof_plv_output_window);
 }
 
-// One least-squares job of the mouse's model on the pattern shown (the
-// data file of the first fit for a refit): its files beside the data, its
-// report, its curves in the plot.  False when it gave no result.
+// The data file of the mouse's fit: the pattern shown at a first fit,
+// kept for a refit (the plot then holds the fit's curves).
+const std::string& mouse_fit_file(curvidex_params& p) {
+  static std::string file;
+  const int cur = std::max(1, p.state.selection.chosen_curve);
+  if (!kept().fit.fit_result_shown) {
+    file = cur <= p.store.data_file_features.size() ? right_trimmed(p.store.data_file_features(cur).full_path)
+                                                    : std::string();
+    if (blank(file)) file = "cvx.dat";
+  }
+  return file;
+}
+
+// The options and report names of a mouse fit's job; the fit's services
+// with the fit drawn as it stands before "Continue ?" (draw fills the
+// curves).
+CW_Run_Options mouse_run_options(curvidex_params& p, int previous) {
+  CW_Run_Options o = run_options(p, mouse_fit_file(p), std::max(1, p.state.selection.chosen_curve));
+  o.refit = kept().fit.fit_result_shown;
+  o.previous_peaks = previous;
+  return o;
+}
+CW_Report_Names mouse_report_names(const curvidex_params& p, const CW_Run_Options& o) {
+  CW_Report_Names names;
+  names.fit_file_name = o.fit_file_name;
+  names.chosen_name = o.data_name;
+  names.refit = kept().fit.fit_result_shown;
+  names.lambda1 = p.readers.lambda1, names.lambda2 = p.readers.lambda2;
+  return names;
+}
+Fit_Services drawing_services(curvidex_params& p, const std::function<void(const Fit_Points&)>& draw) {
+  Fit_Services s = fit_services(p);
+  s.show_pass = [&p, draw](const Fit_Points& pts) {
+    draw(pts);
+    init_grad(p);
+    program_redraw(p);
+  };
+  return s;
+}
+
+// One least-squares job of the mouse's model on the pattern shown: its
+// files beside the data, its report, its curves in the plot.  False when
+// it gave no result.
 bool run_mouse_fit(curvidex_params& p) {
   Mouse_Fit_State& m = kept().fit;
-  static std::string data_file;
-  const int cur = std::max(1, p.state.selection.chosen_curve);
-  if (!m.fit_result_shown) {
-    data_file = cur <= p.store.data_file_features.size() ? right_trimmed(p.store.data_file_features(cur).full_path)
-                                                         : std::string();
-    if (blank(data_file)) data_file = "cvx.dat";
-  }
   CW_Job job;
   job.fit = m.cw;
   CW_Peak_Fit_Model_Type& md = job.fit.model;
@@ -778,27 +834,41 @@ bool run_mouse_fit(curvidex_params& p) {
   job.format_code = p.state.command.format_code;
   job.Ncyc = job.fit.LSQ_conditions.max_cycles;
   job.IRF = m.create_irf ? 1 : 0;
-  CW_Run_Options o = run_options(p, data_file, cur);
-  o.refit = m.fit_result_shown;
-  o.previous_peaks = m.previous_peaks;
+  const CW_Run_Options o = mouse_run_options(p, m.previous_peaks);
   CW_Run_Result r;
-  Fit_Services s = fit_services(p);
-  // Before "Continue ?" the fit as it stands.
-  s.show_pass = [&p, &job](const Fit_Points& pts) {
-    plot_fit_(p, job.fit, pts);
-    init_grad(p);
-    program_redraw(p);
-  };
+  const Fit_Services s = drawing_services(p, [&p, &job](const Fit_Points& pts) { plot_fit_(p, job.fit, pts); });
   if (cwl_profile_fitting(p, job, s, o, r) != 0) return false;
   m.cw = job.fit;
   m.previous_peaks = job.fit.npeaks;
-  CW_Report_Names names;
-  names.fit_file_name = data_file;
-  names.chosen_name = o.data_name;
-  names.refit = m.fit_result_shown;
-  names.lambda1 = p.readers.lambda1, names.lambda2 = p.readers.lambda2;
-  cwl_plv_output_window(p, m.cw, r, names, m.create_irf, m.create_ipc);
+  cwl_plv_output_window(p, m.cw, r, mouse_report_names(p, o), m.create_irf, m.create_ipc);
   return true;
+}
+
+// After a fit's run: the mode ends with the result shown (or the one
+// before when it gave none).
+void fit_ran(curvidex_params& p, bool ok) {
+  Mouse_Fit_State& m = kept().fit;
+  m.fit_mode_on = false;
+  p.state.modes.mouse_fit_mode = false;
+  m.fit_result_shown = ok || m.fit_result_shown;
+  general_status_bar(p);
+  show_status_bar(p);
+}
+
+// Cancel in a parameters dialog: the peaks forgotten, the mode ended.
+void fit_cancelled(curvidex_params& p, int& npeaks) {
+  kept().fit.fit_result_shown = false;
+  npeaks = 0;
+  p.state.modes.mouse_fit_mode = false;
+  fit_status(p, "");
+  close_text_window(kept().irf_window);
+}
+
+// The end of an entry's step: the menus, automatic graduations, the plot.
+void entry_redraw(curvidex_params& p) {
+  modification_menus(p);
+  init_grad(p);
+  program_redraw(p);
 }
 
 // The fit of the peaks an automatic search found, with the instrument's
@@ -821,9 +891,7 @@ void fit_search_peaks(curvidex_params& p) {
   if (!run_mouse_fit(p)) return;
   m.auto_peaks_found = false;
   m.fit_result_shown = true;
-  init_grad(p);
-  program_redraw(p);
-  modification_menus(p);
+  entry_redraw(p);
 }
 
 // The entry of the fit: the peaks of a search fitted at once; else the
@@ -831,7 +899,6 @@ void fit_search_peaks(curvidex_params& p) {
 // goes back to the mouse to add peaks.
 void cwl_pelvar_procedure(curvidex_params& p, const std::string& mode) {
   Mouse_Fit_State& m = kept().fit;
-  Mode_State& modes = p.state.modes;
   if (m.auto_peaks_found && kept().last_search.npk >= 1) {
     fit_search_peaks(p);
     return;
@@ -852,108 +919,58 @@ void cwl_pelvar_procedure(curvidex_params& p, const std::string& mode) {
     if (m.cw.npeaks != 0 && m.fit_mode_on) {
       const bool ok = run_mouse_fit(p);
       if (p.state.command.command_file_mode) return;
-      m.fit_mode_on = false;
-      modes.mouse_fit_mode = false;
-      m.fit_result_shown = ok || m.fit_result_shown;
-      general_status_bar(p);
-      show_status_bar(p);
+      fit_ran(p, ok);
       break;
     }
     if (!m.load_irf_requested && !m.fit_mode_on) {
-      m.fit_result_shown = false;
-      m.cw.npeaks = 0;
-      modes.mouse_fit_mode = false;
-      fit_status(p, "");
-      close_text_window(kept().irf_window);
+      fit_cancelled(p, m.cw.npeaks);
       break;
     }
   }
-  modification_menus(p);
-  init_grad(p);
-  program_redraw(p);
+  entry_redraw(p);
 }
 
-// The time-of-flight parameters dialog: its request in the flags; OK
-// applies the boxes (a box that does not read, or no d-to-TOF constant,
-// brings the dialog back with a message).
+// The time-of-flight parameters dialog (a box that does not read, or no
+// d-to-TOF constant, brings it back with a message).
 void tof_dialog_box_pelvar_parameters(curvidex_params& p) {
   Mouse_Fit_State& m = kept().fit;
   TOF_Fit_Context& f = m.tof;
   CW_Dialog_Entries e = tof_dialog_open(f, m.irf, m.fit_result_shown);
-  const int cur = std::max(1, p.state.selection.chosen_curve);
-  int button = 2;
-  for (;;) {
-    if (!gui::dialog_load(tof_dialog_record(e, f.npeaks))) return;
-    button = gui::dialog_show();
-    e = tof_dialog_entries(f.npeaks);
-    gui::dialog_unload(tof_dialog_id);
-    if (button != 1) break;
-    TOF_Fit_Context trial = f;
-    float p1 = cur <= p.store.p1.size() ? p.store.p1(cur) : 0.0f;
-    const TOF_Dialog_Outcome o = tof_dialog_ok(trial, e, p1);
-    if (o.ask_again) {
-      curvidex_box("Curvidex warning!", o.messages.empty() ? std::string() : o.messages.front());
-      continue;
-    }
-    if (!o.read) {
-      curvidex_box("Curvidex message:", "! Box " + std::to_string(o.bad_edit) + " does not hold a number: \"" +
-                                            e.edits[static_cast<size_t>(o.bad_edit - 1)] + "\" !");
-      continue;
-    }
-    const int before = f.npeaks;
-    f = trial;
-    if (cur <= p.store.p1.size()) p.store.p1(cur) = p1;
-    for (const std::string& msg : o.messages) {
-      curvidex_box("Curvidex warning!", msg);
-      program_log(p, " => " + right_trimmed(msg.substr(msg.find_first_not_of(' '))));
-      program_log(p, " ");
-    }
-    if (f.npeaks != before) m.entry.click_count = 2 * f.npeaks + 2;
-    break;
-  }
-  m.add_peaks_requested = button == cw_dialog_add_peaks;
-  m.load_irf_requested = button == cw_dialog_load_irf;
-  m.fit_mode_on = button == 1 || button == cw_dialog_add_peaks;
-  if (m.load_irf_requested) select_irf_file(p);
-  close_text_window(m.instruction_window);
+  const int cur = std::max(1, p.state.selection.chosen_curve), n = f.npeaks;
+  parameters_dialog(
+      p, e, tof_dialog_id, [n](const CW_Dialog_Entries& x) { return tof_dialog_record(x, n); },
+      [n] { return tof_dialog_entries(n); },
+      [&](const CW_Dialog_Entries& x) {
+        TOF_Fit_Context trial = f;
+        float p1 = cur <= p.store.p1.size() ? p.store.p1(cur) : 0.0f;
+        const TOF_Dialog_Outcome o = tof_dialog_ok(trial, x, p1);
+        if (o.ask_again) return curvidex_box("Curvidex warning!", o.messages.empty() ? "" : o.messages.front()), false;
+        if (!o.read) return unread_edit(x, o.bad_edit), false;
+        f = trial;
+        if (cur <= p.store.p1.size()) p.store.p1(cur) = p1;
+        for (const std::string& msg : o.messages) range_warning(p, "Curvidex warning!", msg);
+        if (f.npeaks != n) m.entry.click_count = 2 * f.npeaks + 2;
+        return true;
+      });
 }
 
 // One time-of-flight job of the mouse's model on the pattern shown: its
-// files, its report in the window "Time of flight data profile
-// refinement: " and the log, its curves.  False without a result.
+// files, its report, its curves.  False without a result.
 bool run_mouse_tof_fit(curvidex_params& p) {
   Mouse_Fit_State& m = kept().fit;
-  static std::string data_file;
-  const int cur = std::max(1, p.state.selection.chosen_curve);
-  if (!m.fit_result_shown) {
-    data_file = cur <= p.store.data_file_features.size() ? right_trimmed(p.store.data_file_features(cur).full_path)
-                                                         : std::string();
-    if (blank(data_file)) data_file = "cvx.dat";
-  }
   TOF_Job job;
   job.fit = m.tof;
   job.fit.model.Npeak = job.fit.npeaks;
   job.format_code = p.state.command.format_code;
   job.Inst = inst_of_format(job.format_code);
   job.Cont = 0;
-  CW_Run_Options o = run_options(p, data_file, cur);
-  o.refit = m.fit_result_shown;
-  o.previous_peaks = m.previous_tof_lines;
+  const CW_Run_Options o = mouse_run_options(p, m.previous_tof_lines);
   TOF_Run_Result r;
-  Fit_Services s = fit_services(p);
-  s.show_pass = [&p, &job](const Fit_Points& pts) {
-    tof_plot_fit_(p, job.fit, pts);
-    init_grad(p);
-    program_redraw(p);
-  };
+  const Fit_Services s = drawing_services(p, [&p, &job](const Fit_Points& pts) { tof_plot_fit_(p, job.fit, pts); });
   if (tof_profile_fitting(p, job, s, o, r) != 0) return false;
   m.tof = job.fit;
   m.previous_tof_lines = 2 + static_cast<int>(r.table.size());
-  CW_Report_Names names;
-  names.fit_file_name = data_file;
-  names.chosen_name = o.data_name;
-  names.refit = m.fit_result_shown;
-  tof_plv_output_window(p, job, r, names);
+  tof_plv_output_window(p, job, r, mouse_report_names(p, o));
   return true;
 }
 
@@ -964,9 +981,7 @@ void end_tof_entry(curvidex_params& p) {
   p.state.modes.mouse_fit_mode = false;
   general_status_bar(p);
   show_status_bar(p);
-  modification_menus(p);
-  init_grad(p);
-  program_redraw(p);
+  entry_redraw(p);
 }
 
 // The entry of the time-of-flight fit after the mouse: the resolution
@@ -1007,26 +1022,15 @@ void tof_pelvar_procedure(curvidex_params& p) {
       m.add_peaks_requested = false;
     }
     if (add || (f.npeaks > 0 && m.fit_mode_on)) {
-      const bool ok = run_mouse_tof_fit(p);
-      m.fit_mode_on = false;
-      p.state.modes.mouse_fit_mode = false;
-      m.fit_result_shown = ok || m.fit_result_shown;
-      general_status_bar(p);
-      show_status_bar(p);
+      fit_ran(p, run_mouse_tof_fit(p));
       break;
     }
     if (!m.load_irf_requested && !m.fit_mode_on) {
-      m.fit_result_shown = false;
-      f.npeaks = 0;
-      p.state.modes.mouse_fit_mode = false;
-      fit_status(p, "");
-      close_text_window(kept().irf_window);
+      fit_cancelled(p, f.npeaks);
       break;
     }
   }
-  modification_menus(p);
-  init_grad(p);
-  program_redraw(p);
+  entry_redraw(p);
 }
 
 // 612: a shown result or the peaks of a search go to the fit; otherwise
