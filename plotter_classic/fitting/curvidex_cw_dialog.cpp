@@ -190,6 +190,14 @@ struct Dialog_Layout {
     edit_at(lx + 60, y, 50);
     if (refine) box_at(lx + 115, y);
   }
+  struct Row {
+    const char* text;
+    int x, y;
+    bool refine;
+  };
+  void rows(const std::vector<Row>& items) {
+    for (const Row& i : items) row(i.text, i.x, i.y, i.refine);
+  }
   // The peak rows from y0 + 11 (heads at y0), values and boxes step
   // apart; the cycles row, the keep boxes and the four buttons (below an
   // output choice of buttons_down rows).  Returns the cycles row's y.
@@ -250,21 +258,21 @@ korv::gui::DialogRecord cwl_dialog_record(const CW_Dialog_Entries& e, int npeaks
   Dialog_Layout d{{}, e};
   d.r.id = cw_dialog_id;
   d.r.caption = "Starting parameters for CWL data profile fitting procedure";
-  d.row("Xmin:", 10, 5, false);
-  d.row("Xmax:", 145, 5, false);
-  d.row("lambda1 (Å):", 10, 16, false);
-  d.row("lambda2 (Å):", 145, 16, false);
-  d.row("I(Ka2)/I(Ka1) ratio:", 280, 16, true);
-  d.row("Left background:", 10, 27, true);
-  d.row("Right background:", 145, 27, true);
-  d.row("Asymmetry (S_L):", 10, 38, true);
-  d.row("Asymmetry (D_L):", 145, 38, true);
-  d.row("U:", 10, 49, true);
-  d.row("V:", 145, 49, true);
-  d.row("W:", 280, 49, true);
-  d.row("Z:", 10, 60, true);
-  d.row("Eta0:", 10, 71, true);
-  d.row("X:", 145, 71, true);
+  d.rows({{"Xmin:", 10, 5, false},
+          {"Xmax:", 145, 5, false},
+          {"lambda1 (Å):", 10, 16, false},
+          {"lambda2 (Å):", 145, 16, false},
+          {"I(Ka2)/I(Ka1) ratio:", 280, 16, true},
+          {"Left background:", 10, 27, true},
+          {"Right background:", 145, 27, true},
+          {"Asymmetry (S_L):", 10, 38, true},
+          {"Asymmetry (D_L):", 145, 38, true},
+          {"U:", 10, 49, true},
+          {"V:", 145, 49, true},
+          {"W:", 280, 49, true},
+          {"Z:", 10, 60, true},
+          {"Eta0:", 10, 71, true},
+          {"X:", 145, 71, true}});
   const int yc =
       d.peaks_and_buttons(std::max(npeaks, 0), 93, 4, 80, {" Position", " Intensity", " Shift FWHM", " Shift eta"}, 28);
   gui::Control& out = d.place(gui::ControlKind::RadioGroup, cw_dialog_output_id, 150, yc - 4, 150, 46);
@@ -311,17 +319,17 @@ korv::gui::DialogRecord tof_dialog_record(const CW_Dialog_Entries& e, int npeaks
   Dialog_Layout d{{}, e};
   d.r.id = tof_dialog_id;
   d.r.caption = "Starting parameters for TOF data profile fitting procedure";
-  d.row("Xmin:", 10, 5, false);
-  d.row("Xmax:", 145, 5, false);
-  d.row("d to TOF coeff.:", 10, 16, false);
-  d.row("Left background:", 10, 27, true);
-  d.row("Right background:", 145, 27, true);
-  d.row("Global-Alpha:", 10, 38, true);
-  d.row("Global-Beta:", 145, 38, true);
-  d.row("Sig_2:", 10, 49, true);
-  d.row("Sig_1:", 145, 49, true);
-  d.row("Sig_0:", 280, 49, true);
-  d.row("Global_eta:", 10, 60, true);
+  d.rows({{"Xmin:", 10, 5, false},
+          {"Xmax:", 145, 5, false},
+          {"d to TOF coeff.:", 10, 16, false},
+          {"Left background:", 10, 27, true},
+          {"Right background:", 145, 27, true},
+          {"Global-Alpha:", 10, 38, true},
+          {"Global-Beta:", 145, 38, true},
+          {"Sig_2:", 10, 49, true},
+          {"Sig_1:", 145, 49, true},
+          {"Sig_0:", 280, 49, true},
+          {"Global_eta:", 10, 60, true}});
   d.peaks_and_buttons(std::max(npeaks, 0), 82, 6, 70,
                       {" TOF-bragg", " Intensity", " Shift_sigma", " Shift_alpha", " Shift_beta", " Shift_Eta"});
   return d.r;

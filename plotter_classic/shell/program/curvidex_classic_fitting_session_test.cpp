@@ -745,6 +745,16 @@ std::vector<double> ref_row(const std::string& text) {
   return v;
 }
 
+// The chi2 of the result window's agreement line (NaN when none).
+double reported_chi2(const std::string& log) {
+  const size_t head = log.find("Rexp(%)       Chi2");
+  if (head == std::string::npos) return std::nan("");
+  std::istringstream in(log.substr(log.find('"', log.find("line @1", head + 10)) + 1));
+  double rp = 0.0, rwp = 0.0, rexp = 0.0, chi2 = std::nan("");
+  in >> rp >> rwp >> rexp >> chi2;
+  return chi2;
+}
+
 // A Gaussian line of FWHM 0.3 at 50, 900 high over 100 counts, from 40 to
 // 60 by 0.02, with one standard deviation of noise alternating in sign.
 void write_gaussian_line(const fs::path& file) {
@@ -809,11 +819,7 @@ TEST_F(CurvidexFitting, ProfileFitByTheMouse) {
   EXPECT_NEAR(r[2], area, 3.0 * r[3]);
   EXPECT_NEAR(r[4], 0.3, 3.0 * r[5]);
   EXPECT_LT(r[6], 3.0 * r[7] + 0.01);  // a Gaussian: eta near 0
-  const size_t chi = l.find("Rexp(%)       Chi2");
-  ASSERT_NE(chi, std::string::npos);
-  std::istringstream in(l.substr(l.find('"', l.find("line @1", chi + 10)) + 1));
-  double rp = 0.0, rwp = 0.0, rexp = 0.0, chi2 = 0.0;
-  in >> rp >> rwp >> rexp >> chi2;
+  const double chi2 = reported_chi2(l);
   EXPECT_NEAR(chi2, 1.0, 0.15);
   EXPECT_TRUE(fs::exists(job() / "line_PF.new"));
   EXPECT_TRUE(fs::exists(job() / "line_PF.PLV"));
@@ -863,11 +869,7 @@ TEST_F(CurvidexFitting, ProfileFitByTheMouseOnAFluorapatiteLine) {
   };
   EXPECT_NEAR(value_after("line @1 \"           25.5600"), 403.188, 0.05);
   EXPECT_NEAR(value_after("line @1 \"           26.2000"), 209.862, 0.05);
-  const size_t chi = l.find("Rexp(%)       Chi2");
-  ASSERT_NE(chi, std::string::npos);
-  std::istringstream in(l.substr(l.find('"', l.find("line @1", chi + 10)) + 1));
-  double rp = 0.0, rwp = 0.0, rexp = 0.0, chi2 = 0.0;
-  in >> rp >> rwp >> rexp >> chi2;
+  const double chi2 = reported_chi2(l);
   EXPECT_NEAR(chi2, 11.4483, 0.01);
 }
 
