@@ -219,7 +219,7 @@ struct Dialog_Layout {
     text_at("Number of cycles:", 10, yc, 60);
     edit_at(70, yc, 20);
     for (int k = 1; k <= n; ++k)
-      place(gui::ControlKind::CheckBox, cw_dialog_keep_id + k - 1, 25, y0 + 11 * k, 10, 10).state =
+      place(gui::ControlKind::CheckBox, peak_keep_box + k - 1, 25, y0 + 11 * k, 10, 10).state =
           static_cast<size_t>(k) <= e.keep.size() && !e.keep[static_cast<size_t>(k - 1)] ? 0 : 1;
     const int yb = y0 + 11 * n + 44 + buttons_down;
     const struct {
@@ -248,7 +248,7 @@ CW_Dialog_Entries read_entries(int edits, int boxes, int keep) {
     return s != 0;
   };
   for (int i = 0; i < boxes; ++i) e.boxes.push_back(ticked(cw_dialog_box_id + i));
-  for (int k = 0; k < keep; ++k) e.keep.push_back(ticked(cw_dialog_keep_id + k));
+  for (int k = 0; k < keep; ++k) e.keep.push_back(ticked(peak_keep_box + k));
   return e;
 }
 

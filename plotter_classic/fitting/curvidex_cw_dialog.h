@@ -59,10 +59,10 @@ CW_Dialog_Entries cwl_dialog_open(CW_Fit_Context& f, const CW_Dialog_Setting& s)
 
 // The dialog's controls at their places (dialog units): the edits from
 // cw_dialog_edit_id on in creation order, the refine boxes from
-// cw_dialog_box_id, the keep boxes from cw_dialog_keep_id, the output
+// cw_dialog_box_id, the keep boxes from peak_keep_box, the output
 // choice cw_dialog_output_id; the buttons OK 1, Cancel 2, "Load IRF file"
 // 3 and "Add peak(s)" 4.
-inline constexpr int cw_dialog_id = 5680, cw_dialog_edit_id = 1001, cw_dialog_box_id = 2001, cw_dialog_keep_id = 3001,
+inline constexpr int cw_dialog_id = 5680, cw_dialog_edit_id = 1001, cw_dialog_box_id = 2001, peak_keep_box = 3001,
                      cw_dialog_output_id = 4001, cw_dialog_load_irf = 3, cw_dialog_add_peaks = 4;
 korv::gui::DialogRecord cwl_dialog_record(const CW_Dialog_Entries& e, int npeaks);
 

@@ -1084,10 +1084,12 @@ void reload_data_file(curvidex_params& p) {
   modification_menus(p);
 }
 
-// The mouse of the fit mode (either engine, as the data are): a left click enters a point (its marker and
-// construction line drawn over the plot), the right one validates, a move
-// shows the cursor's coordinates.
-void cwl_pelvar_proc(curvidex_params& p, const Plot_Canvas& c, const gui::MouseEvent& e, const Mouse_Hooks& hooks) {
+// The mouse of the fit mode, either engine (tof: the time-of-flight
+// one): a left click enters a point (its marker and construction line
+// drawn over the plot), the right one validates, a move shows the
+// cursor's coordinates.
+void pelvar_mouse(curvidex_params& p, const Plot_Canvas& c, const gui::MouseEvent& e, const Mouse_Hooks& hooks,
+                  bool tof) {
   Mouse_Fit_State& m = kept().fit;
   if (e.kind == gui::mouse_click) {
     float x = 0.0f, y = 0.0f;
@@ -1096,7 +1098,7 @@ void cwl_pelvar_proc(curvidex_params& p, const Plot_Canvas& c, const gui::MouseE
     const float x_lo = std::min(pl.axis_x0, pl.axis_x1), x_hi = std::max(pl.axis_x0, pl.axis_x1);
     const float y_lo = std::min(pl.axis_y0, pl.axis_y1), y_hi = std::max(pl.axis_y0, pl.axis_y1);
     const std::vector<Mouse_Mark> marks =
-        p.state.x.tof_data ? tof_pelvar_click(m.entry, m.tof, x, y, x_lo, x_hi, y_lo, y_hi)
+        tof ? tof_pelvar_click(m.entry, m.tof, x, y, x_lo, x_hi, y_lo, y_hi)
                            : cwl_pelvar_click(m.entry, m.cw, x, y, x_lo, x_hi, y_lo, y_hi, m.auto_peaks_found);
     if (!m.entry.message.empty()) curvidex_box("Curvidex message: Profile fitting procedure", m.entry.message);
     if (marks.empty()) return;
@@ -1116,7 +1118,6 @@ void cwl_pelvar_proc(curvidex_params& p, const Plot_Canvas& c, const gui::MouseE
     fit_status(p, m.entry.status);
   } else if (e.kind == gui::mouse_right_click) {
     fit_status(p, "");
-    const bool tof = p.state.x.tof_data;
     if (tof ? tof_pelvar_validate(m.entry, m.tof) : cwl_pelvar_validate(m.entry, m.cw)) {
       m.add_peaks_requested = false;
       if (m.fit_mode_on) tof ? tof_pelvar_procedure(p) : cwl_pelvar_procedure(p, "");
@@ -1134,6 +1135,14 @@ void cwl_pelvar_proc(curvidex_params& p, const Plot_Canvas& c, const gui::MouseE
   }
 }
 
+// The callbacks of the two entries.
+void cwl_pelvar_proc(curvidex_params& p, const Plot_Canvas& c, const gui::MouseEvent& e, const Mouse_Hooks& hooks) {
+  pelvar_mouse(p, c, e, hooks, false);
+}
+void tof_pelvar_proc(curvidex_params& p, const Plot_Canvas& c, const gui::MouseEvent& e, const Mouse_Hooks& hooks) {
+  pelvar_mouse(p, c, e, hooks, true);
+}
+
 }  // namespace
 
 int last_search_doublet() { return kept().search.doublet_search; }
@@ -1141,9 +1150,10 @@ int last_search_doublet() { return kept().search.doublet_search; }
 void install_mouse_fit(curvidex_params& p, const Plot_Canvas& canvas, const Mouse_Hooks& hooks) {
   constexpr int events = gui::mouse_click | gui::mouse_right_click | gui::mouse_moved;
   // The canvas copied for the call: a redraw from the callback replaces it.
-  gui::mouse_watch(canvas.window, events, [&p, canvas, &hooks](const gui::MouseEvent& e) {
+  const auto proc = p.state.x.tof_data ? tof_pelvar_proc : cwl_pelvar_proc;
+  gui::mouse_watch(canvas.window, events, [&p, canvas, &hooks, proc](const gui::MouseEvent& e) {
     const Plot_Canvas c = canvas;
-    cwl_pelvar_proc(p, c, e, hooks);
+    proc(p, c, e, hooks);
   });
 }
 

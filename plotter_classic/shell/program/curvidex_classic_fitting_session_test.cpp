@@ -756,12 +756,14 @@ double reported_chi2(const std::string& log) {
 }
 
 // A Gaussian line of FWHM 0.3 at 50, 900 high over 100 counts, from 40 to
-// 60 by 0.02, with one standard deviation of noise alternating in sign.
-void write_gaussian_line(const fs::path& file) {
+// 60 by 0.02, with one standard deviation of noise alternating in sign
+// (and with second, a line 600 high at 47).
+void write_gaussian_line(const fs::path& file, bool second = false) {
   std::string text;
+  const auto line = [](double x, double at) { return std::exp(-4.0 * std::log(2.0) * std::pow((x - at) / 0.3, 2)); };
   for (int i = 0; i <= 1000; ++i) {
     const double x = 40.0 + 0.02 * i;
-    double y = 100.0 + 900.0 * std::exp(-4.0 * std::log(2.0) * std::pow((x - 50.0) / 0.3, 2));
+    double y = 100.0 + 900.0 * line(x, 50.0) + (second ? 600.0 * line(x, 47.0) : 0.0);
     y += (i % 2 == 0 ? 1.0 : -1.0) * std::sqrt(y);
     char b[64];
     std::snprintf(b, sizeof b, "%.3f %.3f\n", x, y);
@@ -1013,6 +1015,94 @@ TEST_F(CurvidexFitting, BundledJobFileOnThePatternShown) {
   ASSERT_EQ(positions.size(), 2u) << read(job() / "FAP_PF.REF");
   EXPECT_NEAR(positions[0], hexagonal_two_theta(fap_a, fap_c, 0, 0, 2, cu_ka1), 0.1);
   EXPECT_NEAR(positions[1], hexagonal_two_theta(fap_a, fap_c, 1, 0, 2, cu_ka1), 0.1);
+}
+
+// A refit from "Profile fitting" with the result shown (the dialog with
+// the refined values, no resolution file asked): the report follows a
+// rule of 120 dashes and the data file again, the previous fit's row of
+// "_PF.REF" and "_PF.RST" is replaced by the new one (one row each, not
+// two); "Reload data file" then reads the data again (its 1001 points
+// alone in the plot).
+TEST_F(CurvidexFitting, RefitThenReloadTheData) {
+  write_gaussian_line(job() / "line.xy");
+  ASSERT_EQ(curvidex(line_clicks + std::string("set 1004 0\nbutton 1\nmenu 612\nbutton 1\nmenu 613\n") + quit,
+                     "line.xy 1"),
+            0)
+      << out();
+  const std::string l = log();
+  EXPECT_EQ(l.find("Command not yet implemented"), std::string::npos);
+  EXPECT_EQ(l.find("file-dialog", l.find("<< menu 612", l.find("<< button 1"))), std::string::npos);
+  const size_t rule = l.find("line @1 \"" + std::string(120, '-') + "\"");
+  ASSERT_NE(rule, std::string::npos) << l;
+  EXPECT_NE(l.find("line @1 \" Data file            : line.xy\"", rule), std::string::npos);
+  EXPECT_NE(l.find("line @1 \" Data file            : line.xy\"", l.find(" Data file ", rule) + 40), std::string::npos);
+  int rows = 0;
+  for (const std::string& row : korv::test::split_lines(read(job() / "line_PF.REF")))
+    if (!row.empty() && row[0] != '!' && row.find("TITLE") == std::string::npos &&
+        row.find_first_not_of(' ') != std::string::npos)
+      ++rows;
+  EXPECT_EQ(rows, 1) << read(job() / "line_PF.REF");
+  const std::vector<double> r = ref_row(read(job() / "line_PF.REF"));
+  ASSERT_GE(r.size(), 6u);
+  EXPECT_NEAR(r[4], 0.3, 3.0 * r[5]);
+  int rst = 0;
+  for (const std::string& row : korv::test::split_lines(read(job() / "line_PF.RST")))
+    if (!row.empty() && row[0] != '!' && row.find_first_not_of(' ') != std::string::npos) ++rst;
+  EXPECT_EQ(rst, 1) << read(job() / "line_PF.RST");
+  const std::vector<int> counts = last_plot_counts();
+  ASSERT_GE(counts.size(), 1u);
+  EXPECT_EQ(counts[0], 1001);
+}
+
+// "Add peak(s)" in the parameters dialog: back to the mouse for a second
+// line (its top and half-height point), the right button, and the dialog
+// again with both (the resolution file offered again first; the single
+// line typed again, "Add peak(s)" reads no box): the first peak keeps the start intensity it had
+// (height x width, not scaled a second time), the width now carried by W
+// (the square of the mean clicked width) and no shift; the fit gives both
+// lines' positions and areas (900 and 600 x 0.3 x sqrt(pi / (4 ln 2))).
+TEST_F(CurvidexFitting, AddPeaksFromTheDialog) {
+  write_gaussian_line(job() / "lines.xy", true);
+  // The frame: X 40 .. 60 and Y 100 .. 1000 over 0.15 .. 0.85 of 1024 x
+  // 819: the line at 47 (700 counts at its top) at pixels 405, 314, its
+  // half height (400) at 410, 505.
+  ASSERT_EQ(curvidex(line_clicks + std::string("set 1004 0\nbutton 4\nclick 405 314\nclick 410 505\n"
+                                               "down 3 500 400\nup 3 500 400\nanswer cancel\nset 1004 0\nbutton 1\n") +
+                         quit,
+                     "lines.xy 1"),
+            0)
+      << out();
+  const std::string l = log();
+  EXPECT_NE(l.find("status 0 part 1 \"Mouse: Left: select intensity / Right: Valid & cancel\""), std::string::npos)
+      << l;
+  const size_t first = l.find("id=5680"), second = l.find("id=5680", first + 10);
+  ASSERT_NE(second, std::string::npos) << l;
+  const auto edit = [&l](size_t from, int id) {
+    const std::string key = "edit " + std::to_string(id) + " \"\" = \"";
+    const size_t at = l.find(key, from);
+    if (at == std::string::npos) return std::string();
+    const size_t start = at + key.size();
+    return l.substr(start, l.find('"', start) - start);
+  };
+  EXPECT_EQ(edit(second, 1017), edit(first, 1017));  // peak 1's intensity
+  EXPECT_EQ(edit(second, 1018), "0");                 // its width shift
+  const double w = std::stod(edit(second, 1012));     // W
+  const double w1 = std::stod(edit(first, 1018));     // the first clicked width
+  EXPECT_GT(w, 0.0);
+  EXPECT_NEAR(std::sqrt(w), 0.5 * (w1 + 2.0 * std::fabs(47.15 - 47.0)), 0.03);
+  std::vector<std::vector<double>> rows;
+  for (const std::string& line : korv::test::split_lines(read(job() / "lines_PF.REF"))) {
+    std::istringstream in(line);
+    std::vector<double> v;
+    for (double d; in >> d;) v.push_back(d);
+    if (v.size() >= 8) rows.push_back(v);
+  }
+  ASSERT_EQ(rows.size(), 2u) << read(job() / "lines_PF.REF");
+  const double unit = 0.3 * std::sqrt(pi / (4.0 * std::log(2.0)));
+  EXPECT_NEAR(rows[0][0], 50.0, 3.0 * rows[0][1] + 1e-3);
+  EXPECT_NEAR(rows[1][0], 47.0, 3.0 * rows[1][1] + 1e-3);
+  EXPECT_NEAR(rows[0][2], 900.0 * unit, 3.0 * rows[0][3] + 1.0);
+  EXPECT_NEAR(rows[1][2], 600.0 * unit, 3.0 * rows[1][3] + 1.0);
 }
 
 }  // namespace curvidex_classic_fitting_session_test
