@@ -145,6 +145,7 @@ CW_Run_Options run_options(const curvidex_params& p, const std::string& file, in
   o.pattern = pattern;
   o.lambda1 = pattern <= p.store.wavelength.size() ? p.store.wavelength(pattern) : 0.0f;
   if (o.lambda1 <= 0.0f) o.lambda1 = p.readers.lambda1;
+  o.lambda2 = p.readers.lambda2, o.ratio = p.readers.lambda_ratio;
   return o;
 }
 

@@ -1105,4 +1105,60 @@ TEST_F(CurvidexFitting, AddPeaksFromTheDialog) {
   EXPECT_NEAR(rows[1][2], 600.0 * unit, 3.0 * rows[1][3] + 1.0);
 }
 
+// "Create .IRF file" in the parameters dialog: beside "_PF.REF" the fit
+// writes the resolution table "_PF.IRF" (its two header lines, then per
+// peak 2theta, HG, HL, S_L, D_L) and "_PF.RST" (headed with the data file
+// and the wavelengths, a row with d by Bragg's law).  The line is a
+// Gaussian: its Thompson-Cox-Hastings split gives HG the whole FWHM and
+// HL nothing.
+TEST_F(CurvidexFitting, ResolutionTableOfTheFittedLine) {
+  write_gaussian_line(job() / "line.xy");
+  ASSERT_EQ(curvidex(line_clicks + std::string("set 1004 0\nselect 4001 2\nbutton 1\nanswer ok\n") + quit, "line.xy 1"),
+            0)
+      << out();
+  const std::string l = log();
+  EXPECT_NE(l.find("line @1 \"    . line_PF.IRF:  instrumental resolution file\""), std::string::npos) << l;
+  EXPECT_NE(l.find("_PF.IRF FILE has been created\""), std::string::npos);
+  const std::vector<double> r = ref_row(read(job() / "line_PF.REF"));
+  ASSERT_GE(r.size(), 6u);
+  const std::vector<std::string> irf = korv::test::split_lines(read(job() / "line_PF.IRF"));
+  ASSERT_EQ(irf.size(), 3u) << read(job() / "line_PF.IRF");
+  EXPECT_EQ(irf[0], "! Resolution function (IRESO=8) : 2theta(deg.)  HG(deg.)   HL(deg.)     S_L    D_L");
+  EXPECT_EQ(irf[1], "       1      ! <<== include number of points in the following list");
+  std::istringstream row(irf[2]);
+  double at = 0.0, hg = 0.0, hl = 0.0;
+  row >> at >> hg >> hl;
+  EXPECT_NEAR(at, r[0], 1e-6);
+  EXPECT_NEAR(hg, r[4], 2e-3);
+  EXPECT_LT(hl, 0.01);
+  const std::vector<std::string> rst = korv::test::split_lines(read(job() / "line_PF.RST"));
+  ASSERT_EQ(rst.size(), 7u) << read(job() / "line_PF.RST");
+  EXPECT_EQ(rst[0], "! Curvidex profile fitting results:");
+  EXPECT_EQ(rst[1], "!   data file: line.xy");
+  EXPECT_EQ(rst[2], "!    wave (A):      1.54060     0.00000     0.50000");  // lambda2 typed as 0
+  std::istringstream d_row(rst[6]);
+  double two_theta = 0.0, sigma = 0.0, d = 0.0;
+  d_row >> two_theta >> sigma >> d;
+  EXPECT_NEAR(d, 1.540598 / (2.0 * std::sin(two_theta * pi / 360.0)), 1e-5);
+}
+
+// A box of the parameters dialog that does not hold a number: OK brings
+// the dialog back after a message naming it, nothing is applied and no
+// fit runs; Cancel then ends the mode with no output file.
+TEST_F(CurvidexFitting, AnUnreadBoxBringsTheDialogBack) {
+  write_gaussian_line(job() / "line.xy");
+  ASSERT_EQ(curvidex(line_clicks + std::string("set 1016 fifty\nbutton 1\nanswer ok\nbutton 2\n") + quit, "line.xy 1"),
+            0)
+      << out();
+  const std::string l = log();
+  const size_t box = l.find("! Box 16 does not hold a number: ");
+  ASSERT_NE(box, std::string::npos) << l;
+  EXPECT_NE(l.find("fifty", box), std::string::npos);
+  const size_t first = l.find("id=5680");
+  ASSERT_NE(first, std::string::npos);
+  EXPECT_NE(l.find("id=5680", first + 10), std::string::npos);
+  EXPECT_FALSE(fs::exists(job() / "line_PF.REF"));
+  EXPECT_EQ(l.find("Constant wavelength data profile refinement:"), std::string::npos);
+}
+
 }  // namespace curvidex_classic_fitting_session_test
