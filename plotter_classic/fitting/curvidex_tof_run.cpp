@@ -66,8 +66,8 @@ int tof_profile_fitting(curvidex_params& p, TOF_Job& job, const Fit_Services& s,
   const int error = tof_least_squares(f, pts, lun, s, result.chi2, nullptr, &progress);
   korv::io::close_unit(lun);
   if (error != 0) return 1;
-  std::ofstream(code + "_PF.new", std::ios::binary) << tof_new_file_text(job, o.data_name);
-  std::ofstream(code + "_TOF.prf", std::ios::binary) << tof_prf_text(f, pts, o.data_name);
+  if (!tof_output_files(job, pts, code, o.data_name))
+    fit_message(s, "Curvidex message:", "! The output files of the fit could not be written !");
   if (!tof_peak_table(p, f, result.table)) return 1;
   std::vector<std::string> rows = {"", " => TITLE: " + o.data_name};
   rows.insert(rows.end(), result.table.begin(), result.table.end());
