@@ -22,6 +22,7 @@
 #include "curvidex_conversions.h"
 #include "curvidex_cw_dialog.h"
 #include "curvidex_cw_files.h"
+#include "curvidex_cw_intrinsic.h"
 #include "curvidex_cw_mouse.h"
 #include "curvidex_cw_run.h"
 #include "curvidex_dessin.h"
@@ -612,8 +613,9 @@ bool select_ireso_value(curvidex_params& p) {
 
 // 625: a resolution file chosen, its IRESO asked (the time-of-flight type
 // preselected for such data, else the width table), the file read and
-// what it gave shown; the resolution tables of IRESO 1, -1, 4 and 8.
-void select_irf_file(curvidex_params& p) {
+// what it gave shown; the resolution tables of IRESO 1, -1, 4 and 8 (calc;
+// a fit asks for none).
+void select_irf_file(curvidex_params& p, bool calc = true) {
   const std::string file = choose(p, "Select an IRF file:", "IRF files|*.IRF");
   if (file.empty()) return;
   if (!select_ireso_value(p)) return;
@@ -629,7 +631,7 @@ void select_irf_file(curvidex_params& p) {
   kept().fit.irf = r;
   show_text_window(kept().irf_window, " Instrumental Resolution Function:  ", 0.2f, 0.05f, 0.6f, 0.35f,
                    write_irf_info(p, file, r));
-  if (ireso == 1 || ireso == -1 || ireso == 4 || ireso == 8) irf_calculation(p, &r);
+  if (calc && (ireso == 1 || ireso == -1 || ireso == 4 || ireso == 8)) irf_calculation(p, &r);
 }
 
 
@@ -669,7 +671,7 @@ int parameters_dialog(curvidex_params& p, CW_Dialog_Entries& e, int id,
   m.add_peaks_requested = button == cw_dialog_add_peaks;
   m.load_irf_requested = button == cw_dialog_load_irf;
   m.fit_mode_on = button == 1 || button == cw_dialog_add_peaks;
-  if (m.load_irf_requested) select_irf_file(p);
+  if (m.load_irf_requested) select_irf_file(p, false);
   close_text_window(m.instruction_window);
   return button;
 }
@@ -749,12 +751,44 @@ void write_fit_window(curvidex_params& p, const char* title, const std::vector<s
   }
 }
 
+// The intrinsic profile components of a fit f (a resolution loaded and
+// ".IPC" asked, on 2theta data): their lines for the window, the file
+// "_PF.IPC" beside the data (headed only when new) and its message.
+std::vector<std::string> ipc_report(curvidex_params& p, CW_Fit_Context& f, const std::string& fit_file, float lambda1) {
+  Mouse_Fit_State& m = kept().fit;
+  if (!m.irf_loaded || !m.create_ipc) return {};
+  if (p.state.x.x_space != 1) {
+    curvidex_box("Curvidex message: ", "!! Data are not angular dispersive: IRF corrections can not be performed !!");
+    return {};
+  }
+  CW_Intrinsic_Report report;
+  if (!cwl_intrinsic_components(p, f, lambda1, m.irf, report, program_sinks(p))) return {};
+  const CW_Intrinsic_Header h = cwl_intrinsic_header(p, fit_file, m.irf_file_name, lambda1);
+  const std::string path = cwl_file_code(fit_file) + "_PF.IPC";
+  const bool appending = std::filesystem::exists(path);
+  std::ofstream out(path, std::ios::binary | std::ios::app);
+  std::vector<std::string> window;
+  const auto both = [&](const std::string& line, bool to_file) {
+    window.push_back(right_trimmed(line));
+    if (to_file) out << right_trimmed(line) << '\n';
+  };
+  for (size_t i = 0; i < h.lines.size(); ++i) both(h.lines[i], !appending && i != h.window_only);
+  for (const CW_Intrinsic_Row& row : report.rows) both(row.text, true);
+  for (const std::string& line : report.average_lines) both(line, true);
+  if (!report.average_lines.empty()) out << '\n';
+  out.close();
+  curvidex_box("Curvidex message:", cwl_file_code(fit_file) + "_PF.IPC FILE has been created");
+  return window;
+}
+
 // The report of a constant-wavelength fit f: the header, the run's lines,
-// the output files.
+// the intrinsic components (ipc), the output files.
 void cwl_plv_output_window(curvidex_params& p, const CW_Fit_Context& f, const CW_Run_Result& r,
-                           const CW_Report_Names& names, bool create_irf, bool create_ipc) {
+                           const CW_Report_Names& names, bool create_irf, bool create_ipc,
+                           const std::vector<std::string>& ipc = {}) {
   std::vector<std::string> lines = cwl_report_header(f, names);
   lines.insert(lines.end(), r.window.begin(), r.window.end());
+  lines.insert(lines.end(), ipc.begin(), ipc.end());
   const std::vector<std::string> end = cwl_report_end(names.chosen_name, create_irf, create_ipc);
   lines.insert(lines.end(), end.begin(), end.end());
   write_fit_window(p, "Constant wavelength data profile refinement:", lines);
@@ -841,7 +875,8 @@ bool run_mouse_fit(curvidex_params& p) {
   if (cwl_profile_fitting(p, job, s, o, r) != 0) return false;
   m.cw = job.fit;
   m.previous_peaks = job.fit.npeaks;
-  cwl_plv_output_window(p, m.cw, r, mouse_report_names(p, o), m.create_irf, m.create_ipc);
+  const std::vector<std::string> ipc = ipc_report(p, m.cw, o.fit_file_name, o.lambda1);
+  cwl_plv_output_window(p, m.cw, r, mouse_report_names(p, o), m.create_irf, m.create_ipc, ipc);
   return true;
 }
 
@@ -905,7 +940,7 @@ void cwl_pelvar_procedure(curvidex_params& p, const std::string& mode) {
     return;
   }
   if (blank(mode) && blank(m.irf_file_name) && !m.fit_result_shown) {
-    select_irf_file(p);
+    select_irf_file(p, false);
     if (m.irf_loaded && p.arith.IRESO != 4 && p.arith.IRESO != 8)
       for (int k = 1; k <= m.cw.npeaks; ++k) m.cw.LSQ_state.values(4 * k + 10) = 0.0f;
   }

@@ -1161,4 +1161,48 @@ TEST_F(CurvidexFitting, AnUnreadBoxBringsTheDialogBack) {
   EXPECT_EQ(l.find("Constant wavelength data profile refinement:"), std::string::npos);
 }
 
+// "Create .IPC file" with a resolution file read for the fit (IRESO 1, a
+// Gaussian instrument of HG = 0.1 at every angle: U = V = 0, W = 0.01):
+// the intrinsic components follow the agreement factors in the window and
+// go to "_PF.IPC" (its IRESO line in the window only).  The fitted line
+// is Gaussian, so the sample's Gaussian width is the quadrature
+// difference sqrt(HGo^2 - 0.1^2), the Lorentzian parts nil; d* = 2 sin
+// theta / lambda, the apparent size 1000 / beta* (Scherrer).
+TEST_F(CurvidexFitting, IntrinsicComponentsOfTheFittedLine) {
+  write_gaussian_line(job() / "line.xy");
+  korv::test::write_file((job() / "inst.irf").string(), "Test diffractometer\n0.0 0.0 0.01 0.0 0.0 0.0\n");
+  // The resolution file chosen as IRESO 1 when offered; it clears the
+  // width shift, typed again with its box and Eta0's ticked.
+  ASSERT_EQ(curvidex("menu 612\nclick 333 690\nclick 691 690\nclick 512 125\nclick 517 409\ndown 3 500 400\n"
+                     "up 3 500 400\nfile " + (job() / "inst.irf").string() +
+                         "\nselect 101 2\nbutton 1\nset 1004 0\nset 1018 0.28\ncheck 2014 1\ncheck 2010 1\n"
+                         "select 4001 3\nbutton 1\nanswer ok\n" + quit,
+                     "line.xy 1"),
+            0)
+      << out();
+  const std::string l = log();
+  EXPECT_NE(l.find("_PF.IPC FILE has been created\""), std::string::npos) << l;
+  EXPECT_NE(l.find("line @1 \"!  IRESO = 1\""), std::string::npos);
+  EXPECT_NE(l.find("line @1 \"    . line_PF.IPC:  intrinsic profile components\""), std::string::npos);
+  const std::string ipc = read(job() / "line_PF.IPC");
+  EXPECT_EQ(ipc.find("IRESO ="), std::string::npos);
+  EXPECT_NE(ipc.find("!  with: U =  0.0000;  V =  0.0000;  W =  0.0100"), std::string::npos) << ipc;
+  std::vector<double> row;
+  for (const std::string& line : korv::test::split_lines(ipc)) {
+    if (line.empty() || line[0] == '!') continue;
+    std::istringstream in(line);
+    row.clear();
+    for (double d; in >> d;) row.push_back(d);
+  }
+  ASSERT_EQ(row.size(), 19u) << ipc;
+  const double two_theta = row[0], hgo = row[2], hgi = row[3], hgs = row[4], hls = row[7], beta = row[14];
+  EXPECT_NEAR(two_theta, 50.0, 1e-3);
+  EXPECT_NEAR(row[1], 2.0 * std::sin(two_theta * pi / 360.0) / 1.540598, 1e-4);
+  EXPECT_NEAR(hgo, 0.3, 0.01);
+  EXPECT_NEAR(hgi, 0.1, 1e-4);
+  EXPECT_NEAR(hgs, std::sqrt(hgo * hgo - 0.01), 2e-4);
+  EXPECT_LT(std::fabs(hls), 0.002);
+  EXPECT_NEAR(row[17], 1000.0 / beta, 0.1);
+}
+
 }  // namespace curvidex_classic_fitting_session_test
