@@ -71,6 +71,7 @@ struct Mouse_Fit_State {
   std::string irf_file_name;
   int fit_text_window = -1, instruction_window = -1;
   int previous_peaks = 0;
+  std::string data_file;  // the data file of the fit shown
 };
 
 // What the commands keep between them.
@@ -818,7 +819,7 @@ void tof_profile_fitting_start(curvidex_params& p) {
 // The data file of the mouse's fit: the pattern shown at a first fit,
 // kept for a refit (the plot then holds the fit's curves).
 const std::string& mouse_fit_file(curvidex_params& p) {
-  static std::string file;
+  std::string& file = kept().fit.data_file;
   const int cur = std::max(1, p.state.selection.chosen_curve);
   if (!kept().fit.fit_result_shown) {
     file = cur <= p.store.data_file_features.size() ? right_trimmed(p.store.data_file_features(cur).full_path)
@@ -826,6 +827,14 @@ const std::string& mouse_fit_file(curvidex_params& p) {
     if (blank(file)) file = "cvx.dat";
   }
   return file;
+}
+
+// Whether the plot still shows the fit's data (another file read since
+// asks for a new fit).
+bool fit_data_shown(const curvidex_params& p) {
+  const int cur = std::max(1, p.state.selection.chosen_curve);
+  return cur <= p.store.data_file_features.size() &&
+         right_trimmed(p.store.data_file_features(cur).full_path) == kept().fit.data_file;
 }
 
 // The options and report names of a mouse fit's job; the fit's services
@@ -1075,6 +1084,7 @@ void tof_pelvar_procedure(curvidex_params& p) {
 void profile_fitting_command(curvidex_params& p) {
   Mouse_Fit_State& m = kept().fit;
   const bool tof = p.state.x.tof_data;
+  if (m.fit_result_shown && !fit_data_shown(p)) m.fit_result_shown = false, m.previous_peaks = m.previous_tof_lines = 0;
   if (m.fit_result_shown || (m.auto_peaks_found && !tof)) {
     tof ? tof_pelvar_procedure(p) : cwl_pelvar_procedure(p, "");
     return;
@@ -1096,7 +1106,8 @@ void profile_fitting_command(curvidex_params& p) {
   program_redraw(p);
 }
 
-// 613: the data file of the fit read again, the wavelengths kept.
+// 613: the data file of the fit read again (its resolution file first),
+// the wavelengths and resolution type kept.
 void reload_data_file(curvidex_params& p) {
   Mouse_Fit_State& m = kept().fit;
   const float l1 = p.readers.lambda1, l2 = p.readers.lambda2, ratio = p.readers.lambda_ratio;
@@ -1108,6 +1119,11 @@ void reload_data_file(curvidex_params& p) {
   p.state.modes.mouse_fit_mode = false;
   m.cw.npeaks = m.tof.npeaks = 0;
   m.previous_peaks = m.previous_tof_lines = 0;
+  // The resolution file of the fit read again first, without its window.
+  if (!blank(m.irf_file_name)) {
+    std::string error;
+    if (!read_irf_file(p, m.irf_file_name, m.irf, error)) m.irf_loaded = false;
+  }
   reinitialisation(session());
   p.state.files.input_file_name = file;
   p.state.command.format_code = format;

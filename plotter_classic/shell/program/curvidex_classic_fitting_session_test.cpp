@@ -1205,4 +1205,23 @@ TEST_F(CurvidexFitting, IntrinsicComponentsOfTheFittedLine) {
   EXPECT_NEAR(row[17], 1000.0 / beta, 0.1);
 }
 
+// A fit shown, then another data file opened: "Profile fitting" starts a
+// new mouse entry on it (not a refit of the old model under the old
+// file's name).
+TEST_F(CurvidexFitting, AnotherFileStartsANewEntry) {
+  write_gaussian_line(job() / "line.xy");
+  write_gaussian_line(job() / "other.xy", true);
+  ASSERT_EQ(curvidex(line_clicks + std::string("set 1004 0\nbutton 1\nmenu 101\nselect 3 1\nbutton 4\nfile ") +
+                         (job() / "other.xy").string() + "\nmenu 612\n" + quit,
+                     "line.xy 1"),
+            0)
+      << out();
+  const std::string l = log();
+  const size_t second = l.rfind("<< menu 612");
+  ASSERT_NE(second, std::string::npos);
+  EXPECT_NE(l.find("status 0 part 1 \"Mouse: Left: select left background / Right: Valid & exit\"", second),
+            std::string::npos) << l.substr(second, 2000);
+  EXPECT_EQ(l.find("id=5680", second), std::string::npos);
+}
+
 }  // namespace curvidex_classic_fitting_session_test
