@@ -2,16 +2,21 @@
 // calculated and difference curves and reflection ticks, 100 profiles of
 // 20,000 points and 2000 of 5000, into the 1200 x 800 window's image; the
 // curves reduced to their pixel columns.  Counter allocs: heap blocks taken
-// by one redraw (none per point).
+// by one redraw (none per point).  The quick view lists a folder of 2000
+// profile files (each read whole) and draws the first.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
 
 #include "curvidex_graph2d.h"
 #include "curvidex_plot_state.h"
 #include "curvidex_preferences.h"
 #include "curvidex_profile_store.h"
+#include "curvidex_quick_view.h"
 #include "heap_counter.h"
 #include "korv_gui.h"
 #ifdef KORV_GUI_HAVE_QT
@@ -87,6 +92,31 @@ void BM_Graph2D_2000x5000_Recording(benchmark::State& st) { run(st, gui::recordi
 BENCHMARK(BM_Graph2D_1M_Recording)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Graph2D_100x20000_Recording)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Graph2D_2000x5000_Recording)->Unit(benchmark::kMillisecond);
+
+// A folder of 2000 names of one profile file (the nickel pair-distribution
+// profile, 96 kB, 1951 points).
+void BM_QuickViewList2000(benchmark::State& st) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("curvidex_quick_view_bench_" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  const fs::path file = fs::path(CURVIDEX_PRF_DATA) / "ni.prf";
+  for (int k = 1; k <= Max_Quick_View_Files; ++k)
+    fs::create_symlink(file, dir / ("ni_" + std::to_string(10000 + k) + ".prf"));
+  gui::init_gui(gui::recording_backend(""));
+  gui::open_main_window({"curvidex", 0, 0, 1200, 800, 0});
+  Set_Default_Preferences();
+  Open_Quick_View();
+  size_t listed = 0;
+  for (auto _ : st) {
+    Quick_View_List(dir.string());
+    listed = Quick_View.names.size();
+  }
+  st.counters["files"] = static_cast<double>(listed);
+  gui::finish_gui();
+  Quick_View = Quick_View_Type{};
+  fs::remove_all(dir);
+}
+BENCHMARK(BM_QuickViewList2000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 #ifdef KORV_GUI_HAVE_QT
 void qt_display() {

@@ -187,7 +187,7 @@ void moment_arrow(const Scene& s, Draw_State& d, const Draw_Settings& set, const
   float head = std::max(std::fabs(set.arrow_width), std::fabs(set.moment_radius));
   for (float f : {s.Arrow_Offset, s.Arrow_Offset + 1.0f}) {
     float k = f * len / ang(1);
-    note_drawn(d, Vec3f{{c(1) + k * v(1), c(2) + k * v(2), c(3) + k * v(3)}}, head);
+    d.drawn_moments.push_back({c(1) + k * v(1), c(2) + k * v(2), c(3) + k * v(3), head});
   }
   gl::gl_push_matrix();
   translate_to(c);
@@ -262,6 +262,7 @@ void build_envelope_lists(const Scene& s, Moment_Set& ms, Draw_State& d, const D
 
 void Build_Moment_Set_Lists(Scene& s, Draw_State& d, const Draw_Settings& set) {
   const auto& b = s.box;
+  d.drawn_moments.clear();
   for (auto& ms : s.moments) {
     if (ms.list_base == 0) ms.list_base = gl::gen_lists(1);
     const bool envelope = ms.summed && ms.envelope && !ms.terms.empty();
@@ -590,19 +591,25 @@ void Update_Scene_Lists(Scene& s, Draw_State& d, const Draw_Settings& set, bool 
     Compile_All_Bonds(s, d);
     Build_Moment_Set_Lists(s, d, set);
     Compile_All_Polyhedra(s, d);
+  } else if (s.moments_changed) {
+    Rebuild_Moment_Sets(s, d, set);
   }
+  s.moments_changed = false;
 }
+
+void Rebuild_Moment_Sets(Scene& s, Draw_State& d, const Draw_Settings& set) { Build_Moment_Set_Lists(s, d, set); }
 
 double Scene_Half_Range(const Scene& s, const Draw_State& d, const Draw_Settings& set, int width, int height) {
   double fit = s.size;
   float m[16];
   Quaternion_To_Matrix(s.View_Quaternion, m);
   double xs = 0, ys = 0;  // largest projected distances from the centre
-  for (const auto& p : d.drawn) {
-    double v1 = p[0] - s.centre(1), v2 = p[1] - s.centre(2), v3 = p[2] - s.centre(3);
-    xs = std::max(xs, std::fabs(m[0] * v1 + m[4] * v2 + m[8] * v3) + p[3]);
-    ys = std::max(ys, std::fabs(m[1] * v1 + m[5] * v2 + m[9] * v3) + p[3]);
-  }
+  for (const auto* points : {&d.drawn, &d.drawn_moments})
+    for (const auto& p : *points) {
+      double v1 = p[0] - s.centre(1), v2 = p[1] - s.centre(2), v3 = p[2] - s.centre(3);
+      xs = std::max(xs, std::fabs(m[0] * v1 + m[4] * v2 + m[8] * v3) + p[3]);
+      ys = std::max(ys, std::fabs(m[1] * v1 + m[5] * v2 + m[9] * v3) + p[3]);
+    }
   // The square viewport overhangs the shorter side of the window.
   double side = std::max({width, height, 1});
   double w = std::max(width, 1), h = std::max(height, 1);

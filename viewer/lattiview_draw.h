@@ -32,6 +32,9 @@ struct Draw_State {
   // What the lists draw, for the fit of the view: Cartesian x, y, z and the
   // radius about that point (0 for a line's end or a polyhedron's vertex).
   std::vector<std::array<float, 4>> drawn;
+  // The same for the moment arrows' ends (tail, then head, of each arrow),
+  // replaced whenever the moment lists are compiled again.
+  std::vector<std::array<float, 4>> drawn_moments;
   bool built = false;
 };
 
@@ -83,8 +86,13 @@ Quaternion Trackball_Rotation(const Vec3f& start, const Vec3f& now);
 void Pan_Scene(Draw_Settings& set, int x_old, int y_old, int x_new, int y_new, float unit);
 
 // Brings the scene's objects up to date (positions, bonds, polyhedra) after
-// atoms, cell or group changed, then recompiles the lists that need it.
+// atoms, cell or group changed, then recompiles the lists that need it (only
+// the moment lists when only the arrows changed).
 void Update_Scene_Lists(Scene& s, Draw_State& d, const Draw_Settings& set, bool force = false);
+// Compiles every moment set's lists again and the master list (after the
+// arrows' length, width or radius changed); the view's extent follows the
+// new arrows.
+void Rebuild_Moment_Sets(Scene& s, Draw_State& d, const Draw_Settings& set);
 // One frame: viewport, projection, lights, the view rotation, then cell and
 // axes (not in molecule mode), atoms, bonds, moments and polyhedra.  Clears
 // the change flags.  swap: show it (false while drawing off-screen).

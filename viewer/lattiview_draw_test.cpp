@@ -340,13 +340,81 @@ TEST_F(LattiviewDraw, HelixEnvelopeIsTheArrowTipsPath) {
     // The arrow at the origin: its ends among the points the view holds.
     const float tail = displaced ? 0.0f : -1.0f, head = displaced ? 2.0f : 1.0f;
     bool tail_seen = false, head_seen = false;
-    for (const auto& p : d.drawn) {
+    for (const auto& p : d.drawn_moments) {
       tail_seen = tail_seen || (std::fabs(p[0] - tail) < 1e-4f && std::fabs(p[1]) < 1e-4f && std::fabs(p[2]) < 1e-4f && p[3] > 0.1f);
       head_seen = head_seen || (std::fabs(p[0] - head) < 1e-4f && std::fabs(p[1]) < 1e-4f && std::fabs(p[2]) < 1e-4f && p[3] > 0.1f);
     }
     EXPECT_TRUE(tail_seen) << displaced;
     EXPECT_TRUE(head_seen) << displaced;
   }
+}
+
+// A chain antiferromagnet: Fe at the corners of a 4 A cube, k = (1/2, 0, 0)
+// and S = (10, 0, 0) along a, so the moment of the cell n1 is 10 cos(pi n1):
+// +10 at x = 0 and -10 at x = 4 A (Re S exp(-2 pi i k.n)).  Each arrow is
+// centred on its atom and as long as its moment times the arrow length, so
+// at length 1 the arrow at the origin runs from -5 to 5 (head at +5) and
+// the one at 4 A from 9 to -1 (head at -1).  Halving the arrows (50 %) and
+// rebuilding the moment sets alone compiles only the set's list and the
+// master list, and the view's extent follows: about the box centre
+// x = 2 A the farthest end is 7 A away, then 4.5 A, each widened by the
+// arrow head (0.12 A) and the 3 % margin: 7.3336, then 4.7586 A (the cell
+// edges reach only 4 A from the centre along y).
+TEST_F(LattiviewDraw, RebuiltMomentSetsTakeTheViewsExtentWithThem) {
+  Scene s;
+  Read_LVS_Text(s,
+                "CELL 4 4 4 90 90 90\nSPACEG P 1\nBOX 0 1 -0.1 0.1 -0.1 0.1\nATOM Fe1 Fe 0 0 0 RADIUS 0.5\n"
+                "{\nK 0.5 0 0\nSYMM x,y,z\nMSYM u,v,w,0.0\nMATOM Fe1 Fe 0 0 0 SCALE 1.0\nSKP 1 1 10 0 0 0 0 0 0\n}\n",
+                "chain.lvs");
+  ASSERT_EQ(s.moments.size(), 1u);
+  Draw_State d;
+  Draw_Settings set;
+  Draw_Scene(s, d, set, 800, 800, false);
+  struct End {
+    float tail, head;
+  };
+  auto ends = [&d] {
+    std::vector<End> r;
+    for (size_t i = 0; i + 1 < d.drawn_moments.size(); i += 2) {
+      const auto& t = d.drawn_moments[i];
+      const auto& h = d.drawn_moments[i + 1];
+      EXPECT_NEAR(t[1], 0.0f, 1e-5f);
+      EXPECT_NEAR(h[2], 0.0f, 1e-5f);
+      EXPECT_FLOAT_EQ(t[3], 0.12f);
+      r.push_back({t[0], h[0]});
+    }
+    return r;
+  };
+  auto full = ends();
+  ASSERT_EQ(full.size(), 2u);
+  EXPECT_NEAR(full[0].tail, -5.0f, 1e-4f);
+  EXPECT_NEAR(full[0].head, 5.0f, 1e-4f);
+  EXPECT_NEAR(full[1].tail, 9.0f, 1e-4f);
+  EXPECT_NEAR(full[1].head, -1.0f, 1e-4f);
+  ASSERT_FALSE(log_.orthos.empty());
+  EXPECT_NEAR(log_.orthos.back()[1], 1.03 * 7.12, 1e-3);
+
+  Set_Arrow_Length(d, set, 50);
+  log_.new_lists = 0;
+  Rebuild_Moment_Sets(s, d, set);
+  EXPECT_EQ(log_.new_lists, 2) << "the set's list and the master list only";
+  auto half = ends();
+  ASSERT_EQ(half.size(), 2u);
+  EXPECT_NEAR(half[0].tail, -2.5f, 1e-4f);
+  EXPECT_NEAR(half[0].head, 2.5f, 1e-4f);
+  EXPECT_NEAR(half[1].tail, 6.5f, 1e-4f);
+  EXPECT_NEAR(half[1].head, 1.5f, 1e-4f);
+  Draw_Scene(s, d, set, 800, 800, false);
+  EXPECT_EQ(d.compiled, 0) << "nothing else compiled";
+  EXPECT_NEAR(log_.orthos.back()[1], 1.03 * 4.62, 1e-3);
+
+  // The same through the redraw: the arrows' change marked on the scene.
+  Set_Arrow_Length(d, set, 5);
+  s.moments_changed = true;
+  Draw_Scene(s, d, set, 800, 800, false);
+  EXPECT_EQ(d.compiled, 2);
+  EXPECT_FALSE(s.moments_changed);
+  EXPECT_NEAR(log_.orthos.back()[1], 1.03 * (2.0 + 9.5 / 2 + 0.12), 1e-3);
 }
 
 }  // namespace lattiview_draw_test

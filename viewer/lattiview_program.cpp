@@ -317,170 +317,254 @@ bool may_leave(Program& p) {
   return true;  // No: discard
 }
 
-int list_choice() {
+// Colour components and transparency as trackbar positions: 100 times the
+// value, truncated.
+int percent(float v) { return static_cast<int>(100.0f * v); }
+
+// The list editors: each dialog's list ends with an entry for a new item;
+// choosing an entry shows the item on the tab pages; Insert adds a new item
+// (the new-item entry chosen), Delete removes the chosen one.
+
+// The entry chosen in list of dialog (0: none).
+int list_choice(int dialog, int list) {
+  gui::select_dialog(dialog);
   int n = 0;
-  gui::dialog_get_option(1001, n);
+  gui::dialog_get_option(list, n);
   return n;
 }
 
-// The list editors: each dialog's list ends with an entry for a new item;
-// the fields show the chosen item (Select); Insert adds a new item or
-// rewrites the chosen one, Delete removes the chosen one.
+// A real field read; a field that holds no number is named in a box.
+bool read_real(int field, const char* name, float& v) {
+  if (gui::dialog_get_real(field, v)) return true;
+  gui::message_box(gui::BoxButtons::Ok, gui::BoxIcon::Exclamation, 1, std::string("The field ") + name + " holds no number.",
+                   "Lattiview");
+  return false;
+}
 
 void Show_Selected_Atom(Program& p);
 void Show_Selected_Bond(Program& p);
 
-// The atom list of dialog 107 with entry `chosen` selected (clamped to the
-// list) and shown.
-void Refresh_Atoms_Dialog(Program& p, int chosen) {
+// The eight colour controls of the atoms' Display page: labels, then
+// trackbars (red, green, blue, alpha).
+constexpr int atom_colour_labels[] = {1121, 1122, 1123, 1104};
+constexpr int atom_colour_bars[] = {1124, 1125, 1126, 1105};
+constexpr int bond_colour_labels[] = {1159, 1160, 1161, 1162};
+constexpr int bond_colour_bars[] = {1163, 1164, 1165, 1166};
+
+// The colour of an item on a Display page: the trackbars at its components
+// in percent, enabled with their labels unless the colour is the default.
+void show_colour(const Colour& c, bool own, const int (&labels)[4], const int (&bars)[4]) {
+  for (size_t i = 0; i < 4; ++i) {
+    gui::trackbar_put(bars[i], percent(c[i]));
+    gui::dialog_field_state(bars[i], own ? 1 : 0);
+    gui::dialog_field_state(labels[i], own ? 1 : 0);
+  }
+}
+
+// List 1069 from the scene, the last atom chosen (none when there is none)
+// and shown.
+void Refresh_Atoms_Dialog(Program& p) {
   gui::select_dialog(107);
-  auto names = Get_Atom_Names(p.scene);
-  gui::dialog_put_items(1001, names, std::clamp(chosen, 1, static_cast<int>(names.size())));
+  const auto names = Get_Atom_Names(p.scene);
+  gui::dialog_put_items(1069, names, static_cast<int>(names.size()) - 1);
   Show_Selected_Atom(p);
 }
 
 void Show_Selected_Atom(Program& p) {
-  Scene_Atom_Type a = Get_Scene_Atom(p.scene, list_choice());
-  gui::dialog_put_string(1002, korv::trimmed(a.label));
-  gui::dialog_put_string(1003, korv::trimmed(a.symbol));
-  gui::dialog_put_real(1004, a.position(1), "(f9.5)");
-  gui::dialog_put_real(1005, a.position(2), "(f9.5)");
-  gui::dialog_put_real(1006, a.position(3), "(f9.5)");
-  gui::dialog_put_real(1007, a.radius, "(f6.3)");
-  gui::dialog_put_check_box(1008, a.hidden ? 0 : 1);
+  p.shown_atom = list_choice(107, 1069);
+  const Scene_Atom_Type a = Get_Scene_Atom(p.scene, p.shown_atom);
+  gui::select_dialog(109);
+  gui::dialog_put_string(1080, korv::trimmed(a.label));
+  gui::dialog_put_string(1081, korv::trimmed(a.symbol));
+  for (int i = 1; i <= 3; ++i) gui::dialog_put_real(1081 + i, a.position(i), "(f9.5)");
+  gui::dialog_put_integer(1085, a.n);
+  gui::select_dialog(114);
+  gui::dialog_put_check_box(1101, a.hidden ? 0 : 1);
+  gui::dialog_put_real(1103, a.radius, "(f7.4)");
+  gui::dialog_put_option(1107, a.default_colour ? 1 : 2);
+  show_colour(a.colour, !a.default_colour, atom_colour_labels, atom_colour_bars);
 }
 
-// A new atom from the fields (the new-atom entry chosen), else the chosen
-// atom rewritten; a blank label adds nothing.  The list then shows the atom.
+// A change on the atoms' dialog or its pages: the field the focus left and
+// the one it entered, both the same for a change that keeps the focus (a
+// new choice of the list or radio group, a trackbar moved).  The radius
+// acts as its field is left, "Show atom" also as it is entered (a click
+// both enters and ticks it).  It acts on the atom the pages show (the
+// list's choice may have moved on by the time a left field is seen).
+void atom_field_changed(Program& p, int field, int entered) {
+  const bool kept = field == entered;
+  Scene& s = p.scene;
+  const int n = p.shown_atom;
+  const bool atom = n >= 1 && n <= static_cast<int>(s.atoms.size());
+  gui::select_dialog(114);
+  Atom_Changes c;
+  if (kept && field == 1069) {
+    Show_Selected_Atom(p);
+    return;
+  }
+  if (kept && field == 1107) {
+    int from = 1;
+    gui::dialog_get_option(1107, from);
+    if (from == 1) {
+      c.use_table_colour = true;
+      Modify_Scene_Atom(s, n, c);
+      if (atom) edited(p);
+      Show_Selected_Atom(p);
+    } else {
+      for (size_t i = 0; i < 4; ++i) {
+        gui::dialog_field_state(atom_colour_bars[i], 1);
+        gui::dialog_field_state(atom_colour_labels[i], 1);
+      }
+    }
+    return;
+  }
+  if (!atom) return;
+  const Scene_Atom_Type& a = s.atoms[static_cast<size_t>(n - 1)];
+  if (kept && std::find(std::begin(atom_colour_bars), std::end(atom_colour_bars), field) != std::end(atom_colour_bars)) {
+    Colour colour{};
+    for (size_t i = 0; i < 4; ++i) {
+      int v = 0;
+      gui::trackbar_get(atom_colour_bars[i], v);
+      colour[i] = static_cast<float>(v) / 100.0f;
+    }
+    c.colour = &colour;
+    Modify_Scene_Atom(s, n, c);
+    edited(p);
+  } else if (field == 1101 || entered == 1101) {
+    int shown = 1;
+    gui::dialog_get_check_box(1101, shown);
+    const bool hidden = shown == 0;
+    if (hidden != a.hidden) {
+      c.hidden = &hidden;
+      Modify_Scene_Atom(s, n, c);
+      edited(p);
+    }
+  }
+  if (!kept && field == 1103) {
+    float r = 0;
+    if (!gui::dialog_get_real(1103, r) || r == a.radius) return;
+    c.radius = &r;
+    Modify_Scene_Atom(s, n, c);
+    edited(p);
+  }
+}
+
+// Insert (1070): a new atom from the pages when "-New atom-" is chosen (its
+// colour the table's), else the chosen atom rewritten; a blank label adds
+// nothing.  The list then shows the last atom.
 void Insert_Atom_From_Dialog(Program& p) {
   Scene& s = p.scene;
-  const int n = list_choice();
+  const int n = list_choice(107, 1069);
+  const int count = static_cast<int>(s.atoms.size());
   std::string label, symbol;
-  float x = 0, y = 0, z = 0, r = 0;
-  int show = 1;
-  gui::dialog_get_string(1002, label);
-  gui::dialog_get_string(1003, symbol);
-  gui::dialog_get_real(1004, x);
-  gui::dialog_get_real(1005, y);
-  gui::dialog_get_real(1006, z);
-  gui::dialog_get_real(1007, r);
-  gui::dialog_get_check_box(1008, show);
-  if (korv::trimmed(label).empty()) return;
-  std::string sym = korv::fixed_text(korv::trimmed(symbol), 2);
+  Vec3f pos{};
+  float r = 0;
+  int show = 1, from = 1;
+  gui::select_dialog(109);
+  gui::dialog_get_string(1080, label);
+  gui::dialog_get_string(1081, symbol);
+  if (!read_real(1082, "x", pos(1)) || !read_real(1083, "y", pos(2)) || !read_real(1084, "z", pos(3))) return;
+  gui::select_dialog(114);
+  if (!read_real(1103, "Radius", r)) return;
+  gui::dialog_get_check_box(1101, show);
+  gui::dialog_get_option(1107, from);
+  label = korv::trimmed(label).substr(0, 10);
+  const std::string sym = korv::fixed_text(korv::trimmed(symbol), 2);
+  if (label.empty() || n < 1 || n > count + 1) {
+    Refresh_Atoms_Dialog(p);
+    return;
+  }
   if (!(r > 0)) r = Default_Atom_Radius(sym);
-  Vec3f pos{{x, y, z}};
-  if (n >= 1 && n <= static_cast<int>(s.atoms.size())) {
-    bool hidden = show == 0;
-    Atom_Changes c;
-    c.label = &label, c.symbol = &sym, c.position = &pos, c.radius = &r, c.hidden = &hidden;
-    Modify_Scene_Atom(s, n, c);
-    Refresh_Atoms_Dialog(p, n);
-  } else {
+  if (n == count + 1) {
     Add_Scene_Atom(s, label, sym, pos, 0.5f, r, show == 0);
-    Refresh_Atoms_Dialog(p, static_cast<int>(s.atoms.size()));
+  } else {
+    Atom_Changes c;
+    c.label = &label, c.symbol = &sym, c.position = &pos, c.radius = &r;
+    c.use_table_colour = from == 1;
+    Modify_Scene_Atom(s, n, c);
   }
   edited(p);
+  Refresh_Atoms_Dialog(p);
 }
 
-// The chosen atom removed (the new-atom entry removes none); the list then
-// shows the last atom.
+// Delete (1071): the chosen atom removed (the new-atom entry removes none).
 void Delete_Atom_From_Dialog(Program& p) {
   Scene& s = p.scene;
-  const int n = list_choice();
+  const int n = list_choice(107, 1069);
   if (n >= 1 && n <= static_cast<int>(s.atoms.size())) {
     Delete_Scene_Atom(s, n);
     edited(p);
   }
-  Refresh_Atoms_Dialog(p, static_cast<int>(s.atoms.size()));
+  Refresh_Atoms_Dialog(p);
 }
 
-// Colour... and From table of the atoms dialog: the chosen atom's own
-// colour (components 0 ... 255, full intensity 1) or its element's again.
-void atom_colour(Program& p, bool from_table) {
-  Scene& s = p.scene;
-  const int n = list_choice();
-  if (n < 1 || n > static_cast<int>(s.atoms.size())) return;
-  Atom_Changes ch;
-  Colour chosen;
-  if (from_table) {
-    ch.use_table_colour = true;
-  } else {
-    const Colour& c = s.atoms[static_cast<size_t>(n - 1)].colour;
-    auto byte = [](float v) { return std::clamp(static_cast<int>(std::lround(v * 255.0f)), 0, 255); };
-    int rgb = byte(c[0]) + 256 * byte(c[1]) + 65536 * byte(c[2]);
-    if (!gui::select_colour(rgb, rgb)) return;
-    chosen = Colour{static_cast<float>(rgb & 255) / 255.0f, static_cast<float>((rgb >> 8) & 255) / 255.0f,
-                    static_cast<float>((rgb >> 16) & 255) / 255.0f, c[3]};
-    ch.colour = &chosen;
-  }
-  Modify_Scene_Atom(s, n, ch);
-  edited(p);
-}
-
-// The bond rules of dialog 112 with entry `chosen` selected.
-void Refresh_Bonds_Dialog(Program& p, int chosen) {
+// List 1139 from the scene, the last rule chosen and shown.
+void Refresh_Bonds_Dialog(Program& p) {
   gui::select_dialog(112);
-  auto names = Get_Bond_Names(p.scene);
-  gui::dialog_put_items(1001, names, std::clamp(chosen, 1, static_cast<int>(names.size())));
+  const auto names = Get_Bond_Names(p.scene);
+  gui::dialog_put_items(1139, names, static_cast<int>(names.size()) - 1);
   Show_Selected_Bond(p);
 }
 
 void Show_Selected_Bond(Program& p) {
-  Bond_Spec_Type r = Get_Bond_Spec(p.scene, list_choice());
-  gui::dialog_put_string(1002, korv::trimmed(r.name1));
-  gui::dialog_put_string(1003, korv::trimmed(r.name2));
-  gui::dialog_put_real(1004, r.minimum, "(f7.3)");
-  gui::dialog_put_real(1005, r.maximum, "(f7.3)");
-  gui::dialog_put_real(1006, r.radius, "(f6.3)");
-  gui::dialog_put_check_box(1007, r.by_symbol ? 1 : 0);
-  gui::dialog_put_check_box(1008, r.hidden ? 0 : 1);
+  const Bond_Spec_Type r = Get_Bond_Spec(p.scene, list_choice(112, 1139));
+  gui::select_dialog(115);
+  gui::dialog_put_option(1144, r.by_symbol ? 1 : 2);
+  gui::dialog_put_string(1168, korv::trimmed(r.name1));
+  gui::dialog_put_string(1169, korv::trimmed(r.name2));
+  gui::dialog_put_real(1149, r.minimum, "(f7.4)");
+  gui::dialog_put_real(1150, r.maximum, "(f7.4)");
+  gui::select_dialog(116);
+  gui::dialog_put_check_box(1154, r.hidden ? 0 : 1);
+  gui::dialog_put_real(1156, r.radius, "(f7.4)");
+  gui::dialog_put_option(1157, r.own_colour ? 2 : 1);
+  show_colour(r.colour, r.own_colour, bond_colour_labels, bond_colour_bars);
 }
 
-// A new rule from the fields, or the chosen rule replaced in its place; a
-// pair of names that no atom carries is refused with a box.
+// Insert (1142): only with "-New bond-" chosen, a rule by symbols or labels
+// from the pages, its colours the atoms'.  An existing rule is changed by
+// deleting it and inserting a new one.
 void Insert_Bond_From_Dialog(Program& p) {
   Scene& s = p.scene;
-  const int n = list_choice();
+  const int n = list_choice(112, 1139);
+  if (n != static_cast<int>(s.bonds.size()) + 1) return;
   std::string n1, n2;
   float dmin = 0, dmax = 0, radius = 1;
-  int by_symbol = 1, show = 1;
-  gui::dialog_get_string(1002, n1);
-  gui::dialog_get_string(1003, n2);
-  gui::dialog_get_real(1004, dmin);
-  gui::dialog_get_real(1005, dmax);
-  gui::dialog_get_real(1006, radius);
-  gui::dialog_get_check_box(1007, by_symbol);
-  gui::dialog_get_check_box(1008, show);
+  int by = 1, show = 1;
+  gui::select_dialog(115);
+  gui::dialog_get_option(1144, by);
+  gui::dialog_get_string(1168, n1);
+  gui::dialog_get_string(1169, n2);
+  if (!read_real(1149, "Min distance", dmin) || !read_real(1150, "Max distance", dmax)) return;
+  gui::select_dialog(116);
+  if (!read_real(1156, "Radius", radius)) return;
+  gui::dialog_get_check_box(1154, show);
   if (!(radius > 0)) radius = 1;
-  const bool existing = n >= 1 && n <= static_cast<int>(s.bonds.size());
-  if (existing) Delete_Bond_Spec(s, n);
-  bool added = by_symbol ? Add_Bond_By_Symbols(s, n1, n2, dmin, dmax, radius, show == 0)
-                         : Add_Bond_By_Labels(s, n1, n2, dmin, dmax, radius, show == 0);
-  if (added && existing) {
-    // A changed rule keeps its place in the list.
-    Bond_Spec_Type moved = std::move(s.bonds.back());
-    s.bonds.pop_back();
-    s.bonds.insert(s.bonds.begin() + (n - 1), std::move(moved));
+  n1 = korv::trimmed(n1).substr(0, 10);
+  n2 = korv::trimmed(n2).substr(0, 10);
+  const bool added = by == 1 ? Add_Bond_By_Symbols(s, n1, n2, dmin, dmax, radius, show == 0)
+                             : Add_Bond_By_Labels(s, n1, n2, dmin, dmax, radius, show == 0);
+  if (added) {
+    s.Max_Connection_Distance = std::max(s.Max_Connection_Distance, dmax);
+    edited(p);
   }
-  if (!added) gui::message_box(gui::BoxButtons::Ok, gui::BoxIcon::Exclamation, 1, "No atom carries these names.", "Bonds");
-  s.Max_Connection_Distance = std::max(s.Max_Connection_Distance, dmax);
-  Refresh_Bonds_Dialog(p, existing ? n : static_cast<int>(s.bonds.size()));
-  edited(p);
+  Refresh_Bonds_Dialog(p);
 }
 
+// Delete (1140): the chosen rule removed (the new-bond entry removes none).
 void Delete_Bond_From_Dialog(Program& p) {
   Scene& s = p.scene;
-  const int n = list_choice();
+  const int n = list_choice(112, 1139);
   if (n >= 1 && n <= static_cast<int>(s.bonds.size())) {
     Delete_Bond_Spec(s, n);
     edited(p);
   }
-  Refresh_Bonds_Dialog(p, static_cast<int>(s.bonds.size()));
+  Refresh_Bonds_Dialog(p);
 }
 
 // The propagation vectors of dialog 110: "n- kx ky kz" (number in two
 // columns, components in 7 with 3 decimals) and "-New k vector-" last,
-// which is selected.
+// which is chosen.
 void Refresh_K_Vector_List(Program& p) {
   gui::select_dialog(110);
   std::vector<std::string> r;
@@ -491,7 +575,7 @@ void Refresh_K_Vector_List(Program& p) {
     r.push_back(num + fmt_real(k(1), 7, 3) + fmt_real(k(2), 7, 3) + fmt_real(k(3), 7, 3));
   }
   r.push_back("-New k vector-");
-  gui::dialog_put_items(1001, r, static_cast<int>(r.size()));
+  gui::dialog_put_items(1113, r, static_cast<int>(r.size()));
 }
 
 // The magnetic lattice, shown only (the moments are generated with it),
@@ -505,28 +589,34 @@ void Refresh_Magnetic_Phase_Dialog(Program& p) {
   Refresh_K_Vector_List(p);
 }
 
-// Select, Insert and Delete of the propagation-vector dialog: Insert
-// appends at the new-vector entry, else replaces the chosen vector.
+// The chosen vector into kx, ky, kz (the new-vector entry puts none).
+void show_selected_k_vector(Program& p) {
+  const int n = list_choice(110, 1113);
+  const auto& ks = p.scene.magnetic.kvectors;
+  if (n < 1 || n > static_cast<int>(ks.size())) return;
+  for (int i = 1; i <= 3; ++i) gui::dialog_put_real(1116 + i, ks[static_cast<size_t>(n - 1)](i), "(f8.4)");
+}
+
+// Insert (1120) appends at the new-vector entry, else replaces the chosen
+// vector; Delete (1112) removes the chosen one.
 void k_vector_button(Program& p, int button) {
   Scene& s = p.scene;
-  const int n = list_choice();
+  const int n = list_choice(110, 1113);
   const int nk = static_cast<int>(s.magnetic.kvectors.size());
-  if (button == 1013 && n >= 1 && n <= nk) {
-    const Vec3f& k = s.magnetic.kvectors[static_cast<size_t>(n - 1)];
-    for (int i = 1; i <= 3; ++i) gui::dialog_put_real(1001 + i, k(i), "(f8.4)");
-  } else if (button == 1011) {
+  if (button == 1120) {
     Vec3f k{};
-    for (int i = 1; i <= 3; ++i) gui::dialog_get_real(1001 + i, k(i));
-    if (n >= 1 && n <= nk)
-      Replace_K_Vector(s, n, k);
-    else
-      Add_K_Vector(s, k);
+    if (!read_real(1117, "kx", k(1)) || !read_real(1118, "ky", k(2)) || !read_real(1119, "kz", k(3))) return;
+    if (n == nk + 1) Add_K_Vector(s, k);
+    else if (n >= 1 && n <= nk) Replace_K_Vector(s, n, k);
+    else return;
     edited(p);
     Refresh_K_Vector_List(p);
-  } else if (button == 1012 && n >= 1 && n <= nk) {
+    show_selected_k_vector(p);
+  } else if (button == 1112 && n >= 1 && n <= nk) {
     Delete_K_Vector(s, n);
     edited(p);
     Refresh_K_Vector_List(p);
+    show_selected_k_vector(p);
   }
 }
 
@@ -634,8 +724,6 @@ bool apply_cell(Program& p) {
                    "These lengths and angles make no cell; the cell is kept.", "Cell parameters");
   return false;
 }
-
-int percent(float v) { return static_cast<int>(100.0f * v); }
 
 // The graphics (117), lamp (118) and moment-arrow (120) dialogs: their
 // values shown; a change of a control acts at once (Dialog_Field_Changed),
@@ -835,20 +923,12 @@ bool list_dialog_button(Program& p, int dialog, int button) {
   }
   if (std::find(std::begin(list_dialogs), std::end(list_dialogs), dialog) == std::end(list_dialogs)) return false;
   gui::select_dialog(dialog);
-  if (button == 2) {
-    gui::dialog_hide(dialog);
-  } else if (dialog == 107) {
-    if (button == 1013) Show_Selected_Atom(p);
-    if (button == 1011) Insert_Atom_From_Dialog(p);
-    if (button == 1012) Delete_Atom_From_Dialog(p);
-    if (button == 1014 || button == 1015) atom_colour(p, button == 1015);
-  } else if (dialog == 112) {
-    if (button == 1013) Show_Selected_Bond(p);
-    if (button == 1011) Insert_Bond_From_Dialog(p);
-    if (button == 1012) Delete_Bond_From_Dialog(p);
-  } else {
-    k_vector_button(p, button);
-  }
+  if (button == 2) gui::dialog_hide(dialog);
+  if (dialog == 107 && button == 1070) Insert_Atom_From_Dialog(p);
+  if (dialog == 107 && button == 1071) Delete_Atom_From_Dialog(p);
+  if (dialog == 112 && button == 1142) Insert_Bond_From_Dialog(p);
+  if (dialog == 112 && button == 1140) Delete_Bond_From_Dialog(p);
+  if (dialog == 110) k_vector_button(p, button);
   select_bar(p);
   return true;
 }
@@ -880,14 +960,7 @@ bool command(Program& p, int c) {
     case cmd_save_as_button: save_as(p, true); return true;
     case cmd_export: export_image(p); return true;
     case cmd_print: print_scene(p); return true;
-    case cmd_close:
-      if (may_leave(p)) {
-        take_scene(p, Scene{});
-        p.file.clear();
-        p.modified = false;
-        set_title(p);
-      }
-      return true;
+    case cmd_close: Close_Scene(p); return true;
     case cmd_exit: return !may_leave(p);
     case cmd_atoms:
     case cmd_bonds:
@@ -910,12 +983,23 @@ bool command(Program& p, int c) {
       return true;
     case cmd_show_axes:
     case cmd_hide_axes: s.axes.hidden = c == cmd_hide_axes, s.box_changed = p.redraw = true; return true;
+    // The atom and bond editors show the chosen item's "Show" box again.
     case cmd_show_atoms:
-    case cmd_hide_atoms: Set_All_Atoms_NoDisplay(s, c == cmd_hide_atoms), s.box_changed = p.redraw = true; return true;
+    case cmd_hide_atoms:
     case cmd_show_h:
-    case cmd_hide_h: Set_Hydrogen_NoDisplay(s, c == cmd_hide_h), s.box_changed = p.redraw = true; return true;
+    case cmd_hide_h:
+      if (c == cmd_show_atoms || c == cmd_hide_atoms) Set_All_Atoms_NoDisplay(s, c == cmd_hide_atoms);
+      else Set_Hydrogen_NoDisplay(s, c == cmd_hide_h);
+      s.box_changed = p.redraw = true;
+      if (gui::dialog_loaded(107)) Show_Selected_Atom(p);
+      select_bar(p);
+      return true;
     case cmd_show_bonds:
-    case cmd_hide_bonds: Set_All_Bonds_NoDisplay(s, c == cmd_hide_bonds), s.box_changed = p.redraw = true; return true;
+    case cmd_hide_bonds:
+      Set_All_Bonds_NoDisplay(s, c == cmd_hide_bonds), s.box_changed = p.redraw = true;
+      if (gui::dialog_loaded(112)) Show_Selected_Bond(p);
+      select_bar(p);
+      return true;
     case cmd_show_moments:
     case cmd_hide_moments: Set_Moments_Hidden(s, c == cmd_hide_moments), s.box_changed = p.redraw = true; return true;
     case cmd_hide_polyhedra: {
@@ -1037,7 +1121,39 @@ void Show_File_Status(Program& p) {
   gui::dialog_put_string(1006, p.Read_Continuous ? std::string("READ CONTINUOUS") : p.file);
 }
 
-void Dialog_Field_Changed(Program& p, int dialog, int field) {
+void Close_Scene(Program& p) {
+  if (p.file.empty() || !may_leave(p)) return;
+  Scene& s = p.scene;
+  delete_lists(s);
+  Reset_Scene_Box(s);
+  Reset_Scene_SpaceGroup(s);
+  Clear_Scene_Atoms(s);
+  Clear_Bond_Specs(s);
+  Clear_Moment_Sets(s);
+  s.objects_stale = s.box_changed = s.cell_changed = s.group_changed = true;
+  p.modified = false;
+  p.redraw = true;
+  if (p.has_window) Fill_Viewer_Dialogs(p);
+  set_title(p);
+}
+
+bool List_Editor_Field_Changed(Program& p, int dialog, int left, int entered) {
+  const bool kept = left == entered;
+  if (dialog == 107 || dialog == 109 || dialog == 113 || dialog == 114) {
+    atom_field_changed(p, left, entered);
+  } else if (dialog == 112 || dialog == 115 || dialog == 116) {
+    if (kept && left == 1139) Show_Selected_Bond(p);
+  } else if (dialog == 110) {
+    if (kept && left == 1113) show_selected_k_vector(p);
+  } else {
+    return false;
+  }
+  select_bar(p);
+  return true;
+}
+
+void Dialog_Field_Changed(Program& p, int dialog, int field, int entered) {
+  if (List_Editor_Field_Changed(p, dialog, field, entered)) return;
   Draw_Settings& set = p.settings;
   if (dialog == Control_Bar) {
     if (!select_bar(p)) return;
@@ -1074,7 +1190,7 @@ void Dialog_Field_Changed(Program& p, int dialog, int field) {
     if (field == 1202) Set_Arrow_Length(p.draw, set, v);
     if (field == 1203) Set_Arrow_Width(p.draw, set, v);
     if (field == 1207) Set_Moment_Radius(p.draw, set, v);
-    p.scene.box_changed = true;  // the moment lists take the new lengths
+    p.scene.moments_changed = true;  // the moment lists take the new lengths
   }
   p.redraw = true;
   select_bar(p);
@@ -1190,8 +1306,8 @@ int Viewer_Main(const std::string& resource_file, const std::string& start_file,
       case gui::MessageKind::CloseRequest:
         if (m.window == 0) {
           if (may_leave(p) || gui::input_ended()) return 0;
-        } else if (m.dialog != 0) {
-          list_dialog_button(p, m.dialog, 2);
+        } else if (const gui::WindowRecord* w = gui::find_window(m.window); w && w->kind == gui::WindowKind::Dialog) {
+          list_dialog_button(p, w->dialog.id, 2);
         }
         break;
       case gui::MessageKind::Resize:
@@ -1202,7 +1318,9 @@ int Viewer_Main(const std::string& resource_file, const std::string& start_file,
       case gui::MessageKind::MouseDown:
       case gui::MessageKind::MouseMove:
       case gui::MessageKind::MouseUp: mouse(p, m); break;
-      case gui::MessageKind::FieldChanged: Dialog_Field_Changed(p, m.dialog, m.value1); break;
+      case gui::MessageKind::FieldChanged:
+        Dialog_Field_Changed(p, m.dialog, m.value1, m.value2);
+        break;
       case gui::MessageKind::PushButton:
         if (m.dialog == Control_Bar && m.value1 == 1005) p.settings.pan_x = p.settings.pan_y = 0, p.redraw = true;
         list_dialog_button(p, m.dialog, m.value1);
@@ -1224,8 +1342,8 @@ void Load_Viewer_Dialogs(Program& p) {
 }
 
 void Fill_Viewer_Dialogs(Program& p) {
-  if (gui::dialog_loaded(107)) Refresh_Atoms_Dialog(p, static_cast<int>(p.scene.atoms.size()));
-  if (gui::dialog_loaded(112)) Refresh_Bonds_Dialog(p, static_cast<int>(p.scene.bonds.size()));
+  if (gui::dialog_loaded(107)) Refresh_Atoms_Dialog(p);
+  if (gui::dialog_loaded(112)) Refresh_Bonds_Dialog(p);
   if (gui::dialog_loaded(110)) Refresh_Magnetic_Phase_Dialog(p);
   for (const auto& b : beside_dialogs)
     if (gui::dialog_loaded(b.dialog) && dialog_shown(b.dialog)) {

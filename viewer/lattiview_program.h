@@ -60,6 +60,7 @@ struct Program {
   Vec3f track_start{{0, 0, 1}};
   bool control_bar = false;  // dialog 101 is shown
   int editor = -1;           // the editor window of the file (-1: none)
+  int shown_atom = 0;        // the entry of the atoms dialog its pages show
   Colour axes_colour{};      // the axes' colour chosen in dialog 106, taken at its OK
   bool redraw = false;
 };
@@ -74,6 +75,11 @@ bool Open_File(Program& p, const std::string& file, bool show_box = true);
 bool Continuous_Step(Program& p);
 // A file is whole when its magnetic blocks are closed and every line read.
 bool Scene_Read_Whole(const std::string& text, const LVS_Read_Report& report, const Scene& s);
+// File > Close (asking about unsaved edits): the atoms, bond rules and
+// moment sets cleared, the box and the space group reset; the file name,
+// the cell, the polyhedron rules and the magnetic symmetry kept, so Reload,
+// Save and Edit still work on the file.  Nothing without a file name.
+void Close_Scene(Program& p);
 // Writes the image of the scene, 600 x 480, by the extension.
 bool Export_Image(Program& p, const std::string& path, std::string& reason);
 // Prints the scene: drawn off screen at the page's resolution with the
@@ -92,11 +98,18 @@ Quaternion Drag_Rotation(int dx, int dy, int width);
 // translate), re-centre (button 1005), the status (1006) and the continuous
 // mode (check 1208).
 inline constexpr int Control_Bar = 101;
-// A field of a dialog was changed: the control bar's mouse and continuous
+// A field of a dialog was changed (field the one the focus left, entered the
+// one it entered): the list editors; the control bar's mouse and continuous
 // modes; the graphic quality, shininess and highlight colour (117), the
 // lamp's colour (118), the moment arrows (120).  Positions the setters
 // refuse leave the scene as it was.  Ends with the control bar current.
-void Dialog_Field_Changed(Program& p, int dialog, int field);
+void Dialog_Field_Changed(Program& p, int dialog, int field, int entered = 0);
+// A change in a list editor (107, 112, 110) or one of its tab pages, first
+// in Dialog_Field_Changed: left the field the focus left, entered the one it
+// entered (both the same for a change that keeps the focus: a new choice of
+// a list or radio group, a trackbar moved).  False when the dialog is none
+// of them.
+bool List_Editor_Field_Changed(Program& p, int dialog, int left, int entered);
 // OK in a dialog: the control bar as a change of it; the lamp's direction
 // (118; a null direction is refused).
 void Apply_Dialog_On_Enter(Program& p, int dialog, int field);

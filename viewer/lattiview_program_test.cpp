@@ -10,6 +10,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "lattiview_atoms.h"
 #include "lattiview_lvs.h"
 #include "lattiview_program.h"
 
@@ -91,6 +92,44 @@ TEST(LattiviewProgram, UnopenableFileIsReported) {
   EXPECT_NE(p.status.find("/nonexistent/x.lvs"), std::string::npos);
 }
 
+// Close empties the scene but keeps what is no object of it: the file
+// name, the cell, the polyhedron rules and the magnetic symmetry; the box and
+// the space group go back to their defaults, and the kept name reads the
+// file again.
+TEST(LattiviewProgram, CloseKeepsTheFileNameCellAndMagneticSymmetry) {
+  Work w;
+  w.write("mag.lvs",
+          "CELL 5.64 5.64 5.64 90 90 90\nSPACEG F m -3 m\nBOX 0 2 0 2 0 1\nATOM Na1 Na 0 0 0\nATOM Cl1 Cl 0.5 0.5 0.5\n"
+          "CONN Na Cl 2.7 2.9\nPOLY Na1\n{\nLATTICE P\nK 0.5 0 0\nSYMM x,y,z\nMSYM u,v,w,0.0\n"
+          "MATOM Na Na 0 0 0 SCALE 1.0\nSKP 1 1 1 0 0 0 0 0 0\n}\n");
+  Program p;
+  ASSERT_TRUE(Open_File(p, w.file("mag.lvs"), false));
+  ASSERT_EQ(p.scene.atoms.size(), 2u);
+  ASSERT_FALSE(p.scene.bonds.empty());
+  ASSERT_FALSE(p.scene.moments.empty());
+  Close_Scene(p);
+  EXPECT_EQ(p.file, w.file("mag.lvs"));
+  EXPECT_TRUE(p.scene.atoms.empty());
+  EXPECT_TRUE(p.scene.bonds.empty());
+  EXPECT_TRUE(p.scene.moments.empty());
+  EXPECT_FALSE(p.modified);
+  EXPECT_FLOAT_EQ(p.scene.cell.a, 5.64f);
+  EXPECT_EQ(p.scene.polyhedra.size(), 1u);
+  ASSERT_EQ(p.scene.magnetic.kvectors.size(), 1u);
+  EXPECT_FLOAT_EQ(p.scene.magnetic.kvectors[0](1), 0.5f);
+  EXPECT_EQ(p.scene.group.Spg_Number, 1);
+  EXPECT_FLOAT_EQ(p.scene.box[1], 1.15f);
+  // Reload from the kept name.
+  ASSERT_TRUE(Open_File(p, p.file, false));
+  EXPECT_EQ(p.scene.atoms.size(), 2u);
+  EXPECT_EQ(p.scene.group.Spg_Number, 225);
+  // Without a file name there is nothing to close.
+  Program none;
+  Add_Scene_Atom(none.scene, "Fe1", "Fe", Vec3f{}, 0.5f, 1.0f, false);
+  Close_Scene(none);
+  EXPECT_EQ(none.scene.atoms.size(), 1u);
+}
+
 std::string run_session(const Work& w, const std::string& script, const std::string& file, int& status) {
   w.write("script.txt", script);
   std::string cmd = "cd '" + w.dir.string() + "' && '" LATTIVIEW_EXE "' --record script.txt log.txt " + file +
@@ -121,17 +160,17 @@ TEST(LattiviewSession, EditSaveCloseExit) {
       "down 3 400 300\nmove 420 310\nup 3 420 310\n"
       "menu 40133\n"
       // Atoms: a new O1, then Na1 deleted.
-      "menu 40015\nselect 1001 3\nset 1002 O1\nset 1003 O\nset 1004 0.25\nset 1005 0.25\nset 1006 0.25\n"
-      "button 1011 dialog 107\nselect 1001 1\nbutton 1012 dialog 107\nbutton 2 dialog 107\n"
+      "menu 40015\nselect 1069 3\nset 1080 O1\nset 1081 O\nset 1082 0.25\nset 1083 0.25\nset 1084 0.25\n"
+      "button 1070 dialog 107\nselect 1069 1\nbutton 1071 dialog 107\nclose dialog 107\n"
       // Bonds: Cl-O by symbol added, the first rule deleted.
-      "menu 40016\nselect 1001 2\nset 1002 Cl\nset 1003 O\nset 1004 2.0\nset 1005 2.6\nset 1006 1.0\n"
-      "button 1011 dialog 112\nselect 1001 1\nbutton 1012 dialog 112\nbutton 2 dialog 112\n"
+      "menu 40016\nselect 1139 2\nset 1168 Cl\nset 1169 O\nset 1149 2.0\nset 1150 2.6\nset 1156 1.0\n"
+      "button 1142 dialog 112\nselect 1139 1\nbutton 1140 dialog 112\nclose dialog 112\n"
       // k vectors: two added, the first deleted.
-      "menu 40012\nselect 1001 1\nset 1002 0.5\nset 1003 0\nset 1004 0\nbutton 1011 dialog 110\n"
-      "select 1001 2\nset 1002 0\nset 1003 0\nset 1004 0.5\nbutton 1011 dialog 110\n"
-      "select 1001 1\nbutton 1012 dialog 110\nbutton 2 dialog 110\n"
+      "menu 40012\nselect 1113 1\nset 1117 0.5\nset 1118 0\nset 1119 0\nbutton 1120 dialog 110\n"
+      "select 1113 2\nset 1117 0\nset 1118 0\nset 1119 0.5\nbutton 1120 dialog 110\n"
+      "select 1113 1\nbutton 1112 dialog 110\nclose dialog 110\n"
       "menu 40005\nfile " + w.file("saved.lvs") + "\n"
-      "menu 40015\nselect 1001 1\nbutton 1012 dialog 107\nbutton 2 dialog 107\n"
+      "menu 40015\nselect 1069 1\nbutton 1071 dialog 107\nclose dialog 107\n"
       "menu 40006\nanswer no\n"
       "menu 40007\n";
   int status = 0;
@@ -167,7 +206,7 @@ TEST(LattiviewSession, ExitAsksAndCancelKeepsTheProgram) {
   fs::copy_file(fs::path(LATTIVIEW_EXAMPLES) / "nacl.lvs", w.dir / "nacl.lvs");
   int status = 0;
   std::string log = run_session(w,
-                                "menu 40015\nselect 1001 1\nbutton 1012 dialog 107\nbutton 2 dialog 107\n"
+                                "menu 40015\nselect 1069 1\nbutton 1071 dialog 107\nclose dialog 107\n"
                                 "menu 40007\nanswer cancel\nmenu 40133\nmenu 40007\nanswer yes\n",
                                 "nacl.lvs", status);
   EXPECT_EQ(status, 0);
@@ -206,15 +245,16 @@ TEST(LattiviewSession, CellBoxAndSymmetryDialogs) {
   EXPECT_EQ(s.group.Spg_Number, 221);
 }
 
-// A colour chosen for an atom is divided by 255 (full intensity is 1), and
-// From table returns an atom to its element's colour.
+// A colour chosen for an atom on the Display page ("User defined", the
+// trackbars in percent: 100 is full intensity), and "From table" returns an
+// atom to its element's colour.
 TEST(LattiviewSession, AtomColours) {
   Work w;
   fs::copy_file(fs::path(LATTIVIEW_EXAMPLES) / "nacl.lvs", w.dir / "nacl.lvs");
   int status = 0;
   run_session(w,
-              "menu 40015\nselect 1001 1\nbutton 1014 dialog 107\ncolour 255 0 51\n"
-              "select 1001 2\nbutton 1014 dialog 107\ncolour 0 0 255\nbutton 1015 dialog 107\nbutton 2 dialog 107\n"
+              "menu 40015\nselect 1069 1\nselect 1107 2\ntrack 1124 100\ntrack 1125 0\ntrack 1126 20\n"
+              "select 1069 2\nselect 1107 2\ntrack 1126 100\nselect 1107 1\nclose dialog 107\n"
               "menu 40005\nfile " + w.file("c.lvs") + "\nmenu 40007\n",
               "nacl.lvs", status);
   EXPECT_EQ(status, 0);
@@ -382,6 +422,38 @@ TEST(LattiviewSession, GraphicsLampAndMomentDialogs) {
   EXPECT_NE(log.find("  gl glu-sphere 1.0000 40 ", log.find("<< track 1171 40")), std::string::npos);
 }
 
+// The moment arrows' length in the built program: a chain antiferromagnet
+// (Fe on a 4 A cube, k = (1/2, 0, 0), S = 10 along a: +10 at x = 0, -10 at
+// x = 4 A) drawn in an 800 x 800 window.  About the box centre x = 2 A the
+// arrows' farthest end lies 7 A away (arrows of 10 A centred on their
+// atoms), widened by the 0.12 A head and the 3 % margin: a half extent of
+// 7.3336 A.  The trackbar at 50 halves the arrows: only the moment lists
+// are compiled again (the set's and the master list), and the extent
+// follows them to 1.03 x 4.62 = 4.7586 A.
+TEST(LattiviewSession, MomentArrowLengthRebuildsTheMomentListsAndTheExtent) {
+  Work w;
+  w.write("chain.lvs", "CELL 4 4 4 90 90 90\nSPACEG P 1\nBOX 0 1 -0.1 0.1 -0.1 0.1\nATOM Fe1 Fe 0 0 0 RADIUS 0.5\n"
+                       "{\nK 0.5 0 0\nSYMM x,y,z\nMSYM u,v,w,0.0\nMATOM Fe1 Fe 0 0 0 SCALE 1.0\nSKP 1 1 10 0 0 0 0 0 0\n}\n");
+  int status = 0;
+  const std::string log =
+      run_session(w, "resize 800 800\nmenu 40014\ntrack 1202 50\nclose dialog 120\nmenu 40007\n", "chain.lvs", status);
+  EXPECT_EQ(status, 0) << w.read("out.txt");
+  const Frame_View before = view_after(log, "resize 800 800");
+  ASSERT_TRUE(before.found) << log;
+  EXPECT_NEAR(before.extent, 1.03 * 7.12, 1e-3);
+  // The track line's frames up to the dialog's close: the new lists, and
+  // the last frame's projection.
+  const size_t moved = log.find("<< track 1202 50");
+  ASSERT_NE(moved, std::string::npos);
+  const std::string rebuilt = log.substr(moved, log.find("<< close dialog 120", moved) - moved);
+  size_t lists = 0;
+  for (size_t at = 0; (at = rebuilt.find("gl new-list", at)) != std::string::npos; ++at) ++lists;
+  EXPECT_EQ(lists, 3u) << "the arrow, the set's list and the master list\n" << rebuilt;
+  const size_t ortho = rebuilt.rfind("gl ortho ");
+  ASSERT_NE(ortho, std::string::npos);
+  EXPECT_NEAR(std::atof(rebuilt.c_str() + rebuilt.find(' ', ortho + 9) + 1), 1.03 * 4.62, 1e-3);
+}
+
 // The Axes dialog: the foot moved to (0.5, -0.3, -0.3) of the 5.64 A cube
 // is (2.82, -1.692, -1.692) A; without labels no text is drawn; one
 // colour chosen by Change (blue) for all three arrows.  Opened again it
@@ -449,7 +521,7 @@ TEST(LattiviewSession, MagneticOperatorsAndLatticeShown) {
   Work w;
   fs::copy_file(fs::path(LATTIVIEW_EXAMPLES) / "lamno32.lvs", w.dir / "lamno32.lvs");
   int status = 0;
-  std::string log = run_session(w, "menu 40019\nbutton 2 dialog 111\nmenu 40012\nselect 1110 3\nbutton 2 dialog 110\nmenu 40007\n",
+  std::string log = run_session(w, "menu 40019\nbutton 2 dialog 111\nmenu 40012\nselect 1110 3\nclose dialog 110\nmenu 40007\n",
                                 "lamno32.lvs", status);
   EXPECT_EQ(status, 0) << w.read("out.txt");
   EXPECT_NE(log.find("list 1127 \"SYMM\" items \"1: x,y,z\"|\"2: -x+1/2,-y,z+1/2\"|\"3: -x,y+1/2,-z\"|"
@@ -466,7 +538,7 @@ TEST(LattiviewSession, MagneticOperatorsAndLatticeShown) {
   w.write("bcc.lvs",
           "CELL 3 3 3 90 90 90\nSPACEG I m -3 m\nATOM Fe1 Fe 0 0 0\n{\nLATTICE I\nK 0 0 1\nSYMM x,y,z\nMSYM u,v,w,0.0\n"
           "MATOM Fe1 Fe 0 0 0 SCALE 1.0\nSKP 1 1 0 0 2.0 0 0 0\n}\n");
-  log = run_session(w, "menu 40012\nbutton 2 dialog 110\nmenu 40019\nbutton 2 dialog 111\nmenu 40007\n", "bcc.lvs", status);
+  log = run_session(w, "menu 40012\nclose dialog 110\nmenu 40019\nbutton 2 dialog 111\nmenu 40007\n", "bcc.lvs", status);
   EXPECT_NE(log.find("combo 1110 \"Lattice type :\" items \"P\"|\"A\"|\"B\"|\"C\"|\"I\"|\"R\"|\"F\" = 5 read-only"),
             std::string::npos)
       << w.read("out.txt");
@@ -599,17 +671,119 @@ TEST(LattiviewSession, ListEditorsShowWhatInsertAndDeleteLeft) {
   Work w;
   const std::string log = nacl_session(
       w,
-      "menu 40015\nselect 1001 3\nset 1002 O1\nset 1003 O\nset 1004 0.25\nset 1005 0.25\nset 1006 0.25\n"
-      "button 1011 dialog 107\nselect 1001 1\nbutton 1012 dialog 107\nbutton 2 dialog 107\n"
-      "menu 40012\nselect 1001 1\nset 1002 0.5\nset 1003 0\nset 1004 0\nbutton 1011 dialog 110\n"
-      "select 1001 2\nset 1002 0\nset 1003 -0.25\nset 1004 0.5\nbutton 1011 dialog 110\n"
-      "select 1001 1\nbutton 1012 dialog 110\nbutton 2 dialog 110\nmenu 40007\nanswer no\n");
-  EXPECT_NE(log.find("1001 \"Na Na1       \"|\"Cl Cl1       \"|\"O  O1        \"|\"-New atom-   \" = 3"), std::string::npos) << log;
-  EXPECT_NE(log.find("1001 \"Cl Cl1       \"|\"O  O1        \"|\"-New atom-   \" = 2"), std::string::npos);
-  EXPECT_NE(log.find("1001 \" 1-   0.500  0.000  0.000\"|\"-New k vector-\" = 2"), std::string::npos);
-  EXPECT_NE(log.find("1001 \" 1-   0.500  0.000  0.000\"|\" 2-   0.000 -0.250  0.500\"|\"-New k vector-\" = 3"),
+      "menu 40015\nselect 1069 3\nset 1080 O1\nset 1081 O\nset 1082 0.25\nset 1083 0.25\nset 1084 0.25\n"
+      "button 1070 dialog 107\nselect 1069 1\nbutton 1071 dialog 107\nclose dialog 107\n"
+      "menu 40012\nselect 1113 1\nset 1117 0.5\nset 1118 0\nset 1119 0\nbutton 1120 dialog 110\n"
+      "select 1113 2\nset 1117 0\nset 1118 -0.25\nset 1119 0.5\nbutton 1120 dialog 110\n"
+      "select 1113 1\nbutton 1112 dialog 110\nclose dialog 110\nmenu 40007\nanswer no\n");
+  EXPECT_NE(log.find("1069 \"Na Na1       \"|\"Cl Cl1       \"|\"O  O1        \"|\"-New atom-   \" = 3"), std::string::npos) << log;
+  EXPECT_NE(log.find("1069 \"Cl Cl1       \"|\"O  O1        \"|\"-New atom-   \" = 2"), std::string::npos);
+  EXPECT_NE(log.find("1113 \" 1-   0.500  0.000  0.000\"|\"-New k vector-\" = 2"), std::string::npos);
+  EXPECT_NE(log.find("1113 \" 1-   0.500  0.000  0.000\"|\" 2-   0.000 -0.250  0.500\"|\"-New k vector-\" = 3"),
             std::string::npos);
-  EXPECT_NE(log.find("1001 \" 1-   0.000 -0.250  0.500\"|\"-New k vector-\" = 2"), std::string::npos);
+  EXPECT_NE(log.find("1113 \" 1-   0.000 -0.250  0.500\"|\"-New k vector-\" = 2"), std::string::npos);
+}
+
+// The list editors' pages on a scene without atoms: only "-New atom-",
+// unselected; chosen, it shows "???", "??", the origin, radius 1 and the
+// table colour; an inserted atom is chosen at once.  "User defined" frees
+// the colour trackbars (Transparency 100 is opaque); "Show atom" acts as it
+// is ticked, the radius as its field is left.  An existing bond chosen with Insert,
+// or Delete on "-New bond-", leave the rules alone; a propagation vector
+// inserted on "-New k vector-" is appended, on vector 2 it replaces it.
+TEST(LattiviewSession, ListEditorPagesFollowTheChosenEntry) {
+  Work w;
+  w.write("empty.lvs", "CELL 4 4 4 90 90 90\nSPACEG P 1\n");
+  const std::string script =
+      "menu 40015\nselect 1069 1\nset 1080 Fe1\nset 1081 Fe\nset 1082 0.1\nbutton 1070 dialog 107\n"
+      "select 1107 2\ntrack 1105 40\ntrack 1124 50\ntrack 1105 100\n"
+      "tab 1072 2\ncheck 1101 0\nset 1103 0.75\nselect 1069 2\nclose dialog 107\n"
+      "menu 40016\nselect 1139 1\nset 1168 Fe\nset 1169 Fe\nset 1150 3.0\nbutton 1142 dialog 112\n"
+      "set 1150 5.0\nbutton 1142 dialog 112\nselect 1139 2\nbutton 1140 dialog 112\nclose dialog 112\n"
+      "menu 40012\nselect 1113 1\nset 1117 0.5\nbutton 1120 dialog 110\n"
+      "set 1117 0\nset 1119 0.5\nbutton 1120 dialog 110\n"
+      "select 1113 2\nset 1118 0.25\nbutton 1120 dialog 110\nclose dialog 110\n"
+      "menu 40005\nfile " + w.file("out.lvs") + "\nmenu 40007\n";
+  int status = 0;
+  const std::string log = run_session(w, script, "empty.lvs", status);
+  EXPECT_EQ(status, 0) << w.read("out.txt");
+  EXPECT_NE(log.find("  list 1069 \"\" items \"-New atom-   \" = 0\n"), std::string::npos) << log;
+  const size_t chosen = log.find("<< select 1069 1\n");
+  ASSERT_NE(chosen, std::string::npos);
+  const std::string shown = log.substr(chosen, log.find("<< set 1080", chosen) - chosen);
+  for (const char* f : {"1080 = \"???\"", "1081 = \"??\"", "1082 = \"0.00000\"", "1103 = \"1.0000\"", "1107 = 1", "1085 = \"0\""})
+    EXPECT_NE(shown.find(f), std::string::npos) << f << "\n" << shown;
+  EXPECT_NE(log.find(" 1069 \"Fe Fe1       \"|\"-New atom-   \" = 1\n"), std::string::npos);
+  // The trackbars refuse a move until "User defined" frees them.
+  EXPECT_EQ(log.find("<< track 1105 40 (refused)"), std::string::npos);
+  EXPECT_NE(log.find(" 1105 enabled", log.find("<< select 1107 2")), std::string::npos);
+  // "Show atom" acts as it is ticked off, before the focus leaves it.
+  const size_t ticked = log.find("<< check 1101 0");
+  ASSERT_NE(ticked, std::string::npos);
+  EXPECT_LT(log.find("gl new-list", ticked), log.find("<< set 1103", ticked));
+  // The bond list: the rule once; Insert on it and Delete on "-New bond-" change nothing.
+  const size_t rule = log.find(" 1139 \"Fe--Fe                \"|\"-New bond-            \" = 1\n");
+  EXPECT_NE(rule, std::string::npos);
+  EXPECT_NE(log.find(" 1150 = \"3.0000\"", log.find("<< button 1140 dialog 112")), std::string::npos)
+      << "the rule's own maximum shown again";
+  EXPECT_NE(log.find("1113 \" 1-   0.500  0.000  0.000\"|\" 2-   0.000  0.250  0.500\"|\"-New k vector-\" = 3"),
+            std::string::npos);
+  Scene s;
+  ASSERT_TRUE(Read_LVS_File(s, w.file("out.lvs")).opened);
+  ASSERT_EQ(s.atoms.size(), 1u);
+  const Scene_Atom_Type& a = s.atoms[0];
+  EXPECT_EQ(a.label, "Fe1       ");
+  EXPECT_FLOAT_EQ(a.position(1), 0.1f);
+  EXPECT_TRUE(a.hidden);
+  EXPECT_FLOAT_EQ(a.radius, 0.75f);
+  EXPECT_FALSE(a.default_colour);
+  EXPECT_FLOAT_EQ(a.colour[0], 0.5f);
+  EXPECT_FLOAT_EQ(a.colour[3], 1.0f) << "Transparency 100 is opaque";
+  ASSERT_EQ(s.bonds.size(), 1u);
+  EXPECT_FLOAT_EQ(s.bonds[0].maximum, 3.0f);
+  ASSERT_EQ(s.magnetic.kvectors.size(), 2u);
+  EXPECT_FLOAT_EQ(s.magnetic.kvectors[0](1), 0.5f);
+  EXPECT_FLOAT_EQ(s.magnetic.kvectors[1](1), 0.0f);
+  EXPECT_FLOAT_EQ(s.magnetic.kvectors[1](2), 0.25f);
+  EXPECT_FLOAT_EQ(s.magnetic.kvectors[1](3), 0.5f);
+}
+
+// Close in the built program keeps the file's name: the title still names
+// it, Reload reads the atoms back into the open editor, and Save writes to
+// it without asking for a name.
+TEST(LattiviewSession, CloseKeepsTheFileForReloadAndSave) {
+  Work w;
+  const std::string log = nacl_session(w,
+                                       "menu 40015\nselect 1069 1\nbutton 1071 dialog 107\n"
+                                       "menu 40006\nanswer no\nmenu 40118\nmenu 40004\nmenu 40007\n");
+  const size_t closed = log.find("<< menu 40006");
+  ASSERT_NE(closed, std::string::npos) << log;
+  const size_t reload = log.find("<< menu 40118", closed);
+  ASSERT_NE(reload, std::string::npos);
+  const std::string between = log.substr(closed, reload - closed);
+  EXPECT_NE(between.find(" 1069 \"-New atom-   \" = 0"), std::string::npos) << between;
+  EXPECT_NE(between.find("title 0 \"Lattiview: nacl.lvs\""), std::string::npos) << between;
+  EXPECT_NE(log.find(" 1069 \"Na Na1       \"|\"Cl Cl1       \"|\"-New atom-   \" = 2", reload), std::string::npos);
+  EXPECT_EQ(log.find("file-dialog", reload), std::string::npos) << "Save asked for a name";
+  Scene s;
+  ASSERT_TRUE(Read_LVS_File(s, w.file("nacl.lvs")).opened);
+  EXPECT_EQ(s.atoms.size(), 2u);
+  EXPECT_FLOAT_EQ(s.cell.a, 5.64f);
+}
+
+// A number field that holds no number stops an Insert with a box naming
+// it: no vector and no atom added, the lists as they were.
+TEST(LattiviewSession, ListEditorsRefuseAFieldThatHoldsNoNumber) {
+  Work w;
+  const std::string log = nacl_session(w,
+                                       "menu 40012\nset 1117 half\nbutton 1120 dialog 110\nanswer ok\nclose dialog 110\n"
+                                       "menu 40015\nselect 1069 3\nset 1080 O1\nset 1084 0.2.5\nbutton 1070 dialog 107\nanswer ok\n"
+                                       "close dialog 107\nmenu 40007\n");
+  EXPECT_NE(log.find("text=\"The field kx holds no number.\""), std::string::npos) << log;
+  EXPECT_NE(log.find("text=\"The field z holds no number.\""), std::string::npos);
+  EXPECT_EQ(log.find("1113 \" 1-"), std::string::npos) << "a vector was added";
+  EXPECT_EQ(log.find("\"O  O1        \""), std::string::npos) << "an atom was added";
+  EXPECT_EQ(log.find("Save the changes?"), std::string::npos) << "nothing changed";
 }
 
 // The list editors stay beside the view: with the atoms dialog open the
@@ -620,23 +794,23 @@ TEST(LattiviewSession, ListEditorsStayOpenBesideTheView) {
   Work w;
   w.write("iron.lvs", "CELL 2.87 2.87 2.87 90 90 90\nSPACEG I m -3 m\nATOM Fe1 Fe 0 0 0\nATOM Fe2 Fe 0.25 0.25 0.25\n");
   const std::string log = nacl_session(
-      w, "menu 40015\ndrag 400 300 460 330\nselect 1001 3\nset 1002 O1\nset 1003 O\nset 1004 0.25\nset 1005 0.25\n"
-         "set 1006 0.25\nbutton 1011 dialog 107\nmenu 40021\nmenu 40003\nanswer no\nfile " + w.file("iron.lvs") +
+      w, "menu 40015\ndrag 400 300 460 330\nselect 1069 3\nset 1080 O1\nset 1081 O\nset 1082 0.25\nset 1083 0.25\n"
+         "set 1084 0.25\nbutton 1070 dialog 107\nmenu 40021\nmenu 40003\nanswer no\nfile " + w.file("iron.lvs") +
          "\nmenu 40007\n");
-  const size_t shown = log.find("id=107 caption=\"Atoms\"");
+  const size_t shown = log.find("id=107 caption=\"Atoms...\"");
   ASSERT_NE(shown, std::string::npos) << log;
   EXPECT_NE(log.find("mode=modeless", shown), std::string::npos);
   const size_t drag = log.find("<< drag 400 300 460 330", shown);
   ASSERT_NE(drag, std::string::npos);
-  EXPECT_LT(log.find("gl frame", drag), log.find("<< select 1001 3", drag)) << "the view turned with the dialog open";
-  const size_t insert = log.find("<< button 1011 dialog 107");
+  EXPECT_LT(log.find("gl frame", drag), log.find("<< select 1069 3", drag)) << "the view turned with the dialog open";
+  const size_t insert = log.find("<< button 1070 dialog 107");
   ASSERT_NE(insert, std::string::npos);
   const size_t compiled = log.find("gl new-list", insert);
   EXPECT_LT(compiled, log.find("gl frame", insert)) << "the new atom's list compiled for the next frame";
   const size_t opened = log.find("<< menu 40003", insert);
   ASSERT_NE(opened, std::string::npos);
-  EXPECT_NE(log.find("1001 \"Fe Fe1       \"|\"Fe Fe2       \"|\"-New atom-   \" = 2", opened), std::string::npos);
-  EXPECT_NE(log.find("1002 = \"Fe2\"", opened), std::string::npos) << "the last atom shown";
+  EXPECT_NE(log.find("1069 \"Fe Fe1       \"|\"Fe Fe2       \"|\"-New atom-   \" = 2", opened), std::string::npos);
+  EXPECT_NE(log.find("1080 = \"Fe2\"", opened), std::string::npos) << "the last atom shown";
   // The cell dialog, open beside the view too, shows the new file's cell.
   EXPECT_NE(log.find("id=105 caption=\"Cell parameters...\""), std::string::npos);
   EXPECT_NE(log.find("1029 = \"2.8700\"", opened), std::string::npos);

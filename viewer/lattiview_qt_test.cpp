@@ -133,23 +133,32 @@ int dialog_window(int dialog) {
   return -1;
 }
 
+// Qt (offscreen without a display) with the program's resource file and a
+// main window; dir made empty for the screenshots.
+bool start_with_resources(const fs::path& dir, std::string& error) {
+  namespace gui = korv::gui;
+  static gui::ResourceSet set;
+  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  set = gui::ResourceSet{};
+  if (!gui::resource_load((fs::path(LATTIVIEW_EXE).parent_path() / "lattiview.rc").string(), set, error)) return false;
+  gui::init_gui(gui::qt_backend());
+  gui::resource_use(set);
+  gui::open_main_window({"Lattiview", -1, -1, 400, 300, 0});
+  return true;
+}
+
 // The program's splash and control bar from its resource file, shown on
 // Qt: the splash is the rock-salt picture (green and yellow spheres on the
 // light ground, the blue band), the control bar holds its radio buttons,
 // button, status field and check box as drawn controls.
 TEST(LattiviewQt, SplashAndControlBarWindows) {
   namespace gui = korv::gui;
-  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) setenv("QT_QPA_PLATFORM", "offscreen", 0);
   // The screenshots stay in the test's folder, to be looked at.
   const fs::path dir = fs::current_path() / "lattiview_qt_bars";
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  gui::ResourceSet set;
   std::string error;
-  ASSERT_TRUE(gui::resource_load((fs::path(LATTIVIEW_EXE).parent_path() / "lattiview.rc").string(), set, error)) << error;
-  gui::init_gui(gui::qt_backend());
-  gui::resource_use(set);
-  gui::open_main_window({"Lattiview", -1, -1, 400, 300, 0});
+  ASSERT_TRUE(start_with_resources(dir, error)) << error;
   for (int d : {119, 101}) {
     ASSERT_TRUE(gui::dialog_load(d)) << d;
     gui::dialog_show(gui::ShowMode::Modeless);
@@ -190,6 +199,69 @@ TEST(LattiviewQt, SplashAndControlBarWindows) {
     }
   EXPECT_GT(controls.width(), 60);
   EXPECT_GT(drawn, 200) << "text and frames of the controls";
+}
+
+// The atoms editor on Qt: its list beside the tab control, the General page
+// with the chosen atom's fields, then the Display page with its colour
+// group (the trackbars freed for "User defined"); the bonds editor and the
+// magnetic phase dialog too.  The pictures stay in the test's folder, to be
+// looked at; each holds the white list box and many drawn controls, and the
+// window is wide enough for both.
+TEST(LattiviewQt, AtomsEditorWithItsPages) {
+  namespace gui = korv::gui;
+  const fs::path dir = fs::current_path() / "lattiview_qt_editors";
+  std::string error;
+  ASSERT_TRUE(start_with_resources(dir, error)) << error;
+  ASSERT_TRUE(gui::dialog_load(107));
+  gui::dialog_put_items(1069, {"Na Na1       ", "Cl Cl1       ", "-New atom-   "}, 2);
+  gui::select_dialog(109);
+  gui::dialog_put_string(1080, "Cl1");
+  gui::dialog_put_string(1081, "Cl");
+  for (int f : {1082, 1083, 1084}) gui::dialog_put_real(f, 0.5, "(f9.5)");
+  gui::dialog_put_integer(1085, 4);
+  gui::select_dialog(114);
+  gui::dialog_put_option(1107, 2);
+  for (int f : {1121, 1122, 1123, 1104, 1124, 1125, 1126, 1105}) gui::dialog_field_state(f, 1);
+  for (auto [f, v] : {std::pair{1124, 5}, std::pair{1125, 90}, std::pair{1126, 10}, std::pair{1105, 100}}) gui::trackbar_put(f, v);
+  gui::select_dialog(107);
+  gui::dialog_show(gui::ShowMode::Modeless);
+  gui::pause_serving(300);
+  const int win = dialog_window(107);
+  ASSERT_GE(win, 0);
+  const std::string general = (dir / "atoms_general.png").string(), display = (dir / "atoms_display.png").string();
+  EXPECT_TRUE(gui::gui_backend().snapshot(win, general));
+  gui::select_dialog(107);
+  ASSERT_TRUE(gui::dialog_tab_on_top(1072, 2));
+  gui::pause_serving(300);
+  EXPECT_TRUE(gui::gui_backend().snapshot(win, display));
+  // The bonds editor and the magnetic phase beside it.
+  const std::string bonds = (dir / "bonds.png").string(), phase = (dir / "phase.png").string();
+  ASSERT_TRUE(gui::dialog_load(112));
+  gui::dialog_put_items(1139, {"Na--Cl                ", "-New bond-            "}, 1);
+  gui::dialog_show(gui::ShowMode::Modeless);
+  ASSERT_TRUE(gui::dialog_load(110));
+  gui::dialog_put_items(1113, {" 1-   0.500  0.000  0.000", "-New k vector-"}, 2);
+  gui::dialog_show(gui::ShowMode::Modeless);
+  gui::pause_serving(300);
+  EXPECT_TRUE(gui::gui_backend().snapshot(dialog_window(112), bonds));
+  EXPECT_TRUE(gui::gui_backend().snapshot(dialog_window(110), phase));
+  gui::finish_gui();
+  for (const std::string& file : {general, display, bonds}) {
+    QImage shot(QString::fromStdString(file));
+    ASSERT_FALSE(shot.isNull()) << file;
+    const QRgb ground = shot.pixel(shot.width() - 1, shot.height() - 1);
+    int white = 0, drawn = 0;
+    for (int y = 0; y < shot.height(); ++y)
+      for (int x = 0; x < shot.width(); ++x) {
+        QRgb p = shot.pixel(x, y);
+        white += (p & 0xFFFFFF) == 0xFFFFFFu;
+        drawn += std::abs(qRed(p) - qRed(ground)) + std::abs(qGreen(p) - qGreen(ground)) + std::abs(qBlue(p) - qBlue(ground)) > 90;
+      }
+    EXPECT_GT(shot.width(), shot.height()) << file << ": the list beside the pages";
+    EXPECT_GT(white, shot.width() * shot.height() / 20) << file << ": the list and the fields";
+    EXPECT_GT(drawn, 400) << file;
+  }
+  EXPECT_FALSE(QImage(QString::fromStdString(phase)).isNull());
 }
 
 }  // namespace lattiview_qt_test

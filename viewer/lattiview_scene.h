@@ -159,6 +159,7 @@ struct Scene {
   Magnetic_Symmetry magnetic;
   std::vector<Moment_Set> moments;
   bool objects_stale = false;  // atoms changed since the bonds were searched
+  bool moments_changed = false;  // the arrows' sizes changed: the moment lists are compiled again
   // Display values the command file sets.
   bool Molecule_Mode = false;
   float Arrow_Offset = -0.5f;

@@ -56,26 +56,34 @@ TEST_F(GuiQt, GsymmodesRunsLaMnO3AndShowsTheListing) {
   };
   const std::string main_shot = scratch("_main.png"), editor_shot = scratch("_editor.png");
   bool editor_seen = false;
-  // While the listing's window is open: both pictures, then close it.
+  // While the listing's window is open: both pictures, then close it and
+  // quit.  Quit waits for the window (posted with Run, a loaded machine
+  // could quit before the run's window is seen); without the window after
+  // 30 s it quits all the same.
   auto* timer = new QTimer();
+  int ticks = 0;
   QObject::connect(timer, &QTimer::timeout, [&, timer] {
+    const auto finish = [&] {
+      timer->stop();
+      timer->deleteLater();
+      qt_post(MessageKind::Command, gsymmodes::cmd_quit);
+    };
     for (int id = 1; id < 20; ++id) {
       const WindowRecord* w = find_window(id);
       if (w == nullptr || w->title != "Symmodes Text Editor") continue;
-      timer->stop();
-      timer->deleteLater();
       pause_serving(300);
       editor_seen = gui_backend().snapshot(id, editor_shot) && gui_backend().snapshot(0, main_shot);
       Message m;
       m.kind = MessageKind::CloseRequest;
       m.window = id;
       post_message(m);
+      finish();
       return;
     }
+    if (++ticks == 600) finish();
   });
   timer->start(50);
   qt_post(MessageKind::Command, gsymmodes::cmd_run);
-  qt_post(MessageKind::Command, gsymmodes::cmd_quit);
   EXPECT_EQ(gsymmodes::Gsymmodes_Main({"lamno3.smb"}, GSYMMODES_RESOURCES), 0);
   korv::os::change_directory(home);
   gsymmodes::Start_Process = gsymmodes::Default_Process_Starter();

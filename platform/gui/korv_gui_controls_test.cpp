@@ -55,6 +55,17 @@ dialog 322 "Phases"
   integer 2101 "Phases:" range 1 9
 end
 
+dialog 330 "Atoms"
+  list 1069 "Atoms" items "Na" "Cl" "-New-" notify
+  tab 1072 pages 331
+  button 1 "OK"
+end
+dialog 331 "Display"
+  radio 1107 "Color" items "From table" "User defined" notify
+  combo 1108 "Style" items "Ball" "Stick"
+  edit 1080 "Label:"
+end
+
 accelerators 32101
   "Ctrl+S" 40002
   "F1" 40010
@@ -369,6 +380,45 @@ TEST_F(GuiControls, TabsTreeAndTrackbar) {
   EXPECT_NE(log.find("close dialog 1 values 1200=2 2001=\"LaMnO3\" 2101=\"4\" 1300=3 1400=30 1500=40\n"),
             std::string::npos)
       << log;
+}
+
+// A notifying list or radio group (one on a tab page) reports every choice
+// the user changes, also while it keeps the focus; choosing the item it holds
+// reports nothing, and a control without the option only the focus moving.
+// A page's field written by the program is logged as the dialog's are.
+TEST_F(GuiControls, NotifyingChoicesReportEachChangeOnThePagesToo) {
+  start("select 1069 2\nselect 1069 3\nselect 1069 3\nselect 1107 2\nselect 1108 2\nselect 1108 1\nbutton 1\n");
+  enable_message(MessageKind::FieldChanged, true);
+  ASSERT_TRUE(dialog_load(330));
+  ASSERT_TRUE(dialog_show(ShowMode::SemiModeless) == 0);
+  struct Seen {
+    int dialog, value1, value2;
+    bool operator==(const Seen&) const = default;
+  };
+  std::vector<Seen> seen;
+  for (Message m = next(); m.kind != MessageKind::PushButton; m = next())
+    if (m.kind == MessageKind::FieldChanged) seen.push_back({m.dialog, m.value1, m.value2});
+  const std::vector<Seen> expected{
+      {330, 0, 1069},     {330, 1069, 1069},  // focus into the list, then its choice
+      {330, 1069, 1069},                      // the second choice, the focus kept
+      {331, 1069, 1107},  {331, 1107, 1107},  // the page's radio group
+      {331, 1107, 1108},                      // the plain combo box: the focus only
+  };
+  ASSERT_EQ(seen.size(), expected.size());
+  for (size_t i = 0; i < seen.size(); ++i)
+    EXPECT_TRUE(seen[i] == expected[i]) << i << ": " << seen[i].dialog << " " << seen[i].value1 << " " << seen[i].value2;
+  int option = 0;
+  select_dialog(331);
+  ASSERT_TRUE(dialog_get_option(1108, option));
+  EXPECT_EQ(option, 1);
+  // A field the program writes on a page of the shown dialog is logged.
+  ASSERT_TRUE(dialog_put_string(1080, "Fe2"));
+  EXPECT_NE(recording_log().find("dialog-field 1 1080 = \"Fe2\"\n"), std::string::npos) << recording_log();
+  // Only controls with items take the option.
+  ResourceSet bad;
+  std::string error;
+  EXPECT_FALSE(resource_parse("dialog 1\n  edit 5 \"x\" notify\nend\n", "bad.rc", bad, error));
+  EXPECT_NE(error.find("bad.rc:2:"), std::string::npos) << error;
 }
 
 TEST_F(GuiControls, ModelessDialogBesideTheMainLoop) {

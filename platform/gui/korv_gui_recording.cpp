@@ -480,12 +480,25 @@ void on_change(const WindowRecord& w, Change c, int detail) {
             return;
           }
       break;
-    case Change::DialogField:
+    case Change::DialogField: {
+      // The shown dialog's control, else every page control of that number
+      // (pages may use the same numbers).
+      auto field_line = [&](const Control& c) {
+        out("dialog-field " + id + " " + std::to_string(detail) + " = " + control_value(c) + (c.enabled ? "" : " disabled"));
+      };
+      bool found = false;
       for (const Control& c : w.dialog.controls)
-        if (c.id == detail)
-          out("dialog-field " + id + " " + std::to_string(detail) + " = " + control_value(c) +
-              (c.enabled ? "" : " disabled"));
+        if (c.id == detail) field_line(c), found = true;
+      std::vector<const DialogRecord*> pages{&w.dialog};
+      for (size_t i = 0; !found && i < pages.size() && i < 64; ++i)
+        for (const Control& c : pages[i]->controls) {
+          if (i > 0 && c.id == detail) field_line(c);
+          if (c.kind == ControlKind::Tab)
+            for (int p : c.pages)
+              if (const DialogRecord* pd = find_dialog(p); pd && p != pages[i]->id) pages.push_back(pd);
+        }
       break;
+    }
   }
 }
 

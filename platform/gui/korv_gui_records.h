@@ -251,6 +251,7 @@ struct Control {
   std::string format;               // edit descriptor of a real field ("(f8.3)")
   std::vector<std::string> items;   // radio, combo and list items
   int option = 0;                   // item chosen (1-based, 0 none), trackbar or progress position, tree node
+  bool notify = false;              // radio, combo, list: each choice the user changes posts a FieldChanged
   bool read_only = false;
   bool hidden = false;
   int text_colour = -1;             // r + 256 g + 65536 b, -1 the default

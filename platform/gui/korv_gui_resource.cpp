@@ -228,7 +228,7 @@ struct Reader {
     while (!c.done()) {
       const Token* t = c.peek();
       const int col = t->column;
-      if (t->kind != Token::Kind::Word) c.fail_here("an option (in, at, range, step, format, items, value, checked, disabled, read-only, hidden, image, template, rows, pages, width)");
+      if (t->kind != Token::Kind::Word) c.fail_here("an option (in, at, range, step, format, items, value, notify, checked, disabled, read-only, hidden, image, template, rows, pages, width)");
       const std::string w = t->text;
       ++c.at;
       auto refuse = [&] { fail(c.line->number, col, "expected an option this control takes, not \"" + w + "\""); };
@@ -280,6 +280,9 @@ struct Reader {
         } else {
           k.value = take_string(c, "a value in double quotes");
         }
+      } else if (w == "notify") {
+        if (!has_items(k.kind)) refuse();
+        k.notify = true;
       } else if (w == "checked") {
         if (k.kind != ControlKind::CheckBox) refuse();
         k.state = 1;

@@ -20,8 +20,14 @@ namespace fs = std::filesystem;
 std::string trim(const std::string& s) { return std::string(korv::trimmed(s)); }
 
 std::string in_suite(const std::string& program) {
-  const std::string dir = trim(Plot_Preferences.Suite_Directory);
+  const std::string dir = trim(Plot_Preferences.Pravelin_Path);
   return dir.empty() ? program : dir + "/" + program;
+}
+
+// Entry 1 of the program table, the console build when it is blank.
+std::string refinement_program() {
+  const std::string program = trim(Plot_Preferences.Pravelin_Exe);
+  return program.empty() ? "pv2k" : program;
 }
 
 }  // namespace
@@ -42,15 +48,36 @@ bool Control_File_Needs_Data(const std::string& pcr_file) {
 }
 
 std::vector<std::string> Refinement_Arguments(const std::string& code, const std::string& data) {
-  const std::string program = trim(Plot_Preferences.Refinement_Program);
+  const std::string program = refinement_program();
   std::vector<std::string> a;
-  const bool console = program.empty() || program[0] != 'w';
+  const bool console = program[0] != 'w';
   if (console) a = korv::os::split_command_line(trim(Plot_Preferences.Console_Prefix));
-  a.push_back(in_suite(program.empty() ? "pv2k" : program));
+  a.push_back(in_suite(program));
   a.push_back(code);
   if (!trim(data).empty()) a.push_back(trim(data));
   if (console) a.emplace_back("lprompt");
   return a;
+}
+
+std::vector<std::string> Sequential_Run_Arguments(const std::vector<std::string>& arguments) {
+  std::vector<std::string> a = {in_suite(refinement_program())};
+  a.insert(a.end(), arguments.begin(), arguments.end());
+  return a;
+}
+
+bool Run_Sequential_Refinement(const std::vector<std::string>& arguments, std::string& message) {
+  const std::vector<std::string> args = Sequential_Run_Arguments(arguments);
+  const korv::os::ProcessResult run = korv::os::start_process(
+      args, korv::os::process_wait | korv::os::process_no_input, korv::gui::serve_events);
+  if (!run.started) {
+    message = "The program " + args.front() + " could not be started: check the refinement program in the preferences";
+    return false;
+  }
+  if (run.exit_code != 0) {
+    message = "The run of " + args.front() + " ended with status " + std::to_string(run.exit_code);
+    return false;
+  }
+  return true;
 }
 
 std::vector<std::string> Pairdist_Arguments(const std::string& klf_file) {

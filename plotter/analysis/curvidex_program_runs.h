@@ -18,6 +18,16 @@ bool Control_File_Needs_Data(const std::string& pcr_file);
 // the data argument (when given); a console build (a name not beginning
 // with "w") after the words of the console prefix and with "lprompt" last.
 std::vector<std::string> Refinement_Arguments(const std::string& code, const std::string& data);
+// The sequential run: suite directory / refinement program and the
+// arguments of the sequential dialog, without console prefix or prompt word.
+std::vector<std::string> Sequential_Run_Arguments(const std::vector<std::string>& arguments);
+
+// Starts the sequential run and waits (its final prompt ends at once, the
+// windows repaint meanwhile); nothing is loaded afterwards.  false with the
+// message when the program could not be started (named with its setting)
+// or ended with a non-zero status.
+bool Run_Sequential_Refinement(const std::vector<std::string>& arguments, std::string& message);
+
 // The Pairdist run: suite directory / Pairdist, the keyword file, "calcp".
 std::vector<std::string> Pairdist_Arguments(const std::string& klf_file);
 

@@ -33,9 +33,9 @@ struct ProgramRuns : curvidex_test_dir::Plotter_Test {
     Plotter_Test::SetUp();
     start_plotter("", CURVIDEX_RES);
     Clear_All_Profiles();
-    korv::set_text(Plot_Preferences.Suite_Directory, fs::current_path().string());
+    korv::set_text(Plot_Preferences.Pravelin_Path, fs::current_path().string());
     korv::set_text(Plot_Preferences.Console_Prefix, "xterm -e");
-    korv::set_text(Plot_Preferences.Refinement_Program, "wfake");
+    korv::set_text(Plot_Preferences.Pravelin_Exe, "wfake");
   }
   // wfake: its arguments to args.txt, then copies the profile file given by
   // its environment to job.prf and exits with the status given.
@@ -70,7 +70,7 @@ TEST_F(ProgramRuns, ArgumentLists) {
   EXPECT_EQ(Refinement_Arguments("my job", "my job.dat"),
             (std::vector<std::string>{dir + "/wfake", "my job", "my job.dat"}));
   EXPECT_EQ(Refinement_Arguments("job", ""), (std::vector<std::string>{dir + "/wfake", "job"}));
-  korv::set_text(Plot_Preferences.Refinement_Program, "pv2k");
+  korv::set_text(Plot_Preferences.Pravelin_Exe, "pv2k");
   EXPECT_EQ(Refinement_Arguments("job", "job"),
             (std::vector<std::string>{"xterm", "-e", dir + "/pv2k", "job", "job", "lprompt"}));
   EXPECT_EQ(Pairdist_Arguments("Si.klf"), (std::vector<std::string>{dir + "/Pairdist", "Si.klf", "calcp"}));
@@ -116,7 +116,7 @@ TEST_F(ProgramRuns, ProfileOfTheRunLoadedStaleOneRefused) {
   EXPECT_EQ(result, -1);
   EXPECT_EQ(message, "PRF File not found");
   // No program at all.
-  korv::set_text(Plot_Preferences.Refinement_Program, "wmissing");
+  korv::set_text(Plot_Preferences.Pravelin_Exe, "wmissing");
   Run_And_Load_Profile(Refinement_Arguments("job", ""), "the refinement program", {"job.prf"}, result, message);
   EXPECT_EQ(result, -1);
   EXPECT_NE(message.find("wmissing could not be started: check the refinement program"), std::string::npos)

@@ -69,9 +69,8 @@ std::string Sequential_Script_For(const std::string& control_file) {
   const size_t dot = stem.rfind('.');
   const size_t slash = stem.find_last_of("/\\");
   if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) stem.resize(dot);
-  std::string name = stem + (Windows ? "_PVseq.bat" : "_PVseq.sh");
-  if (name.size() > 60) name.resize(60);
-  return name;
+  // Whole: a name cut short would put the script into some other file.
+  return stem + (Windows ? "_PVseq.bat" : "_PVseq.sh");
 }
 
 void Sequential_Refinement_Dialog(std::vector<std::string>& arguments, int& result, std::string& message) {

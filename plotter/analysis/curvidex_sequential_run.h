@@ -32,7 +32,7 @@ std::vector<std::string> Sequential_Arguments(const Sequential_Request& r);
 bool Write_Sequential_Script(const std::string& name, const Sequential_Request& r);
 
 // The script name of a control file: its name up to the last "." followed by
-// "_PVseq.sh" (or "_PVseq.bat" on Windows), cut at 60 characters.
+// "_PVseq.sh" (or "_PVseq.bat" on Windows), however long.
 std::string Sequential_Script_For(const std::string& control_file);
 
 // Dialog 151; result 0 with the arguments, -1 with "Cancelled".

@@ -71,6 +71,10 @@ TEST_F(SequentialRun, DialogArgumentsAndScript) {
   EXPECT_EQ(message, "Cancelled");
   EXPECT_EQ(Sequential_Script_For("/data/job.pcr"), "/data/job_PVseq.sh");
   EXPECT_EQ(Sequential_Script_For("/da.ta/job"), "/da.ta/job_PVseq.sh");
+  // A long path keeps its folder and name (cut at 60 characters it named
+  // another file, in the folder above).
+  const std::string deep = "/data/" + std::string(70, 'd') + "/job.pcr";
+  EXPECT_EQ(Sequential_Script_For(deep), "/data/" + std::string(70, 'd') + "/job_PVseq.sh");
 }
 
 }  // namespace curvidex_sequential_run_test

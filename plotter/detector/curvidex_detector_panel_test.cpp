@@ -146,9 +146,9 @@ TEST_F(DetectorPanel, SearchFailuresSayWhyAndResetTheFields) {
 TEST(DetectorFrameImage, LevelsFollowTheTypeOfGraph) {
   Plot_Preferences_Type& p = Plot_Preferences;
   const Plot_Preferences_Type saved = p;
-  p.Contour_MinZ_Colour = gui::rgb_colour(0, 0, 255);
-  p.Contour_MaxZ_Colour = gui::rgb_colour(255, 0, 0);
-  for (int k = 0; k < 20; ++k) p.Contour_Level_Colours[static_cast<std::size_t>(k)] = 1000 + k;
+  p.Contour_Min_Colour = gui::rgb_colour(0, 0, 255);
+  p.Contour_Max_Colour = gui::rgb_colour(255, 0, 0);
+  for (int k = 0; k < 20; ++k) p.Contour_Fill_Colour[static_cast<std::size_t>(k)] = 1000 + k;
   gui::ContourSpec setup;
   std::vector<std::string> labels;
   // Types 1 and 2: ten lines at the middles of ten steps of 0..10.
@@ -159,8 +159,8 @@ TEST(DetectorFrameImage, LevelsFollowTheTypeOfGraph) {
     EXPECT_EQ(setup.fill, gui::ContourFill::Lines);
     EXPECT_FLOAT_EQ(setup.levels.front(), 0.5f);
     EXPECT_FLOAT_EQ(setup.levels.back(), 9.5f);
-    EXPECT_EQ(setup.colours.front(), p.Contour_MinZ_Colour);
-    EXPECT_EQ(setup.colours.back(), p.Contour_MaxZ_Colour);
+    EXPECT_EQ(setup.colours.front(), p.Contour_Min_Colour);
+    EXPECT_EQ(setup.colours.back(), p.Contour_Max_Colour);
     EXPECT_TRUE(labels.empty());
   }
   // Type 3: twenty bands from 0 in steps of 0.5; type 4 sixty-four of 10/64.
@@ -171,8 +171,8 @@ TEST(DetectorFrameImage, LevelsFollowTheTypeOfGraph) {
     EXPECT_EQ(setup.fill, gui::ContourFill::Bands);
     EXPECT_FLOAT_EQ(setup.levels[0], 0.0f);
     EXPECT_FLOAT_EQ(setup.levels[1], 10.0f / static_cast<float>(bands));
-    EXPECT_EQ(setup.colours.front(), p.Contour_MinZ_Colour);
-    EXPECT_EQ(setup.colours.back(), p.Contour_MaxZ_Colour);
+    EXPECT_EQ(setup.colours.front(), p.Contour_Min_Colour);
+    EXPECT_EQ(setup.colours.back(), p.Contour_Max_Colour);
   }
   // Type 5: the granularity to a multiple of 4 within 4..20, the levels
   // stored back within 3..50; band k in custom colour k.
@@ -237,7 +237,7 @@ TEST_F(DetectorPanel, FrameImageTakesThePreferenceColoursAndTitle) {
   Plot_Preferences_Type& p = Plot_Preferences;
   p.Contour_Type = 5, p.Contour_Granularity = 8;
   p.Contour_Background = gui::rgb_colour(10, 20, 30);
-  p.Title_Text.Position = 3;
+  p.Title_Position = 3;
   const std::size_t before = gui::recording_log().size();
   Plot_Frame_Contour();
   const std::string log = gui::recording_log().substr(before);
@@ -253,7 +253,7 @@ TEST_F(DetectorPanel, FrameImageTakesThePreferenceColoursAndTitle) {
   Plot_Frame_Contour();
   EXPECT_NE(gui::recording_log().substr(mark).find("contour-key levels=16"), std::string::npos);
   // A title placed nowhere is not drawn.
-  p.Title_Text.Position = 1;
+  p.Title_Position = 1;
   const std::size_t again = gui::recording_log().size();
   Plot_Frame_Contour();
   EXPECT_EQ(gui::recording_log().substr(again).find("2D contour plot, Numor"), std::string::npos);

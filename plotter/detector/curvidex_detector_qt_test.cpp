@@ -78,7 +78,7 @@ TEST_F(GuiQt, DetectorFrameInCustomLevelsWithItsKey) {
   ASSERT_TRUE(gui::gui_backend().snapshot(s.Graphics_Pane, path));
   const QImage im(QString::fromStdString(path));
   ASSERT_FALSE(im.isNull());
-  const QRgb low = qt_rgb(p.Contour_Level_Colours[0]), high = qt_rgb(p.Contour_Level_Colours[19]);
+  const QRgb low = qt_rgb(p.Contour_Fill_Colour[0]), high = qt_rgb(p.Contour_Fill_Colour[19]);
   const QRgb background = qt_rgb(p.Contour_Background);
   const int x1 = static_cast<int>(0.12 * im.width()), x2 = static_cast<int>(0.80 * im.width());
   const int sx = x1 + (x2 - x1) * 10 / 31, sy = static_cast<int>(im.height() * (1 - (0.12 + 0.78 * 20 / 31.0)));

@@ -323,7 +323,7 @@ void Frame_Contour_Levels(float zmin, float zmax, gui::ContourSpec& setup, std::
       const float step = (static_cast<float>(k) + (lines ? 0.5f : 0.0f)) / static_cast<float>(n);
       setup.levels.push_back(zmin + step * (zmax - zmin));
       setup.colours.push_back(
-          gui::colour_between(p.Contour_MinZ_Colour, p.Contour_MaxZ_Colour, static_cast<float>(k) / (n - 1)));
+          gui::colour_between(p.Contour_Min_Colour, p.Contour_Max_Colour, static_cast<float>(k) / (n - 1)));
     }
   } else if (type == 5) {
     // g bands: band k from zmin + (k - 1)(zmax - zmin)/g in custom colour k.
@@ -332,7 +332,7 @@ void Frame_Contour_Levels(float zmin, float zmax, gui::ContourSpec& setup, std::
     setup.fill = gui::ContourFill::Bands;
     for (std::size_t k = 0; k < g; ++k) {
       setup.levels.push_back(k == 0 ? zmin : custom.levels[k - 1]);
-      setup.colours.push_back(p.Contour_Level_Colours[k]);
+      setup.colours.push_back(p.Contour_Fill_Colour[k]);
     }
     key_labels = custom.labels;
   }
@@ -425,7 +425,7 @@ void Draw_Frame_Image(float x1, float x2, float y1, float y2) {
   gui::draw_units(0, 0, 1, 1);
   if (!key_labels.empty()) {
     // The custom levels' key: a box of each colour, "1 Min" at the foot.
-    use_text(p.ScaleY_Text, 0.8f);
+    use_text(Text_Style(p, Plot_Text::Scale_Y), 0.8f);
     const float h = (pr.area.y2 - pr.area.y1) / static_cast<float>(key_labels.size());
     for (std::size_t k = 0; k < key_labels.size(); ++k) {
       const float yb = pr.area.y1 + h * static_cast<float>(k);
@@ -433,7 +433,7 @@ void Draw_Frame_Image(float x1, float x2, float y1, float y2) {
       gui::draw_fill(gui::FillMode::Solid);
       gui::draw_rectangle(0.83f, yb, 0.86f, yb + 0.9f * h);
       gui::draw_fill(gui::FillMode::Outline);
-      gui::draw_colour(p.ScaleY_Text.Colour);
+      gui::draw_colour(p.Scale_Y_Colour);
       gui::draw_text(0.87f, yb + 0.3f * h, key_labels[k]);
     }
   } else if (!setup.levels.empty()) {
@@ -448,29 +448,29 @@ void Draw_Frame_Image(float x1, float x2, float y1, float y2) {
     gui::present_contour_key(0.83f, 0.90f, key);
   }
   gui::ScaleOptions scales;
-  scales.colour = p.ScaleX_Text.Colour;
-  use_text(p.ScaleX_Text);
+  scales.colour = p.Scale_X_Colour;
+  use_text(Text_Style(p, Plot_Text::Scale_X));
   gui::present_scales(pr, scales);
   const int view = View_Axis(s);
   gui::Titles titles;
-  titles.place = Title_Place(p.Title_Text.Position);
-  titles.colour = p.Title_Text.Colour;
+  titles.place = Title_Place(p.Title_Position);
+  titles.colour = p.Title_Colour;
   titles.title = trimmed(p.Contour_Title);
   if (!titles.title.empty() && Mode_Is("graph2dcontour_log")) titles.title += " (Log-Scale)";
-  use_text(p.Title_Text);
+  use_text(Text_Style(p, Plot_Text::Title));
   if (titles.place != gui::TitlePlace::None) gui::present_titles(pr, titles);
   titles = gui::Titles{};
-  if (p.LabelX_Text.Position != 1) {
+  if (p.Label_X_Position != 1) {
     titles.x_title = !s.Reciprocal_Mode ? "X-Horizontal PIXEL" : (view == 1 ? " K-(r.l.u.)" : " H-(r.l.u.)");
-    titles.colour = p.LabelX_Text.Colour;
-    use_text(p.LabelX_Text);
+    titles.colour = p.Label_X_Colour;
+    use_text(Text_Style(p, Plot_Text::Label_X));
     gui::present_titles(pr, titles);
   }
   titles.x_title.clear();
-  if (p.LabelY_Text.Position != 1) {
+  if (p.Label_Y_Position != 1) {
     titles.y_title = !s.Reciprocal_Mode ? "Y-Vertical PIXEL" : (view == 3 ? " K-(r.l.u.)" : " L-(r.l.u.)");
-    titles.colour = p.LabelY_Text.Colour;
-    use_text(p.LabelY_Text);
+    titles.colour = p.Label_Y_Colour;
+    use_text(Text_Style(p, Plot_Text::Label_Y));
     gui::present_titles(pr, titles);
   }
   gui::draw_text_font(gui::font_courier);

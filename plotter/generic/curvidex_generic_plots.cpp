@@ -90,7 +90,7 @@ gui::Presentation Frame(float xmin, float xmax, float ymin, float ymax) {
 
 // Title above the plot area at the title's justification (position 1: none).
 void Title(const Generic_Graph_Type& g, const gui::Presentation& p) {
-  const Text_Style_Type& t = Plot_Preferences.Title_Text;
+  const Text_Style_Type& t = Text_Style(Plot_Preferences, Plot_Text::Title);
   if (t.Position == 1) return;
   const float x = t.Position == 2 ? p.area.x1 : t.Position == 4 ? p.area.x2 : 0.5f * (p.area.x1 + p.area.x2);
   Fitted(x, std::min(p.area.y2 + 0.05f, 0.95f), g.title, t, Justify_Of(t.Position), false, 0.01f, 0.99f);
@@ -99,17 +99,19 @@ void Title(const Generic_Graph_Type& g, const gui::Presentation& p) {
 // Axis titles: X below the numbers, Y along the left side.
 void Axis_Titles(const Generic_Graph_Type& g, const gui::Presentation& p) {
   const Plot_Preferences_Type& pr = Plot_Preferences;
-  if (pr.LabelX_Text.Position != 1) {
-    const float x = pr.LabelX_Text.Position == 2 ? p.area.x1
-                    : pr.LabelX_Text.Position == 4 ? p.area.x2
+  if (pr.Label_X_Position != 1) {
+    const float x = pr.Label_X_Position == 2 ? p.area.x1
+                    : pr.Label_X_Position == 4 ? p.area.x2
                                                    : 0.5f * (p.area.x1 + p.area.x2);
-    Fitted(x, std::max(p.area.y1 - 0.1f, 0.01f), g.x_legend, pr.LabelX_Text, Justify_Of(pr.LabelX_Text.Position),
+    Fitted(x, std::max(p.area.y1 - 0.1f, 0.01f), g.x_legend, Text_Style(pr, Plot_Text::Label_X),
+           Justify_Of(pr.Label_X_Position),
            false, 0.01f, 0.99f);
   }
-  if (pr.LabelY_Text.Position != 1) {
+  if (pr.Label_Y_Position != 1) {
     // The glyphs stand left of the baseline: one text height in from the edge.
-    const float height_x = Font_Height_From_Size(pr.LabelY_Text.Size) / Aspect();
-    Fitted(std::max(0.035f, 1.2f * height_x), 0.0f, g.y_legend, pr.LabelY_Text, gui::TextJustify::Centre, true,
+    const float height_x = Font_Height_From_Size(pr.Label_Y_Size) / Aspect();
+    Fitted(std::max(0.035f, 1.2f * height_x), 0.0f, g.y_legend, Text_Style(pr, Plot_Text::Label_Y),
+           gui::TextJustify::Centre, true,
            p.area.y1, p.area.y2);
   }
 }
@@ -117,10 +119,10 @@ void Axis_Titles(const Generic_Graph_Type& g, const gui::Presentation& p) {
 // Frame, ticks and numbers in the x-number font.
 void Scales(const gui::Presentation& p) {
   const Plot_Preferences_Type& pr = Plot_Preferences;
-  Text_Font(pr.ScaleX_Text);
-  gui::draw_text_size(Font_Width_From_Size(pr.ScaleX_Text.Size), Font_Height_From_Size(pr.ScaleX_Text.Size));
+  Text_Font(Text_Style(pr, Plot_Text::Scale_X));
+  gui::draw_text_size(Font_Width_From_Size(pr.Scale_X_Size), Font_Height_From_Size(pr.Scale_X_Size));
   gui::ScaleOptions o;
-  o.colour = pr.ScaleX_Text.Colour;
+  o.colour = pr.Scale_X_Colour;
   gui::draw_line_style(gui::LineStyle::Solid, 1);
   gui::present_scales(p, o);
   gui::draw_colour(gui::colour_black);
@@ -149,7 +151,7 @@ gui::DataSetStyle Data_Set(const Generic_Graph_Type& g, int j) {
   gui::DataSetStyle d;
   d.colour = e.Line_Colour;
   d.style = Line_Of_Style(e.Line_Style);
-  d.width = std::max(1, e.Line_Pitch);
+  d.width = std::max(1, e.Line_Width);
   d.line = gui::SeriesLine::Line;
   const size_t c = static_cast<size_t>(j - 1);
   d.markers = g.marker[c] || g.scatter[c];
@@ -164,7 +166,7 @@ gui::DataSetStyle Data_Set(const Generic_Graph_Type& g, int j) {
 void Key(const Generic_Graph_Type& g) {
   const int n = std::min(g.nplots, Max_Generic_Plots);
   if (std::none_of(g.legend.begin(), g.legend.end(), [](bool b) { return b; }) || n < 1) return;
-  const Text_Style_Type& t = Plot_Preferences.Legend_Text;
+  const Text_Style_Type& t = Text_Style(Plot_Preferences, Plot_Text::Legend);
   Text_Font(t);
   float w = Font_Width_From_Size(t.Size), h = Font_Height_From_Size(t.Size);
   gui::draw_text_size(w, h);
@@ -321,9 +323,9 @@ void Plot_Generic_Polar(const Generic_Graph_Type& g) {
   gui::draw_colour(gui::rgb_colour(160, 160, 160));
   const gui::AxisTicks t = gui::nice_ticks(0, extent, 4);
   std::array<float, 73> cx, cy;
-  Text_Font(pr.ScaleX_Text);
-  gui::draw_colour(pr.LabelX_Text.Colour);
-  gui::draw_text_size(Font_Width_From_Size(pr.ScaleX_Text.Size), Font_Height_From_Size(pr.ScaleX_Text.Size));
+  Text_Font(Text_Style(pr, Plot_Text::Scale_X));
+  gui::draw_colour(pr.Label_X_Colour);
+  gui::draw_text_size(Font_Width_From_Size(pr.Scale_X_Size), Font_Height_From_Size(pr.Scale_X_Size));
   for (int k = 0; k < t.count; ++k) {
     const float rk = static_cast<float>(t.first + k * t.step);
     if (!(rk > 0) || rk > extent * 1.0001f) continue;
@@ -336,7 +338,7 @@ void Plot_Generic_Polar(const Generic_Graph_Type& g) {
     gui::plot_polyline(cx, cy);
     char text[32];
     std::snprintf(text, sizeof text, "%.*f", t.decimals, static_cast<double>(rk));
-    gui::draw_colour(pr.LabelX_Text.Colour);
+    gui::draw_colour(pr.Label_X_Colour);
     gui::plot_text(rk, 0.0f, text);
   }
   gui::draw_colour(gui::rgb_colour(160, 160, 160));
@@ -373,7 +375,7 @@ void Plot_Generic_Pie(const Generic_Graph_Type& g) {
   const int shown = std::min(n, Max_Generic_Plots);
   gui::present_pie(p, Column(g.Y, 1, shown), std::span<const int>(colours.data(), static_cast<size_t>(shown)));
   // The key: a box of each sector's colour and its label, right of the pie.
-  const Text_Style_Type& t = Plot_Preferences.Legend_Text;
+  const Text_Style_Type& t = Text_Style(Plot_Preferences, Plot_Text::Legend);
   Text_Font(t);
   gui::draw_text_size(Font_Width_From_Size(t.Size), Font_Height_From_Size(t.Size));
   float widest = 0;

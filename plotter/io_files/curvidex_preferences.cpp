@@ -18,6 +18,44 @@ namespace curvidex {
 namespace io = korv::io;
 
 Plot_Preferences_Type Plot_Preferences;
+
+namespace {
+
+// The five fields of a text (R the values or the references to them).
+template <class R, class P>
+R Text_Fields(P& p, Plot_Text t) {
+  switch (t) {
+    case Plot_Text::Label_X:
+      return {p.Label_X_Colour, p.Label_X_Position, p.Label_X_Font, p.Label_X_Style, p.Label_X_Size};
+    case Plot_Text::Label_Y:
+      return {p.Label_Y_Colour, p.Label_Y_Position, p.Label_Y_Font, p.Label_Y_Style, p.Label_Y_Size};
+    case Plot_Text::Legend:
+      return {p.Legend_Colour, p.Legend_Position, p.Legend_Font, p.Legend_Style, p.Legend_Size};
+    case Plot_Text::Scale_X:
+      return {p.Scale_X_Colour, p.Scale_X_Format, p.Scale_X_Font, p.Scale_X_Style, p.Scale_X_Size};
+    case Plot_Text::Scale_Y:
+      return {p.Scale_Y_Colour, p.Scale_Y_Format, p.Scale_Y_Font, p.Scale_Y_Style, p.Scale_Y_Size};
+    case Plot_Text::Title: break;
+  }
+  return {p.Title_Colour, p.Title_Position, p.Title_Font, p.Title_Style, p.Title_Size};
+}
+
+template <class R, class P>
+R Curve_Fields(P& p, Profile_Curve c) {
+  if (c == Profile_Curve::Ydif)
+    return {p.Ydif_Colour, p.Ydif_Line_Style, p.Ydif_Line_Width, p.Ydif_Marker_Type, p.Ydif_Marker_Size};
+  return {p.Ycalc_Colour, p.Ycalc_Line_Style, p.Ycalc_Line_Width, p.Ycalc_Marker_Type, p.Ycalc_Marker_Size};
+}
+
+}  // namespace
+
+Text_Style_Refs Text_Style_Of(Plot_Preferences_Type& p, Plot_Text t) { return Text_Fields<Text_Style_Refs>(p, t); }
+Text_Style_Type Text_Style(const Plot_Preferences_Type& p, Plot_Text t) { return Text_Fields<Text_Style_Type>(p, t); }
+Curve_Look_Refs Curve_Look_Of(Plot_Preferences_Type& p, Profile_Curve c) { return Curve_Fields<Curve_Look_Refs>(p, c); }
+Curve_Look_Type Curve_Look(const Plot_Preferences_Type& p, Profile_Curve c) {
+  return Curve_Fields<Curve_Look_Type>(p, c);
+}
+
 std::string Settings_File_Name = korv::fixed_text("cvdx050.set", 20);
 std::string Program_Version = "0.50";
 
@@ -100,19 +138,19 @@ std::string home_pvs() {
 void Set_Default_Preferences() {
   Plot_Preferences_Type d;
   const Plot_Preferences_Type& p = Plot_Preferences;
-  d.MainWindow_Width = p.MainWindow_Width;
-  d.MainWindow_Height = p.MainWindow_Height;
-  d.TitleScreen_Background = p.TitleScreen_Background;
-  d.TitleScreen_Text = p.TitleScreen_Text;
+  d.Main_Width = p.Main_Width;
+  d.Main_Height = p.Main_Height;
+  d.Title_Screen_Background = p.Title_Screen_Background;
+  d.Title_Screen_Colour = p.Title_Screen_Colour;
   d.Save_Recent_Files = p.Save_Recent_Files;
-  d.Suite_Directory = p.Suite_Directory;
+  d.Pravelin_Path = p.Pravelin_Path;
   d.Text_Editor = p.Text_Editor;
-  d.Web_Browser = p.Web_Browser;
+  d.Web_Navigator = p.Web_Navigator;
   d.PDF_Reader = p.PDF_Reader;
   d.CIF_Viewer = p.CIF_Viewer;
   d.PS_Viewer = p.PS_Viewer;
   d.Compression_Program = p.Compression_Program;
-  d.Refinement_Program = p.Refinement_Program;
+  d.Pravelin_Exe = p.Pravelin_Exe;
   d.Console_Prefix = p.Console_Prefix;
   // red, blue, yellow, green, magenta, cyan (red + 256 green + 65536 blue)
   const int colours[6] = {255, 16711680, 65535, 65280, 16711935, 16776960};
@@ -125,20 +163,29 @@ void Set_Default_Preferences() {
   // Graph 2-D.
   d.Frame_Background = rgb(150, 200, 150);
   d.Frame_Foreground = rgb(235, 235, 235);
-  d.Graph2D_Title_Single = std::string(50, ' ');
-  d.Graph2D_Title_Multi = korv::fixed_text("Plot multi file", 50);
-  d.Title_Text = {rgb(128, 0, 64), 3, 1, 1, 20};
-  d.LabelX_Text = {rgb(0, 64, 128), 3, 1, 1, 15};
-  d.LabelY_Text = {rgb(0, 64, 128), 7, 1, 1, 15};
-  d.Legend_Text = {0, 3, 1, 1, 10};
-  d.ScaleX_Text = {0, 0, 1, 1, 12};
-  d.ScaleY_Text = {0, 0, 1, 1, 12};
+  d.Title_Single = std::string(50, ' ');
+  d.Title_Multi = korv::fixed_text("Plot multi file", 50);
+  auto text = [&d](Plot_Text t, const Text_Style_Type& v) {
+    const Text_Style_Refs r = Text_Style_Of(d, t);
+    r.Colour = v.Colour, r.Position = v.Position, r.Font = v.Font, r.Style = v.Style, r.Size = v.Size;
+  };
+  text(Plot_Text::Title, {rgb(128, 0, 64), 3, 1, 1, 20});
+  text(Plot_Text::Label_X, {rgb(0, 64, 128), 3, 1, 1, 15});
+  text(Plot_Text::Label_Y, {rgb(0, 64, 128), 7, 1, 1, 15});
+  text(Plot_Text::Legend, {0, 3, 1, 1, 10});
+  text(Plot_Text::Scale_X, {0, 0, 1, 1, 12});
+  text(Plot_Text::Scale_Y, {0, 0, 1, 1, 12});
   // The refinement profile.
-  d.Ycalc_Curve = {rgb(0, 0, 0), 0, 1, 2, 5};
-  d.Ydif_Curve = {rgb(0, 0, 255), 0, 1, 2, 5};
+  auto curve = [&d](Profile_Curve c, const Curve_Look_Type& v) {
+    const Curve_Look_Refs r = Curve_Look_Of(d, c);
+    r.Colour = v.Colour, r.Line_Style = v.Line_Style, r.Line_Width = v.Line_Width, r.Marker_Type = v.Marker_Type,
+    r.Marker_Size = v.Marker_Size;
+  };
+  curve(Profile_Curve::Ycalc, {rgb(0, 0, 0), 0, 1, 2, 5});
+  curve(Profile_Curve::Ydif, {rgb(0, 0, 255), 0, 1, 2, 5});
   d.Reflections_Colour = rgb(0, 128, 0);
-  d.Reflections_Pitch = 1;
-  d.Reflections_Live = false;
+  d.Reflections_Line_Width = 1;
+  d.Live_Reflections = false;
   d.Show_Excluded = true;
   d.Excluded_Colour = rgb(192, 192, 192);
   d.Excluded_Match_Foreground = true;
@@ -148,8 +195,8 @@ void Set_Default_Preferences() {
   d.Contour_Title = korv::fixed_text("Plot 2D contour multi file", 120);
   d.Contour_Background = rgb(214, 214, 214);
   d.Contour_Foreground = rgb(255, 255, 202);
-  d.Contour_MinZ_Colour = rgb(50, 50, 235);
-  d.Contour_MaxZ_Colour = rgb(235, 50, 50);
+  d.Contour_Min_Colour = rgb(50, 50, 235);
+  d.Contour_Max_Colour = rgb(235, 50, 50);
   d.Contour_Type = 1;
   d.Contour_Granularity = 20;
   d.Contour_Levels = 30;
@@ -157,19 +204,19 @@ void Set_Default_Preferences() {
                            {78, 176, 214},  {128, 128, 255}, {3, 222, 222},  {103, 254, 213}, {10, 245, 169},
                            {10, 245, 128},  {16, 248, 33},   {135, 222, 18}, {199, 247, 53},  {234, 234, 0},
                            {255, 255, 0},   {255, 62, 62},   {255, 60, 60},  {255, 0, 0},     {223, 0, 0}};
-  for (size_t k = 0; k < 20; ++k) d.Contour_Level_Colours[k] = rgb(fill[k][0], fill[k][1], fill[k][2]);
+  for (size_t k = 0; k < 20; ++k) d.Contour_Fill_Colour[k] = rgb(fill[k][0], fill[k][1], fill[k][2]);
   d.Graph3D_Title = korv::fixed_text("Plot 3D multi file", 50);
   d.Graph3D_Background = rgb(220, 200, 253);
   d.Surface_Title = korv::fixed_text("Plot 3D surface multi file", 50);
   d.Surface_Background = rgb(193, 193, 132);
-  d.Surface_Lattice_Colour = rgb(198, 255, 198);
-  d.Surface_MinZ_Colour = rgb(128, 0, 0);
-  d.Surface_MaxZ_Colour = rgb(255, 255, 0);
+  d.Surface_Lattice = rgb(198, 255, 198);
+  d.Surface_Min_Colour = rgb(128, 0, 0);
+  d.Surface_Max_Colour = rgb(255, 255, 0);
   d.Surface_Type = 1;
   d.QuickView_Background = rgb(164, 202, 246);
   d.QuickView_Foreground = rgb(255, 255, 255);
-  d.QuickView_Show_Excluded = true;
-  d.QuickView_Excluded_Colour = rgb(192, 192, 192);
+  d.QuickView_Flag = true;
+  d.QuickView_Draw_Colour = rgb(192, 192, 192);
   d.Use_Internal_Editor = true;
   Plot_Preferences = d;
 }
@@ -182,7 +229,7 @@ std::string Preferences_File_Path(std::string_view mode) {
     std::error_code ec;
     dir = std::filesystem::current_path(ec).string();
   } else {
-    dir = korv::len_trim(p.Suite_Directory) > 0 ? trim(p.Suite_Directory) : std::string(".");
+    dir = korv::len_trim(p.Pravelin_Path) > 0 ? trim(p.Pravelin_Path) : std::string(".");
   }
   return dir + io::path_separator() + trim(Settings_File_Name);
 #else
@@ -214,49 +261,52 @@ void Write_Preferences_File(int& status, std::string& message, std::string_view 
     for (int x : v) s += I(x, 10);
     return s;
   };
-  auto text_style = [&](const Text_Style_Type& t, bool colour) {
+  auto text_style = [&](Plot_Text which, bool colour) {
+    const Text_Style_Type t = Text_Style(p, which);
     return colour ? ints({t.Colour, t.Position, t.Font, t.Style, t.Size}) : ints({t.Position, t.Font, t.Style, t.Size});
   };
   put("<<<<< Preferences setting file (do not edit and modify) >>>>>");
   put("Curvidex-2006 " + trim(Program_Version) + " " + date_text());
   put("<-- Main window Preferences -->");
-  put(I(std::clamp(p.MainWindow_Width, -9999, 99999), 5) + I(std::clamp(p.MainWindow_Height, -9999, 99999), 5) +
-      I(p.TitleScreen_Background, 10) + I(p.TitleScreen_Text, 10) + L(p.Save_Recent_Files));
+  put(I(std::clamp(p.Main_Width, -9999, 99999), 5) + I(std::clamp(p.Main_Height, -9999, 99999), 5) +
+      I(p.Title_Screen_Background, 10) + I(p.Title_Screen_Colour, 10) + L(p.Save_Recent_Files));
   put("<-- Environment Preferences -->");
   put(L(p.Always_Save_Context) + L(p.Use_Internal_Editor));
-  put(trim(p.Suite_Directory));
-  for (const std::string* s : {&p.Text_Editor, &p.Web_Browser, &p.PDF_Reader, &p.CIF_Viewer, &p.PS_Viewer,
+  put(trim(p.Pravelin_Path));
+  for (const std::string* s : {&p.Text_Editor, &p.Web_Navigator, &p.PDF_Reader, &p.CIF_Viewer, &p.PS_Viewer,
                                &p.Compression_Program})
     put(korv::fixed_text(*s, 200));
-  put(trim(p.Refinement_Program));
+  put(trim(p.Pravelin_Exe));
   put(trim(p.Console_Prefix));
   put("<-- Profile Data Preferences -->");
   for (const Curve_Style_Type& c : p.Curve_Styles)
-    put(ints({c.Line_Colour, c.Line_Style, c.Line_Pitch, c.Marker_Colour, c.Marker_Type, c.Marker_Size}) +
-        L(c.Match_Colour));
+    put(ints({c.Line_Colour, c.Line_Style, c.Line_Width, c.Marker_Colour, c.Marker_Type, c.Marker_Size}) +
+        L(c.Marker_Match));
   put("<-- Graph 2D Preferences -->");
-  put(korv::fixed_text(p.Graph2D_Title_Single, 50));
-  put(korv::fixed_text(p.Graph2D_Title_Multi, 50));
+  put(korv::fixed_text(p.Title_Single, 50));
+  put(korv::fixed_text(p.Title_Multi, 50));
   put(ints({p.Frame_Background, p.Frame_Foreground, p.Excluded_Colour}) + L(p.Show_Excluded));
-  put(text_style(p.Title_Text, true));
-  put(text_style(p.LabelX_Text, true));
-  put(text_style(p.LabelY_Text, true));
-  put(text_style(p.Legend_Text, false));
-  put(text_style(p.ScaleX_Text, true));
-  put(text_style(p.ScaleY_Text, true));
+  put(text_style(Plot_Text::Title, true));
+  put(text_style(Plot_Text::Label_X, true));
+  put(text_style(Plot_Text::Label_Y, true));
+  put(text_style(Plot_Text::Legend, false));
+  put(text_style(Plot_Text::Scale_X, true));
+  put(text_style(Plot_Text::Scale_Y, true));
   put("<-- Preferences Profile PRF-->");
-  for (const Curve_Look_Type* c : {&p.Ycalc_Curve, &p.Ydif_Curve})
-    put(ints({c->Colour, c->Line_Style, c->Line_Pitch, c->Marker_Type, c->Marker_Size}));
-  put(ints({p.Reflections_Colour, p.Reflections_Pitch}) + L(p.Reflections_Live));
+  for (const Profile_Curve which : {Profile_Curve::Ycalc, Profile_Curve::Ydif}) {
+    const Curve_Look_Type c = Curve_Look(p, which);
+    put(ints({c.Colour, c.Line_Style, c.Line_Width, c.Marker_Type, c.Marker_Size}));
+  }
+  put(ints({p.Reflections_Colour, p.Reflections_Line_Width}) + L(p.Live_Reflections));
   put(I(p.Excluded_Colour, 10) + L(p.Show_Excluded) + L(p.Ignore_Excluded_At_Sides) +
       L(p.Excluded_Match_Foreground) + L(p.Hide_Negative));
   put("<-- Graph 2D Contour Preferences -->");
   put(korv::fixed_text(p.Contour_Title, 120));
-  put(ints({p.Contour_Background, p.Contour_Foreground, p.Contour_MinZ_Colour, p.Contour_MaxZ_Colour}));
+  put(ints({p.Contour_Background, p.Contour_Foreground, p.Contour_Min_Colour, p.Contour_Max_Colour}));
   put(ints({p.Contour_Type, p.Contour_Levels, p.Contour_Granularity}));
   {
     std::string s;
-    for (int c : p.Contour_Level_Colours) s += I(c, 10);
+    for (int c : p.Contour_Fill_Colour) s += I(c, 10);
     put(s);
   }
   put("<-- Graph 3D Preferences -->");
@@ -264,12 +314,12 @@ void Write_Preferences_File(int& status, std::string& message, std::string_view 
   put(I(p.Graph3D_Background, 10));
   put("<-- Graph 3D Surface Preferences -->");
   put(korv::fixed_text(p.Surface_Title, 50));
-  put(ints({p.Surface_Background, p.Surface_Lattice_Colour, p.Surface_MinZ_Colour, p.Surface_MaxZ_Colour}));
+  put(ints({p.Surface_Background, p.Surface_Lattice, p.Surface_Min_Colour, p.Surface_Max_Colour}));
   put(I(p.Surface_Type, 10));
   put("<-- QuickView PRF Preferences -->");
   put(ints({p.QuickView_Background, p.QuickView_Foreground}));
-  put(L(p.QuickView_Show_Excluded));
-  put(I(p.QuickView_Excluded_Colour, 10));
+  put(L(p.QuickView_Flag));
+  put(I(p.QuickView_Draw_Colour, 10));
   io::close_unit(lun);
   status = 0;
 }
@@ -306,7 +356,8 @@ void Read_Preferences_File(std::string_view name_in, int& status, std::string& m
     return ok;
   };
   auto text_into = [](const std::string& l, std::string& field) { korv::set_text(field, l); };
-  auto text_style = [&](Text_Style_Type& t, bool colour) {
+  auto text_style = [&](Plot_Text which, bool colour) {
+    const Text_Style_Refs t = Text_Style_Of(p, which);
     std::string l;
     if (!next(l)) return false;
     Fields f{l};
@@ -324,10 +375,10 @@ void Read_Preferences_File(std::string_view name_in, int& status, std::string& m
   {
     const bool got = next(l);
     Fields f{l};
-    f.integer(5, p.MainWindow_Width);
-    f.integer(5, p.MainWindow_Height);
-    f.integer(10, p.TitleScreen_Background);
-    f.integer(10, p.TitleScreen_Text);
+    f.integer(5, p.Main_Width);
+    f.integer(5, p.Main_Height);
+    f.integer(10, p.Title_Screen_Background);
+    f.integer(10, p.Title_Screen_Colour);
     f.logical(3, p.Save_Recent_Files);
     if (!need(got && f.ok, "Error reading main window preferences values")) return;
   }
@@ -337,8 +388,8 @@ void Read_Preferences_File(std::string_view name_in, int& status, std::string& m
     f.logical(3, p.Always_Save_Context);
     f.logical(3, p.Use_Internal_Editor);
   }
-  if (next(l)) text_into(l, p.Suite_Directory);
-  for (std::string* s : {&programs.Text_Editor, &programs.Web_Browser, &programs.PDF_Reader, &programs.CIF_Viewer,
+  if (next(l)) text_into(l, p.Pravelin_Path);
+  for (std::string* s : {&programs.Text_Editor, &programs.Web_Navigator, &programs.PDF_Reader, &programs.CIF_Viewer,
                          &programs.PS_Viewer})
     if (next(l)) text_into(l, *s);
   if (!need(next(l), "Error reading enviroment preferences values")) return;
@@ -349,7 +400,7 @@ void Read_Preferences_File(std::string_view name_in, int& status, std::string& m
   if (!need(i < rec.size(), "Error reading enviroment preferences values")) return;
   if (!is_title(i)) {
     if (!is_title(i + 1)) {
-      text_into(rec[i++], programs.Refinement_Program);
+      text_into(rec[i++], programs.Pravelin_Exe);
       if (!need(i < rec.size(), "Error reading enviroment preferences values")) return;
     }
     if (!is_title(i)) {
@@ -363,16 +414,16 @@ void Read_Preferences_File(std::string_view name_in, int& status, std::string& m
     Fields f{l};
     f.integer(10, c.Line_Colour);
     f.integer(10, c.Line_Style);
-    f.integer(10, c.Line_Pitch);
+    f.integer(10, c.Line_Width);
     f.integer(10, c.Marker_Colour);
     f.integer(10, c.Marker_Type);
     f.integer(10, c.Marker_Size);
-    f.logical(3, c.Match_Colour);
+    f.logical(3, c.Marker_Match);
     if (!need(got && f.ok, "Error reading setting of profiles data")) return;
   }
   if (!need(next(l), "Error reading title section graphic 2D")) return;
-  if (next(l)) text_into(l, p.Graph2D_Title_Single);
-  if (next(l)) text_into(l, p.Graph2D_Title_Multi);
+  if (next(l)) text_into(l, p.Title_Single);
+  if (next(l)) text_into(l, p.Title_Multi);
   if (next(l)) {
     Fields f{l};
     f.integer(10, p.Frame_Background);
@@ -380,27 +431,28 @@ void Read_Preferences_File(std::string_view name_in, int& status, std::string& m
     f.integer(10, p.Excluded_Colour);
     f.logical(3, p.Show_Excluded);
   }
-  text_style(p.Title_Text, true);
-  text_style(p.LabelX_Text, true);
-  text_style(p.LabelY_Text, true);
-  text_style(p.Legend_Text, false);
-  text_style(p.ScaleX_Text, true);
-  if (!need(text_style(p.ScaleY_Text, true), "Error reading graphic 2D preferences values")) return;
+  text_style(Plot_Text::Title, true);
+  text_style(Plot_Text::Label_X, true);
+  text_style(Plot_Text::Label_Y, true);
+  text_style(Plot_Text::Legend, false);
+  text_style(Plot_Text::Scale_X, true);
+  if (!need(text_style(Plot_Text::Scale_Y, true), "Error reading graphic 2D preferences values")) return;
   next(l);
-  for (Curve_Look_Type* c : {&p.Ycalc_Curve, &p.Ydif_Curve})
+  for (const Profile_Curve which : {Profile_Curve::Ycalc, Profile_Curve::Ydif})
     if (next(l)) {
+      const Curve_Look_Refs c = Curve_Look_Of(p, which);
       Fields f{l};
-      f.integer(10, c->Colour);
-      f.integer(10, c->Line_Style);
-      f.integer(10, c->Line_Pitch);
-      f.integer(10, c->Marker_Type);
-      f.integer(10, c->Marker_Size);
+      f.integer(10, c.Colour);
+      f.integer(10, c.Line_Style);
+      f.integer(10, c.Line_Width);
+      f.integer(10, c.Marker_Type);
+      f.integer(10, c.Marker_Size);
     }
   if (next(l)) {
     Fields f{l};
     f.integer(10, p.Reflections_Colour);
-    f.integer(10, p.Reflections_Pitch);
-    f.logical(3, p.Reflections_Live);
+    f.integer(10, p.Reflections_Line_Width);
+    f.logical(3, p.Live_Reflections);
   }
   {
     const bool got = next(l);
@@ -418,8 +470,8 @@ void Read_Preferences_File(std::string_view name_in, int& status, std::string& m
     Fields f{l};
     f.integer(10, p.Contour_Background);
     f.integer(10, p.Contour_Foreground);
-    f.integer(10, p.Contour_MinZ_Colour);
-    f.integer(10, p.Contour_MaxZ_Colour);
+    f.integer(10, p.Contour_Min_Colour);
+    f.integer(10, p.Contour_Max_Colour);
   }
   if (next(l)) {
     Fields f{l};
@@ -430,7 +482,7 @@ void Read_Preferences_File(std::string_view name_in, int& status, std::string& m
   {
     const bool got = next(l);
     Fields f{l};
-    for (int& c : p.Contour_Level_Colours) f.integer(10, c);
+    for (int& c : p.Contour_Fill_Colour) f.integer(10, c);
     if (!need(got && f.ok, "Error reading graphic 2D contour preferences values")) return;
   }
   next(l);
@@ -446,9 +498,9 @@ void Read_Preferences_File(std::string_view name_in, int& status, std::string& m
   if (next(l)) {
     Fields f{l};
     f.integer(10, p.Surface_Background);
-    f.integer(10, p.Surface_Lattice_Colour);
-    f.integer(10, p.Surface_MinZ_Colour);
-    f.integer(10, p.Surface_MaxZ_Colour);
+    f.integer(10, p.Surface_Lattice);
+    f.integer(10, p.Surface_Min_Colour);
+    f.integer(10, p.Surface_Max_Colour);
   }
   {
     const bool got = next(l);
@@ -464,24 +516,24 @@ void Read_Preferences_File(std::string_view name_in, int& status, std::string& m
   }
   if (next(l)) {
     Fields f{l};
-    f.logical(3, p.QuickView_Show_Excluded);
+    f.logical(3, p.QuickView_Flag);
   }
   {
     const bool got = next(l);
     Fields f{l};
-    f.integer(10, p.QuickView_Excluded_Colour);
+    f.integer(10, p.QuickView_Draw_Colour);
     if (!need(got && f.ok, "Error reading QuickView preferences values")) return;
   }
   (void)stopped;
   // The programs the file names, taken after a Yes when the caller asks.
   const std::pair<const char*, std::pair<std::string*, const std::string*>> names[] = {
       {"Text editor", {&p.Text_Editor, &programs.Text_Editor}},
-      {"Web navigator", {&p.Web_Browser, &programs.Web_Browser}},
+      {"Web navigator", {&p.Web_Navigator, &programs.Web_Navigator}},
       {"PDF reader", {&p.PDF_Reader, &programs.PDF_Reader}},
       {"CIF viewer", {&p.CIF_Viewer, &programs.CIF_Viewer}},
       {"PS viewer", {&p.PS_Viewer, &programs.PS_Viewer}},
       {"Compression", {&p.Compression_Program, &programs.Compression_Program}},
-      {"Pravelin exe", {&p.Refinement_Program, &programs.Refinement_Program}},
+      {"Pravelin exe", {&p.Pravelin_Exe, &programs.Pravelin_Exe}},
       {"Console prefix", {&p.Console_Prefix, &programs.Console_Prefix}},
   };
   std::string listing;

@@ -11,57 +11,83 @@
 namespace curvidex {
 
 struct Curve_Style_Type {
-  int Line_Colour = 0, Line_Style = 0, Line_Pitch = 1, Marker_Colour = 0, Marker_Type = 2, Marker_Size = 5;
-  bool Match_Colour = true;
+  int Line_Colour = 0, Line_Style = 0, Line_Width = 1, Marker_Colour = 0, Marker_Type = 2, Marker_Size = 5;
+  bool Marker_Match = true;
 };
 
-// Colour, position (for the scales: number format), font, style, size.
+// One text of the 2-D plot taken together: colour, position (for the
+// scales: number format), font, style, size.
 struct Text_Style_Type {
   int Colour = 0, Position = 1, Font = 1, Style = 0, Size = 10;
 };
 
-// Colour, line style, line pitch, marker type, marker size.
+// One curve of the refinement profile taken together: colour, line style,
+// line width, marker type, marker size.
 struct Curve_Look_Type {
-  int Colour = 0, Line_Style = 0, Line_Pitch = 1, Marker_Type = 1, Marker_Size = 5;
+  int Colour = 0, Line_Style = 0, Line_Width = 1, Marker_Type = 1, Marker_Size = 5;
 };
 
 struct Plot_Preferences_Type {
-  int MainWindow_Width = 1024, MainWindow_Height = 768;
-  int TitleScreen_Background = 16777215, TitleScreen_Text = 0;
+  int Main_Width = 1024, Main_Height = 768;
+  int Title_Screen_Background = 16777215, Title_Screen_Colour = 0;
   bool Save_Recent_Files = true;
   bool Always_Save_Context = false, Use_Internal_Editor = false;
-  std::string Suite_Directory = std::string(512, ' ');
-  std::string Text_Editor = std::string(200, ' '), Web_Browser = std::string(200, ' '),
+  std::string Pravelin_Path = std::string(512, ' ');
+  std::string Text_Editor = std::string(200, ' '), Web_Navigator = std::string(200, ' '),
               PDF_Reader = std::string(200, ' '), CIF_Viewer = std::string(200, ' '),
               PS_Viewer = std::string(200, ' ');
   // Unpacks a .Z numor onto its standard output.
   std::string Compression_Program = (std::string("gzip -dc") + std::string(192, ' '));
-  std::string Refinement_Program = std::string(30, ' ');  // entry 1 of the program table
+  std::string Pravelin_Exe = std::string(30, ' ');  // entry 1 of the program table
   std::string Console_Prefix = std::string(30, ' ');
   std::array<Curve_Style_Type, 12> Curve_Styles{};
-  std::string Graph2D_Title_Single = std::string(50, ' '), Graph2D_Title_Multi = std::string(50, ' ');
+  std::string Title_Single = std::string(50, ' '), Title_Multi = std::string(50, ' ');
   int Frame_Background = 16777215, Frame_Foreground = 0, Excluded_Colour = 12632256;
   bool Show_Excluded = true;
-  Text_Style_Type Title_Text, LabelX_Text, LabelY_Text, Legend_Text, ScaleX_Text, ScaleY_Text;
-  Curve_Look_Type Ycalc_Curve, Ydif_Curve;
-  int Reflections_Colour = 32768, Reflections_Pitch = 1;
-  bool Reflections_Live = false, Ignore_Excluded_At_Sides = false, Excluded_Match_Foreground = false,
+  // The texts: title, axis labels, legend (its colour is not saved) and
+  // the scales' tick labels (their number format).
+  int Title_Colour = 0, Title_Position = 1, Title_Font = 1, Title_Style = 0, Title_Size = 10;
+  int Label_X_Colour = 0, Label_X_Position = 1, Label_X_Font = 1, Label_X_Style = 0, Label_X_Size = 10;
+  int Label_Y_Colour = 0, Label_Y_Position = 1, Label_Y_Font = 1, Label_Y_Style = 0, Label_Y_Size = 10;
+  int Legend_Colour = 0, Legend_Position = 1, Legend_Font = 1, Legend_Style = 0, Legend_Size = 10;
+  int Scale_X_Colour = 0, Scale_X_Format = 1, Scale_X_Font = 1, Scale_X_Style = 0, Scale_X_Size = 10;
+  int Scale_Y_Colour = 0, Scale_Y_Format = 1, Scale_Y_Font = 1, Scale_Y_Style = 0, Scale_Y_Size = 10;
+  // The calculated and difference curves of a refinement profile.
+  int Ycalc_Colour = 0, Ycalc_Line_Style = 0, Ycalc_Line_Width = 1, Ycalc_Marker_Type = 1, Ycalc_Marker_Size = 5;
+  int Ydif_Colour = 0, Ydif_Line_Style = 0, Ydif_Line_Width = 1, Ydif_Marker_Type = 1, Ydif_Marker_Size = 5;
+  int Reflections_Colour = 32768, Reflections_Line_Width = 1;
+  bool Live_Reflections = false, Ignore_Excluded_At_Sides = false, Excluded_Match_Foreground = false,
        Hide_Negative = false;
   std::string Contour_Title = std::string(120, ' ');
-  int Contour_Background = 16777215, Contour_Foreground = 0, Contour_MinZ_Colour = 16711680,
-      Contour_MaxZ_Colour = 255, Contour_Type = 1, Contour_Levels = 20, Contour_Granularity = 30;
-  std::array<int, 20> Contour_Level_Colours{};
+  int Contour_Background = 16777215, Contour_Foreground = 0, Contour_Min_Colour = 16711680,
+      Contour_Max_Colour = 255, Contour_Type = 1, Contour_Levels = 20, Contour_Granularity = 30;
+  std::array<int, 20> Contour_Fill_Colour{};
   std::string Graph3D_Title = std::string(50, ' ');
   int Graph3D_Background = 16777215;
   std::string Surface_Title = std::string(50, ' ');
-  int Surface_Background = 16777215, Surface_Lattice_Colour = 0, Surface_MinZ_Colour = 16711680,
-      Surface_MaxZ_Colour = 255, Surface_Type = 1;
+  int Surface_Background = 16777215, Surface_Lattice = 0, Surface_Min_Colour = 16711680,
+      Surface_Max_Colour = 255, Surface_Type = 1;
   int QuickView_Background = 16777215, QuickView_Foreground = 0;
-  bool QuickView_Show_Excluded = true;
-  int QuickView_Excluded_Colour = 0;
+  bool QuickView_Flag = true;
+  int QuickView_Draw_Colour = 0;
 };
 
 extern Plot_Preferences_Type Plot_Preferences;
+
+// The texts and the profile curves by name, for the code that treats them
+// alike: their values, and references to the record's fields.
+enum class Plot_Text : int { Title, Label_X, Label_Y, Legend, Scale_X, Scale_Y };
+enum class Profile_Curve : int { Ycalc, Ydif };
+struct Text_Style_Refs {
+  int &Colour, &Position, &Font, &Style, &Size;
+};
+struct Curve_Look_Refs {
+  int &Colour, &Line_Style, &Line_Width, &Marker_Type, &Marker_Size;
+};
+Text_Style_Type Text_Style(const Plot_Preferences_Type& p, Plot_Text t);
+Text_Style_Refs Text_Style_Of(Plot_Preferences_Type& p, Plot_Text t);
+Curve_Look_Type Curve_Look(const Plot_Preferences_Type& p, Profile_Curve c);
+Curve_Look_Refs Curve_Look_Of(Plot_Preferences_Type& p, Profile_Curve c);
 // "cvdx050.set" for version 0.50.
 extern std::string Settings_File_Name;
 extern std::string Program_Version;

@@ -42,52 +42,52 @@ struct Preferences : ::testing::Test {
   }
   static Plot_Preferences_Type sample() {
     Plot_Preferences_Type p;
-    p.MainWindow_Width = 1280;
-    p.MainWindow_Height = -9999;
-    p.TitleScreen_Background = 255 + 256 * 128;
+    p.Main_Width = 1280;
+    p.Main_Height = -9999;
+    p.Title_Screen_Background = 255 + 256 * 128;
     p.Save_Recent_Files = false;
     p.Use_Internal_Editor = true;
-    korv::set_text(p.Suite_Directory, "/opt/pravelin");
+    korv::set_text(p.Pravelin_Path, "/opt/pravelin");
     korv::set_text(p.Text_Editor, "gedit");
     korv::set_text(p.Compression_Program, "gzip -dc");
-    korv::set_text(p.Refinement_Program, "myrefine");
+    korv::set_text(p.Pravelin_Exe, "myrefine");
     korv::set_text(p.Console_Prefix, "xterm -e");
     p.Curve_Styles[11].Line_Colour = 65280;
-    p.Curve_Styles[11].Match_Colour = false;
-    korv::set_text(p.Graph2D_Title_Multi, "Several profiles");
-    p.Legend_Text.Size = 14;
-    p.ScaleY_Text.Position = 3;
-    p.Ydif_Curve.Marker_Size = 9;
+    p.Curve_Styles[11].Marker_Match = false;
+    korv::set_text(p.Title_Multi, "Several profiles");
+    p.Legend_Size = 14;
+    p.Scale_Y_Format = 3;
+    p.Ydif_Marker_Size = 9;
     p.Hide_Negative = true;
     p.Excluded_Colour = 123456;
-    p.Contour_Level_Colours[19] = 999999999;
+    p.Contour_Fill_Colour[19] = 999999999;
     korv::set_text(p.Surface_Title, "Surface");
-    p.QuickView_Excluded_Colour = 42;
+    p.QuickView_Draw_Colour = 42;
     return p;
   }
   static void expect_sample(const Plot_Preferences_Type& p) {
     const Plot_Preferences_Type s = sample();
-    EXPECT_EQ(p.MainWindow_Width, s.MainWindow_Width);
-    EXPECT_EQ(p.MainWindow_Height, s.MainWindow_Height);
-    EXPECT_EQ(p.TitleScreen_Background, s.TitleScreen_Background);
+    EXPECT_EQ(p.Main_Width, s.Main_Width);
+    EXPECT_EQ(p.Main_Height, s.Main_Height);
+    EXPECT_EQ(p.Title_Screen_Background, s.Title_Screen_Background);
     EXPECT_EQ(p.Save_Recent_Files, false);
     EXPECT_EQ(p.Use_Internal_Editor, true);
-    EXPECT_EQ(t(p.Suite_Directory), "/opt/pravelin");
+    EXPECT_EQ(t(p.Pravelin_Path), "/opt/pravelin");
     EXPECT_EQ(t(p.Text_Editor), "gedit");
     EXPECT_EQ(t(p.Compression_Program), "gzip -dc");
-    EXPECT_EQ(t(p.Refinement_Program), "myrefine");
+    EXPECT_EQ(t(p.Pravelin_Exe), "myrefine");
     EXPECT_EQ(t(p.Console_Prefix), "xterm -e");
     EXPECT_EQ(p.Curve_Styles[11].Line_Colour, 65280);
-    EXPECT_FALSE(p.Curve_Styles[11].Match_Colour);
-    EXPECT_EQ(t(p.Graph2D_Title_Multi), "Several profiles");
-    EXPECT_EQ(p.Legend_Text.Size, 14);
-    EXPECT_EQ(p.ScaleY_Text.Position, 3);
-    EXPECT_EQ(p.Ydif_Curve.Marker_Size, 9);
+    EXPECT_FALSE(p.Curve_Styles[11].Marker_Match);
+    EXPECT_EQ(t(p.Title_Multi), "Several profiles");
+    EXPECT_EQ(p.Legend_Size, 14);
+    EXPECT_EQ(p.Scale_Y_Format, 3);
+    EXPECT_EQ(p.Ydif_Marker_Size, 9);
     EXPECT_TRUE(p.Hide_Negative);
     EXPECT_EQ(p.Excluded_Colour, 123456);
-    EXPECT_EQ(p.Contour_Level_Colours[19], 999999999);
+    EXPECT_EQ(p.Contour_Fill_Colour[19], 999999999);
     EXPECT_EQ(t(p.Surface_Title), "Surface");
-    EXPECT_EQ(p.QuickView_Excluded_Colour, 42);
+    EXPECT_EQ(p.QuickView_Draw_Colour, 42);
   }
 };
 
@@ -121,13 +121,13 @@ TEST_F(Preferences, WrittenAndReadBack) {
 
 // Widths beyond five columns are kept inside them.
 TEST_F(Preferences, WideWindowClamped) {
-  Plot_Preferences.MainWindow_Width = 100000;
+  Plot_Preferences.Main_Width = 100000;
   int status = 1;
   std::string msg(200, ' ');
   Write_Preferences_File(status, msg, "local");
   Read_Preferences_File(Preferences_File_Path("local"), status, msg);
   EXPECT_EQ(status, 0) << t(msg);
-  EXPECT_EQ(Plot_Preferences.MainWindow_Width, 99999);
+  EXPECT_EQ(Plot_Preferences.Main_Width, 99999);
 }
 
 // Old files: without lines 14 and 15, or with line 15 alone; a blank 15.
@@ -157,11 +157,11 @@ TEST_F(Preferences, OlderFilesAndBlankPrefix) {
   for (const Case& c : cases) {
     write_lines("old.set", c.lines);
     Plot_Preferences = Plot_Preferences_Type{};
-    korv::set_text(Plot_Preferences.Refinement_Program, "wpv2k");
+    korv::set_text(Plot_Preferences.Pravelin_Exe, "wpv2k");
     korv::set_text(Plot_Preferences.Console_Prefix, "keep");
     Read_Preferences_File("old.set", status, msg);
     ASSERT_EQ(status, 0) << t(msg);
-    EXPECT_EQ(t(Plot_Preferences.Refinement_Program), c.program);
+    EXPECT_EQ(t(Plot_Preferences.Pravelin_Exe), c.program);
     EXPECT_EQ(t(Plot_Preferences.Console_Prefix), c.prefix);
     EXPECT_EQ(Plot_Preferences.Curve_Styles[11].Line_Colour, 65280);
   }
@@ -212,28 +212,89 @@ TEST_F(Preferences, DefaultsKeepTheWindowAndTheEnvironment) {
   Plot_Preferences = sample();
   Set_Default_Preferences();
   const Plot_Preferences_Type& p = Plot_Preferences;
-  EXPECT_EQ(p.MainWindow_Width, 1280);
+  EXPECT_EQ(p.Main_Width, 1280);
   EXPECT_EQ(t(p.Text_Editor), "gedit");
   EXPECT_EQ(t(p.Console_Prefix), "xterm -e");
   // The plot record's defaults: negative values hidden, the quick view's
   // working colour (192, 192, 192).
   EXPECT_TRUE(p.Hide_Negative);
-  EXPECT_EQ(p.QuickView_Excluded_Colour, 192 + 256 * 192 + 65536 * 192);
+  EXPECT_EQ(p.QuickView_Draw_Colour, 192 + 256 * 192 + 65536 * 192);
   const int want[12] = {255, 16711680, 65535, 65280, 16711935, 16776960, 255, 16711680, 65535, 65280, 16711935, 16776960};
   for (int k = 0; k < 12; ++k) {
     const Curve_Style_Type& c = p.Curve_Styles[static_cast<size_t>(k)];
     EXPECT_EQ(c.Line_Colour, want[k]) << k;
     EXPECT_EQ(c.Line_Style, 0);
-    EXPECT_EQ(c.Line_Pitch, 1);
+    EXPECT_EQ(c.Line_Width, 1);
     EXPECT_EQ(c.Marker_Type, 2);
     EXPECT_EQ(c.Marker_Size, 5);
-    EXPECT_TRUE(c.Match_Colour);
+    EXPECT_TRUE(c.Marker_Match);
   }
   EXPECT_EQ(p.Contour_Levels, 30);
   EXPECT_EQ(p.Contour_Granularity, 20);
   EXPECT_EQ(p.Frame_Background, 150 + 256 * 200 + 65536 * 150);
-  EXPECT_EQ(p.Ydif_Curve.Colour, 65536 * 255);
+  EXPECT_EQ(p.Ydif_Colour, 65536 * 255);
   EXPECT_EQ(p.Reflections_Colour, 256 * 128);
+}
+
+// A file saved by an earlier run (every text and profile-curve setting a
+// different number): each number lands in the setting of its line and
+// column, and saving it again writes the same lines but the date.
+TEST_F(Preferences, SavedFileReadIntoItsSettingsAndWrittenAlike) {
+  const std::string saved = std::string(CURVIDEX_IO_TESTDATA) + "/cvdx050_saved.set";
+  int status = 1;
+  std::string msg(200, ' ');
+  Read_Preferences_File(saved, status, msg);
+  ASSERT_EQ(status, 0) << t(msg);
+  const Plot_Preferences_Type& p = Plot_Preferences;
+  struct Text_Case {
+    Plot_Text which;
+    Text_Style_Type v;
+  };
+  auto rgb = [](int r, int g, int b) { return r + 256 * g + 65536 * b; };
+  for (const Text_Case& c : {Text_Case{Plot_Text::Title, {rgb(128, 0, 64), 3, 2, 6, 21}},
+                             Text_Case{Plot_Text::Label_X, {rgb(0, 64, 128), 4, 3, 2, 16}},
+                             Text_Case{Plot_Text::Label_Y, {rgb(0, 64, 129), 8, 4, 3, 17}},
+                             Text_Case{Plot_Text::Legend, {0, 2, 1, 5, 11}},  // no colour in the file
+                             Text_Case{Plot_Text::Scale_X, {rgb(1, 2, 3), 0, 2, 7, 13}},
+                             Text_Case{Plot_Text::Scale_Y, {rgb(4, 5, 6), 1, 3, 8, 14}}}) {
+    const Text_Style_Type s = Text_Style(p, c.which);
+    SCOPED_TRACE(static_cast<int>(c.which));
+    EXPECT_EQ(s.Colour, c.v.Colour);
+    EXPECT_EQ(s.Position, c.v.Position);
+    EXPECT_EQ(s.Font, c.v.Font);
+    EXPECT_EQ(s.Style, c.v.Style);
+    EXPECT_EQ(s.Size, c.v.Size);
+  }
+  EXPECT_EQ(p.Title_Size, 21);
+  EXPECT_EQ(p.Label_Y_Position, 8);
+  EXPECT_EQ(p.Scale_Y_Format, 1);
+  struct Curve_Case {
+    Profile_Curve which;
+    Curve_Look_Type v;
+  };
+  for (const Curve_Case& c : {Curve_Case{Profile_Curve::Ycalc, {rgb(10, 20, 30), 1, 2, 3, 6}},
+                              Curve_Case{Profile_Curve::Ydif, {rgb(0, 0, 255), 2, 3, 4, 7}}}) {
+    const Curve_Look_Type k = Curve_Look(p, c.which);
+    SCOPED_TRACE(static_cast<int>(c.which));
+    EXPECT_EQ(std::vector<int>({k.Colour, k.Line_Style, k.Line_Width, k.Marker_Type, k.Marker_Size}),
+              std::vector<int>({c.v.Colour, c.v.Line_Style, c.v.Line_Width, c.v.Marker_Type, c.v.Marker_Size}));
+  }
+  EXPECT_EQ(p.Ydif_Marker_Size, 7);
+  EXPECT_EQ(p.Reflections_Line_Width, 2);
+  EXPECT_TRUE(p.Live_Reflections);
+  EXPECT_FALSE(p.Curve_Styles[4].Marker_Match);
+  EXPECT_EQ(p.Curve_Styles[11].Line_Width, 2);
+  EXPECT_EQ(p.Contour_Fill_Colour[19], rgb(190, 0, 65));
+  EXPECT_EQ(p.Surface_Lattice, rgb(198, 255, 198));
+  EXPECT_EQ(p.Surface_Type, 2);
+  EXPECT_EQ(t(p.Title_Single), "LaMnO3 at 50 K");
+  EXPECT_EQ(p.Main_Width, 900);
+  Write_Preferences_File(status, msg, "global");
+  ASSERT_EQ(status, 0);
+  std::vector<std::string> again = lines_of(Preferences_File_Path("global")), before = lines_of(saved);
+  ASSERT_EQ(again.size(), before.size());
+  again[1] = before[1];  // the date of the save
+  EXPECT_EQ(again, before);
 }
 
 }  // namespace curvidex_preferences_test

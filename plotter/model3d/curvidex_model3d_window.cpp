@@ -301,7 +301,7 @@ void Model3D_Command(int c) {
       v.animating = false;
       return;
     case 40065: {
-      const std::string browser(Plot_Preferences.Web_Browser), address = Program_Identity.web_site_address;
+      const std::string browser(Plot_Preferences.Web_Navigator), address = Program_Identity.web_site_address;
       if (address.empty()) {
         korv::Error_Message("No web address of the suite is set");
         return;

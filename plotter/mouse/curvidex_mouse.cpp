@@ -123,7 +123,7 @@ void Draw_Spectral_Lines(float gx) {
   const int colours[4] = {65535, 16711935, 65280, 16776960};  // yellow, magenta, green, cyan
   const float x1 = s.area_x1 * s.window_width, x2 = s.area_x2 * s.window_width;
   for (int k = 0; k < 4; ++k) {
-    if (Spectral_Lines.line[static_cast<size_t>(k)] != 1 || !(l1 > 0)) continue;
+    if (Spectral_Lines.spectral_line[static_cast<size_t>(k)] != 1 || !(l1 > 0)) continue;
     const float g = x1 + (where[k] - s.plot_xmin) / (s.plot_xmax - s.plot_xmin) * (x2 - x1);
     gui::draw_colour(colours[k]);
     gui::draw_line(g, s.area_y1 * s.window_height, g, s.area_y2 * s.window_height);
@@ -132,14 +132,18 @@ void Draw_Spectral_Lines(float gx) {
 
 // A left press that starts a box: button-up on, start and corner at the
 // pointer, exclusive-or drawing left on for the caller.
-void Start_Box(const gui::Message& m) {
-  Mouse_State_Type& ms = Mouse_State;
+void Start_Box(const gui::Message& m, int& state, float& start_gx, float& start_gy, float& corner_gx,
+               float& corner_gy) {
   gui::enable_message(gui::MessageKind::MouseUp, true);
-  ms.drag_state = 1;
-  ms.start_gx = ms.corner_gx = m.gx;
-  ms.start_gy = ms.corner_gy = m.gy;
+  state = 1;
+  start_gx = corner_gx = m.gx;
+  start_gy = corner_gy = m.gy;
   Window_Units();
   gui::draw_mode(gui::DrawMode::Xor);
+}
+void Start_Box(const gui::Message& m) {
+  Mouse_State_Type& ms = Mouse_State;
+  Start_Box(m, ms.drag_state, ms.start_gx, ms.start_gy, ms.corner_gx, ms.corner_gy);
 }
 
 void Readout(float X, float Y) {
@@ -174,7 +178,7 @@ void MouseMovement_graph2d(const gui::Message& m) {
   if (m.kind == gui::MessageKind::MouseDown) {
     if (m.value1 == 1) {
       Start_Box(m);
-      if (Spectral_Lines.on) {
+      if (Spectral_Lines.spectral_lines_on) {
         Draw_Spectral_Lines(m.gx);
       } else {
         gui::draw_colour(65535);
@@ -204,7 +208,7 @@ void MouseMovement_graph2d(const gui::Message& m) {
     }
     Window_Units();
     gui::draw_mode(gui::DrawMode::Xor);
-    if (Spectral_Lines.on) {
+    if (Spectral_Lines.spectral_lines_on) {
       if (X >= s.plot_xmin && X <= s.plot_xmax) {
         Draw_Spectral_Lines(ms.corner_gx);
         Draw_Spectral_Lines(m.gx);
@@ -227,7 +231,7 @@ void MouseMovement_graph2d(const gui::Message& m) {
   gui::enable_message(gui::MessageKind::MouseUp, false);
   Window_Units();
   gui::draw_mode(gui::DrawMode::Xor);
-  if (Spectral_Lines.on) {
+  if (Spectral_Lines.spectral_lines_on) {
     Draw_Spectral_Lines(ms.corner_gx);
     gui::draw_mode(gui::DrawMode::Normal);
     return;
@@ -253,7 +257,7 @@ void MouseMovement_graph2d(const gui::Message& m) {
   s.view_ymax = s.plot_ymax;
   if (Mode_Is("single") || Mode_Is_Multi()) {
     const Reflection_Hints_Type& h = Reflection_Hints;
-    if (!Plot_Preferences.Reflections_Live) {
+    if (!Plot_Preferences.Live_Reflections) {
       if (s.plot_bitmap > 0) gui::bitmap_put(0, s.plot_bitmap);
     } else if (!s.prf_shown || !s.show_reflections) {
       plot_graph2d(Profile_Store.nperfiles, s.view_xmin, s.view_xmax, s.view_ymin, s.view_ymax);
@@ -380,7 +384,9 @@ float Contour_Y_Of(float gy) {
 void Contour_Band(float gx, float gy) {
   gui::draw_colour(65535);
   gui::draw_fill(gui::FillMode::Outline);
-  gui::draw_rectangle(Mouse_State.start_gx, Mouse_State.start_gy, gx, gy);
+  gui::draw_line_style(gui::LineStyle::Solid, 2);
+  gui::draw_rectangle(Mouse_State.contour_start_gx, Mouse_State.contour_start_gy, gx, gy);
+  gui::draw_line_style(gui::LineStyle::Solid, 1);
 }
 
 }  // namespace
@@ -400,17 +406,18 @@ void MouseMovement_graph2dcontour(const gui::Message& m) {
       gui::set_status_text(0, 3, " ");
       gui::set_status_text(0, 4, " ");
     }
-    if (ms.drag_state == 1) {
+    if (ms.contour_state == 1) {
       Window_Units();
       gui::draw_mode(gui::DrawMode::Xor);
-      Contour_Band(ms.corner_gx, ms.corner_gy);
+      Contour_Band(ms.contour_corner_gx, ms.contour_corner_gy);
       Contour_Band(m.gx, m.gy);
       gui::draw_mode(gui::DrawMode::Normal);
-      ms.corner_gx = m.gx;
-      ms.corner_gy = m.gy;
+      ms.contour_corner_gx = m.gx;
+      ms.contour_corner_gy = m.gy;
     }
   } else if (m.kind == gui::MessageKind::MouseDown && m.value1 == 1) {
-    Start_Box(m);
+    Start_Box(m, ms.contour_state, ms.contour_start_gx, ms.contour_start_gy, ms.contour_corner_gx,
+              ms.contour_corner_gy);
     Contour_Band(m.gx, m.gy);
     gui::draw_mode(gui::DrawMode::Normal);
   } else if (m.kind == gui::MessageKind::MouseDown && m.value1 == 3) {
@@ -426,15 +433,15 @@ void MouseMovement_graph2dcontour(const gui::Message& m) {
     s.first_pattern = 1;
     s.last_pattern = Profile_Store.nperfiles;
     Plot_Graph2DContour(s.view_xmin, s.view_xmax, s.first_pattern, s.last_pattern);
-  } else if (m.kind == gui::MessageKind::MouseUp && m.value1 == 1 && ms.drag_state == 1) {
-    ms.drag_state = 0;
+  } else if (m.kind == gui::MessageKind::MouseUp && m.value1 == 1 && ms.contour_state == 1) {
+    ms.contour_state = 0;
     gui::enable_message(gui::MessageKind::MouseUp, false);
     Window_Units();
     gui::draw_mode(gui::DrawMode::Xor);
-    Contour_Band(ms.corner_gx, ms.corner_gy);
+    Contour_Band(ms.contour_corner_gx, ms.contour_corner_gy);
     gui::draw_mode(gui::DrawMode::Normal);
-    const float X0 = Plot_X_Of(ms.start_gx), X1 = Plot_X_Of(m.gx);
-    const float P0 = Contour_Y_Of(ms.start_gy), P1 = Contour_Y_Of(m.gy);
+    const float X0 = Plot_X_Of(ms.contour_start_gx), X1 = Plot_X_Of(m.gx);
+    const float P0 = Contour_Y_Of(ms.contour_start_gy), P1 = Contour_Y_Of(m.gy);
     if (std::abs(X0 - X1) > 0.02f) {
       s.first_pattern = std::max(Pattern_Of(std::min(P0, P1)), 1);
       s.last_pattern = std::min(Pattern_Of(std::max(P0, P1)), Profile_Store.nperfiles);

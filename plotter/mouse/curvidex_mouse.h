@@ -13,8 +13,8 @@ namespace curvidex {
 
 // Tools > Spectral Lines: on, and the switches of K-alpha1, K-alpha2, K-beta, L-alpha1 (W).
 struct Spectral_Lines_Type {
-  bool on = false;
-  std::array<int, 4> line{};
+  bool spectral_lines_on = false;
+  std::array<int, 4> spectral_line{};  // 1 shown
 };
 extern Spectral_Lines_Type Spectral_Lines;
 
@@ -24,6 +24,8 @@ struct Mouse_State_Type {
   bool pointer_inside = false;
   std::string readout_x, readout_y, readout_n, pointed_text;  // texts of the last read-out
   int pointed_pattern = 0;
+  int contour_state = 0;  // 1 while the left button is held over a contour map
+  float contour_start_gx = 0, contour_start_gy = 0, contour_corner_gx = 0, contour_corner_gy = 0;
   bool pan_active = false;  // dragging the plot
   float pan_x = 0, pan_y = 0;
   bool turn_active = false;  // turning a 3-D view

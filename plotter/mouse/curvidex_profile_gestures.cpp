@@ -5,12 +5,15 @@
 #include <cmath>
 #include <cstdio>
 
+#include "curvidex_excluded_regions.h"
 #include "curvidex_mouse.h"
 #include "curvidex_plot_state.h"
+#include "curvidex_preferences.h"
 #include "curvidex_profile_store.h"
 #include "curvidex_redraw.h"
 #include "korv_gui.h"
 #include "korv_messages.h"
+#include "refine_prf_reader.h"
 
 namespace curvidex {
 
@@ -98,7 +101,114 @@ bool Linear_Map(float R, float P, float N, double& f, double& s, std::string& me
   return true;
 }
 
+constexpr float Hatch_Step = 24;  // graphics units between the band's hatch lines
+
+// The band between two edges over the frame's height: its outline and
+// lines at 45 degrees on a fixed grid, so that the same call in
+// exclusive-or mode erases it.
+void Draw_Band(float gx1, float gx2) {
+  const Plot_State_Type& s = Plot_State;
+  const float xl = std::min(gx1, gx2), xr = std::max(gx1, gx2);
+  const float yb = s.area_y1 * s.window_height, yt = s.area_y2 * s.window_height, h = yt - yb;
+  gui::draw_fill(gui::FillMode::Outline);
+  gui::draw_rectangle(xl, yb, xr, yt);
+  // Line k: the points (k step + t, yb + t), 0 <= t <= h, cut to xl..xr.
+  const long first = static_cast<long>(std::ceil((xl - h) / Hatch_Step));
+  const long last = static_cast<long>(std::floor(xr / Hatch_Step));
+  for (long k = first; k <= last; ++k) {
+    const float c = static_cast<float>(k) * Hatch_Step;
+    const float t0 = std::max(0.0f, xl - c), t1 = std::min(h, xr - c);
+    if (t1 > t0) gui::draw_line(c + t0, yb + t0, c + t1, yb + t1);
+  }
+}
+
+// Yellow in exclusive-or on the main window.
+void Band_Drawing() {
+  Main_Window_Units();
+  gui::draw_colour(Yellow);
+  gui::draw_line_style(gui::LineStyle::Solid, 1);
+  gui::draw_mode(gui::DrawMode::Xor);
+}
+
+// The end of the gesture, by either button.
+void End_Band() {
+  Gesture_State.band_state = 0;
+  gui::menu_set_enabled(40110, true);
+  Mouse_Up_Messages(false);
+  Plot_State.MoveMode = 0;
+  gui::draw_mode(gui::DrawMode::Normal);
+}
+
+// The band [x1, x2] becomes a region of the one loaded profile, or of the
+// profiles chosen in the region dialog.
+void Store_Band(float x1, float x2) {
+  if (Profile_Store.nperfiles == 1) {
+    Profile_Info_Type& info = Profile_Store.profile(1);
+    if (info.n_excl >= refine::PRF_Max_Excluded || info.n_excl >= info.excl_min.size() ||
+        info.n_excl >= info.excl_max.size()) {
+      korv::Error_Message("Profile No " + Trimmed(info.file_name) + "has too much number of Excluded Regions");
+      return;
+    }
+    ++info.n_excl;
+    info.excl_min(info.n_excl) = std::min(x1, x2);
+    info.excl_max(info.n_excl) = std::max(x1, x2);
+    return;
+  }
+  if (Profile_Store.nperfiles < 1) return;
+  int result = -1;
+  std::string message;
+  Add_Excluded_Region(x1, x2, result, message, Redraw_Plot_Marks);
+  if (result != 0 && Trimmed(message) != "Cancelled") korv::Error_Message(message);
+}
+
 }  // namespace
+
+float Band_Edge(float gx) {
+  const Plot_State_Type& s = Plot_State;
+  const float left = s.area_x1 * s.window_width, right = s.area_x2 * s.window_width;
+  const float X = Plot_X_Of(gx);
+  float edge = gx;
+  if (X < 0) edge = Graphics_X_Of(0);
+  else if (X < s.plot_xmin) edge = left;
+  if (X > s.plot_xmax) edge = right;
+  // Plot x 0 lies left of the frame when the drawn limits are all positive.
+  return std::clamp(edge, left, right);
+}
+
+void MouseMovement_SelExclReg(const gui::Message& m) {
+  Gesture_State_Type& g = Gesture_State;
+  if (m.kind == gui::MessageKind::MouseMove) {
+    Readout(m);
+    if (g.band_state != 1) return;
+    Band_Drawing();
+    Draw_Band(g.band_start_gx, g.band_end_gx);  // erases the last one
+    g.band_end_gx = Band_Edge(m.gx);
+    Draw_Band(g.band_start_gx, g.band_end_gx);
+    gui::draw_mode(gui::DrawMode::Normal);
+    return;
+  }
+  if (m.kind == gui::MessageKind::MouseDown && m.value1 == 1) {
+    Mouse_Up_Messages(true);
+    g.band_state = 1;
+    g.band_start_gx = g.band_end_gx = Band_Edge(m.gx);
+    Band_Drawing();
+    Draw_Band(g.band_start_gx, g.band_end_gx);
+    gui::draw_mode(gui::DrawMode::Normal);
+    return;
+  }
+  if (m.kind == gui::MessageKind::MouseDown && m.value1 == 3) {
+    const bool drawn = g.band_state == 1;
+    End_Band();
+    if (drawn) Plot_Current_Mode();  // the band goes
+    return;
+  }
+  if (m.kind != gui::MessageKind::MouseUp || m.value1 != 1 || g.band_state != 1) return;
+  End_Band();
+  gui::draw_fill(gui::FillMode::Outline);
+  Store_Band(Plot_X_Of(g.band_start_gx), Plot_X_Of(g.band_end_gx));
+  if (Plot_Preferences.Ignore_Excluded_At_Sides) Plot_ReMake();
+  else Plot_Current_Mode();
+}
 
 void Offset_Profiles(std::span<const int> selection, float dx, float dy) {
   for (int k = 1; k <= Profile_Store.nperfiles; ++k)

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "curvidex_plot_state.h"
@@ -253,6 +256,120 @@ TEST_F(Gesture_Window, ScalingYReleaseOutsideIsIgnoredRightButtonLeaves) {
   MouseMovement_ScalingY(at(gui::MessageKind::MouseDown, 3, 50.0f, 100.0f), First_Only);
   EXPECT_EQ(Plot_State.MoveMode, 0);
   EXPECT_FALSE(Gesture_State.scale_y_pivot_set);
+}
+
+// The band's edges for a pointer at gx with the drawn limits lo..hi (frame
+// 180..1020 of the 1200-unit width): plot x 0 left of 0, the frame's edges
+// outside the limits, the pointer itself inside.
+TEST(BandEdge, PointerZeroOrTheFrame) {
+  struct Case {
+    float lo, hi, gx, edge;
+  };
+  for (const Case c : {Case{-10, 90, 600, 600},   // inside: the pointer
+                       Case{-10, 90, 200, 264},   // x = -7.6 < 0: plot x 0, 180 + 10/100 840
+                       Case{-10, 90, 100, 264},   // left of the frame, still x < 0
+                       Case{10, 90, 150, 180},    // x = 7.1 < 10: the frame's left edge
+                       Case{10, 90, 50, 180},     // x < 0 with 0 left of the frame: its edge
+                       Case{10, 90, 1100, 1020},  // right of the frame
+                       Case{-90, -10, 1100, 1020}}) {  // x > hi wins over x < 0
+    Plot_State = Plot_State_Type{};
+    Plot_State.plot_xmin = c.lo;
+    Plot_State.plot_xmax = c.hi;
+    EXPECT_NEAR(Band_Edge(c.gx), c.edge, 1e-3f) << c.lo << ".." << c.hi << " at " << c.gx;
+  }
+  Plot_State = Plot_State_Type{};
+}
+
+// The recording log's exclusive-or rectangles (their pixel x edges).
+std::vector<std::pair<int, int>> Xor_Rectangles(const std::string& log) {
+  std::vector<std::pair<int, int>> r;
+  for (size_t at = log.find(" rectangle "); at != std::string::npos; at = log.find(" rectangle ", at + 1)) {
+    const std::string line = log.substr(at, log.find('\n', at) - at);
+    if (line.find("mode=xor") == std::string::npos) continue;
+    int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    if (std::sscanf(line.c_str(), " rectangle %d,%d %d,%d", &x1, &y1, &x2, &y2) == 4) r.emplace_back(x1, x2);
+  }
+  return r;
+}
+
+// One profile: a band dragged from right to left is stored from its lower to
+// its upper x as the profile's next region; the band is drawn, erased and
+// drawn again while the pointer moves; the mode ends and 40110 is back.
+TEST_F(Gesture_Window, BandBecomesTheOneProfilesNextRegion) {
+  ASSERT_NO_FATAL_FAILURE(start(""));
+  Profile_Store.nperfiles = 1;
+  Plot_State.MoveMode = 2;
+  gui::menu_set_enabled(40110, false);
+  const size_t before = gui::recording_log().size();
+  MouseMovement_SelExclReg(at(gui::MessageKind::MouseDown, 1, 60.0f, 200.0f));
+  EXPECT_TRUE(gui::message_enabled(gui::MessageKind::MouseUp));
+  MouseMovement_SelExclReg(at(gui::MessageKind::MouseMove, 0, 50.0f, 150.0f));
+  MouseMovement_SelExclReg(at(gui::MessageKind::MouseMove, 0, 40.0f, 150.0f));
+  const std::vector<std::pair<int, int>> bands = Xor_Rectangles(gui::recording_log().substr(before));
+  // Pressed, then each move erases the last band and draws the new one.
+  ASSERT_EQ(bands.size(), 5u) << gui::recording_log().substr(before);
+  EXPECT_EQ(bands[1], bands[0]) << "the first band erased";
+  EXPECT_EQ(bands[3], bands[2]);
+  // The window is 800 pixels wide for 1200 units: x 40 and 60 at pixels
+  // (180 + 840 x/100) 2/3 from the fixture's x 0..100 drawn limits.
+  const float px40 = gx_of(40.0f) * 800.0f / 1200.0f, px60 = gx_of(60.0f) * 800.0f / 1200.0f;
+  EXPECT_NEAR(std::min(bands[4].first, bands[4].second), px40, 1.0f);
+  EXPECT_NEAR(std::max(bands[4].first, bands[4].second), px60, 1.0f);
+  MouseMovement_SelExclReg(at(gui::MessageKind::MouseUp, 1, 40.0f, 150.0f));
+  const Profile_Info_Type& info = Profile_Store.profile(1);
+  ASSERT_EQ(info.n_excl, 2);
+  EXPECT_NEAR(info.excl_min(2), 40.0f, 1e-3f);
+  EXPECT_NEAR(info.excl_max(2), 60.0f, 1e-3f);
+  EXPECT_FLOAT_EQ(info.excl_min(1), 20.0f) << "the file's region kept";
+  EXPECT_EQ(Plot_State.MoveMode, 0);
+  EXPECT_EQ(Gesture_State.band_state, 0);
+  EXPECT_FALSE(gui::message_enabled(gui::MessageKind::MouseUp));
+  EXPECT_TRUE(gui::find_menu_item(40110)->enabled);
+  EXPECT_EQ(Profile_Store.profile(2).n_excl, 0) << "not loaded: untouched";
+}
+
+// A full list refuses the band with a box naming the file; the right
+// button leaves the mode without a region.
+TEST_F(Gesture_Window, BandRefusedByAFullListAndLeftByTheRightButton) {
+  ASSERT_NO_FATAL_FAILURE(start("answer ok\n"));
+  Profile_Store.nperfiles = 1;
+  Profile_Info_Type& info = Profile_Store.profile(1);
+  info.n_excl = 100;
+  Plot_State.MoveMode = 2;
+  MouseMovement_SelExclReg(at(gui::MessageKind::MouseDown, 1, 40.0f, 200.0f));
+  MouseMovement_SelExclReg(at(gui::MessageKind::MouseMove, 0, 50.0f, 200.0f));
+  MouseMovement_SelExclReg(at(gui::MessageKind::MouseUp, 1, 50.0f, 200.0f));
+  EXPECT_NE(last_box().find("Profile No first.dathas too much number of Excluded Regions"), std::string::npos)
+      << last_box();
+  EXPECT_EQ(info.n_excl, 100);
+  EXPECT_EQ(Plot_State.MoveMode, 0);
+  info.n_excl = 1;
+  Plot_State.MoveMode = 2;
+  MouseMovement_SelExclReg(at(gui::MessageKind::MouseDown, 1, 40.0f, 200.0f));
+  MouseMovement_SelExclReg(at(gui::MessageKind::MouseMove, 0, 50.0f, 200.0f));
+  MouseMovement_SelExclReg(at(gui::MessageKind::MouseDown, 3, 50.0f, 200.0f));
+  EXPECT_EQ(Plot_State.MoveMode, 0);
+  EXPECT_TRUE(gui::find_menu_item(40110)->enabled);
+  MouseMovement_SelExclReg(at(gui::MessageKind::MouseUp, 1, 50.0f, 200.0f));
+  EXPECT_EQ(info.n_excl, 1) << "no region after the right button";
+}
+
+// Several profiles: the region dialog proposes the band's limits and adds
+// them to the profiles ticked there; Cancel adds nothing and shows no box.
+TEST_F(Gesture_Window, BandOverSeveralProfilesGoesThroughTheRegionDialog) {
+  ASSERT_NO_FATAL_FAILURE(start("button 1332\nbutton 1\nbutton 2\n"));
+  for (int round = 0; round < 2; ++round) {
+    Plot_State.MoveMode = 2;
+    MouseMovement_SelExclReg(at(gui::MessageKind::MouseDown, 1, 75.0f, 200.0f));
+    MouseMovement_SelExclReg(at(gui::MessageKind::MouseMove, 0, 65.0f, 200.0f));
+    MouseMovement_SelExclReg(at(gui::MessageKind::MouseUp, 1, 65.0f, 200.0f));
+    EXPECT_EQ(Plot_State.MoveMode, 0);
+  }
+  EXPECT_EQ(Profile_Store.profile(1).n_excl, 2);
+  EXPECT_EQ(Profile_Store.profile(2).n_excl, 1);
+  EXPECT_NEAR(Profile_Store.profile(1).excl_min(2), 65.0f, 1e-3f);
+  EXPECT_NEAR(Profile_Store.profile(2).excl_max(1), 75.0f, 1e-3f);
+  EXPECT_EQ(last_box(), "") << "Cancelled shows nothing";
 }
 
 }  // namespace curvidex_profile_gestures_test

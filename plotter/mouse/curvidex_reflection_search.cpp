@@ -83,7 +83,7 @@ void Live_Reflection_Search(float X, float Y) {
   const Plot_State_Type& s = Plot_State;
   Reflection_Hints_Type& h = Reflection_Hints;
   bool show = false, erase = false;
-  if (Plot_Preferences.Reflections_Live && s.prf_shown && s.show_reflections) {
+  if (Plot_Preferences.Live_Reflections && s.prf_shown && s.show_reflections) {
     Search_PRF_Refl(X, Y, show, erase, h.found_count, h.found_list);
     if (erase) Redraw_Plot_Marks();
     if (show) {

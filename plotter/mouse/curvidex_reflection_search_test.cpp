@@ -218,7 +218,7 @@ TEST_F(Clipboard_Window, LiveHintsAndClickOnTheLamno3Ticks) {
   Open_Prf_File(std::string(CURVIDEX_PRF_DATA) + "/lamno3.prf");
   ASSERT_EQ(Profile_Store.nperfiles, 1);
   Plot_ReMake();
-  Plot_Preferences.Reflections_Live = true;
+  Plot_Preferences.Live_Reflections = true;
   const Plot_State_Type& s = Plot_State;
   ASSERT_TRUE(s.prf_shown);
   const Profile_Info_Type& info = Profile_Store.profile(1);

@@ -168,7 +168,7 @@ void Plot_Graph2DContour(float xmin, float xmax, int first, int last) {
         for (int k = 0; k < nlev; ++k) {
           const float t = static_cast<float>(k) / static_cast<float>(nlev - 1);
           setup.levels.push_back(zmin + (k + (p.Contour_Type <= 2 ? 0.5f : 0.0f)) * (zmax - zmin) / nlev);
-          setup.colours.push_back(gui::colour_between(p.Contour_MinZ_Colour, p.Contour_MaxZ_Colour, t));
+          setup.colours.push_back(gui::colour_between(p.Contour_Min_Colour, p.Contour_Max_Colour, t));
         }
         setup.fill = p.Contour_Type <= 2 ? gui::ContourFill::Lines : gui::ContourFill::Bands;
         if (setup.fill == gui::ContourFill::Bands) setup.levels.front() = zmin;
@@ -182,7 +182,7 @@ void Plot_Graph2DContour(float xmin, float xmax, int first, int last) {
         setup.levels.assign(custom.levels.begin(), custom.levels.end());
         setup.levels.insert(setup.levels.begin(), zmin);
         setup.levels.pop_back();
-        for (size_t k = 0; k < setup.levels.size(); ++k) setup.colours.push_back(p.Contour_Level_Colours[k]);
+        for (size_t k = 0; k < setup.levels.size(); ++k) setup.colours.push_back(p.Contour_Fill_Colour[k]);
         setup.fill = gui::ContourFill::Bands;
         gui::present_contour(pr, setup);
         break;
@@ -193,39 +193,39 @@ void Plot_Graph2DContour(float xmin, float xmax, int first, int last) {
     gui::draw_units(s.window_x0, s.window_y0, s.window_width, s.window_height);
     // The key of the custom levels, right of the map.
     if (p.Contour_Type == 5) {
-      gui::draw_text_font(100 + std::clamp(p.ScaleY_Text.Font, 1, 4));
-      gui::draw_text_size(0.8f * Font_Width_From_Size(p.ScaleY_Text.Size), 1.6f * Font_Width_From_Size(p.ScaleY_Text.Size));
+      gui::draw_text_font(100 + std::clamp(p.Scale_Y_Font, 1, 4));
+      gui::draw_text_size(0.8f * Font_Width_From_Size(p.Scale_Y_Size), 1.6f * Font_Width_From_Size(p.Scale_Y_Size));
       const size_t nk = custom.labels.size();
       const float h = (y2 - y1) / static_cast<float>(std::max<size_t>(nk, 1));
       for (size_t k = 0; k < nk; ++k) {
         const float yb = y1 + h * static_cast<float>(k);
-        gui::draw_colour(p.Contour_Level_Colours[k]);
+        gui::draw_colour(p.Contour_Fill_Colour[k]);
         gui::draw_fill(gui::FillMode::Solid);
         gui::draw_rectangle(x2 + 0.015f * s.window_width, yb, x2 + 0.04f * s.window_width, yb + 0.9f * h);
         gui::draw_fill(gui::FillMode::Outline);
-        gui::draw_colour(p.ScaleY_Text.Colour);
+        gui::draw_colour(p.Scale_Y_Colour);
         gui::draw_text(x2 + 0.045f * s.window_width, yb + 0.3f * h, custom.labels[k]);
       }
     }
     // Scales over the grid's x and y.
-    gui::draw_colour(p.ScaleX_Text.Colour);
-    gui::draw_text_font(100 + std::clamp(p.ScaleX_Text.Font, 1, 4));
-    gui::draw_text_size(Font_Width_From_Size(p.ScaleX_Text.Size), Font_Height_From_Size(p.ScaleX_Text.Size));
+    gui::draw_colour(p.Scale_X_Colour);
+    gui::draw_text_font(100 + std::clamp(p.Scale_X_Font, 1, 4));
+    gui::draw_text_size(Font_Width_From_Size(p.Scale_X_Size), Font_Height_From_Size(p.Scale_X_Size));
     Axis_Numbers(g.grid_x.front(), g.grid_x.back(), false, x1, x2, y1);
     const auto [ylo, yhi] = std::minmax_element(g.grid_y.begin(), g.grid_y.end());
     Axis_Numbers(*ylo, *yhi > *ylo ? *yhi : *ylo + 1.0f, true, y1, y2, x1);
   }
   // Titles.
-  gui::draw_colour(p.Title_Text.Colour);
-  gui::draw_text_size(Font_Width_From_Size(p.Title_Text.Size) * 0.8f, Font_Height_From_Size(p.Title_Text.Size) * 0.8f);
+  gui::draw_colour(p.Title_Colour);
+  gui::draw_text_size(Font_Width_From_Size(p.Title_Size) * 0.8f, Font_Height_From_Size(p.Title_Size) * 0.8f);
   gui::draw_text_style(gui::TextJustify::Centre);
-  if (p.Title_Text.Position != 1)
+  if (p.Title_Position != 1)
     gui::draw_text(0.5f * (x1 + x2), y2 + 0.04f * s.window_height,
                    Trimmed(p.Contour_Title) + (Mode_Is("graph2dcontour_log") ? " (Log-Scale)" : ""));
-  gui::draw_colour(p.LabelX_Text.Colour);
-  gui::draw_text_size(Font_Width_From_Size(p.LabelX_Text.Size), Font_Height_From_Size(p.LabelX_Text.Size));
+  gui::draw_colour(p.Label_X_Colour);
+  gui::draw_text_size(Font_Width_From_Size(p.Label_X_Size), Font_Height_From_Size(p.Label_X_Size));
   gui::draw_text(0.5f * (x1 + x2), y1 - 0.11f * s.window_height, Trimmed(s.x_label));
-  gui::draw_colour(p.LabelY_Text.Colour);
+  gui::draw_colour(p.Label_Y_Colour);
   gui::draw_text_angle(90.0f);
   gui::draw_text_style(gui::TextJustify::Left);
   const std::string yt = g.grid_y_word.find("Patt") != std::string::npos ? "Pattern" : "Temperature";

@@ -111,7 +111,7 @@ TEST_F(Grid, ContourMapShowsItsLevelColours) {
   for (int y = 80; y < 420; ++y)
     for (int x = 125; x < 675; ++x) seen.insert(im.at(x, y));
   int bands = 0;
-  for (int k = 0; k < 8; ++k) bands += seen.count(Plot_Preferences.Contour_Level_Colours[static_cast<size_t>(k)]) > 0;
+  for (int k = 0; k < 8; ++k) bands += seen.count(Plot_Preferences.Contour_Fill_Colour[static_cast<size_t>(k)]) > 0;
   EXPECT_GE(bands, 7) << "z from 11 to 80 over eight levels";
   EXPECT_EQ(Plot_State.contour_first, 1);
   EXPECT_EQ(Plot_State.contour_last, 4);

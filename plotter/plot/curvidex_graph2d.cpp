@@ -241,7 +241,7 @@ Frame Plot_Frame() {
 void Scale(const Frame& f, bool y_axis, float lo, float hi) {
   const Plot_Preferences_Type& p = Plot_Preferences;
   const Plot_State_Type& s = Plot_State;
-  const Text_Style_Type& style = y_axis ? p.ScaleY_Text : p.ScaleX_Text;
+  const Text_Style_Type& style = y_axis ? Text_Style(p, Plot_Text::Scale_Y) : Text_Style(p, Plot_Text::Scale_X);
   Text_Font(style);
   const float tw = Font_Width_From_Size(style.Size), th = Font_Height_From_Size(style.Size);
   const float char_h = th * s.window_height;
@@ -272,22 +272,22 @@ void Title_And_Labels(int n, const Frame& f) {
   const size_t cut = title.find("CELL:");
   if (cut != std::string::npos) title.resize(cut);
   s.plot_title = title;
-  if (p.Title_Text.Position != 1) {
+  if (p.Title_Position != 1) {
     std::string shown;
-    if (n < 2) shown = korv::len_trim(p.Graph2D_Title_Single) >= 5 ? Trimmed(p.Graph2D_Title_Single) : Trimmed(title);
-    else shown = Trimmed(p.Graph2D_Title_Multi);
-    Text_Font(p.Title_Text);
-    const float x = p.Title_Text.Position == 2 ? f.x1 : (p.Title_Text.Position == 4 ? f.x2 : 0.5f * (f.x1 + f.x2));
-    Fitted_Text(x, f.y2 + 0.04f * s.window_height, shown, Justify_Of(p.Title_Text.Position),
-                Font_Width_From_Size(p.Title_Text.Size), Font_Height_From_Size(p.Title_Text.Size),
+    if (n < 2) shown = korv::len_trim(p.Title_Single) >= 5 ? Trimmed(p.Title_Single) : Trimmed(title);
+    else shown = Trimmed(p.Title_Multi);
+    Text_Font(Text_Style(p, Plot_Text::Title));
+    const float x = p.Title_Position == 2 ? f.x1 : (p.Title_Position == 4 ? f.x2 : 0.5f * (f.x1 + f.x2));
+    Fitted_Text(x, f.y2 + 0.04f * s.window_height, shown, Justify_Of(p.Title_Position),
+                Font_Width_From_Size(p.Title_Size), Font_Height_From_Size(p.Title_Size),
                 0.01f * s.window_width, 0.99f * s.window_width);
   }
-  if (p.LabelY_Text.Position != 1) {
+  if (p.Label_Y_Position != 1) {
     if (korv::len_trim(Profile_Store.pattern(1).y_legend) > 0 && !s.prf_shown) s.y_label = Trimmed(Profile_Store.pattern(1).y_legend);
     static const char* codes[10] = {"--", "TV", "TR", "T9", "CV", "CR", "C9", "BV", "BR", "B9"};
-    const char* code = codes[std::clamp(p.LabelY_Text.Position, 1, 10) - 1];
-    Text_Font(p.LabelY_Text);
-    const float tw = Font_Width_From_Size(p.LabelY_Text.Size), th = Font_Height_From_Size(p.LabelY_Text.Size);
+    const char* code = codes[std::clamp(p.Label_Y_Position, 1, 10) - 1];
+    Text_Font(Text_Style(p, Plot_Text::Label_Y));
+    const float tw = Font_Width_From_Size(p.Label_Y_Size), th = Font_Height_From_Size(p.Label_Y_Size);
     gui::draw_text_size(tw, th);
     const std::string label = Utf8_Of(Trimmed(s.y_label));
     // Written along the axis: its length in window units of y, at most the frame's height.
@@ -309,11 +309,11 @@ void Title_And_Labels(int n, const Frame& f) {
     gui::draw_text(0.035f * s.window_width, y, label);
     gui::draw_text_angle(0.0f);
   }
-  if (p.LabelX_Text.Position != 1) {
-    Text_Font(p.LabelX_Text);
-    const float x = p.LabelX_Text.Position == 2 ? f.x1 : (p.LabelX_Text.Position == 4 ? f.x2 : 0.5f * (f.x1 + f.x2));
-    Fitted_Text(x, f.y1 - 0.11f * s.window_height, Utf8_Of(Trimmed(s.x_label)), Justify_Of(p.LabelX_Text.Position),
-                Font_Width_From_Size(p.LabelX_Text.Size), Font_Height_From_Size(p.LabelX_Text.Size),
+  if (p.Label_X_Position != 1) {
+    Text_Font(Text_Style(p, Plot_Text::Label_X));
+    const float x = p.Label_X_Position == 2 ? f.x1 : (p.Label_X_Position == 4 ? f.x2 : 0.5f * (f.x1 + f.x2));
+    Fitted_Text(x, f.y1 - 0.11f * s.window_height, Utf8_Of(Trimmed(s.x_label)), Justify_Of(p.Label_X_Position),
+                Font_Width_From_Size(p.Label_X_Size), Font_Height_From_Size(p.Label_X_Size),
                 0.01f * s.window_width, 0.99f * s.window_width);
   }
 }
@@ -344,12 +344,12 @@ void Refinement_Curves(int n, float xmin, float xmax) {
   for (int j = 1; j <= info.nref && j <= info.refl_label.size(); ++j)
     if (info.refl_label(j).find("Mag.") != std::string::npos) magnetic = true;
   if (s.show_ycalc && Holds(pat.ycalc, npts) && !x.empty()) {
-    gui::draw_colour(p.Ycalc_Curve.Colour);
+    gui::draw_colour(p.Ycalc_Colour);
     if (mono) {
-      gui::draw_marker(Marker_Of_Type(p.Ycalc_Curve.Marker_Type), Font_Width_From_Size(p.Ycalc_Curve.Marker_Size));
+      gui::draw_marker(Marker_Of_Type(p.Ycalc_Marker_Type), Font_Width_From_Size(p.Ycalc_Marker_Size));
       Curve_Markers(x, std::span<const float>(pat.ycalc.data(), x.size()), xmin, xmax);
     } else {
-      gui::draw_line_style(Line_Of_Style(p.Ycalc_Curve.Line_Style), p.Ycalc_Curve.Line_Pitch);
+      gui::draw_line_style(Line_Of_Style(p.Ycalc_Line_Style), p.Ycalc_Line_Width);
       Curve_Line(x, std::span<const float>(pat.ycalc.data(), x.size()), xmin, xmax);
     }
   }
@@ -360,22 +360,22 @@ void Refinement_Curves(int n, float xmin, float xmax) {
       if (!mono && info.n_excl > 0 && Inside_Excluded(info, x[i])) d = 0.0f;
       values[i] = d + s.diff_base;
     }
-    gui::draw_colour(p.Ydif_Curve.Colour);
+    gui::draw_colour(p.Ydif_Colour);
     if (mono) {
-      gui::draw_marker(Marker_Of_Type(p.Ydif_Curve.Marker_Type), Font_Width_From_Size(p.Ydif_Curve.Marker_Size));
+      gui::draw_marker(Marker_Of_Type(p.Ydif_Marker_Type), Font_Width_From_Size(p.Ydif_Marker_Size));
       Curve_Markers(x, values, xmin, xmax);
     } else {
-      gui::draw_line_style(Line_Of_Style(p.Ydif_Curve.Line_Style), p.Ydif_Curve.Line_Pitch);
+      gui::draw_line_style(Line_Of_Style(p.Ydif_Line_Style), p.Ydif_Line_Width);
       Curve_Line(x, values, xmin, xmax);
     }
   }
   if (s.show_background && Holds(pat.background, npts) && !x.empty()) {
-    gui::draw_colour(p.Ydif_Curve.Colour);
-    gui::draw_marker(Marker_Of_Type(p.Ydif_Curve.Marker_Type), Font_Width_From_Size(p.Ydif_Curve.Marker_Size));
+    gui::draw_colour(p.Ydif_Colour);
+    gui::draw_marker(Marker_Of_Type(p.Ydif_Marker_Type), Font_Width_From_Size(p.Ydif_Marker_Size));
     Curve_Markers(x, std::span<const float>(pat.background.data(), x.size()), xmin, xmax);
   }
   if (s.show_reflections && info.nphases > 0) {
-    gui::draw_line_style(gui::LineStyle::Solid, p.Reflections_Pitch);
+    gui::draw_line_style(gui::LineStyle::Solid, p.Reflections_Line_Width);
     const bool distance = Trimmed(pat.scattering_variable) == "Distance" && pat.x_legend.find("ixel") == std::string::npos;
     const int nref = std::min({info.nref, info.refl_pos.size(), info.refl_phase.size()});
     // Ticks falling on the pixel column of the row's last one in the same colour add nothing.
@@ -409,10 +409,10 @@ void Refinement_Curves(int n, float xmin, float xmax) {
 void Legend(int n) {
   const Plot_Preferences_Type& p = Plot_Preferences;
   const Plot_State_Type& s = Plot_State;
-  if (p.Legend_Text.Position == 1 || Profile_Store.nperfiles > 32) return;
+  if (p.Legend_Position == 1 || Profile_Store.nperfiles > 32) return;
   static const float columns[4] = {0.0f, 0.18f, 0.70f, 0.87f};
-  const float x = columns[std::clamp(p.Legend_Text.Position, 1, 4) - 1] * s.window_width;
-  Text_Font(p.Legend_Text);
+  const float x = columns[std::clamp(p.Legend_Position, 1, 4) - 1] * s.window_width;
+  Text_Font(Text_Style(p, Plot_Text::Legend));
   for (int i = 1; i <= n; ++i) {
     const Curve_Style_Type& c = p.Curve_Styles[static_cast<size_t>((i - 1) % 12)];
     const float y = (0.8f - 0.02f * static_cast<float>(i - 1)) * s.window_height;
@@ -421,7 +421,7 @@ void Legend(int n) {
     gui::draw_rectangle(x, y, x + 0.015f * s.window_width, y + 0.012f * s.window_height);
     gui::draw_fill(gui::FillMode::Outline);
     Fitted_Text(x + 0.02f * s.window_width, y, Trimmed(Profile_Store.profile(i).file_name), gui::TextJustify::Left,
-                Font_Width_From_Size(p.Legend_Text.Size), Font_Height_From_Size(p.Legend_Text.Size),
+                Font_Width_From_Size(p.Legend_Size), Font_Height_From_Size(p.Legend_Size),
                 x + 0.02f * s.window_width, 0.995f * s.window_width);
   }
 }
@@ -506,7 +506,7 @@ void plot_graph2d(int n, float xmin, float xmax, float ymin, float ymax, bool lo
       }
       if (line) {
         gui::draw_colour(c.Line_Colour);
-        gui::draw_line_style(Line_Of_Style(c.Line_Style), c.Line_Pitch);
+        gui::draw_line_style(Line_Of_Style(c.Line_Style), c.Line_Width);
         if (reduced) gui::plot_polyline(reduced_x, reduced_y);
         else Curve_Line(x, v, xmin, xmax);
       }
@@ -523,20 +523,20 @@ void plot_graph2d(int n, float xmin, float xmax, float ymin, float ymax, bool lo
             Curve_Markers(ex, ey, xmin, xmax);
           }
           if (!mono && c.Line_Style != -1) {
-            gui::draw_line_style(Line_Of_Style(c.Line_Style), c.Line_Pitch);
+            gui::draw_line_style(Line_Of_Style(c.Line_Style), c.Line_Width);
             Curve_Line(ex, ey, xmin, xmax);
           }
         }
       }
     }
     if (Draw_Ycalc(i) && Holds(pat.ycalc, npts)) {
-      gui::draw_colour(p.Ycalc_Curve.Colour);
-      gui::draw_line_style(Line_Of_Style(p.Ycalc_Curve.Line_Style), p.Ycalc_Curve.Line_Pitch);
+      gui::draw_colour(p.Ycalc_Colour);
+      gui::draw_line_style(Line_Of_Style(p.Ycalc_Line_Style), p.Ycalc_Line_Width);
       Curve_Line(x, Values_Of(pat.ycalc, npts, log), xmin, xmax);
     }
     if (Draw_Bgr(i) && Holds(pat.background, npts)) {
-      gui::draw_colour(p.Ycalc_Curve.Colour);
-      gui::draw_line_style(Line_Of_Style(p.Ycalc_Curve.Line_Style), p.Ycalc_Curve.Line_Pitch);
+      gui::draw_colour(p.Ycalc_Colour);
+      gui::draw_line_style(Line_Of_Style(p.Ycalc_Line_Style), p.Ycalc_Line_Width);
       Curve_Line(x, Values_Of(pat.background, npts, log), xmin, xmax);
     }
   }
@@ -564,7 +564,7 @@ void plot_graph2d(int n, float xmin, float xmax, float ymin, float ymax, bool lo
     // Up to the zero's own label, which stays whole; only the column of the
     // numbers (Scale keeps them right of 0.06 of the width), so the axis
     // title beside it stays whole too.
-    const float label_h = Font_Height_From_Size(p.ScaleY_Text.Size) * s.window_height;
+    const float label_h = Font_Height_From_Size(p.Scale_Y_Size) * s.window_height;
     if (v0 - label_h > 0.9f * f.y1)
       gui::draw_rectangle(Y_Numbers_Left * s.window_width, 0.9f * f.y1, f.x1 - 1.0f, v0 - label_h);
     gui::draw_fill(gui::FillMode::Outline);

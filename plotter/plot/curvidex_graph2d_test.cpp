@@ -115,9 +115,9 @@ TEST_F(Lamno3_Plot, CurvesTicksAndFrame) {
   const int observed = p.Curve_Styles[0].Line_Colour;
   EXPECT_EQ(observed, 255) << "red";
   EXPECT_GT(count(observed, true), 500);
-  EXPECT_GT(count(p.Ydif_Curve.Colour, true), 300) << "difference";
+  EXPECT_GT(count(p.Ydif_Colour, true), 300) << "difference";
   EXPECT_GT(count(p.Reflections_Colour, true), 100) << "ticks";
-  for (int c : {observed, p.Ydif_Curve.Colour, p.Reflections_Colour})
+  for (int c : {observed, p.Ydif_Colour, p.Reflections_Colour})
     EXPECT_EQ(count(c, false), 0) << "colour " << c << " outside the frame";
   // The ticks lie in two rows: the middle pixel line of each row holds
   // ticks, at different places (the nuclear and the magnetic reflections).

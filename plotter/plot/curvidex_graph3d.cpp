@@ -25,10 +25,10 @@ void Show_Titles(const std::string& title) {
   gui::draw_units(s.window_x0, s.window_y0, s.window_width, s.window_height);
   gui::draw_text_font(101);
   gui::draw_text_style(gui::TextJustify::Centre);
-  gui::draw_colour(Plot_Preferences.Title_Text.Colour);
+  gui::draw_colour(Plot_Preferences.Title_Colour);
   gui::draw_text_size(0.02f, 0.04f);
   gui::draw_text(0.5f * s.window_width, s.area_y2 * s.window_height + 0.05f * s.window_height, Trimmed(title));
-  gui::draw_colour(Plot_Preferences.LabelX_Text.Colour);
+  gui::draw_colour(Plot_Preferences.Label_X_Colour);
   gui::draw_text_size(0.013333f, 0.04f);
   gui::draw_text(0.5f * s.window_width, 0.05f * s.window_height, Trimmed(s.x_label));
   gui::draw_text_style(gui::TextJustify::Left);
@@ -96,9 +96,9 @@ void Plot_Graph3DSurf(float rotation, float tilt) {
   static const gui::SurfaceFill fills[4] = {gui::SurfaceFill::Shaded, gui::SurfaceFill::Uniform,
                                             gui::SurfaceFill::Graduated, gui::SurfaceFill::Lattice};
   setup.fill = fills[std::clamp(p.Surface_Type, 1, 4) - 1];
-  setup.min_colour = p.Surface_MinZ_Colour;
-  setup.max_colour = p.Surface_MaxZ_Colour;
-  setup.lattice_colour = p.Surface_Lattice_Colour;
+  setup.min_colour = p.Surface_Min_Colour;
+  setup.max_colour = p.Surface_Max_Colour;
+  setup.lattice_colour = p.Surface_Lattice;
   // Lattice lines only where the cells are wider than a few pixels.
   setup.lattice = setup.fill == gui::SurfaceFill::Lattice || (g.nx <= 200 && g.ny <= 200);
   gui::present_surface(pr, setup);

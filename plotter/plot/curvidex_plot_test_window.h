@@ -11,6 +11,7 @@
 #include "curvidex_plot_state.h"
 #include "curvidex_preferences.h"
 #include "curvidex_profile_store.h"
+#include "curvidex_quick_view.h"
 #include "curvidex_redraw.h"
 #include "korv_gui.h"
 
@@ -35,6 +36,19 @@ inline void Plot_Profile_File(const std::string& path) {
   Open_Prf_File(path);
   ASSERT_EQ(Profile_Store.nperfiles, 1) << path;
   Plot_ReMake();
+}
+
+// A mouse message of the quick-view window at (x, y) of its last drawing
+// (the frame from 15 % to 85 % of the 1200 x 800 units).
+inline korv::gui::Message Quick_View_Pointer(korv::gui::MessageKind kind, int button, float x, float y) {
+  const Quick_View_Type& q = Quick_View;
+  korv::gui::Message m;
+  m.kind = kind;
+  m.window = q.qv_window;
+  m.value1 = button;
+  m.gx = 180.0f + (x - q.drawn_xmin) / (q.drawn_xmax - q.drawn_xmin) * 840.0f;
+  m.gy = 120.0f + (y - q.drawn_ymin) / (q.drawn_ymax - q.drawn_ymin) * 560.0f;
+  return m;
 }
 
 // The recording backend with the program's 800 x 500 window.

@@ -1,6 +1,7 @@
 #include "curvidex_quick_view.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "curvidex_graph2d.h"
@@ -31,27 +32,29 @@ namespace {
 void Menu_States() {
   Quick_View_Type& q = Quick_View;
   const int n = static_cast<int>(q.names.size());
-  gui::menu_set_enabled(40103, n > 0 && q.index > 1, q.window);
-  gui::menu_set_enabled(40131, n > 0 && q.index < n, q.window);
-  gui::menu_set_enabled(40126, n > 0, q.window);
+  gui::menu_set_enabled(40103, n > 0 && q.qv_index > 1, q.qv_window);
+  gui::menu_set_enabled(40131, n > 0 && q.qv_index < n, q.qv_window);
+  gui::menu_set_enabled(40126, n > 0, q.qv_window);
 }
 
 // A new image of the window's size as the target, in window units, cleared.
 bool Begin_Image() {
   Quick_View_Type& q = Quick_View;
   const Plot_State_Type& s = Plot_State;
-  const gui::WindowRecord* w = gui::find_window(q.window);
+  const gui::WindowRecord* w = gui::find_window(q.qv_window);
   if (!w) return false;
-  if (q.bitmap > 0) gui::bitmap_destroy(q.bitmap);
-  q.bitmap = gui::bitmap_create(std::max(w->width, 1), std::max(w->height, 1));
-  gui::draw_select_bitmap(q.bitmap);
+  if (q.qv_bitmap > 0) gui::bitmap_destroy(q.qv_bitmap);
+  q.qv_bitmap = gui::bitmap_create(std::max(w->width, 1), std::max(w->height, 1));
+  gui::draw_select_bitmap(q.qv_bitmap);
   gui::draw_area(0, 0, 1, 1);
   gui::draw_units(s.window_x0, s.window_y0, s.window_width, s.window_height);
   gui::draw_clear(Plot_Preferences.QuickView_Background);
   return true;
 }
 
-void Prompt() {
+}  // namespace
+
+void Quick_View_Prompt() {
   Quick_View_Type& q = Quick_View;
   if (!Begin_Image()) return;
   gui::draw_colour(0);
@@ -59,15 +62,17 @@ void Prompt() {
   gui::draw_text_style(gui::TextJustify::Centre);
   gui::draw_text(0.5f * Plot_State.window_width, 0.5f * Plot_State.window_height, "Select the directory to view");
   gui::draw_text_style(gui::TextJustify::Left);
-  gui::draw_select_window(q.window);
-  gui::bitmap_put(q.window, q.bitmap);
+  gui::draw_select_window(q.qv_window);
+  gui::bitmap_put(q.qv_window, q.qv_bitmap);
 }
+
+namespace {
 
 bool Read_File(const std::string& name) {
   Quick_View_Type& q = Quick_View;
   bool failed = true;
   std::string message(250, ' ');
-  refine::Read_PRF_File(q.dir + "/" + name, q.pattern, q.profile, failed, message);
+  refine::Read_PRF_File(q.qv_dir + "/" + name, q.qv_pattern, q.qv_profile, failed, message);
   return !failed;
 }
 
@@ -78,6 +83,7 @@ void Draw_Quick_View(float xmin, float xmax, float ymin, float ymax) {
   const Plot_Preferences_Type& p = Plot_Preferences;
   const Plot_State_Type& s = Plot_State;
   if (!Begin_Image()) return;
+  q.drawn_xmin = xmin, q.drawn_xmax = xmax, q.drawn_ymin = ymin, q.drawn_ymax = ymax;
   gui::draw_colour(p.QuickView_Foreground);
   gui::draw_fill(gui::FillMode::Solid);
   const float x1 = s.area_x1 * s.window_width, y1 = s.area_y1 * s.window_height;
@@ -87,19 +93,19 @@ void Draw_Quick_View(float xmin, float xmax, float ymin, float ymax) {
   gui::plot_area(s.area_x1, s.area_y1, s.area_x2, s.area_y2);
   gui::plot_units(xmin, ymin, xmax > xmin ? xmax : xmin + 1, ymax > ymin ? ymax : ymin + 1);
   gui::plot_clip(true);
-  const Diffraction_Pattern& pat = q.pattern;
+  const Diffraction_Pattern& pat = q.qv_pattern;
   const int n = std::min({pat.npts, pat.x.size(), pat.y.size()});
   const std::span<const float> x(pat.x.data(), static_cast<size_t>(std::max(n, 0)));
   gui::draw_colour(p.Curve_Styles[0].Line_Colour);
   gui::plot_polyline(x, std::span<const float>(pat.y.data(), x.size()));
   if (pat.ycalc.size() >= n && n > 0) {
-    gui::draw_colour(p.Ycalc_Curve.Colour);
+    gui::draw_colour(p.Ycalc_Colour);
     gui::plot_polyline(x, std::span<const float>(pat.ycalc.data(), x.size()));
     // The difference below the pattern, at its own offset.
     const float f = pat.y_min - 0.14f * (pat.y_max - pat.y_min);
     std::vector<float> d(x.size());
     for (size_t i = 0; i < x.size(); ++i) d[i] = pat.y.data()[i] - pat.ycalc.data()[i] + f;
-    gui::draw_colour(p.Ydif_Curve.Colour);
+    gui::draw_colour(p.Ydif_Colour);
     gui::plot_polyline(x, d);
   }
   gui::plot_clip(false);
@@ -107,29 +113,32 @@ void Draw_Quick_View(float xmin, float xmax, float ymin, float ymax) {
   gui::draw_line_style(gui::LineStyle::Solid, 2);
   gui::draw_rectangle(x1, y1, x2, y2);
   gui::draw_line_style(gui::LineStyle::Solid, 1);
-  gui::draw_select_window(q.window);
-  gui::bitmap_put(q.window, q.bitmap);
+  gui::draw_select_window(q.qv_window);
+  gui::bitmap_put(q.qv_window, q.qv_bitmap);
 }
 
 void Open_Quick_View() {
   Quick_View_Type& q = Quick_View;
-  if (q.window > 0 && gui::find_window(q.window)) return;
+  if (q.qv_window > 0 && gui::find_window(q.qv_window)) return;
   q = Quick_View_Type{};
-  q.window = gui::open_child_window({"Quick View PRF Window", -1, -1, 400, 300, 0});
-  if (q.window < 0) return;
-  gui::toolbar_show(q.window, 1, 30105);
-  gui::set_status_parts(q.window, {750, 80, 100, -1});
+  q.qv_window = gui::open_child_window({"Quick View PRF Window", -1, -1, 400, 300, 0});
+  if (q.qv_window < 0) return;
+  gui::toolbar_show(q.qv_window, 1, 30105);
+  // Its mouse messages in the units of the drawing.
+  const Plot_State_Type& s = Plot_State;
+  gui::set_graphics_units(q.qv_window, s.window_x0, s.window_y0, s.window_width, s.window_height);
+  gui::set_status_parts(q.qv_window, {750, 80, 100, -1});
   gui::menu_set_enabled(40030, false);
   Menu_States();
-  Prompt();
+  Quick_View_Prompt();
 }
 
 bool Quick_View_List(const std::string& dir) {
   Quick_View_Type& q = Quick_View;
-  q.dir = dir;
+  q.qv_dir = dir;
   q.names.clear();
   q.descriptions.clear();
-  q.index = 0;
+  q.qv_index = 0;
   std::vector<std::string> all;
   for (const char* pattern : {"*.prf", "*.plv"})
     for (const korv::os::DirEntry& e : korv::os::list_directory(dir, pattern, true)) all.push_back(e.name);
@@ -148,7 +157,7 @@ bool Quick_View_List(const std::string& dir) {
       continue;
     }
     q.names.push_back(name);
-    q.descriptions.push_back(Temperature_Description(q.pattern.t_sample));
+    q.descriptions.push_back(Temperature_Description(q.qv_pattern.t_sample));
   }
   if (!failed.empty())
     gui::message_box(gui::BoxButtons::Ok, gui::BoxIcon::Information, 1, "Unkown format files:" + failed, "Attention");
@@ -158,6 +167,10 @@ bool Quick_View_List(const std::string& dir) {
     return false;
   }
   Quick_View_Show(1);
+  // The mouse zooms from now on, whatever the main window's mode.
+  gui::enable_message(gui::MessageKind::MouseMove, true);
+  gui::enable_message(gui::MessageKind::MouseDown, true);
+  gui::enable_message(gui::MessageKind::MouseUp, false);
   return true;
 }
 
@@ -165,17 +178,103 @@ void Quick_View_Show(int k) {
   Quick_View_Type& q = Quick_View;
   const int n = static_cast<int>(q.names.size());
   if (k < 1 || k > n) return;
-  q.index = k;
+  q.qv_index = k;
   Menu_States();
   if (!Read_File(q.names[static_cast<size_t>(k - 1)])) return;
-  gui::set_status_text(q.window, 1,
-                       Trimmed(q.dir) + "/" + q.names[static_cast<size_t>(k - 1)] + q.descriptions[static_cast<size_t>(k - 1)]);
-  gui::set_status_text(q.window, 2, "( " + std::to_string(k) + " / " + std::to_string(n) + " )");
-  q.xmin = q.pattern.x_min;
-  q.xmax = q.pattern.x_max;
-  q.ymax = q.pattern.y_max;
-  q.ymin = q.pattern.y_min - 0.2f * (q.pattern.y_max - q.pattern.y_min);
+  gui::set_status_text(q.qv_window, 1,
+                       Trimmed(q.qv_dir) + "/" + q.names[static_cast<size_t>(k - 1)] +
+                           q.descriptions[static_cast<size_t>(k - 1)]);
+  gui::set_status_text(q.qv_window, 2, "( " + std::to_string(k) + " / " + std::to_string(n) + " )");
+  q.xmin = q.qv_pattern.x_min;
+  q.xmax = q.qv_pattern.x_max;
+  q.ymax = q.qv_pattern.y_max;
+  q.ymin = q.qv_pattern.y_min - 0.2f * (q.qv_pattern.y_max - q.qv_pattern.y_min);
+  q.view_xmin = q.xmin, q.view_xmax = q.xmax, q.view_ymin = q.ymin, q.view_ymax = q.ymax;
   Draw_Quick_View(q.xmin, q.xmax, q.ymin, q.ymax);
+}
+
+namespace {
+
+constexpr int Yellow = 255 + 256 * 255;
+
+// A graphics position of the quick-view window in the units of its last drawing.
+float Drawn_X(float gx) {
+  const Quick_View_Type& q = Quick_View;
+  const Plot_State_Type& s = Plot_State;
+  const float x1 = s.area_x1 * s.window_width, x2 = s.area_x2 * s.window_width;
+  return q.drawn_xmin + (gx - x1) / (x2 - x1) * (q.drawn_xmax - q.drawn_xmin);
+}
+float Drawn_Y(float gy) {
+  const Quick_View_Type& q = Quick_View;
+  const Plot_State_Type& s = Plot_State;
+  const float y1 = s.area_y1 * s.window_height, y2 = s.area_y2 * s.window_height;
+  return q.drawn_ymin + (gy - y1) / (y2 - y1) * (q.drawn_ymax - q.drawn_ymin);
+}
+
+// The zoom box from the start to the corner, in exclusive-or on the window.
+void Band_Box() {
+  const Quick_View_Type& q = Quick_View;
+  const Plot_State_Type& s = Plot_State;
+  gui::draw_select_window(q.qv_window);
+  gui::draw_area(0, 0, 1, 1);
+  gui::draw_units(s.window_x0, s.window_y0, s.window_width, s.window_height);
+  gui::draw_colour(Yellow);
+  gui::draw_fill(gui::FillMode::Outline);
+  gui::draw_mode(gui::DrawMode::Xor);
+  gui::draw_rectangle(q.start_gx, q.start_gy, q.corner_gx, q.corner_gy);
+  gui::draw_mode(gui::DrawMode::Normal);
+}
+
+std::string Fixed(float v, int decimals) {
+  char b[40];
+  std::snprintf(b, sizeof b, "%.*f", decimals, static_cast<double>(v));
+  return b;
+}
+
+}  // namespace
+
+void Quick_View_Mouse(const gui::Message& m) {
+  Quick_View_Type& q = Quick_View;
+  if (q.names.empty()) return;
+  if (m.kind == gui::MessageKind::MouseMove) {
+    const float X = Drawn_X(m.gx), Y = Drawn_Y(m.gy);
+    const bool inside = X >= q.drawn_xmin && X <= q.drawn_xmax && Y >= q.drawn_ymin && Y <= q.drawn_ymax;
+    gui::set_status_text(q.qv_window, 3, inside ? "X= " + Fixed(X, 4) : std::string(" "));
+    gui::set_status_text(q.qv_window, 4, inside ? "Y= " + Fixed(Y, 1) : std::string(" "));
+    if (!q.band) return;
+    Band_Box();  // erases the last one
+    q.corner_gx = m.gx;
+    q.corner_gy = m.gy;
+    Band_Box();
+    return;
+  }
+  if (m.kind == gui::MessageKind::MouseDown && m.value1 == 1) {
+    gui::enable_message(gui::MessageKind::MouseUp, true);
+    q.band = true;
+    q.start_gx = q.corner_gx = m.gx;
+    q.start_gy = q.corner_gy = m.gy;
+    Band_Box();
+    return;
+  }
+  if (m.kind == gui::MessageKind::MouseDown && m.value1 == 3) {
+    q.band = false;
+    q.view_xmin = q.xmin, q.view_xmax = q.xmax, q.view_ymin = q.ymin, q.view_ymax = q.ymax;
+    Draw_Quick_View(q.view_xmin, q.view_xmax, q.view_ymin, q.view_ymax);
+    return;
+  }
+  if (m.kind != gui::MessageKind::MouseUp || m.value1 != 1 || !q.band) return;
+  q.band = false;
+  gui::enable_message(gui::MessageKind::MouseUp, false);
+  Band_Box();
+  const float X1 = Drawn_X(q.start_gx), Y1 = Drawn_Y(q.start_gy), X2 = Drawn_X(m.gx), Y2 = Drawn_Y(m.gy);
+  // A box of no height would give no y range: drawn again as a click.
+  if (std::abs(X1 - X2) > 0.02f && Y1 != Y2) {
+    q.view_xmin = std::min(X1, X2), q.view_xmax = std::max(X1, X2);
+    q.view_ymin = std::min(Y1, Y2), q.view_ymax = std::max(Y1, Y2);
+  } else {
+    q.view_xmin = q.drawn_xmin, q.view_xmax = q.drawn_xmax, q.view_ymin = q.drawn_ymin, q.view_ymax = q.drawn_ymax;
+  }
+  Draw_Quick_View(q.view_xmin, q.view_xmax, q.view_ymin, q.view_ymax);
 }
 
 bool Quick_View_To_Main() {
@@ -188,7 +287,7 @@ bool Quick_View_To_Main() {
   }
   bool failed = false;
   std::string message;
-  Set_Profile_XSpace(q.pattern, q.profile, failed, message);
+  Set_Profile_XSpace(q.qv_pattern, q.qv_profile, failed, message);
   if (failed) {
     korv::Error_Message(Trimmed(message));
     return false;
@@ -210,8 +309,8 @@ bool Quick_View_To_Main() {
     place = ++Profile_Store.nperfiles;
     Plot_State.prf_shown = true;
   }
-  Copy_Pattern_Record(q.pattern, Profile_Store.pattern(place));
-  Copy_Profile_Record(q.profile, Profile_Store.profile(place));
+  Copy_Pattern_Record(q.qv_pattern, Profile_Store.pattern(place));
+  Copy_Profile_Record(q.qv_profile, Profile_Store.profile(place));
   Profile_Shown(place) = true;
   gui::draw_select_window(0);
   Plot_ReMake();
@@ -220,32 +319,40 @@ bool Quick_View_To_Main() {
 
 bool ihand_winqvprf(const gui::Message& m) {
   Quick_View_Type& q = Quick_View;
-  if (q.window <= 0 || m.window != q.window) return false;
+  if (q.qv_window <= 0 || m.window != q.qv_window) return false;
   if (m.kind == gui::MessageKind::Command) {
     switch (m.value1) {
       case 40127: {
         std::string dir;
-        if (gui::select_directory("Select Directory to Search", q.dir, dir)) Quick_View_List(dir);
+        if (gui::select_directory("Select Directory to Search", q.qv_dir, dir)) Quick_View_List(dir);
         break;
       }
-      case 40103: Quick_View_Show(q.index - 1); break;
-      case 40131: Quick_View_Show(q.index + 1); break;
+      case 40103: Quick_View_Show(q.qv_index - 1); break;
+      case 40131: Quick_View_Show(q.qv_index + 1); break;
       case 40126: Quick_View_To_Main(); break;
       case 40114:
-        gui::close_child_window(q.window);
+        gui::close_child_window(q.qv_window);
         break;
       default: break;
     }
   } else if (m.kind == gui::MessageKind::CloseRequest) {
-    gui::close_child_window(q.window);
-  } else if (m.kind == gui::MessageKind::Expose && q.bitmap > 0) {
-    gui::bitmap_put(q.window, q.bitmap);
+    // The title screen takes no mouse messages.
+    if (Mode_Is("none"))
+      for (const gui::MessageKind k :
+           {gui::MessageKind::MouseMove, gui::MessageKind::MouseUp, gui::MessageKind::MouseDown})
+        gui::enable_message(k, false);
+    gui::close_child_window(q.qv_window);
+  } else if (m.kind == gui::MessageKind::Expose && q.qv_bitmap > 0) {
+    gui::bitmap_put(q.qv_window, q.qv_bitmap);
   } else if (m.kind == gui::MessageKind::Resize) {
-    if (q.names.empty()) Prompt();
-    else Draw_Quick_View(q.xmin, q.xmax, q.ymin, q.ymax);
+    if (q.names.empty()) Quick_View_Prompt();
+    else Draw_Quick_View(q.view_xmin, q.view_xmax, q.view_ymin, q.view_ymax);
+  } else if (m.kind == gui::MessageKind::MouseDown || m.kind == gui::MessageKind::MouseUp ||
+             m.kind == gui::MessageKind::MouseMove) {
+    Quick_View_Mouse(m);
   }
-  if (!gui::find_window(q.window)) {
-    q.window = -1;
+  if (!gui::find_window(q.qv_window)) {
+    q.qv_window = -1;
     gui::menu_set_enabled(40030, true);
     gui::draw_select_window(0);
   }

@@ -28,8 +28,8 @@ struct Text_Field {
   size_t width;
 };
 const Text_Field Environment_Fields[] = {
-    {1232, &Plot_Preferences_Type::Suite_Directory, 512},      {1563, &Plot_Preferences_Type::Refinement_Program, 30},
-    {1233, &Plot_Preferences_Type::Text_Editor, 200},          {1234, &Plot_Preferences_Type::Web_Browser, 200},
+    {1232, &Plot_Preferences_Type::Pravelin_Path, 512},      {1563, &Plot_Preferences_Type::Pravelin_Exe, 30},
+    {1233, &Plot_Preferences_Type::Text_Editor, 200},          {1234, &Plot_Preferences_Type::Web_Navigator, 200},
     {1387, &Plot_Preferences_Type::PDF_Reader, 200},           {1389, &Plot_Preferences_Type::CIF_Viewer, 200},
     {1391, &Plot_Preferences_Type::PS_Viewer, 200},            {1645, &Plot_Preferences_Type::Compression_Program, 200},
     {1576, &Plot_Preferences_Type::Console_Prefix, 30}};
@@ -37,16 +37,16 @@ const Text_Field Environment_Fields[] = {
 // A text row of the Graphic 2D page: colour button and sample, position,
 // font, style and size fields (0: none).
 struct Text_Row {
-  Text_Style_Type Plot_Preferences_Type::*style;
+  Plot_Text style;
   int colour_button, sample, position, font, text_style, size;
 };
 const Text_Row Graph2D_Rows[] = {
-    {&Plot_Preferences_Type::Title_Text, 1078, 1077, 1080, 1079, 1081, 1088},
-    {&Plot_Preferences_Type::LabelX_Text, 1084, 1083, 1085, 1086, 1087, 1296},
-    {&Plot_Preferences_Type::LabelY_Text, 1090, 1292, 1091, 1092, 1093, 1298},
-    {&Plot_Preferences_Type::Legend_Text, 0, 0, 1302, 1303, 1295, 1297},
-    {&Plot_Preferences_Type::ScaleX_Text, 1096, 1095, 0, 1294, 1099, 1100},
-    {&Plot_Preferences_Type::ScaleY_Text, 1102, 1101, 0, 1104, 1105, 1304}};
+    {Plot_Text::Title, 1078, 1077, 1080, 1079, 1081, 1088},
+    {Plot_Text::Label_X, 1084, 1083, 1085, 1086, 1087, 1296},
+    {Plot_Text::Label_Y, 1090, 1292, 1091, 1092, 1093, 1298},
+    {Plot_Text::Legend, 0, 0, 1302, 1303, 1295, 1297},
+    {Plot_Text::Scale_X, 1096, 1095, 0, 1294, 1099, 1100},
+    {Plot_Text::Scale_Y, 1102, 1101, 0, 1104, 1105, 1304}};
 
 // The program choosers: button, its edit field, filter, title.
 struct Chooser {
@@ -74,7 +74,7 @@ void Paint_Samples_Graph2D() {
   gui::dialog_field_colours(1057, -1, w.Frame_Background);
   gui::dialog_field_colours(1058, -1, w.Frame_Foreground);
   for (const Text_Row& r : Graph2D_Rows)
-    if (r.sample) gui::dialog_field_colours(r.sample, -1, (w.*(r.style)).Colour);
+    if (r.sample) gui::dialog_field_colours(r.sample, -1, Text_Style(w, r.style).Colour);
 }
 
 void Internal_Editor_State() {
@@ -90,17 +90,17 @@ void GetFieldSubD_Pref_Graph2D() {
   const Plot_Preferences_Type& w = Preferences_Working_Copy;
   gui::select_dialog(Page_Graph2D);
   std::string t;
-  if (gui::dialog_get_string(1301, t)) p.Graph2D_Title_Single = korv::fixed_text(t, 50);
-  if (gui::dialog_get_string(1283, t)) p.Graph2D_Title_Multi = korv::fixed_text(t, 50);
+  if (gui::dialog_get_string(1301, t)) p.Title_Single = korv::fixed_text(t, 50);
+  if (gui::dialog_get_string(1283, t)) p.Title_Multi = korv::fixed_text(t, 50);
   for (const Text_Row& r : Graph2D_Rows) {
-    Text_Style_Type& s = p.*(r.style);
+    const Text_Style_Refs s = Text_Style_Of(p, r.style);
     int v = 0;
     if (r.position && gui::dialog_get_option(r.position, v)) s.Position = v;
     if (gui::dialog_get_option(r.font, v)) s.Font = v;
     if (gui::dialog_get_option(r.text_style, v)) s.Style = v;
     if (gui::dialog_get_integer(r.size, v)) s.Size = v;
     gui::info_error();
-    s.Colour = (w.*(r.style)).Colour;
+    s.Colour = Text_Style(w, r.style).Colour;
   }
   p.Frame_Background = w.Frame_Background;
   p.Frame_Foreground = w.Frame_Foreground;
@@ -151,7 +151,7 @@ void Choose_Colour(int button) {
   Plot_Preferences_Type& w = Preferences_Working_Copy;
   int* target = button == 1059 ? &w.Frame_Background : button == 1060 ? &w.Frame_Foreground : nullptr;
   for (const Text_Row& r : Graph2D_Rows)
-    if (r.colour_button == button) target = &(w.*(r.style)).Colour;
+    if (r.colour_button == button) target = &Text_Style_Of(w, r.style).Colour;
   if (!target) return;
   int rgb = *target;
   if (gui::select_colour(*target, rgb)) *target = rgb;
@@ -184,10 +184,10 @@ void Choose_Program(const Chooser& c) {
 
 void Choose_Suite_Directory() {
   std::string name;
-  if (!gui::select_directory("Select Pravelin Directory", Trimmed(Plot_Preferences.Suite_Directory), name)) return;
-  Plot_Preferences.Suite_Directory = korv::fixed_text(name.substr(0, 180), 512);
+  if (!gui::select_directory("Select Pravelin Directory", Trimmed(Plot_Preferences.Pravelin_Path), name)) return;
+  Plot_Preferences.Pravelin_Path = korv::fixed_text(name.substr(0, 180), 512);
   gui::select_dialog(Page_Environment);
-  gui::dialog_put_string(1232, Trimmed(Plot_Preferences.Suite_Directory));
+  gui::dialog_put_string(1232, Trimmed(Plot_Preferences.Pravelin_Path));
 }
 
 // The boxes of the Environment page change the record at once.
@@ -270,10 +270,10 @@ void PutFieldSubD_Pref_Env() {
 void PutFieldSubD_Pref_Graph2D() {
   const Plot_Preferences_Type& p = Plot_Preferences;
   gui::select_dialog(Page_Graph2D);
-  gui::dialog_put_string(1301, Trimmed(p.Graph2D_Title_Single));
-  gui::dialog_put_string(1283, Trimmed(p.Graph2D_Title_Multi));
+  gui::dialog_put_string(1301, Trimmed(p.Title_Single));
+  gui::dialog_put_string(1283, Trimmed(p.Title_Multi));
   for (const Text_Row& r : Graph2D_Rows) {
-    const Text_Style_Type& s = p.*(r.style);
+    const Text_Style_Type s = Text_Style(p, r.style);
     if (r.position) gui::dialog_put_option(r.position, s.Position);
     gui::dialog_put_option(r.font, s.Font);
     gui::dialog_put_option(r.text_style, std::max(s.Style, 1));

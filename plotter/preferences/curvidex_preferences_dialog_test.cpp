@@ -56,11 +56,11 @@ TEST_F(Dialog_Session, AppliedValuesAreSavedAndReadBackAfterARestart) {
   run("set 1283 Heating run\nselect 1080 2\nset 1088 33\nbutton 1059\ncolour 10 20 30\nset 1234 my-browser --new\n"
       "button 1\nbutton 1076\nbutton 2\n");
   const Plot_Preferences_Type applied = Plot_Preferences;
-  EXPECT_EQ(t(applied.Graph2D_Title_Multi), "Heating run") << gui::recording_log();
-  EXPECT_EQ(applied.Title_Text.Position, 2);
-  EXPECT_EQ(applied.Title_Text.Size, 33);
+  EXPECT_EQ(t(applied.Title_Multi), "Heating run") << gui::recording_log();
+  EXPECT_EQ(applied.Title_Position, 2);
+  EXPECT_EQ(applied.Title_Size, 33);
   EXPECT_EQ(applied.Frame_Background, 10 + 256 * 20 + 65536 * 30);
-  EXPECT_EQ(t(applied.Web_Browser), "my-browser --new");
+  EXPECT_EQ(t(applied.Web_Navigator), "my-browser --new");
   EXPECT_EQ(redraws, 1);
   ASSERT_TRUE(fs::exists(dir / ".pvs" / "cvdx050.set"));
   // A restart: the defaults, then the file.
@@ -72,19 +72,19 @@ TEST_F(Dialog_Session, AppliedValuesAreSavedAndReadBackAfterARestart) {
                         [](const std::string&) { return true; });
   ASSERT_EQ(status, 0) << message;
   const Plot_Preferences_Type& back = Plot_Preferences;
-  EXPECT_EQ(t(back.Graph2D_Title_Multi), "Heating run");
-  EXPECT_EQ(back.Title_Text.Position, 2);
-  EXPECT_EQ(back.Title_Text.Size, 33);
+  EXPECT_EQ(t(back.Title_Multi), "Heating run");
+  EXPECT_EQ(back.Title_Position, 2);
+  EXPECT_EQ(back.Title_Size, 33);
   EXPECT_EQ(back.Frame_Background, applied.Frame_Background);
   EXPECT_EQ(back.Frame_Foreground, applied.Frame_Foreground);
-  EXPECT_EQ(t(back.Web_Browser), "my-browser --new");
+  EXPECT_EQ(t(back.Web_Navigator), "my-browser --new");
 }
 
 TEST_F(Dialog_Session, ExitDropsTypedFieldsAndColours) {
   Set_Default_Preferences();
   const Plot_Preferences_Type before = Plot_Preferences;
   run("set 1283 Lost title\nbutton 1060\ncolour 1 2 3\nbutton 1076\nbutton 2\n");
-  EXPECT_EQ(t(Plot_Preferences.Graph2D_Title_Multi), t(before.Graph2D_Title_Multi));
+  EXPECT_EQ(t(Plot_Preferences.Title_Multi), t(before.Title_Multi));
   EXPECT_EQ(Plot_Preferences.Frame_Foreground, before.Frame_Foreground);
   EXPECT_EQ(redraws, 0);
   // Saved without Apply: the old colour is in the file.

@@ -46,13 +46,13 @@ const Colour_Button Colour_Buttons[] = {
     {Page_QuickView, 1071, &Plot_Preferences_Type::QuickView_Background},
     {Page_QuickView, 1072, &Plot_Preferences_Type::QuickView_Foreground},
     {Page_Graph3DSurf, 1065, &Plot_Preferences_Type::Surface_Background},
-    {Page_Graph3DSurf, 1066, &Plot_Preferences_Type::Surface_Lattice_Colour},
-    {Page_Graph3DSurf, 1067, &Plot_Preferences_Type::Surface_MinZ_Colour},
-    {Page_Graph3DSurf, 1068, &Plot_Preferences_Type::Surface_MaxZ_Colour},
+    {Page_Graph3DSurf, 1066, &Plot_Preferences_Type::Surface_Lattice},
+    {Page_Graph3DSurf, 1067, &Plot_Preferences_Type::Surface_Min_Colour},
+    {Page_Graph3DSurf, 1068, &Plot_Preferences_Type::Surface_Max_Colour},
     {Page_Contour, 1277, &Plot_Preferences_Type::Contour_Background},
     {Page_Contour, 1278, &Plot_Preferences_Type::Contour_Foreground},
-    {Page_Contour, 1279, &Plot_Preferences_Type::Contour_MinZ_Colour},
-    {Page_Contour, 1280, &Plot_Preferences_Type::Contour_MaxZ_Colour}};
+    {Page_Contour, 1279, &Plot_Preferences_Type::Contour_Min_Colour},
+    {Page_Contour, 1280, &Plot_Preferences_Type::Contour_Max_Colour}};
 
 void Paint(int page) {
   if (page == Page_Graph3D) Paint_Samples_Graph3D();
@@ -97,9 +97,9 @@ void Paint_Samples_Graph3DSurf() {
   const Plot_Preferences_Type& w = Preferences_Working_Copy;
   gui::select_dialog(Page_Graph3DSurf);
   gui::dialog_field_colours(1061, -1, w.Surface_Background);
-  gui::dialog_field_colours(1062, -1, w.Surface_Lattice_Colour);
-  gui::dialog_field_colours(1063, -1, w.Surface_MinZ_Colour);
-  gui::dialog_field_colours(1064, -1, w.Surface_MaxZ_Colour);
+  gui::dialog_field_colours(1062, -1, w.Surface_Lattice);
+  gui::dialog_field_colours(1063, -1, w.Surface_Min_Colour);
+  gui::dialog_field_colours(1064, -1, w.Surface_Max_Colour);
 }
 
 void Paint_Samples_Contour() {
@@ -107,16 +107,16 @@ void Paint_Samples_Contour() {
   gui::select_dialog(Page_Contour);
   gui::dialog_field_colours(1273, -1, w.Contour_Background);
   gui::dialog_field_colours(1274, -1, w.Contour_Foreground);
-  gui::dialog_field_colours(1275, -1, w.Contour_MinZ_Colour);
-  gui::dialog_field_colours(1276, -1, w.Contour_MaxZ_Colour);
+  gui::dialog_field_colours(1275, -1, w.Contour_Min_Colour);
+  gui::dialog_field_colours(1276, -1, w.Contour_Max_Colour);
   for (int n = 1; n <= 20; ++n) {
     const bool covered = n <= 4 || n <= w.Contour_Granularity;
-    gui::dialog_field_colours(First_Swatch - 1 + n, -1, covered ? w.Contour_Level_Colours[static_cast<size_t>(n - 1)] : Grey);
+    gui::dialog_field_colours(First_Swatch - 1 + n, -1, covered ? w.Contour_Fill_Colour[static_cast<size_t>(n - 1)] : Grey);
   }
 }
 
 void Set_Palette_A() {
-  std::array<int, 20>& fill = Preferences_Working_Copy.Contour_Level_Colours;
+  std::array<int, 20>& fill = Preferences_Working_Copy.Contour_Fill_Colour;
   auto put = [&](const auto& palette, size_t n) { std::copy_n(palette.begin(), n, fill.begin()); };
   switch (Preferences_Working_Copy.Contour_Granularity) {
     case 4: put(Palette_4, 4); break;
@@ -183,7 +183,7 @@ bool Graph_Pages_Push_Button(int button) {
   if (button >= First_Level_Button && button < First_Level_Button + 20) {
     // A level beyond the granularity has its button disabled: nothing to choose.
     if (button - First_Level_Button + 1 > std::max(w.Contour_Granularity, 4)) return true;
-    target = &w.Contour_Level_Colours[static_cast<size_t>(button - First_Level_Button)];
+    target = &w.Contour_Fill_Colour[static_cast<size_t>(button - First_Level_Button)];
   }
   if (button == Palette_Button) {
     Set_Palette_A();
@@ -207,20 +207,20 @@ void GetFieldSubD_Pref_Graphs() {
   p.Contour_Title = Field_Text(1286, 120, p.Contour_Title);
   p.Contour_Background = w.Contour_Background;
   p.Contour_Foreground = w.Contour_Foreground;
-  p.Contour_MinZ_Colour = w.Contour_MinZ_Colour;
-  p.Contour_MaxZ_Colour = w.Contour_MaxZ_Colour;
+  p.Contour_Min_Colour = w.Contour_Min_Colour;
+  p.Contour_Max_Colour = w.Contour_Max_Colour;
   p.Contour_Type = w.Contour_Type;
   p.Contour_Granularity = w.Contour_Granularity;
-  p.Contour_Level_Colours = w.Contour_Level_Colours;
+  p.Contour_Fill_Colour = w.Contour_Fill_Colour;
   int levels = p.Contour_Levels;
   if (gui::dialog_get_integer(Levels_Field, levels)) p.Contour_Levels = std::clamp(levels, 3, 50);
   gui::info_error();
   gui::select_dialog(Page_Graph3DSurf);
   p.Surface_Title = Field_Text(1287, 50, p.Surface_Title);
   p.Surface_Background = w.Surface_Background;
-  p.Surface_Lattice_Colour = w.Surface_Lattice_Colour;
-  p.Surface_MinZ_Colour = w.Surface_MinZ_Colour;
-  p.Surface_MaxZ_Colour = w.Surface_MaxZ_Colour;
+  p.Surface_Lattice = w.Surface_Lattice;
+  p.Surface_Min_Colour = w.Surface_Min_Colour;
+  p.Surface_Max_Colour = w.Surface_Max_Colour;
   p.Surface_Type = w.Surface_Type;
   p.QuickView_Background = w.QuickView_Background;
   p.QuickView_Foreground = w.QuickView_Foreground;

@@ -43,7 +43,7 @@ TEST_F(Contour_Page, GranularityEightCoversEightLevels) {
   EXPECT_EQ(log.find("colour-dialog", nine), log.find("colour-dialog", log.find("<< button 1471", nine)))
       << "no chooser for level 9";
   EXPECT_EQ(Plot_Preferences.Contour_Granularity, 8);
-  EXPECT_EQ(Plot_Preferences.Contour_Level_Colours[7], rgb(1, 2, 3)) << "level 8 chosen";
+  EXPECT_EQ(Plot_Preferences.Contour_Fill_Colour[7], rgb(1, 2, 3)) << "level 8 chosen";
   EXPECT_EQ(painted(1452), std::to_string(rgb(192, 192, 192))) << "swatch 9 grey";
   EXPECT_EQ(painted(1463), std::to_string(rgb(192, 192, 192))) << "swatch 20 grey";
   EXPECT_EQ(painted(1451), std::to_string(rgb(1, 2, 3))) << "swatch 8 its colour";
@@ -53,9 +53,9 @@ TEST_F(Contour_Page, GranularityEightCoversEightLevels) {
 TEST_F(Contour_Page, PaletteAOfFourLevels) {
   ASSERT_NO_FATAL_FAILURE(run("button 1506\nbutton 1\nbutton 2\n", [] {
     Plot_Preferences.Contour_Granularity = 4;
-    Plot_Preferences.Contour_Level_Colours.fill(7);
+    Plot_Preferences.Contour_Fill_Colour.fill(7);
   }));
-  const auto& c = Plot_Preferences.Contour_Level_Colours;
+  const auto& c = Plot_Preferences.Contour_Fill_Colour;
   EXPECT_EQ(c[0], rgb(255, 255, 0));
   EXPECT_EQ(c[1], rgb(0, 255, 0));
   EXPECT_EQ(c[2], rgb(0, 0, 255));
@@ -65,21 +65,21 @@ TEST_F(Contour_Page, PaletteAOfFourLevels) {
 
 // Granularity 20: the sixteen of 16 and four more, ending in red.
 TEST(PaletteA, TwentyLevelsExtendSixteen) {
-  Preferences_Working_Copy.Contour_Level_Colours.fill(0);
+  Preferences_Working_Copy.Contour_Fill_Colour.fill(0);
   Preferences_Working_Copy.Contour_Granularity = 16;
   Set_Palette_A();
-  const auto sixteen = Preferences_Working_Copy.Contour_Level_Colours;
+  const auto sixteen = Preferences_Working_Copy.Contour_Fill_Colour;
   EXPECT_EQ(sixteen[16], 0) << "beyond 16 kept";
   Preferences_Working_Copy.Contour_Granularity = 20;
   Set_Palette_A();
-  const auto& twenty = Preferences_Working_Copy.Contour_Level_Colours;
+  const auto& twenty = Preferences_Working_Copy.Contour_Fill_Colour;
   for (size_t n = 0; n < 16; ++n) EXPECT_EQ(twenty[n], sixteen[n]);
   EXPECT_EQ(twenty[16], rgb(170, 0, 153));
   EXPECT_EQ(twenty[19], rgb(255, 0, 0));
   Preferences_Working_Copy.Contour_Granularity = 10;
-  Preferences_Working_Copy.Contour_Level_Colours.fill(5);
+  Preferences_Working_Copy.Contour_Fill_Colour.fill(5);
   Set_Palette_A();
-  EXPECT_EQ(Preferences_Working_Copy.Contour_Level_Colours[0], 5) << "no palette for 10";
+  EXPECT_EQ(Preferences_Working_Copy.Contour_Fill_Colour[0], 5) << "no palette for 10";
 }
 
 // A record of 60 levels shows 50 and Apply stores 50; granularity 19 becomes 16.
@@ -103,7 +103,7 @@ TEST_F(Contour_Page, OtherPlotsPagesApplied) {
   const Plot_Preferences_Type& p = Plot_Preferences;
   EXPECT_EQ(Trimmed(p.Surface_Title), "Surface of LaMnO3");
   EXPECT_EQ(p.Surface_Type, 3) << "Graduated colour";
-  EXPECT_EQ(p.Surface_Lattice_Colour, rgb(9, 8, 7));
+  EXPECT_EQ(p.Surface_Lattice, rgb(9, 8, 7));
   EXPECT_EQ(Trimmed(p.Graph3D_Title), "Stack");
   EXPECT_EQ(p.Graph3D_Background, rgb(1, 1, 1));
   EXPECT_EQ(p.QuickView_Foreground, rgb(4, 5, 6));

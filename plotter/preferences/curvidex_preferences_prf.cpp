@@ -19,11 +19,11 @@ namespace {
 // The curve rows of the page: colour button, sample, line style, pitch,
 // marker type and size fields.
 struct Curve_Row {
-  Curve_Look_Type Plot_Preferences_Type::*look;
+  Profile_Curve look;
   int button, sample, style, pitch, marker, size;
 };
-const Curve_Row Rows[] = {{&Plot_Preferences_Type::Ycalc_Curve, 1255, 1251, 1243, 1242, 1244, 1194},
-                          {&Plot_Preferences_Type::Ydif_Curve, 1254, 1250, 1249, 1248, 1247, 1245}};
+const Curve_Row Rows[] = {{Profile_Curve::Ycalc, 1255, 1251, 1243, 1242, 1244, 1194},
+                          {Profile_Curve::Ydif, 1254, 1250, 1249, 1248, 1247, 1245}};
 
 constexpr int Reflections_Button = 1256, Reflections_Sample = 1252, Reflections_Pitch = 1253, Live_Box = 1260;
 constexpr int Show_Excluded_Box = 1394, Ignore_Sides_Box = 1395, Match_Box = 1396, Hide_Negative_Box = 1397;
@@ -46,7 +46,7 @@ int Option(int control, int fallback) {
 void Paint_Samples_PRF() {
   const Plot_Preferences_Type& w = Preferences_Working_Copy;
   gui::select_dialog(Page_PRF);
-  for (const Curve_Row& r : Rows) gui::dialog_field_colours(r.sample, -1, (w.*(r.look)).Colour);
+  for (const Curve_Row& r : Rows) gui::dialog_field_colours(r.sample, -1, Curve_Look(w, r.look).Colour);
   gui::dialog_field_colours(Reflections_Sample, -1, w.Reflections_Colour);
   gui::dialog_field_colours(Excluded_Sample, -1, w.Excluded_Colour);
 }
@@ -72,17 +72,17 @@ void PutFieldSubD_Pref_PRF() {
   }
   // 2. The lists and sizes (a marker-only profile draws no lines).
   for (const Curve_Row& r : Rows) {
-    const Curve_Look_Type& c = w.*(r.look);
+    const Curve_Look_Type c = Curve_Look(w, r.look);
     gui::dialog_put_option(r.style, std::clamp(c.Line_Style + 1, 1, 4));
-    gui::dialog_put_option(r.pitch, std::clamp(c.Line_Pitch, 1, 5));
-    gui::dialog_put_option(r.marker, std::clamp((p.*(r.look)).Marker_Type, 1, 8));
-    gui::dialog_put_integer(r.size, (p.*(r.look)).Marker_Size);
+    gui::dialog_put_option(r.pitch, std::clamp(c.Line_Width, 1, 5));
+    gui::dialog_put_option(r.marker, std::clamp(Curve_Look(p, r.look).Marker_Type, 1, 8));
+    gui::dialog_put_integer(r.size, Curve_Look(p, r.look).Marker_Size);
     gui::dialog_field_state(r.style, (!mono) ? 1 : 0);
     gui::dialog_field_state(r.pitch, (!mono) ? 1 : 0);
   }
-  gui::dialog_put_option(Reflections_Pitch, std::clamp(w.Reflections_Pitch, 1, 5));
+  gui::dialog_put_option(Reflections_Pitch, std::clamp(w.Reflections_Line_Width, 1, 5));
   // 3. The boxes.
-  gui::dialog_put_check_box(Live_Box, w.Reflections_Live ? 1 : 0);
+  gui::dialog_put_check_box(Live_Box, w.Live_Reflections ? 1 : 0);
   gui::dialog_put_check_box(Show_Excluded_Box, p.Show_Excluded ? 1 : 0);
   gui::dialog_put_check_box(Ignore_Sides_Box, p.Ignore_Excluded_At_Sides ? 1 : 0);
   gui::dialog_put_check_box(Hide_Negative_Box, p.Hide_Negative ? 1 : 0);
@@ -96,12 +96,12 @@ void PRF_Field_Changed() {
   Plot_Preferences_Type& w = Preferences_Working_Copy;
   gui::select_dialog(Page_PRF);
   for (const Curve_Row& r : Rows) {
-    Curve_Look_Type& c = w.*(r.look);
+    const Curve_Look_Refs c = Curve_Look_Of(w, r.look);
     c.Line_Style = Option(r.style, c.Line_Style + 1) - 1;
-    c.Line_Pitch = Option(r.pitch, c.Line_Pitch);
+    c.Line_Width = Option(r.pitch, c.Line_Width);
   }
-  w.Reflections_Pitch = Option(Reflections_Pitch, w.Reflections_Pitch);
-  w.Reflections_Live = Checked(Live_Box) != 0;
+  w.Reflections_Line_Width = Option(Reflections_Pitch, w.Reflections_Line_Width);
+  w.Live_Reflections = Checked(Live_Box) != 0;
   const bool match = Checked(Match_Box) != 0;
   gui::dialog_field_state(Excluded_Button, (!match) ? 1 : 0);
   if (match && w.Excluded_Colour != w.Frame_Foreground) {
@@ -114,7 +114,7 @@ bool PRF_Push_Button(int button) {
   Plot_Preferences_Type& w = Preferences_Working_Copy;
   int* target = nullptr;
   for (const Curve_Row& r : Rows)
-    if (r.button == button) target = &(w.*(r.look)).Colour;
+    if (r.button == button) target = &Curve_Look_Of(w, r.look).Colour;
   if (button == Reflections_Button) target = &w.Reflections_Colour;
   if (button == Excluded_Button) {
     // Matched with the foreground, the colour is not chosen here (the button is disabled).
@@ -134,19 +134,19 @@ void GetFieldSubD_Pref_PRF() {
   const Plot_Preferences_Type& w = Preferences_Working_Copy;
   gui::select_dialog(Page_PRF);
   for (const Curve_Row& r : Rows) {
-    Curve_Look_Type& c = p.*(r.look);
-    const Curve_Look_Type& cw = w.*(r.look);
+    const Curve_Look_Refs c = Curve_Look_Of(p, r.look);
+    const Curve_Look_Type cw = Curve_Look(w, r.look);
     c.Marker_Type = Option(r.marker, c.Marker_Type);
     int size = c.Marker_Size;
     if (gui::dialog_get_integer(r.size, size)) c.Marker_Size = std::clamp(size, 1, 30);
     gui::info_error();
     c.Colour = cw.Colour;
     c.Line_Style = cw.Line_Style;
-    c.Line_Pitch = cw.Line_Pitch;
+    c.Line_Width = cw.Line_Width;
   }
   p.Reflections_Colour = w.Reflections_Colour;
-  p.Reflections_Pitch = w.Reflections_Pitch;
-  p.Reflections_Live = w.Reflections_Live;
+  p.Reflections_Line_Width = w.Reflections_Line_Width;
+  p.Live_Reflections = w.Live_Reflections;
   p.Show_Excluded = Checked(Show_Excluded_Box) != 0;
   p.Excluded_Colour = w.Excluded_Colour;
   p.Excluded_Match_Foreground = Checked(Match_Box) != 0;

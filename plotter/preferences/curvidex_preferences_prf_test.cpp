@@ -60,31 +60,31 @@ TEST_F(PRF_Page, NamesTheActiveProfileAndItsStyleRow) {
   ASSERT_NO_FATAL_FAILURE(run("tab 1075 6\nselect 1243 3\nbutton 1\nbutton 2\n", Fourteenth));
   EXPECT_EQ(label_text(1240), "   2");
   EXPECT_EQ(label_text(1241), "p14.dat");
-  EXPECT_EQ(Plot_Preferences.Ycalc_Curve.Line_Style, 0) << "the disabled list kept its style";
+  EXPECT_EQ(Plot_Preferences.Ycalc_Line_Style, 0) << "the disabled list kept its style";
 }
 
 TEST_F(PRF_Page, ApplyStoresThePageExitDropsIt) {
   Set_Default_Preferences();
   ASSERT_NO_FATAL_FAILURE(run("tab 1075 6\ncheck 1260 1\nselect 1243 3\nselect 1244 4\nset 1194 12\nselect 1253 2\n"
                               "button 1256\ncolour 1 2 3\ncheck 1397 0\nbutton 2\n"));
-  EXPECT_FALSE(Plot_Preferences.Reflections_Live) << "Exit without Apply";
-  EXPECT_EQ(Plot_Preferences.Ycalc_Curve.Marker_Type, 2);
+  EXPECT_FALSE(Plot_Preferences.Live_Reflections) << "Exit without Apply";
+  EXPECT_EQ(Plot_Preferences.Ycalc_Marker_Type, 2);
   gui::finish_gui();
   ASSERT_NO_FATAL_FAILURE(run("tab 1075 6\ncheck 1260 1\nselect 1243 3\nselect 1244 4\nset 1194 12\nselect 1253 2\n"
                               "button 1256\ncolour 1 2 3\ncheck 1397 0\nbutton 1\nbutton 1076\nbutton 2\n"));
   const Plot_Preferences_Type applied = Plot_Preferences;
-  EXPECT_TRUE(applied.Reflections_Live);
-  EXPECT_EQ(applied.Ycalc_Curve.Line_Style, 2) << "Dashed";
-  EXPECT_EQ(applied.Ycalc_Curve.Marker_Type, 4) << "custom2";
-  EXPECT_EQ(applied.Ycalc_Curve.Marker_Size, 12);
-  EXPECT_EQ(applied.Reflections_Pitch, 2);
+  EXPECT_TRUE(applied.Live_Reflections);
+  EXPECT_EQ(applied.Ycalc_Line_Style, 2) << "Dashed";
+  EXPECT_EQ(applied.Ycalc_Marker_Type, 4) << "custom2";
+  EXPECT_EQ(applied.Ycalc_Marker_Size, 12);
+  EXPECT_EQ(applied.Reflections_Line_Width, 2);
   EXPECT_EQ(applied.Reflections_Colour, 1 + 256 * 2 + 65536 * 3);
   EXPECT_FALSE(applied.Hide_Negative);
   // Saved, and read back after a restart.
   ASSERT_EQ(Restart_And_Read(), "");
-  EXPECT_TRUE(Plot_Preferences.Reflections_Live);
-  EXPECT_EQ(Plot_Preferences.Ycalc_Curve.Line_Style, 2);
-  EXPECT_EQ(Plot_Preferences.Ycalc_Curve.Marker_Size, 12);
+  EXPECT_TRUE(Plot_Preferences.Live_Reflections);
+  EXPECT_EQ(Plot_Preferences.Ycalc_Line_Style, 2);
+  EXPECT_EQ(Plot_Preferences.Ycalc_Marker_Size, 12);
   EXPECT_EQ(Plot_Preferences.Reflections_Colour, applied.Reflections_Colour);
 }
 

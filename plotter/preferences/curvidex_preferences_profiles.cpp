@@ -38,10 +38,10 @@ void Put_Row(size_t k) {
   const Curve_Style& c = Preferences_Working_Copy.Curve_Styles[k];
   const Style_Row& r = Rows[k];
   gui::dialog_put_option(r.style, std::clamp(c.Line_Style + 2, 1, 6));
-  gui::dialog_put_option(r.pitch, std::clamp(c.Line_Pitch, 1, 5));
+  gui::dialog_put_option(r.pitch, std::clamp(c.Line_Width, 1, 5));
   State(r.pitch, c.Line_Style != -1);
-  gui::dialog_put_check_box(r.match, c.Match_Colour ? 1 : 0);
-  State(r.marker_button, !c.Match_Colour);
+  gui::dialog_put_check_box(r.match, c.Marker_Match ? 1 : 0);
+  State(r.marker_button, !c.Marker_Match);
 }
 
 bool Choose(int& colour) {
@@ -68,7 +68,7 @@ void PutFieldSubD_Pref_Profiles() {
   gui::select_dialog(Page_Profiles);
   for (size_t k = 0; k < 12; ++k) {
     Curve_Style& c = w.Curve_Styles[k];
-    if (c.Match_Colour) c.Marker_Colour = c.Line_Colour;
+    if (c.Marker_Match) c.Marker_Colour = c.Line_Colour;
     Put_Row(k);
     gui::dialog_put_option(Rows[k].marker_type, std::clamp(p.Curve_Styles[k].Marker_Type, 1, 8));
     gui::dialog_put_integer(Rows[k].size, p.Curve_Styles[k].Marker_Size);
@@ -85,12 +85,12 @@ void Profiles_Field_Changed() {
     const Style_Row& r = Rows[k];
     c.Line_Style = Option(r.style, c.Line_Style + 2) - 2;
     State(r.pitch, c.Line_Style != -1);
-    c.Line_Pitch = Option(r.pitch, c.Line_Pitch);
-    int match = c.Match_Colour ? 1 : 0;
+    c.Line_Width = Option(r.pitch, c.Line_Width);
+    int match = c.Marker_Match ? 1 : 0;
     gui::dialog_get_check_box(r.match, match);
-    c.Match_Colour = match != 0;
-    State(r.marker_button, !c.Match_Colour);
-    if (c.Match_Colour) c.Marker_Colour = c.Line_Colour;
+    c.Marker_Match = match != 0;
+    State(r.marker_button, !c.Marker_Match);
+    if (c.Marker_Match) c.Marker_Colour = c.Line_Colour;
   }
   // "All" style: item 2 "-None-" .. 7 "DotDotDash" is style item - 3.
   if (const int item = Option(All_Style, 1); item > 1) {
@@ -103,7 +103,7 @@ void Profiles_Field_Changed() {
   }
   if (const int item = Option(All_Pitch, 1); item > 1) {
     for (size_t k = 0; k < 12; ++k) {
-      w.Curve_Styles[k].Line_Pitch = item - 1;
+      w.Curve_Styles[k].Line_Width = item - 1;
       gui::dialog_put_option(Rows[k].pitch, item - 1);
     }
     gui::dialog_put_option(All_Pitch, 1);
@@ -123,7 +123,7 @@ bool Profiles_Push_Button(int button) {
     if (Choose(colour))
       for (Curve_Style& c : styles) {
         c.Line_Colour = colour;
-        if (c.Match_Colour) c.Marker_Colour = colour;
+        if (c.Marker_Match) c.Marker_Colour = colour;
       }
     Paint_Samples_Profiles();
     return true;
@@ -132,14 +132,14 @@ bool Profiles_Push_Button(int button) {
     int colour = styles[0].Marker_Colour;
     if (Choose(colour))
       for (Curve_Style& c : styles)
-        if (!c.Match_Colour) c.Marker_Colour = colour;
+        if (!c.Marker_Match) c.Marker_Colour = colour;
     Paint_Samples_Profiles();
     return true;
   }
   for (size_t k = 0; k < 12; ++k) {
     Curve_Style& c = styles[k];
     if (button == Rows[k].line_button) {
-      if (Choose(c.Line_Colour) && c.Match_Colour) c.Marker_Colour = c.Line_Colour;
+      if (Choose(c.Line_Colour) && c.Marker_Match) c.Marker_Colour = c.Line_Colour;
     } else if (button == Rows[k].marker_button) {
       Choose(c.Marker_Colour);
     } else {
@@ -164,9 +164,9 @@ void GetFieldSubD_Pref_Profiles() {
     gui::info_error();
     c.Line_Colour = cw.Line_Colour;
     c.Line_Style = cw.Line_Style;
-    c.Line_Pitch = cw.Line_Pitch;
+    c.Line_Width = cw.Line_Width;
     c.Marker_Colour = cw.Marker_Colour;
-    c.Match_Colour = cw.Match_Colour;
+    c.Marker_Match = cw.Marker_Match;
   }
 }
 

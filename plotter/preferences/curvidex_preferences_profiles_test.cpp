@@ -30,12 +30,12 @@ TEST_F(Profiles_Page, NoLineDisablesItsPitchAndMatchIsPerRow) {
   ASSERT_NO_FATAL_FAILURE(run("select 1206 1\nselect 1210 4\nselect 1209 3\ncheck 1117 0\nselect 1214 5\n"
                               "set 1089 9\nbutton 1\nbutton 2\n"));
   EXPECT_EQ(style(3).Line_Style, -1) << "-None-";
-  EXPECT_EQ(style(3).Line_Pitch, 1) << "its pitch list could not be chosen";
+  EXPECT_EQ(style(3).Line_Width, 1) << "its pitch list could not be chosen";
   EXPECT_NE(gui::recording_log().find("<< select 1210 4 (refused)"), std::string::npos);
-  EXPECT_EQ(style(2).Line_Pitch, 3);
-  EXPECT_FALSE(style(2).Match_Colour);
-  EXPECT_TRUE(style(1).Match_Colour) << "no other row's flag";
-  EXPECT_TRUE(style(4).Match_Colour);
+  EXPECT_EQ(style(2).Line_Width, 3);
+  EXPECT_FALSE(style(2).Marker_Match);
+  EXPECT_TRUE(style(1).Marker_Match) << "no other row's flag";
+  EXPECT_TRUE(style(4).Marker_Match);
   EXPECT_EQ(style(2).Marker_Type, 5) << "custom3";
   EXPECT_EQ(style(2).Marker_Size, 9);
   gui::finish_gui();
@@ -44,7 +44,7 @@ TEST_F(Profiles_Page, NoLineDisablesItsPitchAndMatchIsPerRow) {
     Plot_Preferences.Curve_Styles[2].Line_Style = -1;
   }));
   EXPECT_EQ(style(3).Line_Style, 1);
-  EXPECT_EQ(style(3).Line_Pitch, 4);
+  EXPECT_EQ(style(3).Line_Width, 4);
 }
 
 // "All" style item 7 (DotDotDash) sets style 4 on every row, and their lists show it.
@@ -52,7 +52,7 @@ TEST_F(Profiles_Page, AllRowSetsEveryRow) {
   ASSERT_NO_FATAL_FAILURE(run("select 1189 7\nselect 1190 4\nselect 1193 4\nbutton 1\nbutton 2\n"));
   for (int k = 1; k <= 12; ++k) {
     EXPECT_EQ(style(k).Line_Style, 4) << k;
-    EXPECT_EQ(style(k).Line_Pitch, 3) << k;
+    EXPECT_EQ(style(k).Line_Width, 3) << k;
     EXPECT_EQ(style(k).Marker_Type, 3) << k << ": custom1";
   }
   const std::string log = gui::recording_log();
@@ -68,7 +68,7 @@ TEST_F(Profiles_Page, SameMarkerColourOnlyForUnmatchedRows) {
   EXPECT_EQ(style(2).Marker_Colour, chosen);
   EXPECT_EQ(style(4).Marker_Colour, chosen);
   for (int k : {1, 3, 5, 12}) {
-    EXPECT_TRUE(style(k).Match_Colour) << k;
+    EXPECT_TRUE(style(k).Marker_Match) << k;
     EXPECT_EQ(style(k).Marker_Colour, style(k).Line_Colour) << k;
   }
   // Saved and read back.
@@ -76,7 +76,7 @@ TEST_F(Profiles_Page, SameMarkerColourOnlyForUnmatchedRows) {
   ASSERT_NO_FATAL_FAILURE(run("check 1117 0\nbutton 1192\ncolour 10 20 30\nbutton 1\nbutton 1076\nbutton 2\n"));
   ASSERT_EQ(Restart_And_Read(), "");
   EXPECT_EQ(style(2).Marker_Colour, chosen);
-  EXPECT_FALSE(style(2).Match_Colour);
+  EXPECT_FALSE(style(2).Marker_Match);
 }
 
 }  // namespace curvidex_preferences_profiles_test

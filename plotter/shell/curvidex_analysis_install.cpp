@@ -1,6 +1,7 @@
 #include "curvidex_analysis_install.h"
 
 #include <string>
+#include <vector>
 
 #include "curvidex_anode_lines.h"
 #include "curvidex_chronvar.h"
@@ -23,6 +24,7 @@
 #include "curvidex_profile_views.h"
 #include "curvidex_program_runs.h"
 #include "curvidex_redraw.h"
+#include "curvidex_sequential_run.h"
 #include "curvidex_smoothing.h"
 #include "curvidex_xspace.h"
 #include "korv_gui.h"
@@ -244,6 +246,14 @@ void Install_Analysis_Routines() {
     int result = -1;
     Open_PCR_Profiles(result, message);
     return After_Run(before, result, message);
+  };
+  // The series runs to its end; its files stay in the control file's folder.
+  Installed_Analysis.sequential_refinement = [](std::string& message) {
+    std::vector<std::string> arguments;
+    int result = -1;
+    Sequential_Refinement_Dialog(arguments, result, message);
+    if (result != 0) return false;
+    return Run_Sequential_Refinement(arguments, message);
   };
   Installed_Analysis.run_pdf = [](std::string& message) {
     korv::gui::FileRequest rq;

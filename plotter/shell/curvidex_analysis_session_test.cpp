@@ -8,6 +8,7 @@
 // the store.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -215,6 +216,86 @@ TEST(CurvidexAnalysisSession, RealRefinementAndPdfRuns) {
   ASSERT_NE(pdf, std::string::npos);
   EXPECT_NE(log.rfind("part 5 \"single\"", pdf), std::string::npos);
   EXPECT_NE(log.find("part 5 \"single\"", pdf), std::string::npos);
+}
+
+// The sequential refinement from the toolbar, for real: dialog 151 with the
+// LaMnO3 example's control file chosen, a series of two copies of its GSAS
+// data, PRF files kept and the script asked for; the suite's console
+// refinement program refines both and keeps a profile file of each; the
+// script it wrote is one sh line of the same run.  Nothing is loaded.
+TEST(CurvidexAnalysisSession, SequentialRefinementRunsTheSeries) {
+  const Program_Run run("curvidex_sequential_run", CURVIDEX_LAMNO3, "lamno3.pcr");
+  const fs::path& work = run.work;
+  for (const char* f : {"lm1.gsas", "lm2.gsas"})
+    fs::copy_file(std::string(CURVIDEX_LAMNO3) + "/LaMnO3_50k.gsas", work / f);
+  fs::copy_file(std::string(CURVIDEX_LAMNO3) + "/BT1_Cu311.inst", work / "BT1_Cu311.inst");
+  const fs::path suite = run.dir / "suite";
+  fs::create_directories(suite);
+  fs::create_symlink(CURVIDEX_PV2K, suite / "pv2k");
+  const auto start = fs::file_time_type::clock::now();
+  const std::string log = run("answer ok\n"
+                              "menu 40161\nbutton 1400\nfile " + (work / "lamno3.pcr").string() + "\n"
+                              "set 1407 lm.gsas\nset 1401 1\nset 1402 2\ncheck 1403 1\ncheck 1736 1\nbutton 1\n"
+                              "menu 40005\n",
+                              "", "PRAVELIN='" + suite.string() + "'");
+  EXPECT_EQ(count_of(log, "not yet implemented"), 0u);
+  EXPECT_NE(log.find("caption=\"Sequential mode of Pravelin:\""), std::string::npos) << log;
+  EXPECT_EQ(count_of(log, "ERROR"), 0u) << log;
+  // Each data file refined to its end, its profile kept under its own name.
+  const std::string series_log = korv::test::read_file((work / "lamno3.log").string());
+  EXPECT_EQ(count_of(series_log, "Normal end, final calculations"), 2u) << series_log.substr(0, 2000);
+  for (const char* f : {"lm1.prf", "lm2.prf"}) {
+    ASSERT_TRUE(fs::exists(work / f)) << f;
+    EXPECT_GE(fs::last_write_time(work / f), start - std::chrono::seconds(1)) << f;
+  }
+  // The script: an interpreter line and pv2k with the run's arguments.
+  const fs::path script = work / "lamno3_PVseq.sh";
+  const std::string text = korv::test::read_file(script.string());
+  EXPECT_EQ(text, "#!/bin/sh\npv2k 'seq' '" + (work / "lamno3").string() +
+                      "' 'lm.gsas' '1' '2' 'Y' 'N' 'N' 'N' 'N'\n");
+  EXPECT_NE(fs::status(script).permissions() & fs::perms::owner_exec, fs::perms::none);
+  EXPECT_EQ(std::system(("sh -n '" + script.string() + "'").c_str()), 0);
+  // Nothing loaded: the title screen's mode stays.
+  EXPECT_EQ(log.find("part 5 \"single\""), std::string::npos);
+  // Without the program in the suite folder: a box naming it and its setting.
+  const fs::path empty = run.dir / "empty";
+  fs::create_directories(empty);
+  const std::string failed = run("answer ok\nmenu 40161\nbutton 1\nanswer ok\nmenu 40005\n", "",
+                                 "PRAVELIN='" + empty.string() + "'");
+  EXPECT_NE(failed.find("The program " + (empty / "pv2k").string() +
+                        " could not be started: check the refinement program in the preferences"),
+            std::string::npos)
+      << failed;
+}
+
+// Options > Select excluded regions in the built program: on the plot
+// focused on 20..60 degrees (frame pixels 120..680 of the 800-pixel
+// window), a band dragged from pixel 470 back to 400 is the region
+// 20 + 40 (px - 120)/560: 40 to 45 degrees, third after the file's two; a
+// second band left by the right button adds nothing.
+TEST(CurvidexAnalysisSession, ExcludedRegionByTheMouse) {
+  const Program_Run run("curvidex_band_session", CURVIDEX_PRF_DATA, "lamno3.prf");
+  const std::string log = run("answer ok\n"
+                              "menu 40036\nset 1716 20\nset 1717 60\nbutton 1\n"
+                              "menu 40110\ndown 1 470 200\nmove 435 300\nmove 400 300\nup 1 400 300\n"
+                              "menu 40034\nbutton 1\n"
+                              "menu 40110\ndown 1 50 200\nmove 435 300\ndown 3 435 300\n"
+                              "menu 40034\nbutton 1\n"
+                              "menu 40005\n",
+                              "lamno3.prf");
+  EXPECT_EQ(count_of(log, "ERROR"), 0u) << log;
+  // The band follows the pointer in exclusive-or over the frame's height.
+  EXPECT_NE(log.find("rectangle 435,425 470,75 outline colour=65535 mode=xor"), std::string::npos) << log;
+  EXPECT_NE(log.find("rectangle 400,425 470,75 outline colour=65535 mode=xor"), std::string::npos);
+  // Started left of the frame, the second band starts at its edge.
+  EXPECT_NE(log.find("rectangle 120,425 435,75 outline colour=65535 mode=xor"), std::string::npos);
+  const std::string region = "node 1003 in 1000 \"( 3)     40.0000 /     45.0000\"";
+  EXPECT_EQ(count_of(log, region), 2u) << log;
+  EXPECT_EQ(log.find("node 1004 in 1000"), std::string::npos);
+  // The command is greyed while the band is chosen and back afterwards.
+  const size_t up = log.find("<< up 1 400 300");
+  ASSERT_NE(up, std::string::npos);
+  EXPECT_NE(log.find("menu-item 0 40110 \"Select excluded regions\" enabled", up), std::string::npos);
 }
 
 }  // namespace curvidex_analysis_session_test

@@ -125,8 +125,8 @@ void Open_By_Dialog(const char* filter, const char* title, void (*opener)(std::s
 
 void Spectral_Switch(int command) {
   const int k = command - 40216;
-  Spectral_Lines.line[static_cast<size_t>(k)] = 1 - Spectral_Lines.line[static_cast<size_t>(k)];
-  gui::menu_set_checked(command, Spectral_Lines.line[static_cast<size_t>(k)] == 1);
+  Spectral_Lines.spectral_line[static_cast<size_t>(k)] = 1 - Spectral_Lines.spectral_line[static_cast<size_t>(k)];
+  gui::menu_set_checked(command, Spectral_Lines.spectral_line[static_cast<size_t>(k)] == 1);
 }
 
 // Status parts 3 and 4: the view angles of the 3-D plots.
@@ -325,6 +325,10 @@ void Command(int c) {
       Plot_Current_Mode();
       return;
     // Options
+    case 40110:
+      s.MoveMode = 2;
+      gui::menu_set_enabled(40110, false);
+      return;
     case 40034: Run_Slot(Installed_Analysis.excluded_regions, "Admin excluded regions"); Remake(); return;
     case 40151: if (Run_Slot(Installed_Analysis.insert_region, "Insert excluded regions")) Plot_Current_Mode(); return;
     case 40033: Preferences_Dialog(Plot_Current_Mode); return;
@@ -343,6 +347,7 @@ void Command(int c) {
     case 40020: Run_Slot(Installed_Analysis.fourier_smoothing, "Fourier filtering"); Plot_Current_Mode(); return;
     case 40090: Run_Slot(Installed_Analysis.polynomial_smoothing, "Polynomial filtering"); Plot_Current_Mode(); return;
     case 40135: Run_Slot(Installed_Analysis.run_refinement, "Run Pravelin"); return;
+    case 40161: Run_Slot(Installed_Analysis.sequential_refinement, "Run Pravelin sequential refinement"); return;
     case 40207: Run_Slot(Installed_Analysis.run_pdf, "Run Radialix"); return;
     case 40213: Run_Slot(Installed_Analysis.prepare_klf, "Prepare a KLF file for Radialix"); return;
     case 40036: if (Run_Slot(Installed_Analysis.focus_plot, "Focus Profile")) Plot_Current_Mode(); return;
@@ -419,7 +424,7 @@ void Command(int c) {
     }
     // Tools: spectral lines
     case 40220:
-      Spectral_Lines.on = true;
+      Spectral_Lines.spectral_lines_on = true;
       gui::menu_set_enabled(40220, false);
       for (int k : {40221, 40216, 40217, 40218, 40219}) gui::menu_set_enabled(k, true);
       if (Profile_Store.nperfiles >= 1) {
@@ -430,14 +435,14 @@ void Command(int c) {
       return;
     case 40222: Run_Slot(Installed_Analysis.spectral_lines, "Spectral lines"); return;
     case 40221:
-      Spectral_Lines.on = false;
+      Spectral_Lines.spectral_lines_on = false;
       gui::menu_set_enabled(40220, true);
       gui::menu_set_enabled(40221, false);
       for (int k : {40216, 40217, 40218, 40219}) {
         gui::menu_set_checked(k, false);
         gui::menu_set_enabled(k, false);
       }
-      Spectral_Lines.line = {};
+      Spectral_Lines.spectral_line = {};
       return;
     case 40216: case 40217: case 40218: case 40219: Spectral_Switch(c); return;
     // Help
@@ -464,6 +469,7 @@ bool Ihand_WinRoot(const gui::Message& m) {
         switch (Plot_State.MoveMode) {
           case 0: MouseMovement_graph2d(m); break;
           case 1: MouseMovement_DragPlot(m); break;
+          case 2: MouseMovement_SelExclReg(m); break;
           case 3: MouseMovement_OffsetAlign(m, selected_profiles()); break;
           case 4: MouseMovement_ScalingY(m, selected_profiles()); break;
           case 5: MouseMovement_ScalingX(m, selected_profiles()); break;

@@ -50,6 +50,7 @@ struct Analysis_Routines {
   Profile_Operation efficiency_correction = nullptr; // 40163
   Profile_Operation focus_plot = nullptr;            // 40036
   Profile_Operation run_refinement = nullptr;        // 40135
+  Profile_Operation sequential_refinement = nullptr; // 40161
   Profile_Operation run_pdf = nullptr;               // 40207
   Profile_Operation prepare_klf = nullptr;           // 40213
   Profile_Operation spectral_lines = nullptr;        // 40222, and 40220 without wavelengths

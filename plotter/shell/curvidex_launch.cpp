@@ -72,7 +72,7 @@ bool Open_Web(const std::string& address, const char* setting) {
                      std::string("No web address is configured: set ") + setting + ".", "Curvidex-2006");
     return false;
   }
-  return Run_Configured(Program_Setting(Plot_Preferences.Web_Browser, Plot_Config.web_navigator), "web_navigator",
+  return Run_Configured(Program_Setting(Plot_Preferences.Web_Navigator, Plot_Config.web_navigator), "web_navigator",
                         {Trimmed(address)});
 }
 

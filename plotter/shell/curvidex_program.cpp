@@ -124,10 +124,10 @@ int Curvidex_Main(const std::vector<std::string>& args, const std::string& resou
   std::error_code ec;
   const std::string start_cwd = fs::current_path(ec).string();
   init_directories();
-  Plot_Preferences.MainWindow_Width = Plot_Config.main_width;
-  Plot_Preferences.MainWindow_Height = Plot_Config.main_height;
+  Plot_Preferences.Main_Width = Plot_Config.main_width;
+  Plot_Preferences.Main_Height = Plot_Config.main_height;
   Set_Default_Preferences();
-  Plot_Preferences.Suite_Directory = korv::fixed_text(Plot_Config.pravelin_path, 512);
+  Plot_Preferences.Pravelin_Path = korv::fixed_text(Plot_Config.pravelin_path, 512);
   Plot_Preferences.Use_Internal_Editor = Plot_Config.use_internal_editor;
   // The preferences: $HOME/.pvs/cvdx050.set only.
   const std::string pref_file = Preferences_File_Path("global");
@@ -139,9 +139,9 @@ int Curvidex_Main(const std::vector<std::string>& args, const std::string& resou
     if (status != 0) Set_Default_Preferences();
   }
   // A suite directory of the preferences replaces the environment's.
-  const std::string suite = Trimmed(Plot_Preferences.Suite_Directory);
+  const std::string suite = Trimmed(Plot_Preferences.Pravelin_Path);
   if (!suite.empty() && fs::is_directory(suite, ec)) Plot_Config.pravelin_path = suite;
-  int width = Plot_Preferences.MainWindow_Width, height = Plot_Preferences.MainWindow_Height;
+  int width = Plot_Preferences.Main_Width, height = Plot_Preferences.Main_Height;
   if (cmd.width > 0) width = cmd.width;
   if (cmd.height > 0) height = cmd.height;
   static gui::ResourceSet resources;

@@ -39,6 +39,7 @@
 #include "curvidex_preferences.h"
 #include "curvidex_preferences_dialog.h"
 #include "curvidex_profile_store.h"
+#include "curvidex_quick_view.h"
 #include "curvidex_redraw.h"
 #include "korv_gui.h"
 #include "korv_gui_qt_test_fixture.h"
@@ -107,8 +108,8 @@ TEST_F(GuiQt, Lamno3ProfileShowsItsCurvesAndTwoTickRows) {
   const std::string path = scratch(".png");
   const Window_Picture p = qt_test_picture(path);
   const Plot_Preferences_Type& pr = Plot_Preferences;
-  const QRgb observed = qt_test_rgb(pr.Curve_Styles[0].Line_Colour), calculated = qt_test_rgb(pr.Ycalc_Curve.Colour),
-             difference = qt_test_rgb(pr.Ydif_Curve.Colour), ticks = qt_test_rgb(pr.Reflections_Colour);
+  const QRgb observed = qt_test_rgb(pr.Curve_Styles[0].Line_Colour), calculated = qt_test_rgb(pr.Ycalc_Colour),
+             difference = qt_test_rgb(pr.Ydif_Colour), ticks = qt_test_rgb(pr.Reflections_Colour);
   EXPECT_GT(p.count(observed, true), 500);
   EXPECT_GT(p.count(calculated, true), 300);
   EXPECT_GT(p.count(difference, true), 300);
@@ -206,8 +207,8 @@ TEST_F(GuiQt, FluorapatiteFitShowsCalculatedDifferenceAndTicks) {
   const Window_Picture p = qt_test_picture(scratch("_fit.png"));
   const Plot_Preferences_Type& look = Plot_Preferences;
   EXPECT_GT(p.count(qt_test_rgb(look.Curve_Styles[0].Line_Colour), true), 300);
-  EXPECT_GT(p.count(qt_test_rgb(look.Ycalc_Curve.Colour), true), 300);
-  EXPECT_GT(p.count(qt_test_rgb(look.Ydif_Curve.Colour), true), 300);
+  EXPECT_GT(p.count(qt_test_rgb(look.Ycalc_Colour), true), 300);
+  EXPECT_GT(p.count(qt_test_rgb(look.Ydif_Colour), true), 300);
   // Four ticks, each a short vertical run in the reflections' colour.
   std::set<int> tick_columns;
   const QRgb ticks = qt_test_rgb(look.Reflections_Colour);
@@ -242,7 +243,7 @@ TEST_F(GuiQt, ContourOfFourPatternsShowsItsLevelColours) {
   const Window_Picture p = qt_test_picture(scratch(".png"));
   int levels = 0;
   for (int k = 0; k < Plot_Preferences.Contour_Granularity; ++k)
-    levels += p.count(qt_test_rgb(Plot_Preferences.Contour_Level_Colours[static_cast<size_t>(k)]), true) > 20;
+    levels += p.count(qt_test_rgb(Plot_Preferences.Contour_Fill_Colour[static_cast<size_t>(k)]), true) > 20;
   EXPECT_GE(levels, 10);
   // The same four as a 3-D stack and as a surface.
   m.value1 = 40028;
@@ -292,7 +293,7 @@ TEST_F(GuiQt, Lamno3YAxisTitleStaysWholeInsideTheWindow) {
   qt_test_open_window();
   Open_Prf_File(std::string(CURVIDEX_PRF_DATA) + "/lamno3.prf");
   ASSERT_EQ(Profile_Store.nperfiles, 1);
-  const QRgb title = qt_test_rgb(Plot_Preferences.LabelY_Text.Colour);
+  const QRgb title = qt_test_rgb(Plot_Preferences.Label_Y_Colour);
   const bool was = Plot_Preferences.Hide_Negative;
   struct Title_Pixels {
     std::vector<std::pair<int, int>> at;
@@ -362,7 +363,7 @@ TEST_F(GuiQt, GenericGraphsXYAndPieShowTheirColours) {
   int title = 0, edge = 0;
   for (int y = 0; y < xy.height(); ++y)
     for (int x = 0; x < xy.width() / 12; ++x)
-      if ((xy.pixel(x, y) & 0xffffff) == (qt_test_rgb(pr.LabelY_Text.Colour) & 0xffffff)) {
+      if ((xy.pixel(x, y) & 0xffffff) == (qt_test_rgb(pr.Label_Y_Colour) & 0xffffff)) {
         ++title;
         edge += x == 0;
       }
@@ -446,8 +447,8 @@ TEST_F(GuiQt, DetectorFrameShowsItsSpotAndColourKey) {
   ASSERT_EQ(s.Current_Frame, 5);
   // Twenty bands graded from the minimum-Z to the maximum-Z colour.
   Plot_Preferences.Contour_Type = 3;
-  Plot_Preferences.Contour_MinZ_Colour = gui::rgb_colour(0, 0, 160);
-  Plot_Preferences.Contour_MaxZ_Colour = gui::rgb_colour(255, 255, 0);
+  Plot_Preferences.Contour_Min_Colour = gui::rgb_colour(0, 0, 160);
+  Plot_Preferences.Contour_Max_Colour = gui::rgb_colour(255, 255, 0);
   Plot_Frame_Contour();
   for (int round = 0; round < 3; ++round) {
     gui::pause_serving(200);
@@ -496,7 +497,7 @@ TEST_F(GuiQt, Lamno3LiveReflectionsMarkedAndLabelled) {
   Open_Prf_File(std::string(CURVIDEX_PRF_DATA) + "/lamno3.prf");
   ASSERT_EQ(Profile_Store.nperfiles, 1);
   Plot_ReMake();
-  Plot_Preferences.Reflections_Live = true;
+  Plot_Preferences.Live_Reflections = true;
   const Plot_State_Type& s = Plot_State;
   const Profile_Info_Type& info = Profile_Store.profile(1);
   int r = 0;
@@ -543,7 +544,135 @@ TEST_F(GuiQt, Lamno3LiveReflectionsMarkedAndLabelled) {
   const Window_Picture back = qt_test_picture(scratch("_back.png"));
   EXPECT_EQ(back.count(grey, true) + back.count(grey, false), plain.count(grey, true) + plain.count(grey, false));
   EXPECT_EQ(red_in_ticks(back), 0);
-  Plot_Preferences.Reflections_Live = false;
+  Plot_Preferences.Live_Reflections = false;
+}
+
+// Options > Select excluded regions on the LaMnO3 profile: while the left
+// button is held the hatched band covers the frame's height between the
+// press and the pointer and nothing else changes; released, the band is the
+// profile's third region and the plot is drawn again without it.
+TEST_F(GuiQt, Lamno3ExcludedRegionBandFollowsThePointer) {
+  qt_test_open_window();
+  Open_Prf_File(std::string(CURVIDEX_PRF_DATA) + "/lamno3.prf");
+  ASSERT_EQ(Profile_Store.nperfiles, 1);
+  Plot_ReMake();
+  const Window_Picture plain = qt_test_picture(scratch("_plain.png"));
+  gui::Message c;
+  c.kind = gui::MessageKind::Command;
+  c.value1 = 40110;
+  Ihand_WinRoot(c);
+  ASSERT_EQ(Plot_State.MoveMode, 2);
+  gui::Message m;
+  m.gy = 400.0f;
+  m.kind = gui::MessageKind::MouseDown;
+  m.value1 = 1;
+  m.gx = 432.0f;  // 30 % and 55 % of the frame's 840 units from 180
+  Ihand_WinRoot(m);
+  m.kind = gui::MessageKind::MouseMove;
+  m.value1 = 0;
+  m.gx = 642.0f;
+  Ihand_WinRoot(m);
+  const std::string shot = scratch(".png");
+  const Window_Picture band = qt_test_picture(shot);
+  keep_snapshot(shot + ".plot.png", "CURVIDEX_QT_BAND_PNG");
+  const int w = band.image.width();
+  const int bx1 = static_cast<int>(432.0f / 1200.0f * w), bx2 = static_cast<int>(642.0f / 1200.0f * w);
+  int inside = 0, outside = 0;
+  for (int y = band.frame_y1 + 3; y < band.frame_y2 - 3; ++y)
+    for (int x = 0; x < w; ++x) {
+      const bool changed = band.image.pixel(x, y) != plain.image.pixel(x, y);
+      if (x > bx1 + 2 && x < bx2 - 2) inside += changed;
+      else if (x < bx1 - 2 || x > bx2 + 2) outside += changed;
+    }
+  EXPECT_GT(inside, 2000) << "the hatched band";
+  EXPECT_EQ(outside, 0) << "nothing beside the band";
+  m.kind = gui::MessageKind::MouseUp;
+  m.value1 = 1;
+  Ihand_WinRoot(m);
+  const Profile_Info_Type& info = Profile_Store.profile(1);
+  ASSERT_EQ(info.n_excl, 3);
+  const Plot_State_Type& s = Plot_State;
+  const float span = s.plot_xmax - s.plot_xmin;
+  EXPECT_NEAR(info.excl_min(3), s.plot_xmin + 0.30f * span, 0.01f * span);
+  EXPECT_NEAR(info.excl_max(3), s.plot_xmin + 0.55f * span, 0.01f * span);
+  EXPECT_EQ(Plot_State.MoveMode, 0);
+  const std::string after = scratch("_after.png");
+  const Window_Picture excluded = qt_test_picture(after);
+  keep_snapshot(after + ".plot.png", "CURVIDEX_QT_BAND_AFTER_PNG");
+  // The observed points inside the new region are no longer drawn.
+  const QRgb observed = qt_test_rgb(Plot_Preferences.Curve_Styles[0].Line_Colour);
+  auto observed_in_band = [&](const Window_Picture& p) {
+    int n = 0;
+    for (int y = p.frame_y1; y <= p.frame_y2; ++y)
+      for (int x = bx1 + 6; x < bx2 - 6; ++x) n += (p.image.pixel(x, y) & 0xffffff) == (observed & 0xffffff);
+    return n;
+  };
+  EXPECT_GT(observed_in_band(plain), 200);
+  EXPECT_EQ(observed_in_band(excluded), 0);
+}
+
+// The quick view of the LaMnO3 profile zoomed by a box from 38 to 42
+// degrees over the whole height: the strongest peak (near 39 degrees)
+// fills the window's width, and the observed points spread over the frame.
+TEST_F(GuiQt, QuickViewZoomedByTheMouse) {
+  qt_test_open_window();
+  const std::filesystem::path dir = std::filesystem::path(scratch("_dir"));
+  std::filesystem::create_directories(dir);
+  std::filesystem::copy_file(std::string(CURVIDEX_PRF_DATA) + "/lamno3.prf", dir / "lamno3.prf",
+                             std::filesystem::copy_options::overwrite_existing);
+  Open_Quick_View();
+  Quick_View_Type& q = Quick_View;
+  ASSERT_GT(q.qv_window, 0);
+  ASSERT_TRUE(Quick_View_List(dir.string()));
+  auto picture = [&](const char* name) {
+    for (int round = 0; round < 3; ++round) {
+      gui::pause_serving(200);
+      gui::Message m;
+      while (gui::poll_message(m) && m.kind != gui::MessageKind::None)
+        if (m.window == q.qv_window) ihand_winqvprf(m);
+    }
+    const std::string path = scratch(name);
+    EXPECT_TRUE(gui::gui_backend().snapshot(q.qv_window, path));
+    QImage im(QString::fromStdString(path));
+    keep_snapshot(path, name[1] == 'z' ? "CURVIDEX_QT_QV_ZOOM_PNG" : "CURVIDEX_QT_QV_PNG");
+    return im;
+  };
+  // Columns of the frame (the white area) where the calculated curve rises
+  // into the top quarter.
+  const QRgb calculated = qt_test_rgb(Plot_Preferences.Ycalc_Colour);
+  auto high_columns = [&](const QImage& im) {
+    int left = im.width(), right = -1, top = im.height(), bottom = -1;
+    for (int y = 0; y < im.height(); ++y)
+      for (int x = 0; x < im.width(); ++x)
+        if ((im.pixel(x, y) & 0xffffff) == 0xffffff)
+          left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+    int n = 0;
+    for (int x = left; x <= right; ++x)
+      for (int y = top; y < top + (bottom - top) / 4; ++y)
+        if ((im.pixel(x, y) & 0xffffff) == (calculated & 0xffffff)) {
+          ++n;
+          break;
+        }
+    return n;
+  };
+  const QImage whole = picture("_whole.png");
+  ASSERT_FALSE(whole.isNull());
+  const auto at = curvidex::test::Quick_View_Pointer;
+  ihand_winqvprf(at(gui::MessageKind::MouseDown, 1, 38.0f, q.drawn_ymin));
+  ihand_winqvprf(at(gui::MessageKind::MouseMove, 0, 42.0f, q.drawn_ymax));
+  ihand_winqvprf(at(gui::MessageKind::MouseUp, 1, 42.0f, q.drawn_ymax));
+  EXPECT_NEAR(q.drawn_xmin, 38.0f, 0.01f);
+  EXPECT_NEAR(q.drawn_xmax, 42.0f, 0.01f);
+  const QImage zoomed = picture("_zoomed.png");
+  ASSERT_FALSE(zoomed.isNull());
+  // Only the two strongest peaks (near 39 and 40 degrees, about 0.3
+  // degrees wide) reach the top quarter: a column or two each of the whole
+  // file's frame (165 degrees), tens of columns of the frame of 4 degrees.
+  EXPECT_LE(high_columns(whole), 10);
+  EXPECT_GE(high_columns(zoomed), 40);
+  gui::close_child_window(q.qv_window);
+  ihand_winqvprf(gui::Message{});
+  Quick_View = Quick_View_Type{};
 }
 
 // The preferences dialog's Profiles Data, Profile PRF and Graph 2D contour
@@ -571,8 +700,8 @@ TEST_F(GuiQt, PreferencePagesOfTheCurvesShowTheirSamples) {
     // calculated (black), difference (blue) and tick (green) colours of 117.
     const Plot_Preferences_Type& p = Plot_Preferences;
     const int wanted[2] = {
-        page == 116 ? p.Curve_Styles[0].Line_Colour : page == 117 ? p.Ydif_Curve.Colour : p.Contour_MinZ_Colour,
-        page == 116 ? p.Curve_Styles[1].Line_Colour : page == 117 ? p.Reflections_Colour : p.Contour_MaxZ_Colour};
+        page == 116 ? p.Curve_Styles[0].Line_Colour : page == 117 ? p.Ydif_Colour : p.Contour_Min_Colour,
+        page == 116 ? p.Curve_Styles[1].Line_Colour : page == 117 ? p.Reflections_Colour : p.Contour_Max_Colour};
     for (int c : wanted) {
       int n = 0;
       for (int y = 0; y < im.height(); ++y)

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "korv_test_files.h"
 
@@ -310,6 +311,35 @@ TEST(CurvidexSession, LiveReflectionsIntoTheClipboard) {
   const size_t reset = log.find("<< menu 40019");
   ASSERT_NE(reset, std::string::npos);
   EXPECT_LT(log.find("values 1264=", reset), log.find("<< menu 40005", reset));
+}
+
+// The quick view in the built program: File > Quick View, the work folder
+// listed, then a box from pixel 140 to 260 of the 400-pixel window (frame
+// 60..340): afterwards the pointer at pixel 330 reads the x that lies
+// 270/280 of the way across the box, and after the right button the x of
+// the whole file's scale again.
+TEST(CurvidexSession, QuickViewZoomedByTheMouse) {
+  Session s;
+  const std::string script = "answer ok\nmenu 40030\ncommand 40127 @1\ndir " + s.work.string() +
+                             "\n"
+                             "move 140 150 @1\nmove 260 150 @1\nmove 330 150 @1\n"
+                             "down 1 140 100 @1\nmove 260 200 @1\nup 1 260 200 @1\n"
+                             "move 330 150 @1\n"
+                             "down 3 200 150 @1\nmove 330 150 @1\n"
+                             "menu 40005\n";
+  int status = -1;
+  const std::string log = s.run(script, "", status);
+  ASSERT_EQ(status, 0) << korv::test::read_file((s.dir / "out.txt").string());
+  ASSERT_NE(log.find("open child 1 \"Quick View PRF Window\""), std::string::npos) << log.substr(0, 3000);
+  std::vector<double> x;
+  const std::string key = "status 1 part 3 \"X= ";
+  for (size_t at = log.find(key); at != std::string::npos; at = log.find(key, at + 1))
+    x.push_back(std::stod(log.substr(at + key.size())));
+  ASSERT_EQ(x.size(), 6u) << log;  // the six moves
+  const double x140 = x[0], x260 = x[1], per_pixel = (x260 - x140) / 120.0;
+  EXPECT_NEAR(x[2], x140 + 190.0 * per_pixel, 0.01) << "one scale before the zoom";
+  EXPECT_NEAR(x[4], x140 + 270.0 / 280.0 * (x260 - x140), 0.5 * (x260 - x140) / 280.0) << "the box fills the frame";
+  EXPECT_NEAR(x[5], x[2], 1e-3) << "the whole file again";
 }
 
 }  // namespace curvidex_session_test

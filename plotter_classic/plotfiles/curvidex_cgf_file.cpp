@@ -4,6 +4,7 @@
 #include <ctime>
 #include <fstream>
 #include <limits>
+#include <type_traits>
 
 #include "curvidex_macros.h"
 #include "curvidex_space_groups.h"
@@ -585,17 +586,81 @@ bool cgf_to_store(const Plot_Graphic_File& file, curvidex_params& p) {
   return true;
 }
 
+namespace {
+
+// The label of reflection k: its indices, its phase (I2), four blanks and
+// the propagation vector of the reflection (32 characters, blank for none).
+std::string reflection_label(const Pattern_Store_Type& st, int k) {
+  if (k > st.H_ref.size()) return {};
+  const Reflection_Record_Type& h = st.H_ref(k);
+  std::string vector(32, ' ');
+  if (h.indicator > 0 && h.phase >= 1 && h.phase <= st.vecteur_k.rows() && h.indicator <= st.vecteur_k.cols())
+    vector = korv::fixed_text(st.vecteur_k(h.phase, h.indicator), 32);
+  return trim(h.index_text) + " " + fmt("(i2)", h.phase) + "    " + vector;
+}
+
+// The Y of the calculated profile (pattern 2) nearest to x: where the label
+// of a reflection stands.
+float profile_height(const Pattern_Store_Type& st, float x) {
+  const int n = st.nombre_de_points.size() >= 2 ? std::min(st.nombre_de_points(2), st.X.extent(1)) : 0;
+  if (n < 1 || st.X.extent(2) < 2) return 0.0f;
+  int best = 1;
+  for (int i = 2; i <= n; ++i)
+    if (std::fabs(st.X(i, 2) - x) < std::fabs(st.X(best, 2) - x)) best = i;
+  return st.Y(best, 2);
+}
+
+// The text of the extra block for reflection k at x: the label when the
+// indices are written, then two blanks and the position and/or d by the
+// phase's switches (d = lambda / 2 sin(theta), Bragg's law) when the
+// positions are.
+std::string bragg_text(const curvidex_params& p, const Plot_File_View& v, int k, float x, float lambda) {
+  const Pattern_Store_Type& st = p.store;
+  const std::string one = v.write_hkl_texts ? trim(reflection_label(st, k)) : std::string();
+  std::string two;
+  if (v.peak_search_write_2t) {
+    if (lambda < 1.0e-6f || p.state.x.x_space != 1) {
+      two = fmt("(f12.4)", x);
+    } else {
+      const int phase = k <= st.H_ref.size() ? st.H_ref(k).phase : 0;
+      const auto on = [phase](const Array1<int>& a) { return phase >= 1 && phase <= a.size() && a(phase) != 0; };
+      const double d = double(lambda) / (2.0 * std::sin(M_PI * double(x) / 360.0));
+      const std::string d_part = " [d = " + trim(korv::adjustl(fmt("(f12.4)", d))) + " A]";
+      if (on(st.display_position)) two = fmt("(f12.4)", x);
+      if (on(st.display_d)) two += d_part;
+    }
+  }
+  return trim(one) + "  " + trim(two);
+}
+
+}  // namespace
+
 Plot_Graphic_File cgf_from_store(const curvidex_params& p, const Plot_File_View& view, bool sigma_arrays,
                                  bool template_mode) {
   Plot_Graphic_File f;
   f.view = view;
   const Pattern_Store_Type& st = p.store;
-  const int n = std::min(p.state.selection.nb_patterns, st.nombre_de_points.size());
+  const Data_Kind_State& kind = p.state.kind;
+  // A single-crystal plot's X space tells its kind: 4 intensities against
+  // sin(theta)/lambda, -1 F2 calculated against observed, -2 flipping ratios.
+  const bool sc = kind.sx_prf_file;
+  if (sc) f.view.x_space = kind.sx_f2_plot ? -1 : kind.sx_flipping_plot ? -2 : 4;
+  const bool extra = !sc && kind.profile_file_loaded && !kind.fit_profile_file &&
+                     (view.write_hkl_texts || view.peak_search_write_2t);
+  const int n = std::min(p.state.selection.nb_patterns + (extra ? 1 : 0), st.nombre_de_points.size());
+  // The wavelength of the d labels: the one plotted pattern's, else the first plotted one's.
+  float lambda = 0.0f;
+  for (int i = 1; i <= std::min(n, st.trace_pattern.size()); ++i)
+    if (st.trace_pattern(i) != 0 && i <= st.wavelength.size()) {
+      lambda = st.wavelength(i);
+      break;
+    }
   const bool plot_ascending = p.state.drawing.ascending_order;
   const int first_plotted = plot_ascending ? 1 : n, last_plotted = plot_ascending ? n : 1;
   const int plot_step = plot_ascending ? 1 : -1;
   for (int i = first_plotted; n > 0 && i != last_plotted + plot_step; i += plot_step) {
-    if (!template_mode && !(i <= st.trace_pattern.size() && st.trace_pattern(i) != 0)) continue;
+    const bool extra_block = extra && i == n;
+    if (!template_mode && !extra_block && !(i <= st.trace_pattern.size() && st.trace_pattern(i) != 0)) continue;
     Plot_File_Pattern b;
     b.number = i;
     b.full_path = st.data_file_features(i).full_path;
@@ -612,7 +677,26 @@ Plot_Graphic_File cgf_from_store(const curvidex_params& p, const Plot_File_View&
     const bool peaks = i == 5 && p.state.kind.fit_profile_file && r.Profile_parameter.size() > 0;
     const bool texts = !peaks && i == r.comment_pattern && r.reflection_texts_present;
     if (peaks || texts) b.data = texts && r.comment_texts_are_labels ? Cgf_Data::xy_text : Cgf_Data::xy_comment;
-    if (!template_mode) {
+    // A refinement's profile plot: the reflections (4 and above) with their
+    // labels, and the extra block of the labels written on the plot.
+    const bool bragg = !sc && i > 3 && st.trace_pattern.size() >= 4 && st.trace_pattern(4) != 0 &&
+                       kind.profile_file_loaded && !kind.fit_profile_file;
+    const bool sc_labels = sc && i == 1;
+    if (extra_block) {
+      b.full_path.clear(), b.title.clear();
+      b.features = Pattern_Features_Type{};
+      b.data = Cgf_Data::xy_text;
+    } else if (bragg || sc_labels) {
+      b.data = Cgf_Data::xy_comment;
+    }
+    if (!template_mode && extra_block) {
+      const int np = std::min(st.nombre_de_points(4), st.X.extent(1));
+      for (int k = 1; k <= np; ++k) {
+        b.x.push_back(st.X(k, 4));
+        b.y.push_back(profile_height(st, st.X(k, 4)));
+        b.texts.push_back(bragg_text(p, view, k, st.X(k, 4), lambda));
+      }
+    } else if (!template_mode) {
       const int np = std::min(st.nombre_de_points(i), st.X.extent(1));
       b.x.resize(std::size_t(np));
       b.y.resize(std::size_t(np));
@@ -630,6 +714,12 @@ Plot_Graphic_File cgf_from_store(const curvidex_params& p, const Plot_File_View&
           if (k <= r.Profile_parameter.size()) q = r.Profile_parameter(k);
           b.texts.push_back(" " + fmt("(f10.4,3x,f10.2,2f8.4)", st.X(k, i), q.intensity, q.fwhm, q.eta));
         }
+      } else if (bragg || sc_labels) {
+        // sin(theta)/lambda and flipping plots carry the calculated value first.
+        const bool with_calc = sc_labels && !kind.sx_f2_plot && st.Y.extent(2) >= 2;
+        for (int k = 1; k <= np; ++k)
+          b.texts.push_back(with_calc ? " " + fmt("(f12.4)", st.Y(k, 2)) + "     " + reflection_label(st, k)
+                                      : reflection_label(st, k));
       } else if (texts) {
         for (int k = 1; k <= np; ++k) b.texts.push_back(k <= st.H_ref.size() ? trim(st.H_ref(k).index_text) : "");
       }
@@ -637,6 +727,63 @@ Plot_Graphic_File cgf_from_store(const curvidex_params& p, const Plot_File_View&
     f.patterns.push_back(std::move(b));
   }
   return f;
+}
+
+namespace {
+
+// The colours of the view lines in their order, in the settings.
+std::array<int Plot_Settings_Type::*, 9> view_colours() {
+  return {&Plot_Settings_Type::main_title_colour,        &Plot_Settings_Type::x_legend_colour,
+          &Plot_Settings_Type::y_legend_colour,          &Plot_Settings_Type::x_graduations_colour,
+          &Plot_Settings_Type::y_graduations_colour,     &Plot_Settings_Type::background_screen_colour,
+          &Plot_Settings_Type::background_text_colour,   &Plot_Settings_Type::background_plot_colour,
+          &Plot_Settings_Type::plot_frame_colour};
+}
+// The frame's nine integers in the order of the view line.
+std::array<int Plot_Settings_Type::*, 9> view_frame() {
+  return {&Plot_Settings_Type::frame_line_thickness,  &Plot_Settings_Type::major_x_tics_thickness,
+          &Plot_Settings_Type::major_y_tics_thickness, &Plot_Settings_Type::minor_x_tics_thickness,
+          &Plot_Settings_Type::minor_y_tics_thickness, &Plot_Settings_Type::major_x_tics_length,
+          &Plot_Settings_Type::major_y_tics_length,    &Plot_Settings_Type::minor_x_tics_length,
+          &Plot_Settings_Type::minor_y_tics_length};
+}
+
+}  // namespace
+
+namespace {
+
+// The look one way: into the view from a const plot, else out of the view.
+template <class S, class P>
+void exchange_look(std::conditional_t<std::is_const_v<S>, Plot_File_View&, const Plot_File_View&> v, S& s, P& p) {
+  const auto pass = [](auto& view_field, auto& plot_field) {
+    if constexpr (std::is_const_v<S>)
+      view_field = plot_field;
+    else
+      plot_field = view_field;
+  };
+  for (std::size_t k = 0; k < 9; ++k) pass(v.colours[k], s.*view_colours()[k]), pass(v.frame[k], s.*view_frame()[k]);
+  pass(v.x_legend_position, s.x_legend_position), pass(v.y_legend_position, s.y_legend_position);
+  pass(v.main_legend_position, s.main_legend_position), pass(v.file_name_position, s.file_name_position);
+  pass(v.frame_width, s.frame_width);
+  pass(v.x_major_intervals, s.x_major_intervals), pass(v.y_major_intervals, s.y_major_intervals);
+  pass(v.x_minor_intervals, s.x_minor_intervals), pass(v.y_minor_intervals, s.y_minor_intervals);
+  pass(v.auto_x_major_intervals, s.auto_x_major_intervals), pass(v.auto_y_major_intervals, s.auto_y_major_intervals);
+  pass(v.x_grid, s.x_grid), pass(v.y_grid, s.y_grid);
+  pass(v.write_negative_y_graduations, s.write_negative_y_graduations);
+  pass(v.write_prf_file_names, s.write_prf_file_names);
+  pass(v.write_x_graduations, p.state.drawing.write_x_graduations);
+  pass(v.write_y_graduations, p.state.drawing.write_y_graduations);
+  pass(v.write_file_names, p.state.drawing.write_filenames);
+  pass(v.error_bars, p.state.selection.error_bars);
+}
+
+}  // namespace
+
+void view_from_plot(Plot_File_View& v, const Plot_Settings_Type& s, const curvidex_params& p) {
+  exchange_look<const Plot_Settings_Type, const curvidex_params>(v, s, p);
+}
+void view_to_plot(const Plot_File_View& v, Plot_Settings_Type& s, curvidex_params& p) {
+  exchange_look<Plot_Settings_Type, curvidex_params>(v, s, p);
 }
 
 std::string cgf_date() {

@@ -112,6 +112,12 @@ std::string extrema_fields(const Plot_File_View& v, bool x);
 Plot_Graphic_File cgf_from_store(const curvidex_params& p, const Plot_File_View& view, bool sigma_arrays,
                                  bool template_mode);
 
+// The look a plot file carries, from the settings and the plot state: the
+// nine colours, the places of the legends and file names, the frame, the
+// graduation intervals, the grid and which texts are written; and back.
+void view_from_plot(Plot_File_View& v, const Plot_Settings_Type& s, const curvidex_params& p);
+void view_to_plot(const Plot_File_View& v, Plot_Settings_Type& s, curvidex_params& p);
+
 // Where save_as_cgf asks and tells.
 struct Plot_File_Services {
   // Title, filter label, pattern, start folder; the chosen name, blank when cancelled.

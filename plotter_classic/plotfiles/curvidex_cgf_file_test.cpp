@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "curvidex_store.h"
@@ -361,6 +362,191 @@ TEST(CurvidexCgfFile, FittedPeaksWritten) {
   ASSERT_EQ(f.patterns[4].data, Cgf_Data::xy_comment);
   EXPECT_EQ(f.patterns[4].texts,
             (std::vector<std::string>{"    28.4421      1234.50  0.1000  0.5000", "    47.3025        88.25  0.1250  0.0625"}));
+}
+
+// 2theta of reflection hkl of a cubic cell by Bragg's law.
+float cubic_two_theta(double a, int h, int k, int l, double lambda) {
+  return float(2.0 * std::asin(lambda * std::sqrt(double(h * h + k * k + l * l)) / (2.0 * a)) * 180.0 / M_PI);
+}
+
+// The data lines of the block that follows header number `which` (0 the first).
+std::vector<std::string> block_lines(const std::vector<std::string>& lines, const std::string& header, int which,
+                                     int count) {
+  auto at = lines.begin();
+  for (int w = 0; w <= which; ++w) {
+    at = std::find(w == 0 ? lines.begin() : at + 1, lines.end(), header);
+    if (at == lines.end()) return {};
+  }
+  if (lines.end() - at <= count) return {};
+  return std::vector<std::string>(at + 1, at + 1 + count);
+}
+
+// A refinement's profile plot of silicon (a = 5.43102 A, lambda 1.5406 A):
+// observed, calculated and difference curves and the reflections 111 of
+// phase 1 and 311 of phase 2 (the latter of propagation vector 1, (1/2 0 0)).
+// The reflections' block carries each label (indices, phase I2, four blanks,
+// the vector or nothing), the extra block the labels written on the plot
+// with the position and d = a / sqrt(h2 + k2 + l2) by each phase's switches
+// (phase 1 both, phase 2 d only), standing on the calculated curve.  Read
+// back, each block gives its texts again.
+TEST(CurvidexCgfFile, BraggPlotLabelsWrittenAndReadBack) {
+  korv::test::Scratch_Dir dir("cgf_bragg");
+  curvidex_params p;
+  p.dims = {6, 5, 20};
+  ASSERT_EQ(allocate_arrays(p), "");
+  Pattern_Store_Type& st = p.store;
+  const float t111 = cubic_two_theta(5.43102, 1, 1, 1, 1.5406), t311 = cubic_two_theta(5.43102, 3, 1, 1, 1.5406);
+  const float xs[3] = {t111, 47.3f, t311}, calc[3] = {900.0f, 500.0f, 300.0f};
+  for (int c = 1; c <= 3; ++c) {
+    st.nombre_de_points(c) = 3;
+    for (int k = 1; k <= 3; ++k) st.X(k, c) = xs[k - 1], st.Y(k, c) = c == 2 ? calc[k - 1] : 10.0f * float(k);
+  }
+  st.nombre_de_points(4) = 2;
+  st.X(1, 4) = t111, st.X(2, 4) = t311, st.Y(1, 4) = st.Y(2, 4) = -50.0f;
+  st.H_ref(1).index_text = "(1 1 1)", st.H_ref(1).phase = 1;
+  st.H_ref(2).index_text = "(3 1 1)", st.H_ref(2).phase = 2, st.H_ref(2).indicator = 1;
+  st.vecteur_k(2, 1) = "[" + fmt("(3f10.5)", 0.5f, 0.0f, 0.0f) + "]";
+  st.display_position(1) = 1, st.display_d(1) = 1, st.display_d(2) = 1;
+  for (int c = 1; c <= 4; ++c) st.trace_pattern(c) = 1, st.wavelength(c) = 1.5406f;
+  p.state.selection.nb_patterns = 4;
+  p.state.drawing.ascending_order = true;
+  p.state.kind.profile_file_loaded = p.state.kind.prf_file = true;
+  p.state.x.x_space = 1;
+  Plot_File_View view;
+  view.write_hkl_texts = view.peak_search_write_2t = true;
+  const Plot_Graphic_File f = cgf_from_store(p, view, false, false);
+  ASSERT_EQ(f.patterns.size(), 5u);
+  const std::vector<std::string> lines = cgf_lines(f, false, "01-01-2026  at 10:00:00");
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "# NUMBER OF PATTERNS:            5"), lines.end());
+  const std::string k_vector = "[   0.50000   0.00000   0.00000]";
+  EXPECT_EQ(block_lines(lines, "#   DATA: X Y COMMENT", 0, 2),
+            (std::vector<std::string>{fmt("(2f15.7,5x,a)", t111, -50.0f, "(1 1 1)  1"),
+                                      fmt("(2f15.7,5x,a)", t311, -50.0f, "(3 1 1)  2    " + k_vector)}));
+  // d(111) = 3.13560, d(311) = 1.63752.
+  EXPECT_EQ(block_lines(lines, "#   DATA: X Y TEXT", 0, 2),
+            (std::vector<std::string>{
+                fmt("(2f15.7,5x,a)", t111, 900.0f, "(1 1 1)  1       28.4420 [d = 3.1356 A]"),
+                fmt("(2f15.7,5x,a)", t311, 300.0f, "(3 1 1)  2    " + k_vector + "   [d = 1.6375 A]")}));
+  // The extra block: fixed features, no name.
+  const Plot_File_Pattern& extra = f.patterns[4];
+  EXPECT_EQ(extra.features, Pattern_Features_Type{});
+  EXPECT_TRUE(extra.title.empty());
+
+  const std::string path = write((dir.path / "bragg.cgf").string(), lines);
+  Plot_Graphic_File back;
+  std::string message, warning;
+  ASSERT_TRUE(lecture_fichier_cgf(path, false, {}, back, message, warning)) << message;
+  ASSERT_EQ(back.patterns.size(), 5u);
+  EXPECT_EQ(back.patterns[3].data, Cgf_Data::xy_comment);
+  EXPECT_EQ(back.patterns[3].texts, (std::vector<std::string>{"(1 1 1)  1", "(3 1 1)  2    " + k_vector}));
+  EXPECT_EQ(back.patterns[4].data, Cgf_Data::xy_text);
+  ASSERT_EQ(back.patterns[4].texts.size(), 2u);
+  EXPECT_EQ(back.patterns[4].texts[1], "(3 1 1)  2    " + k_vector + "   [d = 1.6375 A]");
+  EXPECT_NEAR(back.patterns[4].y[0], 900.0f, 1e-4);
+  EXPECT_TRUE(back.view.write_hkl_texts);
+  // The store made of the file writes the reflections' block as it was read.
+  ASSERT_TRUE(cgf_to_store(back, p));
+  p.state.kind = Data_Kind_State{};
+  const std::vector<std::string> again = cgf_lines(cgf_from_store(p, back.view, false, false), false, "x");
+  EXPECT_EQ(block_lines(again, "#   DATA: X Y COMMENT", 0, 2), block_lines(lines, "#   DATA: X Y COMMENT", 0, 2));
+}
+
+// Single-crystal plots: the X space line tells the kind (-1 F2 calculated
+// against observed, 4 against sin(theta)/lambda) and the first pattern's
+// block carries the labels, after the calculated value in the second.
+TEST(CurvidexCgfFile, SingleCrystalLabelsWrittenAndReadBack) {
+  korv::test::Scratch_Dir dir("cgf_single_crystal");
+  for (const bool f2 : {true, false}) {
+    SCOPED_TRACE(f2 ? "F2" : "sin(theta)/lambda");
+    curvidex_params p;
+    p.dims = {4, 5, 20};
+    ASSERT_EQ(allocate_arrays(p), "");
+    Pattern_Store_Type& st = p.store;
+    for (int c = 1; c <= (f2 ? 1 : 4); ++c) {
+      st.nombre_de_points(c) = 2;
+      st.trace_pattern(c) = 1;
+    }
+    st.X(1, 1) = f2 ? 120.5f : 0.1f, st.X(2, 1) = f2 ? 64.25f : 0.2f;
+    st.Y(1, 1) = 118.0f, st.Y(2, 1) = 70.0f;
+    st.Y(1, 2) = 12.5f, st.Y(2, 2) = 3.25f;
+    st.H_ref(1).index_text = "(1 0 0)", st.H_ref(1).phase = 1;
+    st.H_ref(2).index_text = "(1 1 0)", st.H_ref(2).phase = 1;
+    p.state.selection.nb_patterns = f2 ? 1 : 4;
+    p.state.drawing.ascending_order = true;
+    p.state.kind.sx_prf_file = p.state.kind.profile_file_loaded = true;
+    p.state.kind.sx_f2_plot = f2, p.state.kind.sx_intensity_plot = !f2;
+    const std::vector<std::string> lines =
+        cgf_lines(cgf_from_store(p, Plot_File_View{}, false, false), false, "01-01-2026  at 10:00:00");
+    EXPECT_NE(std::find(lines.begin(), lines.end(), std::string("# X SPACE:         ") + (f2 ? " -1" : "  4") + "  0"),
+              lines.end());
+    const std::vector<std::string> want =
+        f2 ? std::vector<std::string>{"(1 0 0)  1", "(1 1 0)  1"}
+           : std::vector<std::string>{"      12.5000     (1 0 0)  1", "       3.2500     (1 1 0)  1"};
+    const std::vector<std::string> block = block_lines(lines, "#   DATA: X Y COMMENT", 0, 2);
+    ASSERT_EQ(block.size(), 2u);
+    for (int k = 0; k < 2; ++k) EXPECT_EQ(block[size_t(k)], fmt("(2f15.7,5x,a)", st.X(k + 1, 1), st.Y(k + 1, 1), want[size_t(k)]));
+    // Only the first pattern has labels.
+    EXPECT_TRUE(block_lines(lines, "#   DATA: X Y COMMENT", 1, 2).empty());
+    Plot_Graphic_File back;
+    std::string message, warning;
+    ASSERT_TRUE(lecture_fichier_cgf(write((dir.path / "sc.cgf").string(), lines), false, {}, back, message, warning))
+        << message;
+    EXPECT_EQ(back.view.sc_f2_plot, f2);
+    EXPECT_EQ(back.view.sc_sinthl_plot, !f2);
+    ASSERT_FALSE(back.patterns.empty());
+    const std::vector<std::string> read_back =
+        f2 ? want : std::vector<std::string>{"12.5000     (1 0 0)  1", "3.2500     (1 1 0)  1"};
+    EXPECT_EQ(back.patterns[0].texts, read_back);
+  }
+}
+
+// The look of a plot through its file: colours, places, frame, graduation
+// intervals, grid and written texts leave one program's settings and plot
+// state and arrive in another's as they were.
+TEST(CurvidexCgfFile, LookOfThePlotGoesThroughTheFile) {
+  korv::test::Scratch_Dir dir("cgf_look");
+  Plot_Settings_Type s;
+  curvidex_params p;
+  s.main_title_colour = 255, s.plot_frame_colour = 65536 * 128, s.background_plot_colour = 255 + 256 * 255;
+  s.x_legend_position = {0.5f, 0.95f, 0.0f}, s.file_name_position = {0.25f, 0.125f, 15.0f};
+  s.frame_width = 0.6f, s.frame_line_thickness = 2, s.minor_y_tics_length = 6;
+  s.x_major_intervals = 8, s.auto_x_major_intervals = false, s.y_minor_intervals = 2;
+  s.y_grid = true, s.write_negative_y_graduations = false;
+  p.state.drawing.write_y_graduations = false;
+  p.state.selection.error_bars = true;
+  Plot_Graphic_File f;
+  view_from_plot(f.view, s, p);
+  Plot_File_Pattern one;
+  one.x = {10.0f}, one.y = {5.0f};
+  f.patterns = {one};
+  const std::vector<std::string> lines = cgf_lines(f, false, "01-01-2026  at 10:00:00");
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "# BACKGROUND PLOT COLOR  :  RGB(255,255,  0)"), lines.end());
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "# PLOT FRAME COLOR       :  RGB(  0,  0,128)"), lines.end());
+  Plot_Graphic_File back;
+  std::string message, warning;
+  ASSERT_TRUE(lecture_fichier_cgf(write((dir.path / "look.cgf").string(), lines), false, {}, back, message, warning))
+      << message;
+  Plot_Settings_Type t;
+  curvidex_params q;
+  view_to_plot(back.view, t, q);
+  EXPECT_EQ(t.main_title_colour, 255);
+  EXPECT_EQ(t.plot_frame_colour, 65536 * 128);
+  EXPECT_EQ(t.background_plot_colour, 255 + 256 * 255);
+  EXPECT_EQ(t.x_legend_position, s.x_legend_position);
+  EXPECT_EQ(t.file_name_position, s.file_name_position);
+  EXPECT_FLOAT_EQ(t.frame_width, 0.6f);
+  EXPECT_EQ(t.frame_line_thickness, 2);
+  EXPECT_EQ(t.minor_y_tics_length, 6);
+  EXPECT_EQ(t.x_major_intervals, 8);
+  EXPECT_FALSE(t.auto_x_major_intervals);
+  EXPECT_TRUE(t.auto_y_major_intervals);
+  EXPECT_EQ(t.y_minor_intervals, 2);
+  EXPECT_TRUE(t.y_grid);
+  EXPECT_FALSE(t.x_grid);
+  EXPECT_FALSE(t.write_negative_y_graduations);
+  EXPECT_FALSE(q.state.drawing.write_y_graduations);
+  EXPECT_TRUE(q.state.drawing.write_x_graduations);
+  EXPECT_TRUE(q.state.selection.error_bars);
 }
 
 }  // namespace curvidex_cgf_file_test

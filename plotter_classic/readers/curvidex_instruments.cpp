@@ -43,13 +43,7 @@ namespace readers_internal {
 
 bool parse_with_library(curvidex_params& p, const Reader_Callbacks& cb, Library_Reader reader, size_t from,
                         korv::Diffraction_Pattern& pat) {
-  std::string text;
-  const Unit_Lines lines{p.readers};
-  for (size_t i = from; i < lines.size(); ++i) {
-    text.append(lines[i]);
-    text += '\n';
-  }
-  korv::io::open_unit_text(instrm_unit, text);
+  korv::io::open_unit_text(instrm_unit, unit_text_from(p.readers, from));
   reader(instrm_unit, pat);
   korv::io::close_unit(instrm_unit);
   if (korv::DiffPatt_Error_Flag) {
@@ -170,12 +164,8 @@ void lecture_fichier_instrm14(curvidex_params& p, const Reader_Callbacks& cb) {
   if (p.store.sigY.extent(2) < p.dims.Max_Patterns)
     p.store.sigY = Array2<float>(p.dims.MaxPoints, p.dims.Max_Patterns, 0.0f);
 
-  std::string text;
+  const std::string text = unit_text_from(r, r.unit_next);
   const Unit_Lines lines{r};
-  for (size_t i = r.unit_next; i < lines.size(); ++i) {
-    text.append(lines[i]);
-    text += '\n';
-  }
   int banks = 0;
   for (size_t i = r.unit_next; i < lines.size(); ++i)
     if (starts_with(left_trimmed(lines[i]), "BANK")) ++banks;

@@ -60,6 +60,17 @@ struct Unit_Lines {
   }
 };
 
+// The data unit's lines from line `from` (0-based), each ended by a new line.
+inline std::string unit_text_from(const Reader_State& r, size_t from) {
+  std::string text;
+  const Unit_Lines lines{r};
+  for (size_t i = from; i < lines.size(); ++i) {
+    text.append(lines[i]);
+    text += '\n';
+  }
+  return text;
+}
+
 // Sigmas: below (or at) 1.0e-5 they become 1.0.
 inline float sigma_floor(float s) { return s <= 1.0e-5f ? 1.0f : s; }
 inline float counting_sigma(float y) { return sigma_floor(std::sqrt(std::fabs(y))); }

@@ -1,14 +1,14 @@
 // Socabim UXD scans (code 9 with .uxd: the first scan into slot nb_patterns;
-// code 56: every scan, from slot 1 on) and BAXS .dql files (code 9 with .dql).
-// UXD: keyword lines beginning with "_", a block keyword, then the counts
-// (blank-separated, or separated by tabs, ";" or ","), a line beginning ";"
-// ending the scan.
+// code 56: every scan, from slot 1 on), parsed by the library's UXD reader,
+// and BAXS .dql files (code 9 with .dql).
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 #include "curvidex_readers.h"
 #include "curvidex_readers_internal.h"
+#include "korv_diffraction_patterns.h"
 #include "korv_io_format.h"
 #include "korv_io_units.h"
 
@@ -18,7 +18,7 @@ using namespace readers_internal;
 
 namespace {
 
-enum class Block { none, counts, cps, two_theta_counts, two_theta_cps };
+constexpr int uxd_unit = 76;
 
 // The text after the first "=" of a line, trimmed; false without "=".
 bool key_text(std::string_view line, std::string_view& value) {
@@ -36,27 +36,14 @@ bool read_real(std::string_view text, float& v) {
   return true;
 }
 
-struct Scan_Header {
-  Block block = Block::none;
-  float t = 0.0f, start = 0.0f, step = 0.0f, temperature = 0.0f, wl1 = 0.0f;
-  int stepcount = -1;
-  bool start_read = false, step_read = false;
-};
-
 void erroneous_format(curvidex_params& p, const Reader_Callbacks& cb) {
   report(p, cb, "Curvidex message: " + std::string(trimmed(p.readers.data_file_name)), "! Erroneous format !",
          " => ! Erroneous format !");
   p.state.command.read_ok = false;
 }
 
-// The "_DRIVE" value: the scan's axis.
-void drive(curvidex_params& p, std::string_view value) {
-  std::string_view v = value;
-  const size_t item_end = v.find_first_of(" \t,");
-  if (item_end != std::string_view::npos && !(v.size() && v[0] == '\'')) v = v.substr(0, item_end);
-  if (!v.empty() && v.front() == '\'') v.remove_prefix(1);
-  if (!v.empty() && v.back() == '\'') v.remove_suffix(1);
-  v = left_trimmed(v);
+// The "_DRIVE" item: the scan's axis.
+void drive(curvidex_params& p, std::string_view v) {
   X_Space_State& x = p.state.x;
   std::string& legend = p.state.legends.x_legend;
   if (starts_with(v, "COUPLED")) {
@@ -73,108 +60,51 @@ void drive(curvidex_params& p, std::string_view value) {
   }
 }
 
-// Header lines up to the block keyword.  0: read; 1: the file ended (no
-// block); 2: refused (reported).
-int read_header(curvidex_params& p, const Reader_Callbacks& cb, Scan_Header& h) {
-  std::string line;
-  for (;;) {
-    if (!next_data_line(p, line)) return 1;
-    if (blank(line)) continue;
-    const std::string_view l = trimmed(line);
-    std::string_view value;
-    const bool has_value = key_text(l, value);
-    // A numeric keyword: blank changes nothing, no number refuses the file.
-    auto number = [&](float& field, bool* read = nullptr) {
-      if (!has_value || value.empty()) return true;
-      if (!read_real(value, field)) {
-        read_error(p, cb, " Error reading: " + std::string(l));
-        return false;
-      }
-      if (read) *read = true;
-      return true;
-    };
-    bool ok = true;
-    if (starts_with(l, "_DRIVE")) {
-      if (has_value) drive(p, value);
-    } else if (starts_with(l, "_DATEMEASURED")) {
-      if (has_value) p.readers.measurement_date = std::string(value.substr(0, 256));
-    } else if (starts_with(l, "_COUNTS")) {
-      h.block = Block::counts;
-    } else if (starts_with(l, "_CPS")) {
-      h.block = Block::cps;
-    } else if (starts_with(l, "_2THETACOUNTS")) {
-      h.block = Block::two_theta_counts;
-    } else if (starts_with(l, "_2THETACPS")) {
-      h.block = Block::two_theta_cps;
-    } else if (starts_with(l, "_SAMPLE=")) {
-      if (has_value) p.state.legends.main_title = std::string(value);
-    } else if (starts_with(l, "_START")) {
-      ok = number(h.start, &h.start_read);
-    } else if (starts_with(l, "_STEPSIZE")) {
-      ok = number(h.step, &h.step_read);
-    } else if (starts_with(l, "_STEPTIME")) {
-      ok = number(h.t);
-    } else if (starts_with(l, "_STEPCOUNT")) {
-      float c = 0.0f;
-      bool read = false;
-      ok = number(c, &read);
-      if (ok && read) h.stepcount = static_cast<int>(std::min(c, 2.0e9f));
-    } else if (starts_with(l, "_WL1")) {
-      ok = number(h.wl1);
-      p.readers.lambda1 = h.wl1 > 0.0f ? h.wl1 : p.readers.lambda1;
-    } else if (starts_with(l, "_WL2")) {
-      ok = number(p.readers.lambda2);
-    } else if (starts_with(l, "_WLRATIO")) {
-      ok = number(p.readers.lambda_ratio);
-    } else if (starts_with(l, "_TEMPERATURE")) {
-      ok = number(h.temperature);
-    }
-    if (!ok) return 2;
-    if (h.block == Block::none) continue;
-    // The counts keywords with "=" are followed by one line that is not data.
-    if (h.block != Block::cps && has_value) {
-      do {
-        if (!next_data_line(p, line)) {
-          erroneous_format(p, cb);
-          return 2;
-        }
-      } while (blank(line));
-    }
-    return 0;
-  }
-}
+using korv::Socabim_Block;
+using korv::Socabim_Failure;
 
-// One scan into slot q (its sigmas into column col).  False when the
-// reading is to end (read_ok tells whether the slot holds the scan);
-// more: a ";" line ended the block.
-bool read_scan(curvidex_params& p, const Plot_Settings_Type& s, const Reader_Callbacks& cb, bool multi, int q,
-               int col, bool& cps, bool& more) {
+// One parsed scan into slot q (its sigmas into column col), with the
+// messages of the reading.  False when the reading is to end (read_ok
+// tells whether the slot holds the scan).
+bool take_scan(curvidex_params& p, const Plot_Settings_Type& s, const Reader_Callbacks& cb, bool multi,
+               korv::Socabim_Scan& scan, int q, int col, bool& cps) {
   Reader_State& r = p.readers;
   Command_State& c = p.state.command;
-  more = false;
-  Scan_Header h;
-  const int got = read_header(p, cb, h);
-  if (got == 1) {
-    erroneous_format(p, cb);
-    return false;
+  // The header's values.
+  if (scan.drive) drive(p, *scan.drive);
+  if (scan.date) r.measurement_date = *scan.date;
+  if (scan.sample) p.state.legends.main_title = *scan.sample;
+  const korv::Diffraction_Pattern& pat = scan.pattern;
+  if (pat.conv(1) > 0.0f) r.lambda1 = pat.conv(1);
+  if (scan.wl2) r.lambda2 = *scan.wl2;
+  if (scan.wl_ratio) r.lambda_ratio = *scan.wl_ratio;
+
+  // Refusals of the header.
+  switch (scan.failure) {
+    case Socabim_Failure::format:
+      erroneous_format(p, cb);
+      return false;
+    case Socabim_Failure::key_value:
+      read_error(p, cb, " Error reading: " + scan.failure_text);
+      return false;
+    default: break;
   }
-  if (got == 2) return false;
   c.read_ok = true;
-  if (!h.start_read || !h.step_read) {
+  if (scan.failure == Socabim_Failure::no_start_or_step) {
     report(p, cb, "Curvidex message: ", " \"_START\" or \"_STEPSIZE\" item not defined in the .UXD file !",
            " => \"_START\" or \"_STEPSIZE\" item not defined in the .UXD file !");
     c.read_ok = false;
     return false;
   }
-  if (!(h.step > 0.0f)) {
+  if (scan.failure == Socabim_Failure::step_not_positive) {
     report(p, cb, "Curvidex message: ", "! The step of the .UXD file is not positive !",
            " => ! The step of the .UXD file is not positive !");
     c.read_ok = false;
     return false;
   }
-  p.state.scan.scan_start = h.start;
-  p.state.scan.scan_step = h.step;
-  if (h.stepcount > p.dims.MaxPoints) {
+  p.state.scan.scan_start = scan.start;
+  p.state.scan.scan_step = scan.step;
+  if (scan.failure == Socabim_Failure::stepcount_over_limit) {
     increase_maxpoints(p, p.dims.MaxPoints, cb.out);
     return false;
   }
@@ -188,111 +118,55 @@ bool read_scan(curvidex_params& p, const Plot_Settings_Type& s, const Reader_Cal
       return false;
     }
   }
-  const bool rates = h.block == Block::cps || h.block == Block::two_theta_cps;
+  const bool rates = scan.block == Socabim_Block::cps || scan.block == Socabim_Block::two_theta_cps;
+  const float t = scan.step_time;
   // A conversion that needs the counting time needs it positive.
-  if (h.t < 1.0e-6f && (cps || rates)) {
+  if (t < 1.0e-6f && (cps || rates)) {
     report(p, cb, "Curvidex message: ", " \"STEP_TIME\" item not defined in the .UXD file !",
            " => \"STEP_TIME\" item not defined in the .UXD file !");
     c.read_ok = false;
     return false;
   }
-  const bool angle = h.block == Block::two_theta_counts || h.block == Block::two_theta_cps;
 
-  // The layout, from the first data line.
-  const Unit_Lines lines{r};
-  size_t first = r.unit_next;
-  while (first < lines.size() && blank(lines[first])) ++first;
-  char sep = 0;
-  if (first < lines.size()) {
-    const std::string_view l = lines[first];
-    sep = l.find('\t') != std::string_view::npos ? '\t'
-          : l.find(';') != std::string_view::npos && l[0] != ';' ? ';'
-          : l.find(',') != std::string_view::npos              ? ','
-                                                               : 0;
+  // The block's refusals; the points read before them stay.
+  char at[32];
+  std::snprintf(at, sizeof at, " Error at line #: %6d", scan.failure_line);
+  switch (scan.failure) {
+    case Socabim_Failure::bad_value:
+    case Socabim_Failure::no_values: read_error(p, cb, std::string(at) + " >>  " + scan.failure_text); break;
+    case Socabim_Failure::point_limit: increase_maxpoints(p, p.dims.MaxPoints, cb.out); break;
+    default: break;
   }
-
-  // The block.
-  int n = 0, data_line = 0;
-  std::string line;
-  while (next_data_line(p, line)) {
-    ++data_line;
-    if (blank(line)) continue;
-    if (line[0] == ';') {
-      more = true;
-      if (!multi)
-        report(p, cb, "Curvidex message: " + std::string(trimmed(r.data_file_name)),
-               " ! Only the first scan of this multiple scan file can be displayed  !", "");
-      break;
-    }
-    char at[32];
-    std::snprintf(at, sizeof at, " Error at line #: %6d", data_line);
-    const std::string_view l = trimmed(line);
-    // The line's values (the first one a 2theta in the 2theta blocks).
-    float values[64];
-    int v = 0;
-    bool bad = false;
-    if (sep) {
-      size_t b = 0;
-      for (bool last = false; !last && !bad;) {
-        const size_t e = l.find(sep, b);
-        last = e == std::string_view::npos;
-        const std::string_view field = trimmed(left_trimmed(l.substr(b, last ? std::string_view::npos : e - b)));
-        b = e + 1;
-        if (field.empty()) continue;
-        float x = 0.0f;
-        if (!read_real(field, x)) bad = true;
-        else if (v < 64) values[v++] = x;
-        else bad = true;
-      }
-    } else {
-      Value_Scanner sc{l};
-      double d = 0.0;
-      int st = 0;
-      while ((st = sc.next(d)) == 0 && v < 64) values[v++] = static_cast<float>(d);
-      bad = st == korv::io::io_bad_value || (st == 0 && v == 64);
-      if (v == 0 && !bad) {
-        c.read_ok = false;
-        break;
-      }
-    }
-    if (bad) {
-      read_error(p, cb, std::string(at) + " >>  " + std::string(l));
-      break;
-    }
-    const int from = angle ? 1 : 0;
-    const int added = std::max(0, v - from);
-    if (n + added >= p.dims.MaxPoints) {
-      increase_maxpoints(p, p.dims.MaxPoints, cb.out);
-      break;
-    }
-    for (int k = from; k < v; ++k) p.store.Y(++n, q) = values[k];
-  }
+  if (scan.comment_ended && !multi)
+    report(p, cb, "Curvidex message: " + std::string(trimmed(r.data_file_name)),
+           " ! Only the first scan of this multiple scan file can be displayed  !", "");
 
   // Points, in the unit chosen.
+  const int n = pat.npts;
   p.store.nombre_de_points(q) = n;
   float ymin = 0.0f, ymax = 0.0f;
   for (int i = 1; i <= n; ++i) {
-    const float in = p.store.Y(i, q);
+    const float in = pat.y(i);
     float out = in, sig = 0.0f;
     if (!rates) {
-      out = cps ? in / h.t : in;
-      sig = cps ? std::sqrt(std::fabs(in)) / h.t : std::sqrt(std::fabs(in));
+      out = cps ? in / t : in;
+      sig = cps ? std::sqrt(std::fabs(in)) / t : std::sqrt(std::fabs(in));
     } else {
-      out = cps ? in : in * h.t;
-      sig = cps ? std::sqrt(std::fabs(in * h.t)) / h.t : std::sqrt(std::fabs(in * h.t));
+      out = cps ? in : in * t;
+      sig = cps ? std::sqrt(std::fabs(in * t)) / t : std::sqrt(std::fabs(in * t));
     }
-    p.store.X(i, q) = h.start + static_cast<float>(i - 1) * h.step;
+    p.store.X(i, q) = pat.x(i);
     p.store.Y(i, q) = out;
     p.store.sigY(i, col) = sigma_floor(sig);
     ymin = i == 1 ? out : std::min(ymin, out);
     ymax = i == 1 ? out : std::max(ymax, out);
   }
-  p.store.Step_size(q) = h.step;
-  p.store.Moniteur(q) = h.t;
-  p.store.wavelength(q) = h.wl1;
-  p.store.Temperature(q) = h.temperature;
-  p.store.Xmin(q) = h.start;
-  p.store.Xmax(q) = n > 0 ? p.store.X(n, q) : h.start;
+  p.store.Step_size(q) = scan.step;
+  p.store.Moniteur(q) = t;
+  p.store.wavelength(q) = pat.conv(1);
+  p.store.Temperature(q) = scan.temperature;
+  p.store.Xmin(q) = scan.start;
+  p.store.Xmax(q) = n > 0 ? pat.x(n) : scan.start;
   p.store.Ymin(q) = ymin;
   p.store.Ymax(q) = ymax;
   r.scans_in_cps = cps;
@@ -313,39 +187,40 @@ void data_socabim(curvidex_params& p, const Plot_Settings_Type& s, const Reader_
   const bool multi = starts_with(mode, "multi");
   bool cps = s.data_cps;
   r.measurement_date.clear();
+
+  // Every scan (or the first), at most Max_Patterns, each under MaxPoints points.
+  korv::Socabim_Options options;
+  options.max_scans = multi ? std::max(p.dims.Max_Patterns, 1) : 1;
+  options.max_points = p.dims.MaxPoints;
+  options.stepcount_caps = false;
+  options.two_theta_start = false;
+  std::vector<korv::Socabim_Scan> scans;
   bool more = false;
+  korv::io::open_unit_text(uxd_unit, unit_text_from(r, r.unit_next));
+  korv::Read_Socabim_Scans(uxd_unit, scans, options, &more);
+  korv::io::close_unit(uxd_unit);
+  if (scans.empty()) return erroneous_format(p, cb);
+
   if (!multi) {
     const int q = sel.nb_patterns;
-    if (read_scan(p, s, cb, false, q, 1, cps, more)) finish_slot(p, q, p.store.nombre_de_points(q), 9);
+    if (take_scan(p, s, cb, false, scans.front(), q, 1, cps)) finish_slot(p, q, p.store.nombre_de_points(q), 9);
     return;
   }
   // Every scan into its own slot and sigma column.
   int read = 0;
-  for (;;) {
-    const Unit_Lines lines{r};
-    while (r.unit_next < lines.size() && blank(lines[r.unit_next])) ++r.unit_next;
-    if (r.unit_next >= lines.size()) break;
+  for (korv::Socabim_Scan& scan : scans) {
     const int q = read + 1;
-    if (q > p.dims.Max_Patterns) {
-      max_patterns_warning(p, cb);
-      break;
-    }
-    // The comment lines after the last scan end the file.
-    if (read > 0) {
-      bool keyword = false;
-      for (size_t i = r.unit_next; i < lines.size() && !keyword; ++i) keyword = starts_with(lines[i], "_");
-      if (!keyword) break;
-    }
     const int col = q <= p.store.sigY.extent(2) ? q : 1;
-    if (!read_scan(p, s, cb, true, q, col, cps, more)) {
+    if (!take_scan(p, s, cb, true, scan, q, col, cps)) {
       if (read == 0) return;
+      more = false;
       break;
     }
     finish_slot(p, q, p.store.nombre_de_points(q), 9);
     if (col > 1) r.sigmas_in_place = true;
     ++read;
-    if (!more) break;
   }
+  if (more) max_patterns_warning(p, cb);
   sel.nb_patterns = sel.nb_files_on_screen = read;
   p.plot.nb_file_entries = read;
   p.plot.wavelength_known = true;

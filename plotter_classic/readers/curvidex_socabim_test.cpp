@@ -134,6 +134,15 @@ TEST(CurvidexSocabim, RefusedFiles) {
   EXPECT_FALSE(v.read("scan.raw", uxd(coupled, "_COUNTS", "1 2\n"), 9));
 }
 
+// A data line without a value ("/") refuses the scan with its line named
+// (it was refused without a word).
+TEST(CurvidexSocabim, LineWithoutValuesNamed) {
+  Session t;
+  EXPECT_FALSE(t.read("slash.uxd", uxd(coupled, "_COUNTS", "5 6\n/\n7\n"), 9));
+  EXPECT_NE(t.last_box().find("line #:      2 >>  /"), std::string::npos) << t.last_box();
+  EXPECT_EQ(t.patterns(), 0);
+}
+
 std::string three_ranges() {
   return uxd(coupled, "_COUNTS", "100 400\n") + ";\n; range 2\n_START=20\n_STEPSIZE=0.1\n_STEPTIME=4\n_COUNTS\n16\n" +
          ";\n_START=30\n_STEPSIZE=0.5\n_STEPTIME=1\n_WL1=1.5406\n_COUNTS\n9 25 36\n\n";

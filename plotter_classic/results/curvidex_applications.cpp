@@ -61,6 +61,7 @@ std::string edit_file(curvidex_params& p, Plot_Settings_Type& s, const std::stri
   if (chosen.empty()) return {};
   if (kind != "*.*" && !exists(chosen)) return {};
   take_folder(p, s, chosen);
+  if (io.instructions) io.instructions(kind);
   // The extension of the chosen file, whatever the dialog, in any case.
   std::string name, dir;
   get_name_directory(chosen, name, dir);

@@ -287,11 +287,16 @@ void lecture_fichier_cif_profile(curvidex_params& p, const Profile_Io& io) {
   const Report_Sinks& out = io.report;
   Plot_View_State_Type& v = p.state;
   v.command.read_ok = false;
-  bool block = false;
+  bool block = false, profile = false;
   while (f.at < f.lines.size()) {
     const std::string line = f.lines[f.at++];
     const std::string w = first_word(line);
     if (w.empty()) continue;
+    // A pattern without reflections ends where the next data block begins.
+    if (profile && starts_with(w, "data_")) {
+      --f.at;
+      break;
+    }
     if (w == "_pd_block_id") {
       block = true;
       std::string rest = after_first_word(line);
@@ -323,6 +328,7 @@ void lecture_fichier_cif_profile(curvidex_params& p, const Profile_Io& io) {
       v.x.x_space = 1;
     } else if (w == "_pd_calc_intensity_total") {
       if (!read_profile_loop(p, f, f.at - 1, out)) return;
+      profile = true;
     } else if (w == "_refln_d_spacing") {
       if (!read_reflection_loop(p, f, f.at - 1, out)) return;
       break;

@@ -35,15 +35,16 @@ std::string fixed(double v, int decimals) {
 // Two X-ray patterns of silicon: Cu K-alpha1 (three points, one a CIF null,
 // intensities with their uncertainties; reflections 111 and 220) and Mo
 // K-alpha1 (two points; reflection 311), listed at the head of the file.
-std::string two_silicon_patterns(bool wavelength = true, bool block = true) {
+std::string two_silicon_patterns(bool wavelength = true, bool block = true, bool reflections = true) {
   std::string t = "data_global\n_pd_block_diffractogram_id\n  SI_CU\n  SI_MO\n\n";
   t += "data_SI_CU\n";
   if (block) t += "_pd_block_id  SI_CU\n";
   if (wavelength) t += "_diffrn_radiation_wavelength 1.540593\n";
   t += "loop_\n_pd_proc_2theta_corrected\n_pd_proc_intensity_total\n_pd_calc_intensity_total\n"
        "28.00 100(10) 98.0\n28.44 900(30) 905.5\n28.60 . 300.0\n28.90 110(10) 101.0\n"
-       "_pd_proc_number_of_points 3\n\n"
-       "loop_\n_refln_index_h\n_refln_index_k\n_refln_index_l\n_pd_refln_phase_id\n_refln_d_spacing\n"
+       "_pd_proc_number_of_points 3\n\n";
+  if (reflections)
+    t += "loop_\n_refln_index_h\n_refln_index_k\n_refln_index_l\n_pd_refln_phase_id\n_refln_d_spacing\n"
        "_refln_F_squared_meas\n_refln_F_squared_calc\n_refln_phase_calc\n"
        "1 1 1 1 " + fixed(silicon_d(1, 1, 1), 5) + " 100.0 101.0 0.0\n"
        "2 2 0 2 " + fixed(silicon_d(2, 2, 0), 5) + " 60.0 59.0 180.0\n"
@@ -125,6 +126,24 @@ TEST_F(CifProfiles, TwoThetaPatternsAndTheirReflections) {
   EXPECT_EQ(p.state.legends.main_title, "SI_CU");
   EXPECT_EQ(st.nombre_de_points(1), 3);
   EXPECT_FALSE(cif_profile_step(p, -1, io));
+}
+
+// A pattern without a reflection loop ends at its block: the next block's
+// title and points stay for the next pattern.
+TEST_F(CifProfiles, PatternWithoutReflectionsEndsAtItsBlock) {
+  ASSERT_TRUE(open(two_silicon_patterns(true, true, false))) << ::testing::PrintToString(boxes);
+  const Pattern_Store_Type& st = p.store;
+  EXPECT_EQ(p.state.legends.main_title, "SI_CU");
+  ASSERT_EQ(st.nombre_de_points(1), 3);
+  EXPECT_FLOAT_EQ(st.Y(2, 1), 900.0f);
+  EXPECT_EQ(st.nombre_de_points(4), 0);
+  ASSERT_TRUE(cif_profile_step(p, 1, io)) << ::testing::PrintToString(boxes);
+  EXPECT_EQ(p.state.legends.main_title, "SI_MO");
+  ASSERT_EQ(st.nombre_de_points(1), 2);
+  EXPECT_EQ(st.nombre_de_points(4), 1);
+  ASSERT_TRUE(cif_profile_step(p, -1, io));
+  EXPECT_EQ(p.state.legends.main_title, "SI_CU");
+  EXPECT_EQ(st.nombre_de_points(1), 3);
 }
 
 TEST_F(CifProfiles, RefusedFiles) {

@@ -360,7 +360,7 @@ std::string dialog_box_mcmaille(curvidex_params& p, float& zero_shift, const Pea
 
 // ---- propscan ---------------------------------------------------------------
 
-std::vector<std::string> propscan_file_lines(const Propscan_Params& q, const Peak_List& peaks,
+std::vector<std::string> propscan_file_lines(const propscan_module& q, const Peak_List& peaks,
                                              const std::string& prf_file, const std::tm& now) {
   std::vector<std::string> l;
   l.push_back("! Input file for Propscan");
@@ -369,14 +369,14 @@ std::vector<std::string> propscan_file_lines(const Propscan_Params& q, const Pea
                 now.tm_mon + 1, now.tm_year + 1900, now.tm_hour, now.tm_min, now.tm_sec);
   l.push_back(stamp);
   l.push_back("! PRF data file : " + trim(prf_file));
-  l.push_back("TITLE " + trim(q.title));
+  l.push_back("TITLE " + trim(q.propscan_title));
   l.push_back("SPGR  " + trim(q.lattice));
   l.push_back("CELL  " + trim(q.cell));
-  l.push_back(q.output == 2 ? "LONG-OUTPUT" : q.output == 3 ? "NO-OUTPUT" : "SHORT-OUTPUT");
-  if (q.special_k) l.push_back("K_COMMENSURATE");
-  l.push_back("CWTOL " + trim(q.wavelength) + "    " + trim(q.tolerance));
-  l.push_back("K_RANGE " + trim(q.k_range));
-  l.push_back("K_DIV   " + trim(q.k_points));
+  l.push_back(q.output_level == 2 ? "LONG-OUTPUT" : q.output_level == 3 ? "NO-OUTPUT" : "SHORT-OUTPUT");
+  if (q.search_special_k) l.push_back("K_COMMENSURATE");
+  l.push_back("CWTOL " + trim(q.wavelength_text) + "    " + trim(q.tolerance_text));
+  l.push_back("K_RANGE " + trim(q.k_range_text));
+  l.push_back("K_DIV   " + trim(q.k_points_text));
   l.push_back("! peak_position  peak_intensity  peak_background");
   l.push_back("2THETA_LIST  " + fmt("(i4)", peaks.count()));
   for (int i = 0; i < peaks.count(); ++i) {
@@ -387,7 +387,7 @@ std::vector<std::string> propscan_file_lines(const Propscan_Params& q, const Pea
   return l;
 }
 
-std::string save_as_propscan_file(curvidex_params& p, Plot_Settings_Type& s, Propscan_Params& q, const Peak_List& peaks,
+std::string save_as_propscan_file(curvidex_params& p, Plot_Settings_Type& s, propscan_module& q, const Peak_List& peaks,
                                   const Front_End_Io& io) {
   const Report_Sinks& out = io.run.report;
   p.state.command.dialog_ok = false;
@@ -396,18 +396,26 @@ std::string save_as_propscan_file(curvidex_params& p, Plot_Settings_Type& s, Pro
     return {};
   }
   Result_Files_State& r = p.state.results;
-  if (trim(q.title).empty()) q.title = r.prf_title;
+  if (trim(q.propscan_title).empty()) q.propscan_title = r.prf_title;
   q.lattice = r.prf_spgr_text;
   q.cell = r.prf_cell_text;
   float w = current_wavelength(p);
   if (w < 0.001f) w = 1.0f;
-  q.wavelength = transf_variable_text_formate(w);
-  q.output = 1;
-  q.special_k = true;
+  q.wavelength_text = transf_variable_text_formate(w);
+  q.output_level = 1;
+  q.search_special_k = true;
   if (!io.propscan_dialog || !io.propscan_dialog(q)) return {};
   r.prf_spgr_text = q.lattice;
   r.prf_cell_text = q.cell;
   p.state.command.dialog_ok = true;
+  const std::string file = create_propscan_file(p, s, q, peaks, io);
+  p.state.modes.nb_selected_points = 0;
+  return file;
+}
+
+std::string create_propscan_file(curvidex_params& p, Plot_Settings_Type& s, const propscan_module& q,
+                                 const Peak_List& peaks, const Front_End_Io& io) {
+  const Report_Sinks& out = io.run.report;
   std::string file = io.run.choose_file ? io.run.choose_file("Save as Propscan input file", "*.sat", p.state.dirs.data_dir, "")
                                         : "";
   if (trim(file).empty()) return {};
@@ -418,7 +426,7 @@ std::string save_as_propscan_file(curvidex_params& p, Plot_Settings_Type& s, Pro
   if (name.find('.') == std::string::npos) file += ".sat";
   const std::tm now = io.now ? io.now() : std::tm{};
   std::ofstream f(file, std::ios::binary | std::ios::trunc);
-  for (const std::string& l : propscan_file_lines(q, peaks, r.last_prf_file, now)) f << rtrim(l) << '\n';
+  for (const std::string& l : propscan_file_lines(q, peaks, p.state.results.last_prf_file, now)) f << rtrim(l) << '\n';
   f.close();
   if (!f) {
     message(out, "! The file " + file + " could not be written !");
@@ -426,7 +434,6 @@ std::string save_as_propscan_file(curvidex_params& p, Plot_Settings_Type& s, Pro
   }
   get_name_directory(file, name, dir);
   message(out, name + " has been created ");
-  p.state.modes.nb_selected_points = 0;
   Standard_Program propscan{"propscan", 0};
   edit_and_run(p, s, file, "Edit Propscan input file ?", "Run Propscan ?", propscan, "the suite's program propscan", io);
   return file;
@@ -440,7 +447,7 @@ int verif_edit_box(const std::string& text) {
   return w.empty() || !real_of(w[0], v) || v < 1.0e-4 ? 1 : 0;
 }
 
-std::vector<std::string> sat_file_lines(const Supercell_Params& q, const std::vector<float>& observations) {
+std::vector<std::string> sat_file_lines(const supercell_module& q, const std::vector<float>& observations) {
   std::vector<std::string> l;
   l.push_back(q.title);
   l.push_back("! Nobser  TOL  Nsol  Idat(=1 2th,=2 1/d)  Ind(1=tri,2=mon,3=orth)   K_VT");
@@ -475,9 +482,9 @@ std::vector<std::string> sat_file_lines(const Supercell_Params& q, const std::ve
   return l;
 }
 
-std::string save_as_supercell_file(curvidex_params& p, Supercell_Params& q, const Peak_List& peaks,
-                                   const std::function<bool(Supercell_Params& q)>& general_dialog,
-                                   const std::function<bool(Supercell_Params& q)>& mode_dialog, const Front_End_Io& io) {
+std::string save_as_supercell_file(curvidex_params& p, supercell_module& q, const Peak_List& peaks,
+                                   const std::function<bool(supercell_module& q)>& general_dialog,
+                                   const std::function<bool(supercell_module& q)>& mode_dialog, const Front_End_Io& io) {
   const Report_Sinks& out = io.run.report;
   p.state.command.dialog_ok = false;
   if (peaks.count() == 0) {
@@ -494,7 +501,7 @@ std::string save_as_supercell_file(curvidex_params& p, Supercell_Params& q, cons
     if (q.cell[static_cast<size_t>(j)] < 0.001f) q.cell[static_cast<size_t>(j)] = 90.0f;
   q.lambda = current_wavelength(p);
   if (q.lambda < 0.001f) q.lambda = 1.0f;
-  Supercell_Params shown = q;
+  supercell_module shown = q;
   if (!general_dialog || !general_dialog(shown)) return {};
   static const char* names[7] = {"A", "B", "C", "Alfa", "Beta", "Gamma", "Wavelength"};
   for (int j = 0; j < 7; ++j) {
@@ -528,6 +535,12 @@ std::string save_as_supercell_file(curvidex_params& p, Supercell_Params& q, cons
     const float x = peaks.x[static_cast<size_t>(i)];
     obs.push_back(q.idat == 2 && d_plot ? (x != 0.0f ? 1.0f / x : 0.0f) : x);
   }
+  return create_sat_file(p, q, obs, io);
+}
+
+std::string create_sat_file(curvidex_params& p, const supercell_module& q, const std::vector<float>& observations,
+                            const Front_End_Io& io) {
+  const Report_Sinks& out = io.run.report;
   std::string file =
       io.run.choose_file ? trim(io.run.choose_file("Save as SuperCell input file", "*.sat", p.state.dirs.data_dir, "")) : "";
   if (file.empty()) return {};
@@ -535,7 +548,7 @@ std::string save_as_supercell_file(curvidex_params& p, Supercell_Params& q, cons
   get_name_directory(file, name, dir);
   if (!dir.empty()) p.state.dirs.data_dir = dir;
   std::ofstream f(file, std::ios::binary | std::ios::trunc);
-  for (const std::string& l : sat_file_lines(q, obs)) f << rtrim(l) << '\n';
+  for (const std::string& l : sat_file_lines(q, observations)) f << rtrim(l) << '\n';
   f.close();
   if (!f) {
     message(out, "! The file " + file + " could not be written !");

@@ -74,7 +74,7 @@ std::vector<std::string> mcmaille_file_lines(const std::string& title, float wav
 
 // ---- the supercell program's input (.sat) --------------------------------
 
-struct Supercell_Params {
+struct supercell_module {
   std::string title;
   int nobs = 0, nsol = 0, idat = 0, ind = 0, kvt = 0;
   float tol = 0.3f;
@@ -93,23 +93,23 @@ int verif_edit_box(const std::string& text);
 
 // The lines of the .sat file (the layout the supercell program reads) with
 // the observations given.
-std::vector<std::string> sat_file_lines(const Supercell_Params& q, const std::vector<float>& observations);
+std::vector<std::string> sat_file_lines(const supercell_module& q, const std::vector<float>& observations);
 
 // ---- the propagation-vector search (propscan) -----------------------------
 
-struct Propscan_Params {
-  std::string title, lattice, cell;  // lattice and cell: the profile file's SPGR and CELL texts
-  std::string tolerance = "0.3", k_range = "0.0  0.5   0.0  0.5   0.0  0.5", k_points = "100  100  100";
-  std::string wavelength;
-  int output = 1;  // 1 short, 2 long, 3 none
-  bool special_k = true;
+struct propscan_module {
+  std::string propscan_title, lattice, cell;  // lattice and cell: the profile file's SPGR and CELL texts
+  std::string tolerance_text = "0.3", k_range_text = "0.0  0.5   0.0  0.5   0.0  0.5", k_points_text = "100  100  100";
+  std::string wavelength_text;
+  int output_level = 1;  // 1 short, 2 long, 3 no output of the intermediate calculations
+  bool search_special_k = true;
   float peak_level_offset = 0.0f;
 };
 
 // The lines of propscan's keyword file from the peaks of an automatic
 // search (position, intensity, background, the latter two raised by the
 // peak-level offset).
-std::vector<std::string> propscan_file_lines(const Propscan_Params& q, const Peak_List& peaks,
+std::vector<std::string> propscan_file_lines(const propscan_module& q, const Peak_List& peaks,
                                              const std::string& prf_file, const std::tm& now);
 
 // ---- the commands ----------------------------------------------------------
@@ -128,7 +128,7 @@ struct Front_End_Io {
   std::function<bool(Dicvol_Params& d)> dicvol_dialog;
   std::function<bool(Treor_Params& t)> treor_dialog;
   std::function<bool(std::string& title, float& wavelength, float& zero_shift)> small_dialog;  // ITO, McMaille
-  std::function<bool(Propscan_Params& q)> propscan_dialog;
+  std::function<bool(propscan_module& q)> propscan_dialog;
   std::function<bool(const std::string& question)> ask;
   std::function<std::tm()> now;
 };
@@ -137,9 +137,14 @@ struct Front_End_Io {
 // file chosen in a save dialog.  The peaks are written in the space IDAT
 // names: 2theta of a 2theta plot, 1/d of a 1/d plot or converted from a d
 // plot, refused otherwise; NOBS is bounded by the peaks there are.
-std::string save_as_supercell_file(curvidex_params& p, Supercell_Params& q, const Peak_List& peaks,
-                                   const std::function<bool(Supercell_Params& q)>& general_dialog,
-                                   const std::function<bool(Supercell_Params& q)>& mode_dialog, const Front_End_Io& io);
+std::string save_as_supercell_file(curvidex_params& p, supercell_module& q, const Peak_List& peaks,
+                                   const std::function<bool(supercell_module& q)>& general_dialog,
+                                   const std::function<bool(supercell_module& q)>& mode_dialog, const Front_End_Io& io);
+
+// The .sat file of the observations, its name chosen in a save dialog;
+// "" when cancelled or not written (a box then names it).
+std::string create_sat_file(curvidex_params& p, const supercell_module& q, const std::vector<float>& observations,
+                            const Front_End_Io& io);
 
 // Command 411; returns the file written ("" when none).
 std::string dialog_box_dicvol06(curvidex_params& p, Plot_Settings_Type& s, Dicvol_Params& d, const Peak_List& peaks,
@@ -149,8 +154,13 @@ std::string dialog_box_treor(curvidex_params& p, Plot_Settings_Type& s, Treor_Pa
                              int search_mode, const Front_End_Io& io);
 // Command 416: the dialog (propscan_dialog), the file chosen in a save
 // dialog (".sat" added to a name without "."), the edit and run offers.
-std::string save_as_propscan_file(curvidex_params& p, Plot_Settings_Type& s, Propscan_Params& q, const Peak_List& peaks,
+std::string save_as_propscan_file(curvidex_params& p, Plot_Settings_Type& s, propscan_module& q, const Peak_List& peaks,
                                   const Front_End_Io& io);
+
+// Propscan's keyword file, its name chosen in a save dialog, then the edit
+// and run offers.
+std::string create_propscan_file(curvidex_params& p, Plot_Settings_Type& s, const propscan_module& q,
+                                 const Peak_List& peaks, const Front_End_Io& io);
 
 // Commands 413 and 414; zero_shift is each front end's own.
 std::string dialog_box_ito(curvidex_params& p, float& zero_shift, const Peak_List& peaks, const Front_End_Io& io);

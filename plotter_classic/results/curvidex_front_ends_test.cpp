@@ -240,12 +240,12 @@ TEST_F(FrontEnds, PropscanFileReadByPropscan) {
   S.p.state.results.prf_spgr_text = "P n m a";
   S.p.state.results.prf_cell_text = "5.73294   7.67415   5.53570   90.0000   90.0000   90.0000";
   S.p.state.results.last_prf_file = "lamno3.prf";
-  Propscan_Params q;
+  propscan_module q;
   q.peak_level_offset = 10.0f;
-  S.io.propscan_dialog = [](Propscan_Params& x) {
-    EXPECT_EQ(x.title, "LaMnO3");
-    EXPECT_NEAR(std::stof(x.wavelength), 1.5406f, 1e-6);
-    x.special_k = false;
+  S.io.propscan_dialog = [](propscan_module& x) {
+    EXPECT_EQ(x.propscan_title, "LaMnO3");
+    EXPECT_NEAR(std::stof(x.wavelength_text), 1.5406f, 1e-6);
+    x.search_special_k = false;
     return true;
   };
   S.io.run.choose_file = [&](const std::string&, const std::string&, const std::string&, const std::string&) {
@@ -285,10 +285,10 @@ TEST_F(FrontEnds, SupercellInput) {
   Session S(dir_);
   S.p.state.x.x_space = 3;
   S.p.state.legends.main_title = "NiO";
-  Supercell_Params q;
+  supercell_module q;
   Peak_List pk;
   pk.x = {2.0f, 4.0f};
-  auto general = [](Supercell_Params& x) {
+  auto general = [](supercell_module& x) {
     EXPECT_EQ(x.nobs, 2);
     EXPECT_FLOAT_EQ(x.cell[0], 5.0f);
     EXPECT_FLOAT_EQ(x.cell[4], 90.0f);
@@ -296,7 +296,7 @@ TEST_F(FrontEnds, SupercellInput) {
     x.cell = {4.17f, 4.17f, 4.17f, 90.0f, 90.0f, 90.0f};
     return true;
   };
-  auto mode = [](Supercell_Params& x) {
+  auto mode = [](supercell_module& x) {
     x.ia_max = x.ib_max = x.ic_max = 2, x.ntrials = 1, x.csystem = 7;
     return true;
   };
@@ -324,14 +324,14 @@ TEST_F(FrontEnds, SupercellInput) {
   EXPECT_EQ(l, want);
   EXPECT_TRUE(S.saw("NOBS = 5 but 2 peaks"));
   // A 2theta label over a d plot is refused, and a zero length too.
-  auto two_theta = [](Supercell_Params& x) {
+  auto two_theta = [](supercell_module& x) {
     x.idat = 1;
     return true;
   };
   fs::remove(f);
   EXPECT_EQ(save_as_supercell_file(S.p, q, pk, two_theta, mode, S.io), "");
   EXPECT_FALSE(fs::exists(f));
-  auto zero_a = [](Supercell_Params& x) {
+  auto zero_a = [](supercell_module& x) {
     x.cell[0] = 0.0f;
     return true;
   };
@@ -342,7 +342,7 @@ TEST_F(FrontEnds, SupercellInput) {
   EXPECT_EQ(verif_edit_box("0.00005"), 1);
   EXPECT_EQ(verif_edit_box("5.2"), 0);
   // The incommensurate tail without ranges.
-  Supercell_Params k;
+  supercell_module k;
   k.kvt = 1, k.ilat = 3, k.iaxe = 2, k.r_admis = 2.5f;
   const auto t = sat_file_lines(k, {});
   EXPECT_EQ(t[t.size() - 5], std::string(10, ' ') + " 3" + std::string(10, ' ') + " 0");  // 2(10X,I2)

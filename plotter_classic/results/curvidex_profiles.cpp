@@ -404,6 +404,12 @@ float calcul_tof(float t, float glb1, float dtt1, float dtt2) {
   return static_cast<float>(2.0 * s / (1.0 + std::sqrt(disc)));
 }
 
+// The erroneous-format message of the readers.
+void info_erroneous_format(curvidex_params& p, const Report_Sinks& out) {
+  box(out, Message_Title + trim(p.state.results.file_to_read), "! Erroneous format!");
+  p.state.command.read_ok = false;
+}
+
 // ---- IGOR layout -----------------------------------------------------------
 
 void lecture_fichier_prf2(curvidex_params& p, const std::vector<std::string>& lines, const Profile_Io& io) {
@@ -433,10 +439,7 @@ void lecture_fichier_prf2(curvidex_params& p, const std::vector<std::string>& li
       read_error(p, io.report, std::string("Error reading \"") + what + "\" line !");
       return false;
     }
-    if (!starts_with(lines[i++], "BEGIN")) {
-      box(io.report, Message_Title + trim(p.state.results.file_to_read), "! Erroneous format!");
-      p.state.command.read_ok = false;
-    }
+    if (!starts_with(lines[i++], "BEGIN")) info_erroneous_format(p, io.report);
     return true;
   };
   // A block of points: observed and calculated, or calculated alone.

@@ -39,6 +39,8 @@ void place_profile_curves(curvidex_params& p, const Profile_Io& io);
 bool verif_allocate_xy(curvidex_params& p, int n, const Report_Sinks& out);
 // Grows H_ref to n records when n is above MaxRefl (the records held stay).
 bool verif_allocate_reflexions(curvidex_params& p, int n, const Report_Sinks& out);
+// The erroneous-format box of the file being read; read_ok cleared.
+void info_erroneous_format(curvidex_params& p, const Report_Sinks& out);
 
 // ---- reflection codes, tick levels and position corrections --------------
 

@@ -111,16 +111,21 @@ void calcul_supercell(curvidex_params& p, Plot_Settings_Type& s, const Run_Io& i
   execute(p, s.supercell_program, "SUPERCELL", {}, io);
 }
 
+bool mcmaille_hkl_exist(curvidex_params& p, const std::string& file, const Run_Io& io) {
+  const bool there = exists(file);
+  if (!there) {
+    std::string name, dir;
+    get_name_directory(file, name, dir);
+    box(io.report, "Curvidex message: launching McMaille", "! " + name + " file is missing in the current directory!");
+  }
+  p.state.command.read_ok = there;
+  return there;
+}
+
 bool test_mcmaille_files(curvidex_params& p, const Run_Io& io) {
   const std::string folder = folder_of(p.state.dirs.data_dir);
-  for (const char* n : {"cub.hkl", "hex.hkl", "mon.hkl", "ort.hkl", "rho.hkl", "tet.hkl", "tri.hkl"}) {
-    if (exists(folder + n)) continue;
-    box(io.report, "Curvidex message: launching McMaille",
-        std::string("! ") + n + " file is missing in the current directory!");
-    p.state.command.read_ok = false;
-    return false;
-  }
-  p.state.command.read_ok = true;
+  for (const char* n : {"cub.hkl", "hex.hkl", "mon.hkl", "ort.hkl", "rho.hkl", "tet.hkl", "tri.hkl"})
+    if (!mcmaille_hkl_exist(p, folder + n, io)) return false;
   return true;
 }
 

@@ -24,6 +24,9 @@ void calcul_supercell(curvidex_params& p, Plot_Settings_Type& s, const Run_Io& i
 // The seven McMaille reflection files in the data folder: false (and the
 // box naming the first missing one) when one is missing.
 bool test_mcmaille_files(curvidex_params& p, const Run_Io& io);
+// One of them (its full name): false and the box naming it when missing;
+// the read_ok flag says which.
+bool mcmaille_hkl_exist(curvidex_params& p, const std::string& file, const Run_Io& io);
 
 // Commands 930 to 941: user program k (1..12).  A refinement program (its
 // comment begins "pravelin") is waited for and its profile plotted; EXPO's

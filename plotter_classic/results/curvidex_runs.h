@@ -33,6 +33,8 @@ struct Run_Io {
       start;
   std::function<void(curvidex_params& p)> reinitialisation;
   std::function<void(curvidex_params& p)> redraw;
+  // The instructions window of a file kind edited ("*.inp", ...).
+  std::function<void(const std::string& kind)> instructions;
   Env_Lookup env = process_env;
 };
 

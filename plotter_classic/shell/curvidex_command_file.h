@@ -30,6 +30,9 @@ struct Module_Routines {
   void (*offset_calc)(curvidex_params& p, const char* axis, float value, int pattern, int all) = nullptr;
   void (*fit_single_peak_procedure)(curvidex_params& p, const char* mode) = nullptr;
   void (*transf_x_space)(curvidex_params& p, const char* from, const char* to) = nullptr;
+  // Draws the plot of the last redraw on the current target (the printed
+  // page while printing).
+  void (*plot_patterns)(curvidex_params& p) = nullptr;
 };
 
 // What a command file asks of the program: the main window (its loop only

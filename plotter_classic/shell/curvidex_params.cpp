@@ -59,6 +59,9 @@ void init_param(curvidex_params& p, const Env_Lookup& env) {
   }
   dirs.settings_dir = curvidex_settings_dir(env);
   dirs.log_file_name = dirs.settings_dir + "/curvidex.log";
+  const bool folder = !is_blank(dirs.settings_dir);
+  dirs.dicvol_ini_file = folder ? dirs.settings_dir + "/wdicvol04.ini" : std::string();
+  dirs.treor_ini_file = folder ? dirs.settings_dir + "/wtreor90.ini" : std::string();
 
   s = Plot_View_State_Type{};
   s.dirs = dirs;

@@ -119,6 +119,7 @@ struct Directories_State {
   std::string program_dir;
   bool program_dir_set = false;
   std::string settings_dir;  // where curvidex.set, .dir, .log and last.cgf live
+  std::string dicvol_ini_file, treor_ini_file;  // the indexing programs' settings there (blank: none)
   std::string settings_file_name;
   std::string log_file_name;
   bool log_enabled = false;
@@ -257,6 +258,7 @@ struct Sequential_State {
 // File names (blank at start).
 struct File_Names {
   std::string input_file_name, current_file_name, open_dialog_file_name, rietveld_file_name;
+  std::string current_file_short;  // the chosen file's name without its folder
   std::string raw_file_name;
   std::array<std::string, 4> micro_file_names;
   std::string isis_file_name, pdf_file_name, cif_file_name;

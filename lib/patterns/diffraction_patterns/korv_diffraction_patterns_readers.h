@@ -10,7 +10,8 @@
 //   Read_NLS_Pattern          NLS synchrotron files
 //   Read_Old_PX3_Pattern      old PX3/PX7 files
 //   Read_HRPT_Pattern         HRPT and DMC files
-//   Read_Pattern_Socabim      Socabim UXD files
+//   Read_Pattern_Socabim      the first scan of a Socabim UXD file
+//   Read_Socabim_Scans        every scan of a Socabim UXD file
 //   Read_Pattern_Instr3/5/6/11  neutron instrument layouts and variable counting time
 //   Read_Pattern_Panalytical_CSV/UDF/JCP/XRDML  PANalytical export files
 //   Read_Pattern_CIF          powder CIF data blocks
@@ -27,6 +28,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "korv_arrays.h"
 #include "korv_diffraction_patterns_records.h"
@@ -65,6 +67,9 @@ void Read_ISIS_Banks(int unit, Array1<Diffraction_Pattern>& patterns, int& count
 void Read_NLS_Pattern(int unit, Diffraction_Pattern& pattern);
 void Read_Old_PX3_Pattern(int unit, Diffraction_Pattern& pattern);
 void Read_HRPT_Pattern(int unit, Diffraction_Pattern& pattern);
+// The first scan of a UXD file (Read_Socabim_Scans with one scan, _STEPCOUNT
+// capping the values, "_2THETA=" as the start without _START); counts per
+// second need a positive _STEPTIME.
 void Read_Pattern_Socabim(int unit, Diffraction_Pattern& pattern);
 void Read_Pattern_Instr3(int unit, Diffraction_Pattern& pattern);
 void Read_Pattern_Instr5(int unit, Diffraction_Pattern& pattern);
@@ -75,5 +80,64 @@ void Read_Pattern_Panalytical_UDF(int unit, Diffraction_Pattern& pattern);
 void Read_Pattern_Panalytical_JCP(int unit, Diffraction_Pattern& pattern);
 void Read_Pattern_Panalytical_XRDML(int unit, Diffraction_Pattern& pattern);
 void Read_Pattern_CIF(int unit, Diffraction_Pattern& pattern);
+
+// Socabim UXD files.  A scan is a header of keyword lines (a keyword in
+// column 1, compared case-sensitively; its value the text after the first
+// "="; other lines skipped), a block keyword and the block's data lines: its
+// intensities, after a 2theta column in the 2theta blocks, separated by the
+// tab, ";" or "," its first data line holds, else free format (blanks,
+// commas, r*c repeats).  A blank data line is skipped; a line beginning ";"
+// ends the block, and another scan may follow.
+enum class Socabim_Block { none, counts, cps, two_theta_counts, two_theta_cps };
+
+enum class Socabim_Failure {
+  none,
+  format,                // the file ended before a block keyword, or after one with "="
+  key_value,             // a numeric keyword whose value is no number (text: the line)
+  no_start_or_step,      // no _START (or "_2THETA=", when allowed) or no _STEPSIZE
+  step_not_positive,     // _STEPSIZE <= 0
+  stepcount_over_limit,  // _STEPCOUNT above max_points
+  bad_value,             // a data value that is no number (line, text)
+  no_values,             // a free-format data line without a value ("/")
+  stepcount_exceeded,    // more intensities than _STEPCOUNT (stepcount_caps)
+  point_limit,           // the block would reach max_points (that line not kept)
+  no_points,             // a block without intensities
+};
+
+struct Socabim_Scan {
+  // x from the start and _STEPSIZE, y the block's values as they stand
+  // (counts or counts per second), variance |y| (counts) or |y| / t (counts
+  // per second, t > 0); conv the wavelengths _WL1, _WL2, _WLRATIO;
+  // count_time _STEPTIME, t_sample _TEMPERATURE.
+  Diffraction_Pattern pattern;
+  Socabim_Block block = Socabim_Block::none;
+  std::optional<std::string> drive;  // _DRIVE: its first item, one quote removed at each end
+  std::optional<std::string> sample;  // _SAMPLE=
+  std::optional<std::string> date;    // _DATEMEASURED
+  std::optional<float> wl2, wl_ratio;
+  float start = 0.0f, step = 0.0f, step_time = 0.0f, temperature = 0.0f;
+  bool start_read = false;  // by _START
+  bool step_read = false;
+  int stepcount = -1;  // -1: no _STEPCOUNT (or a negative one)
+  bool comment_ended = false;  // a ";" line ended the block
+  Socabim_Failure failure = Socabim_Failure::none;
+  int failure_line = 0;      // bad_value, no_values, point_limit: the data line, from 1 after the block keyword
+  std::string failure_text;  // key_value, bad_value, no_values: the line
+};
+
+struct Socabim_Options {
+  int max_scans = 0;           // 0: every scan
+  int max_points = 0;          // > 0: _STEPCOUNT above it fails, a scan holds at most max_points - 1 points
+  bool stepcount_caps = true;  // more intensities than _STEPCOUNT fail
+  bool two_theta_start = true;  // "_2THETA=" gives the start of a scan without _START
+};
+
+// Reads the scans of a UXD file from the unit's current line into scans.
+// The reading ends at the file's end, after a block no ";" line ended, when
+// only lines that are no keyword follow, after max_scans scans (more_scans:
+// another scan follows) or at a scan that fails: that scan is the last of
+// scans, with its failure, the values read before it and the error pair set.
+void Read_Socabim_Scans(int unit, std::vector<Socabim_Scan>& scans, const Socabim_Options& options = {},
+                        bool* more_scans = nullptr);
 
 }  // namespace korv

@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
@@ -170,6 +171,38 @@ TEST_F(GuiQtDialogs, ClientAreaDialogShowsItsPictureBesideTheStatusBar) {
   bool help = false;
   for (QLabel* l : bar->findChildren<QLabel*>()) help = help || l->text() == "Open a control file";
   EXPECT_TRUE(help);
+}
+
+// A notifying list on a tab page: each row the user chooses is a change of
+// the list itself; the items the program puts in give none.
+TEST_F(GuiQtDialogs, NotifyingListOnAPageReportsTheUsersChoices) {
+  ASSERT_NO_FATAL_FAILURE(load("dialog 109 \"General\"\n  list 1069 \"Atoms\" items \"Na\" \"Cl\" \"-New-\" notify\nend\n"
+                               "dialog 107 \"Atoms\"\n  tab 1072 pages 109\n  button 1 \"OK\"\nend\n"));
+  open_main_window({"Main", 40, 40, 400, 300, 0});
+  enable_message(MessageKind::FieldChanged, true);
+  ASSERT_TRUE(dialog_load(107));
+  soon([] {
+    if (QListWidget* l = widget_of<QListWidget>()) {
+      l->setCurrentRow(1);  // the user chooses Cl, then -New-
+      l->setCurrentRow(2);
+      select_dialog(109);
+      dialog_put_items(1069, {"Na", "Cl", "O", "-New-"}, 1);
+      EXPECT_EQ(l->count(), 4);
+    } else {
+      ADD_FAILURE() << "no list shown";
+    }
+    for (QWidget* w : QApplication::allWidgets())
+      if (auto* b = qobject_cast<QPushButton*>(w); b && b->text() == "OK") b->click();
+  });
+  EXPECT_EQ(dialog_show(), 1);
+  int changes = 0;
+  Message m;
+  while (poll_message(m))
+    if (m.kind == MessageKind::FieldChanged && m.value1 == 1069 && m.value2 == 1069) {
+      EXPECT_EQ(m.dialog, 109);
+      ++changes;
+    }
+  EXPECT_EQ(changes, 2);
 }
 
 TEST_F(GuiQtDialogs, GridCellsAndRealFieldsTakeTheUsersInput) {

@@ -17,6 +17,7 @@
 #include "curvidex_shifts.h"
 #include "curvidex_x_space_dialogs.h"
 #include "korv_gui.h"
+#include "korv_text.h"
 
 namespace curvidex_classic {
 
@@ -237,7 +238,7 @@ void select_files_command(Curvidex_Session& s) {
   modification_menus(p);
   redraw(p);
   for (int i = 1; i <= n; ++i)
-    dialog_log(p, std::string(10, ' ') + trimmed(p.store.data_file_features(i).short_name) +
+    dialog_log(p, std::string(10, ' ') + korv::fixed_text(trimmed(p.store.data_file_features(i).short_name), 32) +
                       (p.store.trace_pattern(i) != 0 ? ": Y" : ": N"));
 }
 
@@ -249,7 +250,7 @@ void select_sections_command(Curvidex_Session& s) {
   if (p.state.modes.nb_selected_sections != 0) redraw(p);
   modification_menus(p);
   for (int k = 1; k <= 7; ++k)
-    dialog_log(p, "section no " + fixed_integer(k, 2) + (p.store.trace_section(k) != 0 ? ": Y" : ": N"));
+    dialog_log(p, std::string(10, ' ') + "section no " + fixed_integer(k, 2) + (p.store.trace_section(k) != 0 ? ": Y" : ": N"));
 }
 
 // 801: what the plot writes beside the reflections, by what is plotted.

@@ -55,6 +55,34 @@ void reset_command(Curvidex_Session& s) {
   update_toolbar_redo(p, redo);
 }
 
+// 130: the plot on a printed page (A4 landscape, the kit's print-to-file
+// dialog); a cancelled dialog prints nothing.
+void print_command(Curvidex_Session& s) {
+  log_line(s, "> Print current plot");
+  curvidex_params& p = s.p;
+  const Module_Routines& m = s.routines.modules;
+  if (p.state.selection.nb_patterns == 0) {
+    if (m.warning_no_file)
+      m.warning_no_file(p);
+    else
+      curvidex_box("Curvidex message: ", "Command not yet implemented");
+    return;
+  }
+  if (!m.plot_patterns) {
+    curvidex_box("Curvidex message: ", "Command not yet implemented");
+    return;
+  }
+  std::string reason;
+  if (!gui::print_begin(reason)) {
+    if (reason != "no output file chosen") curvidex_box("Curvidex message: ", "! The plot cannot be printed: " + reason + " !");
+    return;
+  }
+  p.state.drawing.printing = true;
+  m.plot_patterns(p);
+  p.state.drawing.printing = false;
+  if (!gui::print_end(reason)) curvidex_box("Curvidex message: ", "! The plot cannot be printed: " + reason + " !");
+}
+
 void load_settings_command(Curvidex_Session& s) {
   log_line(s, "> Select and load a Curvidex settings file");
   load_setting_file(
@@ -153,6 +181,21 @@ void buffer_file_command(Curvidex_Session& s) {
   std::string name;
   curvidex_box("Curvidex", create_buffer_file(extension, count, name));
   if (gui::ask_yes_no("Edit buffer file ?", "") == gui::answer_yes) edit_text_file(s, name);
+}
+
+// 915, 916: the indexing programs' settings files in the editor.
+template <int Code>
+void indexing_settings_command(Curvidex_Session& s) {
+  log_line(s, Code == 915 ? "> Edit the WDICVOL04.ini file" : "> Edit the WTREOR90.ini file");
+  const std::string& file = Code == 915 ? s.p.state.dirs.dicvol_ini_file : s.p.state.dirs.treor_ini_file;
+  const size_t end = file.find_last_not_of(' ');
+  if (end != std::string::npos) edit_text_file(s, file.substr(0, end + 1));
+}
+
+// 949: the desktop's calculator, not waited for.
+void calculator_command(Curvidex_Session& s) {
+  log_line(s, "> Run the Windows calculator.");
+  start_command_line(s.p, "gnome-calculator", {}, "the desktop's calculator", curvidex_box, false);
 }
 
 void remove_empty_lines_command(Curvidex_Session& s) {
@@ -260,9 +303,9 @@ void colour_command(Curvidex_Session& s) {
   const Colour& c = colours.at(Code);
   log_line(s, c.log);
   int& colour = s.settings.*(c.field);
-  int chosen = 0;
-  if (!gui::select_colour(colour, chosen)) return;
-  colour = chosen;
+  int chosen_colour = 0;
+  if (!gui::select_colour(colour, chosen_colour)) return;
+  colour = chosen_colour;
   if (c.screen)
     show_start_screen(s.p, s.settings.background_screen_colour, s.settings.background_text_colour);
   if (s.p.state.selection.nb_patterns > 0 && s.routines.modules.dessin) s.routines.modules.dessin(s.p, "plot");
@@ -290,8 +333,8 @@ bool open_file_dialog(Curvidex_Session& s, const char* title, const std::string&
   std::string chosen;
   if (!gui::select_file(r, chosen)) return false;
   name = chosen;
-  std::string short_name, folder;
-  get_name_directory(chosen, short_name, folder);
+  std::string folder;
+  get_name_directory(chosen, s.p.state.files.current_file_short, folder);
   if (!folder.empty()) s.p.state.dirs.data_dir = folder;
   s.p.state.files.input_file_name = s.p.state.files.current_file_name = chosen;
   return true;
@@ -325,8 +368,7 @@ void plot_file_command(Curvidex_Session& s) {
   reinitialisation(s);
   File_Names& f = s.p.state.files;
   if (!open_file_dialog(s, "Select a file:", "Curvidex graphic file|*.cgf", f.plot_file_name)) return;
-  std::string short_name, folder;
-  get_name_directory(f.plot_file_name, short_name, folder);
+  const std::string short_name = f.current_file_short;
   s.p.state.command.format_code = -1;
   if (s.p.state.dirs.log_enabled) {
     write_log_file(s.p, " ");
@@ -404,14 +446,14 @@ void text_colour_command(Curvidex_Session& s) {
              "> Select (hkl) indices color: "}}};
   const Colour& c = colours.at(Code);
   int& colour = s.settings.*(c.field);
-  int chosen = 0;
-  if (!gui::select_colour(colour, chosen)) {
+  int chosen_colour = 0;
+  if (!gui::select_colour(colour, chosen_colour)) {
     log_line(s, c.cancel_log);
     return;
   }
-  colour = chosen;
+  colour = chosen_colour;
   char value[16];
-  std::snprintf(value, sizeof value, "%9d", chosen);
+  std::snprintf(value, sizeof value, "%9d", chosen_colour);
   if (Code == 808 && s.routines.modules.dessin) s.routines.modules.dessin(s.p, "plot");
   if (s.p.state.dirs.log_enabled) write_log_file(s.p, std::string(c.chosen_log) + value);
   if (Code != 808 && s.routines.modules.dessin) s.routines.modules.dessin(s.p, "plot");
@@ -438,16 +480,16 @@ void text_font_command(Curvidex_Session& s) {
       {820, {"Select a font for (hkl) indices: ", &Plot_Settings_Type::hkl_font, " > Select (hkl) indices font: "}}};
   const Font& f = fonts.at(Code);
   Text_Font& font = s.settings.*(f.field);
-  gui::FontChoice choice;
-  choice.face = font.typeface;
-  choice.points = font.size;
-  choice.style = (font.bold ? 1 : 0) | (font.italic ? 2 : 0) | (font.underline ? 4 : 0);
-  if (!gui::select_font(choice)) return;
-  font.typeface = choice.face;
-  font.size = choice.points;
-  font.bold = (choice.style & 1) != 0;
-  font.italic = (choice.style & 2) != 0;
-  font.underline = (choice.style & 4) != 0;
+  gui::FontChoice chosen_font;
+  chosen_font.face = font.typeface;
+  chosen_font.points = font.size;
+  chosen_font.style = (font.bold ? 1 : 0) | (font.italic ? 2 : 0) | (font.underline ? 4 : 0);
+  if (!gui::select_font(chosen_font)) return;
+  font.typeface = chosen_font.face;
+  font.size = chosen_font.points;
+  font.bold = (chosen_font.style & 1) != 0;
+  font.italic = (chosen_font.style & 2) != 0;
+  font.underline = (chosen_font.style & 4) != 0;
   if (Code == 815) s.p.state.drawing.fonts_chosen = true;
   if (f.log && s.p.state.dirs.log_enabled) write_log_file(s.p, std::string(f.log) + font.typeface);
   if (s.routines.modules.dessin) s.routines.modules.dessin(s.p, "plot");
@@ -565,8 +607,15 @@ void browse_profile_command(Curvidex_Session& s) {
   } else {
     return;
   }
-  // Both directions of the folder list take the settings' profile format.
-  const int code = q.prf_folder_list && !q.prf_series ? s.settings.default_profile_format : 101;
+  // A missing file leaves the plot shown as it is.
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(name, ec)) {
+    q.prf_index = next - Step;
+    curvidex_box("Curvidex message: ", " ! The " + name + " doesn't exist !");
+    return;
+  }
+  // The series and the folder list, both ways, take the settings' profile format.
+  const int code = s.settings.default_profile_format == 102 ? 102 : 101;
   // The list survives the reset.
   const Sequential_State kept = q;
   reinitialisation(s);
@@ -584,11 +633,6 @@ void browse_profile_command(Curvidex_Session& s) {
     write_log_file(p, "          format   :   " + std::to_string(code));
     write_log_file(p, "          file name: " + name);
   }
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(name, ec)) {
-    curvidex_box("Curvidex message: ", " ! The " + name + "doesn't exist !");
-    return;
-  }
   if (read_with(s.routines.readers.lecture_rietveld_file, p)) {
     if (s.routines.modules.dessin) s.routines.modules.dessin(p, "plot");
     modification_menus(p);
@@ -601,9 +645,11 @@ struct Own_Action {
 };
 constexpr Own_Action own_actions[] = {
     {127, reset_command},          {128, load_settings_command},     {129, save_settings_command},
+    {130, print_command},
     {901, terminal_command},       {902, explorer_command},          {927, quillbox_command},
     {928, gvaltrix_command},       {929, densiview_command},         {1001, buffer_file_command},
     {1009, remove_empty_lines_command}, {1124, environment_command},
+    {915, indexing_settings_command<915>}, {916, indexing_settings_command<916>}, {949, calculator_command},
     {1125, help_files_command},    {2021, toolbar_program_command},  {2022, extinction_command},
     {2023, redo_command},          {2024, user_button_command<1>},   {2025, user_button_command<2>},
     {2026, user_button_command<3>}, {2027, user_button_command<4>},  {2028, user_button_command<5>},

@@ -16,6 +16,7 @@
 #include "curvidex_conversions.h"
 #include "curvidex_crystal_tools.h"
 #include "curvidex_cvx_file.h"
+#include "curvidex_dessin.h"
 #include "curvidex_export_dialogs.h"
 #include "curvidex_export_files.h"
 #include "curvidex_fit_point_dialogs.h"
@@ -34,7 +35,9 @@
 #include "curvidex_space_groups.h"
 #include "curvidex_system.h"
 #include "curvidex_tool_windows.h"
+#include "curvidex_yscale.h"
 #include "korv_gui.h"
+#include "korv_io_format.h"
 
 namespace curvidex_classic {
 
@@ -334,7 +337,11 @@ void read_plot_file(curvidex_params& p, const char* mode) {
   const std::string path = tpl ? p.state.files.template_file_name : p.state.files.input_file_name;
   Plot_Graphic_File file;
   file.view = kept().view;
+  view_from_plot(file.view, session().settings, p);
   fonts_to_view(file.view);
+  // The file's Y SCALE word alone tells the scale.
+  Plot_File_View& v = file.view;
+  v.y_linear = v.y_log = v.y_sqrt = v.y_yq2 = false;
   std::string message, warning;
   p.state.command.read_ok = lecture_fichier_cgf(path, tpl, cgf_limits(p), file, message, warning);
   if (!p.state.command.read_ok) {
@@ -347,13 +354,27 @@ void read_plot_file(curvidex_params& p, const char* mode) {
   if (!warning.empty()) curvidex_box("Curvidex warning: ", warning);
   kept().view = file.view;
   fonts_from_view(file.view);
-  if (tpl) return;
+  view_to_plot(file.view, session().settings, p);
+  if (tpl) {
+    // A template's scale is applied to the profile plot's linear values.
+    if (v.y_sqrt)
+      sqrt_y_scale(p, "no_plot");
+    else if (v.y_log)
+      log_y_scale(p, "no_plot");
+    return;
+  }
   if (!cgf_to_store(file, p)) {
     curvidex_box("Curvidex message: ", "! The pattern store cannot hold the patterns of " + path + " !");
     p.state.command.read_ok = false;
     return;
   }
   p.state.files.plot_file_name = p.state.files.current_file_name = path;
+  // The points are stored as the file's plot showed them: its scale, unconverted.
+  Y_Scale_State& y = p.state.y_scale;
+  y.y_log = v.y_log && !v.y_linear;
+  y.y_sqrt = v.y_sqrt && !v.y_linear && !y.y_log;
+  y.y_iq2 = false;
+  y.y_linear = !y.y_log && !y.y_sqrt;
 }
 
 // The view written with a plot file: the kept one with the store's extrema.
@@ -368,8 +389,12 @@ Plot_File_View current_view(const curvidex_params& p) {
       v.xmin = std::min(v.xmin, x), v.xmax = std::max(v.xmax, x);
       v.ymin = std::min(v.ymin, y), v.ymax = std::max(v.ymax, y);
     }
-  v.error_bars = p.state.selection.error_bars;
+  view_from_plot(v, session().settings, p);
   v.x_space = p.state.x.x_space;
+  const Y_Scale_State& y = p.state.y_scale;
+  v.y_linear = y.y_linear, v.y_log = y.y_log, v.y_sqrt = y.y_sqrt, v.y_yq2 = y.y_iq2;
+  v.write_hkl_texts = p.state.drawing.hkl_texts;
+  v.peak_search_write_2t = p.state.drawing.reflection_texts_2t;
   fonts_to_view(v);
   const auto& l = p.state.legends;
   if (!blank_text(l.main_title)) v.main_legend = l.main_title;
@@ -384,6 +409,12 @@ Plot_File_Services plot_file_services() {
                        const std::string& folder) { return save_dialog(title, label, pattern, folder, ""); };
   svc.box = curvidex_box;
   return svc;
+}
+
+// The plot of the last redraw drawn again on the current target: the page
+// while printing.
+void print_patterns(curvidex_params& p) {
+  plot_patterns(p, session().settings, Plot_Canvas{p.window.main_window, 0, 0, 0});
 }
 
 void write_last_plot(curvidex_params& p) {
@@ -500,26 +531,112 @@ std::string format_entry_filter(const Format_Filter& f) {
 }
 
 // 101 and 102: a pattern or raw-data file of the format chosen first.
+// The Y scale shown, put back over all the patterns (no redraw).
+void apply_y_scale(curvidex_params& p, const Y_Scale_State& want) {
+  const Y_Scale_State& now = p.state.y_scale;
+  if (want.y_log && !now.y_log) log_y_scale(p, "no_plot");
+  else if (want.y_sqrt && !now.y_sqrt) sqrt_y_scale(p, "no_plot");
+  else if (want.y_iq2 && !now.y_iq2 && p.state.x.x_space == x_space_q) y_q2_scale(p, "no_plot");
+}
+
+// Whether the format dialog's answer may join the patterns loaded: never
+// constant-wavelength with time-of-flight data, nor diffraction data with a
+// resolution curve (each said in a box and the log).
+bool format_joins(curvidex_params& p, bool raw, int code) {
+  std::string refused;
+  if (p.state.x.tof_data && (raw || (code != 11 && code != 1 && code != 14)))
+    refused = raw ? "! Constant wavelength data cannot be mixed with time of flight data: please reset !"
+                  : "! Constant wavelength data cannot be mixed with time of flight data !";
+  else if (p.state.kind.fwhm_curve_loaded || p.state.kind.irf_curve_loaded)
+    refused = "! Diffraction data can not be mixed with a IRF file: please Reset !";
+  if (refused.empty()) return true;
+  curvidex_box("Curvidex message: ", refused);
+  if (!raw && p.state.x.tof_data) refused = "! Constant wavelength data can not be mixed with time of flight data !";
+  log_line(p, " => " + refused);
+  log_line(p, " ");
+  return false;
+}
+
+// 101 and 102: a pattern added to those loaded (a plot of another kind is
+// reset first).  It is read in 2theta on a linear Y scale; then all are
+// shown again in the plot's X space and Y scale.
 void open_data_file(Curvidex_Session& s, bool raw) {
   curvidex_params& p = s.p;
-  log_line(p, raw ? "> Open a raw data file:" : "> Open a pattern file:");
-  reinitialisation(s);
-  init_reader_state(p);
+  Data_Kind_State& k = p.state.kind;
+  Selection_State& sel = p.state.selection;
+  log_line(p, raw ? "> Open a raw data file:" : "> Open a data file:");
+  bool reset = sel.nb_patterns == 0 || k.microstructure_plot || k.sx_prf_file ||
+               (p.state.x.single_crystal_data && !k.single_scan_read);
+  if (raw) reset = reset || k.profile_file_loaded || k.scan_py6_loaded || k.xrdml_data;
+  if (reset) {
+    reinitialisation(s);
+    init_reader_state(p);
+  }
   // The format first; its label and patterns are the file dialog's filter.
   Format_Filter f;
-  p.state.command.format_code = 0;
-  (raw ? dialog_box_format_raw_data : dialog_box_format)(p, s.settings, f);
-  const int code = p.state.command.format_code;
-  if (code == 0) return;
+  int code = 0;
+  for (;;) {
+    if (sel.nb_patterns >= p.dims.Max_Patterns) {
+      const std::string m = "!! Max_Patterns = " + korv::io::fmt("(i3)", p.dims.Max_Patterns) + " in Curvidex.set !!";
+      curvidex_box("Curvidex Warning!", m);
+      log_line(p, " => WARNING: " + m);
+      log_line(p, " ");
+      return;
+    }
+    p.state.command.format_code = 0;
+    (raw ? dialog_box_format_raw_data : dialog_box_format)(p, s.settings, f);
+    code = p.state.command.format_code;
+    if (code == 0) return;
+    if (sel.nb_patterns == 0) break;
+    if (!raw && code == 100) {
+      reinitialisation(s);
+      init_reader_state(p);
+      break;
+    }
+    if (format_joins(p, raw, code)) break;
+  }
   std::string name;
   int pair = 1;
-  if (!choose_file(p, raw ? "Select a raw data file:" : "Select a pattern file:", format_entry_filter(f), pair, name))
-    return;
+  if (!choose_file(p, "Select a data file:", format_entry_filter(f), pair, name)) return;
   p.state.command.format_code = code;
+  // The loaded patterns back in 2theta and on a linear scale while it is read.
+  static constexpr const char* spaces[] = {"", "2theta", "q", "d", "stl", "1sd"};
+  const int space = p.state.x.x_space;
+  const bool convert = (raw || !p.state.x.x_space_modified) && space >= 2 && space <= 5 && sel.nb_patterns > 0;
+  if (convert && transf_x_space(p, spaces[space], "2theta")) p.state.x.x_space = 1;
+  const Y_Scale_State scale = p.state.y_scale;
+  if (!scale.y_linear && sel.nb_patterns > 0) linear_y_scale(p, "no_plot");
   log_line(p, "          format   :   " + std::to_string(p.state.command.format_code));
   log_line(p, "          file name: " + name);
   read_data_file(p);
-  if (p.state.command.read_ok) after_load(p);
+  if (convert && p.state.x.x_space == 1 && transf_x_space(p, "2theta", spaces[space])) p.state.x.x_space = space;
+  if (!p.state.command.read_ok) {
+    apply_y_scale(p, scale);
+    return;
+  }
+  // The first pattern takes the settings' scale, then the scale shown before.
+  if (sel.nb_patterns == 1 && !raw) {
+    Y_Scale_State by_default;
+    by_default.y_log = s.settings.y_scale_default == Y_Scale_Default::logarithmic;
+    by_default.y_sqrt = s.settings.y_scale_default == Y_Scale_Default::square_root;
+    by_default.y_iq2 = s.settings.y_scale_default == Y_Scale_Default::yq2;
+    apply_y_scale(p, by_default);
+  }
+  apply_y_scale(p, scale);
+  if (raw) k.raw_data_loaded = true;
+  if (k.isis_data_loaded) p.state.files.isis_file_name = p.state.files.current_file_name;
+  // 70 counters, seven sections of ten: 114 chooses the sections drawn, 113
+  // the counters of a single one.
+  if (p.readers.mpd_counters_read) {
+    k.sections_file = k.multi_counter_data_loaded = true;
+    p.state.modes.nb_selected_sections = 7;
+  }
+  after_load(p);
+  // The scans of a multi-scan file may be saved one by one.
+  if (raw && (code == 56 || code == 58)) {
+    p.window.menu_item_state[123] = 0;
+    apply_menu_states(p, p.window.main_window);
+  }
 }
 
 // 110: the files of a buffer file, all of the chosen pattern format.
@@ -548,18 +665,18 @@ void open_buffer_file(Curvidex_Session& s) {
 // 111: a plot session, its files read again.
 void open_session_file(Curvidex_Session& s) {
   curvidex_params& p = s.p;
-  log_line(p, "> Open a Curvidex file.CVX:");
+  log_line(p, "> Open a Curvidex file:");
   reinitialisation(s);
   init_reader_state(p);
   int pair = 1;
   std::string name;
-  if (!choose_file(p, "Select a .CVX file:", "Curvidex session file|*.cvx", pair, name)) return;
+  if (!choose_file(p, "Select a template file:", "Curvidex file|*.cvx", pair, name)) return;
   Plot_Session_File session_file;
   session_file.view = kept().view;
   fonts_to_view(session_file.view);
-  std::string failed, warning;
-  if (!lecture_fichier_cvx(name, p.dims.Max_Patterns, session_file, failed, warning)) {
-    curvidex_box("Curvidex message: ", "! Error reading the " + name + " file: " + failed + " !");
+  std::string error_line, warning;
+  if (!lecture_fichier_cvx(name, p.dims.Max_Patterns, session_file, error_line, warning)) {
+    curvidex_box("Curvidex message: ", "! Error reading the " + name + " file: " + error_line + " !");
     return;
   }
   if (!warning.empty()) curvidex_box("Curvidex warning: ", warning);
@@ -590,7 +707,7 @@ void open_session_file(Curvidex_Session& s) {
 // 103: a profile file of the format of the chosen filter.
 void open_profile_file(Curvidex_Session& s) {
   curvidex_params& p = s.p;
-  log_line(p, "> Open a Rietveld/profile file:");
+  log_line(p, "> Open a Rietveld file:");
   reinitialisation(s);
   Format_Filter f;
   select_rietveld_format(p, s.settings, f);
@@ -598,19 +715,26 @@ void open_profile_file(Curvidex_Session& s) {
   if (p.dialogs.dialog_accepted == 0) return;
   std::string name;
   int pair = 1;
-  if (!choose_file(p, "Select a profile file:", format_entry_filter(f), pair, name)) return;
+  if (!choose_file(p, "Select a Rietveld file:", format_entry_filter(f), pair, name)) return;
   log_line(p, "          format   :   " + std::to_string(code));
   log_line(p, "          file name: " + name);
   int error = 0;
   lecture_fichier_cmd(p, code, error, s.routines.readers, curvidex_box);
-  if (error == 0 && p.state.command.read_ok) after_load(p);
+  if (error != 0 || !p.state.command.read_ok) return;
+  after_load(p);
+  // The patterns of a powder CIF are stepped through by the toolbar's
+  // previous and next buttons.
+  if (p.state.kind.cif_profile_file && p.state.seq.prf_series) {
+    p.state.drawing.prf_buttons_shown = false;
+    modif_toolbar(p, "prf");
+  }
 }
 
 // 105 and 108: a refinement's .MIC or a peak fitting's .IPC file, shown in
 // Williamson-Hall or average size-strain coordinates.
 void open_microstructure(Curvidex_Session& s, int code) {
   curvidex_params& p = s.p;
-  log_line(p, code == 105 ? "> Open a PV_MIC file:" : "> Open a IPC file:");
+  log_line(p, code == 105 ? "> Open a .MIC file (created by Pravelin)" : "> Open a .IPC file (created by Curvidex)");
   Microstructure_Io io;
   io.report = sinks(p);
   io.choose_file = [](const std::string& title, const std::string& filter, const std::string& folder,
@@ -683,13 +807,17 @@ bool file_menu(curvidex_params& p, int code) {
       if (data) instrm0_export(p, "");
       return true;
     case 125:
-      log_line(p, "> Save plot as .CVX file");
-      if (data) save_as_cvx(p, current_view(p), plot_file_services());
+    case 126: {
+      if (!data) return true;
+      const std::string written = code == 125 ? save_as_cvx(p, current_view(p), plot_file_services())
+                                              : save_as_cgf(p, current_view(p), s.settings.sigma_arrays, "save",
+                                                            plot_file_services());
+      if (!written.empty()) {
+        (code == 125 ? p.state.files.cvx_file_name : p.state.files.plot_file_name) = written;
+        log_line(p, "> Save current plot as a Curvidex file: " + written);
+      }
       return true;
-    case 126:
-      log_line(p, "> Save plot as .CGF file");
-      if (data) save_as_cgf(p, current_view(p), s.settings.sigma_arrays, "save", plot_file_services());
-      return true;
+    }
     default:
       return false;
   }
@@ -830,7 +958,55 @@ bool external_and_viewers(curvidex_params& p, int code) {
 bool help_viewers(curvidex_params& p, int code) { return viewers_menu(p, session().settings, code); }
 
 // The Points selection menu: the searches, then the front ends.
-bool points_menu(curvidex_params& p, int code) { return search_menu(p, code) || front_end_menu(p, code); }
+// 403, 404, 407, 409: the peaks of the last search, the background points
+// and the selected points saved.
+bool point_lists_menu(curvidex_params& p, int code) {
+  Mode_State& m = p.state.modes;
+  switch (code) {
+    case 403:
+    case 404:
+      m.prn_output = code == 404;
+      if (m.peak_list_active) {
+        log_line(p, code == 403 ? "> Save results of automatic peak search :"
+                                : "> Save results of automatic peak search in a .PRN file :");
+        Export_Values& v = export_values(p);
+        v.position_pic = p.plot.peak_position;
+        v.intensite_pic = p.plot.peak_intensity;
+        v.background_pic = p.plot.peak_background;
+        save_peak_search_results(p, v, kept().exports, writer_services(p));
+      }
+      m.prn_output = false;
+      return true;
+    case 407:
+    case 409: {
+      log_line(p, code == 407 ? "> Save background points" : "> Save selected points");
+      const int n = code == 407 ? m.nb_background_points : m.nb_selected_points;
+      if (n == 0)
+        gui::message_box(gui::BoxButtons::Ok, gui::BoxIcon::Exclamation, 1,
+                         code == 407 ? "!No selected background points !" : "!No selected points !",
+                         "Curvidex message: ");
+      else if (code == 407)
+        pending_background_points(p);
+      else
+        pending_selected_points(p);
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+bool points_menu(curvidex_params& p, int code) {
+  return search_menu(p, code) || point_lists_menu(p, code) || front_end_menu(p, code);
+}
+
+// 220: a scan of the sequential hkl series picked from its list.
+bool plot_menu(curvidex_params& p, int code) {
+  if (code != 220) return false;
+  log_line(p, "> Select (hkl) reflexion:");
+  select_hkl_reflexion(p, session().settings, reader_callbacks(p));
+  return true;
+}
 
 }  // namespace
 
@@ -858,6 +1034,7 @@ Command_Slots installed_routines() {
   sl.text_menu = reflections_text_menu;
   sl.calculations_menu = calculations_and_normalisation;
   sl.x_space_menu = x_space_menu;
+  sl.plot_menu = plot_menu;
   sl.readers.lecture_fichier = read_data_file;
   sl.readers.lecture_fichier_tampon = read_buffer_file;
   sl.readers.lecture_fichier_xyy = read_xyy_file;
@@ -872,6 +1049,7 @@ Command_Slots installed_routines() {
   sl.modules.save_as_xy_file = xy_export;
   sl.modules.save_as_instrm_0_file = instrm0_export;
   sl.modules.constant_time_normalization = normalise_scans;
+  sl.modules.plot_patterns = print_patterns;
   sl.quit.write_last_plot = write_last_plot;
   sl.quit.save_background_points = pending_background_points;
   sl.quit.save_selected_points = pending_selected_points;

@@ -440,12 +440,25 @@ bool points_menu(curvidex_params& p, int code) {
       // The mode lasts until its right click.
       plot_redraw(p, "plot");
       return true;
-    case 419:
+    case 419: {
       log_line(p, "> Cancel display of peak/background points");
+      // Only a list of the searches or of the mouse is dropped, never a file.
+      const int last = p.state.selection.nb_patterns;
+      const std::string name =
+          last >= 1 && last <= p.store.data_file_features.size() ? p.store.data_file_features(last).short_name : "";
+      const bool listed = m.peak_list_active || m.background_list_active || m.nb_selected_points > 0 ||
+                          m.nb_background_points > 0;
+      const bool list_curve = listed && (name == "peaks.aps" || name == "background" ||
+                                         name == "background_points" || name == "selected_points");
+      const bool computed = p.state.selection.calc_pattern != 0;
       p.state.selection.calc_pattern = 0;
       m.nb_selected_points = m.nb_background_points = 0;
       m.points_mode = m.background_mode = m.add_peaks_mode = m.remove_peaks_mode = false;
-      if (p.state.selection.nb_patterns > 1) {
+      if (!list_curve && computed) {
+        modification_menus(p);
+        plot_redraw(p, "plot");
+      }
+      if (list_curve && p.state.selection.nb_patterns > 1) {
         --p.state.selection.nb_patterns;
         if (p.state.selection.nb_patterns == 1) p.state.selection.selected_pattern = 1;
         m.peak_list_active = m.background_list_active = false;
@@ -453,6 +466,7 @@ bool points_menu(curvidex_params& p, int code) {
         plot_redraw(p, "plot");
       }
       return true;
+    }
     default:
       return behind(&Command_Slots::points_menu, p, code);
   }

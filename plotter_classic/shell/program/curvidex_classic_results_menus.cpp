@@ -12,14 +12,17 @@
 #include "curvidex_applications.h"
 #include "curvidex_cif_profiles.h"
 #include "curvidex_classic_modules.h"
+#include "curvidex_front_end_dialogs.h"
 #include "curvidex_front_ends.h"
 #include "curvidex_microstructure.h"
 #include "curvidex_menu.h"
 #include "curvidex_profiles.h"
+#include "curvidex_plot_text.h"
 #include "curvidex_programs.h"
 #include "curvidex_runs.h"
 #include "curvidex_sequential.h"
 #include "curvidex_system.h"
+#include "curvidex_texts.h"
 #include "curvidex_toolbars.h"
 #include "korv_gui.h"
 
@@ -43,6 +46,13 @@ std::string choose(const std::string& title, const std::string& filter, const st
   return gui::select_file(r, chosen) ? chosen : std::string();
 }
 
+// The guides' missing-file boxes.
+Text_Hooks guide_hooks() {
+  Text_Hooks h;
+  h.box = curvidex_box;
+  return h;
+}
+
 // The runs' callbacks: the kit's dialogs, the process start serving the
 // windows while it waits, the session's reset and environment.
 Run_Io run_io(curvidex_params& p) {
@@ -60,6 +70,16 @@ Run_Io run_io(curvidex_params& p) {
     modification_menus(q);
   };
   io.env = session().env;
+  // The instructions of the file kind edited, when the help files are shown.
+  io.instructions = [&p](const std::string& kind) {
+    if (!session().settings.help_file) return;
+    const Text_Hooks h = guide_hooks();
+    if (kind == "*.pcr") pravelin_ins_affichage(p, h);
+    if (kind == "*.dic") windic_ins_affichage(p, h);
+    if (kind == "*.inp") treor_ins_affichage(p, h);
+    if (kind == "*.sat") supercell_ins_affichage(p, h);
+    if (kind == "*.pik") curvidex_ins_text(p, "2. From a .PIK file", "3. Handling mode");
+  };
   return io;
 }
 
@@ -76,23 +96,31 @@ void after_run(curvidex_params& p) { update_toolbar_redo(p, p.state.command.redo
 
 // ---- sequential series and their result files ----------------------------
 
+// The question of a .SEQ file's background parameters.
+bool skip_background_box() { return curvidex_ask("Skip the background parameters ?", "Sequential results:"); }
+
+// The curves of a .SEQ file: a box a quantity, the file order as X, the X
+// legend.
+Seq_Selection dialog_box_select_files_seq(const curvidex_params&, int, const std::vector<std::string>& names,
+                                          const std::string& file) {
+  Seq_Selection s;
+  std::vector<int> ticks(names.size(), 1);
+  int file_order = 0;
+  std::vector<Dialog_Field> fields;
+  for (size_t i = 0; i < names.size(); ++i) fields.push_back({names[i].c_str(), nullptr, &ticks[i]});
+  fields.push_back({"X: the file order", nullptr, &file_order});
+  fields.push_back({"X legend:", &s.x_legend, nullptr});
+  s.ok = program_fields_dialog("Curves of " + file + ":", fields);
+  for (const int t : ticks) s.ticked.push_back(t != 0);
+  s.file_order = file_order != 0;
+  return s;
+}
+
 Seq_Io seq_io(curvidex_params& p) {
   Seq_Io io;
   io.report = program_sinks(p);
-  io.skip_background = [] { return curvidex_ask("Skip the background parameters ?", "Sequential results:"); };
-  io.select_curves = [](const curvidex_params&, int, const std::vector<std::string>& names, const std::string& file) {
-    Seq_Selection s;
-    std::vector<int> ticks(names.size(), 1);
-    int file_order = 0;
-    std::vector<Dialog_Field> fields;
-    for (size_t i = 0; i < names.size(); ++i) fields.push_back({names[i].c_str(), nullptr, &ticks[i]});
-    fields.push_back({"X: the file order", nullptr, &file_order});
-    fields.push_back({"X legend:", &s.x_legend, nullptr});
-    s.ok = program_fields_dialog("Curves of " + file + ":", fields);
-    for (const int t : ticks) s.ticked.push_back(t != 0);
-    s.file_order = file_order != 0;
-    return s;
-  };
+  io.skip_background = skip_background_box;
+  io.select_curves = dialog_box_select_files_seq;
   io.reread_settings = [](curvidex_params& q) {
     read_curvidex_set(session().settings, q, false, curvidex_box);
     definition_couleurs(q);
@@ -100,9 +128,15 @@ Seq_Io seq_io(curvidex_params& p) {
   return io;
 }
 
-// The list dialog of the reflection, microstructure and distance plots.
+// The list dialog of the reflection, microstructure and distance plots:
+// the list, the features as radio buttons (their captions, the names the
+// readers take), the X legend shown as it stands.
+struct List_Feature {
+  const char* caption;
+  const char* name;
+};
 Seq_Hkl_Choice list_choice(const std::vector<std::string>& labels, int current, const std::string& title,
-                           const std::vector<std::string>& features) {
+                           const std::vector<List_Feature>& features, const std::string& x_legend) {
   Seq_Hkl_Choice c;
   gui::ItemDialog d;
   d.caption = title;
@@ -114,14 +148,14 @@ Seq_Hkl_Choice list_choice(const std::vector<std::string>& labels, int current, 
   d.items.push_back(list);
   int chosen = 1;
   if (!features.empty()) {
-    feature.kind = gui::ItemKind::Combo;
-    feature.caption = "Feature:";
-    feature.items = features;
+    feature.kind = gui::ItemKind::Radio;
+    for (const List_Feature& f : features) feature.items.push_back(f.caption);
     feature.integer = &chosen;
     d.items.push_back(feature);
   }
   legend.kind = gui::ItemKind::Edit;
-  legend.caption = "X legend:";
+  legend.caption = "X legend: ";
+  c.x_legend = right_trimmed(x_legend);
   legend.text = &c.x_legend;
   ok.kind = cancel.kind = gui::ItemKind::Button;
   ok.caption = "OK", ok.code = 1;
@@ -131,15 +165,32 @@ Seq_Hkl_Choice list_choice(const std::vector<std::string>& labels, int current, 
   d.items.push_back(cancel);
   c.ok = gui::item_dialog_run(d) == 1;
   if (!features.empty() && chosen >= 1 && chosen <= static_cast<int>(features.size()))
-    c.feature = features[static_cast<size_t>(chosen - 1)];
+    c.feature = features[static_cast<size_t>(chosen - 1)].name;
   return c;
 }
 
-Seq_Hkl_Dialog reflection_dialog(const std::vector<std::string>& features) {
-  return [features](const std::vector<Seq_Reflection>& list, int current, const std::string& title) {
+Seq_Hkl_Dialog reflection_dialog(const std::vector<List_Feature>& features, const std::string& x_legend) {
+  return [features, x_legend](const std::vector<Seq_Reflection>& list, int current, const std::string& title) {
     std::vector<std::string> labels;
     for (const Seq_Reflection& r : list) labels.push_back(r.label);
-    return list_choice(labels, current, title, features);
+    return list_choice(labels, current, title, features, x_legend);
+  };
+}
+
+// The reflection lists: intensity, position or width of a reflection.
+Seq_Hkl_Dialog hkl_list_dialog_box(const std::string& x_legend) {
+  return reflection_dialog({{"Intensity", "intensity"}, {"Position", "position"}, {"FWHM(°)", "fwhm"}}, x_legend);
+}
+// The microstructure lists: apparent size or maximum strain.
+Seq_Hkl_Dialog mic_hkl_list_dialog_box(const std::string& x_legend) {
+  return reflection_dialog({{"Size", "Size"}, {"Max_strain", "Max_strain"}}, x_legend);
+}
+// The distance lists: the distance alone.
+using Seq_Dist_Dialog =
+    std::function<Seq_Hkl_Choice(const std::vector<std::string>& labels, int current, const std::string& title)>;
+Seq_Dist_Dialog seq_dist_list_dialog_box(const std::string& x_legend) {
+  return [x_legend](const std::vector<std::string>& labels, int current, const std::string& title) {
+    return list_choice(labels, current, title, {}, x_legend);
   };
 }
 
@@ -183,13 +234,11 @@ void select_pvseq_file(curvidex_params& p, const std::string& kind) {
     v.command.format_code = -10;
     lecture_seq_file(p, io);
   } else if (kind == "hkl") {
-    lecture_pvseq_hkl_list(p, "?", io, reflection_dialog({"intensity", "position", "fwhm"}));
+    lecture_pvseq_hkl_list(p, "?", io, hkl_list_dialog_box(v.legends.x_legend));
   } else if (kind == "mic") {
-    lecture_seq_mic(p, "?", io, reflection_dialog({"Size", "Max_strain"}));
+    lecture_seq_mic(p, "?", io, mic_hkl_list_dialog_box(v.legends.x_legend));
   } else {
-    lecture_seq_dist(p, "?", io, [](const std::vector<std::string>& labels, int current, const std::string& title) {
-      return list_choice(labels, current, title, {});
-    });
+    lecture_seq_dist(p, "?", io, seq_dist_list_dialog_box(v.legends.x_legend));
   }
   if (!v.command.read_ok) {
     k.*(kd->loaded) = false;
@@ -200,7 +249,7 @@ void select_pvseq_file(curvidex_params& p, const std::string& kind) {
 }
 
 // 918: the sequential dialog as edit fields and check boxes.
-Seq_Run_Args seq_dialog(const Seq_Run_Args& shown) {
+Seq_Run_Args get_pvseq_arguments(const Seq_Run_Args& shown) {
   Seq_Run_Args a = shown;
   std::string first = std::to_string(a.first), last = std::to_string(a.last), plot = std::to_string(a.plot);
   int prf = a.save_prf, hkl = a.save_hkl, mic = a.save_mic, dis = a.save_dis, calc = a.calc_files, run = a.run,
@@ -238,7 +287,7 @@ void run_sequential(curvidex_params& p, Plot_Settings_Type& s) {
   const Run_Io io = run_io(p);
   Seq_Run_Args chosen;
   const Seq_Series series = run_pv_seq(p, s, io, [&chosen](const Seq_Run_Args& shown) {
-    chosen = seq_dialog(shown);
+    chosen = get_pvseq_arguments(shown);
     return chosen;
   });
   if (series.args.empty() || !chosen.ok) return;
@@ -258,26 +307,14 @@ void run_sequential(curvidex_params& p, Plot_Settings_Type& s) {
   }
 }
 
-// ---- the applications dialog ----------------------------------------------
-
-bool applications_dialog(Application_Rows& rows, const std::function<std::string(int row)>&) {
-  return program_fields_dialog("System applications:", {{"Editor:", &rows[0]},
-                                                        {"Browser:", &rows[1]},
-                                                        {"PostScript viewer:", &rows[2]},
-                                                        {"PDF reader:", &rows[3]},
-                                                        {"BMP viewer:", &rows[4]},
-                                                        {"HGL viewer:", &rows[5]},
-                                                        {"CIF viewer:", &rows[6]}});
-}
-
 // ---- the indexing programs' input files -------------------------------------
 
 struct Front_End_State {
   Dicvol_Params dicvol;
   Treor_Params treor;
   float ito_zero = 0.0f, mcmaille_zero = 0.0f;
-  Propscan_Params propscan;
-  Supercell_Params supercell;
+  propscan_module propscan;
+  supercell_module supercell;
 };
 Front_End_State& front_ends() {
   static Front_End_State f;
@@ -349,131 +386,37 @@ bool number_fields_dialog(const std::string& caption, const std::vector<Number_F
   }
 }
 
-bool dicvol_dialog(Dicvol_Params& d) {
-  return number_fields_dialog("DICVOL06 input file:",
-                              {{"Number of lines used (N):", nullptr, &d.n},
-                               {"Wavelength (A):", &d.wave},
-                               {"a max (A):", &d.amax},
-                               {"b max (A):", &d.bmax},
-                               {"c max (A):", &d.cmax},
-                               {"Volume min (A3):", &d.volmin},
-                               {"Volume max (A3):", &d.volmax},
-                               {"beta min (deg):", &d.bemin},
-                               {"beta max (deg):", &d.bemax},
-                               {"Absolute error (EPS):", &d.eps},
-                               {"Lower figure of merit:", &d.fom},
-                               {"Impurity lines:", nullptr, &d.n_imp}},
-                              {{"Title:", &d.title},
-                               {"Cubic", nullptr, &d.jc},
-                               {"Tetragonal", nullptr, &d.jt},
-                               {"Hexagonal", nullptr, &d.jh},
-                               {"Orthorhombic", nullptr, &d.jo},
-                               {"Monoclinic", nullptr, &d.jm},
-                               {"Triclinic", nullptr, &d.jtr},
-                               {"Zero-point search", nullptr, &d.zero_s}});
-}
-
-bool treor_dialog(Treor_Params& t) {
-  return number_fields_dialog("TREOR90 input file:",
-                              {{"CHOICE (3 2theta, 4 d):", nullptr, &t.choice},
-                               {"Volume max (A3):", &t.volmax},
-                               {"beta max (deg):", &t.betamax},
-                               {"CEM:", &t.cem},
-                               {"Zero shift:", &t.zero_shift},
-                               {"Figure of merit:", &t.merit},
-                               {"Wavelength (A):", &t.wavelength}},
-                              {{"Title:", &t.title}});
-}
-
 bool small_dialog(std::string& title, float& wavelength, float& zero) {
   return number_fields_dialog("Indexing input file:", {{"Wavelength (A):", &wavelength}, {"Zero shift:", &zero}},
                               {{"Title:", &title}});
 }
 
-bool propscan_dialog(Propscan_Params& q) {
-  return number_fields_dialog("Propagation vector search:",
-                              {{"Output (1 short, 2 long, 3 none):", nullptr, &q.output},
-                               {"Peak level offset:", &q.peak_level_offset}},
-                              {{"Title:", &q.title},
-                               {"Lattice:", &q.lattice},
-                               {"Cell:", &q.cell},
-                               {"Tolerance:", &q.tolerance},
-                               {"k range:", &q.k_range},
-                               {"k points:", &q.k_points},
-                               {"Wavelength:", &q.wavelength}});
-}
-
-// The supercell program's input: the general dialog, then that of the
-// search mode (K_VT 0 a supercell search, 1 a propagation-vector one).
-bool supercell_general_dialog(Supercell_Params& q) {
-  return number_fields_dialog("SuperCell input file:",
-                              {{"Number of observations (NOBS):", nullptr, &q.nobs},
-                               {"Tolerance:", &q.tol},
-                               {"Number of solutions:", nullptr, &q.nsol},
-                               {"Data (1 2theta, 2 1/d):", nullptr, &q.idat},
-                               {"Indexing (1 tri, 2 mon, 3 orth):", nullptr, &q.ind},
-                               {"K_VT (0 supercell, 1 k vector):", nullptr, &q.kvt},
-                               {"a (A):", &q.cell[0]},
-                               {"b (A):", &q.cell[1]},
-                               {"c (A):", &q.cell[2]},
-                               {"alpha (deg):", &q.cell[3]},
-                               {"beta (deg):", &q.cell[4]},
-                               {"gamma (deg):", &q.cell[5]},
-                               {"Wavelength (A):", &q.lambda}},
-                              {{"Title:", &q.title}});
-}
-
-bool supercell_mode_dialog(Supercell_Params& q) {
-  if (q.kvt == 0)
-    return number_fields_dialog("SuperCell search:",
-                                {{"IA max:", nullptr, &q.ia_max},
-                                 {"IB max:", nullptr, &q.ib_max},
-                                 {"IC max:", nullptr, &q.ic_max},
-                                 {"Trials:", nullptr, &q.ntrials},
-                                 {"Crystal system:", nullptr, &q.csystem},
-                                 {"delta a:", &q.delta[0]},
-                                 {"delta b:", &q.delta[1]},
-                                 {"delta c:", &q.delta[2]},
-                                 {"delta alpha:", &q.delta[3]},
-                                 {"delta beta:", &q.delta[4]},
-                                 {"delta gamma:", &q.delta[5]}},
-                                {});
-  return number_fields_dialog("Propagation vector search:",
-                              {{"Lattice type:", nullptr, &q.ilat},
-                               {"Harmonics:", nullptr, &q.n_harmonic},
-                               {"Axis:", nullptr, &q.iaxe},
-                               {"x = y:", nullptr, &q.ixy},
-                               {"z = 0:", nullptr, &q.iz0},
-                               {"y = z:", nullptr, &q.iyz},
-                               {"x = 0:", nullptr, &q.ix0},
-                               {"x = z:", nullptr, &q.ixz},
-                               {"y = 0:", nullptr, &q.iy0},
-                               {"Conditions:", nullptr, &q.icond},
-                               {"Kx min:", &q.k_range[0]},
-                               {"Kx max:", &q.k_range[1]},
-                               {"Ky min:", &q.k_range[2]},
-                               {"Ky max:", &q.k_range[3]},
-                               {"Kz min:", &q.k_range[4]},
-                               {"Kz max:", &q.k_range[5]},
-                               {"Divisions a:", nullptr, &q.n_div_a},
-                               {"Divisions b:", nullptr, &q.n_div_b},
-                               {"Divisions c:", nullptr, &q.n_div_c},
-                               {"R admissible:", &q.r_admis}},
-                              {});
+// A front end's dialog with its guide beside it when the help files are
+// shown: the guide closed after OK or Cancel, left open when a field held
+// no number (a guide of an edited file stays when the help files are not
+// shown).
+bool with_guide(curvidex_params& p, void (*guide)(curvidex_params&, const Text_Hooks&),
+                const std::function<Dialog_End()>& dialog) {
+  const bool shown = session().settings.help_file;
+  if (shown) guide(p, guide_hooks());
+  const Dialog_End end = dialog();
+  if (shown && end != Dialog_End::unreadable) close_text_window(p.plot.guide_window);
+  return end == Dialog_End::accepted;
 }
 
 Front_End_Io front_end_io(curvidex_params& p) {
   Front_End_Io io;
   io.run = run_io(p);
-  io.dicvol_dialog = dicvol_dialog;
-  // TREOR90's CHOICE offered as the plot's spacing: 3 for 2theta, 4 for d.
+  io.dicvol_dialog = [&p](Dicvol_Params& d) {
+    return with_guide(p, windic_ins_affichage, [&d] { return dialog_box_dicvol_fields(d); });
+  };
+  // The spacing type offered is the plot's: 2theta or d.
   io.treor_dialog = [&p](Treor_Params& t) {
-    const int plot = plot_spacing_type(p);
-    if (t.choice == 0 && plot != 0) t.choice = plot == 2 ? 3 : 4;
-    return treor_dialog(t);
+    const int spacing = plot_spacing_type(p);
+    return with_guide(p, treor_ins_affichage, [&t, spacing] { return dialog_box_treor_fields(t, spacing); });
   };
   io.small_dialog = small_dialog;
-  io.propscan_dialog = propscan_dialog;
+  io.propscan_dialog = dialog_box_propscan;
   io.ask = [](const std::string& q) { return curvidex_ask(q, "Curvidex message: "); };
   io.now = [] {
     const std::time_t t = std::time(nullptr);
@@ -504,11 +447,20 @@ bool external_menu(curvidex_params& p, int code) {
   }
   static const char* const edit_kinds[] = {"*.*", "*.pcr", "*.pik", "*.dic", "*.inp", "*.ito", "*.sat"};
   if (code >= 903 && code <= 909) {
-    program_log(p, std::string("> Edit a ") + edit_kinds[code - 903] + " file");
+    static const char* const logged[] = {" Select and edit a file",       "> Select and edit a PCR file",
+                                         "> Select and edit a PIK file",  "> Select and edit a DIC file",
+                                         "> Select and edit a TREOR file", "> Select and edit a ITO file",
+                                         "> Select and edit a SAT file"};
+    program_log(p, logged[code - 903]);
     edit_file(p, set, edit_kinds[code - 903], run_io(p));
     return true;
   }
   if (code >= 910 && code <= 913) {
+    const Pattern_Store_Type& st = p.store;
+    const int k = code - 909;
+    if (k <= st.User_file_extension.size() && k <= st.User_file_name.size())
+      program_log(p, "> Select and edit a " + right_trimmed(left_adjusted(st.User_file_extension(k))) + " " +
+                         right_trimmed(left_adjusted(st.User_file_name(k))));
     edit_user_file(p, set, code - 909, run_io(p));
     return true;
   }
@@ -519,7 +471,7 @@ bool external_menu(curvidex_params& p, int code) {
   }
   switch (code) {
     case 914:
-      program_log(p, "> Edit Curvidex.set file");
+      program_log(p, "> Edit the Curvidex.set file");
       edit_curvidex_set(p, set, run_io(p), [] { rw_control(session(), gui::kit_close); });
       return true;
     case 917:
@@ -561,8 +513,8 @@ bool external_menu(curvidex_params& p, int code) {
       select_exe_file_to_run(p, "exe", run_io(p));
       return true;
     case 943:
-      program_log(p, "> Define system applications");
-      define_system_applications(p, set, applications_dialog, program_sinks(p));
+      program_log(p, "> Define applications for Curvidex.");
+      define_system_applications(p, set, browse_dialog_box, program_sinks(p));
       return true;
     case 2020:
       program_log(p, "> Launch Latti_view for structure visualisation");
@@ -583,11 +535,11 @@ bool front_end_menu(curvidex_params& p, int code) {
   const Front_End_Io io = front_end_io(p);
   switch (code) {
     case 411:
-      program_log(p, "> Save points for DICVOL06");
+      program_log(p, "> Save selected points for DICVOL06");
       dialog_box_dicvol06(p, s.settings, f.dicvol, peaks, search_radiation(p), io);
       return true;
     case 412:
-      program_log(p, "> Save points for TREOR");
+      program_log(p, "> Save selected points for TREOR");
       dialog_box_treor(p, s.settings, f.treor, peaks, search_radiation(p), io);
       return true;
     case 413:
@@ -599,12 +551,14 @@ bool front_end_menu(curvidex_params& p, int code) {
       dialog_box_mcmaille(p, f.mcmaille_zero, peaks, io);
       return true;
     case 415:
-      program_log(p, "> Save points for SuperCell");
+      program_log(p, "> Save selected points as SuperCell points");
       if (p.state.modes.nb_peaks == 0 && p.state.modes.nb_selected_points == 0) {
         curvidex_box("Curvidex message:", "!No selected points !");
         return true;
       }
-      save_as_supercell_file(p, f.supercell, peaks, supercell_general_dialog, supercell_mode_dialog, io);
+      save_as_supercell_file(p, f.supercell, peaks, dialog_box_supercell,
+                             [](supercell_module& q) { return q.kvt == 0 ? dialog_box_kvt_0(q) : dialog_box_kvt_1(q); },
+                             io);
       return true;
     case 416:
       program_log(p, "> Save points for Propscan");

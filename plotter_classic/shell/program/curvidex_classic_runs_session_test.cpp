@@ -157,10 +157,12 @@ TEST_F(CurvidexRuns, AbsentRefinementProgramAndTheViewer) {
 
 // The outside programs of the settings: the editor on a chosen control
 // file, DICVOL06 on a chosen input file, a user program, a picked script;
-// the applications dialog stores what it is given in curvidex.set.
+// the applications dialog stores what it is given in curvidex.set, typed
+// or chosen by a row's Browse.
 TEST_F(CurvidexRuns, OutsideProgramsEditorsAndApplications) {
   for (const char* name : {"editrec", "dicvolrec", "toolrec"}) recorder(name);
   const std::string shell_script = script("job.sh", "echo ran > '" + (bin() / "job_sh.txt").string() + "'\n");
+  const std::string pdf = script("mypdf", "exit 0\n");
   korv::test::write_file((job() / "x.pcr").string(), "COMM x\n");
   korv::test::write_file((job() / "si.dic").string(), "si\n");
   korv::test::write_file((pvs() / "curvidex.set").string(),
@@ -169,7 +171,7 @@ TEST_F(CurvidexRuns, OutsideProgramsEditorsAndApplications) {
                          "@mytool = toolrec ! my tool ! Windows version\n");
   ASSERT_EQ(curvidex("menu 904\nfile " + (job() / "x.pcr").string() + "\nmenu 923\nfile " +
                      (job() / "si.dic").string() + "\nmenu 930\nmenu 1002\nfile " + shell_script +
-                     "\nmenu 943\nset 102 mybrowser\nbutton 1\n" + quit),
+                     "\nmenu 943\nset 105 mybrowser\nbutton 112\nfile " + pdf + "\nbutton 1\n" + quit),
             0)
       << read(dir.path / "out.txt");
   const std::string l = log();
@@ -182,9 +184,13 @@ TEST_F(CurvidexRuns, OutsideProgramsEditorsAndApplications) {
   for (int i = 0; i < 50 && read(bin() / "job_sh.txt").empty(); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   EXPECT_EQ(read(bin() / "job_sh.txt"), "ran\n");
-  // The browser typed is stored; the programs' settings stay.
+  // The browser typed and the PDF reader chosen by its row's Browse are
+  // stored; the programs' settings stay.
+  EXPECT_NE(l.find("title=\"Select PDF reader\""), std::string::npos) << l;
+  EXPECT_NE(l.find("dialog-field 1 111 = \"" + pdf + "\""), std::string::npos) << l;
   const std::string set = read(pvs() / "curvidex.set");
   EXPECT_NE(set.find("Browser          = mybrowser\n"), std::string::npos) << set;
+  EXPECT_NE(set.find("= " + pdf + "\n"), std::string::npos) << set;
   EXPECT_NE(set.find("Edit     = editrec"), std::string::npos) << set;
   EXPECT_NE(set.find("Dicvol   = dicvolrec"), std::string::npos) << set;
 }
@@ -340,6 +346,49 @@ TEST_F(CurvidexRuns, SequentialDistancesSteppedThrough) {
                {open + "menu 2019\n", "(Fe1  - O2_556)", {{1, 2.10}, {2, 2.11}, {3, 2.12}}},
                {open + "menu 2019\nmenu 2018\n", "(Fe1  - O1_555)", {{1, 1.9876}, {3, 1.99}}}};
   expect_stepped_plots(cases);
+}
+
+// The microstructure lists of a sequential refinement (three data files,
+// three reflections each in the refinement program's columns, the third
+// file listing them in another order): "Plot microstructural parameters"
+// shows the maximum strain of the reflection chosen against the file
+// number, with the Y legend of strains; the next-reflection button the
+// strain of (1 1 1), the previous one (1 1 0) again.
+TEST_F(CurvidexRuns, SequentialMicrostructureSteppedThrough) {
+  const auto line = [](int h, int k, int l, double size, double strain) {
+    char b[200];
+    std::snprintf(b, sizeof b, "%10.4f%10.4f%10.4f%10.4f%10.4f%10.4f%10.4f%10.4f%10.4f%10.2f%10.4f%6d%6d%6d%10.4f\n",
+                  0.3, 0.1, 0.1, 0.2, 0.05, 0.0, 2.5, 2.5, 2.6, size, strain, h, k, l, 30.0);
+    return std::string(b);
+  };
+  const std::string head =
+      "!    s=1/d     HGo       HGi       HLo       HLi       betaG     betaL      beta    betaVo  App-size Max-strain"
+      "    h     k     l     twtet/TOF\n";
+  std::string text = "# Sequential Pravelin: \n Number of data files:  3\n";
+  for (int f = 1; f <= 3; ++f) {
+    text += "! data file " + std::to_string(f) + "\n" + head;
+    const std::string lines[] = {line(1, 0, 0, 500.0 + f, 10.0 + f), line(1, 1, 0, 600.0 + f, 20.0 + f),
+                                 line(1, 1, 1, 700.0 + f, 30.0 + f)};
+    text += f < 3 ? lines[0] + lines[1] + lines[2] : lines[2] + lines[0] + lines[1];
+    text += "\n";
+  }
+  korv::test::write_file((job() / "job_seq.mic").string(), text);
+  const std::string open = "menu 922\nfile " + (job() / "job_seq.mic").string() +
+                           "\nselect 101 2\nselect 102 2\nset 103 Series\nbutton 1\n";
+  // The third file's lines are found by their indices, not their place.
+  const Stepped_Plot cases[] = {{open, "(   1   1   0)", {{1, 21}, {2, 22}, {3, 23}}},
+                                {open + "menu 2014\n", "(   1   1   1)", {{1, 31}, {2, 32}, {3, 33}}},
+                                {open + "menu 2014\nmenu 2013\n", "(   1   1   0)", {{1, 21}, {2, 22}, {3, 23}}}};
+  expect_stepped_plots(cases);
+  // The dialog: the reflections of the first block, the two features.
+  ASSERT_EQ(curvidex(open + quit), 0) << read(dir.path / "out.txt");
+  const std::string l = log();
+  EXPECT_NE(l.find("caption=\"Select reflexion to plot:\""), std::string::npos) << l;
+  EXPECT_NE(l.find("items \"(   1   0   0)\"|\"(   1   1   0)\"|\"(   1   1   1)\""), std::string::npos) << l;
+  EXPECT_NE(l.find("items \"Size\"|\"Max_strain\" = 1"), std::string::npos) << l;
+  const std::string cgf = read(pvs() / "last.cgf");
+  EXPECT_NE(cgf.find("strain (%% x10000)"), std::string::npos) << cgf;
+  EXPECT_NE(cgf.find("Series"), std::string::npos) << cgf;
 }
 
 // "Plot .SEQ file": a curve per refined quantity against the temperature,

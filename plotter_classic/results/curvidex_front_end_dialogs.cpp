@@ -1,0 +1,545 @@
+#include "curvidex_front_end_dialogs.h"
+
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "curvidex_macros.h"
+#include "curvidex_results_internal.h"
+#include "korv_gui.h"
+#include "korv_io_format.h"
+#include "korv_io_units.h"
+
+namespace curvidex_classic {
+
+namespace gui = korv::gui;
+using results_detail::trim;
+
+namespace {
+
+// The width in dialog units a text takes (an average character is 4
+// units wide, a capital more; a margin for the wider ones).
+int text_width(const std::string& t) {
+  int halves = 0;
+  for (const unsigned char c : t)
+    if ((c & 0xC0) != 0x80) halves += c >= 'A' && c <= 'Z' ? 11 : 9;
+  return (halves + 1) / 2 + 6;
+}
+
+// A dialog built control by control, left to right from a place (at) in
+// rows 13 units high; texts take ids from 301.  The dialog's size follows
+// what it holds.
+struct Dialog_Builder {
+  gui::DialogRecord d;
+  int next_text = 301;
+  int x = 10, y = 8, right = 0, bottom = 0;
+  Dialog_Builder(int id, const char* caption) {
+    d.id = id;
+    d.caption = caption;
+  }
+  void at(int nx, int ny) { x = nx, y = ny; }
+  // A new row at nx below everything placed so far; beside: a place in
+  // the current row.
+  void row(int nx, int gap = 3) { at(nx, bottom + gap); }
+  void beside(int nx) { x = nx; }
+  // A heading in a row of its own.
+  void heading(const std::string& caption, int id = 0) {
+    row(10, 5);
+    text(caption, id);
+  }
+  gui::Control& add(int id, gui::ControlKind kind, int width, int height) {
+    gui::Control c;
+    c.id = id, c.kind = kind;
+    c.x = x, c.y = y, c.width = width, c.height = height;
+    x += width + 4;
+    right = std::max(right, c.x + width), bottom = std::max(bottom, c.y + height);
+    d.controls.push_back(c);
+    return d.controls.back();
+  }
+  void text(const std::string& caption, int id = 0) {
+    add(id ? id : next_text++, gui::ControlKind::Label, text_width(caption), 13).text = caption;
+  }
+  void edit(int id, int width, const std::string& value) { add(id, gui::ControlKind::EditField, width, 13).value = value; }
+  // In the current row: a text (id field_id - 1) at x_text, its field at
+  // x_field.
+  void labelled(int field_id, const std::string& caption, int x_text, int x_field, int width, const std::string& value) {
+    beside(x_text);
+    text(caption, field_id - 1);
+    beside(x_field);
+    edit(field_id, width, value);
+  }
+  // A text and its edit field beside it.
+  void pair(int id, const std::string& caption, int width, const std::string& value) {
+    text(caption);
+    edit(id, width, value);
+    x += 6;
+  }
+  void radio(int id, const std::string& caption, const std::vector<std::string>& items, int on) {
+    int width = caption.empty() ? 0 : text_width(caption) + 10;
+    for (const std::string& i : items) width = std::max(width, text_width(i) + 30);
+    const int rows = static_cast<int>(items.size());
+    gui::Control& c = add(id, gui::ControlKind::RadioGroup, width, 16 * rows + (caption.empty() ? 12 : 20));
+    c.text = caption;
+    c.items = items;
+    c.option = on;
+  }
+  void check(int id, const std::string& caption, int state) {
+    gui::Control& c = add(id, gui::ControlKind::CheckBox, text_width(caption) + 16, 13);
+    c.text = caption;
+    c.state = state;
+  }
+  // OK and Cancel centred in a row below the rest; the dialog sized.
+  void ok_cancel(int row) {
+    d.default_button = 1, d.cancel_button = 2;
+    d.width = right + 10;
+    at(d.width / 2 - 55, row);
+    add(1, gui::ControlKind::PushButton, 45, 15).text = "OK";
+    at(d.width / 2 + 10, row);
+    add(2, gui::ControlKind::PushButton, 45, 15).text = "Cancel";
+    d.height = bottom + 10;
+  }
+};
+
+std::string shown(float v) { return transf_variable_text_formate(v); }
+std::string shown(int v) { return transf_variable_text_formate(static_cast<float>(v)); }
+
+std::string field(int id) {
+  std::string t;
+  gui::dialog_get_string(id, t);
+  return t;
+}
+std::string right_trimmed(const std::string& t) {
+  const size_t end = t.find_last_not_of(' ');
+  return end == std::string::npos ? std::string() : t.substr(0, end + 1);
+}
+bool blank_text(const std::string& t) { return t.find_first_not_of(" \t") == std::string::npos; }
+// A blank field, or one whose first value is null (",5"), holds no number.
+bool no_value(const std::string& t) {
+  const size_t at = t.find_first_not_of(" \t");
+  return at == std::string::npos || t[at] == ',' || t[at] == '/';
+}
+
+// The first value of a field read free-format; false for a blank field or
+// one that holds no number.
+bool read_real(const std::string& text, float& v) {
+  double d = 0.0;
+  if (no_value(text) || korv::io::read_list_real(text, d) != korv::io::io_ok) return false;
+  v = static_cast<float>(d);
+  return true;
+}
+bool read_integer(const std::string& text, int& v) {
+  int n = 0;
+  if (no_value(text) || korv::io::read_list_int(text, n) != korv::io::io_ok) return false;
+  v = n;
+  return true;
+}
+
+int option(int id) {
+  int o = 0;
+  gui::dialog_get_option(id, o);
+  return o;
+}
+int checked(int id) {
+  int s = 0;
+  gui::dialog_get_check_box(id, s);
+  return s != 0 ? 1 : 0;
+}
+
+// Shows the loaded record; true on OK.  The values stay readable until
+// the record is unloaded.
+bool shown_and_accepted(const gui::DialogRecord& d) {
+  if (!gui::dialog_load(d)) return false;
+  return gui::dialog_show() == 1;
+}
+
+}  // namespace
+
+// ---- TREOR90 ---------------------------------------------------------------
+
+gui::DialogRecord treor_dialog_record(const Treor_Params& t, int spacing) {
+  Dialog_Builder b(treor_dialog_id, "Input parameters for TREOR");
+  b.text("* Title:", 101);
+  b.beside(60);
+  b.edit(102, 220, t.title);
+  b.heading("* Spacing data type:", 103);
+  b.row(20);
+  b.radio(104, "", {"1:  Theta bragg in degrees", "2:  2-theta angle in degrees", "3:  d-spacing in angstroms"},
+          spacing == 2 ? 2 : spacing == 3 ? 3 : 0);
+  b.heading("* Unit cell limits:", 107);
+  b.row(20);
+  b.labelled(109, "VOLmax (Å3)      :", 20, 110, 45, shown(t.volmax));
+  b.labelled(111, "BETAmax (°)      :", 170, 268, 45, shown(t.betamax));
+  b.row(20);
+  b.labelled(113, "Cell edge max (A):", 20, 110, 45, shown(t.cem));
+  b.heading("* Experimental parameters:", 114);
+  b.row(20);
+  b.labelled(116, "Wavelength (Å):", 20, 110, 45, shown(t.wavelength));
+  b.labelled(118, "zero_shift:", 170, 268, 45, shown(t.zero_shift));
+  b.heading("* Figure of merit as stop limit:", 119);
+  b.row(20);
+  b.labelled(121, "MERIT:", 20, 110, 45, shown(t.merit));
+  b.ok_cancel(b.bottom + 12);
+  return b.d;
+}
+
+Dialog_End dialog_box_treor_fields(Treor_Params& t, int spacing) {
+  const bool ok = shown_and_accepted(treor_dialog_record(t, spacing));
+  Dialog_End end = ok ? Dialog_End::accepted : Dialog_End::cancelled;
+  if (ok) {
+    t.title = trim(field(102));
+    const int o = option(104);
+    if (o >= 1 && o <= 3) t.choice = o + 1;
+    float* reals[] = {&t.volmax, &t.betamax, &t.cem, &t.wavelength, &t.zero_shift, &t.merit};
+    const int ids[] = {109, 111, 113, 116, 118, 121};
+    for (int i = 0; i < 6 && end == Dialog_End::accepted; ++i)
+      if (!read_real(field(ids[i]), *reals[i])) end = Dialog_End::unreadable;
+  }
+  gui::dialog_unload(treor_dialog_id);
+  return end;
+}
+
+// ---- DICVOL06 --------------------------------------------------------------
+
+gui::DialogRecord dicvol_dialog_record(const Dicvol_Params& d) {
+  Dialog_Builder b(dicvol_dialog_id, "Input parameters for DICVOL");
+  b.text("* TITLE:");
+  b.beside(145);
+  b.edit(101, 260, d.title);
+  b.row(10);
+  b.text("* NUMBER OF LINES USED:");
+  b.beside(145);
+  b.edit(102, 36, shown(d.n));
+  b.heading("* SPACING DATA TYPE:");
+  b.row(20);
+  b.radio(103, "",
+          {"1:  Theta bragg in degrees", "2:  2-theta angle in degrees", "3:  d-spacing in angstroms",
+           "4:  Q specified in Q-units as E+04/d**2"},
+          d.itype == 2 ? 2 : d.itype == 3 ? 3 : 0);
+  b.heading("* TESTED CRYSTAL SYMMETRY:");
+  b.row(20);
+  const char* systems[] = {"cubic", "tetragonal", "hexagonal", "orthorhombic", "monoclinic", "triclinic"};
+  for (int i = 0; i < 6; ++i) b.check(104 + i, systems[i], 0);
+  b.heading("* UNIT CELL LIMITS:");
+  b.row(20);
+  const char* limits[] = {"Amax (Å):", "Bmax (Å):", "Cmax (Å):", "BEmin (°):", "BEmax (°):"};
+  const float limit_values[] = {d.amax, d.bmax, d.cmax, d.bemin, d.bemax};
+  for (int i = 0; i < 5; ++i) b.pair(110 + i, limits[i], 36, shown(limit_values[i]));
+  b.row(20);
+  b.pair(115, "VOLmin (Å3):", 45, shown(d.volmin));
+  b.pair(116, "VOLmax (Å3):", 45, shown(d.volmax));
+  b.heading("* EXPERIMENTAL PARAMETERS:");
+  b.row(20);
+  b.pair(117, "Wavelength (Å):", 40, shown(d.wave));
+  b.pair(118, "Mol. weight (g):", 40, shown(d.poimol));
+  b.pair(119, "Density (g/cm3):", 40, shown(d.dens));
+  b.pair(120, "Density error:", 40, shown(d.delden));
+  b.heading("* DICVOL PARAMETERS:");
+  b.row(20);
+  b.pair(121, "Data absolute error (EPS):", 40, shown(d.eps));
+  b.pair(122, "Lower figure of merit (FOM):", 40, shown(d.fom));
+  b.row(20);
+  b.pair(123, "Max. number of impurity lines (eg 3 or -3):", 40, shown(d.n_imp));
+  b.row(20);
+  b.check(124, "A priori search of zero_shift", d.zero_s);
+  b.check(125, "Zero shift refinement", d.zero_ref);
+  b.check(126, "DICVOL06 option", d.option);
+  b.ok_cancel(b.bottom + 12);
+  return b.d;
+}
+
+Dialog_End dialog_box_dicvol_fields(Dicvol_Params& d) {
+  const bool ok = shown_and_accepted(dicvol_dialog_record(d));
+  Dialog_End end = ok ? Dialog_End::accepted : Dialog_End::cancelled;
+  if (ok) {
+    d.title = field(101);
+    if (!read_integer(field(102), d.n)) end = Dialog_End::unreadable;
+    const int o = option(103);
+    if (o >= 1 && o <= 4) d.itype = o;
+    int* systems[] = {&d.jc, &d.jt, &d.jh, &d.jo, &d.jm, &d.jtr};
+    for (int i = 0; i < 6; ++i) *systems[i] = checked(104 + i);
+    float* reals[] = {&d.amax, &d.bmax, &d.cmax, &d.bemin, &d.bemax, &d.volmin, &d.volmax,
+                      &d.wave, &d.poimol, &d.dens, &d.delden, &d.eps,  &d.fom};
+    for (int i = 0; i < 13 && end == Dialog_End::accepted; ++i)
+      if (!read_real(field(110 + i), *reals[i])) end = Dialog_End::unreadable;
+    if (end == Dialog_End::accepted && !read_integer(field(123), d.n_imp)) end = Dialog_End::unreadable;
+    d.zero_s = checked(124), d.zero_ref = checked(125), d.option = checked(126);
+  }
+  gui::dialog_unload(dicvol_dialog_id);
+  return end;
+}
+
+// ---- the supercell program -------------------------------------------------
+
+namespace {
+
+// Label and field pairs in three columns stride units apart, each row
+// below the one before.
+void column_pairs(Dialog_Builder& b, int first_id, int x, int stride, const std::vector<std::string>& captions,
+                  const std::vector<std::string>& values, int width) {
+  for (size_t i = 0; i < captions.size(); ++i) {
+    if (i % 3 == 0)
+      b.row(x);
+    else
+      b.beside(x + stride * static_cast<int>(i % 3));
+    b.pair(first_id + static_cast<int>(i), captions[i], width, values[i]);
+  }
+}
+
+}  // namespace
+
+gui::DialogRecord supercell_dialog_record(const supercell_module& q) {
+  Dialog_Builder b(supercell_dialog_id, "Input parameters for SuperCell");
+  b.pair(114, "* line_1: TITLE", 200, trim(q.title));
+  b.heading("* line_2:");
+  b.row(20);
+  b.pair(101, "NOBS:", 40, shown(q.nobs));
+  b.pair(102, "TOL:", 40, shown(q.tol));
+  b.pair(103, "NSOL:", 40, shown(q.nsol));
+  b.row(10, 5);
+  b.radio(104, "IDAT:", {"1: 2Theta (deg)", "2: 1/d (A-1)"}, q.idat == 1 || q.idat == 2 ? q.idat : 0);
+  b.radio(105, "IND:", {"triclinic", "monoclinic", "orthorhombic"}, 1);
+  b.radio(106, "KVT:", {"0: commensurate", "1: incommensurate"}, 1);
+  b.heading("* line_3: Cell parameters and wavelength:");
+  std::vector<std::string> cell;
+  for (const float v : q.cell) cell.push_back(shown(v));
+  column_pairs(b, 107, 20, 110, {"a (A):", "b (A):", "c (A):", "Alfa (°):", "Beta (°):", "Gamma (°):"}, cell, 45);
+  b.row(20);
+  b.pair(113, "wavelength (A):", 45, shown(q.lambda));
+  b.ok_cancel(b.bottom + 12);
+  return b.d;
+}
+
+bool dialog_box_supercell(supercell_module& q) {
+  const bool ok = shown_and_accepted(supercell_dialog_record(q));
+  if (ok) {
+    q.title = trim(field(114)).substr(0, 80);
+    if (!read_integer(field(101), q.nobs) || q.nobs == 0) q.nobs = 1;
+    std::string t = field(102);
+    if (blank_text(t)) t = "0.0";
+    if (!read_real(t, q.tol) || q.tol < 1.0e-5f) q.tol = 0.03f;
+    t = field(103);
+    if (blank_text(t)) t = "5";
+    if (!read_integer(t, q.nsol) || q.nsol <= 0) q.nsol = 5;
+    const int idat = option(104);
+    if (idat == 1 || idat == 2) q.idat = idat;
+    q.ind = std::max(1, option(105));
+    q.kvt = option(106) == 2 ? 1 : 0;
+    // The cell and the wavelength as verif_edit_box passes them: 0 stands
+    // for a field refused.
+    for (int i = 0; i < 7; ++i) {
+      const std::string v = field(107 + i);
+      float x = 0.0f;
+      if (verif_edit_box(v) != 0 || !read_real(v, x)) x = 0.0f;
+      (i < 6 ? q.cell[static_cast<size_t>(i)] : q.lambda) = x;
+    }
+  }
+  gui::dialog_unload(supercell_dialog_id);
+  return ok;
+}
+
+gui::DialogRecord kvt_0_dialog_record(const supercell_module& q) {
+  Dialog_Builder b(kvt_0_dialog_id, "Input parameters for SuperCell");
+  b.text("=> Input parameter for a commensurate SuperCell search:");
+  b.heading("* line_5:");
+  const int maxima[] = {q.ia_max, q.ib_max, q.ic_max};
+  std::vector<std::string> shown_maxima;
+  for (const int m : maxima) shown_maxima.push_back(shown(m == 0 ? 5 : m));
+  column_pairs(b, 101, 20, 105, {"i_Amax:", "i_Bmax:", "i_Cmax:"}, shown_maxima, 36);
+  b.row(10, 5);
+  const int line_6 = b.y;
+  b.text("* line_6:");
+  b.row(20);
+  b.pair(104, "NTRIALS:", 36, shown(q.ntrials));
+  b.at(140, line_6);
+  b.radio(105, "CSYSTEM:",
+          {"1: triclinic", "2: monoclinic", "3: orthorhombic", "4: tetragonal", "5: rhomboedric", "6: hexagonal",
+           "7: cubic"},
+          1);
+  b.heading("* line_7:");
+  std::vector<std::string> deltas;
+  for (const float v : q.delta) deltas.push_back(shown(v));
+  column_pairs(b, 106, 20, 115, {"delta_A:", "delta_B:", "delta_C:", "delta_Alfa:", "delta_Beta:", "delta_Gamma:"},
+               deltas, 40);
+  b.ok_cancel(b.bottom + 12);
+  return b.d;
+}
+
+bool dialog_box_kvt_0(supercell_module& q) {
+  const bool ok = shown_and_accepted(kvt_0_dialog_record(q));
+  if (ok) {
+    int* counts[] = {&q.ia_max, &q.ib_max, &q.ic_max, &q.ntrials};
+    for (int i = 0; i < 4; ++i) {
+      std::string t = field(101 + i);
+      if (blank_text(t)) t = "1";
+      if (!read_integer(t, *counts[i]) || *counts[i] == 0) *counts[i] = 1;
+    }
+    q.csystem = std::max(1, option(105));
+    for (int i = 0; i < 6; ++i) {
+      std::string t = field(106 + i);
+      if (blank_text(t)) t = "0.0";
+      float& v = q.delta[static_cast<size_t>(i)];
+      if (!read_real(t, v)) v = 0.0f;
+    }
+  }
+  gui::dialog_unload(kvt_0_dialog_id);
+  return ok;
+}
+
+gui::DialogRecord kvt_1_dialog_record(const supercell_module& q) {
+  Dialog_Builder b(kvt_1_dialog_id, "Input parameters for SuperCell");
+  b.text("=> Input parameters for a incommensurate supercell search:");
+  b.heading("* line_5:");
+  b.row(10);
+  const int line_5 = b.y;
+  b.radio(101, "ILAT:",
+          {"1. primitive lattice", "2. rhomboedral lattice on hexagonal indices", "3. F-centered lattice",
+           "4. I-centered lattice", "5. C-centered lattice"},
+          1);
+  b.at(b.x + 10, line_5 + 8);
+  b.pair(102, "N_harmonic:", 36, shown(q.n_harmonic));
+  b.heading("* line_6:");
+  b.row(10);
+  const int line_6 = b.y;
+  b.radio(103, "IAXE:", {"1. K // a*", "2. K // b*", "3. K // c*"}, 1);
+  const int column = b.x + 10;
+  const char* conditions[] = {"Kx = Ky", "Ky = Kz", "Kx = Kz", "Kx = 0.", "Ky = 0.", "Kz = 0."};
+  for (int i = 0; i < 6; ++i) {
+    b.at(column + 75 * (i / 3), line_6 + 8 + 16 * (i % 3));
+    b.check(104 + i, conditions[i], 0);
+  }
+  b.at(column + 160, line_6 + 24);
+  b.check(110, "ICOND", 0);
+  b.heading("* line_7:");
+  // The record keeps the limits as (min, max) of x, y and z.
+  const int at[] = {0, 2, 4, 1, 3, 5};
+  std::vector<std::string> ranges;
+  for (const int k : at) ranges.push_back(shown(q.k_range[static_cast<size_t>(k)]));
+  column_pairs(b, 111, 20, 105, {"Kx_min:", "Ky_min:", "Kz_min:", "Kx_max:", "Ky_max:", "Kz_max:"}, ranges, 40);
+  b.heading("* line_8:");
+  column_pairs(b, 117, 20, 105, {"N_div_a:", "N_div_b:", "N_div_c:"},
+               {shown(q.n_div_a), shown(q.n_div_b), shown(q.n_div_c)}, 36);
+  b.heading("* line_9:");
+  b.row(20);
+  b.pair(120, "R_admis:", 40, shown(q.r_admis));
+  b.ok_cancel(b.bottom + 12);
+  return b.d;
+}
+
+bool dialog_box_kvt_1(supercell_module& q) {
+  const bool ok = shown_and_accepted(kvt_1_dialog_record(q));
+  if (ok) {
+    // Every edit field left blank reads "1".
+    auto text = [](int id) {
+      const std::string t = field(id);
+      return blank_text(t) ? std::string("1") : t;
+    };
+    q.ilat = std::max(1, option(101));
+    if (!read_integer(text(102), q.n_harmonic)) q.n_harmonic = 0;
+    q.iaxe = std::max(1, option(103));
+    int* flags[] = {&q.ixy, &q.iyz, &q.ixz, &q.ix0, &q.iy0, &q.iz0};
+    for (int i = 0; i < 6; ++i) *flags[i] = checked(104 + i);
+    q.icond = checked(110);
+    if (q.icond == 1) {
+      const int at[] = {0, 2, 4, 1, 3, 5};
+      for (int i = 0; i < 6; ++i) {
+        float& v = q.k_range[static_cast<size_t>(at[i])];
+        if (!read_real(text(111 + i), v)) v = 0.0f;
+      }
+      int* div[] = {&q.n_div_a, &q.n_div_b, &q.n_div_c};
+      for (int i = 0; i < 3; ++i)
+        if (!read_integer(text(117 + i), *div[i])) *div[i] = 1;
+    }
+    if (!read_real(text(120), q.r_admis)) q.r_admis = 1.0f;
+  }
+  gui::dialog_unload(kvt_1_dialog_id);
+  return ok;
+}
+
+// ---- propscan ----------------------------------------------------------------
+
+gui::DialogRecord propscan_dialog_record(const propscan_module& q) {
+  Dialog_Builder b(propscan_dialog_id, "Input parameters for Propscan");
+  const std::pair<const char*, const std::string*> rows[] = {
+      {"Title", &q.propscan_title},          {"Lattice type", &q.lattice},
+      {"Cell parameters", &q.cell},          {"Tolerance (TOF/2theta)", &q.tolerance_text},
+      {"K range (kx_min, kx_max, ky_min ...)", &q.k_range_text}, {"Number of points (Na*Nb*Nc)", &q.k_points_text},
+      {"Wavelength (CW) / dtt1 (TOF)", &q.wavelength_text}};
+  for (int i = 0; i < 7; ++i) {
+    if (i > 0) b.row(10);
+    b.text(rows[i].first);
+    b.beside(185);
+    b.edit(101 + i, i == 6 ? 40 : 260, trim(*rows[i].second));
+  }
+  b.row(10, 5);
+  b.radio(108, "", {"Short output", "Long output", "No ouput of intermediate calculations"},
+          q.output_level >= 1 && q.output_level <= 3 ? q.output_level : 1);
+  b.row(10, 5);
+  b.check(109, "Search of special k-vectors", q.search_special_k ? 1 : 0);
+  b.ok_cancel(b.bottom + 12);
+  return b.d;
+}
+
+bool dialog_box_propscan(propscan_module& q) {
+  const bool ok = shown_and_accepted(propscan_dialog_record(q));
+  if (ok) {
+    std::string* texts[] = {&q.propscan_title, &q.lattice,       &q.cell,           &q.tolerance_text,
+                            &q.k_range_text,   &q.k_points_text, &q.wavelength_text};
+    for (int i = 0; i < 7; ++i) *texts[i] = right_trimmed(field(101 + i));
+    q.propscan_title = q.propscan_title.substr(0, 128);
+    q.output_level = std::max(1, option(108));
+    q.search_special_k = checked(109) != 0;
+  }
+  gui::dialog_unload(propscan_dialog_id);
+  return ok;
+}
+
+// ---- the system applications ------------------------------------------------
+
+gui::DialogRecord applications_dialog_record(const Application_Rows& fields) {
+  static const char* const labels[] = {"Editor:",     "Browser:",    "PostScript viewer:", "PDF reader:",
+                                       "BMP viewer:", "HGL reader:", "CIF reader:"};
+  Dialog_Builder b(applications_dialog_id, "Define system applications:");
+  for (int k = 1; k <= 7; ++k) {
+    const int y = 10 + 20 * (k - 1);
+    b.at(10, y);
+    b.text(labels[k - 1], 100 + 3 * k - 2);
+    b.at(105, y);
+    b.edit(100 + 3 * k - 1, 200, trim(fields[static_cast<size_t>(k - 1)]));
+    b.at(315, y);
+    b.add(100 + 3 * k, gui::ControlKind::PushButton, 45, 14).text = "Browse";
+  }
+  b.ok_cancel(b.bottom + 12);
+  return b.d;
+}
+
+void browse_exe(int item, const std::function<std::string(int row)>& browse_start) {
+  static const char* const titles[] = {"Select editor",     "Select Internet browse", "Select PostScript viewer",
+                                       "Select PDF reader", "Select BMP viewer",      "Select HGL viewer",
+                                       "Select CIF viewer"};
+  const int k = (item - 100) / 3;
+  if ((item - 100) % 3 != 0 || k < 1 || k > 7) return;
+  gui::FileRequest r;
+  r.title = titles[k - 1];
+  r.filter = "executable file|*";
+  r.flags = gui::file_must_exist;
+  r.start_name = browse_start ? browse_start(k) : std::string();
+  std::string chosen;
+  if (gui::select_file(r, chosen)) gui::dialog_put_string(item - 1, trim(chosen));
+}
+
+bool browse_dialog_box(Application_Rows& fields, const std::function<std::string(int row)>& browse_start) {
+  if (!gui::dialog_load(applications_dialog_record(fields))) return false;
+  int button = 0;
+  for (;;) {
+    button = gui::dialog_show();
+    if (button == 1 || button == 2 || button == 0) break;
+    browse_exe(button, browse_start);
+  }
+  if (button == 1)
+    for (int k = 1; k <= 7; ++k) fields[static_cast<size_t>(k - 1)] = trim(field(100 + 3 * k - 1));
+  gui::dialog_unload(applications_dialog_id);
+  return button == 1;
+}
+
+}  // namespace curvidex_classic

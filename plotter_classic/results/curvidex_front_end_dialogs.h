@@ -1,0 +1,61 @@
+// The parameter dialogs of the indexing and search front ends, built
+// control by control at their places (dialog units): TREOR90's, DICVOL06's,
+// the supercell program's general dialog with the dialogs of its two
+// search modes, and propscan's.  Each fills the parameter record from the
+// fields on OK.
+//
+// Control ids: OK 1, Cancel 2; TREOR's controls 100 + their place in the
+// dialog; the others' fields 101, 102, ... in reading order, their texts
+// from 301.
+#pragma once
+
+#include "curvidex_applications.h"
+#include "curvidex_front_ends.h"
+#include "korv_gui_records.h"
+
+namespace curvidex_classic {
+
+inline constexpr int treor_dialog_id = 5710, dicvol_dialog_id = 5711, supercell_dialog_id = 5712,
+                     kvt_0_dialog_id = 5713, kvt_1_dialog_id = 5714, propscan_dialog_id = 5715,
+                     applications_dialog_id = 5716;
+
+// How a parameter dialog ended: OK with every field read, Cancel (or
+// closed), or OK with a field that holds no number (nothing stored after
+// it).
+enum class Dialog_End { accepted, cancelled, unreadable };
+
+// TREOR90: spacing 2 (2theta) or 3 (d) chooses the spacing type shown; on
+// OK CHOICE is 2, 3 or 4 by the button chosen (kept when none is).
+korv::gui::DialogRecord treor_dialog_record(const Treor_Params& t, int spacing);
+Dialog_End dialog_box_treor_fields(Treor_Params& t, int spacing);
+
+// DICVOL06: d.itype (2 or 3) chooses the spacing type shown; on OK the
+// type is kept when none is chosen.
+korv::gui::DialogRecord dicvol_dialog_record(const Dicvol_Params& d);
+Dialog_End dialog_box_dicvol_fields(Dicvol_Params& d);
+
+// The supercell program: the general dialog (q.idat 1 or 2 chooses the
+// data kind shown) and the commensurate (KVT 0) and incommensurate (KVT 1)
+// search dialogs.  A cell or wavelength field that is blank, no number or
+// below 1.0E-4 is stored as 0 (the caller names it).
+korv::gui::DialogRecord supercell_dialog_record(const supercell_module& q);
+korv::gui::DialogRecord kvt_0_dialog_record(const supercell_module& q);
+korv::gui::DialogRecord kvt_1_dialog_record(const supercell_module& q);
+bool dialog_box_supercell(supercell_module& q);
+bool dialog_box_kvt_0(supercell_module& q);
+bool dialog_box_kvt_1(supercell_module& q);
+
+// The propagation-vector search: seven texts, the output level, the
+// search of special vectors; true on OK (no value is tested).
+korv::gui::DialogRecord propscan_dialog_record(const propscan_module& q);
+bool dialog_box_propscan(propscan_module& q);
+
+// The system applications (command 943): a row a program with its field
+// and a Browse button (ids 100 + 3k - 2, 3k - 1, 3k for row k); browse_exe
+// fills the row of a Browse pressed from a file dialog started at
+// browse_start(row), the dialog staying open.  True on OK with the fields.
+korv::gui::DialogRecord applications_dialog_record(const Application_Rows& fields);
+void browse_exe(int item, const std::function<std::string(int row)>& browse_start);
+bool browse_dialog_box(Application_Rows& fields, const std::function<std::string(int row)>& browse_start);
+
+}  // namespace curvidex_classic

@@ -1,0 +1,424 @@
+// The built program's File menu on the recording backend: the plot printed
+// on an A4 page, and the sections and counters of a 70-counter raw file
+// chosen in turn.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "curvidex_classic_test_session.h"
+#include "korv_test_files.h"
+
+namespace curvidex_classic_file_menu_session_test {
+
+namespace fs = std::filesystem;
+
+struct CurvidexFileMenu : curvidex_classic_test::Session {
+  CurvidexFileMenu() : Session("curvidex_file_menu") {}
+  void SetUp() override {
+    Session::SetUp();
+    korv::test::write_file((pvs() / "curvidex.set").string(), "[OPTIONS]\nwrite_log_file=y\n");
+  }
+  std::string run_log() const { return read(pvs() / "curvidex.log"); }
+};
+
+// The extent of what a PostScript page draws in one colour ("r g b
+// setrgbcolor" before it): every moveto and lineto point.
+struct Extent {
+  int points = 0;
+  double x0 = 1e30, x1 = -1e30, y0 = 1e30, y1 = -1e30;
+};
+Extent page_extent(const std::string& path, const std::string& colour) {
+  Extent e;
+  bool in = false;
+  for (const std::string& line : korv::test::read_lines(path)) {
+    if (line.find(" setrgbcolor") != std::string::npos) in = line == colour + " setrgbcolor";
+    if (!in) continue;
+    std::istringstream s(line);
+    std::string word, x, y, op;
+    if (line.rfind("newpath ", 0) == 0) s >> word;
+    if (!(s >> x >> y >> op) || (op != "moveto" && op != "lineto")) continue;
+    const double u = std::stod(x), v = std::stod(y);
+    ++e.points;
+    e.x0 = std::min(e.x0, u), e.x1 = std::max(e.x1, u), e.y0 = std::min(e.y0, v), e.y1 = std::max(e.y1, v);
+  }
+  return e;
+}
+
+// Print (130) on the bundled LaMnO3 pattern: an A4 landscape page, 297 x
+// 210 mm = 841.89 x 595.28 points.  The frame spans 0.15 .. 0.85 of both
+// sides (x 126.28 .. 715.61, y 89.29 .. 505.98 from the bottom); the
+// graduation rule gives X 0 .. 180 and Y 0 .. 8000, so the first point (X 3)
+// lies at x 136.11, the last (X 167.75) at 675.51 and the highest (Y 7015)
+// at y 454.68, the markers a few points wide around them.
+TEST_F(CurvidexFileMenu, PrintPutsThePlotOnAnA4Page) {
+  fs::copy_file(fs::path(EXAMPLES_DIR) / "curvidex" / "LaMnO3_50k.xy", job() / "LaMnO3_50k.xy");
+  const fs::path page = dir.path / "plot.ps";
+  ASSERT_EQ(curvidex("menu 130\nprint " + page.string() + "\nmenu 16385\nanswer yes\n", "LaMnO3_50k.xy 1"), 0)
+      << out();
+  ASSERT_TRUE(fs::exists(page)) << log();
+  const std::vector<std::string> lines = korv::test::read_lines(page.string());
+  ASSERT_GT(lines.size(), 100u);
+  EXPECT_EQ(lines[0].substr(0, 4), "%!PS");
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "%%BoundingBox: 0 0 842 596"), lines.end());
+  EXPECT_EQ(lines.back(), "%%EOF");
+  const double w = 297.0 / 25.4 * 72.0, h = 210.0 / 25.4 * 72.0;
+  // The plot area, filled white.
+  const Extent area = page_extent(page.string(), "1 1 1");
+  EXPECT_NEAR(area.x0, 0.15 * w, 0.01);
+  EXPECT_NEAR(area.x1, 0.85 * w, 0.01);
+  EXPECT_NEAR(area.y0, 0.15 * h, 0.01);
+  EXPECT_NEAR(area.y1, 0.85 * h, 0.01);
+  // The pattern in blue, and its file name's sample line inside the frame.
+  const Extent curve = page_extent(page.string(), "0 0 1");
+  EXPECT_GT(curve.points, 3000);
+  const double left = 0.15 * w, width = 0.7 * w, bottom = 0.15 * h, height = 0.7 * h;
+  EXPECT_NEAR(curve.x0, left + 3.0 / 180.0 * width, 3.5);
+  EXPECT_NEAR(curve.x1, left + 167.75 / 180.0 * width, 3.5);
+  EXPECT_NEAR(curve.y1, bottom + 7015.0 / 8000.0 * height, 3.5);
+  EXPECT_GE(curve.x0, left - 0.01);
+  EXPECT_LE(curve.x1, left + width + 0.01);
+  EXPECT_GE(curve.y0, bottom - 0.01);
+  for (const char* label : {"(0) show", "(100) show", "(180) show", "(8000) show"})
+    EXPECT_NE(korv::test::read_file(page.string()).find(label), std::string::npos) << label;
+  EXPECT_NE(run_log().find("> Print current plot"), std::string::npos) << run_log();
+  if (std::system("command -v gs > /dev/null 2>&1") == 0) {
+    const std::string gs = "gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=nullpage '" + page.string() + "' > /dev/null 2>&1";
+    EXPECT_EQ(std::system(gs.c_str()), 0);
+  }
+
+  // A cancelled print dialog prints nothing and says nothing.
+  fs::remove(page);
+  ASSERT_EQ(curvidex("menu 130\nanswer cancel\nmenu 16385\nanswer yes\n", "LaMnO3_50k.xy 1"), 0) << out();
+  EXPECT_FALSE(fs::exists(page));
+  EXPECT_EQ(log().find("cannot be printed"), std::string::npos) << log();
+  EXPECT_EQ(log().find("script line"), std::string::npos) << log();
+}
+
+// A raw file of 70 counters in seven sections of ten (format 53, three
+// points): each point's line gives the first angle of the sections, counter
+// k of a section lies 2(k - 1) degrees further, and the counts of counter d
+// at point r are d + 1000 (r - 1).  Section 3 alone (114), then its counters
+// 24 and 27 (113): the plot, and the last.cgf written at the quit, hold
+// those two, at 50 + 6 = 56 and 50 + 12 = 62 degrees.
+TEST_F(CurvidexFileMenu, SectionsThenCountersOfASection) {
+  std::string text = "h1\nh2\nh3\nh4\nh5\nh6\nh7\n";
+  for (int r = 0; r < 3; ++r) {
+    text += "1 0.5 10 30 50 70 90 110 130\n";
+    for (int d = 1; d <= 70; ++d) text += std::to_string(d + 1000 * r) + (d % 10 == 0 ? "\n" : " ");
+  }
+  korv::test::write_file((job() / "scan.dat").string(), text);
+  std::string counters;
+  for (int k = 1; k <= 10; ++k)
+    if (k != 4 && k != 7) counters += "check " + std::to_string(k) + " 0\n";
+  ASSERT_EQ(curvidex("menu 102\nselect 3 3\nbutton 4\nfile " + (job() / "scan.dat").string() +
+                         "\nmenu 114\ncheck 1 0\ncheck 2 0\ncheck 4 0\ncheck 5 0\ncheck 6 0\ncheck 7 0\nbutton 8\n"
+                         "menu 113\n" + counters + "button 11\nmenu 16385\nanswer yes\n"),
+            0)
+      << out();
+  const std::string l = log();
+  EXPECT_EQ(l.find("script line"), std::string::npos) << l;
+  EXPECT_NE(l.find("dialog 2 id=5602 caption=\"- Select detectors to plot -\""), std::string::npos) << l;
+  EXPECT_NE(l.find("check-box 1 \"counter 21\" = 1"), std::string::npos) << l;
+  const std::string run = run_log();
+  EXPECT_NE(run.find("> Select sections:\n"
+                     "          section no  1: N\n"
+                     "          section no  2: N\n"
+                     "          section no  3: Y\n"
+                     "          section no  4: N\n"),
+            std::string::npos)
+      << run;
+  EXPECT_NE(run.find("> Select files to plot:"), std::string::npos) << run;
+  const std::vector<std::vector<std::pair<double, double>>> curves = last_plot_curves();
+  ASSERT_EQ(curves.size(), 2u) << read(pvs() / "last.cgf");
+  const double first_angle[2] = {56.0, 62.0};
+  const int counter[2] = {24, 27};
+  for (int c = 0; c < 2; ++c) {
+    ASSERT_EQ(curves[size_t(c)].size(), 3u);
+    for (int r = 0; r < 3; ++r) {
+      EXPECT_NEAR(curves[size_t(c)][size_t(r)].first, first_angle[c], 1e-4);
+      EXPECT_NEAR(curves[size_t(c)][size_t(r)].second, counter[c] + 1000.0 * r, 1e-3);
+    }
+  }
+  EXPECT_NE(read(pvs() / "last.cgf").find("# MAIN LEGEND TEXT: Section no:  3"), std::string::npos);
+}
+
+// 2theta of reflection hkl of a cubic cell by Bragg's law.
+double cubic_two_theta(double a, int h, int k, int l, double lambda) {
+  const double d = a / std::sqrt(double(h * h + k * k + l * l));
+  return 2.0 * std::asin(lambda / (2.0 * d)) * 180.0 / M_PI;
+}
+
+// The Points menu's saves: without points, 407 and 409 say so (an
+// exclamation box); after the automatic peak search on three silicon lines
+// (a = 5.43102 A, Cu Kα1 1.5406 A: 111, 220, 311 as Gaussians of FWHM 0.12
+// over a background of 100), 403 writes the .APS list with its head and 404
+// the same peaks alone in a .PRN file.
+TEST_F(CurvidexFileMenu, PointsMenuSavesThePeaksAndSaysWhenThereAreNoPoints) {
+  const double positions[3] = {cubic_two_theta(5.43102, 1, 1, 1, 1.5406), cubic_two_theta(5.43102, 2, 2, 0, 1.5406),
+                               cubic_two_theta(5.43102, 3, 1, 1, 1.5406)};
+  const double heights[3] = {1000.0, 600.0, 350.0};
+  std::string text;
+  for (int i = 0; i <= 2500; ++i) {
+    const double x = 20.0 + 0.02 * i;
+    double y = 100.0;
+    for (int k = 0; k < 3; ++k) y += heights[k] * std::exp(-4.0 * std::log(2.0) * std::pow((x - positions[k]) / 0.12, 2));
+    text += std::to_string(x) + " " + std::to_string(y) + "\n";
+  }
+  korv::test::write_file((job() / "si.xy").string(), text);
+  ASSERT_EQ(curvidex("menu 407\nanswer ok\nmenu 409\nanswer ok\n"
+                     "menu 401\nbutton 16\nanswer ok\n"
+                     "menu 403\nfile " + (job() / "si.aps").string() + "\n"
+                     "menu 404\nfile " + (job() / "si").string() + "\n"
+                     "menu 16385\nanswer yes\nanswer no\n",
+                     "si.xy 1"),
+            0)
+      << out();
+  const std::string l = log();
+  EXPECT_EQ(l.find("script line"), std::string::npos) << l;
+  EXPECT_NE(l.find("box 2 exclamation ok default=1 title=\"Curvidex message: \" text=\"!No selected background points !\""),
+            std::string::npos)
+      << l;
+  EXPECT_NE(l.find("box 2 exclamation ok default=1 title=\"Curvidex message: \" text=\"!No selected points !\""),
+            std::string::npos);
+  const std::vector<std::string> aps = korv::test::split_lines(read(job() / "si.aps"));
+  ASSERT_EQ(aps.size(), 6u) << l;
+  EXPECT_EQ(aps[0], "! data file: si.xy");
+  const std::vector<std::string> prn = korv::test::split_lines(read(job() / "si.prn"));
+  ASSERT_EQ(prn.size(), 3u) << l;
+  for (int k = 0; k < 3; ++k) {
+    for (const std::string& line : {aps[3 + size_t(k)], prn[size_t(k)]}) {
+      double x = 0.0, y = 0.0, b = 0.0;
+      std::istringstream(line) >> x >> y >> b;
+      EXPECT_NEAR(x, positions[k], 0.02) << line;
+      EXPECT_NEAR(y, heights[k] + 100.0, 0.1 * heights[k]) << line;
+      EXPECT_NEAR(b, 100.0, 1.0) << line;
+    }
+  }
+  const std::string run = run_log();
+  EXPECT_NE(run.find("> Save background points"), std::string::npos) << run;
+  EXPECT_NE(run.find("> Save results of automatic peak search :"), std::string::npos);
+  EXPECT_NE(run.find("> Save results of automatic peak search in a .PRN file :"), std::string::npos);
+}
+
+// A program on the scratch PATH that writes its arguments, "[arg]" a line
+// and "end", to bin/<name>.txt; what it wrote once it ended.
+void recorder(const fs::path& bin, const std::string& name) {
+  const fs::path path = bin / name;
+  korv::test::write_file(path.string(), "#!/bin/sh\n{ for a in \"$@\"; do echo \"[$a]\"; done; echo end; } >> '" +
+                                            path.string() + ".txt'\n");
+  fs::permissions(path, fs::perms::owner_all);
+}
+std::string recorded(const fs::path& bin, const std::string& name) {
+  std::string text;
+  for (int i = 0; i < 50 && text.find("end\n") == std::string::npos; ++i) {
+    if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    text = fs::exists(bin / (name + ".txt")) ? korv::test::read_file((bin / (name + ".txt")).string()) : "";
+  }
+  return text;
+}
+
+// The indexing programs' settings files (915, 916) open in the editor of
+// the settings, from the settings folder; the calculator (949) starts with
+// no argument.
+TEST_F(CurvidexFileMenu, IndexingSettingsFilesAndTheCalculator) {
+  recorder(bin(), "editrec");
+  recorder(bin(), "gnome-calculator");
+  korv::test::write_file((pvs() / "curvidex.set").string(),
+                         "[OPTIONS]\nwrite_log_file=y\n[RUN PROGRAMS]\n Edit = editrec ! editor ! Windows version\n");
+  ASSERT_EQ(curvidex("menu 915\nmenu 16385\nanswer yes\n"), 0) << out();
+  EXPECT_EQ(recorded(bin(), "editrec"), "[" + (pvs() / "wdicvol04.ini").string() + "]\nend\n") << log();
+  fs::remove(bin() / "editrec.txt");
+  ASSERT_EQ(curvidex("menu 916\nmenu 949\nmenu 16385\nanswer yes\n"), 0) << out();
+  EXPECT_EQ(recorded(bin(), "editrec"), "[" + (pvs() / "wtreor90.ini").string() + "]\nend\n") << log();
+  EXPECT_EQ(recorded(bin(), "gnome-calculator"), "end\n") << log();
+  const std::string run = run_log();
+  EXPECT_NE(run.find("> Edit the WTREOR90.ini file"), std::string::npos) << run;
+  EXPECT_NE(run.find("> Run the Windows calculator."), std::string::npos) << run;
+  EXPECT_EQ(log().find("Command not yet implemented"), std::string::npos);
+}
+
+// Open pattern file (101) adds a pattern to those shown: on a log scale the
+// pattern loaded first keeps ln Y, the new one is read as counts and shown
+// as ln Y too (ln 10, ln 100, ln 1000); with the store full (Max_Patterns 2)
+// the next 101 says so before any dialog.
+TEST_F(CurvidexFileMenu, OpenPatternFileAddsToThePlotInItsScale) {
+  fs::copy_file(fs::path(EXAMPLES_DIR) / "curvidex" / "LaMnO3_50k.xy", job() / "LaMnO3_50k.xy");
+  korv::test::write_file((job() / "small.dat").string(), "20.0 10.0\n30.0 100.0\n40.0 1000.0\n");
+  korv::test::write_file((pvs() / "curvidex.set").string(),
+                         "[DIMENSIONS OF ARRAYS]\n Max_Patterns = 2 ! n\n Max_Points = 5000 ! n\n Max_Refl = 900 ! n\n"
+                         "[OPTIONS]\nwrite_log_file=y\n");
+  ASSERT_EQ(curvidex("menu 303\nmenu 101\nselect 3 1\nbutton 4\nfile " + (job() / "small.dat").string() +
+                         "\nmenu 101\nanswer ok\nmenu 16385\nanswer yes\n",
+                     "LaMnO3_50k.xy 1"),
+            0)
+      << out();
+  const std::string l = log();
+  EXPECT_EQ(l.find("script line"), std::string::npos) << l;
+  EXPECT_NE(l.find("title=\"Curvidex Warning!\" text=\"!! Max_Patterns =   2 in Curvidex.set !!\""), std::string::npos)
+      << l;
+  EXPECT_NE(run_log().find(" => WARNING: !! Max_Patterns =   2 in Curvidex.set !!"), std::string::npos) << run_log();
+  const std::string cgf = read(pvs() / "last.cgf");
+  EXPECT_NE(cgf.find("# Y SCALE:         LOG"), std::string::npos) << cgf.substr(0, 400);
+  const std::vector<std::vector<std::pair<double, double>>> curves = last_plot_curves();
+  ASSERT_EQ(curves.size(), 2u);
+  // The example's points, read here.
+  std::vector<std::pair<double, double>> counts;
+  for (const std::string& line : korv::test::read_lines((job() / "LaMnO3_50k.xy").string())) {
+    std::istringstream in(line);
+    double x = 0, y = 0, sigma = 0;
+    if (line.find('!') == std::string::npos && in >> x >> y >> sigma) counts.push_back({x, y});
+  }
+  ASSERT_EQ(curves[0].size(), counts.size());
+  for (size_t i = 0; i < counts.size(); i += 97)
+    EXPECT_NEAR(curves[0][i].second, std::log(counts[i].second), 1e-4) << counts[i].first;
+  ASSERT_EQ(curves[1].size(), 3u);
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_NEAR(curves[1][size_t(k)].first, 20.0 + 10.0 * k, 1e-5);
+    EXPECT_NEAR(curves[1][size_t(k)].second, std::log(std::pow(10.0, k + 1)), 1e-5);
+  }
+  // The next run shows that plot again in its scale: written back unchanged.
+  ASSERT_EQ(curvidex("menu 16385\nanswer yes\n", "last"), 0) << out();
+  EXPECT_NE(read(pvs() / "last.cgf").find("# Y SCALE:         LOG"), std::string::npos);
+  const std::vector<std::vector<std::pair<double, double>>> again = last_plot_curves();
+  ASSERT_EQ(again.size(), 2u);
+  ASSERT_EQ(again[1].size(), 3u);
+  for (int k = 0; k < 3; ++k) EXPECT_NEAR(again[1][size_t(k)].second, std::log(std::pow(10.0, k + 1)), 1e-5);
+}
+
+// Save as .Cgf (126) names the file in the log; a later run opens it (112)
+// and shows its pattern without the data file: the plot written at that
+// run's quit holds the example's 3296 points as read here.
+TEST_F(CurvidexFileMenu, PlotFileSavedThenOpened) {
+  fs::copy_file(fs::path(EXAMPLES_DIR) / "curvidex" / "LaMnO3_50k.xy", job() / "LaMnO3_50k.xy");
+  const fs::path saved = job() / "saved.CGF";
+  ASSERT_EQ(curvidex("menu 126\nfile " + (job() / "saved").string() + "\nanswer ok\nmenu 16385\nanswer yes\n",
+                     "LaMnO3_50k.xy 1"),
+            0)
+      << out();
+  ASSERT_TRUE(fs::exists(saved)) << log();
+  EXPECT_NE(run_log().find("> Save current plot as a Curvidex file: " + saved.string()), std::string::npos) << run_log();
+  fs::remove(job() / "LaMnO3_50k.xy");
+  fs::remove(pvs() / "last.cgf");
+  // The plot area yellow (255 + 256 x 255) in the file: the plot shows it.
+  std::vector<std::string> lines = korv::test::read_lines(saved.string());
+  for (std::string& line : lines)
+    if (line.rfind("# BACKGROUND PLOT COLOR  :", 0) == 0) line = "# BACKGROUND PLOT COLOR  :  RGB(255,255,  0)";
+  korv::test::write_lines(saved.string(), lines);
+  ASSERT_EQ(curvidex("menu 112\nfile " + saved.string() + "\nmenu 16385\nanswer yes\n"), 0) << out();
+  EXPECT_EQ(log().find("script line"), std::string::npos) << log();
+  EXPECT_NE(run_log().find("> Open a Curvidex graphic file:"), std::string::npos);
+  EXPECT_NE(log().find("draw window 0 rectangle 153,122 870,696 solid colour=65535"), std::string::npos) << log();
+  std::vector<std::pair<double, double>> counts;
+  for (const std::string& line : korv::test::read_lines((fs::path(EXAMPLES_DIR) / "curvidex" / "LaMnO3_50k.xy").string())) {
+    std::istringstream in(line);
+    double x = 0, y = 0, sigma = 0;
+    if (line.find('!') == std::string::npos && in >> x >> y >> sigma) counts.push_back({x, y});
+  }
+  const std::vector<std::vector<std::pair<double, double>>> curves = last_plot_curves();
+  ASSERT_EQ(curves.size(), 1u) << read(pvs() / "last.cgf").substr(0, 2000);
+  ASSERT_EQ(curves[0].size(), counts.size());
+  for (size_t i = 0; i < counts.size(); i += 53) {
+    EXPECT_NEAR(curves[0][i].first, counts[i].first, 1e-4);
+    EXPECT_NEAR(curves[0][i].second, counts[i].second, 1e-3);
+  }
+  // Without its end line the file is refused, named by its bare name.
+  lines.pop_back();
+  ASSERT_EQ(lines.back().rfind("#", 0), std::string::npos);  // the last data line is left
+  korv::test::write_lines((job() / "cut.cgf").string(), lines);
+  ASSERT_EQ(curvidex("menu 112\nfile " + (job() / "cut.cgf").string() + "\nanswer ok\nmenu 16385\nanswer yes\n"), 0)
+      << out();
+  EXPECT_NE(log().find("text=\"! Error reading the cut.cgf file ! \""), std::string::npos) << log();
+}
+
+// Cancel display of peak/background points (419) drops the list of a
+// search, never a file: after the peak search on two silicon lines the
+// list goes and the pattern stays; with two files and the point selection
+// started but no point picked, both files stay.
+TEST_F(CurvidexFileMenu, CancelDropsAListNeverAFile) {
+  std::string text;
+  for (int i = 0; i <= 1500; ++i) {
+    const double x = 20.0 + 0.02 * i;
+    const double u = (x - 28.442) / 0.12, v = (x - 47.302) / 0.12;
+    text += std::to_string(x) + " " + std::to_string(100.0 + 1000.0 * std::exp(-4.0 * std::log(2.0) * u * u) +
+                                                     600.0 * std::exp(-4.0 * std::log(2.0) * v * v)) + "\n";
+  }
+  korv::test::write_file((job() / "si.xy").string(), text);
+  korv::test::write_file((job() / "small.dat").string(), "20.0 10.0\n30.0 100.0\n40.0 1000.0\n");
+  ASSERT_EQ(curvidex("menu 401\nbutton 16\nanswer ok\nmenu 419\nmenu 16385\nanswer yes\n", "si.xy 1"), 0) << out();
+  EXPECT_NE(log().find("2 peaks have been found"), std::string::npos) << log();
+  EXPECT_EQ(last_plot_counts(), std::vector<int>{1501});
+  ASSERT_EQ(curvidex("menu 101\nselect 3 1\nbutton 4\nfile " + (job() / "small.dat").string() +
+                         "\nmenu 408\nmenu 419\nmenu 16385\nanswer yes\n",
+                     "si.xy 1"),
+            0)
+      << out();
+  EXPECT_EQ(log().find("script line"), std::string::npos) << log();
+  EXPECT_EQ(last_plot_counts(), (std::vector<int>{1501, 3}));
+}
+
+// Open Rietveld/profile file (103) on a powder CIF of two patterns: the
+// toolbar's previous and next buttons (2015, 2016) appear for stepping
+// through them.
+TEST_F(CurvidexFileMenu, PowderCifFromTheMenuShowsItsBrowsingButtons) {
+  const std::string profile = "loop_\n_pd_proc_2theta_corrected\n_pd_proc_intensity_total\n_pd_calc_intensity_total\n";
+  const std::string reflections = "loop_\n_refln_index_h\n_refln_index_k\n_refln_index_l\n_refln_d_spacing\n";
+  korv::test::write_file((job() / "si.cif").string(),
+                         "data_global\n_pd_block_diffractogram_id\n  SI_CU\n  SI_MO\n\n"
+                         "data_SI_CU\n_pd_block_id SI_CU\n_diffrn_radiation_wavelength 1.540593\n" +
+                             profile + "28.00 100 98\n28.44 900 905\n28.90 110 101\n\n" + reflections +
+                             "1 1 1 3.13560\n\ndata_SI_MO\n_pd_block_id SI_MO\n_diffrn_radiation_wavelength 0.709300\n" +
+                             profile + "23.00 50 52\n23.10 70 69\n\n" + reflections + "3 1 1 1.63752\n");
+  ASSERT_EQ(curvidex("menu 103\nselect 3 6\nbutton 4\nfile " + (job() / "si.cif").string() +
+                     "\nmenu 16385\nanswer yes\n"),
+            0)
+      << out();
+  const std::string l = log();
+  EXPECT_EQ(l.find("script line"), std::string::npos) << l;
+  const size_t loaded = l.find("<< file ");
+  ASSERT_NE(loaded, std::string::npos);
+  const size_t bar = l.rfind("\ntoolbar @0 slot 1 ");
+  ASSERT_NE(bar, std::string::npos);
+  ASSERT_GT(bar, loaded);
+  EXPECT_NE(l.substr(bar, l.find('\n', bar + 1) - bar).find(" 2015 2016 "), std::string::npos) << l.substr(bar, 300);
+  EXPECT_NE(run_log().find("> Open a Rietveld file:"), std::string::npos);
+  EXPECT_EQ(last_plot_counts().front(), 3);
+}
+
+// Open raw data file (102) with every scan of a Socabim file (code 56)
+// enables "save UXD file as single scans" (123): each scan its own file,
+// the second one's counts 900 and 300 with sigma sqrt(900) = 30 and
+// sqrt(300) = 17.32051.
+TEST_F(CurvidexFileMenu, ScansOfAMultiScanFileSavedOneByOne) {
+  korv::test::write_file((job() / "two.uxd").string(), "_START=10\n_STEPSIZE=0.5\n_STEPTIME=1\n_COUNTS\n100 400\n;\n"
+                                                       "_START=10\n_STEPSIZE=0.5\n_STEPTIME=3\n_COUNTS\n900 300\n");
+  ASSERT_EQ(curvidex("menu 102\nselect 3 6\nbutton 4\nfile " + (job() / "two.uxd").string() +
+                     "\nbutton 3\nbutton 3\nmenu 123\nanswer ok\nmenu 16385\nanswer yes\n"),
+            0)
+      << out();
+  const std::string l = log();
+  EXPECT_EQ(l.find("script line"), std::string::npos) << l;
+  EXPECT_EQ(l.find("menu 123 (disabled)"), std::string::npos) << l;
+  EXPECT_NE(l.find("2 individual scan files have been created"), std::string::npos) << l;
+  std::vector<std::vector<double>> rows;
+  for (const std::string& line : korv::test::read_lines((job() / "two_s2.dat").string())) {
+    std::istringstream in(line);
+    double x = 0, y = 0, sigma = 0;
+    if (line.find('!') == std::string::npos && in >> x >> y >> sigma) rows.push_back({x, y, sigma});
+  }
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_NEAR(rows[0][0], 10.0, 1e-5);
+  EXPECT_NEAR(rows[0][1], 900.0, 1e-3);
+  EXPECT_NEAR(rows[0][2], 30.0, 1e-4);
+  EXPECT_NEAR(rows[1][0], 10.5, 1e-5);
+  EXPECT_NEAR(rows[1][2], std::sqrt(300.0), 1e-4);
+}
+
+}  // namespace curvidex_classic_file_menu_session_test

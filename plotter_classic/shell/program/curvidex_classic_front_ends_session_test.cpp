@@ -1,0 +1,312 @@
+// The built program on the recording backend: the parameter dialogs of the
+// TREOR90, DICVOL06 and supercell front ends asked from their menu codes
+// after a peak search, with the programs' guides beside them when the help
+// files are shown, and the input files they write; the guides of the input
+// files edited.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "curvidex_classic_test_session.h"
+#include "korv_test_files.h"
+
+namespace curvidex_classic_front_ends_session_test {
+
+namespace fs = std::filesystem;
+
+constexpr const char* quit = "menu 16385\nanswer yes\nanswer no\n";
+constexpr double pi = 3.14159265358979323846;
+
+struct CurvidexFrontEnds : curvidex_classic_test::Session {
+  CurvidexFrontEnds() : Session("curvidex_front_ends_session") {}
+  void SetUp() override {
+    Session::SetUp();
+    fs::create_directories(pvs() / "docs");
+    for (const char* g : {"treor.ins", "wdicvol04.ins", "supercel.ins"})
+      fs::copy_file(fs::path(CURVIDEX_GUIDES) / g, pvs() / "docs" / g);
+  }
+  // A 2theta pattern (20 to 90 degrees, step 0.02) of Gaussian lines of
+  // 0.12 degrees over a background of 100, written as job/name.
+  void pattern(const std::string& name, const std::vector<double>& positions, double height) const {
+    std::string text;
+    for (int i = 0; i <= 3500; ++i) {
+      const double x = 20.0 + 0.02 * i;
+      double y = 100.0;
+      for (const double p : positions) {
+        const double u = (x - p) / 0.12;
+        y += height * std::exp(-4.0 * std::log(2.0) * u * u);
+      }
+      char b[64];
+      std::snprintf(b, sizeof b, "%.4f %.3f\n", x, y);
+      text += b;
+    }
+    korv::test::write_file((job() / name).string(), text);
+  }
+  std::string guide(const char* name) const { return (pvs() / "docs" / name).string(); }
+};
+
+// 2theta of (h k l) of a cubic cell by Bragg's law.
+double cubic_two_theta(double a, int h, int k, int l, double lambda) {
+  return 2.0 * std::asin(lambda * std::sqrt(double(h * h + k * k + l * l)) / (2.0 * a)) * 180.0 / pi;
+}
+
+std::vector<double> silicon_lines() {
+  return {cubic_two_theta(5.43102, 1, 1, 1, 1.540598), cubic_two_theta(5.43102, 2, 2, 0, 1.540598),
+          cubic_two_theta(5.43102, 3, 1, 1, 1.540598)};
+}
+
+// The part of the log from the first line holding from up to the next
+// line holding to (the rest when none).
+std::string between(const std::string& log, const std::string& from, const std::string& to, size_t start = 0) {
+  const size_t a = log.find(from, start);
+  if (a == std::string::npos) return {};
+  const size_t b = log.find(to, a + from.size());
+  return log.substr(a, b == std::string::npos ? std::string::npos : b - a);
+}
+
+// "Save points for TREOR" with the help files shown: the TREOR guide opens
+// beside the dialog, whose texts are those of TREOR's parameters and whose
+// spacing type is the plot's 2theta.  A wavelength typed as "abc" ends the
+// command with no file and no message, the guide left open; then a
+// volume of 10^6 that does not fit its 7 columns, no monoclinic angle and
+// no figure of merit: the VOL line of asterisks, no MONO and no MERIT
+// line, and the guide closed.
+TEST_F(CurvidexFrontEnds, TreorDialogAndItsGuide) {
+  pattern("si.xy", silicon_lines(), 1000.0);
+  ASSERT_EQ(curvidex("menu 1125\nmenu 401\nbutton 16\nanswer ok\nmenu 412\nset 116 abc\nbutton 1\n"
+                     "menu 412\nset 109 1000000\nset 111 0\nset 121 0\nbutton 1\nanswer ok\nanswer no\nanswer no\n" +
+                         std::string(quit),
+                     "si.xy 1"),
+            0)
+      << out();
+  const std::string l = log();
+  EXPECT_EQ(l.find("Command not yet implemented"), std::string::npos);
+  const std::string first = between(l, "<< menu 412", "<< menu 412");
+  const std::string second = between(l, "<< menu 412", "<< menu 16385", l.find("<< menu 412") + 1);
+  ASSERT_FALSE(first.empty()) << l;
+  ASSERT_FALSE(second.empty()) << l;
+  for (const std::string& run : {first, second}) {
+    EXPECT_NE(run.find("open child 1 \"WinTREOR90 user's guide: " + guide("treor.ins") + "\""), std::string::npos) << run;
+    EXPECT_NE(run.find("line @1 \" WinTREOR90: short guide to the input file written by curvidex\""), std::string::npos);
+    EXPECT_NE(run.find("caption=\"Input parameters for TREOR\""), std::string::npos) << run;
+  }
+  // The dialog's texts and the values it offers.
+  for (const char* item :
+       {"label 101 \"* Title:\"", "label 103 \"* Spacing data type:\"",
+        "radio 104 \"\" items \"1:  Theta bragg in degrees\"|\"2:  2-theta angle in degrees\"|\"3:  d-spacing in "
+        "angstroms\" = 2",
+        "label 107 \"* Unit cell limits:\"", "label 108 \"VOLmax (Å3)      :\"", "edit 109 \"\" = \"1500\"",
+        "label 110 \"BETAmax (°)      :\"", "edit 111 \"\" = \"125\"", "label 112 \"Cell edge max (A):\"",
+        "edit 113 \"\" = \"20\"", "label 114 \"* Experimental parameters:\"", "label 115 \"Wavelength (Å):\"",
+        "edit 116 \"\" = \"1.540598\"", "label 117 \"zero_shift:\"", "edit 118 \"\" = \"0\"",
+        "label 119 \"* Figure of merit as stop limit:\"", "label 120 \"MERIT:\"", "edit 121 \"\" = \"10\"",
+        "button 1 \"OK\"", "button 2 \"Cancel\""})
+    EXPECT_NE(first.find(item), std::string::npos) << item;
+  // No number: no box, no file, the guide still open.
+  EXPECT_EQ(first.find("close child 1"), std::string::npos) << first;
+  EXPECT_EQ(first.find("file has been created"), std::string::npos) << first;
+  // The file written, the guide closed before the questions.
+  const size_t closed = second.find("close child 1");
+  ASSERT_NE(closed, std::string::npos) << second;
+  EXPECT_LT(closed, second.find("si.inp file has been created"));
+  const std::vector<std::string> inp = korv::test::split_lines(read(job() / "si.inp"));
+  ASSERT_EQ(inp.size(), 4u + 3u + 6u) << l;
+  const std::vector<std::string> keywords(inp.end() - 6, inp.end());
+  EXPECT_EQ(keywords, (std::vector<std::string>{"", "  CHOICE=3,", "  WAVE= 1.54060,", "  VOL=*******,", "  CEM=  20.,",
+                                                "  END*"}));
+}
+
+// "Save points for DICVOL06" on 35 lines: the guide beside the dialog,
+// 20 lines proposed; impurity lines as many as the lines used refused by
+// their box and no file (the count kept for the next dialog); then none and
+// the tetragonal system ticked: N 20, ITYPE 2
+// (the plot's 2theta), JC 0, JT 1, and all 35 peaks after line 10.
+TEST_F(CurvidexFrontEnds, DicvolDialogOfThirtyFivePeaks) {
+  std::vector<double> lines;
+  for (int i = 0; i < 35; ++i) lines.push_back(22.0 + 1.9 * i);
+  pattern("many.xy", lines, 1000.0);
+  ASSERT_EQ(curvidex("menu 1125\nmenu 401\nbutton 16\nanswer ok\nmenu 411\nset 123 -20\nbutton 1\nanswer ok\n"
+                     "menu 411\nset 123 0\ncheck 105 1\nbutton 1\nanswer ok\nanswer no\nanswer no\n" +
+                         std::string(quit),
+                     "many.xy 1"),
+            0)
+      << out();
+  const std::string l = log();
+  EXPECT_EQ(l.find("Command not yet implemented"), std::string::npos);
+  const std::string first = between(l, "<< menu 411", "<< menu 411");
+  const std::string second = between(l, "<< menu 411", "<< menu 16385", l.find("<< menu 411") + 1);
+  ASSERT_FALSE(second.empty()) << l;
+  EXPECT_NE(first.find("open child 1 \"WinDICVOL04 user's guide: " + guide("wdicvol04.ins") + "\""), std::string::npos)
+      << first;
+  for (const char* item :
+       {"caption=\"Input parameters for DICVOL\"", "\"* TITLE:\"", "\"* NUMBER OF LINES USED:\"", "edit 102 \"\" = \"20\"",
+        "\"* SPACING DATA TYPE:\"",
+        "items \"1:  Theta bragg in degrees\"|\"2:  2-theta angle in degrees\"|\"3:  d-spacing in "
+        "angstroms\"|\"4:  Q specified in Q-units as E+04/d**2\" = 2",
+        "\"* TESTED CRYSTAL SYMMETRY:\"", "check-box 109 \"triclinic\" = 0", "\"* UNIT CELL LIMITS:\"",
+        "\"Amax (Å):\"", "\"BEmax (°):\"", "\"VOLmin (Å3):\"", "\"* EXPERIMENTAL PARAMETERS:\"", "\"Density (g/cm3):\"",
+        "\"* DICVOL PARAMETERS:\"", "\"Data absolute error (EPS):\"", "\"Lower figure of merit (FOM):\"",
+        "\"Max. number of impurity lines (eg 3 or -3):\"", "check-box 124 \"A priori search of zero_shift\" = 0",
+        "check-box 125 \"Zero shift refinement\" = 1", "check-box 126 \"DICVOL06 option\" = 0"})
+    EXPECT_NE(first.find(item), std::string::npos) << item;
+  EXPECT_NE(first.find("text=\"! Number of impurity lines = Number of peaks !\""), std::string::npos) << first;
+  EXPECT_EQ(first.find("file has been created"), std::string::npos);
+  EXPECT_NE(second.find("edit 123 \"\" = \"-20\""), std::string::npos) << second;
+  EXPECT_NE(second.find("many.dic file has been created"), std::string::npos) << second;
+  const std::vector<std::string> dic = korv::test::split_lines(read(job() / "many.dic"));
+  ASSERT_EQ(dic.size(), 10u + 35u) << l;
+  int n = 0, itype = 0, jc = -1, jt = -1;
+  std::istringstream(dic[6]) >> n >> itype >> jc >> jt;
+  EXPECT_EQ(n, 20);
+  EXPECT_EQ(itype, 2);
+  EXPECT_EQ(jc, 0);
+  EXPECT_EQ(jt, 1);
+  for (int k = 0; k < 35; ++k) EXPECT_NEAR(std::stod(dic[10 + size_t(k)]), lines[size_t(k)], 0.02) << k;
+}
+
+// "Save points for SuperCell" for an incommensurate search: a blank
+// tolerance gives 0.03; the search mode's dialog then takes an F-centred
+// lattice, two harmonics, K along c* with Kx = Ky, the conditions on with
+// Kx from 0.1 to 0.4 in 10 divisions, and a blank R_admis read as 1.
+TEST_F(CurvidexFrontEnds, SupercellIncommensurateSearch) {
+  pattern("si.xy", silicon_lines(), 1000.0);
+  const std::string sat = (job() / "si.sat").string();
+  ASSERT_EQ(curvidex("menu 401\nbutton 16\nanswer ok\nmenu 415\nset 102 \nselect 106 2\nset 107 5.43102\n"
+                     "set 108 5.43102\nset 109 5.43102\nbutton 1\nselect 101 3\nset 102 2\nselect 103 3\ncheck 104 1\n"
+                     "check 110 1\nset 111 0.1\nset 114 0.4\nset 117 10\nset 120 \nbutton 1\nfile " +
+                         sat + "\nanswer ok\n" + quit,
+                     "si.xy 1"),
+            0)
+      << out();
+  const std::string l = log();
+  for (const char* item :
+       {"caption=\"Input parameters for SuperCell\"", "\"* line_1: TITLE\"", "\"* line_2:\"", "radio 104 \"IDAT:\" items "
+        "\"1: 2Theta (deg)\"|\"2: 1/d (A-1)\" = 1",
+        "radio 105 \"IND:\" items \"triclinic\"|\"monoclinic\"|\"orthorhombic\" = 1",
+        "radio 106 \"KVT:\" items \"0: commensurate\"|\"1: incommensurate\" = 1",
+        "\"* line_3: Cell parameters and wavelength:\"", "\"Gamma (°):\"", "\"wavelength (A):\"",
+        "\"=> Input parameters for a incommensurate supercell search:\"",
+        "\"2. rhomboedral lattice on hexagonal indices\"", "check-box 110 \"ICOND\" = 0", "\"* line_9:\""})
+    EXPECT_NE(l.find(item), std::string::npos) << item;
+  const std::vector<std::string> lines = korv::test::split_lines(read(job() / "si.sat"));
+  ASSERT_EQ(lines.size(), 6u + 3u + 10u) << l;
+  int nobs = 0, nsol = 0, idat = 0, ind = 0, kvt = 0;
+  double tol = 0.0;
+  std::istringstream(lines[2]) >> nobs >> tol >> nsol >> idat >> ind >> kvt;
+  EXPECT_EQ(nobs, 3);
+  EXPECT_DOUBLE_EQ(tol, 0.03);
+  EXPECT_EQ(nsol, 5);
+  EXPECT_EQ(kvt, 1);
+  int ilat = 0, harmonics = 0;
+  std::istringstream(lines[10]) >> ilat >> harmonics;
+  EXPECT_EQ(ilat, 3);
+  EXPECT_EQ(harmonics, 2);
+  std::vector<int> flags(8, -1);
+  std::istringstream f(lines[12]);
+  for (int& v : flags) f >> v;
+  EXPECT_EQ(flags, (std::vector<int>{3, 1, 0, 0, 0, 0, 0, 1}));  // IAXE, x=y, z=0, y=z, x=0, x=z, y=0, conditions
+  std::vector<double> ranges(6, -1.0);
+  std::istringstream r(lines[14]);
+  for (double& v : ranges) r >> v;
+  EXPECT_EQ(ranges, (std::vector<double>{0.1, 0.4, 0.0, 1.0, 0.0, 1.0}));
+  int na = 0, nb = -1, nc = -1;
+  std::istringstream(lines[16]) >> na >> nb >> nc;
+  EXPECT_EQ(na, 10);
+  EXPECT_EQ(lines.back(), "   1.000");  // (2x,f6.3)
+}
+
+// The general supercell dialog's NOBS and tolerance fields as typed: a
+// NOBS of 0, no number or nothing writes one observation, a negative one
+// none; a tolerance of 0.0004 is kept (written in three decimals), one
+// below 1.0E-5 gives 0.03.
+TEST_F(CurvidexFrontEnds, SupercellObservationsAndToleranceAsTyped) {
+  pattern("si.xy", silicon_lines(), 1000.0);
+  struct Case {
+    const char* nobs;
+    const char* tol;
+    size_t observations;
+    const char* tol_written;
+  };
+  const Case cases[] = {{"0", "0.1", 1, "0.100"},   {"abc", "0.0004", 1, "0.000"}, {"", "0.000001", 1, "0.030"},
+                        {"-2", "0.2", 0, "0.200"}, {"2", "x", 2, "0.030"}};
+  const std::string sat = (job() / "si.sat").string();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("NOBS \"") + c.nobs + "\", TOL \"" + c.tol + "\"");
+    fs::remove(sat);
+    ASSERT_EQ(curvidex(std::string("menu 401\nbutton 16\nanswer ok\nmenu 415\nset 101 ") + c.nobs + "\nset 102 " + c.tol +
+                           "\nset 107 5.43102\nset 108 5.43102\nset 109 5.43102\nbutton 1\nbutton 1\nfile " + sat +
+                           "\nanswer ok\n" + quit,
+                       "si.xy 1"),
+              0)
+        << out();
+    const std::vector<std::string> lines = korv::test::split_lines(read(job() / "si.sat"));
+    ASSERT_GE(lines.size(), 7u) << log();
+    EXPECT_EQ(lines[2].substr(6, 7), std::string("  ") + c.tol_written) << lines[2];  // (1x,i4,1x,f7.3)
+    size_t observations = 0;
+    for (size_t i = 6; i < lines.size() && lines[i].rfind("!", 0) != 0; ++i) ++observations;
+    EXPECT_EQ(observations, c.observations);
+  }
+}
+
+// "Save points for Propscan": the dialog's texts; the tolerance typed, the
+// long output chosen and no search of special vectors: the keyword file
+// (".sat" added to the name chosen) says so, and the three peaks follow.
+TEST_F(CurvidexFrontEnds, PropscanDialogAndItsKeywords) {
+  pattern("si.xy", silicon_lines(), 1000.0);
+  ASSERT_EQ(curvidex("menu 401\nbutton 16\nanswer ok\nmenu 416\nset 104 0.2\nselect 108 2\ncheck 109 0\nbutton 1\nfile " +
+                         (job() / "k").string() + "\nanswer ok\nanswer no\nanswer no\n" + quit,
+                     "si.xy 1"),
+            0)
+      << out();
+  const std::string l = log();
+  for (const char* item :
+       {"caption=\"Input parameters for Propscan\"", "\"Title\"", "\"Lattice type\"", "\"Cell parameters\"",
+        "\"Tolerance (TOF/2theta)\"", "edit 104 \"\" = \"0.3\"", "\"K range (kx_min, kx_max, ky_min ...)\"",
+        "edit 105 \"\" = \"0.0  0.5   0.0  0.5   0.0  0.5\"", "\"Number of points (Na*Nb*Nc)\"",
+        "\"Wavelength (CW) / dtt1 (TOF)\"",
+        "items \"Short output\"|\"Long output\"|\"No ouput of intermediate calculations\" = 1",
+        "check-box 109 \"Search of special k-vectors\" = 1"})
+    EXPECT_NE(l.find(item), std::string::npos) << item;
+  const std::vector<std::string> k = korv::test::split_lines(read(job() / "k.sat"));
+  ASSERT_GE(k.size(), 12u) << l;
+  EXPECT_EQ(k[6], "LONG-OUTPUT");
+  ASSERT_EQ(k[7].rfind("CWTOL ", 0), 0u) << k[7];
+  double wave = 0.0, tol = 0.0;
+  std::istringstream(k[7].substr(6)) >> wave >> tol;
+  EXPECT_DOUBLE_EQ(tol, 0.2);
+  EXPECT_EQ(k[8], "K_RANGE 0.0  0.5   0.0  0.5   0.0  0.5");
+  EXPECT_EQ(k[11], "2THETA_LIST     3");
+  ASSERT_EQ(k.size(), 15u);
+  for (int i = 0; i < 3; ++i) EXPECT_NEAR(std::stod(k[12 + size_t(i)]), silicon_lines()[size_t(i)], 0.02);
+}
+
+// With the help files shown, editing a TREOR input opens the TREOR guide,
+// an ITO input none, a supercell input the supercell program's guide; each
+// file goes to the editor.
+TEST_F(CurvidexFrontEnds, EditedInputFilesShowTheirGuides) {
+  const std::string editor = (bin() / "editrec").string();
+  korv::test::write_file(editor, "#!/bin/sh\nexit 0\n");
+  fs::permissions(editor, fs::perms::owner_all);
+  korv::test::write_file((pvs() / "curvidex.set").string(), "[RUN PROGRAMS]\n Edit = editrec ! editor ! Windows version\n");
+  for (const char* f : {"x.inp", "x.ito", "x.sat"}) korv::test::write_file((job() / f).string(), "input\n");
+  ASSERT_EQ(curvidex("menu 1125\nmenu 907\nfile " + (job() / "x.inp").string() + "\nmenu 908\nfile " +
+                     (job() / "x.ito").string() + "\nmenu 909\nfile " + (job() / "x.sat").string() + "\nmenu 16385\n" +
+                     "answer yes\n"),
+            0)
+      << out();
+  const std::string l = log();
+  EXPECT_NE(between(l, "<< menu 907", "<< menu 908").find("\"WinTREOR90 user's guide: " + guide("treor.ins") + "\""),
+            std::string::npos)
+      << l;
+  EXPECT_EQ(between(l, "<< menu 908", "<< menu 909").find("user's guide"), std::string::npos) << l;
+  const std::string sat = between(l, "<< menu 909", "<< menu 16385");
+  EXPECT_NE(sat.find("\"SuperCell user's guide: " + guide("supercel.ins") + "\""), std::string::npos) << l;
+  EXPECT_NE(sat.find("line @1 \" SuperCell: short guide to the input file written by curvidex\""), std::string::npos);
+}
+
+}  // namespace curvidex_classic_front_ends_session_test
