@@ -829,12 +829,12 @@ const std::string& mouse_fit_file(curvidex_params& p) {
   return file;
 }
 
-// Whether the plot still shows the fit's data (another file read since
-// asks for a new fit).
+// Whether the last data file read is still the fit's (another file read
+// since asks for a new fit).
 bool fit_data_shown(const curvidex_params& p) {
-  const int cur = std::max(1, p.state.selection.chosen_curve);
-  return cur <= p.store.data_file_features.size() &&
-         right_trimmed(p.store.data_file_features(cur).full_path) == kept().fit.data_file;
+  const std::string last = right_trimmed(p.state.files.input_file_name), fitted = kept().fit.data_file;
+  std::error_code same;
+  return last == fitted || (!blank(last) && std::filesystem::equivalent(last, fitted, same));
 }
 
 // The options and report names of a mouse fit's job; the fit's services

@@ -1205,9 +1205,9 @@ TEST_F(CurvidexFitting, IntrinsicComponentsOfTheFittedLine) {
   EXPECT_NEAR(row[17], 1000.0 / beta, 0.1);
 }
 
-// A fit shown, then another data file opened: "Profile fitting" starts a
-// new mouse entry on it (not a refit of the old model under the old
-// file's name).
+// A fit shown, then another data file read: "Profile fitting" starts a
+// new mouse entry (not a refit of the old model under the old file's
+// name).
 TEST_F(CurvidexFitting, AnotherFileStartsANewEntry) {
   write_gaussian_line(job() / "line.xy");
   write_gaussian_line(job() / "other.xy", true);
