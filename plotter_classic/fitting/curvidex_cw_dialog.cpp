@@ -6,7 +6,9 @@
 #include <sstream>
 
 #include "curvidex_fit_job.h"
+#include "curvidex_macros.h"
 #include "curvidex_widths.h"
+#include "korv_gui_dialog.h"
 
 namespace curvidex_classic {
 
@@ -110,6 +112,232 @@ void cwl_dialog_exit(CW_Fit_Context& f) {
   f.model.asymmetry_on = v(2) > 1.0e-6f || v(3) > 1.0e-6f;
   f.model.asymmetry_single = v(3) < 1.0e-6f;
   if (f.model.asymmetry_single) v(3) = 0.0f;
+}
+
+CW_Dialog_Entries cwl_dialog_open(CW_Fit_Context& f, const CW_Dialog_Setting& s) {
+  korv::Array1<float>& v = f.LSQ_state.values;
+  korv::Array1<std::int16_t>& c = f.LSQ_state.codes;
+  f.model.Nbac = 2;
+  if (!s.irf_loaded) v(4) = v(5) = 0.0f, c(4) = c(5) = 0;
+  v(7) = 0.0f, c(7) = 0;
+  if (s.IRESO != -1) v(9) = 0.0f;
+  c(9) = 0;
+  if (v(8) < 0.0001f) v(8) = 0.0001f, c(8) = 0;
+  if (f.LSQ_conditions.max_cycles == 0) f.LSQ_conditions.max_cycles = 30;
+  if (v(1) < 1.0e-6f) v(1) = s.ratio;
+  const int n = f.npeaks;
+  f.LSQ_state.n_params = cw_parameter_count(2, n);
+  CW_Dialog_Entries e;
+  const auto text = [](float x) { return transf_variable_text_formate(x); };
+  e.edits = {text(f.model.Ang_init), text(f.model.Ang_fin), text(s.lambda1), text(s.lambda2), text(v(1))};
+  for (const int i : {10, 11, 2, 3, 4, 5, 6, 7, 8, 9}) e.edits.push_back(text(v(i)));
+  for (int i = 12; i <= 4 * n + 11; ++i) e.edits.push_back(text(v(i)));
+  e.edits.push_back(std::to_string(f.LSQ_conditions.max_cycles));
+  for (const int i : {1, 10, 11, 2, 3, 4, 5, 6, 7, 8, 9}) e.boxes.push_back(c(i) != 0);
+  for (int i = 12; i <= 4 * n + 11; ++i) e.boxes.push_back(c(i) != 0);
+  if (!s.fit_result_shown) {
+    // The first fit after the mouse entry: the backgrounds, W for several
+    // peaks without a resolution, Eta0 unless the resolution gives it, and
+    // each peak's position and intensity (and a single peak's width).
+    e.boxes[1] = e.boxes[2] = true;
+    if (n > 1 && s.IRESO == 0) e.boxes[7] = true;
+    if (s.IRESO != -1 && s.IRESO != 1) e.boxes[9] = true;
+    for (int k = 1; k <= n; ++k) {
+      const size_t b = static_cast<size_t>(11 + 4 * (k - 1));
+      e.boxes[b] = e.boxes[b + 1] = true;
+      if (n == 1) e.boxes[b + 2] = true;
+    }
+  }
+  e.keep.assign(static_cast<size_t>(n), true);
+  e.output = s.create_irf ? 1 : s.create_ipc ? 2 : 0;
+  return e;
+}
+
+namespace {
+
+namespace gui = korv::gui;
+
+// The controls of a parameters dialog placed one after the other: labels
+// numbered from 5001, edits and refine boxes in creation order.  The
+// columns are spread by 4/3 so that the labels hold their texts.
+struct Dialog_Layout {
+  gui::DialogRecord r;
+  const CW_Dialog_Entries& e;
+  int label = 5001, edit = cw_dialog_edit_id, box = cw_dialog_box_id;
+
+  static int spread(int x) { return (4 * x + 1) / 3; }
+  gui::Control& place(gui::ControlKind kind, int id, int x, int y, int width, int height) {
+    gui::Control c;
+    c.kind = kind, c.id = id, c.x = spread(x), c.y = y, c.width = kind == gui::ControlKind::CheckBox ? width : spread(width),
+    c.height = height;
+    r.controls.push_back(c);
+    return r.controls.back();
+  }
+  void text_at(const std::string& t, int x, int y, int width) {
+    place(gui::ControlKind::Label, label++, x, y, width, 10).text = t;
+  }
+  void edit_at(int x, int y, int width) {
+    const size_t i = static_cast<size_t>(edit - cw_dialog_edit_id);
+    place(gui::ControlKind::EditField, edit++, x, y, width, 10).value = i < e.edits.size() ? e.edits[i] : "";
+  }
+  void box_at(int x, int y) {
+    const size_t i = static_cast<size_t>(box - cw_dialog_box_id);
+    place(gui::ControlKind::CheckBox, box++, x, y, 10, 10).state = i < e.boxes.size() && e.boxes[i] ? 1 : 0;
+  }
+  // A row item: its label at lx, edit at lx + 60, box (when asked) at lx + 115.
+  void row(const std::string& t, int lx, int y, bool refine) {
+    text_at(t, lx, y, 60);
+    edit_at(lx + 60, y, 50);
+    if (refine) box_at(lx + 115, y);
+  }
+  struct Row {
+    const char* text;
+    int x, y;
+    bool refine;
+  };
+  void rows(const std::vector<Row>& items) {
+    for (const Row& i : items) row(i.text, i.x, i.y, i.refine);
+  }
+  // The peak rows from y0 + 11 (heads at y0), values and boxes step
+  // apart; the cycles row, the keep boxes and the four buttons (below an
+  // output choice of buttons_down rows).  Returns the cycles row's y.
+  int peaks_and_buttons(int n, int y0, int per_peak, int step, const std::vector<const char*>& heads,
+                        int buttons_down = 0) {
+    if (n >= 1) {
+      text_at(" Peak", 5, y0, 40);
+      for (size_t j = 0; j < heads.size(); ++j) text_at(heads[j], 65 + step * static_cast<int>(j), y0, step - 5);
+    }
+    for (int k = 1; k <= n; ++k) {
+      const int y = y0 + 11 * k;
+      text_at(std::to_string(k), 10, y, 14);
+      for (int j = 0; j < per_peak; ++j) {
+        edit_at(50 + step * j, y, 50);
+        box_at(105 + step * j, y);
+      }
+    }
+    const int yc = y0 + 11 * n + 22;
+    text_at("Number of cycles:", 10, yc, 60);
+    edit_at(70, yc, 20);
+    for (int k = 1; k <= n; ++k)
+      place(gui::ControlKind::CheckBox, peak_keep_box + k - 1, 25, y0 + 11 * k, 10, 10).state =
+          static_cast<size_t>(k) <= e.keep.size() && !e.keep[static_cast<size_t>(k - 1)] ? 0 : 1;
+    const int yb = y0 + 11 * n + 44 + buttons_down;
+    const struct {
+      int id, x;
+      const char* caption;
+    } buttons[] = {{1, 50, "OK"}, {2, 150, "Cancel"}, {cw_dialog_add_peaks, 250, "Add peak(s)"},
+                   {cw_dialog_load_irf, 350, "Load IRF file"}};
+    for (const auto& b : buttons) place(gui::ControlKind::PushButton, b.id, b.x, yb, 50, 14).text = b.caption;
+    r.width = spread(std::max(430, 70 + step * per_peak));
+    r.height = yb + 22;
+    return yc;
+  }
+};
+
+// The entries of a loaded dialog: edits, boxes, keep boxes.
+CW_Dialog_Entries read_entries(int edits, int boxes, int keep) {
+  CW_Dialog_Entries e;
+  for (int i = 0; i < edits; ++i) {
+    std::string t;
+    gui::dialog_get_string(cw_dialog_edit_id + i, t);
+    e.edits.push_back(t);
+  }
+  const auto ticked = [](int id) {
+    int s = 0;
+    gui::dialog_get_check_box(id, s);
+    return s != 0;
+  };
+  for (int i = 0; i < boxes; ++i) e.boxes.push_back(ticked(cw_dialog_box_id + i));
+  for (int k = 0; k < keep; ++k) e.keep.push_back(ticked(peak_keep_box + k));
+  return e;
+}
+
+}  // namespace
+
+korv::gui::DialogRecord cwl_dialog_record(const CW_Dialog_Entries& e, int npeaks) {
+  Dialog_Layout d{{}, e};
+  d.r.id = cw_dialog_id;
+  d.r.caption = "Starting parameters for CWL data profile fitting procedure";
+  d.rows({{"Xmin:", 10, 5, false},
+          {"Xmax:", 145, 5, false},
+          {"lambda1 (Å):", 10, 16, false},
+          {"lambda2 (Å):", 145, 16, false},
+          {"I(Ka2)/I(Ka1) ratio:", 280, 16, true},
+          {"Left background:", 10, 27, true},
+          {"Right background:", 145, 27, true},
+          {"Asymmetry (S_L):", 10, 38, true},
+          {"Asymmetry (D_L):", 145, 38, true},
+          {"U:", 10, 49, true},
+          {"V:", 145, 49, true},
+          {"W:", 280, 49, true},
+          {"Z:", 10, 60, true},
+          {"Eta0:", 10, 71, true},
+          {"X:", 145, 71, true}});
+  const int yc =
+      d.peaks_and_buttons(std::max(npeaks, 0), 93, 4, 80, {" Position", " Intensity", " Shift FWHM", " Shift eta"}, 28);
+  gui::Control& out = d.place(gui::ControlKind::RadioGroup, cw_dialog_output_id, 150, yc - 4, 150, 46);
+  out.items = {"no .IRF/.IPC output file", "Create .IRF file", "Create .IPC file"};
+  out.option = std::clamp(e.output, 0, 2) + 1;
+  return d.r;
+}
+
+CW_Dialog_Entries cwl_dialog_entries(int npeaks) {
+  const int n = std::max(npeaks, 0);
+  CW_Dialog_Entries e = read_entries(16 + 4 * n, 11 + 4 * n, n);
+  int option = 1;
+  gui::dialog_get_option(cw_dialog_output_id, option);
+  e.output = std::clamp(option, 1, 3) - 1;
+  return e;
+}
+
+CW_Dialog_Entries tof_dialog_open(TOF_Fit_Context& f, const IRF_Resolution& irf, bool fit_result_shown) {
+  tof_dialog_presets(f, irf);
+  const korv::Array1<float>& v = f.LSQ_state.values;
+  const korv::Array1<std::int16_t>& c = f.LSQ_state.codes;
+  const int n = f.npeaks;
+  f.LSQ_state.n_params = tof_parameter_count(2, n);
+  const auto text = [](float x) { return transf_variable_text_formate(x); };
+  CW_Dialog_Entries e;
+  e.edits = {text(f.model.TOF_init), text(f.model.TOF_fin), text(f.model.Dtt1)};
+  for (const int i : {7, 8, 1, 2, 3, 4, 5, 6}) e.edits.push_back(text(v(i)));
+  for (int i = 9; i <= 6 * n + 8; ++i) e.edits.push_back(text(v(i)));
+  e.edits.push_back(std::to_string(f.LSQ_conditions.max_cycles));
+  for (const int i : {7, 8, 1, 2, 3, 4, 5, 6}) e.boxes.push_back(c(i) != 0);
+  for (int i = 9; i <= 6 * n + 8; ++i) e.boxes.push_back(c(i) != 0);
+  if (!fit_result_shown) {
+    e.boxes[0] = e.boxes[1] = true;
+    for (int k = 1; k <= n; ++k) {
+      const size_t b = static_cast<size_t>(8 + 6 * (k - 1));
+      e.boxes[b] = e.boxes[b + 1] = true;
+    }
+  }
+  e.keep.assign(static_cast<size_t>(n), true);
+  return e;
+}
+
+korv::gui::DialogRecord tof_dialog_record(const CW_Dialog_Entries& e, int npeaks) {
+  Dialog_Layout d{{}, e};
+  d.r.id = tof_dialog_id;
+  d.r.caption = "Starting parameters for TOF data profile fitting procedure";
+  d.rows({{"Xmin:", 10, 5, false},
+          {"Xmax:", 145, 5, false},
+          {"d to TOF coeff.:", 10, 16, false},
+          {"Left background:", 10, 27, true},
+          {"Right background:", 145, 27, true},
+          {"Global-Alpha:", 10, 38, true},
+          {"Global-Beta:", 145, 38, true},
+          {"Sig_2:", 10, 49, true},
+          {"Sig_1:", 145, 49, true},
+          {"Sig_0:", 280, 49, true},
+          {"Global_eta:", 10, 60, true}});
+  d.peaks_and_buttons(std::max(npeaks, 0), 82, 6, 70,
+                      {" TOF-bragg", " Intensity", " Shift_sigma", " Shift_alpha", " Shift_beta", " Shift_Eta"});
+  return d.r;
+}
+
+CW_Dialog_Entries tof_dialog_entries(int npeaks) {
+  const int n = std::max(npeaks, 0);
+  return read_entries(12 + 6 * n, 8 + 6 * n, n);
 }
 
 void tof_dialog_presets(TOF_Fit_Context& f, const IRF_Resolution& irf) {

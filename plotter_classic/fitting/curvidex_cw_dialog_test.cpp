@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -97,6 +98,79 @@ TEST(CurvidexCwDialog, UnreadableEntryAndExitAdjustments) {
   EXPECT_FLOAT_EQ(f.LSQ_state.values(8), 0.0002f);
   EXPECT_TRUE(f.model.asymmetry_on);
   EXPECT_TRUE(f.model.asymmetry_single);
+}
+
+// The dialog at opening: the adjustments (no resolution: U, V cleared and
+// fixed; Z cleared; X cleared unless IRESO -1; Eta0 floored at 1e-4 and
+// fixed; 30 cycles; the program's ratio for a ratio below 1e-6), then the
+// ticks a first fit gets, by the number of peaks and the resolution.
+TEST(CurvidexCwDialog, OpeningAdjustmentsAndFirstTicks) {
+  const struct {
+    int npeaks, IRESO;
+    bool shown;
+    bool w, eta0, shift;  // boxes 8 (W), 10 (Eta0), peak 1's FWHM shift
+  } cases[] = {{1, 0, false, false, true, true},  {2, 0, false, true, true, false},
+               {2, 1, false, false, false, false}, {2, -1, false, false, false, false},
+               {2, 4, false, false, true, false},  {1, 0, true, false, false, false}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(std::to_string(k.npeaks) + " " + std::to_string(k.IRESO) + (k.shown ? " shown" : ""));
+    CW_Fit_Context f = three_peaks();
+    f.npeaks = k.npeaks;
+    Array1<float>& v = f.LSQ_state.values;
+    for (int i = 1; i <= 19; ++i) v(i) = 0.5f + 0.01f * static_cast<float>(i);
+    v(1) = 0.0f;
+    v(8) = 0.00005f;
+    f.LSQ_state.codes(4) = f.LSQ_state.codes(8) = 1;
+    CW_Dialog_Setting s;
+    s.fit_result_shown = k.shown;
+    s.irf_loaded = k.IRESO != 0;
+    s.IRESO = k.IRESO;
+    s.lambda1 = 1.540598f, s.lambda2 = 1.54439f, s.ratio = 0.5f;
+    const CW_Dialog_Entries e = cwl_dialog_open(f, s);
+    ASSERT_EQ(e.edits.size(), static_cast<size_t>(16 + 4 * k.npeaks));
+    ASSERT_EQ(e.boxes.size(), static_cast<size_t>(11 + 4 * k.npeaks));
+    EXPECT_EQ(e.edits[4], "0.5");                  // the ratio from the program
+    EXPECT_EQ(e.edits[9], k.IRESO != 0 ? "0.54" : "0");  // U
+    EXPECT_EQ(e.edits[12], "0");                   // Z
+    EXPECT_EQ(e.edits[13], "0.0001");              // Eta0 floored
+    EXPECT_EQ(e.edits[14], k.IRESO == -1 ? "0.59" : "0");  // X
+    EXPECT_EQ(e.edits.back(), "30");
+    EXPECT_EQ(e.boxes[7], k.w);
+    EXPECT_EQ(e.boxes[9], k.eta0);
+    EXPECT_EQ(e.boxes[13], k.shift);
+    EXPECT_EQ(e.boxes[11] && e.boxes[12] && e.boxes[1] && e.boxes[2], !k.shown);
+    EXPECT_EQ(e.keep, std::vector<bool>(static_cast<size_t>(k.npeaks), true));
+  }
+}
+
+// The controls stand where the layout table puts them, its columns spread
+// by 4/3 (x' = (4 x + 1) / 3): for two peaks the peak rows at 104 and
+// 115, edits at 50, 130, 210, 290 with their boxes 55 to the right, the
+// keep boxes at 25; the cycles at 93 + 22 + 22, the output choice beside
+// them, the buttons below it; the edits numbered in creation order, so
+// that the cycles are edit 24.
+TEST(CurvidexCwDialog, ControlsAtTheirPlaces) {
+  CW_Fit_Context f = three_peaks();
+  f.npeaks = 2;
+  const CW_Dialog_Entries e = cwl_dialog_open(f, CW_Dialog_Setting{});
+  const korv::gui::DialogRecord r = cwl_dialog_record(e, 2);
+  const auto at = [&r](int id) {
+    for (const korv::gui::Control& c : r.controls)
+      if (c.id == id) return std::array<int, 2>{c.x, c.y};
+    return std::array<int, 2>{-1, -1};
+  };
+  const auto table = [](int x, int y) { return std::array<int, 2>{(4 * x + 1) / 3, y}; };
+  EXPECT_EQ(at(1001), table(70, 5));
+  EXPECT_EQ(at(1012), table(340, 49));   // W
+  EXPECT_EQ(at(2001), table(395, 16));   // the ratio's box
+  EXPECT_EQ(at(1016), table(50, 104));   // peak 1's position
+  EXPECT_EQ(at(1023), table(290, 115));  // peak 2's eta shift
+  EXPECT_EQ(at(2019), table(345, 115));  // and its box
+  EXPECT_EQ(at(3002), table(25, 115));   // peak 2's keep box
+  EXPECT_EQ(at(1024), table(70, 137));   // the cycles
+  EXPECT_EQ(at(4001)[0], table(150, 0)[0]);
+  for (const int b : {1, 2, 3, 4}) EXPECT_GT(at(b)[1], 137 + 30);
+  EXPECT_EQ(at(1025)[0], -1);  // no further edit
 }
 
 TEST(CurvidexCwDialog, TimeOfFlightEntries) {

@@ -1,5 +1,6 @@
 #include "curvidex_cw_intrinsic.h"
 
+#include <array>
 #include <cmath>
 
 #include "curvidex_math.h"
@@ -119,6 +120,48 @@ bool cwl_intrinsic_components(curvidex_params& p, CW_Fit_Context& f, float lambd
                                 fmt("(f9.4)", report.mean_strain) + " (" + fmt("(f9.4)", report.strain_spread) + ")"};
   }
   return true;
+}
+
+CW_Intrinsic_Header cwl_intrinsic_header(const curvidex_params& p, const std::string& data_file,
+                                         const std::string& irf_file, float lambda1) {
+  CW_Intrinsic_Header h;
+  std::vector<std::string>& l = h.lines;
+  l = {"! ", "! => Data file name: " + data_file, "! ", "!" + std::string(94, '-'),
+       "!  Instrumental resolution function is defined : ", "!  intrinsic profile components can be determined.      ",
+       "!  IRF file: " + irf_file};
+  h.window_only = l.size();
+  l.push_back("!  IRESO = " + fmt("(i1)", p.arith.IRESO));
+  l.push_back("!  ");
+  if (p.arith.IRESO == 1) {
+    const std::array<float, 6>& r = p.arith.irf_params;
+    l.push_back("!  IRF: HGi**2 = U.tan**2(theta) + V.tan(theta) + W     ");
+    l.push_back("!       HLi    = X.tan(theta) + Y/cos(theta) + Z        ");
+    l.push_back("!  with: U = " + fmt("(f7.4)", r[0]) + ";  V = " + fmt("(f7.4)", r[1]) + ";  W = " + fmt("(f7.4)", r[2]));
+    l.push_back("!        X = " + fmt("(f7.4)", r[3]) + ";  Y = " + fmt("(f7.4)", r[4]) + ";  Z = " + fmt("(f7.4)", r[5]));
+  }
+  const char* const items[] = {
+      "! ",
+      "! The following items are output:",
+      "!  d* : reciprocal distance,   HGo, HGi: observed and instrumental Gaussian FWHM",
+      "!                              HLo, HLi: observed and instrumental Lorentzian FWHM",
+      "!                    betaG*, betaL*, beta*: Gaussian, Lorentzian and total Sample Integral Breadth",
+      "!  \"beta*\" is calculated using the De Keijser formula (Th. H. de Keijser, J. I. Langford, E. J. Mittemeijer "
+      "and A. B. P. Vogels, J. Appl. Cryst. 15 (1982) 308)",
+      "!  Integral breadths (Beta*) are given in reciprocal lattice units (1/angstroms) x 1000",
+      "!  Apparent sizes are given in the same units as lambda (angstroms) (Scherrer Formula)",
+      "!  Apparent size     = 1/beta* ",
+      "!  Max_strain (%%)   = 1/2 beta*_strain * d(hkl)",
+      "! "};
+  for (const char* i : items) l.push_back(i);
+  if (lambda1 > 1.0e-6f) {
+    l.push_back("! WAVE (Å) = " + fmt("(f15.5)", lambda1));
+    l.push_back("! ");
+  }
+  l.push_back(std::string("! Position        d*      HGo     HGi      HG     HLo     HLi      HL   BetaGo* BetaGi*  BetaG* BetaLo* "
+                          "BetaLi*  BetaL*") +
+              "    Beta*  beta*/(d*)**2  (beta*/d*)**2     app_size   max_strain");
+  l.push_back("! ");
+  return h;
 }
 
 }  // namespace curvidex_classic

@@ -38,4 +38,15 @@ struct CW_Intrinsic_Report {
 bool cwl_intrinsic_components(curvidex_params& p, CW_Fit_Context& f, float lambda1, const IRF_Resolution& table,
                               CW_Intrinsic_Report& report, const Report_Sinks& out = {});
 
+// The report's header: the data file, the resolution file and its type
+// (the IRESO line, for the window only, is flagged by its index in
+// window_only), the law of IRESO 1 with its six parameters, the items
+// listed, the wavelength when lambda1 is above 1e-6 and the column header.
+struct CW_Intrinsic_Header {
+  std::vector<std::string> lines;
+  size_t window_only = 0;
+};
+CW_Intrinsic_Header cwl_intrinsic_header(const curvidex_params& p, const std::string& data_file,
+                                         const std::string& irf_file, float lambda1);
+
 }  // namespace curvidex_classic

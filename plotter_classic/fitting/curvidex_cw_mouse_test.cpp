@@ -65,6 +65,27 @@ TEST(CurvidexCwMouse, TwoPeaksAndRefusals) {
   EXPECT_EQ(m.message, "!! Maximum peaks number = 15 !!");
 }
 
+// "Add peak(s)" after a first validation: the next right button scales
+// the new peak's height by its width, the first peak keeps its start
+// intensity (height 1000 x width 0.1 = 100, not 100 x 0.1 again).
+TEST(CurvidexCwMouse, AddedPeaksLeaveTheFirstIntensity) {
+  CW_Mouse_Entry e;
+  CW_Fit_Context f;
+  click(e, f, 32.0f, 100.0f);
+  click(e, f, 48.0f, 100.0f);
+  click(e, f, 40.0f, 1100.0f);
+  click(e, f, 40.05f, 600.0f);  // FWHM 0.1
+  ASSERT_TRUE(cwl_pelvar_validate(e, f));
+  EXPECT_NEAR(f.LSQ_state.values(13), 100.0f, 0.01f);
+  click(e, f, 44.0f, 600.0f);
+  click(e, f, 44.1f, 350.0f);  // FWHM 0.2
+  ASSERT_TRUE(cwl_pelvar_validate(e, f));
+  EXPECT_EQ(f.npeaks, 2);
+  EXPECT_NEAR(f.LSQ_state.values(13), 100.0f, 0.01f);
+  EXPECT_NEAR(f.LSQ_state.values(17), 500.0f * 0.2f, 0.01f);
+  EXPECT_NEAR(f.LSQ_state.values(6), 0.15f * 0.15f, 1e-6);
+}
+
 TEST(CurvidexCwMouse, TimeOfFlightEntry) {
   CW_Mouse_Entry e;
   TOF_Fit_Context f;

@@ -41,6 +41,73 @@ std::string cwl_agreement_line(const Agreement_Factors& a, float chi2) {
              static_cast<float>(a.rexp), chi2);
 }
 
+namespace {
+
+std::string trimmed_right(std::string s) {
+  s.erase(s.find_last_not_of(' ') + 1);
+  return s;
+}
+
+}  // namespace
+
+std::vector<std::string> cwl_report_header(const CW_Fit_Context& f, const CW_Report_Names& n) {
+  std::vector<std::string> w;
+  const auto add = [&w](const std::string& line) { w.push_back(trimmed_right(line)); };
+  const std::string data = " Data file            : " + trimmed_right(n.fit_file_name);
+  if (n.refit) {
+    add("");
+    add(std::string(120, '-'));
+    add(data);
+    add("");
+  }
+  add("");
+  add(data);
+  if (n.fit_from_pik_file) {
+    add(" Input parameters file: " + trimmed_right(n.pik_file_name));
+    add(" ");
+    add(" => TITLE: " + trimmed_right(n.chosen_name));
+  } else {
+    add(" => TITLE: " + trimmed_right(n.fit_file_name));
+  }
+  add(fmt("(a,2f12.4,i9)", "! 2Theta(in)    2Theta(fin)    No. of Peaks ", f.model.Ang_init, f.model.Ang_fin,
+          f.model.Npeak));
+  add(fmt("(a,2f14.6)", " => Wave (A)                :", n.lambda1, n.lambda2));
+  static const char* const labels[9] = {
+      " => Kalph2/Kalph1 ratio     :", " => Asymmetry parameter(S_L):", " => Asymmetry parameter(D_L):",
+      " => Parameter  U            :", " => Parameter  V            :", " => Parameter  W            :",
+      " => Parameter  Z            :", " => Parameter Eta0          :", " => Parameter  X            :"};
+  const korv::Array1<float>& v = f.LSQ_state.values;
+  const korv::Array1<float>& sd = f.LSQ_state.std_devs;
+  for (int j = 1; j <= 9; ++j) add(fmt("(a,2f14.6)", labels[j - 1], v(j), sd(j)));
+  add("   Scatt. Variable       Background           Sigma");
+  for (int i = 1; i <= f.model.Nbac; ++i) add(fmt("(3f18.4)", f.model.bkg_pos(i), v(9 + i), sd(9 + i)));
+  add("");
+  add(std::string("!   Position      Sigma     Intensity       Sigma     Shf_FWHM       Sigma     Shf_Eta       Sigma") +
+      "        FWHM       Sigma         eta       Sigma       HG**2          HG          HL      Beta_G" +
+      "      Beta_L        Beta        Imax");
+  return w;
+}
+
+std::vector<std::string> cwl_report_end(const std::string& chosen_name, bool create_irf, bool create_ipc) {
+  const size_t slash = chosen_name.find_last_of("/\\");
+  std::string base = slash == std::string::npos ? chosen_name : chosen_name.substr(slash + 1);
+  base = trimmed_right(base);
+  const size_t dot = base.find_last_of('.');
+  if (dot != std::string::npos) base.erase(dot);
+  std::vector<std::string> w = {"  Output files:"};
+  const auto file = [&](const char* text) { w.push_back(trimmed_right("    . " + base + text)); };
+  file("_PF.new:  input file with refined parameters ");
+  file("_PF.out:  summary of the fitting procedure");
+  file("_PF.ref:  refined profile parameters (positions, intensities, H ... and sigmas)");
+  file("_PF.plv:  calculated and observed profiles");
+  if (create_irf)
+    file("_PF.IRF:  instrumental resolution file");
+  else if (create_ipc)
+    file("_PF.IPC:  intrinsic profile components");
+  w.push_back(std::string(80, '*'));
+  return w;
+}
+
 bool cwl_peak_results(curvidex_params& p, CW_Fit_Context& f, float lambda1, std::vector<CW_Peak_Result>& rows,
                       const Report_Sinks& out) {
   rows.clear();

@@ -39,6 +39,26 @@ bool cwl_peak_results(curvidex_params& p, CW_Fit_Context& f, float lambda1, std:
 // The line of the agreement factors and chi2 of the window.
 std::string cwl_agreement_line(const Agreement_Factors& a, float chi2);
 
+// The names the report of a fit shows: the data file fitted, the job file
+// and whether the fit came from it, the name (without folder) of the data
+// file last chosen, whether a result was shown before (a refit), and the
+// program's wavelengths.
+struct CW_Report_Names {
+  std::string fit_file_name, pik_file_name, chosen_name;
+  bool fit_from_pik_file = false, refit = false;
+  float lambda1 = 0.0f, lambda2 = 0.0f;
+};
+
+// The report's lines before the peak rows: the data file (twice after a
+// 120-dash rule for a refit), the title, the range and peak count, the
+// wavelengths, the nine global parameters and the background points with
+// their standard deviations, and the column header of the peak rows.
+std::vector<std::string> cwl_report_header(const CW_Fit_Context& f, const CW_Report_Names& n);
+
+// The report's closing lines: the output files named after the chosen
+// data file's base, then a rule of 80 "*".
+std::vector<std::string> cwl_report_end(const std::string& chosen_name, bool create_irf, bool create_ipc);
+
 // Replaces the rows of the previous fit at the end of a results file (the
 // last `previous` lines) by `rows`, through a temporary file renamed over
 // it; appends when previous is 0.  False when the file cannot be written.

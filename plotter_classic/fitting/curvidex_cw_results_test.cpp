@@ -121,4 +121,48 @@ TEST(CurvidexCwResults, RefitReplacesTheRowsOfThePreviousFit) {
   std::filesystem::remove(path);
 }
 
+// The report around the peak rows: a refit repeats the data file after a
+// rule of 120 dashes; a job-file fit names its input and the chosen data
+// file; the range line and a global parameter with its deviation in
+// F12.4 and F14.6; the output files named after the chosen file's base,
+// the resolution file before the intrinsic components.
+TEST(CurvidexCwResults, ReportHeaderAndOutputList) {
+  CW_Fit_Context f;
+  f.model.Nbac = 2;
+  f.model.Npeak = 3;
+  f.model.Ang_init = 25.56f, f.model.Ang_fin = 26.2f;
+  f.model.bkg_pos(1) = 25.56f, f.model.bkg_pos(2) = 26.2f;
+  f.LSQ_state.values(8) = 0.549525f, f.LSQ_state.std_devs(8) = 0.023543f;
+  f.LSQ_state.values(10) = 403.2043f;
+  CW_Report_Names n;
+  n.fit_file_name = "/data/FAP.XRA";
+  n.chosen_name = "FAP.XRA";
+  n.lambda1 = 1.54056f, n.lambda2 = 1.54439f;
+  n.refit = true;
+  std::vector<std::string> w = cwl_report_header(f, n);
+  ASSERT_GE(w.size(), 22u);
+  EXPECT_EQ(w[0], "");
+  EXPECT_EQ(w[1], std::string(120, '-'));
+  EXPECT_EQ(w[2], " Data file            : /data/FAP.XRA");
+  EXPECT_EQ(w[5], w[2]);
+  EXPECT_EQ(w[6], " => TITLE: /data/FAP.XRA");
+  EXPECT_EQ(w[7], "! 2Theta(in)    2Theta(fin)    No. of Peaks      25.5600     26.2000        3");
+  EXPECT_EQ(w[8], " => Wave (A)                :      1.540560      1.544390");
+  EXPECT_EQ(w[16], " => Parameter Eta0          :      0.549525      0.023543");
+  EXPECT_EQ(w[19], "           25.5600          403.2043            0.0000");
+  n.refit = false;
+  n.fit_from_pik_file = true;
+  n.pik_file_name = "/data/fap.pik";
+  w = cwl_report_header(f, n);
+  EXPECT_EQ(w[2], " Input parameters file: /data/fap.pik");
+  EXPECT_EQ(w[3], "");  // one blank, trailing blanks removed
+  EXPECT_EQ(w[4], " => TITLE: FAP.XRA");
+  const std::vector<std::string> end = cwl_report_end("/data/FAP.XRA", true, true);
+  ASSERT_EQ(end.size(), 7u);
+  EXPECT_EQ(end[1], "    . FAP_PF.new:  input file with refined parameters");
+  EXPECT_EQ(end[5], "    . FAP_PF.IRF:  instrumental resolution file");
+  EXPECT_EQ(end[6], std::string(80, '*'));
+  EXPECT_EQ(cwl_report_end("FAP.XRA", false, true)[5], "    . FAP_PF.IPC:  intrinsic profile components");
+}
+
 }  // namespace curvidex_cw_results_test

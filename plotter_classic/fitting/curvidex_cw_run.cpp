@@ -1,5 +1,7 @@
 #include "curvidex_cw_run.h"
 
+#include <filesystem>
+
 #include "curvidex_cw_simulation.h"
 #include "korv_io_format.h"
 #include "korv_io_units.h"
@@ -15,7 +17,37 @@ std::string folder_of(const std::string& code) {
   return slash == std::string::npos ? std::string() : code.substr(0, slash + 1);
 }
 
+// Rows at the end of a results file, its header first when it is new.
+void result_rows(const std::string& path, const std::vector<std::string>& header, int previous,
+                 std::vector<std::string> rows) {
+  if (!std::filesystem::exists(path)) {
+    rows.insert(rows.begin(), header.begin(), header.end());
+    previous = 0;
+  }
+  replace_last_rows(path, previous, rows);
+}
+
 }  // namespace
+
+std::vector<std::string> cwl_rst_header(const std::string& data_name, float lambda1, float lambda2, float ratio) {
+  std::vector<std::string> h = {"! Curvidex profile fitting results:", "!   data file: " + data_name};
+  if (lambda1 > 1.0e-6f) {
+    h.push_back("!    wave (A): " + fmt("(3(2x,f10.5))", lambda1, lambda2, ratio));
+    h.push_back("!");
+    h.push_back("!   2theta(deg.) sig_2th        d(A)   Intensity     sig_int         FWHM    FWHM_sig         ETA     ETA_sig");
+    h.push_back("!" + std::string(114, '-'));
+  } else {
+    h.push_back("!");
+    h.push_back("!   2theta(deg.) sig_2th    Intensity     sig_int         FWHM    FWHM_sig         ETA     ETA_sig");
+    h.push_back("!" + std::string(103, '-'));
+  }
+  return h;
+}
+
+std::vector<std::string> cwl_irf_header(int npeaks) {
+  return {"! Resolution function (IRESO=8) : 2theta(deg.)  HG(deg.)   HL(deg.)     S_L    D_L",
+          "     " + fmt("(i3)", npeaks) + "      ! <<== include number of points in the following list"};
+}
 
 int cwl_profile_fitting(curvidex_params& p, CW_Job& job, const Fit_Services& s, const CW_Run_Options& o,
                         CW_Run_Result& result) {
@@ -68,15 +100,23 @@ int cwl_profile_fitting(curvidex_params& p, CW_Job& job, const Fit_Services& s, 
   if (!cwl_output_files(job, pts, result.chi2, names, o.fit_file_name))
     fit_message(s, "Curvidex message:", "! The output files of the fit could not be written !");
   if (!cwl_peak_results(p, f, o.lambda1, result.peaks)) return 1;
-  std::vector<std::string> ref, rst;
+  std::vector<std::string> ref, rst, irf;
   for (const CW_Peak_Result& r : result.peaks) {
     ref.push_back(r.ref_row);
     rst.push_back(r.rst_row);
+    irf.push_back(r.irf_row);
     result.window.push_back(r.window_row);
   }
   const int previous = o.refit ? o.previous_peaks : 0;
   replace_last_rows(code + "_PF.REF", previous, ref);
-  if (p.state.x.x_space == 1) replace_last_rows(code + "_PF.RST", previous, rst);
+  if (p.state.x.x_space == 1)
+    result_rows(code + "_PF.RST", cwl_rst_header(o.data_name, o.lambda1, o.lambda2, o.ratio), previous, rst);
+  if (job.IRF != 0) {
+    result_rows(code + "_PF.IRF", cwl_irf_header(f.npeaks), previous, irf);
+    if (s.log) s.log(" Create IRF file  : "), s.log("  > fit_file_name : " + o.fit_file_name);
+    if (o.fit_file_name.find('.') != std::string::npos)
+      fit_message(s, "Curvidex message:", code + "_PF.IRF FILE has been created");
+  }
   result.agreement = cwl_agreement_factors(pts, f.LSQ_conditions.n_free);
   result.window.push_back("!     Rp(%)    Rwp(%)     Rexp(%)       Chi2 ");
   result.window.push_back(cwl_agreement_line(result.agreement, result.chi2));

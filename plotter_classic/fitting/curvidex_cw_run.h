@@ -1,7 +1,8 @@
 // One constant-wavelength job end to end: the listing "_PF.OUT", the points
 // of the range, the least squares, then the refined job file, the profile
-// file, the rows of "_PF.REF" and "_PF.RST", the agreement factors and the
-// result curves; a simulation job writes its profiles instead.
+// file, the rows of "_PF.REF", "_PF.RST" and (the job's IRF set) "_PF.IRF", each
+// headed when new, the agreement factors and the result curves; a
+// simulation job writes its profiles instead.
 #pragma once
 
 #include <string>
@@ -18,6 +19,7 @@ struct CW_Run_Options {
   std::string data_dir, data_name;
   int pattern = 1;          // the pattern fitted
   float lambda1 = 0.0f;     // the program's wavelength, for d in "_PF.RST"
+  float lambda2 = 0.0f, ratio = 0.0f;  // and the rest of its header
   bool refit = false;       // a result is shown: the rows of the previous fit are replaced
   int previous_peaks = 0;   // rows of the previous fit in "_PF.REF" and "_PF.RST"
   bool make_plots = true;   // the result curves into the store
@@ -31,6 +33,11 @@ struct CW_Run_Result {
   std::vector<std::string> window;  // the report lines
   int simulated_points = 0;
 };
+
+// The header lines of a new "_PF.RST" (with the d column when lambda1 is
+// above 1e-6) and of a new "_PF.IRF" of npeaks rows.
+std::vector<std::string> cwl_rst_header(const std::string& data_name, float lambda1, float lambda2, float ratio);
+std::vector<std::string> cwl_irf_header(int npeaks);
 
 // Returns fit_error: 0, or 1 when the job has no usable result (then no
 // output file but the listing is written).

@@ -92,13 +92,18 @@ TEST(CurvidexCwRun, FluorapatiteJobWritesItsFiles) {
   EXPECT_EQ(plv.size(), 7u + 56u);  // 25.30 .. 26.40 on the 0.02 grid
   EXPECT_NE(file_lines(dir / "FAP_PF.OUT").size(), 0u);
   EXPECT_EQ(file_lines(dir / "FAP_PF.REF").size(), 1u);
-  EXPECT_EQ(file_lines(dir / "FAP_PF.RST").size(), 1u);
+  // "_PF.RST": its six header lines (with the d column), then the row.
+  const auto rst = file_lines(dir / "FAP_PF.RST");
+  ASSERT_EQ(rst.size(), 7u);
+  EXPECT_EQ(rst[0], "! Curvidex profile fitting results:");
+  EXPECT_EQ(rst[5], "!" + std::string(114, '-'));
   // A refit replaces the previous row instead of adding one.
   o.refit = true;
   o.previous_peaks = 1;
   CW_Job second = again[0];
   ASSERT_EQ(cwl_profile_fitting(fap.p, second, {}, o, r), 0);
   EXPECT_EQ(file_lines(dir / "FAP_PF.REF").size(), 1u);
+  EXPECT_EQ(file_lines(dir / "FAP_PF.RST").size(), 7u);
   EXPECT_EQ(fap.p.state.selection.nb_patterns, 4);  // observed, calculated, difference, markers
   std::filesystem::remove_all(dir);
 }

@@ -156,6 +156,7 @@ int run_marquardt(const korv::Marquardt_Function& model, Fit_Points& pts, korv::
       if (s.log) s.log(" => Profile fitting:  Convergence Reached !");
       break;
     }
+    if (s.show_pass) s.show_pass(pts);
     if (!s.ask_continue || !s.ask_continue()) break;
   }
   if (!(chi2 >= min_chi2)) {

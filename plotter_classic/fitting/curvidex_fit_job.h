@@ -22,11 +22,13 @@ struct Fit_Points {
 };
 
 // What a run calls outside: a message box (title, text), the "Continue ?"
-// question (true for Yes; absent means No) and the log (absent: none).
+// question (true for Yes; absent means No), the log (absent: none) and
+// the fit shown as it stands before that question (absent: not shown).
 struct Fit_Services {
   std::function<void(const std::string& title, const std::string& text)> message;
   std::function<bool()> ask_continue;
   std::function<void(const std::string& line)> log;
+  std::function<void(const Fit_Points& pts)> show_pass;
 };
 
 // The points of pattern k with lo <= x <= hi (either order), sorted by x,

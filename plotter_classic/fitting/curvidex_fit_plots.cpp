@@ -15,16 +15,19 @@ using korv::io::fmt;
 
 int rgb(int r, int g, int b) { return r + 256 * g + 65536 * b; }
 
-// One curve into slot k and its file.
+// One curve into slot k and its file (none when files is null).
 void curve(curvidex_params& p, int k, const std::string& name, const std::vector<std::pair<float, float>>& xy,
            const std::string& path, const std::string& title, const std::vector<std::string>& comments,
-           const Pattern_Features_Type& look, bool keep_colour = false) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << "! TITLE: " << title << '\n';
-  for (const std::string& c : comments) out << c << '\n';
+           const Pattern_Features_Type& look, bool keep_colour = false, bool file = true) {
+  std::ofstream out;
+  if (file) {
+    out.open(path, std::ios::binary | std::ios::trunc);
+    out << "! TITLE: " << title << '\n';
+    for (const std::string& c : comments) out << c << '\n';
+  }
   int i = 0;
   for (const auto& [x, y] : xy) {
-    out << fmt("(2x,f12.5,2x,f12.5)", x, y) << '\n';
+    if (file) out << fmt("(2x,f12.5,2x,f12.5)", x, y) << '\n';
     if (i < p.store.X.extent(1)) {
       ++i;
       p.store.X(i, k) = x;
@@ -42,9 +45,12 @@ void curve(curvidex_params& p, int k, const std::string& name, const std::vector
 
 // Observed, calculated, difference and markers; peaks: positions of the
 // peaks strictly inside lo..hi; extra: the curves made between the
-// observed and the calculated ones.
+// observed and the calculated ones; files: null for no file (the
+// calculated curve is then "Ycalc").
 int final_plot(curvidex_params& p, const Fit_Points& pts, int npeaks, const std::vector<float>& positions, float lo,
-               float hi, const Fit_Plot_Files& files, const std::function<void(int&)>& extra) {
+               float hi, const Fit_Plot_Files* files_or_none, const std::function<void(int&)>& extra) {
+  const bool file = files_or_none != nullptr;
+  const Fit_Plot_Files files = file ? *files_or_none : Fit_Plot_Files{};
   const int capacity = p.store.nombre_de_points.size();
   View_State& v = p.state.view;
   std::vector<std::pair<float, float>> xy;
@@ -55,15 +61,16 @@ int final_plot(curvidex_params& p, const Fit_Points& pts, int npeaks, const std:
   }
   const float range = v.fit_plot_y_max - v.fit_plot_y_min;
   int n = 1;
-  curve(p, 1, "Yobs", xy, files.current_dir + "cvx_fit.dom", files.title, {}, {rgb(255, 0, 0), 4, 1.5f, 0, 0});
+  curve(p, 1, "Yobs", xy, files.current_dir + "cvx_fit.dom", files.title, {}, {rgb(255, 0, 0), 4, 1.5f, 0, 0}, false,
+        file);
   if (extra) extra(n);
   if (capacity > 2 && n + 1 <= capacity) {
     ++n;
     xy.clear();
     for (int i = 1; i <= pts.n; ++i) xy.emplace_back(pts.x(i), pts.yc(i));
-    curve(p, n, "cvx_fit.cal", xy, files.data_dir + "cvx_fit.cal", files.title,
+    curve(p, n, file ? "cvx_fit.cal" : "Ycalc", xy, files.data_dir + "cvx_fit.cal", files.title,
           {"! Calculated profile with " + fmt("(i2)", npeaks) + (npeaks == 1 ? " peak" : " peaks")},
-          {rgb(0, 0, 0), 1, 0.0f, 1, 0});
+          {rgb(0, 0, 0), 1, 0.0f, 1, 0}, false, file);
   }
   if (n + 1 < capacity) {
     ++n;
@@ -71,7 +78,7 @@ int final_plot(curvidex_params& p, const Fit_Points& pts, int npeaks, const std:
     for (int i = 1; i <= pts.n; ++i)
       xy.emplace_back(pts.x(i), pts.y(i) - pts.yc(i) + v.fit_plot_y_min - 0.2f * range);
     curve(p, n, "Yobs-Ycalc", xy, files.data_dir + "obs_calc.xy", files.title, {"! Yobs - Ycalc "},
-          {rgb(0, 0, 255), 1, 0.0f, 1, 0});
+          {rgb(0, 0, 255), 1, 0.0f, 1, 0}, false, file);
   }
   if (n + 1 < capacity) {
     ++n;
@@ -79,7 +86,7 @@ int final_plot(curvidex_params& p, const Fit_Points& pts, int npeaks, const std:
     for (const float x : positions)
       if (lo < x && x < hi) xy.emplace_back(x, v.fit_plot_y_min - 0.1f * range);
     curve(p, n, "peaks positions", xy, files.data_dir + "peaks.xy", files.title, {"! peaks position"},
-          {rgb(0, 128, 0), 8, 2.5f, 0, 0});
+          {rgb(0, 128, 0), 8, 2.5f, 0, 0}, false, file);
   }
   p.state.selection.nb_patterns = n;
   p.state.selection.nb_files_on_screen = n;
@@ -94,7 +101,7 @@ int cwl_fit_final_plot(curvidex_params& p, const CW_Fit_Context& f, const Fit_Po
   for (int j = 1; j <= f.npeaks; ++j) positions.push_back(f.LSQ_state.values(f.model.Nbac + 10 + 4 * (j - 1)));
   const float lo = f.model.Ang_init, hi = f.model.Ang_fin;
   const int capacity = p.store.nombre_de_points.size();
-  return final_plot(p, pts, f.npeaks, positions, lo, hi, files, [&](int& n) {
+  return final_plot(p, pts, f.npeaks, positions, lo, hi, &files, [&](int& n) {
     if (f.npeaks <= 1 || f.npeaks + 4 >= capacity || !ysub) return;
     for (int j = 1; j <= f.npeaks && j <= ysub->extent(2); ++j) {
       const float x0 = positions[static_cast<size_t>(j - 1)];
@@ -112,7 +119,19 @@ int cwl_fit_final_plot(curvidex_params& p, const CW_Fit_Context& f, const Fit_Po
 int tof_fit_final_plot(curvidex_params& p, const TOF_Fit_Context& f, const Fit_Points& pts, const Fit_Plot_Files& files) {
   std::vector<float> positions;
   for (int j = 1; j <= f.npeaks; ++j) positions.push_back(f.LSQ_state.values(f.model.Nbac + 7 + 6 * (j - 1)));
-  return final_plot(p, pts, f.npeaks, positions, f.model.TOF_init, f.model.TOF_fin, files, {});
+  return final_plot(p, pts, f.npeaks, positions, f.model.TOF_init, f.model.TOF_fin, &files, {});
+}
+
+int plot_fit_(curvidex_params& p, const CW_Fit_Context& f, const Fit_Points& pts) {
+  std::vector<float> positions;
+  for (int j = 1; j <= f.npeaks; ++j) positions.push_back(f.LSQ_state.values(f.model.Nbac + 10 + 4 * (j - 1)));
+  return final_plot(p, pts, f.npeaks, positions, f.model.Ang_init, f.model.Ang_fin, nullptr, {});
+}
+
+int tof_plot_fit_(curvidex_params& p, const TOF_Fit_Context& f, const Fit_Points& pts) {
+  std::vector<float> positions;
+  for (int j = 1; j <= f.npeaks; ++j) positions.push_back(f.LSQ_state.values(f.model.Nbac + 7 + 6 * (j - 1)));
+  return final_plot(p, pts, f.npeaks, positions, f.model.TOF_init, f.model.TOF_fin, nullptr, {});
 }
 
 }  // namespace curvidex_classic

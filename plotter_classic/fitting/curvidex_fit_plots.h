@@ -28,4 +28,10 @@ int cwl_fit_final_plot(curvidex_params& p, const CW_Fit_Context& f, const Fit_Po
 // The time-of-flight curves.
 int tof_fit_final_plot(curvidex_params& p, const TOF_Fit_Context& f, const Fit_Points& pts, const Fit_Plot_Files& files);
 
+// The curves of a fit in progress, no file written: "Yobs", "Ycalc",
+// "Yobs-Ycalc" below the data and the "peaks positions" markers; the
+// caller redraws.  Returns the number of curves.
+int plot_fit_(curvidex_params& p, const CW_Fit_Context& f, const Fit_Points& pts);
+int tof_plot_fit_(curvidex_params& p, const TOF_Fit_Context& f, const Fit_Points& pts);
+
 }  // namespace curvidex_classic

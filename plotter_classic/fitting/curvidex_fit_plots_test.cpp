@@ -49,6 +49,18 @@ CW_Fit_Context two_peaks() {
   return f;
 }
 
+// One time-of-flight peak at 12 in 10..14.
+TOF_Fit_Context one_tof_peak() {
+  TOF_Fit_Context t;
+  t.model.Nbac = 2;
+  t.model.TOF_init = 10.0f;
+  t.model.TOF_fin = 14.0f;
+  t.npeaks = 1;
+  t.LSQ_state.n_params = tof_parameter_count(2, 1);
+  t.LSQ_state.values(9) = 12.0f;
+  return t;
+}
+
 std::vector<std::string> lines_of(const std::filesystem::path& path) {
   std::ifstream in(path);
   std::vector<std::string> v;
@@ -92,16 +104,35 @@ TEST(CurvidexFitPlots, SmallStoresAndOnePeak) {
   const std::string d = dir.string() + "/";
   curvidex_params two = store_of(2);
   EXPECT_EQ(cwl_fit_final_plot(two, two_peaks(), five_points(), nullptr, {d, d, "x"}), 1);
-  TOF_Fit_Context t;
-  t.model.Nbac = 2;
-  t.model.TOF_init = 10.0f;
-  t.model.TOF_fin = 14.0f;
-  t.npeaks = 1;
-  t.LSQ_state.n_params = tof_parameter_count(2, 1);
-  t.LSQ_state.values(9) = 12.0f;
+  const TOF_Fit_Context t = one_tof_peak();
   curvidex_params p = store_of(6);
   EXPECT_EQ(tof_fit_final_plot(p, t, five_points(), {d, d, "nac.gsa"}), 4);
   EXPECT_EQ(lines_of(dir / "cvx_fit.cal")[1], "! Calculated profile with  1 peak");
+  EXPECT_FLOAT_EQ(p.store.X(1, 4), 12.0f);
+  std::filesystem::remove_all(dir);
+}
+
+// The fit in progress: the same four curves without the individual peaks
+// and without files (none appears in the working folder), the calculated
+// one named "Ycalc"; the difference and markers placed as for the final
+// curves (R = 400 over 100..500).
+TEST(CurvidexFitPlots, TheFitInProgressWithoutFiles) {
+  const auto dir = std::filesystem::temp_directory_path() / "curvidex_fit_plots_progress";
+  std::filesystem::create_directories(dir);
+  const auto start = std::filesystem::current_path();
+  std::filesystem::current_path(dir);
+  curvidex_params p = store_of(10);
+  const int n = plot_fit_(p, two_peaks(), five_points());
+  std::filesystem::current_path(start);
+  EXPECT_EQ(n, 4);
+  EXPECT_EQ(p.store.data_file_features(2).short_name, "Ycalc");
+  EXPECT_EQ(p.store.data_file_features(3).short_name, "Yobs-Ycalc");
+  EXPECT_FLOAT_EQ(p.store.Y(5, 3), 10.0f + 100.0f - 80.0f);
+  EXPECT_EQ(p.store.nombre_de_points(4), 1);  // the peak on the range's end has no marker
+  EXPECT_FLOAT_EQ(p.store.Y(1, 4), 60.0f);
+  EXPECT_TRUE(std::filesystem::is_empty(dir));
+  const TOF_Fit_Context t = one_tof_peak();
+  EXPECT_EQ(tof_plot_fit_(p, t, five_points()), 4);
   EXPECT_FLOAT_EQ(p.store.X(1, 4), 12.0f);
   std::filesystem::remove_all(dir);
 }

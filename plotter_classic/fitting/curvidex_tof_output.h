@@ -18,6 +18,11 @@ std::string tof_new_file_text(const TOF_Job& job, const std::string& title);
 // The profile file of the fitted points.
 std::string tof_prf_text(const TOF_Fit_Context& f, const Fit_Points& pts, const std::string& title);
 
+// Both files of a job beside the data: code + "_PF.new" and code +
+// "_TOF.prf" (code: the data file's name up to its last "."); false when
+// one cannot be written.
+bool tof_output_files(const TOF_Job& job, const Fit_Points& pts, const std::string& code, const std::string& title);
+
 // The two lines a peak of the refined table, after its column header;
 // false when a width root cannot be found (the lines before it stay).
 bool tof_peak_table(curvidex_params& p, const TOF_Fit_Context& f, std::vector<std::string>& lines,

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -92,6 +94,28 @@ TEST(CurvidexTofOutput, PeakTableWidths) {
   double alpha, beta, eta, hg2, hg, hl;
   in >> alpha >> beta >> eta >> hg2 >> hg >> hl;
   EXPECT_NEAR(tch_total_fwhm(static_cast<float>(hg), static_cast<float>(hl)), h, 2e-3);
+}
+
+// Both files of a job land beside the data under its base; a folder that
+// does not exist is reported, not passed over.
+TEST(CurvidexTofOutput, OutputFilesBesideTheDataOrRefused) {
+  const auto dir = std::filesystem::temp_directory_path() / "curvidex_tof_output_files";
+  std::filesystem::create_directories(dir);
+  const TOF_Job job = nac_job();
+  Fit_Points pts;
+  pts.n = 2;
+  pts.x = korv::Array1<float>(2, 57800.0f);
+  pts.x(2) = 57900.0f;
+  pts.y = pts.yc = korv::Array1<float>(2, 50.0f);
+  const std::string code = (dir / "nac").string();
+  ASSERT_TRUE(tof_output_files(job, pts, code, "nac.xye"));
+  std::ifstream in(code + "_PF.new");
+  std::string first;
+  std::getline(in, first);
+  EXPECT_EQ(first, "TITLE: nac.xye");
+  EXPECT_TRUE(std::filesystem::exists(code + "_TOF.prf"));
+  EXPECT_FALSE(tof_output_files(job, pts, (dir / "missing" / "nac").string(), "nac.xye"));
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace curvidex_tof_output_test

@@ -19,6 +19,13 @@ struct TOF_Run_Result {
   std::vector<std::string> table;  // the refined peak table
 };
 
+// The report of a fit in the result window: the data file (after two
+// empty lines for a refit), the title, the range and peak count, the
+// refined job's d-to-TOF, global, background and peak blocks, the peak
+// table, the agreement factors and the output files named after the
+// chosen data file.
+std::vector<std::string> tof_report_lines(const TOF_Job& job, const TOF_Run_Result& r, const CW_Report_Names& n);
+
 // Returns fit_error: 0, or 1 when the job has no usable result.
 int tof_profile_fitting(curvidex_params& p, TOF_Job& job, const Fit_Services& s, const CW_Run_Options& o,
                         TOF_Run_Result& result);

@@ -7,18 +7,25 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "curvidex_background.h"
 #include "curvidex_cif_profiles.h"
+#include "curvidex_classic_fit_mouse.h"
 #include "curvidex_classic_modules.h"
 #include "curvidex_combine.h"
 #include "curvidex_conversions.h"
+#include "curvidex_cw_dialog.h"
 #include "curvidex_cw_files.h"
+#include "curvidex_cw_intrinsic.h"
+#include "curvidex_cw_mouse.h"
 #include "curvidex_cw_run.h"
+#include "curvidex_dessin.h"
 #include "curvidex_filters.h"
 #include "curvidex_frame.h"
 #include "curvidex_fit_point_dialogs.h"
@@ -31,6 +38,7 @@
 #include "curvidex_search_dialogs.h"
 #include "curvidex_menu.h"
 #include "curvidex_peak_search.h"
+#include "curvidex_point_modes.h"
 #include "curvidex_single_peak.h"
 #include "curvidex_widths.h"
 #include "curvidex_zoom_mode.h"
@@ -47,11 +55,32 @@ namespace gui = korv::gui;
 
 bool blank(const std::string& t) { return t.find_first_not_of(' ') == std::string::npos; }
 
+// The fit set up with the mouse: its model, the entry's clicks, the
+// requests the parameter dialog leaves, the outputs asked and the
+// resolution loaded; the result window and the peaks of the last fit.
+struct Mouse_Fit_State {
+  CW_Fit_Context cw;
+  TOF_Fit_Context tof;
+  IRF_Resolution irf;
+  int previous_tof_lines = 0;
+  CW_Mouse_Entry entry;
+  bool fit_mode_on = false, fit_result_shown = false, add_peaks_requested = false, load_irf_requested = false;
+  bool auto_peaks_found = false, diffractometer_set = false;
+  bool create_irf = false, create_ipc = false, create_irf_at_open = false;
+  bool irf_loaded = false;
+  std::string irf_file_name;
+  int fit_text_window = -1, instruction_window = -1;
+  int previous_peaks = 0;
+  std::string data_file;  // the data file of the fit shown
+};
+
 // What the commands keep between them.
 struct Fitting_State {
   Peak_Search_Settings search;
+  Peak_Search_Result last_search;
   int smoothing_iterations = 1, fourier_window = 10;
   int centroid_window = 0, irf_window = 0;
+  Mouse_Fit_State fit;
 };
 Fitting_State& kept() {
   static Fitting_State f;
@@ -99,7 +128,9 @@ int job_pattern(curvidex_params& p, int format_code, std::string& file) {
   }
   file = choose(p, "Select a data file:", filter, shown);
   if (blank(file)) return 0;
-  if (file == shown) return cur;
+  // The pattern shown, also when it was named relative to the folder.
+  std::error_code same;
+  if (file == shown || (!blank(shown) && std::filesystem::equivalent(file, right_trimmed(shown), same))) return cur;
   reinitialisation(session());
   p.state.files.input_file_name = file;
   p.state.command.format_code = format_code;
@@ -116,6 +147,7 @@ CW_Run_Options run_options(const curvidex_params& p, const std::string& file, in
   o.pattern = pattern;
   o.lambda1 = pattern <= p.store.wavelength.size() ? p.store.wavelength(pattern) : 0.0f;
   if (o.lambda1 <= 0.0f) o.lambda1 = p.readers.lambda1;
+  o.lambda2 = p.readers.lambda2, o.ratio = p.readers.lambda_ratio;
   return o;
 }
 
@@ -131,10 +163,11 @@ void after_fit(curvidex_params& p) {
 
 // 614 and 615: the jobs of a job file fitted one after the other on the
 // pattern of the data file asked for (none for a file of simulations), their
-// results in the files beside it and the last job's curves in the plot.
-// Job: CW_Job or TOF_Job; read and fit their engine's reader and run.
-template <class Job, class Result, class Read, class Fit, class Lines>
-void fit_job_file(curvidex_params& p, Read read, Fit fit, Lines lines) {
+// results in the files beside it and in the result window, the last job's
+// curves in the plot.  Job: CW_Job or TOF_Job; read and fit their engine's
+// reader and run; report shows a job's result.
+template <class Job, class Result, class Read, class Fit, class Report>
+void fit_job_file(curvidex_params& p, Read read, Fit fit, Report report) {
   const std::string job_file =
       choose(p, "Select Profile fitting input file to edit", "Profile fitting input files|*.PIK;*.NEW;*.pik;*.new");
   if (blank(job_file)) return;
@@ -152,10 +185,16 @@ void fit_job_file(curvidex_params& p, Read read, Fit fit, Lines lines) {
   }
   const Fit_Services s = fit_services(p);
   const CW_Run_Options o = run_options(p, file, pattern);
+  CW_Report_Names names;
+  names.fit_file_name = file;
+  names.pik_file_name = job_file;
+  names.chosen_name = o.data_name;
+  names.fit_from_pik_file = true;
+  names.lambda1 = p.readers.lambda1, names.lambda2 = p.readers.lambda2;
   for (Job& job : jobs) {
     Result r;
     if (fit(p, job, s, o, r) != 0) break;
-    for (const std::string& line : lines(r)) program_log(p, line);
+    report(p, job, r, names);
   }
   after_fit(p);
 }
@@ -223,6 +262,8 @@ void automatic_search_command(curvidex_params& p, bool background) {
     pl.peak_intensity = r.intensity;
     pl.peak_background = r.background;
     pl.peak_list_from_search = true;
+    kept().last_search = r;
+    kept().fit.auto_peaks_found = r.npk > 0;
     p.state.modes.nb_peaks = r.npk;
     p.state.modes.peak_list_active = true;
     program_log(p, " => " + std::to_string(r.npk) + " peaks found");
@@ -573,8 +614,9 @@ bool select_ireso_value(curvidex_params& p) {
 
 // 625: a resolution file chosen, its IRESO asked (the time-of-flight type
 // preselected for such data, else the width table), the file read and
-// what it gave shown; the resolution tables of IRESO 1, -1, 4 and 8.
-void select_irf_file(curvidex_params& p) {
+// what it gave shown; the resolution tables of IRESO 1, -1, 4 and 8 (calc;
+// a fit asks for none).
+void select_irf_file(curvidex_params& p, bool calc = true) {
   const std::string file = choose(p, "Select an IRF file:", "IRF files|*.IRF");
   if (file.empty()) return;
   if (!select_ireso_value(p)) return;
@@ -585,14 +627,587 @@ void select_irf_file(curvidex_params& p) {
     curvidex_box("Curvidex message:", error);
     return;
   }
+  kept().fit.irf_loaded = true;
+  kept().fit.irf_file_name = file;
+  kept().fit.irf = r;
   show_text_window(kept().irf_window, " Instrumental Resolution Function:  ", 0.2f, 0.05f, 0.6f, 0.35f,
                    write_irf_info(p, file, r));
-  if (ireso == 1 || ireso == -1 || ireso == 4 || ireso == 8) irf_calculation(p, &r);
+  if (calc && (ireso == 1 || ireso == -1 || ireso == 4 || ireso == 8)) irf_calculation(p, &r);
+}
+
+
+// ---- the profile fit by mouse ---------------------------------------------
+
+// The first status field of the fit mode (blank: cleared), shown.
+void fit_status(curvidex_params& p, const std::string& text) {
+  if (p.window.status_item_count >= 1) p.window.status_items[0].text = text;
+  show_status_bar(p);
+}
+
+// The job header's instrument code of a data-format code (10, the X,Y
+// files', when the format has none).
+int inst_of_format(int format_code) {
+  for (int inst = 0; inst <= 11; ++inst)
+    if (cwl_inst_format_code(inst) == format_code) return inst;
+  return 10;
+}
+
+// A parameters dialog shown again until its OK applies (apply false:
+// the dialog comes back); the button that ended it, with the requests it
+// leaves: "Add peak(s)" back to the mouse, "Load IRF file" a resolution
+// file chosen, OK the fit, Cancel none.
+int parameters_dialog(curvidex_params& p, CW_Dialog_Entries& e, int id,
+                      const std::function<gui::DialogRecord(const CW_Dialog_Entries&)>& record,
+                      const std::function<CW_Dialog_Entries()>& entries,
+                      const std::function<bool(const CW_Dialog_Entries&)>& apply) {
+  Mouse_Fit_State& m = kept().fit;
+  int button = 2;
+  for (;;) {
+    if (!gui::dialog_load(record(e))) return 2;
+    button = gui::dialog_show();
+    e = entries();
+    gui::dialog_unload(id);
+    if (button != 1 || apply(e)) break;
+  }
+  m.add_peaks_requested = button == cw_dialog_add_peaks;
+  m.load_irf_requested = button == cw_dialog_load_irf;
+  m.fit_mode_on = button == 1 || button == cw_dialog_add_peaks;
+  if (m.load_irf_requested) select_irf_file(p, false);
+  close_text_window(m.instruction_window);
+  return button;
+}
+
+// The box of an edit that does not read (1-based).
+void unread_edit(const CW_Dialog_Entries& e, int bad) {
+  const std::string text = bad >= 1 && bad <= static_cast<int>(e.edits.size()) ? e.edits[static_cast<size_t>(bad - 1)] : "";
+  curvidex_box("Curvidex message:", "! Box " + std::to_string(bad) + " does not hold a number: \"" + text + "\" !");
+}
+
+// A range warning of a dialog, in its box and the log.
+void range_warning(curvidex_params& p, const char* title, const std::string& msg) {
+  curvidex_box(title, msg);
+  program_log(p, " => " + right_trimmed(msg.substr(std::min(msg.size(), msg.find_first_not_of(' ')))));
+  program_log(p, " ");
+}
+
+// The constant-wavelength parameters dialog (a box that does not read
+// brings it back with a message, nothing applied).
+void cwl_dialog_box_pelvar_parameters(curvidex_params& p) {
+  Mouse_Fit_State& m = kept().fit;
+  CW_Fit_Context& f = m.cw;
+  m.create_irf_at_open = m.create_irf;
+  CW_Dialog_Setting s;
+  s.fit_result_shown = m.fit_result_shown;
+  s.irf_loaded = m.irf_loaded;
+  s.IRESO = m.irf_loaded ? p.arith.IRESO : 0;
+  s.create_irf = m.create_irf, s.create_ipc = m.create_ipc;
+  s.lambda1 = p.readers.lambda1, s.lambda2 = p.readers.lambda2, s.ratio = p.readers.lambda_ratio;
+  CW_Dialog_Entries e = cwl_dialog_open(f, s);
+  const int n = f.npeaks;
+  parameters_dialog(
+      p, e, cw_dialog_id, [n](const CW_Dialog_Entries& x) { return cwl_dialog_record(x, n); },
+      [n] { return cwl_dialog_entries(n); },
+      [&](const CW_Dialog_Entries& x) {
+        CW_Fit_Context trial = f;
+        const CW_Dialog_Outcome o = cwl_dialog_ok(trial, x, m.irf_loaded);
+        if (!o.read) return unread_edit(x, o.bad_edit), false;
+        f = trial;
+        p.readers.lambda1 = f.model.Lambda1, p.readers.lambda2 = f.model.Lambda2;
+        p.readers.lambda_ratio = f.LSQ_state.values(1);
+        m.create_irf = o.create_irf, m.create_ipc = o.create_ipc;
+        for (const std::string& msg : o.messages) {
+          if (msg.find("No reflexions") != std::string::npos)
+            range_warning(p, "Curvidex warning:", msg);
+          else
+            curvidex_box("Curvidex message:", msg);
+        }
+        // Peaks taken out: the entry goes on after the last one kept.
+        if (f.npeaks != n) {
+          m.entry.click_count = 2 * f.npeaks + 2;
+          m.entry.validated = std::min(m.entry.validated, f.npeaks);
+        }
+        return true;
+      });
+  cwl_dialog_exit(f);
+}
+
+// The lines of a fit's report in the result window of its engine (made on
+// the first fit, kept for the next) and in the log.
+void write_fit_window(curvidex_params& p, const char* title, const std::vector<std::string>& lines) {
+  Mouse_Fit_State& m = kept().fit;
+  const gui::WindowRecord* w = m.fit_text_window >= 0 ? gui::find_window(m.fit_text_window) : nullptr;
+  if (w && w->title != title) {
+    close_text_window(m.fit_text_window);  // the other engine's window
+    w = nullptr;
+  }
+  if (!w) {
+    gui::LineWindowOptions o;
+    o.title = title;
+    o.left = 0.5f, o.top = 0.05f, o.width = 0.45f, o.height = 0.35f;
+    m.fit_text_window = gui::line_window_open(o);
+  }
+  for (const std::string& line : lines) {
+    if (m.fit_text_window >= 0) gui::line_window_write(m.fit_text_window, line);
+    program_log(p, line);
+  }
+}
+
+// The intrinsic profile components of a fit f (a resolution loaded and
+// ".IPC" asked, on 2theta data): their lines for the window, the file
+// "_PF.IPC" beside the data (headed only when new) and its message.
+std::vector<std::string> ipc_report(curvidex_params& p, CW_Fit_Context& f, const std::string& fit_file, float lambda1) {
+  Mouse_Fit_State& m = kept().fit;
+  if (!m.irf_loaded || !m.create_ipc) return {};
+  if (p.state.x.x_space != 1) {
+    curvidex_box("Curvidex message: ", "!! Data are not angular dispersive: IRF corrections can not be performed !!");
+    return {};
+  }
+  CW_Intrinsic_Report report;
+  if (!cwl_intrinsic_components(p, f, lambda1, m.irf, report, program_sinks(p))) return {};
+  const CW_Intrinsic_Header h = cwl_intrinsic_header(p, fit_file, m.irf_file_name, lambda1);
+  const std::string path = cwl_file_code(fit_file) + "_PF.IPC";
+  const bool appending = std::filesystem::exists(path);
+  std::ofstream out(path, std::ios::binary | std::ios::app);
+  std::vector<std::string> window;
+  const auto both = [&](const std::string& line, bool to_file) {
+    window.push_back(right_trimmed(line));
+    if (to_file) out << right_trimmed(line) << '\n';
+  };
+  for (size_t i = 0; i < h.lines.size(); ++i) both(h.lines[i], !appending && i != h.window_only);
+  for (const CW_Intrinsic_Row& row : report.rows) both(row.text, true);
+  for (const std::string& line : report.average_lines) both(line, true);
+  if (!report.average_lines.empty()) out << '\n';
+  out.close();
+  curvidex_box("Curvidex message:", cwl_file_code(fit_file) + "_PF.IPC FILE has been created");
+  return window;
+}
+
+// The report of a constant-wavelength fit f: the header, the run's lines,
+// the intrinsic components (ipc), the output files.
+void cwl_plv_output_window(curvidex_params& p, const CW_Fit_Context& f, const CW_Run_Result& r,
+                           const CW_Report_Names& names, bool create_irf, bool create_ipc,
+                           const std::vector<std::string>& ipc = {}) {
+  std::vector<std::string> lines = cwl_report_header(f, names);
+  lines.insert(lines.end(), r.window.begin(), r.window.end());
+  lines.insert(lines.end(), ipc.begin(), ipc.end());
+  const std::vector<std::string> end = cwl_report_end(names.chosen_name, create_irf, create_ipc);
+  lines.insert(lines.end(), end.begin(), end.end());
+  write_fit_window(p, "Constant wavelength data profile refinement:", lines);
+}
+
+// The report of a time-of-flight job.
+void tof_plv_output_window(curvidex_params& p, const TOF_Job& job, const TOF_Run_Result& r,
+                           const CW_Report_Names& names) {
+  write_fit_window(p, "Time of flight data profile refinement: ", tof_report_lines(job, r, names));
+}
+
+// 614, 615: the jobs of a chosen job file fitted, each reported.
+void cwl_profile_fitting_start(curvidex_params& p) {
+  fit_job_file<CW_Job, CW_Run_Result>(
+      p, [](const std::string& f, std::vector<CW_Job>& j, std::string& e) { return cwl_read_job_file(f, j, e); },
+      cwl_profile_fitting,
+      [](curvidex_params& q, const CW_Job& job, const CW_Run_Result& r, const CW_Report_Names& n) {
+        cwl_plv_output_window(q, job.fit, r, n, job.IRF != 0, false);
+      });
+}
+void tof_profile_fitting_start(curvidex_params& p) {
+  fit_job_file<TOF_Job, TOF_Run_Result>(
+      p, [](const std::string& f, std::vector<TOF_Job>& j, std::string& e) { return tof_read_job_file(f, j, e); },
+      tof_profile_fitting, tof_plv_output_window);
+}
+
+// The data file of the mouse's fit: the pattern shown at a first fit,
+// kept for a refit (the plot then holds the fit's curves).
+const std::string& mouse_fit_file(curvidex_params& p) {
+  std::string& file = kept().fit.data_file;
+  const int cur = std::max(1, p.state.selection.chosen_curve);
+  if (!kept().fit.fit_result_shown) {
+    file = cur <= p.store.data_file_features.size() ? right_trimmed(p.store.data_file_features(cur).full_path)
+                                                    : std::string();
+    if (blank(file)) file = "cvx.dat";
+  }
+  return file;
+}
+
+// Whether the last data file read is still the fit's (another file read
+// since asks for a new fit).
+bool fit_data_shown(const curvidex_params& p) {
+  const std::string last = right_trimmed(p.state.files.input_file_name), fitted = kept().fit.data_file;
+  std::error_code same;
+  return last == fitted || (!blank(last) && std::filesystem::equivalent(last, fitted, same));
+}
+
+// The options and report names of a mouse fit's job; the fit's services
+// with the fit drawn as it stands before "Continue ?" (draw fills the
+// curves).
+CW_Run_Options mouse_run_options(curvidex_params& p, int previous) {
+  CW_Run_Options o = run_options(p, mouse_fit_file(p), std::max(1, p.state.selection.chosen_curve));
+  o.refit = kept().fit.fit_result_shown;
+  o.previous_peaks = previous;
+  return o;
+}
+CW_Report_Names mouse_report_names(const curvidex_params& p, const CW_Run_Options& o) {
+  CW_Report_Names names;
+  names.fit_file_name = o.fit_file_name;
+  names.chosen_name = o.data_name;
+  names.refit = kept().fit.fit_result_shown;
+  names.lambda1 = p.readers.lambda1, names.lambda2 = p.readers.lambda2;
+  return names;
+}
+Fit_Services drawing_services(curvidex_params& p, const std::function<void(const Fit_Points&)>& draw) {
+  Fit_Services s = fit_services(p);
+  s.show_pass = [&p, draw](const Fit_Points& pts) {
+    draw(pts);
+    init_grad(p);
+    program_redraw(p);
+  };
+  return s;
+}
+
+// One least-squares job of the mouse's model on the pattern shown: its
+// files beside the data, its report, its curves in the plot.  False when
+// it gave no result.
+bool run_mouse_fit(curvidex_params& p) {
+  Mouse_Fit_State& m = kept().fit;
+  CW_Job job;
+  job.fit = m.cw;
+  CW_Peak_Fit_Model_Type& md = job.fit.model;
+  md.Npeak = job.fit.npeaks;
+  md.Inst = inst_of_format(p.state.command.format_code);
+  md.title = right_trimmed(p.readers.buffer_title);
+  job.format_code = p.state.command.format_code;
+  job.Ncyc = job.fit.LSQ_conditions.max_cycles;
+  job.IRF = m.create_irf ? 1 : 0;
+  const CW_Run_Options o = mouse_run_options(p, m.previous_peaks);
+  CW_Run_Result r;
+  const Fit_Services s = drawing_services(p, [&p, &job](const Fit_Points& pts) { plot_fit_(p, job.fit, pts); });
+  if (cwl_profile_fitting(p, job, s, o, r) != 0) return false;
+  m.cw = job.fit;
+  m.previous_peaks = job.fit.npeaks;
+  const std::vector<std::string> ipc = ipc_report(p, m.cw, o.fit_file_name, o.lambda1);
+  cwl_plv_output_window(p, m.cw, r, mouse_report_names(p, o), m.create_irf, m.create_ipc, ipc);
+  return true;
+}
+
+// After a fit's run: the mode ends with the result shown (or the one
+// before when it gave none).
+void fit_ran(curvidex_params& p, bool ok) {
+  Mouse_Fit_State& m = kept().fit;
+  m.fit_mode_on = false;
+  p.state.modes.mouse_fit_mode = false;
+  m.fit_result_shown = ok || m.fit_result_shown;
+  general_status_bar(p);
+  show_status_bar(p);
+}
+
+// Cancel in a parameters dialog: the peaks forgotten, the mode ended.
+void fit_cancelled(curvidex_params& p, int& npeaks) {
+  kept().fit.fit_result_shown = false;
+  npeaks = 0;
+  p.state.modes.mouse_fit_mode = false;
+  fit_status(p, "");
+  close_text_window(kept().irf_window);
+}
+
+// The end of an entry's step: the menus, automatic graduations, the plot.
+void entry_redraw(curvidex_params& p) {
+  modification_menus(p);
+  init_grad(p);
+  program_redraw(p);
+}
+
+// The fit of the peaks an automatic search found, with the instrument's
+// widths of the diffractometer chosen (asked once).
+void fit_search_peaks(curvidex_params& p) {
+  Mouse_Fit_State& m = kept().fit;
+  if (!m.diffractometer_set) {
+    Fit_Resolution res;
+    dialog_box_diffractometer(p, res);
+    if (p.dialogs.chosen_diffractometer == 0) return;
+    m.diffractometer_set = true;
+    m.cw.LSQ_state.values(4) = res.u, m.cw.LSQ_state.values(5) = res.v, m.cw.LSQ_state.values(6) = res.w;
+  }
+  const std::array<float, 4> uvw{m.cw.LSQ_state.values(4), m.cw.LSQ_state.values(5), m.cw.LSQ_state.values(6),
+                                 m.cw.LSQ_state.values(7)};
+  if (!cwl_model_from_peak_search(p, kept().last_search, kept().search.doublet_search, m.cw)) return;
+  for (int i = 0; i < 4; ++i) m.cw.LSQ_state.values(4 + i) = uvw[static_cast<size_t>(i)];
+  if (m.cw.LSQ_conditions.max_cycles == 0) m.cw.LSQ_conditions.max_cycles = 20;
+  m.fit_result_shown = false;
+  if (!run_mouse_fit(p)) return;
+  m.auto_peaks_found = false;
+  m.fit_result_shown = true;
+  entry_redraw(p);
+}
+
+// The entry of the fit: the peaks of a search fitted at once; else the
+// parameter dialog over the mouse's peaks until the user fits, cancels or
+// goes back to the mouse to add peaks.
+void cwl_pelvar_procedure(curvidex_params& p, const std::string& mode) {
+  Mouse_Fit_State& m = kept().fit;
+  if (m.auto_peaks_found && kept().last_search.npk >= 1) {
+    fit_search_peaks(p);
+    return;
+  }
+  if (blank(mode) && blank(m.irf_file_name) && !m.fit_result_shown) {
+    select_irf_file(p, false);
+    if (m.irf_loaded && p.arith.IRESO != 4 && p.arith.IRESO != 8)
+      for (int k = 1; k <= m.cw.npeaks; ++k) m.cw.LSQ_state.values(4 * k + 10) = 0.0f;
+  }
+  for (;;) {
+    cwl_dialog_box_pelvar_parameters(p);
+    if (m.add_peaks_requested) {
+      fit_status(p, "Mouse: Left: select intensity / Right: Valid & cancel");
+      modification_menus(p);
+      if (m.fit_result_shown) program_redraw(p);
+      return;
+    }
+    if (m.cw.npeaks != 0 && m.fit_mode_on) {
+      const bool ok = run_mouse_fit(p);
+      if (p.state.command.command_file_mode) return;
+      fit_ran(p, ok);
+      break;
+    }
+    if (!m.load_irf_requested && !m.fit_mode_on) {
+      fit_cancelled(p, m.cw.npeaks);
+      break;
+    }
+  }
+  entry_redraw(p);
+}
+
+// The time-of-flight parameters dialog (a box that does not read, or no
+// d-to-TOF constant, brings it back with a message).
+void tof_dialog_box_pelvar_parameters(curvidex_params& p) {
+  Mouse_Fit_State& m = kept().fit;
+  TOF_Fit_Context& f = m.tof;
+  CW_Dialog_Entries e = tof_dialog_open(f, m.irf, m.fit_result_shown);
+  const int cur = std::max(1, p.state.selection.chosen_curve), n = f.npeaks;
+  parameters_dialog(
+      p, e, tof_dialog_id, [n](const CW_Dialog_Entries& x) { return tof_dialog_record(x, n); },
+      [n] { return tof_dialog_entries(n); },
+      [&](const CW_Dialog_Entries& x) {
+        TOF_Fit_Context trial = f;
+        float p1 = cur <= p.store.p1.size() ? p.store.p1(cur) : 0.0f;
+        const TOF_Dialog_Outcome o = tof_dialog_ok(trial, x, p1);
+        if (o.ask_again) return curvidex_box("Curvidex warning!", o.messages.empty() ? "" : o.messages.front()), false;
+        if (!o.read) return unread_edit(x, o.bad_edit), false;
+        f = trial;
+        if (cur <= p.store.p1.size()) p.store.p1(cur) = p1;
+        for (const std::string& msg : o.messages) range_warning(p, "Curvidex warning!", msg);
+        if (f.npeaks != n) m.entry.click_count = 2 * f.npeaks + 2;
+        return true;
+      });
+}
+
+// One time-of-flight job of the mouse's model on the pattern shown: its
+// files, its report, its curves.  False without a result.
+bool run_mouse_tof_fit(curvidex_params& p) {
+  Mouse_Fit_State& m = kept().fit;
+  TOF_Job job;
+  job.fit = m.tof;
+  job.fit.model.Npeak = job.fit.npeaks;
+  job.format_code = p.state.command.format_code;
+  job.Inst = inst_of_format(job.format_code);
+  job.Cont = 0;
+  const CW_Run_Options o = mouse_run_options(p, m.previous_tof_lines);
+  TOF_Run_Result r;
+  const Fit_Services s = drawing_services(p, [&p, &job](const Fit_Points& pts) { tof_plot_fit_(p, job.fit, pts); });
+  if (tof_profile_fitting(p, job, s, o, r) != 0) return false;
+  m.tof = job.fit;
+  m.previous_tof_lines = 2 + static_cast<int>(r.table.size());
+  tof_plv_output_window(p, job, r, mouse_report_names(p, o));
+  return true;
+}
+
+// The end of the time-of-flight entry without a fit.
+void end_tof_entry(curvidex_params& p) {
+  Mouse_Fit_State& m = kept().fit;
+  m.fit_mode_on = m.add_peaks_requested = m.load_irf_requested = false;
+  p.state.modes.mouse_fit_mode = false;
+  general_status_bar(p);
+  show_status_bar(p);
+  entry_redraw(p);
+}
+
+// The entry of the time-of-flight fit after the mouse: the resolution
+// file (type 5) read and the heights turned into intensities before a
+// first fit, then the parameters dialog until the user fits or cancels.
+void tof_pelvar_procedure(curvidex_params& p) {
+  Mouse_Fit_State& m = kept().fit;
+  TOF_Fit_Context& f = m.tof;
+  if (!m.fit_result_shown) {
+    std::string file = m.irf_file_name;
+    if (blank(file)) file = choose(p, "Select an IRF file (IRESO=5):", "IRF files|*.IRF");
+    if (blank(file)) {
+      end_tof_entry(p);
+      return;
+    }
+    p.arith.IRESO = 5;
+    IRF_Resolution r;
+    std::string error;
+    if (!read_irf_file(p, file, r, error)) {
+      curvidex_box("Curvidex message:", error);
+      end_tof_entry(p);
+      return;
+    }
+    m.irf = r, m.irf_loaded = true, m.irf_file_name = file;
+    const int cur = std::max(1, p.state.selection.chosen_curve);
+    if (r.dtt1 > 1.0e-6f)
+      f.model.Dtt1 = r.dtt1;
+    else if (cur <= p.store.p1.size() && p.store.p1(cur) > 1.0e-6f)
+      f.model.Dtt1 = p.store.p1(cur);
+    for (int i = 0; i < 3; ++i) f.LSQ_state.values(3 + i) = r.sigma[static_cast<size_t>(i)];
+    tof_scale_start_intensities(f);
+  }
+  for (;;) {
+    tof_dialog_box_pelvar_parameters(p);
+    const bool add = m.add_peaks_requested;
+    if (add) {
+      curvidex_box("Curvidex message:", "! This option is not currenly available !");
+      m.add_peaks_requested = false;
+    }
+    if (add || (f.npeaks > 0 && m.fit_mode_on)) {
+      fit_ran(p, run_mouse_tof_fit(p));
+      break;
+    }
+    if (!m.load_irf_requested && !m.fit_mode_on) {
+      fit_cancelled(p, f.npeaks);
+      break;
+    }
+  }
+  entry_redraw(p);
+}
+
+// 612: a shown result or the peaks of a search go to the fit; otherwise
+// the mouse entry starts: two clicks for the background line, then per
+// peak its top and a point at half height; the right button validates.
+void profile_fitting_command(curvidex_params& p) {
+  Mouse_Fit_State& m = kept().fit;
+  const bool tof = p.state.x.tof_data;
+  if (m.fit_result_shown && !fit_data_shown(p)) m.fit_result_shown = false, m.previous_peaks = m.previous_tof_lines = 0;
+  if (m.fit_result_shown || (m.auto_peaks_found && !tof)) {
+    tof ? tof_pelvar_procedure(p) : cwl_pelvar_procedure(p, "");
+    return;
+  }
+  Mode_State& modes = p.state.modes;
+  modes.background_mode = modes.points_mode = modes.integration_mode = false;
+  modes.add_peaks_mode = modes.remove_peaks_mode = false;
+  m.entry = CW_Mouse_Entry{};
+  m.cw.npeaks = 0;
+  m.tof.npeaks = 0;
+  m.fit_mode_on = true;
+  modes.mouse_fit_mode = true;
+  new_status(p);
+  fit_status(p, "Mouse: Left: select left background / Right: Valid & exit");
+  show_text_window(m.instruction_window, "Profile fitting:", 0.0f, 0.0f, 0.3f, 0.2f,
+                   {" Left button: the left, then the right end of the background line;",
+                    "  then for each peak its top and a point at half height.",
+                    " Right button: the peaks entered go to the parameters dialog."});
+  program_redraw(p);
+}
+
+// 613: the data file of the fit read again (its resolution file first),
+// the wavelengths and resolution type kept.
+void reload_data_file(curvidex_params& p) {
+  Mouse_Fit_State& m = kept().fit;
+  const float l1 = p.readers.lambda1, l2 = p.readers.lambda2, ratio = p.readers.lambda_ratio;
+  const int ireso = p.arith.IRESO;
+  const std::string file = p.state.files.input_file_name;
+  const int format = p.state.command.format_code;
+  if (blank(file)) return;
+  m.fit_mode_on = m.fit_result_shown = m.auto_peaks_found = false;
+  p.state.modes.mouse_fit_mode = false;
+  m.cw.npeaks = m.tof.npeaks = 0;
+  m.previous_peaks = m.previous_tof_lines = 0;
+  // The resolution file of the fit read again first, without its window.
+  if (!blank(m.irf_file_name)) {
+    std::string error;
+    if (!read_irf_file(p, m.irf_file_name, m.irf, error)) m.irf_loaded = false;
+  }
+  reinitialisation(session());
+  p.state.files.input_file_name = file;
+  p.state.command.format_code = format;
+  if (const auto read = session().routines.readers.lecture_fichier) read(p);
+  p.readers.lambda1 = l1, p.readers.lambda2 = l2, p.readers.lambda_ratio = ratio;
+  p.arith.IRESO = ireso;
+  general_status_bar(p);
+  show_status_bar(p);
+  program_redraw(p);
+  modification_menus(p);
+}
+
+// The mouse of the fit mode, either engine (tof: the time-of-flight
+// one): a left click enters a point (its marker and construction line
+// drawn over the plot), the right one validates, a move shows the
+// cursor's coordinates.
+void pelvar_mouse(curvidex_params& p, const Plot_Canvas& c, const gui::MouseEvent& e, const Mouse_Hooks& hooks,
+                  bool tof) {
+  Mouse_Fit_State& m = kept().fit;
+  if (e.kind == gui::mouse_click) {
+    float x = 0.0f, y = 0.0f;
+    clicked_point(p, e.x, e.y, x, y);
+    const Plot_Redraw_State& pl = p.plot;
+    const float x_lo = std::min(pl.axis_x0, pl.axis_x1), x_hi = std::max(pl.axis_x0, pl.axis_x1);
+    const float y_lo = std::min(pl.axis_y0, pl.axis_y1), y_hi = std::max(pl.axis_y0, pl.axis_y1);
+    const std::vector<Mouse_Mark> marks =
+        tof ? tof_pelvar_click(m.entry, m.tof, x, y, x_lo, x_hi, y_lo, y_hi)
+                           : cwl_pelvar_click(m.entry, m.cw, x, y, x_lo, x_hi, y_lo, y_hi, m.auto_peaks_found);
+    if (!m.entry.message.empty()) curvidex_box("Curvidex message: Profile fitting procedure", m.entry.message);
+    if (marks.empty()) return;
+    gui::drawing_record_append(c.window);
+    for (const Mouse_Mark& k : marks) {
+      const float u1 = window_x(p, k.x1), v1 = window_y(p, k.y1), u2 = window_x(p, k.x2), v2 = window_y(p, k.y2);
+      trace_symbole(c, u2, v2, 5, 2.5f, 255);
+      if (k.second_marker) trace_symbole(c, u1, v1, 5, 2.5f, 255);
+      gui::portion_pen(255, gui::LineStyle::Solid, 1);
+      gui::portion_line(c.window, u1, v1, u2, v2);
+    }
+    gui::drawing_record_end(c.window);
+    char b[120];
+    std::snprintf(b, sizeof b, "   . click %d: X = %.5f, Y = %.3f", m.entry.click_count, static_cast<double>(x),
+                  static_cast<double>(y));
+    program_log(p, b);
+    fit_status(p, m.entry.status);
+  } else if (e.kind == gui::mouse_right_click) {
+    fit_status(p, "");
+    if (tof ? tof_pelvar_validate(m.entry, m.tof) : cwl_pelvar_validate(m.entry, m.cw)) {
+      m.add_peaks_requested = false;
+      if (m.fit_mode_on) tof ? tof_pelvar_procedure(p) : cwl_pelvar_procedure(p, "");
+    } else {
+      m.fit_mode_on = m.fit_result_shown = false;
+      p.state.modes.mouse_fit_mode = false;
+      close_text_window(m.instruction_window);
+      general_status_bar(p);
+      show_status_bar(p);
+      modification_menus(p);
+      program_redraw(p);
+    }
+  } else if (e.kind == gui::mouse_moved) {
+    affichage_coordonnees(p, e.x, e.y, hooks);
+  }
+}
+
+// The callbacks of the two entries.
+void cwl_pelvar_proc(curvidex_params& p, const Plot_Canvas& c, const gui::MouseEvent& e, const Mouse_Hooks& hooks) {
+  pelvar_mouse(p, c, e, hooks, false);
+}
+void tof_pelvar_proc(curvidex_params& p, const Plot_Canvas& c, const gui::MouseEvent& e, const Mouse_Hooks& hooks) {
+  pelvar_mouse(p, c, e, hooks, true);
 }
 
 }  // namespace
 
 int last_search_doublet() { return kept().search.doublet_search; }
+
+void install_mouse_fit(curvidex_params& p, const Plot_Canvas& canvas, const Mouse_Hooks& hooks) {
+  constexpr int events = gui::mouse_click | gui::mouse_right_click | gui::mouse_moved;
+  // The canvas copied for the call: a redraw from the callback replaces it.
+  const auto proc = p.state.x.tof_data ? tof_pelvar_proc : cwl_pelvar_proc;
+  gui::mouse_watch(canvas.window, events, [&p, canvas, &hooks, proc](const gui::MouseEvent& e) {
+    const Plot_Canvas c = canvas;
+    proc(p, c, e, hooks);
+  });
+}
 
 bool calculations_menu(curvidex_params& p, int code) {
   const bool data = p.state.selection.nb_patterns > 0;
@@ -667,6 +1282,14 @@ bool calculations_menu(curvidex_params& p, int code) {
       else
         fwhm_command(p, false);
       return true;
+    case 612:
+      program_log(p, "> Profile fitting");
+      if (data) profile_fitting_command(p);
+      return true;
+    case 613:
+      program_log(p, "> Reload data file");
+      reload_data_file(p);
+      return true;
     case 625:
       program_log(p, "> Select and read IRF file");
       select_irf_file(p);
@@ -677,15 +1300,11 @@ bool calculations_menu(curvidex_params& p, int code) {
       return true;
     case 614:
       program_log(p, "> Fit with CWL .PIK/.NEW");
-      fit_job_file<CW_Job, CW_Run_Result>(
-          p, [](const std::string& f, std::vector<CW_Job>& j, std::string& e) { return cwl_read_job_file(f, j, e); },
-          cwl_profile_fitting, [](const CW_Run_Result& r) { return r.window; });
+      cwl_profile_fitting_start(p);
       return true;
     case 615:
       program_log(p, "> Fit with TOF .PIK/.NEW");
-      fit_job_file<TOF_Job, TOF_Run_Result>(
-          p, [](const std::string& f, std::vector<TOF_Job>& j, std::string& e) { return tof_read_job_file(f, j, e); },
-          tof_profile_fitting, [](const TOF_Run_Result& r) { return r.table; });
+      tof_profile_fitting_start(p);
       return true;
     case 616:
     case 617:

@@ -80,6 +80,18 @@ TEST_F(CurvidexFitting, JobFileFitOfTwoFluorapatiteReflections) {
   EXPECT_NEAR(first, want_002, 0.1);
   EXPECT_NEAR(second, want_102, 0.1);
   EXPECT_NEAR(second - first, want_102 - want_002, 0.01);
+  // The result window reports both jobs with the job file they came from.
+  const std::string l = log();
+  EXPECT_NE(l.find("\"Constant wavelength data profile refinement:\""), std::string::npos) << l;
+  // (the window's lines wrap at 132 columns)
+  const std::string input = "\" Input parameters file: /";
+  ASSERT_NE(l.find(input), std::string::npos);
+  EXPECT_NE(l.find(input, l.find(input) + 1), std::string::npos);
+  EXPECT_NE(l.find("/fap.pik\""), std::string::npos);
+  // The second job's range: its points from 27.60 (27.62 as the grid's
+  // floats round) to 28.70.
+  EXPECT_NE(l.find("\"! 2Theta(in)    2Theta(fin)    No. of Peaks      27.6"), std::string::npos);
+  EXPECT_NE(l.find("     28.7000        1\""), std::string::npos);
   // The refined job file and the profile file of the fit beside the data.
   EXPECT_TRUE(fs::exists(job() / "FAP_PF.new"));
   EXPECT_TRUE(fs::exists(job() / "FAP_PF.PLV"));
@@ -125,6 +137,9 @@ TEST_F(CurvidexFitting, TimeOfFlightJobFileFit) {
             0)
       << out();
   EXPECT_EQ(log().find("Command not yet implemented"), std::string::npos);
+  EXPECT_NE(log().find("\"Time of flight data profile refinement: \""), std::string::npos);
+  EXPECT_NE(log().find("\" Input parameters file: /"), std::string::npos);
+
   const std::vector<std::string> refined = korv::test::split_lines(read(job() / "nac_400_PF.new"));
   size_t at = 0;
   while (at < refined.size() && refined[at].find("TOF-Bragg") == std::string::npos) ++at;
@@ -713,6 +728,500 @@ TEST_F(CurvidexFitting, SinglePeakAndDoubletFitsFromTheMenu) {
     EXPECT_NEAR(intensity, area, 0.01 * area);
     EXPECT_NEAR(chi2, 1.0, 0.2);
   }
+}
+
+// The fitted row of "_PF.REF": position, sigma, intensity, sigma, FWHM,
+// sigma, eta, sigma, ...
+std::vector<double> ref_row(const std::string& text) {
+  std::vector<double> v;
+  for (const std::string& line : korv::test::split_lines(text)) {
+    if (line.empty() || line.find_first_not_of(' ') == std::string::npos || line[0] == '!' ||
+        line.find("TITLE") != std::string::npos)
+      continue;
+    v.clear();
+    std::istringstream in(line);
+    for (double d; in >> d;) v.push_back(d);
+  }
+  return v;
+}
+
+// The chi2 of the result window's agreement line (NaN when none).
+double reported_chi2(const std::string& log) {
+  const size_t head = log.find("Rexp(%)       Chi2");
+  if (head == std::string::npos) return std::nan("");
+  std::istringstream in(log.substr(log.find('"', log.find("line @1", head + 10)) + 1));
+  double rp = 0.0, rwp = 0.0, rexp = 0.0, chi2 = std::nan("");
+  in >> rp >> rwp >> rexp >> chi2;
+  return chi2;
+}
+
+// A Gaussian line of FWHM 0.3 at 50, 900 high over 100 counts, from 40 to
+// 60 by 0.02, with one standard deviation of noise alternating in sign
+// (and with second, a line 600 high at 47).
+void write_gaussian_line(const fs::path& file, bool second = false) {
+  std::string text;
+  const auto line = [](double x, double at) { return std::exp(-4.0 * std::log(2.0) * std::pow((x - at) / 0.3, 2)); };
+  for (int i = 0; i <= 1000; ++i) {
+    const double x = 40.0 + 0.02 * i;
+    double y = 100.0 + 900.0 * line(x, 50.0) + (second ? 600.0 * line(x, 47.0) : 0.0);
+    y += (i % 2 == 0 ? 1.0 : -1.0) * std::sqrt(y);
+    char b[64];
+    std::snprintf(b, sizeof b, "%.3f %.3f\n", x, y);
+    text += b;
+  }
+  korv::test::write_file(file.string(), text);
+}
+
+// The clicks of the mouse entry on that line: the frame spans 0.15 ..
+// 0.85 of the 1024 x 819 client area and the X graduations 40 .. 60: the
+// background ends 45 and 55 at pixels 333 and 691, the top 50 at 512, the
+// half-height point 50.15 at 517; then the right button and no resolution
+// file.
+constexpr const char* line_clicks =
+    "menu 612\nclick 333 690\nclick 691 690\nclick 512 125\nclick 517 409\ndown 3 500 400\nup 3 500 400\n"
+    "answer cancel\n";
+
+// "Profile fitting" by the mouse on a Gaussian line (FWHM 0.3 at 50 over
+// 100 counts, 900 high, one standard deviation of noise alternating in
+// sign): the background line's two ends, the top and a point at half
+// height clicked, the right button, no resolution file, a single line
+// (lambda2 0) in the parameters dialog.  The fit gives back the line's
+// position, its FWHM and its area 900 x 0.3 x sqrt(pi / (4 ln 2)) =
+// 287.40 within three standard deviations, chi2 near 1; the result window
+// and the files beside the data; the plot holds the fit's curves.
+TEST_F(CurvidexFitting, ProfileFitByTheMouse) {
+  write_gaussian_line(job() / "line.xy");
+  ASSERT_EQ(curvidex(line_clicks + std::string("set 1004 0\nbutton 1\n") + quit, "line.xy 1"),
+            0)
+      << out();
+  const std::string l = log();
+  EXPECT_EQ(l.find("Command not yet implemented"), std::string::npos);
+  EXPECT_NE(l.find("status 0 part 1 \"Mouse: Left: select left background / Right: Valid & exit\""),
+            std::string::npos) << l;
+  EXPECT_NE(l.find("status 0 part 1 \"Mouse: Left : select Fwhm / Right: cancel\""), std::string::npos);
+  // The marks: the background line between the first two clicks, the
+  // vertical line of the top, the full width mirrored about the top.
+  EXPECT_NE(l.find("draw window 0 line 333,690 691,690 colour=255"), std::string::npos) << l;
+  EXPECT_NE(l.find("draw window 0 line 512,690 512,125 colour=255"), std::string::npos);
+  EXPECT_NE(l.find("draw window 0 line 507,409 517,409 colour=255"), std::string::npos);
+  // The first dialog after the mouse: the backgrounds, Eta0, the single
+  // peak's position, intensity and width shift refined, W not.
+  ASSERT_NE(l.find("id=5680 caption=\"Starting parameters for CWL data profile fitting procedure\""),
+            std::string::npos);
+  for (const char* box : {"check-box 2002 \"\" = 1", "check-box 2003 \"\" = 1", "check-box 2010 \"\" = 1",
+                          "check-box 2012 \"\" = 1", "check-box 2013 \"\" = 1", "check-box 2014 \"\" = 1",
+                          "check-box 2008 \"\" = 0", "check-box 2015 \"\" = 0"})
+    EXPECT_NE(l.find(box), std::string::npos) << box;
+  EXPECT_NE(l.find("open child 1 \"Constant wavelength data profile refinement:\""), std::string::npos) << l;
+  EXPECT_NE(l.find("line @1 \"    . line_PF.new:  input file with refined parameters\""), std::string::npos);
+  const std::vector<double> r = ref_row(read(job() / "line_PF.REF"));
+  ASSERT_GE(r.size(), 8u) << read(job() / "line_PF.REF");
+  EXPECT_NEAR(r[0], 50.0, 3.0 * r[1] + 1e-4);
+  const double area = 900.0 * 0.3 * std::sqrt(pi / (4.0 * std::log(2.0)));
+  EXPECT_NEAR(r[2], area, 3.0 * r[3]);
+  EXPECT_NEAR(r[4], 0.3, 3.0 * r[5]);
+  EXPECT_LT(r[6], 3.0 * r[7] + 0.01);  // a Gaussian: eta near 0
+  const double chi2 = reported_chi2(l);
+  EXPECT_NEAR(chi2, 1.0, 0.15);
+  EXPECT_TRUE(fs::exists(job() / "line_PF.new"));
+  EXPECT_TRUE(fs::exists(job() / "line_PF.PLV"));
+  // The plot: observed, calculated, difference over the range clicked
+  // (45 .. 55 on the 0.02 grid) and the peak's marker.
+  const std::vector<int> counts = last_plot_counts();
+  ASSERT_GE(counts.size(), 4u) << read(pvs() / "last.cgf");
+  EXPECT_NEAR(counts[0], 500, 2);
+  EXPECT_EQ(counts[1], counts[0]);
+  EXPECT_EQ(counts[2], counts[0]);
+  EXPECT_EQ(counts[3], 1);
+}
+
+// "Profile fitting" by the mouse on a measured line: the fluorapatite
+// (002) K-alpha doublet of FAP.XRA zoomed to 25.5 .. 26.3 (the frame's
+// graduations, pixels 153.6 .. 870.4), background ends clicked at 25.56
+// and 26.20, the top at 25.80 and a point at half height, the anode's
+// wavelengths typed.  The refined line is that of the independent fit of
+// testdata/fit_fap_002.py on the same 33 points (position 25.802701,
+// intensity 1115.654, FWHM 0.0771923, eta 0.54956, backgrounds 403.188
+// and 209.862, chi2 11.4483; testdata SOURCES), and its position lies
+// where the cell puts (002) to the pattern's zero shift.
+TEST_F(CurvidexFitting, ProfileFitByTheMouseOnAFluorapatiteLine) {
+  const std::string data = (job() / "FAP.XRA").string();
+  const auto px = [](double x) { return std::to_string(static_cast<int>(std::lround(153.6 + 716.8 * (x - 25.5) / 0.8))); };
+  ASSERT_EQ(curvidex("menu 202\nset 3 25.5\nset 6 26.3\nbutton 38\nmenu 612\nclick " + px(25.5596) + " 683\nclick " +
+                         px(26.2011) + " 688\nclick " + px(25.8005) + " 451\nclick " + px(25.85) +
+                         " 573\ndown 3 500 400\nup 3 500 400\nanswer cancel\nset 1003 1.540560\nset 1004 1.544390\n"
+                         "button 1\n" + std::string(quit),
+                     "'" + data + "' 11"),
+            0)
+      << out();
+  const std::string l = log();
+  EXPECT_EQ(l.find("Command not yet implemented"), std::string::npos);
+  EXPECT_NE(l.find("line @1 \"! 2Theta(in)    2Theta(fin)    No. of Peaks      25.5600     26.2000        1\""),
+            std::string::npos) << l;
+  const std::vector<double> r = ref_row(read(job() / "FAP_PF.REF"));
+  ASSERT_GE(r.size(), 8u) << read(job() / "FAP_PF.REF");
+  EXPECT_NEAR(r[0], 25.802701, 2e-5);
+  EXPECT_NEAR(r[2], 1115.654, 0.1);
+  EXPECT_NEAR(r[4], 0.0771923, 2e-5);
+  EXPECT_NEAR(r[6], 0.54956, 1e-3);
+  EXPECT_NEAR(r[0], hexagonal_two_theta(fap_a, fap_c, 0, 0, 2, cu_ka1), 0.1);
+  const auto value_after = [&l](const std::string& label) {
+    const size_t at = l.find(label);
+    return at == std::string::npos ? std::nan("") : std::stod(l.substr(at + label.size()));
+  };
+  EXPECT_NEAR(value_after("line @1 \"           25.5600"), 403.188, 0.05);
+  EXPECT_NEAR(value_after("line @1 \"           26.2000"), 209.862, 0.05);
+  const double chi2 = reported_chi2(l);
+  EXPECT_NEAR(chi2, 11.4483, 0.01);
+}
+
+// "Profile fitting" by the mouse on time-of-flight data: the NAC (400)
+// reflection (all 193 points between the background ends clicked, its
+// top clicked once), the resolution file of the bank's 1.066 A frame
+// (d-to-TOF 22600.248, alpha 0.132504624 / d, beta 0.111601941 +
+// 0.002727321 / d^4, a start variance of 11000), the Gaussian variance
+// refined.  The fit is that of the independent back-to-back exponential
+// fit quoted for TimeOfFlightJobFileFit (T0 = 57885.1 +- 1.9, sigma^2 =
+// 15493 +- 442), alpha and beta now taken at the middle of the range;
+// d = T0 / 22600.248.
+TEST_F(CurvidexFitting, TimeOfFlightProfileFitByTheMouse) {
+  fs::copy_file(fs::path(CURVIDEX_FIT_TESTDATA) / "nac_400.xye", job() / "nac_400.xye");
+  korv::test::write_file((job() / "nac.irf").string(),
+                         "POWGEN bank, 1.066 A frame\nD2TOF  22600.248\nSIGMA  0.0 0.0 11000.0\nGAMMA  0.0 0.0 0.0\n"
+                         "ALFBE  0.0 0.111601941 0.132504624 0.002727321\nEND\n");
+  // The frame: X graduations 56000 .. 61000 over pixels 153.6 .. 870.4,
+  // Y 200 .. 3200 over 696.2 .. 122.9; the ends at 56000.3 and 60501.9,
+  // the top at 57850, 2983 counts.
+  ASSERT_EQ(curvidex("menu 612\nclick 154 677\nclick 799 667\nclick 419 164\ndown 3 500 400\nup 3 500 400\nfile " +
+                         (job() / "nac.irf").string() + "\ncheck 2007 1\nbutton 1\n" + std::string(quit),
+                     "nac_400.xye 1"),
+            0)
+      << out();
+  const std::string l = log();
+  EXPECT_EQ(l.find("Command not yet implemented"), std::string::npos);
+  EXPECT_NE(l.find("id=5681 caption=\"Starting parameters for TOF data profile fitting procedure\""),
+            std::string::npos) << l;
+  EXPECT_NE(l.find("status 0 part 1 \"Mouse: Left: select intensity and position / Right: cancel\""),
+            std::string::npos);
+  EXPECT_NE(l.find("open child 1 \"Time of flight data profile refinement: \""), std::string::npos);
+  EXPECT_NE(l.find("line @1 \"! TOF(init)    TOF(fin)    No. of Peaks   56009.6602  60479.7656        1\""),
+            std::string::npos);
+  // The peak table's first line: position, d, intensity, variance, ...
+  const size_t head = l.find("line @1 \"!    TOF-Bragg          d(A)");
+  ASSERT_NE(head, std::string::npos) << l;
+  const size_t row = l.find("line @1 \"", l.find('\n', l.find("line @1", head + 10)));
+  ASSERT_NE(row, std::string::npos);
+  std::istringstream in(l.substr(row + 9));
+  double t0 = 0.0, d = 0.0, intensity = 0.0, variance = 0.0;
+  in >> t0 >> d >> intensity >> variance;
+  EXPECT_NEAR(t0, 57885.1, 1.9);
+  EXPECT_NEAR(variance, 15493.0, 442.0);
+  EXPECT_NEAR(d, t0 / 22600.248, 1e-4);
+  EXPECT_TRUE(fs::exists(job() / "nac_400_PF.new"));
+  EXPECT_TRUE(fs::exists(job() / "nac_400_TOF.prf"));
+  const std::vector<int> counts = last_plot_counts();
+  ASSERT_GE(counts.size(), 4u) << read(pvs() / "last.cgf");
+  EXPECT_EQ(counts[0], 193);
+  EXPECT_EQ(counts[3], 1);
+}
+
+// "Profile fitting" after an automatic peak search: the three silicon
+// lines found go to the fit with the instrument widths of the
+// diffractometer chosen (the first preset), their intensities refined.
+// The peaks stand at the cell's 2theta (a = 5.43102 A, lambda 1.5406)
+// and each FWHM is the preset's Caglioti width sqrt(U tan^2 theta + V
+// tan theta + W) at its position (U, V, W as the report lists them).
+TEST_F(CurvidexFitting, SearchedPeaksFittedWithTheDiffractometersWidths) {
+  const double positions[3] = {cubic_two_theta(5.43102, 1, 1, 1, 1.5406), cubic_two_theta(5.43102, 2, 2, 0, 1.5406),
+                               cubic_two_theta(5.43102, 3, 1, 1, 1.5406)};
+  std::string text;
+  for (int i = 0; i <= 2500; ++i) {
+    const double x = 20.0 + 0.02 * i;
+    double y = 100.0;
+    for (int k = 0; k < 3; ++k) y += (1000.0 - 300.0 * k) * std::exp(-4.0 * std::log(2.0) * std::pow((x - positions[k]) / 0.12, 2));
+    char b[64];
+    std::snprintf(b, sizeof b, "%.4f %.3f\n", x, y);
+    text += b;
+  }
+  korv::test::write_file((job() / "si.xy").string(), text);
+  ASSERT_EQ(curvidex("menu 401\nbutton 16\nanswer ok\nmenu 612\nbutton 14\n" + std::string(quit) + "answer no\n",
+                     "si.xy 1"),
+            0)
+      << out();
+  const std::string l = log();
+  EXPECT_EQ(l.find("Command not yet implemented"), std::string::npos);
+  ASSERT_NE(l.find("id=5570"), std::string::npos) << l;
+  const auto listed = [&l](const char* label) {
+    const size_t at = l.find(label);
+    return at == std::string::npos ? std::nan("") : std::stod(l.substr(at + std::string(label).size()));
+  };
+  const double u = listed(" => Parameter  U            :"), v = listed(" => Parameter  V            :"),
+               w = listed(" => Parameter  W            :");
+  ASSERT_TRUE(u > 0.0 && w > 0.0) << l;
+  std::vector<std::vector<double>> rows;
+  for (const std::string& line : korv::test::split_lines(read(job() / "si_PF.REF"))) {
+    std::istringstream in(line);
+    std::vector<double> r;
+    for (double d; in >> d;) r.push_back(d);
+    if (r.size() >= 8) rows.push_back(r);
+  }
+  ASSERT_EQ(rows.size(), 3u) << read(job() / "si_PF.REF");
+  for (int k = 0; k < 3; ++k) {
+    SCOPED_TRACE(k);
+    const double t = std::tan(positions[k] * pi / 360.0);
+    EXPECT_NEAR(rows[k][0], positions[k], 0.005);
+    EXPECT_NEAR(rows[k][4], std::sqrt(u * t * t + v * t + w), 2e-6);
+    EXPECT_GT(rows[k][2], 0.0);
+  }
+}
+
+// A fit stopped after its cycles: before the "Continue ?" question the
+// plot shows the fit as it stands (its calculated curve "Ycalc", no file
+// written for it), and after the answer the fit's curves and files.
+TEST_F(CurvidexFitting, TheFitDrawnBeforeContinue) {
+  write_gaussian_line(job() / "line.xy");
+  ASSERT_EQ(curvidex(line_clicks + std::string("set 1004 0\nset 1020 1\nbutton 1\nanswer no\n") + quit, "line.xy 1"),
+            0)
+      << out();
+  const std::string l = log();
+  const size_t ask = l.find("text=\"Continue ?\"");
+  ASSERT_NE(ask, std::string::npos) << l;
+  const size_t drawn = l.rfind("\"     2. Ycalc\"", ask);
+  ASSERT_NE(drawn, std::string::npos);
+  EXPECT_GT(drawn, l.find("<< button 1"));
+  EXPECT_NE(l.find("\"     2. cvx_fit.cal\"", ask), std::string::npos);
+  EXPECT_EQ(ref_row(read(job() / "line_PF.REF")).size(), 15u);  // one peak row of 15 columns
+}
+
+// The bundled job file of the README on the pattern named relative to the
+// folder on the command line: choosing that file again takes the pattern
+// shown (not a fresh read in the job's X,Y format), and both doublets are
+// fitted at the cell's 2theta to the zero shift.
+TEST_F(CurvidexFitting, BundledJobFileOnThePatternShown) {
+  fs::copy_file(fs::path(EXAMPLES_DIR) / "curvidex" / "fap.pik", job() / "fap.pik");
+  ASSERT_EQ(curvidex("menu 614\nfile " + (job() / "fap.pik").string() + "\nfile " + (job() / "FAP.XRA").string() +
+                         "\n" + quit,
+                     "FAP.XRA 11"),
+            0)
+      << out();
+  const std::string l = log();
+  EXPECT_EQ(l.find("Error reading"), std::string::npos) << l;
+  std::vector<double> positions;
+  for (const std::string& row : korv::test::split_lines(read(job() / "FAP_PF.REF"))) {
+    std::istringstream in(row);
+    double x = 0.0;
+    if (!row.empty() && row[0] != '!' && row.find("TITLE") == std::string::npos && in >> x) positions.push_back(x);
+  }
+  ASSERT_EQ(positions.size(), 2u) << read(job() / "FAP_PF.REF");
+  EXPECT_NEAR(positions[0], hexagonal_two_theta(fap_a, fap_c, 0, 0, 2, cu_ka1), 0.1);
+  EXPECT_NEAR(positions[1], hexagonal_two_theta(fap_a, fap_c, 1, 0, 2, cu_ka1), 0.1);
+}
+
+// A refit from "Profile fitting" with the result shown (the dialog with
+// the refined values, no resolution file asked): the report follows a
+// rule of 120 dashes and the data file again, the previous fit's row of
+// "_PF.REF" and "_PF.RST" is replaced by the new one (one row each, not
+// two); "Reload data file" then reads the data again (its 1001 points
+// alone in the plot).
+TEST_F(CurvidexFitting, RefitThenReloadTheData) {
+  write_gaussian_line(job() / "line.xy");
+  ASSERT_EQ(curvidex(line_clicks + std::string("set 1004 0\nbutton 1\nmenu 612\nbutton 1\nmenu 613\n") + quit,
+                     "line.xy 1"),
+            0)
+      << out();
+  const std::string l = log();
+  EXPECT_EQ(l.find("Command not yet implemented"), std::string::npos);
+  EXPECT_EQ(l.find("file-dialog", l.find("<< menu 612", l.find("<< button 1"))), std::string::npos);
+  const size_t rule = l.find("line @1 \"" + std::string(120, '-') + "\"");
+  ASSERT_NE(rule, std::string::npos) << l;
+  EXPECT_NE(l.find("line @1 \" Data file            : line.xy\"", rule), std::string::npos);
+  EXPECT_NE(l.find("line @1 \" Data file            : line.xy\"", l.find(" Data file ", rule) + 40), std::string::npos);
+  int rows = 0;
+  for (const std::string& row : korv::test::split_lines(read(job() / "line_PF.REF")))
+    if (!row.empty() && row[0] != '!' && row.find("TITLE") == std::string::npos &&
+        row.find_first_not_of(' ') != std::string::npos)
+      ++rows;
+  EXPECT_EQ(rows, 1) << read(job() / "line_PF.REF");
+  const std::vector<double> r = ref_row(read(job() / "line_PF.REF"));
+  ASSERT_GE(r.size(), 6u);
+  EXPECT_NEAR(r[4], 0.3, 3.0 * r[5]);
+  int rst = 0;
+  for (const std::string& row : korv::test::split_lines(read(job() / "line_PF.RST")))
+    if (!row.empty() && row[0] != '!' && row.find_first_not_of(' ') != std::string::npos) ++rst;
+  EXPECT_EQ(rst, 1) << read(job() / "line_PF.RST");
+  const std::vector<int> counts = last_plot_counts();
+  ASSERT_GE(counts.size(), 1u);
+  EXPECT_EQ(counts[0], 1001);
+}
+
+// "Add peak(s)" in the parameters dialog: back to the mouse for a second
+// line (its top and half-height point), the right button, and the dialog
+// again with both (the resolution file offered again first; the single
+// line typed again, "Add peak(s)" reads no box): the first peak keeps the start intensity it had
+// (height x width, not scaled a second time), the width now carried by W
+// (the square of the mean clicked width) and no shift; the fit gives both
+// lines' positions and areas (900 and 600 x 0.3 x sqrt(pi / (4 ln 2))).
+TEST_F(CurvidexFitting, AddPeaksFromTheDialog) {
+  write_gaussian_line(job() / "lines.xy", true);
+  // The frame: X 40 .. 60 and Y 100 .. 1000 over 0.15 .. 0.85 of 1024 x
+  // 819: the line at 47 (700 counts at its top) at pixels 405, 314, its
+  // half height (400) at 410, 505.
+  ASSERT_EQ(curvidex(line_clicks + std::string("set 1004 0\nbutton 4\nclick 405 314\nclick 410 505\n"
+                                               "down 3 500 400\nup 3 500 400\nanswer cancel\nset 1004 0\nbutton 1\n") +
+                         quit,
+                     "lines.xy 1"),
+            0)
+      << out();
+  const std::string l = log();
+  EXPECT_NE(l.find("status 0 part 1 \"Mouse: Left: select intensity / Right: Valid & cancel\""), std::string::npos)
+      << l;
+  const size_t first = l.find("id=5680"), second = l.find("id=5680", first + 10);
+  ASSERT_NE(second, std::string::npos) << l;
+  const auto edit = [&l](size_t from, int id) {
+    const std::string key = "edit " + std::to_string(id) + " \"\" = \"";
+    const size_t at = l.find(key, from);
+    if (at == std::string::npos) return std::string();
+    const size_t start = at + key.size();
+    return l.substr(start, l.find('"', start) - start);
+  };
+  EXPECT_EQ(edit(second, 1017), edit(first, 1017));  // peak 1's intensity
+  EXPECT_EQ(edit(second, 1018), "0");                 // its width shift
+  const double w = std::stod(edit(second, 1012));     // W
+  const double w1 = std::stod(edit(first, 1018));     // the first clicked width
+  EXPECT_GT(w, 0.0);
+  EXPECT_NEAR(std::sqrt(w), 0.5 * (w1 + 2.0 * std::fabs(47.15 - 47.0)), 0.03);
+  std::vector<std::vector<double>> rows;
+  for (const std::string& line : korv::test::split_lines(read(job() / "lines_PF.REF"))) {
+    std::istringstream in(line);
+    std::vector<double> v;
+    for (double d; in >> d;) v.push_back(d);
+    if (v.size() >= 8) rows.push_back(v);
+  }
+  ASSERT_EQ(rows.size(), 2u) << read(job() / "lines_PF.REF");
+  const double unit = 0.3 * std::sqrt(pi / (4.0 * std::log(2.0)));
+  EXPECT_NEAR(rows[0][0], 50.0, 3.0 * rows[0][1] + 1e-3);
+  EXPECT_NEAR(rows[1][0], 47.0, 3.0 * rows[1][1] + 1e-3);
+  EXPECT_NEAR(rows[0][2], 900.0 * unit, 3.0 * rows[0][3] + 1.0);
+  EXPECT_NEAR(rows[1][2], 600.0 * unit, 3.0 * rows[1][3] + 1.0);
+}
+
+// "Create .IRF file" in the parameters dialog: beside "_PF.REF" the fit
+// writes the resolution table "_PF.IRF" (its two header lines, then per
+// peak 2theta, HG, HL, S_L, D_L) and "_PF.RST" (headed with the data file
+// and the wavelengths, a row with d by Bragg's law).  The line is a
+// Gaussian: its Thompson-Cox-Hastings split gives HG the whole FWHM and
+// HL nothing.
+TEST_F(CurvidexFitting, ResolutionTableOfTheFittedLine) {
+  write_gaussian_line(job() / "line.xy");
+  ASSERT_EQ(curvidex(line_clicks + std::string("set 1004 0\nselect 4001 2\nbutton 1\nanswer ok\n") + quit, "line.xy 1"),
+            0)
+      << out();
+  const std::string l = log();
+  EXPECT_NE(l.find("line @1 \"    . line_PF.IRF:  instrumental resolution file\""), std::string::npos) << l;
+  EXPECT_NE(l.find("_PF.IRF FILE has been created\""), std::string::npos);
+  const std::vector<double> r = ref_row(read(job() / "line_PF.REF"));
+  ASSERT_GE(r.size(), 6u);
+  const std::vector<std::string> irf = korv::test::split_lines(read(job() / "line_PF.IRF"));
+  ASSERT_EQ(irf.size(), 3u) << read(job() / "line_PF.IRF");
+  EXPECT_EQ(irf[0], "! Resolution function (IRESO=8) : 2theta(deg.)  HG(deg.)   HL(deg.)     S_L    D_L");
+  EXPECT_EQ(irf[1], "       1      ! <<== include number of points in the following list");
+  std::istringstream row(irf[2]);
+  double at = 0.0, hg = 0.0, hl = 0.0;
+  row >> at >> hg >> hl;
+  EXPECT_NEAR(at, r[0], 1e-6);
+  EXPECT_NEAR(hg, r[4], 2e-3);
+  EXPECT_LT(hl, 0.01);
+  const std::vector<std::string> rst = korv::test::split_lines(read(job() / "line_PF.RST"));
+  ASSERT_EQ(rst.size(), 7u) << read(job() / "line_PF.RST");
+  EXPECT_EQ(rst[0], "! Curvidex profile fitting results:");
+  EXPECT_EQ(rst[1], "!   data file: line.xy");
+  EXPECT_EQ(rst[2], "!    wave (A):      1.54060     0.00000     0.50000");  // lambda2 typed as 0
+  std::istringstream d_row(rst[6]);
+  double two_theta = 0.0, sigma = 0.0, d = 0.0;
+  d_row >> two_theta >> sigma >> d;
+  EXPECT_NEAR(d, 1.540598 / (2.0 * std::sin(two_theta * pi / 360.0)), 1e-5);
+}
+
+// A box of the parameters dialog that does not hold a number: OK brings
+// the dialog back after a message naming it, nothing is applied and no
+// fit runs; Cancel then ends the mode with no output file.
+TEST_F(CurvidexFitting, AnUnreadBoxBringsTheDialogBack) {
+  write_gaussian_line(job() / "line.xy");
+  ASSERT_EQ(curvidex(line_clicks + std::string("set 1016 fifty\nbutton 1\nanswer ok\nbutton 2\n") + quit, "line.xy 1"),
+            0)
+      << out();
+  const std::string l = log();
+  const size_t box = l.find("! Box 16 does not hold a number: ");
+  ASSERT_NE(box, std::string::npos) << l;
+  EXPECT_NE(l.find("fifty", box), std::string::npos);
+  const size_t first = l.find("id=5680");
+  ASSERT_NE(first, std::string::npos);
+  EXPECT_NE(l.find("id=5680", first + 10), std::string::npos);
+  EXPECT_FALSE(fs::exists(job() / "line_PF.REF"));
+  EXPECT_EQ(l.find("Constant wavelength data profile refinement:"), std::string::npos);
+}
+
+// "Create .IPC file" with a resolution file read for the fit (IRESO 1, a
+// Gaussian instrument of HG = 0.1 at every angle: U = V = 0, W = 0.01):
+// the intrinsic components follow the agreement factors in the window and
+// go to "_PF.IPC" (its IRESO line in the window only).  The fitted line
+// is Gaussian, so the sample's Gaussian width is the quadrature
+// difference sqrt(HGo^2 - 0.1^2), the Lorentzian parts nil; d* = 2 sin
+// theta / lambda, the apparent size 1000 / beta* (Scherrer).
+TEST_F(CurvidexFitting, IntrinsicComponentsOfTheFittedLine) {
+  write_gaussian_line(job() / "line.xy");
+  korv::test::write_file((job() / "inst.irf").string(), "Test diffractometer\n0.0 0.0 0.01 0.0 0.0 0.0\n");
+  // The resolution file chosen as IRESO 1 when offered; it clears the
+  // width shift, typed again with its box and Eta0's ticked.
+  ASSERT_EQ(curvidex("menu 612\nclick 333 690\nclick 691 690\nclick 512 125\nclick 517 409\ndown 3 500 400\n"
+                     "up 3 500 400\nfile " + (job() / "inst.irf").string() +
+                         "\nselect 101 2\nbutton 1\nset 1004 0\nset 1018 0.28\ncheck 2014 1\ncheck 2010 1\n"
+                         "select 4001 3\nbutton 1\nanswer ok\n" + quit,
+                     "line.xy 1"),
+            0)
+      << out();
+  const std::string l = log();
+  EXPECT_NE(l.find("_PF.IPC FILE has been created\""), std::string::npos) << l;
+  EXPECT_NE(l.find("line @1 \"!  IRESO = 1\""), std::string::npos);
+  EXPECT_NE(l.find("line @1 \"    . line_PF.IPC:  intrinsic profile components\""), std::string::npos);
+  const std::string ipc = read(job() / "line_PF.IPC");
+  EXPECT_EQ(ipc.find("IRESO ="), std::string::npos);
+  EXPECT_NE(ipc.find("!  with: U =  0.0000;  V =  0.0000;  W =  0.0100"), std::string::npos) << ipc;
+  std::vector<double> row;
+  for (const std::string& line : korv::test::split_lines(ipc)) {
+    if (line.empty() || line[0] == '!') continue;
+    std::istringstream in(line);
+    row.clear();
+    for (double d; in >> d;) row.push_back(d);
+  }
+  ASSERT_EQ(row.size(), 19u) << ipc;
+  const double two_theta = row[0], hgo = row[2], hgi = row[3], hgs = row[4], hls = row[7], beta = row[14];
+  EXPECT_NEAR(two_theta, 50.0, 1e-3);
+  EXPECT_NEAR(row[1], 2.0 * std::sin(two_theta * pi / 360.0) / 1.540598, 1e-4);
+  EXPECT_NEAR(hgo, 0.3, 0.01);
+  EXPECT_NEAR(hgi, 0.1, 1e-4);
+  EXPECT_NEAR(hgs, std::sqrt(hgo * hgo - 0.01), 2e-4);
+  EXPECT_LT(std::fabs(hls), 0.002);
+  EXPECT_NEAR(row[17], 1000.0 / beta, 0.1);
+}
+
+// A fit shown, then another data file read: "Profile fitting" starts a
+// new mouse entry (not a refit of the old model under the old file's
+// name).
+TEST_F(CurvidexFitting, AnotherFileStartsANewEntry) {
+  write_gaussian_line(job() / "line.xy");
+  write_gaussian_line(job() / "other.xy", true);
+  ASSERT_EQ(curvidex(line_clicks + std::string("set 1004 0\nbutton 1\nmenu 101\nselect 3 1\nbutton 4\nfile ") +
+                         (job() / "other.xy").string() + "\nmenu 612\n" + quit,
+                     "line.xy 1"),
+            0)
+      << out();
+  const std::string l = log();
+  const size_t second = l.rfind("<< menu 612");
+  ASSERT_NE(second, std::string::npos);
+  EXPECT_NE(l.find("status 0 part 1 \"Mouse: Left: select left background / Right: Valid & exit\"", second),
+            std::string::npos) << l.substr(second, 2000);
+  EXPECT_EQ(l.find("id=5680", second), std::string::npos);
 }
 
 }  // namespace curvidex_classic_fitting_session_test

@@ -2,6 +2,7 @@
 // mode it registers, the exports of the File menu and of the command files,
 // the plot, Y-scale, point, reflection, text and help commands.
 #include "curvidex_classic_plot_routines.h"
+#include "curvidex_classic_fit_mouse.h"
 #include "curvidex_classic_viewers.h"
 
 #include <algorithm>
@@ -76,6 +77,8 @@ void register_mouse(curvidex_params& p) {
       const Plot_Canvas canvas = c;
       add_peaks_proc(p, s, canvas, e, kept().peaks);
     });
+  else if (m.mouse_fit_mode)
+    install_mouse_fit(p, c, kept().points.mouse);
   else if (m.remove_peaks_mode)
     gui::mouse_watch(c.window, events, [&p, &s, c](const gui::MouseEvent& e) {
       const Plot_Canvas canvas = c;

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <set>
 #include <filesystem>
+#include <utility>
 
 #include "curvidex_classic_modules.h"
 #include "curvidex_classic_program.h"
@@ -153,18 +154,22 @@ void send_mouse(QWidget* w, QEvent::Type type, QPointF at, Qt::MouseButton butto
 // columns); run() starts the program on it there.
 struct Example_Run {
   korv::test::Scratch_Dir dir;
-  explicit Example_Run(const char* tag) : dir(tag) {
+  std::string file, code;
+  // example: a file of the examples folder, read in the format code.
+  explicit Example_Run(const char* tag, const std::string& example = "curvidex/LaMnO3_50k.xy",
+                       const std::string& format = "1")
+      : dir(tag), file(fs::path(example).filename().string()), code(format) {
     const fs::path pvs = dir.path / ".pvs";
     fs::create_directories(pvs);
     korv::test::write_file((pvs / "curvidex.set").string(), "[OPTIONS]\nskip_exit_message=y\n");
-    fs::copy_file(fs::path(EXAMPLES_DIR) / "curvidex" / "LaMnO3_50k.xy", dir.path / "LaMnO3_50k.xy");
+    fs::copy_file(fs::path(EXAMPLES_DIR) / example, dir.path / file);
     setenv("CURVIDEX", pvs.c_str(), 1);
   }
   int run() const {
     const fs::path start = fs::current_path();
     fs::current_path(dir.path);
     const int status =
-        curvidex_classic::curvidex_main({"LaMnO3_50k.xy", "1"}, CURVIDEX_CLASSIC_RES, curvidex_classic::installed_routines());
+        curvidex_classic::curvidex_main({file, code}, CURVIDEX_CLASSIC_RES, curvidex_classic::installed_routines());
     fs::current_path(start);
     unsetenv("CURVIDEX");
     return status;
@@ -318,6 +323,133 @@ TEST_F(GuiQt, CurvidexZoomDialogThenTheMarkerDialog) {
   const double w = pb.x1 - pb.x0;
   EXPECT_LT((pb.curve_x0 - pb.x0) / w, 0.02);
   EXPECT_GT((pb.curve_x1 - pb.x0) / w, 0.98);
+}
+
+// The window of a kind shown now (-1: none).
+int window_of_kind(gui::WindowKind kind) {
+  for (int id : gui::window_ids())
+    if (const gui::WindowRecord* w = gui::find_window(id); w && w->kind == kind) return id;
+  return -1;
+}
+
+// "Profile fitting" by the mouse on the bundled fluorapatite pattern: the
+// window zoomed to the (002) doublet (25.5 .. 26.3, Y graduations 0 ..
+// 20000), the background ends, the top and a half-height point clicked
+// in the frame (0.15 .. 0.85 of the client area), the right button, no
+// resolution file, OK in the parameters dialog.  The plot then shows the
+// fit: the observed points (red), the calculated profile (black) and the
+// difference (blue) inside the frame, the peak's marker (green) below the
+// curves.
+TEST_F(GuiQt, CurvidexProfileFitByTheMouse) {
+  const Example_Run example("curvidex_qt_fit", "curvidex-2006/FAP.XRA", "11");
+  const std::string shot = scratch("_fit.png"), dialog_shot = scratch("_fit_dialog.png");
+  bool dialog_snapped = false, zoomed = false, clicked = false, cancelled = false, accepted = false, snapped = false;
+  const auto at = [](QWidget* w, double x, double y) {
+    return QPointF((0.15 + 0.7 * (x - 25.5) / 0.8) * w->width(), (0.85 - 0.7 * y / 20000.0) * w->height());
+  };
+  later(1200, [] { post(gui::MessageKind::Command, 202); });
+  later(2000, [&] {
+    if (dialog_window(5501) < 0) return;
+    gui::select_dialog(5501);
+    gui::dialog_put_string(3, "25.5");
+    gui::dialog_put_string(6, "26.3");
+    post(gui::MessageKind::PushButton, 38, 5501);
+    zoomed = true;
+  });
+  later(3000, [] { post(gui::MessageKind::Command, 612); });
+  later(3800, [&] {
+    QWidget* w = main_client();
+    if (!w) return;
+    for (const auto& [x, y] : {std::pair{25.56, 480.0}, {26.20, 290.0}, {25.80, 8550.0}, {25.85, 4300.0}}) {
+      send_mouse(w, QEvent::MouseButtonPress, at(w, x, y), Qt::LeftButton, Qt::LeftButton);
+      send_mouse(w, QEvent::MouseButtonRelease, at(w, x, y), Qt::LeftButton, Qt::NoButton);
+      gui::pause_serving(100);
+    }
+    send_mouse(w, QEvent::MouseButtonPress, at(w, 26.0, 10000.0), Qt::RightButton, Qt::RightButton);
+    send_mouse(w, QEvent::MouseButtonRelease, at(w, 26.0, 10000.0), Qt::RightButton, Qt::NoButton);
+    clicked = true;
+  });
+  later(5000, [&] {
+    const int f = window_of_kind(gui::WindowKind::FileDialog);
+    if (f < 0) return;
+    gui::Message m;
+    m.kind = gui::MessageKind::ModalAnswer;
+    m.window = f;
+    m.value1 = gui::exit_cancel;
+    gui::post_message(m);
+    cancelled = true;
+  });
+  later(6000, [&] {
+    const int d = dialog_window(5680);
+    if (d < 0) return;
+    gui::pause_serving(300);
+    dialog_snapped = gui::gui_backend().snapshot(d, dialog_shot);
+    post(gui::MessageKind::PushButton, 1, 5680);
+    accepted = true;
+  });
+  later(8000, [&] {
+    gui::pause_serving(300);
+    snapped = gui::gui_backend().snapshot(0, shot);
+    post(gui::MessageKind::Command, gui::kit_close);
+  });
+  later(16000, [] {
+    for (int d : {5501, 5680})
+      if (dialog_window(d) >= 0) post(gui::MessageKind::PushButton, d == 5501 ? 39 : 2, d);
+    post(gui::MessageKind::Command, gui::kit_close);
+  });
+  EXPECT_EQ(example.run(), 0);
+  ASSERT_TRUE(zoomed);
+  ASSERT_TRUE(clicked);
+  ASSERT_TRUE(cancelled);
+  ASSERT_TRUE(accepted);
+  ASSERT_TRUE(snapped);
+  ASSERT_TRUE(dialog_snapped);
+  // The parameters dialog: its labels, fields and boxes, a peak row.
+  EXPECT_GT(count_dark_pixels(dialog_shot, 0).first, 1500);
+  if (const char* keep = std::getenv("CURVIDEX_KEEP_SNAPSHOT"))
+    fs::copy_file(dialog_shot, std::string(keep) + "_fit_dialog.png", fs::copy_options::overwrite_existing);
+  fs::remove(dialog_shot);
+  const QImage img(QString::fromStdString(shot));
+  ASSERT_FALSE(img.isNull());
+  if (const char* keep = std::getenv("CURVIDEX_KEEP_SNAPSHOT"))
+    fs::copy_file(shot, std::string(keep) + "_fit.png", fs::copy_options::overwrite_existing);
+  fs::remove(shot);
+  // The frame: the rows holding a black run longer than half the width
+  // (its top and bottom lines) and that run's ends; then the curves'
+  // pixels inside it.
+  Plot_Picture frame;
+  for (int y = 0; y < img.height(); ++y)
+    for (int x = 0, run = 0; x < img.width(); ++x) {
+      run = (img.pixel(x, y) & 0xffffffu) == 0u ? run + 1 : 0;
+      if (run <= img.width() / 2) continue;
+      frame.y0 = std::min(frame.y0, y), frame.y1 = std::max(frame.y1, y);
+      frame.x0 = std::min(frame.x0, x - run + 1), frame.x1 = std::max(frame.x1, x);
+    }
+  ASSERT_GT(frame.x1 - frame.x0, img.width() / 2);
+  ASSERT_GT(frame.y1 - frame.y0, img.height() / 2);
+  // The peak's marker sits 0.1 of the range below the lowest count, in the
+  // frame's lowest quarter (the legend's green entry stands higher).
+  long red = 0, black = 0, blue = 0, green = 0, outside = 0;
+  const int low_quarter = frame.y1 - (frame.y1 - frame.y0) / 4;
+  for (int y = frame.y0 + 2; y < frame.y1 - 2; ++y)
+    for (int x = frame.x0 + 2; x < frame.x1 - 2; ++x) {
+      const QRgb c = img.pixel(x, y) & 0xffffffu;
+      if (c == 0xff0000u) ++red;
+      if (c == 0x000000u) ++black;
+      if (c == 0x0000ffu) ++blue;
+      if (c == 0x008000u && y > low_quarter) ++green;
+    }
+  for (int y = 0; y < img.height(); ++y)
+    for (int x = 0; x < img.width(); ++x) {
+      const bool in = x >= frame.x0 - 6 && x <= frame.x1 + 6 && y >= frame.y0 - 6 && y <= frame.y1 + 6;
+      const QRgb c = img.pixel(x, y) & 0xffffffu;
+      if (!in && (c == 0xff0000u || c == 0x0000ffu || c == 0x008000u)) ++outside;
+    }
+  EXPECT_GT(red, 100);
+  EXPECT_GT(black, 100);
+  EXPECT_GT(blue, 100);
+  EXPECT_GT(green, 4);
+  EXPECT_EQ(outside, 0);
 }
 
 }  // namespace curvidex_classic_qt_test
