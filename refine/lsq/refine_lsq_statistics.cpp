@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <utility>
+#include <vector>
 
 #include "korv_checked_numbers.h"
 #include "korv_io_format.h"
@@ -28,19 +29,25 @@ bool has_bragg(const Fit_Points& p, int i) {
   return c != 0 && c != p.packing_modulus;
 }
 
+// What one point adds to the sums, and its weighted residual e for the
+// Durbin-Watson numerators.
+struct Point_Terms {
+  double absd, o, c, wo2, r2, net, wnet2, h, inv, e;
+  bool skip, bragg;
+};
+
 struct Sums {
   double ydif = 0, yobs = 0, ycal = 0, wyobs2 = 0, resid = 0, ynet = 0, wynet2 = 0, h = 0, inv = 0;
-  void add(double o, double c, double v, double b, double hh, double iv) {
-    const double d = o - c;
-    ydif += std::fabs(d);
-    yobs += o;
-    ycal += c;
-    wyobs2 += o * o / v;
-    resid += d * d / v;
-    ynet += o - b;
-    wynet2 += (o - b) * (o - b) / v;
-    h += hh;
-    inv += iv;
+  void add(const Point_Terms& q) {
+    ydif += q.absd;
+    yobs += q.o;
+    ycal += q.c;
+    wyobs2 += q.wo2;
+    resid += q.r2;
+    ynet += q.net;
+    wynet2 += q.wnet2;
+    h += q.h;
+    inv += q.inv;
   }
 };
 
@@ -102,6 +109,39 @@ struct Excluded_Ranges {
   }
 };
 
+struct Terms_Job {
+  const Fit_Points* p;
+  const Excluded_Ranges* excluded;
+  Point_Terms* terms;
+};
+
+// The terms of points lo .. hi (each by itself: any split of the points
+// gives the same terms).
+void point_terms(void* ctx, int lo, int hi) {
+  const Terms_Job& job = *static_cast<const Terms_Job*>(ctx);
+  const Fit_Points& p = *job.p;
+  for (int i = lo; i <= hi; ++i) {
+    Point_Terms& q = job.terms[i - 1];
+    q.skip = job.excluded->excluded(i);
+    if (q.skip) continue;
+    const double o = (*p.yobs)(i), b = (*p.bg)(i), v = (*p.var)(i);
+    const double c = b + (*p.ybragg)(i);
+    const double d = o - c;
+    q.e = d / std::sqrt(v);
+    const bool tiny = std::fabs(c) <= 1.0e-10;
+    q.h = (tiny || std::fabs(o) <= 1.0e-10) ? 0.0 : o * std::log(std::fabs(o / c)) - d;
+    q.inv = tiny ? 0.0 : 1.0 / c;
+    q.absd = std::fabs(d);
+    q.o = o;
+    q.c = c;
+    q.wo2 = o * o / v;
+    q.r2 = d * d / v;
+    q.net = o - b;
+    q.wnet2 = (o - b) * (o - b) / v;
+    q.bragg = has_bragg(p, i);
+  }
+}
+
 }  // namespace
 
 void Accumulate_Pattern_Statistics(int pattern, const Fit_Points& p, int cycle, int pass_code, int ncy,
@@ -113,24 +153,26 @@ void Accumulate_Pattern_Statistics(int pattern, const Fit_Points& p, int cycle, 
   double dw_all = 0, dw_bragg = 0, e_all = 0, e_bragg = 0;
   bool first_all = true, first_bragg = true;
   const Excluded_Ranges excluded(p);
+  // The points' terms (the logarithms, roots and quotients), then their sums
+  // in the order of the points.
+  static thread_local std::vector<Point_Terms> terms;
+  if (terms.size() < static_cast<size_t>(std::max(p.n, 0))) terms.resize(static_cast<size_t>(p.n));
+  Terms_Job job{&p, &excluded, terms.data()};
+  if (p.split) p.split(p.n, &job, point_terms);
+  else if (p.n >= 1) point_terms(&job, 1, p.n);
   for (int i = 1; i <= p.n; ++i) {
-    if (excluded.excluded(i)) continue;
-    const double o = (*p.yobs)(i), b = (*p.bg)(i), v = (*p.var)(i);
-    const double c = b + (*p.ybragg)(i);
-    const double d = o - c;
-    const double e = d / std::sqrt(v);
+    const Point_Terms& q = terms[static_cast<size_t>(i - 1)];
+    if (q.skip) continue;
+    const double e = q.e;
     if (!first_all) dw_all += (e - e_all) * (e - e_all);
     first_all = false;
     e_all = e;
-    const bool tiny = std::fabs(c) <= 1.0e-10;
-    const double h = (tiny || std::fabs(o) <= 1.0e-10) ? 0.0 : o * std::log(std::fabs(o / c)) - d;
-    const double inv = tiny ? 0.0 : 1.0 / c;
-    all.add(o, c, v, b, h, inv);
-    if (has_bragg(p, i)) {
+    all.add(q);
+    if (q.bragg) {
       if (!first_bragg) dw_bragg += (e - e_bragg) * (e - e_bragg);
       first_bragg = false;
       e_bragg = e;
-      bragg.add(o, c, v, b, h, inv);
+      bragg.add(q);
     }
   }
   finish(st.all_points, all, dw_all);

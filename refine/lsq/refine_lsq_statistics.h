@@ -52,6 +52,9 @@ struct Fit_Points {
   const korv::Array1<float>* exc_hi = nullptr;
   bool constant_step = false;
   float x_first = 0, step = 0;
+  // Runs body over points 1 .. n in ranges, on several threads when the
+  // caller has them (null: one range here).
+  void (*split)(int n, void* ctx, void (*body)(void* ctx, int lo, int hi)) = nullptr;
 };
 
 // Point index of a scattering value: int((limit - first)/step + 1.5) with a

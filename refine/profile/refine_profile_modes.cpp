@@ -1509,6 +1509,21 @@ bool Evaluate_Pattern_Mode10(int t, int& gauss_flag, int& lorentz_flag) {
   return true;
 }
 
+void Split_Point_Range(int n, void* ctx, void (*body)(void* ctx, int lo, int hi)) {
+  if (n < 1) return;
+  const int threads = std::min(configured_threads(), std::max(1, n / 1024));
+  if (threads <= 1) {
+    body(ctx, 1, n);
+    return;
+  }
+  auto job = [&](int w) {
+    const int lo = 1 + static_cast<int>(static_cast<long long>(n) * w / threads);
+    const int hi = static_cast<int>(static_cast<long long>(n) * (w + 1) / threads);
+    if (lo <= hi) body(ctx, lo, hi);
+  };
+  thread_team().run(threads, job);
+}
+
 bool Evaluate_Reflections_Mode10(int t, int nref, int& gauss_flag, int& lorentz_flag) {
   Reflection_Profile_Fn reflection = nullptr;
   Point_Profile_Fn point = nullptr;

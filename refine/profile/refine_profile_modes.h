@@ -55,4 +55,10 @@ bool Evaluate_Pattern_Mode10(int t, int& gauss_flag, int& lorentz_flag);
 // done) when Evaluate_Pattern_Mode10 would not evaluate the pattern.
 bool Evaluate_Reflections_Mode10(int t, int nref, int& gauss_flag, int& lorentz_flag);
 
+// body(ctx, lo, hi) over points 1 .. n in consecutive ranges, one per
+// thread of the team the patterns are evaluated by (one range on a small
+// pattern); returns when every range is done.  For work that is the same
+// point by point whatever the ranges.
+void Split_Point_Range(int n, void* ctx, void (*body)(void* ctx, int lo, int hi));
+
 }  // namespace refine

@@ -183,15 +183,24 @@ void accumulate_statistics(int t, int cycle, int status) {
   Fit_Columns& c = columns[static_cast<size_t>(t - 1)];
   const int n = pat.NPTS;
   if (c.x.size() < n) return;
-  for (int j = 1; j <= n; ++j) {
-    c.x(j) = ra.TXV(j, t);
-    c.yobs(j) = ra.Y(j, t);
-    c.ybragg(j) = ra.YC(j, t);
-    c.var(j) = ra.VAR(j, t);
-    c.bg(j) = Point_Background_Value(j, t);
-    const int f = ra.KR_First(j, t), l = ra.KR_Last(j, t);
-    c.code(j) = (f > 0 && l > 0) ? 1 : 0;
-  }
+  struct Copy_Job {
+    int t;
+    Fit_Columns* c;
+  } copy{t, &c};
+  Split_Point_Range(n, &copy, [](void* ctx, int lo, int hi) {
+    const Copy_Job& job = *static_cast<const Copy_Job*>(ctx);
+    const Run_Arrays_Type& a = Run_Arrays;
+    Fit_Columns& col = *job.c;
+    for (int j = lo; j <= hi; ++j) {
+      col.x(j) = a.TXV(j, job.t);
+      col.yobs(j) = a.Y(j, job.t);
+      col.ybragg(j) = a.YC(j, job.t);
+      col.var(j) = a.VAR(j, job.t);
+      col.bg(j) = Point_Background_Value(j, job.t);
+      const int f = a.KR_First(j, job.t), l = a.KR_Last(j, job.t);
+      col.code(j) = (f > 0 && l > 0) ? 1 : 0;
+    }
+  });
   Fit_Points fp;
   fp.n = n;
   fp.x = &c.x;
@@ -207,6 +216,7 @@ void accumulate_statistics(int t, int cycle, int status) {
   fp.constant_step = pat.Const_Step != 0 && pat.Step > 0.0f;
   fp.x_first = n > 0 ? ra.TXV(1, t) : 0.0f;
   fp.step = pat.Step;
+  fp.split = Split_Point_Range;
   Pattern_Fit_Statistics_Type& st = Pattern_Fit_Statistics(t);
   st.N_Points = Profile_Cycle.Points_With_Range;
   st.N_Bragg_Points = Profile_Cycle.Points_With_Reflections;
