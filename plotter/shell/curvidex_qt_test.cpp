@@ -831,4 +831,33 @@ TEST_F(GuiQt, PreferencePagesOfTheCurvesShowTheirSamples) {
   gui::dialog_unload(Dlg_Preferences);
 }
 
+// The playing control's picture buttons show their pictures: the play
+// triangle, pause bars, stop square, step and the word "Exit" in black.
+TEST_F(GuiQt, PlayingControlButtonsShowTheirPictures) {
+  qt_test_open_window();
+  ASSERT_TRUE(gui::dialog_load(147));
+  gui::dialog_show(gui::ShowMode::Modeless);
+  gui::pause_serving(300);
+  int id = -1;
+  for (int w : gui::window_ids())
+    if (const gui::WindowRecord* r = gui::find_window(w); r->kind == gui::WindowKind::Dialog && r->dialog.id == 147)
+      id = w;
+  ASSERT_GE(id, 0);
+  const std::string path = scratch("_play.png");
+  ASSERT_TRUE(gui::gui_backend().snapshot(id, path));
+  keep_snapshot(path, "CURVIDEX_QT_PLAY_PNG");
+  int pictured = 0;
+  for (QWidget* w : QApplication::allWidgets()) {
+    const auto* b = qobject_cast<QPushButton*>(w);
+    if (!b || !b->isVisible() || b->icon().isNull() || !b->text().isEmpty()) continue;
+    const QImage im = b->icon().pixmap(b->iconSize()).toImage();
+    int black = 0;
+    for (int y = 0; y < im.height(); ++y)
+      for (int x = 0; x < im.width(); ++x) black += qAlpha(im.pixel(x, y)) > 200 && qGray(im.pixel(x, y)) < 60;
+    if (black >= 20) ++pictured;
+  }
+  EXPECT_EQ(pictured, 5);
+  gui::dialog_unload(147);
+}
+
 }  // namespace curvidex_qt_test
