@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -25,7 +26,17 @@ struct GuiQt : ::testing::Test {
     if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) setenv("QT_QPA_PLATFORM", "offscreen", 0);
     init_gui(qt_backend());
   }
-  void TearDown() override { finish_gui(); }
+  void TearDown() override {
+    // Timers of later() that never fired (the program ended first) go with
+    // the test: none fires into the next one.
+    for (QTimer* t : pending_timers()) delete t;
+    pending_timers().clear();
+    finish_gui();
+  }
+  static std::vector<QTimer*>& pending_timers() {
+    static std::vector<QTimer*> timers;
+    return timers;
+  }
   // Dark pixels (grey below 100: text, lines) of an image file, in all its
   // rows and in those from row from_row down; -1 when it cannot be read.
   static std::pair<int, int> count_dark_pixels(const std::string& png, int from_row) {
@@ -55,8 +66,10 @@ struct GuiQt : ::testing::Test {
   // fn, once, delay_ms after the event loop starts.
   static void later(int delay_ms, std::function<void()> fn) {
     auto* timer = new QTimer();
+    pending_timers().push_back(timer);
     QObject::connect(timer, &QTimer::timeout, [timer, fn = std::move(fn)] {
       timer->stop();
+      std::erase(pending_timers(), timer);
       timer->deleteLater();
       fn();
     });
