@@ -9,7 +9,6 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QTextBlock>
-#include <QTextCursor>
 #include <QWidget>
 
 #include <fstream>
@@ -199,21 +198,7 @@ TEST_F(GuiQt, MarkedBackgroundLineGoesToTheClipboard) {
   // The line of the first point: index 1, X 25, Y 10 in fields I3, F12.5, F12.5.
   const QTextBlock line = text->document()->findBlockByNumber(2);
   ASSERT_TRUE(line.isValid());
-  auto at = [text](int position) {
-    QTextCursor c(text->document());
-    c.setPosition(position);
-    return QPointF(text->cursorRect(c).center());
-  };
-  QWidget* view = text->viewport();
-  auto send = [view](QEvent::Type t, QPointF xy, Qt::MouseButton b, Qt::MouseButtons held) {
-    QMouseEvent e(t, xy, view->mapToGlobal(xy), b, held, Qt::NoModifier);
-    QApplication::sendEvent(view, &e);
-  };
-  const int first = line.position(), last = line.position() + line.length() - 1;
-  send(QEvent::MouseButtonPress, at(first), Qt::LeftButton, Qt::LeftButton);
-  send(QEvent::MouseMove, at((first + last) / 2), Qt::NoButton, Qt::LeftButton);
-  send(QEvent::MouseMove, at(last), Qt::NoButton, Qt::LeftButton);
-  send(QEvent::MouseButtonRelease, at(last), Qt::LeftButton, Qt::NoButton);
+  mouse_mark(text, line.position(), line.position() + line.length() - 1);
   while (gui::poll_message(m) && m.kind != gui::MessageKind::None) gui::callbacks_dispatch(m);
   EXPECT_EQ(QApplication::clipboard()->text().toStdString(), "    1      25.00000      10.00000");
   EXPECT_FALSE(text->textCursor().hasSelection());

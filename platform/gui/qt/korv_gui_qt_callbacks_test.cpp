@@ -126,20 +126,7 @@ TEST_F(GuiQt, MarkedLineTextGoesToTheClipboardAndTheMarkGoes) {
     cancel_drag_mark(e.window);
   }));
   // From the start of "beta" to the end of "gamma".
-  auto at = [text](int position) {
-    QTextCursor c(text->document());
-    c.setPosition(position);
-    return QPointF(text->cursorRect(c).center());
-  };
-  QWidget* view = text->viewport();
-  auto send = [view](QEvent::Type t, QPointF p, Qt::MouseButton b, Qt::MouseButtons held) {
-    QMouseEvent e(t, p, view->mapToGlobal(p), b, held, Qt::NoModifier);
-    QApplication::sendEvent(view, &e);
-  };
-  send(QEvent::MouseButtonPress, at(6), Qt::LeftButton, Qt::LeftButton);
-  send(QEvent::MouseMove, at(9), Qt::NoButton, Qt::LeftButton);
-  send(QEvent::MouseMove, at(16), Qt::NoButton, Qt::LeftButton);
-  send(QEvent::MouseButtonRelease, at(16), Qt::LeftButton, Qt::NoButton);
+  mouse_mark(text, 6, 16);
   ASSERT_TRUE(text->textCursor().hasSelection());
   while (poll_message(m) && m.kind != MessageKind::None) callbacks_dispatch(m);
   EXPECT_EQ(marks, 1);
@@ -148,8 +135,7 @@ TEST_F(GuiQt, MarkedLineTextGoesToTheClipboardAndTheMarkGoes) {
   EXPECT_FALSE(text->textCursor().hasSelection());
   EXPECT_EQ(text->toPlainText().toStdString(), "alpha beta\ngamma delta\n");
   // A click marks nothing: no event, the clipboard kept.
-  send(QEvent::MouseButtonPress, at(2), Qt::LeftButton, Qt::LeftButton);
-  send(QEvent::MouseButtonRelease, at(2), Qt::LeftButton, Qt::NoButton);
+  mouse_mark(text, 2, 2);
   while (poll_message(m) && m.kind != MessageKind::None) callbacks_dispatch(m);
   EXPECT_EQ(marks, 1);
   EXPECT_EQ(clipboard_text(), "beta\ngamma");
