@@ -159,7 +159,8 @@ struct Facade {
   std::map<int, Watch> watches;
   std::map<std::pair<int, int>, std::function<void()>> buttons;
   std::map<int, Drawing> drawings;
-  std::string clipboard;
+  std::string clipboard;            // the text last marked
+  std::map<int, std::string> marks;  // the text marked in each window
   int colour = colour_black;
   LineStyle line = LineStyle::Solid;
   int width = 1;
@@ -393,6 +394,32 @@ void callbacks_clear() {
 
 std::string marked_text() { return facade().clipboard; }
 
+std::string window_marked_text(int window) {
+  const auto it = facade().marks.find(window);
+  return it == facade().marks.end() ? std::string() : it->second;
+}
+
+bool copy_to_clipboard(int window) {
+  const std::string t = window_marked_text(window);
+  if (t.empty()) return false;
+  clipboard_put_text(t);
+  return true;
+}
+
+bool cancel_drag_mark(int window) {
+  const WindowRecord* w = find_window(window);
+  if (!w) return false;
+  facade().marks.erase(window);
+  if (gui_backend().text_unmark) gui_backend().text_unmark(*w);
+  return true;
+}
+
+void clipboard_put_text(std::string_view text) {
+  if (gui_backend().clipboard_put) gui_backend().clipboard_put(std::string(text));
+}
+
+std::string clipboard_text() { return gui_backend().clipboard_get ? gui_backend().clipboard_get() : std::string(); }
+
 bool callbacks_dispatch(const Message& m) {
   Facade& f = facade();
   switch (m.kind) {
@@ -412,6 +439,7 @@ bool callbacks_dispatch(const Message& m) {
       if (m.kind == MessageKind::Command && m.value1 == kit_copy_text) {
         // Marked text: to the clipboard, and to a watch that asks for it.
         f.clipboard = m.text;
+        f.marks[m.window] = m.text;
         auto w = f.watches.find(m.window);
         if (w != f.watches.end()) {
           MouseEvent e;

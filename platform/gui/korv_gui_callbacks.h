@@ -77,8 +77,20 @@ struct MouseEvent {
 };
 bool mouse_watch(int window, int mask, std::function<void(const MouseEvent&)> fn);
 
-// The text last marked in a line window: the kit's clipboard.
+// The text last marked in a line window.
 std::string marked_text();
+// The text marked in the window and not yet cancelled; empty when none.
+std::string window_marked_text(int window);
+// Puts the text marked in the window on the clipboard; false when the
+// window has none marked.
+bool copy_to_clipboard(int window);
+// Removes the window's mark: the text view shows no selection any more and
+// window_marked_text is empty.  False for no window.
+bool cancel_drag_mark(int window);
+// The clipboard: the screen's on Qt; the recording keeps its own and logs
+// `clipboard "TEXT"`.
+void clipboard_put_text(std::string_view text);
+std::string clipboard_text();
 
 // A push button of a dialog that runs fn instead of coming to the program.
 bool button_callback(int dialog, int button, std::function<void()> fn);

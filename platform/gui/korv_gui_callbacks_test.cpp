@@ -304,6 +304,36 @@ TEST_F(GuiCallbacks, MarkedTextReachesWatchAndClipboard) {
   EXPECT_NE(recording_log().find("mouse 0x20000 text \"R_factor: 0.0404\" @0"), std::string::npos) << recording_log();
 }
 
+// A watch that copies each mark and removes it: the clipboard holds the
+// marked text of that window only, the mark is gone afterwards, and a window
+// with nothing marked copies nothing.
+TEST_F(GuiCallbacks, MarkCopiedToClipboardAndCancelled) {
+  init_gui(recording_backend("mark @1 a = 5.4321\nmark @1 \"  b = 7.0 \"\n"));
+  const int main = line_window_open(LineWindowOptions{});
+  const int w = line_window_open(LineWindowOptions{});
+  ASSERT_EQ(w, 1);
+  line_window_write(w, " a = 5.4321  b = 7.0 ");
+  std::vector<std::string> copied;
+  std::vector<std::string> left;  // the window's mark after the cancel
+  mouse_watch(w, mouse_text_marked, [&](const MouseEvent& e) {
+    EXPECT_FALSE(copy_to_clipboard(main));  // nothing marked there
+    EXPECT_TRUE(copy_to_clipboard(e.window));
+    copied.push_back(clipboard_text());
+    EXPECT_TRUE(cancel_drag_mark(e.window));
+    left.push_back(window_marked_text(e.window));
+  });
+  serve_callback_loop();
+  EXPECT_EQ(copied, (std::vector<std::string>{"a = 5.4321", "  b = 7.0 "}));
+  EXPECT_EQ(left, (std::vector<std::string>{"", ""}));
+  EXPECT_FALSE(copy_to_clipboard(w));
+  EXPECT_FALSE(cancel_drag_mark(99));
+  const std::string& log = recording_log();
+  const size_t put = log.find("clipboard \"a = 5.4321\"");
+  ASSERT_NE(put, std::string::npos) << log;
+  EXPECT_NE(log.find("unmark @1", put), std::string::npos) << log;
+  EXPECT_NE(log.find("clipboard \"  b = 7.0 \""), std::string::npos) << log;
+}
+
 // Centred recorded text stays centred when the window is painted again.
 TEST_F(GuiCallbacks, JustifiedTextKeepsItsPlaceWhenRepainted) {
   start("resize 400 300\n");

@@ -35,6 +35,7 @@ struct Recorder {
   std::map<int, Image> bitmaps;  // pixels of the bitmaps
   std::map<int, Image> windows;  // and of the windows and panes drawn into
   int buttons = 0;               // mouse buttons held (down without up yet)
+  std::string clipboard;
 };
 
 Recorder& rec() {
@@ -1194,6 +1195,12 @@ Backend recording_backend(std::string_view script) {
     out("text " + std::to_string(w.id) + " insert " + std::to_string(pos0 + 1) + " " + quoted(t));
   };
   be.text_scroll_end = [](const WindowRecord& w) { out("text " + std::to_string(w.id) + " scroll-end"); };
+  be.text_unmark = [](const WindowRecord& w) { out("unmark @" + std::to_string(w.id)); };
+  be.clipboard_put = [](const std::string& t) {
+    out("clipboard " + quoted(t));
+    rec().clipboard = t;
+  };
+  be.clipboard_get = [] { return rec().clipboard; };
   be.text_scroll_to = [](const WindowRecord& w) {
     out("text " + std::to_string(w.id) + " scroll-to " + std::to_string(w.text.scroll_line) + "," +
         std::to_string(w.text.scroll_column));

@@ -5,7 +5,8 @@
 // line, starting "<< ", per script line that fed the queue.  A line window
 // logs each line written as `line @W "..."`; the callback facade logs its
 // mouse events, toolbar arrays (`toolbar @W N items K`, one line an item)
-// and popup menus (`popup @W at X,Y items K`, one line an item).
+// and popup menus (`popup @W at X,Y items K`, one line an item).  Text put
+// on the clipboard logs `clipboard "TEXT"`; a mark removed, `unmark @W`.
 //
 // Script: one action per line; '#' starts a comment line.  "@N" anywhere on a
 // line sends the message to window N (default 0, the main window); "shift",

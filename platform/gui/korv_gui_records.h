@@ -522,6 +522,11 @@ struct Backend {
   // Shows a popup menu of items at pixel x, y of the window's client area; a
   // chosen item comes as a Command message of its command.
   std::function<void(const WindowRecord&, const std::vector<MenuItem>& items, int x, int y)> popup;
+  // The text marked in the window's text view goes (the text stays).
+  std::function<void(const WindowRecord&)> text_unmark;
+  // The clipboard's text: put and read back.
+  std::function<void(const std::string& text)> clipboard_put;
+  std::function<std::string()> clipboard_get;
 };
 
 }  // namespace korv::gui

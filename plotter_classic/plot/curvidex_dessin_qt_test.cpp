@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QImage>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QTextBlock>
 #include <QWidget>
 
 #include <fstream>
@@ -16,6 +19,7 @@
 #include "curvidex_zoom_mode.h"
 #include "curvidex_plot_test_state.h"
 #include "curvidex_dessin.h"
+#include "curvidex_peak_modes.h"
 #include "korv_gui.h"
 #include "korv_gui_qt_test_fixture.h"
 
@@ -171,6 +175,33 @@ TEST_F(GuiQt, DragZoomsTheLamno3Pattern) {
       if ((im.pixel(xx, yy) & 0xffffff) == 0x0000ff) (xx < w->width / 2 ? blue_left : blue_right)++;
   EXPECT_GT(blue_left, 200);
   EXPECT_GT(blue_right, 200);
+  gui::callbacks_clear();
+}
+
+// The background points window on the real screen: a line marked with
+// the mouse lands on the clipboard, and the window shows no mark after.
+TEST_F(GuiQt, MarkedBackgroundLineGoesToTheClipboard) {
+  gui::open_main_window(gui::WindowLayout{"curvidex", 40, 40, 900, 600, 0});
+  curvidex_params p = small_state();
+  p.plot.background_x = {25.0f, 75.0f};
+  p.plot.background_y = {10.0f, 20.0f};
+  write_background_window(p, 2);
+  ASSERT_GE(p.plot.background_window, 1);
+  gui::pause_serving(150);
+  QPlainTextEdit* text = nullptr;
+  for (QWidget* x : QApplication::allWidgets())
+    if (auto* t = qobject_cast<QPlainTextEdit*>(x); t && t->isVisible()) text = t;
+  ASSERT_NE(text, nullptr);
+  gui::Message m;
+  while (gui::poll_message(m) && m.kind != gui::MessageKind::None) gui::callbacks_dispatch(m);
+  QApplication::clipboard()->setText("before");
+  // The line of the first point: index 1, X 25, Y 10 in fields I3, F12.5, F12.5.
+  const QTextBlock line = text->document()->findBlockByNumber(2);
+  ASSERT_TRUE(line.isValid());
+  mouse_mark(text, line.position(), line.position() + line.length() - 1);
+  while (gui::poll_message(m) && m.kind != gui::MessageKind::None) gui::callbacks_dispatch(m);
+  EXPECT_EQ(QApplication::clipboard()->text().toStdString(), "    1      25.00000      10.00000");
+  EXPECT_FALSE(text->textCursor().hasSelection());
   gui::callbacks_clear();
 }
 

@@ -9,6 +9,7 @@
 
 #include "curvidex_frame.h"
 #include "curvidex_plot_text.h"
+#include "curvidex_zoom_mode.h"
 #include "curvidex_point_modes.h"
 #include "korv_gui.h"
 
@@ -126,6 +127,7 @@ void results_lines(curvidex_params& p, const char* title, const std::vector<std:
     o.left = 0.6f, o.top = 0.05f, o.width = 0.4f, o.height = 0.3f;
     o.wrap_columns = 128;
     w = gui::line_window_open(o);
+    watch_text_marking(w);
   }
   for (const std::string& l : lines) gui::line_window_write(w, l);
 }

@@ -205,4 +205,15 @@ void install_mouse_zoom(curvidex_params& p, const Plot_Settings_Type& s, int win
                    [&p, &s, &hooks](const gui::MouseEvent& e) { mouse_zoom(p, s, e, hooks); });
 }
 
+int drag_proc(const gui::MouseEvent& e) {
+  if (e.kind != gui::mouse_text_marked) return 0;
+  gui::copy_to_clipboard(e.window);
+  gui::cancel_drag_mark(e.window);
+  return 0;
+}
+
+void watch_text_marking(int window) {
+  if (window >= 0) gui::mouse_watch(window, gui::mouse_text_marked, drag_proc);
+}
+
 }  // namespace curvidex_classic

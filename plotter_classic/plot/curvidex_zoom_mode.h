@@ -55,6 +55,12 @@ void init_grad(curvidex_params& p);
 void mouse_zoom(curvidex_params& p, const Plot_Settings_Type& s, const korv::gui::MouseEvent& e,
                 const Mouse_Hooks& hooks);
 
+// The mouse routine of the program's text windows: the text marked in the
+// event's window goes to the clipboard, then the mark is removed.
+int drag_proc(const korv::gui::MouseEvent& e);
+// Gives a text window drag_proc for its marked text.
+void watch_text_marking(int window);
+
 // Registers mouse_zoom on the canvas' window for the zoom mode's events.
 // p, s and hooks must outlive the registration (the next one replaces it).
 void install_mouse_zoom(curvidex_params& p, const Plot_Settings_Type& s, int window, const Mouse_Hooks& hooks);

@@ -9,6 +9,7 @@
 #include "curvidex_zoom_mode.h"
 #include "curvidex_plot_test_state.h"
 #include "curvidex_dessin.h"
+#include "curvidex_peak_modes.h"
 #include "korv_gui.h"
 
 namespace curvidex_zoom_mode_test {
@@ -158,6 +159,38 @@ TEST_F(CurvidexMouse, LockedCursorFollowsThePoints) {
   mouse_zoom(p, s, e, hooks);
   EXPECT_FLOAT_EQ(p.store.X(1, 2), 50.0f);
   EXPECT_FLOAT_EQ(p.plot.highlight_x[0], 50.0f);
+}
+
+// Text marked in the text windows goes to the clipboard and the mark is
+// removed, window by window; a box dragged on the plot meanwhile still
+// zooms and copies nothing.
+TEST_F(CurvidexMouse, MarkedTextOfTheTextWindowsGoesToTheClipboard) {
+  start("mark @1 \"    1      25.00000\"\n"
+        "drag 260 150 540 450\n"
+        "mark @2 \"peak_position\"\n");
+  p.plot.background_x = {25.0f, 75.0f};
+  p.plot.background_y = {10.0f, 20.0f};
+  write_background_window(p, 2);
+  p.plot.selected_x = {50.0f};
+  p.plot.selected_y = {100.0f};
+  write_selected_points_window(p, 1);
+  ASSERT_NE(gui::find_window(1), nullptr);
+  ASSERT_NE(gui::find_window(2), nullptr);
+  gui::serve_callback_loop();
+  EXPECT_EQ(redraws, 2);
+  EXPECT_NEAR(p.state.view.view_x_min, 25.0f, 1e-3f);
+  EXPECT_EQ(gui::clipboard_text(), "peak_position");
+  EXPECT_TRUE(gui::window_marked_text(1).empty());
+  EXPECT_TRUE(gui::window_marked_text(2).empty());
+  const std::string& log = gui::recording_log();
+  const size_t first = log.find("clipboard \"    1      25.00000\"");
+  ASSERT_NE(first, std::string::npos) << log;
+  const size_t unmark1 = log.find("unmark @1", first);
+  ASSERT_NE(unmark1, std::string::npos) << log;
+  const size_t second = log.find("clipboard \"peak_position\"", unmark1);
+  ASSERT_NE(second, std::string::npos) << log;
+  EXPECT_NE(log.find("unmark @2", second), std::string::npos) << log;
+  EXPECT_EQ(log.find("clipboard", first + 1), second) << log;  // the drag put nothing there
 }
 
 }  // namespace curvidex_zoom_mode_test

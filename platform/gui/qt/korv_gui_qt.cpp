@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QIcon>
 #include <QListWidget>
@@ -19,6 +20,7 @@
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QImage>
@@ -57,6 +59,7 @@
 #include <map>
 #include <memory>
 
+#include "korv_gui_callbacks.h"
 #include "korv_gui_controls.h"
 #include "korv_gui_core.h"
 #include "korv_gui_dialog.h"
@@ -84,7 +87,7 @@ namespace {
 
 // Role of a widget that reports events: the window's frame (close requests)
 // or its client area (mouse, resize, expose).
-enum class Role { Frame, Client, Editor };
+enum class Role { Frame, Client, Editor, Marking };
 
 // The client area of a window or pane: shows the image drawn into it.
 class Canvas : public QWidget {
@@ -208,6 +211,20 @@ class EventFilter : public QObject {
       case QEvent::MouseButtonPress:
       case QEvent::MouseButtonRelease:
       case QEvent::MouseMove: {
+        if (role == Role::Marking) {
+          // The left button released over a line window's text: what it
+          // marked comes to the layer (the view keeps its own handling).
+          auto* me = static_cast<QMouseEvent*>(ev);
+          auto* te = qobject_cast<QPlainTextEdit*>(obj->parent());
+          if (ev->type() != QEvent::MouseButtonRelease || me->button() != Qt::LeftButton || !te) return false;
+          const QString marked = te->textCursor().selectedText();
+          if (marked.isEmpty()) return false;
+          m.kind = MessageKind::Command;
+          m.value1 = kit_copy_text;
+          m.text = QString(marked).replace(QChar::ParagraphSeparator, QChar('\n')).toStdString();
+          post(m);
+          return false;
+        }
         if (role != Role::Client) return false;
         auto* me = static_cast<QMouseEvent*>(ev);
         m.kind = ev->type() == QEvent::MouseButtonPress     ? MessageKind::MouseDown
@@ -223,6 +240,7 @@ class EventFilter : public QObject {
         return true;  // taken here, so that no parent window reports it again
       }
       case QEvent::KeyPress: {
+        if (role == Role::Marking) return false;
         auto* ke = static_cast<QKeyEvent*>(ev);
         if (obj->property("korv_dialog").toBool()) {
           // A dialog's keys are its controls'; Escape closes it.
@@ -1163,6 +1181,7 @@ void make_text_view(QtWindow& qw, const WindowRecord& w) {
       qw.text->setFont(f);
     }
     qw.text->setMaximumBlockCount(w.text.keep_lines + 1);
+    tag(qw.text->viewport(), id, Role::Marking);
   }
   if (w.text.command_line) {
     auto* row = new QHBoxLayout();
@@ -1480,6 +1499,15 @@ Backend qt_backend() {
     menu->popup(at->mapToGlobal(QPoint(x, y)));  // no loop of its own: the choice comes through the queue
   };
   b.text_insert = on_text_insert;
+  b.text_unmark = [](const WindowRecord& w) {
+    auto it = qs().windows.find(w.id);
+    if (it == qs().windows.end() || !it->second.text) return;
+    QTextCursor c = it->second.text->textCursor();
+    c.clearSelection();
+    it->second.text->setTextCursor(c);
+  };
+  b.clipboard_put = [](const std::string& t) { QGuiApplication::clipboard()->setText(qstr(t)); };
+  b.clipboard_get = [] { return QGuiApplication::clipboard()->text().toStdString(); };
   b.text_scroll_end = [](const WindowRecord& w) {
     auto it = qs().windows.find(w.id);
     if (it == qs().windows.end() || !it->second.text) return;

@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -11,6 +12,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSlider>
+#include <QTextCursor>
 #include <QTimer>
 #include <QStatusBar>
 
@@ -96,6 +98,47 @@ TEST_F(GuiQt, DragGivesBoxAndErasesTheBand) {
   Image after;
   ASSERT_TRUE(window_image(0, after));
   EXPECT_EQ(after.pixels, before.pixels);
+  callbacks_clear();
+}
+
+// Text marked with the mouse in a line window: the mark reaches a watch,
+// which puts it on the screen's clipboard and removes it from the view.
+TEST_F(GuiQt, MarkedLineTextGoesToTheClipboardAndTheMarkGoes) {
+  open_main_window(WindowLayout{"main", 0, 0, 400, 300, 0});
+  LineWindowOptions o;
+  o.title = "Marks";
+  const int w = line_window_open(o);
+  ASSERT_GE(w, 0);
+  line_window_write(w, "alpha beta");
+  line_window_write(w, "gamma delta");
+  pause_serving(100);
+  QPlainTextEdit* text = nullptr;
+  for (QWidget* x : QApplication::allWidgets())
+    if (auto* t = qobject_cast<QPlainTextEdit*>(x); t && t->isVisible()) text = t;
+  ASSERT_NE(text, nullptr);
+  Message m;
+  while (poll_message(m) && m.kind != MessageKind::None) callbacks_dispatch(m);
+  QApplication::clipboard()->setText("old");
+  int marks = 0;
+  ASSERT_TRUE(mouse_watch(w, mouse_text_marked, [&marks](const MouseEvent& e) {
+    ++marks;
+    copy_to_clipboard(e.window);
+    cancel_drag_mark(e.window);
+  }));
+  // From the start of "beta" to the end of "gamma".
+  mouse_mark(text, 6, 16);
+  ASSERT_TRUE(text->textCursor().hasSelection());
+  while (poll_message(m) && m.kind != MessageKind::None) callbacks_dispatch(m);
+  EXPECT_EQ(marks, 1);
+  EXPECT_EQ(QApplication::clipboard()->text().toStdString(), "beta\ngamma");
+  EXPECT_EQ(clipboard_text(), "beta\ngamma");
+  EXPECT_FALSE(text->textCursor().hasSelection());
+  EXPECT_EQ(text->toPlainText().toStdString(), "alpha beta\ngamma delta\n");
+  // A click marks nothing: no event, the clipboard kept.
+  mouse_mark(text, 2, 2);
+  while (poll_message(m) && m.kind != MessageKind::None) callbacks_dispatch(m);
+  EXPECT_EQ(marks, 1);
+  EXPECT_EQ(clipboard_text(), "beta\ngamma");
   callbacks_clear();
 }
 

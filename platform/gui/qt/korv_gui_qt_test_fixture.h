@@ -13,7 +13,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QImage>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QTextCursor>
 #include <QTimer>
 
 #include "korv_gui.h"
@@ -93,6 +97,26 @@ struct GuiQt : ::testing::Test {
     if (const char* keep = std::getenv(env))
       std::filesystem::copy_file(shot, std::string(keep), std::filesystem::copy_options::overwrite_existing);
     std::filesystem::remove(shot);
+  }
+  // A left-button drag over a text view from text position from to to, as
+  // the user marks text; a click when they are equal.
+  static void mouse_mark(QPlainTextEdit* text, int from, int to) {
+    auto at = [text](int position) {
+      QTextCursor c(text->document());
+      c.setPosition(position);
+      return QPointF(text->cursorRect(c).center());
+    };
+    QWidget* view = text->viewport();
+    auto send = [view](QEvent::Type t, QPointF xy, Qt::MouseButton b, Qt::MouseButtons held) {
+      QMouseEvent e(t, xy, view->mapToGlobal(xy), b, held, Qt::NoModifier);
+      QApplication::sendEvent(view, &e);
+    };
+    send(QEvent::MouseButtonPress, at(from), Qt::LeftButton, Qt::LeftButton);
+    if (to != from) {
+      send(QEvent::MouseMove, at((from + to) / 2), Qt::NoButton, Qt::LeftButton);
+      send(QEvent::MouseMove, at(to), Qt::NoButton, Qt::LeftButton);
+    }
+    send(QEvent::MouseButtonRelease, at(to), Qt::LeftButton, Qt::NoButton);
   }
   // A scratch file name of this test in the temporary directory.
   static std::string scratch(const char* ext) {
