@@ -110,6 +110,34 @@ TEST_F(CurvidexSatellites, SatellitesOfTheDifferenceCurve) {
   EXPECT_NEAR(found[1][1] - found[1][2], plus_height, 2.0);
 }
 
+// "Save points for Propscan" after the search: the input file of the
+// propagation-vector search holds the profile file's cell and the two
+// satellites' 2theta, lowest first.
+TEST_F(CurvidexSatellites, SatellitesGoToThePropagationVectorSearch) {
+  const std::string sat = (job() / "k.sat").string();
+  ASSERT_EQ(curvidex(std::string(search) + "menu 416\nbutton 1\nfile " + sat + "\nanswer ok\nanswer no\nanswer no\n" +
+                         quit + "answer no\n",
+                     "sat.prf 101"),
+            0)
+      << out();
+  const std::vector<std::string> lines = korv::test::split_lines(read(sat));
+  std::vector<double> two_theta;
+  bool cell = false;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    double a = 0.0, b = 0.0, c = 0.0, al = 0.0, be = 0.0, ga = 0.0;
+    if (std::sscanf(lines[i].c_str(), "CELL %lf %lf %lf %lf %lf %lf", &a, &b, &c, &al, &be, &ga) == 6)
+      cell = a == cell_a && b == cell_a && c == cell_a && al == 90.0 && be == 90.0 && ga == 90.0;
+    int n = 0;
+    if (std::sscanf(lines[i].c_str(), "2THETA_LIST %d", &n) == 1)
+      for (size_t k = i + 1; k < lines.size() && k <= i + static_cast<size_t>(n); ++k)
+        two_theta.push_back(std::stod(lines[k]));
+  }
+  EXPECT_TRUE(cell) << read(sat);
+  ASSERT_EQ(two_theta.size(), 2u) << read(sat);
+  EXPECT_NEAR(two_theta[0], minus_at, 0.01);
+  EXPECT_NEAR(two_theta[1], plus_at, 0.01);
+}
+
 // Cancelled at the thresholds dialog: no list, nothing to save.
 TEST_F(CurvidexSatellites, CancelledSearchAddsNoList) {
   ASSERT_EQ(curvidex("menu 402\nbutton 17\n" + std::string(quit), "sat.prf 101"), 0) << out();
