@@ -240,22 +240,22 @@ void search_window(curvidex_params& p) {
   a.frame_x_max = std::max(p.store.X(1, k), p.store.X(n, k));
 }
 
-// 401 and 405: the search settings asked, the search run; the peaks found
-// become the plot's peak list.
-void automatic_search_command(curvidex_params& p, bool background) {
+// 401, 402 and 405: the search settings asked, the search run; the peaks
+// found become the plot's peak list.  False when cancelled or nothing found.
+bool automatic_search_command(curvidex_params& p, bool background) {
   Peak_Search_Settings& s = kept().search;
   // The thresholds' dialogs keep their answers in the settings and the
   // dialogs' state.
   Plot_Settings_Type& set = session().settings;
   background ? dialog_box_background_threshold(p, set) : dialog_box_peak_thresholds(p, set);
-  if (p.dialogs.dialog_accepted != 1) return;
+  if (p.dialogs.dialog_accepted != 1) return false;
   s.peak_threshold = set.peak_threshold, s.shoulder_threshold = set.shoulder_threshold;
   s.background_threshold = set.background_threshold;
   if (!background) s.doublet_search = std::clamp(p.dialogs.doublet_mode, 1, 5);
   s.smoothing_iterations = std::max(0, p.dialogs.smoothing_iterations);
   search_window(p);
   Peak_Search_Result r;
-  if (!automatic_search(p, s, background, r, program_sinks(p))) return;
+  if (!automatic_search(p, s, background, r, program_sinks(p))) return false;
   Plot_Redraw_State& pl = p.plot;
   if (!background) {
     pl.peak_position = r.position;
@@ -272,6 +272,22 @@ void automatic_search_command(curvidex_params& p, bool background) {
   }
   program_redraw(p);
   modification_menus(p);
+  return true;
+}
+
+// 402: the search on the difference curve of the profile file shown, where
+// the lines the refined model lacks (satellites) stand out.  The list curve
+// of a previous search gives way to the new one.
+void satellite_search_command(curvidex_params& p) {
+  Mode_State& m = p.state.modes;
+  int& n = p.state.selection.nb_patterns;
+  if ((m.peak_list_active || m.background_list_active) && n > 1) {
+    const std::string& last = p.store.data_file_features(n).short_name;
+    if (last == "peaks.aps" || last == "background") --n;
+  }
+  m.background_list_active = false;
+  m.peak_list_active = m.satellite_search = true;
+  if (!automatic_search_command(p, false)) m.peak_list_active = m.satellite_search = false;
 }
 
 // The X space's name for the conversions.
@@ -1326,6 +1342,11 @@ bool calculations_menu(curvidex_params& p, int code) {
 }
 
 bool search_menu(curvidex_params& p, int code) {
+  if (code == 402) {
+    program_log(p, "> Automatic satellite  search procedure:");
+    if (p.state.kind.prf_file && p.state.selection.nb_patterns >= 3) satellite_search_command(p);
+    return true;
+  }
   if (code != 401 && code != 405) return false;
   program_log(p, code == 401 ? "> Automatic peak search: " : "> Automatic search for background points: ");
   if (p.state.selection.nb_patterns > 0) automatic_search_command(p, code == 405);
