@@ -112,12 +112,11 @@ TEST(CurvidexCwRun, FluorapatiteJobWritesItsFiles) {
 // of the job's range on the 0.02 grid: 25.30 .. 26.40) and has them drawn;
 // a refit, or no room left in the 100 entries, keeps none.
 TEST(CurvidexCwRun, ConvergedFitKeepsItsRangeAfterTheExcludedRegions) {
-  const auto dir = std::filesystem::temp_directory_path() / "curvidex_cw_run_ranges";
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
   Fap fap;
   ASSERT_EQ(fap.jobs.size(), 1u);
   Drawing_State& d = fap.p.state.drawing;
+  const auto dir = std::filesystem::temp_directory_path() / "curvidex_cw_run_ranges";
+  std::filesystem::create_directories(dir);
   d.nb_excluded_regions = 2;
   fap.p.store.angle_min_zone_exclue(1) = 16.0f, fap.p.store.angle_max_zone_exclue(1) = 17.0f;
   fap.p.store.angle_min_zone_exclue(2) = 40.0f, fap.p.store.angle_max_zone_exclue(2) = 41.0f;

@@ -42,9 +42,25 @@ struct CurvidexFitting : curvidex_classic_test::Session {
     Session::SetUp();
     fs::copy_file(fs::path(CURVIDEX_FIT_TESTDATA) / "FAP.XRA", job() / "FAP.XRA");
   }
+  // The mouse fit of the NAC (400) reflection with the resolution file of
+  // the bank's 1.066 A frame; Sig-0 ticked in the dialog.  The frame: X
+  // graduations 56000 .. 61000 over pixels 153.6 .. 870.4, Y 200 .. 3200
+  // over 696.2 .. 122.9; the ends at 56000.3 and 60501.9, the top at
+  // 57850, 2983 counts.
+  int tof_mouse_fit() const;
 };
 
 constexpr const char* quit = "menu 16385\nanswer yes\n";
+
+int CurvidexFitting::tof_mouse_fit() const {
+  fs::copy_file(fs::path(CURVIDEX_FIT_TESTDATA) / "nac_400.xye", job() / "nac_400.xye");
+  korv::test::write_file((job() / "nac.irf").string(),
+                         "POWGEN bank, 1.066 A frame\nD2TOF  22600.248\nSIGMA  0.0 0.0 11000.0\nGAMMA  0.0 0.0 0.0\n"
+                         "ALFBE  0.0 0.111601941 0.132504624 0.002727321\nEND\n");
+  return curvidex("menu 612\nclick 154 677\nclick 799 667\nclick 419 164\ndown 3 500 400\nup 3 500 400\nfile " +
+                      (job() / "nac.irf").string() + "\ncheck 2007 1\nbutton 1\n" + std::string(quit),
+                  "nac_400.xye 1");
+}
 
 // A job of one Cu K-alpha doublet between lo and hi, its start position at
 // start; cont: another job follows.
@@ -886,18 +902,7 @@ TEST_F(CurvidexFitting, ProfileFitByTheMouseOnAFluorapatiteLine) {
 // 15493 +- 442), alpha and beta now taken at the middle of the range;
 // d = T0 / 22600.248.
 TEST_F(CurvidexFitting, TimeOfFlightProfileFitByTheMouse) {
-  fs::copy_file(fs::path(CURVIDEX_FIT_TESTDATA) / "nac_400.xye", job() / "nac_400.xye");
-  korv::test::write_file((job() / "nac.irf").string(),
-                         "POWGEN bank, 1.066 A frame\nD2TOF  22600.248\nSIGMA  0.0 0.0 11000.0\nGAMMA  0.0 0.0 0.0\n"
-                         "ALFBE  0.0 0.111601941 0.132504624 0.002727321\nEND\n");
-  // The frame: X graduations 56000 .. 61000 over pixels 153.6 .. 870.4,
-  // Y 200 .. 3200 over 696.2 .. 122.9; the ends at 56000.3 and 60501.9,
-  // the top at 57850, 2983 counts.
-  ASSERT_EQ(curvidex("menu 612\nclick 154 677\nclick 799 667\nclick 419 164\ndown 3 500 400\nup 3 500 400\nfile " +
-                         (job() / "nac.irf").string() + "\ncheck 2007 1\nbutton 1\n" + std::string(quit),
-                     "nac_400.xye 1"),
-            0)
-      << out();
+  ASSERT_EQ(tof_mouse_fit(), 0) << out();
   const std::string l = log();
   EXPECT_EQ(l.find("Command not yet implemented"), std::string::npos);
   EXPECT_NE(l.find("id=5681 caption=\"Starting parameters for TOF data profile fitting procedure\""),
@@ -1267,15 +1272,7 @@ TEST_F(CurvidexFitting, ParametersDialogWritesItsJobFile) {
 // and start variance, the clicked top at 57850 (pixel 419 of the frame
 // 56000 .. 61000 over 153.6 .. 870.4) between the clicked ends.
 TEST_F(CurvidexFitting, TimeOfFlightDialogWritesAJobThatReadsBack) {
-  fs::copy_file(fs::path(CURVIDEX_FIT_TESTDATA) / "nac_400.xye", job() / "nac_400.xye");
-  korv::test::write_file((job() / "nac.irf").string(),
-                         "POWGEN bank, 1.066 A frame\nD2TOF  22600.248\nSIGMA  0.0 0.0 11000.0\nGAMMA  0.0 0.0 0.0\n"
-                         "ALFBE  0.0 0.111601941 0.132504624 0.002727321\nEND\n");
-  ASSERT_EQ(curvidex("menu 612\nclick 154 677\nclick 799 667\nclick 419 164\ndown 3 500 400\nup 3 500 400\nfile " +
-                         (job() / "nac.irf").string() + "\ncheck 2007 1\nbutton 1\n" + std::string(quit),
-                     "nac_400.xye 1"),
-            0)
-      << out();
+  ASSERT_EQ(tof_mouse_fit(), 0) << out();
   std::vector<curvidex_classic::TOF_Job> jobs;
   std::string error;
   ASSERT_TRUE(curvidex_classic::tof_read_job_file((job() / "old_pelvar_TOF.pik").string(), jobs, error))
