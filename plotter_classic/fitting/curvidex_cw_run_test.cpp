@@ -108,6 +108,43 @@ TEST(CurvidexCwRun, FluorapatiteJobWritesItsFiles) {
   std::filesystem::remove_all(dir);
 }
 
+// A converged job keeps its range after the excluded regions (the points
+// of the job's range on the 0.02 grid: 25.30 .. 26.40) and has them drawn;
+// a refit, or no room left in the 100 entries, keeps none.
+TEST(CurvidexCwRun, ConvergedFitKeepsItsRangeAfterTheExcludedRegions) {
+  Fap fap;
+  ASSERT_EQ(fap.jobs.size(), 1u);
+  Drawing_State& d = fap.p.state.drawing;
+  const auto dir = std::filesystem::temp_directory_path() / "curvidex_cw_run_ranges";
+  std::filesystem::create_directories(dir);
+  d.nb_excluded_regions = 2;
+  fap.p.store.angle_min_zone_exclue(1) = 16.0f, fap.p.store.angle_max_zone_exclue(1) = 17.0f;
+  fap.p.store.angle_min_zone_exclue(2) = 40.0f, fap.p.store.angle_max_zone_exclue(2) = 41.0f;
+  CW_Run_Options o;
+  o.fit_file_name = (dir / "FAP.XRA").string();
+  o.data_name = "FAP.XRA";
+  o.make_plots = false;
+  CW_Run_Result r;
+  CW_Job job = fap.jobs[0];
+  ASSERT_EQ(cwl_profile_fitting(fap.p, job, {}, o, r), 0);
+  ASSERT_TRUE(job.fit.LSQ_conditions.converged);
+  EXPECT_EQ(d.nb_fitted_ranges, 1);
+  EXPECT_NEAR(fap.p.store.angle_min_zone_exclue(3), 25.30f, 1e-3f);
+  EXPECT_NEAR(fap.p.store.angle_max_zone_exclue(3), 26.40f, 1e-3f);
+  EXPECT_EQ(fap.p.store.angle_max_zone_exclue(2), 41.0f);  // the regions untouched
+  EXPECT_TRUE(d.plot_in_excluded_regions);
+  o.refit = true;
+  CW_Job again = fap.jobs[0];
+  ASSERT_EQ(cwl_profile_fitting(fap.p, again, {}, o, r), 0);
+  EXPECT_EQ(d.nb_fitted_ranges, 1);
+  o.refit = false;
+  d.nb_excluded_regions = 99;  // 99 regions and the range above: full
+  CW_Job full = fap.jobs[0];
+  ASSERT_EQ(cwl_profile_fitting(fap.p, full, {}, o, r), 0);
+  EXPECT_EQ(d.nb_fitted_ranges, 1);
+  std::filesystem::remove_all(dir);
+}
+
 TEST(CurvidexCwRun, SimulationJob) {
   const auto dir = std::filesystem::temp_directory_path() / "curvidex_cw_sim_run";
   std::filesystem::create_directories(dir);

@@ -1,5 +1,6 @@
 #include "curvidex_fit_job.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <utility>
@@ -144,6 +145,18 @@ bool fit_job_ready(korv::LSQ_State_Vector_Type& vs, korv::LSQ_Conditions_Type& c
                                          : nullptr;
   if (why) fit_message(s, "Curvidex message:", why);
   return why == nullptr;
+}
+
+void record_fitted_range(curvidex_params& p, float lo, float hi, bool add) {
+  Drawing_State& d = p.state.drawing;
+  const int next = d.nb_excluded_regions + d.nb_fitted_ranges + 1;
+  if (add && next >= 1 && next <= p.store.angle_min_zone_exclue.size() &&
+      next <= p.store.angle_max_zone_exclue.size()) {
+    p.store.angle_min_zone_exclue(next) = std::min(lo, hi);
+    p.store.angle_max_zone_exclue(next) = std::max(lo, hi);
+    ++d.nb_fitted_ranges;
+  }
+  d.plot_in_excluded_regions = true;
 }
 
 int run_marquardt(const korv::Marquardt_Function& model, Fit_Points& pts, korv::LSQ_Conditions_Type& c,

@@ -63,6 +63,11 @@ int run_marquardt(const korv::Marquardt_Function& model, Fit_Points& pts, korv::
                   korv::Array1<std::string>* progress, const std::function<void()>& after_pass,
                   float min_chi2 = 1.0e-6f);
 
+// A converged fit's range [lo, hi] kept as the next fitted range after the
+// excluded regions (when add and there is room for it); the excluded
+// regions are then drawn.
+void record_fitted_range(curvidex_params& p, float lo, float hi, bool add);
+
 void fit_message(const Fit_Services& s, const std::string& title, const std::string& text);
 
 // The meaningful lines of a job file (those not beginning with "!") one

@@ -66,6 +66,7 @@ int tof_profile_fitting(curvidex_params& p, TOF_Job& job, const Fit_Services& s,
   const int error = tof_least_squares(f, pts, lun, s, result.chi2, nullptr, &progress);
   korv::io::close_unit(lun);
   if (error != 0) return 1;
+  if (f.LSQ_conditions.converged) record_fitted_range(p, f.model.TOF_init, f.model.TOF_fin, !o.refit);
   if (!tof_output_files(job, pts, code, o.data_name))
     fit_message(s, "Curvidex message:", "! The output files of the fit could not be written !");
   if (!tof_peak_table(p, f, result.table)) return 1;

@@ -309,6 +309,7 @@ struct Drawing_State {
   bool filenames_window = false, hkl_texts = false, reflection_texts_2t = false, reflections_file_read = false;
   bool equi_f2_line = true, zero_line = false, linear_fit_shown = false, plot_in_excluded_regions = false;
   int nb_excluded_regions = 0;
+  int nb_fitted_ranges = 0;  // the fits' ranges, kept after the excluded regions
   bool plot_hidden_parts = true, plot_3d_lines = false;
   int lines_3d_step = 0, lines_3d_colour = 0, lines_3d_pen_width = 1;
   bool ascending_order = true;

@@ -9,6 +9,9 @@
 
 namespace curvidex_classic {
 
+struct CW_Fit_Context;
+struct TOF_Fit_Context;
+
 inline constexpr int max_cw_background = 100;
 inline constexpr int max_tof_background = 60;
 inline constexpr int max_fit_peaks = 1000;
@@ -62,6 +65,12 @@ std::string save_as_pelvar_tof_file(const Peak_Fit_Job& job, int nb_fit_peaks, i
                                     const std::string& short_name, const std::string& folder = {});
 std::string save_as_pelvar_cwl_file(const Peak_Fit_Job& job, int nb_fit_peaks, int pv_format,
                                     const std::string& short_name, const std::string& folder = {});
+
+// The job of an engine's fit state as the writers take it: the range, the
+// counts, the cycles, the wavelengths or d-to-TOF constant, the values and
+// codes of every parameter and the background positions.
+Peak_Fit_Job pik_job_of(const CW_Fit_Context& f);
+Peak_Fit_Job pik_job_of(const TOF_Fit_Context& f);
 
 // Every job of a file, while Cont says another follows.  A job that does
 // not read whole (a missing or unreadable line, an Inst not accepted, too

@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include "curvidex_cw_model.h"
+#include "curvidex_tof_model.h"
 #include "korv_test_files.h"
 
 namespace curvidex_pik_input_test {
@@ -180,6 +182,60 @@ TEST(CurvidexPikFile, CompactConstantWavelengthRecord) {
   EXPECT_EQ(lines[2].substr(0, 24), "    1.540560    1.544390");
   EXPECT_EQ(lines[3], std::string(24, ' ') + "         0         0       1       1       1       1");
   EXPECT_EQ(lines[4], "     30.000000       1000.00      0.010000      0.000000  1  1  0  0");
+}
+
+// A fit state as the dialogs leave it goes whole into the job: a
+// constant-wavelength line of FWHM sqrt(W) + shift = 0.2 + 0.1 at 50
+// degrees between backgrounds at 45 and 55, and a time-of-flight line read
+// back through the reader.
+TEST(CurvidexPikFile, FitStatesWrittenAsTheirJobs) {
+  korv::test::Scratch_Dir dir("pik_states");
+  CW_Fit_Context cw;
+  cw.model.Ang_init = 45.0f, cw.model.Ang_fin = 55.0f;
+  cw.model.Nbac = 2, cw.model.bkg_pos(1) = 45.0f, cw.model.bkg_pos(2) = 55.0f;
+  cw.model.Lambda1 = 1.54056f, cw.model.Lambda2 = 0.0f, cw.model.Jobt = 2, cw.model.Inte = 1;
+  cw.npeaks = 1;
+  cw.LSQ_conditions.max_cycles = 30;
+  korv::Array1<float>& v = cw.LSQ_state.values;
+  korv::Array1<std::int16_t>& c = cw.LSQ_state.codes;
+  v(6) = 0.04f, v(8) = 0.45f, c(8) = 1;          // W, Eta0
+  v(10) = 101.0f, v(11) = 99.0f, c(10) = c(11) = 1;  // backgrounds
+  v(12) = 50.0f, v(13) = 287.4f, v(14) = 0.1f;    // position, intensity, FWHM shift
+  c(12) = c(13) = c(14) = 1;
+  const std::vector<std::string> lines =
+      korv::test::read_lines(save_as_pelvar_cwl_file(pik_job_of(cw), 1, 10, "line.xy", dir.path.string()));
+  ASSERT_EQ(lines.size(), 5u);
+  EXPECT_EQ(lines[0], "TITLE: line.xy");
+  EXPECT_EQ(lines[1], "   45.0000   55.0000     1    30     1     1    10     2     0     0");
+  EXPECT_EQ(lines[2], "    1.540560    0.000000  101.000000   99.000000    0.000000    0.000000    0.300000    0.450000");
+  EXPECT_EQ(lines[3], std::string(24, ' ') + "         1         1       0       0       1       1");
+  EXPECT_EQ(lines[4], "     50.000000        287.40      0.100000      0.000000  1  1  1  0");
+
+  TOF_Fit_Context tof;
+  tof.model.TOF_init = 56000.0f, tof.model.TOF_fin = 60500.0f, tof.model.Dtt1 = 22600.248f;
+  tof.model.Nbac = 2, tof.model.bkg_pos(1) = 56000.0f, tof.model.bkg_pos(2) = 60500.0f;
+  tof.npeaks = 1;
+  tof.LSQ_conditions.max_cycles = 30, tof.LSQ_conditions.corr_threshold = 50;
+  korv::Array1<float>& t = tof.LSQ_state.values;
+  t(1) = 0.0517f, t(2) = 0.1121f, t(5) = 11000.0f, tof.LSQ_state.codes(5) = 1;
+  t(7) = 400.0f, t(8) = 410.0f, t(9) = 57800.0f, t(10) = 600000.0f, tof.LSQ_state.codes(9) = 1;
+  const std::string path = save_as_pelvar_tof_file(pik_job_of(tof), 1, 10, "nac_400.xye", dir.path.string());
+  std::vector<Peak_Fit_Job> jobs;
+  std::string message;
+  ASSERT_TRUE(read_pik_jobs(path, true, jobs, message)) << message;
+  ASSERT_EQ(jobs.size(), 1u);
+  const Peak_Fit_Job& b = jobs[0];
+  EXPECT_EQ(b.nbac, 2);
+  EXPECT_EQ(b.npeak, 1);
+  EXPECT_EQ(b.ncyc, 30);
+  EXPECT_EQ(b.corr, 50);
+  EXPECT_NEAR(b.dtt1, 22600.248, 1e-3);
+  EXPECT_EQ(b.bac_pos[2], 60500.0f);
+  const float want[13] = {0, 0.0517f, 0.1121f, 0, 0, 11000.0f, 0, 400.0f, 410.0f, 57800.0f, 600000.0f, 0, 0};
+  for (int i = 1; i <= 12; ++i) EXPECT_NEAR(b.par[std::size_t(i)], want[i], 1e-4) << i;
+  EXPECT_EQ(b.flag[5], 1);
+  EXPECT_EQ(b.flag[9], 1);
+  EXPECT_EQ(b.flag[7], 0);
 }
 
 }  // namespace curvidex_pik_input_test

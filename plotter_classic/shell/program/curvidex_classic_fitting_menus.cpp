@@ -38,6 +38,7 @@
 #include "curvidex_search_dialogs.h"
 #include "curvidex_menu.h"
 #include "curvidex_peak_search.h"
+#include "curvidex_pik_input.h"
 #include "curvidex_point_modes.h"
 #include "curvidex_single_peak.h"
 #include "curvidex_widths.h"
@@ -706,6 +707,38 @@ void range_warning(curvidex_params& p, const char* title, const std::string& msg
   program_log(p, " ");
 }
 
+// The job file of the state a parameters dialog left on OK, written in
+// the current folder when the loaded data carry standard deviations:
+// tof old_pelvar_TOF.pik, else the compact old_pelvar_CWL.pik.
+void save_dialog_job(curvidex_params& p, const Peak_Fit_Job& job, bool tof) {
+  if (!p.state.kind.raw_data_loaded) return;
+  const int n = p.state.selection.nb_patterns;
+  const int pv_format = n >= 1 && n <= p.store.PV_Format.size() ? p.store.PV_Format(n)
+                                                                 : inst_of_format(p.state.command.format_code);
+  std::string short_name, folder;
+  get_name_directory(right_trimmed(p.state.files.input_file_name), short_name, folder);
+  const std::string written = tof ? save_as_pelvar_tof_file(job, job.npeak, pv_format, short_name)
+                                  : save_as_pelvar_cwl_file(job, job.npeak, pv_format, short_name);
+  if (written.empty())
+    curvidex_box("Curvidex message:",
+                 std::string("! ") + (tof ? "old_pelvar_TOF.pik" : "old_pelvar_CWL.pik") + " could not be written !");
+}
+
+// "Create .IPC file" with a resolution file loaded: the file read again;
+// when it no longer reads, no resolution and no components.
+void reread_irf_for_ipc(curvidex_params& p, Mouse_Fit_State& m) {
+  if (!m.create_ipc || !m.irf_loaded) return;
+  IRF_Resolution r;
+  std::string error;
+  if (read_irf_file(p, m.irf_file_name, r, error)) {
+    m.irf = r;
+    return;
+  }
+  curvidex_box("Curvidex message:", "Problem reading the " + right_trimmed(m.irf_file_name) + " IRF file");
+  m.irf_loaded = false;
+  m.create_ipc = false;
+}
+
 // The constant-wavelength parameters dialog (a box that does not read
 // brings it back with a message, nothing applied).
 void cwl_dialog_box_pelvar_parameters(curvidex_params& p) {
@@ -720,7 +753,7 @@ void cwl_dialog_box_pelvar_parameters(curvidex_params& p) {
   s.lambda1 = p.readers.lambda1, s.lambda2 = p.readers.lambda2, s.ratio = p.readers.lambda_ratio;
   CW_Dialog_Entries e = cwl_dialog_open(f, s);
   const int n = f.npeaks;
-  parameters_dialog(
+  const int button = parameters_dialog(
       p, e, cw_dialog_id, [n](const CW_Dialog_Entries& x) { return cwl_dialog_record(x, n); },
       [n] { return cwl_dialog_entries(n); },
       [&](const CW_Dialog_Entries& x) {
@@ -731,6 +764,7 @@ void cwl_dialog_box_pelvar_parameters(curvidex_params& p) {
         p.readers.lambda1 = f.model.Lambda1, p.readers.lambda2 = f.model.Lambda2;
         p.readers.lambda_ratio = f.LSQ_state.values(1);
         m.create_irf = o.create_irf, m.create_ipc = o.create_ipc;
+        reread_irf_for_ipc(p, m);
         for (const std::string& msg : o.messages) {
           if (msg.find("No reflexions") != std::string::npos)
             range_warning(p, "Curvidex warning:", msg);
@@ -744,6 +778,7 @@ void cwl_dialog_box_pelvar_parameters(curvidex_params& p) {
         }
         return true;
       });
+  if (button == 1) save_dialog_job(p, pik_job_of(f), false);
   cwl_dialog_exit(f);
 }
 
@@ -998,7 +1033,7 @@ void tof_dialog_box_pelvar_parameters(curvidex_params& p) {
   TOF_Fit_Context& f = m.tof;
   CW_Dialog_Entries e = tof_dialog_open(f, m.irf, m.fit_result_shown);
   const int cur = std::max(1, p.state.selection.chosen_curve), n = f.npeaks;
-  parameters_dialog(
+  const int button = parameters_dialog(
       p, e, tof_dialog_id, [n](const CW_Dialog_Entries& x) { return tof_dialog_record(x, n); },
       [n] { return tof_dialog_entries(n); },
       [&](const CW_Dialog_Entries& x) {
@@ -1013,6 +1048,7 @@ void tof_dialog_box_pelvar_parameters(curvidex_params& p) {
         if (f.npeaks != n) m.entry.click_count = 2 * f.npeaks + 2;
         return true;
       });
+  if (button == 1) save_dialog_job(p, pik_job_of(f), true);
 }
 
 // One time-of-flight job of the mouse's model on the pattern shown: its
@@ -1135,6 +1171,7 @@ void reload_data_file(curvidex_params& p) {
   p.state.modes.mouse_fit_mode = false;
   m.cw.npeaks = m.tof.npeaks = 0;
   m.previous_peaks = m.previous_tof_lines = 0;
+  p.state.drawing.nb_fitted_ranges = 0;
   // The resolution file of the fit read again first, without its window.
   if (!blank(m.irf_file_name)) {
     std::string error;

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "curvidex_classic_test_session.h"
+#include "curvidex_tof_files.h"
 #include "korv_test_files.h"
 
 namespace curvidex_classic_fitting_session_test {
@@ -41,9 +42,25 @@ struct CurvidexFitting : curvidex_classic_test::Session {
     Session::SetUp();
     fs::copy_file(fs::path(CURVIDEX_FIT_TESTDATA) / "FAP.XRA", job() / "FAP.XRA");
   }
+  // The mouse fit of the NAC (400) reflection with the resolution file of
+  // the bank's 1.066 A frame; Sig-0 ticked in the dialog.  The frame: X
+  // graduations 56000 .. 61000 over pixels 153.6 .. 870.4, Y 200 .. 3200
+  // over 696.2 .. 122.9; the ends at 56000.3 and 60501.9, the top at
+  // 57850, 2983 counts.
+  int tof_mouse_fit() const;
 };
 
 constexpr const char* quit = "menu 16385\nanswer yes\n";
+
+int CurvidexFitting::tof_mouse_fit() const {
+  fs::copy_file(fs::path(CURVIDEX_FIT_TESTDATA) / "nac_400.xye", job() / "nac_400.xye");
+  korv::test::write_file((job() / "nac.irf").string(),
+                         "POWGEN bank, 1.066 A frame\nD2TOF  22600.248\nSIGMA  0.0 0.0 11000.0\nGAMMA  0.0 0.0 0.0\n"
+                         "ALFBE  0.0 0.111601941 0.132504624 0.002727321\nEND\n");
+  return curvidex("menu 612\nclick 154 677\nclick 799 667\nclick 419 164\ndown 3 500 400\nup 3 500 400\nfile " +
+                      (job() / "nac.irf").string() + "\ncheck 2007 1\nbutton 1\n" + std::string(quit),
+                  "nac_400.xye 1");
+}
 
 // A job of one Cu K-alpha doublet between lo and hi, its start position at
 // start; cont: another job follows.
@@ -885,18 +902,7 @@ TEST_F(CurvidexFitting, ProfileFitByTheMouseOnAFluorapatiteLine) {
 // 15493 +- 442), alpha and beta now taken at the middle of the range;
 // d = T0 / 22600.248.
 TEST_F(CurvidexFitting, TimeOfFlightProfileFitByTheMouse) {
-  fs::copy_file(fs::path(CURVIDEX_FIT_TESTDATA) / "nac_400.xye", job() / "nac_400.xye");
-  korv::test::write_file((job() / "nac.irf").string(),
-                         "POWGEN bank, 1.066 A frame\nD2TOF  22600.248\nSIGMA  0.0 0.0 11000.0\nGAMMA  0.0 0.0 0.0\n"
-                         "ALFBE  0.0 0.111601941 0.132504624 0.002727321\nEND\n");
-  // The frame: X graduations 56000 .. 61000 over pixels 153.6 .. 870.4,
-  // Y 200 .. 3200 over 696.2 .. 122.9; the ends at 56000.3 and 60501.9,
-  // the top at 57850, 2983 counts.
-  ASSERT_EQ(curvidex("menu 612\nclick 154 677\nclick 799 667\nclick 419 164\ndown 3 500 400\nup 3 500 400\nfile " +
-                         (job() / "nac.irf").string() + "\ncheck 2007 1\nbutton 1\n" + std::string(quit),
-                     "nac_400.xye 1"),
-            0)
-      << out();
+  ASSERT_EQ(tof_mouse_fit(), 0) << out();
   const std::string l = log();
   EXPECT_EQ(l.find("Command not yet implemented"), std::string::npos);
   EXPECT_NE(l.find("id=5681 caption=\"Starting parameters for TOF data profile fitting procedure\""),
@@ -1222,6 +1228,89 @@ TEST_F(CurvidexFitting, AnotherFileStartsANewEntry) {
   EXPECT_NE(l.find("status 0 part 1 \"Mouse: Left: select left background / Right: Valid & exit\"", second),
             std::string::npos) << l.substr(second, 2000);
   EXPECT_EQ(l.find("id=5680", second), std::string::npos);
+}
+
+// The numbers of a line, read in free format.
+std::vector<double> numbers_of(const std::string& line) {
+  std::istringstream in(line);
+  std::vector<double> v;
+  for (double d; in >> d;) v.push_back(d);
+  return v;
+}
+
+// OK in the parameters dialog on data with standard deviations writes the
+// compact job of what the dialog holds into the current folder: the
+// clicked range 45 .. 55 and line (its top at 50, its half-height point
+// at 50.15: a width shift of 2 x 0.15 with no Caglioti width), the 30
+// cycles offered, a single line (lambda2 typed 0: Jobt 2), the X,Y files'
+// instrument number 10; the mean FWHM is that width.
+TEST_F(CurvidexFitting, ParametersDialogWritesItsJobFile) {
+  write_gaussian_line(job() / "line.xy");
+  ASSERT_EQ(curvidex(line_clicks + std::string("set 1004 0\nbutton 1\n") + quit, "line.xy 1"), 0) << out();
+  const std::vector<std::string> lines = korv::test::split_lines(read(job() / "old_pelvar_CWL.pik"));
+  ASSERT_EQ(lines.size(), 5u) << read(job() / "old_pelvar_CWL.pik");
+  EXPECT_EQ(lines[0], "TITLE: line.xy");
+  const std::vector<double> control = numbers_of(lines[1]);
+  ASSERT_EQ(control.size(), 10u);
+  EXPECT_NEAR(control[0], 45.0, 0.03);
+  EXPECT_NEAR(control[1], 55.0, 0.03);
+  EXPECT_EQ(std::vector<double>(control.begin() + 2, control.end()),
+            (std::vector<double>{1, 30, 1, 1, 10, 2, 0, 0}));
+  const std::vector<double> values = numbers_of(lines[2]);
+  ASSERT_EQ(values.size(), 8u);
+  EXPECT_EQ(values[1], 0.0);  // lambda2
+  const std::vector<double> peak = numbers_of(lines[4]);
+  ASSERT_EQ(peak.size(), 8u);
+  EXPECT_NEAR(peak[0], 50.0, 0.03);
+  EXPECT_NEAR(peak[2], 0.30, 0.03);
+  EXPECT_NEAR(values[6], peak[2], 1e-5);  // the mean FWHM: the shift alone
+  EXPECT_EQ(std::vector<double>(peak.begin() + 4, peak.end()), (std::vector<double>{1, 1, 1, 0}));
+}
+
+// The time-of-flight dialog's OK writes its job, which reads back through
+// the time-of-flight job reader: the resolution file's d-to-TOF constant
+// and start variance, the clicked top at 57850 (pixel 419 of the frame
+// 56000 .. 61000 over 153.6 .. 870.4) between the clicked ends.
+TEST_F(CurvidexFitting, TimeOfFlightDialogWritesAJobThatReadsBack) {
+  ASSERT_EQ(tof_mouse_fit(), 0) << out();
+  std::vector<curvidex_classic::TOF_Job> jobs;
+  std::string error;
+  ASSERT_TRUE(curvidex_classic::tof_read_job_file((job() / "old_pelvar_TOF.pik").string(), jobs, error))
+      << error << read(job() / "old_pelvar_TOF.pik");
+  ASSERT_EQ(jobs.size(), 1u);
+  const curvidex_classic::TOF_Fit_Context& f = jobs[0].fit;
+  EXPECT_EQ(korv::test::split_lines(read(job() / "old_pelvar_TOF.pik"))[0], "TITLE: nac_400.xye");
+  EXPECT_NEAR(f.model.Dtt1, 22600.248, 1e-3);
+  EXPECT_EQ(f.model.Nbac, 2);
+  EXPECT_EQ(f.npeaks, 1);
+  EXPECT_NEAR(f.model.bkg_pos(1), 56000.0 + 5000.0 * (154 - 153.6) / 716.8, 10.0);
+  EXPECT_NEAR(f.model.bkg_pos(2), 56000.0 + 5000.0 * (799 - 153.6) / 716.8, 10.0);
+  EXPECT_NEAR(f.LSQ_state.values(5), 11000.0, 1e-2);  // Sig-0
+  EXPECT_EQ(f.LSQ_state.codes(5), 1);                 // ticked in the dialog
+  EXPECT_NEAR(f.LSQ_state.values(9), 56000.0 + 5000.0 * (419 - 153.6) / 716.8, 10.0);
+  EXPECT_EQ(jobs[0].Cont, 0);
+}
+
+// "Create .IPC file" reads the resolution file again: a width table read
+// as IRESO 4, then offered again as IRESO 1 (which it is not: refused),
+// no longer reads under the resolution type in force, so the fit runs
+// without intrinsic components instead of splitting the widths with a
+// resolution of another type.
+TEST_F(CurvidexFitting, IntrinsicComponentsNeedAResolutionThatStillReads) {
+  write_gaussian_line(job() / "line.xy");
+  const std::string table = (job() / "table.irf").string();
+  korv::test::write_file(table, "Width table\n1\n50.0 0.1 0.0\n");
+  ASSERT_EQ(curvidex("menu 612\nclick 333 690\nclick 691 690\nclick 512 125\nclick 517 409\ndown 3 500 400\n"
+                     "up 3 500 400\nfile " + table + "\nselect 101 5\nbutton 1\nbutton 3\nfile " + table +
+                         "\nselect 101 2\nbutton 1\nanswer ok\nset 1004 0\nselect 4001 3\nbutton 1\nanswer ok\n" + quit,
+                     "line.xy 1"),
+            0)
+      << out();
+  const std::string l = log();
+  EXPECT_NE(l.find("Problem reading the " + table + " IRF file"), std::string::npos) << l;
+  EXPECT_NE(l.find("open child 1 \"Constant wavelength data profile refinement:\""), std::string::npos);
+  EXPECT_FALSE(fs::exists(job() / "line_PF.IPC"));
+  EXPECT_EQ(l.find("_PF.IPC:  intrinsic profile components"), std::string::npos);
 }
 
 }  // namespace curvidex_classic_fitting_session_test
