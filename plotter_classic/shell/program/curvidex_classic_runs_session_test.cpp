@@ -437,7 +437,7 @@ TEST_F(CurvidexRuns, SequentialRunOfASeries) {
   korv::test::write_file((pvs() / "curvidex.set").string(),
                          "[RUN PROGRAMS]\n Pravelin = seqrec ! refinement ! Windows version\n");
   ASSERT_EQ(curvidex("menu 918\nfile " + (job() / "job.pcr").string() +
-                     "\nset 101 scan\nset 102 1\nset 103 3\ncheck 111 1\nbutton 1\nanswer ok\nanswer yes\nbutton 1\n" +
+                     "\nset 104 scan\nset 107 1\nset 109 3\ncheck 120 1\nbutton 1\nanswer ok\nanswer yes\nbutton 1\n" +
                      quit),
             0)
       << read(dir.path / "out.txt");
@@ -456,6 +456,53 @@ TEST_F(CurvidexRuns, SequentialRunOfASeries) {
     found = found || (c.size() == 2 && std::abs(c[0].first - 10.0) < 1e-3 && std::abs(c[0].second - 5.43) < 1e-4 &&
                       std::abs(c[1].first - 20.0) < 1e-3 && std::abs(c[1].second - 5.44) < 1e-4);
   EXPECT_TRUE(found) << read(pvs() / "last.cgf") << l;
+}
+
+// The sequential dialog's Browse: the temperatures file chosen from a file
+// dialog, bare when it lies in the job folder where the series runs, the
+// whole path elsewhere; a cancelled Browse keeps the field.  The series
+// passes the name to the refinement program after "-temp".
+TEST_F(CurvidexRuns, SequentialBrowseChoosesTheTemperaturesFile) {
+  korv::test::write_file((job() / "job.pcr").string(), "COMM series\n");
+  for (int n = 1; n <= 2; ++n) korv::test::write_file((job() / ("scan" + std::to_string(n) + ".dat")).string(), "1 2\n");
+  const std::string here = (job() / "temps.txt").string(), away = (bin() / "far temps.txt").string();
+  korv::test::write_file(here, "10\n20\n");
+  korv::test::write_file(away, "10\n20\n");
+  korv::test::write_file((bin() / "results.SEQ").string(),
+                         seq_block("scan1", 1, 10.0, 1.5, {"Cell_A 5.43 0.001"}) +
+                             seq_block("scan2", 2, 20.0, 2.0, {"Cell_A 5.44 0.001"}));
+  korv::test::write_file((pvs() / "curvidex.set").string(),
+                         "[RUN PROGRAMS]\n Pravelin = seqrec ! refinement ! Windows version\n");
+  const struct {
+    const char* name;
+    std::string browse;  // the script lines of the Browse presses
+    std::string passed;  // the temperatures file given to the program
+    std::string second_start;  // where a second Browse starts ("" none)
+  } cases[] = {
+      {"in the job folder", "button 125\nfile " + here + "\n", "temps.txt", ""},
+      {"elsewhere", "button 125\nfile " + away + "\n", away, ""},
+      {"cancelled", "button 125\nfile " + here + "\nbutton 125\nanswer cancel\n", "temps.txt", here},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(bin() / "seqrec.txt");
+    script("seqrec", "{ for a in \"$@\"; do echo \"[$a]\"; done; echo end; } >> '" + (bin() / "seqrec").string() +
+                         ".txt'\ncp '" + (bin() / "results.SEQ").string() + "' job.SEQ\n");
+    ASSERT_EQ(curvidex("menu 918\nfile " + (job() / "job.pcr").string() + "\nset 104 scan\nset 109 2\n" + c.browse +
+                       "button 1\nanswer yes\nbutton 1\n" + quit),
+              0)
+        << out();
+    const std::string l = log();
+    EXPECT_NE(l.find("title=\"Select temperature file\""), std::string::npos) << l;
+    if (!c.second_start.empty()) {
+      const std::string second = "title=\"Select temperature file\" filter=\"temperatures file|*\" index=1 "
+                                 "flags=must-exist start=\"" + c.second_start + "\"";
+      EXPECT_NE(l.find(second), std::string::npos) << l;
+    }
+    EXPECT_EQ(recorded("seqrec"),
+              "[cyc]\n[job]\n[scan.dat]\n[1]\n[2]\n[n]\n[n]\n[n]\n[n]\n[n]\n[-temp]\n[" + c.passed + "]\nend\n")
+        << l;
+  }
 }
 
 // A Williamson-Hall plot of a peak-fitting microstructure file changed to
