@@ -549,8 +549,9 @@ bool browse_dialog_box(Application_Rows& fields, const std::function<std::string
 gui::DialogRecord pvseq_dialog_record(const Seq_Run_Args& a) {
   Dialog_Builder b(pvseq_dialog_id, "Sequential mode of Pravelin:");
   // Rows 15 units apart from 10; texts at 10, fields at 160.
-  int row = 0;
-  auto y = [&row] { return 10 + 15 * row; };
+  // The radio group needs more than its four rows: extra below it.
+  int row = 0, extra = 0;
+  auto y = [&row, &extra] { return 10 + 15 * row + extra; };
   auto label = [&](int id, const std::string& caption, int width = 148) {
     b.at(10, y());
     b.add(id, gui::ControlKind::Label, width, 12).text = caption;
@@ -592,11 +593,12 @@ gui::DialogRecord pvseq_dialog_record(const Seq_Run_Args& a) {
   }
   ++row;
   b.at(10, y());
-  gui::Control& plot = b.add(115, gui::ControlKind::RadioGroup, 300, 60);
+  gui::Control& plot = b.add(115, gui::ControlKind::RadioGroup, 300, 16 * 4 + 12);
   plot.items = {"Plot sequential Pravelin results", "Plot interatomic distances", "Plot HKL features",
                 "Plot microstructural features"};
   plot.option = a.plot >= 1 && a.plot <= 4 ? a.plot : 1;
-  row += 4;
+  row += 5;
+  extra = 16 * 4 + 12 - 75 + 2;
   check(119, "Run Pravelin", a.run);
   ++row;
   check(120, "Create script .sh file for sequential mode (for wpv2k)", a.script);
