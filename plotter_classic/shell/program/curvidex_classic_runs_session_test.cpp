@@ -505,6 +505,30 @@ TEST_F(CurvidexRuns, SequentialBrowseChoosesTheTemperaturesFile) {
   }
 }
 
+// The sequential dialog's file choices reach the refinement program in its
+// order (profile, reflections, microstructure, distances, calculated), and
+// a first number outside 1-9999 is named and the dialog shown again.
+TEST_F(CurvidexRuns, SequentialDialogChoicesReachTheSeries) {
+  korv::test::write_file((job() / "job.pcr").string(), "COMM series\n");
+  for (int n = 1; n <= 2; ++n) korv::test::write_file((job() / ("scan" + std::to_string(n) + ".dat")).string(), "1 2\n");
+  korv::test::write_file((bin() / "results.SEQ").string(),
+                         seq_block("scan1", 1, 10.0, 1.5, {"Cell_A 5.43 0.001"}) +
+                             seq_block("scan2", 2, 20.0, 2.0, {"Cell_A 5.44 0.001"}));
+  script("seqrec", "{ for a in \"$@\"; do echo \"[$a]\"; done; echo end; } >> '" + (bin() / "seqrec").string() +
+                       ".txt'\ncp '" + (bin() / "results.SEQ").string() + "' job.SEQ\n");
+  korv::test::write_file((pvs() / "curvidex.set").string(),
+                         "[RUN PROGRAMS]\n Pravelin = seqrec ! refinement ! Windows version\n");
+  ASSERT_EQ(curvidex("menu 918\nfile " + (job() / "job.pcr").string() +
+                     "\nset 104 scan\nset 107 0\nset 109 2\nbutton 1\nanswer ok\nset 107 1\ncheck 111 1\ncheck 113 "
+                     "1\nbutton 1\nanswer yes\nbutton 1\n" +
+                     quit),
+            0)
+      << out();
+  const std::string l = log();
+  EXPECT_NE(l.find("! Please enter numors from 1 to 9999 !"), std::string::npos) << l;
+  EXPECT_EQ(recorded("seqrec"), "[cyc]\n[job]\n[scan.dat]\n[1]\n[2]\n[n]\n[y]\n[n]\n[y]\n[n]\nend\n") << l;
+}
+
 // A Williamson-Hall plot of a peak-fitting microstructure file changed to
 // the average size-strain plot, X = beta*/d*^2, Y = (beta*/d*)^2, saved as
 // an ASS file, and back to the Williamson-Hall points (d*, beta*).
