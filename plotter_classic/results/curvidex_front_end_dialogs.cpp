@@ -1,6 +1,8 @@
 #include "curvidex_front_end_dialogs.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 #include <string>
 #include <utility>
 #include <vector>
@@ -541,5 +543,144 @@ bool browse_dialog_box(Application_Rows& fields, const std::function<std::string
   gui::dialog_unload(applications_dialog_id);
   return button == 1;
 }
+
+// ---- the sequential series ---------------------------------------------------
+
+gui::DialogRecord pvseq_dialog_record(const Seq_Run_Args& a) {
+  Dialog_Builder b(pvseq_dialog_id, "Sequential mode of Pravelin:");
+  // Rows 15 units apart from 10; texts at 10, fields at 160.
+  // The radio group needs more than its four rows: extra below it.
+  int row = 0, extra = 0;
+  auto y = [&row, &extra] { return 10 + 15 * row + extra; };
+  auto label = [&](int id, const std::string& caption, int width = 148) {
+    b.at(10, y());
+    b.add(id, gui::ControlKind::Label, width, 12).text = caption;
+  };
+  auto text_field = [&](int id, const std::string& value) {
+    b.at(160, y());
+    b.add(id, gui::ControlKind::EditField, 80, 12).value = value;
+  };
+  auto numor = [&](int id, int value) {
+    b.at(160, y());
+    gui::Control& c = b.add(id, gui::ControlKind::IntegerField, 80, 12);
+    c.minimum = 1, c.maximum = 9999;
+    c.value = std::to_string(std::clamp(value, 1, 9999));
+  };
+  auto check = [&](int id, const std::string& caption, bool on) {
+    b.at(10, y());
+    gui::Control& c = b.add(id, gui::ControlKind::CheckBox, std::min(300, text_width(caption) + 16), 12);
+    c.text = caption;
+    c.state = on ? 1 : 0;
+  };
+  label(101, "Enter PCR file:");
+  text_field(102, trim(a.pcr_file));
+  ++row;
+  label(103, "Enter data file code [.extension]:");
+  text_field(104, "");
+  ++row;
+  label(105, "      (or \"multi_pattern\")");
+  ++row;
+  label(106, "Enter first numor  :");
+  numor(107, a.first == 0 ? 1 : a.first);
+  ++row;
+  label(108, "Enter last numor   :");
+  numor(109, a.last == 0 ? 2 : a.last);
+  const char* const saves[] = {"Save .PRF files", "Save .HKL files", "Save .MIC/SIZ/STR files", "Save .DIS files",
+                               "Generate .CALC files"};
+  for (int k = 0; k < 5; ++k) {
+    ++row;
+    check(110 + k, saves[k], false);
+  }
+  ++row;
+  b.at(10, y());
+  gui::Control& plot = b.add(115, gui::ControlKind::RadioGroup, 300, 16 * 4 + 12);
+  plot.items = {"Plot sequential Pravelin results", "Plot interatomic distances", "Plot HKL features",
+                "Plot microstructural features"};
+  plot.option = a.plot >= 1 && a.plot <= 4 ? a.plot : 1;
+  row += 5;
+  extra = 16 * 4 + 12 - 75 + 2;
+  check(119, "Run Pravelin", a.run);
+  ++row;
+  check(120, "Create script .sh file for sequential mode (for wpv2k)", a.script);
+  // The X legend's text is too long for the column: its field below it.
+  ++row;
+  label(121, "Variable external parameter (Temperature. ...):", 300);
+  ++row;
+  text_field(122, trim(a.x_legend));
+  ++row;
+  label(123, "Temperatures file:");
+  text_field(124, trim(a.temperatures_file));
+  b.at(260, y());
+  b.add(125, gui::ControlKind::PushButton, 40, 12).text = "Browse";
+  ++row;
+  b.d.default_button = 1, b.d.cancel_button = 2;
+  b.at(15, y() + 3);
+  b.add(1, gui::ControlKind::PushButton, 45, 15).text = "OK";
+  b.at(75, y() + 3);
+  b.add(2, gui::ControlKind::PushButton, 45, 15).text = "Cancel";
+  b.d.width = 320;
+  b.d.height = b.bottom + 10;
+  return b.d;
+}
+
+Seq_Run_Args get_pvseq_arguments(const Seq_Run_Args& shown, const std::string& folder, const Report_Sinks& out) {
+  Seq_Run_Args a = shown;
+  a.ok = false;
+  if (!gui::dialog_load(pvseq_dialog_record(shown))) return a;
+  for (;;) {
+    const int button = gui::dialog_show();
+    if (button == 125) {
+      select_file_module::select_file(124, folder);
+      continue;
+    }
+    if (button != 1) break;
+    int first = 0, last = 0;
+    if (!gui::dialog_get_integer(107, first) || !gui::dialog_get_integer(109, last)) {
+      results_detail::box(out, "Curvidex message: ", "! Please enter numors from 1 to 9999 !");
+      continue;
+    }
+    a.ok = true;
+    a.pcr_file = trim(field(102));
+    a.data_code = trim(field(104));
+    a.first = first, a.last = last;
+    bool* flags[] = {&a.save_prf, &a.save_hkl, &a.save_mic, &a.save_dis, &a.calc_files};
+    for (int k = 0; k < 5; ++k) *flags[k] = checked(110 + k) != 0;
+    const int o = option(115);
+    a.plot = o >= 1 && o <= 4 ? o : 1;
+    a.run = checked(119) != 0;
+    a.script = checked(120) != 0;
+    a.x_legend = trim(field(122));
+    a.temperatures_file = trim(field(124));
+    break;
+  }
+  gui::dialog_unload(pvseq_dialog_id);
+  return a;
+}
+
+namespace select_file_module {
+
+int select_file(int field_id, const std::string& folder) {
+  namespace fs = std::filesystem;
+  const std::string current = trim(field(field_id));
+  gui::FileRequest r;
+  r.title = "Select temperature file";
+  r.filter = "temperatures file|*";
+  r.flags = gui::file_must_exist;
+  r.start_name = !current.empty() && fs::path(current).is_relative() && !folder.empty()
+                     ? (fs::path(folder) / current).string()
+                     : current;
+  std::string chosen;
+  if (!gui::select_file(r, chosen) || trim(chosen).empty()) return 1;
+  chosen = trim(chosen);
+  std::replace(chosen.begin(), chosen.end(), '\\', '/');
+  const fs::path path(chosen);
+  std::error_code ec;
+  const bool here =
+      !folder.empty() && path.has_parent_path() && fs::equivalent(path.parent_path(), fs::path(folder), ec) && !ec;
+  gui::dialog_put_string(field_id, here || !path.has_parent_path() ? path.filename().string() : chosen);
+  return 1;
+}
+
+}  // namespace select_file_module
 
 }  // namespace curvidex_classic

@@ -11,13 +11,14 @@
 
 #include "curvidex_applications.h"
 #include "curvidex_front_ends.h"
+#include "curvidex_runs.h"
 #include "korv_gui_records.h"
 
 namespace curvidex_classic {
 
 inline constexpr int treor_dialog_id = 5710, dicvol_dialog_id = 5711, supercell_dialog_id = 5712,
                      kvt_0_dialog_id = 5713, kvt_1_dialog_id = 5714, propscan_dialog_id = 5715,
-                     applications_dialog_id = 5716;
+                     applications_dialog_id = 5716, pvseq_dialog_id = 5717;
 
 // How a parameter dialog ended: OK with every field read, Cancel (or
 // closed), or OK with a field that holds no number (nothing stored after
@@ -57,5 +58,28 @@ bool dialog_box_propscan(propscan_module& q);
 korv::gui::DialogRecord applications_dialog_record(const Application_Rows& fields);
 void browse_exe(int item, const std::function<std::string(int row)>& browse_start);
 bool browse_dialog_box(Application_Rows& fields, const std::function<std::string(int row)>& browse_start);
+
+// The sequential series (command 918), "Sequential mode of Pravelin:":
+// the control file (id 102), the data-file code (104), the first and last
+// numbers (107, 109: 1 to 9999), the five file choices (110-114), the plot
+// (radio group 115: results, distances, reflections, microstructure), Run
+// (119), the script (120), the X legend (122), the temperatures file (124)
+// with its Browse button (125); OK 1, Cancel 2.
+korv::gui::DialogRecord pvseq_dialog_record(const Seq_Run_Args& a);
+// The dialog shown until OK or Cancel; Browse fills the temperatures file
+// by select_file_module::select_file (folder: the run's working
+// directory).  On OK with numbers the values read, ok set; a first or last
+// number that is none or outside 1-9999 is named in a box and the dialog
+// shown again.
+Seq_Run_Args get_pvseq_arguments(const Seq_Run_Args& shown, const std::string& folder, const Report_Sinks& out);
+
+namespace select_file_module {
+// Browse of the temperatures file: a file dialog "Select temperature file"
+// starting at the field's name (a bare one in folder).  On OK the field
+// takes the name chosen: bare when the file lies in folder, where the
+// refinement program runs, else the whole path.  Returns 1: the dialog
+// stays open.
+int select_file(int field, const std::string& folder);
+}  // namespace select_file_module
 
 }  // namespace curvidex_classic

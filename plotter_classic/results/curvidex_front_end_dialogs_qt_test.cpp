@@ -105,9 +105,11 @@ TEST_F(GuiQt, FrontEndDialogsShowEveryTextWhole) {
   k.cell = "5.73294   7.67415   5.53570   90.0000   90.0000   90.0000";
   k.wavelength_text = "1.5406";
   const Application_Rows apps{"/usr/bin/editor", "xdg-open", "", "/usr/bin/evince", "", "", ""};
+  Seq_Run_Args seq;
+  seq.pcr_file = "lamno3.pcr", seq.x_legend = "Temperature (K)", seq.temperatures_file = "temps.txt";
   const gui::DialogRecord records[] = {treor_dialog_record(t, 2), dicvol_dialog_record(d), supercell_dialog_record(q),
                                        kvt_0_dialog_record(q), kvt_1_dialog_record(q), propscan_dialog_record(k),
-                                       applications_dialog_record(apps)};
+                                       applications_dialog_record(apps), pvseq_dialog_record(seq)};
   for (const gui::DialogRecord& r : records) {
     SCOPED_TRACE(r.caption + " " + std::to_string(r.id));
     EXPECT_TRUE(misplaced(r).empty()) << lines(misplaced(r));

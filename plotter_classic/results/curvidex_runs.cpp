@@ -477,6 +477,12 @@ std::string series_file_name(const std::string& code, int n, int width, const st
   return code + num + extension;
 }
 
+void forma(int n, std::string& descriptor, int& k) {
+  k = 9;
+  if (n > 0 && n <= 99999999) k = static_cast<int>(std::to_string(n).size());
+  descriptor = "(a,i" + std::to_string(k) + ",a)";
+}
+
 Seq_Series run_pv_seq(curvidex_params& p, Plot_Settings_Type& s, const Run_Io& io,
                       const std::function<Seq_Run_Args(const Seq_Run_Args& shown)>& dialog) {
   Plot_View_State_Type& v = p.state;
@@ -546,7 +552,9 @@ Seq_Series run_pv_seq(curvidex_params& p, Plot_Settings_Type& s, const Run_Io& i
     if (exists(folder + series_file_name(series.code, start, 0, series.extension))) {
       series.width = 0;
     } else {
-      const int k = static_cast<int>(std::to_string(start).size());
+      std::string descriptor;
+      int k = 0;
+      forma(start, descriptor, k);
       std::string tried;
       for (int w = 8; w > k; --w) {
         tried = series_file_name(series.code, start, w, series.extension);

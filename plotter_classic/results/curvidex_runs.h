@@ -112,6 +112,10 @@ struct Seq_Series {
 // width > 0), extension.
 std::string series_file_name(const std::string& code, int n, int width, const std::string& extension);
 
+// The number form of run n: k its decimal digits (1 to 8) and the edit
+// descriptor "(a,ik,a)"; "(a,i9,a)" and 9 for n <= 0 or nine digits and more.
+void forma(int n, std::string& descriptor, int& k);
+
 // Command 918: the control file, the dialog (dialog callback), the number
 // form of the data files, the script SEQ_<code>.sh (with "#!/bin/sh", made
 // executable, arguments quoted), the run waited for; the control file is

@@ -331,6 +331,25 @@ TEST_F(Runs, SequentialSeries) {
   EXPECT_EQ(series_file_name("ni", 12345, 4, ".xy"), "ni12345.xy");
 }
 
+// The number form of a run: its digit count, nine for none or too many.
+TEST(RunNumberForm, DigitsAndDescriptor) {
+  const struct {
+    int n;
+    int k;
+    const char* descriptor;
+  } cases[] = {{1, 1, "(a,i1,a)"},         {9, 1, "(a,i1,a)"},        {10, 2, "(a,i2,a)"},
+               {9999, 4, "(a,i4,a)"},      {99999999, 8, "(a,i8,a)"}, {100000000, 9, "(a,i9,a)"},
+               {0, 9, "(a,i9,a)"},         {-3, 9, "(a,i9,a)"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.n);
+    std::string d = "x";
+    int k = -1;
+    forma(c.n, d, k);
+    EXPECT_EQ(k, c.k);
+    EXPECT_EQ(d, c.descriptor);
+  }
+}
+
 // Ten runs, phases 1 and 2 with reflection lists, run 4 without its list:
 // one collection per phase, line 2 counting the nine entries.
 TEST_F(Runs, CollectionsPerPhase) {

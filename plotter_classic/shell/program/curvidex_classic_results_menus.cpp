@@ -248,46 +248,11 @@ void select_pvseq_file(curvidex_params& p, const std::string& kind) {
   modification_menus(p);
 }
 
-// 918: the sequential dialog as edit fields and check boxes.
-Seq_Run_Args get_pvseq_arguments(const Seq_Run_Args& shown) {
-  Seq_Run_Args a = shown;
-  std::string first = std::to_string(a.first), last = std::to_string(a.last), plot = std::to_string(a.plot);
-  int prf = a.save_prf, hkl = a.save_hkl, mic = a.save_mic, dis = a.save_dis, calc = a.calc_files, run = a.run,
-      script = a.script;
-  for (;;) {
-    a.ok = program_fields_dialog("Sequential Pravelin:", {{"Data files (code[.ext] or multi_pattern):", &a.data_code},
-                                                          {"First number:", &first},
-                                                          {"Last number:", &last},
-                                                          {"Save .prf files", nullptr, &prf},
-                                                          {"Save .hkl files", nullptr, &hkl},
-                                                          {"Save .mic files", nullptr, &mic},
-                                                          {"Save .dis files", nullptr, &dis},
-                                                          {"Calculated files", nullptr, &calc},
-                                                          {"Plot (1 results, 2 distances, 3 reflections, 4 "
-                                                           "microstructure):",
-                                                           &plot},
-                                                          {"Run", nullptr, &run},
-                                                          {"Write the script SEQ_<code>.sh", nullptr, &script},
-                                                          {"X legend:", &a.x_legend},
-                                                          {"Temperatures file:", &a.temperatures_file}});
-    if (!a.ok) return a;
-    try {
-      a.first = std::stoi(first), a.last = std::stoi(last), a.plot = std::stoi(plot);
-      break;
-    } catch (...) {
-      curvidex_box("Curvidex message: ", "! Please enter numbers !");
-    }
-  }
-  a.save_prf = prf, a.save_hkl = hkl, a.save_mic = mic, a.save_dis = dis, a.calc_files = calc;
-  a.run = run, a.script = script;
-  return a;
-}
-
 void run_sequential(curvidex_params& p, Plot_Settings_Type& s) {
   const Run_Io io = run_io(p);
   Seq_Run_Args chosen;
-  const Seq_Series series = run_pv_seq(p, s, io, [&chosen](const Seq_Run_Args& shown) {
-    chosen = get_pvseq_arguments(shown);
+  const Seq_Series series = run_pv_seq(p, s, io, [&p, &io, &chosen](const Seq_Run_Args& shown) {
+    chosen = get_pvseq_arguments(shown, p.state.dirs.data_dir, io.report);
     return chosen;
   });
   if (series.args.empty() || !chosen.ok) return;

@@ -45,6 +45,22 @@ struct CurvidexRuns : curvidex_classic_test::Session {
     return script(name, "{ for a in \"$@\"; do echo \"[$a]\"; done; echo end; } >> '" + (bin() / name).string() +
                             ".txt'\n");
   }
+  // A sequential series: job.pcr and scan1.dat ... scan<files>.dat in the
+  // job folder, and the refinement program of the settings, seqrec, which
+  // records its arguments in bin/seqrec.txt and writes the sequential
+  // results of two refinements as job.SEQ.
+  void sequential_job(int files) const {
+    korv::test::write_file((job() / "job.pcr").string(), "COMM series\n");
+    for (int n = 1; n <= files; ++n)
+      korv::test::write_file((job() / ("scan" + std::to_string(n) + ".dat")).string(), "1 2\n");
+    korv::test::write_file((bin() / "results.SEQ").string(),
+                           curvidex_results_test::seq_block("scan1", 1, 10.0, 1.5, {"Cell_A 5.43 0.001"}) +
+                               curvidex_results_test::seq_block("scan2", 2, 20.0, 2.0, {"Cell_A 5.44 0.001"}));
+    script("seqrec", "{ for a in \"$@\"; do echo \"[$a]\"; done; echo end; } >> '" + (bin() / "seqrec").string() +
+                         ".txt'\ncp '" + (bin() / "results.SEQ").string() + "' job.SEQ\n");
+    korv::test::write_file((pvs() / "curvidex.set").string(),
+                           "[RUN PROGRAMS]\n Pravelin = seqrec ! refinement ! Windows version\n");
+  }
   // Each case run on its own: the plot's title in last.cgf and its one curve.
   template <size_t N>
   void expect_stepped_plots(const Stepped_Plot (&cases)[N]);
@@ -425,19 +441,9 @@ TEST_F(CurvidexRuns, SequentialResultsFilePlotted) {
 // arguments quoted), the refinement program run on the series and waited
 // for, and the .SEQ file it wrote plotted.
 TEST_F(CurvidexRuns, SequentialRunOfASeries) {
-  korv::test::write_file((job() / "job.pcr").string(), "COMM series\n");
-  for (int n = 1; n <= 3; ++n) korv::test::write_file((job() / ("scan" + std::to_string(n) + ".dat")).string(), "1 2\n");
-  // The refinement program of the test: it records its arguments and
-  // writes the sequential results of two refinements.
-  korv::test::write_file((bin() / "results.SEQ").string(),
-                         seq_block("scan1", 1, 10.0, 1.5, {"Cell_A 5.43 0.001"}) +
-                             seq_block("scan2", 2, 20.0, 2.0, {"Cell_A 5.44 0.001"}));
-  script("seqrec", "{ for a in \"$@\"; do echo \"[$a]\"; done; echo end; } >> '" + (bin() / "seqrec").string() +
-                       ".txt'\ncp '" + (bin() / "results.SEQ").string() + "' job.SEQ\n");
-  korv::test::write_file((pvs() / "curvidex.set").string(),
-                         "[RUN PROGRAMS]\n Pravelin = seqrec ! refinement ! Windows version\n");
+  sequential_job(3);
   ASSERT_EQ(curvidex("menu 918\nfile " + (job() / "job.pcr").string() +
-                     "\nset 101 scan\nset 102 1\nset 103 3\ncheck 111 1\nbutton 1\nanswer ok\nanswer yes\nbutton 1\n" +
+                     "\nset 104 scan\nset 107 1\nset 109 3\ncheck 120 1\nbutton 1\nanswer ok\nanswer yes\nbutton 1\n" +
                      quit),
             0)
       << read(dir.path / "out.txt");
@@ -456,6 +462,61 @@ TEST_F(CurvidexRuns, SequentialRunOfASeries) {
     found = found || (c.size() == 2 && std::abs(c[0].first - 10.0) < 1e-3 && std::abs(c[0].second - 5.43) < 1e-4 &&
                       std::abs(c[1].first - 20.0) < 1e-3 && std::abs(c[1].second - 5.44) < 1e-4);
   EXPECT_TRUE(found) << read(pvs() / "last.cgf") << l;
+}
+
+// The sequential dialog's Browse: the temperatures file chosen from a file
+// dialog, bare when it lies in the job folder where the series runs, the
+// whole path elsewhere; a cancelled Browse keeps the field.  The series
+// passes the name to the refinement program after "-temp".
+TEST_F(CurvidexRuns, SequentialBrowseChoosesTheTemperaturesFile) {
+  sequential_job(2);
+  const std::string here = (job() / "temps.txt").string(), away = (bin() / "far temps.txt").string();
+  korv::test::write_file(here, "10\n20\n");
+  korv::test::write_file(away, "10\n20\n");
+  const struct {
+    const char* name;
+    std::string browse;  // the script lines of the Browse presses
+    std::string passed;  // the temperatures file given to the program
+    std::string second_start;  // where a second Browse starts ("" none)
+  } cases[] = {
+      {"in the job folder", "button 125\nfile " + here + "\n", "temps.txt", ""},
+      {"elsewhere", "button 125\nfile " + away + "\n", away, ""},
+      {"cancelled", "button 125\nfile " + here + "\nbutton 125\nanswer cancel\n", "temps.txt", here},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(bin() / "seqrec.txt");
+    ASSERT_EQ(curvidex("menu 918\nfile " + (job() / "job.pcr").string() + "\nset 104 scan\nset 109 2\n" + c.browse +
+                       "button 1\nanswer yes\nbutton 1\n" + quit),
+              0)
+        << out();
+    const std::string l = log();
+    EXPECT_NE(l.find("title=\"Select temperature file\""), std::string::npos) << l;
+    if (!c.second_start.empty()) {
+      const std::string second = "title=\"Select temperature file\" filter=\"temperatures file|*\" index=1 "
+                                 "flags=must-exist start=\"" + c.second_start + "\"";
+      EXPECT_NE(l.find(second), std::string::npos) << l;
+    }
+    EXPECT_EQ(recorded("seqrec"),
+              "[cyc]\n[job]\n[scan.dat]\n[1]\n[2]\n[n]\n[n]\n[n]\n[n]\n[n]\n[-temp]\n[" + c.passed + "]\nend\n")
+        << l;
+  }
+}
+
+// The sequential dialog's file choices reach the refinement program in its
+// order (profile, reflections, microstructure, distances, calculated), and
+// a first number outside 1-9999 is named and the dialog shown again.
+TEST_F(CurvidexRuns, SequentialDialogChoicesReachTheSeries) {
+  sequential_job(2);
+  ASSERT_EQ(curvidex("menu 918\nfile " + (job() / "job.pcr").string() +
+                     "\nset 104 scan\nset 107 0\nset 109 2\nbutton 1\nanswer ok\nset 107 1\ncheck 111 1\ncheck 113 "
+                     "1\nbutton 1\nanswer yes\nbutton 1\n" +
+                     quit),
+            0)
+      << out();
+  const std::string l = log();
+  EXPECT_NE(l.find("! Please enter numors from 1 to 9999 !"), std::string::npos) << l;
+  EXPECT_EQ(recorded("seqrec"), "[cyc]\n[job]\n[scan.dat]\n[1]\n[2]\n[n]\n[y]\n[n]\n[y]\n[n]\nend\n") << l;
 }
 
 // A Williamson-Hall plot of a peak-fitting microstructure file changed to
