@@ -22,13 +22,7 @@ constexpr int patterns = 80, points = 70000, rounds = 20;
 curvidex_params stacked() {
   curvidex_params p = plot_test_state::small_state(patterns, points);
   for (int k = 1; k <= patterns; ++k) {
-    for (int j = 1; j <= points; ++j) {
-      const float x = 5.0f + 160.0f * static_cast<float>(j - 1) / static_cast<float>(points - 1);
-      p.store.X(j, k) = x;
-      p.store.Y(j, k) = 200.0f + 1000.0f * std::exp(-std::pow(std::fmod(x, 7.0f) - 3.5f, 2.0f) * 20.0f) +
-                        static_cast<float>((j * 37) % 23) + 10.0f * static_cast<float>(k);
-    }
-    p.store.nombre_de_points(k) = points;
+    plot_test_state::put_peak_pattern(p, k, points, 10.0f * static_cast<float>(k));
     p.store.trace_pattern(k) = 1;
   }
   p.state.selection.nb_patterns = patterns;

@@ -28,14 +28,8 @@ namespace gui = korv::gui;
 curvidex_params patterns(int count, int points, int regions) {
   curvidex_params p = plot_test_state::small_state(count, points);
   for (int k = 1; k <= count; ++k) {
-    for (int j = 1; j <= points; ++j) {
-      const float x = 5.0f + 160.0f * static_cast<float>(j - 1) / static_cast<float>(points - 1);
-      p.store.X(j, k) = x;
-      p.store.Y(j, k) = 200.0f + 1000.0f * std::exp(-std::pow(std::fmod(x, 7.0f) - 3.5f, 2.0f) * 20.0f) +
-                        static_cast<float>((j * 37) % 23) + 100.0f * static_cast<float>(k);
-      p.store.sigY(j, k) = std::sqrt(p.store.Y(j, k));
-    }
-    p.store.nombre_de_points(k) = points;
+    plot_test_state::put_peak_pattern(p, k, points, 100.0f * static_cast<float>(k));
+    for (int j = 1; j <= points; ++j) p.store.sigY(j, k) = std::sqrt(p.store.Y(j, k));
     p.store.sigma(k) = 1;
     p.store.pattern_features(k) = Pattern_Features_Type{255 << (8 * (k % 3)), k == 2 ? 4 : 0, 1.0f, 1, 1};
   }

@@ -2,6 +2,7 @@
 // filled from tables.
 #pragma once
 
+#include <cmath>
 #include <vector>
 
 #include "curvidex_params.h"
@@ -33,6 +34,18 @@ inline void put_pattern(curvidex_params& p, int k, const std::vector<float>& x, 
   p.store.nombre_de_points(k) = static_cast<int>(x.size());
   p.store.trace_pattern(k) = 1;
   if (k > p.state.selection.nb_patterns) p.state.selection.nb_patterns = k;
+}
+
+// Pattern k of n points from 5 to 165 degrees: a peak every 7 degrees over
+// 200 counts, a repeating ripple of up to 22 counts and offset counts.
+inline void put_peak_pattern(curvidex_params& p, int k, int n, float offset) {
+  for (int j = 1; j <= n; ++j) {
+    const float x = 5.0f + 160.0f * static_cast<float>(j - 1) / static_cast<float>(n - 1);
+    p.store.X(j, k) = x;
+    p.store.Y(j, k) = 200.0f + 1000.0f * std::exp(-std::pow(std::fmod(x, 7.0f) - 3.5f, 2.0f) * 20.0f) +
+                      static_cast<float>((j * 37) % 23) + offset;
+  }
+  p.store.nombre_de_points(k) = n;
 }
 
 }  // namespace curvidex_classic::plot_test_state
