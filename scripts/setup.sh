@@ -19,7 +19,7 @@ cd "$(dirname "$0")/.."
 packages=(cmake ninja-build g++ make ccache libgtest-dev libgmock-dev libbenchmark-dev libfftw3-dev libcminpack-dev pkg-config p7zip-full)
 # The optional packages in groups, each installed on its own so that one
 # that cannot be had leaves the others.
-optional_gui=(qt6-base-dev xvfb xauth fonts-liberation fonts-dejavu-core libglu1-mesa-dev libgl1-mesa-dri mesa-utils)
+optional_gui=(qt6-base-dev libqt6opengl6-dev xvfb xauth fonts-liberation fonts-dejavu-core libglu1-mesa-dev libgl1-mesa-dri mesa-utils)
 optional_oracles=(python3-gemmi python3-vtk9 python3-spglib python3-cctbx python3-scipy python3-numpy)
 optional_converters=(grace poppler-utils)
 # The readers of the hardcopy files.

@@ -29,9 +29,13 @@ scripts/setup.sh
 jobs=${KORV_JOBS:-$(nproc)}
 
 # Tests of the Qt backend (the test executables labelled qt; built only when
-# Qt 6 Widgets is found) need a display: a virtual X server when xvfb-run and
-# xauth are there, Qt's off-screen platform otherwise.  Every other test runs
-# headless.
+# Qt 6 with its OpenGL modules is found) need a display: a virtual X server
+# when xvfb-run and xauth are there, Qt's off-screen platform otherwise.  Every
+# other test runs headless.  Mesa's software renderer draws on the test's own
+# thread (LP_NUM_THREADS=0): its worker threads ending at exit crashed the
+# leak checker of the sanitizer build now and then, and each test draws
+# little.
+export LP_NUM_THREADS=0
 qt_run=()
 if command -v xvfb-run >/dev/null 2>&1 && command -v xauth >/dev/null 2>&1; then
   qt_run=(xvfb-run -a -s "-screen 0 1280x1024x24")
