@@ -1,6 +1,7 @@
 #include "curvidex_reflections.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 
@@ -144,6 +145,103 @@ int affichage_hkl(curvidex_params& p, const Plot_Settings_Type& s, const Plot_Ca
   return count;
 }
 
+void create_selected_hkl_file(curvidex_params& p, int point, int& count) {
+  ++count;
+  if (!extra_slot_free(p)) return;
+  const int Q = p.state.selection.nb_patterns + 1, a = p.plot.active_pattern;
+  if (count > p.store.X.rows() || a < 1 || a > p.store.X.cols() || point < 1 || point > p.store.X.rows()) return;
+  p.plot.nb_added_patterns = 1;
+  p.store.X(count, Q) = p.store.X(point, a), p.store.Y(count, Q) = p.store.Y(point, a);
+  Array1<Pattern_Features_Type>& mic = p.store.MIC_pattern_features;
+  if (Q > mic.size()) return;
+  const Pattern_Features_Type from = a <= mic.size() ? mic(a) : Pattern_Features_Type{};
+  mic(Q) = Pattern_Features_Type{255, from.marker, from.size, 0, from.pen_width};
+}
+
+namespace {
+
+using Hkl = std::array<int, 3>;
+
+Hkl hkl_of(const curvidex_params& p, int i) {
+  const std::array<float, 6>& e = p.store.H_ref(i).extra;
+  return {static_cast<int>(std::lround(e[0])), static_cast<int>(std::lround(e[1])), static_cast<int>(std::lround(e[2]))};
+}
+
+// a = n b, index by index.
+bool order_of(const Hkl& a, const Hkl& b, int n) { return a[0] == n * b[0] && a[1] == n * b[1] && a[2] == n * b[2]; }
+
+std::string mic_line(const curvidex_params& p, int a, int i) {
+  char b[160];
+  std::snprintf(b, sizeof b, " %6d %12.4f %12.4f     %s", i, static_cast<double>(p.store.X(i, a)),
+                static_cast<double>(p.store.Y(i, a)), right_trimmed(p.store.H_ref(i).index_text).c_str());
+  return b;
+}
+
+// A click on a microstructure plot of reflections: those under the cursor
+// (X alone), each with its higher orders (2 to 8 times its indices) and the
+// members of its family from the lowest order found (n/m of it), listed,
+// made the selection pattern and drawn.
+void mic_reflections_click(curvidex_params& p, const Plot_Settings_Type& s, const Plot_Canvas& c, float u,
+                           const Reflection_Hooks& hooks) {
+  Plot_Redraw_State& r = p.plot;
+  const int a = r.active_pattern;
+  if (a < 1 || a > p.store.X.cols() || a > p.store.nombre_de_points.size()) return;
+  const int n = std::min({p.store.nombre_de_points(a), p.store.X.rows(), p.store.H_ref.size()});
+  int count = 0;
+  std::vector<std::string> items;
+  auto send = [&](int j, const std::string& line) {
+    if (hooks.info_line) hooks.info_line(line);
+    create_selected_hkl_file(p, j, count);
+    if (static_cast<int>(items.size()) < popup_slots) items.push_back(line);
+  };
+  for (int i = 1; i <= n; ++i) {
+    float pu = 0;
+    get_coord_pixel(p, 'X', p.store.X(i, a), pu);
+    if (!(std::fabs(u - pu) < r.edge_tolerance_x)) continue;
+    const Hkl h = hkl_of(p, i);
+    send(i, mic_line(p, a, i));
+    for (int j = 1; j <= n; ++j)
+      for (int m = 2; m <= 8; ++m)
+        if (order_of(hkl_of(p, j), h, m)) {
+          send(j, mic_line(p, a, j) + "      << n = " + std::to_string(m));
+          break;
+        }
+    int base = 0, m = 0;
+    for (int b = 1; b <= n && base == 0; ++b)
+      for (int k = 8; k >= 2; --k)
+        if (order_of(h, hkl_of(p, b), k)) {
+          base = b, m = k;
+          break;
+        }
+    if (base == 0) continue;
+    const Hkl hb = hkl_of(p, base);
+    for (int j = 1; j <= n; ++j)
+      for (int k = 1; k <= 8; ++k)
+        if (order_of(hkl_of(p, j), hb, k)) {
+          if (p.store.H_ref(j).index_text != p.store.H_ref(i).index_text)
+            send(j, mic_line(p, a, j) + "      << n = " + std::to_string(k) + "/" + std::to_string(m));
+          break;
+        }
+  }
+  if (hooks.info_line) hooks.info_line("");
+  r.popup_item_count = static_cast<int>(items.size());
+  if (!extra_slot_free(p)) return;
+  const int Q = p.state.selection.nb_patterns + 1;
+  p.store.nombre_de_points(Q) = std::min(count, p.store.X.rows());
+  p.store.trace_pattern(Q) = 1;
+  p.store.data_file_features(Q).short_name = "selected_(hkl)";
+  if (count == 0) return;
+  r.pat_first = 1, r.pat_last = Q, r.pat_step = 1;
+  r.only_pattern = Q;  // the selection alone, over the plot
+  if (c.bitmap == 0) gui::drawing_record_append(c.window);
+  trace_des_points(p, s, c);
+  if (c.bitmap == 0) gui::drawing_record_end(c.window);
+  r.only_pattern = 0;
+  if (hooks.popup) hooks.popup(items);
+}
+
+}  // namespace
+
 void click_identification(curvidex_params& p, const Plot_Settings_Type& s, const Plot_Canvas& c, float u, float v,
                           const Reflection_Hooks& hooks) {
   const Data_Kind_State& kind = p.state.kind;
@@ -173,7 +271,9 @@ void click_identification(curvidex_params& p, const Plot_Settings_Type& s, const
     }
     r.popup_item_count = static_cast<int>(items.size());
     if (!items.empty() && hooks.popup) hooks.popup(items);
+    return;
   }
+  if (r.nb_file_entries == 1 && kind.microstructure_plot && p.state.results.mic_hkl) mic_reflections_click(p, s, c, u, hooks);
 }
 
 }  // namespace curvidex_classic
