@@ -20,6 +20,7 @@ struct Reflection_Hooks {
   std::function<void(const std::string& line)> info_line;
   std::function<void(const std::string& line)> peak_line;
   std::function<void(const std::vector<std::string>& items)> popup;
+  std::function<void()> redraw;  // a full redraw (after a click on an intensity plot)
 };
 
 // The line of fitted peak i: position, intensity, FWHM H and eta, then
@@ -46,8 +47,10 @@ int affichage_hkl(curvidex_params& p, const Plot_Settings_Type& s, const Plot_Ca
 void create_selected_hkl_file(curvidex_params& p, int point, int& count);
 
 // A left click of the zoom mode at (u, v): the reflection markers of a
-// powder profile, the fitted peaks of a fitting-program profile, or the
-// reflections of a microstructure plot with their harmonics.
+// powder profile, the structure factors or intensities of a single-crystal
+// profile, the fitted peaks of a fitting-program profile, the reflections
+// of a microstructure plot with their harmonics, or the points that carry
+// texts; those listed become the selection pattern behind the loaded ones.
 void click_identification(curvidex_params& p, const Plot_Settings_Type& s, const Plot_Canvas& canvas, float u,
                           float v, const Reflection_Hooks& hooks);
 

@@ -264,4 +264,101 @@ TEST(CurvidexSelectedHkl, CountGrowsWithoutASlot) {
   EXPECT_EQ(p.plot.nb_added_patterns, 1);
 }
 
+// The other kinds of clicked points, one case a row: the points of the
+// pattern under the click (both coordinates, or X alone on the intensity
+// plot) give their line and become the selection pattern behind the
+// loaded ones, in the features of its kind, drawn over the plot or by a
+// full redraw.
+TEST(CurvidexClickedPoints, EachKindListsItsPointsAsTheSelection) {
+  enum Kind { ObsCalc, Stl, Fitted, Texts };
+  struct Case {
+    Kind kind;
+    const char* line;  // the line of point 2, the one under the click
+    Pattern_Features_Type selection;
+    const char* name;
+    bool drawn_over, redrawn;
+  };
+  constexpr int red = 255, blue = 65536 * 255;
+  const Case cases[] = {
+      {ObsCalc, "      2     200.0000     210.0000   (0 0 2)  1    k1", {red, 5, 2.5f, 0, 1}, "selected_(hkl)", true, true},
+      {Stl, "      2     200.0000     210.0000     205.0000   (0 0 2)  1    k1", {red, 5, 2.5f, 0, 1}, "selected_(hkl)", false,
+       true},
+      {Fitted, "      2   200.0000       500.00  0.0000  0.5000  ******  ******", {blue, 3, 4.0f, 0, 1}, "selected_(hkl)", true,
+       false},
+      {Texts, "      2     200.0000   (0 0 2)", {blue, 3, 4.0f, 1, 1}, "selected_point", true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    curvidex_params p = small_state(6, 50);
+    gui::init_gui(gui::recording_backend(""));
+    gui::open_main_window(gui::WindowLayout{"curvidex", 0, 0, 800, 600, 0});
+    Data_Kind_State& k = p.state.kind;
+    const int pat = c.kind == Fitted ? 5 : 1;
+    for (int q = 1; q < pat; ++q) put_pattern(p, q, {100.0f, 400.0f}, {100.0f, 400.0f});
+    put_pattern(p, pat, {100.0f, 200.0f, 400.0f, 200.0f}, {98.0f, 210.0f, 390.0f, 350.0f});
+    if (c.kind == Stl) put_pattern(p, 2, {100.0f, 200.0f, 400.0f, 200.0f}, {99.0f, 205.0f, 395.0f, 340.0f});
+    for (int i = 1; i <= 4; ++i) {
+      p.store.H_ref(i).index_text = i == 2 ? "(0 0 2)  " : "(1 0 0)";
+      p.store.H_ref(i).phase = 1;
+      p.store.H_ref(i).indicator = 1;
+    }
+    p.store.vecteur_k(1, 1) = "k1  ";
+    p.store.PRF_pattern_features(1) = Pattern_Features_Type{blue, 8, 2.5f, 1, 1};
+    p.store.PLV_pattern_features(5) = Pattern_Features_Type{red, 3, 4.0f, 1, 1};
+    p.store.pattern_features(1) = Pattern_Features_Type{red, 3, 4.0f, 1, 1};
+    p.store.wavelength(1) = 0.71f;
+    p.plot.plv_intensity = {100.0f, 500.0f, 0.0f, 0.0f};
+    p.plot.plv_fwhm = {0.1f, 0.0f, 0.0f, 0.0f};
+    p.plot.plv_eta = {0.5f, 0.5f, 0.5f, 0.5f};
+    k.sx_prf_file = c.kind == ObsCalc || c.kind == Stl;
+    k.sx_f2_plot = c.kind == ObsCalc;
+    k.sx_intensity_plot = c.kind == Stl;
+    k.fit_profile_file = c.kind == Fitted;
+    p.readers.comment_pattern = c.kind == Texts ? 1 : 0;
+    p.readers.reflection_texts_present = c.kind == Texts;
+    Plot_Settings_Type s;
+    dessin(p, s, Plot_Canvas{});
+    const int Q = p.state.selection.nb_patterns + 1;
+    std::vector<std::string> lines, popup;
+    int redraws = 0;
+    Reflection_Hooks hooks;
+    hooks.info_line = hooks.peak_line = [&lines](const std::string& l) { lines.push_back(l); };
+    hooks.popup = [&popup](const std::vector<std::string>& items) { popup = items; };
+    hooks.redraw = [&redraws] { ++redraws; };
+    const size_t drawn_before = gui::recording_log().size();
+    float u = 0, v = 0;
+    get_coord_pixel(p, 'X', 200.0f, u);
+    get_coord_pixel(p, 'Y', 210.0f, v);
+    // Point 4 shares the X of point 2 and lies far below it: listed on the
+    // intensity plot alone.
+    click_identification(p, s, Plot_Canvas{}, u + 0.001f, v + 0.002f, hooks);
+    const size_t listed = c.kind == Stl ? 2u : 1u;
+    ASSERT_EQ(lines.size(), listed);
+    EXPECT_EQ(lines[0], c.line);
+    EXPECT_EQ(popup, lines);
+    EXPECT_EQ(p.plot.popup_item_count, static_cast<int>(listed));
+    ASSERT_EQ(p.store.nombre_de_points(Q), static_cast<int>(listed));
+    EXPECT_FLOAT_EQ(p.store.X(1, Q), 200.0f);
+    EXPECT_FLOAT_EQ(p.store.Y(1, Q), 210.0f);
+    EXPECT_EQ(p.store.data_file_features(Q).short_name, c.name);
+    EXPECT_EQ(plot_features_of(p, Q).colour, c.selection.colour);
+    EXPECT_EQ(plot_features_of(p, Q).marker, c.selection.marker);
+    EXPECT_FLOAT_EQ(plot_features_of(p, Q).size, c.selection.size);
+    EXPECT_EQ(plot_features_of(p, Q).style, c.selection.style);
+    EXPECT_EQ(redraws, c.redrawn ? 1 : 0);
+    EXPECT_EQ(gui::recording_log().size() > drawn_before, c.drawn_over);
+    if (c.kind == ObsCalc || c.kind == Stl) {
+      EXPECT_EQ(p.state.selection.selected_pattern, Q);
+      EXPECT_FLOAT_EQ(p.store.wavelength(Q), 0.71f);
+    }
+    // Nothing under the click: nothing listed, an empty selection.
+    lines.clear();
+    click_identification(p, s, Plot_Canvas{}, u + 0.05f, v, hooks);
+    EXPECT_TRUE(lines.empty());
+    EXPECT_EQ(p.store.nombre_de_points(Q), 0);
+    gui::finish_gui();
+    gui::callbacks_clear();
+  }
+}
+
 }  // namespace curvidex_reflections_test
