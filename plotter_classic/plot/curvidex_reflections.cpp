@@ -197,6 +197,7 @@ void mic_reflections_click(curvidex_params& p, const Plot_Settings_Type& s, cons
   const int a = r.active_pattern;
   if (a < 1 || a > p.store.X.cols() || a > p.store.nombre_de_points.size()) return;
   const int n = std::min({p.store.nombre_de_points(a), p.store.X.rows(), p.store.H_ref.size()});
+  p.state.drawing.linear_fit_shown = false;  // the selection takes the slot of a fitted line
   int count = 0;
   std::vector<std::string> items;
   auto send = [&](int j, const std::string& line) {

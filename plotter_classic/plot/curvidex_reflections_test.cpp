@@ -191,7 +191,9 @@ struct CurvidexMicrostructureClick : ::testing::Test {
 };
 
 TEST_F(CurvidexMicrostructureClick, ReflectionWithItsHigherAndLowerOrders) {
+  p.state.drawing.linear_fit_shown = true;
   click(3);  // (2 2 0)
+  EXPECT_FALSE(p.state.drawing.linear_fit_shown);
   const std::vector<std::string> want{
       "      3       0.7071       0.2000     (2 2 0)",
       "      5       1.4142       0.3000     (4 4 0)      << n = 2",
