@@ -7,6 +7,7 @@
 
 #include "curvidex_plot_text.h"
 #include "curvidex_frame.h"
+#include "curvidex_menu.h"
 #include "curvidex_zoom_mode.h"
 #include "curvidex_point_modes.h"
 #include "korv_gui.h"
@@ -170,6 +171,12 @@ void create_selected_hkl_file(curvidex_params& p, int point, int& count) {
 
 namespace {
 
+// The toolbar's pair of reflection buttons shown (whatever its toggle was).
+void show_hkl_buttons(curvidex_params& p) {
+  p.state.drawing.hkl_buttons_shown = false;
+  modif_toolbar(p, "hkl");
+}
+
 using Hkl = std::array<int, 3>;
 
 Hkl hkl_of(const curvidex_params& p, int i) {
@@ -242,6 +249,7 @@ void mic_reflections_click(curvidex_params& p, const Plot_Settings_Type& s, cons
   p.store.trace_pattern(Q) = 1;
   p.store.data_file_features(Q).short_name = "selected_(hkl)";
   if (count == 0) return;
+  show_hkl_buttons(p);
   r.pat_first = 1, r.pat_last = Q, r.pat_step = 1;
   r.only_pattern = Q;  // the selection alone, over the plot
   if (c.bitmap == 0) gui::drawing_record_append(c.window);
@@ -336,6 +344,7 @@ void listed_points_click(curvidex_params& p, const Plot_Settings_Type& s, const 
   if (sx) p.state.selection.selected_pattern = Q;
   if (sx && st.wavelength.size() >= Q) st.wavelength(Q) = st.wavelength(1);
   if (k == 0) return;
+  show_hkl_buttons(p);
   r.pat_first = 1, r.pat_last = Q, r.pat_step = 1;
   if (what != Listed::Stl) {
     r.only_pattern = Q;  // the selection alone, over the plot

@@ -215,6 +215,8 @@ TEST_F(CurvidexMicrostructureClick, ReflectionWithItsHigherAndLowerOrders) {
   EXPECT_EQ(p.store.MIC_pattern_features(2), (Pattern_Features_Type{255, 5, 3.0f, 0, 1}));
   EXPECT_EQ(p.store.data_file_features(2).short_name, "selected_(hkl)");
   EXPECT_EQ(p.plot.nb_added_patterns, 1);
+  EXPECT_TRUE(p.state.drawing.hkl_buttons_shown);
+  EXPECT_EQ(p.window.toolbar_state[2013], gui::tool_shown);
   // Drawn over the plot: the family red, (2 0 0) still blue.
   EXPECT_EQ(colour_at(1), 255);
   EXPECT_EQ(colour_at(5), 255);
@@ -231,15 +233,18 @@ TEST_F(CurvidexMicrostructureClick, LowestOrderListsItsHarmonicsOnlyAndOthersAlo
   click(2);  // (2 0 0): none of its family here
   EXPECT_EQ(info, (std::vector<std::string>{"      2       0.5000       0.1500     (2 0 0)", ""}));
   EXPECT_EQ(p.store.nombre_de_points(2), 1);
-  // Between reflections: an empty line, an empty selection, no popup.
+  // Between reflections: an empty line, an empty selection, no popup, the
+  // buttons left alone.
   info.clear();
   popup.clear();
+  p.state.drawing.hkl_buttons_shown = false;
   float u = 0;
   get_coord_pixel(p, 'X', 0.6f, u);
   click_identification(p, s, Plot_Canvas{}, u, 0.5f, hooks);
   EXPECT_EQ(info, std::vector<std::string>{""});
   EXPECT_TRUE(popup.empty());
   EXPECT_EQ(p.store.nombre_de_points(2), 0);
+  EXPECT_FALSE(p.state.drawing.hkl_buttons_shown);
   // Not a reflection plot: nothing.
   info.clear();
   p.state.results.mic_hkl = false;
@@ -348,6 +353,7 @@ TEST(CurvidexClickedPoints, EachKindListsItsPointsAsTheSelection) {
     EXPECT_FLOAT_EQ(plot_features_of(p, Q).size, c.selection.size);
     EXPECT_EQ(plot_features_of(p, Q).style, c.selection.style);
     EXPECT_EQ(redraws, c.redrawn ? 1 : 0);
+    EXPECT_TRUE(p.state.drawing.hkl_buttons_shown);
     EXPECT_EQ(gui::recording_log().size() > drawn_before, c.drawn_over);
     if (c.kind == ObsCalc || c.kind == Stl) {
       EXPECT_EQ(p.state.selection.selected_pattern, Q);
