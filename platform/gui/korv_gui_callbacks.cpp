@@ -161,6 +161,7 @@ struct Facade {
   std::map<int, Drawing> drawings;
   std::string clipboard;            // the text last marked
   std::map<int, std::string> marks;  // the text marked in each window
+  Watch mark_watch;                  // marks of windows whose own watch asks for none
   int colour = colour_black;
   LineStyle line = LineStyle::Solid;
   int width = 1;
@@ -382,6 +383,13 @@ bool mouse_watch(int window, int mask, std::function<void(const MouseEvent&)> fn
   return true;
 }
 
+void mark_watch(std::function<void(const MouseEvent&)> fn) {
+  Watch& w = facade().mark_watch;
+  w = Watch{};
+  w.mask = fn ? mouse_text_marked : 0;
+  w.fn = std::move(fn);
+}
+
 bool button_callback(int dialog, int button, std::function<void()> fn) {
   facade().buttons[{dialog, button}] = std::move(fn);
   return true;
@@ -441,13 +449,14 @@ bool callbacks_dispatch(const Message& m) {
         f.clipboard = m.text;
         f.marks[m.window] = m.text;
         auto w = f.watches.find(m.window);
-        if (w != f.watches.end()) {
-          MouseEvent e;
-          e.window = m.window;
-          e.kind = mouse_text_marked;
-          e.text = m.text;
+        MouseEvent e;
+        e.window = m.window;
+        e.kind = mouse_text_marked;
+        e.text = m.text;
+        if (w != f.watches.end() && (w->second.mask & mouse_text_marked))
           fire(w->second, e);
-        }
+        else
+          fire(f.mark_watch, e);
       }
       auto it = f.windows.find(m.window);
       if (it == f.windows.end() || !it->second.command) return false;

@@ -76,6 +76,10 @@ struct MouseEvent {
   std::string text;  // the marked text
 };
 bool mouse_watch(int window, int mask, std::function<void(const MouseEvent&)> fn);
+// The routine for text marked in any window whose own watch does not ask
+// for mouse_text_marked: line windows opened before or after, whoever
+// opened them.  An empty fn removes it; callbacks_clear forgets it.
+void mark_watch(std::function<void(const MouseEvent&)> fn);
 
 // The text last marked in a line window.
 std::string marked_text();

@@ -334,6 +334,38 @@ TEST_F(GuiCallbacks, MarkCopiedToClipboardAndCancelled) {
   EXPECT_NE(log.find("clipboard \"  b = 7.0 \""), std::string::npos) << log;
 }
 
+// The routine for marks of every window: it serves line windows opened
+// before and after it is set, a window whose own watch asks for marks keeps
+// them, a watch for other events does not stop it, and once removed a mark
+// reaches no routine (it stays the window's mark).
+TEST_F(GuiCallbacks, MarkWatchServesEveryWindowWithoutItsOwn) {
+  init_gui(recording_backend("mark @1 first\nmark @2 second\nmark @3 own\nmark @4 moved\nmark @1 after\n"));
+  line_window_open(LineWindowOptions{});
+  const int before = line_window_open(LineWindowOptions{});
+  std::vector<std::string> common, own;
+  mark_watch([&common](const MouseEvent& e) { common.push_back(e.text + "@" + std::to_string(e.window)); });
+  const int after = line_window_open(LineWindowOptions{});
+  const int watched = line_window_open(LineWindowOptions{});
+  const int other = line_window_open(LineWindowOptions{});
+  ASSERT_EQ(before, 1);
+  ASSERT_EQ(after, 2);
+  ASSERT_EQ(other, 4);
+  mouse_watch(watched, mouse_text_marked, [&own](const MouseEvent& e) { own.push_back(e.text); });
+  mouse_watch(other, mouse_click, [](const MouseEvent&) {});
+  // A mark comes to the window's command routine after the watches.
+  callbacks_register(other, WindowCallbacks{[](int c) {
+                                              if (c == kit_copy_text) mark_watch(nullptr);
+                                              return true;
+                                            },
+                                            nullptr, nullptr});
+  serve_callback_loop();
+  EXPECT_EQ(common, (std::vector<std::string>{"first@1", "second@2", "moved@4"}));
+  EXPECT_EQ(own, (std::vector<std::string>{"own"}));
+  EXPECT_EQ(window_marked_text(1), "after");
+  EXPECT_NE(recording_log().find("mouse 0x20000 text \"moved\" @4"), std::string::npos) << recording_log();
+  EXPECT_EQ(recording_log().find("mouse 0x20000 text \"after\""), std::string::npos) << recording_log();
+}
+
 // Centred recorded text stays centred when the window is painted again.
 TEST_F(GuiCallbacks, JustifiedTextKeepsItsPlaceWhenRepainted) {
   start("resize 400 300\n");

@@ -1210,6 +1210,11 @@ Backend recording_backend(std::string_view script) {
   be.cursor = [](const WindowRecord& w) {
     out("window " + std::to_string(w.id) + " cursor " + (w.cursor == CursorShape::Cross ? "cross" : "arrow"));
   };
+  be.icon = [](const WindowRecord& w) {
+    // The file's name alone: the log does not depend on where the program lies.
+    const size_t slash = w.icon.find_last_of('/');
+    out("window " + std::to_string(w.id) + " icon " + quoted(slash == std::string::npos ? w.icon : w.icon.substr(slash + 1)));
+  };
   be.pump = pump;
   be.pause = [](int ms) { out("pause " + std::to_string(ms)); };
   be.timer_start = [](int n, int ms) { out("timer " + std::to_string(n) + " start " + std::to_string(ms)); };

@@ -413,6 +413,7 @@ struct WindowRecord {
   std::string editor_path;
   bool editor_modified = false;
   CursorShape cursor = CursorShape::Arrow;
+  std::string icon;  // the image file of the window's icon (none when empty)
 };
 
 // A plain-text print: pages of lines, each headed.
@@ -488,6 +489,8 @@ struct Backend {
   std::function<void(const WindowRecord&)> alert;
   // The window's cursor changed.
   std::function<void(const WindowRecord&)> cursor;
+  // The window's icon changed (WindowRecord::icon).
+  std::function<void(const WindowRecord&)> icon;
   // Delivers what the screen has to the queue.  timeout_ms < 0 blocks until
   // at least one message was posted; 0 only takes what is pending.  Returns
   // false when no message can ever come again (end of a script).

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <system_error>
 
+#include "korv_gui_resource.h"
 #include "korv_gui_toolbar.h"
 
 namespace korv::gui {
@@ -132,6 +135,22 @@ bool window_cursor(int window, CursorShape shape) {
   if (w->cursor == shape) return true;
   w->cursor = shape;
   if (gui_backend().cursor) gui_backend().cursor(*w);
+  return true;
+}
+
+bool window_icon(int window, const std::string& image) {
+  WindowRecord* w = need_window(window);
+  if (!w) return false;
+  std::filesystem::path path(image);
+  if (path.is_relative() && !resource_set().path.empty())
+    path = std::filesystem::path(resource_set().path).parent_path() / path;
+  std::error_code ec;
+  if (image.empty() || !std::filesystem::is_regular_file(path, ec)) {
+    set_info_error(error_no_image);
+    return false;
+  }
+  w->icon = path.string();
+  if (gui_backend().icon) gui_backend().icon(*w);
   return true;
 }
 

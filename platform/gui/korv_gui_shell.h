@@ -19,6 +19,7 @@ inline constexpr int error_no_text_view = 2;
 inline constexpr int error_bad_position = 3;
 inline constexpr int error_no_menu_item = 4;
 inline constexpr int error_window_open = 5;
+inline constexpr int error_no_image = 48;  // an image file that is not there
 
 // Position and size of a new window.  A width or height of 0 or less takes
 // 80 % of the screen's; a negative x or y centres the window on the screen.
@@ -48,6 +49,10 @@ bool window_to_front(int window);
 bool window_flash(int window);
 // The pointer shape over the window's client area (the arrow at first).
 bool window_cursor(int window, CursorShape shape);
+// The window's icon (title bar, task bar) from an image file; a relative
+// name is taken in the resource file's folder (in the current one when no
+// resource file is loaded).  False when the window or the file is none.
+bool window_icon(int window, const std::string& image);
 
 // Graphics units of a window's client area: (x1, y1) at the bottom-left
 // corner, (x2, y2) at the top-right; mouse messages carry the pointer in them.

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
+#include "korv_test_files.h"
+
 namespace korv::gui {
 namespace korv_gui_shell_test {
 
@@ -215,6 +220,38 @@ TEST_F(GuiShell, TextViewScrollsToALineAndColumn) {
   // Opening the view again empties it and shows its top.
   open_text_view(view);
   EXPECT_EQ(find_window(view)->text.scroll_line, 1);
+}
+
+// The icon from a file: an absolute name as it is, a relative one in the
+// resource file's folder; a file that is not there, or no window, is
+// refused and leaves the icon as it was.
+TEST_F(GuiShell, WindowIconFromAnImageFile) {
+  test::Scratch_Dir dir("gui_icon");
+  std::filesystem::create_directories(dir.path / "glyphs");
+  for (const char* f : {"a.png", "glyphs/b.png"}) std::ofstream(dir.path / f, std::ios::binary) << "\x89PNG";
+  open_main_window(WindowLayout{});
+  const int child = open_child_window(WindowLayout{"info", 10, 10, 200, 100, 0});
+  const std::string a = (dir.path / "a.png").string();
+  EXPECT_TRUE(window_icon(0, a));
+  EXPECT_EQ(find_window(0)->icon, a);
+  ResourceSet set;
+  set.path = (dir.path / "prog.res").string();
+  resource_use(set);
+  EXPECT_TRUE(window_icon(child, "glyphs/b.png"));
+  EXPECT_EQ(std::filesystem::path(find_window(child)->icon), dir.path / "glyphs" / "b.png");
+  EXPECT_FALSE(window_icon(0, "glyphs/none.png"));
+  EXPECT_EQ(info_error(), error_no_image);
+  EXPECT_FALSE(window_icon(0, ""));
+  EXPECT_EQ(info_error(), error_no_image);
+  EXPECT_EQ(find_window(0)->icon, a);
+  EXPECT_FALSE(window_icon(77, a));
+  EXPECT_EQ(info_error(), error_no_window);
+  resource_use(ResourceSet{});
+  const std::string log = recording_log();
+  EXPECT_NE(log.find("window 0 icon \"a.png\"\nwindow " + std::to_string(child) + " icon \"b.png\"\n"),
+            std::string::npos)
+      << log;
+  EXPECT_EQ(log.find("none.png"), std::string::npos) << log;
 }
 
 TEST_F(GuiShell, WindowToTheFrontFlashedAndItsCursor) {

@@ -218,6 +218,11 @@ int column_count(const Plot_Canvas& c) {
   return w;
 }
 
+// The polygon of an area under a curve: the points gathered in vertex_x,
+// vertex_y, then the frame bottom under the last and under the first, and
+// the first again, filled in colour.  Nothing when no point was gathered.
+void plot_polygone(curvidex_params& p, const Plot_Canvas& c, int colour);
+
 // The area under the visible curve of pattern k down to the frame bottom:
 // filled in its colour (style 5) or in the plot background (hiding).
 void gestion_parties_cachees(curvidex_params& p, const Plot_Settings_Type& s, const Plot_Canvas& c, int k,
@@ -240,12 +245,16 @@ void gestion_parties_cachees(curvidex_params& p, const Plot_Settings_Type& s, co
     last_column = col;
     r.vertex_x.push_back(wx), r.vertex_y.push_back(wy);
   }
+  plot_polygone(p, c, f.style == 5 ? f.colour : s.background_plot_colour);
+}
+
+void plot_polygone(curvidex_params& p, const Plot_Canvas& c, int colour) {
+  Plot_Redraw_State& r = p.plot;
   if (r.vertex_x.empty()) return;
   const float first_x = r.vertex_x.front(), first_y = r.vertex_y.front(), last_x = r.vertex_x.back();
   r.vertex_x.push_back(last_x), r.vertex_y.push_back(r.frame_bottom);
   r.vertex_x.push_back(first_x), r.vertex_y.push_back(r.frame_bottom);
   r.vertex_x.push_back(first_x), r.vertex_y.push_back(first_y);
-  const int colour = f.style == 5 ? f.colour : s.background_plot_colour;
   gui::portion_pen(colour, gui::LineStyle::Solid, 1);
   gui::portion_brush(gui::FillMode::Solid);
   gui::portion_polygon(c.window, r.vertex_x, r.vertex_y);

@@ -183,6 +183,7 @@ TEST_F(GuiQt, DragZoomsTheLamno3Pattern) {
 TEST_F(GuiQt, MarkedBackgroundLineGoesToTheClipboard) {
   gui::open_main_window(gui::WindowLayout{"curvidex", 40, 40, 900, 600, 0});
   curvidex_params p = small_state();
+  watch_text_marking();
   p.plot.background_x = {25.0f, 75.0f};
   p.plot.background_y = {10.0f, 20.0f};
   write_background_window(p, 2);

@@ -127,7 +127,6 @@ void results_lines(curvidex_params& p, const char* title, const std::vector<std:
     o.left = 0.6f, o.top = 0.05f, o.width = 0.4f, o.height = 0.3f;
     o.wrap_columns = 128;
     w = gui::line_window_open(o);
-    watch_text_marking(w);
   }
   for (const std::string& l : lines) gui::line_window_write(w, l);
 }

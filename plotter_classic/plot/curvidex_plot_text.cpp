@@ -36,7 +36,6 @@ void show_text_window(int& window, const std::string& title, float left, float t
   o.wrap_columns = wrap_columns;
   o.keep_lines = std::max(5000, static_cast<int>(lines.size()) + 100);
   window = gui::line_window_open(o);
-  watch_text_marking(window);
   for (const std::string& l : lines) gui::line_window_write(window, l);
 }
 

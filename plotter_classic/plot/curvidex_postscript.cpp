@@ -287,7 +287,7 @@ void trace_cadre_ps(Ps_Writer& w, const curvidex_params& p, const Plot_Settings_
   const Ps_Axis xa{r.x_grad_first, r.x_grad_step, v.view_x_min, r.plot_xrange, W, r.x_grad_count,
                    std::max(1, s.x_minor_intervals), v.auto_x_first && v.auto_x_last};
   const int xd = graduation_decimals(r.x_grad_first, r.x_grad_step, r.x_grad_count);
-  const float xspacing = axis_offset(xa, 1) - axis_offset(xa, 0);
+  const float x_tick_spacing = axis_offset(xa, 1) - axis_offset(xa, 0);
   for (int i = 0; i <= r.x_grad_count; ++i) {
     const float x = L + axis_offset(xa, i);
     w.colour(s.plot_frame_colour);
@@ -309,19 +309,19 @@ void trace_cadre_ps(Ps_Writer& w, const curvidex_params& p, const Plot_Settings_
     if (xa.minor != 1 && i > 0) {
       w.line("1 setlinewidth");
       for (int j = 1; j < xa.minor; ++j) {
-        const float xm = x - static_cast<float>(j) / static_cast<float>(xa.minor) * xspacing;
+        const float xm = x - static_cast<float>(j) / static_cast<float>(xa.minor) * x_tick_spacing;
         w.moveto(xm, B), w.lineto(xm, B + 4), w.moveto(xm, T), w.lineto(xm, T - 4);
       }
       w.line("stroke");
     }
   }
   if (xa.minor != 1 && p.dialogs.x_extra_minor_tics != 0 && s.minor_x_tics_thickness != 0)
-    draw_ps_extra_minor_tics(w, p, s, l, 'x', xspacing);
+    draw_ps_extra_minor_tics(w, p, s, l, 'x', x_tick_spacing);
   // Y graduations.
   const Ps_Axis ya{r.y_grad_first, r.y_grad_step, v.view_y_min, r.plot_yrange, H, r.y_grad_count,
                    std::max(1, s.y_minor_intervals), v.auto_y_first && v.auto_y_last};
   const int yd = graduation_decimals(r.y_grad_first, r.y_grad_step, r.y_grad_count);
-  const float yspacing = axis_offset(ya, 1) - axis_offset(ya, 0);
+  const float y_tick_spacing = axis_offset(ya, 1) - axis_offset(ya, 0);
   bool font_chosen = false;
   const float fs = static_cast<float>(s.y_graduations_font.size);
   for (int i = 0; i <= r.y_grad_count; ++i) {
@@ -348,14 +348,14 @@ void trace_cadre_ps(Ps_Writer& w, const curvidex_params& p, const Plot_Settings_
     if (ya.minor != 1 && i > 0) {
       w.line("1 setlinewidth");
       for (int j = 1; j < ya.minor; ++j) {
-        const float ym = y - static_cast<float>(j) / static_cast<float>(ya.minor) * yspacing;
+        const float ym = y - static_cast<float>(j) / static_cast<float>(ya.minor) * y_tick_spacing;
         w.moveto(L, ym), w.lineto(L + 4, ym), w.moveto(R, ym), w.lineto(R - 4, ym);
       }
       w.line("stroke");
     }
   }
   if (ya.minor != 1 && p.dialogs.y_extra_minor_tics != 0 && s.minor_y_tics_thickness != 0)
-    draw_ps_extra_minor_tics(w, p, s, l, 'y', yspacing);
+    draw_ps_extra_minor_tics(w, p, s, l, 'y', y_tick_spacing);
 }
 
 void ecrire_texte_ps(Ps_Writer& w, curvidex_params& p, const Plot_Settings_Type& s, const Ps_Layout& l) {

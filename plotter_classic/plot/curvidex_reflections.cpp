@@ -1,11 +1,13 @@
 #include "curvidex_reflections.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 
 #include "curvidex_plot_text.h"
 #include "curvidex_frame.h"
+#include "curvidex_menu.h"
 #include "curvidex_zoom_mode.h"
 #include "curvidex_point_modes.h"
 #include "korv_gui.h"
@@ -43,16 +45,26 @@ std::string fitted_peak_line(int i, float x, float intensity, float fwhm, float 
   return line;
 }
 
+namespace {
+
+// The propagation vector of reflection i (blank for none).
+std::string vector_text(const curvidex_params& p, int i) {
+  const Reflection_Record_Type& h = p.store.H_ref(i);
+  const int k = h.indicator;
+  if (k > 0 && h.phase >= 1 && h.phase <= p.store.vecteur_k.rows() && k <= p.store.vecteur_k.cols())
+    return right_trimmed(p.store.vecteur_k(h.phase, k));
+  return {};
+}
+
+}  // namespace
+
 std::string reflection_line(const curvidex_params& p, int i) {
   const Reflection_Record_Type& h = p.store.H_ref(i);
   const Data_Kind_State& kind = p.state.kind;
   char b[160];
   std::snprintf(b, sizeof b, " %6d %12.4f   %s", i, static_cast<double>(p.store.X(i, 4)), right_trimmed(h.index_text).c_str());
   std::string line = b;
-  std::string vector;
-  const int k = h.indicator;
-  if (k > 0 && h.phase >= 1 && h.phase <= p.store.vecteur_k.rows() && k <= p.store.vecteur_k.cols())
-    vector = right_trimmed(p.store.vecteur_k(h.phase, k));
+  const std::string vector = vector_text(p, i);
   if (kind.cif_profile_file) {
     line += format(" %2.0f", h.phase) + "    " + vector;
     for (int e = 3; e < 6; ++e) line += format("%10.5f", h.extra[static_cast<size_t>(e)]);
@@ -144,6 +156,209 @@ int affichage_hkl(curvidex_params& p, const Plot_Settings_Type& s, const Plot_Ca
   return count;
 }
 
+void create_selected_hkl_file(curvidex_params& p, int point, int& count) {
+  ++count;
+  if (!extra_slot_free(p)) return;
+  const int Q = p.state.selection.nb_patterns + 1, a = p.plot.active_pattern;
+  if (count > p.store.X.rows() || a < 1 || a > p.store.X.cols() || point < 1 || point > p.store.X.rows()) return;
+  p.plot.nb_added_patterns = 1;
+  p.store.X(count, Q) = p.store.X(point, a), p.store.Y(count, Q) = p.store.Y(point, a);
+  Array1<Pattern_Features_Type>& mic = p.store.MIC_pattern_features;
+  if (Q > mic.size()) return;
+  const Pattern_Features_Type from = a <= mic.size() ? mic(a) : Pattern_Features_Type{};
+  mic(Q) = Pattern_Features_Type{255, from.marker, from.size, 0, from.pen_width};
+}
+
+namespace {
+
+// The toolbar's pair of reflection buttons shown (whatever its toggle was).
+void show_hkl_buttons(curvidex_params& p) {
+  p.state.drawing.hkl_buttons_shown = false;
+  modif_toolbar(p, "hkl");
+}
+
+using Hkl = std::array<int, 3>;
+
+Hkl hkl_of(const curvidex_params& p, int i) {
+  const std::array<float, 6>& e = p.store.H_ref(i).extra;
+  return {static_cast<int>(std::lround(e[0])), static_cast<int>(std::lround(e[1])), static_cast<int>(std::lround(e[2]))};
+}
+
+// a = n b, index by index.
+bool order_of(const Hkl& a, const Hkl& b, int n) { return a[0] == n * b[0] && a[1] == n * b[1] && a[2] == n * b[2]; }
+
+std::string mic_line(const curvidex_params& p, int a, int i) {
+  char b[160];
+  std::snprintf(b, sizeof b, " %6d %12.4f %12.4f     %s", i, static_cast<double>(p.store.X(i, a)),
+                static_cast<double>(p.store.Y(i, a)), right_trimmed(p.store.H_ref(i).index_text).c_str());
+  return b;
+}
+
+// A click on a microstructure plot of reflections: those under the cursor
+// (X alone), each with its higher orders (2 to 8 times its indices) and the
+// members of its family from the lowest order found (n/m of it), listed,
+// made the selection pattern and drawn.
+void mic_reflections_click(curvidex_params& p, const Plot_Settings_Type& s, const Plot_Canvas& c, float u,
+                           const Reflection_Hooks& hooks) {
+  Plot_Redraw_State& r = p.plot;
+  const int a = r.active_pattern;
+  if (a < 1 || a > p.store.X.cols() || a > p.store.nombre_de_points.size()) return;
+  const int n = std::min({p.store.nombre_de_points(a), p.store.X.rows(), p.store.H_ref.size()});
+  p.state.drawing.linear_fit_shown = false;  // the selection takes the slot of a fitted line
+  int count = 0;
+  std::vector<std::string> items;
+  auto send = [&](int j, const std::string& line) {
+    if (hooks.info_line) hooks.info_line(line);
+    create_selected_hkl_file(p, j, count);
+    if (static_cast<int>(items.size()) < popup_slots) items.push_back(line);
+  };
+  for (int i = 1; i <= n; ++i) {
+    float pu = 0;
+    get_coord_pixel(p, 'X', p.store.X(i, a), pu);
+    if (!(std::fabs(u - pu) < r.edge_tolerance_x)) continue;
+    const Hkl h = hkl_of(p, i);
+    send(i, mic_line(p, a, i));
+    for (int j = 1; j <= n; ++j)
+      for (int m = 2; m <= 8; ++m)
+        if (order_of(hkl_of(p, j), h, m)) {
+          send(j, mic_line(p, a, j) + "      << n = " + std::to_string(m));
+          break;
+        }
+    int base = 0, m = 0;
+    for (int b = 1; b <= n && base == 0; ++b)
+      for (int k = 8; k >= 2; --k)
+        if (order_of(h, hkl_of(p, b), k)) {
+          base = b, m = k;
+          break;
+        }
+    if (base == 0) continue;
+    const Hkl hb = hkl_of(p, base);
+    for (int j = 1; j <= n; ++j)
+      for (int k = 1; k <= 8; ++k)
+        if (order_of(hkl_of(p, j), hb, k)) {
+          if (p.store.H_ref(j).index_text != p.store.H_ref(i).index_text)
+            send(j, mic_line(p, a, j) + "      << n = " + std::to_string(k) + "/" + std::to_string(m));
+          break;
+        }
+  }
+  if (hooks.info_line) hooks.info_line("");
+  r.popup_item_count = static_cast<int>(items.size());
+  if (!extra_slot_free(p)) return;
+  const int Q = p.state.selection.nb_patterns + 1;
+  p.store.nombre_de_points(Q) = std::min(count, p.store.X.rows());
+  p.store.trace_pattern(Q) = 1;
+  p.store.data_file_features(Q).short_name = "selected_(hkl)";
+  if (count == 0) return;
+  show_hkl_buttons(p);
+  r.pat_first = 1, r.pat_last = Q, r.pat_step = 1;
+  r.only_pattern = Q;  // the selection alone, over the plot
+  if (c.bitmap == 0) gui::drawing_record_append(c.window);
+  trace_des_points(p, s, c);
+  if (c.bitmap == 0) gui::drawing_record_end(c.window);
+  r.only_pattern = 0;
+  if (hooks.popup) hooks.popup(items);
+}
+
+// The kinds of points a click lists, one line and one selected point each.
+enum class Listed { ObsCalc, Stl, Fitted, Texts };
+
+// The points under a click: observed against calculated structure factors
+// (pattern 1), intensity against sin(theta)/lambda or flipping ratio
+// (pattern 1, X alone), fitted peaks (pattern 5) or the points of the
+// pattern that carries texts.  Each listed point becomes a point of the
+// selection pattern behind the loaded ones, drawn over the plot (after a
+// full redraw for the intensity plots), and its line a popup item.
+void listed_points_click(curvidex_params& p, const Plot_Settings_Type& s, const Plot_Canvas& c, float u, float v,
+                         Listed what, const Reflection_Hooks& hooks) {
+  Plot_Redraw_State& r = p.plot;
+  Pattern_Store_Type& st = p.store;
+  const Data_Kind_State& kind = p.state.kind;
+  const int pat = what == Listed::Fitted ? 5 : what == Listed::Texts ? p.readers.comment_pattern : 1;
+  if (pat < 1 || pat > st.X.cols() || pat > st.nombre_de_points.size()) return;
+  const bool room = extra_slot_free(p);
+  const int Q = p.state.selection.nb_patterns + 1;
+  const bool sx = what == Listed::ObsCalc || what == Listed::Stl;
+  const int n = std::min({st.nombre_de_points(pat), st.X.rows(), sx || what == Listed::Texts ? st.H_ref.size() : st.X.rows()});
+  std::vector<std::string> items;
+  int k = 0;
+  char b[192];
+  for (int i = 1; i <= n; ++i) {
+    const float x = st.X(i, pat), y = st.Y(i, pat);
+    float pu = 0, pv = 0;
+    get_coord_pixel(p, 'X', x, pu);
+    get_coord_pixel(p, 'Y', y, pv);
+    if (!(std::fabs(u - pu) < r.edge_tolerance_x)) continue;
+    if (what != Listed::Stl && !(std::fabs(v - pv) < r.edge_tolerance_y)) continue;
+    ++k;
+    std::string line;
+    if (what == Listed::Fitted) {
+      const size_t j = static_cast<size_t>(i - 1);
+      line = fitted_peak_line(i, x, j < r.plv_intensity.size() ? r.plv_intensity[j] : 0.0f,
+                              j < r.plv_fwhm.size() ? r.plv_fwhm[j] : 0.0f, j < r.plv_eta.size() ? r.plv_eta[j] : 0.0f);
+      if (hooks.peak_line) hooks.peak_line(line);
+    } else {
+      const std::string label = right_trimmed(st.H_ref(i).index_text);
+      if (what == Listed::Texts) {
+        std::snprintf(b, sizeof b, " %6d %12.4f   %s", i, static_cast<double>(x), label.c_str());
+      } else {
+        std::string values = format(" %12.4f", x) + format(" %12.4f", y);
+        if (what == Listed::Stl) values += format(" %12.4f", st.Y.cols() >= 2 ? st.Y(i, 2) : 0.0f);
+        std::snprintf(b, sizeof b, " %6d%s   %s %2d    %s", i, values.c_str(), label.c_str(), st.H_ref(i).phase,
+                      vector_text(p, i).c_str());
+      }
+      line = b;
+      if (hooks.info_line) hooks.info_line(line);
+    }
+    if (static_cast<int>(items.size()) < popup_slots) items.push_back(line);
+    if (room && k <= st.X.rows()) {
+      r.nb_added_patterns = 1;
+      st.X(k, Q) = x, st.Y(k, Q) = y;
+    }
+  }
+  r.popup_item_count = static_cast<int>(items.size());
+  if (!room) return;
+  // The selection's features, by the kind of points.
+  constexpr int red = 255, blue = 65536 * 255;
+  if (sx) {
+    const Pattern_Features_Type& first = st.PRF_pattern_features.size() >= 1 ? st.PRF_pattern_features(1) : st.pattern_features(1);
+    Pattern_Features_Type f = first;
+    f.colour = red, f.marker = 5, f.style = 0;
+    // Kept in the profile's table and in the one the drawing takes when the
+    // slot lies beyond the profile's patterns.
+    if (Q <= st.PRF_pattern_features.size()) st.PRF_pattern_features(Q) = f;
+    st.pattern_features(Q) = f;
+  } else {
+    const Pattern_Features_Type from = what == Listed::Fitted && st.PLV_pattern_features.size() >= 5 ? st.PLV_pattern_features(5)
+                                                                                                     : st.pattern_features(pat);
+    Pattern_Features_Type f = st.pattern_features(Q);
+    f.marker = from.marker, f.size = from.size;
+    f.style = what == Listed::Texts ? from.style : 0;
+    f.colour = from.colour == red ? blue : red;
+    if (what == Listed::Texts && (kind.sx_f2_plot || kind.sx_intensity_plot || kind.sx_flipping_plot))
+      f.colour = red, f.marker = 5, f.style = 0;
+    st.pattern_features(Q) = f;
+  }
+  st.nombre_de_points(Q) = std::min(k, st.X.rows());
+  st.trace_pattern(Q) = 1;
+  st.data_file_features(Q).short_name = what == Listed::Texts ? "selected_point" : "selected_(hkl)";
+  if (sx) p.state.selection.selected_pattern = Q;
+  if (sx && st.wavelength.size() >= Q) st.wavelength(Q) = st.wavelength(1);
+  if (k == 0) return;
+  show_hkl_buttons(p);
+  r.pat_first = 1, r.pat_last = Q, r.pat_step = 1;
+  if (what != Listed::Stl) {
+    r.only_pattern = Q;  // the selection alone, over the plot
+    if (c.bitmap == 0) gui::drawing_record_append(c.window);
+    trace_des_points(p, s, c);
+    if (c.bitmap == 0) gui::drawing_record_end(c.window);
+    r.only_pattern = 0;
+  }
+  if (sx && hooks.redraw) hooks.redraw();
+  if (hooks.popup) hooks.popup(items);
+}
+
+}  // namespace
+
 void click_identification(curvidex_params& p, const Plot_Settings_Type& s, const Plot_Canvas& c, float u, float v,
                           const Reflection_Hooks& hooks) {
   const Data_Kind_State& kind = p.state.kind;
@@ -154,26 +369,14 @@ void click_identification(curvidex_params& p, const Plot_Settings_Type& s, const
     affichage_hkl(p, s, c, true, u, v, hooks);
     return;
   }
-  if (kind.fit_profile_file && p.store.nombre_de_points.size() >= 5 && p.store.trace_pattern(5)) {
-    // Fitted peaks: both coordinates count.
-    std::vector<std::string> items;
-    const int n = std::min(p.store.nombre_de_points(5), p.store.X.rows());
-    for (int i = 1; i <= n; ++i) {
-      float pu = 0, pv = 0;
-      get_coord_pixel(p, 'X', p.store.X(i, 5), pu);
-      get_coord_pixel(p, 'Y', p.store.Y(i, 5), pv);
-      if (!(std::fabs(u - pu) < r.edge_tolerance_x && std::fabs(v - pv) < r.edge_tolerance_y)) continue;
-      const size_t k = static_cast<size_t>(i - 1);
-      const float in = k < r.plv_intensity.size() ? r.plv_intensity[k] : 0.0f;
-      const float h = k < r.plv_fwhm.size() ? r.plv_fwhm[k] : 0.0f;
-      const float eta = k < r.plv_eta.size() ? r.plv_eta[k] : 0.0f;
-      const std::string line = fitted_peak_line(i, p.store.X(i, 5), in, h, eta);
-      if (hooks.peak_line) hooks.peak_line(line);
-      if (static_cast<int>(items.size()) < popup_slots) items.push_back(line);
-    }
-    r.popup_item_count = static_cast<int>(items.size());
-    if (!items.empty() && hooks.popup) hooks.popup(items);
-  }
+  const int n = p.store.nombre_de_points.size();
+  if (kind.sx_prf_file && kind.sx_f2_plot) return listed_points_click(p, s, c, u, v, Listed::ObsCalc, hooks);
+  if (kind.sx_prf_file && (kind.sx_intensity_plot || kind.sx_flipping_plot))
+    return listed_points_click(p, s, c, u, v, Listed::Stl, hooks);
+  if (kind.fit_profile_file && n >= 5 && p.store.trace_pattern(5)) return listed_points_click(p, s, c, u, v, Listed::Fitted, hooks);
+  if (r.nb_file_entries == 1 && kind.microstructure_plot && p.state.results.mic_hkl) return mic_reflections_click(p, s, c, u, hooks);
+  const int t = p.readers.comment_pattern;
+  if (p.readers.reflection_texts_present && t >= 1 && t <= n && p.store.trace_pattern(t)) listed_points_click(p, s, c, u, v, Listed::Texts, hooks);
 }
 
 }  // namespace curvidex_classic

@@ -20,6 +20,7 @@ struct Reflection_Hooks {
   std::function<void(const std::string& line)> info_line;
   std::function<void(const std::string& line)> peak_line;
   std::function<void(const std::vector<std::string>& items)> popup;
+  std::function<void()> redraw;  // a full redraw (after a click on an intensity plot)
 };
 
 // The line of fitted peak i: position, intensity, FWHM H and eta, then
@@ -39,8 +40,17 @@ std::string reflection_line(const curvidex_params& p, int i);
 int affichage_hkl(curvidex_params& p, const Plot_Settings_Type& s, const Plot_Canvas& canvas, bool click, float u,
                   float v, const Reflection_Hooks& hooks);
 
+// A picked point of the active pattern as the next point (count + 1) of
+// the selection pattern behind the loaded ones, in red with the active
+// pattern's microstructure marker.  count grows even when there is no slot
+// for the selection (nothing else changes then).
+void create_selected_hkl_file(curvidex_params& p, int point, int& count);
+
 // A left click of the zoom mode at (u, v): the reflection markers of a
-// powder profile, or the fitted peaks of a fitting-program profile.
+// powder profile, the structure factors or intensities of a single-crystal
+// profile, the fitted peaks of a fitting-program profile, the reflections
+// of a microstructure plot with their harmonics, or the points that carry
+// texts; those listed become the selection pattern behind the loaded ones.
 void click_identification(curvidex_params& p, const Plot_Settings_Type& s, const Plot_Canvas& canvas, float u,
                           float v, const Reflection_Hooks& hooks);
 

@@ -3,6 +3,7 @@
 // slots, markers in excluded regions left out.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <sstream>
 #include <string>
@@ -135,6 +136,237 @@ TEST_F(CurvidexReflections, HoverFromTheZoomMode) {
   EXPECT_TRUE(info.empty());  // a hover lists nothing
   ASSERT_EQ(p.plot.highlight_x.size(), 1u);
   EXPECT_FLOAT_EQ(p.plot.highlight_x[0], 60.0f);
+}
+
+// A microstructure plot of a cubic crystal (a = 4): X = |hkl| / a for
+// (1 1 0), (2 0 0), (2 2 0), (3 3 0), (4 4 0).  A click on a reflection
+// lists it, its higher orders (n times its indices) and, from the lowest
+// order of its family, the others as n/m of it; they become the selection
+// pattern, drawn in red over the plot.
+struct CurvidexMicrostructureClick : ::testing::Test {
+  curvidex_params p = small_state(4, 50);
+  Plot_Settings_Type s;
+  std::vector<std::string> info, popup;
+  Reflection_Hooks hooks;
+  const std::vector<std::array<int, 3>> hkl{{1, 1, 0}, {2, 0, 0}, {2, 2, 0}, {3, 3, 0}, {4, 4, 0}};
+  std::vector<float> x, y;
+  void SetUp() override {
+    gui::init_gui(gui::recording_backend(""));
+    gui::open_main_window(gui::WindowLayout{"curvidex", 0, 0, 800, 600, 0});
+    p.state.kind.microstructure_plot = true;
+    p.state.results.mic_hkl = true;
+    for (size_t i = 0; i < hkl.size(); ++i) {
+      const auto& h = hkl[i];
+      x.push_back(std::sqrt(static_cast<float>(h[0] * h[0] + h[1] * h[1] + h[2] * h[2])) / 4.0f);
+      y.push_back(0.1f + 0.05f * static_cast<float>(i));
+      Reflection_Record_Type& r = p.store.H_ref(static_cast<int>(i) + 1);
+      r.extra = {static_cast<float>(h[0]), static_cast<float>(h[1]), static_cast<float>(h[2]), 0, 0, 0};
+      r.index_text = "(" + std::to_string(h[0]) + " " + std::to_string(h[1]) + " " + std::to_string(h[2]) + ")  ";
+    }
+    put_pattern(p, 1, x, y);
+    p.plot.nb_file_entries = 1;
+    p.plot.active_pattern = 1;
+    p.store.MIC_pattern_features(1) = Pattern_Features_Type{65536 * 255, 5, 3.0f, 0, 1};  // blue filled circles
+    hooks.info_line = [this](const std::string& l) { info.push_back(l); };
+    hooks.popup = [this](const std::vector<std::string>& items) { popup = items; };
+    dessin(p, s, Plot_Canvas{});
+  }
+  void TearDown() override {
+    gui::finish_gui();
+    gui::callbacks_clear();
+  }
+  void click(int point) {
+    float u = 0;
+    get_coord_pixel(p, 'X', x[static_cast<size_t>(point - 1)], u);
+    click_identification(p, s, Plot_Canvas{}, u + 0.001f, 0.05f, hooks);  // far from Y: X alone counts
+  }
+  int colour_at(int point) {
+    gui::Image im;
+    if (!gui::window_image(0, im)) return -1;
+    float u = 0, v = 0;
+    get_coord_pixel(p, 'X', x[static_cast<size_t>(point - 1)], u);
+    get_coord_pixel(p, 'Y', y[static_cast<size_t>(point - 1)], v);
+    return im.at(static_cast<int>(u * 800), static_cast<int>(v * 600));
+  }
+};
+
+TEST_F(CurvidexMicrostructureClick, ReflectionWithItsHigherAndLowerOrders) {
+  p.state.drawing.linear_fit_shown = true;
+  click(3);  // (2 2 0)
+  EXPECT_FALSE(p.state.drawing.linear_fit_shown);
+  const std::vector<std::string> want{
+      "      3       0.7071       0.2000     (2 2 0)",
+      "      5       1.4142       0.3000     (4 4 0)      << n = 2",
+      "      1       0.3536       0.1000     (1 1 0)      << n = 1/2",
+      "      4       1.0607       0.2500     (3 3 0)      << n = 3/2",
+      "      5       1.4142       0.3000     (4 4 0)      << n = 4/2",
+      ""};
+  EXPECT_EQ(info, want);
+  EXPECT_EQ(popup, std::vector<std::string>(want.begin(), want.end() - 1));
+  EXPECT_EQ(p.plot.popup_item_count, 5);
+  // The selection pattern: the listed points in order, red, the marker of
+  // the active pattern, no line.
+  ASSERT_EQ(p.store.nombre_de_points(2), 5);
+  const int order[] = {3, 5, 1, 4, 5};
+  for (int k = 1; k <= 5; ++k) {
+    EXPECT_FLOAT_EQ(p.store.X(k, 2), x[static_cast<size_t>(order[k - 1] - 1)]) << k;
+    EXPECT_FLOAT_EQ(p.store.Y(k, 2), y[static_cast<size_t>(order[k - 1] - 1)]) << k;
+  }
+  EXPECT_EQ(p.store.MIC_pattern_features(2), (Pattern_Features_Type{255, 5, 3.0f, 0, 1}));
+  EXPECT_EQ(p.store.data_file_features(2).short_name, "selected_(hkl)");
+  EXPECT_EQ(p.plot.nb_added_patterns, 1);
+  EXPECT_TRUE(p.state.drawing.hkl_buttons_shown);
+  EXPECT_EQ(p.window.toolbar_state[2013], gui::tool_shown);
+  // Drawn over the plot: the family red, (2 0 0) still blue.
+  EXPECT_EQ(colour_at(1), 255);
+  EXPECT_EQ(colour_at(5), 255);
+  EXPECT_EQ(colour_at(2), 65536 * 255);
+}
+
+TEST_F(CurvidexMicrostructureClick, LowestOrderListsItsHarmonicsOnlyAndOthersAlone) {
+  click(1);  // (1 1 0): no lower order
+  EXPECT_EQ(info, (std::vector<std::string>{"      1       0.3536       0.1000     (1 1 0)",
+                                            "      3       0.7071       0.2000     (2 2 0)      << n = 2",
+                                            "      4       1.0607       0.2500     (3 3 0)      << n = 3",
+                                            "      5       1.4142       0.3000     (4 4 0)      << n = 4", ""}));
+  info.clear();
+  click(2);  // (2 0 0): none of its family here
+  EXPECT_EQ(info, (std::vector<std::string>{"      2       0.5000       0.1500     (2 0 0)", ""}));
+  EXPECT_EQ(p.store.nombre_de_points(2), 1);
+  // Between reflections: an empty line, an empty selection, no popup, the
+  // buttons left alone.
+  info.clear();
+  popup.clear();
+  p.state.drawing.hkl_buttons_shown = false;
+  float u = 0;
+  get_coord_pixel(p, 'X', 0.6f, u);
+  click_identification(p, s, Plot_Canvas{}, u, 0.5f, hooks);
+  EXPECT_EQ(info, std::vector<std::string>{""});
+  EXPECT_TRUE(popup.empty());
+  EXPECT_EQ(p.store.nombre_de_points(2), 0);
+  EXPECT_FALSE(p.state.drawing.hkl_buttons_shown);
+  // Not a reflection plot: nothing.
+  info.clear();
+  p.state.results.mic_hkl = false;
+  click(3);
+  EXPECT_TRUE(info.empty());
+}
+
+// Without a slot behind the loaded patterns the count still grows and
+// nothing else changes.
+TEST(CurvidexSelectedHkl, CountGrowsWithoutASlot) {
+  curvidex_params p = small_state(2, 10);
+  put_pattern(p, 1, {1.0f, 2.0f}, {10.0f, 20.0f});
+  put_pattern(p, 2, {3.0f}, {30.0f});
+  int count = 3;
+  create_selected_hkl_file(p, 2, count);
+  EXPECT_EQ(count, 4);
+  EXPECT_EQ(p.plot.nb_added_patterns, 0);
+  EXPECT_FLOAT_EQ(p.store.X(4, 2), 0.0f);
+  p.state.selection.nb_patterns = 1;  // now slot 2 is free
+  create_selected_hkl_file(p, 2, count);
+  EXPECT_EQ(count, 5);
+  EXPECT_FLOAT_EQ(p.store.X(5, 2), 2.0f);
+  EXPECT_FLOAT_EQ(p.store.Y(5, 2), 20.0f);
+  EXPECT_EQ(p.plot.nb_added_patterns, 1);
+}
+
+// The other kinds of clicked points, one case a row: the points of the
+// pattern under the click (both coordinates, or X alone on the intensity
+// plot) give their line and become the selection pattern behind the
+// loaded ones, in the features of its kind, drawn over the plot or by a
+// full redraw.
+TEST(CurvidexClickedPoints, EachKindListsItsPointsAsTheSelection) {
+  enum Kind { ObsCalc, Stl, Fitted, Texts };
+  struct Case {
+    Kind kind;
+    const char* line;  // the line of point 2, the one under the click
+    Pattern_Features_Type selection;
+    const char* name;
+    bool drawn_over, redrawn;
+  };
+  constexpr int red = 255, blue = 65536 * 255;
+  const Case cases[] = {
+      {ObsCalc, "      2     200.0000     210.0000   (0 0 2)  1    k1", {red, 5, 2.5f, 0, 1}, "selected_(hkl)", true, true},
+      {Stl, "      2     200.0000     210.0000     205.0000   (0 0 2)  1    k1", {red, 5, 2.5f, 0, 1}, "selected_(hkl)", false,
+       true},
+      {Fitted, "      2   200.0000       500.00  0.0000  0.5000  ******  ******", {blue, 3, 4.0f, 0, 1}, "selected_(hkl)", true,
+       false},
+      {Texts, "      2     200.0000   (0 0 2)", {blue, 3, 4.0f, 1, 1}, "selected_point", true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    curvidex_params p = small_state(6, 50);
+    gui::init_gui(gui::recording_backend(""));
+    gui::open_main_window(gui::WindowLayout{"curvidex", 0, 0, 800, 600, 0});
+    Data_Kind_State& k = p.state.kind;
+    const int pat = c.kind == Fitted ? 5 : 1;
+    for (int q = 1; q < pat; ++q) put_pattern(p, q, {100.0f, 400.0f}, {100.0f, 400.0f});
+    put_pattern(p, pat, {100.0f, 200.0f, 400.0f, 200.0f}, {98.0f, 210.0f, 390.0f, 350.0f});
+    if (c.kind == Stl) put_pattern(p, 2, {100.0f, 200.0f, 400.0f, 200.0f}, {99.0f, 205.0f, 395.0f, 340.0f});
+    for (int i = 1; i <= 4; ++i) {
+      p.store.H_ref(i).index_text = i == 2 ? "(0 0 2)  " : "(1 0 0)";
+      p.store.H_ref(i).phase = 1;
+      p.store.H_ref(i).indicator = 1;
+    }
+    p.store.vecteur_k(1, 1) = "k1  ";
+    p.store.PRF_pattern_features(1) = Pattern_Features_Type{blue, 8, 2.5f, 1, 1};
+    p.store.PLV_pattern_features(5) = Pattern_Features_Type{red, 3, 4.0f, 1, 1};
+    p.store.pattern_features(1) = Pattern_Features_Type{red, 3, 4.0f, 1, 1};
+    p.store.wavelength(1) = 0.71f;
+    p.plot.plv_intensity = {100.0f, 500.0f, 0.0f, 0.0f};
+    p.plot.plv_fwhm = {0.1f, 0.0f, 0.0f, 0.0f};
+    p.plot.plv_eta = {0.5f, 0.5f, 0.5f, 0.5f};
+    k.sx_prf_file = c.kind == ObsCalc || c.kind == Stl;
+    k.sx_f2_plot = c.kind == ObsCalc;
+    k.sx_intensity_plot = c.kind == Stl;
+    k.fit_profile_file = c.kind == Fitted;
+    p.readers.comment_pattern = c.kind == Texts ? 1 : 0;
+    p.readers.reflection_texts_present = c.kind == Texts;
+    Plot_Settings_Type s;
+    dessin(p, s, Plot_Canvas{});
+    const int Q = p.state.selection.nb_patterns + 1;
+    std::vector<std::string> lines, popup;
+    int redraws = 0;
+    Reflection_Hooks hooks;
+    hooks.info_line = hooks.peak_line = [&lines](const std::string& l) { lines.push_back(l); };
+    hooks.popup = [&popup](const std::vector<std::string>& items) { popup = items; };
+    hooks.redraw = [&redraws] { ++redraws; };
+    const size_t drawn_before = gui::recording_log().size();
+    float u = 0, v = 0;
+    get_coord_pixel(p, 'X', 200.0f, u);
+    get_coord_pixel(p, 'Y', 210.0f, v);
+    // Point 4 shares the X of point 2 and lies far below it: listed on the
+    // intensity plot alone.
+    click_identification(p, s, Plot_Canvas{}, u + 0.001f, v + 0.002f, hooks);
+    const size_t listed = c.kind == Stl ? 2u : 1u;
+    ASSERT_EQ(lines.size(), listed);
+    EXPECT_EQ(lines[0], c.line);
+    EXPECT_EQ(popup, lines);
+    EXPECT_EQ(p.plot.popup_item_count, static_cast<int>(listed));
+    ASSERT_EQ(p.store.nombre_de_points(Q), static_cast<int>(listed));
+    EXPECT_FLOAT_EQ(p.store.X(1, Q), 200.0f);
+    EXPECT_FLOAT_EQ(p.store.Y(1, Q), 210.0f);
+    EXPECT_EQ(p.store.data_file_features(Q).short_name, c.name);
+    EXPECT_EQ(plot_features_of(p, Q).colour, c.selection.colour);
+    EXPECT_EQ(plot_features_of(p, Q).marker, c.selection.marker);
+    EXPECT_FLOAT_EQ(plot_features_of(p, Q).size, c.selection.size);
+    EXPECT_EQ(plot_features_of(p, Q).style, c.selection.style);
+    EXPECT_EQ(redraws, c.redrawn ? 1 : 0);
+    EXPECT_TRUE(p.state.drawing.hkl_buttons_shown);
+    EXPECT_EQ(gui::recording_log().size() > drawn_before, c.drawn_over);
+    if (c.kind == ObsCalc || c.kind == Stl) {
+      EXPECT_EQ(p.state.selection.selected_pattern, Q);
+      EXPECT_FLOAT_EQ(p.store.wavelength(Q), 0.71f);
+    }
+    // Nothing under the click: nothing listed, an empty selection.
+    lines.clear();
+    click_identification(p, s, Plot_Canvas{}, u + 0.05f, v, hooks);
+    EXPECT_TRUE(lines.empty());
+    EXPECT_EQ(p.store.nombre_de_points(Q), 0);
+    gui::finish_gui();
+    gui::callbacks_clear();
+  }
 }
 
 }  // namespace curvidex_reflections_test

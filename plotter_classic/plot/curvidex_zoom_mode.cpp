@@ -212,8 +212,6 @@ int drag_proc(const gui::MouseEvent& e) {
   return 0;
 }
 
-void watch_text_marking(int window) {
-  if (window >= 0) gui::mouse_watch(window, gui::mouse_text_marked, drag_proc);
-}
+void watch_text_marking() { gui::mark_watch(drag_proc); }
 
 }  // namespace curvidex_classic

@@ -58,8 +58,9 @@ void mouse_zoom(curvidex_params& p, const Plot_Settings_Type& s, const korv::gui
 // The mouse routine of the program's text windows: the text marked in the
 // event's window goes to the clipboard, then the mark is removed.
 int drag_proc(const korv::gui::MouseEvent& e);
-// Gives a text window drag_proc for its marked text.
-void watch_text_marking(int window);
+// Gives every text window of the program, opened before or after and by
+// whichever part, drag_proc for its marked text (called once at start).
+void watch_text_marking();
 
 // Registers mouse_zoom on the canvas' window for the zoom mode's events.
 // p, s and hooks must outlive the registration (the next one replaces it).

@@ -168,6 +168,7 @@ TEST_F(CurvidexMouse, MarkedTextOfTheTextWindowsGoesToTheClipboard) {
   start("mark @1 \"    1      25.00000\"\n"
         "drag 260 150 540 450\n"
         "mark @2 \"peak_position\"\n");
+  watch_text_marking();
   p.plot.background_x = {25.0f, 75.0f};
   p.plot.background_y = {10.0f, 20.0f};
   write_background_window(p, 2);

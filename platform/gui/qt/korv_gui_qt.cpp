@@ -1543,6 +1543,11 @@ Backend qt_backend() {
     QWidget* at = it->second.client ? it->second.client : it->second.frame;
     if (at) at->setCursor(w.cursor == CursorShape::Cross ? Qt::CrossCursor : Qt::ArrowCursor);
   };
+  b.icon = [](const WindowRecord& w) {
+    auto it = qs().windows.find(w.id);
+    if (it == qs().windows.end() || !it->second.frame) return;
+    it->second.frame->window()->setWindowIcon(QIcon(QString::fromStdString(w.icon)));
+  };
   b.pump = pump;
   b.serve = [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
   b.pause = pause;

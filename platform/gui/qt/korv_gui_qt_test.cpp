@@ -190,6 +190,29 @@ TEST_F(GuiQt, ChildWindowWithATextView) {
 
 // A child window's menu bar above its content; its status bar at its own
 // height, the content taking the rest.
+// The icon of a window is the image of the file: its top-level widget shows
+// it, pixel for pixel at the image's size.
+TEST_F(GuiQt, WindowIconIsTheImageOfTheFile) {
+  QImage img(16, 16, QImage::Format_ARGB32);
+  img.fill(qRgb(255, 255, 255));
+  for (int k = 0; k < 16; ++k) img.setPixel(k, k, qRgb(200, 0, 0));
+  const std::string path = (std::filesystem::temp_directory_path() / ("korv_icon_" + std::to_string(getpid()) + ".png")).string();
+  ASSERT_TRUE(img.save(QString::fromStdString(path)));
+  open_main_window(WindowLayout{"iconic", 30, 30, 300, 200, 0});
+  QCoreApplication::processEvents();
+  QMainWindow* m = main_widget();
+  ASSERT_NE(m, nullptr);
+  EXPECT_TRUE(m->windowIcon().isNull());
+  EXPECT_TRUE(window_icon(0, path));
+  const QIcon icon = m->windowIcon();
+  ASSERT_FALSE(icon.isNull());
+  const QImage shown = icon.pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32);
+  ASSERT_EQ(shown.size(), QSize(16, 16));
+  EXPECT_EQ(shown.pixel(5, 5) & 0xffffff, 0xc80000u);
+  EXPECT_EQ(shown.pixel(5, 9) & 0xffffff, 0xffffffu);
+  std::filesystem::remove(path);
+}
+
 TEST_F(GuiQt, ChildWindowMenuBarAndStatusBar) {
   open_main_window(WindowLayout{"main", 0, 0, 400, 300, 0});
   const int child = open_child_window(WindowLayout{"Plot Window", 50, 50, 600, 400, 0});

@@ -190,6 +190,7 @@ void set_hooks() {
   k.reflections.info_line = [](const std::string& line) { affichage_info_reflexions(session().p, line); };
   k.reflections.peak_line = [](const std::string& line) { affichage_info_reflexions_plv(session().p, line); };
   k.reflections.popup = show_popup;
+  k.reflections.redraw = redraw_now;
 }
 
 bool no_data(curvidex_params& p);

@@ -8,6 +8,7 @@
 #include "curvidex_menu.h"
 #include "curvidex_store.h"
 #include "curvidex_toolbars.h"
+#include "curvidex_zoom_mode.h"
 #include "korv_gui.h"
 
 namespace curvidex_classic {
@@ -115,7 +116,9 @@ void rw_main(Curvidex_Session& s) {
   p.window.main_window = gui::open_main_window(main_layout(s.settings));
   if (p.window.main_window < 0) p.window.main_window = 0;
   p.window.main_window_open = true;
+  gui::window_icon(p.window.main_window, "glyphs/curvidex_icon.png");  // beside the resource file
   gui::set_menu(p.window.main_window, s.menu);
+  watch_text_marking();  // marked text of every text window to the clipboard
   define_toolbars(p, s.resources, s.settings.pravelin_program.command, s.settings.default_profile_format);
   set_powder_toolbar(p);
   gui::menu_help_part(p.window.main_window, 5);

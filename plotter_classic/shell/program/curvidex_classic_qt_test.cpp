@@ -45,14 +45,28 @@ TEST_F(GuiQt, CurvidexStartScreen) {
     m.value1 = gui::kit_close;
     gui::post_message(m);
   };
+  QImage icon;  // the main window's icon as shown
   QObject::connect(&snap, &QTimer::timeout, [&] {
     snapped = gui::gui_backend().snapshot(0, picture);
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->inherits("QMainWindow") && w->isVisible())
+        icon = w->windowIcon().pixmap(32, 32).toImage().convertToFormat(QImage::Format_ARGB32);
     quit();
   });
   QObject::connect(&fallback, &QTimer::timeout, quit);
   snap.start(800);
   fallback.start(8000);
   EXPECT_EQ(curvidex_classic::curvidex_main({}, CURVIDEX_CLASSIC_RES, curvidex_classic::Command_Slots{}), 0);
+  // The icon is the image beside the resource file, pixel for pixel.
+  const QImage drawn = QImage(QString::fromStdString((fs::path(CURVIDEX_CLASSIC_RES).parent_path() / "glyphs" /
+                                                      "curvidex_icon.png").string()))
+                           .convertToFormat(QImage::Format_ARGB32);
+  ASSERT_EQ(drawn.size(), QSize(32, 32));
+  ASSERT_EQ(icon.size(), drawn.size());
+  long differ = 0;
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 32; ++x) differ += icon.pixel(x, y) != drawn.pixel(x, y);
+  EXPECT_EQ(differ, 0);
   unsetenv("CURVIDEX");
   ASSERT_TRUE(snapped);
   QImage img(QString::fromStdString(picture));
