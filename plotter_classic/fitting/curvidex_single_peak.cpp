@@ -212,7 +212,7 @@ bool tof_model_from_peak_search(const curvidex_params& p, const Peak_Search_Resu
   // alpha, beta and the mixing of the resolution at the middle of the range,
   // as the parameter dialog presets them; the Gaussian variance terms as read.
   tof_dialog_presets(f, irf);
-  for (int i = 0; i < 3; ++i) s.values(3 + i) = irf.sigma[static_cast<size_t>(i)];
+  for (int i = 0; i < 3; ++i) s.values(3 + i) = irf.irf_sigma[static_cast<size_t>(i)];
   for (int i = 1; i <= 6; ++i) s.codes(i) = 0;
   std::vector<std::pair<float, float>> points = search_background(p, tof_max_background);
   if (points.empty()) points = {{md.TOF_init, r.background[0]}, {md.TOF_fin, r.background[npk - 1]}};

@@ -203,8 +203,8 @@ TEST(CurvidexSinglePeak, TimeOfFlightModelFromAPeakSearch) {
   r.range_first = 44000.0f;
   r.range_last = 60000.0f;
   IRF_Resolution irf;
-  irf.sigma = {100.0f, 0.0f, 10000.0f};
-  irf.alfbe = {0.0f, 0.1116f, 0.1325f, 0.00273f};
+  irf.irf_sigma = {100.0f, 0.0f, 10000.0f};
+  irf.irf_alfbe = {0.0f, 0.1116f, 0.1325f, 0.00273f};
   TOF_Fit_Context f;
   ASSERT_TRUE(tof_model_from_peak_search(p, r, irf, 22600.0f, f));
   const korv::Array1<float>& v = f.LSQ_state.values;

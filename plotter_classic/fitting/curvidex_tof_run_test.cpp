@@ -108,8 +108,8 @@ TEST(CurvidexTofRun, SearchedNacPeakFittedAtOnce) {
   ASSERT_TRUE(automatic_search(p, noisy, false, r));
   ASSERT_GE(r.npk, 1);
   IRF_Resolution irf;
-  irf.sigma = {0.0f, 0.0f, 11086.0f};
-  irf.alfbe = {0.0f, 0.111601941f, 0.132504624f, 0.002727321f};
+  irf.irf_sigma = {0.0f, 0.0f, 11086.0f};
+  irf.irf_alfbe = {0.0f, 0.111601941f, 0.132504624f, 0.002727321f};
   TOF_Job job;
   ASSERT_TRUE(tof_model_from_peak_search(p, r, irf, 22600.248f, job.fit));
   job.fit.LSQ_conditions.max_cycles = 30;

@@ -459,8 +459,8 @@ void fwhm_command(curvidex_params& p, bool irf, const IRF_Resolution* file = nul
   } else {
     if (!file) p.arith.IRESO = 1;
     const std::vector<float> none;
-    const IRF_Tables t = irf_tables(p, range.from, range.to, table ? file->two_theta : none,
-                                    table ? file->hg : none, table ? file->hl : none, out);
+    const IRF_Tables t = irf_tables(p, range.from, range.to, table ? file->irf_table.two_theta : none,
+                                    table ? file->irf_table.hg : none, table ? file->irf_table.hl : none, out);
     if (!write_and_load(p, "IRF_HG.xy", t.hg) || !write_and_load(p, "IRF_HL.xy", t.hl) ||
         !write_and_load(p, "IRF_Hpv.xy", t.hpv))
       return;
@@ -1109,7 +1109,7 @@ void tof_pelvar_procedure(curvidex_params& p) {
       f.model.Dtt1 = r.dtt1;
     else if (cur <= p.store.p1.size() && p.store.p1(cur) > 1.0e-6f)
       f.model.Dtt1 = p.store.p1(cur);
-    for (int i = 0; i < 3; ++i) f.LSQ_state.values(3 + i) = r.sigma[static_cast<size_t>(i)];
+    for (int i = 0; i < 3; ++i) f.LSQ_state.values(3 + i) = r.irf_sigma[static_cast<size_t>(i)];
     if (!searched) tof_scale_start_intensities(f);
   }
   if (searched) {  // the peaks of a search are fitted at once
