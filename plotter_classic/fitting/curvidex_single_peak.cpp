@@ -201,7 +201,7 @@ bool cwl_model_from_peak_search(const curvidex_params& p, const Peak_Search_Resu
 
 bool tof_model_from_peak_search(const curvidex_params& p, const Peak_Search_Result& r, const IRF_Resolution& irf,
                                 float dtt1, TOF_Fit_Context& f) {
-  if (r.npk < 1 || r.npk > tof_max_peaks || !(dtt1 > 1.0e-6f)) return false;
+  if (r.npk < 1 || r.npk > tof_max_peaks || !(dtt1 > 1.0e-6f) || p.state.x.x_space != 1) return false;
   const size_t npk = static_cast<size_t>(r.npk);
   if (r.position.size() < npk || r.intensity.size() < npk || r.background.size() < npk) return false;
   TOF_Peak_Fit_Model_Type& md = f.model;

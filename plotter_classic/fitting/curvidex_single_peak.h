@@ -50,7 +50,8 @@ bool cwl_model_from_peak_search(const curvidex_params& p, const Peak_Search_Resu
 // middle of the range and its Gaussian variance terms, fixed; each peak's
 // position and net height refined, the height times the Gaussian FWHM of
 // the resolution at the first peak (tof_scale_start_intensities).  False,
-// the model untouched, with no peak, more than 81 or no d-to-TOF constant.
+// the model untouched, with no peak, more than 81, no d-to-TOF constant or
+// the plot in another X space than time of flight.
 bool tof_model_from_peak_search(const curvidex_params& p, const Peak_Search_Result& r, const IRF_Resolution& irf,
                                 float dtt1, TOF_Fit_Context& f);
 

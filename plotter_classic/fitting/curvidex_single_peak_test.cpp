@@ -233,7 +233,8 @@ TEST(CurvidexSinglePeak, TimeOfFlightModelFromAPeakSearch) {
   EXPECT_EQ(f.model.bkg_pos(1), 46000.0f);
   EXPECT_EQ(f.model.bkg_pos(2), 50000.0f);
 
-  // Refused, the model as it was: no d-to-TOF constant, no peak, 82 peaks.
+  // Refused, the model as it was: no d-to-TOF constant, no peak, 82 peaks,
+  // the peaks found in d.
   Peak_Search_Result many = r;
   many.npk = 82;
   many.position.assign(82, 50000.0f);
@@ -244,12 +245,17 @@ TEST(CurvidexSinglePeak, TimeOfFlightModelFromAPeakSearch) {
     const Peak_Search_Result* search;
     float dtt1;
   } refused[] = {{&r, 0.0f}, {&none, 22600.0f}, {&many, 22600.0f}};
+  curvidex_params in_d = p;
+  in_d.state.x.x_space = 3;
   for (const auto& x : refused) {
     TOF_Fit_Context g = f;
     EXPECT_FALSE(tof_model_from_peak_search(p, *x.search, irf, x.dtt1, g));
     EXPECT_EQ(g.LSQ_state.values(10), v(10));
     EXPECT_EQ(g.npeaks, 2);
   }
+  TOF_Fit_Context g = f;
+  EXPECT_FALSE(tof_model_from_peak_search(in_d, r, irf, 22600.0f, g));
+  EXPECT_EQ(g.LSQ_state.values(10), v(10));
 }
 
 }  // namespace curvidex_single_peak_test

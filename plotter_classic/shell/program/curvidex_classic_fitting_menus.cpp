@@ -1115,7 +1115,8 @@ void tof_pelvar_procedure(curvidex_params& p) {
   if (searched) {  // the peaks of a search are fitted at once
     const bool model = tof_model_from_peak_search(p, kept().last_search, m.irf, f.model.Dtt1, f);
     if (!model)
-      curvidex_box("Curvidex message:", "! No time-of-flight fit of these peaks: at most 81, and a d to TOF constant !");
+      curvidex_box("Curvidex message:",
+                   "! No time-of-flight fit of these peaks: at most 81, in T.O.F., with a d to TOF constant !");
     const bool ok = model && run_mouse_tof_fit(p);
     if (ok) m.auto_peaks_found = false;
     fit_ran(p, ok);
