@@ -1117,6 +1117,7 @@ void tof_pelvar_procedure(curvidex_params& p) {
     if (!model)
       curvidex_box("Curvidex message:",
                    "! No time-of-flight fit of these peaks: at most 81, in T.O.F., with a d to TOF constant !");
+    if (model) m.fit_result_shown = false;  // a fit of its own, not a refit
     const bool ok = model && run_mouse_tof_fit(p);
     if (ok) m.auto_peaks_found = false;
     fit_ran(p, ok);
