@@ -33,11 +33,14 @@ void each_point(curvidex_params& p, F f) {
   }
 }
 
-// The excluded regions: each bound through f; with reverse the new lower
-// bound comes from the old upper one.
+// The excluded regions and, kept after them in the same arrays, the ranges
+// of the converged fits: each bound through f; with reverse the new lower
+// bound comes from the old upper one, so that lower < upper stays.
 template <class F>
 void each_region(curvidex_params& p, bool reverse, F f) {
-  for (int r = 1; r <= p.state.drawing.nb_excluded_regions; ++r) {
+  const int n = std::min({p.state.drawing.nb_excluded_regions + p.state.drawing.nb_fitted_ranges,
+                          p.store.angle_min_zone_exclue.size(), p.store.angle_max_zone_exclue.size()});
+  for (int r = 1; r <= n; ++r) {
     float& lo = p.store.angle_min_zone_exclue(r);
     float& hi = p.store.angle_max_zone_exclue(r);
     const float a = f(lo), b = f(hi);

@@ -2,7 +2,8 @@
 // degrees, time of flight in microseconds or energy in keV), Q = 4 pi
 // sin(theta)/lambda = 2 pi/d, d, sin(theta)/lambda = 1/(2d) and s = 1/d.
 // Every routine converts the X values of the plotted patterns, the excluded
-// regions and the plot X range together; Y values never change.
+// regions with the fitted ranges kept after them, and the plot X range
+// together; Y values never change.
 #pragma once
 
 #include <functional>

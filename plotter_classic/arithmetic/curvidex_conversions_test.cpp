@@ -83,6 +83,42 @@ TEST(CurvidexConversions, EverySpaceComesBackToTwoTheta) {
   }
 }
 
+TEST(CurvidexConversions, FittedRangesFollowTheExcludedRegions) {
+  // Region 1 excluded, region 2 a converged fit's range, both in 2theta at
+  // lambda 1.540598; d = lambda/(2 sin theta), Q = 4 pi sin(theta)/lambda,
+  // worked out by hand.  A 1/x-like change swaps the limits.
+  const struct {
+    const char* space;
+    double lo1, hi1, lo2, hi2;
+  } cases[] = {
+      {"d", 2.9762068, 4.4359751, 1.8226827, 2.2522036},  // d(30), d(20); d(50), d(40)
+      {"q", 1.4164158, 2.1111387, 2.7897945, 3.4472184},  // Q(20), Q(30); Q(40), Q(50)
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.space);
+    curvidex_params p = patterns(1);
+    p.state.drawing.nb_excluded_regions = 1;
+    p.state.drawing.nb_fitted_ranges = 1;
+    p.store.angle_min_zone_exclue(1) = 20.0f;
+    p.store.angle_max_zone_exclue(1) = 30.0f;
+    p.store.angle_min_zone_exclue(2) = 40.0f;
+    p.store.angle_max_zone_exclue(2) = 50.0f;
+    p.store.angle_min_zone_exclue(3) = 60.0f;  // beyond both counts: stays
+    p.store.angle_max_zone_exclue(3) = 70.0f;
+    ASSERT_TRUE(transf_x_space(p, "2theta", c.space));
+    EXPECT_NEAR(p.store.angle_min_zone_exclue(1), c.lo1, 3e-6);
+    EXPECT_NEAR(p.store.angle_max_zone_exclue(1), c.hi1, 3e-6);
+    EXPECT_NEAR(p.store.angle_min_zone_exclue(2), c.lo2, 3e-6);
+    EXPECT_NEAR(p.store.angle_max_zone_exclue(2), c.hi2, 3e-6);
+    EXPECT_EQ(p.store.angle_min_zone_exclue(3), 60.0f);
+    ASSERT_TRUE(transf_x_space(p, c.space, "2theta"));
+    EXPECT_NEAR(p.store.angle_min_zone_exclue(1), 20.0, 2e-4);
+    EXPECT_NEAR(p.store.angle_max_zone_exclue(1), 30.0, 2e-4);
+    EXPECT_NEAR(p.store.angle_min_zone_exclue(2), 40.0, 2e-4);
+    EXPECT_NEAR(p.store.angle_max_zone_exclue(2), 50.0, 2e-4);
+  }
+}
+
 TEST(CurvidexConversions, BetweenTheDerivedSpaces) {
   curvidex_params p = patterns(1, {0.5f, 1.0f, 2.0f});
   p.state.view.view_x_min = 0.5f;

@@ -77,6 +77,35 @@ bool calcul_smoothing(curvidex_params& p, int& smoothing_iterations, const Integ
   return true;
 }
 
+void realft(Array1<float>& data, int n, int isign) {
+  if (n < 2 || (n & (n - 1)) != 0 || data.size() < n) return;
+  const int h = n / 2;
+  Array1<korv::fft_complex> c(n);
+  if (isign >= 0) {
+    // G(k) = sum x(j) exp(-2 pi i jk/n) by the library; F(k) = conj G(k)
+    // for real x.
+    for (int j = 1; j <= n; ++j) c(j) = korv::fft_complex(data(j), 0.0f);
+    korv::FFT_Radix2_In_Place(c);
+    data(1) = c(1).real();
+    data(2) = c(h + 1).real();
+    for (int k = 1; k < h; ++k) {
+      data(2 * k + 1) = c(k + 1).real();
+      data(2 * k + 2) = -c(k + 1).imag();
+    }
+    return;
+  }
+  // Every F(k) from the packing (F(n - k) = conj F(k)), then
+  // x(j) n/2 = 1/2 sum F(k) exp(-2 pi i jk/n).
+  c(1) = korv::fft_complex(data(1), 0.0f);
+  c(h + 1) = korv::fft_complex(data(2), 0.0f);
+  for (int k = 1; k < h; ++k) {
+    c(k + 1) = korv::fft_complex(data(2 * k + 1), data(2 * k + 2));
+    c(n - k + 1) = std::conj(c(k + 1));
+  }
+  korv::FFT_Radix2_In_Place(c);
+  for (int j = 1; j <= n; ++j) data(j) = 0.5f * c(j).real();
+}
+
 bool smooft(Array1<float>& y, int n, float pts, int nmax, const Report_Sinks& out) {
   const int nmin = static_cast<int>(n + 2.0f * pts);
   int m = 2;
@@ -92,24 +121,25 @@ bool smooft(Array1<float>& y, int n, float pts, int nmax, const Report_Sinks& ou
   const float cst = (pts / m) * (pts / m);
   for (int i = n + 1; i <= std::min(m, y.size()); ++i) y(i) = 0.0f;
   const int l = m / 2;
-  // The weights: 1 at k = 0, 1 - cst k^2 below l/2 (0 from the first that
-  // vanishes on), 1 - pts^2/4 at l/2, mirrored above.
-  Array1<korv::fft_complex> c(l);
-  for (int i = 1; i <= l; ++i) c(i) = korv::fft_complex(y(i), 0.0f);
-  korv::FFT_Radix2_In_Place(c);
-  bool cut = false;
-  for (int kk = 1; kk < l / 2; ++kk) {
-    float w = cut ? 0.0f : std::max(0.0f, 1.0f - cst * kk * kk);
-    if (w / l <= 1.0e-8f) {
-      w = 0.0f;
-      cut = true;
+  // The transform of y(1..l); then the weights divided by l: 1 at k = 0,
+  // 1 - cst k^2 (0 when not positive, and 0 from then on), 1 - pts^2/4 at
+  // l/2.  The pairs beyond the frequencies (k >= l/2) are the padding's.
+  realft(y, l, 1);
+  y(1) /= static_cast<float>(l);
+  float fac = 1.0f;
+  for (int j = 1; j <= l - 1; ++j) {
+    const int k = 2 * j + 1;
+    if (k + 1 > y.size()) break;
+    if (std::fabs(fac) > 1.0e-8f) {
+      fac = std::max(0.0f, (1.0f - cst * static_cast<float>(j) * static_cast<float>(j)) / static_cast<float>(l));
+      y(k) *= fac;
+      y(k + 1) *= fac;
+    } else {
+      y(k) = y(k + 1) = 0.0f;
     }
-    c(kk + 1) *= w;
-    c(l - kk + 1) *= w;
   }
-  c(l / 2 + 1) *= std::max(0.0f, 1.0f - 0.25f * pts * pts);
-  korv::FFT_Radix2_In_Place(c, "INV");
-  for (int i = 1; i <= l; ++i) y(i) = 0.5f * c(i).real();
+  y(2) *= std::max(0.0f, (1.0f - 0.25f * pts * pts) / static_cast<float>(l));
+  realft(y, l, -1);
   for (int i = l + 1; i <= std::min(m, y.size()); ++i) y(i) = 0.0f;
   return true;
 }

@@ -23,6 +23,15 @@ bool calcul_derivative(curvidex_params& p, const Report_Sinks& out);
 // "iterations", at most 100); nothing on Cancel or 0.
 bool calcul_smoothing(curvidex_params& p, int& smoothing_iterations, const Integer_Dialog& ask, const Report_Sinks& out);
 
+// Transform of the n real values data(1..n), n a power of two, in place, in
+// the packing of W. H. Press et al., Numerical Recipes, 2nd ed., section
+// 12.3.  Forward (isign +1), with F(k) = sum over j of data(j + 1)
+// exp(2 pi i jk/n): data(1) = F(0), data(2) = F(n/2) and, for k = 1 ..
+// n/2 - 1, data(2k + 1) = Re F(k), data(2k + 2) = Im F(k).  The inverse
+// (isign -1) of that packing gives n/2 times the values back.  Nothing is
+// done for another n.
+void realft(Array1<float>& data, int n, int isign);
+
 // Low-pass filter of y(1..n) padded with zeros (W. H. Press et al.,
 // Numerical Recipes, 2nd ed., section 13.9): weights max(0, 1 - (pts k/m)^2)
 // up to the first that vanishes, m the power of two at least n + 2 pts.  The

@@ -57,6 +57,35 @@ TEST(CurvidexFilters, SmoothingIntoTheCalculatedSlot) {
   EXPECT_EQ(q.state.selection.calc_pattern_title, "scan.dat smoothed_curve with ** iterations:");
 }
 
+TEST(CurvidexFilters, RealTransformPacking) {
+  // F(k) = sum x(j) exp(2 pi i jk/n) by hand.  1, 2, 3, 4: F(0) = 10, F(2)
+  // = 1 - 2 + 3 - 4 = -2, F(1) = 1 + 2i - 3 - 4i.  cos(2 pi j/8) + 2
+  // sin(6 pi j/8): F(1) = n/2 = 4, F(3) = 2 (n/2) i = 8i, the others 0.
+  const struct {
+    std::vector<float> x, packed;
+  } cases[] = {
+      {{1, 2, 3, 4}, {10, -2, -2, -2}},
+      {{}, {0, 0, 4, 0, 0, 0, 0, 8}},
+  };
+  for (auto c : cases) {
+    if (c.x.empty())
+      for (int j = 0; j < 8; ++j)
+        c.x.push_back(static_cast<float>(std::cos(2.0 * M_PI * j / 8.0) + 2.0 * std::sin(6.0 * M_PI * j / 8.0)));
+    const int n = static_cast<int>(c.x.size());
+    Array1<float> d(n, 0.0f);
+    for (int j = 1; j <= n; ++j) d(j) = c.x[static_cast<size_t>(j - 1)];
+    realft(d, n, 1);
+    for (int j = 1; j <= n; ++j) EXPECT_NEAR(d(j), c.packed[static_cast<size_t>(j - 1)], 1e-5) << n << " " << j;
+    // Back: n/2 times the values.
+    realft(d, n, -1);
+    for (int j = 1; j <= n; ++j) EXPECT_NEAR(d(j), 0.5 * n * c.x[static_cast<size_t>(j - 1)], 1e-5) << n << " " << j;
+  }
+  // Not a power of two: untouched.
+  Array1<float> odd(6, 1.0f);
+  realft(odd, 6, 1);
+  EXPECT_EQ(odd(2), 1.0f);
+}
+
 TEST(CurvidexFilters, FourierWeightsVanishFromTheCutOff) {
   // Window 10: m = 2048, L = 1024, W(k) = 1 - (10 k / 2048)^2, zero from k = 205.
   const struct {

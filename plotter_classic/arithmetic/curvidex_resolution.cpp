@@ -84,27 +84,27 @@ bool read_irf_file(curvidex_params& p, const std::string& path, IRF_Resolution& 
     if (!next(t)) return fail("Problem reading " + path + " file ", i);
     if (starts(t, "WAVE")) {
       if (!read_wave(from_column(t, 5), r.lambda1, r.lambda2, r.ratio)) return fail("Problem reading " + path + " file ", i);
-      r.found["WAVE"] = true;
+      r.irf_keys_found["WAVE"] = true;
       if (!next(t)) return fail("Problem reading number of points in " + path + " file ", i);
     }
     std::istringstream count(t);
-    if (!(count >> r.rows) || r.rows < 0) return fail("Problem reading number of points in " + path + " file ", i);
-    if (r.rows > irf_table_rows)
+    if (!(count >> r.irf_table.rows) || r.irf_table.rows < 0) return fail("Problem reading number of points in " + path + " file ", i);
+    if (r.irf_table.rows > irf_table_rows)
       return fail("Problem reading " + path + " file : more than 100 rows in the table", i);
-    const int n = r.rows;
-    r.rows = 0;
+    const int n = r.irf_table.rows;
+    r.irf_table.rows = 0;
     for (int k = 0; k < n; ++k) {
       float a = 0, b = 0, c = 0, sl = 0, dl = 0;
       if (!next(t)) return fail("Problem reading values of HG,HL in " + path + " file ", i);
       std::istringstream row(t);
       if (!(row >> a >> b >> c)) return fail("Problem reading values of HG,HL in " + path + " file ", i);
       if (ireso == 8) row >> sl >> dl;
-      r.two_theta.push_back(a);
-      r.hg.push_back(b);
-      r.hl.push_back(c);
-      r.s_l.push_back(sl);
-      r.d_l.push_back(dl);
-      ++r.rows;
+      r.irf_table.two_theta.push_back(a);
+      r.irf_table.hg.push_back(b);
+      r.irf_table.hl.push_back(c);
+      r.irf_table.s_l.push_back(sl);
+      r.irf_table.d_l.push_back(dl);
+      ++r.irf_table.rows;
     }
   } else if (ireso != 0 && p.state.x.tof_data) {
     int sigmas = 0;
@@ -114,27 +114,27 @@ bool read_irf_file(curvidex_params& p, const std::string& path, IRF_Resolution& 
       if (starts(t, "END")) {
         if (bank <= 1 || sigmas >= bank) break;
       } else if (starts(t, "JOBT")) {
-        r.texts["JOBT"] = from_column(t, 5);
-        r.found["JOBT"] = true;
+        r.irf_texts["JOBT"] = from_column(t, 5);
+        r.irf_keys_found["JOBT"] = true;
       } else if (starts(t, "TOFRG") || starts(t, "TWOTH")) {
-        r.texts[t.substr(0, 5)] = from_column(t, 6);
-        r.found[t.substr(0, 5)] = true;
+        r.irf_texts[t.substr(0, 5)] = from_column(t, 6);
+        r.irf_keys_found[t.substr(0, 5)] = true;
       } else if (starts(t, "D2TOF")) {
         std::array<float, 1> d{};
         if (reals(from_column(t, 6), d)) {
           r.dtt1 = d[0];
-          r.texts["D2TOF"] = from_column(t, 6);
-          r.found["D2TOF"] = true;
+          r.irf_texts["D2TOF"] = from_column(t, 6);
+          r.irf_keys_found["D2TOF"] = true;
         }
       } else if (starts(t, "SIGMA")) {
-        reals(from_column(t, 6), r.sigma);
+        reals(from_column(t, 6), r.irf_sigma);
         ++sigmas;
       } else if (starts(t, "GAMMA")) {
-        reals(from_column(t, 6), r.gamma);
+        reals(from_column(t, 6), r.irf_gamma);
       } else if (starts(t, "ALFBE")) {
-        reals(from_column(t, 6), r.alfbe);
+        reals(from_column(t, 6), r.irf_alfbe);
       } else if (starts(t, "ALFBT")) {
-        reals(from_column(t, 6), r.alfbt);
+        reals(from_column(t, 6), r.irf_alfbt);
       }
     }
     if (bank > 1 && sigmas < bank)
@@ -146,14 +146,14 @@ bool read_irf_file(curvidex_params& p, const std::string& path, IRF_Resolution& 
       const std::string key = t.substr(0, 4);
       if (key == "JOBT" || key == "THRG" || key == "CTHM" || key == "GEOM" || key == "PROF" || starts(t, "RKK")) {
         const std::string k = starts(t, "RKK") ? "RKK" : key;
-        r.texts[k] = from_column(t, 5);
-        r.found[k] = true;
+        r.irf_texts[k] = from_column(t, 5);
+        r.irf_keys_found[k] = true;
       } else if (key == "ASYM") {
-        if (reals(from_column(t, 6), r.asym)) r.found["ASYM"] = true;
+        if (reals(from_column(t, 6), r.irf_asym)) r.irf_keys_found["ASYM"] = true;
       } else if (key == "WAVE") {
         if (!read_wave(from_column(t, 5), r.lambda1, r.lambda2, r.ratio))
           return fail("Problem reading the WAVE line of " + path, i + 1);
-        r.found["WAVE"] = true;
+        r.irf_keys_found["WAVE"] = true;
       } else {
         std::array<float, 6> v{};
         if (!reals(t, v)) return fail("Problem reading " + path + " file ", i + 1);
@@ -169,34 +169,34 @@ bool read_irf_file(curvidex_params& p, const std::string& path, IRF_Resolution& 
 
 std::vector<std::string> write_irf_info(const curvidex_params& p, const std::string& path, const IRF_Resolution& r) {
   std::vector<std::string> l = {" => Instrumental Resolution read from file: " + path};
-  const auto has = [&](const char* k) { return r.found.count(k) != 0 && r.found.at(k); };
+  const auto has = [&](const char* k) { return r.irf_keys_found.count(k) != 0 && r.irf_keys_found.at(k); };
   if (has("WAVE"))
     l.push_back(" WAVE " + fixed_field(r.lambda1, 10, 5) + fixed_field(r.lambda2, 10, 5) + fixed_field(r.ratio, 10, 5));
   for (const char* k : {"JOBT", "THRG", "CTHM", "RKK", "GEOM", "PROF"})
-    if (has(k)) l.push_back(trim_right(std::string(" ") + k + (std::string(k).size() == 3 ? "  " : " ") + r.texts.at(k)));
-  if (has("ASYM")) l.push_back(" ASYM   " + fixed_field(r.asym[0], 8, 4) + "  " + fixed_field(r.asym[1], 8, 4));
-  if (has("TOFRG")) l.push_back(trim_right(" TOFRG " + r.texts.at("TOFRG")));
-  if (has("D2TOF")) l.push_back(trim_right(" D2TOT " + r.texts.at("D2TOF")));
-  if (has("TWOTH")) l.push_back(trim_right(" TWOTH " + r.texts.at("TWOTH")));
+    if (has(k)) l.push_back(trim_right(std::string(" ") + k + (std::string(k).size() == 3 ? "  " : " ") + r.irf_texts.at(k)));
+  if (has("ASYM")) l.push_back(" ASYM   " + fixed_field(r.irf_asym[0], 8, 4) + "  " + fixed_field(r.irf_asym[1], 8, 4));
+  if (has("TOFRG")) l.push_back(trim_right(" TOFRG " + r.irf_texts.at("TOFRG")));
+  if (has("D2TOF")) l.push_back(trim_right(" D2TOT " + r.irf_texts.at("D2TOF")));
+  if (has("TWOTH")) l.push_back(trim_right(" TWOTH " + r.irf_texts.at("TWOTH")));
   l.push_back(" => The resolution function is IRESOL:" + korv::io::fmt("(i4)", p.arith.IRESO));
   l.push_back("    Input resolution parameters:");
   const int ireso = p.arith.IRESO;
   if (ireso == 4 || ireso == 8) {
     l.push_back("    2-Theta    Gaussian-HW   Lorentzian-HW");
-    for (int k = 0; k < r.rows; ++k)
-      l.push_back(fixed_field(r.two_theta[static_cast<size_t>(k)], 12, 4) + "  " +
-                  fixed_field(r.hg[static_cast<size_t>(k)], 12, 6) + "   " + fixed_field(r.hl[static_cast<size_t>(k)], 12, 6));
+    for (int k = 0; k < r.irf_table.rows; ++k)
+      l.push_back(fixed_field(r.irf_table.two_theta[static_cast<size_t>(k)], 12, 4) + "  " +
+                  fixed_field(r.irf_table.hg[static_cast<size_t>(k)], 12, 6) + "   " + fixed_field(r.irf_table.hl[static_cast<size_t>(k)], 12, 6));
     l.push_back("");
   } else if (ireso == 5) {
     l.push_back("        Dtt1_i");
     l.push_back(fixed_field(r.dtt1, 14, 5));
     l.push_back("        Sig2          Sig1          Sig0");
-    l.push_back(fixed_field(r.sigma[0], 14, 5) + fixed_field(r.sigma[1], 14, 5) + fixed_field(r.sigma[2], 14, 5));
+    l.push_back(fixed_field(r.irf_sigma[0], 14, 5) + fixed_field(r.irf_sigma[1], 14, 5) + fixed_field(r.irf_sigma[2], 14, 5));
     l.push_back("      Gamma2        Gamma1        Gamma0");
-    l.push_back(fixed_field(r.gamma[0], 14, 5) + fixed_field(r.gamma[1], 14, 5) + fixed_field(r.gamma[2], 14, 5));
+    l.push_back(fixed_field(r.irf_gamma[0], 14, 5) + fixed_field(r.irf_gamma[1], 14, 5) + fixed_field(r.irf_gamma[2], 14, 5));
     l.push_back("      Alpha0         Beta0         Alpha1        Beta1");
     std::string a;
-    for (float x : r.alfbe) a += fixed_field(x, 14, 5);
+    for (float x : r.irf_alfbe) a += fixed_field(x, 14, 5);
     l.push_back(a);
   } else {
     // The width laws of the constant-wavelength types (q: theta).

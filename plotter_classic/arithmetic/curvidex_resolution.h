@@ -14,19 +14,25 @@ namespace curvidex_classic {
 
 inline constexpr int irf_table_rows = 100;
 
+// The width table of a resolution file (types 4 and 8): 2theta, HG, HL and,
+// for type 8, the asymmetry S_L and D_L of each row.
+struct IRF_Table {
+  int rows = 0;
+  std::vector<float> two_theta, hg, hl, s_l, d_l;
+};
+
 // What a resolution file gave.
 struct IRF_Resolution {
-  std::array<float, 2> asym{};        // S_L, D_L
-  std::array<float, 3> sigma{};       // Sig2, Sig1, Sig0
-  std::array<float, 3> gamma{};       // Gamma2, Gamma1, Gamma0
-  std::array<float, 4> alfbe{}, alfbt{};
+  std::array<float, 2> irf_asym{};        // S_L, D_L
+  std::array<float, 3> irf_sigma{};       // Sig2, Sig1, Sig0
+  std::array<float, 3> irf_gamma{};       // Gamma2, Gamma1, Gamma0
+  std::array<float, 4> irf_alfbe{}, irf_alfbt{};
   float lambda1 = 0.0f, lambda2 = 0.0f, ratio = 0.0f;
   float dtt1 = 0.0f;
-  std::map<std::string, std::string> texts;  // keyword -> rest of its line
-  std::map<std::string, bool> found;         // keyword -> read
-  bool parameters_read = false;              // the U V W X Y Z line
-  int rows = 0;                              // width table (types 4 and 8)
-  std::vector<float> two_theta, hg, hl, s_l, d_l;
+  std::map<std::string, std::string> irf_texts;  // keyword -> rest of its line
+  std::map<std::string, bool> irf_keys_found;    // keyword -> read
+  bool parameters_read = false;                  // the U V W X Y Z line
+  IRF_Table irf_table;
 };
 
 // lambda1, lambda2 and the ratio from the values of a WAVE line: one value

@@ -27,12 +27,12 @@ TEST(CurvidexResolution, ConstantWavelengthKeywordsAndParameters) {
   // The first parameter line only.
   const std::array<float, 6> want{0.01f, -0.02f, 0.03f, 0.001f, 0.08f, 0.0f};
   EXPECT_EQ(p.arith.irf_params, want);
-  EXPECT_FLOAT_EQ(r.asym[0], 0.02f);
-  EXPECT_FLOAT_EQ(r.asym[1], 0.03f);
+  EXPECT_FLOAT_EQ(r.irf_asym[0], 0.02f);
+  EXPECT_FLOAT_EQ(r.irf_asym[1], 0.03f);
   EXPECT_FLOAT_EQ(r.lambda1, 1.5406f);
   EXPECT_FLOAT_EQ(r.ratio, 0.5f);
-  EXPECT_EQ(r.texts["GEOM"], " SYNC 0.91");  // the text from column 5
-  EXPECT_EQ(r.texts["RKK"], "  0.5");
+  EXPECT_EQ(r.irf_texts["GEOM"], " SYNC 0.91");  // the text from column 5
+  EXPECT_EQ(r.irf_texts["RKK"], "  0.5");
   const auto info = write_irf_info(p, "angle_res1.irf", r);
   EXPECT_EQ(info[1], " WAVE    1.54060   1.54440   0.50000");
   EXPECT_EQ(info.back(), "    0.01000   -0.02000    0.03000    0.00100    0.08000    0.00000");
@@ -47,18 +47,18 @@ TEST(CurvidexResolution, WidthTables) {
   IRF_Resolution r;
   std::string error;
   ASSERT_TRUE(read_irf_file(p, irf("table_res4.irf"), r, error)) << error;
-  ASSERT_EQ(r.rows, 3);
-  EXPECT_FLOAT_EQ(r.two_theta[2], 90.0f);
-  EXPECT_FLOAT_EQ(r.hl[1], 0.04f);
-  EXPECT_TRUE(r.found["WAVE"]);
+  ASSERT_EQ(r.irf_table.rows, 3);
+  EXPECT_FLOAT_EQ(r.irf_table.two_theta[2], 90.0f);
+  EXPECT_FLOAT_EQ(r.irf_table.hl[1], 0.04f);
+  EXPECT_TRUE(r.irf_keys_found["WAVE"]);
   EXPECT_FLOAT_EQ(r.ratio, 0.0f);  // the third value as it stands
   // Type 8: one row a line, its asymmetries after the widths.
   p.arith.IRESO = 8;
   ASSERT_TRUE(read_irf_file(p, irf("table_res8.irf"), r, error)) << error;
-  ASSERT_EQ(r.rows, 2);
-  EXPECT_FLOAT_EQ(r.two_theta[1], 40.0f);
-  EXPECT_FLOAT_EQ(r.hg[1], 0.30f);
-  EXPECT_FLOAT_EQ(r.d_l[1], 0.060f);
+  ASSERT_EQ(r.irf_table.rows, 2);
+  EXPECT_FLOAT_EQ(r.irf_table.two_theta[1], 40.0f);
+  EXPECT_FLOAT_EQ(r.irf_table.hg[1], 0.30f);
+  EXPECT_FLOAT_EQ(r.irf_table.d_l[1], 0.060f);
 }
 
 TEST(CurvidexResolution, TimeOfFlightKeywords) {
@@ -70,10 +70,10 @@ TEST(CurvidexResolution, TimeOfFlightKeywords) {
   std::string error;
   ASSERT_TRUE(read_irf_file(p, irf("tof_tables.irf"), r, error)) << error;
   EXPECT_FLOAT_EQ(r.dtt1, 7000.5f);
-  EXPECT_FLOAT_EQ(r.sigma[0], 10.0f);
-  EXPECT_FLOAT_EQ(r.sigma[2], 0.5f);
-  EXPECT_FLOAT_EQ(r.alfbe[3], 0.04f);
-  EXPECT_EQ(r.texts["TWOTH"], " 90.0");  // from column 6
+  EXPECT_FLOAT_EQ(r.irf_sigma[0], 10.0f);
+  EXPECT_FLOAT_EQ(r.irf_sigma[2], 0.5f);
+  EXPECT_FLOAT_EQ(r.irf_alfbe[3], 0.04f);
+  EXPECT_EQ(r.irf_texts["TWOTH"], " 90.0");  // from column 6
   EXPECT_FALSE(read_irf_file(p, irf("tof_tables.irf"), r, error, 2));
   EXPECT_NE(error.find("! NO IRF defined for the BANK #2"), std::string::npos);
 }

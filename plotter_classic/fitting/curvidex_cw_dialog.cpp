@@ -346,11 +346,11 @@ void tof_dialog_presets(TOF_Fit_Context& f, const IRF_Resolution& irf) {
   if (!(f.model.Dtt1 > 1.0e-6f)) return;
   korv::Array1<float>& v = f.LSQ_state.values;
   const float d = (f.model.TOF_init + f.model.TOF_fin) / (2.0f * f.model.Dtt1);
-  v(1) = irf.alfbe[0] + irf.alfbe[2] / d;
-  v(2) = irf.alfbe[1] + irf.alfbe[3] / (d * d * d * d);
-  const float var = irf.sigma[0] * d * d * d * d + irf.sigma[1] * d * d + irf.sigma[2];
+  v(1) = irf.irf_alfbe[0] + irf.irf_alfbe[2] / d;
+  v(2) = irf.irf_alfbe[1] + irf.irf_alfbe[3] / (d * d * d * d);
+  const float var = irf.irf_sigma[0] * d * d * d * d + irf.irf_sigma[1] * d * d + irf.irf_sigma[2];
   const float hg = std::sqrt(8.0f * 0.6931472f * var);
-  const float hl = irf.gamma[0] * d * d + irf.gamma[1] * d + irf.gamma[2];
+  const float hl = irf.irf_gamma[0] * d * d + irf.irf_gamma[1] * d + irf.irf_gamma[2];
   const float h = tch_total_fwhm(hg, hl);
   // Without resolution widths the mixing is left as it is.
   if (h > 0.0f) {

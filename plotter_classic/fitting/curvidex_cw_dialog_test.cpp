@@ -204,9 +204,9 @@ TEST(CurvidexCwDialog, TimeOfFlightEntries) {
   // The presets: alpha0 + alpha1/d, beta0 + beta1/d^4 and the TCH mixing at
   // the middle of the range.
   IRF_Resolution irf;
-  irf.alfbe = {0.1f, 0.02f, 0.3f, 0.04f};
-  irf.sigma = {10.0f, 20.0f, 0.5f};
-  irf.gamma = {0.0f, 1.5f, 0.0f};
+  irf.irf_alfbe = {0.1f, 0.02f, 0.3f, 0.04f};
+  irf.irf_sigma = {10.0f, 20.0f, 0.5f};
+  irf.irf_gamma = {0.0f, 1.5f, 0.0f};
   tof_dialog_presets(f, irf);
   const double d = 58000.0 / 22598.6;
   EXPECT_NEAR(f.LSQ_state.values(1), 0.1 + 0.3 / d, 1e-6);

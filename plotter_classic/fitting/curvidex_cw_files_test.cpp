@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "curvidex_tof_files.h"
+#include "curvidex_tof_output.h"
+
 namespace curvidex_cw_files_test {
 
 using namespace curvidex_classic;
@@ -149,6 +152,38 @@ TEST(CurvidexCwFiles, ProfileFileLayout) {
   EXPECT_EQ(l[9], "   26.4000    310.00    309.00   -699.00    310.00");
   EXPECT_EQ(cwl_file_code("/a/b.c/run"), "cvx");
   EXPECT_EQ(cwl_file_code("/a/FAP.XRA"), "/a/FAP");
+}
+
+// The Corr column of the refined job file: 50 for a job started without a
+// job file (the mouse's, a search's), until a job file sets another.
+TEST(CurvidexCwFiles, CorrelationThresholdOfAJobWithoutAFile) {
+  // The n-th value of line 3 of a job file's text.
+  const auto header_value = [](const std::string& text, int n) {
+    std::istringstream in(split(text).at(2));
+    double v = -1.0;
+    for (int k = 0; k < n; ++k) in >> v;
+    return v;
+  };
+  CW_Job cw;  // Corr is the 11th value of the constant-wavelength header
+  cw.fit.model.Ang_init = 25.0f, cw.fit.model.Ang_fin = 26.0f, cw.fit.model.Nbac = 2;
+  cw.fit.LSQ_state.n_params = cw_parameter_count(2, 0);
+  EXPECT_EQ(header_value(cwl_new_file_text(cw, "line.xy", 1.0f), 11), 50.0);
+  TOF_Job tof;  // the 10th of the time-of-flight header
+  tof.fit.model.TOF_init = 56000.0f, tof.fit.model.TOF_fin = 60000.0f, tof.fit.model.Nbac = 2;
+  tof.fit.LSQ_state.n_params = tof_parameter_count(2, 0);
+  EXPECT_EQ(header_value(tof_new_file_text(tof, "nac.xye"), 10), 50.0);
+
+  // A job file's 0 (the second job of two_jobs) and 25 stay.
+  std::vector<CW_Job> jobs;
+  std::string error;
+  ASSERT_TRUE(cwl_read_job_lines(split(two_jobs), jobs, error)) << error;
+  EXPECT_EQ(header_value(cwl_new_file_text(jobs.at(1), "line.xy", 1.0f), 11), 0.0);
+  std::vector<TOF_Job> tjobs;
+  ASSERT_TRUE(tof_read_job_lines({"NAC", "57000 58600 2 0 20 11 1 0 0 25 0 0", "22598.6", "0 0", "0 0", "0 0",
+                                  "0 0", "300 1", "0 0", "56500 40 1", "58700 42 1"},
+                                 tjobs, error))
+      << error;
+  EXPECT_EQ(header_value(tof_new_file_text(tjobs.at(0), "nac.xye"), 10), 25.0);
 }
 
 }  // namespace curvidex_cw_files_test

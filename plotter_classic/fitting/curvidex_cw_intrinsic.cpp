@@ -57,8 +57,8 @@ bool cwl_intrinsic_components(curvidex_params& p, CW_Fit_Context& f, float lambd
     if (!p.state.command.read_ok) return false;
     const int ireso = p.arith.IRESO;
     if (ireso == 4 || ireso == 8) {
-      r.hg_inst = spline_at(table.two_theta, table.hg, r.two_theta);
-      r.hl_inst = spline_at(table.two_theta, table.hl, r.two_theta);
+      r.hg_inst = spline_at(table.irf_table.two_theta, table.irf_table.hg, r.two_theta);
+      r.hl_inst = spline_at(table.irf_table.two_theta, table.irf_table.hl, r.two_theta);
     } else {
       if (ireso == -1) {
         const std::array<float, 6>& c = p.arith.irf_params;

@@ -81,10 +81,10 @@ TEST(CurvidexCwIntrinsic, ProblemRowsStayOutOfTheAverages) {
   // A width table (IRESO 4) interpolated at the peaks.
   p.arith.IRESO = 4;
   IRF_Resolution table;
-  table.rows = 3;
-  table.two_theta = {20.0f, 60.0f, 100.0f};
-  table.hg = {0.05f, 0.05f, 0.05f};
-  table.hl = {0.01f, 0.01f, 0.01f};
+  table.irf_table.rows = 3;
+  table.irf_table.two_theta = {20.0f, 60.0f, 100.0f};
+  table.irf_table.hg = {0.05f, 0.05f, 0.05f};
+  table.irf_table.hl = {0.01f, 0.01f, 0.01f};
   ASSERT_TRUE(cwl_intrinsic_components(p, f, 1.5406f, table, rep));
   EXPECT_NEAR(rep.rows[1].hg_inst, 0.05f, 1e-6);
   EXPECT_NEAR(rep.rows[1].hl_inst, 0.01f, 1e-6);

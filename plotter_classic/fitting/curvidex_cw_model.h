@@ -10,6 +10,7 @@
 
 #include <string>
 
+#include "curvidex_fit_job.h"
 #include "korv_arrays.h"
 #include "korv_optimization_lsq.h"
 #include "korv_peak_fitting.h"
@@ -41,7 +42,7 @@ struct CW_Peak_Fit_Model_Type {
 struct CW_Fit_Context {
   CW_Peak_Fit_Model_Type model;
   korv::LSQ_State_Vector_Type LSQ_state;
-  korv::LSQ_Conditions_Type LSQ_conditions;
+  korv::LSQ_Conditions_Type LSQ_conditions = fit_start_conditions();
   int npeaks = 0;
   // Work values of the last call at point 1.
   Array1<float> work = Array1<float>(korv::Max_Free_Parameters, 0.0f);      // the full vector

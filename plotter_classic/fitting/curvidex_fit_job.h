@@ -14,6 +14,14 @@
 
 namespace curvidex_classic {
 
+// The conditions of a job before a job file sets them: correlations above
+// 50 % listed.
+inline korv::LSQ_Conditions_Type fit_start_conditions() {
+  korv::LSQ_Conditions_Type c;
+  c.corr_threshold = 50;
+  return c;
+}
+
 // The points of one fit, in ascending x: weight w = 1/sigma^2, yc calculated.
 struct Fit_Points {
   int n = 0;

@@ -1,5 +1,6 @@
 #include "curvidex_single_peak.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <utility>
@@ -123,19 +124,18 @@ bool fit_single_peak_procedure(curvidex_params& p, CW_Fit_Context& f, std::strin
   return true;
 }
 
-bool cwl_model_from_peak_search(const curvidex_params& p, const Peak_Search_Result& r, int doublet_search,
-                                CW_Fit_Context& f) {
-  if (r.npk < 1 || r.npk > cw_max_peaks) return false;
+namespace {
+
+// The model's background points from the m points of the search: the
+// lowest of each complete group of five when there are more than ten (at
+// most limit of them), else the first and the last.
+std::vector<std::pair<float, float>> search_background(const curvidex_params& p, int limit) {
   const Array1<float>& bx = p.arith.background_X;
   const Array1<float>& by = p.arith.background_Y;
-  const int m = std::min(p.state.modes.nb_background_points, bx.size());
-  CW_Peak_Fit_Model_Type& md = f.model;
-  korv::LSQ_State_Vector_Type& s = f.LSQ_state;
-  md.Ang_init = r.range_first;
-  md.Ang_fin = r.range_last;
+  const int m = std::min({p.state.modes.nb_background_points, bx.size(), by.size()});
   std::vector<std::pair<float, float>> points;
   if (m > 10) {
-    for (int g = 1; g + 4 <= m && points.size() < static_cast<size_t>(cw_max_background); g += 5) {
+    for (int g = 1; g + 4 <= m && points.size() < static_cast<size_t>(limit); g += 5) {
       int low = g;
       for (int q = g + 1; q <= g + 4; ++q)
         if (by(q) < by(low)) low = q;
@@ -144,6 +144,19 @@ bool cwl_model_from_peak_search(const curvidex_params& p, const Peak_Search_Resu
   } else if (m >= 1) {
     points = {{bx(1), by(1)}, {bx(m), by(m)}};
   }
+  return points;
+}
+
+}  // namespace
+
+bool cwl_model_from_peak_search(const curvidex_params& p, const Peak_Search_Result& r, int doublet_search,
+                                CW_Fit_Context& f) {
+  if (r.npk < 1 || r.npk > cw_max_peaks) return false;
+  CW_Peak_Fit_Model_Type& md = f.model;
+  korv::LSQ_State_Vector_Type& s = f.LSQ_state;
+  md.Ang_init = r.range_first;
+  md.Ang_fin = r.range_last;
+  const std::vector<std::pair<float, float>> points = search_background(p, cw_max_background);
   md.Nbac = static_cast<int>(points.size());
   s.n_params = cw_parameter_count(md.Nbac, r.npk);
   const float globals[9] = {0.0f, 0.0f, 0.0f, 0.2f, -0.1f, 0.2f, 0.0f, 0.1f, 0.0f};
@@ -183,6 +196,50 @@ bool cwl_model_from_peak_search(const curvidex_params& p, const Peak_Search_Resu
   }
   md.Cont = 0;
   md.Inte = 0;
+  return true;
+}
+
+bool tof_model_from_peak_search(const curvidex_params& p, const Peak_Search_Result& r, const IRF_Resolution& irf,
+                                float dtt1, TOF_Fit_Context& f) {
+  if (r.npk < 1 || r.npk > tof_max_peaks || !(dtt1 > 1.0e-6f) || p.state.x.x_space != 1) return false;
+  const size_t npk = static_cast<size_t>(r.npk);
+  if (r.position.size() < npk || r.intensity.size() < npk || r.background.size() < npk) return false;
+  TOF_Peak_Fit_Model_Type& md = f.model;
+  korv::LSQ_State_Vector_Type& s = f.LSQ_state;
+  md.TOF_init = std::min(r.range_first, r.range_last);
+  md.TOF_fin = std::max(r.range_first, r.range_last);
+  md.Dtt1 = dtt1;
+  // alpha, beta and the mixing of the resolution at the middle of the range,
+  // as the parameter dialog presets them; the Gaussian variance terms as read.
+  tof_dialog_presets(f, irf);
+  for (int i = 0; i < 3; ++i) s.values(3 + i) = irf.irf_sigma[static_cast<size_t>(i)];
+  for (int i = 1; i <= 6; ++i) s.codes(i) = 0;
+  std::vector<std::pair<float, float>> points = search_background(p, tof_max_background);
+  if (points.empty()) points = {{md.TOF_init, r.background[0]}, {md.TOF_fin, r.background[npk - 1]}};
+  md.Nbac = static_cast<int>(points.size());
+  md.first_peak_index = md.Nbac + 7;
+  for (int k = 1; k <= md.Nbac; ++k) {
+    md.bkg_pos(k) = points[static_cast<size_t>(k - 1)].first;
+    s.values(6 + k) = points[static_cast<size_t>(k - 1)].second;
+    s.codes(6 + k) = 1;
+  }
+  // Position and net height of each peak, both refined as in a first fit of
+  // the mouse's peaks; the shifts 0 and fixed.
+  for (int j = 1; j <= r.npk; ++j) {
+    const int b = md.first_peak_index + 6 * (j - 1);
+    const size_t q = static_cast<size_t>(j - 1);
+    s.values(b) = r.position[q];
+    s.values(b + 1) = r.intensity[q] - r.background[q];
+    for (int i = 0; i < 6; ++i) {
+      if (i >= 2) s.values(b + i) = 0.0f;
+      s.codes(b + i) = i < 2 ? 1 : 0;
+    }
+  }
+  f.npeaks = md.Npeak = r.npk;
+  s.n_params = tof_parameter_count(md.Nbac, r.npk);
+  for (int i = s.n_params + 1; i <= s.codes.size(); ++i) s.codes(i) = 0;
+  // Heights to intensities by the Gaussian FWHM of the resolution.
+  tof_scale_start_intensities(f);
   return true;
 }
 

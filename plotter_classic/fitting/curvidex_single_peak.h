@@ -8,8 +8,12 @@
 #include <string_view>
 
 #include "curvidex_cw_fit.h"
+#include "curvidex_cw_dialog.h"
+#include "curvidex_cw_mouse.h"
 #include "curvidex_params.h"
 #include "curvidex_peak_search.h"
+#include "curvidex_resolution.h"
+#include "curvidex_tof_model.h"
 
 namespace curvidex_classic {
 
@@ -38,5 +42,17 @@ int cwl_auto_single_peak_run(curvidex_params& p, CW_Fit_Context& f, int lun, con
 // peak or more than 100.
 bool cwl_model_from_peak_search(const curvidex_params& p, const Peak_Search_Result& r, int doublet_search,
                                 CW_Fit_Context& f);
+
+// The starting model of a time-of-flight fit of the peaks an automatic
+// search found (at most 81), on a pattern in time of flight: the range
+// searched; the background points chosen as for the constant-wavelength
+// model (at most 60), refined; alpha, beta and eta of the resolution at the
+// middle of the range and its Gaussian variance terms, fixed; each peak's
+// position and net height refined, the height times the Gaussian FWHM of
+// the resolution at the first peak (tof_scale_start_intensities).  False,
+// the model untouched, with no peak, more than 81, no d-to-TOF constant or
+// the plot in another X space than time of flight.
+bool tof_model_from_peak_search(const curvidex_params& p, const Peak_Search_Result& r, const IRF_Resolution& irf,
+                                float dtt1, TOF_Fit_Context& f);
 
 }  // namespace curvidex_classic

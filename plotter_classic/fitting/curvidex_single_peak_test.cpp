@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 #include "curvidex_store.h"
@@ -174,6 +175,87 @@ TEST(CurvidexSinglePeak, ModelFromAPeakSearch) {
   EXPECT_EQ(f.LSQ_state.codes(k), 0);
   Peak_Search_Result none;
   EXPECT_FALSE(cwl_model_from_peak_search(p, none, 1, f));
+}
+
+// The time-of-flight model of two searched peaks.  By hand, with Dtt1 =
+// 22600 (T = Dtt1 d): the first peak at 45200 is at d = 2, sigma^2 = 100 d^4
+// + 10000 = 11600 and the Gaussian FWHM sqrt(8 ln2 sigma^2) = 253.62188,
+// which turns the net heights 1200 and 2583 into 304346.3 and 655105.3;
+// alpha = 0.1325/d and beta = 0.1116 + 0.00273/d^4 at the middle of the
+// range, d = 52000/22600 = 2.3008850: 0.0575865 and 0.1116974; no
+// Lorentzian width, so no Lorentzian mixing.  Twelve background points: the
+// lowest of 1-5 (305 at 46000) and of 6-10 (the first 290, at 50000).
+TEST(CurvidexSinglePeak, TimeOfFlightModelFromAPeakSearch) {
+  curvidex_params p = gaussian_pattern();
+  const float by[12] = {320, 310, 305, 330, 340, 300, 290, 295, 290, 310, 100, 100};
+  p.arith.background_X = Array1<float>(12, 0.0f);
+  p.arith.background_Y = Array1<float>(12, 0.0f);
+  for (int i = 1; i <= 12; ++i) {
+    p.arith.background_X(i) = 44000.0f + 1000.0f * static_cast<float>(i - 1);
+    p.arith.background_Y(i) = by[i - 1];
+  }
+  p.state.modes.nb_background_points = 12;
+  Peak_Search_Result r;
+  r.npk = 2;
+  r.position = {45200.0f, 57850.0f};
+  r.intensity = {1500.0f, 2983.0f};
+  r.background = {300.0f, 400.0f};
+  r.range_first = 44000.0f;
+  r.range_last = 60000.0f;
+  IRF_Resolution irf;
+  irf.irf_sigma = {100.0f, 0.0f, 10000.0f};
+  irf.irf_alfbe = {0.0f, 0.1116f, 0.1325f, 0.00273f};
+  TOF_Fit_Context f;
+  ASSERT_TRUE(tof_model_from_peak_search(p, r, irf, 22600.0f, f));
+  const korv::Array1<float>& v = f.LSQ_state.values;
+  const korv::Array1<std::int16_t>& c = f.LSQ_state.codes;
+  EXPECT_EQ(f.model.TOF_init, 44000.0f);
+  EXPECT_EQ(f.model.TOF_fin, 60000.0f);
+  EXPECT_EQ(f.model.Dtt1, 22600.0f);
+  EXPECT_EQ(f.npeaks, 2);
+  EXPECT_EQ(f.model.Npeak, 2);
+  EXPECT_EQ(f.LSQ_state.n_params, 20);  // 6 + 2 + 6 x 2
+  const struct {
+    int index;
+    double value;
+    int code;
+  } expected[] = {
+      {1, 0.0575865, 0}, {2, 0.1116974, 0}, {3, 100.0, 0}, {4, 0.0, 0}, {5, 10000.0, 0}, {6, 0.0, 0},
+      {7, 305.0, 1},     {8, 290.0, 1},                                                    // background
+      {9, 45200.0, 1},   {10, 304346.3, 1}, {11, 0.0, 0}, {14, 0.0, 0},                    // peak 1
+      {15, 57850.0, 1},  {16, 655105.3, 1}, {17, 0.0, 0}, {20, 0.0, 0},                    // peak 2
+  };
+  for (const auto& e : expected) {
+    EXPECT_NEAR(v(e.index), e.value, 1e-6 * std::fabs(e.value) + 1e-6) << e.index;
+    EXPECT_EQ(c(e.index), e.code) << e.index;
+  }
+  ASSERT_EQ(f.model.Nbac, 2);
+  EXPECT_EQ(f.model.bkg_pos(1), 46000.0f);
+  EXPECT_EQ(f.model.bkg_pos(2), 50000.0f);
+
+  // Refused, the model as it was: no d-to-TOF constant, no peak, 82 peaks,
+  // the peaks found in d.
+  Peak_Search_Result many = r;
+  many.npk = 82;
+  many.position.assign(82, 50000.0f);
+  many.intensity.assign(82, 1000.0f);
+  many.background.assign(82, 300.0f);
+  Peak_Search_Result none;
+  const struct {
+    const Peak_Search_Result* search;
+    float dtt1;
+  } refused[] = {{&r, 0.0f}, {&none, 22600.0f}, {&many, 22600.0f}};
+  curvidex_params in_d = p;
+  in_d.state.x.x_space = 3;
+  for (const auto& x : refused) {
+    TOF_Fit_Context g = f;
+    EXPECT_FALSE(tof_model_from_peak_search(p, *x.search, irf, x.dtt1, g));
+    EXPECT_EQ(g.LSQ_state.values(10), v(10));
+    EXPECT_EQ(g.npeaks, 2);
+  }
+  TOF_Fit_Context g = f;
+  EXPECT_FALSE(tof_model_from_peak_search(in_d, r, irf, 22600.0f, g));
+  EXPECT_EQ(g.LSQ_state.values(10), v(10));
 }
 
 }  // namespace curvidex_single_peak_test

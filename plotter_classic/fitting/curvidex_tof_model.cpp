@@ -62,11 +62,11 @@ void sum_jorgensen_vondreele_peaks(TOF_Fit_Context& f, int i, float x, float& yc
     int free = 0;
     for (int m = 1; m <= np; ++m) v(m) = f.LSQ_state.codes(m) != 0 ? a(++free) : f.LSQ_state.values(m);
     f.model.first_peak_index = f.model.Nbac + 7;
-    bool lorentz = std::fabs(f.LSQ_state.values(6)) > 1.0e-5f || f.LSQ_state.codes(6) == 1;
+    bool lorentzian_active = std::fabs(f.LSQ_state.values(6)) > 1.0e-5f || f.LSQ_state.codes(6) == 1;
     for (int j = 1; j <= peaks; ++j) {
       const int b = f.model.first_peak_index + 6 * (j - 1);
       f.intensity(j) = v(b + 1);
-      lorentz = lorentz || std::fabs(v(b + 5)) > 1.0e-5f || f.LSQ_state.codes(b + 5) == 1;
+      lorentzian_active = lorentzian_active || std::fabs(v(b + 5)) > 1.0e-5f || f.LSQ_state.codes(b + 5) == 1;
       const float d = (1.0f / f.model.Dtt1) * v(b);
       f.model.last_d = d;
       const float d2 = d * d;
@@ -77,7 +77,7 @@ void sum_jorgensen_vondreele_peaks(TOF_Fit_Context& f, int i, float x, float& yc
       f.dsig0(j) = slope ? 1.0f : 0.0f;
       f.dsig_dpos(j) = slope ? (2.0f * v(4) * d + 4.0f * v(3) * d2 * d) / f.model.Dtt1 : 0.0f;
     }
-    korv::TOF_Lorentzian_Active = lorentz;
+    korv::TOF_Lorentzian_Active = lorentzian_active;
   }
   Array1<float>* acc = nullptr;
   if (der) {

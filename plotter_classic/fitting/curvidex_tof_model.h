@@ -37,7 +37,7 @@ struct TOF_Peak_Fit_Model_Type {
 struct TOF_Fit_Context {
   TOF_Peak_Fit_Model_Type model;
   korv::LSQ_State_Vector_Type LSQ_state;
-  korv::LSQ_Conditions_Type LSQ_conditions;
+  korv::LSQ_Conditions_Type LSQ_conditions = fit_start_conditions();
   int npeaks = 0;
   Array1<float> work = Array1<float>(korv::Max_Free_Parameters, 0.0f);
   Array1<float> derivatives = Array1<float>(korv::Max_Free_Parameters, 0.0f);

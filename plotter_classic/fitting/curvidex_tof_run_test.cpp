@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "curvidex_peak_search.h"
+#include "curvidex_single_peak.h"
 #include "curvidex_store.h"
 
 namespace curvidex_tof_run_test {
@@ -59,6 +61,75 @@ TEST(CurvidexTofRun, NacJobWritesItsFiles) {
   for (std::string l; std::getline(prf, l);) ++count;
   EXPECT_EQ(count, 4 + n);
   EXPECT_EQ(p.state.selection.nb_patterns, 4);
+  std::filesystem::remove_all(dir);
+}
+
+// The (400) reflection of NAC found by the automatic search and fitted at
+// once from the model the search gives: the resolution of the bank's 1.066
+// A frame (testdata SOURCES: alpha1 0.132504624, beta 0.111601941 +
+// 0.002727321/d^4, the Gaussian variance 11086 microseconds^2 near that d),
+// position, height and background refined.  The fitted position is that of
+// the independent fit of the same points with the same shape, T0 = 57885.1
+// +- 1.9 microseconds (scipy curve_fit of the back-to-back exponentials
+// convoluted with a Gaussian, R. B. Von Dreele et al., J. Appl. Cryst. 15
+// (1982) 581), within the spread its fixed width allows.
+TEST(CurvidexTofRun, SearchedNacPeakFittedAtOnce) {
+  const auto dir = std::filesystem::temp_directory_path() / "curvidex_tof_search_run";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  std::ifstream in(std::string(CURVIDEX_FIT_TESTDATA) + "/nac_400.xye");
+  std::vector<float> xs, ys, ss;
+  for (float x, y, e; in >> x >> y >> e;) xs.push_back(x), ys.push_back(y), ss.push_back(e);
+  const int n = static_cast<int>(xs.size());
+  curvidex_params p;
+  p.dims = Store_Dimensions{6, n, 10};
+  ASSERT_EQ(allocate_arrays(p), "");
+  init_param(p, [](const char*) { return std::string(); });
+  p.state.selection.nb_patterns = 1;
+  p.state.selection.chosen_curve = 1;
+  p.store.nombre_de_points(1) = n;
+  p.store.trace_pattern(1) = 1;
+  for (int i = 1; i <= n; ++i) {
+    p.store.X(i, 1) = xs[static_cast<size_t>(i - 1)];
+    p.store.Y(i, 1) = ys[static_cast<size_t>(i - 1)];
+  }
+  // The weights from the file's sigmas.
+  p.store.sigY = korv::Array2<float>(n, 6, 0.0f);
+  p.store.sigma = korv::Array1<int>(6, 0);
+  p.store.sigma(1) = 1;
+  for (int i = 1; i <= n; ++i) p.store.sigY(i, 1) = ss[static_cast<size_t>(i - 1)];
+  p.arith.frame_x_min = xs.front();
+  p.arith.frame_x_max = xs.back();
+  // The thresholds of noisy data: the one line stands out of the counts.
+  Peak_Search_Settings noisy;
+  noisy.peak_threshold = 0.2f;
+  noisy.smoothing_iterations = 10;
+  Peak_Search_Result r;
+  ASSERT_TRUE(automatic_search(p, noisy, false, r));
+  ASSERT_GE(r.npk, 1);
+  IRF_Resolution irf;
+  irf.irf_sigma = {0.0f, 0.0f, 11086.0f};
+  irf.irf_alfbe = {0.0f, 0.111601941f, 0.132504624f, 0.002727321f};
+  TOF_Job job;
+  ASSERT_TRUE(tof_model_from_peak_search(p, r, irf, 22600.248f, job.fit));
+  job.fit.LSQ_conditions.max_cycles = 30;
+  // The strongest peak found: the (400) line.
+  int top = 1;
+  for (int j = 2; j <= r.npk; ++j)
+    if (r.intensity[static_cast<size_t>(j - 1)] > r.intensity[static_cast<size_t>(top - 1)]) top = j;
+  const int b = job.fit.model.first_peak_index + 6 * (top - 1);
+  CW_Run_Options o;
+  o.fit_file_name = (dir / "nac_400.xye").string();
+  o.data_dir = dir.string() + "/";
+  o.data_name = "nac_400.xye";
+  o.make_plots = false;
+  TOF_Run_Result result;
+  Fit_Services s;
+  ASSERT_EQ(tof_profile_fitting(p, job, s, o, result), 0);
+  EXPECT_TRUE(job.fit.LSQ_conditions.converged);
+  EXPECT_NEAR(job.fit.LSQ_state.values(b), 57885.1, 5.0);
+  EXPECT_GT(job.fit.LSQ_state.values(b + 1), 0.0f);
+  EXPECT_LT(result.chi2, 3.0f);  // the line within the data's error bars
   std::filesystem::remove_all(dir);
 }
 

@@ -459,8 +459,8 @@ void fwhm_command(curvidex_params& p, bool irf, const IRF_Resolution* file = nul
   } else {
     if (!file) p.arith.IRESO = 1;
     const std::vector<float> none;
-    const IRF_Tables t = irf_tables(p, range.from, range.to, table ? file->two_theta : none,
-                                    table ? file->hg : none, table ? file->hl : none, out);
+    const IRF_Tables t = irf_tables(p, range.from, range.to, table ? file->irf_table.two_theta : none,
+                                    table ? file->irf_table.hg : none, table ? file->irf_table.hl : none, out);
     if (!write_and_load(p, "IRF_HG.xy", t.hg) || !write_and_load(p, "IRF_HL.xy", t.hl) ||
         !write_and_load(p, "IRF_Hpv.xy", t.hpv))
       return;
@@ -1087,7 +1087,8 @@ void end_tof_entry(curvidex_params& p) {
 void tof_pelvar_procedure(curvidex_params& p) {
   Mouse_Fit_State& m = kept().fit;
   TOF_Fit_Context& f = m.tof;
-  if (!m.fit_result_shown) {
+  const bool searched = m.auto_peaks_found && kept().last_search.npk >= 1;
+  if (!m.fit_result_shown || (searched && !m.irf_loaded)) {
     std::string file = m.irf_file_name;
     if (blank(file)) file = choose(p, "Select an IRF file (IRESO=5):", "IRF files|*.IRF");
     if (blank(file)) {
@@ -1108,8 +1109,20 @@ void tof_pelvar_procedure(curvidex_params& p) {
       f.model.Dtt1 = r.dtt1;
     else if (cur <= p.store.p1.size() && p.store.p1(cur) > 1.0e-6f)
       f.model.Dtt1 = p.store.p1(cur);
-    for (int i = 0; i < 3; ++i) f.LSQ_state.values(3 + i) = r.sigma[static_cast<size_t>(i)];
-    tof_scale_start_intensities(f);
+    for (int i = 0; i < 3; ++i) f.LSQ_state.values(3 + i) = r.irf_sigma[static_cast<size_t>(i)];
+    if (!searched) tof_scale_start_intensities(f);
+  }
+  if (searched) {  // the peaks of a search are fitted at once
+    const bool model = tof_model_from_peak_search(p, kept().last_search, m.irf, f.model.Dtt1, f);
+    if (!model)
+      curvidex_box("Curvidex message:",
+                   "! No time-of-flight fit of these peaks: at most 81, in T.O.F., with a d to TOF constant !");
+    if (model) m.fit_result_shown = false;  // a fit of its own, not a refit
+    const bool ok = model && run_mouse_tof_fit(p);
+    if (ok) m.auto_peaks_found = false;
+    fit_ran(p, ok);
+    entry_redraw(p);
+    return;
   }
   for (;;) {
     tof_dialog_box_pelvar_parameters(p);
@@ -1137,7 +1150,7 @@ void profile_fitting_command(curvidex_params& p) {
   Mouse_Fit_State& m = kept().fit;
   const bool tof = p.state.x.tof_data;
   if (m.fit_result_shown && !fit_data_shown(p)) m.fit_result_shown = false, m.previous_peaks = m.previous_tof_lines = 0;
-  if (m.fit_result_shown || (m.auto_peaks_found && !tof)) {
+  if (m.fit_result_shown || m.auto_peaks_found) {
     tof ? tof_pelvar_procedure(p) : cwl_pelvar_procedure(p, "");
     return;
   }
