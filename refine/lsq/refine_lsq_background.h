@@ -22,6 +22,9 @@ struct Background_Frame {
   // Additional background profiles F(point, profile), n_profiles of them.
   const korv::Array2<float>* profiles = nullptr;
   int n_profiles = 0;
+  // Runs body over points 1 .. n in ranges, on several threads when the
+  // caller has them (null: one range here).
+  void (*split)(int n, void* ctx, void (*body)(void* ctx, int lo, int hi)) = nullptr;
 };
 
 // The frame of pattern ipat from its record and the scattering variables
@@ -36,14 +39,19 @@ void Set_Background_Flags(Refine_Pattern_Type& pat);
 // background points the interpolation starts at the point nearest the first
 // position (held at n_points when the position lies past the data); the point
 // added at x_max takes the last height without touching the pattern's slots.
-// A point beyond the last position keeps its background.
+// A point beyond the last position keeps its background.  Every point is
+// computed alone (split over ranges when the frame has a split and, for the
+// interpolation, the points are in increasing order), so a split gives the
+// bits of one range.
 void Pattern_Background(const Refine_Pattern_Type& pat, const Background_Frame& frame, const korv::Array2<float>& txv,
                         korv::Array2<float>& bk, int ipat);
 
 // At the start of a cycle: BK of every pattern in use that is a powder
 // pattern with Bkg_Recalc, from TXV of the run arrays.  profiles, when given,
-// holds F(point, profile, pattern) of the additional background profiles.
+// holds F(point, profile, pattern) of the additional background profiles;
+// split, when given, is the frames' split.
 void Cycle_Backgrounds(Job_Model_Type& job = Job, Run_Arrays_Type& ra = Run_Arrays,
-                       const korv::Array3<float>* profiles = nullptr);
+                       const korv::Array3<float>* profiles = nullptr,
+                       void (*split)(int n, void* ctx, void (*body)(void* ctx, int lo, int hi)) = nullptr);
 
 }  // namespace refine

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -304,5 +305,56 @@ TEST(PatternBackground, CycleBackgroundsOfTheRun) {
   EXPECT_EQ(ra.BK(1, 3), -1.0f);
 }
 
+// A background split over ranges of points has the bits of one range: the
+// interpolation with points before its first position and past its last
+// (positions in order and out of order), and a Chebyshev series, over ranges
+// of 1, 7 and 13 points.  Points out of order are done in one range (a range
+// starting afresh could pick another segment): the split is not asked for.
+TEST(PatternBackground, SplitRangesGiveTheBitsOfOneRange) {
+  static int chunk = 1;
+  static int calls = 0;
+  auto split = [](int n, void* ctx, void (*body)(void*, int, int)) {
+    ++calls;
+    for (int lo = 1; lo <= n; lo += chunk) body(ctx, lo, std::min(n, lo + chunk - 1));
+  };
+  struct Case {
+    const char* what;
+    std::vector<float> pos;
+    bool chebyshev, points_in_order;
+  };
+  const std::vector<Case> cases = {
+      {"positions in order", {12.5f, 20.0f, 31.0f, 44.0f}, false, true},
+      {"positions out of order", {12.5f, 31.0f, 20.0f, 44.0f}, false, true},
+      {"points out of order", {12.5f, 20.0f, 31.0f, 44.0f}, false, false},
+      {"Chebyshev series", {}, true, true},
+  };
+  for (const Case& c : cases) {
+    std::vector<float> x = range(10.0f, 50.0f, 0.5f);
+    if (!c.points_in_order) std::swap(x[40], x[41]);
+    for (int size : {1, 7, 13}) {
+      SCOPED_TRACE(std::string(c.what) + ", ranges of " + std::to_string(size));
+      Pattern_Fixture one(x), many(x);
+      for (Pattern_Fixture* f : {&one, &many}) {
+        if (c.chebyshev) {
+          f->pat.Nba = 5;
+          for (int k = 0; k <= 23; ++k) f->pat.Pattern_Values(14 + k) = 20.0f + 0.7f * static_cast<float>(k % 5);
+        } else {
+          set_points(f->pat, c.pos, {30.0f, 55.0f, 41.0f, 60.0f});
+        }
+      }
+      many.frame.split = split;
+      chunk = size;
+      calls = 0;
+      const std::vector<float> a = one.run(), b = many.run();
+      EXPECT_EQ(calls, c.chebyshev || c.points_in_order ? 1 : 0);
+      ASSERT_EQ(a.size(), b.size());
+      for (size_t j = 0; j < a.size(); ++j) EXPECT_EQ(a[j], b[j]) << "point " << j + 1;
+      if (!c.chebyshev) {
+        EXPECT_EQ(a.front(), 30.0f);  // before the first position: its height
+        EXPECT_EQ(a[74], 60.0f);      // x = 47, towards the point added at x_max: the last height
+      }
+    }
+  }
+}
 
 }  // namespace refine_lsq_background_test

@@ -776,11 +776,13 @@ struct Thread_Team {
     for (std::thread& th : threads) th.join();
   }
   // Thread w, started when the job number was seen.  After a job it looks
-  // for the next for a while (about 0.1 ms: the passes of a cycle follow
-  // each other closely) before it sleeps.
+  // for the next for a while (about 1 ms: the passes of a cycle follow
+  // each other closely, and the serial steps between them, the reflections'
+  // order and the solution, take a few tenths of a millisecond; a wake-up
+  // from the kernel costs more) before it sleeps.
   void loop(int w, unsigned seen) {
     for (;;) {
-      const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(100);
+      const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(1000);
       for (int spin = 0; generation.load(std::memory_order_relaxed) == seen; ++spin) {
         if (spin % 64 == 63 && std::chrono::steady_clock::now() > until) break;
 #if defined(__x86_64__) && defined(__GNUC__)

@@ -148,9 +148,14 @@ bool Order_Contributing_Reflections(int t, int n) {
   for (int p = 1; p <= n_phases(); ++p) nref += pat.Phase(p).Phase_Ref_Count;
   Show_Message_Int(" Ordering reflections contributing to each point for pattern:", t, 0.0f, 1);
   const bool moved = n_phases() > 1 && Sort_Pattern_Reflections(t, Run_Dimensions.MaxREFLX, 1000);
-  for (int j = 1; j <= n; ++j) {
-    ra.KR_First(j, t) = 0;
-    ra.KR_Last(j, t) = 0;
+  // Columns t of KR_First and KR_Last from point 1 (no stores through the
+  // arrays' own index checks in the loops below).
+  int* const kr_first = n >= 1 ? &ra.KR_First(1, t) : nullptr;
+  int* const kr_last = n >= 1 ? &ra.KR_Last(1, t) : nullptr;
+  if (n >= 1) {
+    (void)ra.KR_First(n, t), (void)ra.KR_Last(n, t);  // the columns hold n points
+    std::fill_n(kr_first, n, 0);
+    std::fill_n(kr_last, n, 0);
   }
   if (pat.Ls3 != 0) list_reflections(t, nref);
   // Scratch kept between calls: the reflections' point windows.
@@ -206,26 +211,29 @@ bool Order_Contributing_Reflections(int t, int n) {
   // Each point's first and last reflection whose window holds it: the
   // reflections in increasing order for the first, decreasing for the last,
   // each point set once (a pointer to the next unset point, halved paths).
-  auto cover = [&](int from, int to, int step, korv::Array2<int>& kr) {
-    for (int j = 1; j <= n + 1; ++j) next_unset[static_cast<size_t>(j)] = j;
-    auto find = [&](int j) {
-      while (next_unset[static_cast<size_t>(j)] != j) {
-        int& up = next_unset[static_cast<size_t>(j)];
-        up = next_unset[static_cast<size_t>(up)];
-        j = up;
+  auto cover = [&](int from, int to, int step, int* kr) {
+    int* const up = next_unset.data();
+    for (int j = 1; j <= n + 1; ++j) up[j] = j;
+    auto find = [up](int j) {
+      while (up[j] != j) {
+        up[j] = up[up[j]];
+        j = up[j];
       }
       return j;
     };
+    const int* const lo = win_lo.data();
+    const int* const hi = win_hi.data();
     for (int i = from; i != to; i += step) {
-      const int hi = win_hi[static_cast<size_t>(i)];
-      for (int j = find(win_lo[static_cast<size_t>(i)]); j <= hi; j = find(j + 1)) {
-        kr(j, t) = i;
-        next_unset[static_cast<size_t>(j)] = j + 1;
+      for (int j = find(lo[i]); j <= hi[i]; j = find(j + 1)) {
+        kr[j - 1] = i;
+        up[j] = j + 1;
       }
     }
   };
-  cover(1, nref + 1, 1, ra.KR_First);
-  cover(nref, 0, -1, ra.KR_Last);
+  if (n >= 1) {
+    cover(1, nref + 1, 1, kr_first);
+    cover(nref, 0, -1, kr_last);
+  }
   const float x0 = ra.TXV(1, t);
   for (int k = 1; k <= std::min(pat.Nex, Max_Excluded_Regions); ++k) {
     if (pat.HighT(k) <= x0) continue;

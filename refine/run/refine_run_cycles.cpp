@@ -337,7 +337,7 @@ void Compute_Powder_Patterns(int cycle, int status, bool order, bool normal_equa
                              std::vector<Pattern_Chi2_Sum>& sums, bool statistics) {
   const int npatt = Job.Patterns.size();
   sums.assign(static_cast<size_t>(std::max(npatt, 0)), Pattern_Chi2_Sum{});
-  Cycle_Backgrounds(Job, Run_Arrays);
+  Cycle_Backgrounds(Job, Run_Arrays, nullptr, Split_Point_Range);
   Show_Message("Calculation of Yi for all points + Normal Matrix & Vector...");
   Profile_Cycle.Normal_Equations = normal_equations;
   for (int t = 1; t <= npatt; ++t) {
