@@ -31,7 +31,7 @@ struct Session {
   curvidex_params p;
   Plot_Settings_Type s;
   Front_End_Io io;
-  std::vector<std::string> boxes, asked;
+  std::vector<std::string> boxes, asked, ask_titles;
   std::vector<std::vector<std::string>> starts;
   explicit Session(const fs::path& dir) {
     curvidex_results_test::new_store(p, Store_Dimensions{15, 100, 100}, curvidex_results_test::no_env);
@@ -49,8 +49,9 @@ struct Session {
       r.started = true;
       return r;
     };
-    io.ask = [this](const std::string& q) {
+    io.ask = [this](const std::string& q, const std::string& title) {
       asked.push_back(q);
+      ask_titles.push_back(title);
       return q.rfind("Run", 0) == 0;
     };
     io.now = [] {
@@ -103,6 +104,8 @@ TEST_F(FrontEnds, DicvolFile) {
   EXPECT_EQ(l[9].substr(0, 18), "    0.030   10.000");
   EXPECT_EQ(l[10], "         10.00000        100.00000          5.00000");
   EXPECT_TRUE(S.saw("pbso4.dic file has been created"));
+  EXPECT_EQ(S.asked, (std::vector<std::string>{"Edit DICVOL06 input file ?", "Run DICVOL06 ?"}));
+  EXPECT_EQ(S.ask_titles, (std::vector<std::string>{"", ""}));  // the questions carry no title
   ASSERT_EQ(S.starts.size(), 1u);
   EXPECT_EQ(S.starts[0], (std::vector<std::string>{(dir_ / "bin" / "dicvol06").string(), f}));
 }
@@ -185,6 +188,7 @@ TEST_F(FrontEnds, TreorWorkedExample) {
                                          "  END*"};
   EXPECT_EQ(korv::test::read_lines(f), want);
   EXPECT_EQ(S.asked, (std::vector<std::string>{"Edit WTREOR90 input file ?", "Run WTREOR90 ?"}));
+  EXPECT_EQ(S.ask_titles, (std::vector<std::string>{"", ""}));  // the questions carry no title
   ASSERT_EQ(S.starts.size(), 1u);
   EXPECT_EQ(S.starts[0][1], f);
   // CHOICE kept for the next dialog; MONO and MERIT dropped at 0; VOL too wide.

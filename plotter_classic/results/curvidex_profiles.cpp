@@ -241,8 +241,7 @@ void lecture_fichier_prf_1(curvidex_params& p, const korv::Diffraction_Pattern& 
 void lecture_fichier_prf_cristal(curvidex_params& p, const Plot_Settings_Type& s, const korv::Diffraction_Pattern& pat,
                     const refine::Profile_Info_Type& prf, const Profile_Io& io) {
   Data_Kind_State& k = p.state.kind;
-  const bool batch = p.state.command.from_command_line || p.state.command.command_file_mode;
-  if (batch) {
+  if (batch_mode(p)) {
     const int t = std::abs(s.sx_prf_mode);
     k.sx_f2_plot = t != 2 && t != 3;
     k.sx_intensity_plot = t == 2;
@@ -1029,7 +1028,6 @@ void lecture_rietveld_file(curvidex_params& p, const Plot_Settings_Type& s, cons
     return;
   }
   const int curves_before = sel.nb_patterns, screen_before = sel.nb_files_on_screen;
-  const bool batch = v.command.from_command_line || v.command.command_file_mode;
   if (!r.plot_file_restore) {
     ++sel.nb_patterns;
     ++sel.nb_files_on_screen;
@@ -1048,7 +1046,7 @@ void lecture_rietveld_file(curvidex_params& p, const Plot_Settings_Type& s, cons
   r.extra_curve_offset = 0;
   v.command.read_ok = false;
   if (r.format_to_read == 101) {
-    if (!batch && !v.seq.prf_series) dir_prf_files(p);
+    if (!batch_mode(p) && !v.seq.prf_series) dir_prf_files(p);
     lecture_fichier_prf(p, s, io);
     if (v.kind.sx_prf_file && !v.command.dialog_ok) {
       v.kind.sx_prf_file = false;
@@ -1083,7 +1081,7 @@ void lecture_rietveld_file(curvidex_params& p, const Plot_Settings_Type& s, cons
     if (!load_lines(name, lines)) {
       box(out, Message_Title, "! ERROR OPENING THE " + name + " FILE !");
     } else if (r.format_to_read == 102) {
-      if (!batch && !v.seq.prf_series) dir_prf_files(p);
+      if (!batch_mode(p) && !v.seq.prf_series) dir_prf_files(p);
       lecture_fichier_jana2000_2006_prf(p, lines, io);
       v.kind.jana_prf_file = true;
     } else if (r.format_to_read == 103) {

@@ -382,7 +382,7 @@ Front_End_Io front_end_io(curvidex_params& p) {
   };
   io.small_dialog = small_dialog;
   io.propscan_dialog = dialog_box_propscan;
-  io.ask = [](const std::string& q) { return curvidex_ask(q, "Curvidex message: "); };
+  io.ask = [](const std::string& q, const std::string& title) { return curvidex_ask(q, title); };
   io.now = [] {
     const std::time_t t = std::time(nullptr);
     std::tm tm{};
