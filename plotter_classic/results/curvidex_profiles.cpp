@@ -15,6 +15,7 @@
 #include "korv_os.h"
 #include "korv_text.h"
 #include "curvidex_cif_profiles.h"
+#include "curvidex_readers.h"
 #include "curvidex_results_internal.h"
 #include "refine_prf_reader.h"
 
@@ -1014,6 +1015,29 @@ void sort_single_crystal_data(curvidex_params& p) {
 
 void place_profile_curves(curvidex_params& p, const Profile_Io& io) { place(p, io); }
 
+namespace {
+
+// The embedded peak-fitting program's profile (code 100) into curves 1 to 5.
+void read_fit_profile(curvidex_params& p, const std::string& name, const Report_Sinks& out) {
+  if (p.dims.Max_Patterns < 5 || p.store.data_file_features.size() < 5) {
+    box(out, Message_Title, "! A profile file needs 5 patterns: Max_Patterns = " + std::to_string(p.dims.Max_Patterns) + " !");
+    return;
+  }
+  const std::string before = p.readers.data_file_name;
+  p.readers.data_file_name = name;
+  if (!open_data_unit(p, name)) {
+    box(out, Message_Title, "! ERROR OPENING THE " + name + " FILE !");
+  } else {
+    Reader_Callbacks cb;
+    cb.out = out;
+    lecture_fichier_plv(p, cb);
+    close_data_unit(p);
+  }
+  p.readers.data_file_name = before;
+}
+
+}  // namespace
+
 // ---- the dispatcher --------------------------------------------------------
 
 void lecture_rietveld_file(curvidex_params& p, const Plot_Settings_Type& s, const Profile_Io& io) {
@@ -1045,7 +1069,16 @@ void lecture_rietveld_file(curvidex_params& p, const Plot_Settings_Type& s, cons
   p.store.data_file_features(sel.nb_patterns).format_code = r.format_to_read;
   r.extra_curve_offset = 0;
   v.command.read_ok = false;
-  if (r.format_to_read == 101) {
+  if (r.format_to_read == 100) {
+    read_fit_profile(p, name, out);
+    r.plain_data_mode = false;
+    r.fit_plot_mode = true;
+    v.kind.profile_file_loaded = true;
+    v.kind.fit_profile_file = true;
+    p.store.data_file_features(sel.nb_patterns).format_code = 100;
+    sel.nb_patterns += 4;
+    sel.nb_files_on_screen += 4;
+  } else if (r.format_to_read == 101) {
     if (!batch_mode(p) && !v.seq.prf_series) dir_prf_files(p);
     lecture_fichier_prf(p, s, io);
     if (v.kind.sx_prf_file && !v.command.dialog_ok) {
@@ -1103,6 +1136,14 @@ void lecture_rietveld_file(curvidex_params& p, const Plot_Settings_Type& s, cons
     v.command.read_ok = false;
   }
   for (int c = 1; c <= sel.nb_patterns && c <= p.store.sigma.size(); ++c) p.store.sigma(c) = 0;
+  // A profile of a single point is no profile (the refinement and fitting
+  // programs' own files excepted).
+  if (v.command.read_ok && r.format_to_read != 100 && r.format_to_read != 101 && p.store.nombre_de_points(1) == 1) {
+    box(out, Message_Title + name, "! Erroneous format: NPTS = 1 !");
+    log_line(p, out, " => ! Erroneous format: NPTS = 1 !");
+    log_line(p, out, " ");
+    v.command.read_ok = false;
+  }
   if (!v.command.read_ok) {
     sel.nb_patterns = curves_before;
     sel.nb_files_on_screen = screen_before;
@@ -1146,6 +1187,13 @@ void lecture_rietveld_file(curvidex_params& p, const Plot_Settings_Type& s, cons
     if (r.pdf_prf) {
       v.x.x_space = -10;
       v.drawing.write_y_graduations = true;
+    }
+  } else if (r.format_to_read == 100) {
+    if (nc == 5) {
+      static const char* const fit_names[] = {"Yobs", "Ycalc", "Yobs-Ycalc", "Background_points", "Bragg_position"};
+      for (int c = 1; c <= 5; ++c) st.data_file_features(c).short_name = fit_names[c - 1];
+    } else {
+      st.data_file_features(nc).short_name = short_name;
     }
   } else if (nc == 3) {
     name_curves({"Yobs", "Ycalc", "Yobs-Ycalc"});

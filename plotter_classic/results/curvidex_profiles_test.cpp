@@ -614,7 +614,8 @@ TEST_F(Profiles, JanaProfileFiles) {
   }
   std::string o = "Block 1\n  1  1\n" + jana_refl({1, 0, 0}, 1, 20.05f, 0.05f, 2) + "\n" +
                   jana_refl({1, 1, 1}, 2, 30.05f, 0.05f, 2) + "\n 999\n" +
-                  korv::io::fmt("(6f10.3)", 19.9, 10.0, 9.0, 1.0, 20.0, 1.0) + "\n999.\n";
+                  korv::io::fmt("(6f10.3)", 19.9, 10.0, 9.0, 1.0, 20.0, 1.0) + "\n" +
+                  korv::io::fmt("(6f10.3)", 20.4, 12.0, 11.0, 1.0, 20.5, 1.0) + "\n999.\n";  // two points: one is refused
   put("j2.prf", o);
   {
     Session S;
@@ -630,6 +631,60 @@ TEST_F(Profiles, JanaProfileFiles) {
   Session B;
   EXPECT_FALSE(B.open("j3.prf", 102));
   EXPECT_TRUE(B.saw("Max. number of phases > 16 !"));
+}
+
+// The peak-fitting program's profile (code 100): five curves named as the
+// fit's parts, the fitted peak in curve 5; a count line without ":" fails
+// with the counters as before.
+std::string fit_profile(const std::string& points_line) {
+  std::string t = " => TITLE: quartz fit\n => Data file name: q.dat\n => Instrm        :    0\n"
+                  " => Lambda(1&2)   :  1.54060  1.54439\n" + points_line + "\n => Numb.of.peaks :         1\n"
+                  "    2Theta     Yobs     Ycalc  Yobs-Ycal    Backg    Bragg     Posr  Intensity   FWHM    Eta\n";
+  for (int i = 0; i < 3; ++i) {
+    t += korv::io::fmt("(f10.4,4f10.2)", 20.0f + 0.02f * i, 110.0f + 10.0f * i, 100.0f + 10.0f * i, 10.0f, 50.0f);
+    if (i == 0) t += korv::io::fmt("(f10.4,f10.2,1x,f10.2,2f8.4)", 20.02f, -5.0f, 1000.0f, 0.1f, 0.5f);
+    t += "\n";
+  }
+  return t;
+}
+
+TEST_F(Profiles, FitProgramProfile) {
+  put("q_PF.PLV", fit_profile(" => Numb.of.points:         3"));
+  Session S;
+  ASSERT_TRUE(S.open("q_PF.PLV", 100)) << (S.boxes.empty() ? "" : S.boxes.front());
+  EXPECT_EQ(S.p.state.selection.nb_patterns, 5);
+  EXPECT_EQ(S.p.state.selection.nb_files_on_screen, 5);
+  const char* names[] = {"Yobs", "Ycalc", "Yobs-Ycalc", "Background_points", "Bragg_position"};
+  for (int c = 1; c <= 5; ++c) EXPECT_EQ(S.st().data_file_features(c).short_name, names[c - 1]) << c;
+  EXPECT_EQ(S.st().data_file_features(1).format_code, 100);
+  for (int c = 1; c <= 4; ++c) EXPECT_EQ(S.st().nombre_de_points(c), 3) << c;
+  EXPECT_FLOAT_EQ(S.st().Y(2, 1), 120.0f);
+  EXPECT_FLOAT_EQ(S.st().Y(2, 2), 110.0f);
+  EXPECT_FLOAT_EQ(S.st().Y(3, 4), 50.0f);
+  ASSERT_EQ(S.st().nombre_de_points(5), 1);
+  EXPECT_FLOAT_EQ(S.st().X(1, 5), 20.02f);
+  EXPECT_TRUE(S.p.state.kind.fit_profile_file);
+  EXPECT_TRUE(S.p.state.results.fit_plot_mode);
+  EXPECT_EQ(S.p.state.legends.x_legend, "2 Theta (deg.)");
+  put("bad_PF.PLV", fit_profile(" => Numb.of.points   3"));
+  Session B;
+  EXPECT_FALSE(B.open("bad_PF.PLV", 100));
+  EXPECT_EQ(B.p.state.selection.nb_patterns, 0);
+  EXPECT_TRUE(B.saw("Problem reading the data file: erroneous format ?"));
+}
+
+// A single point is refused for the other programs' profiles, not for the
+// refinement program's own file.
+TEST_F(Profiles, SinglePointProfiles) {
+  put("one.GRA", " 10.0 100 90 5\n");
+  Session S;
+  EXPECT_FALSE(S.open("one.GRA", 104));
+  EXPECT_TRUE(S.saw("! Erroneous format: NPTS = 1 !"));
+  EXPECT_EQ(S.p.state.selection.nb_patterns, 0);
+  put("one.prf", layout3(line2(1, 1, 1.54f, 1.54f, 0, 0, 0, 0), "1 0 0", {}, 1, 20.0f, {reflection(20.5f, 0, 1, 0, 0)}));
+  Session R;
+  EXPECT_TRUE(R.open("one.prf")) << (R.boxes.empty() ? "" : R.boxes.front());
+  EXPECT_FALSE(R.saw("NPTS = 1"));
 }
 
 }  // namespace curvidex_profiles_test
