@@ -238,9 +238,10 @@ void lecture_fichier_prf_1(curvidex_params& p, const korv::Diffraction_Pattern& 
   p.state.command.read_ok = true;
 }
 
-// Single-crystal reflections by the plot type.
+// Single-crystal reflections by the plot type; each label is the indices
+// followed by what its line holds from column 73 on (64 characters).
 void lecture_fichier_prf_cristal(curvidex_params& p, const Plot_Settings_Type& s, const korv::Diffraction_Pattern& pat,
-                    const refine::Profile_Info_Type& prf, const Profile_Io& io) {
+                    const refine::Profile_Info_Type& prf, const std::vector<std::string>& lines, const Profile_Io& io) {
   Data_Kind_State& k = p.state.kind;
   if (batch_mode(p)) {
     const int t = std::abs(s.sx_prf_mode);
@@ -281,6 +282,13 @@ void lecture_fichier_prf_cristal(curvidex_params& p, const Plot_Settings_Type& s
     h.phase = 1;
     h.position = x;
     h.index_text = label_hkl(prf.refl_label(i));
+    const size_t line = static_cast<size_t>(i) + 1;  // the reflections start on line 3
+    if (line < lines.size() && lines[line].size() > 72) {
+      std::string rest = lines[line].substr(72, 64);
+      const size_t end = rest.find_last_not_of(" \t");
+      rest.resize(end == std::string::npos ? 0 : end + 1);
+      h.index_text += rest;
+    }
   }
   if (k.sx_f2_plot) {
     st.nombre_de_points(1) = n;
@@ -960,7 +968,7 @@ void lecture_fichier_prf(curvidex_params& p, const Plot_Settings_Type& s, const 
     if (starts_with(line2, "3111")) {
       lecture_fichier_prf_1(p, pat, prf, out);
     } else if (sx) {
-      lecture_fichier_prf_cristal(p, s, pat, prf, io);
+      lecture_fichier_prf_cristal(p, s, pat, prf, lines, io);
       if (!p.state.command.dialog_ok) return;
     } else if (pdf) {
       lecture_fichier_prf_gr(p, pat, prf, out);

@@ -16,6 +16,7 @@
 #include "korv_test_files.h"
 #include "korv_test_hostile.h"
 #include "refine_final_output.h"
+#include "refine_integrated_r_factors.h"
 #include "refine_output_test_job.h"
 
 namespace curvidex_profiles_test {
@@ -685,6 +686,45 @@ TEST_F(Profiles, SinglePointProfiles) {
   Session R;
   EXPECT_TRUE(R.open("one.prf")) << (R.boxes.empty() ? "" : R.boxes.front());
   EXPECT_FALSE(R.saw("NPTS = 1"));
+}
+
+// The refinement program's single-crystal profile of NaCl (a = 5.6402 A,
+// Fm-3m) as its writer lays it out: sin(theta)/lambda = 1/(2d) =
+// sqrt(h^2 + k^2 + l^2)/(2a) against the hand values, the labels the
+// indices and the rest of their line (the domain number and the note).
+TEST_F(Profiles, SingleCrystalFileOfTheRefinementProgram) {
+  const double a = 5.6402;
+  struct Refl {
+    int h, k, l;
+    double stl;  // by hand: sqrt(N) / 11.2804
+    float fo, fc;
+  } refl[] = {{2, 2, 0, 0.250738, 620.0f, 600.0f}, {1, 1, 1, 0.153545, 40.0f, 42.0f}, {2, 0, 0, 0.177299, 1000.0f, 990.0f}};
+  korv::io::open_unit_memory(17);
+  korv::io::write_line(17, "NaCl");
+  korv::io::write_fmt(17, "(a,a)", " Sinthet/lamb       Gobs        Gcal      Sigma     DIF/Sigma  h   k   l   iv",
+                      "        Additional information            ");
+  for (const Refl& r : refl) {
+    const double stl = std::sqrt(double(r.h * r.h + r.k * r.k + r.l * r.l)) / (2.0 * a);
+    EXPECT_NEAR(stl, r.stl, 1e-6);
+    refine::Profile_Entry e{{static_cast<float>(stl), r.fo, r.fc, 5.0f, (r.fo - r.fc) / 5.0f}, r.h, r.k, r.l, 1, "obs"};
+    refine::Write_Profile_Entry(17, "(f12.5,4f12.2,3i4,i5,a)", e);
+  }
+  put("nacl.prf", korv::io::memory_contents(17));
+  korv::io::close_unit(17);
+  Session S;
+  S.dialog_choice = 2;
+  S.sort = true;
+  ASSERT_TRUE(S.open("nacl.prf")) << (S.boxes.empty() ? "" : S.boxes.front());
+  ASSERT_EQ(S.st().nombre_de_points(1), 3);
+  const int sorted[] = {1, 2, 0};  // 111, 200, 220
+  for (int i = 1; i <= 3; ++i) {
+    const Refl& r = refl[sorted[i - 1]];
+    EXPECT_NEAR(S.st().X(i, 1), r.stl, 1e-5) << i;
+    EXPECT_FLOAT_EQ(S.st().Y(i, 1), r.fo);
+    EXPECT_FLOAT_EQ(S.st().Y(i, 2), r.fc);
+    EXPECT_EQ(S.st().H_ref(i).index_text, korv::io::fmt("(a,3i3,a)", "(", r.h, r.k, r.l, ")") + "    1obs") << i;
+  }
+  EXPECT_EQ(S.p.state.legends.x_legend, "sinTheta / lambda (\xC5-1)");
 }
 
 }  // namespace curvidex_profiles_test
