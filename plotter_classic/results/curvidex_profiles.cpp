@@ -16,6 +16,7 @@
 #include "korv_text.h"
 #include "curvidex_cif_profiles.h"
 #include "curvidex_readers.h"
+#include "curvidex_shifts.h"
 #include "curvidex_results_internal.h"
 #include "refine_prf_reader.h"
 
@@ -63,39 +64,20 @@ void set_kind(curvidex_params& p, bool cw, bool tof, bool energy) {
   p.state.x.energy_data = energy;
 }
 
-// The stand-in of position_y3y4: the difference curve below the lowest
-// observed or calculated value, one tick row per phase below it.
-void place_difference_and_ticks_default(curvidex_params& p) {
-  Pattern_Store_Type& st = p.store;
-  const int n = st.nombre_de_points(1);
-  if (n < 1) return;
-  float ymin = std::numeric_limits<float>::max(), ymax = -ymin, dmax = -ymin, dmin = ymin;
-  for (int i = 1; i <= n; ++i) {
-    ymin = std::min({ymin, st.Y(i, 1), st.Y(i, 2)});
-    ymax = std::max({ymax, st.Y(i, 1), st.Y(i, 2)});
-    const float d = st.Y(i, 1) - st.Y(i, 2);
-    dmin = std::min(dmin, d);
-    dmax = std::max(dmax, d);
-  }
-  const float range = std::max(ymax - ymin, 1.0f);
-  const float gap = range * p.state.shifts.prf_diff_shift * 0.25f;
-  const float shift = ymin - gap - dmax;
-  for (int i = 1; i <= n; ++i) st.Y(i, 3) = st.Y(i, 1) - st.Y(i, 2) + shift;
-  p.arith.difference_offset = -shift;  // the zero of the difference curve lies at shift
-  const float top = shift + dmin - gap * 0.5f;
-  const float row = range * 0.03f;
-  const int nref = std::min(st.nombre_de_points(4), st.X.rows());
-  for (int r = 1; r <= nref && r <= st.H_ref.size(); ++r) {
-    const int ph = std::max(st.H_ref(r).phase, 1);
-    st.Y(r, 4) = top - row * static_cast<float>(ph - 1);
-  }
+// The profile kinds as the pattern arithmetic reads them (difference and
+// tick layout, X-space conversions).
+void profile_kinds_to_arith(curvidex_params& p) {
+  p.arith.single_crystal_profile = p.state.kind.sx_prf_file;
+  p.arith.gr_profile = p.state.results.pdf_prf;
+  p.arith.xnd_reflections = p.state.kind.xnd_data_read;
 }
 
 void place(curvidex_params& p, const Profile_Io& io) {
+  profile_kinds_to_arith(p);
   if (io.place_difference_and_ticks)
     io.place_difference_and_ticks(p);
   else
-    place_difference_and_ticks_default(p);
+    position_y3y4(p);
 }
 
 // Title line: prf_title, prf_cell_text and prf_spgr_text.
@@ -965,6 +947,7 @@ void lecture_fichier_prf(curvidex_params& p, const Plot_Settings_Type& s, const 
     }
     p.state.kind.sx_prf_file = sx;
     p.state.results.pdf_prf = false;
+    profile_kinds_to_arith(p);
     if (starts_with(line2, "3111")) {
       lecture_fichier_prf_1(p, pat, prf, out);
     } else if (sx) {
@@ -1091,6 +1074,7 @@ void lecture_rietveld_file(curvidex_params& p, const Plot_Settings_Type& s, cons
     lecture_fichier_prf(p, s, io);
     if (v.kind.sx_prf_file && !v.command.dialog_ok) {
       v.kind.sx_prf_file = false;
+      profile_kinds_to_arith(p);
       v.command.read_ok = false;
       sel.nb_patterns = 0;
       sel.nb_files_on_screen = 0;

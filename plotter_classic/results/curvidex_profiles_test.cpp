@@ -129,8 +129,8 @@ TEST_F(Profiles, LaMnO3RefinementProfile) {
   EXPECT_EQ(S.p.state.results.prf_cell_text.substr(0, 7), "5.73294");
   EXPECT_EQ(S.p.state.results.prf_title.substr(0, 6), "LaMnO3");
   EXPECT_TRUE(S.p.state.results.file_stamp_known);
-  // Framed on the observed curve; difference below both curves, the tick
-  // rows below it, the nuclear row above the magnetic one.
+  // Framed on the observed curve; the tick rows below both curves, the
+  // nuclear row above the magnetic one, the difference curve below them.
   EXPECT_FLOAT_EQ(S.p.state.view.view_x_min, st.X(1, 1));
   EXPECT_FLOAT_EQ(S.p.state.view.view_x_max, st.X(3296, 1));
   float ymin = 1e30f, dmax = -1e30f, tick1 = 0, tick2 = 0;
@@ -139,9 +139,27 @@ TEST_F(Profiles, LaMnO3RefinementProfile) {
     dmax = std::max(dmax, st.Y(i, 3));
   }
   for (int r = 1; r <= 665; ++r) (st.H_ref(r).phase == 1 ? tick1 : tick2) = st.Y(r, 4);
-  EXPECT_LT(dmax, ymin);
+  EXPECT_LT(tick1, ymin);
   EXPECT_GT(tick1, tick2);
-  EXPECT_LT(tick1, dmax);
+  EXPECT_LT(dmax, tick2);
+}
+
+// The difference curve and the tick rows of a small two-phase profile by
+// hand.  Framed on 20-21, only the point at 20.5 lies strictly inside:
+// Ymin 18, Ymax 20, range 2; the offset |18 - (0.1875 * 2 + 1) * 2 * 0.2|
+// = 17.45; the rows at 18 - 2/20 = 17.9 (phase 1) and 18 - 1 * 2 * 2/20 =
+// 17.8 (phase 2).
+TEST_F(Profiles, DifferenceAndTickRowsByHand) {
+  put("two.prf", layout3(line2(2, 3, 1.54056f, 1.54056f, 0.0f, 0.0f, 0.0f, 0), "1 1 0 0 0", {}, 3, 20.0f,
+                         {reflection(20.5f, 0, 1, 0, 0), reflection(21.0f, -10, 1, 1, 0)}));
+  Session S;
+  ASSERT_TRUE(S.open("two.prf")) << (S.boxes.empty() ? "" : S.boxes.front());
+  ASSERT_EQ(S.p.state.seq.nb_phases, 2);
+  const float diff[] = {1.0f - 17.45f, 2.0f - 17.45f, 3.0f - 17.45f};
+  for (int i = 1; i <= 3; ++i) EXPECT_NEAR(S.st().Y(i, 3), diff[i - 1], 1e-4) << i;
+  ASSERT_EQ(S.st().nombre_de_points(4), 2);
+  EXPECT_NEAR(S.st().Y(1, 4), 17.9f, 1e-4);
+  EXPECT_NEAR(S.st().Y(2, 4), 17.8f, 1e-4);
 }
 
 // Line 2 decides the kind of data: the space code when given, else GLB8.
