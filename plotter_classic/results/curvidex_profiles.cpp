@@ -287,6 +287,14 @@ void lecture_fichier_prf_gr(curvidex_params& p, const korv::Diffraction_Pattern&
                        const Report_Sinks& out) {
   p.state.results.pdf_prf = true;
   if (!fill_powder(p, pat, prf, false, false, out)) return;
+  // A distance's label is the reader's text (" d=", Rij, the pair, " mult="
+  // and the multiplicity), not indices.
+  for (int r = 1; r <= prf.nref && r <= p.store.H_ref.size(); ++r) {
+    std::string label = prf.refl_label(r);
+    const size_t end = label.find_last_not_of(' ');
+    label.resize(end == std::string::npos ? 0 : end + 1);
+    p.store.H_ref(r).index_text = label;
+  }
   p.state.seq.nb_phases = 1;
   p.state.command.read_ok = true;
 }

@@ -474,10 +474,16 @@ TEST_F(Profiles, PairDistributionProfile) {
   EXPECT_NEAR(S.st().X(1, 1), std::stof(w[0]), 1e-5);
   EXPECT_NEAR(S.st().Y(1, 1), 1000.0f * std::stof(w[1]), 1e-3);
   EXPECT_NEAR(S.st().Y(1, 2), 1000.0f * std::stof(w[3]), 1e-3);
-  // Nearest Ni-Ni distance of fcc a = 3.524: a / sqrt(2).
+  // Nearest Ni-Ni distance of fcc a = 3.524: a / sqrt(2), 12 neighbours of
+  // each of the cell's 4 atoms; its label " d=" F8.4, the pair, " mult=" I4.
   float dmin = 1e9f;
-  for (int r = 1; r <= 79; ++r) dmin = std::min(dmin, S.st().X(r, 4));
+  int nearest = 0;
+  for (int r = 1; r <= 79; ++r)
+    if (S.st().X(r, 4) < dmin) dmin = S.st().X(r, 4), nearest = r;
   EXPECT_NEAR(dmin, 3.524 / std::sqrt(2.0), 2e-3);
+  ASSERT_GT(nearest, 0);
+  EXPECT_EQ(S.st().H_ref(nearest).index_text, " d=  2.4918 Ni1-Ni1 mult=" + korv::io::fmt("(i4)", 4 * 12));
+  EXPECT_EQ(S.st().H_ref(nearest).phase, 1);
 }
 
 // Capacity: growing X and Y keeps the curves held; reflections beyond the
