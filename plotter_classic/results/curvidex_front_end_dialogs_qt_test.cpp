@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "curvidex_front_end_dialogs.h"
+#include "curvidex_profiles.h"
 #include "korv_gui.h"
 #include "korv_gui_qt_test_fixture.h"
 
@@ -107,9 +108,13 @@ TEST_F(GuiQt, FrontEndDialogsShowEveryTextWhole) {
   const Application_Rows apps{"/usr/bin/editor", "xdg-open", "", "/usr/bin/evince", "", "", ""};
   Seq_Run_Args seq;
   seq.pcr_file = "lamno3.pcr", seq.x_legend = "Temperature (K)", seq.temperatures_file = "temps.txt";
-  const gui::DialogRecord records[] = {treor_dialog_record(t, 2), dicvol_dialog_record(d), supercell_dialog_record(q),
-                                       kvt_0_dialog_record(q), kvt_1_dialog_record(q), propscan_dialog_record(k),
-                                       applications_dialog_record(apps), pvseq_dialog_record(seq)};
+  curvidex_params sx;
+  sx.state.kind.sx_intensity_plot = true;
+  const gui::DialogRecord records[] = {treor_dialog_record(t, 2),    dicvol_dialog_record(d),
+                                       supercell_dialog_record(q),   kvt_0_dialog_record(q),
+                                       kvt_1_dialog_record(q),       propscan_dialog_record(k),
+                                       applications_dialog_record(apps), pvseq_dialog_record(seq),
+                                       plot_type_dialog_record(sx)};
   for (const gui::DialogRecord& r : records) {
     SCOPED_TRACE(r.caption + " " + std::to_string(r.id));
     EXPECT_TRUE(misplaced(r).empty()) << lines(misplaced(r));

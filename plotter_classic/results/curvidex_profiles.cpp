@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "korv_diffraction_patterns.h"
+#include "korv_gui.h"
 #include "korv_io_format.h"
 #include "korv_io_units.h"
 #include "korv_os.h"
@@ -1013,6 +1014,76 @@ void sort_single_crystal_data(curvidex_params& p) {
 }
 
 void place_profile_curves(curvidex_params& p, const Profile_Io& io) { place(p, io); }
+
+// ---- the single-crystal plot type ------------------------------------------
+
+namespace {
+
+// The width in dialog units a text takes (about 4.5 units a character, 5.5
+// a capital, and a margin).
+int text_width(const std::string& t) {
+  int halves = 0;
+  for (const unsigned char c : t)
+    if ((c & 0xC0) != 0x80) halves += c >= 'A' && c <= 'Z' ? 11 : 9;
+  return (halves + 1) / 2 + 6;
+}
+
+}  // namespace
+
+korv::gui::DialogRecord plot_type_dialog_record(const curvidex_params& p) {
+  namespace gui = korv::gui;
+  const Data_Kind_State& k = p.state.kind;
+  gui::DialogRecord d;
+  d.id = plot_type_dialog_id;
+  d.caption = "Select your plot type:";
+  const std::vector<std::string> types{"F2calc = F2obs plot", "Intensity = f(sinTheta/lambda) plot",
+                                       "Flipping ratio: I+/I-"};
+  int width = 0;
+  for (const std::string& t : types) width = std::max(width, text_width(t) + 30);
+  const std::string sort_text = "Sort data by increasing X values";
+  width = std::max(width, text_width(sort_text) + 16);
+  gui::Control radio;
+  radio.id = 101, radio.kind = gui::ControlKind::RadioGroup;
+  radio.x = 10, radio.y = 8, radio.width = width, radio.height = 16 * 3 + 12;
+  radio.items = types;
+  radio.option = k.sx_intensity_plot ? 2 : k.sx_flipping_plot ? 3 : 1;
+  gui::Control sort;
+  sort.id = 102, sort.kind = gui::ControlKind::CheckBox;
+  sort.x = 10, sort.y = radio.y + radio.height + 6, sort.width = text_width(sort_text) + 16, sort.height = 13;
+  sort.text = sort_text;
+  sort.state = p.state.results.sort_by_x ? 1 : 0;
+  d.controls = {radio, sort};
+  d.width = width + 20;
+  const int row = sort.y + sort.height + 10;
+  for (const int id : {1, 2}) {
+    gui::Control b;
+    b.id = id, b.kind = gui::ControlKind::PushButton;
+    b.x = id == 1 ? d.width / 2 - 55 : d.width / 2 + 10, b.y = row, b.width = 45, b.height = 15;
+    b.text = id == 1 ? "OK" : "Cancel";
+    d.controls.push_back(b);
+  }
+  d.default_button = 1, d.cancel_button = 2;
+  d.height = row + 15 + 10;
+  return d;
+}
+
+bool select_plot_type(curvidex_params& p) {
+  namespace gui = korv::gui;
+  bool ok = gui::dialog_load(plot_type_dialog_record(p)) && gui::dialog_show() == 1;
+  if (ok) {
+    int o = 0, sort = 0;
+    gui::dialog_get_option(101, o);
+    gui::dialog_get_check_box(102, sort);
+    Data_Kind_State& k = p.state.kind;
+    k.sx_f2_plot = o != 2 && o != 3;
+    k.sx_intensity_plot = o == 2;
+    k.sx_flipping_plot = o == 3;
+    p.state.results.sort_by_x = sort != 0;
+  }
+  gui::dialog_unload(plot_type_dialog_id);
+  p.state.command.dialog_ok = ok;
+  return ok;
+}
 
 namespace {
 

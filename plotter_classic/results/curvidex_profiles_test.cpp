@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "curvidex_store.h"
+#include "korv_gui.h"
 #include "korv_io_format.h"
 #include "korv_io_units.h"
 #include "curvidex_results_test_support.h"
@@ -749,6 +750,35 @@ TEST_F(Profiles, SingleCrystalFileOfTheRefinementProgram) {
     EXPECT_EQ(S.st().H_ref(i).index_text, korv::io::fmt("(a,3i3,a)", "(", r.h, r.k, r.l, ")") + "    1obs") << i;
   }
   EXPECT_EQ(S.p.state.legends.x_legend, "sinTheta / lambda (\xC5-1)");
+}
+
+// The plot-type dialog on the recording backend: F2calc = F2obs offered at
+// the first opening; the flipping ratio and the sort taken on OK; the next
+// opening shows them, and its Cancel leaves them set.
+TEST(SingleCrystalPlotType, DialogTakesTheChoiceAndKeepsIt) {
+  namespace gui = korv::gui;
+  const char* types = "items \"F2calc = F2obs plot\"|\"Intensity = f(sinTheta/lambda) plot\"|\"Flipping ratio: I+/I-\"";
+  curvidex_params p;
+  curvidex_results_test::new_store(p, Store_Dimensions{15, 100, 100}, curvidex_results_test::no_env);
+  gui::init_gui(gui::recording_backend("select 101 3\ncheck 102 1\nbutton 1\n"));
+  gui::open_main_window(gui::WindowLayout{});
+  EXPECT_TRUE(select_plot_type(p));
+  EXPECT_NE(gui::recording_log().find("caption=\"Select your plot type:\""), std::string::npos) << gui::recording_log();
+  EXPECT_NE(gui::recording_log().find(std::string(types) + " = 1"), std::string::npos) << gui::recording_log();
+  gui::finish_gui();
+  EXPECT_TRUE(p.state.kind.sx_flipping_plot);
+  EXPECT_FALSE(p.state.kind.sx_f2_plot || p.state.kind.sx_intensity_plot);
+  EXPECT_TRUE(p.state.results.sort_by_x);
+  EXPECT_TRUE(p.state.command.dialog_ok);
+  gui::init_gui(gui::recording_backend("button 2\n"));
+  gui::open_main_window(gui::WindowLayout{});
+  EXPECT_FALSE(select_plot_type(p));
+  EXPECT_NE(gui::recording_log().find(std::string(types) + " = 3"), std::string::npos) << gui::recording_log();
+  EXPECT_NE(gui::recording_log().find("\"Sort data by increasing X values\" = 1"), std::string::npos);
+  gui::finish_gui();
+  EXPECT_TRUE(p.state.kind.sx_flipping_plot);
+  EXPECT_TRUE(p.state.results.sort_by_x);
+  EXPECT_FALSE(p.state.command.dialog_ok);
 }
 
 }  // namespace curvidex_profiles_test
