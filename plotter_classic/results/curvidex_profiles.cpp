@@ -1138,6 +1138,16 @@ void lecture_rietveld_file(curvidex_params& p, const Plot_Settings_Type& s, cons
   p.store.data_file_features(sel.nb_patterns).full_path = name;
   p.store.data_file_features(sel.nb_patterns).format_code = r.format_to_read;
   r.extra_curve_offset = 0;
+  // The wait box while the file is read (none in batch mode), closed on
+  // every way out.
+  struct Wait_Box {
+    const Profile_Io& io;
+    bool open;
+    ~Wait_Box() {
+      if (open) io.reading_box("close");
+    }
+  } wait{io, !batch_mode(p) && static_cast<bool>(io.reading_box)};
+  if (wait.open) io.reading_box("read");
   v.command.read_ok = false;
   if (r.format_to_read == 100) {
     read_fit_profile(p, name, out);

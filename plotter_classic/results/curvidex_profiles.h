@@ -22,11 +22,14 @@ namespace curvidex_classic {
 
 // What the profile readers call back into: boxes and log lines, the
 // single-crystal plot-type dialog (true on OK, with the kind flags and
-// sort_by_x set), the placing of the difference curve and the tick rows.
+// sort_by_x set), the placing of the difference curve and the tick rows,
+// the wait box.
 struct Profile_Io {
   Report_Sinks report;
   std::function<bool(curvidex_params& p)> select_plot_type;
   std::function<void(curvidex_params& p)> place_difference_and_ticks;  // empty: position_y3y4
+  // The wait box of a read: "read" opens it, "close" closes it.
+  std::function<void(const std::string& mode)> reading_box;
 };
 
 // The difference curve and the tick rows placed below the profile.

@@ -781,4 +781,26 @@ TEST(SingleCrystalPlotType, DialogTakesTheChoiceAndKeepsIt) {
   EXPECT_FALSE(p.state.command.dialog_ok);
 }
 
+// The wait box: opened and closed around a read, also when it fails; none
+// in batch mode.
+TEST_F(Profiles, WaitBoxAroundTheRead) {
+  put("w.GRA", " 10.0 100 90 5\n 10.5 120 110 6\n");
+  put("bad.GRA", " 10.0 100 90 5\n 10.5 x 110 6\n");
+  struct Case {
+    const char* file;
+    bool batch, read;
+    std::vector<std::string> boxes;
+  } cases[] = {{"w.GRA", false, true, {"read", "close"}},
+               {"bad.GRA", false, false, {"read", "close"}},
+               {"w.GRA", true, true, {}}};
+  for (const Case& c : cases) {
+    Session S;
+    std::vector<std::string> seen;
+    S.io.reading_box = [&](const std::string& mode) { seen.push_back(mode); };
+    S.p.state.command.from_command_line = c.batch;
+    EXPECT_EQ(S.open(c.file, 104), c.read) << c.file;
+    EXPECT_EQ(seen, c.boxes) << c.file << " " << c.batch;
+  }
+}
+
 }  // namespace curvidex_profiles_test

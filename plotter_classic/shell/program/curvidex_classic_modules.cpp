@@ -267,6 +267,9 @@ void read_profile_file(curvidex_params& p) {
   Profile_Io io;
   io.report = sinks(p);
   io.select_plot_type = select_plot_type;
+  io.reading_box = [&p](const std::string& m) {
+    m == "read" ? create_reading_data_box(p, m, p.state.results.file_to_read) : close_reading_data_box(p);
+  };
   lecture_rietveld_file(p, session().settings, io);
   if (p.state.command.read_ok) p.state.files.current_file_name = p.state.results.file_to_read;
 }
