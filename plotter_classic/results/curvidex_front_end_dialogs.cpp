@@ -157,6 +157,32 @@ bool shown_and_accepted(const gui::DialogRecord& d) {
 
 }  // namespace
 
+// ---- ITO and McMaille ----------------------------------------------------
+
+gui::DialogRecord indexing_dialog_record(const std::string& caption, const std::string& title, float wavelength,
+                                         float zero_shift) {
+  Dialog_Builder b(indexing_dialog_id, caption.c_str());
+  b.text("* TITLE:", 101);
+  b.beside(60);
+  b.edit(102, 180, title);
+  b.heading("* EXPERIMENTAL PARAMETERS:", 103);
+  b.row(20);
+  b.labelled(105, "Wavelength (Å):", 20, 100, 45, shown(wavelength));
+  b.labelled(107, "zero_shift:", 160, 225, 45, shown(zero_shift));
+  b.ok_cancel(b.bottom + 12);
+  return b.d;
+}
+
+bool dialog_box_indexing_fields(const std::string& caption, std::string& title, float& wavelength, float& zero_shift) {
+  bool ok = shown_and_accepted(indexing_dialog_record(caption, title, wavelength, zero_shift));
+  if (ok) {
+    title = trim(field(102));
+    ok = read_real(field(105), wavelength) && read_real(field(107), zero_shift);
+  }
+  gui::dialog_unload(indexing_dialog_id);
+  return ok;
+}
+
 // ---- TREOR90 ---------------------------------------------------------------
 
 gui::DialogRecord treor_dialog_record(const Treor_Params& t, int spacing) {

@@ -18,7 +18,7 @@ namespace curvidex_classic {
 
 inline constexpr int treor_dialog_id = 5710, dicvol_dialog_id = 5711, supercell_dialog_id = 5712,
                      kvt_0_dialog_id = 5713, kvt_1_dialog_id = 5714, propscan_dialog_id = 5715,
-                     applications_dialog_id = 5716, pvseq_dialog_id = 5717;
+                     applications_dialog_id = 5716, pvseq_dialog_id = 5717, indexing_dialog_id = 5718;
 
 // How a parameter dialog ended: OK with every field read, Cancel (or
 // closed), or OK with a field that holds no number (nothing stored after
@@ -34,6 +34,14 @@ Dialog_End dialog_box_treor_fields(Treor_Params& t, int spacing);
 // type is kept when none is chosen.
 korv::gui::DialogRecord dicvol_dialog_record(const Dicvol_Params& d);
 Dialog_End dialog_box_dicvol_fields(Dicvol_Params& d);
+
+// ITO and McMaille (caption "Input parameters for ITO." or "Input parameters
+// for McMaille"): the title (102), the wavelength (105) and the zero shift
+// (107).  True on OK with both numbers read; a field that holds no number
+// ends it (false), the wavelength read before it kept.
+korv::gui::DialogRecord indexing_dialog_record(const std::string& caption, const std::string& title, float wavelength,
+                                               float zero_shift);
+bool dialog_box_indexing_fields(const std::string& caption, std::string& title, float& wavelength, float& zero_shift);
 
 // The supercell program: the general dialog (q.idat 1 or 2 chooses the
 // data kind shown) and the commensurate (KVT 0) and incommensurate (KVT 1)

@@ -114,7 +114,8 @@ TEST_F(GuiQt, FrontEndDialogsShowEveryTextWhole) {
                                        supercell_dialog_record(q),   kvt_0_dialog_record(q),
                                        kvt_1_dialog_record(q),       propscan_dialog_record(k),
                                        applications_dialog_record(apps), pvseq_dialog_record(seq),
-                                       plot_type_dialog_record(sx)};
+                                       plot_type_dialog_record(sx),
+                                       indexing_dialog_record("Input parameters for ITO.", "LaMnO3", 1.5406f, 0.0f)};
   for (const gui::DialogRecord& r : records) {
     SCOPED_TRACE(r.caption + " " + std::to_string(r.id));
     EXPECT_TRUE(misplaced(r).empty()) << lines(misplaced(r));

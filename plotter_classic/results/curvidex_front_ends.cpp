@@ -332,7 +332,11 @@ std::string ito_or_mcmaille(curvidex_params& p, float& zero_shift, const Peak_Li
   std::string title = p.state.legends.main_title.substr(0, 64);
   float& wave = current_wavelength(p);
   float w = wave, z = zero_shift;
-  if (!io.small_dialog || !io.small_dialog(title, w, z)) return {};
+  const bool accepted = io.indexing_dialog
+                            ? io.indexing_dialog(mcmaille ? "Input parameters for McMaille" : "Input parameters for ITO.",
+                                                 title, w, z)
+                            : io.small_dialog && io.small_dialog(title, w, z);
+  if (!accepted) return {};
   wave = w;
   zero_shift = z;
   const std::string data = data_name(p);

@@ -128,6 +128,10 @@ struct Front_End_Io {
   std::function<bool(Dicvol_Params& d)> dicvol_dialog;
   std::function<bool(Treor_Params& t)> treor_dialog;
   std::function<bool(std::string& title, float& wavelength, float& zero_shift)> small_dialog;  // ITO, McMaille
+  // ITO's and McMaille's own dialog under its caption; when set it is asked
+  // in place of small_dialog.
+  std::function<bool(const std::string& caption, std::string& title, float& wavelength, float& zero_shift)>
+      indexing_dialog;
   std::function<bool(propscan_module& q)> propscan_dialog;
   std::function<bool(const std::string& question, const std::string& title)> ask;
   std::function<std::tm()> now;

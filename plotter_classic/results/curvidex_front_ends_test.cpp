@@ -6,7 +6,9 @@
 
 #include <filesystem>
 
+#include "curvidex_front_end_dialogs.h"
 #include "curvidex_store.h"
+#include "korv_gui.h"
 #include "curvidex_results_test_support.h"
 #include "korv_test_files.h"
 #include "propscan_search.h"
@@ -352,6 +354,41 @@ TEST_F(FrontEnds, SupercellInput) {
   EXPECT_EQ(t[t.size() - 5], std::string(10, ' ') + " 3" + std::string(10, ' ') + " 0");  // 2(10X,I2)
   EXPECT_EQ(t[t.size() - 3], "   2 0 0 0 0 0 0 0");
   EXPECT_EQ(t.back(), "   2.500");
+}
+
+// ITO's dialog on the recording backend: its caption and texts, the
+// pattern's wavelength and the last zero shift shown; the values typed
+// written; a zero shift that is no number ends the command with no file
+// and no box.
+TEST_F(FrontEnds, ItoDialogOnTheRecordingBackend) {
+  namespace gui = korv::gui;
+  Session S(dir_);
+  S.io.indexing_dialog = dialog_box_indexing_fields;
+  float zero = 0.05f;
+  gui::init_gui(gui::recording_backend("set 102 quartz\nset 105 1.5406\nset 107 -0.02\nbutton 1\n"));
+  gui::open_main_window(gui::WindowLayout{});
+  const std::string f = dialog_box_ito(S.p, zero, peaks(20, Peak_Source::picked), S.io);
+  const std::string log = gui::recording_log();
+  gui::finish_gui();
+  for (const char* item : {"caption=\"Input parameters for ITO.\"", "\"* TITLE:\"", "\"* EXPERIMENTAL PARAMETERS:\"",
+                           "\"Wavelength (\xC3\x85):\"", "\"zero_shift:\"", "edit 105 \"\" = \"1.5406\"",
+                           "edit 107 \"\" = \"0.05\""})
+    EXPECT_NE(log.find(item), std::string::npos) << item << "\n" << log;
+  ASSERT_EQ(f, (dir_ / "pbso4.ito").string());
+  const auto l = korv::test::read_lines(f);
+  ASSERT_GE(l.size(), 3u);
+  EXPECT_EQ(l[0], "NAME= quartz");
+  EXPECT_EQ(l[2].substr(0, 10), "  -0.02000");
+  EXPECT_FLOAT_EQ(zero, -0.02f);
+  fs::remove(f);
+  S.boxes.clear();
+  gui::init_gui(gui::recording_backend("set 107 abc\nbutton 1\n"));
+  gui::open_main_window(gui::WindowLayout{});
+  EXPECT_EQ(dialog_box_mcmaille(S.p, zero, peaks(20, Peak_Source::picked), S.io), "");
+  EXPECT_NE(gui::recording_log().find("caption=\"Input parameters for McMaille\""), std::string::npos);
+  gui::finish_gui();
+  EXPECT_TRUE(S.boxes.empty());
+  EXPECT_FALSE(fs::exists(dir_ / "pbso4_mcmy.dat"));
 }
 
 }  // namespace curvidex_front_ends_test

@@ -381,6 +381,7 @@ Front_End_Io front_end_io(curvidex_params& p) {
     return with_guide(p, treor_ins_affichage, [&t, spacing] { return dialog_box_treor_fields(t, spacing); });
   };
   io.small_dialog = small_dialog;
+  io.indexing_dialog = dialog_box_indexing_fields;
   io.propscan_dialog = dialog_box_propscan;
   io.ask = [](const std::string& q, const std::string& title) { return curvidex_ask(q, title); };
   io.now = [] {
