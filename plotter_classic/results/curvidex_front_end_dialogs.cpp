@@ -157,6 +157,99 @@ bool shown_and_accepted(const gui::DialogRecord& d) {
 
 }  // namespace
 
+// ---- ITO and McMaille ----------------------------------------------------
+
+gui::DialogRecord indexing_dialog_record(const std::string& caption, const std::string& title, float wavelength,
+                                         float zero_shift) {
+  Dialog_Builder b(indexing_dialog_id, caption.c_str());
+  b.text("* TITLE:", 101);
+  b.beside(60);
+  b.edit(102, 180, title);
+  b.heading("* EXPERIMENTAL PARAMETERS:", 103);
+  b.row(20);
+  b.labelled(105, "Wavelength (Å):", 20, 100, 45, shown(wavelength));
+  b.labelled(107, "zero_shift:", 160, 225, 45, shown(zero_shift));
+  b.ok_cancel(b.bottom + 12);
+  return b.d;
+}
+
+bool dialog_box_indexing_fields(const std::string& caption, std::string& title, float& wavelength, float& zero_shift) {
+  bool ok = shown_and_accepted(indexing_dialog_record(caption, title, wavelength, zero_shift));
+  if (ok) {
+    title = trim(field(102));
+    ok = read_real(field(105), wavelength) && read_real(field(107), zero_shift);
+  }
+  gui::dialog_unload(indexing_dialog_id);
+  return ok;
+}
+
+// ---- the curves of a SEQ file -------------------------------------------------
+
+gui::DialogRecord seq_curves_dialog_record(const curvidex_params& p, int first, const std::vector<std::string>& names,
+                                           const std::string& file_name) {
+  Dialog_Builder b(seq_curves_dialog_id, "");
+  b.d.caption = "SEQ file: " + file_name;
+  const int n = static_cast<int>(names.size());
+  std::vector<std::string> captions;
+  int column = 100;
+  for (int i = 1; i <= n; ++i) {
+    captions.push_back(korv::io::fmt("(i3)", i) + "- " + names[static_cast<size_t>(i - 1)]);
+    column = std::max(column, text_width(captions.back()) + 20);
+  }
+  constexpr int per_column = 20, row_height = 14;
+  int last_x = 10, last_y = 0;
+  for (int i = 1; i <= n; ++i) {
+    const int c = (i - 1) / per_column, r = (i - 1) % per_column + 1;
+    last_x = 10 + column * c;
+    b.at(last_x, row_height * r - 6);
+    const int store = first + i - 1;
+    const bool shown = store >= 1 && store <= p.store.trace_pattern.size() && p.store.trace_pattern(store) != 0;
+    b.check(1000 + i, captions[static_cast<size_t>(i - 1)], shown ? 1 : 0);
+    last_y = std::max(last_y, row_height * r - 6);
+  }
+  b.at(last_x, last_y + 20);
+  b.radio(900, "", {" File order", " External parameter"}, p.state.results.seq_file_order ? 1 : 2);
+  b.row(last_x, 6);
+  b.text("X legend: ", 901);
+  b.edit(902, 100, p.state.legends.x_legend);
+  b.ok_cancel(b.bottom + 12);
+  return b.d;
+}
+
+Seq_Selection select_seq_curves(const curvidex_params& p, int first, const std::vector<std::string>& names,
+                                const std::string& file_name) {
+  Seq_Selection s;
+  s.ok = shown_and_accepted(seq_curves_dialog_record(p, first, names, file_name));
+  if (s.ok) {
+    for (size_t i = 1; i <= names.size(); ++i) s.ticked.push_back(checked(1000 + static_cast<int>(i)) != 0);
+    s.file_order = option(900) == 1;
+    s.x_legend = right_trimmed(field(902));
+  }
+  gui::dialog_unload(seq_curves_dialog_id);
+  return s;
+}
+
+gui::DialogRecord skip_background_dialog_record() {
+  Dialog_Builder b(skip_background_dialog_id, "Curvidex \\ Plot of SEQ file parameters:");
+  b.text("Do you want to skip refined background parameters  ? ", 101);
+  b.d.width = b.right + 10;
+  b.d.default_button = 1, b.d.cancel_button = 2;
+  const int row = b.bottom + 12;
+  b.at(b.d.width / 2 - 55, row);
+  b.add(1, gui::ControlKind::PushButton, 45, 15).text = "Yes";
+  b.at(b.d.width / 2 + 10, row);
+  b.add(2, gui::ControlKind::PushButton, 45, 15).text = "No";
+  b.d.height = b.bottom + 10;
+  return b.d;
+}
+
+bool skip_background_question() {
+  if (!gui::dialog_load(skip_background_dialog_record())) return true;
+  const int answer = gui::dialog_show();
+  gui::dialog_unload(skip_background_dialog_id);
+  return answer != 2;
+}
+
 // ---- TREOR90 ---------------------------------------------------------------
 
 gui::DialogRecord treor_dialog_record(const Treor_Params& t, int spacing) {

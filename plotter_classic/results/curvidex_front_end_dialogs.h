@@ -12,13 +12,15 @@
 #include "curvidex_applications.h"
 #include "curvidex_front_ends.h"
 #include "curvidex_runs.h"
+#include "curvidex_sequential.h"
 #include "korv_gui_records.h"
 
 namespace curvidex_classic {
 
 inline constexpr int treor_dialog_id = 5710, dicvol_dialog_id = 5711, supercell_dialog_id = 5712,
                      kvt_0_dialog_id = 5713, kvt_1_dialog_id = 5714, propscan_dialog_id = 5715,
-                     applications_dialog_id = 5716, pvseq_dialog_id = 5717;
+                     applications_dialog_id = 5716, pvseq_dialog_id = 5717, indexing_dialog_id = 5718,
+                     seq_curves_dialog_id = 5720, skip_background_dialog_id = 5721;
 
 // How a parameter dialog ended: OK with every field read, Cancel (or
 // closed), or OK with a field that holds no number (nothing stored after
@@ -34,6 +36,14 @@ Dialog_End dialog_box_treor_fields(Treor_Params& t, int spacing);
 // type is kept when none is chosen.
 korv::gui::DialogRecord dicvol_dialog_record(const Dicvol_Params& d);
 Dialog_End dialog_box_dicvol_fields(Dicvol_Params& d);
+
+// ITO and McMaille (caption "Input parameters for ITO." or "Input parameters
+// for McMaille"): the title (102), the wavelength (105) and the zero shift
+// (107).  True on OK with both numbers read; a field that holds no number
+// ends it (false), the wavelength read before it kept.
+korv::gui::DialogRecord indexing_dialog_record(const std::string& caption, const std::string& title, float wavelength,
+                                               float zero_shift);
+bool dialog_box_indexing_fields(const std::string& caption, std::string& title, float& wavelength, float& zero_shift);
 
 // The supercell program: the general dialog (q.idat 1 or 2 chooses the
 // data kind shown) and the commensurate (KVT 0) and incommensurate (KVT 1)
@@ -72,6 +82,20 @@ korv::gui::DialogRecord pvseq_dialog_record(const Seq_Run_Args& a);
 // number that is none or outside 1-9999 is named in a box and the dialog
 // shown again.
 Seq_Run_Args get_pvseq_arguments(const Seq_Run_Args& shown, const std::string& folder, const Report_Sinks& out);
+
+// The curves of a SEQ file, "SEQ file: " and its name: a check box a new
+// curve (ids 1001, 1002, ... in columns of 20, ticked by the curve's
+// display flag), the X choice (radio group 900: " File order", " External
+// parameter", by the file-order flag), the X legend (902); OK 1, Cancel 2.
+korv::gui::DialogRecord seq_curves_dialog_record(const curvidex_params& p, int first,
+                                                 const std::vector<std::string>& names, const std::string& file_name);
+Seq_Selection select_seq_curves(const curvidex_params& p, int first, const std::vector<std::string>& names,
+                                const std::string& file_name);
+
+// "Curvidex \ Plot of SEQ file parameters:": whether the refined background
+// parameters are skipped (Yes 1, No 2); true unless No.
+korv::gui::DialogRecord skip_background_dialog_record();
+bool skip_background_question();
 
 namespace select_file_module {
 // Browse of the temperatures file: a file dialog "Select temperature file"

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "curvidex_front_end_dialogs.h"
+#include "curvidex_profiles.h"
 #include "korv_gui.h"
 #include "korv_gui_qt_test_fixture.h"
 
@@ -107,9 +108,18 @@ TEST_F(GuiQt, FrontEndDialogsShowEveryTextWhole) {
   const Application_Rows apps{"/usr/bin/editor", "xdg-open", "", "/usr/bin/evince", "", "", ""};
   Seq_Run_Args seq;
   seq.pcr_file = "lamno3.pcr", seq.x_legend = "Temperature (K)", seq.temperatures_file = "temps.txt";
-  const gui::DialogRecord records[] = {treor_dialog_record(t, 2), dicvol_dialog_record(d), supercell_dialog_record(q),
-                                       kvt_0_dialog_record(q), kvt_1_dialog_record(q), propscan_dialog_record(k),
-                                       applications_dialog_record(apps), pvseq_dialog_record(seq)};
+  curvidex_params sx;
+  sx.state.kind.sx_intensity_plot = true;
+  std::vector<std::string> seq_names{"GLOBAL_CHI_2", "RB_1 (%)", "RF_1 (%)", "Unit_Cell_Volume_1", "Weight_Fraction_1"};
+  for (int i = 1; i <= 18; ++i) seq_names.push_back("Biso_Mn" + std::to_string(i));
+  const gui::DialogRecord records[] = {treor_dialog_record(t, 2),    dicvol_dialog_record(d),
+                                       supercell_dialog_record(q),   kvt_0_dialog_record(q),
+                                       kvt_1_dialog_record(q),       propscan_dialog_record(k),
+                                       applications_dialog_record(apps), pvseq_dialog_record(seq),
+                                       plot_type_dialog_record(sx),
+                                       indexing_dialog_record("Input parameters for ITO.", "LaMnO3", 1.5406f, 0.0f),
+                                       seq_curves_dialog_record(sx, 1, seq_names, "lamno3.SEQ"),
+                                       skip_background_dialog_record()};
   for (const gui::DialogRecord& r : records) {
     SCOPED_TRACE(r.caption + " " + std::to_string(r.id));
     EXPECT_TRUE(misplaced(r).empty()) << lines(misplaced(r));
@@ -132,8 +142,9 @@ TEST_F(GuiQt, FrontEndDialogsShowEveryTextWhole) {
     const QImage img(QString::fromStdString(shot));
     ASSERT_FALSE(img.isNull());
     // Its texts and fields: TREOR's dialog has 16 texts, 3 radio buttons,
-    // 8 fields and 2 buttons.
-    EXPECT_GT(count_dark_pixels(shot, 0).first, r.id == treor_dialog_id ? 1500 : 1000);
+    // 8 fields and 2 buttons; the background question a line and 2 buttons.
+    EXPECT_GT(count_dark_pixels(shot, 0).first,
+              r.id == treor_dialog_id ? 1500 : r.id == skip_background_dialog_id ? 500 : 1000);
     if (const char* keep = std::getenv("CURVIDEX_KEEP_SNAPSHOT"))
       std::filesystem::copy_file(shot, std::string(keep) + "_" + std::to_string(r.id) + ".png",
                                  std::filesystem::copy_options::overwrite_existing);

@@ -14,6 +14,8 @@ using namespace results_detail;
 namespace {
 
 constexpr const char* Message_Title = "Curvidex message:";
+// The edit and run questions of the front ends carry no title.
+constexpr const char* Question_Title = "";
 
 std::string rtrim(std::string s) {
   const size_t e = s.find_last_not_of(' ');
@@ -77,14 +79,14 @@ bool spacing_matches(const curvidex_params& p, int itype, const Report_Sinks& ou
 // Offers the edit and the run of an input file.
 void edit_and_run(curvidex_params& p, Plot_Settings_Type& s, const std::string& file, const char* edit_q,
                   const char* run_q, const Standard_Program& prog, const char* setting, const Front_End_Io& io) {
-  if (io.ask && io.ask(edit_q)) {
+  if (io.ask && io.ask(edit_q, Question_Title)) {
     const std::string ed = resolve_program(s.editor_program.command, "EDITOR", io.run);
     if (!ed.empty()) {
       const korv::os::ProcessResult r = start_with(io.run, {ed, file}, data_folder(p), false);
       if (!r.started) message(io.run.report, "Program can not be launched : Is " + ed + " really exists?");
     }
   }
-  if (io.ask && !io.ask(run_q)) return;
+  if (io.ask && !io.ask(run_q, Question_Title)) return;
   const std::string exe = resolve_program(prog.command, setting, io.run);
   if (exe.empty()) return;
   const std::vector<std::string> args{exe, file};
@@ -330,7 +332,11 @@ std::string ito_or_mcmaille(curvidex_params& p, float& zero_shift, const Peak_Li
   std::string title = p.state.legends.main_title.substr(0, 64);
   float& wave = current_wavelength(p);
   float w = wave, z = zero_shift;
-  if (!io.small_dialog || !io.small_dialog(title, w, z)) return {};
+  const bool accepted = io.indexing_dialog
+                            ? io.indexing_dialog(mcmaille ? "Input parameters for McMaille" : "Input parameters for ITO.",
+                                                 title, w, z)
+                            : io.small_dialog && io.small_dialog(title, w, z);
+  if (!accepted) return {};
   wave = w;
   zero_shift = z;
   const std::string data = data_name(p);

@@ -122,14 +122,18 @@ std::string input_file_stem(const std::string& data_file);
 bool write_input_file(const std::string& path, const std::vector<std::string>& lines, const Report_Sinks& out);
 
 // The callbacks of the front ends: the parameter dialogs (true on OK), the
-// Yes/No questions, the starts (Run_Io).
+// Yes/No questions with their titles, the starts (Run_Io).
 struct Front_End_Io {
   Run_Io run;
   std::function<bool(Dicvol_Params& d)> dicvol_dialog;
   std::function<bool(Treor_Params& t)> treor_dialog;
   std::function<bool(std::string& title, float& wavelength, float& zero_shift)> small_dialog;  // ITO, McMaille
+  // ITO's and McMaille's own dialog under its caption; when set it is asked
+  // in place of small_dialog.
+  std::function<bool(const std::string& caption, std::string& title, float& wavelength, float& zero_shift)>
+      indexing_dialog;
   std::function<bool(propscan_module& q)> propscan_dialog;
-  std::function<bool(const std::string& question)> ask;
+  std::function<bool(const std::string& question, const std::string& title)> ask;
   std::function<std::tm()> now;
 };
 

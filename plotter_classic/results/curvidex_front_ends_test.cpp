@@ -6,7 +6,9 @@
 
 #include <filesystem>
 
+#include "curvidex_front_end_dialogs.h"
 #include "curvidex_store.h"
+#include "korv_gui.h"
 #include "curvidex_results_test_support.h"
 #include "korv_test_files.h"
 #include "propscan_search.h"
@@ -31,7 +33,7 @@ struct Session {
   curvidex_params p;
   Plot_Settings_Type s;
   Front_End_Io io;
-  std::vector<std::string> boxes, asked;
+  std::vector<std::string> boxes, asked, ask_titles;
   std::vector<std::vector<std::string>> starts;
   explicit Session(const fs::path& dir) {
     curvidex_results_test::new_store(p, Store_Dimensions{15, 100, 100}, curvidex_results_test::no_env);
@@ -49,8 +51,9 @@ struct Session {
       r.started = true;
       return r;
     };
-    io.ask = [this](const std::string& q) {
+    io.ask = [this](const std::string& q, const std::string& title) {
       asked.push_back(q);
+      ask_titles.push_back(title);
       return q.rfind("Run", 0) == 0;
     };
     io.now = [] {
@@ -103,6 +106,8 @@ TEST_F(FrontEnds, DicvolFile) {
   EXPECT_EQ(l[9].substr(0, 18), "    0.030   10.000");
   EXPECT_EQ(l[10], "         10.00000        100.00000          5.00000");
   EXPECT_TRUE(S.saw("pbso4.dic file has been created"));
+  EXPECT_EQ(S.asked, (std::vector<std::string>{"Edit DICVOL06 input file ?", "Run DICVOL06 ?"}));
+  EXPECT_EQ(S.ask_titles, (std::vector<std::string>{"", ""}));  // the questions carry no title
   ASSERT_EQ(S.starts.size(), 1u);
   EXPECT_EQ(S.starts[0], (std::vector<std::string>{(dir_ / "bin" / "dicvol06").string(), f}));
 }
@@ -185,6 +190,7 @@ TEST_F(FrontEnds, TreorWorkedExample) {
                                          "  END*"};
   EXPECT_EQ(korv::test::read_lines(f), want);
   EXPECT_EQ(S.asked, (std::vector<std::string>{"Edit WTREOR90 input file ?", "Run WTREOR90 ?"}));
+  EXPECT_EQ(S.ask_titles, (std::vector<std::string>{"", ""}));  // the questions carry no title
   ASSERT_EQ(S.starts.size(), 1u);
   EXPECT_EQ(S.starts[0][1], f);
   // CHOICE kept for the next dialog; MONO and MERIT dropped at 0; VOL too wide.
@@ -348,6 +354,41 @@ TEST_F(FrontEnds, SupercellInput) {
   EXPECT_EQ(t[t.size() - 5], std::string(10, ' ') + " 3" + std::string(10, ' ') + " 0");  // 2(10X,I2)
   EXPECT_EQ(t[t.size() - 3], "   2 0 0 0 0 0 0 0");
   EXPECT_EQ(t.back(), "   2.500");
+}
+
+// ITO's dialog on the recording backend: its caption and texts, the
+// pattern's wavelength and the last zero shift shown; the values typed
+// written; a zero shift that is no number ends the command with no file
+// and no box.
+TEST_F(FrontEnds, ItoDialogOnTheRecordingBackend) {
+  namespace gui = korv::gui;
+  Session S(dir_);
+  S.io.indexing_dialog = dialog_box_indexing_fields;
+  float zero = 0.05f;
+  gui::init_gui(gui::recording_backend("set 102 quartz\nset 105 1.5406\nset 107 -0.02\nbutton 1\n"));
+  gui::open_main_window(gui::WindowLayout{});
+  const std::string f = dialog_box_ito(S.p, zero, peaks(20, Peak_Source::picked), S.io);
+  const std::string log = gui::recording_log();
+  gui::finish_gui();
+  for (const char* item : {"caption=\"Input parameters for ITO.\"", "\"* TITLE:\"", "\"* EXPERIMENTAL PARAMETERS:\"",
+                           "\"Wavelength (\xC3\x85):\"", "\"zero_shift:\"", "edit 105 \"\" = \"1.5406\"",
+                           "edit 107 \"\" = \"0.05\""})
+    EXPECT_NE(log.find(item), std::string::npos) << item << "\n" << log;
+  ASSERT_EQ(f, (dir_ / "pbso4.ito").string());
+  const auto l = korv::test::read_lines(f);
+  ASSERT_GE(l.size(), 3u);
+  EXPECT_EQ(l[0], "NAME= quartz");
+  EXPECT_EQ(l[2].substr(0, 10), "  -0.02000");
+  EXPECT_FLOAT_EQ(zero, -0.02f);
+  fs::remove(f);
+  S.boxes.clear();
+  gui::init_gui(gui::recording_backend("set 107 abc\nbutton 1\n"));
+  gui::open_main_window(gui::WindowLayout{});
+  EXPECT_EQ(dialog_box_mcmaille(S.p, zero, peaks(20, Peak_Source::picked), S.io), "");
+  EXPECT_NE(gui::recording_log().find("caption=\"Input parameters for McMaille\""), std::string::npos);
+  gui::finish_gui();
+  EXPECT_TRUE(S.boxes.empty());
+  EXPECT_FALSE(fs::exists(dir_ / "pbso4_mcmy.dat"));
 }
 
 }  // namespace curvidex_front_ends_test

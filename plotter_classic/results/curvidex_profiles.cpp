@@ -10,11 +10,14 @@
 #include <vector>
 
 #include "korv_diffraction_patterns.h"
+#include "korv_gui.h"
 #include "korv_io_format.h"
 #include "korv_io_units.h"
 #include "korv_os.h"
 #include "korv_text.h"
 #include "curvidex_cif_profiles.h"
+#include "curvidex_readers.h"
+#include "curvidex_shifts.h"
 #include "curvidex_results_internal.h"
 #include "refine_prf_reader.h"
 
@@ -62,39 +65,20 @@ void set_kind(curvidex_params& p, bool cw, bool tof, bool energy) {
   p.state.x.energy_data = energy;
 }
 
-// The stand-in of position_y3y4: the difference curve below the lowest
-// observed or calculated value, one tick row per phase below it.
-void place_difference_and_ticks_default(curvidex_params& p) {
-  Pattern_Store_Type& st = p.store;
-  const int n = st.nombre_de_points(1);
-  if (n < 1) return;
-  float ymin = std::numeric_limits<float>::max(), ymax = -ymin, dmax = -ymin, dmin = ymin;
-  for (int i = 1; i <= n; ++i) {
-    ymin = std::min({ymin, st.Y(i, 1), st.Y(i, 2)});
-    ymax = std::max({ymax, st.Y(i, 1), st.Y(i, 2)});
-    const float d = st.Y(i, 1) - st.Y(i, 2);
-    dmin = std::min(dmin, d);
-    dmax = std::max(dmax, d);
-  }
-  const float range = std::max(ymax - ymin, 1.0f);
-  const float gap = range * p.state.shifts.prf_diff_shift * 0.25f;
-  const float shift = ymin - gap - dmax;
-  for (int i = 1; i <= n; ++i) st.Y(i, 3) = st.Y(i, 1) - st.Y(i, 2) + shift;
-  p.arith.difference_offset = -shift;  // the zero of the difference curve lies at shift
-  const float top = shift + dmin - gap * 0.5f;
-  const float row = range * 0.03f;
-  const int nref = std::min(st.nombre_de_points(4), st.X.rows());
-  for (int r = 1; r <= nref && r <= st.H_ref.size(); ++r) {
-    const int ph = std::max(st.H_ref(r).phase, 1);
-    st.Y(r, 4) = top - row * static_cast<float>(ph - 1);
-  }
+// The profile kinds as the pattern arithmetic reads them (difference and
+// tick layout, X-space conversions).
+void profile_kinds_to_arith(curvidex_params& p) {
+  p.arith.single_crystal_profile = p.state.kind.sx_prf_file;
+  p.arith.gr_profile = p.state.results.pdf_prf;
+  p.arith.xnd_reflections = p.state.kind.xnd_data_read;
 }
 
 void place(curvidex_params& p, const Profile_Io& io) {
+  profile_kinds_to_arith(p);
   if (io.place_difference_and_ticks)
     io.place_difference_and_ticks(p);
   else
-    place_difference_and_ticks_default(p);
+    position_y3y4(p);
 }
 
 // Title line: prf_title, prf_cell_text and prf_spgr_text.
@@ -237,12 +221,12 @@ void lecture_fichier_prf_1(curvidex_params& p, const korv::Diffraction_Pattern& 
   p.state.command.read_ok = true;
 }
 
-// Single-crystal reflections by the plot type.
+// Single-crystal reflections by the plot type; each label is the indices
+// followed by what its line holds from column 73 on (64 characters).
 void lecture_fichier_prf_cristal(curvidex_params& p, const Plot_Settings_Type& s, const korv::Diffraction_Pattern& pat,
-                    const refine::Profile_Info_Type& prf, const Profile_Io& io) {
+                    const refine::Profile_Info_Type& prf, const std::vector<std::string>& lines, const Profile_Io& io) {
   Data_Kind_State& k = p.state.kind;
-  const bool batch = p.state.command.from_command_line || p.state.command.command_file_mode;
-  if (batch) {
+  if (batch_mode(p)) {
     const int t = std::abs(s.sx_prf_mode);
     k.sx_f2_plot = t != 2 && t != 3;
     k.sx_intensity_plot = t == 2;
@@ -281,6 +265,13 @@ void lecture_fichier_prf_cristal(curvidex_params& p, const Plot_Settings_Type& s
     h.phase = 1;
     h.position = x;
     h.index_text = label_hkl(prf.refl_label(i));
+    const size_t line = static_cast<size_t>(i) + 1;  // the reflections start on line 3
+    if (line < lines.size() && lines[line].size() > 72) {
+      std::string rest = lines[line].substr(72, 64);
+      const size_t end = rest.find_last_not_of(" \t");
+      rest.resize(end == std::string::npos ? 0 : end + 1);
+      h.index_text += rest;
+    }
   }
   if (k.sx_f2_plot) {
     st.nombre_de_points(1) = n;
@@ -297,6 +288,14 @@ void lecture_fichier_prf_gr(curvidex_params& p, const korv::Diffraction_Pattern&
                        const Report_Sinks& out) {
   p.state.results.pdf_prf = true;
   if (!fill_powder(p, pat, prf, false, false, out)) return;
+  // A distance's label is the reader's text (" d=", Rij, the pair, " mult="
+  // and the multiplicity), not indices.
+  for (int r = 1; r <= prf.nref && r <= p.store.H_ref.size(); ++r) {
+    std::string label = prf.refl_label(r);
+    const size_t end = label.find_last_not_of(' ');
+    label.resize(end == std::string::npos ? 0 : end + 1);
+    p.store.H_ref(r).index_text = label;
+  }
   p.state.seq.nb_phases = 1;
   p.state.command.read_ok = true;
 }
@@ -957,10 +956,11 @@ void lecture_fichier_prf(curvidex_params& p, const Plot_Settings_Type& s, const 
     }
     p.state.kind.sx_prf_file = sx;
     p.state.results.pdf_prf = false;
+    profile_kinds_to_arith(p);
     if (starts_with(line2, "3111")) {
       lecture_fichier_prf_1(p, pat, prf, out);
     } else if (sx) {
-      lecture_fichier_prf_cristal(p, s, pat, prf, io);
+      lecture_fichier_prf_cristal(p, s, pat, prf, lines, io);
       if (!p.state.command.dialog_ok) return;
     } else if (pdf) {
       lecture_fichier_prf_gr(p, pat, prf, out);
@@ -1015,6 +1015,99 @@ void sort_single_crystal_data(curvidex_params& p) {
 
 void place_profile_curves(curvidex_params& p, const Profile_Io& io) { place(p, io); }
 
+// ---- the single-crystal plot type ------------------------------------------
+
+namespace {
+
+// The width in dialog units a text takes (about 4.5 units a character, 5.5
+// a capital, and a margin).
+int text_width(const std::string& t) {
+  int halves = 0;
+  for (const unsigned char c : t)
+    if ((c & 0xC0) != 0x80) halves += c >= 'A' && c <= 'Z' ? 11 : 9;
+  return (halves + 1) / 2 + 6;
+}
+
+}  // namespace
+
+korv::gui::DialogRecord plot_type_dialog_record(const curvidex_params& p) {
+  namespace gui = korv::gui;
+  const Data_Kind_State& k = p.state.kind;
+  gui::DialogRecord d;
+  d.id = plot_type_dialog_id;
+  d.caption = "Select your plot type:";
+  const std::vector<std::string> types{"F2calc = F2obs plot", "Intensity = f(sinTheta/lambda) plot",
+                                       "Flipping ratio: I+/I-"};
+  int width = 0;
+  for (const std::string& t : types) width = std::max(width, text_width(t) + 30);
+  const std::string sort_text = "Sort data by increasing X values";
+  width = std::max(width, text_width(sort_text) + 16);
+  gui::Control radio;
+  radio.id = 101, radio.kind = gui::ControlKind::RadioGroup;
+  radio.x = 10, radio.y = 8, radio.width = width, radio.height = 16 * 3 + 12;
+  radio.items = types;
+  radio.option = k.sx_intensity_plot ? 2 : k.sx_flipping_plot ? 3 : 1;
+  gui::Control sort;
+  sort.id = 102, sort.kind = gui::ControlKind::CheckBox;
+  sort.x = 10, sort.y = radio.y + radio.height + 6, sort.width = text_width(sort_text) + 16, sort.height = 13;
+  sort.text = sort_text;
+  sort.state = p.state.results.sort_by_x ? 1 : 0;
+  d.controls = {radio, sort};
+  d.width = width + 20;
+  const int row = sort.y + sort.height + 10;
+  for (const int id : {1, 2}) {
+    gui::Control b;
+    b.id = id, b.kind = gui::ControlKind::PushButton;
+    b.x = id == 1 ? d.width / 2 - 55 : d.width / 2 + 10, b.y = row, b.width = 45, b.height = 15;
+    b.text = id == 1 ? "OK" : "Cancel";
+    d.controls.push_back(b);
+  }
+  d.default_button = 1, d.cancel_button = 2;
+  d.height = row + 15 + 10;
+  return d;
+}
+
+bool select_plot_type(curvidex_params& p) {
+  namespace gui = korv::gui;
+  bool ok = gui::dialog_load(plot_type_dialog_record(p)) && gui::dialog_show() == 1;
+  if (ok) {
+    int o = 0, sort = 0;
+    gui::dialog_get_option(101, o);
+    gui::dialog_get_check_box(102, sort);
+    Data_Kind_State& k = p.state.kind;
+    k.sx_f2_plot = o != 2 && o != 3;
+    k.sx_intensity_plot = o == 2;
+    k.sx_flipping_plot = o == 3;
+    p.state.results.sort_by_x = sort != 0;
+  }
+  gui::dialog_unload(plot_type_dialog_id);
+  p.state.command.dialog_ok = ok;
+  return ok;
+}
+
+namespace {
+
+// The embedded peak-fitting program's profile (code 100) into curves 1 to 5.
+void read_fit_profile(curvidex_params& p, const std::string& name, const Report_Sinks& out) {
+  if (p.dims.Max_Patterns < 5 || p.store.data_file_features.size() < 5) {
+    box(out, Message_Title, "! A profile file needs 5 patterns: Max_Patterns = " + std::to_string(p.dims.Max_Patterns) + " !");
+    return;
+  }
+  const std::string before = p.readers.data_file_name;
+  p.readers.data_file_name = name;
+  if (!open_data_unit(p, name)) {
+    box(out, Message_Title, "! ERROR OPENING THE " + name + " FILE !");
+  } else {
+    Reader_Callbacks cb;
+    cb.out = out;
+    lecture_fichier_plv(p, cb);
+    close_data_unit(p);
+  }
+  p.readers.data_file_name = before;
+}
+
+}  // namespace
+
 // ---- the dispatcher --------------------------------------------------------
 
 void lecture_rietveld_file(curvidex_params& p, const Plot_Settings_Type& s, const Profile_Io& io) {
@@ -1029,7 +1122,6 @@ void lecture_rietveld_file(curvidex_params& p, const Plot_Settings_Type& s, cons
     return;
   }
   const int curves_before = sel.nb_patterns, screen_before = sel.nb_files_on_screen;
-  const bool batch = v.command.from_command_line || v.command.command_file_mode;
   if (!r.plot_file_restore) {
     ++sel.nb_patterns;
     ++sel.nb_files_on_screen;
@@ -1046,12 +1138,32 @@ void lecture_rietveld_file(curvidex_params& p, const Plot_Settings_Type& s, cons
   p.store.data_file_features(sel.nb_patterns).full_path = name;
   p.store.data_file_features(sel.nb_patterns).format_code = r.format_to_read;
   r.extra_curve_offset = 0;
+  // The wait box while the file is read (none in batch mode), closed on
+  // every way out.
+  struct Wait_Box {
+    const Profile_Io& io;
+    bool open;
+    ~Wait_Box() {
+      if (open) io.reading_box("close");
+    }
+  } wait{io, !batch_mode(p) && static_cast<bool>(io.reading_box)};
+  if (wait.open) io.reading_box("read");
   v.command.read_ok = false;
-  if (r.format_to_read == 101) {
-    if (!batch && !v.seq.prf_series) dir_prf_files(p);
+  if (r.format_to_read == 100) {
+    read_fit_profile(p, name, out);
+    r.plain_data_mode = false;
+    r.fit_plot_mode = true;
+    v.kind.profile_file_loaded = true;
+    v.kind.fit_profile_file = true;
+    p.store.data_file_features(sel.nb_patterns).format_code = 100;
+    sel.nb_patterns += 4;
+    sel.nb_files_on_screen += 4;
+  } else if (r.format_to_read == 101) {
+    if (!batch_mode(p) && !v.seq.prf_series) dir_prf_files(p);
     lecture_fichier_prf(p, s, io);
     if (v.kind.sx_prf_file && !v.command.dialog_ok) {
       v.kind.sx_prf_file = false;
+      profile_kinds_to_arith(p);
       v.command.read_ok = false;
       sel.nb_patterns = 0;
       sel.nb_files_on_screen = 0;
@@ -1083,7 +1195,7 @@ void lecture_rietveld_file(curvidex_params& p, const Plot_Settings_Type& s, cons
     if (!load_lines(name, lines)) {
       box(out, Message_Title, "! ERROR OPENING THE " + name + " FILE !");
     } else if (r.format_to_read == 102) {
-      if (!batch && !v.seq.prf_series) dir_prf_files(p);
+      if (!batch_mode(p) && !v.seq.prf_series) dir_prf_files(p);
       lecture_fichier_jana2000_2006_prf(p, lines, io);
       v.kind.jana_prf_file = true;
     } else if (r.format_to_read == 103) {
@@ -1105,6 +1217,14 @@ void lecture_rietveld_file(curvidex_params& p, const Plot_Settings_Type& s, cons
     v.command.read_ok = false;
   }
   for (int c = 1; c <= sel.nb_patterns && c <= p.store.sigma.size(); ++c) p.store.sigma(c) = 0;
+  // A profile of a single point is no profile (the refinement and fitting
+  // programs' own files excepted).
+  if (v.command.read_ok && r.format_to_read != 100 && r.format_to_read != 101 && p.store.nombre_de_points(1) == 1) {
+    box(out, Message_Title + name, "! Erroneous format: NPTS = 1 !");
+    log_line(p, out, " => ! Erroneous format: NPTS = 1 !");
+    log_line(p, out, " ");
+    v.command.read_ok = false;
+  }
   if (!v.command.read_ok) {
     sel.nb_patterns = curves_before;
     sel.nb_files_on_screen = screen_before;
@@ -1148,6 +1268,13 @@ void lecture_rietveld_file(curvidex_params& p, const Plot_Settings_Type& s, cons
     if (r.pdf_prf) {
       v.x.x_space = -10;
       v.drawing.write_y_graduations = true;
+    }
+  } else if (r.format_to_read == 100) {
+    if (nc == 5) {
+      static const char* const fit_names[] = {"Yobs", "Ycalc", "Yobs-Ycalc", "Background_points", "Bragg_position"};
+      for (int c = 1; c <= 5; ++c) st.data_file_features(c).short_name = fit_names[c - 1];
+    } else {
+      st.data_file_features(nc).short_name = short_name;
     }
   } else if (nc == 3) {
     name_curves({"Yobs", "Ycalc", "Yobs-Ycalc"});

@@ -16,16 +16,20 @@
 #include "curvidex_macros.h"
 #include "curvidex_params.h"
 #include "curvidex_settings.h"
+#include "korv_gui_records.h"
 
 namespace curvidex_classic {
 
 // What the profile readers call back into: boxes and log lines, the
 // single-crystal plot-type dialog (true on OK, with the kind flags and
-// sort_by_x set), the placing of the difference curve and the tick rows.
+// sort_by_x set), the placing of the difference curve and the tick rows,
+// the wait box.
 struct Profile_Io {
   Report_Sinks report;
   std::function<bool(curvidex_params& p)> select_plot_type;
   std::function<void(curvidex_params& p)> place_difference_and_ticks;  // empty: position_y3y4
+  // The wait box of a read: "read" opens it, "close" closes it.
+  std::function<void(const std::string& mode)> reading_box;
 };
 
 // The difference curve and the tick rows placed below the profile.
@@ -105,6 +109,14 @@ void read_xnd_hkl(curvidex_params& p, const std::string& file, const Profile_Io&
 // Sorts curve 1's points, Y of curves 1 and 2 and the reflection records by
 // increasing X (curves 2 and 3 take curve 1's X).
 void sort_single_crystal_data(curvidex_params& p);
+
+// The single-crystal plot type, "Select your plot type:": the three plot
+// types (radio group 101, the last choice on, F2calc = F2obs at the first
+// opening) and the sort by X (check box 102); OK 1, Cancel 2.  On OK the
+// kind flags and sort_by_x are set from it; dialog_ok tells OK.
+inline constexpr int plot_type_dialog_id = 5719;
+korv::gui::DialogRecord plot_type_dialog_record(const curvidex_params& p);
+bool select_plot_type(curvidex_params& p);
 
 // The dispatcher: opens file_to_read with format_to_read, counts and names
 // the curves, sets the axis legends and the working directory.  A failed

@@ -10,12 +10,14 @@
 #include <fstream>
 
 #include "curvidex_store.h"
+#include "korv_gui.h"
 #include "korv_io_format.h"
 #include "korv_io_units.h"
 #include "curvidex_results_test_support.h"
 #include "korv_test_files.h"
 #include "korv_test_hostile.h"
 #include "refine_final_output.h"
+#include "refine_integrated_r_factors.h"
 #include "refine_output_test_job.h"
 
 namespace curvidex_profiles_test {
@@ -128,8 +130,8 @@ TEST_F(Profiles, LaMnO3RefinementProfile) {
   EXPECT_EQ(S.p.state.results.prf_cell_text.substr(0, 7), "5.73294");
   EXPECT_EQ(S.p.state.results.prf_title.substr(0, 6), "LaMnO3");
   EXPECT_TRUE(S.p.state.results.file_stamp_known);
-  // Framed on the observed curve; difference below both curves, the tick
-  // rows below it, the nuclear row above the magnetic one.
+  // Framed on the observed curve; the tick rows below both curves, the
+  // nuclear row above the magnetic one, the difference curve below them.
   EXPECT_FLOAT_EQ(S.p.state.view.view_x_min, st.X(1, 1));
   EXPECT_FLOAT_EQ(S.p.state.view.view_x_max, st.X(3296, 1));
   float ymin = 1e30f, dmax = -1e30f, tick1 = 0, tick2 = 0;
@@ -138,9 +140,27 @@ TEST_F(Profiles, LaMnO3RefinementProfile) {
     dmax = std::max(dmax, st.Y(i, 3));
   }
   for (int r = 1; r <= 665; ++r) (st.H_ref(r).phase == 1 ? tick1 : tick2) = st.Y(r, 4);
-  EXPECT_LT(dmax, ymin);
+  EXPECT_LT(tick1, ymin);
   EXPECT_GT(tick1, tick2);
-  EXPECT_LT(tick1, dmax);
+  EXPECT_LT(dmax, tick2);
+}
+
+// The difference curve and the tick rows of a small two-phase profile by
+// hand.  Framed on 20-21, only the point at 20.5 lies strictly inside:
+// Ymin 18, Ymax 20, range 2; the offset |18 - (0.1875 * 2 + 1) * 2 * 0.2|
+// = 17.45; the rows at 18 - 2/20 = 17.9 (phase 1) and 18 - 1 * 2 * 2/20 =
+// 17.8 (phase 2).
+TEST_F(Profiles, DifferenceAndTickRowsByHand) {
+  put("two.prf", layout3(line2(2, 3, 1.54056f, 1.54056f, 0.0f, 0.0f, 0.0f, 0), "1 1 0 0 0", {}, 3, 20.0f,
+                         {reflection(20.5f, 0, 1, 0, 0), reflection(21.0f, -10, 1, 1, 0)}));
+  Session S;
+  ASSERT_TRUE(S.open("two.prf")) << (S.boxes.empty() ? "" : S.boxes.front());
+  ASSERT_EQ(S.p.state.seq.nb_phases, 2);
+  const float diff[] = {1.0f - 17.45f, 2.0f - 17.45f, 3.0f - 17.45f};
+  for (int i = 1; i <= 3; ++i) EXPECT_NEAR(S.st().Y(i, 3), diff[i - 1], 1e-4) << i;
+  ASSERT_EQ(S.st().nombre_de_points(4), 2);
+  EXPECT_NEAR(S.st().Y(1, 4), 17.9f, 1e-4);
+  EXPECT_NEAR(S.st().Y(2, 4), 17.8f, 1e-4);
 }
 
 // Line 2 decides the kind of data: the space code when given, else GLB8.
@@ -455,10 +475,16 @@ TEST_F(Profiles, PairDistributionProfile) {
   EXPECT_NEAR(S.st().X(1, 1), std::stof(w[0]), 1e-5);
   EXPECT_NEAR(S.st().Y(1, 1), 1000.0f * std::stof(w[1]), 1e-3);
   EXPECT_NEAR(S.st().Y(1, 2), 1000.0f * std::stof(w[3]), 1e-3);
-  // Nearest Ni-Ni distance of fcc a = 3.524: a / sqrt(2).
+  // Nearest Ni-Ni distance of fcc a = 3.524: a / sqrt(2), 12 neighbours of
+  // each of the cell's 4 atoms; its label " d=" F8.4, the pair, " mult=" I4.
   float dmin = 1e9f;
-  for (int r = 1; r <= 79; ++r) dmin = std::min(dmin, S.st().X(r, 4));
+  int nearest = 0;
+  for (int r = 1; r <= 79; ++r)
+    if (S.st().X(r, 4) < dmin) dmin = S.st().X(r, 4), nearest = r;
   EXPECT_NEAR(dmin, 3.524 / std::sqrt(2.0), 2e-3);
+  ASSERT_GT(nearest, 0);
+  EXPECT_EQ(S.st().H_ref(nearest).index_text, " d=  2.4918 Ni1-Ni1 mult=" + korv::io::fmt("(i4)", 4 * 12));
+  EXPECT_EQ(S.st().H_ref(nearest).phase, 1);
 }
 
 // Capacity: growing X and Y keeps the curves held; reflections beyond the
@@ -614,7 +640,8 @@ TEST_F(Profiles, JanaProfileFiles) {
   }
   std::string o = "Block 1\n  1  1\n" + jana_refl({1, 0, 0}, 1, 20.05f, 0.05f, 2) + "\n" +
                   jana_refl({1, 1, 1}, 2, 30.05f, 0.05f, 2) + "\n 999\n" +
-                  korv::io::fmt("(6f10.3)", 19.9, 10.0, 9.0, 1.0, 20.0, 1.0) + "\n999.\n";
+                  korv::io::fmt("(6f10.3)", 19.9, 10.0, 9.0, 1.0, 20.0, 1.0) + "\n" +
+                  korv::io::fmt("(6f10.3)", 20.4, 12.0, 11.0, 1.0, 20.5, 1.0) + "\n999.\n";  // two points: one is refused
   put("j2.prf", o);
   {
     Session S;
@@ -630,6 +657,150 @@ TEST_F(Profiles, JanaProfileFiles) {
   Session B;
   EXPECT_FALSE(B.open("j3.prf", 102));
   EXPECT_TRUE(B.saw("Max. number of phases > 16 !"));
+}
+
+// The peak-fitting program's profile (code 100): five curves named as the
+// fit's parts, the fitted peak in curve 5; a count line without ":" fails
+// with the counters as before.
+std::string fit_profile(const std::string& points_line) {
+  std::string t = " => TITLE: quartz fit\n => Data file name: q.dat\n => Instrm        :    0\n"
+                  " => Lambda(1&2)   :  1.54060  1.54439\n" + points_line + "\n => Numb.of.peaks :         1\n"
+                  "    2Theta     Yobs     Ycalc  Yobs-Ycal    Backg    Bragg     Posr  Intensity   FWHM    Eta\n";
+  for (int i = 0; i < 3; ++i) {
+    t += korv::io::fmt("(f10.4,4f10.2)", 20.0f + 0.02f * i, 110.0f + 10.0f * i, 100.0f + 10.0f * i, 10.0f, 50.0f);
+    if (i == 0) t += korv::io::fmt("(f10.4,f10.2,1x,f10.2,2f8.4)", 20.02f, -5.0f, 1000.0f, 0.1f, 0.5f);
+    t += "\n";
+  }
+  return t;
+}
+
+TEST_F(Profiles, FitProgramProfile) {
+  put("q_PF.PLV", fit_profile(" => Numb.of.points:         3"));
+  Session S;
+  ASSERT_TRUE(S.open("q_PF.PLV", 100)) << (S.boxes.empty() ? "" : S.boxes.front());
+  EXPECT_EQ(S.p.state.selection.nb_patterns, 5);
+  EXPECT_EQ(S.p.state.selection.nb_files_on_screen, 5);
+  const char* names[] = {"Yobs", "Ycalc", "Yobs-Ycalc", "Background_points", "Bragg_position"};
+  for (int c = 1; c <= 5; ++c) EXPECT_EQ(S.st().data_file_features(c).short_name, names[c - 1]) << c;
+  EXPECT_EQ(S.st().data_file_features(1).format_code, 100);
+  for (int c = 1; c <= 4; ++c) EXPECT_EQ(S.st().nombre_de_points(c), 3) << c;
+  EXPECT_FLOAT_EQ(S.st().Y(2, 1), 120.0f);
+  EXPECT_FLOAT_EQ(S.st().Y(2, 2), 110.0f);
+  EXPECT_FLOAT_EQ(S.st().Y(3, 4), 50.0f);
+  ASSERT_EQ(S.st().nombre_de_points(5), 1);
+  EXPECT_FLOAT_EQ(S.st().X(1, 5), 20.02f);
+  EXPECT_TRUE(S.p.state.kind.fit_profile_file);
+  EXPECT_TRUE(S.p.state.results.fit_plot_mode);
+  EXPECT_EQ(S.p.state.legends.x_legend, "2 Theta (deg.)");
+  put("bad_PF.PLV", fit_profile(" => Numb.of.points   3"));
+  Session B;
+  EXPECT_FALSE(B.open("bad_PF.PLV", 100));
+  EXPECT_EQ(B.p.state.selection.nb_patterns, 0);
+  EXPECT_TRUE(B.saw("Problem reading the data file: erroneous format ?"));
+}
+
+// A single point is refused for the other programs' profiles, not for the
+// refinement program's own file.
+TEST_F(Profiles, SinglePointProfiles) {
+  put("one.GRA", " 10.0 100 90 5\n");
+  Session S;
+  EXPECT_FALSE(S.open("one.GRA", 104));
+  EXPECT_TRUE(S.saw("! Erroneous format: NPTS = 1 !"));
+  EXPECT_EQ(S.p.state.selection.nb_patterns, 0);
+  put("one.prf", layout3(line2(1, 1, 1.54f, 1.54f, 0, 0, 0, 0), "1 0 0", {}, 1, 20.0f, {reflection(20.5f, 0, 1, 0, 0)}));
+  Session R;
+  EXPECT_TRUE(R.open("one.prf")) << (R.boxes.empty() ? "" : R.boxes.front());
+  EXPECT_FALSE(R.saw("NPTS = 1"));
+}
+
+// The refinement program's single-crystal profile of NaCl (a = 5.6402 A,
+// Fm-3m) as its writer lays it out: sin(theta)/lambda = 1/(2d) =
+// sqrt(h^2 + k^2 + l^2)/(2a) against the hand values, the labels the
+// indices and the rest of their line (the domain number and the note).
+TEST_F(Profiles, SingleCrystalFileOfTheRefinementProgram) {
+  const double a = 5.6402;
+  struct Refl {
+    int h, k, l;
+    double stl;  // by hand: sqrt(N) / 11.2804
+    float fo, fc;
+  } refl[] = {{2, 2, 0, 0.250738, 620.0f, 600.0f}, {1, 1, 1, 0.153545, 40.0f, 42.0f}, {2, 0, 0, 0.177299, 1000.0f, 990.0f}};
+  korv::io::open_unit_memory(17);
+  korv::io::write_line(17, "NaCl");
+  korv::io::write_fmt(17, "(a,a)", " Sinthet/lamb       Gobs        Gcal      Sigma     DIF/Sigma  h   k   l   iv",
+                      "        Additional information            ");
+  for (const Refl& r : refl) {
+    const double stl = std::sqrt(double(r.h * r.h + r.k * r.k + r.l * r.l)) / (2.0 * a);
+    EXPECT_NEAR(stl, r.stl, 1e-6);
+    refine::Profile_Entry e{{static_cast<float>(stl), r.fo, r.fc, 5.0f, (r.fo - r.fc) / 5.0f}, r.h, r.k, r.l, 1, "obs"};
+    refine::Write_Profile_Entry(17, "(f12.5,4f12.2,3i4,i5,a)", e);
+  }
+  put("nacl.prf", korv::io::memory_contents(17));
+  korv::io::close_unit(17);
+  Session S;
+  S.dialog_choice = 2;
+  S.sort = true;
+  ASSERT_TRUE(S.open("nacl.prf")) << (S.boxes.empty() ? "" : S.boxes.front());
+  ASSERT_EQ(S.st().nombre_de_points(1), 3);
+  const int sorted[] = {1, 2, 0};  // 111, 200, 220
+  for (int i = 1; i <= 3; ++i) {
+    const Refl& r = refl[sorted[i - 1]];
+    EXPECT_NEAR(S.st().X(i, 1), r.stl, 1e-5) << i;
+    EXPECT_FLOAT_EQ(S.st().Y(i, 1), r.fo);
+    EXPECT_FLOAT_EQ(S.st().Y(i, 2), r.fc);
+    EXPECT_EQ(S.st().H_ref(i).index_text, korv::io::fmt("(a,3i3,a)", "(", r.h, r.k, r.l, ")") + "    1obs") << i;
+  }
+  EXPECT_EQ(S.p.state.legends.x_legend, "sinTheta / lambda (\xC5-1)");
+}
+
+// The plot-type dialog on the recording backend: F2calc = F2obs offered at
+// the first opening; the flipping ratio and the sort taken on OK; the next
+// opening shows them, and its Cancel leaves them set.
+TEST(SingleCrystalPlotType, DialogTakesTheChoiceAndKeepsIt) {
+  namespace gui = korv::gui;
+  const char* types = "items \"F2calc = F2obs plot\"|\"Intensity = f(sinTheta/lambda) plot\"|\"Flipping ratio: I+/I-\"";
+  curvidex_params p;
+  curvidex_results_test::new_store(p, Store_Dimensions{15, 100, 100}, curvidex_results_test::no_env);
+  gui::init_gui(gui::recording_backend("select 101 3\ncheck 102 1\nbutton 1\n"));
+  gui::open_main_window(gui::WindowLayout{});
+  EXPECT_TRUE(select_plot_type(p));
+  EXPECT_NE(gui::recording_log().find("caption=\"Select your plot type:\""), std::string::npos) << gui::recording_log();
+  EXPECT_NE(gui::recording_log().find(std::string(types) + " = 1"), std::string::npos) << gui::recording_log();
+  gui::finish_gui();
+  EXPECT_TRUE(p.state.kind.sx_flipping_plot);
+  EXPECT_FALSE(p.state.kind.sx_f2_plot || p.state.kind.sx_intensity_plot);
+  EXPECT_TRUE(p.state.results.sort_by_x);
+  EXPECT_TRUE(p.state.command.dialog_ok);
+  gui::init_gui(gui::recording_backend("button 2\n"));
+  gui::open_main_window(gui::WindowLayout{});
+  EXPECT_FALSE(select_plot_type(p));
+  EXPECT_NE(gui::recording_log().find(std::string(types) + " = 3"), std::string::npos) << gui::recording_log();
+  EXPECT_NE(gui::recording_log().find("\"Sort data by increasing X values\" = 1"), std::string::npos);
+  gui::finish_gui();
+  EXPECT_TRUE(p.state.kind.sx_flipping_plot);
+  EXPECT_TRUE(p.state.results.sort_by_x);
+  EXPECT_FALSE(p.state.command.dialog_ok);
+}
+
+// The wait box: opened and closed around a read, also when it fails; none
+// in batch mode.
+TEST_F(Profiles, WaitBoxAroundTheRead) {
+  put("w.GRA", " 10.0 100 90 5\n 10.5 120 110 6\n");
+  put("bad.GRA", " 10.0 100 90 5\n 10.5 x 110 6\n");
+  struct Case {
+    const char* file;
+    bool batch, read;
+    std::vector<std::string> boxes;
+  } cases[] = {{"w.GRA", false, true, {"read", "close"}},
+               {"bad.GRA", false, false, {"read", "close"}},
+               {"w.GRA", true, true, {}}};
+  for (const Case& c : cases) {
+    Session S;
+    std::vector<std::string> seen;
+    S.io.reading_box = [&](const std::string& mode) { seen.push_back(mode); };
+    S.p.state.command.from_command_line = c.batch;
+    EXPECT_EQ(S.open(c.file, 104), c.read) << c.file;
+    EXPECT_EQ(seen, c.boxes) << c.file << " " << c.batch;
+  }
 }
 
 }  // namespace curvidex_profiles_test

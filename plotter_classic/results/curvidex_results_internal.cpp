@@ -64,4 +64,8 @@ bool exists(const std::string& path) {
   return std::filesystem::is_regular_file(path, ec);
 }
 
+bool batch_mode(const curvidex_params& p) {
+  return p.state.command.from_command_line || p.state.command.command_file_mode;
+}
+
 }  // namespace curvidex_classic::results_detail

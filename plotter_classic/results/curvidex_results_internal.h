@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "curvidex_macros.h"
+#include "curvidex_params.h"
 
 namespace curvidex_classic::results_detail {
 
@@ -24,5 +25,8 @@ bool int_of(const std::string& w, int& v);
 std::string folder_of(const std::string& dir);
 // An existing regular file.
 bool exists(const std::string& path);
+// The program works from its command line or a command file: no dialog,
+// no wait box, no folder list.
+bool batch_mode(const curvidex_params& p);
 
 }  // namespace curvidex_classic::results_detail

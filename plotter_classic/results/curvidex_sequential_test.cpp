@@ -7,7 +7,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include "curvidex_front_end_dialogs.h"
 #include "curvidex_store.h"
+#include "korv_gui.h"
 #include "korv_io_format.h"
 #include "curvidex_results_test_support.h"
 #include "korv_test_files.h"
@@ -341,6 +343,62 @@ TEST_F(Sequential, DistanceEvolutionFoundByLabel) {
   EXPECT_FLOAT_EQ(S.p.store.Y(3, 1), 2.12f);
   EXPECT_FLOAT_EQ(S.p.store.sigY(3, 1), 0.0f);
   EXPECT_FALSE(plot_next_dist(S.p, 1, S.io));
+}
+
+// The selection dialog on the recording backend: 25 curves in columns of
+// 20 (curve 21 at the top of the second column), each "%3d- name", ticked
+// by its display flag; the X choice by the file-order flag, the X legend
+// shown; the ticks, the choice and the legend typed read back.
+TEST(SeqDialogs, SelectionDialogOfTwentyFiveCurves) {
+  namespace gui = korv::gui;
+  curvidex_params p;
+  curvidex_results_test::new_store(p, Store_Dimensions{40, 100, 100}, curvidex_results_test::no_env);
+  std::vector<std::string> names;
+  for (int i = 1; i <= 25; ++i) names.push_back("Par_" + std::to_string(i));
+  for (int c = 1; c <= p.store.trace_pattern.size(); ++c) p.store.trace_pattern(c) = 0;  // as the reader leaves them
+  p.store.trace_pattern(4) = 1;  // curve 2 of those from store index 3
+  p.state.legends.x_legend = "Temperature (K)";
+  const gui::DialogRecord r = seq_curves_dialog_record(p, 3, names, "run.SEQ");
+  EXPECT_EQ(r.caption, "SEQ file: run.SEQ");
+  const gui::Control *first = nullptr, *twenty = nullptr, *next = nullptr;
+  for (const gui::Control& c : r.controls) {
+    if (c.id == 1001) first = &c;
+    if (c.id == 1020) twenty = &c;
+    if (c.id == 1021) next = &c;
+  }
+  ASSERT_TRUE(first && twenty && next);
+  EXPECT_EQ(first->text, "  1- Par_1");
+  EXPECT_EQ(next->y, first->y);
+  EXPECT_EQ(twenty->x, first->x);
+  EXPECT_GT(next->x, first->x + first->width);
+  gui::init_gui(gui::recording_backend("check 1001 1\ncheck 1002 0\ncheck 1025 1\nselect 900 1\nset 902 T (K)\nbutton 1\n"));
+  gui::open_main_window(gui::WindowLayout{});
+  const Seq_Selection sel = select_seq_curves(p, 3, names, "run.SEQ");
+  const std::string log = gui::recording_log();
+  gui::finish_gui();
+  EXPECT_NE(log.find("check-box 1002 \"  2- Par_2\" = 1"), std::string::npos) << log;
+  EXPECT_NE(log.find("check-box 1003 \"  3- Par_3\" = 0"), std::string::npos);
+  EXPECT_NE(log.find("items \" File order\"|\" External parameter\" = 2"), std::string::npos) << log;
+  EXPECT_NE(log.find("= \"Temperature (K)\""), std::string::npos);
+  ASSERT_TRUE(sel.ok);
+  ASSERT_EQ(sel.ticked.size(), 25u);
+  for (size_t i = 0; i < 25; ++i) EXPECT_EQ(sel.ticked[i], i == 0 || i == 24) << i;
+  EXPECT_TRUE(sel.file_order);
+  EXPECT_EQ(sel.x_legend, "T (K)");
+}
+
+// The background question: its title and text; Yes skips, No keeps.
+TEST(SeqDialogs, SkipBackgroundQuestion) {
+  namespace gui = korv::gui;
+  for (const auto& [answer, skip] : {std::pair<const char*, bool>{"button 1\n", true}, {"button 2\n", false}}) {
+    gui::init_gui(gui::recording_backend(answer));
+    gui::open_main_window(gui::WindowLayout{});
+    EXPECT_EQ(skip_background_question(), skip) << answer;
+    const std::string log = gui::recording_log();
+    gui::finish_gui();
+    EXPECT_NE(log.find("caption=\"Curvidex \\\\ Plot of SEQ file parameters:\""), std::string::npos) << log;
+    EXPECT_NE(log.find("\"Do you want to skip refined background parameters  ? \""), std::string::npos) << log;
+  }
 }
 
 }  // namespace curvidex_sequential_test

@@ -114,6 +114,10 @@ TEST_F(CurvidexFrontEnds, TreorDialogAndItsGuide) {
   const size_t closed = second.find("close child 1");
   ASSERT_NE(closed, std::string::npos) << second;
   EXPECT_LT(closed, second.find("si.inp file has been created"));
+  // The edit and run questions carry no title.
+  for (const char* q : {"Edit WTREOR90 input file ?", "Run WTREOR90 ?"})
+    EXPECT_NE(second.find(std::string("question yes-no default=1 title=\"\" text=\"") + q + "\""), std::string::npos)
+        << second;
   const std::vector<std::string> inp = korv::test::split_lines(read(job() / "si.inp"));
   ASSERT_EQ(inp.size(), 4u + 3u + 6u) << l;
   const std::vector<std::string> keywords(inp.end() - 6, inp.end());
@@ -158,6 +162,9 @@ TEST_F(CurvidexFrontEnds, DicvolDialogOfThirtyFivePeaks) {
   EXPECT_EQ(first.find("file has been created"), std::string::npos);
   EXPECT_NE(second.find("edit 123 \"\" = \"-20\""), std::string::npos) << second;
   EXPECT_NE(second.find("many.dic file has been created"), std::string::npos) << second;
+  for (const char* q : {"Edit DICVOL06 input file ?", "Run DICVOL06 ?"})
+    EXPECT_NE(second.find(std::string("question yes-no default=1 title=\"\" text=\"") + q + "\""), std::string::npos)
+        << second;
   const std::vector<std::string> dic = korv::test::split_lines(read(job() / "many.dic"));
   ASSERT_EQ(dic.size(), 10u + 35u) << l;
   int n = 0, itype = 0, jc = -1, jt = -1;

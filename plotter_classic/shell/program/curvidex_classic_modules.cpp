@@ -266,8 +266,10 @@ void read_profile_file(curvidex_params& p) {
   set_result_file(p);
   Profile_Io io;
   io.report = sinks(p);
-  // A single-crystal profile is plotted as read: no plot-type question yet.
-  io.select_plot_type = [](curvidex_params&) { return true; };
+  io.select_plot_type = select_plot_type;
+  io.reading_box = [&p](const std::string& m) {
+    m == "read" ? create_reading_data_box(p, m, p.state.results.file_to_read) : close_reading_data_box(p);
+  };
   lecture_rietveld_file(p, session().settings, io);
   if (p.state.command.read_ok) p.state.files.current_file_name = p.state.results.file_to_read;
 }

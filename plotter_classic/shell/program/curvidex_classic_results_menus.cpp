@@ -97,23 +97,12 @@ void after_run(curvidex_params& p) { update_toolbar_redo(p, p.state.command.redo
 // ---- sequential series and their result files ----------------------------
 
 // The question of a .SEQ file's background parameters.
-bool skip_background_box() { return curvidex_ask("Skip the background parameters ?", "Sequential results:"); }
+bool skip_background_box() { return skip_background_question(); }
 
-// The curves of a .SEQ file: a box a quantity, the file order as X, the X
-// legend.
-Seq_Selection dialog_box_select_files_seq(const curvidex_params&, int, const std::vector<std::string>& names,
+// The curves of a .SEQ file.
+Seq_Selection dialog_box_select_files_seq(const curvidex_params& p, int first, const std::vector<std::string>& names,
                                           const std::string& file) {
-  Seq_Selection s;
-  std::vector<int> ticks(names.size(), 1);
-  int file_order = 0;
-  std::vector<Dialog_Field> fields;
-  for (size_t i = 0; i < names.size(); ++i) fields.push_back({names[i].c_str(), nullptr, &ticks[i]});
-  fields.push_back({"X: the file order", nullptr, &file_order});
-  fields.push_back({"X legend:", &s.x_legend, nullptr});
-  s.ok = program_fields_dialog("Curves of " + file + ":", fields);
-  for (const int t : ticks) s.ticked.push_back(t != 0);
-  s.file_order = file_order != 0;
-  return s;
+  return select_seq_curves(p, first, names, file);
 }
 
 Seq_Io seq_io(curvidex_params& p) {
@@ -381,8 +370,9 @@ Front_End_Io front_end_io(curvidex_params& p) {
     return with_guide(p, treor_ins_affichage, [&t, spacing] { return dialog_box_treor_fields(t, spacing); });
   };
   io.small_dialog = small_dialog;
+  io.indexing_dialog = dialog_box_indexing_fields;
   io.propscan_dialog = dialog_box_propscan;
-  io.ask = [](const std::string& q) { return curvidex_ask(q, "Curvidex message: "); };
+  io.ask = [](const std::string& q, const std::string& title) { return curvidex_ask(q, title); };
   io.now = [] {
     const std::time_t t = std::time(nullptr);
     std::tm tm{};

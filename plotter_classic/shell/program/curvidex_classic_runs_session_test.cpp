@@ -415,7 +415,11 @@ TEST_F(CurvidexRuns, SequentialResultsFilePlotted) {
                          seq_block("s1", 1, 100.0, 2.0, {"Scale 0.5 0.01", "Bck_0 10 1", "Cell_A 5.4 0.001"}) +
                              seq_block("s2", 2, 200.0, 2.5, {"Cell_A 5.5 0.001", "Scale 0.6 0.01"}) +
                              seq_block("s3", 3, 300.0, 3.0, {"Scale 0.7 0.01", "Bck_0 11 1", "Cell_A 5.6 0.001"}));
-  ASSERT_EQ(curvidex("menu 919\nfile " + (job() / "g.SEQ").string() + "\nanswer yes\nbutton 1\n" + quit), 0)
+  // Background kept out (Yes), then the seven curves ticked: chi2, the
+  // phase's four, Scale and Cell_A.
+  std::string ticks;
+  for (int i = 1001; i <= 1007; ++i) ticks += "check " + std::to_string(i) + " 1\n";
+  ASSERT_EQ(curvidex("menu 919\nfile " + (job() / "g.SEQ").string() + "\nbutton 1\n" + ticks + "button 1\n" + quit), 0)
       << read(dir.path / "out.txt");
   const std::string l = log();
   EXPECT_EQ(l.find("Command not yet implemented"), std::string::npos) << l;
@@ -443,7 +447,7 @@ TEST_F(CurvidexRuns, SequentialResultsFilePlotted) {
 TEST_F(CurvidexRuns, SequentialRunOfASeries) {
   sequential_job(3);
   ASSERT_EQ(curvidex("menu 918\nfile " + (job() / "job.pcr").string() +
-                     "\nset 104 scan\nset 107 1\nset 109 3\ncheck 120 1\nbutton 1\nanswer ok\nanswer yes\nbutton 1\n" +
+                     "\nset 104 scan\nset 107 1\nset 109 3\ncheck 120 1\nbutton 1\nanswer ok\ncheck 1006 1\nbutton 1\n" +
                      quit),
             0)
       << read(dir.path / "out.txt");
