@@ -967,17 +967,24 @@ void entry_redraw(curvidex_params& p) {
   program_redraw(p);
 }
 
+// The diffractometer asked once before the peaks of a search are fitted;
+// its widths go to the constant-wavelength model.  False on Cancel.
+bool ask_diffractometer(curvidex_params& p) {
+  Mouse_Fit_State& m = kept().fit;
+  if (m.diffractometer_set) return true;
+  Fit_Resolution res;
+  dialog_box_diffractometer(p, res);
+  if (p.dialogs.chosen_diffractometer == 0) return false;
+  m.diffractometer_set = true;
+  m.cw.LSQ_state.values(4) = res.u, m.cw.LSQ_state.values(5) = res.v, m.cw.LSQ_state.values(6) = res.w;
+  return true;
+}
+
 // The fit of the peaks an automatic search found, with the instrument's
 // widths of the diffractometer chosen (asked once).
 void fit_search_peaks(curvidex_params& p) {
   Mouse_Fit_State& m = kept().fit;
-  if (!m.diffractometer_set) {
-    Fit_Resolution res;
-    dialog_box_diffractometer(p, res);
-    if (p.dialogs.chosen_diffractometer == 0) return;
-    m.diffractometer_set = true;
-    m.cw.LSQ_state.values(4) = res.u, m.cw.LSQ_state.values(5) = res.v, m.cw.LSQ_state.values(6) = res.w;
-  }
+  if (!ask_diffractometer(p)) return;
   const std::array<float, 4> uvw{m.cw.LSQ_state.values(4), m.cw.LSQ_state.values(5), m.cw.LSQ_state.values(6),
                                  m.cw.LSQ_state.values(7)};
   if (!cwl_model_from_peak_search(p, kept().last_search, kept().search.doublet_search, m.cw)) return;
@@ -1084,10 +1091,14 @@ void end_tof_entry(curvidex_params& p) {
 // The entry of the time-of-flight fit after the mouse: the resolution
 // file (type 5) read and the heights turned into intensities before a
 // first fit, then the parameters dialog until the user fits or cancels.
+// The peaks of a search first ask the diffractometer (Cancel: no fit);
+// its presets are Caglioti widths in 2theta, so the time-of-flight shape
+// and d-to-TOF constant still come from the resolution file.
 void tof_pelvar_procedure(curvidex_params& p) {
   Mouse_Fit_State& m = kept().fit;
   TOF_Fit_Context& f = m.tof;
   const bool searched = m.auto_peaks_found && kept().last_search.npk >= 1;
+  if (searched && !ask_diffractometer(p)) return;
   if (!m.fit_result_shown || (searched && !m.irf_loaded)) {
     std::string file = m.irf_file_name;
     if (blank(file)) file = choose(p, "Select an IRF file (IRESO=5):", "IRF files|*.IRF");
