@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "curvidex_classic_test_session.h"
@@ -60,7 +61,7 @@ std::vector<double> numbers(const std::string& line) {
 // fit's files: the refined job file with the resolution file's d-to-TOF
 // constant, the listing with its final chi2, the peak table with d =
 // T / 22600.248, and the profile file of every point of the data file in
-// the fitted range.
+// the fitted range, which the profile reader (format 101) reads back.
 TEST_F(CurvidexTofSearch, SearchedPeaksFittedInTimeOfFlight) {
   ASSERT_EQ(search_and_fit("14", "file " + (job() / "nac.irf").string() + "\nanswer no\n"), 0) << out();
   const std::string l = log();
@@ -120,6 +121,22 @@ TEST_F(CurvidexTofSearch, SearchedPeaksFittedInTimeOfFlight) {
   EXPECT_EQ(static_cast<int>(counts[1]), in_range);
   EXPECT_GT(in_range, 150);
   EXPECT_EQ(static_cast<int>(numbers(prf[2]).at(0)), npeak);
+
+  // The profile file opened as a refinement profile file: its observed
+  // curve is the data file's points of the range.
+  ASSERT_EQ(curvidex(quit, "nac_400_TOF.prf 101"), 0) << out();
+  const std::vector<std::vector<std::pair<double, double>>> curves = last_plot_curves();
+  ASSERT_FALSE(curves.empty()) << read(pvs() / "last.cgf");
+  ASSERT_EQ(static_cast<int>(curves[0].size()), in_range) << read(pvs() / "last.cgf");
+  std::ifstream again(job() / "nac_400.xye");
+  size_t k = 0;
+  for (std::string line; std::getline(again, line);) {
+    const std::vector<double> r = numbers(line);
+    if (r.size() < 2 || r[0] < tof_init - 1e-3 || r[0] > tof_fin + 1e-3) continue;
+    EXPECT_NEAR(curves[0][k].first, r[0], 1e-3 * r[0] * 1e-3) << k;
+    EXPECT_NEAR(curves[0][k].second, r[1], 0.01) << k;
+    ++k;
+  }
 }
 
 // Cancel in the diffractometer dialog: no resolution file asked, no fit,
