@@ -46,6 +46,41 @@ std::vector<std::string> tof_report_lines(const TOF_Job& job, const TOF_Run_Resu
   return w;
 }
 
+std::vector<std::string> tof_out_header(const TOF_Fit_Context& f, const std::string& title) {
+  using korv::io::fmt;
+  const TOF_Peak_Fit_Model_Type& m = f.model;
+  const korv::LSQ_State_Vector_Type& v = f.LSQ_state;
+  const std::string dashes = "            ------------------------------------ ";
+  std::vector<std::string> h = {" ", " ", dashes, "                  --- PROGRAM: Chronvar ---",
+                                "          Curvidex time-of-flight peak fitting", "                (version 0.1 January 2003) ",
+                                dashes, "", " => TITLE: " + title, "", " => TOF range, peaks and cycles read "};
+  h.push_back(fmt("(a,f14.3)", " => TOF(init)       : ", m.TOF_init));
+  h.push_back(fmt("(a,f14.3)", " => TOF(fin )       : ", m.TOF_fin));
+  h.push_back(fmt("(a,i5)", " => Number of peaks : ", f.npeaks));
+  h.push_back(fmt("(a,i5)", " => Number of background points : ", m.Nbac));
+  h.push_back(fmt("(a,i5)", " => Number of cycles: ", f.LSQ_conditions.max_cycles));
+  h.insert(h.end(), {"", " => Global parameters          Flag"});
+  const char* names[6] = {" => Global-Alpha", " => Global-Beta ", " => Sig-2       ",
+                          " => Sig-1       ", " => Sig-0       ", " => Global-Eta  "};
+  for (int k = 1; k <= 6; ++k)
+    h.push_back(names[k - 1] + fmt("(f14.6,i3)", v.values(k), static_cast<int>(v.codes(k))));
+  h.insert(h.end(), {"", " => Background parameters", "      Scatt. Variable     Background  Flag"});
+  for (int i = 1; i <= m.Nbac; ++i)
+    h.push_back(fmt("(2f18.4,i4)", m.bkg_pos(i), v.values(6 + i), static_cast<int>(v.codes(6 + i))));
+  h.insert(h.end(), {"", "    Position       Intensity    Shift-Sigma   Shift-alpha    Shift-beta    Shift-Eta       Flags",
+                     ""});
+  for (int j = 1; j <= f.npeaks; ++j) {
+    const int b = m.Nbac + 7 + 6 * (j - 1);
+    const auto c = [&v, b](int q) { return static_cast<int>(v.codes(b + q)); };
+    h.push_back(fmt("(f14.6,f14.2,4f14.6,5x,6i2)", v.values(b), v.values(b + 1), v.values(b + 2), v.values(b + 3),
+                    v.values(b + 4), v.values(b + 5), c(0), c(1), c(2), c(3), c(4), c(5)));
+  }
+  int refined = 0;
+  for (int k = 1; k <= 6 + m.Nbac + 6 * f.npeaks; ++k) refined += v.codes(k) != 0 ? 1 : 0;
+  h.insert(h.end(), {"", fmt("(a,i4)", " => Total number of refined parameters: ", refined), ""});
+  return h;
+}
+
 int tof_profile_fitting(curvidex_params& p, TOF_Job& job, const Fit_Services& s, const CW_Run_Options& o,
                         TOF_Run_Result& result) {
   result = TOF_Run_Result{};
@@ -55,11 +90,7 @@ int tof_profile_fitting(curvidex_params& p, TOF_Job& job, const Fit_Services& s,
   korv::io::OpenSpec replace;
   replace.status = korv::io::FileStatus::Replace;
   korv::io::open_unit(lun, code + "_PF.OUT", replace);
-  korv::io::write_fmt(lun, "(a)", "                  --- PROGRAM: Chronvar ---");
-  korv::io::write_fmt(lun, "(/,a,a)", " => TITLE: ", o.data_name);
-  korv::io::write_fmt(lun, "(a,f14.3)", " => TOF(init)       : ", f.model.TOF_init);
-  korv::io::write_fmt(lun, "(a,f14.3)", " => TOF(fin )       : ", f.model.TOF_fin);
-  korv::io::write_fmt(lun, "(a,i5)", " => Number of peaks : ", f.npeaks);
+  for (const std::string& line : tof_out_header(f, o.data_name)) korv::io::write_fmt(lun, "(a)", line);
   Fit_Points pts;
   tof_fit_points(p, o.pattern, f, pts);
   korv::Array1<std::string> progress(f.LSQ_conditions.max_cycles + 2, std::string(100, ' '));

@@ -26,6 +26,11 @@ struct TOF_Run_Result {
 // chosen data file.
 std::vector<std::string> tof_report_lines(const TOF_Job& job, const TOF_Run_Result& r, const CW_Report_Names& n);
 
+// The "_PF.OUT" listing's lines before the least squares: the banner, the
+// job's range and counts, the starting globals, background and peaks, and
+// the number of refined parameters.
+std::vector<std::string> tof_out_header(const TOF_Fit_Context& f, const std::string& title);
+
 // Returns fit_error: 0, or 1 when the job has no usable result.
 int tof_profile_fitting(curvidex_params& p, TOF_Job& job, const Fit_Services& s, const CW_Run_Options& o,
                         TOF_Run_Result& result);
