@@ -1,6 +1,7 @@
 #include "curvidex_cw_run.h"
 
 #include <filesystem>
+#include <utility>
 
 #include "curvidex_cw_simulation.h"
 #include "korv_io_format.h"
@@ -91,6 +92,33 @@ std::vector<std::string> cwl_out_header(const CW_Fit_Context& f, const std::stri
   return h;
 }
 
+std::vector<std::string> cwl_log_header(const CW_Fit_Context& f, const std::string& title, float lambda1,
+                                        float lambda2) {
+  const std::vector<std::string> out = cwl_out_header(f, title, lambda1, lambda2);
+  // The listing's labels and their log counterparts.
+  const std::vector<std::pair<std::string, std::string>> labels = {
+      {" => Wave (A)               :", " => Wave (A)                :"},
+      {" => Global parameters                 Flag", " => Global parameters                   Flag"},
+      {" => Kalph2/Kalph1 ratio    :", " => Kalph2/Kalph1 ratio     : "},
+      {" => Asymmetry parameter S_L:", " => Asymmetry parameter(S_L): "},
+      {" => Asymmetry parameter D_L:", " => Asymmetry parameter(D_L): "},
+      {" => Parameter  U           :", " => Parameter  U        :"},
+      {" => Parameter  V           :", " => Parameter  V        :"},
+      {" => Parameter  W           :", " => Parameter  W        :"},
+      {" => Parameter  Z           :", " => Parameter  Z        :"},
+      {" => Parameter Eta0         :", " => Parameter Eta0      :"},
+      {" => Parameter  X           :", " => Parameter  X        :"}};
+  std::vector<std::string> h = {"", ""};
+  for (size_t k = 2; k < out.size(); ++k) {
+    std::string line = out[k];
+    if (line.empty() || line.rfind(" => 2Theta range", 0) == 0) continue;
+    for (const auto& l : labels)
+      if (line.rfind(l.first, 0) == 0) line = l.second + line.substr(l.first.size());
+    h.push_back(line);
+  }
+  return h;
+}
+
 int cwl_profile_fitting(curvidex_params& p, CW_Job& job, const Fit_Services& s, const CW_Run_Options& o,
                         CW_Run_Result& result) {
   result = CW_Run_Result{};
@@ -103,6 +131,8 @@ int cwl_profile_fitting(curvidex_params& p, CW_Job& job, const Fit_Services& s, 
   if (f.model.Jobt == 2 || f.model.Jobt == 4) f.LSQ_state.values(1) = 0.0f, f.LSQ_state.codes(1) = 0;
   for (const std::string& line : cwl_out_header(f, o.data_name, o.lambda1, o.lambda2))
     korv::io::write_fmt(lun, "(a)", line);
+  if (s.log)
+    for (const std::string& line : cwl_log_header(f, o.data_name, o.lambda1, o.lambda2)) s.log(line);
   if (f.model.Jobt == 3 || f.model.Jobt == 4) {
     f.model.Npeak = f.npeaks;
     f.LSQ_state.n_params = cw_parameter_count(f.model.Nbac, f.npeaks);

@@ -43,6 +43,11 @@ std::vector<std::string> cwl_irf_header(int npeaks);
 // background, peaks) and the number of refined parameters.
 std::vector<std::string> cwl_out_header(const CW_Fit_Context& f, const std::string& title, float lambda1,
                                         float lambda2);
+// The same for the program's log: two empty lines, the banner, title and
+// summary, then the starting model under the log's own labels, without
+// the empty lines.
+std::vector<std::string> cwl_log_header(const CW_Fit_Context& f, const std::string& title, float lambda1,
+                                        float lambda2);
 
 // Returns fit_error: 0, or 1 when the job has no usable result (then no
 // output file but the listing is written).

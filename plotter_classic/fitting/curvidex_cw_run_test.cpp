@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -224,6 +225,36 @@ TEST(CurvidexCwRun, ListingHeadOfTheStartingModel) {
       ""};
   ASSERT_EQ(h.size(), 7 + rest.size());
   for (size_t k = 0; k < rest.size(); ++k) EXPECT_EQ(h[7 + k], rest[k]) << k;
+}
+
+}  // namespace curvidex_cw_run_test
+
+namespace curvidex_cw_run_test {
+
+// The log's copy of the listing's head: two empty lines, the banner and
+// summary without the empty lines, the log's own labels.
+TEST(CurvidexCwRun, LogHeadOfTheStartingModel) {
+  const std::vector<std::string> lines = {
+      "FAP", "25.25 26.4 2 1 15 0 10 1 0 0 50 1 20 1", "1.540560 1.544390",
+      "0.5 1", "0.02 1", "0.0 0", "0.0 0", "0.0 0", "0.005 1", "0.0 0", "0.5 1", "0.0 0",
+      "25.25 300.0 1", "26.4 310.0 1", "25.75 5000.0 0.0 0.0 1 1 0 0"};
+  std::vector<CW_Job> jobs;
+  std::string error;
+  ASSERT_TRUE(cwl_read_job_lines(lines, jobs, error)) << error;
+  const std::vector<std::string> h = cwl_log_header(jobs.at(0).fit, "FAP.XRA", 1.54056f, 1.54439f);
+  ASSERT_GT(h.size(), 12u);
+  EXPECT_EQ(h[0], "");
+  EXPECT_EQ(h[1], "");
+  EXPECT_EQ(h[3], "                  --- PROGRAM: Pelvar ---");
+  const auto has = [&h](const std::string& line) { return std::find(h.begin(), h.end(), line) != h.end(); };
+  EXPECT_TRUE(has(" => TITLE: FAP.XRA"));
+  EXPECT_TRUE(has(" => Number of cycles:    15"));
+  EXPECT_TRUE(has(" => Wave (A)                :      1.540560      1.544390"));
+  EXPECT_TRUE(has(" => Asymmetry parameter(S_L):       0.020000  1"));
+  EXPECT_TRUE(has(" => Parameter  W        :      0.005000  1"));
+  EXPECT_TRUE(has(" => Total number of refined parameters:    8"));
+  EXPECT_FALSE(has(" => 2Theta range, peaks and cycles read "));
+  EXPECT_EQ(std::count(h.begin() + 2, h.end(), std::string()), 0);
 }
 
 }  // namespace curvidex_cw_run_test

@@ -81,6 +81,35 @@ std::vector<std::string> tof_out_header(const TOF_Fit_Context& f, const std::str
   return h;
 }
 
+std::vector<std::string> tof_log_header(const TOF_Fit_Context& f, const std::string& title) {
+  using korv::io::fmt;
+  const std::vector<std::string> out = tof_out_header(f, title);
+  const korv::LSQ_State_Vector_Type& v = f.LSQ_state;
+  const TOF_Peak_Fit_Model_Type& m = f.model;
+  std::vector<std::string> h = {" ", " "};
+  size_t k = 2;
+  for (; k < out.size() && out[k].rfind(" => Global parameters", 0) != 0; ++k) {
+    std::string line = out[k];
+    if (k == 3 || k == 5) line = " " + line;
+    line.erase(line.find_last_not_of(' ') + 1);
+    if (!line.empty()) h.push_back(line);
+  }
+  h.push_back(" => Global parameters          Flag");
+  for (int g = 1; g <= 6; ++g) h.push_back(out[k + g].substr(0, 16) + fmt("(f12.4,i3)", v.values(g), static_cast<int>(v.codes(g))));
+  h.insert(h.end(), {" => Background parameters", "      Scatt. Variable     Background  Flag"});
+  for (int i = 1; i <= m.Nbac; ++i)
+    h.push_back(fmt("(2f18.4,i4)", m.bkg_pos(i), v.values(6 + i), static_cast<int>(v.codes(6 + i))));
+  h.push_back("    Position       Intensity    Shift-Sigma   Shift-alpha    Shift-beta    Shift-Eta       Flags");
+  for (int j = 1; j <= f.npeaks; ++j) {
+    const int b = m.Nbac + 7 + 6 * (j - 1);
+    const auto c = [&v, b](int q) { return static_cast<int>(v.codes(b + q)); };
+    h.push_back(fmt("(f14.4,f14.2,4f14.5,5x,6i2)", v.values(b), v.values(b + 1), v.values(b + 2), v.values(b + 3),
+                    v.values(b + 4), v.values(b + 5), c(0), c(1), c(2), c(3), c(4), c(5)));
+  }
+  h.push_back(out[out.size() - 2]);
+  return h;
+}
+
 int tof_profile_fitting(curvidex_params& p, TOF_Job& job, const Fit_Services& s, const CW_Run_Options& o,
                         TOF_Run_Result& result) {
   result = TOF_Run_Result{};
@@ -91,6 +120,8 @@ int tof_profile_fitting(curvidex_params& p, TOF_Job& job, const Fit_Services& s,
   replace.status = korv::io::FileStatus::Replace;
   korv::io::open_unit(lun, code + "_PF.OUT", replace);
   for (const std::string& line : tof_out_header(f, o.data_name)) korv::io::write_fmt(lun, "(a)", line);
+  if (s.log)
+    for (const std::string& line : tof_log_header(f, o.data_name)) s.log(line);
   Fit_Points pts;
   tof_fit_points(p, o.pattern, f, pts);
   korv::Array1<std::string> progress(f.LSQ_conditions.max_cycles + 2, std::string(100, ' '));

@@ -59,10 +59,12 @@ std::vector<double> numbers(const std::string& line) {
 // cell (d = a/4, a = 10.251218 A) times 1 - 4.0e-4 within 0.5e-4, the
 // scale SOURCES gives for every isolated reflection of the pattern.  The
 // fit's files: the refined job file with the resolution file's d-to-TOF
-// constant, the listing with its final chi2, the peak table with d =
+// constant, the listing and the log with the starting model and the
+// listing with its final chi2, the peak table with d =
 // T / 22600.248, and the profile file of every point of the data file in
 // the fitted range, which the profile reader (format 101) reads back.
 TEST_F(CurvidexTofSearch, SearchedPeaksFittedInTimeOfFlight) {
+  korv::test::write_file((pvs() / "curvidex.set").string(), "[OPTIONS]\nwrite_log_file=y\n");
   ASSERT_EQ(search_and_fit("14", "file " + (job() / "nac.irf").string() + "\nanswer no\n"), 0) << out();
   const std::string l = log();
   EXPECT_EQ(l.find("Command not yet implemented"), std::string::npos);
@@ -70,7 +72,9 @@ TEST_F(CurvidexTofSearch, SearchedPeaksFittedInTimeOfFlight) {
   ASSERT_NE(dialog, std::string::npos) << l;
   ASSERT_NE(irf, std::string::npos) << l;
   EXPECT_LT(dialog, irf);
-  EXPECT_NE(l.find("open child 1 \"Time of flight data profile refinement: \""), std::string::npos);
+  const size_t window = l.find("\"Time of flight data profile refinement: \"");
+  ASSERT_NE(window, std::string::npos);
+  EXPECT_EQ(l.rfind("open child", window), l.rfind('\n', window) + 1);
 
   // The refined job file: the range, the d-to-TOF line, the peaks.
   const std::vector<std::string> refined = korv::test::split_lines(read(job() / "nac_400_PF.new"));
@@ -95,8 +99,12 @@ TEST_F(CurvidexTofSearch, SearchedPeaksFittedInTimeOfFlight) {
   const double calibrated = -8.51764 + 22600.2479 * d - 0.900918 * d * d + 2.623466 / d;
   EXPECT_NEAR(t400 / calibrated - 1.0, -4.0e-4, 0.5e-4) << t400;
 
-  // The listing and the peak table.
-  EXPECT_NE(read(job() / "nac_400_PF.OUT").find(" => Final value of Chi2:"), std::string::npos);
+  // The listing with the starting model (the resolution file's variance
+  // fixed), also in the program's log; the peak table.
+  const std::string listing = read(job() / "nac_400_PF.OUT");
+  EXPECT_NE(listing.find(" => Sig-0         11086.000000  0\n"), std::string::npos) << listing.substr(0, 3000);
+  EXPECT_NE(listing.find(" => Final value of Chi2:"), std::string::npos);
+  EXPECT_NE(read(pvs() / "curvidex.log").find(" => Sig-0         11086.0000  0\n"), std::string::npos);
   bool listed = false;
   for (const std::string& line : korv::test::split_lines(read(job() / "nac_400_PF.REF"))) {
     const std::vector<double> r = numbers(line);
