@@ -367,7 +367,7 @@ void multiply_command(curvidex_params& p) {
     if (only < 1 || only > sel.nb_patterns) return;
   }
   const Coefficient_Dialog dlg = [](const std::string& caption, std::string& x, std::string& y) {
-    return program_fields_dialog("Multiply " + caption + ":", {{"X coefficient:", &x}, {"Y coefficient:", &y}});
+    return program_fields_dialog(caption, {{"X multiplying coefficient:", &x}, {"Y multiplying coefficient:", &y}});
   };
   const Report_Sinks out = program_sinks(p);
   for (int k = only == 0 ? 1 : only; k <= (only == 0 ? sel.nb_patterns : only); ++k) {
@@ -1339,7 +1339,7 @@ bool calculations_menu(curvidex_params& p, int code) {
         show_calculated(p, true);
       return true;
     case 604:
-      program_log(p, "> Multiply X and/or Y");
+      program_log(p, "> Multiply X and Y data by a given coefficient");
       if (data) multiply_command(p);
       return true;
     case 608:

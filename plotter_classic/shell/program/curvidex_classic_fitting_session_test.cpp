@@ -330,6 +330,12 @@ TEST_F(CurvidexFitting, MultiplyAndNormalise) {
       EXPECT_NEAR(curves[0][i].second, c.y[i], 1e-3);
     }
   }
+  // The coefficients' dialog: captioned with the pattern's file, its two
+  // fields labelled.
+  const std::string l = log();
+  EXPECT_NE(l.find("caption=\"a.xy\""), std::string::npos) << l;
+  EXPECT_NE(l.find("edit 101 \"X multiplying coefficient:\""), std::string::npos);
+  EXPECT_NE(l.find("edit 102 \"Y multiplying coefficient:\""), std::string::npos);
 }
 
 // Change wavelength: the pattern recalculated for Mo K-alpha1 (0.70930 A)
