@@ -126,6 +126,11 @@ int tof_profile_fitting(curvidex_params& p, TOF_Job& job, const Fit_Services& s,
   tof_fit_points(p, o.pattern, f, pts);
   korv::Array1<std::string> progress(f.LSQ_conditions.max_cycles + 2, std::string(100, ' '));
   const int error = tof_least_squares(f, pts, lun, s, result.chi2, nullptr, &progress);
+  for (int i = 1; i <= progress.size(); ++i) {
+    const std::string& line = progress(i);
+    if (line.find_first_not_of(' ') == std::string::npos) continue;
+    result.window.push_back(line.substr(0, line.find_last_not_of(' ') + 1));
+  }
   korv::io::close_unit(lun);
   if (error != 0) return 1;
   if (f.LSQ_conditions.converged) record_fitted_range(p, f.model.TOF_init, f.model.TOF_fin, !o.refit);

@@ -16,7 +16,8 @@ namespace curvidex_classic {
 struct TOF_Run_Result {
   float chi2 = 0.0f;
   Agreement_Factors agreement;
-  std::vector<std::string> table;  // the refined peak table
+  std::vector<std::string> table;   // the refined peak table
+  std::vector<std::string> window;  // the least squares' cycle report
 };
 
 // The report of a fit in the result window: the data file (after two

@@ -71,6 +71,7 @@ struct Mouse_Fit_State {
   bool irf_loaded = false;
   std::string irf_file_name;
   int fit_text_window = -1, instruction_window = -1;
+  int ls_window = -1;  // the least squares' cycle reports
   int previous_peaks = 0;
   std::string data_file;  // the data file of the fit shown
 };
@@ -782,25 +783,40 @@ void cwl_dialog_box_pelvar_parameters(curvidex_params& p) {
   cwl_dialog_exit(f);
 }
 
-// The lines of a fit's report in the result window of its engine (made on
-// the first fit, kept for the next) and in the log.
-void write_fit_window(curvidex_params& p, const char* title, const std::vector<std::string>& lines) {
-  Mouse_Fit_State& m = kept().fit;
-  const gui::WindowRecord* w = m.fit_text_window >= 0 ? gui::find_window(m.fit_text_window) : nullptr;
+// Lines into a text window of an engine (made on its first fit at left
+// of the screen's width, kept for the next; the other engine's closed).
+void engine_window(int& handle, const char* title, float left, const std::vector<std::string>& lines) {
+  const gui::WindowRecord* w = handle >= 0 ? gui::find_window(handle) : nullptr;
   if (w && w->title != title) {
-    close_text_window(m.fit_text_window);  // the other engine's window
+    close_text_window(handle);
     w = nullptr;
   }
   if (!w) {
     gui::LineWindowOptions o;
     o.title = title;
-    o.left = 0.5f, o.top = 0.05f, o.width = 0.45f, o.height = 0.35f;
-    m.fit_text_window = gui::line_window_open(o);
+    o.left = left, o.top = 0.05f, o.width = 0.45f, o.height = 0.35f;
+    handle = gui::line_window_open(o);
   }
-  for (const std::string& line : lines) {
-    if (m.fit_text_window >= 0) gui::line_window_write(m.fit_text_window, line);
-    program_log(p, line);
-  }
+  if (handle >= 0)
+    for (const std::string& line : lines) gui::line_window_write(handle, line);
+}
+
+// The lines of a fit's report in the result window of its engine and in
+// the log.
+void write_fit_window(curvidex_params& p, const char* title, const std::vector<std::string>& lines) {
+  engine_window(kept().fit.fit_text_window, title, 0.5f, lines);
+  for (const std::string& line : lines) program_log(p, line);
+}
+
+// The least squares' window: the fit's title (then an empty line for
+// constant wavelength) and the cycle report.
+void write_ls_window(const char* title, const CW_Report_Names& n, bool cw, const std::vector<std::string>& cycles) {
+  const std::string& name = n.fit_from_pik_file ? n.chosen_name : n.fit_file_name;
+  const size_t slash = name.find_last_of("/\\");
+  std::vector<std::string> lines = {" TITLE: " + right_trimmed(slash == std::string::npos ? name : name.substr(slash + 1))};
+  if (cw) lines.push_back(" ");
+  lines.insert(lines.end(), cycles.begin(), cycles.end());
+  engine_window(kept().fit.ls_window, title, 0.05f, lines);
 }
 
 // The intrinsic profile components of a fit f (a resolution loaded and
@@ -838,8 +854,8 @@ std::vector<std::string> ipc_report(curvidex_params& p, CW_Fit_Context& f, const
 void cwl_plv_output_window(curvidex_params& p, const CW_Fit_Context& f, const CW_Run_Result& r,
                            const CW_Report_Names& names, bool create_irf, bool create_ipc,
                            const std::vector<std::string>& ipc = {}) {
+  write_ls_window("L.S. refinement of CWL data:", names, true, r.window);
   std::vector<std::string> lines = cwl_report_header(f, names);
-  lines.insert(lines.end(), r.window.begin(), r.window.end());
   lines.insert(lines.end(), ipc.begin(), ipc.end());
   const std::vector<std::string> end = cwl_report_end(names.chosen_name, create_irf, create_ipc);
   lines.insert(lines.end(), end.begin(), end.end());
@@ -849,6 +865,7 @@ void cwl_plv_output_window(curvidex_params& p, const CW_Fit_Context& f, const CW
 // The report of a time-of-flight job.
 void tof_plv_output_window(curvidex_params& p, const TOF_Job& job, const TOF_Run_Result& r,
                            const CW_Report_Names& names) {
+  write_ls_window("L.S. refinement of T.O.F. data: ", names, false, r.window);
   write_fit_window(p, "Time of flight data profile refinement: ", tof_report_lines(job, r, names));
 }
 

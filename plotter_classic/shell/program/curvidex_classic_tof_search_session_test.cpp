@@ -72,7 +72,16 @@ TEST_F(CurvidexTofSearch, SearchedPeaksFittedInTimeOfFlight) {
   ASSERT_NE(dialog, std::string::npos) << l;
   ASSERT_NE(irf, std::string::npos) << l;
   EXPECT_LT(dialog, irf);
+  // The least squares' window before the result window: the title and
+  // the cycle report.
+  const size_t cycles = l.find("\"L.S. refinement of T.O.F. data: \"");
+  ASSERT_NE(cycles, std::string::npos);
+  const size_t opened = l.rfind("open child ", cycles);
+  const std::string ls = "line @" + l.substr(opened + 11, cycles - opened - 12) + " \"";
+  EXPECT_NE(l.find(ls + " TITLE: nac_400.xye\""), std::string::npos) << ls;
+  EXPECT_NE(l.find(ls + " => Cycle No.:    1  Chi2 ="), std::string::npos);
   const size_t window = l.find("\"Time of flight data profile refinement: \"");
+  EXPECT_LT(cycles, window);
   ASSERT_NE(window, std::string::npos);
   EXPECT_EQ(l.rfind("open child", window), l.rfind('\n', window) + 1);
 
@@ -176,7 +185,7 @@ TEST_F(CurvidexTofSearch, DiffractometerAskedOnce) {
   const size_t second_search = l.find("<< menu 612", l.find("<< menu 612") + 1);
   ASSERT_NE(second_search, std::string::npos);
   EXPECT_NE(l.find("text=\"Continue ?\"", second_search), std::string::npos);
-  EXPECT_NE(l.find("line @1 \"! TOF(init)    TOF(fin)    No. of Peaks", second_search), std::string::npos);
+  EXPECT_NE(l.find("line @2 \"! TOF(init)    TOF(fin)    No. of Peaks", second_search), std::string::npos);
   EXPECT_EQ(l.find("\"Select an IRF file (IRESO=5):\"", second_search), std::string::npos);
 }
 
