@@ -73,8 +73,9 @@ std::vector<std::string> cwl_out_header(const CW_Fit_Context& f, const std::stri
   h.push_back(value(" => Asymmetry parameter D_L:", 3));
   h.insert(h.end(), {"", "      Profile Parameters for Pseudo-Voigt", "        pV(x) = ETA* L(x) + (1-ETA)* G(x)",
                      "    FWHM = SQRT((U tanT + V) tanT + W) + Z/cosT", "    ETA  = Eta0 + X * 2T ", ""});
-  const char* names[6] = {" => Parameter  U           :", " => Parameter  V           :", " => Parameter  W           :",
-                          " => Parameter  Z           :", " => Parameter Eta0         :", " => Parameter  X           :"};
+  const char* names[6] = {" => Parameter  U           :", " => Parameter  V           :",
+                          " => Parameter  W           :", " => Parameter  Z           :",
+                          " => Parameter Eta0         :", " => Parameter  X           :"};
   for (int k = 0; k < 6; ++k) h.push_back(value(names[k], 4 + k));
   h.insert(h.end(), {"", " => Background parameters", "      Scatt. Variable     Background  Flag"});
   for (int i = 1; i <= m.Nbac; ++i)

@@ -46,13 +46,22 @@ std::vector<std::string> tof_report_lines(const TOF_Job& job, const TOF_Run_Resu
   return w;
 }
 
+namespace {
+constexpr const char* peak_columns =
+    "    Position       Intensity    Shift-Sigma   Shift-alpha    Shift-beta    Shift-Eta       Flags";
+}  // namespace
+
 std::vector<std::string> tof_out_header(const TOF_Fit_Context& f, const std::string& title) {
   using korv::io::fmt;
   const TOF_Peak_Fit_Model_Type& m = f.model;
   const korv::LSQ_State_Vector_Type& v = f.LSQ_state;
   const std::string dashes = "            ------------------------------------ ";
-  std::vector<std::string> h = {" ", " ", dashes, "                  --- PROGRAM: Chronvar ---",
-                                "          Curvidex time-of-flight peak fitting", "                (version 0.1 January 2003) ",
+  std::vector<std::string> h = {" ",
+                                " ",
+                                dashes,
+                                "                  --- PROGRAM: Chronvar ---",
+                                "          Curvidex time-of-flight peak fitting",
+                                "                (version 0.1 January 2003) ",
                                 dashes, "", " => TITLE: " + title, "", " => TOF range, peaks and cycles read "};
   h.push_back(fmt("(a,f14.3)", " => TOF(init)       : ", m.TOF_init));
   h.push_back(fmt("(a,f14.3)", " => TOF(fin )       : ", m.TOF_fin));
@@ -67,8 +76,7 @@ std::vector<std::string> tof_out_header(const TOF_Fit_Context& f, const std::str
   h.insert(h.end(), {"", " => Background parameters", "      Scatt. Variable     Background  Flag"});
   for (int i = 1; i <= m.Nbac; ++i)
     h.push_back(fmt("(2f18.4,i4)", m.bkg_pos(i), v.values(6 + i), static_cast<int>(v.codes(6 + i))));
-  h.insert(h.end(), {"", "    Position       Intensity    Shift-Sigma   Shift-alpha    Shift-beta    Shift-Eta       Flags",
-                     ""});
+  h.insert(h.end(), {"", peak_columns, ""});
   for (int j = 1; j <= f.npeaks; ++j) {
     const int b = m.Nbac + 7 + 6 * (j - 1);
     const auto c = [&v, b](int q) { return static_cast<int>(v.codes(b + q)); };
@@ -95,11 +103,12 @@ std::vector<std::string> tof_log_header(const TOF_Fit_Context& f, const std::str
     if (!line.empty()) h.push_back(line);
   }
   h.push_back(" => Global parameters          Flag");
-  for (int g = 1; g <= 6; ++g) h.push_back(out[k + g].substr(0, 16) + fmt("(f12.4,i3)", v.values(g), static_cast<int>(v.codes(g))));
+  for (int g = 1; g <= 6; ++g)
+    h.push_back(out[k + g].substr(0, 16) + fmt("(f12.4,i3)", v.values(g), static_cast<int>(v.codes(g))));
   h.insert(h.end(), {" => Background parameters", "      Scatt. Variable     Background  Flag"});
   for (int i = 1; i <= m.Nbac; ++i)
     h.push_back(fmt("(2f18.4,i4)", m.bkg_pos(i), v.values(6 + i), static_cast<int>(v.codes(6 + i))));
-  h.push_back("    Position       Intensity    Shift-Sigma   Shift-alpha    Shift-beta    Shift-Eta       Flags");
+  h.push_back(peak_columns);
   for (int j = 1; j <= f.npeaks; ++j) {
     const int b = m.Nbac + 7 + 6 * (j - 1);
     const auto c = [&v, b](int q) { return static_cast<int>(v.codes(b + q)); };

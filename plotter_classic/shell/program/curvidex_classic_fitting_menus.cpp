@@ -783,8 +783,9 @@ void cwl_dialog_box_pelvar_parameters(curvidex_params& p) {
   cwl_dialog_exit(f);
 }
 
-// Lines into a text window of an engine (made on its first fit at left
-// of the screen's width, kept for the next; the other engine's closed).
+// Lines into a text window of an engine: made at the first fit (its left
+// edge at that fraction of the screen), kept for the next fits; the other
+// engine's window in its place is closed.
 void engine_window(int& handle, const char* title, float left, const std::vector<std::string>& lines) {
   const gui::WindowRecord* w = handle >= 0 ? gui::find_window(handle) : nullptr;
   if (w && w->title != title) {
@@ -813,7 +814,8 @@ void write_fit_window(curvidex_params& p, const char* title, const std::vector<s
 void write_ls_window(const char* title, const CW_Report_Names& n, bool cw, const std::vector<std::string>& cycles) {
   const std::string& name = n.fit_from_pik_file ? n.chosen_name : n.fit_file_name;
   const size_t slash = name.find_last_of("/\\");
-  std::vector<std::string> lines = {" TITLE: " + right_trimmed(slash == std::string::npos ? name : name.substr(slash + 1))};
+  const std::string base = slash == std::string::npos ? name : name.substr(slash + 1);
+  std::vector<std::string> lines = {" TITLE: " + right_trimmed(base)};
   if (cw) lines.push_back(" ");
   lines.insert(lines.end(), cycles.begin(), cycles.end());
   engine_window(kept().fit.ls_window, title, 0.05f, lines);
