@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -122,6 +123,37 @@ TEST(CurvidexWidths, ResolutionTables) {
   t = irf_tables(p, 20.0f, 40.0f, {10.0f, 30.0f, 50.0f}, {0.1f, 0.1f, 0.1f}, {0.02f, 0.02f, 0.02f});
   EXPECT_NE(t.hg.find("  25.00   0.1000\n"), std::string::npos);
   EXPECT_NE(t.hl.find("  25.00   0.0200\n"), std::string::npos);
+}
+
+
+TEST(CurvidexWidths, BrentRootsOfKnownFunctions) {
+  // Roots known in closed form or from the literature: sqrt 2; the fixed
+  // point of cos, 0.7390851332; Wallis's cubic x^3 - 2x - 5, 2.0945514815.
+  struct Case {
+    std::function<float(float)> f;
+    float lo, hi;
+    double root;
+  };
+  const std::vector<Case> cases = {
+      {[](float x) { return x * x - 2.0f; }, 1.0f, 2.0f, std::sqrt(2.0)},
+      {[](float x) { return std::cos(x) - x; }, 0.0f, 1.0f, 0.7390851332},
+      {[](float x) { return x * x * x - 2.0f * x - 5.0f; }, 2.0f, 3.0f, 2.0945514815},
+      {[](float x) { return x * x * x - 2.0f * x - 5.0f; }, 3.0f, 2.0f, 2.0945514815},  // reversed ends
+  };
+  curvidex_params p;
+  for (size_t k = 0; k < cases.size(); ++k) {
+    SCOPED_TRACE(k);
+    p.state.command.read_ok = false;
+    EXPECT_NEAR(zbrent(p, cases[k].f, cases[k].lo, cases[k].hi, 1.0e-6f), cases[k].root, 2e-6);
+    EXPECT_TRUE(p.state.command.read_ok);
+  }
+  // x^2 + 1 has no root: refused with the message.
+  std::vector<std::string> said;
+  Report_Sinks out{[&](const std::string&, const std::string& s) { said.push_back(s); }, {}};
+  zbrent(p, [](float x) { return x * x + 1.0f; }, -1.0f, 1.0f, 1.0e-6f, out);
+  EXPECT_FALSE(p.state.command.read_ok);
+  ASSERT_EQ(said.size(), 1u);
+  EXPECT_EQ(said[0], " Wrong values to apply T.C.H. formulae !!");
 }
 
 }  // namespace curvidex_widths_test

@@ -110,4 +110,30 @@ TEST(CurvidexCwMouse, TimeOfFlightEntry) {
               0.05);
 }
 
+// The refusals of the time-of-flight entry: clicks outside the frame do
+// not count, a peak below the background line starts with its negative
+// height above it, the 16th peak is refused with the message, and a right
+// click with the background alone validates nothing.
+TEST(CurvidexCwMouse, TimeOfFlightRefusals) {
+  CW_Mouse_Entry e;
+  TOF_Fit_Context f;
+  const auto in = [&](float x, float y) { return tof_pelvar_click(e, f, x, y, 50000.0f, 60000.0f, 0.0f, 1000.0f); };
+  EXPECT_TRUE(in(49999.0f, 100.0f).empty());  // left of the frame
+  EXPECT_TRUE(in(51000.0f, 1001.0f).empty());  // above it
+  EXPECT_EQ(e.click_count, 0);
+  in(51000.0f, 100.0f);
+  in(59000.0f, 200.0f);
+  EXPECT_EQ(e.click_count, 2);
+  EXPECT_FALSE(tof_pelvar_validate(e, f));  // background only
+  // Background at 55000: 100 + 100 * 4000 / 8000 = 150; a click at 120.
+  in(55000.0f, 120.0f);
+  EXPECT_NEAR(f.LSQ_state.values(10), -30.0f, 1e-3);
+  for (int k = 2; k <= 15; ++k) EXPECT_FALSE(in(51000.0f + 500.0f * k, 500.0f).empty()) << k;
+  EXPECT_EQ(f.npeaks, 15);
+  EXPECT_TRUE(in(58000.0f, 500.0f).empty());
+  EXPECT_EQ(e.message, "!! Maximum peaks number = 15 !!");
+  EXPECT_EQ(f.npeaks, 15);
+  EXPECT_EQ(f.model.Nbac, 2);
+}
+
 }  // namespace curvidex_cw_mouse_test

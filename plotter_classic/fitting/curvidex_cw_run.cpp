@@ -1,6 +1,7 @@
 #include "curvidex_cw_run.h"
 
 #include <filesystem>
+#include <utility>
 
 #include "curvidex_cw_simulation.h"
 #include "korv_io_format.h"
@@ -49,6 +50,76 @@ std::vector<std::string> cwl_irf_header(int npeaks) {
           "     " + fmt("(i3)", npeaks) + "      ! <<== include number of points in the following list"};
 }
 
+std::vector<std::string> cwl_out_header(const CW_Fit_Context& f, const std::string& title, float lambda1,
+                                        float lambda2) {
+  const CW_Peak_Fit_Model_Type& m = f.model;
+  const korv::LSQ_State_Vector_Type& v = f.LSQ_state;
+  const std::string dashes = "            ------------------------------------ ";
+  std::vector<std::string> h = {" ", " ", dashes, "                  --- PROGRAM: Pelvar ---",
+                                "          Curvidex constant-wavelength peak fitting", "                (version 1.0) ",
+                                dashes, "", " => TITLE: " + title, "", " => 2Theta range, peaks and cycles read "};
+  h.push_back(fmt("(a,1x,f12.6)", " => 2Theta(init)    :", m.Ang_init));
+  h.push_back(fmt("(a,1x,f12.6)", " => 2Theta(fin )    :", m.Ang_fin));
+  h.push_back(fmt("(a,1x,i5)", " => Number of peaks :", f.npeaks));
+  h.push_back(fmt("(a,1x,i5)", " => Number of background points :", m.Nbac));
+  h.push_back(fmt("(a,1x,i5)", " => Number of cycles:", f.LSQ_conditions.max_cycles));
+  const auto value = [&v](const char* label, int k) {
+    return std::string(label) + fmt("(f14.6,i3)", v.values(k), static_cast<int>(v.codes(k)));
+  };
+  h.push_back(" => Wave (A)               :" + fmt("(2f14.6)", lambda1, lambda2));
+  h.insert(h.end(), {"", " => Global parameters                 Flag"});
+  h.push_back(value(" => Kalph2/Kalph1 ratio    :", 1));
+  h.push_back(value(" => Asymmetry parameter S_L:", 2));
+  h.push_back(value(" => Asymmetry parameter D_L:", 3));
+  h.insert(h.end(), {"", "      Profile Parameters for Pseudo-Voigt", "        pV(x) = ETA* L(x) + (1-ETA)* G(x)",
+                     "    FWHM = SQRT((U tanT + V) tanT + W) + Z/cosT", "    ETA  = Eta0 + X * 2T ", ""});
+  const char* names[6] = {" => Parameter  U           :", " => Parameter  V           :",
+                          " => Parameter  W           :", " => Parameter  Z           :",
+                          " => Parameter Eta0         :", " => Parameter  X           :"};
+  for (int k = 0; k < 6; ++k) h.push_back(value(names[k], 4 + k));
+  h.insert(h.end(), {"", " => Background parameters", "      Scatt. Variable     Background  Flag"});
+  for (int i = 1; i <= m.Nbac; ++i)
+    h.push_back(fmt("(2f18.4,i4)", m.bkg_pos(i), v.values(9 + i), static_cast<int>(v.codes(9 + i))));
+  h.insert(h.end(), {"", "      Position      Intensity      D-Gamma         D-Eta          Flags", ""});
+  for (int j = 1; j <= f.npeaks; ++j) {
+    const int k = 10 + m.Nbac + 4 * (j - 1);
+    h.push_back(fmt("(f14.6,f14.2,2f14.6,5x,4i3)", v.values(k), v.values(k + 1), v.values(k + 2), v.values(k + 3),
+                    static_cast<int>(v.codes(k)), static_cast<int>(v.codes(k + 1)),
+                    static_cast<int>(v.codes(k + 2)), static_cast<int>(v.codes(k + 3))));
+  }
+  int refined = 0;
+  for (int k = 1; k <= cw_parameter_count(m.Nbac, f.npeaks); ++k) refined += v.codes(k) != 0 ? 1 : 0;
+  h.insert(h.end(), {"", fmt("(a,i4)", " => Total number of refined parameters: ", refined), ""});
+  return h;
+}
+
+std::vector<std::string> cwl_log_header(const CW_Fit_Context& f, const std::string& title, float lambda1,
+                                        float lambda2) {
+  const std::vector<std::string> out = cwl_out_header(f, title, lambda1, lambda2);
+  // The listing's labels and their log counterparts.
+  const std::vector<std::pair<std::string, std::string>> labels = {
+      {" => Wave (A)               :", " => Wave (A)                :"},
+      {" => Global parameters                 Flag", " => Global parameters                   Flag"},
+      {" => Kalph2/Kalph1 ratio    :", " => Kalph2/Kalph1 ratio     : "},
+      {" => Asymmetry parameter S_L:", " => Asymmetry parameter(S_L): "},
+      {" => Asymmetry parameter D_L:", " => Asymmetry parameter(D_L): "},
+      {" => Parameter  U           :", " => Parameter  U        :"},
+      {" => Parameter  V           :", " => Parameter  V        :"},
+      {" => Parameter  W           :", " => Parameter  W        :"},
+      {" => Parameter  Z           :", " => Parameter  Z        :"},
+      {" => Parameter Eta0         :", " => Parameter Eta0      :"},
+      {" => Parameter  X           :", " => Parameter  X        :"}};
+  std::vector<std::string> h = {"", ""};
+  for (size_t k = 2; k < out.size(); ++k) {
+    std::string line = out[k];
+    if (line.empty() || line.rfind(" => 2Theta range", 0) == 0) continue;
+    for (const auto& l : labels)
+      if (line.rfind(l.first, 0) == 0) line = l.second + line.substr(l.first.size());
+    h.push_back(line);
+  }
+  return h;
+}
+
 int cwl_profile_fitting(curvidex_params& p, CW_Job& job, const Fit_Services& s, const CW_Run_Options& o,
                         CW_Run_Result& result) {
   result = CW_Run_Result{};
@@ -58,13 +129,11 @@ int cwl_profile_fitting(curvidex_params& p, CW_Job& job, const Fit_Services& s, 
   korv::io::OpenSpec replace;
   replace.status = korv::io::FileStatus::Replace;
   korv::io::open_unit(lun, code + "_PF.OUT", replace);
-  korv::io::write_fmt(lun, "(a)", "                  --- PROGRAM: Pelvar ---");
-  korv::io::write_fmt(lun, "(/,a,a)", " => TITLE: ", o.data_name);
-  korv::io::write_fmt(lun, "(a,1x,f12.6)", " => 2Theta(init)    :", f.model.Ang_init);
-  korv::io::write_fmt(lun, "(a,1x,f12.6)", " => 2Theta(fin )    :", f.model.Ang_fin);
-  korv::io::write_fmt(lun, "(a,1x,i5)", " => Number of peaks :", f.npeaks);
-  korv::io::write_fmt(lun, "(a,1x,i5)", " => Number of background points :", f.model.Nbac);
-  korv::io::write_fmt(lun, "(a,1x,i5)", " => Number of cycles:", f.LSQ_conditions.max_cycles);
+  if (f.model.Jobt == 2 || f.model.Jobt == 4) f.LSQ_state.values(1) = 0.0f, f.LSQ_state.codes(1) = 0;
+  for (const std::string& line : cwl_out_header(f, o.data_name, o.lambda1, o.lambda2))
+    korv::io::write_fmt(lun, "(a)", line);
+  if (s.log)
+    for (const std::string& line : cwl_log_header(f, o.data_name, o.lambda1, o.lambda2)) s.log(line);
   if (f.model.Jobt == 3 || f.model.Jobt == 4) {
     f.model.Npeak = f.npeaks;
     f.LSQ_state.n_params = cw_parameter_count(f.model.Nbac, f.npeaks);

@@ -38,6 +38,16 @@ struct CW_Run_Result {
 // above 1e-6) and of a new "_PF.IRF" of npeaks rows.
 std::vector<std::string> cwl_rst_header(const std::string& data_name, float lambda1, float lambda2, float ratio);
 std::vector<std::string> cwl_irf_header(int npeaks);
+// The "_PF.OUT" listing's lines before the least squares: the banner, the
+// job's range and counts, the starting model (wavelengths, globals,
+// background, peaks) and the number of refined parameters.
+std::vector<std::string> cwl_out_header(const CW_Fit_Context& f, const std::string& title, float lambda1,
+                                        float lambda2);
+// The same for the program's log: two empty lines, the banner, title and
+// summary, then the starting model under the log's own labels, without
+// the empty lines.
+std::vector<std::string> cwl_log_header(const CW_Fit_Context& f, const std::string& title, float lambda1,
+                                        float lambda2);
 
 // Returns fit_error: 0, or 1 when the job has no usable result (then no
 // output file but the listing is written).

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -158,6 +159,102 @@ TEST(CurvidexCwRun, SimulationJob) {
   EXPECT_GT(r.simulated_points, 0);
   EXPECT_TRUE(std::filesystem::exists(dir / "profile.som"));
   std::filesystem::remove_all(dir);
+}
+
+}  // namespace curvidex_cw_run_test
+
+namespace curvidex_cw_run_test {
+
+// The listing's head of a two-peak doublet job: the range and counts, the
+// wavelengths, the globals, the background and peaks of the job file with
+// their codes, and the count of non-zero codes (11); each field as its
+// format writes it by hand.
+TEST(CurvidexCwRun, ListingHeadOfTheStartingModel) {
+  const std::vector<std::string> lines = {
+      "FAP doublets", "25.25 26.4 2 2 15 0 10 1 0 0 50 1 20 1", "1.540560 1.544390",
+      "0.5 1", "0.02 1", "0.0 0", "0.0 0", "0.0 0", "0.005 1", "0.0 0", "0.5 1", "0.0 0",
+      "25.25 300.0 1", "26.4 310.0 1", "25.75 5000.0 0.0 0.0 1 1 0 0", "26.10 1000.0 0.01 0.0 1 1 1 0"};
+  std::vector<CW_Job> jobs;
+  std::string error;
+  ASSERT_TRUE(cwl_read_job_lines(lines, jobs, error)) << error;
+  const std::vector<std::string> h = cwl_out_header(jobs.at(0).fit, "FAP.XRA", 1.54056f, 1.54439f);
+  ASSERT_GT(h.size(), 40u);
+  EXPECT_EQ(h[3], "                  --- PROGRAM: Pelvar ---");
+  EXPECT_EQ(h[2], "            ------------------------------------ ");
+  EXPECT_EQ(h[6], h[2]);
+  const std::vector<std::string> rest = {
+      "",
+      " => TITLE: FAP.XRA",
+      "",
+      " => 2Theta range, peaks and cycles read ",
+      " => 2Theta(init)    :    25.250000",
+      " => 2Theta(fin )    :    26.400000",
+      " => Number of peaks :     2",
+      " => Number of background points :     2",
+      " => Number of cycles:    15",
+      " => Wave (A)               :      1.540560      1.544390",
+      "",
+      " => Global parameters                 Flag",
+      " => Kalph2/Kalph1 ratio    :      0.500000  1",
+      " => Asymmetry parameter S_L:      0.020000  1",
+      " => Asymmetry parameter D_L:      0.000000  0",
+      "",
+      "      Profile Parameters for Pseudo-Voigt",
+      "        pV(x) = ETA* L(x) + (1-ETA)* G(x)",
+      "    FWHM = SQRT((U tanT + V) tanT + W) + Z/cosT",
+      "    ETA  = Eta0 + X * 2T ",
+      "",
+      " => Parameter  U           :      0.000000  0",
+      " => Parameter  V           :      0.000000  0",
+      " => Parameter  W           :      0.005000  1",
+      " => Parameter  Z           :      0.000000  0",
+      " => Parameter Eta0         :      0.500000  1",
+      " => Parameter  X           :      0.000000  0",
+      "",
+      " => Background parameters",
+      "      Scatt. Variable     Background  Flag",
+      "           25.2500          300.0000   1",
+      "           26.4000          310.0000   1",
+      "",
+      "      Position      Intensity      D-Gamma         D-Eta          Flags",
+      "",
+      "     25.750000       5000.00      0.000000      0.000000       1  1  0  0",
+      "     26.100000       1000.00      0.010000      0.000000       1  1  1  0",
+      "",
+      " => Total number of refined parameters:   11",
+      ""};
+  ASSERT_EQ(h.size(), 7 + rest.size());
+  for (size_t k = 0; k < rest.size(); ++k) EXPECT_EQ(h[7 + k], rest[k]) << k;
+}
+
+}  // namespace curvidex_cw_run_test
+
+namespace curvidex_cw_run_test {
+
+// The log's copy of the listing's head: two empty lines, the banner and
+// summary without the empty lines, the log's own labels.
+TEST(CurvidexCwRun, LogHeadOfTheStartingModel) {
+  const std::vector<std::string> lines = {
+      "FAP", "25.25 26.4 2 1 15 0 10 1 0 0 50 1 20 1", "1.540560 1.544390",
+      "0.5 1", "0.02 1", "0.0 0", "0.0 0", "0.0 0", "0.005 1", "0.0 0", "0.5 1", "0.0 0",
+      "25.25 300.0 1", "26.4 310.0 1", "25.75 5000.0 0.0 0.0 1 1 0 0"};
+  std::vector<CW_Job> jobs;
+  std::string error;
+  ASSERT_TRUE(cwl_read_job_lines(lines, jobs, error)) << error;
+  const std::vector<std::string> h = cwl_log_header(jobs.at(0).fit, "FAP.XRA", 1.54056f, 1.54439f);
+  ASSERT_GT(h.size(), 12u);
+  EXPECT_EQ(h[0], "");
+  EXPECT_EQ(h[1], "");
+  EXPECT_EQ(h[3], "                  --- PROGRAM: Pelvar ---");
+  const auto has = [&h](const std::string& line) { return std::find(h.begin(), h.end(), line) != h.end(); };
+  EXPECT_TRUE(has(" => TITLE: FAP.XRA"));
+  EXPECT_TRUE(has(" => Number of cycles:    15"));
+  EXPECT_TRUE(has(" => Wave (A)                :      1.540560      1.544390"));
+  EXPECT_TRUE(has(" => Asymmetry parameter(S_L):       0.020000  1"));
+  EXPECT_TRUE(has(" => Parameter  W        :      0.005000  1"));
+  EXPECT_TRUE(has(" => Total number of refined parameters:    8"));
+  EXPECT_FALSE(has(" => 2Theta range, peaks and cycles read "));
+  EXPECT_EQ(std::count(h.begin() + 2, h.end(), std::string()), 0);
 }
 
 }  // namespace curvidex_cw_run_test

@@ -46,6 +46,79 @@ std::vector<std::string> tof_report_lines(const TOF_Job& job, const TOF_Run_Resu
   return w;
 }
 
+namespace {
+constexpr const char* peak_columns =
+    "    Position       Intensity    Shift-Sigma   Shift-alpha    Shift-beta    Shift-Eta       Flags";
+}  // namespace
+
+std::vector<std::string> tof_out_header(const TOF_Fit_Context& f, const std::string& title) {
+  using korv::io::fmt;
+  const TOF_Peak_Fit_Model_Type& m = f.model;
+  const korv::LSQ_State_Vector_Type& v = f.LSQ_state;
+  const std::string dashes = "            ------------------------------------ ";
+  std::vector<std::string> h = {" ",
+                                " ",
+                                dashes,
+                                "                  --- PROGRAM: Chronvar ---",
+                                "          Curvidex time-of-flight peak fitting",
+                                "                (version 0.1 January 2003) ",
+                                dashes, "", " => TITLE: " + title, "", " => TOF range, peaks and cycles read "};
+  h.push_back(fmt("(a,f14.3)", " => TOF(init)       : ", m.TOF_init));
+  h.push_back(fmt("(a,f14.3)", " => TOF(fin )       : ", m.TOF_fin));
+  h.push_back(fmt("(a,i5)", " => Number of peaks : ", f.npeaks));
+  h.push_back(fmt("(a,i5)", " => Number of background points : ", m.Nbac));
+  h.push_back(fmt("(a,i5)", " => Number of cycles: ", f.LSQ_conditions.max_cycles));
+  h.insert(h.end(), {"", " => Global parameters          Flag"});
+  const char* names[6] = {" => Global-Alpha", " => Global-Beta ", " => Sig-2       ",
+                          " => Sig-1       ", " => Sig-0       ", " => Global-Eta  "};
+  for (int k = 1; k <= 6; ++k)
+    h.push_back(names[k - 1] + fmt("(f14.6,i3)", v.values(k), static_cast<int>(v.codes(k))));
+  h.insert(h.end(), {"", " => Background parameters", "      Scatt. Variable     Background  Flag"});
+  for (int i = 1; i <= m.Nbac; ++i)
+    h.push_back(fmt("(2f18.4,i4)", m.bkg_pos(i), v.values(6 + i), static_cast<int>(v.codes(6 + i))));
+  h.insert(h.end(), {"", peak_columns, ""});
+  for (int j = 1; j <= f.npeaks; ++j) {
+    const int b = m.Nbac + 7 + 6 * (j - 1);
+    const auto c = [&v, b](int q) { return static_cast<int>(v.codes(b + q)); };
+    h.push_back(fmt("(f14.6,f14.2,4f14.6,5x,6i2)", v.values(b), v.values(b + 1), v.values(b + 2), v.values(b + 3),
+                    v.values(b + 4), v.values(b + 5), c(0), c(1), c(2), c(3), c(4), c(5)));
+  }
+  int refined = 0;
+  for (int k = 1; k <= 6 + m.Nbac + 6 * f.npeaks; ++k) refined += v.codes(k) != 0 ? 1 : 0;
+  h.insert(h.end(), {"", fmt("(a,i4)", " => Total number of refined parameters: ", refined), ""});
+  return h;
+}
+
+std::vector<std::string> tof_log_header(const TOF_Fit_Context& f, const std::string& title) {
+  using korv::io::fmt;
+  const std::vector<std::string> out = tof_out_header(f, title);
+  const korv::LSQ_State_Vector_Type& v = f.LSQ_state;
+  const TOF_Peak_Fit_Model_Type& m = f.model;
+  std::vector<std::string> h = {" ", " "};
+  size_t k = 2;
+  for (; k < out.size() && out[k].rfind(" => Global parameters", 0) != 0; ++k) {
+    std::string line = out[k];
+    if (k == 3 || k == 5) line = " " + line;
+    line.erase(line.find_last_not_of(' ') + 1);
+    if (!line.empty()) h.push_back(line);
+  }
+  h.push_back(" => Global parameters          Flag");
+  for (int g = 1; g <= 6; ++g)
+    h.push_back(out[k + g].substr(0, 16) + fmt("(f12.4,i3)", v.values(g), static_cast<int>(v.codes(g))));
+  h.insert(h.end(), {" => Background parameters", "      Scatt. Variable     Background  Flag"});
+  for (int i = 1; i <= m.Nbac; ++i)
+    h.push_back(fmt("(2f18.4,i4)", m.bkg_pos(i), v.values(6 + i), static_cast<int>(v.codes(6 + i))));
+  h.push_back(peak_columns);
+  for (int j = 1; j <= f.npeaks; ++j) {
+    const int b = m.Nbac + 7 + 6 * (j - 1);
+    const auto c = [&v, b](int q) { return static_cast<int>(v.codes(b + q)); };
+    h.push_back(fmt("(f14.4,f14.2,4f14.5,5x,6i2)", v.values(b), v.values(b + 1), v.values(b + 2), v.values(b + 3),
+                    v.values(b + 4), v.values(b + 5), c(0), c(1), c(2), c(3), c(4), c(5)));
+  }
+  h.push_back(out[out.size() - 2]);
+  return h;
+}
+
 int tof_profile_fitting(curvidex_params& p, TOF_Job& job, const Fit_Services& s, const CW_Run_Options& o,
                         TOF_Run_Result& result) {
   result = TOF_Run_Result{};
@@ -55,15 +128,18 @@ int tof_profile_fitting(curvidex_params& p, TOF_Job& job, const Fit_Services& s,
   korv::io::OpenSpec replace;
   replace.status = korv::io::FileStatus::Replace;
   korv::io::open_unit(lun, code + "_PF.OUT", replace);
-  korv::io::write_fmt(lun, "(a)", "                  --- PROGRAM: Chronvar ---");
-  korv::io::write_fmt(lun, "(/,a,a)", " => TITLE: ", o.data_name);
-  korv::io::write_fmt(lun, "(a,f14.3)", " => TOF(init)       : ", f.model.TOF_init);
-  korv::io::write_fmt(lun, "(a,f14.3)", " => TOF(fin )       : ", f.model.TOF_fin);
-  korv::io::write_fmt(lun, "(a,i5)", " => Number of peaks : ", f.npeaks);
+  for (const std::string& line : tof_out_header(f, o.data_name)) korv::io::write_fmt(lun, "(a)", line);
+  if (s.log)
+    for (const std::string& line : tof_log_header(f, o.data_name)) s.log(line);
   Fit_Points pts;
   tof_fit_points(p, o.pattern, f, pts);
   korv::Array1<std::string> progress(f.LSQ_conditions.max_cycles + 2, std::string(100, ' '));
   const int error = tof_least_squares(f, pts, lun, s, result.chi2, nullptr, &progress);
+  for (int i = 1; i <= progress.size(); ++i) {
+    const std::string& line = progress(i);
+    if (line.find_first_not_of(' ') == std::string::npos) continue;
+    result.window.push_back(line.substr(0, line.find_last_not_of(' ') + 1));
+  }
   korv::io::close_unit(lun);
   if (error != 0) return 1;
   if (f.LSQ_conditions.converged) record_fitted_range(p, f.model.TOF_init, f.model.TOF_fin, !o.refit);

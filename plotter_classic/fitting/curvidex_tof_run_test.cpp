@@ -134,3 +134,104 @@ TEST(CurvidexTofRun, SearchedNacPeakFittedAtOnce) {
 }
 
 }  // namespace curvidex_tof_run_test
+
+namespace curvidex_tof_run_test {
+
+// The listing's head of a job with Sig-0, both background heights and the
+// peak's position and intensity refined (5 parameters), the range widened
+// to the background points; each field as its format writes it by hand.
+TEST(CurvidexTofRun, ListingHeadOfTheStartingModel) {
+  const std::vector<std::string> lines = {"NAC", "57000 58600 2 1 20 11 1 0 0 0 0 25.4", "22598.6",
+                                          "0.08 0", "0.02 0", "1.0 0", "20.0 0", "300.0 1", "0.1 0",
+                                          "56500 40 1", "58700 42 1", "57890 8000 0 0 0 0  1 1 0 0 0 0"};
+  std::vector<TOF_Job> jobs;
+  std::string error;
+  ASSERT_TRUE(tof_read_job_lines(lines, jobs, error)) << error;
+  const std::vector<std::string> h = tof_out_header(jobs.at(0).fit, "PG3_22048.gsa");
+  const std::vector<std::string> want = {
+      " ", " ", "            ------------------------------------ ", "                  --- PROGRAM: Chronvar ---"};
+  ASSERT_GT(h.size(), 30u);
+  EXPECT_EQ(std::vector<std::string>(h.begin(), h.begin() + 4), want);
+  EXPECT_EQ(h[5], "                (version 0.1 January 2003) ");
+  EXPECT_EQ(h[6], h[2]);
+  const std::vector<std::string> rest = {
+      "",
+      " => TITLE: PG3_22048.gsa",
+      "",
+      " => TOF range, peaks and cycles read ",
+      " => TOF(init)       :      56500.000",
+      " => TOF(fin )       :      58700.000",
+      " => Number of peaks :     1",
+      " => Number of background points :     2",
+      " => Number of cycles:    20",
+      "",
+      " => Global parameters          Flag",
+      " => Global-Alpha      0.080000  0",
+      " => Global-Beta       0.020000  0",
+      " => Sig-2             1.000000  0",
+      " => Sig-1            20.000000  0",
+      " => Sig-0           300.000000  1",
+      " => Global-Eta        0.100000  0",
+      "",
+      " => Background parameters",
+      "      Scatt. Variable     Background  Flag",
+      "        56500.0000           40.0000   1",
+      "        58700.0000           42.0000   1",
+      "",
+      "    Position       Intensity    Shift-Sigma   Shift-alpha    Shift-beta    Shift-Eta       Flags",
+      "",
+      "  57890.000000       8000.00      0.000000      0.000000      0.000000      0.000000      1 1 0 0 0 0",
+      "",
+      " => Total number of refined parameters:    5",
+      ""};
+  EXPECT_EQ(std::vector<std::string>(h.begin() + 7, h.end()), rest);
+}
+
+}  // namespace curvidex_tof_run_test
+
+namespace curvidex_tof_run_test {
+
+// The log's copy: two lines of one blank, the banner's program and version
+// lines one blank further in, the globals as F12.4 and the peak as
+// (F14.4, F14.2, 4F14.5, 5X, 6I2), no empty line.
+TEST(CurvidexTofRun, LogHeadOfTheStartingModel) {
+  const std::vector<std::string> lines = {"NAC", "57000 58600 2 1 20 11 1 0 0 0 0 25.4", "22598.6",
+                                          "0.08 0", "0.02 0", "1.0 0", "20.0 0", "300.0 1", "0.1 0",
+                                          "56500 40 1", "58700 42 1", "57890 8000 0 0 0 0  1 1 0 0 0 0"};
+  std::vector<TOF_Job> jobs;
+  std::string error;
+  ASSERT_TRUE(tof_read_job_lines(lines, jobs, error)) << error;
+  const std::vector<std::string> h = tof_log_header(jobs.at(0).fit, "NAC");
+  const std::vector<std::string> want = {
+      " ",
+      " ",
+      "            ------------------------------------",
+      "                   --- PROGRAM: Chronvar ---",
+      "          Curvidex time-of-flight peak fitting",
+      "                 (version 0.1 January 2003)",
+      "            ------------------------------------",
+      " => TITLE: NAC",
+      " => TOF range, peaks and cycles read",
+      " => TOF(init)       :      56500.000",
+      " => TOF(fin )       :      58700.000",
+      " => Number of peaks :     1",
+      " => Number of background points :     2",
+      " => Number of cycles:    20",
+      " => Global parameters          Flag",
+      " => Global-Alpha      0.0800  0",
+      " => Global-Beta       0.0200  0",
+      " => Sig-2             1.0000  0",
+      " => Sig-1            20.0000  0",
+      " => Sig-0           300.0000  1",
+      " => Global-Eta        0.1000  0",
+      " => Background parameters",
+      "      Scatt. Variable     Background  Flag",
+      "        56500.0000           40.0000   1",
+      "        58700.0000           42.0000   1",
+      "    Position       Intensity    Shift-Sigma   Shift-alpha    Shift-beta    Shift-Eta       Flags",
+      "    57890.0000       8000.00       0.00000       0.00000       0.00000       0.00000      1 1 0 0 0 0",
+      " => Total number of refined parameters:    5"};
+  EXPECT_EQ(h, want);
+}
+
+}  // namespace curvidex_tof_run_test

@@ -71,6 +71,7 @@ struct Mouse_Fit_State {
   bool irf_loaded = false;
   std::string irf_file_name;
   int fit_text_window = -1, instruction_window = -1;
+  int ls_window = -1;  // the least squares' cycle reports
   int previous_peaks = 0;
   std::string data_file;  // the data file of the fit shown
 };
@@ -367,7 +368,7 @@ void multiply_command(curvidex_params& p) {
     if (only < 1 || only > sel.nb_patterns) return;
   }
   const Coefficient_Dialog dlg = [](const std::string& caption, std::string& x, std::string& y) {
-    return program_fields_dialog("Multiply " + caption + ":", {{"X coefficient:", &x}, {"Y coefficient:", &y}});
+    return program_fields_dialog(caption, {{"X multiplying coefficient:", &x}, {"Y multiplying coefficient:", &y}});
   };
   const Report_Sinks out = program_sinks(p);
   for (int k = only == 0 ? 1 : only; k <= (only == 0 ? sel.nb_patterns : only); ++k) {
@@ -782,25 +783,42 @@ void cwl_dialog_box_pelvar_parameters(curvidex_params& p) {
   cwl_dialog_exit(f);
 }
 
-// The lines of a fit's report in the result window of its engine (made on
-// the first fit, kept for the next) and in the log.
-void write_fit_window(curvidex_params& p, const char* title, const std::vector<std::string>& lines) {
-  Mouse_Fit_State& m = kept().fit;
-  const gui::WindowRecord* w = m.fit_text_window >= 0 ? gui::find_window(m.fit_text_window) : nullptr;
+// Lines into a text window of an engine: made at the first fit (its left
+// edge at that fraction of the screen), kept for the next fits; the other
+// engine's window in its place is closed.
+void engine_window(int& handle, const char* title, float left, const std::vector<std::string>& lines) {
+  const gui::WindowRecord* w = handle >= 0 ? gui::find_window(handle) : nullptr;
   if (w && w->title != title) {
-    close_text_window(m.fit_text_window);  // the other engine's window
+    close_text_window(handle);
     w = nullptr;
   }
   if (!w) {
     gui::LineWindowOptions o;
     o.title = title;
-    o.left = 0.5f, o.top = 0.05f, o.width = 0.45f, o.height = 0.35f;
-    m.fit_text_window = gui::line_window_open(o);
+    o.left = left, o.top = 0.05f, o.width = 0.45f, o.height = 0.35f;
+    handle = gui::line_window_open(o);
   }
-  for (const std::string& line : lines) {
-    if (m.fit_text_window >= 0) gui::line_window_write(m.fit_text_window, line);
-    program_log(p, line);
-  }
+  if (handle >= 0)
+    for (const std::string& line : lines) gui::line_window_write(handle, line);
+}
+
+// The lines of a fit's report in the result window of its engine and in
+// the log.
+void write_fit_window(curvidex_params& p, const char* title, const std::vector<std::string>& lines) {
+  engine_window(kept().fit.fit_text_window, title, 0.5f, lines);
+  for (const std::string& line : lines) program_log(p, line);
+}
+
+// The least squares' window: the fit's title (then an empty line for
+// constant wavelength) and the cycle report.
+void write_ls_window(const char* title, const CW_Report_Names& n, bool cw, const std::vector<std::string>& cycles) {
+  const std::string& name = n.fit_from_pik_file ? n.chosen_name : n.fit_file_name;
+  const size_t slash = name.find_last_of("/\\");
+  const std::string base = slash == std::string::npos ? name : name.substr(slash + 1);
+  std::vector<std::string> lines = {" TITLE: " + right_trimmed(base)};
+  if (cw) lines.push_back(" ");
+  lines.insert(lines.end(), cycles.begin(), cycles.end());
+  engine_window(kept().fit.ls_window, title, 0.05f, lines);
 }
 
 // The intrinsic profile components of a fit f (a resolution loaded and
@@ -838,8 +856,8 @@ std::vector<std::string> ipc_report(curvidex_params& p, CW_Fit_Context& f, const
 void cwl_plv_output_window(curvidex_params& p, const CW_Fit_Context& f, const CW_Run_Result& r,
                            const CW_Report_Names& names, bool create_irf, bool create_ipc,
                            const std::vector<std::string>& ipc = {}) {
+  write_ls_window("L.S. refinement of CWL data:", names, true, r.window);
   std::vector<std::string> lines = cwl_report_header(f, names);
-  lines.insert(lines.end(), r.window.begin(), r.window.end());
   lines.insert(lines.end(), ipc.begin(), ipc.end());
   const std::vector<std::string> end = cwl_report_end(names.chosen_name, create_irf, create_ipc);
   lines.insert(lines.end(), end.begin(), end.end());
@@ -849,6 +867,7 @@ void cwl_plv_output_window(curvidex_params& p, const CW_Fit_Context& f, const CW
 // The report of a time-of-flight job.
 void tof_plv_output_window(curvidex_params& p, const TOF_Job& job, const TOF_Run_Result& r,
                            const CW_Report_Names& names) {
+  write_ls_window("L.S. refinement of T.O.F. data: ", names, false, r.window);
   write_fit_window(p, "Time of flight data profile refinement: ", tof_report_lines(job, r, names));
 }
 
@@ -967,17 +986,24 @@ void entry_redraw(curvidex_params& p) {
   program_redraw(p);
 }
 
+// The diffractometer asked once before the peaks of a search are fitted;
+// its widths go to the constant-wavelength model.  False on Cancel.
+bool ask_diffractometer(curvidex_params& p) {
+  Mouse_Fit_State& m = kept().fit;
+  if (m.diffractometer_set) return true;
+  Fit_Resolution res;
+  dialog_box_diffractometer(p, res);
+  if (p.dialogs.chosen_diffractometer == 0) return false;
+  m.diffractometer_set = true;
+  m.cw.LSQ_state.values(4) = res.u, m.cw.LSQ_state.values(5) = res.v, m.cw.LSQ_state.values(6) = res.w;
+  return true;
+}
+
 // The fit of the peaks an automatic search found, with the instrument's
 // widths of the diffractometer chosen (asked once).
 void fit_search_peaks(curvidex_params& p) {
   Mouse_Fit_State& m = kept().fit;
-  if (!m.diffractometer_set) {
-    Fit_Resolution res;
-    dialog_box_diffractometer(p, res);
-    if (p.dialogs.chosen_diffractometer == 0) return;
-    m.diffractometer_set = true;
-    m.cw.LSQ_state.values(4) = res.u, m.cw.LSQ_state.values(5) = res.v, m.cw.LSQ_state.values(6) = res.w;
-  }
+  if (!ask_diffractometer(p)) return;
   const std::array<float, 4> uvw{m.cw.LSQ_state.values(4), m.cw.LSQ_state.values(5), m.cw.LSQ_state.values(6),
                                  m.cw.LSQ_state.values(7)};
   if (!cwl_model_from_peak_search(p, kept().last_search, kept().search.doublet_search, m.cw)) return;
@@ -1084,10 +1110,14 @@ void end_tof_entry(curvidex_params& p) {
 // The entry of the time-of-flight fit after the mouse: the resolution
 // file (type 5) read and the heights turned into intensities before a
 // first fit, then the parameters dialog until the user fits or cancels.
+// The peaks of a search first ask the diffractometer (Cancel: no fit);
+// its presets are Caglioti widths in 2theta, so the time-of-flight shape
+// and d-to-TOF constant still come from the resolution file.
 void tof_pelvar_procedure(curvidex_params& p) {
   Mouse_Fit_State& m = kept().fit;
   TOF_Fit_Context& f = m.tof;
   const bool searched = m.auto_peaks_found && kept().last_search.npk >= 1;
+  if (searched && !ask_diffractometer(p)) return;
   if (!m.fit_result_shown || (searched && !m.irf_loaded)) {
     std::string file = m.irf_file_name;
     if (blank(file)) file = choose(p, "Select an IRF file (IRESO=5):", "IRF files|*.IRF");
@@ -1328,7 +1358,7 @@ bool calculations_menu(curvidex_params& p, int code) {
         show_calculated(p, true);
       return true;
     case 604:
-      program_log(p, "> Multiply X and/or Y");
+      program_log(p, "> Multiply X and Y data by a given coefficient");
       if (data) multiply_command(p);
       return true;
     case 608:

@@ -52,6 +52,15 @@ struct CurvidexFitting : curvidex_classic_test::Session {
 
 constexpr const char* quit = "menu 16385\nanswer yes\n";
 
+// The start "line @N \"" of the lines of the text window the log opened
+// with this title ("" when none).
+std::string window_lines(const std::string& log, const std::string& title) {
+  const size_t at = log.find(" \"" + title + "\"");
+  const size_t open = at == std::string::npos ? at : log.rfind("open child ", at);
+  if (open == std::string::npos) return "";
+  return "line @" + log.substr(open + 11, at - open - 11) + " \"";
+}
+
 int CurvidexFitting::tof_mouse_fit() const {
   fs::copy_file(fs::path(CURVIDEX_FIT_TESTDATA) / "nac_400.xye", job() / "nac_400.xye");
   korv::test::write_file((job() / "nac.irf").string(),
@@ -330,6 +339,12 @@ TEST_F(CurvidexFitting, MultiplyAndNormalise) {
       EXPECT_NEAR(curves[0][i].second, c.y[i], 1e-3);
     }
   }
+  // The coefficients' dialog: captioned with the pattern's file, its two
+  // fields labelled.
+  const std::string l = log();
+  EXPECT_NE(l.find("caption=\"a.xy\""), std::string::npos) << l;
+  EXPECT_NE(l.find("edit 101 \"X multiplying coefficient:\""), std::string::npos);
+  EXPECT_NE(l.find("edit 102 \"Y multiplying coefficient:\""), std::string::npos);
 }
 
 // Change wavelength: the pattern recalculated for Mo K-alpha1 (0.70930 A)
@@ -829,8 +844,15 @@ TEST_F(CurvidexFitting, ProfileFitByTheMouse) {
                           "check-box 2012 \"\" = 1", "check-box 2013 \"\" = 1", "check-box 2014 \"\" = 1",
                           "check-box 2008 \"\" = 0", "check-box 2015 \"\" = 0"})
     EXPECT_NE(l.find(box), std::string::npos) << box;
-  EXPECT_NE(l.find("open child 1 \"Constant wavelength data profile refinement:\""), std::string::npos) << l;
-  EXPECT_NE(l.find("line @1 \"    . line_PF.new:  input file with refined parameters\""), std::string::npos);
+  EXPECT_FALSE(window_lines(l, "Constant wavelength data profile refinement:").empty());
+  EXPECT_NE(l.find("line @2 \"    . line_PF.new:  input file with refined parameters\""), std::string::npos);
+  // The least squares' window, made before the result window: the title
+  // of the data and the cycle report.
+  const std::string ls = window_lines(l, "L.S. refinement of CWL data:");
+  ASSERT_FALSE(ls.empty());
+  EXPECT_LT(l.find("\"L.S. refinement of CWL data:\""), l.find("\"Constant wavelength data profile refinement:\""));
+  EXPECT_NE(l.find(ls + " TITLE: line.xy\""), std::string::npos);
+  EXPECT_NE(l.find(ls + " => Cycle No.:    1  Chi2 ="), std::string::npos);
   const std::vector<double> r = ref_row(read(job() / "line_PF.REF"));
   ASSERT_GE(r.size(), 8u) << read(job() / "line_PF.REF");
   EXPECT_NEAR(r[0], 50.0, 3.0 * r[1] + 1e-4);
@@ -873,7 +895,7 @@ TEST_F(CurvidexFitting, ProfileFitByTheMouseOnAFluorapatiteLine) {
       << out();
   const std::string l = log();
   EXPECT_EQ(l.find("Command not yet implemented"), std::string::npos);
-  EXPECT_NE(l.find("line @1 \"! 2Theta(in)    2Theta(fin)    No. of Peaks      25.5600     26.2000        1\""),
+  EXPECT_NE(l.find("line @2 \"! 2Theta(in)    2Theta(fin)    No. of Peaks      25.5600     26.2000        1\""),
             std::string::npos) << l;
   const std::vector<double> r = ref_row(read(job() / "FAP_PF.REF"));
   ASSERT_GE(r.size(), 8u) << read(job() / "FAP_PF.REF");
@@ -886,8 +908,8 @@ TEST_F(CurvidexFitting, ProfileFitByTheMouseOnAFluorapatiteLine) {
     const size_t at = l.find(label);
     return at == std::string::npos ? std::nan("") : std::stod(l.substr(at + label.size()));
   };
-  EXPECT_NEAR(value_after("line @1 \"           25.5600"), 403.188, 0.05);
-  EXPECT_NEAR(value_after("line @1 \"           26.2000"), 209.862, 0.05);
+  EXPECT_NEAR(value_after("line @2 \"           25.5600"), 403.188, 0.05);
+  EXPECT_NEAR(value_after("line @2 \"           26.2000"), 209.862, 0.05);
   const double chi2 = reported_chi2(l);
   EXPECT_NEAR(chi2, 11.4483, 0.01);
 }
@@ -909,13 +931,13 @@ TEST_F(CurvidexFitting, TimeOfFlightProfileFitByTheMouse) {
             std::string::npos) << l;
   EXPECT_NE(l.find("status 0 part 1 \"Mouse: Left: select intensity and position / Right: cancel\""),
             std::string::npos);
-  EXPECT_NE(l.find("open child 1 \"Time of flight data profile refinement: \""), std::string::npos);
-  EXPECT_NE(l.find("line @1 \"! TOF(init)    TOF(fin)    No. of Peaks   56009.6602  60479.7656        1\""),
+  EXPECT_NE(l.find("open child 2 \"Time of flight data profile refinement: \""), std::string::npos);
+  EXPECT_NE(l.find("line @2 \"! TOF(init)    TOF(fin)    No. of Peaks   56009.6602  60479.7656        1\""),
             std::string::npos);
   // The peak table's first line: position, d, intensity, variance, ...
-  const size_t head = l.find("line @1 \"!    TOF-Bragg          d(A)");
+  const size_t head = l.find("line @2 \"!    TOF-Bragg          d(A)");
   ASSERT_NE(head, std::string::npos) << l;
-  const size_t row = l.find("line @1 \"", l.find('\n', l.find("line @1", head + 10)));
+  const size_t row = l.find("line @2 \"", l.find('\n', l.find("line @2", head + 10)));
   ASSERT_NE(row, std::string::npos);
   std::istringstream in(l.substr(row + 9));
   double t0 = 0.0, d = 0.0, intensity = 0.0, variance = 0.0;
@@ -1038,10 +1060,10 @@ TEST_F(CurvidexFitting, RefitThenReloadTheData) {
   const std::string l = log();
   EXPECT_EQ(l.find("Command not yet implemented"), std::string::npos);
   EXPECT_EQ(l.find("file-dialog", l.find("<< menu 612", l.find("<< button 1"))), std::string::npos);
-  const size_t rule = l.find("line @1 \"" + std::string(120, '-') + "\"");
+  const size_t rule = l.find("line @2 \"" + std::string(120, '-') + "\"");
   ASSERT_NE(rule, std::string::npos) << l;
-  EXPECT_NE(l.find("line @1 \" Data file            : line.xy\"", rule), std::string::npos);
-  EXPECT_NE(l.find("line @1 \" Data file            : line.xy\"", l.find(" Data file ", rule) + 40), std::string::npos);
+  EXPECT_NE(l.find("line @2 \" Data file            : line.xy\"", rule), std::string::npos);
+  EXPECT_NE(l.find("line @2 \" Data file            : line.xy\"", l.find(" Data file ", rule) + 40), std::string::npos);
   int rows = 0;
   for (const std::string& row : korv::test::split_lines(read(job() / "line_PF.REF")))
     if (!row.empty() && row[0] != '!' && row.find("TITLE") == std::string::npos &&
@@ -1123,7 +1145,7 @@ TEST_F(CurvidexFitting, ResolutionTableOfTheFittedLine) {
             0)
       << out();
   const std::string l = log();
-  EXPECT_NE(l.find("line @1 \"    . line_PF.IRF:  instrumental resolution file\""), std::string::npos) << l;
+  EXPECT_NE(l.find("line @2 \"    . line_PF.IRF:  instrumental resolution file\""), std::string::npos) << l;
   EXPECT_NE(l.find("_PF.IRF FILE has been created\""), std::string::npos);
   const std::vector<double> r = ref_row(read(job() / "line_PF.REF"));
   ASSERT_GE(r.size(), 6u);
@@ -1188,8 +1210,10 @@ TEST_F(CurvidexFitting, IntrinsicComponentsOfTheFittedLine) {
       << out();
   const std::string l = log();
   EXPECT_NE(l.find("_PF.IPC FILE has been created\""), std::string::npos) << l;
-  EXPECT_NE(l.find("line @1 \"!  IRESO = 1\""), std::string::npos);
-  EXPECT_NE(l.find("line @1 \"    . line_PF.IPC:  intrinsic profile components\""), std::string::npos);
+  const std::string result = window_lines(l, "Constant wavelength data profile refinement:");
+  ASSERT_FALSE(result.empty());
+  EXPECT_NE(l.find(result + "!  IRESO = 1\""), std::string::npos);
+  EXPECT_NE(l.find(result + "    . line_PF.IPC:  intrinsic profile components\""), std::string::npos);
   const std::string ipc = read(job() / "line_PF.IPC");
   EXPECT_EQ(ipc.find("IRESO ="), std::string::npos);
   EXPECT_NE(ipc.find("!  with: U =  0.0000;  V =  0.0000;  W =  0.0100"), std::string::npos) << ipc;
@@ -1308,7 +1332,7 @@ TEST_F(CurvidexFitting, IntrinsicComponentsNeedAResolutionThatStillReads) {
       << out();
   const std::string l = log();
   EXPECT_NE(l.find("Problem reading the " + table + " IRF file"), std::string::npos) << l;
-  EXPECT_NE(l.find("open child 1 \"Constant wavelength data profile refinement:\""), std::string::npos);
+  EXPECT_FALSE(window_lines(l, "Constant wavelength data profile refinement:").empty());
   EXPECT_FALSE(fs::exists(job() / "line_PF.IPC"));
   EXPECT_EQ(l.find("_PF.IPC:  intrinsic profile components"), std::string::npos);
 }

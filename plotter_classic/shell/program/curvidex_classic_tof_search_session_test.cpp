@@ -1,0 +1,192 @@
+// The built program on the recording backend: "Profile fitting" of the
+// peaks an automatic search found on time-of-flight data.  The NAC (400)
+// reflection of the bank's 1.066 A frame (testdata SOURCES): the search
+// with its default thresholds, the diffractometer asked once, the shape
+// and d-to-TOF constant from the bank's resolution file, one fit of the
+// peaks found.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "curvidex_classic_test_session.h"
+#include "korv_test_files.h"
+
+namespace curvidex_classic_tof_search_session_test {
+
+namespace fs = std::filesystem;
+
+constexpr const char* quit = "menu 16385\nanswer yes\n";
+
+// The bank's resolution file: d-to-TOF 22600.248, alpha 0.132504624 / d,
+// beta 0.111601941 + 0.002727321 / d^4, the Gaussian variance 11086 of
+// the data at d = 2.5628 (SOURCES).
+constexpr const char* nac_irf =
+    "POWGEN bank, 1.066 A frame\nD2TOF  22600.248\nSIGMA  0.0 0.0 11086.0\nGAMMA  0.0 0.0 0.0\n"
+    "ALFBE  0.0 0.111601941 0.132504624 0.002727321\nEND\n";
+
+struct CurvidexTofSearch : curvidex_classic_test::Session {
+  CurvidexTofSearch() : Session("curvidex_tof_search_session") {}
+  void SetUp() override {
+    Session::SetUp();
+    fs::copy_file(fs::path(CURVIDEX_FIT_TESTDATA) / "nac_400.xye", job() / "nac_400.xye");
+    korv::test::write_file((job() / "nac.irf").string(), nac_irf);
+  }
+  // Search (OK, the count acknowledged), then 612 with the diffractometer
+  // dialog's button and the rest of the script.
+  int search_and_fit(const std::string& diffractometer_button, const std::string& rest) const {
+    return curvidex("menu 401\nbutton 16\nanswer ok\nmenu 612\nbutton " + diffractometer_button + "\n" + rest + quit,
+                    "nac_400.xye 1");
+  }
+};
+
+// The numbers of a line.
+std::vector<double> numbers(const std::string& line) {
+  std::istringstream in(line);
+  std::vector<double> v;
+  for (double d; in >> d;) v.push_back(d);
+  return v;
+}
+
+// The searched peaks fitted: the diffractometer is asked before the
+// resolution file; the strongest fitted peak is the (400) reflection at
+// the calibration's time T = zero + difC d + difA d^2 + difB / d of the
+// cell (d = a/4, a = 10.251218 A) times 1 - 4.0e-4 within 0.5e-4, the
+// scale SOURCES gives for every isolated reflection of the pattern.  The
+// fit's files: the refined job file with the resolution file's d-to-TOF
+// constant, the listing and the log with the starting model and the
+// listing with its final chi2, the peak table with d =
+// T / 22600.248, and the profile file of every point of the data file in
+// the fitted range, which the profile reader (format 101) reads back.
+TEST_F(CurvidexTofSearch, SearchedPeaksFittedInTimeOfFlight) {
+  korv::test::write_file((pvs() / "curvidex.set").string(), "[OPTIONS]\nwrite_log_file=y\n");
+  ASSERT_EQ(search_and_fit("14", "file " + (job() / "nac.irf").string() + "\nanswer no\n"), 0) << out();
+  const std::string l = log();
+  EXPECT_EQ(l.find("Command not yet implemented"), std::string::npos);
+  const size_t dialog = l.find("id=5570"), irf = l.find("title=\"Select an IRF file (IRESO=5):\"");
+  ASSERT_NE(dialog, std::string::npos) << l;
+  ASSERT_NE(irf, std::string::npos) << l;
+  EXPECT_LT(dialog, irf);
+  // The least squares' window before the result window: the title and
+  // the cycle report.
+  const size_t cycles = l.find("\"L.S. refinement of T.O.F. data: \"");
+  ASSERT_NE(cycles, std::string::npos);
+  const size_t opened = l.rfind("open child ", cycles);
+  const std::string ls = "line @" + l.substr(opened + 11, cycles - opened - 12) + " \"";
+  EXPECT_NE(l.find(ls + " TITLE: nac_400.xye\""), std::string::npos) << ls;
+  EXPECT_NE(l.find(ls + " => Cycle No.:    1  Chi2 ="), std::string::npos);
+  const size_t window = l.find("\"Time of flight data profile refinement: \"");
+  EXPECT_LT(cycles, window);
+  ASSERT_NE(window, std::string::npos);
+  EXPECT_EQ(l.rfind("open child", window), l.rfind('\n', window) + 1);
+
+  // The refined job file: the range, the d-to-TOF line, the peaks.
+  const std::vector<std::string> refined = korv::test::split_lines(read(job() / "nac_400_PF.new"));
+  ASSERT_GT(refined.size(), 4u) << l;
+  EXPECT_EQ(refined[0], "TITLE: nac_400.xye");
+  const std::vector<double> head = numbers(refined[2]);
+  ASSERT_EQ(head.size(), 12u) << refined[2];
+  const double tof_init = head[0], tof_fin = head[1];
+  const int npeak = static_cast<int>(head[3]);
+  ASSERT_GE(npeak, 1);
+  EXPECT_NEAR(numbers(refined[3]).at(0), 22600.248, 1e-3);
+  size_t at = 0;
+  while (at < refined.size() && refined[at].find("TOF-Bragg") == std::string::npos) ++at;
+  ASSERT_EQ(at + 1 + static_cast<size_t>(npeak), refined.size());
+  double t400 = 0.0, strongest = 0.0;
+  for (int k = 1; k <= npeak; ++k) {
+    const std::vector<double> r = numbers(refined[at + static_cast<size_t>(k)]);
+    ASSERT_EQ(r.size(), 12u);
+    if (r[1] > strongest) strongest = r[1], t400 = r[0];
+  }
+  const double d = 10.251218 / 4.0;
+  const double calibrated = -8.51764 + 22600.2479 * d - 0.900918 * d * d + 2.623466 / d;
+  EXPECT_NEAR(t400 / calibrated - 1.0, -4.0e-4, 0.5e-4) << t400;
+
+  // The listing with the starting model (the resolution file's variance
+  // fixed), also in the program's log; the peak table.
+  const std::string listing = read(job() / "nac_400_PF.OUT");
+  EXPECT_NE(listing.find(" => Sig-0         11086.000000  0\n"), std::string::npos) << listing.substr(0, 3000);
+  EXPECT_NE(listing.find(" => Final value of Chi2:"), std::string::npos);
+  EXPECT_NE(read(pvs() / "curvidex.log").find(" => Sig-0         11086.0000  0\n"), std::string::npos);
+  bool listed = false;
+  for (const std::string& line : korv::test::split_lines(read(job() / "nac_400_PF.REF"))) {
+    const std::vector<double> r = numbers(line);
+    if (r.size() < 3 || std::fabs(r[0] - t400) > 0.01) continue;
+    listed = true;
+    EXPECT_NEAR(r[1], t400 / 22600.248, 1e-4);
+  }
+  EXPECT_TRUE(listed) << read(job() / "nac_400_PF.REF");
+
+  // The profile file: one line per point of the data file in the range.
+  int in_range = 0;
+  std::ifstream data(job() / "nac_400.xye");
+  for (std::string line; std::getline(data, line);) {
+    const std::vector<double> r = numbers(line);
+    if (r.size() >= 2 && r[0] >= tof_init - 1e-3 && r[0] <= tof_fin + 1e-3) ++in_range;
+  }
+  const std::vector<std::string> prf = korv::test::split_lines(read(job() / "nac_400_TOF.prf"));
+  ASSERT_GT(prf.size(), 4u);
+  EXPECT_EQ(prf[0], "TITLE: nac_400.xye");
+  const std::vector<double> counts = numbers(prf[1]);
+  ASSERT_GE(counts.size(), 2u);
+  EXPECT_EQ(static_cast<int>(counts[1]), in_range);
+  EXPECT_GT(in_range, 150);
+  EXPECT_EQ(static_cast<int>(numbers(prf[2]).at(0)), npeak);
+
+  // The profile file opened as a refinement profile file: its observed
+  // curve is the data file's points of the range.
+  ASSERT_EQ(curvidex(quit, "nac_400_TOF.prf 101"), 0) << out();
+  const std::vector<std::vector<std::pair<double, double>>> curves = last_plot_curves();
+  ASSERT_FALSE(curves.empty()) << read(pvs() / "last.cgf");
+  ASSERT_EQ(static_cast<int>(curves[0].size()), in_range) << read(pvs() / "last.cgf");
+  std::ifstream again(job() / "nac_400.xye");
+  size_t k = 0;
+  for (std::string line; std::getline(again, line);) {
+    const std::vector<double> r = numbers(line);
+    if (r.size() < 2 || r[0] < tof_init - 1e-3 || r[0] > tof_fin + 1e-3) continue;
+    EXPECT_NEAR(curves[0][k].first, r[0], 1e-3 * r[0] * 1e-3) << k;
+    EXPECT_NEAR(curves[0][k].second, r[1], 0.01) << k;
+    ++k;
+  }
+}
+
+// Cancel in the diffractometer dialog: no resolution file asked, no fit,
+// no file written; a second "Profile fitting" asks again.
+TEST_F(CurvidexTofSearch, CancelledDiffractometerFitsNothing) {
+  ASSERT_EQ(search_and_fit("15", "menu 612\nbutton 15\n"), 0) << out();
+  const std::string l = log();
+  const size_t first = l.find("id=5570");
+  ASSERT_NE(first, std::string::npos) << l;
+  EXPECT_NE(l.find("id=5570", first + 1), std::string::npos);
+  EXPECT_EQ(l.find("Select an IRF file"), std::string::npos);
+  EXPECT_FALSE(fs::exists(job() / "nac_400_PF.new"));
+  EXPECT_FALSE(fs::exists(job() / "nac_400_PF.OUT"));
+  EXPECT_FALSE(fs::exists(job() / "nac_400_TOF.prf"));
+}
+
+// The diffractometer chosen once serves the next search's fit: the
+// second search's fit asks neither it nor the resolution file (read
+// already) and reports its peaks in the result window.
+TEST_F(CurvidexTofSearch, DiffractometerAskedOnce) {
+  ASSERT_EQ(search_and_fit("14", "file " + (job() / "nac.irf").string() +
+                                     "\nanswer no\nmenu 401\nbutton 16\nanswer ok\nmenu 612\nanswer no\n"),
+            0)
+      << out();
+  const std::string l = log();
+  const size_t first = l.find("id=5570");
+  ASSERT_NE(first, std::string::npos) << l;
+  EXPECT_EQ(l.find("id=5570", first + 1), std::string::npos);
+  const size_t second_search = l.find("<< menu 612", l.find("<< menu 612") + 1);
+  ASSERT_NE(second_search, std::string::npos);
+  EXPECT_NE(l.find("text=\"Continue ?\"", second_search), std::string::npos);
+  EXPECT_NE(l.find("line @2 \"! TOF(init)    TOF(fin)    No. of Peaks", second_search), std::string::npos);
+  EXPECT_EQ(l.find("\"Select an IRF file (IRESO=5):\"", second_search), std::string::npos);
+}
+
+}  // namespace curvidex_classic_tof_search_session_test
