@@ -12,6 +12,7 @@
 #include "curvidex_zoom_mode.h"
 #include "curvidex_point_modes.h"
 #include "korv_gui.h"
+#include "korv_io_format.h"
 
 namespace curvidex_classic {
 
@@ -40,11 +41,10 @@ Shown_List shown_list(const curvidex_params& p) {
   return Shown_List::none;
 }
 
-std::string line_of(const char* format, int i, float a, float b, float c = 0.0f) {
-  char t[128];
-  std::snprintf(t, sizeof t, format, i, static_cast<double>(a), static_cast<double>(b), static_cast<double>(c));
-  return t;
-}
+// A list line: i (I3) and two or three values (F12.5), a number too wide
+// for its field written as asterisks.
+std::string line_of(int i, float a, float b) { return korv::io::fmt("(2x,i3,2(2x,f12.5))", i, a, b); }
+std::string line_of(int i, float a, float b, float c) { return korv::io::fmt("(2x,i3,3(2x,f12.5))", i, a, b, c); }
 
 // Paints the plot again into the recorded drawing with the added pattern.
 void repaint(curvidex_params& p, const Plot_Settings_Type& s, const Plot_Canvas& c, int last) {
@@ -111,7 +111,7 @@ void write_background_window(curvidex_params& p, int n) {
   if (p.state.modes.peak_list_active) return;
   std::vector<std::string> lines{" ", "!         background_position   background_value"};
   for (int i = 1; i <= n && i <= static_cast<int>(p.plot.background_x.size()); ++i)
-    lines.push_back(line_of("  %3d  %12.5f  %12.5f", i, p.plot.background_x[static_cast<size_t>(i - 1)],
+    lines.push_back(line_of(i, p.plot.background_x[static_cast<size_t>(i - 1)],
                             p.plot.background_y[static_cast<size_t>(i - 1)]));
   show_text_window(p.plot.background_window, "Background points:", 0.6f, 0.05f, 0.4f, 0.3f, lines, 128);
   p.state.modes.nb_background_points = n;
@@ -138,7 +138,7 @@ void results_lines(curvidex_params& p, const char* title, const std::vector<std:
 void write_selected_points_window(curvidex_params& p, int n) {
   std::vector<std::string> lines{" ", "! peak    peak_position   peak_intensity"};
   for (int i = 1; i <= n && i <= static_cast<int>(p.plot.selected_x.size()); ++i)
-    lines.push_back(line_of("  %3d  %12.5f  %12.5f", i, p.plot.selected_x[static_cast<size_t>(i - 1)],
+    lines.push_back(line_of(i, p.plot.selected_x[static_cast<size_t>(i - 1)],
                             p.plot.selected_y[static_cast<size_t>(i - 1)]));
   results_lines(p, "Points selection:", lines);
 }
@@ -148,7 +148,7 @@ void write_peaks_window(curvidex_params& p, int n) {
   const Plot_Redraw_State& r = p.plot;
   for (int i = 1; i <= n && i <= static_cast<int>(r.peak_position.size()); ++i) {
     const size_t k = static_cast<size_t>(i - 1);
-    lines.push_back(line_of("  %3d  %12.5f  %12.5f  %12.5f", i, r.peak_position[k], r.peak_intensity[k],
+    lines.push_back(line_of(i, r.peak_position[k], r.peak_intensity[k],
                             k < r.peak_background.size() ? r.peak_background[k] : 0.0f));
   }
   results_lines(p, "Automatic peaks search results:", lines);
@@ -178,9 +178,7 @@ void add_peaks_proc(curvidex_params& p, const Plot_Settings_Type& s, const Plot_
       p.store.pattern_features(Q) = p.store.pattern_features_in_setting_file(Q) = f;
       repaint(p, s, c, Q);
       if (r.background_window >= 0 && gui::find_window(r.background_window)) {
-        char t[96];
-        std::snprintf(t, sizeof t, " %6d  %12.5f  %12.5f", m, static_cast<double>(x), static_cast<double>(y));
-        gui::line_window_write(r.background_window, t);
+        gui::line_window_write(r.background_window, korv::io::fmt("(1x,i6,2(2x,f12.5))", m, x, y));
       }
     }
     ++r.nb_fit_peaks;
