@@ -827,9 +827,16 @@ void display_file_name(curvidex_params& p, const Plot_Settings_Type& s, const Pl
   const int font = plot_font(p, s.file_name_font, s.file_name_position.rotation);
   const float fx = s.file_name_position.x, fy = s.file_name_position.y;
   const Data_Kind_State& kind = p.state.kind;
-  if (kind.profile_file_loaded && !right_trimmed(p.state.files.rietveld_file_name).empty())
-    text_piece(c, font, fx - 0.025f, fy - 0.025f, right_trimmed(p.state.files.rietveld_file_name) + ":",
-               s.main_title_colour);
+  // The heading: the profile file, else a fitting-program profile's or an
+  // INSTRM=14 file's own name (in black).
+  if (kind.profile_file_loaded) {
+    if (!right_trimmed(p.state.files.rietveld_file_name).empty())
+      text_piece(c, font, fx - 0.025f, fy - 0.025f, right_trimmed(p.state.files.rietveld_file_name) + ":",
+                 s.main_title_colour);
+  } else if ((kind.fit_profile_file || p.readers.data_file_format == 14) &&
+             !right_trimmed(p.state.files.current_file_short).empty()) {
+    text_piece(c, font, fx - 0.025f, fy - 0.025f, right_trimmed(p.state.files.current_file_short) + ":", 0);
+  }
   const int n = std::clamp(p.state.selection.nb_patterns + r.nb_added_patterns, 0, p.store.nombre_de_points.size());
   auto label = [&p](int k) {
     char number[16];

@@ -407,6 +407,7 @@ TEST_F(CurvidexRedraw, LegendsTitleAndFileNames) {
   const int ya = std::stoi(a.substr(9)), yc = std::stoi(c.substr(9));
   EXPECT_EQ(yc - ya, 15);
   EXPECT_EQ(find("b.dat"), "");
+  EXPECT_EQ(find(":\""), "");  // no heading for plain data files
   // The 2 theta legend: one piece in the Symbol face.
   p.state.legends.x_legend = "2 Theta";
   dessin(p, s, Plot_Canvas{});
@@ -414,6 +415,18 @@ TEST_F(CurvidexRedraw, LegendsTitleAndFileNames) {
   bool theta = false;
   for (const std::string& l : t2) theta = theta || (l.find("\"2q (\u00b0)\"") != std::string::npos && l.find("font=104") != std::string::npos);
   EXPECT_TRUE(theta);
+  // The last file read in the INSTRM=14 format heads the list with its name,
+  // in black, 0.025 left of and above its first line: 20 pixels left, 15 up.
+  p.readers.data_file_format = 14;
+  p.state.files.current_file_short = "run14.dat";
+  dessin(p, s, Plot_Canvas{});
+  const std::vector<std::string> t3 = text_lines(gui::recording_log());
+  std::string head;
+  for (const std::string& l : t3)
+    if (l.find("\"run14.dat:\"") != std::string::npos) head = l;
+  ASSERT_EQ(head.substr(0, 9), "text 540,") << head;
+  EXPECT_EQ(ya - std::stoi(head.substr(9)), 15);
+  EXPECT_NE(head.find("colour=0"), std::string::npos) << head;
 }
 
 // The zero line of a profile's difference curve: at the data value
