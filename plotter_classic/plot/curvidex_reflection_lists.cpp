@@ -12,6 +12,7 @@
 #include "curvidex_point_modes.h"
 #include "curvidex_reflections.h"
 #include "korv_gui.h"
+#include "korv_io_format.h"
 
 namespace curvidex_classic {
 
@@ -29,7 +30,39 @@ bool visible_reflection(curvidex_params& p, int j, int k) {
   return p.plot.axis_x0 <= x && x <= p.plot.axis_x1;
 }
 
+// Text t cut or blank-filled to w characters.
+std::string field(const std::string& t, size_t w) { return t.size() >= w ? t.substr(0, w) : t + std::string(w - t.size(), ' '); }
+
 }  // namespace
+
+std::string bragg_list_record(const curvidex_params& p, int j) {
+  const Reflection_Record_Type& h = p.store.H_ref(j);
+  const Data_Kind_State& kind = p.state.kind;
+  const Pattern_Store_Type& st = p.store;
+  // The propagation vector of the reflection's phase, blanks without one.
+  std::string vector(32, ' ');
+  if (h.indicator != 0 && h.phase >= 1 && h.phase <= st.vecteur_k.rows() && h.indicator >= 1 &&
+      h.indicator <= st.vecteur_k.cols())
+    vector = field(st.vecteur_k(h.phase, h.indicator), 32);
+  const std::string label = field(h.index_text, 24);
+  const std::string tail = " " + korv::io::fmt("(i2)", h.phase) + "    " + vector;
+  if (kind.sx_prf_file) {
+    // F2calc against F2obs: two values; against sin(theta)/lambda and the
+    // flipping ratios: three, the latter without the number.
+    const bool two = kind.sx_f2_plot || !(kind.sx_intensity_plot || kind.sx_flipping_plot);
+    const float y2 = st.Y.cols() >= 2 ? st.Y(j, 2) : 0.0f;
+    const std::string values = two ? korv::io::fmt("(2(1x,f12.4))", st.X(j, 1), st.Y(j, 1))
+                                   : korv::io::fmt("(3(1x,f12.4))", st.X(j, 1), st.Y(j, 1), y2);
+    const bool numbered = two || kind.sx_intensity_plot;
+    return right_trimmed((numbered ? korv::io::fmt("(1x,i6)", j) : std::string(" ")) + values + "   " + label + tail);
+  }
+  std::string line = korv::io::fmt("(1x,i6,1x,f12.4)", j, st.X(j, 4)) + "   " + label;
+  if (kind.cif_profile_file)
+    line += tail + korv::io::fmt("(3f10.5)", h.extra[3], h.extra[4], h.extra[5]);
+  else if (!p.arith.gr_profile)
+    line += tail;
+  return right_trimmed(line);
+}
 
 void liste_hkl(curvidex_params& p, const std::function<void(const std::string&)>& log, const std::string& folder) {
   const int k = p.state.kind.sx_prf_file ? 1 : 4;
@@ -39,7 +72,7 @@ void liste_hkl(curvidex_params& p, const std::function<void(const std::string&)>
   const int n = std::min({p.store.nombre_de_points(k), p.store.X.rows(), p.store.H_ref.size()});
   for (int j = 1; j <= n; ++j) {
     if (!visible_reflection(p, j, k)) continue;
-    const std::string line = right_trimmed(reflection_line(p, j));
+    const std::string line = bragg_list_record(p, j);
     lines.push_back(line);
     if (log) log(line);
   }
@@ -52,22 +85,24 @@ void liste_hkl(curvidex_params& p, const std::function<void(const std::string&)>
       " number  d (\xC5)              ( h k l)             phase    kx  ky  kz",
       " number  sinTheta/lambda    ( h k l)             phase    kx  ky  kz",
       " number  1/d (\xC5-1)          ( h k l)             phase    kx  ky  kz"};
-  const int space = std::clamp(p.state.x.x_space, 1, 5);
-  show_text_window(p.plot.bragg_list_window, titles[space - 1], 0.4f, 0.05f, 0.57f, 0.35f, lines);
+  const Data_Kind_State& kind = p.state.kind;
+  std::string title = titles[std::clamp(p.state.x.x_space, 1, 5) - 1];
+  if (kind.sx_prf_file && kind.sx_f2_plot)
+    title = " number   F2obs        F2calc    ( h k l)       phase    kx  ky  kz";
+  else if (kind.sx_prf_file && kind.sx_intensity_plot)
+    title = " number   sinTheta/lambda       F2obs        F2calc    ( h k l)       phase    kx  ky  kz";
+  else if (kind.sx_prf_file && kind.sx_flipping_plot)
+    title = " number   R+/-_obs     R+/-_calc ( h k l)       phase    kx  ky  kz";
+  show_text_window(p.plot.bragg_list_window, title, 0.4f, 0.05f, 0.57f, 0.35f, lines);
 }
 
 std::string position_record(int j, float two_theta, float lambda, float last) {
-  char b[200];
-  if (lambda < 1.0e-6f) {
-    std::snprintf(b, sizeof b, " %3d %16.5f %16.5f", j, static_cast<double>(two_theta), static_cast<double>(last));
-    return b;
-  }
+  // A number or value too wide for its field is written as asterisks.
+  if (lambda < 1.0e-6f) return korv::io::fmt("(1x,i3,2(1x,f16.5))", j, two_theta, last);
   // Bragg's law: d = lambda / (2 sin theta); s = sin theta / lambda, Q = 4 pi s.
   const double theta = static_cast<double>(two_theta) * M_PI / 360.0;
   const double d = lambda / (2.0 * std::sin(theta)), s = std::sin(theta) / lambda, q = 4.0 * M_PI * s;
-  std::snprintf(b, sizeof b, " %3d %16.5f %16.5f %16.5f %16.5f %16.5f %16.5f", j, static_cast<double>(two_theta), d, q, s,
-                1.0 / d, static_cast<double>(last));
-  return b;
+  return korv::io::fmt("(1x,i3,6(1x,f16.5))", j, two_theta, d, q, s, 1.0 / d, last);
 }
 
 void display_liste_reflexions(curvidex_params& p,

@@ -13,6 +13,11 @@
 
 namespace curvidex_classic {
 
+// The record of reflection j in the Bragg list: number, position (or the
+// single-crystal values), the first 24 characters of its indices, phase and
+// propagation vector (CIF profiles: F2obs, F2calc, phase of F too).
+std::string bragg_list_record(const curvidex_params& p, int j);
+
 // Writes bragg.hkl in the folder (the current one by default) and shows it
 // in the Bragg list window, replacing an open one.  With log, the records
 // also go to the log (the command, not the redraws that follow the zoom).

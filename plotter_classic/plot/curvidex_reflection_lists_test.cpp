@@ -27,6 +27,44 @@ TEST(CurvidexReflectionLists, PositionRecordByBraggsLaw) {
   EXPECT_EQ(position_record(12, 30.0f, 0.0f, 250.0f), "  12         30.00000        250.00000");
 }
 
+TEST(CurvidexReflectionLists, BraggListRecordsByKindOfProfile) {
+  curvidex_params p = small_state(4, 10);
+  put_pattern(p, 1, {0.25f}, {12.5f});
+  put_pattern(p, 2, {0.0f}, {11.75f});
+  put_pattern(p, 4, {25.0f}, {-5.0f});
+  Reflection_Record_Type& h = p.store.H_ref(1);
+  h.index_text = "(  1  1  0)";
+  h.phase = 2;
+  h.wavelength_index = 1;  // the information window's column, not the list's
+  h.extra = {0.0f, 0.0f, 0.0f, 1.5f, 2.25f, 180.0f};
+  const std::string number = "      1      25.0000   ", label = "(  1  1  0)" + std::string(13, ' ');
+  // A refinement profile: the 24 characters of the indices, the phase (I2)
+  // and no vector (its 32 blanks trimmed away).
+  EXPECT_EQ(bragg_list_record(p, 1), number + label + "  2");
+  // With a propagation vector: the phase's vector k, 32 characters.
+  p.store.vecteur_k(2, 1) = " 0.5 0 0";
+  h.indicator = 1;
+  EXPECT_EQ(bragg_list_record(p, 1), number + label + "  2     0.5 0 0");
+  h.indicator = 0;
+  // A powder CIF profile: F2obs, F2calc and the phase of F after the vector.
+  p.state.kind.cif_profile_file = true;
+  EXPECT_EQ(bragg_list_record(p, 1), number + label + "  2    " + std::string(32, ' ') + "   1.50000   2.25000 180.00000");
+  p.state.kind.cif_profile_file = false;
+  // A profile of distances: the indices alone.
+  p.arith.gr_profile = true;
+  EXPECT_EQ(bragg_list_record(p, 1), number + "(  1  1  0)");
+  p.arith.gr_profile = false;
+  // Single crystal: pattern 1's X and Y (and pattern 2's Y).
+  p.state.kind.sx_prf_file = p.state.kind.sx_f2_plot = true;
+  EXPECT_EQ(bragg_list_record(p, 1), "      1       0.2500      12.5000   " + label + "  2");
+  p.state.kind.sx_f2_plot = false, p.state.kind.sx_intensity_plot = true;
+  EXPECT_EQ(bragg_list_record(p, 1), "      1       0.2500      12.5000      11.7500   " + label + "  2");
+  p.state.kind.sx_intensity_plot = false, p.state.kind.sx_flipping_plot = true;
+  EXPECT_EQ(bragg_list_record(p, 1), "        0.2500      12.5000      11.7500   " + label + "  2");
+  // More than 999 reflections overflow the I3 number of the positions list.
+  EXPECT_EQ(position_record(1000, 30.0f, 0.0f, 250.0f), " ***         30.00000        250.00000");
+}
+
 struct CurvidexBrowsing : ::testing::Test {
   curvidex_params p = small_state(6, 100);
   Plot_Settings_Type s;
