@@ -151,18 +151,42 @@ void display_liste_reflexions(curvidex_params& p,
   if (box) box("Curvidex message:", "! Position list is stored in the \"reflections_positions.lst\" file");
 }
 
+std::string reflection_info_title(const curvidex_params& p) {
+  const Data_Kind_State& kind = p.state.kind;
+  const int space = std::clamp(p.state.x.x_space, 1, 5) - 1;
+  static constexpr const char* axes[] = {" number  Bragg position     (h k l)       phase",
+                                         " number  Q (\xC5-1)            (h k l)       phase",
+                                         " number  d (\xC5)              (h k l)       phase",
+                                         " number  sinTheta/lambda    (h k l)       phase",
+                                         " number  1/d (\xC5-1)          (h k l)       phase"};
+  if (kind.prf_file) {
+    std::string t = std::string(axes[space]) + "    kx  ky  kz" + (space == 0 ? "     wave_id" : "");
+    if (kind.sx_prf_file && kind.sx_f2_plot)
+      t = " number   F2obs        F2calc    (h k l)       phase    kx  ky  kz";
+    else if (kind.sx_prf_file && kind.sx_intensity_plot)
+      t = " number   sinTheta/lambda       F2obs        F2calc    (h k l)       phase    kx  ky  kz";
+    else if (kind.sx_prf_file && kind.sx_flipping_plot)
+      t = " number   R+/-_obs     R+/-_calc ( h k l)       phase    kx  ky  kz";
+    if (p.arith.gr_profile) t = " number  distance r(A)";
+    return t;
+  }
+  if (kind.rietan_pat_file || kind.jana_prf_file || kind.cif_profile_file) {
+    std::string t = axes[space];
+    if (kind.jana_prf_file) t += "     wave_id";
+    if (kind.cif_profile_file && p.store.nombre_de_points.size() >= 4 && p.store.nombre_de_points(4) > 0)
+      t += "     F2_obs     F2_calc     F_phase";
+    return t;
+  }
+  if (kind.xnd_file && kind.xnd_data_read) return std::string(axes[space]) + "      wave_id";
+  if (kind.whp_plot) return " number  1/d (\xC5-1)          beta_star x1000      (h k l)";
+  if (kind.ass_plot) return " number  beta*/d*2 (\xC5-1)    (beta*/d*)**2        (h k l)";
+  if (p.readers.reflection_texts_present) return " number    X_position     comment";
+  return {};
+}
+
 void affichage_info_reflexions(curvidex_params& p, const std::string& line) {
   int& w = p.plot.reflection_info_window;
-  if (w < 0 || !gui::find_window(w)) {
-    static constexpr const char* titles[] = {
-        " number  Bragg position     (h k l)       phase    kx  ky  kz     wave_id",
-        " number  Q (\xC5-1)            (h k l)       phase    kx  ky  kz",
-        " number  d (\xC5)              (h k l)       phase    kx  ky  kz",
-        " number  sinTheta/lambda    (h k l)       phase    kx  ky  kz",
-        " number  1/d (\xC5-1)          (h k l)       phase    kx  ky  kz"};
-    std::string title = titles[std::clamp(p.state.x.x_space, 1, 5) - 1];
-    show_text_window(w, title, 0.4f, 0.0f, 0.57f, 0.15f, {});
-  }
+  if (w < 0 || !gui::find_window(w)) show_text_window(w, reflection_info_title(p), 0.4f, 0.0f, 0.57f, 0.15f, {});
   gui::line_window_write(w, line);
   gui::window_to_front(w);
 }
@@ -201,8 +225,11 @@ void browse(curvidex_params& p, const Plot_Settings_Type& s, const Plot_Canvas& 
   // Before any pick the browsing starts beyond the last (first) reflection.
   const float x_cur = picked ? st.X(st.nombre_de_points(Q), Q)
                              : ((previous != reversed) ? std::numeric_limits<float>::max() : -std::numeric_limits<float>::max());
-  auto before = [&](float x) { return reversed ? x >= x_cur + 1.0e-6f : x <= x_cur - 1.0e-6f; };
-  auto after = [&](float x) { return reversed ? x <= x_cur - 1.0e-6f : x >= x_cur + 1.0e-6f; };
+  // In double: beyond 32 (2 theta, a time of flight) 1e-6 is below the
+  // spacing of floats, and the current reflection would be taken again.
+  const double cur = x_cur;
+  auto before = [&](float x) { return reversed ? x >= cur + 1.0e-6 : x <= cur - 1.0e-6; };
+  auto after = [&](float x) { return reversed ? x <= cur - 1.0e-6 : x >= cur + 1.0e-6; };
   const bool skip_excluded = p.state.drawing.nb_excluded_regions > 0 && !p.state.drawing.plot_in_excluded_regions;
   auto usable = [&](int j) {
     const float x = st.X(j, k);
@@ -210,7 +237,24 @@ void browse(curvidex_params& p, const Plot_Settings_Type& s, const Plot_Canvas& 
     return p.plot.axis_x0 <= x && x <= p.plot.axis_x1;
   };
   auto send = [&](int j) {
-    if (k == 5) {
+    const Reflection_Record_Type& h = st.H_ref(std::min(j, st.H_ref.size()));
+    const std::string label = right_trimmed(h.index_text);
+    std::string vector;
+    if (h.indicator != 0 && h.phase >= 1 && h.phase <= st.vecteur_k.rows() && h.indicator >= 1 &&
+        h.indicator <= st.vecteur_k.cols())
+      vector = right_trimmed(st.vecteur_k(h.phase, h.indicator));
+    const std::string tail = " " + korv::io::fmt("(i2)", h.phase) + "    " + vector;
+    if (k == 1 && kind.microstructure_plot) {
+      affichage_info_reflexions(p, korv::io::fmt("(1x,i6,2(1x,f12.4))", j, st.X(j, 1), st.Y(j, 1)) + "     " + label);
+    } else if (k == 1) {
+      // A single-crystal profile: its plotted values (against sin(theta)/
+      // lambda also the calculated ones of pattern 2).
+      const std::string values =
+          kind.sx_intensity_plot && st.Y.cols() >= 2
+              ? korv::io::fmt("(1x,i6,3(1x,f12.4))", j, st.X(j, 1), st.Y(j, 1), st.Y(j, 2))
+              : korv::io::fmt("(1x,i6,2(1x,f12.4))", j, st.X(j, 1), st.Y(j, 1));
+      affichage_info_reflexions(p, right_trimmed(values + "   " + label + tail));
+    } else if (k == 5) {
       const size_t i = static_cast<size_t>(j - 1);
       char b[96];
       std::snprintf(b, sizeof b, " %6d %10.4f   %10.2f%8.4f%8.4f", j, static_cast<double>(st.X(j, 5)),
@@ -219,7 +263,9 @@ void browse(curvidex_params& p, const Plot_Settings_Type& s, const Plot_Canvas& 
                     static_cast<double>(i < p.plot.plv_eta.size() ? p.plot.plv_eta[i] : 0.0f));
       affichage_info_reflexions_plv(p, b);
     } else if (k == 4) {
-      affichage_info_reflexions(p, reflection_line(p, j));
+      std::string line = korv::io::fmt("(1x,i6,1x,f12.4)", j, st.X(j, 4)) + "   " + label + tail;
+      if (kind.cif_profile_file) line += korv::io::fmt("(3f10.5)", h.extra[3], h.extra[4], h.extra[5]);
+      affichage_info_reflexions(p, right_trimmed(line));
     }
   };
   int j = 0;

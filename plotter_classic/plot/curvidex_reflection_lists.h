@@ -34,6 +34,10 @@ void display_liste_reflexions(curvidex_params& p,
 // Q = 4 pi sin(theta) / lambda, sin(theta) / lambda, 1 / d and the last value.
 std::string position_record(int j, float two_theta, float lambda, float last);
 
+// The heading of the reflection-information window for the kind of plot
+// shown (blank for a kind without one).
+std::string reflection_info_title(const curvidex_params& p);
+
 // Appends a line to the reflection-information or fitted-peak window.
 void affichage_info_reflexions(curvidex_params& p, const std::string& line);
 void affichage_info_reflexions_plv(curvidex_params& p, const std::string& line);
