@@ -176,6 +176,13 @@ void add_peaks_proc(curvidex_params& p, const Plot_Settings_Type& s, const Plot_
       if (list == Shown_List::background) f.style = 0;
       if (list == Shown_List::peaks || list == Shown_List::selection) f.style = 4;
       p.store.pattern_features(Q) = p.store.pattern_features_in_setting_file(Q) = f;
+      if (list != Shown_List::none) {
+        // The list pattern shown in the look its mode gave it.
+        const int P = std::max(1, p.state.selection.nb_patterns);
+        const Pattern_Features_Type& d = p.store.pattern_features_in_setting_file(P);
+        Pattern_Features_Type& g = p.store.pattern_features(P);
+        g.colour = d.colour, g.marker = d.marker, g.size = d.size, g.style = d.style;
+      }
       repaint(p, s, c, Q);
       if (r.background_window >= 0 && gui::find_window(r.background_window)) {
         gui::line_window_write(r.background_window, korv::io::fmt("(1x,i6,2(2x,f12.5))", m, x, y));

@@ -64,7 +64,12 @@ TEST_F(CurvidexPeakModes, AddedPeaksJoinTheSortedList) {
   p.state.modes.add_peaks_mode = true;
   // Pixel 176: X 10; pixel 400: X 50.
   start("click 176 300\nclick 400 200\ndown 3 400 300\nup 3 400 300\n", true);
+  // The list pattern drawn in other colours than its settings give it.
+  p.store.pattern_features_in_setting_file(2) = Pattern_Features_Type{32768, 1, 0.0f, 4, 1};
+  p.store.pattern_features(2) = Pattern_Features_Type{99, 3, 2.0f, 1, 1};
   gui::serve_callback_loop();
+  // A click puts the list pattern back in the look of its settings.
+  EXPECT_EQ(p.store.pattern_features(2), (Pattern_Features_Type{32768, 1, 0.0f, 4, 1}));
   EXPECT_FALSE(p.state.modes.add_peaks_mode);
   ASSERT_EQ(p.plot.peak_position.size(), 6u);
   EXPECT_NEAR(p.plot.peak_position[0], 10.0f, 1e-4f);  // the new point first
