@@ -528,6 +528,15 @@ void trace_des_points(curvidex_params& p, const Plot_Settings_Type& s, const Plo
   const int n = drawn_pattern_count(p);
   r.diff_first_point = r.diff_last_point = 0;
   sort_excluded_regions(p);
+  // An integrated-intensity profile: observed, calculated and difference as
+  // open circles, unless the user chose the styles (or the markers).
+  const Drawing_State& d = p.state.drawing;
+  if (r.pat_step > 0 && p.state.kind.sx_prf_file && !d.line_style_changed && r.nb_added_patterns == 0)
+    for (int k = 1; k <= std::min(3, p.store.PRF_pattern_features.size()); ++k) {
+      Pattern_Features_Type& f = p.store.PRF_pattern_features(k);
+      f.style = 0;
+      if (!d.style_changed) f.marker = 4, f.size = 2.5f;
+    }
   for (int k = r.pat_first; r.pat_step > 0 ? k <= r.pat_last : k >= r.pat_last; k += r.pat_step) {
     if (k < 1 || k > n || p.store.trace_pattern(k) == 0) continue;
     if (r.only_pattern != 0 && k != r.only_pattern) continue;
