@@ -491,7 +491,24 @@ void draw_error_bars(curvidex_params& p, const Plot_Settings_Type& s, const Plot
     const float* xs = &st.X(1, k);
     const float* ys = &st.Y(1, k);
     const float* sig = &st.sigY(1, col);
+    // Excluded regions change the pen as for the lines: the bars in a region
+    // and the first after it in the excluded pen (of the kit's width).
+    const bool regions = p.state.drawing.nb_excluded_regions > 0;
+    const int excluded_colour = excluded_pen_colour(p, s, k, false);
+    bool previous_excluded = false;
+    int pen = f.colour;
     for (int j = 1; j <= points; ++j) {
+      if (regions) {
+        const bool excluded = point_excluded(p, xs[j - 1]);
+        const int want = previous_excluded ? pen : excluded ? excluded_colour : f.colour;
+        if (want != pen) {
+          bars.flush();
+          std::fill(p.plot.row_stamp.begin(), p.plot.row_stamp.end(), -1);  // caps of the new pen all drawn
+          pen = want;
+          gui::portion_pen(pen, gui::LineStyle::Solid, pen == f.colour ? std::max(1, f.pen_width) : 1);
+        }
+        previous_excluded = excluded;
+      }
       float wx = 0, wy = 0;
       if (!map.visible(xs[j - 1], ys[j - 1], wx, wy)) continue;
       bars.add(wx, wy, r.scale_y * sig[j - 1]);

@@ -370,6 +370,42 @@ TEST_F(CurvidexRedraw, IntegratedIntensityProfileAsCircles) {
   }
 }
 
+// Error bars through an excluded region take the excluded pen as lines do:
+// the bar in the region (X 40) and the first after it (X 60); those before
+// (20) and after (80) keep the pattern's colour.  Regions shown: in the
+// region colour; not shown: in the plot background, so not seen.
+TEST_F(CurvidexRedraw, ErrorBarsThroughAnExcludedRegion) {
+  for (const bool shown : {false, true}) {
+    curvidex_params p = small_state(3, 10);
+    Plot_Settings_Type s;
+    const int blue = 65536 * 255, green = 256 * 200;
+    s.excluded_region_colour = green;
+    put_pattern(p, 1, {0.0f, 20.0f, 40.0f, 60.0f, 80.0f, 100.0f}, {0.0f, 50.0f, 50.0f, 50.0f, 50.0f, 100.0f});
+    p.store.pattern_features(1) = Pattern_Features_Type{blue, 0, 0.0f, 0, 1};
+    p.store.sigma(1) = 1;
+    for (int j = 1; j <= 6; ++j) p.store.sigY(j, 1) = 20.0f;
+    p.state.selection.error_bars = true;
+    p.state.drawing.nb_excluded_regions = 1;
+    p.store.angle_min_zone_exclue(1) = 35.0f, p.store.angle_max_zone_exclue(1) = 45.0f;
+    p.state.drawing.plot_in_excluded_regions = shown;
+    dessin(p, s, Plot_Canvas{});
+    const gui::Image im = window();
+    auto bar = [&](float x, int colour) {
+      const int c = static_cast<int>(window_x(p, x) * 800.0f);
+      int n = 0;
+      for (int y = static_cast<int>(window_y(p, 65.0f) * 600.0f); y <= static_cast<int>(window_y(p, 35.0f) * 600.0f); ++y)
+        for (int dx = -1; dx <= 1; ++dx) n += im.at(c + dx, y) == colour;
+      return n;
+    };
+    EXPECT_GT(bar(20.0f, blue), 10);
+    EXPECT_GT(bar(80.0f, blue), 10);
+    EXPECT_EQ(bar(40.0f, blue), 0);
+    EXPECT_EQ(bar(60.0f, blue), 0);
+    EXPECT_EQ(bar(40.0f, green) > 10, shown);
+    EXPECT_EQ(bar(60.0f, green) > 10, shown);
+  }
+}
+
 // Markers centred again on a pixel of their run are not drawn twice: the
 // picture of 400 points on two pixels is that of the two points; a marker
 // of another colour in between starts a new run, so the last marker is
