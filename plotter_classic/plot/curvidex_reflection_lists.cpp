@@ -295,10 +295,15 @@ void browse(curvidex_params& p, const Plot_Settings_Type& s, const Plot_Canvas& 
   p.plot.nb_added_patterns = 1;
   st.X(1, Q) = st.X(j, k), st.Y(1, Q) = st.Y(j, k);
   if (st.wavelength.size() >= Q) st.wavelength(Q) = st.wavelength(1);
+  // The marker of the reflection set; the single-crystal plots other than
+  // against sin(theta)/lambda mark it with a filled circle.
+  const bool mic = k == 1 && kind.microstructure_plot && st.MIC_pattern_features.size() >= 1;
   const Pattern_Features_Type set = k == 5 ? st.PLV_pattern_features(std::min(k, st.PLV_pattern_features.size()))
+                                    : mic  ? st.MIC_pattern_features(1)
                                            : st.PRF_pattern_features(std::min(k, st.PRF_pattern_features.size()));
   Pattern_Features_Type& f = st.pattern_features(Q);
   f.marker = set.marker, f.size = set.size;
+  if (k == 1 && kind.sx_prf_file && !kind.sx_intensity_plot) f.marker = 5;
   if (set.colour != 255) f.colour = 255;
   f.style = 0;
   if (f.pen_width < 1) f.pen_width = 1;

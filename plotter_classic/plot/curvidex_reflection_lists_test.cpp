@@ -164,10 +164,21 @@ TEST_F(CurvidexBrowsing, SingleCrystalAndMicrostructureLines) {
   p.state.kind.sx_prf_file = p.state.kind.sx_intensity_plot = p.state.kind.prf_file = false;
   p.state.kind.profile_file_loaded = false;
   p.state.kind.microstructure_plot = true;
+  p.store.MIC_pattern_features(1) = Pattern_Features_Type{0, 6, 1.5f, 0, 1};
   affichage_reflexion_precedente(p, s, Plot_Canvas{});
   v = info();
   ASSERT_EQ(v.size(), 2u);
   EXPECT_EQ(v[1], "      1      10.0000     100.0000     (  1  0  0)");
+  // The marker takes the microstructure set's kind and size.
+  EXPECT_EQ(p.store.pattern_features(5).marker, 6);
+  EXPECT_FLOAT_EQ(p.store.pattern_features(5).size, 1.5f);
+  // F2calc against F2obs: a filled circle of the profile's marker size.
+  p.state.kind.microstructure_plot = false;
+  p.state.kind.prf_file = p.state.kind.sx_prf_file = p.state.kind.sx_f2_plot = true;
+  p.store.PRF_pattern_features(1).size = 3.0f;
+  affichage_reflexion_suivante(p, s, Plot_Canvas{});
+  EXPECT_EQ(p.store.pattern_features(5).marker, 5);
+  EXPECT_FLOAT_EQ(p.store.pattern_features(5).size, 3.0f);
 }
 
 TEST(CurvidexReflectionLists, InformationWindowHeadings) {
