@@ -1,5 +1,8 @@
 #include "curvidex_bitmap.h"
 
+#include <filesystem>
+#include <fstream>
+
 #include "curvidex_dessin.h"
 #include "korv_gui.h"
 
@@ -25,6 +28,14 @@ std::string create_bmp_file(curvidex_params& p, const Plot_Settings_Type& s, con
                                    ".BMP", p.state.files.bmp_file_name);
     if (path.empty()) return {};
   }
+  // The file opened first as a test: a name that cannot be written is
+  // reported before anything is drawn.
+  std::error_code ec;
+  const bool existed = std::filesystem::exists(path, ec);
+  if (!std::ofstream(path, std::ios::binary | std::ios::app)) {
+    if (hooks.box) hooks.box("Curvidex message:", "! Error opening the " + path + " file !");
+    return {};
+  }
   int w = 0, h = 0;
   bmp_picture_size(s, w, h);
   const int bitmap = gui::bitmap_create(w, h);
@@ -37,7 +48,8 @@ std::string create_bmp_file(curvidex_params& p, const Plot_Settings_Type& s, con
     gui::bitmap_destroy(bitmap);
   }
   if (!reason.empty()) {
-    if (hooks.box) hooks.box("Curvidex message:", "! Error opening the " + path + " file !");
+    if (!existed) std::filesystem::remove(path, ec);  // no empty picture left behind
+    if (hooks.box) hooks.box("Curvidex message:", "! Unable to save as Bitmap file !");
     return {};
   }
   if (!command) {

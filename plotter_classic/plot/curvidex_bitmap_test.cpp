@@ -145,6 +145,14 @@ TEST_F(CurvidexBitmap, SizesNamesAndFailures) {
   EXPECT_EQ(boxes.back(), "! Error opening the " + answer + " file !");
   EXPECT_FALSE(fs::exists(dir / "missing"));
   EXPECT_EQ(launched, 4);
+  // A name that opens but whose picture cannot be written (its work file is
+  // taken by a folder): the box, no file, no viewer.
+  fs::create_directories(dir / "taken.bmp.tmp");
+  answer = (dir / "taken.bmp").string();
+  EXPECT_EQ(create_bmp_file(p, s, "", h), "");
+  EXPECT_EQ(boxes.back(), "! Unable to save as Bitmap file !");
+  EXPECT_FALSE(fs::exists(dir / "taken.bmp"));
+  EXPECT_EQ(launched, 4);
   // Command-file form without "." in the current name: curvidex_bmp.BMP here.
   p.state.files.current_file_name = "run";
   const fs::path here = fs::current_path();

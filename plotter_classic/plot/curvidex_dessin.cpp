@@ -491,7 +491,24 @@ void draw_error_bars(curvidex_params& p, const Plot_Settings_Type& s, const Plot
     const float* xs = &st.X(1, k);
     const float* ys = &st.Y(1, k);
     const float* sig = &st.sigY(1, col);
+    // Excluded regions change the pen as for the lines: the bars in a region
+    // and the first after it in the excluded pen (of the kit's width).
+    const bool regions = p.state.drawing.nb_excluded_regions > 0;
+    const int excluded_colour = excluded_pen_colour(p, s, k, false);
+    bool previous_excluded = false;
+    int pen = f.colour;
     for (int j = 1; j <= points; ++j) {
+      if (regions) {
+        const bool excluded = point_excluded(p, xs[j - 1]);
+        const int want = previous_excluded ? pen : excluded ? excluded_colour : f.colour;
+        if (want != pen) {
+          bars.flush();
+          std::fill(p.plot.row_stamp.begin(), p.plot.row_stamp.end(), -1);  // caps of the new pen all drawn
+          pen = want;
+          gui::portion_pen(pen, gui::LineStyle::Solid, pen == f.colour ? std::max(1, f.pen_width) : 1);
+        }
+        previous_excluded = excluded;
+      }
       float wx = 0, wy = 0;
       if (!map.visible(xs[j - 1], ys[j - 1], wx, wy)) continue;
       bars.add(wx, wy, r.scale_y * sig[j - 1]);
@@ -528,6 +545,15 @@ void trace_des_points(curvidex_params& p, const Plot_Settings_Type& s, const Plo
   const int n = drawn_pattern_count(p);
   r.diff_first_point = r.diff_last_point = 0;
   sort_excluded_regions(p);
+  // An integrated-intensity profile: observed, calculated and difference as
+  // open circles, unless the user chose the styles (or the markers).
+  const Drawing_State& d = p.state.drawing;
+  if (r.pat_step > 0 && p.state.kind.sx_prf_file && !d.line_style_changed && r.nb_added_patterns == 0)
+    for (int k = 1; k <= std::min(3, p.store.PRF_pattern_features.size()); ++k) {
+      Pattern_Features_Type& f = p.store.PRF_pattern_features(k);
+      f.style = 0;
+      if (!d.style_changed) f.marker = 4, f.size = 2.5f;
+    }
   for (int k = r.pat_first; r.pat_step > 0 ? k <= r.pat_last : k >= r.pat_last; k += r.pat_step) {
     if (k < 1 || k > n || p.store.trace_pattern(k) == 0) continue;
     if (r.only_pattern != 0 && k != r.only_pattern) continue;
@@ -827,9 +853,16 @@ void display_file_name(curvidex_params& p, const Plot_Settings_Type& s, const Pl
   const int font = plot_font(p, s.file_name_font, s.file_name_position.rotation);
   const float fx = s.file_name_position.x, fy = s.file_name_position.y;
   const Data_Kind_State& kind = p.state.kind;
-  if (kind.profile_file_loaded && !right_trimmed(p.state.files.rietveld_file_name).empty())
-    text_piece(c, font, fx - 0.025f, fy - 0.025f, right_trimmed(p.state.files.rietveld_file_name) + ":",
-               s.main_title_colour);
+  // The heading: the profile file, else a fitting-program profile's or an
+  // INSTRM=14 file's own name (in black).
+  if (kind.profile_file_loaded) {
+    if (!right_trimmed(p.state.files.rietveld_file_name).empty())
+      text_piece(c, font, fx - 0.025f, fy - 0.025f, right_trimmed(p.state.files.rietveld_file_name) + ":",
+                 s.main_title_colour);
+  } else if ((kind.fit_profile_file || p.readers.data_file_format == 14) &&
+             !right_trimmed(p.state.files.current_file_short).empty()) {
+    text_piece(c, font, fx - 0.025f, fy - 0.025f, right_trimmed(p.state.files.current_file_short) + ":", 0);
+  }
   const int n = std::clamp(p.state.selection.nb_patterns + r.nb_added_patterns, 0, p.store.nombre_de_points.size());
   auto label = [&p](int k) {
     char number[16];

@@ -309,6 +309,103 @@ TEST_F(CurvidexRedraw, MarkersAndErrorBars) {
   EXPECT_EQ(reds, 0);
 }
 
+// The 3-D lines of a stack join the j-th points of the patterns for j = 1,
+// 1 + step, ...: with step 5 and 12 points, points 1, 6 and 11 (X 0, 50,
+// 100); the grey integration area lies between a curve and its baseline.
+TEST_F(CurvidexRedraw, StackLinesAndIntegrationArea) {
+  curvidex_params p = small_state(5, 20);
+  Plot_Settings_Type s;
+  std::vector<float> x;
+  for (int j = 0; j < 12; ++j) x.push_back(10.0f * j);
+  for (int k = 1; k <= 3; ++k) {
+    put_pattern(p, k, x, std::vector<float>(12, 20.0f * k));
+    p.store.pattern_features(k) = Pattern_Features_Type{red, 0, 0.0f, 0, 1};  // nothing of their own
+  }
+  const int blue = 65536 * 255;
+  p.state.drawing.plot_3d_lines = true;
+  p.state.drawing.lines_3d_step = 5;
+  p.state.drawing.lines_3d_colour = blue;
+  dessin(p, s, Plot_Canvas{});
+  const gui::Image im = window();
+  auto column = [&](float v) { return static_cast<int>(window_x(p, v) * 800.0f); };
+  auto row = [&](float v) { return static_cast<int>(window_y(p, v) * 600.0f); };
+  auto blue_in_column = [&](int c) {
+    int n = 0;
+    for (int y = row(55.0f); y <= row(25.0f); ++y)
+      for (int dx = -1; dx <= 1; ++dx) n += im.at(c + dx, y) == blue;
+    return n;
+  };
+  // (X 0 lies on the frame's left side, drawn over the line.)
+  for (float v : {50.0f, 100.0f}) EXPECT_GT(blue_in_column(column(v)), 10) << v;
+  for (float v : {20.0f, 70.0f, 90.0f}) EXPECT_EQ(blue_in_column(column(v)), 0) << v;
+  // The integration of pattern 3 (Y 60) over points 3..8 (X 20..70) above
+  // its baseline at Y 40: grey between the two heights, nothing below.
+  p.store.X(1, 4) = 20.0f, p.store.Y(1, 4) = 40.0f;
+  p.store.X(2, 4) = 70.0f, p.store.Y(2, 4) = 40.0f;
+  filled_polygone(p, Plot_Canvas{}, 3, 3, 8);
+  const gui::Image g = window();
+  const int grey = 192 + 256 * 192 + 65536 * 192;
+  EXPECT_EQ(g.at(column(45.0f), row(50.0f)), grey);
+  EXPECT_NE(g.at(column(45.0f), row(30.0f)), grey);
+  EXPECT_NE(g.at(column(80.0f), row(50.0f)), grey);
+}
+
+// An integrated-intensity profile draws its observed, calculated and
+// difference intensities as open circles of size 2.5 without lines, unless
+// the user chose the line styles.
+TEST_F(CurvidexRedraw, IntegratedIntensityProfileAsCircles) {
+  for (const bool chosen : {false, true}) {
+    curvidex_params p = small_state();
+    Plot_Settings_Type s;
+    for (int k = 1; k <= 3; ++k) {
+      put_pattern(p, k, {0.0f, 100.0f}, {10.0f * k, 20.0f * k});
+      p.store.PRF_pattern_features(k) = Pattern_Features_Type{red, 1, 0.0f, 1, 1};
+    }
+    p.state.kind.sx_prf_file = true;
+    p.state.drawing.line_style_changed = chosen;
+    dessin(p, s, Plot_Canvas{});
+    for (int k = 1; k <= 3; ++k)
+      EXPECT_EQ(p.store.PRF_pattern_features(k),
+                chosen ? (Pattern_Features_Type{red, 1, 0.0f, 1, 1}) : (Pattern_Features_Type{red, 4, 2.5f, 0, 1}));
+  }
+}
+
+// Error bars through an excluded region take the excluded pen as lines do:
+// the bar in the region (X 40) and the first after it (X 60); those before
+// (20) and after (80) keep the pattern's colour.  Regions shown: in the
+// region colour; not shown: in the plot background, so not seen.
+TEST_F(CurvidexRedraw, ErrorBarsThroughAnExcludedRegion) {
+  for (const bool shown : {false, true}) {
+    curvidex_params p = small_state(3, 10);
+    Plot_Settings_Type s;
+    const int blue = 65536 * 255, green = 256 * 200;
+    s.excluded_region_colour = green;
+    put_pattern(p, 1, {0.0f, 20.0f, 40.0f, 60.0f, 80.0f, 100.0f}, {0.0f, 50.0f, 50.0f, 50.0f, 50.0f, 100.0f});
+    p.store.pattern_features(1) = Pattern_Features_Type{blue, 0, 0.0f, 0, 1};
+    p.store.sigma(1) = 1;
+    for (int j = 1; j <= 6; ++j) p.store.sigY(j, 1) = 20.0f;
+    p.state.selection.error_bars = true;
+    p.state.drawing.nb_excluded_regions = 1;
+    p.store.angle_min_zone_exclue(1) = 35.0f, p.store.angle_max_zone_exclue(1) = 45.0f;
+    p.state.drawing.plot_in_excluded_regions = shown;
+    dessin(p, s, Plot_Canvas{});
+    const gui::Image im = window();
+    auto bar = [&](float x, int colour) {
+      const int c = static_cast<int>(window_x(p, x) * 800.0f);
+      int n = 0;
+      for (int y = static_cast<int>(window_y(p, 65.0f) * 600.0f); y <= static_cast<int>(window_y(p, 35.0f) * 600.0f); ++y)
+        for (int dx = -1; dx <= 1; ++dx) n += im.at(c + dx, y) == colour;
+      return n;
+    };
+    EXPECT_GT(bar(20.0f, blue), 10);
+    EXPECT_GT(bar(80.0f, blue), 10);
+    EXPECT_EQ(bar(40.0f, blue), 0);
+    EXPECT_EQ(bar(60.0f, blue), 0);
+    EXPECT_EQ(bar(40.0f, green) > 10, shown);
+    EXPECT_EQ(bar(60.0f, green) > 10, shown);
+  }
+}
+
 // Markers centred again on a pixel of their run are not drawn twice: the
 // picture of 400 points on two pixels is that of the two points; a marker
 // of another colour in between starts a new run, so the last marker is
@@ -407,6 +504,7 @@ TEST_F(CurvidexRedraw, LegendsTitleAndFileNames) {
   const int ya = std::stoi(a.substr(9)), yc = std::stoi(c.substr(9));
   EXPECT_EQ(yc - ya, 15);
   EXPECT_EQ(find("b.dat"), "");
+  EXPECT_EQ(find(":\""), "");  // no heading for plain data files
   // The 2 theta legend: one piece in the Symbol face.
   p.state.legends.x_legend = "2 Theta";
   dessin(p, s, Plot_Canvas{});
@@ -414,6 +512,18 @@ TEST_F(CurvidexRedraw, LegendsTitleAndFileNames) {
   bool theta = false;
   for (const std::string& l : t2) theta = theta || (l.find("\"2q (\u00b0)\"") != std::string::npos && l.find("font=104") != std::string::npos);
   EXPECT_TRUE(theta);
+  // The last file read in the INSTRM=14 format heads the list with its name,
+  // in black, 0.025 left of and above its first line: 20 pixels left, 15 up.
+  p.readers.data_file_format = 14;
+  p.state.files.current_file_short = "run14.dat";
+  dessin(p, s, Plot_Canvas{});
+  const std::vector<std::string> t3 = text_lines(gui::recording_log());
+  std::string head;
+  for (const std::string& l : t3)
+    if (l.find("\"run14.dat:\"") != std::string::npos) head = l;
+  ASSERT_EQ(head.substr(0, 9), "text 540,") << head;
+  EXPECT_EQ(ya - std::stoi(head.substr(9)), 15);
+  EXPECT_NE(head.find("colour=0"), std::string::npos) << head;
 }
 
 // The zero line of a profile's difference curve: at the data value

@@ -226,8 +226,11 @@ void ecrire_texte_hp(Hp_Writer& w, curvidex_params& p, const Hp_Layout& l) {
     w.label(t);
   }
   if (p.state.drawing.write_filenames) {
-    const std::string heading = right_trimmed(p.state.files.rietveld_file_name);
-    if (p.state.kind.profile_file_loaded && !heading.empty()) {
+    // The profile's name above the list, else a fitting-program profile's.
+    const std::string heading = right_trimmed(p.state.kind.profile_file_loaded ? p.state.files.rietveld_file_name
+                                              : p.state.kind.fit_profile_file ? p.state.files.current_file_short
+                                                                              : std::string());
+    if (!heading.empty()) {
       w.up(l.hp_frame_right - 2200, l.hp_frame_top - 400);
       w.label(heading + ":");
     }

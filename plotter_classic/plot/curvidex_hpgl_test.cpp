@@ -125,6 +125,26 @@ TEST(CurvidexHpgl, FrameCurveAndRecords) {
   EXPECT_EQ(file.find("LaMnO3\x03"), std::string::npos);  // no early end of the label
 }
 
+// A fitting-program profile heads the list of file names with its own name,
+// 2200 units left of and 400 below the frame's top-right corner.
+TEST(CurvidexHpgl, FileNamesHeading) {
+  curvidex_params p = hump_state();
+  Plot_Settings_Type s;
+  p.state.kind.fit_profile_file = true;
+  p.state.files.current_file_short = "peaks.plv";
+  ASSERT_TRUE(prepare_redraw(p, s));
+  const std::vector<Hp_Record> r = parse(hpgl_text(p, s));
+  bool found = false;
+  for (size_t i = 1; i < r.size(); ++i)
+    if (r[i].op == "LB" && r[i].text == "peaks.plv:") {
+      found = true;
+      EXPECT_EQ(r[i - 1].op, "PU");
+      EXPECT_FLOAT_EQ(r[i - 1].x, 10500.0f - 2200.0f);
+      EXPECT_FLOAT_EQ(r[i - 1].y, 6500.0f - 400.0f);
+    }
+  EXPECT_TRUE(found);
+}
+
 TEST(CurvidexHpgl, MarkersWidthsAndLabelFormats) {
   curvidex_params p = hump_state();
   Plot_Settings_Type s;

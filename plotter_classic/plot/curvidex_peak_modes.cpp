@@ -12,10 +12,13 @@
 #include "curvidex_zoom_mode.h"
 #include "curvidex_point_modes.h"
 #include "korv_gui.h"
+#include "korv_io_format.h"
 
 namespace curvidex_classic {
 
 namespace gui = korv::gui;
+
+constexpr int green = 128 * 256;  // RGB(0, 128, 0)
 
 int add_list_pattern(const curvidex_params& p) {
   if (p.state.kind.fit_profile_file) return 5;
@@ -38,11 +41,10 @@ Shown_List shown_list(const curvidex_params& p) {
   return Shown_List::none;
 }
 
-std::string line_of(const char* format, int i, float a, float b, float c = 0.0f) {
-  char t[128];
-  std::snprintf(t, sizeof t, format, i, static_cast<double>(a), static_cast<double>(b), static_cast<double>(c));
-  return t;
-}
+// A list line: i (I3) and two or three values (F12.5), a number too wide
+// for its field written as asterisks.
+std::string line_of(int i, float a, float b) { return korv::io::fmt("(2x,i3,2(2x,f12.5))", i, a, b); }
+std::string line_of(int i, float a, float b, float c) { return korv::io::fmt("(2x,i3,3(2x,f12.5))", i, a, b, c); }
 
 // Paints the plot again into the recorded drawing with the added pattern.
 void repaint(curvidex_params& p, const Plot_Settings_Type& s, const Plot_Canvas& c, int last) {
@@ -109,7 +111,7 @@ void write_background_window(curvidex_params& p, int n) {
   if (p.state.modes.peak_list_active) return;
   std::vector<std::string> lines{" ", "!         background_position   background_value"};
   for (int i = 1; i <= n && i <= static_cast<int>(p.plot.background_x.size()); ++i)
-    lines.push_back(line_of("  %3d  %12.5f  %12.5f", i, p.plot.background_x[static_cast<size_t>(i - 1)],
+    lines.push_back(line_of(i, p.plot.background_x[static_cast<size_t>(i - 1)],
                             p.plot.background_y[static_cast<size_t>(i - 1)]));
   show_text_window(p.plot.background_window, "Background points:", 0.6f, 0.05f, 0.4f, 0.3f, lines, 128);
   p.state.modes.nb_background_points = n;
@@ -136,7 +138,7 @@ void results_lines(curvidex_params& p, const char* title, const std::vector<std:
 void write_selected_points_window(curvidex_params& p, int n) {
   std::vector<std::string> lines{" ", "! peak    peak_position   peak_intensity"};
   for (int i = 1; i <= n && i <= static_cast<int>(p.plot.selected_x.size()); ++i)
-    lines.push_back(line_of("  %3d  %12.5f  %12.5f", i, p.plot.selected_x[static_cast<size_t>(i - 1)],
+    lines.push_back(line_of(i, p.plot.selected_x[static_cast<size_t>(i - 1)],
                             p.plot.selected_y[static_cast<size_t>(i - 1)]));
   results_lines(p, "Points selection:", lines);
 }
@@ -146,7 +148,7 @@ void write_peaks_window(curvidex_params& p, int n) {
   const Plot_Redraw_State& r = p.plot;
   for (int i = 1; i <= n && i <= static_cast<int>(r.peak_position.size()); ++i) {
     const size_t k = static_cast<size_t>(i - 1);
-    lines.push_back(line_of("  %3d  %12.5f  %12.5f  %12.5f", i, r.peak_position[k], r.peak_intensity[k],
+    lines.push_back(line_of(i, r.peak_position[k], r.peak_intensity[k],
                             k < r.peak_background.size() ? r.peak_background[k] : 0.0f));
   }
   results_lines(p, "Automatic peaks search results:", lines);
@@ -174,7 +176,17 @@ void add_peaks_proc(curvidex_params& p, const Plot_Settings_Type& s, const Plot_
       if (list == Shown_List::background) f.style = 0;
       if (list == Shown_List::peaks || list == Shown_List::selection) f.style = 4;
       p.store.pattern_features(Q) = p.store.pattern_features_in_setting_file(Q) = f;
+      if (list != Shown_List::none) {
+        // The list pattern shown in the look its mode gave it.
+        const int P = std::max(1, p.state.selection.nb_patterns);
+        const Pattern_Features_Type& d = p.store.pattern_features_in_setting_file(P);
+        Pattern_Features_Type& g = p.store.pattern_features(P);
+        g.colour = d.colour, g.marker = d.marker, g.size = d.size, g.style = d.style;
+      }
       repaint(p, s, c, Q);
+      if (r.background_window >= 0 && gui::find_window(r.background_window)) {
+        gui::line_window_write(r.background_window, korv::io::fmt("(1x,i6,2(2x,f12.5))", m, x, y));
+      }
     }
     ++r.nb_fit_peaks;
   } else if (e.kind == gui::mouse_right_click) {
@@ -246,34 +258,59 @@ void remove_peaks_proc(curvidex_params& p, const Plot_Settings_Type& s, const Pl
       p.store.data_file_features(Q).short_name = "_";
       Pattern_Features_Type f = plot_features_of(p, K);
       f.colour = s.background_plot_colour;  // painted over
-      if (list == Shown_List::background) f.style = 0;
-      if (list == Shown_List::peaks || list == Shown_List::selection) f.style = 4;
+      const int P = std::max(1, p.state.selection.nb_patterns);
+      Pattern_Features_Type& g = p.store.pattern_features(P);
+      if (list == Shown_List::none) g.colour = plot_features_of(p, K).colour;
+      if (list == Shown_List::background) f.style = 0, g.colour = green, g.marker = 5, g.size = 3.0f, g.style = 1;
+      if (list == Shown_List::peaks || list == Shown_List::selection)
+        f.style = 4, g.colour = green, g.size = 0.0f, g.style = 4;
       p.store.pattern_features(Q) = p.store.pattern_features_in_setting_file(Q) = f;
       any = true;
     }
     if (any) repaint(p, s, c, Q);
   } else if (e.kind == gui::mouse_right_click) {
     std::vector<float> x, y, bg;
+    std::vector<size_t> kept;
     const List_Columns col = columns(p, list);
+    // A fitting-program profile: the kept peaks' intensities are those of
+    // its peak records, and its peak marks stand on Y = 0.
+    const bool plv = p.state.kind.fit_profile_file;
     for (int i = 1; i <= p.store.nombre_de_points(K); ++i) {
       if (removed(i)) continue;
-      x.push_back(p.store.X(i, K));
-      y.push_back(p.store.Y(i, K));
       const size_t k = static_cast<size_t>(i - 1);
+      kept.push_back(k);
+      x.push_back(p.store.X(i, K));
+      y.push_back(plv ? (k < r.plv_intensity.size() ? r.plv_intensity[k] : 0.0f) : p.store.Y(i, K));
       bg.push_back(col.background && k < col.background->size() ? (*col.background)[k] : 0.0f);
     }
     const int m = static_cast<int>(x.size());
     if (m > 0 && r.nb_marked_points > 0) {
       if (p.state.modes.peak_list_active && hooks.fit_peak)
         for (int j = 1; j <= m; ++j) hooks.fit_peak(j, x[static_cast<size_t>(j - 1)], y[static_cast<size_t>(j - 1)]);
+      if (plv) {
+        // The peak records follow the kept peaks, so that peak i still
+        // describes point i of pattern 5.
+        for (std::vector<float>* v : {&r.plv_intensity, &r.plv_fwhm, &r.plv_eta}) {
+          std::vector<float> w;
+          for (size_t k : kept) w.push_back(k < v->size() ? (*v)[k] : 0.0f);
+          if (!v->empty()) *v = std::move(w);
+        }
+      }
+      const std::vector<float> y_of_k = plv ? std::vector<float>(x.size(), 0.0f) : y;
       if (list == Shown_List::none) {
         for (int i = 1; i <= m; ++i)
-          p.store.X(i, K) = x[static_cast<size_t>(i - 1)], p.store.Y(i, K) = y[static_cast<size_t>(i - 1)];
+          p.store.X(i, K) = x[static_cast<size_t>(i - 1)], p.store.Y(i, K) = y_of_k[static_cast<size_t>(i - 1)];
         p.store.nombre_de_points(K) = m;
       } else {
         store_sorted(p, list, K, x, y, bg);
+        if (plv)
+          for (int i = 1; i <= m; ++i) p.store.Y(i, K) = 0.0f;
       }
       p.store.trace_pattern(K) = 1;
+      Pattern_Features_Type& g = p.store.pattern_features(K);
+      const Pattern_Features_Type& from = p.store.pattern_features(std::max(1, p.state.selection.nb_patterns));
+      if (list == Shown_List::background) g.marker = 5, g.colour = from.colour, g.size = from.size, g.style = from.style;
+      if (list == Shown_List::peaks || list == Shown_List::selection) g.colour = 255, g.marker = 1, g.size = 0.0f, g.style = 4;
       r.nb_fit_peaks = m;
       if (hooks.fit_peak_count) hooks.fit_peak_count(m);
     }

@@ -64,7 +64,12 @@ TEST_F(CurvidexPeakModes, AddedPeaksJoinTheSortedList) {
   p.state.modes.add_peaks_mode = true;
   // Pixel 176: X 10; pixel 400: X 50.
   start("click 176 300\nclick 400 200\ndown 3 400 300\nup 3 400 300\n", true);
+  // The list pattern drawn in other colours than its settings give it.
+  p.store.pattern_features_in_setting_file(2) = Pattern_Features_Type{32768, 1, 0.0f, 4, 1};
+  p.store.pattern_features(2) = Pattern_Features_Type{99, 3, 2.0f, 1, 1};
   gui::serve_callback_loop();
+  // A click puts the list pattern back in the look of its settings.
+  EXPECT_EQ(p.store.pattern_features(2), (Pattern_Features_Type{32768, 1, 0.0f, 4, 1}));
   EXPECT_FALSE(p.state.modes.add_peaks_mode);
   ASSERT_EQ(p.plot.peak_position.size(), 6u);
   EXPECT_NEAR(p.plot.peak_position[0], 10.0f, 1e-4f);  // the new point first
@@ -99,6 +104,50 @@ TEST_F(CurvidexPeakModes, RemovalByTheCursorsX) {
   EXPECT_EQ(p.store.nombre_de_points(2), 2);
   EXPECT_EQ(p.state.modes.nb_selected_points, 2);
   EXPECT_EQ(fit_count, 2);
+  // The kept peaks of a search list are drawn as red vertical bars.
+  EXPECT_EQ(p.store.pattern_features(2), (Pattern_Features_Type{255, 1, 0.0f, 4, 1}));
+}
+
+TEST_F(CurvidexPeakModes, RemovalFromAFittingProgramProfile) {
+  // Patterns 1-4 of a fitting-program profile and its peaks as pattern 5,
+  // marked at Y 9, with their own records of intensity, FWHM and mixing;
+  // the peak list of the fixture shown.
+  p = small_state(7, 200);
+  p.state.modes.remove_peaks_mode = true;
+  start("click 344 300\ndown 3 400 300\nup 3 400 300\n", false);
+  for (int k = 3; k <= 4; ++k) put_pattern(p, k, {0.0f, 100.0f}, {0.0f, 0.0f});
+  put_pattern(p, 5, {20.0f, 40.0f, 60.0f}, {9.0f, 9.0f, 9.0f});
+  p.state.kind.fit_profile_file = true;
+  p.plot.plv_intensity = {100.0f, 200.0f, 300.0f};
+  p.plot.plv_fwhm = {0.1f, 0.2f, 0.3f};
+  p.plot.plv_eta = {0.5f, 0.6f, 0.7f};
+  gui::serve_callback_loop();
+  // Peak 40 gone: the model's peaks take the records' intensities, the
+  // records follow the kept peaks, the marks stand on Y 0.
+  ASSERT_EQ(fit.size(), 2u);
+  EXPECT_EQ(fit[0], (std::pair<float, float>{20.0f, 100.0f}));
+  EXPECT_EQ(fit[1], (std::pair<float, float>{60.0f, 300.0f}));
+  EXPECT_EQ(p.store.nombre_de_points(5), 2);
+  EXPECT_FLOAT_EQ(p.store.X(2, 5), 60.0f);
+  EXPECT_FLOAT_EQ(p.store.Y(1, 5), 0.0f);
+  EXPECT_FLOAT_EQ(p.store.Y(2, 5), 0.0f);
+  EXPECT_EQ(p.plot.plv_intensity, (std::vector<float>{100.0f, 300.0f}));
+  EXPECT_EQ(p.plot.plv_fwhm, (std::vector<float>{0.1f, 0.3f}));
+  EXPECT_EQ(p.plot.plv_eta, (std::vector<float>{0.5f, 0.7f}));
+  EXPECT_EQ(p.plot.peak_intensity, (std::vector<float>{100.0f, 300.0f}));  // the shown list
+}
+
+TEST_F(CurvidexPeakModes, AddedPointsJoinTheOpenBackgroundWindow) {
+  p.state.modes.add_peaks_mode = true;
+  start("click 176 300\nclick 400 200\n", true);
+  gui::LineWindowOptions o;
+  o.title = "Selected background points";
+  p.plot.background_window = gui::line_window_open(o);
+  gui::serve_callback_loop();
+  // Pixel 176: X 10, pixel 400: X 50; numbered in click order.
+  const std::string text = gui::line_window_text(p.plot.background_window);
+  EXPECT_NE(text.find("      1      10.00000      50.00000"), std::string::npos) << text;
+  EXPECT_NE(text.find("      2      50.00000"), std::string::npos) << text;
 }
 
 TEST_F(CurvidexPeakModes, RemovingEveryPointDropsTheListPattern) {

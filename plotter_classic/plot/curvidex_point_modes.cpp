@@ -7,6 +7,7 @@
 #include "curvidex_plot_text.h"
 #include "curvidex_zoom_mode.h"
 #include "korv_gui.h"
+#include "korv_io_format.h"
 
 namespace curvidex_classic {
 
@@ -105,11 +106,8 @@ void click_into_list(curvidex_params& p, const Plot_Settings_Type& s, const Plot
   p.state.drawing.ascending_order = true;
   draw_only(p, s, c, P);
   if (n == 1) close_text_window(m.window);
-  char line[96];
-  if (m.numbered)
-    std::snprintf(line, sizeof line, " %6d  %12.5f  %12.5f", n, static_cast<double>(x), static_cast<double>(y));
-  else
-    std::snprintf(line, sizeof line, "  %12.5f  %12.5f", static_cast<double>(x), static_cast<double>(y));
+  const std::string line =
+      m.numbered ? korv::io::fmt("(1x,i6,2(2x,f12.5))", n, x, y) : korv::io::fmt("(2(2x,f12.5))", x, y);
   list_line(m.window, m.title, m.left, m.top, line);
   if (p.state.kind.prf_file && P <= p.store.wavelength.size()) p.store.wavelength(P) = p.store.wavelength(1);
 }

@@ -398,10 +398,13 @@ void ecrire_texte_ps(Ps_Writer& w, curvidex_params& p, const Plot_Settings_Type&
   if (p.state.drawing.write_filenames) {
     // The shown files' names, with the profile's name above them.
     w.font(s.file_name_font);
-    const std::string heading = right_trimmed(p.state.files.rietveld_file_name);
-    if (p.state.kind.profile_file_loaded && !heading.empty()) {
+    const bool profile = p.state.kind.profile_file_loaded, fit = !profile && p.state.kind.fit_profile_file;
+    const std::string heading = right_trimmed(profile ? p.state.files.rietveld_file_name
+                                              : fit   ? p.state.files.current_file_short
+                                                      : std::string());
+    if (!heading.empty()) {
       w.colour(0);
-      w.moveto(l.ps_frame_right - 110, l.ps_frame_top - 25);
+      w.moveto(l.ps_frame_right - (fit ? 150 : 110), l.ps_frame_top - 25);
       w.text(heading + ":");
     }
     int line = 0;

@@ -109,6 +109,28 @@ TEST(CurvidexPostScript, FrameOfThePage) {
   }
 }
 
+// The list of file names is headed by the profile's name 110 points left of
+// the frame's right edge, or a fitting-program profile's 150 points left.
+TEST(CurvidexPostScript, FileNamesHeading) {
+  for (const bool fit : {false, true}) {
+    curvidex_params p = ramp_state();
+    Plot_Settings_Type s;
+    s.write_prf_file_names = true;
+    if (fit) {
+      p.state.kind.fit_profile_file = true;
+      p.state.files.current_file_short = "peaks.plv";
+    } else {
+      p.state.kind.profile_file_loaded = p.state.kind.prf_file = true;
+      p.state.files.rietveld_file_name = "lamno3.prf";
+    }
+    ASSERT_TRUE(prepare_redraw(p, s));
+    const Ps_Layout l = postscript_layout(p, s, true);
+    const std::vector<std::string> v = lines_of(postscript_text(p, s, true, "x"));
+    EXPECT_TRUE(has_line(v, ps_coordinates(l.ps_frame_right - (fit ? 150.0f : 110.0f), l.ps_frame_top - 25.0f, "moveto")));
+    EXPECT_TRUE(has_line(v, fit ? "( peaks.plv:)  show" : "( lamno3.prf:)  show"));
+  }
+}
+
 TEST(CurvidexPostScript, StringsColoursAndFonts) {
   EXPECT_EQ(ecrire_ps("(A B)   "), "( \\050A\\040B\\051)  show\n");
   EXPECT_EQ(ecrire_ps(""), "( )  show\n");

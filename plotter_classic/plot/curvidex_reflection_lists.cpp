@@ -12,6 +12,7 @@
 #include "curvidex_point_modes.h"
 #include "curvidex_reflections.h"
 #include "korv_gui.h"
+#include "korv_io_format.h"
 
 namespace curvidex_classic {
 
@@ -29,7 +30,39 @@ bool visible_reflection(curvidex_params& p, int j, int k) {
   return p.plot.axis_x0 <= x && x <= p.plot.axis_x1;
 }
 
+// Text t cut or blank-filled to w characters.
+std::string field(const std::string& t, size_t w) { return t.size() >= w ? t.substr(0, w) : t + std::string(w - t.size(), ' '); }
+
 }  // namespace
+
+std::string bragg_list_record(const curvidex_params& p, int j) {
+  const Reflection_Record_Type& h = p.store.H_ref(j);
+  const Data_Kind_State& kind = p.state.kind;
+  const Pattern_Store_Type& st = p.store;
+  // The propagation vector of the reflection's phase, blanks without one.
+  std::string vector(32, ' ');
+  if (h.indicator != 0 && h.phase >= 1 && h.phase <= st.vecteur_k.rows() && h.indicator >= 1 &&
+      h.indicator <= st.vecteur_k.cols())
+    vector = field(st.vecteur_k(h.phase, h.indicator), 32);
+  const std::string label = field(h.index_text, 24);
+  const std::string tail = " " + korv::io::fmt("(i2)", h.phase) + "    " + vector;
+  if (kind.sx_prf_file) {
+    // F2calc against F2obs: two values; against sin(theta)/lambda and the
+    // flipping ratios: three, the latter without the number.
+    const bool two = kind.sx_f2_plot || !(kind.sx_intensity_plot || kind.sx_flipping_plot);
+    const float y2 = st.Y.cols() >= 2 ? st.Y(j, 2) : 0.0f;
+    const std::string values = two ? korv::io::fmt("(2(1x,f12.4))", st.X(j, 1), st.Y(j, 1))
+                                   : korv::io::fmt("(3(1x,f12.4))", st.X(j, 1), st.Y(j, 1), y2);
+    const bool numbered = two || kind.sx_intensity_plot;
+    return right_trimmed((numbered ? korv::io::fmt("(1x,i6)", j) : std::string(" ")) + values + "   " + label + tail);
+  }
+  std::string line = korv::io::fmt("(1x,i6,1x,f12.4)", j, st.X(j, 4)) + "   " + label;
+  if (kind.cif_profile_file)
+    line += tail + korv::io::fmt("(3f10.5)", h.extra[3], h.extra[4], h.extra[5]);
+  else if (!p.arith.gr_profile)
+    line += tail;
+  return right_trimmed(line);
+}
 
 void liste_hkl(curvidex_params& p, const std::function<void(const std::string&)>& log, const std::string& folder) {
   const int k = p.state.kind.sx_prf_file ? 1 : 4;
@@ -39,7 +72,7 @@ void liste_hkl(curvidex_params& p, const std::function<void(const std::string&)>
   const int n = std::min({p.store.nombre_de_points(k), p.store.X.rows(), p.store.H_ref.size()});
   for (int j = 1; j <= n; ++j) {
     if (!visible_reflection(p, j, k)) continue;
-    const std::string line = right_trimmed(reflection_line(p, j));
+    const std::string line = bragg_list_record(p, j);
     lines.push_back(line);
     if (log) log(line);
   }
@@ -52,22 +85,24 @@ void liste_hkl(curvidex_params& p, const std::function<void(const std::string&)>
       " number  d (\xC5)              ( h k l)             phase    kx  ky  kz",
       " number  sinTheta/lambda    ( h k l)             phase    kx  ky  kz",
       " number  1/d (\xC5-1)          ( h k l)             phase    kx  ky  kz"};
-  const int space = std::clamp(p.state.x.x_space, 1, 5);
-  show_text_window(p.plot.bragg_list_window, titles[space - 1], 0.4f, 0.05f, 0.57f, 0.35f, lines);
+  const Data_Kind_State& kind = p.state.kind;
+  std::string title = titles[std::clamp(p.state.x.x_space, 1, 5) - 1];
+  if (kind.sx_prf_file && kind.sx_f2_plot)
+    title = " number   F2obs        F2calc    ( h k l)       phase    kx  ky  kz";
+  else if (kind.sx_prf_file && kind.sx_intensity_plot)
+    title = " number   sinTheta/lambda       F2obs        F2calc    ( h k l)       phase    kx  ky  kz";
+  else if (kind.sx_prf_file && kind.sx_flipping_plot)
+    title = " number   R+/-_obs     R+/-_calc ( h k l)       phase    kx  ky  kz";
+  show_text_window(p.plot.bragg_list_window, title, 0.4f, 0.05f, 0.57f, 0.35f, lines);
 }
 
 std::string position_record(int j, float two_theta, float lambda, float last) {
-  char b[200];
-  if (lambda < 1.0e-6f) {
-    std::snprintf(b, sizeof b, " %3d %16.5f %16.5f", j, static_cast<double>(two_theta), static_cast<double>(last));
-    return b;
-  }
+  // A number or value too wide for its field is written as asterisks.
+  if (lambda < 1.0e-6f) return korv::io::fmt("(1x,i3,2(1x,f16.5))", j, two_theta, last);
   // Bragg's law: d = lambda / (2 sin theta); s = sin theta / lambda, Q = 4 pi s.
   const double theta = static_cast<double>(two_theta) * M_PI / 360.0;
   const double d = lambda / (2.0 * std::sin(theta)), s = std::sin(theta) / lambda, q = 4.0 * M_PI * s;
-  std::snprintf(b, sizeof b, " %3d %16.5f %16.5f %16.5f %16.5f %16.5f %16.5f", j, static_cast<double>(two_theta), d, q, s,
-                1.0 / d, static_cast<double>(last));
-  return b;
+  return korv::io::fmt("(1x,i3,6(1x,f16.5))", j, two_theta, d, q, s, 1.0 / d, last);
 }
 
 void display_liste_reflexions(curvidex_params& p,
@@ -116,18 +151,42 @@ void display_liste_reflexions(curvidex_params& p,
   if (box) box("Curvidex message:", "! Position list is stored in the \"reflections_positions.lst\" file");
 }
 
+std::string reflection_info_title(const curvidex_params& p) {
+  const Data_Kind_State& kind = p.state.kind;
+  const int space = std::clamp(p.state.x.x_space, 1, 5) - 1;
+  static constexpr const char* axes[] = {" number  Bragg position     (h k l)       phase",
+                                         " number  Q (\xC5-1)            (h k l)       phase",
+                                         " number  d (\xC5)              (h k l)       phase",
+                                         " number  sinTheta/lambda    (h k l)       phase",
+                                         " number  1/d (\xC5-1)          (h k l)       phase"};
+  if (kind.prf_file) {
+    std::string t = std::string(axes[space]) + "    kx  ky  kz" + (space == 0 ? "     wave_id" : "");
+    if (kind.sx_prf_file && kind.sx_f2_plot)
+      t = " number   F2obs        F2calc    (h k l)       phase    kx  ky  kz";
+    else if (kind.sx_prf_file && kind.sx_intensity_plot)
+      t = " number   sinTheta/lambda       F2obs        F2calc    (h k l)       phase    kx  ky  kz";
+    else if (kind.sx_prf_file && kind.sx_flipping_plot)
+      t = " number   R+/-_obs     R+/-_calc ( h k l)       phase    kx  ky  kz";
+    if (p.arith.gr_profile) t = " number  distance r(A)";
+    return t;
+  }
+  if (kind.rietan_pat_file || kind.jana_prf_file || kind.cif_profile_file) {
+    std::string t = axes[space];
+    if (kind.jana_prf_file) t += "     wave_id";
+    if (kind.cif_profile_file && p.store.nombre_de_points.size() >= 4 && p.store.nombre_de_points(4) > 0)
+      t += "     F2_obs     F2_calc     F_phase";
+    return t;
+  }
+  if (kind.xnd_file && kind.xnd_data_read) return std::string(axes[space]) + "      wave_id";
+  if (kind.whp_plot) return " number  1/d (\xC5-1)          beta_star x1000      (h k l)";
+  if (kind.ass_plot) return " number  beta*/d*2 (\xC5-1)    (beta*/d*)**2        (h k l)";
+  if (p.readers.reflection_texts_present) return " number    X_position     comment";
+  return {};
+}
+
 void affichage_info_reflexions(curvidex_params& p, const std::string& line) {
   int& w = p.plot.reflection_info_window;
-  if (w < 0 || !gui::find_window(w)) {
-    static constexpr const char* titles[] = {
-        " number  Bragg position     (h k l)       phase    kx  ky  kz     wave_id",
-        " number  Q (\xC5-1)            (h k l)       phase    kx  ky  kz",
-        " number  d (\xC5)              (h k l)       phase    kx  ky  kz",
-        " number  sinTheta/lambda    (h k l)       phase    kx  ky  kz",
-        " number  1/d (\xC5-1)          (h k l)       phase    kx  ky  kz"};
-    std::string title = titles[std::clamp(p.state.x.x_space, 1, 5) - 1];
-    show_text_window(w, title, 0.4f, 0.0f, 0.57f, 0.15f, {});
-  }
+  if (w < 0 || !gui::find_window(w)) show_text_window(w, reflection_info_title(p), 0.4f, 0.0f, 0.57f, 0.15f, {});
   gui::line_window_write(w, line);
   gui::window_to_front(w);
 }
@@ -166,8 +225,11 @@ void browse(curvidex_params& p, const Plot_Settings_Type& s, const Plot_Canvas& 
   // Before any pick the browsing starts beyond the last (first) reflection.
   const float x_cur = picked ? st.X(st.nombre_de_points(Q), Q)
                              : ((previous != reversed) ? std::numeric_limits<float>::max() : -std::numeric_limits<float>::max());
-  auto before = [&](float x) { return reversed ? x >= x_cur + 1.0e-6f : x <= x_cur - 1.0e-6f; };
-  auto after = [&](float x) { return reversed ? x <= x_cur - 1.0e-6f : x >= x_cur + 1.0e-6f; };
+  // In double: beyond 32 (2 theta, a time of flight) 1e-6 is below the
+  // spacing of floats, and the current reflection would be taken again.
+  const double cur = x_cur;
+  auto before = [&](float x) { return reversed ? x >= cur + 1.0e-6 : x <= cur - 1.0e-6; };
+  auto after = [&](float x) { return reversed ? x <= cur - 1.0e-6 : x >= cur + 1.0e-6; };
   const bool skip_excluded = p.state.drawing.nb_excluded_regions > 0 && !p.state.drawing.plot_in_excluded_regions;
   auto usable = [&](int j) {
     const float x = st.X(j, k);
@@ -175,7 +237,24 @@ void browse(curvidex_params& p, const Plot_Settings_Type& s, const Plot_Canvas& 
     return p.plot.axis_x0 <= x && x <= p.plot.axis_x1;
   };
   auto send = [&](int j) {
-    if (k == 5) {
+    const Reflection_Record_Type& h = st.H_ref(std::min(j, st.H_ref.size()));
+    const std::string label = right_trimmed(h.index_text);
+    std::string vector;
+    if (h.indicator != 0 && h.phase >= 1 && h.phase <= st.vecteur_k.rows() && h.indicator >= 1 &&
+        h.indicator <= st.vecteur_k.cols())
+      vector = right_trimmed(st.vecteur_k(h.phase, h.indicator));
+    const std::string tail = " " + korv::io::fmt("(i2)", h.phase) + "    " + vector;
+    if (k == 1 && kind.microstructure_plot) {
+      affichage_info_reflexions(p, korv::io::fmt("(1x,i6,2(1x,f12.4))", j, st.X(j, 1), st.Y(j, 1)) + "     " + label);
+    } else if (k == 1) {
+      // A single-crystal profile: its plotted values (against sin(theta)/
+      // lambda also the calculated ones of pattern 2).
+      const std::string values =
+          kind.sx_intensity_plot && st.Y.cols() >= 2
+              ? korv::io::fmt("(1x,i6,3(1x,f12.4))", j, st.X(j, 1), st.Y(j, 1), st.Y(j, 2))
+              : korv::io::fmt("(1x,i6,2(1x,f12.4))", j, st.X(j, 1), st.Y(j, 1));
+      affichage_info_reflexions(p, right_trimmed(values + "   " + label + tail));
+    } else if (k == 5) {
       const size_t i = static_cast<size_t>(j - 1);
       char b[96];
       std::snprintf(b, sizeof b, " %6d %10.4f   %10.2f%8.4f%8.4f", j, static_cast<double>(st.X(j, 5)),
@@ -184,7 +263,9 @@ void browse(curvidex_params& p, const Plot_Settings_Type& s, const Plot_Canvas& 
                     static_cast<double>(i < p.plot.plv_eta.size() ? p.plot.plv_eta[i] : 0.0f));
       affichage_info_reflexions_plv(p, b);
     } else if (k == 4) {
-      affichage_info_reflexions(p, reflection_line(p, j));
+      std::string line = korv::io::fmt("(1x,i6,1x,f12.4)", j, st.X(j, 4)) + "   " + label + tail;
+      if (kind.cif_profile_file) line += korv::io::fmt("(3f10.5)", h.extra[3], h.extra[4], h.extra[5]);
+      affichage_info_reflexions(p, right_trimmed(line));
     }
   };
   int j = 0;
@@ -214,10 +295,15 @@ void browse(curvidex_params& p, const Plot_Settings_Type& s, const Plot_Canvas& 
   p.plot.nb_added_patterns = 1;
   st.X(1, Q) = st.X(j, k), st.Y(1, Q) = st.Y(j, k);
   if (st.wavelength.size() >= Q) st.wavelength(Q) = st.wavelength(1);
+  // The marker of the reflection set; the single-crystal plots other than
+  // against sin(theta)/lambda mark it with a filled circle.
+  const bool mic = k == 1 && kind.microstructure_plot && st.MIC_pattern_features.size() >= 1;
   const Pattern_Features_Type set = k == 5 ? st.PLV_pattern_features(std::min(k, st.PLV_pattern_features.size()))
+                                    : mic  ? st.MIC_pattern_features(1)
                                            : st.PRF_pattern_features(std::min(k, st.PRF_pattern_features.size()));
   Pattern_Features_Type& f = st.pattern_features(Q);
   f.marker = set.marker, f.size = set.size;
+  if (k == 1 && kind.sx_prf_file && !kind.sx_intensity_plot) f.marker = 5;
   if (set.colour != 255) f.colour = 255;
   f.style = 0;
   if (f.pen_width < 1) f.pen_width = 1;

@@ -13,6 +13,11 @@
 
 namespace curvidex_classic {
 
+// The record of reflection j in the Bragg list: number, position (or the
+// single-crystal values), the first 24 characters of its indices, phase and
+// propagation vector (CIF profiles: F2obs, F2calc, phase of F too).
+std::string bragg_list_record(const curvidex_params& p, int j);
+
 // Writes bragg.hkl in the folder (the current one by default) and shows it
 // in the Bragg list window, replacing an open one.  With log, the records
 // also go to the log (the command, not the redraws that follow the zoom).
@@ -28,6 +33,10 @@ void display_liste_reflexions(curvidex_params& p,
 // The record of one position: number, 2 theta, and with a wavelength d,
 // Q = 4 pi sin(theta) / lambda, sin(theta) / lambda, 1 / d and the last value.
 std::string position_record(int j, float two_theta, float lambda, float last);
+
+// The heading of the reflection-information window for the kind of plot
+// shown (blank for a kind without one).
+std::string reflection_info_title(const curvidex_params& p);
 
 // Appends a line to the reflection-information or fitted-peak window.
 void affichage_info_reflexions(curvidex_params& p, const std::string& line);

@@ -27,6 +27,44 @@ TEST(CurvidexReflectionLists, PositionRecordByBraggsLaw) {
   EXPECT_EQ(position_record(12, 30.0f, 0.0f, 250.0f), "  12         30.00000        250.00000");
 }
 
+TEST(CurvidexReflectionLists, BraggListRecordsByKindOfProfile) {
+  curvidex_params p = small_state(4, 10);
+  put_pattern(p, 1, {0.25f}, {12.5f});
+  put_pattern(p, 2, {0.0f}, {11.75f});
+  put_pattern(p, 4, {25.0f}, {-5.0f});
+  Reflection_Record_Type& h = p.store.H_ref(1);
+  h.index_text = "(  1  1  0)";
+  h.phase = 2;
+  h.wavelength_index = 1;  // the information window's column, not the list's
+  h.extra = {0.0f, 0.0f, 0.0f, 1.5f, 2.25f, 180.0f};
+  const std::string number = "      1      25.0000   ", label = "(  1  1  0)" + std::string(13, ' ');
+  // A refinement profile: the 24 characters of the indices, the phase (I2)
+  // and no vector (its 32 blanks trimmed away).
+  EXPECT_EQ(bragg_list_record(p, 1), number + label + "  2");
+  // With a propagation vector: the phase's vector k, 32 characters.
+  p.store.vecteur_k(2, 1) = " 0.5 0 0";
+  h.indicator = 1;
+  EXPECT_EQ(bragg_list_record(p, 1), number + label + "  2     0.5 0 0");
+  h.indicator = 0;
+  // A powder CIF profile: F2obs, F2calc and the phase of F after the vector.
+  p.state.kind.cif_profile_file = true;
+  EXPECT_EQ(bragg_list_record(p, 1), number + label + "  2    " + std::string(32, ' ') + "   1.50000   2.25000 180.00000");
+  p.state.kind.cif_profile_file = false;
+  // A profile of distances: the indices alone.
+  p.arith.gr_profile = true;
+  EXPECT_EQ(bragg_list_record(p, 1), number + "(  1  1  0)");
+  p.arith.gr_profile = false;
+  // Single crystal: pattern 1's X and Y (and pattern 2's Y).
+  p.state.kind.sx_prf_file = p.state.kind.sx_f2_plot = true;
+  EXPECT_EQ(bragg_list_record(p, 1), "      1       0.2500      12.5000   " + label + "  2");
+  p.state.kind.sx_f2_plot = false, p.state.kind.sx_intensity_plot = true;
+  EXPECT_EQ(bragg_list_record(p, 1), "      1       0.2500      12.5000      11.7500   " + label + "  2");
+  p.state.kind.sx_intensity_plot = false, p.state.kind.sx_flipping_plot = true;
+  EXPECT_EQ(bragg_list_record(p, 1), "        0.2500      12.5000      11.7500   " + label + "  2");
+  // More than 999 reflections overflow the I3 number of the positions list.
+  EXPECT_EQ(position_record(1000, 30.0f, 0.0f, 250.0f), " ***         30.00000        250.00000");
+}
+
 struct CurvidexBrowsing : ::testing::Test {
   curvidex_params p = small_state(6, 100);
   Plot_Settings_Type s;
@@ -69,7 +107,8 @@ TEST_F(CurvidexBrowsing, PreviousOverASharedPosition) {
   EXPECT_FLOAT_EQ(p.store.X(1, 5), 25.0f);
   std::vector<std::string> v = info();
   ASSERT_EQ(v.size(), 3u);
-  EXPECT_EQ(v[1].substr(0, 7), "      3");
+  // Number, position, indices, phase; no vector, no wavelength column.
+  EXPECT_EQ(v[1], "      3      25.0000   (  0  1  1)  1");
   EXPECT_EQ(v[2].substr(0, 7), "      2");
   affichage_reflexion_precedente(p, s, Plot_Canvas{});
   EXPECT_FLOAT_EQ(p.store.X(1, 5), 20.0f);
@@ -109,6 +148,77 @@ TEST_F(CurvidexBrowsing, BraggListFollowsTheZoom) {
   p.state.kind.sx_prf_file = true;
   display_liste_reflexions(p, [&](const std::string&, const std::string& t) { text = t; }, dir.string());
   EXPECT_EQ(text, "! Option not available with single crystal data !");
+}
+
+// A single-crystal profile is browsed over pattern 1: its plotted values,
+// against sin(theta)/lambda with the calculated ones of pattern 2.
+TEST_F(CurvidexBrowsing, SingleCrystalAndMicrostructureLines) {
+  p.state.kind.sx_prf_file = p.state.kind.sx_intensity_plot = true;
+  affichage_reflexion_precedente(p, s, Plot_Canvas{});
+  std::vector<std::string> v = info();
+  ASSERT_EQ(v.size(), 1u);
+  EXPECT_EQ(v[0], "      2      40.0000     200.0000     200.0000   (  1  1  0)  1");
+  EXPECT_FLOAT_EQ(p.store.X(1, 5), 40.0f);
+  // A microstructure plot: X and Y of pattern 1, then the indices; the step
+  // back from 40 (where 1e-6 is below a float's spacing) reaches 10.
+  p.state.kind.sx_prf_file = p.state.kind.sx_intensity_plot = p.state.kind.prf_file = false;
+  p.state.kind.profile_file_loaded = false;
+  p.state.kind.microstructure_plot = true;
+  p.store.MIC_pattern_features(1) = Pattern_Features_Type{0, 6, 1.5f, 0, 1};
+  affichage_reflexion_precedente(p, s, Plot_Canvas{});
+  v = info();
+  ASSERT_EQ(v.size(), 2u);
+  EXPECT_EQ(v[1], "      1      10.0000     100.0000     (  1  0  0)");
+  // The marker takes the microstructure set's kind and size.
+  EXPECT_EQ(p.store.pattern_features(5).marker, 6);
+  EXPECT_FLOAT_EQ(p.store.pattern_features(5).size, 1.5f);
+  // F2calc against F2obs: a filled circle of the profile's marker size.
+  p.state.kind.microstructure_plot = false;
+  p.state.kind.prf_file = p.state.kind.sx_prf_file = p.state.kind.sx_f2_plot = true;
+  p.store.PRF_pattern_features(1).size = 3.0f;
+  affichage_reflexion_suivante(p, s, Plot_Canvas{});
+  EXPECT_EQ(p.store.pattern_features(5).marker, 5);
+  EXPECT_FLOAT_EQ(p.store.pattern_features(5).size, 3.0f);
+}
+
+TEST(CurvidexReflectionLists, InformationWindowHeadings) {
+  curvidex_params p = small_state(4, 10);
+  const std::string tail = "(h k l)       phase";
+  struct Case {
+    void (*set)(curvidex_params&);
+    int x_space;
+    std::string title;
+  };
+  const Case cases[] = {
+      {[](curvidex_params& q) { q.state.kind.prf_file = true; }, 1,
+       " number  Bragg position     " + tail + "    kx  ky  kz     wave_id"},
+      {[](curvidex_params& q) { q.state.kind.prf_file = true; }, 3, " number  d (\xC5)              " + tail + "    kx  ky  kz"},
+      {[](curvidex_params& q) { q.state.kind.prf_file = q.state.kind.sx_prf_file = q.state.kind.sx_f2_plot = true; }, 1,
+       " number   F2obs        F2calc    (h k l)       phase    kx  ky  kz"},
+      {[](curvidex_params& q) { q.state.kind.prf_file = true, q.arith.gr_profile = true; }, 1, " number  distance r(A)"},
+      {[](curvidex_params& q) { q.state.kind.rietan_pat_file = true; }, 1, " number  Bragg position     " + tail},
+      {[](curvidex_params& q) { q.state.kind.jana_prf_file = true; }, 2,
+       " number  Q (\xC5-1)            " + tail + "     wave_id"},
+      {[](curvidex_params& q) {
+         q.state.kind.cif_profile_file = true;
+         put_pattern(q, 4, {20.0f}, {0.0f});
+       },
+       4, " number  sinTheta/lambda    " + tail + "     F2_obs     F2_calc     F_phase"},
+      {[](curvidex_params& q) { q.state.kind.xnd_file = q.state.kind.xnd_data_read = true; }, 5,
+       " number  1/d (\xC5-1)          " + tail + "      wave_id"},
+      {[](curvidex_params& q) { q.state.kind.whp_plot = true; }, 1,
+       " number  1/d (\xC5-1)          beta_star x1000      (h k l)"},
+      {[](curvidex_params& q) { q.state.kind.ass_plot = true; }, 1,
+       " number  beta*/d*2 (\xC5-1)    (beta*/d*)**2        (h k l)"},
+      {[](curvidex_params& q) { q.readers.reflection_texts_present = true; }, 1, " number    X_position     comment"},
+      {[](curvidex_params&) {}, 1, ""},
+  };
+  for (const Case& c : cases) {
+    curvidex_params q = p;
+    q.state.x.x_space = c.x_space;
+    c.set(q);
+    EXPECT_EQ(reflection_info_title(q), c.title) << c.title;
+  }
 }
 
 }  // namespace curvidex_reflection_lists_test

@@ -8,6 +8,7 @@
 #include "curvidex_plot_text.h"
 #include "curvidex_frame.h"
 #include "korv_gui.h"
+#include "korv_io_format.h"
 
 namespace curvidex_classic {
 
@@ -15,11 +16,8 @@ namespace gui = korv::gui;
 
 namespace {
 
-std::string f124(float v) {
-  char b[48];
-  std::snprintf(b, sizeof b, "%12.4f", static_cast<double>(v));
-  return b;
-}
+// F12.4: twelve asterisks for a number too wide.
+std::string f124(double v) { return korv::io::fmt("(f12.4)", v); }
 
 // A phase's switch; phases outside 1-16 have theirs off.
 bool phase_switch(const Array1<int>& a, int phase) { return phase >= 1 && phase <= a.size() && a(phase) != 0; }
@@ -95,9 +93,7 @@ void reflection_labels(curvidex_params& p, const Label_Rules& rules, std::vector
   std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return st.X(a, rp) < st.X(b, rp); });
   if (d.nb_excluded_regions > 0) sort_excluded_regions(p);
   auto d_text = [&](float x) {
-    char b[48];
-    std::snprintf(b, sizeof b, "%12.4f", lambda / (2.0 * std::sin(static_cast<double>(x) * M_PI / 360.0)));
-    std::string t = b;
+    const std::string t = f124(lambda / (2.0 * std::sin(static_cast<double>(x) * M_PI / 360.0)));
     return " [d = " + t.substr(t.find_first_not_of(' ')) + " A]";
   };
   auto phase_rule = [&](float x, int phase) {

@@ -96,6 +96,11 @@ TEST(CurvidexReflectionTexts, PositionsAndSpacingsByPhase) {
   // take the nearest points: 5 -> Y 100..101, 60 -> Y 140.
   EXPECT_FLOAT_EQ(l[0].height, 101.0f);
   EXPECT_FLOAT_EQ(l[2].height, 140.0f);
+  // A position too wide for F12.4 (1e8 takes 14 characters): asterisks.
+  p.store.X(1, 4) = 1.0e8f;
+  reflection_labels(p, Label_Rules{true}, l);
+  ASSERT_EQ(l.size(), 3u);
+  EXPECT_EQ(l[2].text, "************");
 }
 
 TEST(CurvidexReflectionTexts, LabelsOnScreenAndInTheExports) {

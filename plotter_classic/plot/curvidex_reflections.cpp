@@ -11,6 +11,7 @@
 #include "curvidex_zoom_mode.h"
 #include "curvidex_point_modes.h"
 #include "korv_gui.h"
+#include "korv_io_format.h"
 #include "korv_peak_fitting.h"
 
 namespace curvidex_classic {
@@ -61,19 +62,16 @@ std::string vector_text(const curvidex_params& p, int i) {
 std::string reflection_line(const curvidex_params& p, int i) {
   const Reflection_Record_Type& h = p.store.H_ref(i);
   const Data_Kind_State& kind = p.state.kind;
-  char b[160];
-  std::snprintf(b, sizeof b, " %6d %12.4f   %s", i, static_cast<double>(p.store.X(i, 4)), right_trimmed(h.index_text).c_str());
-  std::string line = b;
-  const std::string vector = vector_text(p, i);
-  if (kind.cif_profile_file) {
-    line += format(" %2.0f", h.phase) + "    " + vector;
-    for (int e = 3; e < 6; ++e) line += format("%10.5f", h.extra[static_cast<size_t>(e)]);
-  } else if (kind.xnd_file) {
-    line += format("  %3.0f", h.phase) + format("  %3.0f", h.wavelength_index);
-  } else if (!kind.gra_file) {
-    line += format(" %2.0f", h.phase) + "    " + (vector.empty() ? std::string(32, ' ') : vector) +
-            format("%3.0f", h.wavelength_index);
-  }
+  // Number, position and indices; a number too wide for its field is
+  // written as asterisks.
+  std::string line = korv::io::fmt("(1x,i6,1x,f12.4)", i, p.store.X(i, 4)) + "   " + right_trimmed(h.index_text);
+  const std::string phase_and_vector = " " + korv::io::fmt("(i2)", h.phase) + "    " + vector_text(p, i);
+  if (kind.cif_profile_file)
+    line += phase_and_vector + korv::io::fmt("(3f10.5)", h.extra[3], h.extra[4], h.extra[5]);
+  else if (kind.xnd_file)
+    line += korv::io::fmt("(2x,i3,2x,i3)", h.phase, h.wavelength_index);
+  else if (!p.arith.gr_profile)
+    line += phase_and_vector + korv::io::fmt("(i3)", h.wavelength_index);
   return line;
 }
 

@@ -28,6 +28,30 @@ std::vector<double> numbers(const std::string& line) {
   return v;
 }
 
+// The marker line by kind of profile: number (I6), position (F12.4),
+// indices, then phase (I2), the vector without its blanks and the
+// wavelength (I3); CIF profiles end with the structure factors, XND ones
+// with phase and wavelength in I3, distance profiles with the indices.
+TEST(CurvidexReflectionLine, LayoutByKindOfProfile) {
+  curvidex_params p = small_state(4, 10);
+  put_pattern(p, 4, {30.0f}, {-5.0f});
+  Reflection_Record_Type& h = p.store.H_ref(1);
+  h.index_text = "(  1  0  1)   ", h.phase = 2, h.wavelength_index = 1;
+  h.extra = {0.0f, 0.0f, 0.0f, 1.5f, 2.25f, 180.0f};
+  const std::string head = "      1      30.0000   (  1  0  1)";
+  EXPECT_EQ(reflection_line(p, 1), head + "  2      1");
+  p.store.vecteur_k(2, 1) = " 0.5 0 0        ";
+  h.indicator = 1;
+  EXPECT_EQ(reflection_line(p, 1), head + "  2     0.5 0 0  1");
+  h.indicator = 0;
+  p.state.kind.cif_profile_file = true;
+  EXPECT_EQ(reflection_line(p, 1), head + "  2       1.50000   2.25000 180.00000");
+  p.state.kind.cif_profile_file = false, p.state.kind.xnd_file = true;
+  EXPECT_EQ(reflection_line(p, 1), head + "    2    1");
+  p.state.kind.xnd_file = false, p.arith.gr_profile = true;
+  EXPECT_EQ(reflection_line(p, 1), head);
+}
+
 TEST(CurvidexFittedPeaks, WidthSplitGivesTheInputsBack) {
   struct Case {
     float fwhm, eta;

@@ -8,6 +8,7 @@
 
 #include "curvidex_plot_text.h"
 #include "korv_gui.h"
+#include "korv_io_format.h"
 
 namespace curvidex_classic {
 
@@ -185,17 +186,17 @@ void display_file_infos(curvidex_params& p) {
     else if (kind.microstructure_plot) table = &st.MIC_file, entry = code - 201 + 1;
     else if (kind.raw_data_loaded) table = &st.curvidex_raw_data_file, entry = code - 51 + 1;
     const std::string label = entry >= 1 && entry <= table->size() ? (*table)(entry).label : std::string();
-    char b[256];
-    std::snprintf(b, sizeof b, " %3d  %-12.12s  %-22.22s  %6d  %15.5f  %15.5f  %15.5f  %15.5f", k,
-                  left_adjusted(st.data_file_features(k).short_name).c_str(), label.c_str(), st.nombre_de_points(k),
-                  static_cast<double>(st.Ymin(k)), static_cast<double>(st.Ymax(k)), static_cast<double>(st.Xmin(k)),
-                  static_cast<double>(st.Xmax(k)));
-    std::string line = b;
+    // Fields too narrow for their number are written as asterisks.
+    char b[64];
+    std::snprintf(b, sizeof b, "  %-12.12s  %-22.22s", left_adjusted(st.data_file_features(k).short_name).c_str(),
+                  label.c_str());
+    std::string line = korv::io::fmt("(1x,i3)", k) + b +
+                       korv::io::fmt("(2x,i6,4(2x,f15.5))", st.nombre_de_points(k), st.Ymin(k), st.Ymax(k), st.Xmin(k),
+                                     st.Xmax(k));
     if (!kind.profile_file_loaded && !kind.microstructure_plot && !kind.raw_data_loaded) {
       float sum = 0.0f;
       for (int j = 1; j <= std::min(st.nombre_de_points(k), st.Y.rows()); ++j) sum += st.Y(j, k);
-      std::snprintf(b, sizeof b, "  %15.5f", static_cast<double>(sum));
-      line += b;
+      line += korv::io::fmt("(2x,f15.5)", sum);
     }
     lines.push_back(line);
   }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "curvidex_peak_modes.h"
 #include "curvidex_plot_test_state.h"
 #include "curvidex_texts.h"
 #include "korv_gui.h"
@@ -175,6 +176,32 @@ TEST_F(CurvidexTexts, DataFileInformation) {
   EXPECT_EQ(file_infos_title(p), "Time of flight data: plot in d(A) space");
   // The window comes to the front.
   EXPECT_NE(gui::recording_log().find("window " + std::to_string(p.plot.file_infos_window) + " front\n"), std::string::npos);
+}
+
+// Numbers too wide for their field are written as asterisks, the other
+// columns keeping their places.
+TEST_F(CurvidexTexts, NumbersTooWideForTheirFieldShowAsterisks) {
+  put_pattern(p, 1, {10.0f, 20.0f}, {1.0e10f, 1.0e10f});
+  p.store.nombre_de_points(1) = 1234567;  // seven digits in an I6 field
+  p.store.Xmin(1) = 10, p.store.Xmax(1) = 20, p.store.Ymin(1) = 1.0e10f, p.store.Ymax(1) = 2.0e10f;
+  display_file_infos(p);
+  std::vector<std::string> v;
+  std::istringstream in(gui::line_window_text(p.plot.file_infos_window));
+  for (std::string l; std::getline(in, l);) v.push_back(l);
+  ASSERT_EQ(v.size(), 3u);
+  // 1e10 as F15.5 takes 17 characters; the sum of the ten stored Y (two of
+  // 1e10, the rest 0) as well.
+  EXPECT_EQ(v[2].substr(42), "  ******  " + std::string(15, '*') + "  " + std::string(15, '*') +
+                                 "         10.00000         20.00000  " + std::string(15, '*'));
+  // The lists of the mouse modes: F12.5 holds at most 999999.99999.
+  p.plot.peak_position = {1.0e9f}, p.plot.peak_intensity = {12.5f}, p.plot.peak_background = {0.0f};
+  write_peaks_window(p, 1);
+  EXPECT_NE(gui::line_window_text(p.plot.peaks_window).find("\n    1  ************      12.50000       0.00000"),
+            std::string::npos);
+  p.plot.background_x = {-123456.7f}, p.plot.background_y = {3.0f};
+  write_background_window(p, 1);
+  EXPECT_NE(gui::line_window_text(p.plot.background_window).find("\n    1  ************       3.00000"),
+            std::string::npos);
 }
 
 // A guide shows the whole file, opened at its line (the lines above it a

@@ -6,6 +6,7 @@
 
 #include "curvidex_plot_text.h"
 #include "curvidex_frame.h"
+#include "curvidex_shifts.h"
 
 namespace curvidex_classic {
 
@@ -80,6 +81,9 @@ bool change_scale(curvidex_params& p, Y_Scale_Kind target, const std::string& mo
     case Y_Scale_Kind::logarithm: legend = ("log[" + base + "]").substr(0, 256); break;
     case Y_Scale_Kind::yq2: legend = "Y(Q).Q**2"; break;
   }
+  // A refinement profile: the difference curve and the reflection ticks
+  // placed again below the profiles in the new scale.
+  if (p.state.kind.prf_file && st.Y.cols() >= 4) position_y3y4(p);
   get_ymin_ymax(p);
   if (mode == "plot" && hooks.redraw) hooks.redraw();
   return true;

@@ -77,6 +77,31 @@ TEST(CurvidexYScale, RoundTripsAndReselectingAreExact) {
   EXPECT_EQ(p.store.Y(7, 2), y[6]);
 }
 
+// A refinement profile's difference curve is placed again in the new scale:
+// observed = calculated = 100, 400 become 10, 20 under the square root, so
+// the offset is |10 - 0.2 x 10| = 8 and the difference 0 - 8; on the
+// linear scale |100 - 0.2 x 300| = 40.
+TEST(CurvidexYScale, ProfileDifferencePlacedInTheNewScale) {
+  curvidex_params p = small_state(4, 10);
+  p.state.kind.prf_file = true;
+  for (int k = 1; k <= 2; ++k) put_pattern(p, k, {10.0f, 20.0f}, {100.0f, 400.0f});
+  put_pattern(p, 3, {10.0f, 20.0f}, {-40.0f, -40.0f});
+  put_pattern(p, 4, {15.0f}, {0.0f});
+  p.store.H_ref(1).phase = 1;
+  p.state.shifts.tics_shift = 5.0f;  // the ticks a fifth of the range below
+  p.state.view.view_x_min = 0.0f, p.state.view.view_x_max = 30.0f;
+  ASSERT_TRUE(sqrt_y_scale(p, "no_plot", {}));
+  EXPECT_FLOAT_EQ(p.store.Y(1, 1), 10.0f);
+  EXPECT_FLOAT_EQ(p.arith.difference_offset, 8.0f);
+  EXPECT_FLOAT_EQ(p.store.Y(1, 3), -8.0f);
+  EXPECT_FLOAT_EQ(p.store.Y(2, 3), -8.0f);
+  EXPECT_FLOAT_EQ(p.store.Y(1, 4), 8.0f);  // 10 - 10 / 5
+  ASSERT_TRUE(linear_y_scale(p, "no_plot", {}));
+  EXPECT_FLOAT_EQ(p.store.Y(2, 1), 400.0f);
+  EXPECT_FLOAT_EQ(p.store.Y(1, 3), -40.0f);
+  EXPECT_FLOAT_EQ(p.store.Y(1, 4), 40.0f);  // 100 - 300 / 5
+}
+
 TEST(CurvidexYScale, LogarithmRefusedForNegativeData) {
   curvidex_params p = small_state();
   put_pattern(p, 1, {1.0f, 2.0f}, {-0.5f, 3.0f});
