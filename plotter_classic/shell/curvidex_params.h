@@ -130,6 +130,10 @@ struct Directories_State {
   int last_format = 0;
 };
 
+// The file of the last data folder and files: curvidex.dir in the settings
+// folder.
+inline std::string dir_file_name(const Directories_State& d) { return d.settings_dir + "/curvidex.dir"; }
+
 // Command line, command files and outside programs.
 struct Command_State {
   int format_code = 1;

@@ -510,6 +510,9 @@ void fwhm_command(curvidex_params& p, bool irf, const IRF_Resolution* file = nul
 // The three IRF tables over a 2theta range asked (624, or after a file).
 void irf_calculation(curvidex_params& p, const IRF_Resolution* file) { fwhm_command(p, true, file); }
 
+// 623: the Caglioti widths over a 2theta range asked.
+void fwhm_calculation(curvidex_params& p) { fwhm_command(p, false); }
+
 // A modal choice among labelled options, one preselected: the
 // option chosen (1-based), 0 when not ended with OK.
 int choice_box(const std::string& prompt, const std::vector<std::string>& options, int first = 1) {
@@ -1367,7 +1370,7 @@ bool calculations_menu(curvidex_params& p, int code) {
       if (code == 624)
         irf_calculation(p, nullptr);
       else
-        fwhm_command(p, false);
+        fwhm_calculation(p);
       return true;
     case 612:
       program_log(p, "> Profile fitting");
