@@ -51,8 +51,9 @@ std::string user_button_tip(const curvidex_params& p, int code, const std::strin
 
 }  // namespace
 
-std::vector<gui::ToolbarItem> powder_toolbar_items(const gui::ResourceSet& set, const curvidex_params& p,
-                                                   const std::string& pravelin_exe, int default_profile_format) {
+std::vector<gui::ToolbarItem> powder_toolbar_definition(const gui::ResourceSet& set, const curvidex_params& p,
+                                                        const std::string& pravelin_exe,
+                                                        int default_profile_format) {
   const char* program = default_profile_format == 101 ? "Pravelin" : default_profile_format == 102 ? "Jana2000/Jana2006" : "";
   return items_of(
       set, powder_toolbar_id,
@@ -74,7 +75,8 @@ std::vector<gui::ToolbarItem> powder_toolbar_items(const gui::ResourceSet& set, 
       });
 }
 
-std::vector<gui::ToolbarItem> single_crystal_toolbar_items(const gui::ResourceSet& set, const curvidex_params& p) {
+std::vector<gui::ToolbarItem> single_crystal_toolbar_definition(const gui::ResourceSet& set,
+                                                                const curvidex_params& p) {
   return items_of(
       set, single_crystal_toolbar_id,
       [&p](int code) {
@@ -86,9 +88,11 @@ std::vector<gui::ToolbarItem> single_crystal_toolbar_items(const gui::ResourceSe
 
 void define_toolbars(curvidex_params& p, const gui::ResourceSet& set, const std::string& pravelin_exe,
                      int default_profile_format) {
-  if (gui::toolbar_define(powder_toolbar_id, powder_toolbar_items(set, p, pravelin_exe, default_profile_format)))
-    p.window.powder_toolbar = powder_toolbar_id;
-  if (gui::toolbar_define(single_crystal_toolbar_id, single_crystal_toolbar_items(set, p)))
+  const std::vector<gui::ToolbarItem> powder_toolbar_items =
+      powder_toolbar_definition(set, p, pravelin_exe, default_profile_format);
+  const std::vector<gui::ToolbarItem> single_crystal_toolbar_items = single_crystal_toolbar_definition(set, p);
+  if (gui::toolbar_define(powder_toolbar_id, powder_toolbar_items)) p.window.powder_toolbar = powder_toolbar_id;
+  if (gui::toolbar_define(single_crystal_toolbar_id, single_crystal_toolbar_items))
     p.window.single_crystal_toolbar = single_crystal_toolbar_id;
 }
 

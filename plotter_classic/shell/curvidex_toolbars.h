@@ -20,10 +20,12 @@ inline constexpr int single_crystal_toolbar_id = 30102;
 // with their start states (the navigation, browse, profile-fit and REDO
 // buttons hidden on the powder toolbar; the user buttons shown when the
 // settings use them) and the tips made from the settings.
-std::vector<korv::gui::ToolbarItem> powder_toolbar_items(const korv::gui::ResourceSet& set, const curvidex_params& p,
-                                                         const std::string& pravelin_exe, int default_profile_format);
-std::vector<korv::gui::ToolbarItem> single_crystal_toolbar_items(const korv::gui::ResourceSet& set,
-                                                                 const curvidex_params& p);
+std::vector<korv::gui::ToolbarItem> powder_toolbar_definition(const korv::gui::ResourceSet& set,
+                                                              const curvidex_params& p,
+                                                              const std::string& pravelin_exe,
+                                                              int default_profile_format);
+std::vector<korv::gui::ToolbarItem> single_crystal_toolbar_definition(const korv::gui::ResourceSet& set,
+                                                                      const curvidex_params& p);
 // Both arrays handed to the kit.
 void define_toolbars(curvidex_params& p, const korv::gui::ResourceSet& set, const std::string& pravelin_exe,
                      int default_profile_format);

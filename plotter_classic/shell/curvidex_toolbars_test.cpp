@@ -37,7 +37,7 @@ struct CurvidexToolbars : ::testing::Test {
 TEST_F(CurvidexToolbars, ThePowderToolbar) {
   p.store.link_exe_log(2) = 1;
   p.store.link_exe_help(2) = "Run gnuplot program";
-  const std::vector<gui::ToolbarItem> bar = powder_toolbar_items(set, p, "wpv2k  ", 101);
+  const std::vector<gui::ToolbarItem> bar = powder_toolbar_definition(set, p, "wpv2k  ", 101);
   ASSERT_EQ(bar.size(), 62u);
   // Codes in order, 0 for the separators.
   const std::vector<int> codes = {101,  129,  0,    130,  0,    201,  202,  214,  215,  2001, 2002, 2003, 2004,
@@ -59,13 +59,13 @@ TEST_F(CurvidexToolbars, ThePowderToolbar) {
   EXPECT_EQ(item(bar, 2015).tooltip, "Display previous Pravelin .PRF file present in folder");
   EXPECT_EQ(item(bar, 2025).tooltip, "Run gnuplot program");
   EXPECT_EQ(item(bar, 101).tooltip, "This button will open a file in a scrolling window");
-  EXPECT_EQ(item(powder_toolbar_items(set, p, "wpv2k", 102), 2016).tooltip,
+  EXPECT_EQ(item(powder_toolbar_definition(set, p, "wpv2k", 102), 2016).tooltip,
             "Display next Jana2000/Jana2006 .PRF file present in folder");
-  EXPECT_EQ(item(powder_toolbar_items(set, p, "wpv2k", 105), 2017).tooltip, "");
+  EXPECT_EQ(item(powder_toolbar_definition(set, p, "wpv2k", 105), 2017).tooltip, "");
 }
 
 TEST_F(CurvidexToolbars, TheSingleCrystalToolbar) {
-  const std::vector<gui::ToolbarItem> bar = single_crystal_toolbar_items(set, p);
+  const std::vector<gui::ToolbarItem> bar = single_crystal_toolbar_definition(set, p);
   ASSERT_EQ(bar.size(), 26u);
   const std::vector<int> codes = {101,  129,  0,    130,  0,    201, 202, 214, 215, 0,   612,   0,   2013,
                                   2014, 0,    0,    2023, 2024, 2025, 2026, 2027, 2028, 901, 902, 127, 16385};
