@@ -128,6 +128,21 @@ TEST_F(CurvidexSearches, EachSearchReplacesTheLastList) {
   EXPECT_FALSE(shown(1, "background"));
 }
 
+// With two files on screen the peak search asks nothing and adds no list
+// (there would be no telling which file it searched).
+TEST_F(CurvidexSearches, PeakSearchNeedsOneFileOnScreen) {
+  korv::test::write_file((job() / "small.dat").string(), "20.0 10.0\n30.0 100.0\n40.0 1000.0\n");
+  ASSERT_EQ(curvidex("menu 101\nselect 3 1\nbutton 4\nfile " + (job() / "small.dat").string() + "\nmenu 401\n" + quit,
+                     "si.xy 1"),
+            0)
+      << out();
+  EXPECT_EQ(log().find("script line"), std::string::npos) << log();
+  EXPECT_TRUE(shown(2, "small.dat")) << log();
+  EXPECT_EQ(log().find("id=5551"), std::string::npos);
+  EXPECT_FALSE(shown(3, "peaks.aps"));
+  EXPECT_FALSE(fs::exists(job() / "peak.aps"));
+}
+
 // A file that cannot be replaced (a folder in its place, or the full
 // device behind it) is reported; the search still shows its list and the
 // other file is written.
