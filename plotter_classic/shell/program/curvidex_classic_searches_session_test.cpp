@@ -44,14 +44,15 @@ struct CurvidexSearches : curvidex_classic_test::Session {
     return log().find("\"     " + std::to_string(k) + ". " + name + "\"") != std::string::npos;
   }
   // The numbers of the fixed columns (15 wide) of the lines after the
-  // header lines, each line exactly `columns` fields wide.
+  // header lines, each line exactly count fields wide.
   std::vector<std::vector<double>> columns(const std::string& file, size_t header, size_t count) const {
     std::vector<std::vector<double>> rows;
     const std::vector<std::string> lines = korv::test::split_lines(read(job() / file));
     for (size_t i = header; i < lines.size(); ++i) {
       EXPECT_EQ(lines[i].size(), 15 * count) << file << " line " << i + 1 << ": \"" << lines[i] << "\"";
       std::vector<double> row;
-      for (size_t c = 0; c < count && 15 * c < lines[i].size(); ++c) row.push_back(std::stod(lines[i].substr(15 * c, 15)));
+      for (size_t c = 0; c < count && 15 * c < lines[i].size(); ++c)
+        row.push_back(std::stod(lines[i].substr(15 * c, 15)));
       rows.push_back(row);
     }
     return rows;
