@@ -423,7 +423,7 @@ struct Result_Files_State {
   int job_value = 0;
   std::vector<std::string> last_command;
   std::string last_command_folder;
-  std::string new_file_name, pcr_copy_name;
+  std::string new_control_file, pcr_control_file;
   // The reflection list of a sequential run: its entries' indices (h, k,
   // l, v per entry) and the feature plotted.
   std::vector<std::array<int, 4>> seq_hkl_list;
