@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 
 #include "curvidex_arithmetic_internal.h"
 #include "curvidex_math.h"
@@ -139,10 +140,25 @@ void verif_intensite(const Array1<float>& x, const Array1<float>& y, int nc, flo
   r.background.resize(static_cast<size_t>(m));
 }
 
+// One file of a search, replacing an old one; a failure to open it or to
+// write it is reported.
+void write_search_file(const std::filesystem::path& path, const std::string& text, const char* opening,
+                       const char* writing, const Report_Sinks& out) {
+  const char* title = "Curvidex message: Automatic peaks search procedure:";
+  std::ofstream f(path, std::ios::binary | std::ios::trunc);
+  if (!f) {
+    if (out.box) out.box(title, opening);
+    return;
+  }
+  f << text;
+  f.close();
+  if (!f && out.box) out.box(title, writing);
+}
+
 }  // namespace
 
 bool automatic_search(curvidex_params& p, const Peak_Search_Settings& s, bool background_mode, Peak_Search_Result& r,
-                      const Report_Sinks& out) {
+                      const Report_Sinks& out, const std::filesystem::path& folder) {
   r = Peak_Search_Result{};
   const bool prf = p.state.kind.prf_file;
   const int k = prf ? 3 : std::max(1, p.state.selection.chosen_curve);
@@ -222,6 +238,10 @@ bool automatic_search(curvidex_params& p, const Peak_Search_Settings& s, bool ba
                       korv::io::fmt("(i4)", p.store.data_file_features(k).format_code) +
                       "\n! position      background_value\n";
   for (int b = 1; b <= m; ++b) r.background_text += fixed_field(bx(b), 15, 5) + fixed_field(by(b) - shift, 15, 5) + "\n";
+  if (!folder.empty())
+    write_search_file(folder / "background.xy", r.background_text,
+                      " Problem opening the 'background.xy' file: please check file properties. ",
+                      " Problem writing in the 'background.xy' file: please check file properties ! ", out);
   if (background_mode) {
     p.state.selection.calc_pattern = 0;
     p.state.selection.nb_patterns = slot;
@@ -232,6 +252,7 @@ bool automatic_search(curvidex_params& p, const Peak_Search_Settings& s, bool ba
     p.store.nombre_de_points(slot) = m;
     p.store.data_file_features(slot).format_code = 1;
     p.store.data_file_features(slot).short_name = "background";
+    p.store.data_file_features(slot).full_path = (folder / "background.xy").string();
     p.store.trace_pattern(slot) = 1;
     p.store.pattern_features_in_setting_file(slot) = {32768, 5, 3.0f, 1, 0};
     p.arith.auto_background = true;
@@ -259,6 +280,10 @@ bool automatic_search(curvidex_params& p, const Peak_Search_Settings& s, bool ba
     r.aps_text += fixed_field(r.position[static_cast<size_t>(i)], 15, 5) +
                   fixed_field(r.intensity[static_cast<size_t>(i)], 15, 5) +
                   fixed_field(r.background[static_cast<size_t>(i)], 15, 5) + "\n";
+  if (!folder.empty())
+    write_search_file(folder / "peak.aps", r.aps_text,
+                      " Problem opening the 'peak.aps' file: please check the file properties. ",
+                      " Problem writing in the 'peak.aps' file: please check the file properties ! ", out);
   p.state.selection.calc_pattern = 0;
   p.state.selection.nb_patterns = slot;
   const int stored = std::min(r.npk, p.store.X.extent(1));
@@ -268,6 +293,7 @@ bool automatic_search(curvidex_params& p, const Peak_Search_Settings& s, bool ba
   }
   p.store.nombre_de_points(slot) = stored;
   p.store.data_file_features(slot).short_name = "peaks.aps";
+  p.store.data_file_features(slot).full_path = (folder / "peak.aps").string();
   p.store.data_file_features(slot).format_code = 1;
   p.store.trace_pattern(slot) = 1;
   p.store.pattern_features_in_setting_file(slot) = {32768, 1, 0.0f, 4, 0};

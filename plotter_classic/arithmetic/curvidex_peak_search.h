@@ -6,6 +6,7 @@
 // K-alpha2 companions removed.
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -61,7 +62,11 @@ void search_doublets(int doublet_search, Peak_Search_Result& r);
 // background points and adds them as a pattern "background", else it adds
 // the peaks as a pattern "peaks.aps".  False with the message when fewer
 // than two background points or no peak were found, or the store is full.
+// With a folder the search's files go there, each replaced as it is made:
+// "background.xy" once the background points are found, "peak.aps" when
+// peaks are kept (an earlier one stays when none is).  A file that cannot
+// be opened or written is reported in a box and the search goes on.
 bool automatic_search(curvidex_params& p, const Peak_Search_Settings& s, bool background_mode, Peak_Search_Result& r,
-                      const Report_Sinks& out = {});
+                      const Report_Sinks& out = {}, const std::filesystem::path& folder = {});
 
 }  // namespace curvidex_classic

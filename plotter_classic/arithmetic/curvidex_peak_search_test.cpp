@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "curvidex_store.h"
 
@@ -72,6 +77,61 @@ TEST(CurvidexPeakSearch, BackgroundModeAndAFlatPattern) {
   Report_Sinks out{[&](const std::string&, const std::string& t) { said = t; }, {}};
   EXPECT_FALSE(automatic_search(f, {}, false, r, out));
   EXPECT_EQ(said.substr(0, 68), "! Not enough data points to determine correctly background points !\n");
+}
+
+std::string file_text(const std::filesystem::path& path) {
+  std::ifstream f(path, std::ios::binary);
+  std::ostringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+// With a folder the search writes its two files there, as composed; a
+// folder in the place of peak.aps is reported and the rest kept; a search
+// that keeps no peak leaves the last peak.aps alone.
+TEST(CurvidexPeakSearch, FilesOfTheSearch) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / "curvidex_peak_search_files";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  std::vector<std::string> said;
+  Report_Sinks out{[&](const std::string& title, const std::string& t) { said.push_back(title + "|" + t); }, {}};
+  curvidex_params p = two_peaks();
+  Peak_Search_Result r;
+  ASSERT_TRUE(automatic_search(p, {}, false, r, out, dir));
+  EXPECT_EQ(file_text(dir / "peak.aps"), r.aps_text);
+  EXPECT_EQ(file_text(dir / "background.xy"), r.background_text);
+  // "! two.xy", the column names and one line of three F15.5 a peak.
+  std::istringstream aps(r.aps_text);
+  std::vector<std::string> lines;
+  for (std::string l; std::getline(aps, l);) lines.push_back(l);
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[1], "! peak_position   peak_intensity   background");
+  EXPECT_EQ(lines[2].size(), 45u);
+  EXPECT_NEAR(std::stod(lines[2].substr(0, 15)), 25.0, 0.005);
+  EXPECT_EQ(p.store.data_file_features(2).full_path, (dir / "peak.aps").string());
+
+  fs::remove(dir / "peak.aps");
+  fs::create_directory(dir / "peak.aps");
+  fs::remove(dir / "background.xy");
+  said.clear();
+  curvidex_params q = two_peaks();
+  ASSERT_TRUE(automatic_search(q, {}, false, r, out, dir));
+  ASSERT_EQ(said.size(), 2u);
+  EXPECT_EQ(said[0], "Curvidex message: Automatic peaks search procedure:| Problem opening the 'peak.aps' file: "
+                     "please check the file properties. ");
+  EXPECT_EQ(said[1], "Curvidex message: Automatic peaks search results:|  2 peaks have been found");
+  EXPECT_EQ(q.state.selection.nb_patterns, 2);
+  EXPECT_EQ(file_text(dir / "background.xy"), r.background_text);
+
+  fs::remove(dir / "peak.aps");
+  std::ofstream(dir / "peak.aps") << "earlier\n";
+  curvidex_params low = two_peaks();
+  for (int i = 1; i <= 1001; ++i) low.store.Y(i, 1) = 100.0f + 2.0f * (low.store.X(i, 1) - 20.0f);
+  said.clear();
+  EXPECT_FALSE(automatic_search(low, {}, false, r, out, dir));
+  EXPECT_EQ(file_text(dir / "peak.aps"), "earlier\n");
+  fs::remove_all(dir);
 }
 
 TEST(CurvidexPeakSearch, InDSpacing) {

@@ -67,8 +67,8 @@ struct Run_Keep {
     r.job_value = results.job_value;
     r.last_command = results.last_command;
     r.last_command_folder = results.last_command_folder;
-    r.new_file_name = results.new_file_name;
-    r.pcr_copy_name = results.pcr_copy_name;
+    r.new_control_file = results.new_control_file;
+    r.pcr_control_file = results.pcr_control_file;
     p.state.files.pcr_file_name = pcr;
     p.state.dirs.data_dir = data_dir;
     p.state.seq.prf_series = series;
@@ -251,8 +251,8 @@ void run_pravelin(curvidex_params& p, Plot_Settings_Type& s, const Run_Io& io) {
     const std::string pcr = stem + ".pcr";
     if (!copy_new_over_pcr(folder + name, folder + pcr, out)) return;
     v.command.redo_copy_new = true;
-    r.new_file_name = folder + name;
-    r.pcr_copy_name = folder + pcr;
+    r.new_control_file = folder + name;
+    r.pcr_control_file = folder + pcr;
     if (s.copy_new_to_pcr_box)
       box(out, Message_Title, "Pravelin input file .NEW is copied to .PCR file before launching Pravelin");
     name = pcr;
@@ -458,8 +458,8 @@ void launch_lattiview(curvidex_params& p, const std::string& mode, const Run_Io&
 void redo_command(curvidex_params& p, Plot_Settings_Type& s, const Run_Io& io) {
   Result_Files_State& r = p.state.results;
   if (r.last_command.empty()) return;
-  if (p.state.command.redo_copy_new && newer(r.new_file_name, r.pcr_copy_name)) {
-    if (!copy_new_over_pcr(r.new_file_name, r.pcr_copy_name, io.report)) return;
+  if (p.state.command.redo_copy_new && newer(r.new_control_file, r.pcr_control_file)) {
+    if (!copy_new_over_pcr(r.new_control_file, r.pcr_control_file, io.report)) return;
     if (s.copy_new_to_pcr_box)
       box(io.report, Message_Title, "Pravelin input file .NEW is copied to .PCR file before launching Pravelin");
   }

@@ -271,6 +271,61 @@ constexpr Program_Key program_keys[] = {
     {"QUILLBOX", &Plot_Settings_Type::quillbox_program, "quillbox", "Windows version"},
 };
 
+// One line of RUN PROGRAMS (left-adjusted, a link's "@" dropped) with its
+// key: the command between "=" and the first "!" (quotes removed), the
+// description and version after it; a standard program takes the next
+// slot (given set), any other key a user program.  False when the section
+// stops here (a ".lnk" command, a thirteenth user program).
+bool set_run_program(const std::string& l, const std::string& key, bool link, bool (&given)[std::size(program_keys)],
+                     Plot_Settings_Type& s, curvidex_params& p) {
+  Pattern_Store_Type& st = p.store;
+  const size_t eq = l.find('=');
+  const size_t bang = l.find('!');
+  if (bang == std::string::npos) return true;  // no "!": a blank command
+  std::string command = bang > eq ? trim(l.substr(eq + 1, bang - eq - 1)) : std::string();
+  without_car(command, '"');
+  command = trim(command);
+  if (command.empty()) return true;
+  if (lower(command).find(".lnk") != std::string::npos) return false;
+  std::string description, version;
+  const size_t last = l.rfind('!');
+  if (last != bang) {
+    description = trim(l.substr(bang + 1, last - bang - 1));
+    version = trim(l.substr(last + 1));
+  }
+  if (link) {
+    ++s.nb_link_exe;
+    if (s.nb_link_exe <= st.link_exe.size()) {
+      st.link_exe(s.nb_link_exe) = command;
+      st.link_exe_log(s.nb_link_exe) = 1;
+      st.link_exe_help(s.nb_link_exe) = "Run " + command.substr(0, 252) + " program";
+    }
+  }
+  int standard = -1;
+  for (size_t k = 0; k < std::size(program_keys); ++k)
+    if (key == program_keys[k].key || (k == 2 && key == "EDITOR")) standard = static_cast<int>(k);
+  if (standard >= 0) {
+    Standard_Program& prog = s.*program_keys[standard].field;
+    prog.command = command;
+    prog.program_slot = ++s.program_count;
+    if (prog.program_slot <= st.version.size()) st.version(prog.program_slot) = version;
+    given[standard] = true;
+    return true;
+  }
+  if (s.nb_user_progr >= 12 || s.nb_user_progr >= st.user_progr.size()) return false;
+  const int k = ++s.nb_user_progr;
+  st.user_prog_name(k) = trim(l.substr(0, eq)).substr(0, 16);
+  st.user_progr(k) = command;
+  st.user_progr_help(k) = description;
+  st.pravelin_progr(k) = lower(description.substr(0, 8)) == "pravelin";
+  st.user_progr_link(k) = link;
+  if (k + 10 <= st.version.size()) {
+    st.version(k + 10) = version;
+    windows_or_dos_version(p, k + 10);
+  }
+  return true;
+}
+
 void read_curvidex_set_suite(const Lines& L, Plot_Settings_Type& s, curvidex_params& p) {
   Pattern_Store_Type& st = p.store;
   std::string line;
@@ -329,50 +384,7 @@ void read_curvidex_set_suite(const Lines& L, Plot_Settings_Type& s, curvidex_par
       const std::vector<std::string> key_items = items(l.substr(0, l.find('=')));
       std::string key = key_items.empty() ? std::string() : key_items[0];
       upper_case(key);
-      const size_t eq = l.find('=');
-      const size_t bang = l.find('!');
-      if (bang == std::string::npos) continue;  // no "!": a blank command
-      std::string command = bang > eq ? trim(l.substr(eq + 1, bang - eq - 1)) : std::string();
-      without_car(command, '"');
-      command = trim(command);
-      if (command.empty()) continue;
-      if (lower(command).find(".lnk") != std::string::npos) break;
-      std::string description, version;
-      const size_t last = l.rfind('!');
-      if (last != bang) {
-        description = trim(l.substr(bang + 1, last - bang - 1));
-        version = trim(l.substr(last + 1));
-      }
-      if (link) {
-        ++s.nb_link_exe;
-        if (s.nb_link_exe <= st.link_exe.size()) {
-          st.link_exe(s.nb_link_exe) = command;
-          st.link_exe_log(s.nb_link_exe) = 1;
-          st.link_exe_help(s.nb_link_exe) = "Run " + command.substr(0, 252) + " program";
-        }
-      }
-      int standard = -1;
-      for (size_t k = 0; k < std::size(program_keys); ++k)
-        if (key == program_keys[k].key || (k == 2 && key == "EDITOR")) standard = static_cast<int>(k);
-      if (standard >= 0) {
-        Standard_Program& prog = s.*program_keys[standard].field;
-        prog.command = command;
-        prog.program_slot = ++s.program_count;
-        if (prog.program_slot <= st.version.size()) st.version(prog.program_slot) = version;
-        given[standard] = true;
-        continue;
-      }
-      if (s.nb_user_progr >= 12 || s.nb_user_progr >= st.user_progr.size()) break;
-      const int k = ++s.nb_user_progr;
-      st.user_prog_name(k) = trim(l.substr(0, eq)).substr(0, 16);
-      st.user_progr(k) = command;
-      st.user_progr_help(k) = description;
-      st.pravelin_progr(k) = lower(description.substr(0, 8)) == "pravelin";
-      st.user_progr_link(k) = link;
-      if (k + 10 <= st.version.size()) {
-        st.version(k + 10) = version;
-        windows_or_dos_version(p, k + 10);
-      }
+      if (!set_run_program(l, key, link, given, s, p)) break;
     }
   }
   for (size_t k = 0; k < std::size(program_keys); ++k) {
@@ -1100,7 +1112,7 @@ std::string start_settings_file(const curvidex_params& p) { return p.state.dirs.
 void read_curvidex_dir(Plot_Settings_Type& s, curvidex_params& p) {
   Directories_State& d = p.state.dirs;
   if (blank(d.settings_dir)) return;
-  std::ifstream in(d.settings_dir + "/curvidex.dir", std::ios::binary);
+  std::ifstream in(dir_file_name(d), std::ios::binary);
   if (!in) return;
   auto next = [&in](std::string& l) {
     if (!std::getline(in, l)) return false;

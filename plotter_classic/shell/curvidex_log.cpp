@@ -133,7 +133,7 @@ bool write_curvidex_dir(curvidex_params& p, bool split_current) {
   if (trim_right(d.data_dir).empty() || trim_right(d.settings_dir).empty()) return true;
   std::error_code ec;
   std::filesystem::create_directories(d.settings_dir, ec);
-  std::ofstream out(d.settings_dir + "/curvidex.dir", std::ios::binary | std::ios::trunc);
+  std::ofstream out(dir_file_name(d), std::ios::binary | std::ios::trunc);
   if (!out) return true;
   out << trim_right(d.data_dir) << '\n';
   out.flush();

@@ -130,6 +130,10 @@ struct Directories_State {
   int last_format = 0;
 };
 
+// The file of the last data folder and files: curvidex.dir in the settings
+// folder.
+inline std::string dir_file_name(const Directories_State& d) { return d.settings_dir + "/curvidex.dir"; }
+
 // Command line, command files and outside programs.
 struct Command_State {
   int format_code = 1;
@@ -419,7 +423,7 @@ struct Result_Files_State {
   int job_value = 0;
   std::vector<std::string> last_command;
   std::string last_command_folder;
-  std::string new_file_name, pcr_copy_name;
+  std::string new_control_file, pcr_control_file;
   // The reflection list of a sequential run: its entries' indices (h, k,
   // l, v per entry) and the feature plotted.
   std::vector<std::array<int, 4>> seq_hkl_list;

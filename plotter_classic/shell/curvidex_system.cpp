@@ -161,4 +161,25 @@ float get_time() {
   return 3600.0f * tm.tm_hour + 60.0f * tm.tm_min + static_cast<float>(tm.tm_sec) + 0.001f * static_cast<float>(ms);
 }
 
+void create_selected_hkl_file(curvidex_params& p, int point, int& count) {
+  ++count;
+  Selection_State& sel = p.state.selection;
+  Pattern_Store_Type& st = p.store;
+  const int s = sel.nb_patterns + 1, k = sel.selected_pattern;
+  if (!sel.room_for_pattern || s > st.nombre_de_points.size() || s > st.MIC_pattern_features.size()) return;
+  if (k < 1 || k > st.nombre_de_points.size() || point < 1 || point > std::min(st.nombre_de_points(k), st.X.rows()))
+    return;
+  if (count > st.X.rows()) return;
+  sel.calc_pattern = 1;
+  st.X(count, s) = st.X(point, k);
+  st.Y(count, s) = st.Y(point, k);
+  st.nombre_de_points(s) = count;
+  Pattern_Features_Type& f = st.MIC_pattern_features(s);
+  const Pattern_Features_Type& of = st.MIC_pattern_features(k);
+  f.colour = 255;
+  f.marker = of.marker;
+  f.size = of.size;
+  f.style = 0;
+}
+
 }  // namespace curvidex_classic

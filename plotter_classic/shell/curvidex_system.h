@@ -1,7 +1,8 @@
 // Services of curvidex that deal with the system and other programs: the
 // terminal in the data folder, a text file in the editor, program starts by
 // argument lists, the environment variables, buffer files, the copy of a
-// file without its blank lines and the time of day.
+// file without its blank lines, the time of day and the selection pattern
+// of single-crystal scans.
 #pragma once
 
 #include <string>
@@ -54,5 +55,13 @@ std::string create_buffer_file(const std::string& extension, int& count, std::st
 
 // The time of day in seconds.
 float get_time();
+
+// A reflection picked on a single-crystal scan: point (of the selected
+// pattern) becomes point count + 1 of the selection pattern, the slot after
+// the loaded patterns, drawn as red marks of the selected pattern's
+// microstructure marker without a line.  count, the points collected, grows
+// by one in any case; the point is kept only while the store has room for
+// that pattern.
+void create_selected_hkl_file(curvidex_params& p, int point, int& count);
 
 }  // namespace curvidex_classic

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "curvidex_store.h"
 #include "korv_test_files.h"
 
 namespace curvidex_system_test {
@@ -59,6 +60,43 @@ TEST(CurvidexSystem, FilesWithoutBlankLinesAndBufferFiles) {
   EXPECT_EQ(count, 0);
   EXPECT_FALSE(fs::exists("data_gss.buf"));
   fs::current_path(here);
+}
+
+// Two reflections picked on the scan of pattern 1 go to pattern 2 in the
+// order picked, red, with pattern 1's microstructure marker and no line;
+// without room for a pattern the count still grows and nothing is written.
+TEST(CurvidexSystem, SelectedReflectionsPattern) {
+  curvidex_params p;
+  p.dims = Store_Dimensions{2, 10, 3};
+  ASSERT_EQ(allocate_arrays(p), "");
+  p.store.nombre_de_points(1) = 6;
+  for (int i = 1; i <= 6; ++i) p.store.X(i, 1) = 10.0f * i, p.store.Y(i, 1) = 100.0f + i;
+  p.store.MIC_pattern_features(1) = {65280, 6, 2.5f, 1, 2};
+  p.store.MIC_pattern_features(2) = {0, 1, 1.0f, 1, 3};
+  Selection_State& sel = p.state.selection;
+  sel.nb_patterns = sel.selected_pattern = 1;
+  sel.room_for_pattern = true;
+  int count = 0;
+  create_selected_hkl_file(p, 5, count);
+  create_selected_hkl_file(p, 2, count);
+  EXPECT_EQ(count, 2);
+  EXPECT_EQ(sel.calc_pattern, 1);
+  EXPECT_EQ(p.store.nombre_de_points(2), 2);
+  EXPECT_EQ(p.store.X(1, 2), 50.0f);
+  EXPECT_EQ(p.store.Y(1, 2), 105.0f);
+  EXPECT_EQ(p.store.X(2, 2), 20.0f);
+  EXPECT_EQ(p.store.Y(2, 2), 102.0f);
+  EXPECT_EQ(p.store.MIC_pattern_features(2), (Pattern_Features_Type{255, 6, 2.5f, 0, 3}));
+
+  // No room for a pattern: only the count moves.
+  sel.room_for_pattern = false;
+  sel.calc_pattern = 0;
+  count = 0;
+  create_selected_hkl_file(p, 3, count);
+  EXPECT_EQ(count, 1);
+  EXPECT_EQ(sel.calc_pattern, 0);
+  EXPECT_EQ(p.store.X(1, 2), 50.0f);
+  EXPECT_EQ(p.store.nombre_de_points(2), 2);
 }
 
 }  // namespace curvidex_system_test

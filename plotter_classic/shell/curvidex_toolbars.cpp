@@ -88,9 +88,11 @@ std::vector<gui::ToolbarItem> single_crystal_toolbar_definition(const gui::Resou
 
 void define_toolbars(curvidex_params& p, const gui::ResourceSet& set, const std::string& pravelin_exe,
                      int default_profile_format) {
-  if (gui::toolbar_define(powder_toolbar_id, powder_toolbar_definition(set, p, pravelin_exe, default_profile_format)))
-    p.window.powder_toolbar = powder_toolbar_id;
-  if (gui::toolbar_define(single_crystal_toolbar_id, single_crystal_toolbar_definition(set, p)))
+  const std::vector<gui::ToolbarItem> powder_toolbar_items =
+      powder_toolbar_definition(set, p, pravelin_exe, default_profile_format);
+  const std::vector<gui::ToolbarItem> single_crystal_toolbar_items = single_crystal_toolbar_definition(set, p);
+  if (gui::toolbar_define(powder_toolbar_id, powder_toolbar_items)) p.window.powder_toolbar = powder_toolbar_id;
+  if (gui::toolbar_define(single_crystal_toolbar_id, single_crystal_toolbar_items))
     p.window.single_crystal_toolbar = single_crystal_toolbar_id;
 }
 

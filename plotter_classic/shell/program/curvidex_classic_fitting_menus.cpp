@@ -242,6 +242,13 @@ void search_window(curvidex_params& p) {
   a.frame_x_max = std::max(p.store.X(1, k), p.store.X(n, k));
 }
 
+// The folder of the searches' files: the program's current folder.
+std::filesystem::path search_folder() {
+  std::error_code e;
+  std::filesystem::path here = std::filesystem::current_path(e);
+  return e ? std::filesystem::path(".") : here;
+}
+
 // 401, 402 and 405: the search settings asked, the search run; the peaks
 // found become the plot's peak list.  False when cancelled or nothing found.
 bool automatic_search_command(curvidex_params& p, bool background) {
@@ -257,7 +264,7 @@ bool automatic_search_command(curvidex_params& p, bool background) {
   s.smoothing_iterations = std::max(0, p.dialogs.smoothing_iterations);
   search_window(p);
   Peak_Search_Result r;
-  if (!automatic_search(p, s, background, r, program_sinks(p))) return false;
+  if (!automatic_search(p, s, background, r, program_sinks(p), search_folder())) return false;
   Plot_Redraw_State& pl = p.plot;
   if (!background) {
     pl.peak_position = r.position;
@@ -277,17 +284,44 @@ bool automatic_search_command(curvidex_params& p, bool background) {
   return true;
 }
 
-// 402: the search on the difference curve of the profile file shown, where
-// the lines the refined model lacks (satellites) stand out.  The list curve
-// of a previous search gives way to the new one.
-void satellite_search_command(curvidex_params& p) {
+// The list curve of the last search gives way to the next one.  Only a
+// search's list, the last curve, is dropped, never a loaded pattern: the
+// list flags are also set by the mouse's picking modes, which add no curve.
+void drop_search_list(curvidex_params& p) {
+  const Mode_State& m = p.state.modes;
+  Selection_State& sel = p.state.selection;
+  if (!(m.peak_list_active || m.background_list_active) || sel.nb_patterns <= 1) return;
+  const std::string& last = p.store.data_file_features(sel.nb_patterns).short_name;
+  if (last != "peaks.aps" && last != "background") return;
+  --sel.nb_patterns;
+  if (sel.selected_pattern > sel.nb_patterns) sel.selected_pattern = sel.nb_patterns;
+}
+
+// 401 (peaks of the one file shown), 402 (satellites: the peaks of a
+// profile file's difference curve, which the refined model lacks) and 405
+// (background points).
+void search_command(curvidex_params& p, int code) {
   Mode_State& m = p.state.modes;
-  int& n = p.state.selection.nb_patterns;
-  if ((m.peak_list_active || m.background_list_active) && n > 1) {
-    const std::string& last = p.store.data_file_features(n).short_name;
-    if (last == "peaks.aps" || last == "background") --n;
+  const Selection_State& sel = p.state.selection;
+  drop_search_list(p);
+  if (code == 405) {
+    m.peak_list_active = false;
+    if (sel.nb_patterns < 1) return;
+    m.background_list_active = true;
+    if (automatic_search_command(p, true)) {
+      m.background_search_done = true;
+    } else {
+      m.background_list_active = m.background_search_done = false;
+    }
+    return;
   }
-  m.background_list_active = false;
+  if (code == 401) {
+    m.peak_list_active = m.background_list_active = false;
+    if (sel.nb_files_on_screen != 1 || !sel.room_for_pattern || sel.nb_patterns < 1) return;
+  } else {
+    m.background_list_active = false;
+    if (!p.state.kind.prf_file || sel.nb_patterns < 3) return;
+  }
   m.peak_list_active = m.satellite_search = true;
   if (!automatic_search_command(p, false)) m.peak_list_active = m.satellite_search = false;
 }
@@ -477,6 +511,9 @@ void fwhm_command(curvidex_params& p, bool irf, const IRF_Resolution* file = nul
 // The three IRF tables over a 2theta range asked (624, or after a file).
 void irf_calculation(curvidex_params& p, const IRF_Resolution* file) { fwhm_command(p, true, file); }
 
+// 623: the Caglioti widths over a 2theta range asked.
+void fwhm_calculation(curvidex_params& p) { fwhm_command(p, false); }
+
 // A modal choice among labelled options, one preselected: the
 // option chosen (1-based), 0 when not ended with OK.
 int choice_box(const std::string& prompt, const std::vector<std::string>& options, int first = 1) {
@@ -524,7 +561,7 @@ void background_mouse_mode(curvidex_params& p, bool crystallinity) {
 void background_search_now(curvidex_params& p) {
   search_window(p);
   Peak_Search_Result r;
-  if (!automatic_search(p, kept().search, true, r, program_sinks(p))) return;
+  if (!automatic_search(p, kept().search, true, r, program_sinks(p), search_folder())) return;
   p.arith.auto_background = true;
   if (p.state.selection.nb_patterns == 2) program_redraw(p);
   modification_menus(p);
@@ -1376,7 +1413,7 @@ bool calculations_menu(curvidex_params& p, int code) {
       if (code == 624)
         irf_calculation(p, nullptr);
       else
-        fwhm_command(p, false);
+        fwhm_calculation(p);
       return true;
     case 612:
       program_log(p, "> Profile fitting");
@@ -1422,14 +1459,11 @@ bool calculations_menu(curvidex_params& p, int code) {
 }
 
 bool search_menu(curvidex_params& p, int code) {
-  if (code == 402) {
-    program_log(p, "> Automatic satellite  search procedure:");
-    if (p.state.kind.prf_file && p.state.selection.nb_patterns >= 3) satellite_search_command(p);
-    return true;
-  }
-  if (code != 401 && code != 405) return false;
-  program_log(p, code == 401 ? "> Automatic peak search: " : "> Automatic search for background points: ");
-  if (p.state.selection.nb_patterns > 0) automatic_search_command(p, code == 405);
+  if (code != 401 && code != 402 && code != 405) return false;
+  program_log(p, code == 401   ? "> Automatic peak search procedure:"
+                 : code == 402 ? "> Automatic satellite  search procedure:"
+                               : "> Automatic search for background points: ");
+  search_command(p, code);
   return true;
 }
 

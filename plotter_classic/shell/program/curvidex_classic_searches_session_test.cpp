@@ -1,0 +1,173 @@
+// The built program on the recording backend with a pattern of two silicon
+// lines (Cu K-alpha1: (111) at 28.442 and (220) at 47.302 degrees 2theta),
+// Gaussians of FWHM 0.12 and heights 1000 and 600 on a flat background of
+// 100, every 0.02 degrees from 20 to 50.  The automatic searches write
+// their files into the folder the program runs in, and each search's list
+// curve gives way to the next one.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "curvidex_classic_test_session.h"
+#include "korv_test_files.h"
+
+namespace curvidex_classic_searches_session_test {
+
+namespace fs = std::filesystem;
+
+constexpr double first_at = 28.442, second_at = 47.302, first_height = 1000.0, second_height = 600.0, flat = 100.0;
+constexpr int points = 1501;
+
+struct CurvidexSearches : curvidex_classic_test::Session {
+  CurvidexSearches() : Session("curvidex_searches_session") {}
+  void SetUp() override {
+    Session::SetUp();
+    korv::test::write_file((pvs() / "curvidex.set").string(), "[OPTIONS]\nwrite_log_file=y\n");
+    std::string text;
+    for (int i = 0; i < points; ++i) {
+      const double x = 20.0 + 0.02 * i;
+      const double u = (x - first_at) / 0.12, v = (x - second_at) / 0.12;
+      text += std::to_string(x) + " " +
+              std::to_string(flat + first_height * std::exp(-4.0 * std::log(2.0) * u * u) +
+                             second_height * std::exp(-4.0 * std::log(2.0) * v * v)) +
+              "\n";
+    }
+    korv::test::write_file((job() / "si.xy").string(), text);
+  }
+  // Whether the plot named curve number k as name (the list of file names
+  // drawn on the plot).
+  bool shown(int k, const std::string& name) const {
+    return log().find("\"     " + std::to_string(k) + ". " + name + "\"") != std::string::npos;
+  }
+  // The numbers of the fixed columns (15 wide) of the lines after the
+  // header lines, each line exactly count fields wide.
+  std::vector<std::vector<double>> columns(const std::string& file, size_t header, size_t count) const {
+    std::vector<std::vector<double>> rows;
+    const std::vector<std::string> lines = korv::test::split_lines(read(job() / file));
+    for (size_t i = header; i < lines.size(); ++i) {
+      EXPECT_EQ(lines[i].size(), 15 * count) << file << " line " << i + 1 << ": \"" << lines[i] << "\"";
+      std::vector<double> row;
+      for (size_t c = 0; c < count && 15 * c < lines[i].size(); ++c)
+        row.push_back(std::stod(lines[i].substr(15 * c, 15)));
+      rows.push_back(row);
+    }
+    return rows;
+  }
+};
+
+constexpr const char* peaks = "menu 401\nbutton 16\nanswer ok\n";  // thresholds OK, the count box closed
+constexpr const char* background = "menu 405\nbutton 6\n";          // the background threshold OK
+constexpr const char* quit = "menu 16385\nanswer yes\n";
+
+// A peak search writes peak.aps (the two lines at their centres, 1100 and
+// 700 high on the background 100) and background.xy (points of the flat
+// background, at most sqrt(1501) = 38 of them, ascending) into the folder
+// the program runs in, and logs its line.
+TEST_F(CurvidexSearches, PeakSearchWritesItsFiles) {
+  ASSERT_EQ(curvidex(std::string(peaks) + quit, "si.xy 1"), 0) << out();
+  EXPECT_NE(log().find("text=\"  2 peaks have been found\""), std::string::npos) << log();
+  const std::vector<std::string> aps = korv::test::split_lines(read(job() / "peak.aps"));
+  ASSERT_GE(aps.size(), 2u) << log();
+  EXPECT_EQ(aps[0], "! si.xy");
+  EXPECT_EQ(aps[1], "! peak_position   peak_intensity   background");
+  const auto found = columns("peak.aps", 2, 3);
+  ASSERT_EQ(found.size(), 2u) << read(job() / "peak.aps");
+  const std::array<std::array<double, 2>, 2> lines = {{{first_at, first_height}, {second_at, second_height}}};
+  for (size_t k = 0; k < 2; ++k) {
+    ASSERT_EQ(found[k].size(), 3u);
+    EXPECT_NEAR(found[k][0], lines[k][0], 0.005) << k;
+    EXPECT_NEAR(found[k][1], flat + lines[k][1], 5.0) << k;
+    EXPECT_NEAR(found[k][2], flat, 0.5) << k;
+  }
+  const std::vector<std::string> bxy = korv::test::split_lines(read(job() / "background.xy"));
+  ASSERT_GE(bxy.size(), 5u);
+  EXPECT_EQ(bxy[0], "! Data file: si.xy");  // the path as given
+  EXPECT_EQ(bxy[1], "! Format:       1");
+  EXPECT_EQ(bxy[2], "! position      background_value");
+  const auto points_found = columns("background.xy", 3, 2);
+  EXPECT_LE(points_found.size(), 38u);
+  for (size_t b = 0; b < points_found.size(); ++b) {
+    ASSERT_EQ(points_found[b].size(), 2u);
+    EXPECT_NEAR(points_found[b][1], flat, 0.5) << b;
+    EXPECT_TRUE(points_found[b][0] >= 20.0 && points_found[b][0] <= 50.0) << points_found[b][0];
+    if (b > 0) {
+      EXPECT_GT(points_found[b][0], points_found[b - 1][0]);
+    }
+  }
+  const std::string program_log = read(pvs() / "curvidex.log");
+  EXPECT_NE(program_log.find("> Automatic peak search procedure:"), std::string::npos) << program_log;
+  EXPECT_EQ(program_log.find("> Automatic peak search: "), std::string::npos);
+}
+
+// Each search drops the list curve of the one before, never a loaded
+// pattern: the plot names the file and the last list only.  The background
+// search writes background.xy (its points are the list curve) and leaves
+// the peak search's peak.aps as it was.  The background picking mode sets
+// the list flag without adding a curve: the search after it keeps the file.
+TEST_F(CurvidexSearches, EachSearchReplacesTheLastList) {
+  ASSERT_EQ(curvidex(std::string(peaks) + peaks + quit, "si.xy 1"), 0) << out();
+  EXPECT_TRUE(shown(2, "peaks.aps")) << log();
+  EXPECT_FALSE(shown(3, "peaks.aps"));
+
+  ASSERT_EQ(curvidex(std::string(peaks) + background + quit, "si.xy 1"), 0) << out();
+  EXPECT_TRUE(shown(2, "background")) << log();
+  EXPECT_FALSE(shown(3, "background"));
+  EXPECT_GE(columns("background.xy", 3, 2).size(), 2u);
+  EXPECT_EQ(columns("peak.aps", 2, 3).size(), 2u);
+
+  ASSERT_EQ(curvidex(std::string(background) + background + peaks + quit, "si.xy 1"), 0) << out();
+  EXPECT_FALSE(shown(3, "background")) << log();
+  EXPECT_TRUE(shown(2, "peaks.aps"));
+  EXPECT_FALSE(shown(3, "peaks.aps"));
+
+  ASSERT_EQ(curvidex(std::string("menu 406\n") + background + quit, "si.xy 1"), 0) << out();
+  EXPECT_TRUE(shown(2, "background")) << log();
+  EXPECT_FALSE(shown(1, "background"));
+}
+
+// With two files on screen the peak search asks nothing and adds no list
+// (there would be no telling which file it searched).
+TEST_F(CurvidexSearches, PeakSearchNeedsOneFileOnScreen) {
+  korv::test::write_file((job() / "small.dat").string(), "20.0 10.0\n30.0 100.0\n40.0 1000.0\n");
+  ASSERT_EQ(curvidex("menu 101\nselect 3 1\nbutton 4\nfile " + (job() / "small.dat").string() + "\nmenu 401\n" + quit,
+                     "si.xy 1"),
+            0)
+      << out();
+  EXPECT_EQ(log().find("script line"), std::string::npos) << log();
+  EXPECT_TRUE(shown(2, "small.dat")) << log();
+  EXPECT_EQ(log().find("id=5551"), std::string::npos);
+  EXPECT_FALSE(shown(3, "peaks.aps"));
+  EXPECT_FALSE(fs::exists(job() / "peak.aps"));
+}
+
+// A file that cannot be replaced (a folder in its place, or the full
+// device behind it) is reported; the search still shows its list and the
+// other file is written.
+TEST_F(CurvidexSearches, AFileThatCannotBeWrittenIsReported) {
+  fs::create_directory(job() / "peak.aps");
+  ASSERT_EQ(curvidex(std::string(peaks) + "answer ok\n" + quit, "si.xy 1"), 0) << out();
+  const std::string l = log();
+  const size_t problem = l.find("text=\" Problem opening the 'peak.aps' file: please check the file properties. \"");
+  EXPECT_NE(problem, std::string::npos) << l;
+  EXPECT_NE(l.find("2 peaks have been found", problem), std::string::npos) << l;
+  EXPECT_TRUE(shown(2, "peaks.aps"));
+  EXPECT_GE(columns("background.xy", 3, 2).size(), 2u);
+
+  fs::remove(job() / "peak.aps");
+  fs::remove(job() / "background.xy");
+  if (fs::exists("/dev/full")) {
+    fs::create_symlink("/dev/full", job() / "background.xy");
+    ASSERT_EQ(curvidex(std::string(peaks) + "answer ok\n" + quit, "si.xy 1"), 0) << out();
+    EXPECT_NE(log().find("text=\" Problem writing in the 'background.xy' file: please check file properties ! \""),
+              std::string::npos)
+        << log();
+    EXPECT_EQ(columns("peak.aps", 2, 3).size(), 2u);
+    EXPECT_TRUE(shown(2, "peaks.aps"));
+  }
+}
+
+}  // namespace curvidex_classic_searches_session_test
