@@ -10,6 +10,7 @@
 #include "curvidex_menu.h"
 #include "curvidex_zoom_mode.h"
 #include "curvidex_point_modes.h"
+#include "curvidex_system.h"
 #include "korv_gui.h"
 #include "korv_io_format.h"
 #include "korv_peak_fitting.h"
@@ -154,19 +155,6 @@ int affichage_hkl(curvidex_params& p, const Plot_Settings_Type& s, const Plot_Ca
   return count;
 }
 
-void create_selected_hkl_file(curvidex_params& p, int point, int& count) {
-  ++count;
-  if (!extra_slot_free(p)) return;
-  const int Q = p.state.selection.nb_patterns + 1, a = p.plot.active_pattern;
-  if (count > p.store.X.rows() || a < 1 || a > p.store.X.cols() || point < 1 || point > p.store.X.rows()) return;
-  p.plot.nb_added_patterns = 1;
-  p.store.X(count, Q) = p.store.X(point, a), p.store.Y(count, Q) = p.store.Y(point, a);
-  Array1<Pattern_Features_Type>& mic = p.store.MIC_pattern_features;
-  if (Q > mic.size()) return;
-  const Pattern_Features_Type from = a <= mic.size() ? mic(a) : Pattern_Features_Type{};
-  mic(Q) = Pattern_Features_Type{255, from.marker, from.size, 0, from.pen_width};
-}
-
 namespace {
 
 // The toolbar's pair of reflection buttons shown (whatever its toggle was).
@@ -247,6 +235,7 @@ void mic_reflections_click(curvidex_params& p, const Plot_Settings_Type& s, cons
   p.store.trace_pattern(Q) = 1;
   p.store.data_file_features(Q).short_name = "selected_(hkl)";
   if (count == 0) return;
+  r.nb_added_patterns = 1;
   show_hkl_buttons(p);
   r.pat_first = 1, r.pat_last = Q, r.pat_step = 1;
   r.only_pattern = Q;  // the selection alone, over the plot

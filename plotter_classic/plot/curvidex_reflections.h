@@ -40,12 +40,6 @@ std::string reflection_line(const curvidex_params& p, int i);
 int affichage_hkl(curvidex_params& p, const Plot_Settings_Type& s, const Plot_Canvas& canvas, bool click, float u,
                   float v, const Reflection_Hooks& hooks);
 
-// A picked point of the active pattern as the next point (count + 1) of
-// the selection pattern behind the loaded ones, in red with the active
-// pattern's microstructure marker.  count grows even when there is no slot
-// for the selection (nothing else changes then).
-void create_selected_hkl_file(curvidex_params& p, int point, int& count);
-
 // A left click of the zoom mode at (u, v): the reflection markers of a
 // powder profile, the structure factors or intensities of a single-crystal
 // profile, the fitted peaks of a fitting-program profile, the reflections

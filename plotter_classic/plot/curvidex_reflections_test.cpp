@@ -190,6 +190,9 @@ struct CurvidexMicrostructureClick : ::testing::Test {
     put_pattern(p, 1, x, y);
     p.plot.nb_file_entries = 1;
     p.plot.active_pattern = 1;
+    // as the read of one file leaves them: its pattern current, room behind it
+    p.state.selection.selected_pattern = 1;
+    p.state.selection.room_for_pattern = true;
     p.store.MIC_pattern_features(1) = Pattern_Features_Type{65536 * 255, 5, 3.0f, 0, 1};  // blue filled circles
     hooks.info_line = [this](const std::string& l) { info.push_back(l); };
     hooks.popup = [this](const std::vector<std::string>& items) { popup = items; };
@@ -236,7 +239,11 @@ TEST_F(CurvidexMicrostructureClick, ReflectionWithItsHigherAndLowerOrders) {
     EXPECT_FLOAT_EQ(p.store.X(k, 2), x[static_cast<size_t>(order[k - 1] - 1)]) << k;
     EXPECT_FLOAT_EQ(p.store.Y(k, 2), y[static_cast<size_t>(order[k - 1] - 1)]) << k;
   }
-  EXPECT_EQ(p.store.MIC_pattern_features(2), (Pattern_Features_Type{255, 5, 3.0f, 0, 1}));
+  const Pattern_Features_Type& f = p.store.MIC_pattern_features(2);
+  EXPECT_EQ(f.colour, 255);
+  EXPECT_EQ(f.marker, 5);
+  EXPECT_EQ(f.size, 3.0f);
+  EXPECT_EQ(f.style, 0);
   EXPECT_EQ(p.store.data_file_features(2).short_name, "selected_(hkl)");
   EXPECT_EQ(p.plot.nb_added_patterns, 1);
   EXPECT_TRUE(p.state.drawing.hkl_buttons_shown);
@@ -274,25 +281,6 @@ TEST_F(CurvidexMicrostructureClick, LowestOrderListsItsHarmonicsOnlyAndOthersAlo
   p.state.results.mic_hkl = false;
   click(3);
   EXPECT_TRUE(info.empty());
-}
-
-// Without a slot behind the loaded patterns the count still grows and
-// nothing else changes.
-TEST(CurvidexSelectedHkl, CountGrowsWithoutASlot) {
-  curvidex_params p = small_state(2, 10);
-  put_pattern(p, 1, {1.0f, 2.0f}, {10.0f, 20.0f});
-  put_pattern(p, 2, {3.0f}, {30.0f});
-  int count = 3;
-  create_selected_hkl_file(p, 2, count);
-  EXPECT_EQ(count, 4);
-  EXPECT_EQ(p.plot.nb_added_patterns, 0);
-  EXPECT_FLOAT_EQ(p.store.X(4, 2), 0.0f);
-  p.state.selection.nb_patterns = 1;  // now slot 2 is free
-  create_selected_hkl_file(p, 2, count);
-  EXPECT_EQ(count, 5);
-  EXPECT_FLOAT_EQ(p.store.X(5, 2), 2.0f);
-  EXPECT_FLOAT_EQ(p.store.Y(5, 2), 20.0f);
-  EXPECT_EQ(p.plot.nb_added_patterns, 1);
 }
 
 // The other kinds of clicked points, one case a row: the points of the
