@@ -1043,6 +1043,57 @@ TEST_F(CurvidexFitting, SearchedPeaksFittedWithTheDiffractometersWidths) {
   }
 }
 
+// "Profile fitting" after a search that found only two lines (Gaussians
+// at 40 and 50, FWHM 0.3, over 100 counts, alternating noise) asks for a job file instead of
+// fitting the search's peaks: the job chosen fits the line at 50 to its
+// position and width; the dialog cancelled drops the search's peaks, so
+// the next "Profile fitting" starts the mouse entry.  The diffractometer
+// is not asked either way.
+TEST_F(CurvidexFitting, TwoSearchedPeaksGoToAJobFile) {
+  std::string text;
+  for (int i = 0; i <= 2500; ++i) {
+    const double x = 20.0 + 0.02 * i;
+    const auto line = [x](double at) { return std::exp(-4.0 * std::log(2.0) * std::pow((x - at) / 0.3, 2)); };
+    double y = 100.0 + 600.0 * line(40.0) + 1000.0 * line(50.0);
+    y += (i % 2 == 0 ? 0.5 : -0.5) * std::sqrt(y);  // half the counting error, alternating
+    char b[64];
+    std::snprintf(b, sizeof b, "%.4f %.3f\n", x, y);
+    text += b;
+  }
+  korv::test::write_file((job() / "line.xy").string(), text);
+  const std::string pik = (job() / "line.pik").string();
+  korv::test::write_file(pik, "Line at 50\n  48.50 51.50 2 1 30 0 10 1 0 0 50 0 0.0 0\n  1.540560 1.540560\n"
+                              "  0 0\n 0 0\n 0 0\n 0 0\n 0 0\n 0.05 1\n 0 0\n 0.5 1\n 0 0\n"
+                              "  48.50 100 1\n  51.50 100 1\n  49.90 300 0 0  1 1 0 0\n");
+  const std::string search = "menu 401\nbutton 16\nanswer ok\nmenu 612\n";
+  const std::string asked = "title=\"Select Profile fitting input file to edit\"";
+  ASSERT_EQ(curvidex(search + "file " + pik + "\nfile " + (job() / "line.xy").string() + "\nanswer ok\n" + quit,
+                     "line.xy 1"),
+            0)
+      << out();
+  std::string l = log();
+  EXPECT_EQ(l.find("id=5570"), std::string::npos) << l;
+  EXPECT_NE(l.find(asked), std::string::npos) << l;
+  EXPECT_EQ(converged_boxes(l, "Curvidex message: profile fitting ").size(), 1u) << l;
+  const std::vector<std::string> rows = korv::test::split_lines(read(job() / "line_PF.REF"));
+  ASSERT_EQ(rows.size(), 1u) << l;
+  // Position, its error, the integrated intensity, its error, the FWHM:
+  // the line's area is 1000 * 0.3 * sqrt(pi / (4 ln 2)) = 319.34.
+  double position = 0.0, intensity = 0.0, fwhm = 0.0, error = 0.0;
+  std::istringstream(rows[0]) >> position >> error >> intensity >> error >> fwhm;
+  EXPECT_NEAR(position, 50.0, 0.005) << rows[0];
+  EXPECT_NEAR(intensity, 1000.0 * 0.3 * std::sqrt(pi / (4.0 * std::log(2.0))), 3.0) << rows[0];
+  EXPECT_NEAR(fwhm, 0.3, 0.005) << rows[0];
+
+  ASSERT_EQ(curvidex(search + "answer cancel\nmenu 612\n" + quit, "line.xy 1"), 0) << out();
+  l = log();
+  EXPECT_EQ(l.find("id=5570"), std::string::npos) << l;
+  const size_t dialog = l.find(asked);
+  ASSERT_NE(dialog, std::string::npos) << l;
+  EXPECT_EQ(l.find(asked, dialog + 1), std::string::npos);
+  EXPECT_NE(l.find("\"Mouse: Left: select left background / Right: Valid & exit\"", dialog), std::string::npos) << l;
+}
+
 // A fit stopped after its cycles: before the "Continue ?" question the
 // plot shows the fit as it stands (its calculated curve "Ycalc", no file
 // written for it), and after the answer the fit's curves and files.
