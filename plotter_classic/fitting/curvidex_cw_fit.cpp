@@ -28,7 +28,7 @@ int cwl_least_squares(CW_Fit_Context& f, CW_Fit_Points& pts, int lun, const CW_F
                                               Array1<float>* der) { sum_pv_peaks(f, i, xi, yci, a, der); };
   return run_marquardt(model, pts, f.LSQ_conditions, f.LSQ_state, lun, s, chi2, progress, [&] {
     if (ysub) cwl_sub_profile(f, pts.n, pts.x, f.npeaks, *ysub);
-  });
+  }, "Curvidex message: profile fitting ");
 }
 
 }  // namespace curvidex_classic

@@ -161,12 +161,14 @@ void record_fitted_range(curvidex_params& p, float lo, float hi, bool add) {
 
 int run_marquardt(const korv::Marquardt_Function& model, Fit_Points& pts, korv::LSQ_Conditions_Type& c,
                   korv::LSQ_State_Vector_Type& vs, int lun, const Fit_Services& s, float& chi2,
-                  Array1<std::string>* progress, const std::function<void()>& after_pass, float min_chi2) {
+                  Array1<std::string>* progress, const std::function<void()>& after_pass,
+                  const std::string& converged_title, float min_chi2) {
   for (;;) {
     korv::Marquardt_Fit_V1(model, pts.x, pts.y, pts.w, pts.yc, pts.n, c, vs, lun, chi2, progress);
     if (after_pass) after_pass();
     if (c.converged) {
-      if (s.log) s.log(" => Profile fitting:  Convergence Reached !");
+      if (s.converged) s.converged(converged_title, " Convergence Reached! ");
+      if (s.log) s.log(" => Profile fitting:  Convergence Reached !"), s.log("");
       break;
     }
     if (s.show_pass) s.show_pass(pts);

@@ -29,11 +29,13 @@ struct Fit_Points {
   korv::Array1<float> x, y, w, yc;
 };
 
-// What a run calls outside: a message box (title, text), the "Continue ?"
+// What a run calls outside: a message box (title, text), the box of a
+// converged fit (absent: none, as from a command file), the "Continue ?"
 // question (true for Yes; absent means No), the log (absent: none) and
 // the fit shown as it stands before that question (absent: not shown).
 struct Fit_Services {
   std::function<void(const std::string& title, const std::string& text)> message;
+  std::function<void(const std::string& title, const std::string& text)> converged;
   std::function<bool()> ask_continue;
   std::function<void(const std::string& line)> log;
   std::function<void(const Fit_Points& pts)> show_pass;
@@ -64,12 +66,14 @@ bool fit_job_ready(korv::LSQ_State_Vector_Type& vs, korv::LSQ_Conditions_Type& c
                    const Fit_Services& s);
 
 // Marquardt_Fit_V1 over the points, again from the current values while
-// ask_continue answers Yes; after each pass, after_pass (when given).
-// Returns 1 (with a message) when chi2 ends below min_chi2, else 0.
+// ask_continue answers Yes; after each pass, after_pass (when given).  On
+// convergence the box " Convergence Reached! " titled converged_title and
+// its log lines.  Returns 1 (with a message) when chi2 ends below
+// min_chi2, else 0.
 int run_marquardt(const korv::Marquardt_Function& model, Fit_Points& pts, korv::LSQ_Conditions_Type& c,
                   korv::LSQ_State_Vector_Type& vs, int lun, const Fit_Services& s, float& chi2,
                   korv::Array1<std::string>* progress, const std::function<void()>& after_pass,
-                  float min_chi2 = 1.0e-6f);
+                  const std::string& converged_title, float min_chi2 = 1.0e-6f);
 
 // A converged fit's range [lo, hi] kept as the next fitted range after the
 // excluded regions (when add and there is room for it); the excluded

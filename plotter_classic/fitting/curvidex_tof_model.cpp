@@ -221,7 +221,7 @@ int tof_least_squares(TOF_Fit_Context& f, Fit_Points& pts, int lun, const Fit_Se
   };
   return run_marquardt(model, pts, f.LSQ_conditions, f.LSQ_state, lun, s, chi2, progress, [&] {
     if (ysub) tof_sub_profile_jorgensen_vondreele(f, pts.n, pts.x, f.npeaks, *ysub);
-  }, 1.0e-5f);
+  }, "Curvidex message: Profile fitting ", 1.0e-5f);
 }
 
 }  // namespace curvidex_classic

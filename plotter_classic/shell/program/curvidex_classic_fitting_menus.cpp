@@ -92,6 +92,7 @@ Fitting_State& kept() {
 Fit_Services fit_services(curvidex_params& p) {
   Fit_Services s;
   s.message = [](const std::string& title, const std::string& text) { curvidex_box(title, text); };
+  if (!p.state.command.command_file_mode) s.converged = s.message;
   s.ask_continue = [] { return curvidex_ask("Continue ?", "Profile fitting:"); };
   s.log = [&p](const std::string& line) { program_log(p, line); };
   return s;
@@ -167,23 +168,24 @@ void after_fit(curvidex_params& p) {
 // pattern of the data file asked for (none for a file of simulations), their
 // results in the files beside it and in the result window, the last job's
 // curves in the plot.  Job: CW_Job or TOF_Job; read and fit their engine's
-// reader and run; report shows a job's result.
+// reader and run; report shows a job's result.  False when no job file or
+// data file was chosen or the job file did not read.
 template <class Job, class Result, class Read, class Fit, class Report>
-void fit_job_file(curvidex_params& p, Read read, Fit fit, Report report) {
+bool fit_job_file(curvidex_params& p, Read read, Fit fit, Report report) {
   const std::string job_file =
       choose(p, "Select Profile fitting input file to edit", "Profile fitting input files|*.PIK;*.NEW;*.pik;*.new");
-  if (blank(job_file)) return;
+  if (blank(job_file)) return false;
   std::vector<Job> jobs;
   std::string error;
   if (!read(job_file, jobs, error) || jobs.empty()) {
     curvidex_box("Curvidex message: ", error.empty() ? "! No job in " + job_file + " !" : error);
-    return;
+    return false;
   }
   std::string file = job_file;
   int pattern = 1;
   if (std::any_of(jobs.begin(), jobs.end(), [](const Job& j) { return job_type(j) <= 2; })) {
     pattern = job_pattern(p, jobs.front().format_code, file);
-    if (pattern == 0) return;
+    if (pattern == 0) return false;
   }
   const Fit_Services s = fit_services(p);
   const CW_Run_Options o = run_options(p, file, pattern);
@@ -199,6 +201,7 @@ void fit_job_file(curvidex_params& p, Read read, Fit fit, Report report) {
     report(p, job, r, names);
   }
   after_fit(p);
+  return true;
 }
 
 // 616 to 620 and the command files' single-peak fits: the window of the
@@ -908,9 +911,10 @@ void tof_plv_output_window(curvidex_params& p, const TOF_Job& job, const TOF_Run
   write_fit_window(p, "Time of flight data profile refinement: ", tof_report_lines(job, r, names));
 }
 
-// 614, 615: the jobs of a chosen job file fitted, each reported.
-void cwl_profile_fitting_start(curvidex_params& p) {
-  fit_job_file<CW_Job, CW_Run_Result>(
+// 614, 615: the jobs of a chosen job file fitted, each reported.  False
+// when nothing was chosen or read.
+bool cwl_profile_fitting_start(curvidex_params& p) {
+  return fit_job_file<CW_Job, CW_Run_Result>(
       p, [](const std::string& f, std::vector<CW_Job>& j, std::string& e) { return cwl_read_job_file(f, j, e); },
       cwl_profile_fitting,
       [](curvidex_params& q, const CW_Job& job, const CW_Run_Result& r, const CW_Report_Names& n) {
@@ -1053,13 +1057,17 @@ void fit_search_peaks(curvidex_params& p) {
   entry_redraw(p);
 }
 
-// The entry of the fit: the peaks of a search fitted at once; else the
-// parameter dialog over the mouse's peaks until the user fits, cancels or
-// goes back to the mouse to add peaks.
+// The entry of the fit: three or more peaks of a search fitted at once,
+// one or two through a job file (none chosen: the search's peaks are
+// dropped); else the parameter dialog over the mouse's peaks until the
+// user fits, cancels or goes back to the mouse to add peaks.
 void cwl_pelvar_procedure(curvidex_params& p, const std::string& mode) {
   Mouse_Fit_State& m = kept().fit;
   if (m.auto_peaks_found && kept().last_search.npk >= 1) {
-    fit_search_peaks(p);
+    if (kept().last_search.npk >= 3)
+      fit_search_peaks(p);
+    else if (!cwl_profile_fitting_start(p))
+      m.auto_peaks_found = false;
     return;
   }
   if (blank(mode) && blank(m.irf_file_name) && !m.fit_result_shown) {

@@ -61,13 +61,31 @@ std::string window_lines(const std::string& log, const std::string& title) {
   return "line @" + log.substr(open + 11, at - open - 11) + " \"";
 }
 
+// Where the recording log shows a converged fit's box with this title,
+// answered OK by the next script line.
+std::vector<size_t> converged_boxes(const std::string& log, const std::string& title) {
+  const std::string box = " title=\"" + title + "\" text=\" Convergence Reached! \"\n<< answer ok\n";
+  std::vector<size_t> at;
+  for (size_t k = log.find(box); k != std::string::npos; k = log.find(box, k + 1)) at.push_back(k);
+  return at;
+}
+
+// The boxes " Convergence Reached! " in a log, of any title.
+size_t convergence_texts(const std::string& log) {
+  size_t n = 0;
+  for (size_t k = log.find("text=\" Convergence Reached! \""); k != std::string::npos;
+       k = log.find("text=\" Convergence Reached! \"", k + 1))
+    ++n;
+  return n;
+}
+
 int CurvidexFitting::tof_mouse_fit() const {
   fs::copy_file(fs::path(CURVIDEX_FIT_TESTDATA) / "nac_400.xye", job() / "nac_400.xye");
   korv::test::write_file((job() / "nac.irf").string(),
                          "POWGEN bank, 1.066 A frame\nD2TOF  22600.248\nSIGMA  0.0 0.0 11000.0\nGAMMA  0.0 0.0 0.0\n"
                          "ALFBE  0.0 0.111601941 0.132504624 0.002727321\nEND\n");
   return curvidex("menu 612\nclick 154 677\nclick 799 667\nclick 419 164\ndown 3 500 400\nup 3 500 400\nfile " +
-                      (job() / "nac.irf").string() + "\ncheck 2007 1\nbutton 1\n" + std::string(quit),
+                      (job() / "nac.irf").string() + "\ncheck 2007 1\nbutton 1\nanswer ok\n" + std::string(quit),
                   "nac_400.xye 1");
 }
 
@@ -91,7 +109,8 @@ TEST_F(CurvidexFitting, JobFileFitOfTwoFluorapatiteReflections) {
   korv::test::write_file((job() / "fap.pik").string(), doublet_job("FAP (002)", 25.3, 26.4, 25.82, true) +
                                                           doublet_job("FAP (102)", 27.6, 28.7, 28.10, false));
   const std::string data = (job() / "FAP.XRA").string();
-  ASSERT_EQ(curvidex("menu 614\nfile " + (job() / "fap.pik").string() + "\nfile " + data + "\n" + quit,
+  ASSERT_EQ(curvidex("menu 614\nfile " + (job() / "fap.pik").string() + "\nfile " + data +
+                         "\nanswer ok\nanswer ok\n" + quit,
                      "'" + data + "' 11"),
             0)
       << out();
@@ -109,6 +128,15 @@ TEST_F(CurvidexFitting, JobFileFitOfTwoFluorapatiteReflections) {
   // The result window reports both jobs with the job file they came from.
   const std::string l = log();
   EXPECT_NE(l.find("\"Constant wavelength data profile refinement:\""), std::string::npos) << l;
+  // Each of the two jobs converged with its box, answered before the job's
+  // report; both boxes under the constant-wavelength title.
+  const std::vector<size_t> boxes = converged_boxes(l, "Curvidex message: profile fitting ");
+  ASSERT_EQ(boxes.size(), 2u) << l;
+  EXPECT_EQ(convergence_texts(l), 2u);
+  const std::string report = "\" Input parameters file: /";
+  EXPECT_LT(boxes[0], l.find(report));
+  EXPECT_LT(l.find(report), boxes[1]);
+  EXPECT_LT(boxes[1], l.rfind(report));
   // (the window's lines wrap at 132 columns)
   const std::string input = "\" Input parameters file: /";
   ASSERT_NE(l.find(input), std::string::npos);
@@ -158,11 +186,20 @@ TEST_F(CurvidexFitting, TimeOfFlightJobFileFit) {
                          "TITLE: NAC (400)\n56000 60500 2 1 30 10 1 0 0 0 0 0\n22600.248\n" + std::string(shape) +
                              "56000 400 1\n60500 400 1\n57800 600000 0 0 0 0  1 1 0 0 0 0\n");
   const std::string data = (job() / "nac_400.xye").string();
-  ASSERT_EQ(curvidex("menu 615\nfile " + (job() / "nac.pik").string() + "\nfile " + data + "\n" + quit,
+  korv::test::write_file((pvs() / "curvidex.set").string(), "[OPTIONS]\nwrite_log_file=y\n");
+  ASSERT_EQ(curvidex("menu 615\nfile " + (job() / "nac.pik").string() + "\nfile " + data + "\nanswer ok\n" + quit,
                      "'" + data + "' 1"),
             0)
       << out();
   EXPECT_EQ(log().find("Command not yet implemented"), std::string::npos);
+  // The one job converged: its box under the time-of-flight title, and
+  // in the program's log its line and an empty one.
+  EXPECT_EQ(converged_boxes(log(), "Curvidex message: Profile fitting ").size(), 1u) << log();
+  EXPECT_EQ(convergence_texts(log()), 1u);
+  const std::string run_log = read(pvs() / "curvidex.log");
+  const std::string reached = " => Profile fitting:  Convergence Reached !\n \n";
+  EXPECT_NE(run_log.find(reached), std::string::npos) << run_log;
+  EXPECT_EQ(run_log.find(reached), run_log.rfind(reached));
   EXPECT_NE(log().find("\"Time of flight data profile refinement: \""), std::string::npos);
   EXPECT_NE(log().find("\" Input parameters file: /"), std::string::npos);
 
@@ -195,6 +232,8 @@ TEST_F(CurvidexFitting, CommandFileSinglePeakFit) {
   ASSERT_NE(at, std::string::npos) << text;
   const double position = std::stod(text.substr(at + 26));
   EXPECT_NEAR(position, hexagonal_two_theta(fap_a, fap_c, 2, 1, 1, cu_ka1), 0.1) << text;
+  // A command file runs unattended: the converged fit shows no box.
+  EXPECT_EQ(convergence_texts(log()), 0u) << log();
 }
 
 // Silicon (a = 5.43102 A) with lambda 1.5406 A: the 2theta of 111, 220 and
@@ -747,7 +786,7 @@ TEST_F(CurvidexFitting, SinglePeakAndDoubletFitsFromTheMenu) {
       text += b;
     }
     korv::test::write_file((job() / "line.xy").string(), text);
-    ASSERT_EQ(curvidex("menu " + std::to_string(c.code) + "\nanswer no\n" + quit, "line.xy 1"), 0) << out();
+    ASSERT_EQ(curvidex("menu " + std::to_string(c.code) + "\nanswer ok\nanswer no\n" + quit, "line.xy 1"), 0) << out();
     const std::string l = log();
     EXPECT_EQ(l.find("Command not yet implemented"), std::string::npos);
     const size_t at = l.find("Single-peak fit: position ");
@@ -823,7 +862,7 @@ constexpr const char* line_clicks =
 // and the files beside the data; the plot holds the fit's curves.
 TEST_F(CurvidexFitting, ProfileFitByTheMouse) {
   write_gaussian_line(job() / "line.xy");
-  ASSERT_EQ(curvidex(line_clicks + std::string("set 1004 0\nbutton 1\n") + quit, "line.xy 1"),
+  ASSERT_EQ(curvidex(line_clicks + std::string("set 1004 0\nbutton 1\nanswer ok\n") + quit, "line.xy 1"),
             0)
       << out();
   const std::string l = log();
@@ -889,7 +928,7 @@ TEST_F(CurvidexFitting, ProfileFitByTheMouseOnAFluorapatiteLine) {
   ASSERT_EQ(curvidex("menu 202\nset 3 25.5\nset 6 26.3\nbutton 38\nmenu 612\nclick " + px(25.5596) + " 683\nclick " +
                          px(26.2011) + " 688\nclick " + px(25.8005) + " 451\nclick " + px(25.85) +
                          " 573\ndown 3 500 400\nup 3 500 400\nanswer cancel\nset 1003 1.540560\nset 1004 1.544390\n"
-                         "button 1\n" + std::string(quit),
+                         "button 1\nanswer ok\n" + std::string(quit),
                      "'" + data + "' 11"),
             0)
       << out();
@@ -972,7 +1011,8 @@ TEST_F(CurvidexFitting, SearchedPeaksFittedWithTheDiffractometersWidths) {
     text += b;
   }
   korv::test::write_file((job() / "si.xy").string(), text);
-  ASSERT_EQ(curvidex("menu 401\nbutton 16\nanswer ok\nmenu 612\nbutton 14\n" + std::string(quit) + "answer no\n",
+  ASSERT_EQ(curvidex("menu 401\nbutton 16\nanswer ok\nmenu 612\nbutton 14\nanswer ok\n" + std::string(quit) +
+                         "answer no\n",
                      "si.xy 1"),
             0)
       << out();
@@ -1003,6 +1043,57 @@ TEST_F(CurvidexFitting, SearchedPeaksFittedWithTheDiffractometersWidths) {
   }
 }
 
+// "Profile fitting" after a search that found only two lines (Gaussians
+// at 40 and 50, FWHM 0.3, over 100 counts, alternating noise) asks for a job file instead of
+// fitting the search's peaks: the job chosen fits the line at 50 to its
+// position and width; the dialog cancelled drops the search's peaks, so
+// the next "Profile fitting" starts the mouse entry.  The diffractometer
+// is not asked either way.
+TEST_F(CurvidexFitting, TwoSearchedPeaksGoToAJobFile) {
+  std::string text;
+  for (int i = 0; i <= 2500; ++i) {
+    const double x = 20.0 + 0.02 * i;
+    const auto line = [x](double at) { return std::exp(-4.0 * std::log(2.0) * std::pow((x - at) / 0.3, 2)); };
+    double y = 100.0 + 600.0 * line(40.0) + 1000.0 * line(50.0);
+    y += (i % 2 == 0 ? 0.5 : -0.5) * std::sqrt(y);  // half the counting error, alternating
+    char b[64];
+    std::snprintf(b, sizeof b, "%.4f %.3f\n", x, y);
+    text += b;
+  }
+  korv::test::write_file((job() / "line.xy").string(), text);
+  const std::string pik = (job() / "line.pik").string();
+  korv::test::write_file(pik, "Line at 50\n  48.50 51.50 2 1 30 0 10 1 0 0 50 0 0.0 0\n  1.540560 1.540560\n"
+                              "  0 0\n 0 0\n 0 0\n 0 0\n 0 0\n 0.05 1\n 0 0\n 0.5 1\n 0 0\n"
+                              "  48.50 100 1\n  51.50 100 1\n  49.90 300 0 0  1 1 0 0\n");
+  const std::string search = "menu 401\nbutton 16\nanswer ok\nmenu 612\n";
+  const std::string asked = "title=\"Select Profile fitting input file to edit\"";
+  ASSERT_EQ(curvidex(search + "file " + pik + "\nfile " + (job() / "line.xy").string() + "\nanswer ok\n" + quit,
+                     "line.xy 1"),
+            0)
+      << out();
+  std::string l = log();
+  EXPECT_EQ(l.find("id=5570"), std::string::npos) << l;
+  EXPECT_NE(l.find(asked), std::string::npos) << l;
+  EXPECT_EQ(converged_boxes(l, "Curvidex message: profile fitting ").size(), 1u) << l;
+  const std::vector<std::string> rows = korv::test::split_lines(read(job() / "line_PF.REF"));
+  ASSERT_EQ(rows.size(), 1u) << l;
+  // Position, its error, the integrated intensity, its error, the FWHM:
+  // the line's area is 1000 * 0.3 * sqrt(pi / (4 ln 2)) = 319.34.
+  double position = 0.0, intensity = 0.0, fwhm = 0.0, error = 0.0;
+  std::istringstream(rows[0]) >> position >> error >> intensity >> error >> fwhm;
+  EXPECT_NEAR(position, 50.0, 0.005) << rows[0];
+  EXPECT_NEAR(intensity, 1000.0 * 0.3 * std::sqrt(pi / (4.0 * std::log(2.0))), 3.0) << rows[0];
+  EXPECT_NEAR(fwhm, 0.3, 0.005) << rows[0];
+
+  ASSERT_EQ(curvidex(search + "answer cancel\nmenu 612\n" + quit, "line.xy 1"), 0) << out();
+  l = log();
+  EXPECT_EQ(l.find("id=5570"), std::string::npos) << l;
+  const size_t dialog = l.find(asked);
+  ASSERT_NE(dialog, std::string::npos) << l;
+  EXPECT_EQ(l.find(asked, dialog + 1), std::string::npos);
+  EXPECT_NE(l.find("\"Mouse: Left: select left background / Right: Valid & exit\"", dialog), std::string::npos) << l;
+}
+
 // A fit stopped after its cycles: before the "Continue ?" question the
 // plot shows the fit as it stands (its calculated curve "Ycalc", no file
 // written for it), and after the answer the fit's curves and files.
@@ -1028,7 +1119,7 @@ TEST_F(CurvidexFitting, TheFitDrawnBeforeContinue) {
 TEST_F(CurvidexFitting, BundledJobFileOnThePatternShown) {
   fs::copy_file(fs::path(EXAMPLES_DIR) / "curvidex" / "fap.pik", job() / "fap.pik");
   ASSERT_EQ(curvidex("menu 614\nfile " + (job() / "fap.pik").string() + "\nfile " + (job() / "FAP.XRA").string() +
-                         "\n" + quit,
+                         "\nanswer ok\nanswer ok\n" + quit,
                      "FAP.XRA 11"),
             0)
       << out();
@@ -1053,7 +1144,9 @@ TEST_F(CurvidexFitting, BundledJobFileOnThePatternShown) {
 // alone in the plot).
 TEST_F(CurvidexFitting, RefitThenReloadTheData) {
   write_gaussian_line(job() / "line.xy");
-  ASSERT_EQ(curvidex(line_clicks + std::string("set 1004 0\nbutton 1\nmenu 612\nbutton 1\nmenu 613\n") + quit,
+  ASSERT_EQ(curvidex(line_clicks +
+                         std::string("set 1004 0\nbutton 1\nanswer ok\nmenu 612\nbutton 1\nanswer ok\nmenu 613\n") +
+                         quit,
                      "line.xy 1"),
             0)
       << out();
@@ -1095,7 +1188,8 @@ TEST_F(CurvidexFitting, AddPeaksFromTheDialog) {
   // 819: the line at 47 (700 counts at its top) at pixels 405, 314, its
   // half height (400) at 410, 505.
   ASSERT_EQ(curvidex(line_clicks + std::string("set 1004 0\nbutton 4\nclick 405 314\nclick 410 505\n"
-                                               "down 3 500 400\nup 3 500 400\nanswer cancel\nset 1004 0\nbutton 1\n") +
+                                               "down 3 500 400\nup 3 500 400\nanswer cancel\nset 1004 0\n"
+                                               "button 1\nanswer ok\n") +
                          quit,
                      "lines.xy 1"),
             0)
@@ -1141,7 +1235,8 @@ TEST_F(CurvidexFitting, AddPeaksFromTheDialog) {
 // HL nothing.
 TEST_F(CurvidexFitting, ResolutionTableOfTheFittedLine) {
   write_gaussian_line(job() / "line.xy");
-  ASSERT_EQ(curvidex(line_clicks + std::string("set 1004 0\nselect 4001 2\nbutton 1\nanswer ok\n") + quit, "line.xy 1"),
+  ASSERT_EQ(curvidex(line_clicks + std::string("set 1004 0\nselect 4001 2\nbutton 1\nanswer ok\nanswer ok\n") + quit,
+                     "line.xy 1"),
             0)
       << out();
   const std::string l = log();
@@ -1204,7 +1299,7 @@ TEST_F(CurvidexFitting, IntrinsicComponentsOfTheFittedLine) {
   ASSERT_EQ(curvidex("menu 612\nclick 333 690\nclick 691 690\nclick 512 125\nclick 517 409\ndown 3 500 400\n"
                      "up 3 500 400\nfile " + (job() / "inst.irf").string() +
                          "\nselect 101 2\nbutton 1\nset 1004 0\nset 1018 0.28\ncheck 2014 1\ncheck 2010 1\n"
-                         "select 4001 3\nbutton 1\nanswer ok\n" + quit,
+                         "select 4001 3\nbutton 1\nanswer ok\nanswer ok\n" + quit,
                      "line.xy 1"),
             0)
       << out();
@@ -1241,7 +1336,8 @@ TEST_F(CurvidexFitting, IntrinsicComponentsOfTheFittedLine) {
 TEST_F(CurvidexFitting, AnotherFileStartsANewEntry) {
   write_gaussian_line(job() / "line.xy");
   write_gaussian_line(job() / "other.xy", true);
-  ASSERT_EQ(curvidex(line_clicks + std::string("set 1004 0\nbutton 1\nmenu 101\nselect 3 1\nbutton 4\nfile ") +
+  ASSERT_EQ(curvidex(line_clicks +
+                         std::string("set 1004 0\nbutton 1\nanswer ok\nmenu 101\nselect 3 1\nbutton 4\nfile ") +
                          (job() / "other.xy").string() + "\nmenu 612\n" + quit,
                      "line.xy 1"),
             0)
@@ -1270,7 +1366,7 @@ std::vector<double> numbers_of(const std::string& line) {
 // instrument number 10; the mean FWHM is that width.
 TEST_F(CurvidexFitting, ParametersDialogWritesItsJobFile) {
   write_gaussian_line(job() / "line.xy");
-  ASSERT_EQ(curvidex(line_clicks + std::string("set 1004 0\nbutton 1\n") + quit, "line.xy 1"), 0) << out();
+  ASSERT_EQ(curvidex(line_clicks + std::string("set 1004 0\nbutton 1\nanswer ok\n") + quit, "line.xy 1"), 0) << out();
   const std::vector<std::string> lines = korv::test::split_lines(read(job() / "old_pelvar_CWL.pik"));
   ASSERT_EQ(lines.size(), 5u) << read(job() / "old_pelvar_CWL.pik");
   EXPECT_EQ(lines[0], "TITLE: line.xy");
@@ -1326,7 +1422,8 @@ TEST_F(CurvidexFitting, IntrinsicComponentsNeedAResolutionThatStillReads) {
   korv::test::write_file(table, "Width table\n1\n50.0 0.1 0.0\n");
   ASSERT_EQ(curvidex("menu 612\nclick 333 690\nclick 691 690\nclick 512 125\nclick 517 409\ndown 3 500 400\n"
                      "up 3 500 400\nfile " + table + "\nselect 101 5\nbutton 1\nbutton 3\nfile " + table +
-                         "\nselect 101 2\nbutton 1\nanswer ok\nset 1004 0\nselect 4001 3\nbutton 1\nanswer ok\n" + quit,
+                         "\nselect 101 2\nbutton 1\nanswer ok\nset 1004 0\nselect 4001 3\nbutton 1\nanswer ok\n"
+                         "answer ok\n" + quit,
                      "line.xy 1"),
             0)
       << out();

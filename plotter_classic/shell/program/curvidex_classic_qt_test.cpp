@@ -401,6 +401,22 @@ TEST_F(GuiQt, CurvidexProfileFitByTheMouse) {
     post(gui::MessageKind::PushButton, 1, 5680);
     accepted = true;
   });
+  // The converged fit's box answered before the plot is photographed.
+  bool converged = false;
+  for (int t : {6600, 7000, 7400})
+    later(t, [&] {
+      const int b = window_of_kind(gui::WindowKind::MessageBox);
+      const gui::WindowRecord* w = b >= 0 ? gui::find_window(b) : nullptr;
+      if (converged || !w || w->box.text != " Convergence Reached! " ||
+          w->box.title != "Curvidex message: profile fitting ")
+        return;
+      gui::Message m;
+      m.kind = gui::MessageKind::PushButton;
+      m.window = b;
+      m.value1 = gui::exit_ok;
+      gui::post_message(m);
+      converged = true;
+    });
   later(8000, [&] {
     gui::pause_serving(300);
     snapped = gui::gui_backend().snapshot(0, shot);
@@ -416,6 +432,7 @@ TEST_F(GuiQt, CurvidexProfileFitByTheMouse) {
   ASSERT_TRUE(clicked);
   ASSERT_TRUE(cancelled);
   ASSERT_TRUE(accepted);
+  ASSERT_TRUE(converged);
   ASSERT_TRUE(snapped);
   ASSERT_TRUE(dialog_snapped);
   // The parameters dialog: its labels, fields and boxes, a peak row.
