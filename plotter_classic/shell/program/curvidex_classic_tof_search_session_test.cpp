@@ -170,12 +170,13 @@ TEST_F(CurvidexTofSearch, CancelledDiffractometerFitsNothing) {
   EXPECT_FALSE(fs::exists(job() / "nac_400_TOF.prf"));
 }
 
-// The diffractometer chosen once serves the next search's fit: the
-// second search's fit asks neither it nor the resolution file (read
-// already) and reports its peaks in the result window.
+// The diffractometer chosen once serves the next search's fit: after the
+// data are reloaded (a search needs the one file on screen), the second
+// search's fit asks neither it nor the resolution file (read already) and
+// reports its peaks in the result window.
 TEST_F(CurvidexTofSearch, DiffractometerAskedOnce) {
   ASSERT_EQ(search_and_fit("14", "file " + (job() / "nac.irf").string() +
-                                     "\nanswer no\nmenu 401\nbutton 16\nanswer ok\nmenu 612\nanswer no\n"),
+                                     "\nanswer no\nmenu 613\nmenu 401\nbutton 16\nanswer ok\nmenu 612\nanswer no\n"),
             0)
       << out();
   const std::string l = log();
