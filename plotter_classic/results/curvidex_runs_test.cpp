@@ -240,6 +240,40 @@ TEST_F(Runs, FollowUpsEditAndViewer) {
   EXPECT_EQ(S.p.state.results.last_command, S.starts[2].args);
 }
 
+// A run whose follow-up started the viewer on job1.lvs: REDO shows the
+// viewer's command and, the run flag kept, starts it and waits, then runs
+// the follow-ups again. The last-job file's folder without its final "/"
+// still names data/job.pcr. After the toolbar's viewer the flag is off and
+// REDO starts the viewer alone.
+TEST_F(Runs, RedoAfterTheViewerFollowUp) {
+  Session S(dir_);
+  put(S.data() / "job.pcr", Pcr_Job_M3);
+  put(S.data() / "job1.lvs", "x\n");
+  S.s.plot_prf_after_run = true;
+  S.s.draw_lvs_after_run = true;
+  S.answers = {(S.data() / "job.pcr").string()};
+  run_pravelin(S.p, S.s, S.io);
+  ASSERT_EQ(S.starts.size(), 2u);
+  const std::vector<std::string> viewer{(dir_ / "bin" / "lattiview").string(), S.data().string() + "/job1.lvs"};
+  EXPECT_EQ(S.starts[1].args, viewer);
+  EXPECT_EQ(S.p.state.results.last_command, viewer);
+  EXPECT_EQ(S.p.state.command.redo_command.rfind("\"" + viewer[0] + "\" ", 0), 0u) << S.p.state.command.redo_command;
+  EXPECT_TRUE(S.p.state.command.redo_after_refinement);
+  put(dir_ / "home" / ".pravelin_dir", S.data().string() + "\njob\n");
+  S.p.state.files.pcr_file_name.clear();
+  redo_command(S.p, S.s, S.io);
+  ASSERT_EQ(S.starts.size(), 4u);
+  EXPECT_EQ(S.starts[2].args, viewer);
+  EXPECT_TRUE(S.starts[2].wait);
+  EXPECT_EQ(S.starts[3].args, viewer);  // the follow-ups again
+  EXPECT_EQ(S.p.state.files.pcr_file_name, "job.pcr");
+  EXPECT_EQ(S.p.state.dirs.data_dir, S.data().string() + "/");
+  S.p.state.command.redo_after_refinement = false;  // as the toolbar's viewer command leaves it
+  redo_command(S.p, S.s, S.io);
+  ASSERT_EQ(S.starts.size(), 5u);
+  EXPECT_EQ(S.starts[4].args, viewer);
+}
+
 // Console programs: as many file arguments as the slot's count, appended
 // as separate arguments; a cancel stops.
 TEST_F(Runs, ConsoleProgramArguments) {
