@@ -356,6 +356,65 @@ TEST_F(FrontEnds, SupercellInput) {
   EXPECT_EQ(t.back(), "   2.500");
 }
 
+// The supercell dialog's boxes as the file takes them: a NOBS of "0",
+// "abc" or nothing counts one observation, a negative one stays (and no
+// observation line is written); a blank tolerance is 0.03, not the 0.3
+// shown first. A line without ICOND keeps no ranges; NSOL 1000 overflows
+// its three columns.
+TEST_F(FrontEnds, SupercellBoxesAndFields) {
+  namespace gui = korv::gui;
+  const struct {
+    const char* nobs;
+    int want;
+  } cases[] = {{"0", 1}, {"abc", 1}, {"\"\"", 1}, {"-3", -3}, {"45", 45}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.nobs);
+    supercell_module q;
+    q.nobs = 7;
+    q.cell = {4.0f, 4.0f, 4.0f, 90.0f, 90.0f, 90.0f};
+    q.lambda = 1.5406f;
+    gui::init_gui(gui::recording_backend(std::string("set 101 ") + c.nobs + "\nset 102 \"\"\nset 103 \"\"\nbutton 1\n"));
+    gui::open_main_window(gui::WindowLayout{});
+    EXPECT_TRUE(dialog_box_supercell(q));
+    gui::finish_gui();
+    EXPECT_EQ(q.nobs, c.want);
+    EXPECT_FLOAT_EQ(q.tol, 0.03f);
+    EXPECT_EQ(q.nsol, 5);
+  }
+  // A negative NOBS through the writer: the count line, no observation.
+  Session S(dir_);
+  S.p.state.x.x_space = 3;
+  supercell_module q;
+  Peak_List pk;
+  pk.x = {2.0f, 4.0f};
+  auto negative = [](supercell_module& x) {
+    x.idat = 2, x.nobs = -3;
+    x.cell = {4.17f, 4.17f, 4.17f, 90.0f, 90.0f, 90.0f};
+    return true;
+  };
+  auto mode = [](supercell_module&) { return true; };
+  S.io.run.choose_file = [&](const std::string&, const std::string&, const std::string&, const std::string&) {
+    return (dir_ / "neg.sat").string();
+  };
+  ASSERT_EQ(save_as_supercell_file(S.p, q, pk, negative, mode, S.io), (dir_ / "neg.sat").string());
+  const auto l = korv::test::read_lines((dir_ / "neg.sat").string());
+  ASSERT_GE(l.size(), 7u);
+  EXPECT_EQ(l[2].substr(0, 5), "   -3");
+  EXPECT_EQ(l[5], "! 1/d (A-1)");
+  EXPECT_EQ(l[6], "!     IAmax   IBmax   ICmax");
+  // Ranges typed but ICOND off: none written; NSOL 1000 in I3.
+  supercell_module k;
+  k.kvt = 1, k.nsol = 1000, k.icond = 0;
+  k.k_range = {0.1f, 0.4f, 0.1f, 0.4f, 0.1f, 0.4f};
+  const auto t = sat_file_lines(k, {});
+  EXPECT_EQ(t[2].substr(14, 3), "***");
+  for (const std::string& line : t) EXPECT_EQ(line.find("Kx_min"), std::string::npos) << line;
+  k.icond = 1;
+  const auto r = sat_file_lines(k, {});
+  ASSERT_EQ(r.size(), t.size() + 4);
+  EXPECT_EQ(r[r.size() - 5], "    0.10    0.40        0.10    0.40        0.10    0.40");
+}
+
 // ITO's dialog on the recording backend: its caption and texts, the
 // pattern's wavelength and the last zero shift shown; the values typed
 // written; a zero shift that is no number ends the command with no file
