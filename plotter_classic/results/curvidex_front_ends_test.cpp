@@ -285,6 +285,44 @@ TEST_F(FrontEnds, PropscanFileReadByPropscan) {
   EXPECT_EQ(S.starts[0], (std::vector<std::string>{(dir_ / "bin" / "propscan").string(), f}));
 }
 
+// No profile read yet: the title, lattice and cell boxes start empty and
+// their lines carry only the keyword; the special k-vectors box is ticked
+// at every opening, even after it was unticked; a value wider than F15.5
+// is a field of asterisks.
+TEST_F(FrontEnds, PropscanFileWithoutAProfile) {
+  Session S(dir_);
+  korv::test::write_file((dir_ / "bin" / "propscan").string(), "#!/bin/sh\n");
+  fs::permissions(dir_ / "bin" / "propscan", fs::perms::owner_all);
+  propscan_module q;
+  std::vector<bool> ticked;
+  S.io.propscan_dialog = [&](propscan_module& x) {
+    EXPECT_EQ(x.propscan_title, "");
+    EXPECT_EQ(x.lattice, "");
+    EXPECT_EQ(x.cell, "");
+    ticked.push_back(x.search_special_k);
+    x.search_special_k = false;
+    return true;
+  };
+  S.io.run.choose_file = [&](const std::string&, const std::string&, const std::string&, const std::string&) {
+    return (dir_ / "k.sat").string();
+  };
+  Peak_List pk;
+  pk.x = {1.0e10f, 20.0f};
+  pk.y = {1.0f, 2.0f};
+  pk.background = {0.0f, 0.0f};
+  for (int n = 0; n < 2; ++n) ASSERT_EQ(save_as_propscan_file(S.p, S.s, q, pk, S.io), (dir_ / "k.sat").string());
+  EXPECT_EQ(ticked, (std::vector<bool>{true, true}));
+  const auto l = korv::test::read_lines((dir_ / "k.sat").string());
+  ASSERT_EQ(l.size(), 14u);
+  EXPECT_EQ(l[3], "TITLE");
+  EXPECT_EQ(l[4], "SPGR");
+  EXPECT_EQ(l[5], "CELL");
+  EXPECT_EQ(l[7].substr(0, 6), "CWTOL ");  // no K_COMMENSURATE line
+  EXPECT_EQ(l[11], "2THETA_LIST     2");
+  EXPECT_EQ(l[12].substr(0, 15), std::string(15, '*'));
+  EXPECT_EQ(l[13], "       20.00000        2.00000        0.00000");
+}
+
 // The supercell input of a commensurate search on a d plot: 1/d written,
 // NOBS bounded by the peaks there are, the layout line by line.
 TEST_F(FrontEnds, SupercellInput) {
