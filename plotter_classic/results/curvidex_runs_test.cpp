@@ -365,6 +365,65 @@ TEST_F(Runs, SequentialSeries) {
   EXPECT_EQ(series_file_name("ni", 12345, 4, ".xy"), "ni12345.xy");
 }
 
+// Series by their codes: unpadded numbers; a code with its extension run
+// downwards (the first-file stem of the lower number); multi_pattern with
+// no data-file check. With the script and without a run, only the script
+// (mode "seq" without a temperatures file) is written and nothing starts.
+TEST_F(Runs, SequentialSeriesByCode) {
+  const struct {
+    const char* folder;
+    const char* code;
+    int first, last;
+    const char* file_stem;  // the series' files: stem + n + extension
+    const char* extension;
+    int width, present;
+    const char* first_stem;
+    const char* data_argument;
+  } cases[] = {{"a", "ni", 1, 20, "ni", ".dat", 0, 20, "ni1", "ni.dat"},
+               {"b", "run.xy", 20, 1, "run", ".xy", 0, 20, "run1", "run.xy"},
+               {"c", "multi_pattern", 1, 3, "", "", 0, 0, "", "multi_pattern"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    Session S(dir_ / c.folder);
+    put(S.data() / "ni.pcr", "a job\n0 1\n");
+    if (*c.file_stem)
+      for (int n = 1; n <= 20; ++n) put(S.data() / series_file_name(c.file_stem, n, 0, c.extension), "");
+    S.answers = {(S.data() / "ni.pcr").string()};
+    auto dialog = [&](const Seq_Run_Args& shown) {
+      Seq_Run_Args a = shown;
+      a.ok = true, a.data_code = c.code, a.first = c.first, a.last = c.last;
+      return a;
+    };
+    const Seq_Series r = run_pv_seq(S.p, S.s, S.io, dialog);
+    EXPECT_EQ(r.extension, c.extension);
+    EXPECT_EQ(r.width, c.width);
+    EXPECT_EQ(r.present, c.present);
+    EXPECT_EQ(r.first_stem, c.first_stem);
+    ASSERT_EQ(S.starts.size(), 1u);
+    ASSERT_GE(S.starts[0].args.size(), 6u);
+    EXPECT_EQ(S.starts[0].args[1], "cyc");
+    EXPECT_EQ(S.starts[0].args[3], c.data_argument);
+    EXPECT_EQ(S.starts[0].args[4], std::to_string(c.first));
+    EXPECT_EQ(S.starts[0].args[5], std::to_string(c.last));
+  }
+  Session S(dir_ / "d");
+  put(S.data() / "ni.pcr", "a job\n0 1\n");
+  for (int n = 1; n <= 2; ++n) put(S.data() / series_file_name("ni", n, 0, ".dat"), "");
+  S.answers = {(S.data() / "ni.pcr").string()};
+  auto script_only = [](const Seq_Run_Args& shown) {
+    Seq_Run_Args a = shown;
+    a.ok = true, a.data_code = "ni", a.first = 1, a.last = 2, a.run = false, a.script = true;
+    return a;
+  };
+  const Seq_Series r = run_pv_seq(S.p, S.s, S.io, script_only);
+  EXPECT_TRUE(S.starts.empty());
+  EXPECT_TRUE(r.args.empty());
+  const auto script = korv::test::read_lines((S.data() / "SEQ_ni.sh").string());
+  ASSERT_EQ(script.size(), 2u);
+  EXPECT_NE(script[1].find("' 'seq' 'ni' 'ni.dat' '1' '2' "), std::string::npos) << script[1];
+  EXPECT_EQ(script[1].find("-temp"), std::string::npos);
+}
+
 // The number form of a run: its digit count, nine for none or too many.
 TEST(RunNumberForm, DigitsAndDescriptor) {
   const struct {
