@@ -468,6 +468,21 @@ TEST_F(CurvidexRuns, SequentialRunOfASeries) {
   EXPECT_TRUE(found) << read(pvs() / "last.cgf") << l;
 }
 
+// A series whose refinement program writes no .SEQ file: with the results
+// plot chosen nothing is plotted and no box is shown after the run.
+TEST_F(CurvidexRuns, SequentialRunWithoutResultsFile) {
+  sequential_job(2);
+  script("seqrec", "{ for a in \"$@\"; do echo \"[$a]\"; done; echo end; } >> '" + (bin() / "seqrec").string() + ".txt'\n");
+  ASSERT_EQ(curvidex("menu 918\nfile " + (job() / "job.pcr").string() + "\nset 104 scan\nset 109 2\nbutton 1\nidle\n" + quit), 0)
+      << out();
+  const std::string l = log();
+  EXPECT_EQ(recorded("seqrec"), "[cyc]\n[job]\n[scan.dat]\n[1]\n[2]\n[n]\n[n]\n[n]\n[n]\n[n]\nend\n") << l;
+  const size_t run = l.find("<< button 1");
+  ASSERT_NE(run, std::string::npos) << l;
+  EXPECT_GT(l.find("\nbox ", run), l.find("<< menu 16385", run)) << l;  // none before the quit
+  EXPECT_FALSE(fs::exists(job() / "job.SEQ"));
+}
+
 // The sequential dialog's Browse: the temperatures file chosen from a file
 // dialog, bare when it lies in the job folder where the series runs, the
 // whole path elsewhere; a cancelled Browse keeps the field.  The series
