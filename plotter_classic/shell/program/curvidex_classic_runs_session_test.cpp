@@ -483,6 +483,22 @@ TEST_F(CurvidexRuns, SequentialRunWithoutResultsFile) {
   EXPECT_FALSE(fs::exists(job() / "job.SEQ"));
 }
 
+// A distance collection chosen in another folder that cannot be read: the
+// next choice starts in that folder all the same.
+TEST_F(CurvidexRuns, DistanceFileChoiceMovesTheWorkingFolder) {
+  fs::create_directories(job() / "far");
+  const std::string bad = (job() / "far" / "bad_seq.dis").string();
+  korv::test::write_file(bad, "not a collection\n");
+  ASSERT_EQ(curvidex("menu 921\nfile " + bad + "\nmenu 921\nanswer cancel\n" + quit), 0) << out();
+  const std::string l = log();
+  const std::string second = "start=\"" + (job() / "far").string() + "/\"";
+  const size_t first = l.find("title=\"Select a file\"");
+  ASSERT_NE(first, std::string::npos) << l;
+  const size_t next = l.find("title=\"Select a file\"", first + 1);
+  ASSERT_NE(next, std::string::npos) << l;
+  EXPECT_NE(l.substr(next, l.find('\n', next) - next).find(second), std::string::npos) << l;
+}
+
 // The sequential dialog's Browse: the temperatures file chosen from a file
 // dialog, bare when it lies in the job folder where the series runs, the
 // whole path elsewhere; a cancelled Browse keeps the field.  The series
