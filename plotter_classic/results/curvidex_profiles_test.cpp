@@ -614,6 +614,32 @@ std::string jana_refl(const std::vector<int>& hkl, int ph, float pos, float shif
   return l;
 }
 
+// The older Jana header: the first "." of the first reflection line ends
+// the F5.0 field after n four-column indices, at column 4n + 5: column 25
+// gives five indices; column 19 fits no n and is refused with the
+// first-line text.
+TEST_F(Profiles, JanaOlderHeaderByTheColumnOfItsPoint) {
+  std::string t = "  1  0\n" + jana_refl({1, 2, 0, 1, -1}, 1, 20.05f, 0.05f, 1) + "\n" +
+                  jana_refl({2, 0, 0, 0, 1}, 1, 28.55f, 0.05f, 1) + "\n 999\n";
+  ASSERT_EQ(t.find('.', t.find('\n') + 1) - (t.find('\n') + 1) + 1, 25u);
+  for (int i = 0; i < 3; ++i) t += korv::io::fmt("(5f10.3)", 19.9 + i, 10.0, 9.0, 1.0, 20.0 + i) + "\n";
+  t += "999.\n";
+  put("old.prf", t);
+  {
+    Session S;
+    ASSERT_TRUE(S.open("old.prf", 102)) << (S.boxes.empty() ? "" : S.boxes.front());
+    ASSERT_EQ(S.st().nombre_de_points(4), 2);
+    EXPECT_EQ(S.st().H_ref(1).index_text, "(  1  2  0  1 -1)");
+    EXPECT_NEAR(S.st().X(2, 4), 28.5f, 1e-4);
+    EXPECT_EQ(S.st().nombre_de_points(1), 3);
+  }
+  put("odd.prf", "  1  0\n   1   0   0     1.   1   20.0500    0.0500    0.0000   1.000000E+00\n"
+                 "   1   1   0     1.   1   28.5500    0.0500    0.0000   1.000000E+00\n 999\n");
+  Session B;
+  EXPECT_FALSE(B.open("odd.prf", 102));
+  EXPECT_TRUE(B.saw("Error reading first line of Jana      file !"));
+}
+
 TEST_F(Profiles, JanaProfileFiles) {
   std::string t = "  2  0  0  1  3\n" + jana_refl({1, 0, 0}, 1, 20.05f, 0.05f, 1) + "\n" +
                   jana_refl({1, 1, 0}, 1, 28.55f, 0.05f, 1) + "\n 999\n";
