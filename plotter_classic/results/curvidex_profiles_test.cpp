@@ -281,6 +281,31 @@ TEST(ProfileCodes, PackedReflectionCodes) {
   EXPECT_EQ(hkl_label(-1, 2, 0), "( -1  2  0)");
 }
 
+// Codes made by hand from the layout (phase p <= 8: p 2^27 plus the
+// magnitude; p >= 9: (8 - p) 2^27 minus it; the magnitude w 2^24 +
+// (h + 128) 65536 + (k + 128) 256 + l + 128) decode to what they hold, for
+// every phase, both components and indices from -127 to 127.
+TEST(ProfileCodes, HandEncodedCodesDecode) {
+  int checked = 0;
+  for (int ph = 1; ph <= 16; ++ph)
+    for (int w = 1; w <= 2; ++w)
+      for (int h = -127; h <= 127; h += 23)
+        for (int k = -127; k <= 127; k += 31)
+          for (int l = -127; l <= 127; l += 127) {
+            const long long magnitude = w * (1LL << 24) + (h + 128) * 65536LL + (k + 128) * 256LL + (l + 128);
+            const long long code = ph <= 8 ? ph * (1LL << 27) + magnitude : (8 - ph) * (1LL << 27) - magnitude;
+            ASSERT_GE(code, -(1LL << 31));
+            const Reflection_Code_Fields f = decode_reflection_code(static_cast<int>(code));
+            ASSERT_EQ(f.phase, ph) << code;
+            ASSERT_EQ(f.wave, w) << code;
+            ASSERT_EQ(f.h, h) << code;
+            ASSERT_EQ(f.k, k) << code;
+            ASSERT_EQ(f.l, l) << code;
+            ++checked;
+          }
+  EXPECT_EQ(checked, 16 * 2 * 12 * 9 * 3);
+}
+
 // Faults: an unreadable point line fails naming its line; more than 16
 // phases are refused; a header of another length reads nothing.
 TEST_F(Profiles, DamagedFilesAreRefusedNamingTheLine) {
