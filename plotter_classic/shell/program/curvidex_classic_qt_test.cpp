@@ -516,23 +516,29 @@ TEST_F(GuiQt, CurvidexPlotsTheRefinementsProfileFile) {
   while (y1 + 1 < img.height() && plot_colour(rgb(col, y1 + 1))) ++y1;
   ASSERT_GT(x1 - x0, img.width() / 2);
   ASSERT_GT(y1 - y0, img.height() / 2);
-  long blue_in = 0, red_in = 0, black_inner = 0, outside = 0;
+  long black_inner = 0, outside = 0;
+  int blue_lo = 1 << 30, blue_hi = -1, red_lo = 1 << 30, red_hi = -1;
   std::map<int, std::vector<int>> green;  // row -> columns
   for (int y = 0; y < img.height(); ++y)
     for (int x = 0; x < img.width(); ++x) {
       const unsigned c = rgb(x, y);
       const bool in = x >= x0 - 6 && x <= x1 + 6 && y >= y0 - 6 && y <= y1 + 6;
       const bool inner = x > x0 + 12 && x < x1 - 12 && y > y0 + 12 && y < y1 - 12;
-      if (c == 0x0000ffu) (in ? blue_in : outside)++;
-      if (c == 0xff0000u) (in ? red_in : outside)++;
+      if ((c == 0x0000ffu || c == 0xff0000u) && !in) ++outside;
+      if (c == 0x0000ffu && in) blue_lo = std::min(blue_lo, x), blue_hi = std::max(blue_hi, x);
+      if (c == 0xff0000u && in) red_lo = std::min(red_lo, x), red_hi = std::max(red_hi, x);
       if (c == 0x008000u) {
         if (in) green[y].push_back(x);
         else ++outside;
       }
       if (c == 0u && inner) ++black_inner;
     }
-  EXPECT_GT(blue_in, 2000);
-  EXPECT_GT(red_in, 300);
+  // The curves run between the file's excluded regions 0-4 and 165.15-180
+  // of the axis 0 .. 180: 0.895 of the frame's width, the observed and the
+  // difference curves alike.
+  const double w = x1 - x0;
+  EXPECT_NEAR((blue_hi - blue_lo) / w, 161.15 / 180.0, 0.015);
+  EXPECT_NEAR((red_hi - red_lo) / w, 161.15 / 180.0, 0.015);
   EXPECT_GT(black_inner, 300);
   EXPECT_EQ(outside, 0);
   // Tick rows: runs of at least 8 pixel rows showing the same columns, 50
