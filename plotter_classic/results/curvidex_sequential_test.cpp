@@ -332,6 +332,36 @@ TEST_F(Sequential, MicrostructureEvolutionFoundByIndices) {
   EXPECT_FLOAT_EQ(S.p.store.Y(1, 1), 12.0f);
 }
 
+// A microstructure collection of one data file: X 1 in file order; a step
+// past the last reflection draws nothing and keeps the current one.
+TEST_F(Sequential, MicrostructureListOfOneFile) {
+  const std::string head =
+      "!    s=1/d     HGo       HGi       HLo       HLi       betaG     betaL      beta    betaVo  App-size Max-strain"
+      "    h     k     l     twtet/TOF       HpVo     eta     Icalc     Iobs   Beta_TCH\n";
+  put("one_seq.mic", "# Sequential Pravelin: \n Number of data files:  1\n! block 1\n" + head +
+                         mic_line(1, 0, 0, 500.0f, 11.0f) + "\n" + mic_line(1, 1, 0, 520.0f, 12.0f) + "\n\n");
+  Session S;
+  S.p.state.legends.legend_file_order = "File order";
+  S.p.state.files.seq_mic_file_name = "one_seq.mic";
+  auto dialog = [](const std::vector<Seq_Reflection>&, int, const std::string&) {
+    Seq_Hkl_Choice c;
+    c.ok = true;
+    c.entry = 2;
+    c.feature = "App_size";
+    c.x_legend = "T (K)";
+    return c;
+  };
+  lecture_seq_mic(S.p, "?", S.io, dialog);
+  ASSERT_TRUE(S.p.state.command.read_ok);
+  ASSERT_EQ(S.p.store.nombre_de_points(1), 1);
+  EXPECT_FLOAT_EQ(S.p.store.X(1, 1), 1.0f);
+  EXPECT_FLOAT_EQ(S.p.store.Y(1, 1), 520.0f);
+  EXPECT_EQ(S.p.state.legends.x_legend, "File order");
+  EXPECT_FALSE(plot_following_hkl(S.p, 1, S.io));
+  EXPECT_EQ(S.p.state.seq.seq_hkl_current, 2);
+  EXPECT_FLOAT_EQ(S.p.store.Y(1, 1), 520.0f);
+}
+
 // Distance lines in the columns the readers take: "(" 16, labels 17-22 and
 // 26-31, ")" 32, value(esd) 34-46, "(" 47 and the translation 48-49, 53-54,
 // 58-59.
