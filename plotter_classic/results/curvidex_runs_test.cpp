@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "curvidex_store.h"
+#include "curvidex_settings.h"
 #include "curvidex_results_test_support.h"
 #include "korv_test_files.h"
 
@@ -292,6 +293,45 @@ TEST_F(Runs, ConsoleProgramArguments) {
   S.answers = {(S.data() / "x.dat").string(), (S.data() / "y.dat").string()};
   EXPECT_TRUE(get_dos_arguments(S.p, 12, stem, S.io));
   EXPECT_EQ(stem, (std::vector<std::string>{"prog", "x", "y"}));
+}
+
+// The argument dialogs: "Select argument j for <program>: ", each starting
+// in the folder of the file chosen before; a count of (5) is 3 arguments,
+// "DOS version" without a count none.
+TEST_F(Runs, ConsoleArgumentDialogsAndCounts) {
+  Session S(dir_);
+  fs::create_directories(S.data() / "a");
+  fs::create_directories(S.data() / "b");
+  S.p.store.version(13) = "DOS version (5)";
+  windows_or_dos_version(S.p, 13);
+  EXPECT_EQ(S.p.store.nb_dos_arg(13), 3);
+  EXPECT_EQ(S.p.store.version(13), "DOS version (3)");
+  S.p.store.version(14) = "DOS version";
+  windows_or_dos_version(S.p, 14);
+  EXPECT_EQ(S.p.store.nb_dos_arg(14), 0);
+  std::vector<std::pair<std::string, std::string>> asked;  // title, start folder
+  const std::vector<std::string> files{(S.data() / "a" / "x.dat").string(), (S.data() / "b" / "y.dat").string(),
+                                       (S.data() / "b" / "z.cal").string()};
+  size_t next = 0;
+  S.io.choose_file = [&](const std::string& title, const std::string&, const std::string& start, const std::string&) {
+    asked.push_back({title, start});
+    return next < files.size() ? files[next++] : std::string();
+  };
+  S.p.state.dirs.data_dir = S.data().string() + "/";
+  std::vector<std::string> args{"/opt/conv"};
+  ASSERT_TRUE(get_dos_arguments(S.p, 13, args, S.io));
+  EXPECT_EQ(args, (std::vector<std::string>{"/opt/conv", "x.dat", "y.dat", "z.cal"}));
+  ASSERT_EQ(asked.size(), 3u);
+  EXPECT_EQ(asked[0].first, "Select argument 1 for /opt/conv: ");
+  EXPECT_EQ(asked[2].first, "Select argument 3 for /opt/conv: ");
+  EXPECT_EQ(asked[0].second, S.data().string() + "/");
+  EXPECT_EQ(fs::path(asked[1].second), fs::path(S.data() / "a" / ""));
+  EXPECT_EQ(fs::path(asked[2].second), fs::path(S.data() / "b" / ""));
+  asked.clear();
+  std::vector<std::string> none{"/opt/conv"};
+  EXPECT_TRUE(get_dos_arguments(S.p, 14, none, S.io));
+  EXPECT_TRUE(asked.empty());
+  EXPECT_EQ(none.size(), 1u);
 }
 
 TEST_F(Runs, StatusFileAndCode) {
