@@ -311,6 +311,11 @@ TEST_F(CurvidexResults, ReloadOfASingleCrystalProfileKeepsItsPlotType) {
   ASSERT_NE(reload, std::string::npos) << log;
   EXPECT_GT(reload, first);
   EXPECT_GT(log.find("\nbox ", reload), log.find("<< menu 16385", reload)) << log;  // none before the quit
+  // Drawn again after the reload, against sin(theta)/lambda.
+  const size_t redrawn = log.find("draw window 0 text", reload);
+  ASSERT_NE(redrawn, std::string::npos) << log;
+  EXPECT_LT(log.find("\"Intensity (arb. units)\"", redrawn), log.find("<< menu 16385", reload)) << log;
+  EXPECT_LT(log.find("\"     1. F2obs\"", redrawn), log.find("<< menu 16385", reload)) << log;
   const std::vector<std::string> cgf = korv::test::split_lines(read(pvs() / "last.cgf"));
   std::vector<int> counts;
   std::vector<size_t> data;
