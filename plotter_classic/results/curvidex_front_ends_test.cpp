@@ -12,6 +12,7 @@
 #include "curvidex_results_test_support.h"
 #include "korv_test_files.h"
 #include "propscan_search.h"
+#include "supercell_input.h"
 
 namespace curvidex_front_ends_test {
 
@@ -285,6 +286,44 @@ TEST_F(FrontEnds, PropscanFileReadByPropscan) {
   EXPECT_EQ(S.starts[0], (std::vector<std::string>{(dir_ / "bin" / "propscan").string(), f}));
 }
 
+// No profile read yet: the title, lattice and cell boxes start empty and
+// their lines carry only the keyword; the special k-vectors box is ticked
+// at every opening, even after it was unticked; a value wider than F15.5
+// is a field of asterisks.
+TEST_F(FrontEnds, PropscanFileWithoutAProfile) {
+  Session S(dir_);
+  korv::test::write_file((dir_ / "bin" / "propscan").string(), "#!/bin/sh\n");
+  fs::permissions(dir_ / "bin" / "propscan", fs::perms::owner_all);
+  propscan_module q;
+  std::vector<bool> ticked;
+  S.io.propscan_dialog = [&](propscan_module& x) {
+    EXPECT_EQ(x.propscan_title, "");
+    EXPECT_EQ(x.lattice, "");
+    EXPECT_EQ(x.cell, "");
+    ticked.push_back(x.search_special_k);
+    x.search_special_k = false;
+    return true;
+  };
+  S.io.run.choose_file = [&](const std::string&, const std::string&, const std::string&, const std::string&) {
+    return (dir_ / "k.sat").string();
+  };
+  Peak_List pk;
+  pk.x = {1.0e10f, 20.0f};
+  pk.y = {1.0f, 2.0f};
+  pk.background = {0.0f, 0.0f};
+  for (int n = 0; n < 2; ++n) ASSERT_EQ(save_as_propscan_file(S.p, S.s, q, pk, S.io), (dir_ / "k.sat").string());
+  EXPECT_EQ(ticked, (std::vector<bool>{true, true}));
+  const auto l = korv::test::read_lines((dir_ / "k.sat").string());
+  ASSERT_EQ(l.size(), 14u);
+  EXPECT_EQ(l[3], "TITLE");
+  EXPECT_EQ(l[4], "SPGR");
+  EXPECT_EQ(l[5], "CELL");
+  EXPECT_EQ(l[7].substr(0, 6), "CWTOL ");  // no K_COMMENSURATE line
+  EXPECT_EQ(l[11], "2THETA_LIST     2");
+  EXPECT_EQ(l[12].substr(0, 15), std::string(15, '*'));
+  EXPECT_EQ(l[13], "       20.00000        2.00000        0.00000");
+}
+
 // The supercell input of a commensurate search on a d plot: 1/d written,
 // NOBS bounded by the peaks there are, the layout line by line.
 TEST_F(FrontEnds, SupercellInput) {
@@ -354,6 +393,86 @@ TEST_F(FrontEnds, SupercellInput) {
   EXPECT_EQ(t[t.size() - 5], std::string(10, ' ') + " 3" + std::string(10, ' ') + " 0");  // 2(10X,I2)
   EXPECT_EQ(t[t.size() - 3], "   2 0 0 0 0 0 0 0");
   EXPECT_EQ(t.back(), "   2.500");
+}
+
+// The supercell dialog's blank boxes: NOBS 1, the tolerance 0.03 (not the
+// 0.3 shown first), NSOL 5. A line without ICOND keeps no ranges; NSOL 1000
+// overflows its three columns.
+TEST_F(FrontEnds, SupercellBoxesAndFields) {
+  namespace gui = korv::gui;
+  supercell_module q;
+  q.nobs = 7;
+  q.cell = {4.0f, 4.0f, 4.0f, 90.0f, 90.0f, 90.0f};
+  q.lambda = 1.5406f;
+  gui::init_gui(gui::recording_backend("set 101 \"\"\nset 102 \"\"\nset 103 \"\"\nbutton 1\n"));
+  gui::open_main_window(gui::WindowLayout{});
+  EXPECT_TRUE(dialog_box_supercell(q));
+  gui::finish_gui();
+  EXPECT_EQ(q.nobs, 1);
+  EXPECT_FLOAT_EQ(q.tol, 0.03f);
+  EXPECT_EQ(q.nsol, 5);
+  // Ranges typed but ICOND off: none written; NSOL 1000 in I3.
+  supercell_module k;
+  k.kvt = 1, k.nsol = 1000, k.icond = 0;
+  k.k_range = {0.1f, 0.4f, 0.1f, 0.4f, 0.1f, 0.4f};
+  const auto t = sat_file_lines(k, {});
+  EXPECT_EQ(t[2].substr(14, 3), "***");
+  for (const std::string& line : t) EXPECT_EQ(line.find("Kx_min"), std::string::npos) << line;
+  k.icond = 1;
+  const auto r = sat_file_lines(k, {});
+  ASSERT_EQ(r.size(), t.size() + 4);
+  EXPECT_EQ(r[r.size() - 5], "    0.10    0.40        0.10    0.40        0.10    0.40");
+}
+
+// The .sat files of both searches, read by the supercell program's own
+// reader: every item comes back as written.
+TEST_F(FrontEnds, SatFilesReadBySupercell) {
+  supercell::Channels quiet;
+  quiet.window = quiet.file = [](std::string_view) {};
+  quiet.read = [](std::string&) { return false; };
+  supercell_module c;
+  c.title = "NiO", c.nobs = 2, c.tol = 0.004f, c.nsol = 7, c.idat = 2, c.ind = 3, c.kvt = 0;
+  c.cell = {4.17f, 4.17f, 4.17f, 90.0f, 90.0f, 90.0f};
+  c.lambda = 1.5406f;
+  c.ia_max = c.ib_max = 2, c.ic_max = 3, c.ntrials = 4, c.csystem = 7;
+  c.delta = {0.01f, 0.01f, 0.02f, 0.0f, 0.0f, 0.5f};
+  supercell::Input in;
+  ASSERT_TRUE(supercell::input_data(sat_file_lines(c, {0.5f, 0.25f}), in, quiet));
+  EXPECT_EQ(in.title, "NiO");
+  EXPECT_EQ(in.nobs, 2);
+  EXPECT_EQ(in.nsol, 7);
+  EXPECT_EQ(in.idat, 2);
+  EXPECT_EQ(in.ind, 3);
+  EXPECT_NEAR(in.tol, 0.004, 1e-9);
+  EXPECT_NEAR(in.cell[0], 4.17, 1e-5);
+  EXPECT_NEAR(in.cell[5], 90.0, 1e-5);
+  EXPECT_NEAR(in.lambda, 1.5406, 1e-5);
+  ASSERT_EQ(in.sobs.size(), 2u);
+  EXPECT_NEAR(in.sobs[0], 0.5, 1e-6);
+  EXPECT_NEAR(in.sobs[1], 0.25, 1e-6);
+  EXPECT_EQ(in.ic_max, 3);
+  EXPECT_EQ(in.ntrials, 4);
+  EXPECT_EQ(in.csystem, 7);
+  EXPECT_NEAR(in.delta[2], 0.02, 1e-6);
+  EXPECT_NEAR(in.delta[5], 0.5, 1e-6);
+  supercell_module k = c;
+  k.kvt = 1, k.ilat = 3, k.n_harmonic = 2, k.iaxe = 3, k.ixy = 1, k.icond = 1;
+  k.k_range = {0.1f, 0.4f, 0.0f, 1.0f, 0.0f, 0.5f};
+  k.n_div_a = 10, k.n_div_b = 5, k.n_div_c = 4;
+  k.r_admis = 2.5f;
+  supercell::Input ik;
+  ASSERT_TRUE(supercell::input_data(sat_file_lines(k, {0.5f, 0.25f}), ik, quiet));
+  EXPECT_EQ(ik.kvt, 1);
+  EXPECT_EQ(ik.ilat, 3);
+  EXPECT_EQ(ik.n_harmonic, 2);
+  EXPECT_EQ(ik.iaxe, 3);
+  EXPECT_EQ(ik.ixy, 1);
+  EXPECT_EQ(ik.icond, 1);
+  EXPECT_NEAR(ik.k_min[0], 0.1, 1e-6);
+  EXPECT_NEAR(ik.k_max[0], 0.4, 1e-6);
+  EXPECT_NEAR(ik.k_max[2], 0.5, 1e-6);
+  EXPECT_EQ(ik.n_div, (std::array<int, 3>{10, 5, 4}));
+  EXPECT_NEAR(ik.r_admis, 2.5, 1e-6);
 }
 
 // ITO's dialog on the recording backend: its caption and texts, the

@@ -281,6 +281,31 @@ TEST(ProfileCodes, PackedReflectionCodes) {
   EXPECT_EQ(hkl_label(-1, 2, 0), "( -1  2  0)");
 }
 
+// Codes made by hand from the layout (phase p <= 8: p 2^27 plus the
+// magnitude; p >= 9: (8 - p) 2^27 minus it; the magnitude w 2^24 +
+// (h + 128) 65536 + (k + 128) 256 + l + 128) decode to what they hold, for
+// every phase, both components and indices from -127 to 127.
+TEST(ProfileCodes, HandEncodedCodesDecode) {
+  int checked = 0;
+  for (int ph = 1; ph <= 16; ++ph)
+    for (int w = 1; w <= 2; ++w)
+      for (int h = -127; h <= 127; h += 23)
+        for (int k = -127; k <= 127; k += 31)
+          for (int l = -127; l <= 127; l += 127) {
+            const long long magnitude = w * (1LL << 24) + (h + 128) * 65536LL + (k + 128) * 256LL + (l + 128);
+            const long long code = ph <= 8 ? ph * (1LL << 27) + magnitude : (8 - ph) * (1LL << 27) - magnitude;
+            ASSERT_GE(code, -(1LL << 31));
+            const Reflection_Code_Fields f = decode_reflection_code(static_cast<int>(code));
+            ASSERT_EQ(f.phase, ph) << code;
+            ASSERT_EQ(f.wave, w) << code;
+            ASSERT_EQ(f.h, h) << code;
+            ASSERT_EQ(f.k, k) << code;
+            ASSERT_EQ(f.l, l) << code;
+            ++checked;
+          }
+  EXPECT_EQ(checked, 16 * 2 * 12 * 9 * 3);
+}
+
 // Faults: an unreadable point line fails naming its line; more than 16
 // phases are refused; a header of another length reads nothing.
 TEST_F(Profiles, DamagedFilesAreRefusedNamingTheLine) {
@@ -612,6 +637,32 @@ std::string jana_refl(const std::vector<int>& hkl, int ph, float pos, float shif
   l += korv::io::fmt("(f5.0,i4)", 1.0f, ph);
   for (int w = 0; w < waves; ++w) l += korv::io::fmt("(3f10.4,e15.6)", pos + w * 0.05f, shift, 0.0f, 1.0f);
   return l;
+}
+
+// The older Jana header: the first "." of the first reflection line ends
+// the F5.0 field after n four-column indices, at column 4n + 5: column 25
+// gives five indices; column 19 fits no n and is refused with the
+// first-line text.
+TEST_F(Profiles, JanaOlderHeaderByTheColumnOfItsPoint) {
+  std::string t = "  1  0\n" + jana_refl({1, 2, 0, 1, -1}, 1, 20.05f, 0.05f, 1) + "\n" +
+                  jana_refl({2, 0, 0, 0, 1}, 1, 28.55f, 0.05f, 1) + "\n 999\n";
+  ASSERT_EQ(t.find('.', t.find('\n') + 1) - (t.find('\n') + 1) + 1, 25u);
+  for (int i = 0; i < 3; ++i) t += korv::io::fmt("(5f10.3)", 19.9 + i, 10.0, 9.0, 1.0, 20.0 + i) + "\n";
+  t += "999.\n";
+  put("old.prf", t);
+  {
+    Session S;
+    ASSERT_TRUE(S.open("old.prf", 102)) << (S.boxes.empty() ? "" : S.boxes.front());
+    ASSERT_EQ(S.st().nombre_de_points(4), 2);
+    EXPECT_EQ(S.st().H_ref(1).index_text, "(  1  2  0  1 -1)");
+    EXPECT_NEAR(S.st().X(2, 4), 28.5f, 1e-4);
+    EXPECT_EQ(S.st().nombre_de_points(1), 3);
+  }
+  put("odd.prf", "  1  0\n   1   0   0     1.   1   20.0500    0.0500    0.0000   1.000000E+00\n"
+                 "   1   1   0     1.   1   28.5500    0.0500    0.0000   1.000000E+00\n 999\n");
+  Session B;
+  EXPECT_FALSE(B.open("odd.prf", 102));
+  EXPECT_TRUE(B.saw("Error reading first line of Jana      file !"));
 }
 
 TEST_F(Profiles, JanaProfileFiles) {

@@ -625,6 +625,8 @@ Seq_Series run_pv_seq(curvidex_params& p, Plot_Settings_Type& s, const Run_Io& i
   // The control file back as it was, once the series' own is kept.
   if (r.started && korv::os::copy_file(folder + name, final_copy)) korv::os::copy_file(save, folder + name);
   if (r.started) collect_sequential_results(p, a, series);
+  // No results file from the run: nothing to plot, and no box about it.
+  if (!exists(v.files.seq_file_name)) v.files.seq_file_name.clear();
   return series;
 }
 

@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "curvidex_store.h"
+#include "curvidex_settings.h"
 #include "curvidex_results_test_support.h"
 #include "korv_test_files.h"
 
@@ -240,6 +241,40 @@ TEST_F(Runs, FollowUpsEditAndViewer) {
   EXPECT_EQ(S.p.state.results.last_command, S.starts[2].args);
 }
 
+// A run whose follow-up started the viewer on job1.lvs: REDO shows the
+// viewer's command and, the run flag kept, starts it and waits, then runs
+// the follow-ups again. The last-job file's folder without its final "/"
+// still names data/job.pcr. After the toolbar's viewer the flag is off and
+// REDO starts the viewer alone.
+TEST_F(Runs, RedoAfterTheViewerFollowUp) {
+  Session S(dir_);
+  put(S.data() / "job.pcr", Pcr_Job_M3);
+  put(S.data() / "job1.lvs", "x\n");
+  S.s.plot_prf_after_run = true;
+  S.s.draw_lvs_after_run = true;
+  S.answers = {(S.data() / "job.pcr").string()};
+  run_pravelin(S.p, S.s, S.io);
+  ASSERT_EQ(S.starts.size(), 2u);
+  const std::vector<std::string> viewer{(dir_ / "bin" / "lattiview").string(), S.data().string() + "/job1.lvs"};
+  EXPECT_EQ(S.starts[1].args, viewer);
+  EXPECT_EQ(S.p.state.results.last_command, viewer);
+  EXPECT_EQ(S.p.state.command.redo_command.rfind("\"" + viewer[0] + "\" ", 0), 0u) << S.p.state.command.redo_command;
+  EXPECT_TRUE(S.p.state.command.redo_after_refinement);
+  put(dir_ / "home" / ".pravelin_dir", S.data().string() + "\njob\n");
+  S.p.state.files.pcr_file_name.clear();
+  redo_command(S.p, S.s, S.io);
+  ASSERT_EQ(S.starts.size(), 4u);
+  EXPECT_EQ(S.starts[2].args, viewer);
+  EXPECT_TRUE(S.starts[2].wait);
+  EXPECT_EQ(S.starts[3].args, viewer);  // the follow-ups again
+  EXPECT_EQ(S.p.state.files.pcr_file_name, "job.pcr");
+  EXPECT_EQ(S.p.state.dirs.data_dir, S.data().string() + "/");
+  S.p.state.command.redo_after_refinement = false;  // as the toolbar's viewer command leaves it
+  redo_command(S.p, S.s, S.io);
+  ASSERT_EQ(S.starts.size(), 5u);
+  EXPECT_EQ(S.starts[4].args, viewer);
+}
+
 // Console programs: as many file arguments as the slot's count, appended
 // as separate arguments; a cancel stops.
 TEST_F(Runs, ConsoleProgramArguments) {
@@ -258,6 +293,45 @@ TEST_F(Runs, ConsoleProgramArguments) {
   S.answers = {(S.data() / "x.dat").string(), (S.data() / "y.dat").string()};
   EXPECT_TRUE(get_dos_arguments(S.p, 12, stem, S.io));
   EXPECT_EQ(stem, (std::vector<std::string>{"prog", "x", "y"}));
+}
+
+// The argument dialogs: "Select argument j for <program>: ", each starting
+// in the folder of the file chosen before; a count of (5) is 3 arguments,
+// "DOS version" without a count none.
+TEST_F(Runs, ConsoleArgumentDialogsAndCounts) {
+  Session S(dir_);
+  fs::create_directories(S.data() / "a");
+  fs::create_directories(S.data() / "b");
+  S.p.store.version(13) = "DOS version (5)";
+  windows_or_dos_version(S.p, 13);
+  EXPECT_EQ(S.p.store.nb_dos_arg(13), 3);
+  EXPECT_EQ(S.p.store.version(13), "DOS version (3)");
+  S.p.store.version(14) = "DOS version";
+  windows_or_dos_version(S.p, 14);
+  EXPECT_EQ(S.p.store.nb_dos_arg(14), 0);
+  std::vector<std::pair<std::string, std::string>> asked;  // title, start folder
+  const std::vector<std::string> files{(S.data() / "a" / "x.dat").string(), (S.data() / "b" / "y.dat").string(),
+                                       (S.data() / "b" / "z.cal").string()};
+  size_t next = 0;
+  S.io.choose_file = [&](const std::string& title, const std::string&, const std::string& start, const std::string&) {
+    asked.push_back({title, start});
+    return next < files.size() ? files[next++] : std::string();
+  };
+  S.p.state.dirs.data_dir = S.data().string() + "/";
+  std::vector<std::string> args{"/opt/conv"};
+  ASSERT_TRUE(get_dos_arguments(S.p, 13, args, S.io));
+  EXPECT_EQ(args, (std::vector<std::string>{"/opt/conv", "x.dat", "y.dat", "z.cal"}));
+  ASSERT_EQ(asked.size(), 3u);
+  EXPECT_EQ(asked[0].first, "Select argument 1 for /opt/conv: ");
+  EXPECT_EQ(asked[2].first, "Select argument 3 for /opt/conv: ");
+  EXPECT_EQ(asked[0].second, S.data().string() + "/");
+  EXPECT_EQ(fs::path(asked[1].second), fs::path(S.data() / "a" / ""));
+  EXPECT_EQ(fs::path(asked[2].second), fs::path(S.data() / "b" / ""));
+  asked.clear();
+  std::vector<std::string> none{"/opt/conv"};
+  EXPECT_TRUE(get_dos_arguments(S.p, 14, none, S.io));
+  EXPECT_TRUE(asked.empty());
+  EXPECT_EQ(none.size(), 1u);
 }
 
 TEST_F(Runs, StatusFileAndCode) {
@@ -329,6 +403,65 @@ TEST_F(Runs, SequentialSeries) {
   // Unpadded files and a missing first file.
   EXPECT_EQ(series_file_name("ni", 7, 0, ".xy"), "ni7.xy");
   EXPECT_EQ(series_file_name("ni", 12345, 4, ".xy"), "ni12345.xy");
+}
+
+// Series by their codes: unpadded numbers; a code with its extension run
+// downwards (the first-file stem of the lower number); multi_pattern with
+// no data-file check. With the script and without a run, only the script
+// (mode "seq" without a temperatures file) is written and nothing starts.
+TEST_F(Runs, SequentialSeriesByCode) {
+  const struct {
+    const char* folder;
+    const char* code;
+    int first, last;
+    const char* file_stem;  // the series' files: stem + n + extension
+    const char* extension;
+    int width, present;
+    const char* first_stem;
+    const char* data_argument;
+  } cases[] = {{"a", "ni", 1, 20, "ni", ".dat", 0, 20, "ni1", "ni.dat"},
+               {"b", "run.xy", 20, 1, "run", ".xy", 0, 20, "run1", "run.xy"},
+               {"c", "multi_pattern", 1, 3, "", "", 0, 0, "", "multi_pattern"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    Session S(dir_ / c.folder);
+    put(S.data() / "ni.pcr", "a job\n0 1\n");
+    if (*c.file_stem)
+      for (int n = 1; n <= 20; ++n) put(S.data() / series_file_name(c.file_stem, n, 0, c.extension), "");
+    S.answers = {(S.data() / "ni.pcr").string()};
+    auto dialog = [&](const Seq_Run_Args& shown) {
+      Seq_Run_Args a = shown;
+      a.ok = true, a.data_code = c.code, a.first = c.first, a.last = c.last;
+      return a;
+    };
+    const Seq_Series r = run_pv_seq(S.p, S.s, S.io, dialog);
+    EXPECT_EQ(r.extension, c.extension);
+    EXPECT_EQ(r.width, c.width);
+    EXPECT_EQ(r.present, c.present);
+    EXPECT_EQ(r.first_stem, c.first_stem);
+    ASSERT_EQ(S.starts.size(), 1u);
+    ASSERT_GE(S.starts[0].args.size(), 6u);
+    EXPECT_EQ(S.starts[0].args[1], "cyc");
+    EXPECT_EQ(S.starts[0].args[3], c.data_argument);
+    EXPECT_EQ(S.starts[0].args[4], std::to_string(c.first));
+    EXPECT_EQ(S.starts[0].args[5], std::to_string(c.last));
+  }
+  Session S(dir_ / "d");
+  put(S.data() / "ni.pcr", "a job\n0 1\n");
+  for (int n = 1; n <= 2; ++n) put(S.data() / series_file_name("ni", n, 0, ".dat"), "");
+  S.answers = {(S.data() / "ni.pcr").string()};
+  auto script_only = [](const Seq_Run_Args& shown) {
+    Seq_Run_Args a = shown;
+    a.ok = true, a.data_code = "ni", a.first = 1, a.last = 2, a.run = false, a.script = true;
+    return a;
+  };
+  const Seq_Series r = run_pv_seq(S.p, S.s, S.io, script_only);
+  EXPECT_TRUE(S.starts.empty());
+  EXPECT_TRUE(r.args.empty());
+  const auto script = korv::test::read_lines((S.data() / "SEQ_ni.sh").string());
+  ASSERT_EQ(script.size(), 2u);
+  EXPECT_NE(script[1].find("' 'seq' 'ni' 'ni.dat' '1' '2' "), std::string::npos) << script[1];
+  EXPECT_EQ(script[1].find("-temp"), std::string::npos);
 }
 
 // The number form of a run: its digit count, nine for none or too many.

@@ -246,6 +246,49 @@ TEST_F(Sequential, ReflectionEvolutionFoundByIndices) {
   EXPECT_EQ(S.p.state.seq.seq_hkl_current, 3);
 }
 
+// One data file at 15 K, no propagation vectors (line 9 the first
+// reflection): three-index labels, the plain label as title, X 1 in file
+// order. A second evolution by position has no error bars, and none stay
+// on the plot; a step keeps only the stepped reflection, in pattern 1; a
+// step before the first does nothing; a cancel puts the count back.
+TEST_F(Sequential, ReflectionListOfOneFileWithoutVectors) {
+  std::string t = "# Sequential Pravelin: \n Number of data files:  1\nx\nx\nx\nx\n  => Pattern# 1\n" +
+                  korv::io::fmt("(i6,i6,f10.3)", 2, 1, 15.0f) + "\n" + hkl_line(1, 0, 0, 0, 100, 5, 20.1f, 0.1f) + "\n" +
+                  hkl_line(1, 1, 0, 0, 200, 6, 28.5f, 0.11f) + "\n";
+  put("one_pvseq.hkl", t);
+  std::vector<Seq_Reflection> list;
+  ASSERT_TRUE(read_pvseq_hkl_list("one_pvseq.hkl", list));
+  ASSERT_EQ(list.size(), 2u);
+  EXPECT_EQ(list[1].label, "(   1   1   0)");
+  Session S;
+  S.p.state.legends.legend_file_order = "File order";
+  S.p.state.files.seq_hkl_file_name = "one_pvseq.hkl";
+  Seq_Hkl_Choice want;
+  want.ok = true;
+  auto dialog = [&](const std::vector<Seq_Reflection>&, int, const std::string&) { return want; };
+  lecture_pvseq_hkl_list(S.p, "", S.io, dialog);
+  ASSERT_TRUE(S.p.state.command.read_ok);
+  ASSERT_EQ(S.p.store.nombre_de_points(1), 1);
+  EXPECT_FLOAT_EQ(S.p.store.X(1, 1), 1.0f);
+  EXPECT_FLOAT_EQ(S.p.store.Y(1, 1), 100.0f);
+  EXPECT_EQ(S.p.state.legends.x_legend, "File order");
+  EXPECT_EQ(S.p.state.legends.main_title, "(   1   0   0)");
+  EXPECT_TRUE(S.p.state.selection.error_bars);
+  EXPECT_FALSE(plot_following_hkl(S.p, -1, S.io));
+  EXPECT_EQ(S.p.state.seq.seq_hkl_current, 1);
+  want.entry = 2, want.feature = "position";
+  lecture_pvseq_hkl_list(S.p, "", S.io, dialog);
+  ASSERT_EQ(S.p.state.selection.nb_patterns, 2);
+  EXPECT_FLOAT_EQ(S.p.store.Y(1, 2), 28.5f);
+  EXPECT_FALSE(S.p.state.selection.error_bars);
+  want.ok = false;
+  lecture_pvseq_hkl_list(S.p, "", S.io, dialog);
+  EXPECT_EQ(S.p.state.selection.nb_patterns, 2);
+  EXPECT_TRUE(plot_following_hkl(S.p, -1, S.io));
+  EXPECT_EQ(S.p.state.selection.nb_patterns, 1);
+  EXPECT_FLOAT_EQ(S.p.store.Y(1, 1), 20.1f);  // (1 0 0) by position
+}
+
 // A microstructure collection of two data files in the refinement program's
 // layout; block 2 lacks (1 1 0) and lists its lines in another order.
 std::string mic_line(int h, int k, int l, float size, float strain) {
@@ -287,6 +330,36 @@ TEST_F(Sequential, MicrostructureEvolutionFoundByIndices) {
   EXPECT_TRUE(plot_following_hkl(S.p, -1, S.io));
   ASSERT_EQ(S.p.store.nombre_de_points(1), 1);
   EXPECT_FLOAT_EQ(S.p.store.Y(1, 1), 12.0f);
+}
+
+// A microstructure collection of one data file: X 1 in file order; a step
+// past the last reflection draws nothing and keeps the current one.
+TEST_F(Sequential, MicrostructureListOfOneFile) {
+  const std::string head =
+      "!    s=1/d     HGo       HGi       HLo       HLi       betaG     betaL      beta    betaVo  App-size Max-strain"
+      "    h     k     l     twtet/TOF       HpVo     eta     Icalc     Iobs   Beta_TCH\n";
+  put("one_seq.mic", "# Sequential Pravelin: \n Number of data files:  1\n! block 1\n" + head +
+                         mic_line(1, 0, 0, 500.0f, 11.0f) + "\n" + mic_line(1, 1, 0, 520.0f, 12.0f) + "\n\n");
+  Session S;
+  S.p.state.legends.legend_file_order = "File order";
+  S.p.state.files.seq_mic_file_name = "one_seq.mic";
+  auto dialog = [](const std::vector<Seq_Reflection>&, int, const std::string&) {
+    Seq_Hkl_Choice c;
+    c.ok = true;
+    c.entry = 2;
+    c.feature = "App_size";
+    c.x_legend = "T (K)";
+    return c;
+  };
+  lecture_seq_mic(S.p, "?", S.io, dialog);
+  ASSERT_TRUE(S.p.state.command.read_ok);
+  ASSERT_EQ(S.p.store.nombre_de_points(1), 1);
+  EXPECT_FLOAT_EQ(S.p.store.X(1, 1), 1.0f);
+  EXPECT_FLOAT_EQ(S.p.store.Y(1, 1), 520.0f);
+  EXPECT_EQ(S.p.state.legends.x_legend, "File order");
+  EXPECT_FALSE(plot_following_hkl(S.p, 1, S.io));
+  EXPECT_EQ(S.p.state.seq.seq_hkl_current, 2);
+  EXPECT_FLOAT_EQ(S.p.store.Y(1, 1), 520.0f);
 }
 
 // Distance lines in the columns the readers take: "(" 16, labels 17-22 and

@@ -12,9 +12,11 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <map>
 #include <set>
 #include <filesystem>
 #include <utility>
+#include <vector>
 
 #include "curvidex_classic_modules.h"
 #include "curvidex_classic_program.h"
@@ -481,6 +483,100 @@ TEST_F(GuiQt, CurvidexProfileFitByTheMouse) {
   EXPECT_GT(blue, 100);
   EXPECT_GT(green, 4);
   EXPECT_EQ(outside, 0);
+}
+
+// The refinement's profile file of the LaMnO3 example (two phases) on
+// screen: the observed points (red markers), the calculated curve (black)
+// and the difference (blue) inside the frame, and the ticks (green) in two
+// rows of their own, one a phase, one under the other.
+TEST_F(GuiQt, CurvidexPlotsTheRefinementsProfileFile) {
+  const Example_Run example("curvidex_qt_prf", "../refine/output/testdata/lamno3.prf", "101");
+  const std::string shot = scratch("_prf.png");
+  bool snapped = false;
+  QTimer first, fallback;
+  for (QTimer* t : {&first, &fallback}) t->setSingleShot(true);
+  auto quit = [] {
+    gui::Message m;
+    m.kind = gui::MessageKind::Command;
+    m.value1 = gui::kit_close;
+    gui::post_message(m);
+  };
+  QObject::connect(&first, &QTimer::timeout, [&] {
+    snapped = gui::gui_backend().snapshot(0, shot);
+    quit();
+  });
+  QObject::connect(&fallback, &QTimer::timeout, quit);
+  first.start(1500);
+  fallback.start(10000);
+  EXPECT_EQ(example.run(), 0);
+  ASSERT_TRUE(snapped);
+  const QImage img(QString::fromStdString(shot));
+  ASSERT_FALSE(img.isNull());
+  if (const char* keep = std::getenv("CURVIDEX_KEEP_SNAPSHOT"))
+    fs::copy_file(shot, std::string(keep) + "_prf.png", fs::copy_options::overwrite_existing);
+  fs::remove(shot);
+  auto rgb = [&](int x, int y) { return img.pixel(x, y) & 0xffffffu; };
+  // The frame: the longest run of the plot's colours along the middle row,
+  // then up and down from its middle.
+  auto plot_colour = [](unsigned c) {
+    return c == 0xffffffu || c == 0x0000ffu || c == 0xff0000u || c == 0x008000u || c == 0u;
+  };
+  const int row = img.height() / 2;
+  int best = 0, at = 0;
+  for (int x = 0, run = 0; x < img.width(); ++x) {
+    run = plot_colour(rgb(x, row)) ? run + 1 : 0;
+    if (run > best) best = run, at = x;
+  }
+  const int x0 = at - best + 1, x1 = at, col = (x0 + x1) / 2;
+  int y0 = row, y1 = row;
+  while (y0 > 0 && plot_colour(rgb(col, y0 - 1))) --y0;
+  while (y1 + 1 < img.height() && plot_colour(rgb(col, y1 + 1))) ++y1;
+  ASSERT_GT(x1 - x0, img.width() / 2);
+  ASSERT_GT(y1 - y0, img.height() / 2);
+  long black_inner = 0, outside = 0;
+  int blue_lo = 1 << 30, blue_hi = -1, red_lo = 1 << 30, red_hi = -1;
+  std::map<int, std::vector<int>> green;  // row -> columns
+  for (int y = 0; y < img.height(); ++y)
+    for (int x = 0; x < img.width(); ++x) {
+      const unsigned c = rgb(x, y);
+      const bool in = x >= x0 - 6 && x <= x1 + 6 && y >= y0 - 6 && y <= y1 + 6;
+      const bool inner = x > x0 + 12 && x < x1 - 12 && y > y0 + 12 && y < y1 - 12;
+      if ((c == 0x0000ffu || c == 0xff0000u) && !in) ++outside;
+      if (c == 0x0000ffu && in) blue_lo = std::min(blue_lo, x), blue_hi = std::max(blue_hi, x);
+      if (c == 0xff0000u && in) red_lo = std::min(red_lo, x), red_hi = std::max(red_hi, x);
+      if (c == 0x008000u) {
+        if (in) green[y].push_back(x);
+        else ++outside;
+      }
+      if (c == 0u && inner) ++black_inner;
+    }
+  // The curves run between the file's excluded regions 0-4 and 165.15-180
+  // of the axis 0 .. 180: 0.895 of the frame's width, the observed and the
+  // difference curves alike.
+  const double w = x1 - x0;
+  EXPECT_NEAR((blue_hi - blue_lo) / w, 161.15 / 180.0, 0.015);
+  EXPECT_NEAR((red_hi - red_lo) / w, 161.15 / 180.0, 0.015);
+  EXPECT_GT(black_inner, 300);
+  EXPECT_EQ(outside, 0);
+  // Tick rows: runs of at least 8 pixel rows showing the same columns, 50
+  // of them or more (the legend's symbol is narrower).
+  std::vector<std::pair<int, size_t>> rows;  // first pixel row, columns
+  int start = -1, last = -10;
+  const std::vector<int>* before = nullptr;
+  auto close = [&] {
+    if (before && last - start + 1 >= 8 && before->size() >= 50) rows.push_back({start, before->size()});
+  };
+  for (const auto& [y, xs] : green) {
+    if (!before || y != last + 1 || xs != *before) {
+      close();
+      start = y;
+    }
+    before = &xs;
+    last = y;
+  }
+  close();
+  ASSERT_EQ(rows.size(), 2u) << ::testing::PrintToString(rows);
+  EXPECT_LT(rows[0].first, rows[1].first);
 }
 
 }  // namespace curvidex_classic_qt_test

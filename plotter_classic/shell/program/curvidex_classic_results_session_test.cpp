@@ -277,4 +277,66 @@ TEST_F(CurvidexResults, PowderCifTimeOfFlightPatternInD) {
   EXPECT_TRUE(curve("Bragg_position").empty());
 }
 
+// A single-crystal profile opened by the toolbar's profile button asks its
+// plot type once; Reload Rietveld file reads it again in the type and order chosen,
+// without asking. Three reflections at sin(theta)/lambda 0.30, 0.10, 0.20,
+// Gobs 30, 10, 20 and Gcal 1.1 Gobs: sorted by X they stand at 0.1, 0.2,
+// 0.3 with Gobs 10, 20, 30, Gcal 11, 22, 33 and Gobs - Gcal -1, -2, -3 (the
+// difference curve may be shifted as a whole below the others).
+TEST_F(CurvidexResults, ReloadOfASingleCrystalProfileKeepsItsPlotType) {
+  std::string prf = "SX reload\n Sinthet/lamb       Gobs        Gcal      Sigma     DIF/Sigma  h   k   l   iv\n";
+  const struct {
+    double stl, gobs;
+    int h;
+  } refl[] = {{0.30, 30.0, 3}, {0.10, 10.0, 1}, {0.20, 20.0, 2}};
+  for (const auto& r : refl) {
+    char line[128];
+    std::snprintf(line, sizeof line, "%12.5f%12.2f%12.2f%12.2f%12.2f%4d%4d%4d\n", r.stl, r.gobs, 1.1 * r.gobs, 1.0, -1.0,
+                  r.h, 0, 0);
+    prf += line;
+  }
+  korv::test::write_file((job() / "sx.prf").string(), prf);
+  const std::string quit = "menu 16385\nanswer yes\n";
+  // Intensity against sin(theta)/lambda, sorted; then the reload.
+  ASSERT_EQ(curvidex("menu 2017\nfile " + (job() / "sx.prf").string() + "\nselect 101 2\ncheck 102 1\nbutton 1\nmenu 703\n" + quit,
+                     ""),
+            0)
+      << read(dir.path / "out.txt");
+  const std::string log = read(dir.path / "log.txt");
+  const std::string caption = "caption=\"Select your plot type:\"";
+  const size_t first = log.find(caption);
+  ASSERT_NE(first, std::string::npos) << log;
+  EXPECT_EQ(log.find(caption, first + 1), std::string::npos) << log;
+  const size_t reload = log.find("<< menu 703");
+  ASSERT_NE(reload, std::string::npos) << log;
+  EXPECT_GT(reload, first);
+  EXPECT_GT(log.find("\nbox ", reload), log.find("<< menu 16385", reload)) << log;  // none before the quit
+  // Drawn again after the reload, against sin(theta)/lambda.
+  const size_t redrawn = log.find("draw window 0 text", reload);
+  ASSERT_NE(redrawn, std::string::npos) << log;
+  EXPECT_LT(log.find("\"Intensity (arb. units)\"", redrawn), log.find("<< menu 16385", reload)) << log;
+  EXPECT_LT(log.find("\"     1. F2obs\"", redrawn), log.find("<< menu 16385", reload)) << log;
+  const std::vector<std::string> cgf = korv::test::split_lines(read(pvs() / "last.cgf"));
+  std::vector<int> counts;
+  std::vector<size_t> data;
+  for (size_t i = 0; i < cgf.size(); ++i) {
+    if (cgf[i].find("NUMBER OF POINTS :") != std::string::npos)
+      counts.push_back(std::stoi(cgf[i].substr(cgf[i].find(':') + 1)));
+    if (cgf[i].find("DATA: X Y") != std::string::npos) data.push_back(i + 1);
+  }
+  ASSERT_EQ(counts, (std::vector<int>{3, 3, 3}));
+  ASSERT_EQ(data.size(), 3u);
+  const auto observed = block_points(cgf, data[0]), calculated = block_points(cgf, data[1]),
+             difference = block_points(cgf, data[2]);
+  ASSERT_EQ(observed.size(), 3u);
+  ASSERT_EQ(calculated.size(), 3u);
+  ASSERT_EQ(difference.size(), 3u);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_NEAR(observed[i].first, 0.1 * (i + 1), 1e-5) << i;
+    EXPECT_NEAR(observed[i].second, 10.0 * (i + 1), 1e-3) << i;
+    EXPECT_NEAR(calculated[i].second, 11.0 * (i + 1), 1e-3) << i;
+    EXPECT_NEAR(difference[i].second - difference[0].second, -1.0 * i, 1e-3) << i;
+  }
+}
+
 }  // namespace curvidex_classic_results_session_test

@@ -468,6 +468,37 @@ TEST_F(CurvidexRuns, SequentialRunOfASeries) {
   EXPECT_TRUE(found) << read(pvs() / "last.cgf") << l;
 }
 
+// A series whose refinement program writes no .SEQ file: with the results
+// plot chosen nothing is plotted and no box is shown after the run.
+TEST_F(CurvidexRuns, SequentialRunWithoutResultsFile) {
+  sequential_job(2);
+  script("seqrec", "{ for a in \"$@\"; do echo \"[$a]\"; done; echo end; } >> '" + (bin() / "seqrec").string() + ".txt'\n");
+  ASSERT_EQ(curvidex("menu 918\nfile " + (job() / "job.pcr").string() + "\nset 104 scan\nset 109 2\nbutton 1\nidle\n" + quit), 0)
+      << out();
+  const std::string l = log();
+  EXPECT_EQ(recorded("seqrec"), "[cyc]\n[job]\n[scan.dat]\n[1]\n[2]\n[n]\n[n]\n[n]\n[n]\n[n]\nend\n") << l;
+  const size_t run = l.find("<< button 1");
+  ASSERT_NE(run, std::string::npos) << l;
+  EXPECT_GT(l.find("\nbox ", run), l.find("<< menu 16385", run)) << l;  // none before the quit
+  EXPECT_FALSE(fs::exists(job() / "job.SEQ"));
+}
+
+// A distance collection chosen in another folder that cannot be read: the
+// next choice starts in that folder all the same.
+TEST_F(CurvidexRuns, DistanceFileChoiceMovesTheWorkingFolder) {
+  fs::create_directories(job() / "far");
+  const std::string bad = (job() / "far" / "bad_seq.dis").string();
+  korv::test::write_file(bad, "not a collection\n");
+  ASSERT_EQ(curvidex("menu 921\nfile " + bad + "\nmenu 921\nanswer cancel\n" + quit), 0) << out();
+  const std::string l = log();
+  const std::string second = "start=\"" + (job() / "far").string() + "/\"";
+  const size_t first = l.find("title=\"Select a file\"");
+  ASSERT_NE(first, std::string::npos) << l;
+  const size_t next = l.find("title=\"Select a file\"", first + 1);
+  ASSERT_NE(next, std::string::npos) << l;
+  EXPECT_NE(l.substr(next, l.find('\n', next) - next).find(second), std::string::npos) << l;
+}
+
 // The sequential dialog's Browse: the temperatures file chosen from a file
 // dialog, bare when it lies in the job folder where the series runs, the
 // whole path elsewhere; a cancelled Browse keeps the field.  The series

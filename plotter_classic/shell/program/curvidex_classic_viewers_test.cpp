@@ -175,4 +175,19 @@ TEST_F(CurvidexViewerSessions, MissingViewersAndDocuments) {
   EXPECT_FALSE(fs::exists(started()));
 }
 
+// The applications dialog closed with OK on seven blank fields stores them
+// blank: the manual is found but no PDF reader is started, and the box
+// says so; curvidex.set keeps no viewer.
+TEST_F(CurvidexViewerSessions, BlankApplicationsLeaveNoPdfReader) {
+  std::string clear = "menu 943\n";
+  for (int k = 1; k <= 7; ++k) clear += "set " + std::to_string(100 + 3 * k - 1) + " \"\"\n";
+  ASSERT_EQ(run(clear + "button 1\nmenu 1104\nanswer ok\n"), 0) << log();
+  const std::string l = log();
+  EXPECT_NE(l.find("text=\" No PDF reader defined in the Curvidex.Set file!\""), std::string::npos) << l;
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_FALSE(fs::exists(started()));
+  const std::string set = korv::test::read_file((pvs() / "curvidex.set").string());
+  EXPECT_EQ(set.find(viewer()), std::string::npos) << set;
+}
+
 }  // namespace curvidex_classic_viewers_test
