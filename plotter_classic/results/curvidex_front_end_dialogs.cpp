@@ -16,18 +16,11 @@
 namespace curvidex_classic {
 
 namespace gui = korv::gui;
+using results_detail::text_width;
 using results_detail::trim;
 
 namespace {
 
-// The width in dialog units a text takes (an average character is 4
-// units wide, a capital more; a margin for the wider ones).
-int text_width(const std::string& t) {
-  int halves = 0;
-  for (const unsigned char c : t)
-    if ((c & 0xC0) != 0x80) halves += c >= 'A' && c <= 'Z' ? 11 : 9;
-  return (halves + 1) / 2 + 6;
-}
 
 // A dialog built control by control, left to right from a place (at) in
 // rows 13 units high; texts take ids from 301.  The dialog's size follows

@@ -1017,19 +1017,6 @@ void place_profile_curves(curvidex_params& p, const Profile_Io& io) { place(p, i
 
 // ---- the single-crystal plot type ------------------------------------------
 
-namespace {
-
-// The width in dialog units a text takes (about 4.5 units a character, 5.5
-// a capital, and a margin).
-int text_width(const std::string& t) {
-  int halves = 0;
-  for (const unsigned char c : t)
-    if ((c & 0xC0) != 0x80) halves += c >= 'A' && c <= 'Z' ? 11 : 9;
-  return (halves + 1) / 2 + 6;
-}
-
-}  // namespace
-
 korv::gui::DialogRecord plot_type_dialog_record(const curvidex_params& p) {
   namespace gui = korv::gui;
   const Data_Kind_State& k = p.state.kind;

@@ -68,4 +68,11 @@ bool batch_mode(const curvidex_params& p) {
   return p.state.command.from_command_line || p.state.command.command_file_mode;
 }
 
+int text_width(const std::string& t) {
+  int halves = 0;
+  for (const unsigned char c : t)
+    if ((c & 0xC0) != 0x80) halves += c >= 'A' && c <= 'Z' ? 11 : 9;
+  return (halves + 1) / 2 + 6;
+}
+
 }  // namespace curvidex_classic::results_detail

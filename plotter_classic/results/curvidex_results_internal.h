@@ -28,5 +28,8 @@ bool exists(const std::string& path);
 // The program works from its command line or a command file: no dialog,
 // no wait box, no folder list.
 bool batch_mode(const curvidex_params& p);
+// The width in dialog units a text of the dialogs built here takes (an
+// average character 4.5 units, a capital 5.5, and a margin).
+int text_width(const std::string& t);
 
 }  // namespace curvidex_classic::results_detail
