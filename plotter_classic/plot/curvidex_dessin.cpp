@@ -835,13 +835,24 @@ void display_legendes(curvidex_params& p, const Plot_Settings_Type& s, const Plo
   if (!yt.empty())
     text_piece(c, plot_font(p, s.y_legend_font, s.y_legend_position.rotation), s.y_legend_position.x,
                s.y_legend_position.y, yt, s.y_legend_colour);
-  const std::string tt = right_trimmed(g.main_title);
+  std::string tt = right_trimmed(g.main_title);
   if (!tt.empty()) {
     const int font = plot_font(p, s.main_title_font, s.main_legend_position.rotation);
     float x = s.main_legend_position.x;
     if (x < 0.0f) {
+      // Centred; a title wider than the window is cut at its width (a
+      // refinement profile's first line carries its cell and group too).
       gui::portion_font(font);
-      x = 0.5f * (1.0f - gui::portion_text_extent(c.window, screen_text(tt)).x);  // centred
+      auto width = [&](size_t n) { return gui::portion_text_extent(c.window, screen_text(tt.substr(0, n))).x; };
+      if (width(tt.size()) > 0.98f) {
+        size_t lo = 1, hi = tt.size();  // the longest start that fits: lo fits, hi does not
+        while (hi - lo > 1) {
+          const size_t mid = (lo + hi) / 2;
+          (width(mid) <= 0.98f ? lo : hi) = mid;
+        }
+        tt = right_trimmed(tt.substr(0, lo));
+      }
+      x = 0.5f * (1.0f - width(tt.size()));
     }
     text_piece(c, font, x, s.main_legend_position.y, tt, s.main_title_colour);
   }

@@ -526,6 +526,37 @@ TEST_F(CurvidexRedraw, LegendsTitleAndFileNames) {
   EXPECT_NE(head.find("colour=0"), std::string::npos) << head;
 }
 
+// A centred title wider than the window (a refinement profile's first line
+// with its cell and group) is cut at the window's width: it starts inside
+// the window and is the start of the title; a short one is drawn whole.
+TEST_F(CurvidexRedraw, TitleWiderThanTheWindowIsCutAtItsWidth) {
+  curvidex_params p = small_state();
+  Plot_Settings_Type s;
+  put_pattern(p, 1, {0.0f, 100.0f}, {0.0f, 100.0f});
+  const std::string title =
+      " LaMnO3 at 50 K, neutrons 1.5403 A (BT1, Cu 311): nuclear and magnetic structure    CELL:    5.73294   "
+      "7.67414   5.53569   90.0000   90.0000   90.0000   SPGR: -P 2ac 2n              TEMP:      0.00";
+  for (const std::string& t : {title, std::string("Title")}) {
+    SCOPED_TRACE(t.size());
+    p.state.legends.main_title = t;
+    dessin(p, s, Plot_Canvas{});
+    std::string drawn, line;
+    for (const std::string& l : text_lines(gui::recording_log())) {
+      const size_t q = l.find('"');
+      if (q == std::string::npos) continue;
+      const std::string text = l.substr(q + 1, l.find('"', q + 1) - q - 1);
+      if (!text.empty() && title.rfind(text, 0) == 0 && text.size() > drawn.size()) drawn = text, line = l;
+      if (t == "Title" && text == "Title") drawn = text, line = l;
+    }
+    ASSERT_FALSE(drawn.empty());
+    const int x = std::stoi(line.substr(5));
+    EXPECT_GE(x, 0) << line;
+    if (t == "Title") continue;
+    EXPECT_LT(drawn.size(), title.size());
+    EXPECT_GT(drawn.size(), 40u);  // cut at the width, not short of it
+  }
+}
+
 // The zero line of a profile's difference curve: at the data value
 // -difference_offset, from the first to the last point of pattern 3.  With
 // the view X 0..100, Y -100..300 on 800 x 600 (frame 120..680 by 90..510):
