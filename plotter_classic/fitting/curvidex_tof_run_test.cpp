@@ -137,16 +137,23 @@ TEST(CurvidexTofRun, SearchedNacPeakFittedAtOnce) {
 
 namespace curvidex_tof_run_test {
 
+// A job with Sig-0, both background heights and the peak's position and
+// intensity refined (5 parameters), read from its lines.
+void read_starting_job(std::vector<TOF_Job>& jobs) {
+  const std::vector<std::string> lines = {"NAC", "57000 58600 2 1 20 11 1 0 0 0 0 25.4", "22598.6",
+                                          "0.08 0", "0.02 0", "1.0 0", "20.0 0", "300.0 1", "0.1 0",
+                                          "56500 40 1", "58700 42 1", "57890 8000 0 0 0 0  1 1 0 0 0 0"};
+  std::string error;
+  ASSERT_TRUE(tof_read_job_lines(lines, jobs, error)) << error;
+}
+
 // The listing's head of a job with Sig-0, both background heights and the
 // peak's position and intensity refined (5 parameters), the range widened
 // to the background points; each field as its format writes it by hand.
 TEST(CurvidexTofRun, ListingHeadOfTheStartingModel) {
-  const std::vector<std::string> lines = {"NAC", "57000 58600 2 1 20 11 1 0 0 0 0 25.4", "22598.6",
-                                          "0.08 0", "0.02 0", "1.0 0", "20.0 0", "300.0 1", "0.1 0",
-                                          "56500 40 1", "58700 42 1", "57890 8000 0 0 0 0  1 1 0 0 0 0"};
   std::vector<TOF_Job> jobs;
-  std::string error;
-  ASSERT_TRUE(tof_read_job_lines(lines, jobs, error)) << error;
+  read_starting_job(jobs);
+  ASSERT_FALSE(jobs.empty());
   const std::vector<std::string> h = tof_out_header(jobs.at(0).fit, "PG3_22048.gsa");
   const std::vector<std::string> want = {
       " ", " ", "            ------------------------------------ ", "                  --- PROGRAM: Chronvar ---"};
@@ -195,12 +202,9 @@ namespace curvidex_tof_run_test {
 // lines one blank further in, the globals as F12.4 and the peak as
 // (F14.4, F14.2, 4F14.5, 5X, 6I2), no empty line.
 TEST(CurvidexTofRun, LogHeadOfTheStartingModel) {
-  const std::vector<std::string> lines = {"NAC", "57000 58600 2 1 20 11 1 0 0 0 0 25.4", "22598.6",
-                                          "0.08 0", "0.02 0", "1.0 0", "20.0 0", "300.0 1", "0.1 0",
-                                          "56500 40 1", "58700 42 1", "57890 8000 0 0 0 0  1 1 0 0 0 0"};
   std::vector<TOF_Job> jobs;
-  std::string error;
-  ASSERT_TRUE(tof_read_job_lines(lines, jobs, error)) << error;
+  read_starting_job(jobs);
+  ASSERT_FALSE(jobs.empty());
   const std::vector<std::string> h = tof_log_header(jobs.at(0).fit, "NAC");
   const std::vector<std::string> want = {
       " ",
