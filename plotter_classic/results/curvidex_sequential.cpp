@@ -1,6 +1,7 @@
 #include "curvidex_sequential.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <limits>
 #include <map>
@@ -766,7 +767,17 @@ void lecture_seq_dist(curvidex_params& p, const std::string& tag, const Seq_Io& 
   int before = 0;
   if (!add_list_curve(p, v.files.seq_dist_file_name, io, before)) return;
   std::vector<std::string> labels;
-  if (!read_seq_dist_list(trim(v.files.seq_dist_file_name), labels)) return;
+  const std::string file = trim(v.files.seq_dist_file_name);
+  if (!read_seq_dist_list(file, labels)) {
+    // The added curve taken back; the curves held stay.
+    v.selection.nb_patterns = before;
+    std::vector<std::string> lines;
+    std::error_code ec;
+    const bool readable = std::filesystem::is_regular_file(file, ec) && load_lines(file, lines);
+    message(io.report, readable ? "! No distance list in the " + file + " file !"
+                                               : "! ERROR OPENING THE " + file + " FILE !");
+    return;
+  }
   v.results.seq_hkl_labels = labels;
   v.results.seq_hkl_list.clear();
   const std::string title = tag.empty() || tag[0] == '?'

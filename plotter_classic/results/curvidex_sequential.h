@@ -114,6 +114,8 @@ bool read_seq_dist_list(const std::string& file, std::vector<std::string>& label
 // Reads files.seq_dist_file_name: adds a curve, asks for the distance (the
 // dialog's entry) and fills the curve with one point per data file that
 // lists that distance, found by its label (value and esd of columns 34-46).
+// A file that cannot be read, or holds no distance, gives a box naming it;
+// the added curve is taken back.
 void lecture_seq_dist(curvidex_params& p, const std::string& tag, const Seq_Io& io,
                       const std::function<Seq_Hkl_Choice(const std::vector<std::string>& labels, int current,
                                                          const std::string& title)>& dialog);

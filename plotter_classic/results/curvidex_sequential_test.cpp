@@ -418,6 +418,46 @@ TEST_F(Sequential, DistanceEvolutionFoundByLabel) {
   EXPECT_FALSE(plot_next_dist(S.p, 1, S.io));
 }
 
+// A distance collection that cannot be read (missing, a folder) or holds no
+// distance table: a box naming the file, no dialog, the added curve taken
+// back and the curve already plotted untouched.
+TEST_F(Sequential, UnreadableDistanceFileNamedCurvesKept) {
+  const std::string table = "   Distances less than  3.0000  to atom: Fe1\n  head\n";
+  put("job_seq.dis", "# Sequential Pravelin: \n Number of data files:  1\n PROGRAM VALTRIX\n" + table +
+                         dist_line("Fe1", "O1", "1.9876(12)", 0, 0, 0) + "\n ----------\n");
+  put("empty_seq.dis", "# Sequential Pravelin: \n Number of data files:  1\n PROGRAM VALTRIX\n");
+  fs::create_directory("folder_seq.dis");
+  const struct {
+    const char* file;
+    const char* box;
+  } cases[] = {{"none_seq.dis", "! ERROR OPENING THE none_seq.dis FILE !"},
+               {"folder_seq.dis", "! ERROR OPENING THE folder_seq.dis FILE !"},
+               {"empty_seq.dis", "! No distance list in the empty_seq.dis file !"}};
+  for (const auto& c : cases) {
+    Session S;
+    int dialogs = 0;
+    auto dialog = [&dialogs](const std::vector<std::string>&, int, const std::string&) {
+      ++dialogs;
+      Seq_Hkl_Choice ch;
+      ch.ok = true;
+      return ch;
+    };
+    S.p.state.files.seq_dist_file_name = "job_seq.dis";
+    lecture_seq_dist(S.p, "?", S.io, dialog);
+    ASSERT_TRUE(S.p.state.command.read_ok);
+    S.p.state.files.seq_dist_file_name = c.file;
+    lecture_seq_dist(S.p, "?", S.io, dialog);
+    SCOPED_TRACE(c.file);
+    EXPECT_FALSE(S.p.state.command.read_ok);
+    EXPECT_EQ(dialogs, 1);
+    ASSERT_EQ(S.boxes.size(), 1u);
+    EXPECT_EQ(S.boxes[0], std::string("Curvidex message:|") + c.box);
+    EXPECT_EQ(S.p.state.selection.nb_patterns, 1);
+    ASSERT_EQ(S.p.store.nombre_de_points(1), 1);
+    EXPECT_FLOAT_EQ(S.p.store.Y(1, 1), 1.9876f);
+  }
+}
+
 // The selection dialog on the recording backend: 25 curves in columns of
 // 20 (curve 21 at the top of the second column), each "%3d- name", ticked
 // by its display flag; the X choice by the file-order flag, the X legend
