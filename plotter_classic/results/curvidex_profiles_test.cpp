@@ -37,10 +37,12 @@ struct Session {
   Profile_Io io;
   int dialog_choice = 1;  // 1 F2, 2 sin(theta)/lambda, 3 flipping ratio, 0 cancel
   bool sort = false;
+  int asked = 0;  // plot-type dialogs shown
   explicit Session(int max_points = 15000) {
     curvidex_results_test::new_store(p, Store_Dimensions{15, max_points, 6000}, curvidex_results_test::no_env);
     io.report.box = [this](const std::string& title, const std::string& text) { boxes.push_back(title + "|" + text); };
     io.select_plot_type = [this](curvidex_params& q) {
+      ++asked;
       if (dialog_choice == 0) return false;
       q.state.kind.sx_f2_plot = dialog_choice == 1;
       q.state.kind.sx_intensity_plot = dialog_choice == 2;
@@ -481,6 +483,53 @@ TEST_F(Profiles, SingleCrystalPlotTypes) {
     EXPECT_FALSE(S.open("sx.prf"));
     EXPECT_EQ(S.p.state.selection.nb_patterns, 0);
   }
+}
+
+// The re-read of a single-crystal profile rewritten on disk (the mouse
+// watch): the plot type and the sort chosen at the open stay, no dialog is
+// shown (a Cancel there used to empty the plot), the new values are read.
+// A plain open, or a re-read after a powder profile, still asks.
+TEST_F(Profiles, ReReadOfChangedSingleCrystalProfileKeepsThePlotType) {
+  auto sx = [](float g) {
+    return "SX test\n Sinthet/lamb       Gobs        Gcal      Sigma     DIF/Sigma  h   k   l   iv\n" +
+           korv::io::fmt("(f12.5,4f12.2,3i4)", 0.30f, g, 31.0f, 1.0f, -1.0f, 3, 0, 0) + "\n" +
+           korv::io::fmt("(f12.5,4f12.2,3i4)", 0.10f, 10.0f, 11.0f, 1.0f, -1.0f, -1, 2, 0) + "\n";
+  };
+  put("sx.prf", sx(30.0f));
+  Session S;
+  S.dialog_choice = 2;
+  S.sort = true;
+  ASSERT_TRUE(S.open("sx.prf"));
+  ASSERT_EQ(S.asked, 1);
+  const int shown = S.p.state.selection.nb_patterns;
+  put("sx.prf", sx(40.0f));
+  S.dialog_choice = 0;  // a dialog now would be cancelled
+  S.p.state.selection.nb_patterns = 0;
+  S.p.state.seq.prf_command_load = true;
+  ASSERT_TRUE(S.open("sx.prf"));
+  EXPECT_EQ(S.asked, 1);
+  EXPECT_EQ(S.p.state.selection.nb_patterns, shown);
+  EXPECT_TRUE(S.p.state.kind.sx_intensity_plot);
+  EXPECT_FALSE(S.p.state.kind.sx_f2_plot);
+  // Sorted by sin(theta)/lambda: 0.1 first, the rewritten 0.3 second.
+  EXPECT_FLOAT_EQ(S.st().X(1, 1), 0.1f);
+  EXPECT_FLOAT_EQ(S.st().X(2, 1), 0.3f);
+  EXPECT_FLOAT_EQ(S.st().Y(2, 1), 40.0f);
+  // Without the flag the dialog is asked and its Cancel empties the plot.
+  S.p.state.seq.prf_command_load = false;
+  EXPECT_FALSE(S.open("sx.prf"));
+  EXPECT_EQ(S.asked, 2);
+  EXPECT_EQ(S.p.state.selection.nb_patterns, 0);
+  // A powder profile shown before: nothing to keep, the dialog is asked.
+  Session P;
+  put("powder.prf", layout3(line2(1, 3, 1.54f, 1.54f, 0, 0, 0, 0), "1 0 0", {}, 3, 20.0f, {reflection(20.5f, 0, 1, 0, 0)}));
+  ASSERT_TRUE(P.open("powder.prf"));
+  P.p.state.seq.prf_command_load = true;
+  P.p.state.selection.nb_patterns = 0;
+  P.dialog_choice = 1;
+  ASSERT_TRUE(P.open("sx.prf"));
+  EXPECT_EQ(P.asked, 1);
+  EXPECT_TRUE(P.p.state.kind.sx_f2_plot);
 }
 
 // Pairdist's profile of the bundled nickel example with its pairs list: G(r)
