@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <chrono>
 #include <set>
 #include <sstream>
 #include <string>
@@ -336,6 +337,63 @@ TEST_F(CurvidexResults, ReloadOfASingleCrystalProfileKeepsItsPlotType) {
     EXPECT_NEAR(observed[i].second, 10.0 * (i + 1), 1e-3) << i;
     EXPECT_NEAR(calculated[i].second, 11.0 * (i + 1), 1e-3) << i;
     EXPECT_NEAR(difference[i].second - difference[0].second, -1.0 * i, 1e-3) << i;
+  }
+}
+
+// The same profile rewritten on disk while it is shown (a user button puts
+// the new version in place, as a refinement would): the next mouse move
+// over the frame reads it again in the plot type and order chosen at the
+// open, without the plot-type dialog, whose Cancel emptied the plot.  The
+// reflection at 0.30 now has Gobs 40: sorted, the observed curve reads 10,
+// 20, 40.
+TEST_F(CurvidexResults, ChangedSingleCrystalProfileReadAgainInItsPlotType) {
+  auto file = [](double last) {
+    std::string prf = "SX rewritten\n Sinthet/lamb       Gobs        Gcal      Sigma     DIF/Sigma  h   k   l   iv\n";
+    const struct {
+      double stl, gobs, gcal;
+      int h;
+    } refl[] = {{0.30, last, 33.0, 3}, {0.10, 10.0, 11.0, 1}, {0.20, 20.0, 22.0, 2}};
+    for (const auto& r : refl) {
+      char line[128];
+      std::snprintf(line, sizeof line, "%12.5f%12.2f%12.2f%12.2f%12.2f%4d%4d%4d\n", r.stl, r.gobs, r.gcal, 1.0, -1.0,
+                    r.h, 0, 0);
+      prf += line;
+    }
+    return prf;
+  };
+  korv::test::write_file((job() / "sx.prf").string(), file(30.0));
+  korv::test::write_file((job() / "rewritten.prf").string(), file(40.0));
+  // Stamps of two writes this close may be equal; the rename keeps this one.
+  fs::last_write_time(job() / "rewritten.prf", fs::last_write_time(job() / "sx.prf") + std::chrono::seconds(5));
+  korv::test::write_file((pvs() / "curvidex.set").string(),
+                         "[RUN PROGRAMS]\n@rename = \"mv rewritten.prf sx.prf\" ! rename ! Windows version\n");
+  ASSERT_EQ(curvidex("menu 2017\nfile " + (job() / "sx.prf").string() +
+                         "\nselect 101 2\ncheck 102 1\nbutton 1\nmenu 2024\nmenu 2023\nmove 500 400\n"
+                         "menu 16385\nanswer yes\n",
+                     ""),
+            0)
+      << read(dir.path / "out.txt");
+  ASSERT_FALSE(fs::exists(job() / "rewritten.prf"));
+  const std::string log = read(dir.path / "log.txt");
+  const std::string caption = "caption=\"Select your plot type:\"";
+  const size_t first = log.find(caption);
+  ASSERT_NE(first, std::string::npos) << log;
+  EXPECT_EQ(log.find(caption, first + 1), std::string::npos) << log;
+  const std::vector<std::string> cgf = korv::test::split_lines(read(pvs() / "last.cgf"));
+  std::vector<int> counts;
+  size_t data = 0;
+  for (size_t i = 0; i < cgf.size(); ++i) {
+    if (cgf[i].find("NUMBER OF POINTS :") != std::string::npos)
+      counts.push_back(std::stoi(cgf[i].substr(cgf[i].find(':') + 1)));
+    if (data == 0 && cgf[i].find("DATA: X Y") != std::string::npos) data = i + 1;
+  }
+  ASSERT_EQ(counts, (std::vector<int>{3, 3, 3})) << log;
+  const auto observed = block_points(cgf, data);
+  ASSERT_EQ(observed.size(), 3u);
+  const double gobs[3] = {10.0, 20.0, 40.0};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_NEAR(observed[i].first, 0.1 * (i + 1), 1e-5) << i;
+    EXPECT_NEAR(observed[i].second, gobs[i], 1e-3) << i;
   }
 }
 
