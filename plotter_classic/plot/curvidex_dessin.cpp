@@ -865,6 +865,12 @@ void display_legendes(curvidex_params& p, const Plot_Settings_Type& s, const Plo
   gui::portion_font(0);
 }
 
+std::string bare_name(const std::string& path) {
+  std::string name, dir;
+  get_name_directory(right_trimmed(path), name, dir);
+  return right_trimmed(name);
+}
+
 void display_file_name(curvidex_params& p, const Plot_Settings_Type& s, const Plot_Canvas& c) {
   const Plot_Redraw_State& r = p.plot;
   const int font = plot_font(p, s.file_name_font, s.file_name_position.rotation);
@@ -878,9 +884,7 @@ void display_file_name(curvidex_params& p, const Plot_Settings_Type& s, const Pl
   gui::portion_font(font);
   auto room = [](float x) { return 0.995f - x; };
   if (kind.profile_file_loaded) {
-    std::string name, dir;
-    get_name_directory(right_trimmed(p.state.files.rietveld_file_name), name, dir);
-    name = right_trimmed(name);
+    const std::string name = bare_name(p.state.files.rietveld_file_name);
     if (!name.empty())
       text_piece(c, font, fx - 0.025f, fy - 0.025f, cut_to_width(c, name + ":", room(fx - 0.025f)),
                  s.main_title_colour);
