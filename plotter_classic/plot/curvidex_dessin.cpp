@@ -657,6 +657,20 @@ std::string screen_text(const std::string& t) {
   return out;
 }
 
+// The longest start of t (trailing blanks removed) that is at most `room`
+// wide in the current font; t itself when it fits.
+std::string cut_to_width(const Plot_Canvas& c, const std::string& t, float room) {
+  auto width = [&](size_t n) { return gui::portion_text_extent(c.window, screen_text(t.substr(0, n))).x; };
+  if (t.empty() || width(t.size()) <= room) return t;
+  if (width(1) > room) return std::string();
+  size_t lo = 1, hi = t.size();  // lo fits, hi does not
+  while (hi - lo > 1) {
+    const size_t mid = (lo + hi) / 2;
+    (width(mid) <= room ? lo : hi) = mid;
+  }
+  return right_trimmed(t.substr(0, lo));
+}
+
 // Text anchored at its top-left corner (the kit anchors at the baseline).
 void text_top_left(const Plot_Canvas& c, float x, float y, const std::string& t) {
   const gui::DrawPoint e = gui::portion_text_extent(c.window, t);
@@ -843,20 +857,18 @@ void display_legendes(curvidex_params& p, const Plot_Settings_Type& s, const Plo
       // Centred; a title wider than the window is cut at its width (a
       // refinement profile's first line carries its cell and group too).
       gui::portion_font(font);
-      auto width = [&](size_t n) { return gui::portion_text_extent(c.window, screen_text(tt.substr(0, n))).x; };
-      if (width(tt.size()) > 0.98f) {
-        size_t lo = 1, hi = tt.size();  // the longest start that fits: lo fits, hi does not
-        while (hi - lo > 1) {
-          const size_t mid = (lo + hi) / 2;
-          (width(mid) <= 0.98f ? lo : hi) = mid;
-        }
-        tt = right_trimmed(tt.substr(0, lo));
-      }
-      x = 0.5f * (1.0f - width(tt.size()));
+      tt = cut_to_width(c, tt, 0.98f);
+      x = 0.5f * (1.0f - gui::portion_text_extent(c.window, screen_text(tt)).x);
     }
     text_piece(c, font, x, s.main_legend_position.y, tt, s.main_title_colour);
   }
   gui::portion_font(0);
+}
+
+std::string bare_name(const std::string& path) {
+  std::string name, dir;
+  get_name_directory(right_trimmed(path), name, dir);
+  return right_trimmed(name);
 }
 
 void display_file_name(curvidex_params& p, const Plot_Settings_Type& s, const Plot_Canvas& c) {
@@ -866,13 +878,20 @@ void display_file_name(curvidex_params& p, const Plot_Settings_Type& s, const Pl
   const Data_Kind_State& kind = p.state.kind;
   // The heading: the profile file, else a fitting-program profile's or an
   // INSTRM=14 file's own name (in black).
+  // A profile chosen in a file dialog holds its whole path: the heading
+  // shows the name without directory, as the list does.  Every text is cut
+  // at the window's right edge.
+  gui::portion_font(font);
+  auto room = [](float x) { return 0.995f - x; };
   if (kind.profile_file_loaded) {
-    if (!right_trimmed(p.state.files.rietveld_file_name).empty())
-      text_piece(c, font, fx - 0.025f, fy - 0.025f, right_trimmed(p.state.files.rietveld_file_name) + ":",
+    const std::string name = bare_name(p.state.files.rietveld_file_name);
+    if (!name.empty())
+      text_piece(c, font, fx - 0.025f, fy - 0.025f, cut_to_width(c, name + ":", room(fx - 0.025f)),
                  s.main_title_colour);
   } else if ((kind.fit_profile_file || p.readers.data_file_format == 14) &&
              !right_trimmed(p.state.files.current_file_short).empty()) {
-    text_piece(c, font, fx - 0.025f, fy - 0.025f, right_trimmed(p.state.files.current_file_short) + ":", 0);
+    text_piece(c, font, fx - 0.025f, fy - 0.025f,
+               cut_to_width(c, right_trimmed(p.state.files.current_file_short) + ":", room(fx - 0.025f)), 0);
   }
   const int n = std::clamp(p.state.selection.nb_patterns + r.nb_added_patterns, 0, p.store.nombre_de_points.size());
   auto label = [&p](int k) {
@@ -883,7 +902,6 @@ void display_file_name(curvidex_params& p, const Plot_Settings_Type& s, const Pl
   // The names stay inside the frame: the column moves left as far as the
   // longest one needs (not past the frame's left side).
   float widest = 0.0f;
-  gui::portion_font(font);
   for (int k = 1; k <= n; ++k)
     if (p.store.trace_pattern(k) != 0) widest = std::max(widest, gui::portion_text_extent(c.window, screen_text(label(k))).x);
   const float x = std::max(std::min(fx, r.frame_right - 0.005f - widest), r.frame_left + 0.02f);
@@ -894,7 +912,7 @@ void display_file_name(curvidex_params& p, const Plot_Settings_Type& s, const Pl
     const float y = fy + 0.025f * static_cast<float>(line);
     const Pattern_Features_Type f = plot_features_of(p, k);
     const std::string name = right_trimmed(p.store.data_file_features(k).short_name);
-    text_piece(c, font, x, y, label(k), f.colour);
+    text_piece(c, font, x, y, cut_to_width(c, label(k), room(x)), f.colour);
     if (name == "_") continue;
     gui::portion_pen(f.colour, gui::LineStyle::Solid, std::max(1, f.pen_width));
     trace_symbole(c, x, y + 0.01f, f.marker, f.size, f.colour);

@@ -48,6 +48,9 @@ void draw_extra_minor_tics(curvidex_params& p, const Plot_Settings_Type& s, cons
 // of each pattern's marker and line.
 void display_legendes(curvidex_params& p, const Plot_Settings_Type& s, const Plot_Canvas& canvas);
 void display_file_name(curvidex_params& p, const Plot_Settings_Type& s, const Plot_Canvas& canvas);
+// A file's name without its directory and trailing blanks (a name chosen in
+// a file dialog holds the whole path).
+std::string bare_name(const std::string& path);
 // The grey area of an integration over points first..last of pattern k:
 // the points inside the frame down to the straight baseline stored as
 // points 1 (start) and 2 (end) of the slot behind the loaded patterns;

@@ -526,6 +526,45 @@ TEST_F(CurvidexRedraw, LegendsTitleAndFileNames) {
   EXPECT_NE(head.find("colour=0"), std::string::npos) << head;
 }
 
+// A profile chosen in a file dialog carries its whole path: the heading of
+// the file names shows the name without directory.  A name wider than the
+// room the frame leaves is cut at the window's right edge (800 pixels): the
+// drawn text is a start of the label and ends inside the window.
+TEST_F(CurvidexRedraw, FileNamesShowTheShortNameAndStayInsideTheWindow) {
+  curvidex_params p = small_state();
+  Plot_Settings_Type s;
+  put_pattern(p, 1, {0.0f, 100.0f}, {0.0f, 100.0f});
+  put_pattern(p, 2, {0.0f, 100.0f}, {10.0f, 90.0f});
+  const std::string long_name(150, 'w');
+  p.store.data_file_features(1).short_name = "Yobs";
+  p.store.data_file_features(2).short_name = long_name + ".dat";
+  p.state.kind.profile_file_loaded = p.state.kind.prf_file = true;
+  s.write_prf_file_names = true;
+  p.state.files.rietveld_file_name = "/home/user/refinements/a rather long folder name/lamno3.prf   ";
+  dessin(p, s, Plot_Canvas{});
+  bool heading = false, second = false;
+  for (const std::string& l : text_lines(gui::recording_log())) {
+    const size_t q = l.find('"');
+    const std::string text = l.substr(q + 1, l.find('"', q + 1) - q - 1);
+    EXPECT_EQ(text.find('/'), std::string::npos) << l;  // no directory anywhere
+    heading = heading || text == "lamno3.prf:";
+    // The right edge: the anchor plus the characters at the recorded width.
+    const int x = std::stoi(l.substr(5));
+    const size_t at = l.find("size=");
+    ASSERT_NE(at, std::string::npos) << l;
+    const int w = std::stoi(l.substr(at + 5));
+    EXPECT_LE(x + w * static_cast<int>(text.size()), 800) << l;
+    if (text.rfind("     2. ww", 0) == 0) {
+      second = true;
+      EXPECT_EQ(("     2. " + long_name).rfind(text, 0), 0u) << l;
+      EXPECT_GT(x + w * static_cast<int>(text.size()), 800 - 2 * w) << l;  // cut at the edge, not short of it
+      EXPECT_GE(x, 120) << l;  // not left of the frame (0.15 of 800)
+    }
+  }
+  EXPECT_TRUE(heading);
+  EXPECT_TRUE(second);
+}
+
 // A centred title wider than the window (a refinement profile's first line
 // with its cell and group) is cut at the window's width: it starts inside
 // the window and is the start of the title; a short one is drawn whole.

@@ -227,7 +227,7 @@ void ecrire_texte_hp(Hp_Writer& w, curvidex_params& p, const Hp_Layout& l) {
   }
   if (p.state.drawing.write_filenames) {
     // The profile's name above the list, else a fitting-program profile's.
-    const std::string heading = right_trimmed(p.state.kind.profile_file_loaded ? p.state.files.rietveld_file_name
+    const std::string heading = right_trimmed(p.state.kind.profile_file_loaded ? bare_name(p.state.files.rietveld_file_name)
                                               : p.state.kind.fit_profile_file ? p.state.files.current_file_short
                                                                               : std::string());
     if (!heading.empty()) {

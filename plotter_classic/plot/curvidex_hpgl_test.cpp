@@ -126,23 +126,31 @@ TEST(CurvidexHpgl, FrameCurveAndRecords) {
 }
 
 // A fitting-program profile heads the list of file names with its own name,
-// 2200 units left of and 400 below the frame's top-right corner.
+// 2200 units left of and 400 below the frame's top-right corner; a result
+// profile chosen in a file dialog (a whole path) with its name alone.
 TEST(CurvidexHpgl, FileNamesHeading) {
-  curvidex_params p = hump_state();
-  Plot_Settings_Type s;
-  p.state.kind.fit_profile_file = true;
-  p.state.files.current_file_short = "peaks.plv";
-  ASSERT_TRUE(prepare_redraw(p, s));
-  const std::vector<Hp_Record> r = parse(hpgl_text(p, s));
-  bool found = false;
-  for (size_t i = 1; i < r.size(); ++i)
-    if (r[i].op == "LB" && r[i].text == "peaks.plv:") {
-      found = true;
-      EXPECT_EQ(r[i - 1].op, "PU");
-      EXPECT_FLOAT_EQ(r[i - 1].x, 10500.0f - 2200.0f);
-      EXPECT_FLOAT_EQ(r[i - 1].y, 6500.0f - 400.0f);
+  for (const bool fit : {true, false}) {
+    curvidex_params p = hump_state();
+    Plot_Settings_Type s;
+    if (fit) {
+      p.state.kind.fit_profile_file = true;
+      p.state.files.current_file_short = "peaks.plv";
+    } else {
+      p.state.kind.profile_file_loaded = p.state.kind.prf_file = true;
+      p.state.files.rietveld_file_name = "/data/refinements/lamno3.prf";
     }
-  EXPECT_TRUE(found);
+    ASSERT_TRUE(prepare_redraw(p, s));
+    const std::vector<Hp_Record> r = parse(hpgl_text(p, s));
+    bool found = false;
+    for (size_t i = 1; i < r.size(); ++i)
+      if (r[i].op == "LB" && r[i].text == (fit ? "peaks.plv:" : "lamno3.prf:")) {
+        found = true;
+        EXPECT_EQ(r[i - 1].op, "PU");
+        EXPECT_FLOAT_EQ(r[i - 1].x, 10500.0f - 2200.0f);
+        EXPECT_FLOAT_EQ(r[i - 1].y, 6500.0f - 400.0f);
+      }
+    EXPECT_TRUE(found) << fit;
+  }
 }
 
 TEST(CurvidexHpgl, MarkersWidthsAndLabelFormats) {

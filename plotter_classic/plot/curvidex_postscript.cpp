@@ -399,7 +399,7 @@ void ecrire_texte_ps(Ps_Writer& w, curvidex_params& p, const Plot_Settings_Type&
     // The shown files' names, with the profile's name above them.
     w.font(s.file_name_font);
     const bool profile = p.state.kind.profile_file_loaded, fit = !profile && p.state.kind.fit_profile_file;
-    const std::string heading = right_trimmed(profile ? p.state.files.rietveld_file_name
+    const std::string heading = right_trimmed(profile ? bare_name(p.state.files.rietveld_file_name)
                                               : fit   ? p.state.files.current_file_short
                                                       : std::string());
     if (!heading.empty()) {

@@ -121,7 +121,7 @@ TEST(CurvidexPostScript, FileNamesHeading) {
       p.state.files.current_file_short = "peaks.plv";
     } else {
       p.state.kind.profile_file_loaded = p.state.kind.prf_file = true;
-      p.state.files.rietveld_file_name = "lamno3.prf";
+      p.state.files.rietveld_file_name = "/data/refinements/lamno3.prf";  // as a file dialog gives it
     }
     ASSERT_TRUE(prepare_redraw(p, s));
     const Ps_Layout l = postscript_layout(p, s, true);

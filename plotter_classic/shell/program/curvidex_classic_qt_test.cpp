@@ -579,4 +579,54 @@ TEST_F(GuiQt, CurvidexPlotsTheRefinementsProfileFile) {
   EXPECT_LT(rows[0].first, rows[1].first);
 }
 
+// The LaMnO3 profile opened through File > Open (a .PRF file) from a
+// folder of a long name: the file-name heading holds the name without
+// directory, so no text runs off the window's edges.
+TEST_F(GuiQt, CurvidexProfileOpenedThroughTheDialogKeepsItsNamesInside) {
+  const Example_Run example("curvidex_qt_prf_dialog");
+  const fs::path folder = example.dir.path / "profiles of the LaMnO3 refinement at 50 K, neutrons, two phases";
+  fs::create_directories(folder);
+  fs::copy_file(fs::path(EXAMPLES_DIR) / "../refine/output/testdata/lamno3.prf", folder / "lamno3.prf");
+  const std::string shot = scratch("_prf_dialog.png");
+  bool answered = false, snapped = false;
+  later(1200, [] { post(gui::MessageKind::Command, 2017); });
+  later(2200, [&] {
+    const int f = window_of_kind(gui::WindowKind::FileDialog);
+    if (f < 0) return;
+    gui::Message m;
+    m.kind = gui::MessageKind::ModalAnswer;
+    m.window = f;
+    m.value1 = gui::exit_ok;
+    m.text = (folder / "lamno3.prf").string();
+    gui::post_message(m);
+    answered = true;
+  });
+  later(3500, [&] {
+    gui::pause_serving(300);
+    snapped = gui::gui_backend().snapshot(0, shot);
+    post(gui::MessageKind::Command, gui::kit_close);
+  });
+  later(12000, [] { post(gui::MessageKind::Command, gui::kit_close); });
+  EXPECT_EQ(example.run(), 0);
+  ASSERT_TRUE(answered);
+  ASSERT_TRUE(snapped);
+  const QImage img(QString::fromStdString(shot));
+  ASSERT_FALSE(img.isNull());
+  if (const char* keep = std::getenv("CURVIDEX_KEEP_SNAPSHOT"))
+    fs::copy_file(shot, std::string(keep) + "_prf_dialog.png", fs::copy_options::overwrite_existing);
+  fs::remove(shot);
+  // The profile is on screen (its observed points in red), and no dark
+  // pixel lies in the last columns of the window, where a whole path ran.
+  long red = 0, dark_right = 0;
+  for (int y = 0; y < img.height(); ++y)
+    for (int x = 0; x < img.width(); ++x) {
+      const QRgb c = img.pixel(x, y) & 0xffffffu;
+      if (c == 0xff0000u) ++red;
+      if (x >= img.width() - 3 && qGray(c) < 100) ++dark_right;
+    }
+  EXPECT_GT(red, 100);
+  EXPECT_EQ(dark_right, 0);
+  EXPECT_EQ(plot_picture(img).dark_on_border, 0);
+}
+
 }  // namespace curvidex_classic_qt_test
