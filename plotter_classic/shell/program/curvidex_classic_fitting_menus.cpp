@@ -47,6 +47,7 @@
 #include "curvidex_tof_files.h"
 #include "curvidex_tof_run.h"
 #include "korv_gui.h"
+#include "korv_os.h"
 
 namespace curvidex_classic {
 
@@ -247,9 +248,8 @@ void search_window(curvidex_params& p) {
 
 // The folder of the searches' files: the program's current folder.
 std::filesystem::path search_folder() {
-  std::error_code e;
-  std::filesystem::path here = std::filesystem::current_path(e);
-  return e ? std::filesystem::path(".") : here;
+  const std::string here = korv::os::current_directory();
+  return here.empty() ? std::filesystem::path(".") : std::filesystem::path(here);
 }
 
 // 401, 402 and 405: the search settings asked, the search run; the peaks
@@ -852,10 +852,7 @@ void write_fit_window(curvidex_params& p, const char* title, const std::vector<s
 // The least squares' window: the fit's title (then an empty line for
 // constant wavelength) and the cycle report.
 void write_ls_window(const char* title, const CW_Report_Names& n, bool cw, const std::vector<std::string>& cycles) {
-  const std::string& name = n.fit_from_pik_file ? n.chosen_name : n.fit_file_name;
-  const size_t slash = name.find_last_of("/\\");
-  const std::string base = slash == std::string::npos ? name : name.substr(slash + 1);
-  std::vector<std::string> lines = {" TITLE: " + right_trimmed(base)};
+  std::vector<std::string> lines = {" TITLE: " + bare_name(n.fit_from_pik_file ? n.chosen_name : n.fit_file_name)};
   if (cw) lines.push_back(" ");
   lines.insert(lines.end(), cycles.begin(), cycles.end());
   engine_window(kept().fit.ls_window, title, 0.05f, lines);
