@@ -731,7 +731,11 @@ struct Mode10_Rows {
 };
 Mode10_Rows mode10_rows;
 
-// Work of one thread: its DERIV and its rows of RJAC and VX.
+// Work of one thread: its DERIV and its rows of RJAC and VX.  The rows a
+// thread writes point by point (D, cnt) carry a cache line of slack at
+// their end: the workers' rows are allocated one after another, and two
+// threads writing the two ends of one line slow each other down.
+constexpr size_t k_line_slack = 64;
 struct Mode10_Worker {
   korv::Array1<float> D;
   korv::Array1<float> Dr;  // DERIV of the reflections it computes
@@ -1273,10 +1277,12 @@ bool wide_runs() {
 // Adds the normal-equation terms of rows 0 .. count - 1 to the part of the
 // upper triangle of RJAC (and of VX) that worker w of n owns, point by point
 // in order: the rank-one update of Finish_Point.  The parts are runs of
-// columns of a row, cut so that each worker has about the same number of
-// products (row a costs the points with DERIV(a) nonzero times its length,
-// counted by the workers in cnt); every element is summed by one worker
-// over the points in order, so the split changes no bit.
+// columns of a row, cut so that each worker has about the same work: row a
+// costs the points with DERIV(a) nonzero (counted by the workers in cnt)
+// times its length plus the cost of starting a run (k_run_start products);
+// every element is summed by one worker over the points in order, so the
+// split changes no bit.
+constexpr long long k_run_start = 6;
 void mode10_normal_rows(int w, int n, int count) {
   Mode10_Worker& wk = mode10_workers[static_cast<size_t>(w)];
   Mode10_Rows& rows = mode10_rows;
@@ -1289,7 +1295,7 @@ void mode10_normal_rows(int w, int n, int count) {
     long long c = 0;
     for (int q = 0; q < n; ++q) c += mode10_workers[static_cast<size_t>(q)].cnt[static_cast<size_t>(a - 1)];
     wk.cost[static_cast<size_t>(a - 1)] = c;
-    total += c * (n_par - a + 1);
+    total += c * (n_par - a + 1 + k_run_start);
   }
   if (total == 0) return;
   // This worker's runs: row a, columns from[a] .. from[a] + len[a] - 1 at
@@ -1302,8 +1308,8 @@ void mode10_normal_rows(int w, int n, int count) {
     const size_t u = static_cast<size_t>(a - 1);
     const long long c = wk.cost[u];
     const int len = n_par - a + 1;
-    const long long row_start = before;
-    before += c * len;
+    const long long row_start = before + c * k_run_start;  // the run's start counted before its columns
+    before += c * (len + k_run_start);
     wk.seg_len[u] = 0;
     if (c == 0 || before * n <= lo || row_start * n >= hi) continue;
     int e0 = 0;
@@ -1388,10 +1394,11 @@ bool Evaluate_Pattern_Mode10(int t, int& gauss_flag, int& lorentz_flag) {
   if (static_cast<int>(mode10_workers.size()) < threads) mode10_workers.resize(static_cast<size_t>(threads));
   for (int w = 0; w < threads; ++w) {
     Mode10_Worker& wk = mode10_workers[static_cast<size_t>(w)];
-    if (wk.D.size() < width) wk.D = korv::Array1<float>(width, 0.0f);
+    const int d_size = width + static_cast<int>(k_line_slack / sizeof(float));
+    if (wk.D.size() < d_size) wk.D = korv::Array1<float>(d_size, 0.0f);
     const size_t wd = static_cast<size_t>(width);
     for (auto* a : {&wk.cnt, &wk.cost})
-      if (a->size() < wd) a->assign(wd, 0);
+      if (a->size() < wd + k_line_slack / sizeof(long long)) a->assign(wd + k_line_slack / sizeof(long long), 0);
     for (auto* a : {&wk.seg_from, &wk.seg_len, &wk.seg_at})
       if (a->size() < wd) a->assign(wd, 0);
     if (wk.m.size() < wd * (wd + 1) / 2) wk.m.assign(wd * (wd + 1) / 2, 0.0);
@@ -1456,10 +1463,16 @@ bool Evaluate_Pattern_Mode10(int t, int& gauss_flag, int& lorentz_flag) {
     Mode10_Worker& wk = mode10_workers[static_cast<size_t>(w)];
     for (int s0 = 1; s0 <= n; s0 += slab) {
       const int s1 = std::min(n, s0 + slab - 1);
-      constexpr int chunk = 32;
       std::fill(wk.cnt.begin(), wk.cnt.end(), 0);
       for (;;) {
-        const int c0 = next.fetch_add(chunk);
+        // Chunks shrink with the points left (a point costs about a
+        // microsecond: the last chunks decide when the slab ends), from 64
+        // points down to 8 (a cache line of the rows' flags per chunk).
+        int c0 = next.load(std::memory_order_relaxed), chunk = 0;
+        do {
+          if (c0 > s1) break;
+          chunk = std::clamp((s1 - c0 + 1) / (2 * threads), 8, 64);
+        } while (!next.compare_exchange_weak(c0, c0 + chunk, std::memory_order_relaxed));
         if (c0 > s1) break;
         for (int i = c0; i <= std::min(s1, c0 + chunk - 1); ++i) {
           const size_t row = static_cast<size_t>(i - s0);
@@ -1511,9 +1524,11 @@ bool Evaluate_Pattern_Mode10(int t, int& gauss_flag, int& lorentz_flag) {
   return true;
 }
 
-void Split_Point_Range(int n, void* ctx, void (*body)(void* ctx, int lo, int hi)) {
+void Split_Point_Range(int n, void* ctx, void (*body)(void* ctx, int lo, int hi)) { Split_Range(n, 1024, ctx, body); }
+
+void Split_Range(int n, int grain, void* ctx, void (*body)(void* ctx, int lo, int hi)) {
   if (n < 1) return;
-  const int threads = std::min(configured_threads(), std::max(1, n / 1024));
+  const int threads = std::min(configured_threads(), std::max(1, n / std::max(grain, 1)));
   if (threads <= 1) {
     body(ctx, 1, n);
     return;
@@ -1531,7 +1546,7 @@ bool Evaluate_Reflections_Mode10(int t, int nref, int& gauss_flag, int& lorentz_
   Point_Profile_Fn point = nullptr;
   Choose_Profile_Routines(t, reflection, point);
   if (reflection != &Reflection_Profile_Mode10 || Profile_Cycle.Block_Rows > 0) return false;
-  const int threads = std::min(configured_threads(), std::max(1, nref / 64));
+  const int threads = std::min(configured_threads(), std::max(1, nref / 16));
   ready_reflection_workers(threads);
   const bool shared = begin_reflection_pass(t, nref, threads);
   if (shared) {

@@ -60,5 +60,7 @@ bool Evaluate_Reflections_Mode10(int t, int nref, int& gauss_flag, int& lorentz_
 // pattern); returns when every range is done.  For work that is the same
 // point by point whatever the ranges.
 void Split_Point_Range(int n, void* ctx, void (*body)(void* ctx, int lo, int hi));
+// The same over items 1 .. n with at least grain items per range.
+void Split_Range(int n, int grain, void* ctx, void (*body)(void* ctx, int lo, int hi));
 
 }  // namespace refine

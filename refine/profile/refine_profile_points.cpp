@@ -139,6 +139,88 @@ void list_points(int t, int n) {
   }
 }
 
+// The window of points reflection i of pattern t (n points) reaches: lo ..
+// hi, clamped to the pattern (hi below 1 when it ends before the first).
+void reflection_window(int t, int n, int i, int& lo, int& hi) {
+  const Run_Arrays_Type& ra = Run_Arrays;
+  const Refine_Pattern_Type& pat = Job.Patterns(t);
+  const korv::Array1<float>& gv = pat.Pattern_Values;
+  const int p = Unpack_Reflection_Code(ra.IREFS(i, t)).phase;
+  const Pattern_Phase_Type& pp = pat.Phase(p);
+  const float h = ra.REFS(i, 1, t);
+  float l = h * pat.Wdt, r = l;
+  if (pp.Npr == 11) r = ra.HALFL(i, t) * pat.Wdt;
+  if (pat.Uni == 1 && pp.Npr != 7) {
+    // Back-to-back exponentials: the rise and decay tails (2 ln 2 / alpha, / beta).
+    const float a = ra.REFS(i, 5, t), b = ra.REFS(i, 6, t);
+    l = (a > 0.0f ? 1.3862944f / a : 0.0f) + h;
+    r = h + (b > 0.0f ? 1.3862944f / b : 0.0f);
+    if (pp.Npr == 13) {
+      // Ikeda-Carpenter pulse: both decays trail the peak.
+      const float slow = std::min(a > 0.0f ? a : b, b > 0.0f ? b : a);
+      l = h;
+      r = h + (slow > 0.0f ? 1.3862944f / slow : 0.0f);
+    }
+    l *= pat.Wdt;
+    r *= pat.Wdt;
+  }
+  const float pos = ra.REFS(i, 2, t);
+  float sc = 0.0f;
+  if (pat.Uni == 0) {
+    const korv::Array1<float>& v = pp.Params.Values;
+    const float th = pos * 0.5f / k_deg;
+    const bool ph = Job.Phases(p).Zero_Shift_Switch != 0;
+    sc = gv(Pattern_Slot_Zero) + (ph ? v(Slot_Zero_ph) : 0.0f) +
+         (gv(Pattern_Slot_SySin) + (ph ? v(Slot_SySin_ph) : 0.0f)) * std::sin(2.0f * th) +
+         (gv(Pattern_Slot_SyCos) + (ph ? v(Slot_SyCos_ph) : 0.0f)) * std::cos(th);
+  } else if (pat.Uni == 1) {
+    const float d = ra.REFS(i, 4, t);
+    sc = gv(Pattern_Slot_Zero) + pat.Pcr.IRF_Zero + (gv(3) + pat.Pcr.IRF_Dtt2) * d * d;
+  } else if (pat.Uni == 2) {
+    const float d = ra.REFS(i, 4, t);
+    sc = gv(Pattern_Slot_Zero) + (gv(3) + pat.Pcr.IRF_Dtt2) / (d * d);
+  }
+  int jl = point_index(t, n, pos - l + sc);
+  const int jh = point_index(t, n, pos + r + sc);
+  if (jl < 2) jl = 1;
+  lo = std::min(jl, n);
+  hi = std::min(jh, n);
+}
+
+// The reflections' windows (lo[i] .. hi[i]) and the point columns the
+// ordering fills.
+struct Cover_Job {
+  int t, n, nref;
+  int *lo, *hi;
+  int *kr_first, *kr_last;
+};
+
+// Points a .. b of kr (0-based by point - 1): the first reflection, taken
+// from, from + step, .. before to, whose window holds the point (0: none).
+// Each point is set once: up[j - a] leads to the next point not yet set
+// (halved paths), with b + 1 standing for the end of the block.
+void cover_block(int a, int b, int from, int to, int step, const Cover_Job& q, int* kr, std::vector<int>& up) {
+  std::fill(kr + (a - 1), kr + b, 0);
+  if (up.size() < static_cast<size_t>(b - a + 2)) up.resize(static_cast<size_t>(b - a + 2));
+  int* const u = up.data();
+  for (int j = a; j <= b + 1; ++j) u[j - a] = j;
+  auto find = [u, a](int j) {
+    while (u[j - a] != j) {
+      u[j - a] = u[u[j - a] - a];
+      j = u[j - a];
+    }
+    return j;
+  };
+  for (int i = from; i != to; i += step) {
+    const int l = std::max(q.lo[i], a), h = std::min(q.hi[i], b);
+    if (l > h) continue;
+    for (int j = find(l); j <= h; j = find(j + 1)) {
+      kr[j - 1] = i;
+      u[j - a] = j + 1;
+    }
+  }
+}
+
 }  // namespace
 
 bool Order_Contributing_Reflections(int t, int n) {
@@ -152,88 +234,28 @@ bool Order_Contributing_Reflections(int t, int n) {
   // arrays' own index checks in the loops below).
   int* const kr_first = n >= 1 ? &ra.KR_First(1, t) : nullptr;
   int* const kr_last = n >= 1 ? &ra.KR_Last(1, t) : nullptr;
-  if (n >= 1) {
-    (void)ra.KR_First(n, t), (void)ra.KR_Last(n, t);  // the columns hold n points
-    std::fill_n(kr_first, n, 0);
-    std::fill_n(kr_last, n, 0);
-  }
+  if (n >= 1) (void)ra.KR_First(n, t), (void)ra.KR_Last(n, t);  // the columns hold n points
   if (pat.Ls3 != 0) list_reflections(t, nref);
   // Scratch kept between calls: the reflections' point windows.
-  static thread_local std::vector<int> win_lo, win_hi, next_unset;
+  static thread_local std::vector<int> win_lo, win_hi;
   if (win_lo.size() < static_cast<size_t>(nref) + 1) {
     win_lo.resize(static_cast<size_t>(nref) + 1);
     win_hi.resize(static_cast<size_t>(nref) + 1);
   }
-  if (next_unset.size() < static_cast<size_t>(n) + 2) next_unset.resize(static_cast<size_t>(n) + 2);
-  const korv::Array1<float>& gv = pat.Pattern_Values;
-  for (int i = 1; i <= nref; ++i) {
-    const int p = Unpack_Reflection_Code(ra.IREFS(i, t)).phase;
-    const Pattern_Phase_Type& pp = pat.Phase(p);
-    const float h = ra.REFS(i, 1, t);
-    float l = h * pat.Wdt, r = l;
-    if (pp.Npr == 11) r = ra.HALFL(i, t) * pat.Wdt;
-    if (pat.Uni == 1 && pp.Npr != 7) {
-      // Back-to-back exponentials: the rise and decay tails (2 ln 2 / alpha, / beta).
-      const float a = ra.REFS(i, 5, t), b = ra.REFS(i, 6, t);
-      l = (a > 0.0f ? 1.3862944f / a : 0.0f) + h;
-      r = h + (b > 0.0f ? 1.3862944f / b : 0.0f);
-      if (pp.Npr == 13) {
-        // Ikeda-Carpenter pulse: both decays trail the peak.
-        const float slow = std::min(a > 0.0f ? a : b, b > 0.0f ? b : a);
-        l = h;
-        r = h + (slow > 0.0f ? 1.3862944f / slow : 0.0f);
-      }
-      l *= pat.Wdt;
-      r *= pat.Wdt;
-    }
-    const float pos = ra.REFS(i, 2, t);
-    float sc = 0.0f;
-    if (pat.Uni == 0) {
-      const korv::Array1<float>& v = pp.Params.Values;
-      const float th = pos * 0.5f / k_deg;
-      const bool ph = Job.Phases(p).Zero_Shift_Switch != 0;
-      sc = gv(Pattern_Slot_Zero) + (ph ? v(Slot_Zero_ph) : 0.0f) +
-           (gv(Pattern_Slot_SySin) + (ph ? v(Slot_SySin_ph) : 0.0f)) * std::sin(2.0f * th) +
-           (gv(Pattern_Slot_SyCos) + (ph ? v(Slot_SyCos_ph) : 0.0f)) * std::cos(th);
-    } else if (pat.Uni == 1) {
-      const float d = ra.REFS(i, 4, t);
-      sc = gv(Pattern_Slot_Zero) + pat.Pcr.IRF_Zero + (gv(3) + pat.Pcr.IRF_Dtt2) * d * d;
-    } else if (pat.Uni == 2) {
-      const float d = ra.REFS(i, 4, t);
-      sc = gv(Pattern_Slot_Zero) + (gv(3) + pat.Pcr.IRF_Dtt2) / (d * d);
-    }
-    int jl = point_index(t, n, pos - l + sc);
-    int jh = point_index(t, n, pos + r + sc);
-    if (jl < 2) jl = 1;
-    win_lo[static_cast<size_t>(i)] = std::min(jl, n);
-    win_hi[static_cast<size_t>(i)] = std::min(jh, n);
-  }
-  // Each point's first and last reflection whose window holds it: the
-  // reflections in increasing order for the first, decreasing for the last,
-  // each point set once (a pointer to the next unset point, halved paths).
-  auto cover = [&](int from, int to, int step, int* kr) {
-    int* const up = next_unset.data();
-    for (int j = 1; j <= n + 1; ++j) up[j] = j;
-    auto find = [up](int j) {
-      while (up[j] != j) {
-        up[j] = up[up[j]];
-        j = up[j];
-      }
-      return j;
-    };
-    const int* const lo = win_lo.data();
-    const int* const hi = win_hi.data();
-    for (int i = from; i != to; i += step) {
-      for (int j = find(lo[i]); j <= hi[i]; j = find(j + 1)) {
-        kr[j - 1] = i;
-        up[j] = j + 1;
-      }
-    }
-  };
-  if (n >= 1) {
-    cover(1, nref + 1, 1, kr_first);
-    cover(nref, 0, -1, kr_last);
-  }
+  Cover_Job job{t, n, nref, win_lo.data(), win_hi.data(), kr_first, kr_last};
+  Split_Range(nref, 64, &job, [](void* c, int i0, int i1) {
+    const Cover_Job& q = *static_cast<const Cover_Job*>(c);
+    for (int i = i0; i <= i1; ++i) reflection_window(q.t, q.n, i, q.lo[i], q.hi[i]);
+  });
+  // Each point's first and last reflection whose window holds it, in
+  // blocks of points over the threads (every block sees every reflection).
+  if (n >= 1)
+    Split_Range(n, 512, &job, [](void* c, int a, int b) {
+      const Cover_Job& q = *static_cast<const Cover_Job*>(c);
+      static thread_local std::vector<int> up;
+      cover_block(a, b, 1, q.nref + 1, 1, q, q.kr_first, up);
+      cover_block(a, b, q.nref, 0, -1, q, q.kr_last, up);
+    });
   const float x0 = ra.TXV(1, t);
   for (int k = 1; k <= std::min(pat.Nex, Max_Excluded_Regions); ++k) {
     if (pat.HighT(k) <= x0) continue;
