@@ -34,6 +34,11 @@ bool has_bragg(const Fit_Points& p, int i) {
 struct Point_Terms {
   double absd, o, c, wo2, r2, net, wnet2, h, inv, e;
   bool skip, bragg;
+  // Berar and Lelann's terms (taken: the point counts in their sums; run:
+  // its residual has the sign of the previous taken one): with run, the
+  // additions to E and F, else the E a new run starts from.
+  bool taken, run;
+  double add_e, add_f;
 };
 
 struct Sums {
@@ -113,7 +118,46 @@ struct Terms_Job {
   const Fit_Points* p;
   const Excluded_Ranges* excluded;
   Point_Terms* terms;
+  bool berar;  // with Berar and Lelann's terms
 };
+
+// Whether point i counts in Berar and Lelann's sums, and its residual and
+// variance.
+bool berar_taken(const Fit_Points& p, const Excluded_Ranges& excluded, int i) {
+  return i >= 2 && has_bragg(p, i) && !excluded.excluded(i);
+}
+double berar_residual(const Fit_Points& p, int i) { return (*p.yobs)(i) - ((*p.bg)(i) + (*p.ybragg)(i)); }
+
+// Berar and Lelann's terms of the taken points lo .. hi, the previous taken
+// point found before lo (residual 0, variance 1 before the first).
+void berar_terms(const Fit_Points& p, const Excluded_Ranges& excluded, Point_Terms* terms, int lo, int hi) {
+  double d_prev = 0, v_prev = 1;
+  for (int i = lo - 1; i >= 2; --i)
+    if (berar_taken(p, excluded, i)) {
+      d_prev = berar_residual(p, i);
+      v_prev = (*p.var)(i);
+      break;
+    }
+  for (int i = std::max(lo, 2); i <= hi; ++i) {
+    Point_Terms& q = terms[i - 1];
+    q.taken = berar_taken(p, excluded, i);
+    if (!q.taken) continue;
+    const double d = berar_residual(p, i);
+    const double v = (*p.var)(i);
+    q.run = d_prev * d > 0.0;
+    if (q.run) {
+      const double g = d_prev * d_prev / v_prev;
+      const double s = std::sqrt(6.2831855 * (d * d / v + g));
+      const double a = s / (2.0 + s);
+      q.add_e = std::sqrt(g) * a;
+      q.add_f = g * (1.0 - a * a);
+    } else {
+      q.add_e = std::fabs(d_prev) / std::sqrt(v_prev);
+    }
+    d_prev = d;
+    v_prev = v;
+  }
+}
 
 // The terms of points lo .. hi (each by itself: any split of the points
 // gives the same terms).
@@ -122,6 +166,7 @@ void point_terms(void* ctx, int lo, int hi) {
   const Fit_Points& p = *job.p;
   for (int i = lo; i <= hi; ++i) {
     Point_Terms& q = job.terms[i - 1];
+    q.taken = false;
     q.skip = job.excluded->excluded(i);
     if (q.skip) continue;
     const double o = (*p.yobs)(i), b = (*p.bg)(i), v = (*p.var)(i);
@@ -140,6 +185,36 @@ void point_terms(void* ctx, int lo, int hi) {
     q.wnet2 = (o - b) * (o - b) / v;
     q.bragg = has_bragg(p, i);
   }
+  if (job.berar) berar_terms(p, *job.excluded, job.terms, lo, hi);
+}
+
+// The correlation factor from the points' terms, summed in their order as
+// Berar_Lelann_Factor sums them.
+float berar_lelann_from_terms(const Point_Terms* terms, int n, float bragg_residual) {
+  double F = 0, E = 0;
+  bool in_run = false;
+  int taken = 0;
+  for (int i = 2; i <= n; ++i) {
+    const Point_Terms& q = terms[i - 1];
+    if (!q.taken) continue;
+    ++taken;
+    if (q.run) {
+      if (!in_run) {
+        F += E * E;
+        E = 0;
+        in_run = true;
+      }
+      E += q.add_e;
+      F += q.add_f;
+    } else {
+      F += E * E;
+      in_run = false;
+      E = q.add_e;
+    }
+  }
+  F += E * E;
+  if (taken < 2 || !(bragg_residual > 0.0f)) return 0.0f;
+  return static_cast<float>(std::sqrt(F / bragg_residual));
 }
 
 }  // namespace
@@ -157,7 +232,8 @@ void Accumulate_Pattern_Statistics(int pattern, const Fit_Points& p, int cycle, 
   // in the order of the points.
   static thread_local std::vector<Point_Terms> terms;
   if (terms.size() < static_cast<size_t>(std::max(p.n, 0))) terms.resize(static_cast<size_t>(p.n));
-  Terms_Job job{&p, &excluded, terms.data()};
+  const bool last = cycle == ncy || pass_code == 123;
+  Terms_Job job{&p, &excluded, terms.data(), last};
   if (p.split) p.split(p.n, &job, point_terms);
   else if (p.n >= 1) point_terms(&job, 1, p.n);
   for (int i = 1; i <= p.n; ++i) {
@@ -178,8 +254,8 @@ void Accumulate_Pattern_Statistics(int pattern, const Fit_Points& p, int cycle, 
   finish(st.all_points, all, dw_all);
   finish(st.bragg_points, bragg, dw_bragg);
 
-  if (cycle == ncy || pass_code == 123) {
-    st.Scor = Berar_Lelann_Factor(p, st.bragg_points.Residual);
+  if (last) {
+    st.Scor = berar_lelann_from_terms(terms.data(), p.n, st.bragg_points.Residual);
     if (korv::io::unit_connected(summary_unit))
       korv::io::write_fmt(summary_unit, "(a,f7.4)", " => Scor:", st.Scor);
     if (korv::io::unit_connected(listing_unit)) {

@@ -226,6 +226,50 @@ TEST(PatternStatistics, ScorOfAlternatingAndOfCorrelatedResiduals) {
   EXPECT_GT(Pattern_Fit_Statistics(1).Scor, 2.0f);
 }
 
+// The factor of a pass whose points are split into ranges (each range finds
+// the taken point before it) has the bits of the one-range sum, with runs of
+// either sign, an excluded region inside a run and points without reflection.
+int split_size = 1;
+void split_in_ranges(int n, void* ctx, void (*body)(void* ctx, int lo, int hi)) {
+  for (int lo = 1; lo <= n; lo += split_size) body(ctx, lo, std::min(n, lo + split_size - 1));
+}
+TEST(PatternStatistics, ScorOfRangesIsTheScorOfOneRange) {
+  const int n = 57;
+  Pattern p;
+  p.x = korv::Array1<float>(n);
+  p.yobs = korv::Array1<float>(n);
+  p.ybragg = korv::Array1<float>(n);
+  p.var = korv::Array1<float>(n);
+  p.bg = korv::Array1<float>(n, 7.0f);
+  p.code = korv::Array1<int>(n, 1);
+  for (int i = 1; i <= n; ++i) {
+    p.x(i) = 0.5f * static_cast<float>(i);
+    p.ybragg(i) = 100.0f + static_cast<float>(i % 5);
+    p.var(i) = 10.0f + static_cast<float>(i % 3);
+    const float sign = (i / 4) % 2 == 0 ? 1.0f : -1.0f;  // runs of four
+    p.yobs(i) = p.bg(i) + p.ybragg(i) + sign * (1.0f + static_cast<float>(i % 7));
+    if (i % 11 == 0) p.code(i) = 0;  // no reflection
+  }
+  p.lo = {9.9f};  // points 20 .. 23 excluded
+  p.hi = {11.6f};
+  p.bind(n, 1000);
+  p.view.constant_step = true;
+  p.view.x_first = 0.5f;
+  p.view.step = 0.5f;
+  Clear_Pattern_Fit_Statistics();
+  Accumulate_Pattern_Statistics(1, p.view, 1, 123, 9, -1, -1);
+  const float one = Pattern_Fit_Statistics(1).Scor;
+  EXPECT_EQ(one, Berar_Lelann_Factor(p.view, Pattern_Fit_Statistics(1).bragg_points.Residual));
+  EXPECT_GT(one, 1.0f);  // correlated residuals
+  p.view.split = split_in_ranges;
+  for (int size : {1, 2, 3, 7, 20, 56}) {
+    split_size = size;
+    Pattern_Fit_Statistics(1).Scor = 0;
+    Accumulate_Pattern_Statistics(1, p.view, 1, 123, 9, -1, -1);
+    EXPECT_EQ(Pattern_Fit_Statistics(1).Scor, one) << "ranges of " << size;
+  }
+}
+
 // Points with yobs = 0 give no deviance term but their 1/ycal; ycal = 0
 // gives neither (no division by zero); an empty pattern leaves zeros.
 TEST(PatternStatistics, DevianceGuardsAndEmptyPattern) {
