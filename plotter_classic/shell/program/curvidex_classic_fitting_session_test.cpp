@@ -251,6 +251,44 @@ TEST_F(CurvidexFitting, FitOnTheProfileShownReadsItsDataFile) {
   EXPECT_EQ(counts[3], 1);
 }
 
+// "Reload data file" on the profile file a job-file fit shows reads the
+// data file of the fit again (the GSAS file, its type asked) in place of
+// the profile; the fit by the mouse that follows (Y graduations 0 ..
+// 20000 over pixels 692 .. 119) is an ordinary one on the data shown: the
+// data file is not read a second time, its files carry its name and its
+// position is the job's within their errors.
+TEST_F(CurvidexFitting, ReloadOnTheProfileShownReadsTheDataFile) {
+  korv::test::write_file((job() / "fap.pik").string(), doublet_job("FAP (102)", 27.6, 28.7, 28.10, false));
+  const std::string data = (job() / "FAP.XRA").string();
+  const auto px = [](double x) {
+    return std::to_string(static_cast<int>(std::lround(153.6 + 716.8 * (x - 27.6) / 1.2)));
+  };
+  ASSERT_EQ(curvidex("menu 614\nfile " + (job() / "fap.pik").string() + "\nfile " + data +
+                         "\nanswer ok\nmenu 613\nanswer ok\nmenu 202\nset 3 27.6\nset 6 28.7\nbutton 38\nmenu 612\n"
+                         "click " + px(27.65) + " 686\nclick " + px(28.65) + " 686\nclick " + px(28.08) +
+                         " 613\nclick " + px(28.12) + " 650\ndown 3 500 400\nup 3 500 400\nanswer cancel\n"
+                         "set 1003 1.540560\nset 1004 1.544390\nbutton 1\nanswer ok\n" + std::string(quit),
+                     "'" + data + "' 11"),
+            0)
+      << out();
+  const std::string l = log();
+  const std::string gsas = "caption=\"      Type of GSAS data       \"";
+  const size_t reload = l.find("<< menu 613"), fit = l.rfind("<< button 1");
+  ASSERT_NE(reload, std::string::npos);
+  ASSERT_NE(fit, std::string::npos);
+  EXPECT_NE(l.find(gsas, reload), std::string::npos) << l.substr(reload, 3000);
+  EXPECT_EQ(l.find(gsas, fit), std::string::npos);
+  EXPECT_FALSE(fs::exists(job() / "FAP_PF_PF.OUT"));
+  std::vector<std::vector<double>> rows;
+  for (const std::string& line : korv::test::split_lines(read(job() / "FAP_PF.REF"))) {
+    const std::vector<double> r = numbers_of(line);
+    if (r.size() >= 8 && line[0] != '!') rows.push_back(r);
+  }
+  ASSERT_EQ(rows.size(), 2u) << read(job() / "FAP_PF.REF") << l;
+  EXPECT_NEAR(rows[1][0], rows[0][0], std::hypot(rows[0][1], rows[1][1]));
+  EXPECT_NE(read(pvs() / "last.cgf").find("FILE_NAME  : " + data + "\n"), std::string::npos);
+}
+
 // The profile file of a job-file fit that cannot be shown: a folder in
 // its place (the fit cannot write it; nothing of that name to read), and
 // besides it a file of the name in other case that does not read as a
