@@ -289,6 +289,26 @@ TEST_F(CurvidexFitting, ReloadOnTheProfileShownReadsTheDataFile) {
   EXPECT_NE(read(pvs() / "last.cgf").find("FILE_NAME  : " + data + "\n"), std::string::npos);
 }
 
+// A job file of a simulation alone fits nothing and writes no profile file:
+// the pattern stays in the plot (all 5753 points, its BANK line), not a
+// profile file of an earlier fit that bears the job file's name.
+TEST_F(CurvidexFitting, ASimulationJobLeavesThePattern) {
+  std::string sim = doublet_job("FAP (102) simulated", 27.6, 28.7, 28.08, false);
+  sim.replace(sim.find(" 10 1 0 0 50"), 12, " 10 3 0 0 50");  // Jobt 3
+  korv::test::write_file((job() / "sim.pik").string(), sim);
+  korv::test::write_file((job() / "sim_PF.PLV").string(),
+                         " => TITLE: earlier\n => Data file name: FAP.XRA\n => Instrm        :   11\n"
+                         " => Lambda(1&2)   :   1.54056  1.54439\n => Numb.of.points:         1\n"
+                         " => Numb.of.peaks :         0\n    2Theta     Yobs\n   28.0000    100.00    100.00"
+                         "      0.00    100.00\n");
+  const std::string data = (job() / "FAP.XRA").string();
+  ASSERT_EQ(curvidex("menu 614\nfile " + (job() / "sim.pik").string() + "\n" + quit, "'" + data + "' 11"), 0) << out();
+  EXPECT_TRUE(fs::exists(job() / "profile.som")) << log();
+  const std::vector<int> counts = last_plot_counts();
+  ASSERT_EQ(counts.size(), 1u) << read(pvs() / "last.cgf");
+  EXPECT_EQ(counts[0], 5753);
+}
+
 // The profile file of a job-file fit that cannot be shown: a folder in
 // its place (the fit cannot write it; nothing of that name to read), and
 // besides it a file of the name in other case that does not read as a
