@@ -1020,17 +1020,30 @@ bool read_fit_data(curvidex_params& p, const std::string& file, int format) {
   return p.state.command.read_ok;
 }
 
+// The data file a fit's profile file shown was made on, with its format:
+// for a constant-wavelength "_PF.PLV" (a fit's or one opened) those its
+// lines 2 and 3 name, else those kept when a fit showed it; for the
+// time-of-flight "_TOF.prf" (which names no folder or format) those kept.
+// False when neither is known.
+bool data_of_profile(const curvidex_params& p, std::string& file, int& format) {
+  const Mouse_Fit_State& m = kept().fit;
+  const bool plv = p.store.data_file_features.size() >= 1 && p.store.data_file_features(1).format_code == 100;
+  const std::string shown = plv ? right_trimmed(p.store.data_file_features(1).full_path) : m.profile_file;
+  if (plv && cwl_plv_data_file(shown, file, format)) return true;
+  if (shown != m.profile_file || blank(m.profile_data_file)) return false;
+  file = m.profile_data_file;
+  format = m.profile_data_format;
+  return true;
+}
+
 // Before a fit on the profile file shown: the data file it was made on
 // read again, so that the fit runs on the data and writes its files under
-// the data file's name.  Constant wavelength: the data file and format the
-// profile file names (lines 2 and 3), else those kept at its load; time of
-// flight (its "_TOF.prf" names no data file with its folder and format):
-// those kept.  False, with a message, when they do not read.
-bool data_of_profile_shown(curvidex_params& p, bool tof) {
-  const Mouse_Fit_State& m = kept().fit;
-  std::string file = m.profile_data_file;
-  int format = m.profile_data_format;
-  if (!tof) cwl_plv_data_file(m.profile_file, file, format);
+// the data file's name.  False, with a message, when it is not known or
+// does not read.
+bool data_of_profile_shown(curvidex_params& p) {
+  std::string file;
+  int format = 0;
+  data_of_profile(p, file, format);
   const Pattern_Store_Type store = p.store;
   const Plot_View_State_Type state = p.state;
   const Reader_State readers = p.readers;
@@ -1095,7 +1108,7 @@ Fit_Services drawing_services(curvidex_params& p, const std::function<void(const
 // profile file).  False when it gave no result.
 bool run_mouse_fit(curvidex_params& p, bool curves = true) {
   Mouse_Fit_State& m = kept().fit;
-  if (p.state.kind.profile_file_shown && !data_of_profile_shown(p, false)) return false;
+  if (p.state.kind.profile_file_shown && !data_of_profile_shown(p)) return false;
   CW_Job job;
   job.fit = m.cw;
   CW_Peak_Fit_Model_Type& md = job.fit.model;
@@ -1256,7 +1269,7 @@ void tof_dialog_box_pelvar_parameters(curvidex_params& p) {
 // a result.
 bool run_mouse_tof_fit(curvidex_params& p, bool curves = true) {
   Mouse_Fit_State& m = kept().fit;
-  if (p.state.kind.profile_file_shown && !data_of_profile_shown(p, true)) return false;
+  if (p.state.kind.profile_file_shown && !data_of_profile_shown(p)) return false;
   TOF_Job job;
   job.fit = m.tof;
   job.fit.model.Npeak = job.fit.npeaks;
@@ -1384,9 +1397,9 @@ void profile_fitting_command(curvidex_params& p) {
 void reload_data_file(curvidex_params& p) {
   Mouse_Fit_State& m = kept().fit;
   // The profile file of a fit shown: the data file it was made on.
-  const bool profile = p.state.kind.profile_file_shown;
-  const std::string file = profile ? m.profile_data_file : p.state.files.input_file_name;
-  const int format = profile ? m.profile_data_format : p.state.command.format_code;
+  std::string file = p.state.files.input_file_name;
+  int format = p.state.command.format_code;
+  if (p.state.kind.profile_file_shown) data_of_profile(p, file, format);
   if (blank(file)) return;
   const float l1 = p.readers.lambda1, l2 = p.readers.lambda2, ratio = p.readers.lambda_ratio;
   const int ireso = p.arith.IRESO;

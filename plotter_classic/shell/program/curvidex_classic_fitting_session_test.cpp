@@ -251,6 +251,47 @@ TEST_F(CurvidexFitting, FitOnTheProfileShownReadsItsDataFile) {
   EXPECT_EQ(counts[3], 1);
 }
 
+// A fit's profile file opened (on the command line, code 100) is a fit's
+// result shown like the one a fit loads: "Profile fitting" by the mouse on
+// it reads the data file it names (the clicks of
+// FitOnTheProfileShownReadsItsDataFile) and writes under that file's name,
+// and "Reload data file" reads that data file, all its 5753 points.
+TEST_F(CurvidexFitting, AProfileFileOpenedFitsAndReloadsItsDataFile) {
+  korv::test::write_file((job() / "fap.pik").string(), doublet_job("FAP (102)", 27.6, 28.7, 28.10, false));
+  const std::string data = (job() / "FAP.XRA").string();
+  ASSERT_EQ(curvidex("menu 614\nfile " + (job() / "fap.pik").string() + "\nfile " + data + "\nanswer ok\n" + quit,
+                     "'" + data + "' 11"),
+            0)
+      << out();
+  const std::string plv = (job() / "FAP_PF.PLV").string();
+  ASSERT_EQ(curvidex("menu 613\nanswer ok\n" + std::string(quit), "'" + plv + "' 100"), 0) << out();
+  std::vector<int> counts = last_plot_counts();
+  ASSERT_EQ(counts.size(), 1u) << read(pvs() / "last.cgf") << log();
+  EXPECT_EQ(counts[0], 5753);
+  const auto px = [](double x) {
+    return std::to_string(static_cast<int>(std::lround(153.6 + 716.8 * (x - 27.6) / 1.2)));
+  };
+  ASSERT_EQ(curvidex("menu 202\nset 3 27.6\nset 6 28.7\nbutton 38\nmenu 612\nclick " + px(27.65) + " 517\nclick " +
+                         px(28.65) + " 517\nclick " + px(28.08) + " 154\nclick " + px(28.12) +
+                         " 335\ndown 3 500 400\nup 3 500 400\nanswer cancel\nset 1003 1.540560\nset 1004 1.544390\n"
+                         "button 1\nanswer ok\nanswer ok\n" + std::string(quit),
+                     "'" + plv + "' 100"),
+            0)
+      << out();
+  EXPECT_FALSE(fs::exists(job() / "FAP_PF_PF.OUT")) << log();
+  std::vector<std::vector<double>> rows;
+  for (const std::string& line : korv::test::split_lines(read(job() / "FAP_PF.REF"))) {
+    const std::vector<double> r = numbers_of(line);
+    if (r.size() >= 8 && line[0] != '!') rows.push_back(r);
+  }
+  ASSERT_EQ(rows.size(), 2u) << read(job() / "FAP_PF.REF");
+  EXPECT_NEAR(rows[1][0], rows[0][0], std::hypot(rows[0][1], rows[1][1]));
+  EXPECT_NE(read(pvs() / "last.cgf").find("FILE_NAME  : " + data + "\n"), std::string::npos);
+  counts = last_plot_counts();
+  ASSERT_EQ(counts.size(), 4u);
+  EXPECT_EQ(counts[3], 1);
+}
+
 // "Reload data file" on the profile file a job-file fit shows reads the
 // data file of the fit again (the GSAS file, its type asked) in place of
 // the profile; the fit by the mouse that follows (Y graduations 0 ..

@@ -201,7 +201,8 @@ Reader_Callbacks reader_callbacks(curvidex_params& p) {
 
 // Readers' slots: the file named by input_file_name, of code format_code.
 // Every reader of the program: the file read is no longer a fit's profile
-// file shown (the fit's own load marks its profile after the read).
+// file shown (the profile reader and the fits' own loads mark it after the
+// read).
 void read_data_file(curvidex_params& p) {
   p.state.kind.profile_file_shown = false;
   Reader_State& r = p.readers;
@@ -278,6 +279,9 @@ void read_profile_file(curvidex_params& p) {
   };
   lecture_rietveld_file(p, session().settings, io);
   if (p.state.command.read_ok) p.state.files.current_file_name = p.state.results.file_to_read;
+  // A peak fit's profile file: what is shown is a fit's result, on the
+  // data file it names.
+  if (p.state.command.read_ok && p.state.results.format_to_read == 100) p.state.kind.profile_file_shown = true;
 }
 
 void read_microstructure_file(curvidex_params& p) {
