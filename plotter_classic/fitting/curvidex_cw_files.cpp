@@ -188,14 +188,31 @@ std::string cwl_file_code(const std::string& fit_file_name) {
   return name.substr(0, dot);
 }
 
+std::string cwl_plv_file_name(const std::string& fit_file_name) {
+  const std::string base = cwl_file_code(fit_file_name);
+  const bool pf = base.size() >= 3 && base.compare(base.size() - 3, 3, "_PF") == 0;
+  return base + (pf ? ".PLV" : "_PF.PLV");
+}
+
+bool cwl_plv_data_file(const std::string& plv_path, std::string& data_file, int& format_code) {
+  std::vector<std::string> lines;
+  if (!read_text_lines(plv_path, lines) || lines.size() < 3) return false;
+  const size_t name_colon = lines[1].find(':'), code_colon = lines[2].find(':');
+  if (name_colon == std::string::npos || code_colon == std::string::npos) return false;
+  const std::string name = trim(lines[1].substr(name_colon + 1));
+  int code = 0;
+  if (name.empty() || !read_values(lines[2].substr(code_colon + 1), code)) return false;
+  data_file = name;
+  format_code = code;
+  return true;
+}
+
 bool cwl_output_files(const CW_Job& job, const Fit_Points& pts, float chi2, const CW_Profile_Names& names,
                       const std::string& fit_file_name) {
   const std::string code = cwl_file_code(fit_file_name);
   std::ofstream nf(code + "_PF.new", std::ios::binary);
   nf << cwl_new_file_text(job, names.data_name, chi2);
-  std::string base = code;
-  if (base.size() >= 3 && base.compare(base.size() - 3, 3, "_PF") == 0) base.resize(base.size() - 3);
-  std::ofstream pf(base + "_PF.PLV", std::ios::binary);
+  std::ofstream pf(cwl_plv_file_name(fit_file_name), std::ios::binary);
   pf << cwl_plv_text(job.fit, pts, names);
   return static_cast<bool>(nf) && static_cast<bool>(pf);
 }

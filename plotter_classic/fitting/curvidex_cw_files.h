@@ -47,6 +47,17 @@ std::string cwl_plv_text(const CW_Fit_Context& f, const Fit_Points& pts, const C
 // ("cvx" without one).
 std::string cwl_file_code(const std::string& fit_file_name);
 
+// The profile file of a fit of that data file: its base + "_PF.PLV", only
+// ".PLV" added when the base already ends in "_PF" ("cvx_PF.PLV" without
+// a ".").
+std::string cwl_plv_file_name(const std::string& fit_file_name);
+
+// The data file a profile file names: the text after the first ":" of
+// its line 2 (left-adjusted) and the integer after the ":" of line 3, its
+// format code.  False (both left) when the file cannot be read or these
+// lines do not give a name and a number.
+bool cwl_plv_data_file(const std::string& plv_path, std::string& data_file, int& format_code);
+
 // Writes file_code + "_PF.new" and the profile file; false when one of them
 // could not be written.
 bool cwl_output_files(const CW_Job& job, const Fit_Points& pts, float chi2, const CW_Profile_Names& names,

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -152,6 +154,53 @@ TEST(CurvidexCwFiles, ProfileFileLayout) {
   EXPECT_EQ(l[9], "   26.4000    310.00    309.00   -699.00    310.00");
   EXPECT_EQ(cwl_file_code("/a/b.c/run"), "cvx");
   EXPECT_EQ(cwl_file_code("/a/FAP.XRA"), "/a/FAP");
+}
+
+// The profile file of a fit is named after its data file; its lines 2
+// and 3 give back the data file with its folder (a drive's colon kept) and
+// its format code; a file that does not name them leaves both unchanged.
+TEST(CurvidexCwFiles, ProfileFileNameAndTheDataFileItNames) {
+  const struct {
+    const char* data;
+    const char* profile;
+  } names[] = {{"/a/FAP.XRA", "/a/FAP_PF.PLV"},
+               {"/a/FAP_PF.new", "/a/FAP_PF.PLV"},
+               {"FAP.XRA", "FAP_PF.PLV"},
+               {"/a/run", "cvx_PF.PLV"},
+               {"/a/b.c/run", "cvx_PF.PLV"}};
+  for (const auto& n : names) EXPECT_EQ(cwl_plv_file_name(n.data), n.profile) << n.data;
+
+  std::vector<CW_Job> jobs;
+  std::string error;
+  ASSERT_TRUE(cwl_read_job_lines(split(two_jobs), jobs, error));
+  Fit_Points pts;
+  pts.n = 1;
+  pts.x = pts.y = pts.yc = korv::Array1<float>(1, 25.8f);
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "curvidex_plv_names";
+  std::filesystem::create_directories(dir);
+  const std::string plv = (dir / "FAP_PF.PLV").string();
+  const struct {
+    const char* folder;
+    int format;
+  } written[] = {{"/data/", 11}, {"C:\\data\\", 1}};
+  for (const auto& w : written) {
+    std::ofstream(plv, std::ios::binary) << cwl_plv_text(jobs[0].fit, pts, {"FAP", w.folder, "FAP.XRA", w.format});
+    std::string file;
+    int format = 0;
+    ASSERT_TRUE(cwl_plv_data_file(plv, file, format)) << w.folder;
+    EXPECT_EQ(file, std::string(w.folder) + "FAP.XRA");
+    EXPECT_EQ(format, w.format);
+  }
+  std::string file = "kept";
+  int format = 7;
+  std::ofstream(plv, std::ios::binary) << " => TITLE: FAP\n => Data file name: /data/FAP.XRA\n => Instrm        :\n";
+  EXPECT_FALSE(cwl_plv_data_file(plv, file, format));
+  std::ofstream(plv, std::ios::binary) << " => TITLE: FAP\n => Data file name:   \n => Instrm        :   11\n";
+  EXPECT_FALSE(cwl_plv_data_file(plv, file, format));
+  EXPECT_FALSE(cwl_plv_data_file((dir / "none_PF.PLV").string(), file, format));
+  EXPECT_EQ(file, "kept");
+  EXPECT_EQ(format, 7);
+  std::filesystem::remove_all(dir);
 }
 
 // The Corr column of the refined job file: 50 for a job started without a

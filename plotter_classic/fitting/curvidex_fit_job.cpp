@@ -1,7 +1,9 @@
 #include "curvidex_fit_job.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <utility>
 
@@ -47,6 +49,23 @@ bool read_text_lines(const std::string& path, std::vector<std::string>& lines) {
   lines.clear();
   for (std::string l; std::getline(in, l);) lines.push_back(l);
   return true;
+}
+
+std::string file_in_any_case(const std::string& path) {
+  namespace fs = std::filesystem;
+  std::error_code e;
+  if (fs::is_regular_file(path, e)) return path;
+  const fs::path wanted(path);
+  const fs::path folder = wanted.has_parent_path() ? wanted.parent_path() : fs::path(".");
+  const auto lower = [](std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+  };
+  const std::string name = lower(wanted.filename().string());
+  for (fs::directory_iterator it(folder, e), end; !e && it != end; it.increment(e))
+    if (it->is_regular_file(e) && lower(it->path().filename().string()) == name)
+      return wanted.has_parent_path() ? it->path().string() : it->path().filename().string();
+  return "";
 }
 
 void fit_message(const Fit_Services& s, const std::string& title, const std::string& text) {

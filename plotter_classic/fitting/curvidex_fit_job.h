@@ -107,4 +107,8 @@ int keep_peak_slots(korv::LSQ_State_Vector_Type& vs, int first, int stride, int 
 // The lines of a text file; false when it cannot be opened.
 bool read_text_lines(const std::string& path, std::vector<std::string>& lines);
 
+// The file of that path, its name found in any case in its folder (the
+// path itself when it exists as written); "" when there is none.
+std::string file_in_any_case(const std::string& path);
+
 }  // namespace curvidex_classic

@@ -118,4 +118,20 @@ TEST(CurvidexTofOutput, OutputFilesBesideTheDataOrRefused) {
   std::filesystem::remove_all(dir);
 }
 
+// The profile file found in any case: as written when it exists so, else
+// the folder's file whose name differs only in case; none: "".
+TEST(CurvidexTofOutput, ProfileFileFoundInAnyCase) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / "curvidex_tof_any_case";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  std::ofstream((dir / "NAC_400_TOF.PRF").string()) << "x\n";
+  std::ofstream((dir / "run_TOF.prf").string()) << "x\n";
+  EXPECT_EQ(file_in_any_case((dir / "nac_400_TOF.prf").string()), (dir / "NAC_400_TOF.PRF").string());
+  EXPECT_EQ(file_in_any_case((dir / "run_TOF.prf").string()), (dir / "run_TOF.prf").string());
+  EXPECT_EQ(file_in_any_case((dir / "other_TOF.prf").string()), "");
+  EXPECT_EQ(file_in_any_case((dir / "missing" / "run_TOF.prf").string()), "");
+  fs::remove_all(dir);
+}
+
 }  // namespace curvidex_tof_output_test

@@ -250,7 +250,7 @@ void modification_menu_states(curvidex_params& p) {
       s.fit_button(false);
       s.off({621, 622});
     }
-    s.either(613, k.fit_profile_file || v.modes.mouse_fit_mode);
+    s.either(613, k.fit_profile_file || k.profile_file_shown || v.modes.mouse_fit_mode);
     s.off({626});
   } else {
     s.either(626, n == 1);

@@ -230,6 +230,9 @@ struct Data_Kind_State {
   bool data_cps = false, fwhm_curve_loaded = false, irf_curve_loaded = false;
   bool instrument_switch = false, extra_value_set = false;
   float extra_value = 0.0f;
+  // A peak fit's profile file is what is shown: the one a searched or
+  // job-file fit wrote, or a "_PF.PLV" read (any other file read clears it).
+  bool profile_file_shown = false;
 };
 
 // One entry of the distance-list dialog.

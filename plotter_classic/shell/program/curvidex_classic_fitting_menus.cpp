@@ -74,7 +74,12 @@ struct Mouse_Fit_State {
   int fit_text_window = -1, instruction_window = -1;
   int ls_window = -1;  // the least squares' cycle reports
   int previous_peaks = 0;
-  std::string data_file;  // the data file of the fit shown
+  std::string data_file;  // the data file of the fit shown, and its format
+  int data_format = 0;
+  // The profile file of a searched or job-file fit shown in place of the
+  // patterns, and the data file (with its format) that fit was made on.
+  std::string profile_file, profile_data_file;
+  int profile_data_format = 0;
 };
 
 // What the commands keep between them.
@@ -142,6 +147,13 @@ int job_pattern(curvidex_params& p, int format_code, std::string& file) {
   return p.state.command.read_ok ? 1 : 0;
 }
 
+// The format pattern k was read in (the program's current one when the
+// store does not say).
+int pattern_format(const curvidex_params& p, int k) {
+  const int code = k >= 1 && k <= p.store.data_file_features.size() ? p.store.data_file_features(k).format_code : 0;
+  return code != 0 ? code : p.state.command.format_code;
+}
+
 CW_Run_Options run_options(const curvidex_params& p, const std::string& file, int pattern) {
   CW_Run_Options o;
   o.fit_file_name = file;
@@ -149,6 +161,7 @@ CW_Run_Options run_options(const curvidex_params& p, const std::string& file, in
   get_name_directory(file, name, folder);
   o.data_dir = folder, o.data_name = name;
   o.pattern = pattern;
+  o.data_format = pattern_format(p, pattern);
   o.lambda1 = pattern <= p.store.wavelength.size() ? p.store.wavelength(pattern) : 0.0f;
   if (o.lambda1 <= 0.0f) o.lambda1 = p.readers.lambda1;
   o.lambda2 = p.readers.lambda2, o.ratio = p.readers.lambda_ratio;
@@ -165,31 +178,45 @@ void after_fit(curvidex_params& p) {
   modification_menus(p);
 }
 
+// What the jobs of a job file left: whether a job file and its data file
+// were chosen and read, whether a job gave no result, and when the last job
+// was a fit, the data file it was made on with its format.
+struct Job_File_Outcome {
+  bool chosen = false;
+  bool fit_error = false;
+  bool last_fitted = false;
+  std::string data_file;
+  int data_format = 0;
+};
+
 // 614 and 615: the jobs of a job file fitted one after the other on the
 // pattern of the data file asked for (none for a file of simulations), their
-// results in the files beside it and in the result window, the last job's
-// curves in the plot.  Job: CW_Job or TOF_Job; read and fit their engine's
-// reader and run; report shows a job's result.  False when no job file or
-// data file was chosen or the job file did not read.
+// results in the files beside it and in the result window; no result curves
+// (the entry shows the profile file instead).  Job: CW_Job or TOF_Job; read
+// and fit their engine's reader and run; report shows a job's result.  The
+// jobs stop at the first without a result.
 template <class Job, class Result, class Read, class Fit, class Report>
-bool fit_job_file(curvidex_params& p, Read read, Fit fit, Report report) {
+Job_File_Outcome fit_job_file(curvidex_params& p, Read read, Fit fit, Report report) {
+  Job_File_Outcome out;
   const std::string job_file =
       choose(p, "Select Profile fitting input file to edit", "Profile fitting input files|*.PIK;*.NEW;*.pik;*.new");
-  if (blank(job_file)) return false;
+  if (blank(job_file)) return out;
   std::vector<Job> jobs;
   std::string error;
   if (!read(job_file, jobs, error) || jobs.empty()) {
     curvidex_box("Curvidex message: ", error.empty() ? "! No job in " + job_file + " !" : error);
-    return false;
+    return out;
   }
   std::string file = job_file;
   int pattern = 1;
   if (std::any_of(jobs.begin(), jobs.end(), [](const Job& j) { return job_type(j) <= 2; })) {
     pattern = job_pattern(p, jobs.front().format_code, file);
-    if (pattern == 0) return false;
+    if (pattern == 0) return out;
   }
+  out.chosen = true;
   const Fit_Services s = fit_services(p);
-  const CW_Run_Options o = run_options(p, file, pattern);
+  CW_Run_Options o = run_options(p, file, pattern);
+  o.make_plots = false;
   CW_Report_Names names;
   names.fit_file_name = file;
   names.pik_file_name = job_file;
@@ -198,11 +225,17 @@ bool fit_job_file(curvidex_params& p, Read read, Fit fit, Report report) {
   names.lambda1 = p.readers.lambda1, names.lambda2 = p.readers.lambda2;
   for (Job& job : jobs) {
     Result r;
-    if (fit(p, job, s, o, r) != 0) break;
+    if (fit(p, job, s, o, r) != 0) {
+      out.fit_error = true;
+      break;
+    }
     report(p, job, r, names);
+    out.last_fitted = job_type(job) <= 2;
   }
+  out.data_file = file;
+  out.data_format = o.data_format;
   after_fit(p);
-  return true;
+  return out;
 }
 
 // 616 to 620 and the command files' single-peak fits: the window of the
@@ -908,9 +941,8 @@ void tof_plv_output_window(curvidex_params& p, const TOF_Job& job, const TOF_Run
   write_fit_window(p, "Time of flight data profile refinement: ", tof_report_lines(job, r, names));
 }
 
-// 614, 615: the jobs of a chosen job file fitted, each reported.  False
-// when nothing was chosen or read.
-bool cwl_profile_fitting_start(curvidex_params& p) {
+// 614, 615: the jobs of a chosen job file fitted, each reported.
+Job_File_Outcome cwl_profile_fitting_start(curvidex_params& p) {
   return fit_job_file<CW_Job, CW_Run_Result>(
       p, [](const std::string& f, std::vector<CW_Job>& j, std::string& e) { return cwl_read_job_file(f, j, e); },
       cwl_profile_fitting,
@@ -918,10 +950,107 @@ bool cwl_profile_fitting_start(curvidex_params& p) {
         cwl_plv_output_window(q, job.fit, r, n, job.IRF != 0, false);
       });
 }
-void tof_profile_fitting_start(curvidex_params& p) {
-  fit_job_file<TOF_Job, TOF_Run_Result>(
+Job_File_Outcome tof_profile_fitting_start(curvidex_params& p) {
+  return fit_job_file<TOF_Job, TOF_Run_Result>(
       p, [](const std::string& f, std::vector<TOF_Job>& j, std::string& e) { return tof_read_job_file(f, j, e); },
       tof_profile_fitting, tof_plv_output_window);
+}
+
+// The profile file of a searched or job-file fit of that data file shown in
+// place of the patterns (format 100: the constant-wavelength "_PF.PLV",
+// 101: the time-of-flight "_TOF.prf", in any case), the zoom and focus
+// cleared; the data file and its format stay the program's current ones
+// and are kept for a refit.  False, the patterns, plot and names left as
+// they were, when the profile file is missing or does not read.
+bool show_fit_profile(curvidex_params& p, const std::string& data_file, int data_format, bool tof) {
+  const auto read = session().routines.readers.lecture_rietveld_file;
+  const std::string wanted = tof ? cwl_file_code(data_file) + "_TOF.prf" : cwl_plv_file_name(data_file);
+  const std::string profile = file_in_any_case(wanted);
+  if (!read || profile.empty()) {
+    curvidex_box("Curvidex message: ", "! The profile file " + wanted + " of the fit cannot be found !");
+    return false;
+  }
+  // The reader empties the store and may stop half-way: what it changes is
+  // kept to be put back.
+  const Pattern_Store_Type store = p.store;
+  const Plot_View_State_Type state = p.state;
+  const Reader_State readers = p.readers;
+  Selection_State& sel = p.state.selection;
+  sel.nb_patterns = sel.nb_files_on_screen = 0;
+  p.state.files.input_file_name = profile;
+  p.state.command.format_code = tof ? 101 : 100;
+  (tof ? p.state.kind.prf_file : p.state.kind.fit_profile_file) = true;
+  read(p);
+  if (!p.state.command.read_ok) {
+    p.store = store, p.state = state, p.readers = readers;
+    p.state.command.read_ok = false;
+    return false;
+  }
+  for (int k = 1; k <= sel.nb_patterns && k <= p.store.trace_pattern.size(); ++k) p.store.trace_pattern(k) = 1;
+  sel.room_for_pattern = sel.nb_patterns + 1 != p.dims.Max_Patterns;
+  p.state.kind.profile_file_shown = true;
+  p.state.files.input_file_name = data_file;
+  p.state.command.format_code = data_format;
+  p.state.view.zoom_range_set = p.state.view.focus_range_set = false;
+  p.state.drawing.powder_toolbar = true;
+  // The lists of a search went with the patterns (their points are not
+  // the profile's curves to save at the end).
+  sel.calc_pattern = 0;
+  p.state.modes.peak_list_active = p.state.modes.background_list_active = false;
+  p.state.modes.nb_background_points = 0;
+  Mouse_Fit_State& m = kept().fit;
+  m.profile_file = profile;
+  m.profile_data_file = data_file;
+  m.profile_data_format = data_format;
+  return true;
+}
+
+// The data file of the fit shown read again in place of what is shown,
+// the wavelengths and resolution type kept.  False when it does not read.
+bool read_fit_data(curvidex_params& p, const std::string& file, int format) {
+  const float l1 = p.readers.lambda1, l2 = p.readers.lambda2, ratio = p.readers.lambda_ratio;
+  const int ireso = p.arith.IRESO;
+  reinitialisation(session());
+  p.state.files.input_file_name = file;
+  p.state.command.format_code = format;
+  p.state.command.read_ok = false;
+  if (const auto read = session().routines.readers.lecture_fichier) read(p);
+  p.readers.lambda1 = l1, p.readers.lambda2 = l2, p.readers.lambda_ratio = ratio;
+  p.arith.IRESO = ireso;
+  return p.state.command.read_ok;
+}
+
+// The data file a fit's profile file shown was made on, with its format:
+// for a constant-wavelength "_PF.PLV" (a fit's or one opened) those its
+// lines 2 and 3 name, else those kept when a fit showed it; for the
+// time-of-flight "_TOF.prf" (which names no folder or format) those kept.
+// False when neither is known.
+bool data_of_profile(const curvidex_params& p, std::string& file, int& format) {
+  const Mouse_Fit_State& m = kept().fit;
+  const bool plv = p.store.data_file_features.size() >= 1 && p.store.data_file_features(1).format_code == 100;
+  const std::string shown = plv ? right_trimmed(p.store.data_file_features(1).full_path) : m.profile_file;
+  if (plv && cwl_plv_data_file(shown, file, format)) return true;
+  if (shown != m.profile_file || blank(m.profile_data_file)) return false;
+  file = m.profile_data_file;
+  format = m.profile_data_format;
+  return true;
+}
+
+// Before a fit on the profile file shown: the data file it was made on
+// read again, so that the fit runs on the data and writes its files under
+// the data file's name.  False, with a message, when it is not known or
+// does not read.
+bool data_of_profile_shown(curvidex_params& p) {
+  std::string file;
+  int format = 0;
+  data_of_profile(p, file, format);
+  const Pattern_Store_Type store = p.store;
+  const Plot_View_State_Type state = p.state;
+  const Reader_State readers = p.readers;
+  if (!blank(file) && read_fit_data(p, file, format)) return true;
+  p.store = store, p.state = state, p.readers = readers;
+  curvidex_box("Curvidex message: ", "! The data file " + file + " of the profile file shown cannot be read !");
+  return false;
 }
 
 // The data file of the mouse's fit: the pattern shown at a first fit,
@@ -952,6 +1081,7 @@ CW_Run_Options mouse_run_options(curvidex_params& p, int previous) {
   CW_Run_Options o = run_options(p, mouse_fit_file(p), std::max(1, p.state.selection.chosen_curve));
   o.refit = kept().fit.fit_result_shown;
   o.previous_peaks = previous;
+  kept().fit.data_format = o.data_format;
   return o;
 }
 CW_Report_Names mouse_report_names(const curvidex_params& p, const CW_Run_Options& o) {
@@ -972,11 +1102,13 @@ Fit_Services drawing_services(curvidex_params& p, const std::function<void(const
   return s;
 }
 
-// One least-squares job of the mouse's model on the pattern shown: its
-// files beside the data, its report, its curves in the plot.  False when
-// it gave no result.
-bool run_mouse_fit(curvidex_params& p) {
+// One least-squares job of the mouse's model on the pattern shown (on the
+// data file of a fit's profile file shown): its files beside the data, its
+// report, its curves in the plot (curves; else the caller shows the
+// profile file).  False when it gave no result.
+bool run_mouse_fit(curvidex_params& p, bool curves = true) {
   Mouse_Fit_State& m = kept().fit;
+  if (p.state.kind.profile_file_shown && !data_of_profile_shown(p)) return false;
   CW_Job job;
   job.fit = m.cw;
   CW_Peak_Fit_Model_Type& md = job.fit.model;
@@ -986,7 +1118,8 @@ bool run_mouse_fit(curvidex_params& p) {
   job.format_code = p.state.command.format_code;
   job.Ncyc = job.fit.LSQ_conditions.max_cycles;
   job.IRF = m.create_irf ? 1 : 0;
-  const CW_Run_Options o = mouse_run_options(p, m.previous_peaks);
+  CW_Run_Options o = mouse_run_options(p, m.previous_peaks);
+  o.make_plots = curves;
   CW_Run_Result r;
   const Fit_Services s = drawing_services(p, [&p, &job](const Fit_Points& pts) { plot_fit_(p, job.fit, pts); });
   if (cwl_profile_fitting(p, job, s, o, r) != 0) return false;
@@ -1024,6 +1157,16 @@ void entry_redraw(curvidex_params& p) {
   program_redraw(p);
 }
 
+// 614, 615 and the entries' job-file way: the jobs of a job file run, then
+// the profile file of the last job, a fit without error, shown in place of
+// the patterns.  False when no job file or data file was chosen.
+bool job_file_entry(curvidex_params& p, bool tof) {
+  const Job_File_Outcome r = tof ? tof_profile_fitting_start(p) : cwl_profile_fitting_start(p);
+  if (r.chosen && !r.fit_error && r.last_fitted && show_fit_profile(p, r.data_file, r.data_format, tof))
+    entry_redraw(p);
+  return r.chosen;
+}
+
 // The diffractometer asked once before the peaks of a search are fitted;
 // its widths go to the constant-wavelength model.  False on Cancel.
 bool ask_diffractometer(curvidex_params& p) {
@@ -1048,9 +1191,10 @@ void fit_search_peaks(curvidex_params& p) {
   for (int i = 0; i < 4; ++i) m.cw.LSQ_state.values(4 + i) = uvw[static_cast<size_t>(i)];
   if (m.cw.LSQ_conditions.max_cycles == 0) m.cw.LSQ_conditions.max_cycles = 20;
   m.fit_result_shown = false;
-  if (!run_mouse_fit(p)) return;
+  if (!run_mouse_fit(p, false)) return;
   m.auto_peaks_found = false;
   m.fit_result_shown = true;
+  show_fit_profile(p, m.data_file, m.data_format, false);
   entry_redraw(p);
 }
 
@@ -1063,7 +1207,7 @@ void cwl_pelvar_procedure(curvidex_params& p, const std::string& mode) {
   if (m.auto_peaks_found && kept().last_search.npk >= 1) {
     if (kept().last_search.npk >= 3)
       fit_search_peaks(p);
-    else if (!cwl_profile_fitting_start(p))
+    else if (!job_file_entry(p, false))
       m.auto_peaks_found = false;
     return;
   }
@@ -1119,17 +1263,21 @@ void tof_dialog_box_pelvar_parameters(curvidex_params& p) {
   if (button == 1) save_dialog_job(p, pik_job_of(f), true);
 }
 
-// One time-of-flight job of the mouse's model on the pattern shown: its
-// files, its report, its curves.  False without a result.
-bool run_mouse_tof_fit(curvidex_params& p) {
+// One time-of-flight job of the mouse's model on the pattern shown (on the
+// data file of a fit's profile file shown): its files, its report, its
+// curves (curves; else the caller shows the profile file).  False without
+// a result.
+bool run_mouse_tof_fit(curvidex_params& p, bool curves = true) {
   Mouse_Fit_State& m = kept().fit;
+  if (p.state.kind.profile_file_shown && !data_of_profile_shown(p)) return false;
   TOF_Job job;
   job.fit = m.tof;
   job.fit.model.Npeak = job.fit.npeaks;
   job.format_code = p.state.command.format_code;
   job.Inst = inst_of_format(job.format_code);
   job.Cont = 0;
-  const CW_Run_Options o = mouse_run_options(p, m.previous_tof_lines);
+  CW_Run_Options o = mouse_run_options(p, m.previous_tof_lines);
+  o.make_plots = curves;
   TOF_Run_Result r;
   const Fit_Services s = drawing_services(p, [&p, &job](const Fit_Points& pts) { tof_plot_fit_(p, job.fit, pts); });
   if (tof_profile_fitting(p, job, s, o, r) != 0) return false;
@@ -1190,9 +1338,10 @@ void tof_pelvar_procedure(curvidex_params& p) {
       curvidex_box("Curvidex message:",
                    "! No time-of-flight fit of these peaks: at most 81, in T.O.F., with a d to TOF constant !");
     if (model) m.fit_result_shown = false;  // a fit of its own, not a refit
-    const bool ok = model && run_mouse_tof_fit(p);
+    const bool ok = model && run_mouse_tof_fit(p, false);
     if (ok) m.auto_peaks_found = false;
     fit_ran(p, ok);
+    if (ok) show_fit_profile(p, m.data_file, m.data_format, true);
     entry_redraw(p);
     return;
   }
@@ -1247,11 +1396,13 @@ void profile_fitting_command(curvidex_params& p) {
 // the wavelengths and resolution type kept.
 void reload_data_file(curvidex_params& p) {
   Mouse_Fit_State& m = kept().fit;
+  // The profile file of a fit shown: the data file it was made on.
+  std::string file = p.state.files.input_file_name;
+  int format = p.state.command.format_code;
+  if (p.state.kind.profile_file_shown) data_of_profile(p, file, format);
+  if (blank(file)) return;
   const float l1 = p.readers.lambda1, l2 = p.readers.lambda2, ratio = p.readers.lambda_ratio;
   const int ireso = p.arith.IRESO;
-  const std::string file = p.state.files.input_file_name;
-  const int format = p.state.command.format_code;
-  if (blank(file)) return;
   m.fit_mode_on = m.fit_result_shown = m.auto_peaks_found = false;
   p.state.modes.mouse_fit_mode = false;
   m.cw.npeaks = m.tof.npeaks = 0;
@@ -1262,10 +1413,7 @@ void reload_data_file(curvidex_params& p) {
     std::string error;
     if (!read_irf_file(p, m.irf_file_name, m.irf, error)) m.irf_loaded = false;
   }
-  reinitialisation(session());
-  p.state.files.input_file_name = file;
-  p.state.command.format_code = format;
-  if (const auto read = session().routines.readers.lecture_fichier) read(p);
+  read_fit_data(p, file, format);
   p.readers.lambda1 = l1, p.readers.lambda2 = l2, p.readers.lambda_ratio = ratio;
   p.arith.IRESO = ireso;
   general_status_bar(p);
@@ -1438,11 +1586,11 @@ bool calculations_menu(curvidex_params& p, int code) {
       return true;
     case 614:
       program_log(p, "> Fit with CWL .PIK/.NEW");
-      cwl_profile_fitting_start(p);
+      job_file_entry(p, false);
       return true;
     case 615:
       program_log(p, "> Fit with TOF .PIK/.NEW");
-      tof_profile_fitting_start(p);
+      job_file_entry(p, true);
       return true;
     case 616:
     case 617:

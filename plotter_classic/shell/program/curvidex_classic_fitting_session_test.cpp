@@ -79,6 +79,29 @@ size_t convergence_texts(const std::string& log) {
   return n;
 }
 
+// The numbers of a line, read in free format.
+std::vector<double> numbers_of(const std::string& line) {
+  std::istringstream in(line);
+  std::vector<double> v;
+  for (double d; in >> d;) v.push_back(d);
+  return v;
+}
+
+// The fitted row of "_PF.REF": position, sigma, intensity, sigma, FWHM,
+// sigma, eta, sigma, ...
+std::vector<double> ref_row(const std::string& text) {
+  std::vector<double> v;
+  for (const std::string& line : korv::test::split_lines(text)) {
+    if (line.empty() || line.find_first_not_of(' ') == std::string::npos || line[0] == '!' ||
+        line.find("TITLE") != std::string::npos)
+      continue;
+    v.clear();
+    std::istringstream in(line);
+    for (double d; in >> d;) v.push_back(d);
+  }
+  return v;
+}
+
 int CurvidexFitting::tof_mouse_fit() const {
   fs::copy_file(fs::path(CURVIDEX_FIT_TESTDATA) / "nac_400.xye", job() / "nac_400.xye");
   korv::test::write_file((job() / "nac.irf").string(),
@@ -104,7 +127,8 @@ std::string doublet_job(const char* title, double lo, double hi, double start, b
 // "Fit with CWL .PIK/.NEW": the two jobs of the job file run on the pattern
 // shown; the fitted K-alpha1 positions of (002) and (102) are those of the
 // cell to the pattern's zero shift, and their separation (free of it) is
-// the cell's.  The plot holds the pattern and the fit's curves.
+// the cell's.  The plot then shows the profile file of the last job in
+// place of the pattern, and no result curves of the fit.
 TEST_F(CurvidexFitting, JobFileFitOfTwoFluorapatiteReflections) {
   korv::test::write_file((job() / "fap.pik").string(), doublet_job("FAP (002)", 25.3, 26.4, 25.82, true) +
                                                           doublet_job("FAP (102)", 27.6, 28.7, 28.10, false));
@@ -149,15 +173,211 @@ TEST_F(CurvidexFitting, JobFileFitOfTwoFluorapatiteReflections) {
   // The refined job file and the profile file of the fit beside the data.
   EXPECT_TRUE(fs::exists(job() / "FAP_PF.new"));
   EXPECT_TRUE(fs::exists(job() / "FAP_PF.PLV"));
-  // The plot: the observed, calculated and difference curves of the last
-  // job's range (27.60 .. 28.70 on the 0.02 grid, 55 or 56 points as the
-  // ends round) and the peak markers.
+  // The plot: the profile file's five curves over the last job's range
+  // (27.60 .. 28.70 on the 0.02 grid, 55 or 56 points as the ends round):
+  // observed, calculated, difference, background and the one peak's
+  // marker.  The difference is Yobs - Ycalc + D and the marker stands at
+  // the refined position at M, with D = ymin - 0.2 (ymax - ymin) and M =
+  // ymin - 0.1 (ymax - ymin) over the observed points (the file's F10.2).
+  const std::vector<std::vector<std::pair<double, double>>> c = last_plot_curves();
+  ASSERT_EQ(c.size(), 5u) << read(pvs() / "last.cgf");
+  EXPECT_GE(c[0].size(), 55u);
+  EXPECT_LE(c[0].size(), 56u);
+  for (size_t k = 1; k <= 3; ++k) EXPECT_EQ(c[k].size(), c[0].size()) << k;
+  ASSERT_EQ(c[4].size(), 1u);
+  double ymin = 1e30, ymax = -1e30;
+  for (const auto& point : c[0]) ymin = std::min(ymin, point.second), ymax = std::max(ymax, point.second);
+  const double offset = ymin - 0.2 * (ymax - ymin), marker = ymin - 0.1 * (ymax - ymin);
+  for (size_t i = 0; i < c[0].size(); ++i) {
+    EXPECT_NEAR(c[1][i].first, c[0][i].first, 1e-4) << i;
+    EXPECT_NEAR(c[2][i].second, c[0][i].second - c[1][i].second + offset, 0.02) << i;
+  }
+  EXPECT_NEAR(c[4][0].first, second, 2e-4);
+  EXPECT_NEAR(c[4][0].second, marker, 0.01);
+  for (const char* curve : {"cvx_fit.dom", "cvx_fit.cal", "obs_calc.xy", "peaks.xy"})
+    EXPECT_FALSE(fs::exists(job() / curve)) << curve;
+}
+
+// A fit from "Profile fitting" on the profile file a job-file fit shows:
+// the (102) doublet's job, then the mouse on the profile's plot (zoomed to
+// the job's range: X graduations 27.6 .. 28.8 over pixels 153.6 .. 870.4,
+// Y 0 at 549 and 1000 counts per 143 pixels) for the background's ends,
+// the top and a point at half height.  The fit reads the data file the
+// profile file names, in its format (the GSAS file, whose type it asks, not
+// the job's X,Y Inst), runs on the data and writes its files under the
+// data file's name (no "FAP_PF_PF" files); its position is the job's within
+// their errors, and the plot holds the fit's curves over the data.
+TEST_F(CurvidexFitting, FitOnTheProfileShownReadsItsDataFile) {
+  korv::test::write_file((job() / "fap.pik").string(), doublet_job("FAP (102)", 27.6, 28.7, 28.10, false));
+  const std::string data = (job() / "FAP.XRA").string();
+  const auto px = [](double x) {
+    return std::to_string(static_cast<int>(std::lround(153.6 + 716.8 * (x - 27.6) / 1.2)));
+  };
+  ASSERT_EQ(curvidex("menu 614\nfile " + (job() / "fap.pik").string() + "\nfile " + data +
+                         "\nanswer ok\nmenu 202\nset 3 27.6\nset 6 28.7\nbutton 38\nmenu 612\nclick " + px(27.65) +
+                         " 517\nclick " + px(28.65) + " 517\nclick " + px(28.08) + " 154\nclick " + px(28.12) +
+                         " 335\ndown 3 500 400\nup 3 500 400\nanswer cancel\nset 1003 1.540560\nset 1004 1.544390\n"
+                         "button 1\nanswer ok\nanswer ok\n" + std::string(quit),
+                     "'" + data + "' 11"),
+            0)
+      << out();
+  const std::string l = log();
+  EXPECT_EQ(l.find("Command not yet implemented"), std::string::npos);
+  EXPECT_EQ(l.find("cannot be read"), std::string::npos) << l;
+  EXPECT_NE(l.find("caption=\"      Type of GSAS data       \"", l.rfind("<< button 1")), std::string::npos);
+  EXPECT_FALSE(fs::exists(job() / "FAP_PF_PF.OUT"));
+  EXPECT_FALSE(fs::exists(job() / "FAP_PF_PF.new"));
+  std::vector<std::vector<double>> rows;
+  for (const std::string& line : korv::test::split_lines(read(job() / "FAP_PF.REF"))) {
+    const std::vector<double> r = numbers_of(line);
+    if (r.size() >= 8 && line[0] != '!') rows.push_back(r);
+  }
+  ASSERT_EQ(rows.size(), 2u) << read(job() / "FAP_PF.REF") << l;
+  EXPECT_NEAR(rows[1][0], rows[0][0], std::hypot(rows[0][1], rows[1][1]));
+  EXPECT_NEAR(rows[1][0], hexagonal_two_theta(fap_a, fap_c, 1, 0, 2, cu_ka1), 0.1);
+  // The fit's profile file names the data file and its format.
+  const std::vector<std::string> plv = korv::test::split_lines(read(job() / "FAP_PF.PLV"));
+  ASSERT_GE(plv.size(), 3u);
+  EXPECT_EQ(plv[1], " => Data file name: " + data);
+  EXPECT_EQ(plv[2], " => Instrm        :   11");
+  // The fit's curves over the data: observed, calculated, difference, the
+  // peak's marker.
+  const std::string cgf = read(pvs() / "last.cgf");
+  EXPECT_NE(cgf.find("FILE_NAME  : " + data + "\n"), std::string::npos) << cgf.substr(0, 3000);
+  EXPECT_NE(cgf.find("TITLE  : cvx_fit.cal\n"), std::string::npos);
   const std::vector<int> counts = last_plot_counts();
-  ASSERT_GE(counts.size(), 4u) << read(pvs() / "last.cgf");
-  EXPECT_GE(counts[0], 55);
-  EXPECT_LE(counts[0], 56);
+  ASSERT_EQ(counts.size(), 4u) << cgf;
   EXPECT_EQ(counts[1], counts[0]);
-  EXPECT_EQ(counts[2], counts[0]);
+  EXPECT_EQ(counts[3], 1);
+}
+
+// A fit's profile file opened (on the command line, code 100) is a fit's
+// result shown like the one a fit loads: "Profile fitting" by the mouse on
+// it reads the data file it names (the clicks of
+// FitOnTheProfileShownReadsItsDataFile) and writes under that file's name,
+// and "Reload data file" reads that data file, all its 5753 points.
+TEST_F(CurvidexFitting, AProfileFileOpenedFitsAndReloadsItsDataFile) {
+  korv::test::write_file((job() / "fap.pik").string(), doublet_job("FAP (102)", 27.6, 28.7, 28.10, false));
+  const std::string data = (job() / "FAP.XRA").string();
+  ASSERT_EQ(curvidex("menu 614\nfile " + (job() / "fap.pik").string() + "\nfile " + data + "\nanswer ok\n" + quit,
+                     "'" + data + "' 11"),
+            0)
+      << out();
+  const std::string plv = (job() / "FAP_PF.PLV").string();
+  ASSERT_EQ(curvidex("menu 613\nanswer ok\n" + std::string(quit), "'" + plv + "' 100"), 0) << out();
+  std::vector<int> counts = last_plot_counts();
+  ASSERT_EQ(counts.size(), 1u) << read(pvs() / "last.cgf") << log();
+  EXPECT_EQ(counts[0], 5753);
+  const auto px = [](double x) {
+    return std::to_string(static_cast<int>(std::lround(153.6 + 716.8 * (x - 27.6) / 1.2)));
+  };
+  ASSERT_EQ(curvidex("menu 202\nset 3 27.6\nset 6 28.7\nbutton 38\nmenu 612\nclick " + px(27.65) + " 517\nclick " +
+                         px(28.65) + " 517\nclick " + px(28.08) + " 154\nclick " + px(28.12) +
+                         " 335\ndown 3 500 400\nup 3 500 400\nanswer cancel\nset 1003 1.540560\nset 1004 1.544390\n"
+                         "button 1\nanswer ok\nanswer ok\n" + std::string(quit),
+                     "'" + plv + "' 100"),
+            0)
+      << out();
+  EXPECT_FALSE(fs::exists(job() / "FAP_PF_PF.OUT")) << log();
+  std::vector<std::vector<double>> rows;
+  for (const std::string& line : korv::test::split_lines(read(job() / "FAP_PF.REF"))) {
+    const std::vector<double> r = numbers_of(line);
+    if (r.size() >= 8 && line[0] != '!') rows.push_back(r);
+  }
+  ASSERT_EQ(rows.size(), 2u) << read(job() / "FAP_PF.REF");
+  EXPECT_NEAR(rows[1][0], rows[0][0], std::hypot(rows[0][1], rows[1][1]));
+  EXPECT_NE(read(pvs() / "last.cgf").find("FILE_NAME  : " + data + "\n"), std::string::npos);
+  counts = last_plot_counts();
+  ASSERT_EQ(counts.size(), 4u);
+  EXPECT_EQ(counts[3], 1);
+}
+
+// "Reload data file" on the profile file a job-file fit shows reads the
+// data file of the fit again (the GSAS file, its type asked) in place of
+// the profile; the fit by the mouse that follows (Y graduations 0 ..
+// 20000 over pixels 692 .. 119) is an ordinary one on the data shown: the
+// data file is not read a second time, its files carry its name and its
+// position is the job's within their errors.
+TEST_F(CurvidexFitting, ReloadOnTheProfileShownReadsTheDataFile) {
+  korv::test::write_file((job() / "fap.pik").string(), doublet_job("FAP (102)", 27.6, 28.7, 28.10, false));
+  const std::string data = (job() / "FAP.XRA").string();
+  const auto px = [](double x) {
+    return std::to_string(static_cast<int>(std::lround(153.6 + 716.8 * (x - 27.6) / 1.2)));
+  };
+  ASSERT_EQ(curvidex("menu 614\nfile " + (job() / "fap.pik").string() + "\nfile " + data +
+                         "\nanswer ok\nmenu 613\nanswer ok\nmenu 202\nset 3 27.6\nset 6 28.7\nbutton 38\nmenu 612\n"
+                         "click " + px(27.65) + " 686\nclick " + px(28.65) + " 686\nclick " + px(28.08) +
+                         " 613\nclick " + px(28.12) + " 650\ndown 3 500 400\nup 3 500 400\nanswer cancel\n"
+                         "set 1003 1.540560\nset 1004 1.544390\nbutton 1\nanswer ok\n" + std::string(quit),
+                     "'" + data + "' 11"),
+            0)
+      << out();
+  const std::string l = log();
+  const std::string gsas = "caption=\"      Type of GSAS data       \"";
+  const size_t reload = l.find("<< menu 613"), fit = l.rfind("<< button 1");
+  ASSERT_NE(reload, std::string::npos);
+  ASSERT_NE(fit, std::string::npos);
+  EXPECT_NE(l.find(gsas, reload), std::string::npos) << l.substr(reload, 3000);
+  EXPECT_EQ(l.find(gsas, fit), std::string::npos);
+  EXPECT_FALSE(fs::exists(job() / "FAP_PF_PF.OUT"));
+  std::vector<std::vector<double>> rows;
+  for (const std::string& line : korv::test::split_lines(read(job() / "FAP_PF.REF"))) {
+    const std::vector<double> r = numbers_of(line);
+    if (r.size() >= 8 && line[0] != '!') rows.push_back(r);
+  }
+  ASSERT_EQ(rows.size(), 2u) << read(job() / "FAP_PF.REF") << l;
+  EXPECT_NEAR(rows[1][0], rows[0][0], std::hypot(rows[0][1], rows[1][1]));
+  EXPECT_NE(read(pvs() / "last.cgf").find("FILE_NAME  : " + data + "\n"), std::string::npos);
+}
+
+// A job file of a simulation alone fits nothing and writes no profile file:
+// the pattern stays in the plot (all 5753 points, its BANK line), not a
+// profile file of an earlier fit that bears the job file's name.
+TEST_F(CurvidexFitting, ASimulationJobLeavesThePattern) {
+  std::string sim = doublet_job("FAP (102) simulated", 27.6, 28.7, 28.08, false);
+  sim.replace(sim.find(" 10 1 0 0 50"), 12, " 10 3 0 0 50");  // Jobt 3
+  korv::test::write_file((job() / "sim.pik").string(), sim);
+  korv::test::write_file((job() / "sim_PF.PLV").string(),
+                         " => TITLE: earlier\n => Data file name: FAP.XRA\n => Instrm        :   11\n"
+                         " => Lambda(1&2)   :   1.54056  1.54439\n => Numb.of.points:         1\n"
+                         " => Numb.of.peaks :         0\n    2Theta     Yobs\n   28.0000    100.00    100.00"
+                         "      0.00    100.00\n");
+  const std::string data = (job() / "FAP.XRA").string();
+  ASSERT_EQ(curvidex("menu 614\nfile " + (job() / "sim.pik").string() + "\n" + quit, "'" + data + "' 11"), 0) << out();
+  EXPECT_TRUE(fs::exists(job() / "profile.som")) << log();
+  const std::vector<int> counts = last_plot_counts();
+  ASSERT_EQ(counts.size(), 1u) << read(pvs() / "last.cgf");
+  EXPECT_EQ(counts[0], 5753);
+}
+
+// The profile file of a job-file fit that cannot be shown: a folder in
+// its place (the fit cannot write it; nothing of that name to read), and
+// besides it a file of the name in other case that does not read as a
+// profile file.  Either way the fit's results are written and the pattern
+// stays in the plot, all 5753 points of the data file (its BANK line).
+TEST_F(CurvidexFitting, AProfileFileThatCannotBeShownLeavesThePattern) {
+  korv::test::write_file((job() / "fap.pik").string(), doublet_job("FAP (102)", 27.6, 28.7, 28.10, false));
+  const std::string data = (job() / "FAP.XRA").string();
+  fs::create_directory(job() / "FAP_PF.PLV");
+  for (const bool unreadable : {false, true}) {
+    SCOPED_TRACE(unreadable);
+    if (unreadable) korv::test::write_file((job() / "FAP_PF.plv").string(), "not a profile\n");
+    // The boxes: converged, the profile file not written, then the profile
+    // not found, or the reader's two.
+    ASSERT_EQ(curvidex("menu 614\nfile " + (job() / "fap.pik").string() + "\nfile " + data +
+                           "\nanswer ok\nanswer ok\nanswer ok\n" + (unreadable ? "answer ok\n" : "") + quit,
+                       "'" + data + "' 11"),
+              0)
+        << out();
+    const std::string l = log();
+    EXPECT_NE(l.find(unreadable ? "Problem reading the data file" : "of the fit cannot be found"), std::string::npos)
+        << l;
+    EXPECT_EQ(l.find("no box or dialog is open"), std::string::npos);
+    EXPECT_FALSE(ref_row(read(job() / "FAP_PF.REF")).empty());
+    const std::vector<int> counts = last_plot_counts();
+    ASSERT_EQ(counts.size(), 1u) << read(pvs() / "last.cgf");
+    EXPECT_EQ(counts[0], 5753);
+  }
 }
 
 // "Fit with TOF .PIK/.NEW": the (400) reflection of NAC (cubic, a =
@@ -220,6 +440,28 @@ TEST_F(CurvidexFitting, TimeOfFlightJobFileFit) {
   std::istringstream(refined[sig0]) >> variance;
   EXPECT_NEAR(variance, 15493.0, 442.0);
   EXPECT_TRUE(fs::exists(job() / "nac_400_TOF.prf"));
+  // The plot shows that profile file in place of the pattern: observed,
+  // calculated, difference and the peak's marker at the refined position;
+  // the observed curve is the data file's points of the refined range.
+  const std::string cgf = read(pvs() / "last.cgf");
+  EXPECT_NE(cgf.find("FILE_NAME  : " + (job() / "nac_400_TOF.prf").string() + "\n"), std::string::npos)
+      << cgf.substr(0, 3000);
+  const std::vector<std::vector<std::pair<double, double>>> c = last_plot_curves();
+  ASSERT_EQ(c.size(), 4u) << cgf;
+  const std::vector<double> range = numbers_of(refined.at(2));
+  ASSERT_GE(range.size(), 2u);
+  std::vector<std::pair<double, double>> points;
+  for (const std::string& line : korv::test::split_lines(read(job() / "nac_400.xye"))) {
+    const std::vector<double> r = numbers_of(line);
+    if (r.size() >= 2 && r[0] >= range[0] - 1e-3 && r[0] <= range[1] + 1e-3) points.push_back({r[0], r[1]});
+  }
+  ASSERT_EQ(c[0].size(), points.size());
+  for (size_t i = 0; i < points.size(); ++i) {
+    EXPECT_NEAR(c[0][i].first, points[i].first, 0.01) << i;
+    EXPECT_NEAR(c[0][i].second, points[i].second, 0.01) << i;
+  }
+  ASSERT_EQ(c[3].size(), 1u);
+  EXPECT_NEAR(c[3][0].first, tof, 0.01);
 }
 
 // The command files' single-peak fit over the window of the line's two
@@ -801,21 +1043,6 @@ TEST_F(CurvidexFitting, SinglePeakAndDoubletFitsFromTheMenu) {
   }
 }
 
-// The fitted row of "_PF.REF": position, sigma, intensity, sigma, FWHM,
-// sigma, eta, sigma, ...
-std::vector<double> ref_row(const std::string& text) {
-  std::vector<double> v;
-  for (const std::string& line : korv::test::split_lines(text)) {
-    if (line.empty() || line.find_first_not_of(' ') == std::string::npos || line[0] == '!' ||
-        line.find("TITLE") != std::string::npos)
-      continue;
-    v.clear();
-    std::istringstream in(line);
-    for (double d; in >> d;) v.push_back(d);
-  }
-  return v;
-}
-
 // The chi2 of the result window's agreement line (NaN when none).
 double reported_chi2(const std::string& log) {
   const size_t head = log.find("Rexp(%)       Chi2");
@@ -1348,14 +1575,6 @@ TEST_F(CurvidexFitting, AnotherFileStartsANewEntry) {
   EXPECT_NE(l.find("status 0 part 1 \"Mouse: Left: select left background / Right: Valid & exit\"", second),
             std::string::npos) << l.substr(second, 2000);
   EXPECT_EQ(l.find("id=5680", second), std::string::npos);
-}
-
-// The numbers of a line, read in free format.
-std::vector<double> numbers_of(const std::string& line) {
-  std::istringstream in(line);
-  std::vector<double> v;
-  for (double d; in >> d;) v.push_back(d);
-  return v;
 }
 
 // OK in the parameters dialog on data with standard deviations writes the

@@ -200,7 +200,11 @@ Reader_Callbacks reader_callbacks(curvidex_params& p) {
 }
 
 // Readers' slots: the file named by input_file_name, of code format_code.
+// Every reader of the program: the file read is no longer a fit's profile
+// file shown (the profile reader and the fits' own loads mark it after the
+// read).
 void read_data_file(curvidex_params& p) {
+  p.state.kind.profile_file_shown = false;
   Reader_State& r = p.readers;
   r.data_file_name = p.state.files.input_file_name;
   r.data_file_format = p.state.command.format_code;
@@ -215,6 +219,7 @@ void read_data_file(curvidex_params& p) {
 
 // The tab-separated multicolumn file chosen (code -2).
 void read_xyy_file(curvidex_params& p) {
+  p.state.kind.profile_file_shown = false;
   // The file asked for (dialog, command line or command file) is the one read.
   if (!blank_text(p.state.files.input_file_name)) p.state.files.current_file_name = p.state.files.input_file_name;
   lecture_fichier_xyy(p, session().settings, reader_callbacks(p));
@@ -250,6 +255,7 @@ bool calculations_and_normalisation(curvidex_params& p, int code) {
 }
 
 void read_buffer_file(curvidex_params& p) {
+  p.state.kind.profile_file_shown = false;
   p.readers.data_file_name = p.state.files.input_file_name;
   lecture_fichier_tampon(p, reader_callbacks(p));
   if (p.state.command.read_ok) p.state.command.buffer_file_mode = true;
@@ -263,6 +269,7 @@ void set_result_file(curvidex_params& p) {
 }
 
 void read_profile_file(curvidex_params& p) {
+  p.state.kind.profile_file_shown = false;
   set_result_file(p);
   Profile_Io io;
   io.report = sinks(p);
@@ -272,9 +279,13 @@ void read_profile_file(curvidex_params& p) {
   };
   lecture_rietveld_file(p, session().settings, io);
   if (p.state.command.read_ok) p.state.files.current_file_name = p.state.results.file_to_read;
+  // A peak fit's profile file: what is shown is a fit's result, on the
+  // data file it names.
+  if (p.state.command.read_ok && p.state.results.format_to_read == 100) p.state.kind.profile_file_shown = true;
 }
 
 void read_microstructure_file(curvidex_params& p) {
+  p.state.kind.profile_file_shown = false;
   set_result_file(p);
   lecture_mic_file(p, sinks(p));
   if (p.state.command.read_ok) p.state.files.current_file_name = p.state.results.file_to_read;
@@ -335,6 +346,7 @@ Cgf_Limits cgf_limits(const curvidex_params& p) { return {p.dims.Max_Patterns, p
 // "CGF": the plot file input_file_name into the store; "TPL": the template
 // template_file_name over the kept view.
 void read_plot_file(curvidex_params& p, const char* mode) {
+  p.state.kind.profile_file_shown = false;
   const bool tpl = std::string(mode) == "TPL";
   const std::string path = tpl ? p.state.files.template_file_name : p.state.files.input_file_name;
   Plot_Graphic_File file;

@@ -602,6 +602,7 @@ void reload_profile_file(curvidex_params& p) {
 }
 
 void read_cif_pattern(curvidex_params& p, bool rewind) {
+  p.state.kind.profile_file_shown = false;
   if (rewind) cif_profile_rewind();
   Profile_Io io;
   io.report = program_sinks(p);

@@ -62,10 +62,13 @@ std::vector<double> numbers(const std::string& line) {
 // constant, the listing and the log with the starting model and the
 // listing with its final chi2, the peak table with d =
 // T / 22600.248, and the profile file of every point of the data file in
-// the fitted range, which the profile reader (format 101) reads back.
+// the fitted range, which the profile reader (format 101) reads back.  The
+// plot then shows that profile file in place of the pattern.
 TEST_F(CurvidexTofSearch, SearchedPeaksFittedInTimeOfFlight) {
   korv::test::write_file((pvs() / "curvidex.set").string(), "[OPTIONS]\nwrite_log_file=y\n");
   ASSERT_EQ(search_and_fit("14", "file " + (job() / "nac.irf").string() + "\nanswer no\n"), 0) << out();
+  const std::string shown = read(pvs() / "last.cgf");
+  const std::vector<std::vector<std::pair<double, double>>> shown_curves = last_plot_curves();
   const std::string l = log();
   EXPECT_EQ(l.find("Command not yet implemented"), std::string::npos);
   const size_t dialog = l.find("id=5570"), irf = l.find("title=\"Select an IRF file (IRESO=5):\"");
@@ -139,6 +142,13 @@ TEST_F(CurvidexTofSearch, SearchedPeaksFittedInTimeOfFlight) {
   EXPECT_GT(in_range, 150);
   EXPECT_EQ(static_cast<int>(numbers(prf[2]).at(0)), npeak);
 
+  // What the fit left in the plot: the profile file's observed,
+  // calculated and difference curves of the range and its peak markers.
+  EXPECT_NE(shown.find("FILE_NAME  : nac_400_TOF.prf\n"), std::string::npos) << shown.substr(0, 3000);
+  ASSERT_EQ(shown_curves.size(), 4u) << shown;
+  for (size_t c = 0; c < 3; ++c) EXPECT_EQ(static_cast<int>(shown_curves[c].size()), in_range) << c;
+  EXPECT_EQ(static_cast<int>(shown_curves[3].size()), npeak);
+
   // The profile file opened as a refinement profile file: its observed
   // curve is the data file's points of the range.
   ASSERT_EQ(curvidex(quit, "nac_400_TOF.prf 101"), 0) << out();
@@ -154,6 +164,48 @@ TEST_F(CurvidexTofSearch, SearchedPeaksFittedInTimeOfFlight) {
     EXPECT_NEAR(curves[0][k].second, r[1], 0.01) << k;
     ++k;
   }
+}
+
+// The chi2 of each agreement line of the result windows, in order.
+std::vector<double> agreement_chi2(const std::string& log) {
+  std::vector<double> v;
+  const std::string head = "Rexp(%)       Chi2\"\n";
+  for (size_t at = log.find(head); at != std::string::npos; at = log.find(head, at + 1)) {
+    const std::vector<double> r = numbers(log.substr(log.find('"', at + head.size()) + 1, 60));
+    if (r.size() >= 4) v.push_back(r[3]);
+  }
+  return v;
+}
+
+// "Profile fitting" again on the profile file the searched fit shows: a
+// refit of the searched peaks from their refined values, on the data file
+// read again (its reading box), not on the profile file's counts.  The
+// data file's sigmas weight the points (sigma^2 about 7.7 y at the foot of
+// the line, where the profile file's counts alone would give y): from the
+// refined start the refit's first cycle can only keep or lower the first
+// fit's chi2.  Its files carry the data file's name, and the plot holds
+// the fit's curves over the data.
+TEST_F(CurvidexTofSearch, RefitOfTheProfileShownRunsOnTheData) {
+  const std::string irf = "file " + (job() / "nac.irf").string() + "\n";
+  ASSERT_EQ(search_and_fit("14", irf + "answer no\nmenu 612\nbutton 1\nanswer ok\n"), 0) << out();
+  const std::string l = log();
+  const size_t refit = l.rfind("<< menu 612");
+  ASSERT_NE(refit, std::string::npos);
+  EXPECT_NE(l.find("id=5681", refit), std::string::npos) << l.substr(refit, 3000);
+  EXPECT_NE(l.find("caption=\"nac_400.xye:\"", refit), std::string::npos);
+  const std::vector<double> chi2 = agreement_chi2(l);
+  ASSERT_EQ(chi2.size(), 2u) << l;
+  const size_t cycle = l.find(" => Cycle No.:    1  Chi2 =", refit);
+  ASSERT_NE(cycle, std::string::npos);
+  const double first_cycle = numbers(l.substr(cycle + 27, 30)).at(0);
+  EXPECT_LE(first_cycle, chi2[0] * 1.0001);
+  EXPECT_GT(first_cycle, chi2[0] * 0.8);
+  EXPECT_LE(chi2[1], first_cycle * 1.0001);
+  EXPECT_TRUE(fs::exists(job() / "nac_400_PF.new"));
+  EXPECT_FALSE(fs::exists(job() / "nac_400_TOF_PF.new"));
+  const std::string cgf = read(pvs() / "last.cgf");
+  EXPECT_NE(cgf.find("FILE_NAME  : nac_400.xye\n"), std::string::npos) << cgf.substr(0, 3000);
+  EXPECT_NE(cgf.find("TITLE  : cvx_fit.cal\n"), std::string::npos);
 }
 
 // Cancel in the diffractometer dialog: no resolution file asked, no fit,
