@@ -1524,7 +1524,7 @@ bool Evaluate_Pattern_Mode10(int t, int& gauss_flag, int& lorentz_flag) {
   return true;
 }
 
-void Split_Point_Range(int n, void* ctx, void (*body)(void* ctx, int lo, int hi)) { Split_Range(n, 1024, ctx, body); }
+void Split_Point_Range(int n, void* ctx, void (*body)(void* ctx, int lo, int hi)) { Split_Range(n, 512, ctx, body); }
 
 void Split_Range(int n, int grain, void* ctx, void (*body)(void* ctx, int lo, int hi)) {
   if (n < 1) return;
