@@ -191,17 +191,24 @@ TEST(PatternStatistics, ScorOnTheFixtureAndItsLines) {
   EXPECT_EQ(Pattern_Fit_Statistics(1).Scor, scor);
 }
 
-// Alternating residuals: Scor^2 = (sum over the taken points but the last of
-// d^2/v) / Residual, just below 1; one long run of one sign: well above 1.
-TEST(PatternStatistics, ScorOfAlternatingAndOfCorrelatedResiduals) {
-  const int n = 40;
+// A pattern of n points with a flat background, every point with a
+// reflection; the other columns are the test's to fill.
+Pattern flat_pattern(int n, float background) {
   Pattern p;
   p.x = korv::Array1<float>(n);
   p.yobs = korv::Array1<float>(n);
   p.ybragg = korv::Array1<float>(n);
   p.var = korv::Array1<float>(n);
-  p.bg = korv::Array1<float>(n, 5.0f);
+  p.bg = korv::Array1<float>(n, background);
   p.code = korv::Array1<int>(n, 1);
+  return p;
+}
+
+// Alternating residuals: Scor^2 = (sum over the taken points but the last of
+// d^2/v) / Residual, just below 1; one long run of one sign: well above 1.
+TEST(PatternStatistics, ScorOfAlternatingAndOfCorrelatedResiduals) {
+  const int n = 40;
+  Pattern p = flat_pattern(n, 5.0f);
   for (int i = 1; i <= n; ++i) {
     p.x(i) = static_cast<float>(i);
     p.ybragg(i) = 100.0f;
@@ -235,13 +242,7 @@ void split_in_ranges(int n, void* ctx, void (*body)(void* ctx, int lo, int hi)) 
 }
 TEST(PatternStatistics, ScorOfRangesIsTheScorOfOneRange) {
   const int n = 57;
-  Pattern p;
-  p.x = korv::Array1<float>(n);
-  p.yobs = korv::Array1<float>(n);
-  p.ybragg = korv::Array1<float>(n);
-  p.var = korv::Array1<float>(n);
-  p.bg = korv::Array1<float>(n, 7.0f);
-  p.code = korv::Array1<int>(n, 1);
+  Pattern p = flat_pattern(n, 7.0f);
   for (int i = 1; i <= n; ++i) {
     p.x(i) = 0.5f * static_cast<float>(i);
     p.ybragg(i) = 100.0f + static_cast<float>(i % 5);

@@ -87,6 +87,16 @@ std::vector<double> numbers_of(const std::string& line) {
   return v;
 }
 
+// The rows of at least eight numbers of a "_PF.REF" (its comments left out).
+std::vector<std::vector<double>> ref_rows(const std::string& text) {
+  std::vector<std::vector<double>> rows;
+  for (const std::string& line : korv::test::split_lines(text)) {
+    const std::vector<double> r = numbers_of(line);
+    if (r.size() >= 8 && line[0] != '!') rows.push_back(r);
+  }
+  return rows;
+}
+
 // The fitted row of "_PF.REF": position, sigma, intensity, sigma, FWHM,
 // sigma, eta, sigma, ...
 std::vector<double> ref_row(const std::string& text) {
@@ -227,11 +237,7 @@ TEST_F(CurvidexFitting, FitOnTheProfileShownReadsItsDataFile) {
   EXPECT_NE(l.find("caption=\"      Type of GSAS data       \"", l.rfind("<< button 1")), std::string::npos);
   EXPECT_FALSE(fs::exists(job() / "FAP_PF_PF.OUT"));
   EXPECT_FALSE(fs::exists(job() / "FAP_PF_PF.new"));
-  std::vector<std::vector<double>> rows;
-  for (const std::string& line : korv::test::split_lines(read(job() / "FAP_PF.REF"))) {
-    const std::vector<double> r = numbers_of(line);
-    if (r.size() >= 8 && line[0] != '!') rows.push_back(r);
-  }
+  const std::vector<std::vector<double>> rows = ref_rows(read(job() / "FAP_PF.REF"));
   ASSERT_EQ(rows.size(), 2u) << read(job() / "FAP_PF.REF") << l;
   EXPECT_NEAR(rows[1][0], rows[0][0], std::hypot(rows[0][1], rows[1][1]));
   EXPECT_NEAR(rows[1][0], hexagonal_two_theta(fap_a, fap_c, 1, 0, 2, cu_ka1), 0.1);
@@ -279,11 +285,7 @@ TEST_F(CurvidexFitting, AProfileFileOpenedFitsAndReloadsItsDataFile) {
             0)
       << out();
   EXPECT_FALSE(fs::exists(job() / "FAP_PF_PF.OUT")) << log();
-  std::vector<std::vector<double>> rows;
-  for (const std::string& line : korv::test::split_lines(read(job() / "FAP_PF.REF"))) {
-    const std::vector<double> r = numbers_of(line);
-    if (r.size() >= 8 && line[0] != '!') rows.push_back(r);
-  }
+  const std::vector<std::vector<double>> rows = ref_rows(read(job() / "FAP_PF.REF"));
   ASSERT_EQ(rows.size(), 2u) << read(job() / "FAP_PF.REF");
   EXPECT_NEAR(rows[1][0], rows[0][0], std::hypot(rows[0][1], rows[1][1]));
   EXPECT_NE(read(pvs() / "last.cgf").find("FILE_NAME  : " + data + "\n"), std::string::npos);
@@ -320,11 +322,7 @@ TEST_F(CurvidexFitting, ReloadOnTheProfileShownReadsTheDataFile) {
   EXPECT_NE(l.find(gsas, reload), std::string::npos) << l.substr(reload, 3000);
   EXPECT_EQ(l.find(gsas, fit), std::string::npos);
   EXPECT_FALSE(fs::exists(job() / "FAP_PF_PF.OUT"));
-  std::vector<std::vector<double>> rows;
-  for (const std::string& line : korv::test::split_lines(read(job() / "FAP_PF.REF"))) {
-    const std::vector<double> r = numbers_of(line);
-    if (r.size() >= 8 && line[0] != '!') rows.push_back(r);
-  }
+  const std::vector<std::vector<double>> rows = ref_rows(read(job() / "FAP_PF.REF"));
   ASSERT_EQ(rows.size(), 2u) << read(job() / "FAP_PF.REF") << l;
   EXPECT_NEAR(rows[1][0], rows[0][0], std::hypot(rows[0][1], rows[1][1]));
   EXPECT_NE(read(pvs() / "last.cgf").find("FILE_NAME  : " + data + "\n"), std::string::npos);
