@@ -121,42 +121,17 @@ struct Terms_Job {
   bool berar;  // with Berar and Lelann's terms
 };
 
-// Whether point i counts in Berar and Lelann's sums, and its residual and
-// variance.
-bool berar_taken(const Fit_Points& p, const Excluded_Ranges& excluded, int i) {
-  return i >= 2 && has_bragg(p, i) && !excluded.excluded(i);
-}
-double berar_residual(const Fit_Points& p, int i) { return (*p.yobs)(i) - ((*p.bg)(i) + (*p.ybragg)(i)); }
-
-// Berar and Lelann's terms of the taken points lo .. hi, the previous taken
-// point found before lo (residual 0, variance 1 before the first).
-void berar_terms(const Fit_Points& p, const Excluded_Ranges& excluded, Point_Terms* terms, int lo, int hi) {
-  double d_prev = 0, v_prev = 1;
+// The residual and variance of the last point before lo that counts in
+// Berar and Lelann's sums (points from 2 with a reflection, not excluded):
+// 0 and 1 when there is none.
+void berar_previous(const Fit_Points& p, const Excluded_Ranges& excluded, int lo, double& d, double& v) {
+  d = 0, v = 1;
   for (int i = lo - 1; i >= 2; --i)
-    if (berar_taken(p, excluded, i)) {
-      d_prev = berar_residual(p, i);
-      v_prev = (*p.var)(i);
-      break;
+    if (has_bragg(p, i) && !excluded.excluded(i)) {
+      d = (*p.yobs)(i) - ((*p.bg)(i) + (*p.ybragg)(i));
+      v = (*p.var)(i);
+      return;
     }
-  for (int i = std::max(lo, 2); i <= hi; ++i) {
-    Point_Terms& q = terms[i - 1];
-    q.taken = berar_taken(p, excluded, i);
-    if (!q.taken) continue;
-    const double d = berar_residual(p, i);
-    const double v = (*p.var)(i);
-    q.run = d_prev * d > 0.0;
-    if (q.run) {
-      const double g = d_prev * d_prev / v_prev;
-      const double s = std::sqrt(6.2831855 * (d * d / v + g));
-      const double a = s / (2.0 + s);
-      q.add_e = std::sqrt(g) * a;
-      q.add_f = g * (1.0 - a * a);
-    } else {
-      q.add_e = std::fabs(d_prev) / std::sqrt(v_prev);
-    }
-    d_prev = d;
-    v_prev = v;
-  }
 }
 
 // The terms of points lo .. hi (each by itself: any split of the points
@@ -164,6 +139,8 @@ void berar_terms(const Fit_Points& p, const Excluded_Ranges& excluded, Point_Ter
 void point_terms(void* ctx, int lo, int hi) {
   const Terms_Job& job = *static_cast<const Terms_Job*>(ctx);
   const Fit_Points& p = *job.p;
+  double d_prev = 0, v_prev = 1;  // of the last point of Berar and Lelann's sums
+  if (job.berar) berar_previous(p, *job.excluded, lo, d_prev, v_prev);
   for (int i = lo; i <= hi; ++i) {
     Point_Terms& q = job.terms[i - 1];
     q.taken = false;
@@ -184,8 +161,23 @@ void point_terms(void* ctx, int lo, int hi) {
     q.net = o - b;
     q.wnet2 = (o - b) * (o - b) / v;
     q.bragg = has_bragg(p, i);
+    if (!job.berar || i < 2 || !q.bragg) continue;
+    // Their residual in single precision (Berar_Lelann_Factor's).
+    const double dr = (*p.yobs)(i) - ((*p.bg)(i) + (*p.ybragg)(i));
+    q.taken = true;
+    q.run = d_prev * dr > 0.0;
+    if (q.run) {
+      const double g = d_prev * d_prev / v_prev;
+      const double s = std::sqrt(6.2831855 * (dr * dr / v + g));
+      const double a = s / (2.0 + s);
+      q.add_e = std::sqrt(g) * a;
+      q.add_f = g * (1.0 - a * a);
+    } else {
+      q.add_e = std::fabs(d_prev) / std::sqrt(v_prev);
+    }
+    d_prev = dr;
+    v_prev = v;
   }
-  if (job.berar) berar_terms(p, *job.excluded, job.terms, lo, hi);
 }
 
 // The correlation factor from the points' terms, summed in their order as
