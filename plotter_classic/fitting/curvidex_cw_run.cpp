@@ -166,7 +166,7 @@ int cwl_profile_fitting(curvidex_params& p, CW_Job& job, const Fit_Services& s, 
   for (int m = 1, j = 0; m <= f.LSQ_state.n_params; ++m)
     if (f.LSQ_state.codes(m) != 0) a(++j) = f.LSQ_state.values(m);
   sum_pv_peaks(f, 1, pts.x(1), y, a, nullptr);
-  const int format = o.data_format > 0 ? o.data_format : job.format_code;
+  const int format = o.fit_format_code > 0 ? o.fit_format_code : job.format_code;
   const CW_Profile_Names names{o.data_name, o.data_dir, o.data_name, format};
   if (!cwl_output_files(job, pts, result.chi2, names, o.fit_file_name))
     fit_message(s, "Curvidex message:", "! The output files of the fit could not be written !");

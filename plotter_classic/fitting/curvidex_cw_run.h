@@ -18,7 +18,7 @@ struct CW_Run_Options {
   std::string fit_file_name;  // the data file: its name up to the last "." names the files
   std::string data_dir, data_name;
   int pattern = 1;          // the pattern fitted
-  int data_format = 0;      // the format it was read in, named by the profile file (0: the job's)
+  int fit_format_code = 0;  // the format it was read in, named by the profile file (0: the job's)
   float lambda1 = 0.0f;     // the program's wavelength, for d in "_PF.RST"
   float lambda2 = 0.0f, ratio = 0.0f;  // and the rest of its header
   bool refit = false;       // a result is shown: the rows of the previous fit are replaced

@@ -161,7 +161,7 @@ CW_Run_Options run_options(const curvidex_params& p, const std::string& file, in
   get_name_directory(file, name, folder);
   o.data_dir = folder, o.data_name = name;
   o.pattern = pattern;
-  o.data_format = pattern_format(p, pattern);
+  o.fit_format_code = pattern_format(p, pattern);
   o.lambda1 = pattern <= p.store.wavelength.size() ? p.store.wavelength(pattern) : 0.0f;
   if (o.lambda1 <= 0.0f) o.lambda1 = p.readers.lambda1;
   o.lambda2 = p.readers.lambda2, o.ratio = p.readers.lambda_ratio;
@@ -233,7 +233,7 @@ Job_File_Outcome fit_job_file(curvidex_params& p, Read read, Fit fit, Report rep
     out.last_fitted = job_type(job) <= 2;
   }
   out.data_file = file;
-  out.data_format = o.data_format;
+  out.data_format = o.fit_format_code;
   after_fit(p);
   return out;
 }
@@ -1081,7 +1081,7 @@ CW_Run_Options mouse_run_options(curvidex_params& p, int previous) {
   CW_Run_Options o = run_options(p, mouse_fit_file(p), std::max(1, p.state.selection.chosen_curve));
   o.refit = kept().fit.fit_result_shown;
   o.previous_peaks = previous;
-  kept().fit.data_format = o.data_format;
+  kept().fit.data_format = o.fit_format_code;
   return o;
 }
 CW_Report_Names mouse_report_names(const curvidex_params& p, const CW_Run_Options& o) {
