@@ -1533,12 +1533,21 @@ void Split_Range(int n, int grain, void* ctx, void (*body)(void* ctx, int lo, in
     body(ctx, 1, n);
     return;
   }
+  // A stop raised in a range reaches the caller, as from one range.
+  std::exception_ptr error;
+  std::atomic<bool> failed{false};
   auto job = [&](int w) {
     const int lo = 1 + static_cast<int>(static_cast<long long>(n) * w / threads);
     const int hi = static_cast<int>(static_cast<long long>(n) * (w + 1) / threads);
-    if (lo <= hi) body(ctx, lo, hi);
+    if (lo > hi) return;
+    try {
+      body(ctx, lo, hi);
+    } catch (...) {
+      if (!failed.exchange(true)) error = std::current_exception();
+    }
   };
   thread_team().run(threads, job);
+  if (error) std::rethrow_exception(error);
 }
 
 bool Evaluate_Reflections_Mode10(int t, int nref, int& gauss_flag, int& lorentz_flag) {

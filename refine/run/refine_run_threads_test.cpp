@@ -354,4 +354,21 @@ TEST_F(ThreadedPointLoop, StopOnAnotherThreadReachesTheCaller) {
   EXPECT_GT(refine::Profile_Cycle.Chi2_Sum, 0.0);
 }
 
+// A stop raised in a range of points on another thread reaches the caller
+// of the split, and the threads serve the next split.
+TEST_F(ThreadedPointLoop, StopInARangeOfPointsReachesTheCaller) {
+  refine::Profile_Cycle.Threads = 8;
+  const int n = 8 * 1024;
+  auto stop_after_first = [](void*, int lo, int) {
+    if (lo > 1) throw std::runtime_error("stop in a later range");
+  };
+  EXPECT_THROW(refine::Split_Point_Range(n, nullptr, stop_after_first), std::runtime_error);
+  std::vector<int> seen(static_cast<size_t>(n) + 1, 0);
+  refine::Split_Point_Range(n, &seen, [](void* c, int lo, int hi) {
+    auto& v = *static_cast<std::vector<int>*>(c);
+    for (int i = lo; i <= hi; ++i) ++v[static_cast<size_t>(i)];
+  });
+  for (int i = 1; i <= n; ++i) ASSERT_EQ(seen[static_cast<size_t>(i)], 1) << "point " << i;
+}
+
 }  // namespace refine_run_threads_test
