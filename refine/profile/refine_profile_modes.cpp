@@ -727,13 +727,15 @@ struct Mode10_Rows {
   std::vector<float> d;          // (point - first of slab) * n_par + (a - 1)
   std::vector<double> r, wt, chi2;  // residual, weight in the normal equations, w r^2
   std::vector<unsigned char> ne;    // the point adds to the normal equations
-  std::vector<int> nz, nnz;         // its nonzero derivatives (a - 1; laid out as d) and their count
+  // DERIV by parameter: (a - 1) * capacity + (point - first of slab), the
+  // parameters padded with zero columns to a multiple of four.
+  std::vector<float> cols;
 };
 Mode10_Rows mode10_rows;
 
-// Work of one thread: its DERIV and its rows of RJAC and VX.  The rows a
-// thread writes point by point (D, cnt) carry a cache line of slack at
-// their end: the workers' rows are allocated one after another, and two
+// Work of one thread: its DERIV and its counts of nonzero derivatives.  The
+// rows a thread writes point by point (D, cnt) carry a cache line of slack
+// at their end: the workers' rows are allocated one after another, and two
 // threads writing the two ends of one line slow each other down.
 constexpr size_t k_line_slack = 64;
 struct Mode10_Worker {
@@ -741,9 +743,7 @@ struct Mode10_Worker {
   korv::Array1<float> Dr;  // DERIV of the reflections it computes
   int gauss_flag = 0, lorentz_flag = 0;
   std::exception_ptr error;
-  std::vector<long long> cnt, cost;  // per parameter: the points of its slab with DERIV nonzero; all workers' sum
-  std::vector<int> seg_from, seg_len, seg_at;  // per row: its run of columns and the run's place in m
-  std::vector<double> m, vx;  // the runs of RJAC and VX while they are summed
+  std::vector<long long> cnt;  // per parameter: the points of its share of the slab with DERIV nonzero
 };
 std::vector<Mode10_Worker> mode10_workers;
 
@@ -1201,70 +1201,14 @@ float mode10_point(int j, int t, float x, int first, int last, korv::Array1<floa
   return y;
 }
 
-// acc[0 .. len - 1] += g * d[0 .. len - 1] in lanes of L doubles, element
-// by element: the product rounded, then the sum rounded, as the scalar loop
-// has them (no fused multiply-add), so that the lanes give the scalar bits.
-using vd2 = double __attribute__((vector_size(16)));
-using vf2 = float __attribute__((vector_size(8)));
+// Lanes of four doubles and of four floats.  The tiles below multiply, then
+// add, each rounded, as the scalar loop has them (no fused multiply-add:
+// the wide code is built for AVX2 without FMA), so that the lanes give the
+// scalar bits.
 using vd4 = double __attribute__((vector_size(32)));
 using vf4 = float __attribute__((vector_size(16)));
-template <int L> struct Run_Lanes;
-template <> struct Run_Lanes<2> { using vd = vd2; using vf = vf2; };
-template <> struct Run_Lanes<4> { using vd = vd4; using vf = vf4; };
-template <int L>
-[[gnu::always_inline]] inline void add_run(double* acc, const float* d, double g, int len) {
-  using vd = typename Run_Lanes<L>::vd;
-  using vf = typename Run_Lanes<L>::vf;
-  int b = 0;
-  for (; b + L <= len; b += L) {
-    vf f;
-    std::memcpy(&f, d + b, sizeof f);
-    vd a;
-    std::memcpy(&a, acc + b, sizeof a);
-    a += g * __builtin_convertvector(f, vd);
-    std::memcpy(acc + b, &a, sizeof a);
-  }
-  for (; b < len; ++b) acc[b] += g * static_cast<double>(d[b]);
-}
 
-// The points' terms, in the order of the points, added to the runs a worker
-// owns (see mode10_normal_rows).
-struct Normal_Runs {
-  const unsigned char* ne;
-  const float* d;
-  const int *nz, *nnz;
-  const double *r, *wt;
-  const int *from, *len, *at;
-  double *acc, *vx;
-  int count, width;
-  int u_lo, u_hi;  // the worker's first and last row (0-based), rows between
-};
-template <int L>
-[[gnu::always_inline]] inline void sum_runs(const Normal_Runs& q) {
-  for (int p = 0; p < q.count; ++p) {
-    if (!q.ne[p]) continue;
-    const size_t o = static_cast<size_t>(p) * static_cast<size_t>(q.width);
-    const float* d = q.d + o;
-    const int* nz = q.nz + o;
-    const double r = q.r[p], wt = q.wt[p];
-    // The point's parameters are listed in increasing order: only those of
-    // the worker's rows are visited.
-    const int* end = nz + q.nnz[p];
-    for (const int* k = std::lower_bound(nz, end, q.u_lo); k != end; ++k) {
-      const int u = *k;
-      if (u > q.u_hi) break;
-      const int len = q.len[u];
-      if (len == 0) continue;
-      const double ga = static_cast<double>(d[u]) * wt;
-      const int from = q.from[u];
-      if (from == u + 1) q.vx[u] += r * ga;
-      add_run<L>(q.acc + q.at[u], d + (from - 1), ga, len);
-    }
-  }
-}
-void sum_runs_base(const Normal_Runs& q) { sum_runs<2>(q); }
 #if defined(__x86_64__) && defined(__GNUC__)
-__attribute__((target("avx2"))) void sum_runs_avx2(const Normal_Runs& q) { sum_runs<4>(q); }
 bool wide_runs() {
   static const bool yes = [] {
     __builtin_cpu_init();
@@ -1274,74 +1218,112 @@ bool wide_runs() {
 }
 #endif
 
-// Adds the normal-equation terms of rows 0 .. count - 1 to the part of the
-// upper triangle of RJAC (and of VX) that worker w of n owns, point by point
-// in order: the rank-one update of Finish_Point.  The parts are runs of
-// columns of a row, cut so that each worker has about the same work: row a
-// costs the points with DERIV(a) nonzero (counted by the workers in cnt)
-// times its length plus the cost of starting a run (k_run_start products);
-// every element is summed by one worker over the points in order, so the
-// split changes no bit.
-constexpr long long k_run_start = 6;
-void mode10_normal_rows(int w, int n, int count) {
-  Mode10_Worker& wk = mode10_workers[static_cast<size_t>(w)];
+// The normal-equation terms of rows 0 .. count - 1 of the slab added to the
+// upper triangle of RJAC and to VX in tiles of 4 x 4 elements taken from
+// next as they come: a tile sums, for each of its elements, the points'
+// terms in the order of the points (the products and the order of the
+// rank-one update of Finish_Point), reading the derivatives by parameter.
+// Every element is summed by one tile, so the split changes no bit.  A
+// parameter whose derivative is 0 at every point of the slab adds nothing;
+// its tiles are passed over.
+struct Normal_Tile {
+  const float *a[4], *b[4];  // the rows' and the columns' derivatives
+  const unsigned char* ne;
+  const double *r, *wt;
+  int count;
+  bool diagonal;            // rows and columns the same four parameters
+  double acc[4][4], vx[4];  // in: RJAC and VX; out: with the slab's terms
+};
+template <class Vd, class Vf>
+[[gnu::always_inline]] inline void sum_tile(Normal_Tile& q) {
+  Vd c0, c1, c2, c3;
+  std::memcpy(&c0, q.acc[0], sizeof c0);
+  std::memcpy(&c1, q.acc[1], sizeof c1);
+  std::memcpy(&c2, q.acc[2], sizeof c2);
+  std::memcpy(&c3, q.acc[3], sizeof c3);
+  double v0 = q.vx[0], v1 = q.vx[1], v2 = q.vx[2], v3 = q.vx[3];
+  for (int p = 0; p < q.count; ++p) {
+    if (!q.ne[p]) continue;
+    const double wt = q.wt[p];
+    const double t0 = static_cast<double>(q.a[0][p]) * wt, t1 = static_cast<double>(q.a[1][p]) * wt;
+    const double t2 = static_cast<double>(q.a[2][p]) * wt, t3 = static_cast<double>(q.a[3][p]) * wt;
+    const Vf f{q.b[0][p], q.b[1][p], q.b[2][p], q.b[3][p]};
+    const Vd d = __builtin_convertvector(f, Vd);
+    c0 += t0 * d;
+    c1 += t1 * d;
+    c2 += t2 * d;
+    c3 += t3 * d;
+    if (q.diagonal) {
+      const double r = q.r[p];
+      v0 += r * t0;
+      v1 += r * t1;
+      v2 += r * t2;
+      v3 += r * t3;
+    }
+  }
+  std::memcpy(q.acc[0], &c0, sizeof c0);
+  std::memcpy(q.acc[1], &c1, sizeof c1);
+  std::memcpy(q.acc[2], &c2, sizeof c2);
+  std::memcpy(q.acc[3], &c3, sizeof c3);
+  q.vx[0] = v0, q.vx[1] = v1, q.vx[2] = v2, q.vx[3] = v3;
+}
+void sum_tile_base(Normal_Tile& q) { sum_tile<vd4, vf4>(q); }
+#if defined(__x86_64__) && defined(__GNUC__)
+__attribute__((target("avx2"))) void sum_tile_avx2(Normal_Tile& q) { sum_tile<vd4, vf4>(q); }
+#endif
+
+void mode10_normal_tiles(std::atomic<int>& next, int threads, int count) {
   Mode10_Rows& rows = mode10_rows;
   const int n_par = rows.n_par;
   korv::Array2<double>& M = Run_Arrays.RJAC;
   korv::Array1<double>& V = Run_Arrays.Param.VX;
-  // The cost of each row, the same sums on every worker.
-  long long total = 0;
-  for (int a = 1; a <= n_par; ++a) {
-    long long c = 0;
-    for (int q = 0; q < n; ++q) c += mode10_workers[static_cast<size_t>(q)].cnt[static_cast<size_t>(a - 1)];
-    wk.cost[static_cast<size_t>(a - 1)] = c;
-    total += c * (n_par - a + 1 + k_run_start);
-  }
-  if (total == 0) return;
-  // This worker's runs: row a, columns from[a] .. from[a] + len[a] - 1 at
-  // at[a] in acc (len 0: none).
-  const long long lo = total * w, hi = total * (w + 1);  // its share, times n
-  double* acc = wk.m.data();
-  int used = 0, u_lo = n_par, u_hi = -1;
-  long long before = 0;
-  for (int a = 1; a <= n_par; ++a) {
-    const size_t u = static_cast<size_t>(a - 1);
-    const long long c = wk.cost[u];
-    const int len = n_par - a + 1;
-    const long long row_start = before + c * k_run_start;  // the run's start counted before its columns
-    before += c * (len + k_run_start);
-    wk.seg_len[u] = 0;
-    if (c == 0 || before * n <= lo || row_start * n >= hi) continue;
-    int e0 = 0;
-    while (e0 < len && (row_start + e0 * c) * n < lo) ++e0;
-    int e1 = e0;
-    while (e1 < len && (row_start + e1 * c) * n < hi) ++e1;
-    if (e0 >= e1) continue;
-    wk.seg_from[u] = a + e0;
-    wk.seg_len[u] = e1 - e0;
-    wk.seg_at[u] = used;
-    u_lo = std::min(u_lo, a - 1);
-    u_hi = a - 1;
-    for (int e = 0; e < e1 - e0; ++e) acc[used + e] = M(a, a + e0 + e);
-    used += e1 - e0;
-  }
-  double* vx = wk.vx.data();
-  for (int a = 1; a <= n_par; ++a) vx[a - 1] = V(a);
-  const Normal_Runs q{rows.ne.data(), rows.d.data(), rows.nz.data(), rows.nnz.data(), rows.r.data(), rows.wt.data(),
-                      wk.seg_from.data(), wk.seg_len.data(), wk.seg_at.data(), acc, vx, count, n_par, u_lo, u_hi};
-  if (u_hi < 0) return;
+  const int blocks = (n_par + 3) / 4;
+  const size_t cap = static_cast<size_t>(rows.capacity);
+  // Whether any of parameters 4 i .. 4 i + 3 has a nonzero derivative.
+  auto live = [&](int i) {
+    for (int a = 4 * i; a < std::min(n_par, 4 * i + 4); ++a)
+      for (int q = 0; q < threads; ++q)
+        if (mode10_workers[static_cast<size_t>(q)].cnt[static_cast<size_t>(a)] != 0) return true;
+    return false;
+  };
+  for (int k = next.fetch_add(1); k < blocks * (blocks + 1) / 2; k = next.fetch_add(1)) {
+    // Tile k in the order (0, 0), (0, 1) .. (0, blocks - 1), (1, 1) ..
+    int rb = 0, left = k;
+    while (left >= blocks - rb) left -= blocks - rb++;
+    const int cb = rb + left;
+    if (!live(rb) || !live(cb)) continue;
+    Normal_Tile q;
+    for (int i = 0; i < 4; ++i) {
+      q.a[i] = rows.cols.data() + static_cast<size_t>(4 * rb + i) * cap;
+      q.b[i] = rows.cols.data() + static_cast<size_t>(4 * cb + i) * cap;
+    }
+    q.ne = rows.ne.data();
+    q.r = rows.r.data();
+    q.wt = rows.wt.data();
+    q.count = count;
+    q.diagonal = rb == cb;
+    for (int i = 0; i < 4; ++i) {
+      const int a = 4 * rb + i + 1;
+      q.vx[i] = a <= n_par ? V(a) : 0.0;
+      for (int j = 0; j < 4; ++j) {
+        const int b = 4 * cb + j + 1;
+        q.acc[i][j] = a <= n_par && b <= n_par && b >= a ? M(a, b) : 0.0;
+      }
+    }
 #if defined(__x86_64__) && defined(__GNUC__)
-  if (wide_runs()) sum_runs_avx2(q);
-  else
+    if (wide_runs()) sum_tile_avx2(q);
+    else
 #endif
-    sum_runs_base(q);
-  for (int a = 1; a <= n_par; ++a) {
-    const size_t u = static_cast<size_t>(a - 1);
-    const int len = wk.seg_len[u];
-    if (len == 0) continue;
-    const int from = wk.seg_from[u];
-    for (int e = 0; e < len; ++e) M(a, from + e) = acc[wk.seg_at[u] + e];
-    if (from == a) V(a) = vx[u];
+      sum_tile_base(q);
+    for (int i = 0; i < 4; ++i) {
+      const int a = 4 * rb + i + 1;
+      if (a > n_par) break;
+      if (q.diagonal) V(a) = q.vx[i];
+      for (int j = 0; j < 4; ++j) {
+        const int b = 4 * cb + j + 1;
+        if (b <= n_par && b >= a) M(a, b) = q.acc[i][j];
+      }
+    }
   }
 }
 
@@ -1385,11 +1367,15 @@ bool Evaluate_Pattern_Mode10(int t, int& gauss_flag, int& lorentz_flag) {
   if (rows.capacity < slab || rows.d.size() < static_cast<size_t>(slab) * static_cast<size_t>(width)) {
     rows.capacity = slab;
     rows.d.assign(static_cast<size_t>(slab) * static_cast<size_t>(width), 0.0f);
-    rows.nz.assign(static_cast<size_t>(slab) * static_cast<size_t>(width), 0);
-    rows.nnz.assign(static_cast<size_t>(slab), 0);
     for (auto* a : {&rows.r, &rows.wt, &rows.chi2}) a->assign(static_cast<size_t>(slab), 0.0);
     rows.ne.assign(static_cast<size_t>(slab), 0);
   }
+  const int wcols = (width + 3) / 4 * 4;
+  if (rows.cols.size() < static_cast<size_t>(rows.capacity) * static_cast<size_t>(wcols))
+    rows.cols.resize(static_cast<size_t>(rows.capacity) * static_cast<size_t>(wcols));
+  for (int a = n_par; a < wcols; ++a)  // the padding columns
+    std::fill_n(rows.cols.data() + static_cast<size_t>(a) * static_cast<size_t>(rows.capacity),
+                static_cast<size_t>(rows.capacity), 0.0f);
   const int threads = std::min(configured_threads(), std::max(1, (n + 255) / 256));
   if (static_cast<int>(mode10_workers.size()) < threads) mode10_workers.resize(static_cast<size_t>(threads));
   for (int w = 0; w < threads; ++w) {
@@ -1397,12 +1383,7 @@ bool Evaluate_Pattern_Mode10(int t, int& gauss_flag, int& lorentz_flag) {
     const int d_size = width + static_cast<int>(k_line_slack / sizeof(float));
     if (wk.D.size() < d_size) wk.D = korv::Array1<float>(d_size, 0.0f);
     const size_t wd = static_cast<size_t>(width);
-    for (auto* a : {&wk.cnt, &wk.cost})
-      if (a->size() < wd + k_line_slack / sizeof(long long)) a->assign(wd + k_line_slack / sizeof(long long), 0);
-    for (auto* a : {&wk.seg_from, &wk.seg_len, &wk.seg_at})
-      if (a->size() < wd) a->assign(wd, 0);
-    if (wk.m.size() < wd * (wd + 1) / 2) wk.m.assign(wd * (wd + 1) / 2, 0.0);
-    if (wk.vx.size() < wd) wk.vx.assign(wd, 0.0);
+    if (wk.cnt.size() < wd + k_line_slack / sizeof(long long)) wk.cnt.assign(wd + k_line_slack / sizeof(long long), 0);
   }
 
   // The reflections: those of the pass just made when the caller kept them
@@ -1433,10 +1414,10 @@ bool Evaluate_Pattern_Mode10(int t, int& gauss_flag, int& lorentz_flag) {
     return (first != 0 && last != 0) || bkg_refined;
   };
   // One team of threads: the asymmetry set-ups, split by reflections; then
-  // slab by slab the points (in chunks, as they come), then the rows of the
-  // normal equations (each thread its own) and on the calling thread, before
-  // its rows, the chi-square sum and what the last point leaves.
-  std::atomic<int> next{1}, next_set_up{0};
+  // slab by slab the points (in chunks, as they come), then the tiles of the
+  // normal equations (as they come) and on the calling thread, before its
+  // tiles, the chi-square sum and what the last point leaves.
+  std::atomic<int> next{1}, next_set_up{0}, next_tile{0};
   std::atomic<bool> failed{false};
   std::barrier sync(threads);
   auto work = [&](int w) {
@@ -1482,17 +1463,23 @@ bool Evaluate_Pattern_Mode10(int t, int& gauss_flag, int& lorentz_flag) {
             continue;
           }
           mode10_point(i, t, ra.TXV(i, t), ra.KR_First(i, t), ra.KR_Last(i, t), wk.D, derivs, static_cast<int>(row));
-          if (!rows.ne[row]) continue;
-          // The point's nonzero derivatives, counted by parameter.
-          const float* d = rows.d.data() + row * static_cast<size_t>(width);
-          int* nz = rows.nz.data() + row * static_cast<size_t>(width);
-          int m = 0;
-          for (int a = 0; a < n_par; ++a)
-            if (d[a] != 0.0f) {
-              nz[m++] = a;
-              ++wk.cnt[static_cast<size_t>(a)];
-            }
-          rows.nnz[row] = m;
+        }
+        // The chunk's derivatives by parameter (of the points in the normal
+        // equations), the nonzero ones counted.
+        const int r0 = c0 - s0, r1 = std::min(s1, c0 + chunk - 1) - s0;
+        const size_t cap = static_cast<size_t>(rows.capacity);
+        for (int a = 0; a < n_par; ++a) {
+          float* col = rows.cols.data() + static_cast<size_t>(a) * cap;
+          const float* d = rows.d.data() + static_cast<size_t>(a);
+          long long nonzero = 0;
+          for (int r = r0; r <= r1; ++r) {
+            const size_t u = static_cast<size_t>(r);
+            if (!rows.ne[u]) continue;
+            const float x = d[u * static_cast<size_t>(width)];
+            col[u] = x;
+            nonzero += x != 0.0f;
+          }
+          wk.cnt[static_cast<size_t>(a)] += nonzero;
         }
       }
       sync.arrive_and_wait();
@@ -1511,11 +1498,14 @@ bool Evaluate_Pattern_Mode10(int t, int& gauss_flag, int& lorentz_flag) {
               pat.Phase(mode10_table.phase[static_cast<size_t>(k - 1)]).Cur_Shape1 = ra.GAM(k, t);
         }
       }
-      if (derivs && refine && Profile_Cycle.Normal_Equations) mode10_normal_rows(w, threads, s1 - s0 + 1);
+      if (derivs && refine && Profile_Cycle.Normal_Equations) mode10_normal_tiles(next_tile, threads, s1 - s0 + 1);
       // The next slab, when there is one, once every row of this one is in.
       if (s1 == n) break;
       sync.arrive_and_wait();
-      if (w == 0) next.store(s1 + 1);
+      if (w == 0) {
+        next.store(s1 + 1);
+        next_tile.store(0);
+      }
       sync.arrive_and_wait();
     }
   };
