@@ -162,7 +162,7 @@ void point_terms(void* ctx, int lo, int hi) {
     q.wnet2 = (o - b) * (o - b) / v;
     q.bragg = has_bragg(p, i);
     if (!job.berar || i < 2 || !q.bragg) continue;
-    // Their residual in single precision (Berar_Lelann_Factor's).
+    // Their residual in single precision.
     const double dr = (*p.yobs)(i) - ((*p.bg)(i) + (*p.ybragg)(i));
     q.taken = true;
     q.run = d_prev * dr > 0.0;
@@ -180,8 +180,8 @@ void point_terms(void* ctx, int lo, int hi) {
   }
 }
 
-// The correlation factor from the points' terms, summed in their order as
-// Berar_Lelann_Factor sums them.
+// The correlation factor from the points' terms, summed in their order
+// (J.-F. Berar, P. Lelann, J. Appl. Cryst. 24 (1991) 1).
 float berar_lelann_from_terms(const Point_Terms* terms, int n, float bragg_residual) {
   double F = 0, E = 0;
   bool in_run = false;
@@ -263,37 +263,11 @@ void Accumulate_Pattern_Statistics(int pattern, const Fit_Points& p, int cycle, 
 }
 
 float Berar_Lelann_Factor(const Fit_Points& p, float bragg_residual) {
-  double F = 0, E = 0, d_prev = 0, v_prev = 1;
-  bool in_run = false;
-  int taken = 0;
   const Excluded_Ranges excluded(p);
-  for (int i = 2; i <= p.n; ++i) {
-    if (!has_bragg(p, i) || excluded.excluded(i)) continue;
-    ++taken;
-    const double d = (*p.yobs)(i) - ((*p.bg)(i) + (*p.ybragg)(i));
-    const double v = (*p.var)(i);
-    if (d_prev * d > 0.0) {
-      if (!in_run) {
-        F += E * E;
-        E = 0;
-        in_run = true;
-      }
-      const double g = d_prev * d_prev / v_prev;
-      const double s = std::sqrt(6.2831855 * (d * d / v + g));
-      const double a = s / (2.0 + s);
-      E += std::sqrt(g) * a;
-      F += g * (1.0 - a * a);
-    } else {
-      F += E * E;
-      in_run = false;
-      E = std::fabs(d_prev) / std::sqrt(v_prev);
-    }
-    d_prev = d;
-    v_prev = v;
-  }
-  F += E * E;
-  if (taken < 2 || !(bragg_residual > 0.0f)) return 0.0f;
-  return static_cast<float>(std::sqrt(F / bragg_residual));
+  std::vector<Point_Terms> terms(static_cast<size_t>(std::max(p.n, 0)));
+  Terms_Job job{&p, &excluded, terms.data(), true};
+  if (p.n >= 1) point_terms(&job, 1, p.n);
+  return berar_lelann_from_terms(terms.data(), p.n, bragg_residual);
 }
 
 void Expected_Reliability_Factors(int pattern, int n_refined, int n_patterns) {

@@ -1209,7 +1209,7 @@ using vd4 = double __attribute__((vector_size(32)));
 using vf4 = float __attribute__((vector_size(16)));
 
 #if defined(__x86_64__) && defined(__GNUC__)
-bool wide_runs() {
+bool wide_lanes() {
   static const bool yes = [] {
     __builtin_cpu_init();
     return __builtin_cpu_supports("avx2") != 0;
@@ -1234,9 +1234,8 @@ struct Normal_Tile {
   bool diagonal;            // rows and columns the same four parameters
   double acc[4][4], vx[4];  // in: RJAC and VX; out: with the slab's terms
 };
-template <class Vd, class Vf>
 [[gnu::always_inline]] inline void sum_tile(Normal_Tile& q) {
-  Vd c0, c1, c2, c3;
+  vd4 c0, c1, c2, c3;
   std::memcpy(&c0, q.acc[0], sizeof c0);
   std::memcpy(&c1, q.acc[1], sizeof c1);
   std::memcpy(&c2, q.acc[2], sizeof c2);
@@ -1247,8 +1246,8 @@ template <class Vd, class Vf>
     const double wt = q.wt[p];
     const double t0 = static_cast<double>(q.a[0][p]) * wt, t1 = static_cast<double>(q.a[1][p]) * wt;
     const double t2 = static_cast<double>(q.a[2][p]) * wt, t3 = static_cast<double>(q.a[3][p]) * wt;
-    const Vf f{q.b[0][p], q.b[1][p], q.b[2][p], q.b[3][p]};
-    const Vd d = __builtin_convertvector(f, Vd);
+    const vf4 f{q.b[0][p], q.b[1][p], q.b[2][p], q.b[3][p]};
+    const vd4 d = __builtin_convertvector(f, vd4);
     c0 += t0 * d;
     c1 += t1 * d;
     c2 += t2 * d;
@@ -1267,9 +1266,9 @@ template <class Vd, class Vf>
   std::memcpy(q.acc[3], &c3, sizeof c3);
   q.vx[0] = v0, q.vx[1] = v1, q.vx[2] = v2, q.vx[3] = v3;
 }
-void sum_tile_base(Normal_Tile& q) { sum_tile<vd4, vf4>(q); }
+void sum_tile_base(Normal_Tile& q) { sum_tile(q); }
 #if defined(__x86_64__) && defined(__GNUC__)
-__attribute__((target("avx2"))) void sum_tile_avx2(Normal_Tile& q) { sum_tile<vd4, vf4>(q); }
+__attribute__((target("avx2"))) void sum_tile_avx2(Normal_Tile& q) { sum_tile(q); }
 #endif
 
 void mode10_normal_tiles(std::atomic<int>& next, int threads, int count) {
@@ -1311,7 +1310,7 @@ void mode10_normal_tiles(std::atomic<int>& next, int threads, int count) {
       }
     }
 #if defined(__x86_64__) && defined(__GNUC__)
-    if (wide_runs()) sum_tile_avx2(q);
+    if (wide_lanes()) sum_tile_avx2(q);
     else
 #endif
       sum_tile_base(q);

@@ -956,6 +956,16 @@ Job_File_Outcome tof_profile_fitting_start(curvidex_params& p) {
       tof_profile_fitting, tof_plv_output_window);
 }
 
+// What a read that empties the store changes, kept to be put back when the
+// read fails.
+struct Shown_Data {
+  Pattern_Store_Type store;
+  Plot_View_State_Type state;
+  Reader_State readers;
+  explicit Shown_Data(const curvidex_params& p) : store(p.store), state(p.state), readers(p.readers) {}
+  void put_back(curvidex_params& p) const { p.store = store, p.state = state, p.readers = readers; }
+};
+
 // The profile file of a searched or job-file fit of that data file shown in
 // place of the patterns (format 100: the constant-wavelength "_PF.PLV",
 // 101: the time-of-flight "_TOF.prf", in any case), the zoom and focus
@@ -970,11 +980,8 @@ bool show_fit_profile(curvidex_params& p, const std::string& data_file, int data
     curvidex_box("Curvidex message: ", "! The profile file " + wanted + " of the fit cannot be found !");
     return false;
   }
-  // The reader empties the store and may stop half-way: what it changes is
-  // kept to be put back.
-  const Pattern_Store_Type store = p.store;
-  const Plot_View_State_Type state = p.state;
-  const Reader_State readers = p.readers;
+  // The reader empties the store and may stop half-way.
+  const Shown_Data shown(p);
   Selection_State& sel = p.state.selection;
   sel.nb_patterns = sel.nb_files_on_screen = 0;
   p.state.files.input_file_name = profile;
@@ -982,7 +989,7 @@ bool show_fit_profile(curvidex_params& p, const std::string& data_file, int data
   (tof ? p.state.kind.prf_file : p.state.kind.fit_profile_file) = true;
   read(p);
   if (!p.state.command.read_ok) {
-    p.store = store, p.state = state, p.readers = readers;
+    shown.put_back(p);
     p.state.command.read_ok = false;
     return false;
   }
@@ -1044,11 +1051,9 @@ bool data_of_profile_shown(curvidex_params& p) {
   std::string file;
   int format = 0;
   data_of_profile(p, file, format);
-  const Pattern_Store_Type store = p.store;
-  const Plot_View_State_Type state = p.state;
-  const Reader_State readers = p.readers;
+  const Shown_Data shown(p);
   if (!blank(file) && read_fit_data(p, file, format)) return true;
-  p.store = store, p.state = state, p.readers = readers;
+  shown.put_back(p);
   curvidex_box("Curvidex message: ", "! The data file " + file + " of the profile file shown cannot be read !");
   return false;
 }
