@@ -158,10 +158,25 @@ function(korv_add_test name)
       # (a deferred call reads its arguments when it runs: pass the name now)
       cmake_language(EVAL CODE "cmake_language(DEFER CALL korv_write_test_batches ${group})")
     endif()
-    gtest_discover_tests(${group}
-      WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-      PROPERTIES ENVIRONMENT KORV_TEST_WORK_ROOT=${CMAKE_CURRENT_BINARY_DIR} ${labels}
-      DISCOVERY_TIMEOUT 60)
+    if(qt)
+      # The Qt tests share one display and so its clipboard: those that put
+      # text on it (a name with "Clipboard") take turns, the others run at once.
+      gtest_discover_tests(${group}
+        WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+        TEST_FILTER "-*Clipboard*"
+        PROPERTIES ENVIRONMENT KORV_TEST_WORK_ROOT=${CMAKE_CURRENT_BINARY_DIR} ${labels}
+        DISCOVERY_TIMEOUT 60)
+      gtest_discover_tests(${group}
+        WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+        TEST_FILTER "*Clipboard*"
+        PROPERTIES ENVIRONMENT KORV_TEST_WORK_ROOT=${CMAKE_CURRENT_BINARY_DIR} ${labels} RESOURCE_LOCK display_clipboard
+        DISCOVERY_TIMEOUT 60)
+    else()
+      gtest_discover_tests(${group}
+        WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+        PROPERTIES ENVIRONMENT KORV_TEST_WORK_ROOT=${CMAKE_CURRENT_BINARY_DIR} ${labels}
+        DISCOVERY_TIMEOUT 60)
+    endif()
   endif()
   target_link_libraries(${group} PRIVATE ${A_DEPS})
   foreach(src ${A_SOURCES})
