@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <barrier>
 #include <chrono>
 #include <exception>
@@ -762,41 +763,47 @@ int configured_threads() {
 // to the largest team asked for, ended at exit.  run(n, job) calls job(w)
 // for w = 0 .. n - 1 (w = 0 on the calling thread) and returns when every
 // call has returned; no thread is made for a team it has already.  The
-// threads wait on the job's number and the caller on the count still
-// running (atomic waits: a spin, then the kernel's futex), so that an idle
-// team costs nothing and a start takes no lock.
+// threads wait on the job word and the caller on the count still running
+// (atomic waits: a spin, then the kernel's futex), so that an idle team
+// costs nothing and a start takes no lock.
+//
+// The job word holds the job's number and its team size together: a thread
+// left out of one job may see it only when the next has begun, and reads
+// the size of the job it saw, not of the next one, so that it takes each
+// job it is in once and no other.
 struct Thread_Team {
+  static constexpr unsigned k_size_bits = 9;  // team sizes up to 256 beside the number
+  static constexpr std::uint64_t k_size_mask = (1u << k_size_bits) - 1;
   std::vector<std::thread> threads;
   void (*fn)(void*, int) = nullptr;
   void* ctx = nullptr;
-  std::atomic<int> active{0};
-  std::atomic<unsigned> generation{0};
+  std::atomic<std::uint64_t> word{0};  // job number << k_size_bits | team size (0: quit)
   std::atomic<int> running{0};
-  std::atomic<bool> quit{false};
-  ~Thread_Team() {
-    quit.store(true);
-    generation.fetch_add(1);
-    generation.notify_all();
-    for (std::thread& th : threads) th.join();
+  ~Thread_Team() { publish(0); for (std::thread& th : threads) th.join(); }
+  void publish(int n) {
+    const std::uint64_t number = (word.load() >> k_size_bits) + 1;
+    word.store(number << k_size_bits | static_cast<std::uint64_t>(n));
+    word.notify_all();
   }
-  // Thread w, started when the job number was seen.  After a job it looks
+  // Thread w, started when the job word was seen.  After a job it looks
   // for the next for a while (about 1 ms: the passes of a cycle follow
   // each other closely, and the serial steps between them, the reflections'
   // order and the solution, take a few tenths of a millisecond; a wake-up
   // from the kernel costs more) before it sleeps.
-  void loop(int w, unsigned seen) {
+  void loop(int w, std::uint64_t seen) {
     for (;;) {
       const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(1000);
-      for (int spin = 0; generation.load(std::memory_order_relaxed) == seen; ++spin) {
+      for (int spin = 0; word.load(std::memory_order_relaxed) == seen; ++spin) {
         if (spin % 64 == 63 && std::chrono::steady_clock::now() > until) break;
 #if defined(__x86_64__) && defined(__GNUC__)
         __builtin_ia32_pause();
 #endif
       }
-      generation.wait(seen);
-      seen = generation.load();
-      if (quit.load()) return;
-      if (w >= active) continue;
+      word.wait(seen);
+      seen = word.load();
+      const int size = static_cast<int>(seen & k_size_mask);
+      if (size == 0) return;
+      if (w >= size) continue;
       fn(ctx, w);
       if (running.fetch_sub(1) == 1) running.notify_one();
     }
@@ -809,14 +816,12 @@ struct Thread_Team {
     }
     while (static_cast<int>(threads.size()) < n - 1) {
       const int w = static_cast<int>(threads.size()) + 1;
-      threads.emplace_back(&Thread_Team::loop, this, w, generation.load());
+      threads.emplace_back(&Thread_Team::loop, this, w, word.load());
     }
     fn = [](void* c, int w) { (*static_cast<Job_Fn*>(c))(w); };
     ctx = &job;
-    active = n;
     running.store(n - 1);
-    generation.fetch_add(1);
-    generation.notify_all();
+    publish(n);
     job(0);
     for (int left = running.load(); left != 0; left = running.load()) running.wait(left);
   }

@@ -5,6 +5,7 @@
 // convergence with 1, 2 and 8 threads.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -369,6 +370,25 @@ TEST_F(ThreadedPointLoop, StopInARangeOfPointsReachesTheCaller) {
     for (int i = lo; i <= hi; ++i) ++v[static_cast<size_t>(i)];
   });
   for (int i = 1; i <= n; ++i) ASSERT_EQ(seen[static_cast<size_t>(i)], 1) << "point " << i;
+}
+
+// Teams of different sizes one after another: a thread idle in one job may
+// wake only when the next has begun, and must still take each job it is in
+// once and no other (a job taken twice counts a range twice; a count of
+// running threads gone below zero left the caller waiting for ever).
+TEST_F(ThreadedPointLoop, TeamsOfChangingSizesTakeEachRangeOnce) {
+  refine::Profile_Cycle.Threads = 8;
+  std::atomic<long long> sum{0};
+  auto add = [](void* c, int lo, int hi) {
+    static_cast<std::atomic<long long>*>(c)->fetch_add(hi - lo + 1);
+  };
+  const int sizes[] = {8, 2, 5, 1, 3, 8, 7, 2};
+  for (int round = 0; round < 2000; ++round) {
+    const int n = sizes[round % 8] * 16;
+    sum.store(0);
+    refine::Split_Range(n, 16, &sum, add);
+    ASSERT_EQ(sum.load(), n) << "round " << round;
+  }
 }
 
 }  // namespace refine_run_threads_test
