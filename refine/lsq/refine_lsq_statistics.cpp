@@ -54,6 +54,17 @@ struct Sums {
     h += q.h;
     inv += q.inv;
   }
+  void add(const Sums& u) {
+    ydif += u.ydif;
+    yobs += u.yobs;
+    ycal += u.ycal;
+    wyobs2 += u.wyobs2;
+    resid += u.resid;
+    ynet += u.ynet;
+    wynet2 += u.wynet2;
+    h += u.h;
+    inv += u.inv;
+  }
 };
 
 void finish(Fit_Point_Set& s, const Sums& u, double dw_numerator) {
@@ -114,10 +125,26 @@ struct Excluded_Ranges {
   }
 };
 
+// The sums of one block of points, in the order of its points, and its
+// first and last weighted residual of each set for the Durbin-Watson
+// numerators across blocks.
+struct Block_Sums {
+  Sums all, bragg;
+  double dw_all = 0, dw_bragg = 0;
+  double first_all = 0, last_all = 0, first_bragg = 0, last_bragg = 0;
+  bool any_all = false, any_bragg = false;
+};
+
+// Points per block of the sums: the blocks are summed alone (on any thread)
+// and then in their order, so that the sums do not depend on how the points
+// are split over threads.
+constexpr int k_sum_block = 256;
+
 struct Terms_Job {
   const Fit_Points* p;
   const Excluded_Ranges* excluded;
   Point_Terms* terms;
+  Block_Sums* blocks;
   bool berar;  // with Berar and Lelann's terms
 };
 
@@ -136,8 +163,7 @@ void berar_previous(const Fit_Points& p, const Excluded_Ranges& excluded, int lo
 
 // The terms of points lo .. hi (each by itself: any split of the points
 // gives the same terms).
-void point_terms(void* ctx, int lo, int hi) {
-  const Terms_Job& job = *static_cast<const Terms_Job*>(ctx);
+void terms_of(const Terms_Job& job, int lo, int hi) {
   const Fit_Points& p = *job.p;
   double d_prev = 0, v_prev = 1;  // of the last point of Berar and Lelann's sums
   if (job.berar) berar_previous(p, *job.excluded, lo, d_prev, v_prev);
@@ -180,6 +206,36 @@ void point_terms(void* ctx, int lo, int hi) {
   }
 }
 
+// The blocks that begin in points lo .. hi, whole (a block may end past
+// hi): their terms, then their sums.
+void block_terms(void* ctx, int lo, int hi) {
+  const Terms_Job& job = *static_cast<const Terms_Job*>(ctx);
+  const int n = job.p->n;
+  for (int b = (lo - 1 + k_sum_block - 1) / k_sum_block; b * k_sum_block + 1 <= hi; ++b) {
+    const int first = b * k_sum_block + 1, last = std::min(n, first + k_sum_block - 1);
+    terms_of(job, first, last);
+    Block_Sums& u = job.blocks[b];
+    u = Block_Sums{};
+    for (int i = first; i <= last; ++i) {
+      const Point_Terms& q = job.terms[i - 1];
+      if (q.skip) continue;
+      const double e = q.e;
+      if (u.any_all) u.dw_all += (e - u.last_all) * (e - u.last_all);
+      else u.first_all = e;
+      u.any_all = true;
+      u.last_all = e;
+      u.all.add(q);
+      if (q.bragg) {
+        if (u.any_bragg) u.dw_bragg += (e - u.last_bragg) * (e - u.last_bragg);
+        else u.first_bragg = e;
+        u.any_bragg = true;
+        u.last_bragg = e;
+        u.bragg.add(q);
+      }
+    }
+  }
+}
+
 // The correlation factor from the points' terms, summed in their order
 // (J.-F. Berar, P. Lelann, J. Appl. Cryst. 24 (1991) 1).
 float berar_lelann_from_terms(const Point_Terms* terms, int n, float bragg_residual) {
@@ -214,33 +270,38 @@ float berar_lelann_from_terms(const Point_Terms* terms, int n, float bragg_resid
 void Accumulate_Pattern_Statistics(int pattern, const Fit_Points& p, int cycle, int pass_code, int ncy,
                                    int listing_unit, int summary_unit) {
   auto& st = Pattern_Fit_Statistics(pattern);
+  const Excluded_Ranges excluded(p);
+  // The points' terms (the logarithms, roots and quotients) and their sums
+  // block by block, then the blocks' sums in their order.
+  static thread_local std::vector<Point_Terms> terms;
+  static thread_local std::vector<Block_Sums> blocks;
+  const int n = std::max(p.n, 0), n_blocks = (n + k_sum_block - 1) / k_sum_block;
+  if (terms.size() < static_cast<size_t>(n)) terms.resize(static_cast<size_t>(n));
+  if (blocks.size() < static_cast<size_t>(n_blocks)) blocks.resize(static_cast<size_t>(n_blocks));
+  const bool last = cycle == ncy || pass_code == 123;
+  Terms_Job job{&p, &excluded, terms.data(), blocks.data(), last};
+  if (p.split) p.split(n, &job, block_terms);
+  else if (n >= 1) block_terms(&job, 1, n);
   Sums all, bragg;
   // Durbin-Watson numerators: successive weighted residuals of the points of
   // each set.
   double dw_all = 0, dw_bragg = 0, e_all = 0, e_bragg = 0;
-  bool first_all = true, first_bragg = true;
-  const Excluded_Ranges excluded(p);
-  // The points' terms (the logarithms, roots and quotients), then their sums
-  // in the order of the points.
-  static thread_local std::vector<Point_Terms> terms;
-  if (terms.size() < static_cast<size_t>(std::max(p.n, 0))) terms.resize(static_cast<size_t>(p.n));
-  const bool last = cycle == ncy || pass_code == 123;
-  Terms_Job job{&p, &excluded, terms.data(), last};
-  if (p.split) p.split(p.n, &job, point_terms);
-  else if (p.n >= 1) point_terms(&job, 1, p.n);
-  for (int i = 1; i <= p.n; ++i) {
-    const Point_Terms& q = terms[static_cast<size_t>(i - 1)];
-    if (q.skip) continue;
-    const double e = q.e;
-    if (!first_all) dw_all += (e - e_all) * (e - e_all);
-    first_all = false;
-    e_all = e;
-    all.add(q);
-    if (q.bragg) {
-      if (!first_bragg) dw_bragg += (e - e_bragg) * (e - e_bragg);
-      first_bragg = false;
-      e_bragg = e;
-      bragg.add(q);
+  bool any_all = false, any_bragg = false;
+  for (int b = 0; b < n_blocks; ++b) {
+    const Block_Sums& u = blocks[static_cast<size_t>(b)];
+    if (u.any_all) {
+      if (any_all) dw_all += (u.first_all - e_all) * (u.first_all - e_all);
+      dw_all += u.dw_all;
+      any_all = true;
+      e_all = u.last_all;
+      all.add(u.all);
+    }
+    if (u.any_bragg) {
+      if (any_bragg) dw_bragg += (u.first_bragg - e_bragg) * (u.first_bragg - e_bragg);
+      dw_bragg += u.dw_bragg;
+      any_bragg = true;
+      e_bragg = u.last_bragg;
+      bragg.add(u.bragg);
     }
   }
   finish(st.all_points, all, dw_all);
@@ -265,8 +326,8 @@ void Accumulate_Pattern_Statistics(int pattern, const Fit_Points& p, int cycle, 
 float Berar_Lelann_Factor(const Fit_Points& p, float bragg_residual) {
   const Excluded_Ranges excluded(p);
   std::vector<Point_Terms> terms(static_cast<size_t>(std::max(p.n, 0)));
-  Terms_Job job{&p, &excluded, terms.data(), true};
-  if (p.n >= 1) point_terms(&job, 1, p.n);
+  Terms_Job job{&p, &excluded, terms.data(), nullptr, true};
+  if (p.n >= 1) terms_of(job, 1, p.n);
   return berar_lelann_from_terms(terms.data(), p.n, bragg_residual);
 }
 

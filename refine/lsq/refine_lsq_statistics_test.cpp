@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "korv_io_units.h"
@@ -268,6 +269,68 @@ TEST(PatternStatistics, ScorOfRangesIsTheScorOfOneRange) {
     Pattern_Fit_Statistics(1).Scor = 0;
     Accumulate_Pattern_Statistics(1, p.view, 1, 123, 9, -1, -1);
     EXPECT_EQ(Pattern_Fit_Statistics(1).Scor, one) << "ranges of " << size;
+  }
+}
+
+// The sums are taken in blocks of points and then block by block: the same
+// bits for any split of the points, and the Durbin-Watson numerators carry
+// the residual across a block's edge (here an excluded region and points
+// without reflection lie on edges).  The reference sums go point by point in
+// long double.
+TEST(PatternStatistics, SumsOfRangesAreTheSumsOfOneRange) {
+  const int n = 1000;
+  Pattern p = flat_pattern(n, 7.0f);
+  for (int i = 1; i <= n; ++i) {
+    p.x(i) = 0.5f * static_cast<float>(i);
+    p.ybragg(i) = 100.0f + static_cast<float>(i % 13);
+    p.var(i) = 10.0f + static_cast<float>(i % 3);
+    const float sign = (i / 5) % 2 == 0 ? 1.0f : -1.0f;
+    p.yobs(i) = p.bg(i) + p.ybragg(i) + sign * (1.0f + static_cast<float>(i % 7));
+    if (i % 17 == 0 || (i >= 511 && i <= 514)) p.code(i) = 0;  // no reflection
+  }
+  p.lo = {125.0f};  // points 250 .. 262 excluded
+  p.hi = {131.0f};
+  p.bind(n, 1000);
+  p.view.constant_step = true;
+  p.view.x_first = 0.5f;
+  p.view.step = 0.5f;
+  long double dw_all = 0, dw_bragg = 0, r_all = 0, r_bragg = 0, yobs = 0;
+  long double e_all = 0, e_bragg = 0;
+  bool any_all = false, any_bragg = false;
+  for (int i = 1; i <= n; ++i) {
+    if (i >= 250 && i <= 262) continue;
+    const long double d = static_cast<long double>(p.yobs(i)) - (p.bg(i) + p.ybragg(i));
+    const long double e = d / std::sqrt(static_cast<long double>(p.var(i)));
+    if (any_all) dw_all += (e - e_all) * (e - e_all);
+    any_all = true;
+    e_all = e;
+    r_all += e * e;
+    yobs += p.yobs(i);
+    if (p.code(i) == 0) continue;
+    if (any_bragg) dw_bragg += (e - e_bragg) * (e - e_bragg);
+    any_bragg = true;
+    e_bragg = e;
+    r_bragg += e * e;
+  }
+  Clear_Pattern_Fit_Statistics();
+  Accumulate_Pattern_Statistics(1, p.view, 1, 0, 9, -1, -1);
+  const Fit_Point_Set a = Pattern_Fit_Statistics(1).all_points, b = Pattern_Fit_Statistics(1).bragg_points;
+  EXPECT_NEAR(a.Residual, static_cast<double>(r_all), 1e-6 * static_cast<double>(r_all));
+  EXPECT_NEAR(b.Residual, static_cast<double>(r_bragg), 1e-6 * static_cast<double>(r_bragg));
+  EXPECT_NEAR(a.SumYobs, static_cast<double>(yobs), 1e-6 * static_cast<double>(yobs));
+  EXPECT_NEAR(a.DW_Stat, static_cast<double>(dw_all / r_all), 1e-5);
+  EXPECT_NEAR(b.DW_Stat, static_cast<double>(dw_bragg / r_bragg), 1e-5);
+  p.view.split = split_in_ranges;
+  for (int size : {1, 3, 255, 256, 257, 600, 999}) {
+    split_size = size;
+    Clear_Pattern_Fit_Statistics();
+    Accumulate_Pattern_Statistics(1, p.view, 1, 0, 9, -1, -1);
+    const Fit_Point_Set& a2 = Pattern_Fit_Statistics(1).all_points;
+    const Fit_Point_Set& b2 = Pattern_Fit_Statistics(1).bragg_points;
+    for (auto [x, y] : {std::pair{a2.Residual, a.Residual}, {a2.SumYobs, a.SumYobs}, {a2.SumYdif, a.SumYdif},
+                        {a2.Deviance, a.Deviance}, {a2.DW_Stat, a.DW_Stat}, {b2.Residual, b.Residual},
+                        {b2.SumwYnetSQ, b.SumwYnetSQ}, {b2.DW_Stat, b.DW_Stat}})
+      EXPECT_EQ(x, y) << "ranges of " << size;
   }
 }
 
