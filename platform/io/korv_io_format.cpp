@@ -498,6 +498,14 @@ std::string& scratch() {
   return s;
 }
 
+// scratch() at least n characters long; it only grows, so that numbers
+// edited one after another do not fill it afresh each time.
+std::string& scratch_of(size_t n) {
+  std::string& s = scratch();
+  if (s.size() < n) s.resize(n);
+  return s;
+}
+
 bool directed(Round rm) { return rm == Round::Zero || rm == Round::Up || rm == Round::Down; }
 
 // Whether a directed mode takes an inexact value of this sign away from zero.
@@ -562,12 +570,11 @@ bool any_nonzero(const char* first, const char* last) {
 // for the directed modes): integer digits without leading zeros in ip,
 // fraction digits in fp; both point into scratch().
 void fixed_digits(double ax, int frac, Round rm, bool neg, std::string_view& ip, std::string_view& fp) {
-  std::string& s = scratch();
   // The exact value has k decimals; a directed mode cuts them at frac.
   std::uint64_t m = 0;
   const int prec = directed(rm) && ax != 0.0 ? std::max(frac, binary_k(ax, m)) : frac;
   // Widest result: a carry digit, 309 integer digits, the point, prec decimals.
-  s.resize(static_cast<size_t>(prec) + 331);
+  std::string& s = scratch_of(static_cast<size_t>(prec) + 331);
   s[0] = '0';
   const auto r = std::to_chars(s.data() + 1, s.data() + s.size(), ax, std::chars_format::fixed, prec);
   char* const end = r.ptr;
@@ -632,8 +639,7 @@ int sig_digits(double ax, int nsig, Round rm, bool neg, std::string_view& digits
   // A double has at most 767 significant digits: the directed modes cut the exact ones.
   constexpr int kExact = 780;
   const int prec = directed(rm) ? std::max(nsig, kExact) : nsig;
-  std::string& s = scratch();
-  s.resize(static_cast<size_t>(prec) + 32);
+  std::string& s = scratch_of(static_cast<size_t>(prec) + 32);
   const auto r = std::to_chars(s.data(), s.data() + s.size(), ax, std::chars_format::scientific, prec - 1);
   std::string_view t(s.data(), static_cast<size_t>(r.ptr - s.data()));
   const size_t epos = t.find('e');
@@ -805,10 +811,13 @@ size_t tabbed(Op op, size_t pos, int n) {
 // ---------------------------------------------------------------------------
 // The writer
 
+// Records go to records[count], records[count + 1], ...: the strings there
+// are overwritten (their storage kept) and the vector grown when it is short.
 struct Writer {
   std::span<const FmtArg> args;
   std::vector<std::string>& records;
-  std::string rec;
+  size_t& count;
+  std::string& rec;
   size_t pos = 0;
   size_t total = 0;     // output of the records already ended
   std::string& field;   // one edited field, kept between calls
@@ -832,10 +841,15 @@ struct Writer {
   int next_record() {
     total += rec.size() + 32;
     if (total > kMaxOutput) return io_bad_format;
-    records.push_back(std::move(rec));
-    rec.clear();
+    keep_record();
     pos = 0;
     return io_ok;
+  }
+  void keep_record() {
+    if (count < records.size()) records[count].assign(rec);
+    else records.push_back(rec);
+    ++count;
+    rec.clear();
   }
   int data(const Node& nd, size_t item) {
     const FmtArg& a = args[item];
@@ -1190,24 +1204,54 @@ int list_token(std::string_view text, std::string_view& tok) {
 
 // ---------------------------------------------------------------------------
 
-int format_records(std::string_view fmt, std::span<const FmtArg> args, std::vector<std::string>& records) {
+namespace {
+
+// The records of one write into records[count] on; count is left past the
+// last (the records completed before a fault included).
+int format_into(std::string_view fmt, std::span<const FmtArg> args, std::vector<std::string>& records,
+                size_t& count) {
   const Format& f = parsed(fmt);
   if (!f.ok) return io_bad_format;
-  thread_local std::string field;
-  Writer w{args, records, {}, 0, 0, field, 0, false, false, Round::Compatible};
+  thread_local std::string field, rec;
+  rec.clear();
+  Writer w{args, records, count, rec, 0, 0, field, 0, false, false, Round::Compatible};
   const int st = run(f, args.size(), w);
   if (st != io_ok) return st;
-  records.push_back(std::move(w.rec));
+  w.keep_record();
   return io_ok;
 }
 
+// Records of the writes on this thread, their storage kept from one write
+// to the next; a write made while one is being written (from a unit's
+// device) takes a vector of its own.
+struct Record_Pool {
+  std::vector<std::string> kept;
+  bool in_use = false;
+};
+Record_Pool& record_pool() {
+  thread_local Record_Pool pool;
+  return pool;
+}
+
+}  // namespace
+
+int format_records(std::string_view fmt, std::span<const FmtArg> args, std::vector<std::string>& records) {
+  size_t count = records.size();
+  const int st = format_into(fmt, args, records, count);
+  records.resize(count);
+  return st;
+}
+
 std::string format_string(std::string_view fmt, std::initializer_list<FmtArg> args) {
-  thread_local std::vector<std::string> recs;
-  recs.clear();
-  format_records(fmt, std::span<const FmtArg>(args.begin(), args.size()), recs);
-  if (recs.size() == 1) return std::move(recs[0]);
+  std::vector<std::string> own;
+  Record_Pool& pool = record_pool();
+  const bool pooled = !pool.in_use;
+  std::vector<std::string>& recs = pooled ? pool.kept : own;
+  size_t count = 0;
+  format_into(fmt, std::span<const FmtArg>(args.begin(), args.size()), recs, count);
+  if (count == 1) return recs[0];
   std::string out;
-  for (size_t k = 0; k < recs.size(); ++k) {
+  for (size_t k = 0; k < count; ++k) {
     if (k) out.push_back('\n');
     out += recs[k];
   }
@@ -1215,13 +1259,24 @@ std::string format_string(std::string_view fmt, std::initializer_list<FmtArg> ar
 }
 
 int write_formatted(int unit, std::string_view fmt, std::span<const FmtArg> args) {
-  thread_local std::vector<std::string> recs;
-  recs.clear();
-  const int st = format_records(fmt, args, recs);
+  std::vector<std::string> own;
+  Record_Pool& pool = record_pool();
+  const bool pooled = !pool.in_use;
+  std::vector<std::string>& recs = pooled ? pool.kept : own;
+  size_t count = 0;
+  const int st = format_into(fmt, args, recs, count);
   if (st != io_ok) return st;
-  for (const std::string& r : recs)
-    if (int ws = write_line(unit, r)) return ws;
-  return io_ok;
+  struct Hold {
+    Record_Pool& pool;
+    bool held;
+    ~Hold() {
+      if (held) pool.in_use = false;
+    }
+  } hold{pool, pooled};
+  pool.in_use = true;
+  int ws = io_ok;
+  for (size_t k = 0; k < count && ws == io_ok; ++k) ws = write_line(unit, recs[k]);
+  return ws;
 }
 
 int read_formatted(std::span<const std::string_view> records, std::string_view fmt, std::span<const FmtTarget> targets) {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "korv_io_format.h"
 #include "korv_io_units_device.h"
 
 namespace korv::io {
@@ -53,6 +54,25 @@ TEST(IoUnitDevice, RecordsGoThroughTheDeviceAndBegunRecordsWaitForTheirEnd) {
   close_unit(21);
   close_unit(22);
   EXPECT_EQ(open_unit_device(-1, d), io_bad_unit);
+}
+
+// A device that writes formatted records of its own (a console echoing to
+// a log) while a formatted write of several records goes through it: each
+// write keeps its own records.
+TEST(IoUnitDevice, FormattedWriteFromTheDeviceKeepsBothWrites) {
+  std::vector<std::string> shown;
+  UnitDevice d;
+  d.write = [&](std::string_view line) {
+    shown.emplace_back(line);
+    return write_fmt(24, "(a,i2,/,a)", "echo", static_cast<int>(shown.size()), "--");
+  };
+  ASSERT_EQ(open_unit_device(23, d), io_ok);
+  ASSERT_EQ(open_unit_memory(24), io_ok);
+  EXPECT_EQ(write_fmt(23, "(a,i3,/,a,f5.2,/,a)", "first", 1, "second", 2.5, "third"), io_ok);
+  EXPECT_EQ(shown, (std::vector<std::string>{"first  1", "second 2.50", "third"}));
+  EXPECT_EQ(memory_contents(24), "echo 1\n--\necho 2\n--\necho 3\n--\n");
+  close_unit(23);
+  close_unit(24);
 }
 
 TEST(IoUnitDevice, StandardUnitsReconnectToTheirStreams) {
