@@ -823,6 +823,16 @@ struct Thread_Team {
     running.store(n - 1);
     publish(n);
     job(0);
+    // The others end within microseconds of the caller as a rule: look for
+    // that for a while (about 0.2 ms) before sleeping, as a wake-up from the
+    // kernel costs more.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(200);
+    for (int spin = 0; running.load(std::memory_order_acquire) != 0; ++spin) {
+      if (spin % 64 == 63 && std::chrono::steady_clock::now() > until) break;
+#if defined(__x86_64__) && defined(__GNUC__)
+      __builtin_ia32_pause();
+#endif
+    }
     for (int left = running.load(); left != 0; left = running.load()) running.wait(left);
   }
 };
