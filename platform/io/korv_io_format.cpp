@@ -17,9 +17,11 @@
 #include "korv_io_units.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -331,24 +333,34 @@ struct SvHash {
   size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
 };
 
-// The parsed form of a format text, from the cache.
+// The parsed form of a format text, from the cache.  A format is most
+// often the same literal at the same address as last time: a few slots
+// chosen by the text's address, checked by the text itself, come before the
+// map (whose look-up hashes the whole text).
 const Format& parsed(std::string_view text) {
+  struct Slot {
+    std::string text;
+    const Format* format = nullptr;
+  };
   struct Cache {
     std::unordered_map<std::string, std::unique_ptr<Format>, SvHash, std::equal_to<>> map;
-    std::string last_text;
-    const Format* last = nullptr;
+    std::array<Slot, 64> slots;
   };
   thread_local Cache cache;
-  if (cache.last && text == cache.last_text) return *cache.last;
+  Slot& slot = cache.slots[(reinterpret_cast<std::uintptr_t>(text.data()) >> 3) % cache.slots.size()];
+  if (slot.format && text == slot.text) return *slot.format;
   auto it = cache.map.find(text);
   if (it == cache.map.end()) {
-    if (cache.map.size() >= 1024) cache.map.clear();
+    if (cache.map.size() >= 1024) {
+      cache.map.clear();
+      for (Slot& s : cache.slots) s.format = nullptr;
+    }
     auto f = std::make_unique<Format>(Parser(text).parse());
     it = cache.map.emplace(std::string(text), std::move(f)).first;
   }
-  cache.last_text.assign(text);
-  cache.last = it->second.get();
-  return *cache.last;
+  slot.text.assign(text);
+  slot.format = it->second.get();
+  return *slot.format;
 }
 
 // ---------------------------------------------------------------------------

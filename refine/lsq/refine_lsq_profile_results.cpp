@@ -96,6 +96,10 @@ void Profile_Shifts_Results(int ip, int iph, Job_Model_Type& job) {
     W.Before(k) = v(k);
     W.Recorded(k) = false;
     const int n = pp.Numbers(k);
+    if (n <= 0) {  // not refined: most of the slots
+      W.Shift(k) = W.Sigma(k) = 0.0f;
+      continue;
+    }
     if (!Shift_Value(v(k), n, m(k), R_pr, W.Shift(k), W.Sigma(k), job)) continue;
     auto set_to = [&](float value, float sig, std::string_view text) {
       v(k) = value;
