@@ -29,31 +29,10 @@ bool has_bragg(const Fit_Points& p, int i) {
   return c != 0 && c != p.packing_modulus;
 }
 
-// What one point adds to the sums, and its weighted residual e for the
-// Durbin-Watson numerators.
-struct Point_Terms {
-  double absd, o, c, wo2, r2, net, wnet2, h, inv, e;
-  bool skip, bragg;
-  // Berar and Lelann's terms (taken: the point counts in their sums; run:
-  // its residual has the sign of the previous taken one): with run, the
-  // additions to E and F, else the E a new run starts from.
-  bool taken, run;
-  double add_e, add_f;
-};
-
+// Sums over points: |d|, yobs, ycal, yobs^2/v, d^2/v, yobs - bg,
+// (yobs - bg)^2/v, the deviance and 1/ycal terms.
 struct Sums {
   double ydif = 0, yobs = 0, ycal = 0, wyobs2 = 0, resid = 0, ynet = 0, wynet2 = 0, h = 0, inv = 0;
-  void add(const Point_Terms& q) {
-    ydif += q.absd;
-    yobs += q.o;
-    ycal += q.c;
-    wyobs2 += q.wo2;
-    resid += q.r2;
-    ynet += q.net;
-    wynet2 += q.wnet2;
-    h += q.h;
-    inv += q.inv;
-  }
   void add(const Sums& u) {
     ydif += u.ydif;
     yobs += u.yobs;
@@ -65,6 +44,19 @@ struct Sums {
     h += u.h;
     inv += u.inv;
   }
+};
+
+// What one point adds to the sums (the sums of that point alone), and its
+// weighted residual e for the Durbin-Watson numerators.
+struct Point_Terms {
+  Sums sums;
+  double e;
+  bool skip, bragg;
+  // Berar and Lelann's terms (taken: the point counts in their sums; run:
+  // its residual has the sign of the previous taken one): with run, the
+  // additions to E and F, else the E a new run starts from.
+  bool taken, run;
+  double add_e, add_f;
 };
 
 void finish(Fit_Point_Set& s, const Sums& u, double dw_numerator) {
@@ -125,14 +117,34 @@ struct Excluded_Ranges {
   }
 };
 
-// The sums of one block of points, in the order of its points, and its
-// first and last weighted residual of each set for the Durbin-Watson
-// numerators across blocks.
+// The sums of one set of points (all, or those with reflections) in the
+// order of the points, with the Durbin-Watson numerator of successive
+// weighted residuals and the first and last residual, so that sets of
+// successive blocks join.
+struct Set_Sums {
+  Sums sums;
+  double dw = 0, first = 0, last = 0;
+  bool any = false;
+  void add_point(double e, const Sums& q) {
+    if (any) dw += (e - last) * (e - last);
+    else first = e;
+    any = true;
+    last = e;
+    sums.add(q);
+  }
+  void add_block(const Set_Sums& u) {
+    if (!u.any) return;
+    if (any) dw += (u.first - last) * (u.first - last);
+    else first = u.first;
+    dw += u.dw;
+    any = true;
+    last = u.last;
+    sums.add(u.sums);
+  }
+};
+
 struct Block_Sums {
-  Sums all, bragg;
-  double dw_all = 0, dw_bragg = 0;
-  double first_all = 0, last_all = 0, first_bragg = 0, last_bragg = 0;
-  bool any_all = false, any_bragg = false;
+  Set_Sums all, bragg;
 };
 
 // Points per block of the sums: the blocks are summed alone (on any thread)
@@ -177,15 +189,16 @@ void terms_of(const Terms_Job& job, int lo, int hi) {
     const double d = o - c;
     q.e = d / std::sqrt(v);
     const bool tiny = std::fabs(c) <= 1.0e-10;
-    q.h = (tiny || std::fabs(o) <= 1.0e-10) ? 0.0 : o * std::log(std::fabs(o / c)) - d;
-    q.inv = tiny ? 0.0 : 1.0 / c;
-    q.absd = std::fabs(d);
-    q.o = o;
-    q.c = c;
-    q.wo2 = o * o / v;
-    q.r2 = d * d / v;
-    q.net = o - b;
-    q.wnet2 = (o - b) * (o - b) / v;
+    Sums& t = q.sums;
+    t.h = (tiny || std::fabs(o) <= 1.0e-10) ? 0.0 : o * std::log(std::fabs(o / c)) - d;
+    t.inv = tiny ? 0.0 : 1.0 / c;
+    t.ydif = std::fabs(d);
+    t.yobs = o;
+    t.ycal = c;
+    t.wyobs2 = o * o / v;
+    t.resid = d * d / v;
+    t.ynet = o - b;
+    t.wynet2 = (o - b) * (o - b) / v;
     q.bragg = has_bragg(p, i);
     if (!job.berar || i < 2 || !q.bragg) continue;
     // Their residual in single precision.
@@ -219,19 +232,8 @@ void block_terms(void* ctx, int lo, int hi) {
     for (int i = first; i <= last; ++i) {
       const Point_Terms& q = job.terms[i - 1];
       if (q.skip) continue;
-      const double e = q.e;
-      if (u.any_all) u.dw_all += (e - u.last_all) * (e - u.last_all);
-      else u.first_all = e;
-      u.any_all = true;
-      u.last_all = e;
-      u.all.add(q);
-      if (q.bragg) {
-        if (u.any_bragg) u.dw_bragg += (e - u.last_bragg) * (e - u.last_bragg);
-        else u.first_bragg = e;
-        u.any_bragg = true;
-        u.last_bragg = e;
-        u.bragg.add(q);
-      }
+      u.all.add_point(q.e, q.sums);
+      if (q.bragg) u.bragg.add_point(q.e, q.sums);
     }
   }
 }
@@ -282,30 +284,13 @@ void Accumulate_Pattern_Statistics(int pattern, const Fit_Points& p, int cycle, 
   Terms_Job job{&p, &excluded, terms.data(), blocks.data(), last};
   if (p.split) p.split(n, &job, block_terms);
   else if (n >= 1) block_terms(&job, 1, n);
-  Sums all, bragg;
-  // Durbin-Watson numerators: successive weighted residuals of the points of
-  // each set.
-  double dw_all = 0, dw_bragg = 0, e_all = 0, e_bragg = 0;
-  bool any_all = false, any_bragg = false;
+  Set_Sums all, bragg;
   for (int b = 0; b < n_blocks; ++b) {
-    const Block_Sums& u = blocks[static_cast<size_t>(b)];
-    if (u.any_all) {
-      if (any_all) dw_all += (u.first_all - e_all) * (u.first_all - e_all);
-      dw_all += u.dw_all;
-      any_all = true;
-      e_all = u.last_all;
-      all.add(u.all);
-    }
-    if (u.any_bragg) {
-      if (any_bragg) dw_bragg += (u.first_bragg - e_bragg) * (u.first_bragg - e_bragg);
-      dw_bragg += u.dw_bragg;
-      any_bragg = true;
-      e_bragg = u.last_bragg;
-      bragg.add(u.bragg);
-    }
+    all.add_block(blocks[static_cast<size_t>(b)].all);
+    bragg.add_block(blocks[static_cast<size_t>(b)].bragg);
   }
-  finish(st.all_points, all, dw_all);
-  finish(st.bragg_points, bragg, dw_bragg);
+  finish(st.all_points, all.sums, all.dw);
+  finish(st.bragg_points, bragg.sums, bragg.dw);
 
   if (last) {
     st.Scor = berar_lelann_from_terms(terms.data(), p.n, st.bragg_points.Residual);

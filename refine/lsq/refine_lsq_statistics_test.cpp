@@ -241,23 +241,33 @@ int split_size = 1;
 void split_in_ranges(int n, void* ctx, void (*body)(void* ctx, int lo, int hi)) {
   for (int lo = 1; lo <= n; lo += split_size) body(ctx, lo, std::min(n, lo + split_size - 1));
 }
-TEST(PatternStatistics, ScorOfRangesIsTheScorOfOneRange) {
-  const int n = 57;
+// n points at 0.5, 1.0, ... (constant step) on a background of 7: Bragg
+// intensities 100 + i % period, residuals in runs of `run` points of one
+// sign, no reflection at every no_reflection-th point, one excluded region
+// lo .. hi.
+Pattern runs_pattern(int n, int period, int run, int no_reflection, float lo, float hi) {
   Pattern p = flat_pattern(n, 7.0f);
   for (int i = 1; i <= n; ++i) {
     p.x(i) = 0.5f * static_cast<float>(i);
-    p.ybragg(i) = 100.0f + static_cast<float>(i % 5);
+    p.ybragg(i) = 100.0f + static_cast<float>(i % period);
     p.var(i) = 10.0f + static_cast<float>(i % 3);
-    const float sign = (i / 4) % 2 == 0 ? 1.0f : -1.0f;  // runs of four
+    const float sign = (i / run) % 2 == 0 ? 1.0f : -1.0f;
     p.yobs(i) = p.bg(i) + p.ybragg(i) + sign * (1.0f + static_cast<float>(i % 7));
-    if (i % 11 == 0) p.code(i) = 0;  // no reflection
+    if (i % no_reflection == 0) p.code(i) = 0;
   }
-  p.lo = {9.9f};  // points 20 .. 23 excluded
-  p.hi = {11.6f};
+  p.lo = {lo};
+  p.hi = {hi};
   p.bind(n, 1000);
   p.view.constant_step = true;
   p.view.x_first = 0.5f;
   p.view.step = 0.5f;
+  return p;
+}
+
+TEST(PatternStatistics, ScorOfRangesIsTheScorOfOneRange) {
+  const int n = 57;
+  // runs of four; points 20 .. 23 excluded
+  Pattern p = runs_pattern(n, 5, 4, 11, 9.9f, 11.6f);
   Clear_Pattern_Fit_Statistics();
   Accumulate_Pattern_Statistics(1, p.view, 1, 123, 9, -1, -1);
   const float one = Pattern_Fit_Statistics(1).Scor;
@@ -279,21 +289,9 @@ TEST(PatternStatistics, ScorOfRangesIsTheScorOfOneRange) {
 // long double.
 TEST(PatternStatistics, SumsOfRangesAreTheSumsOfOneRange) {
   const int n = 1000;
-  Pattern p = flat_pattern(n, 7.0f);
-  for (int i = 1; i <= n; ++i) {
-    p.x(i) = 0.5f * static_cast<float>(i);
-    p.ybragg(i) = 100.0f + static_cast<float>(i % 13);
-    p.var(i) = 10.0f + static_cast<float>(i % 3);
-    const float sign = (i / 5) % 2 == 0 ? 1.0f : -1.0f;
-    p.yobs(i) = p.bg(i) + p.ybragg(i) + sign * (1.0f + static_cast<float>(i % 7));
-    if (i % 17 == 0 || (i >= 511 && i <= 514)) p.code(i) = 0;  // no reflection
-  }
-  p.lo = {125.0f};  // points 250 .. 262 excluded
-  p.hi = {131.0f};
-  p.bind(n, 1000);
-  p.view.constant_step = true;
-  p.view.x_first = 0.5f;
-  p.view.step = 0.5f;
+  // points 250 .. 262 excluded; 511 .. 514 without reflection too
+  Pattern p = runs_pattern(n, 13, 5, 17, 125.0f, 131.0f);
+  for (int i = 511; i <= 514; ++i) p.code(i) = 0;
   long double dw_all = 0, dw_bragg = 0, r_all = 0, r_bragg = 0, yobs = 0;
   long double e_all = 0, e_bragg = 0;
   bool any_all = false, any_bragg = false;
