@@ -1,5 +1,6 @@
 #include "refine_lsq_profile_results.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -91,15 +92,17 @@ void Profile_Shifts_Results(int ip, int iph, Job_Model_Type& job) {
   const bool tof = pat.Uni == 1;
   const int npr = pph.Npr;
 
-  // 1. the profile slots, rule A with the range guards A
+  // 1. the profile slots, rule A with the range guards A; most slots have
+  // no parameter: their shift and e.s.d. are 0
+  (void)v(N_Phase_Params), (void)W.Before(N_Phase_Params), (void)W.Recorded(N_Phase_Params);  // they hold every slot
+  (void)W.Shift(N_Phase_Params), (void)W.Sigma(N_Phase_Params);
+  std::copy_n(&v(1), N_Phase_Params, &W.Before(1));
+  std::fill_n(&W.Recorded(1), N_Phase_Params, false);
+  std::fill_n(&W.Shift(1), N_Phase_Params, 0.0f);
+  std::fill_n(&W.Sigma(1), N_Phase_Params, 0.0f);
   for (int k = 1; k <= N_Phase_Params; ++k) {
-    W.Before(k) = v(k);
-    W.Recorded(k) = false;
     const int n = pp.Numbers(k);
-    if (n <= 0) {  // not refined: most of the slots
-      W.Shift(k) = W.Sigma(k) = 0.0f;
-      continue;
-    }
+    if (n <= 0) continue;
     if (!Shift_Value(v(k), n, m(k), R_pr, W.Shift(k), W.Sigma(k), job)) continue;
     auto set_to = [&](float value, float sig, std::string_view text) {
       v(k) = value;
