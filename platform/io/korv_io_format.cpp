@@ -1233,32 +1233,44 @@ int format_into(std::string_view fmt, std::span<const FmtArg> args, std::vector<
   return io_ok;
 }
 
-// Records of the writes on this thread, their storage kept from one write
-// to the next; a write made while one is being written (from a unit's
-// device) takes a vector of its own.
-struct Record_Pool {
-  std::vector<std::string> kept;
-  bool in_use = false;
+// The records of one write: those of the thread, their storage kept from
+// one write to the next, unless a write is using them already (a write made
+// from a unit's device while another is being written), then its own.
+class Write_Records {
+ public:
+  Write_Records() : pooled_(!pool().in_use) {
+    if (pooled_) pool().in_use = true;
+  }
+  ~Write_Records() {
+    if (pooled_) pool().in_use = false;
+  }
+  Write_Records(const Write_Records&) = delete;
+  Write_Records& operator=(const Write_Records&) = delete;
+  std::vector<std::string>& records() { return pooled_ ? pool().kept : own_; }
+
+ private:
+  struct Pool {
+    std::vector<std::string> kept;
+    bool in_use = false;
+  };
+  static Pool& pool() {
+    thread_local Pool p;
+    return p;
+  }
+  bool pooled_;
+  std::vector<std::string> own_;
 };
-Record_Pool& record_pool() {
-  thread_local Record_Pool pool;
-  return pool;
-}
 
 }  // namespace
 
 int format_records(std::string_view fmt, std::span<const FmtArg> args, std::vector<std::string>& records) {
   size_t count = records.size();
-  const int st = format_into(fmt, args, records, count);
-  records.resize(count);
-  return st;
+  return format_into(fmt, args, records, count);
 }
 
 std::string format_string(std::string_view fmt, std::initializer_list<FmtArg> args) {
-  std::vector<std::string> own;
-  Record_Pool& pool = record_pool();
-  const bool pooled = !pool.in_use;
-  std::vector<std::string>& recs = pooled ? pool.kept : own;
+  Write_Records held;
+  std::vector<std::string>& recs = held.records();
   size_t count = 0;
   format_into(fmt, std::span<const FmtArg>(args.begin(), args.size()), recs, count);
   if (count == 1) return recs[0];
@@ -1271,21 +1283,11 @@ std::string format_string(std::string_view fmt, std::initializer_list<FmtArg> ar
 }
 
 int write_formatted(int unit, std::string_view fmt, std::span<const FmtArg> args) {
-  std::vector<std::string> own;
-  Record_Pool& pool = record_pool();
-  const bool pooled = !pool.in_use;
-  std::vector<std::string>& recs = pooled ? pool.kept : own;
+  Write_Records held;
+  std::vector<std::string>& recs = held.records();
   size_t count = 0;
   const int st = format_into(fmt, args, recs, count);
   if (st != io_ok) return st;
-  struct Hold {
-    Record_Pool& pool;
-    bool held;
-    ~Hold() {
-      if (held) pool.in_use = false;
-    }
-  } hold{pool, pooled};
-  pool.in_use = true;
   int ws = io_ok;
   for (size_t k = 0; k < count && ws == io_ok; ++k) ws = write_line(unit, recs[k]);
   return ws;

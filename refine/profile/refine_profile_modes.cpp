@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstdint>
 #include <barrier>
 #include <chrono>
+#include <cstdint>
 #include <exception>
 #include <cmath>
 #include <cstdlib>
@@ -779,7 +779,21 @@ struct Thread_Team {
   void* ctx = nullptr;
   std::atomic<std::uint64_t> word{0};  // job number << k_size_bits | team size (0: quit)
   std::atomic<int> running{0};
-  ~Thread_Team() { publish(0); for (std::thread& th : threads) th.join(); }
+  ~Thread_Team() {
+    publish(0);
+    for (std::thread& th : threads) th.join();
+  }
+  // Spins while busy() holds, for up to us microseconds.
+  template <class Busy>
+  static void spin_while(int us, Busy busy) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(us);
+    for (int spin = 0; busy(); ++spin) {
+      if (spin % 64 == 63 && std::chrono::steady_clock::now() > until) return;
+#if defined(__x86_64__) && defined(__GNUC__)
+      __builtin_ia32_pause();
+#endif
+    }
+  }
   void publish(int n) {
     const std::uint64_t number = (word.load() >> k_size_bits) + 1;
     word.store(number << k_size_bits | static_cast<std::uint64_t>(n));
@@ -792,13 +806,7 @@ struct Thread_Team {
   // from the kernel costs more) before it sleeps.
   void loop(int w, std::uint64_t seen) {
     for (;;) {
-      const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(1000);
-      for (int spin = 0; word.load(std::memory_order_relaxed) == seen; ++spin) {
-        if (spin % 64 == 63 && std::chrono::steady_clock::now() > until) break;
-#if defined(__x86_64__) && defined(__GNUC__)
-        __builtin_ia32_pause();
-#endif
-      }
+      spin_while(1000, [&] { return word.load(std::memory_order_relaxed) == seen; });
       word.wait(seen);
       seen = word.load();
       const int size = static_cast<int>(seen & k_size_mask);
@@ -826,13 +834,7 @@ struct Thread_Team {
     // The others end within microseconds of the caller as a rule: look for
     // that for a while (about 0.2 ms) before sleeping, as a wake-up from the
     // kernel costs more.
-    const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(200);
-    for (int spin = 0; running.load(std::memory_order_acquire) != 0; ++spin) {
-      if (spin % 64 == 63 && std::chrono::steady_clock::now() > until) break;
-#if defined(__x86_64__) && defined(__GNUC__)
-      __builtin_ia32_pause();
-#endif
-    }
+    spin_while(200, [&] { return running.load(std::memory_order_acquire) != 0; });
     for (int left = running.load(); left != 0; left = running.load()) running.wait(left);
   }
 };
