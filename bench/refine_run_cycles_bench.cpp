@@ -55,17 +55,19 @@ bool read_scratch_job(const char* code, refine::Job_Model_Type& saved) {
   saved = refine::Job;
   return refine::Job.Patterns.size() > 0;
 }
-// The job as read, set up afresh, listings to memory.
+// The job as read, set up afresh, listings to files of the scratch
+// directory, as a run writes them (a memory unit that grows through a
+// thousand cycles would time its own reallocation).
 void set_up_scratch_job(const refine::Job_Model_Type& saved) {
   refine::Job = saved;
   for (int u : {7, 8}) {
     io::close_unit(u);
-    io::open_unit_memory(u);
+    io::open_unit(u, "listing" + std::to_string(u) + ".txt", {io::FileStatus::Replace, io::FileAction::Write});
   }
   refine::Run_Setup();
 }
 void leave_scratch(const fs::path& home) {
-  for (int u : {7, 8}) io::close_unit(u);
+  for (int u : {7, 8}) io::close_unit(u, true);
   refine::Message_Sink = nullptr;
   fs::current_path(home);
 }
@@ -75,35 +77,13 @@ struct Example {
   refine::Job_Model_Type saved;
   bool ok = false;
   Example() {
-    home = fs::current_path();
-    const fs::path dir = fs::temp_directory_path() / "korv_run_cycles_bench";
-    fs::create_directories(dir);
-    fs::current_path(dir);
+    enter_scratch(home, "korv_run_cycles_bench");
     std::ofstream("lamno3.pcr") << read(std::string(KORV_EXAMPLE_DIR) + "/lamno3.pcr");
     std::ofstream("lamno3.dat", std::ios::binary) << read(std::string(KORV_EXAMPLE_DIR) + "/LaMnO3_50k.gsas");
-    korv::set_text(refine::Control_File_Code, "lamno3");
-    refine::Message_Sink = [](std::string_view) {};
-    (void)refine::Refinement_Run_Stages();
-    refine::Open_File_By_Code(1, 1, 1);
-    refine::Read_Control_File();
-    io::close_unit(1);
-    ok = refine::Job.Patterns.size() > 0 && refine::Job.Patterns(1).Ins != 0;
-    saved = refine::Job;
+    ok = read_scratch_job("lamno3", saved) && refine::Job.Patterns(1).Ins != 0;
   }
-  // The job as read, set up afresh, listings to memory.
-  void set_up() {
-    refine::Job = saved;
-    for (int u : {7, 8}) {
-      io::close_unit(u);
-      io::open_unit_memory(u);
-    }
-    refine::Run_Setup();
-  }
-  ~Example() {
-    for (int u : {7, 8}) io::close_unit(u);
-    refine::Message_Sink = nullptr;
-    fs::current_path(home);
-  }
+  void set_up() { set_up_scratch_job(saved); }
+  ~Example() { leave_scratch(home); }
 };
 
 void BM_ExampleOneCycleProfile(benchmark::State& state) {

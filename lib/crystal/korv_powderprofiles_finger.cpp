@@ -556,6 +556,8 @@ bool wide_wanted = true;
 // exp(-(2 sqrt(ln 2) 3.2)^2) = 5e-13 of the Gaussian's height, far below the
 // single-precision rounding of the sums.
 constexpr float peak_gauss_cut = 3.2f;
+// That of the module's cache, prof_val's own.
+constexpr float memo_gauss_cut = 6.0f;
 
 bool use_avx2() {
 #ifdef KORV_HAVE_AVX2_LOOPS
@@ -731,7 +733,7 @@ void prof_val(float eta, float gamma, float asym1, float asym2, float twoth, flo
     dprdd = 0.0f;
     return;
   }
-  const Node_View nv{a.off, a.ww, a.ws, a.wd, a.m.nodes, a.m.count, 6.0f};
+  const Node_View nv{a.off, a.ww, a.ws, a.wd, a.m.nodes, a.m.count, memo_gauss_cut};
   asymmetric_value(a.m, nv, eta, gamma, twoth, twoth0, dprdt, dprdg, dprde, dprds, dprdd, profval);
 }
 
@@ -770,7 +772,8 @@ void set_up_axial_peak(Axial_Peak& a, Axial_Nodes& pool, int first, float twoth0
 }
 
 void prof_val_peak(const Axial_Peak& a, const Axial_Nodes& pool, float eta, float gamma, float twoth, float twoth0,
-                   float& dprdt, float& dprdg, float& dprde, float& dprds, float& dprdd, float& profval) {
+                   float& dprdt, float& dprdg, float& dprde, float& dprds, float& dprdd, float& profval,
+                   bool full_tails) {
   if (a.symmetric) {
     psvoigtian(twoth, twoth0, eta, gamma, dprdt, dprdg, dprde, profval);
     dprds = 0.0f;
@@ -779,7 +782,7 @@ void prof_val_peak(const Axial_Peak& a, const Axial_Nodes& pool, float eta, floa
   }
   const std::size_t f = static_cast<std::size_t>(a.first);
   const Node_View nv{pool.off.data() + f, pool.ww.data() + f, pool.ws.data() + f, pool.wd.data() + f,
-                     a.nodes, a.count, peak_gauss_cut};
+                     a.nodes, a.count, full_tails ? memo_gauss_cut : peak_gauss_cut};
   asymmetric_value(a, nv, eta, gamma, twoth, twoth0, dprdt, dprdg, dprde, dprds, dprdd, profval);
 }
 
@@ -811,7 +814,7 @@ int calc_pseudo_voigt(const Array1<float>& x, Array1<float>& y, float twoth0, fl
     }
     return n;
   }
-  const Node_View nv{a.off, a.ww, a.ws, a.wd, m.nodes, m.count, 6.0f};
+  const Node_View nv{a.off, a.ww, a.ws, a.wd, m.nodes, m.count, memo_gauss_cut};
   for (int i = 0; i < n; ++i) {
     if (std::fabs(m.sum_w) <= 1.0e-6f) {
       y(yl + i) = 0.0f;

@@ -110,10 +110,12 @@ void set_up_axial_peak(Axial_Peak& a, Axial_Nodes& pool, int first, float twoth0
 // prof_val from a set-up of set_up_axial_peak: the value and derivatives
 // of prof_val to the rounding of its sums (the Gaussian part is taken to 3.2
 // widths of each node, where it is 5e-13 of its height; prof_val takes it to
-// 6).  Reads a and the pool only, so that it may be called from several
-// threads at once.
+// 6, and so does this with full_tails: then the sums are prof_val's, bit for
+// bit, for a set-up of the same arguments).  Reads a and the pool only, so
+// that it may be called from several threads at once.
 void prof_val_peak(const Axial_Peak& a, const Axial_Nodes& pool, float eta, float gamma, float twoth, float twoth0,
-                   float& dprdt, float& dprdg, float& dprde, float& dprds, float& dprdd, float& profval);
+                   float& dprdt, float& dprdg, float& dprde, float& dprds, float& dprdd, float& profval,
+                   bool full_tails = false);
 
 // Profile values y(i) at x(i), i = 1..size of x, of a peak at twoth0 (no
 // derivatives), the asymmetric shape of prof_val with asym1, asym2 read as S

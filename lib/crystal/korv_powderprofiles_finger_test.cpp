@@ -883,8 +883,9 @@ TEST_F(ProfValTest, PeakSetUpGivesTheProfileOfTheCache) {
   // the symmetric window at 90 degrees, and the three shapes; every point
   // of a window that covers the divergence range and the tails.  The
   // Gaussian part of a kept set-up stops at 3.2 widths (5e-13 of its
-  // height), the cache's at 6: the two agree to the rounding of the sums.
-  int compared = 0;
+  // height), the cache's at 6: the two agree to the rounding of the sums;
+  // taken to 6 (full tails) they are the same sums, bit for bit.
+  int compared = 0, unequal_full = 0;
   for (const Peak_Setup_Case& c : peak_setup_cases()) {
     for (float gamma : {0.01f, 0.08f, 0.6f}) {
       const Peak_Setup p = peak_setup_make(c, gamma);
@@ -895,9 +896,12 @@ TEST_F(ProfValTest, PeakSetUpGivesTheProfileOfTheCache) {
         float vmax = 0.0f, dmax[5] = {};
         for (int i = 0; i <= 120; ++i) {
           const float x = lo + (hi - lo) * static_cast<float>(i) / 120.0f;
-          Prof w, g;
+          Prof w, g, f;
           prof_val(eta, gamma, c.a1, c.a2, x, c.twoth0, w.dt, w.dg, w.de, w.ds, w.dd, w.v, true, c.hps);
           prof_val_peak(p.a, p.pool, eta, gamma, x, c.twoth0, g.dt, g.dg, g.de, g.ds, g.dd, g.v);
+          prof_val_peak(p.a, p.pool, eta, gamma, x, c.twoth0, f.dt, f.dg, f.de, f.ds, f.dd, f.v, true);
+          if (f.v != w.v || f.dt != w.dt || f.dg != w.dg || f.de != w.de || f.ds != w.ds || f.dd != w.dd)
+            ++unequal_full;
           vmax = std::max(vmax, std::fabs(w.v));
           const float d[5] = {w.dt, w.dg, w.de, w.ds, w.dd};
           for (int k = 0; k < 5; ++k) dmax[k] = std::max(dmax[k], std::fabs(d[k]));
@@ -920,6 +924,7 @@ TEST_F(ProfValTest, PeakSetUpGivesTheProfileOfTheCache) {
     }
   }
   EXPECT_GT(compared, 10000);
+  EXPECT_EQ(unequal_full, 0);
   // The window at 90 degrees and vanishing half-parameters need no nodes.
   EXPECT_EQ(axial_peak_nodes(89.8f, 0.04f, 0.03f, true, false, 0.05f), 0);
   EXPECT_EQ(axial_peak_nodes(30.0f, 0.0f, 0.0f, true, false, 0.05f), 0);

@@ -77,6 +77,152 @@ void Update_Free_Intensities(std::vector<Free_Intensity>& free, int nR, korv::Ar
   }
 }
 
+// The sums of one reflection over the points of its window.
+struct Reflection_R_Terms {
+  bool counted = false;  // of the phase, and not in an excluded region
+  int partner = 0;       // free intensities: the reflection of its first wavelength component
+  double sum_c = 0, sum_o = 0, free_num = 0, free_den = 0;
+};
+
+// What the reflections of one phase in one pattern share.
+struct Phase_Pass {
+  const Phase_R_Hooks* hooks;
+  const Refine_Pattern_Type* pat;
+  Run_Arrays_Type* ra;
+  Reflection_R_Terms* terms;  // by reflection, 1 .. nR
+  int n, p, npts, npr;
+  bool free_phase, shared;
+  float thr;
+};
+
+// The terms of reflection r (of phase pp.p or not): its point window, the
+// profile at the points that count, the sums in the points' order.
+void reflection_terms(const Phase_Pass& pp, int r) {
+  Reflection_R_Terms& out = pp.terms[r];
+  out = Reflection_R_Terms{};
+  const Run_Arrays_Type& ra = *pp.ra;
+  const Refine_Pattern_Type& pat = *pp.pat;
+  const Phase_R_Hooks& hooks = *pp.hooks;
+  const int n = pp.n, npr = pp.npr, npts = pp.npts;
+  const auto code = Unpack_Reflection_Code(ra.IREFS(r, n));
+  if (code.phase != pp.p) return;
+  const auto& v = pat.Phase(pp.p).Params.Values;
+  const auto& G = pat.Pattern_Values;
+  const float H = ra.REFS(r, 1, n), x = ra.REFS(r, 2, n);
+  float wl = pat.Wdt * H, wu = wl;
+  bool asym = x <= pat.AsyLim;
+  const float H2 = npr == 11 ? ra.HALFL(r, n) : H;
+  if (npr == 11) wu = pat.Wdt * H2;
+  float X = x;
+  if (pat.Uni == 0) {
+    const float cos_term = pat.Pcr.Alt_Angle_Form ? std::cos(x * Deg) : std::cos(0.5f * x * Deg);
+    X = x + G(1) + v(95) + (G(3) + v(97)) * std::sin(x * Deg) + (G(2) + v(96)) * cos_term;
+  } else {
+    asym = false;
+    if (!(pat.Uni == 1 && npr == 10)) X = x + G(1);
+    if (pat.Uni == 1 && npr != 7) {
+      const float a = ra.REFS(r, 5, n), b = ra.REFS(r, 6, n);
+      wl = pat.Wdt * (H + (a != 0.0f ? 1.3862944f / a : 0.0f));
+      wu = pat.Wdt * (H + (b != 0.0f ? 1.3862944f / b : 0.0f));
+    }
+  }
+  for (int l = 1; l <= std::min(pat.Nex, Max_Excluded_Regions); ++l) {
+    const float m = pat.Excl_Margin_Factor;
+    if (pat.LowT(l) - m * wl <= X && X <= pat.HighT(l) + m * wu) return;
+  }
+  if (npts < 1) return;
+  out.counted = true;
+  int i1, i2;
+  if (pat.Const_Step != 0 && pat.Step != 0.0f) {
+    const float x0 = ra.TXV(1, n);
+    i1 = static_cast<int>((X - wl - x0) / pat.Step + 1.5f);
+    i2 = static_cast<int>((X + wu - x0) / pat.Step + 1.5f);
+  } else {
+    i1 = bisect(ra.TXV, n, npts, X - wl);
+    i2 = bisect(ra.TXV, n, npts, X + wu);
+  }
+  i1 = std::clamp(i1, 1, npts);
+  i2 = std::min(i2, npts);
+  // the points that count, then the profile at them
+  thread_local std::vector<int> at;  // grow, kept between calls
+  thread_local std::vector<float> xs, phis;
+  const size_t window = static_cast<size_t>(std::max(0, i2 - i1 + 1));
+  if (at.size() < window) {
+    at.resize(window);
+    xs.resize(window);
+    phis.resize(window);
+  }
+  int m = 0;
+  for (int i = i1; i <= i2; ++i) {
+    if (ra.KR_First(i, n) <= 0) continue;
+    const float xi = ra.TXV(i, n);
+    const float delta = xi - X;
+    const float h = (npr == 11 && delta > 0.0f) ? H2 : H;
+    if (h == 0.0f || delta * delta / (h * h) > pat.Wdt * pat.Wdt) continue;
+    at[static_cast<size_t>(m)] = i;
+    xs[static_cast<size_t>(m)] = xi;
+    ++m;
+  }
+  if (pp.shared) {
+    hooks.profile_values(n, r, X, xs.data(), phis.data(), m);
+  } else {
+    for (int j = 0; j < m; ++j)
+      phis[static_cast<size_t>(j)] = hooks.profile_value ? hooks.profile_value(n, r, xs[static_cast<size_t>(j)], X) : 0.0f;
+  }
+  const float tan_t = std::tan(0.5f * x * Deg), tan_2t = std::tan(x * Deg);
+  double sum_c = 0, sum_o = 0, free_num = 0, free_den = 0;
+  for (int j = 0; j < m; ++j) {
+    const int i = at[static_cast<size_t>(j)];
+    const float xi = xs[static_cast<size_t>(j)];
+    const float dx = i < npts ? ra.TXV(i + 1, n) - xi : (npts >= 2 ? xi - ra.TXV(i - 1, n) : 0.0f);
+    float phi = phis[static_cast<size_t>(j)];
+    if (asym && H != 0.0f) {
+      const float z = (xi - X) / H;
+      const float Fa = 2.0f * z * std::exp(-z * z), Fb = (4.0f * z * z - 3.0f) * Fa;
+      float A = 1.0f;
+      if (tan_t != 0.0f) A -= (v(14) * Fa + v(35) * Fb) / tan_t;
+      if (tan_2t != 0.0f) A -= (v(36) * Fa + v(37) * Fb) / tan_2t;
+      if (A <= 0.0f) A = 0.0001f;
+      phi *= A;
+    }
+    const float s = dx * phi;
+    sum_c += s;
+    const float ybkg = hooks.background ? hooks.background(n, i) : ra.BK(i, n);
+    if (std::fabs(ra.YC(i, n)) > pp.thr) {
+      sum_o += s * (ra.Y(i, n) - ybkg) / ra.YC(i, n);
+    } else {
+      sum_o += s;
+    }
+    if (pp.free_phase) {
+      const float ytot = ra.YC(i, n) + ybkg;
+      const double w = hooks.weight ? hooks.weight(n, i, ytot) : 1.0;
+      free_num += s * w * (ra.Y(i, n) - ybkg);
+      free_den += s * w * ra.YC(i, n);
+    }
+  }
+  out.sum_c = sum_c;
+  out.sum_o = sum_o;
+  out.free_num = free_num;
+  out.free_den = free_den;
+  // free intensities: both wavelength components of a reflection share one
+  // ratio, of their observed to calculated sums
+  if (pp.free_phase && pat.Uni == 0 && code.w >= 2) {
+    for (int q = r - 1; q >= 1; --q) {
+      const auto c2 = Unpack_Reflection_Code(ra.IREFS(q, n));
+      if (c2.phase == pp.p && c2.h == code.h && c2.k == code.k && c2.l == code.l &&
+          (ra.IHKL.extent(1) < r || ra.IHKL(q, n) == ra.IHKL(r, n))) {
+        out.partner = q;
+        break;
+      }
+    }
+  }
+}
+
+void reflection_terms_of(void* ctx, int lo, int hi) {
+  const Phase_Pass& pp = *static_cast<const Phase_Pass*>(ctx);
+  for (int r = lo; r <= hi; ++r) reflection_terms(pp, r);
+}
+
 }  // namespace
 
 float Add_Reflection_To_R_Sums(Phase_R_Sums& s, float Fr, float sum_c, float sum_o, float refs3, float scale) {
@@ -107,6 +253,7 @@ void Phase_R_Factors(bool listing, int cycle, const Phase_R_Hooks& hooks, Job_Mo
                      int listing_unit) {
   const int L = listing_unit;
   static std::vector<Free_Intensity> free_rows;  // per reflection of the pattern; grows, kept between calls
+  static std::vector<Reflection_R_Terms> terms;   // the same
   for (int n = 1; n <= job.Patterns.size(); ++n) {
     auto& pat = job.Patterns(n);
     if (pat.Pattern_Flag != 1) continue;
@@ -120,7 +267,6 @@ void Phase_R_Factors(bool listing, int cycle, const Phase_R_Hooks& hooks, Job_Mo
     nR = std::min(nR, ra.IREFS.extent(1));
     free_rows.assign(static_cast<size_t>(nR) + 1, Free_Intensity{});
     const float thr = 1.0e-6f * pat.Ymax;
-    const auto& G = pat.Pattern_Values;
     for (int p = 1; p <= pat.Phase.size() && p <= job.Phases.size(); ++p) {
       auto& pp = pat.Phase(p);
       const bool contributes = pp.Contribution != 0;
@@ -135,100 +281,33 @@ void Phase_R_Factors(bool listing, int cycle, const Phase_R_Hooks& hooks, Job_Mo
       const int jbt = std::abs(job.Phases(p).Jbt);
       const bool free_phase = jbt == 2 && hooks.free_intensities;
       if (hooks.quiet && !free_phase) continue;
+      // The reflections' sums, on several threads where the profile allows
+      // (the weight of counting statistics of the model, Iwg 1, stores each
+      // point's variance: free phases of such a pattern stay on one), then
+      // added in the reflections' order.
+      Phase_Pass pass{&hooks, &pat, &ra, nullptr, n, p, npts, npr, free_phase, false, thr};
+      pass.shared = hooks.split && hooks.profile_values && hooks.shared_profile && hooks.shared_profile(n, p) &&
+                    !(free_phase && pat.Iwg == 1);
+      if (terms.size() < static_cast<size_t>(nR) + 1) terms.resize(static_cast<size_t>(nR) + 1);
+      pass.terms = terms.data();
+      if (pass.shared) {
+        hooks.split(nR, 8, &pass, reflection_terms_of);
+      } else {
+        reflection_terms_of(&pass, 1, nR);
+      }
       Phase_R_Sums sums;
       for (int r = 1; r <= nR; ++r) {
-        const auto code = Unpack_Reflection_Code(ra.IREFS(r, n));
-        if (code.phase != p) continue;
-        const float H = ra.REFS(r, 1, n), x = ra.REFS(r, 2, n);
-        float wl = pat.Wdt * H, wu = wl;
-        bool asym = x <= pat.AsyLim;
-        const float H2 = npr == 11 ? ra.HALFL(r, n) : H;
-        if (npr == 11) wu = pat.Wdt * H2;
-        float X = x;
-        if (pat.Uni == 0) {
-          const float cos_term = pat.Pcr.Alt_Angle_Form ? std::cos(x * Deg) : std::cos(0.5f * x * Deg);
-          X = x + G(1) + v(95) + (G(3) + v(97)) * std::sin(x * Deg) + (G(2) + v(96)) * cos_term;
-        } else {
-          asym = false;
-          if (!(pat.Uni == 1 && npr == 10)) X = x + G(1);
-          if (pat.Uni == 1 && npr != 7) {
-            const float a = ra.REFS(r, 5, n), b = ra.REFS(r, 6, n);
-            wl = pat.Wdt * (H + (a != 0.0f ? 1.3862944f / a : 0.0f));
-            wu = pat.Wdt * (H + (b != 0.0f ? 1.3862944f / b : 0.0f));
-          }
-        }
-        bool excluded = false;
-        for (int l = 1; l <= std::min(pat.Nex, Max_Excluded_Regions); ++l) {
-          const float m = pat.Excl_Margin_Factor;
-          if (pat.LowT(l) - m * wl <= X && X <= pat.HighT(l) + m * wu) excluded = true;
-        }
-        if (excluded || npts < 1) continue;
-        int i1, i2;
-        if (pat.Const_Step != 0 && pat.Step != 0.0f) {
-          const float x0 = ra.TXV(1, n);
-          i1 = static_cast<int>((X - wl - x0) / pat.Step + 1.5f);
-          i2 = static_cast<int>((X + wu - x0) / pat.Step + 1.5f);
-        } else {
-          i1 = bisect(ra.TXV, n, npts, X - wl);
-          i2 = bisect(ra.TXV, n, npts, X + wu);
-        }
-        i1 = std::clamp(i1, 1, npts);
-        i2 = std::min(i2, npts);
+        const Reflection_R_Terms& rt = terms[static_cast<size_t>(r)];
+        if (!rt.counted) continue;
         const float Fr = ra.FF(r, n) * ra.CORR(r, n) * S * ra.REFS(r, 3, n);
-        const float tan_t = std::tan(0.5f * x * Deg), tan_2t = std::tan(x * Deg);
-        double sum_c = 0, sum_o = 0, free_num = 0, free_den = 0;
-        for (int i = i1; i <= i2; ++i) {
-          if (ra.KR_First(i, n) <= 0) continue;
-          const float xi = ra.TXV(i, n);
-          const float dx = i < npts ? ra.TXV(i + 1, n) - xi : (npts >= 2 ? xi - ra.TXV(i - 1, n) : 0.0f);
-          const float delta = xi - X;
-          const float h = (npr == 11 && delta > 0.0f) ? H2 : H;
-          if (h == 0.0f || delta * delta / (h * h) > pat.Wdt * pat.Wdt) continue;
-          float phi = hooks.profile_value ? hooks.profile_value(n, r, xi, X) : 0.0f;
-          if (asym && H != 0.0f) {
-            const float z = delta / H;
-            const float Fa = 2.0f * z * std::exp(-z * z), Fb = (4.0f * z * z - 3.0f) * Fa;
-            float A = 1.0f;
-            if (tan_t != 0.0f) A -= (v(14) * Fa + v(35) * Fb) / tan_t;
-            if (tan_2t != 0.0f) A -= (v(36) * Fa + v(37) * Fb) / tan_2t;
-            if (A <= 0.0f) A = 0.0001f;
-            phi *= A;
-          }
-          const float s = dx * phi;
-          sum_c += s;
-          const float ybkg = hooks.background ? hooks.background(n, i) : ra.BK(i, n);
-          if (std::fabs(ra.YC(i, n)) > thr) {
-            sum_o += s * (ra.Y(i, n) - ybkg) / ra.YC(i, n);
-          } else {
-            sum_o += s;
-          }
-          if (free_phase) {
-            const float ytot = ra.YC(i, n) + ybkg;
-            const double w = hooks.weight ? hooks.weight(n, i, ytot) : 1.0;
-            free_num += s * w * (ra.Y(i, n) - ybkg);
-            free_den += s * w * ra.YC(i, n);
-          }
-        }
-        Add_Reflection_To_R_Sums(sums, Fr, static_cast<float>(sum_c), static_cast<float>(sum_o), ra.REFS(r, 3, n), S);
+        Add_Reflection_To_R_Sums(sums, Fr, static_cast<float>(rt.sum_c), static_cast<float>(rt.sum_o),
+                                 ra.REFS(r, 3, n), S);
         if (free_phase) {
-          // free intensities: both wavelength components of a reflection
-          // share one ratio, of their observed to calculated sums
-          int q_partner = 0;
-          if (pat.Uni == 0 && code.w >= 2) {
-            for (int q = r - 1; q >= 1; --q) {
-              const auto c2 = Unpack_Reflection_Code(ra.IREFS(q, n));
-              if (c2.phase == p && c2.h == code.h && c2.k == code.k && c2.l == code.l &&
-                  (ra.IHKL.extent(1) < r || ra.IHKL(q, n) == ra.IHKL(r, n))) {
-                q_partner = q;
-                break;
-              }
-            }
-          }
           Free_Intensity& f = free_rows[static_cast<size_t>(r)];
           f.visited = true;
-          f.partner = q_partner;
-          f.obs = free_num;
-          f.calc = free_den;
+          f.partner = rt.partner;
+          f.obs = rt.free_num;
+          f.calc = rt.free_den;
         }
       }
       if (free_phase) Update_Free_Intensities(free_rows, nR, ra.FF, n);

@@ -24,6 +24,14 @@ struct Phase_R_Hooks {
   // Weight of point i of pattern n in the fit at calculated count yc
   // (background included); without it 1.
   std::function<double(int n, int i, float yc)> weight;
+  // Reflections on several threads: shared_profile(n, p) says whether
+  // profile_values serves phase p of pattern n; profile_values(n, r, X, x,
+  // phi, m) then gives profile_value at x[0..m) into phi, and runs on
+  // several threads at once for different reflections, which split(n,
+  // chunk, ctx, body) spreads (background and weight run there too).
+  std::function<bool(int n, int p)> shared_profile;
+  std::function<void(int n, int r, float X, const float* x, float* phi, int m)> profile_values;
+  void (*split)(int n, int chunk, void* ctx, void (*body)(void* ctx, int lo, int hi)) = nullptr;
   // Free intensities (|Jbt| 2) take their extracted values.
   bool free_intensities = true;
   // Neither listing nor screen lines, no stored R-factor.

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -187,6 +189,68 @@ TEST(PhaseRFactors, ListingAndSpecialPhases) {
   Phase_R_Factors(false, 7, h.hooks, h.job, h.ra, -1);
   EXPECT_EQ(calls, 1);
   EXPECT_EQ(h.job.Patterns(1).Phase(1).R_Bragg, 0.0f);
+}
+
+// The reflections' sums taken in chunks in any order (here one reflection at
+// a time, the last first), with the profile of a whole window at once: the
+// R-factors and free intensities of the reflections in turn, bit for bit.
+// A phase the shared profile does not serve, and free intensities with the
+// weights of counting statistics of the model (Iwg 1, which store each
+// point's variance), stay on the caller's thread.
+TEST(PhaseRFactors, ReflectionsInChunksGiveTheSumsInTurn) {
+  static int chunks = 0, window_calls = 0;
+  auto split = [](int n, int, void* ctx, void (*body)(void*, int, int)) {
+    for (int r = n; r >= 1; --r) {
+      body(ctx, r, r);
+      ++chunks;
+    }
+  };
+  struct Row {
+    const char* what;
+    int jbt, iwg;
+    bool served, exclude_second, partner, shared;
+  };
+  const std::vector<Row> rows = {
+      {"structure phase", 0, 0, true, false, false, true},
+      {"free intensities", 2, 0, true, false, false, true},
+      {"second reflection excluded", 2, 0, true, true, false, true},
+      {"wavelength components", 2, 0, true, false, true, true},
+      {"profile not served", 2, 0, false, false, false, false},
+      {"counting statistics of the model", 2, 1, true, false, false, false},
+      {"structure phase, counting statistics", 0, 1, true, false, false, true},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    Fixture one, many;
+    for (Fixture* f : {&one, &many}) {
+      f->job.Phases(1).Jbt = r.jbt;
+      f->job.Patterns(1).Iwg = r.iwg;
+      f->ra.Y(5, 1) += 3.0f;
+      f->hooks.weight = [](int, int, float yc) { return 1.0 / yc; };
+      if (r.exclude_second) {
+        f->job.Patterns(1).Nex = 1;
+        f->job.Patterns(1).LowT(1) = 8.5f, f->job.Patterns(1).HighT(1) = 9.5f;
+      }
+      if (r.partner) f->ra.IREFS(2, 1) = Pack_Reflection_Code(1, 0, 0, 2, 1);
+    }
+    many.hooks.split = split;
+    many.hooks.shared_profile = [&](int n, int p) { return n == 1 && p == 1 && r.served; };
+    many.hooks.profile_values = [](int, int, float X, const float* x, float* phi, int m) {
+      ++window_calls;
+      for (int j = 0; j < m; ++j) phi[j] = Fixture::tri(x[j], X);
+    };
+    many.hooks.profile_value = [](int, int, float, float) { return 0.5f; };  // must not be reached when shared
+    if (!r.shared) many.hooks.profile_value = one.hooks.profile_value;
+    chunks = window_calls = 0;
+    Phase_R_Factors(false, 1, one.hooks, one.job, one.ra, -1);
+    Phase_R_Factors(false, 1, many.hooks, many.job, many.ra, -1);
+    EXPECT_EQ(chunks, r.shared ? 2 : 0);
+    EXPECT_EQ(window_calls, r.shared ? (r.exclude_second ? 1 : 2) : 0);
+    const auto bits = [](float v) { return std::bit_cast<std::uint32_t>(v); };
+    EXPECT_EQ(bits(many.job.Patterns(1).Phase(1).R_Bragg), bits(one.job.Patterns(1).Phase(1).R_Bragg));
+    for (int k = 1; k <= 2; ++k) EXPECT_EQ(bits(many.ra.FF(k, 1)), bits(one.ra.FF(k, 1))) << k;
+    EXPECT_GT(one.job.Patterns(1).Phase(1).R_Bragg, 1.0f);
+  }
 }
 
 // Degenerate intensities and a zero scale: held at 1e-8, |F| 0, no division.

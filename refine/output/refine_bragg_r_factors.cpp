@@ -55,15 +55,22 @@ int Point_Index(const Refine_Pattern_Type& pat, int p, float x) {
 
 }  // namespace
 
-namespace output_detail {
+namespace {
 
-void Set_Reflection_Shape(int p, int ph, int k, float x, float peak) {
-  Refine_Pattern_Type& pat = Job.Patterns(p);
-  Pattern_Phase_Type& pp = pat.Phase(ph);
-  const korv::Array1<float>& v = pp.Params.Values;
-  const int npr = pp.Npr;
+// The shape values the phase takes for a reflection (which of them are set).
+struct Shape_Etas {
+  bool eta = false, eta_right = false, pearson = false;
+  float e = 0.0f, e_right = 0.0f;
+};
+
+// The shape inputs of reflection k (phase ph, pattern p) at point x into st,
+// and the phase's shape values for it; reads the job only.
+Shape_Etas reflection_shape(int p, int ph, int k, float x, float peak, Profile_State_Type& st) {
+  const Refine_Pattern_Type& pat = Job.Patterns(p);
+  const korv::Array1<float>& v = pat.Phase(ph).Params.Values;
+  const int npr = pat.Phase(ph).Npr;
   const float tth = Run_Arrays.REFS(k, 2, p), h = Run_Arrays.REFS(k, 1, p);
-  Profile_State_Type& st = Profile_State;
+  Shape_Etas e;
   st.phase = ph;
   st.delta = x - peak;
   st.fwhm = h;
@@ -74,17 +81,23 @@ void Set_Reflection_Shape(int p, int ph, int k, float x, float peak) {
   st.tof_eta = Run_Arrays.GAM(k, p);
   st.tof_dsp = Run_Arrays.REFS(k, 4, p);
   if (npr == 5 || npr == 11 || npr == 12) {
-    pp.Cur_Shape1 = v(17) + v(15) * tth + v(33) * h;
-    if (npr == 11) pp.Cur_Shape2 = v(49) + v(50) * tth;
+    e.eta = true;
+    e.e = v(17) + v(15) * tth + v(33) * h;
+    if (npr == 11) {
+      e.eta_right = true;
+      e.e_right = v(49) + v(50) * tth;
+    }
   } else if (npr == 6) {
-    pp.Cur_Shape1 = v(17) + 100.0f * v(15) / tth + 10000.0f * v(16) / (tth * tth);
-    Pearson_VII_Value(p);
+    e.eta = e.pearson = true;
+    e.e = v(17) + 100.0f * v(15) / tth + 10000.0f * v(16) / (tth * tth);
   }
   if (npr == 7 || npr == 12) {
     // Finger, Cox and Jephcoat (1994): the convolution needs the point, the
     // peak and the reflection's S/L and D/L; code 7 mixes by the TCH eta.
-    if (!korv::Prof_Val_Tables_Set) korv::init_prof_val();
-    if (npr == 7) pp.Cur_Shape1 = Run_Arrays.GAM(k, p);
+    if (npr == 7) {
+      e.eta = true;
+      e.e = Run_Arrays.GAM(k, p);
+    }
     st.tth_point = x;
     st.tth_peak = peak;
     st.s_l = v(41) + Run_Arrays.SL_I(k, p);
@@ -92,6 +105,26 @@ void Set_Reflection_Shape(int p, int ph, int k, float x, float peak) {
     st.use_asym = tth <= pat.AsyLim;
     st.use_hps = false;
   }
+  return e;
+}
+
+// The width of reflection k at x for the profile's argument (the right-hand
+// width of code 11 beyond the peak).
+float width_at(int p, int k, int npr, float x, float peak) {
+  return (npr == 11 && x > peak) ? Run_Arrays.HALFL(k, p) : Run_Arrays.REFS(k, 1, p);
+}
+
+}  // namespace
+
+namespace output_detail {
+
+void Set_Reflection_Shape(int p, int ph, int k, float x, float peak) {
+  Pattern_Phase_Type& pp = Job.Patterns(p).Phase(ph);
+  if ((pp.Npr == 7 || pp.Npr == 12) && !korv::Prof_Val_Tables_Set) korv::init_prof_val();
+  const Shape_Etas e = reflection_shape(p, ph, k, x, peak, Profile_State);
+  if (e.eta) pp.Cur_Shape1 = e.e;
+  if (e.eta_right) pp.Cur_Shape2 = e.e_right;
+  if (e.pearson) Pearson_VII_Value(p);
 }
 
 }  // namespace output_detail
@@ -100,11 +133,60 @@ float Reflection_Profile_At(int p, int k, float x, float peak) {
   const int ph = Unpack_Reflection_Code(Run_Arrays.IREFS(k, p)).phase;
   if (ph < 1 || ph > Job.Patterns(p).Phase.size()) return 0.0f;
   const int npr = Job.Patterns(p).Phase(ph).Npr;
-  const float h = (npr == 11 && x > peak) ? Run_Arrays.HALFL(k, p) : Run_Arrays.REFS(k, 1, p);
+  const float h = width_at(p, k, npr, x, peak);
   if (!(h > 0.0f)) return 0.0f;
   output_detail::Set_Reflection_Shape(p, ph, k, x, peak);
   const float dx = x - peak;
   return Profile_Value(p, npr, dx * dx / (h * h), peak);
+}
+
+bool Shared_Reflection_Profiles(int p, int ph) {
+  if (ph < 1 || ph > Job.Patterns(p).Phase.size()) return false;
+  switch (Job.Patterns(p).Phase(ph).Npr) {
+    case 0: case 1: case 2: case 3: case 5: case 8: case 9: case 10: case 11:
+      return true;
+    case 7: case 12:
+      if (!korv::Prof_Val_Tables_Set) korv::init_prof_val();
+      return true;
+    default:  // 4 and 13 read inputs the point routines leave; 6 may stop the run
+      return false;
+  }
+}
+
+void Reflection_Profile_Values(int p, int k, float peak, const float* x, float* phi, int m) {
+  thread_local korv::Axial_Nodes pool;  // grows, kept between calls
+  const int ph = Unpack_Reflection_Code(Run_Arrays.IREFS(k, p)).phase;
+  if (ph < 1 || ph > Job.Patterns(p).Phase.size()) {
+    std::fill_n(phi, m, 0.0f);
+    return;
+  }
+  const Pattern_Phase_Type& pp = Job.Patterns(p).Phase(ph);
+  const int npr = pp.Npr;
+  Profile_State_Type st;
+  const Shape_Etas e = reflection_shape(p, ph, k, peak, peak, st);
+  Peak_Shape_Values shape{e.eta ? e.e : pp.Cur_Shape1, e.eta_right ? e.e_right : pp.Cur_Shape2, &pp.PVII_Coef};
+  // codes 7 and 12: the set-up prof_val makes of the peak, once for its points
+  korv::Axial_Peak axial;
+  if (npr == 7 || npr == 12) {
+    const size_t need = static_cast<size_t>(korv::axial_peak_nodes(peak, st.s_l, st.d_l, st.use_asym, st.use_hps,
+                                                                   st.fwhm));
+    for (auto* a : {&pool.off, &pool.ww, &pool.ws, &pool.wd})
+      if (a->size() < need) a->resize(need);
+    korv::set_up_axial_peak(axial, pool, 0, peak, st.s_l, st.d_l, st.use_asym, st.use_hps, st.fwhm);
+    shape.axial = &axial;
+    shape.nodes = &pool;
+  }
+  for (int j = 0; j < m; ++j) {
+    const float h = width_at(p, k, npr, x[j], peak);
+    if (!(h > 0.0f)) {
+      phi[j] = 0.0f;
+      continue;
+    }
+    const float dx = x[j] - peak;
+    st.delta = dx;
+    st.tth_point = x[j];
+    phi[j] = Profile_Value_Of(st, p, npr, dx * dx / (h * h), peak, shape);
+  }
 }
 
 void Weight_Fractions_Of_Pattern(int p) {

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 #include "korv_test_files.h"
 #include "refine_output_test_job.h"
@@ -232,5 +235,57 @@ TEST_F(BraggRAxial, ExcessOfTheMagneticPhaseShowsInItsOwnRFactor) {
   EXPECT_NEAR(Phase_Pattern_Stats.RB(1, 1), 0.0f, 0.02f);
 }
 
+
+// The profile of a whole window without the engine's shared state gives the
+// engine's own values point by point, bit for bit: every code it serves, at
+// angles from 3 to 178 degrees (the axial-divergence codes 7 and 12 near 0
+// and 180 degrees too, with Gaussian tails out to 6 widths), both sides of
+// the peak (code 11's two widths).
+TEST_F(BraggR, SharedProfileIsTheEngineProfilePointByPoint) {
+  const std::vector<float> at = {3.0f, 10.0f, 45.0f, 90.0f, 150.0f, 178.0f};
+  std::vector<Peak> peaks;
+  for (size_t k = 0; k < at.size(); ++k)
+    peaks.push_back({1, static_cast<int>(k), 0, 1, at[k], 0.1f + 0.05f * static_cast<float>(k), 100.0f});
+  Make_Job(1, 1, 3501, 1.0f, 0.05f, 10.0f, peaks);
+  Refine_Pattern_Type& pat = Job.Patterns(1);
+  pat.AsyLim = 180.0f;
+  korv::Array1<float>& v = pat.Phase(1).Params.Values;
+  v(17) = 0.3f, v(15) = 0.002f, v(33) = 0.1f;  // eta of codes 5, 11 and 12
+  v(49) = 0.6f, v(50) = -0.001f;               // right-hand eta of code 11
+  v(41) = 0.03f, v(42) = 0.02f;                // S/L and D/L
+  for (int k = 1; k <= static_cast<int>(at.size()); ++k) {
+    Run_Arrays.GAM(k, 1) = k % 2 == 1 ? 0.0f : 0.4f;  // code 7: Gaussian tails far out
+    Run_Arrays.HALFL(k, 1) = 1.4f * Run_Arrays.REFS(k, 1, 1);
+    Run_Arrays.SL_I(k, 1) = 0.001f * static_cast<float>(k);
+    Run_Arrays.REFS(k, 5, 1) = 0.8f, Run_Arrays.REFS(k, 6, 1) = 0.05f;  // time-of-flight rise and decay
+  }
+  for (int code : {4, 6, 13}) {
+    pat.Phase(1).Npr = code;
+    EXPECT_FALSE(Shared_Reflection_Profiles(1, 1)) << code;
+  }
+  int compared = 0;
+  for (int code : {0, 1, 2, 3, 5, 7, 9, 10, 11, 12}) {
+    pat.Phase(1).Npr = code;
+    ASSERT_TRUE(Shared_Reflection_Profiles(1, 1)) << code;
+    for (int k = 1; k <= static_cast<int>(at.size()); ++k) {
+      const float peak = Run_Arrays.REFS(k, 2, 1) + 0.01f, h = Run_Arrays.REFS(k, 1, 1);
+      std::vector<float> x, phi(121, -1.0f);
+      for (int j = -60; j <= 60; ++j) x.push_back(peak + 0.1f * h * static_cast<float>(j));
+      Reflection_Profile_Values(1, k, peak, x.data(), phi.data(), static_cast<int>(x.size()));
+      float top = 0.0f;
+      for (size_t j = 0; j < x.size(); ++j) {
+        const float want = Reflection_Profile_At(1, k, x[j], peak);
+        top = std::max(top, want);
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(phi[j]), std::bit_cast<std::uint32_t>(want))
+            << "code " << code << " reflection " << k << " point " << j << ": " << phi[j] << " " << want;
+        ++compared;
+      }
+      EXPECT_GT(top, 0.0f) << "code " << code << " reflection " << k;
+      if ((code == 7 || code == 12) && k == 1)  // the asymmetry at 3 degrees: a low-angle tail
+        EXPECT_GT(phi[40] - phi[80], 0.05f * top) << code;
+    }
+  }
+  EXPECT_EQ(compared, 10 * 6 * 121);
+}
 
 }  // namespace refine_bragg_r_factors_test

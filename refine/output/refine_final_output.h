@@ -83,6 +83,14 @@ Final_Output_Hooks Default_Final_Output_Hooks();
 // `peak`, with the shape the profile engine gives it (the right-hand width
 // of code 11 beyond the peak); 0 for a reflection without width.
 float Reflection_Profile_At(int p, int k, float x, float peak);
+// Whether Reflection_Profile_Values serves the profile code of phase ph in
+// pattern p (not codes 4 and 13, whose inputs the point routines leave, nor
+// 6, whose exponent may stop the run).  Call it before the threads start.
+bool Shared_Reflection_Profiles(int p, int ph);
+// Reflection_Profile_At of reflection k at x[0..m), into phi, without the
+// shared state of the profile engine and without writing the job: threads
+// may call it at once for reflections of phases it serves.
+void Reflection_Profile_Values(int p, int k, float peak, const float* x, float* phi, int m);
 extern Final_Output_Hooks Output_Hooks;
 
 // Job kinds of a pattern.

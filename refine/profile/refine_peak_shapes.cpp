@@ -33,7 +33,7 @@ constexpr float k_ml2_norm = 0.81944966f;
 constexpr float k_ml3 = 2.3496041f;    // 4 (2^(2/3) - 1)
 constexpr float k_ml3_norm = 0.76642096f;
 
-float numerical_profile(float x, float position) {
+float numerical_profile(Profile_State_Type& st, float x, float position) {
   const Numerical_Profile_Type& np = Numerical_Profile;
   int j = 1;
   float w = 0.0f;
@@ -43,8 +43,8 @@ float numerical_profile(float x, float position) {
     const float span = np.Tth(j + 1) - np.Tth(j);
     w = span > 0.0f ? std::clamp((position - np.Tth(j)) / span, 0.0f, 1.0f) : 0.0f;
   }
-  Profile_State.num_dx = 0.0f;
-  Profile_State.num_dtth = 0.0f;
+  st.num_dx = 0.0f;
+  st.num_dtth = 0.0f;
   if (np.nx < 2 || x < np.X(1)) return 0.0f;
   const int i = korv::locate_r(np.X, np.nx, x);
   if (i >= np.nx) return 0.0f;
@@ -58,20 +58,20 @@ float numerical_profile(float x, float position) {
     s = (np.P(i + 1, 1) - b) / dx;
   }
   const float omega = b + (x - np.X(i)) * s;
-  if (std::fabs(x) > 1.0e-5f && omega > 1.0e-5f) Profile_State.dprdx = -s / (2.0f * x * omega);
+  if (std::fabs(x) > 1.0e-5f && omega > 1.0e-5f) st.dprdx = -s / (2.0f * x * omega);
   // d ln Omega/dx and d ln Omega/d(2theta): linear in x within the interval,
   // linear in 2theta between the two profiles that bracket the peak (nothing
   // past either end, where the nearest profile holds).
-  Profile_State.num_dx = 0.0f;
-  Profile_State.num_dtth = 0.0f;
+  st.num_dx = 0.0f;
+  st.num_dtth = 0.0f;
   if (omega > 0.0f) {
-    Profile_State.num_dx = s / omega;
+    st.num_dx = s / omega;
     if (np.np >= 2 && w > 0.0f && w < 1.0f) {
       const float span = np.Tth(j + 1) - np.Tth(j);
       const float u = x - np.X(i);
       const float o1 = np.P(i, j) + u * (np.P(i + 1, j) - np.P(i, j)) / dx;
       const float o2 = np.P(i, j + 1) + u * (np.P(i + 1, j + 1) - np.P(i, j + 1)) / dx;
-      Profile_State.num_dtth = (o2 - o1) / (span * omega);
+      st.num_dtth = (o2 - o1) / (span * omega);
     }
   }
   return omega;
@@ -120,7 +120,16 @@ void Pearson_VII_Value(int t) {
 }
 
 float Profile_Value(int t, int code, float q, float position) {
-  Profile_State_Type& s = Profile_State;
+  Peak_Shape_Values shape;
+  if ((code >= 4 && code <= 7) || code == 11 || code == 12) {  // the shapes with values of the phase
+    const Pattern_Phase_Type& ph = Job.Patterns(t).Phase(Profile_State.phase);
+    shape = {ph.Cur_Shape1, ph.Cur_Shape2, &ph.PVII_Coef};
+  }
+  return Profile_Value_Of(Profile_State, t, code, q, position, shape);
+}
+
+float Profile_Value_Of(Profile_State_Type& s, int t, int code, float q, float position,
+                       const Peak_Shape_Values& shape) {
   s.dprdx = 0.0f;
   const float h = s.fwhm;
   switch (code) {
@@ -144,7 +153,7 @@ float Profile_Value(int t, int code, float q, float position) {
       return k_ml3_norm / (d * std::sqrt(d)) / h;
     }
     case 4: {
-      const float eta = Job.Patterns(t).Phase(s.phase).Cur_Shape1;
+      const float eta = shape.eta;
       const float up = (s.delta + s.d3) / h, dn = (s.delta - s.d3) / h;
       const float qp = up * up, qm = dn * dn;
       const float c0 = 1.0f - s.x3 - s.y3;
@@ -156,30 +165,33 @@ float Profile_Value(int t, int code, float q, float position) {
       return omega / h;
     }
     case 5: {
-      const float eta = Job.Patterns(t).Phase(s.phase).Cur_Shape1;
+      const float eta = shape.eta;
       const float omega = Pseudo_Voigt_Shape(eta, q);
       if (omega != 0.0f) s.dprdx = Pseudo_Voigt_Slope(eta, q) / omega;
       return omega / h;
     }
     case 6: {
-      const Pattern_Phase_Type& ph = Job.Patterns(t).Phase(s.phase);
-      const float m = ph.Cur_Shape1;
-      const float c6 = ph.PVII_Coef(6);
+      const float m = shape.eta;
+      const float c6 = (*shape.pvii)(6);
       const float d = 1.0f + c6 * q;
       s.dprdx = m * c6 / d;
-      return ph.PVII_Coef(7) / std::pow(d, m) / h;
+      return (*shape.pvii)(7) / std::pow(d, m) / h;
     }
     case 7:
     case 12: {
-      const float eta = Job.Patterns(t).Phase(s.phase).Cur_Shape1;
+      const float eta = shape.eta;
       float value = 0.0f;
-      korv::prof_val(eta, h, s.s_l, s.d_l, s.tth_point, s.tth_peak, s.dprdt, s.dprdg, s.dprde, s.dprds, s.dprdd,
-                     value, s.use_asym, s.use_hps);
+      if (shape.axial)
+        korv::prof_val_peak(*shape.axial, *shape.nodes, eta, h, s.tth_point, s.tth_peak, s.dprdt, s.dprdg, s.dprde,
+                            s.dprds, s.dprdd, value, true);
+      else
+        korv::prof_val(eta, h, s.s_l, s.d_l, s.tth_point, s.tth_peak, s.dprdt, s.dprdg, s.dprde, s.dprds, s.dprdd,
+                       value, s.use_asym, s.use_hps);
       return value;
     }
     case 8: {
       const float x = s.delta / h;
-      return numerical_profile(x, position) / h;
+      return numerical_profile(s, x, position) / h;
     }
     case 9:
     case 10: {
@@ -188,8 +200,7 @@ float Profile_Value(int t, int code, float q, float position) {
       return value;
     }
     case 11: {
-      const Pattern_Phase_Type& ph = Job.Patterns(t).Phase(s.phase);
-      const float eta_l = ph.Cur_Shape1, eta_r = ph.Cur_Shape2;
+      const float eta_l = shape.eta, eta_r = shape.eta_right;
       const float eta = s.delta <= 0.0f ? eta_l : eta_r;
       const float d = 1.0f + 4.0f * q;
       const float g = std::exp(-k_cg * q);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "korv_arrays.h"
+#include "korv_powderprofiles_finger.h"
 
 namespace refine {
 
@@ -54,6 +55,24 @@ extern Numerical_Profile_Type Numerical_Profile;
 // (and the five derivatives of codes 7 and 12).  A code outside 0..13 stops
 // the run (" Illegal profile function request").
 float Profile_Value(int t, int code, float q, float position);
+
+// What Profile_Value reads of the phase for a reflection: eta_m and
+// eta_right (Cur_Shape1, Cur_Shape2), the Pearson VII constants (code 6),
+// and for codes 7 and 12 an axial-divergence set-up of the reflection kept
+// by the caller, made as prof_val makes its own (none: prof_val and its
+// cache).
+struct Peak_Shape_Values {
+  float eta = 0.0f, eta_right = 0.0f;
+  const korv::Vec<float, 7>* pvii = nullptr;
+  const korv::Axial_Peak* axial = nullptr;
+  const korv::Axial_Nodes* nodes = nullptr;
+};
+// Profile_Value with the state s and the shape values given.  Reads nothing
+// else of the job but the bank angle (code 13) and the numerical profile
+// (code 8): with a kept set-up for codes 7 and 12, threads may call it at
+// once, each with a state of its own.
+float Profile_Value_Of(Profile_State_Type& s, int t, int code, float q, float position,
+                       const Peak_Shape_Values& shape);
 
 // Pearson VII constants c1..c7 (PVII_Coef) of (Profile_State.phase, t) from
 // m = eta_m, with R(m) = Gamma(m)/Gamma(m - 1/2) from the table and the

@@ -1532,6 +1532,28 @@ bool Evaluate_Pattern_Mode10(int t, int& gauss_flag, int& lorentz_flag) {
 
 void Split_Point_Range(int n, void* ctx, void (*body)(void* ctx, int lo, int hi)) { Split_Range(n, 512, ctx, body); }
 
+namespace {
+
+// job(w, stop) on `threads` threads of the team; a stop (an exception) raised
+// in a job reaches the caller, as from the caller's own thread, and sets
+// stop for the jobs still running.
+template <class Job>
+void run_catching(int threads, const Job& job) {
+  std::exception_ptr error;
+  std::atomic<bool> failed{false};
+  auto guarded = [&](int w) {
+    try {
+      job(w, failed);
+    } catch (...) {
+      if (!failed.exchange(true)) error = std::current_exception();
+    }
+  };
+  thread_team().run(threads, guarded);
+  if (error) std::rethrow_exception(error);
+}
+
+}  // namespace
+
 void Split_Range(int n, int grain, void* ctx, void (*body)(void* ctx, int lo, int hi)) {
   if (n < 1) return;
   const int threads = std::min(configured_threads(), std::max(1, n / std::max(grain, 1)));
@@ -1539,21 +1561,29 @@ void Split_Range(int n, int grain, void* ctx, void (*body)(void* ctx, int lo, in
     body(ctx, 1, n);
     return;
   }
-  // A stop raised in a range reaches the caller, as from one range.
-  std::exception_ptr error;
-  std::atomic<bool> failed{false};
-  auto job = [&](int w) {
+  run_catching(threads, [&](int w, const std::atomic<bool>&) {
     const int lo = 1 + static_cast<int>(static_cast<long long>(n) * w / threads);
     const int hi = static_cast<int>(static_cast<long long>(n) * (w + 1) / threads);
-    if (lo > hi) return;
-    try {
-      body(ctx, lo, hi);
-    } catch (...) {
-      if (!failed.exchange(true)) error = std::current_exception();
+    if (lo <= hi) body(ctx, lo, hi);
+  });
+}
+
+void Split_Chunks(int n, int chunk, void* ctx, void (*body)(void* ctx, int lo, int hi)) {
+  if (n < 1) return;
+  chunk = std::max(chunk, 1);
+  const int threads = std::min(configured_threads(), (n + chunk - 1) / chunk);
+  if (threads <= 1) {
+    body(ctx, 1, n);
+    return;
+  }
+  std::atomic<int> next{1};
+  run_catching(threads, [&](int, const std::atomic<bool>& stop) {
+    while (!stop.load(std::memory_order_relaxed)) {
+      const int lo = next.fetch_add(chunk, std::memory_order_relaxed);
+      if (lo > n) break;
+      body(ctx, lo, std::min(n, lo + chunk - 1));
     }
-  };
-  thread_team().run(threads, job);
-  if (error) std::rethrow_exception(error);
+  });
 }
 
 bool Evaluate_Reflections_Mode10(int t, int nref, int& gauss_flag, int& lorentz_flag) {

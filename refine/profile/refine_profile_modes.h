@@ -62,5 +62,10 @@ bool Evaluate_Reflections_Mode10(int t, int nref, int& gauss_flag, int& lorentz_
 void Split_Point_Range(int n, void* ctx, void (*body)(void* ctx, int lo, int hi));
 // The same over items 1 .. n with at least grain items per range.
 void Split_Range(int n, int grain, void* ctx, void (*body)(void* ctx, int lo, int hi));
+// body(ctx, lo, hi) over items 1 .. n in chunks of `chunk` items that the
+// threads take as they come: for items of unequal costs, each with results of
+// its own.  A stop raised in a chunk reaches the caller (chunks not yet taken
+// are not done).
+void Split_Chunks(int n, int chunk, void* ctx, void (*body)(void* ctx, int lo, int hi));
 
 }  // namespace refine

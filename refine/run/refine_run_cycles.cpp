@@ -531,6 +531,11 @@ namespace {
 Phase_R_Hooks cycle_r_hooks() {
   Phase_R_Hooks h;
   h.profile_value = [](int n, int r, float x, float X) { return Reflection_Profile_At(n, r, x, X); };
+  h.shared_profile = [](int n, int p) { return Shared_Reflection_Profiles(n, p); };
+  h.profile_values = [](int n, int r, float X, const float* x, float* phi, int m) {
+    Reflection_Profile_Values(n, r, X, x, phi, m);
+  };
+  h.split = Split_Chunks;
   h.background = [](int n, int i) { return Point_Background_Value(i, n); };
   h.weight = [](int n, int i, float yc) { return Point_Weight(i, n, yc); };
   h.integrated = [](int, int, int) {};  // Cycle_Integrated_R_Factors lists them

@@ -229,6 +229,53 @@ TEST_F(ThreadedPointLoop, RefinedExampleIsTheSameForOneTwoAndEightThreads) {
   }
 }
 
+// Profile matching (Jbt 2) of the fluorapatite X-ray pattern (scale fixed,
+// 9 parameters): the free intensities are extracted reflection by
+// reflection on the threads, twice a cycle (the step of the extraction and
+// the R-factors).  Five cycles give the same refined values, free
+// intensities, R-factors and Rwp, bit for bit, with 1, 2 and 8 threads.
+TEST_F(ThreadedPointLoop, ProfileMatchingIsTheSameForOneTwoAndEightThreads) {
+  std::string text = korv::test::read_file(std::string(KORV_TEST_DATA_DIR) + "/fluorapatite_first.pcr");
+  auto replace = [&text](const std::string& from, const std::string& to) {
+    const size_t at = text.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    text.replace(at, from.size(), to);
+  };
+  replace("   7   0   0 0.0 0.0 1.0   0   0", "   7   0   0 0.0 0.0 1.0   2   0");  // Jbt 2
+  replace("      10    !Number of refined", "       9    !Number of refined");
+  replace("    11.00000     0.000", "     0.00000     0.000");  // the scale's code
+  std::vector<float> runs[3];
+  const int threads[3] = {1, 2, 8};
+  for (int i = 0; i < 3; ++i) {
+    for (int u : {7, 8}) korv::io::close_unit(u);
+    korv::test::write_file("job.dat", korv::test::read_file(std::string(KORV_TEST_DATA_DIR) + "/FAP.XRA"));
+    ASSERT_NO_FATAL_FAILURE(refine::run_test::Set_Up_Job_Text(text));
+    ASSERT_EQ(refine::Job.Phases(1).Jbt, 2);
+    ASSERT_EQ(refine::Run_Arrays.Param.N_Refined, 9);
+    refine::Profile_Cycle.Threads = threads[i];
+    int no_final = 0;
+    refine::Refinement_LSQ_Cycles(no_final, 5);
+    const refine::Refine_Pattern_Type& pat = refine::Job.Patterns(1);
+    std::vector<float>& r = runs[i];
+    for (int k = 1; k <= pat.Pattern_Values.size(); ++k) r.push_back(pat.Pattern_Values(k));
+    for (int k = 1; k <= pat.Phase(1).Params.Values.size(); ++k) r.push_back(pat.Phase(1).Params.Values(k));
+    for (int k = 1; k <= pat.Phase(1).Phase_Ref_Count; ++k) r.push_back(refine::Run_Arrays.FF(k, 1));
+    r.push_back(pat.Phase(1).R_Bragg);
+    r.push_back(refine::Pattern_Fit_Statistics(1).all_points.Rwp);
+  }
+  ASSERT_GT(runs[0].size(), 500u);
+  // A fit under way: a Bragg R-factor of a few per cent, Rwp between 1 and
+  // 20 %.
+  EXPECT_LT(runs[0][runs[0].size() - 2], 5.0f);
+  EXPECT_LT(runs[0].back(), 20.0f);
+  EXPECT_GT(runs[0].back(), 1.0f);
+  for (int i = 1; i < 3; ++i) {
+    ASSERT_EQ(runs[i].size(), runs[0].size());
+    EXPECT_EQ(std::memcmp(runs[i].data(), runs[0].data(), runs[0].size() * sizeof(float)), 0)
+        << threads[i] << " threads";
+  }
+}
+
 // What the reflections of pattern 1 leave: their arrays, the ring rows of
 // the last MaxOVERL reflections and DERIV.
 std::vector<float> threads_reflection_arrays(int nref) {
