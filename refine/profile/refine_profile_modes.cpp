@@ -975,12 +975,28 @@ void mode10_table_share(int t, int i0, int i1, Mode10_Worker& wk, bool own_row) 
   if (own_row) Thread_DERIV = nullptr;
 }
 
+// Claims the next chunk of the items below end from next: a share of what is
+// left over twice the threads, from lo to hi items (hi first, lo towards the
+// end, when the last chunks decide when the threads are done).  Its first
+// item, or end when none is left.
+int claim_chunk(std::atomic<int>& next, int end, int threads, int lo, int hi, int& size) {
+  int c0 = next.load(std::memory_order_relaxed);
+  do {
+    if (c0 >= end) return end;
+    size = std::clamp((end - c0) / (2 * std::max(threads, 1)), lo, hi);
+  } while (!next.compare_exchange_weak(c0, c0 + size, std::memory_order_relaxed));
+  return c0;
+}
+
 // Reflections of the table not done yet, taken in chunks from next by
 // worker wk until none is left.
-void mode10_table_chunks(int t, int nref, std::atomic<int>& next, Mode10_Worker& wk) {
-  constexpr int chunk = 8;
+void mode10_table_chunks(int t, int nref, int threads, std::atomic<int>& next, Mode10_Worker& wk) {
+  // Chunks of 32 reflections, down to 8 towards the end: a chunk writes
+  // its reflections' entries of many arrays, and chunks of a few
+  // reflections would share the arrays' cache lines between the threads.
   for (;;) {
-    const int c0 = next.fetch_add(chunk);
+    int chunk = 0;
+    const int c0 = claim_chunk(next, nref, threads, 8, 32, chunk);
     if (c0 >= nref || wk.error) return;
     mode10_table_share(t, c0, std::min(nref, c0 + chunk), wk, true);
   }
@@ -1439,7 +1455,7 @@ bool Evaluate_Pattern_Mode10(int t, int& gauss_flag, int& lorentz_flag) {
   auto work = [&](int w) {
     if (shared) {
       Mode10_Worker& wr = mode10_workers[static_cast<size_t>(w)];
-      mode10_table_chunks(t, nref, next_reflection, wr);
+      mode10_table_chunks(t, nref, threads, next_reflection, wr);
       if (wr.error) failed.store(true);
       sync.arrive_and_wait();
       if (failed.load()) return;
@@ -1464,12 +1480,9 @@ bool Evaluate_Pattern_Mode10(int t, int& gauss_flag, int& lorentz_flag) {
       for (;;) {
         // Chunks shrink with the points left (a point costs about a
         // microsecond: the last chunks decide when the slab ends), from 64
-        // points down to 8 (a cache line of the rows' flags per chunk).
-        int c0 = next.load(std::memory_order_relaxed), chunk = 0;
-        do {
-          if (c0 > s1) break;
-          chunk = std::clamp((s1 - c0 + 1) / (2 * threads), 8, 64);
-        } while (!next.compare_exchange_weak(c0, c0 + chunk, std::memory_order_relaxed));
+        // points down to 8 (a cache line of the rows' chi-square terms).
+        int chunk = 0;
+        const int c0 = claim_chunk(next, s1 + 1, threads, 8, 64, chunk);
         if (c0 > s1) break;
         for (int i = c0; i <= std::min(s1, c0 + chunk - 1); ++i) {
           const size_t row = static_cast<size_t>(i - s0);
@@ -1602,7 +1615,7 @@ bool Evaluate_Reflections_Mode10(int t, int nref, int& gauss_flag, int& lorentz_
     std::barrier sync(threads);
     auto work = [&](int w) {
       Mode10_Worker& wk = mode10_workers[static_cast<size_t>(w)];
-      mode10_table_chunks(t, nref, next, wk);
+      mode10_table_chunks(t, nref, threads, next, wk);
       if (wk.error) failed.store(true);
       sync.arrive_and_wait();
       if (failed.load()) return;
