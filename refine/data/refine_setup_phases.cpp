@@ -526,6 +526,10 @@ void Phase_Reflections(int ph, const Setup_Hooks& hooks) {
   if (given.Struct_Factor_Crystal) terms.Struct_Factor_Crystal = given.Struct_Factor_Crystal;
   if (given.Preferred_Orientation) terms.Preferred_Orientation = given.Preferred_Orientation;
   for (int p = 1; p <= npatt(); ++p) {
+    // The species of the pattern begin with its first phase, whether that
+    // phase has species in it or not (else a later phase would find those
+    // of the job run before in the same process).
+    if (ph == 1 && hooks.Begin_Pattern_Species) hooks.Begin_Pattern_Species(p);
     Refine_Pattern_Type& a = Job.Patterns(p);
     Pattern_Phase_Type& pp = a.Phase(ph);
     if (pp.Contribution == 0) continue;

@@ -37,7 +37,8 @@ int Phase_Block_Start(const Job_Model_Type& job, int p, int ph) {
 namespace {
 
 // Scratch kept between calls: the sort runs every cycle.
-std::vector<int> sort_idx;
+Reflection_Sort_Order last_sort;
+std::vector<int>& sort_idx = last_sort.order;
 std::vector<float> scratch_f;
 std::vector<int> scratch_i;
 std::vector<char> scratch_b;
@@ -51,7 +52,10 @@ void permute(korv::Array2<T>& a, int p, int s0, int m, std::vector<S>& tmp) {
 
 }  // namespace
 
+const Reflection_Sort_Order& Last_Reflection_Sort() { return last_sort; }
+
 bool Sort_Pattern_Reflections(int p, int n, int sel, Run_Arrays_Type& ra, const Job_Model_Type& job) {
+  last_sort.pattern = 0;
   const auto& pat = job.Patterns(p);
   int s0 = 0, m = 0, npr = 7;
   if (sel == 1000) {
@@ -82,6 +86,8 @@ bool Sort_Pattern_Reflections(int p, int n, int sel, Run_Arrays_Type& ra, const 
   bool moved = false;
   for (int j = 0; j < m && !moved; ++j) moved = sort_idx[static_cast<size_t>(j)] != j;
   if (!moved) return false;
+  last_sort.pattern = p;
+  last_sort.first = s0;
 
   permute(ra.IREFS, p, s0, m, scratch_i);
   scratch_f.resize(static_cast<size_t>(m));

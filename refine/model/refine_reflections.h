@@ -5,6 +5,8 @@
 // the phase (bits 27-30: phases 1-8 positive, 9-16 as phase - 8 negative).
 #pragma once
 
+#include <vector>
+
 #include "refine_job_model.h"
 #include "refine_run_arrays.h"
 
@@ -38,6 +40,14 @@ int Phase_Block_Start(const Job_Model_Type& job, int p, int ph);
 // A position that is not a number sorts after all others.  True when a
 // reflection moved.
 bool Sort_Pattern_Reflections(int p, int n, int sel, Run_Arrays_Type& ra = Run_Arrays, const Job_Model_Type& job = Job);
+// The order the last call of Sort_Pattern_Reflections gave pattern
+// `pattern` (0: it moved nothing): entry first + j + 1 holds what entry
+// first + order[j] + 1 held, j < the size of order.
+struct Reflection_Sort_Order {
+  int pattern = 0, first = 0;
+  std::vector<int> order;
+};
+const Reflection_Sort_Order& Last_Reflection_Sort();
 
 // Transmission factor of a cylinder of radius R and linear absorption mu
 // (muR = mu R), incident and diffracted beams in its equatorial plane at

@@ -281,8 +281,9 @@ TEST_F(BraggR, SharedProfileIsTheEngineProfilePointByPoint) {
         ++compared;
       }
       EXPECT_GT(top, 0.0f) << "code " << code << " reflection " << k;
-      if ((code == 7 || code == 12) && k == 1)  // the asymmetry at 3 degrees: a low-angle tail
+      if ((code == 7 || code == 12) && k == 1) {  // the asymmetry at 3 degrees: a low-angle tail
         EXPECT_GT(phi[40] - phi[80], 0.05f * top) << code;
+      }
     }
   }
   EXPECT_EQ(compared, 10 * 6 * 121);

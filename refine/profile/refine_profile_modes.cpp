@@ -1599,6 +1599,50 @@ void Split_Chunks(int n, int chunk, void* ctx, void (*body)(void* ctx, int lo, i
   });
 }
 
+namespace {
+
+// Rows first .. first + m - 1 of v (width entries each) in the order given:
+// row first + j takes what row first + order[j] held.
+template <class T>
+void move_rows(std::vector<T>& v, size_t width, int first, const std::vector<int>& order, std::vector<T>& held) {
+  const size_t f = static_cast<size_t>(first) * width, m = order.size() * width;
+  held.assign(v.begin() + static_cast<std::ptrdiff_t>(f), v.begin() + static_cast<std::ptrdiff_t>(f + m));
+  for (size_t j = 0; j < order.size(); ++j)
+    std::copy_n(held.begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(order[j]) * width), width,
+                v.begin() + static_cast<std::ptrdiff_t>(f + j * width));
+}
+
+}  // namespace
+
+bool Move_Kept_Reflections(int t, const Reflection_Sort_Order& s) {
+  Mode10_Table& tb = mode10_table;
+  const int m = static_cast<int>(s.order.size());
+  if (tb.kept_for != t || s.pattern != t || s.first < 0 || s.first + m > tb.n) return false;
+  // Scratch kept between calls.
+  static std::vector<unsigned char> held_b;
+  static std::vector<int> held_i;
+  static std::vector<float> held_f;
+  static std::vector<double> held_d;
+  static std::vector<Mode10_Ring_Row> held_r;
+  for (auto* v : {&tb.live, &tb.asym, &tb.done}) move_rows(*v, 1, s.first, s.order, held_b);
+  for (auto* v : {&tb.phase, &tb.node_count, &tb.factor_count}) move_rows(*v, 1, s.first, s.order, held_i);
+  move_rows(tb.xk, 1, s.first, s.order, held_d);
+  for (auto* v : {&tb.hk, &tb.eta, &tb.refs3, &tb.ffc, &tb.tant, &tb.tan2t, &tb.hg, &tb.hl, &tb.hss, &tb.slope_hg2,
+                  &tb.slope_hl, &tb.dHg, &tb.dHl, &tb.dEg, &tb.dEl, &tb.s_l, &tb.d_l})
+    move_rows(*v, 1, s.first, s.order, held_f);
+  move_rows(tb.ring, 1, s.first, s.order, held_r);
+  const size_t width = static_cast<size_t>(std::max(Run_Arrays.Param.N_Refined, 0));
+  if (width > 0) move_rows(tb.dense, width, s.first, s.order, held_f);
+  // The magnetic intensities, which the sort leaves.
+  korv::Array2<float>& mi = Run_Arrays.Mag_Int;
+  if (t <= mi.extent(2) && s.first + m <= mi.extent(1)) {
+    held_f.resize(static_cast<size_t>(m));
+    for (int j = 0; j < m; ++j) held_f[static_cast<size_t>(j)] = mi(s.first + j + 1, t);
+    for (int j = 0; j < m; ++j) mi(s.first + j + 1, t) = held_f[static_cast<size_t>(s.order[static_cast<size_t>(j)])];
+  }
+  return true;
+}
+
 bool Evaluate_Reflections_Mode10(int t, int nref, int& gauss_flag, int& lorentz_flag) {
   Reflection_Profile_Fn reflection = nullptr;
   Point_Profile_Fn point = nullptr;

@@ -105,6 +105,9 @@ struct Profile_Cycle_Type {
   // Evaluate_Pattern_Mode10 takes them from that pass rather than computing
   // them again, and clears this (0: none).
   int Reflections_Kept = 0;
+  // Reflections the ordering moves are moved in the table of that pass
+  // (false: computed again).
+  bool Move_Kept_Reflections = true;
 };
 extern Profile_Cycle_Type Profile_Cycle;
 

@@ -387,9 +387,10 @@ void Compute_Powder_Patterns(int cycle, int status, bool order, bool normal_equa
       moved = Order_Contributing_Reflections(t, pat.NPTS);
       record_ordered_widths(t);
     }
-    // The points take the reflections just computed, unless the ordering
-    // moved them.
-    Profile_Cycle.Reflections_Kept = moved ? 0 : t;
+    // The points take the reflections just computed, moved with them when
+    // the ordering moved them.
+    const bool kept = !moved || (Profile_Cycle.Move_Kept_Reflections && Move_Kept_Reflections(t, Last_Reflection_Sort()));
+    Profile_Cycle.Reflections_Kept = kept ? t : 0;
     points_of(t, g, l);
     Profile_Cycle.Reflections_Kept = 0;
     if (g == -1)

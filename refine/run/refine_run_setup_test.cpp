@@ -714,6 +714,18 @@ TEST_F(RunSetup, TwoPatternJobOfBothPatterns) {
   EXPECT_EQ(Job.Patterns(1).Calc_Mode, 10);
   EXPECT_EQ(Job.Patterns(2).Calc_Mode, 10);
   EXPECT_GE(line_index(out, " => Calculation mode for patter#:   2  CM_PSEUDO_VOIGT"), 0);
+  // The same job set up again in this process takes its own species: the
+  // X-ray species of fluorapatite (phase 2, whose phase 1 has none in the
+  // X-ray pattern) are found and listed afresh, with their f' and f''.
+  const int coeff = line_index(out, " => X-ray scattering coeff. (A1, B1, A2,...C, f(0), Z, Dfp,Dfpp)");
+  ASSERT_GE(coeff, 0);
+  ASSERT_TRUE(read_job(korv::test::read_file(fixture("setup_two_patterns.pcr"))));
+  ASSERT_EQ(stop_of_setup(), "");
+  const Lines again = listing();
+  const int coeff_again = line_index(again, " => X-ray scattering coeff. (A1, B1, A2,...C, f(0), Z, Dfp,Dfpp)");
+  ASSERT_GE(coeff_again, 0);
+  for (int k = 1; k <= 5; ++k)
+    EXPECT_EQ(again[static_cast<size_t>(coeff_again + k)], out[static_cast<size_t>(coeff + k)]) << k;
 }
 
 // Magnetic domains of a phase are listed under its pattern; with Hkl 10 the

@@ -207,6 +207,7 @@ Setup_Hooks Refinement_Setup_Hooks() {
   h.Write_Size_Model_Description = [](int model) { Write_Size_Model_Description(model); };
   h.Write_Strain_Model_Description = [](int model) { Write_Strain_Model_Description(model); };
   h.Write_IRF_Listing = [](int p) { Write_IRF_Listing(p); };
+  h.Begin_Pattern_Species = [](int p) { Begin_Pattern_Species(p); };
   h.Set_Scattering_Coefficients = [](int p, int ph, int nat, int nsc, int col, int rad) {
     Set_Scattering_Coefficients(p, ph, nat, nsc, col, rad);
   };

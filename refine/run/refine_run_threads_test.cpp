@@ -22,6 +22,7 @@
 #include "refine_profile_modes.h"
 #include "refine_profile_points.h"
 #include "refine_profile_reflections.h"
+#include "refine_reflections.h"
 #include "refine_run_arrays.h"
 #include "refine_run_cycles.h"
 #include "refine_run_setup.h"
@@ -274,6 +275,68 @@ TEST_F(ThreadedPointLoop, ProfileMatchingIsTheSameForOneTwoAndEightThreads) {
     EXPECT_EQ(std::memcmp(runs[i].data(), runs[0].data(), runs[0].size() * sizeof(float)), 0)
         << threads[i] << " threads";
   }
+}
+
+// The two-pattern job (LaMnO3 neutrons and fluorapatite X-rays with both
+// wavelengths, 14 parameters with the cells): as the cells refine, close
+// reflections (a second wavelength's and the next reflection's) change
+// places in the ordering.  The reflections it moves are moved in the table
+// of the pass just made; the cycles give the bits they give when the
+// reflections are computed again: refined values, reflection arrays, the
+// normal matrix, R-factors and the listing.
+TEST_F(ThreadedPointLoop, MovedReflectionsAreThoseComputedAgain) {
+  const std::string data = std::string(KORV_TEST_DATA_DIR) + "/";
+  const std::string text = korv::test::read_file(data + "setup_two_patterns.pcr");
+  std::vector<float> values[2];
+  std::vector<double> matrix[2];
+  std::string listing[2];
+  int moves[2] = {0, 0};
+  for (int i = 0; i < 2; ++i) {
+    for (int u : {7, 8}) korv::io::close_unit(u);
+    korv::test::write_file("lamno3.dat", korv::test::read_file(data + "LaMnO3_50k.gsas"));
+    korv::test::write_file("fap.dat", korv::test::read_file(data + "FAP.XRA"));
+    ASSERT_NO_FATAL_FAILURE(refine::run_test::Set_Up_Job_Text(text));
+    ASSERT_EQ(refine::Run_Arrays.Param.N_Refined, 14);
+    refine::Profile_Cycle.Threads = 4;
+    refine::Profile_Cycle.Move_Kept_Reflections = i == 0;
+    for (int cycle = 1; cycle <= 6; ++cycle) {
+      int no_final = 0;
+      refine::Refinement_LSQ_Cycles(no_final, 1);
+      moves[i] += refine::Last_Reflection_Sort().pattern != 0;
+    }
+    std::vector<float>& r = values[i];
+    for (int t = 1; t <= 2; ++t) {
+      const refine::Refine_Pattern_Type& pat = refine::Job.Patterns(t);
+      for (int k = 1; k <= pat.Pattern_Values.size(); ++k) r.push_back(pat.Pattern_Values(k));
+      for (int p = 1; p <= 2; ++p) {
+        for (int k = 1; k <= pat.Phase(p).Params.Values.size(); ++k) r.push_back(pat.Phase(p).Params.Values(k));
+        r.push_back(pat.Phase(p).R_Bragg);
+      }
+      const int nref = pat.Phase(1).Phase_Ref_Count + pat.Phase(2).Phase_Ref_Count;
+      const refine::Run_Arrays_Type& ra = refine::Run_Arrays;
+      for (int u = 1; u <= nref; ++u) {
+        r.push_back(static_cast<float>(ra.IREFS(u, t)));
+        for (int c = 1; c <= 6; ++c) r.push_back(ra.REFS(u, c, t));
+        for (const auto* a : {&ra.FF, &ra.CORR, &ra.HALFG, &ra.HALFL, &ra.GAM, &ra.Mag_Int}) r.push_back((*a)(u, t));
+      }
+      r.push_back(refine::Pattern_Fit_Statistics(t).all_points.Rwp);
+    }
+    const int n = refine::Run_Arrays.Param.N_Refined;
+    for (int a = 1; a <= n; ++a)
+      for (int b = a; b <= n; ++b) matrix[i].push_back(refine::Run_Arrays.RJAC(a, b));
+    matrix[i].push_back(refine::Profile_Cycle.Chi2_Sum);
+    listing[i] = korv::io::memory_contents(7);
+  }
+  refine::Profile_Cycle.Move_Kept_Reflections = true;
+  EXPECT_GT(moves[0], 0);
+  EXPECT_EQ(moves[1], moves[0]);
+  ASSERT_EQ(values[1].size(), values[0].size());
+  ASSERT_GT(values[0].size(), 1000u);
+  EXPECT_EQ(std::memcmp(values[1].data(), values[0].data(), values[0].size() * sizeof(float)), 0);
+  ASSERT_EQ(matrix[1].size(), matrix[0].size());
+  EXPECT_EQ(std::memcmp(matrix[1].data(), matrix[0].data(), matrix[0].size() * sizeof(double)), 0);
+  EXPECT_EQ(listing[1], listing[0]);
+  EXPECT_GT(listing[0].size(), 10000u);
 }
 
 // What the reflections of pattern 1 leave: their arrays, the ring rows of
