@@ -1336,7 +1336,9 @@ void mode10_normal_tiles(std::atomic<int>& next, int threads, int count) {
     q.diagonal = rb == cb;
     for (int i = 0; i < 4; ++i) {
       const int a = 4 * rb + i + 1;
-      q.vx[i] = a <= n_par ? V(a) : 0.0;
+      // VX belongs to the diagonal tiles (another thread's diagonal tile
+      // may be writing it)
+      q.vx[i] = q.diagonal && a <= n_par ? V(a) : 0.0;
       for (int j = 0; j < 4; ++j) {
         const int b = 4 * cb + j + 1;
         q.acc[i][j] = a <= n_par && b <= n_par && b >= a ? M(a, b) : 0.0;
