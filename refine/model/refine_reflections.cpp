@@ -54,6 +54,12 @@ void permute(korv::Array2<T>& a, int p, int s0, int m, std::vector<S>& tmp) {
 
 const Reflection_Sort_Order& Last_Reflection_Sort() { return last_sort; }
 
+void Move_As_Last_Sort(korv::Array2<float>& a) {
+  const int p = last_sort.pattern, m = static_cast<int>(sort_idx.size());
+  if (p < 1 || p > a.extent(2) || last_sort.first + m > a.extent(1)) return;
+  permute(a, p, last_sort.first, m, scratch_f);
+}
+
 bool Sort_Pattern_Reflections(int p, int n, int sel, Run_Arrays_Type& ra, const Job_Model_Type& job) {
   last_sort.pattern = 0;
   const auto& pat = job.Patterns(p);

@@ -48,6 +48,9 @@ struct Reflection_Sort_Order {
   std::vector<int> order;
 };
 const Reflection_Sort_Order& Last_Reflection_Sort();
+// Moves column `pattern` of a per-reflection array as the last sort moved
+// the arrays it moves (nothing when it moved none).
+void Move_As_Last_Sort(korv::Array2<float>& a);
 
 // Transmission factor of a cylinder of radius R and linear absorption mu
 // (muR = mu R), incident and diffracted beams in its equatorial plane at

@@ -1616,7 +1616,8 @@ void move_rows(std::vector<T>& v, size_t width, int first, const std::vector<int
 
 }  // namespace
 
-bool Move_Kept_Reflections(int t, const Reflection_Sort_Order& s) {
+bool Move_Kept_Reflections(int t) {
+  const Reflection_Sort_Order& s = Last_Reflection_Sort();
   Mode10_Table& tb = mode10_table;
   const int m = static_cast<int>(s.order.size());
   if (tb.kept_for != t || s.pattern != t || s.first < 0 || s.first + m > tb.n) return false;
@@ -1636,12 +1637,7 @@ bool Move_Kept_Reflections(int t, const Reflection_Sort_Order& s) {
   const size_t width = static_cast<size_t>(std::max(Run_Arrays.Param.N_Refined, 0));
   if (width > 0) move_rows(tb.dense, width, s.first, s.order, held_f);
   // The magnetic intensities, which the sort leaves.
-  korv::Array2<float>& mi = Run_Arrays.Mag_Int;
-  if (t <= mi.extent(2) && s.first + m <= mi.extent(1)) {
-    held_f.resize(static_cast<size_t>(m));
-    for (int j = 0; j < m; ++j) held_f[static_cast<size_t>(j)] = mi(s.first + j + 1, t);
-    for (int j = 0; j < m; ++j) mi(s.first + j + 1, t) = held_f[static_cast<size_t>(s.order[static_cast<size_t>(j)])];
-  }
+  Move_As_Last_Sort(Run_Arrays.Mag_Int);
   return true;
 }
 

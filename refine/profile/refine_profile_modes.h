@@ -57,11 +57,12 @@ bool Evaluate_Pattern_Mode10(int t, int& gauss_flag, int& lorentz_flag);
 // done) when Evaluate_Pattern_Mode10 would not evaluate the pattern.
 bool Evaluate_Reflections_Mode10(int t, int nref, int& gauss_flag, int& lorentz_flag);
 // The reflections Evaluate_Reflections_Mode10 left for pattern t moved in
-// the order the sort s gave them (with the magnetic intensities, which the
-// sort leaves), as that pass would leave them in the new order: every
-// reflection's values are its own.  False when the pass did not leave
-// pattern t's (nothing moved).
-bool Move_Kept_Reflections(int t, const Reflection_Sort_Order& s);
+// the order the last Sort_Pattern_Reflections gave them (with the magnetic
+// intensities, which the sort leaves), as that pass would leave them in the
+// new order: every reflection's values are its own.  False when the pass
+// did not leave pattern t's or the last sort was not of pattern t (nothing
+// moved).
+bool Move_Kept_Reflections(int t);
 
 // body(ctx, lo, hi) over points 1 .. n in consecutive ranges, one per
 // thread of the team the patterns are evaluated by (one range on a small

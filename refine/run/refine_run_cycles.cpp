@@ -389,7 +389,7 @@ void Compute_Powder_Patterns(int cycle, int status, bool order, bool normal_equa
     }
     // The points take the reflections just computed, moved with them when
     // the ordering moved them.
-    const bool kept = !moved || (Profile_Cycle.Move_Kept_Reflections && Move_Kept_Reflections(t, Last_Reflection_Sort()));
+    const bool kept = !moved || (Profile_Cycle.Move_Kept_Reflections && Move_Kept_Reflections(t));
     Profile_Cycle.Reflections_Kept = kept ? t : 0;
     points_of(t, g, l);
     Profile_Cycle.Reflections_Kept = 0;

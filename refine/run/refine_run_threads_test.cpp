@@ -46,6 +46,7 @@ class ThreadedPointLoop : public ::testing::Test {
   }
   void TearDown() override {
     refine::Profile_Cycle.Threads = 0;
+    refine::Profile_Cycle.Move_Kept_Reflections = true;
     refine::run_test::End_Run_State();
     fs::current_path(home_);
     fs::remove_all(dir_);
@@ -327,7 +328,6 @@ TEST_F(ThreadedPointLoop, MovedReflectionsAreThoseComputedAgain) {
     matrix[i].push_back(refine::Profile_Cycle.Chi2_Sum);
     listing[i] = korv::io::memory_contents(7);
   }
-  refine::Profile_Cycle.Move_Kept_Reflections = true;
   EXPECT_GT(moves[0], 0);
   EXPECT_EQ(moves[1], moves[0]);
   ASSERT_EQ(values[1].size(), values[0].size());
