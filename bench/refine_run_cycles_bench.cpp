@@ -6,6 +6,7 @@
 // full cycle of the fluorapatite X-ray job as a Rietveld and as a
 // profile-matching fit.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -37,11 +38,12 @@ std::string read(const std::string& path) {
   return s.str();
 }
 
-// A job of the run's test data in a scratch directory of its own: the
+// A job of the run's test data in a scratch directory of its own (of this
+// process: runs side by side must not write each other's files): the
 // control file (code) read by the run's reader, the job kept as read.
 void enter_scratch(fs::path& home, const char* name) {
   home = fs::current_path();
-  const fs::path dir = fs::temp_directory_path() / name;
+  const fs::path dir = fs::temp_directory_path() / (std::string(name) + "_" + std::to_string(getpid()));
   fs::create_directories(dir);
   fs::current_path(dir);
 }
@@ -69,7 +71,10 @@ void set_up_scratch_job(const refine::Job_Model_Type& saved) {
 void leave_scratch(const fs::path& home) {
   for (int u : {7, 8}) io::close_unit(u, true);
   refine::Message_Sink = nullptr;
+  const fs::path dir = fs::current_path();
   fs::current_path(home);
+  std::error_code ec;
+  fs::remove_all(dir, ec);
 }
 
 struct Example {
@@ -88,7 +93,10 @@ struct Example {
 
 void BM_ExampleOneCycleProfile(benchmark::State& state) {
   Example ex;
-  if (!ex.ok) state.SkipWithError("example not read");
+  if (!ex.ok) {
+    state.SkipWithError("example not read");
+    return;
+  }
   ex.set_up();
   refine::Prepare_Refinement_Cycles();
   std::vector<refine::Pattern_Chi2_Sum> sums;
@@ -103,7 +111,10 @@ BENCHMARK(BM_ExampleOneCycleProfile)->Unit(benchmark::kMillisecond);
 
 void BM_ExampleRefinedToConvergence(benchmark::State& state) {
   Example ex;
-  if (!ex.ok) state.SkipWithError("example not read");
+  if (!ex.ok) {
+    state.SkipWithError("example not read");
+    return;
+  }
   int cycles = 0;
   for (auto _ : state) {
     state.PauseTiming();
@@ -173,7 +184,10 @@ void time_full_cycles(benchmark::State& state) {
 
 void BM_FullCycleXrayNeutron(benchmark::State& state) {
   Two_Pattern_Job job;
-  if (!job.ok) state.SkipWithError("two-pattern job not read");
+  if (!job.ok) {
+    state.SkipWithError("two-pattern job not read");
+    return;
+  }
   job.set_up();
   time_full_cycles(state);
   int nref = 0;
@@ -218,7 +232,10 @@ struct Fluorapatite_Job {
 void BM_FluorapatiteFullCycle(benchmark::State& state) {
   const int jbt = static_cast<int>(state.range(0));
   Fluorapatite_Job job(jbt);
-  if (!job.ok) state.SkipWithError("fluorapatite job not read");
+  if (!job.ok) {
+    state.SkipWithError("fluorapatite job not read");
+    return;
+  }
   job.set_up();
   time_full_cycles(state);
   state.counters["points"] = refine::Job.Patterns(1).NPTS;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <barrier>
 #include <chrono>
 #include <cstdint>
 #include <exception>
@@ -721,22 +720,26 @@ struct Mode10_Table {
 };
 Mode10_Table mode10_table;
 
-// The rows of the points of one slab of the pattern: DERIV of each point and
-// its terms of the normal equations.
-struct Mode10_Rows {
-  int n_par = 0, capacity = 0;
-  std::vector<float> d;          // (point - first of slab) * n_par + (a - 1)
-  std::vector<double> r, wt, chi2;  // residual, weight in the normal equations, w r^2
-  std::vector<unsigned char> ne;    // the point adds to the normal equations
-  // DERIV by parameter: (a - 1) * capacity + (point - first of slab), the
-  // parameters padded with zero columns to a multiple of four.
-  std::vector<float> cols;
+// The points of the normal equations go in blocks of 64: a block's terms
+// are summed in the order of its points into partial sums of its own, and
+// the partial sums are added to RJAC and VX in the order of the blocks, so
+// that no bit depends on which thread took which block.  A block's rows
+// stay with the thread that computes them; the partial sums of a slab of
+// blocks are held at once (up to 16 MB), and added before the next slab.
+struct Mode10_Blocks {
+  int n_par = 0, quads = 0, tiles = 0;  // parameters, groups of four, 4 x 4 tiles of the upper triangle
+  int size = 0, count = 0, slab = 0;    // points of a block, blocks of the pattern, blocks held at once
+  size_t stride = 0;                    // doubles of a block's partial sums
+  std::vector<double> partial;          // by block of the slab: the tiles' 16 sums, then the diagonal tiles' 4 of VX
+  std::vector<unsigned char> live;      // by block of the slab and group of four: a derivative nonzero in the block
+  std::vector<double> chi2;             // by point: w r^2
+  std::vector<float> last;              // DERIV of the last point
 };
-Mode10_Rows mode10_rows;
+Mode10_Blocks mode10_blocks;
 
-// Work of one thread: its DERIV and its counts of nonzero derivatives.  The
-// rows a thread writes point by point (D, cnt) carry a cache line of slack
-// at their end: the workers' rows are allocated one after another, and two
+// Work of one thread: its DERIV and the rows of the block it computes.  The
+// rows a thread writes point by point (D) carry a cache line of slack at
+// their end: the workers' rows are allocated one after another, and two
 // threads writing the two ends of one line slow each other down.
 constexpr size_t k_line_slack = 64;
 struct Mode10_Worker {
@@ -744,7 +747,9 @@ struct Mode10_Worker {
   korv::Array1<float> Dr;  // DERIV of the reflections it computes
   int gauss_flag = 0, lorentz_flag = 0;
   std::exception_ptr error;
-  std::vector<long long> cnt;  // per parameter: the points of its share of the slab with DERIV nonzero
+  std::vector<float> cols;       // DERIV of the block's points by parameter: (a - 1) * size + p
+  std::vector<double> r, wt;     // residual, weight in the normal equations
+  std::vector<unsigned char> ne;  // the point adds to the normal equations
 };
 std::vector<Mode10_Worker> mode10_workers;
 
@@ -842,6 +847,30 @@ Thread_Team& thread_team() {
   static Thread_Team team;
   return team;
 }
+
+// A barrier of the team's threads that spins (about 1 ms) before it sleeps:
+// the threads of a pass reach it within microseconds of each other as a
+// rule, and a wake-up from the kernel costs tens of microseconds or more
+// (std::barrier sleeps after a few spins).
+struct Team_Barrier {
+  explicit Team_Barrier(int n) : size(n), left(n) {}
+  void arrive_and_wait() {
+    const unsigned seen = phase.load(std::memory_order_acquire);
+    if (left.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+      left.store(size, std::memory_order_relaxed);
+      phase.store(seen + 1, std::memory_order_release);
+      phase.notify_all();
+      return;
+    }
+    Thread_Team::spin_while(1000, [&] { return phase.load(std::memory_order_acquire) == seen; });
+    for (unsigned now = phase.load(std::memory_order_acquire); now == seen;
+         now = phase.load(std::memory_order_acquire))
+      phase.wait(seen, std::memory_order_acquire);
+  }
+  const int size;
+  std::atomic<int> left;
+  std::atomic<unsigned> phase{0};
+};
 
 // The phases of pattern t whose Gaussian-derivative asymmetry is inert, by
 // the parameter kinds of the pattern.
@@ -1126,9 +1155,11 @@ void set_up_mode10_peaks(int i0, int i1) {
 }
 
 // Point j (abscissa x) of pattern t over reflections first .. last of the
-// table: its peak sum, DERIV into D (n_par entries), and the point's end as
-// Finish_Point has it, with its normal-equation terms left in row.
-float mode10_point(int j, int t, float x, int first, int last, korv::Array1<float>& D, bool derivs, int row) {
+// table: its peak sum, DERIV into the worker's D (n_par entries), and the
+// point's end as Finish_Point has it, with its normal-equation terms left in
+// row `row` of the worker's block and w r^2 in chi2.
+float mode10_point(int j, int t, float x, int first, int last, Mode10_Worker& wk, bool derivs, int row, double& chi2) {
+  korv::Array1<float>& D = wk.D;
   Run_Arrays_Type& ra = Run_Arrays;
   const Refine_Pattern_Type& pat = Job.Patterns(t);
   const Mode10_Table& tb = mode10_table;
@@ -1210,27 +1241,28 @@ float mode10_point(int j, int t, float x, int first, int last, korv::Array1<floa
       D(tb.index[u]) += tb.factor[u] * yk * F[tb.kind[u]];
     }
   }
-  // The end of the point (Finish_Point), its normal-equation terms kept.
-  Mode10_Rows& rows = mode10_rows;
+  // The end of the point (Finish_Point), its normal-equation terms kept in
+  // the worker's block.
   const size_t rw = static_cast<size_t>(row);
-  rows.ne[rw] = 0;
-  rows.chi2[rw] = 0.0;
+  wk.ne[rw] = 0;
+  chi2 = 0.0;
   if (derivs && Background_Refined(pat)) Add_Background_Derivatives(j, t, x, D);
   if (Profile_Cycle.Jacobian && derivs)
     for (int a = 1; a <= n_par; ++a) (*Profile_Cycle.Jacobian)(j, a) = D(a);
   ra.YC(j, t) = y;
-  float* d = rows.d.data() + rw * static_cast<size_t>(rows.n_par);
-  for (int a = 1; a <= n_par; ++a) d[a - 1] = D(a);
+  const size_t size = static_cast<size_t>(mode10_blocks.size);
+  float* d = wk.cols.data() + rw;
+  for (int a = 1; a <= n_par; ++a) d[static_cast<size_t>(a - 1) * size] = D(a);
   if (std::abs(pat.Job) >= 2) return y;
   const float yobs = ra.Y(j, t);
   const float b = Point_Background_Value(j, t);
   const double r = static_cast<double>(yobs) - y - b;
   const double w = Point_Weight(j, t, y + b);
-  rows.chi2[rw] = w * r * r;
+  chi2 = w * r * r;
   if (!derivs || !Profile_Cycle.Normal_Equations) return y;
-  rows.r[rw] = r;
-  rows.wt[rw] = w * Profile_Cycle.Pattern_Weight(std::min(t, 80));
-  rows.ne[rw] = 1;
+  wk.r[rw] = r;
+  wk.wt[rw] = w * Profile_Cycle.Pattern_Weight(std::min(t, 80));
+  wk.ne[rw] = 1;
   return y;
 }
 
@@ -1251,21 +1283,17 @@ bool wide_lanes() {
 }
 #endif
 
-// The normal-equation terms of rows 0 .. count - 1 of the slab added to the
-// upper triangle of RJAC and to VX in tiles of 4 x 4 elements taken from
-// next as they come: a tile sums, for each of its elements, the points'
-// terms in the order of the points (the products and the order of the
+// The normal-equation terms of a block's points summed in tiles of 4 x 4
+// elements of the upper triangle: a tile sums, for each of its elements,
+// the points' terms in the order of the points (the products of the
 // rank-one update of Finish_Point), reading the derivatives by parameter.
-// Every element is summed by one tile, so the split changes no bit.  A
-// parameter whose derivative is 0 at every point of the slab adds nothing;
-// its tiles are passed over.
 struct Normal_Tile {
   const float *a[4], *b[4];  // the rows' and the columns' derivatives
   const unsigned char* ne;
   const double *r, *wt;
   int count;
   bool diagonal;            // rows and columns the same four parameters
-  double acc[4][4], vx[4];  // in: RJAC and VX; out: with the slab's terms
+  double acc[4][4], vx[4];  // in: the sums so far; out: with the block's terms
 };
 [[gnu::always_inline]] inline void sum_tile(Normal_Tile& q) {
   vd4 c0, c1, c2, c3;
@@ -1304,58 +1332,106 @@ void sum_tile_base(Normal_Tile& q) { sum_tile(q); }
 __attribute__((target("avx2"))) void sum_tile_avx2(Normal_Tile& q) { sum_tile(q); }
 #endif
 
-void mode10_normal_tiles(std::atomic<int>& next, int threads, int count) {
-  Mode10_Rows& rows = mode10_rows;
-  const int n_par = rows.n_par;
-  korv::Array2<double>& M = Run_Arrays.RJAC;
-  korv::Array1<double>& V = Run_Arrays.Param.VX;
-  const int blocks = (n_par + 3) / 4;
-  const size_t cap = static_cast<size_t>(rows.capacity);
-  // Whether any of parameters 4 i .. 4 i + 3 has a nonzero derivative.
-  auto live = [&](int i) {
-    for (int a = 4 * i; a < std::min(n_par, 4 * i + 4); ++a)
-      for (int q = 0; q < threads; ++q)
-        if (mode10_workers[static_cast<size_t>(q)].cnt[static_cast<size_t>(a)] != 0) return true;
-    return false;
-  };
-  for (int k = next.fetch_add(1); k < blocks * (blocks + 1) / 2; k = next.fetch_add(1)) {
-    // Tile k in the order (0, 0), (0, 1) .. (0, blocks - 1), (1, 1) ..
-    int rb = 0, left = k;
-    while (left >= blocks - rb) left -= blocks - rb++;
-    const int cb = rb + left;
-    if (!live(rb) || !live(cb)) continue;
+// Tile k of the upper triangle of groups of four, in the order (0, 0),
+// (0, 1) .. (0, quads - 1), (1, 1) ..: its row and column groups.
+void tile_groups(int k, int quads, int& rb, int& cb) {
+  rb = 0;
+  while (k >= quads - rb) k -= quads - rb++;
+  cb = rb + k;
+}
+
+void sum_tile_here(Normal_Tile& q) {
+#if defined(__x86_64__) && defined(__GNUC__)
+  if (wide_lanes()) return sum_tile_avx2(q);
+#endif
+  sum_tile_base(q);
+}
+
+// The partial sums of block b of the slab, points 0 .. count - 1 of the
+// worker's rows.  A group of four parameters whose derivatives are 0 at
+// every point of the block adds nothing: it is marked dead and its tiles are
+// passed over.
+void mode10_block_sums(Mode10_Worker& wk, int b, int count) {
+  Mode10_Blocks& bl = mode10_blocks;
+  const size_t size = static_cast<size_t>(bl.size);
+  unsigned char* live = bl.live.data() + static_cast<size_t>(b) * static_cast<size_t>(bl.quads);
+  for (int g = 0; g < bl.quads; ++g) {
+    bool any = false;
+    for (int a = 4 * g; a < std::min(bl.n_par, 4 * g + 4) && !any; ++a) {
+      const float* col = wk.cols.data() + static_cast<size_t>(a) * size;
+      for (int p = 0; p < count; ++p) any |= wk.ne[static_cast<size_t>(p)] && col[p] != 0.0f;
+    }
+    live[g] = any;
+  }
+  double* out = bl.partial.data() + static_cast<size_t>(b) * bl.stride;
+  for (int k = 0; k < bl.tiles; ++k) {
+    int rb = 0, cb = 0;
+    tile_groups(k, bl.quads, rb, cb);
+    if (!live[rb] || !live[cb]) continue;
     Normal_Tile q;
     for (int i = 0; i < 4; ++i) {
-      q.a[i] = rows.cols.data() + static_cast<size_t>(4 * rb + i) * cap;
-      q.b[i] = rows.cols.data() + static_cast<size_t>(4 * cb + i) * cap;
+      q.a[i] = wk.cols.data() + static_cast<size_t>(4 * rb + i) * size;
+      q.b[i] = wk.cols.data() + static_cast<size_t>(4 * cb + i) * size;
     }
-    q.ne = rows.ne.data();
-    q.r = rows.r.data();
-    q.wt = rows.wt.data();
+    q.ne = wk.ne.data();
+    q.r = wk.r.data();
+    q.wt = wk.wt.data();
     q.count = count;
     q.diagonal = rb == cb;
+    std::memset(q.acc, 0, sizeof q.acc);
+    std::memset(q.vx, 0, sizeof q.vx);
+    sum_tile_here(q);
+    std::memcpy(out + static_cast<size_t>(k) * 16, q.acc, sizeof q.acc);
+    if (q.diagonal) std::memcpy(out + static_cast<size_t>(bl.tiles) * 16 + static_cast<size_t>(rb) * 4, q.vx, sizeof q.vx);
+  }
+}
+
+// The partial sums of the slab's first `blocks` blocks added to the upper
+// triangle of RJAC and to VX in the order of the blocks, tile by tile as the
+// tiles are taken from next.  Every element is summed by one tile, so the
+// split changes no bit.
+void mode10_add_blocks(std::atomic<int>& next, int blocks) {
+  const Mode10_Blocks& bl = mode10_blocks;
+  const int n_par = bl.n_par;
+  korv::Array2<double>& M = Run_Arrays.RJAC;
+  korv::Array1<double>& V = Run_Arrays.Param.VX;
+  for (int k = next.fetch_add(1); k < bl.tiles; k = next.fetch_add(1)) {
+    int rb = 0, cb = 0;
+    tile_groups(k, bl.quads, rb, cb);
+    const bool diagonal = rb == cb;
+    double acc[4][4], vx[4];
     for (int i = 0; i < 4; ++i) {
       const int a = 4 * rb + i + 1;
       // VX belongs to the diagonal tiles (another thread's diagonal tile
       // may be writing it)
-      q.vx[i] = q.diagonal && a <= n_par ? V(a) : 0.0;
+      vx[i] = diagonal && a <= n_par ? V(a) : 0.0;
       for (int j = 0; j < 4; ++j) {
-        const int b = 4 * cb + j + 1;
-        q.acc[i][j] = a <= n_par && b <= n_par && b >= a ? M(a, b) : 0.0;
+        const int c = 4 * cb + j + 1;
+        acc[i][j] = a <= n_par && c <= n_par && c >= a ? M(a, c) : 0.0;
       }
     }
-#if defined(__x86_64__) && defined(__GNUC__)
-    if (wide_lanes()) sum_tile_avx2(q);
-    else
-#endif
-      sum_tile_base(q);
+    bool touched = false;
+    for (int b = 0; b < blocks; ++b) {
+      const unsigned char* live = bl.live.data() + static_cast<size_t>(b) * static_cast<size_t>(bl.quads);
+      if (!live[rb] || !live[cb]) continue;
+      touched = true;
+      const double* in = bl.partial.data() + static_cast<size_t>(b) * bl.stride;
+      const double* tile = in + static_cast<size_t>(k) * 16;
+      for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j) acc[i][j] += tile[4 * i + j];
+      if (diagonal) {
+        const double* v = in + static_cast<size_t>(bl.tiles) * 16 + static_cast<size_t>(rb) * 4;
+        for (int i = 0; i < 4; ++i) vx[i] += v[i];
+      }
+    }
+    if (!touched) continue;
     for (int i = 0; i < 4; ++i) {
       const int a = 4 * rb + i + 1;
       if (a > n_par) break;
-      if (q.diagonal) V(a) = q.vx[i];
+      if (diagonal) V(a) = vx[i];
       for (int j = 0; j < 4; ++j) {
-        const int b = 4 * cb + j + 1;
-        if (b <= n_par && b >= a) M(a, b) = q.acc[i][j];
+        const int c = 4 * cb + j + 1;
+        if (c <= n_par && c >= a) M(a, c) = acc[i][j];
       }
     }
   }
@@ -1393,31 +1469,44 @@ bool Evaluate_Pattern_Mode10(int t, int& gauss_flag, int& lorentz_flag) {
       last_point = i;
     }
   }
-  // Slabs of points whose rows are held at once.
-  Mode10_Rows& rows = mode10_rows;
+  // Blocks of points (a block's rows, 10 kB for 40 parameters, stay in the
+  // cache of the thread that computes them), in slabs whose partial sums
+  // take up to 16 MB (Partial_Sums_Limit).
+  Mode10_Blocks& bl = mode10_blocks;
   const int width = std::max(n_par, 1);
-  const int slab = std::clamp((1 << 22) / width, 64, std::max(n, 64));
-  rows.n_par = width;
-  if (rows.capacity < slab || rows.d.size() < static_cast<size_t>(slab) * static_cast<size_t>(width)) {
-    rows.capacity = slab;
-    rows.d.assign(static_cast<size_t>(slab) * static_cast<size_t>(width), 0.0f);
-    for (auto* a : {&rows.r, &rows.wt, &rows.chi2}) a->assign(static_cast<size_t>(slab), 0.0);
-    rows.ne.assign(static_cast<size_t>(slab), 0);
+  bl.n_par = n_par;
+  bl.quads = (width + 3) / 4;
+  bl.tiles = bl.quads * (bl.quads + 1) / 2;
+  bl.stride = static_cast<size_t>(bl.tiles) * 16 + static_cast<size_t>(bl.quads) * 4;
+  bl.size = 64;
+  bl.count = (n + bl.size - 1) / bl.size;
+  const size_t limit = Profile_Cycle.Partial_Sums_Limit > 0 ? static_cast<size_t>(Profile_Cycle.Partial_Sums_Limit)
+                                                            : size_t{1} << 21;
+  bl.slab = static_cast<int>(std::clamp<size_t>(limit / bl.stride, 1, static_cast<size_t>(std::max(bl.count, 1))));
+  const bool sums = derivs && refine && Profile_Cycle.Normal_Equations;
+  if (sums) {
+    const size_t need = static_cast<size_t>(bl.slab) * bl.stride;
+    if (bl.partial.size() < need) bl.partial.resize(need);
+    const size_t flags = static_cast<size_t>(bl.slab) * static_cast<size_t>(bl.quads);
+    if (bl.live.size() < flags) bl.live.resize(flags);
   }
-  const int wcols = (width + 3) / 4 * 4;
-  if (rows.cols.size() < static_cast<size_t>(rows.capacity) * static_cast<size_t>(wcols))
-    rows.cols.resize(static_cast<size_t>(rows.capacity) * static_cast<size_t>(wcols));
-  for (int a = n_par; a < wcols; ++a)  // the padding columns
-    std::fill_n(rows.cols.data() + static_cast<size_t>(a) * static_cast<size_t>(rows.capacity),
-                static_cast<size_t>(rows.capacity), 0.0f);
+  if (bl.chi2.size() < static_cast<size_t>(n)) bl.chi2.resize(static_cast<size_t>(n));
+  if (bl.last.size() < static_cast<size_t>(width)) bl.last.resize(static_cast<size_t>(width));
   const int threads = std::min(configured_threads(), std::max(1, (n + 255) / 256));
   if (static_cast<int>(mode10_workers.size()) < threads) mode10_workers.resize(static_cast<size_t>(threads));
+  const size_t block_cols = static_cast<size_t>(bl.quads) * 4 * static_cast<size_t>(bl.size);
   for (int w = 0; w < threads; ++w) {
     Mode10_Worker& wk = mode10_workers[static_cast<size_t>(w)];
     const int d_size = width + static_cast<int>(k_line_slack / sizeof(float));
     if (wk.D.size() < d_size) wk.D = korv::Array1<float>(d_size, 0.0f);
-    const size_t wd = static_cast<size_t>(width);
-    if (wk.cnt.size() < wd + k_line_slack / sizeof(long long)) wk.cnt.assign(wd + k_line_slack / sizeof(long long), 0);
+    if (wk.cols.size() < block_cols) wk.cols.resize(block_cols);
+    std::fill(wk.cols.begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(n_par) * static_cast<size_t>(bl.size)),
+              wk.cols.begin() + static_cast<std::ptrdiff_t>(block_cols), 0.0f);  // the padding columns
+    if (wk.ne.size() < static_cast<size_t>(bl.size)) {
+      wk.r.resize(static_cast<size_t>(bl.size));
+      wk.wt.resize(static_cast<size_t>(bl.size));
+      wk.ne.resize(static_cast<size_t>(bl.size));
+    }
   }
 
   // The reflections: those of the pass just made when the caller kept them
@@ -1441,19 +1530,19 @@ bool Evaluate_Pattern_Mode10(int t, int& gauss_flag, int& lorentz_flag) {
   std::atomic<int> next_reflection{0};
 
   grow_ring_rows(nref);
-  // The points of a slab: those the point routine is called for.
+  // The points the point routine is called for.
   auto wanted = [&](int i) {
     const int first = ra.KR_First(i, t), last = ra.KR_Last(i, t);
     if (first == Excluded_Point_Mark) return false;
     return (first != 0 && last != 0) || bkg_refined;
   };
   // One team of threads: the asymmetry set-ups, split by reflections; then
-  // slab by slab the points (in chunks, as they come), then the tiles of the
-  // normal equations (as they come) and on the calling thread, before its
-  // tiles, the chi-square sum and what the last point leaves.
-  std::atomic<int> next{1}, next_set_up{0}, next_tile{0};
+  // the blocks of points as they come, each with its partial sums; then the
+  // tiles of the normal equations as they come, and on the calling thread,
+  // before its tiles, the chi-square sum and what the last point leaves.
+  std::atomic<int> next_block{0}, next_set_up{0}, next_tile{0};
   std::atomic<bool> failed{false};
-  std::barrier sync(threads);
+  Team_Barrier sync(threads);
   auto work = [&](int w) {
     if (shared) {
       Mode10_Worker& wr = mode10_workers[static_cast<size_t>(w)];
@@ -1476,65 +1565,45 @@ bool Evaluate_Pattern_Mode10(int t, int& gauss_flag, int& lorentz_flag) {
     }
     sync.arrive_and_wait();
     Mode10_Worker& wk = mode10_workers[static_cast<size_t>(w)];
-    for (int s0 = 1; s0 <= n; s0 += slab) {
-      const int s1 = std::min(n, s0 + slab - 1);
-      std::fill(wk.cnt.begin(), wk.cnt.end(), 0);
-      for (;;) {
-        // Chunks shrink with the points left (a point costs about a
-        // microsecond: the last chunks decide when the slab ends), from 64
-        // points down to 8 (a cache line of the rows' chi-square terms).
-        int chunk = 0;
-        const int c0 = claim_chunk(next, s1 + 1, threads, 8, 64, chunk);
-        if (c0 > s1) break;
-        for (int i = c0; i <= std::min(s1, c0 + chunk - 1); ++i) {
-          const size_t row = static_cast<size_t>(i - s0);
+    for (int s0 = 0; s0 < bl.count; s0 += bl.slab) {
+      const int s1 = std::min(bl.count, s0 + bl.slab);  // blocks s0 .. s1 - 1
+      for (int b = next_block.fetch_add(1); b < s1; b = next_block.fetch_add(1)) {
+        const int i0 = 1 + b * bl.size, i1 = std::min(n, i0 + bl.size - 1);
+        for (int i = i0; i <= i1; ++i) {
+          const int row = i - i0;
+          double& chi2 = bl.chi2[static_cast<size_t>(i - 1)];
           if (!wanted(i)) {
-            rows.ne[row] = 0;
-            rows.chi2[row] = 0.0;
+            wk.ne[static_cast<size_t>(row)] = 0;
+            chi2 = 0.0;
             continue;
           }
-          mode10_point(i, t, ra.TXV(i, t), ra.KR_First(i, t), ra.KR_Last(i, t), wk.D, derivs, static_cast<int>(row));
+          mode10_point(i, t, ra.TXV(i, t), ra.KR_First(i, t), ra.KR_Last(i, t), wk, derivs, row, chi2);
+          if (i == last_point) std::copy_n(wk.D.data(), n_par, bl.last.data());
         }
-        // The chunk's derivatives by parameter (of the points in the normal
-        // equations), the nonzero ones counted.
-        const int r0 = c0 - s0, r1 = std::min(s1, c0 + chunk - 1) - s0;
-        const size_t cap = static_cast<size_t>(rows.capacity);
-        for (int a = 0; a < n_par; ++a) {
-          float* col = rows.cols.data() + static_cast<size_t>(a) * cap;
-          const float* d = rows.d.data() + static_cast<size_t>(a);
-          long long nonzero = 0;
-          for (int r = r0; r <= r1; ++r) {
-            const size_t u = static_cast<size_t>(r);
-            if (!rows.ne[u]) continue;
-            const float x = d[u * static_cast<size_t>(width)];
-            col[u] = x;
-            nonzero += x != 0.0f;
-          }
-          wk.cnt[static_cast<size_t>(a)] += nonzero;
-        }
+        if (sums) mode10_block_sums(wk, b - s0, i1 - i0 + 1);
       }
       sync.arrive_and_wait();
-      if (w == 0) {
+      if (w == 0 && s1 == bl.count) {
         // The chi-square sum in the order of the points.
-        for (int i = s0; i <= s1; ++i)
-          if (wanted(i) && refine) Profile_Cycle.Chi2_Sum += rows.chi2[static_cast<size_t>(i - s0)];
+        if (refine)
+          for (int i = 1; i <= n; ++i)
+            if (wanted(i)) Profile_Cycle.Chi2_Sum += bl.chi2[static_cast<size_t>(i - 1)];
         // What the last point leaves, as the point routine leaves it: its
         // derivatives in DERIV and the shape of the phases it reached.
-        if (last_point >= s0 && last_point <= s1) {
-          const float* d = rows.d.data() + static_cast<size_t>(last_point - s0) * static_cast<size_t>(width);
-          for (int a = 1; a <= n_par; ++a) ra.Param.DERIV(a) = d[a - 1];
+        if (last_point > 0) {
+          for (int a = 1; a <= n_par; ++a) ra.Param.DERIV(a) = bl.last[static_cast<size_t>(a - 1)];
           const int first = ra.KR_First(last_point, t), last = ra.KR_Last(last_point, t);
           for (int k = (first > 0 ? first : 1); first > 0 && k <= last; ++k)
             if (mode10_table.live[static_cast<size_t>(k - 1)])
               pat.Phase(mode10_table.phase[static_cast<size_t>(k - 1)]).Cur_Shape1 = ra.GAM(k, t);
         }
       }
-      if (derivs && refine && Profile_Cycle.Normal_Equations) mode10_normal_tiles(next_tile, threads, s1 - s0 + 1);
-      // The next slab, when there is one, once every row of this one is in.
-      if (s1 == n) break;
+      if (sums) mode10_add_blocks(next_tile, s1 - s0);
+      // The next slab, when there is one, once every sum of this one is in.
+      if (s1 == bl.count) break;
       sync.arrive_and_wait();
       if (w == 0) {
-        next.store(s1 + 1);
+        next_block.store(s1);
         next_tile.store(0);
       }
       sync.arrive_and_wait();
@@ -1654,7 +1723,7 @@ bool Evaluate_Reflections_Mode10(int t, int nref, int& gauss_flag, int& lorentz_
     grow_ring_rows(nref);
     std::atomic<int> next{0};
     std::atomic<bool> failed{false};
-    std::barrier sync(threads);
+    Team_Barrier sync(threads);
     auto work = [&](int w) {
       Mode10_Worker& wk = mode10_workers[static_cast<size_t>(w)];
       mode10_table_chunks(t, nref, threads, next, wk);

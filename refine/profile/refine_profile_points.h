@@ -100,6 +100,10 @@ struct Profile_Cycle_Type {
   // (Evaluate_Pattern_Mode10); 0: KORV_THREADS from the environment, else
   // every core.
   int Threads = 0;
+  // Doubles of the partial sums of the normal equations the whole-pattern
+  // evaluation holds at once (its points go in blocks of 64 and the blocks
+  // in slabs that fit); 0: 2^21 (16 MB).
+  int Partial_Sums_Limit = 0;
   // Pattern whose reflections Evaluate_Reflections_Mode10 has just computed
   // and whose values and order nothing has changed since: its next
   // Evaluate_Pattern_Mode10 takes them from that pass rather than computing

@@ -47,6 +47,7 @@ class ThreadedPointLoop : public ::testing::Test {
   void TearDown() override {
     refine::Profile_Cycle.Threads = 0;
     refine::Profile_Cycle.Move_Kept_Reflections = true;
+    refine::Profile_Cycle.Partial_Sums_Limit = 0;
     refine::run_test::End_Run_State();
     fs::current_path(home_);
     fs::remove_all(dir_);
@@ -176,8 +177,16 @@ TEST_F(ThreadedPointLoop, WholePatternEvaluationIsThePointByPointOne) {
   EXPECT_NEAR(one.chi2, ref.chi2, 1e-6 * ref.chi2);
   EXPECT_GT(ref.chi2, 0.0);
 
-  // Every number of threads gives the same bits.
+  // Every number of threads gives the same bits, and so do slabs of blocks
+  // (of 64 points) that hold the partial sums of 1, 2 or 7 blocks at once
+  // (the partial sums of a block take 920 doubles for 39 parameters: 55
+  // tiles of 4 x 4 and 10 x 4 of VX).
   for (int threads : {2, 3, 8}) EXPECT_TRUE(threads_same_bits(threads_whole_pattern(threads), one)) << threads;
+  for (int limit : {1000, 2000, 7 * 920}) {
+    refine::Profile_Cycle.Partial_Sums_Limit = limit;
+    for (int threads : {1, 8}) EXPECT_TRUE(threads_same_bits(threads_whole_pattern(threads), one)) << limit << " " << threads;
+  }
+  refine::Profile_Cycle.Partial_Sums_Limit = 0;
 }
 
 // The refined values, their e.s.d.s and the R-factors of the bundled
