@@ -1690,23 +1690,41 @@ bool Move_Kept_Reflections(int t) {
   Mode10_Table& tb = mode10_table;
   const int m = static_cast<int>(s.order.size());
   if (tb.kept_for != t || s.pattern != t || s.first < 0 || s.first + m > tb.n) return false;
-  // Scratch kept between calls.
-  static std::vector<unsigned char> held_b;
-  static std::vector<int> held_i;
-  static std::vector<float> held_f;
-  static std::vector<double> held_d;
-  static std::vector<Mode10_Ring_Row> held_r;
-  for (auto* v : {&tb.live, &tb.asym, &tb.done}) move_rows(*v, 1, s.first, s.order, held_b);
-  for (auto* v : {&tb.phase, &tb.node_count, &tb.factor_count}) move_rows(*v, 1, s.first, s.order, held_i);
-  move_rows(tb.xk, 1, s.first, s.order, held_d);
-  for (auto* v : {&tb.hk, &tb.eta, &tb.refs3, &tb.ffc, &tb.tant, &tb.tan2t, &tb.hg, &tb.hl, &tb.hss, &tb.slope_hg2,
-                  &tb.slope_hl, &tb.dHg, &tb.dHl, &tb.dEg, &tb.dEl, &tb.s_l, &tb.d_l})
-    move_rows(*v, 1, s.first, s.order, held_f);
-  move_rows(tb.ring, 1, s.first, s.order, held_r);
-  const size_t width = static_cast<size_t>(std::max(Run_Arrays.Param.N_Refined, 0));
-  if (width > 0) move_rows(tb.dense, width, s.first, s.order, held_f);
-  // The magnetic intensities, which the sort leaves.
-  Move_As_Last_Sort(Run_Arrays.Mag_Int);
+  // The table's columns, one by one on the team's threads when many rows
+  // move (the rows were written by every thread of the pass: the moves of
+  // one thread would wait on each of them in turn).  Scratch kept between
+  // calls, a set per thread.
+  struct Move_Job {
+    Mode10_Table& tb;
+    const Reflection_Sort_Order& s;
+    size_t width;
+  } job{tb, s, static_cast<size_t>(std::max(Run_Arrays.Param.N_Refined, 0))};
+  constexpr int k_columns = 27;  // 3 + 3 + 1 + 17 + 1 + dense + the magnetic intensities
+  auto columns = [](void* c, int lo, int hi) {
+    Move_Job& j = *static_cast<Move_Job*>(c);
+    Mode10_Table& tb = j.tb;
+    thread_local std::vector<unsigned char> held_b;
+    thread_local std::vector<int> held_i;
+    thread_local std::vector<float> held_f;
+    thread_local std::vector<double> held_d;
+    thread_local std::vector<Mode10_Ring_Row> held_r;
+    std::vector<unsigned char>* const bytes[] = {&tb.live, &tb.asym, &tb.done};
+    std::vector<int>* const ints[] = {&tb.phase, &tb.node_count, &tb.factor_count};
+    std::vector<float>* const floats[] = {&tb.hk,  &tb.eta, &tb.refs3,     &tb.ffc,      &tb.tant, &tb.tan2t,
+                                          &tb.hg,  &tb.hl,  &tb.hss,       &tb.slope_hg2, &tb.slope_hl, &tb.dHg,
+                                          &tb.dHl, &tb.dEg, &tb.dEl,       &tb.s_l,      &tb.d_l};
+    for (int c0 = lo - 1; c0 < hi; ++c0) {
+      if (c0 < 3) move_rows(*bytes[c0], 1, j.s.first, j.s.order, held_b);
+      else if (c0 < 6) move_rows(*ints[c0 - 3], 1, j.s.first, j.s.order, held_i);
+      else if (c0 == 6) move_rows(tb.xk, 1, j.s.first, j.s.order, held_d);
+      else if (c0 < 24) move_rows(*floats[c0 - 7], 1, j.s.first, j.s.order, held_f);
+      else if (c0 == 24) move_rows(tb.ring, 1, j.s.first, j.s.order, held_r);
+      else if (c0 == 25 && j.width > 0) move_rows(tb.dense, j.width, j.s.first, j.s.order, held_f);
+      else if (c0 == 26) Move_As_Last_Sort(Run_Arrays.Mag_Int);  // the magnetic intensities, which the sort leaves
+    }
+  };
+  if (m < 64) columns(&job, 1, k_columns);
+  else Split_Chunks(k_columns, 1, &job, columns);
   return true;
 }
 
