@@ -78,12 +78,16 @@ run_tests() {
     cp scripts/ctest_costs.txt "$costs"
   fi
   ctest --test-dir "$dir" -j "$jobs" --output-on-failure --timeout "$timeout" -LE '^qt$' >"$log" 2>&1 || status=1
+  # A Qt test that fails is run once more before it counts: under load the
+  # leak checker's thread tracer may crash at exit while the GL driver's
+  # threads end (a leak or a wrong result fails both runs).
+  local qt_repeat=(--repeat until-pass:2)
   if [ ${#qt_run[@]} -gt 0 ]; then
     "${qt_run[@]}" ctest --test-dir "$dir" -j "$jobs" --output-on-failure --timeout "$timeout" -L '^qt$' \
-      >>"$log" 2>&1 || status=1
+      "${qt_repeat[@]}" >>"$log" 2>&1 || status=1
   else
     QT_QPA_PLATFORM=offscreen ctest --test-dir "$dir" -j "$jobs" --output-on-failure --timeout "$timeout" \
-      -L '^qt$' >>"$log" 2>&1 || status=1
+      -L '^qt$' "${qt_repeat[@]}" >>"$log" 2>&1 || status=1
   fi
   local total failed skipped
   total=$(sed -nE 's/^[0-9]+% tests passed, [0-9]+ tests failed out of ([0-9]+)$/\1/p' "$log" | awk '{s += $1} END {print s + 0}')

@@ -120,14 +120,17 @@ inline void Make_Microstructure_Job() {
   }
 }
 
-// Runs each test in a directory named after it, with a clean output state.
+// Runs each test in a directory named after it (suite and name: tests of
+// two suites may share a name, and CTest runs them side by side), with a
+// clean output state.
 class Output_Test : public ::testing::Test {
  protected:
   fs::path home_;
   std::vector<std::string> pane;
   void SetUp() override {
     home_ = fs::current_path();
-    const auto dir = home_ / ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    const auto dir = home_ / (std::string(info->test_suite_name()) + "." + info->name());
     fs::remove_all(dir);
     fs::create_directories(dir);
     fs::current_path(dir);
