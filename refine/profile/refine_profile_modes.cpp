@@ -738,11 +738,12 @@ struct Mode10_Blocks {
 Mode10_Blocks mode10_blocks;
 
 // Work of one thread: its DERIV and the rows of the block it computes.  The
-// rows a thread writes point by point (D) carry a cache line of slack at
-// their end: the workers' rows are allocated one after another, and two
-// threads writing the two ends of one line slow each other down.
+// rows a thread writes carry a cache line of slack at their end, and the
+// records are a line apart: the workers' rows are allocated one after
+// another, and two threads writing the two ends of one line slow each other
+// down.
 constexpr size_t k_line_slack = 64;
-struct Mode10_Worker {
+struct alignas(64) Mode10_Worker {
   korv::Array1<float> D;
   korv::Array1<float> Dr;  // DERIV of the reflections it computes
   int gauss_flag = 0, lorentz_flag = 0;
@@ -782,8 +783,10 @@ struct Thread_Team {
   std::vector<std::thread> threads;
   void (*fn)(void*, int) = nullptr;
   void* ctx = nullptr;
-  std::atomic<std::uint64_t> word{0};  // job number << k_size_bits | team size (0: quit)
-  std::atomic<int> running{0};
+  // The job word, which the idle threads watch, and the count the threads
+  // count down at the end of a job, a cache line each.
+  alignas(64) std::atomic<std::uint64_t> word{0};  // job number << k_size_bits | team size (0: quit)
+  alignas(64) std::atomic<int> running{0};
   ~Thread_Team() {
     publish(0);
     for (std::thread& th : threads) th.join();
@@ -868,8 +871,8 @@ struct Team_Barrier {
       phase.wait(seen, std::memory_order_acquire);
   }
   const int size;
-  std::atomic<int> left;
-  std::atomic<unsigned> phase{0};
+  alignas(64) std::atomic<int> left;  // counted down by the arrivals
+  alignas(64) std::atomic<unsigned> phase{0};  // watched by the waiting threads
 };
 
 // The phases of pattern t whose Gaussian-derivative asymmetry is inert, by
@@ -1499,13 +1502,15 @@ bool Evaluate_Pattern_Mode10(int t, int& gauss_flag, int& lorentz_flag) {
     Mode10_Worker& wk = mode10_workers[static_cast<size_t>(w)];
     const int d_size = width + static_cast<int>(k_line_slack / sizeof(float));
     if (wk.D.size() < d_size) wk.D = korv::Array1<float>(d_size, 0.0f);
-    if (wk.cols.size() < block_cols) wk.cols.resize(block_cols);
+    // The block's rows, each with its line of slack.
+    if (wk.cols.size() < block_cols + k_line_slack / sizeof(float)) wk.cols.resize(block_cols + k_line_slack / sizeof(float));
     std::fill(wk.cols.begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(n_par) * static_cast<size_t>(bl.size)),
               wk.cols.begin() + static_cast<std::ptrdiff_t>(block_cols), 0.0f);  // the padding columns
-    if (wk.ne.size() < static_cast<size_t>(bl.size)) {
-      wk.r.resize(static_cast<size_t>(bl.size));
-      wk.wt.resize(static_cast<size_t>(bl.size));
-      wk.ne.resize(static_cast<size_t>(bl.size));
+    const size_t rows = static_cast<size_t>(bl.size);
+    if (wk.ne.size() < rows + k_line_slack) {
+      wk.r.resize(rows + k_line_slack / sizeof(double));
+      wk.wt.resize(rows + k_line_slack / sizeof(double));
+      wk.ne.resize(rows + k_line_slack);
     }
   }
 
