@@ -66,9 +66,9 @@ struct Setup_Hooks {
   std::function<void(int p)> Read_JCP_Profile;
   // Instrument-resolution listing of pattern p (Res not 0).
   std::function<void(int p)> Write_IRF_Listing;
-  // Scattering coefficients of the species of phase ph for pattern p, the
-  // pattern's species begun afresh before its first phase.
+  // The species of pattern p begun afresh, before its first phase.
   std::function<void(int p)> Begin_Pattern_Species;
+  // Scattering coefficients of the species of phase ph for pattern p.
   std::function<void(int p, int ph, int nat, int nsc, int col, int rad)> Set_Scattering_Coefficients;
   // Single-crystal, Laue and integrated-intensity services.
   std::function<void()> Laue_Wavelength_Histogram;

@@ -1367,26 +1367,25 @@ void mode10_block_sums(Mode10_Worker& wk, int b, int count) {
     live[g] = any;
   }
   double* out = bl.partial.data() + static_cast<size_t>(b) * bl.stride;
-  for (int k = 0; k < bl.tiles; ++k) {
-    int rb = 0, cb = 0;
-    tile_groups(k, bl.quads, rb, cb);
-    if (!live[rb] || !live[cb]) continue;
-    Normal_Tile q;
-    for (int i = 0; i < 4; ++i) {
-      q.a[i] = wk.cols.data() + static_cast<size_t>(4 * rb + i) * size;
-      q.b[i] = wk.cols.data() + static_cast<size_t>(4 * cb + i) * size;
+  for (int rb = 0, k = 0; rb < bl.quads; ++rb)
+    for (int cb = rb; cb < bl.quads; ++cb, ++k) {  // tile k, in tile_groups' order
+      if (!live[rb] || !live[cb]) continue;
+      Normal_Tile q;
+      for (int i = 0; i < 4; ++i) {
+        q.a[i] = wk.cols.data() + static_cast<size_t>(4 * rb + i) * size;
+        q.b[i] = wk.cols.data() + static_cast<size_t>(4 * cb + i) * size;
+      }
+      q.ne = wk.ne.data();
+      q.r = wk.r.data();
+      q.wt = wk.wt.data();
+      q.count = count;
+      q.diagonal = rb == cb;
+      std::memset(q.acc, 0, sizeof q.acc);
+      std::memset(q.vx, 0, sizeof q.vx);
+      sum_tile_here(q);
+      std::memcpy(out + static_cast<size_t>(k) * 16, q.acc, sizeof q.acc);
+      if (q.diagonal) std::memcpy(out + static_cast<size_t>(bl.tiles) * 16 + static_cast<size_t>(rb) * 4, q.vx, sizeof q.vx);
     }
-    q.ne = wk.ne.data();
-    q.r = wk.r.data();
-    q.wt = wk.wt.data();
-    q.count = count;
-    q.diagonal = rb == cb;
-    std::memset(q.acc, 0, sizeof q.acc);
-    std::memset(q.vx, 0, sizeof q.vx);
-    sum_tile_here(q);
-    std::memcpy(out + static_cast<size_t>(k) * 16, q.acc, sizeof q.acc);
-    if (q.diagonal) std::memcpy(out + static_cast<size_t>(bl.tiles) * 16 + static_cast<size_t>(rb) * 4, q.vx, sizeof q.vx);
-  }
 }
 
 // The partial sums of the slab's first `blocks` blocks added to the upper

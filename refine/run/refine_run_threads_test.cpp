@@ -186,7 +186,6 @@ TEST_F(ThreadedPointLoop, WholePatternEvaluationIsThePointByPointOne) {
     refine::Profile_Cycle.Partial_Sums_Limit = limit;
     for (int threads : {1, 8}) EXPECT_TRUE(threads_same_bits(threads_whole_pattern(threads), one)) << limit << " " << threads;
   }
-  refine::Profile_Cycle.Partial_Sums_Limit = 0;
 }
 
 // The refined values, their e.s.d.s and the R-factors of the bundled
