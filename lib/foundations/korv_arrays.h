@@ -19,6 +19,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <new>
 
 namespace korv {
 
@@ -40,7 +41,9 @@ inline void array_bounds_check(bool ok, const char* what) {
 // A copy or an assign that fits the storage held keeps it, and keeps the
 // elements made before beyond the new size for the next one (a text keeps
 // its own storage), so that an array set again and again to the same or a
-// smaller size makes no heap call.
+// smaller size makes no heap call.  Storage of 1 kB or more starts on a
+// cache line: threads that each write their own run of a column then share
+// no line across the runs' ends when the runs are whole lines.
 template <class T>
 class ArrayStorage {
  public:
@@ -116,11 +119,21 @@ class ArrayStorage {
   bool operator==(const ArrayStorage& o) const { return n_ == o.n_ && std::equal(begin(), end(), o.begin()); }
 
  private:
-  static T* allocate(size_t n) { return n ? std::allocator<T>().allocate(n) : nullptr; }
+  static constexpr size_t k_line = 64;
+  static bool lined(size_t n) { return n * sizeof(T) >= 1024 && alignof(T) <= k_line; }
+  static T* allocate(size_t n) {
+    if (n == 0) return nullptr;
+    if (n > std::allocator_traits<std::allocator<T>>::max_size(std::allocator<T>())) throw std::bad_array_new_length();
+    if (lined(n)) return static_cast<T*>(::operator new(n * sizeof(T), std::align_val_t{k_line}));
+    return std::allocator<T>().allocate(n);
+  }
   void release() {
     if (p_) {
       std::destroy_n(p_, built_);
-      std::allocator<T>().deallocate(p_, cap_);
+      if (lined(cap_))
+        ::operator delete(p_, std::align_val_t{k_line});
+      else
+        std::allocator<T>().deallocate(p_, cap_);
     }
     p_ = nullptr;
     n_ = built_ = cap_ = 0;

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdint>
 #include <exception>
+#include <new>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -667,17 +668,36 @@ void Choose_Profile_Routines(int t, Reflection_Profile_Fn& reflection, Point_Pro
 
 namespace {
 
+// Storage that starts on a cache line: the threads of a pass write the
+// table's entries of reflections in runs of k_reflection_run, which then
+// share no line with another thread's run.
+template <class T>
+struct Line_Allocator {
+  using value_type = T;
+  Line_Allocator() = default;
+  template <class U>
+  Line_Allocator(const Line_Allocator<U>&) {}
+  T* allocate(size_t n) { return static_cast<T*>(::operator new(n * sizeof(T), std::align_val_t{64})); }
+  void deallocate(T* p, size_t) { ::operator delete(p, std::align_val_t{64}); }
+  template <class U>
+  bool operator==(const Line_Allocator<U>&) const { return true; }
+};
+template <class T>
+using Lined = std::vector<T, Line_Allocator<T>>;
+constexpr int k_reflection_run = 16;
+
 // What the points read of reflection k (index k - 1), made once per
-// evaluation.
+// evaluation.  The flags the threads write are ints, 16 to a line as the
+// floats are.
 struct Mode10_Table {
   int n = 0;
-  std::vector<unsigned char> live;  // phase contributes and H > 0
-  std::vector<unsigned char> asym;  // asymmetry applied (2theta <= AsyLim)
-  std::vector<int> phase;
-  std::vector<double> xk;  // peak position with the zero and displacements
-  std::vector<float> hk, eta, refs3, ffc, tant, tan2t, hg, hl, hss, slope_hg2, slope_hl;
-  std::vector<float> dHg, dHl, dEg, dEl, s_l, d_l;
-  std::vector<korv::Axial_Peak> axial;
+  Lined<int> live;  // phase contributes and H > 0
+  Lined<int> asym;  // asymmetry applied (2theta <= AsyLim)
+  Lined<int> phase;
+  Lined<double> xk;  // peak position with the zero and displacements
+  Lined<float> hk, eta, refs3, ffc, tant, tan2t, hg, hl, hss, slope_hg2, slope_hl;
+  Lined<float> dHg, dHl, dEg, dEl, s_l, d_l;
+  Lined<korv::Axial_Peak> axial;
   std::vector<int> node_at;  // first node of each set-up in the pool
   korv::Axial_Nodes nodes;
   // Per phase: the Gaussian-derivative asymmetry has all four parameters
@@ -690,13 +710,13 @@ struct Mode10_Table {
   std::vector<unsigned char> kind;
   // Of each reflection while the table is filled: its ring row and its
   // derivative factors (n_par each), and whether it is done.
-  std::vector<Mode10_Ring_Row> ring;
-  std::vector<float> dense;
-  std::vector<unsigned char> done;
+  Lined<Mode10_Ring_Row> ring;
+  Lined<float> dense;
+  Lined<int> done;
   // Per phase: its first and last reflection (0: none).
   std::vector<int> phase_first, phase_last;
-  std::vector<int> node_count;    // asymmetry nodes of each live reflection
-  std::vector<int> factor_count;  // nonzero derivative factors of each
+  Lined<int> node_count;    // asymmetry nodes of each live reflection
+  Lined<int> factor_count;  // nonzero derivative factors of each
   // The pattern whose reflections the table holds from a whole pass of
   // Evaluate_Reflections_Mode10 (0: none), and the threads that pass had.
   int kept_for = 0, kept_threads = 1;
@@ -1009,26 +1029,34 @@ void mode10_table_share(int t, int i0, int i1, Mode10_Worker& wk, bool own_row) 
 
 // Claims the next chunk of the items below end from next: a share of what is
 // left over twice the threads, from lo to hi items (hi first, lo towards the
-// end, when the last chunks decide when the threads are done).  Its first
-// item, or end when none is left.
-int claim_chunk(std::atomic<int>& next, int end, int threads, int lo, int hi, int& size) {
+// end, when the last chunks decide when the threads are done), a whole
+// number of runs of `run` items.  Its first item, or end when none is left.
+int claim_chunk(std::atomic<int>& next, int end, int threads, int lo, int hi, int run, int& size) {
   int c0 = next.load(std::memory_order_relaxed);
   do {
     if (c0 >= end) return end;
-    size = std::clamp((end - c0) / (2 * std::max(threads, 1)), lo, hi);
+    size = std::clamp((end - c0) / (2 * std::max(threads, 1)), lo, hi) / run * run;
   } while (!next.compare_exchange_weak(c0, c0 + size, std::memory_order_relaxed));
   return c0;
+}
+
+// The first of n reflections in share w of `threads` contiguous shares of
+// whole runs (n for w = threads).
+int run_share(int n, int w, int threads) {
+  const long long runs = (n + k_reflection_run - 1) / k_reflection_run;
+  return static_cast<int>(std::min<long long>(n, runs * w / threads * k_reflection_run));
 }
 
 // Reflections of the table not done yet, taken in chunks from next by
 // worker wk until none is left.
 void mode10_table_chunks(int t, int nref, int threads, std::atomic<int>& next, Mode10_Worker& wk) {
-  // Chunks of 32 reflections, down to 8 towards the end: a chunk writes
-  // its reflections' entries of many arrays, and chunks of a few
-  // reflections would share the arrays' cache lines between the threads.
+  // Chunks of 64 reflections, down to 16 towards the end, starting on a
+  // run: a chunk writes its reflections' entries of many arrays, and
+  // chunks that shared the arrays' cache lines would hand them from one
+  // thread to another at every write.
   for (;;) {
     int chunk = 0;
-    const int c0 = claim_chunk(next, nref, threads, 8, 32, chunk);
+    const int c0 = claim_chunk(next, nref, threads, k_reflection_run, 4 * k_reflection_run, k_reflection_run, chunk);
     if (c0 >= nref || wk.error) return;
     mode10_table_share(t, c0, std::min(nref, c0 + chunk), wk, true);
   }
@@ -1557,15 +1585,14 @@ bool Evaluate_Pattern_Mode10(int t, int& gauss_flag, int& lorentz_flag) {
       if (w == 0) finish_mode10_table(t, nref, threads, gauss_flag, lorentz_flag, true);
       sync.arrive_and_wait();
     }
-    // The reflections' rows and set-ups in chunks as they come (their costs
-    // differ with their asymmetry nodes).
-    constexpr int set_up_chunk = 16;
+    // The reflections' ring rows, a contiguous share each (a ring row
+    // writes a line of every column of DERSTO); then their set-ups in runs
+    // as they come (their costs differ with their asymmetry nodes).
+    put_mode10_ring_rows(nref, run_share(nref, w, threads), run_share(nref, w + 1, threads));
     for (;;) {
-      const int i0 = next_set_up.fetch_add(set_up_chunk);
+      const int i0 = next_set_up.fetch_add(k_reflection_run);
       if (i0 >= nref) break;
-      const int i1 = std::min(nref, i0 + set_up_chunk);
-      put_mode10_ring_rows(nref, i0, i1);
-      set_up_mode10_peaks(i0, i1);
+      set_up_mode10_peaks(i0, std::min(nref, i0 + k_reflection_run));
     }
     sync.arrive_and_wait();
     Mode10_Worker& wk = mode10_workers[static_cast<size_t>(w)];
@@ -1678,8 +1705,8 @@ namespace {
 
 // Rows first .. first + m - 1 of v (width entries each) in the order given:
 // row first + j takes what row first + order[j] held.
-template <class T>
-void move_rows(std::vector<T>& v, size_t width, int first, const std::vector<int>& order, std::vector<T>& held) {
+template <class V, class T>
+void move_rows(V& v, size_t width, int first, const std::vector<int>& order, std::vector<T>& held) {
   const size_t f = static_cast<size_t>(first) * width, m = order.size() * width;
   held.assign(v.begin() + static_cast<std::ptrdiff_t>(f), v.begin() + static_cast<std::ptrdiff_t>(f + m));
   for (size_t j = 0; j < order.size(); ++j)
@@ -1707,19 +1734,16 @@ bool Move_Kept_Reflections(int t) {
   auto columns = [](void* c, int lo, int hi) {
     Move_Job& j = *static_cast<Move_Job*>(c);
     Mode10_Table& tb = j.tb;
-    thread_local std::vector<unsigned char> held_b;
     thread_local std::vector<int> held_i;
     thread_local std::vector<float> held_f;
     thread_local std::vector<double> held_d;
     thread_local std::vector<Mode10_Ring_Row> held_r;
-    std::vector<unsigned char>* const bytes[] = {&tb.live, &tb.asym, &tb.done};
-    std::vector<int>* const ints[] = {&tb.phase, &tb.node_count, &tb.factor_count};
-    std::vector<float>* const floats[] = {&tb.hk,  &tb.eta, &tb.refs3,     &tb.ffc,      &tb.tant, &tb.tan2t,
+    Lined<int>* const ints[] = {&tb.live, &tb.asym, &tb.done, &tb.phase, &tb.node_count, &tb.factor_count};
+    Lined<float>* const floats[] = {&tb.hk,  &tb.eta, &tb.refs3,     &tb.ffc,      &tb.tant, &tb.tan2t,
                                           &tb.hg,  &tb.hl,  &tb.hss,       &tb.slope_hg2, &tb.slope_hl, &tb.dHg,
                                           &tb.dHl, &tb.dEg, &tb.dEl,       &tb.s_l,      &tb.d_l};
     for (int c0 = lo - 1; c0 < hi; ++c0) {
-      if (c0 < 3) move_rows(*bytes[c0], 1, j.s.first, j.s.order, held_b);
-      else if (c0 < 6) move_rows(*ints[c0 - 3], 1, j.s.first, j.s.order, held_i);
+      if (c0 < 6) move_rows(*ints[c0], 1, j.s.first, j.s.order, held_i);
       else if (c0 == 6) move_rows(tb.xk, 1, j.s.first, j.s.order, held_d);
       else if (c0 < 24) move_rows(*floats[c0 - 7], 1, j.s.first, j.s.order, held_f);
       else if (c0 == 24) move_rows(tb.ring, 1, j.s.first, j.s.order, held_r);
@@ -1752,8 +1776,7 @@ bool Evaluate_Reflections_Mode10(int t, int nref, int& gauss_flag, int& lorentz_
       if (wk.error) failed.store(true);
       sync.arrive_and_wait();
       if (failed.load()) return;
-      put_mode10_ring_rows(nref, static_cast<int>(static_cast<long long>(nref) * w / threads),
-                           static_cast<int>(static_cast<long long>(nref) * (w + 1) / threads));
+      put_mode10_ring_rows(nref, run_share(nref, w, threads), run_share(nref, w + 1, threads));
     };
     thread_team().run(threads, work);
     rethrow_worker_error(threads);
