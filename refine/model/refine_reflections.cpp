@@ -89,9 +89,17 @@ bool Sort_Pattern_Reflections(int p, int n, int sel, Run_Arrays_Type& ra, const 
   sort_idx.resize(static_cast<size_t>(m));
   std::iota(sort_idx.begin(), sort_idx.end(), 0);
   std::stable_sort(sort_idx.begin(), sort_idx.end(), [&](int a, int b) { return before(key(a), key(b)); });
-  bool moved = false;
-  for (int j = 0; j < m && !moved; ++j) moved = sort_idx[static_cast<size_t>(j)] != j;
-  if (!moved) return false;
+  // Only the rows between the first and the last that move are moved (a
+  // cycle's shifts swap a few neighbours).
+  int lo = 0, hi = m - 1;
+  while (lo < m && sort_idx[static_cast<size_t>(lo)] == lo) ++lo;
+  if (lo == m) return false;
+  while (sort_idx[static_cast<size_t>(hi)] == hi) --hi;
+  sort_idx.erase(sort_idx.begin() + hi + 1, sort_idx.end());
+  sort_idx.erase(sort_idx.begin(), sort_idx.begin() + lo);
+  for (int& j : sort_idx) j -= lo;
+  s0 += lo;
+  m = hi - lo + 1;
   last_sort.pattern = p;
   last_sort.first = s0;
 

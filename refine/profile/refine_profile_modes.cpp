@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdint>
 #include <exception>
+#include <limits>
 #include <new>
 #include <cmath>
 #include <cstdlib>
@@ -698,7 +699,7 @@ struct Mode10_Table {
   Lined<float> hk, eta, refs3, ffc, tant, tan2t, hg, hl, hss, slope_hg2, slope_hl;
   Lined<float> dHg, dHl, dEg, dEl, s_l, d_l;
   Lined<korv::Axial_Peak> axial;
-  std::vector<int> node_at;  // first node of each set-up in the pool
+  Lined<int> node_at;  // first node of each set-up in the pool
   korv::Axial_Nodes nodes;
   // Per phase: the Gaussian-derivative asymmetry has all four parameters
   // at 0 and none refined, so that A = 1 and its terms vanish.
@@ -709,10 +710,12 @@ struct Mode10_Table {
   std::vector<float> factor;
   std::vector<unsigned char> kind;
   // Of each reflection while the table is filled: its ring row and its
-  // derivative factors (n_par each), and whether it is done.
+  // derivative factors (n_par each), and the pass that computed it (pass:
+  // the table's current one).
   Lined<Mode10_Ring_Row> ring;
   Lined<float> dense;
   Lined<int> done;
+  int pass = 0;
   // Per phase: its first and last reflection (0: none).
   std::vector<int> phase_first, phase_last;
   Lined<int> node_count;    // asymmetry nodes of each live reflection
@@ -720,22 +723,23 @@ struct Mode10_Table {
   // The pattern whose reflections the table holds from a whole pass of
   // Evaluate_Reflections_Mode10 (0: none), and the threads that pass had.
   int kept_for = 0, kept_threads = 1;
+  // Room for nref reflections.  The arrays only grow: the patterns of a job
+  // take turns, and an array cut to a smaller one's size would be filled
+  // anew at the next larger one, on lines the other threads hold.
   void size(int nref) {
     n = nref;
     const size_t s = static_cast<size_t>(nref);
-    for (auto* v : {&live, &asym}) v->resize(s);
-    phase.resize(s);
-    xk.resize(s);
+    auto grow = [](auto& v, size_t m) {
+      if (v.size() < m) v.resize(m);
+    };
+    for (auto* v : {&live, &asym, &phase, &done, &node_at, &node_count, &factor_count}) grow(*v, s);
+    grow(xk, s);
     for (auto* v : {&hk, &eta, &refs3, &ffc, &tant, &tan2t, &hg, &hl, &hss, &slope_hg2, &slope_hl, &dHg, &dHl, &dEg,
                     &dEl, &s_l, &d_l})
-      v->resize(s);
-    axial.resize(s);
-    node_at.resize(s);
-    node_count.resize(s);
-    factor_count.resize(s);
-    ring.resize(s);
-    done.assign(s, 0);
-    first.resize(s + 1);
+      grow(*v, s);
+    grow(axial, s);
+    grow(ring, s);
+    grow(first, s + 1);
   }
 };
 Mode10_Table mode10_table;
@@ -932,6 +936,8 @@ void begin_mode10_table(int t, int nref) {
   const int n_par = ra.Param.N_Refined;
   tb.kept_for = 0;
   tb.size(nref);
+  tb.pass = tb.pass == std::numeric_limits<int>::max() ? 1 : tb.pass + 1;
+  if (tb.pass == 1) std::fill(tb.done.begin(), tb.done.end(), 0);
   tb.first[0] = 0;
   const size_t need = static_cast<size_t>(nref) * static_cast<size_t>(std::max(n_par, 0));
   if (tb.dense.size() < need) tb.dense.resize(need);
@@ -939,9 +945,11 @@ void begin_mode10_table(int t, int nref) {
   tb.phase_first.assign(static_cast<size_t>(nph) + 1, 0);
   tb.phase_last.assign(static_cast<size_t>(nph) + 1, 0);
   mark_inert_asymmetry(t);
+  // (The entries the other threads read are written only when they change:
+  // a write takes the line from every cache that holds it.)
   for (int k = 1; k <= nref; ++k) {
     const int p = Unpack_Reflection_Code(ra.IREFS(k, t)).phase;
-    tb.phase[static_cast<size_t>(k - 1)] = p;
+    if (tb.phase[static_cast<size_t>(k - 1)] != p) tb.phase[static_cast<size_t>(k - 1)] = p;
     if (p < 1 || p > nph) continue;
     if (tb.phase_first[static_cast<size_t>(p)] == 0) tb.phase_first[static_cast<size_t>(p)] = k;
     tb.phase_last[static_cast<size_t>(p)] = k;
@@ -969,7 +977,7 @@ void mode10_table_reflection(int t, int k, Mode10_Worker& wk, korv::Array1<float
   const size_t i = static_cast<size_t>(k - 1);
   Mode10_Ring_Row& o = tb.ring[i];
   mode10_reflection(k, t, D, o, wk.gauss_flag, wk.lorentz_flag, false);
-  tb.done[i] = 1;
+  tb.done[i] = tb.pass;
   float* row = tb.dense.data() + i * static_cast<size_t>(std::max(n_par, 0));
   int nonzero = 0;
   for (int a = 1; a <= n_par; ++a) {
@@ -1020,7 +1028,7 @@ void mode10_table_share(int t, int i0, int i1, Mode10_Worker& wk, bool own_row) 
   if (own_row) Thread_DERIV = &wk.Dr;
   try {
     for (int k = i0 + 1; k <= i1; ++k)
-      if (!mode10_table.done[static_cast<size_t>(k - 1)]) mode10_table_reflection(t, k, wk, D);
+      if (mode10_table.done[static_cast<size_t>(k - 1)] != mode10_table.pass) mode10_table_reflection(t, k, wk, D);
   } catch (...) {
     wk.error = std::current_exception();
   }
@@ -1109,16 +1117,21 @@ void finish_mode10_table(int t, int nref, int threads, int& gauss_flag, int& lor
   const Profile_Kind_Table& kinds = Profile_Kinds;
   const bool with_kinds = n_par > 0 && kinds.n == n_par;
   const size_t width = static_cast<size_t>(std::max(n_par, 0));
+  bool clamped = false;  // a width clamped in the pass (its worker's flag set)
   for (int w = 0; w < threads; ++w) {
     Mode10_Worker& wk = mode10_workers[static_cast<size_t>(w)];
     if (wk.gauss_flag != 0) gauss_flag = wk.gauss_flag;
     if (wk.lorentz_flag != 0) lorentz_flag = wk.lorentz_flag;
+    clamped = clamped || wk.gauss_flag != 0 || wk.lorentz_flag != 0;
   }
-  for (int k = 1; k <= nref; ++k) {
+  for (int k = 1; clamped && k <= nref; ++k)
+    mode10_width_lines(k, t, tb.phase[static_cast<size_t>(k - 1)], tb.ring[static_cast<size_t>(k - 1)]);
+  // The places of the derivative factors (written only when they change, as
+  // the phases in begin_mode10_table).
+  for (int k = 1; for_points && k <= nref; ++k) {
     const size_t i = static_cast<size_t>(k - 1);
-    mode10_width_lines(k, t, tb.phase[i], tb.ring[i]);
-    const bool listed = tb.live[i] && with_kinds && for_points;
-    tb.first[i + 1] = tb.first[i] + (listed ? tb.factor_count[i] : 0);
+    const int next = tb.first[i] + (tb.live[i] && with_kinds ? tb.factor_count[i] : 0);
+    if (tb.first[i + 1] != next) tb.first[i + 1] = next;
   }
   if (nref > 0) {
     korv::Array1<float>& D = ra.Param.DERIV;
@@ -1129,13 +1142,15 @@ void finish_mode10_table(int t, int nref, int threads, int& gauss_flag, int& lor
   if (!for_points) return;
   // Room for the derivative factors (set_up_mode10_peaks lists them).
   const size_t factors = static_cast<size_t>(nref > 0 ? tb.first[static_cast<size_t>(nref)] : 0);
-  tb.index.resize(factors);
-  tb.factor.resize(factors);
-  tb.kind.resize(factors);
+  if (tb.index.size() < factors) {
+    tb.index.resize(factors);
+    tb.factor.resize(factors);
+    tb.kind.resize(factors);
+  }
   // The asymmetry set-ups, their nodes in one pool.
   int at = 0;
   for (int i = 0; i < nref; ++i) {
-    tb.node_at[static_cast<size_t>(i)] = at;
+    if (tb.node_at[static_cast<size_t>(i)] != at) tb.node_at[static_cast<size_t>(i)] = at;
     at += tb.node_count[static_cast<size_t>(i)];
   }
   for (auto* a : {&tb.nodes.off, &tb.nodes.ww, &tb.nodes.ws, &tb.nodes.wd})
