@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace korv {
 namespace korv_arrays_test {
@@ -114,6 +117,29 @@ TEST(Arrays, StorageKeptWhenSetAgainToAFittingSize) {
     EXPECT_EQ(Arrays_Counted::alive, 11);
   }
   EXPECT_EQ(Arrays_Counted::alive, 0);
+}
+
+// Storage of 1 kB or more starts on a cache line, whatever takes it: a new
+// array, a larger copy, a move, texts that are destroyed with it.
+TEST(Arrays, StorageOfAKilobyteOrMoreStartsOnACacheLine) {
+  auto on_line = [](const void* p) { return reinterpret_cast<std::uintptr_t>(p) % 64 == 0; };
+  std::vector<Array1<float>> many;
+  for (int k = 0; k < 8; ++k) many.emplace_back(256 + k, 1.0f);  // 1024 bytes and more
+  for (const auto& a : many) EXPECT_TRUE(on_line(a.data()));
+  Array2<double> m(20, 20, 0.5);
+  EXPECT_TRUE(on_line(m.data()));
+  Array2<double> small(2, 2, 1.0);
+  small = m;  // larger: new storage
+  EXPECT_TRUE(on_line(small.data()));
+  EXPECT_EQ(small(20, 20), 0.5);
+  Array3<float> cube(8, 8, 8, 2.0f);
+  const Array3<float> moved = std::move(cube);
+  EXPECT_TRUE(on_line(moved.data()));
+  Array1<std::string> texts(40, std::string(40, 'a'));
+  EXPECT_TRUE(on_line(texts.data()));
+  texts.resize(80, "b");
+  EXPECT_TRUE(on_line(texts.data()));
+  EXPECT_EQ(texts(80), "b");
 }
 
 }  // namespace korv_arrays_test

@@ -130,6 +130,38 @@ TEST(SortPatternReflections, SameOrderAsOddEvenTransposition) {
   }
 }
 
+// Two neighbours swapped and one reflection moved back six places: the
+// rows from the first to the last that move are moved, and the order the
+// sort leaves (what the other arrays are moved by) covers those rows alone.
+TEST(SortPatternReflections, OnlyTheRowsBetweenTheFirstAndLastMovedAreMoved) {
+  Sort_Fixture f(45);
+  f.job.Patterns(1).Phase(1).Phase_Ref_Count = 40;
+  f.job.Patterns(1).Phase(1).Npr = 7;
+  korv::Array2<float> other(45, 1, 0.0f);
+  for (int i = 1; i <= 40; ++i) {
+    f.ra.REFS(i, 2, 1) = static_cast<float>(i);
+    f.ra.IREFS(i, 1) = i;
+    f.ra.FF(i, 1) = static_cast<float>(i);
+    other(i, 1) = 3.0f * static_cast<float>(i);
+  }
+  f.ra.REFS(12, 2, 1) = 13.5f;
+  f.ra.REFS(25, 2, 1) = 19.5f;
+  ASSERT_TRUE(Sort_Pattern_Reflections(1, 45, 1, f.ra, f.job));
+  std::vector<int> want = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 13, 12, 14, 15, 16, 17, 18, 19, 25, 20, 21, 22, 23, 24};
+  for (int i = 26; i <= 40; ++i) want.push_back(i);
+  const Reflection_Sort_Order& order = Last_Reflection_Sort();
+  EXPECT_EQ(order.pattern, 1);
+  EXPECT_EQ(order.first, 11);
+  EXPECT_EQ(order.order.size(), 14u);
+  Move_As_Last_Sort(other);
+  for (int i = 1; i <= 40; ++i) {
+    const int from = want[static_cast<size_t>(i - 1)];
+    EXPECT_EQ(f.ra.IREFS(i, 1), from) << i;
+    EXPECT_EQ(f.ra.FF(i, 1), static_cast<float>(from)) << i;
+    EXPECT_EQ(other(i, 1), 3.0f * static_cast<float>(from)) << i;
+  }
+}
+
 TEST(SortPatternReflections, NotANumberGoesLast) {
   Sort_Fixture f(4);
   f.job.Patterns(1).Phase(1).Phase_Ref_Count = 3;

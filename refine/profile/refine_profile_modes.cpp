@@ -7,6 +7,7 @@
 #include <exception>
 #include <limits>
 #include <new>
+#include <numeric>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -660,10 +661,10 @@ void Choose_Profile_Routines(int t, Reflection_Profile_Fn& reflection, Point_Pro
 // ---------------------------------------------------------------------------
 // Whole-pattern evaluation of modes 10 and above: the reflections first, in
 // their order, each leaving what its points read in a flat table; then the
-// points, split over threads.  The points' normal-equation terms are added
-// in the order of the points, each element of RJAC and VX by one thread, as
-// the point-by-point routine adds them, so that the sums have the same bits
-// for any number of threads.  std::thread rather than OpenMP: the split is
+// points, split over threads.  The points' normal-equation terms and their
+// chi-square are summed by blocks of points, in the points' order, and the
+// blocks' sums added in the blocks' order, so that the sums have the same
+// bits for any number of threads.  std::thread rather than OpenMP: the split is
 // fixed by the code, not by a runtime's schedule, and no runtime library is
 // added to the sanitizer build.
 
@@ -756,8 +757,14 @@ struct Mode10_Blocks {
   size_t stride = 0;                    // doubles of a block's partial sums
   std::vector<double> partial;          // by block of the slab: the tiles' 16 sums, then the diagonal tiles' 4 of VX
   std::vector<unsigned char> live;      // by block of the slab and group of four: a derivative nonzero in the block
-  std::vector<double> chi2;             // by point: w r^2
+  std::vector<double> chi2;             // by block: its points' w r^2 summed in their order
   std::vector<float> last;              // DERIV of the last point
+  // The order the threads take the blocks in: in each slab the longest
+  // first, by the time each took in the pattern's last evaluation (by
+  // pattern, then block), so that the last ones taken are short and the
+  // threads are done at nearly the same time.
+  std::vector<int> order;
+  std::vector<std::vector<float>> seconds;
 };
 Mode10_Blocks mode10_blocks;
 
@@ -1535,7 +1542,7 @@ bool Evaluate_Pattern_Mode10(int t, int& gauss_flag, int& lorentz_flag) {
     const size_t flags = static_cast<size_t>(bl.slab) * static_cast<size_t>(bl.quads);
     if (bl.live.size() < flags) bl.live.resize(flags);
   }
-  if (bl.chi2.size() < static_cast<size_t>(n)) bl.chi2.resize(static_cast<size_t>(n));
+  if (bl.chi2.size() < static_cast<size_t>(bl.count)) bl.chi2.resize(static_cast<size_t>(bl.count));
   if (bl.last.size() < static_cast<size_t>(width)) bl.last.resize(static_cast<size_t>(width));
   const int threads = std::min(configured_threads(), std::max(1, (n + 255) / 256));
   if (static_cast<int>(mode10_workers.size()) < threads) mode10_workers.resize(static_cast<size_t>(threads));
@@ -1584,9 +1591,20 @@ bool Evaluate_Pattern_Mode10(int t, int& gauss_flag, int& lorentz_flag) {
     return (first != 0 && last != 0) || bkg_refined;
   };
   // One team of threads: the asymmetry set-ups, split by reflections; then
-  // the blocks of points as they come, each with its partial sums; then the
+  // the blocks of points as they come, the longest first (by the times they
+  // took last), each with its partial sums; then the
   // tiles of the normal equations as they come, and on the calling thread,
   // before its tiles, the chi-square sum and what the last point leaves.
+  if (static_cast<int>(bl.seconds.size()) < t) bl.seconds.resize(static_cast<size_t>(t));
+  std::vector<float>& took = bl.seconds[static_cast<size_t>(t - 1)];
+  if (took.size() != static_cast<size_t>(bl.count)) took.assign(static_cast<size_t>(bl.count), 0.0f);
+  bl.order.resize(static_cast<size_t>(bl.count));
+  std::iota(bl.order.begin(), bl.order.end(), 0);
+  for (int s0 = 0; s0 < bl.count; s0 += bl.slab)
+    std::sort(bl.order.begin() + s0, bl.order.begin() + std::min(bl.count, s0 + bl.slab), [&took](int a, int b) {
+      const float ta = took[static_cast<size_t>(a)], tb = took[static_cast<size_t>(b)];
+      return ta > tb || (ta == tb && a < b);
+    });
   std::atomic<int> next_block{0}, next_set_up{0}, next_tile{0};
   std::atomic<bool> failed{false};
   Team_Barrier sync(threads);
@@ -1613,27 +1631,31 @@ bool Evaluate_Pattern_Mode10(int t, int& gauss_flag, int& lorentz_flag) {
     Mode10_Worker& wk = mode10_workers[static_cast<size_t>(w)];
     for (int s0 = 0; s0 < bl.count; s0 += bl.slab) {
       const int s1 = std::min(bl.count, s0 + bl.slab);  // blocks s0 .. s1 - 1
-      for (int b = next_block.fetch_add(1); b < s1; b = next_block.fetch_add(1)) {
+      for (int q = next_block.fetch_add(1); q < s1; q = next_block.fetch_add(1)) {
+        const int b = bl.order[static_cast<size_t>(q)];
+        const auto started = std::chrono::steady_clock::now();
         const int i0 = 1 + b * bl.size, i1 = std::min(n, i0 + bl.size - 1);
+        double block_chi2 = 0.0;
         for (int i = i0; i <= i1; ++i) {
           const int row = i - i0;
-          double& chi2 = bl.chi2[static_cast<size_t>(i - 1)];
           if (!wanted(i)) {
             wk.ne[static_cast<size_t>(row)] = 0;
-            chi2 = 0.0;
             continue;
           }
+          double chi2 = 0.0;
           mode10_point(i, t, ra.TXV(i, t), ra.KR_First(i, t), ra.KR_Last(i, t), wk, derivs, row, chi2);
+          block_chi2 += chi2;
           if (i == last_point) std::copy_n(wk.D.data(), n_par, bl.last.data());
         }
+        bl.chi2[static_cast<size_t>(b)] = block_chi2;
         if (sums) mode10_block_sums(wk, b - s0, i1 - i0 + 1);
+        took[static_cast<size_t>(b)] = std::chrono::duration<float>(std::chrono::steady_clock::now() - started).count();
       }
       sync.arrive_and_wait();
       if (w == 0 && s1 == bl.count) {
-        // The chi-square sum in the order of the points.
+        // The chi-square sum: the blocks' sums in their order.
         if (refine)
-          for (int i = 1; i <= n; ++i)
-            if (wanted(i)) Profile_Cycle.Chi2_Sum += bl.chi2[static_cast<size_t>(i - 1)];
+          for (int b = 0; b < bl.count; ++b) Profile_Cycle.Chi2_Sum += bl.chi2[static_cast<size_t>(b)];
         // What the last point leaves, as the point routine leaves it: its
         // derivatives in DERIV and the shape of the phases it reached.
         if (last_point > 0) {
