@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "korv_io_units.h"
 #include "korv_text.h"
@@ -11,9 +12,24 @@ namespace refine {
 
 namespace {
 
-// row_r -= f row_p over n elements (distinct rows).
-void subtract_row(double* __restrict row_r, const double* __restrict row_p, double f, int n) {
-  for (int j = 0; j < n; ++j) row_r[j] -= f * row_p[j];
+using vd4 = double __attribute__((vector_size(32)));
+
+// row_r -= f row_p over n elements (distinct rows), four at a time: each
+// element a product and a difference, as one at a time gives them (no
+// fused multiply-add).  Compiled for AVX2 beside the baseline; the
+// processor picks the variant at load time.
+[[gnu::target_clones("avx2", "default")]] void subtract_row(double* __restrict row_r,
+                                                            const double* __restrict row_p, double f, int n) {
+  const vd4 fv = {f, f, f, f};
+  int j = 0;
+  for (; j + 4 <= n; j += 4) {
+    vd4 r, p;
+    std::memcpy(&r, row_r + j, sizeof r);
+    std::memcpy(&p, row_p + j, sizeof p);
+    r -= fv * p;
+    std::memcpy(row_r + j, &r, sizeof r);
+  }
+  for (; j < n; ++j) row_r[j] -= f * row_p[j];
 }
 
 }  // namespace
