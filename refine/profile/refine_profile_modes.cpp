@@ -664,9 +664,9 @@ void Choose_Profile_Routines(int t, Reflection_Profile_Fn& reflection, Point_Pro
 // points, split over threads.  The points' normal-equation terms and their
 // chi-square are summed by blocks of points, in the points' order, and the
 // blocks' sums added in the blocks' order, so that the sums have the same
-// bits for any number of threads.  std::thread rather than OpenMP: the split is
-// fixed by the code, not by a runtime's schedule, and no runtime library is
-// added to the sanitizer build.
+// bits for any number of threads.  std::thread rather than OpenMP: the
+// split is fixed by the code, not by a runtime's schedule, and no runtime
+// library is added to the sanitizer build.
 
 namespace {
 
@@ -1592,9 +1592,9 @@ bool Evaluate_Pattern_Mode10(int t, int& gauss_flag, int& lorentz_flag) {
   };
   // One team of threads: the asymmetry set-ups, split by reflections; then
   // the blocks of points as they come, the longest first (by the times they
-  // took last), each with its partial sums; then the
-  // tiles of the normal equations as they come, and on the calling thread,
-  // before its tiles, the chi-square sum and what the last point leaves.
+  // took last), each with its partial sums; then the tiles of the normal
+  // equations as they come, and on the calling thread, before its tiles,
+  // the chi-square sum and what the last point leaves.
   if (static_cast<int>(bl.seconds.size()) < t) bl.seconds.resize(static_cast<size_t>(t));
   std::vector<float>& took = bl.seconds[static_cast<size_t>(t - 1)];
   if (took.size() != static_cast<size_t>(bl.count)) took.assign(static_cast<size_t>(bl.count), 0.0f);
@@ -1776,9 +1776,9 @@ bool Move_Kept_Reflections(int t) {
     thread_local std::vector<double> held_d;
     thread_local std::vector<Mode10_Ring_Row> held_r;
     Lined<int>* const ints[] = {&tb.live, &tb.asym, &tb.done, &tb.phase, &tb.node_count, &tb.factor_count};
-    Lined<float>* const floats[] = {&tb.hk,  &tb.eta, &tb.refs3,     &tb.ffc,      &tb.tant, &tb.tan2t,
-                                          &tb.hg,  &tb.hl,  &tb.hss,       &tb.slope_hg2, &tb.slope_hl, &tb.dHg,
-                                          &tb.dHl, &tb.dEg, &tb.dEl,       &tb.s_l,      &tb.d_l};
+    Lined<float>* const floats[] = {&tb.hk,  &tb.eta, &tb.refs3, &tb.ffc,       &tb.tant,      &tb.tan2t,
+                                    &tb.hg,  &tb.hl,  &tb.hss,   &tb.slope_hg2, &tb.slope_hl, &tb.dHg,
+                                    &tb.dHl, &tb.dEg, &tb.dEl,   &tb.s_l,       &tb.d_l};
     for (int c0 = lo - 1; c0 < hi; ++c0) {
       if (c0 < 6) move_rows(*ints[c0], 1, j.s.first, j.s.order, held_i);
       else if (c0 == 6) move_rows(tb.xk, 1, j.s.first, j.s.order, held_d);
