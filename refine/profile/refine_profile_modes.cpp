@@ -1767,7 +1767,9 @@ bool Move_Kept_Reflections(int t) {
     const Reflection_Sort_Order& s;
     size_t width;
   } job{tb, s, static_cast<size_t>(std::max(Run_Arrays.Param.N_Refined, 0))};
-  constexpr int k_columns = 27;  // 3 + 3 + 1 + 17 + 1 + dense + the magnetic intensities
+  // 5 + 1 + 17 + 1 + dense + the magnetic intensities (the pass numbers in
+  // done are the next pass's to write)
+  constexpr int k_columns = 26;
   auto columns = [](void* c, int lo, int hi) {
     Move_Job& j = *static_cast<Move_Job*>(c);
     Mode10_Table& tb = j.tb;
@@ -1775,17 +1777,17 @@ bool Move_Kept_Reflections(int t) {
     thread_local std::vector<float> held_f;
     thread_local std::vector<double> held_d;
     thread_local std::vector<Mode10_Ring_Row> held_r;
-    Lined<int>* const ints[] = {&tb.live, &tb.asym, &tb.done, &tb.phase, &tb.node_count, &tb.factor_count};
+    Lined<int>* const ints[] = {&tb.live, &tb.asym, &tb.phase, &tb.node_count, &tb.factor_count};
     Lined<float>* const floats[] = {&tb.hk,  &tb.eta, &tb.refs3, &tb.ffc,       &tb.tant,      &tb.tan2t,
                                     &tb.hg,  &tb.hl,  &tb.hss,   &tb.slope_hg2, &tb.slope_hl, &tb.dHg,
                                     &tb.dHl, &tb.dEg, &tb.dEl,   &tb.s_l,       &tb.d_l};
     for (int c0 = lo - 1; c0 < hi; ++c0) {
-      if (c0 < 6) move_rows(*ints[c0], 1, j.s.first, j.s.order, held_i);
-      else if (c0 == 6) move_rows(tb.xk, 1, j.s.first, j.s.order, held_d);
-      else if (c0 < 24) move_rows(*floats[c0 - 7], 1, j.s.first, j.s.order, held_f);
-      else if (c0 == 24) move_rows(tb.ring, 1, j.s.first, j.s.order, held_r);
-      else if (c0 == 25 && j.width > 0) move_rows(tb.dense, j.width, j.s.first, j.s.order, held_f);
-      else if (c0 == 26) Move_As_Last_Sort(Run_Arrays.Mag_Int);  // the magnetic intensities, which the sort leaves
+      if (c0 < 5) move_rows(*ints[c0], 1, j.s.first, j.s.order, held_i);
+      else if (c0 == 5) move_rows(tb.xk, 1, j.s.first, j.s.order, held_d);
+      else if (c0 < 23) move_rows(*floats[c0 - 6], 1, j.s.first, j.s.order, held_f);
+      else if (c0 == 23) move_rows(tb.ring, 1, j.s.first, j.s.order, held_r);
+      else if (c0 == 24 && j.width > 0) move_rows(tb.dense, j.width, j.s.first, j.s.order, held_f);
+      else if (c0 == 25) Move_As_Last_Sort(Run_Arrays.Mag_Int);  // the magnetic intensities, which the sort leaves
     }
   };
   if (m < 64) columns(&job, 1, k_columns);
