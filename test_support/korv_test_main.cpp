@@ -1,14 +1,17 @@
 // Entry point of every test executable.  The tests of a folder share one
 // executable, but each source file keeps a working directory of its own:
 // when KORV_TEST_WORK_ROOT is set (CTest sets it), every test runs in
-// <root>/<source file stem>_work, created on first use, so files that the
-// tests of two sources write under the same relative name never meet.
+// <root>/<source file stem>_work/<user_folder_name>, created on first use,
+// so files that the tests of two sources write under the same relative name
+// never meet, and every path a test makes holds a dot, a blank and a
+// non-ASCII letter (korv_test_folders.h).
 // Without the variable (an executable started by hand) the tests run where
 // they are started.
 //
 // Temporary files: every run gets a temporary directory of its own (TMPDIR
 // points into it, so std::filesystem::temp_directory_path() and the programs
-// a test starts use it), removed when the run ends, so that a test run leaves
+// a test starts use it; its path ends in user_folder_name too), removed when
+// the run ends, so that a test run leaves
 // nothing behind in the system's temporary directory.  KORV_KEEP_TEMP=1
 // keeps it for a look after a failure.
 #include <cstdio>
@@ -20,13 +23,15 @@
 
 #include <gtest/gtest.h>
 
+#include "korv_test_folders.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
 // Moves into the working directory of the source that defines a test.
 void enter_work_directory(const fs::path& root, const char* source) {
-  const fs::path dir = root / (fs::path(source).stem().string() + "_work");
+  const fs::path dir = root / (fs::path(source).stem().string() + "_work") / korv::test::user_folder_name;
   std::error_code ec;
   fs::create_directories(dir, ec);
   fs::current_path(dir, ec);
@@ -64,7 +69,10 @@ fs::path own_temporary_directory() {
   if (ec) return {};
   std::string pattern = (base / "korv_tests_XXXXXX").string();
   if (mkdtemp(pattern.data()) == nullptr) return {};
-  setenv("TMPDIR", pattern.c_str(), 1);
+  const fs::path inner = fs::path(pattern) / korv::test::user_folder_name;
+  fs::create_directories(inner, ec);
+  if (ec) return fs::path(pattern);
+  setenv("TMPDIR", inner.c_str(), 1);
   return fs::path(pattern);
 }
 

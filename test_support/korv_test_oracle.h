@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "korv_test_shell.h"
+
 namespace korv_test_oracle {
 
 inline bool have_module(const std::string& module) {
@@ -27,7 +29,7 @@ inline std::vector<double> run_numbers(const std::string& script, const std::str
     out << script;
   }
   std::vector<double> r;
-  FILE* p = popen(("/usr/bin/python3 " + path + " 2>/dev/null").c_str(), "r");
+  FILE* p = popen(("/usr/bin/python3 " + korv::test::shell_quoted(path) + " 2>/dev/null").c_str(), "r");
   if (!p) return r;
   double v;
   while (std::fscanf(p, "%lf", &v) == 1) r.push_back(v);

@@ -16,6 +16,8 @@
 #include <tuple>
 #include <vector>
 
+#include "korv_test_shell.h"
+
 namespace korv::gui {
 namespace korv_gui_hardcopy_test {
 
@@ -87,9 +89,10 @@ std::string hardcopy_command(std::string cmd, const std::string& in) {
   auto subst = [&](const std::string& key, const std::string& v) {
     for (size_t at; (at = cmd.find(key)) != std::string::npos;) cmd.replace(at, key.size(), v);
   };
-  subst("OUTBASE", in + ".render");
-  subst("OUT", in + ".ppm");
-  subst("IN", in);
+  // Quoted, so a folder with blanks stays one word ('x.ppm'.png is x.ppm.png).
+  subst("OUTBASE", korv::test::shell_quoted(in + ".render"));
+  subst("OUT", korv::test::shell_quoted(in + ".ppm"));
+  subst("IN", korv::test::shell_quoted(in));
   return cmd;
 }
 
@@ -412,7 +415,8 @@ TEST_F(GuiHardcopy, DxfReadsBackWithItsEntities) {
       "  elif t=='POLYLINE': o.write('POLYLINE %d '%len(e.vertices)+' '.join('%.2f,%.2f'%(v.dxf.location[0],v.dxf.location[1]) for v in e.vertices)+'\\n')\n"
       "  else: o.write(t+'\\n')\n";
   std::ofstream(path + ".py") << script;
-  ASSERT_TRUE(hardcopy_run(std::string(hardcopy_python) + " " + path + ".py " + path + " " + report));
+  ASSERT_TRUE(hardcopy_run(std::string(hardcopy_python) + " " + korv::test::shell_quoted(path + ".py") + " " +
+                           korv::test::shell_quoted(path) + " " + korv::test::shell_quoted(report)));
   std::ifstream f(report);
   std::stringstream ss;
   ss << f.rdbuf();

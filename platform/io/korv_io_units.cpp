@@ -1,5 +1,6 @@
 #include "korv_io_units.h"
 #include "korv_io_units_device.h"
+#include "korv_io_replace.h"
 
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -27,7 +28,32 @@ struct Unit {
   char* buf = nullptr;  // record buffer of getline
   size_t bufsize = 0;
   UnitDevice device;    // Device: its functions; text the record begun by write_text
+  bool replacing = false;  // File written anew: through replace, renamed at close
+  Replacing_File replace;
 };
+
+int write_bytes(Unit& u, std::string_view bytes) {
+  if (u.replacing) return replacing_write(u.replace, bytes) ? io_ok : io_write_error;
+  return std::fwrite(bytes.data(), 1, bytes.size(), u.fp) == bytes.size() ? io_ok : io_write_error;
+}
+
+// Ends a file unit: a file written anew takes its name now, or is dropped
+// (the old file left as it was) when a write failed or drop is set.
+int end_file_unit(Unit& u, bool drop) {
+  if (!u.fp) return io_ok;
+  if (u.replacing) {
+    u.fp = nullptr;
+    if (drop) {
+      abandon_replacing(u.replace);
+      return io_ok;
+    }
+    std::string reason;
+    return commit_replacing(u.replace, reason) ? io_ok : io_write_error;
+  }
+  const int closed = std::fclose(u.fp);
+  u.fp = nullptr;
+  return closed == 0 ? io_ok : io_write_error;
+}
 
 Unit standard_unit(std::FILE* fp, bool input, const char* name) {
   Unit u;
@@ -47,9 +73,10 @@ struct UnitTable {
     units[stderr_unit] = standard_unit(stderr, false, "stderr");
   }
   ~UnitTable() {
+    // A program that ends without closing its files still leaves them whole.
     for (auto& [n, u] : units) {
       if (u.kind == Kind::File && u.fp) {
-        std::fclose(u.fp);
+        end_file_unit(u, false);
         if (u.scratch) std::remove(u.name.c_str());
       } else if (u.kind == Kind::StdStream && u.fp) {
         std::fflush(u.fp);
@@ -113,19 +140,29 @@ int open_unit(int unit, std::string_view path, const OpenSpec& how) {
     if (how.status == FileStatus::Old && !exists) return io_no_file;
     if (how.status == FileStatus::New && exists) return io_file_exists;
     const char* mode = "r";
+    bool anew = false;
     if (how.action == FileAction::Read) {
       mode = "r";
     } else if (how.position == FilePosition::Append && how.status != FileStatus::Replace) {
       // A replaced file starts empty, so appending to it is writing anew.
       mode = how.action == FileAction::Write ? "a" : "a+";
     } else if (how.status == FileStatus::Replace || how.status == FileStatus::New || !exists) {
-      mode = how.action == FileAction::Write ? "w" : "w+";
-    } else {
+      anew = true;
+    } else if (how.action == FileAction::Write) {
       // Existing file opened for writing at its start: a sequential write
       // ends the file there, as a new record stream does.
-      mode = how.action == FileAction::Write ? "w" : "r+";
+      anew = true;
+    } else {
+      mode = "r+";
     }
-    u.fp = std::fopen(u.name.c_str(), mode);
+    if (anew) {
+      std::string reason;
+      if (!begin_replacing(u.replace, u.name, how.action != FileAction::Write, reason)) return io_open_failed;
+      u.replacing = true;
+      u.fp = u.replace.fp;
+    } else {
+      u.fp = std::fopen(u.name.c_str(), mode);
+    }
   }
   if (!u.fp) return io_open_failed;
   table().units[unit] = std::move(u);
@@ -189,7 +226,7 @@ int close_unit(int unit, bool remove) {
   Unit& u = it->second;
   int st = io_ok;
   if (u.kind == Kind::File && u.fp) {
-    if (std::fclose(u.fp) != 0) st = io_write_error;
+    st = end_file_unit(u, remove);
     if (remove || u.scratch) std::remove(u.name.c_str());
   } else if (u.kind == Kind::StdStream && u.fp) {
     std::fflush(u.fp);
@@ -199,6 +236,24 @@ int close_unit(int unit, bool remove) {
   std::free(u.buf);
   m.erase(it);
   return st;
+}
+
+void abandon_unit(int unit) {
+  auto& m = table().units;
+  auto it = m.find(unit);
+  if (it == m.end()) return;
+  Unit& u = it->second;
+  if (u.kind == Kind::File && u.fp) {
+    if (u.replacing) {
+      end_file_unit(u, true);
+    } else {
+      std::fclose(u.fp);
+      u.fp = nullptr;
+    }
+    if (u.scratch) std::remove(u.name.c_str());
+  }
+  std::free(u.buf);
+  m.erase(it);
 }
 
 bool unit_connected(int unit) { return find(unit) != nullptr; }
@@ -266,9 +321,7 @@ int write_line(int unit, std::string_view line) {
     record.append(line);
     return u->device.write(record);
   }
-  if (std::fwrite(line.data(), 1, line.size(), u->fp) != line.size() || std::fputc('\n', u->fp) == EOF) {
-    return io_write_error;
-  }
+  if (write_bytes(*u, line) != io_ok || write_bytes(*u, "\n") != io_ok) return io_write_error;
   return io_ok;
 }
 
@@ -280,8 +333,7 @@ int write_text(int unit, std::string_view text) {
     u->text.append(text);
     return io_ok;
   }
-  if (std::fwrite(text.data(), 1, text.size(), u->fp) != text.size()) return io_write_error;
-  return io_ok;
+  return write_bytes(*u, text);
 }
 
 int rewind_unit(int unit) {

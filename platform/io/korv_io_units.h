@@ -46,7 +46,11 @@ struct OpenSpec {
   FilePosition position = FilePosition::Rewind;
 };
 
-// Opens path on unit (a unit already connected is closed first).
+// Opens path on unit (a unit already connected is closed first).  A file
+// opened to be written anew (Replace, New, a missing file, or Write at the
+// start of an existing one) is written to a temporary file beside it and
+// takes its name when the unit closes (korv_io_replace.h): until then the
+// old file is as it was, and it stays so when a write fails.
 int open_unit(int unit, std::string_view path, const OpenSpec& how = {});
 
 // Connects unit to an in-memory text for reading (lines split at '\n').
@@ -56,8 +60,14 @@ int open_unit_text(int unit, std::string_view contents);
 int open_unit_memory(int unit);
 std::string memory_contents(int unit);
 
-// Closes unit; remove = true deletes its file.  Closing an unconnected unit is no error.
+// Closes unit; remove = true deletes its file.  Closing an unconnected unit
+// is no error.  io_write_error when a write or the close failed: a file
+// written anew is then left as it was before the open.
 int close_unit(int unit, bool remove = false);
+
+// Closes unit and drops what was written to it: a file written anew is left
+// as it was before the open (a run that stops before its results).
+void abandon_unit(int unit);
 
 bool unit_connected(int unit);
 std::string unit_name(int unit);

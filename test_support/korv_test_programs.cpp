@@ -1,0 +1,76 @@
+#include "korv_test_programs.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+extern char** environ;
+
+namespace korv::test {
+
+Program_Run run_program(const std::string& program, const std::vector<std::string>& args,
+                        const std::filesystem::path& folder,
+                        const std::vector<std::pair<std::string, std::string>>& env, const std::string& input) {
+  Program_Run run;
+  std::FILE* out = std::tmpfile();
+  std::FILE* in = std::tmpfile();
+  if (out == nullptr || in == nullptr) {
+    if (out) std::fclose(out);
+    if (in) std::fclose(in);
+    run.output = "cannot make the run's files";
+    return run;
+  }
+  std::fwrite(input.data(), 1, input.size(), in);
+  std::fflush(in);
+  std::rewind(in);
+  std::vector<std::string> words{program};
+  words.insert(words.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    if (::chdir(folder.c_str()) != 0) ::_exit(126);
+    for (const auto& [name, value] : env) ::setenv(name.c_str(), value.c_str(), 1);
+    const int null = ::open("/dev/null", O_RDONLY);
+    ::dup2(input.empty() ? null : ::fileno(in), 0);
+    ::dup2(::fileno(out), 1);
+    ::dup2(::fileno(out), 2);
+    ::execv(program.c_str(), argv.data());
+    ::_exit(127);
+  }
+  if (pid > 0) {
+    int wstatus = 0;
+    while (::waitpid(pid, &wstatus, 0) < 0) {
+    }
+    run.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+  }
+  std::fflush(out);
+  std::rewind(out);
+  char buf[4096];
+  for (size_t n; (n = std::fread(buf, 1, sizeof buf, out)) > 0;) run.output.append(buf, n);
+  std::fclose(out);
+  std::fclose(in);
+  return run;
+}
+
+std::map<std::string, std::string> folder_files(const std::filesystem::path& folder) {
+  std::map<std::string, std::string> files;
+  std::error_code ec;
+  for (auto it = std::filesystem::recursive_directory_iterator(folder, ec);
+       !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+    if (!it->is_regular_file()) continue;
+    std::ifstream f(it->path(), std::ios::binary);
+    std::ostringstream s;
+    s << f.rdbuf();
+    files[std::filesystem::relative(it->path(), folder).string()] = s.str();
+  }
+  return files;
+}
+
+}  // namespace korv::test

@@ -1,0 +1,35 @@
+// Test support: a program run as users run it, and the folder it ran in.
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace korv::test {
+
+struct Program_Run {
+  int status = -1;     // exit status; 128 + signal when killed; -1 when it did not start
+  std::string output;  // standard output and standard error, interleaved
+};
+
+// Runs program with args in folder (no shell: blanks and quotes reach the
+// program as given), standard input from input (empty: /dev/null),
+// environment variables added or replaced by env.
+Program_Run run_program(const std::string& program, const std::vector<std::string>& args,
+                        const std::filesystem::path& folder,
+                        const std::vector<std::pair<std::string, std::string>>& env = {},
+                        const std::string& input = "");
+
+// The environment entry that makes every file a program replaces fail after
+// limit bytes, as on a full disk (kill: the program is killed there).
+inline std::pair<std::string, std::string> write_fault(long long limit, bool kill = false) {
+  return {"KORV_TEST_WRITE_FAULT", (kill ? "kill:" : "") + std::to_string(limit)};
+}
+
+// Every file under folder (relative name -> bytes), subfolders included:
+// compare two to show that a run left a folder as it was.
+std::map<std::string, std::string> folder_files(const std::filesystem::path& folder);
+
+}  // namespace korv::test
