@@ -356,4 +356,18 @@ TEST(ValtrixProgram, ResultsWrittenWholeOrNotAtAll) {
   }
 }
 
+// A code given from another folder, through a long path with a dot, a
+// blank and a non-ASCII letter: the results lie beside the structure.
+TEST(ValtrixProgram, ALongCodeFromAnotherFolder) {
+  korv::test::Scratch_Dir dir("valtrix_far");
+  const std::string sub = "run.v2 M\xC3\xBCller/" + std::string(120, 'd') + "/" + std::string(120, 'e');
+  fs::create_directories(dir.path / sub);
+  korv::test::write_file((dir.path / sub / "nacl.klf").string(), Rock_Salt);
+  const korv::test::Program_Run r = korv::test::run_program(VALTRIX_EXE, {sub + "/nacl.klf"}, dir.path);
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_NE(r.output.find(" => Global results in File: " + sub + "/nacl.bvs"), std::string::npos) << r.output;
+  for (const char* result : {"nacl.bvs", "nacl_gen.cif", "nacl_sum.bvs"})
+    EXPECT_TRUE(fs::is_regular_file(dir.path / sub / result)) << result;
+}
+
 }  // namespace valtrix_program_test
