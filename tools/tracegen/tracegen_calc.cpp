@@ -237,7 +237,7 @@ bool Calculate_Pattern_Job(Pattern_Job& j, const Job_Structure& s, Calculation& 
     }
   }
   if (!Write_Lines(pattern_file, out, why)) {
-    message = why;
+    message = "The pattern was not written: " + why;
     return false;
   }
   // The listing.

@@ -140,7 +140,7 @@ std::vector<std::string> Saved_Job_File_Lines(const Pattern_Job& job, const Job_
 bool Write_Lines(const std::string& path, const std::vector<std::string>& lines, std::string& why) {
   std::string reason;
   if (io::write_file_replacing(path, gvaltrix::Lines_Text(lines), reason)) return true;
-  why = "Nothing written: " + reason;
+  why = reason;
   return false;
 }
 

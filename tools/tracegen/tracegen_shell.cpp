@@ -294,7 +294,7 @@ bool write_job() {
     j.file_name = name_part(name);
   }
   std::string why;
-  if (!Save_Job_File(j, State.structure, why)) return fail("The job was not saved. " + why);
+  if (!Save_Job_File(j, State.structure, why)) return fail("The job was not saved: " + why);
   return true;
 }
 
@@ -323,7 +323,7 @@ bool Handle_Menu_Command(int command) {
       j.pattern_file = trim(j.file_code) + "_tracegen.dat";
       std::string why;
       if (!Write_Lines(j.file_name, Template_Lines(j), why)) {
-        fail(why);
+        fail("The template was not saved: " + why);
         break;
       }
       read_job();
