@@ -57,6 +57,7 @@ void unique_reflections(const korv::Cell_Type& cell, const korv::Space_Group_Typ
 }  // namespace
 
 bool Check_Pattern_Job(const Pattern_Job& j, const Job_Structure& s, std::string& message, long max_atoms) {
+  message.clear();
   if (!(j.step > 0.0f)) message = "The step of the pattern must be above 0";
   else if (!(j.tth_max < 180.0f) || !(j.tth_max > j.tth_min) || j.tth_min < 0.0f)
     message = "The range of the pattern must lie within 0 and 180 degrees (2theta min < 2theta max < 180)";

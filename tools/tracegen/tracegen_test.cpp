@@ -291,4 +291,42 @@ TEST(Tracegen, NamesOfJobsAndOutputsNamedLikeTheJob) {
   EXPECT_EQ(korv::test::read_file("SrTiO3_Template.klf"), text);
 }
 
+// The pattern file and the listing on a full disk: an older one stays as it
+// was, the calculation says which was not written.
+TEST(Tracegen, ResultsWrittenWholeOrNotAtAll) {
+  In_Scratch sc;
+  Pattern_Job job;
+  Job_Structure s;
+  ASSERT_TRUE(template_job(job, s));
+  job.tth_min = 20.0f, job.tth_max = 24.0f;  // a short pattern, a listing with its reflections
+  job.reflection_list = true;
+  const std::string pattern = job.pattern_file, listing = job.file_code + ".powder";
+  Calculation c;
+  std::string message;
+  ASSERT_TRUE(Calculate_Pattern_Job(job, s, c, message, 1)) << message;
+  const size_t pattern_size = korv::test::read_file(pattern).size(), listing_size = korv::test::read_file(listing).size();
+  ASSERT_LT(pattern_size + 100, listing_size);
+  const struct {
+    long long limit;
+    const char* said;
+    bool new_pattern;
+  } cases[] = {{static_cast<long long>(pattern_size) / 2, "The pattern was not written: cannot write", false},
+               {static_cast<long long>(pattern_size) + 50, "The listing SrTiO3_Template.powder cannot be written", true}};
+  for (const auto& k : cases) {
+    korv::test::write_file(pattern, "older pattern\n");
+    korv::test::write_file(listing, "older listing\n");
+    korv::io::set_write_fault(k.limit);
+    const bool done = Calculate_Pattern_Job(job, s, c, message, 1);
+    korv::io::set_write_fault(-1);
+    EXPECT_FALSE(done) << k.said;
+    EXPECT_NE(message.find(k.said), std::string::npos) << message;
+    EXPECT_EQ(korv::test::read_file(listing), "older listing\n");
+    EXPECT_EQ(korv::test::read_file(pattern).size(), k.new_pattern ? pattern_size : 14u) << k.said;
+  }
+  // With room again (the last message still held): both written.
+  ASSERT_TRUE(Calculate_Pattern_Job(job, s, c, message, 1)) << message;
+  EXPECT_EQ(korv::test::read_file(pattern).size(), pattern_size);
+  EXPECT_EQ(korv::test::read_file(listing).size(), listing_size);
+}
+
 }  // namespace tracegen_test
