@@ -1,11 +1,13 @@
 #include "gintegrax_job.h"
 
 #include <cctype>
-#include <cstdio>
 #include <fstream>
+#include <sstream>
 #include <string_view>
 
+#include "korv_file_names.h"
 #include "korv_io_format.h"
+#include "korv_io_replace.h"
 #include "korv_io_units.h"
 
 namespace gintegrax {
@@ -141,12 +143,14 @@ bool Read_Twin_Block(std::istream& in, std::string& why, Reduction_Job& job) {
   return true;
 }
 
+bool Read_Red_Text(const std::string& text, std::string& why, Reduction_Job& job);
+
 }  // namespace
 
 void Reset_Job(Reduction_Job& job) { job = Reduction_Job{}; }
 
 std::string Code_Of(const std::string& job_file_name) {
-  return cut(job_file_name.substr(0, job_file_name.find('.')), 40);
+  return std::string(korv::file_part(korv::before_first_dot(job_file_name)));
 }
 
 bool Exact_Numbers(const std::string& text, int n, float* out) {
@@ -162,17 +166,29 @@ bool Exact_Numbers(const std::string& text, int n, float* out) {
 }
 
 bool Read_Red_File(std::string& why, Reduction_Job& job) {
-  std::FILE* probe = std::fopen(job.job_file_name.c_str(), "r");
-  if (probe == nullptr) {
+  if (!io::file_exists(job.job_file_name)) {
     why = "Cannot Found the Input Integrax File!";
     return false;
   }
-  std::fclose(probe);
-  std::ifstream in(job.job_file_name);
-  if (!in) {
+  std::ifstream file(job.job_file_name, std::ios::binary);
+  std::ostringstream whole;
+  if (!file || !(whole << file.rdbuf())) {
     why = "Open procedure was impossible for the Input Integrax File!";
     return false;
   }
+  if (!Read_Red_Text(whole.str(), why, job)) return false;
+  job.file_lines = gvaltrix::Text_Lines(whole.str());
+  // the stem read stands for the code in the lines as read
+  Reduction_Job as_read = job;
+  as_read.code = job.output_stem;
+  job.read_lines = gvaltrix::Text_Lines(Red_File_Text(as_read));
+  return true;
+}
+
+namespace {
+
+bool Read_Red_Text(const std::string& text, std::string& why, Reduction_Job& job) {
+  std::istringstream in(text);
   std::string line;
   while (std::getline(in, line)) {
     line = ltrim(rtrim(cut(line, 132)));
@@ -241,6 +257,8 @@ bool Read_Red_File(std::string& why, Reduction_Job& job) {
   return true;
 }
 
+}  // namespace
+
 std::string Cell_Text(const Reduction_Job& job) {
   return rtrim(io::fmt("(3F12.6,2X,3F12.4)", job.cell_lengths[0], job.cell_lengths[1], job.cell_lengths[2],
                        job.cell_angles[0], job.cell_angles[1], job.cell_angles[2]));
@@ -287,22 +305,55 @@ std::string Red_File_Text(const Reduction_Job& job) {
   return t;
 }
 
-bool Write_Red_File(std::string& why, const Reduction_Job& job) {
-  const std::string temporary = job.job_file_name + ".tmp";
-  bool ok = false;
-  {
-    std::ofstream f(temporary, std::ios::trunc);
-    if (f) {
-      f << Red_File_Text(job);
-      f.flush();
-      ok = static_cast<bool>(f);
+std::vector<gvaltrix::Line_Key> Red_Line_Keys(const std::vector<std::string>& lines) {
+  std::vector<gvaltrix::Line_Key> keys;
+  keys.reserve(lines.size());
+  bool twin = false;
+  for (const std::string& raw : lines) {
+    const std::string line = ltrim(rtrim(cut(raw, 132)));
+    gvaltrix::Line_Key k;
+    if (twin) {
+      if (!line.empty() && line[0] != '!' && line[0] != '#') {
+        const std::string item = line.substr(0, 8);
+        if (item == "TWIN_end") twin = false;
+        if (item == "TWIN_mat") k = {item, true};
+        else if (item == "TWIN_nam" || item == "TWIN_typ" || item == "TWIN_trf" || item == "TWIN_ubm" ||
+                 item == "TWIN_mac" || item == "TWIN_spg" || item == "TWIN_end")
+          k.name = item;
+      }
+    } else if (!line.empty() && line[0] != '!') {
+      const std::string key = upper5(line);
+      if (key == "TWIN ") twin = true;
+      if (key == "TITLE" || key == "INPFI" || key == "OUTFI" || key == "KVEC " || key == "TRANS" || key == "SCALE" ||
+          key == "SPGR " || key == "EPSIL" || key == "NFRDL" || key == "CELL " || key == "WAVE " || key == "HKL_T" ||
+          key == "WARN " || key == "POWDE" || key == "TWIN " || key == "DOMAI")
+        k.name = key;
     }
+    keys.push_back(std::move(k));
   }
-  if (!ok || job.job_file_name.empty() || std::rename(temporary.c_str(), job.job_file_name.c_str()) != 0) {
-    std::remove(temporary.c_str());
-    why = "Save procedure was impossible for the Input Integrax File!";
+  return keys;
+}
+
+std::string Saved_Red_File_Text(const Reduction_Job& job) {
+  const std::string now = Red_File_Text(job);
+  if (job.file_lines.empty()) return now;
+  return gvaltrix::Lines_Text(
+      gvaltrix::Kept_Lines(job.file_lines, job.read_lines, gvaltrix::Text_Lines(now), Red_Line_Keys));
+}
+
+bool Write_Red_File(std::string& why, Reduction_Job& job) {
+  if (job.job_file_name.empty()) {
+    why = "Save procedure was impossible for the Input Integrax File! (no name)";
     return false;
   }
+  const std::string text = Saved_Red_File_Text(job);
+  std::string reason;
+  if (!io::write_file_replacing(job.job_file_name, text, reason)) {
+    why = "Save procedure was impossible for the Input Integrax File! " + reason;
+    return false;
+  }
+  job.file_lines = gvaltrix::Text_Lines(text);
+  job.read_lines = gvaltrix::Text_Lines(Red_File_Text(job));
   return true;
 }
 

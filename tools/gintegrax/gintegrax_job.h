@@ -5,6 +5,9 @@
 
 #include <array>
 #include <string>
+#include <vector>
+
+#include "gvaltrix_kept_lines.h"
 
 namespace gintegrax {
 
@@ -49,6 +52,10 @@ struct Reduction_Job {
   std::string diffractometer;   // TWIN_mac
   std::string twin_space_group;  // TWIN_spg
   bool twin_space_group_present = false;
+  // The lines of the job file as read (or last written) and the lines
+  // written for the job as it was read: a write keeps the user's lines
+  // (gvaltrix_kept_lines.h).  Both empty for a new job.
+  std::vector<std::string> file_lines, read_lines;
 };
 extern Reduction_Job Job;
 
@@ -58,19 +65,30 @@ extern const std::array<const char*, 10> Format_Options;
 
 void Reset_Job(Reduction_Job& job = Job);
 
-// The code of a job file name: the name up to its first "." (the whole name
-// when it has none).
+// The code of a job file name: its file part up to its first "." (the whole
+// file part when it has none).
 std::string Code_Of(const std::string& job_file_name);
 
 // Reads the job file (job.job_file_name, current directory) on top of what
 // the record holds.  False with the message to show.
 bool Read_Red_File(std::string& why, Reduction_Job& job = Job);
 
-// The lines of the job file, in order.
+// The lines of the job file for the job alone, in order.
 std::string Red_File_Text(const Reduction_Job& job = Job);
 
-// Writes the job file through a temporary file; false with the message.
-bool Write_Red_File(std::string& why, const Reduction_Job& job = Job);
+// The fields of the lines of a job file, as the reader takes them (the
+// items of a twin block by their whole names).
+std::vector<gvaltrix::Line_Key> Red_Line_Keys(const std::vector<std::string>& lines);
+
+// The text written: the job's lines for a new job; for a job read from a
+// file, that file's lines with the changed fields rewritten (comments and
+// lines the reader does not know kept in their places).
+std::string Saved_Red_File_Text(const Reduction_Job& job = Job);
+
+// Writes the job file whole or not at all; false with the message (naming
+// the file), the old file then left as it was.  The job's file lines become
+// those written.
+bool Write_Red_File(std::string& why, Reduction_Job& job = Job);
 
 // Shown layouts of the number texts of the form: cell (3F12.6, 2X, 3F12.4),
 // transformation (9F12.4), vector (3F10.4), UB/twin matrices (9F10.4), with

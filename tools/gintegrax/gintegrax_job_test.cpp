@@ -5,11 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
 
 #include "gintegrax_job.h"
+#include "korv_io_replace.h"
 #include "korv_os.h"
 #include "korv_test_files.h"
+#include "korv_test_programs.h"
 
 namespace gintegrax_job_test {
 
@@ -70,7 +73,7 @@ Reduction_Job full_job() {
 
 TEST(RedFile, EveryFieldWrittenAndReadBackTwice) {
   In_Scratch s;
-  const Reduction_Job j = full_job();
+  Reduction_Job j = full_job();
   std::string why;
   ASSERT_TRUE(gintegrax::Write_Red_File(why, j)) << why;
   Reduction_Job r;
@@ -188,7 +191,8 @@ TEST(RedFile, RefusedFiles) {
   EXPECT_EQ(why, "Cannot Found the Input Integrax File!");
   j.job_file_name = "no folder/x.red";
   EXPECT_FALSE(gintegrax::Write_Red_File(why, j));
-  EXPECT_EQ(why, "Save procedure was impossible for the Input Integrax File!");
+  EXPECT_EQ(why, "Save procedure was impossible for the Input Integrax File! cannot write no folder/x.red: "
+                 "No such file or directory");
 }
 
 TEST(RedFile, NumberTextsOfTheForm) {
@@ -203,8 +207,63 @@ TEST(RedFile, NumberTextsOfTheForm) {
   for (const auto& c : cases) EXPECT_EQ(gintegrax::Exact_Numbers(c.text, c.n, v), c.ok) << c.text;
   ASSERT_TRUE(gintegrax::Exact_Numbers("1 2 3 4 5 6 7 8 9", 9, v));
   EXPECT_EQ(v[3], 4.0f);  // row 2, column 1
-  EXPECT_EQ(gintegrax::Code_Of("a.b.red"), "a");
-  EXPECT_EQ(gintegrax::Code_Of("abc"), "abc");
+  // The code: the file part up to its first dot, however long.
+  const std::string long_name(120, 'x');
+  const struct {
+    std::string name, code;
+  } names[] = {{"a.b.red", "a"},          {"abc", "abc"},         {"/home/j.doe/job.red", "job"},
+               {"my run.v2/x.y.red", "x"}, {long_name + ".red", long_name}, {"M\xC3\xBCller.red", "M\xC3\xBCller"}};
+  for (const auto& n : names) EXPECT_EQ(gintegrax::Code_Of(n.name), n.code) << n.name;
+}
+
+// The user's file read, fields changed, written again: comments (a block of
+// them, one in the twin block), a line the reader does not know and the
+// spacing of unchanged lines stay; a changed field is rewritten in its
+// place, a removed one goes, a new one follows the field before it; a full
+// disk leaves the file as it was.
+TEST(RedFile, WritingKeepsTheUsersLinesOrNothingAtAll) {
+  In_Scratch s;
+  const std::string mine =
+      "! my crystal\n# second try\nTITLE  my title\ninpfil  run 1.hkl\nOUTFIL my\nCELL 4 5 6 90 90 90\n"
+      "NOTE for me\nHKL_T 1\nNFRDL\nTWIN\n! the domains\nTWIN_nam two\nTWIN_typ 1\n"
+      "TWIN_mat 1 0 0 0 1 0 0 0 1\nTWIN_mat 0 1 0 1 0 0 0 0 1\nTWIN_end\n! the end\n";
+  Reduction_Job j;
+  std::string why;
+  ASSERT_TRUE(s.read(mine, j, why)) << why;
+  j.code = "my";
+  j.job_file_name = "my.red";
+  // Unchanged: the same bytes.
+  ASSERT_TRUE(gintegrax::Write_Red_File(why, j)) << why;
+  EXPECT_EQ(korv::test::read_file("my.red"), mine);
+  // The second domain's matrix changed, Friedel's law back, a wavelength
+  // added.
+  j.domain_matrices[1] = {0, -1, 0, 1, 0, 0, 0, 0, 1};
+  j.friedel_law = true;
+  j.wavelength = 0.5f;
+  j.wavelength_present = true;
+  ASSERT_TRUE(gintegrax::Write_Red_File(why, j)) << why;
+  const std::string changed =
+      "! my crystal\n# second try\nTITLE  my title\ninpfil  run 1.hkl\nOUTFIL my\nCELL 4 5 6 90 90 90\n"
+      "WAVE      0.50000\nNOTE for me\nHKL_T 1\nTWIN\n! the domains\nTWIN_nam two\nTWIN_typ 1\n"
+      "TWIN_mat 1 0 0 0 1 0 0 0 1\n"
+      "TWIN_mat       0.0000     -1.0000      0.0000      1.0000      0.0000      0.0000      0.0000      0.0000      1.0000\n"
+      "TWIN_end\n! the end\n";
+  EXPECT_EQ(korv::test::read_file("my.red"), changed);
+  // The twin taken away: its items go, the user's comments stay.
+  j.twin_present = false;
+  ASSERT_TRUE(gintegrax::Write_Red_File(why, j)) << why;
+  EXPECT_EQ(korv::test::read_file("my.red"),
+            "! my crystal\n# second try\nTITLE  my title\ninpfil  run 1.hkl\nOUTFIL my\nCELL 4 5 6 90 90 90\n"
+            "WAVE      0.50000\nNOTE for me\nHKL_T 1\n! the domains\n! the end\n");
+  // A full disk: the file stays whole, the message names it.
+  const std::string kept = korv::test::read_file("my.red");
+  j.title = "other";
+  korv::io::set_write_fault(50);
+  const bool written = gintegrax::Write_Red_File(why, j);
+  korv::io::set_write_fault(-1);
+  EXPECT_FALSE(written);
+  EXPECT_NE(why.find("cannot write my.red: No space left on device"), std::string::npos) << why;
+  EXPECT_EQ(korv::test::folder_files("."), (std::map<std::string, std::string>{{"my.red", kept}, {"t.red", mine}}));
 }
 
 }  // namespace gintegrax_job_test

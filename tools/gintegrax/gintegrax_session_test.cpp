@@ -5,11 +5,13 @@
 // twin fields, Print, the views and Exit with edits.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "korv_test_files.h"
+#include "korv_test_programs.h"
 
 namespace gintegrax_session_test {
 
@@ -37,17 +39,23 @@ struct Session {
                            std::to_string(status) + "\n");
     fs::permissions(bin / "integrax", fs::perms::owner_all);
   }
-  int run(const std::string& script, const std::string& args) const {
+  // gintegrax, started from the scratch folder on a recorded script; its
+  // exit status.
+  int run(const std::string& script, const std::vector<std::string>& args,
+          const std::vector<std::pair<std::string, std::string>>& env = {}) const {
     korv::test::write_file((dir.path / "script.txt").string(), script);
-    const std::string line = "cd '" + dir.path.string() + "' && PATH='" + bin.string() + ":/usr/bin:/bin' PRAVELIN='" +
-                             suite.string() + "' '" GINTEGRAX_EXE "' --record '" + (dir.path / "script.txt").string() +
-                             "' '" + (dir.path / "log.txt").string() + "' " + args + " > '" +
-                             (dir.path / "out.txt").string() + "' 2>&1";
-    return std::system(line.c_str());
+    std::vector<std::string> all = {"--record", (dir.path / "script.txt").string(), (dir.path / "log.txt").string()};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<std::pair<std::string, std::string>> vars = {{"PATH", bin.string() + ":/usr/bin:/bin"},
+                                                             {"PRAVELIN", suite.string()}};
+    vars.insert(vars.end(), env.begin(), env.end());
+    const korv::test::Program_Run r = korv::test::run_program(GINTEGRAX_EXE, all, dir.path, vars);
+    korv::test::write_file((dir.path / "out.txt").string(), r.output);
+    return r.status;
   }
   std::string read(const fs::path& p) const { return korv::test::read_file(p.string()); }
   std::string log() const { return read(dir.path / "log.txt"); }
-  std::string job_arg() const { return "'" + (job / "job.red").string() + "'"; }
+  std::vector<std::string> job_arg() const { return {(job / "job.red").string()}; }
 };
 
 TEST(GintegraxSession, RunSavesTheFormAndStartsIntegraxInTheJobsFolder) {
@@ -64,12 +72,13 @@ TEST(GintegraxSession, RunSavesTheFormAndStartsIntegraxInTheJobsFolder) {
       << log;
   EXPECT_NE(log.find("status 0 part 2 \"" + s.job.string() + "/\""), std::string::npos) << log;
   // integrax got the code alone, ran in the job's folder, and read the job
-  // with the edit made just before Run.
+  // with the edit made just before Run: the title line rewritten, the
+  // user's comments and every other line as they were.
   EXPECT_EQ(s.read(s.dir.path / "calls.txt"), "job|" + s.job.string() + "\n");
-  const std::string seen = s.read(s.dir.path / "seen.red");
-  EXPECT_EQ(seen.rfind("TITLE Edited title\nINPFIL job.hkl\nOUTFIL job\n", 0), 0u) << seen;
-  EXPECT_NE(seen.find("\nTWIN_mat      -0.5000      0.8660      0.0000"), std::string::npos) << seen;
-  EXPECT_NE(seen.find("\nTWIN_nam Three domains about c*\n"), std::string::npos) << seen;
+  std::string expected = s.read(fs::path(GINTEGRAX_EXAMPLES) / "job.red");
+  const std::string title = "TITLE Twinned orthorhombic crystal, three domains";
+  expected.replace(expected.find(title), title.size(), "TITLE Edited title");
+  EXPECT_EQ(s.read(s.dir.path / "seen.red"), expected);
   // Its listing is shown, then the job file; the missing .rej is named.
   EXPECT_NE(log.find("Integrax Text Editor"), std::string::npos) << log;
   EXPECT_NE(log.find("The file job.rej does not exist!"), std::string::npos) << log;
@@ -166,7 +175,7 @@ TEST(GintegraxSession, TheCodeOfANameWithTwoDotsAndTheAboutBox) {
   fs::copy_file(s.job / "job.red", s.job / "a.b.red");
   // The code is the name up to its first dot; the job view looks for it.
   ASSERT_EQ(s.run("menu 40013\nanswer ok\nmenu 40011\nbutton 1\nmenu 40010\nanswer ok\nclose\n",
-                  "'" + (s.job / "a.b.red").string() + "'"),
+                  {(s.job / "a.b.red").string()}),
             0)
       << s.read(s.dir.path / "out.txt");
   const std::string log = s.log();
@@ -189,6 +198,34 @@ TEST(GintegraxSession, AFailedOpenDisablesTheJobCommands) {
   EXPECT_NE(log.find("menu-item 0 40008 \"&Run\" disabled", open), std::string::npos) << log;
   EXPECT_NE(log.find("menu-item 0 40006 \"&Print\" disabled", open), std::string::npos) << log;
   EXPECT_NE(log.find("status 0 part 4 \"bad\"", open), std::string::npos) << log;
+}
+
+// A full disk, then a kill, while Run saves the job: the job file is as it
+// was and integrax is not started; the full disk is said in a box.
+TEST(GintegraxSession, AFailedSaveLeavesTheJobAndRunsNothing) {
+  struct Case {
+    bool kill;
+    int status;
+  };
+  for (const Case c : {Case{false, 0}, Case{true, 128 + 9}}) {
+    SCOPED_TRACE(c.kill ? "killed" : "full disk");
+    Session s;
+    s.fake_integrax(0);
+    const auto before = korv::test::folder_files(s.job);
+    EXPECT_EQ(s.run("set 1002 Edited title\nmenu 40008\nanswer ok\nmenu 40007\nanswer no\n", s.job_arg(),
+                    {korv::test::write_fault(300, c.kill)}),
+              c.status)
+        << s.read(s.dir.path / "out.txt");
+    EXPECT_FALSE(fs::exists(s.dir.path / "calls.txt"));
+    const auto after = korv::test::folder_files(s.job);
+    ASSERT_TRUE(after.count("job.red"));
+    EXPECT_EQ(after.at("job.red"), before.at("job.red"));
+    if (!c.kill) {
+      EXPECT_EQ(after, before);
+      const std::string log = s.log();
+      EXPECT_NE(log.find("cannot write job.red: No space left on device"), std::string::npos) << log;
+    }
+  }
 }
 
 }  // namespace gintegrax_session_test

@@ -152,7 +152,7 @@ fs::file_time_type written_at(const std::string& path, bool& present) {
 
 void show_manual() {
   if (Shell.suite_directory.empty()) return;
-  gui::help_show((rtrim(Shell.suite_directory) + "/Html/integrax.html").substr(0, 255));
+  gui::help_show(rtrim(Shell.suite_directory) + "/Html/integrax.html");
 }
 
 void show_about() {
@@ -217,7 +217,7 @@ bool Collect_Job_Dialog() {
   std::string s;
   int on = 0;
   gui::dialog_get_string(1004, s);
-  Job.code = rtrim(s).substr(0, 40);
+  Job.code = rtrim(s);
   gui::dialog_get_string(1002, s);
   Job.title = rtrim(s).substr(0, 80);
   gui::dialog_get_check_box(1024, on);
@@ -439,7 +439,7 @@ void Run_Integrax() {
 }
 
 void Show_Result_File(const std::string& name) {
-  const std::string file = rtrim(name).substr(0, 80);
+  const std::string file = rtrim(name);
   if (!is_file(file)) {
     info_box("The file " + file + " does not exist!");
     return;

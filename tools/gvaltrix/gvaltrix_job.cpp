@@ -1,11 +1,10 @@
 #include "gvaltrix_job.h"
 
 #include <cctype>
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
 
+#include "korv_file_names.h"
 #include "korv_io_format.h"
+#include "korv_io_replace.h"
 #include "korv_io_units.h"
 #include "korv_crystallographic_symmetry_symel.h"
 #include "korv_string_utilities_basics.h"
@@ -18,7 +17,6 @@ Valtrix_Job Job;
 namespace {
 
 namespace io = korv::io;
-namespace fs = std::filesystem;
 
 std::string upper(std::string s) {
   for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -77,11 +75,8 @@ void Reset_Job(Valtrix_Job& job) {
 }
 
 void Split_Job_Name(const std::string& name, std::string& path_code, std::string& code) {
-  const size_t slash = name.find_last_of("/\\");
-  const size_t dot = name.find_last_of('.');
-  path_code = (dot == std::string::npos || (slash != std::string::npos && dot < slash)) ? name : name.substr(0, dot);
-  const size_t s2 = path_code.find_last_of("/\\");
-  code = s2 == std::string::npos ? path_code : path_code.substr(s2 + 1);
+  path_code = std::string(korv::without_extension(name));
+  code = std::string(korv::file_part(path_code));
 }
 
 std::vector<std::string> Instruction_File_Lines(const Valtrix_Job& job) {
@@ -148,23 +143,48 @@ std::vector<std::string> Instruction_File_Lines(const Valtrix_Job& job) {
   return out;
 }
 
-bool Save_Instruction_File(std::string& why, const Valtrix_Job& job) {
-  const std::string name = trim(job.code) + ".klf";
-  const std::string temporary = name + ".tmp";
-  {
-    std::ofstream f(temporary, std::ios::trunc);
-    for (const std::string& l : Instruction_File_Lines(job)) f << l << '\n';
-    if (!f) {
-      std::remove(temporary.c_str());
-      why = "The file " + name + " cannot be written";
-      return false;
+std::vector<Line_Key> Instruction_Line_Keys(const std::vector<std::string>& lines) {
+  std::vector<Line_Key> keys;
+  keys.reserve(lines.size());
+  for (const std::string& raw : lines) {
+    const std::string line = ltrim(rtrim(raw));
+    Line_Key k;
+    if (!line.empty() && line[0] != '!' && line[0] != '#') {
+      const std::string u = upper(cut(line, 140));
+      const std::string word = u.substr(0, u.find(' '));
+      if (word == "SYMM" || word == "ATOM" || word == "BVPARM" || word == "LVS_CMD") {
+        k = {word, true};
+      } else if (word == "DIST" || word == "DISTANCE") {
+        k.name = "DISTANCE";
+      } else if (word == "MAP" || word == "BVEL") {
+        k.name = "MAP";  // one map line, of either kind
+      } else if (word == "TITLE" || word == "CELL" || word == "SPGR" || word == "DMAX" || word == "TOL" ||
+                 word == "RESTRAINTS" || word == "RESTR_FILE" || word == "RESTDA" || word == "SOFTBVS" ||
+                 word == "PERCOLATION" || word == "OUTMAP") {
+        k.name = word;
+      }
     }
+    keys.push_back(std::move(k));
   }
-  if (std::rename(temporary.c_str(), name.c_str()) != 0) {
-    std::remove(temporary.c_str());
-    why = "The file " + name + " cannot be written";
+  return keys;
+}
+
+std::vector<std::string> Saved_File_Lines(const Valtrix_Job& job) {
+  const std::vector<std::string> now = Instruction_File_Lines(job);
+  if (job.file_lines.empty()) return now;
+  return Kept_Lines(job.file_lines, job.read_lines, now, Instruction_Line_Keys);
+}
+
+bool Save_Instruction_File(std::string& why, Valtrix_Job& job) {
+  const std::string name = trim(job.code) + ".klf";
+  const std::vector<std::string> lines = Saved_File_Lines(job);
+  std::string reason;
+  if (!io::write_file_replacing(name, Lines_Text(lines), reason)) {
+    why = "The job was not saved: " + reason;
     return false;
   }
+  job.file_lines = lines;
+  job.read_lines = Instruction_File_Lines(job);
   return true;
 }
 
@@ -241,6 +261,9 @@ bool Read_Instruction_File(std::string& why, Valtrix_Job& job) {
     job.atoms.resize(static_cast<size_t>(job.atom_list.natoms));
     why = "Some atoms have not been read correctly! ... Check the KLF file!";
   }
+  job.file_lines.clear();
+  for (int i = 1; i <= lines.nlines; ++i) job.file_lines.push_back(rtrim(lines.line(i)));
+  job.read_lines = Instruction_File_Lines(job);
   return true;
 }
 
@@ -263,7 +286,10 @@ bool Import_CIF_Structure(const std::string& cif_name, std::string& why, Valtrix
   korv::Write_KLF(lun, job.cell_record, job.group, job.atom_list);
   io::write_line(lun, "DISTANCE");
   io::write_line(lun, "DMAX   3.200  0.000");
-  io::close_unit(lun);
+  if (const int ios = io::close_unit(lun); ios != io::io_ok) {
+    why = "The file " + name + " cannot be written (" + io::iostat_text(ios) + "); an older one is left as it was";
+    return false;
+  }
   job.code += "_klf";
   job.path_code = job.code;
   return true;

@@ -10,6 +10,7 @@
 #include "korv_atoms.h"
 #include "korv_crystal_metrics.h"
 #include "korv_crystallographic_symmetry.h"
+#include "gvaltrix_kept_lines.h"
 
 namespace gvaltrix {
 
@@ -30,6 +31,10 @@ struct Valtrix_Job {
   // Lines of the file the front end has no field for (anisotropic lines,
   // other instructions), each after the number of Atom lines before it.
   std::vector<std::pair<int, std::string>> other_lines;
+  // The lines of the file the job was read from (or last saved to) and the
+  // lines written for the job as it was read: a save keeps the user's lines
+  // (gvaltrix_kept_lines.h).  Both empty for a new job.
+  std::vector<std::string> file_lines, read_lines;
   korv::Cell_Type cell_record;
   korv::Space_Group_Type group;
   korv::Atom_List_Type atom_list;
@@ -41,12 +46,21 @@ extern Valtrix_Job Job;
 // structure last read stay.
 void Reset_Job(Valtrix_Job& job = Job);
 
-// The lines of <code>.klf.
+// The lines of <code>.klf for the job alone.
 std::vector<std::string> Instruction_File_Lines(const Valtrix_Job& job = Job);
 
-// Writes <code>.klf (in the current directory) through a temporary file;
-// false with the reason when it cannot.
-bool Save_Instruction_File(std::string& why, const Valtrix_Job& job = Job);
+// The fields of the lines of a keyword file, as the reader takes them.
+std::vector<Line_Key> Instruction_Line_Keys(const std::vector<std::string>& lines);
+
+// The lines saved: those of the job alone for a new job; for a job read from
+// a file, that file's lines with the changed fields rewritten (comments and
+// lines without a field kept in their places).
+std::vector<std::string> Saved_File_Lines(const Valtrix_Job& job = Job);
+
+// Writes <code>.klf (in the current directory) whole or not at all; false
+// with the reason (naming the file) when it cannot, the old file then left
+// as it was.  The job's file lines become those written.
+bool Save_Instruction_File(std::string& why, Valtrix_Job& job = Job);
 
 // Reads <code>.klf: the structure through the library's reader, then the
 // front end's keywords.  False with the message to show when the structure
@@ -54,7 +68,8 @@ bool Save_Instruction_File(std::string& why, const Valtrix_Job& job = Job);
 bool Read_Instruction_File(std::string& why, Valtrix_Job& job = Job);
 
 // "abc.klf" -> path-and-code "abc", code "abc"; "dir/x.y.klf" -> "dir/x.y",
-// "x.y": the stem before the last "." of the name part.
+// "x.y": the stem before the last "." of the file part (dots of folders
+// never count).
 void Split_Job_Name(const std::string& name, std::string& path_code, std::string& code);
 
 // The job of a CIF: <cif code>_klf.klf written with the structure, DISTANCE

@@ -7,10 +7,14 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "korv_io_replace.h"
 #include "korv_test_files.h"
+#include "korv_test_programs.h"
 
 namespace gvaltrix_job_test {
 
@@ -52,7 +56,7 @@ TEST(GvaltrixFile, EachMapKindReadsBackWhatWasWritten) {
   In_Scratch s;
   for (int kind : {1, 2, 3}) {
     SCOPED_TRACE(kind);
-    const Valtrix_Job w = rock_salt_job(kind);
+    Valtrix_Job w = rock_salt_job(kind);
     std::string why;
     ASSERT_TRUE(Save_Instruction_File(why, w)) << why;
     const std::vector<std::string> lines = Instruction_File_Lines(w);
@@ -176,13 +180,56 @@ TEST(GvaltrixFile, GroupsByTheirOperatorsAndNamesOfJobs) {
     // the library named the group: its symbol is written
     EXPECT_NE(std::find(l.begin(), l.end(), "!     Space Group"), l.end());
   }
-  std::string pc, code;
-  Split_Job_Name("abc.klf", pc, code);
-  EXPECT_EQ(pc + "|" + code, "abc|abc");
-  Split_Job_Name("/work/my.data/abc.klf", pc, code);
-  EXPECT_EQ(pc + "|" + code, "/work/my.data/abc|abc");
-  Split_Job_Name("abc", pc, code);
-  EXPECT_EQ(pc + "|" + code, "abc|abc");
+  // Names of jobs: the extension of the file part only.
+  const std::vector<std::pair<std::string, std::string>> names = {
+      {"abc.klf", "abc|abc"},
+      {"/work/my.data/abc.klf", "/work/my.data/abc|abc"},
+      {"abc", "abc|abc"},
+      {"/home/j.doe/abc", "/home/j.doe/abc|abc"},
+      {"my run.v2/x.y.klf", "my run.v2/x.y|x.y"},
+      {"C:\\data.1\\lamno3.klf", "C:\\data.1\\lamno3|lamno3"},
+  };
+  for (const auto& [name, expected] : names) {
+    std::string pc, code;
+    Split_Job_Name(name, pc, code);
+    EXPECT_EQ(pc + "|" + code, expected) << name;
+  }
+}
+
+// A job read, one field changed, saved: the user's comments and the lines
+// without a field stay in their places, the changed field is rewritten
+// where it stood, and a full disk leaves the file as it was.
+TEST(GvaltrixFile, SavingKeepsTheUsersLinesOrNothingAtAll) {
+  In_Scratch s;
+  const std::string mine =
+      "# my salt\nTitle x\nCell 5 5 5 90 90 90\n! the group\nSpgr P 1\nAtom Fe1 Fe+3 0 0 0 0.5 1\n"
+      "Beta 0.001 0.001 0.001 0 0 0\nVDIST\nDMAX 3.0 0.0\n";
+  korv::test::write_file("k.klf", mine);
+  Valtrix_Job j;
+  Reset_Job(j);
+  j.code = "k";
+  std::string why;
+  ASSERT_TRUE(Read_Instruction_File(why, j)) << why;
+  j.tolerance = "  12.000";  // a field the file did not hold
+  j.distance_limits = " 2.800 0.000";
+  ASSERT_TRUE(Save_Instruction_File(why, j)) << why;
+  const std::string saved =
+      "# my salt\nTitle x\nCell 5 5 5 90 90 90\n! the group\nSpgr P 1\nAtom Fe1 Fe+3 0 0 0 0.5 1\n"
+      "Beta 0.001 0.001 0.001 0 0 0\nVDIST\nDMAX  2.800 0.000\nTOL    12.000\n";
+  EXPECT_EQ(korv::test::read_file("k.klf"), saved);
+  // Saved again unchanged: the same bytes.
+  ASSERT_TRUE(Save_Instruction_File(why, j)) << why;
+  EXPECT_EQ(korv::test::read_file("k.klf"), saved);
+  // The disk fills up at the next save: the file stays whole, the reason
+  // names it.
+  j.title = "changed";
+  korv::io::set_write_fault(40);
+  const bool written = Save_Instruction_File(why, j);
+  korv::io::set_write_fault(-1);
+  EXPECT_FALSE(written);
+  EXPECT_NE(why.find("cannot write k.klf: No space left on device"), std::string::npos) << why;
+  EXPECT_EQ(korv::test::read_file("k.klf"), saved);
+  EXPECT_EQ(korv::test::folder_files("."), (std::map<std::string, std::string>{{"k.klf", saved}}));
 }
 
 TEST(GvaltrixFile, ImportOfTheLaMnO3Cif) {
@@ -211,6 +258,16 @@ TEST(GvaltrixFile, ImportOfTheLaMnO3Cif) {
   EXPECT_FALSE(Import_CIF_Structure("none.cif", why, e));
   EXPECT_FALSE(why.empty());
   EXPECT_FALSE(fs::exists("none_klf.klf"));
+  // A full disk: the job made before stays whole, the message names it.
+  const std::string made = korv::test::read_file("LaMnO3_klf.klf");
+  Valtrix_Job f;
+  Reset_Job(f);
+  korv::io::set_write_fault(100);
+  const bool imported = Import_CIF_Structure("LaMnO3.cif", why, f);
+  korv::io::set_write_fault(-1);
+  EXPECT_FALSE(imported);
+  EXPECT_NE(why.find("LaMnO3_klf.klf cannot be written"), std::string::npos) << why;
+  EXPECT_EQ(korv::test::read_file("LaMnO3_klf.klf"), made);
 }
 
 }  // namespace gvaltrix_job_test

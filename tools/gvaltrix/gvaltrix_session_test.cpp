@@ -1,7 +1,8 @@
 // The program itself on the recording backend: the LaMnO3 job opened, Run
 // starting valtrix as an argument list in the job's folder (a stand-in that
 // records what it got, then the real valtrix), Run-VESTA on a path with
-// blanks, the checks of the dialog, Import CIF.
+// blanks, the checks of the dialog, Import CIF; the job file as the user
+// keeps it (comments, an edited field) and on a full disk.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -9,8 +10,11 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "korv_test_files.h"
+#include "korv_test_programs.h"
 
 namespace gvaltrix_session_test {
 
@@ -52,14 +56,19 @@ struct Session {
     korv::test::write_file((home / ".pvs" / "tpv.set").string(),
                            "! toolbar settings\n  vesta = not this one\n  VESTA = " + vesta_program().string() + "\n");
   }
-  int run(const std::string& script, const std::string& args) const {
+  // gvaltrix in the job's folder on a recorded script; its exit status.
+  int run(const std::string& script, const std::vector<std::string>& args,
+          const std::vector<std::pair<std::string, std::string>>& env = {}) const {
     korv::test::write_file((dir.path / "script.txt").string(), script);
-    const std::string line = "cd '" + job.string() + "' && HOME='" + home.string() + "' PRAVELIN='" + suite.string() +
-                             "' '" GVALTRIX_EXE "' --record '" + (dir.path / "script.txt").string() + "' '" +
-                             (dir.path / "log.txt").string() + "' " + args + " > '" + (dir.path / "out.txt").string() +
-                             "' 2>&1";
-    return std::system(line.c_str());
+    std::vector<std::string> all = {"--record", (dir.path / "script.txt").string(), (dir.path / "log.txt").string()};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<std::pair<std::string, std::string>> vars = {{"HOME", home.string()}, {"PRAVELIN", suite.string()}};
+    vars.insert(vars.end(), env.begin(), env.end());
+    const korv::test::Program_Run r = korv::test::run_program(GVALTRIX_EXE, all, job, vars);
+    korv::test::write_file((dir.path / "out.txt").string(), r.output);
+    return r.status;
   }
+  std::vector<std::string> job_arg() const { return {(job / "lamno3.klf").string()}; }
   std::string read(const fs::path& p) const { return korv::test::read_file(p.string()); }
   std::string log() const { return read(dir.path / "log.txt"); }
 };
@@ -68,7 +77,7 @@ TEST(GvaltrixSession, RunStartsValtrixInTheJobsFolderAndVestaOnItsFile) {
   Session s;
   s.fake_valtrix();
   s.fake_vesta();
-  ASSERT_EQ(s.run("menu 40015\nanswer ok\nmenu 40002\nclose @2\nmenu 40015\nclose\n", "'" + (s.job / "lamno3.klf").string() + "'"), 0)
+  ASSERT_EQ(s.run("menu 40015\nanswer ok\nmenu 40002\nclose @2\nmenu 40015\nclose\n", s.job_arg()), 0)
       << s.read(s.dir.path / "out.txt");
   const std::string log = s.log();
   EXPECT_NE(log.find("dialog-field 1 1002 = \"lamno3\""), std::string::npos) << log;
@@ -76,11 +85,10 @@ TEST(GvaltrixSession, RunStartsValtrixInTheJobsFolderAndVestaOnItsFile) {
   // valtrix got its arguments whole, ran in the job's folder with no input.
   EXPECT_EQ(s.read(s.dir.path / "calls.txt"), "lamno3|dummy|" + s.job.string() + "\n/dev/null\n");
   EXPECT_NE(log.find("Valtrix Text Editor"), std::string::npos) << log;
-  // The job was saved before the run: the instruction the dialog has no
-  // field for is still there.
-  const std::string saved = s.read(s.job / "lamno3.klf");
-  EXPECT_NE(saved.find("\nVDIST\n"), std::string::npos) << saved;
-  EXPECT_NE(saved.find("\nBVEL 24 32 24 O-2 8.0 0.5\n"), std::string::npos) << saved;
+  // The job was saved before the run, nothing edited: the file is as the
+  // user wrote it, comments, spacing and the instruction the dialog has no
+  // field for included.
+  EXPECT_EQ(s.read(s.job / "lamno3.klf"), s.read(fs::path(VALTRIX_EXAMPLES) / "lamno3.klf"));
   // VESTA, started without waiting, on the file beside the job.
   for (int i = 0; i < 100 && !fs::exists(s.dir.path / "vesta.txt"); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -94,7 +102,7 @@ TEST(GvaltrixSession, ChecksOfTheDialogKeepTheEdits) {
   // code; nothing is saved, valtrix is not started and the edits stay.
   ASSERT_EQ(s.run("menu 40005\nset 1002 job2\nset 1006 P 1\nselect 1031 2\nmenu 40002\nanswer ok\n"
                   "set 1002 \"\"\nselect 1031 3\nmenu 40008\nanswer ok\nmenu 40015\nanswer ok\nclose\n",
-                  ""),
+                  {}),
             0)
       << s.read(s.dir.path / "out.txt");
   const std::string log = s.log();
@@ -115,7 +123,7 @@ TEST(GvaltrixSession, RealValtrixAndImportOfACif) {
   Session s;
   s.real_valtrix();
   ASSERT_EQ(s.run("menu 40002\nclose @2\nmenu 40013\nfile " + (s.job / "LaMnO3.cif").string() + "\nclose\n",
-                  "'" + (s.job / "lamno3.klf").string() + "'"),
+                  s.job_arg()),
             0)
       << s.read(s.dir.path / "out.txt");
   const std::string log = s.log();
@@ -126,6 +134,51 @@ TEST(GvaltrixSession, RealValtrixAndImportOfACif) {
   EXPECT_TRUE(fs::exists(s.job / "LaMnO3_klf.klf"));
   EXPECT_NE(log.find("dialog-field 1 1002 = \"LaMnO3_klf\""), std::string::npos) << log;
   EXPECT_NE(log.find("dialog-field 1 1004 = \"KLF-file imported from CIF-file:LaMnO3.cif\""), std::string::npos) << log;
+}
+
+// The user's job with a comment of their own: an edited title and distance
+// limit rewrite those two lines and no other.
+TEST(GvaltrixSession, AnEditedFieldIsTheOnlyLineRewritten) {
+  Session s;
+  s.fake_valtrix();
+  std::string mine = s.read(s.job / "lamno3.klf");
+  mine.insert(mine.find("ATOM   O4"), "# kept: the second oxygen\n");
+  korv::test::write_file((s.job / "lamno3.klf").string(), mine);
+  ASSERT_EQ(s.run("set 1004 Oxygen paths\nset 1014 3.5 0.0\nmenu 40002\nclose @2\nclose\n", s.job_arg()), 0)
+      << s.read(s.dir.path / "out.txt");
+  std::string expected = mine;
+  expected.replace(expected.find("TITLE  LaMnO3 oxygen mobility"), 29, "Title Oxygen paths");
+  expected.replace(expected.find("DMAX   3.2 0.0"), 14, "DMAX 3.5 0.0");
+  EXPECT_EQ(s.read(s.job / "lamno3.klf"), expected);
+  EXPECT_TRUE(fs::exists(s.dir.path / "calls.txt"));  // the run went on
+}
+
+// A full disk, then a kill, while Run saves the job: the job file is as it
+// was, valtrix is not started; the full disk is said in a box.
+TEST(GvaltrixSession, AFailedSaveLeavesTheJobAndRunsNothing) {
+  struct Case {
+    bool kill;
+    int status;
+  };
+  for (const Case c : {Case{false, 0}, Case{true, 128 + 9}}) {
+    SCOPED_TRACE(c.kill ? "killed" : "full disk");
+    Session s;
+    s.fake_valtrix();
+    const auto before = korv::test::folder_files(s.job);
+    EXPECT_EQ(s.run("set 1004 Oxygen paths\nmenu 40002\nanswer ok\nclose\n", s.job_arg(),
+                    {korv::test::write_fault(200, c.kill)}),
+              c.status)
+        << s.read(s.dir.path / "out.txt");
+    EXPECT_FALSE(fs::exists(s.dir.path / "calls.txt"));
+    const auto after = korv::test::folder_files(s.job);
+    ASSERT_TRUE(after.count("lamno3.klf"));
+    EXPECT_EQ(after.at("lamno3.klf"), before.at("lamno3.klf"));
+    if (!c.kill) {
+      EXPECT_EQ(after, before);  // no temporary file left either
+      const std::string log = s.log();
+      EXPECT_NE(log.find("cannot write lamno3.klf: No space left on device"), std::string::npos) << log;
+    }
+  }
 }
 
 }  // namespace gvaltrix_session_test

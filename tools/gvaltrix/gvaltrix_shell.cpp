@@ -7,6 +7,7 @@
 
 #include "gvaltrix_job.h"
 #include "korv_crystallographic_symmetry_symel.h"
+#include "korv_file_names.h"
 #include "korv_gui.h"
 #include "korv_messages.h"
 #include "korv_os.h"
@@ -102,7 +103,7 @@ std::string Read_Vesta_Setting(const std::string& settings_file) {
   std::ifstream in(settings_file);
   std::string line;
   while (std::getline(in, line)) {
-    line = trim(line.substr(0, 150));
+    line = trim(line);
     if (line.empty() || line[0] == '!') continue;
     if (line.compare(0, 5, "VESTA") == 0) {
       const size_t eq = line.find('=');
@@ -114,13 +115,13 @@ std::string Read_Vesta_Setting(const std::string& settings_file) {
 
 void Read_Command_Line_Code(const std::vector<std::string>& args) {
   if (args.empty()) return;
-  const std::string a = args[0].substr(0, 250);
-  if (a.find('.') == std::string::npos) return;
+  const std::string& a = args[0];
+  if (!korv::has_extension(a)) return;
   // The job's folder becomes the current directory, so that the job's files
-  // are found beside it (a dot in a folder's name does not cut the name).
-  const size_t slash = a.find_last_of('/');
-  if (slash != std::string::npos) os::change_directory(a.substr(0, slash == 0 ? 1 : slash));
-  Split_Job_Name(slash == std::string::npos ? a : a.substr(slash + 1), Job.path_code, Job.code);
+  // are found beside it.
+  const std::string folder(korv::folder_part(a));
+  if (!folder.empty()) os::change_directory(folder.size() == 1 ? folder : folder.substr(0, folder.size() - 1));
+  Split_Job_Name(std::string(korv::file_part(a)), Job.path_code, Job.code);
 }
 
 void Fill_Main_Dialog() {
@@ -320,7 +321,7 @@ void Run_VESTA() {
 }
 
 void View_Text_File(const std::string& extension, const std::string& file_name) {
-  const std::string name = (file_name.empty() ? trim(Job.code) + "." + extension : trim(file_name)).substr(0, 80);
+  const std::string name = file_name.empty() ? trim(Job.code) + "." + extension : trim(file_name);
   if (!exists(name)) {
     info_box("The file " + name + " does not exist!");
     return;

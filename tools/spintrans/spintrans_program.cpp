@@ -4,7 +4,9 @@
 #include <istream>
 
 #include "korv_crystal_metrics.h"
+#include "korv_file_names.h"
 #include "korv_io_format.h"
+#include "korv_io_replace.h"
 #include "korv_io_units.h"
 #include "korv_magnetic_symmetry_group_report.h"
 #include "korv_magnetic_symmetry_mcif.h"
@@ -30,7 +32,8 @@ Entry_Names Names_Of_Entry(std::string_view text) {
   Entry_Names n;
   const std::string t = rtrim(text);
   std::string stem;
-  if (const size_t at = t.find(".mcif"); at != std::string::npos) {
+  const size_t name = korv::file_part_start(t);
+  if (const size_t at = t.find(".mcif", name); at != std::string::npos && at > name) {
     n.mcif = t;
     stem = t.substr(0, at);
   } else {
@@ -38,8 +41,7 @@ Entry_Names Names_Of_Entry(std::string_view text) {
     n.mcif = t + ".mcif";
   }
   n.pcr = stem + ".pcr";
-  const size_t sep = stem.find_last_of("/\\");
-  n.stem = sep == std::string::npos ? stem : stem.substr(sep + 1);
+  n.stem = std::string(korv::file_part(stem));
   return n;
 }
 
@@ -55,7 +57,13 @@ std::vector<std::string> Buffer_Entries(const std::vector<std::string>& lines) {
   return out;
 }
 
-bool Treat_Magnetic_CIF(const Entry_Names& names, std::vector<std::string>& bad, int screen) {
+bool Is_Buffer_File(std::string_view name) {
+  const size_t at = korv::file_part_start(name);
+  const size_t buf = name.find(".buf", at);
+  return buf != std::string_view::npos && buf > at;
+}
+
+bool Treat_Magnetic_CIF(const Entry_Names& names, std::vector<std::string>& bad, int screen, std::string_view buffer) {
   korv::MagSymmetry_Error_Flag = false;
   korv::MagSymmetry_Error_Message = korv::blank_text(150);
   io::write_line(screen, " => Reading Input mCIF file: " + names.mcif);
@@ -73,6 +81,14 @@ bool Treat_Magnetic_CIF(const Entry_Names& names, std::vector<std::string>& bad,
   }
   io::write_line(screen, " => Input mCIF file: " + names.mcif + " treated correctly!");
   korv::write_magnetic_space_group(group, screen);
+  // The control file never takes the place of a file the run reads.
+  for (const std::string_view input : {std::string_view(names.mcif), buffer, std::string_view("inst_pcr.inf")})
+    if (!input.empty() && io::same_file(names.pcr, input)) {
+      io::write_line(screen, " => The PCR file: " + names.pcr + " is named like a file the run reads (" +
+                                 std::string(input) + "): refused, nothing written");
+      bad.push_back(names.mcif);
+      return false;
+    }
   if (io::open_unit(pcr_unit, names.pcr, {io::FileStatus::Replace, io::FileAction::Write}) != io::io_ok) {
     io::write_line(screen, " => The PCR file: " + names.pcr + " cannot be created!");
     bad.push_back(names.mcif);
@@ -94,7 +110,7 @@ int Run_Spintrans(const std::vector<std::string>& args, std::istream& console, i
   if (args.empty()) {
     io::write_line(screen, " => The program should be invoked with the name of an mCIF file or a buffer file!");
     status = 1;
-  } else if (args[0].find(".buf") != std::string::npos) {
+  } else if (Is_Buffer_File(args[0])) {
     std::ifstream in(args[0], std::ios::binary);
     if (!in) {
       io::write_line(screen, " => The buffer file: " + rtrim(args[0]) + " cannot be opened!");
@@ -107,7 +123,11 @@ int Run_Spintrans(const std::vector<std::string>& args, std::istream& console, i
       for (const std::string& e : entries) {
         const Entry_Names n = Names_Of_Entry(e);
         io::write_line(screen, " => Treating file: " + n.mcif);
-        Treat_Magnetic_CIF(n, bad, screen);
+        Treat_Magnetic_CIF(n, bad, screen, args[0]);
+      }
+      if (entries.empty()) {
+        io::write_line(screen, " => The buffer file: " + rtrim(args[0]) + " lists no file!");
+        status = 1;
       }
       io::write_line(screen, io::fmt("(A,I4)", " => The total number of treated files is: ",
                                      static_cast<int>(entries.size())));

@@ -19,25 +19,31 @@ struct Entry_Names {
   std::string mcif, pcr, stem;
 };
 
-// ".mcif" in the text (first occurrence): the text is the magnetic CIF and
-// the stem what stands before ".mcif"; otherwise the text is the stem and
-// ".mcif" is appended.  Trailing blanks are dropped.
+// ".mcif" in the file part of the text (first occurrence): the text is the
+// magnetic CIF and the stem what stands before ".mcif"; otherwise the text
+// is the stem and ".mcif" is appended.  Trailing blanks are dropped; dots
+// and blanks of folders are kept as they are.
 Entry_Names Names_Of_Entry(std::string_view text);
+
+// A buffer file: ".buf" in the file part of the name.
+bool Is_Buffer_File(std::string_view name);
 
 // The entries of a buffer file's lines: blank lines skipped, a carriage
 // return dropped, at most Max_Buffer_Entries.
 std::vector<std::string> Buffer_Entries(const std::vector<std::string>& lines);
 
 // Reads one magnetic CIF, lists its group on the screen unit and writes its
-// control file.  A file that cannot be read (or a control file that cannot
-// be created) is reported, appended to bad, and gets no control file (an
-// older one stays as it was).  Returns true on success.
-bool Treat_Magnetic_CIF(const Entry_Names& names, std::vector<std::string>& bad, int screen);
+// control file.  A file that cannot be read, a control file named like a
+// file the run reads (the CIF, the buffer file, inst_pcr.inf) or one that
+// cannot be written whole is reported, appended to bad, and gets no control
+// file (an older one stays as it was).  Returns true on success.
+bool Treat_Magnetic_CIF(const Entry_Names& names, std::vector<std::string>& bad, int screen,
+                        std::string_view buffer = {});
 
 // The whole run on the arguments; ends with the prompt to press Enter,
 // answered by one line of console (or its end).  Exit status 0 when every
 // file was treated, 1 when a file failed, the buffer file could not be read
-// or no argument was given.
+// or listed no file, or no argument was given.
 int Run_Spintrans(const std::vector<std::string>& args, std::istream& console, int screen);
 
 }  // namespace spintrans

@@ -10,9 +10,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "korv_test_files.h"
+#include "korv_test_programs.h"
 #include "refine_control_file_test_job.h"
 
 namespace spintrans_program_test {
@@ -36,6 +38,9 @@ TEST(SpintransNames, StemMagneticCifAndControlFile) {
       {"runs/may/Ho2Ti2O7", "runs/may/Ho2Ti2O7.mcif", "runs/may/Ho2Ti2O7.pcr", "Ho2Ti2O7"},
       {"a.mcif.old", "a.mcif.old", "a.pcr", "a"},  // the first ".mcif" ends the stem
       {"Fe.MCIF", "Fe.MCIF.mcif", "Fe.MCIF.pcr", "Fe.MCIF"},  // the extension is case-sensitive
+      // folders with dots and blanks are kept whole; only the file part counts
+      {"x.mcif.d/abc", "x.mcif.d/abc.mcif", "x.mcif.d/abc.pcr", "abc"},
+      {"my run.v2/M\xC3\xBCller.mcif", "my run.v2/M\xC3\xBCller.mcif", "my run.v2/M\xC3\xBCller.pcr", "M\xC3\xBCller"},
   };
   for (const Case& c : cases) {
     const Entry_Names n = Names_Of_Entry(c.text);
@@ -43,6 +48,13 @@ TEST(SpintransNames, StemMagneticCifAndControlFile) {
     EXPECT_EQ(n.pcr, c.pcr) << c.text;
     EXPECT_EQ(n.stem, c.stem) << c.text;
   }
+}
+
+TEST(SpintransNames, BufferFilesByTheirFilePart) {
+  const std::vector<std::pair<std::string, bool>> cases = {
+      {"list.buf", true}, {"runs/list.buf", true}, {"list.bufs", true}, {"lists.buf.d/one", false},
+      {"one.mcif", false}, {".buf", false}};
+  for (const auto& [name, buffer] : cases) EXPECT_EQ(Is_Buffer_File(name), buffer) << name;
 }
 
 TEST(SpintransNames, BufferEntriesSkipBlanksAndStopAt600) {
@@ -216,6 +228,86 @@ TEST(SpintransProgram, NoArgumentAndAnUnreadableBuffer) {
   EXPECT_TRUE(screen_has(locked, " => The number of bad files is:    2"));
   EXPECT_TRUE(screen_has(locked, "   1   locked.mcif"));
   EXPECT_TRUE(screen_has(locked, "   2   bad.mcif"));
+}
+
+// The executable with its environment, in folder: status and screen.
+korv::test::Program_Run run_exe(const fs::path& folder, const std::vector<std::string>& args,
+                                const std::vector<std::pair<std::string, std::string>>& env = {}) {
+  std::vector<std::pair<std::string, std::string>> vars = {{"PRAVELIN", KORV_SUITE}};
+  vars.insert(vars.end(), env.begin(), env.end());
+  return korv::test::run_program(SPINTRANS_EXE, args, folder, vars);
+}
+
+// Starts that fail, each beside an older control file: the folder is left
+// byte for byte as it was.
+TEST(SpintransProgram, FailedStartsWriteNothing) {
+  korv::test::Scratch_Dir dir("spintrans_starts");
+  for (const char* older : {"missing.pcr", "empty.pcr", "nothing.pcr", "absent.pcr", "--help.pcr", ".pcr"})
+    korv::test::write_file((dir.path / older).string(), "an older control file\n");
+  korv::test::write_file((dir.path / "empty.mcif").string(), "");
+  korv::test::write_file((dir.path / "nothing.buf").string(), "\n  \n");
+  const struct {
+    std::vector<std::string> args;
+    int status;
+    const char* said;
+  } cases[] = {
+      {{}, 1, "should be invoked with the name"},
+      {{"--help"}, 0, "usage: Spintrans"},
+      {{"missing"}, 1, "Error found in treating the input mCIF file: missing.mcif"},
+      {{"empty"}, 1, "Error found in treating the input mCIF file: empty.mcif"},
+      {{"nothing.buf"}, 1, "The buffer file: nothing.buf lists no file!"},
+      {{"absent.buf"}, 1, "The buffer file: absent.buf cannot be opened!"},
+  };
+  for (const auto& c : cases) {
+    const std::string what = c.args.empty() ? "no argument" : c.args[0];
+    const auto before = korv::test::folder_files(dir.path);
+    const korv::test::Program_Run r = run_exe(dir.path, c.args);
+    EXPECT_EQ(r.status, c.status) << what << "\n" << r.output;
+    EXPECT_NE(r.output.find(c.said), std::string::npos) << what << "\n" << r.output;
+    EXPECT_EQ(korv::test::folder_files(dir.path), before) << what;
+  }
+}
+
+// The control file written on a full disk, killed while written, and named
+// (through a link) like the magnetic CIF it comes from: the older control
+// file and the CIF are as they were, the status 1 (or the kill's).
+TEST(SpintransProgram, AControlFileWrittenWholeOrNotAtAll) {
+  korv::test::Scratch_Dir dir("spintrans_writes");
+  fs::copy_file(SPINTRANS_EXAMPLES "/mnf2.mcif", dir.path / "mnf2.mcif");
+  korv::test::write_file((dir.path / "mnf2.pcr").string(), "an older control file\n");
+  const struct {
+    const char* what;
+    bool kill;
+    int status;
+  } cases[] = {{"full disk", false, 1}, {"killed", true, 128 + 9}};
+  for (const auto& c : cases) {
+    const auto before = korv::test::folder_files(dir.path);
+    const korv::test::Program_Run r = run_exe(dir.path, {"mnf2"}, {korv::test::write_fault(1000, c.kill)});
+    EXPECT_EQ(r.status, c.status) << c.what << "\n" << r.output;
+    const auto after = korv::test::folder_files(dir.path);
+    EXPECT_EQ(after.at("mnf2.pcr"), "an older control file\n") << c.what;
+    if (!c.kill) {
+      EXPECT_NE(r.output.find(" => The PCR file: mnf2.pcr could not be written completely!"), std::string::npos)
+          << r.output;
+      EXPECT_EQ(after, before);
+    }
+  }
+  // Written whole when the disk has room: the file the refinement program reads.
+  const korv::test::Program_Run ok = run_exe(dir.path, {"mnf2"});
+  ASSERT_EQ(ok.status, 0) << ok.output;
+  EXPECT_EQ(korv::test::read_file((dir.path / "mnf2.pcr").string()), korv::test::read_file(refine::test::fixture("mnf2.pcr")));
+  // A control file that is a link to the CIF it is made from.
+  fs::create_directory(dir.path / "linked");
+  fs::copy_file(SPINTRANS_EXAMPLES "/mnf2.mcif", dir.path / "linked" / "mnf2.mcif");
+  fs::create_symlink("mnf2.mcif", dir.path / "linked" / "mnf2.pcr");
+  const auto before = korv::test::folder_files(dir.path / "linked");
+  const korv::test::Program_Run linked = run_exe(dir.path / "linked", {"mnf2.mcif"});
+  EXPECT_EQ(linked.status, 1) << linked.output;
+  EXPECT_NE(linked.output.find("is named like a file the run reads (mnf2.mcif): refused, nothing written"),
+            std::string::npos)
+      << linked.output;
+  EXPECT_EQ(korv::test::folder_files(dir.path / "linked"), before);
+  EXPECT_TRUE(fs::is_symlink(dir.path / "linked" / "mnf2.pcr"));
 }
 
 }  // namespace spintrans_program_test

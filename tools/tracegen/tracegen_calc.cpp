@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
-#include <fstream>
 #include <random>
 
 #include "korv_crystal_metrics.h"
 #include "korv_crystallographic_symmetry.h"
 #include "korv_io_format.h"
+#include "korv_io_replace.h"
 #include "korv_io_units.h"
 #include "korv_atoms.h"
 #include "korv_crystal_metrics_cell.h"
@@ -57,6 +57,7 @@ void unique_reflections(const korv::Cell_Type& cell, const korv::Space_Group_Typ
 }  // namespace
 
 bool Check_Pattern_Job(const Pattern_Job& j, const Job_Structure& s, std::string& message, long max_atoms) {
+  message.clear();
   if (!(j.step > 0.0f)) message = "The step of the pattern must be above 0";
   else if (!(j.tth_max < 180.0f) || !(j.tth_max > j.tth_min) || j.tth_min < 0.0f)
     message = "The range of the pattern must lie within 0 and 180 degrees (2theta min < 2theta max < 180)";
@@ -123,6 +124,17 @@ void Calc_Powder_Profile(const std::string& title, const Pattern_Job& j, Calcula
 bool Calculate_Pattern_Job(Pattern_Job& j, const Job_Structure& s, Calculation& c, std::string& message,
                            std::uint64_t seed) {
   if (!Check_Pattern_Job(j, s, message)) return false;
+  // The job file is never written over by a result.
+  const std::string pattern_file = trim(j.pattern_file), listing = trim(j.file_code) + ".powder";
+  for (const std::string& out : {pattern_file, listing})
+    if (!trim(j.file_name).empty() && korv::io::same_file(out, trim(j.file_name))) {
+      message = "The file " + out + " is named like the job file " + trim(j.file_name) + ": refused, nothing written";
+      return false;
+    }
+  if (korv::io::same_file(pattern_file, listing)) {
+    message = "The pattern file " + pattern_file + " is named like the listing: refused, nothing written";
+    return false;
+  }
   j.max_stl = Max_Sin_Theta_Over_Lambda(j);
   const korv::Cell_Type* cell = &s.cell;
   const korv::Space_Group_Type* group = &s.group;
@@ -225,12 +237,11 @@ bool Calculate_Pattern_Job(Pattern_Job& j, const Job_Structure& s, Calculation& 
       line.clear();
     }
   }
-  if (!Write_Lines(trim(j.pattern_file), out, why)) {
-    message = why;
+  if (!Write_Lines(pattern_file, out, why)) {
+    message = "The pattern was not written: " + why;
     return false;
   }
   // The listing.
-  const std::string listing = trim(j.file_code) + ".powder";
   const int lun = 47;
   if (io::open_unit(lun, listing, {io::FileStatus::Replace, io::FileAction::Write}) != io::io_ok) {
     message = "The listing " + listing + " cannot be written";
@@ -271,7 +282,10 @@ bool Calculate_Pattern_Job(Pattern_Job& j, const Job_Structure& s, Calculation& 
   io::write_line(lun, " => 2Theta range and step: " + f(j.tth_min, 10, 5) + f(j.step, 10, 5) + f(j.tth_max, 10, 5));
   io::write_line(lun, " => Maximum sin(Theta)/Lambda (for generating reflections): " + f(j.max_stl, 10, 5));
   if (j.reflection_list) korv::Write_Structure_Factors(lun, c.reflections, j.radiation == 1 ? "NUC" : "XRA");
-  io::close_unit(lun);
+  if (const int ios = io::close_unit(lun); ios != io::io_ok) {
+    message = "The listing " + listing + " cannot be written (" + io::iostat_text(ios) + "); an older one is left as it was";
+    return false;
+  }
   return true;
 }
 

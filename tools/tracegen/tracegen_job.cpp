@@ -2,12 +2,12 @@
 
 #include <cctype>
 #include <cmath>
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 
+#include "korv_file_names.h"
 #include "korv_io_format.h"
+#include "korv_io_replace.h"
 #include "korv_string_utilities_basics.h"
 #include "korv_io_units.h"
 #include "korv_structure_files.h"
@@ -69,8 +69,7 @@ float Max_Sin_Theta_Over_Lambda(const Pattern_Job& job) {
 }
 
 std::string Code_Of(const std::string& file_name) {
-  const size_t dot = file_name.find_last_of('.');
-  return dot == std::string::npos ? trim(file_name) : file_name.substr(0, dot);
+  return std::string(korv::without_extension(trim(file_name)));
 }
 
 std::vector<std::string> Template_Lines(const Pattern_Job& job) {
@@ -113,30 +112,53 @@ std::vector<std::string> Job_File_Lines(const Pattern_Job& job, const Job_Struct
   return l;
 }
 
-bool Write_Lines(const std::string& path, const std::vector<std::string>& lines, std::string& why) {
-  const std::string tmp = path + ".tmp";
-  {
-    std::ofstream out(tmp, std::ios::trunc);
-    for (const std::string& l : lines) out << l << '\n';
-    if (!out) {
-      std::remove(tmp.c_str());
-      why = "The file " + path + " cannot be written";
-      return false;
+std::vector<gvaltrix::Line_Key> Job_Line_Keys(const std::vector<std::string>& lines) {
+  std::vector<gvaltrix::Line_Key> keys;
+  keys.reserve(lines.size());
+  for (const std::string& line : lines) {
+    const std::string u = korv::u_case(trim(line));
+    const std::string word = u.substr(0, u.find_first_of(" \t"));
+    gvaltrix::Line_Key k;
+    if (word == "ATOM") {
+      k = {word, true};
+    } else if (word == "TITLE" || word == "CELL" || word == "SPGR" || word == "JOBTYPE" || word == "LAMBDA" ||
+               word == "UVWX" || word == "PATTERN" || word == "BACKGD" || word == "SIZE_LG" || word == "REFLIST" ||
+               word == "SUPCEL" || word == "RANDOMB" || word == "POWFILE") {
+      k.name = word;
     }
+    keys.push_back(std::move(k));
   }
-  if (std::rename(tmp.c_str(), path.c_str()) != 0) {
-    std::remove(tmp.c_str());
-    why = "The file " + path + " cannot be written";
-    return false;
-  }
+  return keys;
+}
+
+std::vector<std::string> Saved_Job_File_Lines(const Pattern_Job& job, const Job_Structure& s) {
+  const std::vector<std::string> now = Job_File_Lines(job, s);
+  if (job.file_lines.empty()) return now;
+  return gvaltrix::Kept_Lines(job.file_lines, job.read_lines, now, Job_Line_Keys);
+}
+
+bool Write_Lines(const std::string& path, const std::vector<std::string>& lines, std::string& why) {
+  std::string reason;
+  if (io::write_file_replacing(path, gvaltrix::Lines_Text(lines), reason)) return true;
+  why = reason;
+  return false;
+}
+
+bool Save_Job_File(Pattern_Job& job, const Job_Structure& s, std::string& why) {
+  const std::vector<std::string> lines = Saved_Job_File_Lines(job, s);
+  if (!Write_Lines(trim(job.file_name), lines, why)) return false;
+  job.file_lines = lines;
+  job.read_lines = Job_File_Lines(job, s);
   return true;
 }
 
 bool Read_Job_File(Pattern_Job& job, Job_Structure& s, std::string& message) {
   std::string name = trim(job.file_name);
   std::error_code ec;
-  if (const size_t dot = name.find_last_of('.'); dot != std::string::npos) {
-    const std::string ext = korv::l_case(name.substr(dot + 1, 3));
+  job.file_lines.clear();
+  job.read_lines.clear();
+  if (korv::has_extension(name)) {
+    const std::string ext = korv::l_case(std::string(korv::extension_of(name, false).substr(0, 3)));
     if (ext == "cif") job.file_type = "CIF";
     else if (ext == "klf") job.file_type = "KLF";
     else {
@@ -218,6 +240,14 @@ bool Read_Job_File(Pattern_Job& job, Job_Structure& s, std::string& message) {
     }
   }
   job.max_stl = Max_Sin_Theta_Over_Lambda(job);
+  if (job.file_type == "KLF") {
+    for (int i = 1; i <= lines.nlines; ++i) {
+      std::string l = lines.line(i);
+      while (!l.empty() && (l.back() == ' ' || l.back() == '\r')) l.pop_back();
+      job.file_lines.push_back(std::move(l));
+    }
+    job.read_lines = Job_File_Lines(job, s);
+  }
   return true;
 }
 

@@ -8,6 +8,7 @@
 
 #include "korv_atoms.h"
 #include "korv_crystal_metrics.h"
+#include "gvaltrix_kept_lines.h"
 #include "korv_crystallographic_symmetry.h"
 
 namespace tracegen {
@@ -28,6 +29,10 @@ struct Pattern_Job {
   float random_box = 0.0f;
   bool atom_list = false, reflection_list = false;
   std::string file_type;  // "CIF" or "KLF"
+  // The lines of the keyword file read (or last saved) and the lines written
+  // for the job as it was read: a save keeps the user's lines
+  // (gvaltrix_kept_lines.h).  Empty for a new job or one read from a CIF.
+  std::vector<std::string> file_lines, read_lines;
 };
 
 // The structure of the job, beside it.
@@ -44,13 +49,23 @@ float Max_Sin_Theta_Over_Lambda(const Pattern_Job& job);
 
 // The template lines (SrTiO3) with the job's current instrument values.
 std::vector<std::string> Template_Lines(const Pattern_Job& job);
-// The lines of the job file.
+// The lines of the job file for the job alone.
 std::vector<std::string> Job_File_Lines(const Pattern_Job& job, const Job_Structure& s);
-// Writes lines to path (temporary file and rename); false with the reason.
+// The fields of the lines of a job file (first words).
+std::vector<gvaltrix::Line_Key> Job_Line_Keys(const std::vector<std::string>& lines);
+// The lines saved: the job's own for a new job; for a job read from a
+// keyword file, that file's lines with the changed fields rewritten
+// (comments, anisotropic and other lines kept in their places).
+std::vector<std::string> Saved_Job_File_Lines(const Pattern_Job& job, const Job_Structure& s);
+// Writes lines to path whole or not at all; false with the reason (naming
+// the file), the old file then left as it was.
 bool Write_Lines(const std::string& path, const std::vector<std::string>& lines, std::string& why);
+// Saves the job as job.file_name (Saved_Job_File_Lines); its file lines
+// become those written.  False with the reason.
+bool Save_Job_File(Pattern_Job& job, const Job_Structure& s, std::string& why);
 
-// The code of a file name: the name up to its last "." (the whole name
-// without one).  The template's code is cut at its last "." too.
+// The code of a file name: the name up to the last "." of its file part
+// (the whole name without one).  The template's code is cut there too.
 std::string Code_Of(const std::string& file_name);
 
 // Reads the job file named by job.file_name (in the current directory):

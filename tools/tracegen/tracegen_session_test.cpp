@@ -1,16 +1,19 @@
 // The program itself on the recording backend: Template, Pattern
 // Calculation (the pattern and listing written, curvidex-2006 started on
 // the pattern as an argument list: a stand-in records what it got), View
-// Results, a cancelled Open that ends nothing, and a form without atoms.
+// Results, a cancelled Open that ends nothing, a form without atoms, and
+// File > Save on a full disk.
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "korv_test_files.h"
+#include "korv_test_programs.h"
 
 namespace tracegen_session_test {
 
@@ -26,12 +29,15 @@ struct Session {
                            "#!/bin/sh\nprintf '%s|' \"$@\" > \"" + (dir.path / "plot.txt").string() + "\"\n");
     fs::permissions(fake, fs::perms::owner_all);
   }
-  int run(const std::string& script) const {
+  // Tracegen in the scratch folder on a recorded script; its exit status.
+  int run(const std::string& script, const std::vector<std::pair<std::string, std::string>>& env = {}) const {
     korv::test::write_file((dir.path / "script.txt").string(), script);
-    const std::string line = "cd '" + dir.path.string() + "' && TRACEGEN_SEED=3 PRAVELIN='" + suite.string() + "' '" +
-                             TRACEGEN_EXE "' --record script.txt log.txt > out.txt 2>&1";
-    const int rc = std::system(line.c_str());
-    return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+    std::vector<std::pair<std::string, std::string>> vars = {{"TRACEGEN_SEED", "3"}, {"PRAVELIN", suite.string()}};
+    vars.insert(vars.end(), env.begin(), env.end());
+    const korv::test::Program_Run r = korv::test::run_program(TRACEGEN_EXE, {"--record", "script.txt", "log.txt"},
+                                                              dir.path, vars);
+    korv::test::write_file((dir.path / "out.txt").string(), r.output);
+    return r.status;
   }
   std::string read(const std::string& n) const { return korv::test::read_file((dir.path / n).string()); }
 };
@@ -63,6 +69,35 @@ TEST(TracegenSession, FormWithoutAtomsIsRefused) {
   const std::string log = s.read("log.txt");
   EXPECT_NE(log.find("Problems reading cell parameters!"), std::string::npos) << log;
   EXPECT_FALSE(fs::exists(s.dir.path / "plot.txt"));
+}
+
+// File > Save of an edited job on a full disk, then killed there: the job
+// file is as it was; the full disk is said in a box.
+TEST(TracegenSession, AFailedSaveLeavesTheJobAsItWas) {
+  struct Case {
+    bool kill;
+    int status;
+  };
+  for (const Case c : {Case{false, 0}, Case{true, 128 + 9}}) {
+    SCOPED_TRACE(c.kill ? "killed" : "full disk");
+    Session s;
+    const std::string job = (s.dir.path / "SrTiO3_Template.klf").string();
+    ASSERT_EQ(s.run("menu 40014\nfile " + job + "\nmenu 40008\n"), 0) << s.read("out.txt");
+    const auto before = korv::test::folder_files(s.dir.path);
+    EXPECT_EQ(s.run("menu 40002\nfile " + job + "\nset 1002 edited\nmenu 40003\nanswer ok\nmenu 40008\n",
+                    {korv::test::write_fault(100, c.kill)}),
+              c.status)
+        << s.read("out.txt");
+    EXPECT_EQ(s.read("SrTiO3_Template.klf"), before.at("SrTiO3_Template.klf"));
+    if (!c.kill) {
+      const std::string log = s.read("log.txt");
+      EXPECT_NE(log.find("cannot write SrTiO3_Template.klf: No space left on device"), std::string::npos) << log;
+      // no temporary file left (the script and the logs aside)
+      auto after = korv::test::folder_files(s.dir.path), earlier = before;
+      for (const char* n : {"script.txt", "log.txt", "out.txt"}) after.erase(n), earlier.erase(n);
+      EXPECT_EQ(after, earlier);
+    }
+  }
 }
 
 }  // namespace tracegen_session_test

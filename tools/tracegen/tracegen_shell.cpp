@@ -7,6 +7,7 @@
 
 #include "korv_crystal_metrics.h"
 #include "korv_crystallographic_symmetry.h"
+#include "korv_file_names.h"
 #include "korv_gui.h"
 #include "korv_messages.h"
 #include "korv_os.h"
@@ -196,7 +197,7 @@ bool Read_Job_Form() {
   gui::dialog_get_string(1045, j.pattern_file);
   j.pattern_file = trim(j.pattern_file).substr(0, 80);
   if (j.pattern_file.empty()) j.pattern_file = trim(j.file_code) + "_tracegen";
-  if (j.pattern_file.find(".dat") == std::string::npos) j.pattern_file += ".dat";
+  if (!korv::extension_is(j.pattern_file, "dat")) j.pattern_file += ".dat";
   if (j.supercell) {
     gui::dialog_get_check_box(1036, tick);
     j.atom_list = tick != 0;
@@ -293,7 +294,7 @@ bool write_job() {
     j.file_name = name_part(name);
   }
   std::string why;
-  if (!Write_Lines(j.file_name, Job_File_Lines(j, State.structure), why)) return fail(why);
+  if (!Save_Job_File(j, State.structure, why)) return fail("The job was not saved: " + why);
   return true;
 }
 
@@ -322,7 +323,7 @@ bool Handle_Menu_Command(int command) {
       j.pattern_file = trim(j.file_code) + "_tracegen.dat";
       std::string why;
       if (!Write_Lines(j.file_name, Template_Lines(j), why)) {
-        fail(why);
+        fail("The template was not saved: " + why);
         break;
       }
       read_job();

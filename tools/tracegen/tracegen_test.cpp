@@ -11,10 +11,14 @@
 #include <array>
 #include <cmath>
 #include <filesystem>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "korv_io_replace.h"
 #include "korv_test_files.h"
+#include "korv_test_programs.h"
 
 namespace tracegen_test {
 
@@ -214,6 +218,115 @@ TEST(Tracegen, JobFileRoundTripAndRefusals) {
     b.change(j);
     EXPECT_FALSE(Check_Pattern_Job(j, s, message)) << b.what;
   }
+}
+
+// The user's job read, the wavelength changed, saved: comments, the
+// anisotropic line and the spacing of the unchanged lines stay, the
+// changed line is rewritten in its place, defaults the file did not hold
+// are not written in; a full disk leaves the file as it was.
+TEST(Tracegen, SavingKeepsTheUsersLinesOrNothingAtAll) {
+  In_Scratch sc;
+  const std::string mine =
+      "! SrTiO3, my own\nTitle  my perovskite\nCell 3.905 3.905 3.905 90 90 90\nSpgr P m -3 m\n"
+      "Jobtype Neutrons\nLambda 1.56\n# the range\nPattern 10 0.05 120\n"
+      "Atom Sr Sr 0.5 0.5 0.5 0.44 1\nAtom Ti Ti 0 0 0 0.34 1\nBeta 0.001 0.001 0.001 0 0 0\n"
+      "Atom O O 0.5 0 0 0.53 3\n";
+  korv::test::write_file("mine.klf", mine);
+  Pattern_Job job;
+  Set_Default_Job(job);
+  job.file_name = "mine.klf";
+  job.file_code = "mine";
+  Job_Structure s;
+  std::string message;
+  ASSERT_TRUE(Read_Job_File(job, s, message)) << message;
+  std::string why;
+  ASSERT_TRUE(Save_Job_File(job, s, why)) << why;
+  EXPECT_EQ(korv::test::read_file("mine.klf"), mine);
+  job.lambda = 2.4f;
+  ASSERT_TRUE(Save_Job_File(job, s, why)) << why;
+  std::string expected = mine;
+  expected.replace(expected.find("Lambda 1.56"), 11, "Lambda      2.40000");
+  EXPECT_EQ(korv::test::read_file("mine.klf"), expected);
+  job.title = "changed";
+  korv::io::set_write_fault(30);
+  const bool saved = Save_Job_File(job, s, why);
+  korv::io::set_write_fault(-1);
+  EXPECT_FALSE(saved);
+  EXPECT_NE(why.find("cannot write mine.klf: No space left on device"), std::string::npos) << why;
+  EXPECT_EQ(korv::test::folder_files("."), (std::map<std::string, std::string>{{"mine.klf", expected}}));
+}
+
+// Codes and extensions by the file part; a result named like the job file
+// is refused before anything is written.
+TEST(Tracegen, NamesOfJobsAndOutputsNamedLikeTheJob) {
+  const std::vector<std::pair<std::string, std::string>> codes = {
+      {"a.b.klf", "a.b"}, {"abc", "abc"}, {"my run.v2/job", "my run.v2/job"}, {"my run.v2/job.klf", "my run.v2/job"}};
+  for (const auto& [name, code] : codes) EXPECT_EQ(Code_Of(name), code) << name;
+  In_Scratch sc;
+  Pattern_Job job;
+  Job_Structure s;
+  ASSERT_TRUE(template_job(job, s));
+  // A job named without its extension in a folder with a dot.
+  fs::create_directory("run.v2");
+  fs::copy_file("SrTiO3_Template.klf", "run.v2/srtio3.klf");
+  Pattern_Job f;
+  Set_Default_Job(f);
+  f.file_name = "run.v2/srtio3";
+  Job_Structure fstruct;
+  std::string message;
+  ASSERT_TRUE(Read_Job_File(f, fstruct, message)) << message;
+  EXPECT_EQ(f.file_name, "run.v2/srtio3.klf");
+  EXPECT_EQ(f.file_type, "KLF");
+  // The pattern file named like the job, then like the listing.
+  const std::string text = korv::test::read_file("SrTiO3_Template.klf");
+  for (const std::string& pattern : {std::string("SrTiO3_Template.klf"), std::string("./SrTiO3_Template.powder")}) {
+    Pattern_Job j = job;
+    j.pattern_file = pattern;
+    Calculation c;
+    const auto before = korv::test::folder_files(".");
+    EXPECT_FALSE(Calculate_Pattern_Job(j, s, c, message, 1)) << pattern;
+    EXPECT_NE(message.find("refused, nothing written"), std::string::npos) << message;
+    EXPECT_EQ(korv::test::folder_files("."), before) << pattern;
+  }
+  EXPECT_EQ(korv::test::read_file("SrTiO3_Template.klf"), text);
+}
+
+// The pattern file and the listing on a full disk: an older one stays as it
+// was, the calculation says which was not written.
+TEST(Tracegen, ResultsWrittenWholeOrNotAtAll) {
+  In_Scratch sc;
+  Pattern_Job job;
+  Job_Structure s;
+  ASSERT_TRUE(template_job(job, s));
+  job.tth_min = 20.0f, job.tth_max = 24.0f;  // a short pattern, a listing with its reflections
+  job.reflection_list = true;
+  const std::string pattern = job.pattern_file, listing = job.file_code + ".powder";
+  Calculation c;
+  std::string message;
+  ASSERT_TRUE(Calculate_Pattern_Job(job, s, c, message, 1)) << message;
+  const size_t pattern_size = korv::test::read_file(pattern).size(), listing_size = korv::test::read_file(listing).size();
+  ASSERT_LT(pattern_size + 100, listing_size);
+  const struct {
+    long long limit;
+    const char* said;
+    bool new_pattern;
+  } cases[] = {{static_cast<long long>(pattern_size) / 2, "The pattern was not written: cannot write", false},
+               {static_cast<long long>(pattern_size) + 50, "The listing SrTiO3_Template.powder cannot be written", true}};
+  for (const auto& k : cases) {
+    korv::test::write_file(pattern, "older pattern\n");
+    korv::test::write_file(listing, "older listing\n");
+    korv::io::set_write_fault(k.limit);
+    const bool done = Calculate_Pattern_Job(job, s, c, message, 1);
+    korv::io::set_write_fault(-1);
+    EXPECT_FALSE(done) << k.said;
+    EXPECT_NE(message.find(k.said), std::string::npos) << message;
+    EXPECT_EQ(korv::test::read_file(listing), "older listing\n");
+    EXPECT_EQ(korv::test::read_file(pattern).size(), k.new_pattern ? pattern_size : 14u) << k.said;
+  }
+  // With room again (the last message still held): both written.
+  ASSERT_TRUE(Calculate_Pattern_Job(job, s, c, message, 1)) << message;
+  EXPECT_EQ(korv::test::read_file(pattern).size(), pattern_size);
+  EXPECT_EQ(korv::test::read_file(listing).size(), listing_size);
 }
 
 }  // namespace tracegen_test

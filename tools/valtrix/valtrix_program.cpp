@@ -13,9 +13,12 @@
 #include "korv_crystal_metrics.h"
 #include "korv_crystallographic_symmetry.h"
 #include "korv_crystallographic_symmetry_report.h"
+#include "korv_file_names.h"
 #include "korv_geometry_records.h"
+#include "korv_geometry_restraints.h"
 #include "korv_geometry_survey.h"
 #include "korv_io_format.h"
+#include "korv_io_replace.h"
 #include "korv_io_units.h"
 #include "korv_math_general_predicates.h"
 #include "korv_structure_files.h"
@@ -68,8 +71,9 @@ void both(int a, int b, const std::string& line) {
 
 std::string Code_Of_Argument(const std::string& argument) {
   std::string code = argument;
-  if (const size_t k = code.find(".klf"); k != std::string::npos) code.resize(k);
-  if (const size_t c = code.find(".cif"); c != std::string::npos) code.resize(c);
+  const size_t name = korv::file_part_start(code);
+  for (const char* extension : {".klf", ".cif"})
+    if (const size_t k = code.find(extension, name); k != std::string::npos && k > name) code.resize(k);
   return trim(code);
 }
 
@@ -91,10 +95,13 @@ int Run_Valtrix(const std::vector<std::string>& args, std::istream& console_in, 
     io::flush_unit(console);
     std::string line;
     std::getline(console_in, line);
-    code = trim(line.substr(0, 256));
-    if (code.empty()) return 0;
+    code = trim(line);
+    if (code.empty()) {
+      io::write_line(console, " => No code given: nothing done");
+      return 1;
+    }
   } else {
-    code = Code_Of_Argument(args[0].substr(0, 256));
+    code = Code_Of_Argument(args[0]);
   }
   const std::clock_t start = std::clock();
 
@@ -112,24 +119,64 @@ int Run_Valtrix(const std::vector<std::string>& args, std::istream& console_in, 
   korv::File_Lines_Type lines;
   korv::Read_Structure_File(code + (klf ? ".klf" : ".cif"), cell, spg, atoms, klf ? "klf" : "cif", std::nullopt,
                             nullptr, &lines);
-  if (korv::StructFiles_Error_Flag) {
-    io::write_line(console, trim(korv::StructFiles_Error_Message));
+  const std::string input = code + (klf ? ".klf" : ".cif");
+  auto refuse = [&](const std::string& message) {
+    io::write_line(console, message);
     io::write_line(console, "");
     io::write_line(console, " => PROGRAM VALTRIX finished in error!");
     return 1;
+  };
+  if (korv::StructFiles_Error_Flag) return refuse(trim(korv::StructFiles_Error_Message));
+  if (atoms.natoms <= 0) return refuse(" => No atoms in " + input + ": nothing written");
+
+  // Instructions.
+  std::vector<std::string> text;
+  for (int i = 1; klf && i <= lines.nlines; ++i) text.push_back(lines.line(i));
+  Valtrix_Instructions v = klf ? Scan_Instructions(text) : Valtrix_Instructions{};
+  if (cif) v.distances = true;
+  // The restraints file goes into the working folder, whatever path it names.
+  const std::string restraints_given = trim(v.restraints_file);
+  if (v.restraints_file_given) v.restraints_file = fs::path(restraints_given).filename().string();
+
+  // No file the run writes takes the place of its input, nor the restraints
+  // file that of another result.
+  const std::vector<std::string> results = {code + ".bvs",        code + "_sum.bvs",    code + ".map",
+                                            code + "_bvs.pgrid",  code + "_bvel.pgrid", code + "_str.vesta",
+                                            klf ? code + "_gen.cif" : std::string("KLF_file.klf")};
+  for (const std::string& r : results)
+    if (io::same_file(r, input))
+      return refuse(" => The file " + r + " is named like the input " + input + ": refused, nothing written");
+  if (v.restraints || v.restraints_file_given) {
+    const std::string r = v.restraints_file_given && !v.restraints_file.empty()
+                              ? v.restraints_file
+                              : std::string(korv::Default_Restraints_File);
+    bool taken = io::same_file(r, input);
+    for (const std::string& other : results) taken = taken || io::same_file(r, other);
+    if (taken)
+      return refuse(" => The restraints file " + r + " is named like a file the run reads or writes: refused, nothing written");
   }
+
   const int rep = Report_Unit;
   if (io::open_unit(rep, code + ".bvs", {io::FileStatus::Replace, io::FileAction::Write}) != io::io_ok) {
     io::write_line(console, " => The report " + code + ".bvs cannot be created!");
     return 1;
   }
+  // A report that cannot be written whole leaves the older one as it was.
+  auto close_report = [&]() {
+    const int ios = io::close_unit(rep);
+    if (ios != io::io_ok)
+      io::write_line(console, " => The report " + code + ".bvs cannot be written (" + io::iostat_text(ios) +
+                                  "); an older one is left as it was");
+    return ios == io::io_ok;
+  };
   auto end_in_error = [&](const std::string& message) {
     both(console, rep, "");
     both(console, rep, message);
     both(console, rep, " => PROGRAM VALTRIX finished in error!");
-    io::close_unit(rep);
+    close_report();
     return 1;
   };
+  bool failed = false;  // a result could not be written
   banner(rep);
   io::write_line(rep, " ");
   io::write_line(rep, "");
@@ -138,12 +185,19 @@ int Run_Valtrix(const std::vector<std::string>& args, std::istream& console_in, 
   if (cif) {
     io::write_line(rep, " => Data obtained from CIF file: " + code + ".cif");
     io::write_line(rep, "");
-    if (io::open_unit(Klf_Unit, "KLF_file.klf", {io::FileStatus::Replace, io::FileAction::Write}) == io::io_ok) {
+    int ios = io::open_unit(Klf_Unit, "KLF_file.klf", {io::FileStatus::Replace, io::FileAction::Write});
+    if (ios == io::io_ok) {
       io::write_line(Klf_Unit, "Title  KLF-file generated from CIF file: " + code + ".cif");
       korv::Write_KLF(Klf_Unit, cell, spg, atoms);
-      io::close_unit(Klf_Unit);
+      ios = io::close_unit(Klf_Unit);
+    }
+    if (ios == io::io_ok) {
       io::write_line(console, " => A KLF-file has been generated from CIF -> KLF_file.klf");
       io::write_line(console, "    This file may be used to add instructions for VALTRIX");
+    } else {
+      both(console, rep, " => The file KLF_file.klf cannot be written (" + io::iostat_text(ios) +
+                             "); an older one is left as it was");
+      failed = true;
     }
   } else {
     io::write_line(rep, " => Content of the input file: ");
@@ -177,22 +231,19 @@ int Run_Valtrix(const std::vector<std::string>& args, std::istream& console_in, 
       io::write_line(rep, " => Electro-neutrality satisfied (q <= 0.1), total charge: " + f(static_cast<float>(q), 10, 4));
   }
 
-  // Instructions.
-  std::vector<std::string> text;
-  for (int i = 1; klf && i <= lines.nlines; ++i) text.push_back(lines.line(i));
-  Valtrix_Instructions v = klf ? Scan_Instructions(text) : Valtrix_Instructions{};
-  if (cif) v.distances = true;
   for (const std::string& r : v.refused)
     both(console, rep, " => Only " + std::to_string(Max_Instruction_Lines) + " lines of a kind are kept; not read: " +
                            trim(r));
-  // The restraints file goes into the working folder, whatever path it names.
-  if (v.restraints_file_given) {
-    const std::string name = fs::path(trim(v.restraints_file)).filename().string();
-    if (name != trim(v.restraints_file))
-      both(console, rep, " => The restraints file is written in the working folder: " + name);
-    v.restraints_file = name;
+  if (v.restraints_file_given && v.restraints_file != restraints_given)
+    both(console, rep, " => The restraints file is written in the working folder: " + v.restraints_file);
+  if (klf) {
+    if (const int ios = korv::Write_CIF_Structure(code + "_gen.cif", 2, trim(v.title), cell, spg, atoms);
+        ios != io::io_ok) {
+      both(console, rep, " => The file " + code + "_gen.cif cannot be written (" + io::iostat_text(ios) +
+                             "); an older one is left as it was");
+      failed = true;
+    }
   }
-  if (klf) korv::Write_CIF_Structure(code + "_gen.cif", 2, trim(v.title), cell, spg, atoms);
 
   // Distances and angles (the coordination table is built in every case).
   korv::Init_Err_Geometry();
@@ -213,7 +264,7 @@ int Run_Valtrix(const std::vector<std::string>& args, std::istream& console_in, 
   if (korv::Geometry_Error_Flag) {
     both(console, rep, "");
     both(console, rep, trim(korv::Geometry_Error_Message));
-    io::close_unit(rep);
+    close_report();
     return 1;
   }
   if (v.distributions) Bonds_Distribution(atoms, v.dmax, rep);
@@ -344,6 +395,7 @@ int Run_Valtrix(const std::vector<std::string>& args, std::istream& console_in, 
     if (korv::BondValence_Error_Flag) {
       both(console, rep, "");
       both(console, rep, trim(korv::BondValence_Error_Message));
+      failed = true;
     }
   } else {
     io::write_line(rep, "");
@@ -357,34 +409,46 @@ int Run_Valtrix(const std::vector<std::string>& args, std::istream& console_in, 
     while (std::getline(sum, line)) io::write_line(console, line);
   }
 
-  io::write_line(console, "");
-  io::write_line(console, " => Normal End of: PROGRAM VALTRIX ");
-  io::write_line(console, " => Global results in File: " + code + ".bvs");
+  // The files named; the report closed before the end is told.
+  std::vector<std::string> named;
   if (charges) {
-    if (v.bv_map) {
-      both(console, rep, " => Bond Valence Map in File: " + code + ".map");
-    } else if (v.bvel) {
-      // the text map only with OUTMAP; the grid always
-      both(console, rep, " => Bond Valence Energy Landscape in File: " + code + (v.out_map ? ".map" : "_bvel.pgrid"));
-    } else {
-      both(console, rep, " => Summary of BVS in File: " + code + "_sum.bvs");
-    }
+    if (v.bv_map)
+      named.push_back(" => Bond Valence Map in File: " + code + ".map");
+    else if (v.bvel)  // the text map only with OUTMAP; the grid always
+      named.push_back(" => Bond Valence Energy Landscape in File: " + code + (v.out_map ? ".map" : "_bvel.pgrid"));
+    else
+      named.push_back(" => Summary of BVS in File: " + code + "_sum.bvs");
   }
   if (maps) {
-    if (Write_Str_Vesta(code, v))
-      both(console, rep, " => VESTA File: " + code + "_str.vesta");
-    else
-      both(console, rep, " => The VESTA file " + code + "_str.vesta cannot be written");
+    std::string why;
+    if (Write_Str_Vesta(code, v, why)) {
+      named.push_back(" => VESTA File: " + code + "_str.vesta");
+    } else {
+      named.push_back(" => The VESTA file was not written: " + why);
+      failed = true;
+    }
   }
   const double t = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC / 60.0;
   const int m = static_cast<int>(t);
   const double s = (t - m) * 60.0;
+  const std::string cpu = " => CPU-time: " + io::fmt("(i3)", m) + " minutes" + f(static_cast<float>(s), 8, 4) + " seconds";
+  const char* const end = failed ? " => PROGRAM VALTRIX finished in error!" : " => Normal End of: PROGRAM VALTRIX ";
+  for (const std::string& l : named) io::write_line(rep, l);
   io::write_line(rep, "");
-  io::write_line(rep, " => Normal End of: PROGRAM VALTRIX ");
-  both(console, rep, " => CPU-time: " + io::fmt("(i3)", m) + " minutes" + f(static_cast<float>(s), 8, 4) + " seconds");
-  io::close_unit(rep);
+  io::write_line(rep, end);
+  io::write_line(rep, cpu);
+  const bool reported = close_report();
   korv::Free_Atom_Species_List(A);
-  return 0;
+  io::write_line(console, "");
+  if (!reported) {
+    io::write_line(console, " => PROGRAM VALTRIX finished in error!");
+    return 1;
+  }
+  io::write_line(console, end);
+  io::write_line(console, " => Global results in File: " + code + ".bvs");
+  for (const std::string& l : named) io::write_line(console, l);
+  io::write_line(console, cpu);
+  return failed ? 1 : 0;
 }
 
 }  // namespace valtrix

@@ -11,12 +11,17 @@
 
 namespace valtrix {
 
-// The file code of the first argument: cut at ".klf", then at ".cif".
+// The file code of the first argument: cut at ".klf", then at ".cif", in
+// its file part (dots of folders never count).
 std::string Code_Of_Argument(const std::string& argument);
 
 // The whole run.  With no argument the code is read from console_in.  Exit
-// status 0 after a normal end, 1 after an error.  The caller waits for
-// Enter when two arguments were given (Finish_Program).
+// status 0 after a normal end, 1 after an error: no code, a structure that
+// cannot be read or holds no atoms (nothing written), a file the run would
+// write named like its input (refused, nothing written), or a file that
+// could not be written whole (an older one left as it was, no normal end).
+// The caller waits for Enter when two arguments were given
+// (Finish_Program).
 int Run_Valtrix(const std::vector<std::string>& args, std::istream& console_in, int console);
 
 // The end of the program: with exactly two arguments it asks for Enter and

@@ -13,12 +13,14 @@
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "korv_geometry_records.h"
 #include "korv_io_units.h"
 #include "korv_math_3d_coords.h"
 #include "korv_test_files.h"
+#include "korv_test_programs.h"
 #include "valtrix_distortions.h"
 #include "valtrix_instructions.h"
 #include "valtrix_vesta.h"
@@ -265,6 +267,107 @@ TEST(ValtrixProgram, LaMnO3ExampleIsNeutralAndItsOxygenPercolates) {
       << korv::test::read_file("gemmi.txt");
   EXPECT_EQ(korv::test::read_file("gemmi.txt"), "5.7327 7.67381 P n m a 4\n");
   fs::current_path(home);
+}
+
+const char* const Rock_Salt =
+    "TITLE rock salt\nCELL 5.64 5.64 5.64 90 90 90\nSPGR F m -3 m\n"
+    "ATOM Na1 Na 0 0 0 1.0 0.02083333 0.0 1.0\nATOM Cl1 Cl 0.5 0.5 0.5 1.0 0.02083333 0.0 -1.0\n";
+
+// Codes by the file part of the argument.
+TEST(ValtrixProgram, CodesOfArguments) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"nacl", "nacl"},           {"nacl.klf", "nacl"},         {"nacl.cif", "nacl"},
+      {"a.klf.old", "a"},         {"runs.klf/nacl", "runs.klf/nacl"}, {"my run.v2/nacl.cif", "my run.v2/nacl"},
+      {"x.cif.d/y.klf", "x.cif.d/y"}, {"  nacl  ", "nacl"}};
+  for (const auto& [argument, code] : cases) EXPECT_EQ(Code_Of_Argument(argument), code) << argument;
+}
+
+// Starts that fail, each beside older results: the folder is left byte for
+// byte as it was.
+TEST(ValtrixProgram, FailedStartsWriteNothing) {
+  korv::test::Scratch_Dir dir("valtrix_starts");
+  for (const char* older : {"missing.bvs", "empty.bvs", "bare.bvs", "bare_gen.cif", ".bvs", "--help.bvs", "KLF_file.klf",
+                            "taken.bvs", "taken_gen.cif"})
+    korv::test::write_file((dir.path / older).string(), "an older result\n");
+  korv::test::write_file((dir.path / "empty.klf").string(), "");
+  korv::test::write_file((dir.path / "bare.klf").string(), "CELL 5.64 5.64 5.64 90 90 90\nSPGR F m -3 m\n");
+  // the restraints file named like the job read
+  korv::test::write_file((dir.path / "taken.klf").string(), std::string(Rock_Salt) + "RESTRAINTS\nRESTR_FILE taken.klf\n");
+  const struct {
+    std::vector<std::string> args;
+    int status;
+    const char* said;
+  } cases[] = {
+      {{}, 1, "No code given: nothing done"},
+      {{"--help"}, 0, "usage: valtrix"},
+      {{"missing"}, 1, " File: missing.klf (or .cif) does'nt exist!"},
+      {{"empty.klf"}, 1, "finished in error"},
+      {{"bare"}, 1, "finished in error"},
+      {{"taken", "dummy"}, 1, "The restraints file taken.klf is named like a file the run reads or writes: refused, "
+                              "nothing written"},
+  };
+  for (const auto& c : cases) {
+    const std::string what = c.args.empty() ? "no argument" : c.args[0];
+    const auto before = korv::test::folder_files(dir.path);
+    const korv::test::Program_Run r = korv::test::run_program(VALTRIX_EXE, c.args, dir.path);
+    EXPECT_EQ(r.status, c.status) << what << "\n" << r.output;
+    EXPECT_NE(r.output.find(c.said), std::string::npos) << what << "\n" << r.output;
+    EXPECT_EQ(r.output.find("Normal End"), std::string::npos) << what;
+    EXPECT_EQ(korv::test::folder_files(dir.path), before) << what;
+  }
+}
+
+// Results written on a full disk, and killed there: every older result is
+// as it was, the run does not end normally.  From a keyword file (report,
+// generated CIF, summary), from a CIF (report, KLF_file.klf) and with an
+// energy landscape (the VESTA file too).
+TEST(ValtrixProgram, ResultsWrittenWholeOrNotAtAll) {
+  korv::test::Scratch_Dir dir("valtrix_writes");
+  korv::test::write_file((dir.path / "nacl.klf").string(), Rock_Salt);
+  ASSERT_EQ(korv::test::run_program(VALTRIX_EXE, {"nacl"}, dir.path).status, 0);
+  fs::rename(dir.path / "nacl_gen.cif", dir.path / "salt.cif");
+  fs::copy_file(VALTRIX_EXAMPLES "/lamno3.klf", dir.path / "lamno3.klf");
+  for (const char* older : {"nacl.bvs", "nacl_gen.cif", "nacl_sum.bvs", "salt.bvs", "KLF_file.klf", "lamno3.bvs",
+                            "lamno3_gen.cif", "lamno3_str.vesta"})
+    korv::test::write_file((dir.path / older).string(), std::string("older ") + older + "\n");
+  const struct {
+    const char* code;
+    bool kill;
+    int status;
+    std::vector<const char*> kept;
+  } cases[] = {
+      {"nacl", false, 1, {"nacl.bvs", "nacl_gen.cif", "nacl_sum.bvs"}},
+      {"nacl", true, 128 + 9, {"nacl.bvs", "nacl_gen.cif", "nacl_sum.bvs"}},
+      {"salt", false, 1, {"salt.bvs", "KLF_file.klf"}},
+      {"lamno3", false, 1, {"lamno3.bvs", "lamno3_gen.cif", "lamno3_str.vesta"}},
+  };
+  for (const auto& c : cases) {
+    const std::string what = std::string(c.code) + (c.kill ? " killed" : "");
+    const korv::test::Program_Run r =
+        korv::test::run_program(VALTRIX_EXE, {c.code}, dir.path, {korv::test::write_fault(100, c.kill)});
+    EXPECT_EQ(r.status, c.status) << what << "\n" << r.output;
+    EXPECT_EQ(r.output.find("Normal End"), std::string::npos) << what << "\n" << r.output;
+    for (const char* name : c.kept)
+      EXPECT_EQ(korv::test::read_file((dir.path / name).string()), std::string("older ") + name + "\n") << what;
+    if (!c.kill) {
+      EXPECT_NE(r.output.find("cannot be written"), std::string::npos) << what << "\n" << r.output;
+      EXPECT_NE(r.output.find(" => PROGRAM VALTRIX finished in error!"), std::string::npos) << what;
+    }
+  }
+}
+
+// A code given from another folder, through a long path with a dot, a
+// blank and a non-ASCII letter: the results lie beside the structure.
+TEST(ValtrixProgram, ALongCodeFromAnotherFolder) {
+  korv::test::Scratch_Dir dir("valtrix_far");
+  const std::string sub = "run.v2 M\xC3\xBCller/" + std::string(120, 'd') + "/" + std::string(120, 'e');
+  fs::create_directories(dir.path / sub);
+  korv::test::write_file((dir.path / sub / "nacl.klf").string(), Rock_Salt);
+  const korv::test::Program_Run r = korv::test::run_program(VALTRIX_EXE, {sub + "/nacl.klf"}, dir.path);
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_NE(r.output.find(" => Global results in File: " + sub + "/nacl.bvs"), std::string::npos) << r.output;
+  for (const char* result : {"nacl.bvs", "nacl_gen.cif", "nacl_sum.bvs"})
+    EXPECT_TRUE(fs::is_regular_file(dir.path / sub / result)) << result;
 }
 
 }  // namespace valtrix_program_test

@@ -1,9 +1,9 @@
 #include "valtrix_vesta.h"
 
 #include <cctype>
-#include <fstream>
 
 #include "korv_io_format.h"
+#include "korv_io_replace.h"
 
 namespace valtrix {
 
@@ -79,11 +79,10 @@ std::vector<std::string> Str_Vesta_Lines(const std::string& code, const Valtrix_
   return out;
 }
 
-bool Write_Str_Vesta(const std::string& code, const Valtrix_Instructions& v) {
-  std::ofstream f(code + "_str.vesta", std::ios::trunc);
-  if (!f) return false;
-  for (const std::string& l : Str_Vesta_Lines(code, v)) f << l << '\n';
-  return static_cast<bool>(f);
+bool Write_Str_Vesta(const std::string& code, const Valtrix_Instructions& v, std::string& why) {
+  std::string text;
+  for (const std::string& l : Str_Vesta_Lines(code, v)) text += l + '\n';
+  return korv::io::write_file_replacing(code + "_str.vesta", text, why);
 }
 
 }  // namespace valtrix

@@ -14,7 +14,8 @@ namespace valtrix {
 // The lines of the file.
 std::vector<std::string> Str_Vesta_Lines(const std::string& code, const Valtrix_Instructions& v);
 
-// Writes code + "_str.vesta" (created or replaced); false when it cannot.
-bool Write_Str_Vesta(const std::string& code, const Valtrix_Instructions& v);
+// Writes code + "_str.vesta" whole or not at all; false with the reason
+// (naming the file) when it cannot, an older file then left as it was.
+bool Write_Str_Vesta(const std::string& code, const Valtrix_Instructions& v, std::string& why);
 
 }  // namespace valtrix

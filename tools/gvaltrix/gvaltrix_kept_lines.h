@@ -1,0 +1,38 @@
+// A job file written again from a form, the user's lines kept: comment
+// lines and lines the form has no field for stay where they are, and only
+// the lines of the fields that changed are rewritten.  gvaltrix's keyword
+// file, gintegrax's .red file and Tracegen's job file go through it.
+//
+// A field is named by its key; a field of several lines (atoms, matrices)
+// pairs its lines by their order.  Three texts are compared: the file as the
+// user left it, the lines the program would have written for the job as it
+// read it, and the lines of the job now.  A line of the file whose field
+// reads the same now is kept as the user wrote it; a changed field is
+// rewritten in its place; a field removed from the job loses its line; a new
+// field is put after the line of the field before it.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace gvaltrix {
+
+struct Line_Key {
+  std::string name;       // blank: a comment or a line no field holds
+  bool repeated = false;  // a field of several lines
+};
+
+using Line_Keys_Of = std::vector<Line_Key> (*)(const std::vector<std::string>& lines);
+
+// The new lines of file.  as_read: the program's lines for the job as it was
+// read from file; now: its lines for the job now.
+std::vector<std::string> Kept_Lines(const std::vector<std::string>& file, const std::vector<std::string>& as_read,
+                                    const std::vector<std::string>& now, Line_Keys_Of keys);
+
+// The lines of a text (a last line without its end included; '\r' dropped).
+std::vector<std::string> Text_Lines(const std::string& text);
+
+// The lines, each ended by '\n'.
+std::string Lines_Text(const std::vector<std::string>& lines);
+
+}  // namespace gvaltrix

@@ -1,0 +1,85 @@
+// A job file written again with the user's lines kept, on a small keyword
+// format: A, B and C hold one field each, R a field of several lines; a line
+// starting with "!" or another word holds none.
+#include "gvaltrix_kept_lines.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <string>
+#include <vector>
+
+namespace gvaltrix_kept_lines_test {
+
+using namespace gvaltrix;
+using Lines = std::vector<std::string>;
+
+std::vector<Line_Key> keys(const Lines& lines) {
+  std::vector<Line_Key> k;
+  for (const std::string& l : lines) {
+    const char c = l.empty() ? ' ' : static_cast<char>(std::toupper(static_cast<unsigned char>(l[0])));
+    const bool field = l.size() > 1 && l[1] == ' ';
+    if (field && (c == 'A' || c == 'B' || c == 'C')) k.push_back({std::string(1, c), false});
+    else if (field && c == 'R') k.push_back({"R", true});
+    else k.push_back({});
+  }
+  return k;
+}
+
+TEST(KeptLines, FieldsChangedRemovedAddedAndTheUsersLines) {
+  // The user's file: a comment, lower-case keywords with their own spacing,
+  // a line without a field; as the program would write it for the job read.
+  const Lines file = {"! my notes", "a   1.0", "x keep me", "r 1", "! between", "r 2", "b 7"};
+  const Lines as_read = {"A 1.000", "R 1", "R 2", "B 7.000"};
+  struct Case {
+    const char* what;
+    Lines now;
+    Lines expected;
+  };
+  const std::vector<Case> cases = {
+      {"nothing changed", as_read, file},
+      {"one field changed, in its place", {"A 2.000", "R 1", "R 2", "B 7.000"},
+       {"! my notes", "A 2.000", "x keep me", "r 1", "! between", "r 2", "b 7"}},
+      {"a field removed", {"R 1", "R 2", "B 7.000"}, {"! my notes", "x keep me", "r 1", "! between", "r 2", "b 7"}},
+      {"a field added after the one before it", {"A 1.000", "C 3", "R 1", "R 2", "B 7.000"},
+       {"! my notes", "a   1.0", "C 3", "x keep me", "r 1", "! between", "r 2", "b 7"}},
+      {"a first field added before the file's first", {"C 3", "A 1.000", "R 1", "R 2", "B 7.000"},
+       {"! my notes", "C 3", "a   1.0", "x keep me", "r 1", "! between", "r 2", "b 7"}},
+      {"lines of a field paired by their order", {"A 1.000", "R 1", "R 9", "R 10", "B 7.000"},
+       {"! my notes", "a   1.0", "x keep me", "r 1", "! between", "R 9", "R 10", "b 7"}},
+      {"a line of a field removed", {"A 1.000", "R 2", "B 7.000"},
+       {"! my notes", "a   1.0", "x keep me", "R 2", "! between", "b 7"}},
+      {"every field gone: the user's lines stay", {}, {"! my notes", "x keep me", "! between"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Kept_Lines(file, as_read, c.now, keys), c.expected) << c.what;
+}
+
+TEST(KeptLines, DefaultsRepeatedFieldsAndLinesNeverRead) {
+  struct Case {
+    const char* what;
+    Lines file, as_read, now, expected;
+  };
+  const std::vector<Case> cases = {
+      // The reader's default for a missing field is not written in.
+      {"a default the file did not hold", {"a 1"}, {"A 1", "B 0"}, {"A 1", "B 0"}, {"a 1"}},
+      {"... but a changed default is", {"a 1"}, {"A 1", "B 0"}, {"A 1", "B 4"}, {"a 1", "B 4"}},
+      // The reader takes the last of two lines of one field.
+      {"a field given twice, unchanged", {"a 1", "a 2"}, {"A 2"}, {"A 2"}, {"a 1", "a 2"}},
+      {"a field given twice, changed", {"a 1", "! c", "a 2"}, {"A 2"}, {"A 3"}, {"! c", "A 3"}},
+      {"a field given twice, removed", {"a 1", "a 2", "b 1"}, {"A 2", "B 1"}, {"B 1"}, {"b 1"}},
+      // A line the reader did not take (no line written for it) stays.
+      {"a line never read", {"c ???", "a 1"}, {"A 1"}, {"A 1"}, {"c ???", "a 1"}},
+      {"more lines of a field than were read", {"r 1", "r bad"}, {"R 1"}, {"R 1"}, {"r 1", "r bad"}},
+      {"an empty file takes the job's lines", {}, {}, {"A 1", "R 1"}, {"A 1", "R 1"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Kept_Lines(c.file, c.as_read, c.now, keys), c.expected) << c.what;
+}
+
+TEST(KeptLines, TextAndLines) {
+  EXPECT_EQ(Text_Lines("a\r\nb\n\nc"), (Lines{"a", "b", "", "c"}));
+  EXPECT_EQ(Text_Lines(""), Lines{});
+  EXPECT_EQ(Lines_Text({"a", "", "b"}), "a\n\nb\n");
+  EXPECT_EQ(Text_Lines(Lines_Text({"x y", "", " z"})), (Lines{"x y", "", " z"}));
+}
+
+}  // namespace gvaltrix_kept_lines_test
