@@ -86,7 +86,9 @@ TEST(Replace, FailedWritesLeaveTheOldFile) {
     int st = io_ok;
     for (int i = 0; i < 4000 && st == io_ok; ++i) st = write_line(31, "a line of the new listing");
     EXPECT_EQ(st, io_write_error);
-    EXPECT_EQ(close_unit(31), io_write_error);
+    std::string why;
+    EXPECT_EQ(close_unit(31, why), io_write_error);
+    EXPECT_NE(why.find(path + ": No space left"), std::string::npos) << why;
     EXPECT_EQ(read_file(path), old);
     EXPECT_EQ(entries(dir.path).size(), 1u);
   }

@@ -7,7 +7,9 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <memory>
 
@@ -39,7 +41,7 @@ int write_bytes(Unit& u, std::string_view bytes) {
 
 // Ends a file unit: a file written anew takes its name now, or is dropped
 // (the old file left as it was) when a write failed or drop is set.
-int end_file_unit(Unit& u, bool drop) {
+int end_file_unit(Unit& u, bool drop, std::string* why = nullptr) {
   if (!u.fp) return io_ok;
   if (u.replacing) {
     u.fp = nullptr;
@@ -48,11 +50,15 @@ int end_file_unit(Unit& u, bool drop) {
       return io_ok;
     }
     std::string reason;
-    return commit_replacing(u.replace, reason) ? io_ok : io_write_error;
+    if (commit_replacing(u.replace, reason)) return io_ok;
+    if (why) *why = reason;
+    return io_write_error;
   }
   const int closed = std::fclose(u.fp);
   u.fp = nullptr;
-  return closed == 0 ? io_ok : io_write_error;
+  if (closed == 0) return io_ok;
+  if (why) *why = "cannot write " + u.name + ": " + std::strerror(errno);
+  return io_write_error;
 }
 
 Unit standard_unit(std::FILE* fp, bool input, const char* name) {
@@ -98,6 +104,8 @@ Unit* find(int unit) {
 }
 
 }  // namespace
+
+static int close_unit_reason(int unit, bool remove, std::string& reason);
 
 bool file_exists(std::string_view path) {
   struct stat st {};
@@ -220,18 +228,29 @@ std::string memory_contents(int unit) {
 }
 
 int close_unit(int unit, bool remove) {
+  std::string reason;
+  return close_unit_reason(unit, remove, reason);
+}
+
+int close_unit(int unit, std::string& reason) { return close_unit_reason(unit, false, reason); }
+
+static int close_unit_reason(int unit, bool remove, std::string& reason) {
+  reason.clear();
   auto& m = table().units;
   auto it = m.find(unit);
   if (it == m.end()) return io_ok;
   Unit& u = it->second;
   int st = io_ok;
   if (u.kind == Kind::File && u.fp) {
-    st = end_file_unit(u, remove);
+    st = end_file_unit(u, remove, &reason);
     if (remove || u.scratch) std::remove(u.name.c_str());
   } else if (u.kind == Kind::StdStream && u.fp) {
     std::fflush(u.fp);
   } else if (u.kind == Kind::Device && !u.text.empty() && u.device.write) {
-    if (u.device.write(u.text) != io_ok) st = io_write_error;
+    if (u.device.write(u.text) != io_ok) {
+      st = io_write_error;
+      reason = "cannot write " + u.name;
+    }
   }
   std::free(u.buf);
   m.erase(it);

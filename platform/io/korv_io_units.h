@@ -65,6 +65,10 @@ std::string memory_contents(int unit);
 // written anew is then left as it was before the open.
 int close_unit(int unit, bool remove = false);
 
+// The same, with the reason of a failure ("cannot write /data/x.out: No
+// space left on device"); reason is cleared when all went well.
+int close_unit(int unit, std::string& reason);
+
 // Closes unit and drops what was written to it: a file written anew is left
 // as it was before the open (a run that stops before its results).
 void abandon_unit(int unit);
