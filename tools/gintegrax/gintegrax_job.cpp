@@ -177,11 +177,11 @@ bool Read_Red_File(std::string& why, Reduction_Job& job) {
     return false;
   }
   if (!Read_Red_Text(whole.str(), why, job)) return false;
-  job.file_lines = gvaltrix::Text_Lines(whole.str());
+  job.file_lines = korv::Text_Lines(whole.str());
   // the stem read stands for the code in the lines as read
   Reduction_Job as_read = job;
   as_read.code = job.output_stem;
-  job.read_lines = gvaltrix::Text_Lines(Red_File_Text(as_read));
+  job.read_lines = korv::Text_Lines(Red_File_Text(as_read));
   return true;
 }
 
@@ -305,13 +305,13 @@ std::string Red_File_Text(const Reduction_Job& job) {
   return t;
 }
 
-std::vector<gvaltrix::Line_Key> Red_Line_Keys(const std::vector<std::string>& lines) {
-  std::vector<gvaltrix::Line_Key> keys;
+std::vector<korv::Line_Key> Red_Line_Keys(const std::vector<std::string>& lines) {
+  std::vector<korv::Line_Key> keys;
   keys.reserve(lines.size());
   bool twin = false;
   for (const std::string& raw : lines) {
     const std::string line = ltrim(rtrim(cut(raw, 132)));
-    gvaltrix::Line_Key k;
+    korv::Line_Key k;
     if (twin) {
       if (!line.empty() && line[0] != '!' && line[0] != '#') {
         const std::string item = line.substr(0, 8);
@@ -337,8 +337,8 @@ std::vector<gvaltrix::Line_Key> Red_Line_Keys(const std::vector<std::string>& li
 std::string Saved_Red_File_Text(const Reduction_Job& job) {
   const std::string now = Red_File_Text(job);
   if (job.file_lines.empty()) return now;
-  return gvaltrix::Lines_Text(
-      gvaltrix::Kept_Lines(job.file_lines, job.read_lines, gvaltrix::Text_Lines(now), Red_Line_Keys));
+  return korv::Lines_Text(
+      korv::Kept_Lines(job.file_lines, job.read_lines, korv::Text_Lines(now), Red_Line_Keys));
 }
 
 bool Write_Red_File(std::string& why, Reduction_Job& job) {
@@ -352,8 +352,8 @@ bool Write_Red_File(std::string& why, Reduction_Job& job) {
     why = "Save procedure was impossible for the Input Integrax File! " + reason;
     return false;
   }
-  job.file_lines = gvaltrix::Text_Lines(text);
-  job.read_lines = gvaltrix::Text_Lines(Red_File_Text(job));
+  job.file_lines = korv::Text_Lines(text);
+  job.read_lines = korv::Text_Lines(Red_File_Text(job));
   return true;
 }
 

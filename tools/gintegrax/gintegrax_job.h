@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "gvaltrix_kept_lines.h"
+#include "korv_kept_lines.h"
 
 namespace gintegrax {
 
@@ -78,7 +78,7 @@ std::string Red_File_Text(const Reduction_Job& job = Job);
 
 // The fields of the lines of a job file, as the reader takes them (the
 // items of a twin block by their whole names).
-std::vector<gvaltrix::Line_Key> Red_Line_Keys(const std::vector<std::string>& lines);
+std::vector<korv::Line_Key> Red_Line_Keys(const std::vector<std::string>& lines);
 
 // The text written: the job's lines for a new job; for a job read from a
 // file, that file's lines with the changed fields rewritten (comments and

@@ -143,12 +143,12 @@ std::vector<std::string> Instruction_File_Lines(const Valtrix_Job& job) {
   return out;
 }
 
-std::vector<Line_Key> Instruction_Line_Keys(const std::vector<std::string>& lines) {
-  std::vector<Line_Key> keys;
+std::vector<korv::Line_Key> Instruction_Line_Keys(const std::vector<std::string>& lines) {
+  std::vector<korv::Line_Key> keys;
   keys.reserve(lines.size());
   for (const std::string& raw : lines) {
     const std::string line = ltrim(rtrim(raw));
-    Line_Key k;
+    korv::Line_Key k;
     if (!line.empty() && line[0] != '!' && line[0] != '#') {
       const std::string u = upper(cut(line, 140));
       const std::string word = u.substr(0, u.find(' '));
@@ -172,14 +172,14 @@ std::vector<Line_Key> Instruction_Line_Keys(const std::vector<std::string>& line
 std::vector<std::string> Saved_File_Lines(const Valtrix_Job& job) {
   const std::vector<std::string> now = Instruction_File_Lines(job);
   if (job.file_lines.empty()) return now;
-  return Kept_Lines(job.file_lines, job.read_lines, now, Instruction_Line_Keys);
+  return korv::Kept_Lines(job.file_lines, job.read_lines, now, Instruction_Line_Keys);
 }
 
 bool Save_Instruction_File(std::string& why, Valtrix_Job& job) {
   const std::string name = trim(job.code) + ".klf";
   const std::vector<std::string> lines = Saved_File_Lines(job);
   std::string reason;
-  if (!io::write_file_replacing(name, Lines_Text(lines), reason)) {
+  if (!io::write_file_replacing(name, korv::Lines_Text(lines), reason)) {
     why = "The job was not saved: " + reason;
     return false;
   }

@@ -10,7 +10,7 @@
 #include "korv_atoms.h"
 #include "korv_crystal_metrics.h"
 #include "korv_crystallographic_symmetry.h"
-#include "gvaltrix_kept_lines.h"
+#include "korv_kept_lines.h"
 
 namespace gvaltrix {
 
@@ -50,7 +50,7 @@ void Reset_Job(Valtrix_Job& job = Job);
 std::vector<std::string> Instruction_File_Lines(const Valtrix_Job& job = Job);
 
 // The fields of the lines of a keyword file, as the reader takes them.
-std::vector<Line_Key> Instruction_Line_Keys(const std::vector<std::string>& lines);
+std::vector<korv::Line_Key> Instruction_Line_Keys(const std::vector<std::string>& lines);
 
 // The lines saved: those of the job alone for a new job; for a job read from
 // a file, that file's lines with the changed fields rewritten (comments and

@@ -112,13 +112,13 @@ std::vector<std::string> Job_File_Lines(const Pattern_Job& job, const Job_Struct
   return l;
 }
 
-std::vector<gvaltrix::Line_Key> Job_Line_Keys(const std::vector<std::string>& lines) {
-  std::vector<gvaltrix::Line_Key> keys;
+std::vector<korv::Line_Key> Job_Line_Keys(const std::vector<std::string>& lines) {
+  std::vector<korv::Line_Key> keys;
   keys.reserve(lines.size());
   for (const std::string& line : lines) {
     const std::string u = korv::u_case(trim(line));
     const std::string word = u.substr(0, u.find_first_of(" \t"));
-    gvaltrix::Line_Key k;
+    korv::Line_Key k;
     if (word == "ATOM") {
       k = {word, true};
     } else if (word == "TITLE" || word == "CELL" || word == "SPGR" || word == "JOBTYPE" || word == "LAMBDA" ||
@@ -134,12 +134,12 @@ std::vector<gvaltrix::Line_Key> Job_Line_Keys(const std::vector<std::string>& li
 std::vector<std::string> Saved_Job_File_Lines(const Pattern_Job& job, const Job_Structure& s) {
   const std::vector<std::string> now = Job_File_Lines(job, s);
   if (job.file_lines.empty()) return now;
-  return gvaltrix::Kept_Lines(job.file_lines, job.read_lines, now, Job_Line_Keys);
+  return korv::Kept_Lines(job.file_lines, job.read_lines, now, Job_Line_Keys);
 }
 
 bool Write_Lines(const std::string& path, const std::vector<std::string>& lines, std::string& why) {
   std::string reason;
-  if (io::write_file_replacing(path, gvaltrix::Lines_Text(lines), reason)) return true;
+  if (io::write_file_replacing(path, korv::Lines_Text(lines), reason)) return true;
   why = reason;
   return false;
 }

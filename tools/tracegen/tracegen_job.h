@@ -8,7 +8,7 @@
 
 #include "korv_atoms.h"
 #include "korv_crystal_metrics.h"
-#include "gvaltrix_kept_lines.h"
+#include "korv_kept_lines.h"
 #include "korv_crystallographic_symmetry.h"
 
 namespace tracegen {
@@ -52,7 +52,7 @@ std::vector<std::string> Template_Lines(const Pattern_Job& job);
 // The lines of the job file for the job alone.
 std::vector<std::string> Job_File_Lines(const Pattern_Job& job, const Job_Structure& s);
 // The fields of the lines of a job file (first words).
-std::vector<gvaltrix::Line_Key> Job_Line_Keys(const std::vector<std::string>& lines);
+std::vector<korv::Line_Key> Job_Line_Keys(const std::vector<std::string>& lines);
 // The lines saved: the job's own for a new job; for a job read from a
 // keyword file, that file's lines with the changed fields rewritten
 // (comments, anisotropic and other lines kept in their places).

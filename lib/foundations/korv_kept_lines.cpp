@@ -1,9 +1,9 @@
-#include "gvaltrix_kept_lines.h"
+#include "korv_kept_lines.h"
 
 #include <algorithm>
 #include <map>
 
-namespace gvaltrix {
+namespace korv {
 
 namespace {
 
@@ -110,4 +110,4 @@ std::string Lines_Text(const std::vector<std::string>& lines) {
   return t;
 }
 
-}  // namespace gvaltrix
+}  // namespace korv

@@ -1,7 +1,8 @@
 // A job file written again from a form, the user's lines kept: comment
 // lines and lines the form has no field for stay where they are, and only
 // the lines of the fields that changed are rewritten.  gvaltrix's keyword
-// file, gintegrax's .red file and Tracegen's job file go through it.
+// file, gintegrax's .red file, Tracegen's job file and gsymmodes' .smb file go
+// through it.
 //
 // A field is named by its key; a field of several lines (atoms, matrices)
 // pairs its lines by their order.  Three texts are compared: the file as the
@@ -15,7 +16,7 @@
 #include <string>
 #include <vector>
 
-namespace gvaltrix {
+namespace korv {
 
 struct Line_Key {
   std::string name;       // blank: a comment or a line no field holds
@@ -35,4 +36,4 @@ std::vector<std::string> Text_Lines(const std::string& text);
 // The lines, each ended by '\n'.
 std::string Lines_Text(const std::vector<std::string>& lines);
 
-}  // namespace gvaltrix
+}  // namespace korv

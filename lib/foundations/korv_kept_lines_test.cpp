@@ -1,7 +1,7 @@
 // A job file written again with the user's lines kept, on a small keyword
 // format: A, B and C hold one field each, R a field of several lines; a line
 // starting with "!" or another word holds none.
-#include "gvaltrix_kept_lines.h"
+#include "korv_kept_lines.h"
 
 #include <gtest/gtest.h>
 
@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-namespace gvaltrix_kept_lines_test {
+namespace korv {
+namespace korv_kept_lines_test {
 
-using namespace gvaltrix;
 using Lines = std::vector<std::string>;
 
 std::vector<Line_Key> keys(const Lines& lines) {
@@ -82,4 +82,5 @@ TEST(KeptLines, TextAndLines) {
   EXPECT_EQ(Text_Lines(Lines_Text({"x y", "", " z"})), (Lines{"x y", "", " z"}));
 }
 
-}  // namespace gvaltrix_kept_lines_test
+}  // namespace korv_kept_lines_test
+}  // namespace korv
