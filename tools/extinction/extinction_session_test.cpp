@@ -9,6 +9,7 @@
 #include <string>
 
 #include "korv_test_files.h"
+#include "korv_test_programs.h"
 
 namespace extinction_session_test {
 
@@ -72,6 +73,21 @@ TEST(ExtinspectSession, BadInputKeepsTheDialogAndABadControlFileEnds) {
   korv::test::write_file((s.dir.path / "bad.klf").string(), "SYST X\n");
   EXPECT_EQ(s.run("answer ok\n", "bad.klf"), 1);
   EXPECT_NE(s.read("log.txt").find("Illegal crystal system: X"), std::string::npos) << s.read("log.txt");
+}
+
+// Run on a full disk: a box names the file, the older result stays.
+TEST(ExtinspectSession, AResultThatCannotBeWrittenShowsABox) {
+  Session s;
+  const std::string older = "an older result\n";
+  korv::test::write_file((s.dir.path / "lamno3.spg").string(), older);
+  korv::test::write_file((s.dir.path / "script.txt").string(), "button 1028\nanswer ok\nbutton 1029\n");
+  const korv::test::Program_Run r = korv::test::run_program(
+      EXTINSPECT_EXE, {"--record", "script.txt", "log.txt", "lamno3.klf"}, s.dir.path, {korv::test::write_fault(0)});
+  EXPECT_EQ(r.status, 0) << r.output;
+  const std::string log = s.read("log.txt");
+  EXPECT_NE(log.find("title=\"Error Message\""), std::string::npos) << log;
+  EXPECT_NE(log.find("The result file is not written: cannot write"), std::string::npos) << log;
+  EXPECT_EQ(s.read("lamno3.spg"), older);
 }
 
 }  // namespace extinction_session_test
