@@ -319,7 +319,7 @@ int Run_Thermopt(const std::vector<std::string>& args) {
     if (trimmed(code).empty()) return 0;
   }
   code = std::string(trimmed(code));
-  Opt_Code = fixed_text(code, 256);
+  Opt_Code = fixed_text(code, std::max<size_t>(256, code.size()));  // a long code whole
   // Steps 5 and 6: the input first, so that a missing or unreadable file
   // leaves no listing behind.
   if (!file_exists(code + ".klf")) return error_end(" File: " + code + ".cif (or .klf) does'nt exist!");

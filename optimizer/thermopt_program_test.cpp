@@ -479,17 +479,21 @@ TEST(ThermoptProgram, StartsThatWriteNothing) {
 
 // Every write failing (a full disk) keeps each older result byte for byte
 // and ends with status 1, no "Normal End"; a kill while the listing is
-// written leaves the older listing.  The job lies in a folder with dots
-// and blanks, given with its folder from the one above.
+// written leaves the older listing.  The job lies in folders with dots,
+// blanks and a non-ASCII letter, more than 300 characters long, given from
+// the folder above them.
 TEST(ThermoptProgram, FailedWritesKeepTheOlderResults) {
   const test::Scratch_Dir dir("thermopt_fault");
-  const fs::path job = dir.path / "my run.v2";
+  std::string folder = "my run.v2";
+  while (folder.size() < 300) folder += "/and.one more \xC3\xBC";
+  const fs::path job = dir.path / folder;
   fs::create_directories(job);
   Copy_Example(job);
   std::string klf = test::read_file((job / "rutile.klf").string());
-  klf.replace(klf.find("HKL-OBS  rutile.hkl"), 19, "HKL-OBS  my run.v2/rutile.hkl");
+  klf.replace(klf.find("HKL-OBS  rutile.hkl"), 19, "HKL-OBS  " + folder + "/rutile.hkl");
   test::write_file((job / "rutile.klf").string(), klf);
-  ASSERT_EQ(Thermopt({"my run.v2/rutile"}, dir.path).status, 0);
+  const std::string code = folder + "/rutile";
+  ASSERT_EQ(Thermopt({code}, dir.path).status, 0);
   const std::vector<std::string> results = {"rutile.out", "rutile_sol.klf", "rutile_gen.cif", "rutile.vesta",
                                             "rutile.lvs", "rutile_sum.bvs"};
   for (const std::string& f : results) {
@@ -497,12 +501,12 @@ TEST(ThermoptProgram, FailedWritesKeepTheOlderResults) {
     test::write_file((job / f).string(), "an older " + f + "\n");
   }
   const auto before = test::folder_files(dir.path);
-  const test::Program_Run r = Thermopt({"my run.v2/rutile"}, dir.path, {test::write_fault(0)});
+  const test::Program_Run r = Thermopt({code}, dir.path, {test::write_fault(0)});
   EXPECT_EQ(r.status, 1) << r.output;
   EXPECT_NE(r.output.find("cannot write"), std::string::npos) << r.output;
   EXPECT_EQ(r.output.find("Normal End"), std::string::npos) << r.output;
   EXPECT_EQ(test::folder_files(dir.path), before);
-  const test::Program_Run killed = Thermopt({"my run.v2/rutile"}, dir.path, {test::write_fault(2000, true)});
+  const test::Program_Run killed = Thermopt({code}, dir.path, {test::write_fault(2000, true)});
   EXPECT_NE(killed.status, 0);
   EXPECT_EQ(test::read_file((job / "rutile.out").string()), "an older rutile.out\n");
 }

@@ -14,7 +14,7 @@
 
 namespace thermopt {
 
-extern std::string Opt_Code;             // 256: the keyword file's name without extension
+extern std::string Opt_Code;             // 256 (or the code's length): the keyword file's name without extension
 extern std::string Opt_Viewer_Commands;  // 256: the commands of the LVS_CMD line
 extern std::string Opt_CIF_Title;        // 80
 extern korv::Cell_Type Opt_Cell;
