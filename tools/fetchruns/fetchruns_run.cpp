@@ -228,8 +228,10 @@ bool sum_group(Run_State& r, korv::Array1<korv::Powder_Numor_Type>& numors, int 
     korv::Sum_Numors_List(numors, n, active, r.pattern, norm, bank, cal);
   } else if (inst == "PX7") {
     std::string reason;
-    if (calibrated && !Write_PX7_Calibration_Image(calibration, "calib_px7.bin", reason))
+    if (calibrated && !Write_PX7_Calibration_Image(calibration, "calib_px7.bin", reason)) {
       korv::Error_Message("The file is not written: " + reason);
+      r.failed = true;
+    }
     if (s.norm_value > 0.01f) norm = s.norm_value;
     const double t = cpu_seconds();
     int c1 = 0, c2 = 0;
