@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "korv_refinement_codes.h"
+#include "korv_test_shell.h"
 #include "korv_crystallographic_symmetry.h"
 #include "korv_crystal_metrics.h"
 #include "thermopt_observations.h"
@@ -223,7 +224,7 @@ TEST(RestraintOracle, TriclinicWithSymmetryCode) {
   // Live check of the capture.
   if (std::system("/usr/bin/python3 -c 'import gemmi' > /dev/null 2>&1") != 0) GTEST_SKIP() << "no python3-gemmi";
   const std::string script = std::string(KORV_TEST_DATA_DIR) + "/../../scripts/thermopt_restraint_oracle.py";
-  FILE* p = popen(("/usr/bin/python3 " + script).c_str(), "r");
+  FILE* p = popen(("/usr/bin/python3 " + korv::test::shell_quoted(script)).c_str(), "r");
   ASSERT_NE(p, nullptr);
   std::vector<double> live;
   for (double y; std::fscanf(p, "%lf", &y) == 1;) live.push_back(y);

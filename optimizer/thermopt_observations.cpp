@@ -6,6 +6,7 @@
 #include <numeric>
 #include <vector>
 
+#include "korv_file_names.h"
 #include "korv_io_format.h"
 #include "korv_io_units.h"
 #include "korv_math_general.h"
@@ -67,7 +68,7 @@ void Read_Observations(const std::string& filename, const Cell_Type& cell, const
     fail("  Error opening the file: " + name);
     return;
   }
-  Obs_Int_Layout = name.find(".int") != std::string::npos;
+  Obs_Int_Layout = extension_is(name, "int");
   int n = 0;
   number_lines(name, n);
   std::string line;
@@ -138,7 +139,7 @@ void Read_Observation_Groups(const std::string& filename, const Cell_Type& cell,
     fail("  Error opening the file: " + name);
     return;
   }
-  Obs_Int_Layout = name.find(".int") != std::string::npos || name.find(".INT") != std::string::npos;
+  Obs_Int_Layout = extension_is(name, "int");
   std::string line;
   std::vector<double> v;
   if (Obs_Int_Layout) {
@@ -221,7 +222,7 @@ void Read_Profile_Observations(const std::string& filename, int nref) {
   clear_error(Obs_Error, Obs_Error_Message);
   Obs_Profile = Observed_Profile_Type{};
   std::string name(trimmed(filename));
-  if (name.find('.') == std::string::npos) name += ".spr";
+  name = with_default_extension(name, "spr");
   int lun = 0;
   get_logunit(lun);
   if (lun < 0 || io::open_unit(lun, name, {io::FileStatus::Old, io::FileAction::Read}) != 0) {

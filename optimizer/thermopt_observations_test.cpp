@@ -78,6 +78,27 @@ TEST_F(ObsFixture, IntLayoutAndWavelength) {
   EXPECT_EQ(std::string(trimmed(Obs_Error_Message)), "  Error opening the file: " + (dir / "none.hkl").string());
 }
 
+// The layout is told by the extension of the file part: ".int" in a folder
+// name leaves a plain file plain, and the extension counts in either case.
+TEST_F(ObsFixture, LayoutByTheFilePartsExtension) {
+  std::filesystem::create_directories(dir / "run.int v2");
+  struct Case {
+    const char* name;
+    bool int_layout;
+  };
+  const Case cases[] = {{"run.int v2/plain.hkl", false}, {"run.int v2/a.int", true}, {"B.INT", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string f = write(c.name, c.int_layout ? "title\nfree\n1.5406\n1 0 0 5.0 0.1 0 0 0 22.2\n"
+                                                     : "1 0 0 5.0 0.1\n2 0 0 4.0 0.1\n");
+    Reflection_List_Type r;
+    Read_Observations(f, cell, spg, true, r);
+    ASSERT_FALSE(Obs_Error) << Obs_Error_Message;
+    EXPECT_EQ(Obs_Int_Layout, c.int_layout);
+    EXPECT_EQ(r.nref, c.int_layout ? 1 : 2);
+  }
+}
+
 // Profile: weights in 24X,8F12.4 lines; a point beyond the reflection limit
 // ends the profile and the mean variance still divides by the header count.
 TEST_F(ObsFixture, ProfilePointsWeightsAndLimit) {

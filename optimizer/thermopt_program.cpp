@@ -12,7 +12,9 @@
 #include "korv_bond_valence.h"
 #include "korv_crystal_metrics.h"
 #include "korv_crystallographic_symmetry.h"
+#include "korv_file_names.h"
 #include "korv_io_format.h"
+#include "korv_io_replace.h"
 #include "korv_io_units.h"
 #include "korv_refinement_codes.h"
 #include "korv_string_utilities_basics.h"
@@ -205,7 +207,7 @@ bool read_observations(int& status) {
     }
     const std::string spr = ip > 0 ? value_text(Opt_Lines.line(ip), 12) : std::string();
     std::string spr_file = spr;
-    if (!spr.empty() && spr.find('.') == std::string::npos) spr_file += ".spr";
+    if (!spr.empty()) spr_file = with_default_extension(spr, "spr");
     if (ip == 0 || !file_exists(spr_file)) {
       say(" => No profile-file (or wrong name!) has been provided! ");
       deactivate({10, 11});
@@ -239,15 +241,46 @@ bool read_observations(int& status) {
 void write_solution(const std::string& file, const std::string& title) {
   int lun = 0;
   get_logunit(lun);
-  if (lun < 0 || io::open_unit(lun, file, {io::FileStatus::Replace, io::FileAction::Write}) != 0) return;
+  if (lun < 0 || io::open_unit(lun, file, {io::FileStatus::Replace, io::FileAction::Write}) != 0) {
+    Note_Write_Failure("cannot write " + file);
+    return;
+  }
   Write_KLF(lun, Opt_Cell, Opt_SpaceGroup, Opt_Result_Atoms, title);
-  io::close_unit(lun);
+  if (io::close_unit(lun) != io::io_ok) Note_Write_Failure("cannot write " + file);
+}
+
+// The files the run reads besides <code>.klf, by the keywords that name
+// them (missing ones are passed over later).
+std::vector<std::string> named_inputs() {
+  std::vector<std::string> names;
+  if (const int i = find_keyword("HKL-OBS"); i > 0) names.push_back(value_text(Opt_Lines.line(i), 9));
+  if (const int i = find_keyword("PROFILE-OBS"); i > 0) {
+    const std::string spr = value_text(Opt_Lines.line(i), 12);
+    if (!spr.empty()) names.push_back(with_default_extension(spr, "spr"));
+  }
+  if (const int i = find_keyword("RESTR_FILE"); i > 0) names.push_back(value_text(adjustl(Opt_Lines.line(i)), 12));
+  return names;
+}
+
+// The first file the run reads that one it writes would replace ("" when
+// none): the listing, the solutions, the viewer, CIF, profile and
+// bond-valence files.
+std::string input_named_like_an_output(const std::string& code) {
+  std::vector<std::string> outputs = {code + ".out",  code + "_sol.klf", code + ".lvs",    code + "_gen.cif",
+                                      code + ".vesta", code + ".prf",     code + "_sum.bvs"};
+  for (int c = 1; c <= 99; ++c) outputs.push_back(code + "_sol" + io::fmt("(i2.2)", c) + ".klf");
+  std::vector<std::string> inputs = named_inputs();
+  inputs.push_back(code + ".klf");
+  for (const std::string& in : inputs)
+    for (const std::string& out : outputs)
+      if (!in.empty() && io::same_file(in, out)) return in;
+  return {};
 }
 
 }  // namespace
 
 std::string Code_From_Argument(const std::string& arg) {
-  const size_t k = arg.find(".klf");
+  const size_t k = arg.find(".klf", file_part_start(arg));
   return k == std::string::npos ? arg : arg.substr(0, k);
 }
 
@@ -267,6 +300,7 @@ int Run_Thermopt(const std::vector<std::string>& args) {
   Obs_Max_Reflections = 0;
   Profile_Weight_Given = false;
   Profile_Weight_Mode = 0;
+  Opt_Write_Failure.clear();
   if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
     io::write_line(console, "Usage: Thermopt [CODE]   (reads CODE.klf, writes CODE.out and the result files;");
     io::write_line(console, "                          without CODE the program asks for it)");
@@ -285,7 +319,7 @@ int Run_Thermopt(const std::vector<std::string>& args) {
     if (trimmed(code).empty()) return 0;
   }
   code = std::string(trimmed(code));
-  Opt_Code = fixed_text(code, 256);
+  Opt_Code = fixed_text(code, std::max<size_t>(256, code.size()));  // a long code whole
   // Steps 5 and 6: the input first, so that a missing or unreadable file
   // leaves no listing behind.
   if (!file_exists(code + ".klf")) return error_end(" File: " + code + ".cif (or .klf) does'nt exist!");
@@ -293,6 +327,9 @@ int Run_Thermopt(const std::vector<std::string>& args) {
   Read_Structure_File(code + ".klf", Opt_Cell, Opt_SpaceGroup, Opt_Atoms, "klf", std::nullopt, nullptr, &Opt_Lines);
   if (StructFiles_Error_Flag) return error_end(StructFiles_Error_Message);
   if (Opt_Lines.nlines == 0) Load_File_Lines(code + ".klf", Opt_Lines);
+  // No output may replace a file the run reads.
+  if (const std::string in = input_named_like_an_output(code); !in.empty())
+    return error_end(" => The file " + in + " is named like a file the run writes: refused, nothing written");
   // Step 4.
   if (io::open_unit(listing, code + ".out", {io::FileStatus::Replace, io::FileAction::Write}) != 0)
     return error_end(" => The listing " + code + ".out cannot be written");
@@ -454,7 +491,10 @@ int Run_Thermopt(const std::vector<std::string>& args) {
   }
   if (Cost_Active(7) == 1) Write_Group_Report(listing, Obs_Groups, Obs_Reflections, radiation);
   if (any_active({2, 3, 4})) Write_Restraints_Cost(Opt_Atoms, listing);
-  if (any_active({5, 6})) Calc_BVS(Opt_Species, listing, std::nullopt, nullptr, code);  // summary <code>_sum.bvs
+  if (any_active({5, 6})) {
+    Calc_BVS(Opt_Species, listing, std::nullopt, nullptr, code);  // summary <code>_sum.bvs
+    if (BondValence_Error_Flag) Note_Write_Failure(std::string(trimmed(BondValence_Error_Message)));
+  }
   if (any_active({10, 11})) {
     Obs_Scale = Cost_Scale(Cost_Active(10) == 1 ? 10 : 11);
     Write_Profile_File(code);
@@ -464,17 +504,19 @@ int Run_Thermopt(const std::vector<std::string>& args) {
   // The title names the data block (blanks joined: a block name is one word).
   std::string block(trimmed(adjustl(Opt_CIF_Title)));
   std::replace(block.begin(), block.end(), ' ', '_');
-  Write_CIF_Structure(code + "_gen.cif", 2, block, Opt_Cell, Opt_SpaceGroup, Opt_Atoms);
+  if (Write_CIF_Structure(code + "_gen.cif", 2, block, Opt_Cell, Opt_SpaceGroup, Opt_Atoms) != 0)
+    Note_Write_Failure("cannot write " + code + "_gen.cif");
   Write_VESTA_File();
   // Step 22.
   const float seconds = static_cast<float>(std::clock() - start) / static_cast<float>(CLOCKS_PER_SEC);
+  io::write_line(listing, "");
+  io::write_line(listing, "  CPU-Time: " + io::fmt("(f10.2)", seconds) + " seconds");
+  if (io::close_unit(listing) != io::io_ok) Note_Write_Failure("cannot write the listing " + code + ".out");
+  if (!Opt_Write_Failure.empty()) return error_end(" => " + Opt_Write_Failure + ": the older file is kept");
   say(" Normal End of: PROGRAM FOR OPTIMIZING X-TAL STRUCTURES ");
   say(" Results in File: " + code + ".out");
   say("  CPU-Time: " + io::fmt("(f10.2)", seconds) + " seconds");
   say("  CPU-Time: " + io::fmt("(f10.2)", seconds / 60.0f) + " minutes");
-  io::write_line(listing, "");
-  io::write_line(listing, "  CPU-Time: " + io::fmt("(f10.2)", seconds) + " seconds");
-  io::close_unit(listing);
   Wait_Enter_Key_Annealing();
   return 0;
 }

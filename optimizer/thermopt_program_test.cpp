@@ -17,9 +17,11 @@
 #include "korv_atoms.h"
 #include "korv_crystal_metrics.h"
 #include "korv_crystallographic_symmetry.h"
+#include "korv_io_replace.h"
 #include "korv_io_units.h"
 #include "korv_structure_files.h"
 #include "korv_test_files.h"
+#include "korv_test_programs.h"
 #include "korv_text.h"
 #include "thermopt_general_cost.h"
 #include "thermopt_observations.h"
@@ -410,6 +412,103 @@ TEST(ThermoptProgram, CodeFromArgument) {
   EXPECT_EQ(thermopt::Code_From_Argument("dir/rutile.klf.bak"), "dir/rutile");
   EXPECT_EQ(thermopt::Code_From_Argument("rutile"), "rutile");
   EXPECT_EQ(thermopt::Code_From_Argument("rutile.cif"), "rutile.cif");
+  // ".klf" in a folder is no extension.
+  EXPECT_EQ(thermopt::Code_From_Argument("old.klf files/rutile.klf"), "old.klf files/rutile");
+  EXPECT_EQ(thermopt::Code_From_Argument("old.klf files/rutile"), "old.klf files/rutile");
+}
+
+// The bundled example copied into dir.
+void Copy_Example(const fs::path& dir) {
+  for (const char* f : {"rutile.klf", "rutile.hkl"})
+    fs::copy_file(fs::path(KORV_EXAMPLE_DIR) / f, dir / f, fs::copy_options::overwrite_existing);
+}
+
+test::Program_Run Thermopt(const std::vector<std::string>& args, const fs::path& dir,
+                           const std::vector<std::pair<std::string, std::string>>& env = {}) {
+  return test::run_program(THERMOPT_EXE, args, dir, env, "\n");
+}
+
+// Starts that read no job, and jobs that name an output as an input, write
+// nothing: the folder, older results in it, is left byte for byte.
+TEST(ThermoptProgram, StartsThatWriteNothing) {
+  const test::Scratch_Dir dir("thermopt_starts");
+  Copy_Example(dir.path);
+  // The observations named like the listing, the profile like the
+  // solution, the restraints like the viewer file: each refused.
+  std::string klf = test::read_file((dir.path / "rutile.klf").string());
+  auto job = [&](const std::string& from, const std::string& to) {
+    std::string j = klf;
+    j.replace(j.find(from), from.size(), to);
+    return j;
+  };
+  fs::copy_file(dir.path / "rutile.hkl", dir.path / "obs.out");
+  test::write_file((dir.path / "obs.klf").string(), job("HKL-OBS  rutile.hkl", "HKL-OBS  obs.out"));
+  test::write_file((dir.path / "prof.klf").string(), klf + "PROFILE-OBS prof_sol.klf\n");
+  test::write_file((dir.path / "prof_sol.klf").string(), "an older solution\n");
+  test::write_file((dir.path / "rest.klf").string(), klf + "RESTR_FILE rest.lvs\n");
+  test::write_file((dir.path / "rest.lvs").string(), "DFIX 2.0 0.1 Ti1 O1\n");
+  test::write_file((dir.path / "empty.klf").string(), "");
+  for (const char* f : {"nosuchjob.out", "empty.out", "empty_sol.klf", "--help.out", ".out"})
+    test::write_file((dir.path / f).string(), std::string("an older result: ") + f + "\n");
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    int status;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"no argument", {}, 0, "Code of the file xx.klf"},
+      {"--help", {"--help"}, 0, "Usage: Thermopt"},
+      {"a missing code", {"nosuchjob"}, 1, "nosuchjob.cif (or .klf) does'nt exist!"},
+      {"an empty job", {"empty"}, 1, ""},
+      {"observations named like the listing", {"obs"}, 1,
+       " => The file obs.out is named like a file the run writes: refused, nothing written"},
+      {"a profile named like the solution", {"prof.klf"}, 1, "prof_sol.klf is named like a file the run writes"},
+      {"restraints named like the viewer file", {"rest"}, 1, "rest.lvs is named like a file the run writes"},
+  };
+  const auto before = test::folder_files(dir.path);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const test::Program_Run r = Thermopt(c.args, dir.path);
+    EXPECT_EQ(r.status, c.status) << r.output;
+    EXPECT_NE(r.output.find(c.message), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("Normal End"), std::string::npos) << r.output;
+    EXPECT_EQ(test::folder_files(dir.path), before);
+  }
+}
+
+// Every write failing (a full disk) keeps each older result byte for byte
+// and ends with status 1, no "Normal End"; a kill while the listing is
+// written leaves the older listing.  The job lies in folders with dots,
+// blanks and a non-ASCII letter, more than 300 characters long, given from
+// the folder above them.
+TEST(ThermoptProgram, FailedWritesKeepTheOlderResults) {
+  const test::Scratch_Dir dir("thermopt_fault");
+  std::string folder = "my run.v2";
+  while (folder.size() < 300) folder += "/and.one more \xC3\xBC";
+  const fs::path job = dir.path / folder;
+  fs::create_directories(job);
+  Copy_Example(job);
+  std::string klf = test::read_file((job / "rutile.klf").string());
+  klf.replace(klf.find("HKL-OBS  rutile.hkl"), 19, "HKL-OBS  " + folder + "/rutile.hkl");
+  test::write_file((job / "rutile.klf").string(), klf);
+  const std::string code = folder + "/rutile";
+  ASSERT_EQ(Thermopt({code}, dir.path).status, 0);
+  const std::vector<std::string> results = {"rutile.out", "rutile_sol.klf", "rutile_gen.cif", "rutile.vesta",
+                                            "rutile.lvs", "rutile_sum.bvs"};
+  for (const std::string& f : results) {
+    ASSERT_TRUE(fs::exists(job / f)) << f;
+    test::write_file((job / f).string(), "an older " + f + "\n");
+  }
+  const auto before = test::folder_files(dir.path);
+  const test::Program_Run r = Thermopt({code}, dir.path, {test::write_fault(0)});
+  EXPECT_EQ(r.status, 1) << r.output;
+  EXPECT_NE(r.output.find("cannot write"), std::string::npos) << r.output;
+  EXPECT_EQ(r.output.find("Normal End"), std::string::npos) << r.output;
+  EXPECT_EQ(test::folder_files(dir.path), before);
+  const test::Program_Run killed = Thermopt({code}, dir.path, {test::write_fault(2000, true)});
+  EXPECT_NE(killed.status, 0);
+  EXPECT_EQ(test::read_file((job / "rutile.out").string()), "an older rutile.out\n");
 }
 
 

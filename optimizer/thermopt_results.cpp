@@ -18,7 +18,10 @@ void Write_VESTA_File() {
   const std::string code(trimmed(Opt_Code));
   int lun = 0;
   get_logunit(lun);
-  if (lun < 0 || io::open_unit(lun, code + ".vesta", {io::FileStatus::Replace, io::FileAction::Write}) != 0) return;
+  if (lun < 0 || io::open_unit(lun, code + ".vesta", {io::FileStatus::Replace, io::FileAction::Write}) != 0) {
+    Note_Write_Failure("cannot write " + code + ".vesta");
+    return;
+  }
   auto w = [lun](std::string_view l) { io::write_line(lun, l); };
   w("#VESTA_FORMAT_VERSION 3.1.9");
   w(" ");
@@ -70,15 +73,17 @@ void Write_VESTA_File() {
   w("SURFS   0  1  1");
   w("SECTS  96  0");
   w("POLYS  " + io::fmt("(i1)", polys));
-  io::close_unit(lun);
+  if (io::close_unit(lun) != io::io_ok) Note_Write_Failure("cannot write " + code + ".vesta");
 }
 
 void Write_Profile_File(const std::string& code) {
+  const std::string file = std::string(trimmed(code)) + ".prf";
   int lun = 0;
   get_logunit(lun);
-  if (lun < 0 ||
-      io::open_unit(lun, std::string(trimmed(code)) + ".prf", {io::FileStatus::Replace, io::FileAction::Write}) != 0)
+  if (lun < 0 || io::open_unit(lun, file, {io::FileStatus::Replace, io::FileAction::Write}) != 0) {
+    Note_Write_Failure("cannot write " + file);
     return;
+  }
   const Observed_Profile_Type& pr = Obs_Profile;
   float ymax = -std::numeric_limits<float>::max();
   float ymin = std::numeric_limits<float>::max();
@@ -117,7 +122,7 @@ void Write_Profile_File(const std::string& code) {
                             io::fmt("(i8)", 0) + tab + "(" + io::fmt("(3i3)", r.h(1), r.h(2), r.h(3)) + ")" + tab +
                             io::fmt("(2i3)", 0, 1));
   }
-  io::close_unit(lun);
+  if (io::close_unit(lun) != io::io_ok) Note_Write_Failure("cannot write " + file);
 }
 
 }  // namespace thermopt

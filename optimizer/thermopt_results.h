@@ -1,5 +1,7 @@
 // thermopt_results: the files written for other programs at the end of a
 // run: the structure display file (.vesta) and the integrated profile (.prf).
+// A file that cannot be written keeps its older contents and is noted
+// (Note_Write_Failure).
 #pragma once
 
 #include <string>

@@ -19,6 +19,11 @@ Atom_List_Type Opt_Atoms;
 Atom_List_Type Opt_Result_Atoms;
 File_Lines_Type Opt_Lines;
 File_Lines_Type Opt_Restraint_Lines;
+std::string Opt_Write_Failure;
+
+void Note_Write_Failure(const std::string& reason) {
+  if (Opt_Write_Failure.empty()) Opt_Write_Failure = reason;
+}
 
 namespace {
 Atom_List_Type LVS_Atoms;    // the copy written
@@ -39,11 +44,17 @@ std::vector<std::string> Split_Viewer_Commands(std::string_view text, int max_pi
 }
 
 void Write_LVS(const std::string& text, const Array1<float>& state, float /*cost*/) {
-  // Step 1: file name and command pieces.
-  const int k = text_index(text, ".lvs");
-  if (k == 0) return;
-  const std::string file = text.substr(0, static_cast<size_t>(k + 3));
-  std::string commands = text.substr(static_cast<size_t>(k + 3));
+  // Step 1: file name and command pieces.  The name ends at the ".lvs"
+  // the commands' blanks follow (a folder may hold ".lvs" too).
+  size_t end = std::string::npos;
+  for (size_t k = text.find(".lvs"); k != std::string::npos; k = text.find(".lvs", k + 1))
+    if (k + 4 == text.size() || text[k + 4] == ' ') {
+      end = k + 4;
+      break;
+    }
+  if (end == std::string::npos) return;
+  const std::string file = text.substr(0, end);
+  std::string commands = text.substr(end);
   commands = commands.substr(0, std::min<size_t>(commands.size(), 132));
   const std::vector<std::string> pieces = Split_Viewer_Commands(commands, lvs_max_pieces);
   // Step 2: the configuration passed, applied to a copy of the atoms.
@@ -64,7 +75,10 @@ void Write_LVS(const std::string& text, const Array1<float>& state, float /*cost
   int lun = 0;
   get_logunit(lun);
   if (lun < 0) return;
-  if (io::open_unit(lun, file, {io::FileStatus::Replace, io::FileAction::Write}) != 0) return;
+  if (io::open_unit(lun, file, {io::FileStatus::Replace, io::FileAction::Write}) != 0) {
+    Note_Write_Failure("cannot write " + file);
+    return;
+  }
   // Steps 4-7.
   io::write_line(lun, "TITLE  LVS-file generated with Write_LVS");
   io::write_line(lun, "SPACEG " + std::string(trimmed(adjustl(Opt_SpaceGroup.HM_Symbol))));
@@ -77,7 +91,7 @@ void Write_LVS(const std::string& text, const Array1<float>& state, float /*cost
   }
   for (const std::string& p : pieces) io::write_line(lun, trimmed(p));
   io::write_line(lun, "!");
-  io::close_unit(lun);
+  if (io::close_unit(lun) != io::io_ok) Note_Write_Failure("cannot write " + file);
 }
 
 }  // namespace thermopt

@@ -14,7 +14,7 @@
 
 namespace thermopt {
 
-extern std::string Opt_Code;             // 256: the keyword file's name without extension
+extern std::string Opt_Code;             // 256 (or the code's length): the keyword file's name without extension
 extern std::string Opt_Viewer_Commands;  // 256: the commands of the LVS_CMD line
 extern std::string Opt_CIF_Title;        // 80
 extern korv::Cell_Type Opt_Cell;
@@ -23,6 +23,11 @@ extern korv::Atom_List_Type Opt_Atoms;
 extern korv::Atom_List_Type Opt_Result_Atoms;
 extern korv::File_Lines_Type Opt_Lines;
 extern korv::File_Lines_Type Opt_Restraint_Lines;
+
+// Why the first file of the run that could not be written was not ("" while
+// every one was): the run then ends with status 1.
+extern std::string Opt_Write_Failure;
+void Note_Write_Failure(const std::string& reason);
 
 // Most command pieces of a viewer text, and the length of one.
 inline constexpr int lvs_max_pieces = 10;
@@ -37,7 +42,8 @@ std::vector<std::string> Split_Viewer_Commands(std::string_view text, int max_pi
 // name ending in ".lvs", two blanks and the commands separated by ";"; only
 // the first 10 pieces are written.  The atoms are a copy of Opt_Atoms with
 // state applied: Opt_Atoms and the parameter values are left as they were.
-// A file that cannot be opened is passed over silently.
+// A file that cannot be written keeps its older contents and is noted
+// (Note_Write_Failure).
 void Write_LVS(const std::string& text, const korv::Array1<float>& state, float cost);
 
 }  // namespace thermopt

@@ -49,6 +49,9 @@ int run(const std::string& command_line, const std::string& snapshot) {
     return gui::select_file(r, path);
   };
   p.io.window = [w](std::string_view line) { gui::line_window_write(w, line); };
+  p.error_box = [](const std::string& text) {
+    gui::message_box(gui::BoxButtons::Ok, gui::BoxIcon::Exclamation, 1, text, "Error Message");
+  };
   p.io.read = [w, snapshot](std::string& line) {
     if (snapshot.empty()) return gui::line_window_read(w, line);
     gui::pause_serving(300);
@@ -90,7 +93,6 @@ int main(int argc, char** argv) {
   }
   std::string command_line;
   for (int i = first; i < argc; ++i) command_line += (command_line.empty() ? "" : " ") + std::string(argv[i]);
-  command_line = command_line.substr(0, 80);
   seed_random();
   if (!log.empty()) {
     gui::init_gui(gui::recording_backend(script));

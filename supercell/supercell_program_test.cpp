@@ -8,6 +8,9 @@
 #include <sstream>
 #include <string>
 
+#include "korv_test_programs.h"
+#include "korv_test_shell.h"
+
 namespace supercell_program_test {
 
 namespace fs = std::filesystem;
@@ -32,8 +35,9 @@ struct ProgramRun {
   }
   int run(const std::string& script, const std::string& args, const std::string& env = "") const {
     std::ofstream(dir / "script.txt") << script;
-    const std::string cmd = "cd '" + dir.string() + "' && env -u PRAVELIN " + env + " '" SUPERCELL_EXE "' --record script.txt log.txt " +
-                            args + " > out.txt 2>&1";
+    const std::string cmd = "cd " + korv::test::shell_quoted(dir.string()) + " && env -u PRAVELIN " + env + " " +
+                            korv::test::shell_quoted(SUPERCELL_EXE) + " --record script.txt log.txt " + args +
+                            " > out.txt 2>&1";
     const int rc = std::system(cmd.c_str());
     return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
   }
@@ -109,14 +113,15 @@ TEST(SupercellProgram, ToolbarSettingsReadOnly) {
 TEST(SupercellProgram, HelpAndNoDisplay) {
   const ProgramRun r("help_no_display");
   for (const char* word : {"--help", "-h"}) {
-    const std::string cmd = "cd '" + r.dir.string() + "' && '" SUPERCELL_EXE "' " + word + " > ../help.txt 2>&1";
+    const std::string cmd = "cd " + korv::test::shell_quoted(r.dir.string()) + " && " +
+                            korv::test::shell_quoted(SUPERCELL_EXE) + " " + word + " > ../help.txt 2>&1";
     const int rc = std::system(cmd.c_str());
     EXPECT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == 0) << word;
     EXPECT_EQ(slurp(r.dir.parent_path() / "help.txt").rfind("Usage: supercell ", 0), 0u);
   }
-  const std::string cmd = "cd '" + r.dir.string() +
-                          "' && env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM '" SUPERCELL_EXE
-                          "' planted_2x1x1 < /dev/null > ../screen.txt 2>&1";
+  const std::string cmd = "cd " + korv::test::shell_quoted(r.dir.string()) +
+                          " && env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " +
+                          korv::test::shell_quoted(SUPERCELL_EXE) + " planted_2x1x1 < /dev/null > ../screen.txt 2>&1";
   const int rc = std::system(cmd.c_str());
   const std::string screen = slurp(r.dir.parent_path() / "screen.txt");
   ASSERT_TRUE(WIFEXITED(rc));
@@ -125,6 +130,82 @@ TEST(SupercellProgram, HelpAndNoDisplay) {
     EXPECT_NE(screen.find("no display"), std::string::npos) << screen;
   }
   EXPECT_TRUE(fs::is_empty(r.dir));
+}
+
+// The program on the recording backend in dir, without the suite folder.
+korv::test::Program_Run record(const fs::path& dir, const std::string& script, const std::vector<std::string>& args,
+                               const std::vector<std::pair<std::string, std::string>>& env = {}) {
+  std::ofstream(dir / "script.txt") << script;
+  std::vector<std::string> all = {"--record", "script.txt", "log.txt"};
+  all.insert(all.end(), args.begin(), args.end());
+  std::vector<std::pair<std::string, std::string>> vars = {{"PRAVELIN", ""}};
+  vars.insert(vars.end(), env.begin(), env.end());
+  return korv::test::run_program(SUPERCELL_EXE, all, dir, vars);
+}
+
+// Runs that end before their results, or whose result would replace the
+// input, leave the older results byte for byte; a refusal is said in a box.
+TEST(SupercellProgram, OlderResultsKeptByRunsThatEndBeforeTheirResults) {
+  ProgramRun r("starts");
+  r.copy("planted.sat");
+  fs::copy_file(r.dir / "planted.sat", r.dir / "chosen.sup");
+  std::ofstream(r.dir / "empty.sat") << "";
+  for (const char* f : {"planted.sup", "empty.sup", "nothing.sup"}) std::ofstream(r.dir / f) << "older results: " << f << "\n";
+  struct Case {
+    const char* what;
+    std::string script;
+    std::vector<std::string> args;
+    const char* message;
+  };
+  const std::vector<Case> cases = {
+      {"a missing input", "type @0\n", {"nothing"}, "File: nothing.sat not found!"},
+      {"an empty input", "type @0\n", {"empty"}, ""},
+      {"a cancelled dialog", "answer cancel\ntype @0\n", {}, "File:  not found!"},
+      {"the result chosen as input", "file " + (r.dir / "chosen.sup").string() + "\nanswer ok\ntype @0\n", {},
+       "The result file chosen.sup is named like the input file: refused, nothing written"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(r.dir / "log.txt");
+    fs::remove(r.dir / "script.txt");
+    const auto before = korv::test::folder_files(r.dir);
+    const korv::test::Program_Run run = record(r.dir, c.script, c.args);
+    EXPECT_EQ(run.status, 1) << run.output << r.log();
+    EXPECT_NE(r.log().find(c.message), std::string::npos) << r.log();
+    auto after = korv::test::folder_files(r.dir);
+    after.erase("log.txt");
+    after.erase("script.txt");
+    EXPECT_EQ(after, before);
+  }
+  EXPECT_NE(r.log().find("title=\"Error Message\""), std::string::npos) << r.log();
+}
+
+// A full disk: a box names the file, the older results stay byte for byte,
+// status 1; killed while writing, the older results or the complete new
+// ones.  A name of more than 80 characters, in folders with dots and
+// blanks, is taken whole.
+TEST(SupercellProgram, ResultsWrittenWholeOrNotAtAll) {
+  ProgramRun r("full");
+  std::string folder = "long.v2 folder";
+  while (folder.size() < 120) folder += "/and.one more";
+  fs::create_directories(r.dir / folder);
+  fs::copy_file(fs::path(KORV_TEST_DATA_DIR) / "planted.sat", r.dir / folder / "planted.sat");
+  const std::string code = folder + "/planted";
+  ASSERT_EQ(record(r.dir, "type @0\n", {code}).status, 0) << r.log();
+  const std::string complete = slurp(r.dir / folder / "planted.sup");
+  EXPECT_EQ(complete, slurp(fs::path(KORV_TEST_DATA_DIR) / "planted.sup"));
+  const std::string older = "older results\n";
+  std::ofstream(r.dir / folder / "planted.sup") << older;
+  const korv::test::Program_Run full = record(r.dir, "answer ok\ntype @0\n", {code}, {korv::test::write_fault(0)});
+  EXPECT_EQ(full.status, 1) << full.output;
+  const std::string log = r.log();
+  EXPECT_NE(log.find("title=\"Error Message\""), std::string::npos) << log;
+  EXPECT_NE(log.find("The results are not written: cannot write " + code + ".sup"), std::string::npos) << log;
+  EXPECT_EQ(slurp(r.dir / folder / "planted.sup"), older);
+  const korv::test::Program_Run killed = record(r.dir, "type @0\n", {code}, {korv::test::write_fault(500, true)});
+  EXPECT_NE(killed.status, 0);
+  const std::string after = slurp(r.dir / folder / "planted.sup");
+  EXPECT_TRUE(after == older || after == complete);
 }
 
 }  // namespace supercell_program_test

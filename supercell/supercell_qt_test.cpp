@@ -8,6 +8,8 @@
 #include <fstream>
 #include <string>
 
+#include "korv_test_shell.h"
+
 namespace supercell_qt_test {
 
 namespace fs = std::filesystem;
@@ -17,7 +19,8 @@ TEST(SupercellQt, ExampleRunShowsText) {
   fs::remove_all(dir);
   fs::create_directories(dir);
   fs::copy_file(fs::path(SUPERCELL_EXAMPLES) / "planted_2x1x1.sat", dir / "planted_2x1x1.sat");
-  const std::string cmd = "cd '" + dir.string() + "' && '" SUPERCELL_EXE "' --snapshot shot.png planted_2x1x1.sat > out.txt 2>&1";
+  const std::string cmd = "cd " + korv::test::shell_quoted(dir.string()) + " && " + korv::test::shell_quoted(SUPERCELL_EXE) +
+                          " --snapshot shot.png planted_2x1x1.sat > out.txt 2>&1";
   const int rc = std::system(cmd.c_str());
   ASSERT_TRUE(WIFEXITED(rc)) << rc;
   EXPECT_EQ(WEXITSTATUS(rc), 0);

@@ -5,15 +5,16 @@
 #include <fstream>
 #include <vector>
 
+#include "korv_file_names.h"
 #include "korv_io_format.h"
+#include "korv_io_replace.h"
 #include "supercell_search.h"
 
 namespace supercell {
 
 void get_name_directory(const std::string& path, std::string& name, std::string& directory) {
-  const size_t slash = path.rfind('/');
-  directory = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-  name = slash == std::string::npos ? path : path.substr(slash + 1);
+  directory = korv::folder_part(path);
+  name = korv::file_part(path);
   while (!name.empty() && name.back() == ' ') name.pop_back();
 }
 
@@ -35,7 +36,9 @@ std::string last_directory(const std::string& settings_path) {
 }
 
 void names_from_command_line(const std::string& command_line, std::string& input, std::string& result) {
-  const size_t sat = command_line.rfind(".sat");
+  // ".sat" of the file part: a folder's never counts.
+  size_t sat = command_line.rfind(".sat");
+  if (sat != std::string::npos && sat < korv::file_part_start(command_line)) sat = std::string::npos;
   if (sat != std::string::npos) {
     input = command_line;
     result = command_line.substr(0, sat) + ".sup";
@@ -45,7 +48,7 @@ void names_from_command_line(const std::string& command_line, std::string& input
   }
 }
 
-std::string result_from_chosen(const std::string& name) { return name.substr(0, name.find('.')) + ".sup"; }
+std::string result_from_chosen(const std::string& name) { return std::string(korv::before_first_dot(name)) + ".sup"; }
 
 int run_program(Program& p) {
   Channels& io = p.io;
@@ -80,10 +83,19 @@ int run_program(Program& p) {
   }
   std::vector<std::string> lines;
   for (std::string l; std::getline(in_file, l);) lines.push_back(l);
-  std::ofstream out(result, std::ios::trunc);
+  auto refuse = [&](const std::string& why) {
+    if (p.error_box) p.error_box(why);
+    stop(io, " => " + why + " ... press <enter> to close");
+    return 1;
+  };
+  if (korv::io::same_file(input, result))
+    return refuse("The result file " + result + " is named like the input file: refused, nothing written");
+  // The results, written whole once the run has ended well.
+  std::string out;
   io.file = [&out](std::string_view s) {
     while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-    out << s << '\n';
+    out.append(s);
+    out += '\n';
   };
   const std::clock_t start = std::clock();
   Input data;
@@ -95,8 +107,9 @@ int run_program(Program& p) {
     go_on = propscan(data, io);
   else
     mess(io, " => Invalid KV parameter!");
-  out.flush();
   if (!go_on) return 1;
+  if (std::string reason; !korv::io::write_file_replacing(result, out, reason))
+    return refuse("The results are not written: " + reason);
   const double t = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
   using korv::io::fmt;
   mess(io, "                  Total CPU-Time ");

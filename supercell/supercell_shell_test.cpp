@@ -14,7 +14,10 @@ TEST(SupercellShell, NamesFromCommandLineAndDialog) {
   } cases[] = {{"abc", "abc.sat", "abc.sup"},
                {"abc.sat", "abc.sat", "abc.sup"},
                {"x.sat.sat", "x.sat.sat", "x.sat.sup"},
-               {"abc.pic", "abc.pic.sat", "abc.pic.sup"}};
+               {"abc.pic", "abc.pic.sat", "abc.pic.sup"},
+               // ".sat" in a folder is not the file's
+               {"runs.sat/abc", "runs.sat/abc.sat", "runs.sat/abc.sup"},
+               {"my runs.sat v2/abc.sat", "my runs.sat v2/abc.sat", "my runs.sat v2/abc.sup"}};
   for (const Case& c : cases) {
     std::string in, out;
     names_from_command_line(c.line, in, out);
@@ -31,6 +34,10 @@ TEST(SupercellShell, NamesFromCommandLineAndDialog) {
   get_name_directory("data.sat", name, dir);
   EXPECT_EQ(name, "data.sat");
   EXPECT_EQ(dir, "");
+  get_name_directory("C:\\jobs.v2\\data.sat", name, dir);
+  EXPECT_EQ(name, "data.sat");
+  EXPECT_EQ(dir, "C:\\jobs.v2\\");
+  EXPECT_EQ(result_from_chosen("data"), "data.sup");
 }
 
 TEST(SupercellShell, LastDirectoryOfTheToolbarSettings) {

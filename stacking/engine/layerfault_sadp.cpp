@@ -3,21 +3,16 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 
+#include "korv_file_names.h"
 #include "korv_io_format.h"
+#include "korv_io_replace.h"
+#include "korv_text.h"
 #include "layerfault_intensity.h"
 
 namespace layerfault {
 
 namespace {
-
-std::string first_word(const std::string& s) {
-  const size_t b = s.find_first_not_of(' ');
-  if (b == std::string::npos) return "";
-  const size_t e = s.find(' ', b);
-  return s.substr(b, e == std::string::npos ? std::string::npos : e - b);
-}
 
 std::string trim(const std::string& s) {
   const size_t e = s.find_last_not_of(' ');
@@ -41,8 +36,7 @@ double plane_metric(int i_plane) {
 void MAKE_FNAME(const std::string& name, std::string& out, const std::string& ext, bool& ok, bool replace) {
   ok = false;
   const std::string n = trim(name);
-  const size_t dot = n.rfind('.');
-  const std::string root = dot == std::string::npos ? n : n.substr(0, dot);
+  const std::string root(korv::without_extension(n));
   const std::string x = trim(ext);
   if (replace) {
     out = root + x;
@@ -109,7 +103,7 @@ void GETSAD(Integrator integrator, int i_plane, double& l_upper, int& hk_lim, co
       case 3: h = k = i; break;
       default: h = i; k = -i; break;
     }
-    engine_line(korv::io::fmt("(a,i3,a,i3,a)", " h = ", h, " k = ", k, "          '" + first_word(job_name) + "'"));
+    engine_line(korv::io::fmt("(a,i3,a,i3,a)", " h = ", h, " k = ", k, "          '" + trim(korv::adjustl(job_name)) + "'"));
     ATOM_HK_PHASES(h, k);
     HK_MATRIX(h, k);
     int samples = e.sadp_width;
@@ -198,21 +192,17 @@ void GETSAD(Integrator integrator, int i_plane, double& l_upper, int& hk_lim, co
 void WRTSAD(const std::string& file_name, int i_plane, double l_upper, int hk_lim, bool& ok) {
   Engine_State& e = engine;
   const korv::Array1<double>& sp = e.spectrum;
-  engine_line("Writing SADP data to file '" + first_word(file_name) + "'. . .");
   const std::string target = trim(file_name);
-  const std::string temp = target + ".part";
-  std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-  if (!out) {
-    engine_line("ERROR: problems writing to binary SADP file.");
-    ok = false;
-    return;
-  }
+  engine_line("Writing SADP data to file '" + target + "'. . .");
   const double s = (128.0 / l_upper) * std::sqrt(plane_metric(i_plane) / e.recip_c2);
   const int w = e.sadp_width;
   auto pixel = [&](double v) {
     const double p = std::min(v * e.sadp_scale, static_cast<double>(e.sadp_max_value));
     return static_cast<unsigned>(std::max(0, nint(p)));
   };
+  // The whole picture, written at once: an older file stays when it cannot be.
+  std::string out;
+  out.reserve(512 * static_cast<size_t>(w + 127));
   unsigned char bytes[512];
   auto write_line = [&](int t) {
     unsigned line[256] = {};
@@ -227,23 +217,14 @@ void WRTSAD(const std::string& file_name, int i_plane, double l_upper, int hk_li
       bytes[2 * c] = static_cast<unsigned char>(line[c] >> 8);
       bytes[2 * c + 1] = static_cast<unsigned char>(line[c] & 0xFF);
     }
-    out.write(reinterpret_cast<const char*>(bytes), 512);
+    out.append(reinterpret_cast<const char*>(bytes), 512);
   };
   for (int t = w - 1; t >= 0; --t) write_line(t);
   if (e.l_mirror)
     for (int t = 1; t <= 127; ++t) write_line(t);
-  out.close();
-  if (!out) {
-    engine_line("ERROR: problems writing to binary SADP file.");
-    std::remove(temp.c_str());
-    ok = false;
-    return;
-  }
-  std::error_code ec;
-  std::filesystem::rename(temp, target, ec);
-  if (ec) {
-    engine_line("ERROR: problems closing binary SADP file.");
-    std::remove(temp.c_str());
+  std::string reason;
+  if (!korv::io::write_file_replacing(target, out, reason)) {
+    engine_line("ERROR: problems writing to binary SADP file: " + reason);
     ok = false;
     return;
   }

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <vector>
 
+#include "korv_io_replace.h"
 #include "layerfault_test_models.h"
 
 namespace layerfault {
@@ -17,6 +18,7 @@ void touch(const std::string& name) { std::ofstream(name) << "old"; }
 TEST(LayerfaultSadp, OutputNames) {
   std::filesystem::remove_all("names");
   std::filesystem::create_directory("names");
+  std::filesystem::create_directories("names/run.v2 M\xC3\xBCller");
   struct Case {
     std::string name, ext;
     bool replace;
@@ -29,6 +31,9 @@ TEST(LayerfaultSadp, OutputNames) {
       {"names/test.run.flts", ".out", false, "names/test.run1.out"},
       {"names/plain", ".dat   ", true, "names/plain.dat"},
       {"names/job.flts", ".sadp", false, "names/job3.sadp"},
+      // a dot of the folder is no extension
+      {"names/run.v2 M\xC3\xBCller/plain", ".dat", true, "names/run.v2 M\xC3\xBCller/plain.dat"},
+      {"names/run.v2 M\xC3\xBCller/job", ".sadp", false, "names/run.v2 M\xC3\xBCller/job1.sadp"},
   };
   for (const Case& c : cases) {
     std::string out;
@@ -139,6 +144,19 @@ TEST(LayerfaultSadp, AFailedPatternKeepsTheOldFile) {
   std::ifstream in("kept.sadp");
   std::string s;
   std::getline(in, s);
+  EXPECT_EQ(s, "old");
+  // A picture that cannot be written (a full disk) keeps the old one too.
+  spot_crystal(1);
+  ok = true;
+  korv::io::set_write_fault(0);
+  testing::internal::CaptureStdout();
+  RUN_SADP("kept.flts", file, ok);
+  const std::string full = testing::internal::GetCapturedStdout();
+  korv::io::set_write_fault(-1);
+  EXPECT_FALSE(ok);
+  EXPECT_NE(full.find("ERROR: problems writing to binary SADP file: cannot write kept.sadp"), std::string::npos) << full;
+  std::ifstream again("kept.sadp");
+  std::getline(again, s);
   EXPECT_EQ(s, "old");
 }
 

@@ -676,7 +676,7 @@ void RUN_REFINEMENT() {
         return;
       }
       WRITE_PRF_FILE(s, DAT_UNIT);
-      korv::io::close_unit(DAT_UNIT);
+      if (!close_output(DAT_UNIT, name)) run.ok = false;
     }
   } else {
     const std::string name = output_name(".prf");
@@ -687,7 +687,7 @@ void RUN_REFINEMENT() {
     }
     f.obs_pattern.y_min = *std::min_element(f.obs_pattern.y.begin(), f.obs_pattern.y.begin() + f.obs_pattern.npts);
     WRITE_PRF_FILE(f.obs_pattern, DAT_UNIT);
-    korv::io::close_unit(DAT_UNIT);
+    if (!close_output(DAT_UNIT, name)) run.ok = false;
   }
   const std::string refined = run.file_code + "_new.flts";
   console(" => Writing the FLTS file: " + refined);

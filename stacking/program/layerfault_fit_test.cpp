@@ -516,6 +516,28 @@ TEST_F(LayerfaultFit, UnreadableObservedPatternStopsTheRun) {
   EXPECT_FALSE(std::filesystem::exists("nodata_new.flts"));
 }
 
+// A fit whose observed pattern would be replaced by its own profile file
+// (the pattern named code.prf, Replace_files) is refused before anything is
+// written.
+TEST_F(LayerfaultFit, ObservedPatternNamedLikeTheProfileIsRefused) {
+  std::vector<std::string> sim = broad_model("2.06", "0.7", "0.3");
+  test::replace_section(sim, "CALCULATION", {"  Simulation", "  Replace_files", "  Powder 20 60 0.05 SCALEF 1000"});
+  ASSERT_EQ(run_program(sim, "sim.flts"), 0);
+  std::filesystem::copy_file("sim.dat", "fit.prf");
+  const std::string observed = korv::test::read_file("fit.prf");
+  std::vector<std::string> lines = broad_model("2.06", "0.7", "0.3");
+  test::replace_section(lines, "CALCULATION",
+                        {"  LMA", "  Replace_files", "  Corrmax 60", "  Maxfun 300", "  Tol 0.00001", "  Nprint 0"});
+  lines.insert(lines.end(), {"EXPERIMENTAL", "  File fit.prf 1000 11", "  Fformat free", "  Bgrcheb 1", "  100", "  0"});
+  std::string console;
+  EXPECT_EQ(run_program(lines, "fit.flts", &console), 1);
+  EXPECT_NE(console.find("the file fit.prf is named like a file the run writes: refused, nothing written"),
+            std::string::npos)
+      << console;
+  EXPECT_EQ(korv::test::read_file("fit.prf"), observed);
+  for (const char* f : {"fit.out", "fit_new.flts"}) EXPECT_FALSE(std::filesystem::exists(f)) << f;
+}
+
 // An evaluation that cannot compute the pattern stops the fit (iflag < 0)
 // instead of returning zero residuals, which would read as a perfect fit.
 TEST_F(LayerfaultFit, FailedEvaluationStopsTheFit) {

@@ -4,7 +4,9 @@
 #include <cmath>
 #include <ctime>
 
+#include "korv_file_names.h"
 #include "korv_io_format.h"
+#include "korv_io_replace.h"
 #include "korv_io_units.h"
 #include "korv_os.h"
 #include "korv_text.h"
@@ -68,10 +70,9 @@ std::string sfc_file_name(const std::string& suite_dir, const std::string& exe_d
 }
 
 std::string file_code_of(const std::string& input_file) {
-  std::string code(korv::trimmed(input_file));
-  const size_t dot = code.find('.');
-  if (dot != std::string::npos) code = code.substr(0, dot);
-  const size_t fresh = code.find("_new");
+  // The file part's dots and "_new" only: the folder's are kept.
+  std::string code(korv::before_first_dot(korv::trimmed(input_file)));
+  const size_t fresh = code.find("_new", korv::file_part_start(code));
   if (fresh != std::string::npos) code = code.substr(0, fresh);
   return code;
 }
@@ -95,6 +96,59 @@ bool open_output(int unit, const std::string& name) {
     return false;
   }
   return true;
+}
+
+namespace {
+
+// The files the run reads: the job, the scattering factors and the data of
+// a fit.
+std::vector<std::string> run_inputs() {
+  const StackingModel& m = model;
+  std::vector<std::string> in = {std::string(korv::trimmed(run.input_file)), run.sfc_file};
+  if (m.calc_mode == MODE_LMA) {
+    in.emplace_back(korv::trimmed(m.pattern_file));
+    for (int k = 1; k <= m.n_streaks && k <= m.streak_file.size(); ++k) in.emplace_back(korv::trimmed(m.streak_file(k)));
+    for (int k = 1; k <= m.n_bgr_patt && k <= m.bgr_file.size(); ++k) {
+      in.emplace_back(korv::trimmed(m.bgr_file(k)));
+      in.emplace_back(korv::trimmed(m.bgr_hkl_file(k)));
+    }
+  }
+  return in;
+}
+
+// The files the run may write: the listing, the patterns, the viewer
+// files, the diffraction picture and the refined job.  The refined job of
+// a job read from code_new.flts is that job itself, written anew with the
+// one read kept as code_new.flts.bak: it is not counted.
+std::vector<std::string> run_outputs() {
+  const StackingModel& m = model;
+  std::vector<std::string> out = {run.output_file};
+  for (const char* ext : {".dat", ".prf", ".lvs", "_flts.cif", "_flts.vesta"}) out.push_back(output_name(ext));
+  out.push_back(model.replace_files ? run.file_code + ".sadp" : run.output_stem + ".sadp");
+  const std::string stem = m.replace_files ? run.file_code : run.output_stem;
+  for (int k = 1; k <= m.n_streaks && k <= m.h_streak.size(); ++k)
+    out.push_back(stem + "_" + std::to_string(m.h_streak(k)) + "_" + std::to_string(m.k_streak(k)) + "_" +
+                  std::to_string(k) + ".prf");
+  const std::string refined = run.file_code + "_new.flts";
+  if (!korv::io::same_file(refined, korv::trimmed(run.input_file))) out.push_back(refined);
+  return out;
+}
+
+// The first input named like an output ("" when none).
+std::string input_named_like_an_output() {
+  const std::vector<std::string> out = run_outputs();
+  for (const std::string& in : run_inputs())
+    for (const std::string& o : out)
+      if (!in.empty() && korv::io::same_file(in, o)) return in;
+  return {};
+}
+
+}  // namespace
+
+bool close_output(int unit, const std::string& name) {
+  if (korv::io::close_unit(unit) == korv::io::io_ok) return true;
+  console(" => ERROR: the file " + name + " could not be written; an older file of that name is kept");
+  return false;
 }
 
 std::string cpu_time_line(float elapsed) {
@@ -153,7 +207,7 @@ int run_layerfault(const std::vector<std::string>& args) {
   WRITE_BANNER();
 
   // A CIF file given with a layer count and a height: a template .flts file.
-  const size_t dot = run.input_file.find('.');
+  const size_t dot = korv::first_name_dot(run.input_file);
   if (args_given && dot != std::string::npos && run.input_file.substr(dot) == ".cif") {
     int n = 0;
     float h = 0.0f;
@@ -210,11 +264,17 @@ int run_layerfault(const std::vector<std::string>& args) {
   // The listing: code.out with REPLACE_FILES, else the first free codeN.out.
   bool named = false;
   MAKE_FNAME(run.file_code, run.output_file, ".out", named, model.replace_files);
+  if (named) run.output_stem = run.output_file.substr(0, run.output_file.size() - 4);
+  if (named) {
+    if (const std::string in = input_named_like_an_output(); !in.empty()) {
+      console(" => ERROR: the file " + in + " is named like a file the run writes: refused, nothing written");
+      named = false;
+    }
+  }
   if (!named || !open_output(OUT_UNIT, run.output_file)) {
     wait_enter_key();
     return 1;
   }
-  run.output_stem = run.output_file.substr(0, run.output_file.size() - 4);
   engine.output_root = run.output_stem;
   WRITE_BANNER(OUT_UNIT);
   console(" => Structure input file read in");
@@ -258,8 +318,10 @@ int run_layerfault(const std::vector<std::string>& args) {
       const std::string name = output_name(".lvs");
       console(" => Writing LVS and VESTA files of code: " + run.file_code);
       if (open_output(LVS_UNIT, name)) {
-        WRITE_VIEWER_FILES(LVS_UNIT);
-        korv::io::close_unit(LVS_UNIT);
+        const bool written = WRITE_VIEWER_FILES(LVS_UNIT);
+        if (!close_output(LVS_UNIT, name) || !written) run.ok = false;
+      } else {
+        run.ok = false;
       }
     }
     run.completed = true;
@@ -270,11 +332,12 @@ int run_layerfault(const std::vector<std::string>& args) {
   }
 
   // Closing.
+  const float elapsed = static_cast<float>(std::clock() - start) / static_cast<float>(CLOCKS_PER_SEC);
+  if (korv::io::unit_connected(OUT_UNIT)) korv::io::write_line(OUT_UNIT, cpu_time_line(elapsed));
+  if (!close_output(OUT_UNIT, run.output_file)) run.ok = false;
   const bool normal = run.ok && run.completed;
   console(normal ? " => LAYERFAULT ended normally...." : " => LAYERFAULT was terminated abnormally!");
-  const float elapsed = static_cast<float>(std::clock() - start) / static_cast<float>(CLOCKS_PER_SEC);
-  both(cpu_time_line(elapsed));
-  korv::io::close_unit(OUT_UNIT);
+  console(cpu_time_line(elapsed));
   wait_enter_key();
   return normal ? 0 : 1;
 }

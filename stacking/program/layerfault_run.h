@@ -34,8 +34,8 @@ extern Run_State run;
 // beside the programs); else data.sfc in the current directory.
 std::string sfc_file_name(const std::string& suite_dir, const std::string& exe_dir = "");
 
-// The file code of an input name: up to its first "."; a "_new" in the name
-// cuts the code before it.
+// The file code of an input name: up to the first "." of its file part; a
+// "_new" in the file part cuts the code before it.  The folder is kept.
 std::string file_code_of(const std::string& input_file);
 
 // The name of an output with extension ext: file code + ext with
@@ -43,8 +43,14 @@ std::string file_code_of(const std::string& input_file);
 std::string output_name(const std::string& ext);
 
 // Opens name on unit for writing, replacing a file of that name.  False, with
-// a message, when the unit is in use or the file cannot be created.
+// a message, when the unit is in use or the file cannot be created.  The
+// older file stays as it was until the unit is closed with every write
+// done (close_output).
 bool open_output(int unit, const std::string& name);
+
+// Closes the unit of an output; false, with a message naming the file, when
+// a write or the close failed (the older file is then kept).
+bool close_output(int unit, const std::string& name);
 
 // The closing CPU-time line of elapsed processor seconds.
 std::string cpu_time_line(float elapsed);

@@ -12,6 +12,8 @@
 #include "korv_io_units.h"
 #include "korv_os.h"
 #include "korv_test_files.h"
+#include "korv_test_programs.h"
+#include "korv_test_shell.h"
 #include "korv_text.h"
 #include "layerfault_engine_state.h"
 #include "layerfault_model.h"
@@ -170,6 +172,10 @@ TEST_F(LayerfaultRun, OutputNamesAndFileCodes) {
   EXPECT_EQ(file_code_of("abc_new.flts"), "abc");
   EXPECT_EQ(file_code_of("x.y.flts"), "x");
   EXPECT_EQ(file_code_of("plain"), "plain");
+  // The folder's dots, blanks and "_new" are kept.
+  EXPECT_EQ(file_code_of("my run.v2/abc_new.flts"), "my run.v2/abc");
+  EXPECT_EQ(file_code_of("old_new 2.d/x.flts"), "old_new 2.d/x");
+  EXPECT_EQ(file_code_of("a.b\\c.flts"), "a.b\\c");
   // The first free listing name, shared by the run's outputs.
   korv::test::write_file("code1.out", "");
   korv::test::write_file("code2.out", "");
@@ -209,7 +215,7 @@ TEST_F(LayerfaultRun, ProgramFindsTheScatteringTableWithoutTheSuiteVariable) {
   test::replace_line(lines, "  Powder 10 80 0.02", {"  Powder 30 32 0.02"});
   korv::test::write_lines("nosuite.flts", lines);
   const std::string exe = LAYERFAULT_EXE;
-  EXPECT_EQ(std::system(("env -u PRAVELIN " + exe + " nosuite.flts < /dev/null > nosuite.log").c_str()), 0);
+  EXPECT_EQ(std::system(("env -u PRAVELIN " + korv::test::shell_quoted(exe) + " nosuite.flts < /dev/null > nosuite.log").c_str()), 0);
   const std::string log = korv::test::read_file("nosuite.log");
   EXPECT_EQ(log.find("cannot be opened"), std::string::npos) << log;
   EXPECT_NE(log.find(" => LAYERFAULT ended normally...."), std::string::npos) << log;
@@ -281,12 +287,12 @@ TEST_F(LayerfaultRun, GraphiteTemplateFillsBothLayers) {
 // --help and -h: the usage and status 0; no argument answered by a blank
 // line, a missing or unreadable file: no listing.
 TEST_F(LayerfaultRun, HelpAndUnreadInputsWriteNoFiles) {
-  const std::string exe = LAYERFAULT_EXE;
+  const std::string exe = korv::test::shell_quoted(LAYERFAULT_EXE);
   const korv::test::Scratch_Dir scratch("layerfault_help");
-  const std::string cd = "cd '" + scratch.path.string() + "' && ";
+  const std::string cd = "cd " + korv::test::shell_quoted(scratch.path.string()) + " && ";
   const std::string log_file = (std::filesystem::current_path() / "help.log").string();
   for (const char* word : {"--help", "-h"}) {
-    EXPECT_EQ(std::system((cd + exe + " " + word + " < /dev/null > '" + log_file + "'").c_str()), 0) << word;
+    EXPECT_EQ(std::system((cd + exe + " " + word + " < /dev/null > " + korv::test::shell_quoted(log_file)).c_str()), 0) << word;
     const std::string log = korv::test::read_file(log_file);
     EXPECT_EQ(log.rfind("Usage: layerfault", 0), 0u) << log;
   }
@@ -342,7 +348,7 @@ TEST_F(LayerfaultRun, ProgramRunsFromTheCommandLine) {
   std::vector<std::string> lines = test::close_packed_lines();
   test::replace_line(lines, "  Powder 10 80 0.02", {"  Powder 30 32 0.02"});
   korv::test::write_lines("cmd.flts", lines);
-  const std::string exe = LAYERFAULT_EXE;
+  const std::string exe = korv::test::shell_quoted(LAYERFAULT_EXE);
   EXPECT_EQ(std::system((exe + " cmd.flts < /dev/null > cmd.log").c_str()), 0);
   const std::string log = korv::test::read_file("cmd.log");
   EXPECT_NE(log.find(" => LAYERFAULT ended normally...."), std::string::npos) << log;
@@ -354,6 +360,96 @@ TEST_F(LayerfaultRun, ProgramRunsFromTheCommandLine) {
   EXPECT_EQ(std::system(("echo cmd.flts | " + exe + " > prompt.log").c_str()), 0);
   EXPECT_NE(korv::test::read_file("prompt.log").find(" => Enter the complete name of the structure input file: "),
             std::string::npos);
+}
+
+korv::test::Program_Run layerfault_exe(const std::vector<std::string>& args, const std::filesystem::path& dir,
+                                       const std::vector<std::pair<std::string, std::string>>& env = {}) {
+  std::vector<std::pair<std::string, std::string>> all = {{"PRAVELIN", KORV_SUITE_DIR}};
+  all.insert(all.end(), env.begin(), env.end());
+  return korv::test::run_program(LAYERFAULT_EXE, args, dir, all, "\n");
+}
+
+// Starts that read no job, and jobs read from a file they would write,
+// write nothing: the folder, older results in it, is left byte for byte.
+TEST_F(LayerfaultRun, StartsThatWriteNothing) {
+  const korv::test::Scratch_Dir dir("layerfault_starts");
+  std::vector<std::string> lines = test::close_packed_lines();
+  test::replace_line(lines, "  Powder 10 80 0.02", {"  Powder 30 32 0.02"});
+  test::replace_line(lines, "  Simulation", {"  Simulation", "  Replace_files"});
+  korv::test::write_lines((dir.path / "cp.dat").string(), lines);  // the job, kept under its pattern's name
+  korv::test::write_file((dir.path / "empty.flts").string(), "");
+  for (const char* f : {"missing1.out", "empty1.out", "empty.out", "cp.out", "1.out"})
+    korv::test::write_file((dir.path / f).string(), std::string("an older result: ") + f + "\n");
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    int status;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"no argument", {}, 1, "Enter the complete name"},
+      {"--help", {"--help"}, 0, "Usage: layerfault"},
+      {"a missing job", {"missing.flts"}, 1, "doesn't exist"},
+      {"an empty job", {"empty.flts"}, 1, " => ERROR in empty.flts"},
+      {"a job named like its pattern", {"cp.dat"}, 1,
+       "the file cp.dat is named like a file the run writes: refused, nothing written"},
+      {"a CIF without its layers", {"cp.cif"}, 1, "a CIF file needs the number of layer types"},
+  };
+  const auto before = korv::test::folder_files(dir.path);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const korv::test::Program_Run r = layerfault_exe(c.args, dir.path);
+    EXPECT_EQ(r.status, c.status) << r.output;
+    EXPECT_NE(r.output.find(c.message), std::string::npos) << r.output;
+    EXPECT_EQ(korv::test::folder_files(dir.path), before);
+  }
+}
+
+// A full disk keeps the older listing and pattern byte for byte and ends
+// abnormally; a kill while the pattern is written leaves the older one or
+// the complete new one.  The job lies in a folder with dots and blanks,
+// named from the folder above.
+TEST_F(LayerfaultRun, FailedWritesKeepTheOlderResults) {
+  const korv::test::Scratch_Dir dir("layerfault_fault");
+  std::filesystem::create_directories(dir.path / "my run.v2");
+  std::vector<std::string> lines = test::close_packed_lines();
+  test::replace_line(lines, "  Powder 10 80 0.02", {"  Powder 30 32 0.02"});
+  test::replace_line(lines, "  Simulation", {"  Simulation", "  Replace_files"});
+  korv::test::write_lines((dir.path / "my run.v2" / "cp.flts").string(), lines);
+  ASSERT_EQ(layerfault_exe({"my run.v2/cp.flts"}, dir.path).status, 0);
+  const std::string complete = korv::test::read_file((dir.path / "my run.v2" / "cp.dat").string());
+  ASSERT_FALSE(complete.empty());
+  for (const char* f : {"cp.out", "cp.dat"})
+    korv::test::write_file((dir.path / "my run.v2" / f).string(), std::string("an older ") + f + "\n");
+  const auto before = korv::test::folder_files(dir.path);
+  const korv::test::Program_Run r = layerfault_exe({"my run.v2/cp.flts"}, dir.path, {korv::test::write_fault(0)});
+  EXPECT_EQ(r.status, 1) << r.output;
+  EXPECT_NE(r.output.find("my run.v2/cp.dat could not be written"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find(" => LAYERFAULT was terminated abnormally!"), std::string::npos) << r.output;
+  EXPECT_EQ(korv::test::folder_files(dir.path), before);
+  const korv::test::Program_Run killed =
+      layerfault_exe({"my run.v2/cp.flts"}, dir.path, {korv::test::write_fault(200, true)});
+  EXPECT_NE(killed.status, 0);
+  const std::string after = korv::test::read_file((dir.path / "my run.v2" / "cp.dat").string());
+  EXPECT_TRUE(after == before.at("my run.v2/cp.dat") || after.size() == complete.size());
+  EXPECT_EQ(korv::test::read_file((dir.path / "my run.v2" / "cp.out").string()), before.at("my run.v2/cp.out"));
+}
+
+// A CIF in a folder with a dot gives its template beside it.
+TEST_F(LayerfaultRun, TemplateBesideACifInAFolderWithADot) {
+  const korv::test::Scratch_Dir dir("layerfault_template");
+  std::filesystem::create_directories(dir.path / "cif.v2 files");
+  korv::test::write_lines((dir.path / "cif.v2 files" / "graphite.cif").string(),
+                          {"data_graphite", "_cell_length_a 2.464", "_cell_length_b 2.464", "_cell_length_c 6.711",
+                           "_cell_angle_alpha 90", "_cell_angle_beta 90", "_cell_angle_gamma 120",
+                           "_symmetry_space_group_name_H-M 'P 63/m m c'", "loop_", "_atom_site_label",
+                           "_atom_site_type_symbol", "_atom_site_fract_x", "_atom_site_fract_y", "_atom_site_fract_z",
+                           "_atom_site_occupancy", "C1 C 0 0 0.25 1", "C2 C 0.33333 0.66667 0.25 1"});
+  const korv::test::Program_Run r = layerfault_exe({"cif.v2 files/graphite.cif", "2", "0.5"}, dir.path);
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_NE(r.output.find(" => Layerfault input file is written: cif.v2 files/graphite.flts"), std::string::npos)
+      << r.output;
+  EXPECT_TRUE(std::filesystem::exists(dir.path / "cif.v2 files" / "graphite.flts"));
 }
 
 }  // namespace layerfault_run_test

@@ -53,7 +53,7 @@ void run_streak() {
     counts.emplace_back(c);
   }
   korv::io::write_formatted(DAT_UNIT, "(8f16.5)", counts);
-  korv::io::close_unit(DAT_UNIT);
+  if (!close_output(DAT_UNIT, name)) run.ok = false;
 }
 
 void run_powder() {
@@ -87,7 +87,7 @@ void run_powder() {
     counts.emplace_back(static_cast<float>(deviate));
   }
   korv::io::write_formatted(DAT_UNIT, "(8f14.2)", counts);
-  korv::io::close_unit(DAT_UNIT);
+  if (!close_output(DAT_UNIT, name)) run.ok = false;
 }
 
 }  // namespace

@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <vector>
 
 #include "korv_io_format.h"
+#include "korv_io_replace.h"
 #include "korv_io_units.h"
 #include "korv_text.h"
 #include "layerfault_engine_state.h"
@@ -323,20 +326,26 @@ bool WRITE_FLTS_FILE(int unit) {
 }
 
 bool write_flts_file_safely(const std::string& name) {
-  const std::string temporary = name + ".tmp";
-  if (!open_output(FLTS_UNIT, temporary)) return false;
+  if (!open_output(FLTS_UNIT, name)) return false;
   const bool written = WRITE_FLTS_FILE(FLTS_UNIT);
-  const bool closed = korv::io::close_unit(FLTS_UNIT) == korv::io::io_ok;
-  std::error_code ec;
-  if (!written || !closed) {
-    std::filesystem::remove(temporary, ec);
-    console(" => ERROR: " + name + " was not written; an older file of that name is kept");
+  // The older file's copy in name.bak, made before the new one takes its name.
+  std::string reason;
+  bool kept = true;
+  if (written && korv::io::file_exists(name)) {
+    std::ifstream in(name, std::ios::binary);
+    std::ostringstream older;
+    if (in) older << in.rdbuf();
+    kept = in && korv::io::write_file_replacing(name + ".bak", older.str(), reason);
+    if (!in) reason = "cannot read " + name;
+  }
+  if (!written || !kept) {
+    korv::io::abandon_unit(FLTS_UNIT);
+    console(" => ERROR: " + name + " was not written; an older file of that name is kept" +
+            (reason.empty() ? std::string() : " (" + reason + ")"));
     return false;
   }
-  if (std::filesystem::exists(name, ec)) std::filesystem::rename(name, name + ".bak", ec);
-  std::filesystem::rename(temporary, name, ec);
-  if (ec) {
-    console(" => ERROR: " + name + " could not be put in place: " + ec.message());
+  if (korv::io::close_unit(FLTS_UNIT) != korv::io::io_ok) {
+    console(" => ERROR: " + name + " was not written; an older file of that name is kept");
     return false;
   }
   return true;

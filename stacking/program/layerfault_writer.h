@@ -12,8 +12,8 @@ namespace layerfault {
 // the calculation mode cannot be written.
 bool WRITE_FLTS_FILE(int unit);
 
-// WRITE_FLTS_FILE into name through a temporary file: an older file of that
-// name is kept as name.bak, and a failed write leaves it untouched.
+// WRITE_FLTS_FILE into name, written whole or not at all: an older file of
+// that name is kept as name.bak, and a failed write leaves it untouched.
 bool write_flts_file_safely(const std::string& name);
 
 }  // namespace layerfault

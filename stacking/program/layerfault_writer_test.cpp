@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "korv_io_replace.h"
 #include "korv_io_units.h"
 #include "korv_test_files.h"
 #include "korv_text.h"
@@ -232,10 +233,21 @@ TEST(LayerfaultWriter, SafeWriteKeepsTheOlderFile) {
   EXPECT_FALSE(std::filesystem::exists("safe.flts.tmp"));
   // A write that fails leaves the file as it was.
   const std::string now = korv::test::read_file("safe.flts");
+  const int profile = model.profile_type;
   model.profile_type = 0;
   korv::test::unit_output(korv::io::stdout_unit, [&] { EXPECT_FALSE(write_flts_file_safely("safe.flts")); });
   EXPECT_EQ(korv::test::read_file("safe.flts"), now);
   EXPECT_FALSE(std::filesystem::exists("safe.flts.tmp"));
+  // A full disk: neither the file nor its older copy is touched.
+  model.profile_type = profile;
+  const std::string bak = korv::test::read_file("safe.flts.bak");
+  korv::io::set_write_fault(0);
+  const std::string console =
+      korv::test::unit_output(korv::io::stdout_unit, [&] { EXPECT_FALSE(write_flts_file_safely("safe.flts")); });
+  korv::io::set_write_fault(-1);
+  EXPECT_NE(console.find("safe.flts was not written; an older file of that name is kept"), std::string::npos) << console;
+  EXPECT_EQ(korv::test::read_file("safe.flts"), now);
+  EXPECT_EQ(korv::test::read_file("safe.flts.bak"), bak);
 }
 
 }  // namespace layerfault_writer_test

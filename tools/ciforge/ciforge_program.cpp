@@ -6,11 +6,13 @@
 #include <fstream>
 
 #include "korv_atoms.h"
+#include "korv_file_names.h"
 #include "korv_crystal_metrics.h"
 #include "korv_crystal_metrics_adp.h"
 #include "korv_crystallographic_symmetry.h"
 #include "korv_crystallographic_symmetry_identify.h"
 #include "korv_io_format.h"
+#include "korv_io_replace.h"
 #include "korv_io_units.h"
 #include "korv_string_utilities.h"
 #include "korv_structure_files_dispatch.h"
@@ -62,20 +64,10 @@ void fail(const std::string& message) {
   Ciforge_State.Error_Message = rtrim(message.substr(0, 180));
 }
 
-// The text after the last "." of the name part, lower-cased; "" without one.
-std::string extension_of(std::string_view name) {
-  const size_t sep = name.find_last_of("/\\");
-  const size_t dot = name.find_last_of('.');
-  if (dot == std::string_view::npos || (sep != std::string_view::npos && dot < sep)) return {};
-  return lower(std::string(name.substr(dot + 1)));
-}
-// The name up to its last "." (of the name part); the name without one.
-std::string stem_of(std::string_view name) {
-  const size_t sep = name.find_last_of("/\\");
-  const size_t dot = name.find_last_of('.');
-  if (dot == std::string_view::npos || (sep != std::string_view::npos && dot < sep)) return std::string(name);
-  return std::string(name.substr(0, dot));
-}
+// The extension of the file part without its dot, lower-cased.
+std::string extension_of(std::string_view name) { return lower(std::string(korv::extension_of(name, false))); }
+// The name without the extension of its file part.
+std::string stem_of(std::string_view name) { return std::string(korv::without_extension(name)); }
 
 refine::Refine_Pattern_Type& pattern(int n) { return Job.Patterns(n); }
 
@@ -102,7 +94,7 @@ void read_buffer_lines(std::istream& in, int screen) {
   std::string line;
   int n = 0;
   while (n < Max_Phase_Files && std::getline(in, line)) {
-    const std::string name = rtrim(line.substr(0, 256));
+    const std::string name = rtrim(line);
     if (name.find_first_not_of(' ') == std::string::npos) continue;  // a blank line names nothing
     std::error_code ec;
     if (!fs::is_regular_file(name, ec)) {
@@ -188,13 +180,8 @@ void data_line_settings(int n, const std::string& name, int ins, int integrated)
   p.Thmax = 120.0f;
   p.W_PAT = 1.0f;
   p.Pattern_Flag = 1;
-  std::string stem = name, ext;
-  if (const size_t dot = name.find_last_of('.'); dot != std::string::npos) {
-    stem = name.substr(0, dot);
-    ext = name.substr(dot, 6);
-  }
-  korv::set_text(p.Data_File_Name, stem);
-  korv::set_text(p.Data_File_Ext, ext);
+  korv::set_text(p.Data_File_Name, korv::without_extension(name));
+  korv::set_text(p.Data_File_Ext, korv::extension_of(name).substr(0, 6));
 }
 
 void global_settings(int npatt) {
@@ -482,14 +469,20 @@ int Run_Ciforge(const std::vector<std::string>& args, std::string_view whole_lin
     return 1;
   };
 
+  std::vector<std::string> inputs;  // every file the run reads
   if (const size_t at = whole_line.find("-file "); at != std::string_view::npos) {
     const std::string instructions = ltrim(rtrim(whole_line.substr(at + 5)));
     Read_Converter_Instructions(instructions, screen);
     if (Ciforge_State.Error) return error_end();
+    inputs = {instructions};
+    const std::string kind = extension_of(Ciforge_State.Source_Name).substr(0, 4);
+    if (kind == "buf" || kind == "buff") inputs.push_back(Ciforge_State.Source_Name);
   } else {
-    const std::string first = args.empty() ? std::string() : args[0].substr(0, 256);
-    const size_t buf = first.find(".buf");
-    const size_t cif = first.find(".cif");
+    const std::string first = args.empty() ? std::string() : args[0];
+    // ".buf" or ".cif" in the file part: a dot of a folder is no extension
+    const size_t from = korv::file_part_start(first);
+    const size_t buf = first.find(".buf", from);
+    const size_t cif = first.find(".cif", from);
     if (first.empty() || (buf == std::string::npos && cif == std::string::npos)) {
       io::write_line(screen, " => The program should be invoked with the name of a CIF file or a buffer file!");
       return 1;
@@ -502,6 +495,7 @@ int Run_Ciforge(const std::vector<std::string>& args, std::string_view whole_lin
       return 1;
     }
     const std::string irf_file = args.size() > 2 ? args[2].substr(0, 512) : std::string();
+    inputs = {first};
     if (buffer) {
       Read_Buffer_List(first, screen);
       if (Ciforge_State.Error) return error_end();
@@ -522,12 +516,23 @@ int Run_Ciforge(const std::vector<std::string>& args, std::string_view whole_lin
     Extract_Phase(i, Ciforge_State.Phase_Files[static_cast<size_t>(i - 1)]);
     if (Ciforge_State.Error) return error_end();
   }
+  inputs.insert(inputs.end(), Ciforge_State.Phase_Files.begin(), Ciforge_State.Phase_Files.end());
   for (int n = 1; n <= refine::Run_Dimensions.NPATT; ++n) {
+    if (pattern(n).Res != 0) inputs.push_back(rtrim(pattern(n).IRF_File_Name));
     std::string why;
     if (!Set_Profile_Defaults(n, why)) {
       io::write_line(screen, " => Error found in reading IRF file: " + rtrim(pattern(n).IRF_File_Name));
       io::write_line(screen, "   " + why);
       return 1;
+    }
+  }
+  // The new job never replaces a file it was made from.
+  const std::string target = Ciforge_State.Output_Code + ".pcr";
+  for (const std::string& input : inputs) {
+    if (!input.empty() && io::same_file(input, target)) {
+      fail(" The control file " + target + " is named like a file the run reads (" + input +
+           "): refused, nothing written");
+      return error_end();
     }
   }
   refine::Pcr_State.Current_Global_Chi2 = 999999.0f;

@@ -8,7 +8,9 @@
 //
 // The job is built in the refinement program's job model (refine::Job) and
 // written by its control-file writer, under a temporary name renamed when
-// whole: a run that fails leaves an older control file as it was.
+// whole: a run that fails leaves an older control file as it was.  A job
+// named like a file the run reads (a buffer listing <stem>.pcr) is refused,
+// nothing written.
 #pragma once
 
 #include <string>

@@ -9,11 +9,13 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "korv_io_units.h"
 #include "korv_test_files.h"
+#include "korv_test_programs.h"
 #include "refine_control_file_test_job.h"
 #include "refine_dimensions.h"
 
@@ -73,6 +75,12 @@ std::string screen_text(const Ciforge_Run& r) {
 }
 
 class CiforgeRun : public refine::test::Pcr_Job_Test {};
+
+// The built program in folder, Enter given for its closing prompt.
+korv::test::Program_Run ciforge(const std::vector<std::string>& args, const fs::path& folder,
+                                const std::vector<std::pair<std::string, std::string>>& env = {}) {
+  return korv::test::run_program(CIFORGE_EXE, args, folder, env, "\n");
+}
 
 TEST_F(CiforgeRun, CommandLineFormsAndTheirFailures) {
   korv::test::write_file("x.cif", cubic_cif({"Fe1 Fe 0 0 0 0.01"}));
@@ -262,10 +270,9 @@ TEST_F(CiforgeRun, InstructionFilesAndTheirPatterns) {
 TEST_F(CiforgeRun, ExampleOfLaMnO3ReadsBackWithItsCellGroupAndAtoms) {
   const fs::path dir = fs::current_path();
   fs::copy_file(CIFORGE_EXAMPLES "/LaMnO3.cif", dir / "LaMnO3.cif");
-  const std::string cmd = "cd '" + dir.string() + "' && '" CIFORGE_EXE "' LaMnO3.cif < /dev/null > out.txt 2>&1";
-  const int rc = std::system(cmd.c_str());
-  const std::string screen = korv::test::read_file("out.txt");
-  ASSERT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == 0) << screen;
+  const korv::test::Program_Run run = korv::test::run_program(CIFORGE_EXE, {"LaMnO3.cif"}, dir);
+  const std::string& screen = run.output;
+  ASSERT_EQ(run.status, 0) << screen;
   EXPECT_NE(screen.find(" => Program finished normally ..."), std::string::npos) << screen;
   EXPECT_NE(screen.find(" => Press <enter> to finish "), std::string::npos);
   const std::string pcr = korv::test::read_file("LaMnO3.pcr");
@@ -300,6 +307,112 @@ TEST_F(CiforgeRun, ExampleOfLaMnO3ReadsBackWithItsCellGroupAndAtoms) {
   }
   EXPECT_FLOAT_EQ(Job.Patterns(1).Phase(1).Params.Values(1), 0.001f);
   EXPECT_NEAR(Job.Patterns(1).Phase(1).Params.Values(5), 0.006255f, 1e-7f);
+}
+
+// Starts that read nothing write nothing: the folder, an older control
+// file in it, is left byte for byte as it was.
+TEST_F(CiforgeRun, FailedStartsLeaveTheFolderAsItWas) {
+  const fs::path dir = korv::test::scratch_directory("ciforge_starts");
+  for (const char* f : {"x.pcr", "nosuch.pcr", "empty.pcr", ".pcr", "--help.pcr"})
+    korv::test::write_file((dir / f).string(), std::string("an older job: ") + f + "\n");
+  korv::test::write_file((dir / "empty.cif").string(), "");
+  korv::test::write_file((dir / "empty.buf").string(), "");
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    int status;
+  };
+  const Case cases[] = {
+      {"no argument", {}, 1},           {"--help", {"--help"}, 0},        {"a missing CIF", {"nosuch.cif"}, 1},
+      {"a missing buffer", {"x.buf"}, 1}, {"an empty CIF", {"empty.cif"}, 1}, {"an empty buffer", {"empty.buf"}, 1},
+      {"missing instructions", {"-file", "none.c2ctl"}, 1},
+  };
+  const auto before = korv::test::folder_files(dir);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const korv::test::Program_Run r = ciforge(c.args, dir);
+    EXPECT_EQ(r.status, c.status) << r.output;
+    EXPECT_EQ(korv::test::folder_files(dir), before);
+  }
+}
+
+// A job whose name is that of a file it reads is refused: the listed
+// control file, as a buffer names it or as instructions name the buffer.
+TEST_F(CiforgeRun, OutputNamedLikeAnInputIsRefused) {
+  const fs::path dir = korv::test::scratch_directory("ciforge_same");
+  korv::test::write_file((dir / "j.cif").string(), cubic_cif({"Fe1 Fe 0 0 0 0.01"}));
+  ASSERT_EQ(ciforge({"j.cif"}, dir).status, 0);
+  korv::test::write_file((dir / "j.buf").string(), "j.pcr\n");
+  korv::test::write_file((dir / "k.c2ctl").string(), "j.buf\nNPATT 1\nIRF_FILE: one.irf 0 0\nDAT_FILE: j.dat 10 0\n");
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+  };
+  const Case cases[] = {{"buffer", {"j.buf"}}, {"instructions", {"-file", "k.c2ctl"}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto before = korv::test::folder_files(dir);
+    const korv::test::Program_Run r = ciforge(c.args, dir);
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_NE(r.output.find("The control file j.pcr is named like a file the run reads (j.pcr): refused, nothing written"),
+              std::string::npos)
+        << r.output;
+    EXPECT_EQ(korv::test::folder_files(dir), before);
+  }
+}
+
+// Names given with folders that hold dots, blanks and non-ASCII letters, a
+// long path among them: the job lies beside its source, named by its file
+// part.
+TEST_F(CiforgeRun, JobsBesideSourcesInFoldersWithDots) {
+  const fs::path dir = korv::test::scratch_directory("ciforge_paths");
+  std::string deep = "ä.cif lists";
+  while (deep.size() < 280) deep += "/a folder.cif";
+  struct Case {
+    std::string folder, source, job;  // source and job relative to dir
+  };
+  const std::vector<Case> cases = {
+      {"phases.cif files", "phases.cif files/x.cif", "phases.cif files/x.pcr"},
+      {"run.buf v2", "run.buf v2/j.buf", "run.buf v2/j.pcr"},
+      {deep, deep + "/x.cif", deep + "/x.pcr"},
+  };
+  std::set<std::string> jobs;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source);
+    jobs.insert(c.job);
+    fs::create_directories(dir / c.folder);
+    korv::test::write_file((dir / c.folder / "x.cif").string(), cubic_cif({"Fe1 Fe 0 0 0 0.01"}));
+    korv::test::write_file((dir / c.folder / "j.buf").string(), (c.folder + "/x.cif\n"));
+    const korv::test::Program_Run r = ciforge({c.source}, dir);
+    ASSERT_EQ(r.status, 0) << r.output;
+    ASSERT_TRUE(fs::exists(dir / c.job));
+    ASSERT_TRUE(read_text(korv::test::read_file((dir / c.job).string()))) << message(1);
+    EXPECT_EQ(Job.Phases(1).Nat, 1);
+  }
+  // No job was written anywhere else.
+  std::set<std::string> written;
+  for (const auto& file : korv::test::folder_files(dir))
+    if (file.first.size() > 4 && file.first.substr(file.first.size() - 4) == ".pcr") written.insert(file.first);
+  EXPECT_EQ(written, jobs);
+}
+
+// A write that fails (a full disk) or is killed keeps the older job.
+TEST_F(CiforgeRun, FailedWriteKeepsTheOlderJob) {
+  const fs::path dir = korv::test::scratch_directory("ciforge_fault");
+  korv::test::write_file((dir / "x.cif").string(), cubic_cif({"Fe1 Fe 0 0 0 0.01"}));
+  ASSERT_EQ(ciforge({"x.cif"}, dir).status, 0);
+  const std::string complete = korv::test::read_file((dir / "x.pcr").string());
+  const std::string older = "an older job\n";
+  korv::test::write_file((dir / "x.pcr").string(), older);
+  korv::test::Program_Run r = ciforge({"x.cif"}, dir, {korv::test::write_fault(200)});
+  EXPECT_EQ(r.status, 1) << r.output;
+  EXPECT_NE(r.output.find(" => ERROR:"), std::string::npos) << r.output;
+  EXPECT_EQ(r.output.find("finished normally"), std::string::npos) << r.output;
+  EXPECT_EQ(korv::test::read_file((dir / "x.pcr").string()), older);
+  r = ciforge({"x.cif"}, dir, {korv::test::write_fault(200, true)});
+  EXPECT_NE(r.status, 0);
+  const std::string after = korv::test::read_file((dir / "x.pcr").string());
+  EXPECT_TRUE(after == older || after == complete);
 }
 
 }  // namespace ciforge_program_test

@@ -4,11 +4,13 @@
 #include <cctype>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
+#include <sstream>
 
 #include "korv_crystal_metrics.h"
 #include "korv_crystallographic_symmetry.h"
+#include "korv_file_names.h"
 #include "korv_io_format.h"
+#include "korv_io_replace.h"
 #include "korv_io_units.h"
 #include "korv_reflections_utilities.h"
 #include "korv_symmetry_tables.h"
@@ -39,7 +41,7 @@ std::string symbol_case(const std::string& hm) {
 
 struct Report {
   const std::function<void(const std::string&, bool)>& screen;
-  std::ofstream& file;
+  std::ostream& file;
   bool first = true;
   void both(const std::string& l) {
     show(l);
@@ -82,12 +84,17 @@ Extinction_Result Test_Space_Groups(Extinction_Settings& s,
   }
   // 1. The file.
   std::string name = trim(s.reflection_file);
-  if (!s.cif && !s.powder && name.find('.') == std::string::npos) name += ".hkl";
+  if (!s.cif && !s.powder && !korv::has_extension(name)) name += ".hkl";
   const fs::path dir = s.working_directory.empty() ? fs::current_path() : fs::path(s.working_directory);
   const fs::path path = fs::path(name).is_absolute() ? fs::path(name) : dir / name;
   std::error_code ec;
   if (!fs::is_regular_file(path, ec)) {
     res.message = "Sorry, not found the reflection file " + name;
+    return res;
+  }
+  const fs::path report = dir / (trim(s.code) + ".spg");
+  if (io::same_file(report.string(), path.string())) {
+    res.message = "The result file " + report.string() + " is named like the reflection file: refused, nothing written";
     return res;
   }
   // 4. Reading.
@@ -130,7 +137,7 @@ Extinction_Result Test_Space_Groups(Extinction_Settings& s,
   const float threshold_percent = s.thre;
   s.thre = res.imin;
 
-  std::ofstream out(dir / (trim(s.code) + ".spg"), std::ios::trunc);
+  std::ostringstream out;  // <code>.spg, written whole at the end
   Report rep{screen, out};
   // Banner and conditions.
   rep.show("    ");
@@ -265,6 +272,11 @@ Extinction_Result Test_Space_Groups(Extinction_Settings& s,
     rep.both(line);
   }
   res.groups = acc;
+  std::string reason;
+  if (!io::write_file_replacing(report.string(), out.str(), reason)) {
+    res.message = "The result file is not written: " + reason;
+    return res;
+  }
   res.ok = true;
   return res;
 }

@@ -35,9 +35,11 @@ struct Extinction_Result {
 
 // Runs the test on the reflection file of s (in its working directory):
 // the report lines go to screen (the first with first = true) and to
-// <code>.spg.  Spgr_Info must be filled.  A run that cannot go on (no
-// file, too few good reflections, a powder run without a wavelength) ends
-// with ok false and its message; the program goes on.
+// <code>.spg, written whole at the end (an older one is kept when it cannot
+// be, and when it is named like the reflection file).  Spgr_Info must be
+// filled.  A run that cannot go on (no file, too few good reflections, a
+// powder run without a wavelength, a result not written) ends with ok
+// false and its message; the program goes on.
 Extinction_Result Test_Space_Groups(Extinction_Settings& s,
                                     const std::function<void(const std::string& line, bool first)>& screen);
 

@@ -14,6 +14,7 @@
 
 #include "korv_crystallographic_symmetry.h"
 #include "korv_io_format.h"
+#include "korv_io_replace.h"
 #include "korv_reflections_utilities.h"
 #include "korv_structure_factors.h"
 #include "korv_structure_files.h"
@@ -221,6 +222,53 @@ TEST(ExtinspectRun, SingleCrystalDataOfP21c) {
   const Extinction_Result w = Test_Space_Groups(x, [](const std::string&, bool) {});
   EXPECT_FALSE(w.ok);
   EXPECT_NE(w.message.find("Too few GOOD reflections!"), std::string::npos);
+}
+
+// The result file is written whole or not at all: a full disk and a result
+// named like the reflection file keep the file there byte for byte; a
+// reflection file without extension in a folder with a dot gets ".hkl".
+TEST(ExtinspectRun, ResultWrittenWholeOrNotAtAll) {
+  In_Scratch s;
+  fs::create_directories(s.dir.path / "data.v2 Müller");
+  const std::string hkl = p21c_reflections();
+  korv::test::write_file(s.path("data.v2 Müller/obs.hkl"), hkl);
+  korv::test::write_file(s.path("data.v2 Müller/obs.spg"), hkl);
+  const std::string older = "an older result\n";
+  korv::test::write_file(s.path("data.v2 Müller/old.spg"), older);
+  struct Case {
+    const char* what;
+    std::string code, file;
+    long long fault;  // the write fault's limit, -1 for none
+    bool ok;
+    std::string message;
+    std::string kept;  // the file that must be as it was
+  };
+  const std::vector<Case> cases = {
+      {"a folder with a dot, no extension", "new", "obs", -1, true, "", ""},
+      {"a full disk", "old", "obs.hkl", 0, false, "The result file is not written: cannot write ", "old.spg"},
+      {"the result named like the input", "obs", "obs.spg", -1, false,
+       "obs.spg is named like the reflection file: refused, nothing written", "obs.spg"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string kept = c.kept.empty() ? "" : korv::test::read_file(s.path("data.v2 Müller/" + c.kept));
+    Extinction_Settings x;
+    x.working_directory = s.path("data.v2 Müller");
+    x.code = c.code;
+    x.reflection_file = c.file;
+    x.system = 'M';
+    korv::io::set_write_fault(c.fault);
+    const Extinction_Result r = Test_Space_Groups(x, [](const std::string&, bool) {});
+    korv::io::set_write_fault(-1);
+    EXPECT_EQ(r.ok, c.ok) << r.message;
+    EXPECT_NE(r.message.find(c.message), std::string::npos) << r.message;
+    if (c.ok) {
+      EXPECT_NE(korv::test::read_file(s.path("data.v2 Müller/" + c.code + ".spg")).find(" => LIST OF POSSIBLE SPACE GROUPS"),
+                std::string::npos);
+    } else {
+      EXPECT_EQ(korv::test::read_file(s.path("data.v2 Müller/" + c.kept)), kept);
+    }
+  }
 }
 
 TEST(ExtinspectRun, PowderRunNeedsAWavelengthAndRanksByPositions) {

@@ -9,6 +9,8 @@
 #include <string>
 
 #include "korv_test_files.h"
+#include "korv_test_programs.h"
+#include "korv_test_shell.h"
 
 namespace extinction_session_test {
 
@@ -21,8 +23,9 @@ struct Session {
   }
   int run(const std::string& script, const std::string& args) const {
     korv::test::write_file((dir.path / "script.txt").string(), script);
-    const std::string line = "cd '" + dir.path.string() + "' && '" EXTINSPECT_EXE "' --record script.txt log.txt " +
-                             args + " > out.txt 2>&1";
+    const std::string line = "cd " + korv::test::shell_quoted(dir.path.string()) + " && " +
+                             korv::test::shell_quoted(EXTINSPECT_EXE) + " --record script.txt log.txt " + args +
+                             " > out.txt 2>&1";
     const int rc = std::system(line.c_str());
     return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
   }
@@ -72,6 +75,54 @@ TEST(ExtinspectSession, BadInputKeepsTheDialogAndABadControlFileEnds) {
   korv::test::write_file((s.dir.path / "bad.klf").string(), "SYST X\n");
   EXPECT_EQ(s.run("answer ok\n", "bad.klf"), 1);
   EXPECT_NE(s.read("log.txt").find("Illegal crystal system: X"), std::string::npos) << s.read("log.txt");
+}
+
+// Starts that run no test leave the folder, older results in it, byte for
+// byte: --help, a missing script, a missing or empty control file, a
+// session closed at once.
+TEST(ExtinspectSession, StartsThatWriteNothing) {
+  Session s;
+  korv::test::write_file((s.dir.path / "empty.klf").string(), "");
+  korv::test::write_file((s.dir.path / "script.txt").string(), "answer ok\nbutton 1029\n");
+  for (const char* f : {"lamno3.spg", "nosuch.spg", "empty.spg"})
+    korv::test::write_file((s.dir.path / f).string(), std::string("an older result: ") + f + "\n");
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    int status;
+  };
+  const std::vector<Case> cases = {
+      {"--help", {"--help"}, 0},
+      {"a missing script", {"--record", "none.txt", "log.txt"}, 2},
+      {"no argument", {"--record", "script.txt", "log.txt"}, 0},
+      {"a missing control file", {"--record", "script.txt", "log.txt", "nosuch"}, 1},
+      {"an empty control file", {"--record", "script.txt", "log.txt", "empty.klf"}, 1},
+      {"closed at once", {"--record", "script.txt", "log.txt", "lamno3.klf"}, 0},
+  };
+  const auto before = korv::test::folder_files(s.dir.path);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const korv::test::Program_Run r = korv::test::run_program(EXTINSPECT_EXE, c.args, s.dir.path);
+    EXPECT_EQ(r.status, c.status) << r.output;
+    auto after = korv::test::folder_files(s.dir.path);
+    after.erase("log.txt");
+    EXPECT_EQ(after, before);
+  }
+}
+
+// Run on a full disk: a box names the file, the older result stays.
+TEST(ExtinspectSession, AResultThatCannotBeWrittenShowsABox) {
+  Session s;
+  const std::string older = "an older result\n";
+  korv::test::write_file((s.dir.path / "lamno3.spg").string(), older);
+  korv::test::write_file((s.dir.path / "script.txt").string(), "button 1028\nanswer ok\nbutton 1029\n");
+  const korv::test::Program_Run r = korv::test::run_program(
+      EXTINSPECT_EXE, {"--record", "script.txt", "log.txt", "lamno3.klf"}, s.dir.path, {korv::test::write_fault(0)});
+  EXPECT_EQ(r.status, 0) << r.output;
+  const std::string log = s.read("log.txt");
+  EXPECT_NE(log.find("title=\"Error Message\""), std::string::npos) << log;
+  EXPECT_NE(log.find("The result file is not written: cannot write"), std::string::npos) << log;
+  EXPECT_EQ(s.read("lamno3.spg"), older);
 }
 
 }  // namespace extinction_session_test

@@ -9,6 +9,7 @@
 #include "extinction_run.h"
 #include "korv_crystal_metrics.h"
 #include "korv_crystallographic_symmetry.h"
+#include "korv_file_names.h"
 #include "korv_gui.h"
 #include "korv_io_format.h"
 #include "korv_io_units.h"
@@ -64,18 +65,13 @@ void single_crystal_state(bool single) {
 
 void Read_Command_Line(const std::vector<std::string>& args) {
   if (args.empty()) return;
-  std::string name = args[0];
-  if (const size_t sep = name.find_last_of('/'); sep != std::string::npos) {
-    Settings.working_directory = name.substr(0, sep + 1);
+  if (const std::string folder(korv::folder_part(args[0])); !folder.empty()) {
+    Settings.working_directory = folder;
     os::change_directory(Settings.working_directory);
-    name = name.substr(sep + 1);
   }
-  if (name.find('.') == std::string::npos) {
-    Settings.code = name;
-    name += ".klf";
-  } else {
-    Settings.code = name.substr(0, name.find('.'));
-  }
+  std::string name(korv::file_part(args[0]));
+  Settings.code = korv::before_first_dot(name);
+  if (korv::first_name_dot(name) == std::string::npos) name += ".klf";
   Settings.control_file = name;
 }
 
@@ -152,9 +148,9 @@ bool Get_Dialog_Values() {
   s.system = item >= 1 && item <= 6 ? Systems[item - 1] : ' ';
   gui::dialog_get_string(1002, s.reflection_file);
   s.reflection_file = trim(s.reflection_file);
-  if (const size_t sep = s.reflection_file.find_last_of('/'); sep != std::string::npos) {
-    s.working_directory = s.reflection_file.substr(0, sep + 1);
-    s.reflection_file = s.reflection_file.substr(sep + 1);
+  if (const std::string folder(korv::folder_part(s.reflection_file)); !folder.empty()) {
+    s.working_directory = folder;
+    s.reflection_file = korv::file_part(s.reflection_file);
   }
   input_ok = gui::dialog_get_real(1012, s.thre) && input_ok;
   gui::dialog_get_option(1024, item);
@@ -184,18 +180,14 @@ void Browse_Reflection_File() {
   std::string name;
   if (!gui::select_file(r, name)) return;
   gui::select_dialog(main_dialog);
-  const size_t sep = name.find_last_of('/');
-  if (sep != std::string::npos) s.working_directory = name.substr(0, sep + 1);
+  if (const std::string folder(korv::folder_part(name)); !folder.empty()) s.working_directory = folder;
   gui::dialog_put_string(1002, name);
-  s.reflection_file = sep == std::string::npos ? name : name.substr(sep + 1);
-  const std::string low = lower(name);
-  const size_t dot = low.find_last_of('.');
-  s.cif = dot != std::string::npos && low.substr(dot) == ".cif";
+  s.reflection_file = korv::file_part(name);
+  s.cif = korv::extension_is(name, "cif");
   std::string code;
   gui::dialog_get_string(1008, code);
   if (trim(code).empty()) {
-    const std::string base = lower(s.reflection_file);
-    s.code = base.substr(0, base.find('.'));
+    s.code = lower(std::string(korv::before_first_dot(s.reflection_file)));
     gui::dialog_put_string(1008, s.code);
   }
   if (s.cif) {

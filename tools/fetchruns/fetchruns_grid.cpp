@@ -8,6 +8,7 @@
 #include <limits>
 #include <sstream>
 
+#include "korv_io_replace.h"
 #include "korv_messages.h"
 #include "korv_sxtal_geometry_detectors.h"
 #include "korv_sxtal_geometry_records.h"
@@ -151,20 +152,16 @@ void Fill_HKL_Grid(const korv::Array1<korv::SXTAL_Numor_Type>& numors, int n, co
 }
 
 bool Write_HKL_Grid_File(const std::string& file_name, const korv::Vec<float, 6>& reciprocal_cell,
-                         const HKL_Grid_Request& q, const std::vector<float>& grid) {
-  std::ofstream out(file_name, std::ios::binary | std::ios::trunc);
-  if (!out) return false;
-  std::string title = "Z_HKL Binary File";
-  title.resize(80, ' ');
-  out.write(title.data(), 80);
+                         const HKL_Grid_Request& q, const std::vector<float>& grid, std::string& reason) {
+  std::string bytes = "Z_HKL Binary File";
+  bytes.resize(80, ' ');
   const float head[6] = {100.0f * reciprocal_cell(1), 100.0f * reciprocal_cell(2), 100.0f * reciprocal_cell(3),
                          reciprocal_cell(4),          reciprocal_cell(5),          reciprocal_cell(6)};
-  out.write(reinterpret_cast<const char*>(head), sizeof head);
+  bytes.append(reinterpret_cast<const char*>(head), sizeof head);
   const std::int32_t sizes[3] = {q.nh, q.nk, q.nl};
-  out.write(reinterpret_cast<const char*>(sizes), sizeof sizes);
-  out.write(reinterpret_cast<const char*>(grid.data()), static_cast<std::streamsize>(grid.size() * sizeof(float)));
-  out.close();
-  return static_cast<bool>(out);
+  bytes.append(reinterpret_cast<const char*>(sizes), sizeof sizes);
+  bytes.append(reinterpret_cast<const char*>(grid.data()), grid.size() * sizeof(float));
+  return korv::io::write_file_replacing(file_name, bytes, reason);
 }
 
 bool Construct_HKL_Grid(const korv::Array1<korv::SXTAL_Numor_Type>& numors, int n, std::istream& in) {
@@ -246,8 +243,9 @@ bool Construct_HKL_Grid(const korv::Array1<korv::SXTAL_Numor_Type>& numors, int 
   std::vector<float> grid;
   Fill_HKL_Grid(numors, n, q, grid);
   std::snprintf(b, sizeof b, "Z_hkl_%06d_%06d.bin", numors(1).numor, numors(n).numor);
-  if (!Write_HKL_Grid_File(b, rcel, q, grid)) {
-    korv::Error_Message(std::string("The grid file ") + b + " cannot be written");
+  std::string reason;
+  if (!Write_HKL_Grid_File(b, rcel, q, grid, reason)) {
+    korv::Error_Message("The grid file is not written: " + reason);
     return false;
   }
   screen(std::string(" => Grid written in file: ") + b);

@@ -39,9 +39,10 @@ void Fill_HKL_Grid(const korv::Array1<korv::SXTAL_Numor_Type>& numors, int n, co
 
 // Writes the grid file: 80 characters "Z_HKL Binary File", 100 a*, 100 b*,
 // 100 c* (1/angstrom), the three reciprocal angles, nh, nk, nl (32-bit),
-// the values (h fastest).  False when the file cannot be written.
+// the values (h fastest).  False, with the reason and an older file kept,
+// when the file cannot be written.
 bool Write_HKL_Grid_File(const std::string& file_name, const korv::Vec<float, 6>& reciprocal_cell,
-                         const HKL_Grid_Request& q, const std::vector<float>& grid);
+                         const HKL_Grid_Request& q, const std::vector<float>& grid, std::string& reason);
 
 // The interactive construction: the cell from UB, the available range, the
 // limits and divisions read from in (prompts on standard output, refused

@@ -21,6 +21,7 @@
 #include "korv_instrm_data_instrument.h"
 #include "korv_sxtal_geometry_detectors.h"
 #include "korv_test_files.h"
+#include "korv_test_shell.h"
 
 namespace fetchruns_grid_test {
 
@@ -186,8 +187,8 @@ TEST(FetchrunsGrid, APixelsCountsLandAtTheGridPointOfItsHkl) {
 // Runs the built program in dir with the given keyboard input.
 int run_with_input(const fs::path& dir, const std::string& arguments, const std::string& input, std::string& out) {
   korv::test::write_file((dir / "keys.txt").string(), input);
-  const std::string cmd = "cd '" + dir.string() + "' && '" FETCHRUNS_EXE "' " + arguments +
-                          " < keys.txt > screen.txt 2>&1";
+  const std::string cmd = "cd " + korv::test::shell_quoted(dir.string()) + " && " +
+                          korv::test::shell_quoted(FETCHRUNS_EXE) + " " + arguments + " < keys.txt > screen.txt 2>&1";
   const int rc = std::system(cmd.c_str());
   out = korv::test::read_file((dir / "screen.txt").string());
   return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;

@@ -169,7 +169,7 @@ int apply_option(const std::string& name, const std::string& segment, const std:
     s.data_dir = p;
   } else if (name == "-mat") {
     const std::string n = trim(arg);
-    s.ub_file = n.empty() ? "ubfrom.raf" : n.substr(0, 80);
+    s.ub_file = n.empty() ? "ubfrom.raf" : n;
     read_ub_file(s);
   } else if (name == "-ver") {
     s.verbose = true;
@@ -224,7 +224,7 @@ int apply_option(const std::string& name, const std::string& segment, const std:
   } else if (name == "-cod") {
     const std::string c = unquote(arg);
     if (c.empty()) return fail("The Codefile is empty!");
-    s.code = c.substr(0, 40);
+    s.code = c;
   } else if (name == "-nor" || name == "-tor") {
     if (!read_exactly(arg, 1, v)) return fail("A value for Monitor normalization should be given!");
     s.norm_value = static_cast<float>(v[0]);

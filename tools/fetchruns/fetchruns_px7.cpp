@@ -7,6 +7,7 @@
 #include <string>
 
 #include "korv_instrm_data_records.h"
+#include "korv_io_replace.h"
 #include "korv_math_general_matrix.h"
 
 namespace fetchruns {
@@ -20,23 +21,25 @@ void fail(const std::string& text) {
   korv::InstrmData_Error_Message = text;
 }
 
-bool write_ints(std::FILE* f, std::int32_t v) { return std::fwrite(&v, sizeof v, 1, f) == 1; }
+void put_int(std::string& bytes, std::int32_t v) { bytes.append(reinterpret_cast<const char*>(&v), sizeof v); }
 
 std::int32_t nint(double v) { return static_cast<std::int32_t>(std::lround(v)); }
 
 }  // namespace
 
-bool Write_PX7_Calibration_Image(const korv::Detector_Calibration_Type& cal, std::string_view file) {
-  std::FILE* f = std::fopen(std::string(file).c_str(), "wb");
-  if (!f) return false;
-  bool ok = write_ints(f, px7_cells) && write_ints(f, px7_detectors);
-  for (int d = 1; d <= px7_detectors && ok; ++d)
-    for (int c = 1; c <= px7_cells && ok; ++c) {
+bool Write_PX7_Calibration_Image(const korv::Detector_Calibration_Type& cal, std::string_view file,
+                                 std::string& reason) {
+  std::string bytes;
+  bytes.reserve(4 * (2 + px7_detectors * px7_cells));
+  put_int(bytes, px7_cells);
+  put_int(bytes, px7_detectors);
+  for (int d = 1; d <= px7_detectors; ++d)
+    for (int c = 1; c <= px7_cells; ++c) {
       const bool in = c <= cal.efficiency.rows() && d <= cal.efficiency.cols() && c <= cal.cell_active.rows() &&
                       d <= cal.cell_active.cols();
-      ok = write_ints(f, in && cal.cell_active(c, d) ? nint(1000.0 * cal.efficiency(c, d)) : 0);
+      put_int(bytes, in && cal.cell_active(c, d) ? nint(1000.0 * cal.efficiency(c, d)) : 0);
     }
-  return std::fclose(f) == 0 && ok;
+  return korv::io::write_file_replacing(file, bytes, reason);
 }
 
 void Build_PX7_Image(const korv::Array1<korv::Powder_Numor_Type>& numors, int n, const korv::Array1<bool>& active,
@@ -131,13 +134,15 @@ void Build_PX7_Image(const korv::Array1<korv::Powder_Numor_Type>& numors, int n,
       image(c, i) = static_cast<float>(image(c, i) * w);
     }
   }
-  if (std::FILE* f = std::fopen(std::string(image_file).c_str(), "wb")) {
-    bool ok = write_ints(f, px7_cells) && write_ints(f, ncol);
-    for (int i = 1; i <= ncol && ok; ++i)
-      for (int c = 1; c <= px7_cells && ok; ++c) ok = write_ints(f, nint(image(c, i)));
-    if (std::fclose(f) != 0 || !ok) return fail(" The image file " + std::string(image_file) + " could not be written!");
-  } else {
-    return fail(" The image file " + std::string(image_file) + " could not be written!");
+  {
+    std::string bytes;
+    bytes.reserve(4 * (2 + static_cast<size_t>(ncol) * px7_cells));
+    put_int(bytes, px7_cells);
+    put_int(bytes, ncol);
+    for (int i = 1; i <= ncol; ++i)
+      for (int c = 1; c <= px7_cells; ++c) put_int(bytes, nint(image(c, i)));
+    std::string reason;
+    if (!korv::io::write_file_replacing(image_file, bytes, reason)) return fail(" The image file is not written: " + reason);
   }
 
   korv::Allocate_Diffraction_Pattern(pattern, ncol - 1);

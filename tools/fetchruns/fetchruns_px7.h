@@ -7,6 +7,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "korv_arrays.h"
@@ -36,7 +37,9 @@ void Build_PX7_Image(const korv::Array1<korv::Powder_Numor_Type>& numors, int n,
                      PX7_Tables& tables, std::string_view image_file, int& first_cell, int& last_cell);
 
 // calib_px7.bin: 128, 128, then NINT(1000 efficiency) of the active cells
-// (0 elsewhere), cells fastest; false when the file cannot be written.
-bool Write_PX7_Calibration_Image(const korv::Detector_Calibration_Type& calibration, std::string_view file);
+// (0 elsewhere), cells fastest; false, with the reason and an older file
+// kept, when the file cannot be written.
+bool Write_PX7_Calibration_Image(const korv::Detector_Calibration_Type& calibration, std::string_view file,
+                                 std::string& reason);
 
 }  // namespace fetchruns

@@ -13,6 +13,8 @@
 
 #include "fetchruns_px7.h"
 #include "korv_test_files.h"
+#include "korv_test_programs.h"
+#include "korv_test_shell.h"
 
 namespace fetchruns_px7_test {
 
@@ -47,7 +49,8 @@ std::string px7_numor(int numor, const std::vector<double>& angles, int counts) 
 
 int run_program(const fs::path& dir, const std::string& arguments, std::string& out) {
   const std::string cmd =
-      "cd '" + dir.string() + "' && '" FETCHRUNS_EXE "' " + arguments + " < /dev/null > screen.txt 2>&1";
+      "cd " + korv::test::shell_quoted(dir.string()) + " && " + korv::test::shell_quoted(FETCHRUNS_EXE) + " " + arguments +
+      " < /dev/null > screen.txt 2>&1";
   const int rc = std::system(cmd.c_str());
   out = korv::test::read_file((dir / "screen.txt").string());
   return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
@@ -103,6 +106,22 @@ TEST(FetchrunsPX7, AScanBeyondOneDetectorGapIsRefused) {
   EXPECT_NE(out.find("The number of frames and step for each frame are incompatible"), std::string::npos) << out;
   EXPECT_FALSE(fs::exists(dir.path / "PX7_000102.xys"));
   EXPECT_EQ(out.find("finished normally"), std::string::npos);
+}
+
+// The image too large for the disk: the older image and pattern are kept
+// byte for byte, and the run ends with status 1.
+TEST(FetchrunsPX7, AnImageThatCannotBeWrittenKeepsTheOlderFiles) {
+  korv::test::Scratch_Dir dir("fetchruns_px7_full");
+  korv::test::write_file((dir.path / "000101").string(), px7_numor(101, {60.0, 60.5}, 1));
+  for (const char* f : {"px7.bin", "PX7_000101.xys"}) korv::test::write_file((dir.path / f).string(), f);
+  const auto before = korv::test::folder_files(dir.path);
+  const korv::test::Program_Run r = korv::test::run_program(FETCHRUNS_EXE, {"-ins", "PX7", "-dir", ".", "-num", "101"},
+                                                            dir.path, {korv::test::write_fault(1000)});
+  EXPECT_EQ(r.status, 1) << r.output;
+  EXPECT_NE(r.output.find("The image file is not written: cannot write px7.bin"), std::string::npos) << r.output;
+  auto after = korv::test::folder_files(dir.path);
+  after.erase("fetchruns.log");  // small enough to be written: the run's account
+  EXPECT_EQ(after, before);
 }
 
 }  // namespace fetchruns_px7_test

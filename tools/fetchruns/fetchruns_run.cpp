@@ -20,6 +20,7 @@
 #include "korv_instrm_data_location.h"
 #include "korv_instrm_data_records.h"
 #include "korv_instrm_data_summation.h"
+#include "korv_io_replace.h"
 #include "korv_messages.h"
 #include "korv_os.h"
 #include "korv_sxtal_geometry_detectors.h"
@@ -48,26 +49,27 @@ std::string six_digits(int numor) {
 
 double cpu_seconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
 
-// State of one run of the program.
+constexpr const char* Log_Name = "fetchruns.log";
+
+// State of one run of the program.  The log and the information file are
+// kept as texts and written whole at the end, over older ones only then.
 struct Run_State {
-  std::FILE* log = nullptr;
-  std::FILE* info = nullptr;
-  std::FILE* buffer = nullptr;
+  std::string log;
+  bool log_wanted = false;  // once an instruction has been read
+  std::string info;
+  bool info_open = false;
   std::string info_name;
+  std::vector<std::string> inputs;  // the instruction file, the calibration and UB files
   int instructions_done = 0;
   bool failed = false;
+  bool ended = false;
   double t0 = 0.0;
   Retrieval_Settings settings;
   korv::Diffraction_Pattern pattern;
   PX7_Tables px7;
 };
 
-void log_line(Run_State& r, const std::string& text) {
-  if (r.log) {
-    std::fprintf(r.log, "%s\n", text.c_str());
-    std::fflush(r.log);
-  }
-}
+void log_line(Run_State& r, const std::string& text) { r.log += text + "\n"; }
 
 void screen(const std::string& text) {
   std::printf("%s\n", text.c_str());
@@ -86,23 +88,45 @@ int wait_enter_key(int status) {
   return status;
 }
 
-void close_files(Run_State& r) {
-  for (std::FILE** f : {&r.buffer, &r.info, &r.log})
-    if (*f) {
-      std::fclose(*f);
-      *f = nullptr;
+// Writes a whole file over an older one; false after a message.
+bool write_whole(const std::string& name, const std::string& text) {
+  std::string reason;
+  if (korv::io::write_file_replacing(name, text, reason)) return true;
+  korv::Error_Message("The file is not written: " + reason);
+  return false;
+}
+
+// True (after a message) when name is one of the files the run reads.
+bool named_like_an_input(const Run_State& r, const std::string& name) {
+  for (const std::string& in : r.inputs)
+    if (!in.empty() && korv::io::same_file(in, name)) {
+      korv::Error_Message("The file " + name + " is named like a file the run reads: refused, nothing written");
+      return true;
     }
+  return false;
+}
+
+// The information file written whole; false after a message.
+bool write_info(Run_State& r) {
+  if (!r.info_open) return true;
+  r.info_open = false;
+  return write_whole(r.info_name, r.info);
 }
 
 int end_run(Run_State& r, int status) {
-  close_files(r);
+  r.ended = true;
+  if (!write_info(r)) status = 1;
+  if (r.log_wanted && !write_whole(Log_Name, r.log)) status = 1;
   return wait_enter_key(status);
 }
 
 // Extracts dir/NNNNNN.Z into the current folder with the archiver; false
 // (after a message) when the archiver could not be started or failed.
 bool extract_numor(Run_State& r, const std::string& compressed) {
-  const std::string out = "fetchruns_archiver.out";
+  // The archiver's messages in a file of the current folder that no other
+  // file is named like.
+  std::string out = "fetchruns_archiver.out";
+  for (int i = 1; korv::os::file_size(out) >= 0; ++i) out = "fetchruns_archiver" + std::to_string(i) + ".out";
   const korv::os::ProcessResult res =
       korv::os::start_process_to_file({"7z", "e", "-y", compressed}, out, korv::os::process_wait);
   std::ifstream in(out);
@@ -130,13 +154,13 @@ void write_info_header(Run_State& r, int lowest, int highest) {
     rule = 67;
   }
   head += " FROM " + upper(trim(s.instrument));
-  std::fprintf(r.info, "%s\n  %s\n \n", head.c_str(), std::string(rule, '=').c_str());
+  r.info += head + "\n  " + std::string(rule, '=') + "\n \n";
   const char* columns =
       s.powder ? "   Numor             Title                          Header                  Time(sec.)  Monitor    Tset"
                  "    Treg  Tsample  Wavelength"
                : "   Numor          Title                                  Header                 Hmin    Kmin    Lmin"
                  "      Hmax    Kmax    Lmax      Tset    Treg  Tsample   Wavelength";
-  std::fprintf(r.info, "%s\n", columns);
+  r.info += std::string(columns) + "\n";
   screen(columns);
 }
 
@@ -148,7 +172,7 @@ void write_info_line(Run_State& r, const korv::Powder_Numor_Type& p, int numor, 
                   p.time, p.monitor, p.t_setpoint, p.t_regulated, p.t_sample, p.wavelength);
   else
     std::snprintf(b, sizeof b, "%8d  %s  %s", numor, title.c_str(), header.c_str());
-  std::fprintf(r.info, "%s\n", b);
+  r.info += std::string(b) + "\n";
   screen(b);
 }
 
@@ -203,8 +227,11 @@ bool sum_group(Run_State& r, korv::Array1<korv::Powder_Numor_Type>& numors, int 
     if (inst == "LQ" && s.single_detector > 0) bank = s.single_detector;
     korv::Sum_Numors_List(numors, n, active, r.pattern, norm, bank, cal);
   } else if (inst == "PX7") {
-    if (calibrated && !Write_PX7_Calibration_Image(calibration, "calib_px7.bin"))
-      korv::Error_Message("The file calib_px7.bin cannot be written");
+    std::string reason;
+    if (calibrated && !Write_PX7_Calibration_Image(calibration, "calib_px7.bin", reason)) {
+      korv::Error_Message("The file is not written: " + reason);
+      r.failed = true;
+    }
     if (s.norm_value > 0.01f) norm = s.norm_value;
     const double t = cpu_seconds();
     int c1 = 0, c2 = 0;
@@ -256,6 +283,14 @@ bool locate_numor(Run_State& r, int k, std::string& path, bool& extracted) {
     korv::Error_Message("The Numor " + path + " doesn't exist");
     return false;
   }
+  // The archiver extracts into the current folder: a file there of the
+  // numor's name is never replaced.
+  if (korv::os::file_size(six_digits(k)) >= 0) {
+    korv::Error_Message("The Numor " + path + ".Z is not extracted: the file " + six_digits(k) +
+                        " of the current folder would be replaced");
+    r.failed = true;
+    return false;
+  }
   if (!extract_numor(r, path + ".Z")) {
     r.failed = true;
     return false;
@@ -292,11 +327,8 @@ void for_each_numor(Run_State& r, const std::vector<std::pair<int, int>>& ranges
 bool numors_read(Run_State& r, int n, int& status) {
   status = 0;
   if (r.settings.info_only) {
-    if (r.info) {
-      std::fclose(r.info);
-      r.info = nullptr;
-    }
-    screen(" => The information about read Numors are in file: " + r.info_name);
+    if (write_info(r)) screen(" => The information about read Numors are in file: " + r.info_name);
+    else r.failed = true;
     status = end_run(r, r.failed ? 1 : 0);
     return false;
   }
@@ -321,7 +353,7 @@ void write_sxtal_info_line(Run_State& r, const korv::SXTAL_Numor_Type& x, int nu
                   x.hkl_max(3), x.t_setpoint, x.t_regulated, x.t_sample, x.wavelength);
   else
     std::snprintf(b, sizeof b, "%8d  %s  %s", numor, title.c_str(), header.c_str());
-  std::fprintf(r.info, "%s\n", b);
+  r.info += std::string(b) + "\n";
   screen(b);
 }
 
@@ -336,7 +368,7 @@ int process_single_crystal(Run_State& r, const std::vector<std::pair<int, int>>&
     korv::SXTAL_Numor_Type numor;
     korv::Read_SXTAL_Numor(path, inst, numor, s.info_only);
     const bool ok = !korv::InstrmData_Error_Flag;
-    if (s.info_only && r.info) write_sxtal_info_line(r, numor, k, ok);
+    if (s.info_only && r.info_open) write_sxtal_info_line(r, numor, k, ok);
     if (ok) read.push_back(std::move(numor));
     return ok;
   });
@@ -385,17 +417,15 @@ int process_instruction(Run_State& r) {
   const std::string inst = upper(trim(s.instrument));
   const std::vector<std::pair<int, int>> ranges = numor_ranges(s);
   const int lowest = ranges.front().first, highest = ranges.back().second;
-  const bool dir_is_current = trim(s.data_dir) == "./";
+  const bool dir_is_current = trim(s.data_dir) == "./" || korv::io::same_file(trim(s.data_dir), ".");
   korv::Set_Instrm_Directory(s.data_dir);
 
   if (s.info_only) {
-    if (!r.info) {
+    if (!r.info_open) {
       r.info_name = "info_data_" + trim(s.instrument) + ".inf";
-      r.info = std::fopen(r.info_name.c_str(), "w");
-      if (!r.info) {
-        korv::Error_Message("The information file " + r.info_name + " cannot be written");
-        return end_run(r, 1);
-      }
+      if (named_like_an_input(r, r.info_name)) return end_run(r, 1);
+      r.info_open = true;
+      r.info.clear();
       log_line(r, " => Information file: " + r.info_name);
     }
     write_info_header(r, lowest, highest);
@@ -415,7 +445,7 @@ int process_instruction(Run_State& r) {
   for_each_numor(r, ranges, dir_is_current, [&](int k, const std::string& path) {
     korv::Read_Powder_Numor(path, inst, numor, s.info_only);
     const bool ok = !korv::InstrmData_Error_Flag;
-    if (s.info_only && r.info) write_info_line(r, numor, k, ok);
+    if (s.info_only && r.info_open) write_info_line(r, numor, k, ok);
     if (ok) {
       read.push_back(std::move(numor));
       read_numors.push_back(k);
@@ -477,14 +507,11 @@ int process_instruction(Run_State& r) {
   log_line(r, b);
   log_line(r, "");
 
-  if (nfiles > 5) {
-    const std::string buf = trim(s.code) + ".buf";
-    if (r.buffer) std::fclose(r.buffer);
-    r.buffer = std::fopen(buf.c_str(), "w");
-    log_line(r, "");
-    log_line(r, " => The buffer file: " + buf + "  has been created");
-    log_line(r, "");
-  }
+  // More than five files: their names listed in the buffer file, written
+  // once they are.
+  const bool listed = nfiles > 5;
+  const std::string buf = trim(s.code) + ".buf";
+  std::string buffer;
 
   korv::Array1<bool> active(n, false);
   std::string previous;
@@ -496,6 +523,10 @@ int process_instruction(Run_State& r) {
     }
     if (first == 0) continue;
     const std::string name = Group_File_Name(s, g, read_numors[static_cast<size_t>(first - 1)], numors(first).t_sample, previous);
+    if (named_like_an_input(r, name)) {
+      r.failed = true;
+      continue;
+    }
     if (!sum_group(r, numors, n, active)) {
       r.failed = true;
       log_line(r, " => No file written for: " + name);
@@ -503,24 +534,27 @@ int process_instruction(Run_State& r) {
     }
     screen(" => Writing file: " + name);
     log_line(r, " => Writing file: " + name);
-    if (r.buffer) {
-      std::fprintf(r.buffer, "%s\n", name.c_str());
-      std::fflush(r.buffer);
-    }
     write_group(r, name);
     if (korv::DiffPatt_Error_Flag) {
       korv::Error_Message(trim(korv::DiffPatt_Error_Message));
       r.failed = true;
+    } else {
+      buffer += name + "\n";
+    }
+  }
+  if (listed && !buffer.empty()) {
+    if (named_like_an_input(r, buf) || !write_whole(buf, buffer)) {
+      r.failed = true;
+    } else {
+      log_line(r, "");
+      log_line(r, " => The buffer file: " + buf + "  has been created");
+      log_line(r, "");
     }
   }
   return 0;
 }
 
 int close_run(Run_State& r) {
-  if (r.buffer) {
-    std::fclose(r.buffer);
-    r.buffer = nullptr;
-  }
   char b[128];
   std::snprintf(b, sizeof b, " => Total CPU-time: %8.2f seconds", cpu_seconds() - r.t0);
   const std::string end = r.failed ? " => Program Fetchruns ended with errors" : " => Program Fetchruns finished normally";
@@ -543,6 +577,17 @@ int run_instruction(Run_State& r, const std::string& instruction) {
     screen(" => The input cmdline was: " + text);
     return end_run(r, 1);
   }
+  // The files the instruction reads: no output replaces one.
+  r.inputs.resize(1);
+  r.inputs.push_back(trim(r.settings.calibration_file));
+  if (r.settings.ub_from_file) r.inputs.push_back(trim(r.settings.ub_file));
+  if (named_like_an_input(r, Log_Name)) {
+    r.log_wanted = false;
+    return end_run(r, 1);
+  }
+  r.log_wanted = true;
+  for (const char* out : {"px7.bin", "calib_px7.bin"})
+    if (named_like_an_input(r, out)) return end_run(r, 1);
   const int status = process_instruction(r);
   ++r.instructions_done;
   return status;
@@ -552,23 +597,24 @@ int run_instruction(Run_State& r, const std::string& instruction) {
 
 std::string Group_File_Name(const Retrieval_Settings& s, int group, int group_numor, float group_temperature,
                             std::string& previous_label) {
-  const std::string code = trim(s.code);
-  char b[256];
-  std::string name;
+  // The code as given (its folder, blanks and dots kept), then the numbers.
+  std::string name = trim(s.code);
+  char b[64];
   if (s.temperature_label) {
-    std::snprintf(b, sizeof b, "%s_%06d_%6.1fK", code.c_str(), group_numor, group_temperature);
-    name = b;
-    const size_t dot = name.rfind('.');
-    if (dot != std::string::npos) name[dot] = 'p';
-    name.erase(std::remove(name.begin(), name.end(), ' '), name.end());
+    // The temperature without its blanks, its point a 'p'.
+    std::snprintf(b, sizeof b, "_%06d_%6.1fK", group_numor, group_temperature);
+    std::string number = b;
+    number.erase(std::remove(number.begin(), number.end(), ' '), number.end());
+    std::replace(number.begin(), number.end(), '.', 'p');
+    name += number;
     if (name == previous_label) name += "p";
     previous_label = name;
   } else if (s.add) {
-    std::snprintf(b, sizeof b, "%s_%04d", code.c_str(), group);
-    name = b;
+    std::snprintf(b, sizeof b, "_%04d", group);
+    name += b;
   } else {
-    std::snprintf(b, sizeof b, "%s_%06d", code.c_str(), group_numor);
-    name = b;
+    std::snprintf(b, sizeof b, "_%06d", group_numor);
+    name += b;
   }
   if (s.single_detector > 0) {
     std::snprintf(b, sizeof b, "_Det_%03d", s.single_detector);
@@ -576,7 +622,7 @@ std::string Group_File_Name(const Retrieval_Settings& s, int group, int group_nu
   }
   if (!s.format_given || s.format == 1) name += ".xys";
   else if (s.format == 0 || s.format == 2) name += ".dat";
-  return name.substr(0, 120);
+  return name;
 }
 
 int Temperature_Groups(const std::vector<float>& temperatures, float dT, std::vector<int>& group) {
@@ -608,7 +654,7 @@ int Run_Fetchruns(const std::vector<std::string>& args) {
   r.t0 = cpu_seconds();
   std::string line;
   for (size_t i = 1; i < args.size(); ++i) line += (i > 1 ? " " : "") + args[i];
-  if (trim(line).empty()) {
+  if (trim(line).empty() || line == "--help" || line == "-h") {
     Write_Usage();
     return wait_enter_key(0);
   }
@@ -617,7 +663,7 @@ int Run_Fetchruns(const std::vector<std::string>& args) {
 
   std::ifstream instructions;
   std::string file_name;
-  const bool from_file = line.find("-fil") != std::string::npos;
+  const bool from_file = args.size() > 1 && args[1].size() >= 4 && upper(args[1].substr(0, 4)) == "-FIL";
   if (from_file) {
     file_name = args.size() > 2 ? trim(args[2]) : "";
     std::replace(file_name.begin(), file_name.end(), '\\', '/');
@@ -635,12 +681,7 @@ int Run_Fetchruns(const std::vector<std::string>& args) {
       return wait_enter_key(1);
     }
   }
-
-  r.log = std::fopen("fetchruns.log", "w");
-  if (!r.log) {
-    korv::Error_Message(" The log file fetchruns.log cannot be written in the current folder!");
-    return wait_enter_key(1);
-  }
+  r.inputs = {file_name};
   screen("");
   screen(" => PROGRAM  Fetchrun running ... ");
   screen("");
@@ -653,7 +694,7 @@ int Run_Fetchruns(const std::vector<std::string>& args) {
 
   if (!from_file) {
     const int status = run_instruction(r, line);
-    if (status != 0 || r.log == nullptr) return status;
+    if (status != 0 || r.ended) return status;
     return close_run(r);
   }
 
@@ -672,12 +713,12 @@ int Run_Fetchruns(const std::vector<std::string>& args) {
     ++processed;
     const int status = run_instruction(r, building);
     building.clear();
-    if (status != 0 || r.log == nullptr) return status;
+    if (status != 0 || r.ended) return status;
   }
   if (!trim(building).empty()) {
     ++processed;
     const int status = run_instruction(r, building);
-    if (status != 0 || r.log == nullptr) return status;
+    if (status != 0 || r.ended) return status;
   }
   if (processed == 0) {
     korv::Error_Message(" Problems reading the instructions to run the program!");

@@ -2,7 +2,9 @@
 // instructions from the command line or an instruction file, numors read
 // from a data folder (a mounted share counts as a folder), grouped, summed
 // by the instrument-data library and written as pattern files, with the log
-// fetchruns.log and the buffer file in the current folder.
+// fetchruns.log and the buffer file in the current folder.  Every file is
+// written whole over an older one (the log once the run ends, and only
+// when an instruction was read); none replaces a file the run reads.
 #pragma once
 
 #include <string>

@@ -11,6 +11,8 @@
 #include "fetchruns_instructions.h"
 #include "fetchruns_run.h"
 #include "korv_test_files.h"
+#include "korv_test_programs.h"
+#include "korv_test_shell.h"
 
 namespace fetchruns_run_test {
 
@@ -47,9 +49,9 @@ std::string six(int k) {
 // screen in out.
 int run_program(const fs::path& dir, const std::string& arguments, std::string& out, const std::string& path_prefix = "",
                 const std::string& more_env = "") {
-  const std::string env = (path_prefix.empty() ? "" : "PATH='" + path_prefix + "':\"$PATH\" ") + more_env;
-  const std::string cmd = "cd '" + dir.string() + "' && " + env + "'" FETCHRUNS_EXE "' " + arguments +
-                          " < /dev/null > screen.txt 2>&1";
+  const std::string env = (path_prefix.empty() ? "" : "PATH=" + korv::test::shell_quoted(path_prefix) + ":\"$PATH\" ") + more_env;
+  const std::string cmd = "cd " + korv::test::shell_quoted(dir.string()) + " && " + env +
+                          korv::test::shell_quoted(FETCHRUNS_EXE) + " " + arguments + " < /dev/null > screen.txt 2>&1";
   const int rc = std::system(cmd.c_str());
   out = korv::test::read_file((dir / "screen.txt").string());
   fs::remove(dir / "screen.txt");
@@ -93,6 +95,16 @@ TEST(FetchrunsRun, FileNamesOfGroups) {
   EXPECT_EQ(Group_File_Name(s, 3, 42, 0.0f, label), "abc_0003.dat");
   s.format_given = false;
   EXPECT_EQ(Group_File_Name(s, 12, 42, 0.0f, label), "abc_0012.xys");
+  // A code with its folder: blanks and dots kept, whatever its length; only
+  // the temperature loses its blanks and its point.
+  s = Retrieval_Settings{};
+  s.temperature_label = true;
+  label.clear();
+  s.code = "my run.v2/PX5 Müller";
+  EXPECT_EQ(Group_File_Name(s, 1, 3, 48.5f, label), "my run.v2/PX5 Müller_000003_48p5K.xys");
+  s.temperature_label = false;
+  s.code = std::string(300, 'x') + "/a.b c";
+  EXPECT_EQ(Group_File_Name(s, 1, 3, 0.0f, label), s.code + "_000003.xys");
 }
 
 TEST(FetchrunsRun, TemperatureWindows) {
@@ -327,6 +339,109 @@ TEST(FetchrunsRun, TheBundledExample) {
   EXPECT_EQ(xys_counts(dir.path / "PX5_0001.xys"), (std::vector<double>{32, 34, 36, 38, 40}));
   const std::string text = korv::test::read_file((dir.path / "PX5_0001.xys").string());
   EXPECT_NE(text.find("5.65685"), std::string::npos);
+}
+
+korv::test::Program_Run fetch(const std::vector<std::string>& args, const fs::path& dir,
+                              const std::vector<std::pair<std::string, std::string>>& env = {}) {
+  return korv::test::run_program(FETCHRUNS_EXE, args, dir, env, "\n");
+}
+
+// Starts that read no instruction write nothing: the folder, an older log
+// and pattern in it, is left byte for byte as it was.  So do instructions
+// whose files are named like an output.
+TEST(FetchrunsRun, StartsThatWriteNothing) {
+  korv::test::Scratch_Dir dir("fetchruns_starts");
+  korv::test::write_file((dir.path / six(3)).string(), px5_numor(3, 0, 48.5f));
+  for (const char* f : {"PX5_000003.xys", "info_data_PX5.inf"})
+    korv::test::write_file((dir.path / f).string(), std::string("an older file: ") + f + "\n");
+  // instructions kept, by mistake, under the log's name
+  korv::test::write_file((dir.path / "fetchruns.log").string(), "-ins PX5 -dir . -num 3\n");
+  korv::test::write_file((dir.path / "comments.txt").string(), "# nothing\n! still nothing\n");
+  korv::test::write_file((dir.path / "empty.txt").string(), "");
+  korv::test::write_file((dir.path / "calib.cal").string(), "a calibration\n");
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    int status;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"no argument", {}, 0, "FETCHRUNS PROGRAM"},
+      {"--help", {"--help"}, 0, "FETCHRUNS PROGRAM"},
+      {"missing instructions", {"-fil", "none.txt"}, 1, "not found"},
+      {"empty instructions", {"-fil", "empty.txt"}, 1, "Problems reading the instructions"},
+      {"comments only", {"-fil", "comments.txt"}, 1, "Problems reading the instructions"},
+      {"an instruction that does not read", {"-ins", "PX5", "-num", "3"}, 1, "Directory Data"},
+      {"instructions named like the log", {"-fil", "fetchruns.log"}, 1,
+       "fetchruns.log is named like a file the run reads: refused, nothing written"},
+      {"a calibration named like the pattern", {"-ins", "PX5", "-dir", ".", "-num", "3", "-cal", "PX5_000003.xys"}, 1,
+       "PX5_000003.xys is named like a file the run reads"},
+  };
+  const auto before = korv::test::folder_files(dir.path);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const korv::test::Program_Run r = fetch(c.args, dir.path);
+    EXPECT_EQ(r.status, c.status) << r.output;
+    EXPECT_NE(r.output.find(c.message), std::string::npos) << r.output;
+    if (std::string(c.what).rfind("a calibration", 0) == 0) {
+      // the instruction was read: its log is written, the pattern is not
+      auto after = korv::test::folder_files(dir.path);
+      EXPECT_EQ(after["PX5_000003.xys"], before.at("PX5_000003.xys"));
+      EXPECT_NE(after["fetchruns.log"].find("-cal PX5_000003.xys"), std::string::npos);
+      korv::test::write_file((dir.path / "fetchruns.log").string(), before.at("fetchruns.log"));
+    }
+    EXPECT_EQ(korv::test::folder_files(dir.path), before);
+  }
+}
+
+// A full disk: every older file kept byte for byte, status 1 and no
+// normal end; a kill while the pattern is written leaves the older one or
+// the complete new one.
+TEST(FetchrunsRun, FailedWritesKeepTheOlderFiles) {
+  korv::test::Scratch_Dir dir("fetchruns_fault");
+  for (int k = 1; k <= 6; ++k) korv::test::write_file((dir.path / six(k)).string(), px5_numor(k, k, 48.5f));
+  const std::vector<std::string> args = {"-ins", "PX5", "-dir", ".", "-num", "1", "6"};
+  ASSERT_EQ(fetch(args, dir.path).status, 0);
+  const std::string complete = korv::test::read_file((dir.path / "PX5_000001.xys").string());
+  ASSERT_TRUE(fs::exists(dir.path / "PX5.buf"));
+  for (const char* f : {"fetchruns.log", "PX5_000001.xys", "PX5_000006.xys", "PX5.buf"})
+    korv::test::write_file((dir.path / f).string(), std::string("an older file: ") + f + "\n");
+  const auto before = korv::test::folder_files(dir.path);
+  const korv::test::Program_Run r = fetch(args, dir.path, {korv::test::write_fault(0)});
+  EXPECT_EQ(r.status, 1) << r.output;
+  EXPECT_NE(r.output.find("ended with errors"), std::string::npos) << r.output;
+  EXPECT_EQ(r.output.find("finished normally"), std::string::npos) << r.output;
+  EXPECT_EQ(korv::test::folder_files(dir.path), before);
+  const korv::test::Program_Run killed = fetch({"-ins", "PX5", "-dir", ".", "-num", "1"}, dir.path,
+                                              {korv::test::write_fault(100, true)});
+  EXPECT_NE(killed.status, 0);
+  const std::string after = korv::test::read_file((dir.path / "PX5_000001.xys").string());
+  EXPECT_TRUE(after == before.at("PX5_000001.xys") || after == complete);
+  EXPECT_EQ(korv::test::read_file((dir.path / "fetchruns.log").string()), before.at("fetchruns.log"));
+}
+
+// A compressed numor is extracted into the current folder: a file there of
+// the numor's name is never replaced (nor deleted after the run).
+TEST(FetchrunsRun, ExtractionNeverReplacesAFileOfTheCurrentFolder) {
+  korv::test::Scratch_Dir dir("fetchruns_extract");
+  fs::create_directories(dir.path / "bin");
+  fs::create_directories(dir.path / "my share.v2");
+  fs::create_directories(dir.path / "work");
+  const std::string fake = (dir.path / "bin" / "7z").string();
+  korv::test::write_file(fake, "#!/bin/sh\nf=$(basename \"$3\" .Z)\ncp \"$3\" \"$f\"\n");
+  fs::permissions(fake, fs::perms::owner_all);
+  korv::test::write_file((dir.path / "my share.v2" / "000007.Z").string(), px5_numor(7, 0, 50.0f));
+  const std::string mine = "a file of the user's, named like the numor\n";
+  korv::test::write_file((dir.path / "work" / "000007").string(), mine);
+  const std::string path = (dir.path / "bin").string() + ":" + std::getenv("PATH");
+  const korv::test::Program_Run r =
+      fetch({"-ins", "PX5", "-dir", "../my share.v2", "-num", "7"}, dir.path / "work", {{"PATH", path}});
+  EXPECT_EQ(r.status, 1) << r.output;
+  EXPECT_NE(r.output.find("is not extracted: the file 000007 of the current folder would be replaced"),
+            std::string::npos)
+      << r.output;
+  EXPECT_EQ(korv::test::read_file((dir.path / "work" / "000007").string()), mine);
+  EXPECT_FALSE(fs::exists(dir.path / "work" / "PX5_000007.xys"));
 }
 
 }  // namespace fetchruns_run_test

@@ -8,6 +8,8 @@
 #include <string>
 
 #include "korv_test_files.h"
+#include "korv_test_programs.h"
+#include "korv_test_shell.h"
 
 namespace groupcalc_session_test {
 
@@ -17,9 +19,11 @@ struct Session {
   korv::test::Scratch_Dir dir{"groupcalc session"};
   int run(const std::string& script) const {
     korv::test::write_file((dir.path / "script.txt").string(), script);
-    const std::string line = "cd '" + dir.path.string() + "' && '" GROUPCALC_EXE "' --record '" +
-                             (dir.path / "script.txt").string() + "' '" + (dir.path / "log.txt").string() + "' > '" +
-                             (dir.path / "out.txt").string() + "' 2>&1";
+    using korv::test::shell_quoted;
+    const std::string line = "cd " + shell_quoted(dir.path.string()) + " && " + shell_quoted(GROUPCALC_EXE) +
+                             " --record " + shell_quoted((dir.path / "script.txt").string()) + " " +
+                             shell_quoted((dir.path / "log.txt").string()) + " > " +
+                             shell_quoted((dir.path / "out.txt").string()) + " 2>&1";
     return std::system(line.c_str());
   }
   std::string read(const fs::path& p) const { return korv::test::read_file(p.string()); }
@@ -69,6 +73,33 @@ TEST(GroupcalcSession, GroupsGridSettingAndViews) {
   EXPECT_NE(log.find("a'=b, b'=c, c'=a"), std::string::npos) << log;
   EXPECT_NE(log.find("The coordinates in (x,y,z)-field are not correct!"), std::string::npos) << log;
   EXPECT_NE(log.find("Direct Cell Volume =     210.0000"), std::string::npos) << log;
+}
+
+// The calculator writes no file of its own: --help, a missing script and a
+// session closed at once leave the folder byte for byte.
+TEST(GroupcalcSession, StartsThatWriteNothing) {
+  Session s;
+  korv::test::write_file((s.dir.path / "script.txt").string(), "close\n");
+  korv::test::write_file((s.dir.path / "older.txt").string(), "a file of the user's\n");
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    int status;
+  };
+  const std::vector<Case> cases = {
+      {"--help", {"--help"}, 0},
+      {"a missing script", {"--record", "none.txt", "log.txt"}, 2},
+      {"closed at once", {"--record", "script.txt", "log.txt"}, 0},
+  };
+  const auto before = korv::test::folder_files(s.dir.path);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const korv::test::Program_Run r = korv::test::run_program(GROUPCALC_EXE, c.args, s.dir.path);
+    EXPECT_EQ(r.status, c.status) << r.output;
+    auto after = korv::test::folder_files(s.dir.path);
+    after.erase("log.txt");
+    EXPECT_EQ(after, before);
+  }
 }
 
 }  // namespace groupcalc_session_test

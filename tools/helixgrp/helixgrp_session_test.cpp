@@ -11,6 +11,8 @@
 #include <string>
 
 #include "korv_test_files.h"
+#include "korv_test_programs.h"
+#include "korv_test_shell.h"
 
 namespace helixgrp_session_test {
 
@@ -20,9 +22,11 @@ struct Session {
   korv::test::Scratch_Dir dir{"helixgrp session"};
   int run(const std::string& script, const std::string& pravelin = KORV_SUITE) const {
     korv::test::write_file((dir.path / "script.txt").string(), script);
-    const std::string line = "cd '" + dir.path.string() + "' && PRAVELIN='" + pravelin + "' '" HELIXGRP_EXE
-                             "' --record '" + (dir.path / "script.txt").string() + "' '" +
-                             (dir.path / "log.txt").string() + "' > '" + (dir.path / "out.txt").string() + "' 2>&1";
+    using korv::test::shell_quoted;
+    const std::string line = "cd " + shell_quoted(dir.path.string()) + " && PRAVELIN=" + shell_quoted(pravelin) + " " +
+                             shell_quoted(HELIXGRP_EXE) + " --record " + shell_quoted((dir.path / "script.txt").string()) +
+                             " " + shell_quoted((dir.path / "log.txt").string()) + " > " +
+                             shell_quoted((dir.path / "out.txt").string()) + " 2>&1";
     const int rc = std::system(line.c_str());
     return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
   }
@@ -83,6 +87,36 @@ TEST(HelixgrpSession, NoDatabaseEndsTheProgramWithItsMessage) {
   Session s;
   EXPECT_EQ(s.run("answer ok\n", s.dir.path.string()), 1);
   EXPECT_NE(s.log().find("magnetic_data"), std::string::npos) << s.log();
+}
+
+// Starts that show nothing to copy leave the folder, an older output file
+// in it, byte for byte: --help, a missing script, no database, a session
+// closed at once.
+TEST(HelixgrpSession, StartsThatWriteNothing) {
+  Session s;
+  korv::test::write_file((s.dir.path / "Spinlore.txt").string(), "an older output\n");
+  korv::test::write_file((s.dir.path / "script.txt").string(), "close\n");
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    std::string pravelin;
+    int status;
+  };
+  const std::vector<Case> cases = {
+      {"--help", {"--help"}, KORV_SUITE, 0},
+      {"a missing script", {"--record", "none.txt", "log.txt"}, KORV_SUITE, 2},
+      {"no database", {"--record", "script.txt", "log.txt"}, s.dir.path.string(), 1},
+      {"closed at once", {"--record", "script.txt", "log.txt"}, KORV_SUITE, 0},
+  };
+  const auto before = korv::test::folder_files(s.dir.path);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const korv::test::Program_Run r = korv::test::run_program(HELIXGRP_EXE, c.args, s.dir.path, {{"PRAVELIN", c.pravelin}});
+    EXPECT_EQ(r.status, c.status) << r.output;
+    auto after = korv::test::folder_files(s.dir.path);
+    after.erase("log.txt");
+    EXPECT_EQ(after, before);
+  }
 }
 
 }  // namespace helixgrp_session_test

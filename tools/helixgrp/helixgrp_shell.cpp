@@ -144,6 +144,10 @@ int Helixgrp_Main(const std::string& resource_file) {
     if (!error.empty()) korv::Error_Message(error);
     if (m.kind == gui::MessageKind::CloseRequest && m.window == 0) break;
     if (m.kind == gui::MessageKind::PushButton && m.dialog == main_dialog && !press(s, m.value1)) break;
+    if (!s.output_error.empty()) {
+      korv::Error_Message(s.output_error);
+      s.output_error.clear();
+    }
   }
   gui::enable_message(gui::MessageKind::FieldChanged, false);
   gui::dialog_unload(main_dialog);

@@ -7,6 +7,7 @@
 
 #include "korv_crystallographic_symmetry_optext.h"
 #include "korv_crystallographic_symmetry_symel.h"
+#include "korv_io_replace.h"
 #include "korv_io_units.h"
 #include "korv_magnetic_database.h"
 #include "korv_magnetic_symmetry_database_group.h"
@@ -109,17 +110,16 @@ void Check_Output_File(Helixgrp_State& s, bool ticked, std::string& error) {
   error.clear();
   if (ticked && s.file_not_yet_opened) {
     s.file_not_yet_opened = false;
-    s.output.open(Output_File_Name, std::ios::out | std::ios::trunc);
-    if (!s.output) {
-      error = std::string("The file ") + Output_File_Name + " cannot be written: the views are not copied";
+    const std::string rule = "  " + std::string(45, '-');
+    const std::string banner = rule + "\n        Output of the program Helixgrp\n     (Version 1.1, December 2026)\n" + rule + "\n";
+    std::string reason;
+    if (!korv::io::write_file_replacing(Output_File_Name, banner, reason)) {
+      error = "The views are not copied: " + reason;
       return;
     }
-    const std::string rule = "  " + std::string(45, '-');
-    s.output << rule << "\n        Output of the program Helixgrp\n     (Version 1.1, December 2026)\n" << rule << "\n";
-    s.output.flush();
+    s.output = banner;
     s.file_output_on = true;
   } else if (!ticked && s.file_output_on) {
-    s.output.close();
     s.file_output_on = false;
   }
 }
@@ -134,8 +134,13 @@ void Append_Report_To_File(Helixgrp_State& s) {
     if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
     lines += text[i];
   }
-  s.output << lines << "\n";
-  s.output.flush();
+  const std::string grown = s.output + lines + "\n";
+  std::string reason;
+  if (korv::io::write_file_replacing(Output_File_Name, grown, reason)) {
+    s.output = grown;
+  } else if (s.output_error.empty()) {
+    s.output_error = "The view is not copied: " + reason;
+  }
 }
 
 General_Info Show_General_Info(Helixgrp_State& s) {

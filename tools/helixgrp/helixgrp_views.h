@@ -7,7 +7,6 @@
 #pragma once
 
 #include <cstddef>
-#include <fstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,9 +25,10 @@ struct Helixgrp_State {
   korv::Magnetic_Space_Group_Type current;  // blank until the first successful Go!
   korv::Cell_Type cell;                     // of the last Metrics Data
   std::string report;                       // the text of the output field
-  std::ofstream output;                     // Spinlore.txt while it is open
+  std::string output;                       // what Spinlore.txt holds while it is open
   bool file_output_on = false;
   bool file_not_yet_opened = true;
+  std::string output_error;                 // why the file could not be written ("" while it could)
 };
 
 // The report text without its trailing blanks, then line without its
@@ -38,10 +38,12 @@ void Append_Line(std::string& report, std::string_view line);
 // The check-box step after every message: the box ticked for the first
 // time creates the output file (an old one is replaced) with its banner;
 // cleared while the file is open closes it for good.  A file that cannot
-// be created gives its message in error (once) and no output.
+// be created gives its message in error (once) and no output.  The file is
+// written whole each time it grows, so that it holds every view copied
+// before (or, when a write fails, what it held before that write).
 void Check_Output_File(Helixgrp_State& s, bool ticked, std::string& error);
 // The report, trailing blanks removed, as lines of the output file while
-// file output is on.
+// file output is on; a write that fails leaves its reason in output_error.
 void Append_Report_To_File(Helixgrp_State& s);
 
 // The fields of the General Information box.

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "helixgrp_views.h"
+#include "korv_io_replace.h"
 #include "korv_magnetic_database.h"
 #include "korv_test_files.h"
 #include "korv_test_oracle.h"
@@ -311,6 +312,38 @@ TEST_F(Database, FullInfoAndTheOutputFile) {
   EXPECT_EQ(count_of(file, " Full information on Magnetic Space Group: 2.6"), 1);
   EXPECT_EQ(file.find("BNS Family"), std::string::npos);
   EXPECT_EQ(file.find('\r'), std::string::npos);  // lines end as text lines of the file
+}
+
+// On a full disk the output file holds what it held before the write that
+// failed, and the failure's reason is kept for the window; a first tick
+// that cannot write leaves an older file as it was.
+TEST_F(Database, OutputFileOnAFullDisk) {
+  const korv::test::Scratch_Dir dir("helixgrp_full");
+  const fs::path here = fs::current_path();
+  fs::current_path(dir.path);
+  korv::test::write_file(Output_File_Name, "an old file\n");
+  Helixgrp_State s;
+  std::string error;
+  korv::io::set_write_fault(0);
+  Check_Output_File(s, true, error);
+  korv::io::set_write_fault(-1);
+  EXPECT_NE(error.find("cannot write Spinlore.txt"), std::string::npos) << error;
+  EXPECT_FALSE(s.file_output_on);
+  EXPECT_EQ(korv::test::read_file(Output_File_Name), "an old file\n");
+
+  Helixgrp_State t;
+  Check_Output_File(t, true, error);
+  ASSERT_TRUE(t.file_output_on) << error;
+  ASSERT_TRUE(Go(t, "6", "a,b,c;0,0,0").errors.empty());
+  const std::string copied = korv::test::read_file(Output_File_Name);
+  EXPECT_NE(copied.find("Setting: a,b,c;0,0,0"), std::string::npos) << copied;
+  korv::io::set_write_fault(static_cast<long long>(copied.size()) + 10);
+  ASSERT_TRUE(Full_Group_Info(t, 6, "a,b,c;0,0,0", false, error)) << error;
+  korv::io::set_write_fault(-1);
+  EXPECT_NE(t.output_error.find("The view is not copied: cannot write Spinlore.txt"), std::string::npos)
+      << t.output_error;
+  EXPECT_EQ(korv::test::read_file(Output_File_Name), copied);
+  fs::current_path(here);
 }
 
 }  // namespace helixgrp_views_test

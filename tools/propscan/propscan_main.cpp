@@ -1,7 +1,8 @@
 // propscan: the propagation vector of a modulated structure from the
 // positions of its satellite reflections.
 // propscan [FILE]: reads FILE (FILE.sat when it has no extension), writes
-// the report FILE.kup; without an argument it asks for both names.
+// the report FILE.kup; without an argument it asks for both names.  The
+// report is written once the search has ended, over an older one only then.
 #include <cstdio>
 #include <ctime>
 #include <fstream>
@@ -9,22 +10,26 @@
 #include <string>
 #include <vector>
 
+#include "korv_file_names.h"
 #include "korv_io_format.h"
+#include "korv_io_replace.h"
 #include "propscan_search.h"
 
 namespace {
 
 void say(const std::string& line) { std::cout << line << '\n'; }
 
-// The name part of a path: its extension is looked for there only.
-size_t name_start(const std::string& path) {
-  const size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? 0 : slash + 1;
-}
-
 std::string trim_right(std::string s) {
   while (!s.empty() && (s.back() == ' ' || s.back() == '\r')) s.pop_back();
   return s;
+}
+
+int finish(int status) {
+  say("");
+  say(" => Press <enter> to finish ");
+  std::string answer;
+  std::getline(std::cin, answer);  // the end of the input ends it too
+  return status;
 }
 
 }  // namespace
@@ -43,10 +48,9 @@ int main(int argc, char** argv) {
   std::string input, output;
   if (!args.empty()) {
     const std::string a = trim_right(args[0]);
-    const size_t dot = a.find_last_of('.');
-    if (dot != std::string::npos && dot >= name_start(a)) {
+    if (korv::has_extension(a)) {
       input = a;
-      output = a.substr(0, dot) + ".kup";
+      output = korv::with_extension(a, ".kup");
     } else {
       input = a + ".sat";
       output = a + ".kup";
@@ -62,12 +66,7 @@ int main(int argc, char** argv) {
     if (output.empty()) output = "propscan.kup";
   }
   const std::clock_t start = std::clock();
-  std::ofstream kup(output, std::ios::binary | std::ios::trunc);
-  if (!kup) {
-    say(" => The result file " + output + " cannot be written");
-    return 1;
-  }
-  int status = 0;
+  // The input first: a start that reads nothing writes nothing.
   std::ifstream in(input, std::ios::binary);
   std::vector<std::string> lines;
   std::string message;
@@ -78,36 +77,34 @@ int main(int argc, char** argv) {
   } else {
     for (std::string l; std::getline(in, l);) lines.push_back(l);
     if (lines.empty()) message = " => The file " + input + " contains nothing";
+    else if (korv::io::same_file(input, output))
+      message = " => The result file " + output + " is named like the input file: refused, nothing written";
     else ok = propscan::Read_Sat_Lines(lines, s, message);
   }
   if (!ok) {
     say(message);
     say(" => Some errors have been found ");
-    status = 1;
-  } else {
-    for (const std::string& l : propscan::Sat_Echo(s)) kup << l << '\n';
-    say(korv::io::fmt("(a,f10.4)", " => The expected maximum R-factor for a solution is: ", s.R_exp));
-    say("");
-    say(" => Writing partial results ...");
-    say("");
-    propscan::Search_Propagation_Vector(
-        s, [&kup](const std::string& l) { kup << l << '\n'; }, [](const std::string& l) { say(l); });
-    const double t = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
-    const std::vector<std::string> cpu = {"", "                  Total CPU-Time ", "",
-                                          korv::io::fmt("(a,f14.2)", "             CPU-seconds: ", t),
-                                          korv::io::fmt("(a,f14.2)", "             CPU-minutes: ", t / 60.0),
-                                          korv::io::fmt("(a,f14.2)", "             CPU-hours  : ", t / 3600.0)};
-    for (const std::string& l : cpu) say(l);
-    for (const std::string& l : cpu) kup << l << '\n';
+    return finish(1);
   }
-  kup.close();
-  if (!kup) {
-    say(" => The result file " + output + " could not be written completely");
-    status = 1;
-  }
+  std::string kup;
+  for (const std::string& l : propscan::Sat_Echo(s)) kup += l + '\n';
+  say(korv::io::fmt("(a,f10.4)", " => The expected maximum R-factor for a solution is: ", s.R_exp));
   say("");
-  say(" => Press <enter> to finish ");
-  std::string answer;
-  std::getline(std::cin, answer);  // the end of the input ends it too
-  return status;
+  say(" => Writing partial results ...");
+  say("");
+  propscan::Search_Propagation_Vector(
+      s, [&kup](const std::string& l) { kup += l + '\n'; }, [](const std::string& l) { say(l); });
+  const double t = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
+  const std::vector<std::string> cpu = {"", "                  Total CPU-Time ", "",
+                                        korv::io::fmt("(a,f14.2)", "             CPU-seconds: ", t),
+                                        korv::io::fmt("(a,f14.2)", "             CPU-minutes: ", t / 60.0),
+                                        korv::io::fmt("(a,f14.2)", "             CPU-hours  : ", t / 3600.0)};
+  for (const std::string& l : cpu) say(l);
+  for (const std::string& l : cpu) kup += l + '\n';
+  std::string reason;
+  if (!korv::io::write_file_replacing(output, kup, reason)) {
+    say(" => The result file " + output + " is not written: " + reason);
+    return finish(1);
+  }
+  return finish(0);
 }

@@ -12,6 +12,7 @@
 
 #include "korv_test_files.h"
 #include "korv_test_oracle.h"
+#include "korv_test_programs.h"
 #include "propscan_search.h"
 
 namespace propscan {
@@ -229,21 +230,80 @@ TEST(PropscanSearch, TriclinicMetricAgreesWithGemmi) {
 TEST(PropscanProgram, ExampleRunWritesTheReport) {
   korv::test::Scratch_Dir dir("propscan_example");
   std::filesystem::copy_file(std::string(PROPSCAN_EXAMPLES) + "/khalf.sat", dir.path / "khalf.sat");
-  const std::string cmd =
-      "cd '" + dir.path.string() + "' && '" PROPSCAN_EXE "' khalf < /dev/null > screen.txt 2>&1";
-  ASSERT_EQ(std::system(cmd.c_str()), 0) << korv::test::read_file((dir.path / "screen.txt").string());
+  const korv::test::Program_Run run = korv::test::run_program(PROPSCAN_EXE, {"khalf"}, dir.path);
+  ASSERT_EQ(run.status, 0) << run.output;
   const std::string kup = korv::test::read_file((dir.path / "khalf.kup").string());
   EXPECT_NE(kup.find(" => A probable solution is the special kvector ks =(  0.5000  0.0000  0.0000)"), std::string::npos)
       << kup;
   EXPECT_NE(kup.find("             CPU-seconds: "), std::string::npos);
   EXPECT_NE(kup.find(" => NO. of observations:    8"), std::string::npos);
-  // A missing input: the messages, an empty report, status 1.
-  const std::string missing = "cd '" + dir.path.string() + "' && '" PROPSCAN_EXE "' none.sat < /dev/null > m.txt 2>&1";
-  EXPECT_NE(std::system(missing.c_str()), 0);
-  const std::string screen = korv::test::read_file((dir.path / "m.txt").string());
-  EXPECT_NE(screen.find(" => Warning! ... File: none.sat, not found! \n => Some errors have been found "), std::string::npos)
-      << screen;
-  EXPECT_TRUE(korv::test::read_file((dir.path / "none.kup").string()).empty());
+  // A missing input: the messages, no report, status 1.
+  const korv::test::Program_Run missing = korv::test::run_program(PROPSCAN_EXE, {"none.sat"}, dir.path);
+  EXPECT_NE(missing.status, 0);
+  EXPECT_NE(missing.output.find(" => Warning! ... File: none.sat, not found! \n => Some errors have been found "),
+            std::string::npos)
+      << missing.output;
+  EXPECT_FALSE(std::filesystem::exists(dir.path / "none.kup"));
+}
+
+// Starts that read no satellites write nothing: the folder, older reports
+// in it, is left byte for byte as it was.
+TEST(PropscanProgram, FailedStartsLeaveTheFolderAsItWas) {
+  korv::test::Scratch_Dir dir("propscan_starts");
+  std::filesystem::copy_file(std::string(PROPSCAN_EXAMPLES) + "/khalf.sat", dir.path / "khalf.kup");
+  for (const char* f : {"khalf", "nosuchjob.kup", "empty.kup", "propscan.kup", "--help.kup"})
+    korv::test::write_file((dir.path / f).string(), std::string("an older report: ") + f + "\n");
+  korv::test::write_file((dir.path / "empty.sat").string(), "");
+  korv::test::write_file((dir.path / "bad.sat").string(), "no keyword here\n");
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    int status;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"no argument", {}, 1, "File: propscan.sat, not found!"},
+      {"--help", {"--help"}, 0, "usage: propscan"},
+      {"a missing code", {"nosuchjob"}, 1, "File: nosuchjob.sat, not found!"},
+      {"a missing .sat beside an older report", {"khalf"}, 1, "File: khalf.sat, not found!"},
+      {"an empty input", {"empty"}, 1, "The file empty.sat contains nothing"},
+      {"an input that does not read", {"bad.sat"}, 1, "Some errors have been found"},
+      {"the report as input", {"khalf.kup"}, 1, "khalf.kup is named like the input file: refused, nothing written"},
+  };
+  const auto before = korv::test::folder_files(dir.path);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const korv::test::Program_Run r = korv::test::run_program(PROPSCAN_EXE, c.args, dir.path);
+    EXPECT_EQ(r.status, c.status) << r.output;
+    EXPECT_NE(r.output.find(c.message), std::string::npos) << r.output;
+    EXPECT_EQ(korv::test::folder_files(dir.path), before);
+  }
+}
+
+// A full disk keeps the older report and ends with status 1; a kill
+// leaves the older report or the complete new one.  A code given with
+// folders that hold dots and blanks puts the report beside its input.
+TEST(PropscanProgram, ReportsReplacedWholeOrNotAtAll) {
+  korv::test::Scratch_Dir dir("propscan_fault");
+  std::filesystem::create_directories(dir.path / "my run.v2");
+  std::filesystem::copy_file(std::string(PROPSCAN_EXAMPLES) + "/khalf.sat", dir.path / "my run.v2" / "khalf.sat");
+  const std::string code = "my run.v2/khalf";
+  ASSERT_EQ(korv::test::run_program(PROPSCAN_EXE, {code}, dir.path).status, 0);
+  const std::string complete = korv::test::read_file((dir.path / "my run.v2" / "khalf.kup").string());
+  ASSERT_NE(complete.find(" => A probable solution"), std::string::npos);
+  const std::string older = "an older report\n";
+  korv::test::write_file((dir.path / "my run.v2" / "khalf.kup").string(), older);
+  korv::test::Program_Run r = korv::test::run_program(PROPSCAN_EXE, {code}, dir.path, {korv::test::write_fault(100)});
+  EXPECT_EQ(r.status, 1) << r.output;
+  EXPECT_NE(r.output.find(" => The result file my run.v2/khalf.kup is not written: cannot write"), std::string::npos)
+      << r.output;
+  EXPECT_EQ(korv::test::read_file((dir.path / "my run.v2" / "khalf.kup").string()), older);
+  r = korv::test::run_program(PROPSCAN_EXE, {code}, dir.path, {korv::test::write_fault(100, true)});
+  EXPECT_NE(r.status, 0);
+  const std::string after = korv::test::read_file((dir.path / "my run.v2" / "khalf.kup").string());
+  EXPECT_TRUE(after == older || after.size() == complete.size()) << after.size();
+  for (const auto& file : korv::test::folder_files(dir.path))
+    EXPECT_EQ(file.first.rfind("my run.v2/", 0), 0u) << file.first;  // nothing beside the folder
 }
 
 }  // namespace propscan_test

@@ -7,7 +7,9 @@
 #include <sstream>
 
 #include "korv_crystal_metrics_cell.h"
+#include "korv_file_names.h"
 #include "korv_io_format.h"
+#include "korv_io_replace.h"
 #include "korv_io_units.h"
 #include "korv_molecular_crystals_readers.h"
 
@@ -48,19 +50,11 @@ bool free_numbers(const std::string& text, size_t n, std::vector<float>& v) {
   return v.size() >= n;
 }
 
-// The name part of a path: its extension is looked for there only.
-size_t name_start(const std::string& path) {
-  const size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? 0 : slash + 1;
-}
-
 }  // namespace
 
 std::string Output_Name(const std::string& input, const std::string& given) {
-  std::string out = trim(given).empty() ? input : trim(given);
-  const size_t dot = out.find('.', name_start(out));
-  if (dot != std::string::npos) return out.substr(0, dot) + ".tpcr";
-  return out + ".tpcr";
+  const std::string out = trim(given).empty() ? input : trim(given);
+  return std::string(korv::before_first_dot(out)) + ".tpcr";
 }
 
 File_Names Get_File_Names(const std::vector<std::string>& args, std::istream& console, int screen) {
@@ -85,7 +79,7 @@ File_Names Get_File_Names(const std::vector<std::string>& args, std::istream& co
     f.error = true;
     return f;
   }
-  if (f.input.find('.', name_start(f.input)) == std::string::npos) f.input += ".klf";
+  if (korv::first_name_dot(f.input) == std::string::npos) f.input += ".klf";
   f.output = Output_Name(f.input, output);
   return f;
 }
@@ -160,6 +154,11 @@ int Run_Rigidconv(const std::vector<std::string>& args, std::istream& console, i
   }
   if (data.molecules.empty()) {
     io::write_line(screen, " => No molecule is loaded!... program interrupted!");
+    return 1;
+  }
+  if (io::same_file(names.input, names.output)) {
+    io::write_line(screen, " => The output file " + names.output +
+                               " is named like the input file: refused, nothing written");
     return 1;
   }
   io::OpenSpec how;

@@ -12,6 +12,7 @@
 
 #include "korv_io_units.h"
 #include "korv_test_files.h"
+#include "korv_test_programs.h"
 #include "rigidconv_program.h"
 
 namespace rigidconv {
@@ -67,6 +68,8 @@ TEST(RigidconvNames, FromTheCommandLineOrThePrompts) {
       // A dot in a folder is no extension.
       {{"my.jobs/benzene"}, "my.jobs/benzene.klf", "my.jobs/benzene.tpcr"},
       {{"my.jobs/benzene.klf", "my.out/res"}, "my.jobs/benzene.klf", "my.out/res.tpcr"},
+      {{"my.jobs\\benzene"}, "my.jobs\\benzene.klf", "my.jobs\\benzene.tpcr"},
+      {{"run 1.v2/Müller.cell.klf"}, "run 1.v2/Müller.cell.klf", "run 1.v2/Müller.tpcr"},
   };
   std::istringstream none;
   korv::io::open_unit_memory(rigid_screen);
@@ -112,9 +115,9 @@ TEST(RigidconvFrame, ThreePointsGiveTheFrameAndItsAngles) {
 TEST(RigidconvProgram, BenzeneBlocksFollowItsGeometry) {
   korv::test::Scratch_Dir dir("rigidconv_benzene");
   fs::copy_file(fs::path(RIGIDCONV_EXAMPLES) / "benzene.klf", dir.path / "benzene.klf");
-  const std::string cmd = "cd '" + dir.path.string() + "' && '" RIGIDCONV_EXE "' benzene > screen.txt 2>&1";
-  ASSERT_EQ(std::system(cmd.c_str()), 0) << korv::test::read_file((dir.path / "screen.txt").string());
-  const std::string screen = korv::test::read_file((dir.path / "screen.txt").string());
+  const korv::test::Program_Run run = korv::test::run_program(RIGIDCONV_EXE, {"benzene"}, dir.path);
+  ASSERT_EQ(run.status, 0) << run.output;
+  const std::string& screen = run.output;
   EXPECT_NE(screen.find(" => Number of molecules read:  1"), std::string::npos) << screen;
   EXPECT_NE(screen.find(" => Program finished ... see output file: benzene.tpcr"), std::string::npos) << screen;
   const std::vector<std::string> lines = korv::test::read_lines((dir.path / "benzene.tpcr").string());
@@ -182,6 +185,58 @@ TEST(RigidconvProgram, MoleculesThatGetNoBlocks) {
   }
   EXPECT_EQ(sblocks, 2u);
   EXPECT_EQ(zblocks, 1u);
+}
+
+// Starts that read no molecule, and outputs named like the input, write
+// nothing: the folder, older results in it, is left byte for byte.
+TEST(RigidconvProgram, StartsThatWriteNothing) {
+  korv::test::Scratch_Dir dir("rigidconv_starts");
+  fs::copy_file(fs::path(RIGIDCONV_EXAMPLES) / "benzene.klf", dir.path / "mol.tpcr");
+  for (const char* f : {"nosuch.tpcr", "empty.tpcr", "--help.tpcr", ".tpcr"})
+    korv::test::write_file((dir.path / f).string(), std::string("an older result: ") + f + "\n");
+  korv::test::write_file((dir.path / "empty.klf").string(), "");
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    int status;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"no argument", {}, 1, "No molecule is loaded"},
+      {"--help", {"--help"}, 0, "usage: rigidconv"},
+      {"a missing input", {"nosuch"}, 1, "The input file nosuch.klf cannot be opened"},
+      {"an empty input", {"empty"}, 1, "No molecule is loaded"},
+      {"the input as output", {"mol.tpcr"}, 1, "mol.tpcr is named like the input file: refused, nothing written"},
+      {"the output given as the input", {"mol.tpcr", "mol"}, 1, "is named like the input file"},
+  };
+  const auto before = korv::test::folder_files(dir.path);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const korv::test::Program_Run r = korv::test::run_program(RIGIDCONV_EXE, c.args, dir.path);
+    EXPECT_EQ(r.status, c.status) << r.output;
+    EXPECT_NE(r.output.find(c.message), std::string::npos) << r.output;
+    EXPECT_EQ(korv::test::folder_files(dir.path), before);
+  }
+}
+
+// A full disk, or a kill while the blocks are written, keeps the older
+// result (or, killed, gives the complete new one).
+TEST(RigidconvProgram, FailedWriteKeepsTheOlderResult) {
+  korv::test::Scratch_Dir dir("rigidconv_fault");
+  fs::copy_file(fs::path(RIGIDCONV_EXAMPLES) / "benzene.klf", dir.path / "benzene.klf");
+  ASSERT_EQ(korv::test::run_program(RIGIDCONV_EXE, {"benzene"}, dir.path).status, 0);
+  const std::string complete = korv::test::read_file((dir.path / "benzene.tpcr").string());
+  const std::string older = "an older result\n";
+  korv::test::write_file((dir.path / "benzene.tpcr").string(), older);
+  korv::test::Program_Run r = korv::test::run_program(RIGIDCONV_EXE, {"benzene"}, dir.path, {korv::test::write_fault(1000)});
+  EXPECT_EQ(r.status, 1) << r.output;
+  EXPECT_NE(r.output.find("benzene.tpcr could not be written"), std::string::npos) << r.output;
+  EXPECT_EQ(r.output.find("Program finished"), std::string::npos) << r.output;
+  EXPECT_EQ(korv::test::read_file((dir.path / "benzene.tpcr").string()), older);
+  r = korv::test::run_program(RIGIDCONV_EXE, {"benzene"}, dir.path, {korv::test::write_fault(1000, true)});
+  EXPECT_NE(r.status, 0);
+  const std::string after = korv::test::read_file((dir.path / "benzene.tpcr").string());
+  EXPECT_TRUE(after == older || after == complete);
 }
 
 }  // namespace rigidconv_test

@@ -23,6 +23,7 @@ namespace io = korv::io;
 namespace {
 
 constexpr int results_unit = 47;
+bool results_written = false;  // a group went to the results file
 
 std::string trim(const std::string& s) {
   const size_t a = s.find_first_not_of(" \t\r");
@@ -219,6 +220,7 @@ bool group_report(Console& c, int option, int group) {
     korv::write_magnetic_data(group);
     std::fflush(stdout);
     korv::write_magnetic_data(group, results_unit);
+    results_written = true;
     c.out << " . . . \n";
     std::string setting;
     const std::string prompt = og ? " => Enter a new OG setting (e.g.: -b,c,a;0,0,1/2) (<cr>=none): "
@@ -301,6 +303,7 @@ int Run_Spinlore(Console& c, const std::string& results_file) {
     return 1;
   }
   c.out << " ... done ....\n";
+  results_written = false;
   io::OpenSpec how;
   how.status = io::FileStatus::Replace;
   how.action = io::FileAction::Write;
@@ -346,10 +349,14 @@ int Run_Spinlore(Console& c, const std::string& results_file) {
     }
     if (!go_on) break;
   }
-  const int closed = io::close_unit(results_unit);
   korv::Moment_Operator_Form = false;
-  if (closed != io::io_ok) {
-    c.out << " => The results file " << results_file << " could not be written completely\n";
+  // A session that asked for no group leaves an older results file as it was.
+  if (!results_written) {
+    io::abandon_unit(results_unit);
+    return 0;
+  }
+  if (io::close_unit(results_unit) != io::io_ok) {
+    c.out << " => The results file " << results_file << " could not be written: the older one is kept\n";
     return 1;
   }
   return 0;

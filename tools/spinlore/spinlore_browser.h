@@ -30,9 +30,10 @@ int Find_OG_Label(const std::string& text);
 int Find_BNS_Label(const std::string& text);
 
 // The whole program: the database from $PRAVELIN/Docs, the results file in
-// the working directory.  Returns the exit status (0 after a normal end,
-// the end of the input included; 1 when the database cannot be read or the
-// results file cannot be written).
+// the working directory, written whole at the end of a session that showed
+// a group (an older one is kept otherwise).  Returns the exit status (0
+// after a normal end, the end of the input included; 1 when the database
+// cannot be read or the results file cannot be written).
 int Run_Spinlore(Console& c, const std::string& results_file = "spinlore_results.txt");
 
 }  // namespace spinlore

@@ -9,6 +9,7 @@
 
 #include "korv_magnetic_database.h"
 #include "korv_test_files.h"
+#include "korv_test_programs.h"
 #include "spinlore_browser.h"
 
 namespace spinlore {
@@ -86,20 +87,47 @@ TEST_F(Spinlore_Database, SessionsOfTheProgram) {
 
 TEST(SpinloreProgram, TheExecutableWithoutADatabaseSaysSo) {
   korv::test::Scratch_Dir dir("spinlore_nodb");
-  const std::string cmd = "cd '" + dir.path.string() + "' && PRAVELIN='" + dir.path.string() + "' '" SPINLORE_EXE
-                          "' < /dev/null > out.txt 2>&1";
-  const int rc = std::system(cmd.c_str());
-  EXPECT_NE(rc, 0);
-  const std::string out = korv::test::read_file((dir.path / "out.txt").string());
-  EXPECT_NE(out.find(" ... Error reading the database ...."), std::string::npos) << out;
+  const korv::test::Program_Run r = korv::test::run_program(SPINLORE_EXE, {}, dir.path, {{"PRAVELIN", dir.path.string()}});
+  EXPECT_NE(r.status, 0);
+  EXPECT_NE(r.output.find(" ... Error reading the database ...."), std::string::npos) << r.output;
   EXPECT_FALSE(std::filesystem::exists(dir.path / "spinlore_results.txt"));
   // With the suite's database: option 4, Pn'ma', an exit.
-  korv::test::write_file((dir.path / "in.txt").string(), "1\n4\nPn'ma'\n\n\n0\n");
-  const std::string run = "cd '" + dir.path.string() + "' && PRAVELIN='" KORV_SUITE "' '" SPINLORE_EXE
-                          "' < in.txt > out2.txt 2>&1";
-  EXPECT_EQ(std::system(run.c_str()), 0);
-  const std::string shown = korv::test::read_file((dir.path / "out2.txt").string());
-  EXPECT_NE(shown.find("Pn'ma'"), std::string::npos) << shown.substr(0, 2000);
+  const korv::test::Program_Run run =
+      korv::test::run_program(SPINLORE_EXE, {}, dir.path, {{"PRAVELIN", KORV_SUITE}}, "1\n4\nPn'ma'\n\n\n0\n");
+  EXPECT_EQ(run.status, 0) << run.output.substr(0, 2000);
+  EXPECT_NE(run.output.find("Pn'ma'"), std::string::npos) << run.output.substr(0, 2000);
+  EXPECT_NE(korv::test::read_file((dir.path / "spinlore_results.txt").string()).find("Pn'ma'"), std::string::npos);
+}
+
+// Sessions that show no group leave an older results file byte for byte;
+// so does one whose results cannot be written (a full disk), which ends
+// with status 1.
+TEST(SpinloreProgram, OlderResultsKeptUnlessAGroupIsWritten) {
+  korv::test::Scratch_Dir dir("spinlore_starts");
+  korv::test::write_file((dir.path / "spinlore_results.txt").string(), "older results\n");
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    std::string input;
+    std::vector<std::pair<std::string, std::string>> env;
+    int status;
+  };
+  const std::vector<Case> cases = {
+      {"no input", {}, "", {}, 0},
+      {"--help", {"--help"}, "", {}, 0},
+      {"no database", {}, "", {{"PRAVELIN", dir.path.string()}}, 1},
+      {"only the menu", {}, "1\n0\n", {}, 0},
+      {"a group on a full disk", {}, "1\n4\nPn'ma'\n\n\n0\n", {korv::test::write_fault(0)}, 1},
+  };
+  const auto before = korv::test::folder_files(dir.path);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::pair<std::string, std::string>> env = {{"PRAVELIN", KORV_SUITE}};
+    env.insert(env.end(), c.env.begin(), c.env.end());
+    const korv::test::Program_Run r = korv::test::run_program(SPINLORE_EXE, c.args, dir.path, env, c.input);
+    EXPECT_EQ(r.status, c.status) << r.output.substr(0, 2000);
+    EXPECT_EQ(korv::test::folder_files(dir.path), before);
+  }
 }
 
 }  // namespace spinlore_test
