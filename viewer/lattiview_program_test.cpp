@@ -13,6 +13,7 @@
 #include "lattiview_atoms.h"
 #include "lattiview_lvs.h"
 #include "lattiview_program.h"
+#include "korv_test_shell.h"
 
 namespace lattiview_program_test {
 
@@ -132,8 +133,8 @@ TEST(LattiviewProgram, CloseKeepsTheFileNameCellAndMagneticSymmetry) {
 
 std::string run_session(const Work& w, const std::string& script, const std::string& file, int& status) {
   w.write("script.txt", script);
-  std::string cmd = "cd '" + w.dir.string() + "' && '" LATTIVIEW_EXE "' --record script.txt log.txt " + file +
-                    " > out.txt 2>&1";
+  std::string cmd = "cd " + korv::test::shell_quoted(w.dir.string()) + " && " + korv::test::shell_quoted(LATTIVIEW_EXE) +
+                    " --record script.txt log.txt " + korv::test::shell_quoted(file) + " > out.txt 2>&1";
   int rc = std::system(cmd.c_str());
   status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
   return w.read("log.txt");
@@ -584,8 +585,8 @@ bool have(const char* program) {
 TEST(LattiviewSession, PrintPutsTheSceneOnThePageWithItsName) {
   Work w;
   const std::string ps = w.file("nacl_print.ps"), pdf = w.file("nacl_print.pdf");
-  const std::string log = nacl_session(w, "resize 800 600\nmenu 40131\nhardcopy " + ps + "\nmenu 40131\nhardcopy " +
-                                              pdf + " 297x210mm landscape\nmenu 40007\n");
+  const std::string log = nacl_session(w, "resize 800 600\nmenu 40131\nhardcopy \"" + ps + "\"\nmenu 40131\nhardcopy \"" +
+                                              pdf + "\" 297x210mm landscape\nmenu 40007\n");
   EXPECT_NE(log.find("gl offscreen 1440x1080"), std::string::npos) << log;
   EXPECT_NE(log.find("hardcopy image 1440x1080 at 171,60-1611,1140"), std::string::npos) << log;
   const std::string page = w.read("nacl_print.ps");
@@ -597,9 +598,14 @@ TEST(LattiviewSession, PrintPutsTheSceneOnThePageWithItsName) {
     std::string command, output;
   };
   const Render renders[] = {
-      {"gs", "gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=ppmraw -r50.8 -g594x420 -sOutputFile=" + w.file("ps.ppm") + " " + ps,
+      {"gs",
+       "gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=ppmraw -r50.8 -g594x420 -sOutputFile=" +
+           korv::test::shell_quoted(w.file("ps.ppm")) + " " + korv::test::shell_quoted(ps),
        w.file("ps.ppm")},
-      {"pdftoppm", "pdftoppm -scale-to-x 594 -scale-to-y 420 -singlefile " + pdf + " " + w.file("pdf"), w.file("pdf.ppm")}};
+      {"pdftoppm",
+       "pdftoppm -scale-to-x 594 -scale-to-y 420 -singlefile " + korv::test::shell_quoted(pdf) + " " +
+           korv::test::shell_quoted(w.file("pdf")),
+       w.file("pdf.ppm")}};
   for (const Render& r : renders) {
     SCOPED_TRACE(r.program);
     if (!have(r.program)) {

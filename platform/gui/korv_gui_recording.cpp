@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
 #include <limits>
 #include <map>
 #include <sstream>
@@ -21,6 +20,7 @@
 #include "korv_gui_services.h"
 #include "korv_gui_toolbar.h"
 #include "korv_gui_viewer.h"
+#include "korv_io_replace.h"
 
 namespace korv::gui {
 
@@ -1255,10 +1255,8 @@ Backend recording_backend(std::string_view script) {
 std::string recording_log() { return rec().log; }
 
 bool write_recording_log(const std::string& path) {
-  std::ofstream f(path, std::ios::binary);
-  if (!f) return false;
-  f << rec().log;
-  return static_cast<bool>(f);
+  std::string reason;
+  return io::write_file_replacing(path, rec().log, reason);
 }
 
 void recording_note(std::string_view text) { out("note " + std::string(text)); }

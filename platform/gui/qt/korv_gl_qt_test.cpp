@@ -15,6 +15,7 @@
 
 #include "korv_gui.h"
 #include "korv_gui_qt_test_fixture.h"
+#include "korv_test_shell.h"
 
 namespace korv::gui {
 namespace korv_gl_qt_test {
@@ -214,7 +215,7 @@ TEST_F(GuiQt, GlOffscreenExportsReadBackByAnIndependentReader) {
     const std::string got = gl_qt_command_output(
         "/usr/bin/python3 -c 'import sys; from PIL import Image; im = Image.open(sys.argv[1]).convert(\"RGB\"); "
         "print(im.format if hasattr(im, \"format\") else \"\", im.size[0], im.size[1], *im.getpixel((300, 240)), "
-        "*im.getpixel((3, 3)))' " + path + " 2>&1");
+        "*im.getpixel((3, 3)))' " + korv::test::shell_quoted(path) + " 2>&1");
     int w = 0, h = 0, cr = 0, cg = 0, cb = 0, kr = 0, kg = 0, kb = 0;
     ASSERT_EQ(std::sscanf(got.c_str(), "%*s %d %d %d %d %d %d %d %d", &w, &h, &cr, &cg, &cb, &kr, &kg, &kb), 8)
         << ext << ": " << got;
