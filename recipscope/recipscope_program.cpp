@@ -751,7 +751,11 @@ int Recipscope_Main(const std::vector<std::string>& args, const std::string& res
   Set_Status_Bar();
 
   Run_Message_Loop();
-  Write_Settings();
+  std::string reason;
+  if (!Write_Settings(reason)) {
+    gui::message_box(gui::BoxButtons::Ok, gui::BoxIcon::Stop, 1, "The settings were not saved: " + reason, "Recipscope");
+    return 1;
+  }
   return 0;
 }
 

@@ -4,15 +4,14 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
-#include <unistd.h>
 
 #include "korv_crystallographic_symmetry.h"
 #include "korv_crystal_metrics.h"
 #include "korv_math_3d.h"
+#include "korv_io_replace.h"
 #include "korv_text.h"
 #include "lattiview_atoms.h"
 #include "lattiview_bonds.h"
@@ -738,25 +737,10 @@ bool Save_LVS_File(const Scene& s, const std::string& file, const Quaternion& vi
     error.message = " The file is being edited! Please close the file before saving!";
     return false;
   }
-  std::string text = LVS_Text(s, view);
-  std::string tmp = name + ".tmp" + std::to_string(::getpid());
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    if (out) out << text;
-    if (!out || !out.flush()) {
-      std::error_code ec;
-      std::filesystem::remove(tmp, ec);
-      error.flag = true;
-      error.message = std::string(" Error opening the file " + name).substr(0, 80);
-      return false;
-    }
-  }
-  std::error_code ec;
-  std::filesystem::rename(tmp, name, ec);
-  if (ec) {
-    std::filesystem::remove(tmp, ec);
+  std::string reason;
+  if (!korv::io::write_file_replacing(name, LVS_Text(s, view), reason)) {
     error.flag = true;
-    error.message = std::string(" Error opening the file " + name).substr(0, 80);
+    error.message = " Error opening the file " + name + " (" + reason + ")";
     return false;
   }
   return true;

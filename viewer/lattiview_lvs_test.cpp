@@ -3,8 +3,10 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <random>
 
+#include "korv_io_replace.h"
 #include "korv_text.h"
 #include "lattiview_atoms.h"
 #include "lattiview_lvs.h"
@@ -283,6 +285,16 @@ TEST(LattiviewLvs, SaveFailuresKeepTheOldFile) {
   std::string line;
   std::getline(in, line);
   EXPECT_EQ(line, "old");
+  // A full disk, at the first byte or part way: the old file stays whole.
+  for (long long limit : {0LL, 16LL}) {
+    korv::io::set_write_fault(limit);
+    EXPECT_FALSE(Save_LVS_File(s, tmp.file("keep.lvs"), Quaternion_Identity(), err)) << limit;
+    korv::io::set_write_fault(-1);
+    EXPECT_TRUE(err.flag);
+    EXPECT_NE(err.message.find("cannot write " + tmp.file("keep.lvs")), std::string::npos) << err.message;
+    std::ifstream kept(tmp.file("keep.lvs"), std::ios::binary);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(kept)), {}), "old\n") << limit;
+  }
   EXPECT_TRUE(Save_LVS_File(s, tmp.file("keep.lvs"), Quaternion_Identity(), err));
   EXPECT_FALSE(err.flag);
   int files = 0;

@@ -133,6 +133,10 @@ struct Run_Options {
   std::vector<std::string> exports; // write these 600 x 480 images, then end
   std::vector<std::string> prints;  // print to these files (PostScript, PDF or SVG by the name; A4 landscape), then end
 };
+// Why a run without a user would write nothing ("" when it may go): no file
+// to draw, a missing or empty one, a print name that is no .ps, .pdf or .svg
+// file, or an output named like the file drawn.
+std::string Unattended_Refusal(const std::string& start_file, const Run_Options& options);
 // The whole program: resource file, window, loop.  Returns the exit status.
 int Viewer_Main(const std::string& resource_file, const std::string& start_file, const Run_Options& options = {});
 

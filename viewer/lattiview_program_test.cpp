@@ -13,6 +13,7 @@
 #include "lattiview_atoms.h"
 #include "lattiview_lvs.h"
 #include "lattiview_program.h"
+#include "korv_test_programs.h"
 #include "korv_test_shell.h"
 
 namespace lattiview_program_test {
@@ -838,6 +839,86 @@ TEST(LattiviewSession, LampDirectionActsAtOnceButNeverNull) {
   const size_t pos = log.find("gl light light0 position", ok);
   ASSERT_NE(pos, std::string::npos);
   EXPECT_EQ(log.substr(pos, log.find('\n', pos) - pos), "gl light light0 position 0.0000 0.0000 10.0000 0.0000");
+}
+
+// Runs without a user that would write over the file drawn, or have nothing
+// to draw, are refused before anything is opened.
+TEST(LattiviewUnattended, RefusalsBeforeAnythingIsWritten) {
+  Work w;
+  w.write("nacl.lvs", "CELL 5.64 5.64 5.64 90 90 90\nATOM Na1 Na 0 0 0\n");
+  w.write("empty.lvs", "");
+  const std::string in = w.file("nacl.lvs");
+  const std::string dotted = (w.dir / "." / "nacl.lvs").string();
+  struct Case {
+    std::string file;
+    Run_Options options;
+    std::string refusal;  // "" when the run may go
+  };
+  const Case cases[] = {
+      {in, {"", {w.file("nacl.png")}, {w.file("nacl.ps")}}, ""},
+      {"", {"", {w.file("x.png")}, {}}, "no file to draw: nothing written"},
+      {w.file("gone.lvs"), {"", {w.file("x.png")}, {}},
+       "the file " + w.file("gone.lvs") + " cannot be opened: nothing written"},
+      {w.file("empty.lvs"), {"", {w.file("x.png")}, {}}, "the file " + w.file("empty.lvs") + " is empty: nothing written"},
+      {in, {"", {w.file("x.png")}, {w.file("x.txt")}}, w.file("x.txt") + " is no .ps, .pdf or .svg file: nothing written"},
+      {in, {"", {w.file("x.png"), dotted}, {}}, dotted + " is named like the file drawn: refused, nothing written"},
+      {in, {in, {}, {}}, in + " is named like the file drawn: refused, nothing written"},
+      {in, {"", {}, {in}}, in + " is no .ps, .pdf or .svg file: nothing written"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Unattended_Refusal(c.file, c.options), c.refusal) << c.file;
+}
+
+// The program itself: each failed start next to an older image leaves the
+// folder byte for byte as it was and ends with a non-zero status.
+TEST(LattiviewUnattended, FailedStartsLeaveTheFolderAsItWas) {
+  Work w;
+  fs::copy_file(fs::path(LATTIVIEW_EXAMPLES) / "nacl.lvs", w.dir / "nacl.lvs");
+  w.write("empty.lvs", "");
+  w.write("out.png", "an older picture");
+  const auto before = korv::test::folder_files(w.dir);
+  struct Case {
+    std::vector<std::string> args;
+    int status;  // 0: exactly this; else any non-zero status
+  };
+  const Case cases[] = {
+      {{"--help"}, 0},
+      {{"--export", "out.png"}, 1},
+      {{"--export", "out.png", "missing.lvs"}, 1},
+      {{"--export", "out.png", "empty.lvs"}, 1},
+      {{"--export", "out.png", "--export", "./nacl.lvs", "nacl.lvs"}, 1},
+      {{"--export", "out.png", "--print", "out.txt", "nacl.lvs"}, 1},
+      {{"--snapshot", "nacl.lvs", "nacl.lvs"}, 1},
+  };
+  for (const Case& c : cases) {
+    std::string line;
+    for (const std::string& a : c.args) line += a + " ";
+    SCOPED_TRACE(line);
+    const korv::test::Program_Run r =
+        korv::test::run_program(LATTIVIEW_EXE, c.args, w.dir, {{"QT_QPA_PLATFORM", "offscreen"}});
+    if (c.status == 0)
+      EXPECT_EQ(r.status, 0) << r.output;
+    else
+      EXPECT_NE(r.status, 0) << r.output;
+    EXPECT_EQ(korv::test::folder_files(w.dir), before) << r.output;
+  }
+}
+
+// A scene read from a keyword file is saved under a name asked for; the
+// keyword file stays as it was.
+TEST(LattiviewSession, SaveOfAKeywordFileAsksForAViewerFile) {
+  Work w;
+  const std::string klf = "! iron, as the refinement wrote it\nTITLE iron\nCELL 2.87 2.87 2.87 90 90 90\n"
+                          "SPGR I m -3 m\nATOM Fe1 Fe 0 0 0\n";
+  w.write("fe.klf", klf);
+  int status = -1;
+  const std::string log =
+      run_session(w, "menu 40004\nfile \"" + w.file("fe.lvs") + "\"\nmenu 40007\n", "fe.klf", status);
+  EXPECT_EQ(status, 0) << w.read("out.txt");
+  EXPECT_EQ(w.read("fe.klf"), klf);
+  Scene back;
+  ASSERT_TRUE(Read_LVS_File(back, w.file("fe.lvs")).opened) << log;
+  ASSERT_EQ(back.atoms.size(), 1u);
+  EXPECT_FLOAT_EQ(back.cell.a, 2.87f);
 }
 
 }  // namespace lattiview_program_test

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <fstream>
 #include <limits>
 #include <map>
 #include <sstream>
@@ -20,7 +21,6 @@
 #include "korv_gui_services.h"
 #include "korv_gui_toolbar.h"
 #include "korv_gui_viewer.h"
-#include "korv_io_replace.h"
 
 namespace korv::gui {
 
@@ -1254,9 +1254,14 @@ Backend recording_backend(std::string_view script) {
 
 std::string recording_log() { return rec().log; }
 
+// Written directly, not through write_file_replacing: the log is the test's
+// record of a run, and must show a run whose own writes were made to fail.
 bool write_recording_log(const std::string& path) {
-  std::string reason;
-  return io::write_file_replacing(path, rec().log, reason);
+  std::ofstream f(path, std::ios::binary | std::ios::trunc);
+  if (!f) return false;
+  f << rec().log;
+  f.close();
+  return static_cast<bool>(f);
 }
 
 void recording_note(std::string_view text) { out("note " + std::string(text)); }
