@@ -279,6 +279,11 @@ TEST(RecipscopeSession, SettingsThatCannotBeWrittenAreKeptAndReported) {
   size_t files = 0;
   for (const auto& e : fs::directory_iterator(s.dir.path / ".pvs")) files += e.is_regular_file();
   EXPECT_EQ(files, 1u);
+  // Killed while it writes them: the older settings are left whole.
+  const int killed = s.run("menu 40113\n", "", "", "KORV_TEST_WRITE_FAULT=kill:10");
+  ASSERT_TRUE(WIFEXITED(killed)) << s.out;
+  EXPECT_EQ(WEXITSTATUS(killed), 128 + 9) << s.out;
+  EXPECT_EQ(korv::test::read_file(s.path(".pvs/lumo.set")), old);
 }
 
 }  // namespace recipscope_session_test

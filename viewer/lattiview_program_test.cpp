@@ -903,6 +903,36 @@ TEST(LattiviewUnattended, FailedStartsLeaveTheFolderAsItWas) {
   }
 }
 
+// The window's picture written without a user: on a full disk the older
+// picture stays and the status is 1; killed part way, the older picture
+// or the whole new one is left, never a part.
+TEST(LattiviewUnattended, ASnapshotThatFailsOrIsKilledKeepsTheOlderPicture) {
+  Work w;
+  fs::copy_file(fs::path(LATTIVIEW_EXAMPLES) / "nacl.lvs", w.dir / "nacl.lvs");
+  const std::vector<std::string> args{"--snapshot", "shot.png", "nacl.lvs"};
+  const std::pair<std::string, std::string> offscreen{"QT_QPA_PLATFORM", "offscreen"};
+  const korv::test::Program_Run made = korv::test::run_program(LATTIVIEW_EXE, args, w.dir, {offscreen});
+  if (made.status != 0 || !fs::exists(w.dir / "shot.png")) GTEST_SKIP() << "no picture here: " << made.output;
+  const std::string png = w.read("shot.png");
+  ASSERT_EQ(png.rfind("\x89PNG", 0), 0u);
+  const std::string old = "an older picture";
+  struct Case {
+    bool kill;
+    int status;
+  };
+  for (const Case& c : {Case{false, 1}, Case{true, 128 + 9}}) {
+    SCOPED_TRACE(c.kill ? "killed" : "full disk");
+    w.write("shot.png", old);
+    const korv::test::Program_Run r = korv::test::run_program(
+        LATTIVIEW_EXE, args, w.dir, {offscreen, korv::test::write_fault(static_cast<long long>(png.size() / 2), c.kill)});
+    EXPECT_EQ(r.status, c.status) << r.output;
+    EXPECT_EQ(w.read("shot.png"), old);
+    if (!c.kill) {
+      EXPECT_NE(r.output.find("lattiview: cannot write shot.png"), std::string::npos) << r.output;
+    }
+  }
+}
+
 // A scene read from a keyword file is saved under a name asked for; the
 // keyword file stays as it was.
 TEST(LattiviewSession, SaveOfAKeywordFileAsksForAViewerFile) {
