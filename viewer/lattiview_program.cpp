@@ -299,7 +299,9 @@ bool save_as(Program& p, bool ask) {
     if (!gui::select_file(r, name)) return false;
   }
   Save_Error_State err;
-  if (!Save_LVS_File(p.scene, name, p.scene.View_Quaternion, err)) {
+  // Saved over the file read: the user's comments and other lines stay.
+  const bool over_the_file_read = !p.file.empty() && korv::io::same_file(name, p.file);
+  if (!Save_LVS_File(p.scene, name, p.scene.View_Quaternion, err, false, over_the_file_read)) {
     gui::message_box(gui::BoxButtons::Ok, gui::BoxIcon::Stop, 1, err.message, "Lattiview");
     show_status(p, err.message);
     return false;
