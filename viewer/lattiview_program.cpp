@@ -226,6 +226,10 @@ bool Export_Image(Program& p, const std::string& path, std::string& reason) {
 }
 
 bool Print_Scene(Program& p, const gui::HardcopyRequest& r, std::string& reason) {
+  if (!p.file.empty() && korv::io::same_file(r.path, p.file)) {
+    reason = r.path + " is named like the file drawn: refused, nothing written";
+    return false;
+  }
   // The page in millimetres as the hardcopy lays it out, then the picture's
   // rectangle: the window's proportions within the margins.
   float page_w = std::max(r.width_mm, r.height_mm), page_h = std::min(r.width_mm, r.height_mm);

@@ -85,7 +85,8 @@ bool Export_Image(Program& p, const std::string& path, std::string& reason);
 // Prints the scene: drawn off screen at the page's resolution with the
 // window's proportions, and put as an image on the page of the request,
 // centred within 10 mm margins, with the file's name below it.  False with
-// the reason when no GL drawing or no page could be made.
+// the reason when no GL drawing or no page could be made, or when the page
+// would be written over the file drawn.
 bool Print_Scene(Program& p, const korv::gui::HardcopyRequest& request, std::string& reason);
 // Forgets every display-list number of a scene (its lists belong to another
 // GL context).

@@ -866,6 +866,15 @@ TEST(LattiviewUnattended, RefusalsBeforeAnythingIsWritten) {
       {in, {"", {}, {in}}, in + " is no .ps, .pdf or .svg file: nothing written"},
   };
   for (const Case& c : cases) EXPECT_EQ(Unattended_Refusal(c.file, c.options), c.refusal) << c.file;
+  // A page asked for in the window under the scene file's name.
+  Program p;
+  p.file = in;
+  korv::gui::HardcopyRequest r;
+  r.path = dotted;
+  std::string reason;
+  EXPECT_FALSE(Print_Scene(p, r, reason));
+  EXPECT_EQ(reason, dotted + " is named like the file drawn: refused, nothing written");
+  EXPECT_EQ(w.read("nacl.lvs"), "CELL 5.64 5.64 5.64 90 90 90\nATOM Na1 Na 0 0 0\n");
 }
 
 // The program itself: each failed start next to an older image leaves the
@@ -931,6 +940,20 @@ TEST(LattiviewUnattended, ASnapshotThatFailsOrIsKilledKeepsTheOlderPicture) {
       EXPECT_NE(r.output.find("lattiview: cannot write shot.png"), std::string::npos) << r.output;
     }
   }
+}
+
+// File > Save on a full disk: a box says why and the scene file stays as it was.
+TEST(LattiviewSession, ASaveThatFailsShowsABoxAndKeepsTheFile) {
+  Work w;
+  fs::copy_file(fs::path(LATTIVIEW_EXAMPLES) / "nacl.lvs", w.dir / "nacl.lvs");
+  const std::string old = w.read("nacl.lvs");
+  w.write("script.txt", "menu 40004\nanswer ok\nmenu 40007\n");
+  const korv::test::Program_Run r = korv::test::run_program(
+      LATTIVIEW_EXE, {"--record", "script.txt", "log.txt", "nacl.lvs"}, w.dir, {korv::test::write_fault(10)});
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_EQ(w.read("nacl.lvs"), old);
+  const std::string log = w.read("log.txt");
+  EXPECT_NE(log.find("cannot write nacl.lvs: No space left on device"), std::string::npos) << log;
 }
 
 // A scene read from a keyword file is saved under a name asked for; the
