@@ -7,6 +7,7 @@
 #include "korv_crystal_metrics_lattice.h"
 #include "korv_geometry_rotations.h"
 #include "korv_gui.h"
+#include "korv_io_replace.h"
 #include "korv_messages.h"
 #include "korv_text.h"
 #include "recipscope_angles.h"
@@ -337,12 +338,19 @@ void About_Dialog() {
   gui::dialog_unload();
 }
 
+// False, with a box, when the page would be written over the job's file.
+bool page_name_allowed(const std::string& path) {
+  if (!korv::io::same_file(path, Job.Input_File)) return true;
+  Error_Message(path + " is named like the file read: refused, nothing written");
+  return false;
+}
+
 void export_plot(gui::HardcopyDevice device, const std::string& ext) {
   gui::HardcopyRequest req;
   req.device = device;
   req.path = Shell.Export_Base_Name + ext;
   req.landscape = true;
-  if (!gui::hardcopy_begin(req)) return;
+  if (!page_name_allowed(req.path) || !gui::hardcopy_begin(req)) return;
   // The page keeps the window's proportions of the plot.
   Draw_Reciprocal_Plane();
   std::string reason;
@@ -359,7 +367,7 @@ void print_plot() {
                              "Print Plot"))
     return;
   req.landscape = true;
-  if (!gui::hardcopy_begin(req)) return;
+  if (!page_name_allowed(req.path) || !gui::hardcopy_begin(req)) return;
   Draw_Reciprocal_Plane();
   std::string reason;
   if (!gui::hardcopy_end(reason)) Error_Message("The plot could not be printed: " + reason);
@@ -751,7 +759,11 @@ int Recipscope_Main(const std::vector<std::string>& args, const std::string& res
   Set_Status_Bar();
 
   Run_Message_Loop();
-  Write_Settings();
+  std::string reason;
+  if (!Write_Settings(reason)) {
+    gui::message_box(gui::BoxButtons::Ok, gui::BoxIcon::Stop, 1, "The settings were not saved: " + reason, "Recipscope");
+    return 1;
+  }
   return 0;
 }
 

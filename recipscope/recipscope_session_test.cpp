@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/wait.h>
+
 #include "korv_test_files.h"
 
 namespace recipscope_session_test {
@@ -23,10 +25,11 @@ struct Session {
   }
   std::string path(const std::string& name) const { return (dir.path / name).string(); }
   // Runs the program with the script, HOME in the scratch folder.
-  int run(const std::string& script, const std::string& args = "", const std::string& cwd = "") {
+  int run(const std::string& script, const std::string& args = "", const std::string& cwd = "",
+          const std::string& env = "") {
     korv::test::write_file(path("script.txt"), script);
     const std::string where = cwd.empty() ? dir.path.string() : cwd;
-    const std::string cmd = "cd '" + where + "' && HOME='" + dir.path.string() + "' '" + RECIPSCOPE_EXE +
+    const std::string cmd = "cd '" + where + "' && " + env + " HOME='" + dir.path.string() + "' '" + RECIPSCOPE_EXE +
                             "' --record '" + path("script.txt") + "' '" + path("log.txt") + "' " + args + " > '" +
                             path("out.txt") + "' 2>&1";
     const int rc = std::system(cmd.c_str());
@@ -259,6 +262,28 @@ TEST(RecipscopeSession, SettingsRoundTripWithALongPath) {
   // A second run from elsewhere, without an argument, starts there again.
   ASSERT_EQ(s.run("menu 40113\n", "", "/"), 0) << s.out;
   EXPECT_EQ(korv::test::read_file(s.path(".pvs/lumo.set")), settings);
+}
+
+// On a full disk the settings file stays as it was, a box says why and
+// the program ends with status 1.
+TEST(RecipscopeSession, SettingsThatCannotBeWrittenAreKeptAndReported) {
+  Session s;
+  fs::create_directories(s.dir.path / ".pvs");
+  const std::string old = "! Last Working Directory \n  LastDirectory = /an/older/folder\n   \n";
+  korv::test::write_file(s.path(".pvs/lumo.set"), old);
+  const int rc = s.run("menu 40113\n", "", "", "KORV_TEST_WRITE_FAULT=10");
+  ASSERT_TRUE(WIFEXITED(rc)) << s.out;
+  EXPECT_EQ(WEXITSTATUS(rc), 1) << s.out;
+  EXPECT_EQ(korv::test::read_file(s.path(".pvs/lumo.set")), old);
+  EXPECT_TRUE(s.has("The settings were not saved: cannot write " + s.path(".pvs/lumo.set"))) << s.log;
+  size_t files = 0;
+  for (const auto& e : fs::directory_iterator(s.dir.path / ".pvs")) files += e.is_regular_file();
+  EXPECT_EQ(files, 1u);
+  // Killed while it writes them: the older settings are left whole.
+  const int killed = s.run("menu 40113\n", "", "", "KORV_TEST_WRITE_FAULT=kill:10");
+  ASSERT_TRUE(WIFEXITED(killed)) << s.out;
+  EXPECT_EQ(WEXITSTATUS(killed), 128 + 9) << s.out;
+  EXPECT_EQ(korv::test::read_file(s.path(".pvs/lumo.set")), old);
 }
 
 }  // namespace recipscope_session_test

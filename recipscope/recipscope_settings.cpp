@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "korv_io_replace.h"
+
 namespace recipscope {
 
 namespace fs = std::filesystem;
@@ -63,22 +65,15 @@ void Read_Command_Line(const std::string& argument) {
   change_to(argument.substr(0, sep));
 }
 
-void Write_Settings() {
+bool Write_Settings(std::string& reason) {
   const fs::path path = Settings_Path();
   std::error_code ec;
   fs::create_directories(path.parent_path(), ec);
   Settings.Last_Directory = fs::current_path(ec).string();
-  const fs::path temp = path.string() + ".tmp";
-  {
-    std::ofstream out(temp);
-    out << "! Last Working Directory \n"
-        << "  LastDirectory = " << Settings.Last_Directory << "\n"
-        << "   \n";
-    if (!out) return;
-  }
-  fs::rename(temp, path, ec);
-  if (ec) fs::remove(temp, ec);
+  const std::string text = "! Last Working Directory \n  LastDirectory = " + Settings.Last_Directory + "\n   \n";
+  const bool ok = korv::io::write_file_replacing(path.string(), text, reason);
   change_to(Settings.Start_Directory);
+  return ok;
 }
 
 }  // namespace recipscope

@@ -26,8 +26,8 @@ void Read_Settings();
 // Changes to the directory of the first argument, when it names one.
 void Read_Command_Line(const std::string& argument);
 
-// Records the current directory (through a temporary file renamed over the
-// old one) and returns to the start directory.
-void Write_Settings();
+// Records the current directory (the file replaced whole: on failure the old
+// one stays, and reason says why) and returns to the start directory.
+bool Write_Settings(std::string& reason);
 
 }  // namespace recipscope

@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "korv_gui.h"
+#include "korv_io_replace.h"
 #include "korv_messages.h"
 #include "korv_os.h"
 #include "refine_dimensions.h"
@@ -156,18 +157,10 @@ void Put_Dimensions(std::vector<std::string>& lines, const Dimension_Values& v) 
   }
 }
 
-bool Write_Dimensions(const std::string& path, const std::vector<std::string>& lines) {
-  const std::string tmp = path + ".tmp";
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    for (const std::string& l : lines) out << rtrim(l) << '\n';
-    if (!out.flush()) return false;
-  }
-  std::error_code ec;
-  std::filesystem::rename(tmp, path, ec);
-  if (ec) std::filesystem::remove(tmp, ec);
-  return !ec;
+bool Write_Dimensions(const std::string& path, const std::vector<std::string>& lines, std::string& reason) {
+  std::string text;
+  for (const std::string& l : lines) text += rtrim(l) + '\n';
+  return korv::io::write_file_replacing(path, text, reason);
 }
 
 void Dimensions_Dialog() {
@@ -195,7 +188,8 @@ void Dimensions_Dialog() {
       continue;
     }
     Put_Dimensions(lines, n);
-    if (!Write_Dimensions(path, lines)) korv::Error_Message("The file " + path + " cannot be written.");
+    std::string reason;
+    if (!Write_Dimensions(path, lines, reason)) korv::Error_Message(reason);
     break;
   }
   gui::dialog_unload();

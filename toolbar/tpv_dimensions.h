@@ -30,8 +30,9 @@ std::string Check_Dimensions(const Dimension_Values& v);
 // moved right.  The shorten field between "=" and "!" is rewritten whole.
 void Put_Dimensions(std::vector<std::string>& lines, const Dimension_Values& v);
 
-// All lines, each without trailing blanks, through a temporary file.
-bool Write_Dimensions(const std::string& path, const std::vector<std::string>& lines);
+// All lines, each without trailing blanks, the file replaced whole (on
+// failure the old one stays and reason says why).
+bool Write_Dimensions(const std::string& path, const std::vector<std::string>& lines, std::string& reason);
 
 // Menu command 40071.
 void Dimensions_Dialog();

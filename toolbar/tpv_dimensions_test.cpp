@@ -2,6 +2,7 @@
 // back by the refinement program's reader and by wpv2k's window-size reader.
 #include <gtest/gtest.h>
 
+#include "korv_io_replace.h"
 #include "korv_test_files.h"
 #include "refine_dimensions.h"
 #include "refine_main_window.h"
@@ -76,6 +77,21 @@ TEST(ToolbarDimensions, CancelAndRefusedValuesLeaveTheFileAsItWas) {
   s.dialog("set 1049 9999999\nbutton 1\nanswer ok\nbutton 2\n");
   EXPECT_EQ(korv::test::read_file(s.path), text);
   EXPECT_NE(s.log().find("MaxREFLX = 9999999 is outside 1 ... 5000000"), std::string::npos) << s.log();
+}
+
+// Ok on a full disk: a box names the file, which stays as it was.
+TEST(ToolbarDimensions, AFailedWriteKeepsTheFileAndSaysWhy) {
+  Dimensions_Scratch s;
+  const std::string text = "MaxPOINT  =  50000    ! points\n! the user's note\nshorten   =  0.500    ! window\n";
+  korv::test::write_file(s.path, text);
+  korv::io::set_write_fault(10);
+  s.dialog("set 1048 60000\nbutton 1\nanswer ok\n");
+  korv::io::set_write_fault(-1);
+  EXPECT_EQ(korv::test::read_file(s.path), text);
+  EXPECT_NE(s.log().find("cannot write " + s.path + ": No space left on device"), std::string::npos) << s.log();
+  size_t files = 0;
+  for (const auto& e : std::filesystem::directory_iterator(s.suite)) files += e.is_regular_file();
+  EXPECT_EQ(files, 1u);
 }
 
 TEST(ToolbarDimensions, EveryLineIsKeptAndLinesThatDoNotFitAreRebuilt) {

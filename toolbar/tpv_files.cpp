@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "korv_file_names.h"
 #include "korv_gui.h"
 #include "tpv_settings.h"
 
@@ -61,7 +62,7 @@ std::string Short_Directory_Text(std::string_view dir) {
 
 void Split_File_Name(std::string_view name, bool upper, std::string& code, std::string& type) {
   const std::string n = trim(name);
-  const size_t dot = n.rfind('.');
+  const size_t dot = korv::extension_dot(n);
   if (dot == std::string::npos) {
     code = n;
     type.clear();
@@ -112,10 +113,8 @@ std::vector<bool> File_Type_States(const std::vector<korv::os::DirEntry>& listin
   std::vector<bool> on(items.size(), false);
   for (const korv::os::DirEntry& e : listing) {
     if (e.directory) continue;
-    const size_t dot = e.name.rfind('.');
-    if (dot == std::string::npos) continue;
-    const std::string_view ext = std::string_view(e.name).substr(dot + 1);
-    if (ext.size() > longest) continue;
+    const std::string_view ext = korv::extension_of(e.name, false);
+    if (ext.empty() || ext.size() > longest) continue;
     for (size_t i = 0; i < extensions.size(); ++i)
       if (ext == extensions[i]) {
         on[i] = true;

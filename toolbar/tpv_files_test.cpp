@@ -12,7 +12,7 @@ using test::Toolbar_Scratch;
 
 TEST(ToolbarCommandLine, TakesDirectoryNameCodeAndType) {
   Toolbar_Scratch s;
-  std::filesystem::create_directories(s.dir / "w");
+  std::filesystem::create_directories(s.dir / "w" / "run.v2 b");
   const std::string w = (s.dir / "w").string() + "/";
   struct Case {
     std::vector<std::string> args;
@@ -24,6 +24,8 @@ TEST(ToolbarCommandLine, TakesDirectoryNameCodeAndType) {
       {{"x.pcr", "ignored"}, s.work.string() + "/", "x.pcr", "x", "pcr"},
       {{"job.xrdmlx"}, s.work.string() + "/", "job.xrdmlx", "job", "xrdml"},
       {{"README"}, s.work.string() + "/", "README", "README", ""},
+      // Dots and blanks of the folder are the folder's.
+      {{w + "run.v2 b/lamno3"}, w + "run.v2 b/", "lamno3", "lamno3", ""},
       {{"a", "b", "c"}, s.work.string() + "/", "", "", ""},
       {{}, s.work.string() + "/", "", "", ""},
   };
@@ -49,6 +51,10 @@ TEST(ToolbarCommandLine, SelectionsSplitAtTheLastDotAndUpperCaseTheType) {
   EXPECT_EQ(type, "XRDML");
   Split_File_Name("data.abcdefg", true, code, type);
   EXPECT_EQ(type, "ABCDE");
+  // A name that starts with its only dot has no type.
+  Split_File_Name(".pcr", true, code, type);
+  EXPECT_EQ(code, ".pcr");
+  EXPECT_EQ(type, "");
 }
 
 TEST(ToolbarStatus, LongDirectoriesAreShortenedAndTheDateHasFourDigitYears) {

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "korv_file_names.h"
 #include "korv_gui.h"
 #include "korv_messages.h"
 #include "tpv_files.h"
@@ -239,9 +240,7 @@ void Open_Document(const std::string& path) {
 }
 
 void View_Document(const std::string& path) {
-  const size_t dot = path.rfind('.');
-  const std::string ext = dot == std::string::npos ? std::string() : path.substr(dot);
-  if ((ext == ".htm" || ext == ".html") && file_exists(path)) {
+  if ((korv::extension_is(path, "htm") || korv::extension_is(path, "html")) && file_exists(path)) {
     gui::help_show(path);
     return;
   }

@@ -78,8 +78,7 @@ int Toolbar_Main(const std::vector<std::string>& args, const std::string& resour
   Read_Toolbar_Command_Line(args);
   if (!Open_Main_Window(resource_file)) return 1;
   Toolbar_Event_Loop();
-  Write_Toolbar_Settings(" ");
-  return 0;
+  return Write_Toolbar_Settings(" ") ? 0 : 1;
 }
 
 }  // namespace tpv

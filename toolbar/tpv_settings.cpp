@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "korv_gui.h"
+#include "korv_io_replace.h"
 #include "korv_messages.h"
 #include "korv_os.h"
 
@@ -143,16 +144,9 @@ bool Write_Toolbar_Settings(std::string_view caller) {
   const std::string path = Settings_File_Path();
   std::error_code ec;
   std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
-  const std::string tmp = path + ".tmp";
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out << Settings_Text(korv::os::current_directory());
-    if (!out.flush()) return false;
-  }
-  std::filesystem::rename(tmp, path, ec);
-  if (ec) {
-    std::filesystem::remove(tmp, ec);
+  std::string reason;
+  if (!korv::io::write_file_replacing(path, Settings_Text(korv::os::current_directory()), reason)) {
+    korv::Error_Message("The preferences were not saved: " + reason);
     return false;
   }
   const std::string tag = trim(caller);

@@ -21,7 +21,8 @@ void Apply_Settings_Text(std::string_view text);
 // The file's text for the current settings, LastDirectory the given one.
 std::string Settings_Text(std::string_view last_directory);
 // Writes the file (LastDirectory the current directory).  A caller tag
-// "dialog_box..." confirms it in a box.  False when it cannot be written.
+// "dialog_box..." confirms it in a box.  False, with a box saying why and
+// the old file kept, when it cannot be written.
 bool Write_Toolbar_Settings(std::string_view caller);
 
 // The tool items 40117, 40112, 40114 from the tool slots.

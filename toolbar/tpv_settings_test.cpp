@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "korv_io_replace.h"
 #include "tpv_settings.h"
 #include "tpv_test_session.h"
 
@@ -93,6 +94,23 @@ TEST(ToolbarSettingsFile, IsReplacedWholeSoThatAReaderNeverSeesHalfAFile) {
   EXPECT_EQ(seen.str(), "  LastDirectory = /old/place\n");
   EXPECT_NE(s.settings_text().find("  LastDirectory = " + s.work.string() + "\n"), std::string::npos);
   EXPECT_FALSE(std::filesystem::exists(s.home / ".pvs" / "tpv.set.tmp"));
+}
+
+// On a full disk the old settings stay, and a box says why.
+TEST(ToolbarSettingsFile, AFailedWriteKeepsTheOldFileAndSaysWhy) {
+  Toolbar_Scratch s;
+  const std::string old = "! the user's note\n  LastDirectory = /old/place\n";
+  s.settings(old);
+  s.gui("");
+  korv::io::set_write_fault(5);
+  EXPECT_FALSE(Write_Toolbar_Settings(" "));
+  korv::io::set_write_fault(-1);
+  EXPECT_EQ(s.settings_text(), old);
+  const std::string path = (s.home / ".pvs" / "tpv.set").string();
+  EXPECT_NE(s.log().find("The preferences were not saved: cannot write " + path), std::string::npos) << s.log();
+  size_t files = 0;
+  for (const auto& e : std::filesystem::directory_iterator(s.home / ".pvs")) files += e.is_regular_file();
+  EXPECT_EQ(files, 1u);
 }
 
 TEST(ToolbarSettingsDialog, ToolSlotsCloseUpAndSaveConfirms) {

@@ -2,11 +2,11 @@
 #include "tpv_tools.h"
 
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 
 #include "korv_arrays.h"
+#include "korv_file_names.h"
 #include "korv_gui.h"
+#include "korv_io_replace.h"
 #include "korv_messages.h"
 #include "korv_os.h"
 #include "korv_string_utilities.h"
@@ -26,20 +26,6 @@ std::string i_format(int v, int width) {
   char b[32];
   std::snprintf(b, sizeof b, "%*d", width, v);
   return b;
-}
-
-bool write_text(const std::string& path, const std::string& text) {
-  const std::string tmp = path + ".tmp";
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out << text;
-    if (!out.flush()) return false;
-  }
-  std::error_code ec;
-  std::filesystem::rename(tmp, path, ec);
-  if (ec) std::filesystem::remove(tmp, ec);
-  return !ec;
 }
 
 std::string field(int id) {
@@ -90,11 +76,7 @@ void read_converter_fields() {
 }  // namespace
 
 std::string C2ctl_File_Name(std::string_view source_text) {
-  const std::string source = trim(source_text);
-  const size_t sep = source.rfind('/');
-  const size_t dot = source.rfind('.');
-  if (dot == std::string::npos || (sep != std::string::npos && dot < sep)) return source + ".c2ctl";
-  return source.substr(0, dot + 1) + "c2ctl";
+  return korv::with_extension(trim(source_text), ".c2ctl");
 }
 
 std::string C2ctl_Text(const Converter_State& c) {
@@ -115,9 +97,16 @@ std::string C2ctl_Text(const Converter_State& c) {
   return t;
 }
 
-bool Write_C2ctl_File(const Converter_State& c, std::string& name) {
+bool Write_C2ctl_File(const Converter_State& c, std::string& name, std::string& reason) {
   name = C2ctl_File_Name(c.source);
-  return write_text(name, C2ctl_Text(c));
+  std::vector<std::string> inputs{c.source};
+  for (const Converter_Pattern& p : c.patterns) inputs.insert(inputs.end(), {p.data, p.irf});
+  for (const std::string& in : inputs)
+    if (!trim(in).empty() && korv::io::same_file(name, trim(in))) {
+      reason = name + " is named like a file it lists: refused, nothing written";
+      return false;
+    }
+  return korv::io::write_file_replacing(name, C2ctl_Text(c), reason);
 }
 
 void Run_Ciforge_With_File(const std::string& name) {
@@ -170,19 +159,18 @@ void Converter_Dialog() {
     }
     if (b == 1124) {
       const std::string s = field(1056);
-      const size_t dot = s.rfind('.');
-      if (dot == std::string::npos) continue;
-      if (s.substr(dot + 1) == "pcr")
-        Edit_Text_File(s.substr(0, dot) + "_new.pcr");
+      if (!korv::has_extension(s)) continue;
+      if (korv::extension_of(s, false) == "pcr")
+        Edit_Text_File(std::string(korv::without_extension(s)) + "_new.pcr");
       else
-        Edit_Text_File(s.substr(0, dot + 1) + "pcr");
+        Edit_Text_File(korv::with_extension(s, ".pcr"));
       continue;
     }
     if (b == 1108 || b == 1) {
       read_converter_fields();
-      std::string name;
-      if (!Write_C2ctl_File(c, name)) {
-        korv::Error_Message("The file " + name + " cannot be written.");
+      std::string name, reason;
+      if (!Write_C2ctl_File(c, name, reason)) {
+        korv::Error_Message(reason);
         continue;
       }
       if (b == 1) Run_Ciforge_With_File(name);
@@ -213,10 +201,10 @@ std::string Buffer_Message(const std::string& name, int count) {
   return "The file: " + trim(name) + " has been created with " + i_format(count, 4) + " items";
 }
 
-bool Write_Buffer_File(const std::string& name, const std::vector<std::string>& lines) {
+bool Write_Buffer_File(const std::string& name, const std::vector<std::string>& lines, std::string& reason) {
   std::string t;
   for (const std::string& l : lines) t += l + "\n";
-  return write_text(name, t);
+  return korv::io::write_file_replacing(name, t, reason);
 }
 
 void Buffer_File_Dialog() {
@@ -256,8 +244,9 @@ void Buffer_File_Dialog() {
       std::vector<std::string> patterns;
       for (int i = 1; i <= count; ++i) patterns.push_back(trim(words(i)));
       const std::vector<std::string> lines = Buffer_Lines(search, patterns, choice == 1);
-      if (!Write_Buffer_File(name, lines)) {
-        korv::Error_Message("The file " + name + " cannot be written.");
+      std::string reason;
+      if (!Write_Buffer_File(name, lines, reason)) {
+        korv::Error_Message(reason);
         continue;
       }
       gui::message_box(gui::BoxButtons::Ok, gui::BoxIcon::Information, 1,

@@ -26,7 +26,9 @@ extern Converter_State Converter;
 std::string C2ctl_File_Name(std::string_view source);
 // Its text for the patterns given (NPATT: the data fields not blank).
 std::string C2ctl_Text(const Converter_State& c);
-bool Write_C2ctl_File(const Converter_State& c, std::string& name);
+// Writes it under that name (the old file kept on failure, reason set);
+// refused when the name is one of the files it lists.
+bool Write_C2ctl_File(const Converter_State& c, std::string& name, std::string& reason);
 void Run_Ciforge_With_File(const std::string& name);
 void Converter_Dialog();
 
@@ -34,8 +36,9 @@ void Converter_Dialog();
 // directory (sorted), with the directory in front when asked.
 std::vector<std::string> Buffer_Lines(const std::string& directory, const std::vector<std::string>& patterns,
                                       bool full_path);
-// Writes them; the box text "The file: ... has been created with    N items".
-bool Write_Buffer_File(const std::string& name, const std::vector<std::string>& lines);
+// Writes them (the old file kept on failure, reason set); the box text
+// "The file: ... has been created with    N items".
+bool Write_Buffer_File(const std::string& name, const std::vector<std::string>& lines, std::string& reason);
 std::string Buffer_Message(const std::string& name, int count);
 void Buffer_File_Dialog();
 

@@ -1,6 +1,7 @@
 // The converter's instruction file, buffer files and the script runner.
 #include <gtest/gtest.h>
 
+#include "korv_io_replace.h"
 #include "tpv_test_session.h"
 #include "tpv_tools.h"
 
@@ -16,8 +17,8 @@ TEST(ToolbarConverter, InstructionFileOfTwoPatterns) {
   c.source = "Fe3O4.buf";
   c.patterns[0] = {"d1.dat", "a.irf", 10, 1, 1, 1};  // X-rays, profile
   c.patterns[1] = {"d2.dat", "", 0, 0, 3, 2};        // neutrons TOF, integrated intensities
-  std::string name;
-  ASSERT_TRUE(Write_C2ctl_File(c, name));
+  std::string name, reason;
+  ASSERT_TRUE(Write_C2ctl_File(c, name, reason)) << reason;
   EXPECT_EQ(name, "Fe3O4.c2ctl");
   EXPECT_EQ(korv::test::read_lines((s.work / name).string()),
             (V{"Fe3O4.buf", "NPATT  2",
@@ -33,6 +34,36 @@ TEST(ToolbarConverter, InstructionFileOfTwoPatterns) {
   one.source = "x.cif";
   one.patterns[1].data = "d2.dat";
   EXPECT_NE(C2ctl_Text(one).find("NPATT  1\n"), std::string::npos);
+}
+
+// The instruction file never replaces a file it lists, and a failed write
+// keeps the older one.
+TEST(ToolbarConverter, InstructionFileRefusedOverAnInputAndKeptOnFailure) {
+  Toolbar_Scratch s;
+  s.write("job.c2ctl", "an older instruction file\n");
+  struct Case {
+    std::string source, data;
+    long long fault;
+    std::string reason;
+  };
+  const std::string full = s.work.string() + "/job.c2ctl";
+  const Case cases[] = {
+      {"job.c2ctl", "d1.dat", -1, "job.c2ctl is named like a file it lists: refused, nothing written"},
+      {"job.buf", "./job.c2ctl", -1, "job.c2ctl is named like a file it lists: refused, nothing written"},
+      {s.work.string() + "/job.cif", "d1.dat", 12,
+       "cannot write " + full + ": No space left on device"},
+  };
+  for (const Case& c : cases) {
+    Converter_State st;
+    st.source = c.source;
+    st.patterns[0].data = c.data;
+    std::string name, reason;
+    korv::io::set_write_fault(c.fault);
+    EXPECT_FALSE(Write_C2ctl_File(st, name, reason)) << c.source;
+    korv::io::set_write_fault(-1);
+    EXPECT_EQ(reason, c.reason);
+    EXPECT_EQ(s.read(full), "an older instruction file\n") << c.source;
+  }
 }
 
 TEST(ToolbarConverter, DialogWritesRunsAndKeepsItsValues) {

@@ -4,15 +4,17 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <thread>
-#include <unistd.h>
+#include <unordered_map>
+#include <vector>
 
 #include "korv_crystallographic_symmetry.h"
 #include "korv_crystal_metrics.h"
 #include "korv_math_3d.h"
+#include "korv_io_replace.h"
 #include "korv_text.h"
 #include "lattiview_atoms.h"
 #include "lattiview_bonds.h"
@@ -729,8 +731,83 @@ std::string LVS_Text(const Scene& s, const Quaternion& view) {
   return out;
 }
 
+namespace {
+
+// Every word the reader acts on, wherever it stands in a line.
+constexpr std::string_view reader_words[] = {
+    "ARROW_DISP", "ATOM",   "BKG",      "BOND",    "BOX",        "CELL",       "COLOR",       "CONN",
+    "EDGE",       "EDGECOL", "END_MAG_STRUCTURE", "ENVELOP", "ENVELOPCOL", "GENR",  "GROUP",  "KVECT",
+    "LATTICE",    "MAGCENT", "MAG_STRUCTURE", "MATOM", "MOLECULE", "MSYM", "MULTIPLE", "MX,MY,MZ",
+    "NODISPLAY",  "POLY",   "RADIUS",   "ROTAX",   "ROTXYZ",     "SCALE",      "SHUB",        "SKP",
+    "SPACEG",     "SPACEGROUP", "SPGR", "SPHER",   "SPHERICAL",  "SYMM",       "U,V,W",       "VIEW"};
+
+struct Text_Line {
+  std::string raw;    // as in the file, without its line end
+  std::string upper;  // left-adjusted, tabs as blanks, upper case
+};
+
+std::vector<Text_Line> text_lines(const std::string& text) {
+  std::vector<Text_Line> out;
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::string u = line;
+    if (!u.empty() && u.back() == '\r') u.pop_back();
+    for (char& c : u) c = c == '\t' ? ' ' : static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    out.push_back({line, korv::adjustl(u)});
+  }
+  return out;
+}
+
+// The first word and its occurrence: "ATOM#3" for the third ATOM line.
+std::string line_key(const std::string& upper, std::unordered_map<std::string, int>& seen) {
+  const std::string word = upper.substr(0, upper.find(' '));
+  return word + "#" + std::to_string(++seen[word]);
+}
+
+}  // namespace
+
+std::string Keep_User_Lines(const std::string& old_text, const std::string& text) {
+  const std::vector<Text_Line> old_lines = text_lines(old_text), lines = text_lines(text);
+  std::unordered_map<std::string, int> seen;
+  std::unordered_map<std::string, size_t> place;  // key -> 1 + index of the scene's line
+  for (size_t j = 0; j < lines.size(); ++j) place[line_key(lines[j].upper, seen)] = j + 1;
+  seen.clear();
+  // after[k]: the user's lines that follow the scene's line k (1-based; 0: on top).
+  std::vector<std::vector<const std::string*>> after(lines.size() + 1);
+  size_t anchor = 0;
+  bool in_block = false, any = false;
+  for (const Text_Line& l : old_lines) {
+    const std::string& u = l.upper;
+    bool user = u.empty() || u[0] == '!' || u[0] == '#';
+    if (!user && !in_block) {
+      user = u[0] != '{' && u[0] != '}' && Keyword_End(u, "K") != 1;
+      for (std::string_view w : reader_words) user = user && Keyword_End(u, w) == std::string::npos;
+    }
+    if (user) {
+      after[anchor].push_back(&l.raw);
+      any = true;
+      continue;
+    }
+    if (Keyword_End(u, "END_MAG_STRUCTURE") != std::string::npos || u[0] == '}')
+      in_block = false;
+    else if (Keyword_End(u, "MAG_STRUCTURE") != std::string::npos || u[0] == '{')
+      in_block = true;
+    const auto at = place.find(line_key(u, seen));
+    if (at != place.end()) anchor = at->second;  // a line gone keeps its followers after the one before
+  }
+  if (!any) return text;
+  std::string out;
+  for (const std::string* u : after[0]) out += *u + '\n';
+  for (size_t j = 0; j < lines.size(); ++j) {
+    out += lines[j].raw + '\n';
+    for (const std::string* u : after[j + 1]) out += *u + '\n';
+  }
+  return out;
+}
+
 bool Save_LVS_File(const Scene& s, const std::string& file, const Quaternion& view, Save_Error_State& error,
-                   bool being_edited) {
+                   bool being_edited, bool keep_user_lines) {
   error = Save_Error_State{};
   std::string name(korv::trimmed(file));
   if (being_edited) {
@@ -739,24 +816,14 @@ bool Save_LVS_File(const Scene& s, const std::string& file, const Quaternion& vi
     return false;
   }
   std::string text = LVS_Text(s, view);
-  std::string tmp = name + ".tmp" + std::to_string(::getpid());
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    if (out) out << text;
-    if (!out || !out.flush()) {
-      std::error_code ec;
-      std::filesystem::remove(tmp, ec);
-      error.flag = true;
-      error.message = std::string(" Error opening the file " + name).substr(0, 80);
-      return false;
-    }
+  if (keep_user_lines) {
+    std::ifstream in(name, std::ios::binary);
+    if (in) text = Keep_User_Lines(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), text);
   }
-  std::error_code ec;
-  std::filesystem::rename(tmp, name, ec);
-  if (ec) {
-    std::filesystem::remove(tmp, ec);
+  std::string reason;
+  if (!korv::io::write_file_replacing(name, text, reason)) {
     error.flag = true;
-    error.message = std::string(" Error opening the file " + name).substr(0, 80);
+    error.message = " Error opening the file " + name + " (" + reason + ")";
     return false;
   }
   return true;

@@ -30,12 +30,20 @@ struct Save_Error_State {
   bool flag = false;
   std::string message;
 };
-// Writes the scene to a temporary file beside the target and renames it over
-// the target, so that a failed save leaves the old file whole.  The error
-// state is cleared first.  being_edited: the program's editor holds the file.
+// Writes the scene through korv::io::write_file_replacing, so that a failed
+// save leaves the old file whole.  The error state is cleared first.
+// being_edited: the program's editor holds the file.  keep_user_lines: the
+// file is the one the scene was read from, and its own lines stay
+// (Keep_User_Lines).
 bool Save_LVS_File(const Scene& s, const std::string& file, const Quaternion& view, Save_Error_State& error,
-                   bool being_edited = false);
+                   bool being_edited = false, bool keep_user_lines = false);
 std::string LVS_Text(const Scene& s, const Quaternion& view);
+// The scene's text with the user's lines of the file it was read from kept
+// in their places: comments, blank lines and, outside a magnetic block,
+// lines the reader acts on in no way.  Each stays after the program line
+// it followed (the same keyword's same occurrence), those before the first
+// one on top; every other line is the scene's own.
+std::string Keep_User_Lines(const std::string& old_text, const std::string& text);
 
 // Blanks every parenthesised group in place ("5.4321(3)" -> "5.4321   ").
 void Blank_Parentheses(std::string& text);

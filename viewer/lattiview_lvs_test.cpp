@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <random>
+#include <sstream>
 
+#include "korv_io_replace.h"
 #include "korv_text.h"
 #include "lattiview_atoms.h"
 #include "lattiview_lvs.h"
@@ -265,6 +269,61 @@ TEST(LattiviewLvs, SaveAndReadBack) {
   EXPECT_EQ(ta, tb);
 }
 
+// Saved over the file it was read from, the scene keeps the user's lines
+// where they were: the comment block on top, a comment after the atom it
+// follows, lines the reader does not act on; only the changed line differs.
+TEST(LattiviewLvs, SaveOverTheFileReadKeepsTheUsersLines) {
+  Temp tmp;
+  const std::string path = tmp.file("nacl.lvs");
+  {
+    std::ofstream out(path, std::ios::binary);
+    out << "! Rock salt, a = 5.64 A\n# drawn for the report\n\nTITLE rock salt\nCELL 5.64 5.64 5.64 90 90 90\n"
+           "SPACEG F m -3 m\nATOM Na1 Na 0 0 0 RADIUS 0.8\n! the chlorine sits at the body centre\n"
+           "ATOM Cl1 Cl 0.5 0.5 0.5\nNOTE the user's own line\n";
+  }
+  Scene s;
+  Quaternion q;
+  ASSERT_TRUE(Read_LVS_File(s, path, &q).opened);
+  ASSERT_EQ(s.atoms.size(), 2u);
+  s.atoms[0].radius = 1.1f;
+  Save_Error_State err;
+  ASSERT_TRUE(Save_LVS_File(s, path, q, err, false, true)) << err.message;
+  std::vector<std::string> got;
+  {
+    std::ifstream in(path);
+    for (std::string l; std::getline(in, l);) got.push_back(l);
+  }
+  std::vector<std::string> scene_lines;
+  {
+    std::istringstream in(LVS_Text(s, q));
+    for (std::string l; std::getline(in, l);) scene_lines.push_back(l);
+  }
+  const std::vector<std::string> users = {"! Rock salt, a = 5.64 A", "# drawn for the report", "", "TITLE rock salt",
+                                          "! the chlorine sits at the body centre", "NOTE the user's own line"};
+  ASSERT_EQ(got.size(), scene_lines.size() + users.size());
+  for (size_t i = 0; i < 4; ++i) EXPECT_EQ(got[i], users[i]);
+  auto at = [&](const std::string& start) {
+    for (size_t i = 0; i < got.size(); ++i)
+      if (got[i].rfind(start, 0) == 0) return i;
+    return got.size();
+  };
+  EXPECT_EQ(at("! the chlorine"), at("ATOM Na1") + 1);
+  EXPECT_EQ(at("ATOM Cl1"), at("! the chlorine") + 1);
+  EXPECT_EQ(at("NOTE"), at("ATOM Cl1") + 1);
+  // Without the user's lines the file is the scene's text, line for line.
+  std::vector<std::string> rest;
+  for (const std::string& l : got)
+    if (std::find(users.begin(), users.end(), l) == users.end()) rest.push_back(l);
+  EXPECT_EQ(rest, scene_lines);
+  Scene back;
+  ASSERT_TRUE(Read_LVS_File(back, path).opened);
+  EXPECT_FLOAT_EQ(back.atoms[0].radius, 1.1f);
+  // Saved elsewhere, or without keeping: the scene's text alone.
+  ASSERT_TRUE(Save_LVS_File(s, tmp.file("other.lvs"), q, err));
+  std::ifstream other(tmp.file("other.lvs"), std::ios::binary);
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(other)), {}), LVS_Text(s, q));
+}
+
 TEST(LattiviewLvs, SaveFailuresKeepTheOldFile) {
   Temp tmp;
   Scene s;
@@ -283,6 +342,16 @@ TEST(LattiviewLvs, SaveFailuresKeepTheOldFile) {
   std::string line;
   std::getline(in, line);
   EXPECT_EQ(line, "old");
+  // A full disk, at the first byte or part way: the old file stays whole.
+  for (long long limit : {0LL, 16LL}) {
+    korv::io::set_write_fault(limit);
+    EXPECT_FALSE(Save_LVS_File(s, tmp.file("keep.lvs"), Quaternion_Identity(), err)) << limit;
+    korv::io::set_write_fault(-1);
+    EXPECT_TRUE(err.flag);
+    EXPECT_NE(err.message.find("cannot write " + tmp.file("keep.lvs")), std::string::npos) << err.message;
+    std::ifstream kept(tmp.file("keep.lvs"), std::ios::binary);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(kept)), {}), "old\n") << limit;
+  }
   EXPECT_TRUE(Save_LVS_File(s, tmp.file("keep.lvs"), Quaternion_Identity(), err));
   EXPECT_FALSE(err.flag);
   int files = 0;

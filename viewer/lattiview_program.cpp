@@ -11,7 +11,9 @@
 #include <sstream>
 
 #include "korv_gl.h"
+#include "korv_file_names.h"
 #include "korv_gui.h"
+#include "korv_io_replace.h"
 #include "korv_text.h"
 #include "lattiview_atoms.h"
 #include "lattiview_bonds.h"
@@ -224,6 +226,10 @@ bool Export_Image(Program& p, const std::string& path, std::string& reason) {
 }
 
 bool Print_Scene(Program& p, const gui::HardcopyRequest& r, std::string& reason) {
+  if (!p.file.empty() && korv::io::same_file(r.path, p.file)) {
+    reason = r.path + " is named like the file drawn: refused, nothing written";
+    return false;
+  }
   // The page in millimetres as the hardcopy lays it out, then the picture's
   // rectangle: the window's proportions within the margins.
   float page_w = std::max(r.width_mm, r.height_mm), page_h = std::min(r.width_mm, r.height_mm);
@@ -285,16 +291,21 @@ void edited(Program& p) {
 
 bool save_as(Program& p, bool ask) {
   std::string name = p.file;
-  if (ask || name.empty()) {
+  // A scene read from another kind of file (a keyword file) is saved under
+  // a name asked for: the file read is not written over in another form.
+  const bool other_kind = !name.empty() && !korv::extension_is(name, "lvs");
+  if (ask || name.empty() || other_kind) {
     gui::FileRequest r;
     r.flags = gui::file_save | gui::file_prompt | gui::file_append_ext;
     r.title = "Save the scene as";
     r.filter = "Viewer command files (*.lvs)|*.lvs";
-    r.start_name = p.file;
+    r.start_name = other_kind ? korv::with_extension(p.file, ".lvs") : p.file;
     if (!gui::select_file(r, name)) return false;
   }
   Save_Error_State err;
-  if (!Save_LVS_File(p.scene, name, p.scene.View_Quaternion, err)) {
+  // Saved over the file read: the user's comments and other lines stay.
+  const bool over_the_file_read = !p.file.empty() && korv::io::same_file(name, p.file);
+  if (!Save_LVS_File(p.scene, name, p.scene.View_Quaternion, err, false, over_the_file_read)) {
     gui::message_box(gui::BoxButtons::Ok, gui::BoxIcon::Stop, 1, err.message, "Lattiview");
     show_status(p, err.message);
     return false;
@@ -817,10 +828,9 @@ void list_moments(Program& p) {
     out = dir / (stem + "_moments" + (i ? "_" + std::to_string(i) : std::string()) + ".txt");
     if (!fs::exists(out)) break;
   }
-  std::ofstream f(out);
-  f << text;
-  if (!f) {
-    gui::message_box(gui::BoxButtons::Ok, gui::BoxIcon::Stop, 1, "Cannot write " + out.string(), "Lattiview");
+  std::string reason;
+  if (!korv::io::write_file_replacing(out.string(), text, reason)) {
+    gui::message_box(gui::BoxButtons::Ok, gui::BoxIcon::Stop, 1, reason, "Lattiview");
     return;
   }
   show_status(p, "Moments listed in " + out.string());
@@ -1214,7 +1224,34 @@ void Apply_Dialog_On_Enter(Program& p, int dialog, int field) {
 
 void Show_Scene(Program& p) { draw(p); }
 
+std::string Unattended_Refusal(const std::string& start_file, const Run_Options& options) {
+  if (start_file.empty()) return "no file to draw: nothing written";
+  std::error_code ec;
+  if (!fs::is_regular_file(start_file, ec)) return "the file " + start_file + " cannot be opened: nothing written";
+  if (fs::file_size(start_file, ec) == 0) return "the file " + start_file + " is empty: nothing written";
+  std::vector<std::string> outputs = options.exports;
+  if (!options.snapshot.empty()) outputs.push_back(options.snapshot);
+  for (const std::string& e : options.prints) {
+    gui::HardcopyDevice d = gui::HardcopyDevice::PostScript;
+    if (!gui::hardcopy_device_for(e, d) ||
+        (d != gui::HardcopyDevice::PostScript && d != gui::HardcopyDevice::Pdf && d != gui::HardcopyDevice::Svg))
+      return e + " is no .ps, .pdf or .svg file: nothing written";
+    outputs.push_back(e);
+  }
+  for (const std::string& o : outputs)
+    if (korv::io::same_file(o, start_file)) return o + " is named like the file drawn: refused, nothing written";
+  return {};
+}
+
 int Viewer_Main(const std::string& resource_file, const std::string& start_file, const Run_Options& options) {
+  const bool unattended = !options.snapshot.empty() || !options.exports.empty() || !options.prints.empty();
+  if (unattended) {
+    const std::string why = Unattended_Refusal(start_file, options);
+    if (!why.empty()) {
+      std::fprintf(stderr, "lattiview: %s\n", why.c_str());
+      return 1;
+    }
+  }
   static gui::ResourceSet set;
   if (!gui::resource_load_or_report(resource_file, set)) return 1;
   Program p;
@@ -1233,7 +1270,6 @@ int Viewer_Main(const std::string& resource_file, const std::string& start_file,
   gui::enable_message(gui::MessageKind::FieldChanged, true);
   // The splash picture for two seconds, the window served meanwhile; not
   // before an image written without a user.
-  const bool unattended = !options.snapshot.empty() || !options.exports.empty() || !options.prints.empty();
   if (!unattended) gui::splash_show(119, 2000);
   Load_Viewer_Dialogs(p);
   if (gui::dialog_load(Control_Bar)) {
@@ -1245,7 +1281,10 @@ int Viewer_Main(const std::string& resource_file, const std::string& start_file,
     show_status(p, "No OpenGL: " + reason);
   else
     Init_Scene(p.scene);
-  if (!start_file.empty()) Open_File(p, start_file);
+  if (!start_file.empty() && !Open_File(p, start_file) && unattended) {
+    std::fprintf(stderr, "lattiview: the file %s cannot be opened: nothing written\n", start_file.c_str());
+    return 1;
+  }
   set_title(p);
   draw(p);
   if (unattended) {
@@ -1271,12 +1310,8 @@ int Viewer_Main(const std::string& resource_file, const std::string& start_file,
       r.path = e;
       r.dots_per_mm = 6;
       std::string why;
-      if (!gui::hardcopy_device_for(e, r.device) ||
-          (r.device != gui::HardcopyDevice::PostScript && r.device != gui::HardcopyDevice::Pdf &&
-           r.device != gui::HardcopyDevice::Svg)) {
-        std::fprintf(stderr, "lattiview: %s not printed: the name is no .ps, .pdf or .svg file\n", e.c_str());
-        status = 1;
-      } else if (!Print_Scene(p, r, why)) {
+      gui::hardcopy_device_for(e, r.device);  // one of the three: Unattended_Refusal saw to it
+      if (!Print_Scene(p, r, why)) {
         std::fprintf(stderr, "lattiview: %s not printed: %s\n", e.c_str(), why.c_str());
         status = 1;
       }

@@ -85,7 +85,8 @@ bool Export_Image(Program& p, const std::string& path, std::string& reason);
 // Prints the scene: drawn off screen at the page's resolution with the
 // window's proportions, and put as an image on the page of the request,
 // centred within 10 mm margins, with the file's name below it.  False with
-// the reason when no GL drawing or no page could be made.
+// the reason when no GL drawing or no page could be made, or when the page
+// would be written over the file drawn.
 bool Print_Scene(Program& p, const korv::gui::HardcopyRequest& request, std::string& reason);
 // Forgets every display-list number of a scene (its lists belong to another
 // GL context).
@@ -133,6 +134,10 @@ struct Run_Options {
   std::vector<std::string> exports; // write these 600 x 480 images, then end
   std::vector<std::string> prints;  // print to these files (PostScript, PDF or SVG by the name; A4 landscape), then end
 };
+// Why a run without a user would write nothing ("" when it may go): no file
+// to draw, a missing or empty one, a print name that is no .ps, .pdf or .svg
+// file, or an output named like the file drawn.
+std::string Unattended_Refusal(const std::string& start_file, const Run_Options& options);
 // The whole program: resource file, window, loop.  Returns the exit status.
 int Viewer_Main(const std::string& resource_file, const std::string& start_file, const Run_Options& options = {});
 

@@ -13,6 +13,8 @@
 #include "lattiview_atoms.h"
 #include "lattiview_lvs.h"
 #include "lattiview_program.h"
+#include "korv_test_programs.h"
+#include "korv_test_shell.h"
 
 namespace lattiview_program_test {
 
@@ -132,8 +134,8 @@ TEST(LattiviewProgram, CloseKeepsTheFileNameCellAndMagneticSymmetry) {
 
 std::string run_session(const Work& w, const std::string& script, const std::string& file, int& status) {
   w.write("script.txt", script);
-  std::string cmd = "cd '" + w.dir.string() + "' && '" LATTIVIEW_EXE "' --record script.txt log.txt " + file +
-                    " > out.txt 2>&1";
+  std::string cmd = "cd " + korv::test::shell_quoted(w.dir.string()) + " && " + korv::test::shell_quoted(LATTIVIEW_EXE) +
+                    " --record script.txt log.txt " + korv::test::shell_quoted(file) + " > out.txt 2>&1";
   int rc = std::system(cmd.c_str());
   status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
   return w.read("log.txt");
@@ -584,8 +586,8 @@ bool have(const char* program) {
 TEST(LattiviewSession, PrintPutsTheSceneOnThePageWithItsName) {
   Work w;
   const std::string ps = w.file("nacl_print.ps"), pdf = w.file("nacl_print.pdf");
-  const std::string log = nacl_session(w, "resize 800 600\nmenu 40131\nhardcopy " + ps + "\nmenu 40131\nhardcopy " +
-                                              pdf + " 297x210mm landscape\nmenu 40007\n");
+  const std::string log = nacl_session(w, "resize 800 600\nmenu 40131\nhardcopy \"" + ps + "\"\nmenu 40131\nhardcopy \"" +
+                                              pdf + "\" 297x210mm landscape\nmenu 40007\n");
   EXPECT_NE(log.find("gl offscreen 1440x1080"), std::string::npos) << log;
   EXPECT_NE(log.find("hardcopy image 1440x1080 at 171,60-1611,1140"), std::string::npos) << log;
   const std::string page = w.read("nacl_print.ps");
@@ -597,9 +599,14 @@ TEST(LattiviewSession, PrintPutsTheSceneOnThePageWithItsName) {
     std::string command, output;
   };
   const Render renders[] = {
-      {"gs", "gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=ppmraw -r50.8 -g594x420 -sOutputFile=" + w.file("ps.ppm") + " " + ps,
+      {"gs",
+       "gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=ppmraw -r50.8 -g594x420 -sOutputFile=" +
+           korv::test::shell_quoted(w.file("ps.ppm")) + " " + korv::test::shell_quoted(ps),
        w.file("ps.ppm")},
-      {"pdftoppm", "pdftoppm -scale-to-x 594 -scale-to-y 420 -singlefile " + pdf + " " + w.file("pdf"), w.file("pdf.ppm")}};
+      {"pdftoppm",
+       "pdftoppm -scale-to-x 594 -scale-to-y 420 -singlefile " + korv::test::shell_quoted(pdf) + " " +
+           korv::test::shell_quoted(w.file("pdf")),
+       w.file("pdf.ppm")}};
   for (const Render& r : renders) {
     SCOPED_TRACE(r.program);
     if (!have(r.program)) {
@@ -832,6 +839,139 @@ TEST(LattiviewSession, LampDirectionActsAtOnceButNeverNull) {
   const size_t pos = log.find("gl light light0 position", ok);
   ASSERT_NE(pos, std::string::npos);
   EXPECT_EQ(log.substr(pos, log.find('\n', pos) - pos), "gl light light0 position 0.0000 0.0000 10.0000 0.0000");
+}
+
+// Runs without a user that would write over the file drawn, or have nothing
+// to draw, are refused before anything is opened.
+TEST(LattiviewUnattended, RefusalsBeforeAnythingIsWritten) {
+  Work w;
+  w.write("nacl.lvs", "CELL 5.64 5.64 5.64 90 90 90\nATOM Na1 Na 0 0 0\n");
+  w.write("empty.lvs", "");
+  const std::string in = w.file("nacl.lvs");
+  const std::string dotted = (w.dir / "." / "nacl.lvs").string();
+  struct Case {
+    std::string file;
+    Run_Options options;
+    std::string refusal;  // "" when the run may go
+  };
+  const Case cases[] = {
+      {in, {"", {w.file("nacl.png")}, {w.file("nacl.ps")}}, ""},
+      {"", {"", {w.file("x.png")}, {}}, "no file to draw: nothing written"},
+      {w.file("gone.lvs"), {"", {w.file("x.png")}, {}},
+       "the file " + w.file("gone.lvs") + " cannot be opened: nothing written"},
+      {w.file("empty.lvs"), {"", {w.file("x.png")}, {}}, "the file " + w.file("empty.lvs") + " is empty: nothing written"},
+      {in, {"", {w.file("x.png")}, {w.file("x.txt")}}, w.file("x.txt") + " is no .ps, .pdf or .svg file: nothing written"},
+      {in, {"", {w.file("x.png"), dotted}, {}}, dotted + " is named like the file drawn: refused, nothing written"},
+      {in, {in, {}, {}}, in + " is named like the file drawn: refused, nothing written"},
+      {in, {"", {}, {in}}, in + " is no .ps, .pdf or .svg file: nothing written"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Unattended_Refusal(c.file, c.options), c.refusal) << c.file;
+  // A page asked for in the window under the scene file's name.
+  Program p;
+  p.file = in;
+  korv::gui::HardcopyRequest r;
+  r.path = dotted;
+  std::string reason;
+  EXPECT_FALSE(Print_Scene(p, r, reason));
+  EXPECT_EQ(reason, dotted + " is named like the file drawn: refused, nothing written");
+  EXPECT_EQ(w.read("nacl.lvs"), "CELL 5.64 5.64 5.64 90 90 90\nATOM Na1 Na 0 0 0\n");
+}
+
+// The program itself: each failed start next to an older image leaves the
+// folder byte for byte as it was and ends with a non-zero status.
+TEST(LattiviewUnattended, FailedStartsLeaveTheFolderAsItWas) {
+  Work w;
+  fs::copy_file(fs::path(LATTIVIEW_EXAMPLES) / "nacl.lvs", w.dir / "nacl.lvs");
+  w.write("empty.lvs", "");
+  w.write("out.png", "an older picture");
+  const auto before = korv::test::folder_files(w.dir);
+  struct Case {
+    std::vector<std::string> args;
+    int status;  // 0: exactly this; else any non-zero status
+  };
+  const Case cases[] = {
+      {{"--help"}, 0},
+      {{"--export", "out.png"}, 1},
+      {{"--export", "out.png", "missing.lvs"}, 1},
+      {{"--export", "out.png", "empty.lvs"}, 1},
+      {{"--export", "out.png", "--export", "./nacl.lvs", "nacl.lvs"}, 1},
+      {{"--export", "out.png", "--print", "out.txt", "nacl.lvs"}, 1},
+      {{"--snapshot", "nacl.lvs", "nacl.lvs"}, 1},
+  };
+  for (const Case& c : cases) {
+    std::string line;
+    for (const std::string& a : c.args) line += a + " ";
+    SCOPED_TRACE(line);
+    const korv::test::Program_Run r =
+        korv::test::run_program(LATTIVIEW_EXE, c.args, w.dir, {{"QT_QPA_PLATFORM", "offscreen"}});
+    if (c.status == 0)
+      EXPECT_EQ(r.status, 0) << r.output;
+    else
+      EXPECT_NE(r.status, 0) << r.output;
+    EXPECT_EQ(korv::test::folder_files(w.dir), before) << r.output;
+  }
+}
+
+// The window's picture written without a user: on a full disk the older
+// picture stays and the status is 1; killed part way, the older picture
+// or the whole new one is left, never a part.
+TEST(LattiviewUnattended, ASnapshotThatFailsOrIsKilledKeepsTheOlderPicture) {
+  Work w;
+  fs::copy_file(fs::path(LATTIVIEW_EXAMPLES) / "nacl.lvs", w.dir / "nacl.lvs");
+  const std::vector<std::string> args{"--snapshot", "shot.png", "nacl.lvs"};
+  const std::pair<std::string, std::string> offscreen{"QT_QPA_PLATFORM", "offscreen"};
+  const korv::test::Program_Run made = korv::test::run_program(LATTIVIEW_EXE, args, w.dir, {offscreen});
+  if (made.status != 0 || !fs::exists(w.dir / "shot.png")) GTEST_SKIP() << "no picture here: " << made.output;
+  const std::string png = w.read("shot.png");
+  ASSERT_EQ(png.rfind("\x89PNG", 0), 0u);
+  const std::string old = "an older picture";
+  struct Case {
+    bool kill;
+    int status;
+  };
+  for (const Case& c : {Case{false, 1}, Case{true, 128 + 9}}) {
+    SCOPED_TRACE(c.kill ? "killed" : "full disk");
+    w.write("shot.png", old);
+    const korv::test::Program_Run r = korv::test::run_program(
+        LATTIVIEW_EXE, args, w.dir, {offscreen, korv::test::write_fault(static_cast<long long>(png.size() / 2), c.kill)});
+    EXPECT_EQ(r.status, c.status) << r.output;
+    EXPECT_EQ(w.read("shot.png"), old);
+    if (!c.kill) {
+      EXPECT_NE(r.output.find("lattiview: cannot write shot.png"), std::string::npos) << r.output;
+    }
+  }
+}
+
+// File > Save on a full disk: a box says why and the scene file stays as it was.
+TEST(LattiviewSession, ASaveThatFailsShowsABoxAndKeepsTheFile) {
+  Work w;
+  fs::copy_file(fs::path(LATTIVIEW_EXAMPLES) / "nacl.lvs", w.dir / "nacl.lvs");
+  const std::string old = w.read("nacl.lvs");
+  w.write("script.txt", "menu 40004\nanswer ok\nmenu 40007\n");
+  const korv::test::Program_Run r = korv::test::run_program(
+      LATTIVIEW_EXE, {"--record", "script.txt", "log.txt", "nacl.lvs"}, w.dir, {korv::test::write_fault(10)});
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_EQ(w.read("nacl.lvs"), old);
+  const std::string log = w.read("log.txt");
+  EXPECT_NE(log.find("cannot write nacl.lvs: No space left on device"), std::string::npos) << log;
+}
+
+// A scene read from a keyword file is saved under a name asked for; the
+// keyword file stays as it was.
+TEST(LattiviewSession, SaveOfAKeywordFileAsksForAViewerFile) {
+  Work w;
+  const std::string klf = "! iron, as the refinement wrote it\nTITLE iron\nCELL 2.87 2.87 2.87 90 90 90\n"
+                          "SPGR I m -3 m\nATOM Fe1 Fe 0 0 0\n";
+  w.write("fe.klf", klf);
+  int status = -1;
+  const std::string log =
+      run_session(w, "menu 40004\nfile \"" + w.file("fe.lvs") + "\"\nmenu 40007\n", "fe.klf", status);
+  EXPECT_EQ(status, 0) << w.read("out.txt");
+  EXPECT_EQ(w.read("fe.klf"), klf);
+  Scene back;
+  ASSERT_TRUE(Read_LVS_File(back, w.file("fe.lvs")).opened) << log;
+  ASSERT_EQ(back.atoms.size(), 1u);
+  EXPECT_FLOAT_EQ(back.cell.a, 2.87f);
 }
 
 }  // namespace lattiview_program_test

@@ -1,5 +1,6 @@
 #include "quillbox_dialog_common.h"
 
+#include "korv_file_names.h"
 #include "quillbox_run.h"
 #include "quillbox_state.h"
 
@@ -34,7 +35,7 @@ void Browse_Into(int dialog, int page, int field, const std::string& filter, con
   r.title = "Pravelin Input Files";
   std::string name;
   if (gui::select_file(r, name) && !name.empty()) {
-    if (Name_Part(name).find('.') == std::string::npos) name += extension;
+    name = korv::with_default_extension(name, extension);
     gui::select_dialog(page);
     gui::dialog_put_string(field, name);
   }

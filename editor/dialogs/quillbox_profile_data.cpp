@@ -5,6 +5,7 @@
 #include <map>
 #include <string>
 
+#include "korv_file_names.h"
 #include "korv_gui.h"
 #include "korv_messages.h"
 #include "korv_os.h"
@@ -227,9 +228,8 @@ void Pattern_Data_File_Dialog(int p) {
       gui::select_dialog(file_page);
       gui::dialog_get_string(name_field, text);
       text = std::string(trimmed(text));
-      const size_t sep = text.find_last_of("/\\");
-      const size_t dot = text.find_last_of('.');
-      if (dot != std::string::npos && (sep == std::string::npos || dot > sep)) {
+      const size_t dot = korv::extension_dot(text);
+      if (dot != std::string::npos) {
         korv::set_text(q.Data_File_Name, text.substr(0, dot));
         korv::set_text(q.Data_File_Ext, text.substr(dot, 6));
       } else {

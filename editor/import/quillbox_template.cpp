@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "korv_file_names.h"
 #include "korv_gui.h"
 #include "korv_messages.h"
 #include "korv_os.h"
@@ -115,7 +116,7 @@ void Simple_Calculation_Dialog(const std::string& kind) {
       r.title = "IRF Files";
       std::string name;
       if (gui::select_file(r, name) && !name.empty()) {
-        if (Name_Part(name).find('.') == std::string::npos) name += ".irf";
+        name = korv::with_default_extension(name, ".irf");
         gui::dialog_put_string(irf_field, name);
       }
       gui::select_dialog(template_dialog);

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "korv_gui.h"
+#include "korv_io_replace.h"
 #include "korv_io_units.h"
 #include "korv_messages.h"
 #include "korv_os.h"
@@ -197,27 +198,7 @@ bool Job_File_Text(std::string& text, std::string& reason) {
 }
 
 bool Write_File_Replacing(const std::string& path, const std::string& text, std::string& reason) {
-  const std::string temporary = path + ".tmp";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    if (!out) {
-      reason = "cannot create " + temporary;
-      return false;
-    }
-    out << text;
-    out.close();
-    if (!out) {
-      std::remove(temporary.c_str());
-      reason = "cannot write " + temporary;
-      return false;
-    }
-  }
-  if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-    std::remove(temporary.c_str());
-    reason = "cannot replace " + path;
-    return false;
-  }
-  return true;
+  return korv::io::write_file_replacing(path, text, reason);
 }
 
 bool Load_Control_File_Code(const std::string& code);

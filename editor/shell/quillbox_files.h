@@ -55,7 +55,8 @@ bool Import_Keyword_Command();
 // bytes it was read from.  False with the reason when a line would not read
 // back.
 bool Job_File_Text(std::string& text, std::string& reason);
-// Writes text to path through a temporary file beside it, renamed over it.
+// Writes text to path through korv::io::write_file_replacing: on failure the
+// old file stays and reason names the file.
 bool Write_File_Replacing(const std::string& path, const std::string& text, std::string& reason);
 
 // After every message of the main loop: asks once to reload a control file

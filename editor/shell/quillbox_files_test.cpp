@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "korv_gui.h"
+#include "korv_io_replace.h"
 #include "korv_os.h"
 #include "quillbox_files.h"
 #include "quillbox_test_session.h"
@@ -222,12 +223,16 @@ TEST(QuillboxFiles, AWriteThatFailsIsShownAndTheOldFileKept) {
   Editor_Scratch s;
   s.copy("lamno3.pcr");
   const std::string good = s.read("lamno3.pcr");
-  // The temporary file's name is taken by a folder: the write cannot start.
-  fs::create_directories(s.dir / "lamno3.pcr.tmp");
+  // A full disk part way through the write.
   Job_Dialogs.General = [] { korv::set_text(refine::Job.Options.Title, "COMM changed"); };
+  korv::io::set_write_fault(100);
   const std::string log = s.run("button 1002\nmenu 40008\nanswer ok\nclose\n", {"lamno3"});
-  EXPECT_NE(log.find("was not written: cannot create"), std::string::npos) << log;
+  korv::io::set_write_fault(-1);
+  EXPECT_NE(log.find("was not written: cannot write lamno3.pcr: No space left on device"), std::string::npos) << log;
   EXPECT_EQ(s.read("lamno3.pcr"), good);
+  size_t files = 0;
+  for (const auto& e : fs::directory_iterator(s.dir)) files += e.path().filename().string().find(".tmp") != std::string::npos;
+  EXPECT_EQ(files, 0u);
   EXPECT_FALSE(Editor_State.Saved_Flag);
   EXPECT_TRUE(Job_Edited());
 }

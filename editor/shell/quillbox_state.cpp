@@ -1,5 +1,6 @@
 #include "quillbox_state.h"
 
+#include "korv_file_names.h"
 #include "korv_gui.h"
 #include "korv_os.h"
 #include "refine_dimensions.h"
@@ -32,15 +33,12 @@ std::string Directory_Part(const std::string& name) {
   return at == std::string::npos ? std::string() : name.substr(0, at == 0 ? 1 : at);
 }
 
-std::string Name_Part(const std::string& name) {
-  const size_t at = name.find_last_of("/\\");
-  return at == std::string::npos ? name : name.substr(at + 1);
-}
+std::string Name_Part(const std::string& name) { return std::string(korv::file_part(name)); }
 
 std::string Without_Extension(const std::string& name) {
-  const size_t sep = name.find_last_of("/\\");
-  const size_t dot = name.find_last_of('.');
-  if (dot == std::string::npos || (sep != std::string::npos && dot < sep)) return name;
+  // A file part that is only an extension (".pcr") leaves a blank code.
+  const size_t dot = name.rfind('.');
+  if (dot == std::string::npos || dot < korv::file_part_start(name)) return name;
   return name.substr(0, dot);
 }
 

@@ -44,25 +44,32 @@ int capacity(const Point_Set_Type& p) { return std::min(p.name.size(), p.x.cols(
 
 struct Debug_File {
   int unit = -1;
+  int ios = io::io_ok;  // the first failure: open, a write or the close
   void open() {
     get_logunit(unit);
-    if (unit < 0) return;
-    if (io::open_unit(unit, "similar_debug.lis", io::OpenSpec{io::FileStatus::Replace, io::FileAction::Write}) !=
-        io::io_ok) {
+    if (unit < 0 ||
+        io::open_unit(unit, "similar_debug.lis", io::OpenSpec{io::FileStatus::Replace, io::FileAction::Write}) !=
+            io::io_ok) {
       unit = -1;
+      ios = io::io_open_failed;
       return;
     }
-    io::write_fmt(unit, "(a)", "  Debugging SIMILAR calculations  ");
-    io::write_fmt(unit, "(a,/)", "  ============================== ");
+    keep(io::write_fmt(unit, "(a)", "  Debugging SIMILAR calculations  "));
+    keep(io::write_fmt(unit, "(a,/)", "  ============================== "));
+  }
+  void keep(int status) {
+    if (ios == io::io_ok) ios = status;
   }
   void position(int n, const std::string& label, const Vec3f& x, const Vec3f& y) {
     if (unit < 0) return;
-    io::write_fmt(unit, "(i4,2(a,3f8.4),a)", n, "  Atom: " + label + " at (", x(1), x(2), x(3),
-                  ") trasform to (", y(1), y(2), y(3), ")");
+    keep(io::write_fmt(unit, "(i4,2(a,3f8.4),a)", n, "  Atom: " + label + " at (", x(1), x(2), x(3),
+                       ") trasform to (", y(1), y(2), y(3), ")"));
   }
-  void close() {
-    if (unit >= 0) io::close_unit(unit);
+  // True when everything asked for was written.
+  bool close() {
+    if (unit >= 0) keep(io::close_unit(unit));
     unit = -1;
+    return ios == io::io_ok;
   }
 };
 
@@ -280,7 +287,7 @@ void Set_New_Group_Atoms(const Space_Group_Type& group, const Atom_Positions_Lis
     at.mult = mult;
     at.occ = group.Multiplicity > 0 ? static_cast<float>(mult) / static_cast<float>(group.Multiplicity) : 0.0f;
   }
-  dbg.close();
+  if (!dbg.close()) set_geometry_error(" The file similar_debug.lis could not be written");
 }
 
 }  // namespace korv

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <vector>
 
+#include "korv_io_replace.h"
 #include "korv_text.h"
 
 namespace korv {
@@ -540,9 +541,11 @@ void Save_Magnetic_Database_Binary() {
   }
   Binary_Sink sink;
   transfer_database(sink);
-  std::ofstream out(Binary_Name, std::ios::binary | std::ios::trunc);
-  out.write(sink.bytes().data(), static_cast<std::streamsize>(sink.bytes().size()));
-  if (!out) set_error(MagDatabase_Error_Flag, MagDatabase_Error_Message, " => Error writing magnetic_data.bin");
+  // Replaced whole: another process reading the cache meanwhile sees the old
+  // file or the new one, and two that save at once leave one whole file.
+  std::string reason;
+  if (!io::write_file_replacing(Binary_Name, sink.bytes(), reason))
+    set_error(MagDatabase_Error_Flag, MagDatabase_Error_Message, " => Error writing magnetic_data.bin: " + reason);
 }
 
 void Load_Magnetic_Database_Binary() {

@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 
+#include "korv_io_replace.h"
 #include "korv_test_files.h"
 #include "korv_text.h"
 
@@ -217,6 +218,14 @@ TEST(MagneticDatabase, BinaryCacheRoundTrip) {
     ASSERT_EQ(a.og_site_mxyz, b.og_site_mxyz) << k;
     ASSERT_EQ(a.site_letter, b.site_letter) << k;
   }
+  // A save that fails part way (a full disk) keeps the whole older cache.
+  const std::string cache = test::read_file("magnetic_data.bin");
+  io::set_write_fault(static_cast<long long>(bytes / 3));
+  Save_Magnetic_Database_Binary();
+  io::set_write_fault(-1);
+  EXPECT_TRUE(MagDatabase_Error_Flag);
+  EXPECT_NE(msg().find("cannot write magnetic_data.bin: No space left on device"), std::string::npos) << msg();
+  EXPECT_TRUE(test::read_file("magnetic_data.bin") == cache);
   // A count in the cache beyond its capacity (group 1's operator count, after
   // the point operators, its G1 line and its type) is an error, whatever the
   // bytes after it.

@@ -12,6 +12,7 @@
 #include "korv_structure_factors.h"
 #include "korv_structure_factors_testing.h"
 #include "korv_test_groups.h"
+#include "korv_test_shell.h"
 
 namespace korv {
 namespace korv_structure_factors_oracle_test {
@@ -202,7 +203,7 @@ TEST(StructureFactorsOracle, ElectronFactorsAgreeWithPeng) {
 TEST(StructureFactorsOracle, LiveCctbxRecomputation) {
   if (std::system("/usr/bin/python3 -c 'import cctbx, iotbx.cif' >/dev/null 2>&1") != 0)
     GTEST_SKIP() << "python3-cctbx absent";
-  std::string cmd = "/usr/bin/python3 " + data("capture_cctbx_values.py") + " live_cctbx_values.txt";
+  std::string cmd = "/usr/bin/python3 " + korv::test::shell_quoted(data("capture_cctbx_values.py")) + " live_cctbx_values.txt";
   ASSERT_EQ(std::system(cmd.c_str()), 0);
   Oracle live = sftest::read_oracle("live_cctbx_values.txt");
   ASSERT_EQ(live.structures.size(), captured().structures.size());

@@ -3,13 +3,13 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
-#include <fstream>
 #include <limits>
 #include <string>
 #include <vector>
 
 #include "korv_io_format.h"
 #include "korv_io_line_writer.h"
+#include "korv_io_replace.h"
 #include "korv_io_units.h"
 #include "korv_math_general.h"
 #include "korv_string_utilities.h"
@@ -24,10 +24,11 @@ namespace {
 
 void set_export_error(std::string_view text) { set_error(Export_Error_Flag, Export_Error_Message, text); }
 
-// Little-endian bytes gathered in a buffer and flushed to the stream in blocks.
+// Little-endian bytes gathered in a buffer and flushed in blocks to a file
+// written anew (the old one replaced only once every byte is written).
 class ByteWriter {
  public:
-  explicit ByteWriter(std::ofstream& out) : out_(out) { buf_.reserve(block + 64); }
+  explicit ByteWriter(io::Replacing_File& out) : out_(out) { buf_.reserve(block + 64); }
   void text(std::string_view s) {
     buf_.append(s);
     spill();
@@ -42,11 +43,10 @@ class ByteWriter {
   void i32(std::int32_t v) { bytes(static_cast<std::uint32_t>(v), 4); }
   void f32(float v) { bytes(std::bit_cast<std::uint32_t>(v), 4); }
   void f64(double v) { bytes(std::bit_cast<std::uint64_t>(v), 8); }
-  // False when a write of the stream failed.
-  bool finish() {
+  // False, with the reason, when a write or the close failed: the old file stays.
+  bool finish(std::string& reason) {
     flush();
-    out_.close();
-    return !out_.fail();
+    return io::commit_replacing(out_, reason);
   }
 
  private:
@@ -59,24 +59,24 @@ class ByteWriter {
     if (buf_.size() >= block) flush();
   }
   void flush() {
-    out_.write(buf_.data(), static_cast<std::streamsize>(buf_.size()));
+    io::replacing_write(out_, buf_);
     buf_.clear();
   }
-  std::ofstream& out_;
+  io::Replacing_File& out_;
   std::string buf_;
 };
 
-// Opens name as a new binary stream (replacing a file); sets the error pair
-// when it cannot.
-bool open_stream(std::ofstream& out, const std::string& name) {
-  out.open(name, std::ios::binary | std::ios::out | std::ios::trunc);
-  if (out.is_open()) return true;
+// Begins name as a file written anew; sets the error pair when it cannot.
+bool open_stream(io::Replacing_File& out, const std::string& name) {
+  std::string reason;
+  if (io::begin_replacing(out, name, false, reason)) return true;
   set_export_error("Error opening the file: " + name);
   return false;
 }
 
-void close_stream(ByteWriter& w, const std::string& name) {
-  if (!w.finish()) set_export_error("Error writing the file: " + name);
+void close_stream(ByteWriter& w) {
+  std::string reason;
+  if (!w.finish(reason)) set_export_error("Error writing the file: " + reason);
 }
 
 std::string file_name(std::string_view base, std::string_view extension) {
@@ -109,7 +109,7 @@ void write_density_grid(const Array3<T>& grid, const Cell_Type& cell, std::strin
     set_export_error("Grid too large for the 32-bit point count: " + name);
     return;
   }
-  std::ofstream out;
+  io::Replacing_File out;
   if (!open_stream(out, name)) return;
   ByteWriter w(out);
   const int na = grid.extent(1), nb = grid.extent(2), nc = grid.extent(3);
@@ -127,7 +127,7 @@ void write_density_grid(const Array3<T>& grid, const Cell_Type& cell, std::strin
     else
       w.f64(v[n]);
   }
-  close_stream(w, name);
+  close_stream(w);
 }
 
 }  // namespace
@@ -147,7 +147,7 @@ void Write_VTK_Grid(const Array3<float>& grid, const Cell_Type& cell, float xmin
     set_export_error("Grid too large for 32-bit byte counts: " + name);
     return;
   }
-  std::ofstream out;
+  io::Replacing_File out;
   if (!open_stream(out, name)) return;
   ByteWriter w(out);
   const std::string extent = "0 " + std::to_string(na - 1) + " 0 " + std::to_string(nb - 1) + " 0 " +
@@ -198,7 +198,7 @@ void Write_VTK_Grid(const Array3<float>& grid, const Cell_Type& cell, float xmin
   w.text("\n");
   w.line("</AppendedData>");
   w.line("</VTKFile>");
-  close_stream(w, name);
+  close_stream(w);
 }
 
 void Write_PDB_File(const Cell_Type& cell, const Space_Group_Type& spg, const Atom_List_Type& atoms,
@@ -258,7 +258,7 @@ void Write_PDB_File(const Cell_Type& cell, const Space_Group_Type& spg, const At
                     fixed_text(at.chem_symbol, 2)));
     }
   }
-  io::close_unit(unit);
+  w.keep(io::close_unit(unit));
   if (w.ios != 0) set_export_error("Error writing the file: " + name);
 }
 

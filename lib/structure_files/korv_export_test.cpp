@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "korv_export.h"
+#include "korv_io_replace.h"
 #include "korv_test_files.h"
 #include "korv_text.h"
 
@@ -446,12 +447,17 @@ TEST(ExportErrors, UnopenableFileIsReportedAndTheFlagIsResetOnEntry) {
   struct Case {
     const char* ext;
     std::function<void(const std::string&)> write;
+    std::string failed;  // the message of a write that fails part way
   };
+  const std::string no_space = ": No space left on device";
   const Case cases[] = {
-      {".vts", [&](const std::string& f) { Write_VTK_Grid(grid, cell, 0, 1, 0, 1, 0, 1, f); }},
-      {".pdb", [&](const std::string& f) { Write_PDB_File(cell, g, atoms, f); }},
-      {".pgrid", [&](const std::string& f) { Write_Density_Grid(grid, cell, "t", f, "p"); }},
-      {".ggrid", [&](const std::string& f) { Write_Density_Grid_dp(gridd, cell, "t", f, "g"); }},
+      {".vts", [&](const std::string& f) { Write_VTK_Grid(grid, cell, 0, 1, 0, 1, 0, 1, f); },
+       "Error writing the file: cannot write errors_ok.vts" + no_space},
+      {".pdb", [&](const std::string& f) { Write_PDB_File(cell, g, atoms, f); }, "Error writing the file: errors_ok.pdb"},
+      {".pgrid", [&](const std::string& f) { Write_Density_Grid(grid, cell, "t", f, "p"); },
+       "Error writing the file: cannot write errors_ok.pgrid" + no_space},
+      {".ggrid", [&](const std::string& f) { Write_Density_Grid_dp(gridd, cell, "t", f, "g"); },
+       "Error writing the file: cannot write errors_ok.ggrid" + no_space},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.ext);
@@ -461,7 +467,15 @@ TEST(ExportErrors, UnopenableFileIsReportedAndTheFlagIsResetOnEntry) {
     c.write("errors_ok");
     EXPECT_FALSE(Export_Error_Flag);
     EXPECT_EQ(Export_Error_Message, blank_text(132));
-    EXPECT_FALSE(read_bytes(std::string("errors_ok") + c.ext).empty());
+    const std::string written = read_bytes(std::string("errors_ok") + c.ext);
+    EXPECT_FALSE(written.empty());
+    // A full disk part way: the error pair says so, the older file stays.
+    korv::io::set_write_fault(static_cast<long long>(written.size() / 2));
+    c.write("errors_ok");
+    korv::io::set_write_fault(-1);
+    EXPECT_TRUE(Export_Error_Flag);
+    EXPECT_EQ(Export_Error_Message, fixed_text(c.failed, 132));
+    EXPECT_EQ(read_bytes(std::string("errors_ok") + c.ext), written);
   }
 }
 

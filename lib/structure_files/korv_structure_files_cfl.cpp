@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "korv_error_pair.h"
+#include "korv_file_names.h"
 #include "korv_string_utilities.h"
 #include "korv_structure_files_cif.h"
 #include "korv_structure_files_lines.h"
@@ -289,13 +290,11 @@ void Locate_Phases_In_File(std::string_view filename, int& n, Array1<std::string
   for (int k = 1; k <= names.size(); ++k) names(k) = blank_text(names(k).size());
   for (int k = 1; k <= ranges.cols(); ++k) ranges(1, k) = ranges(2, k) = 0;
   const std::string name(trimmed(filename));
-  const size_t slash = name.find_last_of("/\\");
-  const size_t dot = name.rfind('.');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) {
+  if (!has_extension(name)) {
     set_structfiles_error("No extension was found in the name of the file!");
     return;
   }
-  const std::string ext = u_case(name.substr(dot + 1, 3));
+  const std::string ext = u_case(extension_of(name, false).substr(0, 3));
   if (ext == "CIF") {
     Locate_CIF_Blocks(name, n, names, ranges);
   } else if (ext == "PCR") {

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "korv_string_utilities.h"
+#include "korv_test_shell.h"
 #include "korv_text.h"
 
 namespace korv {
@@ -553,7 +554,7 @@ TEST(CifStructure, IndependentReaderAgrees) {
         " n // (1 + ss.cell.is_special_position(s.fract, 0.01)))\n";
     std::ofstream("CifStructure_IndependentReaderAgrees.py") << script;
     std::istringstream in(
-        command_output("/usr/bin/python3 CifStructure_IndependentReaderAgrees.py " + fixture(name) + " 2>&1"));
+        command_output("/usr/bin/python3 CifStructure_IndependentReaderAgrees.py " + korv::test::shell_quoted(fixture(name)) + " 2>&1"));
     double cell[6];
     int number = 0, order = 0, nsites = 0;
     for (double& c : cell) in >> c;

@@ -12,11 +12,14 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <numbers>
 #include <string>
 #include <vector>
 #include <unistd.h>
 
+#include "korv_io_replace.h"
 #include "korv_io_units.h"
 #include "korv_string_utilities.h"
 #include "korv_structure_files.h"
@@ -254,6 +257,31 @@ TEST(CifWriter, OwnUnitAndReportedErrors) {
   EXPECT_NE(Write_CIF_Structure(form, 3, "x", cell, spg, Atom_List_Type{}), io::io_ok);
   EXPECT_TRUE(StructFiles_Error_Flag);
   EXPECT_FALSE(io::file_exists(form));
+
+  // A full disk, at once or part way: reported, and the older file stays
+  // (the CIF, its profile form and the SHELX template).
+  struct Kept {
+    std::string file;
+    std::function<int(const std::string&)> write;
+  };
+  const Kept kept[] = {
+      {temp_path("kept.cif"), [&](const std::string& f) { return Write_CIF_Structure(f, 2, "x", cell, spg, Atom_List_Type{}); }},
+      {temp_path("kept_profile.cif"), [](const std::string& f) { return Write_CIF_Powder_Profile(f, 1); }},
+      {temp_path("kept.ins"),
+       [&](const std::string& f) { return Write_Shelx_Template(f, 2, "x", 0.71f, 1, cell, spg, Atom_List_Type{}); }},
+  };
+  for (const Kept& k : kept) {
+    for (long long limit : {0LL, 40LL}) {
+      SCOPED_TRACE(k.file + " " + std::to_string(limit));
+      { std::ofstream(k.file, std::ios::binary) << "an older file\n"; }
+      io::set_write_fault(limit);
+      EXPECT_NE(k.write(k.file), io::io_ok);
+      io::set_write_fault(-1);
+      std::ifstream in(k.file, std::ios::binary);
+      EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), "an older file\n");
+    }
+    std::remove(k.file.c_str());
+  }
 }
 
 // Rutile, TiO2, P 42/m n m (No. 136): Ti 2a (0,0,0), O 4f (x,x,0), x = 0.3048

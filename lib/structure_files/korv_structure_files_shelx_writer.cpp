@@ -30,7 +30,7 @@ int Write_Shelx_Template(std::string_view filename, int code, std::string_view t
 
   if (spg.Centric_Code == 0) {
     w.put(" ERROR: Origin not at -1 ");
-    io::close_unit(lun);
+    w.keep(io::close_unit(lun));
     return w.ios;
   }
   const int sign = spg.Centric_Code == 1 ? -1 : 1;

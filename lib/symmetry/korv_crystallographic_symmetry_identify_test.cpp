@@ -14,6 +14,7 @@
 
 #include "korv_crystallographic_symmetry.h"
 #include "korv_symmetry_tables.h"
+#include "korv_test_shell.h"
 
 
 namespace korv_crystallographic_symmetry_identify_test {
@@ -533,8 +534,8 @@ TEST(IdentifyShiftedOrigin, AgreesWithCctbx) {
                                     "        g.expand_smx(sgtbx.rt_mx(op))\n"
                                     "    print(g.type().number(), g.order_z())\n";
   }
-  const std::string cmd = "/usr/bin/python3 " + (d / "name.py").string() + " " + (d / "ops.txt").string() + " > " +
-                          (d / "out.txt").string();
+  const std::string cmd = "/usr/bin/python3 " + korv::test::shell_quoted((d / "name.py").string()) + " " +
+                          korv::test::shell_quoted((d / "ops.txt").string()) + " > " + korv::test::shell_quoted((d / "out.txt").string());
   ASSERT_EQ(std::system(cmd.c_str()), 0);
   std::ifstream out(d / "out.txt");
   for (const Shifted_Case& c : shifted_cases()) {

@@ -18,6 +18,7 @@
 #include "korv_crystallographic_symmetry_setting.h"
 #include "korv_symmetry_tables.h"
 #include "korv_test_groups.h"
+#include "korv_test_shell.h"
 
 
 namespace korv_crystallographic_symmetry_setting_test {
@@ -624,8 +625,9 @@ for line in open(sys.argv[1]):
     for o in ops: print(o)
 )";
   }
-  const std::string cmd = "/usr/bin/python3 " + (d / "change.py").string() + " " + (d / "cases.txt").string() +
-                          " > " + (d / "out.txt").string() + " 2> " + (d / "err.txt").string();
+  const std::string cmd = "/usr/bin/python3 " + korv::test::shell_quoted((d / "change.py").string()) + " " +
+                          korv::test::shell_quoted((d / "cases.txt").string()) + " > " + korv::test::shell_quoted((d / "out.txt").string()) + " 2> " +
+                          korv::test::shell_quoted((d / "err.txt").string());
   ASSERT_EQ(std::system(cmd.c_str()), 0) << std::ifstream(d / "err.txt").rdbuf();
   std::ifstream out(d / "out.txt");
   for (const Case& c : cases) {

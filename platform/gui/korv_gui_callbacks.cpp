@@ -10,13 +10,13 @@
 #include "korv_gui_callbacks_internal.h"
 #include "korv_gui_controls.h"
 #include "korv_gui_dialog.h"
-#include "korv_gui_files_internal.h"
 #include "korv_gui_hardcopy.h"
 #include "korv_gui_hardcopy_bmp.h"
 #include "korv_gui_hardcopy_internal.h"
 #include "korv_gui_modal.h"
 #include "korv_gui_recording.h"
 #include "korv_io_format.h"
+#include "korv_io_replace.h"
 #include "korv_io_units_device.h"
 #include "korv_os.h"
 #include "korv_gui_shell.h"
@@ -685,7 +685,7 @@ bool bitmap_save_bmp(int bitmap, const std::string& path, std::string& reason) {
     reason = "no file name";
     return false;
   }
-  return detail::write_file_replacing(path, path + ".tmp", detail::write_bmp(im), reason);
+  return io::write_file_replacing(path, detail::write_bmp(im), reason);
 }
 
 bool print_begin(std::string& reason, const std::string& output) {

@@ -5,11 +5,8 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <unistd.h>
 
 #include "korv_gui_core.h"
-#include "korv_gui_files_internal.h"
 #include "korv_gui_hardcopy_bmp.h"
 #include "korv_gui_hardcopy_dxf.h"
 #include "korv_gui_hardcopy_emf.h"
@@ -23,6 +20,7 @@
 #include "korv_gui_hardcopy_wmf.h"
 #include "korv_gui_raster_internal.h"
 #include "korv_gui_shell.h"
+#include "korv_io_replace.h"
 
 namespace korv::gui {
 namespace {
@@ -80,34 +78,6 @@ std::string page_bytes(const detail::HardcopyPage& p) {
 }  // namespace
 
 namespace detail {
-
-bool write_file_replacing(const std::filesystem::path& target, const std::filesystem::path& temp,
-                          std::string_view bytes, std::string& reason) {
-  namespace fs = std::filesystem;
-  {
-    std::ofstream f(temp, std::ios::binary | std::ios::trunc);
-    if (!f) {
-      reason = "cannot write " + temp.string();
-      return false;
-    }
-    f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    f.close();
-    if (!f) {
-      reason = "cannot write " + temp.string();
-      std::error_code ec;
-      fs::remove(temp, ec);
-      return false;
-    }
-  }
-  std::error_code ec;
-  fs::rename(temp, target, ec);
-  if (ec) {
-    reason = "cannot replace " + target.string() + ": " + ec.message();
-    fs::remove(temp, ec);
-    return false;
-  }
-  return true;
-}
 
 bool hardcopy_page(DrawTarget& t) {
   if (!hc().active) return false;
@@ -189,9 +159,10 @@ bool hardcopy_device_offered(HardcopyDevice d) {
 }
 
 bool hardcopy_device_for(std::string_view path, HardcopyDevice& device) {
-  const size_t dot = path.rfind('.');
-  if (dot == std::string_view::npos) return false;
-  std::string ext(path.substr(dot + 1));
+  // The file part's extension: a dot in a folder names no device.
+  const std::string dotted = std::filesystem::path(path).extension().string();
+  if (dotted.size() < 2) return false;
+  std::string ext = dotted.substr(1);
   for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   static constexpr std::pair<const char*, HardcopyDevice> table[] = {
       {"ps", HardcopyDevice::PostScript}, {"eps", HardcopyDevice::PostScript}, {"pdf", HardcopyDevice::Pdf},
@@ -262,9 +233,7 @@ bool hardcopy_end(std::string& reason) {
   }
   s.active = false;
   const std::string bytes = page_bytes(s.page);
-  const std::filesystem::path target(s.page.request.path);
-  const bool ok = detail::write_file_replacing(
-      target, target.parent_path() / (target.filename().string() + ".tmp" + std::to_string(::getpid())), bytes, reason);
+  const bool ok = io::write_file_replacing(s.page.request.path, bytes, reason);
   note("hardcopy end ops=" + std::to_string(s.page.ops.size()) + " bytes=" + std::to_string(ok ? bytes.size() : 0) +
        (ok ? "" : " failed: " + reason));
   s.page.ops.clear();

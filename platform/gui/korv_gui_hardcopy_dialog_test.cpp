@@ -94,7 +94,7 @@ TEST_F(HardcopyDialog, AnsweredDialogWritesTheHardcopyAndKeepsTheProgramsDialog)
   std::filesystem::create_directories(dir);
   const std::string path = (dir / "page.svg").string();
   std::filesystem::remove(path);
-  start("hardcopy " + path + " 60x40mm portrait\n");
+  start("hardcopy \"" + path + "\" 60x40mm portrait\n");  // quoted: the folder has a blank
   DialogRecord mine;
   mine.id = 500;
   ASSERT_TRUE(dialog_load(mine));

@@ -11,11 +11,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
 
+#include "korv_io_replace.h"
 #include "korv_test_shell.h"
 
 namespace korv::gui {
@@ -474,6 +476,33 @@ TEST_F(GuiHardcopy, FailuresAreReportedAndLeaveNoFile) {
   EXPECT_EQ(im.width, find_window(0)->width);
 }
 
+// A page that cannot be written whole (a full disk) keeps the older file
+// byte for byte, says why, and leaves no temporary file.
+TEST_F(GuiHardcopy, AFailedWriteKeepsTheOlderFile) {
+  const std::string path = (dir / "kept.svg").string();
+  const std::string old = "<svg>an older page</svg>\n";
+  std::ofstream(path, std::ios::binary) << old;
+  for (long long limit : {0LL, 100LL}) {
+    SCOPED_TRACE(limit);
+    HardcopyRequest r;
+    r.device = HardcopyDevice::Svg;
+    r.path = path;
+    ASSERT_TRUE(hardcopy_begin(r));
+    hardcopy_scene();
+    io::set_write_fault(limit);
+    std::string reason;
+    EXPECT_FALSE(hardcopy_end(reason));
+    io::set_write_fault(-1);
+    EXPECT_NE(reason.find(path), std::string::npos) << reason;
+    EXPECT_NE(recording_log().find("failed: " + reason), std::string::npos);
+    std::ifstream f(path, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(f), {}), old);
+    size_t files = 0;
+    for (const auto& e : fs::directory_iterator(dir)) files += e.is_regular_file();
+    EXPECT_EQ(files, 1u);
+  }
+}
+
 // The printer's file is PostScript, or PDF when its name says so.
 TEST_F(GuiHardcopy, PrinterWritesPostScriptOrPdfByItsFileName) {
   for (auto [name, head] : {std::pair{"printed.ps", "%!PS-Adobe-3.0"}, std::pair{"printed.pdf", "%PDF-1.4"},
@@ -505,6 +534,11 @@ TEST_F(GuiHardcopy, SwapBlackWhiteAndDevicesByExtension) {
   ASSERT_TRUE(hardcopy_read_by_pillow(r.path, got));
   EXPECT_EQ(got.at(5, 20), colour_white);  // the black half
   EXPECT_EQ(got.at(35, 20), colour_black);
+}
+
+// The device named by the extension of the file part: a dot in a folder
+// names none.
+TEST_F(GuiHardcopy, DevicesByTheExtensionOfTheFilePart) {
   struct Ext {
     const char* path;
     bool known;
@@ -516,7 +550,11 @@ TEST_F(GuiHardcopy, SwapBlackWhiteAndDevicesByExtension) {
                       {"g.pcx", true, HardcopyDevice::Pcx},       {"h.dxf", true, HardcopyDevice::Dxf},
                       {"j.wmf", true, HardcopyDevice::Wmf},       {"k.emf", true, HardcopyDevice::Emf},
                       {"l.JPG", true, HardcopyDevice::Jpg},       {"m.jpeg", true, HardcopyDevice::Jpg},
-                      {"i.cgm", false, HardcopyDevice::Png},      {"noext", false, HardcopyDevice::Png}};
+                      {"i.cgm", false, HardcopyDevice::Png},      {"noext", false, HardcopyDevice::Png},
+                      {"/home/j.doe/plot", false, HardcopyDevice::Png},
+                      {"/data/run.ps/plot", false, HardcopyDevice::Png},
+                      {"/data/my run.v2/Müller.svg", true, HardcopyDevice::Svg},
+                      {"/data/.ps", false, HardcopyDevice::Png}};
   for (const Ext& e : exts) {
     HardcopyDevice d = HardcopyDevice::Png;
     EXPECT_EQ(hardcopy_device_for(e.path, d), e.known) << e.path;

@@ -12,6 +12,7 @@
 #include "korv_gui_dialog.h"
 #include "korv_gui_recording.h"
 #include "korv_gui_shell.h"
+#include "korv_io_replace.h"
 
 namespace korv::gui {
 
@@ -629,22 +630,7 @@ bool model3d_save(const std::string& path, std::string& reason) {
   o << b;
   std::snprintf(b, sizeof b, "eye %.17g %.17g %.17g\n", m->eye[0], m->eye[1], m->eye[2]);
   o << b << "end\n";
-  const std::string tmp = path + ".part";
-  {
-    std::ofstream f(tmp, std::ios::binary);
-    const std::string s = o.str();
-    if (!f.write(s.data(), static_cast<std::streamsize>(s.size())) || (f.close(), !f)) {
-      std::remove(tmp.c_str());
-      reason = "cannot write " + path;
-      return false;
-    }
-  }
-  if (std::rename(tmp.c_str(), path.c_str()) != 0) {
-    std::remove(tmp.c_str());
-    reason = "cannot write " + path;
-    return false;
-  }
-  return true;
+  return io::write_file_replacing(path, o.str(), reason);
 }
 
 bool model3d_read(const std::string& path, Model3d& model, std::string& error) {

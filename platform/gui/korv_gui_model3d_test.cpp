@@ -5,11 +5,13 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "korv_gui.h"
 #include "korv_gui_recording_test_fixture.h"
+#include "korv_io_replace.h"
 
 namespace korv::gui {
 namespace korv_gui_model3d_test {
@@ -206,6 +208,16 @@ TEST_F(GuiModel3d, SavedModelReadsBackEqual) {
   EXPECT_EQ(back.edge_colour, m.edge_colour);
   EXPECT_EQ(back.light, m.light);
   EXPECT_EQ(back.eye, m.eye);
+  // A save that fails part way (a full disk) keeps the saved model.
+  std::ifstream in(path, std::ios::binary);
+  const std::string saved((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_TRUE(model3d_rotate(10.0, 1));
+  io::set_write_fault(static_cast<long long>(saved.size() / 2));
+  EXPECT_FALSE(model3d_save(path, reason));
+  io::set_write_fault(-1);
+  EXPECT_NE(reason.find("cannot write " + path), std::string::npos) << reason;
+  std::ifstream again(path, std::ios::binary);
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(again)), std::istreambuf_iterator<char>()), saved);
 
   // Damaged files name the line.
   struct Bad {

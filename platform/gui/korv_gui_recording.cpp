@@ -1254,10 +1254,13 @@ Backend recording_backend(std::string_view script) {
 
 std::string recording_log() { return rec().log; }
 
+// Written directly, not through write_file_replacing: the log is the test's
+// record of a run, and must show a run whose own writes were made to fail.
 bool write_recording_log(const std::string& path) {
-  std::ofstream f(path, std::ios::binary);
+  std::ofstream f(path, std::ios::binary | std::ios::trunc);
   if (!f) return false;
   f << rec().log;
+  f.close();
   return static_cast<bool>(f);
 }
 

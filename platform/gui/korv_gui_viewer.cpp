@@ -1,4 +1,3 @@
-#include "korv_gui_files_internal.h"
 #include "korv_gui_viewer.h"
 
 #include <cstdio>
@@ -10,6 +9,7 @@
 
 #include "korv_gui_modal.h"
 #include "korv_gui_shell.h"
+#include "korv_io_replace.h"
 
 namespace korv::gui {
 
@@ -183,6 +183,10 @@ bool print_text_file(const std::string& path, const PrintOptions& options, std::
       return false;
     }
   }
+  if (io::same_file(job.output, path)) {
+    reason = job.output + " is the file printed: refused, nothing written";
+    return false;
+  }
   if (!gui_backend().print) {
     reason = "the " + gui_backend().name + " backend cannot print";
     return false;
@@ -260,10 +264,7 @@ bool editor_save(int window, std::string& reason) {
     reason = "no editor window " + std::to_string(window);
     return false;
   }
-  const fs::path target(w->editor_path);
-  fs::path temp = target;
-  temp += ".korv-save";
-  if (!detail::write_file_replacing(target, temp, w->text.text, reason)) return false;
+  if (!io::write_file_replacing(w->editor_path, w->text.text, reason)) return false;
   w->editor_modified = false;
   return true;
 }

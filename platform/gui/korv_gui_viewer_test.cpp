@@ -7,6 +7,7 @@
 
 #include "korv_gui.h"
 #include "korv_gui_recording_test_fixture.h"
+#include "korv_io_replace.h"
 #include "korv_test_files.h"
 
 namespace korv::gui {
@@ -93,6 +94,12 @@ TEST_F(GuiViewer, PrintPaginatesWithHeadersAndReportsFailures) {
   EXPECT_EQ(reason, "no output file chosen");
   EXPECT_FALSE(print_text_file((dir.path / "gone.txt").string(), PrintOptions{"x.pdf"}, reason));
   EXPECT_EQ(reason, "cannot read " + (dir.path / "gone.txt").string());
+  // The file printed is never the output, by whatever name it is given.
+  for (const fs::path& output : {dir.path / "notes.txt", dir.path / "." / "notes.txt"}) {
+    EXPECT_FALSE(print_text_file((dir.path / "notes.txt").string(), PrintOptions{output.string()}, reason));
+    EXPECT_EQ(reason, output.string() + " is the file printed: refused, nothing written");
+    EXPECT_EQ(contents(dir.path / "notes.txt"), text);
+  }
 }
 
 TEST_F(GuiViewer, EditorSavesByRenameAndAsksBeforeDroppingEdits) {
@@ -115,6 +122,30 @@ TEST_F(GuiViewer, EditorSavesByRenameAndAsksBeforeDroppingEdits) {
   EXPECT_FALSE(find_window(w));
   for (const auto& e : fs::directory_iterator(dir.path)) EXPECT_EQ(e.path().filename(), "job.pcr");
   const std::string log = recording_log();
+  EXPECT_NE(log.find("text=\"Save the changes to job.pcr?\""), std::string::npos) << log;
+}
+
+// Ctrl+S on a full disk: a box names the file, which stays as it was, and
+// the edit is still there to be saved (the close asks).
+TEST_F(GuiViewer, EditorSaveThatFailsShowsABoxAndKeepsTheFile) {
+  ASSERT_NO_FATAL_FAILURE(fixture::use_editor_save_key());
+  const fs::path file = dir.path / "job.pcr";
+  const std::string old = "COMM first\n! a comment kept\n";
+  write(file, old);
+  start("type @1 second\\n\nkey 83 ctrl @1\nanswer ok\nclose @1\nanswer no\n");
+  const int w = open_editor_window(0, file.string(), EditorOptions{});
+  ASSERT_EQ(w, 1);
+  io::set_write_fault(8);
+  for (;;) {
+    Message m = wait_message();
+    if (input_ended()) break;
+    editor_handle(m);
+  }
+  io::set_write_fault(-1);
+  EXPECT_EQ(contents(file), old);
+  for (const auto& e : fs::directory_iterator(dir.path)) EXPECT_EQ(e.path().filename(), "job.pcr");
+  const std::string log = recording_log();
+  EXPECT_NE(log.find("cannot write " + file.string()), std::string::npos) << log;
   EXPECT_NE(log.find("text=\"Save the changes to job.pcr?\""), std::string::npos) << log;
 }
 

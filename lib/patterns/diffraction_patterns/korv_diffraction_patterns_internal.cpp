@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "korv_file_names.h"
 #include "korv_io_units.h"
 
 namespace korv::diffpatt {
@@ -249,9 +250,8 @@ std::string_view columns(std::string_view s, int i, int j) {
   return t;
 }
 
-std::string extension_of(std::string_view name) {
-  const size_t p = name.find_last_of('.');
-  std::string e = p == std::string_view::npos ? std::string() : upper(name.substr(p));
+std::string extension_code(std::string_view name) {
+  std::string e = upper(korv::extension_of(name));
   while (!e.empty() && e.back() == ' ') e.pop_back();
   e.resize(6, ' ');
   return e;

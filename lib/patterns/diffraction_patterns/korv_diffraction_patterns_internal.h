@@ -91,8 +91,8 @@ std::string_view left_trimmed(std::string_view s);
 // Columns i..j (1-based, clipped) of s with leading and trailing blanks removed.
 std::string_view columns(std::string_view s, int i, int j);
 
-// The extension of a file name from its last "." in upper case, cut to 6
-// characters (blank when the name has none).
-std::string extension_of(std::string_view name);
+// The extension of the file part of a name, with its dot, in upper case and
+// cut or padded to 6 characters (blank when the file part has none).
+std::string extension_code(std::string_view name);
 
 }  // namespace korv::diffpatt

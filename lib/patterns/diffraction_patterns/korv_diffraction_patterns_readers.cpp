@@ -3,6 +3,7 @@
 
 #include "korv_diffraction_patterns_internal.h"
 #include "korv_diffraction_patterns_readers.h"
+#include "korv_file_names.h"
 #include "korv_io_units.h"
 #include "korv_string_utilities.h"
 
@@ -69,7 +70,7 @@ void Read_Pattern_File(std::string_view file_name, Diffraction_Pattern& pat, std
     }
     code = std::string(trimmed(code));
   }
-  const std::string ext = extension_of(name);
+  const std::string ext = extension_code(name);
   auto tag = [&](std::string_view prefix) { set_text(pat.instrument, std::string(prefix) + mode_text); };
   auto two_theta = [&] {
     set_text(pat.scattering_variable, "2theta");
@@ -111,9 +112,7 @@ void Read_Pattern_File(std::string_view file_name, Diffraction_Pattern& pat, std
     Read_Pattern_Socabim(lun, pat);
     labels("xrays_cw", "  9  - ", 1);
   } else if (code == "XYSIGMA") {
-    const std::string fname(trimmed(pat.file_name));
-    const size_t dot = fname.find_last_of('.');
-    if (dot != std::string::npos && fname.compare(dot, 3, ".gr") == 0) {
+    if (extension_of(trimmed(pat.file_name), true).substr(0, 3) == ".gr") {
       Read_XYSigma_Pattern(lun, pat, true, header);
     } else {
       Read_XYSigma_Pattern(lun, pat, false, header);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "korv_diffraction_patterns.h"
+#include "korv_diffraction_patterns_internal.h"
 #include "korv_diffraction_patterns_test_dir.h"
 #include "korv_test_files.h"
 
@@ -310,6 +311,16 @@ TEST(PatternReaders, ModesFileNamesAndStandardDeviations) {
   EXPECT_EQ(trimmed(p.file_path), "sub/");
   EXPECT_TRUE(p.sigma_is_variance);
   EXPECT_FLOAT_EQ(p.sigma(5), 4.0f);
+}
+
+// The format's extension is the file part's: a folder's dot gives none.
+TEST(PatternReaders, ExtensionOfTheFilePartOnly) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"scan.csv", ".CSV  "},           {"a.b.Udf", ".UDF  "},          {"/data/scan.xrdml/pattern", "      "},
+      {"/home/j.doe/run.mdi", ".MDI  "}, {"/data/my run.v2/x", "      "}, {".xrdml", "      "},
+      {"long.xrdmlx", ".XRDML"},
+  };
+  for (const auto& [name, code] : cases) EXPECT_EQ(diffpatt::extension_code(name), code) << name;
 }
 
 TEST(PatternReaders, FreeFormatEndAt180IsTwoThetaBeyondIsTof) {

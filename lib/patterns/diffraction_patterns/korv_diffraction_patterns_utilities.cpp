@@ -186,6 +186,8 @@ void Replace_Noisy_Points(Diffraction_Pattern& pat, int& count, bool report) {
     if (lun >= 1 && io::open_unit(lun, "NoisyPoints.inf", how) == io::io_ok) {
       out.unit = lun;
       out.off = false;
+    } else {
+      out.ios = io::io_open_failed;
     }
     const char* head[] = {"",
                           "",
@@ -236,9 +238,12 @@ void Replace_Noisy_Points(Diffraction_Pattern& pat, int& count, bool report) {
     if (count == 0) out.put(" => No noisy points were found for this Pattern!");
     else if (count == 1) out.put(" => Only one noisy point was found for this Pattern!");
     else out.put(" => A " + io::fmt("(i3)", count) + " noisy points were found for this Pattern!");
-    io::close_unit(lun);
+    out.keep(io::close_unit(lun));
   }
   for (int i = 1; i <= n; ++i) pat.y(i) = w[static_cast<size_t>(i - 1)];
+  // The points are replaced all the same; the report that could not be
+  // written is said (an older one is left as it was).
+  if (out.ios != io::io_ok) set_diffpatt_error(" => The file NoisyPoints.inf could not be written");
 }
 
 void Estimate_Pattern_Background(Diffraction_Pattern& pat, int niter, int np, std::optional<float> x1o,

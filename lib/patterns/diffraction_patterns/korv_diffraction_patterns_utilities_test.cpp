@@ -6,6 +6,7 @@
 
 #include "korv_diffraction_patterns.h"
 #include "korv_diffraction_patterns_test_dir.h"
+#include "korv_io_replace.h"
 #include "korv_test_files.h"
 
 
@@ -132,6 +133,18 @@ TEST(PatternUtilities, NoisyPointsSpikesAndReport) {
   EXPECT_EQ(lines[21], "   Counts-left:    100   100 Counts:    200 (   100) Counts-right:    100   100");
   EXPECT_EQ(lines[21].size(), 79u);
   EXPECT_EQ(lines.back(), " => Only one noisy point was found for this Pattern!");
+  // A report that cannot be written is said; the points are replaced all
+  // the same and the older report stays.
+  const std::string report = test::read_file("NoisyPoints.inf");
+  p.y(5) = 200.0f;
+  io::set_write_fault(100);
+  Replace_Noisy_Points(p, count, true);
+  io::set_write_fault(-1);
+  EXPECT_TRUE(DiffPatt_Error_Flag);
+  EXPECT_EQ(std::string(trimmed(DiffPatt_Error_Message)), " => The file NoisyPoints.inf could not be written");
+  EXPECT_EQ(count, 1);
+  EXPECT_FLOAT_EQ(p.y(5), 100.0f);
+  EXPECT_EQ(test::read_file("NoisyPoints.inf"), report);
   // 170 gives dif 70 < 80; two adjacent spikes, a zero neighbour and a
   // monotonic run are never replaced.
   struct Case {

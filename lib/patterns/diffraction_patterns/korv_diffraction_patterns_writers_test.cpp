@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "korv_diffraction_patterns.h"
 #include "korv_diffraction_patterns_test_dir.h"
+#include "korv_io_replace.h"
 #include "korv_test_files.h"
 
 
@@ -122,6 +124,33 @@ TEST(PatternWriters, Instr5WarningSigmasAndRoundTrip) {
     const auto l = test::read_lines("big5.dat");
     EXPECT_EQ(l.size(), warn ? 8u : 7u);
     EXPECT_EQ(l[3].rfind("!  Warning!", 0) == 0, warn);
+  }
+}
+
+// A write that fails (a full disk, at once or part way) is reported and
+// leaves the older file byte for byte.
+TEST(PatternWriters, AFailedWriteKeepsTheOlderFile) {
+  Diffraction_Pattern p = make(400, 10.0f, 0.05f, [](int i) { return 9.0f * static_cast<float>(i); });
+  struct Case {
+    const char* file;
+    std::function<void(const std::string&)> write;
+  };
+  const Case cases[] = {
+      {"kept.dat", [&](const std::string& f) { Write_Pattern_Instr0(f, p); }},
+      {"kept.dat5", [&](const std::string& f) { Write_Pattern_Instr5(f, p); }},
+      {"kept.xys", [&](const std::string& f) { Write_Pattern_XYSigma(f, p); }},
+  };
+  for (const Case& c : cases) {
+    for (long long limit : {0LL, 2000LL}) {
+      SCOPED_TRACE(std::string(c.file) + " " + std::to_string(limit));
+      test::write_file(c.file, "an older pattern\n");
+      io::set_write_fault(limit);
+      c.write(c.file);
+      io::set_write_fault(-1);
+      EXPECT_TRUE(DiffPatt_Error_Flag);
+      EXPECT_EQ(msg(), std::string(" Error writing the file: ") + c.file);
+      EXPECT_EQ(test::read_file(c.file), "an older pattern\n");
+    }
   }
 }
 

@@ -1,12 +1,12 @@
 #include "korv_instrm_data_instrument.h"
 
 #include <cmath>
-#include <filesystem>
 #include <fstream>
-#include <system_error>
+#include <iterator>
 #include <vector>
 
 #include "korv_io_format.h"
+#include "korv_io_replace.h"
 #include "korv_io_units.h"
 #include "korv_string_utilities_basics.h"
 #include "korv_text.h"
@@ -357,36 +357,34 @@ void Update_Current_Instrm_UB(std::string_view filename, const Mat3f& ub, float 
     set_instrmdata_error("Error updating the file: " + name + " => no WAVE line or no UB-matrix rows to replace");
     return;
   }
-  // The old contents, byte for byte, in the backup file.
-  std::error_code ec;
-  std::filesystem::copy_file(name, name + ".bak", std::filesystem::copy_options::overwrite_existing, ec);
-  if (ec) {
-    set_instrmdata_error("Error opening the backup file: " + name + ".bak");
+  // The old contents, byte for byte, in the backup file; each file replaced
+  // whole, so that a failure leaves the older one.
+  std::string old_bytes;
+  {
+    std::ifstream in(name, std::ios::binary);
+    old_bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (!in && !in.eof()) {
+      set_instrmdata_error("Error opening the file: " + name);
+      return;
+    }
+  }
+  std::string reason;
+  if (!io::write_file_replacing(name + ".bak", old_bytes, reason)) {
+    set_instrmdata_error("Error writing the backup file: " + reason);
     return;
   }
   std::string& wl = lines[wave_line - 1];
   wl = wl.substr(0, wave_end) + " " + io::fmt("(f10.5)", wavelength);
   for (int i = 1; i <= 3; ++i)
     lines[ub_line - 1 + static_cast<size_t>(i)] = io::fmt("(3f12.7)", ub(i, 1), ub(i, 2), ub(i, 3));
+  std::string text;
+  for (const std::string& l : lines) text += l + '\n';
+  if (!io::write_file_replacing(name, text, reason)) {
+    set_instrmdata_error("Error updating the file: " + reason);
+    return;
+  }
   Mat3f setting = setting_of(Current_Instrm);
   Set_Current_Instrm_UB(wavelength, ub, &setting);
-  // A new file renamed over the old one: the file is whole at every moment.
-  const std::string temp = name + ".new";
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    for (const std::string& l : lines) out << l << '\n';
-    out.flush();
-    if (!out) {
-      std::filesystem::remove(temp, ec);
-      set_instrmdata_error("Error updating the file: " + name);
-      return;
-    }
-  }
-  std::filesystem::rename(temp, name, ec);
-  if (ec) {
-    std::filesystem::remove(temp, ec);
-    set_instrmdata_error("Error updating the file: " + name);
-  }
 }
 
 namespace {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "korv_instrm_data.h"
+#include "korv_io_replace.h"
 #include "korv_test_files.h"
 #include "korv_text.h"
 
@@ -232,6 +233,25 @@ TEST(InstrmDataInstrument, UpdateOfTheInstrumentFile) {
   init_err_instrmdata();
   Update_Current_Instrm_UB("empty.instr", ub, 1.0f);
   EXPECT_EQ(msg(), "Error opening the file: empty.instr => ZERO lines found!");
+
+  // A full disk, at the first byte or part way: the file, its older backup
+  // and the orientation stay.
+  const std::string updated = test::read_file("update.instr");
+  const std::string backup = test::read_file("update.instr.bak");
+  Read_Current_Instrm("update.instr");
+  const Mat3f other = Mat3f::from_rows({{0.3f, 0.0f, 0.0f}, {0.0f, 0.3f, 0.0f}, {0.0f, 0.0f, 0.3f}});
+  for (long long limit : {0LL, 200LL}) {
+    SCOPED_TRACE(limit);
+    init_err_instrmdata();
+    io::set_write_fault(limit);
+    Update_Current_Instrm_UB("update.instr", other, 2.5f);
+    io::set_write_fault(-1);
+    EXPECT_TRUE(InstrmData_Error_Flag);
+    EXPECT_NE(msg().find("No space left on device"), std::string::npos) << msg();
+    EXPECT_EQ(test::read_file("update.instr"), updated);
+    EXPECT_EQ(test::read_file("update.instr.bak"), backup);
+    EXPECT_FLOAT_EQ(Current_Orientation.wavelength, 1.54056f);
+  }
 }
 
 }  // namespace korv_instrm_data_instrument_test

@@ -12,6 +12,7 @@
 
 #include "korv_instrm_data.h"
 #include "korv_test_files.h"
+#include "korv_test_shell.h"
 #include "korv_text.h"
 
 
@@ -437,8 +438,8 @@ TEST(InstrmDataSummation, LQSplinesAgreeWithScipy) {
           "for i in range(2, 65):\n"
           "    print('%.6f' % cs(1.5 + 0.125 * (i - 1)))\n";
   }
-  const int rc = std::system(("/usr/bin/python3 " + dir + "/oracle.py " + dir + "/in.txt > " + dir +
-                              "/out.txt 2> " + dir + "/err.txt").c_str());
+  const int rc = std::system(("/usr/bin/python3 " + korv::test::shell_quoted(dir + "/oracle.py") + " " + korv::test::shell_quoted(dir + "/in.txt") +
+                              " > " + korv::test::shell_quoted(dir + "/out.txt") + " 2> " + korv::test::shell_quoted(dir + "/err.txt")).c_str());
   const std::string out = test::read_file(dir + "/out.txt");
   std::filesystem::remove_all(dir);
   if (rc == -1 || !WIFEXITED(rc) || WEXITSTATUS(rc) == 77 || WEXITSTATUS(rc) == 127)

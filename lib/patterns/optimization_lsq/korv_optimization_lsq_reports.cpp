@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "korv_io_format.h"
+#include "korv_io_line_writer.h"
 #include "korv_io_units.h"
 #include "korv_string_utilities.h"
 
@@ -151,12 +152,14 @@ void Info_LSQ_Output_Pattern(float chi2, float lambda, int nobs, const Array1<fl
       set_lsq_error(" => The file LM_fit.xy could not be written");
       return;
     }
-    io::write_fmt(fit, "(a)", "!        X             Y-obs          Y-calc           Sigma");
+    io::Line_Writer out{fit};
+    out.put_fmt("(a)", "!        X             Y-obs          Y-calc           Sigma");
     for (int i = 1; i <= m; ++i) {
       const float s = w(i) > 0.0f ? std::sqrt(1.0f / w(i)) : 0.0f;
-      io::write_fmt(fit, "(4f16.4)", x(i), y(i), yc(i), s);
+      out.put_fmt("(4f16.4)", x(i), y(i), yc(i), s);
     }
-    io::close_unit(fit);
+    out.keep(io::close_unit(fit));
+    if (out.ios != io::io_ok) set_lsq_error(" => The file LM_fit.xy could not be written");
   }
 }
 

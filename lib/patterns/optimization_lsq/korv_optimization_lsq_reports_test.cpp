@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "korv_io_replace.h"
 #include "korv_io_units.h"
 
 namespace korv {
@@ -100,6 +101,23 @@ TEST(LsqReports, PatternReportAndFitFile) {
   EXPECT_EQ(head, "!        X             Y-obs          Y-calc           Sigma");
   EXPECT_EQ(l1, "          1.0000         10.0000         12.0000          2.0000");
   EXPECT_EQ(l2, "          2.0000         20.0000         18.0000          1.0000");
+  EXPECT_FALSE(LSQ_Error_Flag);
+  // A fit file that cannot be written whole is said; the older one stays.
+  f.close();
+  std::ifstream g("LM_fit.xy", std::ios::binary);
+  std::stringstream before;
+  before << g.rdbuf();
+  ASSERT_EQ(io::open_unit_memory(lun), io::io_ok);
+  io::set_write_fault(80);
+  Info_LSQ_Output_Pattern(2.5f, 0.0f, 2, x, y, yc, w, lun, c, vs, true);
+  io::set_write_fault(-1);
+  io::close_unit(lun);
+  EXPECT_TRUE(LSQ_Error_Flag);
+  EXPECT_NE(LSQ_Error_Message.find("The file LM_fit.xy could not be written"), std::string::npos);
+  std::ifstream h("LM_fit.xy", std::ios::binary);
+  std::stringstream after;
+  after << h.rdbuf();
+  EXPECT_EQ(after.str(), before.str());
 }
 
 }  // namespace korv_optimization_lsq_reports_test

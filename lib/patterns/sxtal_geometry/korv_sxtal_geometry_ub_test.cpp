@@ -13,6 +13,7 @@
 
 #include "korv_crystal_metrics.h"
 #include "korv_test_files.h"
+#include "korv_test_shell.h"
 #include "korv_text.h"
 
 namespace korv {
@@ -414,7 +415,8 @@ TEST(SxtalUB, InverseDSpacingAgainstGemmi) {
        << c.a << ", " << c.b << ", " << c.c << ", " << c.al << ", " << c.be << ", " << c.ga << ")\n";
     for (const auto& h : hkl) py << "print('%.9f' % (1.0 / cell.calculate_d([" << h[0] << ", " << h[1] << ", " << h[2] << "])))\n";
   }
-  const int rc = std::system(("/usr/bin/python3 " + dir + "/oracle.py > " + dir + "/out.txt 2> " + dir + "/err.txt").c_str());
+  const int rc = std::system(("/usr/bin/python3 " + korv::test::shell_quoted(dir + "/oracle.py") + " > " + korv::test::shell_quoted(dir + "/out.txt") +
+                              " 2> " + korv::test::shell_quoted(dir + "/err.txt")).c_str());
   const std::string out = test::read_file(dir + "/out.txt");
   fs::remove_all(dir);
   if (rc == -1 || !WIFEXITED(rc) || WEXITSTATUS(rc) == 77 || WEXITSTATUS(rc) == 127)

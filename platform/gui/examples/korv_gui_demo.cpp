@@ -6,6 +6,7 @@
 #include <string>
 
 #include "korv_gui.h"
+#include "korv_io_replace.h"
 
 namespace korv::gui_demo {
 
@@ -82,9 +83,13 @@ void save_file() {
     set_status_text(0, 1, "Save cancelled");
     return;
   }
-  std::ofstream out(name, std::ios::binary);
-  out << text_contents(text_pane);
-  set_status_text(0, 1, out ? "Saved " + name : "Could not write " + name);
+  std::string reason;
+  if (!io::write_file_replacing(name, text_contents(text_pane), reason)) {
+    set_status_text(0, 1, "Could not write " + name);
+    message_box(BoxButtons::Ok, BoxIcon::Stop, 1, reason, "Save");
+    return;
+  }
+  set_status_text(0, 1, "Saved " + name);
 }
 
 std::string units(float v) {

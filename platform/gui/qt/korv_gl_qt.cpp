@@ -1,8 +1,8 @@
 // The GL side of the Qt backend: OpenGL 1.1 through QOpenGLFunctions_1_1 and
 // GLU, in a QOpenGLWidget (compatibility profile) filling a window's client
 // area or a dialog control, and off screen in a QOpenGLFramebufferObject.
+#include <QBuffer>
 #include <QCoreApplication>
-#include <QFile>
 #include <QFont>
 #include <QFontMetricsF>
 #include <QGuiApplication>
@@ -26,7 +26,7 @@
 #include <array>
 #include <cctype>
 #include <deque>
-#include <fstream>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -35,6 +35,7 @@
 #include "korv_gui_core.h"
 #include "korv_gui_hardcopy_pcx.h"
 #include "korv_gui_qt_internal.h"
+#include "korv_io_replace.h"
 
 namespace korv::gui::qt_detail {
 
@@ -353,31 +354,29 @@ bool qt_offscreen_save(const std::string& path, std::string& reason) {
     return false;
   }
   const QImage im = fbo_pixels(g);
-  std::string ext = path.substr(path.find_last_of('.') == std::string::npos ? path.size() : path.find_last_of('.') + 1);
+  // The file part's extension names the format (a dot in a folder does not).
+  std::string ext = std::filesystem::path(path).extension().string();
+  if (!ext.empty()) ext.erase(0, 1);
   std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  const std::string tmp = path + ".part";
-  bool ok = false;
+  std::string bytes;
   if (ext == "pcx") {
     Image image;
     kit_image(im, image);
-    const std::string bytes = detail::write_pcx(image);
-    std::ofstream out(tmp, std::ios::binary);
-    ok = static_cast<bool>(out.write(bytes.data(), static_cast<std::streamsize>(bytes.size())));
-    out.close();
-    ok = ok && static_cast<bool>(out);
+    bytes = detail::write_pcx(image);
   } else if (ext == "bmp" || ext == "jpg" || ext == "jpeg" || ext == "png") {
     const char* format = ext == "bmp" ? "BMP" : ext == "png" ? "PNG" : "JPG";
-    ok = im.save(QString::fromStdString(tmp), format, ext == "bmp" || ext == "png" ? -1 : 90);
+    QByteArray encoded;
+    QBuffer buffer(&encoded);
+    if (!buffer.open(QIODevice::WriteOnly) || !im.save(&buffer, format, ext == "bmp" || ext == "png" ? -1 : 90)) {
+      reason = "cannot encode " + path;
+      return false;
+    }
+    bytes.assign(encoded.constData(), static_cast<size_t>(encoded.size()));
   } else {
     reason = "no image format for " + path + " (.bmp, .jpg, .pcx or .png)";
     return false;
   }
-  if (!ok || std::rename(tmp.c_str(), path.c_str()) != 0) {
-    QFile::remove(QString::fromStdString(tmp));
-    reason = "cannot write " + path;
-    return false;
-  }
-  return true;
+  return io::write_file_replacing(path, bytes, reason);
 }
 
 }  // namespace

@@ -11,10 +11,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "korv_gui.h"
 #include "korv_gui_qt_test_fixture.h"
+#include "korv_io_replace.h"
+#include "korv_test_shell.h"
 
 namespace korv::gui {
 namespace korv_gl_qt_test {
@@ -214,7 +218,7 @@ TEST_F(GuiQt, GlOffscreenExportsReadBackByAnIndependentReader) {
     const std::string got = gl_qt_command_output(
         "/usr/bin/python3 -c 'import sys; from PIL import Image; im = Image.open(sys.argv[1]).convert(\"RGB\"); "
         "print(im.format if hasattr(im, \"format\") else \"\", im.size[0], im.size[1], *im.getpixel((300, 240)), "
-        "*im.getpixel((3, 3)))' " + path + " 2>&1");
+        "*im.getpixel((3, 3)))' " + korv::test::shell_quoted(path) + " 2>&1");
     int w = 0, h = 0, cr = 0, cg = 0, cb = 0, kr = 0, kg = 0, kb = 0;
     ASSERT_EQ(std::sscanf(got.c_str(), "%*s %d %d %d %d %d %d %d %d", &w, &h, &cr, &cg, &cb, &kr, &kg, &kb), 8)
         << ext << ": " << got;
@@ -229,6 +233,37 @@ TEST_F(GuiQt, GlOffscreenExportsReadBackByAnIndependentReader) {
   EXPECT_TRUE(gl::gl_offscreen_begin(60, 40, reason));
   EXPECT_FALSE(gl::gl_offscreen_save(scratch(".tga"), reason));
   EXPECT_EQ(reason, "no image format for " + scratch(".tga") + " (.bmp, .jpg, .pcx or .png)");
+}
+
+// The format is the file part's extension, a dot in a folder names none;
+// an export that fails part way (a full disk) keeps the older image.
+TEST_F(GuiQt, GlOffscreenExportKeepsTheOlderFileOnFailure) {
+  std::string reason;
+  if (!gl::gl_offscreen_begin(40, 30, reason)) GTEST_SKIP() << "no GL context: " << reason;
+  const std::filesystem::path folder = scratch(".v2 shots");
+  std::filesystem::create_directories(folder);
+  EXPECT_FALSE(gl::gl_offscreen_save((folder / "picture").string(), reason));
+  EXPECT_EQ(reason, "no image format for " + (folder / "picture").string() + " (.bmp, .jpg, .pcx or .png)");
+  const std::string path = (folder / "picture.png").string();
+  const std::string old = "an older picture";
+  std::ofstream(path, std::ios::binary) << old;
+  for (const char* ext : {".png", ".pcx"}) {
+    SCOPED_TRACE(ext);
+    const std::string target = (folder / ("picture" + std::string(ext))).string();
+    std::ofstream(target, std::ios::binary) << old;
+    ASSERT_TRUE(gl::gl_offscreen_begin(40, 30, reason)) << reason;
+    ASSERT_NO_FATAL_FAILURE(gl_qt_sphere_scene(40, 30));
+    io::set_write_fault(20);
+    EXPECT_FALSE(gl::gl_offscreen_save(target, reason));
+    io::set_write_fault(-1);
+    EXPECT_NE(reason.find("cannot write " + target), std::string::npos) << reason;
+    std::ifstream in(target, std::ios::binary);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), old);
+  }
+  size_t files = 0;
+  for (const auto& e : std::filesystem::directory_iterator(folder)) files += e.is_regular_file();
+  EXPECT_EQ(files, 2u);
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace korv_gl_qt_test

@@ -50,7 +50,10 @@
 #include <QTextDocument>
 #include <QTimer>
 #include <QUrl>
+#include <QBuffer>
+#include <QDir>
 #include <QFile>
+#include <QTemporaryFile>
 #include <QPageSize>
 #include <QPrinter>
 #include <QVBoxLayout>
@@ -68,6 +71,7 @@
 #include "korv_gui_qt_internal.h"
 #include "korv_gui_raster_internal.h"
 #include "korv_gui_resource.h"
+#include "korv_io_replace.h"
 #include "korv_gui_shell.h"
 #include "korv_gui_viewer.h"
 
@@ -1379,17 +1383,17 @@ void pause(int ms) {
 }
 
 // Plain-text pages into a PDF: a fixed-pitch font, the header on top.
+// The pages go to a temporary file, then replace the output whole.
 bool print_pdf(const PrintJob& job, std::string& reason) {
-  {
-    QFile probe(qstr(job.output));
-    if (!probe.open(QIODevice::WriteOnly)) {
-      reason = "cannot write " + job.output + ": " + probe.errorString().toStdString();
-      return false;
-    }
+  QTemporaryFile pages(QDir::temp().filePath("korv-print-XXXXXX.pdf"));
+  if (!pages.open()) {
+    reason = "cannot write " + job.output + ": " + pages.errorString().toStdString();
+    return false;
   }
+  pages.close();
   QPrinter printer(QPrinter::HighResolution);
   printer.setOutputFormat(QPrinter::PdfFormat);
-  printer.setOutputFileName(qstr(job.output));
+  printer.setOutputFileName(pages.fileName());
   printer.setPageSize(QPageSize(QPageSize::A4));
   printer.setDocName(qstr(job.file));
   QPainter p;
@@ -1414,11 +1418,13 @@ bool print_pdf(const PrintJob& job, std::string& reason) {
       y += line;
     }
   }
-  if (!p.end()) {
+  if (!p.end() || !pages.open()) {
     reason = "cannot finish " + job.output;
     return false;
   }
-  return true;
+  const QByteArray bytes = pages.readAll();
+  return io::write_file_replacing(job.output, std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())),
+                                  reason);
 }
 
 }  // namespace
@@ -1577,7 +1583,12 @@ Backend qt_backend() {
     if (it == qs().windows.end() || !it->second.frame) return false;
     QCoreApplication::processEvents();
     QPixmap p = it->second.frame->grab();
-    return !p.isNull() && p.save(qstr(path), "PNG");
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    if (p.isNull() || !buffer.open(QIODevice::WriteOnly) || !p.save(&buffer, "PNG")) return false;
+    std::string reason;
+    return io::write_file_replacing(path, std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())),
+                                    reason);
   };
   b.draw = on_draw;
   b.bitmap_create = [](int id, int width, int height) {

@@ -17,6 +17,7 @@
 
 #include "korv_gui.h"
 #include "korv_gui_recording_test_fixture.h"
+#include "korv_io_replace.h"
 #include "korv_test_files.h"
 
 namespace korv::gui {
@@ -91,6 +92,13 @@ TEST_F(GuiQtViewer, PrintedFileReadsBackFromThePdf) {
   const std::string pdf = (dir.path / "notes.pdf").string();
   std::string reason;
   ASSERT_TRUE(print_text_file((dir.path / "notes.txt").string(), PrintOptions{pdf}, reason)) << reason;
+  // Printed again on a full disk: false with the reason, the PDF as it was.
+  const std::string printed = test::read_file(pdf);
+  io::set_write_fault(static_cast<long long>(printed.size() / 2));
+  EXPECT_FALSE(print_text_file((dir.path / "notes.txt").string(), PrintOptions{pdf}, reason));
+  io::set_write_fault(-1);
+  EXPECT_EQ(reason, "cannot write " + pdf + ": No space left on device");
+  EXPECT_TRUE(test::read_file(pdf) == printed);
   if (run("command -v pdftotext").empty()) GTEST_SKIP() << "pdftotext (poppler-utils) not installed";
   // The text read back, runs of blanks as one (the layout's spacing is the tool's).
   std::string back;
