@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "gsymmodes_shell.h"
 #include "gsymmodes_smb.h"
 #include "korv_io_replace.h"
 #include "korv_io_units.h"
@@ -257,6 +258,25 @@ TEST(SmbFile, WriteKeepsTheUsersLinesAndTheOldFileOnAFailure) {
   Smb_Data.space_group = "P -1";
   ASSERT_TRUE(Write_Smb_File(loaded, reason)) << reason;
   EXPECT_EQ(korv::test::read_lines(code + ".smb"), Smb_File_Lines(loaded));
+}
+
+TEST(SmbFile, CodeFromTheCommandLine) {
+  struct Case {
+    std::string argument, stem, code;
+  } cases[] = {
+      {"/home/j.doe/my run.v2/lamno3.smb", "/home/j.doe/my run.v2/lamno3", "lamno3"},
+      {"lamno3.v2.smb", "lamno3.v2", "lamno3.v2"},
+      {"Müller.d\\lamno3.smb", "Müller.d\\lamno3", "lamno3"},
+      {"my.dir/lamno3", "", ""},  // no extension: no file to open
+      {"my.dir/.smb", "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.argument);
+    Smb_Data = Smb_Data_Type{};
+    Get_Command_Line_Code({c.argument});
+    EXPECT_EQ(Smb_Data.file_stem, c.stem);
+    EXPECT_EQ(Smb_Data.code, c.code);
+  }
 }
 
 }  // namespace gsymmodes_smb_test
