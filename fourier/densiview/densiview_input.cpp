@@ -120,8 +120,10 @@ bool Fourier_Input_Lines(const Edit_Job& job, std::vector<std::string>& out, std
   }
   l.push_back(" !---- End of Directives ----!");
   l.push_back(" End ");
+  // (a file name may make its line longer: the readers take it whole)
   for (const std::string& line : l)
-    if (line.size() > static_cast<size_t>(Control_Columns)) {
+    if (line.size() > static_cast<size_t>(Control_Columns) && line.rfind(" File ", 0) != 0 &&
+        line.rfind(" Fourier ", 0) != 0) {
       message = "Line longer than 80 characters in the input file:" + line;
       return false;
     }
@@ -185,7 +187,7 @@ bool Directive(Edit_Job& job, const std::string& line, bool& end) {
         if (w == "sflist") job.sf_list = true;
         if (w == "mem") {
           job.mem = true;
-          job.mem_file = Trimmed(rest);
+          job.mem_file = fourier::File_Name_Of(rest);
           break;
         }
       }
@@ -248,7 +250,7 @@ bool Directive(Edit_Job& job, const std::string& line, bool& end) {
     }
   } else if (key == "file") {
     const std::string kind = Lower(Take_Word(rest));
-    const std::string name = Take_Word(rest);
+    const std::string name = fourier::File_Name_Of(rest);
     if (kind == "bin") {
       job.bin_mark = true;
       if (!name.empty()) job.bin_file = fourier::Code_Dot(name) != std::string::npos ? name : name + ".bin";

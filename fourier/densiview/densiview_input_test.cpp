@@ -110,8 +110,9 @@ TEST(DensiviewInput, WrittenLines) {
 }
 
 TEST(DensiviewInput, LinesTheConsoleCannotReadAreRefused) {
+  // The console reads 80 characters of a line: a longer title is refused.
   Edit_Job job;
-  job.reflection_file = "/a/folder/with/a/rather/long/name/for/the/reflections/of/this/job/nacl.fou";
+  job.title = std::string(80, 't');
   std::vector<std::string> l;
   std::string why;
   EXPECT_FALSE(Fourier_Input_Lines(job, l, why));
@@ -119,6 +120,23 @@ TEST(DensiviewInput, LinesTheConsoleCannotReadAreRefused) {
   const std::string file = (std::filesystem::temp_directory_path() / "refused.inp").string();
   EXPECT_FALSE(Write_Fourier_Input(job, file, why));
   EXPECT_FALSE(std::filesystem::exists(file));
+  // A file name it reads whole, however long, blanks and all.
+  job.title = "NaCl";
+  job.cell = {{5.64f, 5.64f, 5.64f, 90, 90, 90}};
+  job.spg_symbol = "F m -3 m";
+  job.reflection_file = "/a/folder/with/a/rather/long name/for/the/reflections/of/this/job/and.more/nacl.fou";
+  ASSERT_TRUE(Write_Fourier_Input(job, file, why)) << why;
+  fourier::Fourier_Job c;
+  fourier::Init_Fourier_Job(c);
+  korv::io::OpenSpec how{korv::io::FileStatus::Old, korv::io::FileAction::Read};
+  ASSERT_EQ(korv::io::open_unit(fourier::Unit_Control, file, how), 0);
+  korv::io::open_unit_memory(fourier::Unit_Listing);
+  fourier::Read_Fourier_Input(c);
+  const std::string listing = korv::io::memory_contents(fourier::Unit_Listing);
+  korv::io::close_unit(fourier::Unit_Listing);
+  korv::io::close_unit(fourier::Unit_Control);
+  EXPECT_EQ(c.reflection_file, job.reflection_file);
+  EXPECT_NE(listing.find("Opening the HKL - F's Data File: " + job.reflection_file), std::string::npos) << listing;
 }
 
 TEST(DensiviewInput, ReaderKeepsCaseAndWhatItDoesNotEdit) {
