@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 
 #include "fourier_job.h"
 #include "fourier_text.h"
 #include "korv_io_format.h"
+#include "korv_io_replace.h"
 #include "korv_io_units.h"
 #include "korv_string_utilities.h"
 
@@ -134,15 +134,11 @@ bool Fourier_Input_Lines(const Edit_Job& job, std::vector<std::string>& out, std
 bool Write_Fourier_Input(const Edit_Job& job, const std::string& file, std::string& message) {
   std::vector<std::string> lines;
   if (!Fourier_Input_Lines(job, lines, message)) return false;
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  if (!out) {
-    message = "Cannot open the input file";
-    return false;
-  }
-  for (const std::string& line : lines) out << line << '\n';
-  out.close();
-  if (!out) {
-    message = "Cannot open the input file";
+  std::string text;
+  for (const std::string& line : lines) text += line + '\n';
+  std::string reason;
+  if (!korv::io::write_file_replacing(file, text, reason)) {
+    message = "The input file was not saved: " + reason;
     return false;
   }
   return true;

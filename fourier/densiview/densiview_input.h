@@ -54,8 +54,8 @@ void Reset_Edit_Job(Edit_Job& job);
 // line would be longer than the console reader reads.
 bool Fourier_Input_Lines(const Edit_Job& job, std::vector<std::string>& lines, std::string& message);
 
-// Writes the job to file (replaced).  "Cannot open the input file", or the
-// too-long line, in message; nothing is written then.
+// Writes the job to file, replacing it whole (korv_io_replace).  The
+// reason, or the too-long line, in message; nothing is written then.
 bool Write_Fourier_Input(const Edit_Job& job, const std::string& file, std::string& message);
 
 // The column text of the Form line: "h k l fo fc phase" when no column is set.
