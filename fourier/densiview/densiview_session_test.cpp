@@ -386,8 +386,12 @@ TEST(DensiviewSession, FailedRunShowsNoStaleMap) {
 
 // A full disk: Save over an existing control file says why in a box and
 // leaves the file as it was; so does the start directory at the exit.
+// With room the job saved unchanged is its file, the user's lines kept.
 TEST(DensiviewSession, AFailedSaveLeavesTheFileAndSaysWhy) {
   Session_Dir s;
+  // The user's own note and a directive of their own in the control file.
+  korv::test::write_file((s.dir.path / "nacl.inp").string(),
+                         "! my notes on NaCl\n" + s.read("nacl.inp") + "Wave 1.54\n");
   korv::test::write_file((s.dir.path / "kept.inp").string(), "an older control file\n");
   const std::string script =
       "menu 40026\nfile nacl.inp\nmenu 40010\nbutton 1\n"
@@ -408,7 +412,9 @@ TEST(DensiviewSession, AFailedSaveLeavesTheFileAndSaysWhy) {
                   "menu 40024\nanswer no\n",
                   ""),
             0);
-  EXPECT_NE(s.read("kept.inp").find(" File fou nacl.fou\n"), std::string::npos) << s.read("kept.inp");
+  // (the job as it was read: the file it came from, line for line, its
+  // comment and the directive after End kept)
+  EXPECT_EQ(s.read("kept.inp"), s.read("nacl.inp"));
 }
 
 }  // namespace densiview_session_test

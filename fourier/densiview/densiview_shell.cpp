@@ -15,6 +15,7 @@
 #include "densiview_window.h"
 #include "korv_file_names.h"
 #include "korv_gui.h"
+#include "korv_io_replace.h"
 #include "korv_io_units.h"
 #include "korv_os.h"
 #include "korv_string_utilities.h"
@@ -64,6 +65,16 @@ bool file_exists(const std::string& path) {
 std::string listing_of(const std::string& control) {
   const std::string bin = Binary_Name(control);
   return bin.substr(0, bin.size() - 4) + ".fout";
+}
+
+// The lines of a text file (none when it cannot be read).
+void read_lines(const std::string& path, std::vector<std::string>& lines) {
+  lines.clear();
+  std::ifstream in(path, std::ios::binary);
+  for (std::string l; std::getline(in, l);) {
+    if (!l.empty() && l.back() == '\r') l.pop_back();
+    lines.push_back(l);
+  }
 }
 
 // The first error line of a listing, or "".
@@ -278,6 +289,8 @@ bool load_input() {
         return false;
       }
       Job = scratch;
+      Shell.Control_Source = Shell.Control_File;
+      read_lines(Shell.Control_File, Shell.Control_Lines);
       gui::set_status_text(0, 2, "File: " + Shell.Control_File);
       calculations_menu(true);
       gui::menu_set_enabled(cmd_plot, false);
@@ -356,19 +369,26 @@ void Save_Fourier_Input() {
     Shell.Job_Modified = false;
     return;
   }
+  std::vector<std::string> base = Shell.Control_Lines;
+  if (!Shell.Control_Source.empty() && korv::io::same_file(name, Shell.Control_Source) && file_exists(name))
+    read_lines(name, base);  // as it is now: it may have been edited since
   std::string why;
-  if (!Write_Fourier_Input(Job, name, why)) {
+  if (!Write_Fourier_Input(Job, name, why, base)) {
     error_box(why);
     Shell.Error = true;
     return;
   }
   Shell.Control_File = name;
+  Shell.Control_Source = name;
+  read_lines(name, Shell.Control_Lines);
 }
 
 void New_Fourier_Input() {
   Input_Data_Dialog(0);
   Draw_Start_Screen();
   if (Shell.Cancel) return;
+  Shell.Control_Source.clear();  // a new job has no file behind it
+  Shell.Control_Lines.clear();
   if (!Shell.Working_Directory.empty()) os::change_directory(Shell.Working_Directory);
   const std::string code = trim(Shell.File_Code);
   const size_t dot = korv::first_name_dot(code);
