@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include "korv_file_names.h"
 #include "korv_io_format.h"
 #include "korv_io_units.h"
 #include "korv_math_general.h"
@@ -106,15 +107,17 @@ void Load_Structure() {
     screen({" ", calc_title, " ", "     Atomistic Calculations ", " ================================",
             " Reading a KLF or CIF file ...", " "});
     Prompt(" => Enter the full name of the file: ");
-    Structure_File = Read_Answer(256);
+    Structure_File = Read_Answer(4096);  // a path of any usual length
     if (korv::text_equal(Structure_File, "")) return;
     for (const char* l : {" ", "     Atomistic Calculations ", " ================================",
                           " Reading a KLF or CIF file ...", " "})
       Log(l);
     const std::string name(korv::trimmed(korv::adjustl(Structure_File)));
+    // The kind from the file part: a folder "run.cif.d" does not count.
+    const std::string_view file = korv::file_part(name);
     std::string mode;
-    if (name.find(".cif") != std::string::npos) mode = "CIF";
-    else if (name.find(".klf") != std::string::npos) mode = "KLF";
+    if (file.find(".cif") != std::string_view::npos) mode = "CIF";
+    else if (file.find(".klf") != std::string_view::npos) mode = "KLF";
     if (mode.empty()) {
       Put(" => Illegal File name: " + name);
       Pause();

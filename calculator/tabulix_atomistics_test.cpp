@@ -25,19 +25,27 @@ TEST(TabulixAtomistics, FileNames) {
   std::filesystem::copy_file(data + "/LaMnO3.cif", "old.cif.bak", std::filesystem::copy_options::overwrite_existing);
   std::filesystem::copy_file(data + "/LaMnO3.cif", "DATA.CIF", std::filesystem::copy_options::overwrite_existing);
   std::filesystem::copy_file(data + "/LaMnO3.cif", "both.klf.cif", std::filesystem::copy_options::overwrite_existing);
+  // A folder whose name holds ".cif", and a path of over 300 characters.
+  std::filesystem::create_directories("run.cif.d");
+  std::filesystem::copy_file(data + "/rock_salt.klf", "run.cif.d/Data.klf", std::filesystem::copy_options::overwrite_existing);
+  std::string deep = "run.cif.d";
+  for (int i = 0; i < 6; ++i) deep += "/" + std::string(50, static_cast<char>('a' + i));
+  std::filesystem::create_directories(deep);
+  std::filesystem::copy_file(data + "/rock_salt.klf", deep + "/Data.klf", std::filesystem::copy_options::overwrite_existing);
   struct Case {
-    const char* typed;
-    const char* line;
+    std::string typed, line;
   } cases[] = {{"Data.klf", " => File: Data.klf successfully read!"},
                {"   Data.klf", " => File: Data.klf successfully read!"},
                {"old.cif.bak", " => File: old.cif.bak successfully read!"},
                {"both.klf.cif", " => File: both.klf.cif successfully read!"},
                {"DATA.CIF", " => Illegal File name: DATA.CIF"},
-               {"none.cif", " => File: none.cif  does not exist!"}};
+               {"none.cif", " => File: none.cif  does not exist!"},
+               {"run.cif.d/Data.klf", " => File: run.cif.d/Data.klf successfully read!"},
+               {deep + "/Data.klf", " => File: " + deep + "/Data.klf successfully read!"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
-    const Transcript t = Drive(std::string(c.typed) + "\n\n\n", [] { Load_Structure(); });
-    EXPECT_EQ(Count(t.screen, std::string(c.line) + "\n"), 1);
+    const Transcript t = Drive(c.typed + "\n\n\n", [] { Load_Structure(); });
+    EXPECT_EQ(Count(t.screen, c.line + "\n"), 1);
     EXPECT_EQ(Count(t.log, " Reading a KLF or CIF file ...\n"), 1);
   }
 }

@@ -19,6 +19,20 @@ void Put(std::string_view line) { io::write_line(io::stdout_unit, line); }
 
 void Log(std::string_view line) { io::write_line(Log_Unit, line); }
 
+namespace {
+bool files_not_written = false;
+}
+
+void File_Not_Written(std::string_view file, std::string_view what) {
+  const std::string line = " => The file " + std::string(file) + " " + std::string(what);
+  Put(line);
+  Log(line);
+  files_not_written = true;
+}
+
+bool Any_File_Not_Written() { return files_not_written; }
+void Reset_Files_Not_Written() { files_not_written = false; }
+
 void Prompt(std::string_view text) {
   io::write_text(io::stdout_unit, text);
   io::flush_unit(io::stdout_unit);

@@ -23,6 +23,14 @@ void Clear_Screen();
 void Put(std::string_view line);
 void Log(std::string_view line);
 
+// A file of the session that could not be written (the older one kept):
+// " => The file <file> <what>" on the screen and in the log; the run then
+// ends with status 1.
+void File_Not_Written(std::string_view file,
+                      std::string_view what = "could not be written: it is as it was before");
+bool Any_File_Not_Written();
+void Reset_Files_Not_Written();
+
 // Prompt without a line end, flushed.
 void Prompt(std::string_view text);
 

@@ -332,10 +332,10 @@ void Unique_Reflections_File() {
     for (;;) {
       Put("");
       Prompt(" Name of the output file: ");
-      const std::string name = Read_Answer(80);
+      const std::string name = Read_Answer(4096);  // a path of any usual length
       if (korv::text_equal(name, "")) return;  // end of input
       if (Write_Unique_File(korv::trimmed(name), grp, cell, s1, s2, list, n)) break;
-      Put(" => The file " + std::string(korv::trimmed(name)) + " cannot be created");
+      File_Not_Written(korv::trimmed(name), "cannot be created");
       Pause();
     }
   }

@@ -63,12 +63,17 @@ int Run_Tabulix() {
     korv::Error_Message("The log file Tabulix.log cannot be opened in the working directory");
     return 1;
   }
+  Reset_Files_Not_Written();
   Principal_Menu();
-  io::close_unit(Log_Unit);
+  bool failed = Any_File_Not_Written();
+  if (io::close_unit(Log_Unit) != io::io_ok) {
+    Put(" => The log file Tabulix.log could not be written whole");
+    failed = true;
+  }
   korv::Wait_Message(" => Press <enter> to close the program ...");
   Clear_Screen();
   io::flush_unit(io::stdout_unit);
-  return 0;
+  return failed ? 1 : 0;
 }
 
 }  // namespace tabulix

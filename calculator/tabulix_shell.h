@@ -12,7 +12,8 @@ bool Open_Log(std::string_view path = "Tabulix.log");
 // The principal menu loop: returns when the user answers blank or "0".
 void Principal_Menu();
 
-// The whole run: log, principal menu, closing pause.  Returns the exit status.
+// The whole run: log, principal menu, closing pause.  Returns the exit
+// status: 1 when a file of the session (or the log) could not be written.
 int Run_Tabulix();
 
 }  // namespace tabulix

@@ -267,7 +267,7 @@ void Symmetry_Operators_List() {
       how.status = io::FileStatus::Replace;
       how.action = io::FileAction::Write;
       if (io::open_unit(symoper_unit, "symoper.dat", how) != io::io_ok) {
-        Put(" => The file symoper.dat cannot be created");
+        File_Not_Written("symoper.dat");
         Pause();
         continue;
       }
@@ -280,7 +280,10 @@ void Symmetry_Operators_List() {
     io::write_line(unit, "");
     for (const std::string& l : Operator_Page(grp)) io::write_line(unit, l);
     if (to_file) {
-      io::close_unit(symoper_unit);
+      if (io::close_unit(symoper_unit) != io::io_ok) {
+        File_Not_Written("symoper.dat");
+        Pause();
+      }
     } else {
       Pause();
     }

@@ -539,7 +539,7 @@ void Compute_Wyckoff_Orbits(const korv::Space_Group_Type& grp, korv::Wyckoff_Typ
   io::OpenSpec how;
   how.status = io::FileStatus::Replace;
   how.action = io::FileAction::Write;
-  io::open_unit(wyckoff_unit, "Wyckoff_Positions.inf", how);
+  const bool file_open = io::open_unit(wyckoff_unit, "Wyckoff_Positions.inf", how) == io::io_ok;
   const std::vector<derive::Position> found = derive::special_positions(grp);
   // Letters as the table's where the orbit is the same one (the order of
   // the letters in International Tables A is a convention, not a rule);
@@ -577,7 +577,7 @@ void Compute_Wyckoff_Orbits(const korv::Space_Group_Type& grp, korv::Wyckoff_Typ
       korv::write_wyckoff(w, grp.HM_Symbol, unit);
     }
   }
-  io::close_unit(wyckoff_unit);
+  if (!file_open || io::close_unit(wyckoff_unit) != io::io_ok) File_Not_Written("Wyckoff_Positions.inf");
   if (derived) *derived = w;
 }
 

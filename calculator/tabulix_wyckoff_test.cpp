@@ -15,6 +15,7 @@
 
 #include "korv_crystallographic_symmetry.h"
 #include "korv_symmetry_tables.h"
+#include "korv_test_shell.h"
 #include "tabulix_test_console.h"
 #include "tabulix_wyckoff.h"
 
@@ -430,9 +431,10 @@ TEST(TabulixWyckoff, LiveOracle) {
       std::filesystem::temp_directory_path() / ("tabulix_wyckoff_oracle_" + std::to_string(::getpid()));
   std::filesystem::create_directories(tmp);
   const std::string out = (tmp / "positions.tsv").string();
+  using korv::test::shell_quoted;
   const std::string cmd = "/usr/bin/python3 -c 'import cctbx.sgtbx, spglib' > /dev/null 2>&1 && /usr/bin/python3 " +
-                          std::string(KORV_TEST_DATA_DIR) + "/capture_wyckoff_positions.py > " + out + " 2> " +
-                          (tmp / "err.txt").string();
+                          shell_quoted(std::string(KORV_TEST_DATA_DIR) + "/capture_wyckoff_positions.py") + " > " +
+                          shell_quoted(out) + " 2> " + shell_quoted((tmp / "err.txt").string());
   if (std::system(cmd.c_str()) != 0) {
     std::filesystem::remove_all(tmp);
     GTEST_SKIP() << "python3 with cctbx and spglib not present";

@@ -2,10 +2,11 @@
 
 #include <bit>
 #include <cstdint>
-#include <fstream>
 #include <istream>
 #include <ostream>
+#include <sstream>
 
+#include "korv_io_replace.h"
 #include "korv_messages.h"
 
 namespace fourier {
@@ -64,12 +65,8 @@ bool Fail(Binary_Map& map, std::string_view text) {
 
 void Write_Fourier_Binary(Fourier_Job& job) {
   job.error = false;
-  std::ofstream out(job.bin_file, std::ios::binary | std::ios::trunc);
-  if (!out) {
-    korv::Error_Message("Opening the Binary File: " + job.bin_file, Unit_Listing);
-    job.error = true;
-    return;
-  }
+  // Made in memory, then written whole over the file (korv_io_replace).
+  std::ostringstream out(std::ios::binary);
   std::string b;
   Put_Text(b, job.title, 80);
   Put_Text(b, Fourier_Release, 5);
@@ -116,9 +113,10 @@ void Write_Fourier_Binary(Fourier_Job& job) {
     korv::Add_Peaks_To_Atom_List(job.cell, none, job.peaks_found, job.peaks, job.spg, peaks);
     korv::Write_Bin_Atom_List(peaks, out);
   }
-  out.close();
-  if (!out) {
-    korv::Error_Message("Writing the Binary File: " + job.bin_file, Unit_Listing);
+  std::string reason;
+  if (!korv::io::write_file_replacing(job.bin_file, out.str(), reason)) {
+    korv::Error_Message("Writing the Binary File: " + reason);
+    korv::Error_Message("Writing the Binary File: " + reason, Unit_Listing);
     job.error = true;
   }
 }

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <ctime>
+#include <string>
+#include <vector>
 
 #include "fourier_binary.h"
 #include "fourier_data.h"
@@ -12,6 +14,7 @@
 #include "fourier_text.h"
 #include "korv_export.h"
 #include "korv_io_format.h"
+#include "korv_io_replace.h"
 #include "korv_io_units.h"
 #include "korv_messages.h"
 
@@ -45,6 +48,19 @@ std::string Prompt(const char* text) {
   std::string answer;
   if (korv::io::read_line(korv::io::stdin_unit, answer) != 0) return {};
   return Left_Adjusted(answer);
+}
+
+// True when the control file on unit holds a directive (a line that is
+// neither blank nor a comment); the unit is rewound.
+bool Has_Directive(int unit) {
+  bool found = false;
+  std::string line;
+  while (!found && korv::io::read_line(unit, line) == korv::io::io_ok) {
+    const std::string t = Left_Adjusted(line);
+    found = !t.empty() && t[0] != '!' && t != "\r";
+  }
+  korv::io::rewind_unit(unit);
+  return found;
 }
 
 // The name up to and including the code's ".".
@@ -109,9 +125,21 @@ void Open_Fourier_Files(Fourier_Job& job) {
     job.error = true;
     return;
   }
+  if (korv::io::same_file(job.listing_file, job.control_file)) {
+    korv::Error_Message("The control file " + job.control_file +
+                        " is named like a file the run writes: refused, nothing written");
+    job.error = true;
+    return;
+  }
   korv::io::OpenSpec read{korv::io::FileStatus::Old, korv::io::FileAction::Read};
   if (korv::io::open_unit(Unit_Control, job.control_file, read) != 0) {
     korv::Error_Message("Opening the Input Control File: " + job.control_file);
+    job.error = true;
+    return;
+  }
+  if (!Has_Directive(Unit_Control)) {
+    korv::Error_Message("The control file " + job.control_file + " holds no directive: nothing written");
+    korv::io::close_unit(Unit_Control);
     job.error = true;
     return;
   }
@@ -152,9 +180,30 @@ void Write_Fourier_Closing(std::optional<int> unit_opt, const Fourier_Job& job) 
   Put(unit, Border());
 }
 
-void Close_Fourier_Files(const Fourier_Job&) {
-  for (int u : {Unit_Control, Unit_Reflections, Unit_Atom_File, Unit_Peaks, Unit_Mem, Unit_Listing})
+bool Close_Fourier_Files(const Fourier_Job& job) {
+  for (int u : {Unit_Control, Unit_Reflections, Unit_Atom_File, Unit_Peaks, Unit_Mem})
     if (korv::io::unit_connected(u)) korv::io::close_unit(u);
+  if (!korv::io::unit_connected(Unit_Listing)) return true;
+  if (korv::io::close_unit(Unit_Listing) == korv::io::io_ok) return true;
+  korv::Error_Message("Writing the Output File: " + job.listing_file + " (it is as it was before the run)");
+  return false;
+}
+
+bool Output_Names_Free(const Fourier_Job& job) {
+  std::vector<std::string> inputs = {job.control_file};
+  for (const std::string* f : {&job.reflection_file, &job.atom_file})
+    if (!f->empty()) inputs.push_back(*f);
+  if (job.mem) inputs.push_back(job.mem_file);
+  std::vector<std::string> outputs = {job.listing_file, job.code + ".vts", job.code + ".pdb", job.code + ".pgrid"};
+  if (job.scan_given) outputs.push_back(job.peak_file);
+  if (job.bin_given) outputs.push_back(job.bin_file);
+  for (const std::string& o : outputs)
+    for (const std::string& i : inputs)
+      if (korv::io::same_file(o, i)) {
+        korv::Error_Message("The input file " + i + " is named like a file the run writes: refused, nothing written");
+        return false;
+      }
+  return true;
 }
 
 void Write_Fourier_Summary(int unit, const Fourier_Job& job) {
@@ -189,6 +238,12 @@ int Run_Fourier(const std::vector<std::string>& args, Fourier_Job& job) {
     listing_open = korv::io::unit_connected(Unit_Listing);
   }
   if (!job.error) Read_Fourier_Input(job);
+  if (!job.error && !Output_Names_Free(job)) {
+    // Refused before any output: the listing is dropped, the old one kept.
+    korv::io::abandon_unit(Unit_Listing);
+    Close_Fourier_Files(job);
+    return 1;
+  }
   if (!job.error) Read_Fourier_Data(job);
   if (!job.error) {
     if (job.mem)
@@ -201,12 +256,23 @@ int Run_Fourier(const std::vector<std::string>& args, Fourier_Job& job) {
   if (!job.error) Write_Fourier_Summary(korv::io::stdout_unit, job);
   if (!job.error && job.bin_given) Write_Fourier_Binary(job);
 
-  // Exports, only of a map that exists.
-  if (!job.rho.empty()) {
+  // Exports, only of a map that exists after a run without error; a file
+  // that cannot be written is an error of the run.
+  if (!job.error && !job.rho.empty()) {
     const korv::Vec<float, 6>& l = job.map_lim;
+    auto exported = [&job]() {
+      if (!korv::Export_Error_Flag) return;
+      const std::string why(korv::trimmed(korv::Export_Error_Message));
+      korv::Error_Message(why);
+      if (korv::io::unit_connected(Unit_Listing)) korv::Error_Message(why, Unit_Listing);
+      job.error = true;
+    };
     korv::Write_VTK_Grid(job.rho, job.cell, l(1), l(2), l(3), l(4), l(5), l(6), job.code);
+    exported();
     korv::Write_PDB_File(job.cell, job.spg, job.atoms, job.code);
+    exported();
     korv::Write_Density_Grid(job.rho, job.cell, job.title, job.code, "P");
+    exported();
   }
   Free_Fourier_Map(job);
   job.cpu_end = Cpu_Seconds();
@@ -216,8 +282,8 @@ int Run_Fourier(const std::vector<std::string>& args, Fourier_Job& job) {
     Write_Fourier_Closing(std::nullopt, job);
   }
   const bool failed = job.error;
-  Close_Fourier_Files(job);
-  return failed ? 1 : 0;
+  const bool closed = Close_Fourier_Files(job);
+  return failed || !closed ? 1 : 0;
 }
 
 }  // namespace fourier

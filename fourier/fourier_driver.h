@@ -21,7 +21,15 @@ namespace fourier {
 void Read_Command_Line(const std::vector<std::string>& args, Fourier_Job& job = Job);
 
 // Opens the control file and the listing and writes the banner into it.
+// A missing control file, one that holds no directive or one named like
+// the listing is an error before anything is written.  The listing is
+// written anew (korv_io_units): it takes its name when it is closed.
 void Open_Fourier_Files(Fourier_Job& job = Job);
+
+// True when no output of the job (listing, peaks, binary map, exports) is
+// named like one of its inputs (control, reflection, atom, density file);
+// else the message is shown and false.
+bool Output_Names_Free(const Fourier_Job& job = Job);
 
 // The banner box (unit 6 when none is given).
 void Write_Fourier_Header(std::optional<int> unit = std::nullopt, const Fourier_Job& job = Job);
@@ -30,7 +38,9 @@ void Write_Fourier_Header(std::optional<int> unit = std::nullopt, const Fourier_
 // banner) and the closing box.
 void Write_Fourier_Closing(std::optional<int> unit = std::nullopt, const Fourier_Job& job = Job);
 
-void Close_Fourier_Files(const Fourier_Job& job = Job);
+// Closes every unit; false (the message shown) when the listing could not
+// be written, the older one then kept.
+bool Close_Fourier_Files(const Fourier_Job& job = Job);
 
 // The console's account of a finished map, from the listing's head: job
 // title, synthesis, grid, reflections used, density extremes and, after a
@@ -38,7 +48,9 @@ void Close_Fourier_Files(const Fourier_Job& job = Job);
 void Write_Fourier_Summary(int unit, const Fourier_Job& job = Job);
 
 // The whole run; returns the exit status: 0 after "Fourier Program finished
-// OK", 1 otherwise.  "--help" or "-h" prints the usage and returns 0.
+// OK" with every file written, 1 otherwise.  "--help" or "-h" prints the
+// usage and returns 0.  A run whose outputs would replace an input writes
+// nothing.
 int Run_Fourier(const std::vector<std::string>& args, Fourier_Job& job = Job);
 
 }  // namespace fourier

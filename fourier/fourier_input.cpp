@@ -107,7 +107,7 @@ Step Four(Fourier_Job& job, const std::string& rest_lower, const std::string& re
         job.sf_list = true;
       } else if (w == "mem") {
         job.mem = true;
-        job.mem_file = Left_Adjusted(words_orig);
+        job.mem_file = File_Name_Of(words_orig);
         if (job.mem_file.empty() || !korv::io::file_exists(job.mem_file))
           return Fail(job, "File with Maximum Entropy Density doesn't exist!");
         break;
@@ -241,7 +241,7 @@ Step File(Fourier_Job& job, const std::string& rest_lower, const std::string& re
   std::string orig = rest_orig;
   std::string kind = Take_Word(rest);
   Take_Word(orig);
-  std::string name = Take_Word(orig);
+  const std::string name = File_Name_Of(orig);
   if (kind == "bin") {
     if (!name.empty()) job.bin_file = Has_Dot_In_Name(name) ? name : name + ".bin";
     job.bin_given = true;
@@ -329,12 +329,15 @@ void Read_Fourier_Input(Fourier_Job& job) {
   korv::io::rewind_unit(Unit_Control);
   for (;;) {
     std::string line;
-    int ios = Next_Line(line);
+    int ios = korv::io::read_line(Unit_Control, line);
     if (ios == korv::io::io_end) break;
     if (ios != 0) {
       Fail(job, "Reading instructions on Input File");
       return;
     }
+    // The first 80 characters count, but for a file name, which is whole.
+    const std::string key = Key4(Lower(Left_Adjusted(line)));
+    if (line.size() > 80 && key != "file" && key != "four") line.resize(80);
     line = Left_Adjusted(line);
     if (line.empty() || line[0] == '!') continue;
     Step s = Directive(job, line);

@@ -111,6 +111,18 @@ TEST(FourierInput, DirectivesAndTheirErrors) {
          EXPECT_TRUE(j.bin_given);
        }},
       {"file kind unknown", "file xyz a\n", "In File command...", nullptr},
+      // A name is the rest of the line, blanks and dots of its folders kept,
+      // beyond the 80 characters of other directives; quotes may hold it.
+      {"bin name in a folder with a blank", "file bin my maps.v2/map\n", "",
+       [](const Fourier_Job& j) { EXPECT_EQ(j.bin_file, "my maps.v2/map.bin"); }},
+      {"reflections in a folder with a blank", "file fou my data/y.fou\n", "Opening the HKL - F's Data File: my data/y.fou",
+       nullptr},
+      {"quoted name", "file bin \"  spaced name  \"\n", "",
+       [](const Fourier_Job& j) { EXPECT_EQ(j.bin_file, "  spaced name  .bin"); }},
+      {"a name past the 80th column", "file bin " + std::string(90, 'n') + "\n", "",
+       [](const Fourier_Job& j) { EXPECT_EQ(j.bin_file, std::string(90, 'n') + ".bin"); }},
+      {"other directives end at the 80th column", "title " + std::string(74, 't') + "CUT\n", "",
+       [](const Fourier_Job& j) { EXPECT_EQ(std::string(korv::trimmed(j.title)), std::string(74, 't')); }},
       {"dist limits ordered", "list dist 3.0 0.8\n", "",
        [](const Fourier_Job& j) {
          EXPECT_FLOAT_EQ(j.dist_min, 0.8f);

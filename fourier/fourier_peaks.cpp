@@ -35,7 +35,13 @@ void Search_Fourier_Peaks(Fourier_Job& job) {
     return;
   }
   Write_Peaks_List(Unit_Peaks, job);
-  korv::io::close_unit(Unit_Peaks);
+  if (korv::io::close_unit(Unit_Peaks) != korv::io::io_ok) {
+    // The older file stays; the console and the listing say so.
+    const std::string why = "Writing the Peaks Information File: " + job.peak_file;
+    korv::Error_Message(why);
+    korv::Error_Message(why, Unit_Listing);
+    job.error = true;
+  }
 }
 
 }  // namespace fourier

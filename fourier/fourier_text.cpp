@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "korv_file_names.h"
 #include "korv_string_utilities.h"
 
 namespace fourier {
@@ -54,10 +55,15 @@ bool Is_Number_Word(std::string_view word) {
   return c == 1 && !bad;
 }
 
-size_t Code_Dot(std::string_view name) {
-  size_t slash = name.find_last_of('/');
-  size_t start = slash == std::string_view::npos ? 0 : slash + 1;
-  return name.find('.', start);
+std::string File_Name_Of(std::string_view rest) {
+  std::string name = Left_Adjusted(rest);
+  if (name.size() >= 2 && name.front() == '"') {
+    const size_t close = name.find('"', 1);
+    if (close != std::string::npos) return name.substr(1, close - 1);
+  }
+  return name;
 }
+
+size_t Code_Dot(std::string_view name) { return korv::first_name_dot(name); }
 
 }  // namespace fourier

@@ -28,8 +28,12 @@ int Read_Numbers(std::string_view text, Numbers& n);
 // True when the word is one number and nothing else.
 bool Is_Number_Word(std::string_view word);
 
-// Position of the first "." in the last path component of name, counted
-// from 0 in name, or npos.
+// A file name of a directive: the rest of the line, blanks inside kept (a
+// folder "my run"), or the text between double quotes.
+std::string File_Name_Of(std::string_view rest);
+
+// Position of the first "." of the file part of name (after its last '/' or
+// '\\', not its first character), counted from 0 in name, or npos.
 size_t Code_Dot(std::string_view name);
 
 }  // namespace fourier

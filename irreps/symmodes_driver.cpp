@@ -1,10 +1,14 @@
 // symmodes, the program.
 #include "symmodes_driver.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
+#include "korv_file_names.h"
+#include "korv_io_replace.h"
 #include "korv_io_units.h"
 #include "symmodes_basis.h"
 #include "symmodes_input.h"
@@ -90,10 +94,51 @@ void Fp_Header() {
     korv::io::write_line(fp_unit, l);
 }
 
+// A file of the run and its whole text.
+struct Output_File {
+  std::string path;
+  std::string text;
+};
+
+// Writes every file to its temporary file and renames them only when all
+// were written: on a failure no file is replaced.
+bool Write_Files_Together(const std::vector<Output_File>& files, std::string& reason) {
+  std::vector<korv::io::Replacing_File> staged(files.size());
+  auto drop = [&staged]() {
+    for (korv::io::Replacing_File& f : staged) korv::io::abandon_replacing(f);
+  };
+  for (size_t i = 0; i < files.size(); ++i) {
+    if (!korv::io::begin_replacing(staged[i], files[i].path, false, reason)) {
+      drop();
+      return false;
+    }
+    const bool written = korv::io::replacing_write(staged[i], files[i].text) && std::fflush(staged[i].fp) == 0 &&
+                         std::ferror(staged[i].fp) == 0;
+    if (!written) {
+      const int err = staged[i].error != 0 ? staged[i].error : (errno != 0 ? errno : EIO);
+      reason = "cannot write " + files[i].path + ": " + std::strerror(err);
+      drop();
+      return false;
+    }
+  }
+  for (size_t i = 0; i < files.size(); ++i)
+    if (!korv::io::commit_replacing(staged[i], reason)) {
+      drop();
+      return false;
+    }
+  return true;
+}
+
 }  // namespace
 
 int Run_Symmodes(const std::string& argument, std::istream& console, int screen) {
   auto say = [&](const std::string& s) { korv::io::write_line(screen, s); };
+  std::string code = trim(argument);
+  if (code == "--help" || code == "-h") {
+    say("Usage: symmodes [CODE]   (reads CODE.klf, else CODE.smb, or CODE given with its extension;");
+    say("       writes CODE.bsr and CODE.fp; without CODE the program asks for it)");
+    return 0;
+  }
   say(" ");
   say(" ");
   say("");
@@ -103,7 +148,6 @@ int Run_Symmodes(const std::string& argument, std::istream& console, int screen)
   say("   +++++++++++++++++++++++++++++++++++++++++++++++++++");
   say("");
   say(" ");
-  std::string code = trim(argument);
   if (code.empty()) {
     say(" => Code of the Input file (XX for XX.opr or XX.smb): ");
     std::getline(console, code);
@@ -111,10 +155,14 @@ int Run_Symmodes(const std::string& argument, std::istream& console, int screen)
   }
   const size_t bang = code.find('!');
   if (bang != std::string::npos) code = trim(code.substr(0, bang));
+  if (code.empty()) {
+    say(" => No code of an input file given: nothing done");
+    return 1;
+  }
+  // The code is the file name up to its first dot; the folder's dots and
+  // blanks are kept ("../my run.v2/lamno3.smb").
   std::string input;
-  // The extension is the file name's, not a folder's ("../x/lamno3.smb").
-  const size_t name_at = code.find_last_of('/');
-  const size_t dot = code.find('.', name_at == std::string::npos ? 0 : name_at + 1);
+  const size_t dot = korv::first_name_dot(code);
   if (dot != std::string::npos) {
     input = code;
     code = code.substr(0, dot);
@@ -122,10 +170,14 @@ int Run_Symmodes(const std::string& argument, std::istream& console, int screen)
     input = code + ".klf";
     if (!korv::io::file_exists(input)) input = code + ".smb";
   }
-  std::vector<std::string> lines;
+  // The input is read whole before anything is written: a failed start
+  // leaves the folder as it was.
   if (!korv::io::file_exists(input)) {
     say("  => Error opening the input file of code: " + code);
-  } else {
+    return 1;
+  }
+  std::vector<std::string> lines;
+  {
     korv::io::OpenSpec how;
     how.status = korv::io::FileStatus::Old;
     how.action = korv::io::FileAction::Read;
@@ -136,18 +188,24 @@ int Run_Symmodes(const std::string& argument, std::istream& console, int screen)
       return 1;
     }
     std::string line;
-    while (korv::io::read_line(input_unit, line) == 0) lines.push_back(line);
+    int ios = 0;
+    while ((ios = korv::io::read_line(input_unit, line)) == 0) lines.push_back(line);
     korv::io::close_unit(input_unit);
+    if (ios != korv::io::io_end) {
+      say(" => Error reading the input file " + input + ": " + korv::io::iostat_text(ios));
+      return 1;
+    }
   }
-  korv::io::OpenSpec replace;
-  replace.status = korv::io::FileStatus::Replace;
-  replace.action = korv::io::FileAction::Write;
-  const std::string listing = code + ".bsr";
-  if (korv::io::open_unit(listing_unit, listing, replace) != 0 || korv::io::open_unit(fp_unit, code + ".fp", replace) != 0) {
-    say(" => Error opening the output files of code: " + code);
-    return 1;
-  }
-  auto close_all = [&]() {
+  const std::string listing = code + ".bsr", block = code + ".fp";
+  for (const std::string& out : {listing, block})
+    if (korv::io::same_file(out, input)) {
+      say(" => The input file " + input + " is named like a file the run writes: refused, nothing written");
+      return 1;
+    }
+  // Both outputs are made in memory and written together at a normal end.
+  korv::io::open_unit_memory(listing_unit);
+  korv::io::open_unit_memory(fp_unit);
+  auto drop_all = [&]() {
     korv::io::close_unit(listing_unit);
     korv::io::close_unit(fp_unit);
   };
@@ -156,14 +214,12 @@ int Run_Symmodes(const std::string& argument, std::istream& console, int screen)
   std::string message;
   if (!Read_Input_Keywords(lines, listing_unit, message)) {
     say(message);
-    close_all();
+    drop_all();
     return 1;
   }
   if (!job.Kvec_Given) {
-    const std::string m = " => Calculation of IRreps omitted ... no KVEC keyword given! ";
-    say(m);
-    korv::io::write_line(listing_unit, m);
-    close_all();
+    say(" => Calculation of IRreps omitted ... no KVEC keyword given! ");
+    drop_all();
     return 1;
   }
   if (job.Atoms_Given) {
@@ -171,7 +227,7 @@ int Run_Symmodes(const std::string& argument, std::istream& console, int screen)
       if (!Site_Calculations(listing_unit, site, message)) {
         say(message);
         say(" => The program has finished with errors!");
-        close_all();
+        drop_all();
         return 1;
       }
       std::vector<std::string> warnings;
@@ -186,8 +242,16 @@ int Run_Symmodes(const std::string& argument, std::istream& console, int screen)
     say(m);
     korv::io::write_line(listing_unit, m);
   }
+  const std::vector<Output_File> outputs = {{block, korv::io::memory_contents(fp_unit)},
+                                            {listing, korv::io::memory_contents(listing_unit)}};
+  drop_all();
+  std::string reason;
+  if (!Write_Files_Together(outputs, reason)) {
+    say(" => " + reason);
+    say(" => The program has finished with errors: the files of code " + code + " are as they were");
+    return 1;
+  }
   say(" => Normal End ... Results in file: " + listing);
-  close_all();
   return 0;
 }
 

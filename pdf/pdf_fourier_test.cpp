@@ -9,6 +9,7 @@
 
 #include <unistd.h>
 
+#include "korv_test_shell.h"
 #include "pdf_calculation.h"
 #include "pdf_fourier.h"
 
@@ -96,8 +97,9 @@ TEST(PdfFourier, QmaxCutAgainstNumpy) {
                                  "nq = math.ceil(float(sys.argv[3]) * float(sys.argv[4]) * m / (2 * math.pi))\n"
                                  "Z[nq - 1:2 * n - nq + 1] = 0\n"
                                  "np.savetxt(sys.argv[2], np.fft.ifft(Z, norm='ortho').real[:n])\n";
-  std::string cmd = "/usr/bin/python3 " + (d / "cut.py").string() + " " + (d / "g.txt").string() + " " +
-                    (d / "h.txt").string() + " 25.0 0.01";
+  using korv::test::shell_quoted;
+  std::string cmd = "/usr/bin/python3 " + shell_quoted((d / "cut.py").string()) + " " +
+                    shell_quoted((d / "g.txt").string()) + " " + shell_quoted((d / "h.txt").string()) + " 25.0 0.01";
   ASSERT_EQ(std::system(cmd.c_str()), 0);
   pdf::Apply_Qmax_Termination(G, n, step, qmax);
   std::ifstream h(d / "h.txt");

@@ -128,9 +128,9 @@ PDF_Job_Status Read_Pattern_Block(int k, int first, int last, PDF_Job_Type& job,
         return Fail("Unknown radiation type: " + std::string(korv::trimmed(w)));
       }
     } else if (key == "PDFGETFILE") {
-      std::string f = Cut_Comment(Text_Arg(l, 140));
+      std::string f = Cut_Comment(Text_Arg(l, std::string::npos));
       if (f.empty()) f = "pdf_pattern.dat";
-      korv::set_text(p.Filename, f);
+      p.Filename = f;  // a name of any length
       List(out, " => Observed PDF patterns are taken from '" + f + "' file");
     } else if (key == "PDFFORMAT") {
       std::string f = Text_Arg(l, 140);
@@ -326,13 +326,13 @@ PDF_Job_Status Read_Phase_Keywords(int iph, int first, int last, PDF_Job_Type& j
       int nr = int(std::lround(v(1)));
       ph.Size_N = nr < 3 ? 5 : nr;
     } else if (key == "PAIRFILE") {
-      std::string f = Text_Arg(l, 140);
+      std::string f = Text_Arg(l, std::string::npos);
       if (f.empty()) f = "pdf_pairs.dat";
       ph.Write_Pairs = true;
-      korv::set_text(ph.Pair_File, f);
+      ph.Pair_File = f;
       Say(out, " => Information on calculated pairs is in '" + f + "' file");
     } else if (key == "RESTR_FILE") {
-      std::string f = Cut_Comment(Text_Arg(l, 512));
+      std::string f = Cut_Comment(Text_Arg(l, std::string::npos));
       job.Restr_File(iph) = f;
       job.No_Rest_Angl(iph) = false;
       job.No_Rest_Dist(iph) = false;
@@ -356,7 +356,7 @@ PDF_Job_Status Read_Phase_Keywords(int iph, int first, int last, PDF_Job_Type& j
       job.No_Rest_Dist(iph) = true;
     } else if (key == "DEBUG") {
       ph.Debug = true;
-      ph.Debug_File = Text_Arg(l, 140);
+      ph.Debug_File = Text_Arg(l, std::string::npos);
     }
   }
   return st;
@@ -509,8 +509,7 @@ PDF_Job_Status Read_PDF_Job_File(std::string_view code, std::string_view mode, P
   job = PDF_Job_Type{};
   job.Limits = limits;
   job.Just_Calc = just_calc;
-  std::string scode(korv::trimmed(code));
-  if (scode.size() > 140) scode.resize(140);
+  const std::string scode(korv::trimmed(code));
   const std::string filename = scode + ".klf";
 
   // 2. The file as lines.

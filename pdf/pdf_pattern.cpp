@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <limits>
 
+#include "korv_file_names.h"
 #include "korv_io_format.h"
 #include "korv_io_units.h"
 #include "korv_messages.h"
@@ -326,10 +327,7 @@ void Pattern_From_Table(PDF_Pattern& pat, const korv::Array2<float>& table, cons
 bool Write_Calculated_PDF(const PDF_Pattern& pat, std::string_view name) {
   std::string file(korv::trimmed(name));
   if (file.empty()) {
-    std::string stem(korv::trimmed(pat.Filename));
-    size_t dot = stem.rfind('.');
-    if (dot != std::string::npos) stem.resize(dot);
-    file = stem + "_gr.dat";
+    file = std::string(korv::without_extension(korv::trimmed(pat.Filename))) + "_gr.dat";
   }
   int lun = Open_New(file);
   if (lun < 0) return false;
@@ -356,7 +354,7 @@ bool Write_Calculated_PDF(const PDF_Pattern& pat, std::string_view name) {
 bool Write_PDF_Profile(const PDF_Pattern& pat, std::string_view name, const std::vector<std::string>& phase_titles,
                        const std::vector<std::string>& pair_files) {
   std::string file(korv::trimmed(name));
-  if (file.find(".prf") == std::string::npos) file += ".prf";
+  if (!korv::extension_is(file, "prf")) file += ".prf";
   int lun = Open_New(file);
   if (lun < 0) return false;
   using korv::io::write_line;

@@ -78,7 +78,7 @@ void Pattern_From_Table(PDF_Pattern& pat, const korv::Array2<float>& table, cons
 // Returns false (error pair set) when the file cannot be written.
 bool Write_Calculated_PDF(const PDF_Pattern& pat, std::string_view name = {});
 
-// "<name>.prf": r, Gobs, Sigma, Gcalc, with one line per phase naming its
+// "<name>.prf" (name kept when its file part ends in ".prf"): r, Gobs, Sigma, Gcalc, with one line per phase naming its
 // pair file (phase titles and pair-file names in the same order).
 bool Write_PDF_Profile(const PDF_Pattern& pat, std::string_view name,
                        const std::vector<std::string>& phase_titles = {},

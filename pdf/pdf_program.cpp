@@ -7,8 +7,10 @@
 #include <filesystem>
 #include <limits>
 
+#include "korv_file_names.h"
 #include "korv_io_format.h"
 #include "korv_io_line_writer.h"
+#include "korv_io_replace.h"
 #include "korv_io_units.h"
 #include "korv_string_utilities.h"
 #include "korv_structure_files.h"
@@ -24,6 +26,8 @@ namespace {
 
 using korv::io::fmt;
 
+void Screen(std::string_view t) { korv::io::write_line(6, t); }
+
 // A stop of the run: the message is shown, Enter awaited, status returned.
 struct Run_Stop {
   int status = 1;
@@ -33,12 +37,52 @@ struct Run_State {
   std::string Job_Code, Out_Code, Job_File_Name, Second_Argument;
   bool refinement = true;
   bool Numbered_Copy = false;
-  int Listing = 0;
+  int Listing = 0;           // a memory unit, written to Listing_Name at the end
+  std::string Listing_Name;
+  bool Inputs_Read = false;  // from here on a stop writes the listing too
   float Chi2 = -1.0f;
   std::clock_t start = 0;
 };
 
-void Screen(std::string_view t) { korv::io::write_line(6, t); }
+// The listing made so far written to its file (the unit closed); false with
+// the reason on the screen.
+bool Write_Listing(Run_State& rs) {
+  if (rs.Listing <= 0) return true;
+  const std::string text = korv::io::memory_contents(rs.Listing);
+  korv::io::close_unit(rs.Listing);
+  rs.Listing = 0;
+  std::string reason;
+  if (korv::io::write_file_replacing(rs.Listing_Name, text, reason)) return true;
+  Screen(" => Error writing the file: " + reason);
+  return false;
+}
+
+// The output code: the job code up to a "_new" of its file part (the
+// folder's "_new" kept).
+std::string Out_Code_Of(const std::string& job_code) {
+  const size_t at = korv::file_part_start(job_code);
+  const size_t nw = job_code.find("_new", at);
+  return nw == std::string::npos ? job_code : job_code.substr(0, nw);
+}
+
+// True when the file part of the code holds "_new".
+bool Is_New_Code(const std::string& job_code) { return korv::file_part(job_code).find("_new") != std::string_view::npos; }
+
+// The refined job: the job itself for a "_new" code, else code_new.klf.
+std::string Refined_Job_Name(const std::string& job_code) {
+  return Is_New_Code(job_code) ? job_code + ".klf" : job_code + "_new.klf";
+}
+
+// The profile of pattern i: code.prf, or code_NPnn.prf in a job of several.
+std::string Profile_Name(const PDF_Job_Type& job, const std::string& out_code, int i) {
+  return (job.Num_Patterns == 1 ? out_code : out_code + "_NP" + fmt("(i2.2)", i)) + ".prf";
+}
+
+// The calculated G(r) beside a calculation's pattern: its name without the
+// extension of its file part, + "_cmp_gr.dat".
+std::string Compared_PDF_Name(const PDF_Pattern& p) {
+  return std::string(korv::without_extension(korv::trimmed(korv::adjustl(p.Filename)))) + "_cmp_gr.dat";
+}
 
 void Both(const Run_State& rs, std::string_view t) {
   Screen(t);
@@ -274,11 +318,10 @@ bool Calculate_Job_PDF(PDF_Job_Type& job, const PDF_Codes_Type* codes, int patte
 }
 
 bool Write_Refined_KLF(const PDF_Job_Type& job, const std::string& name, float chi2, std::string& message) {
-  const std::string tmp = name + ".tmp";
+  // Made in memory, then written whole over name.
   int lun = 0;
   korv::get_logunit(lun);
-  korv::io::OpenSpec how{korv::io::FileStatus::Replace, korv::io::FileAction::Write};
-  if (lun < 0 || korv::io::open_unit(lun, tmp, how) != korv::io::io_ok) {
+  if (lun < 0 || korv::io::open_unit_memory(lun) != korv::io::io_ok) {
     message = "Error opening the file: " + name;
     return false;
   }
@@ -434,11 +477,11 @@ bool Write_Refined_KLF(const PDF_Job_Type& job, const std::string& name, float c
       continue;
     W(text);
   }
-  int ios = korv::io::close_unit(lun);
-  std::error_code ec;
-  std::filesystem::rename(tmp, name, ec);
-  if (ios != 0 || ec) {
-    message = "Error writing the file: " + name;
+  const std::string text = korv::io::memory_contents(lun);
+  korv::io::close_unit(lun);
+  std::string reason;
+  if (!korv::io::write_file_replacing(name, text, reason)) {
+    message = "Error writing the file: " + reason;
     return false;
   }
   return true;
@@ -592,23 +635,9 @@ int Run_Pairdist(const std::vector<std::string>& args) {
     } else if (n >= 3) {
       Abort_With_Message("You need 0, 1 (klf file) or 2 (klf file and 'calc' keyword) variables");
     } else {
-      rs.Job_Code = args[0];
-      size_t dot = rs.Job_Code.rfind('.');
-      size_t slash = rs.Job_Code.rfind('/');
-      if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) rs.Job_Code.resize(dot);
+      // An extension of the file part is cut; the folder's dots stay.
+      rs.Job_Code = std::string(korv::without_extension(args[0]));
     }
-    rs.Job_File_Name = rs.Job_Code + ".klf";
-    if (!Exists(rs.Job_File_Name)) Stop_Run_With_Message(" File: " + rs.Job_File_Name + " doesn't exist!");
-    size_t nw = rs.Job_Code.find("_new");
-    rs.Out_Code = nw == std::string::npos ? rs.Job_Code : rs.Job_Code.substr(0, nw);
-
-    korv::get_logunit(rs.Listing);
-    korv::io::OpenSpec how{korv::io::FileStatus::Replace, korv::io::FileAction::Write};
-    if (rs.Listing < 0 || korv::io::open_unit(rs.Listing, rs.Out_Code + "_pdf.out", how) != korv::io::io_ok) {
-      rs.Listing = 0;
-      Abort_With_Message("Error opening the file: " + rs.Out_Code + "! Check if the file is opened in another process!");
-    }
-    Write_Banner(rs.Listing);
     if (n == 2) {
       rs.Second_Argument = args[1];
       if (rs.Second_Argument.find("calc") != std::string::npos)
@@ -618,6 +647,19 @@ int Run_Pairdist(const std::vector<std::string>& args) {
       else
         Abort_With_Message("ERROR! the keyword is wrong. Try again. ");
     }
+    rs.Job_File_Name = rs.Job_Code + ".klf";
+    if (!Exists(rs.Job_File_Name)) Stop_Run_With_Message(" File: " + rs.Job_File_Name + " doesn't exist!");
+    rs.Out_Code = Out_Code_Of(rs.Job_Code);
+
+    // The listing is made in memory and written once the inputs are read:
+    // a failed start writes nothing.
+    rs.Listing_Name = rs.Out_Code + "_pdf.out";
+    korv::get_logunit(rs.Listing);
+    if (rs.Listing < 0 || korv::io::open_unit_memory(rs.Listing) != korv::io::io_ok) {
+      rs.Listing = 0;
+      Abort_With_Message("Error opening the file: " + rs.Listing_Name);
+    }
+    Write_Banner(rs.Listing);
 
     // The job.
     PDF_Job_Output out;
@@ -642,9 +684,9 @@ int Run_Pairdist(const std::vector<std::string>& args) {
       Allocate_PDF_Pattern(p, np);
       for (int i = 1; i <= np; ++i) p.r(i) = p.rmin + float(i - 1) * p.step;
       for (int i = 1; i <= np; ++i) p.Sigma(i) = 1.0f;
-      korv::set_text(p.Filename, rs.Out_Code);
+      p.Filename = rs.Out_Code;
       job.Job_Phases(1).Write_Pairs = true;
-      korv::set_text(job.Job_Phases(1).Pair_File, rs.Out_Code + "_pairs.lst");
+      job.Job_Phases(1).Pair_File = rs.Out_Code + "_pairs.lst";
       for (int k = 2; k <= job.Num_Patterns; ++k) job.Pattern_Active(k) = false;
     } else {
       for (int i = 1; i <= job.Num_Patterns; ++i) {
@@ -679,7 +721,7 @@ int Run_Pairdist(const std::vector<std::string>& args) {
                              "experiment ...");
         rs.refinement = false;
         job.Job_Phases(1).Write_Pairs = true;
-        korv::set_text(job.Job_Phases(1).Pair_File, rs.Out_Code + "_pairs.lst");
+        job.Job_Phases(1).Pair_File = rs.Out_Code + "_pairs.lst";
       } else {
         int points = 0;
         for (int i = 1; i <= job.Num_Patterns; ++i) {
@@ -709,6 +751,37 @@ int Run_Pairdist(const std::vector<std::string>& args) {
 
     bool sharpen = false;
     for (int k = 1; k <= job.Num_Phases; ++k) sharpen = sharpen || job.Sharp_Applied(k);
+
+    // No file the run writes may be one it reads (the refined job of a
+    // "_new" code is that job, written anew).
+    {
+      std::vector<std::string> inputs = {rs.Job_File_Name}, outputs = {rs.Listing_Name};
+      for (int i = 1; rs.refinement && i <= job.Num_Patterns; ++i)
+        inputs.emplace_back(korv::trimmed(job.Job_Patterns(i).Filename));
+      for (int k = 1; k <= job.Num_Phases; ++k) {
+        if (!job.Restr_File(k).empty()) inputs.push_back(job.Restr_File(k));
+        if (job.Job_Phases(k).Write_Pairs) outputs.emplace_back(korv::trimmed(job.Job_Phases(k).Pair_File));
+      }
+      for (int i = 1; i <= job.Num_Patterns; ++i)
+        if (job.Pattern_Active(i)) outputs.push_back(Profile_Name(job, rs.Out_Code, i));
+      if (!rs.refinement && rs.Second_Argument.find('p') != std::string::npos)
+        outputs.push_back(Compared_PDF_Name(job.Job_Patterns(1)));
+      if (rs.refinement) {
+        outputs.push_back(rs.Out_Code + ".cif");
+        outputs.push_back(rs.Out_Code + ".vesta");
+        const std::string refined = Refined_Job_Name(rs.Job_Code);
+        if (!korv::io::same_file(refined, rs.Job_File_Name)) outputs.push_back(refined);
+      }
+      if (sharpen && job.Sharp_Report) outputs.push_back(rs.Out_Code + "_dist_sharp.out");
+      for (const std::string& o : outputs)
+        for (const std::string& i : inputs)
+          if (korv::io::same_file(o, i)) {
+            korv::io::close_unit(rs.Listing);
+            rs.Listing = 0;
+            Stop_Run_With_Message("The input file " + i + " is named like a file the run writes: refused, nothing written");
+          }
+    }
+    rs.Inputs_Read = true;
     if (sharpen) {
       if (codes.Num_Dist_Restraints.size() < job.Num_Phases) {
         codes.Dist_First = korv::Array1<int>(job.Num_Phases, 1);
@@ -730,10 +803,7 @@ int Run_Pairdist(const std::vector<std::string>& args) {
       if (!Write_Pairs_List(ph, kinds, states[0].Pairs_PDF, std::string(korv::trimmed(ph.Pair_File))))
         Abort_With_Message(korv::trimmed(PDF_Error_Message));
       if (rs.Second_Argument.find('p') != std::string::npos) {
-        std::string name(korv::trimmed(korv::adjustl(p.Filename)));
-        size_t dot = name.rfind('.');
-        if (dot != std::string::npos) name.resize(dot);
-        name += "_cmp_gr.dat";
+        const std::string name = Compared_PDF_Name(p);
         Screen(" => Writing calculated PDF in file: " + name);
         if (!Write_Calculated_PDF(p, name)) Abort_With_Message(korv::trimmed(PDF_Error_Message));
       }
@@ -823,8 +893,7 @@ int Run_Pairdist(const std::vector<std::string>& args) {
     for (int i = 1; i <= job.Num_Patterns; ++i) {
       const PDF_Pattern& p = job.Job_Patterns(i);
       if (!job.Pattern_Active(i) || p.npts < 1) continue;
-      std::string name = job.Num_Patterns == 1 ? rs.Out_Code : rs.Out_Code + "_NP" + fmt("(i2.2)", i);
-      if (!Write_PDF_Profile(p, name, titles, pairs)) {
+      if (!Write_PDF_Profile(p, Profile_Name(job, rs.Out_Code, i), titles, pairs)) {
         Screen(" => " + std::string(korv::trimmed(PDF_Error_Message)));
         profiles_ok = false;
       }
@@ -832,12 +901,11 @@ int Run_Pairdist(const std::vector<std::string>& args) {
     if (rs.refinement || rs.Numbered_Copy) {
       std::string message;
       if (rs.refinement) {
-        korv::Write_CIF_Structure(rs.Out_Code + ".cif", 2, "phase_01", job.Phase_Cell(1), job.Phase_SpG(1),
-                                  job.Phase_Atoms(1));
+        if (korv::Write_CIF_Structure(rs.Out_Code + ".cif", 2, "phase_01", job.Phase_Cell(1), job.Phase_SpG(1),
+                                      job.Phase_Atoms(1)) != 0)
+          Abort_With_Message("Error writing the file: " + rs.Out_Code + ".cif");
         if (!Write_PDF_VESTA_File(job, rs.Out_Code, message)) Abort_With_Message(message);
-        std::string name = rs.Job_Code.find("_new") != std::string::npos ? rs.Job_Code + ".klf"
-                                                                          : rs.Job_Code + "_new.klf";
-        if (!Write_Refined_KLF(job, name, rs.Chi2, message)) Abort_With_Message(message);
+        if (!Write_Refined_KLF(job, Refined_Job_Name(rs.Job_Code), rs.Chi2, message)) Abort_With_Message(message);
       }
       if (rs.Numbered_Copy) {
         std::string name;
@@ -853,14 +921,24 @@ int Run_Pairdist(const std::vector<std::string>& args) {
     Format_CPU_Time(seconds, factor, unit);
     Both(rs, " => CPU-time used for everything: " + fmt("(f10.4)", seconds * factor) + unit);
     if (!profiles_ok) Stop_Run_With_Message("A profile file could not be written");
-    Both(rs, " => Pairdist Finished! ");
-    korv::io::close_unit(rs.Listing);
+    korv::io::write_line(rs.Listing, " => Pairdist Finished! ");
+    if (!Write_Listing(rs)) Stop_Run_With_Message("The listing " + rs.Listing_Name + " could not be written");
+    Screen(" => Pairdist Finished! ");
     Screen("");
     Screen(" => Press <enter> to finish ");
     Wait_For_Enter();
     return 0;
   } catch (const Run_Stop& s) {
-    if (rs.Listing > 0) korv::io::close_unit(rs.Listing);
+    // A run that stops after its inputs were read leaves its listing; a
+    // failed start writes nothing.
+    if (rs.Listing > 0) {
+      if (rs.Inputs_Read) {
+        Write_Listing(rs);
+      } else {
+        korv::io::close_unit(rs.Listing);
+        rs.Listing = 0;
+      }
+    }
     return s.status;
   }
 }

@@ -48,8 +48,9 @@ bool Calculate_PDF_With_Derivatives(PDF_Job_Type& job, const PDF_Codes_Type& cod
                                     std::vector<PDF_Calculation_State>& states, korv::Array2<float>* D = nullptr,
                                     int ncol = 0);
 
-// The refined job written as a job file the program reads again (by a
-// temporary file renamed over name).  chi2 < 0: no chi-square line.
+// The refined job written as a job file the program reads again, replacing
+// name whole (korv_io_replace).  chi2 < 0: no chi-square line.  False
+// (message naming the file) with the old file kept when it cannot.
 bool Write_Refined_KLF(const PDF_Job_Type& job, const std::string& name, float chi2, std::string& message);
 
 // The viewer command file <out_code>.vesta that imports <out_code>.cif of
@@ -62,6 +63,9 @@ bool Write_PDF_VESTA_File(const PDF_Job_Type& job, const std::string& out_code, 
 // (an extension is cut); 2 the code and a word holding "calc" (a
 // calculation) or "new" (a numbered copy of the refined job as well).
 // Returns the exit status: 0 after " => Pairdist Finished! ", 1 on a stop.
+// The listing is written once the job and its data are read (a failed
+// start writes nothing); a run whose outputs would replace one of its
+// inputs is refused before it writes anything.
 int Run_Pairdist(const std::vector<std::string>& args);
 
 }  // namespace pdf

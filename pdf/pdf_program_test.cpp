@@ -16,6 +16,7 @@
 
 #include "korv_io_units.h"
 #include "korv_test_files.h"
+#include "korv_test_shell.h"
 #include "korv_text.h"
 #include "pdf_program.h"
 #include "pdf_sharpening.h"
@@ -244,7 +245,9 @@ res = least_squares(lambda p: (model(p) - g) / s, [3.50, 0.8], method='lm')
 print('%.8g %.8g %.8g' % ((res.fun ** 2).sum() / (len(r) - 2), res.x[0], res.x[1]))
 )";
     std::string out_file = (d / "lm.out").string();
-    std::string cmd = "/usr/bin/python3 " + (d / "lm.py").string() + " " + (d / "ni.dat").string() + " > " + out_file;
+    using korv::test::shell_quoted;
+    std::string cmd = "/usr/bin/python3 " + shell_quoted((d / "lm.py").string()) + " " +
+                      shell_quoted((d / "ni.dat").string()) + " > " + shell_quoted(out_file);
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     std::istringstream lm(korv::test::read_file(out_file));
     double chi2_lm = 0, a_lm = 0, s_lm = 0;
@@ -489,8 +492,10 @@ out = least_squares(res, [5.5274, 0.612, 0.882, 0.98, 1.02], method='lm')
 print('%.8g %.8g' % ((out.fun ** 2).sum() / (len(out.fun) - 5), out.x[0]))
 )";
     std::string out_file = (d / "lm.out").string();
-    std::string cmd = "/usr/bin/python3 " + (d / "lm.py").string() + " " + (d / "x.dat").string() + " " +
-                      (d / "n.dat").string() + " > " + out_file;
+    using korv::test::shell_quoted;
+    std::string cmd = "/usr/bin/python3 " + shell_quoted((d / "lm.py").string()) + " " +
+                      shell_quoted((d / "x.dat").string()) + " " + shell_quoted((d / "n.dat").string()) + " > " +
+                      shell_quoted(out_file);
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     std::istringstream lm(korv::test::read_file(out_file));
     double chi2_lm = 0, a_lm = 0;

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 
 #include "fourier_job.h"
 #include "fourier_text.h"
 #include "korv_io_format.h"
+#include "korv_io_replace.h"
 #include "korv_io_units.h"
 #include "korv_string_utilities.h"
 
@@ -48,122 +48,150 @@ std::string Column_Text(const korv::Vec<int, 9>& columns) {
   return t;
 }
 
-bool Fourier_Input_Lines(const Edit_Job& job, std::vector<std::string>& out, std::string& message) {
+namespace {
+
+// The directives the editor writes, in the order it writes them; the atoms
+// are one field each (the index the atom's).  A line of no field (-1): a
+// comment, a blank line, a directive the editor does not edit.
+enum Field_Kind { F_Title, F_Cell, F_Spgr, F_Atom_File, F_Atom, F_Four, F_Tran, F_Grid, F_F000, F_Srange, F_Sigma,
+                  F_Fou, F_Bin, F_Form, F_List_Atom, F_List_Dist, F_Scan, F_Kept, F_End };
+struct Field_Key {
+  int kind = -1;
+  size_t index = 0;
+  bool operator==(const Field_Key&) const = default;
+  bool operator<(const Field_Key& o) const { return kind != o.kind ? kind < o.kind : index < o.index; }
+};
+struct Keyed_Line {
+  Field_Key key;
+  std::string text;
+};
+
+// The lines the editor writes for the job, each with its field.
+std::vector<Keyed_Line> Keyed_Lines(const Edit_Job& job) {
   using korv::io::fmt;
-  std::vector<std::string> l;
-  l.push_back(" !---- Title ----!");
-  l.push_back(" Title  " + Trimmed(job.title));
-  l.push_back(" ");
-  l.push_back(" !---- Cell Parameters ----!");
-  l.push_back(fmt("(a,3f8.4,3f8.2)", " Cell ", job.cell(1), job.cell(2), job.cell(3), job.cell(4), job.cell(5),
+  std::vector<Keyed_Line> l;
+  auto put = [&l](int kind, std::string text, size_t index = 0) { l.push_back({{kind, index}, std::move(text)}); };
+  auto note = [&l](std::string text) { l.push_back({{}, std::move(text)}); };
+  note(" !---- Title ----!");
+  put(F_Title, " Title  " + Trimmed(job.title));
+  note(" ");
+  note(" !---- Cell Parameters ----!");
+  put(F_Cell, fmt("(a,3f8.4,3f8.2)", " Cell ", job.cell(1), job.cell(2), job.cell(3), job.cell(4), job.cell(5),
                   job.cell(6)));
-  l.push_back(" ");
-  l.push_back(" !---- Space Group ----!");
-  l.push_back(" Spgr " + Trimmed(job.spg_symbol));
-  l.push_back(" ");
+  note(" ");
+  note(" !---- Space Group ----!");
+  put(F_Spgr, " Spgr " + Trimmed(job.spg_symbol));
+  note(" ");
   if (!Trimmed(job.atom_file).empty()) {
-    l.push_back(" !---- Atoms file ----!");
-    l.push_back(" File atom " + Trimmed(job.atom_file));
-    l.push_back(" ");
+    note(" !---- Atoms file ----!");
+    put(F_Atom_File, " File atom " + Trimmed(job.atom_file));
+    note(" ");
   } else if (job.atoms.natoms > 0) {
-    l.push_back(" !---- Atoms list ----!");
+    note(" !---- Atoms list ----!");
     for (int i = 1; i <= job.atoms.natoms; ++i) {
       const korv::Atom_Type& a = job.atoms.atom(i);
       std::string label = Trimmed(a.label).substr(0, 4);
       label.resize(4, ' ');
       if (a.occ > 0.0f)
-        l.push_back(fmt("(a5,2x,a4,3f8.4,f8.3)", " Atom", label, a.x(1), a.x(2), a.x(3), a.occ));
+        put(F_Atom, fmt("(a5,2x,a4,3f8.4,f8.3)", " Atom", label, a.x(1), a.x(2), a.x(3), a.occ), size_t(i - 1));
       else
-        l.push_back(fmt("(a5,2x,a4,3f8.4)", " Atom", label, a.x(1), a.x(2), a.x(3)));
+        put(F_Atom, fmt("(a5,2x,a4,3f8.4)", " Atom", label, a.x(1), a.x(2), a.x(3)), size_t(i - 1));
     }
-    l.push_back(" ");
+    note(" ");
   }
-  l.push_back(" !---- Fourier Calculations ----!");
+  note(" !---- Fourier Calculations ----!");
   std::string type = Synthesis_Lines[std::clamp(job.synthesis_type, 1, 6) - 1];
   if (job.synthesis_type == 1) {
     if (job.signed_f) type += " msf";
     if (job.sf_list) type += " sflist";
     if (job.mem) type += " mem " + Trimmed(job.mem_file);
   }
-  l.push_back(type);
+  put(F_Four, type);
   if (job.tran_given) {
-    l.push_back(" Tran matr");
-    for (int i = 1; i <= 3; ++i) l.push_back(fmt("(3f12.6)", job.tran(i, 1), job.tran(i, 2), job.tran(i, 3)));
+    put(F_Tran, " Tran matr");
+    for (int i = 1; i <= 3; ++i) put(F_Tran, fmt("(3f12.6)", job.tran(i, 1), job.tran(i, 2), job.tran(i, 3)));
   }
   if (job.grid(1) > 0 && job.grid(2) > 0 && job.grid(3) > 0)
-    l.push_back(fmt("(a,3i4)", " Grid ", job.grid(1), job.grid(2), job.grid(3)));
-  l.push_back(fmt("(a,2f10.4)", " F000 ", job.f000, job.scale));
+    put(F_Grid, fmt("(a,3i4)", " Grid ", job.grid(1), job.grid(2), job.grid(3)));
+  put(F_F000, fmt("(a,2f10.4)", " F000 ", job.f000, job.scale));
   if (std::fabs(job.smin) > 1e-4f || std::fabs(job.smax) > 1e-4f)
-    l.push_back(fmt("(a,2f10.4)", " Reflec Srange ", job.smin, job.smax));
-  if (std::fabs(job.sigma_factor) > 1e-4f) l.push_back(fmt("(a,f10.4)", " Reflec Sigma ", job.sigma_factor));
-  l.push_back(" ");
-  l.push_back(" !---- Files Information ----!");
-  if (!Trimmed(job.reflection_file).empty()) l.push_back(" File fou " + Trimmed(job.reflection_file));
-  l.push_back(Trimmed(job.bin_file).empty() ? " File bin " : " File bin " + Trimmed(job.bin_file));
-  l.push_back(" Form " + Column_Text(job.columns));
-  l.push_back(" ");
+    put(F_Srange, fmt("(a,2f10.4)", " Reflec Srange ", job.smin, job.smax));
+  if (std::fabs(job.sigma_factor) > 1e-4f) put(F_Sigma, fmt("(a,f10.4)", " Reflec Sigma ", job.sigma_factor));
+  note(" ");
+  note(" !---- Files Information ----!");
+  if (!Trimmed(job.reflection_file).empty()) put(F_Fou, " File fou " + Trimmed(job.reflection_file));
+  put(F_Bin, Trimmed(job.bin_file).empty() ? " File bin " : " File bin " + Trimmed(job.bin_file));
+  put(F_Form, " Form " + Column_Text(job.columns));
+  note(" ");
   if (job.list_option >= 1 && job.list_option <= 3) {
-    l.push_back(" !---- Additional List ----!");
-    if (job.list_option != 2) l.push_back(" List atom");
+    note(" !---- Additional List ----!");
+    if (job.list_option != 2) put(F_List_Atom, " List atom");
     if (job.list_option != 1)
-      l.push_back(fmt("(a,3f7.3)", " List dist ", job.dist_limits(1), job.dist_limits(2), job.dist_limits(3)));
-    l.push_back(" ");
+      put(F_List_Dist, fmt("(a,3f7.3)", " List dist ", job.dist_limits(1), job.dist_limits(2), job.dist_limits(3)));
+    note(" ");
   }
   if (job.n_peaks != 0) {
-    l.push_back(" !---- Search Peaks ----!");
-    l.push_back(fmt("(a,i6)", " Scan ", job.n_peaks));
-    l.push_back(" ");
+    note(" !---- Search Peaks ----!");
+    put(F_Scan, fmt("(a,i6)", " Scan ", job.n_peaks));
+    note(" ");
   }
   if (!job.kept_lines.empty()) {
-    for (const std::string& k : job.kept_lines) l.push_back(" " + k);
-    l.push_back(" ");
+    for (size_t k = 0; k < job.kept_lines.size(); ++k) put(F_Kept, " " + job.kept_lines[k], k);
+    note(" ");
   }
-  l.push_back(" !---- End of Directives ----!");
-  l.push_back(" End ");
-  for (const std::string& line : l)
-    if (line.size() > static_cast<size_t>(Control_Columns)) {
+  note(" !---- End of Directives ----!");
+  put(F_End, " End ");
+  return l;
+}
+
+// False (message set) when a line is longer than the console reader reads
+// (a file name may make its line longer: the readers take it whole).
+bool Lines_Fit(const std::vector<std::string>& lines, std::string& message) {
+  for (const std::string& line : lines)
+    if (line.size() > static_cast<size_t>(Control_Columns) && line.rfind(" File ", 0) != 0 &&
+        line.rfind(" Fourier ", 0) != 0) {
       message = "Line longer than 80 characters in the input file:" + line;
       return false;
     }
-  out = std::move(l);
   return true;
 }
 
-bool Write_Fourier_Input(const Edit_Job& job, const std::string& file, std::string& message) {
-  std::vector<std::string> lines;
-  if (!Fourier_Input_Lines(job, lines, message)) return false;
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  if (!out) {
-    message = "Cannot open the input file";
-    return false;
-  }
-  for (const std::string& line : lines) out << line << '\n';
-  out.close();
-  if (!out) {
-    message = "Cannot open the input file";
-    return false;
-  }
+}  // namespace
+
+bool Fourier_Input_Lines(const Edit_Job& job, std::vector<std::string>& out, std::string& message) {
+  std::vector<std::string> l;
+  for (const Keyed_Line& k : Keyed_Lines(job)) l.push_back(k.text);
+  if (!Lines_Fit(l, message)) return false;
+  out = std::move(l);
   return true;
 }
 
 namespace {
 
-// One directive; false ends the reading with the error flag.
-bool Directive(Edit_Job& job, const std::string& line, bool& end) {
+// One directive, line i of lines (the rows of a matrix after it taken
+// too, i then on the last one); field: the field the lines give.  False
+// ends the reading with the error flag.
+bool Directive(Edit_Job& job, const std::vector<std::string>& lines, size_t& i, Field_Key& field, bool& end) {
+  const std::string line = Left_Adjusted(lines[i]);
   std::string rest = line;
   const std::string key = Key4(Take_Word(rest));
   fourier::Numbers n;
+  field = {};
   if (key == "titl") {
+    field = {F_Title, 0};
     job.title = rest.empty() ? " !****  Fourier Maps Calculations Program ****!" : Trimmed(rest);
   } else if (key == "cell") {
+    field = {F_Cell, 0};
     if (fourier::Read_Numbers(rest, n) == 6)
       for (int i = 1; i <= 6; ++i) job.cell(i) = n.value(i);
   } else if (key == "f000") {
+    field = {F_F000, 0};
     const int c = fourier::Read_Numbers(rest, n);
     if (c == 0) job.f000 = 0.0f;
     if (c >= 1 && c <= 2) job.f000 = n.value(1);
     if (c == 2) job.scale = n.value(2);
   } else if (key == "spgr") {
+    field = {F_Spgr, 0};
     job.spg_symbol = Trimmed(rest);
   } else if (key == "atom") {
     std::string label = Take_Word(rest);
@@ -173,7 +201,9 @@ bool Directive(Edit_Job& job, const std::string& line, bool& end) {
     label = label.substr(0, 4);
     fourier::Append_Read_Atom(job.atoms, label, korv::Vec3f{{n.value(1), n.value(2), n.value(3)}},
                               c == 4 ? n.value(4) : 0.0f);
+    field = {F_Atom, size_t(job.atoms.natoms - 1)};
   } else if (key == "four") {
+    field = {F_Four, 0};
     const std::string kind = Key4(Take_Word(rest));
     if (kind == "fobs") {
       job.synthesis_type = 1;
@@ -185,7 +215,7 @@ bool Directive(Edit_Job& job, const std::string& line, bool& end) {
         if (w == "sflist") job.sf_list = true;
         if (w == "mem") {
           job.mem = true;
-          job.mem_file = Trimmed(rest);
+          job.mem_file = fourier::File_Name_Of(rest);
           break;
         }
       }
@@ -211,9 +241,10 @@ bool Directive(Edit_Job& job, const std::string& line, bool& end) {
     } else if (c != 0) {
       return true;
     }
+    field = {F_Tran, 0};
     while (have < 9) {
-      std::string next;
-      if (korv::io::read_line(fourier::Unit_Control, next) != 0) return false;
+      if (i + 1 >= lines.size()) return false;
+      const std::string& next = lines[++i];
       fourier::Numbers row;
       if (fourier::Read_Numbers(Left_Adjusted(next), row) != 3) return false;
       for (int i = 0; i < 3; ++i) m[have + i] = row.value(i + 1);
@@ -225,6 +256,8 @@ bool Directive(Edit_Job& job, const std::string& line, bool& end) {
   } else if (key == "refl") {
     const std::string sub = Key4(Take_Word(rest));
     const int c = fourier::Read_Numbers(rest, n);
+    if (sub == "sran" || sub == "smax" || sub == "smin") field = {F_Srange, 0};
+    if (sub == "sigm") field = {F_Sigma, 0};
     if (sub == "sran") {
       if (c != 2) return false;
       job.smin = std::min(n.value(1), n.value(2));
@@ -234,9 +267,11 @@ bool Directive(Edit_Job& job, const std::string& line, bool& end) {
       (sub == "smax" ? job.smax : sub == "smin" ? job.smin : job.sigma_factor) = n.value(1);
     }
   } else if (key == "grid") {
+    field = {F_Grid, 0};
     if (fourier::Read_Numbers(rest, n) != 3) return false;
     job.grid = korv::Vec3i{{n.whole(1), n.whole(2), n.whole(3)}};
   } else if (key == "form") {
+    field = {F_Form, 0};
     if (Left_Adjusted(rest).empty()) return false;
     job.columns = {};
     for (int i = 1; i <= 15 && !rest.empty(); ++i) {
@@ -248,24 +283,30 @@ bool Directive(Edit_Job& job, const std::string& line, bool& end) {
     }
   } else if (key == "file") {
     const std::string kind = Lower(Take_Word(rest));
-    const std::string name = Take_Word(rest);
+    const std::string name = fourier::File_Name_Of(rest);
     if (kind == "bin") {
+      field = {F_Bin, 0};
       job.bin_mark = true;
       if (!name.empty()) job.bin_file = fourier::Code_Dot(name) != std::string::npos ? name : name + ".bin";
     } else if (kind == "fou") {
+      field = {F_Fou, 0};
       job.reflection_file = name;
     } else if (Key4(kind) == "atom") {
+      field = {F_Atom_File, 0};
       job.atom_file = name;
     }
   } else if (key == "scan") {
+    field = {F_Scan, 0};
     if (fourier::Read_Numbers(rest, n) != 1) return false;
     job.n_peaks = n.whole(1);
     job.peak_search = true;
   } else if (key == "list") {
     const std::string sub = Key4(Take_Word(rest));
     if (sub == "atom") {
+      field = {F_List_Atom, 0};
       job.list_option = job.list_option >= 2 ? 3 : 1;
     } else if (sub == "dist") {
+      field = {F_List_Dist, 0};
       const int c = fourier::Read_Numbers(rest, n);
       if (c == 1 || c > 3) return false;
       job.list_option = (job.list_option == 0 || job.list_option == 2) ? 2 : 3;
@@ -276,6 +317,7 @@ bool Directive(Edit_Job& job, const std::string& line, bool& end) {
       }
     }
   } else if (key == "end ") {
+    field = {F_End, 0};
     end = true;
   } else {
     job.kept_lines.push_back(Trimmed(line));
@@ -283,29 +325,129 @@ bool Directive(Edit_Job& job, const std::string& line, bool& end) {
   return true;
 }
 
+// The lines read into job; keys (when given) the field of each line, -1
+// for the lines the editor does not edit and those after End.
+void Load_Lines(const std::vector<std::string>& lines, Edit_Job& job, std::vector<Field_Key>* keys) {
+  Reset_Edit_Job(job);
+  if (keys) keys->assign(lines.size(), Field_Key{});
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const std::string line = Left_Adjusted(lines[i]);
+    if (line.empty() || line[0] == '!') continue;
+    const size_t first = i;
+    Field_Key field;
+    bool end = false;
+    if (!Directive(job, lines, i, field, end)) {
+      job.error = true;
+      return;
+    }
+    if (keys)
+      for (size_t k = first; k <= i; ++k) (*keys)[k] = field;
+    if (end) break;
+  }
+}
+
+// The lines of each field.
+std::vector<std::string> lines_of(const std::vector<Keyed_Line>& lines, const Field_Key& key) {
+  std::vector<std::string> out;
+  for (const Keyed_Line& l : lines)
+    if (l.key == key) out.push_back(l.text);
+  return out;
+}
+
 }  // namespace
 
+void Load_Fourier_Lines(const std::vector<std::string>& lines, Edit_Job& job) { Load_Lines(lines, job, nullptr); }
+
 void Load_Fourier_Input(Edit_Job& job) {
-  Reset_Edit_Job(job);
   korv::io::rewind_unit(fourier::Unit_Control);
+  std::vector<std::string> lines;
   for (;;) {
     std::string line;
     const int ios = korv::io::read_line(fourier::Unit_Control, line);
     if (ios == korv::io::io_end) break;
     if (ios != 0) {
+      Reset_Edit_Job(job);
       job.error = true;
       job.message = "Reading instructions on Input File";
       return;
     }
-    line = Left_Adjusted(line);
-    if (line.empty() || line[0] == '!') continue;
-    bool end = false;
-    if (!Directive(job, line, end)) {
-      job.error = true;
-      return;
-    }
-    if (end) break;
+    lines.push_back(line);
   }
+  Load_Lines(lines, job, nullptr);
+}
+
+bool Merged_Fourier_Input_Lines(const Edit_Job& job, const std::vector<std::string>& base,
+                                std::vector<std::string>& out, std::string& message) {
+  Edit_Job was;
+  std::vector<Field_Key> keys;
+  Load_Lines(base, was, &keys);
+  if (base.empty() || was.error) return Fourier_Input_Lines(job, out, message);
+  // The lines the base keeps of itself (unknown directives among them)
+  // are not written again from the job.
+  was.kept_lines.clear();
+  Edit_Job now = job;
+  now.kept_lines.clear();
+  const std::vector<Keyed_Line> before = Keyed_Lines(was), after = Keyed_Lines(now);
+  auto changed = [&](const Field_Key& k) { return lines_of(before, k) != lines_of(after, k); };
+  std::vector<std::string> lines, fresh;
+  std::vector<Field_Key> line_keys;
+  std::vector<Field_Key> placed;
+  auto is_placed = [&placed](const Field_Key& k) { return std::find(placed.begin(), placed.end(), k) != placed.end(); };
+  for (size_t i = 0; i < base.size(); ++i) {
+    const Field_Key& k = keys[i];
+    if (k.kind >= 0 && changed(k)) {
+      if (!is_placed(k))
+        for (const std::string& l : lines_of(after, k)) {
+          lines.push_back(l);
+          line_keys.push_back(k);
+          fresh.push_back(l);
+        }
+    } else {
+      lines.push_back(base[i]);
+      line_keys.push_back(k);
+    }
+    if (k.kind >= 0 && !is_placed(k)) placed.push_back(k);
+  }
+  // Fields the file lacks: after the last line of the nearest field before
+  // them, else before the first field's line, else at the end.
+  for (const Keyed_Line& f : after) {
+    if (f.key.kind < 0 || is_placed(f.key)) continue;
+    const std::vector<std::string> add = lines_of(after, f.key);
+    size_t at = lines.size();
+    bool after_one = false;
+    for (size_t i = 0; i < lines.size(); ++i)
+      if (line_keys[i].kind >= 0 && line_keys[i] < f.key) {
+        at = i + 1;
+        after_one = true;
+      }
+    if (!after_one)
+      for (size_t i = 0; i < lines.size(); ++i)
+        if (line_keys[i].kind >= 0) {
+          at = i;
+          break;
+        }
+    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), add.begin(), add.end());
+    line_keys.insert(line_keys.begin() + static_cast<std::ptrdiff_t>(at), add.size(), f.key);
+    fresh.insert(fresh.end(), add.begin(), add.end());
+    placed.push_back(f.key);
+  }
+  if (!Lines_Fit(fresh, message)) return false;
+  out = std::move(lines);
+  return true;
+}
+
+bool Write_Fourier_Input(const Edit_Job& job, const std::string& file, std::string& message,
+                         const std::vector<std::string>& base) {
+  std::vector<std::string> lines;
+  if (!Merged_Fourier_Input_Lines(job, base, lines, message)) return false;
+  std::string text;
+  for (const std::string& line : lines) text += line + '\n';
+  std::string reason;
+  if (!korv::io::write_file_replacing(file, text, reason)) {
+    message = "The input file was not saved: " + reason;
+    return false;
+  }
+  return true;
 }
 
 }  // namespace densiview

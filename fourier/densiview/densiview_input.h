@@ -54,12 +54,26 @@ void Reset_Edit_Job(Edit_Job& job);
 // line would be longer than the console reader reads.
 bool Fourier_Input_Lines(const Edit_Job& job, std::vector<std::string>& lines, std::string& message);
 
-// Writes the job to file (replaced).  "Cannot open the input file", or the
+// The lines of a control file (base) with the job's fields: each field that
+// reads as the job has it keeps its lines as they are; a changed field gets
+// its new lines in the place of its first old one, a new field goes after
+// the field before it.  Comments, blank lines and directives the editor
+// does not edit stay where they are.  A base that is empty or does not
+// read gives Fourier_Input_Lines.  Fails as that does, for the new lines.
+bool Merged_Fourier_Input_Lines(const Edit_Job& job, const std::vector<std::string>& base,
+                                std::vector<std::string>& lines, std::string& message);
+
+// Writes the job to file (merged into base, the lines of the file it came
+// from), replacing it whole (korv_io_replace).  The reason, or the
 // too-long line, in message; nothing is written then.
-bool Write_Fourier_Input(const Edit_Job& job, const std::string& file, std::string& message);
+bool Write_Fourier_Input(const Edit_Job& job, const std::string& file, std::string& message,
+                         const std::vector<std::string>& base = {});
 
 // The column text of the Form line: "h k l fo fc phase" when no column is set.
 std::string Column_Text(const korv::Vec<int, 9>& columns);
+
+// Reads the lines of a control file into the job, as Load_Fourier_Input.
+void Load_Fourier_Lines(const std::vector<std::string>& lines, Edit_Job& job);
 
 // Reads the control file open on the fourier control unit into the job.
 // A failing directive sets job.error and ends the reading (the job keeps

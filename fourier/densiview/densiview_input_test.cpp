@@ -110,8 +110,9 @@ TEST(DensiviewInput, WrittenLines) {
 }
 
 TEST(DensiviewInput, LinesTheConsoleCannotReadAreRefused) {
+  // The console reads 80 characters of a line: a longer title is refused.
   Edit_Job job;
-  job.reflection_file = "/a/folder/with/a/rather/long/name/for/the/reflections/of/this/job/nacl.fou";
+  job.title = std::string(80, 't');
   std::vector<std::string> l;
   std::string why;
   EXPECT_FALSE(Fourier_Input_Lines(job, l, why));
@@ -119,6 +120,23 @@ TEST(DensiviewInput, LinesTheConsoleCannotReadAreRefused) {
   const std::string file = (std::filesystem::temp_directory_path() / "refused.inp").string();
   EXPECT_FALSE(Write_Fourier_Input(job, file, why));
   EXPECT_FALSE(std::filesystem::exists(file));
+  // A file name it reads whole, however long, blanks and all.
+  job.title = "NaCl";
+  job.cell = {{5.64f, 5.64f, 5.64f, 90, 90, 90}};
+  job.spg_symbol = "F m -3 m";
+  job.reflection_file = "/a/folder/with/a/rather/long name/for/the/reflections/of/this/job/and.more/nacl.fou";
+  ASSERT_TRUE(Write_Fourier_Input(job, file, why)) << why;
+  fourier::Fourier_Job c;
+  fourier::Init_Fourier_Job(c);
+  korv::io::OpenSpec how{korv::io::FileStatus::Old, korv::io::FileAction::Read};
+  ASSERT_EQ(korv::io::open_unit(fourier::Unit_Control, file, how), 0);
+  korv::io::open_unit_memory(fourier::Unit_Listing);
+  fourier::Read_Fourier_Input(c);
+  const std::string listing = korv::io::memory_contents(fourier::Unit_Listing);
+  korv::io::close_unit(fourier::Unit_Listing);
+  korv::io::close_unit(fourier::Unit_Control);
+  EXPECT_EQ(c.reflection_file, job.reflection_file);
+  EXPECT_NE(listing.find("Opening the HKL - F's Data File: " + job.reflection_file), std::string::npos) << listing;
 }
 
 TEST(DensiviewInput, ReaderKeepsCaseAndWhatItDoesNotEdit) {
@@ -224,6 +242,101 @@ Edit_Job Full_Job(const std::string& folder) {
   j.tran(2, 1) = 1;
   j.tran(3, 3) = -1;
   return j;
+}
+
+// A user's control file: comments, blank lines, directives the editor does
+// not edit, a matrix over three lines, fields in the user's own spacing.
+const std::vector<std::string> users_control = {"! NaCl, as measured in May",
+                                                "Title NaCl observed map",
+                                                "Cell 5.64 5.64 5.64 90 90 90   ! cubic",
+                                                "Spgr F m -3 m",
+                                                "",
+                                                "! the two sites",
+                                                "Atom Na1 0 0 0",
+                                                "Atom Cl1 0.5 0.5 0.5",
+                                                "Fourier fobs",
+                                                "Tran matr",
+                                                " 1 0 0",
+                                                " 0 1 0",
+                                                " 0 0 1",
+                                                "File fou nacl.fou",
+                                                "Form h k l fo fc phase",
+                                                "F000 112",
+                                                "Refl smax 0.5",
+                                                "Refl smin 0.1",
+                                                "Wave 1.54   ! for a later program",
+                                                "Scan 4",
+                                                "File bin nacl.bin",
+                                                "End",
+                                                "notes after the end"};
+
+// users_control with its lines at .. at + count - 1 replaced by `with`
+// (none: removed) and `insert` put before line `before`.
+std::vector<std::string> control_edited(int at, int count, const std::vector<std::string>& with, int before = -1,
+                                        const std::vector<std::string>& insert = {}) {
+  std::vector<std::string> out;
+  for (int i = 0; i <= static_cast<int>(users_control.size()); ++i) {
+    if (i == before) out.insert(out.end(), insert.begin(), insert.end());
+    if (i == static_cast<int>(users_control.size())) break;
+    if (i == at) out.insert(out.end(), with.begin(), with.end());
+    if (i < at || i >= at + count) out.push_back(users_control[static_cast<size_t>(i)]);
+  }
+  return out;
+}
+
+TEST(DensiviewInput, ASaveRewritesOnlyTheFieldsThatChanged) {
+  struct Case {
+    const char* what;
+    void (*change)(Edit_Job&);
+    std::vector<std::string> expected;
+  } cases[] = {
+      {"nothing changed", [](Edit_Job&) {}, users_control},
+      {"the title", [](Edit_Job& j) { j.title = "NaCl at 10 K"; }, control_edited(1, 1, {" Title  NaCl at 10 K"})},
+      {"the second atom moved",
+       [](Edit_Job& j) { j.atoms.atom(2).x(1) = 0.25f; },
+       control_edited(7, 1, {" Atom  Cl1   0.2500  0.5000  0.5000"})},
+      {"an atom added",
+       [](Edit_Job& j) {
+         korv::Atom_Type& a = fourier::Append_Atom(j.atoms);
+         a.label = korv::fixed_text("O1", 20);
+         a.x = korv::Vec3f{{0.25f, 0.25f, 0.25f}};
+       },
+       control_edited(-1, 0, {}, 8, {" Atom  O1    0.2500  0.2500  0.2500"})},
+      // a field of two lines: the new one in the place of the first
+      {"the s range", [](Edit_Job& j) { j.smax = 0.6f; },
+       control_edited(16, 2, {" Reflec Srange     0.1000    0.6000"})},
+      {"the peaks no longer searched", [](Edit_Job& j) { j.n_peaks = 0; j.peak_search = false; },
+       control_edited(19, 1, {})},
+      // after the field before it (the matrix), as the editor writes them
+      {"a grid asked", [](Edit_Job& j) { j.grid = {{48, 48, 48}}; },
+       control_edited(-1, 0, {}, 13, {" Grid   48  48  48"})},
+      {"the matrix", [](Edit_Job& j) { j.tran(1, 1) = -1.0f; },
+       control_edited(9, 4, {" Tran matr", "   -1.000000    0.000000    0.000000", "    0.000000    1.000000    0.000000",
+                          "    0.000000    0.000000    1.000000"})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Edit_Job j;
+    Load_Fourier_Lines(users_control, j);
+    ASSERT_FALSE(j.error);
+    c.change(j);
+    std::vector<std::string> lines;
+    std::string why;
+    ASSERT_TRUE(Merged_Fourier_Input_Lines(j, users_control, lines, why)) << why;
+    EXPECT_EQ(lines, c.expected);
+  }
+  // Both readers read the saved file as the job.
+  Edit_Job j;
+  Load_Fourier_Lines(users_control, j);
+  j.title = "changed";
+  std::vector<std::string> lines;
+  std::string why;
+  ASSERT_TRUE(Merged_Fourier_Input_Lines(j, users_control, lines, why)) << why;
+  Edit_Job again;
+  Load_Fourier_Lines(lines, again);
+  EXPECT_EQ(again.title, "changed");
+  EXPECT_EQ(again.kept_lines, j.kept_lines);
+  EXPECT_NEAR(again.smin, 0.1f, 1e-6f);
 }
 
 TEST(DensiviewInput, WrittenFileGivesTheSameJobToBothReaders) {

@@ -9,6 +9,7 @@
 #include "fourier_job.h"
 #include "fourier_text.h"
 #include "korv_io_format.h"
+#include "korv_io_replace.h"
 #include "korv_io_units.h"
 #include "korv_maps_calculations_grid.h"
 #include "korv_string_utilities.h"
@@ -132,9 +133,15 @@ bool Convert_Map_File(const std::string& map_file, const std::string& bin_file, 
   f.peaks_found = 0;
   korv::io::open_unit_memory(fourier::Unit_Listing);
   fourier::Write_Fourier_Binary(f);
+  const std::string said = korv::io::memory_contents(fourier::Unit_Listing);
   korv::io::close_unit(fourier::Unit_Listing);
   if (f.error) {
-    message = "Opening the Binary File";
+    // The writer's own message (it names the file and the reason).
+    const std::string mark = "Message Error: ";
+    const size_t at = said.find(mark);
+    message = at == std::string::npos
+                  ? "Writing the Binary File: " + bin_file
+                  : std::string(korv::trimmed(said.substr(at + mark.size(), said.find('\n', at) - at - mark.size())));
     return false;
   }
   message.clear();
@@ -142,11 +149,8 @@ bool Convert_Map_File(const std::string& map_file, const std::string& bin_file, 
 }
 
 bool Write_Section_Ascii(const Map_Data& map, const Map_View& view, const std::string& file, std::string& message) {
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  if (!out) {
-    message = "Opening the Ascii File";
-    return false;
-  }
+  // Made in memory, then written whole over the file.
+  std::ostringstream out;
   using korv::io::fmt;
   out << korv::fixed_text(map.Title, 80) << '\n';
   out << fmt("(a,6f12.5)", "CELL ", map.Cell.cell_len(1), map.Cell.cell_len(2), map.Cell.cell_len(3),
@@ -164,9 +168,9 @@ bool Write_Section_Ascii(const Map_Data& map, const Map_View& view, const std::s
         out << fmt("(2f10.4,3x,f15.3)", u, w, rho) << '\n';
       }
   }
-  out.close();
-  if (!out) {
-    message = "Opening the Ascii File";
+  std::string reason;
+  if (!korv::io::write_file_replacing(file, out.str(), reason)) {
+    message = "The Ascii File was not written: " + reason;
     return false;
   }
   message.clear();

@@ -25,7 +25,8 @@ bool Convert_Map_File(const std::string& map_file, const std::string& bin_file, 
 
 // Writes the current grid layer of the view: the title, "CELL " and the
 // six constants, then u, v (fractional) and the density of every point,
-// the horizontal index outermost.  "Opening the Ascii File" on failure.
+// the horizontal index outermost, replacing the file whole
+// (korv_io_replace).  False with the reason, the old file kept, on failure.
 bool Write_Section_Ascii(const Map_Data& map, const Map_View& view, const std::string& file, std::string& message);
 
 }  // namespace densiview

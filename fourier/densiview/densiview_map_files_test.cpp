@@ -9,7 +9,9 @@
 
 #include "densiview_binary.h"
 #include "densiview_map_files.h"
+#include "korv_io_replace.h"
 #include "korv_string_utilities.h"
+#include "korv_test_files.h"
 
 namespace densiview_map_files_test {
 
@@ -114,6 +116,13 @@ TEST(DensiviewMapFiles, AsciiSectionHoldsTheCurrentLayer) {
   const std::string map = Temp("asc.map"), bin = Temp("asc.bin"), asc = Temp("asc.asc");
   std::ofstream(map) << Map_Text("GRID 4 3 2 0 3 0 2 0 1", Two_Atoms, Values());
   std::string why;
+  // A binary map that cannot be written: the reason, the older map kept.
+  std::ofstream(bin) << "an older map";
+  korv::io::set_write_fault(100);
+  EXPECT_FALSE(Convert_Map_File(map, bin, Edit_Job{}, why));
+  korv::io::set_write_fault(-1);
+  EXPECT_NE(why.find("cannot write " + bin + ": No space left on device"), std::string::npos) << why;
+  EXPECT_EQ(korv::test::read_file(bin), "an older map");
   ASSERT_TRUE(Convert_Map_File(map, bin, Edit_Job{}, why)) << why;
   Map_Data m;
   Map_View v;
@@ -122,6 +131,13 @@ TEST(DensiviewMapFiles, AsciiSectionHoldsTheCurrentLayer) {
   v.View_Dir = 2;
   v.Layer(2) = 2;
   Build_Section(m, v);
+  // A full disk keeps the section written before.
+  std::ofstream(asc) << "an older section\n";
+  korv::io::set_write_fault(100);
+  EXPECT_FALSE(Write_Section_Ascii(m, v, asc, why));
+  korv::io::set_write_fault(-1);
+  EXPECT_NE(why.find("cannot write " + asc + ": No space left on device"), std::string::npos) << why;
+  EXPECT_EQ(korv::test::read_file(asc), "an older section\n");
   ASSERT_TRUE(Write_Section_Ascii(m, v, asc, why)) << why;
   std::ifstream in(asc);
   std::vector<std::string> l;

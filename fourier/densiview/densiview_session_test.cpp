@@ -13,6 +13,7 @@
 
 #include "densiview_binary.h"
 #include "korv_test_files.h"
+#include "korv_test_shell.h"
 
 namespace densiview_session_test {
 
@@ -23,10 +24,12 @@ struct Session_Dir {
   Session_Dir() {
     for (const char* f : {"nacl.inp", "nacl.fou"}) fs::copy_file(fs::path(DENSIVIEW_EXAMPLES) / f, dir.path / f);
   }
-  int run(const std::string& script, const std::string& args) const {
+  int run(const std::string& script, const std::string& args, const std::string& env = "") const {
+    using korv::test::shell_quoted;
     korv::test::write_file((dir.path / "script.txt").string(), script);
-    const std::string line = "cd '" + dir.path.string() + "' && HOME='" + dir.path.string() + "' '" + DENSIVIEW_EXE +
-                             "' --record script.txt log.txt " + args + " > out.txt 2>&1";
+    const std::string line = "cd " + shell_quoted(dir.path.string()) + " && HOME=" + shell_quoted(dir.path.string()) +
+                             " " + env + " " + shell_quoted(DENSIVIEW_EXE) + " --record script.txt log.txt " + args +
+                             " > out.txt 2>&1";
     return std::system(line.c_str());
   }
   std::string read(const std::string& name) const { return korv::test::read_file((dir.path / name).string()); }
@@ -244,7 +247,10 @@ TEST(DensiviewSession, NewWithUntouchedPagesIsRefused) {
 TEST(DensiviewSession, EditorReadsIntoAScratchJob) {
   Session_Dir s;
   const std::string fourier = (fs::path(DENSIVIEW_EXE).parent_path() / "fourier").string();
-  ASSERT_EQ(std::system(("cd '" + s.dir.path.string() + "' && '" + fourier + "' nacl.inp > /dev/null").c_str()), 0);
+  ASSERT_EQ(std::system(("cd " + korv::test::shell_quoted(s.dir.path.string()) + " && " +
+                         korv::test::shell_quoted(fourier) + " nacl.inp > /dev/null")
+                            .c_str()),
+            0);
   const std::string script =
       "menu 40033\n"
       "menu 40013\nset 1147 changed title\nset 1008 abc\nbutton 1\nanswer ok\nbutton 2\n"
@@ -274,7 +280,10 @@ TEST(DensiviewSession, EditorReadsIntoAScratchJob) {
 TEST(DensiviewSession, OpenTakesTheKindFromTheName) {
   Session_Dir s;
   const std::string fourier = (fs::path(DENSIVIEW_EXE).parent_path() / "fourier").string();
-  ASSERT_EQ(std::system(("cd '" + s.dir.path.string() + "' && '" + fourier + "' nacl.inp > /dev/null").c_str()), 0);
+  ASSERT_EQ(std::system(("cd " + korv::test::shell_quoted(s.dir.path.string()) + " && " +
+                         korv::test::shell_quoted(fourier) + " nacl.inp > /dev/null")
+                            .c_str()),
+            0);
   fs::copy_file(s.dir.path / "nacl.bin", s.dir.path / "NACL.BIN");
   fs::copy_file(s.dir.path / "nacl.bin", s.dir.path / "x.y.bin");
   const std::string script =
@@ -373,6 +382,39 @@ TEST(DensiviewSession, FailedRunShowsNoStaleMap) {
   const std::string log = s.read("log.txt");
   EXPECT_NE(at(log, "Error executing Fourier Calculations"), std::string::npos) << log;
   EXPECT_EQ(at(log, "id=30102"), std::string::npos);
+}
+
+// A full disk: Save over an existing control file says why in a box and
+// leaves the file as it was; so does the start directory at the exit.
+// With room the job saved unchanged is its file, the user's lines kept.
+TEST(DensiviewSession, AFailedSaveLeavesTheFileAndSaysWhy) {
+  Session_Dir s;
+  // The user's own note and a directive of their own in the control file.
+  korv::test::write_file((s.dir.path / "nacl.inp").string(),
+                         "! my notes on NaCl\n" + s.read("nacl.inp") + "Wave 1.54\n");
+  korv::test::write_file((s.dir.path / "kept.inp").string(), "an older control file\n");
+  const std::string script =
+      "menu 40026\nfile nacl.inp\nmenu 40010\nbutton 1\n"
+      "menu 40027\nfile kept.inp\nanswer yes\nanswer ok\n"
+      "menu 40024\nanswer no\nanswer ok\n";
+  ASSERT_EQ(s.run(script, "", "KORV_TEST_WRITE_FAULT=10"), 0) << s.read("out.txt");
+  const std::string log = s.read("log.txt");
+  EXPECT_NE(at(log, "The input file was not saved: cannot write kept.inp: No space left on device"), std::string::npos)
+      << log;
+  EXPECT_NE(at(log, "The working directory was not remembered: cannot write " + (s.dir.path / ".densiview_dir").string() +
+                        ": No space left on device"),
+            std::string::npos)
+      << log;
+  EXPECT_EQ(s.read("kept.inp"), "an older control file\n");
+  EXPECT_FALSE(s.exists(".densiview_dir"));
+  // With room the same Save writes the job.
+  ASSERT_EQ(s.run("menu 40026\nfile nacl.inp\nmenu 40010\nbutton 1\nmenu 40027\nfile kept.inp\nanswer yes\n"
+                  "menu 40024\nanswer no\n",
+                  ""),
+            0);
+  // (the job as it was read: the file it came from, line for line, its
+  // comment and the directive after End kept)
+  EXPECT_EQ(s.read("kept.inp"), s.read("nacl.inp"));
 }
 
 }  // namespace densiview_session_test

@@ -2,11 +2,12 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <system_error>
-#include <unistd.h>
 
 #include "fourier_text.h"
 #include "korv_io_format.h"
+#include "korv_io_replace.h"
 
 namespace densiview {
 
@@ -68,35 +69,24 @@ bool Read_Settings_File(const std::string& path, Densiview_Settings& s) {
   return true;
 }
 
-bool Write_Settings_File(const std::string& path, const Densiview_Settings& s) {
+bool Write_Settings_File(const std::string& path, const Densiview_Settings& s, std::string& reason) {
   using korv::io::fmt;
   std::error_code ec;
   fs::create_directories(fs::path(path).parent_path(), ec);
-  const std::string tmp = path + ".tmp" + std::to_string(getpid());
-  {
-    std::ofstream out(tmp, std::ios::trunc);
-    if (!out) return false;
-    out << "!---- Background /Foreground ----!\n";
-    out << fmt("(2i20)", s.Background, s.Foreground) << '\n';
-    out << "!---- Levels ----!\n";
-    out << fmt("(i3)", s.Colour_Set) << '\n';
-    for (int k = 1; k <= Level_Count; ++k) {
-      if (s.Colour_Set == 3)
-        out << fmt("(i15,2i5)", s.User_Colour(k), s.Line_Type(k), s.Line_Width(k)) << '\n';
-      else
-        out << fmt("(2i5)", s.Line_Type(k), s.Line_Width(k)) << '\n';
-    }
-    out << "!---- Browser for Linux version ----!\n";
-    out << "  Browser = " << s.Browser << "\n \n";
-    out.close();
-    if (!out) {
-      fs::remove(tmp, ec);
-      return false;
-    }
+  std::ostringstream out;
+  out << "!---- Background /Foreground ----!\n";
+  out << fmt("(2i20)", s.Background, s.Foreground) << '\n';
+  out << "!---- Levels ----!\n";
+  out << fmt("(i3)", s.Colour_Set) << '\n';
+  for (int k = 1; k <= Level_Count; ++k) {
+    if (s.Colour_Set == 3)
+      out << fmt("(i15,2i5)", s.User_Colour(k), s.Line_Type(k), s.Line_Width(k)) << '\n';
+    else
+      out << fmt("(2i5)", s.Line_Type(k), s.Line_Width(k)) << '\n';
   }
-  fs::rename(tmp, path, ec);
-  if (ec) fs::remove(tmp, ec);
-  return !ec;
+  out << "!---- Browser for Linux version ----!\n";
+  out << "  Browser = " << s.Browser << "\n \n";
+  return korv::io::write_file_replacing(path, out.str(), reason);
 }
 
 std::string Read_Last_Directory(const std::string& home) {
@@ -122,10 +112,8 @@ std::string Read_Last_Directory(const std::string& home) {
   return "";
 }
 
-bool Write_Last_Directory(const std::string& home, const std::string& dir) {
-  std::ofstream out(Directory_File_Path(home), std::ios::trunc);
-  out << dir << '\n';
-  return static_cast<bool>(out);
+bool Write_Last_Directory(const std::string& home, const std::string& dir, std::string& reason) {
+  return korv::io::write_file_replacing(Directory_File_Path(home), dir + '\n', reason);
 }
 
 }  // namespace densiview

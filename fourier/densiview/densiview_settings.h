@@ -33,16 +33,17 @@ std::string Toolbar_Settings_Path(const std::string& home);
 // the file does not give keep theirs.
 bool Read_Settings_File(const std::string& path, Densiview_Settings& s);
 
-// Writes the settings file by a temporary file and a rename, creating its
-// folder; false when it cannot be written (the old file is then kept).
-bool Write_Settings_File(const std::string& path, const Densiview_Settings& s);
+// Writes the settings file (korv_io_replace), creating its folder; false
+// with the reason when it cannot be written (the old file is then kept).
+bool Write_Settings_File(const std::string& path, const Densiview_Settings& s, std::string& reason);
 
 // The start directory: the first non-blank "LastD..." entry (the text after
 // its "=") of the toolbar's settings when that file exists, else the first
 // line of the directory file; "" when neither gives one.
 std::string Read_Last_Directory(const std::string& home);
 
-// Writes dir as the directory file's only line.
-bool Write_Last_Directory(const std::string& home, const std::string& dir);
+// Writes dir as the directory file's only line (korv_io_replace); false
+// with the reason, the old file kept, when it cannot.
+bool Write_Last_Directory(const std::string& home, const std::string& dir, std::string& reason);
 
 }  // namespace densiview

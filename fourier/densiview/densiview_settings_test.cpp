@@ -6,6 +6,8 @@
 #include <string>
 
 #include "densiview_settings.h"
+#include "korv_io_replace.h"
+#include "korv_test_files.h"
 
 namespace densiview_settings_test {
 
@@ -64,7 +66,16 @@ TEST(DensiviewSettings, WrittenFileReadsBack) {
     s.Line_Width(k) = 1 + k % 2;
   }
   s.Browser = "xdg-open";
-  ASSERT_TRUE(Write_Settings_File(Settings_Path(home), s));  // creates .pvs
+  std::string why;
+  // A full disk: false with the reason, the file from before kept.
+  Write(Settings_Path(home), "older settings\n");
+  korv::io::set_write_fault(40);
+  EXPECT_FALSE(Write_Settings_File(Settings_Path(home), s, why));
+  korv::io::set_write_fault(-1);
+  EXPECT_NE(why.find("cannot write " + Settings_Path(home) + ": No space left on device"), std::string::npos) << why;
+  EXPECT_EQ(korv::test::read_file(Settings_Path(home)), "older settings\n");
+  std::filesystem::remove_all(std::filesystem::path(Settings_Path(home)).parent_path());
+  ASSERT_TRUE(Write_Settings_File(Settings_Path(home), s, why)) << why;  // creates .pvs
   std::ifstream in(Settings_Path(home));
   std::string l1, l2, l3;
   std::getline(in, l1);
@@ -93,7 +104,8 @@ TEST(DensiviewSettings, WrittenFileReadsBack) {
 
 TEST(DensiviewSettings, StartDirectoryPrefersTheToolbar) {
   const std::string home = Home("set_dir");
-  ASSERT_TRUE(Write_Last_Directory(home, "/data/other"));
+  std::string why;
+  ASSERT_TRUE(Write_Last_Directory(home, "/data/other", why)) << why;
   EXPECT_EQ(Read_Last_Directory(home), "/data/other");
   Write(Toolbar_Settings_Path(home), "Editor = vi\nLastDirectory = \nLastDirectory = /work/nacl  \n");
   EXPECT_EQ(Read_Last_Directory(home), "/work/nacl");

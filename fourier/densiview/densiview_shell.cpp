@@ -13,7 +13,9 @@
 #include "densiview_map_files.h"
 #include "densiview_settings.h"
 #include "densiview_window.h"
+#include "korv_file_names.h"
 #include "korv_gui.h"
+#include "korv_io_replace.h"
 #include "korv_io_units.h"
 #include "korv_os.h"
 #include "korv_string_utilities.h"
@@ -63,6 +65,16 @@ bool file_exists(const std::string& path) {
 std::string listing_of(const std::string& control) {
   const std::string bin = Binary_Name(control);
   return bin.substr(0, bin.size() - 4) + ".fout";
+}
+
+// The lines of a text file (none when it cannot be read).
+void read_lines(const std::string& path, std::vector<std::string>& lines) {
+  lines.clear();
+  std::ifstream in(path, std::ios::binary);
+  for (std::string l; std::getline(in, l);) {
+    if (!l.empty() && l.back() == '\r') l.pop_back();
+    lines.push_back(l);
+  }
 }
 
 // The first error line of a listing, or "".
@@ -184,12 +196,9 @@ bool Create_Main_Window(const std::string& resource_file) {
 void Load_Command_Line_File(const std::string& argument) {
   Shell.Error = false;
   std::string arg = trim(argument);
-  const size_t slash = arg.find_last_of('/');
-  std::string folder;
-  if (slash != std::string::npos) {
-    folder = arg.substr(0, slash == 0 ? 1 : slash);
-    arg = arg.substr(slash + 1);
-  }
+  std::string folder(korv::folder_part(arg));
+  if (folder.size() > 1) folder.pop_back();  // "/" stays the root
+  arg = std::string(korv::file_part(arg));
   // The file's folder becomes the current one, so every later name is
   // found there.
   if (!folder.empty() && !os::change_directory(folder)) {
@@ -197,7 +206,8 @@ void Load_Command_Line_File(const std::string& argument) {
     Shell.Error = true;
     return;
   }
-  const size_t dot = arg.find('.');
+  // fourier's rule: the code is the name up to its first dot.
+  const size_t dot = korv::first_name_dot(arg);
   if (dot == std::string::npos) {
     Shell.Control_File = arg + ".inp";
     Shell.File_Code = arg;
@@ -213,8 +223,8 @@ void Load_Command_Line_File(const std::string& argument) {
     Shell.Error = true;
     return;
   }
-  const size_t d = Shell.Control_File.find('.');
-  const std::string ext = lower(Shell.Control_File.substr(d + 1, 3));
+  const size_t d = korv::first_name_dot(Shell.Control_File);
+  const std::string ext = d == std::string::npos ? std::string() : lower(Shell.Control_File.substr(d + 1, 3));
   if (ext == "inp") {
     Shell.Input_Kind = 0;
   } else if (ext == "bin") {
@@ -279,6 +289,8 @@ bool load_input() {
         return false;
       }
       Job = scratch;
+      Shell.Control_Source = Shell.Control_File;
+      read_lines(Shell.Control_File, Shell.Control_Lines);
       gui::set_status_text(0, 2, "File: " + Shell.Control_File);
       calculations_menu(true);
       gui::menu_set_enabled(cmd_plot, false);
@@ -357,22 +369,29 @@ void Save_Fourier_Input() {
     Shell.Job_Modified = false;
     return;
   }
+  std::vector<std::string> base = Shell.Control_Lines;
+  if (!Shell.Control_Source.empty() && korv::io::same_file(name, Shell.Control_Source) && file_exists(name))
+    read_lines(name, base);  // as it is now: it may have been edited since
   std::string why;
-  if (!Write_Fourier_Input(Job, name, why)) {
+  if (!Write_Fourier_Input(Job, name, why, base)) {
     error_box(why);
     Shell.Error = true;
     return;
   }
   Shell.Control_File = name;
+  Shell.Control_Source = name;
+  read_lines(name, Shell.Control_Lines);
 }
 
 void New_Fourier_Input() {
   Input_Data_Dialog(0);
   Draw_Start_Screen();
   if (Shell.Cancel) return;
+  Shell.Control_Source.clear();  // a new job has no file behind it
+  Shell.Control_Lines.clear();
   if (!Shell.Working_Directory.empty()) os::change_directory(Shell.Working_Directory);
   const std::string code = trim(Shell.File_Code);
-  const size_t dot = code.find('.');
+  const size_t dot = korv::first_name_dot(code);
   Shell.Control_File = dot == std::string::npos ? code + ".inp" : code.substr(0, dot + 1) + "inp";
   Shell.Input_Kind = 0;
   Save_Fourier_Input();
@@ -469,10 +488,13 @@ void exit_sequence() {
   if (Graphics.Settings_Changed && yes("Do you want to save the present settings?") && !Shell.Home.empty()) {
     Graphics.Settings.Background = View.Back_Colour;
     Graphics.Settings.Foreground = View.Fore_Colour;
-    if (!Write_Settings_File(Settings_Path(Shell.Home), Graphics.Settings))
-      error_box("The settings file " + Settings_Path(Shell.Home) + " cannot be written");
+    std::string why;
+    if (!Write_Settings_File(Settings_Path(Shell.Home), Graphics.Settings, why))
+      error_box("The settings were not saved: " + why);
   }
-  if (!Shell.Home.empty()) Write_Last_Directory(Shell.Home, os::current_directory());
+  std::string why;
+  if (!Shell.Home.empty() && !Write_Last_Directory(Shell.Home, os::current_directory(), why))
+    error_box("The working directory was not remembered: " + why);
 }
 
 fs::file_time_type written_at(const std::string& path, bool& present) {
@@ -543,7 +565,7 @@ int Densiview_Main(const std::vector<std::string>& args, const std::string& reso
   Map = Map_Data{};
   View = Map_View{};
   if (!Create_Main_Window(resource_file)) return 1;
-  const std::string argument = args.empty() ? std::string() : args[0].substr(0, 150);
+  const std::string argument = args.empty() ? std::string() : args[0];
   if (!trim(argument).empty()) {
     Load_Command_Line_File(argument);
     if (!Shell.Error) {

@@ -31,6 +31,10 @@ struct Shell_State {
   bool Error = false, Cancel = false, Job_Modified = false, Run_Succeeded = false;
   int Viewer = -1;     // the listing's child window
   std::string Home;    // where the settings and the directory file live
+  // The control file the job came from (read or last saved) and its
+  // lines: a save keeps its comments and the directives it does not edit.
+  std::string Control_Source;
+  std::vector<std::string> Control_Lines;
 };
 extern Shell_State Shell;
 extern Edit_Job Job;
@@ -57,8 +61,10 @@ void View_Fourier_Output();
 void Print_Text_File();
 void Open_Help();
 void Show_About_Box();
-// The job's control file by the save dialog (offering Control_File); a
-// cancelled dialog writes nothing.
+// The job's control file by the save dialog (offering Control_File), the
+// lines of the file it came from kept (that file re-read when it is the one
+// written); a cancelled dialog writes nothing, a failed write says why in a
+// box and leaves the file as it was.
 void Save_Fourier_Input();
 // The tabbed input-data dialog 116: page 0 the whole job (New), -1 the
 // title, else one of its pages.

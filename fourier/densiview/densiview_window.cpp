@@ -14,6 +14,7 @@
 #include "densiview_map_files.h"
 #include "densiview_view_commands.h"
 #include "korv_atoms_expansion.h"
+#include "korv_file_names.h"
 #include "korv_gui.h"
 #include "korv_maps_calculations_isosurface.h"
 #include "korv_string_utilities.h"
@@ -1156,9 +1157,7 @@ void Init_Graphic_Parameters() {
 
 std::string Force_Extension(const std::string& name, const std::string& ext) {
   const std::string t(korv::trimmed(name));
-  const size_t slash = t.find_last_of('/');
-  const size_t start = slash == std::string::npos ? 0 : slash + 1;
-  const size_t dot = t.find('.', start);
+  const size_t dot = korv::first_name_dot(t);
   if (dot == std::string::npos) return t + "." + ext;
   return t.substr(0, dot + 1) + ext;
 }

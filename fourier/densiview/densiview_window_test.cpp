@@ -25,6 +25,8 @@ TEST(DensiviewWindow, PictureFilesTakeTheirExtension) {
       {"/tmp/run.dir/map", "asc", "/tmp/run.dir/map.asc"},    // a folder's dot is not the name's
       {"/tmp/run.dir/map.x.y", "wmf", "/tmp/run.dir/map.wmf"},
       {"map   ", "ps", "map.ps"},
+      {"C:\\run.dir\\map", "asc", "C:\\run.dir\\map.asc"},  // either separator
+      {"/tmp/my run.v2/Müller", "ps", "/tmp/my run.v2/Müller.ps"},
   };
   for (const auto& c : cases) EXPECT_EQ(Force_Extension(c.name, c.ext), c.expected) << c.name;
 }

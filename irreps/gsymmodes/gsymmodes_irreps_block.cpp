@@ -3,12 +3,12 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <iostream>
 #include <sstream>
 
 #include "korv_crystallographic_symmetry_optext.h"
 #include "korv_crystallographic_symmetry_spacegroup.h"
+#include "korv_io_replace.h"
 #include "korv_io_units.h"
 #include "korv_propagation_vectors.h"
 
@@ -274,11 +274,9 @@ bool Irreps_Block_Dialogue(std::istream& in, std::ostream& screen, const std::st
     screen << PIR_Error_Message << '\n';
     return false;
   }
-  std::ofstream file(output, std::ios::binary | std::ios::trunc);
-  if (!file) {
-    screen << " => Cannot write " << output << '\n';
-    return false;
-  }
+  // The blocks go to the file at the end of the dialogue, written anew
+  // (none asked: the file is left as it was).
+  std::ostringstream file;
   for (;;) {
     screen << " => Enter the space Group (HM-symbol or number): " << std::flush;
     std::string text;
@@ -356,9 +354,13 @@ bool Irreps_Block_Dialogue(std::istream& in, std::ostream& screen, const std::st
       }
     }
     for (size_t i = 2; i < lines.size(); ++i) file << lines[i] << '\n';
-    file.flush();
   }
   screen << '\n';
+  std::string reason;
+  if (!file.str().empty() && !korv::io::write_file_replacing(output, file.str(), reason)) {
+    screen << " => " << reason << '\n';
+    return false;
+  }
   return true;
 }
 

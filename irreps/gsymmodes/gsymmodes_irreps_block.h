@@ -47,9 +47,10 @@ void Write_Irreps_Block(int unit, std::string_view directory, std::string_view s
                         bool& table_loaded, bool& written, std::optional<std::string_view> extended = std::nullopt);
 
 // The console dialogue: asks for a group, k and the kind of block, lists
-// the group's irreps and the chosen ones, and writes their blocks into
-// output until a blank or unknown group (or the end of input).  False when
-// the table ($PRAVELIN/PIR_data.txt) or the file cannot be opened.
+// the group's irreps and the chosen ones until a blank or unknown group (or
+// the end of input), then writes their blocks to output (korv_io_replace;
+// no block: output left as it was).  False when the table
+// ($PRAVELIN/PIR_data.txt) cannot be read or the file cannot be written.
 bool Irreps_Block_Dialogue(std::istream& in, std::ostream& screen, const std::string& output = "smb_file.smb");
 
 }  // namespace gsymmodes

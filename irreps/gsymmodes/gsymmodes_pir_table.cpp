@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "gsymmodes_irreps_block.h"
+#include "korv_io_replace.h"
 
 namespace gsymmodes {
 
@@ -555,8 +556,7 @@ bool Get_Irrep_Complex_Basis(int ir, korv::Array2<std::complex<double>>& U, korv
 
 bool Write_PIR_Table_Copy(const std::string& path) {
   init_err_pir();
-  std::ofstream out(path, std::ios::binary);
-  if (!out) return fail(" => Cannot write " + path);
+  std::ostringstream out;
   out << "Physically Irreducible Representations of the 230 Crystallographic Space Groups\n"
          "2011 Version\n"
          "Real irreducible representations as tabulated by H. T. Stokes and B. J. Campbell (2011)\n";
@@ -622,8 +622,8 @@ bool Write_PIR_Table_Copy(const std::string& path) {
       }
     }
   }
-  out.close();
-  if (!out) return fail(" => Cannot write " + path);
+  std::string reason;
+  if (!korv::io::write_file_replacing(path, out.str(), reason)) return fail(" => " + reason);
   return true;
 }
 

@@ -97,7 +97,8 @@ bool Get_Irrep_Complex_Basis(int ir, korv::Array2<std::complex<double>>& U, korv
                              int nr);
 
 // Writes the loaded table as text in the layout the reader takes (symbols and
-// labels quoted), PIR_data2.txt by default.
+// labels quoted), PIR_data2.txt by default, replacing it whole
+// (korv_io_replace); false with the error pair set when it cannot.
 bool Write_PIR_Table_Copy(const std::string& path = "PIR_data2.txt");
 
 // The k-vector of record b of irrep ir: the fixed part plus the parameters

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "gsymmodes_pir_table.h"
+#include "korv_io_replace.h"
 #include "korv_test_files.h"
 
 namespace gsymmodes {
@@ -149,6 +150,13 @@ TEST(PirTable, CopyReadsBackEqual) {
   ASSERT_TRUE(Read_PIR_Table(table_dir)) << PIR_Error_Message;
   const PIR_Table_Type first = PIR_Table;
   korv::test::Scratch_Dir dir("pir_copy");
+  // A full disk leaves the file from before and says why.
+  korv::test::write_file((dir.path / "PIR_data.txt").string(), "an older copy\n");
+  korv::io::set_write_fault(1000);
+  EXPECT_FALSE(Write_PIR_Table_Copy((dir.path / "PIR_data.txt").string()));
+  korv::io::set_write_fault(-1);
+  EXPECT_NE(PIR_Error_Message.find("No space left on device"), std::string::npos) << PIR_Error_Message;
+  EXPECT_EQ(korv::test::read_file((dir.path / "PIR_data.txt").string()), "an older copy\n");
   ASSERT_TRUE(Write_PIR_Table_Copy((dir.path / "PIR_data.txt").string())) << PIR_Error_Message;
   const std::string copy = korv::test::read_file((dir.path / "PIR_data.txt").string());
   EXPECT_EQ(copy.rfind("Physically Irreducible Representations of the 230 Crystallographic Space Groups\n2011 Version\n", 0), 0u);

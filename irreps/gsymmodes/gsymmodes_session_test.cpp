@@ -9,6 +9,7 @@
 #include <string>
 
 #include "korv_test_files.h"
+#include "korv_test_shell.h"
 
 namespace gsymmodes_session_test {
 
@@ -16,10 +17,11 @@ namespace fs = std::filesystem;
 
 struct Session_Dir {
   korv::test::Scratch_Dir dir{"gsymmodes_session"};
-  int run(const std::string& script, const std::string& args) const {
+  int run(const std::string& script, const std::string& args, const std::string& env = "") const {
     korv::test::write_file((dir.path / "script.txt").string(), script);
-    const std::string line = "cd '" + dir.path.string() + "' && '" + GSYMMODES_EXE +
-                             "' --record script.txt log.txt " + args + " > out.txt 2>&1";
+    const std::string line = "cd " + korv::test::shell_quoted(dir.path.string()) + " && " + env + " " +
+                             korv::test::shell_quoted(GSYMMODES_EXE) + " --record script.txt log.txt " + args +
+                             " > out.txt 2>&1";
     return std::system(line.c_str());
   }
   std::string read(const std::string& name) const { return korv::test::read_file((dir.path / name).string()); }
@@ -46,13 +48,11 @@ TEST(GsymmodesSession, RunShowsTheListingAndNewJobsAreSaved) {
   EXPECT_NE(log.find("Symmodes Text Editor"), std::string::npos) << log;
   EXPECT_EQ(session_count(log, "\nbox "), 0u) << log;
   EXPECT_EQ(session_count(log, "no box or dialog is open"), 0u) << log;
-  // The saved input reads as it did (the same lines, short output added).
+  // The saved input is the file as it was, its lines untouched, with the
+  // short output the form turns on added after the title.
   const std::string saved = s.read("lamno3.smb");
-  EXPECT_NE(saved.find("SPGR  P n m a\n"), std::string::npos) << saved;
-  EXPECT_NE(saved.find("KVEC   0.0000  0.0000  0.0000 GM\n"), std::string::npos) << saved;
-  EXPECT_NE(saved.find("BASIR AXIAL\n"), std::string::npos) << saved;
-  EXPECT_NE(saved.find("ATOM Mn Mn  0.00000  0.00000  0.50000\n"), std::string::npos) << saved;
-  EXPECT_NE(original.find("SPGR P n m a"), std::string::npos);
+  const size_t title_end = original.find('\n') + 1;
+  EXPECT_EQ(saved, original.substr(0, title_end) + "SHORT_OUTPUT\n" + original.substr(title_end));
   // The cancelled Save as wrote nothing new.
   size_t files = 0;
   for (const auto& e : fs::directory_iterator(s.dir.path))
@@ -80,6 +80,31 @@ TEST(GsymmodesSession, RunShowsTheListingAndNewJobsAreSaved) {
   ASSERT_EQ(s.run("menu 40005\nset 1006 P 1\nmenu 40008\nanswer ok\nclose\n", ""), 0);
   EXPECT_NE(s.read("log.txt").find("Codefil isn't defined, please enter a code for files!"), std::string::npos)
       << s.read("log.txt");
+}
+
+// Run on a file of the user's own: a changed field rewrites its line only;
+// a save that cannot be written leaves the file as it was and says so.
+TEST(GsymmodesSession, RunKeepsTheUsersLinesAndAFailedSaveTheFile) {
+  Session_Dir s;
+  const std::string users = "! my notes on LaMnO3\nTITLE LaMnO3\nSHORT_OUTPUT\n# Pnma setting\nSPGR P n m a\n"
+                            "KVEC 0 0 0 GM\nMY_OWN_KEY 42\nBASIR AXIAL\n! the Mn site\nATOM Mn Mn 0 0 0.5\n";
+  korv::test::write_file((s.dir.path / "lamno3.smb").string(), users);
+  korv::test::write_file((s.dir.path / "lamno3.bsr").string(), "an old listing\n");
+  // A full disk: the box names the file, the job and the listing stay.
+  ASSERT_EQ(s.run("set 1012 X\nmenu 40002\nanswer ok\nclose\n", "lamno3.smb",
+                  "KORV_TEST_WRITE_FAULT=10"),
+            0)
+      << s.read("out.txt");
+  const std::string log = s.read("log.txt");
+  EXPECT_NE(log.find("cannot write lamno3.smb: No space left on device"), std::string::npos) << log;
+  EXPECT_EQ(s.read("lamno3.smb"), users);
+  EXPECT_EQ(s.read("lamno3.bsr"), "an old listing\n");
+  // With room: only the KVEC line is new, and symmodes reads the file.
+  ASSERT_EQ(s.run("set 1012 X\nmenu 40002\nclose @2\nclose\n", "lamno3.smb"), 0) << s.read("out.txt");
+  std::string expected = users;
+  expected.replace(expected.find("KVEC 0 0 0 GM"), 13, "KVEC   0.0000  0.0000  0.0000 X");
+  EXPECT_EQ(s.read("lamno3.smb"), expected);
+  EXPECT_NE(s.read("lamno3.bsr").find("CALCULATIONS FOR SITE : 1"), std::string::npos) << s.read("log.txt");
 }
 
 }  // namespace gsymmodes_session_test

@@ -2,9 +2,9 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 
 #include "gsymmodes_smb.h"
+#include "korv_file_names.h"
 #include "korv_gui.h"
 #include "korv_messages.h"
 #include "korv_os.h"
@@ -26,22 +26,16 @@ std::string trim(const std::string& s) {
   return s.substr(a, b - a + 1);
 }
 
-// The stem of a file name: up to the last "." of its name part.
-std::string stem_of(const std::string& name) {
-  const size_t slash = name.find_last_of('/');
-  const size_t dot = name.find_last_of('.');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return name;
-  return name.substr(0, dot);
-}
+// A name without the extension of its file part, the file part, the
+// folder part (the folders' dots and blanks kept).
+std::string stem_of(const std::string& name) { return std::string(korv::without_extension(name)); }
 
-std::string name_part(const std::string& path) {
-  const size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
+std::string name_part(const std::string& path) { return std::string(korv::file_part(path)); }
 
 std::string folder_part(const std::string& path) {
-  const size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash == 0 ? 1 : slash);
+  std::string folder(korv::folder_part(path));
+  if (folder.size() > 1) folder.pop_back();
+  return folder;
 }
 
 void error_box(const std::string& text) { korv::Error_Message(text); }
@@ -102,7 +96,7 @@ void Get_Command_Line_Code(const std::vector<std::string>& args) {
   if (args.empty()) return;
   const std::string& a = args[0];
   Smb_Data.chosen_file = a;
-  if (name_part(a).find('.') == std::string::npos) {
+  if (!korv::has_extension(a)) {
     Smb_Data.file_stem.clear();
     Smb_Data.code.clear();
     return;
@@ -148,14 +142,14 @@ void Select_Working_Directory() {
 void Open_Input_File() {
   if (trim(Smb_Data.code).empty()) return;
   const std::string path = Smb_Data.code + ".smb";
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  std::vector<std::string> lines;
+  if (!Read_Text_Lines(path, lines)) {
     error_box("File not exists");
     return;
   }
-  std::vector<std::string> lines;
-  for (std::string l; std::getline(in, l);) lines.push_back(l);
   Read_Smb_File(lines);
+  Smb_Data.source_path = path;
+  Smb_Data.source_lines = lines;
   Fill_Main_Dialog();
 }
 

@@ -1,15 +1,14 @@
 #include "gsymmodes_smb.h"
 
-#include <unistd.h>
-
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "gsymmodes_irreps_block.h"
+#include "korv_io_replace.h"
 #include "korv_io_units.h"
 
 namespace gsymmodes {
@@ -70,28 +69,81 @@ void Clear_Input_Data() {
   d.polar = 1;
   d.in_cell = false;
   d.atoms.clear();
+  d.source_path.clear();
+  d.source_lines.clear();
 }
 
-void Read_Smb_File(const std::vector<std::string>& lines) {
-  Smb_Data_Type& d = Smb_Data;
+bool Read_Text_Lines(const std::string& path, std::vector<std::string>& lines) {
+  lines.clear();
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  for (std::string l; std::getline(in, l);) lines.push_back(l);
+  return !in.bad();
+}
+
+namespace {
+
+// The parts of a line as the reader sees them.
+struct Smb_Line {
+  std::string line, key;
+  std::vector<std::string> w;
+  std::string rest;
+};
+
+Smb_Line smb_line(const std::string& raw) {
+  Smb_Line l;
+  l.line = trim(raw);
+  l.key = upper(l.line.substr(0, std::min<size_t>(4, l.line.size())));
+  l.w = words_of(l.line);
+  l.rest = l.w.empty() ? std::string() : trim(l.line.substr(l.w[0].size()));
+  return l;
+}
+
+bool is_group_line(const Smb_Line& l) { return l.key == "SPGR" || (!l.w.empty() && upper(l.w[0]) == "GEN"); }
+
+// An ATOM line the reader takes: a label, a name and three numbers.
+bool atom_of(const Smb_Line& l, Smb_Atom& a) {
+  if (l.key != "ATOM" || l.w.size() != 6) return false;
+  const std::vector<float> v = numbers_of(l.w, 3);
+  if (v.size() != 3) return false;
+  a = Smb_Atom{l.w[1], korv::Vec3f{{v[0], v[1], v[2]}}};
+  return true;
+}
+
+// The sublattice lines: "SUBL name count", then up to count "At x y z"
+// lines; the number of lines taken (0 when the line is none).
+size_t sublattice_of(const std::vector<std::string>& lines, size_t i, std::vector<Smb_Atom>& atoms) {
+  const Smb_Line l = smb_line(lines[i]);
+  if (l.key != "SUBL" || l.w.size() < 3) return 0;
+  const int count = std::atoi(l.w[2].c_str());
+  size_t taken = 1;
+  for (int n = 1; n <= count && i + taken < lines.size(); ++n) {
+    const std::string& at = lines[i + taken];
+    const std::vector<float> v = numbers_of(words_of(at.size() > 4 ? at.substr(4) : std::string()), 0);
+    if (v.size() < 3) break;
+    atoms.push_back(Smb_Atom{l.w[1] + "_" + std::to_string(n), korv::Vec3f{{v[0], v[1], v[2]}}});
+    ++taken;
+  }
+  return taken;
+}
+
+void read_smb_lines(const std::vector<std::string>& lines, Smb_Data_Type& d) {
   d.full_irreps = false;
   d.extended = false;
   d.short_output = true;
   d.atoms.clear();
   for (size_t i = 0; i < lines.size(); ++i) {
-    const std::string line = trim(lines[i]);
-    const std::string key = upper(line.substr(0, std::min<size_t>(4, line.size())));
-    const std::vector<std::string> w = words_of(line);
-    const std::string rest = w.empty() ? std::string() : trim(line.substr(w[0].size()));
-    if (key == "TITL") {
-      d.title = rest;
-    } else if (key == "SPGR" || (!w.empty() && upper(w[0]) == "GEN")) {
-      d.space_group = rest;
-    } else if (key == "FULL") {
+    const Smb_Line l = smb_line(lines[i]);
+    const std::vector<std::string>& w = l.w;
+    if (l.key == "TITL") {
+      d.title = l.rest;
+    } else if (is_group_line(l)) {
+      d.space_group = l.rest;
+    } else if (l.key == "FULL") {
       d.full_irreps = true;
-    } else if (key == "EXTE") {
+    } else if (l.key == "EXTE") {
       d.extended = true;
-    } else if (key == "KVEC") {
+    } else if (l.key == "KVEC") {
       // The label is the last word; the three numbers before it are k.
       if (w.size() >= 2) {
         const std::vector<std::string> between(w.begin() + 1, w.end() - 1);
@@ -101,39 +153,50 @@ void Read_Smb_File(const std::vector<std::string>& lines) {
           d.zone_label = w.back();
         }
       }
-    } else if (key == "BASI") {
-      const std::string u = upper(line);
+    } else if (l.key == "BASI") {
+      const std::string u = upper(l.line);
       d.polar = u.find("AXIAL") != std::string::npos ? 0 : 1;
       d.in_cell = u.find("CEL") != std::string::npos;
-    } else if (key == "ATOM") {
+    } else if (l.key == "ATOM") {
+      Smb_Atom a;
+      if (atom_of(l, a)) d.atoms.push_back(a);
+    } else if (l.key == "SUBL") {
       if (w.size() >= 3) {
-        const std::vector<float> v = numbers_of(w, 3);
-        if (v.size() == 3 && w.size() == 6) d.atoms.push_back(Smb_Atom{w[1], korv::Vec3f{{v[0], v[1], v[2]}}});
-      }
-    } else if (key == "SUBL") {
-      if (w.size() >= 3) {
-        const std::string name = w[1];
-        const int count = std::atoi(w[2].c_str());
         d.sublattices = true;
-        for (int n = 1; n <= count && i + 1 < lines.size(); ++n) {
-          const std::string at = lines[++i];
-          const std::vector<float> v = numbers_of(words_of(at.size() > 4 ? at.substr(4) : std::string()), 0);
-          if (v.size() < 3) break;
-          d.atoms.push_back(Smb_Atom{name + "_" + std::to_string(n), korv::Vec3f{{v[0], v[1], v[2]}}});
-        }
+        i += sublattice_of(lines, i, d.atoms) - 1;
       }
     }
   }
 }
 
-std::vector<std::string> Smb_File_Lines(bool& table_loaded) {
-  const Smb_Data_Type& d = Smb_Data;
-  std::vector<std::string> out;
-  out.push_back("TITLE " + trim(d.title));
-  if (d.short_output) out.push_back("SHORT_OUTPUT");
+// The form's fields in the order of the file; the atoms are one field each
+// (kind Atom, index the atom's), or all one field with sublattices.
+enum Field_Kind { Title, Short, Group, Irreps, Kvec, Basis, Atom };
+struct Field_Key {
+  int kind = -1;  // -1: a line of no field
+  size_t index = 0;
+  bool operator==(const Field_Key&) const = default;
+  bool operator<(const Field_Key& o) const { return kind != o.kind ? kind < o.kind : index < o.index; }
+};
+struct Field_Lines {
+  Field_Key key;
+  std::vector<std::string> lines;
+};
+
+std::string xyz_text(const korv::Vec3f& x) { return fixed("%9.5f", x(1)) + fixed("%9.5f", x(2)) + fixed("%9.5f", x(3)); }
+
+// The lines of every field of d; the irreps block only when with_irreps.
+std::vector<Field_Lines> field_lines(const Smb_Data_Type& d, bool sublattices, bool with_irreps, bool& table_loaded) {
+  std::vector<Field_Lines> out;
+  auto add = [&out](int kind, size_t index, std::vector<std::string> lines) {
+    out.push_back(Field_Lines{Field_Key{kind, index}, std::move(lines)});
+  };
+  add(Title, 0, {"TITLE " + trim(d.title)});
+  add(Short, 0, d.short_output ? std::vector<std::string>{"SHORT_OUTPUT"} : std::vector<std::string>{});
   const std::string group = trim(d.space_group);
-  out.push_back(group.find(',') != std::string::npos ? "GEN  " + group : "SPGR  " + group);
-  if (d.full_irreps || d.extended) {
+  add(Group, 0, {group.find(',') != std::string::npos ? "GEN  " + group : "SPGR  " + group});
+  std::vector<std::string> block;
+  if (with_irreps && (d.full_irreps || d.extended)) {
     constexpr int unit = 97;
     korv::io::open_unit_memory(unit);
     bool written = false;
@@ -142,64 +205,195 @@ std::vector<std::string> Smb_File_Lines(bool& table_loaded) {
       Write_Irreps_Block(unit, dir, group, d.k, table_loaded, written);
     else
       Write_Irreps_Block(unit, dir, group, d.k, table_loaded, written, "Extended_Little_Group");
-    std::istringstream block(korv::io::memory_contents(unit));
+    std::istringstream text(korv::io::memory_contents(unit));
     korv::io::close_unit(unit);
-    for (std::string l; std::getline(block, l);) out.push_back(l);
-    if (!written) out.push_back("! Warning! The writing of the Irreps from the database PIR_data failed! ");
+    for (std::string l; std::getline(text, l);) block.push_back(l);
+    if (!written) block.push_back("! Warning! The writing of the Irreps from the database PIR_data failed! ");
   }
+  add(Irreps, 0, block);
   std::string kvec = "KVEC ";
   for (int i = 1; i <= 3; ++i) kvec += fixed("%8.4f", d.k(i));
-  std::string label = trim(d.zone_label);
-  out.push_back(kvec + " " + (label.empty() ? std::string("  ") : label));
-  out.push_back(std::string("BASIR") + (d.polar == 0 ? " AXIAL" : "") + (d.in_cell ? " CEL" : ""));
-  auto xyz = [](const korv::Vec3f& x) {
-    return fixed("%9.5f", x(1)) + fixed("%9.5f", x(2)) + fixed("%9.5f", x(3));
-  };
-  if (!d.sublattices) {
-    for (const Smb_Atom& a : d.atoms) out.push_back("ATOM " + a.label + " " + a.label + xyz(a.x));
-  } else {
-    // Consecutive atoms whose labels share the part before the first "_".
-    size_t i = 0;
-    while (i < d.atoms.size()) {
-      const std::string name = d.atoms[i].label.substr(0, d.atoms[i].label.find('_'));
-      size_t j = i;
-      while (j < d.atoms.size() && d.atoms[j].label.substr(0, d.atoms[j].label.find('_')) == name) ++j;
-      char count[16];
-      std::snprintf(count, sizeof count, "%6d", static_cast<int>(j - i));
-      out.push_back("SUBL " + name + count);
-      for (size_t a = i; a < j; ++a) out.push_back("At   " + xyz(d.atoms[a].x));
-      i = j;
+  const std::string label = trim(d.zone_label);
+  add(Kvec, 0, {kvec + " " + (label.empty() ? std::string("  ") : label)});
+  add(Basis, 0, {std::string("BASIR") + (d.polar == 0 ? " AXIAL" : "") + (d.in_cell ? " CEL" : "")});
+  if (!sublattices) {
+    for (size_t a = 0; a < d.atoms.size(); ++a) {
+      const Smb_Atom& at = d.atoms[a];
+      add(Atom, a, {"ATOM " + at.label + " " + at.label + xyz_text(at.x)});
     }
+    return out;
+  }
+  // Consecutive atoms whose labels share the part before the first "_".
+  std::vector<std::string> lines;
+  size_t i = 0;
+  while (i < d.atoms.size()) {
+    const std::string name = d.atoms[i].label.substr(0, d.atoms[i].label.find('_'));
+    size_t j = i;
+    while (j < d.atoms.size() && d.atoms[j].label.substr(0, d.atoms[j].label.find('_')) == name) ++j;
+    char count[16];
+    std::snprintf(count, sizeof count, "%6d", static_cast<int>(j - i));
+    lines.push_back("SUBL " + name + count);
+    for (size_t a = i; a < j; ++a) lines.push_back("At   " + xyz_text(d.atoms[a].x));
+    i = j;
+  }
+  add(Atom, 0, lines);
+  return out;
+}
+
+// The field of each line of a file, by the reader's rules; lines the reader
+// skips belong to none.
+std::vector<Field_Key> line_fields(const std::vector<std::string>& lines, bool sublattices) {
+  std::vector<Field_Key> key(lines.size());
+  size_t atoms = 0;
+  bool in_block = false;  // the lines of an irreps block
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const Smb_Line l = smb_line(lines[i]);
+    const std::string u = upper(l.line);
+    if (in_block && (u.rfind("SG_SYMM", 0) == 0 || u.rfind("IRREPR", 0) == 0)) {
+      key[i] = {Irreps, 0};
+      continue;
+    }
+    in_block = false;
+    Smb_Atom a;
+    if (l.key == "TITL") {
+      key[i] = {Title, 0};
+    } else if (l.key == "SHOR") {
+      key[i] = {Short, 0};
+    } else if (is_group_line(l)) {
+      key[i] = {Group, 0};
+    } else if (l.key == "FULL" || l.key == "EXTE") {
+      key[i] = {Irreps, 0};
+      in_block = true;
+      // The block's own comment line before it.
+      if (i > 0 && key[i - 1].kind < 0 && trim(lines[i - 1]).rfind("! Put the number of operators", 0) == 0)
+        key[i - 1] = {Irreps, 0};
+    } else if (l.line.rfind("! Warning! The writing of the Irreps", 0) == 0) {
+      key[i] = {Irreps, 0};
+    } else if (l.key == "KVEC") {
+      key[i] = {Kvec, 0};
+    } else if (l.key == "BASI") {
+      key[i] = {Basis, 0};
+    } else if (atom_of(l, a)) {
+      key[i] = {Atom, sublattices ? 0 : atoms++};
+    } else if (l.key == "SUBL" && l.w.size() >= 3) {
+      std::vector<Smb_Atom> ignored;
+      const size_t n = sublattice_of(lines, i, ignored);
+      for (size_t k = 0; k < n; ++k) key[i + k] = {Atom, 0};
+      i += n - 1;
+    }
+  }
+  return key;
+}
+
+const std::vector<std::string>* lines_of(const std::vector<Field_Lines>& fields, const Field_Key& key) {
+  for (const Field_Lines& f : fields)
+    if (f.key == key) return &f.lines;
+  return nullptr;
+}
+
+}  // namespace
+
+void Read_Smb_File(const std::vector<std::string>& lines) { read_smb_lines(lines, Smb_Data); }
+
+std::vector<std::string> Smb_File_Lines(bool& table_loaded) {
+  std::vector<std::string> out;
+  for (const Field_Lines& f : field_lines(Smb_Data, Smb_Data.sublattices, true, table_loaded))
+    out.insert(out.end(), f.lines.begin(), f.lines.end());
+  return out;
+}
+
+std::vector<std::string> Merged_Smb_Lines(const std::vector<std::string>& base, bool& table_loaded) {
+  if (base.empty()) return Smb_File_Lines(table_loaded);
+  const Smb_Data_Type& d = Smb_Data;
+  // What the file holds, read as the form reads it.
+  Smb_Data_Type was;
+  read_smb_lines(base, was);
+  bool any_short = false;
+  for (const std::string& l : base) any_short = any_short || smb_line(l).key == "SHOR";
+  was.short_output = any_short;
+  const bool sublattices = was.sublattices || d.sublattices;
+  const std::vector<Field_Key> keys = line_fields(base, sublattices);
+  bool unused = true;
+  const std::vector<Field_Lines> old_fields = field_lines(was, sublattices, false, unused);
+  const std::vector<Field_Lines> new_fields = field_lines(d, sublattices, false, unused);
+  // The block follows the group, k and its kind.
+  const bool block_kept = was.full_irreps == d.full_irreps && was.extended == d.extended &&
+                          *lines_of(old_fields, {Group, 0}) == *lines_of(new_fields, {Group, 0}) &&
+                          *lines_of(old_fields, {Kvec, 0}) == *lines_of(new_fields, {Kvec, 0});
+  std::vector<Field_Lines> fields = new_fields;
+  if (!block_kept)
+    for (Field_Lines& f : fields)
+      if (f.key.kind == Irreps) f.lines = *lines_of(field_lines(d, sublattices, true, table_loaded), {Irreps, 0});
+  auto changed = [&](const Field_Key& k) {
+    if (k.kind == Irreps) return !block_kept;
+    const std::vector<std::string>* now = lines_of(fields, k);
+    const std::vector<std::string>* before = lines_of(old_fields, k);
+    const std::vector<std::string> none;
+    return (now ? *now : none) != (before ? *before : none);
+  };
+  std::vector<std::string> out;
+  std::vector<Field_Key> out_keys;
+  std::vector<Field_Key> placed;
+  auto is_placed = [&placed](const Field_Key& k) { return std::find(placed.begin(), placed.end(), k) != placed.end(); };
+  for (size_t i = 0; i < base.size(); ++i) {
+    const Field_Key& k = keys[i];
+    if (k.kind >= 0 && changed(k)) {
+      if (!is_placed(k))
+        if (const std::vector<std::string>* now = lines_of(fields, k))
+          for (const std::string& l : *now) {
+            out.push_back(l);
+            out_keys.push_back(k);
+          }
+    } else {
+      out.push_back(base[i]);
+      out_keys.push_back(k);
+    }
+    if (k.kind >= 0 && !is_placed(k)) placed.push_back(k);
+  }
+  // Fields the file lacks: after the last line of the nearest field before
+  // them, else before the first field's line, else at the end.
+  for (const Field_Lines& f : fields) {
+    if (is_placed(f.key) || f.lines.empty()) continue;
+    size_t at = out.size();
+    bool after_one = false;
+    for (size_t i = 0; i < out.size(); ++i)
+      if (out_keys[i].kind >= 0 && out_keys[i] < f.key) {
+        at = i + 1;
+        after_one = true;
+      }
+    if (!after_one)
+      for (size_t i = 0; i < out.size(); ++i)
+        if (out_keys[i].kind >= 0) {
+          at = i;
+          break;
+        }
+    out.insert(out.begin() + static_cast<std::ptrdiff_t>(at), f.lines.begin(), f.lines.end());
+    out_keys.insert(out_keys.begin() + static_cast<std::ptrdiff_t>(at), f.lines.size(), f.key);
+    placed.push_back(f.key);
   }
   return out;
 }
 
 bool Write_Smb_File(bool& table_loaded, std::string& reason) {
-  const std::string name = Smb_Data.code + ".smb";
-  const std::vector<std::string> lines = Smb_File_Lines(table_loaded);
+  Smb_Data_Type& d = Smb_Data;
+  const std::string name = d.code + ".smb";
+  std::vector<std::string> base;
+  if (!d.source_path.empty()) {
+    // The file itself when it is the one written (it may have been edited
+    // since), else the lines it had (a save under another name).
+    if (!(korv::io::same_file(name, d.source_path) && korv::io::file_exists(name) && Read_Text_Lines(name, base)))
+      base = d.source_lines;
+  }
+  const std::vector<std::string> lines = Merged_Smb_Lines(base, table_loaded);
   std::string text;
   for (const std::string& l : lines) text += l + "\n";
-  const std::filesystem::path path(name);
-  const std::filesystem::path tmp =
-      path.parent_path() / (path.filename().string() + "." + std::to_string(getpid()) + ".tmp");
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    out << text;
-    out.close();
-    if (!out) {
-      std::error_code ec;
-      std::filesystem::remove(tmp, ec);
-      reason = "The file " + name + " cannot be written.";
-      return false;
-    }
-  }
-  std::error_code ec;
-  std::filesystem::rename(tmp, path, ec);
-  if (ec) {
-    std::filesystem::remove(tmp, ec);
-    reason = "The file " + name + " cannot be written.";
+  std::string why;
+  if (!korv::io::write_file_replacing(name, text, why)) {
+    reason = "The job was not saved: " + why;
     return false;
   }
+  d.source_path = name;
+  d.source_lines = lines;
   return true;
 }
 

@@ -34,12 +34,21 @@ struct Smb_Data_Type {
   bool short_output = true;
   std::vector<Smb_Atom> atoms;    // as many as the file or the dialog gives
   bool error = false;
+  // The file the job came from (opened or last written) and its lines: a
+  // save keeps its comments and the lines the form does not know.
+  std::string source_path;
+  std::vector<std::string> source_lines;
 };
 
 extern Smb_Data_Type Smb_Data;
 
-// Clears the job (the options full, extended, sublattices and short stay).
+// Clears the job and the file it came from (the options full, extended,
+// sublattices and short stay).
 void Clear_Input_Data();
+
+// The lines of a text file without their line ends; false when it cannot be
+// read.
+bool Read_Text_Lines(const std::string& path, std::vector<std::string>& lines);
 
 // Reads the lines of an .smb file into Smb_Data (the front end's rules: the
 // keyword's first four letters; other lines, the irreps block too, skipped).
@@ -50,8 +59,17 @@ void Read_Smb_File(const std::vector<std::string>& lines);
 // keeps the table read once per run).
 std::vector<std::string> Smb_File_Lines(bool& table_loaded);
 
-// Writes <code>.smb through a temporary file renamed over it; false with the
-// reason when it cannot.
+// The lines of a file (base) with the form's fields of Smb_Data: each field
+// that reads as the form shows it keeps its lines as they are; a changed
+// field gets its new lines in the place of its first old one, a new field
+// goes after the field before it.  Comments, blank lines and lines the
+// form does not know stay where they are.  An empty base gives
+// Smb_File_Lines.
+std::vector<std::string> Merged_Smb_Lines(const std::vector<std::string>& base, bool& table_loaded);
+
+// Writes <code>.smb (korv::io::write_file_replacing): the lines of the file
+// the job came from merged with the form, that file re-read when it is the
+// one written.  False with the reason, the file as it was, when it cannot.
 bool Write_Smb_File(bool& table_loaded, std::string& reason);
 
 }  // namespace gsymmodes

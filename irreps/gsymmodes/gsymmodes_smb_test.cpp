@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "gsymmodes_shell.h"
 #include "gsymmodes_smb.h"
+#include "korv_io_replace.h"
 #include "korv_io_units.h"
 #include "korv_test_files.h"
 #include "symmodes_input.h"
@@ -119,6 +121,162 @@ TEST(SmbFile, SymmodesReadsTheWrittenFile) {
   EXPECT_FALSE(symmodes::job.Polar_Vectors);
   // Fe at (x, 0, 0) of P321 (Wyckoff 3e): three sites in the orbit.
   EXPECT_EQ(symmodes::sites.Site_Natoms[1], 3) << listing;
+}
+
+// A user's file: comments of both kinds, a blank line, a line the form does
+// not know, fields written in the user's own spacing.
+const std::vector<std::string> users_file = {"! LaMnO3, my notes",
+                                             "TITLE LaMnO3 modes",
+                                             "# measured at 10 K",
+                                             "SPGR P n m a",
+                                             "",
+                                             "KVEC    0.00000   0.00000   0.00000 GM",
+                                             "UNKNOWN_KEY 1 2 3",
+                                             "BASIR AXIAL",
+                                             "! the Mn site",
+                                             "ATOM Mn   Mn      0.00000   0.00000   0.50000",
+                                             "ATOM O1 O 0.1 0.2 0.3",
+                                             "! end"};
+
+// The form as the file reads (without the short output the reader turns on).
+void form_of_users_file() {
+  Smb_Data = Smb_Data_Type{};
+  Read_Smb_File(users_file);
+  Smb_Data.short_output = false;
+  Smb_Data.suite_directory = KORV_TEST_DATA_DIR;
+}
+
+// users_file with line `at` replaced by `with` (none: removed) and `insert`
+// put before line `before`.
+std::vector<std::string> edited(int at, const std::vector<std::string>& with, int before = -1,
+                                const std::vector<std::string>& insert = {}) {
+  std::vector<std::string> out;
+  for (int i = 0; i <= static_cast<int>(users_file.size()); ++i) {
+    if (i == before) out.insert(out.end(), insert.begin(), insert.end());
+    if (i == static_cast<int>(users_file.size())) break;
+    if (i == at)
+      out.insert(out.end(), with.begin(), with.end());
+    else
+      out.push_back(users_file[static_cast<size_t>(i)]);
+  }
+  return out;
+}
+
+TEST(SmbFile, ASaveRewritesOnlyTheFieldsThatChanged) {
+  struct Case {
+    const char* what;
+    void (*change)();
+    std::vector<std::string> expected;
+  } cases[] = {
+      {"nothing changed", [] {}, users_file},
+      {"the title", [] { Smb_Data.title = "LaMnO3 at 10 K"; }, edited(1, {"TITLE LaMnO3 at 10 K"})},
+      {"k and its label", [] { Smb_Data.k = korv::Vec3f{{0.0f, 0.0f, 0.5f}}; Smb_Data.zone_label = "Z"; },
+       edited(5, {"KVEC   0.0000  0.0000  0.5000 Z"})},
+      // Below the form's precision k reads as it was shown: kept.
+      {"k by less than the form shows", [] { Smb_Data.k(3) = 0.00001f; }, users_file},
+      {"the second atom moved", [] { Smb_Data.atoms[1].x(1) = 0.15f; },
+       edited(10, {"ATOM O1 O1  0.15000  0.20000  0.30000"})},
+      {"an atom added", [] { Smb_Data.atoms.push_back({"O2", {{0.5f, 0.5f, 0.5f}}}); },
+       edited(-1, {}, 11, {"ATOM O2 O2  0.50000  0.50000  0.50000"})},
+      {"the last atom removed", [] { Smb_Data.atoms.pop_back(); }, edited(10, {})},
+      {"short output asked", [] { Smb_Data.short_output = true; }, edited(-1, {}, 2, {"SHORT_OUTPUT"})},
+      {"polar vectors in the cell", [] { Smb_Data.polar = 1; Smb_Data.in_cell = true; }, edited(7, {"BASIR CEL"})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    form_of_users_file();
+    c.change();
+    bool loaded = false;
+    EXPECT_EQ(Merged_Smb_Lines(users_file, loaded), c.expected);
+  }
+}
+
+TEST(SmbFile, TheIrrepsBlockFollowsTheGroupAndK) {
+  form_of_users_file();
+  Smb_Data.space_group = "P 3 2 1";
+  Smb_Data.full_irreps = true;
+  bool loaded = false;
+  const std::vector<std::string> with_block = Merged_Smb_Lines(users_file, loaded);
+  // The group line rewritten, the block after it, every other line kept.
+  ASSERT_GT(with_block.size(), users_file.size() + 2);
+  EXPECT_EQ(std::vector<std::string>(with_block.begin(), with_block.begin() + 4),
+            (std::vector<std::string>{users_file[0], users_file[1], users_file[2], "SPGR  P 3 2 1"}));
+  EXPECT_EQ(with_block[4], "! Put the number of operators, irreps and dimensions of each irrep   P 3 2 1");
+  EXPECT_EQ(with_block[5], "FULL_GROUP_IR    6   3  1  1  2");
+  const size_t block = with_block.size() - users_file.size();
+  EXPECT_EQ(std::vector<std::string>(with_block.begin() + 4 + static_cast<long>(block), with_block.end()),
+            std::vector<std::string>(users_file.begin() + 4, users_file.end()));
+  // Saved again unchanged, the block is kept as it is: no table is needed.
+  Smb_Data.suite_directory = "/nonexistent";
+  bool unread = false;
+  EXPECT_EQ(Merged_Smb_Lines(with_block, unread), with_block);
+  // Another k needs the block anew: without the table, its warning.
+  Smb_Data.k(3) = 0.5f;
+  Smb_Data.zone_label = "A";
+  const std::vector<std::string> warned = Merged_Smb_Lines(with_block, unread);
+  EXPECT_EQ(warned.size(), users_file.size() + 1);
+  EXPECT_EQ(warned[4], "! Warning! The writing of the Irreps from the database PIR_data failed! ");
+  // No block asked: its lines, its comment too, go.
+  Smb_Data.full_irreps = false;
+  std::vector<std::string> expected = users_file;
+  expected[3] = "SPGR  P 3 2 1";
+  expected[5] = "KVEC   0.0000  0.0000  0.5000 A";
+  EXPECT_EQ(Merged_Smb_Lines(with_block, unread), expected);
+}
+
+TEST(SmbFile, WriteKeepsTheUsersLinesAndTheOldFileOnAFailure) {
+  const korv::test::Scratch_Dir dir("gsymmodes_smb_write");
+  const std::string code = (dir.path / "lamno3").string();
+  korv::test::write_lines(code + ".smb", users_file);
+  form_of_users_file();
+  Smb_Data.code = code;
+  Smb_Data.source_path = code + ".smb";
+  Smb_Data.source_lines = users_file;
+  // Edited by hand since it was opened: the file's new comment is kept.
+  std::vector<std::string> edited_by_hand = users_file;
+  edited_by_hand.insert(edited_by_hand.begin() + 8, "# added in the editor");
+  korv::test::write_lines(code + ".smb", edited_by_hand);
+  Smb_Data.title = "changed";
+  bool loaded = false;
+  std::string reason;
+  const std::string before = korv::test::read_file(code + ".smb");
+  korv::io::set_write_fault(100);
+  EXPECT_FALSE(Write_Smb_File(loaded, reason));
+  korv::io::set_write_fault(-1);
+  EXPECT_NE(reason.find("cannot write " + code + ".smb: No space left on device"), std::string::npos) << reason;
+  EXPECT_EQ(korv::test::read_file(code + ".smb"), before);
+  ASSERT_TRUE(Write_Smb_File(loaded, reason)) << reason;
+  edited_by_hand[1] = "TITLE changed";
+  EXPECT_EQ(korv::test::read_lines(code + ".smb"), edited_by_hand);
+  // Saved under another name, the lines go along.
+  Smb_Data.code = (dir.path / "copy").string();
+  ASSERT_TRUE(Write_Smb_File(loaded, reason)) << reason;
+  EXPECT_EQ(korv::test::read_lines(Smb_Data.code + ".smb"), edited_by_hand);
+  // A new job has no file behind it: the form's lines alone.
+  Clear_Input_Data();
+  Smb_Data.code = code;
+  Smb_Data.space_group = "P -1";
+  ASSERT_TRUE(Write_Smb_File(loaded, reason)) << reason;
+  EXPECT_EQ(korv::test::read_lines(code + ".smb"), Smb_File_Lines(loaded));
+}
+
+TEST(SmbFile, CodeFromTheCommandLine) {
+  struct Case {
+    std::string argument, stem, code;
+  } cases[] = {
+      {"/home/j.doe/my run.v2/lamno3.smb", "/home/j.doe/my run.v2/lamno3", "lamno3"},
+      {"lamno3.v2.smb", "lamno3.v2", "lamno3.v2"},
+      {"Müller.d\\lamno3.smb", "Müller.d\\lamno3", "lamno3"},
+      {"my.dir/lamno3", "", ""},  // no extension: no file to open
+      {"my.dir/.smb", "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.argument);
+    Smb_Data = Smb_Data_Type{};
+    Get_Command_Line_Code({c.argument});
+    EXPECT_EQ(Smb_Data.file_stem, c.stem);
+    EXPECT_EQ(Smb_Data.code, c.code);
+  }
 }
 
 }  // namespace gsymmodes_smb_test

@@ -1,0 +1,165 @@
+// fourier's files as users meet them: failed starts and inputs named like
+// outputs next to an earlier run's results, full disks and killed writes,
+// and control files named through folders with dots, blanks and non-ASCII
+// letters, whose reflection file lies in such a folder too.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "korv_test_files.h"
+#include "korv_test_programs.h"
+
+namespace fourier_files_test {
+
+namespace fs = std::filesystem;
+using korv::test::folder_files;
+using korv::test::read_file;
+using korv::test::run_program;
+using korv::test::write_file;
+
+std::string example(const std::string& name) { return read_file(std::string(FOURIER_EXAMPLES) + "/" + name); }
+
+// The example's control file reading its reflections from `reflections`.
+std::string control_reading(const std::string& reflections) {
+  std::string c = example("nacl.inp");
+  const std::string line = "File fou nacl.fou";
+  c.replace(c.find(line), line.size(), "File fou " + reflections);
+  return c;
+}
+
+// What the example writes, each with an earlier run's text.
+const std::vector<std::string> outputs = {"nacl.fout", "nacl.pks", "nacl.pdb", "nacl.vts", "nacl.pgrid"};
+void older_results(const fs::path& dir) {
+  for (const std::string& f : outputs) write_file((dir / f).string(), "earlier " + f + "\n");
+}
+
+TEST(FourierFiles, FailedStartsLeaveTheFolderAsItWas) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    void (*job)(const fs::path&);
+    int status;
+    const char* said;
+  } cases[] = {
+      {"no argument, nothing typed", {}, [](const fs::path&) {}, 1, "Input Data File (.inp)"},
+      {"--help", {"--help"}, [](const fs::path&) {}, 0, "Usage: fourier"},
+      {"a missing code", {"nacl"}, [](const fs::path&) {}, 1, "Input Control File does not exist"},
+      {"an empty control file", {"nacl"}, [](const fs::path& d) { write_file((d / "nacl.inp").string(), ""); }, 1,
+       "holds no directive: nothing written"},
+      {"comments only", {"nacl"},
+       [](const fs::path& d) { write_file((d / "nacl.inp").string(), "! a job to come\n\n   ! later\n"); }, 1,
+       "holds no directive: nothing written"},
+      {"the listing named like the control file", {"nacl.inp", "nacl.inp"},
+       [](const fs::path& d) { write_file((d / "nacl.inp").string(), example("nacl.inp")); }, 1,
+       "nacl.inp is named like a file the run writes: refused, nothing written"},
+      {"reflections named like the listing", {"nacl"},
+       [](const fs::path& d) {
+         write_file((d / "nacl.inp").string(), control_reading("nacl.fout"));
+         write_file((d / "nacl.fout").string(), example("nacl.fou"));
+       },
+       1, "nacl.fout is named like a file the run writes: refused, nothing written"},
+      {"reflections named like the peak file", {"nacl"},
+       [](const fs::path& d) {
+         write_file((d / "nacl.inp").string(), control_reading("nacl.pks"));
+         write_file((d / "nacl.pks").string(), example("nacl.fou"));
+       },
+       1, "nacl.pks is named like a file the run writes: refused, nothing written"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const korv::test::Scratch_Dir dir("fourier_starts");
+    older_results(dir.path);
+    c.job(dir.path);
+    const auto before = folder_files(dir.path);
+    const korv::test::Program_Run r = run_program(FOURIER_EXE, c.args, dir.path);
+    EXPECT_EQ(r.status, c.status) << r.output;
+    EXPECT_NE(r.output.find(c.said), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("finished OK"), std::string::npos) << r.output;
+    EXPECT_EQ(folder_files(dir.path), before);
+  }
+}
+
+TEST(FourierFiles, AFailedWriteKeepsTheOlderFiles) {
+  const korv::test::Scratch_Dir dir("fourier_full");
+  write_file((dir.path / "nacl.inp").string(), example("nacl.inp"));
+  write_file((dir.path / "nacl.fou").string(), example("nacl.fou"));
+  older_results(dir.path);
+  const auto before = folder_files(dir.path);
+  // Nothing fits: the peak file fails first, the run stops in error and
+  // leaves every file as it was.
+  korv::test::Program_Run r = run_program(FOURIER_EXE, {"nacl"}, dir.path, {korv::test::write_fault(0)});
+  EXPECT_EQ(r.status, 1) << r.output;
+  EXPECT_NE(r.output.find("Writing the Peaks Information File: nacl.pks"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("Writing the Output File: nacl.fout"), std::string::npos) << r.output;
+  EXPECT_EQ(folder_files(dir.path), before);
+  // 1 kB: the peak file (0.3 kB) and the PDB file (0.8 kB) fit, the listing
+  // (14 kB) does not: it stays as it was, and the status says so.
+  r = run_program(FOURIER_EXE, {"nacl"}, dir.path, {korv::test::write_fault(1000)});
+  EXPECT_EQ(r.status, 1) << r.output;
+  EXPECT_NE(r.output.find("Writing the Output File: nacl.fout"), std::string::npos) << r.output;
+  const auto after = folder_files(dir.path);
+  EXPECT_EQ(after.at("nacl.fout"), before.at("nacl.fout"));
+  EXPECT_NE(after.at("nacl.pks").find("Pk_1"), std::string::npos);
+  EXPECT_EQ(after.size(), before.size());  // no temporary file left
+}
+
+TEST(FourierFiles, AKilledRunLeavesTheOldOrTheWholeNewFile) {
+  const korv::test::Scratch_Dir dir("fourier_killed");
+  write_file((dir.path / "nacl.inp").string(), example("nacl.inp"));
+  write_file((dir.path / "nacl.fou").string(), example("nacl.fou"));
+  ASSERT_EQ(run_program(FOURIER_EXE, {"nacl"}, dir.path).status, 0);
+  const std::string peaks = read_file((dir.path / "nacl.pks").string());
+  const std::string closing = " !****" + std::string(67, ' ') + "****!\n !" + std::string(75, '*') + "!\n";
+  for (const long long limit : {0LL, 100LL, 5000LL}) {
+    SCOPED_TRACE(limit);
+    older_results(dir.path);
+    const korv::test::Program_Run r =
+        run_program(FOURIER_EXE, {"nacl"}, dir.path, {korv::test::write_fault(limit, true)});
+    EXPECT_EQ(r.status, 128 + 9) << r.output;
+    const std::string listing = read_file((dir.path / "nacl.fout").string());
+    const std::string pks = read_file((dir.path / "nacl.pks").string());
+    EXPECT_TRUE(listing == "earlier nacl.fout\n" ||
+                (listing.size() > closing.size() && listing.compare(listing.size() - closing.size(),
+                                                                    closing.size(), closing) == 0))
+        << listing.size();
+    EXPECT_TRUE(pks == "earlier nacl.pks\n" || pks == peaks) << pks.size();
+  }
+}
+
+TEST(FourierFiles, ControlFilesThroughFoldersAsUsersNameThem) {
+  const korv::test::Scratch_Dir dir("fourier_paths");
+  fs::path deep = dir.path;
+  for (int i = 0; i < 6; ++i) deep /= std::string(50, static_cast<char>('a' + i));
+  // The reflections in a folder with a blank, a dot and an umlaut, named
+  // in the control file by their whole path.
+  const fs::path data = dir.path / "data 1.v2 Müller";
+  fs::create_directories(data);
+  write_file((data / "nacl.fou").string(), example("nacl.fou"));
+  const std::string control = control_reading((data / "nacl.fou").string());
+  struct Case {
+    const char* what;
+    fs::path folder;   // where the control file lies
+    fs::path run_in;   // where the program starts
+    std::string code;  // as typed
+  } cases[] = {
+      {"a folder with a dot, a blank and an umlaut", dir.path / "maps.v2 Jürgen", dir.path, "maps.v2 Jürgen/nacl"},
+      {"a relative code from a sister folder", dir.path / "maps.v3", dir.path / "other", "../maps.v3/nacl.inp"},
+      {"an absolute path of over 300 characters", deep, dir.path, (deep / "nacl").string()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::create_directories(c.folder);
+    fs::create_directories(c.run_in);
+    write_file((c.folder / "nacl.inp").string(), control);
+    const auto around = folder_files(dir.path);
+    const korv::test::Program_Run r = run_program(FOURIER_EXE, {c.code}, c.run_in);
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find(" => Peaks found: 3"), std::string::npos) << r.output;
+    for (const std::string& f : outputs) EXPECT_TRUE(fs::is_regular_file(c.folder / f)) << f;
+    EXPECT_EQ(folder_files(dir.path).size(), around.size() + outputs.size());
+  }
+}
+
+}  // namespace fourier_files_test

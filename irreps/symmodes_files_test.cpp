@@ -1,0 +1,159 @@
+// The files of the executable as users meet them: failed starts, an input
+// named like an output, full disks and killed writes next to the results of
+// an earlier run, and codes given through folders with dots, blanks and
+// non-ASCII letters.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "korv_test_files.h"
+#include "korv_test_programs.h"
+
+namespace symmodes_files_test {
+
+namespace fs = std::filesystem;
+using korv::test::folder_files;
+using korv::test::read_file;
+using korv::test::run_program;
+using korv::test::write_file;
+
+const std::string older_listing = "the listing of an earlier run\n";
+const std::string older_block = "the block of an earlier run\n";
+
+std::string example() { return read_file(std::string(SYMMODES_EXAMPLES) + "/lamno3.smb"); }
+
+// The listing and block a clean run makes of the example.
+struct Results {
+  std::string listing, block;
+};
+Results clean_results(const fs::path& dir) {
+  const fs::path clean = dir / "clean";
+  fs::create_directories(clean);
+  write_file((clean / "lamno3.smb").string(), example());
+  const korv::test::Program_Run r = run_program(SYMMODES_EXE, {"lamno3"}, clean);
+  EXPECT_EQ(r.status, 0) << r.output;
+  Results out{read_file((clean / "lamno3.bsr").string()), read_file((clean / "lamno3.fp").string())};
+  fs::remove_all(clean);
+  return out;
+}
+
+TEST(SymmodesFiles, FailedStartsLeaveTheFolderAsItWas) {
+  const korv::test::Scratch_Dir dir("symmodes_starts");
+  // Results of earlier runs beside every input a start might take.
+  write_file((dir.path / "lamno3.bsr").string(), older_listing);
+  write_file((dir.path / "lamno3.fp").string(), older_block);
+  write_file((dir.path / "empty.smb").string(), "");
+  write_file((dir.path / "empty.bsr").string(), older_listing);
+  write_file((dir.path / "nokvec.smb").string(), "TITLE no k\nSPGR P n m a\n");
+  write_file((dir.path / "nokvec.bsr").string(), older_listing);
+  // A good job kept under the name of its block file.
+  write_file((dir.path / "kept.fp").string(), example());
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    int status;
+    const char* said;
+  } cases[] = {
+      {"no argument, nothing typed", {}, 1, "nothing done"},
+      {"--help", {"--help"}, 0, "Usage: symmodes"},
+      {"-h", {"-h"}, 0, "Usage: symmodes"},
+      {"a code whose input is missing", {"lamno3"}, 1, "Error opening the input file of code: lamno3"},
+      {"a missing code", {"nosuchjob"}, 1, "Error opening the input file of code: nosuchjob"},
+      {"an empty input", {"empty"}, 1, "no KVEC keyword given"},
+      {"an input without KVEC", {"nokvec.smb"}, 1, "no KVEC keyword given"},
+      {"an input named like the block file", {"kept.fp"}, 1, "named like a file the run writes: refused"},
+  };
+  const auto before = folder_files(dir.path);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const korv::test::Program_Run r = run_program(SYMMODES_EXE, c.args, dir.path);
+    EXPECT_EQ(r.status, c.status) << r.output;
+    EXPECT_NE(r.output.find(c.said), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("Normal End"), std::string::npos) << r.output;
+    EXPECT_EQ(folder_files(dir.path), before);
+  }
+}
+
+TEST(SymmodesFiles, AFailedWriteKeepsBothOlderFiles) {
+  const korv::test::Scratch_Dir dir("symmodes_full");
+  write_file((dir.path / "lamno3.smb").string(), example());
+  write_file((dir.path / "lamno3.bsr").string(), older_listing);
+  write_file((dir.path / "lamno3.fp").string(), older_block);
+  const auto before = folder_files(dir.path);
+  // 0: the first file fails at once; 4096: within the block file; 10000:
+  // the block file is whole (4.7 kB) and the listing (30 kB) fails, so the
+  // block file must not be replaced alone.
+  for (const long long limit : {0LL, 4096LL, 10000LL}) {
+    SCOPED_TRACE(limit);
+    const korv::test::Program_Run r =
+        run_program(SYMMODES_EXE, {"lamno3"}, dir.path, {korv::test::write_fault(limit)});
+    EXPECT_NE(r.status, 0) << r.output;
+    EXPECT_EQ(r.output.find("Normal End"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("cannot write "), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("No space left on device"), std::string::npos) << r.output;
+    EXPECT_EQ(folder_files(dir.path), before);  // no temporary file left either
+  }
+  // With room the same run replaces both.
+  const Results clean = clean_results(dir.path);
+  ASSERT_EQ(run_program(SYMMODES_EXE, {"lamno3"}, dir.path).status, 0);
+  EXPECT_EQ(read_file((dir.path / "lamno3.bsr").string()), clean.listing);
+  EXPECT_EQ(read_file((dir.path / "lamno3.fp").string()), clean.block);
+}
+
+TEST(SymmodesFiles, AKilledRunLeavesTheOldOrTheWholeNewFile) {
+  const korv::test::Scratch_Dir dir("symmodes_killed");
+  const Results clean = clean_results(dir.path);
+  ASSERT_GT(clean.listing.size(), 20000u);
+  for (const long long limit : {0LL, 2000LL, 20000LL}) {
+    SCOPED_TRACE(limit);
+    write_file((dir.path / "lamno3.smb").string(), example());
+    write_file((dir.path / "lamno3.bsr").string(), older_listing);
+    write_file((dir.path / "lamno3.fp").string(), older_block);
+    const korv::test::Program_Run r =
+        run_program(SYMMODES_EXE, {"lamno3"}, dir.path, {korv::test::write_fault(limit, true)});
+    EXPECT_EQ(r.status, 128 + 9) << r.output;
+    const std::string listing = read_file((dir.path / "lamno3.bsr").string());
+    const std::string block = read_file((dir.path / "lamno3.fp").string());
+    EXPECT_TRUE(listing == older_listing || listing == clean.listing) << listing.size();
+    EXPECT_TRUE(block == older_block || block == clean.block) << block.size();
+  }
+}
+
+TEST(SymmodesFiles, CodesThroughFoldersAsUsersNameThem) {
+  const korv::test::Scratch_Dir dir("symmodes_paths");
+  const Results clean = clean_results(dir.path);
+  // A folder of 300 characters and more, in pieces a file system allows.
+  fs::path deep = dir.path;
+  for (int i = 0; i < 6; ++i) deep /= std::string(50, static_cast<char>('a' + i));
+  struct Case {
+    const char* what;
+    fs::path folder;     // where the input lies
+    fs::path run_in;     // where the program starts
+    std::string code;    // as typed
+    std::string stem;    // the outputs' name in folder
+  } cases[] = {
+      {"a relative code from a sister folder", dir.path / "my run.v2", dir.path / "other.d",
+       "../my run.v2/lamno3", "lamno3"},
+      {"a folder and a code in UTF-8", dir.path / "Jürgen Ångström", dir.path, "Jürgen Ångström/lamno3.smb",
+       "lamno3"},
+      {"a code with a blank and dots after its first", dir.path / "x.y", dir.path / "x.y",
+       "la mno3.v2.smb", "la mno3"},
+      {"an absolute path of over 300 characters", deep, dir.path, (deep / "lamno3").string(), "lamno3"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::create_directories(c.folder);
+    fs::create_directories(c.run_in);
+    const std::string input = c.stem + (c.code.find(".v2.smb") != std::string::npos ? ".v2.smb" : ".smb");
+    write_file((c.folder / input).string(), example());
+    const korv::test::Program_Run r = run_program(SYMMODES_EXE, {c.code}, c.run_in);
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(read_file((c.folder / (c.stem + ".bsr")).string()), clean.listing);
+    EXPECT_EQ(read_file((c.folder / (c.stem + ".fp")).string()), clean.block);
+  }
+}
+
+}  // namespace symmodes_files_test

@@ -1,0 +1,181 @@
+// Pairdist's files as users meet them: failed starts and inputs named like
+// outputs next to an earlier run's results, full disks and killed writes,
+// and codes given through folders with dots, blanks, "_new" and non-ASCII
+// letters.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "korv_io_replace.h"
+#include "korv_test_files.h"
+#include "korv_test_programs.h"
+#include "pdf_job.h"
+#include "pdf_program.h"
+
+namespace pdf_files_test {
+
+namespace fs = std::filesystem;
+using korv::test::folder_files;
+using korv::test::read_file;
+using korv::test::run_program;
+using korv::test::write_file;
+
+std::string example() { return read_file(std::string(PDF_EXAMPLES) + "/ni.klf"); }
+
+// The files a calculation ("calcp") writes for code ni, and an earlier
+// run's text in each.
+const std::vector<std::string> calc_outputs = {"ni_pdf.out", "ni.prf", "ni_pairs.lst", "ni_cmp_gr.dat"};
+void older_results(const fs::path& dir) {
+  for (const std::string& f : calc_outputs) write_file((dir / f).string(), "earlier " + f + "\n");
+  write_file((dir / "ni_new.klf").string(), "earlier ni_new.klf\n");
+}
+
+// A refinement job of nickel whose data file and pair file are named as
+// given (the data: 301 points of a smooth curve).
+void refinement_job(const fs::path& dir, const std::string& data, const std::string& pairs) {
+  std::ostringstream g;
+  for (int k = 0; k <= 300; ++k) {
+    const double r = 1.5 + 0.01 * k;
+    g << r << " " << std::sin(3.0 * r) * std::exp(-0.1 * r) << " 0.02\n";
+  }
+  write_file((dir / data).string(), g.str());
+  write_file((dir / "ni.klf").string(), "PATTERN_1 1.0\nTITLE nickel\nPDFGETFILE " + data +
+                                            "\nPDFFORMAT free\nPDF_RANGE 1.5 0.01 4.5\ngvary scalef\n"
+                                            "PHASE_1 1.0\nTITLE Ni fcc\nCELL 3.524 3.524 3.524 90 90 90\n"
+                                            "SPGR F m -3 m\nATOM Ni1 Ni 0 0 0 0.45 1.0\n" +
+                                            (pairs.empty() ? std::string() : "PAIRFILE " + pairs + "\n"));
+}
+
+TEST(PdfFiles, FailedStartsLeaveTheFolderAsItWas) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    void (*job)(const fs::path&);
+    int status;
+    const char* said;
+  } cases[] = {
+      {"no argument, nothing typed", {}, [](const fs::path&) {}, 1, "Code of the file xx.klf"},
+      {"--help", {"--help"}, [](const fs::path&) {}, 0, "Usage: Pairdist"},
+      {"a missing code", {"ni", "calcp"}, [](const fs::path&) {}, 1, "ni.klf doesn't exist!"},
+      {"an empty input", {"ni", "calcp"}, [](const fs::path& d) { write_file((d / "ni.klf").string(), ""); }, 1,
+       "Pairdist aborted"},
+      {"a wrong keyword", {"ni", "xyz"}, [](const fs::path& d) { write_file((d / "ni.klf").string(), example()); },
+       1, "the keyword is wrong"},
+      {"a missing data file", {"ni"},
+       [](const fs::path& d) {
+         refinement_job(d, "ni.dat", "");
+         fs::remove(d / "ni.dat");
+       },
+       1, "Error reading the PDF experimental data file"},
+      {"data named like the profile", {"ni"}, [](const fs::path& d) { refinement_job(d, "ni.prf", ""); }, 1,
+       "ni.prf is named like a file the run writes: refused, nothing written"},
+      {"a pair file named like the job", {"ni"}, [](const fs::path& d) { refinement_job(d, "ni.dat", "ni.klf"); },
+       1, "ni.klf is named like a file the run writes: refused, nothing written"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const korv::test::Scratch_Dir dir("pdf_starts");
+    older_results(dir.path);
+    c.job(dir.path);
+    const auto before = folder_files(dir.path);
+    const korv::test::Program_Run r = run_program(PAIRDIST_EXE, c.args, dir.path);
+    EXPECT_EQ(r.status, c.status) << r.output;
+    EXPECT_NE(r.output.find(c.said), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("Finished"), std::string::npos) << r.output;
+    EXPECT_EQ(folder_files(dir.path), before);
+  }
+}
+
+TEST(PdfFiles, AFailedWriteKeepsTheOlderFiles) {
+  const korv::test::Scratch_Dir dir("pdf_full");
+  write_file((dir.path / "ni.klf").string(), example());
+  older_results(dir.path);
+  const auto before = folder_files(dir.path);
+  // Nothing fits: every older file stays, the status says so.
+  korv::test::Program_Run r = run_program(PAIRDIST_EXE, {"ni", "calcp"}, dir.path, {korv::test::write_fault(0)});
+  EXPECT_EQ(r.status, 1) << r.output;
+  EXPECT_NE(r.output.find("No space left on device"), std::string::npos) << r.output;
+  EXPECT_EQ(r.output.find("Finished"), std::string::npos) << r.output;
+  EXPECT_EQ(folder_files(dir.path), before);
+  // 3.5 kB: the pair list (3.2 kB) is written whole; the calculated G(r)
+  // (80 kB) fails, and it and the later files stay as they were.
+  r = run_program(PAIRDIST_EXE, {"ni", "calcp"}, dir.path, {korv::test::write_fault(3500)});
+  EXPECT_EQ(r.status, 1) << r.output;
+  EXPECT_NE(r.output.find("Error writing the file: ni_cmp_gr.dat"), std::string::npos) << r.output;
+  const auto after = folder_files(dir.path);
+  for (const char* f : {"ni_pdf.out", "ni.prf", "ni_cmp_gr.dat", "ni_new.klf"}) EXPECT_EQ(after.at(f), before.at(f)) << f;
+  EXPECT_EQ(after.at("ni_pairs.lst").rfind("# List of generated pairs", 0), 0u);
+  EXPECT_EQ(after.size(), before.size());  // no temporary file left
+}
+
+TEST(PdfFiles, AKilledRunLeavesTheOldOrTheWholeNewFile) {
+  const korv::test::Scratch_Dir dir("pdf_killed");
+  write_file((dir.path / "ni.klf").string(), example());
+  ASSERT_EQ(run_program(PAIRDIST_EXE, {"ni", "calcp"}, dir.path).status, 0);
+  std::vector<std::string> clean;
+  for (const std::string& f : calc_outputs) clean.push_back(read_file((dir.path / f).string()));
+  for (const long long limit : {0LL, 1000LL, 50000LL}) {
+    SCOPED_TRACE(limit);
+    older_results(dir.path);
+    const korv::test::Program_Run r =
+        run_program(PAIRDIST_EXE, {"ni", "calcp"}, dir.path, {korv::test::write_fault(limit, true)});
+    EXPECT_EQ(r.status, 128 + 9) << r.output;
+    for (size_t i = 0; i < calc_outputs.size(); ++i) {
+      const std::string now = read_file((dir.path / calc_outputs[i]).string());
+      EXPECT_TRUE(now == "earlier " + calc_outputs[i] + "\n" || now == clean[i]) << calc_outputs[i];
+    }
+  }
+}
+
+TEST(PdfFiles, TheRefinedJobIsReplacedWholeOrNotAtAll) {
+  const korv::test::Scratch_Dir dir("pdf_refined");
+  write_file((dir.path / "ni.klf").string(), example());
+  pdf::PDF_Job_Type job;
+  const pdf::PDF_Job_Status st = pdf::Read_PDF_Job_File((dir.path / "ni").string(), "KLF", job, {});
+  ASSERT_TRUE(st.ok) << st.message;
+  const std::string name = (dir.path / "ni_new.klf").string();
+  write_file(name, "earlier refined job\n");
+  std::string message;
+  korv::io::set_write_fault(100);
+  EXPECT_FALSE(pdf::Write_Refined_KLF(job, name, 1.5f, message));
+  korv::io::set_write_fault(-1);
+  EXPECT_NE(message.find("cannot write " + name + ": No space left on device"), std::string::npos) << message;
+  EXPECT_EQ(read_file(name), "earlier refined job\n");
+  ASSERT_TRUE(pdf::Write_Refined_KLF(job, name, 1.5f, message)) << message;
+  EXPECT_NE(read_file(name).find("PHASE_01"), std::string::npos);
+}
+
+TEST(PdfFiles, CodesThroughFoldersAsUsersNameThem) {
+  const korv::test::Scratch_Dir dir("pdf_paths");
+  fs::path deep = dir.path;
+  for (int i = 0; i < 6; ++i) deep /= std::string(50, static_cast<char>('a' + i));
+  struct Case {
+    const char* what;
+    fs::path folder;   // where the job lies
+    fs::path run_in;   // where the program starts
+    std::string code;  // as typed
+  } cases[] = {
+      {"a folder with a dot, a blank and an umlaut", dir.path / "run.1 Jürgen", dir.path, "run.1 Jürgen/ni.klf"},
+      {"a folder named with _new", dir.path / "fits_new.d", dir.path, "fits_new.d/ni"},
+      {"a relative code from a sister folder", dir.path / "data.v2", dir.path / "other", "../data.v2/ni"},
+      {"an absolute path of over 300 characters", deep, dir.path, (deep / "ni").string()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::create_directories(c.folder);
+    fs::create_directories(c.run_in);
+    write_file((c.folder / "ni.klf").string(), example());
+    const auto around = folder_files(dir.path);
+    const korv::test::Program_Run r = run_program(PAIRDIST_EXE, {c.code, "calcp"}, c.run_in);
+    EXPECT_EQ(r.status, 0) << r.output;
+    // The four outputs beside the job, and no other file anywhere.
+    for (const std::string& f : calc_outputs) EXPECT_TRUE(fs::is_regular_file(c.folder / f)) << f;
+    EXPECT_EQ(folder_files(dir.path).size(), around.size() + calc_outputs.size());
+  }
+}
+
+}  // namespace pdf_files_test
