@@ -262,12 +262,15 @@ TEST(SequentialRuns, MultiPatternCopiesPerPattern) {
 
 // Mended: copies are made by the file system, so a name with "&" (which a
 // command interpreter would take as the start of another command) is only a
-// name; a copy that fails is a warning in the log.
+// name; a copy that fails is a warning in the log, named on the console, and
+// the series ends with a failure status.
 TEST(SequentialRuns, NamesAreOnlyNames) {
   In_Directory d("names_only");
   std::filesystem::create_directory("q&echo2.prf");  // no file can be written there
   const Series_Run r = run_series("xx q&echo 1 2 y n n n n n", {"q&echo1.dat", "q&echo2.dat"});
-  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(contains(r.screen, "cannot write q&echo2.prf")) << r.screen;
+  EXPECT_FALSE(contains(r.screen, "Normal end")) << r.screen;
   EXPECT_EQ(names_of(r.runs), (std::vector<std::string>{"q&echo1.dat", "q&echo2.dat"}));
   EXPECT_EQ(file_text("q&echo1.prf"), "prf of q&echo1\n");
   EXPECT_TRUE(contains(r.log, " => Warning: the copy of xx.prf to q&echo2.prf failed\n")) << r.log;

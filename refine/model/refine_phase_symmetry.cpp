@@ -405,7 +405,7 @@ struct Debug_File {
     line(rule);
   }
   ~Debug_File() {
-    if (open) korv::io::close_unit(Unit);
+    if (open) Close_Run_Unit(Unit);
   }
   Debug_File(const Debug_File&) = delete;
   Debug_File& operator=(const Debug_File&) = delete;

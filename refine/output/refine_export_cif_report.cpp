@@ -487,7 +487,7 @@ void Statistics(Writer& w, const Refine_Pattern_Type& pat, int pattern, int k) {
 void Write_CIF_Report(const std::string& name, int nph, int pattern) {
   if (pattern < 1 || pattern > Job.Patterns.size()) return;
   nph = std::clamp(nph, 0, Job.Phases.size());
-  io::close_unit(Unit_Report);
+  Close_Run_Unit(Unit_Report);
   if (!Open_Output(Unit_Report, name)) return;
   io::Line_Writer out{Unit_Report};
   Writer w{out};

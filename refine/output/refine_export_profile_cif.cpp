@@ -17,6 +17,7 @@
 #include "refine_profile_tof.h"
 #include "refine_reflections.h"
 #include "refine_run_arrays.h"
+#include "refine_file_codes.h"
 
 namespace refine {
 
@@ -39,7 +40,7 @@ bool excluded(const Refine_Pattern_Type& pat, float x) {
 
 void Write_Profile_CIF(const std::string& name, int n) {
   if (n < 0 || n > Job.Patterns.size()) return;
-  io::close_unit(Unit_Profile_Cif);
+  Close_Run_Unit(Unit_Profile_Cif);
   if (!Open_Output(Unit_Profile_Cif, name)) return;
   io::Line_Writer out{Unit_Profile_Cif};
   auto put = [&](const std::string& l, size_t width = 0) { out.put(width ? padded(l, width) : l); };

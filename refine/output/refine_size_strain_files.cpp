@@ -175,7 +175,7 @@ void Write_Size_File(int ph, int p, float size_cap) {
       Size_Table(it + 1, ip + 1) = S;
     }
   }
-  io::close_unit(Unit);
+  Close_Run_Unit(Unit);
   Normalise(Size_Table);
   Write_Microstructure_Diagram(ph, Size_Table, base, "size");
 }
@@ -249,7 +249,7 @@ void Write_Strain_File(int ph, int p) {
       Strain_Table(it + 1, ip + 1) = E;
     }
   }
-  io::close_unit(Unit);
+  Close_Run_Unit(Unit);
   Normalise(Strain_Table);
   Write_Microstructure_Diagram(ph, Strain_Table, base, "strain");
 }

@@ -35,6 +35,7 @@
 #include "refine_integrated_r_factors.h"
 #include "refine_run_setup.h"
 #include "refine_sx_least_squares.h"
+#include "refine_file_codes.h"
 
 namespace refine {
 
@@ -509,7 +510,7 @@ void Write_Cycle_Viewer_Files() {
     Write_LVS_File(k, this_offset, 130 + k, kind);
   }
   for (int k = 1; k <= nph; ++k)
-    if (korv::io::unit_connected(130 + k)) korv::io::close_unit(130 + k);
+    if (korv::io::unit_connected(130 + k)) Close_Run_Unit(130 + k);
 }
 
 void Cycle_Integrated_R_Factors(int plot) {

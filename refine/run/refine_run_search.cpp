@@ -303,7 +303,7 @@ void Refinement_Simulated_Annealing(int mode, int nre) {
     how.action = korv::io::FileAction::Write;
     if (korv::io::open_unit(Lvs_Unit, "simann.lvs", how) != korv::io::io_ok) return;
     Write_LVS_File(ph, offset, Lvs_Unit, mode, Job);
-    korv::io::close_unit(Lvs_Unit);
+    Close_Run_Unit(Lvs_Unit);
   };
   for (const Search_Parameter& s : params) {
     log.numbers.push_back(s.number);

@@ -9,6 +9,7 @@
 #include "refine_current_structure.h"
 #include "refine_magnetic_files.h"
 #include "refine_snl_frames.h"
+#include "refine_file_codes.h"
 
 namespace refine {
 
@@ -218,7 +219,7 @@ bool Simulated_Annealing_Phase(int pattern, int phase, int offset, int first, in
       how.action = korv::io::FileAction::Write;
       if (korv::io::open_unit(Lvs_Unit, "simann.lvs", how) == korv::io::io_ok) {
         Write_Current_Structure_LVS(phase, Lvs_Unit, job);
-        korv::io::close_unit(Lvs_Unit);
+        Close_Run_Unit(Lvs_Unit);
       }
     } else if ((jbt == 0 || jbt == 1 || jbt == 4 || jbt == 5 || jbt == 10) && log->write_lvs) {
       log->write_lvs(phase, offset);

@@ -174,7 +174,7 @@ bool Scan_Command_Line_Control_File(std::string_view file, std::string_view code
       break;
     }
   }
-  io::close_unit(scan_unit);
+  Close_Run_Unit(scan_unit);
   return true;
 }
 
@@ -205,7 +205,7 @@ bool Scan_Load_Control_File(std::string_view file) {
       break;
     }
   }
-  io::close_unit(scan_unit);
+  Close_Run_Unit(scan_unit);
   return true;
 }
 

@@ -195,6 +195,7 @@ TEST_F(RunDriver, AbortsShowTheirLinesAndStopLaterStages) {
 
   // Reader error: the heading, the reader's lines, " Program interrupted".
   korv::test::write_file("job.pcr", "COMM test job\n");
+  korv::test::write_file("job.out", "the listing of an earlier run\n");
   pane.clear();
   Run_Stages s = recording();
   s.Read_Control_File = [this](std::optional<int>) {
@@ -216,11 +217,13 @@ TEST_F(RunDriver, AbortsShowTheirLinesAndStopLaterStages) {
   EXPECT_EQ(Lines(pane.end() - 4, pane.end() - 1),
             (Lines{" => Error reading the PCR file:", " => first reader line", " => second reader line"}));
   EXPECT_EQ(pane.back().substr(0, 25), " => Control file: job.pcr");
-  // The run's units are closed, the listing kept.
+  // The run's units are closed; a control file that cannot be read writes
+  // nothing: the earlier listing stays, no summary is made.
   EXPECT_FALSE(io::unit_connected(1));
   EXPECT_FALSE(io::unit_connected(7));
   EXPECT_FALSE(io::unit_connected(8));
-  EXPECT_EQ(korv::test::read_lines("job.out").at(12), " => PCR file code: job");
+  EXPECT_EQ(korv::test::read_file("job.out"), "the listing of an earlier run\n");
+  EXPECT_FALSE(std::filesystem::exists("job.sum"));
 
   // Set-up error.
   calls.clear();

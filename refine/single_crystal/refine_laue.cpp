@@ -131,7 +131,7 @@ void Read_Laue_Raw_Intensities(int p, int ph) {
       how.action = io::FileAction::Read;
       std::string line;
       if (io::open_unit(lun, name, how) != io::io_ok || io::read_line(lun, line) != io::io_ok) {
-        io::close_unit(lun);
+        Close_Run_Unit(lun);
         stop(" => Error opening or reading the Laue intensity file: " + name);
       }
       Show_Message(" => Reading Laue intensities from file " + name);
@@ -227,7 +227,7 @@ void Read_Laue_Raw_Intensities(int p, int ph) {
           }
         }
       }
-      io::close_unit(lun);
+      Close_Run_Unit(lun);
     }
   }
   // 4. capacity and count, as the integrated reader
@@ -390,7 +390,7 @@ void Assign_Laue_Observations(int p) {
     io::write_fmt(hist, "(10i8)", counts[10 * r], counts[10 * r + 1], counts[10 * r + 2], counts[10 * r + 3],
                   counts[10 * r + 4], counts[10 * r + 5], counts[10 * r + 6], counts[10 * r + 7], counts[10 * r + 8],
                   counts[10 * r + 9]);
-  io::close_unit(hist);
+  Close_Run_Unit(hist);
 }
 
 namespace {

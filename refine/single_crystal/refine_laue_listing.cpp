@@ -176,7 +176,7 @@ void Write_Laue_Final_Listing(int p, int ph, const std::vector<Laue_Listing_Row>
     }
     nm = 0;
   }
-  if (bad) io::close_unit(Unit_Bad);
+  if (bad) Close_Run_Unit(Unit_Bad);
   // 7. the profile file by sin(theta)/lambda
   if (prf) {
     korv::Array1<float> key(std::max(static_cast<int>(prf_list.size()), 1), 0.0f);
@@ -187,13 +187,13 @@ void Write_Laue_Final_Listing(int p, int ph, const std::vector<Laue_Listing_Row>
       const Profile_Entry& e = prf_list[static_cast<size_t>(order(static_cast<int>(i) + 1) - 1)];
       Write_Profile_Entry(Unit_Prf, "(f12.5,4f12.2,3i4,i5,a)", e);
     }
-    io::close_unit(Unit_Prf);
+    Close_Run_Unit(Unit_Prf);
   }
   // 8. the merges: the Fourier file after the last phase (Fou 5, not -5)
   if (fou == 5 && cry != 0 && ph == Job.Options.Nph && io::unit_connected(Unit_Fou)) {
     io::flush_unit(Unit_Fou);
     Merge_Fourier_Reflections(Unit_Fou, 1);
-    io::close_unit(Unit_Fou);
+    Close_Run_Unit(Unit_Fou);
   }
   if ((std::abs(phase.Jbt) == 1 || std::abs(phase.Jbt) == 5) && phase.Pcr.Mag_Merge) Merge_Magnetic_Reflections(p, ph);
 }
@@ -219,7 +219,7 @@ void Write_Laue_Correction_File(int p, int ph) {
       io::write_fmt(lun, "(3i4,5f12.5)", r.h, r.k, r.l, r.Lambda, r.Flux, r.Absorption, r.Efficiency, r.Extinction);
     }
   }
-  io::close_unit(lun);
+  Close_Run_Unit(lun);
 }
 
 }  // namespace refine

@@ -393,7 +393,7 @@ void rigid_kernel(const Kernel_Call& c, float& Fc2, bool value_only) {
   }
 
   if (echo) {
-    korv::io::close_unit(echo_unit);
+    Close_Run_Unit(echo_unit);
     Echo_File_Written = true;
   }
 
