@@ -138,11 +138,8 @@ void Apply_Variance_Correction(int p, int n, Job_Model_Type& job, Run_Arrays_Typ
   }
 
   const std::string dir = Variance_Check_Directory;
-  io::OpenSpec out;
-  out.status = io::FileStatus::Replace;
-  out.action = io::FileAction::Write;
-  const bool check2 = io::open_unit(Check2_Unit, dir + "test_var2.xy", out) == io::io_ok;
-  const bool check = io::open_unit(Check_Unit, dir + "test_var.xy", out) == io::io_ok;
+  const bool check2 = Open_Run_Output(Check2_Unit, dir + "test_var2.xy");
+  const bool check = Open_Run_Output(Check_Unit, dir + "test_var.xy");
   if (check2) {
     for (int i = 1; i <= npts; ++i) {
       if (!(corr(i) > 0.0f)) continue;

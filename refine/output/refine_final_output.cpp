@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "korv_file_names.h"
 #include "korv_io_format.h"
 #include "korv_io_units.h"
 #include "korv_string_utilities.h"
@@ -55,9 +56,10 @@ namespace output_detail {
 
 int Suffix_Patterns() { return std::max(Run_Dimensions.NPATT, Job.Patterns.size() > 0 ? 1 : 0); }
 
-bool Open_Output(int unit, const std::string& name, io::FileStatus status, io::FilePosition position) {
+bool Open_Output(int unit, const std::string& name, io::FileStatus status, io::FilePosition position,
+                 bool over_input) {
   std::string refused;
-  if (Names_Run_Input(name, &refused)) {
+  if (!over_input && Names_Run_Input(name, &refused)) {
     Note_Write_Failure(refused);
     return false;
   }
@@ -110,6 +112,13 @@ Pattern_Agreement Agreement_Of_Pattern(int p) {
   a.Rexp_Conv = pat.Rexp_Bragg;
   a.Chi2_Bragg = pat.Chi2_Bragg;
   return a;
+}
+
+std::string Data_File_Code(int p) {
+  if (p < 1 || p > Job.Patterns.size()) return {};
+  const std::string name(korv::trimmed(Job.Patterns(p).Data_File_Name));
+  if (!korv::trimmed(Job.Patterns(p).Data_File_Ext).empty()) return name;
+  return std::string(korv::without_extension(name));
 }
 
 std::string Title_Text() {

@@ -499,13 +499,7 @@ void Write_Cycle_Viewer_Files() {
       kind = -1;
     }
     const std::string name = Viewer_File_Name(k);
-    korv::io::OpenSpec how;
-    how.status = korv::io::FileStatus::Replace;
-    how.action = korv::io::FileAction::Write;
-    if (korv::io::open_unit(130 + k, name, how) != korv::io::io_ok) {
-      Show_Message(" => Error opening file: " + name + " (the viewer file of this cycle is not written)");
-      continue;
-    }
+    if (!Open_Run_Output(130 + k, name)) continue;  // (noted: the viewer file of this cycle is not written)
     opened[static_cast<size_t>(k)] = true;
     Write_LVS_File(k, this_offset, 130 + k, kind);
   }

@@ -105,6 +105,17 @@ void Note_Write_Failure(std::string_view text) {
   Show_Message(" => " + Write_Failures.back());
 }
 
+bool Open_Run_Output(int unit, const std::string& name, io::OpenSpec how) {
+  std::string refused;
+  if (Names_Run_Input(name, &refused)) {
+    Note_Write_Failure(refused);
+    return false;
+  }
+  if (io::open_unit(unit, name, how) == io::io_ok) return true;
+  Note_Write_Failure("Error opening file: " + name + " Unit:" + std::to_string(unit) + "  (not written)");
+  return false;
+}
+
 int Close_Run_Unit(int unit) {
   if (!io::unit_connected(unit)) return io::io_ok;
   const std::string name = io::unit_name(unit);
@@ -134,15 +145,30 @@ bool Write_Run_File(const std::string& name, std::string_view text) {
   return false;
 }
 
-bool Copy_Run_File(const std::string& from, const std::string& to) {
+bool Copy_File_Replacing(const std::string& from, const std::string& to, std::string& reason) {
   std::ifstream in(from, std::ios::binary);
   if (!in) {
-    Note_Write_Failure("cannot copy " + from + " to " + to + ": it cannot be read");
+    reason = "cannot copy " + from + " to " + to + ": it cannot be read";
     return false;
   }
   std::ostringstream body;
   body << in.rdbuf();
-  return Write_Run_File(to, body.str());
+  if (in.bad()) {
+    reason = "cannot copy " + from + " to " + to + ": a read failed";
+    return false;
+  }
+  return io::write_file_replacing(to, body.str(), reason);
+}
+
+bool Copy_Run_File(const std::string& from, const std::string& to) {
+  std::string why;
+  if (Names_Run_Input(to, &why)) {
+    Note_Write_Failure(why);
+    return false;
+  }
+  if (Copy_File_Replacing(from, to, why)) return true;
+  Note_Write_Failure(why + " (the file is left as it was)");
+  return false;
 }
 
 void Clear_Run_Error() {
@@ -355,7 +381,7 @@ void Open_File_By_Code(int code, int pattern, int phase, bool alternative) {
       return;
     case 24: Current_Unit = 29; single(29, write_new(29, c + ph + sfx + ".mic")); return;
     case 25: Current_Unit = 31; single(31, write_new(31, c + ".spf")); return;
-    case 26: Current_Unit = 32; single(32, write_new(32, "edma.input")); return;
+    case 26: Current_Unit = 32; single(32, write_new(32, std::string(korv::folder_part(c)) + "edma.input")); return;
     default:
       set_run_error(io::fmt("(a,i6)", " => Illegal option nopf:", code));
       return;

@@ -29,7 +29,7 @@
 //   20    24    code.shp, else global.shp            old, read
 //   21    25    code sfx.cor, else cor sfx.cor       old, read
 //   22    26    code ph_cltr.int (pattern <= 1), else code ph sfx_cltr.int
-//   24    29    code ph sfx.mic;  25 31 code.spf;  26 32 edma.input
+//   24    29    code ph sfx.mic;  25 31 code.spf;  26 32 edma.input (in the code's folder)
 // 1000          switches the pattern suffix on; opens nothing
 // Codes not listed create nothing (replace, write) and report an illegal code.
 #pragma once
@@ -41,6 +41,7 @@
 #include <vector>
 
 #include "korv_arrays.h"
+#include "korv_io_units.h"
 
 namespace refine {
 
@@ -131,6 +132,12 @@ extern std::vector<std::string> Write_Failures;
 // Appends text to Write_Failures and shows it.
 void Note_Write_Failure(std::string_view text);
 
+// Opens name on unit to write it (how: Replace and Write unless given): a
+// file the run reads is refused and a failed open is noted (" Error opening
+// file: <name> Unit:<unit>  (not written)"), both false.
+bool Open_Run_Output(int unit, const std::string& name,
+                     korv::io::OpenSpec how = {korv::io::FileStatus::Replace, korv::io::FileAction::Write});
+
 // Closes unit; a file written on it that could not be written whole (a
 // write or the close failed) is noted, by name.  The close's iostat.
 int Close_Run_Unit(int unit);
@@ -146,6 +153,8 @@ bool Write_Run_File(const std::string& name, std::string_view text);
 // Copies from over to, the same way; false (noted) when from cannot be read
 // or to cannot be written.
 bool Copy_Run_File(const std::string& from, const std::string& to);
+// The copy alone, nothing noted: false with the reason.
+bool Copy_File_Replacing(const std::string& from, const std::string& to, std::string& reason);
 
 // Files the current run reads besides its control file: the data files of
 // its patterns and every file a code of the table opened for reading.

@@ -376,14 +376,8 @@ void Write_Integrated_Listing(int p, int ph, const std::vector<Listing_Row>& row
   std::string name = code;
   if (ph > 1 || p > 1) name += "_" + std::to_string(ph) + "_" + std::to_string(p);
   name += "_bad_refl.hkl";
-  io::OpenSpec how;
-  how.status = io::FileStatus::Replace;
-  how.action = io::FileAction::Write;
   constexpr int unit_bad = 77;
-  if (io::open_unit(unit_bad, name, how) != io::io_ok) {
-    Show_Message(" Error opening file: " + name + " Unit:77  (not written)");
-    return;
-  }
+  if (!Open_Run_Output(unit_bad, name)) return;
   io::write_fmt(unit_bad, "(a,/,a)", "  LIST OF REFLECTIONS WITH DELTA/SIGMA > 0.60*max(DELTA/SIGMA)",
                 "  ------------------------------------------------------------");
   io::write_fmt(unit_bad, "(a,a)", "  => PCR-file:", code + ".pcr");

@@ -110,12 +110,7 @@ void Write_Laue_Final_Listing(int p, int ph, const std::vector<Laue_Listing_Row>
   if (cry != 4) {
     const std::string code(korv::trimmed(Control_File_Code));
     const std::string name = code + suffix(p, ph) + "_bad_refl.hkl";
-    io::OpenSpec how;
-    how.status = io::FileStatus::Replace;
-    how.action = io::FileAction::Write;
-    if (io::open_unit(Unit_Bad, name, how) != io::io_ok) {
-      Show_Message(" Error opening file: " + name + " Unit:77  (not written)");
-    } else {
+    if (Open_Run_Output(Unit_Bad, name)) {
       bad = true;
       io::write_fmt(Unit_Bad, "(a,/,a)", "  LIST OF REFLECTIONS WITH DELTA/SIGMA > 0.60*max(DELTA/SIGMA)",
                     "  ------------------------------------------------------------");
@@ -200,12 +195,9 @@ void Write_Laue_Final_Listing(int p, int ph, const std::vector<Laue_Listing_Row>
 
 void Write_Laue_Correction_File(int p, int ph) {
   const std::string name = job_dir() + "correction_file" + suffix(p, ph) + ".inf";
-  io::OpenSpec how;
-  how.status = io::FileStatus::Replace;
-  how.action = io::FileAction::Write;
   int lun = -1;
   korv::get_logunit(lun);
-  if (lun < 0 || io::open_unit(lun, name, how) != io::io_ok) return;
+  if (lun < 0 || !Open_Run_Output(lun, name)) return;
   int first = 0, n = 0;
   Laue_Correction_Rows_Of(ph, first, n);
   io::write_line(lun, "   h   k   l      Lambda        Flux   Absorption   Efficiency   Extinction");

@@ -106,12 +106,7 @@ int free_unit() {
   return lun;
 }
 
-int open_replace(int lun, const std::string& name) {
-  io::OpenSpec how;
-  how.status = io::FileStatus::Replace;
-  how.action = io::FileAction::Write;
-  return io::open_unit(lun, name, how);
-}
+int open_replace(int lun, const std::string& name) { return Open_Run_Output(lun, name) ? io::io_ok : io::io_open_failed; }
 
 // The detailed treatment of the data-reduction file: per group its member
 // lines and the group line.  own_position: a member line carries its own
