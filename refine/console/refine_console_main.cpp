@@ -113,7 +113,7 @@ void prompt_for_code() {
 }
 
 void open_log() {
-  Console.Log_File = korv::fixed_text(std::string(trimmed(Control_File_Code)) + ".log", 256);
+  Console.Log_File = korv::fixed_text(std::string(trimmed(Control_File_Code)) + ".log", 516);
   Write_Banner();
   Console_Line("                       PCR file: " + std::string(trimmed(Control_File_Code)) + ".pcr");
   const std::string_view ext = trimmed(Pattern_Data_Ext(1));
@@ -179,7 +179,7 @@ std::string Join_Arguments(const std::vector<std::string>& args) {
     if (arg.find(' ') != std::string::npos) arg = "\"" + arg + "\"";
     text = left(std::string(trimmed(text)) + " " + arg);
   }
-  if (text.size() > 256) text.resize(256);
+  if (text.size() > Command_Length) text.resize(Command_Length);
   return text;
 }
 

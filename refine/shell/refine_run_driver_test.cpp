@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "korv_gui.h"
+#include "korv_io_replace.h"
 #include "korv_io_units.h"
 #include "korv_string_utilities.h"
 #include "korv_test_files.h"
@@ -289,6 +290,28 @@ TEST_F(RunDriver, MenuRunShowsTheBannerAndReturnsTheAbortStatus) {
   New_Run = false;
   EXPECT_EQ(Run_From_Menu(recording()), 1);
   EXPECT_TRUE(New_Run);
+}
+
+// A listing or summary the disk has no room for: the menu's run fails, a
+// box names the files, and the older ones are left as they were.
+TEST_F(RunDriver, MenuRunThatCannotWriteItsFilesFailsWithABox) {
+  korv::test::write_file("job.out", "the listing of an earlier run\n");
+  korv::test::write_file("job.sum", "the summary of an earlier run\n");
+  korv::gui::init_gui(korv::gui::recording_backend("answer ok\n"));
+  korv::io::set_write_fault(200);
+  const int status = Run_From_Menu(recording());
+  korv::io::set_write_fault(-1);
+  const std::string log = korv::gui::recording_log();
+  korv::gui::finish_gui();
+  EXPECT_EQ(status, 1);
+  EXPECT_NE(log.find("Files not written"), std::string::npos) << log;
+  EXPECT_NE(log.find("cannot write job.out"), std::string::npos) << log;
+  EXPECT_NE(log.find("cannot write job.sum"), std::string::npos) << log;
+  EXPECT_EQ(korv::test::read_file("job.out"), "the listing of an earlier run\n");
+  EXPECT_EQ(korv::test::read_file("job.sum"), "the summary of an earlier run\n");
+  // the next run, with room, writes them and succeeds
+  EXPECT_EQ(Run_From_Menu(recording()), 0);
+  EXPECT_NE(korv::test::read_file("job.out"), "the listing of an earlier run\n");
 }
 
 // Cycles that end abnormally skip the final output and the menu's run
