@@ -278,6 +278,27 @@ TEST(SequentialRuns, NamesAreOnlyNames) {
   EXPECT_FALSE(korv::io::file_exists("q"));
 }
 
+// Mended: a series whose control file and data lie in a folder with a dot
+// and a blank was cut at the blank, and its data stem at the folder's dot.
+TEST(SequentialRuns, FolderWithADotAndABlank) {
+  In_Directory d("dotted_folder");
+  Console_Fixture f;
+  std::filesystem::create_directory("my run.v2");
+  write_file("my run.v2/xx.pcr", "start\n");
+  for (const char* n : {"my run.v2/yy1.dat", "my run.v2/yy2.dat"}) write_file(n, "1\n");
+  std::vector<Recorded_Run> runs;
+  Sequential_Mode = 1;
+  const int status = Sequential_Runs("\"my run.v2/xx\" \"my run.v2/yy.dat\" 1 2 n n n n n n", Recording_Stages(runs));
+  korv::io::close_unit(Log_Unit);
+  Message_Unit = 6;
+  EXPECT_EQ(status, 0) << Console_Fixture::screen();
+  EXPECT_EQ(names_of(runs), (std::vector<std::string>{"my run.v2/yy1.dat", "my run.v2/yy2.dat"}));
+  ASSERT_FALSE(runs.empty());
+  EXPECT_EQ(runs[0].code, "my run.v2/xx");
+  EXPECT_TRUE(korv::io::file_exists("my run.v2/xx.log"));
+  EXPECT_EQ(file_text("my run.v2/xx_init_save.pcr"), "start\n");
+}
+
 // Mended: a run that stops ends the series with a failure status, naming
 // its data file on the console and in the log; the later files are not run.
 TEST(SequentialRuns, StoppingRunEndsTheSeries) {

@@ -358,8 +358,10 @@ void Split_File_Name(std::string_view text, std::string& name, std::string& ext)
 }
 
 std::string Next_Series_File(std::string_view name, std::string_view ext) {
+  // the number after the last "_" of the file part (a folder's is no number)
   const size_t us = name.find_last_of('_');
-  if (us == std::string_view::npos || us + 1 >= name.size()) return std::string(name);
+  if (us == std::string_view::npos || us + 1 >= name.size() || us < korv::file_part_start(name))
+    return std::string(name);
   const std::string_view number = name.substr(us + 1);
   const size_t w = number.size();
   if (w > 9 || number.find_first_not_of("0123456789") != std::string_view::npos) return std::string(name);

@@ -260,7 +260,12 @@ int Main_Window_Program(const std::vector<std::string>& args, const Run_Stages& 
   if (!args.empty()) {
     if (sequential_word(args[0])) {
       std::string command;
-      for (std::size_t i = 1; i < args.size(); ++i) command += (i > 1 ? " " : "") + std::string(trimmed(args[i]));
+      // a word with blanks (a folder, a code) between double quotes
+      for (std::size_t i = 1; i < args.size(); ++i) {
+        std::string word(trimmed(args[i]));
+        if (word.find(' ') != std::string::npos) word = "\"" + word + "\"";
+        command += (i > 1 ? " " : "") + word;
+      }
       korv::set_text(Sequential_Command, command);
       set_mode(1);
     } else {

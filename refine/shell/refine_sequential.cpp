@@ -28,8 +28,15 @@ std::string left(std::string_view s) {
   return std::string(trimmed(a));
 }
 
-// The first blank-separated word of text; text becomes the left-adjusted rest.
+// The first blank-separated word of text (between double quotes when it
+// begins with one: a name with blanks); text becomes the left-adjusted rest.
 std::string take_word(std::string& text) {
+  if (!text.empty() && text[0] == '"') {
+    const std::size_t close = text.find('"', 1);
+    std::string word = text.substr(1, close == std::string::npos ? std::string::npos : close - 1);
+    text = close == std::string::npos ? std::string() : left(text.substr(close + 1));
+    return word;
+  }
   const std::size_t blank = text.find_first_of(" ,");
   std::string word = text.substr(0, blank);
   text = blank == std::string::npos ? std::string() : left(text.substr(blank + 1));
@@ -315,6 +322,11 @@ void Sequential_Runs(std::string_view command, const Run_Stages& stages) {
   korv::set_text(Temperature_File, s.Temperature_File);
   const std::string code = s.Code;
   if (code.empty()) return;
+  // a series without its control file writes nothing
+  if (!io::file_exists(code + ".pcr")) {
+    Error_Box("The control file " + code + ".pcr of the series cannot be found: nothing written");
+    return;
+  }
   // The starting control file is kept, whichever way the series was asked for.
   Copy_Run_File(code + ".pcr", code + "_init_save.pcr");
 
