@@ -265,6 +265,7 @@ void Read_Additional_Background_Profiles(Job_Model_Type& job, Additional_Backgro
         Show_Message(" Error opening the file: " + name);
         stop(" Error opening additional background file: " + name, Profile_Unit);
       }
+      Run_Inputs.push_back(name);
       Text_Lines t;
       load_unit(Profile_Unit, t);
       std::string_view line;

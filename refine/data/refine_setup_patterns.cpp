@@ -74,6 +74,7 @@ void read_spectrum_histogram(Refine_Pattern_Type& a) {
   Close_Run_Unit(unit);
   if (korv::io::open_unit(unit, name, {korv::io::FileStatus::Old, korv::io::FileAction::Read}) != 0)
     Stop_Warning_Box(" => Error opening file: " + name, 1);
+  Run_Inputs.push_back(name);
   l.Spect_X = korv::Array1<float>(std::max(lines, 1), 0.0f);
   l.Spect_Value = korv::Array1<float>(std::max(lines, 1), 0.0f);
   int n = 0;
@@ -294,6 +295,7 @@ void read_temperature(int p) {
   bool found = false;
   constexpr int unit = 53;
   if (korv::io::open_unit(unit, file, {korv::io::FileStatus::Old, korv::io::FileAction::Read}) == 0) {
+    Run_Inputs.push_back(file);
     std::string line;
     while (korv::io::read_line(unit, line) == 0) {
       if (line.find(key) == std::string::npos) continue;

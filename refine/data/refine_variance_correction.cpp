@@ -65,6 +65,7 @@ void Apply_Variance_Correction(int p, int n, Job_Model_Type& job, Run_Arrays_Typ
     not_used(" => WARNING: error reading file => " + name);
     return;
   }
+  Run_Inputs.push_back(name);
   Text_Lines t;
   load_unit(Table_Unit, t);
   std::string_view line;

@@ -43,7 +43,7 @@ bool Open_Anneal_Logs(std::string_view code, Anneal_Log_Type& log) {
   how.status = io::FileStatus::Unknown;
   how.action = io::FileAction::Write;
   auto open = [&](int unit, const char* ext, int& field) {
-    if (io::open_unit(unit, stem + ext, how) != io::io_ok) return false;
+    if (!Open_Run_Output(unit, stem + ext, how)) return false;
     field = unit;
     return true;
   };

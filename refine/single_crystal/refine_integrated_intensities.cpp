@@ -684,11 +684,9 @@ int Write_SX_Int_File(int ph, int p, int n, std::string_view stem) {
   const int nvk = std::abs(phase.Nvk);
   const int maxr = Run_Dimensions.MaxREFLX;
   const std::string name = std::string(stem.empty() ? korv::trimmed(Control_File_Code) : stem) + ".int";
-  io::OpenSpec how;
-  how.status = io::FileStatus::Replace;
-  how.action = io::FileAction::Write;
-  int ios = io::open_unit(lun, name, how);
-  if (ios != io::io_ok) return ios;
+  // never over the intensities the run reads
+  if (!Open_Run_Output(lun, name)) return io::io_open_failed;
+  int ios = io::io_ok;
   auto keep = [&ios](int r) {
     if (ios == io::io_ok) ios = r;
   };
