@@ -347,8 +347,10 @@ void Read_Pattern_Vary_Fix(int& pattern) {
 }
 
 void Split_File_Name(std::string_view text, std::string& name, std::string& ext) {
-  const size_t dot = korv::extension_dot(text);
-  if (dot == std::string_view::npos) {
+  // the last dot of the file part, its first character too: the writer
+  // gives a pattern without a name as its extension alone (".int")
+  const size_t dot = text.find_last_of('.');
+  if (dot == std::string_view::npos || dot < korv::file_part_start(text)) {
     name = std::string(text);
     ext.clear();
     return;

@@ -742,6 +742,8 @@ TEST_F(ControlFile, NamesSplitAtTheLastPointAfterTheLastSeparator) {
       {"x.dat", "x", ".dat"},      {"../x.dat", "../x", ".dat"}, {"../dir.v1/x", "../dir.v1/x", ""},
       {"a.b.xrdml", "a.b", ".xrdml"}, {"run.xrdmlx", "run", ".xrdml"}, {"plain", "plain", ""},
       {"C:\\data.d\\scan.uxd", "C:\\data.d\\scan", ".uxd"},
+      // a pattern without a name is written as its extension alone
+      {".int", "", ".int"}, {"my run.v2/.int", "my run.v2/", ".int"}, {"my run.v2/Müller", "my run.v2/Müller", ""},
   };
   for (const auto& c : cases) {
     std::string name, ext;
