@@ -10,6 +10,7 @@
 #include <xmmintrin.h>
 #endif
 
+#include "korv_file_names.h"
 #include "korv_io_units.h"
 #include "korv_text.h"
 #include "refine_console_sequential.h"
@@ -65,19 +66,13 @@ std::string take_word(std::string& text) {
   return word;
 }
 
-// The position of the extension's dot in a file name: the last "." of its
-// last path component (a dot of a directory name is no extension).
-std::size_t extension_dot(std::string_view name) {
-  const std::size_t dot = name.rfind('.');
-  if (dot == std::string_view::npos) return dot;
-  const std::size_t slash = name.find_last_of("/\\");
-  if (slash != std::string_view::npos && slash > dot) return std::string_view::npos;
-  return dot;
-}
-
-std::string without_extension(std::string_view name) {
-  const std::size_t dot = extension_dot(name);
-  return std::string(dot == std::string_view::npos ? name : name.substr(0, dot));
+// The code of a control file named on the command line or at the prompt:
+// an extension given is dropped ("job.pcr"), unless the name as given is
+// the code of a control file ("run.v2" for run.v2.pcr).
+std::string control_file_code(std::string_view name) {
+  const std::string whole(name);
+  if (!korv::has_extension(whole) || io::file_exists(whole + ".pcr")) return whole;
+  return std::string(korv::without_extension(whole));
 }
 
 void set_pattern_one(std::string_view name, std::string_view ext) {
@@ -91,7 +86,7 @@ void set_data_file(std::string_view data, std::string_view code) {
     set_pattern_one(code, "");
     return;
   }
-  const std::size_t dot = extension_dot(d);
+  const std::size_t dot = korv::extension_dot(d);
   if (dot == std::string::npos)
     set_pattern_one(d, "");
   else
@@ -113,12 +108,12 @@ void prompt_for_code() {
   Console_Read(answer);
   const std::string code = left(answer);
   if (code.empty()) Stop_Warning_Box("  No input file has been provided! ", 1);
-  korv::set_text(Control_File_Code, sequential_word(code) ? code : without_extension(code));
+  korv::set_text(Control_File_Code, sequential_word(code) ? code : control_file_code(code));
   set_pattern_one("", "");
 }
 
 void open_log() {
-  Console.Log_File = korv::fixed_text(without_extension(trimmed(Control_File_Code)) + ".log", 256);
+  Console.Log_File = korv::fixed_text(std::string(trimmed(Control_File_Code)) + ".log", 516);
   Write_Banner();
   Console_Line("                       PCR file: " + std::string(trimmed(Control_File_Code)) + ".pcr");
   const std::string_view ext = trimmed(Pattern_Data_Ext(1));
@@ -128,6 +123,8 @@ void open_log() {
   io::OpenSpec how;
   how.status = io::FileStatus::Replace;
   how.action = io::FileAction::Write;
+  std::string refused;
+  if (Names_Run_Input(trimmed(Console.Log_File), &refused)) Stop_Warning_Box(refused, 1);
   if (io::open_unit(Log_Unit, trimmed(Console.Log_File), how) != io::io_ok)
     Stop_Warning_Box("  The log file " + std::string(trimmed(Console.Log_File)) + " cannot be written ", 1);
   Message_Unit = Log_Unit;
@@ -145,8 +142,8 @@ void list_data_files(const Run_Stages& stages) {
 }
 
 void close_log() {
-  if (io::unit_connected(Log_Unit)) io::close_unit(Log_Unit);
   Message_Unit = io::stdout_unit;
+  if (io::unit_connected(Log_Unit)) Close_Run_Unit(Log_Unit);
 }
 
 // Runs the series; false when it did not end normally.
@@ -182,7 +179,7 @@ std::string Join_Arguments(const std::vector<std::string>& args) {
     if (arg.find(' ') != std::string::npos) arg = "\"" + arg + "\"";
     text = left(std::string(trimmed(text)) + " " + arg);
   }
-  if (text.size() > 256) text.resize(256);
+  if (text.size() > Command_Length) text.resize(Command_Length);
   return text;
 }
 
@@ -231,10 +228,8 @@ void mark_aborted_outputs(std::filesystem::file_time_type started, std::string_v
     std::string reason(trimmed(korv::adjustl(why)));
     for (char& c : reason)
       if (c == '\n' || c == '\r') c = ' ';
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out << " => ABORTED RUN: this file is incomplete; the run stopped on an error" << (reason.empty() ? "" : ": ")
-        << reason << "\n"
-        << body.str();
+    Write_Run_File(*opened, " => ABORTED RUN: this file is incomplete; the run stopped on an error" +
+                                std::string(reason.empty() ? "" : ": ") + reason + "\n" + body.str());
   }
 }
 
@@ -262,6 +257,7 @@ int Main_Console_Program(const std::vector<std::string>& args, const Run_Stages&
   Abnormal_Run_Ends = 0;
   Listing_Opened.clear();
   Summary_Opened.clear();
+  Write_Failures.clear();
   int status = 0;
   try {
     bool ok = true;
@@ -277,7 +273,7 @@ int Main_Console_Program(const std::vector<std::string>& args, const Run_Stages&
       std::string rest = Console.Command;
       const std::string code = take_word(rest);
       const std::string data = take_word(rest);
-      korv::set_text(Control_File_Code, sequential_word(code) ? code : without_extension(code));
+      korv::set_text(Control_File_Code, sequential_word(code) ? code : control_file_code(code));
       set_data_file(data, trimmed(Control_File_Code));
       // the log file is opened here, before the run checks its data file
       Clear_Run_Error();
@@ -287,8 +283,8 @@ int Main_Console_Program(const std::vector<std::string>& args, const Run_Stages&
       if (!rest.empty()) {
         if (rest == "lprompt")
           Console.End_Prompt = true;
-        else
-          open_log();
+        else if (io::file_exists(std::string(trimmed(Control_File_Code)) + ".pcr"))
+          open_log();  // (a run without its control file writes nothing: no log)
       }
       if (Message_Unit == io::stdout_unit) Write_Banner();
     } else {
@@ -327,24 +323,36 @@ int Main_Console_Program(const std::vector<std::string>& args, const Run_Stages&
         }
       }
     }
+    // the files the run left open are written now, each checked
+    Close_Run_Units({Log_Unit, Console_Out, Console_In});
     if (ok) {
       if (Console.End_Prompt) {
         Console_Prompt("  ==> Please press <Enter> to finish ...  ");
         std::string line;
         Console_Read(line);
       }
-      Show_Message("END ");
+      if (Write_Failures.empty()) Show_Message("END ");
     } else {
       status = 1;
     }
   } catch (const Run_Abort& abort) {
     status = abort.status != 0 ? abort.status : 1;
+    Close_Run_Units({Log_Unit, Console_Out, Console_In});
     mark_aborted_outputs(started, abort.message);
   }
   // a run whose cycles ended abnormally is no success either
   if (status == 0 && Abnormal_Run_Ends > 0) status = 1;
-  io::flush_unit(Console_Out);
+  const bool messages_in_log = Message_Unit == Log_Unit;
   close_log();
+  // a file not written is a failure, said on the screen whatever took the
+  // messages
+  if (!Write_Failures.empty()) {
+    if (messages_in_log)
+      for (const std::string& w : Write_Failures) Console_Line(" => " + w);
+    Console_Line(" => The run could not write every file: the files named are left as they were");
+    if (status == 0) status = 1;
+  }
+  io::flush_unit(Console_Out);
   return status;
 }
 

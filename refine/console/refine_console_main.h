@@ -16,6 +16,7 @@
 // (dot included, 6 characters at most) is split off at its last ".".
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -25,8 +26,8 @@ namespace refine::console {
 
 // The state the main program keeps besides the shell's module variables.
 struct Console_State {
-  std::string Command;     // the joined arguments, 256 characters
-  std::string Log_File;    // 256 characters, blank without a log
+  std::string Command;     // the joined arguments, at most Command_Length characters
+  std::string Log_File;    // 516 characters (a code and ".log"), blank without a log
   bool End_Prompt = false;
   bool Arguments_Given = false;
 };
@@ -37,7 +38,9 @@ inline constexpr int Log_Unit = 34;
 
 // The arguments joined into one command text: each without trailing blanks,
 // put between double quotes when it holds a blank, separated by one blank,
-// left-adjusted and cut at 256 characters.
+// left-adjusted and cut at Command_Length characters (room for a code and a
+// data file of 512 characters each, with their folders).
+inline constexpr std::size_t Command_Length = 2048;
 std::string Join_Arguments(const std::vector<std::string>& args);
 
 // The seven banner lines and a blank one, through Show_Message; the platform

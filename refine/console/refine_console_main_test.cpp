@@ -58,7 +58,8 @@ TEST(ConsoleProgram, JoinedArguments) {
       {{"xx.pcr  ", "yy.dat"}, "xx.pcr yy.dat"},
       {{"my job", "yy"}, "\"my job\" yy"},
       {{"xx", "data file.xy", "log"}, "xx \"data file.xy\" log"},
-      {{std::string(300, 'a')}, std::string(256, 'a')},  // cut at 256
+      {{std::string(300, 'a')}, std::string(300, 'a')},  // a code of 300 characters whole
+      {{std::string(3000, 'a')}, std::string(Command_Length, 'a')},  // cut at Command_Length
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "korv_file_names.h"
 #include "korv_io_format.h"
 #include "korv_io_units.h"
 #include "korv_os.h"
@@ -23,8 +24,16 @@ namespace {
 
 std::string left(std::string_view s) { return std::string(trimmed(korv::adjustl(s))); }
 
-// The first blank-separated word of text; text becomes the left-adjusted rest.
+// The first word of text: between double quotes when it begins with one
+// (a name with blanks, as Join_Arguments quotes it), else up to the first
+// blank; text becomes the left-adjusted rest.
 std::string take_word(std::string& text) {
+  if (!text.empty() && text[0] == '"') {
+    const std::size_t close = text.find('"', 1);
+    std::string word = text.substr(1, close == std::string::npos ? std::string::npos : close - 1);
+    text = close == std::string::npos ? std::string() : left(text.substr(close + 1));
+    return word;
+  }
   const std::size_t blank = text.find(' ');
   std::string word = text.substr(0, blank);
   text = blank == std::string::npos ? std::string() : left(text.substr(blank + 1));
@@ -63,8 +72,10 @@ int digits(int n) {
   return d;
 }
 
+// The stem and extension of a series' data file: the extension is the last
+// dot's of the file part (the folder's dots and blanks stay in the stem).
 void split_data_word(std::string_view word, Series_Names& s) {
-  const std::size_t dot = word.find('.');
+  const std::size_t dot = korv::extension_dot(word);
   if (dot == std::string_view::npos) {
     s.Stem = std::string(word);
     s.Ext = ".dat";
@@ -183,7 +194,7 @@ void write_log_header() {
 // A copy of an output that exists; a failed copy is a warning in the log.
 void copy_output(const std::string& from, const std::string& to) {
   if (!io::file_exists(from)) return;
-  if (!korv::os::copy_file(from, to)) log_line(" => Warning: the copy of " + from + " to " + to + " failed");
+  if (!Copy_Run_File(from, to)) log_line(" => Warning: the copy of " + from + " to " + to + " failed");
 }
 
 void copy_outputs(const Series& s, const std::string& data, const Run_Job_Values& job, bool multi) {
@@ -252,11 +263,17 @@ bool Find_Name_Form(Series_Names& s, int smallest, bool multi_pattern) {
 int Sequential_Runs(std::string_view text, const Run_Stages& stages) {
   Message_Unit = Log_Unit;
   Run_Count = 0;
+  Write_Failures.clear();
   Series s;
   const std::string t = left(text);
   if (!(t.empty() ? ask_series(s) : parse_command(t, s))) return 1;
   korv::set_text(Control_File_Code, s.Code);
   const bool multi = Multi_Pattern_Job;
+  // nothing is written for a series whose control file is not there
+  if (!io::file_exists(s.Code + ".pcr")) {
+    Console_Line(" => The control file " + s.Code + ".pcr of the series cannot be found: nothing written");
+    return 1;
+  }
 
   io::OpenSpec how;
   how.status = io::FileStatus::Replace;  // a shorter log leaves nothing of an older one
@@ -272,7 +289,7 @@ int Sequential_Runs(std::string_view text, const Run_Stages& stages) {
   log_line(" => The code of the starting *.pcr file is:" + s.Code);
   // Each run rewrites the control file: keep the one the series starts from.
   const std::string saved = s.Code + "_init_save.pcr";
-  if (!korv::os::copy_file(s.Code + ".pcr", saved))
+  if (!Copy_Run_File(s.Code + ".pcr", saved))
     log_line(" => Warning: the starting control file " + s.Code + ".pcr could not be copied to " + saved);
   else
     log_line(" => The starting control file is kept in " + saved);
@@ -337,13 +354,19 @@ int Sequential_Runs(std::string_view text, const Run_Stages& stages) {
   Console_Line("    ");
   if (runs == 0) Console_Line(" => No file processed! Check the input code for data files! ");
   Console_Line(io::fmt("(a,i5)", " => Number of processed files: ", Run_Count));
-  Console_Line(" => Normal end...Details in " + s.Code + ".log file");
+  const bool written = Write_Failures.empty();
+  if (written) {
+    Console_Line(" => Normal end...Details in " + s.Code + ".log file");
+  } else {
+    for (const std::string& w : Write_Failures) Console_Line(" => " + w);
+    Console_Line(" => Files could not be written: details in " + s.Code + ".log file");
+  }
   if (s.Final_Prompt) {
     Console_Prompt(" => Press <Enter> to close this session ....");
     std::string line;
     Console_Read(line);
   }
-  return 0;
+  return written ? 0 : 1;
 }
 
 }  // namespace refine::console

@@ -262,17 +262,41 @@ TEST(SequentialRuns, MultiPatternCopiesPerPattern) {
 
 // Mended: copies are made by the file system, so a name with "&" (which a
 // command interpreter would take as the start of another command) is only a
-// name; a copy that fails is a warning in the log.
+// name; a copy that fails is a warning in the log, named on the console, and
+// the series ends with a failure status.
 TEST(SequentialRuns, NamesAreOnlyNames) {
   In_Directory d("names_only");
   std::filesystem::create_directory("q&echo2.prf");  // no file can be written there
   const Series_Run r = run_series("xx q&echo 1 2 y n n n n n", {"q&echo1.dat", "q&echo2.dat"});
-  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(contains(r.screen, "cannot write q&echo2.prf")) << r.screen;
+  EXPECT_FALSE(contains(r.screen, "Normal end")) << r.screen;
   EXPECT_EQ(names_of(r.runs), (std::vector<std::string>{"q&echo1.dat", "q&echo2.dat"}));
   EXPECT_EQ(file_text("q&echo1.prf"), "prf of q&echo1\n");
   EXPECT_TRUE(contains(r.log, " => Warning: the copy of xx.prf to q&echo2.prf failed\n")) << r.log;
   EXPECT_FALSE(korv::io::file_exists("echo1.prf"));
   EXPECT_FALSE(korv::io::file_exists("q"));
+}
+
+// Mended: a series whose control file and data lie in a folder with a dot
+// and a blank was cut at the blank, and its data stem at the folder's dot.
+TEST(SequentialRuns, FolderWithADotAndABlank) {
+  In_Directory d("dotted_folder");
+  Console_Fixture f;
+  std::filesystem::create_directory("my run.v2");
+  write_file("my run.v2/xx.pcr", "start\n");
+  for (const char* n : {"my run.v2/yy1.dat", "my run.v2/yy2.dat"}) write_file(n, "1\n");
+  std::vector<Recorded_Run> runs;
+  Sequential_Mode = 1;
+  const int status = Sequential_Runs("\"my run.v2/xx\" \"my run.v2/yy.dat\" 1 2 n n n n n n", Recording_Stages(runs));
+  korv::io::close_unit(Log_Unit);
+  Message_Unit = 6;
+  EXPECT_EQ(status, 0) << Console_Fixture::screen();
+  EXPECT_EQ(names_of(runs), (std::vector<std::string>{"my run.v2/yy1.dat", "my run.v2/yy2.dat"}));
+  ASSERT_FALSE(runs.empty());
+  EXPECT_EQ(runs[0].code, "my run.v2/xx");
+  EXPECT_TRUE(korv::io::file_exists("my run.v2/xx.log"));
+  EXPECT_EQ(file_text("my run.v2/xx_init_save.pcr"), "start\n");
 }
 
 // Mended: a run that stops ends the series with a failure status, naming

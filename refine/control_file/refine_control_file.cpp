@@ -4,11 +4,18 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <system_error>
+#if defined(__unix__) || defined(__APPLE__)
+#include <signal.h>
+#endif
 
+#include "korv_file_names.h"
+#include "korv_io_replace.h"
 #include "korv_io_units.h"
 #include "korv_text.h"
 #include "refine_control_file_body.h"
@@ -56,6 +63,12 @@ using namespace pcr;
 constexpr const char* chi2_label = "! Current global Chi2 (Bragg contrib.) = ";
 
 bool starts_with(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
+
+// A comment line of the head that the writer makes itself (the chi2 line
+// aside): the files line and the job line's column names.
+bool Writer_Head_Line(std::string_view shifted) {
+  return starts_with(shifted, "! Files => DAT-file:") || starts_with(shifted, "!Job Npr Nph Nba");
+}
 
 // Pattern 1's data file as the command line or the dialog gave it.
 struct Kept_Data_File {
@@ -173,6 +186,7 @@ bool read_head(std::optional<int>) {
     }
   }
   bool have_line = false;
+  std::vector<std::string> comments;
   for (;;) {
     const int ios = Pcr_Read_Raw(line);
     if (ios != io::io_ok) {
@@ -185,6 +199,8 @@ bool read_head(std::optional<int>) {
     if (contains(shifted, chi2_label)) {
       float v = 0;
       if (shifted.size() > 41 && Read_Free_Reals(std::string_view(shifted).substr(41), 1, &v) == 1) chi2 = v;
+    } else if (!Writer_Head_Line(shifted)) {
+      comments.emplace_back(trimmed(line));
     }
   }
   const std::string shifted = korv::adjustl(line);
@@ -235,6 +251,7 @@ bool read_head(std::optional<int>) {
   Control_File_Hooks.Reset_Model_Data();
   Run_Options_Type& o = Job.Options;
   korv::set_text(o.Title, trimmed(title));
+  o.Head_Comments = std::move(comments);
   o.Chi2_Recorded = chi2;
   o.Echo_On = echo;
   o.Echo_Unit = echo ? Echo_Unit_Number : 0;
@@ -291,6 +308,7 @@ void write_head(Lines& out) {
         std::string(trimmed(pat(1).Data_File_Name)) + std::string(trimmed(pat(1).Data_File_Ext)), ",  PCR-file: ",
         trimmed(Control_File_Code));
   }
+  for (const std::string& c : o.Head_Comments) put_text(out, c);
   if (o.Codes_Decoded) Control_File_Hooks.Encode_Codewords();
   if (!o.Single_Layout) {
     std::string flags;
@@ -329,9 +347,10 @@ void Read_Pattern_Vary_Fix(int& pattern) {
 }
 
 void Split_File_Name(std::string_view text, std::string& name, std::string& ext) {
-  const size_t sep = text.find_last_of("/\\");
+  // the last dot of the file part, its first character too: the writer
+  // gives a pattern without a name as its extension alone (".int")
   const size_t dot = text.find_last_of('.');
-  if (dot == std::string_view::npos || (sep != std::string_view::npos && dot < sep)) {
+  if (dot == std::string_view::npos || dot < korv::file_part_start(text)) {
     name = std::string(text);
     ext.clear();
     return;
@@ -341,8 +360,10 @@ void Split_File_Name(std::string_view text, std::string& name, std::string& ext)
 }
 
 std::string Next_Series_File(std::string_view name, std::string_view ext) {
+  // the number after the last "_" of the file part (a folder's is no number)
   const size_t us = name.find_last_of('_');
-  if (us == std::string_view::npos || us + 1 >= name.size()) return std::string(name);
+  if (us == std::string_view::npos || us + 1 >= name.size() || us < korv::file_part_start(name))
+    return std::string(name);
   const std::string_view number = name.substr(us + 1);
   const size_t w = number.size();
   if (w > 9 || number.find_first_not_of("0123456789") != std::string_view::npos) return std::string(name);
@@ -384,11 +405,31 @@ bool Apply_New_Control_File_Rule(float final_chi2) {
 }
 
 void Remove_Leftover_Temporary_Files() {
+  namespace fs = std::filesystem;
   const std::string code(trimmed(Control_File_Code));
   if (code.empty()) return;
-  for (const char* ext : {".pcr.tmp", ".new.tmp"}) {
+  for (const char* ext : {".pcr", ".new"}) {
     const std::string name = code + ext;
-    if (io::file_exists(name)) std::remove(name.c_str());
+    if (io::file_exists(name + ".tmp")) std::remove((name + ".tmp").c_str());
+#if defined(__unix__) || defined(__APPLE__)
+    // the hidden ".<file>.<pid>-<n>.tmp" of a writer that was killed
+    std::string file(korv::file_part(name));
+    if (file.size() > 120) file.resize(120);
+    const std::string head = "." + file + ".";
+    const std::string folder(korv::folder_part(name));
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(folder.empty() ? std::string(".") : folder, ec)) {
+      const std::string f = entry.path().filename().string();
+      if (f.size() <= head.size() + 4 || f.compare(0, head.size(), head) != 0 || !f.ends_with(".tmp")) continue;
+      const std::string id = f.substr(head.size(), f.size() - head.size() - 4);
+      const size_t dash = id.find('-');
+      if (dash == 0 || dash == std::string::npos || id.find_first_not_of("0123456789-") != std::string::npos) continue;
+      const long pid = std::strtol(id.c_str(), nullptr, 10);
+      if (pid <= 0 || ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM) continue;  // its writer runs
+      std::error_code gone;
+      fs::remove(entry.path(), gone);
+    }
+#endif
   }
 }
 
@@ -425,7 +466,7 @@ void Read_Control_File(std::optional<int> reader_flag) {
     }
   }
   if (Pcr_Reader.echo_unit > 0) {
-    io::close_unit(Pcr_Reader.echo_unit);
+    Close_Run_Unit(Pcr_Reader.echo_unit);
     Pcr_Reader.echo_unit = 0;
   }
 }
@@ -492,7 +533,6 @@ void Write_Control_File() {
   if (o.Pcr == 0) return;
   const std::string code(trimmed(Control_File_Code));
   const std::string target = code + (o.Pcr == 1 ? ".pcr" : ".new");
-  const std::string temporary = target + ".tmp";
   const Lines lines = Control_File_Lines();
   // what the formatted writes did not see: a text holding a number that is
   // not finite ("-u,v,-w,Infinity")
@@ -523,16 +563,22 @@ void Write_Control_File() {
                std::string(korv::trimmed(lines[cut - 1]).substr(0, 80))});
     return;
   }
-  constexpr int unit = 19;
-  io::OpenSpec how;
-  how.status = io::FileStatus::Replace;
-  how.action = io::FileAction::Write;
-  int ios = io::open_unit(unit, temporary, how);
-  for (size_t i = 0; ios == io::io_ok && i < lines.size(); ++i) ios = io::write_line(unit, lines[i]);
-  const int closed = io::close_unit(unit);
-  if (ios != io::io_ok || closed != io::io_ok || std::rename(temporary.c_str(), target.c_str()) != 0) {
-    std::remove(temporary.c_str());
-    Pcr_Error({"Error opening file: " + target});
+  std::string text;
+  size_t size = 0;
+  for (const std::string& l : lines) size += l.size() + 1;
+  text.reserve(size);
+  for (const std::string& l : lines) {
+    text += l;
+    text += '\n';
+  }
+  std::string reason;
+  if (Names_Run_Input(target, &reason)) {
+    Pcr_Error({"Error opening file: " + target, reason});
+    return;
+  }
+  if (!io::write_file_replacing(target, text, reason)) {
+    Pcr_Error({"Error opening file: " + target, reason});
+    Note_Write_Failure(reason + " (the file is left as it was)");
   }
 }
 

@@ -58,8 +58,10 @@ extern std::vector<std::string> Pcr_Stub_Calls;
 Pcr_Hooks Default_Pcr_Hooks();
 extern Pcr_Hooks Control_File_Hooks;  // what Read/Write_Control_File call
 
-// Removes the temporary files of an interrupted Write_Control_File
-// (code.pcr.tmp, code.new.tmp); the reader calls it first.
+// Removes the temporary files of an interrupted Write_Control_File: the
+// hidden ".code.pcr.<pid>-<n>.tmp" (".new") of a writer no longer running,
+// and code.pcr.tmp, code.new.tmp of older versions; the reader calls it
+// first.
 void Remove_Leftover_Temporary_Files();
 
 // Reads the control file from unit 1 (opened by the run driver).

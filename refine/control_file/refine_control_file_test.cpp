@@ -7,13 +7,16 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "korv_io_format.h"
+#include "korv_io_replace.h"
 #include "korv_io_units.h"
 #include "korv_string_utilities.h"
 #include "korv_test_files.h"
@@ -580,6 +583,68 @@ TEST_F(ControlFile, WriterReplacesThroughATemporaryFile) {
   EXPECT_FALSE(fs::exists("job.new.tmp"));
 }
 
+// The user's comment lines between the title and the first data line are
+// written back in their order after the writer's own (the chi2 and files
+// lines, which are not doubled); read and written again, the file keeps its
+// length.  Both layouts: the job line first, or NPATT first.
+TEST_F(ControlFile, HeadCommentsAreWrittenBackInTheirOrder) {
+  const Lines notes = {"!", "! Start: the cell of the published structure, moments at 3.0.",
+                       "!   an indented note (100 % kept)", "! Files are in the folder of the run"};
+  struct Case {
+    const char* fixture;
+    size_t after;  // the notes go after this many lines
+    Lines own;     // the writer's head before the notes
+  } cases[] = {
+      {"single_comm.pcr", 3,
+       {"COMM LaMnO3 at 50 K, neutrons 1.5403 A (BT1, Cu 311)", "! Current global Chi2 (Bragg contrib.) =      12.34    ",
+        "! Files => DAT-file: job,  PCR-file: job"}},
+      {"multi_excluded.pcr", 1,
+       {"Two patterns, the second excluded from the refinement", "! Current global Chi2 (Bragg contrib.) =      12.34    "}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fixture);
+    const Lines original = korv::test::read_lines(fixture(c.fixture));
+    Lines with_notes(original.begin(), original.begin() + static_cast<long>(c.after));
+    with_notes.insert(with_notes.end(), notes.begin(), notes.end());
+    with_notes.insert(with_notes.end(), original.begin() + static_cast<long>(c.after), original.end());
+    ASSERT_TRUE(read_text(joined(with_notes))) << message(1);
+    Job.Options.Pcr = 1;
+    Pcr_State.Current_Global_Chi2 = 12.34f;
+    const Lines first = Control_File_Lines();
+    ASSERT_GT(first.size(), c.own.size() + notes.size());
+    EXPECT_EQ(Lines(first.begin(), first.begin() + static_cast<long>(c.own.size())), c.own);
+    EXPECT_EQ(Lines(first.begin() + static_cast<long>(c.own.size()),
+                    first.begin() + static_cast<long>(c.own.size() + notes.size())),
+              notes);
+    ASSERT_TRUE(read_text(joined(first))) << message(1);
+    Pcr_State.Current_Global_Chi2 = 12.34f;
+    EXPECT_EQ(joined(Control_File_Lines()), joined(first));
+  }
+  Pcr_State.Current_Global_Chi2 = 0.0f;
+}
+
+// Killed while the control file is written (as when the disk is pulled
+// away): the file on disk is the old one, whole.
+TEST_F(ControlFile, KilledWriteLeavesTheOldControlFile) {
+  ASSERT_TRUE(read_file("single_comm.pcr"));
+  const std::string before = korv::test::read_file("job.pcr");
+  Job.Options.Pcr = 1;
+  Job.Patterns(1).Pattern_Values(1) = 0.25f;  // the new file differs
+  ASSERT_NE(joined(Control_File_Lines()), before);
+  GTEST_FLAG_SET(death_test_style, "fast");  // the child writes in this test's folder
+  for (long long limit : {0LL, 100LL, static_cast<long long>(before.size() / 2)}) {
+    SCOPED_TRACE(limit);
+    EXPECT_EXIT(
+        {
+          korv::io::set_write_fault(limit, true);
+          Write_Control_File();
+          std::exit(0);
+        },
+        ::testing::KilledBySignal(SIGKILL), "");
+    EXPECT_EQ(korv::test::read_file("job.pcr"), before);
+  }
+}
+
 // A value refined to something its field cannot hold (the zero shift grown
 // past F9.5, a NaN, numbers run together in the background line) is not
 // written: the control file on disk stays as it was, the error names the
@@ -677,6 +742,8 @@ TEST_F(ControlFile, NamesSplitAtTheLastPointAfterTheLastSeparator) {
       {"x.dat", "x", ".dat"},      {"../x.dat", "../x", ".dat"}, {"../dir.v1/x", "../dir.v1/x", ""},
       {"a.b.xrdml", "a.b", ".xrdml"}, {"run.xrdmlx", "run", ".xrdml"}, {"plain", "plain", ""},
       {"C:\\data.d\\scan.uxd", "C:\\data.d\\scan", ".uxd"},
+      // a pattern without a name is written as its extension alone
+      {".int", "", ".int"}, {"my run.v2/.int", "my run.v2/", ".int"}, {"my run.v2/Müller", "my run.v2/Müller", ""},
   };
   for (const auto& c : cases) {
     std::string name, ext;

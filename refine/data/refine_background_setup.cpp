@@ -35,7 +35,7 @@ constexpr int Bac_Unit = 12;
 constexpr double Deg = 0.017453292519943295;
 
 [[noreturn]] void stop(std::string_view msg, int unit = 0) {
-  if (unit > 0 && io::unit_connected(unit)) io::close_unit(unit);
+  if (unit > 0 && io::unit_connected(unit)) Close_Run_Unit(unit);
   Setup_Files_Error_Flag = true;
   Setup_Files_Error_Message = std::string(msg);
   Stop_Warning_Box(msg, 1);
@@ -265,6 +265,7 @@ void Read_Additional_Background_Profiles(Job_Model_Type& job, Additional_Backgro
         Show_Message(" Error opening the file: " + name);
         stop(" Error opening additional background file: " + name, Profile_Unit);
       }
+      Run_Inputs.push_back(name);
       Text_Lines t;
       load_unit(Profile_Unit, t);
       std::string_view line;

@@ -537,7 +537,7 @@ void start_pattern(int p) {
 }  // namespace data
 
 void Close_Data_File() {
-  if (data::File.open && io::unit_connected(data::Data_Unit)) io::close_unit(data::Data_Unit);
+  if (data::File.open && io::unit_connected(data::Data_Unit)) Close_Run_Unit(data::Data_Unit);
   data::File.open = false;
   data::File.lines.clear();
   data::File.lines.shrink_to_fit();

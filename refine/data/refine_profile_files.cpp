@@ -33,7 +33,7 @@ void load_code(int code, int p, int unit, Text_Lines& t) {
   Clear_Run_Error();
   Open_File_By_Code(code, p, 0);
   if (Run_Error_Flag) {
-    if (io::unit_connected(unit)) io::close_unit(unit);
+    if (io::unit_connected(unit)) Close_Run_Unit(unit);
     stop(Run_Error_Message);
   }
   load_unit(unit, t);

@@ -45,15 +45,16 @@ int atom_offset(int ph) {
 
 namespace {
 
-// Closes what the set-up opened when a stop ends the run: the .sym file is
-// removed (it would hold a partial listing), the others are closed.
+// Closes what the set-up opened when a stop ends the run: what was written
+// to the .sym and magnetic-domain files is dropped (a partial listing; an
+// older file stays as it was), the others are closed.
 void close_setup_files() {
-  if (Setup_State.Sym_Opened && korv::io::unit_connected(Sym_Unit)) korv::io::close_unit(Sym_Unit, true);
-  if (Setup_State.Rpa_Opened && korv::io::unit_connected(Rpa_Unit)) korv::io::close_unit(Rpa_Unit);
-  if (Setup_State.Mdom_Opened && korv::io::unit_connected(Mdom_Unit)) korv::io::close_unit(Mdom_Unit, true);
+  if (Setup_State.Sym_Opened && korv::io::unit_connected(Sym_Unit)) korv::io::abandon_unit(Sym_Unit);
+  if (Setup_State.Rpa_Opened && korv::io::unit_connected(Rpa_Unit)) Close_Run_Unit(Rpa_Unit);
+  if (Setup_State.Mdom_Opened && korv::io::unit_connected(Mdom_Unit)) korv::io::abandon_unit(Mdom_Unit);
   Setup_State.Mdom_Opened = false;
   for (int u : {12, 24, 25, 43, 53, 93, 94}) {
-    if (korv::io::unit_connected(u)) korv::io::close_unit(u);
+    if (korv::io::unit_connected(u)) Close_Run_Unit(u);
   }
   Setup_State.Sym_Opened = Setup_State.Rpa_Opened = false;
 }
@@ -61,7 +62,7 @@ void close_setup_files() {
 // The .sym file is complete once the phases are listed: an early return
 // closes it as the end of the set-up does.
 void close_sym() {
-  if (korv::io::unit_connected(Sym_Unit) && Setup_State.Sym_Opened) korv::io::close_unit(Sym_Unit);
+  if (korv::io::unit_connected(Sym_Unit) && Setup_State.Sym_Opened) Close_Run_Unit(Sym_Unit);
   Setup_State.Sym_Opened = false;
 }
 

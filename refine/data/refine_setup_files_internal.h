@@ -9,6 +9,7 @@
 
 #include "korv_io_format.h"
 #include "korv_io_units.h"
+#include "refine_file_codes.h"
 
 namespace refine::setup {
 
@@ -32,7 +33,7 @@ inline void load_unit(int unit, Text_Lines& t) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     t.lines.push_back(line);
   }
-  io::close_unit(unit);
+  Close_Run_Unit(unit);
 }
 
 // The next line, or io_end.

@@ -15,6 +15,7 @@
 #include "refine_run_arrays.h"
 #include "refine_setup_internal.h"
 #include "refine_shell_state.h"
+#include "refine_file_codes.h"
 
 namespace refine {
 
@@ -70,9 +71,10 @@ void read_spectrum_histogram(Refine_Pattern_Type& a) {
   std::string line;
   int lines = 0;
   while (korv::io::read_line(unit, line) == 0) ++lines;
-  korv::io::close_unit(unit);
+  Close_Run_Unit(unit);
   if (korv::io::open_unit(unit, name, {korv::io::FileStatus::Old, korv::io::FileAction::Read}) != 0)
     Stop_Warning_Box(" => Error opening file: " + name, 1);
+  Run_Inputs.push_back(name);
   l.Spect_X = korv::Array1<float>(std::max(lines, 1), 0.0f);
   l.Spect_Value = korv::Array1<float>(std::max(lines, 1), 0.0f);
   int n = 0;
@@ -94,7 +96,7 @@ void read_spectrum_histogram(Refine_Pattern_Type& a) {
     l.Spect_X(n) = x;
     l.Spect_Value(n) = y;
   }
-  korv::io::close_unit(unit);
+  Close_Run_Unit(unit);
   l.Spect_Table = 1;
   l.Spect_Count = n;
   l.Lambda_min = n >= 1 ? l.Spect_X(1) : 0.0f;
@@ -293,6 +295,7 @@ void read_temperature(int p) {
   bool found = false;
   constexpr int unit = 53;
   if (korv::io::open_unit(unit, file, {korv::io::FileStatus::Old, korv::io::FileAction::Read}) == 0) {
+    Run_Inputs.push_back(file);
     std::string line;
     while (korv::io::read_line(unit, line) == 0) {
       if (line.find(key) == std::string::npos) continue;
@@ -305,7 +308,7 @@ void read_temperature(int p) {
       }
       break;
     }
-    korv::io::close_unit(unit);
+    Close_Run_Unit(unit);
   }
   if (found) out_fmt("(a,i3,a,f8.2)", " => The temperature of pattern ", p, " is ", a.Tsamp);
   else out_fmt("(a,i3,a,a)", " => Unable to read the temperature of pattern ", p, ":  ", file);

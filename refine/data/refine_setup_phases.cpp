@@ -98,7 +98,7 @@ void domain_lines(int ph, int p) {
   // The file of the magnetic-domain contributions, headed here and written
   // by the structure factors of the first cycle.
   const std::string name = std::string(korv::trimmed(Control_File_Code)) + "_mdom.hkl";
-  if (korv::io::open_unit(Mdom_Unit, name, {korv::io::FileStatus::Replace, korv::io::FileAction::ReadWrite}) != 0) {
+  if (!Open_Run_Output(Mdom_Unit, name, {korv::io::FileStatus::Replace, korv::io::FileAction::ReadWrite})) {
     Stop_Warning_Box(" => Error opening file: " + name, 1);
   }
   Setup_State.Mdom_Opened = true;

@@ -9,6 +9,7 @@
 #include "korv_io_units.h"
 #include "korv_text.h"
 #include "refine_setup_files_internal.h"
+#include "refine_file_codes.h"
 
 namespace refine {
 
@@ -64,6 +65,7 @@ void Apply_Variance_Correction(int p, int n, Job_Model_Type& job, Run_Arrays_Typ
     not_used(" => WARNING: error reading file => " + name);
     return;
   }
+  Run_Inputs.push_back(name);
   Text_Lines t;
   load_unit(Table_Unit, t);
   std::string_view line;
@@ -137,11 +139,8 @@ void Apply_Variance_Correction(int p, int n, Job_Model_Type& job, Run_Arrays_Typ
   }
 
   const std::string dir = Variance_Check_Directory;
-  io::OpenSpec out;
-  out.status = io::FileStatus::Replace;
-  out.action = io::FileAction::Write;
-  const bool check2 = io::open_unit(Check2_Unit, dir + "test_var2.xy", out) == io::io_ok;
-  const bool check = io::open_unit(Check_Unit, dir + "test_var.xy", out) == io::io_ok;
+  const bool check2 = Open_Run_Output(Check2_Unit, dir + "test_var2.xy");
+  const bool check = Open_Run_Output(Check_Unit, dir + "test_var.xy");
   if (check2) {
     for (int i = 1; i <= npts; ++i) {
       if (!(corr(i) > 0.0f)) continue;
@@ -150,7 +149,7 @@ void Apply_Variance_Correction(int p, int n, Job_Model_Type& job, Run_Arrays_Typ
       const float ratio = fc != 0.0f ? ra.VAR(i, p) / fc : 0.0f;
       io::write_fmt(Check2_Unit, "(3f20.5)", d, ra.TXV(i, p), ratio);
     }
-    io::close_unit(Check2_Unit);
+    Close_Run_Unit(Check2_Unit);
   }
   for (int i = 1; i <= npts; ++i) {
     const float old = ra.VAR(i, p);
@@ -158,7 +157,7 @@ void Apply_Variance_Correction(int p, int n, Job_Model_Type& job, Run_Arrays_Typ
     if (check) io::write_fmt(Check_Unit, "(4f20.5)", ra.TXV(i, p), old, corr(i), v);
     ra.VAR(i, p) = v;
   }
-  if (check) io::close_unit(Check_Unit);
+  if (check) Close_Run_Unit(Check_Unit);
 }
 
 }  // namespace refine

@@ -3,6 +3,7 @@
 // cell back and its sigmas against sqrt(diag(J V J^T)) with J by central
 // differences through the same reciprocal-cell formulas.
 #include "refine_lsq_cell.h"
+#include "korv_test_shell.h"
 
 #include <gtest/gtest.h>
 
@@ -126,7 +127,7 @@ TEST(CellFromMetric, CellsAgainstGemmi) {
             "2*r.a*r.b*math.cos(math.radians(r.gamma))))\n";
     }
   }
-  const int rc = std::system(("/usr/bin/python3 " + script + " > " + out + " 2>&1").c_str());
+  const int rc = std::system(("/usr/bin/python3 " + korv::test::shell_quoted(script) + " > " + korv::test::shell_quoted(out) + " 2>&1").c_str());
   if (rc == -1 || !WIFEXITED(rc) || WEXITSTATUS(rc) == 77 || WEXITSTATUS(rc) == 127) {
     fs::remove_all(dir);
     GTEST_SKIP() << "python3 gemmi not present";

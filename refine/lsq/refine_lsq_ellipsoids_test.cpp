@@ -18,6 +18,7 @@
 
 #include "korv_crystal_metrics.h"
 #include "korv_test_files.h"
+#include "korv_test_shell.h"
 
 namespace refine_lsq_ellipsoids_test {
 
@@ -132,7 +133,7 @@ TEST(ThermalEllipsoid, ObliqueCellsAgainstCctbx) {
       py << "print('%.10g %.10g %.10g %.10g' % (e[0], e[1], e[2], adptbx.u_star_as_u_iso(uc, us)))\n";
     }
   }
-  const int rc = std::system(("/usr/bin/python3 " + script + " > " + out + " 2>&1").c_str());
+  const int rc = std::system(("/usr/bin/python3 " + korv::test::shell_quoted(script) + " > " + korv::test::shell_quoted(out) + " 2>&1").c_str());
   if (rc == -1 || !WIFEXITED(rc) || WEXITSTATUS(rc) == 77 || WEXITSTATUS(rc) == 127) {
     fs::remove_all(dir);
     GTEST_SKIP() << "python3 cctbx not present";

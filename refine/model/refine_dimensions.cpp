@@ -10,6 +10,7 @@
 #include "korv_text.h"
 #include "refine_messages.h"
 #include "refine_shell_state.h"
+#include "refine_file_codes.h"
 
 namespace refine {
 
@@ -104,7 +105,7 @@ void Read_Dimension_File() {
     Show_Message("=>       WARNING: error opening file pravelin.dim");
     Show_Message("                  Standard dimensions are adopted");
     set_standard(d);
-    korv::io::close_unit(dim_unit);
+    Close_Run_Unit(dim_unit);
     return;
   }
   bool ended = false;
@@ -121,7 +122,7 @@ void Read_Dimension_File() {
       d.*it.field = it.standard;
     }
   }
-  korv::io::close_unit(dim_unit);
+  Close_Run_Unit(dim_unit);
 }
 
 }  // namespace refine

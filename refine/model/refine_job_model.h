@@ -562,6 +562,10 @@ struct Linear_Restraint_Type {
 // Job-wide items.
 struct Run_Options_Type {
   std::string Title = korv::blank_text(150);
+  // The user's comment lines between the title and the first data line, as
+  // read (without the lines the writer makes itself there): written back in
+  // their order after the writer's own.
+  std::vector<std::string> Head_Comments;
   float Chi2_Recorded = 1.0e8f;
   bool Echo_On = false;
   int Echo_Unit = 0;

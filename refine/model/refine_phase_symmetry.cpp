@@ -396,16 +396,14 @@ struct Debug_File {
   explicit Debug_File(bool on) {
     if (!on) return;
     const std::string code(korv::trimmed(Control_File_Code));
-    korv::io::OpenSpec how;
-    how.action = korv::io::FileAction::Write;
-    open = korv::io::open_unit(Unit, code + "_debug.inf", how) == korv::io::io_ok;
+    open = Open_Run_Output(Unit, code + "_debug.inf");
     const std::string rule = "    " + std::string(65, '-');
     line(rule);
     line("    Debug symmetry constraints on PCR-file: " + code + ".pcr");
     line(rule);
   }
   ~Debug_File() {
-    if (open) korv::io::close_unit(Unit);
+    if (open) Close_Run_Unit(Unit);
   }
   Debug_File(const Debug_File&) = delete;
   Debug_File& operator=(const Debug_File&) = delete;

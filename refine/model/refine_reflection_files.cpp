@@ -191,7 +191,7 @@ void Read_Phase_Reflections(int p, int max_reflx, int ph, const Reflection_Hooks
     const int unit = Current_Unit;
     in.name = std::string(korv::trimmed(Opened_File_Name));
     for (std::string line; korv::io::read_line(unit, line) == korv::io::io_ok;) in.lines.push_back(line);
-    korv::io::close_unit(unit);
+    Close_Run_Unit(unit);
     in.next = 1;  // line 1 is a title
   } else {
     std::ifstream f(fname);

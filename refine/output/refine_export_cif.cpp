@@ -15,6 +15,7 @@
 #include "refine_exports.h"
 #include "refine_output_internal.h"
 #include "refine_run_arrays.h"
+#include "refine_file_codes.h"
 
 namespace refine {
 
@@ -119,7 +120,7 @@ void Write_Simple_CIF(const std::string& name, int n, int pattern) {
   n = std::min(n, Job.Phases.size());
   if (pattern < 1 || pattern > Job.Patterns.size()) pattern = 1;
   if (Job.Patterns.size() < 1) return;
-  io::close_unit(Unit_Cif);
+  Close_Run_Unit(Unit_Cif);
   if (!Open_Output(Unit_Cif, name)) return;
   io::Line_Writer out{Unit_Cif};
   const std::string hashes(78, '#');

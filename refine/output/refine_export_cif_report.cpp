@@ -12,6 +12,7 @@
 #include "korv_crystal_metrics.h"
 #include "korv_crystallographic_symmetry.h"
 #include "korv_io_line_writer.h"
+#include "korv_io_replace.h"
 #include "korv_io_units.h"
 #include "korv_string_utilities.h"
 #include "korv_text.h"
@@ -487,7 +488,7 @@ void Statistics(Writer& w, const Refine_Pattern_Type& pat, int pattern, int k) {
 void Write_CIF_Report(const std::string& name, int nph, int pattern) {
   if (pattern < 1 || pattern > Job.Patterns.size()) return;
   nph = std::clamp(nph, 0, Job.Phases.size());
-  io::close_unit(Unit_Report);
+  Close_Run_Unit(Unit_Report);
   if (!Open_Output(Unit_Report, name)) return;
   io::Line_Writer out{Unit_Report};
   Writer w{out};
@@ -745,17 +746,17 @@ std::vector<Cif_Report_File> CIF_Report_Files() {
   if (npatt < 1) return files;
   const int rpa = Job.Options.Rpa;
   const bool sequential = rpa == -4 || rpa == -5;
-  // The data-file code of pattern i: its file name without extension.
-  auto data_code = [](int i) {
-    std::string d(korv::trimmed(Job.Patterns(i).Data_File_Name));
-    const size_t slash = d.find_last_of('/');
-    const size_t dot = d.find_last_of('.');
-    if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) d.resize(dot);
-    return d;
-  };
+  auto data_code = [](int i) { return Data_File_Code(i); };
   const std::string code(korv::trimmed(Control_File_Code));
+  // a profile CIF per powder pattern, the pattern's number in its name when
+  // another pattern's would be the same file
   auto profile = [&](int i) {
-    if (Job.Patterns(i).Int == 0) files.push_back({data_code(i) + "_prof.cif", i, true});
+    if (Job.Patterns(i).Int != 0) return;
+    const std::string own = data_code(i) + "_prof.cif";
+    bool shared = false;
+    for (int j = 1; j <= npatt && !shared; ++j)
+      shared = j != i && Job.Patterns(j).Int == 0 && korv::io::same_file(data_code(j) + "_prof.cif", own);
+    files.push_back({shared ? Output_File_Name(data_code(i) + "_prof", i, 0, ".cif", npatt) : own, i, true});
   };
   if (Job.Options.Cry != 0) {
     files.push_back({code + ".cif", 1, false});

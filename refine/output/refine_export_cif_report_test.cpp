@@ -23,6 +23,7 @@
 #include "refine_exports.h"
 #include "refine_output_test_job.h"
 #include "refine_scatterers.h"
+#include "korv_test_shell.h"
 
 namespace refine::output_test {
 namespace refine_export_cif_report_test {
@@ -472,7 +473,7 @@ TEST_F(CifReport, GemmiReadsTheLaMnO3Report) {
     py << Report_Oracle_Script;
   }
   std::string cmd = "/usr/bin/python3 report_oracle.py lamno3_prof.cif";
-  for (const auto& f : files) cmd += " " + f;
+  for (const auto& f : files) cmd += " " + korv::test::shell_quoted(f);
   const int rc = std::system((cmd + " > report_oracle.out 2> report_oracle.err").c_str());
   if (rc == -1 || !WIFEXITED(rc) || WEXITSTATUS(rc) == 77 || WEXITSTATUS(rc) == 127)
     GTEST_SKIP() << "python3 with gemmi not present";

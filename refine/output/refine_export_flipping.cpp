@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "korv_file_names.h"
 #include "korv_io_line_writer.h"
 #include "korv_string_utilities.h"
 #include "korv_text.h"
@@ -134,7 +135,8 @@ void Write_Superflip_Input(int n) {
 void Write_EDMA_Input(int n) {
   if (!phase1_ready(n)) return;
   const Refine_Phase_Type& ph = Job.Phases(1);
-  const std::string name = "edma.input";
+  // beside the job's files (its folder as the code gives it)
+  const std::string name = std::string(korv::folder_part(korv::trimmed(Control_File_Code))) + "edma.input";
   if (!Open_Output(Unit_Flipping, name)) return;
   io::Line_Writer out{Unit_Flipping};
   for (const char* l : {"# EDMA input file from Pravelin", ""}) out.put(l);

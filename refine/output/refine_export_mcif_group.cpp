@@ -18,6 +18,7 @@
 #include "refine_lsq_magnetic_results.h"
 #include "refine_output_internal.h"
 #include "refine_run_arrays.h"
+#include "refine_file_codes.h"
 
 namespace refine {
 
@@ -126,7 +127,7 @@ void Write_MCIF(const std::string& name, int ph, int pattern) {
   const int nat = std::clamp(P.Nat, 0, std::max(0, Job.Atoms.size() - offset));
   const bool magnetic_types = std::abs(P.Jbt) == 10 || P.Magnetic_Group;
 
-  io::close_unit(Unit_Mcif);
+  Close_Run_Unit(Unit_Mcif);
   if (!Open_Output(Unit_Mcif, name)) return;
   io::Line_Writer out{Unit_Mcif};
   const std::string hashes(78, '#');

@@ -135,7 +135,7 @@ void Close_MEM_Data() {
   how.action = io::FileAction::Read;
   if (io::open_unit(unit, s.name, how) != io::io_ok) return;
   for (std::string l; io::read_line(unit, l) == io::io_ok;) lines.push_back(l);
-  io::close_unit(unit);
+  Close_Run_Unit(unit);
   if (static_cast<int>(lines.size()) < NREF1_Line) return;
   lines[NREF1_Line - 1] = nref1_text(s.lines);
   if (!Open_Output(unit, s.name)) return;

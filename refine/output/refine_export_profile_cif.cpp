@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string>
 
+#include "korv_file_names.h"
 #include "korv_io_line_writer.h"
 #include "korv_io_units.h"
 #include "korv_string_utilities.h"
@@ -17,6 +18,7 @@
 #include "refine_profile_tof.h"
 #include "refine_reflections.h"
 #include "refine_run_arrays.h"
+#include "refine_file_codes.h"
 
 namespace refine {
 
@@ -39,7 +41,7 @@ bool excluded(const Refine_Pattern_Type& pat, float x) {
 
 void Write_Profile_CIF(const std::string& name, int n) {
   if (n < 0 || n > Job.Patterns.size()) return;
-  io::close_unit(Unit_Profile_Cif);
+  Close_Run_Unit(Unit_Profile_Cif);
   if (!Open_Output(Unit_Profile_Cif, name)) return;
   io::Line_Writer out{Unit_Profile_Cif};
   auto put = [&](const std::string& l, size_t width = 0) { out.put(width ? padded(l, width) : l); };
@@ -51,11 +53,8 @@ void Write_Profile_CIF(const std::string& name, int n) {
   put(l);
   put(eq);
   put(" ");
-  const std::string code =
-      n >= 1 ? std::string(korv::trimmed(Job.Patterns(n).Data_File_Name)) : std::string();
   // The data-file code without directory or extension, made a CIF name.
-  std::string block = code.substr(code.find_last_of('/') == std::string::npos ? 0 : code.find_last_of('/') + 1);
-  if (const size_t dot = block.find_last_of('.'); dot != std::string::npos && dot > 0) block.resize(dot);
+  std::string block(korv::file_part(Data_File_Code(n)));
   for (char& c : block)
     if (c == ' ' || c == '\t' || c == '\'' || c == '"' || c == '#') c = '_';
   if (!block.empty()) {

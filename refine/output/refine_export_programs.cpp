@@ -356,9 +356,11 @@ bool Run_Export(std::string_view call) {
     return true;
   }
   if (what == "Write_MCIF") {
-    // "Write_MCIF <file> <phase>": the file named by the final output.
+    // "Write_MCIF <file> <phase>": the file named by the final output, up to
+    // the last blank (a folder or code may hold blanks).
     const std::string_view tail = sp == std::string_view::npos ? std::string_view{} : call.substr(sp + 1);
-    const std::string_view file = tail.substr(0, tail.find(' '));
+    const size_t last = tail.rfind(' ');
+    const std::string_view file = last == std::string_view::npos ? tail : tail.substr(0, last);
     Write_MCIF(std::string(file), args.empty() ? 0 : args.back(), 1);
     return true;
   }

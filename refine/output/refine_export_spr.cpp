@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "korv_file_names.h"
 #include "korv_io_line_writer.h"
 #include "korv_math_general.h"
 #include "korv_text.h"
@@ -84,11 +85,8 @@ float contribution(int p, int r, int n) {
 }  // namespace
 
 std::string Spr_File_Name(std::string_view stored) {
-  const std::string name(korv::trimmed(stored));
-  // The full stop is looked for in the file's own name, not in its folders.
-  const size_t slash = name.find_last_of('/');
-  const std::string base = slash == std::string::npos ? name : name.substr(slash + 1);
-  return base.find('.') == std::string::npos ? name + ".spr" : name;
+  // The extension is looked for in the file's own name, not in its folders.
+  return korv::with_default_extension(korv::trimmed(stored), ".spr");
 }
 
 int Write_SPR_File(int n, int npts) {

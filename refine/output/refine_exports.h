@@ -50,9 +50,11 @@ void Write_Simple_CIF(const std::string& name, int n, int pattern);
 void Write_CIF_Report(const std::string& name, int nph, int pattern);
 // The files the final output writes for the CIF report, in order: the
 // report of each pattern and, for powder patterns, its profile CIF
-// (data-file code + "_prof.cif").  Control-file code + ".cif" for a single
-// crystal or one pattern, code_i.cif per pattern i otherwise; sequential
-// runs (Rpa -4, -5) name reports by the data-file code.
+// (data-file code + "_prof.cif"; code_prof_i.cif for pattern i when another
+// pattern's data file has the same code, PBSO4.XRA and PBSO4.CWN).
+// Control-file code + ".cif" for a single crystal or one pattern,
+// code_i.cif per pattern i otherwise; sequential runs (Rpa -4, -5) name
+// reports by the data-file code.
 struct Cif_Report_File {
   std::string name;
   int pattern = 1;

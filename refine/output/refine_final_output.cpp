@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "korv_file_names.h"
 #include "korv_io_format.h"
 #include "korv_io_units.h"
 #include "korv_string_utilities.h"
@@ -55,20 +56,30 @@ namespace output_detail {
 
 int Suffix_Patterns() { return std::max(Run_Dimensions.NPATT, Job.Patterns.size() > 0 ? 1 : 0); }
 
-bool Open_Output(int unit, const std::string& name, io::FileStatus status, io::FilePosition position) {
+bool Open_Output(int unit, const std::string& name, io::FileStatus status, io::FilePosition position,
+                 bool over_input) {
+  std::string refused;
+  if (!over_input && Names_Run_Input(name, &refused)) {
+    Note_Write_Failure(refused);
+    return false;
+  }
   io::OpenSpec how;
   how.status = status;
   how.action = io::FileAction::Write;
   how.position = position;
   if (io::open_unit(unit, name, how) == io::io_ok) return true;
-  Show_Message(" Error opening file: " + name + " Unit:" + std::to_string(unit) + "  (not written)");
+  Note_Write_Failure("Error opening file: " + name + " Unit:" + std::to_string(unit) + "  (not written)");
   return false;
 }
 
 void Close_Output(int unit, const std::string& name, int ios) {
-  const int closed = io::close_unit(unit);
-  if (ios != io::io_ok || closed != io::io_ok)
-    Show_Message(" Error writing file: " + name + "  (" + io::iostat_text(ios != io::io_ok ? ios : closed) + ")");
+  if (ios == io::io_ok) {
+    Close_Run_Unit(unit);
+    return;
+  }
+  // a write failed: the file written anew is dropped, the older one kept
+  io::abandon_unit(unit);
+  Note_Write_Failure("cannot write " + name + ": " + io::iostat_text(ios) + " (the file is left as it was)");
 }
 
 float Background(int i, int p) {
@@ -101,6 +112,13 @@ Pattern_Agreement Agreement_Of_Pattern(int p) {
   a.Rexp_Conv = pat.Rexp_Bragg;
   a.Chi2_Bragg = pat.Chi2_Bragg;
   return a;
+}
+
+std::string Data_File_Code(int p) {
+  if (p < 1 || p > Job.Patterns.size()) return {};
+  const std::string name(korv::trimmed(Job.Patterns(p).Data_File_Name));
+  if (!korv::trimmed(Job.Patterns(p).Data_File_Ext).empty()) return name;
+  return std::string(korv::without_extension(name));
 }
 
 std::string Title_Text() {
@@ -163,7 +181,7 @@ bool Final_Control_File() {
       if (io::unit_connected(7)) io::write_fmt(7, "(a,a)", " => ", why + ": the control file on disk is left as it was");
     }
   }
-  if (io::unit_connected(1)) io::close_unit(1);
+  if (io::unit_connected(1)) Close_Run_Unit(1);
   return ok;
 }
 
@@ -307,7 +325,7 @@ bool Rescale_Counting_Weights(int p) {
   }
   const double step = head[1];
   if (got < 3 || !(std::fabs(step) > 0.0) || !std::isfinite((head[2] - head[0]) / step)) {
-    io::close_unit(unit);
+    Close_Run_Unit(unit);
     Show_Message(" => Counting weights not read, the profile is not rescaled: no range in " + name);
     return false;
   }
@@ -332,7 +350,7 @@ bool Rescale_Counting_Weights(int p) {
       ra.Y(i, p) = y;
     }
   }
-  io::close_unit(unit);
+  Close_Run_Unit(unit);
   double mean = 0.0;
   for (int k = 1; k <= n; ++k) mean += ra.VAR(k, p);
   mean = n > 0 ? mean / n : 0.0;
@@ -504,7 +522,7 @@ void Final_Output(int& nph) {
   // 11. Closing.
   TOF_Table_Close();
   for (int u : {9, 10})
-    if (io::unit_connected(u)) io::close_unit(u);
+    if (io::unit_connected(u)) Close_Run_Unit(u);
   // 12. Analysis of the refinement.
   if (o.Cry == 0) {
     for (int p = 1; p <= npatt; ++p) {
@@ -540,8 +558,8 @@ void Final_Output(int& nph) {
   if (o.Rpa <= -2) Write_Sequential_Results();
   // 17. End of the refinement-parameter file.
   if (o.Rpa >= 1 && io::unit_connected(2)) io::write_line(2, std::string(80, '-'));
-  if (io::unit_connected(2)) io::close_unit(2);
-  if (io::unit_connected(29)) io::close_unit(29);
+  if (io::unit_connected(2)) Close_Run_Unit(2);
+  if (io::unit_connected(29)) Close_Run_Unit(29);
   // 18. Phase contributions.
   for (int p = 1; p <= npatt; ++p) {
     if (Job.Patterns(p).Ipr < 2) continue;

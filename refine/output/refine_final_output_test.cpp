@@ -10,9 +10,11 @@
 #include <sstream>
 
 #include "korv_io_format.h"
+#include "korv_io_replace.h"
 #include "korv_io_units.h"
 #include "korv_string_utilities.h"
 #include "korv_test_files.h"
+#include "korv_test_programs.h"
 #include "refine_control_file.h"
 #include "refine_messages.h"
 #include "refine_output_test_job.h"
@@ -116,11 +118,15 @@ TEST_F(FinalOutput, FailedWriteLeavesTheControlFileWhole) {
   Job.Options.Chi2_Recorded = 10.0f;
   Final_Run_Values.Final_Chi2 = 1.0f;
   Job.Patterns(1).Pattern_Values(1) = 0.5f;
-  // The temporary file cannot be made: a directory of its name is in the way.
-  fs::create_directory("job.pcr.tmp");
-  EXPECT_FALSE(Final_Control_File());
+  // The disk fills up after 100 bytes of the new file.
+  korv::io::set_write_fault(100);
+  const bool written = Final_Control_File();
+  korv::io::set_write_fault(-1);
+  EXPECT_FALSE(written);
   EXPECT_EQ(korv::test::read_file("job.pcr"), original);
   EXPECT_TRUE(pane_has("left as it was"));
+  EXPECT_TRUE(pane_has("cannot write job.pcr: No space left on device"));
+  for (const auto& [name, bytes] : korv::test::folder_files(".")) EXPECT_FALSE(name.ends_with(".tmp")) << name;
 }
 
 TEST_F(FinalOutput, CompletedProfilesAndPlotLimits) {

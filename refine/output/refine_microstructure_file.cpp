@@ -264,7 +264,7 @@ void Close_Microstructure_File(int p, int ph) {
       io::write_fmt(Unit, "(a)", "                    (3) The resolution function is not properly given");
     }
   }
-  io::close_unit(Unit);
+  Close_Run_Unit(Unit);
   a.Unit = 0;
   if (std::abs(Job.Phases(ph).Jvi) == 5) {
     if (a.Sized >= 1) Write_Size_File(ph, p, a.Size_Cap);

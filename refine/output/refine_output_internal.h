@@ -14,17 +14,23 @@ namespace refine::output_detail {
 int Suffix_Patterns();
 
 // Opens a file of the final output for writing (replacing it); on failure
-// shows " => Error opening file: <name> Unit:<unit>" as a warning and
-// returns false (the run goes on with its other outputs).
+// notes " => Error opening file: <name> Unit:<unit>" (Note_Write_Failure)
+// and returns false (the run goes on with its other outputs).  A file the
+// run reads is refused, unless over_input (the caller kept it).
 bool Open_Output(int unit, const std::string& name,
                  korv::io::FileStatus status = korv::io::FileStatus::Replace,
-                 korv::io::FilePosition position = korv::io::FilePosition::Rewind);
-// Closes the unit; a failed write (ios /= 0) or close is shown as a warning
-// naming the file.
+                 korv::io::FilePosition position = korv::io::FilePosition::Rewind, bool over_input = false);
+// Closes the unit; a failed write (ios /= 0) drops what was written (the
+// older file kept) and, like a failed close, is noted naming the file.
 void Close_Output(int unit, const std::string& name, int ios);
 
 // Background of point i of pattern p through the hooks.
 float Background(int i, int p);
+
+// The data-file code of pattern p: its name without folder changes, the
+// extension left out only where the name field holds it (the extension
+// field blank), so that the dots of "run.1" stay.
+std::string Data_File_Code(int p);
 
 // The title as the files write it: from its fifth character on when it
 // begins with "COMM", without trailing blanks.

@@ -56,7 +56,7 @@ void End_Results_File(int p) {
   (void)p;
   if (Job.Options.Rpa == 2 && open_(Unit_Sav)) {
     io::write_fmt(Unit_Sav, "(i4)", -100);
-    io::close_unit(Unit_Sav);
+    Close_Run_Unit(Unit_Sav);
   }
 }
 
@@ -300,7 +300,7 @@ void Reflection_File_Lines(int p, int ph, int k, const Reflection_Result& r) {
 
 void Reflection_File_Tails(int p, int ph) {
   if (open_(Unit_Hkl) && Job.Patterns(p).Hkl == 1) io::write_line(Unit_Hkl, "        ");
-  if (open_(Unit_Phase)) io::close_unit(Unit_Phase);
+  if (open_(Unit_Phase)) Close_Run_Unit(Unit_Phase);
   const Refine_Phase_Type& phase = Job.Phases(ph);
   if (std::abs(phase.Jbt) == 2 && (std::abs(phase.Jvi) == 11 || std::abs(phase.Jvi) == 12))
     Write_Grouped_Intensities(Grouped_Count, ph, p);

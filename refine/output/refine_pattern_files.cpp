@@ -53,15 +53,17 @@ void Write_Background_File(int p) {
   std::error_code ec;
   if (fs::is_regular_file(name, ec)) {
     const std::string bak = Output_File_Name(Control_File_Code, p, 0, ".bak", Suffix_Patterns());
-    fs::copy_file(name, bak, fs::copy_options::overwrite_existing, ec);
-    if (ec) {
-      Show_Message(" The existing file " + name + " could not be kept as " + bak + ": not overwritten");
+    std::string why;
+    if (!Copy_File_Replacing(name, bak, why)) {
+      Note_Write_Failure("The existing file " + name + " could not be kept as " + bak + ": not overwritten (" + why +
+                         ")");
       return;
     }
     if (io::unit_connected(7))
       io::write_fmt(7, "(a)", " => The existing file " + name + " has been copied to " + bak + " before writing");
   }
-  if (!Open_Output(12, name)) return;
+  // (kept as .bak, a background file read by the run is written anew)
+  if (!Open_Output(12, name, io::FileStatus::Replace, io::FilePosition::Rewind, true)) return;
   const float shift = pat.Pattern_Values(1) + pat.Pcr.IRF_Zero;
   const int n = pat.NPTS;
   const std::string& data_code = pat.Data_File_Name;

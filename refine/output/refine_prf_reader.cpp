@@ -15,6 +15,7 @@
 #include "korv_io_units.h"
 #include "korv_math_general.h"
 #include "korv_string_utilities.h"
+#include "refine_file_codes.h"
 
 namespace refine {
 
@@ -54,7 +55,7 @@ bool load_lines(std::string_view name, Prf_Lines& f, bool& open_failed) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     f.rec.push_back(line);
   }
-  io::close_unit(lun);
+  Close_Run_Unit(lun);
   return ios == io::io_end;
 }
 

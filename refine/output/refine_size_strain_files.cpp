@@ -1,7 +1,7 @@
 // Size and strain files of a phase: the refined microstructure model
 // sampled over a hemisphere of directions, and its diagrams.
 #include <cmath>
-#include <fstream>
+#include <sstream>
 
 #include "korv_atoms.h"
 #include "korv_crystal_metrics.h"
@@ -175,7 +175,7 @@ void Write_Size_File(int ph, int p, float size_cap) {
       Size_Table(it + 1, ip + 1) = S;
     }
   }
-  io::close_unit(Unit);
+  Close_Run_Unit(Unit);
   Normalise(Size_Table);
   Write_Microstructure_Diagram(ph, Size_Table, base, "size");
 }
@@ -249,7 +249,7 @@ void Write_Strain_File(int ph, int p) {
       Strain_Table(it + 1, ip + 1) = E;
     }
   }
-  io::close_unit(Unit);
+  Close_Run_Unit(Unit);
   Normalise(Strain_Table);
   Write_Microstructure_Diagram(ph, Strain_Table, base, "strain");
 }
@@ -284,7 +284,8 @@ void Write_Microstructure_Diagram(int ph, const korv::Array2<float>& table, cons
         grid(i, j, k) = r <= table(it + 1, ip + 1) ? 20.0f : 0.0f;
       }
   {
-    std::ofstream out(base + ".bin", std::ios::binary | std::ios::trunc);
+    // built whole, then written over the older file (Write_Run_File)
+    std::ostringstream out(std::ios::binary);
     auto put_text = [&](std::string_view t, size_t len) {
       const std::string f = korv::fixed_text(t, len);
       out.write(f.data(), static_cast<std::streamsize>(f.size()));
@@ -324,7 +325,7 @@ void Write_Microstructure_Diagram(int ph, const korv::Array2<float>& table, cons
     for (int k = 1; k <= n; ++k)
       for (int j = 1; j <= n; ++j)
         for (int i = 1; i <= n; ++i) put_f(grid(i, j, k));
-    if (!out) Show_Message(" Error writing file: " + base + ".bin");
+    Write_Run_File(base + ".bin", out.str());
   }
   korv::Write_VTK_Grid(grid, cell, 0.0f, 1.0f, 0.0f, 1.0f, 0.0f, 1.0f, base);
   korv::Write_Density_Grid(grid, cell, Job.Options.Title, base, "G");

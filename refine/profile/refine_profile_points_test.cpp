@@ -29,6 +29,7 @@
 #include "refine_run_arrays.h"
 #include "refine_shell_state.h"
 #include "refine_tch.h"
+#include "korv_test_shell.h"
 
 namespace refine {
 namespace refine_profile_points_test {
@@ -2043,7 +2044,7 @@ TEST(FourierFilter, AgainstNumpyRealTransform) {
          "y = 0.5 * N * np.fft.irfft(m * np.fft.rfft(xp), n=N)\n"
          "np.savetxt('y.txt', y[:len(x)], fmt='%.12e')\n";
   }
-  const std::string cmd = "cd '" + dir.string() + "' && /usr/bin/python3 filter.py > out.txt 2>&1";
+  const std::string cmd = "cd " + korv::test::shell_quoted(dir.string()) + " && /usr/bin/python3 filter.py > out.txt 2>&1";
   ASSERT_EQ(std::system(cmd.c_str()), 0);
   std::vector<double> y;
   {

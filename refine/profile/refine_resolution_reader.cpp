@@ -153,7 +153,7 @@ void echo(std::string_view text) {
 }
 
 void fatal(std::string_view text) {
-  io::close_unit(IRF_File_Unit);
+  Close_Run_Unit(IRF_File_Unit);
   IRF_Keep_Open = false;
   if (io::unit_connected(7)) io::write_line(7, text);
   Stop_Warning_Box(text, 1);
@@ -532,7 +532,7 @@ void Read_Instrument_Resolution(int p) {
   if (!Run_Error_Flag && next != 0 && same_name(Job.Patterns(next).IRF_File_Name, a.IRF_File_Name)) {
     IRF_Keep_Open = true;
   } else {
-    io::close_unit(IRF_File_Unit);
+    Close_Run_Unit(IRF_File_Unit);
     IRF_Keep_Open = false;
   }
   if (std::abs(a.Job) == 1 || std::abs(a.Job) == 3) a.Cthm = 0.0f;

@@ -35,6 +35,7 @@
 #include "refine_integrated_r_factors.h"
 #include "refine_run_setup.h"
 #include "refine_sx_least_squares.h"
+#include "refine_file_codes.h"
 
 namespace refine {
 
@@ -498,18 +499,12 @@ void Write_Cycle_Viewer_Files() {
       kind = -1;
     }
     const std::string name = Viewer_File_Name(k);
-    korv::io::OpenSpec how;
-    how.status = korv::io::FileStatus::Replace;
-    how.action = korv::io::FileAction::Write;
-    if (korv::io::open_unit(130 + k, name, how) != korv::io::io_ok) {
-      Show_Message(" => Error opening file: " + name + " (the viewer file of this cycle is not written)");
-      continue;
-    }
+    if (!Open_Run_Output(130 + k, name)) continue;  // (noted: the viewer file of this cycle is not written)
     opened[static_cast<size_t>(k)] = true;
     Write_LVS_File(k, this_offset, 130 + k, kind);
   }
   for (int k = 1; k <= nph; ++k)
-    if (korv::io::unit_connected(130 + k)) korv::io::close_unit(130 + k);
+    if (korv::io::unit_connected(130 + k)) Close_Run_Unit(130 + k);
 }
 
 void Cycle_Integrated_R_Factors(int plot) {

@@ -27,6 +27,7 @@
 #include "refine_run_stages.h"
 #include "refine_run_test_job.h"
 #include "refine_shell_state.h"
+#include "korv_test_shell.h"
 
 namespace io = korv::io;
 namespace fs = std::filesystem;
@@ -227,7 +228,7 @@ TEST_F(RunExports, EveryFileNamedInAnOutputIsWritten) {
   int cifs = 0;
   for (const std::string& f : written)
     if (f.ends_with(".cif") || f.ends_with(".mcif")) {
-      cmd += " " + f;
+      cmd += " " + korv::test::shell_quoted(f);
       ++cifs;
     }
   ASSERT_GE(cifs, 3);

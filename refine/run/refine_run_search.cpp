@@ -6,6 +6,7 @@
 #include <string>
 
 #include "korv_io_units.h"
+#include "korv_file_names.h"
 #include "korv_text.h"
 #include "refine_dimensions.h"
 #include "refine_exports.h"
@@ -298,12 +299,10 @@ void Refinement_Simulated_Annealing(int mode, int nre) {
   log.write_lvs = [](int ph, int offset) {
     const int jbt = std::abs(Job.Phases(ph).Jbt);
     const int mode = jbt == 1 || jbt == 5 ? -1 : (jbt == 10 ? -10 : 0);
-    korv::io::OpenSpec how;
-    how.status = korv::io::FileStatus::Replace;
-    how.action = korv::io::FileAction::Write;
-    if (korv::io::open_unit(Lvs_Unit, "simann.lvs", how) != korv::io::io_ok) return;
+    if (!Open_Run_Output(Lvs_Unit, std::string(korv::folder_part(korv::trimmed(Control_File_Code))) + "simann.lvs"))
+      return;
     Write_LVS_File(ph, offset, Lvs_Unit, mode, Job);
-    korv::io::close_unit(Lvs_Unit);
+    Close_Run_Unit(Lvs_Unit);
   };
   for (const Search_Parameter& s : params) {
     log.numbers.push_back(s.number);

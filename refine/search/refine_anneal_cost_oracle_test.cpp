@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "refine_anneal_cost.h"
+#include "korv_test_shell.h"
 
 namespace refine {
 namespace refine_anneal_cost_oracle_test {
@@ -102,7 +103,7 @@ bool oracle(const char* group, std::vector<std::array<double, 2>>& out) {
   fs::create_directories(dir);
   const std::string py = (dir / "f2.py").string(), res = (dir / "f2.txt").string();
   std::ofstream(py) << script(group);
-  const int rc = std::system(("/usr/bin/python3 " + py + " > " + res + " 2>&1").c_str());
+  const int rc = std::system(("/usr/bin/python3 " + korv::test::shell_quoted(py) + " > " + korv::test::shell_quoted(res) + " 2>&1").c_str());
   bool ok = rc != -1 && WIFEXITED(rc) && WEXITSTATUS(rc) == 0;
   if (ok) {
     std::ifstream in(res);
@@ -239,7 +240,7 @@ TEST(AnnealCostOracle, ElectronFactorsAgainstGemmiMottBethe) {
                        "            fx = calc.calculate_sf_from_small_structure(st, (h, 0, 0)).real\n"
                        "            z = gemmi.Element(el).atomic_number if a < 100 else gemmi.Element(el).it92.calculate_sf(0.0)\n"
                        "            print('%.9g' % (calc.mott_bethe_factor() * (fx - z)))\n";
-  const int rc = std::system(("/usr/bin/python3 " + py + " > " + res + " 2>&1").c_str());
+  const int rc = std::system(("/usr/bin/python3 " + korv::test::shell_quoted(py) + " > " + korv::test::shell_quoted(res) + " 2>&1").c_str());
   std::vector<double> want;
   if (rc != -1 && WIFEXITED(rc) && WEXITSTATUS(rc) == 0) {
     std::ifstream in(res);

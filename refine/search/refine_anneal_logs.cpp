@@ -7,6 +7,7 @@
 #include "korv_io_units.h"
 #include "korv_text.h"
 #include "refine_snl_frames.h"
+#include "refine_file_codes.h"
 
 namespace refine {
 
@@ -42,7 +43,7 @@ bool Open_Anneal_Logs(std::string_view code, Anneal_Log_Type& log) {
   how.status = io::FileStatus::Unknown;
   how.action = io::FileAction::Write;
   auto open = [&](int unit, const char* ext, int& field) {
-    if (io::open_unit(unit, stem + ext, how) != io::io_ok) return false;
+    if (!Open_Run_Output(unit, stem + ext, how)) return false;
     field = unit;
     return true;
   };
@@ -60,7 +61,7 @@ bool Open_Anneal_Logs(std::string_view code, Anneal_Log_Type& log) {
 
 void Close_Anneal_Logs(Anneal_Log_Type& log) {
   for (int* u : {&log.anl, &log.cfg, &log.snl}) {
-    if (*u > 0) io::close_unit(*u);
+    if (*u > 0) Close_Run_Unit(*u);
     *u = 0;
   }
 }

@@ -4,11 +4,13 @@
 #include <cmath>
 
 #include "korv_random.h"
+#include "korv_file_names.h"
 #include "korv_text.h"
 #include "korv_io_units.h"
 #include "refine_current_structure.h"
 #include "refine_magnetic_files.h"
 #include "refine_snl_frames.h"
+#include "refine_file_codes.h"
 
 namespace refine {
 
@@ -213,12 +215,9 @@ bool Simulated_Annealing_Phase(int pattern, int phase, int offset, int first, in
     if (log->Ls2 != 4 && log->Ls2 != 5) return;
     if (jbt == 6) {
       // simann.lvs anew every cycle; a file that cannot be opened is passed over.
-      korv::io::OpenSpec how;
-      how.status = korv::io::FileStatus::Replace;
-      how.action = korv::io::FileAction::Write;
-      if (korv::io::open_unit(Lvs_Unit, "simann.lvs", how) == korv::io::io_ok) {
+      if (Open_Run_Output(Lvs_Unit, std::string(korv::folder_part(korv::trimmed(Control_File_Code))) + "simann.lvs")) {
         Write_Current_Structure_LVS(phase, Lvs_Unit, job);
-        korv::io::close_unit(Lvs_Unit);
+        Close_Run_Unit(Lvs_Unit);
       }
     } else if ((jbt == 0 || jbt == 1 || jbt == 4 || jbt == 5 || jbt == 10) && log->write_lvs) {
       log->write_lvs(phase, offset);

@@ -8,6 +8,7 @@
 #include "refine_codewords.h"
 #include "refine_control_file.h"
 #include "refine_search_parameters.h"
+#include "refine_file_codes.h"
 
 namespace refine {
 
@@ -22,12 +23,9 @@ int phase_offset(const Job_Model_Type& job, int phase) {
 }
 
 bool write_lines(const std::string& name, const std::vector<std::string>& lines) {
-  io::OpenSpec how;
-  how.status = io::FileStatus::Replace;
-  how.action = io::FileAction::Write;
-  int ios = io::open_unit(Solution_Unit, name, how);
+  int ios = Open_Run_Output(Solution_Unit, name) ? io::io_ok : io::io_open_failed;
   for (size_t i = 0; ios == io::io_ok && i < lines.size(); ++i) ios = io::write_line(Solution_Unit, lines[i]);
-  const int closed = io::close_unit(Solution_Unit);
+  const int closed = Close_Run_Unit(Solution_Unit);
   return ios == io::io_ok && closed == io::io_ok;
 }
 

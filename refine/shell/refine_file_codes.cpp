@@ -2,12 +2,17 @@
 #include "refine_file_codes.h"
 
 #include <filesystem>
+#include <fstream>
 #include <initializer_list>
+#include <sstream>
 #include <system_error>
 
+#include "korv_file_names.h"
 #include "korv_io_format.h"
+#include "korv_io_replace.h"
 #include "korv_io_units.h"
 #include "korv_text.h"
+#include "refine_messages.h"
 
 namespace refine {
 
@@ -21,6 +26,8 @@ std::string Opened_File_Name = korv::blank_text(512);
 int Reflection_Alt_Name_Used = 0;
 bool Run_Error_Flag = false;
 std::string Run_Error_Message = korv::blank_text(512);
+std::vector<std::string> Write_Failures;
+std::vector<std::string> Run_Inputs;
 
 namespace {
 
@@ -44,7 +51,9 @@ bool try_open(int unit, const std::string& name, FileStatus status, FileAction a
   how.status = status;
   how.action = action;
   how.position = position;
-  return io::open_unit(unit, name, how) == io::io_ok;
+  if (io::open_unit(unit, name, how) != io::io_ok) return false;
+  if (action == FileAction::Read) Run_Inputs.push_back(name);
+  return true;
 }
 
 // Append to an existing file, else a new one.
@@ -53,22 +62,9 @@ bool open_appending(int unit, const std::string& name) {
   return try_open(unit, name, FileStatus::Replace, FileAction::Write);
 }
 
-// True when name is (or is the same file as) the data file of a pattern.
-bool names_data_file(const std::string& name) {
-  namespace fs = std::filesystem;
-  const fs::path target = fs::path(name).lexically_normal();
-  for (int n = 1; n <= max_patterns; ++n) {
-    const std::string data = Pattern_Data_File(n);
-    if (data.empty()) break;
-    std::error_code ec;
-    if (fs::path(data).lexically_normal() == target || fs::equivalent(data, name, ec)) return true;
-  }
-  return false;
-}
-
-// A new file replacing name, never over a data file of the run.
+// A new file replacing name, never over a file the run reads.
 bool write_new(int unit, const std::string& name) {
-  if (names_data_file(name)) {
+  if (Names_Run_Input(name)) {
     korv::set_text(Opened_File_Name, name);
     return false;
   }
@@ -87,6 +83,94 @@ void build_suffix(int pattern) {
 
 }  // namespace
 
+bool Names_Run_Input(std::string_view name, std::string* message) {
+  const std::string file(trimmed(name));
+  if (file.empty()) return false;
+  auto refused = [&](const std::string& input) {
+    if (message) *message = " => " + file + " is a file the run reads (" + input + "): refused, nothing written";
+    return true;
+  };
+  for (int n = 1; n <= max_patterns; ++n) {
+    const std::string data = Pattern_Data_File(n);
+    if (data.empty()) break;
+    if (io::same_file(data, file)) return refused(data);
+  }
+  for (const std::string& input : Run_Inputs)
+    if (io::same_file(input, file)) return refused(input);
+  return false;
+}
+
+void Note_Write_Failure(std::string_view text) {
+  Write_Failures.emplace_back(trimmed(text));
+  Show_Message(" => " + Write_Failures.back());
+}
+
+bool Open_Run_Output(int unit, const std::string& name, io::OpenSpec how) {
+  std::string refused;
+  if (Names_Run_Input(name, &refused)) {
+    Note_Write_Failure(refused);
+    return false;
+  }
+  if (io::open_unit(unit, name, how) == io::io_ok) return true;
+  Note_Write_Failure("Error opening file: " + name + " Unit:" + std::to_string(unit) + "  (not written)");
+  return false;
+}
+
+int Close_Run_Unit(int unit) {
+  if (!io::unit_connected(unit)) return io::io_ok;
+  const std::string name = io::unit_name(unit);
+  const int closed = io::close_unit(unit);
+  if (closed != io::io_ok)
+    Note_Write_Failure("cannot write " + name + ": " + io::iostat_text(closed) + " (the file is left as it was)");
+  return closed;
+}
+
+void Close_Run_Units(std::initializer_list<int> keep) {
+  for (int unit = 1; unit <= 499; ++unit) {
+    if (unit == io::stdin_unit || unit == io::stdout_unit || !io::unit_connected(unit)) continue;
+    bool kept = false;
+    for (int k : keep) kept = kept || k == unit;
+    if (!kept) Close_Run_Unit(unit);
+  }
+}
+
+bool Write_Run_File(const std::string& name, std::string_view text) {
+  std::string why;
+  if (Names_Run_Input(name, &why)) {
+    Note_Write_Failure(why);
+    return false;
+  }
+  if (io::write_file_replacing(name, text, why)) return true;
+  Note_Write_Failure(why + " (the file is left as it was)");
+  return false;
+}
+
+bool Copy_File_Replacing(const std::string& from, const std::string& to, std::string& reason) {
+  std::ifstream in(from, std::ios::binary);
+  if (!in) {
+    reason = "cannot copy " + from + " to " + to + ": it cannot be read";
+    return false;
+  }
+  std::ostringstream body;
+  body << in.rdbuf();
+  if (in.bad()) {
+    reason = "cannot copy " + from + " to " + to + ": a read failed";
+    return false;
+  }
+  return io::write_file_replacing(to, body.str(), reason);
+}
+
+bool Copy_Run_File(const std::string& from, const std::string& to) {
+  std::string why;
+  if (Names_Run_Input(to, &why)) {
+    Note_Write_Failure(why);
+    return false;
+  }
+  if (Copy_File_Replacing(from, to, why)) return true;
+  Note_Write_Failure(why + " (the file is left as it was)");
+  return false;
+}
+
 void Clear_Run_Error() {
   Run_Error_Flag = false;
   Run_Error_Message = korv::blank_text(512);
@@ -96,7 +180,7 @@ std::string Phase_Label(int k) { return k < 1 ? std::string() : std::to_string(k
 
 void Report_Open_Error(int unit) {
   std::string text = io::fmt("(a,a,a,i2)", " => Error opening file: ", trimmed(Opened_File_Name), " Unit:", unit);
-  if (names_data_file(std::string(trimmed(Opened_File_Name)))) text += " (it is a data file of the run: not overwritten)";
+  if (Names_Run_Input(trimmed(Opened_File_Name))) text += " (it is a file the run reads: not overwritten)";
   set_run_error(text);
 }
 
@@ -116,20 +200,27 @@ std::string Pattern_Data_File(int n) {
 }
 
 bool Is_Run_Output_Name(std::string_view file) {
-  namespace fs = std::filesystem;
   const std::string code(trimmed(Control_File_Code));
   if (code.empty()) return false;
-  const fs::path f = fs::path(std::string(trimmed(file))).lexically_normal();
-  const fs::path c = fs::path(code).lexically_normal();
-  if (f.parent_path() != c.parent_path()) return false;
-  const std::string name = f.filename().string(), stem = c.filename().string();
+  const std::string f(trimmed(file));
+  // the same folder however it is written ("job.out", "./job.out", "/abs/job.out")
+  const std::string folder(korv::folder_part(f)), code_folder(korv::folder_part(code));
+  if (!io::same_file(folder.empty() ? "." : folder, code_folder.empty() ? "." : code_folder)) return false;
+  const std::string_view name = korv::file_part(f), stem = korv::file_part(code);
   if (name.size() <= stem.size() || name.compare(0, stem.size(), stem) != 0) return false;
-  std::string_view rest(name);
-  rest.remove_prefix(stem.size());
+  std::string_view rest = name.substr(stem.size());
   while (!rest.empty() && (rest.front() == '_' || (rest.front() >= '0' && rest.front() <= '9'))) rest.remove_prefix(1);
   for (const char* ext : {".out", ".sum", ".sym", ".rpa", ".fou", ".msf", ".sav", ".prf", ".sim", ".sch", ".new",
-                          ".ins", ".inp", ".atm", ".sub", ".mic", ".spf", ".log", ".pcr"})
+                          ".ins", ".inp", ".atm", ".sub", ".mic", ".spf", ".log", ".pcr", ".cif", ".mcif", ".vesta",
+                          ".lvs", ".siz", ".str", ".klf", ".dis", "debug.inf", "cltr.int", "parent.cif",
+                          "init_save.pcr"})
     if (rest == ext) return true;
+  // the magnetic structure factors of a phase, code_phN.mstf
+  if (rest.starts_with("ph")) {
+    rest.remove_prefix(2);
+    while (!rest.empty() && rest.front() >= '0' && rest.front() <= '9') rest.remove_prefix(1);
+    return rest == ".mstf";
+  }
   return false;
 }
 
@@ -290,7 +381,7 @@ void Open_File_By_Code(int code, int pattern, int phase, bool alternative) {
       return;
     case 24: Current_Unit = 29; single(29, write_new(29, c + ph + sfx + ".mic")); return;
     case 25: Current_Unit = 31; single(31, write_new(31, c + ".spf")); return;
-    case 26: Current_Unit = 32; single(32, write_new(32, "edma.input")); return;
+    case 26: Current_Unit = 32; single(32, write_new(32, std::string(korv::folder_part(c)) + "edma.input")); return;
     default:
       set_run_error(io::fmt("(a,i6)", " => Illegal option nopf:", code));
       return;

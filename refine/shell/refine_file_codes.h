@@ -29,16 +29,19 @@
 //   20    24    code.shp, else global.shp            old, read
 //   21    25    code sfx.cor, else cor sfx.cor       old, read
 //   22    26    code ph_cltr.int (pattern <= 1), else code ph sfx_cltr.int
-//   24    29    code ph sfx.mic;  25 31 code.spf;  26 32 edma.input
+//   24    29    code ph sfx.mic;  25 31 code.spf;  26 32 edma.input (in the code's folder)
 // 1000          switches the pattern suffix on; opens nothing
 // Codes not listed create nothing (replace, write) and report an illegal code.
 #pragma once
 
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "korv_arrays.h"
+#include "korv_io_units.h"
 
 namespace refine {
 
@@ -98,10 +101,12 @@ void Report_Open_Error(int unit);
 // ".dat" when there is none); empty when there is no such pattern.
 std::string Pattern_Data_File(int n);
 
-// True when file is a name the run writes under the control-file code: the
-// code followed by pattern and phase digits ("_" and digits) and one of the
-// written extensions (.out .sum .sym .rpa .fou .msf .sav .prf .sim .sch .new
-// .ins .inp .atm .sub .mic .spf .log), or the control file itself.
+// True when file is a name the run writes under the control-file code, in
+// the code's folder (however either is written): the code followed by
+// pattern and phase digits ("_" and digits) and one of the written endings
+// (.out .sum .sym .rpa .fou .msf .sav .prf .sim .sch .new .ins .inp .atm
+// .sub .mic .spf .log .cif .mcif .vesta .lvs .siz .str .klf .dis debug.inf
+// cltr.int parent.cif init_save.pcr, phN.mstf), or the control file itself.
 bool Is_Run_Output_Name(std::string_view file);
 
 // The listing (.out) and summary (.sum) that code 2 opened in this process,
@@ -117,5 +122,48 @@ void Check_Data_Files_Not_Outputs(int npatt);
 // The label of phase k: "1" .. "16" (a larger k its own digits, none for
 // k < 1).
 std::string Phase_Label(int k);
+
+// Files a program of the refinement could not write whole, one text each
+// ("cannot write <name>: <why>"): the file is left as it was.  A program
+// that holds any ends with a non-zero status.  Cleared when a program (or
+// the menu's Run) starts.
+extern std::vector<std::string> Write_Failures;
+
+// Appends text to Write_Failures and shows it.
+void Note_Write_Failure(std::string_view text);
+
+// Opens name on unit to write it (how: Replace and Write unless given): a
+// file the run reads is refused and a failed open is noted (" Error opening
+// file: <name> Unit:<unit>  (not written)"), both false.
+bool Open_Run_Output(int unit, const std::string& name,
+                     korv::io::OpenSpec how = {korv::io::FileStatus::Replace, korv::io::FileAction::Write});
+
+// Closes unit; a file written on it that could not be written whole (a
+// write or the close failed) is noted, by name.  The close's iostat.
+int Close_Run_Unit(int unit);
+
+// Closes, through Close_Run_Unit, every file unit 1 .. 499 still connected
+// except the standard units and those in keep.
+void Close_Run_Units(std::initializer_list<int> keep = {});
+
+// Writes text as the whole file name (korv::io::write_file_replacing); a
+// failure is noted.  True when written.
+bool Write_Run_File(const std::string& name, std::string_view text);
+
+// Copies from over to, the same way; false (noted) when from cannot be read
+// or to cannot be written.
+bool Copy_Run_File(const std::string& from, const std::string& to);
+// The copy alone, nothing noted: false with the reason.
+bool Copy_File_Replacing(const std::string& from, const std::string& to, std::string& reason);
+
+// Files the current run reads besides its control file: the data files of
+// its patterns and every file a code of the table opened for reading.
+// Cleared when a run starts.
+extern std::vector<std::string> Run_Inputs;
+
+// True when name is one of the files the run reads (korv::io::same_file
+// with a data file of a pattern or a name in Run_Inputs): such a name is
+// never opened for writing.  The message then says so and names the file.
+bool Names_Run_Input(std::string_view name, std::string* message = nullptr);
 
 }  // namespace refine

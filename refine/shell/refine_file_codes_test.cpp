@@ -351,14 +351,18 @@ TEST_F(OpenFileByCode, NamesFromAnInstalledSource) {
 // a file the run writes is never opened over a data file.
 TEST(RunOutputNames, DataFileNamedLikeAnOutputIsRefused) {
   korv::set_text(Control_File_Code, "dir/job");
+  const std::string here = std::filesystem::current_path().string();
   const struct {
-    const char* file;
+    std::string file;
     bool output;
   } cases[] = {
       {"dir/job.sum", true},   {"dir/job.out", true},     {"dir/job.prf", true},  {"dir/job_2.prf", true},
       {"dir/job1.sub", true},  {"dir/./job.log", true},   {"dir/job.pcr", true},  {"dir/job.dat", false},
       {"dir/job.xye", false},  {"job.sum", false},        {"dir/jobs.sum", false}, {"dir/job.sum.dat", false},
       {"dir/other.prf", false}, {"dir/job.hkl", false},
+      // the folder however it is written, and the other files of the run
+      {here + "/dir/job.out", true}, {"dir/../dir/job.sum", true}, {"dir/job_ph2.mstf", true},
+      {"dir/job2.mcif", true}, {"dir/job_debug.inf", true}, {"dir/job1.lvs", true}, {"dir/job_ph.dat", false},
   };
   for (const auto& c : cases) EXPECT_EQ(Is_Run_Output_Name(c.file), c.output) << c.file;
 

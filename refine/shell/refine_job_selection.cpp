@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "korv_file_names.h"
 #include "korv_gui.h"
 #include "korv_io_units.h"
 #include "korv_os.h"
@@ -69,7 +70,7 @@ void take_chosen_data_file(const std::string& chosen) {
   std::string name, dir;
   Split_Path(chosen, name, dir);
   korv::set_text(Working_Dir, dir);
-  const std::size_t dot = name.rfind('.');
+  const std::size_t dot = korv::extension_dot(name);
   if (dot == std::string::npos) {
     korv::set_text(Shell_Data_File_Name(1), name);
   } else {
@@ -174,7 +175,7 @@ bool Scan_Command_Line_Control_File(std::string_view file, std::string_view code
       break;
     }
   }
-  io::close_unit(scan_unit);
+  Close_Run_Unit(scan_unit);
   return true;
 }
 
@@ -205,7 +206,7 @@ bool Scan_Load_Control_File(std::string_view file) {
       break;
     }
   }
-  io::close_unit(scan_unit);
+  Close_Run_Unit(scan_unit);
   return true;
 }
 
@@ -219,7 +220,7 @@ void Command_Line_Job(const std::vector<std::string>& args) {
   korv::set_text(Working_Dir, dir);
   change_to(Working_Dir);
   // 3. Only these spellings of the extension are cut.
-  const std::size_t dot = name.rfind('.');
+  const std::size_t dot = korv::extension_dot(name);
   if (dot != std::string::npos) {
     const std::string e = name.substr(dot + 1, 3);
     if (e == "pcr" || e == "PCR" || e == "Pcr" || e == "PCr") name.resize(dot);
@@ -232,7 +233,7 @@ void Command_Line_Job(const std::vector<std::string>& args) {
   // 6. The data file: the second argument, the search, the dialog.
   if (args.size() > 1) {
     const std::string data = left(Strip_Quotes(args[1]));
-    const std::size_t d = data.rfind('.');
+    const std::size_t d = korv::extension_dot(data);
     if (d == std::string::npos)
       set_pattern_one(data, ".dat");
     else
@@ -275,7 +276,7 @@ void Load_Job(bool& cancelled) {
   }
   // A .new file written by a run replaces the control file only when the
   // user agrees; the control file is kept as .pcr.bak.
-  const std::size_t dot = name.rfind('.');
+  const std::size_t dot = korv::extension_dot(name);
   const std::string ext = dot == std::string::npos ? std::string() : name.substr(dot);
   if (ext.find("new") != std::string::npos || ext.find("NEW") != std::string::npos) {
     const std::string pcr = name.substr(0, dot) + ".pcr";
@@ -288,19 +289,19 @@ void Load_Job(bool& cancelled) {
       Control_File_Code = previous_code;
       return;
     }
-    if (exists(pcr) && !korv::os::copy_file(pcr, pcr + ".bak")) {
-      Error_Box("! Error keeping " + pcr + " as " + pcr + ".bak: nothing copied !");
+    std::string why;
+    if (exists(pcr) && !Copy_File_Replacing(pcr, pcr + ".bak", why)) {
+      Error_Box("! Error keeping " + pcr + " as " + pcr + ".bak: nothing copied ! (" + why + ")");
       cancelled = true;
       Control_File_Code = previous_code;
       return;
     }
-    if (!korv::os::copy_file(name, pcr)) Error_Box("! Error copying " + name + " to " + pcr + " !");
+    if (!Copy_File_Replacing(name, pcr, why)) Error_Box("! Error copying " + name + " to " + pcr + " ! (" + why + ")");
     name = pcr;
   }
   Job_Scan = 0;
   Scan_Load_Control_File(name);
-  const std::size_t cut = name.rfind('.');
-  korv::set_text(Control_File_Code, cut == std::string::npos ? name : name.substr(0, cut));
+  korv::set_text(Control_File_Code, korv::without_extension(name));
   const std::string code(trimmed(Control_File_Code));
   if (Job_Scan == 2 || Job_Scan == 3 || Job_Scan == -3 || Multi_Pattern_Job) {
     set_pattern_one(code, "");

@@ -14,6 +14,7 @@
 
 #include "korv_gui.h"
 #include "korv_io_format.h"
+#include "korv_io_replace.h"
 #include "korv_text.h"
 #include "refine_file_codes.h"
 #include "refine_job_selection.h"
@@ -92,9 +93,13 @@ void rubber_band(const Main_Window_State& mw) {
   gui::draw_rectangle(mw.Drag_X1, mw.Drag_Y1, mw.Drag_X2, mw.Drag_Y2);
 }
 
+// A directory file that cannot be written is left as it was, and the box
+// says so.
 void write_dir_file() {
   if (!Main_Window.Dir_File_Usable) return;
-  Write_Dir_File(Main_Window.Dir_File, Working_Dir, Control_File_Code);
+  std::string reason;
+  if (!Write_Dir_File(Main_Window.Dir_File, Working_Dir, Control_File_Code, &reason))
+    Error_Box("The directory file is left as it was: " + reason, "Settings not saved");
 }
 
 }  // namespace
@@ -115,18 +120,13 @@ float Read_Shorten(const std::string& dim_file) {
   return 0.7f;
 }
 
-bool Write_Dir_File(const std::string& dir_file, std::string_view working_dir, std::string_view code) {
-  const std::string tmp = dir_file + ".tmp";
-  {
-    std::ofstream out(tmp, std::ios::trunc);
-    if (!out) return false;
-    out << trimmed(working_dir) << '\n' << trimmed(code) << '\n';
-    if (!out) return false;
-  }
-  std::error_code ec;
-  std::filesystem::rename(tmp, dir_file, ec);
-  if (ec) std::filesystem::remove(tmp, ec);
-  return !ec;
+bool Write_Dir_File(const std::string& dir_file, std::string_view working_dir, std::string_view code,
+                    std::string* reason) {
+  std::string why;
+  const bool written = korv::io::write_file_replacing(
+      dir_file, std::string(trimmed(working_dir)) + '\n' + std::string(trimmed(code)) + '\n', why);
+  if (!written && reason) *reason = why;
+  return written;
 }
 
 gui::Menu Main_Menu(bool sequential) {
@@ -179,8 +179,8 @@ int Main_Window_Program(const std::vector<std::string>& args, const Run_Stages& 
       std::string line;
       if (std::getline(in, line)) korv::set_text(Working_Dir, with_separator(line));
     } else {
-      std::ofstream created(Main_Window.Dir_File);
-      Main_Window.Dir_File_Usable = static_cast<bool>(created);
+      std::string why;
+      Main_Window.Dir_File_Usable = korv::io::write_file_replacing(Main_Window.Dir_File, "", why);
     }
     if (!trimmed(Working_Dir).empty()) korv::os::change_directory(trimmed(Working_Dir));
   }
@@ -260,7 +260,12 @@ int Main_Window_Program(const std::vector<std::string>& args, const Run_Stages& 
   if (!args.empty()) {
     if (sequential_word(args[0])) {
       std::string command;
-      for (std::size_t i = 1; i < args.size(); ++i) command += (i > 1 ? " " : "") + std::string(trimmed(args[i]));
+      // a word with blanks (a folder, a code) between double quotes
+      for (std::size_t i = 1; i < args.size(); ++i) {
+        std::string word(trimmed(args[i]));
+        if (word.find(' ') != std::string::npos) word = "\"" + word + "\"";
+        command += (i > 1 ? " " : "") + word;
+      }
       korv::set_text(Sequential_Command, command);
       set_mode(1);
     } else {

@@ -47,9 +47,11 @@ extern Main_Window_State Main_Window;
 // or no number.
 float Read_Shorten(const std::string& dim_file);
 
-// Working directory and code into the directory file: written to a
-// temporary file beside it, then renamed over it.  False when it cannot be.
-bool Write_Dir_File(const std::string& dir_file, std::string_view working_dir, std::string_view code);
+// Working directory and code into the directory file, written whole
+// (korv::io::write_file_replacing).  False, with the reason and the file as
+// it was, when it cannot be.
+bool Write_Dir_File(const std::string& dir_file, std::string_view working_dir, std::string_view code,
+                    std::string* reason = nullptr);
 
 // Menu 30001 with the mode's check marks.
 korv::gui::Menu Main_Menu(bool sequential);

@@ -16,8 +16,10 @@
 #include <vector>
 
 #include "korv_gui.h"
+#include "korv_io_replace.h"
 #include "korv_os.h"
 #include "korv_test_files.h"
+#include "korv_test_programs.h"
 #include "korv_text.h"
 #include "refine_file_codes.h"
 #include "refine_job_selection.h"
@@ -188,6 +190,22 @@ TEST_F(MainWindow, StartRestoresDirectoryAndSize) {
   write_file((home_ / "pravelin.dim").string(), "shorten = abc\n");
   EXPECT_FLOAT_EQ(Read_Shorten((home_ / "pravelin.dim").string()), 0.7f);
   EXPECT_FLOAT_EQ(Read_Shorten((home_ / "none.dim").string()), 0.7f);
+}
+
+// Mended: the directory file was emptied on a full disk (the stream was
+// tested before its buffer was written, then renamed).  It is left as it
+// was now, and a box says so.
+TEST_F(MainWindow, DirectoryFileThatCannotBeWrittenIsKeptAndABoxSaysSo) {
+  fs::create_directories(dir_ / "last");
+  const std::string old = (dir_ / "last").string() + "\nold\n";
+  write_file((home_ / ".pravelin_dir").string(), old);
+  korv::io::set_write_fault(3);
+  const std::string log = run("close\nanswer ok\n", {});
+  korv::io::set_write_fault(-1);
+  EXPECT_EQ(read_file((home_ / ".pravelin_dir").string()), old);
+  EXPECT_NE(log.find("Settings not saved"), std::string::npos) << log;
+  EXPECT_NE(log.find("No space left on device"), std::string::npos) << log;
+  for (const auto& [name, bytes] : korv::test::folder_files(home_)) EXPECT_FALSE(name.ends_with(".tmp")) << name;
 }
 
 TEST_F(MainWindow, CommandLineJobRunsAndKeepsTheDirectoryFileUntilExit) {

@@ -79,7 +79,7 @@ struct Close_Units_On_Abort {
   bool done = false;
   ~Close_Units_On_Abort() {
     if (done) return;
-    for (int u : run_units) io::close_unit(u);
+    for (int u : run_units) Close_Run_Unit(u);
   }
 };
 
@@ -117,8 +117,8 @@ void show_reader_lines(std::string_view heading, bool at_line) {
 // (code 2), which the run writes on from there.
 void open_listing_and_summary() {
   const std::string listing = io::memory_contents(7), summary = io::memory_contents(8);
-  io::close_unit(7);
-  io::close_unit(8);
+  Close_Run_Unit(7);
+  Close_Run_Unit(8);
   Open_File_By_Code(2, 1, 1);
   if (io::unit_connected(7)) io::write_text(7, listing);
   if (io::unit_connected(8)) io::write_text(8, summary);
@@ -131,6 +131,7 @@ void Run_Refinement(int mode, std::optional<int> reader_flag, const Run_Stages& 
   Close_Units_On_Abort guard;
   // A new run starts without the error state of an aborted one.
   Clear_Run_Error();
+  Run_Inputs.clear();
   korv::FindFMT_Error_Code = 0;
   CPU_Time_Report(1);
   // A data file named like an output is refused before anything is written.
@@ -143,7 +144,6 @@ void Run_Refinement(int mode, std::optional<int> reader_flag, const Run_Stages& 
   io::open_unit_memory(7);
   io::open_unit_memory(8);
   std::string date(10, ' '), time(10, ' ');
-  bool outputs_refused = false;
   try {
     to_listing_and_summary(banner_format);
     Date_Time_Stamp(date, time);
@@ -160,12 +160,12 @@ void Run_Refinement(int mode, std::optional<int> reader_flag, const Run_Stages& 
     if (korv::FindFMT_Error_Code != 0) show_reader_lines(" Error reading the PCR file:", true);
     const Run_Job_Values read = stages.Job_Values();
     Check_Data_Files_Not_Outputs(read.NPATT);
-    outputs_refused = Run_Error_Flag;
     stop_on_run_error();
   } catch (...) {
-    // a stop while reading: the listing and summary say why, unless it is
-    // their own names that are refused
-    if (!outputs_refused) open_listing_and_summary();
+    // a stop while reading the control file writes nothing: the listing and
+    // summary begun in memory are dropped (the screen says why)
+    io::close_unit(7);
+    io::close_unit(8);
     throw;
   }
   open_listing_and_summary();
@@ -197,9 +197,9 @@ void Run_Refinement(int mode, std::optional<int> reader_flag, const Run_Stages& 
   korv::set_text(End_Text, stamp_line(" => END   Date:"));
   Show_Message(" ");
   Show_Message(End_Text);
-  io::close_unit(7);
-  io::close_unit(8);
-  io::close_unit(1);
+  Close_Run_Unit(7);
+  Close_Run_Unit(8);
+  Close_Run_Unit(1);
   guard.done = true;
 }
 
@@ -213,6 +213,7 @@ int Run_From_Menu(const Run_Stages& stages) {
     Plot_Bitmap = 0;
   }
   Abnormal_Run_Ends = 0;
+  Write_Failures.clear();
   int status = 0;
   try {
     if (Sequential_Mode == 1) {
@@ -236,6 +237,13 @@ int Run_From_Menu(const Run_Stages& stages) {
     status = abort.status;
   }
   if (status == 0 && Abnormal_Run_Ends > 0) status = 1;
+  if (!Write_Failures.empty()) {
+    // the files are left as they were: the box says which
+    std::string text = "The run could not write these files (each left as it was):";
+    for (const std::string& w : Write_Failures) text += "\n" + w;
+    Error_Box(text, "Files not written");
+    if (status == 0) status = 1;
+  }
   New_Run = true;
   return status;
 }

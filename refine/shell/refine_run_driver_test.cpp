@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "korv_gui.h"
+#include "korv_io_replace.h"
 #include "korv_io_units.h"
 #include "korv_string_utilities.h"
 #include "korv_test_files.h"
@@ -195,6 +196,7 @@ TEST_F(RunDriver, AbortsShowTheirLinesAndStopLaterStages) {
 
   // Reader error: the heading, the reader's lines, " Program interrupted".
   korv::test::write_file("job.pcr", "COMM test job\n");
+  korv::test::write_file("job.out", "the listing of an earlier run\n");
   pane.clear();
   Run_Stages s = recording();
   s.Read_Control_File = [this](std::optional<int>) {
@@ -216,11 +218,13 @@ TEST_F(RunDriver, AbortsShowTheirLinesAndStopLaterStages) {
   EXPECT_EQ(Lines(pane.end() - 4, pane.end() - 1),
             (Lines{" => Error reading the PCR file:", " => first reader line", " => second reader line"}));
   EXPECT_EQ(pane.back().substr(0, 25), " => Control file: job.pcr");
-  // The run's units are closed, the listing kept.
+  // The run's units are closed; a control file that cannot be read writes
+  // nothing: the earlier listing stays, no summary is made.
   EXPECT_FALSE(io::unit_connected(1));
   EXPECT_FALSE(io::unit_connected(7));
   EXPECT_FALSE(io::unit_connected(8));
-  EXPECT_EQ(korv::test::read_lines("job.out").at(12), " => PCR file code: job");
+  EXPECT_EQ(korv::test::read_file("job.out"), "the listing of an earlier run\n");
+  EXPECT_FALSE(std::filesystem::exists("job.sum"));
 
   // Set-up error.
   calls.clear();
@@ -286,6 +290,28 @@ TEST_F(RunDriver, MenuRunShowsTheBannerAndReturnsTheAbortStatus) {
   New_Run = false;
   EXPECT_EQ(Run_From_Menu(recording()), 1);
   EXPECT_TRUE(New_Run);
+}
+
+// A listing or summary the disk has no room for: the menu's run fails, a
+// box names the files, and the older ones are left as they were.
+TEST_F(RunDriver, MenuRunThatCannotWriteItsFilesFailsWithABox) {
+  korv::test::write_file("job.out", "the listing of an earlier run\n");
+  korv::test::write_file("job.sum", "the summary of an earlier run\n");
+  korv::gui::init_gui(korv::gui::recording_backend("answer ok\n"));
+  korv::io::set_write_fault(200);
+  const int status = Run_From_Menu(recording());
+  korv::io::set_write_fault(-1);
+  const std::string log = korv::gui::recording_log();
+  korv::gui::finish_gui();
+  EXPECT_EQ(status, 1);
+  EXPECT_NE(log.find("Files not written"), std::string::npos) << log;
+  EXPECT_NE(log.find("cannot write job.out"), std::string::npos) << log;
+  EXPECT_NE(log.find("cannot write job.sum"), std::string::npos) << log;
+  EXPECT_EQ(korv::test::read_file("job.out"), "the listing of an earlier run\n");
+  EXPECT_EQ(korv::test::read_file("job.sum"), "the summary of an earlier run\n");
+  // the next run, with room, writes them and succeeds
+  EXPECT_EQ(Run_From_Menu(recording()), 0);
+  EXPECT_NE(korv::test::read_file("job.out"), "the listing of an earlier run\n");
 }
 
 // Cycles that end abnormally skip the final output and the menu's run

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "korv_file_names.h"
 #include "korv_gui.h"
 #include "korv_io_format.h"
 #include "korv_io_units.h"
@@ -27,8 +28,15 @@ std::string left(std::string_view s) {
   return std::string(trimmed(a));
 }
 
-// The first blank-separated word of text; text becomes the left-adjusted rest.
+// The first blank-separated word of text (between double quotes when it
+// begins with one: a name with blanks); text becomes the left-adjusted rest.
 std::string take_word(std::string& text) {
+  if (!text.empty() && text[0] == '"') {
+    const std::size_t close = text.find('"', 1);
+    std::string word = text.substr(1, close == std::string::npos ? std::string::npos : close - 1);
+    text = close == std::string::npos ? std::string() : left(text.substr(close + 1));
+    return word;
+  }
   const std::size_t blank = text.find_first_of(" ,");
   std::string word = text.substr(0, blank);
   text = blank == std::string::npos ? std::string() : left(text.substr(blank + 1));
@@ -79,7 +87,7 @@ std::string at_column(std::string line, std::size_t column, std::string_view tex
 }
 
 void close_log() {
-  if (io::unit_connected(Sequential_Log_Unit)) io::close_unit(Sequential_Log_Unit);
+  if (io::unit_connected(Sequential_Log_Unit)) Close_Run_Unit(Sequential_Log_Unit);
   Message_Unit = io::stdout_unit;
 }
 
@@ -92,7 +100,7 @@ bool Parse_Sequential_Command(std::string_view text, Sequential_Settings& s) {
   s.Code = take_word(t);
   if (t.find(' ') == std::string::npos) return false;
   const std::string data = take_word(t);
-  const std::size_t dot = data.rfind('.');
+  const std::size_t dot = korv::extension_dot(data);
   if (dot == std::string::npos) {
     s.Series_Base = data;
     s.Ext = ".dat";
@@ -239,8 +247,7 @@ void browse_control_file() {
   std::string name, dir;
   Split_Path(chosen, name, dir);
   if (!dir.empty()) korv::set_text(Working_Dir, dir);
-  const std::size_t dot = name.rfind('.');
-  gui::dialog_put_string(1007, dot == std::string::npos ? name : name.substr(0, dot));
+  gui::dialog_put_string(1007, std::string(korv::without_extension(name)));
 }
 
 // The fields of the shown dialog; false (with the error box) when a number
@@ -315,8 +322,13 @@ void Sequential_Runs(std::string_view command, const Run_Stages& stages) {
   korv::set_text(Temperature_File, s.Temperature_File);
   const std::string code = s.Code;
   if (code.empty()) return;
+  // a series without its control file writes nothing
+  if (!io::file_exists(code + ".pcr")) {
+    Error_Box("The control file " + code + ".pcr of the series cannot be found: nothing written");
+    return;
+  }
   // The starting control file is kept, whichever way the series was asked for.
-  korv::os::copy_file(code + ".pcr", code + "_init_save.pcr");
+  Copy_Run_File(code + ".pcr", code + "_init_save.pcr");
 
   // The log, written afresh.
   io::OpenSpec how;
@@ -385,7 +397,7 @@ void Sequential_Runs(std::string_view command, const Run_Stages& stages) {
       const auto kept = Kept_File_Names(code, name, s.Keep_Options, job.NPATT, job.Nph, multi,
                                         [](int p) { return std::string(trimmed(Shell_Data_File_Name(p))); });
       for (const auto& [from, to] : kept)
-        if (io::file_exists(from)) korv::os::copy_file(from, to);
+        if (io::file_exists(from)) Copy_Run_File(from, to);
       io::write_fmt(Sequential_Log_Unit, "(a)", std::string(80, '-'));
     }
     if (n == s.Last) break;
@@ -395,7 +407,10 @@ void Sequential_Runs(std::string_view command, const Run_Stages& stages) {
     Show_Message(" WARNING!: No file processed! Check the input code for data files! ");
   } else {
     Show_Message_Int(" Number of processed files: ", Run_Count, 0.0f, 1);
-    Show_Message(" => Normal end...Details in " + code + ".log file");
+    if (Write_Failures.empty())
+      Show_Message(" => Normal end...Details in " + code + ".log file");
+    else
+      Show_Message(" => Files could not be written: details in " + code + ".log file");
   }
 }
 

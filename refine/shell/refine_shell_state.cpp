@@ -10,7 +10,7 @@ std::string System_Code = korv::blank_text(3);
 char Dir_Separator = '/';
 std::string Working_Dir = korv::blank_text(512);
 int Sequential_Mode = 0;
-std::string Sequential_Command = korv::blank_text(512);
+std::string Sequential_Command = korv::blank_text(2048);
 bool Temperature_File_Flag = false;
 std::string Temperature_File_Name(512, ' ');
 bool Multi_Pattern_Job = false;

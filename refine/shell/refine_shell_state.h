@@ -24,7 +24,7 @@ extern std::string Working_Dir;       // 512 characters
 // 1 when the menu's mode is "Sequential", else 0.
 extern int Sequential_Mode;
 // The argument text of the sequential mode.
-extern std::string Sequential_Command;  // 512 characters
+extern std::string Sequential_Command;  // 2048 characters
 // Set by the sequential mode's "-temp" option: the sample temperature of
 // each pattern is read from this file by the run set-up.
 extern bool Temperature_File_Flag;

@@ -43,9 +43,7 @@ bool first_line(const std::string& path, std::string& line) {
 
 std::string Stop_File_Path() {
   const std::string dir(korv::trimmed(korv::os::get_environment("PRAVELIN")));
-  std::string path = dir.empty() ? std::string("pravelin.tmp") : dir + Dir_Separator + "pravelin.tmp";
-  if (path.size() > 256) path.resize(256);
-  return path;
+  return dir.empty() ? std::string("pravelin.tmp") : dir + Dir_Separator + "pravelin.tmp";
 }
 
 void Mark_Stop_File_Run_Start() {

@@ -23,7 +23,8 @@ inline constexpr std::string_view Finish_Request_Text = "PRAVELIN FINISH REQUIRE
 
 enum class Stop_Request { None, Stop, Finish };
 
-// The path of the stop file (at most 256 characters).
+// The path of the stop file: pravelin.tmp in $PRAVELIN, else in the
+// working folder (a long folder kept whole).
 std::string Stop_File_Path();
 
 // Remembers now as the start of the run; requests written earlier are stale.

@@ -90,7 +90,7 @@ constexpr int lun = 15;
 void out(std::string_view line) { korv::io::write_line(7, line); }
 
 [[noreturn]] void stop(std::string_view text) {
-  korv::io::close_unit(lun);
+  Close_Run_Unit(lun);
   Stop_Warning_Box(text, 1);
   throw Run_Abort{std::string(korv::trimmed(text)), 1};  // a box that returns
 }
@@ -633,7 +633,7 @@ void Read_Integrated_Intensities(int p, int ph) {
   }
 
   // 13. mean variance and the unit weight
-  io::close_unit(lun);
+  Close_Run_Unit(lun);
   if (n_var > 0) {
     st.Mean_Variance = static_cast<float>(sum_var / n_var);
   } else {
@@ -684,11 +684,9 @@ int Write_SX_Int_File(int ph, int p, int n, std::string_view stem) {
   const int nvk = std::abs(phase.Nvk);
   const int maxr = Run_Dimensions.MaxREFLX;
   const std::string name = std::string(stem.empty() ? korv::trimmed(Control_File_Code) : stem) + ".int";
-  io::OpenSpec how;
-  how.status = io::FileStatus::Replace;
-  how.action = io::FileAction::Write;
-  int ios = io::open_unit(lun, name, how);
-  if (ios != io::io_ok) return ios;
+  // never over the intensities the run reads
+  if (!Open_Run_Output(lun, name)) return io::io_open_failed;
+  int ios = io::io_ok;
   auto keep = [&ios](int r) {
     if (ios == io::io_ok) ios = r;
   };
@@ -732,7 +730,7 @@ int Write_SX_Int_File(int ph, int p, int n, std::string_view stem) {
       keep(io::write_fmt(lun, "(3i4,2f13.4,i3,2f8.4)", c.h, c.k, c.l, ra.FOBS(K, p), 0.1f, 1, ra.CORR(K, p), gam));
     }
   }
-  io::close_unit(lun);
+  Close_Run_Unit(lun);
   return ios;
 }
 

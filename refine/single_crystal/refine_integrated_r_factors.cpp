@@ -368,22 +368,16 @@ void Write_Integrated_Listing(int p, int ph, const std::vector<Listing_Row>& row
                      [](const Profile_Entry& a, const Profile_Entry& b) { return a.v[0] < b.v[0]; });
     const char* f = st.itypd == 2 ? "(f12.5,4f12.6,3i4,i5,a)" : "(f12.5,4f12.2,3i4,i5,a)";
     for (const Profile_Entry& e : prf_list) Write_Profile_Entry(17, f, e);
-    io::close_unit(17);
+    Close_Run_Unit(17);
   }
-  if (hkl_file) io::close_unit(hkl);
+  if (hkl_file) Close_Run_Unit(hkl);
   if (cry4 || std::abs(ipow) == 2 || ipow == 1) return;
   const std::string code(korv::trimmed(Control_File_Code));
   std::string name = code;
   if (ph > 1 || p > 1) name += "_" + std::to_string(ph) + "_" + std::to_string(p);
   name += "_bad_refl.hkl";
-  io::OpenSpec how;
-  how.status = io::FileStatus::Replace;
-  how.action = io::FileAction::Write;
   constexpr int unit_bad = 77;
-  if (io::open_unit(unit_bad, name, how) != io::io_ok) {
-    Show_Message(" Error opening file: " + name + " Unit:77  (not written)");
-    return;
-  }
+  if (!Open_Run_Output(unit_bad, name)) return;
   io::write_fmt(unit_bad, "(a,/,a)", "  LIST OF REFLECTIONS WITH DELTA/SIGMA > 0.60*max(DELTA/SIGMA)",
                 "  ------------------------------------------------------------");
   io::write_fmt(unit_bad, "(a,a)", "  => PCR-file:", code + ".pcr");
@@ -397,7 +391,7 @@ void Write_Integrated_Listing(int p, int ph, const std::vector<Listing_Row>& row
     io::write_fmt(unit_bad, "(4i4,i6,2f13.4,f14.4)", c.h, c.k, c.l, ra.IHKL(w.g, p), ra.ICOD(w.g, p),
                   static_cast<float>(w.fo), G, D);
   }
-  io::close_unit(unit_bad);
+  Close_Run_Unit(unit_bad);
 }
 
 }  // namespace
@@ -687,12 +681,12 @@ Integrated_R_Type R_Factors(int p, int ph, int mode, int npar_atoms, int plot, b
     if (ph == Job.Options.Nph) {
       if (std::abs(fou) == 6) {
         korv::io::flush_unit(9);
-        korv::io::close_unit(9);
+        Close_Run_Unit(9);
         if (Integrated_MEM.Close) Integrated_MEM.Close();
       } else if (fou == 5 && korv::io::unit_connected(9)) {
         korv::io::flush_unit(9);
         Merge_Fourier_Reflections(9, 1);
-        korv::io::close_unit(9);
+        Close_Run_Unit(9);
       }
     }
     if ((std::abs(phase.Jbt) == 1 || std::abs(phase.Jbt) == 5) && phase.Pcr.Mag_Merge) Merge_Magnetic_Reflections(p, ph);

@@ -131,7 +131,7 @@ void Read_Laue_Raw_Intensities(int p, int ph) {
       how.action = io::FileAction::Read;
       std::string line;
       if (io::open_unit(lun, name, how) != io::io_ok || io::read_line(lun, line) != io::io_ok) {
-        io::close_unit(lun);
+        Close_Run_Unit(lun);
         stop(" => Error opening or reading the Laue intensity file: " + name);
       }
       Show_Message(" => Reading Laue intensities from file " + name);
@@ -227,7 +227,7 @@ void Read_Laue_Raw_Intensities(int p, int ph) {
           }
         }
       }
-      io::close_unit(lun);
+      Close_Run_Unit(lun);
     }
   }
   // 4. capacity and count, as the integrated reader
@@ -380,17 +380,14 @@ void Assign_Laue_Observations(int p) {
   const size_t slash = dir.find_last_of('/');
   dir = slash == std::string::npos ? std::string() : dir.substr(0, slash + 1);
   const std::string name = dir + "exp_wavelength_histogram" + (p > 1 ? "_" + std::to_string(p) : std::string()) + ".dat";
-  io::OpenSpec how;
-  how.status = io::FileStatus::Replace;
-  how.action = io::FileAction::Write;
   constexpr int hist = 78;
-  if (io::open_unit(hist, name, how) != io::io_ok) return;
+  if (!Open_Run_Output(hist, name)) return;
   io::write_fmt(hist, "(3f12.5,a)", L.Lambda_min, dl, L.Lambda_max, "  !  Histogram of observed wavelengths");
   for (int r = 0; r < 10; ++r)
     io::write_fmt(hist, "(10i8)", counts[10 * r], counts[10 * r + 1], counts[10 * r + 2], counts[10 * r + 3],
                   counts[10 * r + 4], counts[10 * r + 5], counts[10 * r + 6], counts[10 * r + 7], counts[10 * r + 8],
                   counts[10 * r + 9]);
-  io::close_unit(hist);
+  Close_Run_Unit(hist);
 }
 
 namespace {

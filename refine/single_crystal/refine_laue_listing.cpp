@@ -110,12 +110,7 @@ void Write_Laue_Final_Listing(int p, int ph, const std::vector<Laue_Listing_Row>
   if (cry != 4) {
     const std::string code(korv::trimmed(Control_File_Code));
     const std::string name = code + suffix(p, ph) + "_bad_refl.hkl";
-    io::OpenSpec how;
-    how.status = io::FileStatus::Replace;
-    how.action = io::FileAction::Write;
-    if (io::open_unit(Unit_Bad, name, how) != io::io_ok) {
-      Show_Message(" Error opening file: " + name + " Unit:77  (not written)");
-    } else {
+    if (Open_Run_Output(Unit_Bad, name)) {
       bad = true;
       io::write_fmt(Unit_Bad, "(a,/,a)", "  LIST OF REFLECTIONS WITH DELTA/SIGMA > 0.60*max(DELTA/SIGMA)",
                     "  ------------------------------------------------------------");
@@ -176,7 +171,7 @@ void Write_Laue_Final_Listing(int p, int ph, const std::vector<Laue_Listing_Row>
     }
     nm = 0;
   }
-  if (bad) io::close_unit(Unit_Bad);
+  if (bad) Close_Run_Unit(Unit_Bad);
   // 7. the profile file by sin(theta)/lambda
   if (prf) {
     korv::Array1<float> key(std::max(static_cast<int>(prf_list.size()), 1), 0.0f);
@@ -187,25 +182,22 @@ void Write_Laue_Final_Listing(int p, int ph, const std::vector<Laue_Listing_Row>
       const Profile_Entry& e = prf_list[static_cast<size_t>(order(static_cast<int>(i) + 1) - 1)];
       Write_Profile_Entry(Unit_Prf, "(f12.5,4f12.2,3i4,i5,a)", e);
     }
-    io::close_unit(Unit_Prf);
+    Close_Run_Unit(Unit_Prf);
   }
   // 8. the merges: the Fourier file after the last phase (Fou 5, not -5)
   if (fou == 5 && cry != 0 && ph == Job.Options.Nph && io::unit_connected(Unit_Fou)) {
     io::flush_unit(Unit_Fou);
     Merge_Fourier_Reflections(Unit_Fou, 1);
-    io::close_unit(Unit_Fou);
+    Close_Run_Unit(Unit_Fou);
   }
   if ((std::abs(phase.Jbt) == 1 || std::abs(phase.Jbt) == 5) && phase.Pcr.Mag_Merge) Merge_Magnetic_Reflections(p, ph);
 }
 
 void Write_Laue_Correction_File(int p, int ph) {
   const std::string name = job_dir() + "correction_file" + suffix(p, ph) + ".inf";
-  io::OpenSpec how;
-  how.status = io::FileStatus::Replace;
-  how.action = io::FileAction::Write;
   int lun = -1;
   korv::get_logunit(lun);
-  if (lun < 0 || io::open_unit(lun, name, how) != io::io_ok) return;
+  if (lun < 0 || !Open_Run_Output(lun, name)) return;
   int first = 0, n = 0;
   Laue_Correction_Rows_Of(ph, first, n);
   io::write_line(lun, "   h   k   l      Lambda        Flux   Absorption   Efficiency   Extinction");
@@ -219,7 +211,7 @@ void Write_Laue_Correction_File(int p, int ph) {
       io::write_fmt(lun, "(3i4,5f12.5)", r.h, r.k, r.l, r.Lambda, r.Flux, r.Absorption, r.Efficiency, r.Extinction);
     }
   }
-  io::close_unit(lun);
+  Close_Run_Unit(lun);
 }
 
 }  // namespace refine

@@ -106,12 +106,7 @@ int free_unit() {
   return lun;
 }
 
-int open_replace(int lun, const std::string& name) {
-  io::OpenSpec how;
-  how.status = io::FileStatus::Replace;
-  how.action = io::FileAction::Write;
-  return io::open_unit(lun, name, how);
-}
+int open_replace(int lun, const std::string& name) { return Open_Run_Output(lun, name) ? io::io_ok : io::io_open_failed; }
 
 // The detailed treatment of the data-reduction file: per group its member
 // lines and the group line.  own_position: a member line carries its own
@@ -174,14 +169,14 @@ void Merge_Fourier_Reflections(int unit, int ph) {
       text = io::memory_contents(unit);
     } else {
       io::flush_unit(unit);
-      io::close_unit(unit);
+      Close_Run_Unit(unit);
       io::OpenSpec how;
       how.status = io::FileStatus::Old;
       how.action = io::FileAction::Read;
       if (io::open_unit(unit, name, how) != io::io_ok) return;
       std::string line;
       while (io::read_line(unit, line) == io::io_ok) lines.push_back(line);
-      io::close_unit(unit);
+      Close_Run_Unit(unit);
     }
     for (size_t b = 0; memory && b < text.size();) {
       size_t e = text.find('\n', b);
@@ -222,7 +217,7 @@ void Merge_Fourier_Reflections(int unit, int ph) {
   if (memory) {
     io::open_unit_memory(unit);
   } else if (open_replace(unit, name) != io::io_ok) {
-    if (report) io::close_unit(lun);
+    if (report) Close_Run_Unit(lun);
     return;
   }
   for (const Merge_Group& g : r.groups) {
@@ -232,7 +227,7 @@ void Merge_Fourier_Reflections(int unit, int ph) {
   }
   if (report) {
     write_summary(lun, n, r);
-    io::close_unit(lun);
+    Close_Run_Unit(lun);
   }
 }
 
@@ -330,9 +325,9 @@ float Merge_Magnetic_Reflections(int p, int ph) {
   if (report) {
     write_summary(lun, n, r);
     io::write_fmt(lun, "(a,f6.2)", " => RF-factor (obs-calc) after averaging     : ", rf);
-    io::close_unit(lun);
+    Close_Run_Unit(lun);
   }
-  if (merged) io::close_unit(mint);
+  if (merged) Close_Run_Unit(mint);
   return rf;
 }
 

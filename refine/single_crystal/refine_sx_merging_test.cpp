@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "korv_test_groups.h"
+#include "korv_test_shell.h"
 
 namespace refine {
 namespace refine_sx_merging_test {
@@ -94,7 +95,8 @@ TEST(Merging, GroupsEqualCctbxMergeEquivalents) {
     f << "group P n m a\ncell " << A << " " << B << " " << C << " 90 90 90\n";
     for (const auto& o : obs) f << o.h << " " << o.k << " " << o.l << " " << o.F << " " << o.sig << "\n";
   }
-  const std::string cmd = "/usr/bin/python3 " + std::string(KORV_TEST_DATA_DIR) + "/merge_oracle.py " + in + " " + out;
+  const std::string cmd = "/usr/bin/python3 " + korv::test::shell_quoted(std::string(KORV_TEST_DATA_DIR) + "/merge_oracle.py") + " " +
+                          korv::test::shell_quoted(in) + " " + korv::test::shell_quoted(out);
   ASSERT_EQ(std::system(cmd.c_str()), 0);
   std::vector<std::pair<int, double>> want;
   {

@@ -28,6 +28,7 @@
 #include "refine_scatterers.h"
 #include "refine_shell_state.h"
 #include "refine_sx_least_squares.h"
+#include "korv_test_shell.h"
 
 namespace refine {
 namespace refine_sx_refinement_test {
@@ -89,7 +90,8 @@ TEST_F(LaMnO3_SX, FixtureRecomputedByCctbx) {
   char dir[] = "/tmp/korv_sx_XXXXXX";
   ASSERT_NE(mkdtemp(dir), nullptr);
   const std::string out = std::string(dir) + "/LaMnO3_sx.int";
-  const std::string cmd = "/usr/bin/python3 " + std::string(KORV_TEST_DATA_DIR) + "/lamno3_sx_oracle.py " + out;
+  const std::string cmd = "/usr/bin/python3 " + korv::test::shell_quoted(std::string(KORV_TEST_DATA_DIR) + "/lamno3_sx_oracle.py") + " " +
+                          korv::test::shell_quoted(out);
   ASSERT_EQ(std::system(cmd.c_str()), 0);
   std::ifstream a(out), b(std::string(KORV_TEST_DATA_DIR) + "/LaMnO3_sx.int");
   std::stringstream sa, sb;

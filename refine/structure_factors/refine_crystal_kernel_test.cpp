@@ -23,6 +23,7 @@
 #include "refine_run_arrays.h"
 #include "refine_scatterers.h"
 #include "refine_small_job_test_fixture.h"
+#include "korv_test_shell.h"
 
 namespace refine {
 namespace refine_crystal_kernel_test {
@@ -509,7 +510,7 @@ TEST_F(CrystalKernel, AgreesWithCctbx) {
     in << "refls " << 2 * std::size(Hkl) << "\n";
     for (const auto& h : Hkl) in << h[0] << " " << h[1] << " " << h[2] << "\n" << -h[0] << " " << -h[1] << " " << -h[2] << "\n";
     in.close();
-    ASSERT_EQ(std::system(("/usr/bin/python3 " + script + " AgreesWithCctbx_in.txt AgreesWithCctbx_out.txt").c_str()), 0);
+    ASSERT_EQ(std::system(("/usr/bin/python3 " + korv::test::shell_quoted(script) + " AgreesWithCctbx_in.txt AgreesWithCctbx_out.txt").c_str()), 0);
     std::ifstream out("AgreesWithCctbx_out.txt");
     for (const auto& h : Hkl) {
       double hh, kk, ll, re, im, rm, imm;
@@ -624,7 +625,7 @@ TEST_F(CrystalKernelElectrons, AgreesWithGemmi) {
     for (const std::string table : {"", "own"}) {
       SCOPED_TRACE(table.empty() ? "our table" : "gemmi's table");
       const std::string out = std::string("AgreesWithGemmi_") + k.name + (table.empty() ? "" : "_") + table + "_out.txt";
-      ASSERT_EQ(std::system(("/usr/bin/python3 " + script + " " + in + " " + out + " " + table).c_str()), 0);
+      ASSERT_EQ(std::system(("/usr/bin/python3 " + korv::test::shell_quoted(script) + " " + in + " " + out + " " + table).c_str()), 0);
       compare(read_oracle(out));
     }
   }

@@ -24,6 +24,7 @@
 #include "refine_job_model.h"
 #include "refine_scatterers.h"
 #include "refine_shell_state.h"
+#include "korv_test_shell.h"
 
 namespace refine_form_factor_models_test {
 
@@ -372,7 +373,10 @@ TEST_F(ModelAtoms, SingleOrbitalsAgainstMpmathQuadrature) {
         for (int L = 0; L <= 2 * r.l; L += 2) in << r.n << " " << r.l << " " << r.Z << " " << k_of(s2) << " " << L << " " << A0 << "\n";
   }
   const std::string script = std::string(KORV_TEST_DATA_DIR) + "/radial_integrals_mpmath.py";
-  ASSERT_EQ(std::system(("/usr/bin/python3 " + script + " " + (dir / "in.txt").string() + " " + (dir / "out.txt").string()).c_str()), 0);
+  ASSERT_EQ(std::system(("/usr/bin/python3 " + korv::test::shell_quoted(script) + " " +
+                         korv::test::shell_quoted((dir / "in.txt").string()) + " " +
+                         korv::test::shell_quoted((dir / "out.txt").string()))
+                            .c_str()), 0);
   std::ifstream out(dir / "out.txt");
   for (float s2 : s2s) {
     SCOPED_TRACE(testing::Message() << "s2 " << s2);

@@ -54,13 +54,18 @@ int vector_number(const Refine_Phase_Type& ph, int r, int p) {
 
 void write_mstf(int ipat, int nref, int iph) {
   const Refine_Phase_Type& ph = Job.Phases(iph);
-  // 1. code_phNN.mstf, every blank removed
-  const std::string name(korv::trimmed(
-      korv::pack_string(std::string(korv::trimmed(Control_File_Code)) + "_ph" + io::fmt("(i2)", iph) + ".mstf")));
+  // 1. code_phN.mstf: the phase number without blanks, the code (its
+  // folder, blanks and dots) as given
+  const std::string name = std::string(korv::trimmed(Control_File_Code)) + "_ph" + std::to_string(iph) + ".mstf";
   int lun = 0;
   korv::get_logunit(lun);
+  std::string refused;
+  if (Names_Run_Input(name, &refused)) {
+    Note_Write_Failure(refused);
+    return;
+  }
   if (lun <= 0 || io::open_unit(lun, name, {io::FileStatus::Replace, io::FileAction::Write}) != io::io_ok) {
-    Show_Message(" => Warning: the magnetic structure-factor file " + name + " cannot be created");
+    Note_Write_Failure("Warning: the magnetic structure-factor file " + name + " cannot be created");
     return;
   }
   // 2. head
@@ -93,7 +98,7 @@ void write_mstf(int ipat, int nref, int iph) {
                   M[1].real(), M[2].real(), M[0].imag(), M[1].imag(), M[2].imag(), Mp[0].real(), Mp[1].real(),
                   Mp[2].real(), Mp[0].imag(), Mp[1].imag(), Mp[2].imag(), d);
   }
-  io::close_unit(lun);
+  Close_Run_Unit(lun);
 }
 
 struct Hkl_Line {
@@ -197,7 +202,7 @@ void Write_Magnetic_SF_File(int ipat, int nref, int iph) {
       io::write_fmt(u, "(3I4,I5,2F14.3,F12.5,3X,A)", c.h, c.k, c.l, L.mult, L.obs, L.calc, d, mark);
     }
   }
-  io::close_unit(u);
+  Close_Run_Unit(u);
 }
 
 void Write_Moment_Fourier_Coeffs(int ipat, int iph, int iat0) {

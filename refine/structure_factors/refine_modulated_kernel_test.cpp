@@ -22,6 +22,7 @@
 #include "refine_profile_kernel.h"
 #include "refine_run_arrays.h"
 #include "refine_scatterers.h"
+#include "korv_test_shell.h"
 
 namespace refine {
 namespace refine_modulated_kernel_test {
@@ -376,7 +377,9 @@ TEST_F(ModulatedKernel, CommensurateModulationAgreesWithCctbxOnItsSupercell) {
     in << "refls " << std::size(hs) << "\n";
     for (const auto& h : hs) in << std::lround(4 * h[0]) << " " << h[1] << " " << h[2] << "\n";
     in.close();
-    ASSERT_EQ(std::system(("/usr/bin/python3 " + script + " " + in_path.string() + " " + out_path.string()).c_str()), 0);
+    ASSERT_EQ(std::system(("/usr/bin/python3 " + korv::test::shell_quoted(script) + " " + korv::test::shell_quoted(in_path.string()) + " " +
+                           korv::test::shell_quoted(out_path.string()))
+                              .c_str()), 0);
     std::ifstream out(out_path);
     for (const auto& h : hs) {
       double hh, kk, ll, re, im;

@@ -179,7 +179,7 @@ void rigid_kernel(const Kernel_Call& c, float& Fc2, bool value_only) {
     if (Echo_Phase_Done[size_t(ph - 1)] == 0) {
       Echo_Phase_Done[size_t(ph - 1)] = 1;
       const std::string name = std::string(korv::trimmed(Control_File_Code)) + std::to_string(ph) + ".ort";
-      echo = korv::io::open_unit(echo_unit, name) == 0;
+      echo = Open_Run_Output(echo_unit, name);  // written anew, never over an input
     }
   }
 
@@ -393,7 +393,7 @@ void rigid_kernel(const Kernel_Call& c, float& Fc2, bool value_only) {
   }
 
   if (echo) {
-    korv::io::close_unit(echo_unit);
+    Close_Run_Unit(echo_unit);
     Echo_File_Written = true;
   }
 
