@@ -204,6 +204,32 @@ bool write_file_replacing(std::string_view path, std::string_view text, std::str
   return commit_replacing(file, reason);
 }
 
+void remove_stale_temporaries(std::string_view path) {
+  namespace fs = std::filesystem;
+  const std::string target = resolved_target(std::string(path));
+  const size_t slash = target.rfind('/');
+  const std::string folder = slash == std::string::npos ? std::string(".") : target.substr(0, slash + 1);
+  std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+  if (name.empty()) return;
+  if (name.size() > 120) name.resize(120);
+  const std::string head = "." + name + ".";
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(folder, ec)) {
+    const std::string f = entry.path().filename().string();
+    if (f.size() <= head.size() + 4 || f.compare(0, head.size(), head) != 0 || !f.ends_with(".tmp")) continue;
+    // ".<name>.<pid>-<n>.tmp"
+    const std::string id = f.substr(head.size(), f.size() - head.size() - 4);
+    const size_t dash = id.find('-');
+    if (dash == 0 || dash == std::string::npos || dash + 1 == id.size() ||
+        id.find_first_not_of("0123456789-") != std::string::npos || id.find('-', dash + 1) != std::string::npos)
+      continue;
+    const long pid = std::strtol(id.c_str(), nullptr, 10);
+    if (pid <= 0 || ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM) continue;  // its writer runs
+    std::error_code gone;
+    fs::remove(entry.path(), gone);
+  }
+}
+
 bool same_file(std::string_view a, std::string_view b) {
   const std::string pa(a), pb(b);
   struct stat sa {}, sb {};

@@ -46,6 +46,10 @@ bool replacing_write(Replacing_File& file, std::string_view bytes);
 bool commit_replacing(Replacing_File& file, std::string& reason);
 void abandon_replacing(Replacing_File& file);
 
+// Removes the temporary files that writers of path killed in the middle
+// left beside it (those of a process that still runs are kept).
+void remove_stale_temporaries(std::string_view path);
+
 // True when the two names are one file: the same inode when both exist,
 // the same absolute, normalised path otherwise.
 bool same_file(std::string_view a, std::string_view b);

@@ -144,6 +144,23 @@ TEST(ReplaceDeathTest, AProgramKilledWhileWritingLeavesTheOldFile) {
   EXPECT_EQ(read_file(path), "whole\n");
 }
 
+// What killed writers left is removed; a running writer's file, the
+// user's own files and other files' temporaries are not.
+TEST(Replace, StaleTemporariesOfAFileAreRemoved) {
+  test::Scratch_Dir dir("replace");
+  const std::string path = (dir.path / "my job.pcr").string();
+  write_file(path, "job");
+  const std::string running = ".my job.pcr." + std::to_string(static_cast<long>(::getpid())) + "-3.tmp";
+  for (const std::string& f : {std::string(".my job.pcr.999999999-0.tmp"), running, std::string("my job.pcr.tmp"),
+                               std::string(".other.pcr.999999999-0.tmp"), std::string(".my job.pcr.x-1.tmp")})
+    write_file((dir.path / f).string(), "x");
+  remove_stale_temporaries(path);
+  std::vector<std::string> kept{".my job.pcr.x-1.tmp", ".other.pcr.999999999-0.tmp", running, "my job.pcr",
+                                "my job.pcr.tmp"};
+  std::sort(kept.begin(), kept.end());
+  EXPECT_EQ(entries(dir.path), kept);
+}
+
 TEST(Replace, SameFileByInodeOrByNormalisedName) {
   test::Scratch_Dir dir("replace");
   const fs::path a = dir.path / "j.pcr";

@@ -4,15 +4,11 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <system_error>
-#if defined(__unix__) || defined(__APPLE__)
-#include <signal.h>
-#endif
 
 #include "korv_file_names.h"
 #include "korv_io_replace.h"
@@ -405,32 +401,9 @@ bool Apply_New_Control_File_Rule(float final_chi2) {
 }
 
 void Remove_Leftover_Temporary_Files() {
-  namespace fs = std::filesystem;
   const std::string code(trimmed(Control_File_Code));
   if (code.empty()) return;
-  for (const char* ext : {".pcr", ".new"}) {
-    const std::string name = code + ext;
-    if (io::file_exists(name + ".tmp")) std::remove((name + ".tmp").c_str());
-#if defined(__unix__) || defined(__APPLE__)
-    // the hidden ".<file>.<pid>-<n>.tmp" of a writer that was killed
-    std::string file(korv::file_part(name));
-    if (file.size() > 120) file.resize(120);
-    const std::string head = "." + file + ".";
-    const std::string folder(korv::folder_part(name));
-    std::error_code ec;
-    for (const auto& entry : fs::directory_iterator(folder.empty() ? std::string(".") : folder, ec)) {
-      const std::string f = entry.path().filename().string();
-      if (f.size() <= head.size() + 4 || f.compare(0, head.size(), head) != 0 || !f.ends_with(".tmp")) continue;
-      const std::string id = f.substr(head.size(), f.size() - head.size() - 4);
-      const size_t dash = id.find('-');
-      if (dash == 0 || dash == std::string::npos || id.find_first_not_of("0123456789-") != std::string::npos) continue;
-      const long pid = std::strtol(id.c_str(), nullptr, 10);
-      if (pid <= 0 || ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM) continue;  // its writer runs
-      std::error_code gone;
-      fs::remove(entry.path(), gone);
-    }
-#endif
-  }
+  for (const char* ext : {".pcr", ".new"}) io::remove_stale_temporaries(code + ext);
 }
 
 void Read_Control_File(std::optional<int> reader_flag) {
