@@ -6,6 +6,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "korv_io_replace.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -13,6 +15,8 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <system_error>
 #include <thread>
 
@@ -152,7 +156,15 @@ bool file_time(std::string_view path, LocalTime& t) {
 bool copy_file(std::string_view from, std::string_view to) {
   std::error_code ec;
   if (!fs::is_regular_file(as_path(from), ec)) return false;
-  return fs::copy_file(as_path(from), as_path(to), fs::copy_options::overwrite_existing, ec) && !ec;
+  // Read whole, then written beside the target and renamed over it: a full
+  // disk leaves the older target as it was.
+  std::ifstream in(as_path(from), std::ios::binary);
+  if (!in) return false;
+  std::ostringstream bytes;
+  if (fs::file_size(as_path(from), ec) > 0) bytes << in.rdbuf();
+  if (in.bad()) return false;
+  std::string reason;
+  return korv::io::write_file_replacing(to, bytes.str(), reason);
 }
 
 bool delete_file(std::string_view path) {

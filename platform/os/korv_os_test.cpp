@@ -1,4 +1,5 @@
 #include "korv_os.h"
+#include "korv_io_replace.h"
 
 #include <gtest/gtest.h>
 
@@ -81,6 +82,15 @@ TEST(OsFiles, CopyDeleteSizeTime) {
   EXPECT_EQ(file_size("OsFiles_dst.txt"), 14);
   EXPECT_EQ(file_size("OsFiles_none.txt"), -1);
   EXPECT_FALSE(copy_file("OsFiles_none.txt", "OsFiles_dst2.txt"));
+  // A copy that cannot be written whole leaves the older target as it was.
+  korv::io::set_write_fault(5);
+  std::ofstream("OsFiles_old.txt") << "older\n";
+  EXPECT_FALSE(copy_file("OsFiles_src.txt", "OsFiles_old.txt"));
+  korv::io::set_write_fault(-1);
+  EXPECT_EQ(read_file("OsFiles_old.txt"), "older\n");
+  std::ofstream("OsFiles_empty.txt");
+  ASSERT_TRUE(copy_file("OsFiles_empty.txt", "OsFiles_old.txt"));
+  EXPECT_EQ(file_size("OsFiles_old.txt"), 0);
   LocalTime t;
   ASSERT_TRUE(file_time("OsFiles_dst.txt", t));
   std::time_t now = std::time(nullptr);
