@@ -72,12 +72,8 @@ TEST(FourierFiles, FailedStartsLeaveTheFolderAsItWas) {
     const korv::test::Scratch_Dir dir("fourier_starts");
     older_results(dir.path);
     c.job(dir.path);
-    const auto before = folder_files(dir.path);
-    const korv::test::Program_Run r = run_program(FOURIER_EXE, c.args, dir.path);
-    EXPECT_EQ(r.status, c.status) << r.output;
-    EXPECT_NE(r.output.find(c.said), std::string::npos) << r.output;
+    const korv::test::Program_Run r = korv::test::expect_folder_kept(FOURIER_EXE, c.args, dir.path, c.status, c.said);
     EXPECT_EQ(r.output.find("finished OK"), std::string::npos) << r.output;
-    EXPECT_EQ(folder_files(dir.path), before);
   }
 }
 

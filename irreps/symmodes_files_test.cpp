@@ -66,14 +66,10 @@ TEST(SymmodesFiles, FailedStartsLeaveTheFolderAsItWas) {
       {"an input without KVEC", {"nokvec.smb"}, 1, "no KVEC keyword given"},
       {"an input named like the block file", {"kept.fp"}, 1, "named like a file the run writes: refused"},
   };
-  const auto before = folder_files(dir.path);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const korv::test::Program_Run r = run_program(SYMMODES_EXE, c.args, dir.path);
-    EXPECT_EQ(r.status, c.status) << r.output;
-    EXPECT_NE(r.output.find(c.said), std::string::npos) << r.output;
+    const korv::test::Program_Run r = korv::test::expect_folder_kept(SYMMODES_EXE, c.args, dir.path, c.status, c.said);
     EXPECT_EQ(r.output.find("Normal End"), std::string::npos) << r.output;
-    EXPECT_EQ(folder_files(dir.path), before);
   }
 }
 

@@ -466,14 +466,10 @@ TEST(ThermoptProgram, StartsThatWriteNothing) {
       {"a profile named like the solution", {"prof.klf"}, 1, "prof_sol.klf is named like a file the run writes"},
       {"restraints named like the viewer file", {"rest"}, 1, "rest.lvs is named like a file the run writes"},
   };
-  const auto before = test::folder_files(dir.path);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const test::Program_Run r = Thermopt(c.args, dir.path);
-    EXPECT_EQ(r.status, c.status) << r.output;
-    EXPECT_NE(r.output.find(c.message), std::string::npos) << r.output;
+    const test::Program_Run r = test::expect_folder_kept(THERMOPT_EXE, c.args, dir.path, c.status, c.message, {}, "\n");
     EXPECT_EQ(r.output.find("Normal End"), std::string::npos) << r.output;
-    EXPECT_EQ(test::folder_files(dir.path), before);
   }
 }
 

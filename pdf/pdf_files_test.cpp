@@ -81,12 +81,8 @@ TEST(PdfFiles, FailedStartsLeaveTheFolderAsItWas) {
     const korv::test::Scratch_Dir dir("pdf_starts");
     older_results(dir.path);
     c.job(dir.path);
-    const auto before = folder_files(dir.path);
-    const korv::test::Program_Run r = run_program(PAIRDIST_EXE, c.args, dir.path);
-    EXPECT_EQ(r.status, c.status) << r.output;
-    EXPECT_NE(r.output.find(c.said), std::string::npos) << r.output;
+    const korv::test::Program_Run r = korv::test::expect_folder_kept(PAIRDIST_EXE, c.args, dir.path, c.status, c.said);
     EXPECT_EQ(r.output.find("Finished"), std::string::npos) << r.output;
-    EXPECT_EQ(folder_files(dir.path), before);
   }
 }
 

@@ -1,5 +1,7 @@
 #include "korv_test_programs.h"
 
+#include <gtest/gtest.h>
+
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -71,6 +73,19 @@ std::map<std::string, std::string> folder_files(const std::filesystem::path& fol
     files[std::filesystem::relative(it->path(), folder).string()] = s.str();
   }
   return files;
+}
+
+Program_Run expect_folder_kept(const std::string& program, const std::vector<std::string>& args,
+                               const std::filesystem::path& folder, int status, const std::string& said,
+                               const std::vector<std::pair<std::string, std::string>>& env, const std::string& input) {
+  const auto before = folder_files(folder);
+  Program_Run run = run_program(program, args, folder, env, input);
+  EXPECT_EQ(run.status, status) << run.output;
+  if (!said.empty()) {
+    EXPECT_NE(run.output.find(said), std::string::npos) << run.output;
+  }
+  EXPECT_EQ(folder_files(folder), before) << run.output;
+  return run;
 }
 
 }  // namespace korv::test

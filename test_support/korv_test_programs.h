@@ -2,6 +2,7 @@
 #pragma once
 
 #include <filesystem>
+#include <string_view>
 #include <map>
 #include <string>
 #include <utility>
@@ -31,5 +32,14 @@ inline std::pair<std::string, std::string> write_fault(long long limit, bool kil
 // Every file under folder (relative name -> bytes), subfolders included:
 // compare two to show that a run left a folder as it was.
 std::map<std::string, std::string> folder_files(const std::filesystem::path& folder);
+
+// Runs program with args in folder and expects the status, said in its
+// output (unless said is empty) and every file of the folder byte for byte
+// as it was (a start that fails writes nothing, a failed write keeps the
+// older files).  The run, for further checks.
+Program_Run expect_folder_kept(const std::string& program, const std::vector<std::string>& args,
+                               const std::filesystem::path& folder, int status, const std::string& said,
+                               const std::vector<std::pair<std::string, std::string>>& env = {},
+                               const std::string& input = "");
 
 }  // namespace korv::test

@@ -395,13 +395,10 @@ TEST_F(LayerfaultRun, StartsThatWriteNothing) {
        "the file cp.dat is named like a file the run writes: refused, nothing written"},
       {"a CIF without its layers", {"cp.cif"}, 1, "a CIF file needs the number of layer types"},
   };
-  const auto before = korv::test::folder_files(dir.path);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const korv::test::Program_Run r = layerfault_exe(c.args, dir.path);
-    EXPECT_EQ(r.status, c.status) << r.output;
-    EXPECT_NE(r.output.find(c.message), std::string::npos) << r.output;
-    EXPECT_EQ(korv::test::folder_files(dir.path), before);
+    korv::test::expect_folder_kept(LAYERFAULT_EXE, c.args, dir.path, c.status, c.message, {{"PRAVELIN", KORV_SUITE_DIR}},
+                                   "\n");
   }
 }
 

@@ -270,13 +270,9 @@ TEST(PropscanProgram, FailedStartsLeaveTheFolderAsItWas) {
       {"an input that does not read", {"bad.sat"}, 1, "Some errors have been found"},
       {"the report as input", {"khalf.kup"}, 1, "khalf.kup is named like the input file: refused, nothing written"},
   };
-  const auto before = korv::test::folder_files(dir.path);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const korv::test::Program_Run r = korv::test::run_program(PROPSCAN_EXE, c.args, dir.path);
-    EXPECT_EQ(r.status, c.status) << r.output;
-    EXPECT_NE(r.output.find(c.message), std::string::npos) << r.output;
-    EXPECT_EQ(korv::test::folder_files(dir.path), before);
+    korv::test::expect_folder_kept(PROPSCAN_EXE, c.args, dir.path, c.status, c.message);
   }
 }
 

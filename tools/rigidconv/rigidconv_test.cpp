@@ -209,13 +209,9 @@ TEST(RigidconvProgram, StartsThatWriteNothing) {
       {"the input as output", {"mol.tpcr"}, 1, "mol.tpcr is named like the input file: refused, nothing written"},
       {"the output given as the input", {"mol.tpcr", "mol"}, 1, "is named like the input file"},
   };
-  const auto before = korv::test::folder_files(dir.path);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const korv::test::Program_Run r = korv::test::run_program(RIGIDCONV_EXE, c.args, dir.path);
-    EXPECT_EQ(r.status, c.status) << r.output;
-    EXPECT_NE(r.output.find(c.message), std::string::npos) << r.output;
-    EXPECT_EQ(korv::test::folder_files(dir.path), before);
+    korv::test::expect_folder_kept(RIGIDCONV_EXE, c.args, dir.path, c.status, c.message);
   }
 }
 
