@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "curvidex_peak_records.h"
+#include "korv_file_names.h"
 #include "korv_io_format.h"
 #include "korv_messages.h"
 #include "korv_text.h"
@@ -191,10 +192,7 @@ bool Read_PIK_File(std::string_view file_name) {
 }
 
 std::string Output_Stem(std::string_view file_name) {
-  const std::string name = trim(file_name);
-  const size_t dot = name.rfind('.');
-  if (dot == std::string::npos || dot == 0) return name;
-  return name.substr(0, dot);
+  return std::string(korv::without_extension(trim(file_name)));
 }
 
 int Used_Peak_Count() {

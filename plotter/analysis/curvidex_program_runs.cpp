@@ -6,6 +6,7 @@
 
 #include "curvidex_preferences.h"
 #include "curvidex_profile_store.h"
+#include "korv_file_names.h"
 #include "korv_gui.h"
 #include "korv_os.h"
 #include "korv_text.h"
@@ -85,9 +86,8 @@ std::vector<std::string> Pairdist_Arguments(const std::string& klf_file) {
 }
 
 std::string Adopt_Control_File(const std::string& chosen, const std::function<bool(const std::string&)>& yes) {
-  const size_t dot = chosen.rfind('.');
-  const std::string code = dot == std::string::npos ? chosen : chosen.substr(0, dot);
-  const std::string ext = dot == std::string::npos ? std::string() : chosen.substr(dot);
+  const std::string code(korv::without_extension(chosen));
+  const std::string ext(korv::extension_of(chosen));
   if (ext.find("new") == std::string::npos && ext.find("NEW") == std::string::npos) return code;
   const std::string pcr = code + ".pcr";
   if (!yes("Replace " + pcr + " by " + chosen + "?")) return code;
@@ -193,8 +193,7 @@ void Open_PCR_Profiles(int& result, std::string& message) {
 void Run_PDF_Calculation(std::string& klf_file, int& result, std::string& message) {
   result = -1;
   klf_file = bare_name(trim(klf_file));
-  const size_t dot = klf_file.rfind('.');
-  const std::string prf = (dot == std::string::npos ? klf_file : klf_file.substr(0, dot)) + ".prf";
+  const std::string prf = korv::with_extension(klf_file, ".prf");
   Run_And_Load_Profile(Pairdist_Arguments(klf_file), "Pairdist in the suite directory", {prf}, result, message);
 }
 

@@ -6,6 +6,7 @@
 
 #include "curvidex_io_files_internal.h"
 #include "curvidex_profile_store.h"
+#include "korv_file_names.h"
 #include "korv_gui.h"
 #include "korv_io_format.h"
 #include "korv_io_units.h"
@@ -59,7 +60,7 @@ std::string Choose_Save_File(const std::string& filter, const std::string& title
   std::string name;
   if (!gui::select_file(req, name)) return {};
   name = trim(name);
-  if (name.find('.') == std::string::npos) name += ext;
+  name = korv::with_default_extension(name, ext);
   if (io::file_exists(name)) {
     const int a = korv::Question_Message("The file exist," + CR + "Do you want overwrite it?", overwrite_title);
     if (a != gui::exit_yes) return {};

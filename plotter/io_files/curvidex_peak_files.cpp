@@ -6,6 +6,7 @@
 #include "curvidex_io_files_internal.h"
 #include "curvidex_profile_store.h"
 #include "curvidex_xspace.h"
+#include "korv_file_names.h"
 #include "korv_gui.h"
 #include "korv_io_format.h"
 #include "korv_io_units.h"
@@ -95,9 +96,7 @@ std::string Peak_Date_Text() {
 }
 
 std::string Replace_Extension(std::string_view name_in, std::string_view ext) {
-  const std::string name = trim(name_in);
-  const size_t dot = name.rfind('.');
-  return (dot == std::string::npos ? name : name.substr(0, dot)) + std::string(ext);
+  return std::string(korv::without_extension(trim(name_in))) + std::string(ext);
 }
 
 void Save_Peaks_File(std::string_view peak_format, bool& failed, std::string& result_text, std::string* program_file) {

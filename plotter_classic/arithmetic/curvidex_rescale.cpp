@@ -5,6 +5,7 @@
 
 #include "curvidex_arithmetic_internal.h"
 #include "curvidex_filters.h"
+#include "korv_file_names.h"
 
 namespace curvidex_classic {
 
@@ -56,10 +57,7 @@ void apply_coefficients(curvidex_params& p, int k) {
 }
 
 std::string nwl_file_name(const std::string& path) {
-  const size_t slash = path.find_last_of("/\\");
-  const size_t dot = path.rfind('.');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return path + ".NWL";
-  return path.substr(0, dot) + ".NWL";
+  return korv::with_extension(path, ".NWL");
 }
 
 bool change_wave_length(curvidex_params& p, const Conversion_Dialogs& dlg, std::string& nwl, const Report_Sinks& out) {

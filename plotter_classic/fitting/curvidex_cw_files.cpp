@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "korv_io_format.h"
+#include "korv_file_names.h"
 
 namespace curvidex_classic {
 
@@ -182,10 +183,8 @@ std::string cwl_plv_text(const CW_Fit_Context& f, const Fit_Points& pts, const C
 
 std::string cwl_file_code(const std::string& fit_file_name) {
   const std::string name = trim(fit_file_name);
-  const size_t slash = name.find_last_of("/\\");
-  const size_t dot = name.rfind('.');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "cvx";
-  return name.substr(0, dot);
+  if (!korv::has_extension(name)) return "cvx";
+  return std::string(korv::without_extension(name));
 }
 
 std::string cwl_plv_file_name(const std::string& fit_file_name) {

@@ -6,6 +6,7 @@
 #include "curvidex_cw_simulation.h"
 #include "korv_io_format.h"
 #include "korv_io_units.h"
+#include "korv_file_names.h"
 
 namespace curvidex_classic {
 
@@ -14,8 +15,7 @@ namespace {
 using korv::io::fmt;
 
 std::string folder_of(const std::string& code) {
-  const size_t slash = code.find_last_of("/\\");
-  return slash == std::string::npos ? std::string() : code.substr(0, slash + 1);
+  return std::string(korv::folder_part(code));
 }
 
 // Rows at the end of a results file, its header first when it is new.
@@ -185,7 +185,7 @@ int cwl_profile_fitting(curvidex_params& p, CW_Job& job, const Fit_Services& s, 
   if (job.IRF != 0) {
     result_rows(code + "_PF.IRF", cwl_irf_header(f.npeaks), previous, irf);
     if (s.log) s.log(" Create IRF file  : "), s.log("  > fit_file_name : " + o.fit_file_name);
-    if (o.fit_file_name.find('.') != std::string::npos)
+    if (korv::has_extension(o.fit_file_name))
       fit_message(s, "Curvidex message:", code + "_PF.IRF FILE has been created");
   }
   result.agreement = cwl_agreement_factors(pts, f.LSQ_conditions.n_free);

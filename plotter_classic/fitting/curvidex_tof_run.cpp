@@ -5,6 +5,7 @@
 
 #include "korv_io_format.h"
 #include "korv_io_units.h"
+#include "korv_file_names.h"
 
 namespace curvidex_classic {
 
@@ -14,10 +15,7 @@ std::vector<std::string> tof_report_lines(const TOF_Job& job, const TOF_Run_Resu
     line.erase(line.find_last_not_of(' ') + 1);
     w.push_back(line);
   };
-  const auto base_of = [](const std::string& path) {
-    const size_t slash = path.find_last_of("/\\");
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-  };
+  const auto base_of = [](const std::string& path) { return std::string(korv::file_part(path)); };
   const std::string title = base_of(n.fit_from_pik_file ? n.chosen_name : n.fit_file_name);
   if (n.refit) add(""), add("");
   add(" Data file            : " + n.fit_file_name);
@@ -37,9 +35,7 @@ std::vector<std::string> tof_report_lines(const TOF_Job& job, const TOF_Run_Resu
   add(cwl_agreement_line(r.agreement, r.chi2));
   add(" ");
   add(" Output files:");
-  std::string base = base_of(n.chosen_name);
-  const size_t dot = base.find_last_of('.');
-  if (dot != std::string::npos) base.erase(dot);
+  const std::string base(korv::without_extension(base_of(n.chosen_name)));
   for (const char* f : {"_PF.new:  input file with refined parameters ", "_PF.out:  summary of the fitting procedure",
                         "_PF.ref:  refined profile parameters (positions, intensities, H ... )"})
     add("    . " + base + f);
@@ -151,8 +147,7 @@ int tof_profile_fitting(curvidex_params& p, TOF_Job& job, const Fit_Services& s,
   replace_last_rows(code + "_PF.REF", o.refit ? o.previous_peaks : 0, rows);
   result.agreement = cwl_agreement_factors(pts, f.LSQ_conditions.n_free);
   if (o.make_plots && job.Cont != 1) {
-    const size_t slash = code.find_last_of("/\\");
-    const std::string folder = slash == std::string::npos ? std::string() : code.substr(0, slash + 1);
+    const std::string folder(korv::folder_part(code));
     tof_fit_final_plot(p, f, pts, {folder, o.data_dir, o.data_name});
   }
   return 0;

@@ -14,6 +14,7 @@
 #include "curvidex_readers_internal.h"
 #include "korv_io_format.h"
 #include "korv_io_units.h"
+#include "korv_file_names.h"
 
 namespace curvidex_classic {
 
@@ -29,8 +30,7 @@ using korv::io::fmt;
 std::string normalised_file_name(const curvidex_params& p) {
   std::string name, folder;
   get_name_directory(p.store.data_file_features(1).full_path, name, folder);
-  const size_t dot = name.find_last_of('.');
-  return folder + (dot == std::string::npos ? name : name.substr(0, dot)) + "_INSTRM10.dat";
+  return folder + std::string(korv::without_extension(name)) + "_INSTRM10.dat";
 }
 
 bool constant_time_normalization(curvidex_params& p, Plot_Settings_Type& s, const Reader_Callbacks& cb,

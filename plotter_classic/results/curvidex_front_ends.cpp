@@ -6,6 +6,7 @@
 
 #include "curvidex_results_internal.h"
 #include "korv_io_format.h"
+#include "korv_file_names.h"
 
 namespace curvidex_classic {
 
@@ -120,7 +121,7 @@ int plot_spacing_type(const curvidex_params& p) {
 std::string input_file_stem(const std::string& data_file) {
   std::string name, dir;
   get_name_directory(data_file, name, dir);
-  return name.substr(0, name.find('.'));
+  return std::string(korv::before_first_dot(name));
 }
 
 bool write_input_file(const std::string& path, const std::vector<std::string>& lines, const Report_Sinks& out) {
@@ -429,7 +430,7 @@ std::string create_propscan_file(curvidex_params& p, Plot_Settings_Type& s, cons
   std::string name, dir;
   get_name_directory(file, name, dir);
   if (!dir.empty()) p.state.dirs.data_dir = dir;
-  if (name.find('.') == std::string::npos) file += ".sat";
+  file = korv::with_default_extension(file, ".sat");
   const std::tm now = io.now ? io.now() : std::tm{};
   std::ofstream f(file, std::ios::binary | std::ios::trunc);
   for (const std::string& l : propscan_file_lines(q, peaks, p.state.results.last_prf_file, now)) f << rtrim(l) << '\n';

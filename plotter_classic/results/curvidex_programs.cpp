@@ -6,6 +6,7 @@
 
 #include "curvidex_results_internal.h"
 #include "korv_os.h"
+#include "korv_file_names.h"
 
 namespace curvidex_classic {
 
@@ -169,7 +170,7 @@ void run_progr(curvidex_params& p, Plot_Settings_Type& s, int k, const Run_Io& i
     if (kind == 'D') {
       if (args.size() < 2 || !p.state.command.dialog_ok) return;
       const std::string first = args[1];
-      p.state.results.prf_file_name = folder + first.substr(0, first.find('.')) + ".prf";
+      p.state.results.prf_file_name = folder + std::string(korv::before_first_dot(first)) + ".prf";
       trace_dernier_fichier_prf(p, s, io);
     } else if (get_dernier_fichier_pcr(p, io)) {
       trace_dernier_fichier_prf(p, s, io);

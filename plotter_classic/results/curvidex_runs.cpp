@@ -15,6 +15,7 @@
 #include "korv_io_format.h"
 #include "korv_io_units.h"
 #include "refine_main_window.h"
+#include "korv_file_names.h"
 
 namespace curvidex_classic {
 
@@ -198,7 +199,7 @@ std::string pravelin_dir_file(const Env_Lookup& env) {
 std::string job_code(const std::string& path) {
   std::string name, dir;
   get_name_directory(path, name, dir);
-  return name.substr(0, name.find('.'));
+  return std::string(korv::before_first_dot(name));
 }
 
 bool get_dos_arguments(curvidex_params& p, int slot, std::vector<std::string>& args, const Run_Io& io) {
@@ -218,7 +219,7 @@ bool get_dos_arguments(curvidex_params& p, int slot, std::vector<std::string>& a
     if (user >= 1 && user <= p.store.user_prog_name.size()) {
       std::string u = trim(p.store.user_prog_name(user));
       upper_case(u);
-      if (u.rfind("INEL", 0) == 0 || u.rfind("MCMAILLE", 0) == 0) name = name.substr(0, name.find('.'));
+      if (u.rfind("INEL", 0) == 0 || u.rfind("MCMAILLE", 0) == 0) name = std::string(korv::before_first_dot(name));
     }
     extra.push_back(name);
   }
@@ -245,7 +246,7 @@ void run_pravelin(curvidex_params& p, Plot_Settings_Type& s, const Run_Io& io) {
   if (!dir.empty()) v.dirs.data_dir = dir;
   const std::string folder = folder_of(v.dirs.data_dir);
   const std::string ext = lower(name.size() >= 3 ? name.substr(name.size() - 3) : name);
-  const std::string stem = name.substr(0, name.rfind('.') == std::string::npos ? name.size() : name.rfind('.'));
+  const std::string stem(korv::without_extension(name));
   v.command.redo_copy_new = false;
   if (ext == "new") {
     const std::string pcr = stem + ".pcr";
@@ -404,7 +405,7 @@ void after_pravelin(curvidex_params& p, Plot_Settings_Type& s, const Run_Io& io)
       if (s.quillbox_after_run && !editor_start(p, s.quillbox_program, "QUILLBOX", folder + pcr, io)) return;
     } else {
       std::string file = pcr;
-      if (s.edit_new_after_run) file = pcr.substr(0, pcr.rfind('.')) + ".new";
+      if (s.edit_new_after_run) file = korv::with_extension(pcr, ".new");
       if (trim(file).empty()) return;
       if (!exists(folder + file)) {
         box(io.report, "Curvidex_message", "! " + file + "doesn't exist !");
@@ -528,7 +529,7 @@ Seq_Series run_pv_seq(curvidex_params& p, Plot_Settings_Type& s, const Run_Io& i
     return series;
   }
   const std::string dc = trim(a.data_code);
-  const size_t dot = dc.find('.');
+  const size_t dot = korv::first_name_dot(dc);
   series.code = dc.substr(0, dot);
   series.extension = dot == std::string::npos ? ".dat" : trim(dc.substr(dot)).substr(0, 10);
   if (series.code.empty()) {

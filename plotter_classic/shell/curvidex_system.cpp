@@ -11,6 +11,7 @@
 #include "korv_gui_core.h"
 #include "korv_os.h"
 #include "korv_text.h"
+#include "korv_file_names.h"
 
 namespace curvidex_classic {
 
@@ -102,14 +103,7 @@ std::string get_environment_variables(curvidex_params& p, const Env_Lookup& env)
 }
 
 std::string no_empty_lines_name(std::string_view path) {
-  const size_t slash = path.find_last_of("/\\");
-  const size_t dot = path.find_last_of('.');
-  std::string out;
-  if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash))
-    out = std::string(path) + "_noemptylines";
-  else
-    out = std::string(path.substr(0, dot)) + "_noemptylines" + std::string(path.substr(dot));
-  return out;
+  return std::string(korv::without_extension(path)) + "_noemptylines" + std::string(korv::extension_of(path));
 }
 
 bool remove_empty_lines(const std::string& from, const std::string& to) {

@@ -6,6 +6,7 @@
 #include "curvidex_writer_lines.h"
 #include "korv_io_format.h"
 #include "korv_math_general.h"
+#include "korv_file_names.h"
 
 namespace curvidex_classic {
 
@@ -64,22 +65,15 @@ constexpr float small_value = 1.0e-6f;
 
 bool is_cmd(std::string_view mode) { return trim_right(mode) == "CMD"; }
 
-// Base and extension of a name at its last ".".
-void split_extension(const std::string& name, std::string& base, std::string& ext) {
-  const std::size_t dot = name.rfind('.');
-  if (dot == std::string::npos) {
-    base.clear();
-    ext = name;
-  } else {
-    base = name.substr(0, dot);
-    ext = name.substr(dot + 1);
-  }
+// "NAME_EXT.XY" of a file "NAME.EXT" (of "_NAME.XY" without an extension),
+// in the file's folder.
+std::string xy_name(const std::string& file) {
+  if (!korv::has_extension(file))
+    return std::string(korv::folder_part(file)) + "_" + std::string(korv::file_part(file)) + ".XY";
+  return std::string(korv::without_extension(file)) + "_" + std::string(korv::extension_of(file, false)) + ".XY";
 }
 
-std::string without_extension(const std::string& name) {
-  const std::size_t dot = name.rfind('.');
-  return dot == std::string::npos ? name : name.substr(0, dot);
-}
+std::string stem_of(const std::string& name) { return std::string(korv::without_extension(name)); }
 
 std::string wave_fields(const Export_Values& v) {
   return fmt("(3(2x,f10.5))", v.lambda1, v.lambda2, v.lambda_ratio);
@@ -104,26 +98,19 @@ std::string save_as_xy_file(curvidex_params& p, const Export_Values& v, Export_S
     if (!svc.xy_range || !svc.xy_range(s.scan.export_x_min, s.scan.export_x_max, st.xy_write_header, st.xy_save_esds))
       return {};
     const Data_File_Features_Type& f = p.store.data_file_features(cur);
-    std::string base, ext;
     if (trim_right(f.full_path).empty()) {
       name = trim_right(f.short_name) + ".XY";
     } else {
       s.dirs.data_dir = folder_part(f.full_path);
-      split_extension(name_part(f.full_path), base, ext);
-      name = base + "_" + ext + ".XY";
+      name = xy_name(name_part(f.full_path));
     }
     name = export_path(folder, name);
   } else if (substract) {
-    name = without_extension(name_part(p.store.data_file_features(1).full_path)) + "-" +
-           without_extension(name_part(p.store.data_file_features(2).full_path)) + ".xy";
+    name = stem_of(name_part(p.store.data_file_features(1).full_path)) + "-" +
+           stem_of(name_part(p.store.data_file_features(2).full_path)) + ".xy";
     name = export_path(folder, name);
   } else {
-    std::string base, ext;
-    const std::string file = trim_right(s.files.input_file_name);
-    const std::size_t dot = file.rfind('.');
-    base = dot == std::string::npos ? std::string() : file.substr(0, dot);
-    ext = dot == std::string::npos ? file : file.substr(dot + 1);
-    name = base + "_" + ext + ".XY";
+    name = xy_name(trim_right(s.files.input_file_name));
   }
 
   Export_File out(name);
@@ -242,7 +229,7 @@ std::string save_as_instrm_0_file(curvidex_params& p, const Export_Values& v, Ex
       return {};
     }
     const std::string file = trim_right(s.files.input_file_name);
-    name = without_extension(file) + "_INSTRM0.dat";
+    name = stem_of(file) + "_INSTRM0.dat";
     st.instrm0_write_header = 1;
     s.scan.export_x_min = p.store.X(1, cur);
     s.scan.export_x_max = p.store.X(n, cur);
@@ -252,7 +239,7 @@ std::string save_as_instrm_0_file(curvidex_params& p, const Export_Values& v, Ex
         !svc.instrm0_range(s.scan.export_x_min, s.scan.export_x_step, s.scan.export_x_max, st.instrm0_write_header))
       return {};
     name = trim_right(f.full_path).empty() ? trim_right(f.short_name) + "_INSTRM0.dat"
-                                           : without_extension(name_part(f.full_path)) + "_INSTRM0.dat";
+                                           : stem_of(name_part(f.full_path)) + "_INSTRM0.dat";
     name = export_path(folder, name);
   }
   const float step = s.scan.export_x_step;
@@ -327,7 +314,7 @@ std::string save_as_single_scans(curvidex_params& p, const Export_Values& v, con
   const Plot_View_State_Type& s = p.state;
   const int scans = s.selection.nb_patterns;
   if (scans < 1) return {};
-  const std::string base = without_extension(name_part(p.store.data_file_features(1).full_path));
+  const std::string base = stem_of(name_part(p.store.data_file_features(1).full_path));
   const std::string buffer_name = export_path(folder, base + "_scans.buf");
   Export_File buffer(buffer_name);
   const int digits = int(std::to_string(scans).size());

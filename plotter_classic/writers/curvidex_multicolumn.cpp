@@ -6,6 +6,7 @@
 #include "curvidex_macros.h"
 #include "curvidex_writer_lines.h"
 #include "korv_io_format.h"
+#include "korv_file_names.h"
 
 namespace curvidex_classic {
 
@@ -66,9 +67,8 @@ std::string chosen_file(curvidex_params& p, const Writer_Services& svc, std::str
         cur >= 1 && cur <= p.store.data_file_features.size() ? trim_right(p.store.data_file_features(cur).full_path)
                                                               : std::string();
     if (!folder_part(full).empty()) s.dirs.data_dir = folder_part(full);
-    std::string base = name_part(full);
-    const std::size_t dot = base.rfind('.');
-    base = dot == std::string::npos ? std::string() : base.substr(0, dot);
+    const std::string file = name_part(full);
+    const std::string base = korv::has_extension(file) ? std::string(korv::without_extension(file)) : std::string();
     remembered = base + ext;
   }
   if (!svc.save_dialog) return {};

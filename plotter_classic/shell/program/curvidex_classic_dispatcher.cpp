@@ -16,6 +16,7 @@
 #include "curvidex_selection_dialogs.h"
 #include "korv_gui.h"
 #include "korv_os.h"
+#include "korv_file_names.h"
 
 namespace curvidex_classic {
 
@@ -564,10 +565,11 @@ void template_command(Curvidex_Session& s) {
 // The name of profile file k of a numbered series like that of path:
 // "run_3.prf" and 2 give "run_2.prf".
 std::string series_name(const std::string& path, int k) {
-  const size_t under = path.find_last_of('_'), dot = path.find_last_of('.');
-  const std::string head = under == std::string::npos ? std::string() : path.substr(0, under + 1);
-  const std::string tail = dot == std::string::npos ? std::string() : path.substr(dot);
-  return head + std::to_string(k) + tail;
+  const size_t start = korv::file_part_start(path);
+  const std::string_view stem = korv::without_extension(path);
+  const size_t under = stem.find_last_of('_');
+  const std::string head(under == std::string::npos || under < start ? korv::folder_part(path) : stem.substr(0, under + 1));
+  return head + std::to_string(k) + std::string(korv::extension_of(path));
 }
 
 // The previous (Step -1) or next (Step 1) profile file of the series or of

@@ -92,14 +92,14 @@ TEST_F(CurvidexProgram, RedoCopiesTheNewControlFileAndKeepsTheOld) {
   korv::test::write_file(pcr, "old\n");
   korv::test::write_file((dir.path / "job.new").string(), "refined\n");
   Command_State& c = s.p.state.command;
-  c.redo_command = "touch '" + ran + "'";
+  c.redo_command = "touch \"'" + ran + "'\"";
   c.redo_copy_new = true;
   s.p.state.files.pcr_file_name = pcr;
   EXPECT_TRUE(rw_control(s, 2023));
   EXPECT_EQ(korv::test::read_file(pcr), "refined\n");
   EXPECT_EQ(korv::test::read_file((dir.path / "job.pcr.bak").string()), "old\n");
   EXPECT_FALSE(fs::exists(ran));  // the apostrophes are the program's, no shell's: the name holds them
-  c.redo_command = "touch " + ran;
+  c.redo_command = "touch \"" + ran + "\"";  // double quotes group a name with blanks
   c.redo_copy_new = false;
   EXPECT_TRUE(rw_control(s, 2023));  // waits for the program
   EXPECT_TRUE(fs::exists(ran));
