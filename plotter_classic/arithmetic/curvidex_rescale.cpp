@@ -6,6 +6,7 @@
 #include "curvidex_arithmetic_internal.h"
 #include "curvidex_filters.h"
 #include "korv_file_names.h"
+#include "korv_io_replace.h"
 
 namespace curvidex_classic {
 
@@ -98,10 +99,9 @@ bool change_wave_length(curvidex_params& p, const Conversion_Dialogs& dlg, std::
   p.store.nombre_de_points(n) = j;
   p.store.data_file_features(n).format_code = 1;
   p.store.data_file_features(n).short_name = "new_wave_length";
-  std::ofstream file(name, std::ios::binary);
-  file << nwl;
-  if (!file) {
-    if (out.box) out.box("Curvidex message: ", name + " could not be written ");
+  std::string reason;
+  if (!korv::io::write_file_replacing(name, nwl, reason)) {
+    if (out.box) out.box("Curvidex message: ", name + " could not be written \n" + reason);
     return false;
   }
   if (out.box) out.box("Curvidex message: ", name + " has been created ");

@@ -2,6 +2,7 @@
 
 #include "curvidex_plot_text.h"
 #include "korv_file_names.h"
+#include "korv_io_replace.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,26 +20,8 @@ std::string command_export_name(const std::string& current_file, const std::stri
 }
 
 std::string write_replacing(const std::string& path, const std::string& text) {
-  const std::string tmp = path + ".tmp";
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    if (!out) return "cannot be created";
-    out << text;
-    out.flush();
-    if (!out) {
-      out.close();
-      std::error_code ec;
-      std::filesystem::remove(tmp, ec);
-      return "cannot be written";
-    }
-  }
-  std::error_code ec;
-  std::filesystem::rename(tmp, path, ec);
-  if (ec) {
-    std::filesystem::remove(tmp, ec);
-    return "cannot be replaced";
-  }
-  return {};
+  std::string reason;
+  return korv::io::write_file_replacing(path, text, reason) ? std::string() : reason;
 }
 
 bool Page_Mapping::map(float x, float y, float& px, float& py) const {

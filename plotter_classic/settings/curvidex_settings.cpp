@@ -10,7 +10,10 @@
 
 #include "curvidex_macros.h"
 #include "curvidex_store.h"
+#include "curvidex_system.h"
+#include "korv_file_names.h"
 #include "korv_io_format.h"
+#include "korv_io_replace.h"
 
 namespace curvidex_classic {
 
@@ -1174,27 +1177,10 @@ std::string write_curvidex_set(const Plot_Settings_Type& s, const curvidex_param
   const fs::path file = p.state.dirs.settings_file_name;
   if (file.empty()) return "no settings file named";
   std::error_code ec;
-  if (fs::is_regular_file(file, ec)) {
-    std::string bak = file.string();
-    bak = (bak.size() >= 4 ? bak.substr(0, bak.size() - 4) : bak) + ".bak";
-    fs::copy_file(file, bak, fs::copy_options::overwrite_existing, ec);  // a failed backup does not stop the save
-  }
-  const fs::path tmp = file.string() + ".tmp";
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    if (!out) return "cannot create " + tmp.string();
-    out << settings_text(s, p);
-    out.close();
-    if (!out) {
-      fs::remove(tmp, ec);
-      return "cannot write " + tmp.string();
-    }
-  }
-  fs::rename(tmp, file, ec);
-  if (ec) {
-    fs::remove(tmp, ec);
-    return "cannot replace " + file.string();
-  }
+  std::string reason;
+  if (fs::is_regular_file(file, ec))
+    copy_file_replacing(file.string(), korv::with_extension(file.string(), ".bak"), reason);  // a failed backup does not stop the save
+  if (!korv::io::write_file_replacing(file.string(), settings_text(s, p), reason)) return reason;
   return {};
 }
 
@@ -1208,8 +1194,7 @@ void save_curvidex_setup(const Plot_Settings_Type& s, const curvidex_params& p,
     if (box) box("Save Curvidex settings: ", "! Settings not saved: " + failure);
     return;
   }
-  const size_t at = lower(name).find("curvidex.set");
-  const std::string folder = at == std::string::npos ? std::string() : trim(name.substr(0, at)).substr(0, 220);
+  const std::string folder(korv::folder_part(trim(name)));
   if (box) box("Save Curvidex settings: ", "Curvidex.set file has been saved in " + folder + " folder.");
 }
 

@@ -7,6 +7,9 @@
 #include <sstream>
 
 #include "curvidex_store.h"
+#include "korv_io_replace.h"
+#include "korv_test_files.h"
+#include "korv_test_programs.h"
 
 namespace curvidex_settings_test {
 
@@ -442,22 +445,30 @@ TEST(CurvidexSettings, MissingResolutionFileNamedOnceAtStart) {
   EXPECT_EQ(boxes[0], "Curvidex message:|/nowhere/none.irf Erroneous IRF file defined in Curvidex.set !");
 }
 
+// A save that fails half way (the disk full) leaves the old file byte for
+// byte, names the file in its box, and leaves no temporary file.
 TEST(CurvidexSettings, SaveRefusedLeavesTheFile) {
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "curvidex_settings_ro";
-  std::filesystem::create_directories(dir / "curvidex.set.tmp");  // the temporary name is taken by a folder
-  const std::string file = (dir / "curvidex.set").string();
-  std::ofstream(file) << "kept\n";
+  korv::test::Scratch_Dir dir("curvidex_settings_full");
+  const std::string file = (dir.path / "curvidex.set").string();
+  const std::string old = "! my comment\n[OPTIONS]\nwrite_log_file=y\n";
+  korv::test::write_file(file, old);
   curvidex_params p = store(2);
   p.state.dirs.settings_file_name = file;
-  EXPECT_NE(write_curvidex_set(Plot_Settings_Type{}, p), "");
+  korv::io::set_write_fault(200);  // the settings text is longer; the backup is not
+  const std::string failure = write_curvidex_set(Plot_Settings_Type{}, p);
   std::string shown;
   save_curvidex_setup(Plot_Settings_Type{}, p, [](const std::string&) { return true; },
                       [&shown](const std::string& t, const std::string& x) { shown = t + x; });
-  EXPECT_EQ(shown.rfind("Save Curvidex settings: ! Settings not saved: ", 0), 0u) << shown;
-  std::ifstream in(file);
-  std::string first;
-  std::getline(in, first);
-  EXPECT_EQ(first, "kept");
+  korv::io::set_write_fault(-1);
+  EXPECT_NE(failure.find(file), std::string::npos) << failure;
+  EXPECT_EQ(shown.rfind("Save Curvidex settings: ! Settings not saved: cannot write " + file, 0), 0u) << shown;
+  EXPECT_EQ(korv::test::read_file(file), old);
+  const auto files = korv::test::folder_files(dir.path);
+  EXPECT_EQ(files.size(), 2u);  // the file and its backup
+  EXPECT_EQ(files.count("curvidex.bak"), 1u);
+  // With room on the disk the same save replaces it.
+  EXPECT_EQ(write_curvidex_set(Plot_Settings_Type{}, p), "");
+  EXPECT_NE(korv::test::read_file(file), old);
 }
 
 TEST(CurvidexSettings, ProgramsViewersAndAfterRun) {

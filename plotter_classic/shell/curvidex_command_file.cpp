@@ -406,7 +406,13 @@ int run_command_file(curvidex_params& p, const std::string& name, const Reader_S
       return 1;
     }
     p.state.command.read_ok = run.loaded;
+    p.state.command.write_failure.clear();
     if (!run.command(key, line)) return 1;
+    // A file the command could not write ends the run (the old file is left).
+    if (!p.state.command.write_failure.empty()) {
+      run.report(message_title, "! " + p.state.command.write_failure + " !");
+      return 1;
+    }
   }
   return 0;
 }

@@ -1,10 +1,13 @@
 #include "curvidex_export_files.h"
 
 #include <cmath>
+#include <fstream>
+#include <iterator>
 
 #include "curvidex_macros.h"
 #include "curvidex_writer_lines.h"
 #include "korv_io_format.h"
+#include "korv_io_replace.h"
 #include "korv_math_general.h"
 #include "korv_file_names.h"
 
@@ -42,7 +45,20 @@ float sigma_of(const curvidex_params& p, int i, int pat) {
   return i >= 1 && i <= s.extent(1) && col >= 1 ? s(i, col) : 0.0f;
 }
 
-std::string write_failure(const std::string& name) { return "! Unable to write the file " + name + " !"; }
+std::string write_failure(curvidex_params& p, const std::string& name, const std::string& reason) {
+  p.state.command.write_failure = reason.empty() ? "cannot write " + name : reason;
+  return "! Unable to write the file " + name + " !" + (reason.empty() ? std::string() : "\n" + reason);
+}
+
+bool Export_File::close() {
+  std::string all;
+  if (append) {
+    std::ifstream old(path, std::ios::binary);
+    if (old) all.assign(std::istreambuf_iterator<char>(old), std::istreambuf_iterator<char>());
+  }
+  all += text;
+  return korv::io::write_file_replacing(path, all, reason);
+}
 
 std::string export_path(const std::string& folder, const std::string& name) {
   const std::string f = trim_right(folder);
@@ -156,7 +172,9 @@ std::string save_as_xy_file(curvidex_params& p, const Export_Values& v, Export_S
     }
   }
   if (!out.close()) {
-    tell(svc, "Curvidex message: ", write_failure(name));
+    // A command file says it on the standard error (the run ends there).
+    const std::string text = write_failure(p, name, out.reason);
+    if (!cmd) tell(svc, "Curvidex message: ", text);
     return {};
   }
   if (!cmd)
@@ -193,7 +211,7 @@ std::string save_as_sup_file(curvidex_params& p, const Export_Values& v, Export_
       out.put(fmt("(10x,2(2x,f15.5))", p.store.X(i, pat), p.store.Y(i, pat)));
   }
   if (!out.close()) {
-    tell(svc, "Curvidex message:", write_failure(name));
+    tell(svc, "Curvidex message:", write_failure(p, name, out.reason));
     return {};
   }
   if (svc.logging && svc.log) {
@@ -300,7 +318,8 @@ std::string save_as_instrm_0_file(curvidex_params& p, const Export_Values& v, Ex
     }
   }
   if (!out.close()) {
-    tell(svc, "Curvidex message:", write_failure(name));
+    const std::string text = write_failure(p, name, out.reason);
+    if (!cmd) tell(svc, "Curvidex message:", text);
     return {};
   }
   if (!cmd)
@@ -318,7 +337,7 @@ std::string save_as_single_scans(curvidex_params& p, const Export_Values& v, con
   const std::string buffer_name = export_path(folder, base + "_scans.buf");
   Export_File buffer(buffer_name);
   const int digits = int(std::to_string(scans).size());
-  bool ok = true;
+  std::string failed, why;  // the first file that could not be written
   for (int i = 1; i <= scans; ++i) {
     std::string number = std::to_string(i);
     number.insert(0, std::size_t(digits) - number.size(), '0');
@@ -340,11 +359,13 @@ std::string save_as_single_scans(curvidex_params& p, const Export_Values& v, con
       const float y = p.store.Y(j, i);
       out.put(fmt("(1x,3f15.5)", p.store.X(j, i), y, std::sqrt(std::fabs(y))));
     }
-    ok = out.close() && ok;
+    if (!out.close() && failed.empty()) failed = out.path, why = out.reason;
     buffer.put(t <= 0.01f ? scan_name : scan_name + "     " + fmt("(f7.2)", t));
   }
-  if (!buffer.close() || !ok) {
-    tell(svc, "Curvidex message:", write_failure(buffer_name));
+  // The list only of scans that were all written.
+  if (failed.empty() && !buffer.close()) failed = buffer_name, why = buffer.reason;
+  if (!failed.empty()) {
+    tell(svc, "Curvidex message:", write_failure(p, failed, why));
     return {};
   }
   tell(svc, "Curvidex message:",

@@ -149,7 +149,7 @@ std::string save_as_multi_file(curvidex_params& p, const Export_Values& v, Expor
     if (value) out.put(trim_right(row));
   }
   if (!out.close()) {
-    if (svc.box) svc.box("Curvidex message:", write_failure(name));
+    if (svc.box) svc.box("Curvidex message:", write_failure(p, name, out.reason));
     return {};
   }
   ending(svc, v, short_name);
@@ -217,7 +217,7 @@ std::string save_as_xyy_file(curvidex_params& p, const Export_Values& v, Export_
     }
   }
   if (!out.close()) {
-    if (svc.box) svc.box("Curvidex message:", write_failure(name));
+    if (svc.box) svc.box("Curvidex message:", write_failure(p, name, out.reason));
     return {};
   }
   ending(svc, v, short_name);

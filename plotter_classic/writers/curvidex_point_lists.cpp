@@ -157,7 +157,7 @@ std::string save_peak_search_results(curvidex_params& p, const Export_Values& v,
     log_line(svc, line);
   }
   if (!out.close()) {
-    if (svc.box) svc.box("Curvidex message:", write_failure(name));
+    if (svc.box) svc.box("Curvidex message:", write_failure(p, name, out.reason));
     return {};
   }
   return name;
@@ -199,7 +199,7 @@ std::string save_background_points(curvidex_params& p, Export_State& st, const W
   if (svc.box)
     svc.box("Curvidex message:", written ? " The " + short_name + " has been created: it contains " + fmt("(i5)", n) +
                                                " background points"
-                                         : write_failure(name));
+                                         : write_failure(p, name, out.reason));
   if (!written) return {};
   log_line(svc, std::string(10, ' ') + "! background file: " + short_name + ": " + fmt("(i5)", n) + " background points");
   log_line(svc, std::string(10, ' ') + "! background:  positions   intensity: ");
@@ -270,7 +270,7 @@ std::string save_selected_points(curvidex_params& p, const Export_Values& v, Exp
     log_line(svc, line);
   }
   const bool written = out.close();
-  if (!written && svc.box) svc.box("Curvidex message:", write_failure(name));
+  if (!written && svc.box) svc.box("Curvidex message:", write_failure(p, name, out.reason));
   if (!skipped.empty() && svc.box)
     svc.box("Curvidex warning:", "! d cannot be computed at X = 0: point(s)" + skipped + " not written !");
   end_mode();

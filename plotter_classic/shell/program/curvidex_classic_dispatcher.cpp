@@ -152,9 +152,14 @@ void redo_command(Curvidex_Session& s) {
   const std::string pcr = s.p.state.files.pcr_file_name;
   if (c.redo_copy_new && pcr.size() > 4) {
     const std::string stem = pcr.substr(0, pcr.size() - 4);
+    // The old control file kept first; nothing is run when a copy fails.
+    std::string reason;
     std::error_code ec;
-    std::filesystem::copy_file(pcr, stem + ".pcr.bak", std::filesystem::copy_options::overwrite_existing, ec);
-    std::filesystem::copy_file(stem + ".new", pcr, std::filesystem::copy_options::overwrite_existing, ec);
+    const bool old = std::filesystem::is_regular_file(pcr, ec);
+    if ((old && !copy_file_replacing(pcr, stem + ".pcr.bak", reason)) || !copy_file_replacing(stem + ".new", pcr, reason)) {
+      curvidex_box("Curvidex message: ", " ! " + reason + ": nothing run !");
+      return;
+    }
     if (s.settings.copy_new_to_pcr_box)
       curvidex_box("Curvidex message: ", "Pravelin input file .NEW is copied to .PCR file before launching Pravelin");
   }
@@ -207,7 +212,7 @@ void remove_empty_lines_command(Curvidex_Session& s) {
   std::string chosen;
   std::error_code ec;
   if (!gui::select_file(r, chosen) || !std::filesystem::is_regular_file(chosen, ec)) return;
-  const std::string out = no_empty_lines_name(chosen).substr(0, 256);
+  const std::string out = no_empty_lines_name(chosen);
   if (!remove_empty_lines(chosen, out)) {
     curvidex_box("Curvidex", out + " could not be written");
     return;
