@@ -12,6 +12,7 @@
 #include "korv_io_format.h"
 #include "korv_messages.h"
 #include "korv_text.h"
+#include "korv_io_replace.h"
 
 namespace curvidex {
 
@@ -224,11 +225,9 @@ std::string count_line(const char* real_format, int peaks) {
 }
 
 bool write_lines(const std::string& name, const std::vector<std::string>& lines) {
-  std::FILE* f = std::fopen(name.c_str(), "w");
-  if (!f) return false;
-  bool ok = true;
-  for (const std::string& l : lines) ok = ok && std::fputs((l + "\n").c_str(), f) >= 0;
-  return std::fclose(f) == 0 && ok;
+  std::string text, reason;
+  for (const std::string& l : lines) text += l + "\n";
+  return korv::io::write_file_replacing(name, text, reason);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "korv_file_names.h"
 #include "korv_gui.h"
 #include "korv_text.h"
+#include "korv_io_replace.h"
 
 namespace curvidex {
 
@@ -48,13 +49,11 @@ std::vector<std::string> Sequential_Arguments(const Sequential_Request& r) {
 }
 
 bool Write_Sequential_Script(const std::string& name, const Sequential_Request& r) {
-  std::FILE* f = std::fopen(name.c_str(), "w");
-  if (!f) return false;
   std::string text = Windows ? "pv2k" : "#!/bin/sh\npv2k";
   for (const std::string& a : Sequential_Arguments(r)) text += " " + (Windows ? bat_quoted(a) : sh_quoted(a));
   text += "\n";
-  bool ok = std::fputs(text.c_str(), f) >= 0;
-  ok = std::fclose(f) == 0 && ok;
+  std::string reason;
+  bool ok = korv::io::write_file_replacing(name, text, reason);
   if (ok && !Windows) {
     std::error_code e;
     namespace fs = std::filesystem;

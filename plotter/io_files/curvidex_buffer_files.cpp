@@ -69,13 +69,8 @@ void Save_Buffer_File() {
     if (trim(q.kind) == "DATA") lines.push_back(trim(q.file_dir) + io::path_separator() + trim(q.file_name));
   }
   if (lines.empty() && io::file_exists(name)) return;  // an existing file keeps its contents
-  const int lun = io_detail::open_for_writing(name);
-  if (lun == 0) {
-    korv::Error_Message("Unable to write buffer file!");
-    return;
-  }
-  for (const std::string& l : lines) io::write_line(lun, l);
-  io::close_unit(lun);
+  std::string reason;
+  if (!io_detail::write_lines_replacing(name, lines, reason)) korv::Error_Message("Unable to write buffer file!" + CR + reason);
 }
 
 void Load_Buffer_File(std::string_view name_in) {

@@ -6,6 +6,7 @@
 #include "korv_messages.h"
 #include "korv_string_utilities.h"
 #include "korv_text.h"
+#include "korv_io_replace.h"
 
 namespace curvidex::io_detail {
 
@@ -26,6 +27,15 @@ int open_for_writing(const std::string& name) {
   how.action = io::FileAction::Write;
   if (lun < 1 || io::open_unit(lun, name, how) != io::io_ok) return 0;
   return lun;
+}
+
+bool write_lines_replacing(const std::string& name, const std::vector<std::string>& lines, std::string& reason) {
+  std::string text;
+  for (const std::string& l : lines) {
+    text += l;
+    text += '\n';
+  }
+  return io::write_file_replacing(name, text, reason);
 }
 
 bool read_all_lines(const std::string& name, std::vector<std::string>& lines, size_t max_length) {

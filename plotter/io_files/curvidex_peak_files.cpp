@@ -302,13 +302,12 @@ void Save_Peaks_File(std::string_view peak_format, bool& failed, std::string& re
   }
   const std::string name = Choose_Save_File(filter, title, "", "Over Write this file?", start);
   if (name.empty()) return set(result_text, "Cancelled");
-  const int lun = io_detail::open_for_writing(name);
-  if (lun == 0) {
-    set(result_text, fmt == "propscanFormat" ? "Unable to write Satellites data file!" : "Unable to write peaks data file!");
+  std::string reason;
+  if (!io_detail::write_lines_replacing(name, lines, reason)) {
+    set(result_text, (fmt == "propscanFormat" ? "Unable to write Satellites data file!" : "Unable to write peaks data file!") +
+                         std::string(1, '\r') + reason);
     return;
   }
-  for (const std::string& s : lines) io::write_line(lun, s);
-  io::close_unit(lun);
   if (program_file && fmt != "FreeFormat") *program_file = name;
   failed = false;
   set(result_text, name);

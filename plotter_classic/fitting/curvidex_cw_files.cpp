@@ -6,6 +6,7 @@
 
 #include "korv_io_format.h"
 #include "korv_file_names.h"
+#include "korv_io_replace.h"
 
 namespace curvidex_classic {
 
@@ -209,11 +210,9 @@ bool cwl_plv_data_file(const std::string& plv_path, std::string& data_file, int&
 bool cwl_output_files(const CW_Job& job, const Fit_Points& pts, float chi2, const CW_Profile_Names& names,
                       const std::string& fit_file_name) {
   const std::string code = cwl_file_code(fit_file_name);
-  std::ofstream nf(code + "_PF.new", std::ios::binary);
-  nf << cwl_new_file_text(job, names.data_name, chi2);
-  std::ofstream pf(cwl_plv_file_name(fit_file_name), std::ios::binary);
-  pf << cwl_plv_text(job.fit, pts, names);
-  return static_cast<bool>(nf) && static_cast<bool>(pf);
+  std::string reason;
+  return korv::io::write_file_replacing(code + "_PF.new", cwl_new_file_text(job, names.data_name, chi2), reason) &&
+         korv::io::write_file_replacing(cwl_plv_file_name(fit_file_name), cwl_plv_text(job.fit, pts, names), reason);
 }
 
 }  // namespace curvidex_classic

@@ -8,6 +8,7 @@
 #include "curvidex_widths.h"
 #include "korv_io_format.h"
 #include "korv_file_names.h"
+#include "korv_io_replace.h"
 
 namespace curvidex_classic {
 
@@ -179,15 +180,9 @@ bool replace_last_rows(const std::string& path, int previous, const std::vector<
                                                                                   : 0;
   lines.resize(keep);
   lines.insert(lines.end(), rows.begin(), rows.end());
-  const std::string temporary = path + ".tmp";
-  {
-    std::ofstream outf(temporary, std::ios::binary | std::ios::trunc);
-    for (const std::string& l : lines) outf << l << '\n';
-    if (!outf) return false;
-  }
-  std::error_code ec;
-  std::filesystem::rename(temporary, path, ec);
-  return !ec;
+  std::string text, reason;
+  for (const std::string& l : lines) text += l + '\n';
+  return korv::io::write_file_replacing(path, text, reason);
 }
 
 }  // namespace curvidex_classic

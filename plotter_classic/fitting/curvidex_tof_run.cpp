@@ -136,15 +136,23 @@ int tof_profile_fitting(curvidex_params& p, TOF_Job& job, const Fit_Services& s,
     if (line.find_first_not_of(' ') == std::string::npos) continue;
     result.window.push_back(line.substr(0, line.find_last_not_of(' ') + 1));
   }
-  korv::io::close_unit(lun);
+  if (korv::io::close_unit(lun) != korv::io::io_ok) {
+    p.state.command.write_failure = "cannot write " + code + "_PF.OUT";
+    fit_message(s, "Curvidex message:", "! " + code + "_PF.OUT could not be written !");
+  }
   if (error != 0) return 1;
   if (f.LSQ_conditions.converged) record_fitted_range(p, f.model.TOF_init, f.model.TOF_fin, !o.refit);
-  if (!tof_output_files(job, pts, code, o.data_name))
+  if (!tof_output_files(job, pts, code, o.data_name)) {
+    p.state.command.write_failure = "cannot write " + code + "_PF.new or " + code + "_TOF.prf";
     fit_message(s, "Curvidex message:", "! The output files of the fit could not be written !");
+  }
   if (!tof_peak_table(p, f, result.table)) return 1;
   std::vector<std::string> rows = {"", " => TITLE: " + o.data_name};
   rows.insert(rows.end(), result.table.begin(), result.table.end());
-  replace_last_rows(code + "_PF.REF", o.refit ? o.previous_peaks : 0, rows);
+  if (!replace_last_rows(code + "_PF.REF", o.refit ? o.previous_peaks : 0, rows)) {
+    p.state.command.write_failure = "cannot write " + code + "_PF.REF";
+    fit_message(s, "Curvidex message:", "! " + code + "_PF.REF could not be written !");
+  }
   result.agreement = cwl_agreement_factors(pts, f.LSQ_conditions.n_free);
   if (o.make_plots && job.Cont != 1) {
     const std::string folder(korv::folder_part(code));
