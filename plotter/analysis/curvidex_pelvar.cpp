@@ -60,7 +60,8 @@ void write_resolution_file(const std::string& name, int peaks) {
   // A failed write leaves the old file.
   std::string text, reason;
   for (const std::string& l : lines) text += l + "\n";
-  if (!korv::io::write_file_replacing(name, text, reason)) korv::Error_Message("Unable to write the resolution file\r" + reason);
+  if (!korv::io::write_file_replacing(name, text, reason))
+    korv::Error_Message("Unable to write the resolution file\r" + reason);
 }
 
 // One profile per peak appended to the store (when it has room) and the
@@ -110,7 +111,8 @@ void plot_individual_peaks(Diffraction_Pattern& work, int peaks) {
     for (const std::string& r : records) text += r + "\n";
   }
   std::string reason;
-  if (!korv::io::write_file_replacing("pelvar_obscalc.xyy", text, reason)) korv::Error_Message("Unable to write\r" + reason);
+  if (!korv::io::write_file_replacing("pelvar_obscalc.xyy", text, reason))
+    korv::Error_Message("Unable to write\r" + reason);
 }
 
 }  // namespace

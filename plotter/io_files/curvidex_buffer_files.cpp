@@ -70,7 +70,8 @@ void Save_Buffer_File() {
   }
   if (lines.empty() && io::file_exists(name)) return;  // an existing file keeps its contents
   std::string reason;
-  if (!io_detail::write_lines_replacing(name, lines, reason)) korv::Error_Message("Unable to write buffer file!" + CR + reason);
+  if (!io_detail::write_lines_replacing(name, lines, reason))
+    korv::Error_Message("Unable to write buffer file!" + CR + reason);
 }
 
 void Load_Buffer_File(std::string_view name_in) {
@@ -159,8 +160,8 @@ void Load_Buffer_File(std::string_view name_in) {
     korv::Purge_Diffraction_Pattern(p, "DATA");
     Profile_Info_Type& q = Profile_Store.profile(n);
     Clear_Profile_Record(q);
-    korv::set_text(q.file_name, bare);
-    korv::set_text(q.file_dir, trim(dir));
+    io_detail::set_name_text(q.file_name, bare);
+    io_detail::set_name_text(q.file_dir, trim(dir));
     korv::set_text(q.kind, "DATA");
     Load_Error_Flag = true;
     Set_Profile_XSpace(p, q, Load_Error_Flag, Load_Error_Message);

@@ -14,6 +14,7 @@
 #include "korv_messages.h"
 #include "korv_string_utilities.h"
 #include "korv_text.h"
+#include "korv_io_replace.h"
 
 namespace curvidex {
 
@@ -61,6 +62,16 @@ std::string Choose_Save_File(const std::string& filter, const std::string& title
   if (!gui::select_file(req, name)) return {};
   name = trim(name);
   name = korv::with_default_extension(name, ext);
+  // A file the plot was read from is never written over.
+  for (int k = 1; k <= Profile_Store.nperfiles; ++k) {
+    const Profile_Info_Type& q = Profile_Store.profile(k);
+    const std::string dir = trim(q.file_dir);
+    const std::string read = dir.empty() ? trim(q.file_name) : dir + io::path_separator() + trim(q.file_name);
+    if (!trim(q.file_name).empty() && io::same_file(name, read)) {
+      korv::Error_Message(read + " is named like a file the plot reads: refused, nothing written");
+      return {};
+    }
+  }
   if (io::file_exists(name)) {
     const int a = korv::Question_Message("The file exist," + CR + "Do you want overwrite it?", overwrite_title);
     if (a != gui::exit_yes) return {};

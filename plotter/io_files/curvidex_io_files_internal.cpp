@@ -1,5 +1,6 @@
 #include "curvidex_io_files_internal.h"
 
+#include <algorithm>
 #include <cctype>
 
 #include "korv_io_units.h"
@@ -17,6 +18,10 @@ std::string trim(std::string_view s) { return std::string(korv::trimmed(s)); }
 std::string upper(std::string s) {
   for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return s;
+}
+
+void set_name_text(std::string& field, std::string_view name) {
+  field = korv::fixed_text(name, std::max(field.size(), name.size()));
 }
 
 int open_for_writing(const std::string& name) {

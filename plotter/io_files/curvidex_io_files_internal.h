@@ -9,6 +9,9 @@ namespace curvidex::io_detail {
 
 std::string trim(std::string_view s);
 std::string upper(std::string s);
+// A file or folder name into a blank-padded field: the field's length, or
+// the name's when it is longer (a long path is kept whole, never cut).
+void set_name_text(std::string& field, std::string_view name);
 
 // A file opened on a free unit for writing (replaced) or reading; 0 when
 // it cannot be.

@@ -56,8 +56,8 @@ bool finish_place(int n, const std::string& name, const std::string& dir, bool b
   Profile_Info_Type& q = Profile_Store.profile(n);
   if (p.npts != p.x.size()) Fit_Pattern_Arrays(p);
   Clear_Profile_Record(q);
-  korv::set_text(q.file_name, name);
-  korv::set_text(q.file_dir, dir);
+  io_detail::set_name_text(q.file_name, name);
+  io_detail::set_name_text(q.file_dir, dir);
   bool rietv = false;
   if (!bank && n <= 20 && p.alloc_ycalc) {
     double sum = 0;

@@ -304,8 +304,9 @@ void Save_Peaks_File(std::string_view peak_format, bool& failed, std::string& re
   if (name.empty()) return set(result_text, "Cancelled");
   std::string reason;
   if (!io_detail::write_lines_replacing(name, lines, reason)) {
-    set(result_text, (fmt == "propscanFormat" ? "Unable to write Satellites data file!" : "Unable to write peaks data file!") +
-                         std::string(1, '\r') + reason);
+    const char* what =
+        fmt == "propscanFormat" ? "Unable to write Satellites data file!" : "Unable to write peaks data file!";
+    set(result_text, what + std::string(1, '\r') + reason);
     return;
   }
   if (program_file && fmt != "FreeFormat") *program_file = name;

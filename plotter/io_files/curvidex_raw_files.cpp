@@ -122,8 +122,8 @@ void Read_Raw_Data_File(std::string_view name_in, int nd, int& count, bool& fail
     p.x = korv::Array1<float>(npts);
     p.y = korv::Array1<float>(npts);
     p.alloc_x = p.alloc_y = true;
-    korv::set_text(q.file_name, bare);
-    korv::set_text(q.file_dir, dir);
+    io_detail::set_name_text(q.file_name, bare);
+    io_detail::set_name_text(q.file_dir, dir);
     korv::set_text(q.kind, "RAW");
   }
   float t_first = 0;

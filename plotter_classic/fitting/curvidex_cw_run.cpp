@@ -20,8 +20,8 @@ std::string folder_of(const std::string& code) {
 
 // Rows at the end of a results file, its header first when it is new; a
 // file that cannot be written is said and kept as the run's failure.
-void result_rows(curvidex_params& p, const Fit_Services& s, const std::string& path, const std::vector<std::string>& header,
-                 int previous, std::vector<std::string> rows) {
+void result_rows(curvidex_params& p, const Fit_Services& s, const std::string& path,
+                 const std::vector<std::string>& header, int previous, std::vector<std::string> rows) {
   if (!std::filesystem::exists(path)) {
     rows.insert(rows.begin(), header.begin(), header.end());
     previous = 0;

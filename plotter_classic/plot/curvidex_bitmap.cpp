@@ -49,7 +49,8 @@ std::string create_bmp_file(curvidex_params& p, const Plot_Settings_Type& s, con
     gui::bitmap_destroy(bitmap);
   }
   if (!reason.empty()) {
-    p.state.command.write_failure = reason.find(path) != std::string::npos ? reason : "cannot write " + path + ": " + reason;
+    p.state.command.write_failure =
+        reason.find(path) != std::string::npos ? reason : "cannot write " + path + ": " + reason;
     if (hooks.box && !command) hooks.box("Curvidex message:", "! Unable to save as Bitmap file !");
     return {};
   }

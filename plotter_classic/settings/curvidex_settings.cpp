@@ -1179,7 +1179,8 @@ std::string write_curvidex_set(const Plot_Settings_Type& s, const curvidex_param
   std::error_code ec;
   std::string reason;
   if (fs::is_regular_file(file, ec))
-    copy_file_replacing(file.string(), korv::with_extension(file.string(), ".bak"), reason);  // a failed backup does not stop the save
+    // A failed backup does not stop the save.
+    copy_file_replacing(file.string(), korv::with_extension(file.string(), ".bak"), reason);
   if (!korv::io::write_file_replacing(file.string(), settings_text(s, p), reason)) return reason;
   return {};
 }

@@ -198,7 +198,8 @@ int hkl_generation(curvidex_params& p, Hkl_Generation_Type& gen, Space_Group_Lis
   std::string reason;
   if (!korv::io::write_file_replacing(gen.table_path, table.str(), reason) ||
       !korv::io::write_file_replacing(gen.list_path, list.str(), reason)) {
-    if (windows.report.box) windows.report.box("Curvidex message:", "! Unable to write the hkl list files !\n" + reason);
+    if (windows.report.box)
+      windows.report.box("Curvidex message:", "! Unable to write the hkl list files !\n" + reason);
     return -1;
   }
   if (windows.show_file) gen.list_window = windows.show_file("HKL list: " + gen.table_path, gen.table_path);

@@ -156,7 +156,8 @@ void redo_command(Curvidex_Session& s) {
     std::string reason;
     std::error_code ec;
     const bool old = std::filesystem::is_regular_file(pcr, ec);
-    if ((old && !copy_file_replacing(pcr, stem + ".pcr.bak", reason)) || !copy_file_replacing(stem + ".new", pcr, reason)) {
+    if ((old && !copy_file_replacing(pcr, stem + ".pcr.bak", reason)) ||
+        !copy_file_replacing(stem + ".new", pcr, reason)) {
       curvidex_box("Curvidex message: ", " ! " + reason + ": nothing run !");
       return;
     }
@@ -573,7 +574,8 @@ std::string series_name(const std::string& path, int k) {
   const size_t start = korv::file_part_start(path);
   const std::string_view stem = korv::without_extension(path);
   const size_t under = stem.find_last_of('_');
-  const std::string head(under == std::string::npos || under < start ? korv::folder_part(path) : stem.substr(0, under + 1));
+  const std::string head(under == std::string::npos || under < start ? korv::folder_part(path)
+                                                                      : stem.substr(0, under + 1));
   return head + std::to_string(k) + std::string(korv::extension_of(path));
 }
 

@@ -214,6 +214,17 @@ Job_File_Outcome fit_job_file(curvidex_params& p, Read read, Fit fit, Report rep
     pattern = job_pattern(p, jobs.front().format_code, file);
     if (pattern == 0) return out;
   }
+  // The jobs read are never the file the fit writes (a .new of the same
+  // data file): refused before anything is written.
+  const std::string code = cwl_file_code(file);
+  for (const std::string& written : {code + "_PF.new", code + "_PF.OUT", code + "_PF.REF", code + "_PF.RST",
+                                     code + "_PF.IRF", code + "_TOF.prf", cwl_plv_file_name(file)})
+    if (korv::io::same_file(job_file, written) || korv::io::same_file(file, written)) {
+      const std::string& read = korv::io::same_file(job_file, written) ? job_file : file;
+      curvidex_box("Curvidex message: ",
+                   "! " + read + " is named like a file the run writes: refused, nothing written !");
+      return out;
+    }
   out.chosen = true;
   const Fit_Services s = fit_services(p);
   CW_Run_Options o = run_options(p, file, pattern);
