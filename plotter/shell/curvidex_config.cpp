@@ -163,8 +163,13 @@ std::string Directory_File() { return Plot_Config.settings_dir + Plot_Config.sep
 std::string Write_Last_Directory() {
   Plot_Config.last_dir = Current_Directory();
   if (Plot_Config.settings_dir.empty()) return {};
+  const std::string text = Plot_Config.last_dir + "\n";
+  // The same folder as the file says: the file is left as it was.
+  std::ifstream in(Directory_File(), std::ios::binary);
+  std::string old;
+  if (in && std::getline(in, old, '\0') && old == text) return {};
   std::string reason;
-  return korv::io::write_file_replacing(Directory_File(), Plot_Config.last_dir + "\n", reason) ? std::string() : reason;
+  return korv::io::write_file_replacing(Directory_File(), text, reason) ? std::string() : reason;
 }
 
 }  // namespace curvidex
