@@ -202,4 +202,60 @@ TEST_F(CurvidexCommandFile, PlotWithItsRange) {
   EXPECT_EQ(b, 3);
 }
 
+// Names with blanks in double quotes or apostrophes; a bare name still
+// works; a bare name with a blank is refused, never read as another file.
+TEST_F(CurvidexCommandFile, NamesInQuotesOrBare) {
+  korv::test::write_file("bare.xy", "1 2\n3 4\n");  // in the current folder
+  write("it's.xy", "5 6\n");
+  struct Case {
+    std::string line;
+    std::string read;  // "" when refused
+  };
+  const Case cases[] = {
+      {"FILE bare.xy 1", "bare.xy"},
+      {"FILE 1 bare.xy", "bare.xy"},
+      {"FILE " + quoted("Sample.B.xy") + " 1", path("Sample.B.xy")},
+      {"FILE 1 '" + path("a.xy") + "'", path("a.xy")},
+      {"FILE " + quoted("it's.xy") + " 1", path("it's.xy")},
+      {"FILE " + path("a.xy") + " 1", ""},
+  };
+  for (const Case& c : cases) {
+    calls.clear();
+    reports.clear();
+    p.state.selection.nb_patterns = 0;
+    EXPECT_EQ(run(c.line + "\n"), c.read.empty() ? 1 : 0) << c.line;
+    EXPECT_EQ(calls, c.read.empty() ? std::vector<std::string>{} : std::vector<std::string>{"read " + c.read}) << c.line;
+    if (!c.read.empty()) {
+      EXPECT_EQ(p.state.files.current_file_name, c.read);
+    }
+  }
+}
+
+std::vector<std::string> written;
+void save_xy_full_disk(curvidex_params& p, const char*, const char*, float) {
+  p.state.command.write_failure = "cannot write x_xy.XY: No space left on device";
+  written.emplace_back("save_xy");
+}
+void save_xy_written(curvidex_params&, const char*, const char*, float) { written.emplace_back("save_xy"); }
+
+// A file a command could not write ends the run with status 1, said once;
+// the lines after it do not run; a failure of an earlier run does not count.
+TEST_F(CurvidexCommandFile, AFileNotWrittenEndsTheRun) {
+  const std::string script = "FILE " + quoted("a.xy") + " 1\nSAVE_AS_XY\nSHIFT_X 2\n";
+  written.clear();
+  routines.save_as_xy_file = save_xy_full_disk;
+  EXPECT_EQ(run(script), 1);
+  EXPECT_EQ(reports, std::vector<std::string>{"Curvidex message: |! cannot write x_xy.XY: No space left on device !"});
+  EXPECT_EQ(written.size(), 1u);
+  EXPECT_EQ(calls, std::vector<std::string>{"read " + path("a.xy")});  // no shift after it
+  routines.save_as_xy_file = save_xy_written;
+  p.state.selection.nb_patterns = 0;
+  calls.clear();
+  reports.clear();
+  p.state.command.write_failure = "cannot write an earlier file";
+  EXPECT_EQ(run(script), 0);
+  EXPECT_TRUE(reports.empty());
+  EXPECT_EQ(calls.back(), "shift X 2.000000");
+}
+
 }  // namespace curvidex_command_file_test
