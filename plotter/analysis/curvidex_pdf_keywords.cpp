@@ -220,7 +220,7 @@ void Create_PDF_KLF_Dialog(std::string& file_name, int& run_request) {
     std::string name;
     gui::dialog_get_string(Output_Field, name);
     name = trim(name);
-    s.output_name = name.substr(0, 132);
+    s.output_name = name;
     int radiation = 1;
     gui::dialog_get_option(Radiation, radiation);
     s.radiation = radiation == 2 ? 2 : 1;

@@ -97,7 +97,7 @@ void Load_Buffer_File(std::string_view name_in) {
   // A name without a directory: the current one.
   std::string bufdir = s == std::string::npos ? std::string() : name.substr(0, s);
   std::vector<std::string> rec;
-  if (!io_detail::read_all_lines(name, rec, 256)) {
+  if (!io_detail::read_all_lines(name, rec, 4096)) {  // a long path whole
     korv::Error_Message("Unable to read buffer file ");
     return;
   }

@@ -250,7 +250,7 @@ void Model3D_Save_W3D() {
   std::string name;
   if (!gui::select_file(rq, name)) return;
   std::string reason;
-  if (!gui::model3d_save(Model3D_W3D_Name(name.substr(0, 250)), reason)) korv::Error_Message(reason);
+  if (!gui::model3d_save(Model3D_W3D_Name(name), reason)) korv::Error_Message(reason);
 }
 
 void Model3D_Print() {

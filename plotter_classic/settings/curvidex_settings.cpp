@@ -499,7 +499,7 @@ void read_settings_lines(const std::vector<std::string>& raw, bool file_found, P
   std::vector<std::string> cut;
   cut.reserve(raw.size());
   for (const std::string& l : raw) {
-    std::string t = l.substr(0, 132);
+    std::string t = l.substr(0, 4096);  // a long path of a program or file whole
     if (!t.empty() && t.back() == '\r') t.pop_back();
     cut.push_back(std::move(t));
   }
@@ -847,7 +847,7 @@ void read_settings_lines(const std::vector<std::string>& raw, bool file_found, P
                                                                : t.find_first_of(" ,") + 1)));
       if (name.size() >= 2 && (name[0] == '"' || name[0] == '\'') && name.back() == name[0])
         name = name.substr(1, name.size() - 2);
-      s.irf_file = name.substr(0, 256);
+      s.irf_file = name;
     }
   }
 
@@ -1127,7 +1127,7 @@ void read_curvidex_dir(Plot_Settings_Type& s, curvidex_params& p) {
   const std::string dir = trim(line);
   if (!dir.empty()) d.data_dir = dir.back() == '/' || dir.back() == '\\' ? dir : dir + "/";
   if (!next(line) || blank(line)) return;
-  d.last_data_file = trim(line).substr(0, 256);
+  d.last_data_file = trim(line);
   int code = 0;
   if (next(line) && int_of(trim(line), code)) d.data_file_format = code;
   code = d.data_file_format;
@@ -1204,7 +1204,7 @@ bool load_setting_file(curvidex_params& p,
                        const std::function<void()>& reinitialisation) {
   const std::string chosen = choose ? choose("Curvidex settings file (*.set)", "Select a Curvidex setting file:") : "";
   if (blank(chosen)) return false;
-  p.state.dirs.settings_file_name = trim(chosen).substr(0, 256);
+  p.state.dirs.settings_file_name = trim(chosen);
   if (reinitialisation) reinitialisation();
   return true;
 }

@@ -75,7 +75,7 @@ bool start_command_line(curvidex_params& p, const std::string& line, const std::
 void edition_fichier(curvidex_params& p, const std::string& editor, const std::string& version,
                      std::string_view file, Message_Sink box) {
   const std::string line = quoted_command_line(editor, file);
-  p.state.command.redo_command = line.substr(0, 256);
+  p.state.command.redo_command = line;
   update_toolbar_redo(p, p.state.command.redo_command);
   const bool console = !version.empty() && (version[0] == 'D' || version[0] == 'd');
   start_command_line(p, line, console ? p.state.dirs.data_dir : std::string(), "EDIT of RUN PROGRAMS", box);
