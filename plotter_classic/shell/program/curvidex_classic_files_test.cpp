@@ -131,4 +131,29 @@ TEST_F(CurvidexFiles, KilledWhileWritingAnExport) {
   }
 }
 
+// A data file under a 300-character path of UTF-8 folders with blanks and
+// dots, and one given relative to the data folder from another folder: the
+// export lands beside each, under the name of its file part.
+TEST_F(CurvidexFiles, LongUtf8AndRelativeNames) {
+  fs::path deep = data();
+  while (deep.string().size() < 300) deep /= "Müller run.1 ß";
+  fs::create_directories(deep);
+  fs::create_directories(dir.path / "other.d");
+  korv::test::write_file((deep / "scan.xy").string(), pattern_text());
+  korv::test::write_file((dir.path / "other.d" / "rel scan").string(), pattern_text());
+  struct Case {
+    std::string given;
+    fs::path written;
+  };
+  const Case cases[] = {{"\"" + (deep / "scan.xy").string() + "\"", deep / "scan_xy.XY"},
+                        {"\"../other.d/rel scan\"", dir.path / "other.d" / "_rel scan.XY"}};
+  for (const Case& c : cases) {
+    korv::test::write_file((data() / "run.cmd").string(), "FILE " + c.given + " 1\nSAVE_AS_XY\n");
+    const korv::test::Program_Run r = run({"run.cmd"});
+    EXPECT_EQ(r.status, 0) << c.given << "\n" << r.output;
+    EXPECT_TRUE(fs::exists(c.written)) << c.written;
+  }
+  EXPECT_GE((deep / "scan_xy.XY").string().size(), 300u);
+}
+
 }  // namespace curvidex_classic_files_test
