@@ -224,7 +224,9 @@ TEST_F(CurvidexCommandFile, NamesInQuotesOrBare) {
     reports.clear();
     p.state.selection.nb_patterns = 0;
     EXPECT_EQ(run(c.line + "\n"), c.read.empty() ? 1 : 0) << c.line;
-    EXPECT_EQ(calls, c.read.empty() ? std::vector<std::string>{} : std::vector<std::string>{"read " + c.read}) << c.line;
+    const std::vector<std::string> reads = c.read.empty() ? std::vector<std::string>{}
+                                                          : std::vector<std::string>{"read " + c.read};
+    EXPECT_EQ(calls, reads) << c.line;
     if (!c.read.empty()) {
       EXPECT_EQ(p.state.files.current_file_name, c.read);
     }

@@ -395,7 +395,9 @@ TEST(CurvidexExportFiles, FailedWritesLeaveTheOlderFiles) {
   const std::string folder = dir.path.string();
   const Case cases[] = {
       {"xy from the menu", "scan_dat.XY", true,
-       [&](Export_State& st, const Writer_Services& svc) { return save_as_xy_file(p, v, st, svc, "", "", 1.0f, folder); }},
+       [&](Export_State& st, const Writer_Services& svc) {
+         return save_as_xy_file(p, v, st, svc, "", "", 1.0f, folder);
+       }},
       {"xy of a command file", "scan_dat.XY", false,
        [&](Export_State& st, const Writer_Services& svc) { return save_as_xy_file(p, v, st, svc, "CMD", "", 1.0f); }},
       {"instrm0 of a command file", "scan_INSTRM0.dat", false,
@@ -421,7 +423,8 @@ TEST(CurvidexExportFiles, FailedWritesLeaveTheOlderFiles) {
     korv::io::set_write_fault(-1);
     EXPECT_EQ(written, "") << c.what;
     EXPECT_EQ(korv::test::read_file((dir.path / c.file).string()), older) << c.what;
-    EXPECT_NE(p.state.command.write_failure.find(c.file), std::string::npos) << c.what << ": " << p.state.command.write_failure;
+    EXPECT_NE(p.state.command.write_failure.find(c.file), std::string::npos)
+        << c.what << ": " << p.state.command.write_failure;
     const bool boxed = !rec.boxes.empty() && rec.boxes.back().second.find("! Unable to write the file ") == 0;
     EXPECT_EQ(boxed, c.box) << c.what;
     // Nothing else left: no temporary file, no list of scans half written.
