@@ -1110,6 +1110,82 @@ std::string settings_text(const Plot_Settings_Type& s, const curvidex_params& p)
   return o;
 }
 
+namespace {
+
+// The lines of a settings text: a part before the first section (header
+// empty), then each section from its "[...]" line.
+struct Settings_Part {
+  std::string header;  // the section line, lower case and trimmed
+  std::vector<std::string> lines;
+};
+
+bool settings_blank(std::string_view l) { return l.find_first_not_of(" \t") == std::string_view::npos; }
+char settings_first(std::string_view l) {
+  const size_t i = l.find_first_not_of(" \t");
+  return i == std::string_view::npos ? ' ' : l[i];
+}
+bool settings_comment(std::string_view l) { return settings_first(l) == '!' || settings_first(l) == '#'; }
+
+std::vector<Settings_Part> settings_parts(std::string_view text) {
+  std::vector<Settings_Part> parts(1);
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t end = text.find('\n', at);
+    if (end == std::string_view::npos) end = text.size();
+    std::string line(text.substr(at, end - at));
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    at = end + 1;
+    if (settings_first(line) == '[') parts.push_back({lower(trim(line)), {}});
+    parts.back().lines.push_back(std::move(line));
+  }
+  return parts;
+}
+
+}  // namespace
+
+std::string merged_settings_text(std::string_view old_text, std::string_view new_text) {
+  const std::vector<Settings_Part> old_parts = settings_parts(old_text), new_parts = settings_parts(new_text);
+  std::vector<bool> used(new_parts.size(), false);
+  std::vector<std::string> out;
+  // Before the first section: the user's lines when there are any.
+  const std::vector<std::string>& before = old_parts[0].lines;
+  const bool users = std::any_of(before.begin(), before.end(), [](const std::string& l) { return !settings_blank(l); });
+  const Settings_Part& head = users ? old_parts[0] : new_parts[0];
+  out.insert(out.end(), head.lines.begin(), head.lines.end());
+  for (size_t k = 1; k < old_parts.size(); ++k) {
+    const Settings_Part& o = old_parts[k];
+    size_t m = 1;
+    while (m < new_parts.size() && (used[m] || new_parts[m].header != o.header)) ++m;
+    if (m == new_parts.size()) {  // a section the program does not write
+      out.insert(out.end(), o.lines.begin(), o.lines.end());
+      continue;
+    }
+    used[m] = true;
+    const Settings_Part& n = new_parts[m];
+    std::vector<std::string> data;
+    for (size_t i = 1; i < n.lines.size(); ++i)
+      if (!settings_blank(n.lines[i]) && !settings_comment(n.lines[i])) data.push_back(n.lines[i]);
+    out.push_back(n.lines[0]);
+    size_t next = 0, after = out.size();  // after: the place behind the last data line
+    for (size_t i = 1; i < o.lines.size(); ++i) {
+      const std::string& l = o.lines[i];
+      if (settings_blank(l) || settings_comment(l)) {
+        out.push_back(l);
+      } else if (next < data.size()) {
+        out.push_back(data[next++]);
+        after = out.size();
+      }
+    }
+    out.insert(out.begin() + static_cast<std::ptrdiff_t>(after), data.begin() + static_cast<std::ptrdiff_t>(next),
+               data.end());
+  }
+  for (size_t m = 1; m < new_parts.size(); ++m)
+    if (!used[m]) out.insert(out.end(), new_parts[m].lines.begin(), new_parts[m].lines.end());
+  std::string text;
+  for (const std::string& l : out) text += l + '\n';
+  return text;
+}
+
 std::string start_settings_file(const curvidex_params& p) { return p.state.dirs.settings_dir + "/curvidex.set"; }
 
 void read_curvidex_dir(Plot_Settings_Type& s, curvidex_params& p) {
@@ -1181,7 +1257,10 @@ std::string write_curvidex_set(const Plot_Settings_Type& s, const curvidex_param
   if (fs::is_regular_file(file, ec))
     // A failed backup does not stop the save.
     copy_file_replacing(file.string(), korv::with_extension(file.string(), ".bak"), reason);
-  if (!korv::io::write_file_replacing(file.string(), settings_text(s, p), reason)) return reason;
+  std::string old;
+  if (fs::is_regular_file(file, ec) && !read_whole_file(file.string(), old)) return "cannot read " + file.string();
+  const std::string text = merged_settings_text(old, settings_text(s, p));
+  if (!korv::io::write_file_replacing(file.string(), text, reason)) return reason;
   return {};
 }
 
