@@ -50,6 +50,19 @@ std::string write_failure(curvidex_params& p, const std::string& name, const std
   return "! Unable to write the file " + name + " !" + (reason.empty() ? std::string() : "\n" + reason);
 }
 
+std::string refusal_over_input(curvidex_params& p, const std::string& name) {
+  std::vector<std::string> read{trim_right(p.state.files.input_file_name)};
+  const int n = std::min(p.state.selection.nb_patterns + p.state.selection.calc_pattern,
+                         p.store.data_file_features.size());
+  for (int k = 1; k <= n; ++k) read.push_back(trim_right(p.store.data_file_features(k).full_path));
+  for (const std::string& r : read)
+    if (!r.empty() && korv::io::same_file(name, r)) {
+      p.state.command.write_failure = r + " is named like a file the run writes: refused, nothing written";
+      return "! " + p.state.command.write_failure + " !";
+    }
+  return {};
+}
+
 bool Export_File::close() {
   std::string all;
   if (append) {
@@ -129,6 +142,10 @@ std::string save_as_xy_file(curvidex_params& p, const Export_Values& v, Export_S
     name = xy_name(trim_right(s.files.input_file_name));
   }
 
+  if (const std::string refused = refusal_over_input(p, name); !refused.empty()) {
+    if (!cmd) tell(svc, "Curvidex message: ", refused);
+    return {};
+  }
   Export_File out(name);
   const bool sig1 = p.store.sigma.size() >= 2 && p.store.sigma(1) != 0 && p.store.sigma(2) != 0;
   const bool sig_cur = p.store.sigma.size() >= cur && p.store.sigma(cur) != 0;
@@ -196,6 +213,10 @@ std::string save_as_sup_file(curvidex_params& p, const Export_Values& v, Export_
   std::string short_name, dir;
   get_name_directory(name, short_name, dir);
   if (!dir.empty()) s.dirs.data_dir = dir;
+  if (const std::string refused = refusal_over_input(p, name); !refused.empty()) {
+    tell(svc, "Curvidex message: ", refused);
+    return {};
+  }
   Export_File out(name);
   out.put("! " + trim_right(v.calculation_comment));
   out.put("!");
@@ -274,6 +295,10 @@ std::string save_as_instrm_0_file(curvidex_params& p, const Export_Values& v, Ex
   st.NPTS = int(span);
   s.scan.export_x_max = s.scan.export_x_min + step * float(st.NPTS - 1);
 
+  if (const std::string refused = refusal_over_input(p, name); !refused.empty()) {
+    if (!cmd) tell(svc, "Curvidex message:", refused);
+    return {};
+  }
   Export_File out(name);
   if (st.instrm0_write_header) {
     out.put("! INSTRM_0 file created by Curvidex:");
@@ -335,13 +360,22 @@ std::string save_as_single_scans(curvidex_params& p, const Export_Values& v, con
   if (scans < 1) return {};
   const std::string base = stem_of(name_part(p.store.data_file_features(1).full_path));
   const std::string buffer_name = export_path(folder, base + "_scans.buf");
-  Export_File buffer(buffer_name);
   const int digits = int(std::to_string(scans).size());
-  std::string failed, why;  // the first file that could not be written
-  for (int i = 1; i <= scans; ++i) {
+  auto scan_file = [&](int i) {
     std::string number = std::to_string(i);
     number.insert(0, std::size_t(digits) - number.size(), '0');
-    const std::string scan_name = base + "_s" + number + ".dat";
+    return base + "_s" + number + ".dat";
+  };
+  for (int i = 0; i <= scans; ++i)
+    if (const std::string refused = refusal_over_input(p, i == 0 ? buffer_name : export_path(folder, scan_file(i)));
+        !refused.empty()) {
+      tell(svc, "Curvidex message:", refused);
+      return {};
+    }
+  Export_File buffer(buffer_name);
+  std::string failed, why;  // the first file that could not be written
+  for (int i = 1; i <= scans; ++i) {
+    const std::string scan_name = scan_file(i);
     Export_File out(export_path(folder, scan_name));
     out.put("! File created by Curvidex ");
     out.put("! INITIAL .UXD FILE: " + trim_right(s.files.raw_file_name));

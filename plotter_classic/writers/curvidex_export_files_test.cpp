@@ -432,4 +432,27 @@ TEST(CurvidexExportFiles, FailedWritesLeaveTheOlderFiles) {
   }
 }
 
+// A name chosen in the save dialog that is the file of a loaded pattern is
+// refused before anything is written, the file byte for byte.
+TEST(CurvidexExportFiles, ALoadedFileIsNeverWrittenOver) {
+  korv::test::Scratch_Dir dir("xy_over_input");
+  curvidex_params p = make_store();
+  set_pattern(p, 1, {1.0f, 2.0f}, {3.0f, 4.0f});
+  set_pattern(p, 2, {1.0f, 2.0f}, {5.0f, 6.0f});
+  const std::string data = (dir.path / "quartz.XY").string(), old = " 1.0 3.0\n 2.0 4.0\n";
+  korv::test::write_file(data, old);
+  p.store.data_file_features(1).full_path = data;
+  Export_Values v;
+  Export_State st;
+  Recorder rec;
+  Writer_Services svc = rec.services();
+  svc.save_dialog = [&](const std::string&, const std::string&, const std::string&, const std::string&,
+                        const std::string&) { return (dir.path / "." / "quartz.XY").string(); };
+  EXPECT_EQ(save_as_sup_file(p, v, st, svc, 2), "");
+  EXPECT_EQ(korv::test::read_file(data), old);
+  ASSERT_FALSE(rec.boxes.empty());
+  EXPECT_EQ(rec.boxes.back().second, "! " + data + " is named like a file the run writes: refused, nothing written !");
+  EXPECT_EQ(korv::test::folder_files(dir.path).size(), 1u);
+}
+
 }  // namespace curvidex_export_files_test

@@ -101,6 +101,10 @@ std::string save_as_multi_file(curvidex_params& p, const Export_Values& v, Expor
   get_name_directory(name, short_name, dir);
   if (!dir.empty()) s.dirs.data_dir = dir;
   test_extension(name, ".XYN");
+  if (const std::string refused = refusal_over_input(p, name); !refused.empty()) {
+    if (svc.box) svc.box("Curvidex message:", refused);
+    return {};
+  }
   Export_File out(name);
   out.put("! XYN file created by Curvidex");
   write_header(out, p, v, false);
@@ -186,6 +190,10 @@ std::string save_as_xyy_file(curvidex_params& p, const Export_Values& v, Export_
   std::string short_name, dir;
   get_name_directory(name, short_name, dir);
   if (!dir.empty()) s.dirs.data_dir = dir;
+  if (const std::string refused = refusal_over_input(p, name); !refused.empty()) {
+    if (svc.box) svc.box("Curvidex message:", refused);
+    return {};
+  }
   Export_File out(name);
   out.put("! XYY file created by Curvidex");
   write_header(out, p, v, true);

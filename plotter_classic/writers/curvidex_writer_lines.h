@@ -35,6 +35,10 @@ std::string name_part(std::string_view path);
 std::string folder_part(std::string_view path);
 // sigY(i, pat), or the staging column 1 when the store keeps one column.
 float sigma_of(const curvidex_params& p, int i, int pat);
+// The box refusing name when it is a file the program read (the file of a
+// loaded pattern, the file last read): "" when it is none.  A refusal is
+// kept in p.state.command.write_failure.
+std::string refusal_over_input(curvidex_params& p, const std::string& name);
 // The box telling that a file could not be written (and why, when known);
 // the failure is kept in p.state.command.write_failure.
 std::string write_failure(curvidex_params& p, const std::string& name, const std::string& reason);
