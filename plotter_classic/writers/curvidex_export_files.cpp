@@ -1,6 +1,7 @@
 #include "curvidex_export_files.h"
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -65,9 +66,14 @@ std::string refusal_over_input(curvidex_params& p, const std::string& name) {
 
 bool Export_File::close() {
   std::string all;
-  if (append) {
+  std::error_code ec;
+  if (append && std::filesystem::exists(path, ec)) {
     std::ifstream old(path, std::ios::binary);
     if (old) all.assign(std::istreambuf_iterator<char>(old), std::istreambuf_iterator<char>());
+    if (!old || old.bad()) {
+      reason = "cannot read " + path;  // its old lines would be lost
+      return false;
+    }
   }
   all += text;
   return korv::io::write_file_replacing(path, all, reason);
