@@ -156,7 +156,8 @@ void Chronvar_Fit(int& status, const Continue_Question& ask, bool show_box) {
   Show_Fit_Peaks(first_peak_entry(), 6, peaks, Fit_Plot_Layout.show_background);
   for (int g = 0; g < 6; ++g) j.globals[g] = Peak_Fit_State.values(1 + g);
   Write_Back_Fit_Peaks(6, first_peak_entry(), 6);
-  Write_PIK_File_TOF(chi2, Profile_Store.profile(1).file_name, work.title);
+  if (Write_PIK_File_TOF(chi2, Profile_Store.profile(1).file_name, work.title).empty())
+    korv::Error_Message("Unable to write the .pik file of the fit");
   // The Lorentzian switch is the shape module's: given back as found.
   korv::TOF_Lorentzian_Active = lorentz_before;
 }

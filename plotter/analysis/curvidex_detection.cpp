@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 
 #include "curvidex_peak_records.h"
 #include "korv_io_format.h"
@@ -10,6 +11,7 @@
 #include "korv_math_general_splines.h"
 #include "korv_peak_fitting.h"
 #include "korv_text.h"
+#include "korv_io_replace.h"
 
 namespace curvidex {
 
@@ -46,28 +48,25 @@ bool has_profile(const korv::Array1<float>& a, int n) { return a.size() >= n && 
 bool write_points_file(const char* name, const korv::Diffraction_Pattern& pattern, const char* column_line,
                        int n, const korv::Array1<float>& a, const korv::Array1<float>& b,
                        const korv::Array1<float>* c, const char* open_message, const char* write_message) {
-  std::FILE* f = std::fopen(name, "w");
-  if (!f) {
+  // A name that cannot be a file (its folder missing, a folder in its place).
+  std::error_code ec;
+  const std::filesystem::path folder = std::filesystem::path(name).parent_path();
+  if (!std::filesystem::is_directory(folder.empty() ? std::filesystem::path(".") : folder, ec) ||
+      std::filesystem::is_directory(name, ec)) {
     fail(open_message);
     return false;
   }
-  std::string head = "! Data file: " + std::string(korv::trimmed(pattern.file_name)) + "\n";
-  head += "! Format:    " + std::string(korv::trimmed(pattern.instrument)) + "\n";
-  head += std::string(column_line) + "\n";
-  bool ok = std::fputs(head.c_str(), f) >= 0;
-  if (!ok) {
-    std::fclose(f);
-    fail(write_message);
-    return false;
+  std::string text = "! Data file: " + std::string(korv::trimmed(pattern.file_name)) + "\n";
+  text += "! Format:    " + std::string(korv::trimmed(pattern.instrument)) + "\n";
+  text += std::string(column_line) + "\n";
+  for (int i = 1; i <= n; ++i) {
+    text += c ? korv::io::fmt("(3F15.5)", a(i), b(i), (*c)(i)) : korv::io::fmt("(2F15.5)", a(i), b(i));
+    text += "\n";
   }
-  for (int i = 1; i <= n && ok; ++i) {
-    std::string line = c ? korv::io::fmt("(3F15.5)", a(i), b(i), (*c)(i)) : korv::io::fmt("(2F15.5)", a(i), b(i));
-    line += "\n";
-    ok = std::fputs(line.c_str(), f) >= 0;
-  }
-  ok = std::fclose(f) == 0 && ok;
-  if (!ok) fail(write_message);
-  return ok;
+  std::string reason;
+  if (korv::io::write_file_replacing(name, text, reason)) return true;
+  fail(write_message);
+  return false;
 }
 
 void set_result(Detection_Result& r, int n, const korv::Array1<float>& a, const korv::Array1<float>& b,

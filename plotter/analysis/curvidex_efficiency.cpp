@@ -13,6 +13,7 @@
 #include "korv_messages.h"
 #include "korv_io_format.h"
 #include "korv_text.h"
+#include "korv_io_replace.h"
 
 namespace curvidex {
 
@@ -92,15 +93,10 @@ void Shift_Multiply_Profile(int k, float s, float f) {
 }
 
 bool Save_Shifts_Multipliers() {
-  std::FILE* f = std::fopen(Efficiency_File_Name, "w");
-  if (!f) return false;
-  bool ok = true;
-  for (int k = 1; k <= Profile_Store.nperfiles; ++k) {
-    const std::string l =
-        korv::io::fmt("(I5,2F14.5)", k, Applied_X_Shift(k), 1.0f / Applied_Y_Multiplier(k)) + "\n";
-    ok = std::fputs(l.c_str(), f) >= 0 && ok;
-  }
-  return std::fclose(f) == 0 && ok;
+  std::string text, reason;
+  for (int k = 1; k <= Profile_Store.nperfiles; ++k)
+    text += korv::io::fmt("(I5,2F14.5)", k, Applied_X_Shift(k), 1.0f / Applied_Y_Multiplier(k)) + "\n";
+  return korv::io::write_file_replacing(Efficiency_File_Name, text, reason);
 }
 
 void Multiply_Shift_Profiles(bool& status, std::string& message, void (*redraw)()) {

@@ -102,7 +102,7 @@ bool Fit_Background_Ready() {
 bool Enough_Fit_Points(int lun) {
   if (Fit_Points.m > Peak_Fit_Conditions.n_free) return true;
   korv::Error_Message("Too few points in the fitting range for the refined parameters!");
-  if (lun > 0) korv::io::close_unit(lun);
+  if (lun > 0) korv::io::abandon_unit(lun);  // no fit: an older listing stays
   return false;
 }
 
@@ -115,7 +115,8 @@ void Close_Fit_Listing(int lun, float chi2) {
   if (lun <= 0) return;
   korv::Info_LSQ_Output_Pattern(chi2, 0.0f, Fit_Points.m, Fit_Points.x, Fit_Points.y, Fit_Points.ycalc, Fit_Points.w,
                                 lun, Peak_Fit_Conditions, Peak_Fit_State);
-  korv::io::close_unit(lun);
+  const std::string name = korv::io::unit_name(lun);
+  if (korv::io::close_unit(lun) != korv::io::io_ok) korv::Error_Message("Unable to write the listing " + name);
 }
 
 bool Select_Fit_Points(const Diffraction_Pattern& pattern, float x_init, float x_fin) {

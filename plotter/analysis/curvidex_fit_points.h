@@ -72,14 +72,16 @@ int Open_Fit_Listing(const std::string& name);
 bool Fit_Background_Ready();
 
 // After the fit points were chosen: false, with the message shown and the
-// listing closed, when they are no more than the free parameters.
+// listing dropped (an older one stays), when they are no more than the
+// free parameters.
 bool Enough_Fit_Points(int lun);
 
 // The calculated values of the fitted vector at the fit points (and the
 // per-peak tables of the model left for them).
 void Final_Fit_Values(Point_Model model);
 
-// The least-squares report of the fit into the listing, which is closed.
+// The least-squares report of the fit into the listing, which is closed (a
+// box when it could not be written; an older listing then stays).
 void Close_Fit_Listing(int lun, float chi2);
 
 // The fitted vector back into the job: background values (entries

@@ -13,6 +13,7 @@
 #include "korv_structure_files_dispatch.h"
 #include "korv_structure_files_lines.h"
 #include "korv_text.h"
+#include "korv_io_replace.h"
 
 namespace curvidex {
 
@@ -144,6 +145,11 @@ bool Read_PDF_Structure_Texts(std::string_view cell, std::string_view group, std
 
 bool Write_PDF_KLF_File(const std::string& name, bool imported, std::string& message) {
   const PDF_Dialog_State_Type& s = PDF_Dialog_State;
+  // The structure file read is never the one written.
+  if (imported && korv::io::same_file(name, trim(s.import_name))) {
+    message = trim(s.import_name) + " is named like the file written: refused, nothing written";
+    return false;
+  }
   int lun = 0;
   korv::get_logunit(lun);
   korv::io::OpenSpec how;
@@ -166,7 +172,9 @@ bool Write_PDF_KLF_File(const std::string& name, bool imported, std::string& mes
   korv::io::write_line(lun, "PHASE_01   1.00");
   korv::Write_KLF(lun, s.cell, s.group, s.atoms);
   korv::io::write_line(lun, fmt("(A,2F9.4)", "DELTAS", s.sharp_linear, s.sharp_quadratic));
-  return korv::io::close_unit(lun) == 0;
+  if (korv::io::close_unit(lun) == korv::io::io_ok) return true;
+  message = "Unable to write the file " + name;
+  return false;
 }
 
 void Create_PDF_KLF_Dialog(std::string& file_name, int& run_request) {
@@ -212,7 +220,7 @@ void Create_PDF_KLF_Dialog(std::string& file_name, int& run_request) {
     std::string name;
     gui::dialog_get_string(Output_Field, name);
     name = trim(name);
-    s.output_name = name.substr(0, 132);
+    s.output_name = name;
     int radiation = 1;
     gui::dialog_get_option(Radiation, radiation);
     s.radiation = radiation == 2 ? 2 : 1;

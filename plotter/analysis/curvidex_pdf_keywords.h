@@ -43,7 +43,8 @@ bool Read_PDF_Structure_Texts(std::string_view cell, std::string_view group, std
 
 // The keyword file of the state: PATTERN_1, its title (imported: the import
 // name), PDF_RANGE, QMAX, DAMP, BROAD, JOBTYPE, PHASE_01, the structure
-// block, DELTAS.  False with the message when it cannot be written.
+// block, DELTAS.  False with the message when it cannot be written, or
+// when name is the imported structure file (refused, nothing written).
 bool Write_PDF_KLF_File(const std::string& name, bool imported, std::string& message);
 
 // Dialog 184.  file_name: the keyword file saved ("" after Cancel);

@@ -13,6 +13,7 @@
 #include "korv_powderprofiles_finger.h"
 #include "korv_string_utilities_basics.h"
 #include "korv_text.h"
+#include "korv_io_replace.h"
 
 namespace curvidex {
 
@@ -56,17 +57,11 @@ void write_resolution_file(const std::string& name, int peaks) {
   }
   const int count = static_cast<int>(lines.size()) - 2;
   lines[1] = korv::io::fmt("(5X,I3,A)", count, "    <<<< Include number of points in the following list");
-  // Through a temporary file, so that a failed write leaves the old one.
-  const std::string tmp = name + ".tmp";
-  std::FILE* out = std::fopen(tmp.c_str(), "w");
-  if (!out) return;
-  bool ok = true;
-  for (const std::string& l : lines) ok = ok && std::fputs((l + "\n").c_str(), out) >= 0;
-  ok = std::fclose(out) == 0 && ok;
-  if (ok)
-    std::rename(tmp.c_str(), name.c_str());
-  else
-    std::remove(tmp.c_str());
+  // A failed write leaves the old file.
+  std::string text, reason;
+  for (const std::string& l : lines) text += l + "\n";
+  if (!korv::io::write_file_replacing(name, text, reason))
+    korv::Error_Message("Unable to write the resolution file\r" + reason);
 }
 
 // One profile per peak appended to the store (when it has room) and the
@@ -100,8 +95,7 @@ void plot_individual_peaks(Diffraction_Pattern& work, int peaks) {
     }
   }
   s.nperfiles = base + peaks;
-  std::FILE* f = std::fopen("pelvar_obscalc.xyy", "w");
-  if (!f) return;
+  std::string text;
   const int n = std::min(work.npts, work.y.size());
   std::string fmt_text = "(F12.4," + std::to_string(2 + peaks) + "F12.2)";
   std::vector<korv::io::FmtArg> args;
@@ -114,9 +108,11 @@ void plot_individual_peaks(Diffraction_Pattern& work, int peaks) {
     args.emplace_back(work.ycalc(i));
     for (int k = 1; k <= peaks; ++k) args.emplace_back(s.pattern(base + k).y(i));
     korv::io::format_records(fmt_text, args, records);
-    for (const std::string& r : records) std::fputs((r + "\n").c_str(), f);
+    for (const std::string& r : records) text += r + "\n";
   }
-  std::fclose(f);
+  std::string reason;
+  if (!korv::io::write_file_replacing("pelvar_obscalc.xyy", text, reason))
+    korv::Error_Message("Unable to write\r" + reason);
 }
 
 }  // namespace
@@ -215,7 +211,8 @@ void Pelvar_Fit(int& status, const Continue_Question& ask, bool show_box) {
   j.asymmetry[1] = v(3);
   for (int g = 0; g < 6; ++g) j.globals[g] = v(4 + g);
   Write_Back_Fit_Peaks(9, first_peak_entry(), 4);
-  Write_PIK_File_CW(chi2, Profile_Store.profile(1).file_name, work.title);
+  if (Write_PIK_File_CW(chi2, Profile_Store.profile(1).file_name, work.title).empty())
+    korv::Error_Message("Unable to write the .pik file of the fit");
 }
 
 }  // namespace curvidex

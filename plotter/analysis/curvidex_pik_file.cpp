@@ -8,9 +8,11 @@
 #include <vector>
 
 #include "curvidex_peak_records.h"
+#include "korv_file_names.h"
 #include "korv_io_format.h"
 #include "korv_messages.h"
 #include "korv_text.h"
+#include "korv_io_replace.h"
 
 namespace curvidex {
 
@@ -191,10 +193,7 @@ bool Read_PIK_File(std::string_view file_name) {
 }
 
 std::string Output_Stem(std::string_view file_name) {
-  const std::string name = trim(file_name);
-  const size_t dot = name.rfind('.');
-  if (dot == std::string::npos || dot == 0) return name;
-  return name.substr(0, dot);
+  return std::string(korv::without_extension(trim(file_name)));
 }
 
 int Used_Peak_Count() {
@@ -226,11 +225,9 @@ std::string count_line(const char* real_format, int peaks) {
 }
 
 bool write_lines(const std::string& name, const std::vector<std::string>& lines) {
-  std::FILE* f = std::fopen(name.c_str(), "w");
-  if (!f) return false;
-  bool ok = true;
-  for (const std::string& l : lines) ok = ok && std::fputs((l + "\n").c_str(), f) >= 0;
-  return std::fclose(f) == 0 && ok;
+  std::string text, reason;
+  for (const std::string& l : lines) text += l + "\n";
+  return korv::io::write_file_replacing(name, text, reason);
 }
 
 }  // namespace

@@ -2,14 +2,18 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "curvidex_preferences.h"
 #include "curvidex_profile_store.h"
+#include "korv_file_names.h"
 #include "korv_gui.h"
 #include "korv_os.h"
 #include "korv_text.h"
 #include "refine_prf_reader.h"
+#include "korv_io_replace.h"
+#include "korv_messages.h"
 
 namespace curvidex {
 
@@ -84,17 +88,33 @@ std::vector<std::string> Pairdist_Arguments(const std::string& klf_file) {
   return {in_suite("Pairdist"), klf_file, "calcp"};
 }
 
+namespace {
+
+bool read_whole(const std::string& path, std::string& text) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return !in.bad();
+}
+
+}  // namespace
+
 std::string Adopt_Control_File(const std::string& chosen, const std::function<bool(const std::string&)>& yes) {
-  const size_t dot = chosen.rfind('.');
-  const std::string code = dot == std::string::npos ? chosen : chosen.substr(0, dot);
-  const std::string ext = dot == std::string::npos ? std::string() : chosen.substr(dot);
+  const std::string code(korv::without_extension(chosen));
+  const std::string ext(korv::extension_of(chosen));
   if (ext.find("new") == std::string::npos && ext.find("NEW") == std::string::npos) return code;
   const std::string pcr = code + ".pcr";
   if (!yes("Replace " + pcr + " by " + chosen + "?")) return code;
+  // Each copy whole or not at all; the old control file kept first.
+  std::string old, refined, reason;
   std::error_code e;
-  if (fs::exists(pcr)) fs::copy_file(pcr, pcr + ".bak", fs::copy_options::overwrite_existing, e);
-  fs::copy_file(chosen, pcr, fs::copy_options::overwrite_existing, e);
-  return code;
+  const bool had = fs::is_regular_file(pcr, e);
+  if ((had && !read_whole(pcr, old)) || !read_whole(chosen, refined)) reason = "cannot read " + (had ? pcr : chosen);
+  if (reason.empty() && had) korv::io::write_file_replacing(pcr + ".bak", old, reason);
+  if (reason.empty()) korv::io::write_file_replacing(pcr, refined, reason);
+  if (reason.empty()) return code;
+  korv::Error_Message(pcr + " was not replaced by " + chosen + "\r" + reason);
+  return {};
 }
 
 void Run_And_Load_Profile(const std::vector<std::string>& args, const std::string& setting,
@@ -160,14 +180,16 @@ void Open_PCR_Profiles(int& result, std::string& message) {
   result = -1;
   message = "Cancelled";
   std::string chosen;
-  if (!choose_file("Input PCR File|*.pcr;*.new|", "Pravelin Program", korv::fixed_text(Last_Control_File, 256),
+  if (!choose_file("Input PCR File|*.pcr;*.new|", "Pravelin Program", Last_Control_File,
                    chosen))
     return;
   chosen = trim(chosen);
-  const std::string code = bare_name(Adopt_Control_File(chosen, [](const std::string& question) {
+  const std::string adopted = Adopt_Control_File(chosen, [](const std::string& question) {
     return korv::gui::message_box(korv::gui::BoxButtons::YesNo, korv::gui::BoxIcon::Question, 2, question,
                                   "Pravelin Program") == korv::gui::exit_yes;
-  }));
+  });
+  if (adopted.empty()) return;  // the copy failed (said), nothing run
+  const std::string code = bare_name(adopted);
   std::string data;
   if (Control_File_Needs_Data(code + ".pcr")) {
     if (fs::exists(code + ".dat")) {
@@ -179,7 +201,7 @@ void Open_PCR_Profiles(int& result, std::string& message) {
     } else {
       std::string file;
       if (!choose_file("Input DAT INT Files|*.dat; *.xy; *.xys; *.uxd; *.int; *.acq; *.udf; *.csv; *.xrdml|",
-                       "Pravelin Program", korv::fixed_text(Last_Data_File, 256), file))
+                       "Pravelin Program", Last_Data_File, file))
         return;
       Last_Data_File = trim(file);
       data = bare_name(Last_Data_File);
@@ -193,8 +215,7 @@ void Open_PCR_Profiles(int& result, std::string& message) {
 void Run_PDF_Calculation(std::string& klf_file, int& result, std::string& message) {
   result = -1;
   klf_file = bare_name(trim(klf_file));
-  const size_t dot = klf_file.rfind('.');
-  const std::string prf = (dot == std::string::npos ? klf_file : klf_file.substr(0, dot)) + ".prf";
+  const std::string prf = korv::with_extension(klf_file, ".prf");
   Run_And_Load_Profile(Pairdist_Arguments(klf_file), "Pairdist in the suite directory", {prf}, result, message);
 }
 

@@ -33,7 +33,8 @@ std::vector<std::string> Pairdist_Arguments(const std::string& klf_file);
 
 // A chosen ".new" control file: with yes (the question "Replace <code>.pcr
 // by <name>?") it is copied over <code>.pcr, the old one kept as
-// <code>.pcr.bak.  Returns the code (the name before its last dot).
+// <code>.pcr.bak.  Returns the code (the name before its last dot), "" when
+// a copy failed (a box says why; both files are then as they were).
 std::string Adopt_Control_File(const std::string& chosen, const std::function<bool(const std::string&)>& yes);
 
 // Starts args and waits; then loads the first of profile_files written

@@ -3,8 +3,10 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "korv_file_names.h"
 #include "korv_gui.h"
 #include "korv_text.h"
+#include "korv_io_replace.h"
 
 namespace curvidex {
 
@@ -47,13 +49,11 @@ std::vector<std::string> Sequential_Arguments(const Sequential_Request& r) {
 }
 
 bool Write_Sequential_Script(const std::string& name, const Sequential_Request& r) {
-  std::FILE* f = std::fopen(name.c_str(), "w");
-  if (!f) return false;
   std::string text = Windows ? "pv2k" : "#!/bin/sh\npv2k";
   for (const std::string& a : Sequential_Arguments(r)) text += " " + (Windows ? bat_quoted(a) : sh_quoted(a));
   text += "\n";
-  bool ok = std::fputs(text.c_str(), f) >= 0;
-  ok = std::fclose(f) == 0 && ok;
+  std::string reason;
+  bool ok = korv::io::write_file_replacing(name, text, reason);
   if (ok && !Windows) {
     std::error_code e;
     namespace fs = std::filesystem;
@@ -65,10 +65,7 @@ bool Write_Sequential_Script(const std::string& name, const Sequential_Request& 
 }
 
 std::string Sequential_Script_For(const std::string& control_file) {
-  std::string stem(korv::trimmed(control_file));
-  const size_t dot = stem.rfind('.');
-  const size_t slash = stem.find_last_of("/\\");
-  if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) stem.resize(dot);
+  const std::string stem(korv::without_extension(korv::trimmed(control_file)));
   // Whole: a name cut short would put the script into some other file.
   return stem + (Windows ? "_PVseq.bat" : "_PVseq.sh");
 }
@@ -88,8 +85,7 @@ void Sequential_Refinement_Dialog(std::vector<std::string>& arguments, int& resu
       req.filter = "Input PCR File (*.pcr)|*.pcr|";
       if (gui::select_file(req, name)) {
         Sequential_Script_Name = Sequential_Script_For(name);
-        const size_t dot = name.rfind('.');
-        gui::dialog_put_string(1326, dot == std::string::npos ? name : name.substr(0, dot));
+        gui::dialog_put_string(1326, std::string(korv::without_extension(name)));
       }
     } else if (b == 1711) {
       req.title = "Select Temperature file";

@@ -7,6 +7,7 @@
 #include "curvidex_profile_store.h"
 #include "korv_io_format.h"
 #include "korv_text.h"
+#include "korv_io_replace.h"
 
 namespace curvidex {
 
@@ -169,17 +170,14 @@ void smooth(const Smoothing_Request& r, Diffraction_Pattern& p) {
 }
 
 bool write_efficiency(const Diffraction_Pattern& raw, const Diffraction_Pattern& smoothed) {
-  std::FILE* f = std::fopen(Efficiency_File_Name, "w");
-  if (!f) return false;
-  bool ok = true;
+  std::string text, reason;
   const int n = std::min({raw.npts, raw.y.size(), smoothed.y.size()});
-  for (int i = 1; i <= n && ok; ++i) {
+  for (int i = 1; i <= n; ++i) {
     const float s = smoothed.y(i), r = raw.y(i);
     const float ratio = s > 0.0f ? r / s : 1.0f;
-    const std::string line = korv::io::fmt("(I5,2F14.5)", i, 0.0f, ratio) + "\n";
-    ok = std::fputs(line.c_str(), f) >= 0;
+    text += korv::io::fmt("(I5,2F14.5)", i, 0.0f, ratio) + "\n";
   }
-  return std::fclose(f) == 0 && ok;
+  return korv::io::write_file_replacing(Efficiency_File_Name, text, reason);
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "curvidex_generic_model.h"
+#include "korv_file_names.h"
 
 #include <algorithm>
 #include <charconv>
@@ -102,11 +103,8 @@ int Generic_Points(const Generic_Graph_Type& g, int j) {
 }
 
 std::string Generic_Extension(std::string_view name) {
-  const size_t slash = name.find_last_of("/\\");
-  const std::string_view file = slash == std::string_view::npos ? name : name.substr(slash + 1);
-  const size_t dot = file.rfind('.');
-  if (dot == std::string_view::npos) return {};
-  return korv::l_case(Cut(file.substr(dot), 4));
+  if (!korv::has_extension(name)) return {};
+  return korv::l_case(Cut(korv::extension_of(name), 4));
 }
 
 bool Generic_Word_Value(std::string_view word, float& value) {

@@ -6,6 +6,7 @@
 #include "curvidex_generic_plots.h"
 #include "curvidex_generic_seq.h"
 #include "curvidex_preferences_dialog.h"
+#include "korv_file_names.h"
 #include "korv_gui.h"
 #include "korv_messages.h"
 #include "korv_os.h"
@@ -52,11 +53,7 @@ void Close_Window() {
 int Generic_Window() { return Window_State.window; }
 
 std::string Generic_Export_Name(std::string_view name, std::string_view kind) {
-  const size_t slash = name.find_last_of("/\\");
-  const size_t dot = name.rfind('.');
-  if (dot != std::string_view::npos && (slash == std::string_view::npos || dot > slash))
-    return std::string(name.substr(0, dot + 1)) + std::string(kind);
-  return std::string(name) + "." + std::string(kind);
+  return korv::with_extension(name, kind);
 }
 
 void Show_Generic_Graphics() {

@@ -16,6 +16,8 @@
 #include <sstream>
 #include <vector>
 
+#include "korv_test_shell.h"
+
 namespace curvidex {
 namespace curvidex_hklgen_test {
 
@@ -234,7 +236,7 @@ TEST(HklGenTicks, SiliconAgainstCctbx) {
       "  t = 2*math.degrees(math.asin(1.5406/(2*d)))\n"
       "  print('%.5f' % t if t >= 20 else '')\n";
   const std::string cmd = "/usr/bin/python3 -c 'import cctbx.miller' > /dev/null 2>&1 && /usr/bin/python3 -c \"" +
-                          script + "\" > " + out.string() + " 2> /dev/null";
+                          script + "\" > " + korv::test::shell_quoted(out.string()) + " 2> /dev/null";
   if (std::system(cmd.c_str()) != 0) {
     std::filesystem::remove(out);
     GTEST_SKIP() << "python3 with cctbx not present";

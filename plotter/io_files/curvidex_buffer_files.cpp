@@ -69,13 +69,9 @@ void Save_Buffer_File() {
     if (trim(q.kind) == "DATA") lines.push_back(trim(q.file_dir) + io::path_separator() + trim(q.file_name));
   }
   if (lines.empty() && io::file_exists(name)) return;  // an existing file keeps its contents
-  const int lun = io_detail::open_for_writing(name);
-  if (lun == 0) {
-    korv::Error_Message("Unable to write buffer file!");
-    return;
-  }
-  for (const std::string& l : lines) io::write_line(lun, l);
-  io::close_unit(lun);
+  std::string reason;
+  if (!io_detail::write_lines_replacing(name, lines, reason))
+    korv::Error_Message("Unable to write buffer file!" + CR + reason);
 }
 
 void Load_Buffer_File(std::string_view name_in) {
@@ -101,7 +97,7 @@ void Load_Buffer_File(std::string_view name_in) {
   // A name without a directory: the current one.
   std::string bufdir = s == std::string::npos ? std::string() : name.substr(0, s);
   std::vector<std::string> rec;
-  if (!io_detail::read_all_lines(name, rec, 256)) {
+  if (!io_detail::read_all_lines(name, rec, 4096)) {  // a long path whole
     korv::Error_Message("Unable to read buffer file ");
     return;
   }
@@ -164,8 +160,8 @@ void Load_Buffer_File(std::string_view name_in) {
     korv::Purge_Diffraction_Pattern(p, "DATA");
     Profile_Info_Type& q = Profile_Store.profile(n);
     Clear_Profile_Record(q);
-    korv::set_text(q.file_name, bare);
-    korv::set_text(q.file_dir, trim(dir));
+    io_detail::set_name_text(q.file_name, bare);
+    io_detail::set_name_text(q.file_dir, trim(dir));
     korv::set_text(q.kind, "DATA");
     Load_Error_Flag = true;
     Set_Profile_XSpace(p, q, Load_Error_Flag, Load_Error_Message);

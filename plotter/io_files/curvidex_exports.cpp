@@ -6,6 +6,7 @@
 
 #include "curvidex_io_files_internal.h"
 #include "curvidex_profile_store.h"
+#include "korv_file_names.h"
 #include "korv_gui.h"
 #include "korv_io_format.h"
 #include "korv_io_units.h"
@@ -13,6 +14,7 @@
 #include "korv_messages.h"
 #include "korv_string_utilities.h"
 #include "korv_text.h"
+#include "korv_io_replace.h"
 
 namespace curvidex {
 
@@ -59,7 +61,17 @@ std::string Choose_Save_File(const std::string& filter, const std::string& title
   std::string name;
   if (!gui::select_file(req, name)) return {};
   name = trim(name);
-  if (name.find('.') == std::string::npos) name += ext;
+  name = korv::with_default_extension(name, ext);
+  // A file the plot was read from is never written over.
+  for (int k = 1; k <= Profile_Store.nperfiles; ++k) {
+    const Profile_Info_Type& q = Profile_Store.profile(k);
+    const std::string dir = trim(q.file_dir);
+    const std::string read = dir.empty() ? trim(q.file_name) : dir + io::path_separator() + trim(q.file_name);
+    if (!trim(q.file_name).empty() && io::same_file(name, read)) {
+      korv::Error_Message(read + " is named like a file the plot reads: refused, nothing written");
+      return {};
+    }
+  }
   if (io::file_exists(name)) {
     const int a = korv::Question_Message("The file exist," + CR + "Do you want overwrite it?", overwrite_title);
     if (a != gui::exit_yes) return {};
@@ -98,21 +110,19 @@ void Export_Free_Format_File() {
     const int len = std::snprintf(buf, sizeof buf, "%.*f", d, static_cast<double>(value(i)));
     w = std::max(w, std::min(len, 40));
   }
-  const int lun = io_detail::open_for_writing(name);
-  if (lun == 0) {
-    korv::Error_Message("Unable to write Free Format Pattern File!");
-    return;
-  }
-  io::write_line(lun, " " + F(p.x_min, 14, 6) + " " + F(step, 14, 6) + " " + F(p.x_max, 14, 6) + "  " + trim(p.title));
+  std::vector<std::string> lines{" " + F(p.x_min, 14, 6) + " " + F(step, 14, 6) + " " + F(p.x_max, 14, 6) + "  " +
+                                 trim(p.title)};
   std::string line;
   for (int i = 1; i <= n; ++i) {
     line += " " + F(value(i), w, d);
     if (i % 10 == 0 || i == n) {
-      io::write_line(lun, line);
+      lines.push_back(line);
       line.clear();
     }
   }
-  io::close_unit(lun);
+  std::string reason;
+  if (!io_detail::write_lines_replacing(name, lines, reason))
+    korv::Error_Message("Unable to write Free Format Pattern File!" + CR + reason);
 }
 
 void Export_XYS_File() {
@@ -142,18 +152,13 @@ void Export_XYS_File() {
   const std::string name =
       Choose_Save_File("XY Pattern File Format (*.xys)|*.xys|", "Export Pattern File", ".xys", "Overwrite XY file?");
   if (name.empty()) return;
-  const int lun = io_detail::open_for_writing(name);
-  if (lun == 0) {
-    korv::Error_Message("Unable to write XY Pattern File!");
-    return;
-  }
   const std::string sv = trim(p.scattering_variable);
-  io::write_line(lun, "XYDATA");
-  io::write_line(lun, "TITLE: " + trim(p.title));
-  io::write_line(lun, "! File saved from Curvidex-2006");
-  io::write_line(lun, "! File name: " + name);
-  io::write_line(lun, "! Scattering variable: " + sv);
-  io::write_line(lun, "! " + sv + "     Intensity");
+  std::vector<std::string> lines{"XYDATA",
+                                 "TITLE: " + trim(p.title),
+                                 "! File saved from Curvidex-2006",
+                                 "! File name: " + name,
+                                 "! Scattering variable: " + sv,
+                                 "! " + sv + "     Intensity"};
   const bool sigma = p.alloc_sigma && p.sigma.size() >= p.npts;
   const int n = std::min({p.npts, p.x.size(), p.y.size()});
   for (int i = 1; i <= n; ++i) {
@@ -161,9 +166,11 @@ void Export_XYS_File() {
     if (!(xmin <= x && x <= xmax)) continue;
     std::string line = F(x, 14, 4) + "  " + F(p.y(i) - (a * x + bb), 16, 4);
     if (sigma) line += F(std::sqrt(std::max(p.sigma(i), 0.0f)), 16, 4);
-    io::write_line(lun, line);
+    lines.push_back(line);
   }
-  io::close_unit(lun);
+  std::string reason;
+  if (!io_detail::write_lines_replacing(name, lines, reason))
+    korv::Error_Message("Unable to write XY Pattern File!" + CR + reason);
 }
 
 void Save_Background_Points(bool& failed, std::string& result_text) {
@@ -184,18 +191,17 @@ void Save_Background_Points(bool& failed, std::string& result_text) {
     set("Cancelled");
     return;
   }
-  const int lun = io_detail::open_for_writing(name);
-  if (lun == 0) {
-    set("Unable to write background points data file!");
+  const Profile_Info_Type& q = Profile_Store.profile(1);
+  std::vector<std::string> lines{"! Data file : " + trim(q.file_dir) + io::path_separator() + trim(q.file_name),
+                                 "! Format    : " + trim(Profile_Store.pattern(1).instrument),
+                                 "! Position      Background_value"};
+  const int n = std::min(b.count, Max_Marked_Points);
+  for (int i = 1; i <= n; ++i) lines.push_back(F(b.position(i), 15, 5) + F(b.value(i), 15, 5));
+  std::string reason;
+  if (!io_detail::write_lines_replacing(name, lines, reason)) {
+    set("Unable to write background points data file!" + CR + reason);
     return;
   }
-  const Profile_Info_Type& q = Profile_Store.profile(1);
-  io::write_line(lun, "! Data file : " + trim(q.file_dir) + io::path_separator() + trim(q.file_name));
-  io::write_line(lun, "! Format    : " + trim(Profile_Store.pattern(1).instrument));
-  io::write_line(lun, "! Position      Background_value");
-  const int n = std::min(b.count, Max_Marked_Points);
-  for (int i = 1; i <= n; ++i) io::write_line(lun, F(b.position(i), 15, 5) + F(b.value(i), 15, 5));
-  io::close_unit(lun);
   failed = false;
   set(name);
 }

@@ -8,10 +8,12 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "curvidex_profile_store.h"
 #include "korv_diffraction_patterns.h"
+#include "korv_io_replace.h"
 #include "korv_gui.h"
 #include "curvidex_test_dir.h"
 #include "korv_gui_recording_test_fixture.h"
@@ -192,6 +194,47 @@ TEST_F(Exports, BackgroundPointsFile) {
   EXPECT_EQ(l[3], "       10.00000      372.48001");
   for (int i = 3; i < 6; ++i) EXPECT_EQ(l[static_cast<size_t>(i)].size(), 30u);
   EXPECT_EQ(numbers(l[5]), (std::vector<double>{120.25, 1234.5}));
+}
+
+// A write that fails half way (the disk full): the older file byte for
+// byte, and a box naming it; then a file of a loaded profile is refused
+// before any question.
+TEST_F(Exports, FullDiskKeepsTheOlderFileAndALoadedFileIsRefused) {
+  const std::string old = "! the user's older file\n 1 2 3\n";
+  for (const char* f : {"keep.dat", "keep.xys", "keep.bgr", "scan.dat"}) {
+    std::ofstream out(here(f), std::ios::binary);
+    out << old;
+  }
+  begin("file " + here("keep.dat") + "\nanswer yes\nanswer ok\n"
+        "button 1\nfile " + here("keep.xys") + "\nanswer yes\nanswer ok\n"
+        "file " + here("keep.bgr") + "\nanswer yes\n"
+        "file " + here("scan.dat") + "\nanswer ok\n");
+  add({1.0f, 2.0f, 3.0f, 4.0f}, {5.0f, 6.0f, 7.0f, 8.0f}, "t");
+  korv::set_text(Profile_Store.profile(1).file_dir, fs::current_path().string());
+  korv::set_text(Profile_Store.profile(1).file_name, "scan.dat");
+  Background_Point_List.count = 2;
+  korv::io::set_write_fault(10);
+  Export_Free_Format_File();
+  Export_XYS_File();
+  bool failed = false;
+  std::string msg(500, ' ');
+  Save_Background_Points(failed, msg);
+  korv::io::set_write_fault(-1);
+  Export_Free_Format_File();  // onto the loaded profile's own file
+  const std::string log = gui::recording_log();
+  for (const char* f : {"keep.dat", "keep.xys", "keep.bgr", "scan.dat"}) {
+    std::ifstream in(here(f), std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), old) << f;
+  }
+  for (const char* f : {"keep.dat", "keep.xys"})
+    EXPECT_NE(log.find("cannot write " + here(f)), std::string::npos) << f << "\n" << log;
+  EXPECT_TRUE(failed);
+  EXPECT_NE(msg.find("cannot write " + here("keep.bgr")), std::string::npos) << msg;
+  EXPECT_NE(log.find(here("scan.dat") + " is named like a file the plot reads: refused, nothing written"),
+            std::string::npos)
+      << log;
+  for (const auto& e : fs::directory_iterator(fs::current_path()))
+    EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << "a temporary file left: " << e.path();
 }
 
 }  // namespace curvidex_exports_test

@@ -1,11 +1,13 @@
 #include "curvidex_io_files_internal.h"
 
+#include <algorithm>
 #include <cctype>
 
 #include "korv_io_units.h"
 #include "korv_messages.h"
 #include "korv_string_utilities.h"
 #include "korv_text.h"
+#include "korv_io_replace.h"
 
 namespace curvidex::io_detail {
 
@@ -18,6 +20,10 @@ std::string upper(std::string s) {
   return s;
 }
 
+void set_name_text(std::string& field, std::string_view name) {
+  field = korv::fixed_text(name, std::max(field.size(), name.size()));
+}
+
 int open_for_writing(const std::string& name) {
   int lun = 0;
   korv::get_logunit(lun);
@@ -26,6 +32,15 @@ int open_for_writing(const std::string& name) {
   how.action = io::FileAction::Write;
   if (lun < 1 || io::open_unit(lun, name, how) != io::io_ok) return 0;
   return lun;
+}
+
+bool write_lines_replacing(const std::string& name, const std::vector<std::string>& lines, std::string& reason) {
+  std::string text;
+  for (const std::string& l : lines) {
+    text += l;
+    text += '\n';
+  }
+  return io::write_file_replacing(name, text, reason);
 }
 
 bool read_all_lines(const std::string& name, std::vector<std::string>& lines, size_t max_length) {

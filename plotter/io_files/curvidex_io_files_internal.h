@@ -9,10 +9,17 @@ namespace curvidex::io_detail {
 
 std::string trim(std::string_view s);
 std::string upper(std::string s);
+// A file or folder name into a blank-padded field: the field's length, or
+// the name's when it is longer (a long path is kept whole, never cut).
+void set_name_text(std::string& field, std::string_view name);
 
 // A file opened on a free unit for writing (replaced) or reading; 0 when
 // it cannot be.
 int open_for_writing(const std::string& name);
+// The lines, each ended by a line end, as the whole of a file written anew
+// (korv::io::write_file_replacing): false, with the reason naming the file,
+// and the old file as it was, when it could not be written.
+bool write_lines_replacing(const std::string& name, const std::vector<std::string>& lines, std::string& reason);
 // Every record of a file (a CR before the line end dropped, each cut to
 // max_length); false when it cannot be opened.
 bool read_all_lines(const std::string& name, std::vector<std::string>& lines, size_t max_length = 1u << 20);

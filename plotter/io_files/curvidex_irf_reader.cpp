@@ -4,6 +4,7 @@
 
 #include "korv_checked_numbers.h"
 #include "korv_error_pair.h"
+#include "korv_file_names.h"
 #include "korv_io_format.h"
 #include "korv_io_units.h"
 #include "korv_messages.h"
@@ -85,7 +86,7 @@ void Read_IRF_File(std::string_view name_in, int& status) {
   IRF_Info_Type& r = IRF_Info;
   std::string name(korv::trimmed(name_in));
   const std::string shown = name + ".irf";
-  if (name.find('.') == std::string::npos) name += ".irf";
+  name = korv::with_default_extension(name, ".irf");
   int lun = 0;
   korv::get_logunit(lun);
   io::OpenSpec how;

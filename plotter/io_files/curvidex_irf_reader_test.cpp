@@ -116,4 +116,33 @@ TEST_F(IrfReader, EdgeCases) {
   EXPECT_NE(log.find("Error reading IRF File: "), std::string::npos);
 }
 
+// The name of a resolution file in folders with dots and blanks ("j.doe",
+// "run 2.v1"): ".irf" added when the file's own name has no extension,
+// whatever the folders hold.
+TEST_F(IrfReader, NamesInFoldersWithDots) {
+  start("answer ok\n");
+  fs::create_directories(here("j.doe/run 2.v1"));
+  fs::copy_file(Irf + "/angle_res1.irf", here("j.doe/run 2.v1/tof_tables.irf"));
+  fs::copy_file(Irf + "/angle_res1.irf", here("j.doe/run 2.v1/two.dots.irf"));
+  struct Case {
+    std::string given;
+    int status;
+  };
+  const Case cases[] = {{here("j.doe/run 2.v1/tof_tables"), 0},
+                        {here("j.doe/run 2.v1/tof_tables.irf"), 0},
+                        {here("j.doe/run 2.v1/two.dots.irf"), 0},
+                        {here("j.doe/run 2.v1/none"), 1}};
+  for (const Case& c : cases) {
+    int status = -1;
+    Read_IRF_File(c.given, status);
+    EXPECT_EQ(status, c.status) << c.given;
+    if (c.status == 0) {
+      EXPECT_EQ(IRF_Info.Ireso, 1) << c.given;
+    }
+  }
+  EXPECT_NE(gui::recording_log().find("Error when openning the IRF File: " + here("j.doe/run 2.v1/none") + ".irf"),
+            std::string::npos)
+      << gui::recording_log();
+}
+
 }  // namespace curvidex_irf_reader_test

@@ -1,5 +1,8 @@
 #include "curvidex_loader_state.h"
 
+#include <algorithm>
+
+#include "curvidex_io_files_internal.h"
 #include "korv_gui.h"
 #include "korv_io_units.h"
 #include "korv_string_utilities.h"
@@ -73,22 +76,24 @@ void Add_Recent_File(std::string_view name_in) {
   } else {
     Recent_Files(k) = Recent_Files(1);
   }
-  Recent_Files(1) = korv::fixed_text(name, 200);
+  Recent_Files(1) = korv::fixed_text(name, std::max<size_t>(200, name.size()));  // a long path whole
 }
 
 std::string Recent_List_File() {
   return std::string(korv::trimmed(Startup_Directory)) + io::path_separator() + "curvidex.mlf";
 }
 
-void Write_Recent_List() {
-  int lun = 0;
-  korv::get_logunit(lun);
-  io::OpenSpec how;
-  how.status = io::FileStatus::Replace;
-  how.action = io::FileAction::Write;
-  if (lun < 1 || io::open_unit(lun, Recent_List_File(), how) != io::io_ok) return;
-  for (int k = 1; k <= 5; ++k) io::write_line(lun, korv::trimmed(Recent_Files(k)));
-  io::close_unit(lun);
+std::string Write_Recent_List() {
+  std::vector<std::string> lines, old;
+  for (int k = 1; k <= 5; ++k) lines.emplace_back(korv::trimmed(Recent_Files(k)));
+  // A list that did not change leaves its file as it was (none is made for
+  // a session that opened nothing).
+  const std::string name = Recent_List_File();
+  const bool had = io_detail::read_all_lines(name, old);
+  if (had ? old == lines : std::all_of(lines.begin(), lines.end(), [](const std::string& l) { return l == "-"; }))
+    return {};
+  std::string reason;
+  return io_detail::write_lines_replacing(name, lines, reason) ? std::string() : reason;
 }
 
 void Read_Recent_List() {
@@ -104,7 +109,7 @@ void Read_Recent_List() {
   for (int k = 1; k <= 5; ++k) {
     if (io::read_line(lun, line) != io::io_ok) break;
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    Recent_Files(k) = korv::fixed_text(line, 200);
+    Recent_Files(k) = korv::fixed_text(line, std::max<size_t>(200, line.size()));
   }
   io::close_unit(lun);
 }

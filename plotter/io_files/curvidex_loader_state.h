@@ -41,7 +41,9 @@ int Ask_Data_Format();
 // places with the top entry).
 void Add_Recent_File(std::string_view name);
 void Read_Recent_List();
-void Write_Recent_List();
+// Writes curvidex.mlf when the list changed; "" or why it could not be
+// written (an older one is then kept).
+std::string Write_Recent_List();
 // Startup_Directory, the separator and "curvidex.mlf".
 std::string Recent_List_File();
 

@@ -6,6 +6,7 @@
 
 #include "curvidex_numor_import.h"
 #include "curvidex_io_files_internal.h"
+#include "korv_file_names.h"
 #include "korv_gui.h"
 #include "korv_instrm_data.h"
 #include "korv_io_units.h"
@@ -43,7 +44,7 @@ bool Write_Numor_Headers(const std::string& dir, const std::vector<std::string>&
   for (const std::string& name : names) {
     const std::string path = trim(dir) + io::path_separator() + trim(name);
     std::string read_path = path, unpacked, copy;
-    const bool z = path.find(".Z") != std::string::npos;
+    const bool z = korv::extension_of(path) == ".Z";
     if (z && !Unpack_Numor(path, unpacked, copy)) continue;
     if (z) read_path = unpacked;
     if (powder) {
@@ -66,8 +67,15 @@ bool Write_Numor_Headers(const std::string& dir, const std::vector<std::string>&
       break;
     }
   }
-  io::close_unit(lun);
-  return ok;
+  if (!ok) {
+    io::abandon_unit(lun);
+    return false;
+  }
+  if (io::close_unit(lun) != io::io_ok) {
+    korv::Error_Message("Unable to write the listing " + file);
+    return false;
+  }
+  return true;
 }
 
 void View_Numor_Header() {

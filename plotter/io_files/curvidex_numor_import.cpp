@@ -9,6 +9,7 @@
 #include "curvidex_preferences.h"
 #include "curvidex_profile_store.h"
 #include "curvidex_xspace.h"
+#include "korv_file_names.h"
 #include "korv_gui.h"
 #include "korv_io_format.h"
 #include "korv_io_units.h"
@@ -124,8 +125,7 @@ bool Unpack_Numor(const std::string& path, std::string& unpacked, std::string& c
   const std::string name = s == std::string::npos ? path : path.substr(s + 1);
   const std::string dir = tmp.back() == io::path_separator() ? tmp : tmp + io::path_separator();
   copy = dir + name;
-  const size_t z = name.rfind(".Z");
-  unpacked = dir + (z == std::string::npos ? name + ".unpacked" : name.substr(0, z));
+  unpacked = dir + (korv::extension_of(name) == ".Z" ? std::string(korv::without_extension(name)) : name + ".unpacked");
   if (!os::copy_file(path, copy)) {
     korv::Error_Message("The numor " + path + " cannot be copied to " + dir);
     return false;
@@ -166,7 +166,7 @@ void Import_Numor_Files(const std::string& dir, const std::vector<std::string>& 
       continue;
     }
     std::string read_path = path, unpacked, copy;
-    const bool z = path.find(".Z") != std::string::npos;
+    const bool z = korv::extension_of(path) == ".Z";
     if (z && !Unpack_Numor(path, unpacked, copy)) continue;
     if (z) read_path = unpacked;
     korv::Powder_Numor_Type numor;

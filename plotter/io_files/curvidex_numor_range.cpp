@@ -147,12 +147,10 @@ void Powder_Numors_Dialog(std::string& instrument, std::string& data_dir, int& f
       gui::dialog_get_real(1672, r.delta_t);
       const std::string options = Fetchruns_Options(r);
       const std::string path = input_dir.empty() ? file : trim(input_dir) + io::path_separator() + file;
-      const int lun = io_detail::open_for_writing(path);
-      if (lun == 0) {
-        korv::Error_Message("Unable to write the input file for Fetchruns: " + path);
+      std::string reason;
+      if (!io_detail::write_lines_replacing(path, {options}, reason)) {
+        korv::Error_Message("Unable to write the input file for Fetchruns: " + path + '\r' + reason);
       } else {
-        io::write_line(lun, options);
-        io::close_unit(lun);
         std::string text = "Input File for Fetchruns: " + path + " has been created " + '\r';
         if (!input_dir.empty()) text += "The directory to store data files is: " + std::string(1, '\r') + input_dir + '\r';
         text += "The written command line is: " + std::string(1, '\r') + options;

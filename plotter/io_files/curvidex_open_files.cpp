@@ -10,6 +10,7 @@
 #include "curvidex_loader_state.h"
 #include "curvidex_profile_store.h"
 #include "curvidex_xspace.h"
+#include "korv_file_names.h"
 #include "korv_diffraction_patterns.h"
 #include "korv_gui.h"
 #include "korv_io_units.h"
@@ -34,10 +35,7 @@ std::string upper(std::string s) {
 
 // The extension of a name: from its last '.' on, at most 10 characters.
 std::string extension_of(std::string_view name) {
-  const size_t slash = name.find_last_of("/\\");
-  const size_t dot = name.rfind('.');
-  if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash)) return {};
-  return std::string(name.substr(dot, 10));
+  return std::string(korv::extension_of(name).substr(0, 10));
 }
 
 // Place n given back.
@@ -58,8 +56,8 @@ bool finish_place(int n, const std::string& name, const std::string& dir, bool b
   Profile_Info_Type& q = Profile_Store.profile(n);
   if (p.npts != p.x.size()) Fit_Pattern_Arrays(p);
   Clear_Profile_Record(q);
-  korv::set_text(q.file_name, name);
-  korv::set_text(q.file_dir, dir);
+  io_detail::set_name_text(q.file_name, name);
+  io_detail::set_name_text(q.file_dir, dir);
   bool rietv = false;
   if (!bank && n <= 20 && p.alloc_ycalc) {
     double sum = 0;
@@ -263,7 +261,7 @@ void Open_File_By_Extension(std::string_view name_in) {
     korv::Error_Message("Bad name: len_trim=0");
     return;
   }
-  if (name.find('.') == std::string::npos) {
+  if (!korv::has_extension(name)) {
     korv::Error_Message("Bad name: without extension");
     return;
   }

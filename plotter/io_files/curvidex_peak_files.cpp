@@ -6,6 +6,7 @@
 #include "curvidex_io_files_internal.h"
 #include "curvidex_profile_store.h"
 #include "curvidex_xspace.h"
+#include "korv_file_names.h"
 #include "korv_gui.h"
 #include "korv_io_format.h"
 #include "korv_io_units.h"
@@ -95,9 +96,7 @@ std::string Peak_Date_Text() {
 }
 
 std::string Replace_Extension(std::string_view name_in, std::string_view ext) {
-  const std::string name = trim(name_in);
-  const size_t dot = name.rfind('.');
-  return (dot == std::string::npos ? name : name.substr(0, dot)) + std::string(ext);
+  return std::string(korv::without_extension(trim(name_in))) + std::string(ext);
 }
 
 void Save_Peaks_File(std::string_view peak_format, bool& failed, std::string& result_text, std::string* program_file) {
@@ -303,13 +302,13 @@ void Save_Peaks_File(std::string_view peak_format, bool& failed, std::string& re
   }
   const std::string name = Choose_Save_File(filter, title, "", "Over Write this file?", start);
   if (name.empty()) return set(result_text, "Cancelled");
-  const int lun = io_detail::open_for_writing(name);
-  if (lun == 0) {
-    set(result_text, fmt == "propscanFormat" ? "Unable to write Satellites data file!" : "Unable to write peaks data file!");
+  std::string reason;
+  if (!io_detail::write_lines_replacing(name, lines, reason)) {
+    const char* what =
+        fmt == "propscanFormat" ? "Unable to write Satellites data file!" : "Unable to write peaks data file!";
+    set(result_text, what + std::string(1, '\r') + reason);
     return;
   }
-  for (const std::string& s : lines) io::write_line(lun, s);
-  io::close_unit(lun);
   if (program_file && fmt != "FreeFormat") *program_file = name;
   failed = false;
   set(result_text, name);

@@ -249,13 +249,9 @@ void Write_Preferences_File(int& status, std::string& message, std::string_view 
     std::error_code ec;
     std::filesystem::create_directories(std::filesystem::path(name).parent_path(), ec);
   }
-  const int lun = io_detail::open_for_writing(name);
-  if (lun == 0) {
-    set_msg("Unable to write setting file");
-    return;
-  }
   const Plot_Preferences_Type& p = Plot_Preferences;
-  auto put = [&](const std::string& s) { io::write_line(lun, s); };
+  std::vector<std::string> lines;
+  auto put = [&](const std::string& s) { lines.push_back(s); };
   auto ints = [](std::initializer_list<int> v) {
     std::string s;
     for (int x : v) s += I(x, 10);
@@ -320,7 +316,11 @@ void Write_Preferences_File(int& status, std::string& message, std::string_view 
   put(ints({p.QuickView_Background, p.QuickView_Foreground}));
   put(L(p.QuickView_Flag));
   put(I(p.QuickView_Draw_Colour, 10));
-  io::close_unit(lun);
+  std::string reason;
+  if (!io_detail::write_lines_replacing(name, lines, reason)) {
+    set_msg("Unable to write setting file\r" + reason);
+    return;
+  }
   status = 0;
 }
 

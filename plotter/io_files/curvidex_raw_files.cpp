@@ -10,6 +10,7 @@
 #include "curvidex_xspace.h"
 #include "korv_gui.h"
 #include "korv_io_format.h"
+#include "korv_file_names.h"
 #include "korv_io_units.h"
 #include "korv_messages.h"
 #include "korv_string_utilities.h"
@@ -47,8 +48,9 @@ std::vector<double> numbers(std::string_view s, size_t want) {
 
 int Raw_Detector_Count(std::string_view name) {
   int n = 50;
-  if (name.find(".py4") != std::string_view::npos) n = 70;
-  if (name.find(".py2o") != std::string_view::npos) n = 20;
+  const std::string_view file = korv::file_part(name);
+  if (file.find(".py4") != std::string_view::npos) n = 70;
+  if (file.find(".py2o") != std::string_view::npos) n = 20;
   return n;
 }
 
@@ -120,8 +122,8 @@ void Read_Raw_Data_File(std::string_view name_in, int nd, int& count, bool& fail
     p.x = korv::Array1<float>(npts);
     p.y = korv::Array1<float>(npts);
     p.alloc_x = p.alloc_y = true;
-    korv::set_text(q.file_name, bare);
-    korv::set_text(q.file_dir, dir);
+    io_detail::set_name_text(q.file_name, bare);
+    io_detail::set_name_text(q.file_dir, dir);
     korv::set_text(q.kind, "RAW");
   }
   float t_first = 0;

@@ -8,6 +8,7 @@
 #include "curvidex_model3d.h"
 #include "curvidex_plot_state.h"
 #include "curvidex_preferences.h"
+#include "korv_file_names.h"
 #include "korv_gl.h"
 #include "korv_gui.h"
 #include "korv_messages.h"
@@ -184,10 +185,7 @@ void Model3D_Drag(float dx, float dy, float w, float h) {
 
 std::string Model3D_W3D_Name(const std::string& name) {
   const std::string t(name.substr(0, name.find_last_not_of(' ') + 1));
-  const size_t slash = t.find_last_of("/\\");
-  const size_t dot = t.rfind('.');
-  if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) return t.substr(0, dot + 1) + "w3d";
-  return t + ".w3d";
+  return korv::with_extension(t, "w3d");
 }
 
 void Model3D_Light_Diagram() { Diagram(false); }
@@ -252,7 +250,7 @@ void Model3D_Save_W3D() {
   std::string name;
   if (!gui::select_file(rq, name)) return;
   std::string reason;
-  if (!gui::model3d_save(Model3D_W3D_Name(name.substr(0, 250)), reason)) korv::Error_Message(reason);
+  if (!gui::model3d_save(Model3D_W3D_Name(name), reason)) korv::Error_Message(reason);
 }
 
 void Model3D_Print() {

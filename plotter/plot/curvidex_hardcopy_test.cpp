@@ -56,7 +56,8 @@ struct Exports : ::testing::Test {
 };
 
 TEST_F(Exports, SvgAndPostScriptHoldThePlotAndTheNameStamp) {
-  start("select 1020 2\nbutton 1\nhardcopy " + path("plot.svg") + "\nhardcopy " + path("print.ps") + "\n");
+  start("select 1020 2\nbutton 1\nhardcopy " + gui::quoted(path("plot.svg")) + "\nhardcopy " +
+        gui::quoted(path("print.ps")) + "\n");
   Export_Graphics();
   Print_Plot();
   ASSERT_TRUE(fs::exists(path("plot.svg"))) << gui::recording_log().substr(0, 2000);
@@ -93,9 +94,9 @@ TEST_F(Exports, SvgAndPostScriptHoldThePlotAndTheNameStamp) {
 }
 
 TEST_F(Exports, BitmapsAndDxfAreNotBlank) {
-  start("select 1020 3\nbutton 1\nhardcopy " + path("plot.png") + "\nselect 1020 3\nbutton 1\nhardcopy " +
-        path("plot.bmp") + "\nselect 1020 3\nbutton 1\nhardcopy " + path("plot.pcx") + "\nselect 1020 4\nbutton 1\n" +
-        "hardcopy " + path("plot.dxf") + "\n");
+  start("select 1020 3\nbutton 1\nhardcopy " + gui::quoted(path("plot.png")) + "\nselect 1020 3\nbutton 1\nhardcopy " +
+        gui::quoted(path("plot.bmp")) + "\nselect 1020 3\nbutton 1\nhardcopy " + gui::quoted(path("plot.pcx")) +
+        "\nselect 1020 4\nbutton 1\nhardcopy " + gui::quoted(path("plot.dxf")) + "\n");
   for (int k = 0; k < 4; ++k) Export_Graphics();
   for (const char* f : {"plot.png", "plot.bmp", "plot.pcx", "plot.dxf"})
     EXPECT_TRUE(fs::exists(path(f))) << f << gui::recording_log().substr(0, 2000);

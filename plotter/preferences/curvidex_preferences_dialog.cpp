@@ -122,7 +122,7 @@ void Save(const char* scope) {
   int status = 0;
   std::string message;
   Write_Preferences_File(status, message, scope);
-  if (status != 0) korv::Error_Message("Trouble saving preferences! Check file!");
+  if (status != 0) korv::Error_Message("Trouble saving preferences! Check file!\r" + Trimmed(message));
 }
 
 void Load_Local(void (*redraw)()) {

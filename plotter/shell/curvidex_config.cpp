@@ -8,6 +8,7 @@
 #include "curvidex_loader_state.h"
 #include "curvidex_plot_state.h"
 #include "korv_gui.h"
+#include "korv_io_replace.h"
 
 namespace curvidex {
 
@@ -159,19 +160,16 @@ Command_Line_Type Read_Command_Line(const std::vector<std::string>& args) {
 
 std::string Directory_File() { return Plot_Config.settings_dir + Plot_Config.sep + "curvidex.dir"; }
 
-void Write_Last_Directory() {
+std::string Write_Last_Directory() {
   Plot_Config.last_dir = Current_Directory();
-  if (Plot_Config.settings_dir.empty()) return;
-  const std::string path = Directory_File();
-  const std::string tmp = path + ".tmp";
-  {
-    std::ofstream out(tmp, std::ios::trunc);
-    if (!out) return;
-    out << Plot_Config.last_dir << "\n";
-    if (!out) return;
-  }
-  std::error_code ec;
-  fs::rename(tmp, path, ec);
+  if (Plot_Config.settings_dir.empty()) return {};
+  const std::string text = Plot_Config.last_dir + "\n";
+  // The same folder as the file says: the file is left as it was.
+  std::ifstream in(Directory_File(), std::ios::binary);
+  std::string old;
+  if (in && std::getline(in, old, '\0') && old == text) return {};
+  std::string reason;
+  return korv::io::write_file_replacing(Directory_File(), text, reason) ? std::string() : reason;
 }
 
 }  // namespace curvidex

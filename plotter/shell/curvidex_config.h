@@ -26,7 +26,8 @@ Command_Line_Type Read_Command_Line(const std::vector<std::string>& args);
 
 // settings_dir, the separator and "curvidex.dir".
 std::string Directory_File();
-// The current directory into curvidex.dir of the settings folder.
-void Write_Last_Directory();
+// The current directory into curvidex.dir of the settings folder; "" or
+// why it could not be written (an older file is then kept).
+std::string Write_Last_Directory();
 
 }  // namespace curvidex

@@ -13,6 +13,7 @@
 #include "curvidex_preferences.h"
 #include "curvidex_profile_store.h"
 #include "korv_gui.h"
+#include "korv_io_replace.h"
 #include "korv_os.h"
 #include "korv_test_files.h"
 #include "korv_text.h"
@@ -105,6 +106,46 @@ TEST_F(Scratch_Environment, ExitWritesTheDirectoryFileIntoTheSettingsFolder) {
   Write_Last_Directory();
   EXPECT_EQ(korv::test::read_file((home / ".pvs" / "curvidex.dir").string()), work.string() + "\n");
   EXPECT_FALSE(fs::exists(suite / "curvidex.dir"));
+}
+
+// The exit's two files on a full disk: each older file byte for byte and
+// the reason naming it; a folder or list that did not change is not
+// written at all.
+TEST_F(Scratch_Environment, ExitFilesOnAFullDiskStayAsTheyWere) {
+  init_directories();
+  fs::current_path(work);
+  const fs::path dir_file = home / ".pvs" / "curvidex.dir", mlf = work / "curvidex.mlf";
+  write(dir_file, "/an/older/folder\n");
+  write(mlf, "old.prf\n-\n-\n-\n-\n");
+  Startup_Directory = work.string();
+  for (int k = 1; k <= 5; ++k) Recent_Files(k) = "-";
+  Recent_Files(1) = "new.prf";
+  korv::io::set_write_fault(3);
+  const std::string folder_failure = Write_Last_Directory(), list_failure = Write_Recent_List();
+  korv::io::set_write_fault(-1);
+  EXPECT_EQ(folder_failure.rfind("cannot write " + dir_file.string(), 0), 0u) << folder_failure;
+  EXPECT_EQ(list_failure.rfind("cannot write " + mlf.string(), 0), 0u) << list_failure;
+  EXPECT_EQ(korv::test::read_file(dir_file.string()), "/an/older/folder\n");
+  EXPECT_EQ(korv::test::read_file(mlf.string()), "old.prf\n-\n-\n-\n-\n");
+  // Unchanged: nothing written, so not even a full disk fails it.
+  write(dir_file, work.string() + "\n");
+  Recent_Files(1) = "old.prf";
+  korv::io::set_write_fault(0);
+  EXPECT_EQ(Write_Last_Directory(), "");
+  EXPECT_EQ(Write_Recent_List(), "");
+  korv::io::set_write_fault(-1);
+}
+
+// A last job without an extension in a folder with a dot has no job file
+// of another extension: the dot of the folder is not the job's.
+TEST_F(Scratch_Environment, JobFileOfAJobWithoutExtension) {
+  fs::create_directories(dir / "j.doe");
+  write(dir / "j.sum", "");  // what the folder's dot would point to
+  write(dir / "j.doe" / "lamno3.sum", "");
+  Plot_Config.last_job = (dir / "j.doe" / "lamno3").string();
+  EXPECT_EQ(Job_File(".sum"), "");
+  Plot_Config.last_job = (dir / "j.doe" / "lamno3.pcr").string();
+  EXPECT_EQ(Job_File(".sum"), (dir / "j.doe" / "lamno3.sum").string());
 }
 
 TEST_F(Scratch_Environment, NoSuiteDirectoryReadsNoSettings) {

@@ -94,8 +94,8 @@ void Remake() {
 }
 
 void Exit_Procedure() {
-  Write_Last_Directory();
-  Write_Recent_List();
+  for (const std::string& failed : {Write_Last_Directory(), Write_Recent_List()})
+    if (!failed.empty()) korv::Error_Message(failed);
 }
 
 void Convert_To(const char* target, bool check_mixed) {

@@ -4,6 +4,7 @@
 
 #include "curvidex_plot_state.h"
 #include "curvidex_preferences.h"
+#include "korv_file_names.h"
 #include "korv_gui.h"
 #include "korv_os.h"
 
@@ -111,9 +112,8 @@ bool Run_Configured(const std::string& command, const std::string& setting, cons
 
 std::string Job_File(const std::string& ext) {
   const std::string& job = Plot_Config.last_job;
-  const size_t dot = job.rfind('.');
-  if (Trimmed(job).empty() || dot == std::string::npos) return {};
-  const std::string name = job.substr(0, dot) + ext;
+  if (Trimmed(job).empty() || !korv::has_extension(job)) return {};
+  const std::string name = korv::with_extension(job, ext);
   std::error_code ec;
   return fs::exists(name, ec) ? Absolute(name) : std::string();
 }

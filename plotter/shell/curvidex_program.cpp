@@ -20,6 +20,7 @@
 #include "curvidex_redraw.h"
 #include "curvidex_reflection_search.h"
 #include "korv_gui.h"
+#include "korv_file_names.h"
 #include "korv_text.h"
 
 namespace curvidex {
@@ -28,13 +29,12 @@ namespace fs = std::filesystem;
 namespace gui = korv::gui;
 
 bool Open_Command_Line_File(const std::string& name) {
-  const size_t dot = name.rfind('.');
-  if (dot == std::string::npos) {
+  if (!korv::has_extension(name)) {
     gui::message_box(gui::BoxButtons::Ok, gui::BoxIcon::Information, 1, "ERROR: Unkown Data File format",
                      "Curvidex-2006");
     return false;
   }
-  std::string ext = name.substr(dot + 1, 6);
+  std::string ext(korv::extension_of(name, false).substr(0, 6));
   for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   ext = Trimmed(ext);
   if (ext == "prf" || ext == "plv") {

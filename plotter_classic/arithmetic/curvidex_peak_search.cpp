@@ -9,6 +9,7 @@
 #include "curvidex_shifts.h"
 #include "korv_math_general.h"
 #include "korv_peak_fitting.h"
+#include "korv_io_replace.h"
 
 namespace curvidex_classic {
 
@@ -145,14 +146,15 @@ void verif_intensite(const Array1<float>& x, const Array1<float>& y, int nc, flo
 void write_search_file(const std::filesystem::path& path, const std::string& text, const char* opening,
                        const char* writing, const Report_Sinks& out) {
   const char* title = "Curvidex message: Automatic peaks search procedure:";
-  std::ofstream f(path, std::ios::binary | std::ios::trunc);
-  if (!f) {
+  std::error_code ec;
+  const std::filesystem::path folder = path.parent_path();
+  if (!std::filesystem::is_directory(folder.empty() ? std::filesystem::path(".") : folder, ec) ||
+      std::filesystem::is_directory(path, ec)) {
     if (out.box) out.box(title, opening);
     return;
   }
-  f << text;
-  f.close();
-  if (!f && out.box) out.box(title, writing);
+  std::string reason;
+  if (!korv::io::write_file_replacing(path.string(), text, reason) && out.box) out.box(title, writing);
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 
 #include "curvidex_arithmetic_internal.h"
 #include "curvidex_filters.h"
+#include "korv_file_names.h"
+#include "korv_io_replace.h"
 
 namespace curvidex_classic {
 
@@ -56,10 +58,7 @@ void apply_coefficients(curvidex_params& p, int k) {
 }
 
 std::string nwl_file_name(const std::string& path) {
-  const size_t slash = path.find_last_of("/\\");
-  const size_t dot = path.rfind('.');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return path + ".NWL";
-  return path.substr(0, dot) + ".NWL";
+  return korv::with_extension(path, ".NWL");
 }
 
 bool change_wave_length(curvidex_params& p, const Conversion_Dialogs& dlg, std::string& nwl, const Report_Sinks& out) {
@@ -100,10 +99,9 @@ bool change_wave_length(curvidex_params& p, const Conversion_Dialogs& dlg, std::
   p.store.nombre_de_points(n) = j;
   p.store.data_file_features(n).format_code = 1;
   p.store.data_file_features(n).short_name = "new_wave_length";
-  std::ofstream file(name, std::ios::binary);
-  file << nwl;
-  if (!file) {
-    if (out.box) out.box("Curvidex message: ", name + " could not be written ");
+  std::string reason;
+  if (!korv::io::write_file_replacing(name, nwl, reason)) {
+    if (out.box) out.box("Curvidex message: ", name + " could not be written \n" + reason);
     return false;
   }
   if (out.box) out.box("Curvidex message: ", name + " has been created ");

@@ -5,6 +5,8 @@
 #include <fstream>
 
 #include "korv_io_format.h"
+#include "korv_file_names.h"
+#include "korv_io_replace.h"
 
 namespace curvidex_classic {
 
@@ -182,10 +184,8 @@ std::string cwl_plv_text(const CW_Fit_Context& f, const Fit_Points& pts, const C
 
 std::string cwl_file_code(const std::string& fit_file_name) {
   const std::string name = trim(fit_file_name);
-  const size_t slash = name.find_last_of("/\\");
-  const size_t dot = name.rfind('.');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "cvx";
-  return name.substr(0, dot);
+  if (!korv::has_extension(name)) return "cvx";
+  return std::string(korv::without_extension(name));
 }
 
 std::string cwl_plv_file_name(const std::string& fit_file_name) {
@@ -210,11 +210,9 @@ bool cwl_plv_data_file(const std::string& plv_path, std::string& data_file, int&
 bool cwl_output_files(const CW_Job& job, const Fit_Points& pts, float chi2, const CW_Profile_Names& names,
                       const std::string& fit_file_name) {
   const std::string code = cwl_file_code(fit_file_name);
-  std::ofstream nf(code + "_PF.new", std::ios::binary);
-  nf << cwl_new_file_text(job, names.data_name, chi2);
-  std::ofstream pf(cwl_plv_file_name(fit_file_name), std::ios::binary);
-  pf << cwl_plv_text(job.fit, pts, names);
-  return static_cast<bool>(nf) && static_cast<bool>(pf);
+  std::string reason;
+  return korv::io::write_file_replacing(code + "_PF.new", cwl_new_file_text(job, names.data_name, chi2), reason) &&
+         korv::io::write_file_replacing(cwl_plv_file_name(fit_file_name), cwl_plv_text(job.fit, pts, names), reason);
 }
 
 }  // namespace curvidex_classic

@@ -7,6 +7,8 @@
 
 #include "curvidex_widths.h"
 #include "korv_io_format.h"
+#include "korv_file_names.h"
+#include "korv_io_replace.h"
 
 namespace curvidex_classic {
 
@@ -89,11 +91,7 @@ std::vector<std::string> cwl_report_header(const CW_Fit_Context& f, const CW_Rep
 }
 
 std::vector<std::string> cwl_report_end(const std::string& chosen_name, bool create_irf, bool create_ipc) {
-  const size_t slash = chosen_name.find_last_of("/\\");
-  std::string base = slash == std::string::npos ? chosen_name : chosen_name.substr(slash + 1);
-  base = trimmed_right(base);
-  const size_t dot = base.find_last_of('.');
-  if (dot != std::string::npos) base.erase(dot);
+  const std::string base(korv::without_extension(trimmed_right(std::string(korv::file_part(chosen_name)))));
   std::vector<std::string> w = {"  Output files:"};
   const auto file = [&](const char* text) { w.push_back(trimmed_right("    . " + base + text)); };
   file("_PF.new:  input file with refined parameters ");
@@ -182,15 +180,9 @@ bool replace_last_rows(const std::string& path, int previous, const std::vector<
                                                                                   : 0;
   lines.resize(keep);
   lines.insert(lines.end(), rows.begin(), rows.end());
-  const std::string temporary = path + ".tmp";
-  {
-    std::ofstream outf(temporary, std::ios::binary | std::ios::trunc);
-    for (const std::string& l : lines) outf << l << '\n';
-    if (!outf) return false;
-  }
-  std::error_code ec;
-  std::filesystem::rename(temporary, path, ec);
-  return !ec;
+  std::string text, reason;
+  for (const std::string& l : lines) text += l + '\n';
+  return korv::io::write_file_replacing(path, text, reason);
 }
 
 }  // namespace curvidex_classic

@@ -9,7 +9,10 @@
 #include <vector>
 
 #include "curvidex_widths.h"
+#include "korv_io_replace.h"
 #include "korv_powderprofiles_finger.h"
+#include "korv_test_files.h"
+#include "korv_test_programs.h"
 
 namespace curvidex_cw_results_test {
 
@@ -119,6 +122,20 @@ TEST(CurvidexCwResults, RefitReplacesTheRowsOfThePreviousFit) {
   EXPECT_EQ(count, 5);
   EXPECT_FALSE(std::filesystem::exists(path.string() + ".tmp"));
   std::filesystem::remove(path);
+}
+
+// A refit on a full disk: false, and the results of the earlier fits byte
+// for byte (the rows are written whole or not at all).
+TEST(CurvidexCwResults, RefitOnAFullDiskKeepsTheEarlierRows) {
+  korv::test::Scratch_Dir dir("curvidex_refit_full");
+  const std::string path = (dir.path / "FAP_PF.REF").string(), old = "header\nold 1\nold 2\n";
+  korv::test::write_file(path, old);
+  korv::io::set_write_fault(20);
+  const bool written = replace_last_rows(path, 2, {"new 1", "new 2", "new 3"});
+  korv::io::set_write_fault(-1);
+  EXPECT_FALSE(written);
+  EXPECT_EQ(korv::test::read_file(path), old);
+  EXPECT_EQ(korv::test::folder_files(dir.path).size(), 1u);
 }
 
 // The report around the peak rows: a refit repeats the data file after a

@@ -6,6 +6,7 @@
 #include "curvidex_cw_simulation.h"
 #include "korv_io_format.h"
 #include "korv_io_units.h"
+#include "korv_file_names.h"
 
 namespace curvidex_classic {
 
@@ -14,18 +15,27 @@ namespace {
 using korv::io::fmt;
 
 std::string folder_of(const std::string& code) {
-  const size_t slash = code.find_last_of("/\\");
-  return slash == std::string::npos ? std::string() : code.substr(0, slash + 1);
+  return std::string(korv::folder_part(code));
 }
 
-// Rows at the end of a results file, its header first when it is new.
-void result_rows(const std::string& path, const std::vector<std::string>& header, int previous,
-                 std::vector<std::string> rows) {
+// Rows at the end of a results file, its header first when it is new; a
+// file that cannot be written is said and kept as the run's failure.
+void result_rows(curvidex_params& p, const Fit_Services& s, const std::string& path,
+                 const std::vector<std::string>& header, int previous, std::vector<std::string> rows) {
   if (!std::filesystem::exists(path)) {
     rows.insert(rows.begin(), header.begin(), header.end());
     previous = 0;
   }
-  replace_last_rows(path, previous, rows);
+  if (replace_last_rows(path, previous, rows)) return;
+  p.state.command.write_failure = "cannot write " + path;
+  fit_message(s, "Curvidex message:", "! " + path + " could not be written !");
+}
+
+// Closes the listing; a failed write of it is said and kept.
+void close_listing(curvidex_params& p, const Fit_Services& s, int lun, const std::string& path) {
+  if (korv::io::close_unit(lun) == korv::io::io_ok) return;
+  p.state.command.write_failure = "cannot write " + path;
+  fit_message(s, "Curvidex message:", "! " + path + " could not be written !");
 }
 
 }  // namespace
@@ -138,7 +148,8 @@ int cwl_profile_fitting(curvidex_params& p, CW_Job& job, const Fit_Services& s, 
     f.model.Npeak = f.npeaks;
     f.LSQ_state.n_params = cw_parameter_count(f.model.Nbac, f.npeaks);
     result.simulated_points = cwl_profile_simulation(f, folder_of(code));
-    korv::io::close_unit(lun);
+    close_listing(p, s, lun, code + "_PF.OUT");
+    if (result.simulated_points < 0) p.state.command.write_failure = "cannot write " + folder_of(code) + "profile.som";
     return result.simulated_points < 0 ? 1 : 0;
   }
   Fit_Points pts;
@@ -150,7 +161,7 @@ int cwl_profile_fitting(curvidex_params& p, CW_Job& job, const Fit_Services& s, 
   korv::Array1<std::string> progress(f.LSQ_conditions.max_cycles + 2, std::string(100, ' '));
   const int error = cwl_least_squares(f, pts, lun, s, result.chi2, ysub.extent(1) > 0 ? &ysub : nullptr, &progress);
   if (error != 0) {
-    korv::io::close_unit(lun);
+    close_listing(p, s, lun, code + "_PF.OUT");
     return 1;
   }
   if (f.LSQ_conditions.converged) record_fitted_range(p, f.model.Ang_init, f.model.Ang_fin, !o.refit);
@@ -159,7 +170,7 @@ int cwl_profile_fitting(curvidex_params& p, CW_Job& job, const Fit_Services& s, 
     if (line.find_first_not_of(' ') == std::string::npos) break;
     result.window.push_back(line.substr(0, line.find_last_not_of(' ') + 1));
   }
-  korv::io::close_unit(lun);
+  close_listing(p, s, lun, code + "_PF.OUT");
   // A last pass at point 1 leaves the widths of the refined values.
   float y = 0.0f;
   korv::Array1<float> a(std::max(f.LSQ_conditions.n_free, 1), 0.0f);
@@ -168,8 +179,10 @@ int cwl_profile_fitting(curvidex_params& p, CW_Job& job, const Fit_Services& s, 
   sum_pv_peaks(f, 1, pts.x(1), y, a, nullptr);
   const int format = o.fit_format_code > 0 ? o.fit_format_code : job.format_code;
   const CW_Profile_Names names{o.data_name, o.data_dir, o.data_name, format};
-  if (!cwl_output_files(job, pts, result.chi2, names, o.fit_file_name))
+  if (!cwl_output_files(job, pts, result.chi2, names, o.fit_file_name)) {
+    p.state.command.write_failure = "cannot write " + code + "_PF.new or " + cwl_plv_file_name(o.fit_file_name);
     fit_message(s, "Curvidex message:", "! The output files of the fit could not be written !");
+  }
   if (!cwl_peak_results(p, f, o.lambda1, result.peaks)) return 1;
   std::vector<std::string> ref, rst, irf;
   for (const CW_Peak_Result& r : result.peaks) {
@@ -179,13 +192,13 @@ int cwl_profile_fitting(curvidex_params& p, CW_Job& job, const Fit_Services& s, 
     result.window.push_back(r.window_row);
   }
   const int previous = o.refit ? o.previous_peaks : 0;
-  replace_last_rows(code + "_PF.REF", previous, ref);
+  result_rows(p, s, code + "_PF.REF", {}, previous, ref);
   if (p.state.x.x_space == 1)
-    result_rows(code + "_PF.RST", cwl_rst_header(o.data_name, o.lambda1, o.lambda2, o.ratio), previous, rst);
+    result_rows(p, s, code + "_PF.RST", cwl_rst_header(o.data_name, o.lambda1, o.lambda2, o.ratio), previous, rst);
   if (job.IRF != 0) {
-    result_rows(code + "_PF.IRF", cwl_irf_header(f.npeaks), previous, irf);
+    result_rows(p, s, code + "_PF.IRF", cwl_irf_header(f.npeaks), previous, irf);
     if (s.log) s.log(" Create IRF file  : "), s.log("  > fit_file_name : " + o.fit_file_name);
-    if (o.fit_file_name.find('.') != std::string::npos)
+    if (korv::has_extension(o.fit_file_name))
       fit_message(s, "Curvidex message:", code + "_PF.IRF FILE has been created");
   }
   result.agreement = cwl_agreement_factors(pts, f.LSQ_conditions.n_free);

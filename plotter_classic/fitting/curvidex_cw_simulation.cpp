@@ -2,9 +2,9 @@
 
 #include <cmath>
 #include <cstdio>
-#include <fstream>
-#include <memory>
 #include <vector>
+
+#include "korv_io_replace.h"
 
 namespace curvidex_classic {
 
@@ -63,14 +63,8 @@ void determination_nombre_de_points(const CW_Fit_Context& f, int& n) {
 
 int cwl_profile_simulation(const CW_Fit_Context& f, const std::string& directory) {
   const int peaks = f.model.Npeak;
-  std::ofstream total(directory + "profile.som");
-  if (!total) return -1;
-  std::vector<std::unique_ptr<std::ofstream>> each;
-  if (peaks >= 2)
-    for (int j = 1; j <= peaks; ++j) {
-      each.push_back(std::make_unique<std::ofstream>(directory + "profile_" + std::to_string(j) + ".sim"));
-      if (!*each.back()) return -1;
-    }
+  std::string total;
+  std::vector<std::string> each(peaks >= 2 ? static_cast<size_t>(peaks) : 0);
   int n = 0;
   determination_nombre_de_points(f, n);
   const double s = n > 1 ? (static_cast<double>(f.model.Ang_fin) - f.model.Ang_init) / (n - 1) : 0.0;
@@ -85,11 +79,16 @@ int cwl_profile_simulation(const CW_Fit_Context& f, const std::string& directory
       calcul_eta(f, x, k, eta);
       calcul_pv_function(f, x, k, h, eta, v);
       const float q = v * f.LSQ_state.values(k + 1);
-      if (peaks >= 2) *each[static_cast<size_t>(j - 1)] << two_f15_5(x, b + q) << '\n';
+      if (peaks >= 2) each[static_cast<size_t>(j - 1)] += two_f15_5(x, b + q) + '\n';
       sum += q;
     }
-    total << two_f15_5(x, b + sum) << '\n';
+    total += two_f15_5(x, b + sum) + '\n';
   }
+  std::string reason;
+  if (!korv::io::write_file_replacing(directory + "profile.som", total, reason)) return -1;
+  for (size_t j = 0; j < each.size(); ++j)
+    if (!korv::io::write_file_replacing(directory + "profile_" + std::to_string(j + 1) + ".sim", each[j], reason))
+      return -1;
   return n;
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "korv_io_format.h"
+#include "korv_io_replace.h"
 
 namespace curvidex_classic {
 
@@ -19,21 +20,23 @@ int rgb(int r, int g, int b) { return r + 256 * g + 65536 * b; }
 void curve(curvidex_params& p, int k, const std::string& name, const std::vector<std::pair<float, float>>& xy,
            const std::string& path, const std::string& title, const std::vector<std::string>& comments,
            const Pattern_Features_Type& look, bool keep_colour = false, bool file = true) {
-  std::ofstream out;
+  std::string out;
   if (file) {
-    out.open(path, std::ios::binary | std::ios::trunc);
-    out << "! TITLE: " << title << '\n';
-    for (const std::string& c : comments) out << c << '\n';
+    out = "! TITLE: " + title + '\n';
+    for (const std::string& c : comments) out += c + '\n';
   }
   int i = 0;
   for (const auto& [x, y] : xy) {
-    if (file) out << fmt("(2x,f12.5,2x,f12.5)", x, y) << '\n';
+    if (file) out += fmt("(2x,f12.5,2x,f12.5)", x, y) + '\n';
     if (i < p.store.X.extent(1)) {
       ++i;
       p.store.X(i, k) = x;
       p.store.Y(i, k) = y;
     }
   }
+  // A plot file that cannot be written is the run's failure; the curve is shown.
+  std::string reason;
+  if (file && !korv::io::write_file_replacing(path, out, reason)) p.state.command.write_failure = reason;
   p.store.nombre_de_points(k) = i;
   p.store.trace_pattern(k) = 1;
   p.store.data_file_features(k).short_name = name;

@@ -6,6 +6,7 @@
 
 #include "curvidex_widths.h"
 #include "korv_io_format.h"
+#include "korv_io_replace.h"
 
 namespace curvidex_classic {
 
@@ -22,11 +23,9 @@ std::string trim_right(std::string s) {
 }  // namespace
 
 bool tof_output_files(const TOF_Job& job, const Fit_Points& pts, const std::string& code, const std::string& title) {
-  std::ofstream job_file(code + "_PF.new", std::ios::binary | std::ios::trunc);
-  job_file << tof_new_file_text(job, title);
-  std::ofstream profile(code + "_TOF.prf", std::ios::binary | std::ios::trunc);
-  profile << tof_prf_text(job.fit, pts, title);
-  return static_cast<bool>(job_file) && static_cast<bool>(profile);
+  std::string reason;
+  return korv::io::write_file_replacing(code + "_PF.new", tof_new_file_text(job, title), reason) &&
+         korv::io::write_file_replacing(code + "_TOF.prf", tof_prf_text(job.fit, pts, title), reason);
 }
 
 std::string tof_new_file_text(const TOF_Job& job, const std::string& title) {

@@ -5,6 +5,7 @@
 
 #include "korv_io_format.h"
 #include "korv_io_units.h"
+#include "korv_file_names.h"
 
 namespace curvidex_classic {
 
@@ -14,10 +15,7 @@ std::vector<std::string> tof_report_lines(const TOF_Job& job, const TOF_Run_Resu
     line.erase(line.find_last_not_of(' ') + 1);
     w.push_back(line);
   };
-  const auto base_of = [](const std::string& path) {
-    const size_t slash = path.find_last_of("/\\");
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-  };
+  const auto base_of = [](const std::string& path) { return std::string(korv::file_part(path)); };
   const std::string title = base_of(n.fit_from_pik_file ? n.chosen_name : n.fit_file_name);
   if (n.refit) add(""), add("");
   add(" Data file            : " + n.fit_file_name);
@@ -37,9 +35,7 @@ std::vector<std::string> tof_report_lines(const TOF_Job& job, const TOF_Run_Resu
   add(cwl_agreement_line(r.agreement, r.chi2));
   add(" ");
   add(" Output files:");
-  std::string base = base_of(n.chosen_name);
-  const size_t dot = base.find_last_of('.');
-  if (dot != std::string::npos) base.erase(dot);
+  const std::string base(korv::without_extension(base_of(n.chosen_name)));
   for (const char* f : {"_PF.new:  input file with refined parameters ", "_PF.out:  summary of the fitting procedure",
                         "_PF.ref:  refined profile parameters (positions, intensities, H ... )"})
     add("    . " + base + f);
@@ -140,19 +136,26 @@ int tof_profile_fitting(curvidex_params& p, TOF_Job& job, const Fit_Services& s,
     if (line.find_first_not_of(' ') == std::string::npos) continue;
     result.window.push_back(line.substr(0, line.find_last_not_of(' ') + 1));
   }
-  korv::io::close_unit(lun);
+  if (korv::io::close_unit(lun) != korv::io::io_ok) {
+    p.state.command.write_failure = "cannot write " + code + "_PF.OUT";
+    fit_message(s, "Curvidex message:", "! " + code + "_PF.OUT could not be written !");
+  }
   if (error != 0) return 1;
   if (f.LSQ_conditions.converged) record_fitted_range(p, f.model.TOF_init, f.model.TOF_fin, !o.refit);
-  if (!tof_output_files(job, pts, code, o.data_name))
+  if (!tof_output_files(job, pts, code, o.data_name)) {
+    p.state.command.write_failure = "cannot write " + code + "_PF.new or " + code + "_TOF.prf";
     fit_message(s, "Curvidex message:", "! The output files of the fit could not be written !");
+  }
   if (!tof_peak_table(p, f, result.table)) return 1;
   std::vector<std::string> rows = {"", " => TITLE: " + o.data_name};
   rows.insert(rows.end(), result.table.begin(), result.table.end());
-  replace_last_rows(code + "_PF.REF", o.refit ? o.previous_peaks : 0, rows);
+  if (!replace_last_rows(code + "_PF.REF", o.refit ? o.previous_peaks : 0, rows)) {
+    p.state.command.write_failure = "cannot write " + code + "_PF.REF";
+    fit_message(s, "Curvidex message:", "! " + code + "_PF.REF could not be written !");
+  }
   result.agreement = cwl_agreement_factors(pts, f.LSQ_conditions.n_free);
   if (o.make_plots && job.Cont != 1) {
-    const size_t slash = code.find_last_of("/\\");
-    const std::string folder = slash == std::string::npos ? std::string() : code.substr(0, slash + 1);
+    const std::string folder(korv::folder_part(code));
     tof_fit_final_plot(p, f, pts, {folder, o.data_dir, o.data_name});
   }
   return 0;

@@ -1,7 +1,6 @@
 #include "curvidex_bitmap.h"
 
 #include <filesystem>
-#include <fstream>
 
 #include "curvidex_dessin.h"
 #include "korv_gui.h"
@@ -28,12 +27,14 @@ std::string create_bmp_file(curvidex_params& p, const Plot_Settings_Type& s, con
                                    ".BMP", p.state.files.bmp_file_name);
     if (path.empty()) return {};
   }
-  // The file opened first as a test: a name that cannot be written is
-  // reported before anything is drawn.
+  // A name that cannot be a file (its folder missing, or a folder of that
+  // name) is reported before anything is drawn; nothing is created here.
   std::error_code ec;
-  const bool existed = std::filesystem::exists(path, ec);
-  if (!std::ofstream(path, std::ios::binary | std::ios::app)) {
-    if (hooks.box) hooks.box("Curvidex message:", "! Error opening the " + path + " file !");
+  const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+  if (!std::filesystem::is_directory(folder.empty() ? std::filesystem::path(".") : folder, ec) ||
+      std::filesystem::is_directory(path, ec)) {
+    p.state.command.write_failure = "cannot write " + path;
+    if (hooks.box && !command) hooks.box("Curvidex message:", "! Error opening the " + path + " file !");
     return {};
   }
   int w = 0, h = 0;
@@ -48,8 +49,9 @@ std::string create_bmp_file(curvidex_params& p, const Plot_Settings_Type& s, con
     gui::bitmap_destroy(bitmap);
   }
   if (!reason.empty()) {
-    if (!existed) std::filesystem::remove(path, ec);  // no empty picture left behind
-    if (hooks.box) hooks.box("Curvidex message:", "! Unable to save as Bitmap file !");
+    p.state.command.write_failure =
+        reason.find(path) != std::string::npos ? reason : "cannot write " + path + ": " + reason;
+    if (hooks.box && !command) hooks.box("Curvidex message:", "! Unable to save as Bitmap file !");
     return {};
   }
   if (!command) {

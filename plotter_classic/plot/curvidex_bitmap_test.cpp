@@ -16,6 +16,7 @@
 #include "curvidex_plot_test_state.h"
 #include "curvidex_dessin.h"
 #include "korv_gui.h"
+#include "korv_test_shell.h"
 
 namespace curvidex_bitmap_test {
 
@@ -123,7 +124,7 @@ TEST_F(CurvidexBitmap, SizesNamesAndFailures) {
       const std::string out = path + ".txt";
       ASSERT_EQ(std::system(("/usr/bin/python3 -c 'import sys; from PIL import Image; im = Image.open(sys.argv[1]); "
                              "open(sys.argv[2], \"w\").write(\"%d %d %s\" % (im.size[0], im.size[1], im.format))' " +
-                             path + " " + out)
+                             korv::test::shell_quoted(path) + " " + korv::test::shell_quoted(out))
                                 .c_str()),
                 0);
       std::ifstream r(out);

@@ -1,6 +1,8 @@
 #include "curvidex_export.h"
 
 #include "curvidex_plot_text.h"
+#include "korv_file_names.h"
+#include "korv_io_replace.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,33 +15,13 @@ namespace curvidex_classic {
 std::string command_export_name(const std::string& current_file, const std::string& extension,
                                 const std::string& fallback) {
   const std::string t = right_trimmed(current_file);
-  const size_t sep = t.find_last_of("/\\");
-  const size_t dot = t.find_last_of('.');
-  if (dot == std::string::npos || (sep != std::string::npos && dot < sep)) return fallback;
-  return t.substr(0, dot) + extension;
+  if (!korv::has_extension(t)) return fallback;
+  return std::string(korv::without_extension(t)) + extension;
 }
 
 std::string write_replacing(const std::string& path, const std::string& text) {
-  const std::string tmp = path + ".tmp";
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    if (!out) return "cannot be created";
-    out << text;
-    out.flush();
-    if (!out) {
-      out.close();
-      std::error_code ec;
-      std::filesystem::remove(tmp, ec);
-      return "cannot be written";
-    }
-  }
-  std::error_code ec;
-  std::filesystem::rename(tmp, path, ec);
-  if (ec) {
-    std::filesystem::remove(tmp, ec);
-    return "cannot be replaced";
-  }
-  return {};
+  std::string reason;
+  return korv::io::write_file_replacing(path, text, reason) ? std::string() : reason;
 }
 
 bool Page_Mapping::map(float x, float y, float& px, float& py) const {
@@ -88,9 +70,8 @@ std::string interactive_export_name(curvidex_params& p, const Export_Hooks& hook
   std::string path = answer;
   // The extension goes to a file name without "." (a dot of a folder does
   // not count).
-  const size_t sep = path.find_last_of("/\\");
-  if (path.find('.', sep == std::string::npos ? 0 : sep + 1) == std::string::npos) path += extension;
-  if (sep != std::string::npos) p.state.dirs.data_dir = path.substr(0, sep + 1);
+  path = korv::with_default_extension(path, extension);
+  if (!korv::folder_part(path).empty()) p.state.dirs.data_dir = std::string(korv::folder_part(path));
   return path;
 }
 

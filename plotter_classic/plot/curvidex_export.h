@@ -59,7 +59,8 @@ void for_each_page_point(const curvidex_params& p, int k, const Page_Mapping& m,
 // after the digits when decimals is 0 and point is set (F6.0).
 void append_fixed(std::string& out, double v, int width, int decimals, bool point = false);
 
-// Writes text to path through a temporary file beside it; "" or the reason.
+// Writes text as the whole of path (korv::io::write_file_replacing: the old
+// file stays on any failure); "" or the reason, naming the file.
 std::string write_replacing(const std::string& path, const std::string& text);
 
 }  // namespace curvidex_classic

@@ -300,7 +300,8 @@ std::string create_hpgl_file(curvidex_params& p, const Plot_Settings_Type& s, co
                                                    "*.HGL;*.HPGL", ".HGL", p.state.files.hpgl_file_name);
   if (path.empty()) return {};
   p.plot.hgl_output_name = path;
-  if (!write_replacing(path, hpgl_text(p, s)).empty()) {
+  if (const std::string reason = write_replacing(path, hpgl_text(p, s)); !reason.empty()) {
+    p.state.command.write_failure = reason;
     if (hooks.box) hooks.box("Curvidex message:", "! Error opening the " + path + " file !");
     return {};
   }

@@ -14,6 +14,7 @@
 #include "curvidex_hpgl.h"
 #include "curvidex_plot_test_state.h"
 #include "curvidex_dessin.h"
+#include "korv_test_shell.h"
 
 namespace curvidex_hpgl_test {
 
@@ -219,7 +220,8 @@ TEST(CurvidexHpgl, FileNamedWrittenAndReported) {
   // hp2xx, when installed, renders the file to a picture that is not blank.
   if (std::system("command -v hp2xx >/dev/null 2>&1") == 0) {
     const std::string png = (dir / "plot.png").string();
-    ASSERT_EQ(std::system(("hp2xx -q -m png -f " + png + " " + (dir / "plot.HGL").string() + " >/dev/null 2>&1").c_str()), 0);
+    ASSERT_EQ(std::system(("hp2xx -q -m png -f " + korv::test::shell_quoted(png) + " " +
+                           korv::test::shell_quoted((dir / "plot.HGL").string()) + " >/dev/null 2>&1").c_str()), 0);
     EXPECT_GT(fs::file_size(png), 200u);
   }
   fs::remove_all(dir);

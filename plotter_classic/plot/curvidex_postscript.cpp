@@ -595,7 +595,8 @@ std::string create_postscript_file(curvidex_params& p, const Plot_Settings_Type&
   p.plot.ps_output_name = path;
   const std::string reason = write_replacing(path, postscript_text(p, s, p.state.drawing.landscape_output, clock_text()));
   if (!reason.empty()) {
-    if (hooks.box) hooks.box("Curvidex message:", "! Error opening the " + path + " file !");
+    p.state.command.write_failure = reason;
+    if (hooks.box && !command) hooks.box("Curvidex message:", "! Error opening the " + path + " file !");
     return {};
   }
   if (!command) {

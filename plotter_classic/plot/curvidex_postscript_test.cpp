@@ -15,6 +15,7 @@
 #include "curvidex_postscript.h"
 #include "curvidex_dessin.h"
 #include "curvidex_hpgl.h"
+#include "korv_test_shell.h"
 
 namespace curvidex_postscript_test {
 
@@ -250,9 +251,13 @@ TEST(CurvidexPostScript, GhostscriptReadsAndRendersIt) {
   ASSERT_TRUE(prepare_redraw(p, s));
   const std::string ps = (dir / "plot.eps").string(), ppm = (dir / "plot.ppm").string();
   ASSERT_EQ(write_replacing(ps, postscript_text(p, s, true, "x")), "");
-  ASSERT_EQ(std::system(("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=nullpage " + ps + " >/dev/null 2>&1").c_str()), 0);
+  ASSERT_EQ(std::system(("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=nullpage " + korv::test::shell_quoted(ps) +
+                         " >/dev/null 2>&1")
+                            .c_str()),
+            0);
   ASSERT_EQ(std::system(("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=ppmraw -r72 -g612x792 -dAutoRotatePages=/None "
-                         "-sOutputFile=" + ppm + " " + ps + " >/dev/null 2>&1")
+                         "-sOutputFile=" + korv::test::shell_quoted(ppm) + " " + korv::test::shell_quoted(ps) +
+                         " >/dev/null 2>&1")
                             .c_str()),
             0);
   int w = 0, h = 0;

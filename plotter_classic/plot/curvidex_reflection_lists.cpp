@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "curvidex_plot_text.h"
+#include "curvidex_export.h"
 #include "curvidex_frame.h"
 #include "curvidex_point_modes.h"
 #include "curvidex_reflections.h"
@@ -64,9 +65,10 @@ std::string bragg_list_record(const curvidex_params& p, int j) {
   return right_trimmed(line);
 }
 
-void liste_hkl(curvidex_params& p, const std::function<void(const std::string&)>& log, const std::string& folder) {
+std::string liste_hkl(curvidex_params& p, const std::function<void(const std::string&)>& log,
+                      const std::string& folder) {
   const int k = p.state.kind.sx_prf_file ? 1 : 4;
-  if (k > p.store.nombre_de_points.size()) return;
+  if (k > p.store.nombre_de_points.size()) return {};
   if (p.state.drawing.nb_excluded_regions > 0) sort_excluded_regions(p);
   std::vector<std::string> lines;
   const int n = std::min({p.store.nombre_de_points(k), p.store.X.rows(), p.store.H_ref.size()});
@@ -76,9 +78,9 @@ void liste_hkl(curvidex_params& p, const std::function<void(const std::string&)>
     lines.push_back(line);
     if (log) log(line);
   }
-  std::ofstream out(path_in(folder, "bragg.hkl"), std::ios::trunc);
-  for (const std::string& l : lines) out << l << '\n';
-  out.close();
+  std::string text;
+  for (const std::string& l : lines) text += l + '\n';
+  const std::string reason = write_replacing(path_in(folder, "bragg.hkl"), text);
   static constexpr const char* titles[] = {
       " number  Bragg position     ( h k l)             phase    kx  ky  kz",
       " number  Q (\xC5-1)            ( h k l)             phase    kx  ky  kz",
@@ -94,6 +96,7 @@ void liste_hkl(curvidex_params& p, const std::function<void(const std::string&)>
   else if (kind.sx_prf_file && kind.sx_flipping_plot)
     title = " number   R+/-_obs     R+/-_calc ( h k l)       phase    kx  ky  kz";
   show_text_window(p.plot.bragg_list_window, title, 0.4f, 0.05f, 0.57f, 0.35f, lines);
+  return reason;
 }
 
 std::string position_record(int j, float two_theta, float lambda, float last) {
@@ -140,15 +143,17 @@ void display_liste_reflexions(curvidex_params& p,
       lines.push_back(right_trimmed(position_record(j, st.X(j, k), lambda, kind.prf_file ? lambda : intensity)));
     }
   }
-  std::ofstream out(path_in(folder, "reflections_positions.lst"), std::ios::trunc);
-  for (const std::string& l : lines) out << l << '\n';
-  out.close();
+  std::string text;
+  for (const std::string& l : lines) text += l + '\n';
+  const std::string reason = write_replacing(path_in(folder, "reflections_positions.lst"), text);
   if (refusal) {
     if (box) box("Curvidex message:", refusal);
     return;
   }
   show_text_window(p.plot.positions_list_window, "Reflections positions list:", 0.3f, 0.05f, 0.65f, 0.45f, lines);
-  if (box) box("Curvidex message:", "! Position list is stored in the \"reflections_positions.lst\" file");
+  if (box)
+    box("Curvidex message:", reason.empty() ? "! Position list is stored in the \"reflections_positions.lst\" file"
+                                            : "! " + reason + " !");
 }
 
 std::string reflection_info_title(const curvidex_params& p) {

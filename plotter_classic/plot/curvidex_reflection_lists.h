@@ -21,11 +21,13 @@ std::string bragg_list_record(const curvidex_params& p, int j);
 // Writes bragg.hkl in the folder (the current one by default) and shows it
 // in the Bragg list window, replacing an open one.  With log, the records
 // also go to the log (the command, not the redraws that follow the zoom).
-void liste_hkl(curvidex_params& p, const std::function<void(const std::string&)>& log = {},
+// "" or why bragg.hkl could not be written (an older one is left as it was).
+std::string liste_hkl(curvidex_params& p, const std::function<void(const std::string&)>& log = {},
                const std::string& folder = {});
 
 // Writes reflections_positions.lst and shows it; refused with a box for
-// single-crystal, Rietan and Jana profiles.
+// single-crystal, Rietan and Jana profiles; a box when the list could not
+// be written.
 void display_liste_reflexions(curvidex_params& p,
                               const std::function<void(const std::string& title, const std::string& text)>& box,
                               const std::string& folder = {});

@@ -11,6 +11,7 @@
 #include "korv_io_format.h"
 #include "korv_io_units.h"
 #include "korv_text.h"
+#include "korv_io_replace.h"
 
 namespace curvidex_classic {
 
@@ -821,11 +822,10 @@ std::string save_as_cgf(curvidex_params& p, const Plot_File_View& view, bool sig
   }
   const std::vector<std::string> lines =
       cgf_lines(cgf_from_store(p, view, sigma_arrays, template_mode), template_mode, cgf_date());
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  for (const std::string& l : lines) out << l << '\n';
-  out.close();
-  if (!out) {
-    if (svc.box) svc.box("Curvidex message: ERROR in file " + path, "! Unable to write the file !");
+  std::string text, reason;
+  for (const std::string& l : lines) text += l + '\n';
+  if (!korv::io::write_file_replacing(path, text, reason)) {
+    if (svc.box) svc.box("Curvidex message: ERROR in file " + path, "! Unable to write the file !\n" + reason);
     return {};
   }
   if (!last && svc.box) svc.box("Curvidex message:", name_of_path(path) + " file has been created");

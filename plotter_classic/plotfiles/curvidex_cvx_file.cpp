@@ -7,6 +7,7 @@
 #include "korv_io_format.h"
 #include "korv_io_units.h"
 #include "korv_text.h"
+#include "korv_io_replace.h"
 
 namespace curvidex_classic {
 
@@ -382,11 +383,10 @@ std::string save_as_cvx(curvidex_params& p, const Plot_File_View& view, const Pl
   s.data_directory = dir.empty() ? std::string("./") : dir;
   if (!dir.empty()) p.state.dirs.data_dir = dir;
   p.state.files.cvx_file_name = path;
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  for (const std::string& l : cvx_lines(s)) out << l << '\n';
-  out.close();
-  if (!out) {
-    if (svc.box) svc.box("Curvidex message: ERROR in file " + name, "! Unable to write the file !");
+  std::string text, reason;
+  for (const std::string& l : cvx_lines(s)) text += l + '\n';
+  if (!korv::io::write_file_replacing(path, text, reason)) {
+    if (svc.box) svc.box("Curvidex message: ERROR in file " + name, "! Unable to write the file !\n" + reason);
     return {};
   }
   if (svc.box) svc.box("Curvidex message:", name + " file has been created");

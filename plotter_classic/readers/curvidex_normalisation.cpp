@@ -14,6 +14,7 @@
 #include "curvidex_readers_internal.h"
 #include "korv_io_format.h"
 #include "korv_io_units.h"
+#include "korv_file_names.h"
 
 namespace curvidex_classic {
 
@@ -29,8 +30,7 @@ using korv::io::fmt;
 std::string normalised_file_name(const curvidex_params& p) {
   std::string name, folder;
   get_name_directory(p.store.data_file_features(1).full_path, name, folder);
-  const size_t dot = name.find_last_of('.');
-  return folder + (dot == std::string::npos ? name : name.substr(0, dot)) + "_INSTRM10.dat";
+  return folder + std::string(korv::without_extension(name)) + "_INSTRM10.dat";
 }
 
 bool constant_time_normalization(curvidex_params& p, Plot_Settings_Type& s, const Reader_Callbacks& cb,
@@ -69,7 +69,8 @@ bool constant_time_normalization(curvidex_params& p, Plot_Settings_Type& s, cons
   stem = stem.substr(0, stem.size() - std::string("_INSTRM10.dat").size());
   if (korv::io::open_unit(output_unit, path, {korv::io::FileStatus::Replace, korv::io::FileAction::Write}) !=
       korv::io::io_ok) {
-    report(p, cb, "Curvidex message: ", "! ERROR OPENING THE " + path + " FILE !", "");
+    p.state.command.write_failure = "cannot write " + path;
+    if (!cmd) report(p, cb, "Curvidex message: ", "! ERROR OPENING THE " + path + " FILE !", "");
     return false;
   }
   const bool uxd = code == 56;
@@ -148,7 +149,11 @@ bool constant_time_normalization(curvidex_params& p, Plot_Settings_Type& s, cons
     write_point(x[order[a]], sy / m, std::sqrt(ss) / m);
     a = b;
   }
-  korv::io::close_unit(output_unit);
+  if (korv::io::close_unit(output_unit) != korv::io::io_ok) {
+    p.state.command.write_failure = "cannot write " + path;
+    if (!cmd) report(p, cb, "Curvidex message: ", "! ERROR WRITING THE " + path + " FILE !", "");
+    return false;
+  }
 
   if (cb.text_window)
     cb.text_window(uxd ? " Constant time normalization of UXD data:  " : " Constant time normalization of XRDML data:  ",

@@ -11,6 +11,7 @@
 #include "curvidex_store.h"
 #include "korv_io_format.h"
 #include "korv_io_units.h"
+#include "korv_file_names.h"
 
 namespace curvidex_classic {
 
@@ -275,7 +276,7 @@ bool plot_another_hkl(curvidex_params& p, Plot_Settings_Type& s, const Reader_Ca
   }
   // Numbered single-scan files: name.NNN.
   const std::string old = r.data_file_name;
-  const size_t dot = old.find_last_of('.');
+  const size_t dot = korv::extension_dot(old);
   if (dot == std::string::npos) return false;
   int k = 0;
   if (korv::io::read_list_int(old.substr(dot + 1), k) != 0) return false;

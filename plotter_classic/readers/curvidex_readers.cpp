@@ -669,7 +669,7 @@ void lecture_fichier_tampon(curvidex_params& p, const Reader_Callbacks& cb) {
     ++count;
     const bool absolute = item[0] == '/' || item[0] == '\\' || (item.size() > 1 && item[1] == ':');
     std::string path = absolute ? std::string(item) : folder + std::string(item);
-    p.store.data_file_features(count).full_path = path.substr(0, 256);
+    p.store.data_file_features(count).full_path = path;
   }
   close_data_unit(p);
   p.state.selection.nb_files_on_screen = count;

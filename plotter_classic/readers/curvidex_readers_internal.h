@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "curvidex_readers.h"
+#include "korv_file_names.h"
 
 namespace korv {
 struct Diffraction_Pattern;
@@ -43,11 +44,7 @@ inline std::string uppered(std::string_view s) {
 
 // The lower-cased extension of a file name, without its dot ("" without one).
 inline std::string file_extension(std::string_view name) {
-  const std::string_view t = trimmed(name);
-  const size_t dot = t.find_last_of('.');
-  const size_t sep = t.find_last_of("/\\");
-  if (dot == std::string_view::npos || (sep != std::string_view::npos && dot < sep)) return {};
-  return lowered(t.substr(dot + 1));
+  return lowered(korv::extension_of(trimmed(name), false));
 }
 
 // The lines of the open data unit.

@@ -4,6 +4,7 @@
 
 #include "curvidex_profiles.h"
 #include "curvidex_results_internal.h"
+#include "korv_file_names.h"
 
 namespace curvidex_classic {
 
@@ -65,8 +66,7 @@ std::string edit_file(curvidex_params& p, Plot_Settings_Type& s, const std::stri
   // The extension of the chosen file, whatever the dialog, in any case.
   std::string name, dir;
   get_name_directory(chosen, name, dir);
-  const size_t dot = name.rfind('.');
-  std::string ext = dot == std::string::npos ? std::string() : name.substr(dot);
+  std::string ext(korv::extension_of(name));
   lower_case(ext);
   for (const Kind& x : kinds)
     if (std::string(x.kind) == "*" + ext && ext != ".*") *x.last = chosen;

@@ -5,7 +5,9 @@
 #include <fstream>
 
 #include "curvidex_results_internal.h"
+#include "korv_file_names.h"
 #include "korv_io_format.h"
+#include "korv_io_replace.h"
 
 namespace curvidex_classic {
 
@@ -120,15 +122,24 @@ int plot_spacing_type(const curvidex_params& p) {
 std::string input_file_stem(const std::string& data_file) {
   std::string name, dir;
   get_name_directory(data_file, name, dir);
-  return name.substr(0, name.find('.'));
+  return std::string(korv::before_first_dot(name));
 }
 
+namespace {
+
+// The lines, trailing blanks dropped, as the whole of a file.
+bool write_lines_replacing(const std::string& path, const std::vector<std::string>& lines, std::string& reason) {
+  std::string text;
+  for (const std::string& l : lines) text += rtrim(l) + '\n';
+  return korv::io::write_file_replacing(path, text, reason);
+}
+
+}  // namespace
+
 bool write_input_file(const std::string& path, const std::vector<std::string>& lines, const Report_Sinks& out) {
-  std::ofstream f(path, std::ios::binary | std::ios::trunc);
-  for (const std::string& l : lines) f << rtrim(l) << '\n';
-  f.close();
-  if (!f) {
-    if (out.box) out.box("Curvidex message: ", "! The file " + path + " could not be written !");
+  std::string reason;
+  if (!write_lines_replacing(path, lines, reason)) {
+    if (out.box) out.box("Curvidex message: ", "! The file " + path + " could not be written !\n" + reason);
     return false;
   }
   if (out.box) out.box(Message_Title, path + " file has been created");
@@ -429,13 +440,11 @@ std::string create_propscan_file(curvidex_params& p, Plot_Settings_Type& s, cons
   std::string name, dir;
   get_name_directory(file, name, dir);
   if (!dir.empty()) p.state.dirs.data_dir = dir;
-  if (name.find('.') == std::string::npos) file += ".sat";
+  file = korv::with_default_extension(file, ".sat");
   const std::tm now = io.now ? io.now() : std::tm{};
-  std::ofstream f(file, std::ios::binary | std::ios::trunc);
-  for (const std::string& l : propscan_file_lines(q, peaks, p.state.results.last_prf_file, now)) f << rtrim(l) << '\n';
-  f.close();
-  if (!f) {
-    message(out, "! The file " + file + " could not be written !");
+  std::string reason;
+  if (!write_lines_replacing(file, propscan_file_lines(q, peaks, p.state.results.last_prf_file, now), reason)) {
+    message(out, "! The file " + file + " could not be written !\n" + reason);
     return {};
   }
   get_name_directory(file, name, dir);
@@ -553,11 +562,9 @@ std::string create_sat_file(curvidex_params& p, const supercell_module& q, const
   std::string name, dir;
   get_name_directory(file, name, dir);
   if (!dir.empty()) p.state.dirs.data_dir = dir;
-  std::ofstream f(file, std::ios::binary | std::ios::trunc);
-  for (const std::string& l : sat_file_lines(q, observations)) f << rtrim(l) << '\n';
-  f.close();
-  if (!f) {
-    message(out, "! The file " + file + " could not be written !");
+  std::string reason;
+  if (!write_lines_replacing(file, sat_file_lines(q, observations), reason)) {
+    message(out, "! The file " + file + " could not be written !\n" + reason);
     return {};
   }
   message(out, name + " has been created ");

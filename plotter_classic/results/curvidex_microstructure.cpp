@@ -9,6 +9,7 @@
 #include "korv_checked_numbers.h"
 #include "korv_io_format.h"
 #include "korv_io_units.h"
+#include "korv_io_replace.h"
 
 namespace curvidex_classic {
 
@@ -358,11 +359,10 @@ bool save_as_mic_file(curvidex_params& p, const std::string& path, const Report_
   std::string short_name, dir;
   get_name_directory(path, short_name, dir);
   if (!dir.empty()) p.state.dirs.data_dir = dir;
-  std::ofstream f(path, std::ios::binary | std::ios::trunc);
-  for (const std::string& l : mic_file_lines(p)) f << l << '\n';
-  f.close();
-  if (!f) {
-    box(out, Message_Title, "! Error writing the " + path + " file !");
+  std::string text, reason;
+  for (const std::string& l : mic_file_lines(p)) text += l + '\n';
+  if (!korv::io::write_file_replacing(path, text, reason)) {
+    box(out, Message_Title, "! Error writing the " + path + " file !\n" + reason);
     return false;
   }
   return true;

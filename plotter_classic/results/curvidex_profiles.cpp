@@ -20,6 +20,7 @@
 #include "curvidex_shifts.h"
 #include "curvidex_results_internal.h"
 #include "refine_prf_reader.h"
+#include "korv_file_names.h"
 
 namespace curvidex_classic {
 
@@ -890,10 +891,7 @@ void lecture_fichier_xnd(curvidex_params& p, const std::vector<std::string>& lin
   p.state.command.read_ok = false;
   p.state.seq.nb_phases = 1;
   const std::string name = trim(r.file_to_read);
-  std::string upper = name;
-  upper_case(upper);
-  const size_t plg = upper.rfind(".PLG");
-  const std::string hkl = plg == std::string::npos ? std::string() : name.substr(0, plg) + ".hkl";
+  const std::string hkl = korv::extension_is(name, "PLG") ? korv::with_extension(name, "hkl") : std::string();
   p.state.kind.xnd_data_read = !hkl.empty() && exists(hkl);  // the reflection file is there
   if (!xy_profile(p, lines, !p.state.kind.xnd_data_read, true, io)) return;
   if (p.state.kind.xnd_data_read) {

@@ -5,6 +5,9 @@
 #include <system_error>
 
 #include "curvidex_results_internal.h"
+#include "curvidex_system.h"
+#include "korv_file_names.h"
+#include "korv_io_replace.h"
 #include "korv_os.h"
 
 namespace curvidex_classic {
@@ -64,8 +67,9 @@ std::string lower(std::string s) {
 void expo_configuration(const std::string& cfg, bool expo2004, const std::string& folder, const Run_Io& io) {
   std::vector<std::string> lines;
   if (!load_lines(cfg, lines)) return;
-  if (!korv::os::copy_file(cfg, cfg + ".bak")) {
-    box(io.report, Message_Title, "! " + cfg + " could not be kept as " + cfg + ".bak: not changed !");
+  std::string reason;
+  if (!copy_file_replacing(cfg, cfg + ".bak", reason)) {
+    box(io.report, Message_Title, "! " + cfg + " could not be kept as " + cfg + ".bak: not changed !\n" + reason);
     return;
   }
   if (expo2004) {
@@ -77,8 +81,9 @@ void expo_configuration(const std::string& cfg, bool expo2004, const std::string
     lines[2] = "expo.in";
     lines[3] = "expo.out";
   }
-  std::ofstream out(cfg, std::ios::binary | std::ios::trunc);
-  for (const std::string& l : lines) out << l << '\n';
+  std::string text;
+  for (const std::string& l : lines) text += l + '\n';
+  if (!korv::io::write_file_replacing(cfg, text, reason)) box(io.report, Message_Title, "! " + reason + " !");
 }
 
 }  // namespace
@@ -100,8 +105,9 @@ void calcul_ito(curvidex_params& p, Plot_Settings_Type& s, const Run_Io& io) {
       choose(p, io, "Select ITO input file:", "ITO input files|*.ITO;*.ito", p.state.files.ito_input_file);
   if (f.empty()) return;
   const std::string copy = folder_of(p.state.dirs.data_dir) + "ito_inp.dat";
-  if (!korv::os::copy_file(f, copy)) {
-    box(io.report, Message_Title, "! " + f + " could not be copied to " + copy + " !");
+  std::string reason;
+  if (!copy_file_replacing(f, copy, reason)) {
+    box(io.report, Message_Title, "! " + f + " could not be copied to " + copy + " !\n" + reason);
     return;
   }
   execute(p, s.ito_program, "ITO", {}, io);
@@ -169,7 +175,7 @@ void run_progr(curvidex_params& p, Plot_Settings_Type& s, int k, const Run_Io& i
     if (kind == 'D') {
       if (args.size() < 2 || !p.state.command.dialog_ok) return;
       const std::string first = args[1];
-      p.state.results.prf_file_name = folder + first.substr(0, first.find('.')) + ".prf";
+      p.state.results.prf_file_name = folder + std::string(korv::before_first_dot(first)) + ".prf";
       trace_dernier_fichier_prf(p, s, io);
     } else if (get_dernier_fichier_pcr(p, io)) {
       trace_dernier_fichier_prf(p, s, io);

@@ -11,10 +11,13 @@
 
 #include "curvidex_profiles.h"
 #include "curvidex_results_internal.h"
+#include "curvidex_system.h"
 #include "korv_checked_numbers.h"
 #include "korv_io_format.h"
+#include "korv_io_replace.h"
 #include "korv_io_units.h"
 #include "refine_main_window.h"
+#include "korv_file_names.h"
 
 namespace curvidex_classic {
 
@@ -89,12 +92,13 @@ void reinitialise(curvidex_params& p, const Run_Io& io) {
 
 // Copies the .new file over the control file, keeping the old one as .bak.
 bool copy_new_over_pcr(const std::string& from, const std::string& to, const Report_Sinks& out) {
-  if (exists(to) && !korv::os::copy_file(to, to + ".bak")) {
-    box(out, Message_Title, "! " + to + " could not be kept as " + to + ".bak: nothing copied !");
+  std::string reason;
+  if (exists(to) && !copy_file_replacing(to, to + ".bak", reason)) {
+    box(out, Message_Title, "! " + to + " could not be kept as " + to + ".bak: nothing copied !\n" + reason);
     return false;
   }
-  if (!korv::os::copy_file(from, to)) {
-    box(out, Message_Title, "! " + from + " could not be copied to " + to + " !");
+  if (!copy_file_replacing(from, to, reason)) {
+    box(out, Message_Title, "! " + from + " could not be copied to " + to + " !\n" + reason);
     return false;
   }
   return true;
@@ -115,9 +119,14 @@ void remember_command(curvidex_params& p, const std::vector<std::string>& args, 
   p.state.command.redo_command = line;
 }
 
-// The history block of the control file before a run.
-void append_history(const std::string& pcr, const std::string& history) {
-  std::ofstream out(history, std::ios::app | std::ios::binary);
+// The history block of the control file before a run, after the blocks of
+// the earlier runs; false, with the reason, when it could not be written.
+bool append_history(const std::string& pcr, const std::string& history, std::string& reason) {
+  std::string text;
+  if (exists(history) && !read_whole_file(history, text)) {
+    reason = "cannot read " + history;
+    return false;
+  }
   const std::string bang(80, '!');
   const std::time_t t = std::time(nullptr);
   std::tm tm{};
@@ -125,14 +134,15 @@ void append_history(const std::string& pcr, const std::string& history) {
   char stamp[64];
   std::snprintf(stamp, sizeof stamp, "! Date: %02d/%02d/%04d     Time: %02d:%02d:%02d", tm.tm_mday, tm.tm_mon + 1,
                 tm.tm_year + 1900, tm.tm_hour, tm.tm_min, tm.tm_sec);
-  out << bang << '\n' << stamp << '\n' << bang << '\n';
+  text += bang + '\n' + stamp + '\n' + bang + '\n';
   std::ifstream in(pcr, std::ios::binary);
   std::string line;
   while (std::getline(in, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    out << line.substr(0, line.find_last_not_of(' ') + 1) << '\n';
+    text += line.substr(0, line.find_last_not_of(' ') + 1) + '\n';
   }
-  out << bang << '\n';
+  text += bang + '\n';
+  return korv::io::write_file_replacing(history, text, reason);
 }
 
 bool editor_start(curvidex_params& p, const Standard_Program& prog, const char* setting, const std::string& file,
@@ -198,7 +208,7 @@ std::string pravelin_dir_file(const Env_Lookup& env) {
 std::string job_code(const std::string& path) {
   std::string name, dir;
   get_name_directory(path, name, dir);
-  return name.substr(0, name.find('.'));
+  return std::string(korv::before_first_dot(name));
 }
 
 bool get_dos_arguments(curvidex_params& p, int slot, std::vector<std::string>& args, const Run_Io& io) {
@@ -218,7 +228,7 @@ bool get_dos_arguments(curvidex_params& p, int slot, std::vector<std::string>& a
     if (user >= 1 && user <= p.store.user_prog_name.size()) {
       std::string u = trim(p.store.user_prog_name(user));
       upper_case(u);
-      if (u.rfind("INEL", 0) == 0 || u.rfind("MCMAILLE", 0) == 0) name = name.substr(0, name.find('.'));
+      if (u.rfind("INEL", 0) == 0 || u.rfind("MCMAILLE", 0) == 0) name = std::string(korv::before_first_dot(name));
     }
     extra.push_back(name);
   }
@@ -245,7 +255,7 @@ void run_pravelin(curvidex_params& p, Plot_Settings_Type& s, const Run_Io& io) {
   if (!dir.empty()) v.dirs.data_dir = dir;
   const std::string folder = folder_of(v.dirs.data_dir);
   const std::string ext = lower(name.size() >= 3 ? name.substr(name.size() - 3) : name);
-  const std::string stem = name.substr(0, name.rfind('.') == std::string::npos ? name.size() : name.rfind('.'));
+  const std::string stem(korv::without_extension(name));
   v.command.redo_copy_new = false;
   if (ext == "new") {
     const std::string pcr = stem + ".pcr";
@@ -331,7 +341,9 @@ void run_pravelin(curvidex_params& p, Plot_Settings_Type& s, const Run_Io& io) {
     v.command.io_status = 1;
     gestion_des_erreurs(p, dir_file, out);
   }
-  if (s.pcr_history) append_history(folder + name, folder + r.job_code + "_pcr_history.lst");
+  std::string reason;
+  if (s.pcr_history && !append_history(folder + name, folder + r.job_code + "_pcr_history.lst", reason))
+    box(out, Message_Title, "! " + reason + " !");
   std::vector<std::string> args{exe, r.job_code};
   if (!r.data_file_name.empty()) args.push_back(r.data_file_name);
   const int slot = s.pravelin_program.program_slot;
@@ -404,7 +416,7 @@ void after_pravelin(curvidex_params& p, Plot_Settings_Type& s, const Run_Io& io)
       if (s.quillbox_after_run && !editor_start(p, s.quillbox_program, "QUILLBOX", folder + pcr, io)) return;
     } else {
       std::string file = pcr;
-      if (s.edit_new_after_run) file = pcr.substr(0, pcr.rfind('.')) + ".new";
+      if (s.edit_new_after_run) file = korv::with_extension(pcr, ".new");
       if (trim(file).empty()) return;
       if (!exists(folder + file)) {
         box(io.report, "Curvidex_message", "! " + file + "doesn't exist !");
@@ -510,8 +522,9 @@ Seq_Series run_pv_seq(curvidex_params& p, Plot_Settings_Type& s, const Run_Io& i
   }
   const std::string code = job_code(name);
   const std::string save = folder + code + "_save.pcr", final_copy = folder + code + "_final.pcr";
-  if (!korv::os::copy_file(folder + name, save)) {
-    box(out, Message_Title, "! " + folder + name + " could not be kept as " + save + ": nothing run !");
+  std::string reason;
+  if (!copy_file_replacing(folder + name, save, reason)) {
+    box(out, Message_Title, "! " + folder + name + " could not be kept as " + save + ": nothing run !\n" + reason);
     return series;
   }
   Seq_Run_Args shown;
@@ -528,7 +541,7 @@ Seq_Series run_pv_seq(curvidex_params& p, Plot_Settings_Type& s, const Run_Io& i
     return series;
   }
   const std::string dc = trim(a.data_code);
-  const size_t dot = dc.find('.');
+  const size_t dot = korv::first_name_dot(dc);
   series.code = dc.substr(0, dot);
   series.extension = dot == std::string::npos ? ".dat" : trim(dc.substr(dot)).substr(0, 10);
   if (series.code.empty()) {
@@ -599,18 +612,15 @@ Seq_Series run_pv_seq(curvidex_params& p, Plot_Settings_Type& s, const Run_Io& i
   };
   if (a.script) {
     const std::string script = folder + "SEQ_" + code + ".sh";
-    std::ofstream f(script, std::ios::binary | std::ios::trunc);
     std::string line;
     for (const std::string& w : series_args(trim(a.temperatures_file).empty() ? "seq" : "cyc")) {
       std::string quoted = "'";
       for (char c : w) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
       line += (line.empty() ? "" : " ") + quoted + "'";
     }
-    f << "#!/bin/sh\n" << line << '\n';
-    f.close();
     std::error_code ec;
-    if (!f) {
-      box(out, Seq_Title, "! The script " + script + " could not be written !");
+    if (!korv::io::write_file_replacing(script, "#!/bin/sh\n" + line + '\n', reason)) {
+      box(out, Seq_Title, "! The script " + script + " could not be written !\n" + reason);
     } else {
       fs::permissions(script, fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec,
                       fs::perm_options::add, ec);
@@ -623,7 +633,9 @@ Seq_Series run_pv_seq(curvidex_params& p, Plot_Settings_Type& s, const Run_Io& i
   const korv::os::ProcessResult r = start_with(io, series.args, folder, true);
   if (!r.started) box(out, Message_Title, "Unable to spawn process: " + v.command.redo_command);
   // The control file back as it was, once the series' own is kept.
-  if (r.started && korv::os::copy_file(folder + name, final_copy)) korv::os::copy_file(save, folder + name);
+  if (r.started && copy_file_replacing(folder + name, final_copy, reason) &&
+      !copy_file_replacing(save, folder + name, reason))
+    box(out, Message_Title, "! " + folder + name + " could not be put back from " + save + " !\n" + reason);
   if (r.started) collect_sequential_results(p, a, series);
   // No results file from the run: nothing to plot, and no box about it.
   if (!exists(v.files.seq_file_name)) v.files.seq_file_name.clear();
@@ -669,11 +681,10 @@ std::vector<std::string> collect_sequential_results(curvidex_params& p, const Se
         if (n == a.last) break;
       }
       const std::string file = folder + series.code + "_" + std::to_string(k) + kind.tail;
-      std::ofstream out(file, std::ios::binary | std::ios::trunc);
-      out << "# Sequential Pravelin: \n" << "# Number of data files: " << korv::io::fmt("(i5)", count) << '\n';
-      for (const std::string& l : entries) out << l << '\n';
-      out.close();
-      if (!out) continue;
+      std::string text = "# Sequential Pravelin: \n# Number of data files: " + korv::io::fmt("(i5)", count) + '\n';
+      for (const std::string& l : entries) text += l + '\n';
+      std::string reason;
+      if (!korv::io::write_file_replacing(file, text, reason)) continue;
       written.push_back(file);
       if (first_found) *kind.reader_file = file;
       first_found = false;

@@ -10,7 +10,10 @@
 
 #include "curvidex_macros.h"
 #include "curvidex_store.h"
+#include "curvidex_system.h"
+#include "korv_file_names.h"
 #include "korv_io_format.h"
+#include "korv_io_replace.h"
 
 namespace curvidex_classic {
 
@@ -496,7 +499,7 @@ void read_settings_lines(const std::vector<std::string>& raw, bool file_found, P
   std::vector<std::string> cut;
   cut.reserve(raw.size());
   for (const std::string& l : raw) {
-    std::string t = l.substr(0, 132);
+    std::string t = l.substr(0, 4096);  // a long path of a program or file whole
     if (!t.empty() && t.back() == '\r') t.pop_back();
     cut.push_back(std::move(t));
   }
@@ -844,7 +847,7 @@ void read_settings_lines(const std::vector<std::string>& raw, bool file_found, P
                                                                : t.find_first_of(" ,") + 1)));
       if (name.size() >= 2 && (name[0] == '"' || name[0] == '\'') && name.back() == name[0])
         name = name.substr(1, name.size() - 2);
-      s.irf_file = name.substr(0, 256);
+      s.irf_file = name;
     }
   }
 
@@ -1107,6 +1110,82 @@ std::string settings_text(const Plot_Settings_Type& s, const curvidex_params& p)
   return o;
 }
 
+namespace {
+
+// The lines of a settings text: a part before the first section (header
+// empty), then each section from its "[...]" line.
+struct Settings_Part {
+  std::string header;  // the section line, lower case and trimmed
+  std::vector<std::string> lines;
+};
+
+bool settings_blank(std::string_view l) { return l.find_first_not_of(" \t") == std::string_view::npos; }
+char settings_first(std::string_view l) {
+  const size_t i = l.find_first_not_of(" \t");
+  return i == std::string_view::npos ? ' ' : l[i];
+}
+bool settings_comment(std::string_view l) { return settings_first(l) == '!' || settings_first(l) == '#'; }
+
+std::vector<Settings_Part> settings_parts(std::string_view text) {
+  std::vector<Settings_Part> parts(1);
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t end = text.find('\n', at);
+    if (end == std::string_view::npos) end = text.size();
+    std::string line(text.substr(at, end - at));
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    at = end + 1;
+    if (settings_first(line) == '[') parts.push_back({lower(trim(line)), {}});
+    parts.back().lines.push_back(std::move(line));
+  }
+  return parts;
+}
+
+}  // namespace
+
+std::string merged_settings_text(std::string_view old_text, std::string_view new_text) {
+  const std::vector<Settings_Part> old_parts = settings_parts(old_text), new_parts = settings_parts(new_text);
+  std::vector<bool> used(new_parts.size(), false);
+  std::vector<std::string> out;
+  // Before the first section: the user's lines when there are any.
+  const std::vector<std::string>& before = old_parts[0].lines;
+  const bool users = std::any_of(before.begin(), before.end(), [](const std::string& l) { return !settings_blank(l); });
+  const Settings_Part& head = users ? old_parts[0] : new_parts[0];
+  out.insert(out.end(), head.lines.begin(), head.lines.end());
+  for (size_t k = 1; k < old_parts.size(); ++k) {
+    const Settings_Part& o = old_parts[k];
+    size_t m = 1;
+    while (m < new_parts.size() && (used[m] || new_parts[m].header != o.header)) ++m;
+    if (m == new_parts.size()) {  // a section the program does not write
+      out.insert(out.end(), o.lines.begin(), o.lines.end());
+      continue;
+    }
+    used[m] = true;
+    const Settings_Part& n = new_parts[m];
+    std::vector<std::string> data;
+    for (size_t i = 1; i < n.lines.size(); ++i)
+      if (!settings_blank(n.lines[i]) && !settings_comment(n.lines[i])) data.push_back(n.lines[i]);
+    out.push_back(n.lines[0]);
+    size_t next = 0, after = out.size();  // after: the place behind the last data line
+    for (size_t i = 1; i < o.lines.size(); ++i) {
+      const std::string& l = o.lines[i];
+      if (settings_blank(l) || settings_comment(l)) {
+        out.push_back(l);
+      } else if (next < data.size()) {
+        out.push_back(data[next++]);
+        after = out.size();
+      }
+    }
+    out.insert(out.begin() + static_cast<std::ptrdiff_t>(after), data.begin() + static_cast<std::ptrdiff_t>(next),
+               data.end());
+  }
+  for (size_t m = 1; m < new_parts.size(); ++m)
+    if (!used[m]) out.insert(out.end(), new_parts[m].lines.begin(), new_parts[m].lines.end());
+  std::string text;
+  for (const std::string& l : out) text += l + '\n';
+  return text;
+}
+
 std::string start_settings_file(const curvidex_params& p) { return p.state.dirs.settings_dir + "/curvidex.set"; }
 
 void read_curvidex_dir(Plot_Settings_Type& s, curvidex_params& p) {
@@ -1124,7 +1203,7 @@ void read_curvidex_dir(Plot_Settings_Type& s, curvidex_params& p) {
   const std::string dir = trim(line);
   if (!dir.empty()) d.data_dir = dir.back() == '/' || dir.back() == '\\' ? dir : dir + "/";
   if (!next(line) || blank(line)) return;
-  d.last_data_file = trim(line).substr(0, 256);
+  d.last_data_file = trim(line);
   int code = 0;
   if (next(line) && int_of(trim(line), code)) d.data_file_format = code;
   code = d.data_file_format;
@@ -1174,27 +1253,14 @@ std::string write_curvidex_set(const Plot_Settings_Type& s, const curvidex_param
   const fs::path file = p.state.dirs.settings_file_name;
   if (file.empty()) return "no settings file named";
   std::error_code ec;
-  if (fs::is_regular_file(file, ec)) {
-    std::string bak = file.string();
-    bak = (bak.size() >= 4 ? bak.substr(0, bak.size() - 4) : bak) + ".bak";
-    fs::copy_file(file, bak, fs::copy_options::overwrite_existing, ec);  // a failed backup does not stop the save
-  }
-  const fs::path tmp = file.string() + ".tmp";
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    if (!out) return "cannot create " + tmp.string();
-    out << settings_text(s, p);
-    out.close();
-    if (!out) {
-      fs::remove(tmp, ec);
-      return "cannot write " + tmp.string();
-    }
-  }
-  fs::rename(tmp, file, ec);
-  if (ec) {
-    fs::remove(tmp, ec);
-    return "cannot replace " + file.string();
-  }
+  std::string reason;
+  if (fs::is_regular_file(file, ec))
+    // A failed backup does not stop the save.
+    copy_file_replacing(file.string(), korv::with_extension(file.string(), ".bak"), reason);
+  std::string old;
+  if (fs::is_regular_file(file, ec) && !read_whole_file(file.string(), old)) return "cannot read " + file.string();
+  const std::string text = merged_settings_text(old, settings_text(s, p));
+  if (!korv::io::write_file_replacing(file.string(), text, reason)) return reason;
   return {};
 }
 
@@ -1208,8 +1274,7 @@ void save_curvidex_setup(const Plot_Settings_Type& s, const curvidex_params& p,
     if (box) box("Save Curvidex settings: ", "! Settings not saved: " + failure);
     return;
   }
-  const size_t at = lower(name).find("curvidex.set");
-  const std::string folder = at == std::string::npos ? std::string() : trim(name.substr(0, at)).substr(0, 220);
+  const std::string folder(korv::folder_part(trim(name)));
   if (box) box("Save Curvidex settings: ", "Curvidex.set file has been saved in " + folder + " folder.");
 }
 
@@ -1218,7 +1283,7 @@ bool load_setting_file(curvidex_params& p,
                        const std::function<void()>& reinitialisation) {
   const std::string chosen = choose ? choose("Curvidex settings file (*.set)", "Select a Curvidex setting file:") : "";
   if (blank(chosen)) return false;
-  p.state.dirs.settings_file_name = trim(chosen).substr(0, 256);
+  p.state.dirs.settings_file_name = trim(chosen);
   if (reinitialisation) reinitialisation();
   return true;
 }

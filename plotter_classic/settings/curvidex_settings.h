@@ -158,6 +158,15 @@ std::string write_text_fonts(const Plot_Settings_Type& s);
 // in use.
 std::string settings_text(const Plot_Settings_Type& s, const curvidex_params& p);
 
+// The settings text to write over a file that holds old_text: the lines of
+// new_text, with what the user put in the old file kept in its place: its
+// comment lines ("!" or "#" first), its blank lines, the lines before the
+// first section and every section new_text does not have.  In a section of
+// both the data lines are new_text's, in their order, on the places of the
+// old data lines (more of them after the last, fewer dropping the old ones
+// left).  A file the writer wrote gives new_text back.
+std::string merged_settings_text(std::string_view old_text, std::string_view new_text);
+
 // The settings file of a start: curvidex.set in the settings folder (never
 // one found in a data folder, which would decide what the program runs).
 std::string start_settings_file(const curvidex_params& p);
@@ -173,7 +182,8 @@ void read_curvidex_dir(Plot_Settings_Type& s, curvidex_params& p);
 void read_curvidex_set(Plot_Settings_Type& s, curvidex_params& p, bool show_messages,
                        const std::function<void(const std::string& title, const std::string& text)>& box);
 
-// Writes settings_file_name after keeping the old file as its .bak: the text
+// Writes settings_file_name after keeping the old file as its .bak, merged
+// with the old file's comments and sections (merged_settings_text): the text
 // goes to a temporary file beside it, renamed over the file once complete.
 // Returns "" or the reason the file could not be written (the old file is
 // then untouched).

@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "curvidex_store.h"
+#include "korv_io_replace.h"
+#include "korv_test_files.h"
+#include "korv_test_programs.h"
 
 namespace curvidex_settings_test {
 
@@ -442,22 +446,72 @@ TEST(CurvidexSettings, MissingResolutionFileNamedOnceAtStart) {
   EXPECT_EQ(boxes[0], "Curvidex message:|/nowhere/none.irf Erroneous IRF file defined in Curvidex.set !");
 }
 
+// A save that fails half way (the disk full) leaves the old file byte for
+// byte, names the file in its box, and leaves no temporary file.
 TEST(CurvidexSettings, SaveRefusedLeavesTheFile) {
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "curvidex_settings_ro";
-  std::filesystem::create_directories(dir / "curvidex.set.tmp");  // the temporary name is taken by a folder
-  const std::string file = (dir / "curvidex.set").string();
-  std::ofstream(file) << "kept\n";
+  korv::test::Scratch_Dir dir("curvidex_settings_full");
+  const std::string file = (dir.path / "curvidex.set").string();
+  const std::string old = "! my comment\n[OPTIONS]\nwrite_log_file=y\n";
+  korv::test::write_file(file, old);
   curvidex_params p = store(2);
   p.state.dirs.settings_file_name = file;
-  EXPECT_NE(write_curvidex_set(Plot_Settings_Type{}, p), "");
+  korv::io::set_write_fault(200);  // the settings text is longer; the backup is not
+  const std::string failure = write_curvidex_set(Plot_Settings_Type{}, p);
   std::string shown;
   save_curvidex_setup(Plot_Settings_Type{}, p, [](const std::string&) { return true; },
                       [&shown](const std::string& t, const std::string& x) { shown = t + x; });
-  EXPECT_EQ(shown.rfind("Save Curvidex settings: ! Settings not saved: ", 0), 0u) << shown;
-  std::ifstream in(file);
-  std::string first;
-  std::getline(in, first);
-  EXPECT_EQ(first, "kept");
+  korv::io::set_write_fault(-1);
+  EXPECT_NE(failure.find(file), std::string::npos) << failure;
+  EXPECT_EQ(shown.rfind("Save Curvidex settings: ! Settings not saved: cannot write " + file, 0), 0u) << shown;
+  EXPECT_EQ(korv::test::read_file(file), old);
+  const auto files = korv::test::folder_files(dir.path);
+  EXPECT_EQ(files.size(), 2u);  // the file and its backup
+  EXPECT_EQ(files.count("curvidex.bak"), 1u);
+  // With room on the disk the same save replaces it.
+  EXPECT_EQ(write_curvidex_set(Plot_Settings_Type{}, p), "");
+  EXPECT_NE(korv::test::read_file(file), old);
+}
+
+// A save over a file the user edited keeps the user's lines in their
+// places: comments, the marker line, a section of notes; the settings
+// changed since come back from the file, the unchanged lines are the same.
+TEST(CurvidexSettings, SaveKeepsTheUsersLines) {
+  korv::test::Scratch_Dir dir("curvidex_settings_merge");
+  curvidex_params p = store(2);
+  p.state.dirs.settings_file_name = (dir.path / "curvidex.set").string();
+  Plot_Settings_Type s;
+  const std::string written = settings_text(s, p);
+  // The writer's own file comes back unchanged.
+  EXPECT_EQ(merged_settings_text(written, written), written);
+  EXPECT_EQ(merged_settings_text("", written), written);
+  // The user's edits: a line before the sections, a comment inside one, a
+  // section of their own, the marker of repeated X values.
+  std::string edited = "! my settings, kept by hand\n" + written;
+  const std::string options = "[OPTIONS]\n";
+  edited.insert(edited.find(options) + options.size(), "! the log helps me\n");
+  edited += "[MY NOTES]\n" + std::string(repeated_x_marker) + "\nrun 12 was bad\n";
+  korv::test::write_file(p.state.dirs.settings_file_name, edited);
+  s.write_log_file = !s.write_log_file;
+  s.shift_x = 0.25f;
+  ASSERT_EQ(write_curvidex_set(s, p), "");
+  const std::string saved = korv::test::read_file(p.state.dirs.settings_file_name);
+  const std::vector<std::string> lines = korv::test::split_lines(saved);
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(lines[0], "! my settings, kept by hand");
+  const auto at = std::find(lines.begin(), lines.end(), "[OPTIONS]");
+  ASSERT_NE(at, lines.end());
+  EXPECT_EQ(*(at + 1), "! the log helps me");
+  EXPECT_NE(saved.find("[MY NOTES]\n" + std::string(repeated_x_marker) + "\nrun 12 was bad\n"), std::string::npos);
+  // The same number of lines as the edited file: only changed lines differ.
+  const std::vector<std::string> before = korv::test::split_lines(edited);
+  ASSERT_EQ(lines.size(), before.size());
+  size_t changed = 0;
+  for (size_t i = 0; i < lines.size(); ++i) changed += lines[i] != before[i];
+  EXPECT_EQ(changed, 2u);
+  const Plot_Settings_Type back = read_text(saved, p);
+  EXPECT_EQ(back.write_log_file, s.write_log_file);
+  EXPECT_FLOAT_EQ(back.shift_x, 0.25f);
+  EXPECT_TRUE(back.allow_repeated_x);
 }
 
 TEST(CurvidexSettings, ProgramsViewersAndAfterRun) {

@@ -10,6 +10,7 @@
 
 #include "curvidex_log.h"
 #include "curvidex_macros.h"
+#include "korv_file_names.h"
 
 namespace curvidex_classic {
 
@@ -235,10 +236,8 @@ struct Run {
   // the fallback when the name has no ending.
   std::string export_name(const char* ending, const char* fallback) const {
     const std::string& in = p.state.files.input_file_name;
-    const size_t slash = in.find_last_of("/\\");
-    const size_t dot = in.find_last_of('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return fallback;
-    return in.substr(0, dot) + ending;
+    if (!korv::has_extension(in)) return fallback;
+    return std::string(korv::without_extension(in)) + ending;
   }
 
   bool plot_range(const char* mode) {
@@ -406,7 +405,13 @@ int run_command_file(curvidex_params& p, const std::string& name, const Reader_S
       return 1;
     }
     p.state.command.read_ok = run.loaded;
+    p.state.command.write_failure.clear();
     if (!run.command(key, line)) return 1;
+    // A file the command could not write ends the run (the old file is left).
+    if (!p.state.command.write_failure.empty()) {
+      run.report(message_title, "! " + p.state.command.write_failure + " !");
+      return 1;
+    }
   }
   return 0;
 }

@@ -50,7 +50,9 @@ struct Command_File_Program {
 void permut_real(float& a, float& b);
 
 // Runs the command file.  Returns 0, or 1 when the run ended on an error
-// (reported through program.report).
+// (reported through program.report); a file a command could not write
+// (p.state.command.write_failure) is one.  A name may be given in double
+// quotes or apostrophes (a path with blanks).
 int run_command_file(curvidex_params& p, const std::string& name, const Reader_Slots& readers,
                      const Module_Routines& routines, const Command_File_Program& program);
 

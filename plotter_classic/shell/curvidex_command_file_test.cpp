@@ -73,6 +73,8 @@ struct CurvidexCommandFile : ::testing::Test {
     write("c.xy", "11 1\n21 2\n31 3\n");
   }
   std::string path(const char* name) const { return (dir.path / name).string(); }
+  // The name as a command file gives it: in double quotes (the folder has blanks).
+  std::string quoted(const char* name) const { return "\"" + path(name) + "\""; }
   void write(const char* name, const std::string& text) const { korv::test::write_file(path(name), text); }
   int run(const std::string& text) {
     write("run.cmd", text);
@@ -82,7 +84,7 @@ struct CurvidexCommandFile : ::testing::Test {
 };
 
 TEST_F(CurvidexCommandFile, FileInEitherOrderAndItsLimits) {
-  EXPECT_EQ(run("FILE " + path("a.xy") + " 1\nfile 1 " + path("Sample.B.xy") + "\n"), 0);
+  EXPECT_EQ(run("FILE " + quoted("a.xy") + " 1\nfile 1 " + quoted("Sample.B.xy") + "\n"), 0);
   EXPECT_EQ(calls, (std::vector<std::string>{"read " + path("a.xy"), "read " + path("Sample.B.xy")}));
   EXPECT_EQ(p.state.selection.nb_patterns, 2);
   EXPECT_EQ(p.state.selection.selected_pattern, 2);
@@ -100,17 +102,18 @@ TEST_F(CurvidexCommandFile, ErrorsEndTheRun) {
     std::string report;
     size_t reads;
   };
-  const std::string a = path("a.xy");
+  const std::string a = quoted("a.xy");
   const Case cases[] = {
       {"FILE " + a + "\nFILE " + a + " 1\n", "Curvidex message:| ! Error reading 'FILE' arguments in " + path("run.cmd") + " !", 0},
       {" FILE " + a + " 1\n", "Curvidex message:| ! Error reading 'FILE' arguments in " + path("run.cmd") + " !", 0},
       {"FILE " + a + " 17\n", "Curvidex message: |! Erroneous Curvidex format number !", 0},
-      {"FILE " + path("none.xy") + " 1\n", "Curvidex WARNING:| ==> " + path("none.xy") + " does not exist in the current directory", 0},
+      {"FILE " + quoted("none.xy") + " 1\n",
+       "Curvidex WARNING:| ==> " + path("none.xy") + " does not exist in the current directory", 0},
       {"SHIFT_X 1 2 3 4 5 6 7 8 9 10 11\n", "Curvidex message| Too much arguments in the commandSHIFT_X !!", 0},
       {"SUBSTRACT " + a + " " + a + "\n",
        "Curvidex message:| ! \"SUBSTRACT\" keyword needs at least 3 arguments (file_1, file_2, common format) !", 0},
       {"SUBSTRACT " + a + " " + a + " 14\n", "Curvidex message: |! Wrong format (#14) for SUBSTRACT routine !", 0},
-      {"SUBSTRACT " + a + " " + path("c.xy") + " 1\n", "Curvidex message: |! X values are not identical !", 2},
+      {"SUBSTRACT " + a + " " + quoted("c.xy") + " 1\n", "Curvidex message: |! X values are not identical !", 2},
       {"FILE " + a + " 1\nTRANSF_2THETA_Q\nEPS\n", "Curvidex message: |Command not yet implemented", 1},
   };
   for (const Case& c : cases) {
@@ -151,7 +154,7 @@ TEST_F(CurvidexCommandFile, ValuesOfTheLastPattern) {
                        Wave{"0.7093", 0.7093f}}) {
     p.state.selection.nb_patterns = 0;
     calls.clear();
-    EXPECT_EQ(run("FILE " + path("a.xy") + " 1\nWAVE " + w.word + "\n"), 0);
+    EXPECT_EQ(run("FILE " + quoted("a.xy") + " 1\nWAVE " + w.word + "\n"), 0);
     EXPECT_FLOAT_EQ(p.store.wavelength(1), w.wavelength) << w.word;
   }
   EXPECT_EQ(run("MULTIPLY_X 2\nMULTIPLY_Y 0.5\nMULTIPLY_Y abc\nOFFSET_X 0.25\nTRANSF_D_2THETA\n"), 0);
@@ -162,7 +165,7 @@ TEST_F(CurvidexCommandFile, ValuesOfTheLastPattern) {
 }
 
 TEST_F(CurvidexCommandFile, SubstractGivesTheDifferenceOfTheTwoLoaded) {
-  const std::string line = "SUBSTRACT " + path("a.xy") + " " + path("Sample.B.xy") + " 1";
+  const std::string line = "SUBSTRACT " + quoted("a.xy") + " " + quoted("Sample.B.xy") + " 1";
   struct Case {
     std::string args;
     const char* factor;
@@ -188,7 +191,7 @@ TEST_F(CurvidexCommandFile, PlotWithItsRange) {
   EXPECT_EQ(run("PLOT 40 10\n"), 0);
   EXPECT_EQ(calls, std::vector<std::string>{"plot nothing"});
   calls.clear();
-  EXPECT_EQ(run("FILE " + path("a.xy") + " 1\nPLOT 40 10\n"), 0);
+  EXPECT_EQ(run("FILE " + quoted("a.xy") + " 1\nPLOT 40 10\n"), 0);
   EXPECT_EQ(calls.back(), "plot loaded");
   EXPECT_FLOAT_EQ(plotted_min, 10.0f);
   EXPECT_FLOAT_EQ(plotted_max, 40.0f);
@@ -197,6 +200,64 @@ TEST_F(CurvidexCommandFile, PlotWithItsRange) {
   permut_real(a, b);
   EXPECT_EQ(a, 1);
   EXPECT_EQ(b, 3);
+}
+
+// Names with blanks in double quotes or apostrophes; a bare name still
+// works; a bare name with a blank is refused, never read as another file.
+TEST_F(CurvidexCommandFile, NamesInQuotesOrBare) {
+  korv::test::write_file("bare.xy", "1 2\n3 4\n");  // in the current folder
+  write("it's.xy", "5 6\n");
+  struct Case {
+    std::string line;
+    std::string read;  // "" when refused
+  };
+  const Case cases[] = {
+      {"FILE bare.xy 1", "bare.xy"},
+      {"FILE 1 bare.xy", "bare.xy"},
+      {"FILE " + quoted("Sample.B.xy") + " 1", path("Sample.B.xy")},
+      {"FILE 1 '" + path("a.xy") + "'", path("a.xy")},
+      {"FILE " + quoted("it's.xy") + " 1", path("it's.xy")},
+      {"FILE " + path("a.xy") + " 1", ""},
+  };
+  for (const Case& c : cases) {
+    calls.clear();
+    reports.clear();
+    p.state.selection.nb_patterns = 0;
+    EXPECT_EQ(run(c.line + "\n"), c.read.empty() ? 1 : 0) << c.line;
+    const std::vector<std::string> reads = c.read.empty() ? std::vector<std::string>{}
+                                                          : std::vector<std::string>{"read " + c.read};
+    EXPECT_EQ(calls, reads) << c.line;
+    if (!c.read.empty()) {
+      EXPECT_EQ(p.state.files.current_file_name, c.read);
+    }
+  }
+}
+
+std::vector<std::string> written;
+void save_xy_full_disk(curvidex_params& p, const char*, const char*, float) {
+  p.state.command.write_failure = "cannot write x_xy.XY: No space left on device";
+  written.emplace_back("save_xy");
+}
+void save_xy_written(curvidex_params&, const char*, const char*, float) { written.emplace_back("save_xy"); }
+
+// A file a command could not write ends the run with status 1, said once;
+// the lines after it do not run; a failure of an earlier run does not count.
+TEST_F(CurvidexCommandFile, AFileNotWrittenEndsTheRun) {
+  const std::string script = "FILE " + quoted("a.xy") + " 1\nSAVE_AS_XY\nSHIFT_X 2\n";
+  written.clear();
+  routines.save_as_xy_file = save_xy_full_disk;
+  EXPECT_EQ(run(script), 1);
+  EXPECT_EQ(reports, std::vector<std::string>{"Curvidex message: |! cannot write x_xy.XY: No space left on device !"});
+  EXPECT_EQ(written.size(), 1u);
+  EXPECT_EQ(calls, std::vector<std::string>{"read " + path("a.xy")});  // no shift after it
+  routines.save_as_xy_file = save_xy_written;
+  p.state.selection.nb_patterns = 0;
+  calls.clear();
+  reports.clear();
+  p.state.command.write_failure = "cannot write an earlier file";
+  EXPECT_EQ(run(script), 0);
+  EXPECT_TRUE(reports.empty());
+  EXPECT_EQ(calls.back(), "shift X 2.000000");
 }
 
 }  // namespace curvidex_command_file_test

@@ -1,4 +1,5 @@
 #include "curvidex_command_line.h"
+#include "korv_file_names.h"
 
 #include <cctype>
 #include <charconv>
@@ -93,9 +94,8 @@ bool free_format_int(std::string_view item, int& value) {
 
 void get_numero_format(curvidex_params& p, std::string_view file_name, Data_File_Format_Code& code,
                        const Default_Formats& defaults) {
-  const size_t dot = file_name.find_last_of('.');
-  if (dot == std::string_view::npos) return;
-  const std::string ending = trimmed(lower(file_name.substr(dot + 1)));
+  if (!korv::has_extension(file_name)) return;
+  const std::string ending = trimmed(lower(korv::extension_of(file_name, false)));
   Data_Kind_State& k = p.state.kind;
   struct Ending {
     const char* text;
@@ -259,15 +259,13 @@ Command_Line_Result ligne_commande(curvidex_params& p, const std::vector<std::st
     if (!test_format(p, code)) return refuse(p, box, message_title, "! Erroneous Curvidex format number !");
   }
   const std::string name = trimmed(f.input_file_name);
-  const size_t slash = name.find_last_of("/\\");
-  if (name.find('.', slash == std::string::npos ? 0 : slash + 1) == std::string::npos)
-    return refuse(p, box, message_title, "! No extension in the data file name !");
+  if (!korv::has_extension(name)) return refuse(p, box, message_title, "! No extension in the data file name !");
   std::error_code ec;
   if (!std::filesystem::is_regular_file(name, ec)) {
     c.message_text = " ==> " + name + " does not exist in the current directory";
     return refuse(p, box, warning_title, c.message_text);
   }
-  if (lower(name).find(".buf") != std::string::npos) {
+  if (lower(korv::file_part(name)).find(".buf") != std::string::npos) {
     c.buffer_file_mode = true;
     run_reader(p, readers.lecture_fichier_tampon, box);
     if (!c.read_ok) {

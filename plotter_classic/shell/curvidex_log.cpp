@@ -8,6 +8,7 @@
 #include "curvidex_menu.h"
 #include "curvidex_toolbars.h"
 #include "korv_gui_callbacks.h"
+#include "korv_io_replace.h"
 #include "korv_text.h"
 #include "korv_gui_core.h"
 #include "korv_gui_shell.h"
@@ -133,17 +134,14 @@ bool write_curvidex_dir(curvidex_params& p, bool split_current) {
   if (trim_right(d.data_dir).empty() || trim_right(d.settings_dir).empty()) return true;
   std::error_code ec;
   std::filesystem::create_directories(d.settings_dir, ec);
-  std::ofstream out(dir_file_name(d), std::ios::binary | std::ios::trunc);
-  if (!out) return true;
-  out << trim_right(d.data_dir) << '\n';
-  out.flush();
-  const bool first_ok = static_cast<bool>(out);
+  std::string text = trim_right(d.data_dir) + '\n';
   if (!short_name.empty()) {
     char code[16];
     std::snprintf(code, sizeof code, "%4d", p.state.command.format_code);
-    out << trim_right(short_name) << '\n' << code << '\n';
+    text += trim_right(short_name) + '\n' + code + '\n';
   }
-  return first_ok;
+  std::string reason;
+  return korv::io::write_file_replacing(dir_file_name(d), text, reason);
 }
 
 bool shutdown_check(curvidex_params& p, int window, bool skip_exit_message, const Quit_Hooks& hooks,

@@ -34,8 +34,8 @@ std::vector<std::string> log_banner();
 
 // Writes curvidex.dir in the settings folder: the data folder, and with a
 // current data file its name and format (I4).  split_current takes the data
-// folder and name from current_file_name first.  False when line 1 could
-// not be written; a file that cannot be opened is skipped (true).
+// folder and name from current_file_name first.  False when it could not be
+// written (an older one is then left as it was).
 bool write_curvidex_dir(curvidex_params& p, bool split_current);
 
 // What the quit sequence runs of other modules; a null entry is skipped.

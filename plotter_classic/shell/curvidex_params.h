@@ -148,6 +148,9 @@ struct Command_State {
   std::string redo_command;
   bool redo_after_refinement = false, redo_no_wait = false, redo_copy_new = false;
   int io_status = 0;
+  // Why the last file could not be written ("" while none failed): the
+  // writer reported it; a command file then ends with status 1.
+  std::string write_failure;
   std::string message_text;
   std::string log_line;
   bool dialog_ok = false;

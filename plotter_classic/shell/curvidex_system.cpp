@@ -6,9 +6,12 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "curvidex_toolbars.h"
+#include "korv_file_names.h"
 #include "korv_gui_core.h"
+#include "korv_io_replace.h"
 #include "korv_os.h"
 #include "korv_text.h"
 
@@ -72,7 +75,7 @@ bool start_command_line(curvidex_params& p, const std::string& line, const std::
 void edition_fichier(curvidex_params& p, const std::string& editor, const std::string& version,
                      std::string_view file, Message_Sink box) {
   const std::string line = quoted_command_line(editor, file);
-  p.state.command.redo_command = line.substr(0, 256);
+  p.state.command.redo_command = line;
   update_toolbar_redo(p, p.state.command.redo_command);
   const bool console = !version.empty() && (version[0] == 'D' || version[0] == 'd');
   start_command_line(p, line, console ? p.state.dirs.data_dir : std::string(), "EDIT of RUN PROGRAMS", box);
@@ -102,28 +105,49 @@ std::string get_environment_variables(curvidex_params& p, const Env_Lookup& env)
 }
 
 std::string no_empty_lines_name(std::string_view path) {
-  const size_t slash = path.find_last_of("/\\");
-  const size_t dot = path.find_last_of('.');
-  std::string out;
-  if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash))
-    out = std::string(path) + "_noemptylines";
-  else
-    out = std::string(path.substr(0, dot)) + "_noemptylines" + std::string(path.substr(dot));
-  return out;
+  return std::string(korv::without_extension(path)) + "_noemptylines" + std::string(korv::extension_of(path));
 }
 
 bool remove_empty_lines(const std::string& from, const std::string& to) {
   std::ifstream in(from, std::ios::binary);
-  if (!in) return false;
-  std::ofstream out(to, std::ios::binary | std::ios::trunc);
-  if (!out) return false;
+  if (!in || korv::io::same_file(from, to)) return false;
+  std::string out;
   for (std::string line; std::getline(in, line);) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     const std::string t = trim_right(line);
-    if (t.find_first_not_of(" \t") != std::string::npos) out << t << '\n';
+    if (t.find_first_not_of(" \t") != std::string::npos) out += t + '\n';
   }
-  out.close();
-  return static_cast<bool>(out);
+  if (in.bad()) return false;
+  std::string reason;
+  return korv::io::write_file_replacing(to, out, reason);
+}
+
+bool read_whole_file(const std::string& path, std::string& text) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return !in.bad();
+}
+
+bool append_file_replacing(const std::string& path, std::string_view text, std::string& reason) {
+  std::string all;
+  std::error_code ec;
+  if (fs::exists(path, ec) && !read_whole_file(path, all)) {
+    reason = "cannot read " + path;
+    return false;
+  }
+  all += text;
+  return korv::io::write_file_replacing(path, all, reason);
+}
+
+bool copy_file_replacing(const std::string& from, const std::string& to, std::string& reason) {
+  std::string text;
+  if (!read_whole_file(from, text)) {
+    reason = "cannot read " + from;
+    return false;
+  }
+  if (korv::io::same_file(from, to)) return true;
+  return korv::io::write_file_replacing(to, text, reason);
 }
 
 std::string create_buffer_file(const std::string& extension, int& count, std::string& buffer_name) {
@@ -140,12 +164,13 @@ std::string create_buffer_file(const std::string& extension, int& count, std::st
   }
   std::sort(names.begin(), names.end());
   count = static_cast<int>(names.size());
-  if (count == 0) {
-    fs::remove(buffer_name, ec);
-    return " no data file with " + pattern + " extension in the current folder !";
+  if (count == 0) return " no data file with " + pattern + " extension in the current folder !";
+  std::string text, reason;
+  for (const std::string& n : names) text += n + '\n';
+  if (!korv::io::write_file_replacing(buffer_name, text, reason)) {
+    count = 0;
+    return " ! " + reason + " !";
   }
-  std::ofstream out(buffer_name, std::ios::binary | std::ios::trunc);
-  for (const std::string& n : names) out << n << '\n';
   char c[8];
   std::snprintf(c, sizeof c, "%4d", count);
   return " data.buf buffer file has been created (" + std::string(c) + " with files extension = " + pattern + ").";

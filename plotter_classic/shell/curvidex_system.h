@@ -45,12 +45,24 @@ inline constexpr const char* environment_title = "Curvidex message: Environment 
 // ending of the file name (or after a name without one).
 std::string no_empty_lines_name(std::string_view path);
 // Copies the file without its blank lines (trailing blanks dropped); false
-// when it cannot be read or the copy written.
+// when it cannot be read, the copy is the file itself, or the copy could not
+// be written (an older copy is then left as it was).
 bool remove_empty_lines(const std::string& from, const std::string& to);
+
+// The whole of a file; false when it cannot be read.
+bool read_whole_file(const std::string& path, std::string& text);
+// Copies from over to through a temporary file (korv_io_replace.h): to is
+// the old file or the whole copy.  False, with the reason, when from cannot
+// be read or to written.  A file copied onto itself is left as it is.
+bool copy_file_replacing(const std::string& from, const std::string& to, std::string& reason);
+// Adds text at the end of path (made when missing) the same way: the file is
+// its old text or the old text and the new, whole.
+bool append_file_replacing(const std::string& path, std::string_view text, std::string& reason);
 
 // The buffer file "data_EXT.buf" of the current folder: the names matching
 // "*.EXT", one a line, in name order.  Returns the box's text; count gets the
-// number of names (0: no buffer file is left).
+// number of names written (0: none matched, or the file could not be
+// written; an older buffer file is then left as it was).
 std::string create_buffer_file(const std::string& extension, int& count, std::string& buffer_name);
 
 // The time of day in seconds.

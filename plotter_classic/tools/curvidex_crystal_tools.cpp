@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <sstream>
 #include <numbers>
 
 #include "korv_crystal_metrics.h"
@@ -11,6 +12,7 @@
 #include "korv_math_general.h"
 #include "korv_reflections_utilities.h"
 #include "korv_text.h"
+#include "korv_io_replace.h"
 
 namespace curvidex_classic {
 
@@ -161,12 +163,7 @@ int hkl_generation(curvidex_params& p, Hkl_Generation_Type& gen, Space_Group_Lis
 
   gen.table_path = join_path(directory, "gen_hkl.out");
   gen.list_path = join_path(directory, "gen_hkl_out.txt");
-  std::ofstream table(gen.table_path, std::ios::binary | std::ios::trunc);
-  std::ofstream list(gen.list_path, std::ios::binary | std::ios::trunc);
-  if (!table || !list) {
-    if (windows.report.box) windows.report.box("Curvidex message:", "! Unable to write the hkl list files !");
-    return -1;
-  }
+  std::ostringstream table, list;
   const std::string& symbol = group.HM_Symbol;
   const std::string symbol20 = korv::fixed_text(symbol, 20);
   table << " HKL list generation:\n -------------------\n \n";
@@ -197,8 +194,14 @@ int hkl_generation(curvidex_params& p, Hkl_Generation_Type& gen, Space_Group_Lis
     table << fmt("(i6,1x,3i4,i6,6x,f8.5,4x,f8.5,8x,f7.3)", i, r.h(1), r.h(2), r.h(3), r.mult, r.s, d, tt) << "\n";
     list << fmt("(f7.3,3x,a,3i4,a)", tt, "(", r.h(1), r.h(2), r.h(3), ")") << "\n";
   }
-  table.close();
-  list.close();
+  // Both or neither: the second is not written when the first fails.
+  std::string reason;
+  if (!korv::io::write_file_replacing(gen.table_path, table.str(), reason) ||
+      !korv::io::write_file_replacing(gen.list_path, list.str(), reason)) {
+    if (windows.report.box)
+      windows.report.box("Curvidex message:", "! Unable to write the hkl list files !\n" + reason);
+    return -1;
+  }
   if (windows.show_file) gen.list_window = windows.show_file("HKL list: " + gen.table_path, gen.table_path);
   p.state.command.message_text = "hkl list stored in the " + gen.table_path + " and " + gen.list_path + " file";
   if (count >= max_generated_reflections && windows.report.box)
@@ -221,7 +224,10 @@ void write_sg_listing(const korv::Space_Group_Type& group, const std::string& pa
   }
   korv::write_spacegroup(group, sg_unit, true);
   korv::search_extinctions_iunit(group, sg_unit);
-  korv::io::close_unit(sg_unit);
+  if (korv::io::close_unit(sg_unit) != korv::io::io_ok) {
+    if (out.report.box) out.report.box("Curvidex message:", "! Unable to write " + path + " !");
+    return;
+  }
   if (out.show_file) out.show_file(title, path);
 }
 

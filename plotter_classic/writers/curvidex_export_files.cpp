@@ -1,11 +1,16 @@
 #include "curvidex_export_files.h"
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "curvidex_macros.h"
 #include "curvidex_writer_lines.h"
 #include "korv_io_format.h"
+#include "korv_io_replace.h"
 #include "korv_math_general.h"
+#include "korv_file_names.h"
 
 namespace curvidex_classic {
 
@@ -41,7 +46,38 @@ float sigma_of(const curvidex_params& p, int i, int pat) {
   return i >= 1 && i <= s.extent(1) && col >= 1 ? s(i, col) : 0.0f;
 }
 
-std::string write_failure(const std::string& name) { return "! Unable to write the file " + name + " !"; }
+std::string write_failure(curvidex_params& p, const std::string& name, const std::string& reason) {
+  p.state.command.write_failure = reason.empty() ? "cannot write " + name : reason;
+  return "! Unable to write the file " + name + " !" + (reason.empty() ? std::string() : "\n" + reason);
+}
+
+std::string refusal_over_input(curvidex_params& p, const std::string& name) {
+  std::vector<std::string> read{trim_right(p.state.files.input_file_name)};
+  const int n = std::min(p.state.selection.nb_patterns + p.state.selection.calc_pattern,
+                         p.store.data_file_features.size());
+  for (int k = 1; k <= n; ++k) read.push_back(trim_right(p.store.data_file_features(k).full_path));
+  for (const std::string& r : read)
+    if (!r.empty() && korv::io::same_file(name, r)) {
+      p.state.command.write_failure = r + " is named like a file the run writes: refused, nothing written";
+      return "! " + p.state.command.write_failure + " !";
+    }
+  return {};
+}
+
+bool Export_File::close() {
+  std::string all;
+  std::error_code ec;
+  if (append && std::filesystem::exists(path, ec)) {
+    std::ifstream old(path, std::ios::binary);
+    if (old) all.assign(std::istreambuf_iterator<char>(old), std::istreambuf_iterator<char>());
+    if (!old || old.bad()) {
+      reason = "cannot read " + path;  // its old lines would be lost
+      return false;
+    }
+  }
+  all += text;
+  return korv::io::write_file_replacing(path, all, reason);
+}
 
 std::string export_path(const std::string& folder, const std::string& name) {
   const std::string f = trim_right(folder);
@@ -64,22 +100,15 @@ constexpr float small_value = 1.0e-6f;
 
 bool is_cmd(std::string_view mode) { return trim_right(mode) == "CMD"; }
 
-// Base and extension of a name at its last ".".
-void split_extension(const std::string& name, std::string& base, std::string& ext) {
-  const std::size_t dot = name.rfind('.');
-  if (dot == std::string::npos) {
-    base.clear();
-    ext = name;
-  } else {
-    base = name.substr(0, dot);
-    ext = name.substr(dot + 1);
-  }
+// "NAME_EXT.XY" of a file "NAME.EXT" (of "_NAME.XY" without an extension),
+// in the file's folder.
+std::string xy_name(const std::string& file) {
+  if (!korv::has_extension(file))
+    return std::string(korv::folder_part(file)) + "_" + std::string(korv::file_part(file)) + ".XY";
+  return std::string(korv::without_extension(file)) + "_" + std::string(korv::extension_of(file, false)) + ".XY";
 }
 
-std::string without_extension(const std::string& name) {
-  const std::size_t dot = name.rfind('.');
-  return dot == std::string::npos ? name : name.substr(0, dot);
-}
+std::string stem_of(const std::string& name) { return std::string(korv::without_extension(name)); }
 
 std::string wave_fields(const Export_Values& v) {
   return fmt("(3(2x,f10.5))", v.lambda1, v.lambda2, v.lambda_ratio);
@@ -104,28 +133,25 @@ std::string save_as_xy_file(curvidex_params& p, const Export_Values& v, Export_S
     if (!svc.xy_range || !svc.xy_range(s.scan.export_x_min, s.scan.export_x_max, st.xy_write_header, st.xy_save_esds))
       return {};
     const Data_File_Features_Type& f = p.store.data_file_features(cur);
-    std::string base, ext;
     if (trim_right(f.full_path).empty()) {
       name = trim_right(f.short_name) + ".XY";
     } else {
       s.dirs.data_dir = folder_part(f.full_path);
-      split_extension(name_part(f.full_path), base, ext);
-      name = base + "_" + ext + ".XY";
+      name = xy_name(name_part(f.full_path));
     }
     name = export_path(folder, name);
   } else if (substract) {
-    name = without_extension(name_part(p.store.data_file_features(1).full_path)) + "-" +
-           without_extension(name_part(p.store.data_file_features(2).full_path)) + ".xy";
+    name = stem_of(name_part(p.store.data_file_features(1).full_path)) + "-" +
+           stem_of(name_part(p.store.data_file_features(2).full_path)) + ".xy";
     name = export_path(folder, name);
   } else {
-    std::string base, ext;
-    const std::string file = trim_right(s.files.input_file_name);
-    const std::size_t dot = file.rfind('.');
-    base = dot == std::string::npos ? std::string() : file.substr(0, dot);
-    ext = dot == std::string::npos ? file : file.substr(dot + 1);
-    name = base + "_" + ext + ".XY";
+    name = xy_name(trim_right(s.files.input_file_name));
   }
 
+  if (const std::string refused = refusal_over_input(p, name); !refused.empty()) {
+    if (!cmd) tell(svc, "Curvidex message: ", refused);
+    return {};
+  }
   Export_File out(name);
   const bool sig1 = p.store.sigma.size() >= 2 && p.store.sigma(1) != 0 && p.store.sigma(2) != 0;
   const bool sig_cur = p.store.sigma.size() >= cur && p.store.sigma(cur) != 0;
@@ -169,7 +195,9 @@ std::string save_as_xy_file(curvidex_params& p, const Export_Values& v, Export_S
     }
   }
   if (!out.close()) {
-    tell(svc, "Curvidex message: ", write_failure(name));
+    // A command file says it on the standard error (the run ends there).
+    const std::string text = write_failure(p, name, out.reason);
+    if (!cmd) tell(svc, "Curvidex message: ", text);
     return {};
   }
   if (!cmd)
@@ -191,6 +219,10 @@ std::string save_as_sup_file(curvidex_params& p, const Export_Values& v, Export_
   std::string short_name, dir;
   get_name_directory(name, short_name, dir);
   if (!dir.empty()) s.dirs.data_dir = dir;
+  if (const std::string refused = refusal_over_input(p, name); !refused.empty()) {
+    tell(svc, "Curvidex message: ", refused);
+    return {};
+  }
   Export_File out(name);
   out.put("! " + trim_right(v.calculation_comment));
   out.put("!");
@@ -206,7 +238,7 @@ std::string save_as_sup_file(curvidex_params& p, const Export_Values& v, Export_
       out.put(fmt("(10x,2(2x,f15.5))", p.store.X(i, pat), p.store.Y(i, pat)));
   }
   if (!out.close()) {
-    tell(svc, "Curvidex message:", write_failure(name));
+    tell(svc, "Curvidex message:", write_failure(p, name, out.reason));
     return {};
   }
   if (svc.logging && svc.log) {
@@ -242,7 +274,7 @@ std::string save_as_instrm_0_file(curvidex_params& p, const Export_Values& v, Ex
       return {};
     }
     const std::string file = trim_right(s.files.input_file_name);
-    name = without_extension(file) + "_INSTRM0.dat";
+    name = stem_of(file) + "_INSTRM0.dat";
     st.instrm0_write_header = 1;
     s.scan.export_x_min = p.store.X(1, cur);
     s.scan.export_x_max = p.store.X(n, cur);
@@ -252,7 +284,7 @@ std::string save_as_instrm_0_file(curvidex_params& p, const Export_Values& v, Ex
         !svc.instrm0_range(s.scan.export_x_min, s.scan.export_x_step, s.scan.export_x_max, st.instrm0_write_header))
       return {};
     name = trim_right(f.full_path).empty() ? trim_right(f.short_name) + "_INSTRM0.dat"
-                                           : without_extension(name_part(f.full_path)) + "_INSTRM0.dat";
+                                           : stem_of(name_part(f.full_path)) + "_INSTRM0.dat";
     name = export_path(folder, name);
   }
   const float step = s.scan.export_x_step;
@@ -269,6 +301,10 @@ std::string save_as_instrm_0_file(curvidex_params& p, const Export_Values& v, Ex
   st.NPTS = int(span);
   s.scan.export_x_max = s.scan.export_x_min + step * float(st.NPTS - 1);
 
+  if (const std::string refused = refusal_over_input(p, name); !refused.empty()) {
+    if (!cmd) tell(svc, "Curvidex message:", refused);
+    return {};
+  }
   Export_File out(name);
   if (st.instrm0_write_header) {
     out.put("! INSTRM_0 file created by Curvidex:");
@@ -313,7 +349,8 @@ std::string save_as_instrm_0_file(curvidex_params& p, const Export_Values& v, Ex
     }
   }
   if (!out.close()) {
-    tell(svc, "Curvidex message:", write_failure(name));
+    const std::string text = write_failure(p, name, out.reason);
+    if (!cmd) tell(svc, "Curvidex message:", text);
     return {};
   }
   if (!cmd)
@@ -327,15 +364,24 @@ std::string save_as_single_scans(curvidex_params& p, const Export_Values& v, con
   const Plot_View_State_Type& s = p.state;
   const int scans = s.selection.nb_patterns;
   if (scans < 1) return {};
-  const std::string base = without_extension(name_part(p.store.data_file_features(1).full_path));
+  const std::string base = stem_of(name_part(p.store.data_file_features(1).full_path));
   const std::string buffer_name = export_path(folder, base + "_scans.buf");
-  Export_File buffer(buffer_name);
   const int digits = int(std::to_string(scans).size());
-  bool ok = true;
-  for (int i = 1; i <= scans; ++i) {
+  auto scan_file = [&](int i) {
     std::string number = std::to_string(i);
     number.insert(0, std::size_t(digits) - number.size(), '0');
-    const std::string scan_name = base + "_s" + number + ".dat";
+    return base + "_s" + number + ".dat";
+  };
+  for (int i = 0; i <= scans; ++i)
+    if (const std::string refused = refusal_over_input(p, i == 0 ? buffer_name : export_path(folder, scan_file(i)));
+        !refused.empty()) {
+      tell(svc, "Curvidex message:", refused);
+      return {};
+    }
+  Export_File buffer(buffer_name);
+  std::string failed, why;  // the first file that could not be written
+  for (int i = 1; i <= scans; ++i) {
+    const std::string scan_name = scan_file(i);
     Export_File out(export_path(folder, scan_name));
     out.put("! File created by Curvidex ");
     out.put("! INITIAL .UXD FILE: " + trim_right(s.files.raw_file_name));
@@ -353,11 +399,13 @@ std::string save_as_single_scans(curvidex_params& p, const Export_Values& v, con
       const float y = p.store.Y(j, i);
       out.put(fmt("(1x,3f15.5)", p.store.X(j, i), y, std::sqrt(std::fabs(y))));
     }
-    ok = out.close() && ok;
+    if (!out.close() && failed.empty()) failed = out.path, why = out.reason;
     buffer.put(t <= 0.01f ? scan_name : scan_name + "     " + fmt("(f7.2)", t));
   }
-  if (!buffer.close() || !ok) {
-    tell(svc, "Curvidex message:", write_failure(buffer_name));
+  // The list only of scans that were all written.
+  if (failed.empty() && !buffer.close()) failed = buffer_name, why = buffer.reason;
+  if (!failed.empty()) {
+    tell(svc, "Curvidex message:", write_failure(p, failed, why));
     return {};
   }
   tell(svc, "Curvidex message:",

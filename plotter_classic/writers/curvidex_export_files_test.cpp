@@ -5,11 +5,14 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 
 #include "curvidex_store.h"
 #include "korv_io_format.h"
+#include "korv_io_replace.h"
 #include "korv_test_files.h"
 #include "korv_test_oracle.h"
+#include "korv_test_programs.h"
 
 namespace curvidex_export_files_test {
 
@@ -332,6 +335,124 @@ TEST(CurvidexExportFiles, SupFileOfACalculatedPattern) {
   svc.save_dialog = [](const std::string&, const std::string&, const std::string&, const std::string&,
                        const std::string&) { return std::string(); };
   EXPECT_EQ(save_as_sup_file(p, v, st, svc, 3), "");
+}
+
+// The command-file names follow the file part of the data file: a dot or a
+// blank of a folder never counts as its extension.
+TEST(CurvidexExportFiles, CommandFileNamesFromTheFilePart) {
+  korv::test::Scratch_Dir dir("xy_names");
+  std::filesystem::create_directories(dir.path / "j.doe" / "run 2.v1");
+  const std::string folder = (dir.path / "j.doe" / "run 2.v1").string() + "/";
+  struct Case {
+    std::string input, xy, instrm0;
+  };
+  const Case cases[] = {
+      {folder + "scan.dat", folder + "scan_dat.XY", folder + "scan_INSTRM0.dat"},
+      {folder + "scan", folder + "_scan.XY", folder + "scan_INSTRM0.dat"},
+      {folder + "Müller.b.xy", folder + "Müller.b_xy.XY", folder + "Müller.b_INSTRM0.dat"},
+  };
+  curvidex_params p = make_store(3, 3000);
+  std::vector<float> x, y;
+  for (int i = 0; i < 20; ++i) x.push_back(10.0f + float(i)), y.push_back(100.0f + float(i));
+  set_pattern(p, 1, x, y);
+  p.state.selection.selected_pattern = 1;
+  p.state.scan.export_x_min = 0.0f, p.state.scan.export_x_max = 100.0f;
+  for (const Case& c : cases) {
+    p.state.files.input_file_name = c.input;
+    Export_Values v;
+    Export_State st;
+    Recorder rec;
+    EXPECT_EQ(save_as_xy_file(p, v, st, rec.services(), "CMD", "", 1.0f), c.xy);
+    EXPECT_TRUE(std::filesystem::exists(c.xy)) << c.xy;
+    EXPECT_EQ(save_as_instrm_0_file(p, v, st, rec.services(), "CMD"), c.instrm0);
+    EXPECT_TRUE(std::filesystem::exists(c.instrm0)) << c.instrm0;
+  }
+}
+
+// A write that fails half way (the disk full) leaves the older file byte
+// for byte and keeps the failure for the command file; the menu form says
+// it in a box, the command-file form leaves the saying to the run.
+TEST(CurvidexExportFiles, FailedWritesLeaveTheOlderFiles) {
+  korv::test::Scratch_Dir dir("xy_full");
+  curvidex_params p = make_store(12, 3000);
+  std::vector<float> x, y;
+  for (int i = 0; i < 200; ++i) x.push_back(10.0f + 0.05f * float(i)), y.push_back(1000.0f + float(i));
+  set_pattern(p, 1, x, y);
+  set_pattern(p, 2, x, y);
+  p.state.selection.selected_pattern = 1;
+  p.store.data_file_features(1).full_path = (dir.path / "scan.dat").string();
+  p.store.data_file_features(1).format_code = 1;
+  p.state.files.input_file_name = (dir.path / "scan.dat").string();
+  p.state.files.raw_file_name = (dir.path / "scan.uxd").string();
+  p.state.scan.export_x_min = 0.0f, p.state.scan.export_x_max = 100.0f;
+  struct Case {
+    const char* what;
+    const char* file;  // the older file in the way
+    bool box;          // the menu form
+    std::function<std::string(Export_State&, const Writer_Services&)> write;
+  };
+  const Export_Values v;
+  const std::string folder = dir.path.string();
+  const Case cases[] = {
+      {"xy from the menu", "scan_dat.XY", true,
+       [&](Export_State& st, const Writer_Services& svc) {
+         return save_as_xy_file(p, v, st, svc, "", "", 1.0f, folder);
+       }},
+      {"xy of a command file", "scan_dat.XY", false,
+       [&](Export_State& st, const Writer_Services& svc) { return save_as_xy_file(p, v, st, svc, "CMD", "", 1.0f); }},
+      {"instrm0 of a command file", "scan_INSTRM0.dat", false,
+       [&](Export_State& st, const Writer_Services& svc) { return save_as_instrm_0_file(p, v, st, svc, "CMD"); }},
+      {"single scans", "scan_s1.dat", true,
+       [&](Export_State&, const Writer_Services& svc) { return save_as_single_scans(p, v, svc, folder); }},
+  };
+  const std::string older = "! an older export\n 10.0 1.0\n";
+  for (const Case& c : cases) {
+    p.state.selection.nb_patterns = 2;
+    for (const auto& [name, bytes] : korv::test::folder_files(dir.path)) std::filesystem::remove(dir.path / name);
+    korv::test::write_file((dir.path / c.file).string(), older);
+    Export_State st;
+    Recorder rec;
+    Writer_Services svc = rec.services();
+    svc.xy_range = [](float& a, float& b, int& header, int& esds) {
+      a = 0.0f, b = 100.0f, header = 1, esds = 0;
+      return true;
+    };
+    p.state.command.write_failure.clear();
+    korv::io::set_write_fault(100);
+    const std::string written = c.write(st, svc);
+    korv::io::set_write_fault(-1);
+    EXPECT_EQ(written, "") << c.what;
+    EXPECT_EQ(korv::test::read_file((dir.path / c.file).string()), older) << c.what;
+    EXPECT_NE(p.state.command.write_failure.find(c.file), std::string::npos)
+        << c.what << ": " << p.state.command.write_failure;
+    const bool boxed = !rec.boxes.empty() && rec.boxes.back().second.find("! Unable to write the file ") == 0;
+    EXPECT_EQ(boxed, c.box) << c.what;
+    // Nothing else left: no temporary file, no list of scans half written.
+    EXPECT_EQ(korv::test::folder_files(dir.path).size(), 1u) << c.what;
+  }
+}
+
+// A name chosen in the save dialog that is the file of a loaded pattern is
+// refused before anything is written, the file byte for byte.
+TEST(CurvidexExportFiles, ALoadedFileIsNeverWrittenOver) {
+  korv::test::Scratch_Dir dir("xy_over_input");
+  curvidex_params p = make_store();
+  set_pattern(p, 1, {1.0f, 2.0f}, {3.0f, 4.0f});
+  set_pattern(p, 2, {1.0f, 2.0f}, {5.0f, 6.0f});
+  const std::string data = (dir.path / "quartz.XY").string(), old = " 1.0 3.0\n 2.0 4.0\n";
+  korv::test::write_file(data, old);
+  p.store.data_file_features(1).full_path = data;
+  Export_Values v;
+  Export_State st;
+  Recorder rec;
+  Writer_Services svc = rec.services();
+  svc.save_dialog = [&](const std::string&, const std::string&, const std::string&, const std::string&,
+                        const std::string&) { return (dir.path / "." / "quartz.XY").string(); };
+  EXPECT_EQ(save_as_sup_file(p, v, st, svc, 2), "");
+  EXPECT_EQ(korv::test::read_file(data), old);
+  ASSERT_FALSE(rec.boxes.empty());
+  EXPECT_EQ(rec.boxes.back().second, "! " + data + " is named like a file the run writes: refused, nothing written !");
+  EXPECT_EQ(korv::test::folder_files(dir.path).size(), 1u);
 }
 
 }  // namespace curvidex_export_files_test

@@ -6,6 +6,7 @@
 #include "curvidex_macros.h"
 #include "curvidex_writer_lines.h"
 #include "korv_io_format.h"
+#include "korv_file_names.h"
 
 namespace curvidex_classic {
 
@@ -66,9 +67,8 @@ std::string chosen_file(curvidex_params& p, const Writer_Services& svc, std::str
         cur >= 1 && cur <= p.store.data_file_features.size() ? trim_right(p.store.data_file_features(cur).full_path)
                                                               : std::string();
     if (!folder_part(full).empty()) s.dirs.data_dir = folder_part(full);
-    std::string base = name_part(full);
-    const std::size_t dot = base.rfind('.');
-    base = dot == std::string::npos ? std::string() : base.substr(0, dot);
+    const std::string file = name_part(full);
+    const std::string base = korv::has_extension(file) ? std::string(korv::without_extension(file)) : std::string();
     remembered = base + ext;
   }
   if (!svc.save_dialog) return {};
@@ -101,6 +101,10 @@ std::string save_as_multi_file(curvidex_params& p, const Export_Values& v, Expor
   get_name_directory(name, short_name, dir);
   if (!dir.empty()) s.dirs.data_dir = dir;
   test_extension(name, ".XYN");
+  if (const std::string refused = refusal_over_input(p, name); !refused.empty()) {
+    if (svc.box) svc.box("Curvidex message:", refused);
+    return {};
+  }
   Export_File out(name);
   out.put("! XYN file created by Curvidex");
   write_header(out, p, v, false);
@@ -149,7 +153,7 @@ std::string save_as_multi_file(curvidex_params& p, const Export_Values& v, Expor
     if (value) out.put(trim_right(row));
   }
   if (!out.close()) {
-    if (svc.box) svc.box("Curvidex message:", write_failure(name));
+    if (svc.box) svc.box("Curvidex message:", write_failure(p, name, out.reason));
     return {};
   }
   ending(svc, v, short_name);
@@ -186,6 +190,10 @@ std::string save_as_xyy_file(curvidex_params& p, const Export_Values& v, Export_
   std::string short_name, dir;
   get_name_directory(name, short_name, dir);
   if (!dir.empty()) s.dirs.data_dir = dir;
+  if (const std::string refused = refusal_over_input(p, name); !refused.empty()) {
+    if (svc.box) svc.box("Curvidex message:", refused);
+    return {};
+  }
   Export_File out(name);
   out.put("! XYY file created by Curvidex");
   write_header(out, p, v, true);
@@ -217,7 +225,7 @@ std::string save_as_xyy_file(curvidex_params& p, const Export_Values& v, Export_
     }
   }
   if (!out.close()) {
-    if (svc.box) svc.box("Curvidex message:", write_failure(name));
+    if (svc.box) svc.box("Curvidex message:", write_failure(p, name, out.reason));
     return {};
   }
   ending(svc, v, short_name);

@@ -1,8 +1,9 @@
-// Lines of an export file: the file opened in binary (bytes and "\n" line
-// ends as given) and its first failure kept.
+// Lines of an export file: kept in memory (bytes and "\n" line ends as
+// given) and written whole when it closes, through a temporary file that
+// takes the name only when every write succeeded; the old file stays as it
+// was otherwise.  An appended file is its old text and the new lines.
 #pragma once
 
-#include <fstream>
 #include <string>
 #include <string_view>
 
@@ -11,22 +12,17 @@
 namespace curvidex_classic {
 
 struct Export_File {
-  std::ofstream out;
-  bool failed = false;
-  explicit Export_File(const std::string& path, bool append = false)
-      : out(path, std::ios::binary | (append ? std::ios::app : std::ios::trunc)) {
-    failed = !out;
-  }
+  std::string path;
+  bool append = false;
+  std::string text;
+  std::string reason;  // why close failed ("cannot write NAME: ...")
+  explicit Export_File(const std::string& name, bool appended = false) : path(name), append(appended) {}
   void put(std::string_view line) {
-    if (failed) return;
-    out.write(line.data(), std::streamsize(line.size()));
-    out.put('\n');
-    failed = !out;
+    text += line;
+    text += '\n';
   }
-  bool close() {
-    if (out.is_open()) out.close();
-    return !failed && !out.fail();
-  }
+  // Writes the file; false, with reason, when it could not be.
+  bool close();
 };
 
 // The text without trailing blanks.
@@ -39,7 +35,12 @@ std::string name_part(std::string_view path);
 std::string folder_part(std::string_view path);
 // sigY(i, pat), or the staging column 1 when the store keeps one column.
 float sigma_of(const curvidex_params& p, int i, int pat);
-// The box telling that a file could not be written.
-std::string write_failure(const std::string& name);
+// The box refusing name when it is a file the program read (the file of a
+// loaded pattern, the file last read): "" when it is none.  A refusal is
+// kept in p.state.command.write_failure.
+std::string refusal_over_input(curvidex_params& p, const std::string& name);
+// The box telling that a file could not be written (and why, when known);
+// the failure is kept in p.state.command.write_failure.
+std::string write_failure(curvidex_params& p, const std::string& name, const std::string& reason);
 
 }  // namespace curvidex_classic

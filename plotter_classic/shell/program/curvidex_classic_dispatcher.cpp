@@ -16,6 +16,7 @@
 #include "curvidex_selection_dialogs.h"
 #include "korv_gui.h"
 #include "korv_os.h"
+#include "korv_file_names.h"
 
 namespace curvidex_classic {
 
@@ -151,9 +152,15 @@ void redo_command(Curvidex_Session& s) {
   const std::string pcr = s.p.state.files.pcr_file_name;
   if (c.redo_copy_new && pcr.size() > 4) {
     const std::string stem = pcr.substr(0, pcr.size() - 4);
+    // The old control file kept first; nothing is run when a copy fails.
+    std::string reason;
     std::error_code ec;
-    std::filesystem::copy_file(pcr, stem + ".pcr.bak", std::filesystem::copy_options::overwrite_existing, ec);
-    std::filesystem::copy_file(stem + ".new", pcr, std::filesystem::copy_options::overwrite_existing, ec);
+    const bool old = std::filesystem::is_regular_file(pcr, ec);
+    if ((old && !copy_file_replacing(pcr, stem + ".pcr.bak", reason)) ||
+        !copy_file_replacing(stem + ".new", pcr, reason)) {
+      curvidex_box("Curvidex message: ", " ! " + reason + ": nothing run !");
+      return;
+    }
     if (s.settings.copy_new_to_pcr_box)
       curvidex_box("Curvidex message: ", "Pravelin input file .NEW is copied to .PCR file before launching Pravelin");
   }
@@ -206,7 +213,7 @@ void remove_empty_lines_command(Curvidex_Session& s) {
   std::string chosen;
   std::error_code ec;
   if (!gui::select_file(r, chosen) || !std::filesystem::is_regular_file(chosen, ec)) return;
-  const std::string out = no_empty_lines_name(chosen).substr(0, 256);
+  const std::string out = no_empty_lines_name(chosen);
   if (!remove_empty_lines(chosen, out)) {
     curvidex_box("Curvidex", out + " could not be written");
     return;
@@ -564,10 +571,12 @@ void template_command(Curvidex_Session& s) {
 // The name of profile file k of a numbered series like that of path:
 // "run_3.prf" and 2 give "run_2.prf".
 std::string series_name(const std::string& path, int k) {
-  const size_t under = path.find_last_of('_'), dot = path.find_last_of('.');
-  const std::string head = under == std::string::npos ? std::string() : path.substr(0, under + 1);
-  const std::string tail = dot == std::string::npos ? std::string() : path.substr(dot);
-  return head + std::to_string(k) + tail;
+  const size_t start = korv::file_part_start(path);
+  const std::string_view stem = korv::without_extension(path);
+  const size_t under = stem.find_last_of('_');
+  const std::string head(under == std::string::npos || under < start ? korv::folder_part(path)
+                                                                      : stem.substr(0, under + 1));
+  return head + std::to_string(k) + std::string(korv::extension_of(path));
 }
 
 // The previous (Step -1) or next (Step 1) profile file of the series or of

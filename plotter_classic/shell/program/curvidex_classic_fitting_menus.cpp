@@ -47,6 +47,7 @@
 #include "curvidex_tof_files.h"
 #include "curvidex_tof_run.h"
 #include "korv_gui.h"
+#include "korv_io_replace.h"
 #include "korv_os.h"
 
 namespace curvidex_classic {
@@ -213,6 +214,17 @@ Job_File_Outcome fit_job_file(curvidex_params& p, Read read, Fit fit, Report rep
     pattern = job_pattern(p, jobs.front().format_code, file);
     if (pattern == 0) return out;
   }
+  // The jobs read are never the file the fit writes (a .new of the same
+  // data file): refused before anything is written.
+  const std::string code = cwl_file_code(file);
+  for (const std::string& written : {code + "_PF.new", code + "_PF.OUT", code + "_PF.REF", code + "_PF.RST",
+                                     code + "_PF.IRF", code + "_TOF.prf", cwl_plv_file_name(file)})
+    if (korv::io::same_file(job_file, written) || korv::io::same_file(file, written)) {
+      const std::string& read = korv::io::same_file(job_file, written) ? job_file : file;
+      curvidex_box("Curvidex message: ",
+                   "! " + read + " is named like a file the run writes: refused, nothing written !");
+      return out;
+    }
   out.chosen = true;
   const Fit_Services s = fit_services(p);
   CW_Run_Options o = run_options(p, file, pattern);
@@ -483,11 +495,9 @@ void linear_fit_command(curvidex_params& p) {
 // pattern; false when it could not be written.
 bool write_and_load(curvidex_params& p, const std::string& name, const std::string& text) {
   const std::string path = (blank(p.state.dirs.data_dir) ? std::string("./") : p.state.dirs.data_dir) + name;
-  std::ofstream f(path, std::ios::binary | std::ios::trunc);
-  f << text;
-  f.close();
-  if (!f) {
-    curvidex_box("Curvidex message: ", "! The file " + path + " could not be written !");
+  std::string reason;
+  if (!korv::io::write_file_replacing(path, text, reason)) {
+    curvidex_box("Curvidex message: ", "! The file " + path + " could not be written !\n" + reason);
     return false;
   }
   p.state.files.input_file_name = path;
@@ -906,17 +916,26 @@ std::vector<std::string> ipc_report(curvidex_params& p, CW_Fit_Context& f, const
   const CW_Intrinsic_Header h = cwl_intrinsic_header(p, fit_file, m.irf_file_name, lambda1);
   const std::string path = cwl_file_code(fit_file) + "_PF.IPC";
   const bool appending = std::filesystem::exists(path);
-  std::ofstream out(path, std::ios::binary | std::ios::app);
+  // The earlier results, then these.
+  std::string out;
+  if (appending && !read_whole_file(path, out)) {
+    curvidex_box("Curvidex message: ", "! " + path + " could not be read: not changed !");
+    return {};
+  }
   std::vector<std::string> window;
   const auto both = [&](const std::string& line, bool to_file) {
     window.push_back(right_trimmed(line));
-    if (to_file) out << right_trimmed(line) << '\n';
+    if (to_file) out += right_trimmed(line) + '\n';
   };
   for (size_t i = 0; i < h.lines.size(); ++i) both(h.lines[i], !appending && i != h.window_only);
   for (const CW_Intrinsic_Row& row : report.rows) both(row.text, true);
   for (const std::string& line : report.average_lines) both(line, true);
-  if (!report.average_lines.empty()) out << '\n';
-  out.close();
+  if (!report.average_lines.empty()) out += '\n';
+  std::string reason;
+  if (!korv::io::write_file_replacing(path, out, reason)) {
+    curvidex_box("Curvidex message: ", "! The file " + path + " could not be written !\n" + reason);
+    return window;
+  }
   curvidex_box("Curvidex message:", cwl_file_code(fit_file) + "_PF.IPC FILE has been created");
   return window;
 }

@@ -217,6 +217,24 @@ TEST_F(CurvidexFitting, JobFileFitOfTwoFluorapatiteReflections) {
 // the job's X,Y Inst), runs on the data and writes its files under the
 // data file's name (no "FAP_PF_PF" files); its position is the job's within
 // their errors, and the plot holds the fit's curves over the data.
+// The refined jobs of a job file are never written over it: the jobs of
+// FAP_PF.new on FAP.XRA would write FAP_PF.new, so the run is refused with
+// the job file named, and no file of the fit is written.
+TEST_F(CurvidexFitting, AJobFileTheFitWouldReplaceIsRefused) {
+  const std::string jobs = doublet_job("FAP (002)", 25.3, 26.4, 25.82, false);
+  korv::test::write_file((job() / "FAP_PF.new").string(), "! my own comment\n" + jobs);
+  const std::string data = (job() / "FAP.XRA").string();
+  const auto before = korv::test::folder_files(job());
+  ASSERT_EQ(curvidex("menu 614\nfile " + (job() / "FAP_PF.new").string() + "\nfile " + data + "\nanswer ok\n" +
+                         quit,
+                     "'" + data + "' 11"),
+            0)
+      << out();
+  const std::string refusal = " is named like a file the run writes: refused, nothing written";
+  EXPECT_NE(log().find((job() / "FAP_PF.new").string() + refusal), std::string::npos) << log();
+  EXPECT_EQ(korv::test::folder_files(job()), before);
+}
+
 TEST_F(CurvidexFitting, FitOnTheProfileShownReadsItsDataFile) {
   korv::test::write_file((job() / "fap.pik").string(), doublet_job("FAP (102)", 27.6, 28.7, 28.10, false));
   const std::string data = (job() / "FAP.XRA").string();

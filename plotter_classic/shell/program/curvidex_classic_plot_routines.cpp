@@ -26,10 +26,12 @@
 #include "curvidex_profiles.h"
 #include "curvidex_reflection_lists.h"
 #include "curvidex_reflections.h"
+#include "curvidex_system.h"
 #include "curvidex_region_dialogs.h"
 #include "curvidex_texts.h"
 #include "curvidex_yscale.h"
 #include "curvidex_zoom_mode.h"
+#include "korv_file_names.h"
 #include "korv_gui.h"
 #include "korv_os.h"
 
@@ -129,8 +131,9 @@ void integrate(int lower, int upper) {
   show_text_window(k.integration_window, "Integration:", 0.55f, 0.05f, 0.43f, 0.35f, r.window_lines);
   for (const std::string& line : r.window_lines) log_line(p, line);
   if (k.integration_file.empty() || r.file_line.empty()) return;
-  std::ofstream out(k.integration_file, std::ios::binary | std::ios::app);
-  if (out) out << right_trimmed(r.file_line) << '\n';
+  std::string reason;
+  if (!append_file_replacing(k.integration_file, right_trimmed(r.file_line) + '\n', reason))
+    curvidex_box("Curvidex message:", "! " + reason + " !");
 }
 
 void crystallinity() {
@@ -480,9 +483,8 @@ bool points_menu(curvidex_params& p, int code) {
 std::string integration_file_name(const curvidex_params& p) {
   const int k = p.state.selection.selected_pattern;
   if (k >= 1 && k <= p.store.data_file_features.size()) {
-    const std::string& full = right_trimmed(p.store.data_file_features(k).full_path);
-    const size_t sep = full.find_last_of("/\\");
-    const size_t dot = full.find('.', sep == std::string::npos ? 0 : sep + 1);
+    const std::string full = right_trimmed(p.store.data_file_features(k).full_path);
+    const size_t dot = korv::first_name_dot(full);
     if (dot != std::string::npos) return full.substr(0, dot + 1) + "_INT";
   }
   return "cvx_integration.int";
@@ -498,13 +500,13 @@ bool calculations_menu(curvidex_params& p, int code) {
   mode_status(p, nullptr);
   m.integration_mode = true;
   kept().integration_file = integration_file_name(p);
-  std::ofstream out(kept().integration_file, std::ios::binary | std::ios::app);
-  if (out) {
-    const std::string head =
-        "        Xlow       Xhigh    centroid     left BG  right BG   Integr. int.      pos. part      neg. part";
-    out << head << '\n';
+  const std::string head =
+      "        Xlow       Xhigh    centroid     left BG  right BG   Integr. int.      pos. part      neg. part";
+  std::string reason;
+  if (append_file_replacing(kept().integration_file, head + '\n', reason))
     log_line(p, head);
-  }
+  else
+    curvidex_box("Curvidex message:", "! " + reason + " !");
   plot_redraw(p, "plot");
   return true;
 }
@@ -514,7 +516,8 @@ bool rietveld_menu(curvidex_params& p, int code) {
     case 701:
       log_line(p, "> Display the Bragg reflexions");
       close_text_window(p.plot.bragg_list_window);
-      liste_hkl(p, [&p](const std::string& line) { log_line(p, line); });
+      if (const std::string why = liste_hkl(p, [&p](const std::string& line) { log_line(p, line); }); !why.empty())
+        curvidex_box("Curvidex message:", "! " + why + " !");
       return true;
     case 2013:
     case 2014:

@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "korv_gui.h"
+#include "korv_io_replace.h"
 #include "korv_test_files.h"
+#include "korv_test_programs.h"
 
 namespace curvidex_classic_program_test {
 
@@ -92,18 +94,43 @@ TEST_F(CurvidexProgram, RedoCopiesTheNewControlFileAndKeepsTheOld) {
   korv::test::write_file(pcr, "old\n");
   korv::test::write_file((dir.path / "job.new").string(), "refined\n");
   Command_State& c = s.p.state.command;
-  c.redo_command = "touch '" + ran + "'";
+  c.redo_command = "touch \"'" + ran + "'\"";
   c.redo_copy_new = true;
   s.p.state.files.pcr_file_name = pcr;
   EXPECT_TRUE(rw_control(s, 2023));
   EXPECT_EQ(korv::test::read_file(pcr), "refined\n");
   EXPECT_EQ(korv::test::read_file((dir.path / "job.pcr.bak").string()), "old\n");
   EXPECT_FALSE(fs::exists(ran));  // the apostrophes are the program's, no shell's: the name holds them
-  c.redo_command = "touch " + ran;
+  c.redo_command = "touch \"" + ran + "\"";  // double quotes group a name with blanks
   c.redo_copy_new = false;
   EXPECT_TRUE(rw_control(s, 2023));  // waits for the program
   EXPECT_TRUE(fs::exists(ran));
   EXPECT_EQ(korv::test::read_file(pcr), "refined\n");
+}
+
+// The same REDO on a full disk: the control file and its old copy byte
+// for byte, a box naming the file, and the command not run.
+TEST_F(CurvidexProgram, RedoOnAFullDiskRunsNothing) {
+  Curvidex_Session s;
+  s.settings.copy_new_to_pcr_box = false;
+  const std::string pcr = (dir.path / "job.pcr").string(), ran = (dir.path / "ran").string();
+  const std::string old = "! my comment\nold\n", refined = std::string(400, 'r') + "\n";
+  korv::test::write_file(pcr, old);
+  korv::test::write_file((dir.path / "job.pcr.bak").string(), "older\n");
+  korv::test::write_file((dir.path / "job.new").string(), refined);
+  Command_State& c = s.p.state.command;
+  c.redo_command = "touch \"" + ran + "\"";
+  c.redo_copy_new = true;
+  s.p.state.files.pcr_file_name = pcr;
+  const auto before = korv::test::folder_files(dir.path);
+  korv::io::set_write_fault(100);  // the old control file fits, the refined one does not
+  EXPECT_TRUE(rw_control(s, 2023));
+  korv::io::set_write_fault(-1);
+  EXPECT_EQ(korv::test::read_file(pcr), old);
+  EXPECT_EQ(korv::test::read_file((dir.path / "job.pcr.bak").string()), old);
+  EXPECT_FALSE(fs::exists(ran));
+  EXPECT_NE(gui::recording_log().find("cannot write " + pcr), std::string::npos) << gui::recording_log();
+  EXPECT_EQ(korv::test::folder_files(dir.path).size(), before.size());
 }
 
 int redraws = 0;

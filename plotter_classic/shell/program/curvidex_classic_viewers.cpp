@@ -7,6 +7,7 @@
 #include "curvidex_classic_program.h"
 #include "korv_gui.h"
 #include "korv_os.h"
+#include "korv_file_names.h"
 
 namespace curvidex_classic {
 
@@ -173,8 +174,7 @@ void run_viewer(curvidex_params& p, const Plot_Settings_Type& s, const std::stri
       // The control file's CIF: its name with the extension CIF (the dot of
       // the name, not one of a folder).
       const std::string& pcr = p.state.files.pcr_file_name;
-      const size_t slash = pcr.find_last_of('/');
-      const size_t dot = pcr.find('.', slash == std::string::npos ? 0 : slash + 1);
+      const size_t dot = korv::first_name_dot(pcr);
       if (dot != std::string::npos) file = p.state.files.current_file_name = pcr.substr(0, dot + 1) + "CIF";
     }
     const std::string& application = s.*(k.application);
