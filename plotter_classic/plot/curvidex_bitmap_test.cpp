@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "korv_io_replace.h"
 #include "curvidex_bitmap.h"
 #include "curvidex_plot_test_state.h"
 #include "curvidex_dessin.h"
@@ -146,11 +147,12 @@ TEST_F(CurvidexBitmap, SizesNamesAndFailures) {
   EXPECT_EQ(boxes.back(), "! Error opening the " + answer + " file !");
   EXPECT_FALSE(fs::exists(dir / "missing"));
   EXPECT_EQ(launched, 4);
-  // A name that opens but whose picture cannot be written (its work file is
-  // taken by a folder): the box, no file, no viewer.
-  fs::create_directories(dir / "taken.bmp.tmp");
+  // A name whose picture cannot be written (a full disk): the box, no
+  // file, no viewer.
   answer = (dir / "taken.bmp").string();
+  korv::io::set_write_fault(0);
   EXPECT_EQ(create_bmp_file(p, s, "", h), "");
+  korv::io::set_write_fault(-1);
   EXPECT_EQ(boxes.back(), "! Unable to save as Bitmap file !");
   EXPECT_FALSE(fs::exists(dir / "taken.bmp"));
   EXPECT_EQ(launched, 4);

@@ -288,8 +288,11 @@ TEST(Pv2kHostile, LeftoverTemporaryFileIsRemoved) {
   korv::test::write_file(dir + "/job.pcr", korv::test::read_file(hostile_fixture("fap_first.pcr")));
   korv::test::write_file(dir + "/job.dat", korv::test::read_file(hostile_fixture("fap.xra")));
   korv::test::write_file(dir + "/job.pcr.tmp", "COMM half a control file\n   0   7");
+  // and what a writer killed in the middle leaves now (process 999999999 runs no more)
+  korv::test::write_file(dir + "/.job.pcr.999999999-0.tmp", "COMM half a control file\n   0   7");
   EXPECT_EQ(run_hostile_pv2k(dir, "job.dat"), 0) << korv::test::read_file(dir + "/screen.txt");
   EXPECT_FALSE(fs::exists(dir + "/job.pcr.tmp"));
+  EXPECT_FALSE(fs::exists(dir + "/.job.pcr.999999999-0.tmp"));
   // the control file written back is whole: it ends with its last phase lines
   const std::string pcr = korv::test::read_file(dir + "/job.pcr");
   EXPECT_NE(pcr.find("!Number of refined parameters"), std::string::npos);

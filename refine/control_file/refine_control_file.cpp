@@ -403,7 +403,12 @@ bool Apply_New_Control_File_Rule(float final_chi2) {
 void Remove_Leftover_Temporary_Files() {
   const std::string code(trimmed(Control_File_Code));
   if (code.empty()) return;
-  for (const char* ext : {".pcr", ".new"}) io::remove_stale_temporaries(code + ext);
+  for (const char* ext : {".pcr", ".new"}) {
+    // "<file>.tmp" from earlier versions, which wrote there first
+    const std::string name = code + ext;
+    if (io::file_exists(name + ".tmp")) std::remove((name + ".tmp").c_str());
+    io::remove_stale_temporaries(name);
+  }
 }
 
 void Read_Control_File(std::optional<int> reader_flag) {
