@@ -60,6 +60,7 @@ struct Field_Key {
   int kind = -1;
   size_t index = 0;
   bool operator==(const Field_Key&) const = default;
+  bool operator<(const Field_Key& o) const { return kind != o.kind ? kind < o.kind : index < o.index; }
 };
 struct Keyed_Line {
   Field_Key key;
@@ -360,6 +361,15 @@ korv::Line_Key line_key(const Field_Key& k) {
   return {std::to_string(k.kind) + "." + std::to_string(k.index), korv::Field_Lines::block};
 }
 
+korv::Keyed_Text keyed_text(const std::vector<Keyed_Line>& lines) {
+  korv::Keyed_Text t;
+  for (const Keyed_Line& l : lines) {
+    t.lines.push_back(l.text);
+    t.keys.push_back(line_key(l.key));
+  }
+  return t;
+}
+
 }  // namespace
 
 void Load_Fourier_Lines(const std::vector<std::string>& lines, Edit_Job& job) { Load_Lines(lines, job, nullptr); }
@@ -395,19 +405,20 @@ bool Merged_Fourier_Input_Lines(const Edit_Job& job, const std::vector<std::stri
   now.kept_lines.clear();
   const std::vector<Keyed_Line> before = Keyed_Lines(was), after = Keyed_Lines(now);
   auto held = [&keys](const Field_Key& k) { return std::find(keys.begin(), keys.end(), k) != keys.end(); };
-  korv::Keyed_Text file{base, {}}, as_read, then;
-  for (const Field_Key& k : keys) file.keys.push_back(line_key(k));
   // A field the file lacks counts as never read: it is written in, at its
-  // default too.
+  // default too.  A field it holds that the editor writes no line for, as
+  // read or now (a zero grid), stands as the file has it among the fields.
+  std::vector<Keyed_Line> read, then;
   for (const Keyed_Line& l : before)
-    if (l.key.kind >= 0 && held(l.key)) {
-      as_read.lines.push_back(l.text);
-      as_read.keys.push_back(line_key(l.key));
+    if (l.key.kind >= 0 && held(l.key)) read.push_back(l);
+  for (const Keyed_Line& l : after)
+    if (l.key.kind >= 0) then.push_back(l);
+  for (size_t i = 0; i < base.size(); ++i)
+    if (keys[i].kind >= 0 && lines_of(before, keys[i]).empty() && lines_of(after, keys[i]).empty()) {
+      read.push_back({keys[i], base[i]});
+      then.push_back({keys[i], base[i]});
     }
-  for (const Keyed_Line& l : after) {
-    then.lines.push_back(l.text);
-    then.keys.push_back(line_key(l.key));
-  }
+  std::stable_sort(then.begin(), then.end(), [](const Keyed_Line& x, const Keyed_Line& y) { return x.key < y.key; });
   // The lines written anew must fit: those of the changed fields in the
   // file's order, then those of the fields added.
   std::vector<std::string> fresh;
@@ -421,9 +432,12 @@ bool Merged_Fourier_Input_Lines(const Edit_Job& job, const std::vector<std::stri
   for (const Field_Key& k : keys) check(k);
   for (const Keyed_Line& l : after) check(l.key);
   if (!Lines_Fit(fresh, message)) return false;
-  out = korv::Kept_Lines(file, as_read, then);
+  korv::Keyed_Text file{base, {}};
+  for (const Field_Key& k : keys) file.keys.push_back(line_key(k));
+  out = korv::Kept_Lines(file, keyed_text(read), keyed_text(then), korv::New_Fields::after_all_fields_before);
   return true;
 }
+
 
 bool Write_Fourier_Input(const Edit_Job& job, const std::string& file, std::string& message,
                          const std::vector<std::string>& base) {

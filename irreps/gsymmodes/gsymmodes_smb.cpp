@@ -347,7 +347,7 @@ std::vector<std::string> Merged_Smb_Lines(const std::vector<std::string>& base, 
       add(now, f.key, f.lines);
     else
       add(now, f.key, block_kept ? block : *lines_of(field_lines(d, sublattices, true, table_loaded), {Irreps, 0}));
-  return korv::Kept_Lines(file, as_read, now);
+  return korv::Kept_Lines(file, as_read, now, korv::New_Fields::after_all_fields_before);
 }
 
 bool Write_Smb_File(bool& table_loaded, std::string& reason) {

@@ -26,12 +26,12 @@ Keyed_Text keyed(const std::vector<std::string>& lines, Line_Keys_Of keys) { ret
 }  // namespace
 
 std::vector<std::string> Kept_Lines(const std::vector<std::string>& file, const std::vector<std::string>& as_read,
-                                    const std::vector<std::string>& now, Line_Keys_Of keys) {
-  return Kept_Lines(keyed(file, keys), keyed(as_read, keys), keyed(now, keys));
+                                    const std::vector<std::string>& now, Line_Keys_Of keys, New_Fields new_fields) {
+  return Kept_Lines(keyed(file, keys), keyed(as_read, keys), keyed(now, keys), new_fields);
 }
 
 std::vector<std::string> Kept_Lines(const Keyed_Text& file_text, const Keyed_Text& as_read_text,
-                                    const Keyed_Text& now_text) {
+                                    const Keyed_Text& now_text, New_Fields new_fields) {
   const std::vector<std::string>& file = file_text.lines;
   const std::vector<std::string>& as_read = as_read_text.lines;
   const std::vector<std::string>& now = now_text.lines;
@@ -91,8 +91,8 @@ std::vector<std::string> Kept_Lines(const Keyed_Text& file_text, const Keyed_Tex
     }
   }
 
-  // New lines go after the line of the field before them; the first ones
-  // before the first field of the file.
+  // New lines go after the line of the field before them (or the last of
+  // all before them); the first ones before the first field of the file.
   std::vector<std::vector<std::string>> before(file.size() + 1);
   size_t at = file.size();
   for (size_t i = 0; i < file.size(); ++i)
@@ -102,10 +102,12 @@ std::vector<std::string> Kept_Lines(const Keyed_Text& file_text, const Keyed_Tex
     }
   for (size_t j = 0; j < now.size(); ++j) {
     if (now_text.keys[j].name.empty()) continue;
-    if (place[j] >= 0)
-      at = static_cast<size_t>(place[j]) + 1;
-    else if (place[j] == insert)
+    if (place[j] >= 0) {
+      const size_t next = static_cast<size_t>(place[j]) + 1;
+      at = new_fields == New_Fields::after_all_fields_before ? std::max(at, next) : next;
+    } else if (place[j] == insert) {
       before[at].push_back(now[j]);
+    }
   }
   std::vector<std::string> out;
   out.reserve(file.size() + now.size());

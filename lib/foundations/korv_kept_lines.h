@@ -9,7 +9,7 @@
 // read it, and the lines of the job now.  A line of the file whose field
 // reads the same now is kept as the user wrote it; a changed field is
 // rewritten in its place; a field removed from the job loses its line; a new
-// field is put after the line of the field before it.
+// field is put after the line of the field before it (New_Fields).
 #pragma once
 
 #include <string>
@@ -32,10 +32,18 @@ struct Line_Key {
 
 using Line_Keys_Of = std::vector<Line_Key> (*)(const std::vector<std::string>& lines);
 
+// Where a new field goes when the file has its fields in another order than
+// the job's.
+enum class New_Fields {
+  after_the_field_before,   // after the line of the field just before it in the job
+  after_all_fields_before,  // after the last line of all the fields before it
+};
+
 // The new lines of file.  as_read: the program's lines for the job as it was
 // read from file; now: its lines for the job now.
 std::vector<std::string> Kept_Lines(const std::vector<std::string>& file, const std::vector<std::string>& as_read,
-                                    const std::vector<std::string>& now, Line_Keys_Of keys);
+                                    const std::vector<std::string>& now, Line_Keys_Of keys,
+                                    New_Fields new_fields = New_Fields::after_the_field_before);
 
 // A text with the key of each of its lines.
 struct Keyed_Text {
@@ -45,7 +53,8 @@ struct Keyed_Text {
 
 // The same for a program that knows the field of each line it writes (and
 // of each line of the file as it read it).
-std::vector<std::string> Kept_Lines(const Keyed_Text& file, const Keyed_Text& as_read, const Keyed_Text& now);
+std::vector<std::string> Kept_Lines(const Keyed_Text& file, const Keyed_Text& as_read, const Keyed_Text& now,
+                                    New_Fields new_fields = New_Fields::after_the_field_before);
 
 // The lines of a text (a last line without its end included; '\r' dropped).
 std::vector<std::string> Text_Lines(const std::string& text);

@@ -123,6 +123,33 @@ TEST(KeptLines, KeysGivenByTheWriter) {
   for (const Case& c : cases) EXPECT_EQ(Kept_Lines(file, as_read, c.now), c.expected) << c.what;
 }
 
+TEST(KeptLines, NewFieldsInAFileOfAnotherOrder) {
+  // B before A in the file, A before B in the job: C, added after both,
+  // goes after B, the field just before it, or after A, the last of them.
+  const Lines file = {"b 2", "! x", "a 1", "! y"};
+  const Lines as_read = {"A 1", "B 2"};
+  struct Case {
+    const char* what;
+    Lines now;
+    New_Fields rule;
+    Lines expected;
+  };
+  const std::vector<Case> cases = {
+      {"after the field before", {"A 1", "B 2", "C 3"}, New_Fields::after_the_field_before,
+       {"b 2", "C 3", "! x", "a 1", "! y"}},
+      {"after all the fields before", {"A 1", "B 2", "C 3"}, New_Fields::after_all_fields_before,
+       {"b 2", "! x", "a 1", "C 3", "! y"}},
+      // Between the two in the job: both rules agree.
+      {"between them, after the field before", {"A 1", "C 3", "B 2"}, New_Fields::after_the_field_before,
+       {"b 2", "! x", "a 1", "C 3", "! y"}},
+      {"between them, after all before", {"A 1", "C 3", "B 2"}, New_Fields::after_all_fields_before,
+       {"b 2", "! x", "a 1", "C 3", "! y"}},
+      {"first in the job: before the file's first field", {"C 3", "A 1", "B 2"}, New_Fields::after_all_fields_before,
+       {"C 3", "b 2", "! x", "a 1", "! y"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Kept_Lines(file, as_read, c.now, keys, c.rule), c.expected) << c.what;
+}
+
 TEST(KeptLines, TextAndLines) {
   EXPECT_EQ(Text_Lines("a\r\nb\n\nc"), (Lines{"a", "b", "", "c"}));
   EXPECT_EQ(Text_Lines(""), Lines{});
