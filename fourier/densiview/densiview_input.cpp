@@ -8,6 +8,7 @@
 #include "korv_io_format.h"
 #include "korv_io_replace.h"
 #include "korv_io_units.h"
+#include "korv_kept_lines.h"
 #include "korv_string_utilities.h"
 
 namespace densiview {
@@ -354,6 +355,21 @@ std::vector<std::string> lines_of(const std::vector<Keyed_Line>& lines, const Fi
   return out;
 }
 
+// A field as korv::Kept_Lines names it: its lines go together.
+korv::Line_Key line_key(const Field_Key& k) {
+  if (k.kind < 0) return {};
+  return {std::to_string(k.kind) + "." + std::to_string(k.index), korv::Field_Lines::block};
+}
+
+korv::Keyed_Text keyed_text(const std::vector<Keyed_Line>& lines) {
+  korv::Keyed_Text t;
+  for (const Keyed_Line& l : lines) {
+    t.lines.push_back(l.text);
+    t.keys.push_back(line_key(l.key));
+  }
+  return t;
+}
+
 }  // namespace
 
 void Load_Fourier_Lines(const std::vector<std::string>& lines, Edit_Job& job) { Load_Lines(lines, job, nullptr); }
@@ -388,53 +404,40 @@ bool Merged_Fourier_Input_Lines(const Edit_Job& job, const std::vector<std::stri
   Edit_Job now = job;
   now.kept_lines.clear();
   const std::vector<Keyed_Line> before = Keyed_Lines(was), after = Keyed_Lines(now);
-  auto changed = [&](const Field_Key& k) { return lines_of(before, k) != lines_of(after, k); };
-  std::vector<std::string> lines, fresh;
-  std::vector<Field_Key> line_keys;
-  std::vector<Field_Key> placed;
-  auto is_placed = [&placed](const Field_Key& k) { return std::find(placed.begin(), placed.end(), k) != placed.end(); };
-  for (size_t i = 0; i < base.size(); ++i) {
-    const Field_Key& k = keys[i];
-    if (k.kind >= 0 && changed(k)) {
-      if (!is_placed(k))
-        for (const std::string& l : lines_of(after, k)) {
-          lines.push_back(l);
-          line_keys.push_back(k);
-          fresh.push_back(l);
-        }
-    } else {
-      lines.push_back(base[i]);
-      line_keys.push_back(k);
+  auto held = [&keys](const Field_Key& k) { return std::find(keys.begin(), keys.end(), k) != keys.end(); };
+  // A field the file lacks counts as never read: it is written in, at its
+  // default too.  A field it holds that the editor writes no line for, as
+  // read or now (a zero grid), stands as the file has it among the fields.
+  std::vector<Keyed_Line> read, then;
+  for (const Keyed_Line& l : before)
+    if (l.key.kind >= 0 && held(l.key)) read.push_back(l);
+  for (const Keyed_Line& l : after)
+    if (l.key.kind >= 0) then.push_back(l);
+  for (size_t i = 0; i < base.size(); ++i)
+    if (keys[i].kind >= 0 && lines_of(before, keys[i]).empty() && lines_of(after, keys[i]).empty()) {
+      read.push_back({keys[i], base[i]});
+      then.push_back({keys[i], base[i]});
     }
-    if (k.kind >= 0 && !is_placed(k)) placed.push_back(k);
-  }
-  // Fields the file lacks: after the last line of the nearest field before
-  // them, else before the first field's line, else at the end.
-  for (const Keyed_Line& f : after) {
-    if (f.key.kind < 0 || is_placed(f.key)) continue;
-    const std::vector<std::string> add = lines_of(after, f.key);
-    size_t at = lines.size();
-    bool after_one = false;
-    for (size_t i = 0; i < lines.size(); ++i)
-      if (line_keys[i].kind >= 0 && line_keys[i] < f.key) {
-        at = i + 1;
-        after_one = true;
-      }
-    if (!after_one)
-      for (size_t i = 0; i < lines.size(); ++i)
-        if (line_keys[i].kind >= 0) {
-          at = i;
-          break;
-        }
-    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), add.begin(), add.end());
-    line_keys.insert(line_keys.begin() + static_cast<std::ptrdiff_t>(at), add.size(), f.key);
-    fresh.insert(fresh.end(), add.begin(), add.end());
-    placed.push_back(f.key);
-  }
+  std::stable_sort(then.begin(), then.end(), [](const Keyed_Line& x, const Keyed_Line& y) { return x.key < y.key; });
+  // The lines written anew must fit: those of the changed fields in the
+  // file's order, then those of the fields added.
+  std::vector<std::string> fresh;
+  std::vector<Field_Key> seen;
+  auto check = [&](const Field_Key& k) {
+    if (k.kind < 0 || std::find(seen.begin(), seen.end(), k) != seen.end()) return;
+    seen.push_back(k);
+    const std::vector<std::string> lines = lines_of(after, k);
+    if (!held(k) || lines_of(before, k) != lines) fresh.insert(fresh.end(), lines.begin(), lines.end());
+  };
+  for (const Field_Key& k : keys) check(k);
+  for (const Keyed_Line& l : after) check(l.key);
   if (!Lines_Fit(fresh, message)) return false;
-  out = std::move(lines);
+  korv::Keyed_Text file{base, {}};
+  for (const Field_Key& k : keys) file.keys.push_back(line_key(k));
+  out = korv::Kept_Lines(file, keyed_text(read), keyed_text(then), korv::New_Fields::after_all_fields_before);
   return true;
 }
+
 
 bool Write_Fourier_Input(const Edit_Job& job, const std::string& file, std::string& message,
                          const std::vector<std::string>& base) {

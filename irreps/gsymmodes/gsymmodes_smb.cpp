@@ -10,6 +10,7 @@
 #include "gsymmodes_irreps_block.h"
 #include "korv_io_replace.h"
 #include "korv_io_units.h"
+#include "korv_kept_lines.h"
 
 namespace gsymmodes {
 
@@ -176,7 +177,6 @@ struct Field_Key {
   int kind = -1;  // -1: a line of no field
   size_t index = 0;
   bool operator==(const Field_Key&) const = default;
-  bool operator<(const Field_Key& o) const { return kind != o.kind ? kind < o.kind : index < o.index; }
 };
 struct Field_Lines {
   Field_Key key;
@@ -291,6 +291,12 @@ const std::vector<std::string>* lines_of(const std::vector<Field_Lines>& fields,
   return nullptr;
 }
 
+// A field as korv::Kept_Lines names it: its lines go together.
+korv::Line_Key line_key(const Field_Key& k) {
+  if (k.kind < 0) return {};
+  return {std::to_string(k.kind) + "." + std::to_string(k.index), korv::Field_Lines::block};
+}
+
 }  // namespace
 
 void Read_Smb_File(const std::vector<std::string>& lines) { read_smb_lines(lines, Smb_Data); }
@@ -316,62 +322,32 @@ std::vector<std::string> Merged_Smb_Lines(const std::vector<std::string>& base, 
   bool unused = true;
   const std::vector<Field_Lines> old_fields = field_lines(was, sublattices, false, unused);
   const std::vector<Field_Lines> new_fields = field_lines(d, sublattices, false, unused);
-  // The block follows the group, k and its kind.
+  // The block is the file's own while the group, k and its kind stay;
+  // else it is written anew from the table.
   const bool block_kept = was.full_irreps == d.full_irreps && was.extended == d.extended &&
                           *lines_of(old_fields, {Group, 0}) == *lines_of(new_fields, {Group, 0}) &&
                           *lines_of(old_fields, {Kvec, 0}) == *lines_of(new_fields, {Kvec, 0});
-  std::vector<Field_Lines> fields = new_fields;
-  if (!block_kept)
-    for (Field_Lines& f : fields)
-      if (f.key.kind == Irreps) f.lines = *lines_of(field_lines(d, sublattices, true, table_loaded), {Irreps, 0});
-  auto changed = [&](const Field_Key& k) {
-    if (k.kind == Irreps) return !block_kept;
-    const std::vector<std::string>* now = lines_of(fields, k);
-    const std::vector<std::string>* before = lines_of(old_fields, k);
-    const std::vector<std::string> none;
-    return (now ? *now : none) != (before ? *before : none);
-  };
-  std::vector<std::string> out;
-  std::vector<Field_Key> out_keys;
-  std::vector<Field_Key> placed;
-  auto is_placed = [&placed](const Field_Key& k) { return std::find(placed.begin(), placed.end(), k) != placed.end(); };
+  korv::Keyed_Text file{base, {}}, as_read, now;
+  std::vector<std::string> block;
   for (size_t i = 0; i < base.size(); ++i) {
-    const Field_Key& k = keys[i];
-    if (k.kind >= 0 && changed(k)) {
-      if (!is_placed(k))
-        if (const std::vector<std::string>* now = lines_of(fields, k))
-          for (const std::string& l : *now) {
-            out.push_back(l);
-            out_keys.push_back(k);
-          }
-    } else {
-      out.push_back(base[i]);
-      out_keys.push_back(k);
-    }
-    if (k.kind >= 0 && !is_placed(k)) placed.push_back(k);
+    file.keys.push_back(line_key(keys[i]));
+    if (keys[i].kind == Irreps) block.push_back(base[i]);
   }
-  // Fields the file lacks: after the last line of the nearest field before
-  // them, else before the first field's line, else at the end.
-  for (const Field_Lines& f : fields) {
-    if (is_placed(f.key) || f.lines.empty()) continue;
-    size_t at = out.size();
-    bool after_one = false;
-    for (size_t i = 0; i < out.size(); ++i)
-      if (out_keys[i].kind >= 0 && out_keys[i] < f.key) {
-        at = i + 1;
-        after_one = true;
-      }
-    if (!after_one)
-      for (size_t i = 0; i < out.size(); ++i)
-        if (out_keys[i].kind >= 0) {
-          at = i;
-          break;
-        }
-    out.insert(out.begin() + static_cast<std::ptrdiff_t>(at), f.lines.begin(), f.lines.end());
-    out_keys.insert(out_keys.begin() + static_cast<std::ptrdiff_t>(at), f.lines.size(), f.key);
-    placed.push_back(f.key);
-  }
-  return out;
+  auto add = [](korv::Keyed_Text& t, const Field_Key& k, const std::vector<std::string>& lines) {
+    t.lines.insert(t.lines.end(), lines.begin(), lines.end());
+    t.keys.insert(t.keys.end(), lines.size(), line_key(k));
+  };
+  // A field the file lacks counts as never read: it is written in, at its
+  // default too.
+  for (const Field_Lines& f : old_fields)
+    if (std::find(keys.begin(), keys.end(), f.key) != keys.end())
+      add(as_read, f.key, f.key.kind == Irreps ? block : f.lines);
+  for (const Field_Lines& f : new_fields)
+    if (f.key.kind != Irreps)
+      add(now, f.key, f.lines);
+    else
+      add(now, f.key, block_kept ? block : *lines_of(field_lines(d, sublattices, true, table_loaded), {Irreps, 0}));
+  return korv::Kept_Lines(file, as_read, now, korv::New_Fields::after_all_fields_before);
 }
 
 bool Write_Smb_File(bool& table_loaded, std::string& reason) {

@@ -1,6 +1,7 @@
 // A job file written again with the user's lines kept, on a small keyword
-// format: A, B and C hold one field each, R a field of several lines; a line
-// starting with "!" or another word holds none.
+// format: A, B and C hold one field each, R a field of several lines paired
+// by their order, M a block of lines; a line starting with "!" or another
+// word holds none.
 #include "korv_kept_lines.h"
 
 #include <gtest/gtest.h>
@@ -19,8 +20,9 @@ std::vector<Line_Key> keys(const Lines& lines) {
   for (const std::string& l : lines) {
     const char c = l.empty() ? ' ' : static_cast<char>(std::toupper(static_cast<unsigned char>(l[0])));
     const bool field = l.size() > 1 && l[1] == ' ';
-    if (field && (c == 'A' || c == 'B' || c == 'C')) k.push_back({std::string(1, c), false});
-    else if (field && c == 'R') k.push_back({"R", true});
+    if (field && (c == 'A' || c == 'B' || c == 'C')) k.push_back({std::string(1, c)});
+    else if (field && c == 'R') k.push_back({"R", Field_Lines::repeated});
+    else if (field && c == 'M') k.push_back({"M", Field_Lines::block});
     else k.push_back({});
   }
   return k;
@@ -73,6 +75,79 @@ TEST(KeptLines, DefaultsRepeatedFieldsAndLinesNeverRead) {
       {"an empty file takes the job's lines", {}, {}, {"A 1", "R 1"}, {"A 1", "R 1"}},
   };
   for (const Case& c : cases) EXPECT_EQ(Kept_Lines(c.file, c.as_read, c.now, keys), c.expected) << c.what;
+}
+
+TEST(KeptLines, BlocksAreComparedAndRewrittenWhole) {
+  // A comment inside the block; the user's spelling of its lines.
+  const Lines file = {"! notes", "a 1", "m 1 0", "! inside", "m 0 1", "b 2"};
+  const Lines as_read = {"A 1", "M 1 0", "M 0 1", "B 2"};
+  struct Case {
+    const char* what;
+    Lines file, as_read, now, expected;
+  };
+  const std::vector<Case> cases = {
+      {"another field changed: the block kept as written", file, as_read, {"A 5", "M 1 0", "M 0 1", "B 2"},
+       {"! notes", "A 5", "m 1 0", "! inside", "m 0 1", "b 2"}},
+      {"one line changed: all in the place of the first", file, as_read, {"A 1", "M 1 0", "M 0 2", "B 2"},
+       {"! notes", "a 1", "M 1 0", "M 0 2", "! inside", "b 2"}},
+      {"fewer lines", file, as_read, {"A 1", "M 9", "B 2"}, {"! notes", "a 1", "M 9", "! inside", "b 2"}},
+      {"removed", file, as_read, {"A 1", "B 2"}, {"! notes", "a 1", "! inside", "b 2"}},
+      {"a field added after a kept block: after its last line", file, as_read,
+       {"A 1", "M 1 0", "M 0 1", "C 3", "B 2"}, {"! notes", "a 1", "m 1 0", "! inside", "m 0 1", "C 3", "b 2"}},
+      {"a field added after a rewritten block: after its new lines", file, as_read,
+       {"A 1", "M 2 0", "M 0 2", "C 3", "B 2"}, {"! notes", "a 1", "M 2 0", "M 0 2", "C 3", "! inside", "b 2"}},
+      {"a block added", {"a 1", "b 2"}, {"A 1", "B 2"}, {"A 1", "M 1", "M 2", "B 2"}, {"a 1", "M 1", "M 2", "b 2"}},
+      {"a block never read stays", {"m x", "a 1"}, {"A 1"}, {"A 2"}, {"m x", "A 2"}},
+      {"a default block is not added", {"a 1"}, {"A 1", "M 0"}, {"A 1", "M 0"}, {"a 1"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Kept_Lines(c.file, c.as_read, c.now, keys), c.expected) << c.what;
+}
+
+TEST(KeptLines, KeysGivenByTheWriter) {
+  // A matrix whose rows carry no keyword, and the writer's own comments
+  // (no field) in the job's lines: only the program knows which is which.
+  const Line_Key none, a{"A"}, m{"M", Field_Lines::block};
+  const Keyed_Text file{{"a 1", "! mine", "matrix", " 1 0", " 0 1", "end"}, {a, none, m, m, m, none}};
+  const Keyed_Text as_read{{"A 1", "MATRIX", " 1 0", " 0 1"}, {a, m, m, m}};
+  struct Case {
+    const char* what;
+    Keyed_Text now;
+    Lines expected;
+  };
+  const std::vector<Case> cases = {
+      {"nothing changed", {{"! A", "A 1", "! M", "MATRIX", " 1 0", " 0 1"}, {none, a, none, m, m, m}}, file.lines},
+      {"a row changed", {{"! A", "A 1", "! M", "MATRIX", " 1 0", " 0 2"}, {none, a, none, m, m, m}},
+       {"a 1", "! mine", "MATRIX", " 1 0", " 0 2", "end"}},
+      {"the matrix removed, a field before it changed", {{"! A", "A 2"}, {none, a}}, {"A 2", "! mine", "end"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Kept_Lines(file, as_read, c.now), c.expected) << c.what;
+}
+
+TEST(KeptLines, NewFieldsInAFileOfAnotherOrder) {
+  // B before A in the file, A before B in the job: C, added after both,
+  // goes after B, the field just before it, or after A, the last of them.
+  const Lines file = {"b 2", "! x", "a 1", "! y"};
+  const Lines as_read = {"A 1", "B 2"};
+  struct Case {
+    const char* what;
+    Lines now;
+    New_Fields rule;
+    Lines expected;
+  };
+  const std::vector<Case> cases = {
+      {"after the field before", {"A 1", "B 2", "C 3"}, New_Fields::after_the_field_before,
+       {"b 2", "C 3", "! x", "a 1", "! y"}},
+      {"after all the fields before", {"A 1", "B 2", "C 3"}, New_Fields::after_all_fields_before,
+       {"b 2", "! x", "a 1", "C 3", "! y"}},
+      // Between the two in the job: both rules agree.
+      {"between them, after the field before", {"A 1", "C 3", "B 2"}, New_Fields::after_the_field_before,
+       {"b 2", "! x", "a 1", "C 3", "! y"}},
+      {"between them, after all before", {"A 1", "C 3", "B 2"}, New_Fields::after_all_fields_before,
+       {"b 2", "! x", "a 1", "C 3", "! y"}},
+      {"first in the job: before the file's first field", {"C 3", "A 1", "B 2"}, New_Fields::after_all_fields_before,
+       {"C 3", "b 2", "! x", "a 1", "! y"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Kept_Lines(file, as_read, c.now, keys, c.rule), c.expected) << c.what;
 }
 
 TEST(KeptLines, TextAndLines) {

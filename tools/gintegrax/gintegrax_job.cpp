@@ -316,7 +316,7 @@ std::vector<korv::Line_Key> Red_Line_Keys(const std::vector<std::string>& lines)
       if (!line.empty() && line[0] != '!' && line[0] != '#') {
         const std::string item = line.substr(0, 8);
         if (item == "TWIN_end") twin = false;
-        if (item == "TWIN_mat") k = {item, true};
+        if (item == "TWIN_mat") k = {item, korv::Field_Lines::repeated};
         else if (item == "TWIN_nam" || item == "TWIN_typ" || item == "TWIN_trf" || item == "TWIN_ubm" ||
                  item == "TWIN_mac" || item == "TWIN_spg" || item == "TWIN_end")
           k.name = item;

@@ -153,7 +153,7 @@ std::vector<korv::Line_Key> Instruction_Line_Keys(const std::vector<std::string>
       const std::string u = upper(cut(line, 140));
       const std::string word = u.substr(0, u.find(' '));
       if (word == "SYMM" || word == "ATOM" || word == "BVPARM" || word == "LVS_CMD") {
-        k = {word, true};
+        k = {word, korv::Field_Lines::repeated};
       } else if (word == "DIST" || word == "DISTANCE") {
         k.name = "DISTANCE";
       } else if (word == "MAP" || word == "BVEL") {

@@ -120,7 +120,7 @@ std::vector<korv::Line_Key> Job_Line_Keys(const std::vector<std::string>& lines)
     const std::string word = u.substr(0, u.find_first_of(" \t"));
     korv::Line_Key k;
     if (word == "ATOM") {
-      k = {word, true};
+      k = {word, korv::Field_Lines::repeated};
     } else if (word == "TITLE" || word == "CELL" || word == "SPGR" || word == "JOBTYPE" || word == "LAMBDA" ||
                word == "UVWX" || word == "PATTERN" || word == "BACKGD" || word == "SIZE_LG" || word == "REFLIST" ||
                word == "SUPCEL" || word == "RANDOMB" || word == "POWFILE") {
