@@ -51,12 +51,7 @@ TEST(SymmodesFiles, FailedStartsLeaveTheFolderAsItWas) {
   write_file((dir.path / "nokvec.bsr").string(), older_listing);
   // A good job kept under the name of its block file.
   write_file((dir.path / "kept.fp").string(), example());
-  struct Case {
-    const char* what;
-    std::vector<std::string> args;
-    int status;
-    const char* said;
-  } cases[] = {
+  const std::vector<korv::test::Start_Case> cases = {
       {"no argument, nothing typed", {}, 1, "nothing done"},
       {"--help", {"--help"}, 0, "Usage: symmodes"},
       {"-h", {"-h"}, 0, "Usage: symmodes"},
@@ -66,11 +61,7 @@ TEST(SymmodesFiles, FailedStartsLeaveTheFolderAsItWas) {
       {"an input without KVEC", {"nokvec.smb"}, 1, "no KVEC keyword given"},
       {"an input named like the block file", {"kept.fp"}, 1, "named like a file the run writes: refused"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    const korv::test::Program_Run r = korv::test::expect_folder_kept(SYMMODES_EXE, c.args, dir.path, c.status, c.said);
-    EXPECT_EQ(r.output.find("Normal End"), std::string::npos) << r.output;
-  }
+  korv::test::expect_starts_keep_folder(SYMMODES_EXE, cases, dir.path, "Normal End");
 }
 
 TEST(SymmodesFiles, AFailedWriteKeepsBothOlderFiles) {

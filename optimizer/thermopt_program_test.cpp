@@ -450,13 +450,7 @@ TEST(ThermoptProgram, StartsThatWriteNothing) {
   test::write_file((dir.path / "empty.klf").string(), "");
   for (const char* f : {"nosuchjob.out", "empty.out", "empty_sol.klf", "--help.out", ".out"})
     test::write_file((dir.path / f).string(), std::string("an older result: ") + f + "\n");
-  struct Case {
-    const char* what;
-    std::vector<std::string> args;
-    int status;
-    const char* message;
-  };
-  const Case cases[] = {
+  const std::vector<korv::test::Start_Case> cases = {
       {"no argument", {}, 0, "Code of the file xx.klf"},
       {"--help", {"--help"}, 0, "Usage: Thermopt"},
       {"a missing code", {"nosuchjob"}, 1, "nosuchjob.cif (or .klf) does'nt exist!"},
@@ -466,11 +460,7 @@ TEST(ThermoptProgram, StartsThatWriteNothing) {
       {"a profile named like the solution", {"prof.klf"}, 1, "prof_sol.klf is named like a file the run writes"},
       {"restraints named like the viewer file", {"rest"}, 1, "rest.lvs is named like a file the run writes"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    const test::Program_Run r = test::expect_folder_kept(THERMOPT_EXE, c.args, dir.path, c.status, c.message, {}, "\n");
-    EXPECT_EQ(r.output.find("Normal End"), std::string::npos) << r.output;
-  }
+  test::expect_starts_keep_folder(THERMOPT_EXE, cases, dir.path, "Normal End", {}, "\n");
 }
 
 // Every write failing (a full disk) keeps each older result byte for byte

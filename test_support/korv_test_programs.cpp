@@ -88,4 +88,16 @@ Program_Run expect_folder_kept(const std::string& program, const std::vector<std
   return run;
 }
 
+void expect_starts_keep_folder(const std::string& program, const std::vector<Start_Case>& cases,
+                               const std::filesystem::path& folder, const std::string& never,
+                               const std::vector<std::pair<std::string, std::string>>& env, const std::string& input) {
+  for (const Start_Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Program_Run run = expect_folder_kept(program, c.args, folder, c.status, c.said, env, input);
+    if (!never.empty()) {
+      EXPECT_EQ(run.output.find(never), std::string::npos) << run.output;
+    }
+  }
+}
+
 }  // namespace korv::test

@@ -42,4 +42,20 @@ Program_Run expect_folder_kept(const std::string& program, const std::vector<std
                                const std::vector<std::pair<std::string, std::string>>& env = {},
                                const std::string& input = "");
 
+// A start of a program that must leave its folder as it was: the case, its
+// arguments, the status and a text of its output ("" for none).
+struct Start_Case {
+  const char* what;
+  std::vector<std::string> args;
+  int status;
+  const char* said;
+};
+
+// expect_folder_kept for each case in turn, traced by its what; never, when
+// not empty, is a text no run may print ("Normal End").
+void expect_starts_keep_folder(const std::string& program, const std::vector<Start_Case>& cases,
+                               const std::filesystem::path& folder, const std::string& never = "",
+                               const std::vector<std::pair<std::string, std::string>>& env = {},
+                               const std::string& input = "");
+
 }  // namespace korv::test

@@ -380,13 +380,7 @@ TEST_F(LayerfaultRun, StartsThatWriteNothing) {
   korv::test::write_file((dir.path / "empty.flts").string(), "");
   for (const char* f : {"missing1.out", "empty1.out", "empty.out", "cp.out", "1.out"})
     korv::test::write_file((dir.path / f).string(), std::string("an older result: ") + f + "\n");
-  struct Case {
-    const char* what;
-    std::vector<std::string> args;
-    int status;
-    const char* message;
-  };
-  const Case cases[] = {
+  const std::vector<korv::test::Start_Case> cases = {
       {"no argument", {}, 1, "Enter the complete name"},
       {"--help", {"--help"}, 0, "Usage: layerfault"},
       {"a missing job", {"missing.flts"}, 1, "doesn't exist"},
@@ -395,11 +389,7 @@ TEST_F(LayerfaultRun, StartsThatWriteNothing) {
        "the file cp.dat is named like a file the run writes: refused, nothing written"},
       {"a CIF without its layers", {"cp.cif"}, 1, "a CIF file needs the number of layer types"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    korv::test::expect_folder_kept(LAYERFAULT_EXE, c.args, dir.path, c.status, c.message, {{"PRAVELIN", KORV_SUITE_DIR}},
-                                   "\n");
-  }
+  korv::test::expect_starts_keep_folder(LAYERFAULT_EXE, cases, dir.path, "", {{"PRAVELIN", KORV_SUITE_DIR}}, "\n");
 }
 
 // A full disk keeps the older listing and pattern byte for byte and ends

@@ -255,13 +255,7 @@ TEST(PropscanProgram, FailedStartsLeaveTheFolderAsItWas) {
     korv::test::write_file((dir.path / f).string(), std::string("an older report: ") + f + "\n");
   korv::test::write_file((dir.path / "empty.sat").string(), "");
   korv::test::write_file((dir.path / "bad.sat").string(), "no keyword here\n");
-  struct Case {
-    const char* what;
-    std::vector<std::string> args;
-    int status;
-    const char* message;
-  };
-  const Case cases[] = {
+  const std::vector<korv::test::Start_Case> cases = {
       {"no argument", {}, 1, "File: propscan.sat, not found!"},
       {"--help", {"--help"}, 0, "usage: propscan"},
       {"a missing code", {"nosuchjob"}, 1, "File: nosuchjob.sat, not found!"},
@@ -270,10 +264,7 @@ TEST(PropscanProgram, FailedStartsLeaveTheFolderAsItWas) {
       {"an input that does not read", {"bad.sat"}, 1, "Some errors have been found"},
       {"the report as input", {"khalf.kup"}, 1, "khalf.kup is named like the input file: refused, nothing written"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    korv::test::expect_folder_kept(PROPSCAN_EXE, c.args, dir.path, c.status, c.message);
-  }
+  korv::test::expect_starts_keep_folder(PROPSCAN_EXE, cases, dir.path);
 }
 
 // A full disk keeps the older report and ends with status 1; a kill

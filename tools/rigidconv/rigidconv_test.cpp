@@ -195,13 +195,7 @@ TEST(RigidconvProgram, StartsThatWriteNothing) {
   for (const char* f : {"nosuch.tpcr", "empty.tpcr", "--help.tpcr", ".tpcr"})
     korv::test::write_file((dir.path / f).string(), std::string("an older result: ") + f + "\n");
   korv::test::write_file((dir.path / "empty.klf").string(), "");
-  struct Case {
-    const char* what;
-    std::vector<std::string> args;
-    int status;
-    const char* message;
-  };
-  const Case cases[] = {
+  const std::vector<korv::test::Start_Case> cases = {
       {"no argument", {}, 1, "No molecule is loaded"},
       {"--help", {"--help"}, 0, "usage: rigidconv"},
       {"a missing input", {"nosuch"}, 1, "The input file nosuch.klf cannot be opened"},
@@ -209,10 +203,7 @@ TEST(RigidconvProgram, StartsThatWriteNothing) {
       {"the input as output", {"mol.tpcr"}, 1, "mol.tpcr is named like the input file: refused, nothing written"},
       {"the output given as the input", {"mol.tpcr", "mol"}, 1, "is named like the input file"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    korv::test::expect_folder_kept(RIGIDCONV_EXE, c.args, dir.path, c.status, c.message);
-  }
+  korv::test::expect_starts_keep_folder(RIGIDCONV_EXE, cases, dir.path);
 }
 
 // A full disk, or a kill while the blocks are written, keeps the older

@@ -246,26 +246,15 @@ TEST(SpintransProgram, FailedStartsWriteNothing) {
     korv::test::write_file((dir.path / older).string(), "an older control file\n");
   korv::test::write_file((dir.path / "empty.mcif").string(), "");
   korv::test::write_file((dir.path / "nothing.buf").string(), "\n  \n");
-  const struct {
-    std::vector<std::string> args;
-    int status;
-    const char* said;
-  } cases[] = {
-      {{}, 1, "should be invoked with the name"},
-      {{"--help"}, 0, "usage: Spintrans"},
-      {{"missing"}, 1, "Error found in treating the input mCIF file: missing.mcif"},
-      {{"empty"}, 1, "Error found in treating the input mCIF file: empty.mcif"},
-      {{"nothing.buf"}, 1, "The buffer file: nothing.buf lists no file!"},
-      {{"absent.buf"}, 1, "The buffer file: absent.buf cannot be opened!"},
+  const std::vector<korv::test::Start_Case> cases = {
+      {"no argument", {}, 1, "should be invoked with the name"},
+      {"--help", {"--help"}, 0, "usage: Spintrans"},
+      {"a missing input", {"missing"}, 1, "Error found in treating the input mCIF file: missing.mcif"},
+      {"an empty input", {"empty"}, 1, "Error found in treating the input mCIF file: empty.mcif"},
+      {"an empty buffer", {"nothing.buf"}, 1, "The buffer file: nothing.buf lists no file!"},
+      {"a missing buffer", {"absent.buf"}, 1, "The buffer file: absent.buf cannot be opened!"},
   };
-  for (const auto& c : cases) {
-    const std::string what = c.args.empty() ? "no argument" : c.args[0];
-    const auto before = korv::test::folder_files(dir.path);
-    const korv::test::Program_Run r = run_exe(dir.path, c.args);
-    EXPECT_EQ(r.status, c.status) << what << "\n" << r.output;
-    EXPECT_NE(r.output.find(c.said), std::string::npos) << what << "\n" << r.output;
-    EXPECT_EQ(korv::test::folder_files(dir.path), before) << what;
-  }
+  korv::test::expect_starts_keep_folder(SPINTRANS_EXE, cases, dir.path, "", {{"PRAVELIN", KORV_SUITE}});
 }
 
 // The control file written on a full disk, killed while written, and named

@@ -293,28 +293,16 @@ TEST(ValtrixProgram, FailedStartsWriteNothing) {
   korv::test::write_file((dir.path / "bare.klf").string(), "CELL 5.64 5.64 5.64 90 90 90\nSPGR F m -3 m\n");
   // the restraints file named like the job read
   korv::test::write_file((dir.path / "taken.klf").string(), std::string(Rock_Salt) + "RESTRAINTS\nRESTR_FILE taken.klf\n");
-  const struct {
-    std::vector<std::string> args;
-    int status;
-    const char* said;
-  } cases[] = {
-      {{}, 1, "No code given: nothing done"},
-      {{"--help"}, 0, "usage: valtrix"},
-      {{"missing"}, 1, " File: missing.klf (or .cif) does'nt exist!"},
-      {{"empty.klf"}, 1, "finished in error"},
-      {{"bare"}, 1, "finished in error"},
-      {{"taken", "dummy"}, 1, "The restraints file taken.klf is named like a file the run reads or writes: refused, "
-                              "nothing written"},
+  const std::vector<korv::test::Start_Case> cases = {
+      {"no argument", {}, 1, "No code given: nothing done"},
+      {"--help", {"--help"}, 0, "usage: valtrix"},
+      {"a missing code", {"missing"}, 1, " File: missing.klf (or .cif) does'nt exist!"},
+      {"an empty job", {"empty.klf"}, 1, "finished in error"},
+      {"a job without atoms", {"bare"}, 1, "finished in error"},
+      {"restraints named like the job", {"taken", "dummy"}, 1,
+       "The restraints file taken.klf is named like a file the run reads or writes: refused, nothing written"},
   };
-  for (const auto& c : cases) {
-    const std::string what = c.args.empty() ? "no argument" : c.args[0];
-    const auto before = korv::test::folder_files(dir.path);
-    const korv::test::Program_Run r = korv::test::run_program(VALTRIX_EXE, c.args, dir.path);
-    EXPECT_EQ(r.status, c.status) << what << "\n" << r.output;
-    EXPECT_NE(r.output.find(c.said), std::string::npos) << what << "\n" << r.output;
-    EXPECT_EQ(r.output.find("Normal End"), std::string::npos) << what;
-    EXPECT_EQ(korv::test::folder_files(dir.path), before) << what;
-  }
+  korv::test::expect_starts_keep_folder(VALTRIX_EXE, cases, dir.path, "Normal End");
 }
 
 // Results written on a full disk, and killed there: every older result is
