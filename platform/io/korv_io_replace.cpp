@@ -230,6 +230,26 @@ void remove_stale_temporaries(std::string_view path) {
   }
 }
 
+bool copy_file_replacing(std::string_view from, std::string_view to, std::string& reason) {
+  const std::string source(from);
+  std::FILE* in = std::fopen(source.c_str(), "rb");
+  if (in == nullptr) {
+    reason = reason_text("cannot read", source, errno);
+    return false;
+  }
+  std::string bytes;
+  char buffer[1 << 16];
+  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, in)) > 0;) bytes.append(buffer, n);
+  const bool failed = std::ferror(in) != 0;
+  std::fclose(in);
+  if (failed) {
+    reason = "cannot read " + source + ": a read failed";
+    return false;
+  }
+  if (same_file(from, to)) return true;
+  return write_file_replacing(to, bytes, reason);
+}
+
 bool same_file(std::string_view a, std::string_view b) {
   const std::string pa(a), pb(b);
   struct stat sa {}, sb {};

@@ -28,6 +28,11 @@ namespace korv::io {
 // on any failure.
 bool write_file_replacing(std::string_view path, std::string_view text, std::string& reason);
 
+// Copies from to to, to replaced as write_file_replacing does (a copy onto
+// itself leaves the file as it is).  False with reason ("cannot read ...",
+// "cannot write ...") on any failure, to untouched.
+bool copy_file_replacing(std::string_view from, std::string_view to, std::string& reason);
+
 // A file being written anew.  begin_replacing opens the temporary file;
 // replacing_write appends bytes (false once any write has failed);
 // commit_replacing closes and renames, abandon_replacing drops the new

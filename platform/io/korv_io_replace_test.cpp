@@ -161,6 +161,27 @@ TEST(Replace, StaleTemporariesOfAFileAreRemoved) {
   EXPECT_EQ(entries(dir.path), kept);
 }
 
+TEST(Replace, CopiesReplaceTheirTargetWholeOrNotAtAll) {
+  Fault_Off off;
+  test::Scratch_Dir dir("replace");
+  const std::string from = (dir.path / "lamno3.new").string(), to = (dir.path / "lamno3.pcr").string();
+  write_file(from, std::string(5000, 'n'));
+  write_file(to, "older\n");
+  std::string reason;
+  set_write_fault(4096);
+  EXPECT_FALSE(copy_file_replacing(from, to, reason));
+  EXPECT_NE(reason.find(to + ": No space left"), std::string::npos) << reason;
+  EXPECT_EQ(read_file(to), "older\n");
+  set_write_fault(-1);
+  ASSERT_TRUE(copy_file_replacing(from, to, reason)) << reason;
+  EXPECT_EQ(read_file(to), std::string(5000, 'n'));
+  EXPECT_TRUE(copy_file_replacing(to, to, reason)) << reason;  // onto itself: as it is
+  EXPECT_EQ(read_file(to), std::string(5000, 'n'));
+  EXPECT_FALSE(copy_file_replacing((dir.path / "none").string(), to, reason));
+  EXPECT_NE(reason.find("cannot read"), std::string::npos) << reason;
+  EXPECT_EQ(entries(dir.path), (std::vector<std::string>{"lamno3.new", "lamno3.pcr"}));
+}
+
 TEST(Replace, SameFileByInodeOrByNormalisedName) {
   test::Scratch_Dir dir("replace");
   const fs::path a = dir.path / "j.pcr";

@@ -15,8 +15,6 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <system_error>
 #include <thread>
 
@@ -156,15 +154,8 @@ bool file_time(std::string_view path, LocalTime& t) {
 bool copy_file(std::string_view from, std::string_view to) {
   std::error_code ec;
   if (!fs::is_regular_file(as_path(from), ec)) return false;
-  // Read whole, then written beside the target and renamed over it: a full
-  // disk leaves the older target as it was.
-  std::ifstream in(as_path(from), std::ios::binary);
-  if (!in) return false;
-  std::ostringstream bytes;
-  if (fs::file_size(as_path(from), ec) > 0) bytes << in.rdbuf();
-  if (in.bad()) return false;
   std::string reason;
-  return korv::io::write_file_replacing(to, bytes.str(), reason);
+  return korv::io::copy_file_replacing(from, to, reason);
 }
 
 bool delete_file(std::string_view path) {

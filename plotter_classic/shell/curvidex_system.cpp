@@ -141,13 +141,7 @@ bool append_file_replacing(const std::string& path, std::string_view text, std::
 }
 
 bool copy_file_replacing(const std::string& from, const std::string& to, std::string& reason) {
-  std::string text;
-  if (!read_whole_file(from, text)) {
-    reason = "cannot read " + from;
-    return false;
-  }
-  if (korv::io::same_file(from, to)) return true;
-  return korv::io::write_file_replacing(to, text, reason);
+  return korv::io::copy_file_replacing(from, to, reason);
 }
 
 std::string create_buffer_file(const std::string& extension, int& count, std::string& buffer_name) {

@@ -2,9 +2,7 @@
 #include "refine_file_codes.h"
 
 #include <filesystem>
-#include <fstream>
 #include <initializer_list>
-#include <sstream>
 #include <system_error>
 
 #include "korv_file_names.h"
@@ -146,18 +144,7 @@ bool Write_Run_File(const std::string& name, std::string_view text) {
 }
 
 bool Copy_File_Replacing(const std::string& from, const std::string& to, std::string& reason) {
-  std::ifstream in(from, std::ios::binary);
-  if (!in) {
-    reason = "cannot copy " + from + " to " + to + ": it cannot be read";
-    return false;
-  }
-  std::ostringstream body;
-  body << in.rdbuf();
-  if (in.bad()) {
-    reason = "cannot copy " + from + " to " + to + ": a read failed";
-    return false;
-  }
-  return io::write_file_replacing(to, body.str(), reason);
+  return io::copy_file_replacing(from, to, reason);
 }
 
 bool Copy_Run_File(const std::string& from, const std::string& to) {
