@@ -86,6 +86,9 @@ void set_write_fault(long long limit, bool kill) {
 
 bool begin_replacing(Replacing_File& file, std::string_view path, bool readable, std::string& reason) {
   file = Replacing_File{};
+  const Write_Fault& f = current_fault();
+  file.fault_limit = f.limit;
+  file.fault_kill = f.kill;
   const std::string name(path);
   if (name.empty()) {
     reason = "cannot write a file without a name";
@@ -134,16 +137,15 @@ bool replacing_write(Replacing_File& file, std::string_view bytes) {
   if (file.fp == nullptr) return false;
   if (file.error != 0) return false;
   size_t n = bytes.size();
-  const Write_Fault& f = current_fault();
   bool faulted = false;
-  if (f.limit >= 0 && file.written + static_cast<long long>(n) > f.limit) {
-    if (f.kill) {
+  if (file.fault_limit >= 0 && file.written + static_cast<long long>(n) > file.fault_limit) {
+    if (file.fault_kill) {
       // What reached the file so far, then the end a killed program meets.
-      (void)std::fwrite(bytes.data(), 1, static_cast<size_t>(f.limit - file.written), file.fp);
+      (void)std::fwrite(bytes.data(), 1, static_cast<size_t>(file.fault_limit - file.written), file.fp);
       std::fflush(file.fp);
       ::kill(::getpid(), SIGKILL);
     }
-    n = static_cast<size_t>(f.limit - file.written);
+    n = static_cast<size_t>(file.fault_limit - file.written);
     faulted = true;
   }
   if (n > 0 && std::fwrite(bytes.data(), 1, n, file.fp) != n) {

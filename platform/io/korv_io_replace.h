@@ -44,6 +44,8 @@ struct Replacing_File {
   std::FILE* fp = nullptr;
   long long written = 0;
   int error = 0;          // errno of the first failure, 0 while all is well
+  long long fault_limit = -1;  // the test hook as it stood at the begin
+  bool fault_kill = false;
 };
 
 bool begin_replacing(Replacing_File& file, std::string_view path, bool readable, std::string& reason);

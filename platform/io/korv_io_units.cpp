@@ -340,6 +340,15 @@ int write_line(int unit, std::string_view line) {
     record.append(line);
     return u->device.write(record);
   }
+  if (u->replacing && u->replace.fault_limit < 0 && u->replace.error == 0) {
+    // No test hook: straight to the stream, as a file written in place.
+    if (std::fwrite(line.data(), 1, line.size(), u->fp) != line.size() || std::fputc('\n', u->fp) == EOF) {
+      u->replace.error = errno != 0 ? errno : EIO;
+      return io_write_error;
+    }
+    u->replace.written += static_cast<long long>(line.size()) + 1;
+    return io_ok;
+  }
   if (write_bytes(*u, line) != io_ok || write_bytes(*u, "\n") != io_ok) return io_write_error;
   return io_ok;
 }
