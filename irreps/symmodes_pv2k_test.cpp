@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "korv_test_shell.h"
+
 namespace symmodes_pv2k_test {
 
 namespace fs = std::filesystem;
@@ -106,7 +108,7 @@ TEST(SymmodesPv2k, BasisFunctionsRefineTheSameMagneticStructureAsTheMomentMatric
   for (const auto& e : fs::directory_iterator(LAMNO3_EXAMPLE)) fs::copy_file(e.path(), dir / e.path().filename());
   fs::copy_file(fs::path(SYMMODES_EXAMPLES) / "lamno3.smb", dir / "lamno3.smb");
   fs::current_path(dir);
-  ASSERT_EQ(pv2k_run(std::string(SYMMODES_EXE) + " lamno3"), 0) << pv2k_text("run.log");
+  ASSERT_EQ(pv2k_run(korv::test::shell_quoted(SYMMODES_EXE) + " lamno3"), 0) << pv2k_text("run.log");
 
   // The Pn'ma' moment matrices of the bundled job, on the four operators
   // that generate the Mn orbit: u -> (u, u, -u, -u), v -> (v, v, v, v),
@@ -159,8 +161,8 @@ TEST(SymmodesPv2k, BasisFunctionsRefineTheSameMagneticStructureAsTheMomentMatric
     for (const std::string& l : pcr) out << l << '\n';
   }
 
-  ASSERT_EQ(pv2k_run(std::string(PV2K_EXE) + " lamno3 LaMnO3_50k.gsas"), 0) << pv2k_text("run.log");
-  ASSERT_EQ(pv2k_run(std::string(PV2K_EXE) + " basis LaMnO3_50k.gsas"), 0) << pv2k_text("run.log");
+  ASSERT_EQ(pv2k_run(korv::test::shell_quoted(PV2K_EXE) + " lamno3 LaMnO3_50k.gsas"), 0) << pv2k_text("run.log");
+  ASSERT_EQ(pv2k_run(korv::test::shell_quoted(PV2K_EXE) + " basis LaMnO3_50k.gsas"), 0) << pv2k_text("run.log");
   const std::string r_moments = pv2k_r_factors("lamno3.sum");
   ASSERT_FALSE(r_moments.empty());
   EXPECT_EQ(pv2k_r_factors("basis.sum"), r_moments);

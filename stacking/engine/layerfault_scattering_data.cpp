@@ -18,9 +18,11 @@ std::string upper4(const std::string& s) {
 }
 
 // The file name up to its first blank.
-std::string word(const std::string& s) {
-  const size_t b = s.find(' ');
-  return b == std::string::npos ? s : s.substr(0, b);
+// A file name without the blanks that pad its field (the blanks of its
+// folders kept).
+std::string file_name_text(const std::string& s) {
+  const size_t e = s.find_last_not_of(' ');
+  return e == std::string::npos ? std::string() : s.substr(0, e + 1);
 }
 
 // A real of the fixed columns first..first+width-1 (1-based); false when the
@@ -64,12 +66,12 @@ void ATOMS() {
   if (cells > 0) engine_line("  " + buffer);
   korv::io::close_unit(SFC_UNIT);
   if (!found_h)
-    engine_line(" ERROR in ATOMS: No line for H in scattering factor file '" + word(e.sf_file_name) + "'.");
+    engine_line(" ERROR in ATOMS: No line for H in scattering factor file '" + file_name_text(e.sf_file_name) + "'.");
 }
 
 bool READ_SFC_FILE() {
   Engine_State& e = engine;
-  engine_line(" => Reading scattering factor datafile'" + word(e.sf_file_name) + "'. . .");
+  engine_line(" => Reading scattering factor datafile'" + file_name_text(e.sf_file_name) + "'. . .");
   for (int t = 1; t <= MAX_ATOM_TYPES; ++t) {
     e.atom_type_found(t) = false;
     e.atom_type_name(t) = "    ";
@@ -98,7 +100,7 @@ bool READ_SFC_FILE() {
   }
   korv::io::OpenSpec how{korv::io::FileStatus::Old, korv::io::FileAction::Read};
   if (korv::io::open_unit(SFC_UNIT, e.sf_file_name, how) != 0) {
-    engine_line(" => Scattering factor file '" + word(e.sf_file_name) + "' DEFECTIVE.");
+    engine_line(" => Scattering factor file '" + file_name_text(e.sf_file_name) + "' DEFECTIVE.");
     return false;
   }
   std::string line;
@@ -129,7 +131,7 @@ bool READ_SFC_FILE() {
     }
   }
   if (rc > 0) {
-    engine_line(" => Scattering factor file '" + word(e.sf_file_name) + "' DEFECTIVE.");
+    engine_line(" => Scattering factor file '" + file_name_text(e.sf_file_name) + "' DEFECTIVE.");
     korv::io::close_unit(SFC_UNIT);
     return false;
   }
@@ -137,7 +139,7 @@ bool READ_SFC_FILE() {
   bool all = true;
   for (int t = 1; t <= e.n_atom_types; ++t) {
     if (e.atom_type_found(t)) continue;
-    engine_line("  => ERROR: Data for atom '" + e.atom_type_name(t) + "' NOT FOUND IN FILE '" + word(e.sf_file_name) +
+    engine_line("  => ERROR: Data for atom '" + e.atom_type_name(t) + "' NOT FOUND IN FILE '" + file_name_text(e.sf_file_name) +
                 "'");
     ATOMS();
     all = false;
