@@ -161,19 +161,21 @@ int Run_Symmodes(const std::string& argument, std::istream& console, int screen)
   }
   // The code is the file name up to its first dot; the folder's dots and
   // blanks are kept ("../my run.v2/lamno3.smb").
-  std::string input;
+  std::string input, missing;
   const size_t dot = korv::first_name_dot(code);
   if (dot != std::string::npos) {
     input = code;
     code = code.substr(0, dot);
+    missing = "the file " + input + " does not exist";
   } else {
     input = code + ".klf";
     if (!korv::io::file_exists(input)) input = code + ".smb";
+    missing = "neither " + code + ".klf nor " + code + ".smb exists";
   }
   // The input is read whole before anything is written: a failed start
   // leaves the folder as it was.
   if (!korv::io::file_exists(input)) {
-    say("  => Error opening the input file of code: " + code);
+    say("  => Error opening the input file of code: " + code + " (" + missing + ")");
     return 1;
   }
   std::vector<std::string> lines;
@@ -212,7 +214,7 @@ int Run_Symmodes(const std::string& argument, std::istream& console, int screen)
   Fp_Header();
   Reset_Tables();
   std::string message;
-  if (!Read_Input_Keywords(lines, listing_unit, message)) {
+  if (!Read_Input_Keywords(lines, listing_unit, message, input)) {
     say(message);
     drop_all();
     return 1;

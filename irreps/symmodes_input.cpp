@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "korv_checked_numbers.h"
 #include "korv_crystallographic_symmetry_algebra.h"
 #include "korv_crystallographic_symmetry_optext.h"
 #include "korv_crystallographic_symmetry_positions.h"
@@ -71,6 +72,31 @@ std::string first_word(const std::string& s) {
   return t.substr(0, t.find(' '));
 }
 
+// Largest k component or coordinate read: no cell needs more, and the
+// listing's columns (%8.4f) hold their images.
+constexpr double Max_Component = 10.0;
+
+// The first count values of v are finite and within Max_Component.
+bool sane_components(const std::vector<double>& v, size_t count) {
+  for (size_t c = 0; c < count && c < v.size(); ++c)
+    if (!std::isfinite(v[c]) || std::abs(v[c]) > Max_Component) return false;
+  return true;
+}
+
+// y(c) brought into [0,1) in one step, the shift added to sh(c); not
+// finite, it is left as it is.
+void reduce_component(korv::Vec3f& y, korv::Vec3f& sh, int c) {
+  if (!std::isfinite(y(c))) return;
+  const float f = std::floor(y(c));
+  y(c) -= f;
+  sh(c) -= f;
+  // A tiny negative value rounds to 1 itself.
+  if (y(c) >= 1.0f) {
+    y(c) -= 1.0f;
+    sh(c) -= 1.0f;
+  }
+}
+
 std::string atom_name(const std::string& label, int n) { return trim(label) + "_" + std::to_string(n); }
 
 korv::Vec3f apply(int g, const korv::Vec3f& x) {
@@ -132,16 +158,7 @@ void Generate_Site_Atoms(bool unreduced, const std::string& label, const korv::V
   for (int i = 2; i <= group.Num_Group_Ops && count < Max_Site_Atoms; ++i) {
     korv::Vec3f y = apply(i, x);
     korv::Vec3f sh{};
-    for (int c = 1; c <= 3; ++c) {
-      while (y(c) < 0.0f) {
-        y(c) += 1.0f;
-        sh(c) += 1.0f;
-      }
-      while (y(c) >= 1.0f) {
-        y(c) -= 1.0f;
-        sh(c) -= 1.0f;
-      }
-    }
+    for (int c = 1; c <= 3; ++c) reduce_component(y, sh, c);
     if (job.Lattice_Letter != "P") {
       for (int j = 2; j <= spg.Num_Latt; ++j) {
         bool ok = true;
@@ -183,8 +200,14 @@ void Generate_Site_Atoms(bool unreduced, const std::string& label, const korv::V
   sites.Site_Natoms[s] = count;
 }
 
-bool Read_Input_Keywords(const std::vector<std::string>& raw, int lun, std::string& message) {
+bool Read_Input_Keywords(const std::vector<std::string>& raw, int lun, std::string& message,
+                         const std::string& file) {
   auto out = [&](const std::string& s) { korv::io::write_line(lun, s); };
+  // A refusal of line i (0-based).
+  auto refuse = [&](const std::string& text, size_t i) {
+    message = korv::At_File_Line(text, file, korv::Clamped_Int(static_cast<double>(i) + 1.0, 1, INT_MAX, 1));
+    return false;
+  };
   message.clear();
   banner(lun);
   std::vector<std::string> lines;
@@ -239,7 +262,8 @@ bool Read_Input_Keywords(const std::vector<std::string>& raw, int lun, std::stri
         message = " => Error reading " + trim(line);
         return false;
       }
-      const int nops = static_cast<int>(h[0]), nirr = static_cast<int>(h[1]);
+      const int nops = korv::Clamped_Int(h[0], 0, Max_Group_Ops + 1, 0);
+      const int nirr = korv::Clamped_Int(h[1], -1, Max_Irreps + 1, Max_Irreps + 1);
       if (nops < 1 || nops > Max_Group_Ops || nirr > Max_Irreps || static_cast<int>(h.size()) < 2 + std::max(nirr, 0)) {
         message = " => Error reading " + trim(line) + " (at most 48 operators and 24 representations)";
         return false;
@@ -248,7 +272,7 @@ bool Read_Input_Keywords(const std::vector<std::string>& raw, int lun, std::stri
       group.Num_Irreps = std::max(nirr, 0);
       declared_dims.assign(static_cast<size_t>(group.Num_Irreps), 0);
       for (int j = 1; j <= group.Num_Irreps; ++j) {
-        const int d = static_cast<int>(h[static_cast<size_t>(1 + j)]);
+        const int d = korv::Clamped_Int(h[static_cast<size_t>(1 + j)], -Max_Irrep_Dim - 1, Max_Irrep_Dim + 1, 0);
         if (d == 0 || std::abs(d) > Max_Irrep_Dim) {
           message = " => Error reading " + trim(line) + " (dimensions 1 to 48)";
           return false;
@@ -318,6 +342,8 @@ bool Read_Input_Keywords(const std::vector<std::string>& raw, int lun, std::stri
         message = " => Error reading the propagation vector: " + trim(line);
         return false;
       }
+      if (!sane_components(kv, 3))
+        return refuse(" => The propagation vector must be finite, components at most 10 in size: " + trim(line), i);
       for (int c = 1; c <= 3; ++c) job.Kvec(c) = Snap_Fraction(static_cast<float>(kv[static_cast<size_t>(c - 1)]));
       const std::string t = trim(line);
       job.Kvec_Label = t.size() >= 2 ? t.substr(t.size() - 2) : t;
@@ -387,6 +413,8 @@ bool Read_Input_Keywords(const std::vector<std::string>& raw, int lun, std::stri
           message = " => An ATOM line needs a label, a species and three coordinates: " + trim(line);
           return false;
         }
+        if (!sane_components(num, 3))
+          return refuse(" => Coordinates must be finite and at most 10 in size: " + trim(line), i);
         korv::Vec3f x{static_cast<float>(num[0]), static_cast<float>(num[1]), static_cast<float>(num[2])};
         if (!Unreduced_Positions) x = korv::modulo_lat_v(x);
         korv::Array1<int> ptr(192, 0);
@@ -447,7 +475,7 @@ bool Read_Input_Keywords(const std::vector<std::string>& raw, int lun, std::stri
         const std::string rest = words_after(line, 1);
         const std::string label = first_word(rest).substr(0, 5);
         const std::vector<double> cnt = numbers_of(words_after(rest, 1));
-        const int na = cnt.empty() ? 0 : static_cast<int>(cnt[0]);
+        const int na = cnt.empty() ? 0 : korv::Clamped_Int(cnt[0], 0, Max_Site_Atoms + 1, 0);
         if (na < 1 || na > Max_Site_Atoms) {
           message = " => A SUBL line needs a label and 1 to 48 positions: " + trim(line);
           return false;
@@ -461,6 +489,9 @@ bool Read_Input_Keywords(const std::vector<std::string>& raw, int lun, std::stri
             read_ok = false;
             break;
           }
+          if (!sane_components(p, 3))
+            return refuse(" => Coordinates must be finite and at most 10 in size: " + trim(lines[i + static_cast<size_t>(j)]),
+                          i + static_cast<size_t>(j));
           sites.Site_Atom_Positions[static_cast<size_t>(site)][static_cast<size_t>(j)] =
               korv::Vec3f{static_cast<float>(p[0]), static_cast<float>(p[1]), static_cast<float>(p[2])};
           sites.Site_Atom_Names[static_cast<size_t>(site)][static_cast<size_t>(j)] = atom_name(label, j);

@@ -19,14 +19,18 @@ namespace symmodes {
 // lines of the input file; the listing goes to lun.  Returns false, with the
 // message for the console, when the run must stop: KVEC before SPGR or GEN,
 // a representations block that does not read or exceeds the tables, ATOM or
-// SUBL before KVEC or with too few numbers, a SUBL atom off the sublattice,
-// a space group the library cannot build, more split sites than the
-// messages hold.
-bool Read_Input_Keywords(const std::vector<std::string>& lines, int lun, std::string& message);
+// SUBL before KVEC or with too few numbers, a k component or coordinate
+// that is not finite or exceeds 10 in size, a SUBL atom off the
+// sublattice, a space group the library cannot build, more split sites than
+// the messages hold.  Refusals of a line name file (when not blank) and the
+// line.
+bool Read_Input_Keywords(const std::vector<std::string>& lines, int lun, std::string& message,
+                         const std::string& file = "");
 
 // The atoms of one site: the images of x under the group tables, one per
 // position modulo the lattice; with unreduced false the positions are
 // brought into the cell and the shift is written in the operator text.
+// Components that are not finite are carried as they are.
 void Generate_Site_Atoms(bool unreduced, const std::string& label, const korv::Vec3f& x, int site);
 
 // The component snapped onto 1/2, 1/3, 2/3, 1/4, 3/4, 1/6, 5/6, 1/8, 3/8,

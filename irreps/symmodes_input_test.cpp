@@ -142,6 +142,30 @@ TEST(SymmodesInput, ImagesOutsideTheCellWithAndWithoutCel) {
   EXPECT_EQ(sites.Site_Atom_Symops[1][2], "-x+1,-y+1,-z+1");
 }
 
+TEST(SymmodesInput, FarAndNonFiniteImagesEndReduced) {
+  // P-1 tables; the image by -1 of each x, brought into the cell.
+  auto r = input_read({"SPGR P -1", "KVEC 0 0 0 GM", "BASIR CEL", "ATOM A A 0.8 0.3 0.5"});
+  ASSERT_TRUE(r.ok) << r.message;
+  struct Case {
+    const char* what;
+    korv::Vec3f x, image;
+  };
+  const std::vector<Case> cases = {
+      {"2^24 and beyond", {16777216.0f, -33554432.0f, 0.25f}, {0.0f, 0.0f, 0.75f}},
+      {"many cells away", {-7.25f, 3.5f, 12.125f}, {0.25f, 0.5f, 0.875f}},
+      {"a tiny negative image", {1e-9f, 0.0f, 0.3f}, {0.0f, 0.0f, 0.7f}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Generate_Site_Atoms(false, "B", c.x, 2);
+    ASSERT_EQ(sites.Site_Natoms[2], 2);
+    for (int k = 1; k <= 3; ++k) EXPECT_NEAR(sites.Site_Atom_Positions[2][2](k), c.image(k), 1e-6) << k;
+  }
+  // An infinite component (its image +inf) is carried, not reduced for ever.
+  Generate_Site_Atoms(false, "C", korv::Vec3f{-INFINITY, 0.25f, 0.25f}, 3);
+  EXPECT_EQ(sites.Site_Atom_Positions[3][2](1), INFINITY);
+}
+
 TEST(SymmodesInput, SublatticeAndRepresentationsBlock) {
   // The irreps of P-1 at Gamma given in the input (a 1-D block with phases
   // for the second irrep), then a sublattice of two atoms.

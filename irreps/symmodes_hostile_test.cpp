@@ -1,0 +1,106 @@
+// Hostile inputs to the executable: the example with a k component or a
+// coordinate that is not finite or far outside any cell, and codes whose
+// file is missing.  Each run is refused with its cause and line, status 1,
+// and leaves the folder (input and earlier results) as it was.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "korv_test_files.h"
+#include "korv_test_programs.h"
+
+namespace symmodes_hostile_test {
+
+using korv::test::read_file;
+using korv::test::write_file;
+
+std::string example() { return read_file(std::string(SYMMODES_EXAMPLES) + "/lamno3.smb"); }
+
+// The example with its first `from` replaced by `to`.
+std::string mutated(const std::string& from, const std::string& to) {
+  std::string text = example();
+  const size_t at = text.find(from);
+  EXPECT_NE(at, std::string::npos) << from;
+  if (at != std::string::npos) text.replace(at, from.size(), to);
+  return text;
+}
+
+struct Hostile_Case {
+  const char* what;
+  std::string from, to;
+  std::string said;  // the refusal, with the line it names
+};
+
+const std::string kvec = "KVEC    0.00000   0.00000   0.00000 GM";
+const std::string atom = "ATOM Mn   Mn      0.00000   0.00000   0.50000";
+const std::string k_refused = "The propagation vector must be finite, components at most 10 in size: ";
+const std::string x_refused = "Coordinates must be finite and at most 10 in size: ";
+const std::string line3 = " (file hostile.smb, line 3)", line5 = " (file hostile.smb, line 5)";
+
+TEST(SymmodesHostile, BadNumbersAreRefusedWithTheirLine) {
+  const std::vector<Hostile_Case> cases = {
+      {"k of 1e39", kvec, "KVEC 1e39 0 0 GM", k_refused + "KVEC 1e39 0 0 GM" + line3},
+      {"k of inf", kvec, "KVEC 0 inf 0 GM", k_refused + "KVEC 0 inf 0 GM" + line3},
+      {"k of -inf", kvec, "KVEC 0 0 -inf GM", k_refused + "KVEC 0 0 -inf GM" + line3},
+      {"k of NaN", kvec, "KVEC nan 0 0 GM", k_refused + "KVEC nan 0 0 GM" + line3},
+      {"k just beyond 10", kvec, "KVEC 0 -10.01 0 GM", k_refused + "KVEC 0 -10.01 0 GM" + line3},
+      {"x of -inf", atom, "ATOM Mn Mn -inf 0 0.5", x_refused + "ATOM Mn Mn -inf 0 0.5" + line5},
+      {"y of NaN", atom, "ATOM Mn Mn 0 nan 0.5", x_refused + "ATOM Mn Mn 0 nan 0.5" + line5},
+      {"z of 2^24", atom, "ATOM Mn Mn 0 0 16777216", x_refused + "ATOM Mn Mn 0 0 16777216" + line5},
+      {"x of -3e7", atom, "ATOM Mn Mn -3e7 0 0.5", x_refused + "ATOM Mn Mn -3e7 0 0.5" + line5},
+      {"y of 1e39", atom, "ATOM Mn Mn 0 1e39 0.5", x_refused + "ATOM Mn Mn 0 1e39 0.5" + line5},
+      {"inf brought into the cell", "BASIR AXIAL\n" + atom, "BASIR AXIAL CELL\nATOM Mn Mn inf 0 0.5",
+       x_refused + "ATOM Mn Mn inf 0 0.5" + line5},
+      {"a sublattice position of NaN", atom, "SUBL Mn 2\nAt   0 0 0.5\nAt   nan 0.5 0",
+       x_refused + "At   nan 0.5 0 (file hostile.smb, line 7)"},
+      {"a sublattice position of 1e30", atom, "SUBL Mn 1\nAt   1e30 0 0.5",
+       x_refused + "At   1e30 0 0.5 (file hostile.smb, line 6)"},
+      {"an operator count of 1e39", kvec, "LITTLE_GROUP 1e39 1 1\n" + kvec, "at most 48 operators"},
+      {"an operator count of NaN", kvec, "LITTLE_GROUP nan 1 1\n" + kvec, "at most 48 operators"},
+      {"a sublattice count of NaN", atom, "SUBL Mn nan\nAt   0 0 0.5", "1 to 48 positions"},
+  };
+  for (const Hostile_Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const korv::test::Scratch_Dir dir("symmodes_hostile");
+    write_file((dir.path / "hostile.smb").string(), mutated(c.from, c.to));
+    // Results of an earlier run must survive the refusal.
+    write_file((dir.path / "hostile.bsr").string(), "the listing of an earlier run\n");
+    write_file((dir.path / "hostile.fp").string(), "the block of an earlier run\n");
+    const korv::test::Program_Run r =
+        korv::test::expect_folder_kept(SYMMODES_EXE, {"hostile.smb"}, dir.path, 1, c.said);
+    EXPECT_EQ(r.output.find("Normal End"), std::string::npos) << r.output;
+  }
+}
+
+TEST(SymmodesHostile, NumbersAtTheLimitsStillRun) {
+  // The bounds are inclusive, and a far image is reduced into the cell.
+  const std::vector<Hostile_Case> cases = {
+      {"k of 10", kvec, "KVEC 10 0 -10 GM", ""},
+      {"coordinates of +-10", atom, "ATOM Mn Mn 10 -10 9.75", ""},
+      {"coordinates of +-10 brought into the cell", "BASIR AXIAL\n" + atom, "BASIR AXIAL CELL\nATOM Mn Mn -10 10 9.75", ""},
+  };
+  for (const Hostile_Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const korv::test::Scratch_Dir dir("symmodes_limits");
+    write_file((dir.path / "edge.smb").string(), mutated(c.from, c.to));
+    const korv::test::Program_Run r = korv::test::run_program(SYMMODES_EXE, {"edge"}, dir.path);
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("Normal End"), std::string::npos) << r.output;
+    // No column of the listing overflows.
+    EXPECT_EQ(read_file((dir.path / "edge.bsr").string()).find("***"), std::string::npos);
+  }
+}
+
+TEST(SymmodesHostile, AMissingInputIsNamed) {
+  const korv::test::Scratch_Dir dir("symmodes_missing");
+  write_file((dir.path / "other.smb").string(), example());
+  const std::vector<korv::test::Start_Case> cases = {
+      {"a code without its files", {"lamno3"}, 1, "(neither lamno3.klf nor lamno3.smb exists)"},
+      {"a file name", {"lamno3.smb"}, 1, "(the file lamno3.smb does not exist)"},
+      {"a file in a missing folder", {"gone/other.smb"}, 1, "(the file gone/other.smb does not exist)"},
+  };
+  korv::test::expect_starts_keep_folder(SYMMODES_EXE, cases, dir.path, "no KVEC keyword");
+}
+
+}  // namespace symmodes_hostile_test
