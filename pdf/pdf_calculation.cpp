@@ -5,6 +5,7 @@
 #include <limits>
 #include <numeric>
 
+#include "korv_checked_numbers.h"
 #include "korv_fft.h"
 #include "korv_io_format.h"
 #include "korv_io_units.h"
@@ -290,7 +291,8 @@ void Apply_Qmax_Termination(korv::Array1<float>& G, int n, float step, float Qma
   korv::Array1<korv::fft_complex> z(m, korv::fft_complex(0.0f, 0.0f));
   for (int k = 1; k <= n; ++k) z(k) = korv::fft_complex(G(k), 0.0f);
   float prod = Qmax * step * static_cast<float>(m);
-  int nq = static_cast<int>(std::ceil(static_cast<double>(prod) / (2.0 * 3.141592653589793)));
+  // Beyond n (or not a number) nothing is cut.
+  int nq = korv::Clamped_Int(std::ceil(static_cast<double>(prod) / (2.0 * 3.141592653589793)), 0, n + 1, n + 1);
   if (nq > n) return;
   korv::Array1<korv::fft_complex> f = korv::FFT_Rank1(z);
   int lo = std::max(nq, 1), hi = std::min(2 * n - nq + 1, m);

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <complex>
 #include <fstream>
+#include <limits>
 #include <vector>
 
 #include "korv_crystal_metrics.h"
@@ -526,6 +527,20 @@ TEST(PdfCalculation, QmaxTermination) {
       for (int f = 0; f < m; ++f) v += X[size_t(f)] * std::polar(1.0, 2 * pi * f * k / m);
       EXPECT_NEAR(H(k + 1), v.real() / m, 2e-5) << "Qmax " << qmax << " k " << k;
     }
+  }
+}
+
+// A Qmax beyond the grid's highest component, however large, or not a
+// number, cuts nothing.
+TEST(PdfCalculation, QmaxBeyondTheGridCutsNothing) {
+  const int n = 64;
+  korv::Array1<float> G(n);
+  for (int k = 1; k <= n; ++k) G(k) = float(std::sin(0.3 * k) + 0.2 * std::cos(2.9 * k));
+  for (float qmax : {1.0e30f, std::numeric_limits<float>::max(), std::numeric_limits<float>::infinity(),
+                     std::numeric_limits<float>::quiet_NaN()}) {
+    korv::Array1<float> H = G;
+    pdf::Apply_Qmax_Termination(H, n, 0.05f, qmax);
+    for (int k = 1; k <= n; ++k) ASSERT_EQ(H(k), G(k)) << "Qmax " << qmax << " k " << k;
   }
 }
 

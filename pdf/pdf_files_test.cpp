@@ -86,6 +86,52 @@ TEST(PdfFiles, FailedStartsLeaveTheFolderAsItWas) {
   }
 }
 
+// Copies of the example with a hostile or missing value: refused with the
+// file and line, status 1, the folder and its older results as they were.
+TEST(PdfFiles, HostileJobsAreRefusedWithTheirLine) {
+  const std::string qmax = "QMAX beyond 1000 1/A (file ni.klf, line 9)";
+  const std::string no_data =
+      "Pattern 1 has no PDFGETFILE line: no experimental data file to read (give one, or run with 'calc')";
+  struct Case {
+    const char* what;
+    const char* from;  // replaced in the example; "" keeps it whole
+    const char* to;
+    std::vector<std::string> args;
+    std::string said;
+  } cases[] = {
+      {"QMAX beyond a float", "QMAX   26.0", "QMAX   1e308", {"ni", "calcp"}, qmax},
+      {"QMAX far below", "QMAX   26.0", "QMAX   -1e308", {"ni", "calcp"}, qmax},
+      {"QMAX beyond an int", "QMAX   26.0", "QMAX   1e30", {"ni", "calcp"}, qmax},
+      {"QMAX just beyond", "QMAX   26.0", "QMAX   1000.5", {"ni", "calcp"}, qmax},
+      {"a fit without PDFGETFILE", "", "", {"ni"}, no_data + " (file ni.klf, line 3)"},
+      {"a fit whose PDFGETFILE is commented out", "QMAX   26.0", "QMAX   26.0\n! PDFGETFILE ni.dat", {"ni"},
+       no_data + " (file ni.klf, line 3)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string job = example();
+    if (*c.from != '\0') {
+      const size_t at = job.find(c.from);
+      ASSERT_NE(at, std::string::npos);
+      job.replace(at, std::string(c.from).size(), c.to);
+    }
+    const korv::test::Scratch_Dir dir("pdf_hostile");
+    older_results(dir.path);
+    write_file((dir.path / "ni.klf").string(), job);
+    const korv::test::Program_Run r = korv::test::expect_folder_kept(PAIRDIST_EXE, c.args, dir.path, 1, c.said);
+    EXPECT_NE(r.output.find("Pairdist aborted"), std::string::npos) << r.output;
+  }
+  // The second of two patterns has no data file: its number and line.
+  const korv::test::Scratch_Dir dir("pdf_second");
+  refinement_job(dir.path, "ni.dat", "");
+  std::string job = read_file((dir.path / "ni.klf").string());
+  job.insert(job.find("PHASE_1"), "PATTERN_2 1.0\nTITLE second\n");
+  write_file((dir.path / "ni.klf").string(), job);
+  korv::test::expect_folder_kept(PAIRDIST_EXE, {"ni"}, dir.path, 1,
+                                 "Pattern 2 has no PDFGETFILE line: no experimental data file to read (give one, or "
+                                 "run with 'calc') (file ni.klf, line 7)");
+}
+
 TEST(PdfFiles, AFailedWriteKeepsTheOlderFiles) {
   const korv::test::Scratch_Dir dir("pdf_full");
   write_file((dir.path / "ni.klf").string(), example());

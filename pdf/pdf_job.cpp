@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "korv_checked_numbers.h"
 #include "korv_chemical_tables.h"
 #include "korv_io_format.h"
 #include "korv_io_units.h"
@@ -101,7 +102,8 @@ PDF_Job_Status Fail(std::string_view message) {
 std::string Fmt_I(int v, int w) { return korv::io::fmt("(i" + std::to_string(w) + ")", v); }
 
 // Pattern block k: lines first..last.
-PDF_Job_Status Read_Pattern_Block(int k, int first, int last, PDF_Job_Type& job, const PDF_Job_Output& out) {
+PDF_Job_Status Read_Pattern_Block(int k, int first, int last, const std::string& filename, PDF_Job_Type& job,
+                                  const PDF_Job_Output& out) {
   PDF_Job_Status st;
   PDF_Pattern& p = job.Job_Patterns(k);
   korv::Array1<float> v, s;
@@ -162,7 +164,10 @@ PDF_Job_Status Read_Pattern_Block(int k, int first, int last, PDF_Job_Type& job,
       p.Qbroad = v(1);
       p.Qbroad_Std = s(1);
     } else if (key == "QMAX") {
-      p.Qmax = Free_Numbers(l, d, 1) == 1 ? float(d[0]) : 0.0f;
+      const double q = Free_Numbers(l, d, 1) == 1 ? d[0] : 0.0;
+      if (!(std::abs(q) <= Max_Qmax))
+        return Fail(korv::At_File_Line("QMAX beyond " + std::to_string(int(Max_Qmax)) + " 1/A", filename, i));
+      p.Qmax = float(q);
       if (p.Qmax > 3.0f) p.Qmax_Term = true;
     } else if (key == "MODIF") {
       p.Modified = true;
@@ -566,7 +571,7 @@ PDF_Job_Status Read_PDF_Job_File(std::string_view code, std::string_view mode, P
 
   // 8. Pattern blocks.
   for (int k = 1; k <= np; ++k) {
-    PDF_Job_Status st = Read_Pattern_Block(k, job.Pattern_Start(k), job.Pattern_End(k), job, out);
+    PDF_Job_Status st = Read_Pattern_Block(k, job.Pattern_Start(k), job.Pattern_End(k), filename, job, out);
     if (!st.ok) return st;
     if (out.Listing > 0) korv::io::flush_unit(out.Listing);
   }

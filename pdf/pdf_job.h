@@ -16,6 +16,9 @@
 
 namespace pdf {
 
+// The largest QMAX (1/A) a pattern block takes.
+inline constexpr double Max_Qmax = 1000.0;
+
 // Limits of the job file; checked before a block is counted.
 struct PDF_Job_Limits {
   int max_patterns = 10;

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <limits>
 
+#include "korv_checked_numbers.h"
 #include "korv_file_names.h"
 #include "korv_io_format.h"
 #include "korv_io_line_writer.h"
@@ -694,6 +695,11 @@ int Run_Pairdist(const std::vector<std::string>& args) {
         std::string f = korv::u_case(korv::trimmed(p.Format));
         bool ok = false;
         init_err_pdf();
+        if (korv::trimmed(p.Filename).empty())
+          Stop_Run_With_Message(korv::At_File_Line("Pattern " + std::to_string(i) +
+                                                       " has no PDFGETFILE line: no experimental data file to read "
+                                                       "(give one, or run with 'calc')",
+                                                   rs.Job_File_Name, job.Pattern_Start(i)));
         if (f == "PDFGUI") {
           Screen(" => Reading the data G(r) (PDF_GUI format) file ");
           Read_GR_File(p, p.rmin, p.rmax, ok);

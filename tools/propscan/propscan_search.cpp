@@ -7,6 +7,7 @@
 #include <limits>
 #include <sstream>
 
+#include "korv_checked_numbers.h"
 #include "korv_io_format.h"
 
 namespace propscan {
@@ -196,6 +197,7 @@ float r_factor(const Sat_Settings& s, const Work& w) {
 bool Read_Sat_Lines(const std::vector<std::string>& file, Sat_Settings& s, std::string& message) {
   s = Sat_Settings{};
   bool list_given = false;
+  int div_line = 0;
   const size_t n = file.size();
   for (size_t i = 0; i < n; ++i) {
     std::string raw = file[i].substr(0, std::min<size_t>(132, file[i].size()));
@@ -204,6 +206,7 @@ bool Read_Sat_Lines(const std::vector<std::string>& file, Sat_Settings& s, std::
     const std::string key = line.substr(0, std::min(blank, line.size()));
     const std::string rest = blank == std::string::npos ? std::string() : line.substr(blank + 1);
     std::vector<float> v;
+    const std::string at_line = " (line " + std::to_string(i + 1) + ")";
     if (key == "TITLE") {
       s.title = rest;
       s.title.resize(132, ' ');
@@ -245,9 +248,9 @@ bool Read_Sat_Lines(const std::vector<std::string>& file, Sat_Settings& s, std::
         message = " => Error reading the number of observation in " + key;
         return false;
       }
-      const int count = static_cast<int>(c[0]);
-      if (count > Max_Observations) {
-        message = " => Too many observations in " + key + ": at most " + std::to_string(Max_Observations);
+      int count = 0;
+      if (!korv::Real_To_Int(c[0], count, 1, Max_Observations)) {
+        message = " => Too many observations in " + key + ": at most " + std::to_string(Max_Observations) + at_line;
         return false;
       }
       if (key == "TOF_LIST" && !(s.dtt1 > 0.0f)) {
@@ -324,10 +327,9 @@ bool Read_Sat_Lines(const std::vector<std::string>& file, Sat_Settings& s, std::
       }
       list_given = true;
     } else if (key == "NSOL") {
-      if (numbers(rest, v) && !v.empty() && v[0] >= 1.0f) s.nsol = static_cast<int>(v[0]);
-      else s.nsol = 10;
-      if (s.nsol > Max_Solutions) {
-        message = " => NSOL above " + std::to_string(Max_Solutions);
+      s.nsol = 10;
+      if (numbers(rest, v) && !v.empty() && v[0] >= 1.0f && !korv::Real_To_Int(v[0], s.nsol, 1, Max_Solutions)) {
+        message = " => NSOL above " + std::to_string(Max_Solutions) + at_line;
         return false;
       }
     } else if (key == "K_COMMENSURATE") {
@@ -343,13 +345,22 @@ bool Read_Sat_Lines(const std::vector<std::string>& file, Sat_Settings& s, std::
         message = " => Error reading number of divisions of k-vector ranges";
         return false;
       }
-      for (int j = 1; j <= 3; ++j) s.divisions(j) = static_cast<int>(v[static_cast<size_t>(j - 1)]);
+      for (int j = 1; j <= 3; ++j)
+        if (!korv::Real_To_Int(v[static_cast<size_t>(j - 1)], s.divisions(j), -Max_Grid_Points, Max_Grid_Points)) {
+          message =
+              " => A number of divisions in K_DIV out of range: at most " + std::to_string(Max_Grid_Points) + at_line;
+          return false;
+        }
+      div_line = static_cast<int>(i + 1);
     } else if (key == "HARMONIC") {
       if (!numbers(rest, v) || v.empty()) {
         message = " => Error reading the HARMONIC value";
         return false;
       }
-      s.harmonic = static_cast<int>(v[0]);
+      if (!korv::Real_To_Int(v[0], s.harmonic, -Max_Harmonic, Max_Harmonic)) {
+        message = " => A HARMONIC order beyond " + std::to_string(Max_Harmonic) + at_line;
+        return false;
+      }
     } else if (key == "LONG-OUTPUT") {
       s.output = Output_Mode::Long;
     } else if (key == "SHORT-OUTPUT") {
@@ -366,13 +377,23 @@ bool Read_Sat_Lines(const std::vector<std::string>& file, Sat_Settings& s, std::
     message = " => No list of satellite peak positions has been provided!";
     return false;
   }
-  // A direction with a range needs divisions.
+  // A direction with a range needs divisions, and the grid is bounded.
+  double points = 1.0;
+  std::string grid;
   for (int d = 1; d <= 3; ++d) {
     const float span = s.k_box(2 * d) - s.k_box(2 * d - 1);
     if (span >= 1.0e-6f && s.divisions(d) <= 0 && !s.commensurate_only) {
       message = " => K_DIV of 0 or less for a k range that is not null";
       return false;
     }
+    const int along = span >= 1.0e-6f ? s.divisions(d) + 1 : 1;
+    points *= along;
+    grid += (d > 1 ? " x " : "") + std::to_string(along);
+  }
+  if (!s.commensurate_only && points > Max_Grid_Points) {
+    message = " => K_DIV gives a grid of " + grid + " k points: at most " + std::to_string(Max_Grid_Points) +
+              (div_line > 0 ? " (line " + std::to_string(div_line) + ")" : "");
+    return false;
   }
   float r = 0.0f;
   for (size_t j = 0; j < s.dstar.size(); ++j) r += s.error[j] / s.dstar[j];
@@ -456,7 +477,7 @@ Search_Result Search_Propagation_Vector(const Sat_Settings& s, const Line_Sink& 
   float furthest = 0.0f;
   for (size_t i = 0; i < s.dstar.size(); ++i) furthest = std::max(furthest, s.dstar[i] + s.error[i]);
   const float reach = furthest + kmax_star;
-  for (int a = 1; a <= 3; ++a) res.hkl_max(a) = static_cast<int>(std::ceil(s.cell(a) * reach));
+  for (int a = 1; a <= 3; ++a) res.hkl_max(a) = korv::Clamped_Int(std::ceil(s.cell(a) * reach), 0, 10000, 0);
   file("");
   file(io::fmt("(a,3i3)", " => Calculated H,K,L(MAX) =", res.hkl_max(1), res.hkl_max(2), res.hkl_max(3)));
   // 2. Parents.

@@ -16,6 +16,8 @@ inline constexpr int Max_Observations = 80;
 inline constexpr int Max_Solutions = 6000;
 inline constexpr int Max_Positions = 50000;
 inline constexpr int Max_Matches = 24;
+inline constexpr int Max_Grid_Points = 10000000;  // k points of the grid (K_DIV)
+inline constexpr int Max_Harmonic = 99;
 
 enum class Output_Mode { Long, Short, None };
 

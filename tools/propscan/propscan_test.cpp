@@ -109,6 +109,52 @@ TEST(PropscanInput, RefusalsNameTheirCause) {
   }
 }
 
+// Counts and divisions read as reals: accepted up to their limits, refused
+// beyond them with the line, however large the number written.
+TEST(PropscanInput, CountsAndDivisionsHaveLimits) {
+  struct Case {
+    std::string line;
+    bool accepted;
+    const char* message;
+  };
+  const std::string top = std::to_string(Max_Grid_Points);
+  const Case cases[] = {
+      {"NSOL 6000", true, ""},
+      {"NSOL 6001", false, " => NSOL above 6000 (line 2)"},
+      {"NSOL 1e31", false, " => NSOL above 6000 (line 2)"},
+      {"HARMONIC -99", true, ""},
+      {"HARMONIC 100", false, " => A HARMONIC order beyond 99 (line 2)"},
+      {"HARMONIC 1e13", false, " => A HARMONIC order beyond 99 (line 2)"},
+      {"K_DIV 0 0 " + std::to_string(Max_Grid_Points - 1), true, ""},
+      {"K_DIV 0 0 " + top, false, " => K_DIV gives a grid of 1 x 1 x 10000001 k points: at most 10000000 (line 2)"},
+      {"K_DIV 0 0 1e31", false, " => A number of divisions in K_DIV out of range: at most 10000000 (line 2)"},
+      {"K_DIV 0 0 -1e31", false, " => A number of divisions in K_DIV out of range: at most 10000000 (line 2)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    Sat_Settings s;
+    std::string message;
+    const bool ok = Read_Sat_Lines({"CELL 5 5 5 90 90 90", c.line, "K_RANGE 0 0 0 0 0 1", "D_LIST 1", "1"}, s, message);
+    EXPECT_EQ(ok, c.accepted) << message;
+    if (!c.accepted) {
+      EXPECT_EQ(message, c.message);
+    }
+  }
+  // Observation counts: 80 is the most, a huge count is no overflow.
+  for (const char* count : {"81", "1e13", "3e9"}) {
+    Sat_Settings s;
+    std::string message;
+    EXPECT_FALSE(Read_Sat_Lines({"CELL 5 5 5 90 90 90", std::string("D_LIST ") + count, "1"}, s, message)) << count;
+    EXPECT_EQ(message, " => Too many observations in D_LIST: at most 80 (line 2)") << count;
+  }
+  // The divisions of a direction without range do not count.
+  Sat_Settings s;
+  std::string message;
+  EXPECT_TRUE(Read_Sat_Lines(
+      {"CELL 5 5 5 90 90 90", "K_RANGE 0 1 0 0 0 0", "K_DIV 100 " + top + " " + top, "D_LIST 1", "1"}, s, message))
+      << message;
+}
+
 TEST(PropscanSearch, BoundsHoldEveryParentThatCanReachTheData) {
   // A monoclinic cell (5 A, beta 120) and a hexagonal one (a 5, c 8): every
   // H whose satellite |H - k|* reaches d*_N for some special vector lies
@@ -265,6 +311,42 @@ TEST(PropscanProgram, FailedStartsLeaveTheFolderAsItWas) {
       {"the report as input", {"khalf.kup"}, 1, "khalf.kup is named like the input file: refused, nothing written"},
   };
   korv::test::expect_starts_keep_folder(PROPSCAN_EXE, cases, dir.path);
+}
+
+// Hostile values in a copy of the example: refused before any search with
+// the line, status 1, the older report and the input left as they were.
+TEST(PropscanProgram, HostileValuesAreRefusedWithTheirLine) {
+  struct Case {
+    const char* what;
+    const char* from;
+    const char* to;
+    const char* said;
+  };
+  const Case cases[] = {
+      {"endless grid", "K_DIV  20 20 20", "K_DIV  20 20 100000",
+       " => K_DIV gives a grid of 21 x 21 x 100001 k points: at most 10000000 (line 9)"},
+      {"divisions beyond an int", "K_DIV  20 20 20", "K_DIV  20 1e31 20",
+       " => A number of divisions in K_DIV out of range: at most 10000000 (line 9)"},
+      {"huge NSOL", "K_DIV  20 20 20", "K_DIV  20 20 20\nNSOL 1e31", " => NSOL above 6000 (line 10)"},
+      {"huge HARMONIC", "K_DIV  20 20 20", "HARMONIC 1e13\nK_DIV  20 20 20",
+       " => A HARMONIC order beyond 99 (line 9)"},
+      {"huge observation count", "2THETA_LIST  8", "2THETA_LIST  1e13",
+       " => Too many observations in 2THETA_LIST: at most 80 (line 10)"},
+  };
+  const std::string example = korv::test::read_file(std::string(PROPSCAN_EXAMPLES) + "/khalf.sat");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string text = example;
+    const size_t at = text.find(c.from);
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, std::string(c.from).size(), c.to);
+    korv::test::Scratch_Dir dir("propscan_hostile");
+    korv::test::write_file((dir.path / "khalf.sat").string(), text);
+    korv::test::write_file((dir.path / "khalf.kup").string(), "an older report\n");
+    const korv::test::Program_Run r = korv::test::expect_folder_kept(PROPSCAN_EXE, {"khalf"}, dir.path, 1, c.said);
+    EXPECT_NE(r.output.find(" => Some errors have been found "), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("Testing 90 internal k-vectors"), std::string::npos) << r.output;
+  }
 }
 
 // A full disk keeps the older report and ends with status 1; a kill
