@@ -405,10 +405,12 @@ int Run_Valtrix(const std::vector<std::string>& args, std::istream& console_in, 
       failed = true;
     }
   } else {
-    // Nothing to sum: said on the screen too, and the run ends in error.
+    // Nothing to sum: said on the screen too.  A keyword file could have
+    // given the charges, so its run ends in error; a CIF gives none, and its
+    // run is the KLF file made for them.
     both(console, rep, "");
     both(console, rep, " => Bond-Valence calculations imposible: ionic charges must be provided!");
-    failed = true;
+    if (!cif) failed = true;
   }
 
   // The summary on the console, copied here.

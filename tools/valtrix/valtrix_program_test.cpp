@@ -209,10 +209,11 @@ TEST(ValtrixProgram, RockSaltSumsFromKeywordAndCifFiles) {
   const std::string report = korv::test::read_file("nacl.bvs");
   EXPECT_NE(report.find(" => Electro-neutrality satisfied (q <= 0.1), total charge:     0.0000"), std::string::npos);
   // The same from a CIF: the distance listing and the KLF file, no CIF made;
-  // the CIF carries no charges, so no sums and the run ends in error.
+  // the CIF carries no charges, so no sums, said on the screen, and the KLF
+  // file for them is the run's result.
   fs::rename("nacl_gen.cif", "salt.cif");
   r = run("salt");
-  EXPECT_EQ(r.status, 1) << r.screen;
+  EXPECT_EQ(r.status, 0) << r.screen;
   EXPECT_NE(r.screen.find(" => Bond-Valence calculations imposible: ionic charges must be provided!"),
             std::string::npos);
   EXPECT_EQ(r.screen.find("press <cr>"), std::string::npos);  // one argument: no wait
