@@ -240,12 +240,22 @@ void write_grid_header(Map_File& f, int ndimx, int ndimy, int ndimz) {
 
 }  // namespace
 
+bool Check_BV_Map_Grid(int ndimx, int ndimy, int ndimz) {
+  const std::int64_t bytes = 8 * static_cast<std::int64_t>(std::max(ndimx, 0)) *
+                             static_cast<std::int64_t>(std::max(ndimy, 0)) * static_cast<std::int64_t>(std::max(ndimz, 0));
+  if (bytes <= Max_BV_Map_Bytes) return true;
+  set_bond_valence_error("The grid " + std::to_string(ndimx) + " x " + std::to_string(ndimy) + " x " +
+                         std::to_string(ndimz) + " needs more than 0.5 GigaBytes: reduce the number of divisions");
+  return false;
+}
+
 void Calc_BVEL_Map(const Atom_Species_List_Type& A, const Space_Group_Type& SpG, const Cell_Type& Cell,
                    std::string_view filecode, int ndimx, int ndimy, int ndimz, std::string_view ion_label, float drmax,
                    std::optional<float> delta, float* vol, float* emin, int* npix, std::optional<bool> map_out,
                    Array3<float>* energy_grid) {
   if (energy_grid != nullptr && !energy_grid->empty()) *energy_grid = Array3<float>();
   if (A.natoms < 1 || ndimx < 1 || ndimy < 1 || ndimz < 1) return;
+  if (!Check_BV_Map_Grid(ndimx, ndimy, ndimz)) return;
 
   // Principal quantum numbers of the species (0 when not in the ion table).
   if (Ion_Table.empty()) Set_Ion_Table();
@@ -424,6 +434,7 @@ void Calc_BVS_Map(const Atom_Species_List_Type& A, const Space_Group_Type& SpG, 
                   std::string_view filecode, int ndimx, int ndimy, int ndimz, std::string_view ion_label, float drmax,
                   std::optional<float> delta, float* vol) {
   if (A.natoms < 1 || ndimx < 1 || ndimy < 1 || ndimz < 1) return;
+  if (!Check_BV_Map_Grid(ndimx, ndimy, ndimz)) return;
 
   Atom_List_Type At, Atm;
   Test_Ion ion;

@@ -9,6 +9,7 @@
 // failures set it.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string_view>
 
@@ -18,6 +19,14 @@
 #include "korv_crystallographic_symmetry.h"
 
 namespace korv {
+
+// A map's grids take 8 bytes a point (energy and contact count); a grid
+// asking for more than this is refused.
+inline constexpr std::int64_t Max_BV_Map_Bytes = 500000000;
+
+// False, with the error pair set, when an ndimx x ndimy x ndimz map needs
+// more than Max_BV_Map_Bytes.  Both maps refuse such a grid and write nothing.
+bool Check_BV_Map_Grid(int ndimx, int ndimy, int ndimz);
 
 // Energy (eV) of one ion of the species ion_label at every grid point:
 // Morse attraction to counter-ions, D0 [(exp(alpha (Rmin - d)) - 1)^2 - 1],

@@ -15,6 +15,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -571,6 +572,48 @@ TEST(CalcBVSMap, WriteFailuresAreReported) {
   EXPECT_TRUE(BondValence_Error_Flag);
   EXPECT_NE(BondValence_Error_Message.find("no_such_dir_b2/bvel"), std::string::npos);
   Init_Err_Bond_Valence();
+}
+
+// A grid needing more than Max_BV_Map_Bytes is refused by both maps with the
+// error pair set and no file written; one at the bound is accepted.
+TEST(BVMapGrid, OversizedGridsAreRefusedBeforeAnythingIsWritten) {
+  struct Case {
+    int nx, ny, nz;
+    bool allowed;
+  };
+  const int side = 396;  // 8 x 396^3 is just under the bound
+  ASSERT_LE(8LL * side * side * side, Max_BV_Map_Bytes);
+  ASSERT_GT(8LL * (side + 1) * (side + 1) * (side + 1), Max_BV_Map_Bytes);
+  const Case cases[] = {{10, 10, 10, true},
+                        {1, 1, 62500000, true},
+                        {side, side, side, true},
+                        {side + 1, side + 1, side + 1, false},
+                        {2147483647, 32, 24, false},
+                        {2147483647, 2147483647, 2147483647, false},
+                        {1, 1, 62500001, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.nx) + " x " + std::to_string(c.ny) + " x " + std::to_string(c.nz));
+    Init_Err_Bond_Valence();
+    EXPECT_EQ(Check_BV_Map_Grid(c.nx, c.ny, c.nz), c.allowed);
+    EXPECT_EQ(BondValence_Error_Flag, !c.allowed);
+    if (!c.allowed) {
+      EXPECT_NE(BondValence_Error_Message.find(std::to_string(c.nx)), std::string::npos);
+    }
+  }
+
+  korv::test::Scratch_Dir dir("bvmap_grid");
+  Lonely_Ion L = lonely_ion(false);
+  const std::string code = (dir.path / "huge").string();
+  Array3<float> E(2, 2, 2, 1.0f);
+  Init_Err_Bond_Valence();
+  Calc_BVEL_Map(L.A, L.spg, L.cell, code, 2147483647, 32, 24, "Li+1", 8.0f, 0.5f, nullptr, nullptr, nullptr, true,
+                &E);
+  EXPECT_TRUE(BondValence_Error_Flag);
+  EXPECT_TRUE(E.empty());
+  Init_Err_Bond_Valence();
+  Calc_BVS_Map(L.A, L.spg, L.cell, code, 2147483647, 32, 24, "Li+1", 8.0f);
+  EXPECT_TRUE(BondValence_Error_Flag);
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path));
 }
 
 }  // namespace korv_bond_valence_maps_test

@@ -1,8 +1,10 @@
 #include "layerfault_powder.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
+#include "korv_checked_numbers.h"
 #include "korv_io_format.h"
 #include "layerfault_intensity.h"
 
@@ -124,10 +126,17 @@ bool GETSPC(Integrator integrator) {
   }
   const double q2_max = q2_of(th_max), q2_min = q2_of(th_min);
   const double X = 2.0 * std::sqrt(q2_max) * std::sqrt(1.0 / D);
-  const int h_max = static_cast<int>(std::sqrt(b0) * X);
-  const int k_max = static_cast<int>(std::sqrt(a0) * X);
+  const double h_reach = std::sqrt(b0) * X, k_reach = std::sqrt(a0) * X;
 
-  // The reflection list, 80 reflections per row.
+  // The reflection list, 80 reflections per row, within its bound.
+  const double rows = (2.0 * std::floor(h_reach) + 1.0) * (2.0 * std::floor(k_reach) + 1.0);
+  if (!(80.0 * rows * 16.0 <= MAX_REFLECTION_BYTES)) {
+    engine_line(" ERROR: the cell and the 2theta range need a reflection list of more than 0.5 GigaBytes in GETSPC.");
+    engine_line(korv::io::fmt("(a,2e12.5)", " h and k reach ", h_reach, k_reach));
+    return false;
+  }
+  const int h_max = korv::Clamped_Int(h_reach, 0, INT_MAX, 0);
+  const int k_max = korv::Clamped_Int(k_reach, 0, INT_MAX, 0);
   const long capacity = 80L * (2 * h_max + 1) * (2 * k_max + 1);
   if (capacity > e.reflection_capacity || e.reflection_hkl.empty()) {
     e.reflection_capacity = static_cast<int>(std::min<long>(capacity, 1L << 28));

@@ -18,9 +18,14 @@ bool ADD_BRAGG_REFLECTION(int h, int k, double l);
 // finite width.
 void SPREAD_FINITE_WIDTH(int h, int k, double l0, double l1, double x, int m, int max_index);
 
+// The reflection list GETSPC sizes (80 reflections of 16 bytes per h, k
+// row the range reaches) is bounded: a larger cell or range is refused.
+inline constexpr double MAX_REFLECTION_BYTES = 500000000.0;
+
 // Unbroadened powder spectrum into spectrum(1..n_spectrum_points), with the
 // reflection list.  integrator integrates a row along l (AGLQ16 is taken
-// wherever the pattern has sharp spots).  False, with its lines, on failure.
+// wherever the pattern has sharp spots).  False, with its lines, on failure,
+// a reflection list above MAX_REFLECTION_BYTES included.
 bool GETSPC(Integrator integrator);
 
 // Cut-off 2theta (radians, above th2_min) of the falling flank at the origin:

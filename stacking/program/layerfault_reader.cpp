@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <sstream>
 #include <vector>
 
+#include "korv_checked_numbers.h"
 #include "korv_io_format.h"
 #include "korv_io_units.h"
 #include "korv_string_utilities.h"
@@ -156,6 +158,18 @@ void fail(bool& ok, std::string_view message) {
 
 std::string at_line(std::string_view text, int n) { return std::string(text) + " (line " + std::to_string(n) + ")"; }
 
+bool codes_fit(const float* codes, int count, int n, bool& ok) {
+  for (int k = 0; k < count; ++k) {
+    if (std::fabs(codes[k]) < Max_Refinement_Code) continue;
+    std::ostringstream text;
+    text << "ERROR: the refinement code " << codes[k] << " is out of range (its size must be below "
+         << Max_Refinement_Code << ")";
+    fail(ok, at_line(text.str(), n));
+    return false;
+  }
+  return true;
+}
+
 bool contains(std::string_view text, std::string_view word) { return text.find(word) != std::string_view::npos; }
 
 }  // namespace detail
@@ -248,7 +262,8 @@ int number_refinement_codes() {
   int P = 0;
   for_each_slot([&](float& code, std::int16_t& parnum, int, int, int, int) {
     const float c = std::fabs(code);
-    const int p = static_cast<int>(c / 10.0f);
+    // The reader keeps codes below Max_Refinement_Code; clamped all the same.
+    const int p = korv::Clamped_Int(c / 10.0f, 0, INT16_MAX, 0);
     const float m = std::copysign(c - 10.0f * static_cast<float>(p), code);
     code = m;
     parnum = static_cast<std::int16_t>(p);

@@ -192,6 +192,7 @@ void read_experimental_section(bool& ok) {
       const bool good = read_free(raw_rest, {&name, &m.scale_factor, &t.gen_code(G_SCALE)});
       t.gen_value(G_SCALE) = m.scale_factor;
       if (!good) return fail(ok, "ERROR reading file instruction");
+      if (!codes_fit(&t.gen_code(G_SCALE), 1, n, ok)) return;
       m.pattern_file = name;
       file = true;
     } else if (key == "FFORMAT") {
@@ -215,6 +216,7 @@ void read_experimental_section(bool& ok) {
       if (good && (count < 1 || count > MAX_SPECTRUM))
         return fail(ok, at_line("ERROR: the number of observed streaks must be positive", n));
       if (!good) return fail(ok, "ERROR reading experimental streak file instruction");
+      if (!codes_fit(&t.gen_code(G_SCALE), 1, n, ok)) return;
       size_streaks(count);
       m.streak_file = korv::Array1<std::string>(count, std::string());
       for (int k = 1; k <= count; ++k) {
@@ -253,6 +255,7 @@ void read_experimental_section(bool& ok) {
       while (n <= flts.n_file_lines && korv::adjustl(file_line(n)).substr(0, 1) == "!") ++n;
       if (n > flts.n_file_lines || !read_free_reals(file_line(n), m.n_cheb, &t.gen_code(FIXED_GENERAL + 1)))
         return fail(ok, "ERROR reading background Chebychev instruction");
+      if (!codes_fit(&t.gen_code(FIXED_GENERAL + 1), m.n_cheb, n, ok)) return;
       background = true;
     } else if (key == "BGRNUM") {
       if (!read_free(rest, {&m.n_bgr_patt})) return fail(ok, "ERROR reading number of background patterns ");
@@ -277,6 +280,7 @@ void read_experimental_section(bool& ok) {
         console(" => The background pattern and hkl files have been successfully read: " + name + " " + hkl);
       }
       t.gen_value(slot) = m.bgr_scale(k);
+      if (!codes_fit(&t.gen_code(slot), 1, n, ok)) return;
     } else {
       known = false;
     }

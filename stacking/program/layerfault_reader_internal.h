@@ -32,6 +32,14 @@ bool read_free(std::string_view text, std::initializer_list<Free_Target> targets
 bool read_free_reals(std::string_view text, int n, float* out);
 bool read_free_ints(std::string_view text, int n, int* out);
 
+// A refinement code is 10 p + m with the parameter number p kept in 16 bits:
+// its size stays below this.
+inline constexpr float Max_Refinement_Code = 327680.0f;
+
+// True when the count codes are finite and below Max_Refinement_Code in
+// size; otherwise the reader fails naming the code and line n.
+bool codes_fit(const float* codes, int count, int n, bool& ok);
+
 // The reader fails with message: flts.read_error set, its text stored.
 void fail(bool& ok, std::string_view message);
 

@@ -65,6 +65,7 @@ void read_instrumental_section(bool& ok) {
       if (std::fabs(m.zero_shift) + std::fabs(m.sycos) + std::fabs(m.sysin) > 0.0001f) flts.aberrations_on = true;
       if (!read_general_codes(++n, G_ZERO, 3))
         return fail(ok, "ERROR reading the refinement codes of the instrumental aberrations");
+      if (!codes_fit(&t.gen_code(G_ZERO), 3, n, ok)) return;
       if (std::fabs(t.gen_code(G_ZERO)) + std::fabs(t.gen_code(G_SYCOS)) + std::fabs(t.gen_code(G_SYSIN)) > 0.1f)
         flts.aberrations_on = true;
     } else if (key == "PSEUDO-VOIGT" || key == "GAUSSIAN" || key == "LORENTZIAN") {
@@ -104,6 +105,7 @@ void read_instrumental_section(bool& ok) {
       if (!codes_read)
         return fail(ok, pv ? "ERROR reading the refinement codes of the Pseudo-Voigt instruction"
                            : "ERROR reading the refinement codes of the Gaussian/Lorentzian instruction");
+      if (!codes_fit(&t.gen_code(G_U), G_DL - G_U + 1, n, ok)) return;
       profile = true;
     }
   }
@@ -192,6 +194,7 @@ void read_structural_section(bool& ok) {
       m.cell_gamma = static_cast<float>(gamma * 3.14159265358979323846 / 180.0);
       if (!read_general_codes(++n, G_CELL_A, 4))
         return fail(ok, "ERROR reading the refinement codes of the cell parameters");
+      if (!codes_fit(&t.gen_code(G_CELL_A), 4, n, ok)) return;
       cell = true;
     } else if (key == "SYMM") {
       const size_t k = rest.find(' ');
@@ -224,6 +227,7 @@ void read_structural_section(bool& ok) {
       if (!good) return fail(ok, "ERROR reading layer width parameters");
       if (!read_general_codes(++n, G_DIAM_A, 2))
         return fail(ok, "ERROR reading the refinement codes of layer width parameters");
+      if (!codes_fit(&t.gen_code(G_DIAM_A), 2, n, ok)) return;
       width = true;
     } else {
       console(" => WARNING! Unknown keyword: " + std::string(korv::trimmed(key)));
@@ -336,6 +340,7 @@ void read_layer_sections(bool& ok) {
       for (int c = 1; c <= 5; ++c) codes[c - 1] = t.atom_code(c, k, T);
       if (++n > flts.n_file_lines || !read_free_reals(file_line(n), 5, codes))
         return fail(ok, "ERROR reading atomic parameters refinement codes");
+      if (!codes_fit(codes, 5, n, ok)) return;
       for (int c = 1; c <= 5; ++c) t.atom_code(c, k, T) = codes[c - 1];
       m.n_actual = T;
       m.layer_n_atoms(T) = k;

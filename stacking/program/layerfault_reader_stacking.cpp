@@ -157,6 +157,7 @@ void read_stacking_section(bool& ok) {
       float code = t.gen_code(G_NUM_LAYERS);
       if (n > flts.n_file_lines || !read_free(file_line(n), {&code}))
         return fail(ok, "ERROR reading the refinement codes of the number of layers in the crystal");
+      if (!codes_fit(&code, 1, n, ok)) return;
       t.gen_code(G_NUM_LAYERS) = code;
       completed = true;
     }
@@ -210,6 +211,7 @@ void read_transitions_section(bool& ok) {
       float codes[4];
       for (int k = 1; k <= 4; ++k) codes[k - 1] = t.trans_code(k, j, i);
       read_free_reals(file_line(n), 4, codes);
+      if (!codes_fit(codes, 4, n, ok)) return;
       for (int k = 1; k <= 4; ++k) t.trans_code(k, j, i) = codes[k - 1];
     } else if (key == "FW") {
       if (j < 1) return fail(ok, at_line("ERROR: an FW line must follow the LT line of its transition", n));
@@ -225,6 +227,7 @@ void read_transitions_section(bool& ok) {
       for (int k = 0; k < 6; ++k) codes[k] = t.trans_code(5 + k, j, i);
       if (n > flts.n_file_lines || !read_free_reals(file_line(n), 6, codes))
         return fail(ok, "ERROR reading fats waller parameters");
+      if (!codes_fit(codes, 6, n, ok)) return;
       for (int k = 0; k < 6; ++k) t.trans_code(5 + k, j, i) = codes[k];
     } else if (key == "TABLE") {
       static const char* const kinds[10] = {"A", "B", "C", "ALPHA", "FW11", "FW22", "FW33", "FW12", "FW13", "FW23"};

@@ -473,6 +473,8 @@ TEST(LayerfaultCodes, DecodingAndNumbering) {
       {{11.0f, 3.0f}, 2, {1, 2}, {1.0f, 2.0f}},       // 3.0: a new number, multiplier 2
       {{0.0005f, 11.0f}, 1, {0, 1}, {0.0005f, 1.0f}}, // 0.0005 is not refined
       {{11.0f, 11.0f, 21.0f}, 2, {1, 1, 2}, {1.0f, 1.0f, 1.0f}},
+      {{327671.0f}, 1, {1}, {1.0f}},                  // the largest parameter number, 32767, moved to 1
+      {{-327672.0f, 11.0f}, 2, {2, 1}, {-2.0f, 1.0f}}, // 32767 moves down to 2
   };
   for (const C& c : cases) {
     EXPECT_EQ(number_general(c.codes), c.N);

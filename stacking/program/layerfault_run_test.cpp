@@ -1,9 +1,11 @@
 #include "layerfault_run.h"
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <sstream>
 #include <array>
 
@@ -390,6 +392,68 @@ TEST_F(LayerfaultRun, StartsThatWriteNothing) {
       {"a CIF without its layers", {"cp.cif"}, 1, "a CIF file needs the number of layer types"},
   };
   korv::test::expect_starts_keep_folder(LAYERFAULT_EXE, cases, dir.path, "", {{"PRAVELIN", KORV_SUITE_DIR}}, "\n");
+}
+
+// Refinement codes out of range, each in a mutated copy of the fixture:
+// refused with the line named, status 1, the folder and older results kept.
+TEST_F(LayerfaultRun, CodesOutOfRangeAreRefusedWithTheirLine) {
+  const korv::test::Scratch_Dir dir("layerfault_codes");
+  const std::vector<std::string> fixture = test::close_packed_lines();
+  struct Mutation {
+    const char* name;
+    const char* after;  // the fixture line the codes follow
+    const char* codes;
+    const char* shown;
+  };
+  const Mutation mutations[] = {
+      {"cell", "  Cell 2.5 2.5 2.06 120", "   -2147483648 0 0 0", "-2.14748e+09"},
+      {"atom", "  Atom C 1 0.0 0.0 0.0 0.5 1.0", "   0 0 1e38 0 0", "1e+38"},
+      {"profile", "  Pseudo-Voigt 0.1 -0.036 0.009 0.0 100000.0 100000.0 trim", "   0 0 0 0 0 327680", "327680"},
+      {"transition", "  LT 0.3 1/3 2/3 1.0", "   0 -1e30 0 0", "-1e+30"},
+  };
+  std::vector<std::string> said;
+  said.reserve(std::size(mutations));
+  std::vector<korv::test::Start_Case> cases;
+  for (const Mutation& m : mutations) {
+    std::vector<std::string> lines = fixture;
+    const auto at = std::find(lines.begin(), lines.end(), m.after);
+    ASSERT_TRUE(at != lines.end() && at + 1 != lines.end()) << m.name;
+    const int line = static_cast<int>(at - lines.begin()) + 2;
+    *(at + 1) = m.codes;
+    const std::string job = std::string(m.name) + ".flts";
+    korv::test::write_lines((dir.path / job).string(), lines);
+    for (const char* older : {".out", "1.out", ".dat"})
+      korv::test::write_file((dir.path / (std::string(m.name) + older)).string(), "an older result\n");
+    said.push_back(" => ERROR in " + job + ": ERROR: the refinement code " + m.shown +
+                   " is out of range (its size must be below 327680) (line " + std::to_string(line) + ")");
+  }
+  for (size_t k = 0; k < std::size(mutations); ++k)
+    cases.push_back({mutations[k].codes, {std::string(mutations[k].name) + ".flts"}, 1, said[k].c_str()});
+  korv::test::expect_starts_keep_folder(LAYERFAULT_EXE, cases, dir.path, "ended normally",
+                                        {{"PRAVELIN", KORV_SUITE_DIR}}, "\n");
+}
+
+// A cell edge of 1e8 Angstrom asks for a reflection list beyond its bound:
+// refused with the reason, status 1, the older pattern and the job kept.
+TEST_F(LayerfaultRun, ReflectionListBeyondItsBoundIsRefused) {
+  const korv::test::Scratch_Dir dir("layerfault_cell");
+  std::vector<std::string> lines = test::close_packed_lines();
+  test::replace_line(lines, "  Simulation", {"  Simulation", "  Replace_files"});
+  for (const char* cell : {"  Cell 1e8 2.5 2.06 120", "  Cell 2.5 1e8 2.06 120", "  Cell 3e4 3e4 2.06 120"}) {
+    SCOPED_TRACE(cell);
+    std::vector<std::string> job = lines;
+    test::replace_line(job, "  Cell 2.5 2.5 2.06 120", {cell});
+    korv::test::write_lines((dir.path / "cp.flts").string(), job);
+    korv::test::write_file((dir.path / "cp.dat").string(), "an older pattern\n");
+    const auto before = korv::test::folder_files(dir.path);
+    const korv::test::Program_Run r = layerfault_exe({"cp.flts"}, dir.path);
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_NE(r.output.find("need a reflection list of more than 0.5 GigaBytes"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find(" => LAYERFAULT was terminated abnormally!"), std::string::npos) << r.output;
+    const auto after = korv::test::folder_files(dir.path);
+    EXPECT_EQ(after.at("cp.dat"), before.at("cp.dat"));
+    EXPECT_EQ(after.at("cp.flts"), before.at("cp.flts"));
+  }
 }
 
 // A full disk keeps the older listing and pattern byte for byte and ends

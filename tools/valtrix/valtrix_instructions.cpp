@@ -114,8 +114,8 @@ void store(std::vector<std::string>& list, const std::string& text, const std::s
 
 Valtrix_Instructions Scan_Instructions(const std::vector<std::string>& lines) {
   Valtrix_Instructions v;
-  for (const std::string& raw : lines) {
-    const std::string line = ltrim(rtrim(raw));
+  for (size_t n = 0; n < lines.size(); ++n) {
+    const std::string line = ltrim(rtrim(lines[n]));
     const std::string u = upper(line);
     if (starts(u, "TITL")) {
       v.title = from_column(u, 6);
@@ -181,6 +181,7 @@ Valtrix_Instructions Scan_Instructions(const std::vector<std::string>& lines) {
     const bool map_line = starts(u, "MAP ");
     if (map_line || starts(u, "BVEL")) {
       map_request(from_column(u, 5), v);
+      v.map_line = static_cast<int>(n) + 1;
       if (map_line) v.bv_map = true;
       else v.bvel = true;
     } else if (starts(u, "VDIST")) {

@@ -29,6 +29,7 @@ struct Valtrix_Instructions {
   float percolation_max = 3.0f;
   bool bv_map = false, bvel = false;
   int nx = 32, ny = 32, nz = 32;
+  int map_line = 0;  // the line (from 1) of the last MAP or BVEL instruction
   std::string ion_label = "    ";  // 4 characters, upper case
   std::string ion_symbol;         // upper case
   float ion_charge = 0.0f;

@@ -10,6 +10,7 @@
 #include "korv_atoms_reports.h"
 #include "korv_bond_valence.h"
 #include "korv_bond_valence_tables.h"
+#include "korv_checked_numbers.h"
 #include "korv_crystal_metrics.h"
 #include "korv_crystallographic_symmetry.h"
 #include "korv_crystallographic_symmetry_report.h"
@@ -156,6 +157,12 @@ int Run_Valtrix(const std::vector<std::string>& args, std::istream& console_in, 
       return refuse(" => The restraints file " + r + " is named like a file the run reads or writes: refused, nothing written");
   }
 
+  // A map's grid is bounded before anything is written.
+  korv::Init_Err_Bond_Valence();
+  if ((v.bv_map || v.bvel) && !korv::Check_BV_Map_Grid(v.nx, v.ny, v.nz))
+    return refuse(" => " + korv::At_File_Line(trim(korv::BondValence_Error_Message), input, v.map_line) +
+                  ": nothing written");
+
   const int rep = Report_Unit;
   if (io::open_unit(rep, code + ".bvs", {io::FileStatus::Replace, io::FileAction::Write}) != io::io_ok) {
     io::write_line(console, " => The report " + code + ".bvs cannot be created!");
@@ -176,7 +183,7 @@ int Run_Valtrix(const std::vector<std::string>& args, std::istream& console_in, 
     close_report();
     return 1;
   };
-  bool failed = false;  // a result could not be written
+  bool failed = false;  // a result could not be written or made
   banner(rep);
   io::write_line(rep, " ");
   io::write_line(rep, "");
@@ -398,8 +405,12 @@ int Run_Valtrix(const std::vector<std::string>& args, std::istream& console_in, 
       failed = true;
     }
   } else {
-    io::write_line(rep, "");
-    io::write_line(rep, " => Bond-Valence calculations imposible: ionic charges must be provided!");
+    // Nothing to sum: said on the screen too.  A keyword file could have
+    // given the charges, so its run ends in error; a CIF gives none, and its
+    // run is the KLF file made for them.
+    both(console, rep, "");
+    both(console, rep, " => Bond-Valence calculations imposible: ionic charges must be provided!");
+    if (!cif) failed = true;
   }
 
   // The summary on the console, copied here.

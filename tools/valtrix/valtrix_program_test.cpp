@@ -7,10 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -206,20 +208,29 @@ TEST(ValtrixProgram, RockSaltSumsFromKeywordAndCifFiles) {
   EXPECT_FALSE(fs::exists("nacl_str.vesta"));
   const std::string report = korv::test::read_file("nacl.bvs");
   EXPECT_NE(report.find(" => Electro-neutrality satisfied (q <= 0.1), total charge:     0.0000"), std::string::npos);
-  // The same from a CIF: the distance listing and the KLF file, no CIF made.
+  // The same from a CIF: the distance listing and the KLF file, no CIF made;
+  // the CIF carries no charges, so no sums, said on the screen, and the KLF
+  // file for them is the run's result.
   fs::rename("nacl_gen.cif", "salt.cif");
   r = run("salt");
   EXPECT_EQ(r.status, 0) << r.screen;
+  EXPECT_NE(r.screen.find(" => Bond-Valence calculations imposible: ionic charges must be provided!"),
+            std::string::npos);
   EXPECT_EQ(r.screen.find("press <cr>"), std::string::npos);  // one argument: no wait
   EXPECT_NE(r.screen.find(" => A KLF-file has been generated from CIF -> KLF_file.klf"), std::string::npos);
   EXPECT_TRUE(fs::exists("KLF_file.klf"));
   EXPECT_FALSE(fs::exists("salt_gen.cif"));
   EXPECT_NE(korv::test::read_file("salt.bvs").find(" => Data obtained from CIF file: salt.cif"), std::string::npos);
-  // An uncharged atom: no sums, the run still ends normally.
+  // An uncharged atom: no sums; the reason on the screen and the run ends in error.
   korv::test::write_file("plain.klf", "CELL 5.64 5.64 5.64 90 90 90\nSPGR F m -3 m\n"
                                       "ATOM Na1 Na 0 0 0 1.0 0.02083333 0.0 1.0\nATOM X1 Cl 0.5 0.5 0.5 1.0 0.02083333\n");
   r = run("plain");
-  EXPECT_EQ(r.status, 0) << r.screen;
+  EXPECT_EQ(r.status, 1) << r.screen;
+  EXPECT_NE(r.screen.find(" => Bond-Valence calculations imposible: ionic charges must be provided!"),
+            std::string::npos)
+      << r.screen;
+  EXPECT_NE(r.screen.find(" => PROGRAM VALTRIX finished in error!"), std::string::npos);
+  EXPECT_EQ(r.screen.find("Normal End"), std::string::npos);
   EXPECT_NE(korv::test::read_file("plain.bvs")
                 .find(" => Bond-Valence calculations imposible: ionic charges must be provided!"),
             std::string::npos);
@@ -302,6 +313,40 @@ TEST(ValtrixProgram, FailedStartsWriteNothing) {
       {"restraints named like the job", {"taken", "dummy"}, 1,
        "The restraints file taken.klf is named like a file the run reads or writes: refused, nothing written"},
   };
+  korv::test::expect_starts_keep_folder(VALTRIX_EXE, cases, dir.path, "Normal End");
+}
+
+// The bundled example with its map asking for a grid too large to hold:
+// refused with the line named, status 1, the folder and older results kept.
+TEST(ValtrixProgram, OversizedMapGridsAreRefused) {
+  korv::test::Scratch_Dir dir("valtrix_grids");
+  const std::string example = korv::test::read_file(VALTRIX_EXAMPLES "/lamno3.klf");
+  const std::string bvel = "BVEL   24 32 24 O-2 8.0 0.5";
+  const size_t at = example.find(bvel);
+  ASSERT_NE(at, std::string::npos);
+  const int line = 1 + static_cast<int>(std::count(example.begin(), example.begin() + static_cast<long>(at), '\n'));
+  struct Mutation {
+    const char* code;
+    const char* instruction;
+  };
+  const Mutation mutations[] = {{"huge", "BVEL   2147483647 32 24 O-2 8.0 0.5"},
+                                {"cube", "BVEL   397 397 397 O-2 8.0"},
+                                {"wide", "BVEL   2147483647 2147483647 2147483647 O-2 8.0 0.5"},
+                                {"bvs", "MAP    2147483647 32 24 O-2 8.0 0.2"}};
+  std::vector<korv::test::Start_Case> cases;
+  std::vector<std::string> said;
+  said.reserve(std::size(mutations));
+  for (const Mutation& m : mutations) {
+    std::string text = example;
+    text.replace(at, bvel.size(), m.instruction);
+    korv::test::write_file((dir.path / (std::string(m.code) + ".klf")).string(), text);
+    for (const char* older : {".bvs", "_bvel.pgrid", "_bvs.pgrid", ".map", "_str.vesta"})
+      korv::test::write_file((dir.path / (std::string(m.code) + older)).string(), "an older result\n");
+    said.push_back("needs more than 0.5 GigaBytes: reduce the number of divisions (file " + std::string(m.code) +
+                   ".klf, line " + std::to_string(line) + "): nothing written");
+  }
+  for (size_t k = 0; k < std::size(mutations); ++k)
+    cases.push_back({mutations[k].instruction, {mutations[k].code}, 1, said[k].c_str()});
   korv::test::expect_starts_keep_folder(VALTRIX_EXE, cases, dir.path, "Normal End");
 }
 
