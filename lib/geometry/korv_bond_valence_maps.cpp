@@ -241,9 +241,9 @@ void write_grid_header(Map_File& f, int ndimx, int ndimy, int ndimz) {
 }  // namespace
 
 bool Check_BV_Map_Grid(int ndimx, int ndimy, int ndimz) {
-  const std::int64_t bytes = 8 * static_cast<std::int64_t>(std::max(ndimx, 0)) *
-                             static_cast<std::int64_t>(std::max(ndimy, 0)) * static_cast<std::int64_t>(std::max(ndimz, 0));
-  if (bytes <= Max_BV_Map_Bytes) return true;
+  // In double: 8 bytes times three counts of up to 2^31 overflow 64 bits.
+  const double bytes = 8.0 * std::max(ndimx, 0) * std::max(ndimy, 0) * std::max(ndimz, 0);
+  if (bytes <= static_cast<double>(Max_BV_Map_Bytes)) return true;
   set_bond_valence_error("The grid " + std::to_string(ndimx) + " x " + std::to_string(ndimy) + " x " +
                          std::to_string(ndimz) + " needs more than 0.5 GigaBytes: reduce the number of divisions");
   return false;
