@@ -443,10 +443,8 @@ bool Write_Fourier_Input(const Edit_Job& job, const std::string& file, std::stri
                          const std::vector<std::string>& base) {
   std::vector<std::string> lines;
   if (!Merged_Fourier_Input_Lines(job, base, lines, message)) return false;
-  std::string text;
-  for (const std::string& line : lines) text += line + '\n';
   std::string reason;
-  if (!korv::io::write_file_replacing(file, text, reason)) {
+  if (!korv::io::write_file_replacing(file, korv::Lines_Text(lines), reason)) {
     message = "The input file was not saved: " + reason;
     return false;
   }

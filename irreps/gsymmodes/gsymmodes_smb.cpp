@@ -361,10 +361,8 @@ bool Write_Smb_File(bool& table_loaded, std::string& reason) {
       base = d.source_lines;
   }
   const std::vector<std::string> lines = Merged_Smb_Lines(base, table_loaded);
-  std::string text;
-  for (const std::string& l : lines) text += l + "\n";
   std::string why;
-  if (!korv::io::write_file_replacing(name, text, why)) {
+  if (!korv::io::write_file_replacing(name, korv::Lines_Text(lines), why)) {
     reason = "The job was not saved: " + why;
     return false;
   }
