@@ -52,13 +52,14 @@ struct Job_Snapshot_Type {
 
 // A process start: the argument list, the directory to start it in (blank:
 // the current one) and whether to wait for its end.  Gives true when it
-// started, else false with the reason.
+// started, else false with the reason; a process waited for leaves its exit
+// status in exit_status (0 for one not waited for).
 struct Process_Request {
   std::vector<std::string> Args;
   std::string Directory;
   bool Wait = false;
 };
-using Process_Starter = std::function<bool(const Process_Request&, std::string& reason)>;
+using Process_Starter = std::function<bool(const Process_Request&, std::string& reason, int& exit_status)>;
 
 struct Editor_State_Type {
   std::string Job_Code;  // the control file's name without ".pcr"; blank: no job
