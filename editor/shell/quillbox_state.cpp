@@ -59,7 +59,7 @@ File_Info Read_File_Info(const std::string& path) {
   return info;
 }
 
-void Take_Snapshot(const std::string& bytes) {
+void Take_Snapshot(const std::string& bytes, std::vector<std::string> written) {
   Job_Snapshot_Type& s = Editor_State.Snapshot;
   s.Valid = true;
   s.Job = refine::Job;
@@ -67,6 +67,7 @@ void Take_Snapshot(const std::string& bytes) {
   s.Title = refine::Job.Options.Title;
   s.Npatt = refine::Run_Dimensions.NPATT;
   s.Bytes = bytes;
+  s.Written = std::move(written);
 }
 
 bool Job_Edited() {

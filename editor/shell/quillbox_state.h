@@ -48,6 +48,9 @@ struct Job_Snapshot_Type {
   std::string Title;  // Job.Options.Title, kept apart for a quick first test
   int Npatt = 0;      // the job's patterns (held outside the model)
   std::string Bytes;  // the file as read or written (empty for a new job)
+  // the writer's lines for the job then, to tell the records an edit
+  // changed from those it left (empty when it could not write them)
+  std::vector<std::string> Written;
 };
 
 // A process start: the argument list, the directory to start it in (blank:
@@ -95,8 +98,9 @@ std::string Without_Extension(const std::string& name);
 // Records the file's size and date (zeros when it is missing).
 File_Info Read_File_Info(const std::string& path);
 
-// The snapshot := the job model now, with the file's bytes.
-void Take_Snapshot(const std::string& bytes);
+// The snapshot := the job model now, with the file's bytes and the
+// writer's lines for it.
+void Take_Snapshot(const std::string& bytes, std::vector<std::string> written = {});
 // True when a job is open and differs from its snapshot (or has none).
 bool Job_Edited();
 
