@@ -83,6 +83,8 @@ struct Map_View {
   korv::Mat3f Model_Axes{};
   bool Iso_Limits_Set = false;
   korv::Mat<float, 2, 3> Iso_Lim{};
+  korv::Mat<float, 2, 3> Iso_Box{};  // the fractional box the mesh was marched over
+  float Iso_Zoom = 1.0f;             // the right-drag zoom since the mesh was made
 };
 
 extern Map_Data Map;

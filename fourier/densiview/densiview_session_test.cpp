@@ -4,6 +4,7 @@
 // files and the exit with both prompts; New with untouched pages.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -415,6 +416,51 @@ TEST(DensiviewSession, AFailedSaveLeavesTheFileAndSaysWhy) {
   // (the job as it was read: the file it came from, line for line, its
   // comment and the directive after End kept)
   EXPECT_EQ(s.read("kept.inp"), s.read("nacl.inp"));
+}
+
+
+// The isosurface in a view along c: the cell's edges (the first twelve
+// lines of the foreground colour, 16777215, drawn behind the surface) are
+// drawn to one scale across and upwards, so the frame is a's long by b's
+// tall: square for NaCl (a = b = 5.64 Å), b/a = 7.6741/5.7329 = 1.3386 for
+// LaMnO3 (the cell of its control file).
+TEST(DensiviewSession, IsosurfaceCellIsDrawnToScale) {
+  const struct {
+    const char* code;
+    const char* data;
+    double b_over_a;
+  } jobs[] = {{"nacl", "nacl.fou", 1.0}, {"lamno3", "lamno3.msf", 7.6741 / 5.7329}};
+  for (const auto& job : jobs) {
+    SCOPED_TRACE(job.code);
+    Session_Dir s;
+    for (const std::string& f : {std::string(job.code) + ".inp", std::string(job.data)})
+      if (!s.exists(f)) fs::copy_file(fs::path(DENSIVIEW_EXAMPLES) / f, s.dir.path / f);
+    ASSERT_EQ(s.run("menu 40076\n", std::string(job.code) + ".inp"), 0) << s.read("out.txt");
+    const std::string log = s.read("log.txt");
+    const size_t iso = at(log, "<< menu 40076");
+    ASSERT_NE(iso, std::string::npos) << log;
+    std::istringstream in(log.substr(iso));
+    int x_lo = 1 << 20, x_hi = -x_lo, y_lo = x_lo, y_hi = -x_lo, edges = 0;
+    for (std::string line; edges < 12 && std::getline(in, line);) {
+      int x1 = 0, y1 = 0, x2 = 0, y2 = 0, colour = 0;
+      if (std::sscanf(line.c_str(), "draw bitmap %*d line %d,%d %d,%d colour=%d", &x1, &y1, &x2, &y2, &colour) != 5 ||
+          colour != 16777215)
+        continue;
+      ++edges;
+      x_lo = std::min({x_lo, x1, x2});
+      x_hi = std::max({x_hi, x1, x2});
+      y_lo = std::min({y_lo, y1, y2});
+      y_hi = std::max({y_hi, y1, y2});
+    }
+    ASSERT_EQ(edges, 12);
+    ASSERT_GT(x_hi - x_lo, 100);
+    EXPECT_NEAR(static_cast<double>(y_hi - y_lo) / (x_hi - x_lo), job.b_over_a, 0.006);
+    // Inside the 900 x 680 window.
+    EXPECT_GE(x_lo, 0);
+    EXPECT_LT(x_hi, 900);
+    EXPECT_GE(y_lo, 0);
+    EXPECT_LT(y_hi, 680);
+  }
 }
 
 }  // namespace densiview_session_test
