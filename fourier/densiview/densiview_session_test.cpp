@@ -9,8 +9,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "densiview_binary.h"
 #include "korv_test_files.h"
@@ -461,6 +463,33 @@ TEST(DensiviewSession, IsosurfaceCellIsDrawnToScale) {
     EXPECT_GE(y_lo, 0);
     EXPECT_LT(y_hi, 680);
   }
+}
+
+
+// Contour 3D of the first layer along c: the kit's three axes with their
+// numbers and titles (x/a and y/b from 0 to 1, the density up to the map's
+// maximum of 523.6, so 500 is its last number), in a start view that shows
+// both floor edges across the picture, neither seen end-on.
+TEST(DensiviewSession, SurfaceHasItsThreeAxes) {
+  Session_Dir s;
+  ASSERT_EQ(s.run("menu 40075\n", "nacl.inp"), 0) << s.read("out.txt");
+  const std::string log = s.read("log.txt");
+  const size_t surface = at(log, "<< menu 40075");
+  ASSERT_NE(surface, std::string::npos) << log;
+  ASSERT_NE(at(log, "present axes3d", surface), std::string::npos) << log.substr(surface);
+  std::istringstream in(log.substr(surface));
+  std::map<std::string, std::vector<int>> x_of;  // the pixel columns each text is written at
+  for (std::string line; std::getline(in, line);) {
+    int x = 0, y = 0;
+    char text[64] = {};
+    if (std::sscanf(line.c_str(), "draw bitmap %*d text %d,%d \"%63[^\"]\"", &x, &y, text) == 3) x_of[text].push_back(x);
+  }
+  for (const char* t : {"x/a", "y/b", "Density", "0.0", "1.0", "500"}) EXPECT_EQ(x_of.count(t), 1u) << t;
+  // 0.0 and 1.0 stand at both ends of each floor edge: each pair far apart across.
+  ASSERT_EQ(x_of["0.0"].size(), 2u);
+  ASSERT_EQ(x_of["1.0"].size(), 2u);
+  for (int e = 0; e < 2; ++e) EXPECT_GT(std::abs(x_of["1.0"][e] - x_of["0.0"][e]), 100) << e;
+  EXPECT_EQ(x_of.count("600"), 0u);
 }
 
 }  // namespace densiview_session_test

@@ -414,11 +414,11 @@ void Draw_Map() {
     s.max_colour = gui::palette_colour(216);
     s.lattice_colour = v.Fore_Colour;
     gui::present_surface(pr, s);
-    // The kit's scales are flat: the axes are named under the surface.
+    gui::Axes3D axes;
+    axes.titles = {axis_name(ax(2)), axis_name(ax(1)), "Density"};
+    axes.colour = axes.title_colour = v.Fore_Colour;
+    gui::present_axes3d(pr, axes);
     gui::draw_colour_index(120);
-    gui::draw_text_style(gui::TextJustify::Centre);
-    gui::draw_text(centre, 0.5f - t - 0.06f,
-                   std::string(axis_name(ax(1))) + " across, " + axis_name(ax(2)) + " in depth, density upwards");
     gui::draw_text_style(gui::TextJustify::Left);
   } else {
     if (v.Draw_Mode == 2)
@@ -1172,8 +1172,8 @@ void Init_Graphic_Parameters() {
   gui::menu_set_checked(cmd_atoms, false);
   gui::menu_set_checked(cmd_legends, false);
   if (v.Draw_Mode != 3) mouse_messages(v.Pointer_On);
-  v.Surf_Azimuth = -90.0f;
-  v.Surf_Elevation = 22.5f;
+  v.Surf_Azimuth = Start_Azimuth;
+  v.Surf_Elevation = Start_Elevation;
   reset_graphics_area();
   bool whole = true;
   for (int a = 1; a <= 3; ++a)
