@@ -268,7 +268,7 @@ TEST(DensiviewSession, EditorReadsIntoAScratchJob) {
   EXPECT_NE(at(log, "Some fields are undefined on Cell parameters"), std::string::npos) << log;
   EXPECT_NE(at(log, "close dialog 1 values 1147=\"changed title\" 1002=2 "), std::string::npos);  // on the cell page
   const std::string kept = s.read("kept.inp");
-  EXPECT_NE(kept.find(" Title  nacl point-atom fourier map\n"), std::string::npos) << kept;
+  EXPECT_NE(kept.find(" Title  NaCl point-atom Fourier map\n"), std::string::npos) << kept;
   EXPECT_NE(kept.find(" Cell   5.6400  5.6400  5.6400"), std::string::npos) << kept;
   const std::string mono = s.read("mono.inp");
   EXPECT_NE(mono.find(" Cell 250.0000  6.0000  7.0000   90.00  100.00   90.00\n"), std::string::npos) << mono;
@@ -490,6 +490,31 @@ TEST(DensiviewSession, SurfaceHasItsThreeAxes) {
   ASSERT_EQ(x_of["1.0"].size(), 2u);
   for (int e = 0; e < 2; ++e) EXPECT_GT(std::abs(x_of["1.0"][e] - x_of["0.0"][e]), 100) << e;
   EXPECT_EQ(x_of.count("600"), 0u);
+}
+
+
+// The LaMnO3 job's title (79 characters, in mixed case, after "Titl   " on a
+// line of 86) is shown as written: in the window's title, on the Edit
+// dialog's Title page and in fourier's listing.
+TEST(DensiviewSession, TitleIsKeptAsWritten) {
+  Session_Dir s;
+  for (const char* f : {"lamno3.inp", "lamno3.msf"}) fs::copy_file(fs::path(DENSIVIEW_EXAMPLES) / f, s.dir.path / f);
+  ASSERT_EQ(s.run("menu 40033\nmenu 40010\nbutton 2\n", "lamno3.inp"), 0) << s.read("out.txt");
+  const std::string title = "LaMnO3 at 50 K, neutrons 1.5403 A (BT1, Cu 311): nuclear and magnetic structure";
+  const std::string log = s.read("log.txt");
+  EXPECT_NE(at(log, "title 0 \"Densiview Program: " + title + "\""), std::string::npos) << log.substr(0, 4000);
+  EXPECT_NE(at(log, "edit 1147 \"Title:\" = \"" + title + "\""), std::string::npos);
+  EXPECT_NE(at(s.read("lamno3.fout"), " !----  " + title + "\n"), std::string::npos);
+}
+
+// The map limits' Cancel leaves them as they were: the section still spans
+// the whole of x after a maximum of 0.5 was typed and cancelled.
+TEST(DensiviewSession, CancelledLimitsChangeNothing) {
+  Session_Dir s;
+  ASSERT_EQ(s.run("menu 40035\nset 1074 0.5\nbutton 2\nmenu 40043\nfile layer.asc\n", "nacl.inp"), 0)
+      << s.read("out.txt");
+  EXPECT_NEAR(largest_u(s.read("layer.asc")), 1.0f, 1e-4f);
+  EXPECT_NE(at(s.read("log.txt"), "button 2 \"Cancel\""), std::string::npos);
 }
 
 }  // namespace densiview_session_test
