@@ -223,6 +223,37 @@ TEST(LattiviewSession, ExitAsksAndCancelKeepsTheProgram) {
   EXPECT_EQ(s.atoms[0].label, "Cl1       ");
 }
 
+// Exit with Na1 deleted, each answer to "Save the changes?": Yes saves
+// over the file and ends, No ends and leaves the file as it was, Cancel
+// keeps the program (the script's next line is still read).
+TEST(LattiviewSession, ExitAnswersSaveDiscardOrStay) {
+  const struct {
+    const char* answer;
+    bool ends;
+    size_t atoms_in_file;
+  } cases[] = {{"yes", true, 1}, {"no", true, 2}, {"cancel", false, 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.answer);
+    Work w;
+    fs::copy_file(fs::path(LATTIVIEW_EXAMPLES) / "nacl.lvs", w.dir / "nacl.lvs");
+    const std::string before = w.read("nacl.lvs");
+    int status = 0;
+    const std::string log = run_session(w,
+                                        "menu 40015\nselect 1069 1\nbutton 1071 dialog 107\nclose dialog 107\n"
+                                        "menu 40007\nanswer " + std::string(c.answer) + "\nmenu 40133\n",
+                                        "nacl.lvs", status);
+    EXPECT_EQ(status, 0);
+    EXPECT_NE(log.find("The scene has changed. Save the changes?"), std::string::npos);
+    EXPECT_EQ(log.find("<< menu 40133") == std::string::npos, c.ends);
+    Scene s;
+    ASSERT_TRUE(Read_LVS_File(s, w.file("nacl.lvs")).opened);
+    EXPECT_EQ(s.atoms.size(), c.atoms_in_file);
+    if (c.atoms_in_file == 2) {
+      EXPECT_EQ(w.read("nacl.lvs"), before);
+    }
+  }
+}
+
 // The cell, box and symmetry dialogs: a cell of 150, 150, 150 degrees is
 // refused with a box and the old cell kept; the accepted values are saved.
 TEST(LattiviewSession, CellBoxAndSymmetryDialogs) {
