@@ -372,6 +372,7 @@ struct Reader {
       table[k].resize(static_cast<size_t>(nmsym), korv::blank_text(80));
     }
     Set_Magnetic_Symmetry(s, lattice, kvec, ops, table, nmsym);
+    Update_All_Atom_Positions(s);  // the atoms read so far take the block's operators
     symmetry_handed = true;
   }
 

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -329,6 +333,105 @@ TEST(LattiviewSession, BundledMagneticExample) {
   std::string listing = w.read("lamno32_moments.txt");
   EXPECT_NE(listing.find("Atom : Mn"), std::string::npos);
   EXPECT_NE(listing.find("3.541"), std::string::npos);
+}
+
+// The gl call log of a recording session read back: the display lists as
+// last compiled, and what the frame after a script line draws through them.
+struct Gl_Log {
+  std::map<unsigned, std::vector<std::string>> lists;  // body lines, unindented
+  unsigned sphere = 0;                                  // the list holding the unit sphere
+  explicit Gl_Log(const std::string& log) {
+    std::istringstream in(log);
+    std::string line;
+    unsigned open = 0;
+    while (std::getline(in, line)) {
+      if (line.rfind("gl new-list ", 0) == 0) {
+        open = static_cast<unsigned>(std::stoul(line.substr(12)));
+        lists[open].clear();
+      } else if (line.rfind("gl end-list", 0) == 0) {
+        open = 0;
+      } else if (open != 0 && line.rfind("  gl ", 0) == 0) {
+        lists[open].push_back(line.substr(2));
+        if (line.find("glu-sphere") != std::string::npos) sphere = open;
+      }
+    }
+  }
+  // The Cartesian centres of the spheres list n draws (its translations,
+  // read from the list that calls the sphere).
+  void spheres(unsigned n, std::vector<Vec3f>& out, int depth = 0) const {
+    auto it = lists.find(n);
+    if (it == lists.end() || depth > 8) return;
+    Vec3f at{};
+    for (const std::string& l : it->second) {
+      float x, y, z;
+      unsigned called;
+      if (std::sscanf(l.c_str(), "gl translate %f %f %f", &x, &y, &z) == 3) at = Vec3f{{x, y, z}};
+      if (std::sscanf(l.c_str(), "gl call-list %u", &called) == 1) {
+        if (called == sphere)
+          out.push_back(at);
+        else
+          spheres(called, out, depth + 1);
+      }
+    }
+  }
+};
+
+// The top-level lists of the first frame after a script line.
+std::vector<unsigned> frame_calls(const std::string& log, const std::string& script_line) {
+  std::vector<unsigned> calls;
+  size_t at = log.find("<< " + script_line + "\n");
+  if (at == std::string::npos) return calls;
+  at = log.find("gl mult-matrix", at);
+  const size_t end = log.find("gl frame", at);
+  if (at == std::string::npos || end == std::string::npos) return calls;
+  std::istringstream in(log.substr(at, end - at));
+  std::string line;
+  unsigned n;
+  while (std::getline(in, line))
+    if (std::sscanf(line.c_str(), "gl call-list %u", &n) == 1) calls.push_back(n);
+  return calls;
+}
+
+// The bundled magnetic file gives its group as P 1 and the operators of
+// P n m a in its magnetic block: Mn at (0, 0, 1/2), 4b, has the images
+// (x, y, z) -> (-x+1/2, -y, z+1/2), (-x, y+1/2, -z), (x+1/2, -y+1/2, -z+1/2)
+// of (1/2, 0, 0), (0, 1/2, 1/2), (1/2, 1/2, 0) (the other four repeat them),
+// so the cell holds 4 Mn.  In the box -0.15 ... 1.15 a coordinate 0 also
+// stands at 1 and 1/2 only once: 4 + 4 + 2 + 2 = 12 spheres.  Hiding the
+// moments leaves them all.
+TEST(LattiviewSession, MagneticExampleDrawsEveryMnOfItsSite) {
+  Work w;
+  fs::copy_file(fs::path(LATTIVIEW_EXAMPLES) / "lamno32.lvs", w.dir / "lamno32.lvs");
+  int status = 0;
+  const std::string log = run_session(w, "resize 800 600\nmenu 40114\nclose\n", "lamno32.lvs", status);
+  ASSERT_EQ(status, 0) << w.read("out.txt");
+  const Gl_Log gl(log);
+  ASSERT_NE(gl.sphere, 0u);
+  const float cell[3] = {5.732941f, 7.674150f, 5.535696f};
+  const std::set<std::array<int, 3>> site{{0, 0, 2}, {2, 0, 0}, {0, 2, 2}, {2, 2, 0}};  // in quarters
+  for (const char* line : {"resize 800 600", "menu 40114"}) {
+    SCOPED_TRACE(line);
+    std::vector<Vec3f> centres;
+    for (unsigned n : frame_calls(log, line)) gl.spheres(n, centres);
+    EXPECT_EQ(centres.size(), 12u);
+    std::set<std::array<int, 3>> in_cell;
+    int inside = 0;
+    for (const Vec3f& c : centres) {
+      std::array<int, 3> q{};
+      bool in = true;
+      for (int i = 0; i < 3; ++i) {
+        const float f = c(i + 1) / cell[i];
+        EXPECT_GT(f, -0.15f);
+        EXPECT_LT(f, 1.15f);
+        q[static_cast<size_t>(i)] = static_cast<int>(std::lround(4 * (f - std::floor(f + 1e-4f))));
+        in = in && f > -1e-4f && f < 1 - 1e-4f;
+      }
+      inside += in;
+      in_cell.insert(q);
+    }
+    EXPECT_EQ(inside, 4);
+    EXPECT_EQ(in_cell, site);
+  }
 }
 
 // The view of the first frame drawn after a script line: the projection's
