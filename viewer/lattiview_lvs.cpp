@@ -14,7 +14,9 @@
 #include "korv_crystallographic_symmetry.h"
 #include "korv_crystal_metrics.h"
 #include "korv_math_3d.h"
+#include "korv_file_names.h"
 #include "korv_io_replace.h"
+#include "korv_structure_files.h"
 #include "korv_text.h"
 #include "lattiview_atoms.h"
 #include "lattiview_bonds.h"
@@ -133,8 +135,12 @@ struct Reader {
   Colour edge_colour{0, 0, 0, 1}, env_colour{};
   float scale = 1.0f;
 
+  // A keyword file's atoms, without a radius of their own, are drawn at half
+  // the table's radius: bonds and polyhedra stay in sight.
+  bool keyword_file = false;
+
   Reader(Scene& sc, Quaternion* v, const std::string& f, const std::string& lattice_kept)
-      : s(sc), view(v), file(f), lattice(lattice_kept) {}
+      : s(sc), view(v), file(f), lattice(lattice_kept), keyword_file(korv::extension_is(f, "klf")) {}
 
   void warn(size_t line_index, const std::string& what) {
     report.warnings.push_back(file + ":" + std::to_string(line_index + 1) + ": " + what);
@@ -231,7 +237,7 @@ struct Reader {
 
   void add_atom(const Line& l, const std::string& label, const std::string& species, const Vec3f& p) {
     widen(p);
-    float r = has(l.U, "RADIUS") ? radius : Default_Atom_Radius(species);
+    float r = has(l.U, "RADIUS") ? radius : Default_Atom_Radius(species) * (keyword_file ? 0.5f : 1.0f);
     radius = r;
     bool with_colour = has(l.U, "COLOR");
     Add_Scene_Atom(s, label, species, p, 0.5f, r, nodisplay, with_colour ? &colour : nullptr);
@@ -691,6 +697,42 @@ LVS_Read_Report Read_LVS_File(Scene& s, const std::string& file, Quaternion* vie
     }
   }
   return LVS_Read_Report{};
+}
+
+LVS_Read_Report Read_CIF_Scene(Scene& s, const std::string& file) {
+  LVS_Read_Report report;
+  const std::string name(korv::trimmed(file));
+  korv::Cell_Type cell;
+  korv::Space_Group_Type group;
+  korv::Atom_List_Type atoms;
+  korv::Read_Structure_File(name, cell, group, atoms, "cif");
+  start_read(s);
+  Reset_Scene_Box(s);
+  Clear_Scene_Atoms(s);
+  Clear_Bond_Specs(s);
+  Clear_Moment_Sets(s);
+  Clear_Polyhedron_Specs(s);
+  Clear_Magnetic_Symmetry(s);
+  if (korv::StructFiles_Error_Flag || !Valid_Cell(cell.cell_len, cell.cell_ang) || group.Multiplicity < 1) {
+    std::string why(korv::trimmed(korv::StructFiles_Error_Message));
+    if (why.empty()) why = "it gives no cell and space group";
+    report.warnings.push_back(name + ": no structure read: " + why);
+    return report;
+  }
+  report.opened = true;
+  Set_Scene_Cell(s, cell.cell_len, cell.cell_ang);
+  s.group = group;
+  s.has_group = s.group_changed = true;
+  // Half the table's radius, as for a keyword file: the structure in sight.
+  for (int i = 1; i <= atoms.natoms; ++i) {
+    const korv::Atom_Type& a = atoms.atom(i);
+    std::string symbol(korv::trimmed(a.chem_symbol));
+    Add_Scene_Atom(s, korv::trimmed(a.label), symbol, a.x, 0.5f, 0.5f * Default_Atom_Radius(korv::fixed_text(symbol, 2)),
+                   false);
+  }
+  if (atoms.natoms == 0) report.warnings.push_back(name + ": the file gives no atoms");
+  s.objects_stale = true;
+  return report;
 }
 
 std::string LVS_Text(const Scene& s, const Quaternion& view) {

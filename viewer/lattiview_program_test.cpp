@@ -434,6 +434,41 @@ TEST(LattiviewSession, MagneticExampleDrawsEveryMnOfItsSite) {
   }
 }
 
+// File > Open of a CIF draws its structure (the Mn of 4b at twelve places
+// of the box -0.15 ... 1.15, as in the magnetic example); a CIF without a
+// structure is refused with a box naming it, the scene shown kept.
+TEST(LattiviewSession, OpenCifDrawsItOrNamesItWhenRefused) {
+  Work w;
+  fs::copy_file(fs::path(LATTIVIEW_EXAMPLES).parent_path() / "ciforge" / "LaMnO3.cif", w.dir / "LaMnO3.cif");
+  w.write("notes.cif", "data_notes\n_journal_year 2001\n");
+  int status = 0;
+  const std::string log = run_session(w, "menu 40003\nfile " + w.file("LaMnO3.cif") + "\nresize 800 600\n"
+                                         "menu 40003\nfile " + w.file("notes.cif") + "\nanswer ok\nclose\n",
+                                      "", status);
+  EXPECT_EQ(status, 0) << w.read("out.txt");
+  EXPECT_NE(log.find("Read " + w.file("LaMnO3.cif")), std::string::npos);
+  EXPECT_NE(log.find("*.cif"), std::string::npos) << "the open dialog offers CIFs";
+  const Gl_Log gl(log);
+  std::vector<Vec3f> centres;
+  for (unsigned n : frame_calls(log, "resize 800 600")) gl.spheres(n, centres);
+  const float a = 5.7327f, b = 7.67381f, c = 5.53544f;
+  int mn = 0;
+  for (const Vec3f& p : centres) {
+    const float x = p(1) / a, y = p(2) / b, z = p(3) / c;
+    auto near_any = [](float v, std::initializer_list<float> at) {
+      for (float t : at)
+        if (std::fabs(v - t) < 1e-3f) return true;
+      return false;
+    };
+    // Only the Mn of 4b stand where every coordinate is 0, 1/2 or 1.
+    mn += near_any(x, {0, 0.5f, 1}) && near_any(y, {0, 0.5f, 1}) && near_any(z, {0, 0.5f, 1});
+  }
+  EXPECT_EQ(mn, 12);
+  const size_t refused = log.find("notes.cif", log.find("<< file " + w.file("notes.cif")) + 10);
+  ASSERT_NE(refused, std::string::npos);
+  EXPECT_NE(log.substr(refused - 300, 600).find("box"), std::string::npos) << "a box names the file";
+}
+
 // The view of the first frame drawn after a script line: the projection's
 // half extent, the pan translation and the rotation matrix.
 struct Frame_View {
