@@ -16,6 +16,7 @@
 #include "korv_math_3d.h"
 #include "korv_file_names.h"
 #include "korv_io_replace.h"
+#include "korv_kept_lines.h"
 #include "korv_structure_files.h"
 #include "korv_text.h"
 #include "lattiview_atoms.h"
@@ -645,6 +646,7 @@ LVS_Read_Report read_text(Scene& s, const std::string& text, const std::string& 
   kept_lattice = r.lattice.empty() ? " " : r.lattice;
   r.report.opened = true;
   s.objects_stale = false;
+  s.as_read = LVS_Text(s, view ? *view : s.View_Quaternion);
   return r.report;
 }
 
@@ -769,7 +771,7 @@ std::string LVS_Text(const Scene& s, const Quaternion& view) {
   }
   Write_Atom_Lines(s, out);
   Write_Bond_Lines(s, out);
-  Write_Magnetic_Block(s, out);
+  if (s.magnetic.present() || !s.moments.empty()) Write_Magnetic_Block(s, out);
   Write_Poly_Lines(s, out);
   return out;
 }
@@ -849,6 +851,66 @@ std::string Keep_User_Lines(const std::string& old_text, const std::string& text
   return out;
 }
 
+namespace {
+
+// The field of each line of a command file, as korv::Kept_Lines pairs them
+// between the file, the scene as read and the scene now: the magnetic block
+// is one field, the view lines another; atoms, bond rules and polyhedron
+// rules are repeated fields; comments and lines the writer never writes
+// have none (they stay).
+std::vector<korv::Line_Key> lvs_line_keys(const std::vector<std::string>& lines) {
+  std::vector<korv::Line_Key> keys;
+  keys.reserve(lines.size());
+  bool in_block = false;
+  for (const std::string& line : lines) {
+    std::string u = line;
+    for (char& c : u) c = c == '\t' ? ' ' : static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    u = std::string(korv::trimmed(u));
+    korv::Line_Key k;
+    if (u.empty() || u[0] == '!' || u[0] == '#') {
+      keys.push_back(k);
+      continue;
+    }
+    if (in_block || u[0] == '{' || Keyword_End(u, "MAG_STRUCTURE") != std::string::npos) {
+      in_block = !(u[0] == '}' || Keyword_End(u, "END_MAG_STRUCTURE") != std::string::npos);
+      keys.push_back({"{", korv::Field_Lines::block});
+      continue;
+    }
+    const std::vector<std::string> ws = words(u);
+    const std::string& w = ws[0];
+    // An atom or a rule is known by its names: another one deleted or added
+    // leaves its line as it was.
+    auto named = [&](const char* field, size_t names) {
+      std::string n = field;
+      for (size_t j = 1; j <= names && j < ws.size(); ++j) n += " " + ws[j];
+      return korv::Line_Key{n, korv::Field_Lines::repeated};
+    };
+    if (w == "SPACEG" || w == "SPACEGROUP" || w == "SPGR" || w == "SYMM" || w == "GENR")
+      k = {"GROUP", korv::Field_Lines::block};
+    else if (w == "ATOM" || w == "MATOM")
+      k = named("ATOM", 1);
+    else if (w == "CONN" || w == "BOND")
+      k = named(w.c_str(), 2);
+    else if (w == "POLY")
+      k = named("POLY", 1);
+    else if (w == "VIEW" || w == "ROTXYZ" || w == "ROTAX" || w == "SPHER")
+      k = {"VIEW", korv::Field_Lines::block};
+    else if (w == "CELL" || w == "BOX" || w == "BKG")
+      k = {w, korv::Field_Lines::one};
+    keys.push_back(k);
+  }
+  return keys;
+}
+
+}  // namespace
+
+std::string Kept_LVS_Text(const std::string& file_text, const std::string& as_read, const std::string& now) {
+  const std::vector<std::string> file = korv::Text_Lines(file_text);
+  const std::vector<std::string> kept =
+      korv::Kept_Lines(file, korv::Text_Lines(as_read), korv::Text_Lines(now), lvs_line_keys);
+  return kept == file ? file_text : korv::Lines_Text(kept);
+}
+
 bool Save_LVS_File(const Scene& s, const std::string& file, const Quaternion& view, Save_Error_State& error,
                    bool being_edited, bool keep_user_lines) {
   error = Save_Error_State{};
@@ -861,7 +923,10 @@ bool Save_LVS_File(const Scene& s, const std::string& file, const Quaternion& vi
   std::string text = LVS_Text(s, view);
   if (keep_user_lines) {
     std::ifstream in(name, std::ios::binary);
-    if (in) text = Keep_User_Lines(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), text);
+    if (in) {
+      const std::string old_text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+      text = s.as_read.empty() ? Keep_User_Lines(old_text, text) : Kept_LVS_Text(old_text, s.as_read, text);
+    }
   }
   std::string reason;
   if (!korv::io::write_file_replacing(name, text, reason)) {

@@ -294,28 +294,19 @@ TEST(LattiviewLvs, SaveOverTheFileReadKeepsTheUsersLines) {
     std::ifstream in(path);
     for (std::string l; std::getline(in, l);) got.push_back(l);
   }
-  std::vector<std::string> scene_lines;
+  // Only the edited atom's line is the scene's own; every other line is the
+  // user's, byte for byte, in its place.
+  std::string na_line;
   {
     std::istringstream in(LVS_Text(s, q));
-    for (std::string l; std::getline(in, l);) scene_lines.push_back(l);
+    for (std::string l; std::getline(in, l);)
+      if (l.rfind("ATOM Na1", 0) == 0) na_line = l;
   }
-  const std::vector<std::string> users = {"! Rock salt, a = 5.64 A", "# drawn for the report", "", "TITLE rock salt",
-                                          "! the chlorine sits at the body centre", "NOTE the user's own line"};
-  ASSERT_EQ(got.size(), scene_lines.size() + users.size());
-  for (size_t i = 0; i < 4; ++i) EXPECT_EQ(got[i], users[i]);
-  auto at = [&](const std::string& start) {
-    for (size_t i = 0; i < got.size(); ++i)
-      if (got[i].rfind(start, 0) == 0) return i;
-    return got.size();
-  };
-  EXPECT_EQ(at("! the chlorine"), at("ATOM Na1") + 1);
-  EXPECT_EQ(at("ATOM Cl1"), at("! the chlorine") + 1);
-  EXPECT_EQ(at("NOTE"), at("ATOM Cl1") + 1);
-  // Without the user's lines the file is the scene's text, line for line.
-  std::vector<std::string> rest;
-  for (const std::string& l : got)
-    if (std::find(users.begin(), users.end(), l) == users.end()) rest.push_back(l);
-  EXPECT_EQ(rest, scene_lines);
+  const std::vector<std::string> want = {"! Rock salt, a = 5.64 A", "# drawn for the report", "", "TITLE rock salt",
+                                         "CELL 5.64 5.64 5.64 90 90 90", "SPACEG F m -3 m", na_line,
+                                         "! the chlorine sits at the body centre", "ATOM Cl1 Cl 0.5 0.5 0.5",
+                                         "NOTE the user's own line"};
+  EXPECT_EQ(got, want);
   Scene back;
   ASSERT_TRUE(Read_LVS_File(back, path).opened);
   EXPECT_FLOAT_EQ(back.atoms[0].radius, 1.1f);
@@ -323,6 +314,30 @@ TEST(LattiviewLvs, SaveOverTheFileReadKeepsTheUsersLines) {
   ASSERT_TRUE(Save_LVS_File(s, tmp.file("other.lvs"), q, err));
   std::ifstream other(tmp.file("other.lvs"), std::ios::binary);
   EXPECT_EQ(std::string((std::istreambuf_iterator<char>(other)), {}), LVS_Text(s, q));
+}
+
+// Saved over the file read without an edit, a file is left as it was, byte
+// for byte (comments, blank lines, CR LF ends, a last line without its end).
+TEST(LattiviewLvs, UneditedSaveKeepsTheBytes) {
+  Temp tmp;
+  const std::string texts[] = {
+      "! Rock salt\n! two comments\nCELL 5.64 5.64 5.64 90 90 90\nSPACEG F m -3 m\nROTXYZ -70 0 -20\n"
+      "ATOM Na1 Na 0.0 0.0 0.0 RADIUS 0.6\nATOM Cl1 Cl 0.5 0.5 0.5 RADIUS 0.9\nCONN Na Cl 2.7 2.9 RADIUS 1.5\n"
+      "POLY Na1 EDGE EDGECOL 0.2 0.2 0.2 RADIUS 1.5 COLOR 0.70 0.70 0.15 0.45\n",
+      "CELL 4 4 4 90 90 90\r\n\r\nATOM Fe1 Fe 0 0 0\r\n  \r\n{\r\nK 0 0 0\r\nSYMM x,y,z\r\nMSYM u,v,w,0.0\r\n"
+      "MATOM Fe1 Fe 0 0 0 SCALE 1.0\r\nSKP 1 1 1 0 0 0 0 0 0\r\n}",
+  };
+  for (const std::string& text : texts) {
+    const std::string path = tmp.file("u.lvs");
+    { std::ofstream(path, std::ios::binary) << text; }
+    Scene s;
+    Quaternion q;
+    ASSERT_TRUE(Read_LVS_File(s, path, &q).opened);
+    Save_Error_State err;
+    ASSERT_TRUE(Save_LVS_File(s, path, q, err, false, true)) << err.message;
+    std::ifstream in(path, std::ios::binary);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), {}), text);
+  }
 }
 
 TEST(LattiviewLvs, SaveFailuresKeepTheOldFile) {
