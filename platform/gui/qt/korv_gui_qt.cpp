@@ -437,7 +437,10 @@ void open_box(const WindowRecord& w) {
     });
   }
   // Closing the box without a button: the layer gives its escape answer.
-  QObject::connect(box, &QDialog::rejected, box, [id] {
+  // A No or Cancel button also rejects the box, before its own clicked
+  // signal comes: its answer, not the escape one, is the box's.
+  QObject::connect(box, &QDialog::rejected, box, [id, box] {
+    if (box->clickedButton()) return;
     Message m;
     m.kind = MessageKind::CloseRequest;
     m.window = id;
