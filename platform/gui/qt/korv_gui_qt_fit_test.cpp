@@ -272,5 +272,45 @@ TEST(GuiQtFit, EveryTextOfEveryProgramsDialogsFitsAndNoControlsOverlap) {
   EXPECT_EQ(faults, 0) << report;
 }
 
+// A dialog's font line gives its controls that font, and its units grow with
+// it: the same dialog at 16 points is about twice as wide as at 8.
+TEST(GuiQtFit, ADialogsOwnFontSetsItsControlsFontAndItsUnits) {
+  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  init_gui(qt_backend());
+  ResourceSet set;
+  std::string error;
+  ASSERT_TRUE(resource_parse("dialog 1 \"Small\"\n  size 100 40\n  font \"DejaVu Sans\" 8\n"
+                             "  label 10 \"Text\" at 60 8 30 10\nend\n"
+                             "dialog 2 \"Large\"\n  size 100 40\n  font \"DejaVu Sans\" 16\n"
+                             "  label 10 \"Text\" at 60 8 30 10\nend\n",
+                             "fonts.rc", set, error))
+      << error;
+  resource_use(set);
+  int width[3] = {}, left[3] = {}, points[3] = {};
+  for (int id : {1, 2}) {
+    ASSERT_TRUE(dialog_load(id));
+    dialog_show(ShowMode::Modeless);
+    pause_serving(0);
+    QWidget* frame = dialog_frame();
+    ASSERT_NE(frame, nullptr);
+    width[id] = frame->width();
+    for (QLabel* l : frame->findChildren<QLabel*>())
+      if (l->text() == "Text") {
+        left[id] = l->x();
+        points[id] = l->font().pointSize();
+      }
+    dialog_unload(id);
+    pause_serving(0);
+  }
+  finish_gui();
+  resource_use(ResourceSet{});
+  EXPECT_EQ(points[1], 8);
+  EXPECT_EQ(points[2], 16);
+  EXPECT_GT(width[2], 16 * width[1] / 10);
+  EXPECT_LT(width[2], 24 * width[1] / 10);
+  EXPECT_GT(left[2], 16 * left[1] / 10);
+  EXPECT_LT(left[2], 24 * left[1] / 10);
+}
+
 }  // namespace korv_gui_qt_fit_test
 }  // namespace korv::gui
