@@ -14,6 +14,7 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <vector>
 
@@ -26,6 +27,8 @@ namespace korv_gui_hardcopy_test {
 namespace fs = std::filesystem;
 
 constexpr int page_w = 240, page_h = 160;  // 60 x 40 mm at 4 dots a millimetre
+// About the scene's text, up and right of its anchor at 30, 25 mm.
+bool about_text(int x, int y) { return x >= 115 && x < 180 && y >= 15 && y < 66; }
 
 // The scene in graphics units of millimetres: a filled polygon in palette
 // colour 197, a thick red line, markers, a rotated text and a grey box.
@@ -178,7 +181,7 @@ void hardcopy_expect_matches_raster(const Image& render, const Image& raster, co
   EXPECT_GE(found, line * 95 / 100) << what;
 }
 
-TEST_F(GuiHardcopy, BitmapsReadBackEqualTheRaster) {
+TEST_F(GuiHardcopy, BitmapsReadBackEqualTheRasterWithTheirText) {
   if (!hardcopy_have_module("PIL")) GTEST_SKIP() << "python3-pil not installed";
   const Image want = raster();
   for (auto [d, name] : {std::pair{HardcopyDevice::Png, "scene.png"}, std::pair{HardcopyDevice::Bmp, "scene.bmp"},
@@ -188,7 +191,16 @@ TEST_F(GuiHardcopy, BitmapsReadBackEqualTheRaster) {
     ASSERT_TRUE(hardcopy_read_by_pillow(path, got)) << name;
     ASSERT_EQ(got.width, page_w) << name;
     ASSERT_EQ(got.height, page_h) << name;
-    EXPECT_TRUE(got.pixels == want.pixels) << name;
+    // The raster's pixels everywhere but about the text (up and right of
+    // its anchor at 30, 25 mm), which has ink of its own.
+    int differ = 0, text = 0;
+    for (int y = 0; y < page_h; ++y)
+      for (int x = 0; x < page_w; ++x) {
+        if (!about_text(x, y)) differ += got.at(x, y) != want.at(x, y);
+        else text += got.at(x, y) == colour_black && want.at(x, y) == colour_white;
+      }
+    EXPECT_EQ(differ, 0) << name;
+    EXPECT_GT(text, 20) << name;
   }
 }
 
@@ -204,7 +216,7 @@ TEST_F(GuiHardcopy, JpegReadsBackCloseToTheRaster) {
   double sum = 0;
   int worst = 0;
   for (size_t i = 0; i < want.pixels.size(); ++i)
-    for (int s = 0; s < 24; s += 8) {
+    for (int s = 0; s < 24 && !about_text(static_cast<int>(i) % page_w, static_cast<int>(i) / page_w); s += 8) {
       const int d = std::abs(((got.pixels[i] >> s) & 0xFF) - ((want.pixels[i] >> s) & 0xFF));
       sum += d;
       worst = std::max(worst, d);
@@ -251,8 +263,11 @@ TEST_F(GuiHardcopy, VectorDevicesRenderLikeTheRaster) {
   };
   const std::string dpi = "101.6";  // 4 dots a millimetre
   const Case cases[] = {
-      {HardcopyDevice::PostScript, "scene.ps", "gs",
+      {HardcopyDevice::PostScript, "scene.eps", "gs",
        "gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=ppmraw -r" + dpi + " -g240x160 -sOutputFile=OUT IN", false},
+      // A page: the landscape drawing turned on its portrait medium.
+      {HardcopyDevice::PostScript, "scene.ps", "gs",
+       "gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=ppmraw -r" + dpi + " -sOutputFile=OUT IN", false},
       {HardcopyDevice::Pdf, "scene.pdf", "pdftoppm", "pdftoppm -scale-to-x 240 -scale-to-y 160 -aa no -aaVector no -singlefile IN OUTBASE",
        false},
       {HardcopyDevice::Svg, "scene.svg", "rsvg-convert", "rsvg-convert -w 240 -h 160 -o OUT.png IN", true},
@@ -276,6 +291,17 @@ TEST_F(GuiHardcopy, VectorDevicesRenderLikeTheRaster) {
       ASSERT_TRUE(hardcopy_read_by_pillow(out + ".png", got));
     else
       ASSERT_TRUE(hardcopy_read_ppm(c.device == HardcopyDevice::Pdf ? in + ".render.ppm" : out, got)) << cmd;
+    if (std::string_view(c.name) == "scene.ps") {
+      // Turned back: the drawing's top runs up the medium's left edge.
+      ASSERT_EQ(got.width, page_h);
+      ASSERT_EQ(got.height, page_w);
+      Image back;
+      back.width = page_w, back.height = page_h;
+      back.pixels.resize(got.pixels.size());
+      for (int y = 0; y < page_h; ++y)
+        for (int x = 0; x < page_w; ++x) back.pixels[static_cast<size_t>(y * page_w + x)] = got.at(y, page_w - 1 - x);
+      got = back;
+    }
     hardcopy_expect_matches_raster(got, want, c.name);
     // The rotated text: dark pixels where the raster has none, up and right of its anchor (30, 25 mm).
     int text = 0;
@@ -304,7 +330,7 @@ TEST_F(GuiHardcopy, ImagesFillTheirRectangleOnEveryDevice) {
   const Case cases[] = {
       {HardcopyDevice::Png, "image.png", "true", "cp IN OUT.png", true},
       {HardcopyDevice::Bmp, "image.bmp", "true", "", false},
-      {HardcopyDevice::PostScript, "image.ps", "gs",
+      {HardcopyDevice::PostScript, "image.eps", "gs",
        "gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=ppmraw -r101.6 -g240x160 -sOutputFile=OUT IN", false},
       {HardcopyDevice::Pdf, "image.pdf", "pdftoppm", "pdftoppm -scale-to-x 240 -scale-to-y 160 -aa no -aaVector no -singlefile IN OUTBASE", false},
       {HardcopyDevice::Svg, "image.svg", "rsvg-convert", "rsvg-convert -w 240 -h 160 -o OUT.png IN", true},
@@ -374,7 +400,7 @@ TEST_F(GuiHardcopy, ImageRunsAndRampsReadBack) {
     for (int x = 0; x < im.width; ++x)
       im.pixels[static_cast<size_t>(y) * im.width + x] =
           x < 150 ? rgb_colour(230, 230, 230) : rgb_colour(x, 255 - x, (x + y) % 256);
-  for (auto [device, name, program] : {std::tuple{HardcopyDevice::PostScript, "runs.ps", "gs"},
+  for (auto [device, name, program] : {std::tuple{HardcopyDevice::PostScript, "runs.eps", "gs"},
                                        std::tuple{HardcopyDevice::Pdf, "runs.pdf", "pdftoppm"}}) {
     SCOPED_TRACE(name);
     const std::string in = (dir / name).string();
