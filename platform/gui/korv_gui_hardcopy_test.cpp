@@ -4,6 +4,7 @@
 // that is not installed skips its case.
 #include "korv_gui.h"
 #include "korv_gui_hardcopy_jpg.h"
+#include "korv_gui_hardcopy_text_scene.h"
 
 #include <gtest/gtest.h>
 
@@ -201,6 +202,32 @@ TEST_F(GuiHardcopy, BitmapsReadBackEqualTheRasterWithTheirText) {
       }
     EXPECT_EQ(differ, 0) << name;
     EXPECT_GT(text, 20) << name;
+  }
+}
+
+// A plot's numbers, axis titles and title in the bitmaps (the layer's own
+// font here): ink under the x axis, left of the y axis and above the plot,
+// none inside the empty frame or right of it.
+TEST_F(GuiHardcopy, BitmapsCarryAPlotsNumbersAndTitles) {
+  if (!hardcopy_have_module("PIL")) GTEST_SKIP() << "python3-pil not installed";
+  namespace scene = hardcopy_text_scene;
+  for (auto [d, name] : {std::pair{HardcopyDevice::Png, "plot.png"}, std::pair{HardcopyDevice::Bmp, "plot.bmp"},
+                         std::pair{HardcopyDevice::Pcx, "plot.pcx"}}) {
+    SCOPED_TRACE(name);
+    const std::string path = (dir / name).string();
+    std::string reason;
+    ASSERT_TRUE(scene::write(d, path, reason)) << reason;
+    Image got;
+    ASSERT_TRUE(hardcopy_read_by_pillow(path, got));
+    ASSERT_EQ(got.width, scene::width);
+    ASSERT_EQ(got.height, scene::height);
+    for (const scene::Area& a : scene::areas) {
+      const int n = scene::inked(a, [&](int x, int y) { return got.at(x, y); });
+      if (a.text)
+        EXPECT_GT(n, 40) << a.name;
+      else
+        EXPECT_EQ(n, 0) << a.name;
+    }
   }
 }
 
