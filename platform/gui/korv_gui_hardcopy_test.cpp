@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -227,6 +228,96 @@ TEST_F(GuiHardcopy, BitmapsCarryAPlotsNumbersAndTitles) {
         EXPECT_GT(n, 40) << a.name;
       else
         EXPECT_EQ(n, 0) << a.name;
+    }
+  }
+}
+
+// The pages the programs print, through gs on its default medium: the
+// medium is the one the file asks (the short side across, as A4 in a
+// printer), and the ink of a frame along the page's edges lies inside it
+// and reaches its far edges, so nothing of the page is cut.  An .eps file
+// is read at its bounding box, the drawing not turned.
+TEST_F(GuiHardcopy, PostScriptPagesPrintWholeOnTheirMedium) {
+  if (!hardcopy_have("gs")) GTEST_SKIP() << "ghostscript (gs) not installed";
+  struct Case {
+    const char* name;  // the program that prints such a page
+    float w, h;
+    bool landscape;
+    float dots;
+    const char* file;
+  } cases[] = {
+      {"print_begin (curvidex-2006, classic curvidex), A4 landscape", 297, 210, true, 4, "print.ps"},
+      {"Recipscope, A4 landscape", 297, 210, true, 4, "recip.ps"},
+      {"lattiview, A4 landscape at 6 dots", 297, 210, true, 6, "latti.ps"},
+      {"the options dialog, A4 portrait", 210, 297, false, 4, "portrait.ps"},
+      {"densiview, a map's own 180 x 120 mm", 180, 120, true, 4, "map.ps"},
+      {"an encapsulated A4 landscape", 297, 210, true, 4, "page.eps"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = (dir / c.file).string();
+    std::string reason;
+    if (std::string_view(c.file) == "print.ps") {
+      ASSERT_TRUE(print_begin(reason, path)) << reason;
+    } else {
+      HardcopyRequest r;
+      r.path = path;
+      r.width_mm = c.w, r.height_mm = c.h, r.landscape = c.landscape, r.dots_per_mm = c.dots;
+      ASSERT_TRUE(hardcopy_begin(r));
+    }
+    draw_area(0, 0, 1, 1);
+    draw_units(0, 0, 1, 1);
+    draw_line_style(LineStyle::Solid, 2);
+    draw_rectangle(0.001f, 0.001f, 0.999f, 0.999f);
+    draw_text_style(TextJustify::Right);
+    draw_text(0.99f, 0.95f, "far corner");
+    draw_text_style(TextJustify::Left);
+    draw_line_style(LineStyle::Solid, 1);
+    ASSERT_TRUE(print_end(reason)) << reason;
+    const bool eps = std::string_view(c.file).ends_with(".eps");
+    const double pw = std::max(c.w, c.h) * 72 / 25.4, ph = std::min(c.w, c.h) * 72 / 25.4;  // the page, points
+    const bool turned = !eps && c.landscape;
+    // The medium; an encapsulated file's is its whole-point bounding box.
+    const double mw = eps ? std::ceil(c.landscape ? pw : ph) : ph, mh = eps ? std::ceil(c.landscape ? ph : pw) : pw;
+    // The medium gs used, at 36 dots an inch (half a point a pixel).
+    const std::string ppm = path + ".ppm";
+    ASSERT_TRUE(hardcopy_run("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=ppmraw -r36 " + std::string(eps ? "-dEPSCrop " : "") +
+                             "-sOutputFile=" + korv::test::shell_quoted(ppm) + " " + korv::test::shell_quoted(path)));
+    Image medium;
+    ASSERT_TRUE(hardcopy_read_ppm(ppm, medium));
+    EXPECT_NEAR(medium.width, mw / 2, 1.0);
+    EXPECT_NEAR(medium.height, mh / 2, 1.0);
+    const std::string box = path + ".bbox";
+    ASSERT_TRUE(std::system(("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=bbox " + korv::test::shell_quoted(path) + " 2>" +
+                             korv::test::shell_quoted(box))
+                                .c_str()) == 0);
+    std::ifstream f(box);
+    std::string word;
+    double x0 = -1, y0 = -1, x1 = -1, y1 = -1;
+    while (f >> word)
+      if (word == "%%HiResBoundingBox:") f >> x0 >> y0 >> x1 >> y1;
+    ASSERT_GE(x1, 0) << "no bounding box from gs";
+    EXPECT_GE(x0, -0.01);
+    EXPECT_GE(y0, -0.01);
+    EXPECT_LE(x1, mw + 0.01);
+    EXPECT_LE(y1, mh + 0.01);
+    // The frame reaches the medium's edges: the whole page is on it.
+    EXPECT_LT(x0, 2.0);
+    EXPECT_LT(y0, 2.0);
+    EXPECT_GT(x1, mw - 2.0);
+    EXPECT_GT(y1, mh - 2.0);
+    // The DSC comments a viewer or a printer reads.
+    std::ifstream in(path);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    const std::string text = ss.str();
+    if (eps) {
+      EXPECT_EQ(text.rfind("%!PS-Adobe-3.0 EPSF-3.0\n", 0), 0u);
+      EXPECT_EQ(text.find("setpagedevice"), std::string::npos);
+    } else {
+      EXPECT_NE(text.find(turned ? "%%Orientation: Landscape" : "%%Orientation: Portrait"), std::string::npos);
+      EXPECT_NE(text.find("%%DocumentMedia: "), std::string::npos);
+      EXPECT_NE(text.find("/PageSize ["), std::string::npos);
     }
   }
 }
