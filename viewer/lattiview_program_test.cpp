@@ -12,6 +12,7 @@
 #include <sstream>
 #include <thread>
 #include <unistd.h>
+#include <string_view>
 #include <vector>
 
 #include "lattiview_atoms.h"
@@ -769,7 +770,7 @@ TEST(LattiviewSession, PrintPutsTheSceneOnThePageWithItsName) {
   };
   const Render renders[] = {
       {"gs",
-       "gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=ppmraw -r50.8 -g594x420 -sOutputFile=" +
+       "gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=ppmraw -r50.8 -sOutputFile=" +
            korv::test::shell_quoted(w.file("ps.ppm")) + " " + korv::test::shell_quoted(ps),
        w.file("ps.ppm")},
       {"pdftoppm",
@@ -783,7 +784,21 @@ TEST(LattiviewSession, PrintPutsTheSceneOnThePageWithItsName) {
       continue;
     }
     ASSERT_EQ(std::system((r.command + " >/dev/null 2>&1").c_str()), 0) << r.command;
-    const Ppm im = read_ppm(r.output);
+    Ppm im = read_ppm(r.output);
+    if (std::string_view(r.program) == "gs") {
+      // The page is turned on its portrait A4 medium: turned back, its top
+      // runs up the medium's left edge.
+      ASSERT_EQ(im.width, 420);
+      ASSERT_EQ(im.height, 594);
+      Ppm back;
+      back.width = 594, back.height = 420;
+      back.rgb.resize(im.rgb.size());
+      for (int y = 0; y < 420; ++y)
+        for (int x = 0; x < 594; ++x)
+          for (int c = 0; c < 3; ++c)
+            back.rgb[(static_cast<size_t>(y) * 594 + x) * 3 + c] = static_cast<unsigned char>(im.at(y, 593 - x, c));
+      im = back;
+    }
     ASSERT_EQ(im.width, 594);
     ASSERT_EQ(im.height, 420);
     auto grey_at = [&](double x_mm, double y_mm) {

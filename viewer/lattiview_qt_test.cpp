@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QTransform>
 
 #include <cstdio>
 #include <cstdlib>
@@ -137,7 +138,7 @@ TEST(LattiviewQt, RockSaltPrintedToPostScriptAndPdf) {
     const char* program;
     std::string command, png;
   } renders[] = {
-      {"gs", "gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=png16m -r72 -g842x595 -sOutputFile=ps.png nacl.ps", "ps.png"},
+      {"gs", "gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=png16m -r72 -sOutputFile=ps.png nacl.ps", "ps.png"},
       {"pdftoppm", "pdftoppm -r 72 -png -singlefile nacl.pdf pdf", "pdf.png"}};
   int read = 0;
   for (const auto& r : renders) {
@@ -146,6 +147,11 @@ TEST(LattiviewQt, RockSaltPrintedToPostScriptAndPdf) {
     ASSERT_EQ(std::system(("cd '" + dir.string() + "' && " + r.command + " >/dev/null 2>&1").c_str()), 0) << r.command;
     QImage img(QString::fromStdString((dir / r.png).string()));
     ASSERT_FALSE(img.isNull());
+    if (std::string(r.program) == "gs") {
+      // The page is turned on its portrait A4 medium: a quarter clockwise brings it back.
+      EXPECT_LT(img.width(), img.height());
+      img = img.transformed(QTransform().rotate(90));
+    }
     ++read;
     EXPECT_NEAR(img.width(), 842, 1);  // A4 landscape at 72 dots an inch
     EXPECT_NEAR(img.height(), 595, 1);

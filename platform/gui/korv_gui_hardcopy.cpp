@@ -38,8 +38,10 @@ void note(const std::string& line) {
   if (gui_backend().note) gui_backend().note(line);
 }
 
-// The page rastered (text is not), colours as written.
+// The page rastered with its text (the screen's fonts when the backend has
+// them, else the layer's bitmap font), colours as written.
 Image page_image(const detail::HardcopyPage& p) {
+  const int background = detail::hardcopy_colour(p, colour_white);
   Image im;
   detail::raster_reset(im, p.width, p.height, detail::hardcopy_colour(p, colour_white));
   for (const detail::KeptOp& k : p.ops) {
@@ -49,7 +51,10 @@ Image page_image(const detail::HardcopyPage& p) {
     }
     DrawOp op = k.op;
     op.colour = detail::hardcopy_colour(p, op.colour);
-    detail::raster_draw(im, op);
+    if (op.kind != DrawKind::Text)
+      detail::raster_draw(im, op);
+    else if (!gui_backend().raster_text || !gui_backend().raster_text(im, op, background))
+      detail::raster_text(im, op, background);
   }
   return im;
 }

@@ -1,7 +1,9 @@
 #include "korv_gui_hardcopy_ps.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <filesystem>
 #include <string>
 
 #include "korv_gui_hardcopy_vector_internal.h"
@@ -59,13 +61,44 @@ struct PsSink {
   }
 };
 
+bool postscript_is_eps(const HardcopyPage& p) {
+  std::string ext = std::filesystem::path(p.request.path).extension().string();
+  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return ext == ".eps";
+}
+
 }  // namespace
 
+// A page asks for its medium (Document Structuring Conventions 3.0,
+// %%DocumentMedia and %%Orientation; PostScript Language Reference 6.1.1,
+// setpagedevice) with the short side across, a landscape drawing turned a
+// quarter anticlockwise on it, so that a printer's or a viewer's A4 shows it
+// whole.  An encapsulated file (.eps) has its drawing as it is and only its
+// bounding box: setpagedevice is not allowed in one.
 std::string write_postscript(const HardcopyPage& p) {
   PsSink s{{p, points_a_pixel(p)}, {}};
-  const int w = static_cast<int>(std::ceil(p.width * s.g.k)), h = static_cast<int>(std::ceil(p.height * s.g.k));
-  s.out = "%!PS-Adobe-3.0\n%%Creator: korv\n%%BoundingBox: 0 0 " + std::to_string(w) + " " + std::to_string(h) +
-          "\n%%LanguageLevel: 2\n%%Pages: 1\n%%EndComments\n%%Page: 1 1\n1 setlinejoin\n";
+  const double w = p.width * s.g.k, h = p.height * s.g.k;
+  const bool eps = postscript_is_eps(p), turned = !eps && w > h;
+  const double mw = turned ? h : w, mh = turned ? w : h;  // the medium, short side across
+  const std::string box = "0 0 " + std::to_string(static_cast<int>(std::ceil(mw - 1e-3))) + " " +
+                          std::to_string(static_cast<int>(std::ceil(mh - 1e-3)));
+  s.out = eps ? "%!PS-Adobe-3.0 EPSF-3.0\n" : "%!PS-Adobe-3.0\n";
+  s.out += "%%Creator: korv\n%%BoundingBox: " + box + "\n%%HiResBoundingBox: 0 0 " + num(mw) + " " + num(mh) +
+           "\n%%LanguageLevel: 2\n%%Pages: 1\n";
+  if (!eps) {
+    const long iw = std::lround(mw), ih = std::lround(mh);
+    const char* name = iw == 595 && ih == 842 ? "A4" : iw == 612 && ih == 792 ? "Letter" : "Plain";
+    s.out += std::string("%%DocumentMedia: ") + name + " " + num(mw) + " " + num(mh) + " 0 () ()\n%%Orientation: " +
+             (turned ? "Landscape" : "Portrait") + "\n";
+  }
+  s.out += "%%EndComments\n";
+  if (!eps)
+    s.out += "%%BeginSetup\n/setpagedevice where { pop << /PageSize [" + num(mw) + " " + num(mh) +
+             "] >> setpagedevice } if\n%%EndSetup\n";
+  s.out += "%%Page: 1 1\n";
+  if (!eps) s.out += std::string("%%PageOrientation: ") + (turned ? "Landscape" : "Portrait") + "\n";
+  if (turned) s.out += num(mw) + " 0 translate 90 rotate\n";
+  s.out += "1 setlinejoin\n";
   walk(p, s);
   s.out += "showpage\n%%EOF\n";
   return s.out;

@@ -1,4 +1,6 @@
-// PostScript Level 2 with the DSC comments and a bounding box in points.
+// PostScript Level 2 with the DSC comments and a bounding box in points: a
+// page with its medium (a landscape one turned on a portrait medium), or an
+// encapsulated file when the name ends in .eps.
 #pragma once
 
 #include <string>

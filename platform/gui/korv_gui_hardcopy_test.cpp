@@ -4,16 +4,19 @@
 // that is not installed skips its case.
 #include "korv_gui.h"
 #include "korv_gui_hardcopy_jpg.h"
+#include "korv_gui_hardcopy_text_scene.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <vector>
 
@@ -26,6 +29,8 @@ namespace korv_gui_hardcopy_test {
 namespace fs = std::filesystem;
 
 constexpr int page_w = 240, page_h = 160;  // 60 x 40 mm at 4 dots a millimetre
+// About the scene's text, up and right of its anchor at 30, 25 mm.
+bool about_text(int x, int y) { return x >= 115 && x < 180 && y >= 15 && y < 66; }
 
 // The scene in graphics units of millimetres: a filled polygon in palette
 // colour 197, a thick red line, markers, a rotated text and a grey box.
@@ -178,7 +183,7 @@ void hardcopy_expect_matches_raster(const Image& render, const Image& raster, co
   EXPECT_GE(found, line * 95 / 100) << what;
 }
 
-TEST_F(GuiHardcopy, BitmapsReadBackEqualTheRaster) {
+TEST_F(GuiHardcopy, BitmapsReadBackEqualTheRasterWithTheirText) {
   if (!hardcopy_have_module("PIL")) GTEST_SKIP() << "python3-pil not installed";
   const Image want = raster();
   for (auto [d, name] : {std::pair{HardcopyDevice::Png, "scene.png"}, std::pair{HardcopyDevice::Bmp, "scene.bmp"},
@@ -188,7 +193,132 @@ TEST_F(GuiHardcopy, BitmapsReadBackEqualTheRaster) {
     ASSERT_TRUE(hardcopy_read_by_pillow(path, got)) << name;
     ASSERT_EQ(got.width, page_w) << name;
     ASSERT_EQ(got.height, page_h) << name;
-    EXPECT_TRUE(got.pixels == want.pixels) << name;
+    // The raster's pixels everywhere but about the text (up and right of
+    // its anchor at 30, 25 mm), which has ink of its own.
+    int differ = 0, text = 0;
+    for (int y = 0; y < page_h; ++y)
+      for (int x = 0; x < page_w; ++x) {
+        if (!about_text(x, y)) differ += got.at(x, y) != want.at(x, y);
+        else text += got.at(x, y) == colour_black && want.at(x, y) == colour_white;
+      }
+    EXPECT_EQ(differ, 0) << name;
+    EXPECT_GT(text, 20) << name;
+  }
+}
+
+// A plot's numbers, axis titles and title in the bitmaps (the layer's own
+// font here): ink under the x axis, left of the y axis and above the plot,
+// none inside the empty frame or right of it.
+TEST_F(GuiHardcopy, BitmapsCarryAPlotsNumbersAndTitles) {
+  if (!hardcopy_have_module("PIL")) GTEST_SKIP() << "python3-pil not installed";
+  namespace scene = hardcopy_text_scene;
+  for (auto [d, name] : {std::pair{HardcopyDevice::Png, "plot.png"}, std::pair{HardcopyDevice::Bmp, "plot.bmp"},
+                         std::pair{HardcopyDevice::Pcx, "plot.pcx"}}) {
+    SCOPED_TRACE(name);
+    const std::string path = (dir / name).string();
+    std::string reason;
+    ASSERT_TRUE(scene::write(d, path, reason)) << reason;
+    Image got;
+    ASSERT_TRUE(hardcopy_read_by_pillow(path, got));
+    ASSERT_EQ(got.width, scene::width);
+    ASSERT_EQ(got.height, scene::height);
+    for (const scene::Area& a : scene::areas) {
+      const int n = scene::inked(a, [&](int x, int y) { return got.at(x, y); });
+      if (a.text)
+        EXPECT_GT(n, 40) << a.name;
+      else
+        EXPECT_EQ(n, 0) << a.name;
+    }
+  }
+}
+
+// The pages the programs print, through gs on its default medium: the
+// medium is the one the file asks (the short side across, as A4 in a
+// printer), and the ink of a frame along the page's edges lies inside it
+// and reaches its far edges, so nothing of the page is cut.  An .eps file
+// is read at its bounding box, the drawing not turned.
+TEST_F(GuiHardcopy, PostScriptPagesPrintWholeOnTheirMedium) {
+  if (!hardcopy_have("gs")) GTEST_SKIP() << "ghostscript (gs) not installed";
+  struct Case {
+    const char* name;  // the program that prints such a page
+    float w, h;
+    bool landscape;
+    float dots;
+    const char* file;
+  } cases[] = {
+      {"print_begin (curvidex-2006, classic curvidex), A4 landscape", 297, 210, true, 4, "print.ps"},
+      {"Recipscope, A4 landscape", 297, 210, true, 4, "recip.ps"},
+      {"lattiview, A4 landscape at 6 dots", 297, 210, true, 6, "latti.ps"},
+      {"the options dialog, A4 portrait", 210, 297, false, 4, "portrait.ps"},
+      {"densiview, a map's own 180 x 120 mm", 180, 120, true, 4, "map.ps"},
+      {"an encapsulated A4 landscape", 297, 210, true, 4, "page.eps"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = (dir / c.file).string();
+    std::string reason;
+    if (std::string_view(c.file) == "print.ps") {
+      ASSERT_TRUE(print_begin(reason, path)) << reason;
+    } else {
+      HardcopyRequest r;
+      r.path = path;
+      r.width_mm = c.w, r.height_mm = c.h, r.landscape = c.landscape, r.dots_per_mm = c.dots;
+      ASSERT_TRUE(hardcopy_begin(r));
+    }
+    draw_area(0, 0, 1, 1);
+    draw_units(0, 0, 1, 1);
+    draw_line_style(LineStyle::Solid, 2);
+    draw_rectangle(0.001f, 0.001f, 0.999f, 0.999f);
+    draw_text_style(TextJustify::Right);
+    draw_text(0.99f, 0.95f, "far corner");
+    draw_text_style(TextJustify::Left);
+    draw_line_style(LineStyle::Solid, 1);
+    ASSERT_TRUE(print_end(reason)) << reason;
+    const bool eps = std::string_view(c.file).ends_with(".eps");
+    const double pw = std::max(c.w, c.h) * 72 / 25.4, ph = std::min(c.w, c.h) * 72 / 25.4;  // the page, points
+    const bool turned = !eps && c.landscape;
+    // The medium; an encapsulated file's is its whole-point bounding box.
+    const double mw = eps ? std::ceil(c.landscape ? pw : ph) : ph, mh = eps ? std::ceil(c.landscape ? ph : pw) : pw;
+    // The medium gs used, at 36 dots an inch (half a point a pixel).
+    const std::string ppm = path + ".ppm";
+    ASSERT_TRUE(hardcopy_run("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=ppmraw -r36 " + std::string(eps ? "-dEPSCrop " : "") +
+                             "-sOutputFile=" + korv::test::shell_quoted(ppm) + " " + korv::test::shell_quoted(path)));
+    Image medium;
+    ASSERT_TRUE(hardcopy_read_ppm(ppm, medium));
+    EXPECT_NEAR(medium.width, mw / 2, 1.0);
+    EXPECT_NEAR(medium.height, mh / 2, 1.0);
+    const std::string box = path + ".bbox";
+    ASSERT_TRUE(std::system(("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=bbox " + korv::test::shell_quoted(path) + " 2>" +
+                             korv::test::shell_quoted(box))
+                                .c_str()) == 0);
+    std::ifstream f(box);
+    std::string word;
+    double x0 = -1, y0 = -1, x1 = -1, y1 = -1;
+    while (f >> word)
+      if (word == "%%HiResBoundingBox:") f >> x0 >> y0 >> x1 >> y1;
+    ASSERT_GE(x1, 0) << "no bounding box from gs";
+    EXPECT_GE(x0, -0.01);
+    EXPECT_GE(y0, -0.01);
+    EXPECT_LE(x1, mw + 0.01);
+    EXPECT_LE(y1, mh + 0.01);
+    // The frame reaches the medium's edges: the whole page is on it.
+    EXPECT_LT(x0, 2.0);
+    EXPECT_LT(y0, 2.0);
+    EXPECT_GT(x1, mw - 2.0);
+    EXPECT_GT(y1, mh - 2.0);
+    // The DSC comments a viewer or a printer reads.
+    std::ifstream in(path);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    const std::string text = ss.str();
+    if (eps) {
+      EXPECT_EQ(text.rfind("%!PS-Adobe-3.0 EPSF-3.0\n", 0), 0u);
+      EXPECT_EQ(text.find("setpagedevice"), std::string::npos);
+    } else {
+      EXPECT_NE(text.find(turned ? "%%Orientation: Landscape" : "%%Orientation: Portrait"), std::string::npos);
+      EXPECT_NE(text.find("%%DocumentMedia: "), std::string::npos);
+      EXPECT_NE(text.find("/PageSize ["), std::string::npos);
+    }
   }
 }
 
@@ -204,7 +334,7 @@ TEST_F(GuiHardcopy, JpegReadsBackCloseToTheRaster) {
   double sum = 0;
   int worst = 0;
   for (size_t i = 0; i < want.pixels.size(); ++i)
-    for (int s = 0; s < 24; s += 8) {
+    for (int s = 0; s < 24 && !about_text(static_cast<int>(i) % page_w, static_cast<int>(i) / page_w); s += 8) {
       const int d = std::abs(((got.pixels[i] >> s) & 0xFF) - ((want.pixels[i] >> s) & 0xFF));
       sum += d;
       worst = std::max(worst, d);
@@ -251,8 +381,11 @@ TEST_F(GuiHardcopy, VectorDevicesRenderLikeTheRaster) {
   };
   const std::string dpi = "101.6";  // 4 dots a millimetre
   const Case cases[] = {
-      {HardcopyDevice::PostScript, "scene.ps", "gs",
+      {HardcopyDevice::PostScript, "scene.eps", "gs",
        "gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=ppmraw -r" + dpi + " -g240x160 -sOutputFile=OUT IN", false},
+      // A page: the landscape drawing turned on its portrait medium.
+      {HardcopyDevice::PostScript, "scene.ps", "gs",
+       "gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=ppmraw -r" + dpi + " -sOutputFile=OUT IN", false},
       {HardcopyDevice::Pdf, "scene.pdf", "pdftoppm", "pdftoppm -scale-to-x 240 -scale-to-y 160 -aa no -aaVector no -singlefile IN OUTBASE",
        false},
       {HardcopyDevice::Svg, "scene.svg", "rsvg-convert", "rsvg-convert -w 240 -h 160 -o OUT.png IN", true},
@@ -276,6 +409,17 @@ TEST_F(GuiHardcopy, VectorDevicesRenderLikeTheRaster) {
       ASSERT_TRUE(hardcopy_read_by_pillow(out + ".png", got));
     else
       ASSERT_TRUE(hardcopy_read_ppm(c.device == HardcopyDevice::Pdf ? in + ".render.ppm" : out, got)) << cmd;
+    if (std::string_view(c.name) == "scene.ps") {
+      // Turned back: the drawing's top runs up the medium's left edge.
+      ASSERT_EQ(got.width, page_h);
+      ASSERT_EQ(got.height, page_w);
+      Image back;
+      back.width = page_w, back.height = page_h;
+      back.pixels.resize(got.pixels.size());
+      for (int y = 0; y < page_h; ++y)
+        for (int x = 0; x < page_w; ++x) back.pixels[static_cast<size_t>(y * page_w + x)] = got.at(y, page_w - 1 - x);
+      got = back;
+    }
     hardcopy_expect_matches_raster(got, want, c.name);
     // The rotated text: dark pixels where the raster has none, up and right of its anchor (30, 25 mm).
     int text = 0;
@@ -304,7 +448,7 @@ TEST_F(GuiHardcopy, ImagesFillTheirRectangleOnEveryDevice) {
   const Case cases[] = {
       {HardcopyDevice::Png, "image.png", "true", "cp IN OUT.png", true},
       {HardcopyDevice::Bmp, "image.bmp", "true", "", false},
-      {HardcopyDevice::PostScript, "image.ps", "gs",
+      {HardcopyDevice::PostScript, "image.eps", "gs",
        "gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=ppmraw -r101.6 -g240x160 -sOutputFile=OUT IN", false},
       {HardcopyDevice::Pdf, "image.pdf", "pdftoppm", "pdftoppm -scale-to-x 240 -scale-to-y 160 -aa no -aaVector no -singlefile IN OUTBASE", false},
       {HardcopyDevice::Svg, "image.svg", "rsvg-convert", "rsvg-convert -w 240 -h 160 -o OUT.png IN", true},
@@ -374,7 +518,7 @@ TEST_F(GuiHardcopy, ImageRunsAndRampsReadBack) {
     for (int x = 0; x < im.width; ++x)
       im.pixels[static_cast<size_t>(y) * im.width + x] =
           x < 150 ? rgb_colour(230, 230, 230) : rgb_colour(x, 255 - x, (x + y) % 256);
-  for (auto [device, name, program] : {std::tuple{HardcopyDevice::PostScript, "runs.ps", "gs"},
+  for (auto [device, name, program] : {std::tuple{HardcopyDevice::PostScript, "runs.eps", "gs"},
                                        std::tuple{HardcopyDevice::Pdf, "runs.pdf", "pdftoppm"}}) {
     SCOPED_TRACE(name);
     const std::string in = (dir / name).string();

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "korv_gui_records.h"
@@ -223,6 +224,17 @@ void raster_shape(const DrawOp& op, int width, int height, Plot&& plot) {
 void raster_reset(Image& image, int width, int height, int colour);
 // Draws op into image (text is not rastered).
 void raster_draw(Image& image, const DrawOp& op);
+// The layer's bitmap font (korv_gui_raster_font.cpp): the glyph of a
+// character, 9 rows of 5 columns (bit 4 the left one), rows 0-6 above the
+// baseline and 7-8 below it; nullptr when the font has none.
+const unsigned char* raster_glyph(char32_t c);
+// The characters of a text primitive (UTF-8, a byte that starts no UTF-8
+// sequence as Latin-1; the symbol font's Latin letters as Greek ones).
+std::u32string raster_text_codes(const DrawOp& op);
+// Draws a text primitive with the bitmap font: a character text_width
+// across, the capitals 0.7 text_height high, justified and turned as the
+// primitive says, bold, italic, underlined and opaque (on background).
+void raster_text(Image& image, const DrawOp& op, int background);
 // Copies src into dst with its top-left corner at x, y (clipped).
 void raster_put(Image& dst, const Image& src, int x, int y);
 

@@ -511,6 +511,10 @@ struct Backend {
   std::function<void(const DrawTarget& window, int bitmap, int x, int y)> bitmap_put;
   // The pixels of a target; false when the backend keeps none.
   std::function<bool(const DrawTarget&, Image&)> read_image;
+  // Draws a text primitive into a hardcopy's bitmap (background behind an
+  // opaque one) with the screen's fonts; false, or none, leaves it to the
+  // layer's own bitmap font.
+  bool (*raster_text)(Image& image, const DrawOp& op, int background) = nullptr;
   // Writes the target's pixels to a PNG file; false when it cannot.
   std::function<bool(const DrawTarget&, const std::string& path)> save_image;
   // A control of dialog (a shown one, or a tab page of it) in its window changed.

@@ -392,8 +392,15 @@ void ecrire_texte_ps(Ps_Writer& w, curvidex_params& p, const Plot_Settings_Type&
   if (!is_blank(g.main_title)) {
     w.colour(s.main_title_colour);
     w.font(s.main_title_font);
-    w.moveto(l.ps_frame_left + 0.5f * l.ps_frame_width, l.ps_frame_top + 0.075f * l.ps_frame_height);
-    w.text(g.main_title, "center");
+    const float cx = l.ps_frame_left + 0.5f * l.ps_frame_width;
+    w.moveto(cx, l.ps_frame_top + 0.075f * l.ps_frame_height);
+    // The title keeps 18 points from the page's edges about its centre: a
+    // longer one is written in a font scaled down to that width.
+    const float room = 2.0f * std::min(cx - l.ps_page_x0, l.ps_page_x0 + l.ps_page_width - cx) - 36.0f;
+    std::string t = ecrire_ps(g.main_title, "center");
+    t.insert(t.find('\n') + 1, "dup stringwidth pop " + fixed(std::max(room, 1.0f), 8, 2) +
+                                   " exch div dup 1 lt { currentfont exch scalefont setfont } { pop } ifelse\n");
+    w.out += t;
   }
   if (p.state.drawing.write_filenames) {
     // The shown files' names, with the profile's name above them.

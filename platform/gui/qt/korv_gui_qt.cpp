@@ -72,6 +72,7 @@
 #include "korv_gui_draw.h"
 #include "korv_gui_modal.h"
 #include "korv_gui_qt_internal.h"
+#include "korv_gui_qt_text.h"
 #include "korv_gui_raster_internal.h"
 #include "korv_gui_resource.h"
 #include "korv_io_replace.h"
@@ -1749,6 +1750,7 @@ QWidget* qt_detail::view_host(int window, int field) {
 Backend qt_backend() {
   Backend b;
   b.name = "qt";
+  b.raster_text = qt_raster_text;
   b.start = [] {
     QtState& s = qs();
     if (!QApplication::instance()) {

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QImage>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -16,6 +17,7 @@
 #include <type_traits>
 
 #include "korv_gui.h"
+#include "korv_gui_hardcopy_text_scene.h"
 #include "korv_gui_qt_test_fixture.h"
 
 namespace korv::gui {
@@ -86,6 +88,25 @@ TEST_F(GuiQtHardcopy, UsersChoicesComeBackAndThePageIsWrittenSo) {
   EXPECT_FALSE(hardcopy_options(r, {HardcopyDevice::PostScript}));
   EXPECT_EQ(r.path, before.path);
   EXPECT_EQ(r.device, before.device);
+}
+
+// A plot's PNG drawn with Qt's fonts: its numbers and titles where they
+// belong, nothing in the empty frame or beside it.
+TEST_F(GuiQtHardcopy, PngCarriesAPlotsNumbersAndTitles) {
+  namespace scene = hardcopy_text_scene;
+  const std::string path = scratch("_plot.png");
+  std::string reason;
+  ASSERT_TRUE(scene::write(HardcopyDevice::Png, path, reason)) << reason;
+  QImage got(QString::fromStdString(path));
+  ASSERT_EQ(got.width(), scene::width);
+  ASSERT_EQ(got.height(), scene::height);
+  for (const scene::Area& a : scene::areas) {
+    const int n = scene::inked(a, [&](int x, int y) { return static_cast<int>(got.pixel(x, y) & 0xFFFFFFu); });
+    if (a.text)
+      EXPECT_GT(n, 40) << a.name;
+    else
+      EXPECT_EQ(n, 0) << a.name;
+  }
 }
 
 }  // namespace korv_gui_qt_hardcopy_test

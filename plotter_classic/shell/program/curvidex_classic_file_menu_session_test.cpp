@@ -67,7 +67,9 @@ TEST_F(CurvidexFileMenu, PrintPutsThePlotOnAnA4Page) {
   const std::vector<std::string> lines = korv::test::read_lines(page.string());
   ASSERT_GT(lines.size(), 100u);
   EXPECT_EQ(lines[0].substr(0, 4), "%!PS");
-  EXPECT_NE(std::find(lines.begin(), lines.end(), "%%BoundingBox: 0 0 842 596"), lines.end());
+  // The landscape page turned on a portrait A4 medium, as a printer holds it.
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "%%BoundingBox: 0 0 596 842"), lines.end());
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "%%Orientation: Landscape"), lines.end());
   EXPECT_EQ(lines.back(), "%%EOF");
   const double w = 297.0 / 25.4 * 72.0, h = 210.0 / 25.4 * 72.0;
   // The plot area, filled white.
