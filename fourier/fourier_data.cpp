@@ -13,6 +13,8 @@ namespace fourier {
 namespace {
 
 void Fail(Fourier_Job& job, std::string_view text) {
+  // On the terminal too: a run that fails says why where it was started.
+  korv::Error_Message(text);
   korv::Error_Message(text, Unit_Listing);
   job.error = true;
 }
@@ -130,15 +132,32 @@ bool Read_Reflection_File(Fourier_Job& job) {
       }
       continue;
     }
-    korv::Reflection_Type r = Reflection_From(job, n);
-    if (r.h(1) == 0 && r.h(2) == 0 && r.h(3) == 0) break;
-    // No grid of the FFT holds an index beyond half its largest size.
-    if (std::abs(r.h(1)) > Max_Grid_Points / 2 || std::abs(r.h(2)) > Max_Grid_Points / 2 ||
-        std::abs(r.h(3)) > Max_Grid_Points / 2) {
+    // Checked on the numbers as read, before any symmetry works on them: no
+    // grid of the FFT holds an index beyond half its largest size, and the
+    // integer part of a longer number has wrapped.
+    bool indices_fit = true;
+    for (int which : {Col_H, Col_K, Col_L}) {
+      const int c = job.columns(which);
+      if (c < 1 || c > n.count || c > n.value.size()) continue;
+      const float v = n.value(c);
+      indices_fit = indices_fit && std::fabs(v) <= static_cast<float>(Max_Grid_Points / 2) &&
+                    std::fabs(v - static_cast<float>(n.whole(c))) < 1.0f;
+    }
+    if (!indices_fit) {
       Fail(job, "In the Reflections File: indices beyond 524288 at line " + std::to_string(line_no));
       ok = false;
       break;
     }
+    bool finite = true;
+    for (int c = 1; c <= n.count && c <= n.value.size(); ++c)
+      finite = finite && std::isfinite(n.value(c)) && std::fabs(n.value(c)) < 1.0e30f;
+    if (!finite) {
+      Fail(job, "In the Reflections File: a value that is no finite number at line " + std::to_string(line_no));
+      ok = false;
+      break;
+    }
+    korv::Reflection_Type r = Reflection_From(job, n);
+    if (r.h(1) == 0 && r.h(2) == 0 && r.h(3) == 0) break;
     list.ref.push_back(r);
   }
   list.nref = static_cast<int>(list.ref.size());

@@ -101,6 +101,29 @@ TEST(FourierData, ColumnRules) {
   EXPECT_FLOAT_EQ(msf.reflections(1).f_imag, 0.0f);
 }
 
+// Damaged reflection lines are refused at their line before any symmetry
+// works on them (the negative of -2^31 is no int; 2^31 read as an int wraps
+// to it; 1e39 is beyond a float and would give a map of NaN).
+TEST(FourierData, DamagedReflectionLinesAreRefused) {
+  const struct {
+    const char* line;
+    const char* message;
+  } cases[] = {
+      {"-2147483648 0 0 1 1 0", "indices beyond 524288 at line 2"},
+      {"2147483648 0 0 1 1 0", "indices beyond 524288 at line 2"},
+      {"0 3000000000 0 1 1 0", "indices beyond 524288 at line 2"},
+      {"1 1 0 1e39 1 0", "a value that is no finite number at line 2"},
+      {"1 1 0 10 1e39 0", "a value that is no finite number at line 2"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    Fourier_Job job;
+    const std::string listing = Read_Data(Cubic, std::string("1 0 0 1 1 0\n") + c.line + "\n", job);
+    EXPECT_TRUE(job.error);
+    EXPECT_EQ(listing, std::string(" => Message Error: In the Reflections File: ") + c.message + "\n");
+  }
+}
+
 TEST(FourierData, MissingItemsAreErrors) {
   struct Case {
     std::string head;

@@ -121,7 +121,7 @@ void Read_Command_Line(const std::vector<std::string>& args, Fourier_Job& job) {
 void Open_Fourier_Files(Fourier_Job& job) {
   job.error = false;
   if (!korv::io::file_exists(job.control_file)) {
-    korv::Error_Message("Input Control File does not exist");
+    korv::Error_Message("Input Control File does not exist: " + job.control_file);
     job.error = true;
     return;
   }

@@ -45,7 +45,7 @@ TEST(FourierFiles, FailedStartsLeaveTheFolderAsItWas) {
   } cases[] = {
       {"no argument, nothing typed", {}, [](const fs::path&) {}, 1, "Input Data File (.inp)"},
       {"--help", {"--help"}, [](const fs::path&) {}, 0, "Usage: fourier"},
-      {"a missing code", {"nacl"}, [](const fs::path&) {}, 1, "Input Control File does not exist"},
+      {"a missing code", {"nacl"}, [](const fs::path&) {}, 1, "Input Control File does not exist: nacl.inp"},
       {"an empty control file", {"nacl"}, [](const fs::path& d) { write_file((d / "nacl.inp").string(), ""); }, 1,
        "holds no directive: nothing written"},
       {"comments only", {"nacl"},

@@ -15,6 +15,8 @@ namespace {
 enum class Step { Next, End, Fail };
 
 Step Fail(Fourier_Job& job, std::string_view text) {
+  // On the terminal too: a run that fails says why where it was started.
+  korv::Error_Message(text);
   korv::Error_Message(text, Unit_Listing);
   job.error = true;
   return Step::Fail;

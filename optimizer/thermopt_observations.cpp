@@ -6,6 +6,7 @@
 #include <numeric>
 #include <vector>
 
+#include "korv_checked_numbers.h"
 #include "korv_file_names.h"
 #include "korv_io_format.h"
 #include "korv_io_units.h"
@@ -54,6 +55,26 @@ bool whole(double v) { return std::floor(v) == v; }
 
 void fail(const std::string& text) { set_error(Obs_Error, Obs_Error_Message, text); }
 
+// Indices beyond this are no reflection of a crystal a job can hold, and
+// their images under the symmetry must stay inside an int.
+constexpr int max_index = 9999;
+
+// The indices of a record read as three whole numbers within +-max_index
+// and every other value finite; false with the refusal otherwise.
+bool checked_record(const std::vector<double>& v, const std::string& name, int lineno, Vec3i& h) {
+  for (int j = 0; j < 3; ++j)
+    if (!whole(v[static_cast<size_t>(j)]) || !Real_To_Int(v[static_cast<size_t>(j)], h(j + 1), -max_index, max_index)) {
+      fail(At_File_Line("  Indices not whole numbers within +-" + std::to_string(max_index), name, lineno));
+      return false;
+    }
+  for (double x : v)
+    if (!std::isfinite(x) || std::fabs(x) > 1.0e30) {
+      fail(At_File_Line("  A value is not a finite number", name, lineno));
+      return false;
+    }
+  return true;
+}
+
 }  // namespace
 
 void Read_Observations(const std::string& filename, const Cell_Type& cell, const Space_Group_Type& spg, bool friedel,
@@ -88,12 +109,16 @@ void Read_Observations(const std::string& filename, const Cell_Type& cell, const
   std::vector<Reflection_Type> r(static_cast<size_t>(n));
   std::vector<float> tth(static_cast<size_t>(n), 0.0f);
   int got = 0;
+  int lineno = Obs_Int_Layout ? 3 : 0;
   for (int i = 1; i <= n; ++i) {
     const int need = Obs_Int_Layout ? 9 : 5;
-    if (io::read_line(lun, line) != 0 || !read_reals(line, need, v) || !whole(v[0]) || !whole(v[1]) || !whole(v[2]))
-      break;
+    ++lineno;
+    if (io::read_line(lun, line) != 0 || !read_reals(line, need, v)) break;
     Reflection_Type& x = r[static_cast<size_t>(got)];
-    x.h = Vec3i{{static_cast<int>(v[0]), static_cast<int>(v[1]), static_cast<int>(v[2])}};
+    if (!checked_record(v, name, lineno, x.h)) {
+      io::close_unit(lun);
+      return;
+    }
     x.fo = static_cast<float>(v[3]);
     x.sfo = static_cast<float>(v[4]);
     if (Obs_Int_Layout) {
@@ -106,6 +131,10 @@ void Read_Observations(const std::string& filename, const Cell_Type& cell, const
     ++got;
   }
   io::close_unit(lun);
+  if (got == 0) {
+    fail("  No reflection could be read from the file: " + name);
+    return;
+  }
   r.resize(static_cast<size_t>(got));
   tth.resize(static_cast<size_t>(got));
   if (!Obs_Int_Layout) {
@@ -154,10 +183,20 @@ void Read_Observation_Groups(const std::string& filename, const Cell_Type& cell,
   struct Closed { int first; int count; float g; float sg; };
   std::vector<Closed> closed;
   int open_first = 0;
+  int lineno = Obs_Int_Layout ? 3 : 0;
   while (io::read_line(lun, line) == 0) {
-    if (!read_reals(line, 6, v) || !whole(v[0]) || !whole(v[1]) || !whole(v[2]) || !whole(v[5])) break;
-    Member m{Vec3i{{static_cast<int>(v[0]), static_cast<int>(v[1]), static_cast<int>(v[2])}}, static_cast<int>(v[5]),
-             0, 0.0f, 0};
+    ++lineno;
+    if (!read_reals(line, 6, v)) break;
+    Member m{Vec3i{}, 0, 0, 0.0f, 0};
+    if (!checked_record(v, name, lineno, m.h)) {
+      io::close_unit(lun);
+      return;
+    }
+    if (!whole(v[5]) || !Real_To_Int(v[5], m.code, INT_MIN + 1, INT_MAX)) {
+      io::close_unit(lun);
+      fail(At_File_Line("  The code is not a whole number", name, lineno));
+      return;
+    }
     m.s = hs_i(m.h, cell);
     lines.push_back(m);
     if (v[3] > 0.0) {
@@ -167,6 +206,10 @@ void Read_Observation_Groups(const std::string& filename, const Cell_Type& cell,
     }
   }
   io::close_unit(lun);
+  if (lines.empty()) {
+    fail("  No reflection could be read from the file: " + name);
+    return;
+  }
   // Steps 4-5: sort by s (ties in file order), merge adjacent equivalents.
   std::vector<int> order(lines.size());
   std::iota(order.begin(), order.end(), 0);
@@ -234,13 +277,15 @@ void Read_Profile_Observations(const std::string& filename, int nref) {
   int lineno = 1;
   io::read_line(lun, line);
   ++lineno;
-  if (io::read_line(lun, line) != 0 || !read_reals(line, 2, v) || v[0] < 0.0) {
+  int lines_in_file = 0;
+  number_lines(name, lines_in_file);
+  int npoints = 0;
+  if (io::read_line(lun, line) != 0 || !read_reals(line, 2, v) || !Real_To_Int(v[0], npoints, 0, lines_in_file) ||
+      !Real_To_Int(v[1], Obs_Profile.nref_file, 0, INT_MAX)) {
     io::close_unit(lun);
     fail(" Error reading the profile intensity file: " + name + " (line 2)");
     return;
   }
-  const int npoints = static_cast<int>(v[0]);
-  Obs_Profile.nref_file = static_cast<int>(v[1]);
   if (Obs_Max_Reflections == 0) Obs_Max_Reflections = Obs_Profile.nref_file;
   Obs_Profile.npoints = npoints;
   Obs_Profile.point = Array1<Profile_Point_Type>(npoints);
@@ -256,8 +301,14 @@ void Read_Profile_Observations(const std::string& filename, int nref) {
       return;
     }
     Profile_Point_Type& p = Obs_Profile.point(i);
-    p.first = static_cast<int>(v[2]);
-    p.last = static_cast<int>(v[3]);
+    bool finite = true;
+    for (double x : v) finite = finite && std::isfinite(x) && std::fabs(x) < 1.0e30;
+    if (!finite || !Real_To_Int(v[2], p.first, -max_index * max_index, max_index * max_index) ||
+        !Real_To_Int(v[3], p.last, -max_index * max_index, max_index * max_index)) {
+      io::close_unit(lun);
+      fail(" Error reading the profile intensity file: " + name + " (line " + std::to_string(lineno) + ")");
+      return;
+    }
     p.yobs = static_cast<float>(v[4]);
     p.variance = static_cast<float>(v[5]);
     p.ycalc = static_cast<float>(v[6]);
@@ -265,7 +316,6 @@ void Read_Profile_Observations(const std::string& filename, int nref) {
     p.x = static_cast<float>(v[8]);
     var_sum += p.variance;
     p.nref = std::max(0, p.last - p.first + 1);
-    p.weight = Array1<float>(p.nref, 0.0f);
     if (p.last > Obs_Max_Reflections) {
       Obs_Profile.npoints = i - 1;
       break;
@@ -278,6 +328,7 @@ void Read_Profile_Observations(const std::string& filename, int nref) {
            " outside the reflection list in file: " + name + " (line " + std::to_string(lineno) + ")");
       return;
     }
+    p.weight = Array1<float>(p.nref, 0.0f);
     Obs_Profile.sum_yobs += p.yobs;
     for (int k = 1; k <= p.nref; k += 8) {
       ++lineno;

@@ -115,6 +115,10 @@ void deactivate(std::initializer_list<int> terms) {
   }
 }
 
+// A cost that is no number is no result: nothing is written as a solution.
+constexpr std::string_view not_a_number_cost =
+    " => The cost is not a finite number: the job's values give no structure (nothing written)";
+
 // Error end: the message, then the closing prompt.
 int error_end(std::string_view message) {
   if (!message.empty()) say(message);
@@ -130,6 +134,12 @@ bool read_observations(int& status) {
   // 16.1
   const int ih = find_keyword("HKL-OBS");
   const std::string hkl = ih > 0 ? value_text(Opt_Lines.line(ih), 9) : std::string();
+  if (ih > 0 && !hkl.empty() && !file_exists(hkl)) {
+    // A file named and not there is a mistyped name, not a job without
+    // observations: annealing on would give a structure fitted to nothing.
+    status = error_end(" => The file " + hkl + " named by HKL-OBS does not exist");
+    return false;
+  }
   if (ih == 0 || !file_exists(hkl)) {
     say(" => No hkl-file (or wrong name!) has been provided! ");
     deactivate({0, 1, 7, 10, 11});
@@ -445,6 +455,7 @@ int Run_Thermopt(const std::vector<std::string>& args) {
       return error_end(Anneal_Error_Message);
     }
     Report_State_Vector(listing, *st, "FINAL STATE");
+    if (!std::isfinite(st->best_cost)) return error_end(not_a_number_cost);
     Copy_Atom_List(Opt_Atoms, Opt_Result_Atoms);
     write_solution(code + "_sol.klf",
                    "  Best Configuration found by Simanneal_Gen,  cost=" + io::fmt("(f12.2)", st->best_cost));
@@ -466,6 +477,8 @@ int Run_Thermopt(const std::vector<std::string>& args) {
       return error_end(Anneal_Error_Message);
     }
     Report_Multistate_Vector(listing, *st, "FINAL STATE", 1);
+    for (int c = 1; c <= st->n_configs; ++c)
+      if (!std::isfinite(st->config_cost(c))) return error_end(not_a_number_cost);
     Copy_Atom_List(Opt_Atoms, Opt_Result_Atoms);
     // The best configuration stays in the parameter values (the engine's
     // last evaluation) once the solutions are written.

@@ -498,6 +498,52 @@ TEST(ThermoptProgram, FailedWritesKeepTheOlderResults) {
 }
 
 
+// Damaged copies of the bundled example: each refused with status 1 and a
+// message naming the file (and the line), no solution written and the
+// user's files left as they were.
+TEST(ThermoptProgram, DamagedInputsAreRefused) {
+  struct Case {
+    const char* what;
+    const char* file;  // the file changed
+    std::string from, to;
+    const char* said;
+  };
+  const std::vector<Case> cases = {
+      {"observations named and missing", "rutile.klf", "HKL-OBS  rutile.hkl", "HKL-OBS  nosuch.hkl",
+       "The file nosuch.hkl named by HKL-OBS does not exist"},
+      {"no reflection", "rutile.hkl", "", "", "No reflection could be read from the file: rutile.hkl"},
+      {"an index of 3e9", "rutile.hkl", "   0   1   1", "3000000000 1 1", "(file rutile.hkl, line 2)"},
+      {"an index of -2^31", "rutile.hkl", "   0   2   0", "-2147483648 2 0", "(file rutile.hkl, line 3)"},
+      {"an index not whole", "rutile.hkl", "   0   2   0", "   0   2.5   0", "(file rutile.hkl, line 3)"},
+      {"|F| NaN", "rutile.hkl", "24.7237", "nan", "A value is not a finite number (file rutile.hkl, line 2)"},
+      {"|F| beyond a float", "rutile.hkl", "24.7237", "1e39", "A value is not a finite number (file rutile.hkl, line 2)"},
+      {"a coordinate of 2^32", "rutile.klf", "Ti1   Ti    0.0", "Ti1   Ti    4294967296", "Coordinates of atom:Ti1"},
+      {"a coordinate of 1e308", "rutile.klf", "Ti1   Ti    0.0", "Ti1   Ti    1e308", "atom:Ti1"},
+  };
+  for (const Case& c : cases) {
+    const test::Scratch_Dir dir("thermopt_damaged");
+    Copy_Example(dir.path);
+    const fs::path changed = dir.path / c.file;
+    std::string text = test::read_file(changed.string());
+    if (c.from.empty()) {
+      text.clear();
+    } else {
+      ASSERT_NE(text.find(c.from), std::string::npos) << c.what;
+      text.replace(text.find(c.from), c.from.size(), c.to);
+    }
+    test::write_file(changed.string(), text);
+    const std::string klf = test::read_file((dir.path / "rutile.klf").string());
+    const std::string hkl = test::read_file((dir.path / "rutile.hkl").string());
+    const test::Program_Run r = Thermopt({"rutile"}, dir.path);
+    EXPECT_EQ(r.status, 1) << c.what << "\n" << r.output;
+    EXPECT_NE(r.output.find(c.said), std::string::npos) << c.what << "\n" << r.output;
+    EXPECT_EQ(r.output.find("Normal End"), std::string::npos) << c.what;
+    EXPECT_FALSE(fs::exists(dir.path / "rutile_sol.klf")) << c.what;
+    EXPECT_EQ(test::read_file((dir.path / "rutile.klf").string()), klf) << c.what;
+    EXPECT_EQ(test::read_file((dir.path / "rutile.hkl").string()), hkl) << c.what;
+  }
+}
+
 // --help and -h: the usage and status 0, no listing named after the word.
 TEST(ThermoptProgram, HelpWritesNoFiles) {
   const fs::path d = Scratch();

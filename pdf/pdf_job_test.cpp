@@ -365,7 +365,7 @@ TEST(PdfJob, MissingFileAndEmptyPhase) {
   out.Screen = [&said](std::string_view t) { said.emplace_back(t); };
   pdf::PDF_Job_Status st = pdf::Read_PDF_Job_File((Scratch() / "absent").string(), "KLF", job, out);
   EXPECT_FALSE(st.ok);
-  EXPECT_NE(st.message.find("contains nothing"), std::string::npos) << st.message;
+  EXPECT_NE(st.message.find("absent.klf does not exist"), std::string::npos) << st.message;
 
   Job_Run r = Read(With_Pattern({}, {"PHASE_1 1", "CELL 3.5 3.5 3.5 90 90 90", "SPGR F m -3 m"}));
   EXPECT_FALSE(r.st.ok);

@@ -180,7 +180,16 @@ bool input_data(const std::vector<std::string>& lines, Input& in, Channels& io) 
   }
   for (int j = 0; j < 6; ++j) in.cell[j] = rv[j];
   in.lambda = rv[6];
-  if (!(in.lambda > 0.0)) {
+  // Edges up to 1000 A and angles inside (0, 180): anything else is no cell
+  // whose reflections could be listed.
+  bool cell_ok = true;
+  for (int j = 0; j < 6; ++j)
+    cell_ok = cell_ok && std::isfinite(in.cell[j]) && in.cell[j] > 0.0 && in.cell[j] < (j < 3 ? 1000.0 : 180.0);
+  if (!cell_ok) {
+    stop(io, std::string(" => Error: the cell needs edges of 0 to 1000 A and angles of 0 to 180 degrees ") + close_text);
+    return false;
+  }
+  if (!(in.lambda > 0.0) || !std::isfinite(in.lambda)) {
     stop(io, std::string(" => Error: the wavelength must be positive ") + close_text);
     return false;
   }

@@ -86,6 +86,31 @@ TEST(SupercellSearch, BasicCellIndexesItsOwnPeaks) {
   EXPECT_TRUE(c.file_has("   1 (    1    1    1 )      0.0000             90**************"));
 }
 
+// A near-perfect fit gives a F.O.M. of many digits: every place that
+// writes it widens its field, so the summary agrees with the solution line.
+TEST(SupercellSearch, ALargeFigureOfMeritIsWrittenWhole) {
+  Input in = basic_input({5.1, 6.2, 7.3, 81, 97, 112}, {0.2119839106929491 + 2.0e-8, 0.5826719624627459}, 0.001);
+  Captured c;
+  Channels io = c.channels();
+  ASSERT_TRUE(superlattice(in, io));
+  auto number_after = [&c](const std::string& tag) {
+    for (const std::string& l : c.file)
+      if (const size_t at = l.find(tag); at != std::string::npos) return l.substr(at + tag.size());
+    return std::string();
+  };
+  const std::string solution = number_after(" )  F.O.M.:");
+  const std::string summary = number_after("(Preferred criterion) = ");
+  const std::string best = number_after("(F.O.M. = ");
+  for (const std::string* t : {&solution, &summary, &best}) {
+    ASSERT_FALSE(t->empty());
+    EXPECT_EQ(t->find('*'), std::string::npos) << *t;
+  }
+  const double fom = std::stod(solution);
+  EXPECT_GT(fom, 1.0e6);  // beyond the 8 places of the summary's field
+  EXPECT_NEAR(std::stod(summary), fom, 0.06);
+  EXPECT_NEAR(std::stod(best), fom, 0.06);
+}
+
 TEST(SupercellSearch, AnUnindexablePeakGivesNoSolution) {
   Input in = basic_input({5.1, 6.2, 7.3, 81, 97, 112}, {0.2119839106929491, 0.1}, 0.001);
   Captured c;

@@ -109,7 +109,7 @@ TEST(DensiviewMapFiles, FaultyMapFilesAreRefused) {
   }
   std::string why;
   EXPECT_FALSE(Convert_Map_File(Temp("missing.map"), Temp("missing.bin"), Edit_Job{}, why));
-  EXPECT_NE(why.find("contains nothing"), std::string::npos) << why;
+  EXPECT_NE(why.find("missing.map does not exist"), std::string::npos) << why;
 }
 
 TEST(DensiviewMapFiles, AsciiSectionHoldsTheCurrentLayer) {

@@ -18,16 +18,19 @@ std::string nothing_message(const std::string& name) {
   return fixed_text("The file " + name + " contains nothing", 150);
 }
 
-TEST(LoadFileLines, MissingEmptyAndPaddedNamesFailAlike) {
+// A missing file is named as missing, an empty one as empty; blanks after
+// the name are no part of it.
+TEST(LoadFileLines, MissingEmptyAndPaddedNames) {
   write_file("lines_empty.txt", "");
   struct Case {
     const char* given;    // name as passed
     const char* quoted;   // name in the message
+    bool missing;
   };
   const Case cases[] = {
-      {"lines_missing.txt", "lines_missing.txt"},
-      {"lines_empty.txt", "lines_empty.txt"},
-      {"lines_missing.txt   ", "lines_missing.txt"},
+      {"lines_missing.txt", "lines_missing.txt", true},
+      {"lines_empty.txt", "lines_empty.txt", false},
+      {"lines_missing.txt   ", "lines_missing.txt", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.given);
@@ -37,7 +40,9 @@ TEST(LoadFileLines, MissingEmptyAndPaddedNamesFailAlike) {
     Init_Err_Structure_Files();
     Load_File_Lines(c.given, f);
     EXPECT_TRUE(StructFiles_Error_Flag);
-    EXPECT_EQ(StructFiles_Error_Message, nothing_message(c.quoted));
+    EXPECT_EQ(StructFiles_Error_Message,
+              c.missing ? fixed_text("The file " + std::string(c.quoted) + " does not exist", 150)
+                        : nothing_message(c.quoted));
     EXPECT_EQ(f.nlines, 0);
     EXPECT_EQ(f.line.size(), 0);
   }

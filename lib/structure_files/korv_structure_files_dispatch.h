@@ -24,8 +24,9 @@ namespace korv {
 // be read without opening it again.  Lines are held whole, however long.
 //
 // Clears the error pair; on entry job (when given), atoms and spg are reset,
-// cell is left as it is.  Errors: "The file <name> contains nothing" (a
-// missing, unreadable or empty file), else those of the reader.
+// cell is left as it is.  Errors: "The file <name> does not exist", "The
+// file <name> contains nothing" (an unreadable or empty file), else those
+// of the reader.
 void Read_Structure_File(std::string_view filename, Cell_Type& cell, Space_Group_Type& spg, Atom_List_Type& atoms,
                          std::optional<std::string_view> mode = std::nullopt, std::optional<int> phase = std::nullopt,
                          Job_Info_Type* job = nullptr, File_Lines_Type* flines = nullptr,

@@ -118,6 +118,19 @@ void tell(const Writer_Services& svc, const std::string& title, const std::strin
   if (svc.box) svc.box(title, text);
 }
 
+// A written line of numbers that a field could not hold (stars) or that
+// holds no finite number (Infinity, NaN): such a file reads back wrong.
+bool holds_no_number(const std::string& line) {
+  for (const char* bad : {"*", "Inf", "inf", "NaN", "nan"})
+    if (line.find(bad) != std::string::npos) return true;
+  return false;
+}
+
+std::string unwritable_point(const std::string& name, int i) {
+  return "! The point " + std::to_string(i) + " holds a value that its field cannot hold or no finite number: " +
+         name + " is not written !";
+}
+
 }  // namespace
 
 std::string save_as_xy_file(curvidex_params& p, const Export_Values& v, Export_State& st, const Writer_Services& svc,
@@ -185,14 +198,21 @@ std::string save_as_xy_file(curvidex_params& p, const Export_Values& v, Export_S
     if (x < s.scan.export_x_min || x > s.scan.export_x_max) continue;
     ++st.NPTS;
     const float y = p.store.Y(i, cur) * factor;
+    std::string line;
     if (difference_sigma) {
       const float s1 = sigma_of(p, i, 1), s2 = sigma_of(p, i, 2);
-      out.put(fmt(layout_a, x, y, std::sqrt(s1 * s1 + s2 * s2) * factor));
+      line = fmt(layout_a, x, y, std::sqrt(s1 * s1 + s2 * s2) * factor);
     } else if (sig_cur && st.xy_save_esds) {
-      out.put(fmt("(1x,f10.4,2f15.5)", x, y, sigma_of(p, i, cur) * factor));
+      line = fmt("(1x,f10.4,2f15.5)", x, y, sigma_of(p, i, cur) * factor);
     } else {
-      out.put(fmt("(1x,f10.4,f15.5)", x, y));
+      line = fmt("(1x,f10.4,f15.5)", x, y);
     }
+    if (holds_no_number(line)) {
+      p.state.command.write_failure = unwritable_point(name, i);
+      if (!cmd) tell(svc, "Curvidex message: ", p.state.command.write_failure);
+      return {};
+    }
+    out.put(line);
   }
   if (!out.close()) {
     // A command file says it on the standard error (the run ends there).
@@ -232,10 +252,14 @@ std::string save_as_sup_file(curvidex_params& p, const Export_Values& v, Export_
   out.put("!" + std::string(80, '-'));
   const bool with_sigma = p.store.sigma.size() >= pat && p.store.sigma(pat) != 0 && p.store.sigY.extent(2) > 1;
   for (int i = 1; i <= p.store.nombre_de_points(pat); ++i) {
-    if (with_sigma)
-      out.put(fmt("(10x,3(2x,f15.5))", p.store.X(i, pat), p.store.Y(i, pat), sigma_of(p, i, pat)));
-    else
-      out.put(fmt("(10x,2(2x,f15.5))", p.store.X(i, pat), p.store.Y(i, pat)));
+    const std::string line = with_sigma
+                                 ? fmt("(10x,3(2x,f15.5))", p.store.X(i, pat), p.store.Y(i, pat), sigma_of(p, i, pat))
+                                 : fmt("(10x,2(2x,f15.5))", p.store.X(i, pat), p.store.Y(i, pat));
+    if (holds_no_number(line)) {
+      tell(svc, "Curvidex message:", unwritable_point(name, i));
+      return {};
+    }
+    out.put(line);
   }
   if (!out.close()) {
     tell(svc, "Curvidex message:", write_failure(p, name, out.reason));
@@ -342,7 +366,15 @@ std::string save_as_instrm_0_file(curvidex_params& p, const Export_Values& v, Ex
   for (int k = 0; k < st.NPTS; ++k) {
     float value = 0.0f;
     korv::splint(x, y, y2, n, s.scan.export_x_min + float(k) * step, value);
-    line += fmt("(i8)", int(std::floor(value + 0.5f)));
+    // The counts are written in I8: -9999999 to 99999999.
+    const float count = std::floor(value + 0.5f);
+    if (!(count >= -9999999.0f && count <= 99999999.0f)) {
+      p.state.command.write_failure = "! INSTRM=0 export: the count at point " + std::to_string(k + 1) +
+                                      " does not fit its 8-digit field: " + name + " is not written !";
+      tell(svc, "Curvidex message: ", p.state.command.write_failure);
+      return {};
+    }
+    line += fmt("(i8)", static_cast<int>(count));
     if ((k + 1) % 10 == 0 || k + 1 == st.NPTS) {
       out.put(line);
       line.clear();

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -125,6 +127,48 @@ TEST(CurvidexExportFiles, XyFromTheMenuReadsBack) {
   svc.xy_range = [](float&, float&, int&, int&) { return false; };
   EXPECT_EQ(save_as_xy_file(p, v, st, svc, "", "", 1.0f, dir.path.string()), "");
   EXPECT_FALSE(std::filesystem::exists(empty));
+}
+
+// Counts no field can hold (-Inf, 1e39 read as infinity, 3e9 in the
+// INSTRM=0 file's I8) are refused: nothing written, the point named.
+TEST(CurvidexExportFiles, ValuesBeyondTheirFieldsWriteNothing) {
+  const float inf = std::numeric_limits<float>::infinity();
+  for (const float bad : {-inf, inf, std::numeric_limits<float>::quiet_NaN(), 3.0e20f}) {
+    korv::test::Scratch_Dir dir("xy_bad");
+    curvidex_params p = make_store();
+    set_pattern(p, 1, {9.5f, 10.0f, 10.5f}, {100.0f, bad, 4000.5f});
+    p.store.data_file_features(1).full_path = (dir.path / "quartz.dat").string();
+    p.state.selection.selected_pattern = 1;
+    Export_Values v;
+    Export_State st;
+    Recorder rec;
+    Writer_Services svc = rec.services();
+    svc.xy_range = [](float& a, float& b, int& header, int& esds) {
+      a = 9.0f, b = 11.0f, header = 1, esds = 0;
+      return true;
+    };
+    EXPECT_EQ(save_as_xy_file(p, v, st, svc, "", "", 1.0f, dir.path.string()), "") << bad;
+    EXPECT_FALSE(std::filesystem::exists(dir.path / "quartz_dat.XY")) << bad;
+    ASSERT_FALSE(rec.boxes.empty());
+    EXPECT_NE(rec.boxes.back().second.find("The point 2 holds a value"), std::string::npos) << rec.boxes.back().second;
+  }
+  korv::test::Scratch_Dir dir("instrm0_bad");
+  curvidex_params p = make_store();
+  std::vector<float> x, y;
+  for (int i = 0; i < 20; ++i) {
+    x.push_back(10.0f + 0.5f * i);
+    y.push_back(i == 7 ? 3.0e9f : 100.0f);
+  }
+  set_pattern(p, 1, x, y);
+  p.state.selection.selected_pattern = 1;
+  p.store.data_file_features(1).format_code = 1;
+  p.state.files.input_file_name = (dir.path / "scan.dat").string();
+  Export_Values v;
+  Export_State st;
+  Recorder rec;
+  EXPECT_EQ(save_as_instrm_0_file(p, v, st, rec.services(), "CMD"), "");
+  EXPECT_FALSE(std::filesystem::exists(dir.path / "scan_INSTRM0.dat"));
+  EXPECT_NE(rec.boxes.back().second.find("does not fit its 8-digit field"), std::string::npos);
 }
 
 TEST(CurvidexExportFiles, DifferenceOfTwoTimeOfFlightPatterns) {

@@ -112,6 +112,11 @@ TEST(Pv2kHostile, DamagedJobsAreRefusedAndLeaveTheFilesAlone) {
        "Impossible cell", "Control file: job.pcr  line: 54", 1, nullptr},
       {"zero_length", pcr_with(cell, "   9.371724   0.000000   6.885867  90.000000"), hostile_same, "job.dat",
        "Impossible cell", "Control file: job.pcr  line: 54", 1, nullptr},
+      // A start so far off (a = 7 A for 9.37) that the refined scale ends at
+      // its floor: the run says it diverged and ends as a failure.
+      {"diverged_scale", pcr_with(cell, "   7.000000   7.000000   6.885867  90.000000"), hostile_same, "job.dat",
+       "The refinement diverged: the scale of phase 1 in pattern 1 is held at its floor",
+       "Current parameters not saved to the current PCR file: the refinement diverged", 1, nullptr},
       // Counts beyond what the run can hold.
       {"refined_2e9", pcr_with(refined, "2000000000    !Number of refined parameters"), hostile_same, "job.dat",
        "Number of refined parameters 2000000000 outside 0..500", "Control file: job.pcr  line: 19", 1, nullptr},

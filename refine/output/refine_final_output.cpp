@@ -166,6 +166,14 @@ bool Final_Control_File() {
     if (recorded < 1.0e-4f) o.Chi2_Recorded = Final_Run_Values.First_Chi2;
     const bool demoted = Apply_New_Control_File_Rule(Final_Run_Values.Final_Chi2);
     o.Chi2_Recorded = recorded;
+    // A model that left the physical range is no new start for the job: it
+    // goes beside it, as a worse one does.
+    if (!demoted && o.Pcr == 1 && !Final_Run_Values.Divergence.empty()) {
+      o.Pcr = 2;
+      Show_Message(" W A R N I N G! ");
+      Show_Message(" Current parameters not saved to the current PCR file: the refinement diverged ");
+      Show_Message(" Current parameters are saved in a file of extension NEW ");
+    }
     if (demoted) {
       Show_Message(" W A R N I N G! ");
       Show_Message(" Current parameters not saved to the current PCR file: final(Chi2) > 1.2*initial(Chi2) ");

@@ -18,6 +18,7 @@
 #include "refine_job_model.h"
 #include "refine_lsq_background.h"
 #include "refine_lsq_phase_r_factors.h"
+#include "refine_lsq_profile_results.h"
 #include "refine_magnetic_kernel.h"
 #include "refine_particle_form_factor.h"
 #include "refine_lsq_restraints.h"
@@ -29,6 +30,7 @@
 #include "refine_profile_reflections.h"
 #include "refine_profile_background.h"
 #include "refine_profile_ed.h"
+#include "refine_run_driver.h"
 #include "refine_profile_tof.h"
 #include "refine_reflections.h"
 #include "refine_run_arrays.h"
@@ -225,6 +227,39 @@ void accumulate_statistics(int t, int cycle, int status) {
 }
 
 }  // namespace
+
+// Why the model of the last cycle lies outside the physical range (a cell
+// edge or volume not above zero, a refined scale held at its floor); empty
+// when it does not.  A width clamped somewhere in a pattern is no such
+// sign: a good fit may have U tan^2 + V tan + W below zero at low angles.
+std::string Model_Divergence() {
+  std::string why;
+  auto add = [&why](const std::string& w) { why += (why.empty() ? "" : "; ") + w; };
+  if (Job.Options.Cry != 0) return why;
+  for (int t = 1; t <= Job.Patterns.size(); ++t) {
+    if (!powder_pattern_in_use(t)) continue;
+    const Refine_Pattern_Type& pat = Job.Patterns(t);
+    for (int ph = 1; ph <= Job.Options.Nph && ph <= pat.Phase.size(); ++ph) {
+      const Pattern_Phase_Type& pp = pat.Phase(ph);
+      if (pp.Contribution == 0) continue;
+      // The refined metric: a cell only while it is positive definite.
+      bool refined_cell = false;
+      for (int i = 6; i <= 11; ++i) refined_cell = refined_cell || pp.Params.Numbers(i) >= 1;
+      if (refined_cell) {
+        korv::Vec<float, 6> sigma{}, cell{};
+        bool edges = Cell_From_Slots(t, sigma, cell, ph, Job);
+        for (int i = 1; i <= 3 && edges; ++i) edges = std::isfinite(cell(i)) && cell(i) > 1.0e-3f;
+        if (!edges)
+          add("the cell of phase " + std::to_string(ph) + " in pattern " + std::to_string(t) + " is not physical");
+      }
+      if (pp.Params.Numbers(1) < 1) continue;  // a scale not refined
+      if (pp.Params.Values(1) <= 1.0e-10f)
+        add("the scale of phase " + std::to_string(ph) + " in pattern " + std::to_string(t) + " is held at its floor");
+    }
+  }
+  return why;
+}
+
 
 void Prepare_Kernel_Phases() {
   for (int ph = 1; ph <= Job.Options.Nph; ++ph) {
@@ -672,6 +707,19 @@ void Refinement_LSQ_Cycles(int& no_final_output, int ncy) {
     }
   }
   report_clamped_widths();
+  Final_Run_Values.Divergence = Model_Divergence();
+  if (!Final_Run_Values.Divergence.empty()) {
+    const std::string text = " => The refinement diverged: " + Final_Run_Values.Divergence;
+    const std::string then = " =>   the results are not physical: the run ends with an error";
+    for (int unit : {7, 8}) {
+      if (!korv::io::unit_connected(unit)) continue;
+      korv::io::write_line(unit, text);
+      korv::io::write_line(unit, then);
+    }
+    Show_Message(text);
+    Show_Message(then);
+    ++Abnormal_Run_Ends;
+  }
   Final_Run_Values.First_Chi2 = st.Chi2_First < 1.0e37f ? st.Chi2_First : 0.0f;
   Final_Run_Values.Final_Chi2 = st.Chi2_Cycle;
   Final_Run_Values.NP = Run_Arrays.Param.N_Refined;

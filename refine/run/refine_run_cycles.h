@@ -5,6 +5,8 @@
 // results step move and list the refined values.
 #pragma once
 
+#include <string>
+
 #include <functional>
 #include <vector>
 
@@ -102,5 +104,12 @@ extern std::function<void(int& current_cycle)> Refinement_Cycle_Poll;
 // file's recorded one (Pcr_State.Current_Global_Chi2).  no_final_output becomes 1 on an
 // abnormal end.
 void Refinement_LSQ_Cycles(int& no_final_output, int ncy);
+
+// Why the model of the last cycle lies outside the physical range (a
+// refined cell whose metric is no longer positive definite or whose edges
+// went to zero, a refined scale held at its floor of 1e-10); empty when it
+// does not.  The cycles then end with that message and as a failure, and the
+// control file's parameters go to the .new file.
+std::string Model_Divergence();
 
 }  // namespace refine

@@ -189,6 +189,28 @@ TEST_F(RefinementCycles, PerturbedModelReturnsToTheGeneratingValues) {
   }
 }
 
+// The model of the last cycle out of the physical range: a refined scale at
+// its floor of 1e-10, a refined metric no longer positive definite
+// (A = 1/a^2 below zero), an edge gone to zero (A huge).  The job as it
+// stands is physical.
+TEST_F(RefinementCycles, ModelsOutOfThePhysicalRangeAreNamed) {
+  set_up_job("cycles_lamno3.pcr");
+  ASSERT_GE(Job.Patterns(1).Phase(1).Params.Numbers(Slot_Scale), 1);
+  ASSERT_GE(Job.Patterns(1).Phase(1).Params.Numbers(Slot_Cell_A), 1);
+  EXPECT_EQ(Model_Divergence(), "");
+  Phase_Pattern_Params& pp = Job.Patterns(1).Phase(1).Params;
+  const float scale = pp.Values(Slot_Scale), a = pp.Values(Slot_Cell_A);
+  pp.Values(Slot_Scale) = 1.0e-10f;
+  EXPECT_EQ(Model_Divergence(), "the scale of phase 1 in pattern 1 is held at its floor");
+  pp.Values(Slot_Scale) = scale;
+  for (const float metric : {-a, 1.0e12f}) {
+    pp.Values(Slot_Cell_A) = metric;
+    EXPECT_EQ(Model_Divergence(), "the cell of phase 1 in pattern 1 is not physical") << metric;
+  }
+  pp.Values(Slot_Cell_A) = a;
+  EXPECT_EQ(Model_Divergence(), "");
+}
+
 // A linear restraint of the job enters the cycles: B(La) held at its
 // generating value by a restraint of sigma 0.001 leaves the refinement at
 // the model, and the restraint's calculated value is the refined B(La).

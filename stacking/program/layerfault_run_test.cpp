@@ -503,6 +503,26 @@ TEST_F(LayerfaultRun, TemplateBesideACifInAFolderWithADot) {
   EXPECT_TRUE(std::filesystem::exists(dir.path / "cif.v2 files" / "graphite.flts"));
 }
 
+// A CIF whose cell no template can hold (an edge of 1e39 reads as
+// infinity, one of 3e9 A) is refused: status 1, no template, no
+// "Cell Infinity" written.
+TEST_F(LayerfaultRun, TemplateFromACellBeyondItsFieldsIsRefused) {
+  for (const char* a : {"1e39", "3e9"}) {
+    const korv::test::Scratch_Dir dir("layerfault_template_cell");
+    korv::test::write_lines((dir.path / "graphite.cif").string(),
+                            {"data_graphite", std::string("_cell_length_a ") + a, "_cell_length_b 2.464",
+                             "_cell_length_c 6.711", "_cell_angle_alpha 90", "_cell_angle_beta 90",
+                             "_cell_angle_gamma 120", "_symmetry_space_group_name_H-M 'P 63/m m c'", "loop_",
+                             "_atom_site_label", "_atom_site_type_symbol", "_atom_site_fract_x", "_atom_site_fract_y",
+                             "_atom_site_fract_z", "_atom_site_occupancy", "C1 C 0 0 0.25 1",
+                             "C2 C 0.33333 0.66667 0.25 1"});
+    const korv::test::Program_Run r = layerfault_exe({"graphite.cif", "2", "0.5"}, dir.path);
+    EXPECT_EQ(r.status, 1) << a << "\n" << r.output;
+    EXPECT_NE(r.output.find("needs edges below 1000 A"), std::string::npos) << r.output;
+    EXPECT_FALSE(std::filesystem::exists(dir.path / "graphite.flts")) << a;
+  }
+}
+
 }  // namespace layerfault_run_test
 
 }  // namespace layerfault

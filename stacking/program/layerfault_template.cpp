@@ -47,6 +47,13 @@ bool build_model_from_cif(const std::string& cif_name, int n, float h) {
     console(" => ERROR: no cell in the CIF file " + cif_name);
     return false;
   }
+  // A cell beyond a float (1e39 reads as infinity) or beyond 1000 A would
+  // write a template no run can read.
+  for (int i = 1; i <= 6; ++i)
+    if (!(cell(i) < (i <= 3 ? 1000.0f : 180.0f))) {
+      console(" => ERROR: the cell of the CIF file " + cif_name + " needs edges below 1000 A and angles below 180 degrees");
+      return false;
+    }
   if (natoms < 1) {
     console(" => ERROR: no atoms in the CIF file " + cif_name);
     return false;

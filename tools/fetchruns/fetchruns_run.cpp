@@ -274,13 +274,16 @@ void write_group(Run_State& r, const std::string& file_name) {
 
 // The file of numor k: in the data folder, or extracted from its .Z copy
 // into the current folder (extracted true).  False, after a message, when
-// there is neither or the extraction failed (the run then counts as failed).
+// there is neither (a run that sums then counts as failed) or the extraction
+// failed (the run counts as failed).
 bool locate_numor(Run_State& r, int k, std::string& path, bool& extracted) {
   path = r.settings.data_dir + six_digits(k);
   extracted = false;
   if (korv::os::file_size(path) >= 0) return true;
   if (korv::os::file_size(path + ".Z") < 0) {
     korv::Error_Message("The Numor " + path + " doesn't exist");
+    // Left out, the run goes on; a sum without it is not the sum asked for.
+    if (r.settings.add && !r.settings.info_only) r.failed = true;
     return false;
   }
   // The archiver extracts into the current folder: a file there of the

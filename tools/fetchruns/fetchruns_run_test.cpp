@@ -200,6 +200,23 @@ TEST(FetchrunsRun, AddingByCountKeepsTheLastGroup) {
   EXPECT_NE(out.find(" => Number of processed lines:  2"), std::string::npos) << out;
 }
 
+// A sum asked over numors of which some are absent is the sum of the others
+// (the run goes on) but is not the sum asked for: status 1, "ended with
+// errors".  One file per numor leaves the absent one out and ends well.
+TEST(FetchrunsRun, AnAbsentNumorFailsASum) {
+  korv::test::Scratch_Dir dir("fetchruns_add_absent");
+  for (int k = 1; k <= 3; ++k) korv::test::write_file((dir.path / six(k)).string(), px5_numor(k, 0, 50.0f));
+  std::string out;
+  EXPECT_EQ(run_program(dir.path, "-ins PX5 -dir . -num 1 5 -add", out), 1) << out;
+  EXPECT_NE(out.find("The Numor ./000004 doesn't exist"), std::string::npos) << out;
+  EXPECT_NE(out.find(" => Program Fetchruns ended with errors"), std::string::npos) << out;
+  // Counts 11..15 of three numors.
+  EXPECT_EQ(xys_counts(dir.path / "PX5_0001.xys"), (std::vector<double>{33, 36, 39, 42, 45}));
+  EXPECT_EQ(run_program(dir.path, "-ins PX5 -dir . -num 1 5 -add N 2", out), 1) << out;
+  EXPECT_EQ(run_program(dir.path, "-ins PX5 -dir . -num 1 5 -cod each", out), 0) << out;
+  for (int k = 1; k <= 5; ++k) EXPECT_EQ(fs::exists(dir.path / ("each_" + six(k) + ".xys")), k <= 3) << k;
+}
+
 TEST(FetchrunsRun, AddingByTemperature) {
   korv::test::Scratch_Dir dir("fetchruns_addt");
   const float temps[] = {10.0f, 10.2f, 11.0f, 11.2f};

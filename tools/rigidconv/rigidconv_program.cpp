@@ -161,10 +161,9 @@ int Run_Rigidconv(const std::vector<std::string>& args, std::istream& console, i
                                " is named like the input file: refused, nothing written");
     return 1;
   }
-  io::OpenSpec how;
-  how.status = io::FileStatus::Replace;
-  how.action = io::FileAction::Write;
-  if (io::open_unit(output_unit, names.output, how) != io::io_ok) {
+  // The blocks are made in memory first: a value that its field cannot
+  // hold is refused before anything is written.
+  if (io::open_unit_memory(output_unit) != io::io_ok) {
     io::write_line(screen, " => The output file " + names.output + " cannot be written");
     return 1;
   }
@@ -185,9 +184,18 @@ int Run_Rigidconv(const std::vector<std::string>& args, std::istream& console, i
     io::write_line(screen, "        Type of coordinates : " + m.coord_type.substr(0, 1));
   }
   Convert_Molecules(output_unit, data.molecules, data.cell, data.cell_given, screen);
-  const int closed = io::close_unit(output_unit);
-  if (closed != io::io_ok) {
-    io::write_line(screen, " => The output file " + names.output + " could not be written completely");
+  const std::string text = io::memory_contents(output_unit);
+  io::close_unit(output_unit);
+  if (const size_t stars = text.find("****"); stars != std::string::npos) {
+    const size_t from = text.rfind('\n', stars) == std::string::npos ? 0 : text.rfind('\n', stars) + 1;
+    const std::string line = trim(text.substr(from, text.find('\n', stars) - from));
+    io::write_line(screen, " => A value of " + names.input + " is beyond what its field can hold (\"" +
+                               line.substr(0, 100) + "\"): refused, nothing written");
+    return 1;
+  }
+  std::string reason;
+  if (!io::write_file_replacing(names.output, text, reason)) {
+    io::write_line(screen, " => The output file " + names.output + " could not be written completely: " + reason);
     return 1;
   }
   io::write_line(screen, " => Program finished ... see output file: " + trim(names.output));

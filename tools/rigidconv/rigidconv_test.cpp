@@ -206,6 +206,33 @@ TEST(RigidconvProgram, StartsThatWriteNothing) {
   korv::test::expect_starts_keep_folder(RIGIDCONV_EXE, cases, dir.path);
 }
 
+// Values that the blocks' fields cannot hold (a coordinate of 2^32, a cell
+// edge of 3e9 A) are refused with status 1 and the older result kept.
+TEST(RigidconvProgram, ValuesBeyondTheirFieldsAreRefused) {
+  const std::string klf = korv::test::read_file((fs::path(RIGIDCONV_EXAMPLES) / "benzene.klf").string());
+  const struct {
+    const char* what;
+    const char* from;
+    const char* to;
+  } cases[] = {
+      {"a coordinate of 2^32", "C1     C    0.63900", "C1     C    4294967296"},
+      {"a cell edge of 3e9", "CELL   10.0", "CELL   3e9"},
+  };
+  for (const auto& c : cases) {
+    korv::test::Scratch_Dir dir("rigidconv_fields");
+    std::string job = klf;
+    ASSERT_NE(job.find(c.from), std::string::npos) << c.what;
+    job.replace(job.find(c.from), std::string(c.from).size(), c.to);
+    korv::test::write_file((dir.path / "benzene.klf").string(), job);
+    korv::test::write_file((dir.path / "benzene.tpcr").string(), "an older result\n");
+    const korv::test::Program_Run r = korv::test::run_program(RIGIDCONV_EXE, {"benzene"}, dir.path);
+    EXPECT_EQ(r.status, 1) << c.what << "\n" << r.output;
+    EXPECT_NE(r.output.find("is beyond what its field can hold"), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("Program finished"), std::string::npos) << r.output;
+    EXPECT_EQ(korv::test::read_file((dir.path / "benzene.tpcr").string()), "an older result\n") << c.what;
+  }
+}
+
 // A full disk, or a kill while the blocks are written, keeps the older
 // result (or, killed, gives the complete new one).
 TEST(RigidconvProgram, FailedWriteKeepsTheOlderResult) {

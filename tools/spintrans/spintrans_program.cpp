@@ -67,6 +67,14 @@ bool Treat_Magnetic_CIF(const Entry_Names& names, std::vector<std::string>& bad,
   korv::MagSymmetry_Error_Flag = false;
   korv::MagSymmetry_Error_Message = korv::blank_text(150);
   io::write_line(screen, " => Reading Input mCIF file: " + names.mcif);
+  if (!io::file_exists(names.mcif)) {
+    io::write_line(screen, " => Error found in treating the input mCIF file: " + names.mcif);
+    io::write_line(screen, " => The file does not exist: " + names.mcif);
+    bad.push_back(names.mcif);
+    io::write_line(screen, " => Warning! Input mCIF file: " + names.mcif + " has not been treated properly!");
+    io::write_line(screen, "    No PCR file has been written!");
+    return false;
+  }
   korv::Cell_Type cell;
   korv::Magnetic_Space_Group_Type group;
   korv::Magnetic_Atom_List_Type atoms;
@@ -94,7 +102,9 @@ bool Treat_Magnetic_CIF(const Entry_Names& names, std::vector<std::string>& bad,
     bad.push_back(names.mcif);
     return false;
   }
-  Write_Magnetic_PCR_Template(names.stem, pcr_unit, cell, group, atoms);
+  const Pcr_Settings settings = Read_Inst_Pcr_Settings();
+  for (const std::string& w : settings.warnings) io::write_line(screen, " => Warning! inst_pcr.inf, " + w);
+  Write_Magnetic_PCR_Template(names.stem, pcr_unit, cell, group, atoms, settings);
   const bool flushed = io::flush_unit(pcr_unit) == io::io_ok;
   const bool closed = io::close_unit(pcr_unit) == io::io_ok;
   if (!flushed || !closed) {

@@ -186,6 +186,8 @@ TEST(SpintransProgram, BufferWithAMissingFileAndABlankLine) {
   EXPECT_TRUE(screen_has(r, " => Treating file: first.mcif"));
   EXPECT_TRUE(screen_has(r, " => Treating file: missing.mcif"));
   EXPECT_TRUE(screen_has(r, " => Error found in treating the input mCIF file: missing.mcif"));
+  EXPECT_TRUE(screen_has(r, " => The file does not exist: missing.mcif")) << r.screen;
+  EXPECT_FALSE(screen_has(r, "No symmetry operators")) << r.screen;  // not the cause
   EXPECT_TRUE(screen_has(r, " => Warning! Input mCIF file: missing.mcif has not been treated properly!"));
   EXPECT_TRUE(screen_has(r, " => The total number of treated files is:    3")) << r.screen;
   EXPECT_TRUE(screen_has(r, " => The number of bad files is:    1"));

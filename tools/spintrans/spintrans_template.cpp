@@ -57,6 +57,7 @@ Pcr_Settings Read_Pcr_Settings_Text(std::string_view text) {
   Pcr_Settings s;
   const Pcr_Settings d;
   std::istringstream in{std::string(text)};
+  int line_no = 0;
   for (std::string raw; std::getline(in, raw);) {
     std::string line = raw.substr(0, std::min<size_t>(raw.size(), 180));
     for (char& c : line) {
@@ -64,21 +65,37 @@ Pcr_Settings Read_Pcr_Settings_Text(std::string_view text) {
       c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     }
     const size_t a = line.find_first_not_of(' ');
-    if (a == std::string::npos) continue;
+    if (a == std::string::npos) {
+      ++line_no;
+      continue;
+    }
     line.erase(0, a);
     const size_t blank = line.find(' ');
     const std::string key = line.substr(0, std::min<size_t>(std::min(blank, line.size()), 15));
     const std::string values = blank == std::string::npos ? std::string() : line.substr(blank + 1);
     std::vector<float> v;
+    ++line_no;
+    // Values that the control file's fields cannot hold count as unread,
+    // and the user is told which line went back to the defaults.
+    const auto read = [&](size_t n, std::string_view format) {
+      if (!free_numbers(values, n, v)) return false;
+      for (float x : v)
+        if (io::fmt(format, x).find('*') != std::string::npos) {
+          s.warnings.push_back("line " + std::to_string(line_no) + ": the " + key +
+                               " values do not fit the control file's fields: the defaults are used");
+          return false;
+        }
+      return true;
+    };
     if (key == "lambda") {
-      s.lambda = free_numbers(values, 1, v) ? v[0] : d.lambda;
+      s.lambda = read(1, "(F9.6)") ? v[0] : d.lambda;
     } else if (key == "thrange") {
-      const bool ok = free_numbers(values, 3, v);
+      const bool ok = read(3, "(F12.4)");
       s.thmin = ok ? v[0] : d.thmin;
       s.step = ok ? v[1] : d.step;
       s.thmax = ok ? v[2] : d.thmax;
     } else if (key == "uvwxy") {
-      const bool ok = free_numbers(values, 5, v);
+      const bool ok = read(5, "(F11.6)");
       s.u = ok ? v[0] : d.u;
       s.v = ok ? v[1] : d.v;
       s.w = ok ? v[2] : d.w;

@@ -7,6 +7,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "korv_atoms.h"
 #include "korv_crystal_metrics.h"
@@ -19,6 +20,7 @@ struct Pcr_Settings {
   float lambda = 1.56f;
   float thmin = 2.0f, step = 0.02f, thmax = 130.0f;
   float u = 0.176002f, v = -0.197806f, w = 0.091452f, x = 0.0f, y = 0.030076f;
+  std::vector<std::string> warnings;  // lines whose values went back to the defaults
 };
 
 // The settings of the lines of a settings file: each line (180 characters

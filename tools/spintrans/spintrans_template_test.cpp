@@ -15,6 +15,22 @@ namespace spintrans_template_test {
 
 using namespace spintrans;
 
+// Values the control file's fields cannot hold (Y = 2^32 in an F11.6
+// field) go back to the defaults with a warning naming the line, so that
+// no field of stars is written.
+TEST(SpintransSettings, ValuesBeyondTheirFieldsGoBackToTheDefaults) {
+  const Pcr_Settings s = Read_Pcr_Settings_Text("lambda 2.4522\n\nuvwxy 0.1 -0.2 0.3 0.01 4294967296\nthrange 5 0.05 1e9\n");
+  EXPECT_FLOAT_EQ(s.lambda, 2.4522f);
+  EXPECT_FLOAT_EQ(s.u, Pcr_Settings{}.u);
+  EXPECT_FLOAT_EQ(s.y, Pcr_Settings{}.y);
+  EXPECT_FLOAT_EQ(s.thmax, Pcr_Settings{}.thmax);
+  ASSERT_EQ(s.warnings.size(), 2u);
+  EXPECT_EQ(s.warnings[0], "line 3: the uvwxy values do not fit the control file's fields: the defaults are used");
+  EXPECT_EQ(s.warnings[1].substr(0, 22), "line 4: the thrange va");
+  EXPECT_TRUE(Read_Pcr_Settings_Text("lambda 99.5\n").warnings.empty());   // F9.6 holds 99.500000
+  EXPECT_EQ(Read_Pcr_Settings_Text("lambda 100\n").warnings.size(), 1u);  // and not 100.000000
+}
+
 TEST(SpintransSettings, KeysValuesAndFallBacks) {
   struct Case {
     const char* text;

@@ -129,6 +129,17 @@ int Run_Valtrix(const std::vector<std::string>& args, std::istream& console_in, 
   };
   if (korv::StructFiles_Error_Flag) return refuse(trim(korv::StructFiles_Error_Message));
   if (atoms.natoms <= 0) return refuse(" => No atoms in " + input + ": nothing written");
+  // Values no structure of bond-valence work has: a cell edge beyond
+  // 1000 A, an occupancy outside 0-100 (their sums overflow every field).
+  for (int i = 1; i <= 3; ++i)
+    if (!(cell.cell_len(i) > 0.0f && cell.cell_len(i) <= 1000.0f))
+      return refuse(" => The cell edges of " + input + " must lie in 0-1000 A: nothing written");
+  for (int i = 1; i <= atoms.natoms; ++i) {
+    const korv::Atom_Type& a = atoms.atom(i);
+    if (!(a.occ >= 0.0f && a.occ <= 100.0f) || !std::isfinite(a.charge) || std::fabs(a.charge) > 100.0f)
+      return refuse(" => The occupancy or charge of atom " + trim(a.label) + " in " + input +
+                    " is out of range: nothing written");
+  }
 
   // Instructions.
   std::vector<std::string> text;

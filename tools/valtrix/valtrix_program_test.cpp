@@ -350,6 +350,34 @@ TEST(ValtrixProgram, OversizedMapGridsAreRefused) {
   korv::test::expect_starts_keep_folder(VALTRIX_EXE, cases, dir.path, "Normal End");
 }
 
+// Values no bond-valence structure has (a coordinate of -2^31, a cell edge
+// of 3e9 A, an occupancy of 1e6): refused before any sum, status 1, the
+// folder and older results kept (no field of stars in a report).
+TEST(ValtrixProgram, ValuesOutOfRangeAreRefused) {
+  korv::test::Scratch_Dir dir("valtrix_values");
+  const std::string example = korv::test::read_file(VALTRIX_EXAMPLES "/lamno3.klf");
+  const struct {
+    const char* code;
+    const char* from;
+    const char* to;
+    const char* said;
+  } mutations[] = {
+      {"coord", "O3    O     0.48775", "O3    O     -2147483648", "Error reading Coordinates of atom:O3"},
+      {"cell", "CELL   5.7327", "CELL   3e9", "The cell edges of cell.klf must lie in 0-1000 A: nothing written"},
+      {"occ", "0.2969  1.0 ", "0.2969  1e6 ", "The occupancy or charge of atom O4 in occ.klf is out of range"},
+  };
+  std::vector<korv::test::Start_Case> cases;
+  for (const auto& m : mutations) {
+    std::string text = example;
+    ASSERT_NE(text.find(m.from), std::string::npos) << m.code;
+    text.replace(text.find(m.from), std::string(m.from).size(), m.to);
+    korv::test::write_file((dir.path / (std::string(m.code) + ".klf")).string(), text);
+    korv::test::write_file((dir.path / (std::string(m.code) + ".bvs")).string(), "an older result\n");
+    cases.push_back({m.code, {m.code}, 1, m.said});
+  }
+  korv::test::expect_starts_keep_folder(VALTRIX_EXE, cases, dir.path, "Normal End");
+}
+
 // Results written on a full disk, and killed there: every older result is
 // as it was, the run does not end normally.  From a keyword file (report,
 // generated CIF, summary), from a CIF (report, KLF_file.klf) and with an
