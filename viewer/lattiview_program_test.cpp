@@ -15,6 +15,8 @@
 #include "lattiview_program.h"
 #include "korv_test_programs.h"
 #include "korv_test_shell.h"
+#include "korv_test_files.h"
+#include "korv_test_help_session.h"
 
 namespace lattiview_program_test {
 
@@ -972,6 +974,19 @@ TEST(LattiviewSession, SaveOfAKeywordFileAsksForAViewerFile) {
   ASSERT_TRUE(Read_LVS_File(back, w.file("fe.lvs")).opened) << log;
   ASSERT_EQ(back.atoms.size(), 1u);
   EXPECT_FLOAT_EQ(back.cell.a, 2.87f);
+}
+
+// The help page closes on its window's close request and on Escape (the
+// program itself handles neither), and the program goes on.
+TEST(LattiviewSession, HelpPageClosesOnRequestAndOnEscape) {
+  korv::test::Scratch_Dir dir{"lattiview help"};
+  korv::test::write_file((dir.path / "script.txt").string(), korv::test::help_session_script("menu 40024"));
+  const korv::test::Program_Run r = korv::test::run_program(
+      LATTIVIEW_EXE, {"--record", (dir.path / "script.txt").string(), (dir.path / "log.txt").string()}, dir.path,
+      {{"PRAVELIN", KORV_HELP_SUITE}, {"HOME", dir.path.string()}});
+  EXPECT_EQ(r.status, 0) << r.output;
+  const std::string log = korv::test::read_file((dir.path / "log.txt").string());
+  EXPECT_EQ(korv::test::help_session_faults(log, "/Html/lattiview.html"), "") << log;
 }
 
 }  // namespace lattiview_program_test

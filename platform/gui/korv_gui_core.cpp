@@ -189,6 +189,15 @@ bool post_message(Message m) {
       if (!l.enabled[static_cast<int>(MessageKind::Command)]) return false;
     }
   }
+  if (m.kind == MessageKind::Key && m.value1 == key_escape && m.key_state == 0) {
+    // Escape that no accelerator takes asks to close the window (a pane's:
+    // the window it lies in).
+    while (w && w->kind == WindowKind::Pane && detail::window(w->parent)) w = detail::window(w->parent);
+    m.kind = MessageKind::CloseRequest;
+    if (w) m.window = w->id;
+    m.value1 = 0;
+    if (!l.enabled[static_cast<int>(MessageKind::CloseRequest)]) return false;
+  }
   if (w && m.kind == MessageKind::Resize) {
     w->width = m.x;
     w->height = m.y;
@@ -200,10 +209,24 @@ bool post_message(Message m) {
 
 namespace {
 
+// A help viewer closes on its close request: no program has to.
+bool help_viewer_closed(const Message& m) {
+  if (m.kind != MessageKind::CloseRequest) return false;
+  const WindowRecord* w = detail::window(m.window);
+  if (!w || w->kind != WindowKind::Child || w->help_page.empty() || !w->editor_path.empty()) return false;
+  detail::remove_window(m.window);
+  return true;
+}
+
 // The first queued message that is not an answer of an open modal thing.
 bool take(Message& m) {
   Layer& l = layer();
-  for (auto it = l.queue.begin(); it != l.queue.end(); ++it) {
+  for (auto it = l.queue.begin(); it != l.queue.end();) {
+    if (help_viewer_closed(*it)) {
+      // Its messages are gone with it; look again from the front.
+      it = l.queue.begin();
+      continue;
+    }
     bool modal = false;
     for (int w : l.modal_stack) {
       // A semi-modeless dialog's buttons are for the program's own loop.
@@ -211,7 +234,10 @@ bool take(Message& m) {
       if (r && r->kind == WindowKind::Dialog && r->dialog.mode != ShowMode::Modal) continue;
       if (ends_modal(*it, w)) modal = true;
     }
-    if (modal) continue;
+    if (modal) {
+      ++it;
+      continue;
+    }
     m = std::move(*it);
     l.queue.erase(it);
     return true;

@@ -166,6 +166,7 @@ int key_code(const QKeyEvent* ke) {
   const int k = ke->key();
   if (k >= Qt::Key_F1 && k <= Qt::Key_F24) return key_function_base + (k - Qt::Key_F1) + 1;
   switch (k) {
+    case Qt::Key_Escape: return key_escape;
     case Qt::Key_Delete: return key_delete;
     case Qt::Key_Insert: return key_insert;
     case Qt::Key_Home: return key_home;
