@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "korv_gui_resource.h"
+#include "korv_os.h"
 
 namespace korv::gui {
 
@@ -21,6 +22,7 @@ struct Layer {
   std::map<int, std::unique_ptr<WindowRecord>> windows;
   std::vector<int> modal_stack;
   bool script_ended = false;  // the backend's pump said nothing can come
+  long serve_calls = 0;
 };
 
 Layer& layer() {
@@ -39,6 +41,7 @@ bool pump(int timeout_ms) {
   Layer& l = layer();
   if (!l.backend.pump) return false;
   bool more = l.backend.pump(timeout_ms);
+  os::reap_children();  // children started without waiting leave no zombies
   if (!more) l.script_ended = true;
   return more;
 }
@@ -137,6 +140,7 @@ void init_gui(const Backend& backend) {
   l.windows.clear();
   l.modal_stack.clear();
   l.script_ended = false;
+  l.serve_calls = 0;
   detail::reset_dialogs();
   detail::reset_drawing();
   detail::reset_models();
@@ -279,11 +283,17 @@ bool wait_message_timed(Message& m, int timeout_ms) {
 }
 
 void serve_events() {
+  ++layer().serve_calls;
+  os::reap_children();
   if (layer().backend.serve) layer().backend.serve();
 }
 
+long serve_calls() { return layer().serve_calls; }
+
 void pause_serving(int timeout_ms) {
   Layer& l = layer();
+  ++l.serve_calls;
+  os::reap_children();
   if (l.backend.pause)
     l.backend.pause(timeout_ms < 0 ? 0 : timeout_ms);
   else if (l.backend.serve)

@@ -1373,14 +1373,18 @@ bool pump(int timeout_ms) {
   return true;
 }
 
+// During long work: repaints, and the user's input taken from the window
+// system (a menu opened and chosen, a key, a close button) so that the
+// screen follows it; what it asks stays in the layer's queue.
+void serve() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+
 void pause(int ms) {
   bool due = false;
   QTimer t;
   t.setSingleShot(true);
   QObject::connect(&t, &QTimer::timeout, [&due] { due = true; });
   t.start(ms);
-  while (!due)
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
+  while (!due) QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
 }
 
 // Plain-text pages into a PDF: a fixed-pitch font, the header on top.
@@ -1556,7 +1560,7 @@ Backend qt_backend() {
     it->second.frame->window()->setWindowIcon(QIcon(QString::fromStdString(w.icon)));
   };
   b.pump = pump;
-  b.serve = [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
+  b.serve = serve;
   b.pause = pause;
   b.timer_start = [](int number, int ms) {
     QtState& s = qs();

@@ -23,6 +23,8 @@
 
 #include <unistd.h>
 
+#include <chrono>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -379,6 +381,56 @@ TEST_F(GuiQt, SnapshotShowsTheWindow) {
     for (int x = 0; x < img.width(); x += 3) colours.insert(img.pixel(x, y));
   EXPECT_GT(colours.size(), 2u);  // text on a background, not a blank image
   std::filesystem::remove(path);
+}
+
+// Long work that calls serve_events: the window is painted meanwhile (each
+// drawing shown at the next serve), and a key pressed meanwhile waits in the
+// queue for the program, after the work.
+TEST_F(GuiQt, ServeEventsPaintsDuringLongWorkAndKeepsInputQueued) {
+  open_main_window(WindowLayout{"busy", 0, 0, 320, 240, 0});
+  QMainWindow* mw = main_widget();
+  ASSERT_NE(mw, nullptr);
+  QWidget* canvas = mw->centralWidget();
+  struct Paints : QObject {
+    int count = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+      if (e->type() == QEvent::Paint) ++count;
+      return false;
+    }
+  } paints;
+  canvas->installEventFilter(&paints);
+  QApplication::processEvents();
+  clear_messages();
+  const int before = paints.count;
+  std::vector<int> painted;  // paints seen after each step of the work
+  const int steps = 8;
+  for (int step = 0; step < steps; ++step) {
+    draw_select_window(0);
+    draw_clear(step % 2 ? rgb_colour(200, 30, 30) : rgb_colour(30, 30, 200));
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(30);
+    while (std::chrono::steady_clock::now() < until) {
+    }  // the work
+    if (step == 3)
+      QCoreApplication::postEvent(canvas, new QKeyEvent(QEvent::KeyPress, Qt::Key_B, Qt::NoModifier, "b"));
+    serve_events();
+    painted.push_back(paints.count);
+  }
+  canvas->removeEventFilter(&paints);
+  ASSERT_EQ(painted.size(), static_cast<size_t>(steps));
+  // Every step's drawing was painted before the next step began.
+  int previous = before;
+  for (int step = 0; step < steps; ++step) {
+    EXPECT_GT(painted[step], previous) << "step " << step;
+    previous = painted[step];
+  }
+  const QImage shown = canvas->grab().toImage();
+  EXPECT_EQ(shown.pixelColor(shown.width() / 2, shown.height() / 2), QColor(200, 30, 30));
+  // The key is the program's, in the queue, once the work is done.
+  Message m;
+  bool key = false;
+  while (poll_message(m))
+    if (m.kind == MessageKind::Key) key = m.value1 == 'b';
+  EXPECT_TRUE(key);
 }
 
 }  // namespace korv_gui_qt_test
