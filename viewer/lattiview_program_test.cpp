@@ -989,4 +989,20 @@ TEST(LattiviewSession, HelpPageClosesOnRequestAndOnEscape) {
   EXPECT_EQ(korv::test::help_session_faults(log, "/Html/lattiview.html"), "") << log;
 }
 
+// The keys the File menu's labels name work without a table of their own:
+// Ctrl+O asks for a file, Ctrl+P for the print options.
+TEST(LattiviewSession, MenuLabelKeysGiveTheirCommands) {
+  Work w;
+  fs::copy_file(fs::path(LATTIVIEW_EXAMPLES) / "nacl.lvs", w.dir / "nacl.lvs");
+  int status = 0;
+  const std::string log = run_session(w, "key 79 ctrl\nfile " + w.file("nacl.lvs") + "\nkey 80 ctrl\nclose\n", "", status);
+  EXPECT_EQ(status, 0) << w.read("out.txt");
+  const size_t open = log.find("<< key 79 ctrl\nfile-dialog ");
+  EXPECT_NE(open, std::string::npos) << log;
+  EXPECT_NE(log.find("title=\"Open a viewer command file\"", open), std::string::npos);
+  const size_t print = log.find("<< key 80 ctrl\n");
+  ASSERT_NE(print, std::string::npos);
+  EXPECT_NE(log.find("\"Device\"", print), std::string::npos) << log.substr(print, 400);
+}
+
 }  // namespace lattiview_program_test

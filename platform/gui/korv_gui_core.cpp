@@ -170,6 +170,25 @@ void finish_gui() {
 const GuiState& gui_state() { return layer().state; }
 const Backend& gui_backend() { return layer().backend; }
 
+namespace {
+
+// The command of an enabled menu item whose label names the key after its
+// tab ("&Open\tCtrl+O"), 0 when none does.
+int menu_label_command(const std::vector<MenuItem>& items, int key, int key_state) {
+  for (const MenuItem& it : items) {
+    if (!it.enabled) continue;
+    if (const int c = menu_label_command(it.items, key, key_state); c != 0) return c;
+    const size_t tab = it.text.find('\t');
+    int k = 0, s = 0;
+    if (it.command != 0 && it.items.empty() && tab != std::string::npos &&
+        parse_key_name(std::string_view(it.text).substr(tab + 1), k, s) && k == key && s == key_state)
+      return it.command;
+  }
+  return 0;
+}
+
+}  // namespace
+
 bool post_message(Message m) {
   Layer& l = layer();
   int k = static_cast<int>(m.kind);
@@ -188,6 +207,20 @@ bool post_message(Message m) {
     // Keys of the active accelerator tables are commands.
     if (const int command = accelerator_command(m.value1, m.key_state); command != 0) {
       m.kind = MessageKind::Command;
+      m.value1 = command;
+      m.key_state = 0;
+      if (!l.enabled[static_cast<int>(MessageKind::Command)]) return false;
+    }
+  }
+  if (m.kind == MessageKind::Key) {
+    // A key a menu item's label names is that item's command (the window's
+    // menu; a pane's window's).
+    const WindowRecord* owner = w;
+    while (owner && owner->kind == WindowKind::Pane) owner = detail::window(owner->parent);
+    const int key = m.value1 >= 'a' && m.value1 <= 'z' ? m.value1 - ('a' - 'A') : m.value1;
+    if (const int command = owner ? menu_label_command(owner->menu, key, m.key_state) : 0; command != 0) {
+      m.kind = MessageKind::Command;
+      m.window = owner->id;
       m.value1 = command;
       m.key_state = 0;
       if (!l.enabled[static_cast<int>(MessageKind::Command)]) return false;

@@ -25,6 +25,7 @@
 #include <QHBoxLayout>
 #include <QImage>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -315,6 +316,11 @@ QAction* make_action(QtWindow& qw, int id, QObject* owner, const MenuItem& it) {
     post(m);
   });
   QObject::connect(a, &QAction::hovered, a, [id, command] { detail::menu_user_highlight(id, command); });
+  // The key the label names after its tab is the action's shortcut.
+  if (const size_t tab = it.text.find('\t'); tab != std::string::npos) {
+    const QKeySequence keys(qstr(it.text.substr(tab + 1)));
+    if (!keys.isEmpty()) a->setShortcut(keys);
+  }
   qw.actions[command] = a;
   return a;
 }

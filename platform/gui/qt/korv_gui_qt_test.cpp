@@ -34,6 +34,12 @@
 #include "korv_gui.h"
 #include "korv_gui_qt_test_fixture.h"
 
+// Qt's own route of a key press through the shortcuts (what a key typed on
+// the screen takes first).
+Q_GUI_EXPORT bool qt_sendShortcutOverrideEvent(QObject* o, ulong timestamp, int k, Qt::KeyboardModifiers mods,
+                                               const QString& text = QString(), bool autorep = false,
+                                               ushort count = 1);
+
 namespace korv::gui {
 namespace korv_gui_qt_test {
 
@@ -431,6 +437,41 @@ TEST_F(GuiQt, ServeEventsPaintsDuringLongWorkAndKeepsInputQueued) {
   while (poll_message(m))
     if (m.kind == MessageKind::Key) key = m.value1 == 'b';
   EXPECT_TRUE(key);
+}
+
+// A key that a menu item's label names ("&Open\tCtrl+O") gives the item's
+// command, without any accelerator table in use.
+TEST_F(GuiQt, MenuLabelKeyGivesItsCommand) {
+  open_main_window(WindowLayout{"keys", 0, 0, 320, 240, 0});
+  MenuItem file;
+  file.text = "&File";
+  MenuItem open;
+  open.command = 40003;
+  open.text = "&Open\tCtrl+O";
+  MenuItem print;
+  print.command = 40131;
+  print.text = "&Print...\tCtrl+P";
+  file.items = {open, print};
+  set_menu(0, {file});
+  QMainWindow* mw = main_widget();
+  ASSERT_NE(mw, nullptr);
+  mw->activateWindow();
+  QWidget* canvas = mw->centralWidget();
+  canvas->setFocus();
+  QApplication::processEvents();
+  clear_messages();
+  for (const auto& [key, command] : {std::pair{Qt::Key_O, 40003}, std::pair{Qt::Key_P, 40131}}) {
+    const QString text(QChar(key - Qt::Key_A + 1));  // the control character typed
+    if (!qt_sendShortcutOverrideEvent(canvas, 0, key, Qt::ControlModifier, text)) {
+      QKeyEvent press(QEvent::KeyPress, key, Qt::ControlModifier, text);
+      QApplication::sendEvent(canvas, &press);
+    }
+    Message m;
+    ASSERT_TRUE(poll_message(m));
+    EXPECT_EQ(m.kind, MessageKind::Command);
+    EXPECT_EQ(m.value1, command);
+    EXPECT_FALSE(poll_message(m)) << "one command for one key";
+  }
 }
 
 }  // namespace korv_gui_qt_test
