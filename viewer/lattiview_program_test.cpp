@@ -20,6 +20,8 @@
 #include "lattiview_program.h"
 #include "korv_test_programs.h"
 #include "korv_test_shell.h"
+#include "korv_test_files.h"
+#include "korv_test_help_session.h"
 
 namespace lattiview_program_test {
 
@@ -1156,6 +1158,35 @@ TEST(LattiviewSession, SaveOfAKeywordFileAsksForAViewerFile) {
   ASSERT_TRUE(Read_LVS_File(back, w.file("fe.lvs")).opened) << log;
   ASSERT_EQ(back.atoms.size(), 1u);
   EXPECT_FLOAT_EQ(back.cell.a, 2.87f);
+}
+
+// The help page closes on its window's close request and on Escape (the
+// program itself handles neither), and the program goes on.
+TEST(LattiviewSession, HelpPageClosesOnRequestAndOnEscape) {
+  korv::test::Scratch_Dir dir{"lattiview help"};
+  korv::test::write_file((dir.path / "script.txt").string(), korv::test::help_session_script("menu 40024"));
+  const korv::test::Program_Run r = korv::test::run_program(
+      LATTIVIEW_EXE, {"--record", (dir.path / "script.txt").string(), (dir.path / "log.txt").string()}, dir.path,
+      {{"PRAVELIN", KORV_HELP_SUITE}, {"HOME", dir.path.string()}});
+  EXPECT_EQ(r.status, 0) << r.output;
+  const std::string log = korv::test::read_file((dir.path / "log.txt").string());
+  EXPECT_EQ(korv::test::help_session_faults(log, "/Html/lattiview.html"), "") << log;
+}
+
+// The keys the File menu's labels name work without a table of their own:
+// Ctrl+O asks for a file, Ctrl+P for the print options.
+TEST(LattiviewSession, MenuLabelKeysGiveTheirCommands) {
+  Work w;
+  fs::copy_file(fs::path(LATTIVIEW_EXAMPLES) / "nacl.lvs", w.dir / "nacl.lvs");
+  int status = 0;
+  const std::string log = run_session(w, "key 79 ctrl\nfile " + w.file("nacl.lvs") + "\nkey 80 ctrl\nclose\n", "", status);
+  EXPECT_EQ(status, 0) << w.read("out.txt");
+  const size_t open = log.find("<< key 79 ctrl\nfile-dialog ");
+  EXPECT_NE(open, std::string::npos) << log;
+  EXPECT_NE(log.find("title=\"Open a viewer command file\"", open), std::string::npos);
+  const size_t print = log.find("<< key 80 ctrl\n");
+  ASSERT_NE(print, std::string::npos);
+  EXPECT_NE(log.find("\"Device\"", print), std::string::npos) << log.substr(print, 400);
 }
 
 }  // namespace lattiview_program_test

@@ -10,6 +10,8 @@
 
 #include "korv_test_files.h"
 #include "korv_test_shell.h"
+#include "korv_test_help_session.h"
+#include "korv_test_programs.h"
 
 namespace gsymmodes_session_test {
 
@@ -105,6 +107,19 @@ TEST(GsymmodesSession, RunKeepsTheUsersLinesAndAFailedSaveTheFile) {
   expected.replace(expected.find("KVEC 0 0 0 GM"), 13, "KVEC   0.0000  0.0000  0.0000 X");
   EXPECT_EQ(s.read("lamno3.smb"), expected);
   EXPECT_NE(s.read("lamno3.bsr").find("CALCULATIONS FOR SITE : 1"), std::string::npos) << s.read("log.txt");
+}
+
+// The help page closes on its window's close request and on Escape (the
+// program itself handles neither), and the program goes on.
+TEST(GsymmodesSession, HelpPageClosesOnRequestAndOnEscape) {
+  korv::test::Scratch_Dir dir{"gsymmodes help"};
+  korv::test::write_file((dir.path / "script.txt").string(), korv::test::help_session_script("menu 40003"));
+  const korv::test::Program_Run r = korv::test::run_program(
+      GSYMMODES_EXE, {"--record", (dir.path / "script.txt").string(), (dir.path / "log.txt").string()}, dir.path,
+      {{"PRAVELIN", KORV_HELP_SUITE}, {"HOME", dir.path.string()}});
+  EXPECT_EQ(r.status, 0) << r.output;
+  const std::string log = korv::test::read_file((dir.path / "log.txt").string());
+  EXPECT_EQ(korv::test::help_session_faults(log, "/Html/symmodes.html"), "") << log;
 }
 
 }  // namespace gsymmodes_session_test

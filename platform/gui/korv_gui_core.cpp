@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "korv_gui_resource.h"
+#include "korv_os.h"
 
 namespace korv::gui {
 
@@ -21,6 +22,7 @@ struct Layer {
   std::map<int, std::unique_ptr<WindowRecord>> windows;
   std::vector<int> modal_stack;
   bool script_ended = false;  // the backend's pump said nothing can come
+  long serve_calls = 0;
 };
 
 Layer& layer() {
@@ -39,6 +41,7 @@ bool pump(int timeout_ms) {
   Layer& l = layer();
   if (!l.backend.pump) return false;
   bool more = l.backend.pump(timeout_ms);
+  os::reap_children();  // children started without waiting leave no zombies
   if (!more) l.script_ended = true;
   return more;
 }
@@ -137,6 +140,7 @@ void init_gui(const Backend& backend) {
   l.windows.clear();
   l.modal_stack.clear();
   l.script_ended = false;
+  l.serve_calls = 0;
   detail::reset_dialogs();
   detail::reset_drawing();
   detail::reset_models();
@@ -166,6 +170,25 @@ void finish_gui() {
 const GuiState& gui_state() { return layer().state; }
 const Backend& gui_backend() { return layer().backend; }
 
+namespace {
+
+// The command of an enabled menu item whose label names the key after its
+// tab ("&Open\tCtrl+O"), 0 when none does.
+int menu_label_command(const std::vector<MenuItem>& items, int key, int key_state) {
+  for (const MenuItem& it : items) {
+    if (!it.enabled) continue;
+    if (const int c = menu_label_command(it.items, key, key_state); c != 0) return c;
+    const size_t tab = it.text.find('\t');
+    int k = 0, s = 0;
+    if (it.command != 0 && it.items.empty() && tab != std::string::npos &&
+        parse_key_name(std::string_view(it.text).substr(tab + 1), k, s) && k == key && s == key_state)
+      return it.command;
+  }
+  return 0;
+}
+
+}  // namespace
+
 bool post_message(Message m) {
   Layer& l = layer();
   int k = static_cast<int>(m.kind);
@@ -189,6 +212,29 @@ bool post_message(Message m) {
       if (!l.enabled[static_cast<int>(MessageKind::Command)]) return false;
     }
   }
+  if (m.kind == MessageKind::Key) {
+    // A key a menu item's label names is that item's command (the window's
+    // menu; a pane's window's).
+    const WindowRecord* owner = w;
+    while (owner && owner->kind == WindowKind::Pane) owner = detail::window(owner->parent);
+    const int key = m.value1 >= 'a' && m.value1 <= 'z' ? m.value1 - ('a' - 'A') : m.value1;
+    if (const int command = owner ? menu_label_command(owner->menu, key, m.key_state) : 0; command != 0) {
+      m.kind = MessageKind::Command;
+      m.window = owner->id;
+      m.value1 = command;
+      m.key_state = 0;
+      if (!l.enabled[static_cast<int>(MessageKind::Command)]) return false;
+    }
+  }
+  if (m.kind == MessageKind::Key && m.value1 == key_escape && m.key_state == 0) {
+    // Escape that no accelerator takes asks to close the window (a pane's:
+    // the window it lies in).
+    while (w && w->kind == WindowKind::Pane && detail::window(w->parent)) w = detail::window(w->parent);
+    m.kind = MessageKind::CloseRequest;
+    if (w) m.window = w->id;
+    m.value1 = 0;
+    if (!l.enabled[static_cast<int>(MessageKind::CloseRequest)]) return false;
+  }
   if (w && m.kind == MessageKind::Resize) {
     w->width = m.x;
     w->height = m.y;
@@ -200,10 +246,24 @@ bool post_message(Message m) {
 
 namespace {
 
+// A help viewer closes on its close request: no program has to.
+bool help_viewer_closed(const Message& m) {
+  if (m.kind != MessageKind::CloseRequest) return false;
+  const WindowRecord* w = detail::window(m.window);
+  if (!w || w->kind != WindowKind::Child || w->help_page.empty() || !w->editor_path.empty()) return false;
+  detail::remove_window(m.window);
+  return true;
+}
+
 // The first queued message that is not an answer of an open modal thing.
 bool take(Message& m) {
   Layer& l = layer();
-  for (auto it = l.queue.begin(); it != l.queue.end(); ++it) {
+  for (auto it = l.queue.begin(); it != l.queue.end();) {
+    if (help_viewer_closed(*it)) {
+      // Its messages are gone with it; look again from the front.
+      it = l.queue.begin();
+      continue;
+    }
     bool modal = false;
     for (int w : l.modal_stack) {
       // A semi-modeless dialog's buttons are for the program's own loop.
@@ -211,7 +271,10 @@ bool take(Message& m) {
       if (r && r->kind == WindowKind::Dialog && r->dialog.mode != ShowMode::Modal) continue;
       if (ends_modal(*it, w)) modal = true;
     }
-    if (modal) continue;
+    if (modal) {
+      ++it;
+      continue;
+    }
     m = std::move(*it);
     l.queue.erase(it);
     return true;
@@ -253,11 +316,17 @@ bool wait_message_timed(Message& m, int timeout_ms) {
 }
 
 void serve_events() {
+  ++layer().serve_calls;
+  os::reap_children();
   if (layer().backend.serve) layer().backend.serve();
 }
 
+long serve_calls() { return layer().serve_calls; }
+
 void pause_serving(int timeout_ms) {
   Layer& l = layer();
+  ++l.serve_calls;
+  os::reap_children();
   if (l.backend.pause)
     l.backend.pause(timeout_ms < 0 ? 0 : timeout_ms);
   else if (l.backend.serve)

@@ -51,10 +51,14 @@ bool poll_message(Message& m);
 // Timed wait: the next message within timeout_ms (true), else kind None.
 bool wait_message_timed(Message& m, int timeout_ms);
 // Serves pending screen work during long computations: repaints happen,
-// input is queued for later.
+// and the user's input is taken (menus open and close) but only queued, as
+// messages for the program's loop.
 void serve_events();
 // Waits timeout_ms while serving screen work; input stays queued.
 void pause_serving(int timeout_ms);
+// How often serve_events and pause_serving were called since init_gui (a
+// test sees that long work serves the windows).
+long serve_calls();
 int pending_messages();
 // True once the backend can deliver no more input (a recording script has
 // ended); a loop that refuses a close request should then end anyway.

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include "korv_os.h"
+#include "korv_test_zombies.h"
+
 namespace korv::gui {
 namespace korv_gui_core_test {
 
@@ -249,6 +252,19 @@ TEST_F(GuiCore, CallbackLoopDispatchesAndAsksBeforeClosing) {
   EXPECT_EQ(paints, 1);
   EXPECT_EQ(mice, 1);
   EXPECT_EQ(asked, 2);
+}
+
+// A child a windowed program started without waiting is reaped by the
+// windows' serving once it has ended: no zombie stays while the program runs.
+TEST_F(GuiCore, ServingReapsEndedChildren) {
+  const os::ProcessResult r = os::start_process({"/bin/sh", "-c", "exit 7"});
+  ASSERT_TRUE(r.started);
+  ASSERT_TRUE(korv::test::wait_until_zombie(r.pid));
+  serve_events();
+  for (int z : korv::test::zombie_children()) EXPECT_NE(z, r.pid);
+  int code = -1;
+  EXPECT_TRUE(os::process_finished(r.pid, &code));
+  EXPECT_EQ(code, 7);
 }
 
 }  // namespace korv_gui_core_test

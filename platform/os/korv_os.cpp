@@ -15,6 +15,9 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <map>
+#include <mutex>
+#include <set>
 #include <system_error>
 #include <thread>
 
@@ -174,6 +177,19 @@ int delete_files(std::string_view folder, std::string_view pattern) {
 
 namespace {
 
+// Children started without waiting, and the exit codes of those reaped
+// before anyone asked (process_finished gives them once).
+struct Children {
+  std::mutex lock;
+  std::set<pid_t> running;
+  std::map<pid_t, int> ended;
+};
+
+Children& children() {
+  static Children c;
+  return c;
+}
+
 // Starts args with the given file actions (null for none); waits as told.
 ProcessResult spawn(const std::vector<std::string>& args, const posix_spawn_file_actions_t* actions, int flags,
                     const std::function<void()>& serve) {
@@ -196,7 +212,12 @@ ProcessResult spawn(const std::vector<std::string>& args, const posix_spawn_file
   }
   r.started = true;
   r.pid = static_cast<int>(pid);
-  if (!(flags & process_wait)) return r;
+  if (!(flags & process_wait)) {
+    reap_children();
+    std::lock_guard<std::mutex> hold(children().lock);
+    children().running.insert(pid);
+    return r;
+  }
   int status = 0;
   // A short program ends within the first polls: the pause grows from 1 ms
   // to the 100 ms between two calls of serve.
@@ -296,11 +317,39 @@ ProcessResult start_command_line(std::string_view line, int flags, const std::fu
   return start_process(split_command_line(line), flags, serve);
 }
 
+int reap_children() {
+  Children& c = children();
+  std::lock_guard<std::mutex> hold(c.lock);
+  int reaped = 0;
+  for (auto it = c.running.begin(); it != c.running.end();) {
+    int status = 0;
+    const pid_t w = ::waitpid(*it, &status, WNOHANG);
+    if (w == 0 || (w < 0 && errno == EINTR)) {
+      ++it;
+      continue;
+    }
+    if (w == *it) {
+      c.ended[*it] = status_code(status);
+      ++reaped;
+    }
+    it = c.running.erase(it);  // ended, or no child of ours any more
+  }
+  return reaped;
+}
+
 bool process_finished(int pid, int* exit_code) {
   if (pid <= 0) return true;
+  Children& c = children();
+  std::lock_guard<std::mutex> hold(c.lock);
+  if (auto it = c.ended.find(static_cast<pid_t>(pid)); it != c.ended.end()) {
+    if (exit_code) *exit_code = it->second;
+    c.ended.erase(it);
+    return true;
+  }
   int status = 0;
   pid_t w = ::waitpid(static_cast<pid_t>(pid), &status, WNOHANG);
   if (w == 0) return false;
+  c.running.erase(static_cast<pid_t>(pid));
   if (w == static_cast<pid_t>(pid)) {
     if (exit_code) *exit_code = status_code(status);
     return true;

@@ -105,4 +105,10 @@ ProcessResult start_command_line(std::string_view line, int flags = 0, const std
 // code in *exit_code); false while it runs.  A process is reaped once.
 bool process_finished(int pid, int* exit_code = nullptr);
 
+// Reaps the processes started without waiting that have ended, so that none
+// stays a zombie while this program runs; their exit codes wait for
+// process_finished.  Each start does it, and so does gui::serve_events (and
+// every wait of a windowed program).  The number reaped.
+int reap_children();
+
 }  // namespace korv::os

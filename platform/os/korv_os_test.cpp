@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "korv_test_files.h"
+#include "korv_test_zombies.h"
 
 namespace korv::os {
 namespace korv_os_test {
@@ -207,6 +208,37 @@ TEST(OsProcess, StartedInAFolderLeavesOursAlone) {
   ProcessResult bad = start_process_in({"sh", "-c", "exit 0"}, "OsProcess_no_such_dir", process_wait);
   EXPECT_FALSE(bad.started);
   EXPECT_EQ(bad.error, "cannot enter OsProcess_no_such_dir");
+}
+
+// A child started without waiting is reaped once it has ended (by the next
+// start, or by reap_children that the windows' serving calls), and its exit
+// code still comes from process_finished, once.
+TEST(OsProcess, ChildrenStartedWithoutWaitingLeaveNoZombies) {
+  ProcessResult first = start_process({"/bin/sh", "-c", "exit 3"});
+  ASSERT_TRUE(first.started);
+  ASSERT_TRUE(korv::test::wait_until_zombie(first.pid));
+  ProcessResult second = start_process({"/bin/sh", "-c", "exit 4"});  // reaps the first
+  ASSERT_TRUE(second.started);
+  for (int z : korv::test::zombie_children()) EXPECT_NE(z, first.pid);
+  ASSERT_TRUE(korv::test::wait_until_zombie(second.pid));
+  EXPECT_GE(reap_children(), 1);
+  EXPECT_TRUE(korv::test::zombie_children().empty());
+  int code = -1;
+  EXPECT_TRUE(process_finished(first.pid, &code));
+  EXPECT_EQ(code, 3);
+  EXPECT_TRUE(process_finished(second.pid, &code));
+  EXPECT_EQ(code, 4);
+  // A waited start keeps its exit code.
+  EXPECT_EQ(start_process({"/bin/sh", "-c", "exit 5"}, process_wait).exit_code, 5);
+  // One still running is left alone.
+  ProcessResult slow = start_process({"/bin/sh", "-c", "sleep 0.3; exit 6"});
+  ASSERT_TRUE(slow.started);
+  EXPECT_EQ(reap_children(), 0);
+  EXPECT_FALSE(process_finished(slow.pid, &code));
+  ASSERT_TRUE(korv::test::wait_until_zombie(slow.pid));
+  EXPECT_TRUE(process_finished(slow.pid, &code));
+  EXPECT_EQ(code, 6);
+  EXPECT_TRUE(korv::test::zombie_children().empty());
 }
 
 }  // namespace korv_os_test

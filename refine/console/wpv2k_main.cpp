@@ -49,15 +49,20 @@ int main(int argc, char** argv) {
   const refine::Run_Stages stages = refine::Refinement_Run_Stages();
   // The pattern, or during an annealing search the search's own points.
   refine::Plot_Source = [] { return refine::Search_Or_Job_Plot(refine::Job_Plot_Pattern()); };
-  // After each cycle: the plot (at most every 0.2 s) and the stop file.
+  // After each cycle: the plot (at most every 0.2 s), the window served and
+  // the stop file.
   refine::Refinement_Cycle_Poll = [](int& current_cycle) {
     refine::Clear_Search_Plot();
-    refine::Refresh_Plot(1);
+    refine::Serve_Run_Window();
     refine::Poll_Stop_File(current_cycle);
   };
   // After each temperature of an annealing search (Ls2 4): its points, at
-  // most every 0.2 s; the main window draws once more after the search.
-  refine::Search_Step_Poll = refine::Show_Search_Points;
+  // most every 0.2 s, and the window served; the main window draws once more
+  // after the search.
+  refine::Search_Step_Poll = [](int NT, const refine::Anneal_Data& data) {
+    refine::Show_Search_Points(NT, data);
+    korv::gui::serve_events();
+  };
   if (!args.empty() && args[0] == "--record") {
     if (args.size() < 3) return usage();
     std::ifstream in(args[1], std::ios::binary);

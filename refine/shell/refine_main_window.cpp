@@ -147,6 +147,12 @@ gui::Menu Main_Menu(bool sequential) {
   return m;
 }
 
+void Serve_Run_Window() {
+  if (!gui::gui_state().started) return;
+  Refresh_Plot(1);
+  gui::serve_events();
+}
+
 int Main_Window_Program(const std::vector<std::string>& args, const Run_Stages& given,
                         const Process_Starter& start_process) {
   flush_denormals();
@@ -212,6 +218,7 @@ int Main_Window_Program(const std::vector<std::string>& args, const Run_Stages& 
     base->Read_Control_File = [read](std::optional<int> flag) {
       Mark_Stop_File_Run_Start();
       Plot_Calc_Bragg_Only = true;
+      gui::serve_events();  // the window and the menu's closing shown before the run
       read(flag);
     };
   }

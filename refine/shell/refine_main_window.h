@@ -60,6 +60,12 @@ korv::gui::Menu Main_Menu(bool sequential);
 // recording function).
 using Process_Starter = std::function<korv::os::ProcessResult(const std::vector<std::string>&)>;
 
+// After each cycle or search step of a run in the window: the plot drawn
+// again (at most every 0.2 s) and the window served, so that it repaints,
+// its text pane shows the lines written so far and a menu the user opens
+// works; what the user asks waits in the queue until the run ends.
+void Serve_Run_Window();
+
 // The program on a started GUI layer: args without the program's name.
 // Returns 0 when the user exits or closes the window.
 int Main_Window_Program(const std::vector<std::string>& args, const Run_Stages& stages,

@@ -300,4 +300,40 @@ TEST_F(MainWindow, EditorGetsTheCodeAsOneArgumentAndAFailedRunReturnsToTheMenu) 
 }
 
 
+// A run in the window serves it after every cycle: each cycle's lines are in
+// the text pane when the window is served, before the run ends.
+TEST_F(MainWindow, EachCycleServesTheWindowWithItsLinesShown) {
+  write_file("job.pcr", pcr);
+  write_file("job.dat", "1\n");
+  gui::init_gui(gui::recording_backend("close\n"));
+  struct Seen {
+    int length;
+    long served;
+    bool last_line_shown;
+  };
+  std::vector<Seen> seen;
+  Run_Stages s = stages();
+  s.LSQ_Cycles = [&seen](int&, int) {
+    for (int cycle = 1; cycle <= 3; ++cycle) {
+      Show_Message("Cycle " + std::to_string(cycle) + " done");
+      const std::string line = " => Cycle " + std::to_string(cycle) + " done";  // as the pane shows it
+      Serve_Run_Window();  // what the program's poll after each cycle does
+      const gui::WindowRecord* w = gui::find_window(Text_Pane);
+      const std::string text = w ? w->text.text : "";
+      seen.push_back({gui::text_length(Text_Pane), gui::serve_calls(),
+                      text.size() >= line.size() + 2 && text.rfind(line + "\r\n") == text.size() - line.size() - 2});
+    }
+  };
+  EXPECT_EQ(Main_Window_Program({"job"}, s, starter()), 0);
+  gui::finish_gui();
+  ASSERT_EQ(seen.size(), 3u);
+  for (std::size_t i = 0; i < seen.size(); ++i) {
+    EXPECT_TRUE(seen[i].last_line_shown) << "cycle " << i + 1;
+    if (i == 0) continue;
+    EXPECT_GT(seen[i].length, seen[i - 1].length) << "cycle " << i + 1;
+    EXPECT_GT(seen[i].served, seen[i - 1].served) << "cycle " << i + 1;
+  }
+  EXPECT_GT(seen[0].served, 0);
+}
+
 }  // namespace refine_main_window_test

@@ -41,6 +41,12 @@ void pane_line(std::string_view line) {
     std::string s(line);
     s += "\r\n";
     gui::text_append(Text_Pane, s);
+    // A long cycle's lines show as they come, ten times a second at most.
+    static std::chrono::steady_clock::time_point served{};
+    if (const auto now = std::chrono::steady_clock::now(); now - served >= std::chrono::milliseconds(100)) {
+      served = now;
+      gui::serve_events();
+    }
   } else {
     io::write_line(io::stdout_unit, line);
   }

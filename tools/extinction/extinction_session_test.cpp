@@ -11,6 +11,7 @@
 #include "korv_test_files.h"
 #include "korv_test_programs.h"
 #include "korv_test_shell.h"
+#include "korv_test_help_session.h"
 
 namespace extinction_session_test {
 
@@ -123,6 +124,19 @@ TEST(ExtinspectSession, AResultThatCannotBeWrittenShowsABox) {
   EXPECT_NE(log.find("title=\"Error Message\""), std::string::npos) << log;
   EXPECT_NE(log.find("The result file is not written: cannot write"), std::string::npos) << log;
   EXPECT_EQ(s.read("lamno3.spg"), older);
+}
+
+// The help page closes on its window's close request and on Escape (the
+// program itself handles neither), and the program goes on.
+TEST(ExtinspectSession, HelpPageClosesOnRequestAndOnEscape) {
+  korv::test::Scratch_Dir dir{"extinspect help"};
+  korv::test::write_file((dir.path / "script.txt").string(), korv::test::help_session_script("button 9"));
+  const korv::test::Program_Run r = korv::test::run_program(
+      EXTINSPECT_EXE, {"--record", (dir.path / "script.txt").string(), (dir.path / "log.txt").string()}, dir.path,
+      {{"PRAVELIN", KORV_HELP_SUITE}, {"HOME", dir.path.string()}});
+  EXPECT_EQ(r.status, 0) << r.output;
+  const std::string log = korv::test::read_file((dir.path / "log.txt").string());
+  EXPECT_EQ(korv::test::help_session_faults(log, "/Html/extinction.html"), "") << log;
 }
 
 }  // namespace extinction_session_test

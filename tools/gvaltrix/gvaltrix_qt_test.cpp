@@ -3,7 +3,10 @@
 // (its text) and the banner's colours.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QImage>
+#include <QKeyEvent>
+#include <QTextBrowser>
 #include <QTimer>
 
 #include <cstdlib>
@@ -47,6 +50,52 @@ TEST_F(GuiQt, GvaltrixShowsTheLaMnO3Job) {
   EXPECT_GT(banner_blue, 5000);  // the banner
   EXPECT_GT(orange, 100);
   keep_snapshot(shot, "GVALTRIX_KEEP_SNAPSHOT");
+}
+
+// The help page on a screen: the window manager's close request closes it,
+// and so does Escape pressed in its page; the program goes on and ends on
+// its Quit.
+TEST_F(GuiQt, HelpPageClosesOnTheCloseRequestAndOnEscape) {
+  const std::string suite = korv::os::get_environment("PRAVELIN");
+  korv::os::set_environment("PRAVELIN", KORV_HELP_SUITE);
+  auto help = [] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->isVisible() && w->windowTitle() == "Help") return w;
+    return static_cast<QWidget*>(nullptr);
+  };
+  bool shown_first = false, gone_first = false, shown_again = false, gone_again = false;
+  later(200, [] { post_message(message(MessageKind::Command, gvaltrix::cmd_help)); });
+  later(600, [&] {
+    if (QWidget* w = help()) {
+      shown_first = true;
+      w->close();  // a QCloseEvent, as the window manager's close button sends
+    }
+  });
+  later(1000, [&] {
+    gone_first = help() == nullptr;
+    post_message(message(MessageKind::Command, gvaltrix::cmd_help));
+  });
+  later(1400, [&] {
+    if (QWidget* w = help()) {
+      shown_again = true;
+      QWidget* page = w->findChild<QTextBrowser*>();
+      QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+      QApplication::sendEvent(page ? page : w, &esc);
+    }
+  });
+  later(1800, [&] {
+    gone_again = help() == nullptr;
+    post_message(message(MessageKind::Command, gvaltrix::cmd_quit));
+  });
+  EXPECT_EQ(gvaltrix::Gvaltrix_Main({}, GVALTRIX_RESOURCES), 0);
+  if (suite.empty())
+    korv::os::unset_environment("PRAVELIN");
+  else
+    korv::os::set_environment("PRAVELIN", suite);
+  EXPECT_TRUE(shown_first);
+  EXPECT_TRUE(gone_first) << "the close request left the help page open";
+  EXPECT_TRUE(shown_again);
+  EXPECT_TRUE(gone_again) << "Escape left the help page open";
 }
 
 }  // namespace gvaltrix_qt_test

@@ -15,6 +15,7 @@
 
 #include "korv_test_files.h"
 #include "korv_test_programs.h"
+#include "korv_test_help_session.h"
 
 namespace gvaltrix_session_test {
 
@@ -179,6 +180,19 @@ TEST(GvaltrixSession, AFailedSaveLeavesTheJobAndRunsNothing) {
       EXPECT_NE(log.find("cannot write lamno3.klf: No space left on device"), std::string::npos) << log;
     }
   }
+}
+
+// The help page closes on its window's close request and on Escape (the
+// program itself handles neither), and the program goes on.
+TEST(GvaltrixSession, HelpPageClosesOnRequestAndOnEscape) {
+  korv::test::Scratch_Dir dir{"gvaltrix help"};
+  korv::test::write_file((dir.path / "script.txt").string(), korv::test::help_session_script("menu 40003"));
+  const korv::test::Program_Run r = korv::test::run_program(
+      GVALTRIX_EXE, {"--record", (dir.path / "script.txt").string(), (dir.path / "log.txt").string()}, dir.path,
+      {{"PRAVELIN", KORV_HELP_SUITE}, {"HOME", dir.path.string()}});
+  EXPECT_EQ(r.status, 0) << r.output;
+  const std::string log = korv::test::read_file((dir.path / "log.txt").string());
+  EXPECT_EQ(korv::test::help_session_faults(log, "/Html/Valtrix.html"), "") << log;
 }
 
 }  // namespace gvaltrix_session_test

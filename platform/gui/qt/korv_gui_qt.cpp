@@ -27,6 +27,7 @@
 #include <QHBoxLayout>
 #include <QImage>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -170,6 +171,7 @@ int key_code(const QKeyEvent* ke) {
   const int k = ke->key();
   if (k >= Qt::Key_F1 && k <= Qt::Key_F24) return key_function_base + (k - Qt::Key_F1) + 1;
   switch (k) {
+    case Qt::Key_Escape: return key_escape;
     case Qt::Key_Delete: return key_delete;
     case Qt::Key_Insert: return key_insert;
     case Qt::Key_Home: return key_home;
@@ -318,6 +320,11 @@ QAction* make_action(QtWindow& qw, int id, QObject* owner, const MenuItem& it) {
     post(m);
   });
   QObject::connect(a, &QAction::hovered, a, [id, command] { detail::menu_user_highlight(id, command); });
+  // The key the label names after its tab is the action's shortcut.
+  if (const size_t tab = it.text.find('\t'); tab != std::string::npos) {
+    const QKeySequence keys(qstr(it.text.substr(tab + 1)));
+    if (!keys.isEmpty()) a->setShortcut(keys);
+  }
   qw.actions[command] = a;
   return a;
 }
@@ -1679,14 +1686,18 @@ bool pump(int timeout_ms) {
   return true;
 }
 
+// During long work: repaints, and the user's input taken from the window
+// system (a menu opened and chosen, a key, a close button) so that the
+// screen follows it; what it asks stays in the layer's queue.
+void serve() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+
 void pause(int ms) {
   bool due = false;
   QTimer t;
   t.setSingleShot(true);
   QObject::connect(&t, &QTimer::timeout, [&due] { due = true; });
   t.start(ms);
-  while (!due)
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
+  while (!due) QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
 }
 
 // Plain-text pages into a PDF: a fixed-pitch font, the header on top.
@@ -1863,7 +1874,7 @@ Backend qt_backend() {
     it->second.frame->window()->setWindowIcon(QIcon(QString::fromStdString(w.icon)));
   };
   b.pump = pump;
-  b.serve = [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
+  b.serve = serve;
   b.pause = pause;
   b.timer_start = [](int number, int ms) {
     QtState& s = qs();

@@ -23,6 +23,8 @@
 
 #include <unistd.h>
 
+#include <chrono>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -31,6 +33,12 @@
 
 #include "korv_gui.h"
 #include "korv_gui_qt_test_fixture.h"
+
+// Qt's own route of a key press through the shortcuts (what a key typed on
+// the screen takes first).
+Q_GUI_EXPORT bool qt_sendShortcutOverrideEvent(QObject* o, ulong timestamp, int k, Qt::KeyboardModifiers mods,
+                                               const QString& text = QString(), bool autorep = false,
+                                               ushort count = 1);
 
 namespace korv::gui {
 namespace korv_gui_qt_test {
@@ -385,6 +393,91 @@ TEST_F(GuiQt, SnapshotShowsTheWindow) {
     for (int x = 0; x < img.width(); x += 3) colours.insert(img.pixel(x, y));
   EXPECT_GT(colours.size(), 2u);  // text on a background, not a blank image
   std::filesystem::remove(path);
+}
+
+// Long work that calls serve_events: the window is painted meanwhile (each
+// drawing shown at the next serve), and a key pressed meanwhile waits in the
+// queue for the program, after the work.
+TEST_F(GuiQt, ServeEventsPaintsDuringLongWorkAndKeepsInputQueued) {
+  open_main_window(WindowLayout{"busy", 0, 0, 320, 240, 0});
+  QMainWindow* mw = main_widget();
+  ASSERT_NE(mw, nullptr);
+  QWidget* canvas = mw->centralWidget();
+  struct Paints : QObject {
+    int count = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+      if (e->type() == QEvent::Paint) ++count;
+      return false;
+    }
+  } paints;
+  canvas->installEventFilter(&paints);
+  QApplication::processEvents();
+  clear_messages();
+  const int before = paints.count;
+  std::vector<int> painted;  // paints seen after each step of the work
+  const int steps = 8;
+  for (int step = 0; step < steps; ++step) {
+    draw_select_window(0);
+    draw_clear(step % 2 ? rgb_colour(200, 30, 30) : rgb_colour(30, 30, 200));
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(30);
+    while (std::chrono::steady_clock::now() < until) {
+    }  // the work
+    if (step == 3)
+      QCoreApplication::postEvent(canvas, new QKeyEvent(QEvent::KeyPress, Qt::Key_B, Qt::NoModifier, "b"));
+    serve_events();
+    painted.push_back(paints.count);
+  }
+  canvas->removeEventFilter(&paints);
+  ASSERT_EQ(painted.size(), static_cast<size_t>(steps));
+  // Every step's drawing was painted before the next step began.
+  int previous = before;
+  for (int step = 0; step < steps; ++step) {
+    EXPECT_GT(painted[step], previous) << "step " << step;
+    previous = painted[step];
+  }
+  const QImage shown = canvas->grab().toImage();
+  EXPECT_EQ(shown.pixelColor(shown.width() / 2, shown.height() / 2), QColor(200, 30, 30));
+  // The key is the program's, in the queue, once the work is done.
+  Message m;
+  bool key = false;
+  while (poll_message(m))
+    if (m.kind == MessageKind::Key) key = m.value1 == 'b';
+  EXPECT_TRUE(key);
+}
+
+// A key that a menu item's label names ("&Open\tCtrl+O") gives the item's
+// command, without any accelerator table in use.
+TEST_F(GuiQt, MenuLabelKeyGivesItsCommand) {
+  open_main_window(WindowLayout{"keys", 0, 0, 320, 240, 0});
+  MenuItem file;
+  file.text = "&File";
+  MenuItem open;
+  open.command = 40003;
+  open.text = "&Open\tCtrl+O";
+  MenuItem print;
+  print.command = 40131;
+  print.text = "&Print...\tCtrl+P";
+  file.items = {open, print};
+  set_menu(0, {file});
+  QMainWindow* mw = main_widget();
+  ASSERT_NE(mw, nullptr);
+  mw->activateWindow();
+  QWidget* canvas = mw->centralWidget();
+  canvas->setFocus();
+  QApplication::processEvents();
+  clear_messages();
+  for (const auto& [key, command] : {std::pair{Qt::Key_O, 40003}, std::pair{Qt::Key_P, 40131}}) {
+    const QString text(QChar(key - Qt::Key_A + 1));  // the control character typed
+    if (!qt_sendShortcutOverrideEvent(canvas, 0, key, Qt::ControlModifier, text)) {
+      QKeyEvent press(QEvent::KeyPress, key, Qt::ControlModifier, text);
+      QApplication::sendEvent(canvas, &press);
+    }
+    Message m;
+    ASSERT_TRUE(poll_message(m));
+    EXPECT_EQ(m.kind, MessageKind::Command);
+    EXPECT_EQ(m.value1, command);
+    EXPECT_FALSE(poll_message(m)) << "one command for one key";
+  }
 }
 
 }  // namespace korv_gui_qt_test
