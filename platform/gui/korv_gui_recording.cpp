@@ -16,6 +16,7 @@
 #include "korv_gui_dialog.h"
 #include "korv_gui_dialog_internal.h"
 #include "korv_gui_hardcopy_dialog.h"
+#include "korv_gui_icons.h"
 #include "korv_gui_raster_internal.h"
 #include "korv_gui_resource.h"
 #include "korv_gui_services.h"
@@ -468,6 +469,7 @@ void on_change(const WindowRecord& w, Change c, int detail) {
           continue;
         }
         line += std::to_string(b.command) + (b.enabled ? "" : ":disabled") + (b.checked ? ":checked" : "");
+        if (is_icon_image(b.image)) line += "=" + b.image.substr(icon_prefix.size());
       }
       out(line + "]");
       break;
