@@ -211,6 +211,7 @@ const std::vector<IconSource>& icon_sources() {
          "s 24466e; f 3a6ea5; w 1; o 8 8 7; s ffffff; w 2; f -; a 8 6 2.6 160 -220; l 9.3 8.25 8 9.4 8 10.5; "
          "s -; f ffffff; o 8 12.8 1.1"},
         {"info", "s 24466e; f 3a6ea5; w 1; o 8 8 7; s -; f ffffff; o 8 4.6 1.2; s ffffff; w 2.2; l 8 7 8 12.5"},
+        {"run", "s 1f6f2a; f 3f9b4b; w 1; o 8 8 7; s -; f ffffff; g 6 4.5 6 11.5 11.5 8"},
         {"reset", "s 3f9b4b; w 2; f -; a 8 8 5 90 270; s -; f 3f9b4b; g 10.2 7.5 15.8 7.5 13 4"},
         {"reload",
          "s 3a6ea5; w 1.8; f -; a 8 8 5 30 150; a 8 8 5 210 150; s -; f 3a6ea5; g 0.5 7 5.5 7 3 10.5; "

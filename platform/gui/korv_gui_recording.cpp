@@ -468,8 +468,9 @@ void on_change(const WindowRecord& w, Change c, int detail) {
           line += "|";
           continue;
         }
-        line += std::to_string(b.command) + (b.enabled ? "" : ":disabled") + (b.checked ? ":checked" : "");
+        line += std::to_string(b.command);
         if (is_icon_image(b.image)) line += "=" + b.image.substr(icon_prefix.size());
+        line += std::string(b.enabled ? "" : ":disabled") + (b.checked ? ":checked" : "");
       }
       out(line + "]");
       break;
