@@ -131,20 +131,21 @@ bool parse_icon_drawing(std::string_view drawing, std::vector<IconShape>& shapes
 
 const std::vector<IconSource>& icon_sources() {
   static const std::vector<IconSource> table = [] {
+    // White is fcfcfc, so that a picture never looks like a plot's white page.
     // Parts several pictures share.
     const std::string doc =
-        "s 505050; f ffffff; w 1; d 0; g 3.5 1.5 9.5 1.5 12.5 4.5 12.5 14.5 3.5 14.5; l 9.5 1.5 9.5 4.5 12.5 4.5; ";
+        "s 505050; f fcfcfc; w 1; d 0; g 3.5 1.5 9.5 1.5 12.5 4.5 12.5 14.5 3.5 14.5; l 9.5 1.5 9.5 4.5 12.5 4.5; ";
     const std::string doc_lines = "s 8a8a8a; w 1; l 5 7.5 11 7.5; l 5 9.5 11 9.5; l 5 11.5 9 11.5; ";
     const std::string folder_back = "s 8a6414; f e9b949; w 1; d 0; g 1.5 3.5 5.5 3.5 7 5 13.5 5 13.5 13.5 1.5 13.5; ";
     const std::string folder_front = "f f6d57a; g 1.5 13.5 3.5 7.5 15.5 7.5 13.5 13.5; ";
     const std::string strike = "; s c83c32; w 2; d 0; l 2.5 13.5 13.5 2.5";
     const std::string axes = "s 505050; f -; w 1; d 0; l 1.5 1.5 1.5 14.5 14.5 14.5; ";
-    const std::string frame = "s 505050; f ffffff; w 1; d 0; r 1.5 1.5 13 13; ";
-    const std::string window = "s 505050; f ffffff; w 1; d 0; r 1.5 2.5 13 11; s -; f 3a6ea5; r 2 3 12 2.5; ";
+    const std::string frame = "s 505050; f fcfcfc; w 1; d 0; r 1.5 1.5 13 13; ";
+    const std::string window = "s 505050; f fcfcfc; w 1; d 0; r 1.5 2.5 13 11; s -; f 3a6ea5; r 2 3 12 2.5; ";
     const std::string small_glass = "s 303030; f dfeaf7; w 1.5; d 0; o 10 10 3; w 2.5; l 12.3 12.3 15 15";
     const std::string disk =
         "s 24466e; f 3a6ea5; w 1; d 0; g 1.5 1.5 12.5 1.5 14.5 3.5 14.5 14.5 1.5 14.5; s -; f e0e6ee; r 4 2 7 4.5; "
-        "f 24466e; r 8.5 2.5 1.5 3; s 24466e; f ffffff; r 3.5 8.5 9 6; ";
+        "f 24466e; r 8.5 2.5 1.5 3; s 24466e; f fcfcfc; r 3.5 8.5 9 6; ";
     const std::string peak = "s 3a6ea5; w 1.5; f -; d 0; l 1 14 5 14 6.5 9 8 5 9.5 9 11 14 15 14";
     const std::string fit =
         "s 505050; w 1; f -; d 0; l 1 14.5 15 14.5; s -; f 303030; o 2 13.8 0.7; o 4.5 13 0.7; o 6 9.5 0.7; "
@@ -152,7 +153,7 @@ const std::vector<IconSource>& icon_sources() {
         "l 1 14 3 13.7 5 12.3 6.5 8.5 8 4 9.5 8.5 11 12.3 13 13.7 15 14";
     const std::string background =
         "s 3a6ea5; w 1; f -; d 0; l 1 10.5 5 9.7 7 3 9 9.3 15 8.5; s 3f9b4b; w 1.5; l 1 13 5 12.2 10 12.5 15 11; "
-        "s 1f6f2a; f ffffff; w 1; r 1 12 2 2; r 6.5 11 2 2; r 12 10 2 2";
+        "s 1f6f2a; f fcfcfc; w 1; r 1 12 2 2; r 6.5 11 2 2; r 12 10 2 2";
     const std::string cube_lines =
         "s 505050; f -; w 1; d 0; r 1.5 5.5 9 9; r 5.5 1.5 9 9; l 1.5 5.5 5.5 1.5; l 10.5 5.5 14.5 1.5; "
         "l 10.5 14.5 14.5 10.5; l 1.5 14.5 5.5 10.5; ";
@@ -171,7 +172,7 @@ const std::vector<IconSource>& icon_sources() {
         {"save", disk + "s 8a8a8a; l 5 10.5 11 10.5; l 5 12.5 11 12.5"},
         {"save_picture", disk + "s -; f 3f9b4b; g 4 14 6.5 10.5 8.5 12.5 10 11 12 14; f f2b84b; o 10.5 10.2 0.9"},
         {"print",
-         "s 505050; f ffffff; w 1; r 4.5 1.5 7 5; f 9a9a9a; r 1.5 6.5 13 6; f ffffff; r 4.5 10.5 7 4; "
+         "s 505050; f fcfcfc; w 1; r 4.5 1.5 7 5; f 9a9a9a; r 1.5 6.5 13 6; f fcfcfc; r 4.5 10.5 7 4; "
          "s 8a8a8a; l 6 12.5 10 12.5; s -; f 3f9b4b; o 12.5 8.5 0.9"},
         {"print_preview", doc + "s -; f 7fb2e5; r 5 6 5 3.5; " + small_glass},
         {"exit",
@@ -191,7 +192,7 @@ const std::vector<IconSource>& icon_sources() {
                             "l 8.5 11 11 11; l 5 13 7 13; l 8.5 13 11 13"},
         {"metafile", doc + "s -; f c83c32; o 6.5 7.5 1.8; f 3a6ea5; r 8 9.5 3 3; f 3f9b4b; g 4.5 13.5 6.5 10 8.5 13.5"},
         {"postscript_file",
-         doc + "s 3a6ea5; w 1.3; f -; l 5 13 5.8 10 7 8.3 8.5 7.8 10 7.2 11 5.5; s 505050; w 0.8; f ffffff; "
+         doc + "s 3a6ea5; w 1.3; f -; l 5 13 5.8 10 7 8.3 8.5 7.8 10 7.2 11 5.5; s 505050; w 0.8; f fcfcfc; "
                "r 4.2 12.2 1.6 1.6; r 10.2 4.7 1.6 1.6; s 8a8a8a; l 5 13 8 11"},
         {"view_listing", doc + doc_lines + small_glass},
         {"terminal",
@@ -208,10 +209,10 @@ const std::vector<IconSource>& icon_sources() {
          "s 3a2a1a; f 8a3b2b; w 1; r 3.5 1.5 10 11.5; f f5f0e0; g 3.5 13 13.5 13 13.5 15 4.5 15 3.5 14; "
          "s -; r 6 4 5.5 2; s 3a2a1a; l 5 1.5 5 13"},
         {"help",
-         "s 24466e; f 3a6ea5; w 1; o 8 8 7; s ffffff; w 2; f -; a 8 6 2.6 160 -220; l 9.3 8.25 8 9.4 8 10.5; "
-         "s -; f ffffff; o 8 12.8 1.1"},
-        {"info", "s 24466e; f 3a6ea5; w 1; o 8 8 7; s -; f ffffff; o 8 4.6 1.2; s ffffff; w 2.2; l 8 7 8 12.5"},
-        {"run", "s 1f6f2a; f 3f9b4b; w 1; o 8 8 7; s -; f ffffff; g 6 4.5 6 11.5 11.5 8"},
+         "s 24466e; f 3a6ea5; w 1; o 8 8 7; s fcfcfc; w 2; f -; a 8 6 2.6 160 -220; l 9.3 8.25 8 9.4 8 10.5; "
+         "s -; f fcfcfc; o 8 12.8 1.1"},
+        {"info", "s 24466e; f 3a6ea5; w 1; o 8 8 7; s -; f fcfcfc; o 8 4.6 1.2; s fcfcfc; w 2.2; l 8 7 8 12.5"},
+        {"run", "s 1f6f2a; f 3f9b4b; w 1; o 8 8 7; s -; f fcfcfc; g 6 4.5 6 11.5 11.5 8"},
         {"reset", "s 3f9b4b; w 2; f -; a 8 8 5 90 270; s -; f 3f9b4b; g 10.2 7.5 15.8 7.5 13 4"},
         {"reload",
          "s 3a6ea5; w 1.8; f -; a 8 8 5 30 150; a 8 8 5 210 150; s -; f 3a6ea5; g 0.5 7 5.5 7 3 10.5; "
@@ -223,10 +224,10 @@ const std::vector<IconSource>& icon_sources() {
         // Editing.
         {"cut", "s 303030; w 1.2; f -; l 5 1 10 10.5; l 11 1 6 10.5; s c83c32; w 1.5; o 5 12.5 2.2; o 11 12.5 2.2"},
         {"copy",
-         "s 505050; f ffffff; w 1; r 1.5 1.5 8 10; r 6.5 4.5 8 10; s 8a8a8a; l 8.5 7.5 12.5 7.5; l 8.5 10 12.5 10; "
+         "s 505050; f fcfcfc; w 1; r 1.5 1.5 8 10; r 6.5 4.5 8 10; s 8a8a8a; l 8.5 7.5 12.5 7.5; l 8.5 10 12.5 10; "
          "l 8.5 12.5 11 12.5"},
         {"paste",
-         "s 5a3b1e; f c08a4a; w 1; r 2.5 2.5 11 12; s 505050; f ffffff; r 4.5 5 7 8.5; f 8a8a8a; r 5.5 1.5 5 2.5"},
+         "s 5a3b1e; f c08a4a; w 1; r 2.5 2.5 11 12; s 505050; f fcfcfc; r 4.5 5 7 8.5; f 8a8a8a; r 5.5 1.5 5 2.5"},
         {"undo", "s 3a6ea5; w 2; f -; l 13.5 13 13.5 8 5 8; s -; f 3a6ea5; g 6 4 1.5 8 6 12"},
         {"redo", "s 3a6ea5; w 2; f -; l 2.5 13 2.5 8 11 8; s -; f 3a6ea5; g 10 4 14.5 8 10 12"},
         {"delete", "s c83c32; w 2.5; f -; l 3 3 13 13; l 13 3 3 13"},
@@ -324,10 +325,10 @@ const std::vector<IconSource>& icon_sources() {
         {"perspective", cube_lines + "s 3a6ea5; d 1; l 1.5 14.5 14.5 1.5"},
         {"atoms",
          "s 7a1f1a; f d9453a; w 1; o 5 10.5 3.5; s 1f3f7a; f 4f7fd0; o 11 10.5 3.5; s 1f6f2a; f 5fbf6a; o 8 5 3.5; "
-         "s -; f ffffff; o 4 9.3 0.9; o 10 9.3 0.9; o 7 3.8 0.9"},
+         "s -; f fcfcfc; o 4 9.3 0.9; o 10 9.3 0.9; o 7 3.8 0.9"},
         {"bond_valence",
          "s 505050; w 2.5; f -; l 4 11 12 5; s 7a1f1a; f d9453a; w 1; o 4 11 3; s 1f3f7a; f 4f7fd0; o 12 5 3; "
-         "s ffffff; w 1.2; l 2.5 11 5.5 11; l 4 9.5 4 12.5; l 10.5 5 13.5 5"},
+         "s fcfcfc; w 1.2; l 2.5 11 5.5 11; l 4 9.5 4 12.5; l 10.5 5 13.5 5"},
         {"symmetry_modes",
          "s 505050; f 9aa8c8; w 1; o 3 9 2; o 8 9 2; o 13 9 2; s c83c32; w 1.3; l 3 6.5 3 3; l 8 11.5 8 13; "
          "l 13 6.5 13 3; s -; f c83c32; g 1.3 3.5 4.7 3.5 3 0.8; g 6.3 12.5 9.7 12.5 8 15.2; g 11.3 3.5 14.7 3.5 13 0.8"},
@@ -346,10 +347,10 @@ const std::vector<IconSource>& icon_sources() {
         {"layer_down", stack + "s c83c32; w 2; f -; l 13.5 2 13.5 11; s -; f c83c32; g 11 10.5 16 10.5 13.5 14.5"},
         {"layers_add", stack + "s 3f9b4b; w 2.2; f -; l 13 1 13 7; l 10 4 16 4"},
         {"slideshow",
-         "s 303030; f 404040; w 1; r 1.5 2.5 13 11; s -; f ffffff; r 2.5 3.5 1.5 1.2; r 2.5 6 1.5 1.2; "
+         "s 303030; f 404040; w 1; r 1.5 2.5 13 11; s -; f fcfcfc; r 2.5 3.5 1.5 1.2; r 2.5 6 1.5 1.2; "
          "r 2.5 8.5 1.5 1.2; r 2.5 11 1.5 1.2; r 12 3.5 1.5 1.2; r 12 6 1.5 1.2; r 12 8.5 1.5 1.2; r 12 11 1.5 1.2; "
          "f 6fe07a; g 6 5 6 11 10.5 8"},
-        {"pointer", "s 202020; f ffffff; w 1; g 4 1 4 13 7 10 9.5 15 11.5 14 9 9 13 9"},
+        {"pointer", "s 202020; f fcfcfc; w 1; g 4 1 4 13 7 10 9.5 15 11.5 14 9 9 13 9"},
         {"map_limits",
          "s 8a8a8a; f -; w 1; d 1; r 1.5 1.5 13 13; d 0; s c83c32; w 1.5; l 3 6 3 3 6 3; l 10 3 13 3 13 6; "
          "l 13 10 13 13 10 13; l 6 13 3 13 3 10; s 3a6ea5; w 1; o 8 8 2.5"},
@@ -359,10 +360,10 @@ const std::vector<IconSource>& icon_sources() {
          "s 505050; f e8e8e8; w 1; g 1 15 5 6 8 2 11 6 15 15; s c83c32; w 1.5; l 6.5 4 9.5 4; s f08c2c; "
          "l 4.5 8 11.5 8; s 3f9b4b; l 3 12 13 12"},
         {"legend",
-         "s 505050; f ffffff; w 1; r 1.5 2.5 13 11; s -; f c83c32; r 3 4.5 2.5 2; f 3f9b4b; r 3 7.5 2.5 2; "
+         "s 505050; f fcfcfc; w 1; r 1.5 2.5 13 11; s -; f c83c32; r 3 4.5 2.5 2; f 3f9b4b; r 3 7.5 2.5 2; "
          "f 3a6ea5; r 3 10.5 2.5 2; s 8a8a8a; w 1; l 7 5.5 12.5 5.5; l 7 8.5 12.5 8.5; l 7 11.5 12.5 11.5"},
-        {"colour_background", "s 303030; f 2c5d8f; w 1; r 1.5 1.5 13 13; f ffffff; r 5.5 5.5 5 5"},
-        {"colour_foreground", "s 303030; f ffffff; w 1; r 1.5 1.5 13 13; f c83c32; r 4.5 4.5 7 7"},
+        {"colour_background", "s 303030; f 2c5d8f; w 1; r 1.5 1.5 13 13; f fcfcfc; r 5.5 5.5 5 5"},
+        {"colour_foreground", "s 303030; f fcfcfc; w 1; r 1.5 1.5 13 13; f c83c32; r 4.5 4.5 7 7"},
     };
     return t;
   }();
