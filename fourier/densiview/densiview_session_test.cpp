@@ -99,6 +99,9 @@ TEST(DensiviewSession, NaClMapThroughTheViewCommands) {
   EXPECT_TRUE(s.exists("nacl.bin"));
   const size_t shown = at(log, "toolbar @0 slot 1 id=30102");
   ASSERT_NE(shown, std::string::npos) << log;
+  // The map's toolbars show the kit's pictures, named in the log.
+  EXPECT_NE(at(log, "toolbar @0 slot 1 id=30102 [40072=contour"), std::string::npos) << log;
+  EXPECT_NE(at(log, "toolbar @0 slot 2 id=30103 [40035=map_limits 40038=plane"), std::string::npos) << log;
   EXPECT_LT(at(log, "\"Fourier Program is running...\""), shown);
   EXPECT_EQ(at(log.substr(0, shown), "\nbox "), std::string::npos);  // no box before the map
   // View directions c -> a -> b -> c.

@@ -15,6 +15,7 @@
 #include "korv_gui_draw.h"
 #include "korv_gui_hardcopy.h"
 #include "korv_gui_hardcopy_dialog.h"
+#include "korv_gui_icons.h"
 #include "korv_gui_modal.h"
 #include "korv_gui_model3d.h"
 #include "korv_gui_present.h"

@@ -8,6 +8,7 @@
 
 #include "korv_gui_callbacks.h"
 #include "korv_gui_callbacks_internal.h"
+#include "korv_gui_icons.h"
 #include "korv_gui_recording.h"
 #include "korv_gui_shell.h"
 #include "korv_gui_toolbar.h"
@@ -117,8 +118,7 @@ namespace {
 
 // The kit's toolbar record of an array, for slot 1 of a window: hidden
 // items are left out, a separator is a button of command 0, and a button's
-// image is its bitmap (a standard image has none: the backend draws its
-// own).
+// image is its bitmap, or the kit's icon of its standard image.
 Toolbar toolbar_record(int toolbar, const std::vector<ToolbarItem>& items) {
   Toolbar bar;
   bar.id = toolbar;
@@ -127,7 +127,7 @@ Toolbar toolbar_record(int toolbar, const std::vector<ToolbarItem>& items) {
     ToolbarButton b;
     if (it.style == ToolStyle::Button) {
       b.command = it.command;
-      b.image = it.bitmap;
+      b.image = it.image != 0 ? std::string(icon_prefix) + std::string(standard_image_icon(it.image)) : it.bitmap;
       b.tip = it.tooltip;
     }
     bar.buttons.push_back(std::move(b));

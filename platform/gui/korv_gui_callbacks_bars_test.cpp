@@ -110,6 +110,8 @@ TEST_F(GuiFacadeBars, ToolbarsSwapWithTheStatesTheirRecordsHold) {
   EXPECT_EQ(toolbar_shown_on(0), 1);
   EXPECT_EQ(bars_log_count("toolbar @0 1 items 3"), 1u);
   EXPECT_EQ(bars_log_count("  3 redo 2023 hidden \"REDO button\""), 1u);
+  // Standard image 8 is the kit's open icon; the hidden button is left out.
+  EXPECT_EQ(bars_log_count("toolbar @0 slot 1 id=1 [101=open |]"), 1u);
 
   // A long command: the tooltip is cut at 128 characters.
   const std::string tip = "REDO command: " + std::string(150, 'c');

@@ -16,6 +16,7 @@
 #include "korv_gui_dialog.h"
 #include "korv_gui_dialog_internal.h"
 #include "korv_gui_hardcopy_dialog.h"
+#include "korv_gui_icons.h"
 #include "korv_gui_raster_internal.h"
 #include "korv_gui_resource.h"
 #include "korv_gui_services.h"
@@ -467,7 +468,9 @@ void on_change(const WindowRecord& w, Change c, int detail) {
           line += "|";
           continue;
         }
-        line += std::to_string(b.command) + (b.enabled ? "" : ":disabled") + (b.checked ? ":checked" : "");
+        line += std::to_string(b.command);
+        if (is_icon_image(b.image)) line += "=" + b.image.substr(icon_prefix.size());
+        line += std::string(b.enabled ? "" : ":disabled") + (b.checked ? ":checked" : "");
       }
       out(line + "]");
       break;

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "korv_gui_core.h"
+#include "korv_gui_icons.h"
 #include "korv_gui_shell.h"
 #include "korv_io_format.h"
 #include "korv_io_units.h"
@@ -512,7 +513,14 @@ struct Reader {
         } else if (next_is_word(b, "button")) {
           ++b.at;
           tb.command = take_int(b, "a command number");
-          tb.image = image_path(take_string(b, "an image file in double quotes"));
+          const int icol = b.column();
+          tb.image = take_string(b, "an image file in double quotes");
+          if (is_icon_image(tb.image)) {
+            if (!find_icon(std::string_view(tb.image).substr(icon_prefix.size())))
+              fail(k->number, icol, "expected an icon of the kit (\"icon:NAME\")");
+          } else {
+            tb.image = image_path(tb.image);
+          }
           if (next_is_string(b)) tb.tip = take_string(b, "a tip");
         } else {
           b.fail_here("button, separator or end");

@@ -82,6 +82,7 @@ end
 toolbar 1
   button 40001 "open.bmp" "Open"
   separator
+  button 40002 "icon:save" "Save"
 end
 )RC";
 
@@ -180,9 +181,12 @@ TEST(GuiResourceLoad, FileOfEveryKindGivesItsRecords) {
   EXPECT_EQ(keys[2].key, key_delete);
 
   EXPECT_EQ(set.strings.at(102), "Tab:\tquote \" and back \\ slash");
-  ASSERT_EQ(set.toolbars.at(1).buttons.size(), 2u);
+  ASSERT_EQ(set.toolbars.at(1).buttons.size(), 3u);
   EXPECT_EQ(set.toolbars.at(1).buttons[0].tip, "Open");
+  // A file is taken beside the resource file, an icon of the kit as named.
+  EXPECT_EQ(std::filesystem::path(set.toolbars.at(1).buttons[0].image), file.path.parent_path() / "open.bmp");
   EXPECT_EQ(set.toolbars.at(1).buttons[1].command, 0);
+  EXPECT_EQ(set.toolbars.at(1).buttons[2].image, "icon:save");
 
   // The loaded set is the layer's.
   EXPECT_EQ(resource_string(101), "Open a control file");
@@ -251,6 +255,9 @@ const BadFile bad_files[] = {
     {"strings\n  7 \"a\"\n  7 \"b\"\nend\n", 3, 3, "expected a string number not used before"},
     {"strings\n  7 b\nend\n", 2, 5, "expected a text in double quotes"},
     {"toolbar 1\n  button 5\nend\n", 2, 12, "expected an image file in double quotes"},
+    {"toolbar 1\n  button 5 \"icon:open\"\n  button 6 \"icon:no_such\" \"Tip\"\nend\n", 3, 12,
+     "expected an icon of the kit (\"icon:NAME\")"},
+    {"toolbar 1\n  button 5 \"icon:\"\nend\n", 2, 12, "expected an icon of the kit"},
     {"bitmap 3 logo.png\n", 1, 10, "expected an image file in double quotes"},
     {"# fine\n\nbitmap 3 \"a.png\"  # comment\nbitmap 3 \"b.png\"\n", 4, 8, "expected a bitmap number not used before"},
 };

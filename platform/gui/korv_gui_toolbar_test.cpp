@@ -33,7 +33,7 @@ toolbar 30101
   button 40006 "print.png" "Print"
 end
 toolbar 30103 size 24
-  button 40007 "zoom.png"
+  button 40007 "icon:zoom_in"
 end
 )RC";
 
@@ -55,7 +55,8 @@ TEST_F(GuiToolbar, TwoSlotsAreLoggedInOrderWithSeparatorsAndMenuState) {
   const std::string log = recording_log();
   // The grid item is checked in the menu, so its button shows checked.
   EXPECT_NE(log.find("toolbar @0 slot 1 id=30101 [40005 40003:checked | 40006]\n"), std::string::npos) << log;
-  EXPECT_NE(log.find("toolbar @0 slot 2 id=30103 size=24 [40007]\n"), std::string::npos) << log;
+  // A button of the kit's icons has its name; one of a file has none.
+  EXPECT_NE(log.find("toolbar @0 slot 2 id=30103 size=24 [40007=zoom_in]\n"), std::string::npos) << log;
   ASSERT_NE(find_toolbar(0, 2), nullptr);
   EXPECT_EQ(find_toolbar(0, 2)->icon_size, 24);
   EXPECT_EQ(find_toolbar(0, 1)->buttons[0].image, "open.png");

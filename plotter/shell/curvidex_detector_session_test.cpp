@@ -104,7 +104,8 @@ TEST(CurvidexDetectorSession, NumorsFramesReadOutZoomScanAndReciprocalSpace) {
   EXPECT_NE(dir_step.find("dialog-field 4 1581 = \"4803\""), std::string::npos);
   const std::string read = before_next_step(after(log, "button 1584 dialog 165"));
   EXPECT_NE(read.find("dialog-field 5 1595 = 3"), std::string::npos) << "three numors read\n" << read;
-  EXPECT_NE(read.find("toolbar @1 slot 1 id=30107"), std::string::npos);
+  EXPECT_NE(read.find("toolbar @1 slot 1 id=30107 [40189=contour 40190=omega_scan | 40181=cross_section"),
+            std::string::npos) << read;
   EXPECT_NE(read.find("dialog-field 4 1586 = \"5\""), std::string::npos) << "the frame of the spot";
   EXPECT_NE(read.find("dialog-field 4 1590 = \"omega\""), std::string::npos);
   EXPECT_NE(read.find("present contour 32x32"), std::string::npos);

@@ -7,6 +7,7 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QPixmap>
+#include <QPolygonF>
 #include <QPointer>
 #include <QToolBar>
 
@@ -15,6 +16,7 @@
 #include <string>
 
 #include "korv_gui_core.h"
+#include "korv_gui_icons.h"
 #include "korv_gui_qt_internal.h"
 #include "korv_gui_services.h"
 #include "korv_gui_toolbar.h"
@@ -34,8 +36,50 @@ std::map<int, Bars>& bars() {
   return b;
 }
 
-// A button's image: its file, or a glyph of our own (a framed initial of the tip).
+QColor icon_colour(int rgb) { return QColor((rgb >> 16) & 0xff, (rgb >> 8) & 0xff, rgb & 0xff); }
+
+// An icon of the kit's table drawn on a size x size pixmap, antialiased.
+QPixmap icon_pixmap(const Icon& icon, int size) {
+  QPixmap p(size, size);
+  p.fill(Qt::transparent);
+  QPainter g(&p);
+  g.setRenderHint(QPainter::Antialiasing, true);
+  const double scale = static_cast<double>(size) / icon_grid;
+  g.scale(scale, scale);
+  for (const IconShape& s : icon.shapes) {
+    if (s.stroke < 0) {
+      g.setPen(Qt::NoPen);
+    } else {
+      QPen pen(icon_colour(s.stroke), s.width, s.dashed ? Qt::DashLine : Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+      if (s.dashed) pen.setDashPattern({2.0 / s.width, 1.5 / s.width});
+      g.setPen(pen);
+    }
+    g.setBrush(s.fill < 0 ? QBrush(Qt::NoBrush) : QBrush(icon_colour(s.fill)));
+    const std::vector<float>& v = s.values;
+    QPolygonF points;
+    for (size_t i = 0; i + 1 < v.size(); i += 2) points << QPointF(v[i], v[i + 1]);
+    switch (s.kind) {
+      case IconShapeKind::Line: g.drawPolyline(points); break;
+      case IconShapeKind::Polygon: g.drawPolygon(points); break;
+      case IconShapeKind::Circle: g.drawEllipse(QPointF(v[0], v[1]), v[2], v[2]); break;
+      case IconShapeKind::Rectangle: g.drawRect(QRectF(v[0], v[1], v[2], v[3])); break;
+      case IconShapeKind::Arc:
+        g.drawArc(QRectF(v[0] - v[2], v[1] - v[2], 2 * v[2], 2 * v[2]), qRound(v[3] * 16), qRound(v[4] * 16));
+        break;
+    }
+  }
+  g.end();
+  return p;
+}
+
+// A button's image: an icon of the kit, its file, or a glyph of our own (a
+// framed initial of the tip).
 QIcon button_icon(const ToolbarButton& b, int size) {
+  if (const Icon* icon = image_icon(b.image)) {
+    QIcon i(icon_pixmap(*icon, size));
+    i.addPixmap(icon_pixmap(*icon, 2 * size));
+    return i;
+  }
   QPixmap file(qs(b.image));
   if (!file.isNull()) return QIcon(file.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation));
   QPixmap p(size, size);

@@ -9,13 +9,16 @@
 #include <QFontDialog>
 #include <QImage>
 #include <QMainWindow>
+#include <QPainter>
 #include <QTimer>
 #include <QToolBar>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "korv_gui.h"
 #include "korv_gui_qt_test_fixture.h"
@@ -113,6 +116,104 @@ TEST_F(GuiQt, ToolbarsShareStateWithTheMenuAndSendCommands) {
   QImage im(QString::fromStdString(shot));
   ASSERT_FALSE(im.isNull());
   if (!std::getenv("KORV_TOOLBAR_SHOT")) std::filesystem::remove(shot);
+  resource_use(ResourceSet{});
+}
+
+// Pixels of a and b (of one size) that differ by more than a shade.
+int services_differing_pixels(const QImage& a, const QImage& b) {
+  int n = 0;
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x) {
+      const QColor p = a.pixelColor(x, y), q = b.pixelColor(x, y);
+      if (std::abs(p.red() - q.red()) + std::abs(p.green() - q.green()) + std::abs(p.blue() - q.blue()) > 48) ++n;
+    }
+  return n;
+}
+
+// Buttons naming the kit's icons, in a resource toolbar and in one built
+// in code from standard images, show pictures: not blank, and each unlike
+// the others.
+TEST_F(GuiQt, ToolbarButtonsShowTheKitsIconsEachUnlikeTheOthers) {
+  ResourceSet set;
+  std::string error;
+  ASSERT_TRUE(resource_parse("toolbar 30101 size 24\n  button 40001 \"icon:open\" \"Open\"\n"
+                             "  button 40002 \"icon:save\" \"Save\"\n  separator\n"
+                             "  button 40003 \"icon:print\" \"Print\"\n  button 40004 \"icon:zoom_in\" \"Zoom in\"\n"
+                             "  button 40005 \"icon:zoom_out\" \"Zoom out\"\n  button 40006 \"icon:exit\" \"Exit\"\nend\n",
+                             "qt.rc", set, error))
+      << error;
+  resource_use(set);
+  open_main_window(WindowLayout{"Pictures", 40, 40, 520, 200, 0});
+  ASSERT_TRUE(toolbar_show(0, 1, 30101));
+  ASSERT_TRUE(toolbar_define(7, {ToolbarItem{ToolStyle::Button, 1, {}, 40011, tool_shown, "Cut"},
+                                 ToolbarItem{ToolStyle::Button, 2, {}, 40012, tool_shown, "Copy"},
+                                 ToolbarItem{ToolStyle::Button, 3, {}, 40013, tool_shown, "Paste"},
+                                 ToolbarItem{ToolStyle::Button, 12, {}, 40014, tool_shown, "Help"}}));
+  QMainWindow* mw = services_main_window();
+  ASSERT_NE(mw, nullptr);
+  for (int round = 0; round < 2; ++round) {
+    if (round == 1) {
+      ASSERT_TRUE(toolbar_use(0, 7));
+    }
+    QApplication::processEvents();
+    const int size = round == 0 ? 24 : 16;
+    std::vector<QImage> pictures;
+    for (QToolBar* tb : mw->findChildren<QToolBar*>())
+      for (QAction* a : tb->actions()) {
+        if (a->isSeparator()) continue;
+        SCOPED_TRACE(a->toolTip().toStdString());
+        QImage im = a->icon().pixmap(size, size).toImage().convertToFormat(QImage::Format_ARGB32);
+        ASSERT_EQ(im.width(), size);
+        // A picture covers a good part of its square with visible pixels.
+        int drawn = 0;
+        for (int y = 0; y < im.height(); ++y)
+          for (int x = 0; x < im.width(); ++x) drawn += qAlpha(im.pixel(x, y)) > 128;
+        EXPECT_GT(drawn, size * size / 8);
+        // On the toolbar too: the button differs from an empty one of the bar's background.
+        QWidget* button = tb->widgetForAction(a);
+        ASSERT_NE(button, nullptr);
+        const QImage shown = button->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QImage plain(shown.size(), QImage::Format_RGB32);
+        plain.fill(shown.pixelColor(1, 1));
+        EXPECT_GT(services_differing_pixels(shown, plain), size * size / 10);
+        QImage flat(im.size(), QImage::Format_RGB32);
+        flat.fill(Qt::white);
+        QPainter(&flat).drawImage(0, 0, im);
+        pictures.push_back(flat);
+      }
+    ASSERT_EQ(pictures.size(), round == 0 ? 6u : 4u);
+    for (size_t i = 0; i < pictures.size(); ++i)
+      for (size_t j = i + 1; j < pictures.size(); ++j)
+        EXPECT_GT(services_differing_pixels(pictures[i], pictures[j]), size * size / 40) << i << " and " << j;
+  }
+  // KORV_ICON_SHEET=file.png: every icon of the table at 16 and 24 pixels, to look at.
+  if (const char* sheet = std::getenv("KORV_ICON_SHEET")) {
+    const int columns = 12, cell = 64;
+    const int rows = static_cast<int>(icon_table().size() + columns - 1) / columns;
+    QImage im(columns * cell * 2, rows * cell, QImage::Format_RGB32);
+    im.fill(QColor(240, 240, 240));
+    QPainter g(&im);
+    QFont f = g.font();
+    f.setPixelSize(9);
+    g.setFont(f);
+    for (size_t i = 0; i < icon_table().size(); ++i) {
+      const Icon& icon = icon_table()[i];
+      const int x = static_cast<int>(i % columns) * cell * 2, y = static_cast<int>(i / columns) * cell;
+      ToolbarButton b;
+      b.command = 1;
+      b.image = "icon:" + icon.name;
+      toolbar_set(0, 1, Toolbar{1, 24, {b}});
+      QApplication::processEvents();
+      QToolBar* tb = mw->findChild<QToolBar*>("korv_toolbar_1");
+      g.drawPixmap(x + 8, y + 8, tb->actions().front()->icon().pixmap(16, 16));
+      g.drawPixmap(x + 32, y + 4, tb->actions().front()->icon().pixmap(24, 24));
+      g.drawPixmap(x + 64, y + 2, tb->actions().front()->icon().pixmap(48, 48));
+      g.setPen(Qt::black);
+      g.drawText(QRect(x, y + 48, cell * 2, 16), Qt::AlignLeft, QString::fromStdString(icon.name));
+    }
+    g.end();
+    im.save(QString::fromUtf8(sheet));
+  }
   resource_use(ResourceSet{});
 }
 
