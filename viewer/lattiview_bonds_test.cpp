@@ -32,6 +32,31 @@ std::vector<Vec3f> partners(const Scene& s, const Bond_Spec_Type& b, const Vec3f
   return r;
 }
 
+// A bond window of tens of angstroms gives each Na hundreds of Cl: its
+// polyhedron keeps the nearest 48.  The Cl lie at a/2 (h, k, l) with h + k + l
+// odd, so by hand the shells are 6 at a/2 = 2.82 A, 8 at a sqrt(3)/2 = 4.88 A,
+// 24 at a sqrt(5)/2 = 6.31 A (38 in all, every one kept) and 30 at 3a/2 =
+// 8.46 A, of which 10 are kept.
+TEST(LattiviewBonds, AHugeBondWindowKeepsThePolyhedronSmall) {
+  Scene s = nacl();
+  ASSERT_TRUE(Add_Bond_By_Symbols(s, "Na", "Cl", 0.0f, 60.0f, 1.0f, false));
+  std::vector<Polyhedron_Type> poly;
+  ASSERT_TRUE(Build_Polyhedra(s, "Na1", poly, true, {0, 0, 0}, 1.0f, nullptr, true));
+  ASSERT_EQ(poly.size(), 1u);
+  const Scene_Atom_Type& na = s.atoms[0];
+  for (int c = 1; c <= na.n; ++c) {
+    ASSERT_EQ(poly[0].vertex_count(c), 48) << c;
+    const Vec3f centre{{na.positions(1, c), na.positions(2, c), na.positions(3, c)}};
+    int within = 0;
+    for (const Vec3f& v : poly[0].vertices[static_cast<size_t>(c - 1)]) {
+      const float d = Cart_Norm(Frac_To_Cart(s, Vec3f{{v(1) - centre(1), v(2) - centre(2), v(3) - centre(3)}}));
+      EXPECT_LT(d, 8.5f);
+      within += d < 6.4f;
+    }
+    EXPECT_EQ(within, 38) << c;
+  }
+}
+
 // Rock salt, a = 5.64 A: every Na has 6 Cl at a/2 = 2.82 A (octahedral).
 TEST(LattiviewBonds, RockSaltOctahedra) {
   Scene s = nacl();

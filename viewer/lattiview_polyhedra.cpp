@@ -1,5 +1,9 @@
 #include "lattiview_polyhedra.h"
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 #include "korv_gl.h"
 #include "korv_text.h"
 #include "lattiview_atoms.h"
@@ -14,6 +18,35 @@ void delete_record_lists(Polyhedron_Type& p) {
   for (unsigned l : p.lists)
     if (l != 0) korv::gl::delete_lists(l, 1);
   p.lists.clear();
+}
+
+// No coordination polyhedron of a crystal has more corners than this; a bond
+// window of hundreds of angstroms would give thousands and a hull of minutes.
+constexpr size_t max_polyhedron_vertices = 48;
+
+// The corners (fractional) cut to the nearest max_polyhedron_vertices to the
+// centre (x, y, z), by Cartesian distance.
+void keep_nearest(const Scene& s, float x, float y, float z, std::vector<Vec3f>& corners) {
+  if (corners.size() <= max_polyhedron_vertices) return;
+  const int m = static_cast<int>(corners.size());
+  Array2<float> frac(3, m + 1);
+  for (int j = 1; j <= m; ++j)
+    for (int q = 1; q <= 3; ++q) frac(q, j) = corners[static_cast<size_t>(j - 1)](q);
+  frac(1, m + 1) = x;
+  frac(2, m + 1) = y;
+  frac(3, m + 1) = z;
+  const Array2<float> cart = Frac_To_Cart_List(s, frac, m + 1);
+  std::vector<std::pair<float, int>> by_distance(static_cast<size_t>(m));
+  for (int j = 1; j <= m; ++j) {
+    float d2 = 0.0f;
+    for (int q = 1; q <= 3; ++q) d2 += (cart(q, j) - cart(q, m + 1)) * (cart(q, j) - cart(q, m + 1));
+    by_distance[static_cast<size_t>(j - 1)] = {d2, j - 1};
+  }
+  std::partial_sort(by_distance.begin(), by_distance.begin() + max_polyhedron_vertices, by_distance.end());
+  std::vector<Vec3f> kept;
+  kept.reserve(max_polyhedron_vertices);
+  for (size_t k = 0; k < max_polyhedron_vertices; ++k) kept.push_back(corners[static_cast<size_t>(by_distance[k].second)]);
+  corners = std::move(kept);
 }
 
 }  // namespace
@@ -62,6 +95,7 @@ bool Build_Polyhedra(const Scene& s, std::string_view label, std::vector<Polyhed
                    bs.ends(3, k) - a->positions(3, i)}};
           if (Cart_Norm(d) < 1.0e-5f) buffer.push_back(Vec3f{{bs.ends(4, k), bs.ends(5, k), bs.ends(6, k)}});
         }
+      keep_nearest(s, a->positions(1, i), a->positions(2, i), a->positions(3, i), buffer);
       found = found || !buffer.empty();
       p.vertices[static_cast<size_t>(i - 1)] = buffer;
       if (!compile_lists) continue;

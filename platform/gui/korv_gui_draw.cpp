@@ -21,6 +21,8 @@ struct Drawing {
   // Device coordinates of the primitive being drawn; they only grow, so a
   // redraw of the same plot allocates nothing.
   std::vector<float> dx, dy;
+  // The same for a primitive cut to the guard box around its target.
+  std::vector<float> gx, gy;
   std::array<int, palette_size> palette{};
   ColourModel model = ColourModel::Palette;
 };
@@ -184,11 +186,6 @@ DrawOp make_op(DrawKind kind, const DrawTarget& t) {
   return op;
 }
 
-void send(const DrawTarget& t, const DrawOp& op) {
-  if (t.bitmap && t.id == hardcopy_target) detail::hardcopy_keep(op);
-  if (gui_backend().draw) gui_backend().draw(t, op);
-}
-
 // The user units' rectangle, lowest corner first.
 struct User_Box {
   double x1, y1, x2, y2;
@@ -218,6 +215,164 @@ bool clip_segment(const User_Box& b, double x0, double y0, double x1, double y1,
     return true;
   };
   return edge(-dx, x0 - b.x1) && edge(dx, b.x2 - x0) && edge(-dy, y0 - b.y1) && edge(dy, b.y2 - y0);
+}
+
+void forward(const DrawTarget& t, const DrawOp& op) {
+  if (t.bitmap && t.id == hardcopy_target) detail::hardcopy_keep(op);
+  if (gui_backend().draw) gui_backend().draw(t, op);
+}
+
+// The guard box: the target grown by its larger side on every edge.  Points
+// beyond it (a data point of 1e308, an infinity, NaN) would make a
+// rasteriser step through billions of pixels or overflow its integers: every
+// primitive reaches the backends cut to it.
+struct Guard {
+  float x1, y1, x2, y2;
+  bool inside(float x, float y) const { return x >= x1 && x <= x2 && y >= y1 && y <= y2; }
+};
+Guard guard_of(const DrawTarget& t) {
+  const float m = static_cast<float>(std::max(std::max(t.width, t.height), 1));
+  return {-m, -m, static_cast<float>(t.width) + m, static_cast<float>(t.height) + m};
+}
+
+// Segment (x0, y0)-(x1, y1) of device points cut to the guard box (Liang and
+// Barsky, as clip_segment); false when nothing of it is inside or a point is
+// no number.
+bool guard_segment(const Guard& g, float x0, float y0, float x1, float y1, float& t0, float& t1) {
+  if (!(std::isfinite(x0) && std::isfinite(y0) && std::isfinite(x1) && std::isfinite(y1))) return false;
+  const User_Box b{g.x1, g.y1, g.x2, g.y2};
+  double a = 0.0, c = 1.0;
+  if (!clip_segment(b, x0, y0, x1, y1, a, c)) return false;
+  t0 = static_cast<float>(a);
+  t1 = static_cast<float>(c);
+  return true;
+}
+
+void send(const DrawTarget& t, const DrawOp& op) {
+  const Guard g = guard_of(t);
+  const int n = op.count;
+  bool all_inside = true;
+  for (int i = 0; i < n && all_inside; ++i) all_inside = g.inside(op.x[i], op.y[i]);
+  if (all_inside) {
+    forward(t, op);
+    return;
+  }
+  Drawing& d = drawing();
+  const size_t room = 2 * static_cast<size_t>(std::max(n, 1)) + 2;
+  if (d.gx.size() < room) {
+    d.gx.resize(room);
+    d.gy.resize(room);
+  }
+  DrawOp cut = op;
+  cut.x = d.gx.data();
+  cut.y = d.gy.data();
+  switch (op.kind) {
+    case DrawKind::Polyline: {
+      // The runs inside, each its own polyline.
+      int m = 0;
+      auto flush = [&]() {
+        if (m >= 2) {
+          cut.count = m;
+          forward(t, cut);
+        }
+        m = 0;
+      };
+      for (int i = 1; i < n; ++i) {
+        float t0 = 0.0f, t1 = 1.0f;
+        const float x0 = op.x[i - 1], y0 = op.y[i - 1], x1 = op.x[i], y1 = op.y[i];
+        if (!guard_segment(g, x0, y0, x1, y1, t0, t1)) {
+          flush();
+          continue;
+        }
+        if (t0 > 0.0f || m == 0) {
+          flush();
+          d.gx[static_cast<size_t>(m)] = x0 + t0 * (x1 - x0);
+          d.gy[static_cast<size_t>(m)] = y0 + t0 * (y1 - y0);
+          ++m;
+        }
+        d.gx[static_cast<size_t>(m)] = x0 + t1 * (x1 - x0);
+        d.gy[static_cast<size_t>(m)] = y0 + t1 * (y1 - y0);
+        ++m;
+        if (t1 < 1.0f) flush();
+      }
+      flush();
+      return;
+    }
+    case DrawKind::Markers:
+    case DrawKind::Text: {
+      int m = 0;
+      for (int i = 0; i < n; ++i)
+        if (g.inside(op.x[i], op.y[i])) {
+          d.gx[static_cast<size_t>(m)] = op.x[i];
+          d.gy[static_cast<size_t>(m)] = op.y[i];
+          ++m;
+        }
+      cut.count = m;
+      if (m > 0) forward(t, cut);
+      return;
+    }
+    case DrawKind::Rectangle: {
+      // An upright rectangle cut to the box is its corners held to it.
+      for (int i = 0; i < n; ++i) {
+        if (!std::isfinite(op.x[i]) || !std::isfinite(op.y[i])) return;
+        d.gx[static_cast<size_t>(i)] = std::clamp(op.x[i], g.x1, g.x2);
+        d.gy[static_cast<size_t>(i)] = std::clamp(op.y[i], g.y1, g.y2);
+      }
+      forward(t, cut);
+      return;
+    }
+    case DrawKind::Polygon: {
+      // Cut to the box edge by edge (Sutherland and Hodgman, Comm. ACM 17
+      // (1974) 32); a corner that is no number leaves nothing to draw.
+      for (int i = 0; i < n; ++i)
+        if (!std::isfinite(op.x[i]) || !std::isfinite(op.y[i])) return;
+      const size_t big = 2 * static_cast<size_t>(n) + 8;
+      if (d.gx.size() < 2 * big) {
+        d.gx.resize(2 * big);
+        d.gy.resize(2 * big);
+      }
+      float* ax = d.gx.data();
+      float* ay = d.gy.data();
+      float* bx = ax + big;
+      float* by = ay + big;
+      int m = n;
+      std::copy(op.x, op.x + n, ax);
+      std::copy(op.y, op.y + n, ay);
+      for (int edge = 0; edge < 4 && m > 0; ++edge) {
+        // Signed distance inside edge `edge`: x >= x1, x <= x2, y >= y1, y <= y2.
+        auto in = [&](float x, float y) {
+          return edge == 0 ? x - g.x1 : edge == 1 ? g.x2 - x : edge == 2 ? y - g.y1 : g.y2 - y;
+        };
+        int k = 0;
+        for (int i = 0; i < m; ++i) {
+          const int j = i == 0 ? m - 1 : i - 1;
+          const float di = in(ax[i], ay[i]), dj = in(ax[j], ay[j]);
+          if ((di >= 0.0f) != (dj >= 0.0f)) {
+            const float u = dj / (dj - di);
+            bx[k] = ax[j] + u * (ax[i] - ax[j]);
+            by[k] = ay[j] + u * (ay[i] - ay[j]);
+            ++k;
+          }
+          if (di >= 0.0f) {
+            bx[k] = ax[i];
+            by[k] = ay[i];
+            ++k;
+          }
+        }
+        std::swap(ax, bx);
+        std::swap(ay, by);
+        m = k;
+      }
+      if (m < 3) return;
+      cut.x = ax;
+      cut.y = ay;
+      cut.count = m;
+      forward(t, cut);
+      return;
+    }
+    default:
+      forward(t, op);
+  }
 }
 
 // A polyline or markers in user units cut to the plot area: the runs of a

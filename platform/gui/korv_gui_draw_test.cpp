@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <array>
 #include <regex>
 #include <string>
@@ -259,6 +261,45 @@ TEST_F(GuiDraw, PlotClipCutsToThePlotArea) {
   const Image off = image();
   EXPECT_EQ(off.at(1, 30), colour_black);
   EXPECT_EQ(off.at(98, 30), colour_black);
+}
+
+// Points far outside the target or no number at all (a data point of -Inf,
+// 1e308, NaN) reach no backend as such: each primitive is cut to a box
+// around the target, so the part that shows is drawn and the rest costs
+// nothing (unclipped, a rasteriser would step through 1e308 pixels).
+TEST_F(GuiDraw, FarAndNonFinitePointsAreCutBeforeTheBackend) {
+  const float inf = std::numeric_limits<float>::infinity();
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  pixel_bitmap(100, 100);
+  draw_colour(colour_black);
+  // Row 50 (y = 49.5 upwards) from x = 10 to a point at 1e30: lit to the edge.
+  ASSERT_TRUE(draw_line(10.5f, 49.5f, 1.0e30f, 49.5f));
+  // A polyline with a point at -Inf and one at NaN: the segments between
+  // finite points only (20,20)-(30,20) and (60,20)-(70,20).
+  const std::array<float, 6> px{20.5f, 30.5f, -inf, 60.5f, 70.5f, nan}, py{79.5f, 79.5f, 79.5f, 79.5f, 79.5f, 79.5f};
+  ASSERT_TRUE(draw_polyline(px, py));
+  // A filled triangle with a corner at x = 1e30: inside the target it is the
+  // band below the line from (0, 10) to that corner, i.e. y < 10 everywhere.
+  draw_colour(colour_blue);
+  draw_fill(FillMode::Solid);
+  const std::array<float, 3> tx{0.0f, 1.0e30f, 0.0f}, ty{0.0f, 0.0f, 10.0f};
+  ASSERT_TRUE(draw_polygon(tx, ty));
+  // A marker and a text at infinity draw nothing.
+  draw_marker(MarkerShape::Plus, 0.04f);
+  ASSERT_TRUE(draw_markers(std::array<float, 1>{inf}, std::array<float, 1>{50.0f}));
+  ASSERT_TRUE(draw_text(nan, 50.0f, "far"));
+  const Image im = image();
+  EXPECT_EQ(im.at(9, 50), colour_white);
+  for (int x = 10; x < 100; ++x) ASSERT_EQ(im.at(x, 50), colour_black) << x;
+  for (int x = 0; x < 100; ++x) {
+    const bool lit = (x >= 20 && x <= 30) || (x >= 60 && x <= 70);
+    ASSERT_EQ(im.at(x, 20) == colour_black, lit) << x;
+  }
+  // Rows 90..99 (y 0..10) blue across the whole width, row 85 not.
+  for (int x = 0; x < 100; x += 9) {
+    EXPECT_EQ(im.at(x, 95), colour_blue) << x;
+    EXPECT_EQ(im.at(x, 85), colour_white) << x;
+  }
 }
 
 TEST_F(GuiDraw, TheLogHasPrimitivesInDevicePixelsAndPolylinesAsCountBoundsChecksum) {
