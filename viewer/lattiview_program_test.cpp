@@ -1183,7 +1183,7 @@ TEST(LattiviewSession, MenuLabelKeysGiveTheirCommands) {
   EXPECT_EQ(status, 0) << w.read("out.txt");
   const size_t open = log.find("<< key 79 ctrl\nfile-dialog ");
   EXPECT_NE(open, std::string::npos) << log;
-  EXPECT_NE(log.find("title=\"Open a viewer command file\"", open), std::string::npos);
+  EXPECT_NE(log.find("title=\"Open a structure\"", open), std::string::npos);
   const size_t print = log.find("<< key 80 ctrl\n");
   ASSERT_NE(print, std::string::npos);
   EXPECT_NE(log.find("\"Device\"", print), std::string::npos) << log.substr(print, 400);

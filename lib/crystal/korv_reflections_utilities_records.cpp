@@ -72,9 +72,12 @@ void write_reflist_info(const Reflection_List_Type& rfl, std::optional<int> iuni
 int get_maxnumref(float SinTLMax, float VolCell, std::optional<float> SinTLMin, std::optional<int> Mult) {
   float x = 8.0f * SinTLMax * SinTLMax * SinTLMax * 1.05f;
   if (SinTLMin) x = x - 8.0f * (*SinTLMin) * (*SinTLMin) * (*SinTLMin);
-  int n = static_cast<int>(static_cast<double>(x) * 12.566370614359172 * static_cast<double>(VolCell) / 3.0);
-  if (Mult) n = (2 * n) / std::max(*Mult, 1);
-  return n;
+  double n = static_cast<double>(x) * 12.566370614359172 * static_cast<double>(VolCell) / 3.0;
+  if (Mult) n = 2.0 * std::trunc(n) / std::max(*Mult, 1);
+  // A window or cell too large for an int (or no number) asks for more than
+  // any list can hold: the callers refuse INT_MAX.
+  if (!(n < static_cast<double>(INT_MAX))) return INT_MAX;
+  return n > 0.0 ? static_cast<int>(n) : 0;
 }
 
 }  // namespace korv

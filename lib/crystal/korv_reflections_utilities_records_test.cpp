@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
+#include <climits>
+
 #include <sstream>
 #include <string>
 #include <vector>
@@ -56,6 +60,11 @@ TEST(ReflRecords, MaxNumRef) {
   // shell: (1.05 - 0.125) * 4 pi * 1000 / 3 = 3874.6
   EXPECT_EQ(get_maxnumref(0.5f, 1000.0f, 0.25f), 3874);
   EXPECT_LE(get_maxnumref(0.5f, -10.0f), 0);
+  // Beyond an int (8 * 100^3 * 1.05 * 4 pi * 1e6 / 3 = 3.5e13), or no
+  // number: as many as an int holds, which every caller refuses.
+  EXPECT_EQ(get_maxnumref(100.0f, 1.0e6f), INT_MAX);
+  EXPECT_EQ(get_maxnumref(100.0f, 1.0e6f, std::nullopt, 2), INT_MAX);
+  EXPECT_EQ(get_maxnumref(std::numeric_limits<float>::quiet_NaN(), 1000.0f), INT_MAX);
 }
 
 TEST(ReflRecords, ReportLayout) {

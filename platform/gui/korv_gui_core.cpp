@@ -228,12 +228,17 @@ bool post_message(Message m) {
   }
   if (m.kind == MessageKind::Key && m.value1 == key_escape && m.key_state == 0) {
     // Escape that no accelerator takes asks to close the window (a pane's:
-    // the window it lies in).
-    while (w && w->kind == WindowKind::Pane && detail::window(w->parent)) w = detail::window(w->parent);
-    m.kind = MessageKind::CloseRequest;
-    if (w) m.window = w->id;
-    m.value1 = 0;
-    if (!l.enabled[static_cast<int>(MessageKind::CloseRequest)]) return false;
+    // the window it lies in); the main window's stays a key: a stray Escape
+    // must not end the program.
+    const WindowRecord* closed = w;
+    while (closed && closed->kind == WindowKind::Pane && detail::window(closed->parent))
+      closed = detail::window(closed->parent);
+    if (closed && closed->id != 0) {
+      m.kind = MessageKind::CloseRequest;
+      m.window = closed->id;
+      m.value1 = 0;
+      if (!l.enabled[static_cast<int>(MessageKind::CloseRequest)]) return false;
+    }
   }
   if (w && m.kind == MessageKind::Resize) {
     w->width = m.x;

@@ -73,6 +73,34 @@ TEST_F(GuiCore, QueueIsFirstInFirstOutAndPollSaysNone) {
   EXPECT_EQ(m.window, 0);
 }
 
+// Escape closes a child window as its close button does; in the main
+// window it stays a key, and with a modifier it is a key everywhere.
+TEST_F(GuiCore, EscapeClosesChildWindowsOnly) {
+  init_gui(bare());
+  ASSERT_EQ(open_main_window(WindowLayout{}), 0);
+  const int child = open_child_window(WindowLayout{});
+  ASSERT_GT(child, 0);
+  const struct {
+    int window, state;
+    MessageKind kind;
+  } cases[] = {
+      {child, 0, MessageKind::CloseRequest},
+      {0, 0, MessageKind::Key},
+      {child, key_shift, MessageKind::Key},
+  };
+  for (const auto& c : cases) {
+    Message m;
+    m.kind = MessageKind::Key;
+    m.window = c.window;
+    m.value1 = key_escape;
+    m.key_state = c.state;
+    ASSERT_TRUE(post_message(m));
+    ASSERT_TRUE(poll_message(m));
+    EXPECT_EQ(m.kind, c.kind) << c.window << " " << c.state;
+    EXPECT_EQ(m.window, c.window);
+  }
+}
+
 TEST_F(GuiCore, MousePositionInGraphicsUnits) {
   init_gui(bare());
   WindowLayout s;
