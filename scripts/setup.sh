@@ -6,7 +6,8 @@
 # display its tests run on) and the Python readers the file-format tests
 # check our files with (gemmi for CIF and PDB, VTK for .vts grids, spglib
 # for the magnetic group numbers, cctbx for the structure factors, Grace's
-# batch program for .agr project files, poppler's pdftotext for printed pages) and numpy (which wrote the reference
+# batch program for .agr project files, poppler's pdftotext for printed pages,
+# desktop-file-validate for the installed desktop entries) and numpy (which wrote the reference
 # values of the least-squares tests once) are optional: without them the build
 # leaves the Qt backend out, those tests are skipped and every other test
 # still runs.
@@ -24,7 +25,9 @@ optional_oracles=(python3-gemmi python3-vtk9 python3-spglib python3-cctbx python
 optional_converters=(grace poppler-utils)
 # The readers of the hardcopy files.
 optional_hardcopy=(python3-pil ghostscript librsvg2-bin python3-ezdxf libwmf-bin emf2svg)
-optional=("${optional_gui[@]}" "${optional_oracles[@]}" "${optional_converters[@]}" "${optional_hardcopy[@]}")
+# The checker of the desktop entries the install writes.
+optional_desktop=(desktop-file-utils)
+optional=("${optional_gui[@]}" "${optional_oracles[@]}" "${optional_converters[@]}" "${optional_hardcopy[@]}" "${optional_desktop[@]}")
 
 missing_of() {
   local p
@@ -80,6 +83,7 @@ if [ "$(id -u)" -eq 0 ]; then
   optional_group "the test oracles" "${optional_oracles[@]}"
   optional_group "the file converters and readers" "${optional_converters[@]}"
   optional_group "the readers of the hardcopy files" "${optional_hardcopy[@]}"
+  optional_group "the checker of the desktop entries" "${optional_desktop[@]}"
   exit 0
 fi
 
