@@ -103,7 +103,10 @@ int Unit_Cells_Dialog() {
 int Space_Group_Dialog() {
   if (!gui::dialog_load(109)) return -1;
   const Space_Group_Type copy = Job.Job_SpG;
-  gui::dialog_put_string(1039, "");
+  // The present group, as the status bar names it; blank when none is set.
+  std::string now(trimmed(Job.Job_SpG.HM_Symbol));
+  if (now.empty()) now = std::string(trimmed(Job.Job_SpG.Hall_Symbol));
+  gui::dialog_put_string(1039, now);
   int result = -1;
   if (gui::dialog_show() == 1) {
     result = 0;

@@ -59,6 +59,8 @@ void Reset_Job() {
   Points = Point_Sets{};
 }
 
+std::string* Console_Copy = nullptr;
+
 void Console_Line(const char* format, ...) {
   char buf[512];
   va_list args;
@@ -66,6 +68,7 @@ void Console_Line(const char* format, ...) {
   std::vsnprintf(buf, sizeof buf, format, args);
   va_end(args);
   io::write_line(6, buf);
+  if (Console_Copy) Console_Copy->append(buf).append("\n");
 }
 
 Vec3f mat_vec(const Mat3f& m, const Vec3f& v) {

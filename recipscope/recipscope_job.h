@@ -136,6 +136,8 @@ void Set_Box_Limits();
 // One line of the text report on unit 6 (standard output, or the console
 // window), printf-formatted.
 void Console_Line(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// When set, Console_Line also appends each line (with its newline) here.
+extern std::string* Console_Copy;
 
 // Small helpers of the point builders.
 inline long nint(float x) { return x >= 0.0f ? static_cast<long>(x + 0.5f) : -static_cast<long>(-x + 0.5f); }

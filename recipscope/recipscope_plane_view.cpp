@@ -49,13 +49,23 @@ void unit_square() {
   gui::draw_units(0, 0, 1, 1);
 }
 
+// Graphics units of y in one of x over the same number of pixels: lengths
+// and angles drawn in the unit square of a window that is not square.
+float y_per_x() {
+  const gui::DrawPoint o = gui::pixel_to_graphics(0, 0), px = gui::pixel_to_graphics(1, 0), py = gui::pixel_to_graphics(0, 1);
+  const float gx = std::fabs(px.x - o.x), gy = std::fabs(py.y - o.y);
+  return gx > 0.0f && gy > 0.0f ? gy / gx : 1.0f;
+}
+
+// The head's sides true to the screen: worked out in units of x on both axes.
 void arrow(float x0, float y0, float x1, float y1, float head) {
   gui::draw_line(x0, y0, x1, y1);
-  const float dx = x1 - x0, dy = y1 - y0, len = std::hypot(dx, dy);
+  const float k = y_per_x();
+  const float dx = x1 - x0, dy = (y1 - y0) / k, len = std::hypot(dx, dy);
   if (!(len > 0.0f)) return;
   const float ux = dx / len, uy = dy / len;
-  gui::draw_line(x1, y1, x1 - head * (ux - 0.5f * uy), y1 - head * (uy + 0.5f * ux));
-  gui::draw_line(x1, y1, x1 - head * (ux + 0.5f * uy), y1 - head * (uy - 0.5f * ux));
+  gui::draw_line(x1, y1, x1 - head * (ux - 0.5f * uy), y1 - k * head * (uy + 0.5f * ux));
+  gui::draw_line(x1, y1, x1 - head * (ux + 0.5f * uy), y1 - k * head * (uy - 0.5f * ux));
 }
 
 std::string three_ints(const Vec3i& v) {
@@ -302,7 +312,8 @@ void Draw_Axes_Legend() {
   const float o = 0.02f;
   arrow(o, o, o + 0.06f, o, 0.015f);
   gui::draw_text(o + 0.07f, o, n1);
-  const float ex = o + 0.08f * cg, ey = o + 0.08f * sg;
+  // The angle between the axes as the screen shows it, the net's.
+  const float ex = o + 0.08f * cg, ey = o + 0.08f * sg * y_per_x();
   arrow(o, o, ex, ey, 0.015f);
   gui::draw_text(ex + 0.01f, ey, n2);
   gui::draw_text_font(101, 0);

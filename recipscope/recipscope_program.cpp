@@ -81,6 +81,38 @@ void Show_Status_SpaceGroup(const Space_Group_Type& g) {
   gui::set_status_text(0, 4, s.substr(0, 20));
 }
 
+// What View > Intensities opens on: I_Obs when the job holds observed
+// intensities, else I_Calc when it holds calculated ones.
+int held_intensity_command() {
+  const Reflection_List_Type& list = Job.Job_Reflections;
+  bool observed = false, calculated = false;
+  for (int i = 1; i <= list.nref; ++i) {
+    observed = observed || list.Ref(i).fo != 0.0f;
+    calculated = calculated || list.Ref(i).fc != 0.0f;
+  }
+  return !observed && calculated ? 40014 : 40013;
+}
+
+void open_on_held_intensities() {
+  const int c = held_intensity_command();
+  Plane_View.intensity_mode = c == 40013 ? 0 : 1;
+  for (int k : {40013, 40014, 40017}) check(k, k == c);
+}
+
+// The search's listing in a window of its own, opened again (emptied) on
+// the next search.
+int Cell_Report_Window = -1;
+
+void Show_Cell_Report(const std::string& text) {
+  if (text.empty()) return;
+  if (Cell_Report_Window < 0 || !gui::find_window(Cell_Report_Window))
+    Cell_Report_Window = gui::open_child_window({"Determine Unit Cell", -1, -1, 640, 420, 0});
+  if (Cell_Report_Window < 0) return;
+  gui::open_text_view(Cell_Report_Window);
+  gui::text_append(Cell_Report_Window, text);
+  gui::window_to_front(Cell_Report_Window);
+}
+
 void set_view_toolbar(int id) {
   gui::toolbar_show(0, 2, 0);
   if (id) gui::toolbar_show(0, 2, id);
@@ -127,7 +159,7 @@ void Open_Job_File(const std::string& path) {
     if (Job.Job_Reflections.nref > 0) {
       Plane_View.show_observed = true;
       check(40105, true);
-      check(40013, true);
+      open_on_held_intensities();
     }
     draw_plane();
     return;
@@ -151,7 +183,7 @@ void Open_Job_File(const std::string& path) {
   if (Job.Job_Reflections.nref > 0 || Points.Num_Points > 0) {
     Plane_View.show_observed = true;
     check(40105, true);
-    check(40013, true);
+    open_on_held_intensities();
   }
   draw_space();
 }
@@ -694,8 +726,12 @@ void Dispatch_Menu_Command(int command) {
     }
     case 40027: {
       bool ok = false;
+      std::string report;
+      Console_Copy = &report;
       Determine_Unit_Cell(ok);
+      Console_Copy = nullptr;
       if (ok) Show_Status_Cell(Job.Job_Cells(1));
+      Show_Cell_Report(report);
       break;
     }
     case 40101:

@@ -116,4 +116,34 @@ TEST_F(GuiQt, FluorapatitePlaneAndSpaceViews) {
   EXPECT_TRUE(std::filesystem::exists(home / ".pvs" / "lumo.set"));
 }
 
+// The example as it opens, nothing chosen: the calculated intensities drawn
+// as spots of several sizes and colours, not dots of one class.
+TEST_F(GuiQt, ExampleOpensWithItsIntensities) {
+  const std::string plane = scratch("_opened.png");
+  const std::filesystem::path home = scratch("_home2");
+  std::filesystem::create_directories(home);
+  setenv("HOME", home.c_str(), 1);
+  const std::string job = std::string(RECIPSCOPE_EXAMPLES) + "/fap.klf";
+  bool shot = false;
+  QTimer open, snap, quit;
+  for (QTimer* t : {&open, &snap, &quit}) t->setSingleShot(true);
+  QObject::connect(&open, &QTimer::timeout, [&] { recipscope::Open_Job_File(job); });
+  QObject::connect(&snap, &QTimer::timeout, [&] {
+    shot = gui::gui_backend().snapshot(0, plane);
+    post_command(40113);
+  });
+  QObject::connect(&quit, &QTimer::timeout, [] { post_command(40113); });
+  open.start(300);
+  snap.start(1000);
+  quit.start(8000);
+  EXPECT_EQ(recipscope::Recipscope_Main({}, RECIPSCOPE_RESOURCES), 0);
+  ASSERT_TRUE(shot);
+  QImage a(QString::fromStdString(plane));
+  ASSERT_FALSE(a.isNull());
+  if (const char* keep = std::getenv("KORV_KEEP_SHOT")) a.save(keep);
+  const Colours c = count_colours(a);
+  EXPECT_GT(c.coloured, 300) << "the intensity spots";
+  EXPECT_GE(c.levels, 3) << "spots of several classes";
+}
+
 }  // namespace recipscope_qt_test

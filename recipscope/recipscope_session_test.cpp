@@ -2,7 +2,9 @@
 // bundled examples, its log, its console listing and its exported files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -284,6 +286,81 @@ TEST(RecipscopeSession, SettingsThatCannotBeWrittenAreKeptAndReported) {
   ASSERT_TRUE(WIFEXITED(killed)) << s.out;
   EXPECT_EQ(WEXITSTATUS(killed), 128 + 9) << s.out;
   EXPECT_EQ(korv::test::read_file(s.path(".pvs/lumo.set")), old);
+}
+
+// The angle in degrees between the legend's two arrows: each the line drawn
+// three lines before the text of its axis name.
+double legend_angle(const std::string& log, const std::string& n1, const std::string& n2) {
+  const std::vector<std::string> lines = korv::test::split_lines(log);
+  auto shaft = [&](const std::string& name, int& dx, int& dy) {
+    for (size_t i = lines.size(); i-- > 3;)
+      if (lines[i].find(" text ") != std::string::npos && lines[i].find("\"" + name + "\"") != std::string::npos) {
+        int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+        if (std::sscanf(lines[i - 3].c_str(), "draw window 0 line %d,%d %d,%d", &x1, &y1, &x2, &y2) != 4) return false;
+        dx = x2 - x1;
+        dy = y1 - y2;  // pixel rows run down
+        return true;
+      }
+    return false;
+  };
+  int ax = 0, ay = 0, bx = 0, by = 0;
+  if (!shaft(n1, ax, ay) || !shaft(n2, bx, by)) return -1.0;
+  const double c = (ax * bx + ay * by) / (std::hypot(ax, ay) * std::hypot(bx, by));
+  return std::acos(c) * 180.0 / 3.14159265358979;
+}
+
+// The plane view down c* of a hexagonal and a cubic job: the legend's a* and
+// b* stand at 60 and 90 degrees on the screen, as the net does.  The job of
+// calculated intensities opens on I_Calc, its spots sized by them; the group
+// dialog shows the present group.
+TEST(RecipscopeSession, OpensOnWhatTheJobHolds) {
+  Session s;
+  std::string cubic = korv::test::read_file(s.path("fap.klf"));
+  const size_t cell = cubic.find("CELL"), group = cubic.find("SPGR");
+  cubic.replace(group, cubic.find('\n', group) - group, "SPGR   P m -3 m");
+  cubic.replace(cell, cubic.find('\n', cell) - cell, "CELL   9.0 9.0 9.0 90 90 90");
+  korv::test::write_file(s.path("cubic.klf"), cubic);
+  const struct {
+    const char* file;
+    double angle;
+    const char* group;
+  } jobs[] = {{"fap.klf", 60.0, "P 63/m"}, {"cubic.klf", 90.0, "P m -3 m"}};
+  for (const auto& j : jobs) {
+    SCOPED_TRACE(j.file);
+    ASSERT_EQ(s.run("menu 40007\nfile " + s.path(j.file) + "\nmenu 40020\nbutton 2\nmenu 40113\n"), 0) << s.out;
+    EXPECT_NEAR(legend_angle(s.log, "a*", "b*"), j.angle, 1.0) << s.log;
+    EXPECT_TRUE(s.has("menu-item 0 40014 \"I_Calc\" enabled checkable checked"));
+    EXPECT_TRUE(s.has("menu-item 0 40013 \"I_Obs\" enabled checkable unchecked"));
+    EXPECT_FALSE(s.has("menu-item 0 40013 \"I_Obs\" enabled checkable checked"));
+    EXPECT_TRUE(s.has("edit 1039 \"Space Group Symbol or number\" = \"" + std::string(j.group) + "\""));
+  }
+  // The spots of fap.klf: sized from 18 steps of the calculated intensity,
+  // so a few pixels for the weak ones and many for the strongest.
+  ASSERT_EQ(s.run("menu 40007\nfile " + s.path("fap.klf") + "\nmenu 40113\n"), 0) << s.out;
+  int smallest = 1 << 20, largest = 0;
+  for (const std::string& line : korv::test::split_lines(s.log)) {
+    int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    if (std::sscanf(line.c_str(), "draw window 0 polygon n=%*d bounds %d,%d %d,%d", &x1, &y1, &x2, &y2) != 4) continue;
+    smallest = std::min(smallest, x2 - x1);
+    largest = std::max(largest, x2 - x1);
+  }
+  EXPECT_LE(smallest, 3);
+  EXPECT_GE(largest, 15);
+}
+
+// Determine Unit Cell shows its listing in a window: the planes of ed.klf
+// (reciprocal lengths 1/4, 1/5 and 1/6) give the orthorhombic 4 x 5 x 6 cell.
+TEST(RecipscopeSession, UnitCellSearchIsShownInAWindow) {
+  Session s;
+  ASSERT_EQ(s.run("menu 40007\nfile " + s.path("ed.klf") + "\nmenu 40027\nmenu 40113\n"), 0) << s.out;
+  const size_t opened = s.log.find("open child 1 \"Determine Unit Cell\"");
+  ASSERT_NE(opened, std::string::npos) << s.log;
+  const size_t text = s.log.find("text 1 insert 1 ", opened);
+  ASSERT_NE(text, std::string::npos);
+  const std::string shown = s.log.substr(text, s.log.find('\n', text) - text);
+  EXPECT_NE(shown.find("Orthorhombic"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("0.2500"), std::string::npos);
+  EXPECT_TRUE(s.has("status 0 part 2 \"      4.0000      5.0000      6.0000   90.00   90.00   90.00\""));
 }
 
 }  // namespace recipscope_session_test

@@ -520,4 +520,56 @@ TEST(DensiviewSession, CancelledLimitsChangeNothing) {
   EXPECT_NE(at(s.read("log.txt"), "button 2 \"Cancel\""), std::string::npos);
 }
 
+// Atoms and peaks on the LaMnO3 section, where La1 and a peak lie 3 pixels
+// apart: every label stands beside a disc, clear of every disc's centre, and
+// no two labels' boxes (left-justified text on its baseline, fixed metrics)
+// overlap; both of the close pair are labelled.
+TEST(DensiviewSession, AtomLabelsStandBesideTheirDiscs) {
+  Session_Dir s;
+  for (const char* f : {"lamno3.inp", "lamno3.msf"}) fs::copy_file(fs::path(DENSIVIEW_EXAMPLES) / f, s.dir.path / f);
+  ASSERT_EQ(s.run("menu 40032\nanswer yes\n", "lamno3.inp"), 0) << s.read("out.txt");
+  const std::string log = s.read("log.txt");
+  const size_t shown = at(log, "<< answer yes");
+  ASSERT_NE(shown, std::string::npos) << log;
+  struct Box {
+    int x1, y1, x2, y2;
+    std::string text;
+  };
+  struct Disc {
+    double x, y, r;
+  };
+  std::vector<Box> labels;
+  std::vector<Disc> discs;
+  std::istringstream in(log.substr(shown));
+  for (std::string line; std::getline(in, line);) {
+    int x = 0, y = 0, w = 0, h = 0, x2 = 0, y2 = 0;
+    char text[64] = {};
+    if (std::sscanf(line.c_str(), "draw bitmap %*d polygon n=48 bounds %d,%d %d,%d", &x, &y, &x2, &y2) == 4)
+      discs.push_back({0.5 * (x + x2), 0.5 * (y + y2), 0.5 * (x2 - x)});
+    else if (std::sscanf(line.c_str(), "draw bitmap %*d text %d,%d \"%63[^\"]\" size=%dx%d left", &x, &y, text, &w, &h) ==
+                 5 &&
+             line.find(" left ") != std::string::npos)
+      labels.push_back({x, y - h, x + w * static_cast<int>(std::string(text).size()), y, text});
+  }
+  ASSERT_GE(discs.size(), 10u);
+  ASSERT_GE(labels.size(), 8u);
+  std::vector<std::string> names;
+  for (size_t i = 0; i < labels.size(); ++i) {
+    const Box& a = labels[i];
+    names.push_back(a.text);
+    for (size_t j = i + 1; j < labels.size(); ++j) {
+      const Box& b = labels[j];
+      EXPECT_FALSE(a.x1 < b.x2 && b.x1 < a.x2 && a.y1 < b.y2 && b.y1 < a.y2) << a.text << " and " << b.text;
+    }
+    double nearest = 1e9;
+    for (const Disc& d : discs) {
+      EXPECT_FALSE(d.x > a.x1 && d.x < a.x2 && d.y > a.y1 && d.y < a.y2) << a.text << " covers " << d.x << "," << d.y;
+      const double dx = std::max({a.x1 - d.x, 0.0, d.x - a.x2}), dy = std::max({a.y1 - d.y, 0.0, d.y - a.y2});
+      nearest = std::min(nearest, std::hypot(dx, dy) - d.r);
+    }
+    EXPECT_LE(nearest, 8.0) << a.text << " is far from every disc";  // beside one: a few pixels off its rim
+  }
+  for (const char* t : {"La1", "Pk_1"}) EXPECT_NE(std::find(names.begin(), names.end(), t), names.end()) << t;
+}
+
 }  // namespace densiview_session_test

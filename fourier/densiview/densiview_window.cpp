@@ -269,6 +269,61 @@ void Mask_Oblique_Corners(const korv::Mat<float, 2, 4>& c, int edge_flag) {
   gui::draw_colour_index(120);
 }
 
+namespace {
+
+// An atom's disc on the section, in graphics units.
+struct Section_Disc {
+  float x, y, r;
+  std::string label;
+};
+
+struct Label_Box {
+  float x1, y1, x2, y2;
+  bool meets(const Label_Box& o) const { return x1 < o.x2 && o.x1 < x2 && y1 < o.y2 && o.y1 < y2; }
+  bool meets(const Section_Disc& d) const {
+    const float cx = std::clamp(d.x, x1, x2), cy = std::clamp(d.y, y1, y2);
+    return (cx - d.x) * (cx - d.x) + (cy - d.y) * (cy - d.y) < d.r * d.r;
+  }
+};
+
+// Each label beside its disc: right of it, else left, above or below, the
+// first place that runs into no label written and no other disc (or, when
+// every place meets a disc, the first that meets no label).  A label with
+// no free place is left out.
+void Draw_Disc_Labels(const std::vector<Section_Disc>& discs) {
+  std::vector<Label_Box> written;
+  gui::draw_text_style(gui::TextJustify::Left);
+  for (size_t i = 0; i < discs.size(); ++i) {
+    const Section_Disc& d = discs[i];
+    if (d.label.empty()) continue;
+    const gui::DrawPoint ext = gui::text_extent(d.label);
+    const float w = std::fabs(ext.x), h = std::fabs(ext.y), gap = 0.3f * d.r;
+    const Label_Box places[] = {
+        {d.x + d.r + gap, d.y - 0.5f * h, d.x + d.r + gap + w, d.y + 0.5f * h},
+        {d.x - d.r - gap - w, d.y - 0.5f * h, d.x - d.r - gap, d.y + 0.5f * h},
+        {d.x - 0.5f * w, d.y + d.r + gap, d.x + 0.5f * w, d.y + d.r + gap + h},
+        {d.x - 0.5f * w, d.y - d.r - gap - h, d.x + 0.5f * w, d.y - d.r - gap},
+    };
+    const Label_Box* chosen = nullptr;
+    for (int pass = 0; pass < 2 && !chosen; ++pass)
+      for (const Label_Box& b : places) {
+        if (std::any_of(written.begin(), written.end(), [&](const Label_Box& o) { return b.meets(o); })) continue;
+        bool on_disc = false;
+        for (size_t j = 0; pass == 0 && j < discs.size() && !on_disc; ++j) on_disc = j != i && b.meets(discs[j]);
+        if (on_disc) continue;
+        chosen = &b;
+        break;
+      }
+    if (!chosen) continue;
+    written.push_back(*chosen);
+    // Text stands on its baseline, the box's lower edge.
+    gui::draw_text(chosen->x1, chosen->y1, d.label);
+  }
+  gui::draw_text_style(gui::TextJustify::Centre);
+}
+
+}  // namespace
+
 void Draw_Atoms_On_Section() {
   Map_Data& m = Map;
   const Map_View& v = View;
@@ -293,6 +348,8 @@ void Draw_Atoms_On_Section() {
   const gui::DrawPoint o = gui::pixel_to_user(0, 0), r15 = gui::pixel_to_user(15, 0);
   const float radius = std::fabs(r15.x - o.x);
   const float e = Map_Eps;
+  // The discs first, then their labels, so that no label is painted over.
+  std::vector<Section_Disc> discs;
   for (int n = 1; n <= m.Cell_Atoms.natoms; ++n) {
     const korv::Atom_Type& a = m.Cell_Atoms.atom(n);
     const std::string label(korv::trimmed(a.label));
@@ -327,11 +384,12 @@ void Draw_Atoms_On_Section() {
           gui::draw_fill(gui::FillMode::Solid);
           const gui::DrawPoint g = gui::user_to_graphics(pu, pv), g2 = gui::user_to_graphics(pu + radius, pv);
           gui::draw_circle(g.x, g.y, std::fabs(g2.x - g.x));
-          gui::draw_fill(gui::FillMode::Outline);
-          gui::draw_colour_index(120);
-          gui::plot_text(pu, pv, label.substr(0, 20));
+          discs.push_back({g.x, g.y, std::fabs(g2.x - g.x), label.substr(0, 20)});
         }
   }
+  gui::draw_fill(gui::FillMode::Outline);
+  gui::draw_colour_index(120);
+  Draw_Disc_Labels(discs);
 }
 
 namespace {
