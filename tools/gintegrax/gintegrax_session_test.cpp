@@ -113,6 +113,19 @@ TEST(GintegraxSession, RunKeepsAnUneditedFileAndRefusesAFieldThatDoesNotRead) {
   EXPECT_NE(s.log().find("The file none.red does not exist"), std::string::npos) << s.log();
 }
 
+// Help > Manual opens the page the build puts among the suite's pages.
+TEST(GintegraxSession, TheManualIsAmongTheSuitesPages) {
+  Session s;
+  const fs::path page = fs::path(KORV_SUITE_DIR) / "Html" / "integrax.html";
+  ASSERT_TRUE(fs::is_regular_file(page));
+  fs::create_directories(s.suite / "Html");
+  fs::copy_file(page, s.suite / "Html" / "integrax.html");
+  ASSERT_EQ(s.run("menu 40010\nclose @2\nmenu 40007\n", s.job_arg()), 0) << s.read(s.dir.path / "out.txt");
+  const std::string log = s.log();
+  EXPECT_EQ(log.find("Help page not found"), std::string::npos) << log;
+  EXPECT_NE(log.find("integrax.html"), std::string::npos) << log;
+}
+
 TEST(GintegraxSession, FailingAndMissingIntegrax) {
   Session s;
   // An old listing stays unshown when integrax fails.
