@@ -232,6 +232,17 @@ TEST(DensiviewSession, NaClMapThroughTheViewCommands) {
   EXPECT_EQ(s.read("nacl.inp"), korv::test::read_file((fs::path(DENSIVIEW_EXAMPLES) / "nacl.inp").string()));
 }
 
+// A control file that is not there is named, and so is a folder that is
+// not there.
+TEST(DensiviewSession, AMissingControlFileIsNamed) {
+  Session_Dir s;
+  ASSERT_EQ(s.run("answer ok\nmenu 40024\n", "none.inp"), 0) << s.read("out.txt");
+  EXPECT_NE(at(s.read("log.txt"), "The file none.inp does not exist"), std::string::npos) << s.read("log.txt");
+  ASSERT_EQ(s.run("answer ok\nmenu 40024\n", "no/none.inp"), 0) << s.read("out.txt");
+  EXPECT_NE(at(s.read("log.txt"), "The folder no of the control file none.inp does not exist"), std::string::npos)
+      << s.read("log.txt");
+}
+
 TEST(DensiviewSession, NewWithUntouchedPagesIsRefused) {
   Session_Dir s;
   ASSERT_EQ(s.run("menu 40025\nbutton 1\nanswer ok\nbutton 2\nmenu 40024\n", ""), 0) << s.read("out.txt");

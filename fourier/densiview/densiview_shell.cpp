@@ -202,7 +202,7 @@ void Load_Command_Line_File(const std::string& argument) {
   // The file's folder becomes the current one, so every later name is
   // found there.
   if (!folder.empty() && !os::change_directory(folder)) {
-    error_box("Input Control File Not Found");
+    error_box("The folder " + folder + " of the control file " + arg + " does not exist");
     Shell.Error = true;
     return;
   }
@@ -217,7 +217,7 @@ void Load_Command_Line_File(const std::string& argument) {
   }
   Shell.Working_Directory = os::current_directory();
   if (!file_exists(Shell.Control_File)) {
-    error_box("Input Control File Not Found");
+    error_box("The file " + Shell.Control_File + " does not exist");
     Shell.Control_File.clear();
     Shell.File_Code.clear();
     Shell.Error = true;

@@ -251,18 +251,31 @@ std::string f105(double x) {
 }  // namespace
 
 void Write_Irreps_Block(int unit, std::string_view directory, std::string_view space_group, const korv::Vec3f& k,
-                        bool& table_loaded, bool& written, std::optional<std::string_view> extended) {
+                        bool& table_loaded, bool& written, std::optional<std::string_view> extended,
+                        std::string* why) {
+  // the reason the table could not be read, kept for the later calls
+  static std::string table_error;
+  auto fail = [why](const std::string& text) {
+    if (why != nullptr) *why = text;
+  };
   written = false;
   if (!table_loaded) {
     table_loaded = true;
-    if (!Read_PIR_Table(directory)) return;
+    table_error.clear();
+    if (!Read_PIR_Table(directory)) {
+      table_error = rtrim(PIR_Error_Message);
+      if (table_error.rfind(" => ", 0) == 0) table_error.erase(0, 4);
+      if (table_error.empty()) table_error = "the table of irreps cannot be read";
+    }
   }
-  if (rtrim(space_group).empty()) return;
+  if (!table_error.empty()) return fail(table_error);
+  if (rtrim(space_group).empty()) return fail("no space group is given");
   const int number = SG_Number_Of_Text(space_group);
-  if (number < 1 || number > 230) return;
+  if (number < 1 || number > 230)
+    return fail("the space group " + rtrim(space_group) + " is not one of the table's symbols");
   std::vector<Selected_Irrep> selected;
   const std::vector<std::string> lines = block_lines(number, space_group, k, extended.has_value(), selected);
-  if (lines.empty()) return;
+  if (lines.empty()) return fail("the table has no irreps of " + rtrim(space_group) + " for this k-vector");
   for (const std::string& l : lines) korv::io::write_line(unit, l);
   written = true;
 }

@@ -50,11 +50,10 @@ TEST(GsymmodesSession, RunShowsTheListingAndNewJobsAreSaved) {
   EXPECT_NE(log.find("Symmodes Text Editor"), std::string::npos) << log;
   EXPECT_EQ(session_count(log, "\nbox "), 0u) << log;
   EXPECT_EQ(session_count(log, "no box or dialog is open"), 0u) << log;
-  // The saved input is the file as it was, its lines untouched, with the
-  // short output the form turns on added after the title.
-  const std::string saved = s.read("lamno3.smb");
-  const size_t title_end = original.find('\n') + 1;
-  EXPECT_EQ(saved, original.substr(0, title_end) + "SHORT_OUTPUT\n" + original.substr(title_end));
+  // Nothing was edited: the saved input is the file as it was, byte for
+  // byte (it asks for no short output, and the form shows none).
+  EXPECT_EQ(s.read("lamno3.smb"), original);
+  EXPECT_NE(log.find("\"Short Output\" = 0"), std::string::npos) << log;
   // The cancelled Save as wrote nothing new.
   size_t files = 0;
   for (const auto& e : fs::directory_iterator(s.dir.path))
@@ -72,16 +71,49 @@ TEST(GsymmodesSession, RunShowsTheListingAndNewJobsAreSaved) {
   const std::string fresh = s.read("newjob.smb");
   EXPECT_NE(fresh.find("SPGR  P -1\nKVEC   0.5000  0.0000  0.0000 X\nBASIR\n"), std::string::npos) << fresh << s.read("log.txt");
   EXPECT_NE(fresh.find("ATOM Fe2 Fe2  0.40000  0.50000  0.60000\n"), std::string::npos) << fresh;
-  // A run that fails shows no listing of an earlier run, but says so.
+  // A group the library does not read is refused before anything is saved
+  // or run.
   korv::test::write_file((s.dir.path / "bad.bsr").string(), "an old listing\n");
-  ASSERT_EQ(s.run("menu 40005\nset 1002 bad\nset 1006 Q 9 9\nmenu 40002\nanswer ok\nclose\n", ""), 0);
-  const std::string failed = s.read("log.txt");
-  EXPECT_NE(failed.find("The program symmodes did not run on bad.smb"), std::string::npos) << failed;
+  ASSERT_EQ(s.run("menu 40005\nset 1002 bad\nset 1006 P n m q\nmenu 40002\nanswer ok\nclose\n", ""), 0);
+  std::string failed = s.read("log.txt");
+  EXPECT_NE(failed.find("The space group P n m q does not read: Error in the provided symbol/number of the space group"),
+            std::string::npos)
+      << failed;
+  EXPECT_FALSE(fs::exists(s.dir.path / "bad.smb"));
+  // A run that fails (generators that are no operators) shows no listing of
+  // an earlier run, but the reason symmodes gave.
+  ASSERT_EQ(s.run("menu 40005\nset 1002 bad\nset 1006 q,r,s\nmenu 40002\nanswer ok\nclose\n", ""), 0);
+  failed = s.read("log.txt");
+  EXPECT_NE(failed.find("The program symmodes did not run on bad.smb: The matrix corresponding to a generator has a "
+                        "determinant with absolute value different of 1.0"),
+            std::string::npos)
+      << failed;
   EXPECT_EQ(failed.find("Symmodes Text Editor"), std::string::npos) << failed;
   // A check that fails says so and saves nothing.
   ASSERT_EQ(s.run("menu 40005\nset 1006 P 1\nmenu 40008\nanswer ok\nclose\n", ""), 0);
   EXPECT_NE(s.read("log.txt").find("Codefil isn't defined, please enter a code for files!"), std::string::npos)
       << s.read("log.txt");
+  // A file that is not there is named.
+  ASSERT_EQ(s.run("answer ok\nclose\n", "none.smb"), 0);
+  EXPECT_NE(s.read("log.txt").find("The file none.smb does not exist"), std::string::npos) << s.read("log.txt");
+}
+
+// Full Physically Irreps without the table of irreps: the box says what is
+// missing and symmodes is not run.
+TEST(GsymmodesSession, IrrepsAskedForWithoutTheirTable) {
+  Session_Dir s;
+  fs::copy_file(fs::path(SYMMODES_EXAMPLES) / "lamno3.smb", s.dir.path / "lamno3.smb");
+  fs::create_directories(s.dir.path / "empty suite");
+  ASSERT_EQ(s.run("check 1025 1\nmenu 40002\nanswer ok\nclose\n", "lamno3.smb",
+                  "PRAVELIN=" + korv::test::shell_quoted((s.dir.path / "empty suite").string())),
+            0)
+      << s.read("out.txt");
+  const std::string log = s.read("log.txt");
+  EXPECT_NE(log.find("Full Physically Irreps is ticked but no irreps were written to lamno3.smb: The table of "
+                     "irreducible representations cannot be opened: "),
+            std::string::npos)
+      << log;
+  EXPECT_FALSE(fs::exists(s.dir.path / "lamno3.bsr"));
 }
 
 // Run on a file of the user's own: a changed field rewrites its line only;

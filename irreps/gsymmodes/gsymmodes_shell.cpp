@@ -3,7 +3,10 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include <unistd.h>
+
 #include "gsymmodes_smb.h"
+#include "korv_crystallographic_symmetry_spacegroup.h"
 #include "korv_file_names.h"
 #include "korv_gui.h"
 #include "korv_messages.h"
@@ -64,16 +67,45 @@ fs::file_time_type listing_time(const std::string& path, bool& present) {
 
 }  // namespace
 
+namespace {
+
+// The last line of a program's output that says something.
+std::string Failure_Reason(const std::string& output) {
+  std::vector<std::string> lines;
+  Read_Text_Lines(output, lines);
+  for (auto l = lines.rbegin(); l != lines.rend(); ++l) {
+    std::string t = trim(*l);
+    if (t.rfind("=>", 0) == 0) t = trim(t.substr(2));
+    if (!t.empty() && t.find_first_not_of("+-*= ") != std::string::npos) return t;
+  }
+  return {};
+}
+
+}  // namespace
+
 Process_Starter Default_Process_Starter() {
   return [](const std::vector<std::string>& args, const std::string& folder, std::string& reason) {
-    const os::ProcessResult p =
-        os::start_process_in(args, folder, os::process_hide | os::process_wait, [] { gui::serve_events(); });
+    // The program's output goes to a file of its own: the last line it
+    // wrote says why it stopped.
+    std::error_code ec;
+    const fs::path output =
+        fs::temp_directory_path(ec) / ("gsymmodes-" + std::to_string(::getpid()) + ".out");
+    const std::string here = os::current_directory();
+    if (!folder.empty() && !os::change_directory(folder)) {
+      reason = "the folder " + folder + " cannot be entered";
+      return false;
+    }
+    const os::ProcessResult p = os::start_process_to_file(args, output.string(), os::process_hide | os::process_wait,
+                                                          [] { gui::serve_events(); });
+    if (!folder.empty()) os::change_directory(here);
+    const std::string said = Failure_Reason(output.string());
+    fs::remove(output, ec);
     if (!p.started) {
       reason = p.error;
       return false;
     }
     if (p.exit_code != 0) {
-      reason = "it ended with status " + std::to_string(p.exit_code);
+      reason = said.empty() ? "it ended with status " + std::to_string(p.exit_code) : said;
       return false;
     }
     return true;
@@ -144,7 +176,7 @@ void Open_Input_File() {
   const std::string path = Smb_Data.code + ".smb";
   std::vector<std::string> lines;
   if (!Read_Text_Lines(path, lines)) {
-    error_box("File not exists");
+    error_box("The file " + path + " does not exist");
     return;
   }
   Read_Smb_File(lines);
@@ -204,6 +236,17 @@ void Read_Main_Dialog() {
     failed("Space Group isn't defined");
   } else {
     d.space_group = s;
+    // A symbol is checked by the library's reader before anything is saved
+    // (generators, with a ",", are symmodes' to read).
+    const std::string symbol = trim(s);
+    if (!symbol.empty() && symbol.find(',') == std::string::npos) {
+      korv::Space_Group_Type g;
+      korv::Set_SpaceGroup(symbol, g);
+      if (korv::Symm_Error_Flag) {
+        std::string why = trim(korv::Symm_Error_Message);
+        failed("The space group " + symbol + " does not read" + (why.empty() ? std::string() : ": " + why));
+      }
+    }
   }
   korv::Vec3f k{};
   bool k_ok = true;
@@ -333,6 +376,12 @@ void Run_Symmodes(const std::string& name) {
 
 namespace {
 
+std::string Irreps_Message() {
+  const char* kind = Smb_Data.full_irreps ? "Full Physically Irreps" : "Extended Little Group";
+  return std::string(kind) + " is ticked but no irreps were written to " + Smb_Data.code + ".smb: " +
+         Smb_Data.irreps_problem;
+}
+
 void show_help() {
   if (Smb_Data.suite_directory.empty()) return;
   gui::help_show(Smb_Data.suite_directory + "/Html/symmodes.html");
@@ -357,6 +406,7 @@ bool run_command(int command) {
       if (Smb_Data.error) break;
       std::string reason;
       if (!Write_Smb_File(table_loaded, reason)) error_box(reason);
+      else if (!Smb_Data.irreps_problem.empty()) error_box(Irreps_Message());
       break;
     }
     case cmd_save_as:
@@ -371,6 +421,10 @@ bool run_command(int command) {
       std::string reason;
       if (!Write_Smb_File(table_loaded, reason)) {
         error_box(reason);
+        break;
+      }
+      if (!Smb_Data.irreps_problem.empty()) {
+        error_box(Irreps_Message() + "; symmodes was not run");
         break;
       }
       Run_Symmodes("symmodes");

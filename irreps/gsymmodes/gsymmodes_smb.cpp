@@ -131,7 +131,7 @@ size_t sublattice_of(const std::vector<std::string>& lines, size_t i, std::vecto
 void read_smb_lines(const std::vector<std::string>& lines, Smb_Data_Type& d) {
   d.full_irreps = false;
   d.extended = false;
-  d.short_output = true;
+  d.short_output = false;
   d.atoms.clear();
   for (size_t i = 0; i < lines.size(); ++i) {
     const Smb_Line l = smb_line(lines[i]);
@@ -140,6 +140,8 @@ void read_smb_lines(const std::vector<std::string>& lines, Smb_Data_Type& d) {
       d.title = l.rest;
     } else if (is_group_line(l)) {
       d.space_group = l.rest;
+    } else if (l.key == "SHOR") {
+      d.short_output = true;
     } else if (l.key == "FULL") {
       d.full_irreps = true;
     } else if (l.key == "EXTE") {
@@ -186,7 +188,8 @@ struct Field_Lines {
 std::string xyz_text(const korv::Vec3f& x) { return fixed("%9.5f", x(1)) + fixed("%9.5f", x(2)) + fixed("%9.5f", x(3)); }
 
 // The lines of every field of d; the irreps block only when with_irreps.
-std::vector<Field_Lines> field_lines(const Smb_Data_Type& d, bool sublattices, bool with_irreps, bool& table_loaded) {
+std::vector<Field_Lines> field_lines(const Smb_Data_Type& d, bool sublattices, bool with_irreps, bool& table_loaded,
+                                     std::string* problem = nullptr) {
   std::vector<Field_Lines> out;
   auto add = [&out](int kind, size_t index, std::vector<std::string> lines) {
     out.push_back(Field_Lines{Field_Key{kind, index}, std::move(lines)});
@@ -201,10 +204,12 @@ std::vector<Field_Lines> field_lines(const Smb_Data_Type& d, bool sublattices, b
     korv::io::open_unit_memory(unit);
     bool written = false;
     const std::string dir = d.suite_directory.empty() ? std::string() : d.suite_directory + d.separator;
+    std::string why;
     if (d.full_irreps)
-      Write_Irreps_Block(unit, dir, group, d.k, table_loaded, written);
+      Write_Irreps_Block(unit, dir, group, d.k, table_loaded, written, std::nullopt, &why);
     else
-      Write_Irreps_Block(unit, dir, group, d.k, table_loaded, written, "Extended_Little_Group");
+      Write_Irreps_Block(unit, dir, group, d.k, table_loaded, written, "Extended_Little_Group", &why);
+    if (!written && problem != nullptr) *problem = why;
     std::istringstream text(korv::io::memory_contents(unit));
     korv::io::close_unit(unit);
     for (std::string l; std::getline(text, l);) block.push_back(l);
@@ -303,13 +308,15 @@ void Read_Smb_File(const std::vector<std::string>& lines) { read_smb_lines(lines
 
 std::vector<std::string> Smb_File_Lines(bool& table_loaded) {
   std::vector<std::string> out;
-  for (const Field_Lines& f : field_lines(Smb_Data, Smb_Data.sublattices, true, table_loaded))
+  Smb_Data.irreps_problem.clear();
+  for (const Field_Lines& f : field_lines(Smb_Data, Smb_Data.sublattices, true, table_loaded, &Smb_Data.irreps_problem))
     out.insert(out.end(), f.lines.begin(), f.lines.end());
   return out;
 }
 
 std::vector<std::string> Merged_Smb_Lines(const std::vector<std::string>& base, bool& table_loaded) {
   if (base.empty()) return Smb_File_Lines(table_loaded);
+  Smb_Data.irreps_problem.clear();
   const Smb_Data_Type& d = Smb_Data;
   // What the file holds, read as the form reads it.
   Smb_Data_Type was;
@@ -346,7 +353,9 @@ std::vector<std::string> Merged_Smb_Lines(const std::vector<std::string>& base, 
     if (f.key.kind != Irreps)
       add(now, f.key, f.lines);
     else
-      add(now, f.key, block_kept ? block : *lines_of(field_lines(d, sublattices, true, table_loaded), {Irreps, 0}));
+      add(now, f.key,
+          block_kept ? block
+                     : *lines_of(field_lines(d, sublattices, true, table_loaded, &Smb_Data.irreps_problem), {Irreps, 0}));
   return korv::Kept_Lines(file, as_read, now, korv::New_Fields::after_all_fields_before);
 }
 

@@ -32,6 +32,9 @@ struct Smb_Data_Type {
   bool full_irreps = false;
   bool extended = false;
   bool short_output = true;
+  // Why the last file written has no irreps block though one was asked
+  // for; blank when it has one or none was asked.
+  std::string irreps_problem;
   std::vector<Smb_Atom> atoms;    // as many as the file or the dialog gives
   bool error = false;
   // The file the job came from (opened or last written) and its lines: a

@@ -44,13 +44,13 @@ TEST(SmbFile, LinesAsWrittenAndReadBack) {
   EXPECT_EQ(smb_written()[2], "GEN  -x,y+1/2,-z;-x,-y,-z");
   Smb_Data.space_group = "-P 2ac 2n";
   EXPECT_EQ(smb_written()[2], "SPGR  -P 2ac 2n");
-  // Read back: a file without SHORT_OUTPUT gets it on, and more than ten
-  // atoms are all kept.
+  // Read back: a file without SHORT_OUTPUT reads as long output (so that it
+  // is saved as it was), and more than ten atoms are all kept.
   std::vector<std::string> file = {"TITLE  A title ", "SPGR P 21/c", "KVEC 0.5 0 0.25 X", "basir polar cel"};
   for (int i = 1; i <= 12; ++i) file.push_back("ATOM O" + std::to_string(i) + " O 0.1 0.2 0." + std::to_string(i));
   file.push_back("ATOM Bad O 0.1 0.2");  // two numbers: skipped
   file.push_back("KVEC 0.1 0.2 X");      // not three numbers: k kept
-  Smb_Data.short_output = false;
+  Smb_Data.short_output = true;
   Read_Smb_File(file);
   EXPECT_EQ(Smb_Data.title, "A title");
   EXPECT_EQ(Smb_Data.space_group, "P 21/c");
@@ -58,7 +58,7 @@ TEST(SmbFile, LinesAsWrittenAndReadBack) {
   EXPECT_EQ(Smb_Data.zone_label, "X");
   EXPECT_EQ(Smb_Data.polar, 1);
   EXPECT_TRUE(Smb_Data.in_cell);
-  EXPECT_TRUE(Smb_Data.short_output);
+  EXPECT_FALSE(Smb_Data.short_output);
   ASSERT_EQ(Smb_Data.atoms.size(), 12u);
   EXPECT_EQ(Smb_Data.atoms[11].label, "O12");
   EXPECT_FLOAT_EQ(Smb_Data.atoms[11].x(3), 0.12f);
@@ -138,7 +138,7 @@ const std::vector<std::string> users_file = {"! LaMnO3, my notes",
                                              "ATOM O1 O 0.1 0.2 0.3",
                                              "! end"};
 
-// The form as the file reads (without the short output the reader turns on).
+// The form as the file reads.
 void form_of_users_file() {
   Smb_Data = Smb_Data_Type{};
   Read_Smb_File(users_file);

@@ -167,7 +167,7 @@ bool Exact_Numbers(const std::string& text, int n, float* out) {
 
 bool Read_Red_File(std::string& why, Reduction_Job& job) {
   if (!io::file_exists(job.job_file_name)) {
-    why = "Cannot Found the Input Integrax File!";
+    why = "The file " + job.job_file_name + " does not exist";
     return false;
   }
   std::ifstream file(job.job_file_name, std::ios::binary);

@@ -188,7 +188,7 @@ TEST(RedFile, RefusedFiles) {
   j.job_file_name = "none.red";
   std::string why;
   EXPECT_FALSE(gintegrax::Read_Red_File(why, j));
-  EXPECT_EQ(why, "Cannot Found the Input Integrax File!");
+  EXPECT_EQ(why, "The file none.red does not exist");
   j.job_file_name = "no folder/x.red";
   EXPECT_FALSE(gintegrax::Write_Red_File(why, j));
   EXPECT_EQ(why, "Save procedure was impossible for the Input Integrax File! cannot write no folder/x.red: "

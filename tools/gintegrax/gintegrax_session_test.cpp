@@ -84,6 +84,48 @@ TEST(GintegraxSession, RunSavesTheFormAndStartsIntegraxInTheJobsFolder) {
   EXPECT_NE(log.find("The file job.rej does not exist!"), std::string::npos) << log;
 }
 
+// Run on the user's file, nothing edited: the file integrax reads is the
+// one the user wrote, byte for byte.  A number field that does not read is
+// refused by name and nothing is saved or run.
+TEST(GintegraxSession, RunKeepsAnUneditedFileAndRefusesAFieldThatDoesNotRead) {
+  Session s;
+  s.fake_integrax(0);
+  const std::string users = s.read(fs::path(GINTEGRAX_EXAMPLES) / "job.red");
+  ASSERT_EQ(s.run("menu 40008\nclose @2\nclose\n", s.job_arg()), 0) << s.read(s.dir.path / "out.txt");
+  EXPECT_EQ(s.read(s.job / "job.red"), users);
+  EXPECT_EQ(s.read(s.dir.path / "seen.red"), users);
+  fs::remove(s.dir.path / "calls.txt");
+  struct Case {
+    std::string field, text, message;
+  };
+  const Case cases[] = {{"1016", "abc", "The Wavelength field does not read as a number: abc"},
+                        {"1045", "1.0x", "The Scale Factor field does not read as a number: 1.0x"}};
+  for (const Case& c : cases) {
+    ASSERT_EQ(s.run("set " + c.field + " " + c.text + "\nmenu 40008\nanswer ok\nmenu 40007\nanswer no\n", s.job_arg()), 0)
+        << s.read(s.dir.path / "out.txt");
+    const std::string log = s.log();
+    EXPECT_NE(log.find(c.message), std::string::npos) << log;
+    EXPECT_EQ(s.read(s.job / "job.red"), users) << c.field;
+    EXPECT_FALSE(fs::exists(s.dir.path / "calls.txt")) << c.field;
+  }
+  // A job file that is not there is named.
+  ASSERT_NE(s.run("close\n", {(s.job / "none.red").string()}), 0);
+  EXPECT_NE(s.log().find("The file none.red does not exist"), std::string::npos) << s.log();
+}
+
+// Help > Manual opens the page the build puts among the suite's pages.
+TEST(GintegraxSession, TheManualIsAmongTheSuitesPages) {
+  Session s;
+  const fs::path page = fs::path(KORV_SUITE_DIR) / "Html" / "integrax.html";
+  ASSERT_TRUE(fs::is_regular_file(page));
+  fs::create_directories(s.suite / "Html");
+  fs::copy_file(page, s.suite / "Html" / "integrax.html");
+  ASSERT_EQ(s.run("menu 40010\nclose @2\nmenu 40007\n", s.job_arg()), 0) << s.read(s.dir.path / "out.txt");
+  const std::string log = s.log();
+  EXPECT_EQ(log.find("Help page not found"), std::string::npos) << log;
+  EXPECT_NE(log.find("integrax.html"), std::string::npos) << log;
+}
+
 TEST(GintegraxSession, FailingAndMissingIntegrax) {
   Session s;
   // An old listing stays unshown when integrax fails.

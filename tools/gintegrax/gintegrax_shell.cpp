@@ -233,7 +233,20 @@ bool Collect_Job_Dialog() {
   Job.cell_angles = {c[3], c[4], c[5]};
   gui::dialog_get_string(1008, s);
   Job.space_group = rtrim(s).substr(0, 60);
-  Job.wavelength_present = gui::dialog_get_real(1016, Job.wavelength);
+  // A number field that does not read is refused, not left out of the file;
+  // a blank one writes no line.
+  auto number = [&](int field, const char* name, float& value, bool& present) {
+    gui::dialog_get_string(field, s);
+    present = false;
+    if (blank(s)) return true;
+    if (!gui::dialog_get_real(field, value)) {
+      error_box(std::string("The ") + name + " field does not read as a number: " + rtrim(s));
+      return false;
+    }
+    present = true;
+    return true;
+  };
+  if (!number(1016, "Wavelength", Job.wavelength, Job.wavelength_present)) return false;
   gui::dialog_get_string(1011, s);
   Job.reflection_file = rtrim(s);
   int option = 1;
@@ -250,7 +263,7 @@ bool Collect_Job_Dialog() {
   }
   gui::dialog_get_check_box(1017, on);
   Job.friedel_law = on != 0;
-  Job.scale_present = gui::dialog_get_real(1045, Job.scale);
+  if (!number(1045, "Scale Factor", Job.scale, Job.scale_present)) return false;
   gui::dialog_get_string(1021, s);
   Job.vector_present = false;
   if (!blank(s)) {

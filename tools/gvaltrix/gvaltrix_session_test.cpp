@@ -110,7 +110,7 @@ TEST(GvaltrixSession, ChecksOfTheDialogKeepTheEdits) {
   EXPECT_NE(log.find("The map line (divisions along x,y,z, species, Drmax and delta) is not defined"), std::string::npos)
       << log;
   EXPECT_NE(log.find("Codefil is not defined"), std::string::npos) << log;
-  EXPECT_EQ(log.find("Operation Cancelled: File does not exist"), std::string::npos) << log;
+  EXPECT_EQ(log.find("does not exist"), std::string::npos) << log;
   EXPECT_FALSE(fs::exists(s.job / "job2.klf"));
   EXPECT_FALSE(fs::exists(s.dir.path / "calls.txt"));
   // New shows the defaults.
@@ -152,6 +152,13 @@ TEST(GvaltrixSession, AnEditedFieldIsTheOnlyLineRewritten) {
   expected.replace(expected.find("DMAX   3.2 0.0"), 14, "DMAX 3.5 0.0");
   EXPECT_EQ(s.read(s.job / "lamno3.klf"), expected);
   EXPECT_TRUE(fs::exists(s.dir.path / "calls.txt"));  // the run went on
+}
+
+// A job file that is not there is named.
+TEST(GvaltrixSession, AMissingJobFileIsNamed) {
+  Session s;
+  ASSERT_EQ(s.run("answer ok\nclose\n", {(s.job / "none.klf").string()}), 0) << s.read(s.dir.path / "out.txt");
+  EXPECT_NE(s.log().find("The file none.klf does not exist"), std::string::npos) << s.log();
 }
 
 // A full disk, then a kill, while Run saves the job: the job file is as it

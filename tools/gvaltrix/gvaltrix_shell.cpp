@@ -220,7 +220,7 @@ bool Select_Input_File(const std::string& filter, std::string& name) {
 void Load_Instruction_File() {
   if (trim(Job.path_code).empty()) return;
   if (!exists(trim(Job.path_code) + ".klf")) {
-    error_box("Operation Cancelled: File does not exist");
+    error_box("The file " + trim(Job.path_code) + ".klf does not exist");
     return;
   }
   std::string why;

@@ -184,6 +184,7 @@ bool Calculate_Pattern_Job(Pattern_Job& j, const Job_Structure& s, Calculation& 
             // of the plain one's content, the scale divides them out below
             at.occ = p.occ;
             at.biso = p.biso;
+            at.mult = 1;
           }
     c.atoms.natoms = total;
     unique_reflections(c.supercell, c.group, j.max_stl, korv::get_maxnumref(j.max_stl, c.supercell.cell_vol, 0.0f, 1),
@@ -194,6 +195,8 @@ bool Calculate_Pattern_Job(Pattern_Job& j, const Job_Structure& s, Calculation& 
   } else {
     c.atoms = s.atoms;
     c.group = s.group;
+    // the readers leave the site multiplicities to be found
+    for (int a = 1; a <= c.atoms.natoms; ++a) c.atoms.atom(a).mult = korv::get_multip_pos(c.atoms.atom(a).x, c.group);
     unique_reflections(s.cell, s.group, j.max_stl,
                        korv::get_maxnumref(j.max_stl, s.cell.cell_vol, 0.0f, 2 * s.group.Num_Ops), c.reflections);
   }

@@ -172,10 +172,14 @@ bool Read_Job_File(Pattern_Job& job, Job_Structure& s, std::string& message) {
     name += ".klf";
     job.file_type = "KLF";
   } else {
-    message = "Extention file unknown!";
+    message = "The file " + name + ".cif (or " + name + ".klf) does not exist";
     return false;
   }
   job.file_name = name;
+  if (!std::filesystem::exists(name, ec)) {
+    message = "The file " + name + " does not exist";
+    return false;
+  }
   korv::File_Lines_Type lines;
   korv::Read_Structure_File(name, s.cell, s.group, s.atoms, job.file_type == "CIF" ? "cif" : "klf", std::nullopt,
                             nullptr, &lines);

@@ -58,6 +58,15 @@ TEST(TracegenSession, TemplateCalculationPlotAndResults) {
   EXPECT_EQ(pattern.substr(0, 50), "!Powder diffraction pattern calculation for SrTiO3");
   EXPECT_NE(s.read("SrTiO3_Template.powder").find(" => CALCULATION OF NEUTRON POWDER DIFFRACTION PATTERN"),
             std::string::npos);
+  // The atoms' lines end with their site multiplicities: 1a, 1b and 3c of
+  // P m -3 m.
+  const std::string listing = s.read("SrTiO3_Template.powder");
+  for (const auto& [atom, mult] : std::vector<std::pair<std::string, std::string>>{{"Sr", "1"}, {"Ti", "1"}, {"O ", "3"}}) {
+    const size_t at = listing.find("\n    " + atom);
+    ASSERT_NE(at, std::string::npos) << atom << listing;
+    const std::string line = listing.substr(at + 1, listing.find('\n', at + 1) - at - 1);
+    EXPECT_EQ(line.substr(line.size() - 9), "  " + mult + "  None") << line;
+  }
   for (int i = 0; i < 100 && !fs::exists(s.dir.path / "plot.txt"); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   EXPECT_EQ(s.read("plot.txt"), "SrTiO3_Template_tracegen.dat|");

@@ -89,6 +89,15 @@ TEST(Tracegen, StructureFactorsAndPeakAreasBySearsLengths) {
   Calculation c;
   std::string message;
   ASSERT_TRUE(Calculate_Pattern_Job(job, s, c, message, 1)) << message;
+  // In P m -3 m Sr and Ti sit on sites of multiplicity 1 (1a, 1b), O on 3c;
+  // the listing gives them.
+  const std::map<std::string, int> site_mult = {{"Sr", 1}, {"Ti", 1}, {"O", 3}};
+  ASSERT_EQ(c.atoms.natoms, 3);
+  for (int a = 1; a <= c.atoms.natoms; ++a) {
+    const std::string symbol(korv::trimmed(c.atoms.atom(a).chem_symbol));
+    ASSERT_TRUE(site_mult.count(symbol)) << symbol;
+    EXPECT_EQ(c.atoms.atom(a).mult, site_mult.at(symbol)) << symbol;
+  }
   // F(100) = -b_Sr + b_Ti + b_O, F(110) = b_Sr + b_Ti - b_O (Sr at 1/2 1/2 1/2,
   // Ti at 0 0 0, O at 1/2 0 0 and its images), each with exp(-B s^2).
   const double bsr = 7.02, bti = -3.438, bo = 5.803;
@@ -203,6 +212,15 @@ TEST(Tracegen, JobFileRoundTripAndRefusals) {
   k.file_name = "k.xyz";
   EXPECT_FALSE(Read_Job_File(k, rs, message));
   EXPECT_EQ(message, "Extention file unknown!");
+  // a file that is not there is named, with or without its extension
+  for (const auto& [name, said] : std::vector<std::pair<std::string, std::string>>{
+           {"none.klf", "The file none.klf does not exist"},
+           {"none.cif", "The file none.cif does not exist"},
+           {"none", "The file none.cif (or none.klf) does not exist"}}) {
+    k.file_name = name;
+    EXPECT_FALSE(Read_Job_File(k, rs, message)) << name;
+    EXPECT_EQ(message, said);
+  }
   // refusals before a calculation
   struct Bad {
     const char* what;
