@@ -115,14 +115,14 @@ TEST_F(PRF_Page, FirstPageFromThePlotMode) {
   ASSERT_NO_FATAL_FAILURE(run("button 2\n", Lamno3));
   EXPECT_NE(gui::recording_log().find("values 1075=6 "), std::string::npos);
   gui::finish_gui();
-  ASSERT_NO_FATAL_FAILURE(run("tab 1075 6\nbutton 2\n", [] {
+  ASSERT_NO_FATAL_FAILURE(run("expect-refused\ntab 1075 6\nbutton 2\n", [] {
     Lamno3();
     Plot_State.plot_mode = "graph3d";
   }));
   const std::string log = gui::recording_log();
   EXPECT_NE(log.find("1075 page 5 disabled"), std::string::npos) << log.substr(log.size() > 3000 ? log.size() - 3000 : 0);
   EXPECT_NE(log.find("1075 page 6 disabled"), std::string::npos);
-  EXPECT_NE(log.find("<< tab 1075 6 (refused)"), std::string::npos);
+  EXPECT_NE(log.find("<< tab 1075 6 (refused: page 6 of tab 1075 disabled) expected"), std::string::npos);
   EXPECT_NE(log.find("values 1075=3 "), std::string::npos) << "Graphic 3D";
 }
 
