@@ -57,7 +57,7 @@ TEST_F(PRF_Page, NamesTheActiveProfileAndItsStyleRow) {
   EXPECT_EQ(label_text(1240), "   1");
   gui::finish_gui();
   // A marker-only profile: its line lists cannot be chosen.
-  ASSERT_NO_FATAL_FAILURE(run("tab 1075 6\nselect 1243 3\nbutton 1\nbutton 2\n", Fourteenth));
+  ASSERT_NO_FATAL_FAILURE(run("tab 1075 6\nexpect-refused\nselect 1243 3\nbutton 1\nbutton 2\n", Fourteenth));
   EXPECT_EQ(label_text(1240), "   2");
   EXPECT_EQ(label_text(1241), "p14.dat");
   EXPECT_EQ(Plot_Preferences.Ycalc_Line_Style, 0) << "the disabled list kept its style";
@@ -91,7 +91,7 @@ TEST_F(PRF_Page, ApplyStoresThePageExitDropsIt) {
 // Matched with the foreground, the excluded regions take its colour and
 // their own colour button cannot be pressed.
 TEST_F(PRF_Page, MatchingTheForegroundTakesItsColour) {
-  ASSERT_NO_FATAL_FAILURE(run("tab 1075 6\ncheck 1396 1\nbutton 1398\nbutton 1\nbutton 2\n", [] {
+  ASSERT_NO_FATAL_FAILURE(run("tab 1075 6\ncheck 1396 1\nexpect-refused\nbutton 1398\nbutton 1\nbutton 2\n", [] {
     Plot_Preferences.Excluded_Match_Foreground = false;
     Plot_Preferences.Frame_Foreground = 200 + 256 * 100;
     Plot_Preferences.Excluded_Colour = 5;

@@ -84,9 +84,9 @@ TEST(CurvidexSession, DetectionAndShiftReachTheAnalysis) {
   Session s;
   const std::string script =
       "answer ok\n"
-      "menu 40092\nbutton 1\n"
-      "menu 40159\nbutton 1\n"
-      "menu 40141\nbutton 2\n"
+      "menu 40096\nmenu 40092\nbutton 1\n"  // peaks edition, then its detection
+      "menu 40097\nmenu 40138\nmenu 40159\nbutton 1\n"  // back, background edition, its detection
+      "expect-refused\nmenu 40141\n"  // Shift is for several profiles
       "menu 40005\n";
   int status = -1;
   const std::string log = s.run(script, "lamno3.prf", status);

@@ -68,7 +68,7 @@ TEST_F(CurvidexDialogsSession, ZoomThenChangeOfXSpaceThenFocus) {
 }
 
 TEST_F(CurvidexDialogsSession, GridAndGraduationsWithoutData) {
-  ASSERT_EQ(curvidex("menu 307\ncheck 1 1\nbutton 3\nmenu 806\ncheck 2 0\nbutton 3\nmenu 202\n"
+  ASSERT_EQ(curvidex("menu 307\ncheck 1 1\nbutton 3\nmenu 806\ncheck 2 0\nbutton 3\nexpect-refused\nmenu 202\n"
                      "menu 16385\nanswer yes\n",
                      ""),
             0)
