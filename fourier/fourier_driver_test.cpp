@@ -81,7 +81,7 @@ TEST(FourierDriver, WholeRunWritesEveryFile) {
   EXPECT_EQ(listing.find("finished in Error"), std::string::npos);
   EXPECT_EQ(listing.rfind(" !***************************************************************************!\n", 0), 0u);
   EXPECT_NE(listing.find("       Cpu Time: "), std::string::npos);
-  EXPECT_NE(listing.find(" !****  nacl test"), std::string::npos);
+  EXPECT_NE(listing.find(" !****  NaCl test"), std::string::npos);
 }
 
 TEST(FourierDriver, FailedRunEndsInErrorWithoutExports) {
@@ -129,7 +129,7 @@ TEST(FourierDriver, ConsoleSummaryAndOnePeakNumbering) {
     return value;
   };
   const std::string nx = listed("Nx ="), ny = listed("Ny ="), nz = listed("Nz =");
-  EXPECT_NE(console.find(" => Job: nacl summary"), std::string::npos) << console;
+  EXPECT_NE(console.find(" => Job: NaCl summary"), std::string::npos) << console;
   EXPECT_NE(console.find("on a " + nx + " x " + ny + " x " + nz + " grid, 4 reflections used"), std::string::npos)
       << console;
   EXPECT_NE(console.find(" => Density max: " + listed("Density Max:") + "   min: " + listed("Density Min:")),

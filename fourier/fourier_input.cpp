@@ -36,8 +36,8 @@ std::string Key4(std::string_view word) {
 
 bool Has_Dot_In_Name(std::string_view name) { return Code_Dot(name) != std::string_view::npos; }
 
-Step Title(Fourier_Job& job, const std::string& rest_lower) {
-  std::string t = Left_Adjusted(rest_lower);
+Step Title(Fourier_Job& job, const std::string& rest) {
+  std::string t = Left_Adjusted(rest);
   if (t.empty()) t = " !****  Fourier Maps Calculations Program ****!";
   job.title = korv::fixed_text(t, 80);
   job.title_given = true;
@@ -305,7 +305,7 @@ Step Directive(Fourier_Job& job, const std::string& line) {
   std::string rest_orig = line;
   Take_Word(rest_orig);
   std::string rest_lower = Lower(rest_orig);
-  if (key == "titl") return Title(job, rest_lower);
+  if (key == "titl") return Title(job, rest_orig);  // the title as written
   if (key == "cell") return Cell(job, rest_lower);
   if (key == "f000") return F000(job, rest_lower);
   if (key == "spgr") return Spgr(job, rest_orig);
@@ -335,9 +335,10 @@ void Read_Fourier_Input(Fourier_Job& job) {
       Fail(job, "Reading instructions on Input File");
       return;
     }
-    // The first 80 characters count, but for a file name, which is whole.
+    // The first 80 characters count, but for a file name, which is whole,
+    // and a title, which keeps its own 80 after the keyword.
     const std::string key = Key4(Lower(Left_Adjusted(line)));
-    if (line.size() > 80 && key != "file" && key != "four") line.resize(80);
+    if (line.size() > 80 && key != "file" && key != "four" && key != "titl") line.resize(80);
     line = Left_Adjusted(line);
     if (line.empty() || line[0] == '!') continue;
     Step s = Directive(job, line);

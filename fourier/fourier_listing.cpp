@@ -30,7 +30,7 @@ void Heading(int unit, const Fourier_Job& job, std::string_view section) {
   Put(unit, " !----");
   Put(unit, " !----  FOURIER  PROGRAM " + job.version);
   Put(unit, std::string(" !----     ") + std::string(section));
-  Put(unit, " !----  " + std::string(korv::trimmed(job.short_title)));
+  Put(unit, " !----  " + std::string(korv::trimmed(job.title)));  // the whole title, as written
   Put(unit, " !----");
   Put(unit, " ");
 }

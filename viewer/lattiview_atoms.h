@@ -17,7 +17,11 @@ void Set_Scene_Atom(const Scene& s, std::string_view label, std::string_view sym
 // reduced into [0, 1): n is the orbit length (the Wyckoff multiplicity of
 // the site in the conventional cell).  Images are compared with their
 // differences reduced into [-1/2, 1/2), so images across a cell face merge.
+// The operators of the magnetic block (with its lattice's centrings) add
+// their images too.
 void Update_Atom_Positions(const Scene& s, Scene_Atom_Type& atom);
+// Every atom's images again (the group or the magnetic operators changed).
+void Update_All_Atom_Positions(Scene& s);
 
 void Add_Scene_Atom(Scene& s, std::string_view label, std::string_view symbol, const Vec3f& position, float aux,
                     float radius, bool hidden, const Colour* colour = nullptr);

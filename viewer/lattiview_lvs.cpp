@@ -14,7 +14,10 @@
 #include "korv_crystallographic_symmetry.h"
 #include "korv_crystal_metrics.h"
 #include "korv_math_3d.h"
+#include "korv_file_names.h"
 #include "korv_io_replace.h"
+#include "korv_kept_lines.h"
+#include "korv_structure_files.h"
 #include "korv_text.h"
 #include "lattiview_atoms.h"
 #include "lattiview_bonds.h"
@@ -133,8 +136,12 @@ struct Reader {
   Colour edge_colour{0, 0, 0, 1}, env_colour{};
   float scale = 1.0f;
 
+  // A keyword file's atoms, without a radius of their own, are drawn at half
+  // the table's radius: bonds and polyhedra stay in sight.
+  bool keyword_file = false;
+
   Reader(Scene& sc, Quaternion* v, const std::string& f, const std::string& lattice_kept)
-      : s(sc), view(v), file(f), lattice(lattice_kept) {}
+      : s(sc), view(v), file(f), lattice(lattice_kept), keyword_file(korv::extension_is(f, "klf")) {}
 
   void warn(size_t line_index, const std::string& what) {
     report.warnings.push_back(file + ":" + std::to_string(line_index + 1) + ": " + what);
@@ -231,7 +238,7 @@ struct Reader {
 
   void add_atom(const Line& l, const std::string& label, const std::string& species, const Vec3f& p) {
     widen(p);
-    float r = has(l.U, "RADIUS") ? radius : Default_Atom_Radius(species);
+    float r = has(l.U, "RADIUS") ? radius : Default_Atom_Radius(species) * (keyword_file ? 0.5f : 1.0f);
     radius = r;
     bool with_colour = has(l.U, "COLOR");
     Add_Scene_Atom(s, label, species, p, 0.5f, r, nodisplay, with_colour ? &colour : nullptr);
@@ -372,6 +379,7 @@ struct Reader {
       table[k].resize(static_cast<size_t>(nmsym), korv::blank_text(80));
     }
     Set_Magnetic_Symmetry(s, lattice, kvec, ops, table, nmsym);
+    Update_All_Atom_Positions(s);  // the atoms read so far take the block's operators
     symmetry_handed = true;
   }
 
@@ -638,6 +646,7 @@ LVS_Read_Report read_text(Scene& s, const std::string& text, const std::string& 
   kept_lattice = r.lattice.empty() ? " " : r.lattice;
   r.report.opened = true;
   s.objects_stale = false;
+  s.as_read = LVS_Text(s, view ? *view : s.View_Quaternion);
   return r.report;
 }
 
@@ -692,6 +701,42 @@ LVS_Read_Report Read_LVS_File(Scene& s, const std::string& file, Quaternion* vie
   return LVS_Read_Report{};
 }
 
+LVS_Read_Report Read_CIF_Scene(Scene& s, const std::string& file) {
+  LVS_Read_Report report;
+  const std::string name(korv::trimmed(file));
+  korv::Cell_Type cell;
+  korv::Space_Group_Type group;
+  korv::Atom_List_Type atoms;
+  korv::Read_Structure_File(name, cell, group, atoms, "cif");
+  start_read(s);
+  Reset_Scene_Box(s);
+  Clear_Scene_Atoms(s);
+  Clear_Bond_Specs(s);
+  Clear_Moment_Sets(s);
+  Clear_Polyhedron_Specs(s);
+  Clear_Magnetic_Symmetry(s);
+  if (korv::StructFiles_Error_Flag || !Valid_Cell(cell.cell_len, cell.cell_ang) || group.Multiplicity < 1) {
+    std::string why(korv::trimmed(korv::StructFiles_Error_Message));
+    if (why.empty()) why = "it gives no cell and space group";
+    report.warnings.push_back(name + ": no structure read: " + why);
+    return report;
+  }
+  report.opened = true;
+  Set_Scene_Cell(s, cell.cell_len, cell.cell_ang);
+  s.group = group;
+  s.has_group = s.group_changed = true;
+  // Half the table's radius, as for a keyword file: the structure in sight.
+  for (int i = 1; i <= atoms.natoms; ++i) {
+    const korv::Atom_Type& a = atoms.atom(i);
+    std::string symbol(korv::trimmed(a.chem_symbol));
+    Add_Scene_Atom(s, korv::trimmed(a.label), symbol, a.x, 0.5f, 0.5f * Default_Atom_Radius(korv::fixed_text(symbol, 2)),
+                   false);
+  }
+  if (atoms.natoms == 0) report.warnings.push_back(name + ": the file gives no atoms");
+  s.objects_stale = true;
+  return report;
+}
+
 std::string LVS_Text(const Scene& s, const Quaternion& view) {
   std::string out = "BKG";
   for (float c : s.clear_colour) out += fmt_real(c, 7, 3);
@@ -726,7 +771,7 @@ std::string LVS_Text(const Scene& s, const Quaternion& view) {
   }
   Write_Atom_Lines(s, out);
   Write_Bond_Lines(s, out);
-  Write_Magnetic_Block(s, out);
+  if (s.magnetic.present() || !s.moments.empty()) Write_Magnetic_Block(s, out);
   Write_Poly_Lines(s, out);
   return out;
 }
@@ -806,6 +851,66 @@ std::string Keep_User_Lines(const std::string& old_text, const std::string& text
   return out;
 }
 
+namespace {
+
+// The field of each line of a command file, as korv::Kept_Lines pairs them
+// between the file, the scene as read and the scene now: the magnetic block
+// is one field, the view lines another; atoms, bond rules and polyhedron
+// rules are repeated fields; comments and lines the writer never writes
+// have none (they stay).
+std::vector<korv::Line_Key> lvs_line_keys(const std::vector<std::string>& lines) {
+  std::vector<korv::Line_Key> keys;
+  keys.reserve(lines.size());
+  bool in_block = false;
+  for (const std::string& line : lines) {
+    std::string u = line;
+    for (char& c : u) c = c == '\t' ? ' ' : static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    u = std::string(korv::trimmed(u));
+    korv::Line_Key k;
+    if (u.empty() || u[0] == '!' || u[0] == '#') {
+      keys.push_back(k);
+      continue;
+    }
+    if (in_block || u[0] == '{' || Keyword_End(u, "MAG_STRUCTURE") != std::string::npos) {
+      in_block = !(u[0] == '}' || Keyword_End(u, "END_MAG_STRUCTURE") != std::string::npos);
+      keys.push_back({"{", korv::Field_Lines::block});
+      continue;
+    }
+    const std::vector<std::string> ws = words(u);
+    const std::string& w = ws[0];
+    // An atom or a rule is known by its names: another one deleted or added
+    // leaves its line as it was.
+    auto named = [&](const char* field, size_t names) {
+      std::string n = field;
+      for (size_t j = 1; j <= names && j < ws.size(); ++j) n += " " + ws[j];
+      return korv::Line_Key{n, korv::Field_Lines::repeated};
+    };
+    if (w == "SPACEG" || w == "SPACEGROUP" || w == "SPGR" || w == "SYMM" || w == "GENR")
+      k = {"GROUP", korv::Field_Lines::block};
+    else if (w == "ATOM" || w == "MATOM")
+      k = named("ATOM", 1);
+    else if (w == "CONN" || w == "BOND")
+      k = named(w.c_str(), 2);
+    else if (w == "POLY")
+      k = named("POLY", 1);
+    else if (w == "VIEW" || w == "ROTXYZ" || w == "ROTAX" || w == "SPHER")
+      k = {"VIEW", korv::Field_Lines::block};
+    else if (w == "CELL" || w == "BOX" || w == "BKG")
+      k = {w, korv::Field_Lines::one};
+    keys.push_back(k);
+  }
+  return keys;
+}
+
+}  // namespace
+
+std::string Kept_LVS_Text(const std::string& file_text, const std::string& as_read, const std::string& now) {
+  const std::vector<std::string> file = korv::Text_Lines(file_text);
+  const std::vector<std::string> kept =
+      korv::Kept_Lines(file, korv::Text_Lines(as_read), korv::Text_Lines(now), lvs_line_keys);
+  return kept == file ? file_text : korv::Lines_Text(kept);
+}
+
 bool Save_LVS_File(const Scene& s, const std::string& file, const Quaternion& view, Save_Error_State& error,
                    bool being_edited, bool keep_user_lines) {
   error = Save_Error_State{};
@@ -818,7 +923,10 @@ bool Save_LVS_File(const Scene& s, const std::string& file, const Quaternion& vi
   std::string text = LVS_Text(s, view);
   if (keep_user_lines) {
     std::ifstream in(name, std::ios::binary);
-    if (in) text = Keep_User_Lines(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), text);
+    if (in) {
+      const std::string old_text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+      text = s.as_read.empty() ? Keep_User_Lines(old_text, text) : Kept_LVS_Text(old_text, s.as_read, text);
+    }
   }
   std::string reason;
   if (!korv::io::write_file_replacing(name, text, reason)) {

@@ -26,6 +26,11 @@ LVS_Read_Report Read_LVS_File(Scene& s, const std::string& file, Quaternion* vie
 // The same from text in memory (file names the source in the warnings).
 LVS_Read_Report Read_LVS_Text(Scene& s, const std::string& text, const std::string& file, Quaternion* view = nullptr);
 
+// Cell, space group and atoms of a CIF (the library's reader), in a scene
+// without bonds; not opened, with the reason as its warning, when the file
+// gives no cell and group.
+LVS_Read_Report Read_CIF_Scene(Scene& s, const std::string& file);
+
 struct Save_Error_State {
   bool flag = false;
   std::string message;
@@ -34,7 +39,8 @@ struct Save_Error_State {
 // save leaves the old file whole.  The error state is cleared first.
 // being_edited: the program's editor holds the file.  keep_user_lines: the
 // file is the one the scene was read from, and its own lines stay
-// (Keep_User_Lines).
+// (Kept_LVS_Text against the scene's text as read; Keep_User_Lines for a
+// scene with none).
 bool Save_LVS_File(const Scene& s, const std::string& file, const Quaternion& view, Save_Error_State& error,
                    bool being_edited = false, bool keep_user_lines = false);
 std::string LVS_Text(const Scene& s, const Quaternion& view);
@@ -44,6 +50,11 @@ std::string LVS_Text(const Scene& s, const Quaternion& view);
 // it followed (the same keyword's same occurrence), those before the first
 // one on top; every other line is the scene's own.
 std::string Keep_User_Lines(const std::string& old_text, const std::string& text);
+
+// The file's text saved again: its lines kept where the scene's text as
+// read (as_read) and now agree, the changed ones rewritten in their places
+// (korv::Kept_Lines); the very bytes of the file when nothing changed.
+std::string Kept_LVS_Text(const std::string& file_text, const std::string& as_read, const std::string& now);
 
 // Blanks every parenthesised group in place ("5.4321(3)" -> "5.4321   ").
 void Blank_Parentheses(std::string& text);

@@ -13,6 +13,7 @@
 #include "lattiview_atoms.h"
 #include "lattiview_lvs.h"
 #include "lattiview_moments.h"
+#include "lattiview_polyhedra.h"
 
 namespace lattiview_lvs_test {
 
@@ -293,28 +294,19 @@ TEST(LattiviewLvs, SaveOverTheFileReadKeepsTheUsersLines) {
     std::ifstream in(path);
     for (std::string l; std::getline(in, l);) got.push_back(l);
   }
-  std::vector<std::string> scene_lines;
+  // Only the edited atom's line is the scene's own; every other line is the
+  // user's, byte for byte, in its place.
+  std::string na_line;
   {
     std::istringstream in(LVS_Text(s, q));
-    for (std::string l; std::getline(in, l);) scene_lines.push_back(l);
+    for (std::string l; std::getline(in, l);)
+      if (l.rfind("ATOM Na1", 0) == 0) na_line = l;
   }
-  const std::vector<std::string> users = {"! Rock salt, a = 5.64 A", "# drawn for the report", "", "TITLE rock salt",
-                                          "! the chlorine sits at the body centre", "NOTE the user's own line"};
-  ASSERT_EQ(got.size(), scene_lines.size() + users.size());
-  for (size_t i = 0; i < 4; ++i) EXPECT_EQ(got[i], users[i]);
-  auto at = [&](const std::string& start) {
-    for (size_t i = 0; i < got.size(); ++i)
-      if (got[i].rfind(start, 0) == 0) return i;
-    return got.size();
-  };
-  EXPECT_EQ(at("! the chlorine"), at("ATOM Na1") + 1);
-  EXPECT_EQ(at("ATOM Cl1"), at("! the chlorine") + 1);
-  EXPECT_EQ(at("NOTE"), at("ATOM Cl1") + 1);
-  // Without the user's lines the file is the scene's text, line for line.
-  std::vector<std::string> rest;
-  for (const std::string& l : got)
-    if (std::find(users.begin(), users.end(), l) == users.end()) rest.push_back(l);
-  EXPECT_EQ(rest, scene_lines);
+  const std::vector<std::string> want = {"! Rock salt, a = 5.64 A", "# drawn for the report", "", "TITLE rock salt",
+                                         "CELL 5.64 5.64 5.64 90 90 90", "SPACEG F m -3 m", na_line,
+                                         "! the chlorine sits at the body centre", "ATOM Cl1 Cl 0.5 0.5 0.5",
+                                         "NOTE the user's own line"};
+  EXPECT_EQ(got, want);
   Scene back;
   ASSERT_TRUE(Read_LVS_File(back, path).opened);
   EXPECT_FLOAT_EQ(back.atoms[0].radius, 1.1f);
@@ -322,6 +314,30 @@ TEST(LattiviewLvs, SaveOverTheFileReadKeepsTheUsersLines) {
   ASSERT_TRUE(Save_LVS_File(s, tmp.file("other.lvs"), q, err));
   std::ifstream other(tmp.file("other.lvs"), std::ios::binary);
   EXPECT_EQ(std::string((std::istreambuf_iterator<char>(other)), {}), LVS_Text(s, q));
+}
+
+// Saved over the file read without an edit, a file is left as it was, byte
+// for byte (comments, blank lines, CR LF ends, a last line without its end).
+TEST(LattiviewLvs, UneditedSaveKeepsTheBytes) {
+  Temp tmp;
+  const std::string texts[] = {
+      "! Rock salt\n! two comments\nCELL 5.64 5.64 5.64 90 90 90\nSPACEG F m -3 m\nROTXYZ -70 0 -20\n"
+      "ATOM Na1 Na 0.0 0.0 0.0 RADIUS 0.6\nATOM Cl1 Cl 0.5 0.5 0.5 RADIUS 0.9\nCONN Na Cl 2.7 2.9 RADIUS 1.5\n"
+      "POLY Na1 EDGE EDGECOL 0.2 0.2 0.2 RADIUS 1.5 COLOR 0.70 0.70 0.15 0.45\n",
+      "CELL 4 4 4 90 90 90\r\n\r\nATOM Fe1 Fe 0 0 0\r\n  \r\n{\r\nK 0 0 0\r\nSYMM x,y,z\r\nMSYM u,v,w,0.0\r\n"
+      "MATOM Fe1 Fe 0 0 0 SCALE 1.0\r\nSKP 1 1 1 0 0 0 0 0 0\r\n}",
+  };
+  for (const std::string& text : texts) {
+    const std::string path = tmp.file("u.lvs");
+    { std::ofstream(path, std::ios::binary) << text; }
+    Scene s;
+    Quaternion q;
+    ASSERT_TRUE(Read_LVS_File(s, path, &q).opened);
+    Save_Error_State err;
+    ASSERT_TRUE(Save_LVS_File(s, path, q, err, false, true)) << err.message;
+    std::ifstream in(path, std::ios::binary);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), {}), text);
+  }
 }
 
 TEST(LattiviewLvs, SaveFailuresKeepTheOldFile) {
@@ -407,6 +423,69 @@ TEST(LattiviewLvs, SuiteWritersFiles) {
 }
 
 // Random damage to a full file never crashes the reader.
+// A suite example of another program.
+std::string suite_example(const std::string& folder, const std::string& name) {
+  return (std::filesystem::path(LATTIVIEW_EXAMPLES).parent_path() / folder / name).string();
+}
+
+// The Mn atoms and Mn-O distances of LaMnO3 (P n m a): Mn on 4b, La and the
+// apical O on 4c, the other O on 8d; MnO6 octahedra with Mn-O from 1.9 to
+// 2.2 A.
+void expect_lamno3_cell_content(const Scene& s) {
+  ASSERT_EQ(s.atoms.size(), 4u);
+  EXPECT_EQ(s.group.Spg_Number, 62);
+  const int multiplicity[4] = {4, 4, 4, 8};
+  for (size_t i = 0; i < 4; ++i) EXPECT_EQ(s.atoms[i].n, multiplicity[i]) << s.atoms[i].label;
+}
+
+// A keyword file: its LVS_CMD lines are the scene's commands (the Mn-O
+// bond rule; POLY naming the species Mn gives an octahedron at each of the
+// 4 Mn), and its atoms leave room for the bonds between them: the radii of
+// Mn and O add to less than the shortest Mn-O distance, 1.9 A.
+TEST(LattiviewLvs, KeywordFileCommandsAndRadii) {
+  Scene s;
+  LVS_Read_Report r = Read_LVS_File(s, suite_example("valtrix", "lamno3.klf"));
+  ASSERT_TRUE(r.opened);
+  EXPECT_TRUE(r.warnings.empty()) << r.warnings[0];
+  expect_lamno3_cell_content(s);
+  EXPECT_NEAR(s.cell.a, 5.7327f, 1e-4f);
+  ASSERT_EQ(s.bonds.size(), 1u);
+  EXPECT_TRUE(s.bonds[0].by_symbol);
+  EXPECT_FLOAT_EQ(s.bonds[0].maximum, 2.3f);
+  ASSERT_EQ(s.polyhedra.size(), 1u);
+  ASSERT_EQ(s.polyhedra[0].records.size(), 1u);
+  const Polyhedron_Type& octahedra = s.polyhedra[0].records[0];
+  ASSERT_EQ(octahedra.centres.cols(), 4);
+  for (int c = 1; c <= 4; ++c) EXPECT_EQ(octahedra.vertex_count(c), 6) << "Mn " << c;
+  EXPECT_LT(s.atoms[1].radius + s.atoms[2].radius, 1.9f) << "Mn and O spheres meet";
+}
+
+// A CIF is read through the library's reader: cell, group and atoms; one
+// that holds no structure is refused with its name.
+TEST(LattiviewLvs, CifGivesCellGroupAndAtoms) {
+  Scene s;
+  LVS_Read_Report r = Read_CIF_Scene(s, suite_example("ciforge", "LaMnO3.cif"));
+  ASSERT_TRUE(r.opened);
+  EXPECT_TRUE(r.warnings.empty());
+  expect_lamno3_cell_content(s);
+  EXPECT_NEAR(s.cell.b, 7.67381f, 1e-4f);
+  EXPECT_EQ(std::string(korv::trimmed(s.atoms[1].label)), "Mn2");
+  EXPECT_EQ(s.atoms[1].symbol, "Mn");
+  EXPECT_NEAR(s.atoms[3].position(2), 0.03865f, 1e-5f);
+  EXPECT_LT(s.atoms[1].radius + s.atoms[2].radius, 1.9f);
+
+  const auto dir = std::filesystem::temp_directory_path();
+  const std::string empty = (dir / "nothing here.cif").string();
+  std::ofstream(empty) << "# not a structure\ndata_x\n_journal_year 2001\n";
+  Scene t;
+  r = Read_CIF_Scene(t, empty);
+  EXPECT_FALSE(r.opened);
+  ASSERT_EQ(r.warnings.size(), 1u);
+  EXPECT_NE(r.warnings[0].find("nothing here.cif"), std::string::npos) << r.warnings[0];
+  EXPECT_TRUE(t.atoms.empty());
+  std::filesystem::remove(empty);
+}
+
 TEST(LattiviewLvs, DamagedFilesNeverCrash) {
   const std::string base =
       "CELL 5.64 5.64 5.64 90 90 90\nSPACEG F m -3 m\nBOX -0.1 1.1 -0.1 1.1 -0.1 1.1\nATOM Na1 Na 0 0 0\n"

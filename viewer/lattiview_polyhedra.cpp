@@ -23,6 +23,8 @@ bool Build_Polyhedra(const Scene& s, std::string_view label, std::vector<Polyhed
                      const Colour* face_colour, bool compile_lists) {
   polyhedra.clear();
   auto atoms = Collect_Atoms_By_Label(s, label);
+  // No atom of the label: the name is a species ("POLY Mn" of a keyword file).
+  if (atoms.empty() && korv::len_trim(label) <= 2) atoms = Collect_Atoms_By_Symbol(s, korv::trimmed(label));
   if (atoms.empty()) return false;
   std::string key = korv::fixed_text(label, 10);
   std::vector<Bond_Set_Type> sets = Collect_Bond_Sets(s, key);

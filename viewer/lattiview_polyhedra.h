@@ -10,7 +10,8 @@
 
 namespace lattiview {
 
-// One record per atom of the label, one hull per equivalent position.
+// One record per atom of the label (of the species, when no atom has the
+// label), one hull per equivalent position.
 // found: some centre has at least one neighbour.  Compiles one display
 // list per centre when compile_lists is set.
 bool Build_Polyhedra(const Scene& s, std::string_view label, std::vector<Polyhedron_Type>& polyhedra,

@@ -142,9 +142,11 @@ bool Open_File(Program& p, const std::string& file, bool show_box) {
   Scene fresh;
   fresh.clear_colour = p.scene.clear_colour;
   Quaternion q = Quaternion_Identity();
-  LVS_Read_Report r = Read_LVS_File(fresh, file, &q);
+  const bool cif = korv::extension_is(file, "cif");
+  LVS_Read_Report r = cif ? Read_CIF_Scene(fresh, file) : Read_LVS_File(fresh, file, &q);
   if (!r.opened) {
     std::string text = "The file " + file + " cannot be opened.";
+    if (cif) text = r.warnings.empty() ? "The file " + file + " holds no structure." : r.warnings[0];
     if (show_box && p.has_window)
       gui::message_box(gui::BoxButtons::Ok, gui::BoxIcon::Stop, 1, text, "Lattiview");
     show_status(p, text);
@@ -191,12 +193,14 @@ bool Continuous_Step(Program& p) {
   Scene fresh;
   fresh.clear_colour = p.scene.clear_colour;
   Quaternion keep = p.scene.View_Quaternion;
-  LVS_Read_Report r = Read_LVS_Text(fresh, text, p.file, nullptr);
+  LVS_Read_Report r =
+      korv::extension_is(p.file, "cif") ? Read_CIF_Scene(fresh, p.file) : Read_LVS_Text(fresh, text, p.file, nullptr);
   if (!(Stamp_Of(p.file) == now) || !Scene_Read_Whole(text, r, fresh)) {
     show_status(p, "The file " + p.file + " is not complete; the scene shown is kept.");
     return false;
   }
   fresh.View_Quaternion = keep;
+  fresh.as_read = LVS_Text(fresh, keep);
   take_scene(p, std::move(fresh));
   p.seen = now;
   p.modified = false;
@@ -312,6 +316,7 @@ bool save_as(Program& p, bool ask) {
   }
   p.file = name;
   p.modified = false;
+  p.scene.as_read = LVS_Text(p.scene, p.scene.View_Quaternion);  // the file holds the scene now
   p.seen = p.pending = Stamp_Of(name);
   show_status(p, "Saved " + name);
   set_title(p);
@@ -952,8 +957,9 @@ bool command(Program& p, int c) {
       if (!may_leave(p)) return true;
       gui::FileRequest r;
       r.flags = gui::file_must_exist;
-      r.title = "Open a viewer command file";
-      r.filter = "Viewer files (*.lvs, *.klf)|*.lvs;*.klf|All files|*";
+      r.title = "Open a structure";
+      r.filter = "Structure files (*.lvs, *.klf, *.cif)|*.lvs;*.klf;*.cif|Viewer command files (*.lvs)|*.lvs|"
+                 "Keyword files (*.klf)|*.klf|CIF files (*.cif)|*.cif";
       std::string name;
       if (gui::select_file(r, name)) Open_File(p, name);
       return true;

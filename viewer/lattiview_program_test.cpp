@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -223,6 +227,37 @@ TEST(LattiviewSession, ExitAsksAndCancelKeepsTheProgram) {
   EXPECT_EQ(s.atoms[0].label, "Cl1       ");
 }
 
+// Exit with Na1 deleted, each answer to "Save the changes?": Yes saves
+// over the file and ends, No ends and leaves the file as it was, Cancel
+// keeps the program (the script's next line is still read).
+TEST(LattiviewSession, ExitAnswersSaveDiscardOrStay) {
+  const struct {
+    const char* answer;
+    bool ends;
+    size_t atoms_in_file;
+  } cases[] = {{"yes", true, 1}, {"no", true, 2}, {"cancel", false, 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.answer);
+    Work w;
+    fs::copy_file(fs::path(LATTIVIEW_EXAMPLES) / "nacl.lvs", w.dir / "nacl.lvs");
+    const std::string before = w.read("nacl.lvs");
+    int status = 0;
+    const std::string log = run_session(w,
+                                        "menu 40015\nselect 1069 1\nbutton 1071 dialog 107\nclose dialog 107\n"
+                                        "menu 40007\nanswer " + std::string(c.answer) + "\nmenu 40133\n",
+                                        "nacl.lvs", status);
+    EXPECT_EQ(status, 0);
+    EXPECT_NE(log.find("The scene has changed. Save the changes?"), std::string::npos);
+    EXPECT_EQ(log.find("<< menu 40133") == std::string::npos, c.ends);
+    Scene s;
+    ASSERT_TRUE(Read_LVS_File(s, w.file("nacl.lvs")).opened);
+    EXPECT_EQ(s.atoms.size(), c.atoms_in_file);
+    if (c.atoms_in_file == 2) {
+      EXPECT_EQ(w.read("nacl.lvs"), before);
+    }
+  }
+}
+
 // The cell, box and symmetry dialogs: a cell of 150, 150, 150 degrees is
 // refused with a box and the old cell kept; the accepted values are saved.
 TEST(LattiviewSession, CellBoxAndSymmetryDialogs) {
@@ -298,6 +333,140 @@ TEST(LattiviewSession, BundledMagneticExample) {
   std::string listing = w.read("lamno32_moments.txt");
   EXPECT_NE(listing.find("Atom : Mn"), std::string::npos);
   EXPECT_NE(listing.find("3.541"), std::string::npos);
+}
+
+// The gl call log of a recording session read back: the display lists as
+// last compiled, and what the frame after a script line draws through them.
+struct Gl_Log {
+  std::map<unsigned, std::vector<std::string>> lists;  // body lines, unindented
+  unsigned sphere = 0;                                  // the list holding the unit sphere
+  explicit Gl_Log(const std::string& log) {
+    std::istringstream in(log);
+    std::string line;
+    unsigned open = 0;
+    while (std::getline(in, line)) {
+      if (line.rfind("gl new-list ", 0) == 0) {
+        open = static_cast<unsigned>(std::stoul(line.substr(12)));
+        lists[open].clear();
+      } else if (line.rfind("gl end-list", 0) == 0) {
+        open = 0;
+      } else if (open != 0 && line.rfind("  gl ", 0) == 0) {
+        lists[open].push_back(line.substr(2));
+        if (line.find("glu-sphere") != std::string::npos) sphere = open;
+      }
+    }
+  }
+  // The Cartesian centres of the spheres list n draws (its translations,
+  // read from the list that calls the sphere).
+  void spheres(unsigned n, std::vector<Vec3f>& out, int depth = 0) const {
+    auto it = lists.find(n);
+    if (it == lists.end() || depth > 8) return;
+    Vec3f at{};
+    for (const std::string& l : it->second) {
+      float x, y, z;
+      unsigned called;
+      if (std::sscanf(l.c_str(), "gl translate %f %f %f", &x, &y, &z) == 3) at = Vec3f{{x, y, z}};
+      if (std::sscanf(l.c_str(), "gl call-list %u", &called) == 1) {
+        if (called == sphere)
+          out.push_back(at);
+        else
+          spheres(called, out, depth + 1);
+      }
+    }
+  }
+};
+
+// The top-level lists of the first frame after a script line.
+std::vector<unsigned> frame_calls(const std::string& log, const std::string& script_line) {
+  std::vector<unsigned> calls;
+  size_t at = log.find("<< " + script_line + "\n");
+  if (at == std::string::npos) return calls;
+  at = log.find("gl mult-matrix", at);
+  const size_t end = log.find("gl frame", at);
+  if (at == std::string::npos || end == std::string::npos) return calls;
+  std::istringstream in(log.substr(at, end - at));
+  std::string line;
+  unsigned n;
+  while (std::getline(in, line))
+    if (std::sscanf(line.c_str(), "gl call-list %u", &n) == 1) calls.push_back(n);
+  return calls;
+}
+
+// The bundled magnetic file gives its group as P 1 and the operators of
+// P n m a in its magnetic block: Mn at (0, 0, 1/2), 4b, has the images
+// (x, y, z) -> (-x+1/2, -y, z+1/2), (-x, y+1/2, -z), (x+1/2, -y+1/2, -z+1/2)
+// of (1/2, 0, 0), (0, 1/2, 1/2), (1/2, 1/2, 0) (the other four repeat them),
+// so the cell holds 4 Mn.  In the box -0.15 ... 1.15 a coordinate 0 also
+// stands at 1 and 1/2 only once: 4 + 4 + 2 + 2 = 12 spheres.  Hiding the
+// moments leaves them all.
+TEST(LattiviewSession, MagneticExampleDrawsEveryMnOfItsSite) {
+  Work w;
+  fs::copy_file(fs::path(LATTIVIEW_EXAMPLES) / "lamno32.lvs", w.dir / "lamno32.lvs");
+  int status = 0;
+  const std::string log = run_session(w, "resize 800 600\nmenu 40114\nclose\n", "lamno32.lvs", status);
+  ASSERT_EQ(status, 0) << w.read("out.txt");
+  const Gl_Log gl(log);
+  ASSERT_NE(gl.sphere, 0u);
+  const float cell[3] = {5.732941f, 7.674150f, 5.535696f};
+  const std::set<std::array<int, 3>> site{{0, 0, 2}, {2, 0, 0}, {0, 2, 2}, {2, 2, 0}};  // in quarters
+  for (const char* line : {"resize 800 600", "menu 40114"}) {
+    SCOPED_TRACE(line);
+    std::vector<Vec3f> centres;
+    for (unsigned n : frame_calls(log, line)) gl.spheres(n, centres);
+    EXPECT_EQ(centres.size(), 12u);
+    std::set<std::array<int, 3>> in_cell;
+    int inside = 0;
+    for (const Vec3f& c : centres) {
+      std::array<int, 3> q{};
+      bool in = true;
+      for (int i = 0; i < 3; ++i) {
+        const float f = c(i + 1) / cell[i];
+        EXPECT_GT(f, -0.15f);
+        EXPECT_LT(f, 1.15f);
+        q[static_cast<size_t>(i)] = static_cast<int>(std::lround(4 * (f - std::floor(f + 1e-4f))));
+        in = in && f > -1e-4f && f < 1 - 1e-4f;
+      }
+      inside += in;
+      in_cell.insert(q);
+    }
+    EXPECT_EQ(inside, 4);
+    EXPECT_EQ(in_cell, site);
+  }
+}
+
+// File > Open of a CIF draws its structure (the Mn of 4b at twelve places
+// of the box -0.15 ... 1.15, as in the magnetic example); a CIF without a
+// structure is refused with a box naming it, the scene shown kept.
+TEST(LattiviewSession, OpenCifDrawsItOrNamesItWhenRefused) {
+  Work w;
+  fs::copy_file(fs::path(LATTIVIEW_EXAMPLES).parent_path() / "ciforge" / "LaMnO3.cif", w.dir / "LaMnO3.cif");
+  w.write("notes.cif", "data_notes\n_journal_year 2001\n");
+  int status = 0;
+  const std::string log = run_session(w, "menu 40003\nfile " + w.file("LaMnO3.cif") + "\nresize 800 600\n"
+                                         "menu 40003\nfile " + w.file("notes.cif") + "\nanswer ok\nclose\n",
+                                      "", status);
+  EXPECT_EQ(status, 0) << w.read("out.txt");
+  EXPECT_NE(log.find("Read " + w.file("LaMnO3.cif")), std::string::npos);
+  EXPECT_NE(log.find("*.cif"), std::string::npos) << "the open dialog offers CIFs";
+  const Gl_Log gl(log);
+  std::vector<Vec3f> centres;
+  for (unsigned n : frame_calls(log, "resize 800 600")) gl.spheres(n, centres);
+  const float a = 5.7327f, b = 7.67381f, c = 5.53544f;
+  int mn = 0;
+  for (const Vec3f& p : centres) {
+    const float x = p(1) / a, y = p(2) / b, z = p(3) / c;
+    auto near_any = [](float v, std::initializer_list<float> at) {
+      for (float t : at)
+        if (std::fabs(v - t) < 1e-3f) return true;
+      return false;
+    };
+    // Only the Mn of 4b stand where every coordinate is 0, 1/2 or 1.
+    mn += near_any(x, {0, 0.5f, 1}) && near_any(y, {0, 0.5f, 1}) && near_any(z, {0, 0.5f, 1});
+  }
+  EXPECT_EQ(mn, 12);
+  const size_t refused = log.find("notes.cif", log.find("<< file " + w.file("notes.cif")) + 10);
+  ASSERT_NE(refused, std::string::npos);
+  EXPECT_NE(log.substr(refused - 300, 600).find("box"), std::string::npos) << "a box names the file";
 }
 
 // The view of the first frame drawn after a script line: the projection's

@@ -74,6 +74,49 @@ TEST(LattiviewQt, RockSaltWindowAndExports) {
   fs::remove_all(dir);
 }
 
+// The bundled magnetic file on Qt: Mn at (1/2, 1/2, 0), one of the sites
+// the magnetic block's operators give (its group line says P 1), looks at
+// the viewer from the middle of the cell in the file's view (down c, the
+// cell's centre in the middle of the drawing).  Its sphere (radius 0.81 A)
+// covers the middle some pixels above and below, where its moment arrow
+// (along a, 0.05 A thick) does not reach.  The picture stays in the test's
+// folder.
+TEST(LattiviewQt, MagneticExampleShowsTheMnInTheMiddleOfTheCell) {
+  const fs::path dir = fs::current_path() / "lattiview_qt_magnetic";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  fs::copy_file(fs::path(LATTIVIEW_EXAMPLES) / "lamno32.lvs", dir / "lamno32.lvs");
+  const std::string cmd = "cd '" + dir.string() + "' && '" LATTIVIEW_EXE "' --snapshot shot.png lamno32.lvs > out.txt 2>&1";
+  const int rc = std::system(cmd.c_str());
+  ASSERT_TRUE(WIFEXITED(rc)) << rc;
+  const std::string out = command_output("cat '" + (dir / "out.txt").string() + "'");
+  if (WEXITSTATUS(rc) != 0 && out.find("OpenGL") != std::string::npos) GTEST_SKIP() << "no OpenGL here: " << out;
+  ASSERT_EQ(WEXITSTATUS(rc), 0) << out;
+  QImage img(QString::fromStdString((dir / "shot.png").string()));
+  ASSERT_FALSE(img.isNull());
+  // The drawing: the rows whose left edge shows the 0.9 grey ground.
+  auto ground = [&](int x, int y) {
+    const QRgb p = img.pixel(x, y);
+    return std::abs(qRed(p) - 230) <= 2 && std::abs(qGreen(p) - 230) <= 2 && std::abs(qBlue(p) - 230) <= 2;
+  };
+  int top = -1, bottom = -1;
+  for (int y = 0; y < img.height(); ++y)
+    if (ground(2, y)) {
+      if (top < 0) top = y;
+      bottom = y;
+    }
+  ASSERT_GT(bottom - top, img.height() / 2) << "no drawing found";
+  const int cx = img.width() / 2, cy = (top + bottom) / 2;
+  int mn = 0;
+  for (int dy : {-20, -16, -12, 12, 16, 20}) {
+    const QRgb p = img.pixel(cx, cy + dy);
+    // Mn is drawn in 0.68, 0.07, 0.68: red and blue alike, well above green
+    // (away from the highlight in the middle).
+    mn += qRed(p) > qGreen(p) + 60 && qBlue(p) > qGreen(p) + 60 && std::abs(qRed(p) - qBlue(p)) < 30;
+  }
+  EXPECT_EQ(mn, 6) << "no Mn sphere at the middle (" << cx << ", " << cy << ")";
+}
+
 // Printed on Qt: the page holds the GL picture of the rock salt, read back
 // by Ghostscript (PostScript) and pdftoppm (PDF): Na's yellow, Cl's green
 // and the 0.9 grey ground, white margins around them.  The renders stay in

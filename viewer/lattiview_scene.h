@@ -166,6 +166,9 @@ struct Scene {
   float Max_Connection_Distance = 1.9f;
   Colour clear_colour{0.9f, 0.9f, 0.9f, 1.0f};
   Quaternion View_Quaternion = Quaternion{{1.0f, 0.0f, 0.0f, 0.0f}};
+  // The writer's text of the scene as read from its file (or last saved):
+  // a save over the file rewrites only the lines that differ from it.
+  std::string as_read;
   // Group lists.
   unsigned atoms_group = 0, bonds_group = 0, polyhedra_group = 0, moments_group = 0;
 };

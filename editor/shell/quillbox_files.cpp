@@ -9,10 +9,12 @@
 #include "korv_gui.h"
 #include "korv_io_replace.h"
 #include "korv_io_units.h"
+#include "korv_kept_lines.h"
 #include "korv_messages.h"
 #include "korv_os.h"
 #include "korv_string_utilities.h"
 #include "korv_text.h"
+#include "quillbox_kept_lines.h"
 #include "quillbox_main_window.h"
 #include "quillbox_run.h"
 #include "refine_codewords.h"
@@ -104,6 +106,10 @@ bool ask_save_name(const std::string& start, std::string& name) {
 
 void sync_control_file_code() { korv::set_text(refine::Control_File_Code, Editor_State.Job_Code); }
 
+// The writer's lines of the job now (false with the reason when it has no
+// pattern or phase yet, or a line would not read back).
+bool writer_lines(std::vector<std::string>& lines, std::string& reason);
+
 }  // namespace
 
 bool Write_Job(const std::string& code) {
@@ -112,7 +118,8 @@ bool Write_Job(const std::string& code) {
   sync_control_file_code();
   std::string text, reason;
   const std::string path = code + ".pcr";
-  if (!Job_File_Text(text, reason) || !Write_File_Replacing(path, text, reason)) {
+  std::vector<std::string> written;
+  if (!Job_File_Text(text, reason) || !writer_lines(written, reason) || !Write_File_Replacing(path, text, reason)) {
     Editor_State.Job_Code = old_code;
     sync_control_file_code();
     korv::Error_Message("The control file " + path + " was not written: " + reason +
@@ -121,7 +128,7 @@ bool Write_Job(const std::string& code) {
   }
   Editor_State.File_Bound = true;
   Editor_State.Load_File_Info = Read_File_Info(path);
-  Take_Snapshot(text);
+  Take_Snapshot(text, std::move(written));
   return true;
 }
 
@@ -152,7 +159,7 @@ namespace {
 // leaves them, and turns them back into degrees and lengths in the atoms it
 // writes; the editor's model holds them as read, so they are converted
 // first and the atoms put back after.
-std::vector<std::string> model_lines() {
+std::vector<std::string> converted_model_lines() {
   bool convert = false;
   const int nph = std::min(refine::Job.Options.Nph, refine::Job.Phases.size());
   for (int k = 1; k <= nph; ++k) {
@@ -170,14 +177,30 @@ std::vector<std::string> model_lines() {
   return lines;
 }
 
-}  // namespace
-
-bool Job_File_Text(std::string& text, std::string& reason) {
-  const Job_Snapshot_Type& s = Editor_State.Snapshot;
-  if (Editor_State.File_Bound && !Job_Edited() && !s.Bytes.empty()) {
-    text = s.Bytes;
-    return true;
+// As converted_model_lines, with the job's files named without their
+// folders in the "Files =>" comment: no machine's path goes into a job.
+std::vector<std::string> model_lines() {
+  const std::string code = refine::Control_File_Code;
+  std::string data;
+  if (refine::Job.Patterns.size() >= 1) {
+    data = refine::Job.Patterns(1).Data_File_Name;
+    korv::set_text(refine::Job.Patterns(1).Data_File_Name, Name_Part(std::string(korv::trimmed(data))));
   }
+  korv::set_text(refine::Control_File_Code, Name_Part(std::string(korv::trimmed(code))));
+  std::vector<std::string> lines;
+  try {
+    lines = converted_model_lines();
+  } catch (...) {
+    refine::Control_File_Code = code;
+    if (!data.empty()) refine::Job.Patterns(1).Data_File_Name = data;
+    throw;
+  }
+  refine::Control_File_Code = code;
+  if (!data.empty()) refine::Job.Patterns(1).Data_File_Name = data;
+  return lines;
+}
+
+bool writer_lines(std::vector<std::string>& lines, std::string& reason) {
   if (refine::Run_Dimensions.NPATT < 1 || refine::Job.Patterns.size() < refine::Run_Dimensions.NPATT) {
     reason = "the job has no pattern yet";
     return false;
@@ -187,13 +210,35 @@ bool Job_File_Text(std::string& text, std::string& reason) {
     return false;
   }
   sync_control_file_code();
-  const std::vector<std::string> lines = model_lines();
+  lines = model_lines();
   if (const size_t cut = refine::First_Cut_Command_Line(lines); cut != 0) {
     reason = "line " + std::to_string(cut) + " would be cut when read back";
     return false;
   }
-  text.clear();
-  for (const std::string& l : lines) text += l + "\n";
+  return true;
+}
+
+}  // namespace
+
+bool Job_File_Text(std::string& text, std::string& reason) {
+  const Job_Snapshot_Type& s = Editor_State.Snapshot;
+  if (Editor_State.File_Bound && !Job_Edited() && !s.Bytes.empty()) {
+    text = s.Bytes;
+    return true;
+  }
+  std::vector<std::string> lines;
+  if (!writer_lines(lines, reason)) return false;
+  // a job read from its file keeps the file's lines the edit left alone
+  // (a job turned to the other layout is written whole)
+  if (Editor_State.File_Bound && !s.Bytes.empty() && !s.Written.empty() &&
+      s.Job.Options.Single_Layout == refine::Job.Options.Single_Layout) {
+    lines = Kept_Control_File_Lines(korv::Text_Lines(s.Bytes), s.Written, lines);
+    if (const size_t cut = refine::First_Cut_Command_Line(lines); cut != 0) {
+      reason = "line " + std::to_string(cut) + " would be cut when read back";
+      return false;
+    }
+  }
+  text = korv::Lines_Text(lines);
   return true;
 }
 
@@ -251,7 +296,14 @@ bool Load_Control_File_Code(const std::string& code) {
   e.Saved_Flag = false;
   e.New_Job_Flag = false;
   e.Load_File_Info = info;
-  Take_Snapshot(bytes);
+  std::vector<std::string> written;
+  std::string why;
+  try {
+    if (!writer_lines(written, why)) written.clear();
+  } catch (const std::exception&) {
+    written.clear();  // then a save writes the job whole
+  }
+  Take_Snapshot(bytes, std::move(written));
   Set_Job_Button_State(true);
   Set_Job_Menu_State(true);
   Set_Result_Menu_State();

@@ -67,6 +67,18 @@ std::string padded_number(int value, int width) {
   return b;
 }
 
+// The date "DD/MM/YYYY" and the clock "HH:MM:SS", zeros in front.
+std::string date_text(const std::tm& t) {
+  char b[32];
+  std::snprintf(b, sizeof b, "%02d/%02d/%04d", t.tm_mday, t.tm_mon + 1, t.tm_year + 1900);
+  return b;
+}
+std::string clock_text(const std::tm& t) {
+  char b[32];
+  std::snprintf(b, sizeof b, "%02d:%02d:%02d", t.tm_hour, t.tm_min, t.tm_sec);
+  return b;
+}
+
 // A menu command; false when the program ends.
 bool run_command(int command) {
   switch (command) {
@@ -189,12 +201,8 @@ void Show_Status_Line() {
   const std::time_t now = std::time(nullptr);
   std::tm t{};
   localtime_r(&now, &t);
-  gui::set_status_text(0, 4,
-                       padded_number(t.tm_mday, 2) + "/" + padded_number(t.tm_mon + 1, 2) + "/" +
-                           padded_number(t.tm_year + 1900, 4));
-  gui::set_status_text(0, 5,
-                       padded_number(t.tm_hour, 2) + ":" + padded_number(t.tm_min, 2) + ":" +
-                           padded_number(t.tm_sec, 2));
+  gui::set_status_text(0, 4, date_text(t));
+  gui::set_status_text(0, 5, clock_text(t));
 }
 
 void Show_Job_Picture() {

@@ -1,8 +1,13 @@
 // The editor on the Qt backend (a virtual X server, or Qt's off-screen
 // platform): the LaMnO3 job opened, its title edited, saved; the window's
-// picture is taken after the save and the file holds the new title.
+// picture is taken after the save and the file holds the new title.  The
+// example job run through the built pv2k, reloaded, and pictured.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -52,6 +57,61 @@ TEST_F(GuiQt, QuillboxOpensEditsAndSavesTheLaMnO3Job) {
   const std::string saved = s.read("lamno3.pcr");
   EXPECT_EQ(saved.rfind("COMM LaMnO3 edited on the Qt backend\n", 0), 0u) << saved.substr(0, 200);
   if (const char* keep = std::getenv("QUILLBOX_KEEP_SNAPSHOT"))
+    std::filesystem::copy_file(picture, keep, std::filesystem::copy_options::overwrite_existing);
+  std::filesystem::remove(picture);
+}
+
+TEST_F(GuiQt, QuillboxRunsPv2kOnTheExampleAndReloadsItsJob) {
+  Editor_Scratch s;
+  namespace fs = std::filesystem;
+  const fs::path example = fs::path(KORV_SOURCE_DIR) / "examples" / "quillbox";
+  fs::copy_file(example / "lamno3.pcr", s.dir / "lamno3.pcr");
+  // the data beside the job under the name the run looks for: no file dialog
+  fs::copy_file(example / "LaMnO3_50k.gsas", s.dir / "lamno3.dat");
+  s.settings(std::string("Pravelin = ") + PV2K_EXE + "\n");
+  Start_Process = Default_Process_Starter();
+  const std::string picture = scratch(".png");
+  // the question after the run, answered Yes
+  std::string asked;
+  auto* timer = new QTimer();
+  pending_timers().push_back(timer);
+  QObject::connect(timer, &QTimer::timeout, [timer, &asked] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (box == nullptr) return;
+    timer->stop();
+    asked = box->text().toStdString();
+    if (QAbstractButton* yes = box->button(QMessageBox::Yes))
+      yes->click();
+    else
+      box->reject();
+  });
+  timer->start(20);
+  bool snapped = false;
+  std::string title;
+  Job_Dialogs.Output = [&] {
+    gui::pause_serving(300);
+    snapped = gui::gui_backend().snapshot(0, picture);
+    title = refine::Job.Options.Title;
+  };
+  qt_test_post(gui::MessageKind::Command, 40013);
+  qt_test_post(gui::MessageKind::PushButton, 1008, 181);
+  qt_test_post(gui::MessageKind::Command, 40005);
+  EXPECT_EQ(Editor_Main({"lamno3"}, QUILLBOX_RESOURCES), 0);
+  EXPECT_EQ(asked, "Re-load PCR File?");
+  EXPECT_TRUE(snapped);
+  EXPECT_GT(korv::os::file_size(picture), 1000);
+  // the run rewrote the job with its chi-square (about 1.5 for this pattern
+  // and model) and the editor holds it
+  const std::string pcr = s.read("lamno3.pcr");
+  const std::string label = "! Current global Chi2 (Bragg contrib.) =";
+  const size_t at = pcr.find(label);
+  ASSERT_NE(at, std::string::npos) << pcr.substr(0, 300);
+  const double chi2 = std::strtod(pcr.c_str() + at + label.size(), nullptr);
+  EXPECT_GT(chi2, 1.0);
+  EXPECT_LT(chi2, 3.0);
+  EXPECT_EQ(title.rfind("COMM LaMnO3 at 50 K", 0), 0u) << title;
+  EXPECT_EQ(s.read("lamno3.out").find("ABORTED"), std::string::npos);
+  if (const char* keep = std::getenv("QUILLBOX_KEEP_RUN_SNAPSHOT"))
     std::filesystem::copy_file(picture, keep, std::filesystem::copy_options::overwrite_existing);
   std::filesystem::remove(picture);
 }

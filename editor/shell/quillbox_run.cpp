@@ -10,9 +10,11 @@
 #include "korv_gui.h"
 #include "korv_messages.h"
 #include "korv_os.h"
+#include "korv_text.h"
 #include "quillbox_files.h"
 #include "quillbox_settings.h"
 #include "quillbox_state.h"
+#include "refine_data_file_kinds.h"
 #include "refine_job_model.h"
 
 namespace quillbox {
@@ -48,6 +50,39 @@ std::string absolute(const std::string& path) {
   return ec ? path : p.lexically_normal().string();
 }
 
+// A data file the run finds by itself: CODE with an extension it tries.
+bool data_file_beside(const std::string& code) {
+  for (std::string_view e : refine::Searched_Data_Extensions)
+    if (exists(code + std::string(e))) return true;
+  return exists(code + ".int");
+}
+
+// The reason a run stopped, from the first line of its listing (" => ABORTED
+// RUN: ... the run stopped on an error: ..."), each "==>" part on a line of
+// its own; blank when the listing says none.
+std::string listing_error(const std::string& listing) {
+  std::FILE* f = std::fopen(listing.c_str(), "rb");
+  if (f == nullptr) return {};
+  char b[4096];
+  const size_t n = std::fread(b, 1, sizeof b, f);
+  std::fclose(f);
+  std::string first(b, n);
+  first = first.substr(0, first.find('\n'));
+  if (first.find("ABORTED RUN") == std::string::npos) return {};
+  const std::string mark = "stopped on an error:";
+  const size_t at = first.find(mark);
+  std::string text = at == std::string::npos ? first : first.substr(at + mark.size());
+  std::string out;
+  for (size_t from = 0; from < text.size();) {
+    size_t next = text.find("==>", from + 1);
+    if (next == std::string::npos) next = text.size();
+    const std::string part(korv::trimmed(text.substr(from, next - from)));
+    if (!part.empty()) out += (out.empty() ? "" : "\n") + part;
+    from = next;
+  }
+  return out;
+}
+
 }  // namespace
 
 void Set_Result_Menu_State() {
@@ -73,7 +108,8 @@ void Show_File(const std::string& path) {
   r.Args.push_back(path);
   r.Wait = true;
   std::string reason;
-  if (!Start_Process(r, reason)) report_start_failure("The editor \"" + editor + "\"", "Editor", reason);
+  int status = 0;
+  if (!Start_Process(r, reason, status)) report_start_failure("The editor \"" + editor + "\"", "Editor", reason);
 }
 
 void View_Job_File(const std::string& ext) {
@@ -138,17 +174,17 @@ void Run_Refinement_Program() {
   std::string data;
   const refine::Job_Model_Type& job = refine::Job;
   if (e.Has_Job && job.Options.Single_Layout) {
-    const bool found = exists(code + ".dat") || exists(code + ".int") || exists(code + ".csv");
     const int job_kind = job.Patterns.size() >= 1 ? job.Patterns(1).Job : 0;
-    if (!found && std::abs(job_kind) <= 1) {
+    if (!data_file_beside(code) && std::abs(job_kind) <= 1) {
       gui::FileRequest r;
       r.flags = gui::file_prompt;
-      r.filter = "Pravelin Data File|*.dat;*.int;*.csv|";
+      r.filter = "Pravelin Data Files|" + refine::Data_File_Patterns() + "|All Files|*.*|";
       r.title = "Pravelin Files (DAT, INT, etc)";
       std::string name;
       if (gui::select_file(r, name) && !name.empty()) {
-        // a data file beside the control file by its name, any other with its folder
-        const std::string chosen = absolute(Without_Extension(name));
+        // a data file beside the control file by its name, any other with
+        // its folder; its extension is kept, the run reads it as named
+        const std::string chosen = absolute(name);
         data = absolute(Directory_Part(chosen)) == run_dir ? Name_Part(chosen) : chosen;
       }
     }
@@ -164,9 +200,21 @@ void Run_Refinement_Program() {
   if (!data.empty()) r.Args.push_back(data);
   r.Directory = run_dir;
   r.Wait = true;
+  const std::string listing = run_dir + "/" + bare + ".out";
+  const File_Info listing_before = Read_File_Info(listing);
   std::string reason;
-  if (!Start_Process(r, reason)) {
+  int status = 0;
+  if (!Start_Process(r, reason, status)) {
     report_start_failure("The refinement program \"" + exe + "\"", "Pravelin", reason);
+    return;
+  }
+  if (status != 0) {
+    // a listing left from an earlier run says nothing of this one
+    const std::string why = Read_File_Info(listing) == listing_before ? std::string() : listing_error(listing);
+    korv::Error_Message("The refinement program \"" + exe + "\" stopped with exit status " + std::to_string(status) +
+                        " on " + bare + ".pcr" + (data.empty() ? std::string() : " and " + data) + ".\n" +
+                        (why.empty() ? "Its messages are on the terminal quillbox was started from."
+                                     : why + "\n(from " + bare + ".out)"));
     return;
   }
   if (korv::Question_Message("Re-load PCR File?") == gui::exit_yes) {
@@ -200,7 +248,8 @@ void Start_Companion(const std::string& program) {
   Process_Request r;
   r.Args = {program};
   std::string reason;
-  if (!Start_Process(r, reason)) report_start_failure("The program \"" + program + "\"", "", reason);
+  int status = 0;
+  if (!Start_Process(r, reason, status)) report_start_failure("The program \"" + program + "\"", "", reason);
 }
 
 }  // namespace quillbox

@@ -35,8 +35,10 @@ TEST(QuillboxRun, RefinementArgumentsDirectoryAndDataFile) {
       {"a .dat beside it", "lamno3.dat", 1, "", {"lamno3"}, false},
       {"an .int beside it", "lamno3.int", 1, "", {"lamno3"}, false},
       {"a .csv beside it", "lamno3.csv", -1, "", {"lamno3"}, false},
+      {"an .xrdml beside it", "lamno3.xrdml", 1, "", {"lamno3"}, false},
+      {"a .gsas beside it is not found by the run", "lamno3.gsas", 1, "answer cancel\n", {"lamno3"}, true},
       {"none, the dialog cancelled", "", 1, "answer cancel\n", {"lamno3"}, true},
-      {"none, a file of this folder chosen", "", 0, "file MY_JOBS/LaMnO3_50k.gsas\n", {"lamno3", "LaMnO3_50k"}, true},
+      {"none, a file of this folder chosen", "", 0, "file MY_JOBS/LaMnO3_50k.gsas\n", {"lamno3", "LaMnO3_50k.gsas"}, true},
       {"none, Job 2: no dialog", "", 2, "", {"lamno3"}, false},
       {"none, Job -3: no dialog", "", -3, "", {"lamno3"}, false},
   };
@@ -62,6 +64,13 @@ TEST(QuillboxRun, RefinementArgumentsDirectoryAndDataFile) {
     EXPECT_EQ(fs::path(s.starts[0].Directory), s.dir / "my jobs");
     EXPECT_TRUE(s.starts[0].Wait);
     EXPECT_EQ(log.find("Pravelin Files (DAT, INT, etc)") != std::string::npos, c.dialog) << log;
+    if (c.dialog) {
+      // every data file the run reads is offered, the GSAS file of the example among them, and all files
+      EXPECT_NE(log.find("filter=\"Pravelin Data Files|*.dat;*.uxd;*.acq;*.csv;*.udf;*.jcp;*.xrdml;*.xy;*.gsas;"
+                         "*.int;*.xys|All Files|*.*|\""),
+                std::string::npos)
+          << log;
+    }
     EXPECT_EQ(count_of(log, "Re-load PCR File?"), 1);
   }
 }
@@ -73,7 +82,42 @@ TEST(QuillboxRun, ADataFileOfAnotherFolderKeepsItsFolder) {
   s.write("data/LaMnO3_50k.gsas", "data\n");
   s.run("menu 40013\nfile " + (s.dir / "data" / "LaMnO3_50k.gsas").string() + "\nanswer no\nclose\n", {"lamno3"});
   ASSERT_EQ(s.starts.size(), 1u);
-  EXPECT_EQ(s.starts[0].Args, (Args{"pv2k", "lamno3", (s.dir / "data" / "LaMnO3_50k").string()}));
+  EXPECT_EQ(s.starts[0].Args, (Args{"pv2k", "lamno3", (s.dir / "data" / "LaMnO3_50k.gsas").string()}));
+}
+
+TEST(QuillboxRun, AFailedRunShowsItsStatusAndTheListingsReasonAndAsksNoReload) {
+  struct Case {
+    const char* name;
+    const char* listing;  // written by the run; blank: none
+    bool old_listing;     // an aborted listing of an earlier run beside the job
+    const char* reason;   // in the box; blank: the terminal is named
+  } cases[] = {
+      {"the listing's reason",
+       " => ABORTED RUN: this file is incomplete; the run stopped on an error: ==> Error opening file X with "
+       "CODEFIL=nosuch Unit: 4  ==> Files tried: nosuch.dat, nosuch.uxd\n => more\n",
+       false, "==> Error opening file X with CODEFIL=nosuch Unit: 4\\n==> Files tried: nosuch.dat, nosuch.uxd"},
+      {"no listing written", "", false, "Its messages are on the terminal"},
+      {"an earlier run's listing is not this run's", "", true, "Its messages are on the terminal"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Editor_Scratch s;
+    s.copy("lamno3.pcr");
+    s.write("lamno3.dat", "data\n");
+    if (c.old_listing) s.write("lamno3.out", " => ABORTED RUN: the run stopped on an error: ==> an old reason\n");
+    s.exit_status = 1;
+    const std::string listing = c.listing;
+    s.on_start = [&](const Process_Request&) {
+      if (!listing.empty()) s.write("lamno3.out", listing);
+    };
+    const std::string log = s.run("menu 40013\nanswer ok\nclose\n", {"lamno3"});
+    EXPECT_NE(log.find("The refinement program \\\"pv2k\\\" stopped with exit status 1 on lamno3.pcr."),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find(c.reason), std::string::npos) << log;
+    EXPECT_EQ(count_of(log, "an old reason"), 0);
+    EXPECT_EQ(count_of(log, "Re-load PCR File?"), 0) << log;
+  }
 }
 
 TEST(QuillboxRun, AnEditedJobIsSavedFirstAndTheRewrittenFileReloaded) {

@@ -1,9 +1,12 @@
 // The program itself on the recording backend, on the bundled LaMnO3 job:
-// started with and without a file, then New, Open, Save As, Close and Exit.
+// started with and without a file, then New, Open, Save As, Close and Exit;
+// the road of the README on examples/quillbox: a field edited and saved,
+// the built pv2k run from the editor, a run that fails.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <regex>
 #include <string>
 
 #include "korv_os.h"
@@ -52,6 +55,86 @@ TEST(QuillboxSession, TheProgramOpensSavesAsClosesAndExits) {
   ASSERT_EQ(session_test_run(s, "answer ok\nclose\n", "nosuch"), 0);
   const std::string missing = s.read("log.txt");
   EXPECT_NE(missing.find("The required input file wasn't found: nosuch.pcr"), std::string::npos) << missing;
+}
+
+// A copy of examples/quillbox in the scratch folder, the built pv2k set as
+// the refinement program.
+void copy_example(const Editor_Scratch& s) {
+  const fs::path example = fs::path(KORV_SOURCE_DIR) / "examples" / "quillbox";
+  for (const char* name : {"lamno3.pcr", "LaMnO3_50k.gsas"}) fs::copy_file(example / name, s.dir / name);
+  s.settings(std::string("Pravelin = ") + PV2K_EXE + "\n");
+}
+
+TEST(QuillboxSession, AnEditOfTheExampleChangesThatFieldOnly) {
+  const std::string cycles_30 = "\n 30  0.10  1.00  1.00  1.00  1.00     3.0000";
+  const std::string cycles_25 = "\n 25  0.10  1.00  1.00  1.00  1.00     3.0000";
+  const std::string la_codes = "\n                 81.00     0.00    91.00   101.00      0.00\n";
+  struct Case {
+    const char* name;
+    std::string note;  // a comment of the user's after the La codes
+  } cases[] = {{"the example as bundled", ""}, {"with a note among the atoms", "! La moved by hand, 2 e.s.d.\n"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Editor_Scratch s;
+    copy_example(s);
+    std::string original = s.read("lamno3.pcr");
+    ASSERT_EQ(count_of(original, cycles_30), 1);
+    ASSERT_EQ(count_of(original, la_codes), 1);
+    original.insert(original.find(la_codes) + la_codes.size(), c.note);
+    s.write("lamno3.pcr", original);
+    // saved unedited: byte for byte
+    ASSERT_EQ(session_test_run(s, "menu 40008\nmenu 40012\n", "lamno3.pcr"), 0);
+    EXPECT_EQ(s.read("lamno3.pcr"), original);
+    // Refinement, Cycles 30 -> 25, OK, Save, Exit: the file differs in that field alone
+    ASSERT_EQ(session_test_run(s, "button 1030\nset 1045 25\nbutton 1\nmenu 40008\nmenu 40012\n", "lamno3.pcr"), 0);
+    EXPECT_EQ(count_of(s.read("log.txt"), "title=\"Error Message\""), 0) << s.read("log.txt");
+    std::string expected = original;
+    expected.replace(expected.find(cycles_30), cycles_30.size(), cycles_25);
+    EXPECT_EQ(s.read("lamno3.pcr"), expected);
+    // and it reads back as the edited job
+    s.run("close\n", {"lamno3"});
+    EXPECT_EQ(refine::Job.Options.NCY, 25);
+    EXPECT_EQ(refine::Job.Options.Nph, 2);
+  }
+}
+
+TEST(QuillboxSession, ThePv2kRunFromTheEditorIsReloadedAndAFailedOneSaysWhy) {
+  Editor_Scratch s;
+  copy_example(s);
+  // Tools > Pravelin: no lamno3.dat, so the data file is chosen; the run's
+  // rewritten job reloaded; the listing shown.
+  ASSERT_EQ(session_test_run(s, "menu 40013\nfile " + (s.dir / "LaMnO3_50k.gsas").string() +
+                                    "\nanswer yes\nmenu 40025\nmenu 40012\n",
+                             "lamno3.pcr"),
+            0);
+  const std::string log = s.read("log.txt");
+  EXPECT_NE(log.find("*.gsas"), std::string::npos) << log;
+  EXPECT_EQ(count_of(log, "Re-load PCR File?"), 1) << log;
+  EXPECT_EQ(count_of(log, "title=\"Error Message\""), 0) << log;
+  // the run wrote its listing and a job with its chi-square, which the editor read
+  const std::string listing = s.read("lamno3.out");
+  EXPECT_NE(listing.find("LaMnO3_50k.gsas"), std::string::npos);
+  EXPECT_EQ(listing.find("ABORTED"), std::string::npos);
+  EXPECT_NE(s.read("lamno3.pcr").find("! Current global Chi2 (Bragg contrib.) ="), std::string::npos);
+  // Editor > General Output File shows this run's listing
+  EXPECT_NE(log.find("open child 2 \"External Quillbox Text Editor\""), std::string::npos) << log;
+  EXPECT_NE(log.find("=> Run finished at:"), std::string::npos) << log;
+  // the status bar's date and clock, zeros in front
+  EXPECT_TRUE(std::regex_search(log, std::regex("status 0 part 4 \"[0-3][0-9]/[01][0-9]/[0-9]{4}\"\n"))) << log;
+  EXPECT_TRUE(std::regex_search(log, std::regex("status 0 part 5 \"[0-2][0-9]:[0-5][0-9]:[0-6][0-9]\"\n"))) << log;
+
+  // A data file that is not there: the box gives the exit status and the
+  // listing's reason; nothing is reloaded.
+  Editor_Scratch t;
+  copy_example(t);
+  ASSERT_EQ(session_test_run(t, "menu 40013\nfile " + (t.dir / "nosuch.gsas").string() + "\nanswer ok\nmenu 40012\n",
+                             "lamno3.pcr"),
+            0);
+  const std::string failed = t.read("log.txt");
+  EXPECT_EQ(count_of(failed, "Re-load PCR File?"), 0) << failed;
+  EXPECT_NE(failed.find("stopped with exit status 1 on lamno3.pcr and nosuch.gsas."), std::string::npos) << failed;
+  EXPECT_NE(failed.find("nosuch.gsas"), std::string::npos) << failed;
+  EXPECT_NE(failed.find("(from lamno3.out)"), std::string::npos) << failed;
 }
 
 }  // namespace quillbox_session_test

@@ -158,7 +158,8 @@ void Start_User_Tools(int command) {
     Process_Request r;
     r.Args = os::split_command_line(t.Command);
     std::string reason = "no command";
-    if (r.Args.empty() || !Start_Process(r, reason))
+    int status = 0;
+    if (r.Args.empty() || !Start_Process(r, reason, status))
       korv::Error_Message("The tool \"" + t.Menu_Text + "\" could not be started (" + t.Command + "): " + reason +
                           ".\nIts command is the \"Tools Defined\" line of " + Settings_File_Name() + ".");
   }

@@ -11,11 +11,12 @@ Editor_State_Type Editor_State;
 Editor_Settings_Type Editor_Settings;
 
 Process_Starter Default_Process_Starter() {
-  return [](const Process_Request& r, std::string& reason) {
+  return [](const Process_Request& r, std::string& reason, int& exit_status) {
     namespace os = korv::os;
     const os::ProcessResult p =
         os::start_process_in(r.Args, r.Directory, r.Wait ? os::process_wait : 0, [] { korv::gui::serve_events(); });
     if (!p.started) reason = p.error;
+    exit_status = r.Wait && p.started ? p.exit_code : 0;
     return p.started;
   };
 }
@@ -58,7 +59,7 @@ File_Info Read_File_Info(const std::string& path) {
   return info;
 }
 
-void Take_Snapshot(const std::string& bytes) {
+void Take_Snapshot(const std::string& bytes, std::vector<std::string> written) {
   Job_Snapshot_Type& s = Editor_State.Snapshot;
   s.Valid = true;
   s.Job = refine::Job;
@@ -66,6 +67,7 @@ void Take_Snapshot(const std::string& bytes) {
   s.Title = refine::Job.Options.Title;
   s.Npatt = refine::Run_Dimensions.NPATT;
   s.Bytes = bytes;
+  s.Written = std::move(written);
 }
 
 bool Job_Edited() {

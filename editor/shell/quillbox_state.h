@@ -48,17 +48,21 @@ struct Job_Snapshot_Type {
   std::string Title;  // Job.Options.Title, kept apart for a quick first test
   int Npatt = 0;      // the job's patterns (held outside the model)
   std::string Bytes;  // the file as read or written (empty for a new job)
+  // the writer's lines for the job then, to tell the records an edit
+  // changed from those it left (empty when it could not write them)
+  std::vector<std::string> Written;
 };
 
 // A process start: the argument list, the directory to start it in (blank:
 // the current one) and whether to wait for its end.  Gives true when it
-// started, else false with the reason.
+// started, else false with the reason; a process waited for leaves its exit
+// status in exit_status (0 for one not waited for).
 struct Process_Request {
   std::vector<std::string> Args;
   std::string Directory;
   bool Wait = false;
 };
-using Process_Starter = std::function<bool(const Process_Request&, std::string& reason)>;
+using Process_Starter = std::function<bool(const Process_Request&, std::string& reason, int& exit_status)>;
 
 struct Editor_State_Type {
   std::string Job_Code;  // the control file's name without ".pcr"; blank: no job
@@ -94,8 +98,9 @@ std::string Without_Extension(const std::string& name);
 // Records the file's size and date (zeros when it is missing).
 File_Info Read_File_Info(const std::string& path);
 
-// The snapshot := the job model now, with the file's bytes.
-void Take_Snapshot(const std::string& bytes);
+// The snapshot := the job model now, with the file's bytes and the
+// writer's lines for it.
+void Take_Snapshot(const std::string& bytes, std::vector<std::string> written = {});
 // True when a job is open and differs from its snapshot (or has none).
 bool Job_Edited();
 

@@ -44,6 +44,7 @@ struct Editor_Scratch {
   std::string saved_home;
   std::vector<Process_Request> starts;
   bool start_succeeds = true;
+  int exit_status = 0;  // of every waited start
   std::function<void(const Process_Request&)> on_start;
 
   Editor_Scratch() {
@@ -57,10 +58,11 @@ struct Editor_Scratch {
     Reset_Editor_State();
     Job_Dialogs = Job_Dialogs_Type{};
     refine::Job = refine::Job_Model_Type{};
-    Start_Process = [this](const Process_Request& r, std::string& reason) {
+    Start_Process = [this](const Process_Request& r, std::string& reason, int& status) {
       starts.push_back(r);
       if (on_start) on_start(r);
       if (!start_succeeds) reason = "No such file or directory";
+      status = r.Wait ? exit_status : 0;
       return start_succeeds;
     };
   }

@@ -19,6 +19,8 @@ namespace densiview {
 
 inline constexpr float Map_Eps = 1.0e-4f;
 inline constexpr int Plane_Points_Per_Side = 50;
+// The start view of Contour 3D: turned and tilted as the kit's 3-D views.
+inline constexpr float Start_Azimuth = 30.0f, Start_Elevation = 30.0f;
 
 struct Map_Data {
   std::string Title = korv::blank_text(80);
@@ -70,7 +72,7 @@ struct Map_View {
   korv::Vec<std::string, 20> Level_Text{};
   bool Legends_On = false, Atoms_On = false, Peaks_On = false, Pointer_On = false;
   int Back_Colour = 0, Fore_Colour = 0xFFFFFF;  // RGB of palette entries 0 and 120
-  float Surf_Azimuth = -90.0f, Surf_Elevation = 22.5f;
+  float Surf_Azimuth = Start_Azimuth, Surf_Elevation = Start_Elevation;
   int Mouse_Button = 0;
   float Mouse_X = 0.0f, Mouse_Y = 0.0f;
   int Picture = 0;  // the kit's off-screen bitmap
@@ -83,6 +85,8 @@ struct Map_View {
   korv::Mat3f Model_Axes{};
   bool Iso_Limits_Set = false;
   korv::Mat<float, 2, 3> Iso_Lim{};
+  korv::Mat<float, 2, 3> Iso_Box{};  // the fractional box the mesh was marched over
+  float Iso_Zoom = 1.0f;             // the right-drag zoom since the mesh was made
 };
 
 extern Map_Data Map;

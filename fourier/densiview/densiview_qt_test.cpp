@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -282,6 +283,81 @@ TEST_F(GuiQt, DensiviewInputDialogShowsItsPages) {
     for (int x = 0; x < img.width(); ++x) dark += qGray(img.pixel(x, y)) < 100;
   EXPECT_GT(dark, 1000);  // the tab titles, labels and buttons
   keep(shot, "_input.png");
+}
+
+// The frame of the isosurface's cell (its pure white edges, below the
+// toolbars and above the status bar) and the pixels of the depth colours
+// (palette 83 .. 95) in a square around a point of the picture.
+struct Iso_Picture {
+  QImage img;
+  int left = 1 << 20, right = -1, top = 1 << 20, bottom = -1;
+  explicit Iso_Picture(const std::string& path) {
+    img = QImage(QString::fromStdString(path)).convertToFormat(QImage::Format_RGB32);
+    for (int y = 70; y < img.height() - 30; ++y)
+      for (int x = 0; x < img.width(); ++x)
+        if ((img.pixel(x, y) & 0xFFFFFF) == 0xFFFFFF) {
+          left = std::min(left, x);
+          right = std::max(right, x);
+          top = std::min(top, y);
+          bottom = std::max(bottom, y);
+        }
+  }
+  int surface_pixels(float fx, float fy, int half) const {  // (fx, fy) fractions of the frame, y upwards
+    std::set<int> depth;
+    for (int i = 83; i <= 95; ++i) depth.insert(palette_colour(i));
+    const int cx = left + static_cast<int>(std::lround(fx * (right - left)));
+    const int cy = bottom - static_cast<int>(std::lround(fy * (bottom - top)));
+    int n = 0;
+    for (int y = cy - half; y <= cy + half; ++y)
+      for (int x = cx - half; x <= cx + half; ++x) {
+        if (x < 0 || y < 0 || x >= img.width() || y >= img.height()) continue;
+        const QRgb p = img.pixel(x, y);
+        n += depth.count(rgb_colour(qRed(p), qGreen(p), qBlue(p))) > 0;
+      }
+    return n;
+  }
+};
+
+// NaCl at 10 sigma along c, with the bundled bond list: the whole cell is
+// drawn square, and every atom's column of the projection has its surface
+// (Cl at (1/2, 0, 0), the map's maximum, on the middle of the lower edge; Na
+// at (1/2, 1/2, 0) in the middle); nothing at (1/4, 1/4), between them.
+// LaMnO3 (a = 5.7329, b = 7.6741 Å) is drawn taller than wide by b/a.
+TEST_F(GuiQt, DensiviewIsosurfaceShowsTheWholeCellToScale) {
+  const struct {
+    const char* code;
+    std::initializer_list<const char*> files;
+    float sigma;
+    double b_over_a;
+  } jobs[] = {{"nacl", {"nacl.inp", "nacl.fou", "nacl.enl"}, 10.0f, 1.0},
+              {"lamno3", {"lamno3.inp", "lamno3.msf"}, 3.0f, 7.6741 / 5.7329}};
+  for (const auto& job : jobs) {
+    SCOPED_TRACE(job.code);
+    const fs::path dir = job_folder("densiview_iso_qt", DENSIVIEW_EXAMPLES, job.files);
+    const std::string shot = scratch((std::string("_") + job.code + "_iso.png").c_str());
+    bool seen = false;
+    run_steps(dir, std::string(job.code) + ".inp",
+              {[&] {
+                 densiview::View.Iso_Sigma = job.sigma;
+                 qt_command(densiview::cmd_isosurface);
+               },
+               [] {},
+               [&] {
+                 pause_serving(300);
+                 seen = gui_backend().snapshot(0, shot);
+               }});
+    ASSERT_TRUE(seen);
+    const Iso_Picture pic(shot);
+    ASSERT_GT(pic.right - pic.left, 100);
+    EXPECT_NEAR(static_cast<double>(pic.bottom - pic.top) / (pic.right - pic.left), job.b_over_a, 0.01);
+    if (std::string(job.code) == "nacl") {
+      EXPECT_GT(pic.surface_pixels(0.5f, 0.0f, 8), 20);  // Cl
+      EXPECT_GT(pic.surface_pixels(0.5f, 0.5f, 8), 20);  // Na
+      EXPECT_GT(pic.surface_pixels(1.0f, 1.0f, 8), 20);  // the corner column: Na, Cl, Na
+      EXPECT_EQ(pic.surface_pixels(0.25f, 0.25f, 8), 0);
+    }
+    keep(shot, std::string("_") + job.code + "_iso.png");
+  }
 }
 
 }  // namespace densiview_qt_test

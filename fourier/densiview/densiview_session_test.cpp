@@ -4,12 +4,15 @@
 // files and the exit with both prompts; New with untouched pages.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "densiview_binary.h"
 #include "korv_test_files.h"
@@ -265,7 +268,7 @@ TEST(DensiviewSession, EditorReadsIntoAScratchJob) {
   EXPECT_NE(at(log, "Some fields are undefined on Cell parameters"), std::string::npos) << log;
   EXPECT_NE(at(log, "close dialog 1 values 1147=\"changed title\" 1002=2 "), std::string::npos);  // on the cell page
   const std::string kept = s.read("kept.inp");
-  EXPECT_NE(kept.find(" Title  nacl point-atom fourier map\n"), std::string::npos) << kept;
+  EXPECT_NE(kept.find(" Title  NaCl point-atom Fourier map\n"), std::string::npos) << kept;
   EXPECT_NE(kept.find(" Cell   5.6400  5.6400  5.6400"), std::string::npos) << kept;
   const std::string mono = s.read("mono.inp");
   EXPECT_NE(mono.find(" Cell 250.0000  6.0000  7.0000   90.00  100.00   90.00\n"), std::string::npos) << mono;
@@ -415,6 +418,103 @@ TEST(DensiviewSession, AFailedSaveLeavesTheFileAndSaysWhy) {
   // (the job as it was read: the file it came from, line for line, its
   // comment and the directive after End kept)
   EXPECT_EQ(s.read("kept.inp"), s.read("nacl.inp"));
+}
+
+
+// The isosurface in a view along c: the cell's edges (the first twelve
+// lines of the foreground colour, 16777215, drawn behind the surface) are
+// drawn to one scale across and upwards, so the frame is a's long by b's
+// tall: square for NaCl (a = b = 5.64 Å), b/a = 7.6741/5.7329 = 1.3386 for
+// LaMnO3 (the cell of its control file).
+TEST(DensiviewSession, IsosurfaceCellIsDrawnToScale) {
+  const struct {
+    const char* code;
+    const char* data;
+    double b_over_a;
+  } jobs[] = {{"nacl", "nacl.fou", 1.0}, {"lamno3", "lamno3.msf", 7.6741 / 5.7329}};
+  for (const auto& job : jobs) {
+    SCOPED_TRACE(job.code);
+    Session_Dir s;
+    for (const std::string& f : {std::string(job.code) + ".inp", std::string(job.data)})
+      if (!s.exists(f)) fs::copy_file(fs::path(DENSIVIEW_EXAMPLES) / f, s.dir.path / f);
+    ASSERT_EQ(s.run("menu 40076\n", std::string(job.code) + ".inp"), 0) << s.read("out.txt");
+    const std::string log = s.read("log.txt");
+    const size_t iso = at(log, "<< menu 40076");
+    ASSERT_NE(iso, std::string::npos) << log;
+    std::istringstream in(log.substr(iso));
+    int x_lo = 1 << 20, x_hi = -x_lo, y_lo = x_lo, y_hi = -x_lo, edges = 0;
+    for (std::string line; edges < 12 && std::getline(in, line);) {
+      int x1 = 0, y1 = 0, x2 = 0, y2 = 0, colour = 0;
+      if (std::sscanf(line.c_str(), "draw bitmap %*d line %d,%d %d,%d colour=%d", &x1, &y1, &x2, &y2, &colour) != 5 ||
+          colour != 16777215)
+        continue;
+      ++edges;
+      x_lo = std::min({x_lo, x1, x2});
+      x_hi = std::max({x_hi, x1, x2});
+      y_lo = std::min({y_lo, y1, y2});
+      y_hi = std::max({y_hi, y1, y2});
+    }
+    ASSERT_EQ(edges, 12);
+    ASSERT_GT(x_hi - x_lo, 100);
+    EXPECT_NEAR(static_cast<double>(y_hi - y_lo) / (x_hi - x_lo), job.b_over_a, 0.006);
+    // Inside the 900 x 680 window.
+    EXPECT_GE(x_lo, 0);
+    EXPECT_LT(x_hi, 900);
+    EXPECT_GE(y_lo, 0);
+    EXPECT_LT(y_hi, 680);
+  }
+}
+
+
+// Contour 3D of the first layer along c: the kit's three axes with their
+// numbers and titles (x/a and y/b from 0 to 1, the density up to the map's
+// maximum of 523.6, so 500 is its last number), in a start view that shows
+// both floor edges across the picture, neither seen end-on.
+TEST(DensiviewSession, SurfaceHasItsThreeAxes) {
+  Session_Dir s;
+  ASSERT_EQ(s.run("menu 40075\n", "nacl.inp"), 0) << s.read("out.txt");
+  const std::string log = s.read("log.txt");
+  const size_t surface = at(log, "<< menu 40075");
+  ASSERT_NE(surface, std::string::npos) << log;
+  ASSERT_NE(at(log, "present axes3d", surface), std::string::npos) << log.substr(surface);
+  std::istringstream in(log.substr(surface));
+  std::map<std::string, std::vector<int>> x_of;  // the pixel columns each text is written at
+  for (std::string line; std::getline(in, line);) {
+    int x = 0, y = 0;
+    char text[64] = {};
+    if (std::sscanf(line.c_str(), "draw bitmap %*d text %d,%d \"%63[^\"]\"", &x, &y, text) == 3) x_of[text].push_back(x);
+  }
+  for (const char* t : {"x/a", "y/b", "Density", "0.0", "1.0", "500"}) EXPECT_EQ(x_of.count(t), 1u) << t;
+  // 0.0 and 1.0 stand at both ends of each floor edge: each pair far apart across.
+  ASSERT_EQ(x_of["0.0"].size(), 2u);
+  ASSERT_EQ(x_of["1.0"].size(), 2u);
+  for (int e = 0; e < 2; ++e) EXPECT_GT(std::abs(x_of["1.0"][e] - x_of["0.0"][e]), 100) << e;
+  EXPECT_EQ(x_of.count("600"), 0u);
+}
+
+
+// The LaMnO3 job's title (79 characters, in mixed case, after "Titl   " on a
+// line of 86) is shown as written: in the window's title, on the Edit
+// dialog's Title page and in fourier's listing.
+TEST(DensiviewSession, TitleIsKeptAsWritten) {
+  Session_Dir s;
+  for (const char* f : {"lamno3.inp", "lamno3.msf"}) fs::copy_file(fs::path(DENSIVIEW_EXAMPLES) / f, s.dir.path / f);
+  ASSERT_EQ(s.run("menu 40033\nmenu 40010\nbutton 2\n", "lamno3.inp"), 0) << s.read("out.txt");
+  const std::string title = "LaMnO3 at 50 K, neutrons 1.5403 A (BT1, Cu 311): nuclear and magnetic structure";
+  const std::string log = s.read("log.txt");
+  EXPECT_NE(at(log, "title 0 \"Densiview Program: " + title + "\""), std::string::npos) << log.substr(0, 4000);
+  EXPECT_NE(at(log, "edit 1147 \"Title:\" = \"" + title + "\""), std::string::npos);
+  EXPECT_NE(at(s.read("lamno3.fout"), " !----  " + title + "\n"), std::string::npos);
+}
+
+// The map limits' Cancel leaves them as they were: the section still spans
+// the whole of x after a maximum of 0.5 was typed and cancelled.
+TEST(DensiviewSession, CancelledLimitsChangeNothing) {
+  Session_Dir s;
+  ASSERT_EQ(s.run("menu 40035\nset 1074 0.5\nbutton 2\nmenu 40043\nfile layer.asc\n", "nacl.inp"), 0)
+      << s.read("out.txt");
+  EXPECT_NEAR(largest_u(s.read("layer.asc")), 1.0f, 1e-4f);
+  EXPECT_NE(at(s.read("log.txt"), "button 2 \"Cancel\""), std::string::npos);
 }
 
 }  // namespace densiview_session_test

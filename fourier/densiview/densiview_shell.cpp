@@ -256,8 +256,8 @@ bool Load_Binary_Map(const std::string& file) {
   View.Sigma_Levels = View.User_Levels = false;
   View.Iso_Sigma = 1.5f;
   View.Iso_Limits_Set = false;
-  View.Surf_Azimuth = -90.0f;
-  View.Surf_Elevation = 22.5f;
+  View.Surf_Azimuth = Start_Azimuth;
+  View.Surf_Elevation = Start_Elevation;
   Graphics.Bonds = Bond_Model{};
   Graphics.User_Colours_Chosen = false;
   const std::string enl = file.substr(0, file.size() >= 4 ? file.size() - 4 : 0) + ".enl";

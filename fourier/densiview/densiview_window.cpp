@@ -414,11 +414,11 @@ void Draw_Map() {
     s.max_colour = gui::palette_colour(216);
     s.lattice_colour = v.Fore_Colour;
     gui::present_surface(pr, s);
-    // The kit's scales are flat: the axes are named under the surface.
+    gui::Axes3D axes;
+    axes.titles = {axis_name(ax(2)), axis_name(ax(1)), "Density"};
+    axes.colour = axes.title_colour = v.Fore_Colour;
+    gui::present_axes3d(pr, axes);
     gui::draw_colour_index(120);
-    gui::draw_text_style(gui::TextJustify::Centre);
-    gui::draw_text(centre, 0.5f - t - 0.06f,
-                   std::string(axis_name(ax(1))) + " across, " + axis_name(ax(2)) + " in depth, density upwards");
     gui::draw_text_style(gui::TextJustify::Left);
   } else {
     if (v.Draw_Mode == 2)
@@ -451,8 +451,36 @@ void Draw_Isosurface() {
   const bool page = begin_picture(v);
   const float x2 = v.Box_Hi(1) - v.Box_Lo(1) > Map_Eps ? v.Box_Hi(1) : v.Box_Lo(1) + 1;
   const float y2 = v.Box_Hi(2) - v.Box_Lo(2) > Map_Eps ? v.Box_Hi(2) : v.Box_Lo(2) + 1;
+  // One scale on both axes: an Ångström is as many pixels across as upwards.
+  int w = 0, h = 0;
+  window_size(w, h);
+  const float bw = x2 - v.Box_Lo(1), bh = y2 - v.Box_Lo(2);
+  const float k = std::min(0.96f * static_cast<float>(w) / bw, 0.96f * static_cast<float>(h) / bh);
+  const float o = 0.5f * k * bw / static_cast<float>(w), t = 0.5f * k * bh / static_cast<float>(h);
+  gui::plot_area(0.5f - o, 0.5f - t, 0.5f + o, 0.5f + t);
   gui::plot_units(v.Box_Lo(1), v.Box_Lo(2), x2, y2);
   Bond_Model& b = Graphics.Bonds;
+  // The edges of the box the mesh was made in, behind the surface.
+  gui::draw_colour_index(120);
+  {
+    korv::Vec<float, 8> cx{}, cy{};
+    for (int n = 0; n < 8; ++n) {
+      korv::Vec3f f{};
+      for (int a = 1; a <= 3; ++a) f(a) = v.Iso_Box(((n >> (a - 1)) & 1) + 1, a);
+      const korv::Vec3f c = Frac_To_Cart(Map.Cell, f);
+      float p[3] = {0, 0, 0};
+      for (int r = 1; r <= 3; ++r)
+        for (int a = 1; a <= 3; ++a) p[r - 1] += v.Model_Axes(r, a) * (c(a) - b.Bond_Centre(a));
+      cx(n + 1) = v.Iso_Zoom * p[0];
+      cy(n + 1) = v.Iso_Zoom * p[1];
+    }
+    for (int n = 0; n < 8; ++n)
+      for (int a = 0; a < 3; ++a)
+        if (((n >> a) & 1) == 0) {
+          const int m = n | (1 << a);
+          gui::plot_line(cx(n + 1), cy(n + 1), cx(m + 1), cy(m + 1));
+        }
+  }
   if (b.Bond_Model_On) {
     gui::draw_colour_index(120);
     for (int i = 1; i <= b.N_Bond_Atoms; ++i)
@@ -522,10 +550,21 @@ bool Build_Iso_Mesh(const Map_Data& map, Map_View& view, Bond_Model& bonds, bool
   const float level = view.Iso_Sigma * map.Rho_Sigma + map.Rho_Mean;
   korv::Array1<float> levels(1, level);
   if (view.Mesh.extent(2) != Max_Mesh) view.Mesh = korv::Array2<float>(4, Max_Mesh);
-  std::optional<korv::Vec<float, 6>> lim;
-  if (limited)
-    lim = korv::Vec<float, 6>{{view.Iso_Lim(1, 1), view.Iso_Lim(2, 1), view.Iso_Lim(1, 2), view.Iso_Lim(2, 2),
-                               view.Iso_Lim(1, 3), view.Iso_Lim(2, 3)}};
+  // The sphere's box of the isosurface limits, else the limits of the map
+  // (the whole cell along an axis without them).
+  for (int a = 1; a <= 3; ++a) {
+    float lo = limited ? view.Iso_Lim(1, a) : map.Map_Lim(1, a), hi = limited ? view.Iso_Lim(2, a) : map.Map_Lim(2, a);
+    if (!limited && !(hi - lo > Map_Eps)) {
+      lo = 0.0f;
+      hi = 1.0f;
+    }
+    view.Iso_Box(1, a) = std::min(lo, hi);
+    view.Iso_Box(2, a) = std::max(lo, hi);
+  }
+  const korv::Mat<float, 2, 3>& box = view.Iso_Box;
+  const std::optional<korv::Vec<float, 6>> lim =
+      korv::Vec<float, 6>{{box(1, 1), box(2, 1), box(1, 2), box(2, 2), box(1, 3), box(2, 3)}};
+  view.Iso_Zoom = 1.0f;
   view.N_Mesh = 0;
   if (map.Rho.empty()) return false;
   if (mesh_counts.size() != 1) mesh_counts = korv::Array1<int>(1, 0);
@@ -547,14 +586,18 @@ bool Build_Iso_Mesh(const Map_Data& map, Map_View& view, Bond_Model& bonds, bool
   return true;
 }
 
-void Iso_Plot_Box(Map_View& view) {
-  if (view.N_Mesh == 0) return;
-  float lo[2] = {view.Mesh(1, 1), view.Mesh(2, 1)}, hi[2] = {lo[0], lo[1]};
-  for (int d = 2; d <= view.N_Mesh; ++d)
-    for (int a = 0; a < 2; ++a) {
-      lo[a] = std::min(lo[a], view.Mesh(a + 1, d));
-      hi[a] = std::max(hi[a], view.Mesh(a + 1, d));
-    }
+void Iso_Plot_Box(Map_View& view, const Bond_Model& bonds) {
+  const int atoms = bonds.Bond_Model_On ? bonds.N_Bond_Atoms : 0;
+  if (view.N_Mesh == 0 && atoms == 0) return;
+  float lo[2] = {std::numeric_limits<float>::max(), std::numeric_limits<float>::max()}, hi[2] = {-lo[0], -lo[1]};
+  const auto take = [&](float x, float y) {
+    lo[0] = std::min(lo[0], x);
+    hi[0] = std::max(hi[0], x);
+    lo[1] = std::min(lo[1], y);
+    hi[1] = std::max(hi[1], y);
+  };
+  for (int d = 1; d <= view.N_Mesh; ++d) take(view.Mesh(1, d), view.Mesh(2, d));
+  for (int i = 1; i <= atoms; ++i) take(bonds.Bond_Cart(1, i), bonds.Bond_Cart(2, i));
   for (int a = 0; a < 2; ++a) {
     const float m = 0.2f * std::fabs(hi[a] - lo[a]);
     view.Box_Lo(a + 1) = lo[a] - m;
@@ -601,6 +644,7 @@ void Turn_View(Map_View& view, Bond_Model& bonds, float du, float dv) {
       const float f = dv > 0 ? 1.05f : 0.95f;
       for (int d = 1; d <= view.N_Mesh; ++d)
         for (int a = 1; a <= 3; ++a) view.Mesh(a, d) *= f;
+      view.Iso_Zoom *= f;
       if (bonds.Bond_Model_On)
         for (int i = 1; i <= bonds.N_Bond_Atoms; ++i)
           for (int a = 1; a <= 3; ++a) bonds.Bond_Cart(a, i) *= f;
@@ -834,24 +878,8 @@ void Define_Map_Limits() {
     }
     b.Bond_Centre = c;
     Build_Iso_Mesh(Map, v, b, true);
-    if (b.Bond_Model_On && b.N_Bond_Atoms > 0) {
-      for (int a = 1; a <= 2; ++a) {
-        v.Box_Lo(a) = std::numeric_limits<float>::max();
-        v.Box_Hi(a) = -std::numeric_limits<float>::max();
-        for (int i = 1; i <= b.N_Bond_Atoms; ++i) {
-          v.Box_Lo(a) = std::min(v.Box_Lo(a), b.Bond_Cart(a, i));
-          v.Box_Hi(a) = std::max(v.Box_Hi(a), b.Bond_Cart(a, i));
-        }
-      }
-    } else if (v.N_Mesh > 0) {
-      for (int a = 1; a <= 2; ++a) {
-        v.Box_Lo(a) = v.Box_Hi(a) = v.Mesh(a, 1);
-        for (int d = 2; d <= v.N_Mesh; ++d) {
-          v.Box_Lo(a) = std::min(v.Box_Lo(a), v.Mesh(a, d));
-          v.Box_Hi(a) = std::max(v.Box_Hi(a), v.Mesh(a, d));
-        }
-      }
-    }
+    Rotate_Model(v.Model_Axes, b, v.Mesh, v.N_Mesh);  // as turned so far
+    Iso_Plot_Box(v, b);
     Draw_Isosurface();
     return;
   }
@@ -1014,8 +1042,8 @@ void iso_level() {
   Bond_Model& b = Graphics.Bonds;
   if (b.Bond_Model_On) Reset_Model_View(Map, b, v);
   Build_Iso_Mesh(Map, v, b, v.Iso_Limits_Set);
-  if (!v.Iso_Limits_Set && !b.Bond_Model_On) Iso_Plot_Box(v);
   Rotate_Model(v.Model_Axes, b, v.Mesh, v.N_Mesh);
+  Iso_Plot_Box(v, b);
   Draw_Isosurface();
 }
 
@@ -1110,7 +1138,7 @@ void Show_Isosurface() {
     if (!Read_Bond_List(Graphics.Bond_File, Map, b, v, why)) error_box(why);
   }
   Build_Iso_Mesh(Map, v, b, false);
-  if (!v.Iso_Limits_Set && !b.Bond_Model_On) Iso_Plot_Box(v);
+  Iso_Plot_Box(v, b);
   v.Model_Axes = korv::Mat3f{};
   for (int a = 1; a <= 3; ++a) v.Model_Axes(a, a) = 1.0f;
   mouse_messages(true);
@@ -1133,7 +1161,9 @@ void Init_Graphic_Parameters() {
     Bond_Model& b = Graphics.Bonds;
     if (b.Bond_Model_On) Reset_Model_View(Map, b, v);
     Build_Iso_Mesh(Map, v, b, false);
-    if (!b.Bond_Model_On) Iso_Plot_Box(v);
+    Iso_Plot_Box(v, b);
+    v.Model_Axes = korv::Mat3f{};
+    for (int a = 1; a <= 3; ++a) v.Model_Axes(a, a) = 1.0f;
     Draw_Isosurface();
     return;
   }
@@ -1142,8 +1172,8 @@ void Init_Graphic_Parameters() {
   gui::menu_set_checked(cmd_atoms, false);
   gui::menu_set_checked(cmd_legends, false);
   if (v.Draw_Mode != 3) mouse_messages(v.Pointer_On);
-  v.Surf_Azimuth = -90.0f;
-  v.Surf_Elevation = 22.5f;
+  v.Surf_Azimuth = Start_Azimuth;
+  v.Surf_Elevation = Start_Elevation;
   reset_graphics_area();
   bool whole = true;
   for (int a = 1; a <= 3; ++a)

@@ -75,12 +75,13 @@ void Export_View_Ascii();
 // first "." becomes the extension; without one ".ext" is appended.
 std::string Force_Extension(const std::string& name, const std::string& ext);
 
-// Step M of the isosurface: the mesh at Iso_Sigma over the whole cell or
-// Iso_Lim, Cartesian, about Bond_Centre (the mesh's mean without a bond
+// Step M of the isosurface: the mesh at Iso_Sigma over the map's limits
+// (Map_Lim) or Iso_Lim, kept in Iso_Box; Cartesian, about Bond_Centre (the mesh's mean without a bond
 // model).  False (N_Mesh 0) when the level cuts nothing.
 bool Build_Iso_Mesh(const Map_Data& map, Map_View& view, Bond_Model& bonds, bool limited);
-// Step B: the plot box around the mesh with a fifth of margin.
-void Iso_Plot_Box(Map_View& view);
+// Step B: the plot box around the mesh and the bond model's atoms with a
+// fifth of margin.
+void Iso_Plot_Box(Map_View& view, const Bond_Model& bonds);
 // One mouse move in the 3-D views: (du, dv) in plot units.
 void Turn_View(Map_View& view, Bond_Model& bonds, float du, float dv);
 

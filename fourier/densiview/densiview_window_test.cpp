@@ -5,9 +5,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <string>
+#include <vector>
 
+#include "densiview_binary.h"
 #include "densiview_window.h"
+#include "korv_test_files.h"
+#include "korv_test_shell.h"
 
 namespace densiview_window_test {
 
@@ -70,7 +75,7 @@ TEST(DensiviewWindow, IsosurfaceMeshIsCentredOnItsPeak) {
     x_hi = std::max(x_hi, v.Mesh(1, d));
   }
   // The plot box: the x extent with a fifth more on each side.
-  Iso_Plot_Box(v);
+  Iso_Plot_Box(v, b);
   EXPECT_NEAR(v.Box_Lo(1), x_lo - 0.2f * (x_hi - x_lo), 1e-5f);
   EXPECT_NEAR(v.Box_Hi(1), x_hi + 0.2f * (x_hi - x_lo), 1e-5f);
 }
@@ -85,7 +90,7 @@ TEST(DensiviewWindow, EmptyIsosurfaceKeepsTheCentre) {
   EXPECT_FALSE(Build_Iso_Mesh(m, v, b, false));
   EXPECT_EQ(v.N_Mesh, 0);
   EXPECT_EQ(b.Bond_Centre, (korv::Vec3f{{1, 2, 3}}));
-  Iso_Plot_Box(v);
+  Iso_Plot_Box(v, b);
   EXPECT_EQ(v.Box_Hi(1), 1.0f);
 }
 
@@ -129,6 +134,132 @@ TEST(DensiviewWindow, DraggingTurnsAndZoomsTheViews) {
   v.Surf_Azimuth = 359.5f;
   Turn_View(v, b, 1.0f, 0.0f);
   EXPECT_NEAR(v.Surf_Azimuth, 0.5f, 1e-4f);  // modulo 360
+}
+
+
+// A job of the examples run through fourier (the one beside densiview) and
+// its map read back.
+struct Example_Map {
+  korv::test::Scratch_Dir dir{"densiview_window_map"};
+  Map_Data map;
+  Example_Map(const std::string& code, const std::string& data) {
+    namespace fs = std::filesystem;
+    for (const std::string& f : {code + ".inp", data}) fs::copy_file(fs::path(DENSIVIEW_EXAMPLES) / f, dir.path / f);
+    const std::string fourier = (fs::path(DENSIVIEW_EXE).parent_path() / "fourier").string();
+    const std::string line = "cd " + korv::test::shell_quoted(dir.path.string()) + " && " +
+                             korv::test::shell_quoted(fourier) + " " + code + ".inp > run.txt 2>&1";
+    EXPECT_EQ(std::system(line.c_str()), 0);
+    Map_View v;
+    Edit_Job j;
+    std::string why;
+    EXPECT_TRUE(Read_Binary_Map((dir.path / (code + ".bin")).string(), map, v, j, why)) << why;
+  }
+};
+
+// NaCl, F m -3 m, a = 5.64 Å: Na on 4a and Cl on 4b (International Tables A,
+// group 225) put an atom on every point of the cell with coordinates 0, 1/2
+// or 1 (Na where the halves add up to an even number, Cl elsewhere); the
+// density halfway between, at (1/4, 1/4, 1/4), is far below 10 sigma.
+TEST(DensiviewWindow, NaClIsosurfaceSurroundsEveryAtomOfTheCell) {
+  const Example_Map ex("nacl", "nacl.fou");
+  const Map_Data& m = ex.map;
+  ASSERT_EQ(m.Ngrid, (korv::Vec3i{{32, 32, 32}}));
+  const float a = 5.64f, level = 10.0f * m.Rho_Sigma + m.Rho_Mean;
+  std::vector<korv::Vec3f> sites;
+  for (int i = 0; i <= 2; ++i)
+    for (int j = 0; j <= 2; ++j)
+      for (int k = 0; k <= 2; ++k) sites.push_back(korv::Vec3f{{0.5f * i, 0.5f * j, 0.5f * k}});
+  Map_View v;
+  Bond_Model b;
+  v.Iso_Sigma = 10.0f;
+  ASSERT_TRUE(Build_Iso_Mesh(m, v, b, false));
+  // Vertices in Ångström from the cell origin, with their nearest atom.
+  std::vector<int> near_count(sites.size(), 0);
+  std::vector<korv::Vec3f> lo(sites.size(), korv::Vec3f{{9, 9, 9}}), hi(sites.size(), korv::Vec3f{{-9, -9, -9}});
+  for (int d = 1; d <= v.N_Mesh; ++d) {
+    korv::Vec3f p{};
+    for (int c = 1; c <= 3; ++c) p(c) = v.Mesh(c, d) + b.Bond_Centre(c);
+    size_t best = 0;
+    float best_r = 1e9f;
+    for (size_t s = 0; s < sites.size(); ++s) {
+      float r2 = 0;
+      for (int c = 1; c <= 3; ++c) r2 += (p(c) - a * sites[s](c)) * (p(c) - a * sites[s](c));
+      if (r2 < best_r) {
+        best_r = r2;
+        best = s;
+      }
+    }
+    const float r = std::sqrt(best_r);
+    ASSERT_LT(r, 1.0f) << "a vertex away from every atom: " << p(1) << " " << p(2) << " " << p(3);
+    ++near_count[best];
+    for (int c = 1; c <= 3; ++c) {
+      lo[best](c) = std::min(lo[best](c), p(c) - a * sites[best](c));
+      hi[best](c) = std::max(hi[best](c), p(c) - a * sites[best](c));
+    }
+    // Halfway in towards the atom the map is above the level, twice as far
+    // out and a grid step more it is below.
+    korv::Vec3f in{}, out{};
+    for (int c = 1; c <= 3; ++c) {
+      const float u = (p(c) - a * sites[best](c)) / r;
+      in(c) = (a * sites[best](c) + 0.5f * r * u) / a;
+      out(c) = (a * sites[best](c) + (2.0f * r + a / 32.0f) * u) / a;
+    }
+    EXPECT_GT(Interpolate_Rho(m, in), level) << d;
+    EXPECT_LT(Interpolate_Rho(m, out), level) << d;
+  }
+  // Every atom has vertices around it, on both sides along each axis that
+  // stays inside the cell.
+  for (size_t s = 0; s < sites.size(); ++s) {
+    SCOPED_TRACE(::testing::Message() << sites[s](1) << " " << sites[s](2) << " " << sites[s](3));
+    EXPECT_GT(near_count[s], 10);
+    for (int c = 1; c <= 3; ++c) {
+      if (sites[s](c) < 1.0f) {
+        EXPECT_GT(hi[s](c), 0.1f) << c;
+      }
+      if (sites[s](c) > 0.0f) {
+        EXPECT_LT(lo[s](c), -0.1f) << c;
+      }
+    }
+  }
+  EXPECT_LT(Interpolate_Rho(m, korv::Vec3f{{0.25f, 0.25f, 0.25f}}), level);
+}
+
+// The limits of the map bound the isosurface: up to x = 0.75 the atoms at
+// x = 1 are left out, those at x = 1/2 kept whole.
+TEST(DensiviewWindow, MapLimitsBoundTheIsosurface) {
+  Example_Map ex("nacl", "nacl.fou");
+  Map_Data& m = ex.map;
+  Map_View v;
+  Bond_Model b;
+  v.Iso_Sigma = 10.0f;
+  const float a = 5.64f;
+  const auto x_range = [&](float& lo, float& hi, int& at_half) {
+    lo = 1e9f;
+    hi = -1e9f;
+    at_half = 0;
+    for (int d = 1; d <= v.N_Mesh; ++d) {
+      const float x = v.Mesh(1, d) + b.Bond_Centre(1);
+      lo = std::min(lo, x);
+      hi = std::max(hi, x);
+      at_half += x > 0.5f * a;
+    }
+  };
+  ASSERT_TRUE(Build_Iso_Mesh(m, v, b, false));
+  float lo = 0, hi = 0;
+  int right_of_half = 0;
+  x_range(lo, hi, right_of_half);
+  EXPECT_NEAR(lo, 0.0f, 0.1f);
+  EXPECT_NEAR(hi, a, 0.1f);
+  m.Map_Lim(2, 1) = 0.75f;
+  ASSERT_TRUE(Build_Iso_Mesh(m, v, b, false));
+  EXPECT_EQ(v.Iso_Box(2, 1), 0.75f);
+  int half_cut = 0;
+  x_range(lo, hi, half_cut);
+  EXPECT_NEAR(lo, 0.0f, 0.1f);
+  EXPECT_LT(hi, 0.75f * a);      // nothing of the atoms at x = 1
+  EXPECT_GT(hi, 0.5f * a + 0.2f);  // the atoms at x = 1/2 whole
+  EXPECT_GT(half_cut, 0);
+  EXPECT_LT(half_cut, right_of_half);
 }
 
 }  // namespace densiview_window_test

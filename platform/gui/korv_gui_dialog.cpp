@@ -321,7 +321,7 @@ void open_dialog_window(Loaded& l, ShowMode mode, int x, int y) {
 
 void dialog_pixels(const DialogRecord& d, int& width, int& height) {
   ScreenSize font{8, 16};
-  if (gui_backend().dialog_font) font = gui_backend().dialog_font();
+  if (gui_backend().dialog_font) font = gui_backend().dialog_font(d);
   int wu = d.width, hu = d.height;
   if (wu <= 0 || hu <= 0) {
     // A flowed dialog: a line of 14 units a control row, the buttons' row and margins.

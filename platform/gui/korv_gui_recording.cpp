@@ -1289,7 +1289,7 @@ Backend recording_backend(std::string_view script) {
   be.close = on_close;
   be.change = on_change;
   be.dialog_change = on_dialog_change;
-  be.dialog_font = [] { return ScreenSize{8, 16}; };
+  be.dialog_font = [](const DialogRecord&) { return ScreenSize{8, 16}; };
   be.note = [](const std::string& line) { out(line); };
   be.print = [](const PrintJob& job, std::string& reason) {
     out("print " + quoted(job.file) + " to " + quoted(job.output) + " pages " + std::to_string(job.pages.size()));

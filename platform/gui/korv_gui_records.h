@@ -515,9 +515,9 @@ struct Backend {
   std::function<bool(const DrawTarget&, const std::string& path)> save_image;
   // A control of dialog (a shown one, or a tab page of it) in its window changed.
   std::function<void(const WindowRecord&, int dialog, const DialogChange&)> dialog_change;
-  // Average character width and height of the dialog font in pixels (dialog
-  // units are a quarter and an eighth of them).
-  std::function<ScreenSize()> dialog_font;
+  // Average character width and height of a dialog's font (its own or the
+  // screen's) in pixels (dialog units are a quarter and an eighth of them).
+  std::function<ScreenSize(const DialogRecord&)> dialog_font;
   // Writes the pages; false with the reason when it cannot.
   std::function<bool(const PrintJob&, std::string& reason)> print;
   // A line of the layer's own for the log (hardcopy summaries).

@@ -53,7 +53,8 @@ Vec3f Edge_Point_Interpolated(int edge, float level, const Vec<float, 8>& c);
 // Surfaces of Rho at levels(1..nlevels): points(1..3, p) fractional position,
 // points(4, p) the group type; counts(l) the points of level l, levels one
 // after the other.  mode "TR..."/"tr..." (after leading blanks): triangles
-// only.  The box (x1, x2, y1, y2, z1, z2) defaults to the cell, the cube size
+// only.  The cubes marched are those inside the box (x1, x2, y1, y2, z1, z2),
+// its faces rounded to the nearest grid planes; it defaults to the cell, the cube size
 // step to one grid step.  A group that does not fit the capacity
 // (min(Max_Points, columns of points)) is dropped whole and the error pair
 // set; the scan goes on.  Does not clear the error pair.

@@ -171,6 +171,59 @@ TEST(IsosurfaceMesh, FullStorageDropsWholeGroups) {
   EXPECT_EQ(std::string(trimmed(Maps_Error_Message)), "The number of points (ntr+3) is higher than Max_Points: 23!");
 }
 
+
+// The mesh stays inside the box it is asked for, and over the whole cell a
+// peak on the origin is drawn at each of the eight corners alike: the parts
+// at x = 0 and x = 1 are mirror images (a cube march that starts or ends a
+// step early or late breaks either).
+TEST(IsosurfaceMesh, MeshFillsExactlyItsBox) {
+  const int n = 16;
+  Array3<float> rho(n, n, n, 0.0f);
+  for (int k = 1; k <= n; ++k)
+    for (int j = 1; j <= n; ++j)
+      for (int i = 1; i <= n; ++i) {
+        // Distance in steps from the nearest lattice point, periodic.
+        const auto d = [n](int m) { return static_cast<float>(std::min(m - 1, n - m + 1)); };
+        rho(i, j, k) = 10.0f - (d(i) * d(i) + d(j) * d(j) + d(k) * d(k));  // above 1 within 3 steps
+      }
+  const Vec3i ng{{n, n, n}};
+  Array1<float> levels{1.0f};
+  const struct {
+    float lo[3], hi[3];
+  } boxes[] = {{{0, 0, 0}, {1, 1, 1}}, {{0, 0, 0}, {0.5f, 1, 1}}, {{-0.25f, 0, 0.25f}, {0.25f, 0.75f, 1}}};
+  for (const auto& b : boxes) {
+    SCOPED_TRACE(b.hi[0]);
+    Array1<int> counts(1);
+    Array2<float> pts(4, 50000);
+    Calculate_Isosurface_Mesh(rho, ng, 1, levels, "tr", counts, pts,
+                              Vec<float, 6>{{b.lo[0], b.hi[0], b.lo[1], b.hi[1], b.lo[2], b.hi[2]}});
+    ASSERT_GT(counts(1), 0);
+    float lo[3] = {9, 9, 9}, hi[3] = {-9, -9, -9};
+    for (int p = 1; p <= counts(1); ++p)
+      for (int a = 0; a < 3; ++a) {
+        lo[a] = std::min(lo[a], pts(a + 1, p));
+        hi[a] = std::max(hi[a], pts(a + 1, p));
+      }
+    for (int a = 0; a < 3; ++a) {
+      EXPECT_GE(lo[a], b.lo[a] - 1e-6f) << a;
+      EXPECT_LE(hi[a], b.hi[a] + 1e-6f) << a;
+    }
+  }
+  Array1<int> counts(1);
+  Array2<float> pts(4, 50000);
+  Calculate_Isosurface_Mesh(rho, ng, 1, levels, "tr", counts, pts);
+  std::set<std::tuple<int, int, int>> near0, near1;  // the crossed edges (a mirrored cube may split differently)
+  for (int p = 1; p <= counts(1); ++p) {
+    const int x = static_cast<int>(std::lround(2 * n * pts(1, p))), y = static_cast<int>(std::lround(2 * n * pts(2, p))),
+              z = static_cast<int>(std::lround(2 * n * pts(3, p)));
+    if (y > n || z > n) continue;  // the corners at y = z = 0 only
+    if (x < n) near0.insert({x, y, z});
+    else near1.insert({2 * n - x, y, z});
+  }
+  EXPECT_FALSE(near0.empty());
+  EXPECT_EQ(near0, near1);
+}
+
 }  // namespace korv_maps_calculations_isosurface_test
 
 }  // namespace korv

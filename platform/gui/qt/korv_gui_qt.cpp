@@ -14,6 +14,8 @@
 #include <QSlider>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QHeaderView>
+#include <QStyle>
 #include <QTreeWidget>
 #include <QCloseEvent>
 #include <QFileDialog>
@@ -58,6 +60,7 @@
 #include <QPrinter>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -437,7 +440,10 @@ void open_box(const WindowRecord& w) {
     });
   }
   // Closing the box without a button: the layer gives its escape answer.
-  QObject::connect(box, &QDialog::rejected, box, [id] {
+  // A No or Cancel button also rejects the box, before its own clicked
+  // signal comes: its answer, not the escape one, is the box's.
+  QObject::connect(box, &QDialog::rejected, box, [id, box] {
+    if (box->clickedButton()) return;
     Message m;
     m.kind = MessageKind::CloseRequest;
     m.window = id;
@@ -517,14 +523,27 @@ void post_button(int window, int dialog, int control) {
 
 QColor colour_of(int rgb);
 
-// Dialog units in pixels: a quarter and an eighth of the font's average character.
-ScreenSize dialog_font() {
-  QFontMetrics fm(QApplication::font());
-  return ScreenSize{std::max(1, fm.averageCharWidth()), std::max(1, fm.height())};
+// A dialog's own font (its face and points), else the application's.
+QFont font_of(const DialogRecord& d) {
+  QFont font = QApplication::font();
+  if (!d.font.empty()) {
+    font.setFamily(qstr(d.font));
+    if (d.font_size > 0) font.setPointSize(d.font_size);
+  }
+  return font;
 }
 
-QRect unit_rect(const Control& c) {
-  const ScreenSize f = dialog_font();
+// Dialog units in pixels: a quarter and an eighth of the font's average
+// character, its width that of the 52 letters as dialog base units take it.
+ScreenSize font_units(const QFont& font) {
+  const QFontMetrics fm(font);
+  const int letters = fm.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+  return ScreenSize{std::max(1, (letters / 26 + 1) / 2), std::max(1, fm.height())};
+}
+
+ScreenSize dialog_font(const DialogRecord& d) { return font_units(font_of(d)); }
+
+QRect unit_rect(const Control& c, ScreenSize f) {
   return QRect(c.x * f.width / 4, c.y * f.height / 8, c.width * f.width / 4, c.height * f.height / 8);
 }
 
@@ -585,7 +604,7 @@ void fill_grid(QTableWidget* t, const GridRecord& g) {
     for (int c = 1; c <= static_cast<int>(g.columns.size()); ++c) fill_grid_cell(t, g, c, r);
   }
   t->setVerticalHeaderLabels(labels);
-  const int unit = std::max(1, QFontMetrics(QApplication::font()).averageCharWidth());
+  const int unit = font_units(t->font()).width;
   for (int c = 1; c <= static_cast<int>(g.columns.size()); ++c) {
     const GridColumn& col = g.columns[static_cast<size_t>(c - 1)];
     t->setColumnHidden(c - 1, col.state == field_hidden);
@@ -681,7 +700,7 @@ void show_value(QWidget* widget, const Control& c) {
     case ControlKind::Picture:
       if (auto* l = qobject_cast<QLabel*>(widget)) {
         QPixmap pm(qstr(c.image));
-        if (c.width > 0 && !pm.isNull()) pm = pm.scaled(unit_rect(c).size(), Qt::KeepAspectRatio);
+        if (c.width > 0 && !pm.isNull()) pm = pm.scaled(unit_rect(c, font_units(l->font())).size(), Qt::KeepAspectRatio);
         l->setPixmap(pm);
       }
       break;
@@ -767,10 +786,20 @@ QWidget* make_control(QtWindow& qw, QWidget* f, const Control& c, int id, int di
     case ControlKind::RadioGroup: {
       auto* g = new QGroupBox(qstr(c.text), f);
       auto* l = new QVBoxLayout(g);
+      // Items a line each, as close as the box allows.
+      l->setSpacing(0);
+      l->setContentsMargins(4, 0, 4, 0);
       for (size_t i = 0; i < c.items.size(); ++i) {
         auto* b = new QRadioButton(qstr(c.items[i]), g);
         const int option = static_cast<int>(i) + 1;
         b->setProperty("korv_option", option);
+        // No narrower than its circle and text.
+        const QFontMetrics fm(b->font());
+        QStyle* st = b->style();
+        b->setMinimumSize(st->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth, nullptr, b) +
+                              st->pixelMetric(QStyle::PM_RadioButtonLabelSpacing, nullptr, b) +
+                              fm.horizontalAdvance(b->text().remove('&')) + 2,
+                          std::max(st->pixelMetric(QStyle::PM_ExclusiveIndicatorHeight, nullptr, b), fm.height()));
         QObject::connect(b, &QRadioButton::toggled, b, [id, control, option](bool on) {
           if (on && !qs().inserting) detail::dialog_user_option(id, control, option);
         });
@@ -847,6 +876,8 @@ QWidget* make_control(QtWindow& qw, QWidget* f, const Control& c, int id, int di
     }
     case ControlKind::Tab: {
       auto* t = new QTabWidget(f);
+      t->setElideMode(Qt::ElideNone);
+      t->setUsesScrollButtons(false);
       for (int p : c.pages) {
         auto* page = new QWidget(t);
         const DialogRecord* pd = find_dialog(p);
@@ -860,40 +891,256 @@ QWidget* make_control(QtWindow& qw, QWidget* f, const Control& c, int id, int di
     }
   }
   qw.dialog_controls[{dialog, c.id}] = widget;
+  widget->setProperty("korv_control", c.id);
   return widget;
 }
 
+// Placed controls (those with a geometry) of one dialog or tab page, in its
+// pixels, grown to what their texts need.  A control grows into the free
+// room to its right or below; where there is none, a band is put into the
+// dialog at its edge: what lies beyond moves on, what spans the band (a
+// group box around it, a list beside it) grows, so that no two controls
+// come onto each other.  The dialog grows by the bands.
+struct Placed {
+  QWidget* widget = nullptr;
+  const Control* c = nullptr;
+  QRect r;             // in the dialog's pixels
+  int parent = -1;     // the placed group box it is a child widget of
+  int holder = -1;     // the placed group box around it (its parent, else the smallest one)
+  bool flowed = false; // a group box with controls of its own layout in it
+};
+
+struct Fitting {
+  std::vector<Placed> p;
+  int width = 0, height = 0;
+};
+
+constexpr int fit_gap = 2;  // pixels kept between controls grown towards each other
+
+bool spans_bands(const Placed& q) {
+  switch (q.c->kind) {
+    case ControlKind::GroupBox:
+    case ControlKind::ListBox:
+    case ControlKind::TextBox:
+    case ControlKind::TreeView:
+    case ControlKind::Grid:
+    case ControlKind::Tab:
+    case ControlKind::Picture: return true;
+    default: return false;
+  }
+}
+
+bool held_by(const Fitting& fit, int i, int g) {
+  for (int h = fit.p[static_cast<size_t>(i)].holder; h >= 0; h = fit.p[static_cast<size_t>(h)].holder)
+    if (h == g) return true;
+  return false;
+}
+
+// A band of dh pixels at y (vertical) or of dw at x; self and what it holds stay.
+void insert_band(Fitting& fit, bool vertical, int at, int by, int self) {
+  for (size_t k = 0; k < fit.p.size(); ++k) {
+    const int ki = static_cast<int>(k);
+    if (ki == self || (self >= 0 && held_by(fit, ki, self))) continue;
+    QRect& q = fit.p[k].r;
+    const int lo = vertical ? q.y() : q.x();
+    const int hi = lo + (vertical ? q.height() : q.width());
+    if (lo >= at) {
+      q.translate(vertical ? 0 : by, vertical ? by : 0);
+    } else if (spans_bands(fit.p[k]) ? hi >= at : hi > at) {
+      if (!spans_bands(fit.p[k]))
+        q.translate(vertical ? 0 : by, vertical ? by : 0);
+      else if (vertical)
+        q.setHeight(q.height() + by);
+      else
+        q.setWidth(q.width() + by);
+    }
+  }
+  (vertical ? fit.height : fit.width) += by;
+}
+
+// The group box frame's width inside its edges.
+int box_frame(const QWidget* w) { return std::max(2, w->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, w)); }
+
+// How far control i may reach to the right (vertical false) or down.
+int room(const Fitting& fit, int i, bool vertical) {
+  const Placed& me = fit.p[static_cast<size_t>(i)];
+  const QRect& r = me.r;
+  int limit = vertical ? fit.height - fit_gap : fit.width - fit_gap;
+  if (me.holder >= 0) {
+    const Placed& h = fit.p[static_cast<size_t>(me.holder)];
+    limit = vertical ? h.r.y() + h.r.height() - box_frame(h.widget) : h.r.x() + h.r.width() - box_frame(h.widget);
+  }
+  for (size_t k = 0; k < fit.p.size(); ++k) {
+    const int ki = static_cast<int>(k);
+    if (ki == i || held_by(fit, i, ki) || held_by(fit, ki, i) || fit.p[k].c->hidden) continue;
+    const QRect& q = fit.p[k].r;
+    if (vertical) {
+      if (q.y() >= r.y() + r.height() && q.x() < r.x() + r.width() && q.x() + q.width() > r.x())
+        limit = std::min(limit, q.y() - fit_gap);
+    } else if (q.x() >= r.x() + r.width() && q.y() < r.y() + r.height() && q.y() + q.height() > r.y()) {
+      limit = std::min(limit, q.x() - fit_gap);
+    }
+  }
+  return limit;
+}
+
+QString shown_text(const QString& text) {  // a button's "&OK" shows "OK"
+  QString out;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    if (text[i] == '&' && i + 1 < text.size()) ++i;
+    out += text[i];
+  }
+  return out;
+}
+
+// The size control i needs at the width it has (0: what it has is enough).
+QSize text_need(const Placed& q, QSize page) {
+  QWidget* w = q.widget;
+  const QFontMetrics fm(w->font());
+  QStyle* st = w->style();
+  const QSize now = q.r.size();
+  if (auto* l = qobject_cast<QLabel*>(w)) {
+    if (l->text().isEmpty() || q.c->kind == ControlKind::Picture) return {};
+    const int one = fm.horizontalAdvance(l->text());
+    const QRect r = fm.boundingRect(QRect(0, 0, std::max(1, now.width()), 100000),
+                                    Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, l->text());
+    return {one, std::max(fm.height(), r.height())};
+  }
+  if (auto* b = qobject_cast<QCheckBox*>(w)) {
+    if (b->text().isEmpty()) return {};
+    return {st->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, w) + st->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, w) +
+                fm.horizontalAdvance(shown_text(b->text())) + fit_gap,
+            std::max(st->pixelMetric(QStyle::PM_IndicatorHeight, nullptr, w), fm.height())};
+  }
+  if (auto* b = qobject_cast<QPushButton*>(w)) {
+    if (b->text().isEmpty()) return {};
+    const int frame = 2 * st->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, w);
+    return {fm.horizontalAdvance(shown_text(b->text())) + st->pixelMetric(QStyle::PM_ButtonMargin, nullptr, w) + frame + fit_gap,
+            fm.height() + frame};
+  }
+  if (auto* g = qobject_cast<QGroupBox*>(w)) {
+    // A radio group, or a box of flowed controls, by its layout; else its caption.
+    if (q.c->kind == ControlKind::RadioGroup || q.flowed) return g->minimumSizeHint() + QSize(2 * fit_gap, fit_gap);
+    if (g->title().isEmpty()) return {};
+    return {fm.horizontalAdvance(shown_text(g->title())) + 4 * fm.averageCharWidth(), fm.height()};
+  }
+  if (auto* t = qobject_cast<QTabWidget*>(w)) {
+    const int bar = t->tabBar()->sizeHint().height();
+    return {std::max(t->tabBar()->sizeHint().width() + fit_gap, page.width()), page.height() + bar};
+  }
+  if (auto* t = qobject_cast<QTableWidget*>(w)) {
+    // A grid of a few rows shows one whole.
+    if (t->rowCount() < 1) return {};
+    const int frame = 2 * t->frameWidth();
+    int columns = t->verticalHeader()->sizeHint().width() + frame;
+    for (int c = 0; c < t->columnCount(); ++c) columns += t->isColumnHidden(c) ? 0 : t->columnWidth(c);
+    const int bar = columns > now.width() ? st->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, t) : 0;
+    return {0, frame + t->horizontalHeader()->sizeHint().height() + t->rowHeight(0) + bar};
+  }
+  return {};
+}
+
+void fit_placed(Fitting& fit, const std::map<int, QSize>& pages) {
+  std::vector<int> order(fit.p.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int>(i);
+  // Top to bottom, a box before what it holds.
+  std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+    const Placed& pa = fit.p[static_cast<size_t>(a)];
+    const Placed& pb = fit.p[static_cast<size_t>(b)];
+    if (held_by(fit, b, a)) return true;
+    if (held_by(fit, a, b)) return false;
+    return std::pair(pa.r.y(), pa.r.x()) < std::pair(pb.r.y(), pb.r.x());
+  });
+  for (int i : order) {
+    Placed& me = fit.p[static_cast<size_t>(i)];
+    if (me.c->hidden) continue;
+    // Room for the caption of the box around it.
+    if (me.holder >= 0) {
+      const Placed& h = fit.p[static_cast<size_t>(me.holder)];
+      if (auto* g = qobject_cast<QGroupBox*>(h.widget); g && !g->title().isEmpty()) {
+        const int top = h.r.y() + QFontMetrics(g->font()).height() + 1;
+        if (me.r.y() < top) insert_band(fit, true, me.r.y(), top - me.r.y(), -1);
+      }
+    }
+    auto page = pages.find(i);
+    QSize need = text_need(me, page == pages.end() ? QSize() : page->second);
+    if (need.width() > me.r.width()) {
+      const int limit = room(fit, i, false);
+      if (me.r.x() + need.width() <= limit) {
+        me.r.setWidth(need.width());
+      } else if (qobject_cast<QLabel*>(me.widget)) {
+        // Static text wraps at the room it has.
+        me.r.setWidth(std::max(me.r.width(), limit - me.r.x()));
+        need = text_need(me, QSize());
+      } else {
+        insert_band(fit, false, me.r.x() + me.r.width(), me.r.x() + need.width() - limit, i);
+        me.r.setWidth(need.width());
+      }
+    }
+    if (need.height() > me.r.height()) {
+      const int limit = room(fit, i, true);
+      if (me.r.y() + need.height() > limit) insert_band(fit, true, me.r.y() + me.r.height(), me.r.y() + need.height() - limit, i);
+      me.r.setHeight(need.height());
+    }
+  }
+}
+
 // Controls top to bottom (a row side by side), those with a geometry placed
-// in dialog units; push buttons of no group in a row at the bottom.
-void build_dialog(QtWindow& qw, QWidget* f, const DialogRecord& d, int id, int default_button, int depth) {
+// in dialog units of the dialog's font (inside a placed group box too: the
+// box's child widgets); push buttons of no group in a row at the bottom.
+// Returns the size the controls need.
+QSize build_dialog(QtWindow& qw, QWidget* f, const DialogRecord& d, int id, int default_button, int depth) {
+  const ScreenSize units = font_units(f->font());
   auto* top = new QVBoxLayout(f);
   auto* buttons = new QHBoxLayout();
   buttons->addStretch(1);
   std::map<int, QVBoxLayout*> groups;
+  std::map<int, int> placed_groups;  // group id: index in fit.p
+  std::map<int, QSize> pages;        // a placed tab: what its pages need
+  Fitting fit;
+  dialog_pixels(d, fit.width, fit.height);
   QHBoxLayout* row = nullptr;
   bool placed = false, in_buttons = false;
   for (const Control& c : d.controls) {
     auto g = groups.find(c.group);
     QWidget* parent = g == groups.end() ? f : g->second->parentWidget();
     QWidget* widget = make_control(qw, parent, c, id, d.id, default_button);
+    QSize page_need;
     if (c.kind == ControlKind::Tab && depth < 4) {
       auto* t = static_cast<QTabWidget*>(widget);
       for (size_t i = 0; i < c.pages.size(); ++i)
-        if (const DialogRecord* pd = find_dialog(c.pages[i]))
-          build_dialog(qw, t->widget(static_cast<int>(i)), *pd, id, default_button, depth + 1);
+        if (const DialogRecord* pd = find_dialog(c.pages[i])) {
+          QWidget* page = t->widget(static_cast<int>(i));
+          if (!pd->font.empty()) page->setFont(font_of(*pd));
+          page_need = page_need.expandedTo(build_dialog(qw, page, *pd, id, default_button, depth + 1));
+        }
     }
     show_value(widget, c);
     if (c.kind == ControlKind::GroupBox) groups[c.id] = new QVBoxLayout(widget);
-    if (c.width > 0) {
-      QRect at = unit_rect(c);
+    auto pg = placed_groups.find(c.group);
+    if (c.width > 0 && c.height > 0) {
+      QRect at = unit_rect(c, units);
       // A drop-down list's height in the resource is that of its open list:
       // the closed box keeps its own.
       if (auto* box = qobject_cast<QComboBox*>(widget))
         at.setHeight(std::min(at.height(), box->sizeHint().height()));
-      widget->setGeometry(at);
       placed = true;
+      if (g != groups.end() && pg == placed_groups.end()) {
+        widget->setGeometry(at);  // in a flowed box: its own pixels
+        continue;
+      }
+      Placed q;
+      q.widget = widget;
+      q.c = &c;
+      q.r = at;
+      q.parent = pg == placed_groups.end() ? -1 : pg->second;
+      if (c.kind == ControlKind::Tab) pages[static_cast<int>(fit.p.size())] = page_need;
+      if (c.kind == ControlKind::GroupBox) placed_groups[c.id] = static_cast<int>(fit.p.size());
+      fit.p.push_back(q);
       continue;
     }
+    if (pg != placed_groups.end()) fit.p[static_cast<size_t>(pg->second)].flowed = true;
+    if (c.width > 0) widget->setMinimumWidth(c.width * units.width / 4);
     QBoxLayout* into = g == groups.end() ? static_cast<QBoxLayout*>(top) : g->second;
     // Push buttons of no group stand in the bottom row, with the row they start.
     if (c.kind == ControlKind::PushButton && g == groups.end() && (!c.same_row || in_buttons)) {
@@ -912,7 +1159,9 @@ void build_dialog(QtWindow& qw, QWidget* f, const DialogRecord& d, int id, int d
       item = new QWidget(parent);
       auto* h = new QHBoxLayout(item);
       h->setContentsMargins(0, 0, 0, 0);
-      h->addWidget(new QLabel(qstr(c.text), item));
+      auto* caption = new QLabel(qstr(c.text), item);
+      caption->setProperty("korv_caption", c.id);
+      h->addWidget(caption);
       widget->setParent(item);
       h->addWidget(widget, 1);
       item->setVisible(!c.hidden);
@@ -925,11 +1174,62 @@ void build_dialog(QtWindow& qw, QWidget* f, const DialogRecord& d, int id, int d
       into->addLayout(row);
     }
   }
+  // The controls of a placed group box are in the dialog's units, unless
+  // they do not all lie in the box so: then in the box's own.
+  for (const auto& [gid, gi] : placed_groups) {
+    const QRect box = fit.p[static_cast<size_t>(gi)].r;
+    bool inside = true;
+    for (const Placed& q : fit.p)
+      if (q.parent == gi && !box.contains(q.r)) inside = false;
+    if (!inside)
+      for (Placed& q : fit.p)
+        if (q.parent == gi) q.r.translate(box.topLeft());
+  }
+  // The box around each placed control: its group, else the smallest placed
+  // group box holding it whole.
+  for (size_t i = 0; i < fit.p.size(); ++i) {
+    Placed& q = fit.p[i];
+    q.holder = q.parent;
+    if (q.holder >= 0) continue;
+    for (size_t k = 0; k < fit.p.size(); ++k) {
+      const Placed& b = fit.p[k];
+      if (k == i || b.c->kind != ControlKind::GroupBox || !b.r.contains(q.r)) continue;
+      if (q.c->kind == ControlKind::GroupBox && q.r == b.r) continue;
+      if (q.holder < 0 || fit.p[static_cast<size_t>(q.holder)].r.contains(b.r)) q.holder = static_cast<int>(k);
+    }
+  }
+  // Static text reaching over a control to its right ends before it.
+  for (size_t i = 0; i < fit.p.size(); ++i) {
+    Placed& q = fit.p[i];
+    if (q.c->kind != ControlKind::Label && q.c->kind != ControlKind::CheckBox) continue;
+    for (size_t k = 0; k < fit.p.size(); ++k) {
+      const Placed& o = fit.p[k];
+      if (k == i || o.c->hidden || o.c->kind == ControlKind::GroupBox || o.r.x() <= q.r.x()) continue;
+      if (o.r.intersects(q.r)) q.r.setWidth(std::max(1, o.r.x() - fit_gap - q.r.x()));
+    }
+  }
+  const int width0 = fit.width, height0 = fit.height;
+  fit_placed(fit, pages);
+  int right = 0, bottom = 0;
+  for (const Placed& q : fit.p) {
+    QRect at = q.r;
+    if (q.parent >= 0) at.translate(-fit.p[static_cast<size_t>(q.parent)].r.topLeft());
+    q.widget->setGeometry(at);
+    if (!q.c->hidden) {
+      right = std::max(right, q.r.x() + q.r.width());
+      bottom = std::max(bottom, q.r.y() + q.r.height());
+    }
+  }
   if (!placed) top->addStretch(1);
   if (buttons->count() > 1)
     top->addLayout(buttons);
   else
     delete buttons;
+  QSize need(right + fit_gap, bottom + fit_gap);
+  if (fit.width > width0 || fit.height > height0) need = need.expandedTo(QSize(fit.width, fit.height));
+  // Flowed controls: the least their layout takes.
+  if (top->count() > (placed ? 0 : 1)) need = need.expandedTo(top->minimumSize());
+  return need;
 }
 
 void open_dialog(const WindowRecord& w) {
@@ -956,9 +1256,13 @@ void open_dialog(const WindowRecord& w) {
   f->setWindowTitle(qstr(w.dialog.caption));
   QtWindow qw;
   qw.frame = f;
-  build_dialog(qw, f, w.dialog, w.id, w.dialog.default_button, 0);
+  if (!w.dialog.font.empty()) f->setFont(font_of(w.dialog));
+  const QSize need = build_dialog(qw, f, w.dialog, w.id, w.dialog.default_button, 0);
   const bool placed = mode == ShowMode::ClientArea || in_pane;
-  if (w.dialog.width > 0 && w.dialog.height > 0 && !placed) f->setFixedSize(w.width, w.height);
+  if (w.dialog.width > 0 && w.dialog.height > 0 && !placed)
+    f->setFixedSize(std::max(w.width, need.width()), std::max(w.height, need.height()));
+  else if (!placed)
+    f->setMinimumSize(need);
   if (w.x >= 0 && w.y >= 0 && !placed) f->move(w.x, w.y);
   tag(f, w.id, Role::Frame);
   f->setProperty("korv_dialog", true);
@@ -966,6 +1270,8 @@ void open_dialog(const WindowRecord& w) {
   if (scroll) {
     int width = 0, height = 0;
     dialog_pixels(w.dialog, width, height);
+    width = std::max(width, need.width());
+    height = std::max(height, need.height());
     f->setMinimumSize(width, height);
     scroll->setWidget(f);
     scroll->setWidgetResizable(true);

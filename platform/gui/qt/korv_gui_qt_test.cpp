@@ -288,6 +288,12 @@ TEST_F(GuiQt, MessageBoxAnsweredByItsButton) {
   EXPECT_EQ(last_exit_button(), exit_no);
   when_modal<QMessageBox>([](QMessageBox* b) { b->button(QMessageBox::Yes)->click(); });
   EXPECT_EQ(message_box(BoxButtons::YesNo, BoxIcon::Stop, 1, "Sure?", ""), exit_yes);
+  // No and Cancel reject the box: each still gives its own answer.
+  for (auto [button, answer] : {std::pair{QMessageBox::No, exit_no}, std::pair{QMessageBox::Cancel, exit_cancel},
+                                std::pair{QMessageBox::Yes, exit_yes}}) {
+    when_modal<QMessageBox>([button](QMessageBox* b) { b->button(button)->click(); });
+    EXPECT_EQ(message_box(BoxButtons::YesNoCancel, BoxIcon::Question, 1, "Save?", ""), answer) << button;
+  }
   when_modal<QMessageBox>([](QMessageBox* b) { b->reject(); });  // closed without a button
   EXPECT_EQ(message_box(BoxButtons::OkCancel, BoxIcon::Information, 1, "x", ""), exit_cancel);
 }
