@@ -120,5 +120,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "supercell: cannot write %s\n", log.c_str());
     return 2;
   }
+  if (!log.empty() && gui::report_recording_refusals("supercell")) return 3;
   return status;
 }

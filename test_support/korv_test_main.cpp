@@ -14,10 +14,15 @@
 // the run ends, so that a test run leaves
 // nothing behind in the system's temporary directory.  KORV_KEEP_TEMP=1
 // keeps it for a look after a failure.
+//
+// Scripted sessions: a test whose recording script had a line refused that
+// the script did not expect (a greyed menu item, a disabled button), or a
+// line taken that was to be refused, fails with a line naming it.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -25,9 +30,26 @@
 
 #include "korv_test_folders.h"
 
+// The recording backend's (platform/gui/korv_gui_recording.h); weak, so
+// that executables without the layer link without it.
+namespace korv::gui {
+[[gnu::weak]] std::vector<std::string> take_recording_refusals();
+}
+
 namespace {
 
 namespace fs = std::filesystem;
+
+// A test fails on each script line that went against its script.
+class Recording_Refusals : public testing::EmptyTestEventListener {
+ public:
+  void OnTestEnd(const testing::TestInfo&) override {
+    if (&korv::gui::take_recording_refusals == nullptr) return;
+    for (const std::string& line : korv::gui::take_recording_refusals())
+      ADD_FAILURE() << "recording script: " << line
+                    << " (a line \"expect-refused\" before it when the refusal is meant)";
+  }
+};
 
 // Moves into the working directory of the source that defines a test.
 void enter_work_directory(const fs::path& root, const char* source) {
@@ -86,6 +108,7 @@ int main(int argc, char** argv) {
   if (const char* root = std::getenv("KORV_TEST_WORK_ROOT"); root != nullptr && *root != '\0') {
     testing::UnitTest::GetInstance()->listeners().Append(new Work_Directories(root));
   }
+  testing::UnitTest::GetInstance()->listeners().Append(new Recording_Refusals);
   const fs::path temp = own_temporary_directory();
   const int status = RUN_ALL_TESTS();
   if (!temp.empty()) {

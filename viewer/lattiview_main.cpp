@@ -88,5 +88,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "lattiview: cannot write %s\n", log.c_str());
     return 2;
   }
+  if (!log.empty() && gui::report_recording_refusals("lattiview")) return 3;
   return status;
 }

@@ -667,7 +667,7 @@ TEST(LattiviewSession, SymmetryDialogListsTheOperators) {
   Work w;
   const std::string script =
       "menu 40013\nset 1008 P m m m\nbutton 1 dialog 102\n"
-      "menu 40013\ncell 1012 1 1 -x,y,z\nbutton 2 dialog 102\n"
+      "menu 40013\nexpect-refused\ncell 1012 1 1 -x,y,z\nbutton 2 dialog 102\n"
       "menu 40007\nanswer no\n";
   const std::string log = nacl_session(w, script);
   EXPECT_NE(log.find("grid 1012 \" Operators\" columns \"Operator\":text rows 192 read-only"), std::string::npos);
@@ -684,7 +684,7 @@ TEST(LattiviewSession, SymmetryDialogListsTheOperators) {
   }
   const std::set<std::string> pmmm{"x,y,z", "-x,-y,z", "-x,y,-z", "x,-y,-z", "-x,-y,-z", "x,y,-z", "x,-y,z", "-x,y,z"};
   EXPECT_EQ(ops, pmmm);
-  EXPECT_NE(log.find("<< cell 1012 1 1 -x,y,z (refused)"), std::string::npos);
+  EXPECT_NE(log.find("<< cell 1012 1 1 -x,y,z (refused: grid 1012 read-only) expected"), std::string::npos);
 }
 
 // The magnetic operators dialog shows the file's SYMM and MSYM lines, here
@@ -695,7 +695,7 @@ TEST(LattiviewSession, MagneticOperatorsAndLatticeShown) {
   Work w;
   fs::copy_file(fs::path(LATTIVIEW_EXAMPLES) / "lamno32.lvs", w.dir / "lamno32.lvs");
   int status = 0;
-  std::string log = run_session(w, "menu 40019\nbutton 2 dialog 111\nmenu 40012\nselect 1110 3\nclose dialog 110\nmenu 40007\n",
+  std::string log = run_session(w, "menu 40019\nbutton 2 dialog 111\nmenu 40012\nexpect-refused\nselect 1110 3\nclose dialog 110\nmenu 40007\n",
                                 "lamno32.lvs", status);
   EXPECT_EQ(status, 0) << w.read("out.txt");
   EXPECT_NE(log.find("list 1127 \"SYMM\" items \"1: x,y,z\"|\"2: -x+1/2,-y,z+1/2\"|\"3: -x,y+1/2,-z\"|"
@@ -708,7 +708,7 @@ TEST(LattiviewSession, MagneticOperatorsAndLatticeShown) {
             std::string::npos);
   EXPECT_NE(log.find("combo 1110 \"Lattice type :\" items \"P\"|\"A\"|\"B\"|\"C\"|\"I\"|\"R\"|\"F\" = 1 read-only"),
             std::string::npos);
-  EXPECT_NE(log.find("<< select 1110 3 (refused)"), std::string::npos);
+  EXPECT_NE(log.find("<< select 1110 3 (refused: combo box 1110 read-only) expected"), std::string::npos);
   w.write("bcc.lvs",
           "CELL 3 3 3 90 90 90\nSPACEG I m -3 m\nATOM Fe1 Fe 0 0 0\n{\nLATTICE I\nK 0 0 1\nSYMM x,y,z\nMSYM u,v,w,0.0\n"
           "MATOM Fe1 Fe 0 0 0 SCALE 1.0\nSKP 1 1 0 0 2.0 0 0 0\n}\n");

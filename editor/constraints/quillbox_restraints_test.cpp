@@ -246,10 +246,10 @@ TEST(QuillboxRestraints, RangeLimitsStoreTheParameterNumberAndTheStep) {
 TEST(QuillboxRestraints, LinearRestraints) {
   {  // two coefficients: the cells of terms 3-10 take no input; a count change keeps the variables
     Editor_Scratch s;
-    const std::string log = restraints_run(s, "tab 1508 2\ncell 1427 9 1 0.5\nset 1371 2\ncell 1427 1 1 \"A_long_name\"\n"
+    const std::string log = restraints_run(s, "tab 1508 2\nexpect-refused\ncell 1427 9 1 0.5\nset 1371 2\ncell 1427 1 1 \"A_long_name\"\n"
                                               "cell 1427 1 2 B\ncell 1427 2 2 1\ncell 1427 3 2 0\ncell 1427 4 2 0.1\n"
                                               "cell 1427 5 2 2\ncell 1427 6 2 X_La1_ph1\nbutton 1\n");
-    EXPECT_NE(log.find("<< cell 1427 9 1 0.5 (refused)"), std::string::npos) << log;
+    EXPECT_NE(log.find("<< cell 1427 9 1 0.5 (refused: cell 9,1 of grid 1427 read-only) expected"), std::string::npos) << log;
     const refine::Run_Options_Type& o = refine::Job.Options;
     ASSERT_EQ(o.NLI, 2);
     ASSERT_EQ(o.Linear_Restraints.size(), 2u);

@@ -118,7 +118,7 @@ TEST(QuillboxPatterns, DeleteMovesTheLaterPatternsDownAndTheLastOnlyLowersTheCou
   {
     // the only pattern: nothing left but Add, OK and Cancel
     Editor_Scratch s;
-    const std::string log = patterns_run(s, "button 1139\nbutton 1022\nbutton 1\n");
+    const std::string log = patterns_run(s, "button 1139\nexpect-refused\nbutton 1022\nbutton 1\n");
     EXPECT_EQ(refine::Run_Dimensions.NPATT, 0);
     EXPECT_NE(log.find("Pattern: 0/0"), std::string::npos);
     EXPECT_EQ(count_of(log, "is not part of this build"), 0) << log;  // 1022 disabled
@@ -141,7 +141,7 @@ TEST(QuillboxPatterns, AddGivesAFreshPatternAndStopsAtSeven) {
   {
     // at 7 patterns Add is disabled: nothing is overwritten
     Editor_Scratch s;
-    const std::string log = patterns_run(s, "button 1141\nbutton 1138\nbutton 1\n", [] { make_patterns(7); });
+    const std::string log = patterns_run(s, "button 1141\nexpect-refused\nbutton 1138\nbutton 1\n", [] { make_patterns(7); });
     EXPECT_EQ(refine::Run_Dimensions.NPATT, 7);
     EXPECT_EQ(data_file(7), "p7");
     EXPECT_FLOAT_EQ(refine::Job.Patterns(7).W_PAT, 0.7f);
@@ -165,7 +165,10 @@ TEST(QuillboxPatterns, SubDialogsGetTheShownPatternAndBackgroundFollowsTheKind) 
     SCOPED_TRACE(cry);
     Editor_Scratch s;
     std::vector<std::string> calls;
-    patterns_run(s, "button 1140\nbutton 1022\nbutton 1039\nbutton 1133\nbutton 1134\nbutton 1129\nbutton 1\n",
+    // single-crystal data: Background (1133) greyed
+    patterns_run(s,
+                 std::string("button 1140\nbutton 1022\nbutton 1039\n") + (cry != 0 ? "expect-refused\n" : "") +
+                     "button 1133\nbutton 1134\nbutton 1129\nbutton 1\n",
                  [cry, &calls] {
                    make_patterns(2);
                    refine::Job.Options.Cry = cry;

@@ -124,7 +124,7 @@ TEST(QuillboxPhases, AddAndDelete) {
   {
     // at 16 phases Add is disabled
     Editor_Scratch s;
-    phases_run(s, "button 1138\nbutton 1\n", [] {
+    phases_run(s, "expect-refused\nbutton 1138\nbutton 1\n", [] {
       refine::Ensure_Phase_Slots(refine::Job, 16);
       for (int k = 3; k <= 16; ++k) korv::set_text(refine::Job.Phases(k).Phase_Name, "p" + std::to_string(k));
       refine::Job.Options.Nph = 16;

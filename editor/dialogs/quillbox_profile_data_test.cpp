@@ -152,9 +152,9 @@ TEST(QuillboxProfileData, TheVariableAndTheJobKindDecideTheWavelengths) {
   {
     // a single-crystal job: the wavelengths are not the pattern's to edit
     Editor_Scratch s;
-    const std::string log = profile_run(s, "set 1159 1.2\nbutton 1\n", [] { refine::Job.Options.Cry = 1; });
+    const std::string log = profile_run(s, "expect-refused\nset 1159 1.2\nbutton 1\n", [] { refine::Job.Options.Cry = 1; });
     EXPECT_FLOAT_EQ(pattern().Pattern_Lambda(1), 1.5403f);
-    EXPECT_NE(log.find("the field takes no input: \"set 1159 1.2\""), std::string::npos) << log;
+    EXPECT_NE(log.find("<< set 1159 1.2 (refused: field 1159 disabled) expected"), std::string::npos) << log;
   }
 }
 

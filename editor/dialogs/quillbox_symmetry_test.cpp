@@ -273,8 +273,8 @@ TEST(QuillboxSymmetry, TimeReversalOfOperatorsAndInversion) {
   for (int i = 1; i <= 5; ++i) EXPECT_EQ(ms.Time_Reversal(i), want[i - 1]) << i;
   // without magnetic atoms the boxes are off and nothing is stored
   Editor_Scratch t;
-  const std::string log = symmetry_run(t, 1, "tab 1216 1\ncheck 1248 1\nbutton 1\n", {}, nullptr, "select 1270 10\n");
-  EXPECT_NE(log.find("the field takes no input: \"check 1248 1\""), std::string::npos) << log;
+  const std::string log = symmetry_run(t, 1, "tab 1216 1\nexpect-refused\ncheck 1248 1\nbutton 1\n", {}, nullptr, "select 1270 10\n");
+  EXPECT_NE(log.find("<< check 1248 1 (refused: check box 1248 disabled) expected"), std::string::npos) << log;
   EXPECT_EQ(phase(1).Pcr.Magnetic_Symmetry.N_Time_Reversal, 0);
 }
 

@@ -5,6 +5,8 @@
 // displacement waves of a modulated structure.
 #include <gtest/gtest.h>
 
+#include <iterator>
+
 #include <functional>
 #include <string>
 
@@ -49,9 +51,13 @@ TEST(QuillboxNuclearMagneticAtoms, OkUntouchedAndCancelKeepTheModel) {
                                           atom(2).Values(19) = 0.0123456f;
                                           atom(2).Dep(2) = 1;
                                         }};
-  for (const auto& job : jobs)
-    for (const char* script : {"button 1\n", "cell 1363 1 1 9\ncell 1362 15 1 Magnetic\ncell 1362 1 1 X\nbutton 1343\nbutton 2\n",
-                               "cell 1366 1 1 9\ncell 1365 15 1 Magnetic\ncell 1365 1 1 X\nbutton 1343\nbutton 2\n"}) {
+  // the grids of the nuclear and magnetic layout (|Jbt| 10) and of the modulated one (15)
+  const char* edits[] = {"cell 1363 1 1 9\ncell 1362 15 1 Magnetic\ncell 1362 1 1 X\nbutton 1343\nbutton 2\n",
+                         "cell 1363 1 1 9\ncell 1362 15 1 Magnetic\ncell 1362 1 1 X\nbutton 1343\nbutton 2\n",
+                         "cell 1366 1 1 9\ncell 1365 15 1 Magnetic\ncell 1365 1 1 X\nbutton 1343\nbutton 2\n"};
+  for (size_t k = 0; k < std::size(jobs); ++k)
+    for (const char* script : {"button 1\n", edits[k]}) {
+      const auto& job = jobs[k];
       SCOPED_TRACE(script);
       Editor_Scratch s;
       refine::Job_Model_Type before;

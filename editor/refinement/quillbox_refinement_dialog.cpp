@@ -161,8 +161,9 @@ void Refresh_Pattern_Tab(int p) {
     if (pat.Iwg >= 0 && pat.Iwg <= 2) gui::dialog_put_option(weighting, pat.Iwg + 1);
     const int nba = pat.Nba * (pat.Bkg_Sign < 0 ? -1 : 1);
     if (nba == -2) gui::dialog_field_state(background, gui::field_disabled);
+    // single-crystal data (Cry not 0) have no background, instrument or micro-absorption
     if (refine::Job.Options.Cry != 0)
-      if (!Refinement_Page_Dialogs.Instrument) gui::dialog_field_state(instrumental, gui::field_disabled);
+      for (int c : {background, instrumental, micro_absorption}) gui::dialog_field_state(c, gui::field_disabled);
     if ((pat.Job != 0 && pat.Job != 2) || pat.Ilo != 0) gui::dialog_field_state(micro_absorption, gui::field_disabled);
   }
   // dialogs not part of this build cannot be opened
@@ -212,9 +213,9 @@ void Refresh_Phase_Tab(int f) {
   if (f >= 1 && f <= nph()) {
     const int jbt = std::abs(refine::Job.Phases(f).Jbt);
     if (jbt == 2 || jbt == 3) gui::dialog_field_state(atoms, gui::field_disabled);
-    // the atom dialogs of this build: crystal (0, 2), magnetic (1), conical (5), symmetry-mode
-    // (6), nuclear and magnetic (10) and modulated (15) phases
-    if (jbt != 0 && jbt != 1 && jbt != 5 && jbt != 6 && jbt != 10 && jbt != 15)
+    // the atom dialogs of this build: crystal (0, 2), magnetic (1), rigid-body (4), conical (5),
+    // symmetry-mode (6), nuclear and magnetic (10) and modulated (15) phases
+    if (jbt != 0 && jbt != 1 && jbt != 4 && jbt != 5 && jbt != 6 && jbt != 10 && jbt != 15)
       gui::dialog_field_state(atoms, gui::field_disabled);
   }
   // dialogs not part of this build cannot be opened

@@ -101,5 +101,34 @@ TEST(QuillboxRefinementDialog, PagesFollowTheJob) {
   EXPECT_NE(page1.find("check-box 1196 in 1189 \"7\" = 0 disabled"), std::string::npos) << page1;
 }
 
+// Single-crystal data (Cry not 0) have no background, instrument or
+// micro-absorption: the pattern page greys their buttons and a press is
+// refused.  The LaMnO3 powder pattern keeps Background.
+TEST(QuillboxRefinementDialog, SingleCrystalDataGreyThePatternButtons) {
+  struct Case {
+    int cry;
+    const char* background;
+    const char* script;
+  } cases[] = {
+      {0, "button 1125 \"Background\"\n", "button 1030\nbutton 2\n"},
+      {1, "button 1125 \"Background\" disabled\n", "button 1030\nexpect-refused\nbutton 1125\nbutton 2\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cry);
+    Editor_Scratch s;
+    const std::string log = refinement_run(s, c.script, [&c] { refine::Job.Options.Cry = c.cry; });
+    // the page as shown (the last dump of dialog 104)
+    const size_t shown = log.rfind("page 124 ");
+    ASSERT_NE(shown, std::string::npos) << log;
+    const std::string page = log.substr(shown, 600);
+    EXPECT_NE(page.find(c.background), std::string::npos) << page;
+    if (c.cry != 0) {
+      EXPECT_NE(page.find("button 1127 \"Instrumental\" disabled\n"), std::string::npos) << page;
+      EXPECT_NE(page.find("button 1126 \"Micro-Absorption\" disabled\n"), std::string::npos) << page;
+      EXPECT_NE(log.find("<< button 1125 (refused: button 1125 disabled) expected"), std::string::npos) << log;
+    }
+  }
+}
+
 }  // namespace quillbox_refinement_dialog_test
 }  // namespace quillbox

@@ -103,6 +103,8 @@ TEST(QuillboxRigidBodyAtoms, LabelsDivideAsTheReaderDoes) {
 TEST(QuillboxRigidBodyAtoms, TheGridsShowTheBlocksByExactName) {
   Editor_Scratch s;
   const std::string log = rigid_run(s, "button 2\n");
+  // reached by the phase page's Atoms button, enabled for a rigid-body phase
+  EXPECT_NE(log.find("<< button 1034\n"), std::string::npos) << log;
   EXPECT_NE(log.find("id=167 caption=\"Atoms Information: Phase 1\""), std::string::npos) << log;
   EXPECT_NE(log.find("\"Number of free Atoms:\" = \"1\" range 0..500 colours=-1,65535"), std::string::npos) << log;
   EXPECT_NE(log.find("\"Number of rigid blocks:\" = \"2\" range 0..500 colours=-1,65535"), std::string::npos) << log;

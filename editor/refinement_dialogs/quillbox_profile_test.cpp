@@ -139,7 +139,7 @@ TEST(QuillboxProfile, OkStoresEveryCellOfTheLayout) {
   {  // a value without a number: a box, nothing stored, the dialog open
     Editor_Scratch s;
     refine::Job_Model_Type before;
-    const std::string log = profile_run(s, "cell 1378 2 1 6\ntab 1441 2\ncell 1382 3 1 x\nbutton 1\nanswer ok\nbutton 2\n",
+    const std::string log = profile_run(s, "expect-refused\ncell 1378 2 1 6\ntab 1441 2\ncell 1382 3 1 x\nbutton 1\nanswer ok\nbutton 2\n",
                                         {}, &before);
     EXPECT_EQ(count_of(log, "Some fields are undefined (2)"), 1) << log;
     EXPECT_TRUE(refine::Job == before);
@@ -186,12 +186,12 @@ TEST(QuillboxProfile, PreferredOrientationAxes) {
   {  // two axes: row 2 takes input but its fraction code; OK reads two axes, the last fraction code 0
     Editor_Scratch s;
     const std::string log = profile_run(s,
-                                        "tab 1441 3\nset 1511 2\ncellcheck 1069 7 2 1\ncell 1069 1 2 1\ncell 1069 2 2 1\n"
+                                        "tab 1441 3\nset 1511 2\nexpect-refused\ncellcheck 1069 7 2 1\ncell 1069 1 2 1\ncell 1069 2 2 1\n"
                                         "cell 1069 3 2 0\ncell 1069 4 2 0.8\ncell 1069 6 2 0.4\ncellcheck 1069 5 2 1\n"
-                                        "cell 1069 1 3 1\n",
+                                        "expect-refused\ncell 1069 1 3 1\n",
                                         two_axes);
-    EXPECT_NE(log.find("<< cellcheck 1069 7 2 1 (refused)"), std::string::npos) << log;
-    EXPECT_NE(log.find("<< cell 1069 1 3 1 (refused)"), std::string::npos) << log;
+    EXPECT_NE(log.find("<< cellcheck 1069 7 2 1 (refused: cell 7,2 of grid 1069 read-only) expected"), std::string::npos) << log;
+    EXPECT_NE(log.find("<< cell 1069 1 3 1 (refused: cell 1,3 of grid 1069 read-only) expected"), std::string::npos) << log;
     const refine::Phase_Pattern_Type& pp = refine::Job.Phases(1).Pattern(1);
     EXPECT_EQ(pp.naxes, 2);
     EXPECT_EQ(pp.Pcr.PO_Axes(1, 2), 1.0f);

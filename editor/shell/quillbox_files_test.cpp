@@ -89,7 +89,12 @@ TEST(QuillboxFiles, EachBundledControlFileSavesUneditedAsItWasAndEditedAsReadBac
     const std::string original = s.read("job.pcr");
     Job_Dialogs.General = [] { korv::set_text(refine::Job.Options.Title, "COMM edited by the test"); };
     s.run("menu 40008\nbutton 1002\nmenu 40008\nclose\n", {"job"});
-    if (!Editor_State.Has_Job) continue;  // refused by the reader (a fixture of its errors)
+    if (!Editor_State.Has_Job) {
+      // refused by the reader (a fixture of its errors): Save stays greyed
+      for (const std::string& r : korv::gui::take_recording_refusals())
+        EXPECT_NE(r.find("\"menu 40008\" refused: menu item 40008"), std::string::npos) << f << ": " << r;
+      continue;
+    }
     ++read;
     SCOPED_TRACE(f.string());
     const std::string edited = s.read("job.pcr");

@@ -48,7 +48,7 @@ TEST(QuillboxSession, TheProgramOpensSavesAsClosesAndExits) {
   const std::string settings = s.read("home/.pvs/quillbox.set");
   EXPECT_NE(settings.find("  LastDirectory = " + s.dir.string() + "\n"), std::string::npos) << settings;
   // Started without a file: no job; a missing file named: a box, no job.
-  ASSERT_EQ(session_test_run(s, "menu 40008\nclose\n", ""), 0);
+  ASSERT_EQ(session_test_run(s, "expect-refused\nmenu 40008\nclose\n", ""), 0);
   const std::string empty = s.read("log.txt");
   EXPECT_NE(empty.find("status 0 part 1 \" \""), std::string::npos);
   EXPECT_NE(empty.find("menu-item 0 40008 \"&Save\\tCtrl+S\" disabled"), std::string::npos) << empty;

@@ -40,7 +40,7 @@ DialogItem items_of_kind(ItemKind kind, const std::string& caption, int code = 0
 // A 3-D step dialog: the label follows the bar while it moves; OK keeps the
 // last position, Cancel none, though the callback saw the moves.
 TEST_F(GuiFacadeItems, ScrollBarMovesRunTheCallbackAndOkReadsThePosition) {
-  start("track 102 20\ntrack 102 35\nbutton 1\ntrack 102 44\nbutton 2\ntrack 102 60\nbutton 1\n");
+  start("track 102 20\ntrack 102 35\nbutton 1\ntrack 102 44\nbutton 2\nexpect-refused\ntrack 102 60\nbutton 1\n");
   int step = 80;  // outside 1 .. 50: shown at 50
   std::vector<int> seen;
   ItemDialog d;
@@ -70,7 +70,7 @@ TEST_F(GuiFacadeItems, ScrollBarMovesRunTheCallbackAndOkReadsThePosition) {
   EXPECT_EQ(item_dialog_run(d), 1);
   EXPECT_EQ(step, 35);
   EXPECT_EQ(seen.size(), 3u);
-  EXPECT_EQ(items_log_count("<< track 102 60 (refused)"), 1u);
+  EXPECT_EQ(items_log_count("<< track 102 60 (refused: trackbar 102 runs 1..50) expected"), 1u);
   EXPECT_FALSE(item_dialog_put(d, 1, "closed"));  // no longer shown
 }
 

@@ -374,7 +374,7 @@ namespace {
 // A control of the shown dialog that takes input.
 Control* user_control(int window, int control, int& dialog) {
   Control* c = dialog_user_control(window, control, dialog);
-  if (!c || !c->enabled || c->hidden || c->read_only) return nullptr;
+  if (!c || !dialog_user_blocked(window, control).empty()) return nullptr;
   return c;
 }
 

@@ -77,6 +77,10 @@ namespace detail {
 // A control of the dialog shown in window, or of one of its tab pages
 // (dialog: the one holding it); nullptr when none.
 Control* dialog_user_control(int window, int control, int& dialog);
+// Why the user cannot work that control ("button 1005 disabled", "field 12
+// on page 2 of tab 1100, page disabled"); "" when it takes input.  A control
+// on a tab page takes input when it, its tab control and its page do.
+std::string dialog_user_blocked(int window, int control);
 // The user moved to control (and grid cell) of the dialog shown in window:
 // a FieldChanged of the field and cell left and entered, when they differ.
 void dialog_user_focus(int window, int dialog, int control, int column, int row);

@@ -137,7 +137,7 @@ TEST_F(GuiControls, RealFieldsWriteByFormatAndReadStrictly) {
 }
 
 TEST_F(GuiControls, SemiModelessDialogReturnsAtOnceAndTheLoopReadsIt) {
-  start("set 1013 12x\nselect 1015 3\nselect 1016 2\nselect 1016 7\nbutton 1\n"
+  start("set 1013 12x\nselect 1015 3\nselect 1016 2\nexpect-refused\nselect 1016 7\nbutton 1\n"
         "set 1013 2.5\nselect 1015 2\nbutton 2\n");
   ASSERT_TRUE(dialog_load(300));
   dialog_put_real(1013, 1.54056);
@@ -175,26 +175,35 @@ TEST_F(GuiControls, SemiModelessDialogReturnsAtOnceAndTheLoopReadsIt) {
                      "  radio 1015 \"Job\" items \"X-ray\"|\"Neutron CW\"|\"Neutron TOF\" = 1\n"),
             std::string::npos)
       << log;
-  EXPECT_NE(log.find("<< select 1016 7 (refused)\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("<< select 1016 7 (refused: no item 7 in control 1016) expected\n"), std::string::npos) << log;
   EXPECT_NE(log.find("close dialog 1 values 1013=\"2.5\" 1015=2 1016=2 1017=\"\"\n"), std::string::npos) << log;
 }
 
 TEST_F(GuiControls, FieldStatesDecideWhatTheUserMayChange) {
   struct Case {
     int state;
-    bool typed;
+    const char* refused;  // why the typing is refused (nullptr: typed)
   };
-  const Case cases[] = {{field_disabled, false}, {field_enabled, true}, {field_read_only, false}, {field_hidden, false}};
+  const Case cases[] = {{field_disabled, "field 1017 disabled"},
+                        {field_enabled, nullptr},
+                        {field_read_only, "field 1017 read-only"},
+                        {field_hidden, "field 1017 hidden"}};
   for (const Case& c : cases) {
-    start("set 1017 typed\nbutton 5\n");
+    start(std::string(c.refused ? "expect-refused\n" : "") + "set 1017 typed\nexpect-refused\nbutton 5\n");
     ASSERT_TRUE(dialog_load(300));
     ASSERT_TRUE(dialog_field_state(1017, c.state));
     // The hidden button 5 cannot be pressed: closing stands for Cancel.
     EXPECT_EQ(dialog_show(), 2) << c.state;
     std::string text;
     dialog_get_string(1017, text);
-    EXPECT_EQ(text, c.typed ? "typed" : "") << c.state;
+    EXPECT_EQ(text, c.refused ? "" : "typed") << c.state;
     finish_gui();
+    const std::string log = recording_log();
+    EXPECT_NE(log.find("<< button 5 (refused: button 5 hidden) expected\n"), std::string::npos) << log;
+    if (c.refused) {
+      EXPECT_NE(log.find(std::string("<< set 1017 typed (refused: ") + c.refused + ") expected\n"), std::string::npos)
+          << log;
+    }
   }
   start("");
   ASSERT_TRUE(dialog_load(300));
@@ -205,7 +214,8 @@ TEST_F(GuiControls, FieldStatesDecideWhatTheUserMayChange) {
 }
 
 TEST_F(GuiControls, GridOfValueAndCheckPairsToggledCellByCell) {
-  start("cellcheck 1100 2 1 1\ncellcheck 1100 4 2 1\ncell 1100 3 3 0.25\ncellcheck 1100 2 3 1\n"
+  start("cellcheck 1100 2 1 1\ncellcheck 1100 4 2 1\nexpect-refused\ncell 1100 3 3 0.25\n"
+        "expect-refused\ncellcheck 1100 2 3 1\n"
         "cellcheck 1100 2 1 0\nbutton 1\n");
   enable_message(MessageKind::FieldChanged, true);
   ASSERT_TRUE(dialog_load(310));
@@ -253,7 +263,10 @@ TEST_F(GuiControls, GridOfValueAndCheckPairsToggledCellByCell) {
   const std::string log = recording_log();
   EXPECT_NE(log.find("grid 1 1100 cell 1 1 = \"0.75000\"\n"), std::string::npos) << log;
   EXPECT_NE(log.find("grid 1 1100 row-state 3 2\n"), std::string::npos) << log;
-  EXPECT_NE(log.find("<< cell 1100 3 3 0.25 (refused)\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("<< cell 1100 3 3 0.25 (refused: cell 3,3 of grid 1100 read-only) expected\n"
+                     "<< cellcheck 1100 2 3 1 (refused: cell 2,3 of grid 1100 read-only) expected\n"),
+            std::string::npos)
+      << log;
   EXPECT_NE(log.find("  grid 1100 row 2 \"Atom2\" \"1.00000\" \"0\" \"-2.00000\" \"1\"\n"), std::string::npos) << log;
 }
 
@@ -327,7 +340,9 @@ TEST_F(GuiControls, IntegerRangeSetByTheProgram) {
 }
 
 TEST_F(GuiControls, TabsTreeAndTrackbar) {
-  start("tab 1200 2\nset 2101 4\ntree 1300 3\ntree 1300 9\ntrack 1400 30\ntab 1200 1\ntab 1200 2\nbutton 1\n");
+  start(
+      "tab 1200 2\nset 2101 4\ntree 1300 3\nexpect-refused\ntree 1300 9\ntrack 1400 30\ntab 1200 1\nexpect-refused\ntab 1200 "
+      "2\nbutton 1\n");
   enable_message(MessageKind::TabChanged, true);
   ASSERT_TRUE(dialog_load(320));
   EXPECT_TRUE(dialog_loaded(321));  // the pages came with it
@@ -346,11 +361,11 @@ TEST_F(GuiControls, TabsTreeAndTrackbar) {
   ASSERT_EQ(m.kind, MessageKind::TabChanged);
   EXPECT_EQ(m.value1, 1200);
   EXPECT_EQ(m.value2, 2);
-  // A disabled page cannot be brought on top by the user.
-  ASSERT_TRUE(dialog_tab_enable(1200, 2, false));
   m = next();
   ASSERT_EQ(m.kind, MessageKind::TabChanged);
   EXPECT_EQ(m.value2, 1);
+  // A disabled page cannot be brought on top by the user.
+  ASSERT_TRUE(dialog_tab_enable(1200, 2, false));
   m = next();
   ASSERT_EQ(m.kind, MessageKind::PushButton);
   int page = 0, node = 0, position = 0, phases = 0;
@@ -375,8 +390,8 @@ TEST_F(GuiControls, TabsTreeAndTrackbar) {
             std::string::npos)
       << log;
   EXPECT_NE(log.find("tab 1 1200 page 2 disabled\n"), std::string::npos) << log;
-  EXPECT_NE(log.find("<< tree 1300 9 (refused)\n"), std::string::npos) << log;
-  EXPECT_NE(log.find("<< tab 1200 2 (refused)\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("<< tree 1300 9 (refused: no node 9 in tree 1300) expected\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("<< tab 1200 2 (refused: page 2 of tab 1200 disabled) expected\n"), std::string::npos) << log;
   EXPECT_NE(log.find("close dialog 1 values 1200=2 2001=\"LaMnO3\" 2101=\"4\" 1300=3 1400=30 1500=40\n"),
             std::string::npos)
       << log;

@@ -103,28 +103,97 @@ void dialog_notify_change(int dialog, const DialogChange& change) {
   if (w && gui_backend().dialog_change) gui_backend().dialog_change(*w, dialog, change);
 }
 
-Control* dialog_user_control(int window, int control, int& dialog) {
+namespace {
+
+// What a user sees of a control: the control and the tab pages it lies on.
+struct Reach {
+  Control* control = nullptr;
+  int dialog = 0;
+  std::string blocked;  // why it takes no input ("" when it does)
+};
+
+const char* kind_word(ControlKind k) {
+  switch (k) {
+    case ControlKind::Label: return "label";
+    case ControlKind::GroupBox: return "group box";
+    case ControlKind::EditField:
+    case ControlKind::IntegerField:
+    case ControlKind::RealField: return "field";
+    case ControlKind::CheckBox: return "check box";
+    case ControlKind::PushButton:
+    case ControlKind::PictureButton: return "button";
+    case ControlKind::RadioGroup: return "radio group";
+    case ControlKind::ComboBox: return "combo box";
+    case ControlKind::ListBox: return "list";
+    case ControlKind::TextBox: return "text box";
+    case ControlKind::Picture: return "picture";
+    case ControlKind::Trackbar: return "trackbar";
+    case ControlKind::ProgressBar: return "progress bar";
+    case ControlKind::TreeView: return "tree";
+    case ControlKind::Grid: return "grid";
+    case ControlKind::Tab: return "tab";
+  }
+  return "control";
+}
+
+Reach reach(int window, int control) {
+  Reach r;
   WindowRecord* w = detail::window(window);
-  if (!w || w->kind != WindowKind::Dialog) return nullptr;
-  std::vector<DialogRecord*> todo{&w->dialog};
+  if (!w || w->kind != WindowKind::Dialog) return r;
+  // A page: its dialog, and the tab control and page that show it (index
+  // into todo of the dialog holding that tab; -1 for the shown dialog).
+  struct Page {
+    DialogRecord* dialog;
+    int holder;
+    const Control* tab;
+    int page;
+  };
+  std::vector<Page> todo{{&w->dialog, -1, nullptr, 0}};
   for (size_t i = 0; i < todo.size() && i < 64; ++i) {
-    for (Control& c : todo[i]->controls) {
+    for (Control& c : todo[i].dialog->controls) {
       if (c.id == control) {
-        dialog = todo[i]->id;
-        return &c;
+        r.control = &c;
+        r.dialog = todo[i].dialog->id;
+        const std::string name = std::string(kind_word(c.kind)) + " " + std::to_string(control);
+        if (!c.enabled) r.blocked = name + " disabled";
+        else if (c.hidden) r.blocked = name + " hidden";
+        else if (c.read_only) r.blocked = name + " read-only";
+        for (int k = static_cast<int>(i); r.blocked.empty() && todo[static_cast<size_t>(k)].tab; k = todo[static_cast<size_t>(k)].holder) {
+          const Page& p = todo[static_cast<size_t>(k)];
+          const std::string tab = "tab " + std::to_string(p.tab->id);
+          const size_t at = static_cast<size_t>(p.page - 1);
+          if (!p.tab->enabled) r.blocked = name + " on " + tab + " disabled";
+          else if (p.tab->hidden) r.blocked = name + " on " + tab + " hidden";
+          else if (at < p.tab->page_enabled.size() && !p.tab->page_enabled[at])
+            r.blocked = name + " on page " + std::to_string(p.page) + " of " + tab + ", page disabled";
+        }
+        return r;
       }
       // the page on top first: pages of one tab often share control numbers
       if (c.kind == ControlKind::Tab) {
         const size_t top = static_cast<size_t>(c.page - 1);
         if (top < c.pages.size())
-          if (DialogRecord* pd = live(c.pages[top])) todo.push_back(pd);
+          if (DialogRecord* pd = live(c.pages[top])) todo.push_back({pd, static_cast<int>(i), &c, c.page});
         for (size_t k = 0; k < c.pages.size(); ++k)
           if (k != top)
-            if (DialogRecord* pd = live(c.pages[k])) todo.push_back(pd);
+            if (DialogRecord* pd = live(c.pages[k])) todo.push_back({pd, static_cast<int>(i), &c, static_cast<int>(k + 1)});
       }
     }
   }
-  return nullptr;
+  return r;
+}
+
+}  // namespace
+
+Control* dialog_user_control(int window, int control, int& dialog) {
+  Reach r = reach(window, control);
+  if (r.control) dialog = r.dialog;
+  return r.control;
+}
+
+std::string dialog_user_blocked(int window, int control) {
+  Reach r = reach(window, control);
+  return r.control ? r.blocked : "control " + std::to_string(control) + " not in the dialog";
 }
 
 void dialog_user_focus(int window, int dialog, int control, int column, int row) {

@@ -71,6 +71,7 @@ int program_finish(std::string_view name, const ProgramStart& start, int status)
     std::fprintf(stderr, "%.*s: cannot write %s\n", static_cast<int>(name.size()), name.data(), start.log.c_str());
     return 2;
   }
+  if (!start.log.empty() && report_recording_refusals(name)) return 3;
   return status;
 }
 

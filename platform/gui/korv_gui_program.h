@@ -35,7 +35,9 @@ ProgramStart program_start(std::string_view name, std::string_view usage, std::v
 bool display_available();
 
 // Finishes the layer and writes the recording log of a --record run.
-// Returns status, or 2 when the log cannot be written.
+// Returns status, 2 when the log cannot be written, or 3 when the script had
+// a line refused that it did not expect (or the other way round), each such
+// line said on the standard error.
 int program_finish(std::string_view name, const ProgramStart& start, int status);
 
 // path of the file `name` beside the running program (its resources).

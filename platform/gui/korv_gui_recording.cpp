@@ -37,6 +37,7 @@ struct Recorder {
   std::map<int, Image> windows;  // and of the windows and panes drawn into
   int buttons = 0;               // mouse buttons held (down without up yet)
   std::string clipboard;
+  size_t expect_refusal = 0;     // line number of an "expect-refused" not yet met
 };
 
 Recorder& rec() {
@@ -47,6 +48,23 @@ Recorder& rec() {
 void out(const std::string& line) {
   rec().log += line;
   rec().log += '\n';
+}
+
+// Script lines that went against the script (take_recording_refusals):
+// kept across sessions until taken.
+std::vector<std::string>& surprises() {
+  static std::vector<std::string> v;
+  return v;
+}
+
+// A script line the screen would not take: logged with why, and a surprise
+// unless an "expect-refused" line announced it.
+void refuse(const std::string& line, size_t line_no, const std::string& why) {
+  const bool expected = rec().expect_refusal != 0;
+  rec().expect_refusal = 0;
+  out("<< " + line + " (refused: " + why + ")" + (expected ? " expected" : ""));
+  if (!expected)
+    surprises().push_back("script line " + std::to_string(line_no) + ": " + quoted(line) + " refused: " + why);
 }
 
 std::string trim(std::string_view s) {
@@ -612,12 +630,92 @@ bool shown_tab(const std::string& line) {
   return c && c->kind == ControlKind::Tab;
 }
 
+// Why the user cannot choose command in window: every menu item of it
+// greyed (the item or a popup above it disabled) and every toolbar button
+// of it too; "" when one is usable or none shows it (a key's own command, or
+// one the program posts itself).
+std::string command_blocked(int window, int command) {
+  const WindowRecord* w = find_window(window);
+  if (!w || command == 0) return {};
+  bool usable = false;
+  std::string why;
+  auto walk = [&](auto& self, const std::vector<MenuItem>& items, const MenuItem* greyed) -> void {
+    for (const MenuItem& it : items) {
+      if (!it.items.empty()) {
+        self(self, it.items, greyed ? greyed : it.enabled ? nullptr : &it);
+      } else if (it.command == command) {
+        if (it.enabled && !greyed) usable = true;
+        else if (why.empty())
+          why = "menu item " + std::to_string(command) + " " + quoted(it.text) +
+                (it.enabled ? " under popup " + quoted(greyed->text) + " disabled" : " disabled");
+      }
+    }
+  };
+  walk(walk, w->menu, nullptr);
+  for (const Toolbar& t : w->toolbars)
+    for (const ToolbarButton& b : t.buttons)
+      if (b.command == command) {
+        if (b.enabled) usable = true;
+        else if (why.empty()) why = "toolbar button " + std::to_string(command) + " disabled";
+      }
+  return usable ? std::string() : why;
+}
+
+// Why a select, track, tree or tab line, or a cell, was refused.
+std::string refusal_of(const std::string& verb, int win, const std::vector<int>& n, const std::string& text) {
+  std::string why = detail::dialog_user_blocked(win, n[0]);
+  if (!why.empty()) return why;
+  int dialog = 0;
+  const Control* c = detail::dialog_user_control(win, n[0], dialog);
+  const std::string id = std::to_string(n[0]);
+  if (verb == "cell" || verb == "cellcheck") {
+    if (c->kind != ControlKind::Grid) return "control " + id + " is no grid";
+    const std::string cell = "cell " + std::to_string(n[1]) + "," + std::to_string(n[2]) + " of grid " + id;
+    if (n[1] < 1 || n[1] > static_cast<int>(c->grid.columns.size()) || n[2] < 1 || n[2] > c->grid.rows)
+      return "no " + cell;
+    const int state = grid_effective_state(c->grid, n[1], n[2]);
+    if (state != field_enabled)
+      return cell + (state == field_read_only ? " read-only" : state == field_hidden ? " hidden" : " disabled");
+    return cell + " takes no " + quoted(text);
+  }
+  if (verb == "track")
+    return "trackbar " + id + " runs " + std::to_string(c->minimum) + ".." + std::to_string(c->maximum);
+  if (verb == "tab") {
+    const size_t at = static_cast<size_t>(n[1] - 1);
+    if (n[1] >= 1 && at < c->pages.size() && at < c->page_enabled.size() && !c->page_enabled[at])
+      return "page " + std::to_string(n[1]) + " of tab " + id + " disabled";
+    return "no page " + std::to_string(n[1]) + " in tab " + id;
+  }
+  if (verb == "tree") return "no node " + std::to_string(n[1]) + " in tree " + id;
+  return "no item " + std::to_string(n[1]) + " in control " + id;
+}
+
+bool feed_line(const std::string& line, size_t line_no, bool& was_idle);
+
 // Sends one script line to the queue.  Returns true when it was an event
-// line (posted or dropped), false for lines that carry no message.
+// line (posted or dropped), false for lines that carry no message.  An
+// "expect-refused" line says the next line is to be refused.
 bool feed(const std::string& raw, size_t line_no, bool& was_idle) {
   was_idle = false;
   std::string line = trim(raw);
   if (line.empty() || line[0] == '#') return false;
+  Recorder& r = rec();
+  if (line == "expect-refused") {
+    r.expect_refusal = line_no;
+    return false;
+  }
+  const size_t expected = r.expect_refusal;
+  const bool fed = feed_line(line, line_no, was_idle);
+  if (expected != 0 && r.expect_refusal == expected) {
+    r.expect_refusal = 0;
+    out("script line " + std::to_string(line_no) + ": taken, a refusal was expected: " + quoted(line));
+    surprises().push_back("script line " + std::to_string(line_no) + ": " + quoted(line) +
+                          " taken, a refusal was expected");
+  }
+  return fed;
+}
+
+bool feed_line(const std::string& line, size_t line_no, bool& was_idle) {
   std::vector<std::string> w = words(line);
   const std::string& verb = w[0];
   auto bad = [&](const char* why) {
@@ -644,7 +742,10 @@ bool feed(const std::string& raw, size_t line_no, bool& was_idle) {
       if (!c || (c->kind != ControlKind::EditField && c->kind != ControlKind::IntegerField &&
                  c->kind != ControlKind::RealField && c->kind != ControlKind::TextBox))
         return bad("no such field");
-      if (!c->enabled || c->hidden || c->read_only) return bad("the field takes no input");
+      if (std::string why = detail::dialog_user_blocked(win, field); !why.empty()) {
+        refuse(line, line_no, why);
+        return false;
+      }
       size_t at = line.find(w[1], verb.size()) + w[1].size();
       std::string rest = trim(line.substr(at));
       if (rest.size() >= 2 && rest.front() == '"' && rest.back() == '"') rest = rest.substr(1, rest.size() - 2);
@@ -653,7 +754,10 @@ bool feed(const std::string& raw, size_t line_no, bool& was_idle) {
     } else {
       int state = 0;
       if (!c || c->kind != ControlKind::CheckBox) return bad("no such check box");
-      if (!c->enabled || c->hidden || c->read_only) return bad("the field takes no input");
+      if (std::string why = detail::dialog_user_blocked(win, field); !why.empty()) {
+        refuse(line, line_no, why);
+        return false;
+      }
       if (w.size() < 3 || !to_int(w[2], state)) return bad("no state");
       detail::dialog_user_focus(win, dialog, field, 0, 0);
       detail::dialog_user_state(win, field, state);
@@ -676,6 +780,7 @@ bool feed(const std::string& raw, size_t line_no, bool& was_idle) {
     }
     const int before = pending_messages();
     bool ok = false;
+    std::string text;
     if (verb == "cell") {
       if (n.size() < 3) return bad("needs grid, column and row");
       size_t at = 0;
@@ -685,11 +790,13 @@ bool feed(const std::string& raw, size_t line_no, bool& was_idle) {
       }
       std::string rest = at == std::string::npos ? std::string() : trim(line.substr(at));
       if (rest.size() >= 2 && rest.front() == '"' && rest.back() == '"') rest = rest.substr(1, rest.size() - 2);
+      text = rest;
       ok = detail::dialog_user_cell(win, n[0], n[1], n[2], rest);
     } else if (verb == "cellcheck") {
       int v = 0;
       if (n.size() < 3 || k >= w.size() || !to_int(w[k], v) || (v != 0 && v != 1)) return bad("needs grid, column, row and 0 or 1");
-      ok = detail::dialog_user_cell(win, n[0], n[1], n[2], v ? "1" : "0");
+      text = v ? "1" : "0";
+      ok = detail::dialog_user_cell(win, n[0], n[1], n[2], text);
     } else {
       if (n.size() < 2) return bad("needs a control and a number");
       if (verb == "select") ok = detail::dialog_user_option(win, n[0], n[1]);
@@ -697,7 +804,8 @@ bool feed(const std::string& raw, size_t line_no, bool& was_idle) {
       else if (verb == "tree") ok = detail::dialog_user_tree(win, n[0], n[1]);
       else ok = detail::dialog_user_tab(win, n[0], n[1]);
     }
-    out("<< " + line + (ok ? "" : " (refused)"));
+    if (ok) out("<< " + line);
+    else refuse(line, line_no, refusal_of(verb, win, n, text));
     return pending_messages() > before;
   }
   if (verb == "hover") {
@@ -850,9 +958,9 @@ bool feed(const std::string& raw, size_t line_no, bool& was_idle) {
     if (!need(1)) return bad("no command number");
     m.kind = MessageKind::Command;
     m.value1 = nums[0];
-    // A disabled toolbar button sends nothing.
-    if (const ToolbarButton* b = find_toolbar_button(m.window, nums[0]); b && !b->enabled) {
-      out("<< " + line + " (disabled)");
+    // A greyed menu item or toolbar button sends nothing.
+    if (std::string why = command_blocked(m.window, nums[0]); !why.empty()) {
+      refuse(line, line_no, why);
       return true;
     }
   } else if (verb == "button") {
@@ -863,11 +971,13 @@ bool feed(const std::string& raw, size_t line_no, bool& was_idle) {
     if (int win = shown_dialog(dialog); win >= 0 && m.window == 0) {
       m.window = win;
       m.dialog = find_window(win)->dialog.id;
-      // A disabled or hidden button of the dialog cannot be pressed.
-      for (const Control& c : find_window(win)->dialog.controls)
-        if (c.id == m.value1 && (c.kind == ControlKind::PushButton || c.kind == ControlKind::PictureButton) &&
-            (!c.enabled || c.hidden)) {
-          out("<< " + line + " (disabled)");
+      // A disabled or hidden button of the dialog or of its tab pages
+      // cannot be pressed.
+      int holder = 0;
+      if (const Control* c = detail::dialog_user_control(win, m.value1, holder);
+          c && (c->kind == ControlKind::PushButton || c->kind == ControlKind::PictureButton))
+        if (std::string why = detail::dialog_user_blocked(win, m.value1); !why.empty()) {
+          refuse(line, line_no, why);
           return true;
         }
     }
@@ -1119,6 +1229,10 @@ bool pump(int timeout_ms) {
     if (timeout_ms >= 0 || pending_messages() > before) return true;
   }
   if (!r.ended) {
+    if (r.expect_refusal != 0) {
+      surprises().push_back("script line " + std::to_string(r.expect_refusal) + ": expect-refused with no line after it");
+      r.expect_refusal = 0;
+    }
     out("script end");
     r.ended = true;
   }
@@ -1256,6 +1370,19 @@ Backend recording_backend(std::string_view script) {
 }
 
 std::string recording_log() { return rec().log; }
+
+std::vector<std::string> take_recording_refusals() {
+  std::vector<std::string> v;
+  v.swap(surprises());
+  return v;
+}
+
+bool report_recording_refusals(std::string_view program) {
+  const std::vector<std::string> lines = take_recording_refusals();
+  for (const std::string& l : lines)
+    std::fprintf(stderr, "%.*s: %s\n", static_cast<int>(program.size()), program.data(), l.c_str());
+  return !lines.empty();
+}
 
 // Written directly, not through write_file_replacing: the log is the test's
 // record of a run, and must show a run whose own writes were made to fail.

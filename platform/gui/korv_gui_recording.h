@@ -52,6 +52,17 @@
 // "button N" while a dialog is shown presses its button N ("dialog D" picks
 // the shown dialog D).
 //
+// What the screen refuses is refused and logged "<< LINE (refused: WHY)",
+// WHY naming the control and its state: a menu item greyed (it or a popup
+// above it disabled) or a disabled toolbar button for "menu N" (a command
+// neither shows, a key's or one the program posts, goes through); a
+// disabled or hidden button, field or other control for "button", "set",
+// "check", "select", "track", "tree", "tab", "cell" (on a tab page also when
+// its tab control or page is disabled); a value the control does not offer.
+// A line "expect-refused" says the next line is to be refused (logged
+// "... (refused: WHY) expected"); take_recording_refusals lists the lines
+// that went otherwise.
+//
 // Drawing is logged in device pixels, one line per primitive ("draw bitmap 1
 // line 0,47 10,38 colour=255 style=solid", "draw window 2 rectangle ...
 // solid colour=16777215 mode=xor"); a polyline or a set of markers as its
@@ -65,6 +76,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "korv_gui_records.h"
 
@@ -74,6 +86,16 @@ Backend recording_backend(std::string_view script);
 // The log written so far (kept after finish_gui until the next recording_backend).
 std::string recording_log();
 bool write_recording_log(const std::string& path);
+// The script lines that went against the script, since the last call (of any
+// session; the call empties the list): a refusal no "expect-refused" line
+// announced ("script line 7: \"menu 40010\" refused: menu item 40010
+// \"1. <Empty>\" disabled"), a line taken that was to be refused.  The test
+// main fails a test that leaves one; a --record run ends with status 3.
+std::vector<std::string> take_recording_refusals();
+// A --record run's end: takes those lines and writes each on the standard
+// error after the program's name; true when there was one (the run then ends
+// with status 3).
+bool report_recording_refusals(std::string_view program);
 // A line of the program's own in the log ("note ..."), e.g. to mark phases.
 void recording_note(std::string_view text);
 // A line of the layer's own (the callback facade's mouse lines); only when recording.

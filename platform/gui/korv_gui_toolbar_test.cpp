@@ -105,12 +105,12 @@ TEST_F(GuiToolbar, MenuCallsSwitchItemAndButtonTogether) {
 }
 
 TEST_F(GuiToolbar, DisabledButtonSendsNothing) {
-  ASSERT_NO_FATAL_FAILURE(start_with_toolbars("menu 40006\nmenu 40005\n"));
+  ASSERT_NO_FATAL_FAILURE(start_with_toolbars("expect-refused\nmenu 40006\nmenu 40005\n"));
   ASSERT_TRUE(menu_set_enabled(40006, false));
   const Message m = wait_message();
   EXPECT_EQ(m.kind, MessageKind::Command);
   EXPECT_EQ(m.value1, 40005);
-  EXPECT_NE(recording_log().find("<< menu 40006 (disabled)\n<< menu 40005\n"), std::string::npos) << recording_log();
+  EXPECT_NE(recording_log().find("<< menu 40006 (refused: menu item 40006 \"&Print\" disabled) expected\n<< menu 40005\n"), std::string::npos) << recording_log();
   ASSERT_TRUE(menu_set_enabled(40006, true));
   ASSERT_TRUE(detail::toolbar_user_press(0, 40006));
   Message again;

@@ -56,12 +56,12 @@ TEST_F(SpectralLines, CopperFoundAndStoredOnOk) {
 
 // Fe chosen from the list; the tungsten row cannot be typed into.
 TEST_F(SpectralLines, IronChosenFromTheList) {
-  Diffraction_Pattern& p = begin("select 1712 3\ncell 1713 1 4 2.0\nbutton 1\n", 0.7f);
+  Diffraction_Pattern& p = begin("select 1712 3\nexpect-refused\ncell 1713 1 4 2.0\nbutton 1\n", 0.7f);
   Spectral_Lines_Dialog();
   EXPECT_FLOAT_EQ(p.conv(1), 1.93631f);
   EXPECT_FLOAT_EQ(p.conv(2), 1.94043f);
   EXPECT_FLOAT_EQ(p.conv(4), 1.7565f);
-  EXPECT_NE(korv::gui::recording_log().find("<< cell 1713 1 4 2.0 (refused)"), std::string::npos);
+  EXPECT_NE(korv::gui::recording_log().find("<< cell 1713 1 4 2.0 (refused: cell 1,4 of grid 1713 read-only) expected"), std::string::npos);
 }
 
 // User define (lambda 1.0 matches no anode): only row 1 typed keeps the

@@ -150,7 +150,7 @@ TEST_F(DifferenceDialog, ListsChooseAAndB) {
 // profiles 1-3 is (1 + 2 + 4) / 3 of the first one's shape; Deselect all
 // then OK refuses; Cancel says so.
 TEST_F(DifferenceDialog, SumAverageGridTicks) {
-  start_plotter("cellcheck 1331 4 4 1\nbutton 1332\nbutton 1\n"
+  start_plotter("expect-refused\ncellcheck 1331 4 4 1\nbutton 1332\nbutton 1\n"
                 "cellcheck 1331 4 2 1\ncellcheck 1331 4 3 1\nbutton 1\n"
                 "button 1332\nbutton 1333\nbutton 1\nbutton 2\n",
                 CURVIDEX_RES);
@@ -162,7 +162,7 @@ TEST_F(DifferenceDialog, SumAverageGridTicks) {
   ASSERT_EQ(Profile_Store.nperfiles, 5);
   EXPECT_FLOAT_EQ(Profile_Store.pattern(5).y(1), 2.0f * 7.0f / 3.0f);
   EXPECT_EQ(std::string(korv::trimmed(Profile_Store.profile(5).kind)), "AVER");
-  EXPECT_NE(korv::gui::recording_log().find("<< cellcheck 1331 4 4 1 (refused)"), std::string::npos)
+  EXPECT_NE(korv::gui::recording_log().find("<< cellcheck 1331 4 4 1 (refused: cell 4,4 of grid 1331 read-only) expected"), std::string::npos)
       << korv::gui::recording_log();
   mode = 0;
   Sum_Average_Profiles(mode, flag, message);  // profiles 2 and 3: built on 2

@@ -76,7 +76,7 @@ struct TransformDialogs : curvidex_test_dir::Plotter_Test {
 
 TEST_F(TransformDialogs, ManualSelectionNothingChosenAndTypedOffsets) {
   start_plotter("button 1332\nbutton 1\n"                       // manual: the selection only
-                "cellcheck 1340 3 3 1\nbutton 1\n"               // the PRF row takes no tick
+                "expect-refused\ncellcheck 1340 3 3 1\nbutton 1\n"               // the PRF row takes no tick
                 "check 1343 0\nset 1341 0.5\nset 1342 -10\ncellcheck 1340 3 2 1\nbutton 1\n",
                 CURVIDEX_RES);
   three_profiles();
@@ -92,7 +92,7 @@ TEST_F(TransformDialogs, ManualSelectionNothingChosenAndTypedOffsets) {
   Offset_Align_Dialog(manual, Profile_Selection, status, message, nullptr);
   EXPECT_TRUE(status);
   EXPECT_EQ(message, "No files have been selected for offset/align. Operation cancelled");
-  EXPECT_NE(log().find("<< cellcheck 1340 3 3 1 (refused)"), std::string::npos) << log();
+  EXPECT_NE(log().find("<< cellcheck 1340 3 3 1 (refused: cell 3,3 of grid 1340 read-only) expected"), std::string::npos) << log();
   Offset_Align_Dialog(manual, Profile_Selection, status, message, nullptr);
   ASSERT_FALSE(status) << message;
   EXPECT_FALSE(manual);

@@ -72,12 +72,12 @@ TEST_F(ProfileViews, ShowDialogWithAProfileFile) {
 }
 
 TEST_F(ProfileViews, ShowDialogWithoutAProfileFile) {
-  begin("check 1040 1\nbutton 1\nbutton 2\n");
+  begin("expect-refused\ncheck 1040 1\nbutton 1\nbutton 2\n");
   Profile_Store.PRF_Loaded = false;
   bool ycalc = false, difference = false, reflections = false, background = false;
   ShowProfile_Config({&ycalc, &difference, &reflections, &background}, record_redraw, nullptr);
   EXPECT_NE(log().find("File PRF loaded : <<< none >>> "), std::string::npos);
-  EXPECT_NE(log().find("the field takes no input: \"check 1040 1\""), std::string::npos) << log();
+  EXPECT_NE(log().find("<< check 1040 1 (refused: check box 1040 disabled) expected"), std::string::npos) << log();
   EXPECT_FALSE(ycalc);
   EXPECT_EQ(redraws, std::vector<std::string>{"011"});
 }
@@ -85,13 +85,13 @@ TEST_F(ProfileViews, ShowDialogWithoutAProfileFile) {
 // Without auto repeat the timer runs to profile 3 and stops there: play
 // and step pressable again.  While playing, step cannot be pressed.
 TEST_F(ProfileViews, PlaybackEndsOnTheLastProfile) {
-  begin("check 1353 0\nbutton 1348\nbutton 1354\ntimer 1\ntimer 1\ntimer 1\nbutton 1354\nbutton 1351\n");
+  begin("check 1353 0\nbutton 1348\nexpect-refused\nbutton 1354\ntimer 1\ntimer 1\ntimer 1\nbutton 1354\nbutton 1351\n");
   Play_Profiles_Dialog(record_redraw, nullptr);
   EXPECT_EQ(redraws, (std::vector<std::string>{"100", "010", "001", "001", "001"}));
   EXPECT_TRUE(one_style);
   EXPECT_FALSE(Play_Control.playing);
   const std::string l = log();
-  EXPECT_NE(l.find("<< button 1354 (disabled)"), std::string::npos) << l;
+  EXPECT_NE(l.find("<< button 1354 (refused: button 1354 disabled) expected"), std::string::npos) << l;
   EXPECT_EQ(l.rfind("<< button 1354"), l.rfind("<< button 1354\n")) << "the last step pressed";
   // Exit: profiles 2 and 3 shown again, each curve in its own style.
   EXPECT_FALSE(Profile_Shown(1));

@@ -205,12 +205,12 @@ TEST_F(SmoothingCommands, DialogAsksBeforeReplacingTheEfficiencyFile) {
   EXPECT_EQ(Profile_Store.nperfiles, 4);
   // All profiles, five-point filter: profile 1 in place, the PRF one named.
   const float before = Profile_Store.pattern(1).y(20);
-  start_plotter("select 1020 2\nset 1282 9\nbutton 1\nanswer ok\n", CURVIDEX_RES);
+  start_plotter("select 1020 2\nexpect-refused\nset 1282 9\nbutton 1\nanswer ok\n", CURVIDEX_RES);
   Polynomial_Smoothing(false, nullptr);
   EXPECT_NE(Profile_Store.pattern(1).y(20), before);
   EXPECT_EQ(Profile_Store.pattern(2).y(20), 120.0f);
   EXPECT_NE(korv::gui::recording_log().find("is of PRF type. It will be ignored"), std::string::npos);
-  EXPECT_NE(korv::gui::recording_log().find("the field takes no input: \"set 1282 9\""), std::string::npos);
+  EXPECT_NE(korv::gui::recording_log().find("<< set 1282 9 (refused: field 1282 disabled) expected"), std::string::npos);
 }
 
 }  // namespace curvidex_smoothing_test

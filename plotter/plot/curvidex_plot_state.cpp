@@ -97,7 +97,11 @@ void Set_Edition_Mode(int m) {
   };
   switch (m) {
     case 0: on({40096, 40138, 40095}); break;
-    case 1: on({40099, 40194, 40146, 40150, 40225, 40224}); break;
+    case 1:
+      // The fit takes its background points and peaks from the two detections.
+      on({40099, 40194, 40146, 40150, 40225, 40224, 40092});
+      if (!Mode_Is_Multi()) on({40159});
+      break;
     case 2:
       on({40097, 40092, 40147, 40093, 40094, 40008});
       if (Plot_State.prf_shown) on({40180});

@@ -78,6 +78,14 @@ TEST_F(Plot_Window, EditionModesEnableTheirOwnEntries) {
   Set_Mode_Single();
   Set_Edition_Mode(3);
   EXPECT_TRUE(enabled(40159));
+  Set_Mode_Single();
+  Set_Edition_Mode(1);
+  EXPECT_TRUE(enabled(40159)) << "the fit offers both detections";
+  EXPECT_TRUE(enabled(40092));
+  EXPECT_FALSE(enabled(40096));
+  Set_Mode_Multi();
+  Set_Edition_Mode(1);
+  EXPECT_FALSE(enabled(40159));
   Plot_State.prf_shown = false;
   Set_Edition_Mode(2);
   EXPECT_FALSE(enabled(40180));
@@ -130,7 +138,8 @@ TEST_F(Plot_Window, TickRowsOfAThreePhaseProfile) {
   EXPECT_NEAR(s.tick_bottom[2], s.diff_span - 33 * s.tick_unit, 1e-5f);
   EXPECT_NEAR(s.view_ymin, 110.0f - 0.2f * r, 1e-4f);
   EXPECT_NEAR(s.diff_base, 110.0f - 0.14f * r, 1e-4f);
-  for (int c : {40095, 40099, 40154}) EXPECT_FALSE(enabled(c)) << c;
+  for (int c : {40095, 40099}) EXPECT_FALSE(enabled(c)) << c;
+  EXPECT_TRUE(enabled(40154)) << "the profile file's cell feeds HKL Gen";
   // Twenty phases keep to the sixteen rows.
   Layout_Tick_Rows(20, 1.0f);
   EXPECT_EQ(s.n_tick_rows, Max_Tick_Rows);

@@ -33,7 +33,7 @@ constexpr int rgb(int r, int g, int b) { return r + 256 * g + 65536 * b; }
 // Granularity 8 (item 2): the "C" buttons of levels 1-8 can be pressed,
 // 9-20 not, and swatches 9-20 are grey.
 TEST_F(Contour_Page, GranularityEightCoversEightLevels) {
-  ASSERT_NO_FATAL_FAILURE(run("select 1442 2\nbutton 1472\nbutton 1471\ncolour 1 2 3\nbutton 1\nbutton 2\n"));
+  ASSERT_NO_FATAL_FAILURE(run("select 1442 2\nexpect-refused\nbutton 1472\nbutton 1471\ncolour 1 2 3\nbutton 1\nbutton 2\n"));
   const std::string log = gui::recording_log();
   const size_t chosen = log.find("<< select 1442 2");
   ASSERT_NE(chosen, std::string::npos);

@@ -57,7 +57,7 @@ TEST_F(PRF_Page, NamesTheActiveProfileAndItsStyleRow) {
   EXPECT_EQ(label_text(1240), "   1");
   gui::finish_gui();
   // A marker-only profile: its line lists cannot be chosen.
-  ASSERT_NO_FATAL_FAILURE(run("tab 1075 6\nselect 1243 3\nbutton 1\nbutton 2\n", Fourteenth));
+  ASSERT_NO_FATAL_FAILURE(run("tab 1075 6\nexpect-refused\nselect 1243 3\nbutton 1\nbutton 2\n", Fourteenth));
   EXPECT_EQ(label_text(1240), "   2");
   EXPECT_EQ(label_text(1241), "p14.dat");
   EXPECT_EQ(Plot_Preferences.Ycalc_Line_Style, 0) << "the disabled list kept its style";
@@ -91,7 +91,7 @@ TEST_F(PRF_Page, ApplyStoresThePageExitDropsIt) {
 // Matched with the foreground, the excluded regions take its colour and
 // their own colour button cannot be pressed.
 TEST_F(PRF_Page, MatchingTheForegroundTakesItsColour) {
-  ASSERT_NO_FATAL_FAILURE(run("tab 1075 6\ncheck 1396 1\nbutton 1398\nbutton 1\nbutton 2\n", [] {
+  ASSERT_NO_FATAL_FAILURE(run("tab 1075 6\ncheck 1396 1\nexpect-refused\nbutton 1398\nbutton 1\nbutton 2\n", [] {
     Plot_Preferences.Excluded_Match_Foreground = false;
     Plot_Preferences.Frame_Foreground = 200 + 256 * 100;
     Plot_Preferences.Excluded_Colour = 5;
@@ -115,14 +115,14 @@ TEST_F(PRF_Page, FirstPageFromThePlotMode) {
   ASSERT_NO_FATAL_FAILURE(run("button 2\n", Lamno3));
   EXPECT_NE(gui::recording_log().find("values 1075=6 "), std::string::npos);
   gui::finish_gui();
-  ASSERT_NO_FATAL_FAILURE(run("tab 1075 6\nbutton 2\n", [] {
+  ASSERT_NO_FATAL_FAILURE(run("expect-refused\ntab 1075 6\nbutton 2\n", [] {
     Lamno3();
     Plot_State.plot_mode = "graph3d";
   }));
   const std::string log = gui::recording_log();
   EXPECT_NE(log.find("1075 page 5 disabled"), std::string::npos) << log.substr(log.size() > 3000 ? log.size() - 3000 : 0);
   EXPECT_NE(log.find("1075 page 6 disabled"), std::string::npos);
-  EXPECT_NE(log.find("<< tab 1075 6 (refused)"), std::string::npos);
+  EXPECT_NE(log.find("<< tab 1075 6 (refused: page 6 of tab 1075 disabled) expected"), std::string::npos);
   EXPECT_NE(log.find("values 1075=3 "), std::string::npos) << "Graphic 3D";
 }
 

@@ -27,11 +27,11 @@ struct Profiles_Page : curvidex::test::Preferences_Session {
 
 // Row 3: style list 1206, pitch 1210; row 2's match box 1117.
 TEST_F(Profiles_Page, NoLineDisablesItsPitchAndMatchIsPerRow) {
-  ASSERT_NO_FATAL_FAILURE(run("select 1206 1\nselect 1210 4\nselect 1209 3\ncheck 1117 0\nselect 1214 5\n"
+  ASSERT_NO_FATAL_FAILURE(run("select 1206 1\nexpect-refused\nselect 1210 4\nselect 1209 3\ncheck 1117 0\nselect 1214 5\n"
                               "set 1089 9\nbutton 1\nbutton 2\n"));
   EXPECT_EQ(style(3).Line_Style, -1) << "-None-";
   EXPECT_EQ(style(3).Line_Width, 1) << "its pitch list could not be chosen";
-  EXPECT_NE(gui::recording_log().find("<< select 1210 4 (refused)"), std::string::npos);
+  EXPECT_NE(gui::recording_log().find("<< select 1210 4 (refused: combo box 1210 disabled) expected"), std::string::npos);
   EXPECT_EQ(style(2).Line_Width, 3);
   EXPECT_FALSE(style(2).Marker_Match);
   EXPECT_TRUE(style(1).Marker_Match) << "no other row's flag";

@@ -87,7 +87,7 @@ TEST(CurvidexAnalysisSession, FapPeakRoadToADrawnFit) {
   // shows its peak count in the peak grid; Cancel starts no fit.
   fs::remove(work / "FAP_pf.out");
   const std::string again = run("answer ok\nmenu 40014\nfile " + (work / "FAP.XRA").string() +
-                                "\nselect 1002 10\nbutton 1\nmenu 40224\nfile " + pik.string() +
+                                "\nselect 1002 10\nbutton 1\nmenu 40095\nmenu 40224\nfile " + pik.string() +
                                 "\nbutton 2\nmenu 40005\n");
   EXPECT_EQ(again.find("Error Reading the PIK file!"), std::string::npos);
   const size_t grid = again.find("grid 1625 ");

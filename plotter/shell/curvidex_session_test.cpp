@@ -84,9 +84,9 @@ TEST(CurvidexSession, DetectionAndShiftReachTheAnalysis) {
   Session s;
   const std::string script =
       "answer ok\n"
-      "menu 40092\nbutton 1\n"
-      "menu 40159\nbutton 1\n"
-      "menu 40141\nbutton 2\n"
+      "menu 40096\nmenu 40092\nbutton 1\n"  // peaks edition, then its detection
+      "menu 40097\nmenu 40138\nmenu 40159\nbutton 1\n"  // back, background edition, its detection
+      "expect-refused\nmenu 40141\n"  // Shift is for several profiles
       "menu 40005\n";
   int status = -1;
   const std::string log = s.run(script, "lamno3.prf", status);
@@ -181,7 +181,7 @@ TEST(CurvidexSession, HklGenTetragonalTrackbarAndFineBox) {
       "track 1426 100\n"  // coarse +100: 1.5 a, b with it
       "check 1507 1\n"    // fine: the reference is now 6, the ends 1%
       "track 1426 -100\n" // 0.99 x 6
-      "track 1428 10\n"   // b is not free in a tetragonal cell
+      "expect-refused\ntrack 1428 10\n"   // b is not free in a tetragonal cell
       "button 2 dialog 156\nmenu 40005\n";
   int status = -1;
   const std::string log = s.run(script, "lamno3.prf", status);
@@ -197,7 +197,7 @@ TEST(CurvidexSession, HklGenTetragonalTrackbarAndFineBox) {
   EXPECT_NE(f.find("1513 = \"-1%\""), std::string::npos) << f.substr(0, 300);
   EXPECT_NE(f.find("1524 = \"+1%\""), std::string::npos);
   EXPECT_NE(b.find("dialog-field 1 1423 = \"5.94000\""), std::string::npos) << b.substr(0, 300);
-  EXPECT_NE(log.find("track 1428 10 (refused)"), std::string::npos);
+  EXPECT_NE(log.find("track 1428 10 (refused: trackbar 1428 read-only) expected"), std::string::npos);
 }
 
 // File > Curvidex Generic Graphs: every plot kind from a .gdf, a reload, the

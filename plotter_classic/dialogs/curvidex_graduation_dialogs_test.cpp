@@ -28,7 +28,7 @@ TEST(CurvidexGraduationDialogs, CountsFromTheBars) {
       {"track 102 4\nbutton 1\n", 4, 3, 5, 5, false, 1},           // fixed at 4
       {"track 102 4\ntrack 102 0\nbutton 1\n", 0, 3, 5, 5, true, 1},  // back to automatic
       {"track 108 0\ntrack 111 2\nbutton 1\n", 0, 3, 0, 2, true, 1},  // a minor count may be 0
-      {"track 105 12\nbutton 1\n", 0, 3, 5, 5, true, 1},           // beyond the bar: not taken
+      {"expect-refused\ntrack 105 12\nbutton 1\n", 0, 3, 5, 5, true, 1},  // beyond the bar: not taken
       {"track 102 4\nbutton 2\n", 0, 3, 5, 5, true, 0},            // Cancel
   };
   for (const Case& c : cases) {

@@ -183,7 +183,10 @@ void lecture_fichier_cmd(curvidex_params& p, Data_File_Format_Code code, int& er
     k.*(kinds[code - 100]) = true;
     run_reader(p, readers.lecture_rietveld_file, box);
   } else if (code >= 201) {
+    // No question here: size-strain for an ASS file, Williamson-Hall otherwise.
     k.microstructure_plot = true;
+    k.ass_plot = code == 203;
+    k.whp_plot = !k.ass_plot;
     c.format_code = code;
     c.dialog_ok = true;
     run_reader(p, readers.lecture_mic_file, box);

@@ -224,4 +224,22 @@ TEST(CurvidexCommandLine, LastPlotAndFailedReads) {
   EXPECT_EQ(boxes, std::vector<std::string>{"Curvidex message: |Command not yet implemented"});
 }
 
+// A microstructure file on the command line: size-strain for an ASS file,
+// Williamson-Hall for the others.
+TEST(CurvidexCommandLine, MicrostructureFilesSetTheirPlotKind) {
+  korv::test::Scratch_Dir dir("curvidex_command_line");
+  const std::string d = dir.path.string();
+  const Reader_Slots readers{data_reader, profile_reader, mic_reader, cgf_reader, nullptr, buffer_reader};
+  for (const auto& [file, code] : {std::pair{"a.mic", 201}, {"b.whp", 202}, {"c.ass", 203}, {"d.ipc", 204}}) {
+    korv::test::write_file(d + "/" + file, "1 2\n");
+    curvidex_params p;
+    fresh(p, d);
+    const Command_Line_Result r = ligne_commande(p, {d + "/" + file, std::to_string(code)}, {}, readers, box);
+    EXPECT_EQ(r.start, Command_Line_Start::loaded) << file;
+    EXPECT_TRUE(p.state.kind.microstructure_plot) << file;
+    EXPECT_EQ(p.state.kind.ass_plot, code == 203) << file;
+    EXPECT_EQ(p.state.kind.whp_plot, code != 203) << file;
+  }
+}
+
 }  // namespace curvidex_command_line_test

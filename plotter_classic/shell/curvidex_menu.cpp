@@ -206,7 +206,13 @@ void modification_menu_states(curvidex_params& p) {
     s.range(401, 409, enabled);
     s.sub(Submenu::save_points_as, true);
     s.range(411, 416, enabled);
-    if (n != 1) s.off({401});
+    // one file: a search's list curve (the last, while a list is active) gives way to the next search
+    int files = n;
+    if ((v.modes.peak_list_active || v.modes.background_list_active) && n > 1) {
+      const std::string& last = p.store.data_file_features(n).short_name;
+      if (last == "peaks.aps" || last == "background") --files;
+    }
+    if (files != 1) s.off({401});
     s.either(402, k.prf_file);
     const bool list = v.modes.peak_list_active || v.modes.background_list_active;
     for (int c : {417, 418, 419}) s.either(c, list);
@@ -250,7 +256,15 @@ void modification_menu_states(curvidex_params& p) {
       s.fit_button(false);
       s.off({621, 622});
     }
-    s.either(613, k.fit_profile_file || k.profile_file_shown || v.modes.mouse_fit_mode);
+    // A fit's result shown (its profile file, or the curves of the fit alone):
+    // Profile fitting refits it, Reload data file reads its data again.
+    const bool fit_shown = k.fit_profile_file || k.profile_file_shown ||
+                           (v.modes.fit_curves > 0 && v.modes.fit_curves == n);
+    if (fit_shown) {
+      s.on({612});
+      s.fit_button(true);
+    }
+    s.either(613, fit_shown || v.modes.mouse_fit_mode);
     s.off({626});
   } else {
     s.either(626, n == 1);

@@ -194,6 +194,30 @@ TEST_F(CurvidexMenu, StatesFollowTheLoadedData) {
        {402, 701, 706, 708, 800, 801},
        {612, 501, 213, 216, 707},
        8},
+      {"a fit's curves alone",
+       [](curvidex_params& q) {
+         files_on_screen(q, 4);
+         q.state.modes.fit_curves = 4;
+       },
+       {612, 613},
+       {605, 610},
+       4},
+      {"a pattern opened over a fit's curves",
+       [](curvidex_params& q) {
+         files_on_screen(q, 5);
+         q.state.modes.fit_curves = 4;
+       },
+       {},
+       {612, 613},
+       8},
+      {"a fit's profile file shown",
+       [](curvidex_params& q) {
+         files_on_screen(q, 4);
+         q.state.kind.profile_file_loaded = q.state.kind.fit_profile_file = true;
+       },
+       {612, 613},
+       {605},
+       4},
       {"microstructure plot",
        [](curvidex_params& q) {
          files_on_screen(q, 1);

@@ -81,6 +81,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "wpv2k: cannot write %s\n", log.c_str());
       return 2;
     }
+    if (gui::report_recording_refusals("wpv2k")) return 3;
     return status;
   }
 #ifdef KORV_GUI_HAVE_QT

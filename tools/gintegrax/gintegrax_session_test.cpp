@@ -231,7 +231,7 @@ TEST(GintegraxSession, TheCodeOfANameWithTwoDotsAndTheAboutBox) {
 TEST(GintegraxSession, AFailedOpenDisablesTheJobCommands) {
   Session s;
   korv::test::write_file((s.job / "bad.red").string(), "TITLE bad\nKVEC a b c\n");
-  ASSERT_EQ(s.run("menu 40003\nfile " + (s.job / "bad.red").string() + "\nanswer ok\nmenu 40008\nclose\n", s.job_arg()), 0)
+  ASSERT_EQ(s.run("menu 40003\nfile " + (s.job / "bad.red").string() + "\nanswer ok\nexpect-refused\nmenu 40008\nclose\n", s.job_arg()), 0)
       << s.read(s.dir.path / "out.txt");
   const std::string log = s.log();
   const size_t open = log.find("<< file ");
@@ -239,6 +239,8 @@ TEST(GintegraxSession, AFailedOpenDisablesTheJobCommands) {
   EXPECT_NE(log.find("Error reading the propagation vector!", open), std::string::npos) << log;
   EXPECT_NE(log.find("menu-item 0 40008 \"&Run\" disabled", open), std::string::npos) << log;
   EXPECT_NE(log.find("menu-item 0 40006 \"&Print\" disabled", open), std::string::npos) << log;
+  EXPECT_NE(log.find("<< menu 40008 (refused: menu item 40008 \"&Run\" disabled) expected", open), std::string::npos)
+      << log;
   EXPECT_NE(log.find("status 0 part 4 \"bad\"", open), std::string::npos) << log;
 }
 

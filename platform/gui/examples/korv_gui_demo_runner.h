@@ -43,6 +43,7 @@ inline int Run_Demo_Program(int argc, char** argv, const char* name, void (*open
       std::fprintf(stderr, "%s: cannot write %s\n", name, argv[3]);
       return 2;
     }
+    if (gui::report_recording_refusals(name)) return 3;
     return status;
   }
   if (!qt) {

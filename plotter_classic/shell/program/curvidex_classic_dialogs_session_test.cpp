@@ -67,17 +67,31 @@ TEST_F(CurvidexDialogsSession, ZoomThenChangeOfXSpaceThenFocus) {
   EXPECT_NE(l.find("edit 4 \"\" = \"2.4527", focus), std::string::npos) << l.substr(focus, 600);
 }
 
-TEST_F(CurvidexDialogsSession, GridAndGraduationsWithoutData) {
-  ASSERT_EQ(curvidex("menu 307\ncheck 1 1\nbutton 3\nmenu 806\ncheck 2 0\nbutton 3\nmenu 202\n"
+TEST_F(CurvidexDialogsSession, GridGraduationsAndZoomNeedData) {
+  // Without data the start greys Grid, Write graduations and Zoom: their
+  // dialogs do not open.
+  ASSERT_EQ(curvidex("expect-refused\nmenu 307\nexpect-refused\nmenu 806\nexpect-refused\nmenu 202\n"
                      "menu 16385\nanswer yes\n",
                      ""),
             0)
       << read(dir.path / "out.txt");
   const std::string l = read(dir.path / "log.txt");
+  EXPECT_NE(l.find("<< menu 307 (refused: menu item 307 \"Grid\" disabled) expected"), std::string::npos) << l;
+  EXPECT_NE(l.find("<< menu 806 (refused: menu item 806 \"&Write graduations\" disabled) expected"), std::string::npos)
+      << l;
+  for (const char* dialog : {"id=5510", "id=5511", "id=5501"}) EXPECT_EQ(l.find(dialog), std::string::npos) << dialog;
+}
+
+// With data on screen the grid and graduation dialogs open and say what
+// was chosen in the program's log.
+TEST_F(CurvidexDialogsSession, GridAndGraduationsOfTheDataShown) {
+  ASSERT_EQ(curvidex("menu 307\ncheck 1 1\nbutton 3\nmenu 806\ncheck 2 0\nbutton 3\nmenu 16385\nanswer yes\n",
+                     "LaMnO3_50k.gsas 11"),
+            0)
+      << read(dir.path / "out.txt");
+  const std::string l = read(dir.path / "log.txt");
   EXPECT_NE(l.find("id=5510"), std::string::npos) << l;
   EXPECT_NE(l.find("id=5511"), std::string::npos) << l;
-  // The zoom needs data: its item stays greyed.
-  EXPECT_EQ(l.find("id=5501"), std::string::npos);
   const std::string log = read(pvs() / "curvidex.log");
   EXPECT_NE(log.find("> Grid:\n        grid on X axis\n        no grid on Y axis\n"), std::string::npos) << log;
   EXPECT_NE(log.find("> Write or not graduations:\n           . on X axis: Y\n           . on Y axis: N\n"),

@@ -1573,14 +1573,15 @@ TEST_F(CurvidexFitting, IntrinsicComponentsOfTheFittedLine) {
   EXPECT_NEAR(row[17], 1000.0 / beta, 0.1);
 }
 
-// A fit shown, then another data file read: "Profile fitting" starts a
-// new mouse entry (not a refit of the old model under the old file's
-// name).
+// A fit shown, then Reset and another data file read (opened over the
+// fit's curves it would join them, and the fit wants one pattern):
+// "Profile fitting" starts a new mouse entry (not a refit of the old model
+// under the old file's name).
 TEST_F(CurvidexFitting, AnotherFileStartsANewEntry) {
   write_gaussian_line(job() / "line.xy");
   write_gaussian_line(job() / "other.xy", true);
   ASSERT_EQ(curvidex(line_clicks +
-                         std::string("set 1004 0\nbutton 1\nanswer ok\nmenu 101\nselect 3 1\nbutton 4\nfile ") +
+                         std::string("set 1004 0\nbutton 1\nanswer ok\nmenu 127\nmenu 101\nselect 3 1\nbutton 4\nfile ") +
                          (job() / "other.xy").string() + "\nmenu 612\n" + quit,
                      "line.xy 1"),
             0)

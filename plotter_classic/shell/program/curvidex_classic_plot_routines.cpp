@@ -426,6 +426,8 @@ void start_pick_mode(curvidex_params& p, bool background) {
   m.satellite_search = false;
   m.peak_list_active = !background;
   m.background_list_active = background;
+  // The menus follow the list now active (its Cancel display among them).
+  modification_menus(p);
 }
 
 bool points_menu(curvidex_params& p, int code) {

@@ -498,6 +498,28 @@ TEST_F(CurvidexPlotSession, ARewrittenProfileIsReadAgain) {
   EXPECT_EQ(maxima, (std::vector<std::string>{"7015.00000", "9999.00000"})) << log();
 }
 
+// A refinement's profile plot saved as a template (Rietveld plot options >
+// Save as PRF template): the view and features, without the file's name or
+// its points.
+TEST_F(CurvidexPlotSession, AProfilePlotSavedAsATemplate) {
+  ASSERT_TRUE(refine_example());
+  const std::string tpl_path = (data() / "lamno3.tpl").string();
+  const std::string cgf_path = (data() / "lamno3.cgf").string();
+  ASSERT_EQ(run("answer ok\nmenu 708\nfile " + tpl_path + "\nanswer ok\nmenu 126\nfile " + cgf_path +
+                    "\nanswer ok\nmenu 16385\nanswer yes\n",
+                "lamno3.prf 101"),
+            0)
+      << out();
+  // The plot file of the same plot has both.
+  const std::string cgf = korv::test::read_file(cgf_path);
+  EXPECT_NE(cgf.find("lamno3.prf"), std::string::npos);
+  EXPECT_NE(cgf.find("7015.0000000"), std::string::npos);
+  const std::string tpl = korv::test::read_file(tpl_path);
+  EXPECT_NE(tpl.find("FRAME FEATURES"), std::string::npos) << log();
+  EXPECT_EQ(tpl.find("lamno3.prf"), std::string::npos) << tpl;
+  EXPECT_EQ(tpl.find("7015.0000000"), std::string::npos) << tpl;  // the highest observed count
+}
+
 // An export into a folder that does not exist: a box names the file, none
 // is written (no temporary one left either) and nothing is reported as
 // created.

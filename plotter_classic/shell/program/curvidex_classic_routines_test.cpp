@@ -197,10 +197,9 @@ TEST_F(CurvidexRoutines, BufferFileAndPlotSession) {
   for (const char* value : {"10.5000000", "150.0000000", "21.5000000", "4.0000000"})
     EXPECT_NE(cgf.find(value), std::string::npos) << value;
 
-  // The buffer file from the command line, the plot saved as a template:
-  // the view and features without names or points.
-  ASSERT_EQ(run("menu 126\nfile " + at("line.cgf") + "\nanswer ok\nmenu 708\nfile " + at("two.tpl") +
-                    "\nanswer ok\n"
+  // The buffer file from the command line (a template is saved from a
+  // profile file's plot only: see the plot sessions).
+  ASSERT_EQ(run("menu 126\nfile " + at("line.cgf") + "\nanswer ok\n"
                     // XYN: the X and Y columns' dialog (all ticked; OK 3 n + 2), XYY: the Y
                     // columns' (OK 2 n + 2).
                     "menu 119\nbutton 8\nfile " + at("two.xyn") + "\nanswer ok\n"
@@ -232,9 +231,6 @@ TEST_F(CurvidexRoutines, BufferFileAndPlotSession) {
   ASSERT_EQ(xyy.size(), 7u);
   EXPECT_EQ(korv::test::words(xyy[1]), (std::vector<std::string>{"10.50000", "150.00000"}));
   EXPECT_EQ(xyy[6].substr(xyy[6].rfind('\t') + 1), "        4.00000");
-  const std::string tpl = korv::test::read_file(at("two.tpl"));
-  EXPECT_NE(tpl.find("FRAME FEATURES"), std::string::npos) << tpl;
-  EXPECT_EQ(tpl.find("150.0000000"), std::string::npos) << tpl;
 }
 
 // The Tools menu: an hkl list of a cubic cell, the cell volume, the

@@ -133,7 +133,7 @@ TEST_F(CurvidexSearches, EachSearchReplacesTheLastList) {
 // (there would be no telling which file it searched).
 TEST_F(CurvidexSearches, PeakSearchNeedsOneFileOnScreen) {
   korv::test::write_file((job() / "small.dat").string(), "20.0 10.0\n30.0 100.0\n40.0 1000.0\n");
-  ASSERT_EQ(curvidex("menu 101\nselect 3 1\nbutton 4\nfile " + (job() / "small.dat").string() + "\nmenu 401\n" + quit,
+  ASSERT_EQ(curvidex("menu 101\nselect 3 1\nbutton 4\nfile " + (job() / "small.dat").string() + "\nexpect-refused\nmenu 401\n" + quit,
                      "si.xy 1"),
             0)
       << out();
