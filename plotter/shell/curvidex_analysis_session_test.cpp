@@ -381,13 +381,14 @@ TEST(CurvidexAnalysisSession, PeaksSavedForTheOutsidePrograms) {
 // The README's peak road, step by step as a user takes it: Profile fitting
 // > Enable, Background > Auto detection, Peak detection > Auto detection,
 // Profile fitting > Start/Repeat Refinement; each item is enabled when it
-// is chosen.
+// is chosen.  The Cu K-alpha doublet is 1.540599 / 1.544390 A (the
+// detection dialog's Cu choice).
 TEST(CurvidexAnalysisSession, ReadmePeakRoadItemsAreEnabled) {
   const Program_Run run("curvidex_readme_road", CURVIDEX_EXAMPLES, "FAP.XRA");
   const std::string log = run("answer ok\nmenu 40014\nfile " + (run.work / "FAP.XRA").string() +
                               "\nselect 1002 10\nbutton 1\n"
-                              "menu 40095\nmenu 40159\nbutton 1\nmenu 40092\nbutton 1\n"
-                              "menu 40150\nset 1612 10\nbutton 1\nanswer yes\nanswer ok\nmenu 40005\n");
+                              "menu 40095\nmenu 40159\nbutton 1\nmenu 40092\nselect 1020 2\nbutton 1\n"
+                              "menu 40150\nset 1612 10\nbutton 1\nanswer no\nanswer ok\nmenu 40005\n");
   // The state each item has when its step is taken: the last menu-item line
   // before the step.
   for (int item : {40095, 40159, 40092, 40150}) {
@@ -399,6 +400,12 @@ TEST(CurvidexAnalysisSession, ReadmePeakRoadItemsAreEnabled) {
     EXPECT_NE(line.find(" enabled"), std::string::npos) << line;
   }
   EXPECT_NE(log.find("Final   Chi2:"), std::string::npos);
+  // The Cu doublet's wavelengths in the fit dialog; ten cycles typed, the
+  // fit not continued: its stop told in the fit's words.
+  EXPECT_NE(log.find("grid 1614 row 1 \"\" \"1.540599\" \"1.544390\" \"0.50000\""), std::string::npos);
+  EXPECT_NE(log.find("text=\"The fit stopped after 10 evaluations without converging: raise the number of cycles"),
+            std::string::npos);
+  EXPECT_EQ(log.find("iflag"), std::string::npos);
 }
 
 }  // namespace curvidex_analysis_session_test
