@@ -239,6 +239,52 @@ TEST_F(GuiQt, FluorapatiteFitShowsCalculatedDifferenceAndTicks) {
   EXPECT_EQ(runs, 4);
 }
 
+// The fit shown with profile fitting still enabled and the view zoomed
+// inside the fitted range: the range's ends, the background line and the
+// peak marks beyond the view stay outside the picture, the ones inside show.
+TEST_F(GuiQt, FitMarksStayInsideTheFrame) {
+  qt_test_open_window();
+  korv::Diffraction_Pattern fap;
+  korv::Read_Pattern_File(std::string(CURVIDEX_EXAMPLES) + "/FAP.XRA", fap, "GSAS");
+  ASSERT_EQ(fap.npts, 5753);
+  Clear_All_Profiles();
+  Profile_Store.nperfiles = 1;
+  Profile_Store.pattern(1) = std::move(fap);
+  Clear_Profile_Record(Profile_Store.profile(1));
+  korv::set_text(Profile_Store.profile(1).file_name, "FAP.XRA");
+  korv::set_text(Profile_Store.profile(1).kind, "DATA");
+  Plot_ReMake();
+  curvidex_fit_test_support::fluorapatite_job(1.540562f, 1.544390f);
+  CW_Build_Parameter_Vector();
+  const std::filesystem::path here = std::filesystem::current_path(), folder = scratch("_marks");
+  std::filesystem::create_directories(folder);
+  std::filesystem::current_path(folder);
+  int status = -1;
+  Pelvar_Fit(status, [] { return true; }, false);
+  std::filesystem::current_path(here);
+  ASSERT_EQ(status, 0);
+  Set_Edition_Mode(1);
+  Peak_Fit_Job_Type& j = Peak_Fit_Job;
+  j.y_init = j.y_fin = 600.0f;
+  j.low_limit_set = j.high_limit_set = true;
+  for (int k = 1; k <= 4; ++k) j.Fit_Peaks(k).marked = true;
+  // The peak marks far above the fitted heights: the tops of the two peaks
+  // inside the view lie above it.
+  j.Fit_Peaks(2).intensity = j.Fit_Peaks(3).intensity = 1.0e6f;
+  Fit_State.fit_done = false;
+  Plot_State.view_xmin = 31.5f;
+  Plot_State.view_xmax = 33.5f;
+  Show_Fit_Result();
+  const std::string shot = scratch("_marks.png");
+  const Window_Picture p = qt_test_picture(shot);
+  keep_snapshot(shot + ".plot.png", "CURVIDEX_QT_FIT_MARKS_PNG");
+  const QRgb line = qt_test_rgb(65536 * 255), mark = qt_test_rgb(65536 * 200);
+  EXPECT_GT(p.count(line, true), 20) << "the peak lines inside the view";
+  EXPECT_EQ(p.count(line, false), 0);
+  EXPECT_EQ(p.count(mark, false), 0);
+  Set_Edition_Mode(0);
+}
+
 // Four patterns (LaMnO3's profile and three copies) as a map with the
 // custom filled levels: the level colours show inside the frame.
 TEST_F(GuiQt, ContourOfFourPatternsShowsItsLevelColours) {
