@@ -408,4 +408,20 @@ TEST(CurvidexAnalysisSession, ReadmePeakRoadItemsAreEnabled) {
   EXPECT_EQ(log.find("iflag"), std::string::npos);
 }
 
+// Tools > HKL Gen on the README's lamno3.prf (a profile file whose title
+// gives the cell): enabled, it asks for the space group with the file's
+// wavelength, 1.54030 A.
+TEST(CurvidexAnalysisSession, HklGenOnAProfileFileWithItsCell) {
+  const Program_Run run("curvidex_hklgen_session", CURVIDEX_PRF_DATA, "lamno3.prf");
+  const std::string log = run("answer ok\nmenu 40154\nbutton 2\nmenu 40005\n", "lamno3.prf");
+  const size_t step = log.find("<< menu 40154");
+  ASSERT_NE(step, std::string::npos);
+  const size_t state = log.rfind("menu-item 0 40154 ", step);
+  ASSERT_NE(state, std::string::npos);
+  EXPECT_NE(log.substr(state, log.find('\n', state) - state).find(" enabled"), std::string::npos);
+  const size_t dialog = log.find("id=157", step);
+  ASSERT_NE(dialog, std::string::npos) << log.substr(step, 2000);
+  EXPECT_NE(log.find("1.54030", dialog), std::string::npos);
+}
+
 }  // namespace curvidex_analysis_session_test
