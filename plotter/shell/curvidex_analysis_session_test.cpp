@@ -424,4 +424,22 @@ TEST(CurvidexAnalysisSession, HklGenOnAProfileFileWithItsCell) {
   EXPECT_NE(log.find("1.54030", dialog), std::string::npos);
 }
 
+// The folder another program of the suite left in curvidex.dir does not
+// change where a bare name is looked for: File > Open takes FAP.XRA from
+// the folder the program started in.
+TEST(CurvidexAnalysisSession, BareNameOpensFromTheCurrentFolder) {
+  const Program_Run run("curvidex_bare_name", CURVIDEX_EXAMPLES, "FAP.XRA");
+  const fs::path elsewhere = run.dir / "elsewhere";
+  fs::create_directories(elsewhere);
+  fs::create_directories(run.home / ".pvs");
+  korv::test::write_file((run.home / ".pvs" / "curvidex.dir").string(), elsewhere.string() + "\n");
+  const std::string log = run("answer ok\nmenu 40014\nfile FAP.XRA\nselect 1002 10\nbutton 1\nmenu 40005\n", "",
+                              "PRAVELIN='" + run.work.string() + "'");
+  EXPECT_EQ(log.find("File not found"), std::string::npos) << log.substr(0, 3000);
+  EXPECT_EQ(log.find("ERROR"), std::string::npos);
+  EXPECT_NE(log.find("status 0 part 5 \"single\""), std::string::npos) << "the pattern shown";
+  // Exit records the folder it is in.
+  EXPECT_EQ(korv::test::read_file((run.home / ".pvs" / "curvidex.dir").string()), run.work.string() + "\n");
+}
+
 }  // namespace curvidex_analysis_session_test
