@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QImage>
 #include <QMainWindow>
+#include <QMessageBox>
 #include <QOpenGLWidget>
 #include <QPushButton>
 #include <QRadioButton>
@@ -588,6 +590,63 @@ TEST_F(GuiQt, DetectorFrameShowsItsSpotAndColourKey) {
   EXPECT_GE(high_in, 10) << path;
   EXPECT_EQ(high_near_spot, high_in) << "the highest band only on the spot: " << path;
   EXPECT_GT(high_key, 20) << "the key's top box: " << path;
+  gui::dialog_unload(Detector_Panel);
+  gui::close_child_window(id);
+  s.Viewer_Child_Window = s.Graphics_Pane = s.Panel_Pane = -1;
+}
+
+// The panel's road as a user takes it: "SC" chosen in the instrument box
+// opens the data-directory field and its "..." button (the box that SC has
+// no folder in the data base answered), the folder typed, the numors read.
+TEST_F(GuiQt, DetectorPanelChoosingScOpensTheDataFolder) {
+  qt_test_open_window();
+  Detector_Viewer_State& s = Detector_Viewer;
+  const int id = Open_Detector_Viewer();
+  ASSERT_GT(id, 0);
+  auto control = [](int n) -> QWidget* {
+    for (QWidget* top : QApplication::topLevelWidgets())
+      for (QWidget* w : top->findChildren<QWidget*>())
+        if (w->property("korv_control").toInt() == n && w->isVisible()) return w;
+    return nullptr;
+  };
+  auto serve = [&] {
+    for (int round = 0; round < 3; ++round) {
+      gui::pause_serving(100);
+      gui::Message m;
+      while (gui::poll_message(m) && m.kind != gui::MessageKind::None)
+        if (m.window == id || m.window == s.Graphics_Pane || m.window == s.Panel_Pane ||
+            m.kind == gui::MessageKind::FieldChanged)
+          Detector_Viewer_Message(m);
+    }
+  };
+  gui::enable_message(gui::MessageKind::FieldChanged, true);  // as the viewer's loop has it
+  serve();
+  auto* instrument = qobject_cast<QComboBox*>(control(1577));
+  QWidget *folder = control(1579), *browse = control(1578);
+  ASSERT_TRUE(instrument && folder && browse);
+  EXPECT_FALSE(folder->isEnabled());
+  EXPECT_FALSE(browse->isEnabled());
+  auto* answer = new QTimer();
+  QObject::connect(answer, &QTimer::timeout, [] {
+    if (auto* b = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) b->button(QMessageBox::Ok)->click();
+  });
+  answer->start(20);
+  instrument->setCurrentIndex(2);  // "SC"
+  serve();
+  EXPECT_TRUE(folder->isEnabled());
+  EXPECT_TRUE(browse->isEnabled());
+  // The folder as "..." gives it, then the range read.
+  korv::Set_Instrm_Directory(std::string(CURVIDEX_EXAMPLES) + "/numors");
+  std::string message;
+  ASSERT_TRUE(Read_Numor_Range(s, 4801, 4803, message)) << message;
+  Plot_Frame_Contour();
+  serve();
+  answer->stop();
+  delete answer;
+  const std::string shot = scratch("_panel.png");
+  ASSERT_TRUE(gui::gui_backend().snapshot(id, shot));
+  keep_snapshot(shot, "CURVIDEX_QT_DETECTOR_PNG");
+  gui::enable_message(gui::MessageKind::FieldChanged, false);
   gui::dialog_unload(Detector_Panel);
   gui::close_child_window(id);
   s.Viewer_Child_Window = s.Graphics_Pane = s.Panel_Pane = -1;
