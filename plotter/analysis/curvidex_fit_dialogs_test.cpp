@@ -10,6 +10,7 @@
 #include <string>
 
 #include "curvidex_peak_records.h"
+#include "curvidex_profile_store.h"
 #include "curvidex_test_dir.h"
 #include "korv_text.h"
 
@@ -91,6 +92,29 @@ TEST_F(CwFitDialog, OkBuildsTheVectorWithoutAnEmptiedRow) {
   EXPECT_EQ(std::string(korv::trimmed(Peak_Fit_State.names(9 + 3 + 5))), "Bragg_Pos_2");
   EXPECT_FLOAT_EQ(Peak_Fit_State.values(9 + 3 + 5), 35.0f);
   EXPECT_FLOAT_EQ(Peak_Fit_State.values(10), 10.0f);
+}
+
+// A job without wavelengths takes those the pattern's file gave (a
+// laboratory Cu tube: K-alpha1 1.540598, K-alpha2 1.544426 A); the dialog
+// shows them.  A job with its own keeps it.
+TEST_F(CwFitDialog, WavelengthsOfThePatternWhenTheJobHasNone) {
+  begin("button 2\nbutton 2\n");
+  Clear_All_Profiles();
+  Profile_Store.pattern(1) = Diffraction_Pattern{};
+  Profile_Store.pattern(1).conv(1) = 1.540598f;
+  Profile_Store.pattern(1).conv(2) = 1.544426f;
+  Profile_Store.nperfiles = 1;
+  Peak_Fit_Job.lambda1 = Peak_Fit_Job.lambda2 = 0.0f;
+  int status = 0;
+  CWL_Fit_Parameters_Dialog(status);
+  EXPECT_FLOAT_EQ(Peak_Fit_Job.lambda1, 1.540598f);
+  EXPECT_FLOAT_EQ(Peak_Fit_Job.lambda2, 1.544426f);
+  EXPECT_FLOAT_EQ(Peak_Fit_Job.ka_ratio, 0.5f);
+  EXPECT_NE(log().find("1.540598"), std::string::npos) << log();
+  Peak_Fit_Job.lambda1 = Peak_Fit_Job.lambda2 = 0.7093f;
+  CWL_Fit_Parameters_Dialog(status);
+  EXPECT_FLOAT_EQ(Peak_Fit_Job.lambda1, 0.7093f);
+  Clear_All_Profiles();
 }
 
 // Buttons on the flag columns; a wavelength cell that is no number ends the

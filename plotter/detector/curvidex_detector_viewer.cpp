@@ -835,7 +835,11 @@ void Numor_Panel_Command(const gui::Message& m) {
 
 void Viewer_Panel_Changed(const gui::Message& m) {
   Detector_Viewer_State& s = V();
-  if (m.value1 != m.value2 || m.dialog != Detector_Panel) return;
+  if (m.dialog != Detector_Panel) return;
+  // A choice (the combos notify) comes with value1 == value2; a typed
+  // folder or numor range is taken when the focus leaves its field.
+  const bool typed_left = m.value1 != m.value2 && (m.value1 == 1579 || m.value1 == 1582 || m.value1 == 1583);
+  if (m.value1 != m.value2 && !typed_left) return;
   panel();
   switch (m.value1) {
     case 1656: {

@@ -94,6 +94,16 @@ TEST_F(Plot_Window, EditionModesEnableTheirOwnEntries) {
   EXPECT_TRUE(enabled(40180));
 }
 
+// Profile fitting enabled: the automatic detections that give the fit its
+// range and peaks are offered, the mouse editions of the other modes not.
+TEST_F(Plot_Window, FittingOffersTheDetections) {
+  Plot_State.prf_shown = false;
+  Set_Mode_Single();
+  Set_Edition_Mode(1);
+  for (int c : {40099, 40150, 40159, 40148, 40092, 40147}) EXPECT_TRUE(enabled(c)) << c;
+  for (int c : {40095, 40093, 40094, 40144, 40145, 40180}) EXPECT_FALSE(enabled(c)) << c;
+}
+
 TEST_F(Plot_Window, MouseMessagesAndToolbarsOfTheModes) {
   Set_Mode_None();
   for (auto k : {gui::MessageKind::MouseDown, gui::MessageKind::MouseUp, gui::MessageKind::MouseMove})

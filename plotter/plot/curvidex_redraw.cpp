@@ -123,9 +123,11 @@ void Plot_ReMake() {
     Set_Edition_Mode(0);
     Set_Mode_Single();
     Peak_List.count = Background_Point_List.count = HKL_Gen_State.n_ticks = 0;
-    // A profile file's pattern is not fitted again; its cell still feeds HKL Gen.
-    if (s.prf_shown)
+    if (s.prf_shown) {
       for (int c : {40095, 40099, 40215}) gui::menu_set_enabled(c, false);
+      // HKL Gen on a profile file that gives its cell (the title's "CELL:").
+      gui::menu_set_enabled(40154, Profile_Store.pattern(1).title.find("CELL:") != std::string::npos);
+    }
   } else {
     Set_Mode_Multi(was_log);
   }
@@ -170,9 +172,17 @@ namespace {
 
 constexpr int Mark_Olive = 128 + 256 * 128, Mark_Blue = 65536 * 200, Blue = 65536 * 255;
 
+// The plot units: a mark is drawn only when its point lies inside them.
+struct Plot_Limits {
+  float xmin, xmax, ymin, ymax;
+  bool inside(float x, float y) const { return x >= xmin && x <= xmax && y >= ymin && y <= ymax; }
+};
+
 // Two filled ellipses of axis ratio 0.75 about (x, y): olive of radius
 // 1.2 r, dark blue of radius r (r in x units of the view).
-void Point_Mark(float x, float y, float r) {
+
+void Point_Mark(float x, float y, float r, const Plot_Limits& in) {
+  if (!in.inside(x, y)) return;
   const gui::DrawPoint g = gui::user_to_graphics(x, y);
   const gui::DrawPoint e = gui::user_to_graphics(x + r, y);
   const float rx = e.x - g.x;
@@ -199,16 +209,19 @@ void Plot_Fitting_Marks(float xmin, float xmax, float ymin, float ymax) {
   gui::draw_units(s.window_x0, s.window_y0, s.window_width, s.window_height);
   gui::plot_area(s.area_x1, s.area_y1, s.area_x2, s.area_y2);
   gui::plot_units(xmin, ymin, xmax, ymax);
+  // Lines cut to the frame, marks only for points inside it.
+  gui::plot_clip(true);
+  const Plot_Limits in{xmin, xmax, ymin, ymax};
   const float r = 0.003f * (xmax - xmin);
   // 2.-3. The lower end of the range.
   if (j.low_limit_set) {
-    Point_Mark(j.x_init, j.y_init, r);
+    Point_Mark(j.x_init, j.y_init, r, in);
     // 4. The background points and the line through them.
     if (j.high_limit_set) {
       const Background_Point_List_Type& g = Background_Point_List;
       const int n = std::clamp(g.count, 0, Max_Marked_Points);
       gui::draw_line_style(gui::LineStyle::Solid, 1);
-      for (int i = 1; i <= n; ++i) Point_Mark(g.position(i), g.value(i), r);
+      for (int i = 1; i <= n; ++i) Point_Mark(g.position(i), g.value(i), r, in);
       gui::draw_colour(Mark_Blue);
       for (int i = 2; i <= n; ++i) gui::plot_line(g.position(i - 1), g.value(i - 1), g.position(i), g.value(i));
       // 5. The marked peaks, up to the first unmarked record.
@@ -217,13 +230,13 @@ void Plot_Fitting_Marks(float xmin, float xmax, float ymin, float ymax) {
         const Fit_Peak& p = j.Fit_Peaks(k);
         if (!p.marked) break;
         const float b = span != 0.0f ? j.y_init + (p.position - j.x_init) * (j.y_fin - j.y_init) / span : j.y_init;
-        Point_Mark(p.position, p.intensity, r);
+        Point_Mark(p.position, p.intensity, r, in);
         gui::draw_colour(Blue);
         gui::plot_line(p.position, p.intensity, p.position, b);
         if (p.marker_set) {
           const float right = 2.0f * p.position - p.shift_alpha;
-          Point_Mark(p.shift_alpha, p.shift_beta, r);
-          Point_Mark(right, p.shift_beta, r);
+          Point_Mark(p.shift_alpha, p.shift_beta, r, in);
+          Point_Mark(right, p.shift_beta, r, in);
           gui::draw_colour(Blue);
           gui::plot_line(p.shift_alpha, p.shift_beta, right, p.shift_beta);
         }
@@ -231,6 +244,7 @@ void Plot_Fitting_Marks(float xmin, float xmax, float ymin, float ymax) {
     }
   }
   // 6. The whole window again.
+  gui::plot_clip(false);
   gui::draw_area(0, 0, 1, 1);
   gui::draw_units(s.window_x0, s.window_y0, s.window_width, s.window_height);
 }
@@ -266,7 +280,9 @@ void Draw_Edition_Marks() {
     const float ry = rho * 0.75f * (s.view_ymax - s.view_ymin) / (s.view_xmax - s.view_xmin) *
                      (s.window_width / s.window_height);
     gui::draw_fill(gui::FillMode::Solid);
+    const Plot_Limits in{s.view_xmin, s.view_xmax, s.view_ymin, s.view_ymax};
     for (int i = 1; i <= n; ++i) {
+      if (!in.inside(bgr.position(i), bgr.value(i))) continue;
       const gui::DrawPoint g = gui::user_to_graphics(bgr.position(i), bgr.value(i));
       const gui::DrawPoint e1 = gui::user_to_graphics(bgr.position(i) + rho, bgr.value(i) + ry);
       gui::draw_colour(128 + 256 * 128);

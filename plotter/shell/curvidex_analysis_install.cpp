@@ -156,6 +156,11 @@ void Install_Analysis_Routines() {
     Peak_Detection_Dialog(Plot_State.view_xmin, Plot_State.view_xmax, status, message);
     return detected(status, message);
   };
+  Installed_Analysis.satellite_detection = [](std::string& message) {
+    int status = -1;
+    Satellite_Detection_Dialog(Plot_State.view_xmin, Plot_State.view_xmax, status, message);
+    return detected(status, message);
+  };
   Installed_Analysis.background_detection = [](std::string& message) {
     int status = -1;
     Background_Detection_Dialog(Plot_State.view_xmin, Plot_State.view_xmax, status, message);

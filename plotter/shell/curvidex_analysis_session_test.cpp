@@ -8,10 +8,15 @@
 // the store.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "korv_test_files.h"
 
@@ -296,6 +301,145 @@ TEST(CurvidexAnalysisSession, ExcludedRegionByTheMouse) {
   const size_t up = log.find("<< up 1 400 300");
   ASSERT_NE(up, std::string::npos);
   EXPECT_NE(log.find("menu-item 0 40110 \"Select excluded regions\" enabled", up), std::string::npos);
+}
+
+
+namespace peaks_saved {
+
+// The peak lines of a written file: the first number of each line that
+// holds three numbers.
+std::vector<double> positions(const std::string& text) {
+  std::vector<double> out;
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream words(line);
+    double a = 0, b = 0, c = 0;
+    std::string rest;
+    if (words >> a >> b >> c && !(words >> rest)) out.push_back(a);
+  }
+  return out;
+}
+
+}  // namespace peaks_saved
+
+// Peak detection > Save peaks: each format through its dialog and file
+// dialog.  FAP.XRA's (002) line: for a = 9.37172, c = 6.88587 A, d = c/2 =
+// 3.4429 A and Cu K-alpha1 (1.54060 A) puts it at 2theta = 25.856 deg, less
+// the pattern's zero shift of 0.05 deg.  An indexing program found in the
+// suite folder is offered on the file written ("Do you want to run ...?");
+// one that is not (TREOR90, ITO15 here) is named in a box, for Save and for
+// Run.  Satellites detection opens its dialog on a profile file.
+TEST(CurvidexAnalysisSession, PeaksSavedForTheOutsidePrograms) {
+  const Program_Run run("curvidex_peak_files_session", CURVIDEX_EXAMPLES, "FAP.XRA");
+  const fs::path& work = run.work;
+  korv::test::write_file((work / "dicvol06").string(), "#!/bin/sh\nprintf '%s\\n' \"$@\" > dicvol.args\n");
+  fs::permissions(work / "dicvol06", fs::perms::owner_all, fs::perm_options::add);
+  const std::string w = work.string() + "/";
+  const std::string log =
+      run("answer ok\nmenu 40014\nfile " + w + "FAP.XRA\nselect 1002 10\nbutton 1\n"
+          "menu 40096\nmenu 40092\nselect 1020 2\nbutton 1\n"  // Cu K-alpha doublets
+          "menu 40010\nfile " + w + "fap.peaks\n"
+          "menu 40098\nbutton 1\nfile " + w + "fap.dic\nanswer yes\n"
+          "menu 40191\nbutton 1\nfile " + w + "fap.inp\nanswer ok\n"
+          "menu 40160\nbutton 1\nfile " + w + "fap.ito\nanswer ok\n"
+          "menu 40177\nbutton 1\nfile " + w + "fap.sat\nanswer no\n"
+          "menu 40192\nanswer ok\n"
+          "menu 40225\nfile " + w + "fap.dic\n"
+          "menu 40005\n",
+          "", "PRAVELIN='" + work.string() + "'");
+  EXPECT_EQ(count_of(log, "not yet implemented"), 0u);
+  for (const char* caption : {"Input parameters for DICVOL", "Input paramaters for TREOR", "Input parameters for ITO",
+                              "Input parameters for PROPSCAN"})
+    EXPECT_NE(log.find(std::string("caption=\"") + caption + "\""), std::string::npos) << caption;
+  const std::vector<double> found = peaks_saved::positions(korv::test::read_file(w + "fap.peaks"));
+  ASSERT_GT(found.size(), 20u);
+  EXPECT_TRUE(std::any_of(found.begin(), found.end(), [](double x) { return std::abs(x - 25.806) < 0.05; }));
+  const std::string dic = korv::test::read_file(w + "fap.dic");
+  EXPECT_NE(dic.find("! WAVE:   1.54060"), std::string::npos) << dic.substr(0, 600);
+  EXPECT_EQ(peaks_saved::positions(dic).size(), found.size());
+  for (const char* f : {"fap.inp", "fap.ito", "fap.sat"}) EXPECT_TRUE(fs::exists(work / f)) << f;
+  // DICVOL06 asked for and run on its file; TREOR90 and ITO15 named.
+  EXPECT_NE(log.find("text=\"Do you want to run DICVOL06?\""), std::string::npos);
+  for (int k = 0; k < 50 && !fs::exists(work / "dicvol.args"); ++k)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(korv::test::read_file(w + "dicvol.args"), w + "fap.dic\n");
+  EXPECT_NE(log.find("TREOR90 is not part of this suite"), std::string::npos);
+  EXPECT_EQ(count_of(log, "ITO15 is not part of this suite"), 2u) << "after Save and for Run Ito";
+  EXPECT_NE(log.find("PROPSCAN is not found: no \\\"propscan\\\" is in the suite folder"), std::string::npos);
+  // Edit PIK-file: a file dialog, then the editor on the file.
+  EXPECT_NE(log.find("title=\"Select PIK/NEW file to edit\""), std::string::npos);
+  EXPECT_NE(log.find("open child 1 \"Curvidex text editor\""), std::string::npos);
+
+  // Satellites on the difference of a profile file: its dialog, then the marks.
+  const Program_Run prf("curvidex_satellites_session", CURVIDEX_PRF_DATA, "lamno3.prf");
+  const std::string sat = prf("answer ok\nmenu 40096\nmenu 40180\nbutton 1\nmenu 40005\n", "lamno3.prf");
+  EXPECT_NE(sat.find("caption=\"Peaks detection condition\""), std::string::npos) << sat.substr(0, 3000);
+  EXPECT_EQ(count_of(sat, "not yet implemented"), 0u);
+}
+
+// The README's peak road, step by step as a user takes it: Profile fitting
+// > Enable, Background > Auto detection, Peak detection > Auto detection,
+// Profile fitting > Start/Repeat Refinement; each item is enabled when it
+// is chosen.  The Cu K-alpha doublet is 1.540599 / 1.544390 A (the
+// detection dialog's Cu choice).
+TEST(CurvidexAnalysisSession, ReadmePeakRoadItemsAreEnabled) {
+  const Program_Run run("curvidex_readme_road", CURVIDEX_EXAMPLES, "FAP.XRA");
+  const std::string log = run("answer ok\nmenu 40014\nfile " + (run.work / "FAP.XRA").string() +
+                              "\nselect 1002 10\nbutton 1\n"
+                              "menu 40095\nmenu 40159\nbutton 1\nmenu 40092\nselect 1020 2\nbutton 1\n"
+                              "menu 40150\nset 1612 10\nbutton 1\nanswer no\nanswer ok\nmenu 40005\n");
+  // The state each item has when its step is taken: the last menu-item line
+  // before the step.
+  for (int item : {40095, 40159, 40092, 40150}) {
+    const size_t step = log.find("<< menu " + std::to_string(item));
+    ASSERT_NE(step, std::string::npos) << item;
+    const size_t state = log.rfind("menu-item 0 " + std::to_string(item) + " ", step);
+    ASSERT_NE(state, std::string::npos) << item;
+    const std::string line = log.substr(state, log.find('\n', state) - state);
+    EXPECT_NE(line.find(" enabled"), std::string::npos) << line;
+  }
+  EXPECT_NE(log.find("Final   Chi2:"), std::string::npos);
+  // The Cu doublet's wavelengths in the fit dialog; ten cycles typed, the
+  // fit not continued: its stop told in the fit's words.
+  EXPECT_NE(log.find("grid 1614 row 1 \"\" \"1.540599\" \"1.544390\" \"0.50000\""), std::string::npos);
+  EXPECT_NE(log.find("text=\"The fit stopped after 10 evaluations without converging: raise the number of cycles"),
+            std::string::npos);
+  EXPECT_EQ(log.find("iflag"), std::string::npos);
+}
+
+// Tools > HKL Gen on the README's lamno3.prf (a profile file whose title
+// gives the cell): enabled, it asks for the space group with the file's
+// wavelength, 1.54030 A.
+TEST(CurvidexAnalysisSession, HklGenOnAProfileFileWithItsCell) {
+  const Program_Run run("curvidex_hklgen_session", CURVIDEX_PRF_DATA, "lamno3.prf");
+  const std::string log = run("answer ok\nmenu 40154\nbutton 2\nmenu 40005\n", "lamno3.prf");
+  const size_t step = log.find("<< menu 40154");
+  ASSERT_NE(step, std::string::npos);
+  const size_t state = log.rfind("menu-item 0 40154 ", step);
+  ASSERT_NE(state, std::string::npos);
+  EXPECT_NE(log.substr(state, log.find('\n', state) - state).find(" enabled"), std::string::npos);
+  const size_t dialog = log.find("id=157", step);
+  ASSERT_NE(dialog, std::string::npos) << log.substr(step, 2000);
+  EXPECT_NE(log.find("1.54030", dialog), std::string::npos);
+}
+
+// The folder another program of the suite left in curvidex.dir does not
+// change where a bare name is looked for: File > Open takes FAP.XRA from
+// the folder the program started in.
+TEST(CurvidexAnalysisSession, BareNameOpensFromTheCurrentFolder) {
+  const Program_Run run("curvidex_bare_name", CURVIDEX_EXAMPLES, "FAP.XRA");
+  const fs::path elsewhere = run.dir / "elsewhere";
+  fs::create_directories(elsewhere);
+  fs::create_directories(run.home / ".pvs");
+  korv::test::write_file((run.home / ".pvs" / "curvidex.dir").string(), elsewhere.string() + "\n");
+  const std::string log = run("answer ok\nmenu 40014\nfile FAP.XRA\nselect 1002 10\nbutton 1\nmenu 40005\n", "",
+                              "PRAVELIN='" + run.work.string() + "'");
+  EXPECT_EQ(log.find("File not found"), std::string::npos) << log.substr(0, 3000);
+  EXPECT_EQ(log.find("ERROR"), std::string::npos);
+  EXPECT_NE(log.find("status 0 part 5 \"single\""), std::string::npos) << "the pattern shown";
+  // Exit records the folder it is in.
+  EXPECT_EQ(korv::test::read_file((run.home / ".pvs" / "curvidex.dir").string()), run.work.string() + "\n");
 }
 
 }  // namespace curvidex_analysis_session_test

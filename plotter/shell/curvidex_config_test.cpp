@@ -82,9 +82,10 @@ TEST_F(Scratch_Environment, FoldersLastDirectoryAndLastJob) {
   write(home / ".pvs" / "tpv.set", "! LastDirectory = /nowhere\n\n  lastDirectory = " + work.string() +
                                        "\nLASTDIR = /elsewhere\n");
   write(home / ".pvs" / "pravelin.dir", "/data/jobs/\nlamno3\n");
+  const fs::path here = fs::current_path();
   init_directories();
   EXPECT_EQ(Plot_Config.last_dir, work.string());
-  EXPECT_EQ(fs::current_path(), work);
+  EXPECT_EQ(fs::current_path(), here) << "a bare name stays relative to the folder the program started in";
   EXPECT_EQ(Plot_Config.last_job, "/data/jobs/lamno3") << "directory followed directly by the code";
   write(home / ".pvs" / "pravelin.dir", "/data/jobs/\n/other/run.pcr\n");
   init_directories();
@@ -97,7 +98,8 @@ TEST_F(Scratch_Environment, FoldersLastDirectoryAndLastJob) {
   fs::current_path(start);
   write(home / ".pvs" / "curvidex.dir", work.string() + "\n");
   init_directories();
-  EXPECT_EQ(fs::current_path(), work);
+  EXPECT_EQ(Plot_Config.last_dir, work.string());
+  EXPECT_EQ(fs::current_path(), start);
 }
 
 TEST_F(Scratch_Environment, ExitWritesTheDirectoryFileIntoTheSettingsFolder) {

@@ -55,11 +55,11 @@ TEST(CurvidexDetectorSession, NumorsFramesReadOutZoomScanAndReciprocalSpace) {
   const std::string script =
       "answer ok\n"  // no preferences file
       "menu 40169\n"
-      "select 1577 3\nfield 1577 1577 dialog 165\n"
+      "select 1577 3\n"  // the instrument chosen as a user does: the folder field opens
       "answer ok\n"  // SC has no folder in the empty data base
       "button 1578 dialog 165\n"
       "dir " + numors + "\n"
-      "set 1583 4803\nfield 1583 1583 dialog 165\n"
+      "set 1583 4803\n"
       "button 1584 dialog 165\n"
       "move 339 245 @3\n"
       "button 2018 dialog 165\n"
@@ -85,7 +85,7 @@ TEST(CurvidexDetectorSession, NumorsFramesReadOutZoomScanAndReciprocalSpace) {
       "button 2019 dialog 165\n"      // to 4802 and back: the typed UB given to the numor shown
       "button 2023 dialog 165\n"
       "move 339 246 @3\n"
-      "select 1648 2\nfield 1648 1648 dialog 165\n"
+      "select 1648 2\n"
       "move 400 300 @3\n"
       "button 1653 dialog 165\n"
       "close @1\n"
@@ -98,6 +98,10 @@ TEST(CurvidexDetectorSession, NumorsFramesReadOutZoomScanAndReciprocalSpace) {
   ASSERT_NE(log.find("open child 1 \"Graphics in 2D\""), std::string::npos) << log.substr(0, 2000);
   EXPECT_EQ(log.find("not yet implemented"), std::string::npos);
 
+  // Choosing SC opens the data-directory field and its "..." button.
+  const std::string chosen = before_next_step(after(log, "select 1577 3"));
+  EXPECT_NE(chosen.find("dialog-field 4 1579 = \"\"\n"), std::string::npos) << chosen;
+  EXPECT_NE(chosen.find("dialog-field 4 1578 = \"...\"\n"), std::string::npos) << chosen;
   // The listing of the folder and the range read.
   const std::string dir_step = before_next_step(after(log, "dir " + numors));
   EXPECT_NE(dir_step.find("dialog-field 4 1580 = \"4801\""), std::string::npos) << dir_step;
@@ -170,7 +174,7 @@ TEST(CurvidexDetectorSession, NumorsFramesReadOutZoomScanAndReciprocalSpace) {
 
   // Reciprocal space: the volume of the numor's own UB, cut at its first L
   // plane, then its projection.
-  const std::string rec = before_next_step(after(log, "field 1648 1648 dialog 165"));
+  const std::string rec = before_next_step(after(log, "select 1648 2"));
   EXPECT_NE(rec.find("present titles \"Reciprocal Space contour plot cut at qL:"), std::string::npos) << rec;
   EXPECT_NE(output.find("   Initial divisions : "), std::string::npos) << output;
   EXPECT_NE(before_next_step(after(log, "move 400 300 @3")).find(" Last (h,k,l)-real :"), std::string::npos);

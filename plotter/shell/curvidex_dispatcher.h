@@ -31,6 +31,7 @@ struct Analysis_Routines {
   Profile_Operation delete_profiles = nullptr;       // 40037
   Profile_Operation excluded_regions = nullptr;      // 40034
   Profile_Operation peak_detection = nullptr;        // 40092
+  Profile_Operation satellite_detection = nullptr;   // 40180
   Profile_Operation background_detection = nullptr;  // 40159
   Profile_Operation hkl_gen = nullptr;               // 40154
   Profile_Operation generic_graphs = nullptr;        // 40179

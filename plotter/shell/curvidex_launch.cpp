@@ -2,10 +2,12 @@
 
 #include <filesystem>
 
+#include "curvidex_peak_files.h"
 #include "curvidex_plot_state.h"
 #include "curvidex_preferences.h"
 #include "korv_file_names.h"
 #include "korv_gui.h"
+#include "korv_messages.h"
 #include "korv_os.h"
 
 namespace curvidex {
@@ -75,6 +77,46 @@ bool Open_Web(const std::string& address, const char* setting) {
   }
   return Run_Configured(Program_Setting(Plot_Preferences.Web_Navigator, Plot_Config.web_navigator), "web_navigator",
                         {Trimmed(address)});
+}
+
+}  // namespace
+
+namespace {
+
+// The outside programs the peak files are written for: exe_table slot, the
+// name in boxes, and the Run item's file dialog.
+struct Peak_Program {
+  int slot;
+  bool built;  // a program of this suite
+  const char* name;
+  const char* filter;
+  const char* title;
+};
+constexpr Peak_Program Dicvol{7, false, "DICVOL06", "Select DICVOL06 file (*.dic)|*.dic;*.dic04;*.dic06|",
+                              "Run DICVOL06 program"};
+constexpr Peak_Program Treor{9, false, "TREOR90", "Select TREOR90 file (*.inp)|*.inp|", "Run TREOR90 program"};
+constexpr Peak_Program Ito{11, false, "ITO15", "Select ITO15 file (*.ito)|*.ito|", "Run ITO15 program"};
+constexpr Peak_Program Propscan{8, true, "PROPSCAN", "Select propscan file (*.sat)|*.sat;*.klf|", "Run PROPSCAN program"};
+
+std::string Suite_Program_Path(int slot) {
+  const Plot_Config_Type& c = Plot_Config;
+  if (c.pravelin_path.empty()) return {};
+  const std::string path = c.pravelin_path + c.sep + Trimmed(c.exe_table[static_cast<size_t>(slot - 1)]);
+  std::error_code ec;
+  return fs::is_regular_file(path, ec) ? path : std::string();
+}
+
+// The indexing programs are not built with the suite: one put in the suite
+// folder is used, otherwise a box says so (and where the peaks went).
+bool Program_Present(const Peak_Program& p, const std::string& written) {
+  if (!Suite_Program_Path(p.slot).empty()) return true;
+  const std::string exe = Trimmed(Plot_Config.exe_table[static_cast<size_t>(p.slot - 1)]);
+  const std::string& folder = Plot_Config.pravelin_path;
+  std::string text = std::string(p.name) + (p.built ? " is not found: " : " is not part of this suite, and ") +
+                     "no \"" + exe + "\" is in the suite folder" + (folder.empty() ? std::string(" ($PRAVELIN is not set)") : " " + folder) + ".";
+  if (!written.empty()) text = "The peaks are written in " + written + ".\r" + text + "\rRun it on that file yourself.";
+  gui::message_box(gui::BoxButtons::Ok, gui::BoxIcon::Information, 1, text, "Curvidex-2006");
+  return false;
 }
 
 }  // namespace
@@ -150,6 +192,33 @@ bool Launch_Command(int command) {
     all.insert(all.end(), args.begin(), args.end());
     Run_Configured(Program_Setting(Plot_Preferences.Console_Prefix, c.console_prefix), "console_prefix", all);
   };
+  // Propscan is a console program of the suite; the indexing programs are
+  // started directly.
+  auto run_on = [&](const Peak_Program& p, const std::string& file) {
+    if (p.slot == Propscan.slot) console(p.slot, {file});
+    else Run_Suite_Program(p.slot, {file});
+  };
+  auto run_chosen = [&](const Peak_Program& p) {
+    if (p.slot != Propscan.slot && !Program_Present(p, "")) return;
+    const std::string file = Choose_File(p.filter, p.title);
+    if (!file.empty()) run_on(p, file);
+  };
+  // The peak list written (its dialog, then the file), then the program
+  // offered on the input written.
+  auto save_peaks = [&](const char* format, const Peak_Program* p) {
+    bool failed = true;
+    std::string text, written;
+    Save_Peaks_File(format, failed, text, &written);
+    if (failed) {
+      if (Trimmed(text) != "Cancelled" && !Trimmed(text).empty()) korv::Error_Message(Trimmed(text));
+      return;
+    }
+    gui::set_status_text(0, 1, "Peaks written in " + Trimmed(text));
+    if (!p || !Program_Present(*p, Trimmed(written))) return;
+    if (gui::message_box(gui::BoxButtons::YesNo, gui::BoxIcon::Question, 1,
+                         std::string("Do you want to run ") + p->name + "?", "Curvidex-2006") == gui::exit_yes)
+      run_on(*p, Absolute(Trimmed(written)));
+  };
   std::string f;
   switch (command) {
     case 40128: Run_Configured(c.terminal, "terminal", {}); return true;
@@ -164,17 +233,18 @@ bool Launch_Command(int command) {
     case 40142: Run_Suite_Program(5, {}); return true;
     case 40134: Run_Suite_Program(6, {Job_File(".inp")}); return true;
     case 40108: Run_Suite_Program(3, {Job_File("1.lvs")}); return true;
-    case 40188:
-      f = Choose_File("Select DICVOL06 file (*.dic)|*.dic;*.dic04;*.dic06|", "Run DICVOL06 program");
-      if (!f.empty()) Run_Suite_Program(7, {f});
-      return true;
-    case 40193:
-      f = Choose_File("Select TREOR90 file (*.inp)|*.inp|", "Run TREOR90 program");
-      if (!f.empty()) Run_Suite_Program(9, {f});
-      return true;
-    case 40178:
-      f = Choose_File("Select propscan file (*.sat)|*.sat;*.klf|", "Run PROPSCAN program");
-      if (!f.empty()) console(8, {f});
+    case 40188: run_chosen(Dicvol); return true;
+    case 40192: run_chosen(Ito); return true;
+    case 40193: run_chosen(Treor); return true;
+    case 40178: run_chosen(Propscan); return true;
+    case 40010: save_peaks("FreeFormat", nullptr); return true;
+    case 40098: save_peaks("DicvolFormat", &Dicvol); return true;
+    case 40160: save_peaks("ItoFormat", &Ito); return true;
+    case 40177: save_peaks("propscanFormat", &Propscan); return true;
+    case 40191: save_peaks("TreorFormat", &Treor); return true;
+    case 40225:
+      f = Choose_File("Input PIK/NEW File (*.pik,*.new)|*.pik;*.new|", "Select PIK/NEW file to edit");
+      if (!f.empty()) Edit_Text_File(f);
       return true;
     case 40197:
       f = Choose_File("Select Fetchruns file (*.inp)|*.inp|", "Run Fetchruns program");

@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QImage>
 #include <QMainWindow>
+#include <QMessageBox>
 #include <QOpenGLWidget>
 #include <QPushButton>
 #include <QRadioButton>
@@ -237,6 +239,52 @@ TEST_F(GuiQt, FluorapatiteFitShowsCalculatedDifferenceAndTicks) {
     last = x;
   }
   EXPECT_EQ(runs, 4);
+}
+
+// The fit shown with profile fitting still enabled and the view zoomed
+// inside the fitted range: the range's ends, the background line and the
+// peak marks beyond the view stay outside the picture, the ones inside show.
+TEST_F(GuiQt, FitMarksStayInsideTheFrame) {
+  qt_test_open_window();
+  korv::Diffraction_Pattern fap;
+  korv::Read_Pattern_File(std::string(CURVIDEX_EXAMPLES) + "/FAP.XRA", fap, "GSAS");
+  ASSERT_EQ(fap.npts, 5753);
+  Clear_All_Profiles();
+  Profile_Store.nperfiles = 1;
+  Profile_Store.pattern(1) = std::move(fap);
+  Clear_Profile_Record(Profile_Store.profile(1));
+  korv::set_text(Profile_Store.profile(1).file_name, "FAP.XRA");
+  korv::set_text(Profile_Store.profile(1).kind, "DATA");
+  Plot_ReMake();
+  curvidex_fit_test_support::fluorapatite_job(1.540562f, 1.544390f);
+  CW_Build_Parameter_Vector();
+  const std::filesystem::path here = std::filesystem::current_path(), folder = scratch("_marks");
+  std::filesystem::create_directories(folder);
+  std::filesystem::current_path(folder);
+  int status = -1;
+  Pelvar_Fit(status, [] { return true; }, false);
+  std::filesystem::current_path(here);
+  ASSERT_EQ(status, 0);
+  Set_Edition_Mode(1);
+  Peak_Fit_Job_Type& j = Peak_Fit_Job;
+  j.y_init = j.y_fin = 600.0f;
+  j.low_limit_set = j.high_limit_set = true;
+  for (int k = 1; k <= 4; ++k) j.Fit_Peaks(k).marked = true;
+  // The peak marks far above the fitted heights: the tops of the two peaks
+  // inside the view lie above it.
+  j.Fit_Peaks(2).intensity = j.Fit_Peaks(3).intensity = 1.0e6f;
+  Fit_State.fit_done = false;
+  Plot_State.view_xmin = 31.5f;
+  Plot_State.view_xmax = 33.5f;
+  Show_Fit_Result();
+  const std::string shot = scratch("_marks.png");
+  const Window_Picture p = qt_test_picture(shot);
+  keep_snapshot(shot + ".plot.png", "CURVIDEX_QT_FIT_MARKS_PNG");
+  const QRgb line = qt_test_rgb(65536 * 255), mark = qt_test_rgb(65536 * 200);
+  EXPECT_GT(p.count(line, true), 20) << "the peak lines inside the view";
+  EXPECT_EQ(p.count(line, false), 0);
+  EXPECT_EQ(p.count(mark, false), 0);
+  Set_Edition_Mode(0);
 }
 
 // Four patterns (LaMnO3's profile and three copies) as a map with the
@@ -542,6 +590,63 @@ TEST_F(GuiQt, DetectorFrameShowsItsSpotAndColourKey) {
   EXPECT_GE(high_in, 10) << path;
   EXPECT_EQ(high_near_spot, high_in) << "the highest band only on the spot: " << path;
   EXPECT_GT(high_key, 20) << "the key's top box: " << path;
+  gui::dialog_unload(Detector_Panel);
+  gui::close_child_window(id);
+  s.Viewer_Child_Window = s.Graphics_Pane = s.Panel_Pane = -1;
+}
+
+// The panel's road as a user takes it: "SC" chosen in the instrument box
+// opens the data-directory field and its "..." button (the box that SC has
+// no folder in the data base answered), the folder typed, the numors read.
+TEST_F(GuiQt, DetectorPanelChoosingScOpensTheDataFolder) {
+  qt_test_open_window();
+  Detector_Viewer_State& s = Detector_Viewer;
+  const int id = Open_Detector_Viewer();
+  ASSERT_GT(id, 0);
+  auto control = [](int n) -> QWidget* {
+    for (QWidget* top : QApplication::topLevelWidgets())
+      for (QWidget* w : top->findChildren<QWidget*>())
+        if (w->property("korv_control").toInt() == n && w->isVisible()) return w;
+    return nullptr;
+  };
+  auto serve = [&] {
+    for (int round = 0; round < 3; ++round) {
+      gui::pause_serving(100);
+      gui::Message m;
+      while (gui::poll_message(m) && m.kind != gui::MessageKind::None)
+        if (m.window == id || m.window == s.Graphics_Pane || m.window == s.Panel_Pane ||
+            m.kind == gui::MessageKind::FieldChanged)
+          Detector_Viewer_Message(m);
+    }
+  };
+  gui::enable_message(gui::MessageKind::FieldChanged, true);  // as the viewer's loop has it
+  serve();
+  auto* instrument = qobject_cast<QComboBox*>(control(1577));
+  QWidget *folder = control(1579), *browse = control(1578);
+  ASSERT_TRUE(instrument && folder && browse);
+  EXPECT_FALSE(folder->isEnabled());
+  EXPECT_FALSE(browse->isEnabled());
+  auto* answer = new QTimer();
+  QObject::connect(answer, &QTimer::timeout, [] {
+    if (auto* b = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) b->button(QMessageBox::Ok)->click();
+  });
+  answer->start(20);
+  instrument->setCurrentIndex(2);  // "SC"
+  serve();
+  EXPECT_TRUE(folder->isEnabled());
+  EXPECT_TRUE(browse->isEnabled());
+  // The folder as "..." gives it, then the range read.
+  korv::Set_Instrm_Directory(std::string(CURVIDEX_EXAMPLES) + "/numors");
+  std::string message;
+  ASSERT_TRUE(Read_Numor_Range(s, 4801, 4803, message)) << message;
+  Plot_Frame_Contour();
+  serve();
+  answer->stop();
+  delete answer;
+  const std::string shot = scratch("_panel.png");
+  ASSERT_TRUE(gui::gui_backend().snapshot(id, shot));
+  keep_snapshot(shot, "CURVIDEX_QT_DETECTOR_PNG");
+  gui::enable_message(gui::MessageKind::FieldChanged, false);
   gui::dialog_unload(Detector_Panel);
   gui::close_child_window(id);
   s.Viewer_Child_Window = s.Graphics_Pane = s.Panel_Pane = -1;

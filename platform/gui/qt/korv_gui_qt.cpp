@@ -296,6 +296,18 @@ std::string without_cr(const std::string& s) {
   return o;
 }
 
+// A box's text: a carriage return alone breaks the line, as a line feed
+// does (CR LF is one break).
+std::string box_lines(const std::string& s) {
+  std::string o;
+  o.reserve(s.size());
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] != '\r') o += s[i];
+    else if (i + 1 >= s.size() || s[i + 1] != '\n') o += '\n';
+  }
+  return o;
+}
+
 QWidget* parent_frame() {
   auto it = qs().windows.find(0);
   return it == qs().windows.end() ? nullptr : it->second.frame;
@@ -417,7 +429,7 @@ void open_frame(const WindowRecord& w) {
 void open_box(const WindowRecord& w) {
   auto* box = new QMessageBox(parent_frame());
   box->setWindowTitle(qstr(w.box.title));
-  box->setText(qstr(without_cr(w.box.text)));
+  box->setText(qstr(box_lines(w.box.text)));
   switch (w.box.icon) {
     case BoxIcon::Stop: box->setIcon(QMessageBox::Critical); break;
     case BoxIcon::Question: box->setIcon(QMessageBox::Question); break;

@@ -306,6 +306,24 @@ TEST_F(GuiQt, MessageBoxAnsweredByItsButton) {
   EXPECT_EQ(message_box(BoxButtons::OkCancel, BoxIcon::Information, 1, "x", ""), exit_cancel);
 }
 
+// A carriage return breaks a box's line as a line feed does; CR LF is one break.
+TEST_F(GuiQt, MessageBoxLinesBrokenAtCarriageReturns) {
+  open_main_window(WindowLayout{"box", 0, 0, 300, 200, 0});
+  const struct {
+    const char* text;
+    const char* shown;
+  } cases[] = {{"One.\rTwo\rThree", "One.\nTwo\nThree"}, {"One\r\nTwo\n", "One\nTwo\n"}, {"End\r", "End\n"}};
+  for (const auto& c : cases) {
+    QString shown;
+    when_modal<QMessageBox>([&shown](QMessageBox* b) {
+      shown = b->text();
+      b->button(QMessageBox::Ok)->click();
+    });
+    message_box(BoxButtons::Ok, BoxIcon::Information, 1, c.text, "");
+    EXPECT_EQ(shown.toStdString(), c.shown) << c.text;
+  }
+}
+
 TEST_F(GuiQt, FileDialogAnswerGoesThroughTheLayerRules) {
   open_main_window(WindowLayout{"files", 0, 0, 300, 200, 0});
   const std::string dir = std::filesystem::current_path().string();
