@@ -102,8 +102,9 @@ int main(int argc, char** argv) {
     if (!gui::display_available()) {
       if (snapshot.empty()) {
         std::fprintf(stderr,
-                     "supercell: no display (DISPLAY and WAYLAND_DISPLAY are not set): the window cannot be shown.\n"
-                     "           Run it on a desktop or under xvfb-run.\n");
+                     "supercell: no display (%s): the window cannot be shown.\n"
+                     "           Run it on a desktop or under xvfb-run.\n",
+                     gui::display_problem().c_str());
         return 1;
       }
       setenv("QT_QPA_PLATFORM", "offscreen", 0);

@@ -30,9 +30,12 @@ struct ProgramStart {
 ProgramStart program_start(std::string_view name, std::string_view usage, std::vector<std::string> args,
                            Backend (*display)());
 
-// Whether a window can be shown: DISPLAY or WAYLAND_DISPLAY set, or a Qt
-// platform chosen by QT_QPA_PLATFORM (offscreen, say).
+// Whether a window can be shown: a Qt platform without a screen chosen by
+// QT_QPA_PLATFORM (offscreen, minimal), or a Wayland or X display that
+// answers (its socket, or for host:N its TCP port 6000 + N, is connected to
+// and left at once).  display_problem says why not ("" when it can).
 bool display_available();
+std::string display_problem();
 
 // Finishes the layer and writes the recording log of a --record run.
 // Returns status, 2 when the log cannot be written, or 3 when the script had

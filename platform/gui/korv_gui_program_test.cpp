@@ -2,10 +2,17 @@
 // display backend, and the log written at the end.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include "korv_gui.h"
 #include "korv_test_files.h"
@@ -62,6 +69,45 @@ TEST(GuiProgram, NoDisplayEndsWithStatusOne) {
   for (const auto& [name, value] : saved) {
     if (value.empty()) unsetenv(name.c_str());
     else setenv(name.c_str(), value.c_str(), 1);
+  }
+}
+
+// A display that is named but does not answer is no display: an X number
+// no server listens on, then the same number with a socket of ours listening
+// in the abstract space where an X server listens.
+TEST(GuiProgram, ANamedDisplayMustAnswer) {
+  std::vector<std::pair<std::string, std::string>> saved;
+  for (const char* v : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+    const char* old = std::getenv(v);
+    saved.emplace_back(v, old != nullptr ? old : "");
+    unsetenv(v);
+  }
+  // A display number no one uses.
+  int number = 4000 + static_cast<int>(::getpid() % 1000);
+  while (std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(number))) ++number;
+  const std::string name = ":" + std::to_string(number);
+  setenv("DISPLAY", name.c_str(), 1);
+  EXPECT_FALSE(display_available());
+  EXPECT_EQ(display_problem(), "DISPLAY=" + name + " does not answer");
+  EXPECT_EQ(program_start("demo", "demo", {}, fake_display).status, 1);
+  setenv("DISPLAY", "no-colon", 1);
+  EXPECT_FALSE(display_available());
+  // Listening where the X server of that number would.
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_GE(fd, 0);
+  sockaddr_un a{};
+  a.sun_family = AF_UNIX;
+  const std::string path = "/tmp/.X11-unix/X" + std::to_string(number);
+  std::memcpy(a.sun_path + 1, path.data(), path.size());
+  const socklen_t length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + path.size());
+  ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&a), length), 0);
+  ASSERT_EQ(::listen(fd, 4), 0);
+  setenv("DISPLAY", (name + ".0").c_str(), 1);
+  EXPECT_TRUE(display_available()) << display_problem();
+  ::close(fd);
+  for (const auto& [n, value] : saved) {
+    if (value.empty()) unsetenv(n.c_str());
+    else setenv(n.c_str(), value.c_str(), 1);
   }
 }
 

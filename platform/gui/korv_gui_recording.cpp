@@ -9,6 +9,8 @@
 #include <limits>
 #include <map>
 #include <sstream>
+
+#include <sys/stat.h>
 #include <vector>
 
 #include "korv_gui_controls.h"
@@ -29,6 +31,7 @@ namespace {
 
 struct Recorder {
   std::vector<std::string> lines;
+  std::string script_folder;  // where a name a file line gives is looked for second
   size_t next = 0;
   std::string log;
   ScreenSize screen{1280, 1024};
@@ -1083,6 +1086,14 @@ bool feed_line(const std::string& line, size_t line_no, bool& was_idle) {
       rest = trim(rest.substr(sp));
     }
     if (rest.size() >= 2 && rest.front() == '"' && rest.back() == '"') rest = rest.substr(1, rest.size() - 2);
+    // A relative name not in the current folder but beside the script is
+    // the script's own file: the bundled sessions run from any folder.
+    if (verb == "file" && !rec().script_folder.empty() && !rest.empty() && rest[0] != '/') {
+      struct stat here{}, there{};
+      const std::string beside = rec().script_folder + "/" + rest;
+      if (::stat(rest.c_str(), &here) != 0 && ::stat(beside.c_str(), &there) == 0 && S_ISREG(there.st_mode))
+        rest = beside;
+    }
     m.kind = MessageKind::ModalAnswer;
     m.window = modal;
     m.value1 = exit_ok;
@@ -1265,9 +1276,10 @@ std::string quoted(std::string_view text) {
   return s;
 }
 
-Backend recording_backend(std::string_view script) {
+Backend recording_backend(std::string_view script, std::string_view script_folder) {
   Recorder& r = rec();
   r = Recorder{};
+  r.script_folder = std::string(script_folder);
   std::string s(script);
   std::istringstream in(s);
   std::string line;

@@ -82,7 +82,9 @@
 
 namespace korv::gui {
 
-Backend recording_backend(std::string_view script);
+// script_folder, when given, is where a script's relative file name that
+// is not in the current folder is looked for (the script's own folder).
+Backend recording_backend(std::string_view script, std::string_view script_folder = {});
 // The log written so far (kept after finish_gui until the next recording_backend).
 std::string recording_log();
 bool write_recording_log(const std::string& path);

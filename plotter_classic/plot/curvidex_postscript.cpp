@@ -112,7 +112,13 @@ void debut_fichier_ps(Ps_Writer& w, const std::string& bounding_box) {
   w.line("%%Pages: (atend)");
   w.line("%%DocumentFonts: (atend)");
   w.line("%%BoundingBox: " + box);
+  // The page is a Letter sheet: said to viewers and asked of the device, so
+  // that a printer or gs set to A4 shows it whole.
+  w.line("%%DocumentMedia: Letter 612 792 0 () ()");
   w.line("%%EndComments");
+  w.line("%%BeginSetup");
+  w.line("/setpagedevice where { pop << /PageSize [612 792] >> setpagedevice } if");
+  w.line("%%EndSetup");
   w.line("%%EndProlog");
   w.line("%%Pageresources: (atend)");
 }

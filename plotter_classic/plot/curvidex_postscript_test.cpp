@@ -47,6 +47,56 @@ curvidex_params ramp_state() {
   return p;
 }
 
+// The page on a device set to A4 (a printer's or gs's usual default): gs
+// takes the Letter sheet the file asks for (306 x 396 pixels at 36 dots an
+// inch) and every mark lies on it, in either orientation.
+TEST(CurvidexPostScript, PagePrintsWholeOnAnA4Device) {
+  if (std::system("command -v gs > /dev/null 2>&1") != 0) GTEST_SKIP() << "gs (ghostscript) is not installed";
+  curvidex_params p = ramp_state();
+  Plot_Settings_Type s;
+  ASSERT_TRUE(prepare_redraw(p, s));
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "curvidex ps.page";
+  std::filesystem::create_directories(dir);
+  for (const bool landscape : {true, false}) {
+    SCOPED_TRACE(landscape);
+    const std::string ps = (dir / "plot.EPS").string(), ppm = (dir / "plot.ppm").string(), box = (dir / "box").string();
+    std::ofstream(ps) << postscript_text(p, s, landscape, "x");
+    const std::string gs = "gs -q -dSAFER -dBATCH -dNOPAUSE -sPAPERSIZE=a4 ";
+    ASSERT_EQ(std::system((gs + "-sDEVICE=ppmraw -r36 -sOutputFile=" + korv::test::shell_quoted(ppm) + " " +
+                           korv::test::shell_quoted(ps))
+                              .c_str()),
+              0);
+    // The header's words, comment lines passed over.
+    std::ifstream image(ppm, std::ios::binary);
+    std::vector<std::string> head;
+    for (std::string line; head.size() < 3 && std::getline(image, line);) {
+      if (!line.empty() && line[0] == '#') continue;
+      std::istringstream words(line);
+      for (std::string word; words >> word;) head.push_back(word);
+    }
+    ASSERT_GE(head.size(), 3u);
+    const std::string magic = head[0];
+    const int w = std::stoi(head[1]), h = std::stoi(head[2]);
+    EXPECT_EQ(magic, "P6");
+    EXPECT_EQ(w, 306);
+    EXPECT_EQ(h, 396);
+    ASSERT_EQ(std::system((gs + "-sDEVICE=bbox " + korv::test::shell_quoted(ps) + " 2>" + korv::test::shell_quoted(box))
+                              .c_str()),
+              0);
+    std::ifstream b(box);
+    std::string word;
+    double x0 = -1, y0 = -1, x1 = -1, y1 = -1;
+    while (b >> word)
+      if (word == "%%HiResBoundingBox:") b >> x0 >> y0 >> x1 >> y1;
+    ASSERT_GE(x1, 0.0) << "no bounding box from gs";
+    EXPECT_GE(x0, -0.01);
+    EXPECT_GE(y0, -0.01);
+    EXPECT_LE(x1, 612.01);
+    EXPECT_LE(y1, 792.01);
+  }
+  std::filesystem::remove_all(dir);
+}
+
 TEST(CurvidexPostScript, HeaderOrientationAndProlog) {
   curvidex_params p = ramp_state();
   Plot_Settings_Type s;
@@ -54,19 +104,21 @@ TEST(CurvidexPostScript, HeaderOrientationAndProlog) {
   const std::vector<std::string> v = lines_of(postscript_text(p, s, true, "28-12-2026  at 10:20:30"));
   const char* head[] = {"%!PS-Adobe-1.0", "%%Title: Plot file from Curvidex", "%%CreationDate: 28-12-2026  at 10:20:30",
                         "%%Pages: (atend)", "%%DocumentFonts: (atend)",
-                        "%%BoundingBox: 0  0  612  792                  ", "%%EndComments", "%%EndProlog",
-                        "%%Pageresources: (atend)", "%%landscape orientation", "90 rotate", "0.00 -612.00 translate",
-                        " /reencsmalldict 12 dict def"};
+                        "%%BoundingBox: 0  0  612  792                  ",
+                        "%%DocumentMedia: Letter 612 792 0 () ()", "%%EndComments", "%%BeginSetup",
+                        "/setpagedevice where { pop << /PageSize [612 792] >> setpagedevice } if", "%%EndSetup",
+                        "%%EndProlog", "%%Pageresources: (atend)", "%%landscape orientation", "90 rotate",
+                        "0.00 -612.00 translate", " /reencsmalldict 12 dict def"};
   ASSERT_GT(v.size(), 60u);
   for (size_t i = 0; i < std::size(head); ++i) EXPECT_EQ(v[i], head[i]) << i;
-  EXPECT_EQ(v[12 + 28], "  8#301 /Aring");
-  EXPECT_EQ(v[12 + 40], "  ReEncodeSmall");
-  EXPECT_EQ(v[12 + 39], " /Times-Roman-BoldItalic /Times-Roman-Symbol-BoldItalic symbolvec");
+  EXPECT_EQ(v[16 + 28], "  8#301 /Aring");
+  EXPECT_EQ(v[16 + 40], "  ReEncodeSmall");
+  EXPECT_EQ(v[16 + 39], " /Times-Roman-BoldItalic /Times-Roman-Symbol-BoldItalic symbolvec");
   EXPECT_EQ(v[v.size() - 2], "showpage");
   EXPECT_EQ(v.back(), "%%EOF");
   const std::vector<std::string> portrait = lines_of(postscript_text(p, s, false, "x"));
-  EXPECT_EQ(portrait[9], "%%portrait orientation");
-  EXPECT_EQ(portrait[10], " /reencsmalldict 12 dict def");
+  EXPECT_EQ(portrait[13], "%%portrait orientation");
+  EXPECT_EQ(portrait[14], " /reencsmalldict 12 dict def");
   EXPECT_EQ(portrait[5], v[5]);  // the same bounding box
 }
 

@@ -11,11 +11,13 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 
 #include "korv_gui.h"
+#include "korv_gui_program.h"
 
 namespace korv::gui_demo {
 
@@ -35,7 +37,7 @@ inline int Run_Demo_Program(int argc, char** argv, const char* name, void (*open
     }
     std::stringstream script;
     script << in.rdbuf();
-    gui::init_gui(gui::recording_backend(script.str()));
+    gui::init_gui(gui::recording_backend(script.str(), std::filesystem::path(argv[2]).parent_path().string()));
     open_window();
     int status = run_loop();
     gui::finish_gui();
@@ -50,8 +52,9 @@ inline int Run_Demo_Program(int argc, char** argv, const char* name, void (*open
     std::fprintf(stderr, "%s: built without Qt; only --record is available\n", name);
     return mode.empty() ? 2 : usage();
   }
-  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) setenv("QT_QPA_PLATFORM", "offscreen", 0);
   if (mode == "--snapshot") {
+    // A picture needs no screen.
+    if (!gui::display_available()) setenv("QT_QPA_PLATFORM", "offscreen", 0);
     if (argc != 3) return usage();
     gui::init_gui(qt());
     open_window();
@@ -61,6 +64,13 @@ inline int Run_Demo_Program(int argc, char** argv, const char* name, void (*open
     return ok ? 0 : 1;
   }
   if (!mode.empty()) return usage();
+  if (!gui::display_available()) {
+    // A window no one can see would run until killed.
+    std::fprintf(stderr, "%s: no display (%s): the window cannot be shown.\n"
+                 "Run it on a desktop or under xvfb-run, or as %s --record SCRIPT LOG\n",
+                 name, gui::display_problem().c_str(), name);
+    return 1;
+  }
   gui::init_gui(qt());
   open_window();
   int status = run_loop();

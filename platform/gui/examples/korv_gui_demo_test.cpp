@@ -8,6 +8,7 @@
 
 #include "korv_gui.h"
 #include "korv_test_files.h"
+#include "korv_test_programs.h"
 
 namespace korv::gui_demo {
 namespace korv_gui_demo_test {
@@ -55,6 +56,25 @@ TEST(GuiDemo, ScriptEndingEarlyEndsTheLoop) {
   open_demo_window();
   EXPECT_EQ(run_demo_loop(), 1);
   gui::finish_gui();
+}
+
+// The program itself: its bundled script runs from any folder (the file it
+// opens is found beside the script), and without a display it says so and
+// ends with status 1 instead of running unseen.
+TEST(GuiDemoProgram, BundledScriptFromAnyFolderAndNoDisplay) {
+  const korv::test::Scratch_Dir dir("gui demo program");
+  const std::string script = std::string(KORV_TEST_DATA_DIR) + "/demo.script";
+  korv::test::Program_Run r = korv::test::run_program(KORV_GUI_DEMO_EXE, {"--record", script, "run.log"}, dir.path);
+  EXPECT_EQ(r.status, 0) << r.output;
+  const std::string log = read_file((dir.path / "run.log").string());
+  EXPECT_EQ(log.find("File not found:\\r\\nGuiDemo_input.txt"), std::string::npos) << log;
+  EXPECT_NE(log.find("GuiDemo_input.txt\""), std::string::npos) << log;
+  EXPECT_NE(log.find("\"second line\\r\\n\""), std::string::npos) << log;
+  const std::vector<std::pair<std::string, std::string>> none = {
+      {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"QT_QPA_PLATFORM", ""}};
+  r = korv::test::run_program(KORV_GUI_DEMO_EXE, {}, dir.path, none);
+  EXPECT_EQ(r.status, 1) << r.output;
+  EXPECT_NE(r.output.find("no display (DISPLAY and WAYLAND_DISPLAY are not set)"), std::string::npos) << r.output;
 }
 
 }  // namespace korv_gui_demo_test

@@ -307,7 +307,7 @@ TEST_F(CurvidexDialogsSession, SearchThresholdsAndPageOrientation) {
   EXPECT_NE(l.find("id=5560 caption=\"      Orientation       \"", peaks), std::string::npos);
   const std::vector<std::string> eps = korv::test::read_lines(half + ".EPS");
   ASSERT_GT(eps.size(), 10u) << l;
-  EXPECT_EQ(eps[9], "%%portrait orientation");
+  EXPECT_EQ(eps[13], "%%portrait orientation");
 }
 
 // The linear fit of a Williamson-Hall plot: "Fit all points ?" NO, then the

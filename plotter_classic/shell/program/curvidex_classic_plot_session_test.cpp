@@ -191,9 +191,10 @@ TEST_F(CurvidexPlotSession, ExampleCommandFileWritesThePostScriptAndBitmapPlots)
   ASSERT_GT(lines.size(), 100u);
   EXPECT_EQ(lines[0], "%!PS-Adobe-1.0");
   EXPECT_EQ(lines[5], "%%BoundingBox: 0  0  612  792                  ");
-  EXPECT_EQ(lines[9], "%%landscape orientation");
-  EXPECT_EQ(lines[10], "90 rotate");
-  EXPECT_EQ(lines[11], "0.00 -612.00 translate");
+  EXPECT_EQ(lines[6], "%%DocumentMedia: Letter 612 792 0 () ()");
+  EXPECT_EQ(lines[13], "%%landscape orientation");
+  EXPECT_EQ(lines[14], "90 rotate");
+  EXPECT_EQ(lines[15], "0.00 -612.00 translate");
   EXPECT_EQ(lines.back(), "%%EOF");
   const std::string text = korv::test::read_file(eps.string());
   // The frame's background: from its lower left corner, 428 up, 553 across.
