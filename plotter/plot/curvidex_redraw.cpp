@@ -125,8 +125,6 @@ void Plot_ReMake() {
     Peak_List.count = Background_Point_List.count = HKL_Gen_State.n_ticks = 0;
     if (s.prf_shown) {
       for (int c : {40095, 40099, 40215}) gui::menu_set_enabled(c, false);
-      // HKL Gen on a profile file that gives its cell (the title's "CELL:").
-      gui::menu_set_enabled(40154, Profile_Store.pattern(1).title.find("CELL:") != std::string::npos);
     }
   } else {
     Set_Mode_Multi(was_log);

@@ -345,7 +345,7 @@ TEST(CurvidexAnalysisSession, PeaksSavedForTheOutsidePrograms) {
           "menu 40160\nbutton 1\nfile " + w + "fap.ito\nanswer ok\n"
           "menu 40177\nbutton 1\nfile " + w + "fap.sat\nanswer no\n"
           "menu 40192\nanswer ok\n"
-          "menu 40225\nfile " + w + "fap.dic\n"
+          "menu 40097\nmenu 40095\nmenu 40225\nfile " + w + "fap.dic\n"  // peaks off, fit on: Edit PIK-file
           "menu 40005\n",
           "", "PRAVELIN='" + work.string() + "'");
   EXPECT_EQ(count_of(log, "not yet implemented"), 0u);
