@@ -1,6 +1,11 @@
 #include "gvaltrix_job.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <sstream>
+
+#include "korv_chemical_tables.h"
 
 #include "korv_file_names.h"
 #include "korv_io_format.h"
@@ -267,7 +272,117 @@ bool Read_Instruction_File(std::string& why, Valtrix_Job& job) {
   return true;
 }
 
-bool Import_CIF_Structure(const std::string& cif_name, std::string& why, Valtrix_Job& job) {
+bool Assign_Neutral_Charges(korv::Atom_List_Type& atoms, std::string& why) {
+  struct Species {
+    std::string symbol;  // capitals, blank-padded to 2
+    std::vector<int> states;
+    double weight = 0;   // sum of occ over its atoms
+  };
+  std::vector<Species> species;
+  std::vector<size_t> of_atom;
+  korv::Set_Element_Table();
+  for (int i = 1; i <= atoms.natoms; ++i) {
+    std::string sym = upper(cut(atoms.atom(i).chem_symbol, 2));
+    sym.resize(2, ' ');
+    size_t k = 0;
+    while (k < species.size() && species[k].symbol != sym) ++k;
+    if (k == species.size()) {
+      Species s;
+      s.symbol = sym;
+      for (int e = 1; e <= korv::Num_Element_Table; ++e) {
+        const korv::Element_Info_Type& el = korv::Element_Table(e);
+        if (el.Symbol != sym) continue;
+        for (int j = 1; j <= 5; ++j)
+          if (el.Oxidation_States(j) != 0) s.states.push_back(el.Oxidation_States(j));
+        break;
+      }
+      species.push_back(std::move(s));
+    }
+    species[k].weight += atoms.atom(i).occ;
+    of_atom.push_back(k);
+  }
+  auto name = [](const std::string& sym) {
+    std::string n = trim(sym);
+    for (size_t c = 1; c < n.size(); ++c) n[c] = static_cast<char>(std::tolower(static_cast<unsigned char>(n[c])));
+    return n;
+  };
+  auto list = [&](const std::vector<std::string>& names) {
+    std::string out;
+    for (size_t i = 0; i < names.size(); ++i) out += (i ? ", " : "") + names[i];
+    return out;
+  };
+  for (int i = 1; i <= atoms.natoms; ++i) atoms.atom(i).charge = 0.0f;
+  std::vector<std::string> unlisted;
+  for (const Species& s : species)
+    if (s.states.empty()) unlisted.push_back(name(s.symbol));
+  if (!unlisted.empty()) {
+    why = "No oxidation state is listed for " + list(unlisted) +
+          ": no neutral set of charges; the species without a charge: " + list(unlisted) +
+          ". Give the charges in the Atom lines before running valtrix.";
+    return false;
+  }
+  // Every choice, one state index per species; the best is the one with the
+  // smallest sum of indices (then the first in order) that is neutral.
+  double scale = 0;
+  for (const Species& s : species) scale += s.weight;
+  const double tolerance = 1e-3 * std::max(1.0, scale);
+  std::vector<size_t> pick(species.size(), 0), best;
+  size_t best_rank = 0;
+  long long left = 5000000;  // choices tried at most
+  for (;;) {
+    double sum = 0;
+    size_t rank = 0;
+    for (size_t k = 0; k < species.size(); ++k) {
+      sum += species[k].weight * species[k].states[pick[k]];
+      rank += pick[k];
+    }
+    if (std::fabs(sum) <= tolerance && (best.empty() || rank < best_rank)) {
+      best = pick;
+      best_rank = rank;
+    }
+    size_t k = 0;
+    while (k < pick.size() && ++pick[k] == species[k].states.size()) pick[k++] = 0;
+    if (k == pick.size() || --left == 0) break;
+  }
+  if (best.empty()) {
+    std::vector<std::string> all;
+    std::string states;
+    for (const Species& s : species) {
+      all.push_back(name(s.symbol));
+      states += (states.empty() ? "" : "; ") + name(s.symbol);
+      for (int v : s.states) states += (v > 0 ? " +" : " ") + std::to_string(v);
+    }
+    why = "No choice of the listed oxidation states (" + states +
+          ") makes the cell neutral; the species without a charge: " + list(all) +
+          ". Give the charges in the Atom lines before running valtrix.";
+    return false;
+  }
+  for (int i = 1; i <= atoms.natoms; ++i) {
+    const size_t k = of_atom[static_cast<size_t>(i - 1)];
+    atoms.atom(i).charge = static_cast<float>(species[k].states[best[k]]);
+  }
+  return true;
+}
+
+std::vector<std::string> Species_Without_Charge(const std::vector<std::string>& atom_lines) {
+  std::vector<std::string> order, charged;
+  for (const std::string& line : atom_lines) {
+    std::istringstream in(line.substr(0, line.find('#')));
+    std::vector<std::string> f;
+    for (std::string w; in >> w;) f.push_back(w);
+    if (f.size() < 2) continue;
+    const std::string sym = f[1];
+    if (std::find(order.begin(), order.end(), sym) == order.end()) order.push_back(sym);
+    double q = 0;
+    if (f.size() >= 9 && io::read_list_real(f[8], q) == io::io_ok && q != 0.0) charged.push_back(sym);
+  }
+  std::vector<std::string> out;
+  for (const std::string& s : order)
+    if (std::find(charged.begin(), charged.end(), s) == charged.end()) out.push_back(s);
+  return out;
+}
+
+bool Import_CIF_Structure(const std::string& cif_name, std::string& why, Valtrix_Job& job, std::string* note) {
   Split_Job_Name(cif_name, job.path_code, job.code);
   korv::Read_Structure_File(job.code + ".cif", job.cell_record, job.group, job.atom_list, "cif");
   if (korv::StructFiles_Error_Flag || job.atom_list.natoms <= 0) {
@@ -275,6 +390,8 @@ bool Import_CIF_Structure(const std::string& cif_name, std::string& why, Valtrix
     if (why.empty()) why = "The number of atoms is zero!, Check the CIF file ";
     return false;
   }
+  std::string uncharged;
+  if (!Assign_Neutral_Charges(job.atom_list, uncharged) && note) *note = uncharged;
   int lun = 0;
   korv::get_logunit(lun);
   const std::string name = job.code + "_klf.klf";

@@ -72,9 +72,24 @@ bool Read_Instruction_File(std::string& why, Valtrix_Job& job = Job);
 // never count).
 void Split_Job_Name(const std::string& name, std::string& path_code, std::string& code);
 
-// The job of a CIF: <cif code>_klf.klf written with the structure, DISTANCE
-// and DMAX 3.2 0.0, and the code set to it.  False with the message when the
-// CIF cannot be read or holds no atoms.
-bool Import_CIF_Structure(const std::string& cif_name, std::string& why, Valtrix_Job& job = Job);
+// Charges of the atoms from the oxidation states of the element table: one
+// state per species (chemical symbol), chosen so that the sum of occ x
+// charge over the atoms is zero (occ is the reader's occupancy x m/M).
+// Choices with the states earliest in the lists are tried first.  True with
+// the charges set; false with every charge 0 and the message naming the
+// species left without a charge when no choice is neutral.
+bool Assign_Neutral_Charges(korv::Atom_List_Type& atoms, std::string& why);
+
+// The species of the Atom lines (label, species, x, y, z, Biso, occ, spin,
+// charge) none of whose atoms has a charge other than 0, in their order.
+std::vector<std::string> Species_Without_Charge(const std::vector<std::string>& atom_lines);
+
+// The job of a CIF: <cif code>_klf.klf written with the structure, its
+// charges (Assign_Neutral_Charges), DISTANCE and DMAX 3.2 0.0, and the code
+// set to it.  False with the message when the CIF cannot be read or holds no
+// atoms.  When no neutral charges are found the file is written all the
+// same, with charges 0, and note receives the message to show.
+bool Import_CIF_Structure(const std::string& cif_name, std::string& why, Valtrix_Job& job = Job,
+                          std::string* note = nullptr);
 
 }  // namespace gvaltrix

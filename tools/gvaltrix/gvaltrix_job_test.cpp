@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -249,6 +250,18 @@ TEST(GvaltrixFile, ImportOfTheLaMnO3Cif) {
   EXPECT_EQ(j.distances, 1);
   EXPECT_EQ(j.distance_limits, " 3.200 0.000");
   EXPECT_EQ(j.group.Spg_Number, 62);
+  // charges (label, species, x, y, z, Biso, occ, spin, charge): La +3, Mn +3, O -2
+  ASSERT_EQ(j.atoms.size(), 4u);
+  const std::vector<std::string> species = {"La", "Mn", "O", "O"};
+  const std::vector<double> charges = {3, 3, -2, -2};
+  for (size_t i = 0; i < 4; ++i) {
+    std::istringstream in(j.atoms[i]);
+    std::vector<std::string> f;
+    for (std::string w; in >> w;) f.push_back(w);
+    ASSERT_GE(f.size(), 9u) << j.atoms[i];
+    EXPECT_EQ(f[1], species[i]);
+    EXPECT_EQ(std::stod(f[8]), charges[i]) << j.atoms[i];
+  }
   // A CIF without atoms.
   korv::test::write_file("none.cif", "data_x\n_cell_length_a 5\n_cell_length_b 5\n_cell_length_c 5\n"
                                      "_cell_angle_alpha 90\n_cell_angle_beta 90\n_cell_angle_gamma 90\n"
@@ -268,6 +281,72 @@ TEST(GvaltrixFile, ImportOfTheLaMnO3Cif) {
   EXPECT_FALSE(imported);
   EXPECT_NE(why.find("LaMnO3_klf.klf cannot be written"), std::string::npos) << why;
   EXPECT_EQ(korv::test::read_file("LaMnO3_klf.klf"), made);
+}
+
+// Charges from the listed oxidation states, checked by hand: each case is
+// species with their occ (occupancy x m/M) and the charges expected, or none
+// when no listed choice is neutral.
+TEST(GvaltrixJob, ChargesMakeTheCellNeutral) {
+  struct Site {
+    const char* symbol;
+    float occ;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Site> sites;
+    std::vector<float> charges;  // empty: no neutral choice
+    const char* named;           // in the message when none
+  };
+  const std::vector<Case> cases = {
+      // La 4c, Mn 4b, O 4c, O 8d of P n m a (M = 8): 3*0.5 + 3*0.5 - 2*0.5 - 2*1 = 0
+      {"LaMnO3", {{"La", 0.5f}, {"Mn", 0.5f}, {"O", 0.5f}, {"O", 1.0f}}, {3, 3, -2, -2}, ""},
+      // Na 4a, Cl 4b of F m -3 m (M = 192): 1 - 1 = 0
+      {"NaCl", {{"Na", 1.0f / 48}, {"Cl", 1.0f / 48}}, {1, -1}, ""},
+      // Mn +2 gives 2 - 4, +4 gives 4 - 4: MnO2 needs the third state
+      {"MnO2", {{"Mn", 0.5f}, {"O", 1.0f}}, {4, -2}, ""},
+      // one state per species: 3 Fe against 4 O would need Fe +8/3
+      {"Fe3O4", {{"Fe", 0.25f}, {"Fe", 0.5f}, {"O", 1.0f}}, {}, "Fe"},
+      // Cu metal: +1 and +2 only
+      {"Cu", {{"Cu", 1.0f}}, {}, "Cu"},
+      // Helium has no listed state
+      {"He", {{"He", 1.0f}}, {}, "He"},
+      // Mn2O3 written with a half-filled O site: Mn 1, O 3 x 0.5: q - 2 x 1.5 = 0, Mn +3
+      {"Mn2O3 on a half site", {{"Mn", 1.0f}, {"O", 1.5f}}, {3, -2}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    korv::Atom_List_Type atoms;
+    korv::Allocate_Atom_List(static_cast<int>(c.sites.size()), atoms);
+    atoms.natoms = static_cast<int>(c.sites.size());
+    for (int i = 1; i <= atoms.natoms; ++i) {
+      atoms.atom(i).chem_symbol = c.sites[static_cast<size_t>(i - 1)].symbol;
+      atoms.atom(i).occ = c.sites[static_cast<size_t>(i - 1)].occ;
+      atoms.atom(i).charge = 7.0f;  // stale
+    }
+    std::string why;
+    const bool ok = Assign_Neutral_Charges(atoms, why);
+    EXPECT_EQ(ok, !c.charges.empty()) << why;
+    for (int i = 1; i <= atoms.natoms; ++i) {
+      const float want = c.charges.empty() ? 0.0f : c.charges[static_cast<size_t>(i - 1)];
+      EXPECT_EQ(atoms.atom(i).charge, want) << i;
+    }
+    if (!ok) {
+      EXPECT_NE(why.find(std::string("without a charge: ") + c.named), std::string::npos) << why;
+    }
+  }
+}
+
+// The species a Run would give no charge.
+TEST(GvaltrixJob, SpeciesWithoutChargeFromTheAtomLines) {
+  const std::vector<std::string> lines = {
+      "La1 La 0.048 0.25 -0.008 0.17 0.5 0.0 3.0",
+      "Mn2 Mn 0 0 0.5 0.18 0.5 0.00 0.00   # None",
+      "O3 O 0.49 0.25 0.07 0.26 0.5",
+      "O4 O 0.31 0.04 0.72 0.30 1.0 0.0 -2.0",
+      "Sr1 Sr 0 0 0 0.5 0.5 0.0 0.0 # 2.0 in the note only",
+  };
+  EXPECT_EQ(Species_Without_Charge(lines), (std::vector<std::string>{"Mn", "Sr"}));
+  EXPECT_TRUE(Species_Without_Charge({}).empty());
 }
 
 }  // namespace gvaltrix_job_test

@@ -256,7 +256,9 @@ void Import_CIF_File() {
   }
   std::string why;
   const std::string file = fs::path(name).filename().string();
-  if (!Import_CIF_Structure(file, why)) error_box(why);
+  std::string note;
+  if (!Import_CIF_Structure(file, why, Job, &note)) error_box(why);
+  else if (!note.empty()) error_box(note);
 }
 
 std::string Valtrix_Program() {
@@ -376,6 +378,14 @@ bool run_command(int command) {
       Read_Main_Dialog();
       // after a failed check the user's edits stay in the dialog
       if (Job.error) break;
+      // without charges valtrix ends normally with no sums
+      if (const std::vector<std::string> none = Species_Without_Charge(Job.atoms); !none.empty()) {
+        std::string names;
+        for (const std::string& n : none) names += (names.empty() ? "" : ", ") + n;
+        error_box("No charge is given for " + names +
+                  ": valtrix would compute no bond-valence sums. Give the charges in the Atom lines.");
+        break;
+      }
       if (!Save_Instruction_File(why)) {
         error_box(why);
         break;

@@ -1,10 +1,14 @@
 // Tracegen on the Qt backend: the SrTiO3 template in the form; the window
-// is photographed and must show the form's text and the toolbar's colours.
+// is photographed and must show the form's text and the toolbar's colours,
+// and it fits a screen 768 px tall (its frame included).
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QImage>
+#include <QMainWindow>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -32,10 +36,23 @@ TEST_F(GuiQt, TracegenShowsTheTemplateJob) {
   ASSERT_TRUE(tracegen::Write_Lines("SrTiO3_Template.klf", tracegen::Template_Lines(job), why));
   const std::string shot = scratch("_main.png");
   bool taken = false;
-  photograph_after(300, 0, shot, taken, message(MessageKind::Command, tracegen::cmd_exit));
+  // the height the window needs (its minimum) and where its bottom lies
+  int need = -1, bottom = -1;
+  photograph_after(300, 0, shot, taken, message(MessageKind::Command, tracegen::cmd_exit), [&need, &bottom] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (qobject_cast<QMainWindow*>(w) && w->isVisible()) {
+        need = std::max(w->minimumSizeHint().height(), w->minimumHeight());
+        bottom = w->frameGeometry().y() + need;
+      }
+  });
   EXPECT_EQ(tracegen::Tracegen_Main({"SrTiO3_Template.klf"}, TRACEGEN_RESOURCES), 0);
   korv::os::change_directory(home);
   ASSERT_TRUE(taken);
+  // 768 less a title bar: at most 740 needed, placed so that it ends above
+  // 768 (at 80 % of a taller screen the window itself is taller)
+  EXPECT_GT(need, 0);
+  EXPECT_LE(need, 740);
+  EXPECT_LE(bottom, 768);
   QImage img(QString::fromStdString(shot));
   int dark = 0, red = 0;
   for (int y = 0; y < img.height(); ++y)
