@@ -45,8 +45,9 @@ ProgramStart program_start(std::string_view name, std::string_view usage, std::v
     // Absolute, so that a program that changes its folder writes the log
     // where it was asked for.
     p.log = std::filesystem::absolute(args[2]).string();
+    const std::string script_folder = std::filesystem::path(args[1]).parent_path().string();
     args.erase(args.begin(), args.begin() + 3);
-    init_gui(recording_backend(s.str(), std::filesystem::path(args[1]).parent_path().string()));
+    init_gui(recording_backend(s.str(), script_folder));
   } else if (display != nullptr) {
     if (!display_available()) {
       std::fprintf(stderr,
