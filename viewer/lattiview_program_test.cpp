@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cmath>
@@ -658,6 +659,155 @@ TEST(LattiviewSession, AxesDialogMovesRecoloursAndUnlabelsTheAxes) {
   const size_t again = log.find("<< menu 40023", ok);
   EXPECT_NE(log.find("real 1041 \"x :\" = \"0.50\"", again), std::string::npos) << log.substr(again, 600);
   EXPECT_NE(log.find("check-box 1064 \"Show labels\" = 0", again), std::string::npos);
+}
+
+// A column-major 4 x 4 matrix, multiplied on the right as OpenGL does.
+struct Mat4 {
+  std::array<double, 16> m{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  double at(int r, int c) const { return m[static_cast<size_t>(4 * c + r)]; }
+  Mat4 times(const Mat4& b) const {
+    Mat4 p;
+    for (int r = 0; r < 4; ++r)
+      for (int c = 0; c < 4; ++c) {
+        double v = 0;
+        for (int k = 0; k < 4; ++k) v += at(r, k) * b.at(k, c);
+        p.m[static_cast<size_t>(4 * c + r)] = v;
+      }
+    return p;
+  }
+};
+
+// The model-view matrix in force at each text of the first frame drawn after
+// a script line, composed from the logged calls of the frame itself (the
+// lists it calls keep their pushes and pops balanced), with the last colour
+// and whether lighting was off.
+struct Frame_Text {
+  std::string text;
+  Mat4 modelview;
+  std::array<double, 3> colour{};
+  bool unlit = false;
+};
+std::vector<Frame_Text> frame_texts(const std::string& log, const std::string& script_line, Mat4* view = nullptr) {
+  std::vector<Frame_Text> out;
+  size_t at = log.find("<< " + script_line + "\n");
+  if (at == std::string::npos) return out;
+  at = log.find("gl clear colour", at);
+  const size_t end = log.find("gl frame", at);
+  if (at == std::string::npos || end == std::string::npos) return out;
+  std::istringstream in(log.substr(at, end - at));
+  std::vector<Mat4> stack{Mat4{}};
+  std::vector<std::pair<std::array<double, 3>, bool>> attribs;
+  std::array<double, 3> colour{};
+  bool modelview = false, unlit = false, list = false;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind("gl new-list", 0) == 0) list = true;
+    if (line.rfind("gl end-list", 0) == 0) list = false;
+    if (list || line.rfind("gl ", 0) != 0) continue;
+    std::istringstream f(line.substr(3));
+    std::string op;
+    f >> op;
+    if (op == "matrix-mode") {
+      std::string mode;
+      f >> mode;
+      modelview = mode == "modelview";
+    } else if (op == "colour") {
+      f >> colour[0] >> colour[1] >> colour[2];
+    } else if (op == "disable" && line.find("lighting") != std::string::npos) {
+      unlit = true;
+    } else if (op == "push-attrib") {
+      attribs.push_back({colour, unlit});
+    } else if (op == "pop-attrib" && !attribs.empty()) {
+      colour = attribs.back().first;
+      unlit = attribs.back().second;
+      attribs.pop_back();
+    }
+    if (!modelview) continue;
+    Mat4 t;
+    if (op == "load-identity") {
+      stack.back() = Mat4{};
+    } else if (op == "push-matrix") {
+      stack.push_back(stack.back());
+    } else if (op == "pop-matrix") {
+      if (stack.size() > 1) stack.pop_back();
+    } else if (op == "translate") {
+      f >> t.m[12] >> t.m[13] >> t.m[14];
+      stack.back() = stack.back().times(t);
+    } else if (op == "scale") {
+      f >> t.m[0] >> t.m[5] >> t.m[10];
+      stack.back() = stack.back().times(t);
+    } else if (op == "mult-matrix") {
+      for (double& v : t.m) f >> v;
+      if (view && stack.size() == 1) *view = t;
+      stack.back() = stack.back().times(t);
+    } else if (op == "rotate") {
+      double a, x, y, z;
+      f >> a >> x >> y >> z;
+      const double n = std::sqrt(x * x + y * y + z * z), c = std::cos(a * M_PI / 180), s = std::sin(a * M_PI / 180);
+      x /= n, y /= n, z /= n;
+      const double r[3][3] = {{x * x * (1 - c) + c, x * y * (1 - c) - z * s, x * z * (1 - c) + y * s},
+                              {y * x * (1 - c) + z * s, y * y * (1 - c) + c, y * z * (1 - c) - x * s},
+                              {z * x * (1 - c) - y * s, z * y * (1 - c) + x * s, z * z * (1 - c) + c}};
+      for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) t.m[static_cast<size_t>(4 * j + i)] = r[i][j];
+      stack.back() = stack.back().times(t);
+    } else if (op == "text3d") {
+      std::string text;
+      f >> text;
+      out.push_back({text, stack.back(), colour, unlit});
+    }
+  }
+  return out;
+}
+
+// The axis letters face the viewer: after a drag that turns the view by
+// more than 60 degrees the matrix of each letter is a plain scale in the
+// screen's axes (no rotation left), as in the first frame; they are drawn
+// unlit in black on the light background and in white on a dark one.
+TEST(LattiviewSession, AxisLettersFaceTheViewerAndContrastWithTheBackground) {
+  struct Case {
+    const char* background;  // BKG line added to the file, or none
+    double ink;              // grey level expected for the letters
+  };
+  for (const Case& c : {Case{"", 0.0}, Case{"BKG 0.1 0.1 0.15 1\n", 1.0}, Case{"BKG 1 1 0.8 1\n", 0.0}}) {
+    SCOPED_TRACE(c.background);
+    Work w;
+    std::ifstream in(fs::path(LATTIVIEW_EXAMPLES) / "nacl.lvs");
+    std::ostringstream text;
+    text << in.rdbuf() << c.background;
+    w.write("nacl.lvs", text.str());
+    int status = 0;
+    const std::string log =
+        run_session(w, "resize 800 600\ndrag 400 300 640 300\nclose\n", "nacl.lvs", status);
+    ASSERT_EQ(status, 0) << w.read("out.txt");
+    Mat4 first, turned;
+    const auto before = frame_texts(log, "resize 800 600", &first);
+    const auto after = frame_texts(log, "drag 400 300 640 300", &turned);
+    // The turn between the two frames: the angle of first^T turned.
+    double trace = 0;
+    for (int i = 0; i < 3; ++i)
+      for (int k = 0; k < 3; ++k) trace += first.at(k, i) * turned.at(k, i);
+    EXPECT_GT(std::acos(std::clamp((trace - 1) / 2, -1.0, 1.0)) * 180 / M_PI, 60.0);
+    for (const auto* texts : {&before, &after}) {
+      ASSERT_EQ(texts->size(), 3u);
+      const char* names[3] = {"\"a\"", "\"b\"", "\"c\""};
+      for (size_t n = 0; n < 3; ++n) {
+        const Frame_Text& t = (*texts)[n];
+        EXPECT_EQ(t.text, names[n]);
+        const double scale = t.modelview.at(0, 0);
+        EXPECT_GT(scale, 0.1);
+        for (int i = 0; i < 3; ++i)
+          for (int j = 0; j < 3; ++j)
+            EXPECT_NEAR(t.modelview.at(i, j), i == j ? scale : 0.0, 1e-3 * scale) << t.text << " " << i << j;
+        EXPECT_TRUE(t.unlit);
+        for (double v : t.colour) EXPECT_NEAR(v, c.ink, 1e-4);
+      }
+    }
+    // The letters moved with the tips they label.
+    EXPECT_GT(std::fabs(before[0].modelview.at(0, 3) - after[0].modelview.at(0, 3)) +
+                  std::fabs(before[0].modelview.at(1, 3) - after[0].modelview.at(1, 3)),
+              0.1);
+  }
 }
 
 // The symmetry dialog lists the group's operators, read-only: the 192 of
