@@ -503,6 +503,38 @@ void Insert_Atom_From_Dialog(Program& p) {
   Refresh_Atoms_Dialog(p);
 }
 
+// Apply (1074): the Display page (shown or not, radius, colour) on the atom
+// the pages show, at once; a radius that is no number is refused with the
+// atom left as it was, one of 0 or less gives the table's radius.
+void Apply_Atom_Display(Program& p) {
+  Scene& s = p.scene;
+  const int n = p.shown_atom;
+  if (n < 1 || n > static_cast<int>(s.atoms.size())) return;
+  gui::select_dialog(114);
+  float r = 0;
+  if (!read_real(1103, "Radius", r)) return;
+  const Scene_Atom_Type& a = s.atoms[static_cast<size_t>(n - 1)];
+  if (!(r > 0)) r = Default_Atom_Radius(a.symbol);
+  int show = 1, from = 1;
+  gui::dialog_get_check_box(1101, show);
+  gui::dialog_get_option(1107, from);
+  const bool hidden = show == 0;
+  Colour colour{};
+  for (size_t i = 0; i < 4; ++i) {
+    int v = 0;
+    gui::trackbar_get(atom_colour_bars[i], v);
+    colour[i] = static_cast<float>(v) / 100.0f;
+  }
+  Atom_Changes c;
+  c.radius = &r;
+  c.hidden = &hidden;
+  if (from == 1) c.use_table_colour = true;
+  else c.colour = &colour;
+  Modify_Scene_Atom(s, n, c);
+  edited(p);
+  Show_Selected_Atom(p);
+}
+
 // Delete (1071): the chosen atom removed (the new-atom entry removes none).
 void Delete_Atom_From_Dialog(Program& p) {
   Scene& s = p.scene;
@@ -941,6 +973,7 @@ bool list_dialog_button(Program& p, int dialog, int button) {
   if (button == 2) gui::dialog_hide(dialog);
   if (dialog == 107 && button == 1070) Insert_Atom_From_Dialog(p);
   if (dialog == 107 && button == 1071) Delete_Atom_From_Dialog(p);
+  if (dialog == 107 && button == 1074) Apply_Atom_Display(p);
   if (dialog == 112 && button == 1142) Insert_Bond_From_Dialog(p);
   if (dialog == 112 && button == 1140) Delete_Bond_From_Dialog(p);
   if (dialog == 110) k_vector_button(p, button);

@@ -810,6 +810,47 @@ TEST(LattiviewSession, AxisLettersFaceTheViewerAndContrastWithTheBackground) {
   }
 }
 
+// The Atoms editor's radius acts without Insert: once its field is left
+// (for the atom list) or Apply is pressed, the spheres of the atom
+// shown (Na1, read at 0.6) are drawn at the new radius, and none before.
+// Apply on the Display page takes "Show atom" too; a radius that is no
+// number is refused with a box, the spheres as they were.
+TEST(LattiviewSession, AtomRadiusActsWhenItsFieldIsLeftOrApplied) {
+  struct Case {
+    const char* act;     // the script line after the radius is typed
+    const char* radius;  // typed into 1103
+    const char* scale;   // the sphere scale expected in the lists after it, or none
+  };
+  const Case cases[] = {{"button 1074 dialog 107", "1.25", "gl scale 1.2500 1.2500 1.2500"},
+                        {"select 1069 1", "0.85", "gl scale 0.8500 0.8500 0.8500"},
+                        {"button 1074 dialog 107", "big", nullptr}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.act) + " " + c.radius);
+    Work w;
+    const std::string typed = std::string("set 1103 ") + c.radius;
+    const std::string script = "resize 800 600\nmenu 40015\nselect 1069 1\ntab 1072 2\n" + typed + "\n" + c.act +
+                               "\n" + (c.scale ? "" : "answer ok\n") + "close dialog 107\nmenu 40004\nmenu 40007\n";
+    const std::string log = nacl_session(w, script);
+    const size_t set = log.find("<< " + typed + "\n"), act = log.find("<< " + std::string(c.act) + "\n", set);
+    ASSERT_NE(act, std::string::npos) << log.substr(set == std::string::npos ? 0 : set, 2000);
+    EXPECT_EQ(log.find("refused", set), std::string::npos) << log.substr(set, 2000);
+    const size_t closed = log.find("<< close dialog 107", act);
+    ASSERT_NE(closed, std::string::npos);
+    const std::string before = log.substr(set, act - set), after = log.substr(act, closed - act);
+    if (c.scale) {
+      EXPECT_EQ(before.find(c.scale), std::string::npos);
+      EXPECT_NE(after.find(c.scale), std::string::npos) << after.substr(0, 3000);
+      EXPECT_EQ(after.find("gl scale 0.6000 0.6000 0.6000"), std::string::npos) << "Na1 still at 0.6";
+    } else {
+      EXPECT_NE(after.find("Radius holds no number"), std::string::npos) << after.substr(0, 2000);
+      EXPECT_EQ(after.find("gl new-list"), std::string::npos);
+    }
+    // The saved file keeps the radius.
+    const std::string saved = w.read("nacl.lvs");
+    EXPECT_NE(saved.find(std::string("RADIUS ") + (c.scale ? c.radius : "0.6")), std::string::npos) << saved;
+  }
+}
+
 // The symmetry dialog lists the group's operators, read-only: the 192 of
 // F m -3 m's general position, then the eight of P m m m (International
 // Tables A: x,y,z and its sign changes) once that symbol is applied.
