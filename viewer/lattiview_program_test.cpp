@@ -851,6 +851,57 @@ TEST(LattiviewSession, AtomRadiusActsWhenItsFieldIsLeftOrApplied) {
   }
 }
 
+// The list compiled last before `to` (from `from`) under that number, its calls.
+std::string last_list(const std::string& log, unsigned list, size_t from, size_t to) {
+  const std::string head = "gl new-list " + std::to_string(list) + " compile\n";
+  const size_t at = log.rfind(head, to);
+  if (at == std::string::npos || at < from) return "";
+  return log.substr(at, log.find("gl end-list", at) - at);
+}
+
+// Crystal Structure > Polyhedra: greyed for a scene without POLY lines,
+// offered for the rock salt's POLY Na1.  Its list names the rule with its
+// centres (Na on 4a of F m -3 m: 4 in the cell); Hidden leaves the rule's
+// list out of the polyhedra's group list, Shown puts it back; Delete
+// removes the rule (the menu item greyed again, the saved file without
+// its POLY line).
+TEST(LattiviewSession, PolyhedraListShowsHidesAndDeletesTheRules) {
+  {
+    Work w;
+    w.write("plain.lvs", "CELL 5.64 5.64 5.64 90 90 90\nSPACEG F m -3 m\nATOM Na1 Na 0 0 0\n");
+    int status = 0;
+    const std::string log = run_session(w, "resize 800 600\nmenu 40007\n", "plain.lvs", status);
+    EXPECT_EQ(status, 0) << w.read("out.txt");
+    EXPECT_NE(log.find("menu-item 0 40018 \"Polyhedra\" disabled"), std::string::npos);
+    EXPECT_EQ(log.find("menu-item 0 40018 \"Polyhedra\" enabled"), std::string::npos);
+  }
+  Work w;
+  const std::string log = nacl_session(w, "resize 800 600\nmenu 40018\nselect 1211 2\nselect 1211 1\n"
+                                          "button 1212 dialog 121\nbutton 2 dialog 121\nmenu 40004\nmenu 40007\n");
+  EXPECT_EQ(log.find("refused"), std::string::npos);
+  const size_t shown = log.find("<< menu 40018\n"), hidden = log.find("<< select 1211 2\n"),
+               again = log.find("<< select 1211 1\n"), deleted = log.find("<< button 1212 dialog 121\n");
+  ASSERT_NE(deleted, std::string::npos);
+  EXPECT_NE(log.find("menu-item 0 40018 \"Polyhedra\" enabled"), std::string::npos);
+  EXPECT_NE(log.find("list 1210 \"\" items \"Na1 (4)\" = 1", shown), std::string::npos) << log.substr(shown, 600);
+  // The group list: the one holding the blend around the rules' lists.
+  const size_t blend = log.rfind("  gl blend-func src-alpha one-minus-src-alpha\n", shown);
+  ASSERT_NE(blend, std::string::npos);
+  unsigned group = 0;
+  ASSERT_EQ(std::sscanf(log.c_str() + log.rfind("gl new-list ", blend), "gl new-list %u", &group), 1);
+  const std::string all = last_list(log, group, 0, shown);
+  unsigned rule = 0;
+  ASSERT_EQ(std::sscanf(all.c_str() + all.find("  gl call-list "), "  gl call-list %u", &rule), 1);
+  const std::string call = "gl call-list " + std::to_string(rule) + "\n";
+  const std::string without = last_list(log, group, hidden, again);
+  EXPECT_NE(without.find("blend-func"), std::string::npos) << "the group compiled again";
+  EXPECT_EQ(without.find(call), std::string::npos) << "hidden";
+  EXPECT_NE(last_list(log, group, again, deleted).find(call), std::string::npos) << "shown again";
+  EXPECT_NE(log.find("menu-item 0 40018 \"Polyhedra\" disabled", deleted), std::string::npos);
+  EXPECT_EQ(w.read("nacl.lvs").find("POLY"), std::string::npos) << w.read("nacl.lvs");
+  EXPECT_NE(w.read("nacl.lvs").find("CONN Na Cl"), std::string::npos);
+}
+
 // The symmetry dialog lists the group's operators, read-only: the 192 of
 // F m -3 m's general position, then the eight of P m m m (International
 // Tables A: x,y,z and its sign changes) once that symbol is applied.
