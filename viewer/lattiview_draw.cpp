@@ -355,7 +355,6 @@ void Draw_Axes(Scene& s, Draw_State& d) {
   ++d.compiled;
   if (s.has_cell) {
     Vec3f o = Frac_To_Cart(s, s.axes.origin);
-    const char* names[3] = {"a", "b", "c"};
     const Colour colours[3] = {{0.8f, 0.1f, 0.1f, 1}, {0.1f, 0.6f, 0.1f, 1}, {0.1f, 0.1f, 0.8f, 1}};
     float L = s.axes.arrow_length;
     for (int i = 1; i <= 3; ++i) {
@@ -378,16 +377,40 @@ void Draw_Axes(Scene& s, Draw_State& d) {
       gl::gl_translate(0.5f, 0, 0);
       gl::call_list(d.axis_arrow);
       gl::gl_pop_matrix();
-      // The label just beyond the arrow's tip.
-      if (!s.axes.labels) continue;
-      gl::gl_push_matrix();
-      gl::gl_translate(o(1) + 1.1f * L * e(1), o(2) + 1.1f * L * e(2), o(3) + 1.1f * L * e(3));
-      gl::gl_scale(0.4f * L, 0.4f * L, 0.4f * L);
-      gl::gl_text3d(names[i - 1], 102, 1);
-      gl::gl_pop_matrix();
     }
   }
   gl::end_list();
+}
+
+// The letters a, b, c just beyond the axis arrows' tips, facing the viewer:
+// at each tip the view rotation (rotation, column-major 4 x 4) is undone, so
+// the text lies in the screen plane whatever the turn.  Black on a light
+// background, white on a dark one, unlit.
+void Draw_Axis_Labels(const Scene& s, const float* rotation) {
+  if (!s.has_cell || s.axes.hidden || !s.axes.labels || s.Molecule_Mode) return;
+  const Colour& bg = s.clear_colour;
+  const float lum = 0.299f * bg[0] + 0.587f * bg[1] + 0.114f * bg[2];
+  const float ink = lum > 0.5f ? 0.0f : 1.0f;
+  float undo[16] = {};
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 3; ++c) undo[4 * c + r] = rotation[4 * r + c];
+  undo[15] = 1;
+  const Vec3f o = Frac_To_Cart(s, s.axes.origin);
+  const float L = s.axes.arrow_length;
+  const char* names[3] = {"a", "b", "c"};
+  gl::gl_push_attrib(gl::lighting_bit | gl::current_bit | gl::enable_bit);
+  gl::gl_disable(gl::lighting);
+  gl::gl_colour3(ink, ink, ink);
+  for (int i = 1; i <= 3; ++i) {
+    Vec3f e{{s.cell.N(1, i), s.cell.N(2, i), s.cell.N(3, i)}};
+    gl::gl_push_matrix();
+    gl::gl_translate(o(1) + 1.1f * L * e(1), o(2) + 1.1f * L * e(2), o(3) + 1.1f * L * e(3));
+    gl::gl_mult_matrix(undo);
+    gl::gl_scale(0.4f * L, 0.4f * L, 0.4f * L);
+    gl::gl_text3d(names[i - 1], 102, 1);
+    gl::gl_pop_matrix();
+  }
+  gl::gl_pop_attrib();
 }
 
 // A unit arrow along +x from -0.5 to 0.5: shaft 0.7, head 0.3.
@@ -652,6 +675,7 @@ void Draw_Scene(Scene& s, Draw_State& d, const Draw_Settings& set, int width, in
   if (!s.Molecule_Mode) {
     if (s.has_cell && !s.cell.hidden) gl::call_list(s.cell.list);
     if (s.has_cell && !s.axes.hidden) gl::call_list(s.axes.list);
+    Draw_Axis_Labels(s, m);
   }
   Draw_Atoms(s);
   Draw_Bonds(s);

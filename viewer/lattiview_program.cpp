@@ -117,6 +117,8 @@ void set_title(Program& p) {
   if (!p.file.empty()) t += ": " + fs::path(p.file).filename().string();
   if (p.modified) t += " *";
   gui::set_window_title(0, t);
+  // Crystal Structure > Polyhedra once the scene has rules for them.
+  gui::menu_set_enabled(cmd_polyhedra, !p.scene.polyhedra.empty());
 }
 
 // Takes a freshly read scene in place of the shown one.
@@ -503,6 +505,38 @@ void Insert_Atom_From_Dialog(Program& p) {
   Refresh_Atoms_Dialog(p);
 }
 
+// Apply (1074): the Display page (shown or not, radius, colour) on the atom
+// the pages show, at once; a radius that is no number is refused with the
+// atom left as it was, one of 0 or less gives the table's radius.
+void Apply_Atom_Display(Program& p) {
+  Scene& s = p.scene;
+  const int n = p.shown_atom;
+  if (n < 1 || n > static_cast<int>(s.atoms.size())) return;
+  gui::select_dialog(114);
+  float r = 0;
+  if (!read_real(1103, "Radius", r)) return;
+  const Scene_Atom_Type& a = s.atoms[static_cast<size_t>(n - 1)];
+  if (!(r > 0)) r = Default_Atom_Radius(a.symbol);
+  int show = 1, from = 1;
+  gui::dialog_get_check_box(1101, show);
+  gui::dialog_get_option(1107, from);
+  const bool hidden = show == 0;
+  Colour colour{};
+  for (size_t i = 0; i < 4; ++i) {
+    int v = 0;
+    gui::trackbar_get(atom_colour_bars[i], v);
+    colour[i] = static_cast<float>(v) / 100.0f;
+  }
+  Atom_Changes c;
+  c.radius = &r;
+  c.hidden = &hidden;
+  if (from == 1) c.use_table_colour = true;
+  else c.colour = &colour;
+  Modify_Scene_Atom(s, n, c);
+  edited(p);
+  Show_Selected_Atom(p);
+}
+
 // Delete (1071): the chosen atom removed (the new-atom entry removes none).
 void Delete_Atom_From_Dialog(Program& p) {
   Scene& s = p.scene;
@@ -512,6 +546,58 @@ void Delete_Atom_From_Dialog(Program& p) {
     edited(p);
   }
   Refresh_Atoms_Dialog(p);
+}
+
+// The polyhedra's list (121): one entry per rule, its label and the number
+// of its centres in the cell (one polyhedron each); the radio group shows or hides the chosen rule's.
+void Show_Selected_Polyhedra(Program& p) {
+  gui::select_dialog(121);
+  const int n = list_choice(121, 1210);
+  const bool rule = n >= 1 && n <= static_cast<int>(p.scene.polyhedra.size());
+  gui::dialog_put_option(1211, rule && p.scene.polyhedra[static_cast<size_t>(n - 1)].hidden ? 2 : 1);
+  gui::dialog_field_state(1211, rule ? 1 : 0);
+  gui::dialog_field_state(1212, rule ? 1 : 0);
+}
+
+void Refresh_Polyhedra_Dialog(Program& p) {
+  gui::select_dialog(121);
+  std::vector<std::string> names;
+  for (const auto& q : p.scene.polyhedra) {
+    int centres = 0;
+    for (const auto& r : q.records) centres += static_cast<int>(r.centres.cols());
+    names.push_back(std::string(korv::trimmed(q.label)) + " (" + std::to_string(centres) + ")");
+  }
+  const int chosen = std::clamp(list_choice(121, 1210), 1, std::max(1, static_cast<int>(names.size())));
+  gui::dialog_put_items(1210, names, names.empty() ? 0 : chosen);
+  Show_Selected_Polyhedra(p);
+}
+
+void polyhedra_field_changed(Program& p, int field, int entered) {
+  if (field == entered && field == 1210) {
+    Show_Selected_Polyhedra(p);
+    return;
+  }
+  if (field != entered || field != 1211) return;
+  const int n = list_choice(121, 1210);
+  if (n < 1 || n > static_cast<int>(p.scene.polyhedra.size())) return;
+  int choice = 1;
+  gui::select_dialog(121);
+  gui::dialog_get_option(1211, choice);
+  auto& q = p.scene.polyhedra[static_cast<size_t>(n - 1)];
+  if (q.hidden == (choice == 2)) return;
+  q.hidden = choice == 2;
+  p.scene.box_changed = true;
+  edited(p);
+}
+
+void Delete_Polyhedra_From_Dialog(Program& p) {
+  const int n = list_choice(121, 1210);
+  if (n >= 1 && n <= static_cast<int>(p.scene.polyhedra.size())) {
+    Delete_Polyhedron_Spec(p.scene, n);
+    p.scene.box_changed = true;
+    edited(p);
+  }
+  Refresh_Polyhedra_Dialog(p);
 }
 
 // List 1139 from the scene, the last rule chosen and shown.
@@ -879,7 +965,7 @@ void print_scene(Program& p) {
 // The list editors beside the view: atoms (107), bond rules (112) and
 // propagation vectors (110), shown modeless; their buttons come to the
 // main loop.
-constexpr int list_dialogs[] = {107, 112, 110};
+constexpr int list_dialogs[] = {107, 112, 110, 121};
 
 bool dialog_shown(int dialog) {
   for (int id : gui::window_ids())
@@ -941,6 +1027,8 @@ bool list_dialog_button(Program& p, int dialog, int button) {
   if (button == 2) gui::dialog_hide(dialog);
   if (dialog == 107 && button == 1070) Insert_Atom_From_Dialog(p);
   if (dialog == 107 && button == 1071) Delete_Atom_From_Dialog(p);
+  if (dialog == 107 && button == 1074) Apply_Atom_Display(p);
+  if (dialog == 121 && button == 1212) Delete_Polyhedra_From_Dialog(p);
   if (dialog == 112 && button == 1142) Insert_Bond_From_Dialog(p);
   if (dialog == 112 && button == 1140) Delete_Bond_From_Dialog(p);
   if (dialog == 110) k_vector_button(p, button);
@@ -978,6 +1066,9 @@ bool command(Program& p, int c) {
     case cmd_print: print_scene(p); return true;
     case cmd_close: Close_Scene(p); return true;
     case cmd_exit: return !may_leave(p);
+    case cmd_polyhedra:
+      if (!s.polyhedra.empty()) show_list_dialog(p, 121);
+      return true;
     case cmd_atoms:
     case cmd_bonds:
     case cmd_kvectors: show_list_dialog(p, c == cmd_atoms ? 107 : c == cmd_bonds ? 112 : 110); return true;
@@ -1161,6 +1252,8 @@ bool List_Editor_Field_Changed(Program& p, int dialog, int left, int entered) {
     if (kept && left == 1139) Show_Selected_Bond(p);
   } else if (dialog == 110) {
     if (kept && left == 1113) show_selected_k_vector(p);
+  } else if (dialog == 121) {
+    polyhedra_field_changed(p, left, entered);
   } else {
     return false;
   }
@@ -1386,6 +1479,7 @@ void Fill_Viewer_Dialogs(Program& p) {
   if (gui::dialog_loaded(107)) Refresh_Atoms_Dialog(p);
   if (gui::dialog_loaded(112)) Refresh_Bonds_Dialog(p);
   if (gui::dialog_loaded(110)) Refresh_Magnetic_Phase_Dialog(p);
+  if (gui::dialog_loaded(121)) Refresh_Polyhedra_Dialog(p);
   for (const auto& b : beside_dialogs)
     if (gui::dialog_loaded(b.dialog) && dialog_shown(b.dialog)) {
       gui::select_dialog(b.dialog);

@@ -20,7 +20,7 @@ namespace lattiview {
 enum Command : int {
   cmd_open = 40003, cmd_save = 40004, cmd_save_as = 40005, cmd_close = 40006, cmd_exit = 40007,
   cmd_about = 40009, cmd_kvectors = 40012, cmd_symmetry = 40013, cmd_moment_dialog = 40014, cmd_atoms = 40015,
-  cmd_bonds = 40016, cmd_list_moments = 40017, cmd_magnetic_operators = 40019, cmd_cell_dialog = 40021,
+  cmd_bonds = 40016, cmd_list_moments = 40017, cmd_polyhedra = 40018, cmd_magnetic_operators = 40019, cmd_cell_dialog = 40021,
   cmd_axes_dialog = 40023, cmd_manual = 40024, cmd_box = 40025, cmd_lamp = 40026, cmd_export = 40028,
   cmd_graphics = 40029,
   cmd_cell_colour = 40101, cmd_multiple_cells = 40102, cmd_hide_cell = 40103, cmd_single_cell = 40104,

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cmath>
@@ -658,6 +659,247 @@ TEST(LattiviewSession, AxesDialogMovesRecoloursAndUnlabelsTheAxes) {
   const size_t again = log.find("<< menu 40023", ok);
   EXPECT_NE(log.find("real 1041 \"x :\" = \"0.50\"", again), std::string::npos) << log.substr(again, 600);
   EXPECT_NE(log.find("check-box 1064 \"Show labels\" = 0", again), std::string::npos);
+}
+
+// A column-major 4 x 4 matrix, multiplied on the right as OpenGL does.
+struct Mat4 {
+  std::array<double, 16> m{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  double at(int r, int c) const { return m[static_cast<size_t>(4 * c + r)]; }
+  Mat4 times(const Mat4& b) const {
+    Mat4 p;
+    for (int r = 0; r < 4; ++r)
+      for (int c = 0; c < 4; ++c) {
+        double v = 0;
+        for (int k = 0; k < 4; ++k) v += at(r, k) * b.at(k, c);
+        p.m[static_cast<size_t>(4 * c + r)] = v;
+      }
+    return p;
+  }
+};
+
+// The model-view matrix in force at each text of the first frame drawn after
+// a script line, composed from the logged calls of the frame itself (the
+// lists it calls keep their pushes and pops balanced), with the last colour
+// and whether lighting was off.
+struct Frame_Text {
+  std::string text;
+  Mat4 modelview;
+  std::array<double, 3> colour{};
+  bool unlit = false;
+};
+std::vector<Frame_Text> frame_texts(const std::string& log, const std::string& script_line, Mat4* view = nullptr) {
+  std::vector<Frame_Text> out;
+  size_t at = log.find("<< " + script_line + "\n");
+  if (at == std::string::npos) return out;
+  at = log.find("gl clear colour", at);
+  const size_t end = log.find("gl frame", at);
+  if (at == std::string::npos || end == std::string::npos) return out;
+  std::istringstream in(log.substr(at, end - at));
+  std::vector<Mat4> stack{Mat4{}};
+  std::vector<std::pair<std::array<double, 3>, bool>> attribs;
+  std::array<double, 3> colour{};
+  bool modelview = false, unlit = false, list = false;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind("gl new-list", 0) == 0) list = true;
+    if (line.rfind("gl end-list", 0) == 0) list = false;
+    if (list || line.rfind("gl ", 0) != 0) continue;
+    std::istringstream f(line.substr(3));
+    std::string op;
+    f >> op;
+    if (op == "matrix-mode") {
+      std::string mode;
+      f >> mode;
+      modelview = mode == "modelview";
+    } else if (op == "colour") {
+      f >> colour[0] >> colour[1] >> colour[2];
+    } else if (op == "disable" && line.find("lighting") != std::string::npos) {
+      unlit = true;
+    } else if (op == "push-attrib") {
+      attribs.push_back({colour, unlit});
+    } else if (op == "pop-attrib" && !attribs.empty()) {
+      colour = attribs.back().first;
+      unlit = attribs.back().second;
+      attribs.pop_back();
+    }
+    if (!modelview) continue;
+    Mat4 t;
+    if (op == "load-identity") {
+      stack.back() = Mat4{};
+    } else if (op == "push-matrix") {
+      stack.push_back(stack.back());
+    } else if (op == "pop-matrix") {
+      if (stack.size() > 1) stack.pop_back();
+    } else if (op == "translate") {
+      f >> t.m[12] >> t.m[13] >> t.m[14];
+      stack.back() = stack.back().times(t);
+    } else if (op == "scale") {
+      f >> t.m[0] >> t.m[5] >> t.m[10];
+      stack.back() = stack.back().times(t);
+    } else if (op == "mult-matrix") {
+      for (double& v : t.m) f >> v;
+      if (view && stack.size() == 1) *view = t;
+      stack.back() = stack.back().times(t);
+    } else if (op == "rotate") {
+      double a, x, y, z;
+      f >> a >> x >> y >> z;
+      const double n = std::sqrt(x * x + y * y + z * z), c = std::cos(a * M_PI / 180), s = std::sin(a * M_PI / 180);
+      x /= n, y /= n, z /= n;
+      const double r[3][3] = {{x * x * (1 - c) + c, x * y * (1 - c) - z * s, x * z * (1 - c) + y * s},
+                              {y * x * (1 - c) + z * s, y * y * (1 - c) + c, y * z * (1 - c) - x * s},
+                              {z * x * (1 - c) - y * s, z * y * (1 - c) + x * s, z * z * (1 - c) + c}};
+      for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) t.m[static_cast<size_t>(4 * j + i)] = r[i][j];
+      stack.back() = stack.back().times(t);
+    } else if (op == "text3d") {
+      std::string text;
+      f >> text;
+      out.push_back({text, stack.back(), colour, unlit});
+    }
+  }
+  return out;
+}
+
+// The axis letters face the viewer: after a drag that turns the view by
+// more than 60 degrees the matrix of each letter is a plain scale in the
+// screen's axes (no rotation left), as in the first frame; they are drawn
+// unlit in black on the light background and in white on a dark one.
+TEST(LattiviewSession, AxisLettersFaceTheViewerAndContrastWithTheBackground) {
+  struct Case {
+    const char* background;  // BKG line added to the file, or none
+    double ink;              // grey level expected for the letters
+  };
+  for (const Case& c : {Case{"", 0.0}, Case{"BKG 0.1 0.1 0.15 1\n", 1.0}, Case{"BKG 1 1 0.8 1\n", 0.0}}) {
+    SCOPED_TRACE(c.background);
+    Work w;
+    std::ifstream in(fs::path(LATTIVIEW_EXAMPLES) / "nacl.lvs");
+    std::ostringstream text;
+    text << in.rdbuf() << c.background;
+    w.write("nacl.lvs", text.str());
+    int status = 0;
+    const std::string log =
+        run_session(w, "resize 800 600\ndrag 400 300 640 300\nclose\n", "nacl.lvs", status);
+    ASSERT_EQ(status, 0) << w.read("out.txt");
+    Mat4 first, turned;
+    const auto before = frame_texts(log, "resize 800 600", &first);
+    const auto after = frame_texts(log, "drag 400 300 640 300", &turned);
+    // The turn between the two frames: the angle of first^T turned.
+    double trace = 0;
+    for (int i = 0; i < 3; ++i)
+      for (int k = 0; k < 3; ++k) trace += first.at(k, i) * turned.at(k, i);
+    EXPECT_GT(std::acos(std::clamp((trace - 1) / 2, -1.0, 1.0)) * 180 / M_PI, 60.0);
+    for (const auto* texts : {&before, &after}) {
+      ASSERT_EQ(texts->size(), 3u);
+      const char* names[3] = {"\"a\"", "\"b\"", "\"c\""};
+      for (size_t n = 0; n < 3; ++n) {
+        const Frame_Text& t = (*texts)[n];
+        EXPECT_EQ(t.text, names[n]);
+        const double scale = t.modelview.at(0, 0);
+        EXPECT_GT(scale, 0.1);
+        for (int i = 0; i < 3; ++i)
+          for (int j = 0; j < 3; ++j)
+            EXPECT_NEAR(t.modelview.at(i, j), i == j ? scale : 0.0, 1e-3 * scale) << t.text << " " << i << j;
+        EXPECT_TRUE(t.unlit);
+        for (double v : t.colour) EXPECT_NEAR(v, c.ink, 1e-4);
+      }
+    }
+    // The letters moved with the tips they label.
+    EXPECT_GT(std::fabs(before[0].modelview.at(0, 3) - after[0].modelview.at(0, 3)) +
+                  std::fabs(before[0].modelview.at(1, 3) - after[0].modelview.at(1, 3)),
+              0.1);
+  }
+}
+
+// The Atoms editor's radius acts without Insert: once its field is left
+// (for the atom list) or Apply is pressed, the spheres of the atom
+// shown (Na1, read at 0.6) are drawn at the new radius, and none before.
+// Apply on the Display page takes "Show atom" too; a radius that is no
+// number is refused with a box, the spheres as they were.
+TEST(LattiviewSession, AtomRadiusActsWhenItsFieldIsLeftOrApplied) {
+  struct Case {
+    const char* act;     // the script line after the radius is typed
+    const char* radius;  // typed into 1103
+    const char* scale;   // the sphere scale expected in the lists after it, or none
+  };
+  const Case cases[] = {{"button 1074 dialog 107", "1.25", "gl scale 1.2500 1.2500 1.2500"},
+                        {"select 1069 1", "0.85", "gl scale 0.8500 0.8500 0.8500"},
+                        {"button 1074 dialog 107", "big", nullptr}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.act) + " " + c.radius);
+    Work w;
+    const std::string typed = std::string("set 1103 ") + c.radius;
+    const std::string script = "resize 800 600\nmenu 40015\nselect 1069 1\ntab 1072 2\n" + typed + "\n" + c.act +
+                               "\n" + (c.scale ? "" : "answer ok\n") + "close dialog 107\nmenu 40004\nmenu 40007\n";
+    const std::string log = nacl_session(w, script);
+    const size_t set = log.find("<< " + typed + "\n"), act = log.find("<< " + std::string(c.act) + "\n", set);
+    ASSERT_NE(act, std::string::npos) << log.substr(set == std::string::npos ? 0 : set, 2000);
+    EXPECT_EQ(log.find("refused", set), std::string::npos) << log.substr(set, 2000);
+    const size_t closed = log.find("<< close dialog 107", act);
+    ASSERT_NE(closed, std::string::npos);
+    const std::string before = log.substr(set, act - set), after = log.substr(act, closed - act);
+    if (c.scale) {
+      EXPECT_EQ(before.find(c.scale), std::string::npos);
+      EXPECT_NE(after.find(c.scale), std::string::npos) << after.substr(0, 3000);
+      EXPECT_EQ(after.find("gl scale 0.6000 0.6000 0.6000"), std::string::npos) << "Na1 still at 0.6";
+    } else {
+      EXPECT_NE(after.find("Radius holds no number"), std::string::npos) << after.substr(0, 2000);
+      EXPECT_EQ(after.find("gl new-list"), std::string::npos);
+    }
+    // The saved file keeps the radius.
+    const std::string saved = w.read("nacl.lvs");
+    EXPECT_NE(saved.find(std::string("RADIUS ") + (c.scale ? c.radius : "0.6")), std::string::npos) << saved;
+  }
+}
+
+// The list compiled last before `to` (from `from`) under that number, its calls.
+std::string last_list(const std::string& log, unsigned list, size_t from, size_t to) {
+  const std::string head = "gl new-list " + std::to_string(list) + " compile\n";
+  const size_t at = log.rfind(head, to);
+  if (at == std::string::npos || at < from) return "";
+  return log.substr(at, log.find("gl end-list", at) - at);
+}
+
+// Crystal Structure > Polyhedra: greyed for a scene without POLY lines,
+// offered for the rock salt's POLY Na1.  Its list names the rule with its
+// centres (Na on 4a of F m -3 m: 4 in the cell); Hidden leaves the rule's
+// list out of the polyhedra's group list, Shown puts it back; Delete
+// removes the rule (the menu item greyed again, the saved file without
+// its POLY line).
+TEST(LattiviewSession, PolyhedraListShowsHidesAndDeletesTheRules) {
+  {
+    Work w;
+    w.write("plain.lvs", "CELL 5.64 5.64 5.64 90 90 90\nSPACEG F m -3 m\nATOM Na1 Na 0 0 0\n");
+    int status = 0;
+    const std::string log = run_session(w, "resize 800 600\nmenu 40007\n", "plain.lvs", status);
+    EXPECT_EQ(status, 0) << w.read("out.txt");
+    EXPECT_NE(log.find("menu-item 0 40018 \"Polyhedra\" disabled"), std::string::npos);
+    EXPECT_EQ(log.find("menu-item 0 40018 \"Polyhedra\" enabled"), std::string::npos);
+  }
+  Work w;
+  const std::string log = nacl_session(w, "resize 800 600\nmenu 40018\nselect 1211 2\nselect 1211 1\n"
+                                          "button 1212 dialog 121\nbutton 2 dialog 121\nmenu 40004\nmenu 40007\n");
+  EXPECT_EQ(log.find("refused"), std::string::npos);
+  const size_t shown = log.find("<< menu 40018\n"), hidden = log.find("<< select 1211 2\n"),
+               again = log.find("<< select 1211 1\n"), deleted = log.find("<< button 1212 dialog 121\n");
+  ASSERT_NE(deleted, std::string::npos);
+  EXPECT_NE(log.find("menu-item 0 40018 \"Polyhedra\" enabled"), std::string::npos);
+  EXPECT_NE(log.find("list 1210 \"\" items \"Na1 (4)\" = 1", shown), std::string::npos) << log.substr(shown, 600);
+  // The group list: the one holding the blend around the rules' lists.
+  const size_t blend = log.rfind("  gl blend-func src-alpha one-minus-src-alpha\n", shown);
+  ASSERT_NE(blend, std::string::npos);
+  unsigned group = 0;
+  ASSERT_EQ(std::sscanf(log.c_str() + log.rfind("gl new-list ", blend), "gl new-list %u", &group), 1);
+  const std::string all = last_list(log, group, 0, shown);
+  unsigned rule = 0;
+  ASSERT_EQ(std::sscanf(all.c_str() + all.find("  gl call-list "), "  gl call-list %u", &rule), 1);
+  const std::string call = "gl call-list " + std::to_string(rule) + "\n";
+  const std::string without = last_list(log, group, hidden, again);
+  EXPECT_NE(without.find("blend-func"), std::string::npos) << "the group compiled again";
+  EXPECT_EQ(without.find(call), std::string::npos) << "hidden";
+  EXPECT_NE(last_list(log, group, again, deleted).find(call), std::string::npos) << "shown again";
+  EXPECT_NE(log.find("menu-item 0 40018 \"Polyhedra\" disabled", deleted), std::string::npos);
+  EXPECT_EQ(w.read("nacl.lvs").find("POLY"), std::string::npos) << w.read("nacl.lvs");
+  EXPECT_NE(w.read("nacl.lvs").find("CONN Na Cl"), std::string::npos);
 }
 
 // The symmetry dialog lists the group's operators, read-only: the 192 of

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QTransform>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -116,6 +117,60 @@ TEST(LattiviewQt, MagneticExampleShowsTheMnInTheMiddleOfTheCell) {
     mn += qRed(p) > qGreen(p) + 60 && qBlue(p) > qGreen(p) + 60 && std::abs(qRed(p) - qBlue(p)) < 30;
   }
   EXPECT_EQ(mn, 6) << "no Mn sphere at the middle (" << cx << ", " << cy << ")";
+}
+
+// The axis letters on Qt, in the file's view and turned by 60 degrees about
+// the screen's y (and in a view turned about all three axes): black on the
+// 0.9 grey ground, each view shows some hundreds of pure black pixels (the
+// cell's and the polyhedra's edges are 0.2 grey, the letters the only black),
+// as many in one view as in another, since the letters face the viewer.
+// The pictures stay in the test's folder, to be looked at.
+TEST(LattiviewQt, AxisLettersStayReadableWhenTheViewTurns) {
+  const fs::path dir = fs::current_path() / "lattiview_qt_axis_letters";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const char* views[3] = {"ROTXYZ -70 0 -20", "ROTXYZ -70 0 -20\nROTAX 60 0 1 0", "ROTXYZ -80 50 -30"};
+  int ink[3] = {};
+  for (int v = 0; v < 3; ++v) {
+    SCOPED_TRACE(views[v]);
+    std::string text = command_output("cat '" + (fs::path(LATTIVIEW_EXAMPLES) / "nacl.lvs").string() + "'");
+    const size_t at = text.find("ROTXYZ -70 0 -20");
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, 16, views[v]);
+    const std::string name = "view" + std::to_string(v);
+    FILE* f = std::fopen((dir / (name + ".lvs")).string().c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs(text.c_str(), f);
+    std::fclose(f);
+    const std::string cmd = "cd '" + dir.string() + "' && '" LATTIVIEW_EXE "' --snapshot " + name + ".png " + name +
+                            ".lvs > out.txt 2>&1";
+    const int rc = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(rc)) << rc;
+    const std::string out = command_output("cat '" + (dir / "out.txt").string() + "'");
+    if (WEXITSTATUS(rc) != 0 && out.find("OpenGL") != std::string::npos) GTEST_SKIP() << "no OpenGL here: " << out;
+    ASSERT_EQ(WEXITSTATUS(rc), 0) << out;
+    QImage img(QString::fromStdString((dir / (name + ".png")).string()));
+    ASSERT_FALSE(img.isNull());
+    // The drawing: the rows whose left edge shows the ground (not the menus,
+    // tool bars and status line, whose text is black too).
+    int top = -1, bottom = -1;
+    for (int y = 0; y < img.height(); ++y) {
+      const QRgb p = img.pixel(2, y);
+      if (std::abs(qRed(p) - 230) <= 2 && std::abs(qGreen(p) - 230) <= 2 && std::abs(qBlue(p) - 230) <= 2) {
+        if (top < 0) top = y;
+        bottom = y;
+      }
+    }
+    ASSERT_GT(bottom - top, img.height() / 2) << "no drawing found";
+    for (int y = top; y <= bottom; ++y)
+      for (int x = 0; x < img.width(); ++x) {
+        const QRgb p = img.pixel(x, y);
+        ink[v] += qRed(p) < 20 && qGreen(p) < 20 && qBlue(p) < 20;
+      }
+    EXPECT_GT(ink[v], 300);
+  }
+  EXPECT_LT(std::max({ink[0], ink[1], ink[2]}), 2 * std::min({ink[0], ink[1], ink[2]}))
+      << ink[0] << " " << ink[1] << " " << ink[2];
 }
 
 // Printed on Qt: the page holds the GL picture of the rock salt, read back
