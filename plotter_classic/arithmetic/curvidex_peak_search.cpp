@@ -256,7 +256,8 @@ bool automatic_search(curvidex_params& p, const Peak_Search_Settings& s, bool ba
     p.store.data_file_features(slot).short_name = "background";
     p.store.data_file_features(slot).full_path = (folder / "background.xy").string();
     p.store.trace_pattern(slot) = 1;
-    p.store.pattern_features_in_setting_file(slot) = {32768, 5, 3.0f, 1, 0};
+    // The points as green markers joined by a line.
+    p.store.pattern_features(slot) = p.store.pattern_features_in_setting_file(slot) = {32768, 5, 3.0f, 1, 0};
     p.arith.auto_background = true;
     return true;
   }
@@ -298,7 +299,8 @@ bool automatic_search(curvidex_params& p, const Peak_Search_Settings& s, bool ba
   p.store.data_file_features(slot).full_path = (folder / "peak.aps").string();
   p.store.data_file_features(slot).format_code = 1;
   p.store.trace_pattern(slot) = 1;
-  p.store.pattern_features_in_setting_file(slot) = {32768, 1, 0.0f, 4, 0};
+  // Each peak a green tick from the frame's foot to its top, not a curve.
+  p.store.pattern_features(slot) = p.store.pattern_features_in_setting_file(slot) = {32768, 1, 0.0f, 4, 0};
   if (out.box)
     out.box("Curvidex message: Automatic peaks search results:",
             korv::io::fmt("(i3)", r.npk) + " peaks have been found");
