@@ -1606,7 +1606,12 @@ bool calculations_menu(curvidex_params& p, int code) {
       return true;
     case 627:
       program_log(p, "> Determination of the crystallinity rate of a polymer");
-      if (data && plotted == 1) crystallinity_procedure(p);
+      if (!data)
+        curvidex_box("Curvidex message:", " No pattern loaded: open the pattern of the polymer first !");
+      else if (plotted != 1)
+        curvidex_box("Curvidex message:", " The crystallinity rate is determined on one pattern: show only one !");
+      else
+        crystallinity_procedure(p);
       return true;
     case 614:
       program_log(p, "> Fit with CWL .PIK/.NEW");

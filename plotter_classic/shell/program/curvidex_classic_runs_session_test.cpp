@@ -366,6 +366,26 @@ TEST_F(CurvidexRuns, SequentialDistancesSteppedThrough) {
 
 // The distance buttons log their line; without a distance plot they say
 // what is missing, with one they step it (the cases above).
+// Help > Curvidex Help file names the files looked for when there is none,
+// and shows the suite's help page when it is there; the crystallinity rate
+// without a pattern says why nothing happens.
+TEST_F(CurvidexRuns, HelpFileAndCrystallinityRateSayWhatIsMissing) {
+  ASSERT_EQ(curvidex(std::string("menu 1126\nanswer ok\nmenu 627\nanswer ok\n") + quit), 0) << read(dir.path / "out.txt");
+  const std::string none = log();
+  EXPECT_NE(none.find("text=\"No help file: neither " + (pvs() / "curvidex.hlp").string() + " nor " +
+                      (pvs() / "docs" / "curvidex.htm").string() + " exists !\""),
+            std::string::npos)
+      << none;
+  EXPECT_NE(none.find("text=\" No pattern loaded: open the pattern of the polymer first !\""), std::string::npos) << none;
+
+  fs::create_directories(pvs() / "docs");
+  korv::test::write_file((pvs() / "docs" / "curvidex.htm").string(), "<html><body><h1>help</h1></body></html>\n");
+  ASSERT_EQ(curvidex(std::string("menu 1126\n") + quit), 0) << read(dir.path / "out.txt");
+  const std::string shown = log();
+  EXPECT_NE(shown.find(" page \"" + (pvs() / "docs" / "curvidex.htm").string() + "\""), std::string::npos) << shown;
+  EXPECT_EQ(shown.find("No help file"), std::string::npos) << shown;
+}
+
 TEST_F(CurvidexRuns, DistanceButtonsLogTheirLineAndNeedADistancePlot) {
   korv::test::write_file((pvs() / "curvidex.set").string(), "[OPTIONS]\nwrite_log_file=y\n");
   ASSERT_EQ(curvidex(std::string("menu 2018\nanswer ok\nmenu 2019\nanswer ok\n") + quit), 0)
