@@ -979,6 +979,7 @@ void display_file_name(curvidex_params& p, const Plot_Settings_Type& s, const Pl
       gui::portion_pen(f.colour, line_style(f.style), 1);
       gui::portion_line(c.window, x - 0.01f, y + 0.01f, x + 0.01f, y + 0.01f);
     }
+    if (f.style == 4) gui::portion_line(c.window, x, y + 0.002f, x, y + 0.018f);  // a tick, as drawn
   }
   gui::portion_font(0);
 }
