@@ -9,6 +9,7 @@
 #include "korv_file_names.h"
 #include "korv_gui.h"
 #include "korv_messages.h"
+#include "refine_data_file_kinds.h"
 #include "tpv_files.h"
 #include "tpv_settings.h"
 
@@ -156,7 +157,7 @@ void Run_Refinement_Program() {
     std::string data;
     if (!have_data && !Job_Needs_No_Data_File(code + ".pcr")) {
       gui::FileRequest req;
-      req.filter = "Data files|*.dat; *.xys; *.uxd; *.int; *.acq; *.udf; *.csv; *.xrdml|";
+      req.filter = "Data files|" + refine::Data_File_Patterns() + "|All Files|*.*|";
       req.title = "Select data file";
       req.flags = gui::file_must_exist | gui::file_append_ext;
       req.start_name = State.Data_File;

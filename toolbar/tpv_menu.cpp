@@ -158,8 +158,13 @@ void Toolbar_Menu_Dispatch(int command) {
       else Run_Densiview_On_Results(Result_Mode::Explicit);
       return;
     case 40108:
-      korv::Info_Message(
-          "Sorry, this version of Curvidex does not work with Linux/MacOS!\r\nPlease use Curvidex 2006 instead.");
+      if (Find_Program(Program{"curvidex", Program_Form::Windowed, false, ""}).empty()) {
+        korv::Info_Message(
+            "Sorry, this version of Curvidex does not work with Linux/MacOS!\r\nPlease use Curvidex 2006 instead.");
+        return;
+      }
+      if (code().empty()) Run_Suite_Program("curvidex", Program_Form::Windowed, 0);
+      else Run_Curvidex_On_Results(Result_Mode::Explicit);
       return;
     case 40107:
       if (code().empty()) Run_Suite_Program("lattiview", Program_Form::Windowed, 0);

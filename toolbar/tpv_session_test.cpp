@@ -6,12 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <thread>
 
 #include "tpv_files.h"
+#include "tpv_menu.h"
 #include "tpv_test_session.h"
 
 namespace tpv {
@@ -79,6 +82,96 @@ TEST(ToolbarSession, TheBuildLinksItsDeliverablesIntoTheSuiteDirectory) {
     EXPECT_TRUE(std::filesystem::is_symlink(link)) << link;
   }
   EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(KORV_SUITE_DIR) / "tpv"));
+}
+
+// The program's deliverable name behind each command of the Programs menu.
+std::string session_test_program_of(int command) {
+  for (const Program_Command& p : Program_Commands())
+    if (p.command == command) return p.program;
+  switch (command) {
+    case 40104: return Settings.Refinement_Program;
+    case 40105: return "densiview";
+    case 40107: return "lattiview";
+    case 40108: return "curvidex";
+    default: return "";
+  }
+}
+
+void session_test_commands(const korv::gui::MenuItem& item, std::vector<int>& out) {
+  if (item.items.empty()) {
+    if (item.command != 0 && item.enabled) out.push_back(item.command);
+    return;
+  }
+  for (const korv::gui::MenuItem& i : item.items) session_test_commands(i, out);
+}
+
+// Every enabled item of the Programs menu, without a working file, on the
+// programs this build made: each one built is started from the suite
+// directory by its path; each one not built gives its box and no start.
+TEST(ToolbarSession, TheProgramsMenuStartsEveryBuiltProgramFromTheSuiteDirectory) {
+  Toolbar_Scratch s;
+  korv::os::set_environment("PRAVELIN", KORV_SUITE_DIR);
+  korv::gui::ResourceSet set;
+  std::string error;
+  ASSERT_TRUE(korv::gui::resource_load(TPV_RESOURCES, set, error)) << error;
+  std::vector<int> commands;
+  for (const korv::gui::MenuItem& top : set.menus.at(30001))
+    if (top.text == "Programs") session_test_commands(top, commands);
+  ASSERT_GE(commands.size(), 20u);
+
+  Read_Toolbar_Settings();
+  const std::string suite = with_separator(KORV_SUITE_DIR);
+  auto is_built = [&](const std::string& name) { return ::access((suite + name).c_str(), X_OK) == 0; };
+  std::vector<std::string> names;
+  std::string script;
+  for (int c : commands) {
+    names.push_back(session_test_program_of(c));
+    ASSERT_FALSE(names.back().empty()) << c;
+    script += "menu " + std::to_string(c) + "\n";
+    if (!is_built(names.back())) script += "answer ok\n";  // its box
+  }
+  script += "menu 40009\n";
+  const std::string log = s.run(script, {});
+
+  size_t next = 0;
+  int built = 0;
+  for (size_t i = 0; i < commands.size(); ++i) {
+    const int c = commands[i];
+    const std::string& name = names[i];
+    const std::string path = suite + name;
+    if (!is_built(name)) {
+      if (c == 40108)
+        EXPECT_NE(log.find("Sorry, this version of Curvidex"), std::string::npos) << log;
+      else
+        EXPECT_NE(log.find("Program " + name + " not found."), std::string::npos) << name << "\n" << log;
+      continue;
+    }
+    ++built;
+    ASSERT_LT(next, s.starts.size()) << name;
+    const std::vector<std::string>& args = s.starts[next++].args;
+    EXPECT_NE(std::find(args.begin(), args.end(), path), args.end()) << c << ": " << test::joined(args);
+  }
+  EXPECT_EQ(next, s.starts.size());
+  // The classic plotter is built before these tests, so it is among them.
+  EXPECT_TRUE(is_built("curvidex"));
+  EXPECT_GE(built, 1) << log;
+  EXPECT_EQ(log.find("does not work with Linux"), std::string::npos) << log;
+}
+
+// Pravelin on a job with no data file of its own asks for one with every
+// extension the refinement program reads.
+TEST(ToolbarSession, ThePravelinDataDialogOffersEveryDataExtension) {
+  Toolbar_Scratch s;
+  s.on_path("wpv2k");
+  s.write("x.pcr", "COMM x\n");
+  const std::string log = s.run("menu 40104\nanswer cancel\nmenu 40009\n", {"x.pcr"});
+  const size_t at = log.find("title=\"Select data file\" filter=\"");
+  ASSERT_NE(at, std::string::npos) << log;
+  const std::string filter = log.substr(at, log.find('\n', at) - at);
+  for (const char* ext : {".dat", ".uxd", ".acq", ".csv", ".udf", ".jcp", ".xrdml", ".xy;", ".gsas", ".int", ".xys"})
+    EXPECT_NE(filter.find(std::string("*") + ext), std::string::npos) << ext << " in " << filter;
+  EXPECT_NE(filter.find("All Files|*.*|"), std::string::npos) << filter;
+  EXPECT_TRUE(s.starts.empty());
 }
 
 }  // namespace tpv_session_test

@@ -1,5 +1,6 @@
 #include "curvidex_search_dialogs.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -83,18 +84,18 @@ void dialog_box_peak_thresholds(curvidex_params& p, Plot_Settings_Type& s) {
     // The help text's section on the search, once, at the first opening.
     if (s.help_file) curvidex_ins_text(p, "4.1 Automatic peak search", "4.4 Select background");
     d.peak_texts = {field_text(s.peak_threshold), field_text(s.shoulder_threshold), field_text(s.background_threshold),
-                    field_text(3.0f)};
+                    field_text(3.0f), field_text(d.satellite_sigmas)};
     d.peak_doublet = d.doublet_mode >= 1 && d.doublet_mode <= 5 ? d.doublet_mode : 1;
     d.smoothing_iterations = 3;
   }
   if (!gui::dialog_load(peak_thresholds_dialog_id)) return;
-  const std::vector<int> items = {2, 4, 6, 13};
+  const std::vector<int> items = {2, 4, 6, 13, 19};
   put_texts(items, d.peak_texts);
   gui::dialog_put_option(7, d.peak_doublet);
   gui::dialog_put_check_box(14, d.peak_noisy);
   gui::dialog_put_check_box(15, d.peak_bragg);
   const int button = gui::dialog_show();
-  const std::vector<std::string> t = read_texts(items, {"0.02", "2.", "0.05", nullptr});
+  const std::vector<std::string> t = read_texts(items, {"0.02", "2.", "0.05", nullptr, "3."});
   int doublet = 1, noisy = 0, bragg = 0;
   gui::dialog_get_option(7, doublet);
   gui::dialog_get_check_box(14, noisy);
@@ -104,11 +105,12 @@ void dialog_box_peak_thresholds(curvidex_params& p, Plot_Settings_Type& s) {
   d.peak_texts = t;
   d.peak_doublet = doublet >= 1 && doublet <= 5 ? doublet : 1;
   d.peak_noisy = noisy, d.peak_bragg = bragg;
-  float peak = 0.0f, shoulder = 0.0f, background = 0.0f;
+  float peak = 0.0f, shoulder = 0.0f, background = 0.0f, sigmas = 0.0f;
   int passes = 0;
   if (!read_field_real(t[0], peak) || !read_field_real(t[1], shoulder) || !read_field_real(t[2], background) ||
-      !read_field_integer(t[3], passes))
+      !read_field_integer(t[3], passes) || !read_field_real(t[4], sigmas))
     return;
+  d.satellite_sigmas = std::max(0.0f, sigmas);
   if (noisy) {
     if (peak < 0.05f) peak = 0.05f;
     if (shoulder < 5.0f) shoulder = 10.0f;

@@ -829,6 +829,24 @@ void display_legendes(curvidex_params& p, const Plot_Settings_Type& s, const Plo
     float x = s.x_legend_position.x;
     const float y = s.x_legend_position.y;
     const int colour = s.x_legend_colour;
+    // At its standard place the legend is centred under the frame (its
+    // pieces measured first); a place the user chose is kept.
+    if (x == Plot_Settings_Type{}.x_legend_position.x && y == Plot_Settings_Type{}.x_legend_position.y) {
+      auto width = [&c](int f, const std::string& t) {
+        gui::portion_font(f);
+        return gui::portion_text_extent(c.window, screen_text(t)).x;
+      };
+      float w = 0.0f;
+      if (starts(g.legend_2theta))
+        w = width(greek, "2q (\xB0)");
+      else if (starts(g.legend_tof))
+        w = width(font, "t.o.f. (") + width(greek, "m ") + width(font, "sec.)");
+      else if (starts(g.legend_stl))
+        w = width(font, "sin") + width(greek, "q ") + width(font, "/") + width(greek, "l") + width(font, " (\xC5-1)");
+      else
+        w = width(font, xt);
+      x = 0.5f * (p.plot.frame_left + p.plot.frame_right - w);
+    }
     if (starts(g.legend_2theta)) {
       text_piece(c, greek, x, y, "2q (\xB0)", colour);
     } else if (starts(g.legend_tof)) {
@@ -852,15 +870,51 @@ void display_legendes(curvidex_params& p, const Plot_Settings_Type& s, const Plo
   std::string tt = right_trimmed(g.main_title);
   if (!tt.empty()) {
     const int font = plot_font(p, s.main_title_font, s.main_legend_position.rotation);
-    float x = s.main_legend_position.x;
-    if (x < 0.0f) {
-      // Centred; a title wider than the window is cut at its width (a
-      // refinement profile's first line carries its cell and group too).
-      gui::portion_font(font);
-      tt = cut_to_width(c, tt, 0.98f);
-      x = 0.5f * (1.0f - gui::portion_text_extent(c.window, screen_text(tt)).x);
+    gui::portion_font(font);
+    // A refinement profile's first line carries its cell (and group): the
+    // runs of blanks between its numbers are closed up, and a title still
+    // too wide puts the cell on a line of its own below, so that all six
+    // numbers show; the group follows them when there is room.
+    std::vector<std::string> lines{tt};
+    if (const size_t cell = tt.find("CELL:"); cell != std::string::npos) {
+      auto closed_up = [](const std::string& t) {
+        std::string o;
+        for (char ch : t)
+          if (ch != ' ' || (!o.empty() && o.back() != ' ')) o += ch;
+        return right_trimmed(o);
+      };
+      const size_t group = tt.find("SPGR:", cell);
+      const std::string head = right_trimmed(tt.substr(0, cell));
+      const std::string numbers = "CELL: " + closed_up(tt.substr(cell + 5, group == std::string::npos ? std::string::npos : group - cell - 5));
+      const std::string spgr = group == std::string::npos ? std::string() : "SPGR: " + closed_up(tt.substr(group + 5));
+      const float room = s.main_legend_position.x < 0.0f ? 0.98f : 0.995f - s.main_legend_position.x;
+      auto fits = [&c, room](const std::string& t) { return gui::portion_text_extent(c.window, screen_text(t)).x <= room; };
+      auto joined = [](const std::string& a, const std::string& b) { return a.empty() ? b : b.empty() ? a : a + "  " + b; };
+      const std::vector<std::vector<std::string>> choices = {{joined(head, joined(numbers, spgr))},
+                                                             {joined(head, numbers)},
+                                                             {head, joined(numbers, spgr)},
+                                                             {head, numbers}};
+      lines = choices.back();
+      for (const auto& ch : choices)
+        if (std::all_of(ch.begin(), ch.end(), fits)) {
+          lines = ch;
+          break;
+        }
+      if (lines.front().empty()) lines.erase(lines.begin());
     }
-    text_piece(c, font, x, s.main_legend_position.y, tt, s.main_title_colour);
+    const float height = gui::portion_text_extent(c.window, screen_text("Xg")).y;
+    for (size_t i = 0; i < lines.size(); ++i) {
+      std::string t = lines[i];
+      float x = s.main_legend_position.x;
+      if (x < 0.0f) {
+        // Centred; a line wider than the window is cut at its width.
+        t = cut_to_width(c, t, 0.98f);
+        x = 0.5f * (1.0f - gui::portion_text_extent(c.window, screen_text(t)).x);
+      } else {
+        t = cut_to_width(c, t, 0.995f - x);
+      }
+      text_piece(c, font, x, s.main_legend_position.y + 1.1f * height * static_cast<float>(i), t, s.main_title_colour);
+    }
   }
   gui::portion_font(0);
 }
@@ -901,13 +955,18 @@ void display_file_name(curvidex_params& p, const Plot_Settings_Type& s, const Pl
   };
   // The names stay inside the frame: the column moves left as far as the
   // longest one needs (not past the frame's left side).
+  // An entry with no curve behind it (no point, or no name) is left out.
+  auto listed = [&p](int k) {
+    return p.store.trace_pattern(k) != 0 && p.store.nombre_de_points(k) > 0 &&
+           !right_trimmed(p.store.data_file_features(k).short_name).empty();
+  };
   float widest = 0.0f;
   for (int k = 1; k <= n; ++k)
-    if (p.store.trace_pattern(k) != 0) widest = std::max(widest, gui::portion_text_extent(c.window, screen_text(label(k))).x);
+    if (listed(k)) widest = std::max(widest, gui::portion_text_extent(c.window, screen_text(label(k))).x);
   const float x = std::max(std::min(fx, r.frame_right - 0.005f - widest), r.frame_left + 0.02f);
   int line = -1;
   for (int k = r.pat_first; r.pat_step > 0 ? k <= r.pat_last : k >= r.pat_last; k += r.pat_step) {
-    if (k < 1 || k > n || p.store.trace_pattern(k) == 0) continue;
+    if (k < 1 || k > n || !listed(k)) continue;
     ++line;
     const float y = fy + 0.025f * static_cast<float>(line);
     const Pattern_Features_Type f = plot_features_of(p, k);
@@ -920,6 +979,7 @@ void display_file_name(curvidex_params& p, const Plot_Settings_Type& s, const Pl
       gui::portion_pen(f.colour, line_style(f.style), 1);
       gui::portion_line(c.window, x - 0.01f, y + 0.01f, x + 0.01f, y + 0.01f);
     }
+    if (f.style == 4) gui::portion_line(c.window, x, y + 0.002f, x, y + 0.018f);  // a tick, as drawn
   }
   gui::portion_font(0);
 }

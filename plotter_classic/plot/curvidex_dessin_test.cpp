@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -594,6 +595,71 @@ TEST_F(CurvidexRedraw, TitleWiderThanTheWindowIsCutAtItsWidth) {
     EXPECT_LT(drawn.size(), title.size());
     EXPECT_GT(drawn.size(), 40u);  // cut at the width, not short of it
   }
+}
+
+// A drawn text: its anchor, its characters' recorded width and its text.
+struct Drawn_Text {
+  int x = 0, y = 0, w = 0;
+  std::string text;
+};
+std::vector<Drawn_Text> drawn_texts() {
+  std::vector<Drawn_Text> v;
+  for (const std::string& l : text_lines(gui::recording_log())) {
+    Drawn_Text d;
+    const size_t q = l.find('"'), at = l.find("size=");
+    if (q == std::string::npos || at == std::string::npos || std::sscanf(l.c_str(), "text %d,%d", &d.x, &d.y) != 2) continue;
+    d.text = l.substr(q + 1, l.find('"', q + 1) - q - 1);
+    d.w = std::stoi(l.substr(at + 5));
+    v.push_back(d);
+  }
+  return v;
+}
+
+// A refinement profile's title on 800 pixels: the title and its cell on two
+// lines, the cell's six numbers whole and inside the window (the group left
+// out, for want of room), the cell line below the title's.  The 2theta legend is centred under the frame (120 ..
+// 680: centre 400).  Legend entries of patterns with no point or no name
+// are left out.
+TEST_F(CurvidexRedraw, TitleCellAxisLegendAndEntriesWithCurves) {
+  curvidex_params p = small_state();
+  Plot_Settings_Type s;
+  put_pattern(p, 1, {0.0f, 100.0f}, {0.0f, 100.0f});
+  put_pattern(p, 2, {0.0f, 100.0f}, {10.0f, 90.0f});
+  put_pattern(p, 3, {0.0f, 100.0f}, {20.0f, 80.0f});
+  put_pattern(p, 4, {0.0f, 100.0f}, {30.0f, 70.0f});
+  p.store.data_file_features(1).short_name = "a.dat";
+  p.store.data_file_features(2).short_name = "selected_(hkl)";
+  p.store.nombre_de_points(2) = 0;  // nothing behind it
+  p.store.data_file_features(3).short_name = "";
+  p.store.data_file_features(4).short_name = "d.dat";
+  p.state.legends.x_legend = "2 Theta";
+  p.state.legends.main_title =
+      " LaMnO3 at 50 K, neutrons 1.5403 A (BT1, Cu 311): nuclear and magnetic structure    CELL:    5.73294   "
+      "7.67414   5.53569   90.0000   90.0000   90.0000   SPGR: P n m a";
+  dessin(p, s, Plot_Canvas{});
+  const std::vector<Drawn_Text> t = drawn_texts();
+  const Drawn_Text* cell = nullptr;
+  const Drawn_Text* head = nullptr;
+  const Drawn_Text* axis = nullptr;
+  std::vector<std::string> entries;
+  for (const Drawn_Text& d : t) {
+    if (d.text.find("CELL:") != std::string::npos) cell = &d;
+    if (d.text.find("LaMnO3") != std::string::npos) head = &d;
+    if (d.text == "2q (\u00b0)") axis = &d;
+    if (d.text.size() > 7 && d.text.compare(0, 5, "     ") == 0 && d.text[6] == '.') entries.push_back(d.text);
+  }
+  ASSERT_NE(cell, nullptr);
+  ASSERT_NE(head, nullptr);
+  // 54 characters of 13 pixels fit in 800; with the group they would not.
+  EXPECT_EQ(cell->text, "CELL: 5.73294 7.67414 5.53569 90.0000 90.0000 90.0000");
+  EXPECT_GE(cell->x, 0);
+  EXPECT_LE(cell->x + cell->w * static_cast<int>(cell->text.size()), 800);
+  EXPECT_GT(cell->y, head->y);
+  EXPECT_EQ(head->text.find("CELL"), std::string::npos);
+  ASSERT_NE(axis, nullptr);
+  // Six characters, "2q (" and the degree sign and ")" each one wide.
+  EXPECT_NEAR(axis->x + 0.5 * axis->w * 6, 400.0, axis->w);
+  EXPECT_EQ(entries, (std::vector<std::string>{"     1. a.dat", "     4. d.dat"}));
 }
 
 // The zero line of a profile's difference curve: at the data value

@@ -113,15 +113,15 @@ TEST_F(CurvidexMenu, TheMainMenuHoldsItsRecordsAndCodes) {
 }
 
 TEST_F(CurvidexMenu, ItemsBuiltFromTheSettings) {
-  const char* users[] = {"Fullprof-like", "gnuplot", "An overlong program label"};
+  const char* users[] = {"Cellpad-local", "graphmill", "An overlong program label"};
   for (int k = 1; k <= 3; ++k) {
     p.store.user_prog_name(k) = users[k - 1];
     p.store.user_progr_help(k) = std::string(k == 1 ? 200 : 10, 'h');
   }
-  p.store.web_site_name(2) = "Crystallography Open Database";
-  p.store.web_site_comment(2) = "COD web site";
+  p.store.web_site_name(2) = "Lattice Notes Archive";
+  p.store.web_site_comment(2) = "LNA web site";
   const gui::Menu menu = menu_definition(set, p, "wpv2k   ", true);
-  EXPECT_EQ(find(menu, 930)->text, "Fullprof-like");
+  EXPECT_EQ(find(menu, 930)->text, "Cellpad-local");
   EXPECT_EQ(find(menu, 932)->text, "An overlong prog");  // 16 characters
   for (int c = 933; c <= 941; ++c) EXPECT_EQ(find(menu, c)->text, "") << c;
   EXPECT_EQ(set.strings.at(930).size(), menu_help_length);
@@ -131,8 +131,8 @@ TEST_F(CurvidexMenu, ItemsBuiltFromTheSettings) {
     EXPECT_EQ(find(menu, c)->text, "");
     EXPECT_EQ(set.strings.at(c), "Edit");
   }
-  EXPECT_EQ(find(menu, 1135)->text, "Crystallography Open Database");
-  EXPECT_EQ(set.strings.at(1135), "Link to the COD web site");
+  EXPECT_EQ(find(menu, 1135)->text, "Lattice Notes Archive");
+  EXPECT_EQ(set.strings.at(1135), "Link to the LNA web site");
   EXPECT_EQ(set.strings.at(917), "Run wpv2k Rietveld program");
   EXPECT_TRUE(find(menu, 1125)->checked);
   EXPECT_EQ(state(1125), 8);

@@ -304,7 +304,13 @@ TEST_F(CurvidexDialogsSession, SearchThresholdsAndPageOrientation) {
   const size_t peaks = l.find("id=5551", background);
   ASSERT_NE(peaks, std::string::npos) << l;
   EXPECT_NE(l.find("peaks have been found", peaks), std::string::npos);
-  EXPECT_NE(l.find("id=5560 caption=\"      Orientation       \"", peaks), std::string::npos);
+  const size_t orientation = l.find("id=5560 caption=\"      Orientation       \"", peaks);
+  ASSERT_NE(orientation, std::string::npos) << l;
+  // The choice is in the dialog, placed inside it above its OK button.
+  const std::string shown = l.substr(orientation, l.find("<<", orientation) - orientation);
+  EXPECT_NE(shown.find("radio 1 \"\" items \"Landscape\"|\"Portrait (Half)\""), std::string::npos) << shown;
+  EXPECT_NE(shown.find(" at 10,6 100x36\n"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("button 3 \"OK\" at 40,52"), std::string::npos) << shown;
   const std::vector<std::string> eps = korv::test::read_lines(half + ".EPS");
   ASSERT_GT(eps.size(), 10u) << l;
   EXPECT_EQ(eps[13], "%%portrait orientation");

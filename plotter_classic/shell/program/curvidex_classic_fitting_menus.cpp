@@ -309,6 +309,7 @@ bool automatic_search_command(curvidex_params& p, bool background) {
   s.peak_threshold = set.peak_threshold, s.shoulder_threshold = set.shoulder_threshold;
   s.background_threshold = set.background_threshold;
   if (!background) s.doublet_search = std::clamp(p.dialogs.doublet_mode, 1, 5);
+  s.satellite_sigmas = p.dialogs.satellite_sigmas;
   s.smoothing_iterations = std::max(0, p.dialogs.smoothing_iterations);
   search_window(p);
   Peak_Search_Result r;
@@ -1606,7 +1607,12 @@ bool calculations_menu(curvidex_params& p, int code) {
       return true;
     case 627:
       program_log(p, "> Determination of the crystallinity rate of a polymer");
-      if (data && plotted == 1) crystallinity_procedure(p);
+      if (!data)
+        curvidex_box("Curvidex message:", " No pattern loaded: open the pattern of the polymer first !");
+      else if (plotted != 1)
+        curvidex_box("Curvidex message:", " The crystallinity rate is determined on one pattern: show only one !");
+      else
+        crystallinity_procedure(p);
       return true;
     case 614:
       program_log(p, "> Fit with CWL .PIK/.NEW");

@@ -615,7 +615,13 @@ bool sequential_browse(curvidex_params& p, int code) {
     if (plot_following_hkl(p, code == 2013 ? -1 : 1, seq_io(p))) program_redraw(p);
     return true;
   }
-  if ((code == 2018 || code == 2019) && k.seq_dist_plot) {
+  if (code == 2018 || code == 2019) {
+    program_log(p, code == 2018 ? "> Display previous interatomic distance" : "> Display next interatomic distance");
+    if (!k.seq_dist_plot) {
+      curvidex_box("Curvidex message:",
+                   " No interatomic distance plot is shown: open a sequential distances file (*_seq.dis) first !");
+      return true;
+    }
     if (plot_next_dist(p, code == 2018 ? -1 : 1, seq_io(p))) program_redraw(p);
     return true;
   }

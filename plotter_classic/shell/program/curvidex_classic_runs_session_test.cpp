@@ -364,6 +364,43 @@ TEST_F(CurvidexRuns, SequentialDistancesSteppedThrough) {
   expect_stepped_plots(cases);
 }
 
+// The distance buttons log their line; without a distance plot they say
+// what is missing, with one they step it (the cases above).
+// Help > Curvidex Help file names the files looked for when there is none,
+// and shows the suite's help page when it is there; the crystallinity rate
+// without a pattern says why nothing happens.
+TEST_F(CurvidexRuns, HelpFileAndCrystallinityRateSayWhatIsMissing) {
+  ASSERT_EQ(curvidex(std::string("menu 1126\nanswer ok\nmenu 627\nanswer ok\n") + quit), 0) << read(dir.path / "out.txt");
+  const std::string none = log();
+  EXPECT_NE(none.find("text=\"No help file: neither " + (pvs() / "curvidex.hlp").string() + " nor " +
+                      (pvs() / "docs" / "curvidex.htm").string() + " exists !\""),
+            std::string::npos)
+      << none;
+  EXPECT_NE(none.find("text=\" No pattern loaded: open the pattern of the polymer first !\""), std::string::npos) << none;
+
+  fs::create_directories(pvs() / "docs");
+  korv::test::write_file((pvs() / "docs" / "curvidex.htm").string(), "<html><body><h1>help</h1></body></html>\n");
+  ASSERT_EQ(curvidex(std::string("menu 1126\n") + quit), 0) << read(dir.path / "out.txt");
+  const std::string shown = log();
+  EXPECT_NE(shown.find(" page \"" + (pvs() / "docs" / "curvidex.htm").string() + "\""), std::string::npos) << shown;
+  EXPECT_EQ(shown.find("No help file"), std::string::npos) << shown;
+}
+
+TEST_F(CurvidexRuns, DistanceButtonsLogTheirLineAndNeedADistancePlot) {
+  korv::test::write_file((pvs() / "curvidex.set").string(), "[OPTIONS]\nwrite_log_file=y\n");
+  ASSERT_EQ(curvidex(std::string("menu 2018\nanswer ok\nmenu 2019\nanswer ok\n") + quit), 0)
+      << read(dir.path / "out.txt");
+  const std::string l = log(), logged = read(pvs() / "curvidex.log");
+  EXPECT_EQ(l.find("Command not yet implemented"), std::string::npos) << l;
+  const size_t previous = logged.find("> Display previous interatomic distance\n");
+  ASSERT_NE(previous, std::string::npos) << logged;
+  EXPECT_NE(logged.find("> Display next interatomic distance\n", previous), std::string::npos) << logged;
+  const std::string missing = "No interatomic distance plot is shown: open a sequential distances file (*_seq.dis) first !";
+  const size_t first_box = l.find(missing);
+  ASSERT_NE(first_box, std::string::npos) << l;
+  EXPECT_NE(l.find(missing, first_box + 1), std::string::npos) << l;
+}
+
 // The microstructure lists of a sequential refinement (three data files,
 // three reflections each in the refinement program's columns, the third
 // file listing them in another order): "Plot microstructural parameters"

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -67,6 +68,40 @@ constexpr const char* quit = "menu 16385\nanswer yes\n";
 // 700 high on the background 100) and background.xy (points of the flat
 // background, at most sqrt(1501) = 38 of them, ascending) into the folder
 // the program runs in, and logs its line.
+// The peaks found are drawn as ticks: one vertical line a peak, from the
+// frame's foot up to the peak's top (the higher line's tick the longer), and
+// no curve joins them.
+TEST_F(CurvidexSearches, PeakSearchDrawsATickAtEachPeak) {
+  ASSERT_EQ(curvidex(std::string(peaks) + quit, "si.xy 1"), 0) << out();
+  const std::string l = log();
+  const size_t found = l.find("peaks have been found");
+  ASSERT_NE(found, std::string::npos) << l;
+  // The redraw after the search, up to the legend of the list curve.
+  const size_t legend = l.find("\"     2. peaks.aps\"", found);
+  ASSERT_NE(legend, std::string::npos) << l;
+  const std::vector<std::string> drawn = korv::test::split_lines(l.substr(found, legend - found));
+  struct Tick {
+    int x, foot, top;
+  };
+  std::vector<Tick> ticks;
+  int curves = 0;
+  for (const std::string& d : drawn) {
+    int x1 = 0, y1 = 0, x2 = 0, y2 = 0, colour = 0;
+    if (std::sscanf(d.c_str(), "draw window 0 line %d,%d %d,%d colour=%d", &x1, &y1, &x2, &y2, &colour) != 5) {
+      if (d.find("draw window 0 polyline") == 0) ++curves;
+      continue;
+    }
+    if (colour == 32768) ticks.push_back({x1, y1, y2});
+    EXPECT_FALSE(colour == 32768 && x1 != x2) << d;
+  }
+  EXPECT_EQ(curves, 1) << "only the pattern is a curve";
+  ASSERT_EQ(ticks.size(), 2u) << l.substr(found, legend - found);
+  for (const Tick& t : ticks) EXPECT_GT(t.foot, t.top);
+  EXPECT_LT(ticks[0].x, ticks[1].x);
+  // Heights 1100 and 700 above the axis: the first tick is the longer.
+  EXPECT_GT(ticks[0].foot - ticks[0].top, ticks[1].foot - ticks[1].top);
+  EXPECT_EQ(ticks[0].foot, ticks[1].foot);
+}
 TEST_F(CurvidexSearches, PeakSearchWritesItsFiles) {
   ASSERT_EQ(curvidex(std::string(peaks) + quit, "si.xy 1"), 0) << out();
   EXPECT_NE(log().find("text=\"  2 peaks have been found\""), std::string::npos) << log();

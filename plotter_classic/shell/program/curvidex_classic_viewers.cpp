@@ -218,14 +218,18 @@ void launch_browser(curvidex_params& p, const Plot_Settings_Type& s, const std::
 }
 
 void curvidex_hlp(curvidex_params& p) {
+  // The program's own help file, else the suite's help page; a box names
+  // both when neither is there.
   const std::string dir(trim(p.state.dirs.program_dir));
-  const std::string path = dir.empty() ? std::string("curvidex.hlp") : dir + "/curvidex.hlp";
+  const std::string base = dir.empty() ? std::string() : dir + "/";
+  const std::string hlp = base + "curvidex.hlp", page = base + "docs/curvidex.htm";
   std::error_code ec;
-  if (!fs::exists(path, ec)) {
-    curvidex_box("Curvidex message:", path + " doesn't exist !");
-    return;
-  }
-  gui::help_show(path);
+  for (const std::string& path : {hlp, page})
+    if (fs::is_regular_file(path, ec)) {
+      gui::help_show(path);
+      return;
+    }
+  curvidex_box("Curvidex message:", "No help file: neither " + hlp + " nor " + page + " exists !");
 }
 
 bool viewers_menu(curvidex_params& p, const Plot_Settings_Type& s, int code) {
