@@ -1376,40 +1376,9 @@ QImage* image_of(const DrawTarget& t, Canvas** canvas) {
   return im;
 }
 
-// Fonts 101-104: Liberation Mono, Sans, Serif; Symbol on DejaVu Sans with
-// Latin letters given as Greek ones (text_string).
-QFont text_font(const DrawOp& op) {
-  QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
-  switch (op.font) {
-    case font_courier: font = QFont("Liberation Mono"); break;
-    case font_helvetica: font = QFont("Liberation Sans"); break;
-    case font_times: font = QFont("Liberation Serif"); break;
-    case font_symbol: font = QFont("DejaVu Sans"); break;
-    default: break;
-  }
-  font.setPixelSize(std::max(1, static_cast<int>(std::lround(op.text_height))));
-  font.setBold((op.text_style & text_bold) != 0);
-  font.setItalic((op.text_style & text_italic) != 0);
-  font.setUnderline((op.text_style & text_underline) != 0);
-  if (op.font != 0 && op.text_width > 0) {  // width as its own fraction
-    const double natural = QFontMetricsF(font).averageCharWidth();
-    if (natural > 0) font.setStretch(std::clamp(static_cast<int>(std::lround(100.0 * op.text_width / natural)), 1, 4000));
-  }
-  return font;
-}
-
-QString text_string(const DrawOp& op) {
-  if (op.font != font_symbol) return QString::fromUtf8(op.text.data(), static_cast<qsizetype>(op.text.size()));
-  std::string s;
-  for (char c : op.text) {
-    const std::string_view g = symbol_glyph(c);
-    if (g.empty())
-      s += c;
-    else
-      s += g;
-  }
-  return QString::fromStdString(s);
-}
+// The windows' text: the faces of the drawing fonts, font 0 the system's.
+QFont text_font(const DrawOp& op) { return qt_detail::text_font(op, QFontDatabase::systemFont(QFontDatabase::GeneralFont)); }
+using qt_detail::text_string;
 
 void on_draw(const DrawTarget& t, const DrawOp& op) {
   Canvas* canvas = nullptr;

@@ -16,30 +16,39 @@
 namespace korv::gui {
 namespace {
 
-// The windows' faces: Liberation Mono, Sans, Serif, and DejaVu Sans for
-// the symbol font's Greek.
+// A hardcopy's text: the windows' faces (font 0 as Liberation Sans),
+// unsmoothed.
 QFont hardcopy_font(const DrawOp& op) {
-  QFont font;
+  QFont font = qt_detail::text_font(op, QFont("Liberation Sans"));
+  font.setStyleStrategy(QFont::NoAntialias);
+  return font;
+}
+
+}  // namespace
+
+namespace qt_detail {
+
+QFont text_font(const DrawOp& op, const QFont& fallback) {
+  QFont font = fallback;
   switch (op.font) {
     case font_courier: font = QFont("Liberation Mono"); break;
     case font_helvetica: font = QFont("Liberation Sans"); break;
     case font_times: font = QFont("Liberation Serif"); break;
     case font_symbol: font = QFont("DejaVu Sans"); break;
-    default: font = QFont("Liberation Sans"); break;
+    default: break;
   }
   font.setPixelSize(std::max(1, static_cast<int>(std::lround(op.text_height))));
   font.setBold((op.text_style & text_bold) != 0);
   font.setItalic((op.text_style & text_italic) != 0);
   font.setUnderline((op.text_style & text_underline) != 0);
-  if (op.font != 0 && op.text_width > 0) {
+  if (op.font != 0 && op.text_width > 0) {  // width as its own fraction
     const double natural = QFontMetricsF(font).averageCharWidth();
     if (natural > 0) font.setStretch(std::clamp(static_cast<int>(std::lround(100.0 * op.text_width / natural)), 1, 4000));
   }
-  font.setStyleStrategy(QFont::NoAntialias);
   return font;
 }
 
-QString hardcopy_string(const DrawOp& op) {
+QString text_string(const DrawOp& op) {
   if (op.font != font_symbol) return QString::fromUtf8(op.text.data(), static_cast<qsizetype>(op.text.size()));
   std::string s;
   for (char c : op.text) {
@@ -52,13 +61,13 @@ QString hardcopy_string(const DrawOp& op) {
   return QString::fromStdString(s);
 }
 
-}  // namespace
+}  // namespace qt_detail
 
 bool qt_raster_text(Image& im, const DrawOp& op, int background) {
   if (!QGuiApplication::instance() || op.count < 1 || im.width < 1 || im.height < 1) return false;
   if (op.text.empty()) return true;
   const QFont font = hardcopy_font(op);
-  const QString text = hardcopy_string(op);
+  const QString text = qt_detail::text_string(op);
   const QFontMetrics fm(font);
   const int w = fm.horizontalAdvance(text);
   const int shift = op.justify == TextJustify::Centre ? -w / 2 : op.justify == TextJustify::Right ? -w : 0;
