@@ -85,6 +85,8 @@ TEST(GroupcalcSession, ExitEndsTheProgramAndSettingsAreNamed) {
       << s.read(s.dir.path / "out.txt");
   const std::string log = s.log();
   EXPECT_EQ(log.find("(refused"), std::string::npos) << log;
+  // the report takes the free height of the window
+  EXPECT_NE(log.find("text 1036 \"\" = \"\" fill read-only"), std::string::npos) << log;
   const std::size_t exit = log.find("<< button 1007");
   ASSERT_NE(exit, std::string::npos) << log;
   EXPECT_EQ(log.find("<< set 1008 P 1", exit), std::string::npos) << log;
