@@ -317,6 +317,7 @@ void dump_controls(const DialogRecord& d, const std::string& indent, int depth) 
     if (c.width > 0)
       line += " at " + std::to_string(c.x) + "," + std::to_string(c.y) + " " + std::to_string(c.width) + "x" +
               std::to_string(c.height);
+    if (c.fill) line += " fill";
     line += state_words(c);
     out(line);
     if (c.kind == ControlKind::TreeView)

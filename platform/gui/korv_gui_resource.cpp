@@ -281,6 +281,9 @@ struct Reader {
         } else {
           k.value = take_string(c, "a value in double quotes");
         }
+      } else if (w == "fill") {
+        if (k.kind != ControlKind::TextBox) refuse();
+        k.fill = true;
       } else if (w == "notify") {
         if (!has_items(k.kind)) refuse();
         k.notify = true;

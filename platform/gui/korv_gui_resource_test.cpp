@@ -30,7 +30,7 @@ dialog 181 "Files"
   radio 1015 "Mode" items "Rietveld" "Profile" "Integrated" value 2
   combo 1016 items "X-ray" "Neutron"
   list 1017 items "a" "b" disabled
-  text 1018 read-only
+  text 1018 read-only fill
   row
   button 1 "OK"
   button 2 "Cancel"
@@ -137,6 +137,8 @@ TEST(GuiResourceLoad, FileOfEveryKindGivesItsRecords) {
   EXPECT_EQ(d.controls[7].option, 1);  // a list with items starts on the first
   EXPECT_FALSE(d.controls[8].enabled);
   EXPECT_TRUE(d.controls[9].read_only);
+  EXPECT_TRUE(d.controls[9].fill);
+  EXPECT_FALSE(d.controls[8].fill);
   // A row: the first button starts it, the others stand beside it.
   EXPECT_FALSE(d.controls[10].same_row);
   EXPECT_TRUE(d.controls[11].same_row);
@@ -234,6 +236,7 @@ const BadFile bad_files[] = {
     {"dialog 5\n  real 10 format \"f8.3\"\nend\n", 2, 18, "expected an edit descriptor such as \"(f8.3)\""},
     {"dialog 5\n  real 10 format \"(q8)\"\nend\n", 2, 18, "expected an edit descriptor such as \"(f8.3)\""},
     {"dialog 5\n  label 10 range 0 1\nend\n", 2, 12, "expected an option this control takes, not \"range\""},
+    {"dialog 5\n  edit 10 fill\nend\n", 2, 11, "expected an option this control takes, not \"fill\""},
     {"dialog 5\n  edit 10 in 3\nend\n", 2, 14, "expected the number of a group box above"},
     {"dialog 5\n  combo 10 items\nend\n", 2, 18, "expected an item in double quotes"},
     {"dialog 5\n  edit 10 at 1 2 0 4\nend\n", 2, 11, "expected a positive width and height"},

@@ -57,6 +57,7 @@ struct Report {
 
 bool System_Range(char system, int& first, int& last, std::string& name) {
   switch (system) {
+    case 'A': first = 1, last = 14, name = "Triclinic"; break;
     case 'M': first = 15, last = 162, name = "Monoclinic"; break;
     case 'O': first = 163, last = 409, name = "Orthorhombic"; break;
     case 'T': first = 410, last = 494, name = "Tetragonal"; break;
@@ -176,13 +177,15 @@ Extinction_Result Test_Space_Groups(Extinction_Settings& s,
       out << "    " << io::fmt("(3i4,2f12.4,i4)", x.h(1), x.h(2), x.h(3), x.intensity, x.sigma, x.good) << '\n';
   }
 
-  // 9. The settings of the system.
+  // 9. The settings of the system, every one: unique axes a, b and c and
+  // the cell choices.  A row whose Hall symbol an accepted row has (the
+  // short and the full symbol of one setting) is the same setting.
   korv::Space_Group_Type g;
   std::vector<Accepted_Setting> acc;
   for (int e = first; e <= last; ++e) {
     const korv::Spgr_Info_Type& info = korv::Spgr_Info(e);
     bool seen = false;
-    for (const Accepted_Setting& a : acc) seen = seen || korv::Spgr_Info(a.entry).N == info.N;
+    for (const Accepted_Setting& a : acc) seen = seen || trim(korv::Spgr_Info(a.entry).Hall) == trim(info.Hall);
     if (seen) continue;
     if (info.HM[0] != 'P' && !s.centred) continue;
     korv::Symm_Error_Flag = false;

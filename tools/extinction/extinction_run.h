@@ -18,7 +18,7 @@ struct Accepted_Setting {
   int positions = 0;
 };
 
-// The table rows of a crystal system (M 15..162, O 163..409, T 410..494,
+// The table rows of a crystal system (A triclinic 1..14, M 15..162, O 163..409, T 410..494,
 // R 495..526, H 527..553, C 554..612) and its name; false for another letter.
 bool System_Range(char system, int& first, int& last, std::string& name);
 

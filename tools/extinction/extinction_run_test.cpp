@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -94,12 +95,14 @@ TEST(ExtinspectSettings, CifLookups) {
 
 TEST(ExtinspectRun, RangesOfTheCrystalSystems) {
   In_Scratch s;
+  int first_unused = 0, last_unused = 0;
+  std::string name_unused;
   struct Sys {
     char letter;
     int settings, first_number, last_number;
   };
   // International Tables A: the numbers of each crystal family.
-  for (const Sys& y : std::vector<Sys>{{'M', 148, 3, 15}, {'O', 247, 16, 74}, {'T', 85, 75, 142},
+  for (const Sys& y : std::vector<Sys>{{'A', 14, 1, 2}, {'M', 148, 3, 15}, {'O', 247, 16, 74}, {'T', 85, 75, 142},
                                        {'R', 32, 143, 167}, {'H', 27, 168, 194}, {'C', 59, 195, 230}}) {
     int first = 0, last = 0;
     std::string name;
@@ -111,7 +114,8 @@ TEST(ExtinspectRun, RangesOfTheCrystalSystems) {
       EXPECT_EQ(korv::Spgr_Info(first - 1).N, y.first_number - 1) << y.letter;
     }
   }
-  EXPECT_EQ(korv::Spgr_Info(14).N, 2);  // the triclinic settings are not tested
+  EXPECT_EQ(korv::Spgr_Info(14).N, 2);  // the last triclinic row
+  EXPECT_FALSE(System_Range('X', first_unused, last_unused, name_unused));
 }
 
 // hkl_absenti over every tabulated setting against cctbx's systematic
@@ -191,11 +195,30 @@ TEST(ExtinspectRun, SingleCrystalDataOfP21c) {
     screw += e.h(1) == 0 && e.h(3) == 0 && e.h(2) % 2 != 0;
   }
   EXPECT_EQ(forbidden, glide + screw);
+  // The settings with unique axis b (cell choice 1: the data's setting).
+  std::vector<int> b_numbers;
   for (const Accepted_Setting& a : r.groups) {
-    const int n = korv::Spgr_Info(a.entry).N;
+    const korv::Spgr_Info_Type& info = korv::Spgr_Info(a.entry);
+    const int n = info.N;
+    if (info.Setting_Code[0] != 'b' || (info.Setting_Code[1] != ' ' && info.Setting_Code[1] != '1')) continue;
+    b_numbers.push_back(n);
     EXPECT_EQ(a.absences, n == 14 ? forbidden : (n == 7 || n == 13) ? glide : (n == 4 || n == 11) ? screw : 0) << n;
   }
-  EXPECT_EQ(r.groups.size(), 8u);  // 3, 4, 6, 7, 10, 11, 13, 14
+  std::sort(b_numbers.begin(), b_numbers.end());
+  b_numbers.erase(std::unique(b_numbers.begin(), b_numbers.end()), b_numbers.end());
+  EXPECT_EQ(b_numbers, (std::vector<int>{3, 4, 6, 7, 10, 11, 13, 14}));
+  // A setting is listed once: the short symbol P 21/C shares the Hall
+  // symbol of P 1 21/C 1.
+  for (size_t i = 0; i < r.groups.size(); ++i)
+    for (size_t j = 0; j < i; ++j)
+      EXPECT_NE(korv::trimmed(korv::Spgr_Info(r.groups[i].entry).Hall),
+                korv::trimmed(korv::Spgr_Info(r.groups[j].entry).Hall));
+  // Settings of the other axes are tested too: the 0k0 with k odd are 00l
+  // with l odd of P 1 1 21 nowhere in this list (h = k = 0 has l odd only
+  // in h0l, absent by the c glide), so P 1 1 21 survives and explains them.
+  bool c_screw = false;
+  for (const Accepted_Setting& a : r.groups) c_screw = c_screw || korv::trimmed(korv::Spgr_Info(a.entry).HM) == "P 1 1 21";
+  EXPECT_TRUE(c_screw);
   const std::string spg = korv::test::read_file(s.path("p21c.spg"));
   // Its line: the number in 10 columns, the symbol from column 30 (first
   // letter as stored, the rest lower case), the Hall symbol, the count.
@@ -353,6 +376,78 @@ TEST(ExtinspectRun, LaMnO3StructureFactorsPutPnmaFirst) {
   EXPECT_EQ(korv::trimmed(korv::Spgr_Info(r.groups[0].entry).HM), "P N M A");
   if (const char* keep = std::getenv("EXTINSPECT_KEEP_HKL"))
     fs::copy_file(s.path("lamno3.hkl"), keep, fs::copy_options::overwrite_existing);
+}
+
+// The example's LaMnO3 data (P n m a, a 5.73, b 7.67, c 5.54) tested as
+// monoclinic: P n m a has the n glide normal to a (0kl: k + l = 2n) and the
+// 2_1 along a (h00: h = 2n), which P 21/n 1 1 (Hall -P 2xn) has alone among
+// the settings of number 14; it is listed beside the unique-axis-b and -c
+// settings, with the same absences as the best of them.
+TEST(ExtinspectRun, MonoclinicSettingsOfEveryUniqueAxis) {
+  In_Scratch s;
+  fs::copy_file(fs::path(EXTINSPECT_EXAMPLES) / "lamno3.hkl", s.dir.path / "lamno3.hkl");
+  Extinction_Settings x;
+  x.working_directory = s.dir.path.string();
+  x.code = "lamno3";
+  x.reflection_file = "lamno3.hkl";
+  x.system = 'M';
+  const Extinction_Result r = Test_Space_Groups(x, [](const std::string&, bool) {});
+  ASSERT_TRUE(r.ok) << r.message;
+  EXPECT_EQ(r.tested, 148);
+  std::vector<char> axes;
+  int a2 = -1;
+  for (const Accepted_Setting& a : r.groups) {
+    const korv::Spgr_Info_Type& info = korv::Spgr_Info(a.entry);
+    axes.push_back(info.Setting_Code[0]);
+    if (korv::trimmed(info.HM) == "P 21/N 1 1") {
+      EXPECT_EQ(korv::trimmed(info.Hall), "-P 2xn");
+      EXPECT_EQ(info.N, 14);
+      a2 = a.absences;
+    }
+  }
+  for (char axis : {'a', 'b', 'c'}) EXPECT_NE(std::find(axes.begin(), axes.end(), axis), axes.end()) << axis;
+  ASSERT_GE(a2, 0) << "P 21/n 1 1 not listed";
+  // the explained absences counted by hand from the file: 0kl with k + l
+  // odd or h00 with h odd, weak (I below 3 sigma or 3 % of the strongest)
+  int by_hand = 0;
+  for (const Ext_Reflection& e : r.reflections) {
+    const bool forbidden = (e.h(1) == 0 && (e.h(2) + e.h(3)) % 2 != 0) ||
+                           (e.h(2) == 0 && e.h(3) == 0 && e.h(1) % 2 != 0);
+    by_hand += forbidden && (e.intensity <= x.nsig * e.sigma || e.intensity < r.imin);
+  }
+  EXPECT_EQ(a2, by_hand);
+  EXPECT_EQ(a2, r.groups.front().absences);
+  // the file's table: a 3-column count, the symbol from column 30
+  const std::string spg = korv::test::read_file(s.path("lamno3.spg"));
+  EXPECT_NE(spg.find("P 21/n 1 1            -P 2xn"), std::string::npos) << spg;
+}
+
+// The triclinic system tests P 1 and P -1 (and their centred settings).
+TEST(ExtinspectRun, TriclinicIsASystemToo) {
+  In_Scratch s;
+  fs::copy_file(fs::path(EXTINSPECT_EXAMPLES) / "lamno3.hkl", s.dir.path / "lamno3.hkl");
+  Extinction_Settings x;
+  x.working_directory = s.dir.path.string();
+  x.code = "lamno3";
+  x.reflection_file = "lamno3.hkl";
+  x.system = 'A';
+  const Extinction_Result r = Test_Space_Groups(x, [](const std::string&, bool) {});
+  ASSERT_TRUE(r.ok) << r.message;
+  EXPECT_EQ(r.tested, 14);
+  std::vector<std::string> hm;
+  for (const Accepted_Setting& a : r.groups) hm.emplace_back(korv::trimmed(korv::Spgr_Info(a.entry).HM));
+  EXPECT_NE(std::find(hm.begin(), hm.end(), "P 1"), hm.end());
+  EXPECT_NE(std::find(hm.begin(), hm.end(), "P -1"), hm.end());
+  // a control file names it by A or by the word
+  for (const char* word : {"A", "Triclinic"}) {
+    korv::test::write_file(s.path("t.klf"), std::string("SYST ") + word + "\nFILE lamno3.hkl\n");
+    Extinction_Settings k;
+    k.working_directory = s.dir.path.string();
+    k.control_file = "t.klf";
+    std::string message;
+    ASSERT_TRUE(Read_Control_Keys(k, message)) << message;
+    EXPECT_EQ(k.system, 'A') << word;
+  }
 }
 
 }  // namespace extinction_run_test

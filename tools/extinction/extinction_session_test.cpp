@@ -63,6 +63,32 @@ TEST(ExtinspectSession, ControlFileRunAndBrowse) {
   EXPECT_NE(log.find(" Program finished OK!"), std::string::npos) << log;
 }
 
+// The system list: the six systems of the control keys and triclinic, no
+// blank entry.  Monoclinic tests the settings of every unique axis: the
+// example's n glide normal to a and 2_1 along a are P 21/n 1 1 (number 14).
+TEST(ExtinspectSession, SystemListAndMonoclinicSettingsOfAxisA) {
+  Session s;
+  ASSERT_EQ(s.run("select 1005 1\nbutton 1028\nbutton 1029\n", "lamno3.klf"), 0) << s.read("out.txt");
+  const std::string log = s.read("log.txt");
+  EXPECT_NE(log.find("items \"Monoclinic\"|\"Orthorhombic\"|\"Tetragonal\"|\"Trigonal/Rombohedral\"|\"Hexagonal\"|"
+                     "\"Cubic\"|\"Triclinic\" = 1"),
+            std::string::npos)
+      << log;
+  EXPECT_EQ(log.find("(refused"), std::string::npos) << log;
+  EXPECT_NE(log.find("Crystal System      : Monoclinic"), std::string::npos) << log;
+  EXPECT_NE(log.find("Number of Space Group tested: 148"), std::string::npos) << log;
+  const std::string spg = s.read("lamno3.spg");
+  const size_t at = spg.find("P 21/n 1 1            -P 2xn");
+  ASSERT_NE(at, std::string::npos) << spg;
+  const std::string line = spg.substr(spg.rfind('\n', at) + 1, spg.find('\n', at) - spg.rfind('\n', at) - 1);
+  EXPECT_EQ(line.substr(0, 10), "        14") << line;
+  EXPECT_EQ(line.substr(line.size() - 8), "      76") << line;
+  // triclinic, the last item
+  ASSERT_EQ(s.run("select 1005 7\nbutton 1028\nbutton 1029\n", "lamno3.klf"), 0) << s.read("out.txt");
+  EXPECT_NE(s.read("log.txt").find("Crystal System      : Triclinic"), std::string::npos) << s.read("log.txt");
+  EXPECT_NE(s.read("log.txt").find("Number of Space Group tested:  14"), std::string::npos) << s.read("log.txt");
+}
+
 TEST(ExtinspectSession, BadInputKeepsTheDialogAndABadControlFileEnds) {
   Session s;
   ASSERT_EQ(s.run("set 1020 1 2 3\nbutton 1028\nanswer ok\nset 1020 5 5 5 90 90 90\nset 1002 \"\"\nbutton 1028\n"

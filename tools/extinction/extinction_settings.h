@@ -15,7 +15,7 @@ struct Extinction_Settings {
   std::string code, title, reflection_file, control_file, working_directory;
   korv::Vec3f cell_len{}, cell_ang{};
   float lambda = 0.0f;
-  char system = 'M';    // M O T R H C
+  char system = 'M';    // A (triclinic) M O T R H C
   char centring = 'y';  // Y (y) tests centred settings too, N primitive ones only
   bool centred = true;
   float thre = 3.0f, nsig = 3.0f, angm = 40.0f, dfwh = 1.5f;

@@ -30,7 +30,8 @@ namespace os = korv::os;
 namespace io = korv::io;
 namespace fs = std::filesystem;
 
-constexpr const char* Systems = "MOTRHC";
+// The letters of the items of the system list, in its order.
+constexpr const char* Systems = "MOTRHCA";
 
 std::string trim(const std::string& s) {
   const size_t a = s.find_first_not_of(" \t\r");
@@ -47,11 +48,11 @@ std::string with_separator(std::string d) {
 }
 // The combo item of a crystal-system name's first three letters (0: none).
 int system_item(const std::string& name) {
-  const std::string n = lower(trim(name)).substr(0, 3);
-  const char* keys[6] = {"mon", "ort", "tet", "rho", "hex", "cub"};
-  for (int i = 0; i < 6; ++i)
-    if (n == keys[i]) return i + 1;
-  if (n == "tri") return 4;
+  const std::string n = lower(trim(name));
+  const char* keys[7] = {"mon", "ort", "tet", "rho", "hex", "cub", "tric"};
+  for (int i = 0; i < 7; ++i)
+    if (n.rfind(keys[i], 0) == 0) return i + 1;
+  if (n.rfind("tri", 0) == 0) return 4;
   return 0;
 }
 // The fields carry their labels: 1027 for single crystals, 1010 and 1015
@@ -145,7 +146,7 @@ bool Get_Dialog_Values() {
   s.centred = checked != 0;
   int item = 0;
   gui::dialog_get_option(1005, item);
-  s.system = item >= 1 && item <= 6 ? Systems[item - 1] : ' ';
+  s.system = item >= 1 && item <= 7 ? Systems[item - 1] : ' ';
   gui::dialog_get_string(1002, s.reflection_file);
   s.reflection_file = trim(s.reflection_file);
   if (const std::string folder(korv::folder_part(s.reflection_file)); !folder.empty()) {

@@ -75,6 +75,32 @@ TEST(GroupcalcSession, GroupsGridSettingAndViews) {
   EXPECT_NE(log.find("Direct Cell Volume =     210.0000"), std::string::npos) << log;
 }
 
+// Exit ends the program: what follows it in the script is not taken.  The
+// group in a tabulated setting shows that setting's symbols.
+TEST(GroupcalcSession, ExitEndsTheProgramAndSettingsAreNamed) {
+  Session s;
+  ASSERT_EQ(s.run("set 1008 P n m a\nbutton 1009\nset 1043 b,c,a;0,0,0\nbutton 1009\nbutton 1007\n"
+                  "set 1008 P 1\nbutton 1009\n"),
+            0)
+      << s.read(s.dir.path / "out.txt");
+  const std::string log = s.log();
+  EXPECT_EQ(log.find("(refused"), std::string::npos) << log;
+  // the report takes the free height of the window
+  EXPECT_NE(log.find("text 1036 \"\" = \"\" fill read-only"), std::string::npos) << log;
+  const std::size_t exit = log.find("<< button 1007");
+  ASSERT_NE(exit, std::string::npos) << log;
+  EXPECT_EQ(log.find("<< set 1008 P 1", exit), std::string::npos) << log;
+  // International Tables A, Table 4.3.2.1: P n m a in b,c,a is P m c n.
+  const std::size_t go = log.find("<< button 1009", log.find("<< set 1043 b,c,a"));
+  ASSERT_NE(go, std::string::npos) << log;
+  EXPECT_NE(log.find("dialog-field 1 1026 = \"P m c n\"", go), std::string::npos) << log;
+  EXPECT_EQ(log.find("From:P n m a"), std::string::npos) << log;
+  // The general symbol of the standard setting is filled too.
+  const std::size_t first = log.find("<< button 1009");
+  const std::size_t general = log.find("dialog-field 1 1044 = \"-P ", first);
+  EXPECT_LT(general, go) << log;
+}
+
 // The calculator writes no file of its own: --help, a missing script and a
 // session closed at once leave the folder byte for byte.
 TEST(GroupcalcSession, StartsThatWriteNothing) {

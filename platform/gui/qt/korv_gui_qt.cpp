@@ -1120,7 +1120,7 @@ QSize build_dialog(QtWindow& qw, QWidget* f, const DialogRecord& d, int id, int 
   Fitting fit;
   dialog_pixels(d, fit.width, fit.height);
   QHBoxLayout* row = nullptr;
-  bool placed = false, in_buttons = false;
+  bool placed = false, in_buttons = false, filled = false;
   for (const Control& c : d.controls) {
     auto g = groups.find(c.group);
     QWidget* parent = g == groups.end() ? f : g->second->parentWidget();
@@ -1191,7 +1191,10 @@ QSize build_dialog(QtWindow& qw, QWidget* f, const DialogRecord& d, int id, int 
     } else {
       row = new QHBoxLayout();
       row->addWidget(item);
-      into->addLayout(row);
+      // A filling text's row takes the free height instead of the stretch below.
+      const bool fills = c.fill && into == top && !c.hidden;
+      into->addLayout(row, fills ? 1 : 0);
+      filled = filled || fills;
     }
   }
   // The controls of a placed group box are in the dialog's units, unless
@@ -1240,7 +1243,7 @@ QSize build_dialog(QtWindow& qw, QWidget* f, const DialogRecord& d, int id, int 
       bottom = std::max(bottom, q.r.y() + q.r.height());
     }
   }
-  if (!placed) top->addStretch(1);
+  if (!placed && !filled) top->addStretch(1);
   if (buttons->count() > 1)
     top->addLayout(buttons);
   else

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -292,6 +293,45 @@ TEST_F(GuiQtDialogs, FlowedDialogOfEveryKindKeepsItsControlsInsideTheFrame) {
   if (const char* keep = std::getenv("KORV_KEEP_SNAPSHOTS"))
     std::filesystem::copy_file(shot, std::filesystem::path(keep) / "dialog320.png",
                                std::filesystem::copy_options::overwrite_existing);
+}
+
+// A report in a flowed dialog filling the main window: with "fill" its text
+// takes the height the window leaves (the buttons at the bottom, no empty
+// band below them); without it the text keeps its own height.
+TEST_F(GuiQtDialogs, FillingTextTakesTheFreeHeightOfTheWindow) {
+  for (const bool fill : {false, true}) {
+    SCOPED_TRACE(fill ? "fill" : "no fill");
+    ASSERT_NO_FATAL_FAILURE(load(std::string("dialog 330 \"Report\"\n"
+                                             "  edit 1 \"Group:\"\n"
+                                             "  label 2 \"Other Information\"\n"
+                                             "  text 3 \"\" read-only") +
+                                 (fill ? " fill" : "") +
+                                 "\n  row\n  button 4 \"Go\"\n  button 5 \"Exit\"\n  flow\nend\n"));
+    open_main_window({"Main", 40, 40, 600, 700, 0});
+    ASSERT_TRUE(dialog_load(330));
+    EXPECT_EQ(dialog_show(ShowMode::ClientArea), 0);
+    pause_serving(300);
+    auto* text = widget_of<QPlainTextEdit>();
+    ASSERT_NE(text, nullptr);
+    QWidget* top = text->window();
+    const int text_bottom = text->mapTo(top, QPoint(0, text->height())).y();
+    int buttons_bottom = 0;
+    for (QPushButton* b : top->findChildren<QPushButton*>())
+      if (b->isVisible()) buttons_bottom = std::max(buttons_bottom, b->mapTo(top, QPoint(0, b->height())).y());
+    const int client = top->height();
+    if (fill) {
+      // of the 700 pixels the edit, the label and the buttons take some 100
+      EXPECT_GT(text->height(), client / 2) << text->height() << " of " << client;
+      EXPECT_GT(buttons_bottom, client - 60) << buttons_bottom << " of " << client;
+      EXPECT_GT(buttons_bottom, text_bottom);
+    } else {
+      EXPECT_LT(text->height(), client / 2) << text->height() << " of " << client;
+    }
+    dialog_unload(330);
+    finish_gui();
+    resource_use(ResourceSet{});
+    init_gui(qt_backend());
+  }
 }
 
 TEST_F(GuiQtDialogs, WindowUnderADialogLoopThatDropsExposesIsNotLeftBlank) {
