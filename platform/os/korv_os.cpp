@@ -291,7 +291,38 @@ ProcessResult start_process_to_file(const std::vector<std::string>& args, std::s
   return r;
 }
 
+namespace {
+
+bool regular_file(const std::string& path) {
+  struct stat s{};
+  return ::stat(path.c_str(), &s) == 0 && S_ISREG(s.st_mode);
+}
+
+}  // namespace
+
 std::vector<std::string> split_command_line(std::string_view line) {
+  // A program path with blanks written without quotes (a configured
+  // "/opt/my tools/editor -n"): the longest start of the line, ending
+  // before a blank, that is a file of its own is the program.
+  const size_t begin = line.find_first_not_of(" \t");
+  if (begin != std::string_view::npos && line.find('"') == std::string_view::npos) {
+    const std::string_view rest = line.substr(begin);
+    const size_t first_blank = rest.find_first_of(" \t");
+    if (first_blank != std::string_view::npos && !regular_file(std::string(rest.substr(0, first_blank)))) {
+      for (size_t end = rest.size(); end > first_blank; end = rest.find_last_of(" \t", end - 1)) {
+        const std::string program(rest.substr(0, end));
+        if (regular_file(program)) {
+          std::vector<std::string> out{program};
+          if (end < rest.size()) {
+            std::vector<std::string> more = split_command_line(rest.substr(end));
+            out.insert(out.end(), more.begin(), more.end());
+          }
+          return out;
+        }
+        if (end == 0) break;
+      }
+    }
+  }
   std::vector<std::string> out;
   std::string cur;
   bool in_word = false, quoted = false;

@@ -152,6 +152,20 @@ TEST(OsProcess, CommandLineSplitting) {
             (std::vector<std::string>{"prog", "my file.pcr", "xy z"}));
   EXPECT_EQ(split_command_line("\"\""), (std::vector<std::string>{""}));
   EXPECT_TRUE(split_command_line("   ").empty());
+  // A program whose path has blanks, written without quotes, is taken whole
+  // when it is a file; the words after it are its arguments.
+  const std::filesystem::path tools = std::filesystem::absolute("my tools.v2");
+  std::filesystem::create_directories(tools / "sub dir");
+  const std::string program = (tools / "sub dir" / "run it").string();
+  std::ofstream(program) << "#!/bin/sh\n";
+  EXPECT_EQ(split_command_line(program), (std::vector<std::string>{program}));
+  EXPECT_EQ(split_command_line("  " + program + "  -x  job.pcr"), (std::vector<std::string>{program, "-x", "job.pcr"}));
+  // No such file: split at the blanks as before.
+  const std::vector<std::string> split = split_command_line((tools / "none here").string() + " -x");
+  ASSERT_GE(split.size(), 3u);
+  EXPECT_EQ(split.back(), "-x");
+  EXPECT_EQ(split[split.size() - 2], "here");
+  std::filesystem::remove_all(tools);
   // Without the shell flag nothing is expanded; with it the shell runs the line.
   ProcessResult a = start_command_line("sh -c \"exit 4\"", process_wait);
   EXPECT_EQ(a.exit_code, 4);
