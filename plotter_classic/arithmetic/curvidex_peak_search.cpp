@@ -108,6 +108,23 @@ void bruit_de_fond_pic(const curvidex_params& p, int m, Peak_Search_Result& r) {
 
 namespace {
 
+// Peak s of the list kept as peak m (m <= s), and the list cut to its first m.
+void keep_peak(Peak_Search_Result& r, int m, size_t s) {
+  r.position[static_cast<size_t>(m)] = r.position[s];
+  r.intensity[static_cast<size_t>(m)] = r.intensity[s];
+  r.background[static_cast<size_t>(m)] = r.background[s];
+}
+void keep_first_peaks(Peak_Search_Result& r, int m) {
+  r.npk = m;
+  r.position.resize(static_cast<size_t>(m));
+  r.intensity.resize(static_cast<size_t>(m));
+  r.background.resize(static_cast<size_t>(m));
+}
+
+}  // namespace
+
+namespace {
+
 // Peaks left of the background, or not standing clear of it over five
 // points of the profile, are dropped.
 void verif_intensite(const Array1<float>& x, const Array1<float>& y, int nc, float peak_threshold,
@@ -130,15 +147,9 @@ void verif_intensite(const Array1<float>& x, const Array1<float>& y, int nc, flo
       for (int q = j - 2; ok && q <= j + 2; ++q) ok = y(q) > t;
     }
     if (!ok) continue;
-    r.position[static_cast<size_t>(m)] = r.position[s];
-    r.intensity[static_cast<size_t>(m)] = r.intensity[s];
-    r.background[static_cast<size_t>(m)] = r.background[s];
-    ++m;
+    keep_peak(r, m++, s);
   }
-  r.npk = m;
-  r.position.resize(static_cast<size_t>(m));
-  r.intensity.resize(static_cast<size_t>(m));
-  r.background.resize(static_cast<size_t>(m));
+  keep_first_peaks(r, m);
 }
 
 // One file of a search, replacing an old one; a failure to open it or to
@@ -194,15 +205,9 @@ void keep_peaks_above_noise(const std::vector<float>& x, const std::vector<float
     std::nth_element(window.begin(), mid, window.end());
     const float level = *mid;
     if (!(r.intensity[s] - shift - level > sigmas * esd[static_cast<size_t>(j)])) continue;
-    r.position[static_cast<size_t>(m)] = r.position[s];
-    r.intensity[static_cast<size_t>(m)] = r.intensity[s];
-    r.background[static_cast<size_t>(m)] = r.background[s];
-    ++m;
+    keep_peak(r, m++, s);
   }
-  r.npk = m;
-  r.position.resize(static_cast<size_t>(m));
-  r.intensity.resize(static_cast<size_t>(m));
-  r.background.resize(static_cast<size_t>(m));
+  keep_first_peaks(r, m);
 }
 
 bool automatic_search(curvidex_params& p, const Peak_Search_Settings& s, bool background_mode, Peak_Search_Result& r,
