@@ -819,4 +819,76 @@ TEST(Pv2kModes, EveryFourierSwitchWritesItsFile) {
 }
 
 
+// A refined coordinate that the atom's site symmetry fixes is held at its
+// value with a warning; a free one is still refined.  P3 is on the mirror
+// z = 1/4 of P 63/m (International Tables Vol. A, site 6h: x, y, 1/4): its z
+// stays 0.25000, its x moves.  Both with the program's own numbering (Aut 1)
+// and with the codes as the user wrote them (Aut 0).
+TEST(Pv2kModes, CoordinateFixedBySiteSymmetryIsHeld) {
+  const std::string p3 = "P3     P       0.39742  0.36770  0.25000  0.31409   0.50000   0   0   0    0\n";
+  auto with_code = [&](int aut, const std::string& codes) {
+    std::string pcr = replaced(fap_job(0), "      10    !Number of refined", "      11    !Number of refined");
+    pcr = replaced(pcr, p3 + "                  0.00     0.00     0.00", p3 + codes);
+    if (aut == 0) {
+      pcr = replaced(pcr, "   0   0   0   0   0   0   0   0   0   1   1\n", "   0   0   0   0   0   0   0   0   0   1   0\n");
+    }
+    return pcr;
+  };
+  // x, y, z of P3 in the rewritten control file
+  auto p3_xyz = [](const std::string& dir) {
+    std::istringstream in(korv::test::read_file(dir + "/job.pcr"));
+    std::vector<double> v;
+    for (std::string l; std::getline(in, l);) {
+      if (l.rfind("P3 ", 0) != 0) continue;
+      std::istringstream f(l.substr(6));
+      std::string typ;
+      f >> typ;
+      for (double x; v.size() < 3 && f >> x;) v.push_back(x);
+      break;
+    }
+    return v;
+  };
+  for (int aut : {1, 0}) {
+    SCOPED_TRACE(aut);
+    const std::string z_dir = "SiteFixedZ" + std::to_string(aut), x_dir = "SiteFreeX" + std::to_string(aut);
+    ASSERT_EQ(run_modes_pv2k(z_dir, with_code(aut, "                  0.00     0.00   111.00")), 0);
+    const std::string warning = "z of P3 is fixed by its site symmetry: held";
+    EXPECT_NE(korv::test::read_file(z_dir + "/screen.txt").find(warning), std::string::npos);
+    EXPECT_NE(korv::test::read_file(z_dir + "/job.out").find(warning), std::string::npos);
+    EXPECT_NE(korv::test::read_file(z_dir + "/screen.txt").find("Convergence reached"), std::string::npos);
+    const std::vector<double> z = p3_xyz(z_dir);
+    ASSERT_EQ(z.size(), 3u);
+    EXPECT_EQ(z[2], 0.25);
+
+    ASSERT_EQ(run_modes_pv2k(x_dir, with_code(aut, "                111.00     0.00     0.00")), 0);
+    EXPECT_EQ(korv::test::read_file(x_dir + "/screen.txt").find("fixed by its site symmetry"), std::string::npos);
+    const std::vector<double> x = p3_xyz(x_dir);
+    ASSERT_EQ(x.size(), 3u);
+    EXPECT_GT(std::fabs(x[0] - 0.39742), 1.0e-5);  // refined
+    EXPECT_EQ(x[2], 0.25);
+  }
+  // Ca1 on the threefold axis at 1/3, 2/3, z (site 4f: 1/3, 2/3, z): x is
+  // held, z refined.
+  std::string pcr = replaced(fap_job(0), "      10    !Number of refined", "      12    !Number of refined");
+  const std::string ca1 = "Ca1    Ca      0.33333  0.66667  0.00191  0.47998   0.33333   0   0   0    0\n";
+  pcr = replaced(pcr, ca1 + "                  0.00     0.00     0.00", ca1 + "                111.00     0.00   121.00");
+  pcr = replaced(pcr, "   0   0   0   0   0   0   0   0   0   1   1\n", "   0   0   0   0   0   0   0   0   0   1   0\n");
+  ASSERT_EQ(run_modes_pv2k("SiteFixedX", pcr), 0);
+  const std::string screen = korv::test::read_file("SiteFixedX/screen.txt");
+  EXPECT_NE(screen.find("x of Ca1 is fixed by its site symmetry: held"), std::string::npos);
+  EXPECT_EQ(screen.find("z of Ca1 is fixed"), std::string::npos);
+  std::istringstream in(korv::test::read_file("SiteFixedX/job.pcr"));
+  std::vector<double> v;
+  for (std::string l; std::getline(in, l);) {
+    if (l.rfind("Ca1 ", 0) != 0) continue;
+    std::istringstream f(l.substr(9));
+    for (double c; v.size() < 3 && f >> c;) v.push_back(c);
+    break;
+  }
+  ASSERT_EQ(v.size(), 3u);
+  EXPECT_EQ(v[0], 0.33333);
+  EXPECT_EQ(v[1], 0.66667);
+  EXPECT_GT(std::fabs(v[2] - 0.00191), 1.0e-5);  // refined
+}
+
 }  // namespace pv2k_modes_test

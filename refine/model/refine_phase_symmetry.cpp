@@ -352,7 +352,15 @@ void atom_step(const Commands& c, Job_Model_Type& job, int iph, int a0, int ia, 
   }
   korv::Vec3f pc{{at.Codes(1), at.Codes(2), at.Codes(3)}};
   Get_atompos_ctr(x, ph.SpG, lcode, pc, st, unit);
-  for (int i = 1; i <= 3; ++i) at.Codes(i) = pc(i);
+  for (int i = 1; i <= 3; ++i) {
+    // a refinement asked for a coordinate the site fixes: said, not refined
+    if (std::fabs(at.Codes(i)) >= 0.001f && pc(i) == 0.0f) {
+      static const char* const axis[3] = {"x", "y", "z"};
+      Codeword_State.Site_Fixed.push_back(std::string(axis[i - 1]) + " of " + label +
+                                          " is fixed by its site symmetry: held");
+    }
+    at.Codes(i) = pc(i);
+  }
   if (anisotropic(at.N_t)) {
     korv::Vec<float, 6> b, bc;
     for (int i = 1; i <= 6; ++i) {
@@ -425,6 +433,7 @@ int position(const std::string& line, const std::string& what, size_t from = 0) 
 
 void Set_Phase_Symmetry_Codes(bool debug, Job_Model_Type& job) {
   Debug_File dbg(debug);
+  Codeword_State.Site_Fixed.clear();
   int lcode = Highest_Code_Number(job);
   const int nph = std::clamp(job.Options.Nph, 0, job.Phases.size());
   int a0 = 0;
