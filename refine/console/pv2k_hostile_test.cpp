@@ -2,7 +2,8 @@
 // fluorapatite job (testdata/fap_first.pcr, testdata/fap.xra): each copy is
 // refused with a message that names the file (and the line where it has
 // one) and a non-zero exit status, and the user's control and data files
-// are byte-identical afterwards.
+// are byte-identical afterwards.  A copy that is short only where the
+// layout allows it runs to its end.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -69,6 +70,9 @@ TEST(Pv2kHostile, DamagedJobsAreRefusedAndLeaveTheFilesAlone) {
   const std::string wavelength = " 1.540500 1.544300  0.50000   70.000";
   const std::string cell = "   9.371724   9.371724   6.885867  90.000000";
   const std::string refined = "      10    !Number of refined parameters";
+  const std::string o7 = "O7     O       0.33951  0.25813  0.07064  0.53004   1.00000   0   0   0    0";
+  const std::string scale = "  0.10000E-02   0.00000   0.00000   0.00000   0.00000   0.00000       0";
+  const std::string widths = "   0.012000  -0.008000   0.004500   0.000000   0.035000   0.000000   0.000000    0";
   auto pcr_with = [](std::string from, std::string to) {
     return [from, to](const std::string& s) { return hostile_replaced(s, from, to); };
   };
@@ -117,6 +121,27 @@ TEST(Pv2kHostile, DamagedJobsAreRefusedAndLeaveTheFilesAlone) {
       {"diverged_scale", pcr_with(cell, "   7.000000   7.000000   6.885867  90.000000"), hostile_same, "job.dat",
        "The refinement diverged: the scale of phase 1 in pattern 1 is held at its floor",
        "Current parameters not saved to the current PCR file: the refinement diverged", 1, nullptr},
+      // Lines cut short: a value the layout needs is missing, never read as
+      // zero; the flags and model numbers closing a line may be left out.
+      {"atom_line_cut_after_y", pcr_with(o7, "O7     O       0.33951  0.25813"), hostile_same, "job.dat",
+       "The atom line holds 4 of the 7 values it needs", "Control file: job.pcr  line: 44", 1, nullptr},
+      {"atom_line_cut_after_biso", pcr_with(o7, "O7     O       0.33951  0.25813  0.07064  0.53004"), hostile_same,
+       "job.dat", "The atom line holds 6 of the 7 values it needs", "Control file: job.pcr  line: 44", 1, nullptr},
+      {"scale_line_one_number", pcr_with(scale, "  0.10000E-02"), hostile_same, "job.dat",
+       "The scale line holds 1 of the 6 values it needs", "Control file: job.pcr  line: 48", 1, nullptr},
+      {"width_line_cut_after_w", pcr_with(widths, "   0.012000  -0.008000   0.004500"), hostile_same, "job.dat",
+       "The width line holds 3 of the 7 values it needs", "Control file: job.pcr  line: 51", 1, nullptr},
+      // Without In Fin N_t Spc and the model numbers the job runs (not
+      // written back, so that the copy stays as it was).
+      {"flags_left_out_accepted",
+       [=](const std::string& s) {
+         std::string t = hostile_replaced(s, o7, "O7     O       0.33951  0.25813  0.07064  0.53004   1.00000");
+         t = hostile_replaced(t, scale, "  0.10000E-02   0.00000   0.00000   0.00000   0.00000   0.00000");
+         t = hostile_replaced(t, widths, "   0.012000  -0.008000   0.004500   0.000000   0.035000   0.000000   0.000000");
+         return hostile_replaced(t, "   0   0   1   0   1   0   0   0   0   3  12",
+                                 "   0   0   1   0   0   0   0   0   0   3  12");
+       },
+       hostile_same, "job.dat", "Rwp:  25.6", "=> END   Date", 0, nullptr},
       // Counts beyond what the run can hold.
       {"refined_2e9", pcr_with(refined, "2000000000    !Number of refined parameters"), hostile_same, "job.dat",
        "Number of refined parameters 2000000000 outside 0..500", "Control file: job.pcr  line: 19", 1, nullptr},

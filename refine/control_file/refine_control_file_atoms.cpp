@@ -228,8 +228,10 @@ void Read_Crystal_Atoms(int k, int nat, int offset) {
   for (int i = offset + 1; i <= offset + nat; ++i) {
     Refine_Atom_Type& a = Job.Atoms(i);
     std::string label(6, ' '), typ(4, ' ');
-    if (!item_line("64fffffiiii", label, typ, a.Values(1), a.Values(2), a.Values(3), a.Values(4), a.Values(5), a.In,
-                   a.Fin, a.N_t, a.Spc))
+    // In, Fin, N_t and Spc may be left out (read as 0); x .. Occ may not.
+    if (!Pcr_Item_Line("64fffffiiii") || !Pcr_Values_At_Least(7, "atom line") ||
+        !Pcr_Items(label, typ, a.Values(1), a.Values(2), a.Values(3), a.Values(4), a.Values(5), a.In, a.Fin, a.N_t,
+                   a.Spc))
       return;
     a.Label = pad(trimmed(label), 6);
     a.Typ = pad(trimmed(typ), 4);

@@ -165,4 +165,39 @@ TEST(PcrLines, NonFiniteRealsAreRefusedWithTheirLine) {
   EXPECT_EQ(Read_Free_Reals("1.5 -Infinity", 2, v), 1);
 }
 
+// Values counted on the line up to its comment: too few are refused with
+// the line and its number, enough (or more) pass.
+TEST(PcrLines, TooFewValuesAreRefusedWithTheirLine) {
+  struct Case {
+    const char* text;
+    int have;
+    int need;
+  } cases[] = {
+      {"O4 O 0.30200 0.04000\n", 4, 7},
+      {"O4 O 0.30200 0.04000 0.25 0.5 1.0\n", 7, 7},
+      {"O4 O 0.30200 0.04000 0.25 0.5 1.0  0 0 0 0 # x y z\n", 11, 7},
+      {"\t0.001\t! 0.0 0.0 0.0 0.0 0.0\n", 1, 6},
+      {"0.001 0.0 0.0 0.0 0.0 0.0\n", 6, 6},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    start(std::string("! head\n") + c.text);
+    ASSERT_TRUE(Pcr_Item_Line("64fffffiiii"));
+    EXPECT_EQ(Pcr_Values_On_Line(), c.have);
+    const bool ok = c.have >= c.need;
+    EXPECT_EQ(Pcr_Values_At_Least(c.need, "atom line"), ok);
+    EXPECT_EQ(korv::FindFMT_Error_Code, ok ? 0 : korv::findfmt_read_error);
+    if (!ok) {
+      EXPECT_EQ(korv::trimmed(korv::FindFMT_Messages.txt(1)),
+                " => The atom line holds " + std::to_string(c.have) + " of the " + std::to_string(c.need) +
+                    " values it needs");
+      bool named = false;
+      for (int i = 1; i <= korv::FindFMT_Messages.nlines; ++i)
+        named |= korv::trimmed(korv::FindFMT_Messages.txt(i)) == " => Please check your input file at line:      2 !";
+      EXPECT_TRUE(named);
+    }
+    io::close_unit(1);
+  }
+}
+
 }  // namespace refine_control_file_lines_test

@@ -281,8 +281,9 @@ bool read_phase_group(int p, int k) {
     if (!read_codes(p, k, "fffffff", {13, 14, 15, 16, 17, 18, 19})) return false;
     if (std::abs(C(p, k, 13)) > 0.001f && ph.Ext_Model == 0) ph.Ext_Model = 1;
   } else {
-    if (!item_line("ffffffi", V(p, k, 1), V(p, k, 17), V(p, k, 2), V(p, k, 18), V(p, k, 19), V(p, k, 20),
-                   ph.Strain_Model))
+    // The model numbers closing these two lines may be left out (read as 0).
+    if (!Pcr_Item_Line("ffffffi") || !Pcr_Values_At_Least(6, "scale line") ||
+        !Pcr_Items(V(p, k, 1), V(p, k, 17), V(p, k, 2), V(p, k, 18), V(p, k, 19), V(p, k, 20), ph.Strain_Model))
       return false;
     if (npr < 4 || npr == 7) V(p, k, 17) = 0.0f;
     if (npr == 5) V(p, k, 17) = std::max(V(p, k, 17), 1e-5f);
@@ -290,8 +291,9 @@ bool read_phase_group(int p, int k) {
     if (npr < 4)
       for (int j = 17; j <= 20; ++j) C(p, k, j) = 0.0f;
     if (std::abs(ph.Jbt) == 2 && uni == 1) V(p, k, 17) = C(p, k, 17) = 0.0f;
-    if (!item_line("fffffffi", V(p, k, 3), V(p, k, 4), V(p, k, 5), V(p, k, 15), V(p, k, 16), V(p, k, 34),
-                   V(p, k, 51), ph.Size_Model))
+    if (!Pcr_Item_Line("fffffffi") || !Pcr_Values_At_Least(7, "width line") ||
+        !Pcr_Items(V(p, k, 3), V(p, k, 4), V(p, k, 5), V(p, k, 15), V(p, k, 16), V(p, k, 34), V(p, k, 51),
+                   ph.Size_Model))
       return false;
     float sum = 0;
     for (int j : {3, 4, 5, 15, 16, 34, 51}) sum += std::abs(V(p, k, j));
