@@ -101,10 +101,7 @@ int main(int argc, char** argv) {
     // A snapshot ends by itself and needs no screen; a window does.
     if (!gui::display_available()) {
       if (snapshot.empty()) {
-        std::fprintf(stderr,
-                     "supercell: no display (%s): the window cannot be shown.\n"
-                     "           Run it on a desktop or under xvfb-run.\n",
-                     gui::display_problem().c_str());
+        gui::report_no_display("supercell", "           Run it on a desktop or under xvfb-run.");
         return 1;
       }
       setenv("QT_QPA_PLATFORM", "offscreen", 0);

@@ -71,8 +71,7 @@ int main(int argc, char** argv) {
   } else {
 #ifdef KORV_GUI_HAVE_QT
     if (!gui::display_available() && options.snapshot.empty() && options.exports.empty()) {
-      std::fprintf(stderr, "lattiview: no display (%s); run it on a desktop or under xvfb-run.\n",
-                   gui::display_problem().c_str());
+      gui::report_no_display("lattiview", "Run it on a desktop or under xvfb-run.");
       return 1;
     }
     if (!gui::display_available()) setenv("QT_QPA_PLATFORM", "offscreen", 0);

@@ -50,10 +50,7 @@ ProgramStart program_start(std::string_view name, std::string_view usage, std::v
     init_gui(recording_backend(s.str(), script_folder));
   } else if (display != nullptr) {
     if (!display_available()) {
-      std::fprintf(stderr,
-                   "%s: no display (%s): the window cannot be shown.\n"
-                   "Run it on a desktop or under xvfb-run, or as %s --record SCRIPT LOG ...\n",
-                   n.c_str(), display_problem().c_str(), n.c_str());
+      report_no_display(n, "Run it on a desktop or under xvfb-run, or as " + n + " --record SCRIPT LOG ...");
       p.status = 1;
       return p;
     }
@@ -151,6 +148,11 @@ std::string display_problem() {
 }
 
 bool display_available() { return display_problem().empty(); }
+
+void report_no_display(std::string_view name, std::string_view advice) {
+  std::fprintf(stderr, "%.*s: no display (%s): the window cannot be shown.\n%.*s\n", static_cast<int>(name.size()),
+               name.data(), display_problem().c_str(), static_cast<int>(advice.size()), advice.data());
+}
 
 int program_finish(std::string_view name, const ProgramStart& start, int status) {
   finish_gui();

@@ -37,6 +37,10 @@ ProgramStart program_start(std::string_view name, std::string_view usage, std::v
 bool display_available();
 std::string display_problem();
 
+// "NAME: no display (WHY): the window cannot be shown." and the advice line
+// on standard error, WHY from display_problem.
+void report_no_display(std::string_view name, std::string_view advice);
+
 // Finishes the layer and writes the recording log of a --record run.
 // Returns status, 2 when the log cannot be written, or 3 when the script had
 // a line refused that it did not expect (or the other way round), each such

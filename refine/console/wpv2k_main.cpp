@@ -86,10 +86,7 @@ int main(int argc, char** argv) {
   }
 #ifdef KORV_GUI_HAVE_QT
   if (!gui::display_available()) {
-    std::fprintf(stderr,
-                 "wpv2k: no display (%s): the window cannot be shown.\n"
-                 "       Run it on a desktop or under xvfb-run, or use the console program pv2k.\n",
-                 gui::display_problem().c_str());
+    gui::report_no_display("wpv2k", "       Run it on a desktop or under xvfb-run, or use the console program pv2k.");
     return 1;
   }
   gui::init_gui(gui::qt_backend());

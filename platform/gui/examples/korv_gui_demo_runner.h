@@ -66,9 +66,7 @@ inline int Run_Demo_Program(int argc, char** argv, const char* name, void (*open
   if (!mode.empty()) return usage();
   if (!gui::display_available()) {
     // A window no one can see would run until killed.
-    std::fprintf(stderr, "%s: no display (%s): the window cannot be shown.\n"
-                 "Run it on a desktop or under xvfb-run, or as %s --record SCRIPT LOG\n",
-                 name, gui::display_problem().c_str(), name);
+    gui::report_no_display(name, "Run it on a desktop or under xvfb-run, or as " + std::string(name) + " --record SCRIPT LOG");
     return 1;
   }
   gui::init_gui(qt());
