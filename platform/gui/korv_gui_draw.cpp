@@ -195,6 +195,20 @@ User_Box user_box() {
   return {std::min(u.x1, u.x2), std::min(u.y1, u.y2), std::max(u.x1, u.x2), std::max(u.y1, u.y2)};
 }
 
+// The rectangle plot_clip cuts to: the plot area, within plot_clip_box's
+// rectangle when one is set.
+User_Box clip_box() {
+  User_Box b = user_box();
+  const DrawState& s = st();
+  if (s.clip_box_set) {
+    b.x1 = std::max<double>(b.x1, s.clip_x1);
+    b.y1 = std::max<double>(b.y1, s.clip_y1);
+    b.x2 = std::min<double>(b.x2, s.clip_x2);
+    b.y2 = std::min<double>(b.y2, s.clip_y2);
+  }
+  return b;
+}
+
 // Segment (x0, y0)-(x1, y1) cut to the box (Liang and Barsky, ACM Trans.
 // Graphics 3 (1984) 1): the parameters t0 <= t1 of the part inside, false
 // when none is.
@@ -385,7 +399,7 @@ bool clipped_points(DrawKind kind, const DrawTarget& t, std::span<const float> x
     d.dx.resize(n + 1);
     d.dy.resize(n + 1);
   }
-  const User_Box b = user_box();
+  const User_Box b = clip_box();
   size_t m = 0;
   auto flush = [&]() {
     if (m >= (kind == DrawKind::Markers ? 1u : 2u)) {
@@ -461,7 +475,7 @@ bool rectangle(Space sp, float x1, float y1, float x2, float y2) {
   DrawTarget t;
   if (!target_or_error(t)) return false;
   if (sp == Space::User && st().clip_plot) {
-    const User_Box b = user_box();
+    const User_Box b = clip_box();
     float lx = std::min(x1, x2), hx = std::max(x1, x2), ly = std::min(y1, y2), hy = std::max(y1, y2);
     lx = static_cast<float>(std::max<double>(lx, b.x1));
     hx = static_cast<float>(std::min<double>(hx, b.x2));
@@ -818,6 +832,21 @@ bool draw_arc(float cx, float cy, float r, float a0, float a1) {
 
 bool plot_clip(bool on) {
   st().clip_plot = on;
+  st().clip_box_set = false;
+  return true;
+}
+bool plot_clip_box(float x1, float y1, float x2, float y2) {
+  if (!(std::isfinite(x1) && std::isfinite(y1) && std::isfinite(x2) && std::isfinite(y2))) {
+    set_info_error(error_bad_points);
+    return false;
+  }
+  DrawState& s = st();
+  s.clip_plot = true;
+  s.clip_box_set = true;
+  s.clip_x1 = std::min(x1, x2);
+  s.clip_x2 = std::max(x1, x2);
+  s.clip_y1 = std::min(y1, y2);
+  s.clip_y2 = std::max(y1, y2);
   return true;
 }
 bool plot_line(float x1, float y1, float x2, float y2) { return line(Space::User, x1, y1, x2, y2); }
@@ -936,22 +965,28 @@ bool plot_axes(const PlotAxes& a) {
     plot_line(ux1, axis_y, ux2, axis_y);
   }
   const DrawPoint xa = user_to_graphics(ux1, axis_y);
+  // Where the numbers and the label of the x scale stand.
+  const DrawPoint xn = a.x_numbers_below_frame ? user_to_graphics(ux1, uy1) : xa;
   AxisTicks xt = nice_ticks(ux1, ux2, a.x_ticks);
   draw_text_style(TextJustify::Centre, false);
   for (int i = 0; i < xt.count; ++i) {
     const double v = xt.first + i * xt.step;
     const DrawPoint g = user_to_graphics(static_cast<float>(v), axis_y);
     draw_line(g.x, xa.y, g.x, static_cast<float>(xa.y + tick));
-    draw_text(g.x, static_cast<float>(xa.y - 1.5 * char_h), tick_text(v, xt.decimals));
+    if (a.x_numbers_below_frame && xn.y != xa.y) draw_line(g.x, xn.y, g.x, static_cast<float>(xn.y + tick));
+    draw_text(g.x, static_cast<float>(xn.y - 1.5 * char_h), tick_text(v, xt.decimals));
   }
   // The y scale, numbers right-justified left of the frame.
   const DrawPoint lo = user_to_graphics(ux1, uy1);
   const DrawPoint hi = user_to_graphics(ux2, uy2);
-  AxisTicks yt = nice_ticks(uy1, uy2, a.y_ticks);
+  const bool y_from = a.y_numbers_from_set && a.y_numbers_from > uy1 && a.y_numbers_from < uy2;
+  const float y_low = y_from ? a.y_numbers_from : uy1;
+  AxisTicks yt = nice_ticks(y_low, uy2, a.y_ticks);
   draw_text_style(TextJustify::Right, false);
   size_t widest = 1;
   for (int i = 0; i < yt.count; ++i) {
     const double v = yt.first + i * yt.step;
+    if (y_from && v < y_low - 1.0e-6 * std::abs(uy2 - uy1)) continue;
     const DrawPoint g = user_to_graphics(ux1, static_cast<float>(v));
     draw_line(lo.x, g.y, static_cast<float>(lo.x + a.tick_length * gw * right), g.y);
     const std::string n = tick_text(v, yt.decimals);
@@ -962,7 +997,7 @@ bool plot_axes(const PlotAxes& a) {
   const float mid_x = 0.5f * (lo.x + hi.x);
   const float mid_y = 0.5f * (lo.y + hi.y);
   draw_text_style(TextJustify::Centre, false);
-  if (!a.x_label.empty()) draw_text(mid_x, static_cast<float>(xa.y - 3.0 * char_h), a.x_label);
+  if (!a.x_label.empty()) draw_text(mid_x, static_cast<float>(xn.y - 3.0 * char_h), a.x_label);
   if (!a.title.empty()) draw_text(mid_x, static_cast<float>(hi.y + 0.8 * char_h), a.title);
   if (!a.y_label.empty()) {
     draw_text_style(TextJustify::Centre, true);

@@ -60,6 +60,8 @@ struct DrawState {
   int text_style = 0;                  // text_bold | text_italic | ...
   float text_angle = 0.0f;             // degrees anticlockwise
   bool clip_plot = false;              // plot_* primitives cut to the plot area (plot_clip)
+  bool clip_box_set = false;           // ... and to this rectangle in user units (plot_clip_box)
+  float clip_x1 = 0.0f, clip_y1 = 0.0f, clip_x2 = 0.0f, clip_y2 = 0.0f;
 };
 const DrawState& draw_state();
 
@@ -162,8 +164,11 @@ bool draw_arc(float cx, float cy, float r, float a0, float a1);
 // The same in user units.  With plot_clip on, lines and polylines are cut
 // at the edges of the plot area (the user units' rectangle), markers
 // outside it are left out and rectangles are cut to it; texts and polygons
-// are not clipped.  Off at start.
+// are not clipped.  Off at start.  plot_clip_box turns clipping on to the
+// part of the plot area inside a rectangle in user units (a band of the
+// frame); plot_clip(false) or plot_clip(true) forgets the rectangle.
 bool plot_clip(bool on);
+bool plot_clip_box(float x1, float y1, float x2, float y2);
 bool plot_line(float x1, float y1, float x2, float y2);
 bool plot_polyline(std::span<const float> x, std::span<const float> y);
 bool plot_markers(std::span<const float> x, std::span<const float> y);
@@ -200,6 +205,13 @@ struct PlotAxes {
   bool frame = true;
   bool x_axis_set = false;  // x_axis_at is used only when set
   float x_axis_at = 0.0f;
+  // The numbers and label of the x scale below the frame, its ticks on the
+  // axis line (else numbers and label follow the axis line).
+  bool x_numbers_below_frame = false;
+  // The y scale's ticks and numbers only from this value up (a band below
+  // it holding curves of another scale), when set.
+  bool y_numbers_from_set = false;
+  float y_numbers_from = 0.0f;
   int x_ticks = 6;          // about this many ticks
   int y_ticks = 6;
   float tick_length = 0.012f;  // fraction of the drawing area's height

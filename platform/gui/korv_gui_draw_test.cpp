@@ -263,6 +263,76 @@ TEST_F(GuiDraw, PlotClipCutsToThePlotArea) {
   EXPECT_EQ(off.at(98, 30), colour_black);
 }
 
+// A clip box cuts within the plot area: a band of it (y 4..10 of 0..10,
+// pixel rows 25..55) keeps the part of a line and the markers inside it;
+// plot_clip forgets the box.  A box of no number is refused.
+TEST_F(GuiDraw, PlotClipBoxCutsToABandOfThePlotArea) {
+  pixel_bitmap(100, 100);
+  draw_units(0, 0, 1, 1);
+  plot_area(0.25f, 0.25f, 0.75f, 0.75f);
+  plot_units(0, 0, 10, 10);
+  ASSERT_TRUE(plot_clip_box(-100, 4, 100, 100));
+  draw_colour(colour_black);
+  plot_line(5, 0, 5, 10);  // pixel column 50, rows 75 up to 25: kept from row 55 up
+  draw_colour(colour_red);
+  draw_marker(MarkerShape::Plus, 0.04f);
+  plot_markers(std::array<float, 2>{2, 8}, std::array<float, 2>{2, 8});  // (2, 2) below the band
+  Image im = image();
+  EXPECT_EQ(im.at(50, 30), colour_black);
+  EXPECT_EQ(im.at(50, 54), colour_black);
+  for (int y = 57; y < 100; ++y) ASSERT_EQ(im.at(50, y), colour_white) << y;
+  EXPECT_EQ(im.at(65, 35), colour_red);   // (8, 8)
+  EXPECT_EQ(im.at(35, 65), colour_white);  // (2, 2) left out
+  plot_clip(true);  // the whole plot area again
+  draw_colour(colour_blue);
+  plot_line(7, 0, 7, 10);  // pixel column 60, rows 75..25
+  im = image();
+  EXPECT_EQ(im.at(60, 70), colour_blue);
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  EXPECT_FALSE(plot_clip_box(0, nan, 10, 10));
+}
+
+// The axis options: the x numbers and label below the frame with the axis
+// line inside it, and the y scale's numbers only from a value up.
+TEST_F(GuiDraw, AxisNumbersBelowTheFrameAndFromAValueUp) {
+  const int b = bitmap_create(400, 300);
+  draw_select_bitmap(b);
+  draw_clear();
+  draw_area(0, 0, 1, 1);
+  draw_units(0, 0, 1, 1);
+  plot_area(0.15f, 0.15f, 0.85f, 0.85f);
+  plot_units(0, -30, 10, 100);  // the frame: pixel rows 255 (y -30) up to 45 (y 100)
+  PlotAxes a;
+  a.x_axis_set = true;
+  a.x_axis_at = 0;  // pixel row 255 - 210 * 30 / 130 = 206.5
+  a.x_numbers_below_frame = true;
+  a.y_numbers_from_set = true;
+  a.y_numbers_from = 0;
+  a.x_label = "2Theta";
+  ASSERT_TRUE(plot_axes(a));
+  const std::string log = recording_log();
+  // Every x number and the label below the frame's bottom row (255).
+  const std::regex text(R"rx(draw bitmap 1 text (\d+),(\d+) "([^"]*)")rx");
+  int x_numbers = 0, y_numbers = 0;
+  for (std::sregex_iterator it(log.begin(), log.end(), text), end; it != end; ++it) {
+    const int px = std::stoi((*it)[1]), py = std::stoi((*it)[2]);
+    const std::string t = (*it)[3];
+    if (px >= 60) {  // below the frame: x numbers and the label
+      ++x_numbers;
+      EXPECT_GT(py, 255) << t;
+    } else {  // left of the frame: y numbers from 0 up, none below it
+      ++y_numbers;
+      EXPECT_LT(py, 212) << t;
+      EXPECT_NE(t.front(), '-') << t;
+    }
+  }
+  EXPECT_GE(x_numbers, 4);
+  EXPECT_GE(y_numbers, 3);
+  // The axis line at y = 0 with its ticks, and ticks on the frame's bottom.
+  EXPECT_NE(log.find("draw bitmap 1 line 60,206 340,206"), std::string::npos) << log;
+  EXPECT_NE(log.find("draw bitmap 1 line 60,255 60,"), std::string::npos) << log;
+}
+
 // Points far outside the target or no number at all (a data point of -Inf,
 // 1e308, NaN) reach no backend as such: each primitive is cut to a box
 // around the target, so the part that shows is drawn and the rest costs

@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "korv_text.h"
+#include "refine_final_output.h"
 #include "refine_job_model.h"
+#include "refine_reflections.h"
 #include "refine_lsq_statistics.h"
 #include "refine_profile_background.h"
 #include "refine_run_arrays.h"
@@ -20,9 +22,31 @@ namespace {
 // The background of every point of each pattern, kept from call to call.
 std::vector<std::vector<float>> Background_Buffers;
 
+// The reflections of pattern t at their plotted positions, with their
+// phases, into x and phase (their storage kept).
+void fill_ticks(int t, std::vector<float>& x, std::vector<int>& phase) {
+  x.clear();
+  phase.clear();
+  const auto& A = Run_Arrays;
+  if (A.IREFS.cols() < t || A.REFS.extent(3) < t || A.REFS.extent(2) < 4) return;
+  const int nref = std::min({Pattern_Reflection_Total(t), A.IREFS.rows(), A.REFS.extent(1)});
+  for (int k = 1; k <= nref; ++k) {
+    const int ph = Unpack_Reflection_Code(A.IREFS(k, t)).phase;
+    if (ph < 1) continue;
+    x.push_back(Reflection_Plot_Position(k, t));
+    phase.push_back(ph);
+  }
+}
+
 void fill_pattern(int t, Plot_Pattern& p) {
   const Refine_Pattern_Type& pat = Job.Patterns(t);
+  std::vector<float> tick_x = std::move(p.Tick_X);
+  std::vector<int> tick_phase = std::move(p.Tick_Phase);
   p = Plot_Pattern{};
+  fill_ticks(t, tick_x, tick_phase);
+  p.Tick_X = std::move(tick_x);
+  p.Tick_Phase = std::move(tick_phase);
+  p.Phases = Job.Options.Nph;
   const auto& A = Run_Arrays;
   const bool columns = A.TXV.cols() >= t && A.Y.cols() >= t && A.YC.cols() >= t;
   const int n = columns ? std::min({pat.NPTS, A.TXV.rows(), A.Y.rows(), A.YC.rows()}) : 0;
@@ -64,8 +88,11 @@ void Fill_Pattern_Point_Data(Pattern_Point_Data& d) {
   const int npatt = Job.Patterns.size();
   if (d.Patterns.size() != npatt) d.Patterns.resize(npatt);
   for (int t = 1; t <= npatt; ++t) fill_pattern(t, d.Patterns(t));
-  const int chosen = Job.Options.Plot_Pattern;
+  // The user's choice in the window, else the control file's.
+  const int chosen = Plot_Pattern_Choice >= 1 ? Plot_Pattern_Choice : Job.Options.Plot_Pattern;
   d.Current_Pattern = chosen >= 1 && chosen <= npatt ? chosen : 1;
+  Plot_Pattern_Total = npatt;
+  Plot_Pattern_Shown = d.Current_Pattern;
   d.Nph = Job.Options.Nph;
 }
 

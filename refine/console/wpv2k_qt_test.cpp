@@ -214,6 +214,69 @@ int black_in(const gui::Image& img, int x1, int y1, int x2, int y2) {
   return n;
 }
 
+// The reflection ticks of the two phases of the LaMnO3 job (nuclear and
+// magnetic): rows of their colours between the x axis (the pattern's y
+// minimum) and the difference's zero line; a tall zoom rectangle on the
+// strongest line keeps the points above the axis (none spill over the
+// ticks), and the x numbers stay below the frame.
+TEST(GuiQtWpv2k, ReflectionTicksStandBetweenThePatternAndTheDifference) {
+  Job_Folder folder("wpv2k_qt_ticks", {"lamno3_multi.pcr", "LaMnO3_50k.gsas"});
+  const fs::path& dir = folder.dir;
+  const gui::Image run = run_window(dir, {}, "wpv2k_ticks.png");
+  ASSERT_GT(run.width, 100);
+  const Frame f = frame_of(run);
+  const int axis = longest_row(run, f, Colour_Black), zero = longest_row(run, f, Colour_Blue);
+  ASSERT_LT(axis, zero);
+  for (const int phase : {1, 2}) {
+    const int colour = Tick_Colour(phase);
+    int n = 0, y_top = run.height, y_bottom = 0;
+    for (int y = 0; y < run.height; ++y)
+      for (int x = 0; x < run.width; ++x)
+        if (run.at(x, y) == colour) ++n, y_top = std::min(y_top, y), y_bottom = std::max(y_bottom, y);
+    SCOPED_TRACE(phase);
+    EXPECT_GT(n, 50);
+    EXPECT_GT(y_top, axis);
+    EXPECT_LT(y_bottom, zero);
+  }
+  EXPECT_NE(Tick_Colour(1), Tick_Colour(2));
+
+  // A tall rectangle over the top of the strongest line (2theta 38 to 42,
+  // from a third to four fifths of the frame's height).
+  folder.copy({"lamno3_multi.pcr"});
+  std::vector<gui::Message> zoom(3);
+  const float gx1 = 0.15f + 0.7f * (38.0f - 4.0f) / (165.15f - 4.0f), gx2 = 0.15f + 0.7f * (42.0f - 4.0f) / (165.15f - 4.0f);
+  zoom[0].kind = gui::MessageKind::MouseDown;
+  zoom[1].kind = gui::MessageKind::MouseMove;
+  zoom[2].kind = gui::MessageKind::MouseUp;
+  for (gui::Message& m : zoom) m.value1 = 1;
+  zoom[0].gx = gx1, zoom[0].gy = 0.40f;
+  zoom[1].gx = zoom[2].gx = gx2;
+  zoom[1].gy = zoom[2].gy = 0.80f;
+  const gui::Image zoomed = run_window(dir, zoom, "wpv2k_tall_zoom.png");
+  ASSERT_GT(zoomed.width, 100);
+  const Frame z = frame_of(zoomed);
+  const int z_axis = longest_row(zoomed, z, Colour_Black);
+  int red_below = 0, red_above = 0;
+  for (int y = z.y1; y <= z.y2; ++y)
+    for (int x = z.x1; x <= z.x2; ++x)
+      if (zoomed.at(x, y) == Colour_Red) (y > z_axis + 1 ? red_below : red_above)++;
+  EXPECT_GT(red_above, 20);
+  EXPECT_EQ(red_below, 0);
+  // Black and grey pixels (the numbers' text) just under the x axis inside
+  // the frame: none; the numbers stand below the frame.
+  auto grey_in = [&](int x1, int y1, int x2, int y2) {
+    int n = 0;
+    for (int y = std::max(y1, 0); y <= std::min(y2, zoomed.height - 1); ++y)
+      for (int x = std::max(x1, 0); x <= std::min(x2, zoomed.width - 1); ++x) {
+        const int c = zoomed.at(x, y), r = c & 255, g = (c >> 8) & 255, b = (c >> 16) & 255;
+        n += r == g && g == b && r < 160;
+      }
+    return n;
+  };
+  EXPECT_EQ(grey_in(z.x1 + 3, z_axis + 4, z.x2 - 3, std::min(z_axis + 16, z.y2 - 2)), 0);
+  EXPECT_GT(grey_in(z.x1, z.y2 + 3, z.x2, zoomed.height - 2), 30);
+}
+
 // What a drawing of the run showed: the cycle and chi-square of its title,
 // and at the strongest observed point the observed and calculated counts.
 struct Drawn {
@@ -331,8 +394,8 @@ TEST(GuiQtWpv2k, RunFromAMovedStartConvergesInsideTheFrame) {
   const int first_zero = longest_row(first_img, frame_of(first_img), Colour_Blue);
   EXPECT_GT(spread(first_img, first_zero), 2 * spread(img, zero_row));
   // Tick rows: a number beside each tick of the scales (x at 50, 100 and
-  // 150 degrees below the x axis; y at 2000, 4000 and 6000 counts left of
-  // the frame), and none halfway between two ticks clear of the axis
+  // 150 degrees below the frame; y at 2000, 4000 and 6000 counts left of
+  // the frame, every 1000 counts), and none halfway between two ticks clear of the axis
   // labels.  The text is about 0.022 of the pane's width tall, a digit
   // about 0.013 wide: the boxes are sized from it.
   const Plot_Units& u = Current_Plot_Units;
@@ -341,12 +404,12 @@ TEST(GuiQtWpv2k, RunFromAMovedStartConvergesInsideTheFrame) {
   const float W = static_cast<float>(img.width);
   const int half = std::max(3, static_cast<int>(0.02f * W)), rows = std::max(6, static_cast<int>(0.035f * W));
   const int strip = std::max(8, static_cast<int>(0.05f * W));
-  auto x_box = [&](float v) { return black_in(img, x_pixel(v) - half, axis_row + 2, x_pixel(v) + half, axis_row + rows); };
+  auto x_box = [&](float v) { return black_in(img, x_pixel(v) - half, f.y2 + 2, x_pixel(v) + half, f.y2 + rows); };
   auto y_box = [&](float v) { return black_in(img, f.x1 - strip, y_pixel(v) - half / 2, f.x1 - 3, y_pixel(v) + half / 2); };
   for (float v : {50.0f, 100.0f, 150.0f}) EXPECT_GE(x_box(v), 8) << v;
   for (float v : {25.0f, 125.0f}) EXPECT_LE(x_box(v), 3) << v;
   for (float v : {2000.0f, 4000.0f, 6000.0f}) EXPECT_GE(y_box(v), 8) << v;
-  for (float v : {1000.0f, 3000.0f, 5000.0f}) EXPECT_EQ(y_box(v), 0) << v;
+  for (float v : {1500.0f, 3500.0f, 5500.0f}) EXPECT_EQ(y_box(v), 0) << v;
 }
 
 }  // namespace wpv2k_qt_test

@@ -220,6 +220,11 @@ void Write_Sequential_Results();
 
 // Profile files of pattern p on unit 17 (opened by the caller).
 void Write_PRF_File(int p, int nref, int nvk_total, float bmin, float ymax);
+// Where reflection k of pattern p stands on the pattern's x scale (its
+// position with the zero and the sample shifts of the pattern and its
+// phase; time of flight and energy with their conversion constants), as
+// the profile file lists it.
+float Reflection_Plot_Position(int k, int p);
 void Write_PRF_Legacy(int p, int nvk_total, int nref, float zero, float ymax);
 // The intensity scale and decimals of the standard layout for Ymax.
 void PRF_Scale(float ymax, float& s, float& m, int& decimals);

@@ -98,6 +98,24 @@ void Kvector_Lines(io::Line_Writer& w) {
 
 }  // namespace
 
+float Reflection_Plot_Position(int k, int p) {
+  const Refine_Pattern_Type& pat = Job.Patterns(p);
+  float zero = 0, c1 = 0, c2 = 0;
+  Pattern_Constants(pat, zero, c1, c2);
+  const Reflection_Code_Parts c = Unpack_Reflection_Code(Run_Arrays.IREFS(k, p));
+  const float pos = Run_Arrays.REFS(k, 2, p);
+  const float d = Run_Arrays.REFS(k, 4, p);
+  const int ph = c.phase >= 1 && c.phase <= pat.Phase.size() ? c.phase : 1;
+  const Phase_Pattern_Params& pp = pat.Phase(ph).Params;
+  if (pat.Uni == 1) return pat.Phase(ph).Npr != 10 ? pos + c2 * d * d + zero : pos;
+  if (pat.Uni == 2) return pos + (d != 0.0f ? c2 / (d * d) : 0.0f) + zero;
+  const float tt = pos / 57.29578f;
+  const float s1 = pat.Pattern_Values(2) + pp.Values(Slot_phSyCos);
+  const float s2 = pat.Pattern_Values(3) + pp.Values(Slot_phSySin);
+  const float f1 = pat.Pcr.Alt_Angle_Form ? std::cos(tt) : std::cos(0.5f * tt);
+  return pos + pat.Pattern_Values(1) + pp.Values(Slot_phZero) + s1 * f1 + s2 * std::sin(tt);
+}
+
 void PRF_Scale(float ymax, float& s, float& m, int& decimals) {
   s = 1.0f;
   m = ymax;
@@ -176,23 +194,7 @@ void Write_PRF_File(int p, int nref, int nvk_total, float bmin, float ymax) {
   };
   auto reflection = [&](int k, bool blanks) {
     const Reflection_Code_Parts c = Unpack_Reflection_Code(Run_Arrays.IREFS(k, p));
-    const float pos = Run_Arrays.REFS(k, 2, p);
-    const float d = Run_Arrays.REFS(k, 4, p);
-    float x = pos;
-    const int ph = c.phase >= 1 && c.phase <= pat.Phase.size() ? c.phase : 1;
-    const Phase_Pattern_Params& pp = pat.Phase(ph).Params;
-    if (pat.Uni == 1) {
-      if (pat.Phase(ph).Npr != 10) x = pos + c2 * d * d + zero;
-    } else if (pat.Uni == 2) {
-      x = pos + (d != 0.0f ? c2 / (d * d) : 0.0f) + zero;
-    } else {
-      const float tt = pos / 57.29578f;
-      const float s1 = pat.Pattern_Values(2) + pp.Values(Slot_phSyCos);
-      const float s2 = pat.Pattern_Values(3) + pp.Values(Slot_phSySin);
-      const float f1 = pat.Pcr.Alt_Angle_Form ? std::cos(tt) : std::cos(0.5f * tt);
-      x = pos + pat.Pattern_Values(1) + pp.Values(Slot_phZero) + s1 * f1 + s2 * std::sin(tt);
-    }
-    Append_F(line, x, 12, 4);
+    Append_F(line, Reflection_Plot_Position(k, p), 12, 4);
     line += '\t';
     if (blanks) line += "        \t        \t        \t        \t";
     Append_I(line, static_cast<long long>(1 - c.phase) * tick, 8);

@@ -15,6 +15,7 @@
 #include "korv_gui.h"
 #include "korv_io_format.h"
 #include "korv_io_replace.h"
+#include "korv_suite.h"
 #include "korv_text.h"
 #include "refine_file_codes.h"
 #include "refine_job_selection.h"
@@ -102,6 +103,24 @@ void write_dir_file() {
     Error_Box("The directory file is left as it was: " + reason, "Settings not saved");
 }
 
+// The items that need a plot or a second pattern follow the job.
+void refresh_menu_states() {
+  const bool several = Plot_Pattern_Total > 1;
+  gui::menu_set_enabled(Menu_Next_Pattern, several);
+  gui::menu_set_enabled(Menu_Previous_Pattern, several);
+}
+
+// The next (step 1) or previous (step -1) pattern of the job, at its full range.
+void step_pattern(int step) {
+  const int n = Plot_Pattern_Total;
+  if (n < 2 || !Plot_Source) return;
+  Plot_Source();  // the pattern shown now
+  const int current = Plot_Pattern_Shown >= 1 && Plot_Pattern_Shown <= n ? Plot_Pattern_Shown : 1;
+  Plot_Pattern_Choice = ((current - 1 + step) % n + n) % n + 1;
+  redraw_full_range();
+  gui::recording_note("plot pattern " + std::to_string(Plot_Pattern_Choice) + " of " + std::to_string(n));
+}
+
 }  // namespace
 
 float Read_Shorten(const std::string& dim_file) {
@@ -137,14 +156,64 @@ gui::Menu Main_Menu(bool sequential) {
                 {Menu_Edit_Pcr, "Edit PCR", true, false, false, {}},
                 {Menu_Run, "Run", true, false, false, {}},
                 {0, "", true, false, false, {}},
+                {Menu_Save_Plot, "Save plot...", true, false, false, {}},
+                {Menu_Print_Plot, "Print plot...", true, false, false, {}},
+                {0, "", true, false, false, {}},
                 {Menu_Exit, "Exit", true, false, false, {}}};
   gui::MenuItem mode;
   mode.text = "Mode";
   mode.items = {{Menu_Sequential, "Sequential", true, true, sequential, {}},
                 {Menu_Normal, "Normal", true, true, !sequential, {}}};
+  gui::MenuItem plot;
+  plot.text = "Plot";
+  plot.items = {{Menu_Next_Pattern, "Next pattern", false, false, false, {}},
+                {Menu_Previous_Pattern, "Previous pattern", false, false, false, {}},
+                {Menu_Full_Range, "Full range", true, false, false, {}}};
+  gui::MenuItem help;
+  help.text = "Help";
+  help.items = {{Menu_Help, "wpv2k help", true, false, false, {}}};
   m.push_back(file);
   m.push_back(mode);
+  m.push_back(plot);
+  m.push_back(help);
   return m;
+}
+
+void Save_Plot(bool printer) {
+  if (Plot_Bitmap == 0 || !Plot_Source || !Plot_Source()) {
+    Error_Box("Nothing is plotted yet: load and run a job first.", printer ? "Print plot" : "Save plot");
+    return;
+  }
+  gui::HardcopyRequest r;
+  const std::string code(trimmed(Control_File_Code));
+  r.path = (code.empty() ? std::string("wpv2k") : code) + (printer ? ".ps" : "_plot.ps");
+  r.width_mm = 297.0f;
+  r.height_mm = 210.0f;
+  r.landscape = true;
+  const std::vector<gui::HardcopyDevice> devices =
+      printer ? std::vector<gui::HardcopyDevice>{gui::HardcopyDevice::Printer}
+              : std::vector<gui::HardcopyDevice>{gui::HardcopyDevice::PostScript, gui::HardcopyDevice::Pdf,
+                                                 gui::HardcopyDevice::Svg, gui::HardcopyDevice::Png};
+  r.device = devices.front();
+  if (!gui::hardcopy_options(r, devices, printer ? "Print plot" : "Save plot")) return;
+  if (!gui::hardcopy_begin(r)) {
+    Error_Box("The plot could not be written to " + r.path, "Save plot");
+    return;
+  }
+  const float w_mm = r.landscape ? std::max(r.width_mm, r.height_mm) : std::min(r.width_mm, r.height_mm);
+  const float h_mm = r.landscape ? std::min(r.width_mm, r.height_mm) : std::max(r.width_mm, r.height_mm);
+  Draw_Plot_Picture_On_Target(Current_Plot_Picture, static_cast<int>(std::lround(w_mm * r.dots_per_mm)),
+                              static_cast<int>(std::lround(h_mm * r.dots_per_mm)));
+  std::string why;
+  if (!gui::hardcopy_end(why)) Error_Box("The plot was not written: " + why, "Save plot");
+  gui::recording_note("plot written to " + r.path);
+}
+
+void Show_Program_Help() {
+  const std::string suite = korv::os::suite_directory();
+  const std::string page = (suite.empty() ? std::string() : suite + "/") + "Html/wpv2k.html";
+  if (suite.empty() || !std::filesystem::exists(page) || gui::help_show(page) < 0)
+    Error_Box("The help page " + page + " is not there: the suite is not installed whole.", "wpv2k help");
 }
 
 void Serve_Run_Window() {
@@ -163,6 +232,8 @@ int Main_Window_Program(const std::vector<std::string>& args, const Run_Stages& 
   korv::set_text(Platform_Tag, "");
   Set_Platform_State();
   Main_Window = Main_Window_State{};
+  Plot_Pattern_Choice = 0;
+  Plot_Pattern_Total = 0;
   // 3. The settings directory.
   const bool windows = trimmed(Platform_Tag) == "WIND";
   Main_Window.Suite_Dir = with_separator(korv::os::get_environment(windows ? "PRAVELIN" : "HOME"));
@@ -281,6 +352,7 @@ int Main_Window_Program(const std::vector<std::string>& args, const Run_Stages& 
     }
     Main_Window.Job_Loaded = true;
     Run_From_Menu(stages);
+    refresh_menu_states();
   }
 
   // 9. The message loop.
@@ -297,12 +369,15 @@ int Main_Window_Program(const std::vector<std::string>& args, const Run_Stages& 
             korv::set_text(Sequential_Command, "");
             Run_From_Menu(stages);
             mw.Job_Loaded = true;
+            refresh_menu_states();
           } else {
             bool cancelled = false;
             Load_Job(cancelled);
             if (!cancelled) {
               mw.Job_Loaded = true;
+              Plot_Pattern_Choice = 0;  // a new job shows its own pattern to plot
               Run_From_Menu(stages);
+              refresh_menu_states();
             }
           }
           break;
@@ -312,6 +387,14 @@ int Main_Window_Program(const std::vector<std::string>& args, const Run_Stages& 
             if (!r.started) Error_Box("The control-file editor quillbox could not be started: " + r.error);
           }
           break;
+        case Menu_Save_Plot: Save_Plot(false); break;
+        case Menu_Print_Plot: Save_Plot(true); break;
+        case Menu_Next_Pattern: step_pattern(1); break;
+        case Menu_Previous_Pattern: step_pattern(-1); break;
+        case Menu_Full_Range:
+          if (mw.Job_Loaded) redraw_full_range();
+          break;
+        case Menu_Help: Show_Program_Help(); break;
         case Menu_Sequential: set_mode(1); break;
         case Menu_Normal: set_mode(0); break;
         case Menu_Run:
@@ -321,6 +404,7 @@ int Main_Window_Program(const std::vector<std::string>& args, const Run_Stages& 
           }
           write_dir_file();
           Run_From_Menu(stages);
+          refresh_menu_states();
           break;
         default: break;
       }

@@ -29,6 +29,13 @@ inline constexpr int Menu_Exit = 40004;
 inline constexpr int Menu_Sequential = 40005;
 inline constexpr int Menu_Normal = 40006;
 inline constexpr int Menu_Edit_Pcr = 40007;
+// The plot and the help.
+inline constexpr int Menu_Save_Plot = 40008;
+inline constexpr int Menu_Print_Plot = 40009;
+inline constexpr int Menu_Next_Pattern = 40010;
+inline constexpr int Menu_Previous_Pattern = 40011;
+inline constexpr int Menu_Full_Range = 40012;
+inline constexpr int Menu_Help = 40013;
 
 struct Main_Window_State {
   std::string Suite_Dir;  // with its separator, blank when the variable is unset
@@ -53,8 +60,19 @@ float Read_Shorten(const std::string& dim_file);
 bool Write_Dir_File(const std::string& dir_file, std::string_view working_dir, std::string_view code,
                     std::string* reason = nullptr);
 
-// Menu 30001 with the mode's check marks.
+// Menu 30001 with the mode's check marks: File (Load, Edit PCR, Run, Save
+// plot, Print plot, Exit), Mode, Plot (the next or previous pattern of the
+// job, the full range) and Help.
 korv::gui::Menu Main_Menu(bool sequential);
+
+// The plot as a file (PostScript, PDF, SVG or PNG, by the hardcopy dialog)
+// or for the printer; a box when nothing is plotted or the file cannot be
+// written.
+void Save_Plot(bool printer);
+
+// The help page of the program (Html/wpv2k.html of the suite directory); a
+// box when it is not there.
+void Show_Program_Help();
 
 // What the program starts besides the run: the editor (tests pass a
 // recording function).

@@ -15,6 +15,9 @@
 namespace refine {
 
 std::function<const Plot_Pattern*()> Plot_Source;
+int Plot_Pattern_Choice = 0;
+int Plot_Pattern_Total = 0;
+int Plot_Pattern_Shown = 0;
 bool Plot_Calc_Bragg_Only = false;
 std::array<float, 5> Plot_Range{};
 bool Plot_Initialised = false;
@@ -198,42 +201,68 @@ void Build_Plot_Picture(const Plot_Pattern& p, Plot_Picture& pic) {
     if (e.second < r[0] || e.first > r[1]) continue;
     pic.bands.push_back({std::max(r[0], e.first), r[2] - 3.0f * r[4], std::min(r[1], e.second), r[3] + r[4]});
   }
+  // A row of ticks per phase in the band between the pattern (y minimum)
+  // and the difference curve (its zero 2 margins lower).
+  pic.tick_x.clear();
+  pic.tick_row.clear();
+  pic.tick_rows = std::max(p.Phases, 0);
+  pic.tick_top = r[2] - 0.1f * r[4];
+  pic.tick_pitch = pic.tick_rows > 0 ? 0.85f * r[4] / static_cast<float>(pic.tick_rows) : 0.0f;
+  const std::size_t nt = std::min(p.Tick_X.size(), p.Tick_Phase.size());
+  for (std::size_t k = 0; k < nt; ++k) {
+    const float x = p.Tick_X[k];
+    const int ph = p.Tick_Phase[k];
+    if (!(x >= r[0] && x <= r[1]) || ph < 1 || ph > pic.tick_rows) continue;
+    pic.tick_x.push_back(x);
+    pic.tick_row.push_back(ph);
+  }
   Plot_Axis_Labels(p, pic.x_label, pic.y_label);
   pic.title = Plot_Title(p);
 }
 
-void Draw_Plot_Picture(const Plot_Picture& pic) {
+int Tick_Colour(int phase) {
+  // Green, magenta, orange, cyan, brown, violet: apart from the red points,
+  // the black curves and the blue zero line.
+  static constexpr int colours[] = {0 + 150 * 256 + 0 * 65536,   200 + 0 * 256 + 200 * 65536,
+                                    230 + 120 * 256 + 0 * 65536, 0 + 170 * 256 + 190 * 65536,
+                                    140 + 70 * 256 + 20 * 65536, 110 + 40 * 256 + 180 * 65536};
+  constexpr int n = static_cast<int>(sizeof colours / sizeof colours[0]);
+  return colours[((phase - 1) % n + n) % n];
+}
+
+void Draw_Plot_Picture_On_Target(const Plot_Picture& pic, int width, int height) {
   namespace gui = korv::gui;
-  if (Plot_Pane < 0 || !gui::gui_state().started) return;
-  const gui::WindowRecord* pane = gui::find_window(Plot_Pane);
-  if (!pane || pane->width < 1 || pane->height < 1) return;
   const auto& r = Plot_Range;
   const Plot_Units& u = pic.units;
-  gui::draw_select_window(Plot_Pane);
   gui::draw_area(0.0f, 0.0f, 1.0f, 1.0f);
   gui::draw_units(0.0f, 0.0f, 1.0f, 1.0f);
   gui::plot_area(Plot_Area_Low, Plot_Area_Low, Plot_Area_High, Plot_Area_High);
   gui::plot_units(u.x1, u.y1, u.x2, u.y2);
-  if (Plot_Bitmap != 0) gui::bitmap_destroy(Plot_Bitmap);
-  Plot_Bitmap = gui::bitmap_create(pane->width, pane->height);
-  if (Plot_Bitmap == 0) return;
-  gui::draw_select_bitmap(Plot_Bitmap);
   gui::draw_mode(gui::DrawMode::Normal);
   gui::draw_fill(gui::FillMode::Outline);
   gui::draw_line_style(gui::LineStyle::Solid);
   gui::draw_clear(Colour_White);
   gui::draw_text_size(0.004f, 0.005f);
-  // Observed points, calculated profile, difference and its zero line, each
-  // cut to the frame (a zoom leaves most of them outside it).
-  gui::plot_clip(true);
+  // Observed points and calculated profile above the pattern's y minimum
+  // (a zoom would otherwise spill them over the ticks and the difference),
+  // the difference and its zero line within the frame.
+  gui::plot_clip_box(u.x1, r[2], u.x2, u.y2);
   gui::draw_colour(Colour_Red);
   gui::draw_marker(gui::MarkerShape::Plus, 0.006f);
   gui::plot_markers(pic.obs_x, pic.obs_y);
   gui::draw_colour(Colour_Black);
   gui::plot_polyline(pic.calc_x, pic.calc_y);
+  gui::plot_clip(true);
   gui::plot_polyline(pic.diff_x, pic.diff_y);
   gui::draw_colour(Colour_Blue);
   gui::plot_line(r[0], pic.zero_y, r[1], pic.zero_y);
+  // The reflection ticks, a row per phase.
+  for (std::size_t k = 0; k < pic.tick_x.size() && k < pic.tick_row.size(); ++k) {
+    const int row = pic.tick_row[k];
+    const float top = pic.tick_top - static_cast<float>(row - 1) * pic.tick_pitch;
+    gui::draw_colour(Tick_Colour(row));
+    gui::plot_line(pic.tick_x[k], top, pic.tick_x[k], top - 0.8f * pic.tick_pitch);
+  }
   // Excluded regions blank the data.
   gui::draw_colour(Colour_White);
   gui::draw_fill(gui::FillMode::Solid);
@@ -249,7 +278,7 @@ void Draw_Plot_Picture(const Plot_Picture& pic) {
   // the numbers and labels within the margin of 0.15 (characters about 0.6
   // of their height wide).
   {
-    const float W = static_cast<float>(pane->width), H = static_cast<float>(pane->height);
+    const float W = static_cast<float>(width), H = static_cast<float>(height);
     const float title_chars = static_cast<float>(std::max<std::size_t>(axes.title.size(), 1));
     float h = std::min(0.04f * H, 0.01333f * W / 0.6f);
     h = std::min(h, 0.95f * W / (0.6f * title_chars));
@@ -262,7 +291,26 @@ void Draw_Plot_Picture(const Plot_Picture& pic) {
   axes.y_label = pic.y_label;
   axes.x_axis_set = true;
   axes.x_axis_at = r[2];
+  // The numbers of x below the frame, clear of the curves; those of y for
+  // the pattern only (the band below it holds the ticks and the difference).
+  axes.x_numbers_below_frame = true;
+  axes.y_numbers_from_set = true;
+  axes.y_numbers_from = r[2];
   gui::plot_axes(axes);
+}
+
+void Draw_Plot_Picture(const Plot_Picture& pic) {
+  namespace gui = korv::gui;
+  if (Plot_Pane < 0 || !gui::gui_state().started) return;
+  const gui::WindowRecord* pane = gui::find_window(Plot_Pane);
+  if (!pane || pane->width < 1 || pane->height < 1) return;
+  const int width = pane->width, height = pane->height;
+  gui::draw_select_window(Plot_Pane);
+  if (Plot_Bitmap != 0) gui::bitmap_destroy(Plot_Bitmap);
+  Plot_Bitmap = gui::bitmap_create(width, height);
+  if (Plot_Bitmap == 0) return;
+  gui::draw_select_bitmap(Plot_Bitmap);
+  Draw_Plot_Picture_On_Target(pic, width, height);
   gui::bitmap_put(Plot_Pane, Plot_Bitmap, 0, 0);
 }
 
