@@ -1328,6 +1328,19 @@ void open_dialog(const WindowRecord& w) {
   else if (!placed)
     f->setMinimumSize(need);
   if (w.x >= 0 && w.y >= 0 && !placed) f->move(w.x, w.y);
+  if (mode == ShowMode::ClientArea && s.windows.count(0)) {
+    // The main window grows to hold the whole width of the dialog and the
+    // height its controls take (a window opened smaller would cut the
+    // fields at its edge).
+    int width = 0, height = 0;
+    dialog_pixels(w.dialog, width, height);
+    f->setMinimumSize(std::max(width, need.width()), need.height());
+    QWidget* frame = s.windows[0].frame;
+    if (frame) {
+      if (frame->layout()) frame->layout()->activate();
+      frame->resize(frame->size().expandedTo(frame->minimumSizeHint()));
+    }
+  }
   tag(f, w.id, Role::Frame);
   f->setProperty("korv_dialog", true);
   if (mode == ShowMode::Modal || mode == ShowMode::SemiModeless) f->setWindowModality(Qt::ApplicationModal);

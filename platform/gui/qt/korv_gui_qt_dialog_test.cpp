@@ -108,6 +108,30 @@ TEST_F(GuiQtDialogs, PaneDialogSitsInsideItsWindowLeftOfTheOtherPane) {
   EXPECT_TRUE(pushed);
 }
 
+// A main window opened narrower and lower than the dialog of its client
+// area grows to hold it: the button at the dialog's right edge is inside
+// the window.
+TEST_F(GuiQtDialogs, MainWindowGrowsToItsClientAreaDialog) {
+  ASSERT_NO_FATAL_FAILURE(load("dialog 182 \"Job\"\n"
+                               "  size 330 200\n"
+                               "  edit 1002 \"Code:\" at 12 14 240 12\n"
+                               "  button 1023 \"Browse...\" at 260 30 56 14\n"
+                               "end\n"));
+  open_main_window({"Front end", 40, 40, 200, 150, 0});
+  ASSERT_TRUE(dialog_load(182));
+  EXPECT_EQ(dialog_show(ShowMode::ClientArea), 0);
+  pause_serving(300);
+  QPushButton* browse = nullptr;
+  for (QWidget* w : QApplication::allWidgets())
+    if (auto* b = qobject_cast<QPushButton*>(w); b && b->text() == "Browse...") browse = b;
+  ASSERT_NE(browse, nullptr);
+  QWidget* top = browse->window();
+  const QPoint right = browse->mapTo(top, QPoint(browse->width(), browse->height()));
+  EXPECT_LE(right.x(), top->width()) << top->width();
+  EXPECT_LE(right.y(), top->height()) << top->height();
+  EXPECT_GT(top->width(), 200);
+}
+
 TEST_F(GuiQtDialogs, ClientAreaDialogShowsItsPictureBesideTheStatusBar) {
   // A logo of our own: red with a blue square in its lower right quarter.
   QImage logo(64, 64, QImage::Format_RGB32);
