@@ -818,16 +818,22 @@ TEST(LattiviewSession, AxisLettersFaceTheViewerAndContrastWithTheBackground) {
 TEST(LattiviewSession, AtomRadiusActsWhenItsFieldIsLeftOrApplied) {
   struct Case {
     const char* act;     // the script line after the radius is typed
-    const char* radius;  // typed into 1103
+    const char* radius;  // typed into 1103 (or the spinner's arrow or page key)
     const char* scale;   // the sphere scale expected in the lists after it, or none
+    const char* saved;   // the radius the saved file then holds
   };
-  const Case cases[] = {{"button 1074 dialog 107", "1.25", "gl scale 1.2500 1.2500 1.2500"},
-                        {"select 1069 1", "0.85", "gl scale 0.8500 0.8500 0.8500"},
-                        {"button 1074 dialog 107", "big", nullptr}};
+  // The spinner steps 0.1 with its arrows and 0.5 with its page keys.
+  const Case cases[] = {{"button 1074 dialog 107", "1.25", "gl scale 1.2500 1.2500 1.2500", "1.25"},
+                        {"select 1069 1", "0.85", "gl scale 0.8500 0.8500 0.8500", "0.85"},
+                        {"button 1074 dialog 107", "big", nullptr, "0.6"},
+                        {"button 1074 dialog 107", "spin up", "gl scale 0.7000 0.7000 0.7000", "0.7"},
+                        {"button 1074 dialog 107", "spin page-up", "gl scale 1.1000 1.1000 1.1000", "1.1"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.act) + " " + c.radius);
     Work w;
-    const std::string typed = std::string("set 1103 ") + c.radius;
+    const std::string radius(c.radius);
+    const std::string typed =
+        radius.rfind("spin ", 0) == 0 ? "spin 1103 " + radius.substr(5) : std::string("set 1103 ") + c.radius;
     const std::string script = "resize 800 600\nmenu 40015\nselect 1069 1\ntab 1072 2\n" + typed + "\n" + c.act +
                                "\n" + (c.scale ? "" : "answer ok\n") + "close dialog 107\nmenu 40004\nmenu 40007\n";
     const std::string log = nacl_session(w, script);
@@ -847,7 +853,7 @@ TEST(LattiviewSession, AtomRadiusActsWhenItsFieldIsLeftOrApplied) {
     }
     // The saved file keeps the radius.
     const std::string saved = w.read("nacl.lvs");
-    EXPECT_NE(saved.find(std::string("RADIUS ") + (c.scale ? c.radius : "0.6")), std::string::npos) << saved;
+    EXPECT_NE(saved.find(std::string("RADIUS ") + c.saved), std::string::npos) << saved;
   }
 }
 

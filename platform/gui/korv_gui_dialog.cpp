@@ -225,6 +225,35 @@ void dialog_user_value(int window, int control, std::string_view value) {
   if (c && (holds_value(c->kind) || c->kind == ControlKind::TextBox)) c->value = std::string(value);
 }
 
+std::string spin_value(const Control& c, int steps, bool page) {
+  if (c.kind == ControlKind::IntegerField) {
+    long v = 0;
+    if (!parse_int(c.value, v)) return c.value;
+    const long long moved = v + static_cast<long long>(steps) * (page ? 10LL * c.step : c.step);
+    return std::to_string(std::clamp<long long>(moved, c.minimum, c.maximum));
+  }
+  if (c.kind != ControlKind::RealField || !(c.real_step > 0.0)) return c.value;
+  double v = 0;
+  if (!parse_real(c.value, v)) return c.value;
+  const double step = page && c.real_page_step > 0.0 ? c.real_page_step : c.real_step;
+  v = std::clamp(v + steps * step, c.real_minimum, c.real_maximum);
+  // No -0.00 from a sum that lands on zero.
+  const double grain = std::pow(10.0, -format_decimals(c.format));
+  if (std::fabs(v) < 0.5 * grain) v = 0.0;
+  std::string text;
+  if (!format_real(v, c.format.empty() ? std::string_view("(f0.4)") : std::string_view(c.format), text)) return c.value;
+  return text;
+}
+
+int format_decimals(std::string_view format) {
+  const std::size_t dot = format.find('.');
+  if (dot == std::string_view::npos) return 4;
+  int d = 0, n = 0;
+  for (std::size_t i = dot + 1; i < format.size() && std::isdigit(static_cast<unsigned char>(format[i])); ++i, ++n)
+    d = 10 * d + (format[i] - '0');
+  return n == 0 ? 4 : std::min(d, 12);
+}
+
 void dialog_user_state(int window, int control, int state) {
   int dialog = 0;
   Control* c = dialog_user_control(window, control, dialog);

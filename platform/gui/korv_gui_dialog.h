@@ -110,6 +110,12 @@ bool dialog_put_image(int control, std::string_view path);
 namespace detail {
 // Backends: the user changed a control of a shown dialog window.
 void dialog_user_value(int window, int control, std::string_view value);
+// The text of a spinner (an integer field, a real field with a step) moved
+// by steps of its step (page: of its page step), within its range; the
+// value as it is when it does not read.
+std::string spin_value(const Control& c, int steps, bool page);
+// The decimals an edit descriptor writes ("(f7.2)" 2); 4 for one without.
+int format_decimals(std::string_view format);
 void dialog_user_state(int window, int control, int state);
 }  // namespace detail
 

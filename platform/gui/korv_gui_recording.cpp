@@ -769,6 +769,29 @@ bool feed_line(const std::string& line, size_t line_no, bool& was_idle) {
     out("<< " + line);
     return pending_messages() > 0;
   }
+  if (verb == "spin") {
+    // spin F up|down|page-up|page-down: the arrows or page keys of a spinner.
+    int field = 0;
+    if (w.size() < 3 || !to_int(w[1], field)) return bad("no field number");
+    const std::string& how = w[2];
+    if (how != "up" && how != "down" && how != "page-up" && how != "page-down") return bad("no direction");
+    const int win = shown_dialog(0);
+    if (win < 0 || !detail::window(win)) return bad("no dialog is shown");
+    int dialog = 0;
+    const Control* c = detail::dialog_user_control(win, field, dialog);
+    if (!c || !(c->kind == ControlKind::IntegerField || (c->kind == ControlKind::RealField && c->real_step > 0.0)))
+      return bad("no such spinner");
+    if (std::string why = detail::dialog_user_blocked(win, field); !why.empty()) {
+      refuse(line, line_no, why);
+      return false;
+    }
+    const int steps = how == "up" || how == "page-up" ? 1 : -1;
+    const std::string value = detail::spin_value(*c, steps, how.rfind("page-", 0) == 0);
+    detail::dialog_user_focus(win, dialog, field, 0, 0);
+    detail::dialog_user_value(win, field, value);
+    out("<< " + line);
+    return pending_messages() > 0;
+  }
   if (verb == "cell" || verb == "cellcheck" || verb == "select" || verb == "track" || verb == "tree" ||
       (verb == "tab" && shown_tab(line))) {
     // cell G C R TEXT, cellcheck G C R 0|1, select F N, track F N, tree F N,

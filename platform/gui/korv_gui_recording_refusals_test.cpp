@@ -156,3 +156,114 @@ TEST_F(GuiRecordingRefusals, RefusalsOfEverySessionAreKeptUntilTaken) {
 
 }  // namespace korv_gui_recording_refusals_test
 }  // namespace korv::gui
+
+namespace korv::gui {
+namespace korv_gui_recording_spinner_test {
+
+// A radius spinner (arrows 0.1, page keys 0.3, 0 to 2), a box limit of two
+// decimals, an integer field and a plain real field.
+constexpr const char* spinners = R"RC(
+dialog 500 "Radius"
+  real 11 "Radius" format "(f7.4)" range 0 2 step 0.1 0.3 value "1.0000"
+  real 12 "Xmin :" format "(f7.2)" range -50 50 step 0.1 0.5 value "0.10"
+  integer 13 "Count" range 1 5 step 2 value "4"
+  real 14 "Plain" format "(f7.2)" value "3.00"
+  real 15 "Greyed" format "(f7.2)" step 0.1 value "1.00"
+  button 1 "OK"
+end
+)RC";
+
+struct Step {
+  const char* line;
+  int field;
+  const char* value;  // the field's text afterwards (nullptr: the line is refused or bad)
+};
+
+struct GuiRecordingSpinners : fixture::Recording_Test {};
+
+// Each line moves its spinner from where the lines above left it; the range
+// holds it, a sum landing on zero writes no minus sign, a field that is no
+// spinner or is greyed takes no spin.
+TEST_F(GuiRecordingSpinners, ArrowsAndPageKeysStepWithinTheRange) {
+  const Step steps[] = {
+      {"spin 11 up", 11, "1.1000"},       {"spin 11 page-up", 11, "1.4000"},
+      {"spin 11 page-up", 11, "1.7000"},  {"spin 11 page-up", 11, "2.0000"},  // 2.0 the top of the range
+      {"spin 11 down", 11, "1.9000"},     {"spin 11 page-down", 11, "1.6000"},
+      {"spin 12 down", 12, "0.00"},       {"spin 12 down", 12, "-0.10"},
+      {"spin 12 page-down", 12, "-0.60"}, {"spin 13 down", 13, "2"},
+      {"spin 13 down", 13, "1"},          {"spin 13 page-up", 13, "5"},
+      {"spin 14 up", 14, nullptr},        {"spin 15 up", 15, nullptr},
+      {"spin 11 sideways", 11, nullptr},
+  };
+  std::string script;
+  for (const Step& s : steps) script += (s.field == 15 ? std::string("expect-refused\n") : "") + s.line + "\n";
+  start(script);
+  ResourceSet set;
+  std::string error;
+  ASSERT_TRUE(resource_parse(spinners, "spinners.rc", set, error)) << error;
+  resource_use(set);
+  ASSERT_TRUE(dialog_load(500));
+  ASSERT_TRUE(dialog_field_state(15, field_disabled));
+  ASSERT_EQ(dialog_show(ShowMode::SemiModeless), 0);
+  for (Message m = wait_message(); m.kind != MessageKind::CloseRequest; m = wait_message()) {
+  }
+  const std::string log = recording_log();
+  // The values line by line: replay the script's effect by reading the log
+  // of each step's line, then the fields at the end.
+  std::string expected_11 = "1.0000", expected_12 = "0.10", expected_13 = "4";
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.line);
+    const bool taken = log.find(std::string("<< ") + s.line + "\n") != std::string::npos;
+    EXPECT_EQ(taken, s.value != nullptr) << log;
+    if (!s.value) continue;
+    (s.field == 11 ? expected_11 : s.field == 12 ? expected_12 : expected_13) = s.value;
+  }
+  std::string text;
+  EXPECT_TRUE(dialog_get_string(11, text));
+  EXPECT_EQ(text, expected_11);
+  EXPECT_TRUE(dialog_get_string(12, text));
+  EXPECT_EQ(text, expected_12);
+  EXPECT_TRUE(dialog_get_string(13, text));
+  EXPECT_EQ(text, expected_13);
+  EXPECT_TRUE(dialog_get_string(14, text));
+  EXPECT_EQ(text, "3.00");
+  EXPECT_NE(log.find("<< spin 15 up (refused: "), std::string::npos) << log;
+  EXPECT_NE(log.find("no such spinner: \"spin 14 up\""), std::string::npos) << log;
+  EXPECT_NE(log.find("no direction: \"spin 11 sideways\""), std::string::npos) << log;
+  EXPECT_TRUE(take_recording_refusals().empty());
+}
+
+// Each step's own value: the spin of a copy of the control.
+TEST(GuiSpinValue, StepsOfATable) {
+  struct Case {
+    double value, step, page, lo, hi;
+    const char* format;
+    int steps;
+    bool by_page;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {1.0, 0.1, 0.3, 0, 2, "(f7.4)", 1, false, "1.1000"},
+      {1.0, 0.1, 0.3, 0, 2, "(f7.4)", -1, true, "0.7000"},
+      {0.05, 0.1, 0.5, 0, 2, "(f7.4)", -1, false, "0.0000"},    // held at the range's floor
+      {0.1, 0.1, 0.0, -5, 5, "(f7.2)", -1, true, "0.00"},       // no page step: the step; no -0.00
+      {49.8, 0.1, 0.5, -50, 50, "(f7.2)", 1, true, "50.00"},
+  };
+  for (const Case& c : cases) {
+    Control k;
+    k.kind = ControlKind::RealField;
+    k.value = std::to_string(c.value);
+    k.real_step = c.step;
+    k.real_page_step = c.page;
+    k.real_minimum = c.lo;
+    k.real_maximum = c.hi;
+    k.format = c.format;
+    EXPECT_EQ(detail::spin_value(k, c.steps, c.by_page), c.expected) << c.value << " " << c.steps;
+  }
+  EXPECT_EQ(detail::format_decimals("(f7.2)"), 2);
+  EXPECT_EQ(detail::format_decimals("(F10.4)"), 4);
+  EXPECT_EQ(detail::format_decimals(""), 4);
+}
+
+}  // namespace korv_gui_recording_spinner_test
+}  // namespace korv::gui

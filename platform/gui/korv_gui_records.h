@@ -249,6 +249,9 @@ struct Control {
   int group = 0;
   // Further kinds.
   int step = 1;                     // spin step of an integer field
+  // A real field with a positive step is a spinner: the arrows step it by
+  // real_step, Page Up and Page Down by real_page_step (the step when 0).
+  double real_step = 0.0, real_page_step = 0.0;
   double real_minimum = -std::numeric_limits<double>::infinity();  // range of a real field
   double real_maximum = std::numeric_limits<double>::infinity();
   std::string format;               // edit descriptor of a real field ("(f8.3)")

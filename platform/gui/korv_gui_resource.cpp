@@ -258,9 +258,19 @@ struct Reader {
           if (k.minimum > k.maximum) fail(c.line->number, col, "expected a range with its lower end first");
         }
       } else if (w == "step") {
-        if (k.kind != ControlKind::IntegerField) refuse();
-        k.step = take_int(c, "a spin step");
-        if (k.step <= 0) fail(c.line->number, col, "expected a positive spin step");
+        if (k.kind == ControlKind::RealField) {
+          // step SMALL [LARGE]: a real spinner, its arrows and its page keys.
+          k.real_step = take_real(c, "a spin step");
+          if (!(k.real_step > 0.0)) fail(c.line->number, col, "expected a positive spin step");
+          if (c.peek() && c.peek()->kind == Token::Kind::Number) {
+            k.real_page_step = take_real(c, "a page step");
+            if (!(k.real_page_step > 0.0)) fail(c.line->number, col, "expected a positive page step");
+          }
+        } else {
+          if (k.kind != ControlKind::IntegerField) refuse();
+          k.step = take_int(c, "a spin step");
+          if (k.step <= 0) fail(c.line->number, col, "expected a positive spin step");
+        }
       } else if (w == "format") {
         if (k.kind != ControlKind::RealField) refuse();
         const int fcol = c.column();

@@ -44,6 +44,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QSpinBox>
+#include <QDoubleSpinBox>
 #include <QScrollArea>
 #include <QSplitter>
 #include <QStatusBar>
@@ -76,6 +77,7 @@
 #include "korv_gui_qt_text.h"
 #include "korv_gui_raster_internal.h"
 #include "korv_gui_resource.h"
+#include "korv_gui_dialog_internal.h"
 #include "korv_io_replace.h"
 #include "korv_gui_shell.h"
 #include "korv_gui_viewer.h"
@@ -189,6 +191,16 @@ int key_code(const QKeyEvent* ke) {
 class EventFilter : public QObject {
  public:
   bool eventFilter(QObject* obj, QEvent* ev) override {
+    // Page Up and Page Down of a real spinner move it by its page step.
+    if (ev->type() == QEvent::KeyPress) {
+      auto* sp = qobject_cast<QDoubleSpinBox*>(obj);
+      const QVariant page = obj->property("korv_page_step");
+      const int key = static_cast<QKeyEvent*>(ev)->key();
+      if (sp && page.isValid() && (key == Qt::Key_PageUp || key == Qt::Key_PageDown)) {
+        if (!sp->isReadOnly()) sp->setValue(sp->value() + (key == Qt::Key_PageUp ? 1.0 : -1.0) * page.toDouble());
+        return true;
+      }
+    }
     QVariant idv = obj->property("korv_id");
     if (!idv.isValid()) return false;
     const int id = idv.toInt();
@@ -571,6 +583,7 @@ void apply_state(QWidget* widget, const Control& c) {
   widget->setEnabled(c.enabled);
   widget->setVisible(!c.hidden);
   if (auto* e = qobject_cast<QLineEdit*>(widget)) e->setReadOnly(c.read_only);
+  if (auto* sp = qobject_cast<QAbstractSpinBox*>(widget)) sp->setReadOnly(c.read_only);
   if (auto* t = qobject_cast<QPlainTextEdit*>(widget)) t->setReadOnly(c.read_only);
   if (c.text_colour >= 0 || c.back_colour >= 0) {
     QPalette pal = widget->palette();
@@ -653,6 +666,10 @@ void show_value(QWidget* widget, const Control& c) {
     case ControlKind::EditField:
     case ControlKind::RealField:
       if (auto* e = qobject_cast<QLineEdit*>(widget)) e->setText(qstr(c.value));
+      if (auto* sp = qobject_cast<QDoubleSpinBox*>(widget)) {
+        double v = 0;
+        if (detail::parse_real(c.value, v)) sp->setValue(v);
+      }
       break;
     case ControlKind::IntegerField:
       if (auto* sp = qobject_cast<QSpinBox*>(widget)) {
@@ -759,8 +776,32 @@ QWidget* make_control(QtWindow& qw, QWidget* f, const Control& c, int id, int di
       break;
     }
     case ControlKind::GroupBox: widget = new QGroupBox(qstr(c.text), f); break;
-    case ControlKind::EditField:
-    case ControlKind::RealField: {
+    case ControlKind::RealField:
+      if (c.real_step > 0.0) {
+        // A spinner: its decimals those of its format, its range the field's.
+        auto* sp = new QDoubleSpinBox(f);
+        sp->setDecimals(detail::format_decimals(c.format));
+        const double big = 1.0e12;
+        sp->setRange(std::isfinite(c.real_minimum) ? c.real_minimum : -big,
+                     std::isfinite(c.real_maximum) ? c.real_maximum : big);
+        sp->setSingleStep(c.real_step);
+        sp->setProperty("korv_page_step", c.real_page_step > 0.0 ? c.real_page_step : c.real_step);
+        sp->installEventFilter(qs().filter);
+        double v = 0;
+        if (detail::parse_real(c.value, v)) sp->setValue(v);
+        const std::string format = c.format;
+        QObject::connect(sp, &QDoubleSpinBox::valueChanged, sp, [id, dialog, control, format](double v) {
+          if (qs().inserting) return;
+          std::string text;
+          if (!detail::format_real(v, format, text)) text = std::to_string(v);
+          detail::dialog_user_focus(id, dialog, control, 0, 0);
+          detail::dialog_user_value(id, control, text);
+        });
+        widget = sp;
+        break;
+      }
+      [[fallthrough]];
+    case ControlKind::EditField: {
       auto* e = new QLineEdit(qstr(c.value), f);
       QObject::connect(e, &QLineEdit::textChanged, e, [id, dialog, control](const QString& t) {
         if (qs().inserting) return;
@@ -1287,6 +1328,19 @@ void open_dialog(const WindowRecord& w) {
   else if (!placed)
     f->setMinimumSize(need);
   if (w.x >= 0 && w.y >= 0 && !placed) f->move(w.x, w.y);
+  if (mode == ShowMode::ClientArea && s.windows.count(0)) {
+    // The main window grows to hold the whole width of the dialog and the
+    // height its controls take (a window opened smaller would cut the
+    // fields at its edge).
+    int width = 0, height = 0;
+    dialog_pixels(w.dialog, width, height);
+    f->setMinimumSize(std::max(width, need.width()), need.height());
+    QWidget* frame = s.windows[0].frame;
+    if (frame) {
+      if (frame->layout()) frame->layout()->activate();
+      frame->resize(frame->size().expandedTo(frame->minimumSizeHint()));
+    }
+  }
   tag(f, w.id, Role::Frame);
   f->setProperty("korv_dialog", true);
   if (mode == ShowMode::Modal || mode == ShowMode::SemiModeless) f->setWindowModality(Qt::ApplicationModal);

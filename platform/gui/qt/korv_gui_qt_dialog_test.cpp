@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QDoubleSpinBox>
+#include <QKeyEvent>
+
 #include <QApplication>
 #include <QAction>
 #include <QCheckBox>
@@ -105,6 +108,30 @@ TEST_F(GuiQtDialogs, PaneDialogSitsInsideItsWindowLeftOfTheOtherPane) {
   EXPECT_TRUE(pushed);
 }
 
+// A main window opened narrower and lower than the dialog of its client
+// area grows to hold it: the button at the dialog's right edge is inside
+// the window.
+TEST_F(GuiQtDialogs, MainWindowGrowsToItsClientAreaDialog) {
+  ASSERT_NO_FATAL_FAILURE(load("dialog 182 \"Job\"\n"
+                               "  size 330 200\n"
+                               "  edit 1002 \"Code:\" at 12 14 240 12\n"
+                               "  button 1023 \"Browse...\" at 260 30 56 14\n"
+                               "end\n"));
+  open_main_window({"Front end", 40, 40, 200, 150, 0});
+  ASSERT_TRUE(dialog_load(182));
+  EXPECT_EQ(dialog_show(ShowMode::ClientArea), 0);
+  pause_serving(300);
+  QPushButton* browse = nullptr;
+  for (QWidget* w : QApplication::allWidgets())
+    if (auto* b = qobject_cast<QPushButton*>(w); b && b->text() == "Browse...") browse = b;
+  ASSERT_NE(browse, nullptr);
+  QWidget* top = browse->window();
+  const QPoint right = browse->mapTo(top, QPoint(browse->width(), browse->height()));
+  EXPECT_LE(right.x(), top->width()) << top->width();
+  EXPECT_LE(right.y(), top->height()) << top->height();
+  EXPECT_GT(top->width(), 200);
+}
+
 TEST_F(GuiQtDialogs, ClientAreaDialogShowsItsPictureBesideTheStatusBar) {
   // A logo of our own: red with a blue square in its lower right quarter.
   QImage logo(64, 64, QImage::Format_RGB32);
@@ -204,6 +231,38 @@ TEST_F(GuiQtDialogs, NotifyingListOnAPageReportsTheUsersChoices) {
       ++changes;
     }
   EXPECT_EQ(changes, 2);
+}
+
+// A real spinner is a spin box of the format's decimals: an arrow moves it
+// by its step, Page Up by its page step, and the dialog reads the values.
+TEST_F(GuiQtDialogs, RealSpinnersStepByTheirStepsAndPageSteps) {
+  ASSERT_NO_FATAL_FAILURE(load("dialog 320 \"Radius\"\n"
+                               "  real 1103 \"Radius\" format \"(f7.4)\" range 0 1000 step 0.1 0.3 value \"1.0000\"\n"
+                               "  button 1 \"OK\"\nend\n"));
+  open_main_window({"Main", 40, 40, 400, 300, 0});
+  ASSERT_TRUE(dialog_load(320));
+  soon([] {
+    if (QDoubleSpinBox* sp = widget_of<QDoubleSpinBox>()) {
+      EXPECT_EQ(sp->decimals(), 4);
+      EXPECT_DOUBLE_EQ(sp->value(), 1.0);
+      sp->stepBy(1);  // the up arrow
+      EXPECT_NEAR(sp->value(), 1.1, 1e-9);
+      QKeyEvent page(QEvent::KeyPress, Qt::Key_PageUp, Qt::NoModifier);
+      QApplication::sendEvent(sp, &page);
+      EXPECT_NEAR(sp->value(), 1.4, 1e-9);
+    } else {
+      ADD_FAILURE() << "no spin box shown";
+    }
+    for (QWidget* w : QApplication::allWidgets())
+      if (auto* b = qobject_cast<QPushButton*>(w); b && b->text() == "OK") b->click();
+  });
+  EXPECT_EQ(dialog_show(), 1);
+  double r = 0;
+  ASSERT_TRUE(dialog_get_real(1103, r));
+  EXPECT_NEAR(r, 1.4, 1e-9);
+  std::string text;
+  ASSERT_TRUE(dialog_get_string(1103, text));
+  EXPECT_EQ(text, "1.4000");
 }
 
 TEST_F(GuiQtDialogs, GridCellsAndRealFieldsTakeTheUsersInput) {
