@@ -1,14 +1,27 @@
-# korv_add_library(name SOURCES ... DEPS ...): one static library of Korvlib or
-# the platform layer.  SOURCES lists every source explicitly; DEPS are the
+# korv_add_library(name SOURCES ... DEPS ...): one library of Korvlib or the
+# platform layer, static (shared with KORV_SHARED_LIBS).  SOURCES lists every source explicitly; DEPS are the
 # libraries whose headers the sources include (direct dependencies only).
 # With KORV_PCH its sources reuse the precompiled standard headers of
-# korv_pch, but for a library on Qt (whose interface flags differ).
+# korv_pch, but for a library on Qt (whose interface flags differ) or one
+# marked NO_PCH (its own language flags: clang refuses a header built without
+# them).  With KORV_SHARED_LIBS the library is shared unless marked STATIC.
 function(korv_add_library name)
-  cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
-  add_library(${name} STATIC ${A_SOURCES})
+  cmake_parse_arguments(A "NO_PCH;STATIC" "" "SOURCES;DEPS" ${ARGN})
+  # STATIC: always static (a library on GoogleTest, whose own static
+  # globals must not sit in a shared object and the test executable both).
+  if(A_STATIC)
+    add_library(${name} STATIC ${A_SOURCES})
+  else()
+    add_library(${name} ${KORV_LIBRARY_KIND} ${A_SOURCES})
+    # Shared, it is installed with the programs (they find it by their
+    # RUNPATH, CMAKE_INSTALL_RPATH).
+    if(KORV_LIBRARY_KIND STREQUAL "SHARED")
+      install(TARGETS ${name} LIBRARY DESTINATION ${KORV_INSTALL_SUITE}/lib)
+    endif()
+  endif()
   target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${A_DEPS})
-  if(KORV_PCH AND NOT Qt6::Widgets IN_LIST A_DEPS)
+  if(KORV_PCH AND NOT A_NO_PCH AND NOT Qt6::Widgets IN_LIST A_DEPS)
     target_precompile_headers(${name} REUSE_FROM korv_pch)
   endif()
 endfunction()

@@ -132,7 +132,7 @@ fi
 
 started=$SECONDS
 echo "sanitize: configuring, building and testing in build/sanitize (ASan + UBSan) ..."
-build sanitize build/sanitize -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1" -DKORV_SANITIZE=ON \
+build sanitize build/sanitize -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1" -DKORV_SANITIZE=ON -DKORV_SHARED_LIBS=ON \
   -DKORV_BENCH=OFF -DKORV_PCH=ON
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 run_tests sanitize build/sanitize 600
