@@ -4,9 +4,11 @@
 // coordinates, Bragg's law, rotation matrices, distances by hand).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <numbers>
 #include <regex>
@@ -279,6 +281,174 @@ TEST(UserPagesWindowed, TracegenBraggPeaks) {
     if (h == 1 && k == 1 && l == 1) height111 = y[i];
   }
   EXPECT_GT(height111, 5 * height100);
+}
+
+// supercell: the cell 8 x 4 x 4 A indexes the three planted peaks exactly,
+// at Bragg's angles for Cu K-alpha1 (S = 1/d = 2 sin(theta) / lambda).
+TEST(UserPagesWindowed, SupercellPlantedCell) {
+  const std::string screen = run_page("supercell.md");
+  EXPECT_TRUE(has(screen, " => The best cell is: 2a x 1b x 1c")) << screen;
+  struct Line {
+    int h, k, l;
+  };
+  for (const Line& r : {Line{1, 0, 0}, Line{1, 0, 1}, Line{1, 1, 1}}) {
+    const double inv_d = std::sqrt(r.h * r.h / 64.0 + r.k * r.k / 16.0 + r.l * r.l / 16.0);
+    const double tth = 2 * std::asin(1.5406 * inv_d / 2) * 180 / std::numbers::pi;
+    char want[96];
+    std::snprintf(want, sizeof want, "%4d%4d%4d%12.4f%12.4f%12.5f%12.5f", r.h, r.k, r.l, tth, tth, inv_d, inv_d);
+    EXPECT_TRUE(has(screen, want)) << want << "\n" << screen;
+    char stated[16];
+    std::snprintf(stated, sizeof stated, "%.4f", tth);
+    EXPECT_TRUE(has(korv::test::read_file(page("supercell.md")), stated)) << stated;
+  }
+}
+
+// lattiview: the moments of the box keep the A-type order of LaMnO3: along
+// a, of the length of the file's Fourier coefficient, positive in the Mn
+// layers at y = 0 and negative in those at y = 1/2.
+TEST(UserPagesWindowed, LattiviewATypeMoments) {
+  run_page("lattiview.md");
+  const std::string list = korv::test::read_file((folder("lattiview.md") / "lamno32_moments.txt").string());
+  const std::string lvs = korv::test::read_file(std::string(KORV_SOURCE_DIR) + "/examples/lattiview/lamno32.lvs");
+  const size_t skp = lvs.find("SKP");
+  ASSERT_NE(skp, std::string::npos);
+  const double moment = numbers(lvs.substr(skp, lvs.find('\n', skp) - skp))[2];
+  std::istringstream lines(list);
+  std::string line;
+  double y = -1, ty = 0;
+  int counted = 0;
+  while (std::getline(lines, line)) {
+    const std::vector<double> v = numbers(line);
+    if (line.find('(') != std::string::npos && v.size() == 3) {
+      ty = v[1];
+    } else if (v.size() == 3 && line.find('.') != std::string::npos && line.rfind("    ", 0) == 0 && line[4] != ' ') {
+      y = v[1];
+    } else if (v.size() == 4 && line.find("    ", 0) == 0 && line.find_first_not_of(' ') > 50) {
+      ASSERT_GE(y, 0) << line;
+      const double in_cell = y + ty - std::floor(y + ty + 1e-6);
+      const double sign = std::abs(in_cell) < 1e-3 ? 1 : -1;
+      EXPECT_NEAR(std::abs(in_cell - 0.25), 0.25, 1e-3) << line;  // Mn layers at y = 0 and 1/2 only
+      EXPECT_NEAR(v[0], sign * moment, 5e-3) << line;
+      EXPECT_NEAR(v[1], 0, 1e-6) << line;
+      EXPECT_NEAR(v[2], 0, 1e-6) << line;
+      EXPECT_NEAR(v[3], moment, 5e-3) << line;
+      ++counted;
+    }
+  }
+  EXPECT_GT(counted, 8) << list;
+}
+
+// Recipscope: the points of the bisecting settings are nodes of the cubic
+// lattice of 5 A (lengths sqrt(n) / 5), and the cell found is that one.
+TEST(UserPagesWindowed, RecipscopeCubicCell) {
+  const std::string screen = run_page("recipscope.md");
+  EXPECT_TRUE(has(screen, "Niggli Cell:     5.0000    5.0000    5.0000   90.0000   90.0000   90.0000")) << screen;
+  EXPECT_TRUE(has(screen, "Cell-Type: Cubic, Primitive cell")) << screen;
+  const std::string console = korv::test::read_file((folder("recipscope.md") / "console.txt").string());
+  const std::regex point(R"(\n +\d+ +\d+ +([0-9.]+): \[)");
+  int points = 0;
+  for (auto it = std::sregex_iterator(console.begin(), console.end(), point); it != std::sregex_iterator(); ++it) {
+    const double n = std::pow(25 * std::stod((*it)[1]), 2) / 25;  // (5 |h|)^2 = h^2 + k^2 + l^2
+    EXPECT_NEAR(n, std::round(n), 0.01 * n) << (*it)[0];
+    ++points;
+  }
+  EXPECT_GT(points, 50);
+  EXPECT_TRUE(has(screen, std::to_string(points) + "\n")) << points;
+}
+
+// quillbox: an unedited job saved is the same file; a CIF converted gives
+// B = 8 pi^2 U and the occupancy multiplicity / 8 of P n m a.
+TEST(UserPagesWindowed, QuillboxKeepsAndImports) {
+  const std::string screen = run_page("quillbox.md");
+  EXPECT_TRUE(has(screen, "lamno3.pcr saved unchanged")) << screen;
+  struct Site {
+    const char* label;
+    double u, occ;
+  };
+  for (const Site& s : {Site{"La1", 0.00216, 0.5}, Site{"Mn2", 0.0023, 0.5}, Site{"O3", 0.00334, 0.5},
+                        Site{"O4", 0.00376, 1.0}}) {
+    std::smatch m;
+    const std::regex line(std::string("\n") + s.label + R"( +\w+ +[-0-9.]+ +[-0-9.]+ +[-0-9.]+ +([0-9.]+) +([0-9.]+) )");
+    ASSERT_TRUE(std::regex_search(screen, m, line)) << s.label << screen;
+    EXPECT_NEAR(std::stod(m[1]), 8 * std::numbers::pi * std::numbers::pi * s.u, 5e-4) << s.label;
+    EXPECT_DOUBLE_EQ(std::stod(m[2]), s.occ) << s.label;
+    const size_t at = screen.find(std::string("\n") + s.label + " ");
+    const std::string written = screen.substr(at + 1, screen.find('\n', at + 1) - at - 1);
+    EXPECT_TRUE(has(korv::test::read_file(page("quillbox.md")), written)) << written;
+  }
+}
+
+// The refined cell of the LaMnO3 pattern against the published one
+// (examples/quillbox/LaMnO3.cif, refined from these data), and the
+// R-factors the pages state.
+void check_lamno3_refinement(const std::string& screen, const std::string& name) {
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(screen, m, std::regex(R"(Cell parameters +:\s+([0-9.]+) +[0-9.]+\s+([0-9.]+) +[0-9.]+\s+([0-9.]+))")))
+      << screen;
+  const double published[3] = {5.7327, 7.67381, 5.53544};
+  for (int i = 0; i < 3; ++i) EXPECT_NEAR(std::stod(m[i + 1]), published[i], 5e-4) << name << " " << i;
+  ASSERT_TRUE(std::regex_search(screen, m, std::regex(R"(Rp: +([0-9.]+) +Rwp: +([0-9.]+) +Rexp: +[0-9.]+ Chi2: +([0-9.]+))")))
+      << screen;
+  const std::string text = korv::test::read_file(page(name));
+  for (int i = 1; i <= 3; ++i) EXPECT_TRUE(has(text, " " + m[i].str())) << name << " states " << m[i];
+  // The cell the page states, to four decimals.
+  std::smatch c;
+  ASSERT_TRUE(std::regex_search(screen, c, std::regex(R"(Cell parameters +:\s+([0-9.]+) +[0-9.]+\s+([0-9.]+) +[0-9.]+\s+([0-9.]+))")));
+  char stated[64];
+  std::snprintf(stated, sizeof stated, "%.4f x %.4f x %.4f A", std::stod(c[1]), std::stod(c[2]), std::stod(c[3]));
+  EXPECT_TRUE(has(text, stated)) << name << " " << stated;
+}
+
+// tpv: Programs > Pravelin runs the console refinement on the job and its
+// data file; Exit keeps the working directory.
+TEST(UserPagesWindowed, TpvRunsTheRefinement) {
+  const std::string screen = run_page("tpv.md");
+  check_lamno3_refinement(screen, "tpv.md");
+  EXPECT_TRUE(has(screen, "LastDirectory = " + folder("tpv.md").string())) << screen;
+}
+
+// wpv2k: the same refinement in the window.
+TEST(UserPagesWindowed, Wpv2kRefinesTheBundledJob) {
+  const std::string screen = run_page("wpv2k.md");
+  check_lamno3_refinement(screen, "wpv2k.md");
+  const std::string log = korv::test::read_file((folder("wpv2k.md") / "session.log").string());
+  EXPECT_TRUE(has(log, "R-Factors:   56.1      72.9")) << log.substr(0, 4000);
+  EXPECT_TRUE(has(screen, folder("wpv2k.md").string() + "/\nlamno3\n")) << screen;
+}
+
+// curvidex-2006: the d range offered for the export is the pattern's ends
+// through d = lambda / (2 sin theta), after the zero shift of the profile
+// file's head; every point written is a point of the pattern in d.
+TEST(UserPagesWindowed, Curvidex2006DSpace) {
+  const std::string screen = run_page("curvidex-2006.md");
+  const std::string prf = korv::test::read_file((folder("curvidex-2006.md") / "lamno3.prf").string());
+  std::istringstream lines(prf);
+  std::string line;
+  std::getline(lines, line);
+  std::getline(lines, line);
+  const std::vector<double> head = numbers(line);  // patterns, points, lambda1, lambda2, zero ...
+  ASSERT_GE(head.size(), 5u);
+  const double lambda = head[2], zero = head[4];
+  std::vector<std::pair<double, double>> points;  // 2theta, Yobs
+  while (std::getline(lines, line)) {
+    const std::vector<double> v = numbers(line);
+    if (v.size() == 5 && line.find('\t') != std::string::npos) points.emplace_back(v[0], v[1]);
+  }
+  ASSERT_EQ(points.size(), static_cast<size_t>(head[1]));
+  auto d_of = [&](double tth) { return lambda / (2 * std::sin((tth - zero) / 2 * std::numbers::pi / 180)); };
+  char want[96];
+  std::snprintf(want, sizeof want, "real 1674 \"\" = \"%.4f\"\nreal 1681 \"\" = \"%.4f\"", d_of(points.back().first),
+                d_of(points.front().first));
+  EXPECT_TRUE(has(screen, want)) << want << "\n" << screen;
+  // The two lines shown: the two points of highest 2theta inside the range.
+  const std::vector<double> shown = numbers(screen.substr(screen.find(want) + std::strlen(want)));
+  ASSERT_EQ(shown.size(), 4u) << screen;
+  for (int i = 0; i < 2; ++i) {
+    bool found = false;
+    for (const auto& [tth, y] : points)
+      found = found || (std::abs(d_of(tth) - shown[2 * i]) < 6e-5 && std::abs(y - shown[2 * i + 1]) < 1e-6);
+    EXPECT_TRUE(found) << shown[2 * i] << " " << shown[2 * i + 1];
+  }
 }
 
 }  // namespace user_pages_windowed_test
