@@ -82,6 +82,21 @@ click() { xdotool mousemove --window "$win" "$1" "$2" click 1; }
 groupcalc_pnma() { type_in 'P n m a' && sleep 1 && click 693 798; }
 helixgrp_pnma() { type_in "Pn'ma'" && sleep 1 && click 536 798; }
 extinspect_run() { click 790 46; }
+# Without a window manager a program's second window (lattiview's control
+# bar) stands at the corner of the screen: the main window is put beside it.
+beside_the_bar() {
+  local main=0 area=0 w h x
+  for x in $(xdotool search --onlyvisible --pid "$pid" --name . 2>/dev/null); do
+    eval "$(xdotool getwindowgeometry --shell "$x")"
+    if [ $((WIDTH * HEIGHT)) -gt $area ]; then area=$((WIDTH * HEIGHT)) main=$x; fi
+  done
+  for x in $(xdotool search --onlyvisible --pid "$pid" --name . 2>/dev/null); do
+    [ "$x" = "$main" ] && continue
+    eval "$(xdotool getwindowgeometry --shell "$x")"
+    xdotool windowmove "$x" 0 0
+    xdotool windowmove "$main" $((WIDTH + 4)) 0
+  done
+}
 tracegen_template() {
   xdotool windowfocus --sync "$win" && xdotool key alt+f && sleep 1 && xdotool key t && sleep 2 && xdotool key Return
 }
@@ -129,7 +144,7 @@ for name in wpv2k curvidex-2006 quillbox recipscope densiview helixgrp groupcalc
     gvaltrix) prepare gvaltrix "$ex"/valtrix/lamno3.klf
       shot gvaltrix 4 - "$suite"/gvaltrix lamno3.klf ;;
     lattiview) prepare lattiview "$ex"/lattiview/nacl.lvs
-      shot lattiview 6 - "$suite"/lattiview nacl.lvs ;;
+      shot lattiview 6 beside_the_bar "$suite"/lattiview nacl.lvs ;;
     gsymmodes) prepare gsymmodes "$ex"/symmodes/lamno3.smb
       shot gsymmodes 4 - "$suite"/gsymmodes lamno3.smb ;;
     tpv) prepare tpv "$ex"/lamno3/lamno3.pcr
