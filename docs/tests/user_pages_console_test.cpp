@@ -1,0 +1,108 @@
+// The console pages symmodes.md, ciforge.md and spinlore.md as a user
+// follows them: each worked example runs as written and prints what the
+// page states, checked against group theory and the published structure.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <numbers>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "korv_test_docs.h"
+#include "korv_test_files.h"
+
+namespace user_pages_console_test {
+
+std::string page(const std::string& name) { return std::string(KORV_SOURCE_DIR) + "/docs/user/" + name; }
+
+// Runs the page's only sh block in a folder of its own; the screen.
+std::string run_page(const std::string& name) {
+  const auto blocks = korv::test::doc_blocks(page(name), "sh");
+  EXPECT_EQ(blocks.size(), 1u) << name;
+  if (blocks.empty()) return {};
+  std::string screen;
+  const std::filesystem::path dir = std::filesystem::current_path() / ("page " + name + ".d");
+  EXPECT_EQ(korv::test::run_doc_example(blocks[0].text, dir, KORV_BUILD_DIR, KORV_SOURCE_DIR, screen), 0) << screen;
+  return screen;
+}
+
+// Mn on 4b of P n m a, k = 0: four atoms, three moment components, so the
+// magnetic representation has dimension 12; 4b is a centre of symmetry and
+// a moment is even under inversion, so only the four irreps of mmm even
+// under -1 occur, 12 / 4 = 3 times each.  Which of the eight are even is
+// read from the character table the listing prints (the column of the
+// operator -x,-y,-z).
+TEST(UserPages, SymmodesLaMnO3Modes) {
+  const std::string screen = run_page("symmodes.md");
+  const std::filesystem::path dir = std::filesystem::current_path() / "page symmodes.md.d";
+  const std::string bsr = korv::test::read_file((dir / "lamno3.bsr").string());
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(bsr, m, std::regex(R"(SYMM_K\( ?(\d)\): -x,-y,-z )"))) << bsr;
+  const int inversion = std::stoi(m[1]);
+  std::string expected = " -> GAMMA(Magnetic):  ";
+  int even = 0;
+  for (int irrep = 1; irrep <= 8; ++irrep) {
+    char head[32];
+    std::snprintf(head, sizeof head, "Irep_k(%2d)    G( 1)", irrep);
+    const size_t at = bsr.find(head);
+    ASSERT_NE(at, std::string::npos) << head;
+    // The characters line: eight pairs (real, imaginary), written without
+    // a blank before a minus sign.
+    const size_t line = bsr.find('\n', at) + 1;
+    const std::string chars = bsr.substr(line, bsr.find('\n', line) - line);
+    std::vector<double> parts;
+    const std::regex number(R"(-?\d+\.\d)");
+    for (auto it = std::sregex_iterator(chars.begin(), chars.end(), number); it != std::sregex_iterator(); ++it)
+      parts.push_back(std::stod(it->str()));
+    ASSERT_EQ(parts.size(), 16u) << chars;
+    const double chi = parts[2 * static_cast<size_t>(inversion - 1)];
+    if (chi > 0.5) {
+      char term[32];
+      std::snprintf(term, sizeof term, "%s3 Irep_k(%2d)", even == 0 ? " " : " + ", irrep);
+      expected += term;
+      ++even;
+    }
+  }
+  EXPECT_EQ(even, 4);
+  EXPECT_NE(screen.find(expected), std::string::npos) << expected << "\n" << screen;
+  EXPECT_NE(korv::test::read_file(page("symmodes.md")).find(expected), std::string::npos) << expected;
+  // One block of lines per irrep of the decomposition.
+  EXPECT_NE(screen.find("\n4\n"), std::string::npos) << screen;
+}
+
+// LaMnO3 (P n m a, Z = 4): B = 8 pi^2 Uiso of the CIF, the occupancy the
+// site multiplicity over the general one (8): 4c and 4b 0.5, 8d 1.
+TEST(UserPages, CiforgeLaMnO3Phase) {
+  const std::string screen = run_page("ciforge.md");
+  struct Site {
+    const char* label;
+    double u, occ;
+  };
+  for (const Site& s : {Site{"La1", 0.00216, 0.5}, Site{"Mn2", 0.0023, 0.5}, Site{"O3", 0.00334, 0.5},
+                        Site{"O4", 0.00376, 1.0}}) {
+    std::smatch m;
+    const std::regex line(std::string("\n") + s.label + R"( +\w+ +[-0-9.]+ +[-0-9.]+ +[-0-9.]+ +([0-9.]+) +([0-9.]+) )");
+    ASSERT_TRUE(std::regex_search(screen, m, line)) << s.label << screen;
+    EXPECT_NEAR(std::stod(m[1]), 8 * std::numbers::pi * std::numbers::pi * s.u, 5e-4) << s.label;
+    EXPECT_DOUBLE_EQ(std::stod(m[2]), s.occ) << s.label;
+    // The page quotes the line the run wrote.
+    const size_t at = screen.find(std::string("\n") + s.label + " ");
+    const std::string written = screen.substr(at + 1, screen.find('\n', at + 1) - at - 1);
+    EXPECT_NE(korv::test::read_file(page("ciforge.md")).find(written), std::string::npos) << written;
+  }
+  EXPECT_NE(screen.find("NPATT      2"), std::string::npos) << screen;
+}
+
+// Pn'ma' is BNS 62.448, a type-3 group of the eight operators of P n m a;
+// on 4c (the unprimed mirror m_y) a moment can only lie along b.
+TEST(UserPages, SpinlorePnma) {
+  const std::string screen = run_page("spinlore.md");
+  EXPECT_NE(screen.find("BNS:62.448       Pn'ma'"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("Number of operators:   8"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("(x,1/4,z;0,v,0)"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("Wyckoff site #  2:    4   4c"), std::string::npos) << screen;
+}
+
+}  // namespace user_pages_console_test
