@@ -181,6 +181,12 @@ Reader_Callbacks reader_callbacks(curvidex_params& p) {
     cps = c != 0;
     return true;
   };
+  cb.instrm11_data_type = [&p](bool& normalised) {
+    int k = normalised ? 1 : 0;
+    instrm11_data_type(p, k);
+    normalised = k == 1;
+    return p.dialogs.dialog_accepted == 1;
+  };
   cb.redraw = [&p] { redraw(p); };
   cb.choose_scan = [](const std::vector<std::string>& names, int& chosen) {
     gui::ItemDialog d;
