@@ -2,6 +2,7 @@
 // slots of the dispatcher, the command line and the command files filled
 // with them, their questions asked by the kit's boxes and item dialogs.
 #include "curvidex_classic_modules.h"
+#include "curvidex_format.h"
 
 #include "curvidex_classic_plot_routines.h"
 #include "curvidex_classic_viewers.h"
@@ -597,7 +598,7 @@ void open_data_file(Curvidex_Session& s, bool raw) {
   int code = 0;
   for (;;) {
     if (sel.nb_patterns >= p.dims.Max_Patterns) {
-      const std::string m = "!! Max_Patterns = " + korv::io::fmt("(i3)", p.dims.Max_Patterns) + " in Curvidex.set !!";
+      const std::string m = "!! Max_Patterns = " + curvidex_classic::fmt("(i3)", p.dims.Max_Patterns) + " in Curvidex.set !!";
       curvidex_box("Curvidex Warning!", m);
       log_line(p, " => WARNING: " + m);
       log_line(p, " ");
