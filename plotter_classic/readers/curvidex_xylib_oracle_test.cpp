@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,12 +22,23 @@ using Points = std::vector<std::pair<double, double>>;
 
 bool have_xyconv() { return std::system("command -v xyconv >/dev/null 2>&1") == 0; }
 
-// xyconv's text output of a file read as type: its first two columns.
+// The first word of the line of xyconv's list of file types that holds word.
+std::string xylib_type_with(const std::string& word, const std::filesystem::path& folder) {
+  const std::string out = (folder / "types.txt").string();
+  if (std::system(("xyconv -l > " + korv::test::shell_quoted(out) + " 2>&1").c_str()) != 0) return {};
+  for (const std::string& line : korv::test::read_lines(out))
+    if (line.find(word) != std::string::npos) return line.substr(0, line.find(' '));
+  return {};
+}
+
+// xyconv's text output of a file read as type (blank: the type xyconv
+// guesses from the name): its first two columns.
 Points xyconv(const std::string& type, const std::string& path) {
   const std::string out = path + ".xylib.txt";
   Points pts;
-  if (std::system(("xyconv -s -t " + type + " " + korv::test::shell_quoted(path) + " " +
-                   korv::test::shell_quoted(out) + " >/dev/null 2>&1").c_str()) != 0)
+  if (std::system(("xyconv -s " + (type.empty() ? std::string() : "-t " + type + " ") +
+                   korv::test::shell_quoted(path) + " " + korv::test::shell_quoted(out) + " >/dev/null 2>&1")
+                      .c_str()) != 0)
     return pts;
   for (const std::string& line : korv::test::read_lines(out)) {
     double x = 0, y = 0;
@@ -74,11 +86,14 @@ std::string xrdml() {
 TEST(CurvidexXylibOracle, EveryFormatBothReadGivesTheSamePoints) {
   if (!have_xyconv()) GTEST_SKIP() << "xyconv (libxy-bin) absent";
   struct Case {
-    const char* name;   // the file's name (its extension picks the reader of code 13)
-    int code;           // the plotter's format code
-    const char* type;   // xylib's file type
+    const char* name;  // the file's name (its extension picks the reader of code 13)
+    int code;          // the plotter's format code
+    std::string type;  // xylib's file type (blank: guessed from the name)
     std::string text;
   };
+  const korv::test::Scratch_Dir types("xylib_types");
+  const std::string psi = xylib_type_with("PSI_DMC", types.path);
+  ASSERT_FALSE(psi.empty());
   std::string xy;
   for (int i = 0; i < 12; ++i) xy += std::to_string(10.0 + 0.05 * i) + " " + std::to_string(100 + 7 * i) + " 3.5\n";
   const Case cases[] = {
@@ -93,14 +108,15 @@ TEST(CurvidexXylibOracle, EveryFormatBothReadGivesTheSamePoints) {
        "1.54443,/\nRatioAlpha21,   0.50000,/\nDataAngleRange,  10.0000,  10.1400,/\nScanStepSize,    0.020,/\n"
        "RawScan\n     101,     102,     103,     104,     105,     106,     107,     108\n"},
       {"a.xrdml", 13, "xrdml", xrdml()},
-      // INSTRM=0 in the fixed columns of a DBWS file: start, step, end, title.
-      {"a.dat", 2, "dbws", "  10.000  0.0500  10.500 quartz\n" + counts_lines(11, 8, 8, 200, -9)},
+      // INSTRM=0 with start, step and end in 8-column fields, then the
+      // title: xylib takes a .neu file so.
+      {"a.neu", 2, "", "  10.000  0.0500  10.500 quartz\n" + counts_lines(11, 8, 8, 200, -9)},
       // INSTRM=8 (HRPT, DMC): title, a line, the range, counts 10F8, sigmas.
-      {"b.dat", 8, "riet7",
+      {"b.dat", 8, psi,
        "HRPT title\nline 2\n10.0 0.1 11.9\n" + counts_lines(20, 10, 8, 100, 100) + counts_lines(20, 10, 8, 10, 1)},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.type);
+    SCOPED_TRACE(c.name);
     Session t(4, 200);
     ASSERT_TRUE(t.read(c.name, c.text, c.code)) << t.last_box();
     const Points oracle = xyconv(c.type, (t.dir.path / c.name).string());
