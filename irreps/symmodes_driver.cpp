@@ -11,6 +11,7 @@
 #include "korv_io_replace.h"
 #include "korv_io_units.h"
 #include "symmodes_basis.h"
+#include "symmodes_dump.h"
 #include "symmodes_input.h"
 #include "symmodes_site_calcs.h"
 #include "symmodes_tables.h"
@@ -131,7 +132,7 @@ bool Write_Files_Together(const std::vector<Output_File>& files, std::string& re
 
 }  // namespace
 
-int Run_Symmodes(const std::string& argument, std::istream& console, int screen) {
+int Run_Symmodes(const std::string& argument, std::istream& console, int screen, const std::string& dump) {
   auto say = [&](const std::string& s) { korv::io::write_line(screen, s); };
   std::string code = trim(argument);
   if (code == "--help" || code == "-h") {
@@ -224,6 +225,7 @@ int Run_Symmodes(const std::string& argument, std::istream& console, int screen)
     drop_all();
     return 1;
   }
+  std::string dump_text = dump.empty() ? std::string() : Dump_Group_Text();
   if (job.Atoms_Given) {
     for (int site = 1; site <= job.Num_Sites; ++site) {
       if (!Site_Calculations(listing_unit, site, message)) {
@@ -236,6 +238,7 @@ int Run_Symmodes(const std::string& argument, std::istream& console, int screen)
       Decompose_Representations(listing_unit, warnings);
       if (job.Long_Output) explanation_block(site);
       Calc_Basis_Functions(listing_unit, fp_unit, site, warnings);
+      if (!dump.empty()) dump_text += Dump_Site_Text(site);
       for (const std::string& w : warnings) say(rtrim(w));
     }
   } else {
@@ -244,8 +247,9 @@ int Run_Symmodes(const std::string& argument, std::istream& console, int screen)
     say(m);
     korv::io::write_line(listing_unit, m);
   }
-  const std::vector<Output_File> outputs = {{block, korv::io::memory_contents(fp_unit)},
-                                            {listing, korv::io::memory_contents(listing_unit)}};
+  std::vector<Output_File> outputs = {{block, korv::io::memory_contents(fp_unit)},
+                                      {listing, korv::io::memory_contents(listing_unit)}};
+  if (!dump.empty()) outputs.push_back({dump, dump_text});
   drop_all();
   std::string reason;
   if (!Write_Files_Together(outputs, reason)) {

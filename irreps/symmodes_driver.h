@@ -16,7 +16,9 @@ namespace symmodes {
 // status: 0 after " => Normal End ... ", 1 after a stop on an error.  The
 // input is read before anything is written, and the listing and the block
 // file are written together at the end: a run that stops, or whose files
-// cannot be written, leaves the older ones as they were.
-int Run_Symmodes(const std::string& argument, std::istream& console, int screen);
+// cannot be written, leaves the older ones as they were.  dump: when not
+// blank, a numeric dump of the tables (symmodes_dump.h) is written there
+// with the other files.
+int Run_Symmodes(const std::string& argument, std::istream& console, int screen, const std::string& dump = {});
 
 }  // namespace symmodes

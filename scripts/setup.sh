@@ -5,8 +5,11 @@
 # The Qt and X packages (the Qt backend of platform/gui and the virtual
 # display its tests run on) and the Python readers the file-format tests
 # check our files with (gemmi for CIF and PDB, VTK for .vts grids, spglib
-# for the magnetic group numbers, cctbx for the structure factors, Grace's
-# batch program for .agr project files, poppler's pdftotext for printed pages,
+# for the magnetic group numbers and the little groups, cctbx for the
+# structure factors, scipy for the profile functions, xylib's xyconv for the
+# powder pattern files, gfortran for the texts of formatted writes, hp2xx for
+# HPGL plots, Grace's batch program for .agr project files, poppler's
+# pdftotext for printed pages,
 # desktop-file-validate for the installed desktop entries) and numpy (which wrote the reference
 # values of the least-squares tests once) are optional: without them the build
 # leaves the Qt backend out, those tests are skipped and every other test
@@ -21,10 +24,10 @@ packages=(cmake ninja-build g++ make ccache libgtest-dev libgmock-dev libbenchma
 # The optional packages in groups, each installed on its own so that one
 # that cannot be had leaves the others.
 optional_gui=(qt6-base-dev libqt6opengl6-dev xvfb xauth fonts-liberation fonts-dejavu-core libglu1-mesa-dev libgl1-mesa-dri mesa-utils)
-optional_oracles=(python3-gemmi python3-vtk9 python3-spglib python3-cctbx python3-scipy python3-numpy)
+optional_oracles=(python3-gemmi python3-vtk9 python3-spglib python3-cctbx python3-scipy python3-numpy libxy-bin gfortran)
 optional_converters=(grace poppler-utils)
 # The readers of the hardcopy files.
-optional_hardcopy=(python3-pil ghostscript librsvg2-bin python3-ezdxf libwmf-bin emf2svg)
+optional_hardcopy=(python3-pil ghostscript librsvg2-bin python3-ezdxf libwmf-bin emf2svg hp2xx)
 # The checker of the desktop entries the install writes.
 optional_desktop=(desktop-file-utils)
 optional=("${optional_gui[@]}" "${optional_oracles[@]}" "${optional_converters[@]}" "${optional_hardcopy[@]}" "${optional_desktop[@]}")

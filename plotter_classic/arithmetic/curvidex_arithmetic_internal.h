@@ -4,13 +4,14 @@
 #include <string>
 
 #include "curvidex_params.h"
+#include "curvidex_format.h"
 #include "korv_io_format.h"
 
 namespace curvidex_classic {
 
 // Fw.d of v ("*" filled when too wide); Fw.0 ends in the decimal point.
 inline std::string fixed_field(float v, int w, int d) {
-  return korv::io::fmt("(f" + std::to_string(w) + "." + std::to_string(d) + ")", v);
+  return curvidex_classic::fmt("(f" + std::to_string(w) + "." + std::to_string(d) + ")", v);
 }
 
 // The file name of pattern k without its trailing blanks.

@@ -1,4 +1,5 @@
 #include "curvidex_peak_search.h"
+#include "curvidex_format.h"
 
 #include <algorithm>
 #include <cmath>
@@ -288,7 +289,7 @@ bool automatic_search(curvidex_params& p, const Peak_Search_Settings& s, bool ba
   const Array1<float>& by = p.arith.background_Y;
   if (m < 2) return false;
   r.background_text = "! Data file: " + trimmed_path(p, k) + "\n! Format:    " +
-                      korv::io::fmt("(i4)", p.store.data_file_features(k).format_code) +
+                      curvidex_classic::fmt("(i4)", p.store.data_file_features(k).format_code) +
                       "\n! position      background_value\n";
   for (int b = 1; b <= m; ++b) r.background_text += fixed_field(bx(b), 15, 5) + fixed_field(by(b) - shift, 15, 5) + "\n";
   if (!folder.empty())
@@ -363,7 +364,7 @@ bool automatic_search(curvidex_params& p, const Peak_Search_Settings& s, bool ba
   p.store.pattern_features(slot) = p.store.pattern_features_in_setting_file(slot) = {32768, 1, 0.0f, 4, 0};
   if (out.box)
     out.box("Curvidex message: Automatic peaks search results:",
-            korv::io::fmt("(i3)", r.npk) + " peaks have been found");
+            curvidex_classic::fmt("(i3)", r.npk) + " peaks have been found");
   return true;
 }
 

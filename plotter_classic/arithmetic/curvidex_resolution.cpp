@@ -1,4 +1,5 @@
 #include "curvidex_resolution.h"
+#include "curvidex_format.h"
 
 #include <cmath>
 #include <fstream>
@@ -178,7 +179,7 @@ std::vector<std::string> write_irf_info(const curvidex_params& p, const std::str
   if (has("TOFRG")) l.push_back(trim_right(" TOFRG " + r.irf_texts.at("TOFRG")));
   if (has("D2TOF")) l.push_back(trim_right(" D2TOT " + r.irf_texts.at("D2TOF")));
   if (has("TWOTH")) l.push_back(trim_right(" TWOTH " + r.irf_texts.at("TWOTH")));
-  l.push_back(" => The resolution function is IRESOL:" + korv::io::fmt("(i4)", p.arith.IRESO));
+  l.push_back(" => The resolution function is IRESOL:" + curvidex_classic::fmt("(i4)", p.arith.IRESO));
   l.push_back("    Input resolution parameters:");
   const int ireso = p.arith.IRESO;
   if (ireso == 4 || ireso == 8) {

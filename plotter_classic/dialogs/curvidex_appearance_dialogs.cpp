@@ -1,4 +1,5 @@
 #include "curvidex_appearance_dialogs.h"
+#include "curvidex_format.h"
 
 #include <algorithm>
 
@@ -38,7 +39,7 @@ void log_markers(curvidex_params& p) {
     const Pattern_Features_Type& f = appearance_record(p, i);
     const int m = f.marker;
     const std::string label = m >= 1 && m <= 8 ? marker_label[size_t(m - 1)] : "";
-    dialog_log(p, trimmed(korv::io::fmt("(8x,i3,1x,a24,a16,3x,f4.0)", i, file_name(p, i), label, f.size)));
+    dialog_log(p, trimmed(curvidex_classic::fmt("(8x,i3,1x,a24,a16,3x,f4.0)", i, file_name(p, i), label, f.size)));
   }
 }
 
@@ -48,7 +49,7 @@ void log_styles(curvidex_params& p) {
   for (int i = 1; i <= n; ++i) {
     const int s = appearance_record(p, i).style;
     const std::string label = s >= 0 && s <= 5 ? style_label[size_t(s)] : "";
-    dialog_log(p, trimmed(korv::io::fmt("(8x,i3,1x,a24,a24)", i, file_name(p, i), label)));
+    dialog_log(p, trimmed(curvidex_classic::fmt("(8x,i3,1x,a24,a24)", i, file_name(p, i), label)));
   }
 }
 

@@ -1,4 +1,5 @@
 #include "curvidex_dialog_fields.h"
+#include "curvidex_format.h"
 
 #include <algorithm>
 #include <cmath>
@@ -50,10 +51,10 @@ std::string field_text(float v) { return transf_variable_text_formate(v); }
 
 std::string fixed_real(float v, int width, int decimals) {
   const std::string f = "(f" + std::to_string(width) + "." + std::to_string(decimals) + ")";
-  return korv::io::fmt(f, v);
+  return curvidex_classic::fmt(f, v);
 }
 
-std::string fixed_integer(int v, int width) { return korv::io::fmt("(i" + std::to_string(width) + ")", v); }
+std::string fixed_integer(int v, int width) { return curvidex_classic::fmt("(i" + std::to_string(width) + ")", v); }
 
 void dialog_log(curvidex_params& p, const std::string& line) {
   if (p.state.dirs.log_enabled) write_log_file(p, line);

@@ -1,4 +1,5 @@
 #include "curvidex_legend_dialogs.h"
+#include "curvidex_format.h"
 
 #include <cmath>
 #include <vector>
@@ -266,7 +267,7 @@ void select_legends_positions(curvidex_params& p, Plot_Settings_Type& s) {
   d.dialog_accepted = 1;
   const char* captions[4] = {" X legend:       ", " Y legend:       ", " Main legend:    ", " files names:    "};
   for (int t = 0; t < 4; ++t)
-    dialog_log(p, trimmed(korv::io::fmt("(a,2f6.3,f5.1)", std::string(captions[t]), v[3 * t], v[3 * t + 1], v[3 * t + 2])));
+    dialog_log(p, trimmed(curvidex_classic::fmt("(a,2f6.3,f5.1)", std::string(captions[t]), v[3 * t], v[3 * t + 1], v[3 * t + 2])));
 }
 
 }  // namespace curvidex_classic

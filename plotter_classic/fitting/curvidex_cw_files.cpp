@@ -1,4 +1,5 @@
 #include "curvidex_cw_files.h"
+#include "curvidex_format.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,7 +13,6 @@ namespace curvidex_classic {
 
 namespace {
 
-using korv::io::fmt;
 
 std::string trim(const std::string& s) {
   const size_t a = s.find_first_not_of(' ');

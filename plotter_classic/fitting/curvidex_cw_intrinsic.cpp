@@ -1,4 +1,5 @@
 #include "curvidex_cw_intrinsic.h"
+#include "curvidex_format.h"
 
 #include <array>
 #include <cmath>
@@ -11,7 +12,6 @@ namespace curvidex_classic {
 
 namespace {
 
-using korv::io::fmt;
 constexpr double pi = 3.141592653589793;
 
 float spline_at(const std::vector<float>& x, const std::vector<float>& y, float at) {

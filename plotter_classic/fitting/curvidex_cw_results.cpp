@@ -1,4 +1,5 @@
 #include "curvidex_cw_results.h"
+#include "curvidex_format.h"
 
 #include <cmath>
 #include <cstdio>
@@ -14,7 +15,6 @@ namespace curvidex_classic {
 
 namespace {
 
-using korv::io::fmt;
 constexpr double pi = 3.141592653589793;
 const std::string stars = "    ******";
 

@@ -1,4 +1,5 @@
 #include "curvidex_cw_run.h"
+#include "curvidex_format.h"
 
 #include <filesystem>
 #include <utility>
@@ -12,7 +13,6 @@ namespace curvidex_classic {
 
 namespace {
 
-using korv::io::fmt;
 
 std::string folder_of(const std::string& code) {
   return std::string(korv::folder_part(code));
@@ -141,7 +141,7 @@ int cwl_profile_fitting(curvidex_params& p, CW_Job& job, const Fit_Services& s, 
   korv::io::open_unit(lun, code + "_PF.OUT", replace);
   if (f.model.Jobt == 2 || f.model.Jobt == 4) f.LSQ_state.values(1) = 0.0f, f.LSQ_state.codes(1) = 0;
   for (const std::string& line : cwl_out_header(f, o.data_name, o.lambda1, o.lambda2))
-    korv::io::write_fmt(lun, "(a)", line);
+    curvidex_classic::write_fmt(lun, "(a)", line);
   if (s.log)
     for (const std::string& line : cwl_log_header(f, o.data_name, o.lambda1, o.lambda2)) s.log(line);
   if (f.model.Jobt == 3 || f.model.Jobt == 4) {

@@ -1,4 +1,5 @@
 #include "curvidex_fit_plots.h"
+#include "curvidex_format.h"
 
 #include <algorithm>
 #include <fstream>
@@ -12,7 +13,6 @@ namespace curvidex_classic {
 
 namespace {
 
-using korv::io::fmt;
 
 int rgb(int r, int g, int b) { return r + 256 * g + 65536 * b; }
 

@@ -1,4 +1,5 @@
 #include "curvidex_tof_output.h"
+#include "curvidex_format.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,7 +13,6 @@ namespace curvidex_classic {
 
 namespace {
 
-using korv::io::fmt;
 constexpr double pi = 3.141592653589793;
 
 std::string trim_right(std::string s) {

@@ -1,4 +1,5 @@
 #include "curvidex_tof_run.h"
+#include "curvidex_format.h"
 
 #include <fstream>
 #include <sstream>
@@ -22,7 +23,7 @@ std::vector<std::string> tof_report_lines(const TOF_Job& job, const TOF_Run_Resu
   if (n.fit_from_pik_file) add(" Input parameters file: " + n.pik_file_name);
   add("  => TITLE: " + title);
   const TOF_Peak_Fit_Model_Type& m = job.fit.model;
-  add(korv::io::fmt("(a,2f12.4,i9)", "! TOF(init)    TOF(fin)    No. of Peaks ", m.TOF_init, m.TOF_fin, job.fit.npeaks));
+  add(curvidex_classic::fmt("(a,2f12.4,i9)", "! TOF(init)    TOF(fin)    No. of Peaks ", m.TOF_init, m.TOF_fin, job.fit.npeaks));
   // The refined job file from its d-to-TOF line on.
   std::istringstream in(tof_new_file_text(job, title));
   std::string line;
@@ -48,7 +49,6 @@ constexpr const char* peak_columns =
 }  // namespace
 
 std::vector<std::string> tof_out_header(const TOF_Fit_Context& f, const std::string& title) {
-  using korv::io::fmt;
   const TOF_Peak_Fit_Model_Type& m = f.model;
   const korv::LSQ_State_Vector_Type& v = f.LSQ_state;
   const std::string dashes = "            ------------------------------------ ";
@@ -86,7 +86,6 @@ std::vector<std::string> tof_out_header(const TOF_Fit_Context& f, const std::str
 }
 
 std::vector<std::string> tof_log_header(const TOF_Fit_Context& f, const std::string& title) {
-  using korv::io::fmt;
   const std::vector<std::string> out = tof_out_header(f, title);
   const korv::LSQ_State_Vector_Type& v = f.LSQ_state;
   const TOF_Peak_Fit_Model_Type& m = f.model;
@@ -124,7 +123,7 @@ int tof_profile_fitting(curvidex_params& p, TOF_Job& job, const Fit_Services& s,
   korv::io::OpenSpec replace;
   replace.status = korv::io::FileStatus::Replace;
   korv::io::open_unit(lun, code + "_PF.OUT", replace);
-  for (const std::string& line : tof_out_header(f, o.data_name)) korv::io::write_fmt(lun, "(a)", line);
+  for (const std::string& line : tof_out_header(f, o.data_name)) curvidex_classic::write_fmt(lun, "(a)", line);
   if (s.log)
     for (const std::string& line : tof_log_header(f, o.data_name)) s.log(line);
   Fit_Points pts;

@@ -227,4 +227,54 @@ TEST(CurvidexHpgl, FileNamedWrittenAndReported) {
   fs::remove_all(dir);
 }
 
+// hp2xx, an independent HPGL reader, takes every pen move of the file where
+// it stands: its gnuplot output in true size (mm, 40 plotter units a mm)
+// holds each PU/PD point of the records, and its first move is the frame's
+// corner.  A label not closed by its end-of-text character would swallow
+// the records after it.
+TEST(CurvidexHpgl, Hp2xxReadsEveryPenMove) {
+  if (std::system("command -v hp2xx >/dev/null 2>&1") != 0) GTEST_SKIP() << "hp2xx absent";
+  const fs::path dir = fs::temp_directory_path() / "curvidex_hpgl_hp2xx ü.d";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  curvidex_params p = hump_state();
+  Plot_Settings_Type s;
+  p.state.legends.x_legend = "2 Theta (deg.)";
+  p.state.legends.main_title = "LaMnO3";
+  ASSERT_TRUE(prepare_redraw(p, s));
+  const std::string file = hpgl_text(p, s);
+  const std::string hgl = (dir / "plot.hgl").string(), gpt = (dir / "plot.gpt").string();
+  {
+    std::ofstream out(hgl);
+    out << file;
+  }
+  ASSERT_EQ(std::system(("hp2xx -q -m gpt -t -f " + korv::test::shell_quoted(gpt) + " " +
+                         korv::test::shell_quoted(hgl) + " >/dev/null 2>&1").c_str()), 0);
+  std::vector<std::pair<double, double>> seen;
+  std::ifstream in(gpt);
+  for (std::string line; std::getline(in, line);) {
+    double x = 0, y = 0;
+    if (!line.empty() && line[0] != '#' && std::sscanf(line.c_str(), "%lf %lf", &x, &y) == 2) seen.push_back({x, y});
+  }
+  ASSERT_FALSE(seen.empty());
+  // Every drawn segment: a PD point and the point the pen came from (a PU
+  // before a label only moves the pen and draws nothing of itself).
+  int moves = 0;
+  const std::vector<Hp_Record> records = parse(file);
+  for (size_t i = 1; i < records.size(); ++i) {
+    if (records[i].op != "PD") continue;
+    for (const Hp_Record* r : {&records[i - 1], &records[i]}) {
+      ++moves;
+      const double x = std::round(r->x) / 40.0, y = std::round(r->y) / 40.0;
+      bool found = false;
+      for (const auto& q : seen) found = found || (std::fabs(q.first - x) < 0.013 && std::fabs(q.second - y) < 0.013);
+      EXPECT_TRUE(found) << r->op << " " << r->x << ", " << r->y;
+    }
+  }
+  EXPECT_GT(moves, 400);  // the frame, the ticks and the 201 points of the curve
+  EXPECT_NEAR(seen.front().first, 1500.0 / 40.0, 0.013);
+  EXPECT_NEAR(seen.front().second, 1200.0 / 40.0, 0.013);
+  fs::remove_all(dir);
+}
+
 }  // namespace curvidex_hpgl_test

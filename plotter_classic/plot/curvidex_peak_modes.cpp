@@ -1,4 +1,5 @@
 #include "curvidex_peak_modes.h"
+#include "curvidex_format.h"
 
 #include <algorithm>
 #include <cmath>
@@ -43,8 +44,8 @@ Shown_List shown_list(const curvidex_params& p) {
 
 // A list line: i (I3) and two or three values (F12.5), a number too wide
 // for its field written as asterisks.
-std::string line_of(int i, float a, float b) { return korv::io::fmt("(2x,i3,2(2x,f12.5))", i, a, b); }
-std::string line_of(int i, float a, float b, float c) { return korv::io::fmt("(2x,i3,3(2x,f12.5))", i, a, b, c); }
+std::string line_of(int i, float a, float b) { return curvidex_classic::fmt("(2x,i3,2(2x,f12.5))", i, a, b); }
+std::string line_of(int i, float a, float b, float c) { return curvidex_classic::fmt("(2x,i3,3(2x,f12.5))", i, a, b, c); }
 
 // Paints the plot again into the recorded drawing with the added pattern.
 void repaint(curvidex_params& p, const Plot_Settings_Type& s, const Plot_Canvas& c, int last) {
@@ -185,7 +186,7 @@ void add_peaks_proc(curvidex_params& p, const Plot_Settings_Type& s, const Plot_
       }
       repaint(p, s, c, Q);
       if (r.background_window >= 0 && gui::find_window(r.background_window)) {
-        gui::line_window_write(r.background_window, korv::io::fmt("(1x,i6,2(2x,f12.5))", m, x, y));
+        gui::line_window_write(r.background_window, curvidex_classic::fmt("(1x,i6,2(2x,f12.5))", m, x, y));
       }
     }
     ++r.nb_fit_peaks;

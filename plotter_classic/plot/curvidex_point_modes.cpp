@@ -1,4 +1,5 @@
 #include "curvidex_point_modes.h"
+#include "curvidex_format.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -107,7 +108,7 @@ void click_into_list(curvidex_params& p, const Plot_Settings_Type& s, const Plot
   draw_only(p, s, c, P);
   if (n == 1) close_text_window(m.window);
   const std::string line =
-      m.numbered ? korv::io::fmt("(1x,i6,2(2x,f12.5))", n, x, y) : korv::io::fmt("(2(2x,f12.5))", x, y);
+      m.numbered ? curvidex_classic::fmt("(1x,i6,2(2x,f12.5))", n, x, y) : curvidex_classic::fmt("(2(2x,f12.5))", x, y);
   list_line(m.window, m.title, m.left, m.top, line);
   if (p.state.kind.prf_file && P <= p.store.wavelength.size()) p.store.wavelength(P) = p.store.wavelength(1);
 }

@@ -1,4 +1,5 @@
 #include "curvidex_reflection_lists.h"
+#include "curvidex_format.h"
 
 #include <algorithm>
 #include <cmath>
@@ -46,20 +47,20 @@ std::string bragg_list_record(const curvidex_params& p, int j) {
       h.indicator <= st.vecteur_k.cols())
     vector = field(st.vecteur_k(h.phase, h.indicator), 32);
   const std::string label = field(h.index_text, 24);
-  const std::string tail = " " + korv::io::fmt("(i2)", h.phase) + "    " + vector;
+  const std::string tail = " " + curvidex_classic::fmt("(i2)", h.phase) + "    " + vector;
   if (kind.sx_prf_file) {
     // F2calc against F2obs: two values; against sin(theta)/lambda and the
     // flipping ratios: three, the latter without the number.
     const bool two = kind.sx_f2_plot || !(kind.sx_intensity_plot || kind.sx_flipping_plot);
     const float y2 = st.Y.cols() >= 2 ? st.Y(j, 2) : 0.0f;
-    const std::string values = two ? korv::io::fmt("(2(1x,f12.4))", st.X(j, 1), st.Y(j, 1))
-                                   : korv::io::fmt("(3(1x,f12.4))", st.X(j, 1), st.Y(j, 1), y2);
+    const std::string values = two ? curvidex_classic::fmt("(2(1x,f12.4))", st.X(j, 1), st.Y(j, 1))
+                                   : curvidex_classic::fmt("(3(1x,f12.4))", st.X(j, 1), st.Y(j, 1), y2);
     const bool numbered = two || kind.sx_intensity_plot;
-    return right_trimmed((numbered ? korv::io::fmt("(1x,i6)", j) : std::string(" ")) + values + "   " + label + tail);
+    return right_trimmed((numbered ? curvidex_classic::fmt("(1x,i6)", j) : std::string(" ")) + values + "   " + label + tail);
   }
-  std::string line = korv::io::fmt("(1x,i6,1x,f12.4)", j, st.X(j, 4)) + "   " + label;
+  std::string line = curvidex_classic::fmt("(1x,i6,1x,f12.4)", j, st.X(j, 4)) + "   " + label;
   if (kind.cif_profile_file)
-    line += tail + korv::io::fmt("(3f10.5)", h.extra[3], h.extra[4], h.extra[5]);
+    line += tail + curvidex_classic::fmt("(3f10.5)", h.extra[3], h.extra[4], h.extra[5]);
   else if (!p.arith.gr_profile)
     line += tail;
   return right_trimmed(line);
@@ -101,11 +102,11 @@ std::string liste_hkl(curvidex_params& p, const std::function<void(const std::st
 
 std::string position_record(int j, float two_theta, float lambda, float last) {
   // A number or value too wide for its field is written as asterisks.
-  if (lambda < 1.0e-6f) return korv::io::fmt("(1x,i3,2(1x,f16.5))", j, two_theta, last);
+  if (lambda < 1.0e-6f) return curvidex_classic::fmt("(1x,i3,2(1x,f16.5))", j, two_theta, last);
   // Bragg's law: d = lambda / (2 sin theta); s = sin theta / lambda, Q = 4 pi s.
   const double theta = static_cast<double>(two_theta) * M_PI / 360.0;
   const double d = lambda / (2.0 * std::sin(theta)), s = std::sin(theta) / lambda, q = 4.0 * M_PI * s;
-  return korv::io::fmt("(1x,i3,6(1x,f16.5))", j, two_theta, d, q, s, 1.0 / d, last);
+  return curvidex_classic::fmt("(1x,i3,6(1x,f16.5))", j, two_theta, d, q, s, 1.0 / d, last);
 }
 
 void display_liste_reflexions(curvidex_params& p,
@@ -248,16 +249,16 @@ void browse(curvidex_params& p, const Plot_Settings_Type& s, const Plot_Canvas& 
     if (h.indicator != 0 && h.phase >= 1 && h.phase <= st.vecteur_k.rows() && h.indicator >= 1 &&
         h.indicator <= st.vecteur_k.cols())
       vector = right_trimmed(st.vecteur_k(h.phase, h.indicator));
-    const std::string tail = " " + korv::io::fmt("(i2)", h.phase) + "    " + vector;
+    const std::string tail = " " + curvidex_classic::fmt("(i2)", h.phase) + "    " + vector;
     if (k == 1 && kind.microstructure_plot) {
-      affichage_info_reflexions(p, korv::io::fmt("(1x,i6,2(1x,f12.4))", j, st.X(j, 1), st.Y(j, 1)) + "     " + label);
+      affichage_info_reflexions(p, curvidex_classic::fmt("(1x,i6,2(1x,f12.4))", j, st.X(j, 1), st.Y(j, 1)) + "     " + label);
     } else if (k == 1) {
       // A single-crystal profile: its plotted values (against sin(theta)/
       // lambda also the calculated ones of pattern 2).
       const std::string values =
           kind.sx_intensity_plot && st.Y.cols() >= 2
-              ? korv::io::fmt("(1x,i6,3(1x,f12.4))", j, st.X(j, 1), st.Y(j, 1), st.Y(j, 2))
-              : korv::io::fmt("(1x,i6,2(1x,f12.4))", j, st.X(j, 1), st.Y(j, 1));
+              ? curvidex_classic::fmt("(1x,i6,3(1x,f12.4))", j, st.X(j, 1), st.Y(j, 1), st.Y(j, 2))
+              : curvidex_classic::fmt("(1x,i6,2(1x,f12.4))", j, st.X(j, 1), st.Y(j, 1));
       affichage_info_reflexions(p, right_trimmed(values + "   " + label + tail));
     } else if (k == 5) {
       const size_t i = static_cast<size_t>(j - 1);
@@ -268,8 +269,8 @@ void browse(curvidex_params& p, const Plot_Settings_Type& s, const Plot_Canvas& 
                     static_cast<double>(i < p.plot.plv_eta.size() ? p.plot.plv_eta[i] : 0.0f));
       affichage_info_reflexions_plv(p, b);
     } else if (k == 4) {
-      std::string line = korv::io::fmt("(1x,i6,1x,f12.4)", j, st.X(j, 4)) + "   " + label + tail;
-      if (kind.cif_profile_file) line += korv::io::fmt("(3f10.5)", h.extra[3], h.extra[4], h.extra[5]);
+      std::string line = curvidex_classic::fmt("(1x,i6,1x,f12.4)", j, st.X(j, 4)) + "   " + label + tail;
+      if (kind.cif_profile_file) line += curvidex_classic::fmt("(3f10.5)", h.extra[3], h.extra[4], h.extra[5]);
       affichage_info_reflexions(p, right_trimmed(line));
     }
   };

@@ -1,4 +1,5 @@
 #include "curvidex_reflection_texts.h"
+#include "curvidex_format.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,7 +18,7 @@ namespace gui = korv::gui;
 namespace {
 
 // F12.4: twelve asterisks for a number too wide.
-std::string f124(double v) { return korv::io::fmt("(f12.4)", v); }
+std::string f124(double v) { return curvidex_classic::fmt("(f12.4)", v); }
 
 // A phase's switch; phases outside 1-16 have theirs off.
 bool phase_switch(const Array1<int>& a, int phase) { return phase >= 1 && phase <= a.size() && a(phase) != 0; }

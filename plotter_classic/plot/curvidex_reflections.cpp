@@ -1,4 +1,5 @@
 #include "curvidex_reflections.h"
+#include "curvidex_format.h"
 
 #include <algorithm>
 #include <array>
@@ -65,14 +66,14 @@ std::string reflection_line(const curvidex_params& p, int i) {
   const Data_Kind_State& kind = p.state.kind;
   // Number, position and indices; a number too wide for its field is
   // written as asterisks.
-  std::string line = korv::io::fmt("(1x,i6,1x,f12.4)", i, p.store.X(i, 4)) + "   " + right_trimmed(h.index_text);
-  const std::string phase_and_vector = " " + korv::io::fmt("(i2)", h.phase) + "    " + vector_text(p, i);
+  std::string line = curvidex_classic::fmt("(1x,i6,1x,f12.4)", i, p.store.X(i, 4)) + "   " + right_trimmed(h.index_text);
+  const std::string phase_and_vector = " " + curvidex_classic::fmt("(i2)", h.phase) + "    " + vector_text(p, i);
   if (kind.cif_profile_file)
-    line += phase_and_vector + korv::io::fmt("(3f10.5)", h.extra[3], h.extra[4], h.extra[5]);
+    line += phase_and_vector + curvidex_classic::fmt("(3f10.5)", h.extra[3], h.extra[4], h.extra[5]);
   else if (kind.xnd_file)
-    line += korv::io::fmt("(2x,i3,2x,i3)", h.phase, h.wavelength_index);
+    line += curvidex_classic::fmt("(2x,i3,2x,i3)", h.phase, h.wavelength_index);
   else if (!p.arith.gr_profile)
-    line += phase_and_vector + korv::io::fmt("(i3)", h.wavelength_index);
+    line += phase_and_vector + curvidex_classic::fmt("(i3)", h.wavelength_index);
   return line;
 }
 

@@ -1,4 +1,5 @@
 #include "curvidex_texts.h"
+#include "curvidex_format.h"
 
 #include <algorithm>
 #include <cmath>
@@ -190,13 +191,13 @@ void display_file_infos(curvidex_params& p) {
     char b[64];
     std::snprintf(b, sizeof b, "  %-12.12s  %-22.22s", left_adjusted(st.data_file_features(k).short_name).c_str(),
                   label.c_str());
-    std::string line = korv::io::fmt("(1x,i3)", k) + b +
-                       korv::io::fmt("(2x,i6,4(2x,f15.5))", st.nombre_de_points(k), st.Ymin(k), st.Ymax(k), st.Xmin(k),
+    std::string line = curvidex_classic::fmt("(1x,i3)", k) + b +
+                       curvidex_classic::fmt("(2x,i6,4(2x,f15.5))", st.nombre_de_points(k), st.Ymin(k), st.Ymax(k), st.Xmin(k),
                                      st.Xmax(k));
     if (!kind.profile_file_loaded && !kind.microstructure_plot && !kind.raw_data_loaded) {
       float sum = 0.0f;
       for (int j = 1; j <= std::min(st.nombre_de_points(k), st.Y.rows()); ++j) sum += st.Y(j, k);
-      line += korv::io::fmt("(2x,f15.5)", sum);
+      line += curvidex_classic::fmt("(2x,f15.5)", sum);
     }
     lines.push_back(line);
   }

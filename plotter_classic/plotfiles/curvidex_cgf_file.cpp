@@ -1,4 +1,5 @@
 #include "curvidex_cgf_file.h"
+#include "curvidex_format.h"
 
 #include <cmath>
 #include <ctime>
@@ -15,7 +16,6 @@
 
 namespace curvidex_classic {
 
-using korv::io::fmt;
 
 namespace {
 

@@ -1,4 +1,5 @@
 #include "curvidex_cvx_file.h"
+#include "curvidex_format.h"
 
 #include <fstream>
 
@@ -11,7 +12,6 @@
 
 namespace curvidex_classic {
 
-using korv::io::fmt;
 
 namespace {
 

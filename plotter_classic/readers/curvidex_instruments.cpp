@@ -21,27 +21,47 @@ constexpr int instrm_unit = 73;
 struct Instrm_Layout {
   int code;
   int instrm;
-  Library_Reader reader;
-  bool cells;  // the variance is count / cells: a zero count keeps its cells
+  bool cells;  // the variance is count / cells
 };
-
-void instr0(int unit, korv::Diffraction_Pattern& pat) { korv::Read_Pattern_Instr0(unit, pat); }
 
 const Instrm_Layout layouts[] = {
-    {2, 0, instr0, false},
-    {3, 1, korv::Read_Old_PX3_Pattern, true},
-    {4, 3, korv::Read_Pattern_Instr3, true},
-    {6, 5, korv::Read_Pattern_Instr5, false},
-    {7, 6, korv::Read_Pattern_Instr6, true},
-    {8, 8, korv::Read_HRPT_Pattern, false},
-    {10, 11, korv::Read_Pattern_Instr11, false},
+    {2, 0, false}, {3, 1, true}, {4, 3, true}, {6, 5, false}, {7, 6, true}, {8, 8, false}, {10, 11, false},
 };
+
+// The plotter's rules of the layouts that the refinement program reads
+// otherwise (its readers keep the library's defaults).
+korv::Instr_Layout_Rules plotter_rules(const curvidex_params& p, bool raw_instrm11) {
+  korv::Instr_Layout_Rules r;
+  r.line_messages = true;
+  r.instr3_free_line4 = true;
+  r.instr3_rounded_lines = true;
+  r.instr5_fixed_layout = true;
+  r.instr5_squared_monitor = true;
+  r.instr6_max_lines = p.dims.MaxPoints / 10;
+  r.instr6_drop_last_line = true;
+  r.instr6_monitor_decimals = 3;
+  r.count_floor = true;
+  r.instr11_raw = raw_instrm11;
+  return r;
+}
+
+void read_layout(int instrm, int unit, korv::Diffraction_Pattern& pat, const korv::Instr_Layout_Rules& rules) {
+  switch (instrm) {
+    case 0: korv::Read_Pattern_Instr0(unit, pat); break;
+    case 1: korv::Read_Old_PX3_Pattern(unit, pat); break;
+    case 3: korv::Read_Pattern_Instr3(unit, pat, rules); break;
+    case 5: korv::Read_Pattern_Instr5(unit, pat, rules); break;
+    case 6: korv::Read_Pattern_Instr6(unit, pat, rules); break;
+    case 8: korv::Read_HRPT_Pattern(unit, pat); break;
+    default: korv::Read_Pattern_Instr11(unit, pat, rules); break;
+  }
+}
 
 }  // namespace
 
 namespace readers_internal {
 
-bool parse_with_library(curvidex_params& p, const Reader_Callbacks& cb, Library_Reader reader, size_t from,
+bool parse_with_library(curvidex_params& p, const Reader_Callbacks& cb, const Library_Reader& reader, size_t from,
                         korv::Diffraction_Pattern& pat) {
   korv::io::open_unit_text(instrm_unit, unit_text_from(p.readers, from));
   reader(instrm_unit, pat);
@@ -85,6 +105,26 @@ void lecture_fichier_instrm11(curvidex_params& p, const Reader_Callbacks& cb) { 
 
 namespace {
 
+// A range refused by the reader (THmin >= THmax, fewer than two points) and
+// a zero counting time get their own boxes; a header line that cannot be
+// read goes to gestion_des_erreurs with its words.
+void layout_failure(curvidex_params& p, const Reader_Callbacks& cb, int instrm) {
+  const std::string m(trimmed(korv::DiffPatt_Error_Message));
+  const std::string titled = "Curvidex message: " + p.readers.data_file_name;
+  p.state.command.read_ok = false;
+  if (m == "! THmin <= THmax !") {
+    report(p, cb, titled, m, instrm == 5 ? " => ! THmin <= THmax !" : " => Problem: ! THmin <= THmax !");
+  } else if (m == "! Problem with THmin, step & THmax !") {
+    report(p, cb, instrm == 5 ? std::string("Curvidex message:") : titled, m, " => " + m);
+  } else if (starts_with(m, " ! Zero time at")) {
+    if (cb.out.box) cb.out.box("", m);
+  } else if (starts_with(m, "Error reading")) {
+    read_error(p, cb, m);
+  } else {
+    read_error(p, cb, "!" + m + " !");
+  }
+}
+
 void read_instrm_layout(curvidex_params& p, const Reader_Callbacks& cb, int code) {
   Reader_State& r = p.readers;
   const Instrm_Layout* layout = nullptr;
@@ -96,8 +136,26 @@ void read_instrm_layout(curvidex_params& p, const Reader_Callbacks& cb, int code
   }
   const int n = p.state.selection.nb_patterns;
 
+  // INSTRM=11: normalised to the mean counting time unless the user asks
+  // for the raw counts; a load from the command line does not ask.
+  bool normalised = true;
+  if (layout->instrm == 11 && !r.command_line_load && cb.instrm11_data_type &&
+      !cb.instrm11_data_type(normalised)) {
+    p.state.command.read_ok = false;
+    return;
+  }
+
   korv::Diffraction_Pattern pat;
-  if (!parse_with_library(p, cb, layout->reader, r.unit_next, pat)) return;
+  const korv::Instr_Layout_Rules rules = plotter_rules(p, !normalised);
+  korv::io::open_unit_text(instrm_unit, unit_text_from(r, r.unit_next));
+  read_layout(layout->instrm, instrm_unit, pat, rules);
+  korv::io::close_unit(instrm_unit);
+  if (korv::DiffPatt_Error_Flag) return layout_failure(p, cb, layout->instrm);
+  if (pat.npts > p.dims.MaxPoints) {
+    r.NPTS = p.dims.MaxPoints;
+    increase_maxpoints(p, r.NPTS, cb.out);
+    return;
+  }
   // PX5 files hold 2θ data: a range past 180 degrees is no such file.
   if (layout->instrm == 3 && (pat.x_min > 180.0f || pat.x(pat.npts) > 180.0f)) {
     const std::string t =
@@ -113,27 +171,29 @@ void read_instrm_layout(curvidex_params& p, const Reader_Callbacks& cb, int code
     return;
   }
 
-  // INSTRM=6 scales the variance by the monitor ratio f (line 4: monitors
-  // in columns 1-8 and 9-16): σ² = count·f / cells.
+  // Line 4 again for what the pattern record does not keep: the INSTRM=5
+  // sigma flag (columns 28-32) and the INSTRM=6 counted monitor (columns
+  // 9-16, F8.3), whose ratio f gives back the cells: σ² = count·f / cells.
+  const Unit_Lines lines{r};
+  const std::string_view l4 = r.unit_next + 3 < lines.size() ? lines[r.unit_next + 3] : std::string_view();
   float f = 1.0f;
+  int sigma_flag = 1;
   if (layout->instrm == 6) {
-    const Unit_Lines lines{r};
     float counted = 0.0f;
-    if (r.unit_next + 3 < lines.size()) {
-      const std::string_view l4 = lines[r.unit_next + 3];
-      korv::io::read_fmt(l4.size() > 8 ? l4.substr(8, 8) : std::string_view(), "(f8.0)", counted);
-    }
+    korv::io::read_fmt(l4.size() > 8 ? l4.substr(8, 8) : std::string_view(), "(f8.3)", counted);
     f = counted < 1.0f ? 1.0f : pat.monitor / counted;
+  } else if (layout->instrm == 5) {
+    korv::io::read_fmt(l4.size() > 27 ? l4.substr(27, 5) : std::string_view(), "(i5)", sigma_flag);
   }
   double cells_sum = 0.0;
   for (int i = 1; i <= pat.npts; ++i) {
     float y = pat.y(i);
     const float var = std::fabs(pat.sigma(i));
-    // cells = count·f / variance where the layout counts cells.
     const float cells = layout->cells && std::fabs(y) > 0.0f && var > 0.0f ? std::fabs(y) * f / var : 1.0f;
     cells_sum += cells;
     float s = std::sqrt(var);
-    if (layout->cells && y <= 1.0e-5f) {
+    // The old PX3 reader keeps a zero count: it counts as 1.
+    if (layout->instrm == 1 && y <= 1.0e-5f) {
       y = 1.0f;
       s = std::sqrt(f / cells);
     }
@@ -144,13 +204,14 @@ void read_instrm_layout(curvidex_params& p, const Reader_Callbacks& cb, int code
   if (layout->cells && layout->instrm != 3) r.mean_cell_count = static_cast<float>(cells_sum / pat.npts);
   p.store.nombre_de_points(n) = pat.npts;
   p.store.PV_Format(n) = layout->instrm;
-  p.store.raw_sigma(n) = layout->instrm == 0 ? 0 : 1;
+  p.store.raw_sigma(n) = layout->instrm == 0 || (layout->instrm == 5 && sigma_flag == 0) ? 0 : 1;
   r.THmin = pat.x_min;
   r.step = pat.step;
   r.THmax = pat.x(pat.npts);
   r.NPTS = pat.npts;
   const std::string_view title = trimmed(pat.title);
-  if (!title.empty() && layout->instrm != 1) p.state.legends.main_title = std::string(title).substr(0, 256);
+  if (!title.empty() && layout->instrm != 1 && layout->instrm != 11)
+    p.state.legends.main_title = std::string(title).substr(0, 256);
   p.state.command.read_ok = true;
 }
 

@@ -73,55 +73,128 @@ TEST(CurvidexInstrm, Instrm1CellCounts) {
   EXPECT_EQ(t.p.store.raw_sigma(1), 1);
 }
 
-TEST(CurvidexInstrm, Instrm5And6MonitorScaledSigmas) {
-  // INSTRM=5, sigma flag 0, monitors 2000 and 1000: σ² = (2000/1000)·count.
-  Instr a;
-  ASSERT_TRUE(a.read("title\nl2\nl3\n3 300 300 0 2000 1000\n10 0.1 10.2\n100 400 0\n", 6)) << a.last_box();
-  ASSERT_EQ(a.n(), 3);
-  EXPECT_FLOAT_EQ(a.p.store.sigY(1, 1), std::sqrt(200.0f));
-  EXPECT_FLOAT_EQ(a.p.store.sigY(2, 1), std::sqrt(800.0f));
-  EXPECT_FLOAT_EQ(a.p.store.sigY(3, 1), 1.0f);
-  EXPECT_EQ(a.p.store.PV_Format(1), 5);
-  // INSTRM=6: step (columns 17-24), THmin, monitors, then (cells, count)
-  // pairs up to the end line; every point before it is kept.
-  Instr b;
-  std::string text = "PX7 title\n" + std::string(16, ' ') + "   0.100\n  10.000\n    2000    1000\n";
+// A PY1 file: title, two lines, line 4 in I6,1X,2F10.3,I5,2F10.1 (count,
+// two temperatures, sigma flag, monitors), the range, the counts.
+std::string py1(int flag, const char* m1, const char* m2, const std::string& tail) {
+  char b[96];
+  std::snprintf(b, sizeof b, "%6d %10.3f%10.3f%5d%10s%10s\n", 3, 10.0, 12.0, flag, m1, m2);
+  return std::string("PY1 title\nl2\nl3\n") + b + tail;
+}
+
+TEST(CurvidexInstrm, Instrm5FixedLayoutAndSquaredMonitorRatio) {
+  struct Case {
+    const char* m1;
+    const char* m2;
+    float factor;  // σ = factor·√count
+  };
+  // Monitors 2000 and 1000: f = (m1/m2)² = 4, σ = 2·√count; monitor 2 at
+  // 1.0: f = 1.  "     20000" has one implied decimal: 2000.0.
+  for (const Case c : {Case{"2000.0", "1000.0", 2.0f}, Case{"     20000", "1000.0", 2.0f},
+                       Case{"2000.0", "1.0", 1.0f}}) {
+    Instr a;
+    // The range gives the points (4); the count of line 4 (3) is not used.
+    ASSERT_TRUE(a.read(py1(0, c.m1, c.m2, "10 0.1 10.3\n100 400 0 25\n"), 6)) << a.last_box();
+    ASSERT_EQ(a.n(), 4);
+    EXPECT_FLOAT_EQ(a.p.store.sigY(1, 1), c.factor * 10.0f) << c.m1 << c.m2;
+    EXPECT_FLOAT_EQ(a.p.store.sigY(2, 1), c.factor * 20.0f);
+    EXPECT_FLOAT_EQ(a.p.store.sigY(3, 1), 1.0f);
+    EXPECT_FLOAT_EQ(a.p.store.X(4, 1), 10.3f);
+    EXPECT_EQ(a.p.store.PV_Format(1), 5);
+    EXPECT_EQ(a.p.store.raw_sigma(1), 0);
+    EXPECT_EQ(a.p.state.legends.main_title, "PY1 title");
+  }
+  // Sigma flag 1: the sigmas in 10F8.2, two implied decimals.
+  Instr s;
+  ASSERT_TRUE(s.read(py1(1, "2000.0", "1000.0", "10 0.1 10.2\n100 400 9\n     300     4.5      12\n"), 6))
+      << s.last_box();
+  EXPECT_FLOAT_EQ(s.p.store.sigY(1, 1), 3.0f);
+  EXPECT_FLOAT_EQ(s.p.store.sigY(2, 1), 4.5f);
+  EXPECT_FLOAT_EQ(s.p.store.sigY(3, 1), 0.12f);
+  EXPECT_EQ(s.p.store.raw_sigma(1), 1);
+  struct Bad {
+    std::string text;
+    bool named;  // the title carries the file's name
+    const char* box;
+    const char* log;
+  };
+  for (const Bad& c : {Bad{py1(0, "1.0", "1.0", "10 0.1 10\n1 2\n"), true, "! THmin <= THmax !",
+                           " => ! THmin <= THmax !"},
+                       Bad{py1(0, "1.0", "1.0", "10 0.1 10.04\n1 2\n"), false,
+                           "! Problem with THmin, step & THmax !", " => ! Problem with THmin, step & THmax !"}}) {
+    Instr t;
+    t.p.state.dirs.log_enabled = true;
+    EXPECT_FALSE(t.read(c.text, 6));
+    const std::string title = c.named ? "Curvidex message: " + t.p.readers.data_file_name : "Curvidex message:";
+    EXPECT_EQ(t.last_box(), title + "|" + c.box);
+    ASSERT_GE(t.log.size(), 2u);
+    EXPECT_EQ(t.log[t.log.size() - 2], c.log);
+  }
+}
+
+// PX7 header: the step (columns 17-24), THmin, the monitors in 2F8.3.
+std::string px7_head(const char* monitors) {
+  return "PX7 title\n" + std::string(16, ' ') + "   0.100\n  10.000\n" + monitors + "\n";
+}
+
+TEST(CurvidexInstrm, Instrm6LastLineBeforeTheEndLineIsLeftOut) {
+  // 30 points and the end line give a pattern of 20 points.
+  std::string text = px7_head(" 2000.00 1000.00");
   for (int l = 0; l < 3; ++l) {
-    for (int k = 0; k < 10; ++k) text += l == 2 && k == 9 ? " 2   100" : " 1   100";
+    for (int k = 0; k < 10; ++k) text += l == 1 && k == 9 ? " 2   100" : (l == 0 && k == 0 ? " 0     0" : " 1   100");
     text += "\n";
   }
   text += " 0 -1000\n";
+  Instr b;
   ASSERT_TRUE(b.read(text, 7)) << b.last_box();
-  ASSERT_EQ(b.n(), 30);
-  EXPECT_FLOAT_EQ(b.p.store.X(30, 1), 12.9f);
-  EXPECT_FLOAT_EQ(b.p.store.sigY(1, 1), std::sqrt(200.0f));  // √(count·2/cells)
-  EXPECT_FLOAT_EQ(b.p.store.sigY(30, 1), 10.0f);             // two cells
-  EXPECT_NEAR(b.p.readers.mean_cell_count, 31.0f / 30.0f, 1e-6f);
+  ASSERT_EQ(b.n(), 20);
+  EXPECT_FLOAT_EQ(b.p.store.X(20, 1), 11.9f);
+  EXPECT_FLOAT_EQ(b.p.store.Y(1, 1), 1.0f);                  // (0, 0): count 1, cells 1
+  EXPECT_FLOAT_EQ(b.p.store.sigY(1, 1), std::sqrt(2.0f));    // √(1·2/1)
+  EXPECT_FLOAT_EQ(b.p.store.sigY(2, 1), std::sqrt(200.0f));  // √(count·f/cells), f = 2
+  EXPECT_FLOAT_EQ(b.p.store.sigY(20, 1), 10.0f);             // two cells
+  EXPECT_NEAR(b.p.readers.mean_cell_count, 21.0f / 20.0f, 1e-6f);
+  EXPECT_EQ(b.p.state.legends.main_title, "PX7 title");
+  // Without an end line the reading stops at MaxPoints/10 lines (here 5),
+  // and the last of them is left out too.
+  std::string full = px7_head(" 1000.00 1000.00");
+  for (int l = 0; l < 8; ++l) {
+    for (int k = 0; k < 10; ++k) full += " 1    50";
+    full += "\n";
+  }
+  Instr c(4, 50);
+  ASSERT_TRUE(c.read(full, 7)) << c.last_box();
+  EXPECT_EQ(c.n(), 40);
 }
 
-// A PX5 file: three lines, the fixed-column line 4 (monitor, THmin in
-// columns 24-31, step in 77-85), NPTS, then (cells I2, count F8.0) pairs.
-std::string px5(float thmin, int npts) {
+// A PX5 file: line 2 with its title from column 33, line 4 of nine values
+// (THmin the third, the step the ninth), NPTS, then (cells F2.0, count F8.0)
+// pairs, ten a line.
+std::string px5(float thmin, int npts, int lines) {
   char b[160];
-  std::snprintf(b, sizeof b, "%13d%10s%8.3f%45s%9.3f%9.3f%9.3f%9.3f\n%4d\n", 1000, "", static_cast<double>(thmin), "",
-                0.1, 0.0, 0.0, 0.0, npts);
-  std::string t = std::string("l1\nl2 sample\nl3\n") + b;
-  for (int i = 1; i <= npts; ++i) {
+  std::snprintf(b, sizeof b, "1000 0 %.3f 0 0 0 0 0 0.100\n%4d\n", static_cast<double>(thmin), npts);
+  std::string t = "l1\n" + std::string(16, 'a') + std::string(16, 'b') + "PX5 sample\nl3\n" + b;
+  for (int i = 1; i <= 10 * lines; ++i) {
     std::snprintf(b, sizeof b, "%2d%8d", i == 1 ? 4 : 1, 400);
     t += b;
-    if (i % 10 == 0 || i == npts) t += "\n";
+    if (i % 10 == 0) t += "\n";
   }
-  return t + "0\n";
+  return t;
 }
 
 TEST(CurvidexInstrm, Instrm3RangeWithin180Degrees) {
   Instr a;
-  ASSERT_TRUE(a.read(px5(10.0f, 12), 4)) << a.last_box();
-  ASSERT_EQ(a.n(), 12);
-  EXPECT_FLOAT_EQ(a.p.store.X(12, 1), 11.1f);
+  ASSERT_TRUE(a.read(px5(10.0f, 15, 2), 4)) << a.last_box();
+  ASSERT_EQ(a.n(), 15);
+  EXPECT_FLOAT_EQ(a.p.store.X(15, 1), 11.4f);
   EXPECT_FLOAT_EQ(a.p.store.sigY(1, 1), 10.0f);  // √(400/4)
-  EXPECT_FLOAT_EQ(a.p.store.sigY(2, 1), 20.0f);
+  EXPECT_FLOAT_EQ(a.p.store.sigY(15, 1), 20.0f);
   EXPECT_EQ(a.p.store.PV_Format(1), 3);
+  EXPECT_EQ(a.p.state.legends.main_title, "PX5 sample");
+  // NPTS 14: round(1.4) = 1 data line; points 11-14 are not in the file.
+  Instr r;
+  ASSERT_TRUE(r.read(px5(10.0f, 14, 2), 4)) << r.last_box();
+  EXPECT_FLOAT_EQ(r.p.store.Y(10, 1), 400.0f);
+  EXPECT_FLOAT_EQ(r.p.store.Y(14, 1), 1.0f);
   struct Case {
     float thmin;
     const char* box;
@@ -129,27 +202,89 @@ TEST(CurvidexInstrm, Instrm3RangeWithin180Degrees) {
   for (const Case c :
        {Case{180.01f, "! Erroneous format: THmin > 180.00 !"}, Case{179.5f, "! Erroneous format: THmax > 180.00 !"}}) {
     Instr t;
-    EXPECT_FALSE(t.read(px5(c.thmin, 12), 4));
+    EXPECT_FALSE(t.read(px5(c.thmin, 12, 2), 4));
     EXPECT_NE(t.last_box().find(c.box), std::string::npos) << t.last_box();
   }
   Instr e;  // 180.0 and a one-point range: accepted as far as the angles go
-  EXPECT_FALSE(e.read(px5(180.0f, 1), 4));
+  EXPECT_FALSE(e.read(px5(180.0f, 1, 1), 4));
   EXPECT_NE(e.last_box().find("! Problem with THmin, step & THmax !"), std::string::npos) << e.last_box();
 }
+
+TEST(CurvidexInstrm, HeaderLinesReportedOneByOne) {
+  struct Case {
+    int code;
+    std::string text;
+    const char* message;
+  };
+  const Case cases[] = {
+      {4, "l1\nl2\nl3\n", "Error reading line 4"},
+      {4, "l1\nl2\nl3\n1 2 3 4 5 6 7 8 0.1\n", "Error reading line 5"},
+      {6, "t\nl2\n", "Error reading lines 2 & 3"},
+      {6, "t\nl2\nl3\n", "Error reading line 4"},
+      {6, py1(0, "1.0", "1.0", ""), "Error reading the \"2Theta_min step 2Theta_max\" line"},
+      {7, "t\n" + std::string(16, ' ') + "   0.100\n", "Error reading the \"2Theta_min\" parameter"},
+      {10, "t\nl2\nl3\n", "Error reading lines 1-4"},
+  };
+  for (const Case& c : cases) {
+    Instr t;
+    EXPECT_FALSE(t.read(c.text, c.code)) << c.text;
+    EXPECT_EQ(t.last_box(), "Curvidex message: ERROR in file " + t.p.readers.data_file_name + "|" + c.message);
+  }
+}
+
+const std::string instrm11 = "title\nl2\nl3\nl4\n10.0 0.1 10.2\n   1.0      10.0   2.0      10.0   3.0      10.0\n";
 
 TEST(CurvidexInstrm, Instrm11NormalisedByTheMeanTime) {
   Instr t;
   // Lines 1-4, the range, then (time F6, count F10) pairs.
-  const std::string text = "title\nl2\nl3\nl4\n10.0 0.1 10.2\n   1.0      10.0   2.0      10.0   3.0      10.0\n";
-  ASSERT_TRUE(t.read(text, 10)) << t.last_box();
+  ASSERT_TRUE(t.read(instrm11, 10)) << t.last_box();
   ASSERT_EQ(t.n(), 3);
   EXPECT_FLOAT_EQ(t.p.store.Y(1, 1), 20.0f);
   EXPECT_FLOAT_EQ(t.p.store.Y(2, 1), 10.0f);
   EXPECT_NEAR(t.p.store.Y(3, 1), 6.667f, 1e-3f);
   EXPECT_FLOAT_EQ(t.p.store.sigY(1, 1), std::sqrt(20.0f));
+  EXPECT_NE(t.p.state.legends.main_title, "title");  // lines 1-4 are not used
   Instr z;
-  EXPECT_FALSE(z.read("title\nl2\nl3\nl4\n10.0 0.1 10.2\n   1.0      10.0   0.0      10.0   3.0      10.0\n", 10));
-  EXPECT_NE(z.last_box().find("Zero time"), std::string::npos);
+  z.p.state.dirs.log_enabled = true;
+  std::string zero = "title\nl2\nl3\nl4\n10.0 0.1 10.6\n";
+  for (int i = 1; i <= 7; ++i) zero += std::string(i == 6 ? "\n" : "") + (i == 7 ? "   0.0      10.0" : "   1.0      10.0");
+  EXPECT_FALSE(z.read(zero + "\n", 10));
+  EXPECT_EQ(z.last_box(), "| ! Zero time at     7point !");
+  EXPECT_TRUE(z.log.empty());
+  Instr r;
+  EXPECT_FALSE(r.read("title\nl2\nl3\nl4\n10.2 0.1 10.0\n", 10));
+  EXPECT_EQ(r.last_box(), "Curvidex message: " + r.p.readers.data_file_name + "|! THmin <= THmax !");
+}
+
+TEST(CurvidexInstrm, Instrm11AsksForRawOrNormalisedData) {
+  struct Case {
+    bool command_line;
+    bool answer_normalised;
+    bool confirmed;
+    bool asked, read;
+    float y1;
+  };
+  for (const Case c : {Case{false, false, true, true, true, 10.0f}, Case{false, true, true, true, true, 20.0f},
+                       Case{false, false, false, true, false, 0.0f}, Case{true, false, true, false, true, 20.0f}}) {
+    Instr t;
+    bool asked = false;
+    t.cb.instrm11_data_type = [&](bool& normalised) {
+      asked = true;
+      EXPECT_TRUE(normalised);  // preselected
+      if (c.confirmed) normalised = c.answer_normalised;
+      return c.confirmed;
+    };
+    t.p.readers.command_line_load = c.command_line;
+    EXPECT_EQ(t.read(instrm11, 10), c.read);
+    EXPECT_EQ(asked, c.asked);
+    if (!c.read) {
+      EXPECT_TRUE(t.boxes.empty());  // cancelled: no message
+      EXPECT_EQ(t.p.state.selection.nb_patterns, 0);
+      continue;
+    }
+    EXPECT_FLOAT_EQ(t.p.store.Y(1, 1), c.y1);
+    EXPECT_FLOAT_EQ(t.p.store.sigY(1, 1), std::sqrt(c.y1));  // raw: √count
+  }
 }
 
 TEST(CurvidexInstrm, Instrm8CountsThenSigmas) {

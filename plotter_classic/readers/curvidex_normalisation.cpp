@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "curvidex_readers.h"
+#include "curvidex_format.h"
 #include "curvidex_readers_internal.h"
 #include "korv_io_format.h"
 #include "korv_io_units.h"
@@ -23,7 +24,6 @@ using namespace readers_internal;
 namespace {
 
 constexpr int output_unit = 75;
-using korv::io::fmt;
 
 }  // namespace
 

@@ -39,6 +39,10 @@ struct Reader_Callbacks {
   std::function<void()> redraw;
   std::function<void(bool open)> walk_window;
   std::function<bool(const std::vector<std::string>& names, int& chosen)> choose_scan;
+  // Asks how INSTRM=11 data are taken: normalised to the mean counting time
+  // (true, preselected) or raw counts; false when cancelled.  Absent, or in
+  // a command-line load: normalised.
+  std::function<bool(bool& normalised)> instrm11_data_type;
   // A text window of report lines (title, lines).
   std::function<void(const std::string& title, const std::vector<std::string>& lines)> text_window;
 };

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -105,8 +106,8 @@ inline void finish_slot(curvidex_params& p, int q, int points, int pv_format) {
 // Parses the data unit's lines from line `from` (0-based) with a reader of
 // the library; false (its message shown, read_ok false) when the library
 // refuses them or the pattern holds more than MaxPoints points.
-using Library_Reader = void (*)(int, korv::Diffraction_Pattern&);
-bool parse_with_library(curvidex_params& p, const Reader_Callbacks& cb, Library_Reader reader, size_t from,
+using Library_Reader = std::function<void(int, korv::Diffraction_Pattern&)>;
+bool parse_with_library(curvidex_params& p, const Reader_Callbacks& cb, const Library_Reader& reader, size_t from,
                         korv::Diffraction_Pattern& pat);
 
 // A message box, and its log line with the empty line after it when logging is on.

@@ -1,4 +1,5 @@
 #include "curvidex_front_end_dialogs.h"
+#include "curvidex_format.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -186,7 +187,7 @@ gui::DialogRecord seq_curves_dialog_record(const curvidex_params& p, int first, 
   std::vector<std::string> captions;
   int column = 100;
   for (int i = 1; i <= n; ++i) {
-    captions.push_back(korv::io::fmt("(i3)", i) + "- " + names[static_cast<size_t>(i - 1)]);
+    captions.push_back(curvidex_classic::fmt("(i3)", i) + "- " + names[static_cast<size_t>(i - 1)]);
     column = std::max(column, text_width(captions.back()) + 20);
   }
   constexpr int per_column = 20, row_height = 14;

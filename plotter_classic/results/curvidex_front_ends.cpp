@@ -1,4 +1,5 @@
 #include "curvidex_front_ends.h"
+#include "curvidex_format.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -27,7 +28,6 @@ std::string rtrim(std::string s) {
 
 void message(const Report_Sinks& out, const std::string& text) { box(out, Message_Title, text); }
 
-using korv::io::fmt;
 
 // The doublet of a radiation or search mode 2-5 (International Tables C,
 // 4.2.2: Cu, Mo, Co, Fe K-alpha1 and K-alpha2).

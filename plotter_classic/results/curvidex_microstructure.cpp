@@ -1,4 +1,5 @@
 #include "curvidex_microstructure.h"
+#include "curvidex_format.h"
 
 #include <algorithm>
 #include <cmath>
@@ -345,7 +346,7 @@ std::vector<std::string> mic_file_lines(const curvidex_params& p) {
   out.push_back("!" + std::string(64, '-'));
   const int n = p.store.nombre_de_points(c);
   for (int i = n; i >= 1; --i) {
-    std::string line = korv::io::fmt("(2x,f12.5,2x,f12.5)", p.store.X(i, c), p.store.Y(i, c));
+    std::string line = curvidex_classic::fmt("(2x,f12.5,2x,f12.5)", p.store.X(i, c), p.store.Y(i, c));
     if (p.state.results.mic_hkl && i <= p.store.H_ref.size()) {
       const std::string& lab = p.store.H_ref(i).index_text;
       line += "     " + (lab.size() >= 2 ? lab.substr(1, lab.size() - 2) : std::string());

@@ -1,4 +1,5 @@
 #include "curvidex_profiles.h"
+#include "curvidex_format.h"
 
 #include <algorithm>
 #include <chrono>
@@ -167,7 +168,7 @@ bool fill_powder(curvidex_params& p, const korv::Diffraction_Pattern& pat, const
   for (int ph = 1; ph <= nph && ph <= prf.nvk.size(); ++ph)
     for (int j = 1; j <= prf.nvk(ph) && j <= st.vecteur_k.cols(); ++j) {
       std::string t = "[";
-      for (int c = 1; c <= 3; ++c) t += korv::io::fmt("(f10.5)", prf.kvec(c, j, ph));
+      for (int c = 1; c <= 3; ++c) t += curvidex_classic::fmt("(f10.5)", prf.kvec(c, j, ph));
       st.vecteur_k(ph, j) = t + "]";
     }
   const int nex = std::min(prf.n_excl, st.angle_min_zone_exclue.size());
@@ -359,7 +360,7 @@ Reflection_Code_Fields decode_reflection_code(int code) {
 }
 
 std::string hkl_label(int h, int k, int l) {
-  return "(" + korv::io::fmt("(3i3)", h, k, l) + ")";
+  return "(" + curvidex_classic::fmt("(3i3)", h, k, l) + ")";
 }
 
 void phases_from_tick_levels(const Array1<float>& level, int n, int nphase, Array1<int>& phase) {
@@ -629,7 +630,7 @@ void lecture_fichier_jana2000_2006_prf(curvidex_params& p, const std::vector<std
   if (head[0] == 2) {
     const int kind = head.size() > 2 ? head[2] : 0, nph = head.size() > 3 ? head[3] : 0;
     if (nph < 1) return fail("Error reading first line of Jana      file !", first);
-    if (nph > 15) return fail("Max. number of phases > " + korv::io::fmt("(i2)", nph) + " !", first);
+    if (nph > 15) return fail("Max. number of phases > " + curvidex_classic::fmt("(i2)", nph) + " !", first);
     for (int ph = 1; ph <= nph; ++ph) {
       const int ni = head.size() > static_cast<size_t>(3 + ph) ? head[static_cast<size_t>(3 + ph)] : 0;
       if (ni == 0) return fail("Error reading first line of Jana      file !", first);
@@ -668,7 +669,7 @@ void lecture_fichier_jana2000_2006_prf(curvidex_params& p, const std::vector<std
     }
     if (!ok) return fail("Error reading h, k, l indices!", i);
     std::string label = "(";
-    for (int k = 0; k < n; ++k) label += korv::io::fmt("(i3)", hkl[k]);
+    for (int k = 0; k < n; ++k) label += curvidex_classic::fmt("(i3)", hkl[k]);
     label += ")";
     const int entries = two_waves ? 3 : 1;
     if (!verif_allocate_xy(p, m + entries, io.report) || !verif_allocate_reflexions(p, m + entries, io.report)) return;

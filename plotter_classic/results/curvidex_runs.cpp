@@ -1,4 +1,5 @@
 #include "curvidex_runs.h"
+#include "curvidex_format.h"
 
 #include <unistd.h>
 
@@ -681,7 +682,7 @@ std::vector<std::string> collect_sequential_results(curvidex_params& p, const Se
         if (n == a.last) break;
       }
       const std::string file = folder + series.code + "_" + std::to_string(k) + kind.tail;
-      std::string text = "# Sequential Pravelin: \n# Number of data files: " + korv::io::fmt("(i5)", count) + '\n';
+      std::string text = "# Sequential Pravelin: \n# Number of data files: " + curvidex_classic::fmt("(i5)", count) + '\n';
       for (const std::string& l : entries) text += l + '\n';
       std::string reason;
       if (!korv::io::write_file_replacing(file, text, reason)) continue;

@@ -1,4 +1,5 @@
 #include "curvidex_sequential.h"
+#include "curvidex_format.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -347,8 +348,8 @@ bool hkl_row(const std::string& line, bool vectors, Hkl_Row& r) {
 }
 
 std::string hkl_text(int h, int k, int l, int v) {
-  std::string t = "(" + korv::io::fmt("(3i4)", h, k, l);
-  if (v != 0) t += korv::io::fmt("(i4)", v);
+  std::string t = "(" + curvidex_classic::fmt("(3i4)", h, k, l);
+  if (v != 0) t += curvidex_classic::fmt("(i4)", v);
   return t + ")";
 }
 

@@ -1,4 +1,5 @@
 #include "curvidex_crystal_tools.h"
+#include "curvidex_format.h"
 
 #include <cmath>
 #include <cstdio>
@@ -18,7 +19,6 @@ namespace curvidex_classic {
 
 namespace {
 
-using korv::io::fmt;
 
 constexpr float small_value = 1.0e-6f;
 constexpr int sg_unit = 3;

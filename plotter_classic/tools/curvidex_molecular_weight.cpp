@@ -1,4 +1,5 @@
 #include "curvidex_molecular_weight.h"
+#include "curvidex_format.h"
 
 #include <cctype>
 #include <cmath>
@@ -12,7 +13,6 @@ namespace curvidex_classic {
 
 namespace {
 
-using korv::io::fmt;
 
 struct Element {
   const char* symbol;

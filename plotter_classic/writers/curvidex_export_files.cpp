@@ -1,4 +1,5 @@
 #include "curvidex_export_files.h"
+#include "curvidex_format.h"
 
 #include <cmath>
 #include <filesystem>
@@ -14,7 +15,6 @@
 
 namespace curvidex_classic {
 
-using korv::io::fmt;
 
 std::string trim_right(std::string_view s) {
   const std::size_t e = s.find_last_not_of(' ');

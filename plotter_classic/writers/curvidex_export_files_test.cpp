@@ -15,6 +15,7 @@
 #include "korv_test_files.h"
 #include "korv_test_oracle.h"
 #include "korv_test_programs.h"
+#include "korv_test_shell.h"
 
 namespace curvidex_export_files_test {
 
@@ -497,6 +498,48 @@ TEST(CurvidexExportFiles, ALoadedFileIsNeverWrittenOver) {
   ASSERT_FALSE(rec.boxes.empty());
   EXPECT_EQ(rec.boxes.back().second, "! " + data + " is named like a file the run writes: refused, nothing written !");
   EXPECT_EQ(korv::test::folder_files(dir.path).size(), 1u);
+}
+
+// The X,Y export read by xylib's xyconv, an independent reader of powder
+// files: its header lines are passed over and the three columns come back
+// as written (X to 1e-4, Y and sigma to 1e-5).
+TEST(CurvidexExportFiles, XyExportReadByXylib) {
+  if (std::system("command -v xyconv >/dev/null 2>&1") != 0) GTEST_SKIP() << "xyconv (libxy-bin) absent";
+  korv::test::Scratch_Dir dir("xy_xylib");
+  curvidex_params p = make_store();
+  std::vector<float> x, y, sig;
+  for (int i = 0; i < 40; ++i) {
+    x.push_back(10.0f + 0.025f * float(i));
+    y.push_back(100.0f + 3.125f * float(i * i));
+    sig.push_back(std::sqrt(y.back()));
+  }
+  set_pattern(p, 1, x, y, sig);
+  p.store.data_file_features(1).full_path = "/data/run/quartz.dat";
+  p.store.data_file_features(1).format_code = 1;
+  p.state.selection.selected_pattern = 1;
+  Export_Values v;
+  Export_State st;
+  Recorder rec;
+  Writer_Services svc = rec.services();
+  svc.xy_range = [](float& a, float& b, int& header, int& esds) {
+    a = 0.0f, b = 100.0f, header = 1, esds = 1;
+    return true;
+  };
+  const std::string path = save_as_xy_file(p, v, st, svc, "", "", 1.0f, dir.path.string());
+  ASSERT_FALSE(path.empty());
+  const std::string out = (dir.path / "xylib.txt").string();
+  ASSERT_EQ(std::system(("xyconv -s -t text " + korv::test::shell_quoted(path) + " " + korv::test::shell_quoted(out) +
+                         " >/dev/null 2>&1").c_str()), 0);
+  std::vector<std::vector<double>> rows;
+  for (const std::string& line : korv::test::read_lines(out))
+    if (!line.empty() && line[0] != '#') rows.push_back(numbers(line));
+  ASSERT_EQ(rows.size(), x.size());
+  for (size_t i = 0; i < rows.size(); ++i) {
+    ASSERT_EQ(rows[i].size(), 3u) << i;
+    EXPECT_NEAR(rows[i][0], x[i], 1e-4) << i;
+    EXPECT_NEAR(rows[i][1], y[i], 1e-5 * y[i]) << i;
+    EXPECT_NEAR(rows[i][2], sig[i], 1e-5) << i;
+  }
 }
 
 }  // namespace curvidex_export_files_test

@@ -1,4 +1,5 @@
 #include "curvidex_multicolumn.h"
+#include "curvidex_format.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,7 +11,6 @@
 
 namespace curvidex_classic {
 
-using korv::io::fmt;
 
 namespace {
 

@@ -1,4 +1,5 @@
 #include "curvidex_pik_input.h"
+#include "curvidex_format.h"
 
 #include <cmath>
 #include <optional>
@@ -11,7 +12,6 @@
 
 namespace curvidex_classic {
 
-using korv::io::fmt;
 
 void Peak_Fit_Job::size_lists() {
   const std::size_t n = std::size_t(n_global() + std::max(nbac, 0) + per_peak() * std::max(npeak, 0)) + 1;

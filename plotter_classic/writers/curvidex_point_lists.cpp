@@ -1,4 +1,5 @@
 #include "curvidex_point_lists.h"
+#include "curvidex_format.h"
 
 #include <cmath>
 #include <numbers>
@@ -9,7 +10,6 @@
 
 namespace curvidex_classic {
 
-using korv::io::fmt;
 
 namespace {
 

@@ -71,10 +71,44 @@ void Read_HRPT_Pattern(int unit, Diffraction_Pattern& pattern);
 // capping the values, "_2THETA=" as the start without _START); counts per
 // second need a positive _STEPTIME.
 void Read_Pattern_Socabim(int unit, Diffraction_Pattern& pattern);
-void Read_Pattern_Instr3(int unit, Diffraction_Pattern& pattern);
-void Read_Pattern_Instr5(int unit, Diffraction_Pattern& pattern);
-void Read_Pattern_Instr6(int unit, Diffraction_Pattern& pattern);
-void Read_Pattern_Instr11(int unit, Diffraction_Pattern& pattern);
+
+// Where the classic plotter takes the INSTR=3, 5, 6 and 11 layouts otherwise
+// than the refinement program; the defaults are the refinement program's.
+struct Instr_Layout_Rules {
+  // A failed header line reports its own words ("Error reading line 4",
+  // 'Error reading the "Step" parameter', ...) instead of the reader's one
+  // message; INSTR=5 (fixed layout) and 11 refuse a range with THmin >= THmax
+  // as "! THmin <= THmax !" and fewer than two points as "! Problem with
+  // THmin, step & THmax !"; a zero INSTR=11 time names its point.
+  bool line_messages = false;
+  // INSTR=3: the title from column 33 of line 2; line 4 nine free-format
+  // values, THmin the third and the step the ninth.
+  bool instr3_free_line4 = false;
+  // INSTR=3: NPTS/10 data lines, rounded half away from zero, and nothing
+  // needed after them.
+  bool instr3_rounded_lines = false;
+  // INSTR=5: line 4 in the layout I6,1X,2F10.3,I5,2F10.1 (no "!" lines
+  // passed over), the points from the range of line 5, the sigmas in 10F8.2.
+  bool instr5_fixed_layout = false;
+  // INSTR=5, variance flag 0: variance (m1/m2)^2 * y instead of (m1/m2) * y.
+  bool instr5_squared_monitor = false;
+  // INSTR=6: at most this many data lines (0: 18/step rounded).
+  int instr6_max_lines = 0;
+  // INSTR=6: the ten points of the last line before the end line are left out.
+  bool instr6_drop_last_line = false;
+  // INSTR=6: implied decimals of the monitor fields of line 4.
+  int instr6_monitor_decimals = 0;
+  // INSTR=3 and 6: a count of (nearly) zero becomes 1 before its variance is
+  // formed (INSTR=3: <= 1e-5, cells too; INSTR=6: < 1e-6, cells too).
+  bool count_floor = false;
+  // INSTR=11: the counts as measured, variance |count|, no time normalisation.
+  bool instr11_raw = false;
+};
+
+void Read_Pattern_Instr3(int unit, Diffraction_Pattern& pattern, const Instr_Layout_Rules& rules = {});
+void Read_Pattern_Instr5(int unit, Diffraction_Pattern& pattern, const Instr_Layout_Rules& rules = {});
+void Read_Pattern_Instr6(int unit, Diffraction_Pattern& pattern, const Instr_Layout_Rules& rules = {});
+void Read_Pattern_Instr11(int unit, Diffraction_Pattern& pattern, const Instr_Layout_Rules& rules = {});
 void Read_Pattern_Panalytical_CSV(int unit, Diffraction_Pattern& pattern);
 void Read_Pattern_Panalytical_UDF(int unit, Diffraction_Pattern& pattern);
 void Read_Pattern_Panalytical_JCP(int unit, Diffraction_Pattern& pattern);

@@ -424,3 +424,36 @@ TEST_F(CurvidexFileMenu, ScansOfAMultiScanFileSavedOneByOne) {
 }
 
 }  // namespace curvidex_classic_file_menu_session_test
+
+namespace curvidex_classic_file_menu_session_test {
+
+// Open (101) an INSTRM=11 file (format 10): the form asks whether the data
+// are normalised or raw.  Times 1, 2, 3 and counts 10, 10, 10: normalised
+// to the mean time 2 they plot 20, 10, 6.667; raw they stay 10.  A file
+// named on the command line is normalised without a question.
+TEST_F(CurvidexFileMenu, Instrm11FileAsksForRawOrNormalisedData) {
+  const std::string path = (job() / "vt.dat").string();
+  korv::test::write_file(path, "title\nl2\nl3\nl4\n10.0 0.1 10.2\n   1.0      10.0   2.0      10.0   3.0      10.0\n");
+  struct Case {
+    const char* answer;  // the radio item chosen, then OK
+    double y1, y3;
+  };
+  for (const Case c : {Case{"select 1 2\nbutton 2\n", 10.0, 10.0}, Case{"select 1 1\nbutton 2\n", 20.0, 20.0 / 3.0}}) {
+    ASSERT_EQ(curvidex("menu 101\nselect 3 10\nbutton 4\nfile " + path + "\n" + c.answer + "menu 16385\nanswer yes\n"),
+              0)
+        << out();
+    EXPECT_NE(log().find("INSTRM = 11 data file:"), std::string::npos) << log();
+    const std::vector<std::vector<std::pair<double, double>>> curves = last_plot_curves();
+    ASSERT_EQ(curves.size(), 1u) << log();
+    ASSERT_EQ(curves[0].size(), 3u);
+    EXPECT_NEAR(curves[0][0].second, c.y1, 1e-4);
+    EXPECT_NEAR(curves[0][2].second, c.y3, 1e-4);
+  }
+  ASSERT_EQ(curvidex("menu 16385\nanswer yes\n", "vt.dat 10"), 0) << out();
+  EXPECT_EQ(log().find("INSTRM = 11 data file:"), std::string::npos) << log();
+  const std::vector<std::vector<std::pair<double, double>>> curves = last_plot_curves();
+  ASSERT_EQ(curves.size(), 1u) << log();
+  EXPECT_NEAR(curves[0][0].second, 20.0, 1e-4);
+}
+
+}  // namespace curvidex_classic_file_menu_session_test

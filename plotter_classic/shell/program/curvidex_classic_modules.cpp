@@ -2,6 +2,7 @@
 // slots of the dispatcher, the command line and the command files filled
 // with them, their questions asked by the kit's boxes and item dialogs.
 #include "curvidex_classic_modules.h"
+#include "curvidex_format.h"
 
 #include "curvidex_classic_plot_routines.h"
 #include "curvidex_classic_viewers.h"
@@ -180,6 +181,12 @@ Reader_Callbacks reader_callbacks(curvidex_params& p) {
     if (!dialog_box_cps(p, c, title)) return false;
     cps = c != 0;
     return true;
+  };
+  cb.instrm11_data_type = [&p](bool& normalised) {
+    int k = normalised ? 1 : 0;
+    instrm11_data_type(p, k);
+    normalised = k == 1;
+    return p.dialogs.dialog_accepted == 1;
   };
   cb.redraw = [&p] { redraw(p); };
   cb.choose_scan = [](const std::vector<std::string>& names, int& chosen) {
@@ -591,7 +598,7 @@ void open_data_file(Curvidex_Session& s, bool raw) {
   int code = 0;
   for (;;) {
     if (sel.nb_patterns >= p.dims.Max_Patterns) {
-      const std::string m = "!! Max_Patterns = " + korv::io::fmt("(i3)", p.dims.Max_Patterns) + " in Curvidex.set !!";
+      const std::string m = "!! Max_Patterns = " + curvidex_classic::fmt("(i3)", p.dims.Max_Patterns) + " in Curvidex.set !!";
       curvidex_box("Curvidex Warning!", m);
       log_line(p, " => WARNING: " + m);
       log_line(p, " ");
