@@ -64,6 +64,12 @@ bool Evaluate_Reflections_Mode10(int t, int nref, int& gauss_flag, int& lorentz_
 // moved).
 bool Move_Kept_Reflections(int t);
 
+// The CPUs the calling thread may run on (its affinity mask), else the
+// machine's.  With no count of threads asked for (Profile_Cycle.Threads,
+// KORV_THREADS), the team is as many threads as the process had CPUs at its
+// first pass, fewer while the passes find the machine busy.
+int Usable_CPUs();
+
 // body(ctx, lo, hi) over points 1 .. n in consecutive ranges, one per
 // thread of the team the patterns are evaluated by (one range on a small
 // pattern); returns when every range is done.  For work that is the same
