@@ -815,10 +815,11 @@ int usable_cpus() {
 
 // The pace of the default team (no count asked for): the whole-pattern
 // passes measure how much faster than one thread they ran (the threads'
-// working CPU time over the pass's wall time), and the team is cut when
-// the threads wait more than they work (on a machine busy with other work,
-// a thread the system has descheduled holds the items it took), grown again
-// when they keep pace.  Any team gives the same bits.
+// working CPU time over the pass's wall time), and the team follows that
+// speed-up (pace_team): cut when the threads wait more than they work (on
+// a machine busy with other work, a thread the system has descheduled
+// holds the items it took), grown again when they keep pace.  Any team
+// gives the same bits.
 struct Team_Pace {
   int limit = 256;       // threads of the passes to come
   int since_probe = 0;   // passes at one thread since the last trial of two
@@ -862,6 +863,15 @@ void pace_team(int threads, double wall, double busy) {
   Team_Pace& tp = team_pace;
   tp.speedup = tp.speedup > 0.0 ? 0.75 * tp.speedup + 0.25 * speedup : speedup;
   tp.limit = std::clamp(static_cast<int>(std::ceil(2.0 * tp.speedup)), 1, usable_cpus());
+}
+
+// How long the team's threads spin before they sleep, in microseconds:
+// 1 ms while the team is whole, else a tenth of that (on a busy machine a
+// spin takes the time of the threads at work).  Set by the caller of a job.
+std::atomic<int> team_spin{1000};
+int spin_us() { return team_spin.load(std::memory_order_relaxed); }
+void set_team_spin() {
+  team_spin.store(asked_threads() > 0 || team_pace.limit >= usable_cpus() ? 1000 : 100, std::memory_order_relaxed);
 }
 
 // CPU time of the calling thread, in seconds.
@@ -942,7 +952,7 @@ struct Thread_Team {
     for (bool took = false;;) {
       // (A thread left out of a job sleeps at once: on a busy machine its
       // spin would take the time of the threads at work.)
-      if (took) spin_while(1000, [&] { return word.load(std::memory_order_relaxed) == seen; });
+      if (took) spin_while(spin_us(), [&] { return word.load(std::memory_order_relaxed) == seen; });
       word.wait(seen);
       seen = word.load();
       const int size = static_cast<int>(seen & k_size_mask);
@@ -965,6 +975,7 @@ struct Thread_Team {
     }
     fn = [](void* c, int w) { (*static_cast<Job_Fn*>(c))(w); };
     ctx = &job;
+    set_team_spin();
     door.store((next_number() & 0xffffffffu) << 32 | 1, std::memory_order_release);
     publish(n);
     job(0);
@@ -1020,7 +1031,7 @@ struct Team_Step {
   void wait() {
     if (done.load(std::memory_order_acquire) >= total) return;
     const auto started = std::chrono::steady_clock::now();
-    Thread_Team::spin_while(1000, [&] { return done.load(std::memory_order_acquire) < total; });
+    Thread_Team::spin_while(spin_us(), [&] { return done.load(std::memory_order_acquire) < total; });
     spun_seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     for (int d = done.load(std::memory_order_acquire); d < total; d = done.load(std::memory_order_acquire))
       done.wait(d, std::memory_order_acquire);
