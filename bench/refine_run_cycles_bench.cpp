@@ -143,10 +143,11 @@ struct Two_Pattern_Job {
     const auto at = text.find(from);
     if (at != std::string::npos) text.replace(at, from.size(), to);
   }
-  Two_Pattern_Job() {
+  explicit Two_Pattern_Job(bool opt = true) {
     enter_scratch(home, "korv_run_cycles_bench_two");
     const std::string data = KORV_RUN_TESTDATA_DIR;
     std::string pcr = read(data + "/setup_two_patterns.pcr");
+    if (!opt) replace(pcr, "   2   0   0   0   0   1   1", "   2   0   0   0   0   0   1");
     const std::string none = "                  0.00     0.00     0.00     0.00      0.00";
     for (const char* codes : {"                151.00     0.00   161.00   171.00      0.00",  // La1 x z B
                               "                  0.00     0.00     0.00   351.00      0.00",  // Mn2: its betas
@@ -163,7 +164,7 @@ struct Two_Pattern_Job {
     std::ofstream("two.pcr") << pcr;
     std::ofstream("lamno3.dat", std::ios::binary) << read(data + "/LaMnO3_50k.gsas");
     std::ofstream("fap.dat", std::ios::binary) << read(data + "/FAP.XRA");
-    ok = read_scratch_job("two", saved) && refine::Job.Patterns.size() == 2;
+    ok = read_scratch_job("two", saved) && refine::Job.Patterns.size() == 2 && refine::Job.Options.Opt == opt;
   }
   void set_up() { set_up_scratch_job(saved); }
   ~Two_Pattern_Job() { leave_scratch(home); }
@@ -182,8 +183,8 @@ void time_full_cycles(benchmark::State& state) {
   }
 }
 
-void BM_FullCycleXrayNeutron(benchmark::State& state) {
-  Two_Pattern_Job job;
+void full_cycle_xray_neutron(benchmark::State& state, bool opt) {
+  Two_Pattern_Job job(opt);
   if (!job.ok) {
     state.SkipWithError("two-pattern job not read");
     return;
@@ -197,7 +198,14 @@ void BM_FullCycleXrayNeutron(benchmark::State& state) {
   state.counters["reflections"] = nref;
   state.counters["params"] = refine::Run_Arrays.Param.N_Refined;
 }
+void BM_FullCycleXrayNeutron(benchmark::State& state) { full_cycle_xray_neutron(state, true); }
 BENCHMARK(BM_FullCycleXrayNeutron)->Unit(benchmark::kMillisecond);
+
+// The same job without the optimisations for routine tasks (Opt 0): the
+// phase R-factors listed at every cycle, the profile of every pattern
+// whose phases all have Npr 7 on the lean routines all the same.
+void BM_FullCycleXrayNeutronNoOpt(benchmark::State& state) { full_cycle_xray_neutron(state, false); }
+BENCHMARK(BM_FullCycleXrayNeutronNoOpt)->Unit(benchmark::kMillisecond);
 
 // Fluorapatite with Cu K-alpha1,2 (5753 points, P 6_3/m): one full cycle
 // (profile, normal matrix, solution, shifts, the phase's R-factors) as a

@@ -42,6 +42,7 @@ TEST(RunSetupRules, CalculationModeFromThePhases) {
     std::vector<Phase_Case> phases;
     bool opt;
     int mode;
+    int lean = 0;  // the lean routines' mode without the optimisations
   };
   const Case cases[] = {
       {{{0, 0, 5, 0}}, true, 5},                 // X-ray crystal phase, pseudo-Voigt: CM_XRAYS
@@ -51,7 +52,13 @@ TEST(RunSetupRules, CalculationModeFromThePhases) {
       {{{0, 1, 7, 0}}, true, 11},                // neutron: PV_NEUTRONS_N
       {{{0, 0, 5, 0}, {1, 0, 5, 0}}, true, 0},   // a magnetic phase: modes 5 and 2
       {{{0, 0, 7, 0}, {1, 1, 7, 0}}, true, 10},
-      {{{0, 0, 7, 0}}, false, 0},                // no optimisation
+      {{{0, 0, 7, 0}}, false, 0, 10},            // no optimisation: the profile's lean routines all the same
+      {{{0, 1, 7, 0}}, false, 0, 10},
+      {{{0, 0, 7, 17}}, false, 0, 10},
+      {{{0, 0, 5, 0}}, false, 0, 1},             //   those of the routine modes, without their kernel
+      {{{0, 1, 5, 0}}, false, 0, 1},
+      {{{0, 0, 5, 17}}, false, 0, 0},            //   and none for a size model in pseudo-Voigt
+      {{{0, 0, 5, 0}, {1, 0, 5, 0}}, false, 0, 0},
   };
   for (const Case& c : cases) {
     Job = Job_Model_Type{};
@@ -71,6 +78,7 @@ TEST(RunSetupRules, CalculationModeFromThePhases) {
     }
     Set_Calculation_Modes();
     EXPECT_EQ(Job.Patterns(1).Calc_Mode, c.mode) << c.phases.size() << " " << c.phases[0].npr;
+    EXPECT_EQ(Job.Patterns(1).Lean_Mode, c.lean) << c.phases.size() << " " << c.phases[0].npr << " " << c.opt;
   }
   EXPECT_STREQ(Calc_Mode_Names[11], "PV_NEUTRONS_N");
   EXPECT_STREQ(Calc_Mode_Names[15], "PV_XRAYS");

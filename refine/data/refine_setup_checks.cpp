@@ -53,8 +53,7 @@ int phase_mode(int ph, int p) {
 
 void Set_Calculation_Modes() {
   for (int& m : Setup_State.Phase_Calc_Mode) m = 0;
-  for (int p = 1; p <= static_cast<int>(Job.Patterns.size()); ++p) Job.Patterns(p).Calc_Mode = 0;
-  if (!Job.Options.Opt) return;
+  for (int p = 1; p <= static_cast<int>(Job.Patterns.size()); ++p) Job.Patterns(p).Calc_Mode = Job.Patterns(p).Lean_Mode = 0;
   const int nph = std::min(Job.Options.Nph, Setup_Max_Phases);
   for (int p = 1; p <= Run_Dimensions.NPATT; ++p) {
     const Refine_Pattern_Type& a = Job.Patterns(p);
@@ -70,8 +69,17 @@ void Set_Calculation_Modes() {
       all1 = all1 && Setup_State.Phase_Calc_Mode[ph] == 1;
       all5 = all5 && Setup_State.Phase_Calc_Mode[ph] == 5;
     }
-    Job.Patterns(p).Calc_Mode = (all_tch ? 10 : 0) + (all1 ? 1 : 0) + (all5 ? 5 : 0);
+    const int mode = (all_tch ? 10 : 0) + (all1 ? 1 : 0) + (all5 ? 5 : 0);
+    // Without the optimisations the profile still takes the lean routines
+    // where they give the general ones' values; the routine crystal kernel
+    // (modes 1 and 5) stays the optimisations' own.
+    if (Job.Options.Opt)
+      Job.Patterns(p).Calc_Mode = mode;
+    else
+      Job.Patterns(p).Lean_Mode = mode >= 10 ? 10 : (mode == 1 || mode == 5 ? 1 : 0);
   }
+  if (!Job.Options.Opt)
+    for (int& m : Setup_State.Phase_Calc_Mode) m = 0;
 }
 
 namespace setup {

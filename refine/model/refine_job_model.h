@@ -274,6 +274,11 @@ struct Refine_Pattern_Type {
   std::string Data_File_Ext = korv::blank_text(6);
   // job items and output flags
   int Calc_Mode = 0;
+  // Without the optimisations (Calc_Mode 0): the mode whose lean profile
+  // routines give the general routines' values for this pattern (10: every
+  // contributing phase has Npr 7; 1: the routine phases of modes 1 and 5),
+  // 0 for the general routines.
+  int Lean_Mode = 0;
   bool Bkg_Refinable = false, Bkg_Heights_Refined = false, Bkg_From_File = false;
   bool Bkg_Recalc = false;  // background recomputed at every cycle (set before the first)
   int Ipr = 0, Ppl = 0, Ioc = 0, Ls1 = 0, Ls2 = 0, Ls3 = 0, Hkl = 0, Fou = 0;

@@ -6,13 +6,19 @@
 #include <cstdint>
 #include <exception>
 #include <limits>
+#include <memory>
 #include <new>
 #include <numeric>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <thread>
 #include <vector>
+
+#if defined(__linux__)
+#include <sched.h>
+#endif
 
 #include "korv_io_format.h"
 #include "korv_io_units.h"
@@ -628,7 +634,7 @@ void Point_Profile_Mode1(int j, int t, float x) { lean_point<false>(j, t, x); }
 
 void Choose_Profile_Routines(int t, Reflection_Profile_Fn& reflection, Point_Profile_Fn& point) {
   const Refine_Pattern_Type& pat = Job.Patterns(t);
-  const int mode = pat.Calc_Mode;
+  const int mode = pat.Calc_Mode != 0 ? pat.Calc_Mode : pat.Lean_Mode;
   const bool tch = mode >= 10, routine = mode == 1 || mode == 5;
   if (pat.Uni != 0 || !(tch || routine)) return;
   const int nph = Job.Phases.size();
@@ -785,39 +791,126 @@ struct alignas(64) Mode10_Worker {
 };
 std::vector<Mode10_Worker> mode10_workers;
 
-int configured_threads() {
+}  // namespace
+
+int Usable_CPUs() {
+#if defined(__linux__)
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0) {
+    const int n = CPU_COUNT(&set);
+    if (n > 0) return n;
+  }
+#endif
+  return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+}
+
+namespace {
+
+// The CPUs of the process, counted once.
+int usable_cpus() {
+  static const int n = Usable_CPUs();
+  return n;
+}
+
+// The pace of the default team (no count asked for): the whole-pattern
+// passes measure how much faster than one thread they ran (the threads'
+// working CPU time over the pass's wall time), and the team follows that
+// speed-up (pace_team): cut when the threads wait more than they work (on
+// a machine busy with other work, a thread the system has descheduled
+// holds the items it took), grown again when they keep pace.  Any team
+// gives the same bits.
+struct Team_Pace {
+  int limit = 256;       // threads of the passes to come
+  int since_probe = 0;   // passes at one thread since the last trial of two
+  double speedup = 0.0;  // the passes' mean speed-up over one thread (0: none yet)
+};
+Team_Pace team_pace;
+
+int asked_threads() {
   static const int from_env = [] {
     const char* e = std::getenv("KORV_THREADS");
     const int n = e ? std::atoi(e) : 0;
     return n;
   }();
-  int n = Profile_Cycle.Threads > 0 ? Profile_Cycle.Threads : from_env;
-  if (n <= 0) n = static_cast<int>(std::thread::hardware_concurrency());
-  return std::clamp(n, 1, 256);
+  return Profile_Cycle.Threads > 0 ? Profile_Cycle.Threads : from_env;
 }
+
+int configured_threads() {
+  const int asked = asked_threads();
+  if (asked > 0) return std::clamp(asked, 1, 256);
+  return std::clamp(std::min(usable_cpus(), team_pace.limit), 1, 256);
+}
+
+// The team for a whole-pattern pass: at one thread, a trial of two every
+// 16th pass.
+int pass_threads() {
+  const int n = configured_threads();
+  if (asked_threads() > 0 || n > 1) return n;
+  if (++team_pace.since_probe < 16 || usable_cpus() < 2) return 1;
+  team_pace.since_probe = 0;
+  return 2;
+}
+
+// The pace after a pass of `threads` threads that took `wall` seconds and
+// `busy` seconds of the threads' work: the team of the passes to come is
+// twice the mean speed-up of the last passes (their mean over about four),
+// so that on a busy machine, where a thread the system has descheduled
+// holds the items it took, fewer threads wait for it.
+void pace_team(int threads, double wall, double busy) {
+  if (asked_threads() > 0 || threads < 2 || !(wall > 0.0)) return;
+  const double speedup = busy / wall;
+  Team_Pace& tp = team_pace;
+  tp.speedup = tp.speedup > 0.0 ? 0.75 * tp.speedup + 0.25 * speedup : speedup;
+  tp.limit = std::clamp(static_cast<int>(std::ceil(2.0 * tp.speedup)), 1, usable_cpus());
+}
+
+// How long the team's threads spin before they sleep, in microseconds:
+// 1 ms while the team is whole, else a tenth of that (on a busy machine a
+// spin takes the time of the threads at work).  Set by the caller of a job.
+std::atomic<int> team_spin{1000};
+int spin_us() { return team_spin.load(std::memory_order_relaxed); }
+void set_team_spin() {
+  team_spin.store(asked_threads() > 0 || team_pace.limit >= usable_cpus() ? 1000 : 100, std::memory_order_relaxed);
+}
+
+// CPU time of the calling thread, in seconds.
+double thread_seconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + 1.0e-9 * static_cast<double>(ts.tv_nsec);
+}
+// Wall time the calling thread spun in Team_Step::wait (its CPU time then
+// is not work).
+thread_local double spun_seconds = 0.0;
 
 // A team of threads kept for the run: made when first asked for, grown
 // to the largest team asked for, ended at exit.  run(n, job) calls job(w)
-// for w = 0 .. n - 1 (w = 0 on the calling thread) and returns when every
-// call has returned; no thread is made for a team it has already.  The
-// threads wait on the job word and the caller on the count still running
-// (atomic waits: a spin, then the kernel's futex), so that an idle team
-// costs nothing and a start takes no lock.
+// for w = 0 (on the calling thread) and for each w = 1 .. n - 1 whose
+// thread comes to the job while the caller is still in its own call: a
+// thread the system has not run by then is left out, and the caller waits
+// only for the threads that came.  A job is therefore written as steps of
+// items that the threads take as they come (Team_Step), so that w = 0 alone
+// does all of it when no other comes.  The threads wait on the job word and
+// the caller on the door (atomic waits: a spin, then the kernel's futex),
+// so that an idle team costs nothing and a start takes no lock.
 //
 // The job word holds the job's number and its team size together: a thread
 // left out of one job may see it only when the next has begun, and reads
-// the size of the job it saw, not of the next one, so that it takes each
-// job it is in once and no other.
+// the size of the job it saw, not of the next one; the door carries the
+// number of the job it opens, so that a thread takes each job it is in
+// once and no other.
 struct Thread_Team {
   static constexpr unsigned k_size_bits = 9;  // team sizes up to 256 beside the number
   static constexpr std::uint64_t k_size_mask = (1u << k_size_bits) - 1;
+  static constexpr std::uint64_t k_inside = 0xfffffffeu;  // the door's count of threads inside, times 2
   std::vector<std::thread> threads;
   void (*fn)(void*, int) = nullptr;
   void* ctx = nullptr;
-  // The job word, which the idle threads watch, and the count the threads
-  // count down at the end of a job, a cache line each.
+  // The job word, which the idle threads watch, and the door of the job,
+  // a cache line each.
   alignas(64) std::atomic<std::uint64_t> word{0};  // job number << k_size_bits | team size (0: quit)
-  alignas(64) std::atomic<int> running{0};
+  alignas(64) std::atomic<std::uint64_t> door{0};  // job number << 32 | threads inside << 1 | open
   ~Thread_Team() {
     publish(0);
     for (std::thread& th : threads) th.join();
@@ -833,10 +926,22 @@ struct Thread_Team {
 #endif
     }
   }
+  std::uint64_t next_number() const { return (word.load() >> k_size_bits) + 1; }
   void publish(int n) {
-    const std::uint64_t number = (word.load() >> k_size_bits) + 1;
-    word.store(number << k_size_bits | static_cast<std::uint64_t>(n));
+    word.store(next_number() << k_size_bits | static_cast<std::uint64_t>(n));
     word.notify_all();
+  }
+  // A thread into job `number` while its door is open.
+  bool enter(std::uint64_t number) {
+    std::uint64_t d = door.load(std::memory_order_acquire);
+    do {
+      if ((d >> 32) != (number & 0xffffffffu) || (d & 1) == 0) return false;
+    } while (!door.compare_exchange_weak(d, d + 2, std::memory_order_acq_rel, std::memory_order_acquire));
+    return true;
+  }
+  void leave() {
+    const std::uint64_t d = door.fetch_sub(2, std::memory_order_acq_rel) - 2;
+    if ((d & k_inside) == 0 && (d & 1) == 0) door.notify_one();  // the last one out of a closed job
   }
   // Thread w, started when the job word was seen.  After a job it looks
   // for the next for a while (about 1 ms: the passes of a cycle follow
@@ -844,15 +949,18 @@ struct Thread_Team {
   // order and the solution, take a few tenths of a millisecond; a wake-up
   // from the kernel costs more) before it sleeps.
   void loop(int w, std::uint64_t seen) {
-    for (;;) {
-      spin_while(1000, [&] { return word.load(std::memory_order_relaxed) == seen; });
+    for (bool took = false;;) {
+      // (A thread left out of a job sleeps at once: on a busy machine its
+      // spin would take the time of the threads at work.)
+      if (took) spin_while(spin_us(), [&] { return word.load(std::memory_order_relaxed) == seen; });
       word.wait(seen);
       seen = word.load();
       const int size = static_cast<int>(seen & k_size_mask);
       if (size == 0) return;
-      if (w >= size) continue;
+      took = w < size && enter(seen >> k_size_bits);
+      if (!took) continue;
       fn(ctx, w);
-      if (running.fetch_sub(1) == 1) running.notify_one();
+      leave();
     }
   }
   template <class Job_Fn>
@@ -867,14 +975,17 @@ struct Thread_Team {
     }
     fn = [](void* c, int w) { (*static_cast<Job_Fn*>(c))(w); };
     ctx = &job;
-    running.store(n - 1);
+    set_team_spin();
+    door.store((next_number() & 0xffffffffu) << 32 | 1, std::memory_order_release);
     publish(n);
     job(0);
-    // The others end within microseconds of the caller as a rule: look for
-    // that for a while (about 0.2 ms) before sleeping, as a wake-up from the
-    // kernel costs more.
-    spin_while(200, [&] { return running.load(std::memory_order_acquire) != 0; });
-    for (int left = running.load(); left != 0; left = running.load()) running.wait(left);
+    // Closed: the threads that came end within microseconds of the caller
+    // as a rule; look for that for a while (about 0.2 ms) before sleeping.
+    door.fetch_and(~std::uint64_t{1}, std::memory_order_acq_rel);
+    spin_while(200, [&] { return (door.load(std::memory_order_acquire) & k_inside) != 0; });
+    for (std::uint64_t d = door.load(std::memory_order_acquire); (d & k_inside) != 0;
+         d = door.load(std::memory_order_acquire))
+      door.wait(d, std::memory_order_acquire);
   }
 };
 Thread_Team& thread_team() {
@@ -882,29 +993,62 @@ Thread_Team& thread_team() {
   return team;
 }
 
-// A barrier of the team's threads that spins (about 1 ms) before it sleeps:
-// the threads of a pass reach it within microseconds of each other as a
-// rule, and a wake-up from the kernel costs tens of microseconds or more
-// (std::barrier sleeps after a few spins).
-struct Team_Barrier {
-  explicit Team_Barrier(int n) : size(n), left(n) {}
-  void arrive_and_wait() {
-    const unsigned seen = phase.load(std::memory_order_acquire);
-    if (left.fetch_sub(1, std::memory_order_acq_rel) == 1) {
-      left.store(size, std::memory_order_relaxed);
-      phase.store(seen + 1, std::memory_order_release);
-      phase.notify_all();
-      return;
-    }
-    Thread_Team::spin_while(1000, [&] { return phase.load(std::memory_order_acquire) == seen; });
-    for (unsigned now = phase.load(std::memory_order_acquire); now == seen;
-         now = phase.load(std::memory_order_acquire))
-      phase.wait(seen, std::memory_order_acquire);
+// One step of a team's job: items 0 .. total - 1, taken by the threads as
+// they come and counted when done; the step is over when every item is
+// done, whichever threads took them, so that no thread waits for one that
+// never came.  A waiting thread spins (about 1 ms) before it sleeps: the
+// steps of a pass end within microseconds of each other as a rule, and a
+// wake-up from the kernel costs tens of microseconds or more.
+struct Team_Step {
+  alignas(64) std::atomic<int> next{0};  // the first item not taken
+  alignas(64) std::atomic<int> done{0};  // items done
+  int total = 0;
+  void begin(int n) {
+    total = n;
+    next.store(0, std::memory_order_relaxed);
+    done.store(0, std::memory_order_relaxed);
   }
-  const int size;
-  alignas(64) std::atomic<int> left;  // counted down by the arrivals
-  alignas(64) std::atomic<unsigned> phase{0};  // watched by the waiting threads
+  // Items taken `chunk` at a time: their first, and in size their count;
+  // total when none is left.
+  int take(int chunk, int& size) {
+    const int i = next.fetch_add(chunk, std::memory_order_relaxed);
+    if (i >= total) return total;
+    size = std::min(chunk, total - i);
+    return i;
+  }
+  void finish(int count) {
+    if (done.fetch_add(count, std::memory_order_acq_rel) + count >= total) done.notify_all();
+  }
+  // Every item in chunks through body(first, end).
+  template <class Body>
+  void share(int chunk, Body body) {
+    int size = 0;
+    for (int i = take(chunk, size); i < total; i = take(chunk, size)) {
+      body(i, i + size);
+      finish(size);
+    }
+  }
+  void wait() {
+    if (done.load(std::memory_order_acquire) >= total) return;
+    const auto started = std::chrono::steady_clock::now();
+    Thread_Team::spin_while(spin_us(), [&] { return done.load(std::memory_order_acquire) < total; });
+    spun_seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    for (int d = done.load(std::memory_order_acquire); d < total; d = done.load(std::memory_order_acquire))
+      done.wait(d, std::memory_order_acquire);
+  }
 };
+
+// The steps of the team's jobs, kept for the run (a step is a pair of
+// atomics and stays where it was made): grown to the most a job asked for.
+struct Team_Steps {
+  std::vector<std::unique_ptr<Team_Step>> held;
+  Team_Step& operator[](int i) { return *held[static_cast<size_t>(i)]; }
+};
+Team_Steps& team_steps(int n) {
+  static Team_Steps steps;
+  while (static_cast<int>(steps.held.size()) < n) steps.held.push_back(std::make_unique<Team_Step>());
+  return steps;
+}
 
 // The phases of pattern t whose Gaussian-derivative asymmetry is inert, by
 // the parameter kinds of the pattern.
@@ -1055,25 +1199,24 @@ int claim_chunk(std::atomic<int>& next, int end, int threads, int lo, int hi, in
   return c0;
 }
 
-// The first of n reflections in share w of `threads` contiguous shares of
-// whole runs (n for w = threads).
-int run_share(int n, int w, int threads) {
-  const long long runs = (n + k_reflection_run - 1) / k_reflection_run;
-  return static_cast<int>(std::min<long long>(n, runs * w / threads * k_reflection_run));
-}
-
-// Reflections of the table not done yet, taken in chunks from next by
-// worker wk until none is left.
-void mode10_table_chunks(int t, int nref, int threads, std::atomic<int>& next, Mode10_Worker& wk) {
+// Reflections of the table not done yet, taken in chunks of the step (of
+// nref items) by worker wk until none is left; after a stop in one chunk the
+// chunks still taken are counted undone, and failed is set.
+void mode10_table_chunks(int t, int nref, int threads, Team_Step& step, Mode10_Worker& wk, std::atomic<bool>& failed) {
   // Chunks of 64 reflections, down to 16 towards the end, starting on a
   // run: a chunk writes its reflections' entries of many arrays, and
   // chunks that shared the arrays' cache lines would hand them from one
   // thread to another at every write.
   for (;;) {
     int chunk = 0;
-    const int c0 = claim_chunk(next, nref, threads, k_reflection_run, 4 * k_reflection_run, k_reflection_run, chunk);
-    if (c0 >= nref || wk.error) return;
-    mode10_table_share(t, c0, std::min(nref, c0 + chunk), wk, true);
+    const int c0 = claim_chunk(step.next, nref, threads, k_reflection_run, 4 * k_reflection_run, k_reflection_run, chunk);
+    if (c0 >= nref) return;
+    const int c1 = std::min(nref, c0 + chunk);
+    if (!failed.load(std::memory_order_relaxed)) {
+      mode10_table_share(t, c0, c1, wk, true);
+      if (wk.error) failed.store(true);
+    }
+    step.finish(c1 - c0);
   }
 }
 
@@ -1439,15 +1582,15 @@ void mode10_block_sums(Mode10_Worker& wk, int b, int count) {
 }
 
 // The partial sums of the slab's first `blocks` blocks added to the upper
-// triangle of RJAC and to VX in the order of the blocks, tile by tile as the
-// tiles are taken from next.  Every element is summed by one tile, so the
+// triangle of RJAC and to VX in the order of the blocks, for tile k (the
+// tiles taken as they come).  Every element is summed by one tile, so the
 // split changes no bit.
-void mode10_add_blocks(std::atomic<int>& next, int blocks) {
+void mode10_add_block_tile(int k, int blocks) {
   const Mode10_Blocks& bl = mode10_blocks;
   const int n_par = bl.n_par;
   korv::Array2<double>& M = Run_Arrays.RJAC;
   korv::Array1<double>& V = Run_Arrays.Param.VX;
-  for (int k = next.fetch_add(1); k < bl.tiles; k = next.fetch_add(1)) {
+  {
     int rb = 0, cb = 0;
     tile_groups(k, bl.quads, rb, cb);
     const bool diagonal = rb == cb;
@@ -1476,7 +1619,7 @@ void mode10_add_blocks(std::atomic<int>& next, int blocks) {
         for (int i = 0; i < 4; ++i) vx[i] += v[i];
       }
     }
-    if (!touched) continue;
+    if (!touched) return;
     for (int i = 0; i < 4; ++i) {
       const int a = 4 * rb + i + 1;
       if (a > n_par) break;
@@ -1544,7 +1687,7 @@ bool Evaluate_Pattern_Mode10(int t, int& gauss_flag, int& lorentz_flag) {
   }
   if (bl.chi2.size() < static_cast<size_t>(bl.count)) bl.chi2.resize(static_cast<size_t>(bl.count));
   if (bl.last.size() < static_cast<size_t>(width)) bl.last.resize(static_cast<size_t>(width));
-  const int threads = std::min(configured_threads(), std::max(1, (n + 255) / 256));
+  const int threads = std::min(pass_threads(), std::max(1, (n + 255) / 256));
   if (static_cast<int>(mode10_workers.size()) < threads) mode10_workers.resize(static_cast<size_t>(threads));
   const size_t block_cols = static_cast<size_t>(bl.quads) * 4 * static_cast<size_t>(bl.size);
   for (int w = 0; w < threads; ++w) {
@@ -1581,8 +1724,6 @@ bool Evaluate_Pattern_Mode10(int t, int& gauss_flag, int& lorentz_flag) {
     shared = begin_reflection_pass(t, nref, threads);
     if (!shared) finish_mode10_table(t, nref, 1, gauss_flag, lorentz_flag, true);
   }
-  std::atomic<int> next_reflection{0};
-
   grow_ring_rows(nref);
   // The points the point routine is called for.
   auto wanted = [&](int i) {
@@ -1605,34 +1746,54 @@ bool Evaluate_Pattern_Mode10(int t, int& gauss_flag, int& lorentz_flag) {
       const float ta = took[static_cast<size_t>(a)], tb = took[static_cast<size_t>(b)];
       return ta > tb || (ta == tb && a < b);
     });
-  std::atomic<int> next_block{0}, next_set_up{0}, next_tile{0};
+  // The steps of the job: the reflections (when shared), the end of their
+  // table on the calling thread, their ring rows and set-ups, then per slab
+  // its blocks and its tiles.
+  const int slabs = (bl.count + bl.slab - 1) / bl.slab;
+  Team_Steps& steps = team_steps(4 + 2 * slabs);
+  Team_Step &reflections = steps[0], &table_end = steps[1], &ring_rows = steps[2], &set_ups = steps[3];
+  reflections.begin(shared ? nref : 0);
+  table_end.begin(shared ? 1 : 0);
+  ring_rows.begin(nref);
+  set_ups.begin(nref);
+  for (int sl = 0; sl < slabs; ++sl) {
+    const int s0 = sl * bl.slab, s1 = std::min(bl.count, s0 + bl.slab);
+    steps[4 + 2 * sl].begin(s1 - s0);
+    steps[5 + 2 * sl].begin(sums ? bl.tiles : 0);
+  }
   std::atomic<bool> failed{false};
-  Team_Barrier sync(threads);
+  std::atomic<double> busy{0.0};  // the threads' CPU time at work
   auto work = [&](int w) {
+    const double cpu0 = thread_seconds(), spun0 = spun_seconds;
+    struct Count_Busy {
+      std::atomic<double>& busy;
+      double cpu0, spun0;
+      ~Count_Busy() { busy.fetch_add(thread_seconds() - cpu0 - (spun_seconds - spun0)); }
+    } count_busy{busy, cpu0, spun0};
     if (shared) {
       Mode10_Worker& wr = mode10_workers[static_cast<size_t>(w)];
-      mode10_table_chunks(t, nref, threads, next_reflection, wr);
-      if (wr.error) failed.store(true);
-      sync.arrive_and_wait();
+      mode10_table_chunks(t, nref, threads, reflections, wr, failed);
+      reflections.wait();
       if (failed.load()) return;
-      if (w == 0) finish_mode10_table(t, nref, threads, gauss_flag, lorentz_flag, true);
-      sync.arrive_and_wait();
+      if (w == 0) {
+        finish_mode10_table(t, nref, threads, gauss_flag, lorentz_flag, true);
+        table_end.finish(1);
+      }
+      table_end.wait();
     }
-    // The reflections' ring rows, a contiguous share each (a ring row
-    // writes a line of every column of DERSTO); then their set-ups in runs
-    // as they come (their costs differ with their asymmetry nodes).
-    put_mode10_ring_rows(nref, run_share(nref, w, threads), run_share(nref, w + 1, threads));
-    for (;;) {
-      const int i0 = next_set_up.fetch_add(k_reflection_run);
-      if (i0 >= nref) break;
-      set_up_mode10_peaks(i0, std::min(nref, i0 + k_reflection_run));
-    }
-    sync.arrive_and_wait();
+    // The reflections' ring rows in runs of four (a ring row writes a line
+    // of every column of DERSTO), then their set-ups in runs as they come
+    // (their costs differ with their asymmetry nodes).
+    ring_rows.share(4 * k_reflection_run, [&](int i0, int i1) { put_mode10_ring_rows(nref, i0, i1); });
+    set_ups.share(k_reflection_run, [&](int i0, int i1) { set_up_mode10_peaks(i0, i1); });
+    ring_rows.wait();
+    set_ups.wait();
     Mode10_Worker& wk = mode10_workers[static_cast<size_t>(w)];
-    for (int s0 = 0; s0 < bl.count; s0 += bl.slab) {
-      const int s1 = std::min(bl.count, s0 + bl.slab);  // blocks s0 .. s1 - 1
-      for (int q = next_block.fetch_add(1); q < s1; q = next_block.fetch_add(1)) {
-        const int b = bl.order[static_cast<size_t>(q)];
+    for (int sl = 0; sl < slabs; ++sl) {
+      const int s0 = sl * bl.slab, s1 = std::min(bl.count, s0 + bl.slab);  // blocks s0 .. s1 - 1
+      Team_Step &blocks = steps[4 + 2 * sl], &tiles = steps[5 + 2 * sl];
+      blocks.share(1, [&](int q0, int) {
+        const int b = bl.order[static_cast<size_t>(s0 + q0)];
         const auto started = std::chrono::steady_clock::now();
         const int i0 = 1 + b * bl.size, i1 = std::min(n, i0 + bl.size - 1);
         double block_chi2 = 0.0;
@@ -1650,8 +1811,8 @@ bool Evaluate_Pattern_Mode10(int t, int& gauss_flag, int& lorentz_flag) {
         bl.chi2[static_cast<size_t>(b)] = block_chi2;
         if (sums) mode10_block_sums(wk, b - s0, i1 - i0 + 1);
         took[static_cast<size_t>(b)] = std::chrono::duration<float>(std::chrono::steady_clock::now() - started).count();
-      }
-      sync.arrive_and_wait();
+      });
+      blocks.wait();
       if (w == 0 && s1 == bl.count) {
         // The chi-square sum: the blocks' sums in their order.
         if (refine)
@@ -1666,18 +1827,14 @@ bool Evaluate_Pattern_Mode10(int t, int& gauss_flag, int& lorentz_flag) {
               pat.Phase(mode10_table.phase[static_cast<size_t>(k - 1)]).Cur_Shape1 = ra.GAM(k, t);
         }
       }
-      if (sums) mode10_add_blocks(next_tile, s1 - s0);
-      // The next slab, when there is one, once every sum of this one is in.
-      if (s1 == bl.count) break;
-      sync.arrive_and_wait();
-      if (w == 0) {
-        next_block.store(s1);
-        next_tile.store(0);
-      }
-      sync.arrive_and_wait();
+      // The next slab, once every sum of this one is in.
+      tiles.share(1, [&](int k, int) { mode10_add_block_tile(k, s1 - s0); });
+      tiles.wait();
     }
   };
+  const auto started = std::chrono::steady_clock::now();
   thread_team().run(threads, work);
+  pace_team(threads, std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(), busy.load());
   rethrow_worker_error(threads);
   return true;
 }
@@ -1713,10 +1870,15 @@ void Split_Range(int n, int grain, void* ctx, void (*body)(void* ctx, int lo, in
     body(ctx, 1, n);
     return;
   }
-  run_catching(threads, [&](int w, const std::atomic<bool>&) {
-    const int lo = 1 + static_cast<int>(static_cast<long long>(n) * w / threads);
-    const int hi = static_cast<int>(static_cast<long long>(n) * (w + 1) / threads);
-    if (lo <= hi) body(ctx, lo, hi);
+  // The ranges are fixed; the threads take them as they come.
+  std::atomic<int> next{0};
+  run_catching(threads, [&](int, const std::atomic<bool>& stop) {
+    for (int r = next.fetch_add(1, std::memory_order_relaxed); r < threads && !stop.load(std::memory_order_relaxed);
+         r = next.fetch_add(1, std::memory_order_relaxed)) {
+      const int lo = 1 + static_cast<int>(static_cast<long long>(n) * r / threads);
+      const int hi = static_cast<int>(static_cast<long long>(n) * (r + 1) / threads);
+      if (lo <= hi) body(ctx, lo, hi);
+    }
   });
 }
 
@@ -1806,16 +1968,17 @@ bool Evaluate_Reflections_Mode10(int t, int nref, int& gauss_flag, int& lorentz_
   if (shared) {
     // The reflections in chunks as they come, then the ring rows split.
     grow_ring_rows(nref);
-    std::atomic<int> next{0};
+    Team_Steps& steps = team_steps(2);
+    Team_Step &reflections = steps[0], &ring_rows = steps[1];
+    reflections.begin(nref);
+    ring_rows.begin(nref);
     std::atomic<bool> failed{false};
-    Team_Barrier sync(threads);
     auto work = [&](int w) {
       Mode10_Worker& wk = mode10_workers[static_cast<size_t>(w)];
-      mode10_table_chunks(t, nref, threads, next, wk);
-      if (wk.error) failed.store(true);
-      sync.arrive_and_wait();
+      mode10_table_chunks(t, nref, threads, reflections, wk, failed);
+      reflections.wait();
       if (failed.load()) return;
-      put_mode10_ring_rows(nref, run_share(nref, w, threads), run_share(nref, w + 1, threads));
+      ring_rows.share(4 * k_reflection_run, [&](int i0, int i1) { put_mode10_ring_rows(nref, i0, i1); });
     };
     thread_team().run(threads, work);
     rethrow_worker_error(threads);

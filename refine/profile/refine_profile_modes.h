@@ -40,7 +40,8 @@ void Choose_Profile_Routines(int t, Reflection_Profile_Fn& reflection, Point_Pro
 // reflections in their order (those Evaluate_Reflections_Mode10 has just
 // left when Profile_Cycle.Reflections_Kept names the pattern), then the
 // points over Profile_Cycle.Threads
-// threads (0: the environment's KORV_THREADS, else every core).  The
+// threads (0: the environment's KORV_THREADS, else the default team of
+// Usable_CPUs).  The
 // points' terms are added to RJAC and VX in the order of the points, so that
 // RJAC, VX, YC, the chi-square sum and the Jacobian rows have the same bits
 // whatever the number of threads, and those of the point-by-point routine
@@ -64,9 +65,16 @@ bool Evaluate_Reflections_Mode10(int t, int nref, int& gauss_flag, int& lorentz_
 // moved).
 bool Move_Kept_Reflections(int t);
 
-// body(ctx, lo, hi) over points 1 .. n in consecutive ranges, one per
-// thread of the team the patterns are evaluated by (one range on a small
-// pattern); returns when every range is done.  For work that is the same
+// The CPUs the calling thread may run on (its affinity mask), else the
+// machine's.  With no count of threads asked for (Profile_Cycle.Threads,
+// KORV_THREADS), the team is as many threads as the process had CPUs at its
+// first pass, fewer while the passes find the machine busy.
+int Usable_CPUs();
+
+// body(ctx, lo, hi) over points 1 .. n in consecutive ranges, as many as
+// the threads of the team the patterns are evaluated by (one range on a
+// small pattern), taken by the threads as they come; returns when every
+// range is done.  For work that is the same
 // point by point whatever the ranges.
 void Split_Point_Range(int n, void* ctx, void (*body)(void* ctx, int lo, int hi));
 // The same over items 1 .. n with at least grain items per range.

@@ -410,6 +410,54 @@ TEST_F(LeanModes, AxialDivergenceSwitchIsPerReflection) {
   EXPECT_GT(near, 0) << "the first peak itself changes";
 }
 
+// Without the optimisations (calculation mode 0) the lean mode the set-up
+// found chooses the routines, on the same conditions as the mode itself:
+// mode 10 only for code 7, the routine pair not for a strain model, and
+// neither for a pattern of its own abscissa.
+TEST_F(LeanModes, LeanModeChoosesTheRoutinesWithoutTheOptimisations) {
+  struct Case {
+    const char* what;
+    int lean, npr;
+    bool strain;
+    int uni;
+    Reflection_Profile_Fn chosen;
+  };
+  const Case cases[] = {
+      {"TCH", 10, 7, false, 0, &Reflection_Profile_Mode10},
+      {"TCH with strain", 10, 7, true, 0, &Reflection_Profile_Mode10},
+      {"pseudo-Voigt", 1, 5, false, 0, &Reflection_Profile_Mode1},
+      {"pseudo-Voigt with strain", 1, 5, true, 0, &Reflection_Profile_CW},
+      {"pseudo-Voigt in mode 10", 10, 5, false, 0, &Reflection_Profile_CW},
+      {"no lean mode", 0, 7, false, 0, &Reflection_Profile_CW},
+      {"time of flight", 10, 7, false, 1, &Reflection_Profile_CW},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    shape(c.npr);
+    if (c.strain) strain();
+    pat().Uni = c.uni;
+    pat().Calc_Mode = 0;
+    pat().Lean_Mode = c.lean;
+    Reflection_Profile_Fn r = &Reflection_Profile_CW;
+    Point_Profile_Fn p = &Point_Profile_CW;
+    Choose_Profile_Routines(1, r, p);
+    EXPECT_EQ(r, c.chosen) << c.what;
+    TearDown();
+  }
+  // The values: those of the general routines (mode 0, no lean mode).
+  SetUp();
+  shape(7);
+  number(kCommon, 1.0f);
+  const int n = static_cast<int>(kCommon.size());
+  korv::Array2<float> jg(pat().NPTS, n, 0.0f), jl(pat().NPTS, n, 0.0f);
+  const std::vector<float> yg = cycle(0, &jg);
+  pat().Lean_Mode = 10;
+  const std::vector<float> yl = cycle(0, &jl);
+  for (size_t j = 0; j < yg.size(); ++j) EXPECT_FLOAT_EQ(yl[j], yg[j]) << "point " << j + 1;
+  for (int i = 1; i <= n; ++i)
+    for (int j = 1; j <= pat().NPTS; ++j) ASSERT_FLOAT_EQ(jl(j, i), jg(j, i)) << kCommon[static_cast<size_t>(i - 1)].name;
+}
+
 }  // namespace refine_profile_modes_test
 
 }  // namespace refine

@@ -98,7 +98,8 @@ struct Profile_Cycle_Type {
   korv::Array2<float>* Jacobian = nullptr;
   // Threads of the point loop of the patterns evaluated whole
   // (Evaluate_Pattern_Mode10); 0: KORV_THREADS from the environment, else
-  // every core.
+  // the CPUs the process may use, fewer while the machine is busy
+  // (Usable_CPUs).
   int Threads = 0;
   // Doubles of the partial sums of the normal equations the whole-pattern
   // evaluation holds at once (its points go in blocks of 64 and the blocks

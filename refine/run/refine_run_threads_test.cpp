@@ -11,7 +11,10 @@
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include <sched.h>
 
 #include "korv_io_units.h"
 #include "korv_test_files.h"
@@ -347,6 +350,84 @@ TEST_F(ThreadedPointLoop, MovedReflectionsAreThoseComputedAgain) {
   EXPECT_GT(listing[0].size(), 10000u);
 }
 
+// The two-pattern job (LaMnO3 neutrons, fluorapatite X-rays with both
+// wavelengths, Npr 7 in every phase) without the optimisations (Opt 0):
+// its profile takes the lean routines all the same, and four cycles give
+// the refined values, e.s.d.s, normal matrix and chi-square of the job
+// with them (Opt 1), bit for bit, with 1, 2 and 8 threads and the default
+// team.  With the general routines forced, the refined values agree to the
+// rounding of the two orders of summation.
+TEST_F(ThreadedPointLoop, TwoPatternJobWithoutOptimisationsTakesTheLeanRoutines) {
+  const std::string data = std::string(KORV_TEST_DATA_DIR) + "/";
+  const std::string with_opt = korv::test::read_file(data + "setup_two_patterns.pcr");
+  std::string without_opt = with_opt;
+  const std::string options = "   2   0   0   0   0   1   1";
+  const size_t at = without_opt.find(options);
+  ASSERT_NE(at, std::string::npos);
+  without_opt.replace(at, options.size(), "   2   0   0   0   0   0   1");
+  struct Run {
+    const char* what;
+    bool opt, general;
+    int threads;
+  };
+  const Run runs[] = {{"Opt 1, 1 thread", true, false, 1},  {"Opt 0, 1 thread", false, false, 1},
+                      {"Opt 0, 2 threads", false, false, 2}, {"Opt 0, 8 threads", false, false, 8},
+                      {"Opt 0, default team", false, false, 0}, {"Opt 0, general routines", false, true, 1}};
+  std::vector<float> values[6];
+  std::vector<double> matrix[6];
+  for (int i = 0; i < 6; ++i) {
+    const Run& run = runs[i];
+    SCOPED_TRACE(run.what);
+    for (int u : {7, 8}) korv::io::close_unit(u);
+    korv::test::write_file("lamno3.dat", korv::test::read_file(data + "LaMnO3_50k.gsas"));
+    korv::test::write_file("fap.dat", korv::test::read_file(data + "FAP.XRA"));
+    ASSERT_NO_FATAL_FAILURE(refine::run_test::Set_Up_Job_Text(run.opt ? with_opt : without_opt));
+    ASSERT_EQ(refine::Run_Arrays.Param.N_Refined, 14);
+    ASSERT_EQ(refine::Job.Options.Opt, run.opt);
+    for (int t = 1; t <= 2; ++t) {
+      refine::Refine_Pattern_Type& pat = refine::Job.Patterns(t);
+      // Npr 7 in both phases, each phase in one pattern only: mode 10
+      EXPECT_EQ(pat.Calc_Mode, run.opt ? 10 : 0) << "pattern " << t;
+      EXPECT_EQ(pat.Lean_Mode, run.opt ? 0 : 10) << "pattern " << t;
+      if (run.general) pat.Lean_Mode = 0;
+      refine::Reflection_Profile_Fn r = &refine::Reflection_Profile_CW;
+      refine::Point_Profile_Fn p = &refine::Point_Profile_CW;
+      refine::Choose_Profile_Routines(t, r, p);
+      EXPECT_EQ(r == &refine::Reflection_Profile_Mode10, !run.general) << "pattern " << t;
+    }
+    refine::Profile_Cycle.Threads = run.threads;
+    int no_final = 0;
+    refine::Refinement_LSQ_Cycles(no_final, 4);
+    std::vector<float>& v = values[i];
+    for (int t = 1; t <= 2; ++t) {
+      const refine::Refine_Pattern_Type& pat = refine::Job.Patterns(t);
+      for (int k = 1; k <= pat.Pattern_Values.size(); ++k) v.push_back(pat.Pattern_Values(k));
+      for (int p = 1; p <= 2; ++p)
+        for (int k = 1; k <= pat.Phase(p).Params.Values.size(); ++k) v.push_back(pat.Phase(p).Params.Values(k));
+      v.push_back(refine::Pattern_Fit_Statistics(t).all_points.Rwp);
+    }
+    for (int a = 1; a <= refine::Run_Arrays.Param.N_Refined; ++a) v.push_back(refine::Run_Arrays.Param.SVALX(a));
+    const int n = refine::Run_Arrays.Param.N_Refined;
+    for (int a = 1; a <= n; ++a)
+      for (int b = a; b <= n; ++b) matrix[i].push_back(refine::Run_Arrays.RJAC(a, b));
+    matrix[i].push_back(refine::Profile_Cycle.Chi2_Sum);
+  }
+  ASSERT_GT(values[0].size(), 100u);
+  for (int i = 1; i < 5; ++i) {
+    ASSERT_EQ(values[i].size(), values[0].size()) << runs[i].what;
+    EXPECT_EQ(std::memcmp(values[i].data(), values[0].data(), values[0].size() * sizeof(float)), 0) << runs[i].what;
+    ASSERT_EQ(matrix[i].size(), matrix[0].size()) << runs[i].what;
+    EXPECT_EQ(std::memcmp(matrix[i].data(), matrix[0].data(), matrix[0].size() * sizeof(double)), 0) << runs[i].what;
+  }
+  // The general routines: every refined value (cells, widths, zero,
+  // scales, Rwp and e.s.d.s) within a few parts in 10^5 of its magnitude.
+  ASSERT_EQ(values[5].size(), values[0].size());
+  int differ = 0;
+  for (size_t k = 0; k < values[0].size(); ++k)
+    if (std::fabs(values[5][k] - values[0][k]) > 3e-5f * std::fabs(values[0][k]) + 1e-7f) ++differ;
+  EXPECT_EQ(differ, 0) << "values of the general routines off those of the lean ones";
+}
+
 // What the reflections of pattern 1 leave: their arrays, the ring rows of
 // the last MaxOVERL reflections and DERIV.
 std::vector<float> threads_reflection_arrays(int nref) {
@@ -488,6 +569,26 @@ TEST_F(ThreadedPointLoop, StopInARangeOfPointsReachesTheCaller) {
     for (int i = lo; i <= hi; ++i) ++v[static_cast<size_t>(i)];
   });
   for (int i = 1; i <= n; ++i) ASSERT_EQ(seen[static_cast<size_t>(i)], 1) << "point " << i;
+}
+
+// The default team is bounded by the CPUs the process may use: a thread
+// kept to two CPUs counts two.
+TEST_F(ThreadedPointLoop, UsableCpusAreThoseOfTheAffinityMask) {
+  cpu_set_t all;
+  CPU_ZERO(&all);
+  ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+  EXPECT_EQ(refine::Usable_CPUs(), CPU_COUNT(&all));
+  if (CPU_COUNT(&all) < 3) GTEST_SKIP() << "fewer than three CPUs to choose two of";
+  int seen = 0;
+  std::thread kept([&] {
+    cpu_set_t two;
+    CPU_ZERO(&two);
+    for (int c = 0, k = 0; c < CPU_SETSIZE && k < 2; ++c)
+      if (CPU_ISSET(c, &all)) CPU_SET(c, &two), ++k;
+    if (sched_setaffinity(0, sizeof two, &two) == 0) seen = refine::Usable_CPUs();
+  });
+  kept.join();
+  EXPECT_EQ(seen, 2);
 }
 
 // Teams of different sizes one after another: a thread idle in one job may
