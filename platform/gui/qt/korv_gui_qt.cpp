@@ -665,7 +665,14 @@ void show_value(QWidget* widget, const Control& c) {
   switch (c.kind) {
     case ControlKind::EditField:
     case ControlKind::RealField:
-      if (auto* e = qobject_cast<QLineEdit*>(widget)) e->setText(qstr(c.value));
+      if (auto* e = qobject_cast<QLineEdit*>(widget)) {
+        // A text longer than its field shows its start (the caret at the end
+        // would scroll the field to the text's tail).
+        if (e->text() != qstr(c.value)) {
+          e->setText(qstr(c.value));
+          if (!e->hasFocus()) e->setCursorPosition(0);
+        }
+      }
       if (auto* sp = qobject_cast<QDoubleSpinBox*>(widget)) {
         double v = 0;
         if (detail::parse_real(c.value, v)) sp->setValue(v);
@@ -803,6 +810,7 @@ QWidget* make_control(QtWindow& qw, QWidget* f, const Control& c, int id, int di
       [[fallthrough]];
     case ControlKind::EditField: {
       auto* e = new QLineEdit(qstr(c.value), f);
+      e->setCursorPosition(0);  // a long text shows its start
       QObject::connect(e, &QLineEdit::textChanged, e, [id, dialog, control](const QString& t) {
         if (qs().inserting) return;
         detail::dialog_user_focus(id, dialog, control, 0, 0);
