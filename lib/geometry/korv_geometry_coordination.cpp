@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <climits>
+#include <cstdint>
 #include <exception>
 #include <stdexcept>
 #include <string>
@@ -58,19 +59,24 @@ inline bool may_reach(float d, float reach) {
 // dmax |a*_j| in fractional units), in increasing order.  images holds the
 // operator images of atom k (null: made here).  False when more than room
 // images are found.
-bool search_pair(int i, int k, float dmax, const Cell_Type& cell, const Space_Group_Type& spg,
-                 const Atom_List_Type& atoms, int room, std::vector<Found>& found, const Vec3f* images = nullptr) {
+// near (when given) flags the operators whose image may come within reach;
+// the others are passed over without a test (see near_images).
+bool search_pair(int i, int k, float dmax, const Vec3f& q, const Vec3f& reach, const Cell_Type& cell,
+                 const Space_Group_Type& spg, const Atom_List_Type& atoms, int room, std::vector<Found>& found,
+                 const Vec3f* images = nullptr, const std::uint32_t* near = nullptr) {
   const Vec3f xo = atoms.atom(i).x;
-  Vec3f q{}, reach{};
-  geometry_images::search_box(cell, dmax, q, reach);
   std::vector<Vec3f>& pl = pair_list();
   pl.clear();
   pl.push_back(xo);
   found.clear();
   for (int s = 1; s <= spg.Multiplicity; ++s) {
+    if (near && near[s - 1] == 0) continue;
     const Vec3f y = images ? images[s - 1] : applyso(spg.SymOp(s), atoms.atom(k).x);
-    if (!may_reach(y(1) - xo(1), reach(1)) || !may_reach(y(2) - xo(2), reach(2)) ||
-        !may_reach(y(3) - xo(3), reach(3)))
+    // An image that may_reach refuses has an empty shift range in
+    // search_images: the test only saves the search, and the coarse test
+    // of the flags has made it already.
+    if (!near && (!may_reach(y(1) - xo(1), reach(1)) || !may_reach(y(2) - xo(2), reach(2)) ||
+                  !may_reach(y(3) - xo(3), reach(3))))
       continue;
     const bool ok = geometry_images::search_images(
         y, xo, q, reach, dmax, cell.Cr_Orth_cel, geometry_images::No_Centring{}, pl,
@@ -82,6 +88,70 @@ bool search_pair(int i, int k, float dmax, const Cell_Type& cell, const Space_Gr
     if (!ok) return false;
   }
   return true;
+}
+
+// The operator images of image_list reduced into [0, 1), coordinate by
+// coordinate (u1..., u2..., u3..., each padded to a multiple of Block), for
+// the coarse test of near_images; empty when an image is not finite (every
+// image is then searched).
+constexpr size_t Block = 8;
+
+size_t padded(size_t n) { return (n + Block - 1) / Block * Block; }
+
+std::vector<float>& reduced_images() {
+  static std::vector<float> list;
+  return list;
+}
+
+// Flags, one per image (padded), of the coarse test of the current row.
+std::vector<std::uint32_t>& near_flags() {
+  static std::vector<std::uint32_t> list;
+  return list;
+}
+
+void reduce_images(const std::vector<Vec3f>& images) {
+  std::vector<float>& u = reduced_images();
+  const size_t n = images.size(), np = padded(n);
+  u.assign(3 * np, 0.0f);
+  for (size_t m = 0; m < n; ++m)
+    for (int j = 0; j < 3; ++j) {
+      const float y = images[m](j + 1);
+      if (!std::isfinite(y)) {
+        u.clear();
+        return;
+      }
+      u[static_cast<size_t>(j) * np + m] = y - std::floor(y);
+    }
+}
+
+// Coarse test of every image around the central atom xo: flag 0 where, in
+// some coordinate, the fractional difference reduced into [-1/2, 1/2]
+// exceeds the reach by more than 2e-3.  That is a wider margin than the one
+// of may_reach, so an image passed over here is one that may_reach refuses:
+// the search of the flagged images gives the row unchanged.  Flags stay 1
+// when the images are not all finite.  Blocks of fixed length, so that the
+// compiler makes vector code of the inner loop.
+void near_images(const Vec3f& xo, const Vec3f& reach, size_t n) {
+  const size_t np = padded(n);
+  std::vector<std::uint32_t>& flag = near_flags();
+  flag.assign(np, 1u);
+  const std::vector<float>& u = reduced_images();
+  if (u.size() != 3 * np) return;
+  if (!std::isfinite(xo(1)) || !std::isfinite(xo(2)) || !std::isfinite(xo(3))) return;
+  for (int j = 0; j < 3; ++j) {
+    const float x = xo(j + 1);
+    const float c = x - std::floor(x);
+    const float r = reach(j + 1) + 2.0e-3f;
+    for (size_t b = 0; b < np; b += Block) {
+      const float* __restrict uj = u.data() + static_cast<size_t>(j) * np + b;
+      std::uint32_t* __restrict f = flag.data() + b;
+      for (size_t l = 0; l < Block; ++l) {
+        float w = uj[l] - c;  // in (-1, 1)
+        w += (w > 0.5f ? -1.0f : 0.0f) + (w < -0.5f ? 1.0f : 0.0f);
+        f[l] &= std::fabs(w) <= r ? 1u : 0u;
+      }
+    }
+  }
 }
 
 std::vector<Found>& found_list() {
@@ -106,9 +176,18 @@ bool search_row(int i, float dmax, const Cell_Type& cell, const Space_Group_Type
   int count = 0;
   t.coord_number(i) = 0;
   const size_t mult = static_cast<size_t>(std::max(spg.Multiplicity, 0));
+  Vec3f q{}, reach{};
+  geometry_images::search_box(cell, dmax, q, reach);
+  const std::uint32_t* near = nullptr;
+  if (with_images) {
+    near_images(atoms.atom(i).x, reach, image_list().size());
+    near = near_flags().data();
+  }
   for (int k = 1; k <= atoms.natoms; ++k) {
     const Vec3f* images = with_images ? image_list().data() + static_cast<size_t>(k - 1) * mult : nullptr;
-    if (!search_pair(i, k, dmax, cell, spg, atoms, cap - count, found, images)) return false;
+    const std::uint32_t* near_k = near ? near + static_cast<size_t>(k - 1) * mult : nullptr;
+    if (near_k && std::find(near_k, near_k + mult, 1u) == near_k + mult) continue;  // no image within reach
+    if (!search_pair(i, k, dmax, q, reach, cell, spg, atoms, cap - count, found, images, near_k)) return false;
     for (const Found& f : found) put_entry(++count, i, k, f);
   }
   t.coord_number(i) = count;
@@ -129,7 +208,9 @@ bool replace_block(int h, int m, float dmax, const Cell_Type& cell, const Space_
   while (e <= count && t.neighbour_index(e, h) == m) ++e;
   const int old_block = e - b, rest = count - old_block;
   std::vector<Found>& found = found_list();
-  if (!search_pair(h, m, dmax, cell, spg, atoms, cap - rest, found)) {
+  Vec3f q{}, reach{};
+  geometry_images::search_box(cell, dmax, q, reach);
+  if (!search_pair(h, m, dmax, q, reach, cell, spg, atoms, cap - rest, found)) {
     t.coord_number(h) = 0;
     return false;
   }
@@ -228,6 +309,7 @@ void Set_Neighbour_Table(int max_coor, float dmax, const Cell_Type& cell, const 
   images.clear();
   for (int k = 1; k <= atoms.natoms; ++k)
     for (int s = 1; s <= spg.Multiplicity; ++s) images.push_back(applyso(spg.SymOp(s), atoms.atom(k).x));
+  reduce_images(images);
   for (int i = 1; i <= atoms.natoms; ++i) {
     if (!search_row(i, dmax, cell, spg, atoms, cap, true)) {
       overflow_error(atoms, i);
