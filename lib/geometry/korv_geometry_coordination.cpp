@@ -128,28 +128,56 @@ void reduce_images(const std::vector<Vec3f>& images) {
 // some coordinate, the fractional difference reduced into [-1/2, 1/2]
 // exceeds the reach by more than 2e-3.  That is a wider margin than the one
 // of may_reach, so an image passed over here is one that may_reach refuses:
-// the search of the flagged images gives the row unchanged.  Flags stay 1
-// when the images are not all finite.  Blocks of fixed length, so that the
-// compiler makes vector code of the inner loop.
-void near_images(const Vec3f& xo, const Vec3f& reach, size_t n) {
+// the search of the flagged images gives the row unchanged.  When every
+// reach is below 1/2 - 1e-3 the shift range of search_images holds at most
+// the one shift that brings the image to that reduced difference w, and the
+// image is also passed over when orth w is longer than dmax by more than
+// 1e-3 A (w differs from the searched difference by rounding only), as the
+// search would refuse it.  Flags stay 1 when the images are not all finite.
+// Blocks of fixed length, so that the compiler makes vector code of the
+// inner loops.
+void near_images(const Vec3f& xo, const Vec3f& reach, float dmax, const Mat3f& orth, size_t n) {
   const size_t np = padded(n);
   std::vector<std::uint32_t>& flag = near_flags();
-  flag.assign(np, 1u);
   const std::vector<float>& u = reduced_images();
-  if (u.size() != 3 * np) return;
-  if (!std::isfinite(xo(1)) || !std::isfinite(xo(2)) || !std::isfinite(xo(3))) return;
+  if (u.size() != 3 * np || !std::isfinite(xo(1)) || !std::isfinite(xo(2)) || !std::isfinite(xo(3))) {
+    flag.assign(np, 1u);
+    return;
+  }
+  flag.resize(np);  // every flag is written below
+  float c[3], r[3];
+  bool one_shift = std::isfinite(dmax);
   for (int j = 0; j < 3; ++j) {
-    const float x = xo(j + 1);
-    const float c = x - std::floor(x);
-    const float r = reach(j + 1) + 2.0e-3f;
-    for (size_t b = 0; b < np; b += Block) {
-      const float* __restrict uj = u.data() + static_cast<size_t>(j) * np + b;
-      std::uint32_t* __restrict f = flag.data() + b;
-      for (size_t l = 0; l < Block; ++l) {
-        float w = uj[l] - c;  // in (-1, 1)
-        w += (w > 0.5f ? -1.0f : 0.0f) + (w < -0.5f ? 1.0f : 0.0f);
-        f[l] &= std::fabs(w) <= r ? 1u : 0u;
-      }
+    c[j] = xo(j + 1) - std::floor(xo(j + 1));
+    r[j] = reach(j + 1) + 2.0e-3f;
+    one_shift = one_shift && reach(j + 1) < 0.5f - 1.0e-3f;
+  }
+  const float lim = (dmax + 1.0e-3f) * (dmax + 1.0e-3f) * (1.0f + 1.0e-4f);
+  float m[9];
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) m[3 * i + j] = orth(i + 1, j + 1);
+  const float* __restrict u1 = u.data();
+  const float* __restrict u2 = u1 + np;
+  const float* __restrict u3 = u2 + np;
+  std::uint32_t* __restrict f = flag.data();
+  for (size_t b = 0; b < np; b += Block) {
+    float w[3][Block];
+    for (size_t l = 0; l < Block; ++l) {
+      float w1 = u1[b + l] - c[0], w2 = u2[b + l] - c[1], w3 = u3[b + l] - c[2];  // in (-1, 1)
+      w1 += (w1 > 0.5f ? -1.0f : 0.0f) + (w1 < -0.5f ? 1.0f : 0.0f);
+      w2 += (w2 > 0.5f ? -1.0f : 0.0f) + (w2 < -0.5f ? 1.0f : 0.0f);
+      w3 += (w3 > 0.5f ? -1.0f : 0.0f) + (w3 < -0.5f ? 1.0f : 0.0f);
+      w[0][l] = w1;
+      w[1][l] = w2;
+      w[2][l] = w3;
+      f[b + l] = (std::fabs(w1) <= r[0] ? 1u : 0u) & (std::fabs(w2) <= r[1] ? 1u : 0u) & (std::fabs(w3) <= r[2] ? 1u : 0u);
+    }
+    if (!one_shift) continue;
+    for (size_t l = 0; l < Block; ++l) {
+      const float x = m[0] * w[0][l] + m[1] * w[1][l] + m[2] * w[2][l];
+      const float y = m[3] * w[0][l] + m[4] * w[1][l] + m[5] * w[2][l];
+      const float z = m[6] * w[0][l] + m[7] * w[1][l] + m[8] * w[2][l];
+      f[b + l] &= x * x + y * y + z * z <= lim ? 1u : 0u;
     }
   }
 }
@@ -180,7 +208,7 @@ bool search_row(int i, float dmax, const Cell_Type& cell, const Space_Group_Type
   geometry_images::search_box(cell, dmax, q, reach);
   const std::uint32_t* near = nullptr;
   if (with_images) {
-    near_images(atoms.atom(i).x, reach, image_list().size());
+    near_images(atoms.atom(i).x, reach, dmax, cell.Cr_Orth_cel, image_list().size());
     near = near_flags().data();
   }
   for (int k = 1; k <= atoms.natoms; ++k) {
