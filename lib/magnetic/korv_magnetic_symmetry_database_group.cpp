@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -373,8 +374,17 @@ void Set_Magnetic_Space_Group(std::string_view Symb, std::string_view Setting, M
     }
   }
 
-  Magnetic_Space_Group_Type W;
-  if (!build_from_entry(n, Mcif.value_or(false), W)) return;
+  // The standard setting is built in the caller's record itself (reset
+  // again on a failure), any other in a record of its own.
+  std::string_view set = Setting.substr(0, static_cast<size_t>(len_trim(Setting)));
+  const bool standard = set.empty() || set == "a,b,c;0,0,0";
+  std::optional<Magnetic_Space_Group_Type> own;
+  if (!standard) own.emplace();
+  Magnetic_Space_Group_Type& W = standard ? Grp : *own;
+  if (!build_from_entry(n, Mcif.value_or(false), W)) {
+    if (standard) Grp = Magnetic_Space_Group_Type{};
+    return;
+  }
   if (Parent.has_value()) {
     parent_from_text(*Parent, W);
   } else {
@@ -386,11 +396,7 @@ void Set_Magnetic_Space_Group(std::string_view Symb, std::string_view Setting, M
     set_text(W.parent_symbol, parent_from_symbols(W));
   }
 
-  std::string_view set = Setting.substr(0, static_cast<size_t>(len_trim(Setting)));
-  if (set.empty() || set == "a,b,c;0,0,0") {
-    Grp = std::move(W);
-    return;
-  }
+  if (standard) return;
   // Any other setting: the setting change of the module, its error kept.
   Magnetic_Setting_Change(set, W, Grp, Inverse_Setting);
 }
