@@ -109,19 +109,32 @@ std::vector<std::uint32_t>& near_flags() {
   return list;
 }
 
+// Largest coordinate magnitude of the images (at least 1): the rounding of
+// the reduced coordinates grows with it.
+float& image_magnitude() {
+  static float m = 1.0f;
+  return m;
+}
+
+// Past this magnitude the coarse test is not made.
+constexpr float Coarse_Limit = 1.0e3f;
+
 void reduce_images(const std::vector<Vec3f>& images) {
   std::vector<float>& u = reduced_images();
   const size_t n = images.size(), np = padded(n);
   u.assign(3 * np, 0.0f);
+  float big = 1.0f;
   for (size_t m = 0; m < n; ++m)
     for (int j = 0; j < 3; ++j) {
       const float y = images[m](j + 1);
-      if (!std::isfinite(y)) {
+      if (!std::isfinite(y) || std::fabs(y) > Coarse_Limit) {
         u.clear();
         return;
       }
+      big = std::max(big, std::fabs(y));
       u[static_cast<size_t>(j) * np + m] = y - std::floor(y);
     }
+  image_magnitude() = big;
 }
 
 // Coarse test of every image around the central atom xo: flag 0 where, in
@@ -133,14 +146,17 @@ void reduce_images(const std::vector<Vec3f>& images) {
 // the one shift that brings the image to that reduced difference w, and the
 // image is also passed over when orth w is longer than dmax by more than
 // 1e-3 A (w differs from the searched difference by rounding only), as the
-// search would refuse it.  Flags stay 1 when the images are not all finite.
+// search would refuse it.  Flags stay 1 when a coordinate of the images or
+// of xo is not finite or larger than Coarse_Limit.
 // Blocks of fixed length, so that the compiler makes vector code of the
 // inner loops.
 void near_images(const Vec3f& xo, const Vec3f& reach, float dmax, const Mat3f& orth, size_t n) {
   const size_t np = padded(n);
   std::vector<std::uint32_t>& flag = near_flags();
   const std::vector<float>& u = reduced_images();
-  if (u.size() != 3 * np || !std::isfinite(xo(1)) || !std::isfinite(xo(2)) || !std::isfinite(xo(3))) {
+  const float xbig = std::max({std::fabs(xo(1)), std::fabs(xo(2)), std::fabs(xo(3))});
+  if (u.size() != 3 * np || !std::isfinite(xo(1)) || !std::isfinite(xo(2)) || !std::isfinite(xo(3)) ||
+      xbig > Coarse_Limit) {
     flag.assign(np, 1u);
     return;
   }
@@ -152,10 +168,16 @@ void near_images(const Vec3f& xo, const Vec3f& reach, float dmax, const Mat3f& o
     r[j] = reach(j + 1) + 2.0e-3f;
     one_shift = one_shift && reach(j + 1) < 0.5f - 1.0e-3f;
   }
-  const float lim = (dmax + 1.0e-3f) * (dmax + 1.0e-3f) * (1.0f + 1.0e-4f);
   float m[9];
   for (int i = 0; i < 3; ++i)
     for (int j = 0; j < 3; ++j) m[3 * i + j] = orth(i + 1, j + 1);
+  // Margin of the length test: 1e-3 A, and the rounding of w (a few units
+  // in the last place of the largest coordinate) times the cell edges.
+  float edges = 0.0f;
+  for (int j = 0; j < 3; ++j) edges += std::fabs(m[j]) + std::fabs(m[3 + j]) + std::fabs(m[6 + j]);
+  const float reach_len = dmax + 1.0e-3f + 1.0e-6f * std::max(image_magnitude(), xbig) * edges;
+  const float lim = reach_len * reach_len * (1.0f + 1.0e-4f);
+  one_shift = one_shift && std::isfinite(lim);
   const float* __restrict u1 = u.data();
   const float* __restrict u2 = u1 + np;
   const float* __restrict u3 = u2 + np;

@@ -304,20 +304,29 @@ TEST(CoordinationTable, RandomAtomsAgreeWithBruteForce) {
   struct Case {
     const char* group;
     Vec3f len, ang;
+    float lo, hi;  // range of the coordinates
   } cases[] = {
-      {"P 1 21/c 1", Vec3f{{7.2f, 8.5f, 9.0f}}, Vec3f{{90.f, 100.f, 90.f}}},
-      {"P -1", Vec3f{{5.3f, 6.1f, 6.6f}}, Vec3f{{77.f, 108.f, 96.f}}},
+      {"P 1 21/c 1", Vec3f{{7.2f, 8.5f, 9.0f}}, Vec3f{{90.f, 100.f, 90.f}}, -1.2f, 2.2f},
+      {"P -1", Vec3f{{5.3f, 6.1f, 6.6f}}, Vec3f{{77.f, 108.f, 96.f}}, -1.2f, 2.2f},
+      // A large cell, the atoms in a cluster about a corner: neighbours
+      // across the faces, distances from long cell edges.
+      {"P 1 21/c 1", Vec3f{{61.f, 73.f, 88.f}}, Vec3f{{90.f, 97.f, 90.f}}, -0.03f, 0.03f},
   };
   std::mt19937 rng(20261230);
-  std::uniform_real_distribution<float> wide(-1.2f, 2.2f);
   for (const Case& c : cases) {
+    std::uniform_real_distribution<float> wide(c.lo, c.hi);
     std::vector<std::pair<std::string, Vec3f>> atoms;
     for (int n = 1; n <= 16; ++n) atoms.emplace_back("R" + std::to_string(n), Vec3f{{wide(rng), wide(rng), wide(rng)}});
     const Structure s = make_structure(c.group, c.len, c.ang, atoms);
     fill(s, 3.2f);
     ASSERT_FALSE(Geometry_Error_Flag) << Geometry_Error_Message;
-    for (int i = 1; i <= s.atoms.natoms; ++i)
-      expect_same_rows(brute_force_row(s, i, 3.2), table_row(i), std::string(c.group) + " atom " + std::to_string(i));
+    size_t entries = 0;
+    for (int i = 1; i <= s.atoms.natoms; ++i) {
+      const auto ref = brute_force_row(s, i, 3.2);
+      entries += ref.size();
+      expect_same_rows(ref, table_row(i), std::string(c.group) + " atom " + std::to_string(i));
+    }
+    EXPECT_GT(entries, 16u) << c.group;  // the case has neighbours to find
   }
 }
 
