@@ -6,6 +6,11 @@
 #include <random>
 #include <string>
 
+#ifdef KORV_HAVE_GEMMI
+#include <gemmi/neighbor.hpp>
+#include <gemmi/small.hpp>
+#endif
+
 #include "korv_atoms.h"
 #include "korv_crystal_metrics.h"
 #include "korv_crystallographic_symmetry.h"
@@ -82,6 +87,42 @@ void BM_update_neighbours_1e4_p21c_40(benchmark::State& state) {
     benchmark::DoNotOptimize(Coordination_Table.coord_number(1));
   }
 }
+
+#ifdef KORV_HAVE_GEMMI
+// The same search by gemmi on the same atoms: the cell list filled with the
+// images of every site, then the neighbours within dmax of each site
+// counted (the site itself left out).
+void gemmi_bench(benchmark::State& state, const Structure& s, const char* hm) {
+  const float dmax = 3.5f;
+  gemmi::SmallStructure st;
+  st.cell.set(s.cell.cell_len(1), s.cell.cell_len(2), s.cell.cell_len(3), s.cell.cell_ang(1), s.cell.cell_ang(2),
+               s.cell.cell_ang(3));
+  st.spacegroup_hm = hm;
+  for (int i = 1; i <= s.atoms.natoms; ++i) {
+    gemmi::SmallStructure::Site site;
+    site.label = "A" + std::to_string(i);
+    site.fract = gemmi::Fractional(s.atoms.atom(i).x(1), s.atoms.atom(i).x(2), s.atoms.atom(i).x(3));
+    st.sites.push_back(site);
+  }
+  st.setup_cell_images();
+  long total = 0;
+  for (auto _ : state) {
+    gemmi::NeighborSearch ns(st, dmax);
+    ns.populate();
+    total = 0;
+    for (const gemmi::SmallStructure::Site& site : st.sites)
+      ns.for_each(st.cell.orthogonalize(site.fract), '\0', dmax, [&](gemmi::NeighborSearch::Mark&, float d2) {
+        if (d2 > 1.0e-6f) ++total;
+      });
+    benchmark::DoNotOptimize(total);
+  }
+  state.counters["entries"] = static_cast<double>(total);
+}
+void BM_set_neighbour_table_p21c_40_gemmi(benchmark::State& state) { gemmi_bench(state, p21c(), "P 1 21/c 1"); }
+void BM_set_neighbour_table_fm3m_10_gemmi(benchmark::State& state) { gemmi_bench(state, fm3m(), "F m -3 m"); }
+BENCHMARK(BM_set_neighbour_table_p21c_40_gemmi)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_set_neighbour_table_fm3m_10_gemmi)->Unit(benchmark::kMicrosecond);
+#endif
 
 BENCHMARK(BM_set_neighbour_table_p21c_40)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_set_neighbour_table_fm3m_10)->Unit(benchmark::kMicrosecond);

@@ -8,6 +8,10 @@
 #include <filesystem>
 #include <string>
 
+#ifdef KORV_HAVE_SPGLIB
+#include <spglib.h>
+#endif
+
 #include "heap_counter.h"
 #include "korv_magnetic_database.h"
 #include "korv_magnetic_symmetry.h"
@@ -73,8 +77,32 @@ void BM_build_every_group(benchmark::State& state) {
   state.counters["operators"] = static_cast<double>(ops);
 }
 
+#ifdef KORV_HAVE_SPGLIB
+// The same 1651 groups by spglib: the operators (rotation, translation, time
+// reversal) of each from its database by number, into fixed arrays.
+void BM_build_every_group_spglib(benchmark::State& state) {
+  static int rot[384][3][3];
+  static double trans[384][3];
+  static int time_rev[384];
+  long long ops = 0;
+  for (auto _ : state) {
+    ops = 0;
+    for (int n = 1; n <= 1651; ++n) {
+      const int m = spg_get_magnetic_symmetry_from_database(rot, trans, time_rev, n, 0);
+      if (m <= 0) state.SkipWithError("spglib refused a group number");
+      ops += m;
+    }
+    benchmark::DoNotOptimize(rot);
+  }
+  state.counters["operators"] = static_cast<double>(ops);
+}
+#endif
+
 }  // namespace
 
 BENCHMARK(BM_load_text)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_load_binary)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_build_every_group)->Unit(benchmark::kMillisecond)->Iterations(3);
+#ifdef KORV_HAVE_SPGLIB
+BENCHMARK(BM_build_every_group_spglib)->Unit(benchmark::kMillisecond)->Iterations(3);
+#endif

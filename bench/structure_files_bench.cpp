@@ -22,6 +22,11 @@
 #include <string>
 #include <vector>
 
+#ifdef KORV_HAVE_GEMMI
+#include <gemmi/cif.hpp>
+#include <gemmi/smcif.hpp>
+#endif
+
 #include "heap_counter.h"
 #include "korv_structure_files.h"
 
@@ -291,10 +296,33 @@ void BM_cif50_group(benchmark::State& state) {
   });
 }
 
+#ifdef KORV_HAVE_GEMMI
+// The same whole read by gemmi: the file parsed to a document, the block to
+// a small structure, the group found from its symbol and its cell images
+// (the operator list) made.
+void BM_cif50_read_gemmi(benchmark::State& state) {
+  small_lines();
+  size_t natoms = 0, images = 0;
+  for (auto _ : state) {
+    const gemmi::cif::Document doc = gemmi::cif::read_file(small_name);
+    gemmi::SmallStructure st = gemmi::make_small_structure_from_block(doc.sole_block());
+    st.setup_cell_images();
+    natoms = st.sites.size();
+    images = st.cell.images.size();
+    benchmark::DoNotOptimize(st.cell.volume);
+  }
+  state.counters["atoms"] = static_cast<double>(natoms);
+  state.counters["mult"] = static_cast<double>(images + 1);
+}
+#endif
+
 }  // namespace
 
 BENCHMARK(BM_read_large_cif)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_cif50_read)->Unit(benchmark::kMicrosecond);
+#ifdef KORV_HAVE_GEMMI
+BENCHMARK(BM_cif50_read_gemmi)->Unit(benchmark::kMicrosecond);
+#endif
 BENCHMARK(BM_cif50_load_lines)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_cif50_structure)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_cif50_parse_cell)->Unit(benchmark::kMicrosecond);

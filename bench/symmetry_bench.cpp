@@ -9,6 +9,11 @@
 #include <string>
 #include <vector>
 
+#ifdef KORV_HAVE_CCTBX
+#include <cctbx/sgtbx/space_group.h>
+#include <cctbx/sgtbx/space_group_type.h>
+#endif
+
 #include "heap_counter.h"
 #include "korv_crystallographic_symmetry.h"
 #include "korv_symmetry_tables.h"
@@ -90,6 +95,41 @@ void BM_build_all_settings(benchmark::State& state) {
   state.counters["failures"] = static_cast<double>(failures);
 }
 BENCHMARK(BM_build_all_settings)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+#ifdef KORV_HAVE_CCTBX
+// The same 612 Hall symbols by cctbx: the group parsed from the symbol and
+// its full operator list expanded (0), and with the group's type (number and
+// change of basis) determined as well (1).  Symbols it refuses are counted.
+void BM_build_all_settings_cctbx(benchmark::State& state) {
+  const bool with_type = state.range(0) == 1;
+  state.SetLabel(with_type ? "Hall, ops + type" : "Hall, ops");
+  set_spgr_info();
+  std::vector<std::string> halls;
+  for (int row = 1; row <= Num_Spgr_Info; ++row) halls.emplace_back(Spgr_Info(row).Hall);
+  long failures = 0, ops = 0;
+  for (auto _ : state) {
+    ops = 0;
+    for (const std::string& h : halls) {
+      try {
+        const cctbx::sgtbx::space_group g(h);
+        const auto all = g.all_ops();
+        ops += static_cast<long>(all.size());
+        if (with_type) {
+          const cctbx::sgtbx::space_group_type t(g);
+          benchmark::DoNotOptimize(t.number());
+        }
+        benchmark::DoNotOptimize(all.begin());
+      } catch (const std::exception&) {
+        ++failures;
+      }
+    }
+  }
+  state.counters["settings"] = static_cast<double>(halls.size());
+  state.counters["operators"] = static_cast<double>(ops);
+  state.counters["failures"] = static_cast<double>(failures) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_build_all_settings_cctbx)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+#endif
 
 // The completion check alone (group_is_closed) on each of the 612 settings.
 void BM_closure_check_all_settings(benchmark::State& state) {

@@ -30,7 +30,10 @@ optional_converters=(grace poppler-utils)
 optional_hardcopy=(python3-pil ghostscript librsvg2-bin python3-ezdxf libwmf-bin emf2svg hp2xx)
 # The checker of the desktop entries the install writes.
 optional_desktop=(desktop-file-utils)
-optional=("${optional_gui[@]}" "${optional_oracles[@]}" "${optional_converters[@]}" "${optional_hardcopy[@]}" "${optional_desktop[@]}")
+# The libraries some benchmarks time beside ours (cctbx, gemmi with the
+# headers it includes, spglib); the library never links them.
+optional_bench=(libcctbx-dev gemmi-dev tao-pegtl-dev libstb-dev libsymspg-dev)
+optional=("${optional_gui[@]}" "${optional_oracles[@]}" "${optional_converters[@]}" "${optional_hardcopy[@]}" "${optional_desktop[@]}" "${optional_bench[@]}")
 
 missing_of() {
   local p
@@ -87,6 +90,7 @@ if [ "$(id -u)" -eq 0 ]; then
   optional_group "the file converters and readers" "${optional_converters[@]}"
   optional_group "the readers of the hardcopy files" "${optional_hardcopy[@]}"
   optional_group "the checker of the desktop entries" "${optional_desktop[@]}"
+  optional_group "the reference libraries of the benchmarks" "${optional_bench[@]}"
   exit 0
 fi
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <climits>
+#include <cstdint>
 #include <exception>
 #include <stdexcept>
 #include <string>
@@ -58,19 +59,24 @@ inline bool may_reach(float d, float reach) {
 // dmax |a*_j| in fractional units), in increasing order.  images holds the
 // operator images of atom k (null: made here).  False when more than room
 // images are found.
-bool search_pair(int i, int k, float dmax, const Cell_Type& cell, const Space_Group_Type& spg,
-                 const Atom_List_Type& atoms, int room, std::vector<Found>& found, const Vec3f* images = nullptr) {
+// near (when given) flags the operators whose image may come within reach;
+// the others are passed over without a test (see near_images).
+bool search_pair(int i, int k, float dmax, const Vec3f& q, const Vec3f& reach, const Cell_Type& cell,
+                 const Space_Group_Type& spg, const Atom_List_Type& atoms, int room, std::vector<Found>& found,
+                 const Vec3f* images = nullptr, const std::uint32_t* near = nullptr) {
   const Vec3f xo = atoms.atom(i).x;
-  Vec3f q{}, reach{};
-  geometry_images::search_box(cell, dmax, q, reach);
   std::vector<Vec3f>& pl = pair_list();
   pl.clear();
   pl.push_back(xo);
   found.clear();
   for (int s = 1; s <= spg.Multiplicity; ++s) {
+    if (near && near[s - 1] == 0) continue;
     const Vec3f y = images ? images[s - 1] : applyso(spg.SymOp(s), atoms.atom(k).x);
-    if (!may_reach(y(1) - xo(1), reach(1)) || !may_reach(y(2) - xo(2), reach(2)) ||
-        !may_reach(y(3) - xo(3), reach(3)))
+    // An image that may_reach refuses has an empty shift range in
+    // search_images: the test only saves the search, and the coarse test
+    // of the flags has made it already.
+    if (!near && (!may_reach(y(1) - xo(1), reach(1)) || !may_reach(y(2) - xo(2), reach(2)) ||
+                  !may_reach(y(3) - xo(3), reach(3))))
       continue;
     const bool ok = geometry_images::search_images(
         y, xo, q, reach, dmax, cell.Cr_Orth_cel, geometry_images::No_Centring{}, pl,
@@ -82,6 +88,120 @@ bool search_pair(int i, int k, float dmax, const Cell_Type& cell, const Space_Gr
     if (!ok) return false;
   }
   return true;
+}
+
+// The operator images of image_list reduced into [0, 1), coordinate by
+// coordinate (u1..., u2..., u3..., each padded to a multiple of Block), for
+// the coarse test of near_images; empty when an image is not finite (every
+// image is then searched).
+constexpr size_t Block = 8;
+
+size_t padded(size_t n) { return (n + Block - 1) / Block * Block; }
+
+std::vector<float>& reduced_images() {
+  static std::vector<float> list;
+  return list;
+}
+
+// Flags, one per image (padded), of the coarse test of the current row.
+std::vector<std::uint32_t>& near_flags() {
+  static std::vector<std::uint32_t> list;
+  return list;
+}
+
+// Largest coordinate magnitude of the images (at least 1): the rounding of
+// the reduced coordinates grows with it.
+float& image_magnitude() {
+  static float m = 1.0f;
+  return m;
+}
+
+// Past this magnitude the coarse test is not made.
+constexpr float Coarse_Limit = 1.0e3f;
+
+void reduce_images(const std::vector<Vec3f>& images) {
+  std::vector<float>& u = reduced_images();
+  const size_t n = images.size(), np = padded(n);
+  u.assign(3 * np, 0.0f);
+  float big = 1.0f;
+  for (size_t m = 0; m < n; ++m)
+    for (int j = 0; j < 3; ++j) {
+      const float y = images[m](j + 1);
+      if (!std::isfinite(y) || std::fabs(y) > Coarse_Limit) {
+        u.clear();
+        return;
+      }
+      big = std::max(big, std::fabs(y));
+      u[static_cast<size_t>(j) * np + m] = y - std::floor(y);
+    }
+  image_magnitude() = big;
+}
+
+// Coarse test of every image around the central atom xo: flag 0 where, in
+// some coordinate, the fractional difference reduced into [-1/2, 1/2]
+// exceeds the reach by more than 2e-3.  That is a wider margin than the one
+// of may_reach, so an image passed over here is one that may_reach refuses:
+// the search of the flagged images gives the row unchanged.  When every
+// reach is below 1/2 - 1e-3 the shift range of search_images holds at most
+// the one shift that brings the image to that reduced difference w, and the
+// image is also passed over when orth w is longer than dmax by more than
+// 1e-3 A (w differs from the searched difference by rounding only), as the
+// search would refuse it.  Flags stay 1 when a coordinate of the images or
+// of xo is not finite or larger than Coarse_Limit.
+// Blocks of fixed length, so that the compiler makes vector code of the
+// inner loops.
+void near_images(const Vec3f& xo, const Vec3f& reach, float dmax, const Mat3f& orth, size_t n) {
+  const size_t np = padded(n);
+  std::vector<std::uint32_t>& flag = near_flags();
+  const std::vector<float>& u = reduced_images();
+  const float xbig = std::max({std::fabs(xo(1)), std::fabs(xo(2)), std::fabs(xo(3))});
+  if (u.size() != 3 * np || !std::isfinite(xo(1)) || !std::isfinite(xo(2)) || !std::isfinite(xo(3)) ||
+      xbig > Coarse_Limit) {
+    flag.assign(np, 1u);
+    return;
+  }
+  flag.resize(np);  // every flag is written below
+  float c[3], r[3];
+  bool one_shift = std::isfinite(dmax);
+  for (int j = 0; j < 3; ++j) {
+    c[j] = xo(j + 1) - std::floor(xo(j + 1));
+    r[j] = reach(j + 1) + 2.0e-3f;
+    one_shift = one_shift && reach(j + 1) < 0.5f - 1.0e-3f;
+  }
+  float m[9];
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) m[3 * i + j] = orth(i + 1, j + 1);
+  // Margin of the length test: 1e-3 A, and the rounding of w (a few units
+  // in the last place of the largest coordinate) times the cell edges.
+  float edges = 0.0f;
+  for (int j = 0; j < 3; ++j) edges += std::fabs(m[j]) + std::fabs(m[3 + j]) + std::fabs(m[6 + j]);
+  const float reach_len = dmax + 1.0e-3f + 1.0e-6f * std::max(image_magnitude(), xbig) * edges;
+  const float lim = reach_len * reach_len * (1.0f + 1.0e-4f);
+  one_shift = one_shift && std::isfinite(lim);
+  const float* __restrict u1 = u.data();
+  const float* __restrict u2 = u1 + np;
+  const float* __restrict u3 = u2 + np;
+  std::uint32_t* __restrict f = flag.data();
+  for (size_t b = 0; b < np; b += Block) {
+    float w[3][Block];
+    for (size_t l = 0; l < Block; ++l) {
+      float w1 = u1[b + l] - c[0], w2 = u2[b + l] - c[1], w3 = u3[b + l] - c[2];  // in (-1, 1)
+      w1 += (w1 > 0.5f ? -1.0f : 0.0f) + (w1 < -0.5f ? 1.0f : 0.0f);
+      w2 += (w2 > 0.5f ? -1.0f : 0.0f) + (w2 < -0.5f ? 1.0f : 0.0f);
+      w3 += (w3 > 0.5f ? -1.0f : 0.0f) + (w3 < -0.5f ? 1.0f : 0.0f);
+      w[0][l] = w1;
+      w[1][l] = w2;
+      w[2][l] = w3;
+      f[b + l] = (std::fabs(w1) <= r[0] ? 1u : 0u) & (std::fabs(w2) <= r[1] ? 1u : 0u) & (std::fabs(w3) <= r[2] ? 1u : 0u);
+    }
+    if (!one_shift) continue;
+    for (size_t l = 0; l < Block; ++l) {
+      const float x = m[0] * w[0][l] + m[1] * w[1][l] + m[2] * w[2][l];
+      const float y = m[3] * w[0][l] + m[4] * w[1][l] + m[5] * w[2][l];
+      const float z = m[6] * w[0][l] + m[7] * w[1][l] + m[8] * w[2][l];
+      f[b + l] &= x * x + y * y + z * z <= lim ? 1u : 0u;
+    }
+  }
 }
 
 std::vector<Found>& found_list() {
@@ -106,9 +226,18 @@ bool search_row(int i, float dmax, const Cell_Type& cell, const Space_Group_Type
   int count = 0;
   t.coord_number(i) = 0;
   const size_t mult = static_cast<size_t>(std::max(spg.Multiplicity, 0));
+  Vec3f q{}, reach{};
+  geometry_images::search_box(cell, dmax, q, reach);
+  const std::uint32_t* near = nullptr;
+  if (with_images) {
+    near_images(atoms.atom(i).x, reach, dmax, cell.Cr_Orth_cel, image_list().size());
+    near = near_flags().data();
+  }
   for (int k = 1; k <= atoms.natoms; ++k) {
     const Vec3f* images = with_images ? image_list().data() + static_cast<size_t>(k - 1) * mult : nullptr;
-    if (!search_pair(i, k, dmax, cell, spg, atoms, cap - count, found, images)) return false;
+    const std::uint32_t* near_k = near ? near + static_cast<size_t>(k - 1) * mult : nullptr;
+    if (near_k && std::find(near_k, near_k + mult, 1u) == near_k + mult) continue;  // no image within reach
+    if (!search_pair(i, k, dmax, q, reach, cell, spg, atoms, cap - count, found, images, near_k)) return false;
     for (const Found& f : found) put_entry(++count, i, k, f);
   }
   t.coord_number(i) = count;
@@ -129,7 +258,9 @@ bool replace_block(int h, int m, float dmax, const Cell_Type& cell, const Space_
   while (e <= count && t.neighbour_index(e, h) == m) ++e;
   const int old_block = e - b, rest = count - old_block;
   std::vector<Found>& found = found_list();
-  if (!search_pair(h, m, dmax, cell, spg, atoms, cap - rest, found)) {
+  Vec3f q{}, reach{};
+  geometry_images::search_box(cell, dmax, q, reach);
+  if (!search_pair(h, m, dmax, q, reach, cell, spg, atoms, cap - rest, found)) {
     t.coord_number(h) = 0;
     return false;
   }
@@ -228,6 +359,7 @@ void Set_Neighbour_Table(int max_coor, float dmax, const Cell_Type& cell, const 
   images.clear();
   for (int k = 1; k <= atoms.natoms; ++k)
     for (int s = 1; s <= spg.Multiplicity; ++s) images.push_back(applyso(spg.SymOp(s), atoms.atom(k).x));
+  reduce_images(images);
   for (int i = 1; i <= atoms.natoms; ++i) {
     if (!search_row(i, dmax, cell, spg, atoms, cap, true)) {
       overflow_error(atoms, i);

@@ -263,6 +263,28 @@ TEST(CoordinationTable, AgreesWithBruteForce) {
           "P 1 21/c 1", Vec3f{{4.0f, 6.0f, 9.0f}}, Vec3f{{90.f, 135.f, 90.f}},
           {{"Si", Vec3f{{0.1f, 0.2f, 0.3f}}}, {"O1", Vec3f{{0.93f, 0.05f, 0.81f}}}, {"O2", Vec3f{{0.5f, 0.5f, 0.0f}}}}),
       zirconia(),
+      // Atoms on and just inside the cell faces, outside the cell, and at
+      // -1e-9 (reduced to 1 in single precision) in a sharp triclinic cell;
+      // the search passes over images by a coarse test of reduced
+      // coordinates, which must not lose these.
+      make_structure("P -1", Vec3f{{3.9f, 4.4f, 7.7f}}, Vec3f{{101.f, 64.f, 118.f}},
+                     {{"E1", Vec3f{{0.0f, 0.0f, 0.0f}}},
+                      {"E2", Vec3f{{0.9995f, 0.5f, 0.0004f}}},
+                      {"E3", Vec3f{{1.0f, -1.0f, 0.5f}}},
+                      {"E4", Vec3f{{-1.0e-9f, 0.25f, 0.9999f}}},
+                      {"E5", Vec3f{{0.5f, 0.99995f, -0.49f}}},
+                      {"E6", Vec3f{{2.01f, 0.75f, 0.25f}}}}),
+      // A centred monoclinic group (its full operator list holds the
+      // centring) with atoms near the faces (images of one atom kept more
+      // than 0.001 apart, the search's rule for a repeated position).
+      make_structure("C 1 2/c 1", Vec3f{{9.3f, 5.1f, 8.8f}}, Vec3f{{90.f, 113.f, 90.f}},
+                     {{"F1", Vec3f{{0.001f, 0.999f, 0.25f}}},
+                      {"F2", Vec3f{{0.5f, 0.002f, 0.9985f}}},
+                      {"F3", Vec3f{{0.27f, 0.61f, 0.08f}}}}),
+      // A cubic cell with the reach above half a cell (every reduced
+      // difference within it).
+      make_structure("P 1", Vec3f{{2.9f, 3.1f, 3.0f}}, Vec3f{{90.f, 90.f, 90.f}},
+                     {{"G1", Vec3f{{0.0f, 0.0f, 0.0f}}}, {"G2", Vec3f{{0.5f, 0.5f, 0.5f}}}}),
   };
   for (const Structure& s : cases) {
     for (float dmax : {2.5f, 3.5f, 4.5f}) {
@@ -273,6 +295,38 @@ TEST(CoordinationTable, AgreesWithBruteForce) {
                          std::string(trimmed(s.spg.HM_Symbol)) + " atom " + std::to_string(i) + " dmax " +
                              std::to_string(dmax));
     }
+  }
+}
+
+// Many atoms at random, inside and outside the cell, in a monoclinic and a
+// triclinic cell: every row against the brute-force enumeration.
+TEST(CoordinationTable, RandomAtomsAgreeWithBruteForce) {
+  struct Case {
+    const char* group;
+    Vec3f len, ang;
+    float lo, hi;  // range of the coordinates
+  } cases[] = {
+      {"P 1 21/c 1", Vec3f{{7.2f, 8.5f, 9.0f}}, Vec3f{{90.f, 100.f, 90.f}}, -1.2f, 2.2f},
+      {"P -1", Vec3f{{5.3f, 6.1f, 6.6f}}, Vec3f{{77.f, 108.f, 96.f}}, -1.2f, 2.2f},
+      // A large cell, the atoms in a cluster about a corner: neighbours
+      // across the faces, distances from long cell edges.
+      {"P 1 21/c 1", Vec3f{{61.f, 73.f, 88.f}}, Vec3f{{90.f, 97.f, 90.f}}, -0.03f, 0.03f},
+  };
+  std::mt19937 rng(20261230);
+  for (const Case& c : cases) {
+    std::uniform_real_distribution<float> wide(c.lo, c.hi);
+    std::vector<std::pair<std::string, Vec3f>> atoms;
+    for (int n = 1; n <= 16; ++n) atoms.emplace_back("R" + std::to_string(n), Vec3f{{wide(rng), wide(rng), wide(rng)}});
+    const Structure s = make_structure(c.group, c.len, c.ang, atoms);
+    fill(s, 3.2f);
+    ASSERT_FALSE(Geometry_Error_Flag) << Geometry_Error_Message;
+    size_t entries = 0;
+    for (int i = 1; i <= s.atoms.natoms; ++i) {
+      const auto ref = brute_force_row(s, i, 3.2);
+      entries += ref.size();
+      expect_same_rows(ref, table_row(i), std::string(c.group) + " atom " + std::to_string(i));
+    }
+    EXPECT_GT(entries, 16u) << c.group;  // the case has neighbours to find
   }
 }
 

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -146,8 +147,8 @@ const char* crystal_system_of(int n) {
 }
 
 // Plain symbol split into its coordinate and moment parts.
-void operator_texts(const Mat3i& R, const Mat3i& M, const Vec3f& t, bool mcif, std::string& xyz, std::string& uvw) {
-  std::string s = blank_text(100);
+void operator_texts(const Mat3i& R, const Mat3i& M, const Vec3f& t, bool mcif, std::string& xyz, std::string* uvw) {
+  static std::string s = blank_text(100);  // reused: one text per operator of every group built
   if (mcif) {
     // x,y,z form, a blank, the mx,my,mz form, a blank and the sign.
     get_shubnikov_operator_symbol(R, M, t, s, true);
@@ -157,14 +158,11 @@ void operator_texts(const Mat3i& R, const Mat3i& M, const Vec3f& t, bool mcif, s
     size_t p = v.find(' ');
     set_text(xyz, v.substr(0, p));
     std::string_view rest = p == std::string_view::npos ? std::string_view() : v.substr(p + 1);
-    set_text(uvw, rest.substr(0, rest.find(' ')));
+    if (uvw) set_text(*uvw, rest.substr(0, rest.find(' ')));
     return;
   }
-  get_shubnikov_operator_symbol(R, M, t, s);
-  const int p = text_index(s, ";");
-  const int l = len_trim(s);
-  set_text(xyz, slice(s, 2, p - 1));
-  set_text(uvw, slice(s, p + 1, l - 1));
+  // The fields of the plain symbol "(xyz;uvw)".
+  shubnikov_operator_fields(R, M, t, xyz, uvw);
 }
 
 Vec3f translation(const Array3<int>& num, const Array2<int>& den, int p, int s) {
@@ -267,7 +265,7 @@ bool build_from_entry(int n, bool mcif, Magnetic_Space_Group_Type& W) {
       mo.phase = equal_matrix_i(mo.rotation, ref, 3) ? 1.0f : -1.0f;
       if (is_identity(op.Rotation) && mo.phase < 0.0f) ++anti;
     }
-    operator_texts(op.Rotation, mo.rotation, op.Translation, mcif, W.op_symbols(j), W.mag_op_symbols(j));
+    operator_texts(op.Rotation, mo.rotation, op.Translation, mcif, W.op_symbols(j), &W.mag_op_symbols(j));
   }
 
   // Centring copies.
@@ -283,8 +281,7 @@ bool build_from_entry(int n, bool mcif, Magnetic_Space_Group_Type& W) {
       W.ops(k).Translation = modulo_lat_v(t);
       W.mag_ops(k) = W.mag_ops(j);
       W.mag_op_symbols(k) = W.mag_op_symbols(j);
-      std::string unused = blank_text(40);
-      operator_texts(W.ops(k).Rotation, W.mag_ops(k).rotation, W.ops(k).Translation, false, W.op_symbols(k), unused);
+      operator_texts(W.ops(k).Rotation, W.mag_ops(k).rotation, W.ops(k).Translation, false, W.op_symbols(k), nullptr);
     }
   }
 
@@ -377,8 +374,17 @@ void Set_Magnetic_Space_Group(std::string_view Symb, std::string_view Setting, M
     }
   }
 
-  Magnetic_Space_Group_Type W;
-  if (!build_from_entry(n, Mcif.value_or(false), W)) return;
+  // The standard setting is built in the caller's record itself (reset
+  // again on a failure), any other in a record of its own.
+  std::string_view set = Setting.substr(0, static_cast<size_t>(len_trim(Setting)));
+  const bool standard = set.empty() || set == "a,b,c;0,0,0";
+  std::optional<Magnetic_Space_Group_Type> own;
+  if (!standard) own.emplace();
+  Magnetic_Space_Group_Type& W = standard ? Grp : *own;
+  if (!build_from_entry(n, Mcif.value_or(false), W)) {
+    if (standard) Grp = Magnetic_Space_Group_Type{};
+    return;
+  }
   if (Parent.has_value()) {
     parent_from_text(*Parent, W);
   } else {
@@ -390,11 +396,7 @@ void Set_Magnetic_Space_Group(std::string_view Symb, std::string_view Setting, M
     set_text(W.parent_symbol, parent_from_symbols(W));
   }
 
-  std::string_view set = Setting.substr(0, static_cast<size_t>(len_trim(Setting)));
-  if (set.empty() || set == "a,b,c;0,0,0") {
-    Grp = std::move(W);
-    return;
-  }
+  if (standard) return;
   // Any other setting: the setting change of the module, its error kept.
   Magnetic_Setting_Change(set, W, Grp, Inverse_Setting);
 }

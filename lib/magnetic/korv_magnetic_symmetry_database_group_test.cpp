@@ -13,6 +13,7 @@
 #include <tuple>
 #include <vector>
 
+#include "korv_crystallographic_symmetry.h"
 #include "korv_magnetic_database.h"
 #include "korv_text.h"
 
@@ -429,6 +430,34 @@ TEST(MagneticDatabaseGroup, EveryGroupIsAGroup) {
       ASSERT_TRUE(all.count(key(diag(1, 1, 1), Vec3f{}, -1))) << n;
     }
   }
+}
+
+// Every operator text of every group of the database, read back, gives the
+// operator it was written from: "x,y,z" forms by read_xsym (rotation and
+// translation), "u,v,w" forms by read_msymm (the moment matrix).
+TEST(MagneticDatabaseGroup, OperatorTextsReadBack) {
+  use_suite();
+  Magnetic_Space_Group_Type g;
+  long checked = 0;
+  for (int n = 1; n <= 1651; ++n) {
+    Set_Magnetic_Space_Group(std::to_string(n), "", g);
+    ASSERT_FALSE(MagSymmetry_Error_Flag) << n << ": " << err();
+    for (int k = 1; k <= g.multiplicity; ++k) {
+      Mat3i r{}, m{};
+      Vec3f t{};
+      read_xsym(g.op_symbols(k), 1, r, &t);
+      ASSERT_FALSE(Symm_Error_Flag) << n << " " << k << " " << g.op_symbols(k);
+      EXPECT_EQ(r, g.ops(k).Rotation) << n << " " << k << " " << g.op_symbols(k);
+      for (int i = 1; i <= 3; ++i)
+        EXPECT_NEAR(t(i), g.ops(k).Translation(i), 1.0e-3) << n << " " << k << " " << g.op_symbols(k);
+      int inv = 0;
+      read_msymm(std::string(trimmed(g.mag_op_symbols(k))) + ",+1", m, inv);
+      ASSERT_FALSE(Symm_Error_Flag) << n << " " << k << " " << g.mag_op_symbols(k);
+      EXPECT_EQ(m, g.mag_ops(k).rotation) << n << " " << k << " " << g.mag_op_symbols(k);
+      ++checked;
+    }
+  }
+  EXPECT_EQ(checked, 38307);  // the operators of the 1651 groups
 }
 
 }  // namespace korv_magnetic_symmetry_database_group_test

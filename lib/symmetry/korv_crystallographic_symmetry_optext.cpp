@@ -403,6 +403,18 @@ void get_symsymbi(const Mat3i& Rot, const Vec3f& Tr, std::string& Text) {
   put_field(Text, t.view());
 }
 
+int symsymbi_chars(const Mat3i& Rot, const Vec3f& Tr, char* out, int cap) {
+  Row_Text t;
+  int_row(Rot, Tr, 1, t);
+  t.push(',');
+  int_row(Rot, Tr, 2, t);
+  t.push(',');
+  int_row(Rot, Tr, 3, t);
+  const int n = std::min(t.n, std::max(cap, 0));
+  if (n > 0) std::memcpy(out, t.c, static_cast<size_t>(n));
+  return n;
+}
+
 void get_symsymbr(const Mat3f& Mat, const Vec3f& Tr, std::string& Text) {
   static constexpr char letters[] = {'x', 'y', 'z'};
   // Built without blanks: the fractions hold none, and the ", " between

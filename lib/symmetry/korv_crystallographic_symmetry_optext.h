@@ -38,6 +38,10 @@ void check_generator(std::string_view Text, bool& Ok, std::string* Summary = nul
 // Operator text of an integer rotation and a translation: "-y,x-y,z+1/3".
 void get_symsymbi(const Mat3i& Rot, const Vec3f& Tr, std::string& Text);
 
+// The same text into out (no padding, cut at cap characters), its length
+// returned; no heap use.
+int symsymbi_chars(const Mat3i& Rot, const Vec3f& Tr, char* out, int cap);
+
 // Operator text of a real matrix and a translation: "x/2+y/2,-x/2+y/2,z".
 void get_symsymbr(const Mat3f& Mat, const Vec3f& Tr, std::string& Text);
 

@@ -53,16 +53,6 @@ std::string seitz_text(const Rot_Table_Entry& e, const Vec3f& T) {
   return s;
 }
 
-// Rule of get_shubnikov_operator_symbol: an empty field becomes "0".
-void fill_empty_fields(std::string& t) {
-  t = std::string(trimmed(t));
-  if (!t.empty() && t.front() == ',') t.insert(0, "0");
-  if (!t.empty() && t.back() == ',') t += '0';
-  const size_t pair = t.find(",,");
-  if (pair != std::string::npos) t.insert(pair + 1, "0");
-  t = without_blanks(t);
-}
-
 }  // namespace
 
 void get_symel(const Mat3i& R, std::string& Symel) {
@@ -119,37 +109,94 @@ void get_seitz_symbol(int N, int Inv, const Vec3f& T, std::string& Symb) {
   set_text(Symb, s);
 }
 
+namespace {
+
+// A short text on the stack.
+struct Op_Text {
+  char c[200];
+  int n = 0;
+  void push(char ch) {
+    if (n < static_cast<int>(sizeof c)) c[n++] = ch;
+  }
+  void append(std::string_view t) {
+    for (char ch : t) push(ch);
+  }
+  std::string_view view() const { return std::string_view(c, static_cast<size_t>(n)); }
+};
+
+// Operator text of get_symsymbi in a 40-character field, with the rule of
+// fill_empty_fields applied: an empty field becomes "0".
+Op_Text filled_operator_text(const Mat3i& R, const Vec3f& T) {
+  char raw[40];
+  const int n = symsymbi_chars(R, T, raw, 40);
+  std::string_view v(raw, static_cast<size_t>(n));
+  Op_Text t;
+  if (!v.empty() && v.front() == ',') t.push('0');
+  const size_t pair = v.find(",,");
+  for (size_t k = 0; k < v.size(); ++k) {
+    t.push(v[k]);
+    if (k == pair) t.push('0');
+  }
+  if (!v.empty() && v.back() == ',') t.push('0');
+  return t;
+}
+
+}  // namespace
+
 void get_shubnikov_operator_symbol(const Mat3i& Mat, const Mat3i& Mom, const Vec3f& T, std::string& Symb,
                                    std::optional<bool> Mag, int* Inv) {
-  std::string a = blank_text(40);
-  get_symsymbi(Mat, T, a);
-  std::string b = blank_text(40);
-  get_symsymbi(Mom, Vec3f{}, b);
-  for (char& c : b) {
+  // The texts hold no blanks: the rule's trim and blank removal have
+  // nothing to do.  The pair ",," is looked for before a leading or
+  // trailing "0" is added; neither addition can make a new pair.
+  const Op_Text a = filled_operator_text(Mat, T);
+  Op_Text b = filled_operator_text(Mom, Vec3f{});
+  for (int k = 0; k < b.n; ++k) {
+    char& c = b.c[k];
     if (c == 'x') c = 'u';
     else if (c == 'y') c = 'v';
     else if (c == 'z') c = 'w';
   }
-  fill_empty_fields(a);
-  fill_empty_fields(b);
   const int det = determ_a_i(Mat);
   bool same = true;
   for (size_t k = 0; k < 9; ++k)
     if (Mom.e[k] != det * Mat.e[k]) same = false;
   const char* tinv = same ? "+1" : "-1";
+  Op_Text s;
   if (Mag.has_value()) {
-    std::string m;
-    for (char c : b) {
-      if (c == 'u') m += "mx";
-      else if (c == 'v') m += "my";
-      else if (c == 'w') m += "mz";
-      else m += c;
+    s.append(a.view());
+    s.push(' ');
+    for (int k = 0; k < b.n; ++k) {
+      const char c = b.c[k];
+      if (c == 'u') s.append("mx");
+      else if (c == 'v') s.append("my");
+      else if (c == 'w') s.append("mz");
+      else s.push(c);
     }
-    set_text(Symb, a + " " + m + " " + tinv);
+    s.push(' ');
+    s.append(tinv);
   } else {
-    set_text(Symb, "(" + a + ";" + b + ")");
+    s.push('(');
+    s.append(a.view());
+    s.push(';');
+    s.append(b.view());
+    s.push(')');
   }
+  set_text(Symb, s.view());
   if (Inv) *Inv = same ? 1 : -1;
+}
+
+void shubnikov_operator_fields(const Mat3i& Mat, const Mat3i& Mom, const Vec3f& T, std::string& Xyz,
+                               std::string* Uvw) {
+  set_text(Xyz, filled_operator_text(Mat, T).view());
+  if (!Uvw) return;
+  Op_Text b = filled_operator_text(Mom, Vec3f{});
+  for (int k = 0; k < b.n; ++k) {
+    char& c = b.c[k];
+    if (c == 'x') c = 'u';
+    else if (c == 'y') c = 'v';
+    else if (c == 'z') c = 'w';
+  }
+  set_text(*Uvw, b.view());
 }
 
 void write_sym(int Lun, int N, const Mat3i& R, const Vec3f& T, float Phas, bool Mag) {

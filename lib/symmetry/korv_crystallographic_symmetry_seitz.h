@@ -38,6 +38,11 @@ void get_seitz_symbol(int N, int Inv, const Vec3f& T, std::string& Symb);
 void get_shubnikov_operator_symbol(const Mat3i& Mat, const Mat3i& Mom, const Vec3f& T, std::string& Symb,
                                    std::optional<bool> Mag = std::nullopt, int* Inv = nullptr);
 
+// The two fields of that plain symbol, "-x,-y,z+1/2" into Xyz and, when
+// given, "-u,-v,w" into Uvw (each keeping its length), without the symbol.
+void shubnikov_operator_fields(const Mat3i& Mat, const Mat3i& Mom, const Vec3f& T, std::string& Xyz,
+                               std::string* Uvw = nullptr);
+
 // One listing line for operator N on unit Lun (and a magnetic line when Mag).
 void write_sym(int Lun, int N, const Mat3i& R, const Vec3f& T, float Phas, bool Mag);
 

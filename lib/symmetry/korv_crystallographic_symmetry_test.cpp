@@ -446,6 +446,31 @@ TEST_F(WholeModule, WyckoffPositionsWhicheverWayTheSettingIsNamed) {
   EXPECT_EQ(g.Wyckoff.Num_Orbit, 4);
 }
 
+// The group build fills the Wyckoff table anew: a row a caller spoilt is
+// restored, and the group gets the positions of the constants (P 21/c: four
+// inversion-centre orbits, 2a at 0,0,0), also on builds that follow.
+TEST_F(WholeModule, GroupBuildRestoresAChangedWyckoffRow) {
+  set_wyckoff_info();
+  const int row = find_wyckoff_by_hm("P 21/C");
+  ASSERT_GT(row, 0);
+  const Wyckoff_Info_Type kept = Wyckoff_Info(row);
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    Wyckoff_Info(row).Num_Orbit = 1;
+    Wyckoff_Info(row).Orbit(1)[0] = 'y';
+    Space_Group_Type g;
+    Set_SpaceGroup("P 21/c", g);
+    ASSERT_FALSE(Symm_Error_Flag) << Symm_Error_Message;
+    EXPECT_EQ(Wyckoff_Info(row).Num_Orbit, kept.Num_Orbit);
+    EXPECT_EQ(Wyckoff_Info(row).Orbit, kept.Orbit);
+    ASSERT_EQ(g.Wyckoff.Num_Orbit, 4);
+    EXPECT_EQ(std::string(trimmed(g.Wyckoff.Orbit(1).Positions(1))), "0,0,0");
+    Set_SpaceGroup("P 21/c", g);  // a build over an unchanged table
+    ASSERT_EQ(g.Wyckoff.Num_Orbit, 4);
+    EXPECT_EQ(std::string(trimmed(g.Wyckoff.Orbit(1).Positions(1))), "0,0,0");
+  }
+}
+
 TEST_F(WholeModule, BuildingASecondPhaseLeavesTheFirstsMultiplicities) {
   // Phase 1: P -1 with the unconventional centring (1/2,0,0), a "Z" lattice.
   Array1<std::string> gen{fixed_text("-x,-y,-z", 40), fixed_text("x+1/2,y,z", 40)};

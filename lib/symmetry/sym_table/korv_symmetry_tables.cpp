@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "korv_string_utilities.h"
 #include "korv_symmetry_tables_data.h"
@@ -105,7 +107,56 @@ void set_spgr_info() {
   }
 }
 
+namespace {
+
+// The bytes of Wyckoff_Info as the last fill left them, and where they were:
+// the group builder fills the table at every build, and a fill over records
+// nobody has changed since changes nothing.  Kept only when every text of
+// the table lies inside its record (short-string storage), so that the bytes
+// of the records are the whole of their content.
+struct Wyckoff_Snapshot {
+  std::vector<unsigned char> bytes;
+  const void* where = nullptr;
+};
+
+Wyckoff_Snapshot& wyckoff_snapshot() {
+  static Wyckoff_Snapshot s;
+  return s;
+}
+
+bool held_inside(const std::string& t) {
+  const char* p = t.data();
+  const char* lo = reinterpret_cast<const char*>(&t);
+  return p >= lo && p < lo + sizeof(std::string);
+}
+
+bool wyckoff_unchanged() {
+  const Wyckoff_Snapshot& s = wyckoff_snapshot();
+  const size_t n = static_cast<size_t>(Wyckoff_Info.size()) * sizeof(Wyckoff_Info_Type);
+  return !Wyckoff_Info.empty() && s.where == static_cast<const void*>(Wyckoff_Info.data()) && s.bytes.size() == n &&
+         std::memcmp(s.bytes.data(), static_cast<const void*>(Wyckoff_Info.data()), n) == 0;
+}
+
+void take_wyckoff_snapshot() {
+  Wyckoff_Snapshot& s = wyckoff_snapshot();
+  s.bytes.clear();
+  s.where = nullptr;
+  for (int i = 1; i <= Wyckoff_Info.size(); ++i) {
+    const Wyckoff_Info_Type& r = Wyckoff_Info(i);
+    if (!held_inside(r.HM)) return;
+    for (int k = 1; k <= 26; ++k)
+      if (!held_inside(r.Orbit(k))) return;
+  }
+  const size_t n = static_cast<size_t>(Wyckoff_Info.size()) * sizeof(Wyckoff_Info_Type);
+  const auto* b = reinterpret_cast<const unsigned char*>(static_cast<const void*>(Wyckoff_Info.data()));
+  s.bytes.assign(b, b + n);
+  s.where = static_cast<const void*>(Wyckoff_Info.data());
+}
+
+}  // namespace
+
 void set_wyckoff_info() {
+  if (wyckoff_unchanged()) return;  // every record already as the constants give it
   if (Wyckoff_Info.empty()) Wyckoff_Info.resize(Num_Wyckoff_Info);
   for (int i = 1; i <= Num_Wyckoff_Info; ++i) {
     const data::Wyckoff_Info_Const& c = data::wyckoff_info_constants[i - 1];
@@ -114,6 +165,7 @@ void set_wyckoff_info() {
     r.Num_Orbit = c.Num_Orbit;
     for (int k = 1; k <= 26; ++k) copy_orbit(r.Orbit(k), c.Orbit[k - 1]);
   }
+  take_wyckoff_snapshot();
 }
 
 void set_system_equiv() {
@@ -137,7 +189,10 @@ void set_it_gen() {
 }
 
 void remove_spgr_info() { Spgr_Info = Array1<Spgr_Info_Type>(); }
-void remove_wyckoff_info() { Wyckoff_Info = Array1<Wyckoff_Info_Type>(); }
+void remove_wyckoff_info() {
+  Wyckoff_Info = Array1<Wyckoff_Info_Type>();
+  wyckoff_snapshot() = Wyckoff_Snapshot{};
+}
 void remove_system_equiv() { System_Equiv = Array1<System_Equiv_Type>(); }
 
 void init_err_symtab() { clear_error(SymTab_Error_Flag, SymTab_Error_Message); }

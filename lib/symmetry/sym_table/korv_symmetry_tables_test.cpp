@@ -394,6 +394,57 @@ TEST(SymmetryTables, SetRefillsInPlaceAndRemoveFrees) {
   EXPECT_EQ(Spgr_Info(125).HM, original.HM);
 }
 
+// Every change a caller can make to Wyckoff_Info is undone by the next fill,
+// also when the fill before it found nothing to do, and when a text was
+// given storage of its own.
+TEST(SymmetryTables, WyckoffFillUndoesEveryChange) {
+  remove_wyckoff_info();
+  set_wyckoff_info();
+  const Array1<Wyckoff_Info_Type> original = Wyckoff_Info;
+  const int row = find_wyckoff_by_hm("P 2/C");
+  ASSERT_GT(row, 0);
+  auto same_table = [&] {
+    for (int i = 1; i <= original.size(); ++i) {
+      const Wyckoff_Info_Type &a = original(i), &b = Wyckoff_Info(i);
+      if (a.HM != b.HM || a.Num_Orbit != b.Num_Orbit || a.Orbit != b.Orbit) return false;
+    }
+    return Wyckoff_Info.size() == original.size();
+  };
+  const std::string long_text = "x,y,z and a text too long to be held in the record";
+  struct Change {
+    const char* what;
+    void (*apply)(Wyckoff_Info_Type&, const std::string&);
+  } changes[] = {
+      {"a character of an orbit", [](Wyckoff_Info_Type& r, const std::string&) { r.Orbit(1)[0] = 'Q'; }},
+      {"the orbit count", [](Wyckoff_Info_Type& r, const std::string&) { r.Num_Orbit = 25; }},
+      {"a character of the key", [](Wyckoff_Info_Type& r, const std::string&) { r.HM[0] = 'Z'; }},
+      {"an orbit given a long text", [](Wyckoff_Info_Type& r, const std::string& t) { r.Orbit(2) = t; }},
+      {"an orbit blanked", [](Wyckoff_Info_Type& r, const std::string&) { r.Orbit(3) = blank_text(15); }},
+  };
+  for (const Change& c : changes) {
+    set_wyckoff_info();  // a fill with nothing to undo
+    ASSERT_TRUE(same_table()) << c.what;
+    c.apply(Wyckoff_Info(row), long_text);
+    set_wyckoff_info();
+    EXPECT_TRUE(same_table()) << c.what;
+    // The same change made again after that fill is undone as well.
+    c.apply(Wyckoff_Info(row), long_text);
+    set_wyckoff_info();
+    EXPECT_TRUE(same_table()) << c.what << ", made again";
+  }
+  // An orbit whose storage the caller gave a long text keeps it through the
+  // fills; a change of its characters in place is still undone.
+  Wyckoff_Info(row).Orbit(4) = long_text;
+  set_wyckoff_info();
+  ASSERT_TRUE(same_table());
+  Wyckoff_Info(row).Orbit(4)[1] = 'q';
+  set_wyckoff_info();
+  EXPECT_TRUE(same_table());
+  remove_wyckoff_info();
+  set_wyckoff_info();
+  EXPECT_TRUE(same_table());
+}
+
 TEST(SymmetryTables, WyckoffAndConventionTablesFillAndFree) {
   remove_wyckoff_info();
   remove_system_equiv();
