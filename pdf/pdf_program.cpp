@@ -131,15 +131,14 @@ bool Exists(const std::string& f) {
   return std::filesystem::is_regular_file(f, ec);
 }
 
-// Pair kinds of every (pattern, phase).
-std::vector<std::vector<Pair_Type_Table>> Kinds_Of(const PDF_Job_Type& job) {
-  std::vector<std::vector<Pair_Type_Table>> k(size_t(job.Num_Patterns),
-                                                  std::vector<Pair_Type_Table>(size_t(job.Num_Phases)));
+// Pair kinds of every (pattern, phase): Pair_Type_Tables(p, f); empty when
+// a table cannot be made (PDF_Error_Message set).
+korv::Array2<Pair_Type_Table> Set_Pair_Type_Tables(const PDF_Job_Type& job) {
+  korv::Array2<Pair_Type_Table> Pair_Type_Tables(job.Num_Patterns, job.Num_Phases);
   for (int p = 1; p <= job.Num_Patterns; ++p)
     for (int f = 1; f <= job.Num_Phases; ++f)
-      if (!Set_Pair_Kinds(job.Phase_Structure(f), job.Job_Patterns(p).Jobtype, k[size_t(p - 1)][size_t(f - 1)]))
-        return {};
-  return k;
+      if (!Set_Pair_Kinds(job.Phase_Structure(f), job.Job_Patterns(p).Jobtype, Pair_Type_Tables(p, f))) return {};
+  return Pair_Type_Tables;
 }
 
 // Two- and three-column files: the rows inside [rmin, rmax]; the grid from
@@ -672,7 +671,7 @@ int Run_Pairdist(const std::vector<std::string>& args) {
       Screen(" => " + st.message);
       Stop_Run_With_Message("Error reading the KLF file!");
     }
-    if (Kinds_Of(job).empty()) Stop_Run_With_Message(std::string(korv::trimmed(PDF_Error_Message)));
+    if (Set_Pair_Type_Tables(job).size() == 0) Stop_Run_With_Message(std::string(korv::trimmed(PDF_Error_Message)));
 
     if (!rs.refinement) {
       // Calculation: pattern 1 on its own grid, every phase.
@@ -891,9 +890,10 @@ int Run_Pairdist(const std::vector<std::string>& args) {
       }
     }
     std::vector<std::string> titles, pairs;
+    const korv::Array1<PDF_Phase_Type>& PDF_Phases = job.Job_Phases;
     for (int k = 1; k <= job.Num_Phases; ++k) {
-      titles.emplace_back(korv::trimmed(job.Job_Phases(k).Title));
-      pairs.emplace_back(korv::trimmed(job.Job_Phases(k).Pair_File));
+      titles.emplace_back(korv::trimmed(PDF_Phases(k).Title));
+      pairs.emplace_back(korv::trimmed(PDF_Phases(k).Pair_File));
     }
     bool profiles_ok = true;
     for (int i = 1; i <= job.Num_Patterns; ++i) {
