@@ -126,6 +126,16 @@ void Write_Banner(int lun) {
     korv::io::write_line(lun, t);
 }
 
+// A calculation writes the pairs of phase 1 to <code>_pairs.lst; when a
+// PAIRFILE line had announced another file, the file written is said.
+void Calculation_Pairs_File(PDF_Phase_Type& ph, const std::string& out_code) {
+  const std::string name = out_code + "_pairs.lst";
+  if (ph.Write_Pairs && korv::trimmed(ph.Pair_File) != name)
+    Screen(" => Information on calculated pairs is in '" + name + "' file");
+  ph.Write_Pairs = true;
+  ph.Pair_File = name;
+}
+
 bool Exists(const std::string& f) {
   std::error_code ec;
   return std::filesystem::is_regular_file(f, ec);
@@ -619,8 +629,10 @@ int Run_Pairdist(const std::vector<std::string>& args) {
   PDF_Job_Type job;
   PDF_Codes_Type codes;
   if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
-    korv::io::write_line(6, "Usage: Pairdist [CODE [calc | new]]   (reads CODE.klf; writes CODE_pdf.out, the");
-    korv::io::write_line(6, "       G(r) files and, after a fit, CODE_new.klf; calc: calculation only, no fit;");
+    korv::io::write_line(6, "Usage: Pairdist [CODE [calc | calcp | new]]   (reads CODE.klf; writes CODE_pdf.out,");
+    korv::io::write_line(6, "       the G(r) files and, after a fit, CODE_new.klf; calc: calculation only, no fit,");
+    korv::io::write_line(6, "       the pairs in CODE_pairs.lst; calcp: the same and the calculated G(r) in");
+    korv::io::write_line(6, "       CODE_cmp_gr.dat; new: also a numbered copy CODEnnn.klf of the refined job;");
     korv::io::write_line(6, "       without CODE the program asks for it)");
     return 0;
   }
@@ -685,8 +697,7 @@ int Run_Pairdist(const std::vector<std::string>& args) {
       for (int i = 1; i <= np; ++i) p.r(i) = p.rmin + float(i - 1) * p.step;
       for (int i = 1; i <= np; ++i) p.Sigma(i) = 1.0f;
       p.Filename = rs.Out_Code;
-      job.Job_Phases(1).Write_Pairs = true;
-      job.Job_Phases(1).Pair_File = rs.Out_Code + "_pairs.lst";
+      Calculation_Pairs_File(job.Job_Phases(1), rs.Out_Code);
       for (int k = 2; k <= job.Num_Patterns; ++k) job.Pattern_Active(k) = false;
     } else {
       for (int i = 1; i <= job.Num_Patterns; ++i) {
@@ -725,8 +736,7 @@ int Run_Pairdist(const std::vector<std::string>& args) {
                              " => NO parameter to refine!, Just a calculation will be performed to compare with "
                              "experiment ...");
         rs.refinement = false;
-        job.Job_Phases(1).Write_Pairs = true;
-        job.Job_Phases(1).Pair_File = rs.Out_Code + "_pairs.lst";
+        Calculation_Pairs_File(job.Job_Phases(1), rs.Out_Code);
       } else {
         int points = 0;
         for (int i = 1; i <= job.Num_Patterns; ++i) {
