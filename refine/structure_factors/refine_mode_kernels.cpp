@@ -28,12 +28,12 @@ float Mode_Amplitude(const Phase_Pattern_Params* a, int slot) {
   return a != nullptr && slot >= 1 && slot <= N_Phase_Params ? a->Values(slot) : 0.0f;
 }
 // Parameter number and multiplier of the amplitude at slot (0 when fixed).
-int Amp_Code(const Phase_Pattern_Params* a, int slot, float& mult) {
-  mult = 0.0f;
+int Amp_Code(const Phase_Pattern_Params* a, int slot, float& Amp_Mult) {
+  Amp_Mult = 0.0f;
   if (a == nullptr || slot < 1 || slot > N_Phase_Params) return 0;
   const int n = a->Numbers(slot);
   if (n < 1 || n > Run_Arrays.Param.N_Refined) return 0;
-  mult = a->Codes(slot);
+  Amp_Mult = a->Codes(slot);
   return n;
 }
 
