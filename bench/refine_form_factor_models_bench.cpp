@@ -25,7 +25,7 @@ std::vector<korv::Vec3f> directions(const char* typ, int nat) {
   for (int i = 1; i <= nat; ++i) {
     Refine_Atom_Type& a = Job.Atoms(i);
     a.Typ = typ;
-    Refine_Form_Model_Type r;
+    Form_Model_Record r;
     if (std::string(typ) == "HXAP") {
       a.Values(19) = 1.0f;
       for (int s = 20; s <= 32; ++s) a.Values(s) = s % 2 || s == 20 ? u(rng) : 90.0f * u(rng);

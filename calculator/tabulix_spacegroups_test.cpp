@@ -38,6 +38,28 @@ TEST(TabulixSpaceGroups, RejectedNumbersLogNothing) {
   }
 }
 
+TEST(TabulixSpaceGroups, SymbolsWrittenWithoutBlanks) {
+  // Read as the one tabulated symbol they match: group 62 and its Hall
+  // symbol, or Cmce (the 5th edition of International Tables A for Cmca,
+  // 64, Hall -C 2bc 2).
+  struct Case {
+    const char* written;
+    const char* hm;
+    const char* hall;
+  } cases[] = {{"Pnma", "P n m a", "-P 2ac 2n"}, {"pnma", "P n m a", "-P 2ac 2n"}, {"Cmce", "C m c a", "-C 2bc 2"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.written);
+    const Transcript t = Drive(std::string(c.written) + "\n\n", [] { Space_Group_Info(); });
+    EXPECT_NE(t.log.find(c.hm), std::string::npos);
+    EXPECT_NE(t.log.find(c.hall), std::string::npos);
+  }
+  // One that matches none says how to write a symbol and asks again.
+  const Transcript t = Drive("Pxma\n\n", [] { Space_Group_Info(); });
+  EXPECT_EQ(t.log, "");
+  EXPECT_NE(t.screen.find("write it with blanks between its parts"), std::string::npos);
+  EXPECT_EQ(Count(t.screen, " Space Group (HM/Hall/Num): "), 2);
+}
+
 TEST(TabulixSpaceGroups, LaueClassAndPointGroup) {
   // Laue classes and point groups of International Tables A, Table 3.1.2.1.
   struct Case {

@@ -226,3 +226,90 @@ TEST(FourierOutput, ListingSections) {
 }
 
 }  // namespace fourier_output_test
+
+namespace fourier_patterson_test {
+
+// Patterson symmetry of each group as International Tables Vol. A gives it
+// with the group: general multiplicity and lattice translations.
+TEST(FourierPatterson, GroupIsTheLaueClassWithTheLattice) {
+  struct Case {
+    const char* crystal;
+    const char* patterson;  // the same operators, by the table's symbol
+  } cases[] = {{"P n m a", "P m m m"},   {"P 21 21 21", "P m m m"}, {"C 1 2/c 1", "C 1 2/m 1"},
+               {"P 31", "P -3"},          {"R -3 c", "R -3 m"},       {"I a -3 d", "I m -3 m"},
+               {"F d -3 m", "F m -3 m"}, {"P -1", "P -1"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.crystal);
+    korv::Space_Group_Type g, p, want;
+    korv::Set_SpaceGroup(c.crystal, g);
+    ASSERT_FALSE(korv::Symm_Error_Flag);
+    korv::Set_SpaceGroup(c.patterson, want);
+    ASSERT_FALSE(korv::Symm_Error_Flag);
+    ASSERT_TRUE(fourier::Patterson_Group(g, p)) << korv::trimmed(korv::Symm_Error_Message);
+    ASSERT_EQ(p.Multiplicity, want.Multiplicity);
+    EXPECT_EQ(p.Num_Latt, want.Num_Latt);
+    // Every operator of the tabulated Patterson group is one of p's.
+    for (int i = 1; i <= want.Multiplicity; ++i) {
+      bool found = false;
+      for (int j = 1; j <= p.Multiplicity && !found; ++j) {
+        if (!(p.SymOp(j).Rotation == want.SymOp(i).Rotation)) continue;
+        bool same = true;
+        for (int k = 1; k <= 3; ++k) {
+          const float d = p.SymOp(j).Translation(k) - want.SymOp(i).Translation(k);
+          same = same && std::fabs(d - std::round(d)) < 1e-4f;
+        }
+        found = same;
+      }
+      EXPECT_TRUE(found) << "operator " << korv::trimmed(want.SymopSymb(i));
+    }
+  }
+}
+
+// A Patterson map of LaMnO3 (P n m a) holding one interatomic vector u and
+// its images under P m m m: one peak.  Under the crystal's group u and
+// (x, y, -z) are not equivalent and were listed as two.
+TEST(FourierPatterson, PeaksReducedWithThePattersonSymmetry) {
+  fourier::Fourier_Job job;
+  korv::Set_SpaceGroup("P n m a", job.spg);
+  ASSERT_FALSE(korv::Symm_Error_Flag);
+  korv::set_crystal_cell(korv::Vec3f{{5.742f, 7.694f, 5.537f}}, korv::Vec3f{{90.0f, 90.0f, 90.0f}}, job.cell);
+  const int nx = 48, ny = 64, nz = 48;
+  job.rho = korv::Array3<float>(nx, ny, nz, 0.0f);
+  const double u[3] = {0.2608, 0.2101, 0.2547}, abc[3] = {5.742, 7.694, 5.537}, s2 = 2.0 * 0.25 * 0.25;
+  for (int sx = -1; sx <= 1; sx += 2)
+    for (int sy = -1; sy <= 1; sy += 2)
+      for (int sz = -1; sz <= 1; sz += 2)
+        for (int i = 1; i <= nx; ++i)
+          for (int j = 1; j <= ny; ++j)
+            for (int k = 1; k <= nz; ++k) {
+              const double x[3] = {(i - 1.0) / nx, (j - 1.0) / ny, (k - 1.0) / nz};
+              const double c[3] = {sx * u[0], sy * u[1], sz * u[2]};
+              double r2 = 0.0;
+              for (int m = 0; m < 3; ++m) {
+                double d = x[m] - c[m];
+                d -= std::round(d);
+                r2 += d * d * abc[m] * abc[m];
+              }
+              job.rho(i, j, k) += static_cast<float>(100.0 * std::exp(-r2 / s2));
+            }
+  struct Case {
+    int synthesis;
+    int peaks;
+  } cases[] = {{fourier::Synthesis_Patterson_Fo, 1}, {fourier::Synthesis_Patterson_Fc, 1}, {fourier::Synthesis_Fo, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.synthesis);
+    job.synthesis_type = c.synthesis;
+    job.peaks_asked = 4;
+    job.peak_file = fourier_test::Test_File("patterson.pks");
+    fourier::Search_Fourier_Peaks(job);
+    ASSERT_FALSE(job.error);
+    ASSERT_EQ(job.peaks_found, c.peaks);
+    for (int n = 1; n <= job.peaks_found; ++n)
+      for (int m = 0; m < 3; ++m) {
+        const double x = job.peaks(m + 1, n) - std::floor(job.peaks(m + 1, n));
+        EXPECT_NEAR(std::min(x, 1.0 - x), u[m], 2e-3) << "peak " << n << " axis " << m + 1;
+      }
+  }
+}
+
+}  // namespace fourier_patterson_test

@@ -29,7 +29,10 @@ bool Read_Input_Keywords(const std::vector<std::string>& lines, int lun, std::st
 
 // The atoms of one site: the images of x under the group tables, one per
 // position modulo the lattice; with unreduced false the positions are
-// brought into the cell and the shift is written in the operator text.
+// brought into the cell and the shift is written in the operator text;
+// with unreduced true an image is brought into the cell only where the
+// shift changes no phase exp(2 pi i k.shift) of the job's k (at k = 0
+// every image), the operator text kept as it is.
 // Components that are not finite are carried as they are.
 void Generate_Site_Atoms(bool unreduced, const std::string& label, const korv::Vec3f& x, int site);
 

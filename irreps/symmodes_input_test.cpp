@@ -124,14 +124,45 @@ TEST(SymmodesInput, SitesSplitByTheLittleGroup) {
   EXPECT_EQ(sites.Site_Atom_Names[1][4], "Fe_4");
 }
 
-TEST(SymmodesInput, ImagesOutsideTheCellWithAndWithoutCel) {
-  // P-1 at Gamma, atom (-0.2,0.3,-0.5): its image by -1 is (0.2,-0.3,0.5).
-  auto r = input_read({"SPGR P -1", "KVEC 0 0 0 GM", "ATOM A A -0.2 0.3 -0.5"});
+// The Mn site of LaMnO3 at k = 0: the four positions of Wyckoff position
+// 4b of P n m a as International Tables Vol. A lists them, all in the cell.
+TEST(SymmodesInput, PnmaSite4bListedInTheCell) {
+  auto r = input_read({"SPGR P n m a", "KVEC 0 0 0 GM", "BASIR AXIAL", "ATOM Mn Mn 0 0 0.5"});
   ASSERT_TRUE(r.ok) << r.message;
-  ASSERT_EQ(sites.Site_Natoms[1], 2);
-  EXPECT_NEAR(sites.Site_Atom_Positions[1][2](2), -0.3f, 1e-6);
-  EXPECT_EQ(sites.Site_Atom_Operators[1][2], "(-x,-y,-z)");
-  EXPECT_TRUE(input_has(r, " => Warning no BASIR keyword given ... default calculation for polar vectors"));
+  ASSERT_EQ(sites.Site_Natoms[1], 4);
+  const float b4[4][3] = {{0.0f, 0.0f, 0.5f}, {0.5f, 0.0f, 0.0f}, {0.0f, 0.5f, 0.5f}, {0.5f, 0.5f, 0.0f}};
+  for (int a = 1; a <= 4; ++a) {
+    const korv::Vec3f& p = sites.Site_Atom_Positions[1][static_cast<size_t>(a)];
+    bool listed = false;
+    for (const auto& w : b4) listed = listed || (p(1) == w[0] && p(2) == w[1] && p(3) == w[2]);
+    EXPECT_TRUE(listed) << sites.Site_Atom_Names[1][static_cast<size_t>(a)] << ": " << p(1) << " " << p(2) << " "
+                        << p(3);
+  }
+}
+
+TEST(SymmodesInput, ImagesOutsideTheCellWithAndWithoutCel) {
+  // P-1, atom (-0.2,0.3,-0.5): its image by -1 is (0.2,-0.3,0.5), (0.2,0.7,0.5)
+  // in the cell by the shift (0,1,0).  Without CEL the image is listed in
+  // the cell where that shift changes no phase exp(2 pi i k.(0,1,0)), with
+  // the operator as it is; otherwise as it is.
+  struct Case {
+    const char* kvec;
+    float y;  // second coordinate of the image listed
+  } cases[] = {{"KVEC 0 0 0 GM", 0.7f}, {"KVEC 0.5 0 0 X", 0.7f}, {"KVEC 0 0 0.5 Z", 0.7f},
+               {"KVEC 0 0.5 0 Y", -0.3f}, {"KVEC 0.5 0.5 0 S", -0.3f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kvec);
+    auto r = input_read({"SPGR P -1", c.kvec, "ATOM A A -0.2 0.3 -0.5"});
+    ASSERT_TRUE(r.ok) << r.message;
+    ASSERT_EQ(sites.Site_Natoms[1], 2);
+    EXPECT_NEAR(sites.Site_Atom_Positions[1][2](1), 0.2f, 1e-6);
+    EXPECT_NEAR(sites.Site_Atom_Positions[1][2](2), c.y, 1e-6);
+    EXPECT_NEAR(sites.Site_Atom_Positions[1][2](3), 0.5f, 1e-6);
+    EXPECT_EQ(sites.Site_Atom_Operators[1][2], "(-x,-y,-z)");
+    EXPECT_EQ(sites.Site_Atom_Symops[1][2], "-x,-y,-z");
+    EXPECT_TRUE(input_has(r, " => Warning no BASIR keyword given ... default calculation for polar vectors"));
+  }
+  auto r = input_read({"SPGR P -1", "KVEC 0 0 0 GM", "ATOM A A -0.2 0.3 -0.5"});
   r = input_read({"SPGR P -1", "KVEC 0 0 0 GM", "BASIR CEL", "ATOM A A 0.8 0.3 0.5"});
   ASSERT_TRUE(r.ok) << r.message;
   // Image of (0.8,0.3,0.5) is (-0.8,-0.3,-0.5), stored as (0.2,0.7,0.5)

@@ -84,7 +84,6 @@ void Read_Observations(const std::string& filename, const Cell_Type& cell, const
   const std::string name(trimmed(filename));
   int lun = 0;
   get_logunit(lun);
-  io::write_line(6, "  Logical unit " + std::to_string(lun));
   if (lun < 0 || io::open_unit(lun, name, {io::FileStatus::Old, io::FileAction::Read}) != 0) {
     fail("  Error opening the file: " + name);
     return;
@@ -163,7 +162,6 @@ void Read_Observation_Groups(const std::string& filename, const Cell_Type& cell,
   const std::string name(trimmed(filename));
   int lun = 0;
   get_logunit(lun);
-  io::write_line(6, "  Logical unit " + std::to_string(lun));
   if (lun < 0 || io::open_unit(lun, name, {io::FileStatus::Old, io::FileAction::Read}) != 0) {
     fail("  Error opening the file: " + name);
     return;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "korv_io_units.h"
 
@@ -141,6 +142,29 @@ TEST_F(ObsFixture, ProfileRangeOutsideReflectionList) {
 // Groups: consecutive lines closed by a positive G; Friedel mates adjacent
 // after sorting become one reflection; trailing open lines form no group.
 // The report scales by Obs_Sum / sum |Fc|.
+// The readers say nothing on the screen when the file reads.
+TEST_F(ObsFixture, ReadersWriteNothingOnTheScreen) {
+  const std::string f = write("quiet.hkl", "1 0 0 4.0 0.1 1\n1 1 0 6.0 0.3 2\n");
+  const std::function<void()> readers[] = {
+      [&] {
+        Reflection_List_Type r;
+        Read_Observations(f, cell, spg, true, r);
+      },
+      [&] {
+        Observation_Group_List_Type g;
+        Reflection_List_Type r;
+        Read_Observation_Groups(f, cell, spg, true, g, r);
+      }};
+  for (const auto& read : readers) {
+    ASSERT_EQ(io::open_unit_memory(6), io::io_ok);
+    read();
+    const std::string screen = io::memory_contents(6);
+    io::close_unit(6);
+    EXPECT_FALSE(Obs_Error);
+    EXPECT_EQ(screen, "");
+  }
+}
+
 TEST_F(ObsFixture, GroupsMergeEquivalentsAndReport) {
   std::string f = write("g.hkl", "1 0 0 0 0 1\n-1 0 0 12.0 0.6 1\n0 0 2 8.0 0.4 2\n1 1 0 0 0 3\n");
   Observation_Group_List_Type g;

@@ -326,7 +326,7 @@ int Run_Thermopt(const std::vector<std::string>& args) {
     std::string answer;
     io::read_line(5, answer);
     code = Code_From_Argument(std::string(trimmed(adjustl(answer))));
-    if (trimmed(code).empty()) return 0;
+    if (trimmed(code).empty()) return 1;  // nothing given, nothing done
   }
   code = std::string(trimmed(code));
   Opt_Code = fixed_text(code, std::max<size_t>(256, code.size()));  // a long code whole

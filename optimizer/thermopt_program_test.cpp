@@ -451,7 +451,7 @@ TEST(ThermoptProgram, StartsThatWriteNothing) {
   for (const char* f : {"nosuchjob.out", "empty.out", "empty_sol.klf", "--help.out", ".out"})
     test::write_file((dir.path / f).string(), std::string("an older result: ") + f + "\n");
   const std::vector<korv::test::Start_Case> cases = {
-      {"no argument", {}, 0, "Code of the file xx.klf"},
+      {"no argument, end of input: nothing done, status 1", {}, 1, "Code of the file xx.klf"},
       {"--help", {"--help"}, 0, "Usage: Thermopt"},
       {"a missing code", {"nosuchjob"}, 1, "nosuchjob.cif (or .klf) does'nt exist!"},
       {"an empty job", {"empty"}, 1, ""},

@@ -158,7 +158,7 @@ void Add_Peak(std::vector<double>& S, const PDF_Pattern& pat, int n, float r1, f
 
 // G = S / N / r - 4 pi rho0 r (G(0) = 0), times scale, phase fraction, Q
 // damping and size envelope, then the termination filter.
-void Finish_G(const std::vector<double>& S, const PDF_Phase& phase, PDF_Pattern& pat, int nsc, float step,
+void Finish_G(const std::vector<double>& S, const PDF_Phase_Type& phase, PDF_Pattern& pat, int nsc, float step,
               bool filter = true) {
   const int n = pat.npts;
   korv::Array1<float> E(n, 1.0f);
@@ -176,7 +176,7 @@ void Finish_G(const std::vector<double>& S, const PDF_Phase& phase, PDF_Pattern&
 // The FWHM of a pair of distance rij (v = rij^2), displacement variance sig2
 // and sharpening s; false when the width is not defined (sig2 < 0 or a
 // negative width factor).
-bool Pair_FWHM(double v, double rij, double sig2, double s, const PDF_Phase& phase, float Qbroad, float min_fwhm,
+bool Pair_FWHM(double v, double rij, double sig2, double s, const PDF_Phase_Type& phase, float Qbroad, float min_fwhm,
                float& H) {
   if (sig2 < 0.0) return false;
   double f = Qbroad * Qbroad * v + 1.0 - phase.Delta1 / rij - phase.Delta2 / v;
@@ -305,7 +305,7 @@ namespace {
 
 // The pair kernel; S_out receives the pair sum S(r) (before normalisation),
 // filter false leaves out the termination filter.
-void Pair_Sum_PDF(const PDF_Phase& phase, const PDF_Structure& str, const Pair_Type_Table& kinds,
+void Pair_Sum_PDF(const PDF_Phase_Type& phase, const PDF_Structure& str, const Pair_Type_Table& kinds,
                   PDF_Pattern& pat, PDF_Calculation_State& state, std::vector<double>* S_out, bool filter) {
   const int n = pat.npts;
   if (pat.Gcalc.size() != n) pat.Gcalc = korv::Array1<float>(std::max(n, 0), 0.0f);
@@ -548,12 +548,12 @@ void Pair_Sum_PDF(const PDF_Phase& phase, const PDF_Structure& str, const Pair_T
 
 }  // namespace
 
-void Calculate_PDF(const PDF_Phase& phase, const PDF_Structure& str, const Pair_Type_Table& kinds,
+void Calculate_PDF(const PDF_Phase_Type& phase, const PDF_Structure& str, const Pair_Type_Table& kinds,
                    PDF_Pattern& pat, PDF_Calculation_State& state) {
   Pair_Sum_PDF(phase, str, kinds, pat, state, nullptr, true);
 }
 
-void Update_PDF(const PDF_Phase& phase, const PDF_Structure& str, const Pair_Type_Table& kinds,
+void Update_PDF(const PDF_Phase_Type& phase, const PDF_Structure& str, const Pair_Type_Table& kinds,
                 PDF_Pattern& pat, const PDF_Calculation_State& state) {
   const int n = pat.npts, nsc = str.Supercell.natoms;
   if (n < 1) return;
@@ -610,7 +610,7 @@ void Update_PDF(const PDF_Phase& phase, const PDF_Structure& str, const Pair_Typ
   Finish_G(S, phase, pat, nsc, step);
 }
 
-void Calculate_PDF_Derivatives(const PDF_Phase& phase, const PDF_Structure& str,
+void Calculate_PDF_Derivatives(const PDF_Phase_Type& phase, const PDF_Structure& str,
                                const Pair_Type_Table& kinds, PDF_Pattern& pat,
                                const std::vector<PDF_Param>& params, PDF_Calculation_State& state,
                                korv::Array2<float>& D) {
@@ -931,7 +931,7 @@ void Build_Pair_Histogram(int nkinds, float step, PDF_Calculation_State& state) 
   }
 }
 
-bool Write_Pairs_List(const PDF_Phase& phase, const Pair_Type_Table& kinds, const Pair_Histogram_Type& pairs,
+bool Write_Pairs_List(const PDF_Phase_Type& phase, const Pair_Type_Table& kinds, const Pair_Histogram_Type& pairs,
                       const std::string& file) {
   int lun = 0;
   korv::get_logunit(lun);

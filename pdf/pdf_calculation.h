@@ -20,7 +20,7 @@
 namespace pdf {
 
 // The settings of one phase that the calculation reads.
-struct PDF_Phase {
+struct PDF_Phase_Type {
   std::string Title = std::string(140, ' ');
   std::string Pair_File = std::string(140, ' ');
   bool Write_Pairs = false;
@@ -44,6 +44,8 @@ struct PDF_Phase {
   bool Debug = false;
   std::string Debug_File;
 };
+// The job model's name for the same record.
+using PDF_Phase = PDF_Phase_Type;
 
 // The structure of a phase: its cell, the general multiplicity of its group,
 // the asymmetric unit and the atoms of the super cell.  The asymmetric-unit
@@ -171,14 +173,14 @@ void Apply_Qmax_Termination(korv::Array1<float>& G, int n, float step, float Qma
 // zero) for a phase without super-cell atoms, a super-cell atom without a
 // parent or an uneven grid.  The pairs and, when the phase writes them,
 // their histogram go into state.
-void Calculate_PDF(const PDF_Phase& phase, const PDF_Structure& str, const Pair_Type_Table& kinds,
+void Calculate_PDF(const PDF_Phase_Type& phase, const PDF_Structure& str, const Pair_Type_Table& kinds,
                    PDF_Pattern& pat, PDF_Calculation_State& state);
 
 // G(r) again from the pairs of the last Calculate_PDF of the same phase and
 // grid, with the present positions, occupancies, displacements and pattern
 // settings (no search for new pairs: the atoms are taken to have moved
 // little).  Sets the error pair when no pair list was kept.
-void Update_PDF(const PDF_Phase& phase, const PDF_Structure& str, const Pair_Type_Table& kinds,
+void Update_PDF(const PDF_Phase_Type& phase, const PDF_Structure& str, const Pair_Type_Table& kinds,
                 PDF_Pattern& pat, const PDF_Calculation_State& state);
 
 // The Gaussian of every pair of the last Calculate_PDF on the pattern's
@@ -214,7 +216,7 @@ struct PDF_Param {
 // derivative by Sharpf; the U of an anisotropic asymmetric-unit atom acts on
 // its images through the operators' rotations.  D is resized to (npts,
 // largest code) and zeroed.
-void Calculate_PDF_Derivatives(const PDF_Phase& phase, const PDF_Structure& str,
+void Calculate_PDF_Derivatives(const PDF_Phase_Type& phase, const PDF_Structure& str,
                                const Pair_Type_Table& kinds, PDF_Pattern& pat,
                                const std::vector<PDF_Param>& params, PDF_Calculation_State& state,
                                korv::Array2<float>& D);
@@ -225,7 +227,7 @@ void Build_Pair_Histogram(int nkinds, float step, PDF_Calculation_State& state);
 
 // The pair histogram as a text file; false (error pair set) when the file
 // cannot be written.
-bool Write_Pairs_List(const PDF_Phase& phase, const Pair_Type_Table& kinds,
+bool Write_Pairs_List(const PDF_Phase_Type& phase, const Pair_Type_Table& kinds,
                       const Pair_Histogram_Type& pairs, const std::string& file);
 
 }  // namespace pdf

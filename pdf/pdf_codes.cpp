@@ -35,7 +35,7 @@ void Write(int lun, std::string_view t) {
 void Set_PDF_Parameter_List(const PDF_Job_Type& job, PDF_Codes_Type& codes) {
   const int np = job.Num_Patterns, nf = job.Num_Phases;
   const int n = Params_Per_Pattern * np + Params_Per_Phase * nf;
-  korv::NonAtomic_Parameter_List_Type& L = codes.PDF_Parameters;
+  korv::NonAtomic_Parameter_List_Type& L = codes.PDF_NonAtomic_Parameters;
   L.num_params = n;
   L.params = korv::Array1<korv::NonAtomic_Parameter_Type>(n);
   auto set = [&L](int k, float v, const std::string& name) {
@@ -178,18 +178,18 @@ bool Set_PDF_Refinement_Codes(PDF_Job_Type& job, PDF_Codes_Type& codes, int lun,
   const int nl = F.nlines;
   if (job.Num_Patterns == 1 && job.Num_Phases == 1) {
     korv::Init_Refinement_Codes(&job.Phase_Atoms(1));
-    korv::Read_NonAtomic_Instructions(F, 1, nl, codes.PDF_Parameters, crystal(1), 1);
+    korv::Read_NonAtomic_Instructions(F, 1, nl, codes.PDF_NonAtomic_Parameters, crystal(1), 1);
     report();
     korv::Read_Refinement_Instructions(F, 1, nl, job.Phase_Atoms(1), job.Phase_SpG(1));
     report();
     read_restraints(1);
   } else {
     for (int i = 1; i <= job.Num_Patterns; ++i)
-      korv::Read_NonAtomic_Instructions(F, job.Pattern_Start(i), job.Pattern_End(i), codes.PDF_Parameters, crystal(1),
+      korv::Read_NonAtomic_Instructions(F, job.Pattern_Start(i), job.Pattern_End(i), codes.PDF_NonAtomic_Parameters, crystal(1),
                                         i);
     for (int j = 1; j <= job.Num_Phases; ++j) {
       korv::Init_Refinement_Codes(&job.Phase_Atoms(j));
-      korv::Read_NonAtomic_Instructions(F, job.Phase_Start(j), job.Phase_End(j), codes.PDF_Parameters, crystal(j), j);
+      korv::Read_NonAtomic_Instructions(F, job.Phase_Start(j), job.Phase_End(j), codes.PDF_NonAtomic_Parameters, crystal(j), j);
       report();
       korv::Read_Refinement_Instructions(F, job.Phase_Start(j), job.Phase_End(j), job.Phase_Atoms(j), job.Phase_SpG(j));
       report();
@@ -219,7 +219,7 @@ bool Set_PDF_Refinement_Codes(PDF_Job_Type& job, PDF_Codes_Type& codes, int lun,
     Write(lun, "");
     Write(lun, " => GVARY instructions read (Non-atomic parameters): " + fmt("(i3)", int(codes.GVARY_Lines.size())));
     for (const std::string& g : codes.GVARY_Lines) Write(lun, "       " + g);
-    if (!codes.GVARY_Lines.empty()) korv::Write_NonAtomic_Refinable_Codes(codes.PDF_Parameters, lun);
+    if (!codes.GVARY_Lines.empty()) korv::Write_NonAtomic_Refinable_Codes(codes.PDF_NonAtomic_Parameters, lun);
     Write(lun, "");
     Write(lun, " => VARY instructions read (Atomic parameters): " + fmt("(i3)", int(codes.VARY_Lines.size())));
     for (const std::string& g : codes.VARY_Lines) Write(lun, "       " + g);
@@ -233,7 +233,7 @@ bool Set_PDF_Refinement_Codes(PDF_Job_Type& job, PDF_Codes_Type& codes, int lun,
 void Write_PDF_Parameter_List(const PDF_Job_Type& job, const PDF_Codes_Type& codes, int lun) {
   if (lun <= 0) return;
   using korv::io::fmt;
-  const auto& L = codes.PDF_Parameters;
+  const auto& L = codes.PDF_NonAtomic_Parameters;
   // A code's first parameter in list order is the free one.
   std::vector<bool> free(size_t(L.num_params), true);
   for (int i = 1; i <= L.num_params; ++i) {
@@ -297,7 +297,7 @@ void Write_PDF_Parameter_List(const PDF_Job_Type& job, const PDF_Codes_Type& cod
 std::vector<PDF_Param> PDF_Model_Params(const PDF_Job_Type& job, const PDF_Codes_Type& codes, int pattern,
                                         int phase) {
   std::vector<PDF_Param> out;
-  const auto& L = codes.PDF_Parameters;
+  const auto& L = codes.PDF_NonAtomic_Parameters;
   auto add = [&out](PDF_Param_Kind kind, int code, float mult, int index = 0, int axis = 0) {
     if (code <= 0) return;
     PDF_Param p;
@@ -336,12 +336,13 @@ std::vector<PDF_Param> PDF_Model_Params(const PDF_Job_Type& job, const PDF_Codes
 
 void Update_Phases_From_Parameters(PDF_Job_Type& job, PDF_Codes_Type& codes, const korv::Array1<float>& x,
                                    const korv::Array1<float>* sx) {
-  auto& L = codes.PDF_Parameters;
+  // The parameter vector the refined values come from.
+  auto& PDF_Parameters = codes.PDF_NonAtomic_Parameters;
   auto put = [&](int k, float& value, float* sigma) {
-    const auto& P = L.params(k);
+    const auto& P = PDF_Parameters.params(k);
     if (P.code < 1 || P.code > x.size()) return;
     value = P.multiplier * x(P.code);
-    L.params(k).value = value;
+    PDF_Parameters.params(k).value = value;
     if (sx && sigma) *sigma = std::fabs(P.multiplier) * (*sx)(P.code);
   };
   for (int i = 1; i <= job.Num_Patterns; ++i) {

@@ -18,7 +18,7 @@ inline constexpr int Params_Per_Pattern = 3;   // Scalef_, Qdamp_, Qbroad_
 inline constexpr int Params_Per_Phase = 11;    // xfract_ delta1_ delta2_ Cell-a..gamma_ Size_ Sharpf_
 
 struct PDF_Codes_Type {
-  korv::NonAtomic_Parameter_List_Type PDF_Parameters;
+  korv::NonAtomic_Parameter_List_Type PDF_NonAtomic_Parameters;
   korv::LSQ_Conditions_Type Fit_Conditions;
   std::vector<std::string> GVARY_Lines, VARY_Lines;
   bool refine = false;  // a conditions block or a GVARY line was found

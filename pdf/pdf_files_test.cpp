@@ -50,6 +50,41 @@ void refinement_job(const fs::path& dir, const std::string& data, const std::str
                                             (pairs.empty() ? std::string() : "PAIRFILE " + pairs + "\n"));
 }
 
+// A calculation writes the pairs of phase 1 to ni_pairs.lst: the last
+// file the run names for them is the one written, whatever the PAIRFILE
+// line said.
+TEST(PdfFiles, ThePairsFileNamedIsTheOneWritten) {
+  struct Case {
+    const char* what;
+    const char* line;       // PAIRFILE line added to the job, or none
+    bool announced;         // the run names the file beside " => Writing pairs-file in "
+  } cases[] = {{"PAIRFILE without a name", "PAIRFILE", true},
+               {"PAIRFILE with a name", "PAIRFILE mine.lst", true},
+               {"no PAIRFILE", nullptr, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const korv::test::Scratch_Dir dir("pdf_pairs_named");
+    std::string job;
+    std::istringstream in(example());
+    for (std::string l; std::getline(in, l);)
+      if (l.rfind("PAIRFILE", 0) != 0) job += l + "\n";
+    if (c.line) job += std::string(c.line) + "\n";
+    write_file((dir.path / "ni.klf").string(), job);
+    const korv::test::Program_Run r = run_program(PAIRDIST_EXE, {"ni", "calc"}, dir.path);
+    ASSERT_EQ(r.status, 0) << r.output;
+    const std::string said = " => Information on calculated pairs is in '";
+    const size_t at = r.output.rfind(said);
+    EXPECT_EQ(at != std::string::npos, c.announced) << r.output;
+    if (at != std::string::npos) {
+      EXPECT_EQ(r.output.substr(at + said.size(), 17), "ni_pairs.lst' fil") << r.output;
+    }
+    EXPECT_NE(r.output.find(" => Writing pairs-file in ni_pairs.lst"), std::string::npos) << r.output;
+    EXPECT_TRUE(fs::is_regular_file(dir.path / "ni_pairs.lst"));
+    EXPECT_FALSE(fs::exists(dir.path / "pdf_pairs.dat"));
+    EXPECT_FALSE(fs::exists(dir.path / "mine.lst"));
+  }
+}
+
 TEST(PdfFiles, FailedStartsLeaveTheFolderAsItWas) {
   struct Case {
     const char* what;

@@ -126,20 +126,29 @@ void Write_Banner(int lun) {
     korv::io::write_line(lun, t);
 }
 
+// A calculation writes the pairs of phase 1 to <code>_pairs.lst; when a
+// PAIRFILE line had announced another file, the file written is said.
+void Calculation_Pairs_File(PDF_Phase_Type& ph, const std::string& out_code) {
+  const std::string name = out_code + "_pairs.lst";
+  if (ph.Write_Pairs && korv::trimmed(ph.Pair_File) != name)
+    Screen(" => Information on calculated pairs is in '" + name + "' file");
+  ph.Write_Pairs = true;
+  ph.Pair_File = name;
+}
+
 bool Exists(const std::string& f) {
   std::error_code ec;
   return std::filesystem::is_regular_file(f, ec);
 }
 
-// Pair kinds of every (pattern, phase).
-std::vector<std::vector<Pair_Type_Table>> Kinds_Of(const PDF_Job_Type& job) {
-  std::vector<std::vector<Pair_Type_Table>> k(size_t(job.Num_Patterns),
-                                                  std::vector<Pair_Type_Table>(size_t(job.Num_Phases)));
+// Pair kinds of every (pattern, phase): Pair_Type_Tables(p, f); empty when
+// a table cannot be made (PDF_Error_Message set).
+korv::Array2<Pair_Type_Table> Set_Pair_Type_Tables(const PDF_Job_Type& job) {
+  korv::Array2<Pair_Type_Table> Pair_Type_Tables(job.Num_Patterns, job.Num_Phases);
   for (int p = 1; p <= job.Num_Patterns; ++p)
     for (int f = 1; f <= job.Num_Phases; ++f)
-      if (!Set_Pair_Kinds(job.Phase_Structure(f), job.Job_Patterns(p).Jobtype, k[size_t(p - 1)][size_t(f - 1)]))
-        return {};
-  return k;
+      if (!Set_Pair_Kinds(job.Phase_Structure(f), job.Job_Patterns(p).Jobtype, Pair_Type_Tables(p, f))) return {};
+  return Pair_Type_Tables;
 }
 
 // Two- and three-column files: the rows inside [rmin, rmax]; the grid from
@@ -620,8 +629,10 @@ int Run_Pairdist(const std::vector<std::string>& args) {
   PDF_Job_Type job;
   PDF_Codes_Type codes;
   if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
-    korv::io::write_line(6, "Usage: Pairdist [CODE [calc | new]]   (reads CODE.klf; writes CODE_pdf.out, the");
-    korv::io::write_line(6, "       G(r) files and, after a fit, CODE_new.klf; calc: calculation only, no fit;");
+    korv::io::write_line(6, "Usage: Pairdist [CODE [calc | calcp | new]]   (reads CODE.klf; writes CODE_pdf.out,");
+    korv::io::write_line(6, "       the G(r) files and, after a fit, CODE_new.klf; calc: calculation only, no fit,");
+    korv::io::write_line(6, "       the pairs in CODE_pairs.lst; calcp: the same and the calculated G(r) in");
+    korv::io::write_line(6, "       CODE_cmp_gr.dat; new: also a numbered copy CODEnnn.klf of the refined job;");
     korv::io::write_line(6, "       without CODE the program asks for it)");
     return 0;
   }
@@ -672,7 +683,7 @@ int Run_Pairdist(const std::vector<std::string>& args) {
       Screen(" => " + st.message);
       Stop_Run_With_Message("Error reading the KLF file!");
     }
-    if (Kinds_Of(job).empty()) Stop_Run_With_Message(std::string(korv::trimmed(PDF_Error_Message)));
+    if (Set_Pair_Type_Tables(job).size() == 0) Stop_Run_With_Message(std::string(korv::trimmed(PDF_Error_Message)));
 
     if (!rs.refinement) {
       // Calculation: pattern 1 on its own grid, every phase.
@@ -686,8 +697,7 @@ int Run_Pairdist(const std::vector<std::string>& args) {
       for (int i = 1; i <= np; ++i) p.r(i) = p.rmin + float(i - 1) * p.step;
       for (int i = 1; i <= np; ++i) p.Sigma(i) = 1.0f;
       p.Filename = rs.Out_Code;
-      job.Job_Phases(1).Write_Pairs = true;
-      job.Job_Phases(1).Pair_File = rs.Out_Code + "_pairs.lst";
+      Calculation_Pairs_File(job.Job_Phases(1), rs.Out_Code);
       for (int k = 2; k <= job.Num_Patterns; ++k) job.Pattern_Active(k) = false;
     } else {
       for (int i = 1; i <= job.Num_Patterns; ++i) {
@@ -726,8 +736,7 @@ int Run_Pairdist(const std::vector<std::string>& args) {
                              " => NO parameter to refine!, Just a calculation will be performed to compare with "
                              "experiment ...");
         rs.refinement = false;
-        job.Job_Phases(1).Write_Pairs = true;
-        job.Job_Phases(1).Pair_File = rs.Out_Code + "_pairs.lst";
+        Calculation_Pairs_File(job.Job_Phases(1), rs.Out_Code);
       } else {
         int points = 0;
         for (int i = 1; i <= job.Num_Patterns; ++i) {
@@ -891,9 +900,10 @@ int Run_Pairdist(const std::vector<std::string>& args) {
       }
     }
     std::vector<std::string> titles, pairs;
+    const korv::Array1<PDF_Phase_Type>& PDF_Phases = job.Job_Phases;
     for (int k = 1; k <= job.Num_Phases; ++k) {
-      titles.emplace_back(korv::trimmed(job.Job_Phases(k).Title));
-      pairs.emplace_back(korv::trimmed(job.Job_Phases(k).Pair_File));
+      titles.emplace_back(korv::trimmed(PDF_Phases(k).Title));
+      pairs.emplace_back(korv::trimmed(PDF_Phases(k).Pair_File));
     }
     bool profiles_ok = true;
     for (int i = 1; i <= job.Num_Patterns; ++i) {

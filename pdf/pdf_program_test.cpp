@@ -879,6 +879,8 @@ TEST(PdfProgram, HelpWritesNoFiles) {
     const std::string console = korv::test::unit_output(6, [&] { status = pdf::Run_Pairdist({word}); });
     EXPECT_EQ(status, 0) << word;
     EXPECT_EQ(console.rfind("Usage: Pairdist", 0), 0u) << console;
+    // Every second word the program takes, "calcp" of the examples too.
+    EXPECT_NE(console.find("[calc | calcp | new]"), std::string::npos) << console;
   }
   fs::current_path(home);
   EXPECT_TRUE(fs::is_empty(d));

@@ -16,7 +16,7 @@ namespace {
 
 std::string Label10(const korv::Atom_Type& a) { return korv::fixed_text(korv::trimmed(a.label), 10); }
 
-float Factor(const PDF_Phase& ph, double r) {
+float Factor(const PDF_Phase_Type& ph, double r) {
   return ph.Sharp_Exponent ? float(1.0 - std::exp(-ph.Sharpf * r)) : ph.Sharpf;
 }
 

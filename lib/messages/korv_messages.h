@@ -86,10 +86,10 @@ void Write_Scroll_Text(std::string_view text, std::optional<int> mode = std::nul
 // on its line), then one line read from standard input (console form).
 void Wait_Message(std::optional<std::string_view> prompt = std::nullopt);
 
-// The end of a console program: an empty line, " => Press <enter> to
-// finish ", then one line read from standard input; the end of input also
-// finishes (console form).
-void Wait_Enter_Key();
+// The end of a console program: an empty line (none when blank_line is
+// false), " => Press <enter> to finish ", then one line read from standard
+// input; the end of input also finishes (console form).
+void Wait_Enter_Key(bool blank_line = true);
 
 // One line of text on standard output (console form).
 void Print_Message(std::string_view text);

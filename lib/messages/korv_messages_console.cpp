@@ -56,8 +56,8 @@ void Wait_Message(std::optional<std::string_view> prompt) {
   io::read_line(io::stdin_unit, answer);
 }
 
-void Wait_Enter_Key() {
-  io::write_line(io::stdout_unit, "");
+void Wait_Enter_Key(bool blank_line) {
+  if (blank_line) io::write_line(io::stdout_unit, "");
   io::write_text(io::stdout_unit, " => Press <enter> to finish ");
   io::flush_unit(io::stdout_unit);
   std::string answer;

@@ -678,4 +678,28 @@ void Set_SpaceGroup(std::string_view Symbol, Space_Group_Type& Spacegroup, const
   if (go_on) complete_group(Spacegroup, d, r);
 }
 
+void Set_SpaceGroup_As_Written(std::string_view Symbol, Space_Group_Type& Spacegroup) {
+  Set_SpaceGroup(Symbol, Spacegroup);
+  if (!Symm_Error_Flag) return;
+  const std::string written(trimmed(adjustl(Symbol)));
+  int count = 0;
+  const int row = find_spgr_by_compact_hm(written, &count);
+  if (row >= 1) {
+    const std::string hm(trimmed(Spgr_Info(row).HM));
+    Set_SpaceGroup(hm, Spacegroup);
+    return;
+  }
+  // Only a symbol written without blanks gets the hint; a number or a
+  // symbol already in parts keeps the message of its reading.
+  if (written.empty() || written.find(' ') != std::string::npos) return;
+  int number = 0;
+  if (io::read_list_int(written, number) == io::io_ok) return;
+  if (count > 1)
+    set_symm_error(" The symbol " + written +
+                   " matches several tabulated symbols: write it with blanks between its parts");
+  else
+    set_symm_error(" Error in the provided symbol/number of the space group: write it with blanks between its "
+                   "parts (P 21/c)");
+}
+
 }  // namespace korv

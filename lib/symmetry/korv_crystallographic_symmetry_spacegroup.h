@@ -62,4 +62,11 @@ void Set_SpaceGroup(std::string_view Symbol, Space_Group_Type& Spacegroup,
                     std::optional<std::string_view> Mode = std::nullopt,
                     std::optional<bool> Prefer_Hall = std::nullopt);
 
+// A space-group symbol as a user writes it: read by Set_SpaceGroup; when
+// that fails, a Hermann-Mauguin symbol written without its blanks or with a
+// double-glide e ("Pnma", "P21/c", "Ia-3d", "C m c e") is read as the one
+// tabulated symbol it matches (find_spgr_by_compact_hm).  When it matches
+// none or several, the error message says how to write it.
+void Set_SpaceGroup_As_Written(std::string_view Symbol, Space_Group_Type& Spacegroup);
+
 }  // namespace korv

@@ -384,3 +384,58 @@ TEST(SetSpaceGroup, WyckoffStorageFollowsTheOrbitsWritten) {
 }
 
 }  // namespace korv_crystallographic_symmetry_spacegroup_test
+
+namespace korv_crystallographic_symmetry_spacegroup_written_test {
+using namespace korv;
+
+TEST(SetSpaceGroupAsWritten, CompactAndDoubleGlideSymbolsReadAsTheTabulatedOne) {
+  // Number and general multiplicity of each group: International Tables
+  // Vol. A; the e symbols are those of its 5th edition for Cmca, Ccca, Abm2.
+  struct Case {
+    const char* written;
+    int number, multiplicity;
+    const char* hm;
+  } cases[] = {
+      {"Pnma", 62, 8, "P n m a"},       {"pnma", 62, 8, "P n m a"},     {"P21/c", 14, 4, "P 21/c"},
+      {"Ia-3d", 230, 96, "I a -3 d"},   {"Fm-3m", 225, 192, "F m -3 m"}, {"P4/mmm", 123, 16, "P 4/m m m"},
+      {"Cmce", 64, 16, "C m c a"},      {"C m c e", 64, 16, "C m c a"}, {"Ccce:1", 68, 16, "C c c a:1"},
+      {"Aem2", 39, 8, "A b m 2"},       {"P 21/c", 14, 4, "P 21/c"},    {"62", 62, 8, "P n m a"},
+  };
+  for (const Case& c : cases) {
+    Space_Group_Type g;
+    Set_SpaceGroup_As_Written(c.written, g);
+    EXPECT_FALSE(Symm_Error_Flag) << c.written << ": " << trimmed(Symm_Error_Message);
+    EXPECT_EQ(g.Spg_Number, c.number) << c.written;
+    EXPECT_EQ(g.Multiplicity, c.multiplicity) << c.written;
+    EXPECT_EQ(trimmed(g.HM_Symbol), std::string_view(c.hm)) << c.written;
+  }
+}
+
+TEST(SetSpaceGroupAsWritten, UnknownCompactSymbolSaysHowToWriteIt) {
+  struct Case {
+    const char* written;
+    bool hint;  // the message tells to separate the parts by blanks
+  } cases[] = {{"Pxma", true}, {"P21/x", true}, {"P 21/x", false}, {"231", false}};
+  for (const Case& c : cases) {
+    Space_Group_Type g;
+    Set_SpaceGroup_As_Written(c.written, g);
+    EXPECT_TRUE(Symm_Error_Flag) << c.written;
+    EXPECT_EQ(g.Multiplicity, 0) << c.written;
+    EXPECT_EQ(std::string(Symm_Error_Message).find("blanks between its parts") != std::string::npos, c.hint)
+        << c.written << ": " << trimmed(Symm_Error_Message);
+  }
+}
+
+TEST(FindSpgrByCompactHM, OneRowPerDistinctSymbol) {
+  set_spgr_info();
+  int count = -1;
+  // A symbol the table holds twice is one symbol.
+  EXPECT_GE(find_spgr_by_compact_hm("P12/c1", &count), 1);
+  EXPECT_EQ(count, 1);
+  EXPECT_EQ(find_spgr_by_compact_hm("", &count), 0);
+  EXPECT_EQ(count, 0);
+  EXPECT_EQ(find_spgr_by_compact_hm("Qnma", &count), 0);
+  EXPECT_EQ(count, 0);
+}
+
+}  // namespace korv_crystallographic_symmetry_spacegroup_written_test

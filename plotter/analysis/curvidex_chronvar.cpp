@@ -7,6 +7,7 @@
 #include "curvidex_peak_reports.h"
 #include "curvidex_pik_file.h"
 #include "korv_messages.h"
+#include "korv_peak_fitting.h"
 #include "korv_text.h"
 #include "korv_tof_profiles.h"
 
@@ -16,33 +17,10 @@ float TOF_Best_Chi2 = 1.0e30f;
 
 namespace {
 
-constexpr float Fwhm_Per_Sigma = 2.35482f;  // sqrt(8 ln 2)
-
-// Per-peak instrumental variance and its factors d^4, d^2, 1.
-struct TOF_Tables {
-  int peaks = 0;
-  korv::Array1<float> s, d4, d2, one;
-};
-TOF_Tables Tables;
+// Per-peak instrumental variance and its derivatives.
+korv::TOF_Peak_Tables Tables;
 
 int first_peak_entry() { return 7 + Peak_Fit_Job.background_count; }
-
-void build_tables(const korv::Array1<float>& v) {
-  const float dtt = Peak_Fit_Job.d_to_tof;
-  const int first = first_peak_entry();
-  for (int k = 1; k <= Tables.peaks; ++k) {
-    const float d = v(first + 6 * (k - 1)) / dtt;
-    const float d2 = d * d;
-    Tables.s(k) = (v(3) * d2 + v(4)) * d2 + v(5);
-    if (Tables.s(k) > 1.0e-4f) {
-      Tables.d4(k) = d2 * d2;
-      Tables.d2(k) = d2;
-      Tables.one(k) = 1.0f;
-    } else {
-      Tables.d4(k) = Tables.d2(k) = Tables.one(k) = 0.0f;
-    }
-  }
-}
 
 }  // namespace
 
@@ -50,9 +28,7 @@ void TOF_Set_Up_Model() {
   korv::LSQ_State_Vector_Type& s = Peak_Fit_State;
   const int peaks = Used_Peak_Count();
   s.n_params = Peak_Fit_Job.background_count + 6 * peaks + 6;
-  Tables.peaks = peaks;
-  for (korv::Array1<float>* a : {&Tables.s, &Tables.d4, &Tables.d2, &Tables.one})
-    if (a->size() < peaks) a->resize(peaks);
+  korv::Size_TOF_Peak_Tables(Tables, peaks, 6);
   Index_Free_Parameters();
   // The Lorentzian part is on when the mixing or any of its shifts is
   // non-zero or refined.
@@ -66,45 +42,14 @@ void TOF_Set_Up_Model() {
 }
 
 float TOF_Point_Profile(int i, float x, const korv::Array1<float>& v, bool want_derivatives) {
-  if (i == 1) build_tables(v);
+  const int first = first_peak_entry();
+  if (i == 1) korv::TOF_Build_Peak_Tables(v, first, Peak_Fit_Job.d_to_tof, Tables);
   korv::Array1<float>& d = Peak_Fit_State.derivatives;
   if (want_derivatives)
     for (int e = 1; e <= Peak_Fit_State.n_params; ++e) d(e) = 0.0f;
   const Background_Interval b = Interpolate_Fit_Background(x, v, 6);
   if (i >= 1 && i <= Fit_Points.m) Fit_Points.background(i) = b.value;
-  float y = b.value;
-  const int first = first_peak_entry();
-  korv::Deriv_TOF_Type der;
-  for (int k = 1; k <= Tables.peaks; ++k) {
-    const int p = first + 6 * (k - 1);
-    const float var = Tables.s(k) + v(p + 2);
-    const float fk = Fwhm_Per_Sigma * std::sqrt(std::fabs(var));
-    const float ak = v(1) + v(p + 3);
-    const float bk = v(2) + v(p + 4);
-    const float ek = v(6) + v(p + 5);
-    const float delta = x - v(p);
-    const float reach = 1.3862944f / (delta <= 0.0f ? ak : bk);
-    if (std::fabs(delta) > 15.0f * (reach + fk)) continue;
-    float prof = 0.0f;
-    korv::tof_jorgensen_vondreele(delta, ak, bk, fk, ek, prof, want_derivatives ? &der : nullptr);
-    const float ik = v(p + 1);
-    y += ik * prof;
-    if (!want_derivatives) continue;
-    // d/ds of the variance |s + ds| through the width.
-    const float dps = der.sigma * (var < 0.0f ? -1.0f : 1.0f);
-    d(1) += ik * der.alfa;
-    d(2) += ik * der.beta;
-    d(3) += ik * dps * Tables.d4(k);
-    d(4) += ik * dps * Tables.d2(k);
-    d(5) += ik * dps * Tables.one(k);
-    d(6) += ik * der.eta;
-    d(p) += -ik * der.dt;
-    d(p + 1) += prof;
-    d(p + 2) += ik * dps;
-    d(p + 3) += ik * der.alfa;
-    d(p + 4) += ik * der.beta;
-    d(p + 5) += ik * der.eta;
-  }
+  const float y = b.value + korv::TOF_Add_Peaks(x, v, first, Tables, want_derivatives ? &d : nullptr);
   if (want_derivatives) {
     d(6 + b.j) += 1.0f - b.w;
     d(7 + b.j) += b.w;

@@ -14,26 +14,6 @@ int peak_count(const TOF_Fit_Context& f) {
   return std::clamp((f.LSQ_state.n_params - (f.model.Nbac + 7) + 6) / 6, 0, tof_max_peaks);
 }
 
-struct Peak_Shape {
-  float dt, h, alpha, beta, eta, sign;
-  bool inside;
-};
-
-Peak_Shape shape_of(const TOF_Fit_Context& f, const Array1<float>& v, int j, float x) {
-  const int b = f.model.first_peak_index + 6 * (j - 1);
-  Peak_Shape s{};
-  const float var = v(b + 2) + f.peak_sigma2(j);
-  s.sign = var < 0.0f ? -1.0f : 1.0f;
-  s.dt = x - v(b);
-  s.h = 2.35482f * std::sqrt(std::fabs(var));
-  s.alpha = v(1) + v(b + 3);
-  s.beta = v(2) + v(b + 4);
-  s.eta = v(6) + v(b + 5);
-  const float rate = x <= v(b) ? s.alpha : s.beta;
-  s.inside = std::fabs(s.dt) <= 15.0f * (s.h + 1.386294f / rate);
-  return s;
-}
-
 }  // namespace
 
 int tof_parameter_count(int nbac, int npeaks) { return 6 + nbac + 6 * npeaks; }
@@ -58,6 +38,7 @@ void sum_jorgensen_vondreele_peaks(TOF_Fit_Context& f, int i, float x, float& yc
   const int np = f.LSQ_state.n_params;
   Array1<float>& v = f.work;
   const int peaks = peak_count(f);
+  korv::TOF_Peak_Tables& t = f.tables;
   if (i == 1) {
     int free = 0;
     for (int m = 1; m <= np; ++m) v(m) = f.LSQ_state.codes(m) != 0 ? a(++free) : f.LSQ_state.values(m);
@@ -67,16 +48,10 @@ void sum_jorgensen_vondreele_peaks(TOF_Fit_Context& f, int i, float x, float& yc
       const int b = f.model.first_peak_index + 6 * (j - 1);
       f.intensity(j) = v(b + 1);
       lorentzian_active = lorentzian_active || std::fabs(v(b + 5)) > 1.0e-5f || f.LSQ_state.codes(b + 5) == 1;
-      const float d = (1.0f / f.model.Dtt1) * v(b);
-      f.model.last_d = d;
-      const float d2 = d * d;
-      f.peak_sigma2(j) = v(5) + v(4) * d2 + v(3) * d2 * d2;
-      const bool slope = f.peak_sigma2(j) > 1.0e-4f;
-      f.dsig2(j) = slope ? d2 * d2 : 0.0f;
-      f.dsig1(j) = slope ? d2 : 0.0f;
-      f.dsig0(j) = slope ? 1.0f : 0.0f;
-      f.dsig_dpos(j) = slope ? (2.0f * v(4) * d + 4.0f * v(3) * d2 * d) / f.model.Dtt1 : 0.0f;
     }
+    if (peaks > 0) f.model.last_d = (1.0f / f.model.Dtt1) * v(f.model.first_peak_index + 6 * (peaks - 1));
+    korv::Size_TOF_Peak_Tables(t, peaks, 6);
+    korv::TOF_Build_Peak_Tables(v, f.model.first_peak_index, f.model.Dtt1, t);
     korv::TOF_Lorentzian_Active = lorentzian_active;
   }
   Array1<float>* acc = nullptr;
@@ -85,31 +60,7 @@ void sum_jorgensen_vondreele_peaks(TOF_Fit_Context& f, int i, float x, float& yc
     for (int m = 1; m <= np; ++m) (*acc)(m) = 0.0f;
   }
   float y = broken_line_background(f.model.bkg_pos, f.model.Nbac, v, 7, x, acc);
-  korv::Deriv_TOF_Type dp;
-  for (int j = 1; j <= peaks; ++j) {
-    const Peak_Shape s = shape_of(f, v, j, x);
-    if (!s.inside) continue;
-    float p = 0.0f;
-    korv::tof_jorgensen_vondreele(s.dt, s.alpha, s.beta, s.h, s.eta, p, der ? &dp : nullptr);
-    const float in = f.intensity(j);
-    y += in * p;
-    if (!der) continue;
-    Array1<float>& d = *acc;
-    const int b = f.model.first_peak_index + 6 * (j - 1);
-    const float g = in * dp.sigma * s.sign;  // d/d(shift + sigma^2) through its absolute value
-    d(1) += in * dp.alfa;
-    d(b + 3) += in * dp.alfa;
-    d(2) += in * dp.beta;
-    d(b + 4) += in * dp.beta;
-    d(3) += g * f.dsig2(j);
-    d(4) += g * f.dsig1(j);
-    d(5) += g * f.dsig0(j);
-    d(b + 2) += g;
-    d(6) += in * dp.eta;
-    d(b + 5) += in * dp.eta;
-    d(b) += g * f.dsig_dpos(j) - in * dp.dt;
-    d(b + 1) += p;
-  }
+  y += korv::TOF_Add_Peaks(x, v, f.model.first_peak_index, t, acc);
   ycalc = y;
   if (der) {
     int free = 0;
@@ -127,18 +78,11 @@ void sum_jorgensen_peaks(TOF_Fit_Context& f, int i, float x, float& ycalc, const
     int free = 0;
     for (int m = 1; m <= np; ++m) v(m) = f.LSQ_state.codes(m) != 0 ? a(++free) : f.LSQ_state.values(m);
     f.model.first_peak_index = first;
-    for (int j = 1; j <= peaks; ++j) {
-      const int b = first + 5 * (j - 1);
-      f.intensity(j) = v(b + 1);
-      const float d = (1.0f / f.model.Dtt1) * v(b), d2 = d * d;
-      f.peak_sigma2(j) = v(5) + v(4) * d2 + v(3) * d2 * d2;
-      const bool slope = f.peak_sigma2(j) > 1.0e-4f;
-      f.dsig2(j) = slope ? d2 * d2 : 0.0f;
-      f.dsig1(j) = slope ? d2 : 0.0f;
-      f.dsig0(j) = slope ? 1.0f : 0.0f;
-      f.dsig_dpos(j) = slope ? (2.0f * v(4) * d + 4.0f * v(3) * d2 * d) / f.model.Dtt1 : 0.0f;
-    }
+    for (int j = 1; j <= peaks; ++j) f.intensity(j) = v(first + 5 * (j - 1) + 1);
+    korv::Size_TOF_Peak_Tables(f.tables, peaks, 5);
+    korv::TOF_Build_Peak_Tables(v, first, f.model.Dtt1, f.tables);
   }
+  const korv::TOF_Peak_Tables& t = f.tables;
   Array1<float>* acc = nullptr;
   if (der) {
     acc = &f.derivatives;
@@ -149,7 +93,7 @@ void sum_jorgensen_peaks(TOF_Fit_Context& f, int i, float x, float& ycalc, const
   for (int j = 1; j <= peaks; ++j) {
     const int b = first + 5 * (j - 1);
     float p = 0.0f;
-    korv::tof_jorgensen(x - v(b), v(1) + v(b + 3), v(2) + v(b + 4), v(b + 2) + f.peak_sigma2(j), p,
+    korv::tof_jorgensen(x - v(b), v(1) + v(b + 3), v(2) + v(b + 4), v(b + 2) + t.sigma2(j), p,
                         der ? &dp : nullptr);
     const float in = f.intensity(j);
     y += in * p;
@@ -160,11 +104,11 @@ void sum_jorgensen_peaks(TOF_Fit_Context& f, int i, float x, float& ycalc, const
     d(b + 3) += in * dp.alfa;
     d(2) += in * dp.beta;
     d(b + 4) += in * dp.beta;
-    d(3) += g * f.dsig2(j);
-    d(4) += g * f.dsig1(j);
-    d(5) += g * f.dsig0(j);
+    d(3) += g * t.dsig2(j);
+    d(4) += g * t.dsig1(j);
+    d(5) += g * t.dsig0(j);
     d(b + 2) += g;
-    d(b) += g * f.dsig_dpos(j) - in * dp.dt;
+    d(b) += g * t.dsig_dpos(j) - in * dp.dt;
     d(b + 1) += p;
   }
   ycalc = y;
@@ -182,14 +126,8 @@ void tof_sub_profile_jorgensen_vondreele(TOF_Fit_Context& f, int n, const Array1
   const int peaks = std::min({npk, peak_count(f), ysub.extent(2)});
   for (int j = 1; j <= peaks; ++j)
     for (int i = 1; i <= std::min(n, ysub.extent(1)); ++i) {
-      float y = broken_line_background(f.model.bkg_pos, f.model.Nbac, v, 7, x(i), nullptr);
-      const Peak_Shape s = shape_of(f, v, j, x(i));
-      if (s.inside) {
-        float p = 0.0f;
-        korv::tof_jorgensen_vondreele(s.dt, s.alpha, s.beta, s.h, s.eta, p, nullptr);
-        y += f.intensity(j) * p;
-      }
-      ysub(i, j) = y;
+      const float y = broken_line_background(f.model.bkg_pos, f.model.Nbac, v, 7, x(i), nullptr);
+      ysub(i, j) = y + korv::TOF_Peak_Value(x(i), v, f.model.Nbac + 7, f.tables, j);
     }
 }
 

@@ -14,6 +14,7 @@
 #include "curvidex_fit_job.h"
 #include "korv_arrays.h"
 #include "korv_optimization_lsq.h"
+#include "korv_peak_fitting.h"
 
 namespace curvidex_classic {
 
@@ -42,11 +43,7 @@ struct TOF_Fit_Context {
   Array1<float> work = Array1<float>(korv::Max_Free_Parameters, 0.0f);
   Array1<float> derivatives = Array1<float>(korv::Max_Free_Parameters, 0.0f);
   Array1<float> intensity = Array1<float>(tof_max_peaks, 0.0f);
-  Array1<float> peak_sigma2 = Array1<float>(tof_max_peaks, 0.0f);
-  Array1<float> dsig2 = Array1<float>(tof_max_peaks, 0.0f);  // d sigma^2 / d Sig-2, Sig-1, Sig-0
-  Array1<float> dsig1 = Array1<float>(tof_max_peaks, 0.0f);
-  Array1<float> dsig0 = Array1<float>(tof_max_peaks, 0.0f);
-  Array1<float> dsig_dpos = Array1<float>(tof_max_peaks, 0.0f);  // through d = position / Dtt1
+  korv::TOF_Peak_Tables tables;  // per-peak variance sigma^2 and its derivatives
 };
 
 // Parameter count 6 + Nbac + 6 npeaks.

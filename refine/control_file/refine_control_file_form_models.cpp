@@ -27,7 +27,7 @@ bool read_group(Refine_Atom_Type& a, int g) {
 
 // The frame line: an angle and an axis, or two integers and four atom
 // labels kept as text.  An axis of no length becomes (0, 0, 1).
-bool read_frame(Refine_Form_Model_Type& r) {
+bool read_frame(Form_Model_Record& r) {
   const bool numbers = item_line("ffff", r.Frame_Angle, r.Frame_Axis(1), r.Frame_Axis(2), r.Frame_Axis(3));
   if (!numbers) {
     if (korv::FindFMT_Error_Code < 0) return false;  // no line to examine again
@@ -58,7 +58,7 @@ void group_lines(Lines& out, const Refine_Atom_Type& a, int first, int n, const 
   put_text(out, c);
 }
 
-void exponent_line(Lines& out, const Refine_Form_Model_Type& r, int n) {
+void exponent_line(Lines& out, const Form_Model_Record& r, int n) {
   std::string l;
   for (int i = 1; i <= n; ++i) l += io::fmt("(i3)", r.Exponents(i));
   put_text(out, l);
@@ -84,7 +84,7 @@ bool Read_Form_Model_Lines(Refine_Atom_Type& a) {
     if (!read_group(a, g)) return false;
   if (is(a.Typ, "SASH")) return Read_Sash_Record(a);
   if (!Form_Model_Type(a.Typ)) return true;
-  Refine_Form_Model_Type r;
+  Form_Model_Record r;
   if (!item_line("iiiiii", r.Exponents(1), r.Exponents(2), r.Exponents(3), r.Exponents(4), r.Exponents(5),
                  r.Exponents(6)))
     return false;
@@ -137,9 +137,9 @@ void Write_Form_Model_Lines(Lines& out, const Refine_Atom_Type& a, int& sash) {
   // The atom's own record (its Spc), which stays right when phases or
   // atoms before it are deleted or copied; the file numbers it anew.
   const int own = a.Spc;
-  const Refine_Form_Model_Type r = own >= 1 && own <= static_cast<int>(Job.Form_Models.size())
+  const Form_Model_Record r = own >= 1 && own <= static_cast<int>(Job.Form_Models.size())
                                        ? Job.Form_Models[static_cast<size_t>(own - 1)]
-                                       : Refine_Form_Model_Type{};
+                                       : Form_Model_Record{};
   if (is(t, "MULT")) {
     put_text(out, "! Exponents of Slater Functions (ns1,ns2,n1,n2,n3,n4):");
     exponent_line(out, r, 6);

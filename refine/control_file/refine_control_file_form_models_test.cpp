@@ -38,7 +38,7 @@ class FormModels : public Pcr_Job_Test {
   }
   static std::string one(const std::string& atoms) { return job({{1, atoms}}); }
   static const Refine_Atom_Type& atom(int i) { return Job.Atoms(i); }
-  static const Refine_Form_Model_Type& record(int i) { return Job.Form_Models[static_cast<size_t>(i - 1)]; }
+  static const Form_Model_Record& record(int i) { return Job.Form_Models[static_cast<size_t>(i - 1)]; }
 };
 
 std::string atom_line(const std::string& label, const std::string& typ, int nt, int spc) {
@@ -264,13 +264,13 @@ TEST_F(FormModels, RoundTripAfterChangingEveryValueAndCode) {
       a.Codes(s) = 10.0f * static_cast<float>(s) + 1.0f;
     }
     if (c.exponents) {
-      Refine_Form_Model_Type& r = Job.Form_Models[0];
+      Form_Model_Record& r = Job.Form_Models[0];
       for (int i = 1; i <= c.exponents; ++i) r.Exponents(i) = 10 * i - 25;
       r.Frame_Angle = -45.5f;
       r.Frame_Axis = korv::Vec3f{{0.25f, -0.5f, 0.75f}};
     }
     const Refine_Atom_Type changed = a;
-    const std::vector<Refine_Form_Model_Type> models = Job.Form_Models;
+    const std::vector<Form_Model_Record> models = Job.Form_Models;
     const std::string w1 = written();
     ASSERT_TRUE(read_text(w1)) << c.typ << ": " << message(1);
     for (int s = 13; s <= c.last_slot; ++s) {

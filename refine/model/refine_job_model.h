@@ -648,7 +648,7 @@ struct Spr_Profile_Type {
 // frame, given either by a rotation (angle, degrees, and axis) or by a line
 // naming two integers and four atoms.  Records are numbered over all phases
 // in file order; the atom's Spc holds its number.
-struct Refine_Form_Model_Type {
+struct Form_Model_Record {
   int Frame_By_Atoms = 0;  // -1: Frame_Text names the atoms of the frame
   std::string Frame_Text = korv::blank_text(80);
   // MULT: ns1, ns2, n1 .. n4; DIPO, QUAD, HXAP: n and the radial model;
@@ -659,7 +659,7 @@ struct Refine_Form_Model_Type {
   // L: crystal-frame Cartesian vectors to the local frame, set by the run
   // set-up (identity until then).
   korv::Mat3f Local_Frame = korv::Mat3f::from_rows({{1, 0, 0}, {0, 1, 0}, {0, 0, 1}});
-  bool operator==(const Refine_Form_Model_Type&) const = default;
+  bool operator==(const Form_Model_Record&) const = default;
 };
 
 // The job: options, and the pattern, phase and atom slots.
@@ -671,7 +671,7 @@ struct Job_Model_Type {
   korv::Array1<Refine_Atom_Type> Atoms;  // phase after phase
   std::vector<Magdom_Refine_Type> Magnetic_Domains;  // Refine_Phase_Type::Magdom_Index counts from 1
   Spr_Profile_Type Spr;  // profile points of a global search
-  std::vector<Refine_Form_Model_Type> Form_Models;  // atoms' Spc counts from 1
+  std::vector<Form_Model_Record> Form_Models;  // atoms' Spc counts from 1
   bool operator==(const Job_Model_Type&) const = default;
 };
 

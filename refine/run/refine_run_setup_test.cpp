@@ -369,7 +369,7 @@ TEST_F(RunSetup, SetUpStageReportsModelProblemsAfresh) {
   auto zero_norm_reports = [this] {
     Refine_Atom_Type& a = Job.Atoms(1);
     const Refine_Atom_Type kept = a;
-    Job.Form_Models.push_back(Refine_Form_Model_Type{});
+    Job.Form_Models.push_back(Form_Model_Record{});
     a.Typ = "DIPO";
     a.Spc = static_cast<int>(Job.Form_Models.size());
     for (int k = 19; k <= 25; ++k) a.Values(k) = 0.0f;
@@ -1171,12 +1171,12 @@ struct Model_Phase {
     cu1.Values(20) = 0.3f;
     cu1.Values(23) = 1.0f;
     cu1.Values(25) = 2.0f;
-    Refine_Form_Model_Type r1;
+    Form_Model_Record r1;
     r1.Exponents(1) = 0;
     r1.Exponents(2) = 3;
     r1.Frame_Angle = 90.0f;
     r1.Frame_Axis = korv::Vec3f{{0.0f, 0.0f, 1.0f}};
-    Refine_Form_Model_Type r2;
+    Form_Model_Record r2;
     r2.Exponents(1) = 2;
     r2.Frame_By_Atoms = -1;
     korv::set_text(r2.Frame_Text, "3 1 Cu1 O1 Cu1 O2");

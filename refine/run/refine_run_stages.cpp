@@ -51,7 +51,7 @@ bool model_type(std::string_view t) {
 
 // The orbital or multipole model record of atom ia (its Spc), null when the
 // atom has none.
-Refine_Form_Model_Type* model_record(int ia) {
+Form_Model_Record* model_record(int ia) {
   if (ia < 1 || ia > Job.Atoms.size()) return nullptr;
   const Refine_Atom_Type& a = Job.Atoms(ia);
   if (!model_type(korv::trimmed(a.Typ)) || a.Spc < 1 || a.Spc > static_cast<int>(Job.Form_Models.size()))
@@ -60,7 +60,7 @@ Refine_Form_Model_Type* model_record(int ia) {
 }
 
 // The radial model and the local axes of a multipole or orbital model.
-void model_record_lines(const Refine_Atom_Type& a, const Refine_Form_Model_Type& r) {
+void model_record_lines(const Refine_Atom_Type& a, const Form_Model_Record& r) {
   constexpr int out = 7;
   auto w = [&](const std::string& l) { korv::io::write_line(out, l); };
   const std::string_view t = korv::trimmed(a.Typ);
@@ -94,7 +94,7 @@ void form_factor_record_lines(int /*ph*/, int ia) {
   constexpr int out = 7;
   if (!korv::io::unit_connected(out) || ia < 1 || ia > Job.Atoms.size()) return;
   const Refine_Atom_Type& a = Job.Atoms(ia);
-  if (const Refine_Form_Model_Type* m = model_record(ia)) {
+  if (const Form_Model_Record* m = model_record(ia)) {
     model_record_lines(a, *m);
     return;
   }
@@ -217,7 +217,7 @@ Setup_Hooks Refinement_Setup_Hooks() {
   // The local axes of a model atom: by named atoms or by angle and axis;
   // the rotation found is kept with the record.
   h.Form_Factor_Axes = [](int, int ia, Form_Factor_Axes_Type& axes) {
-    const Refine_Form_Model_Type* r = model_record(ia);
+    const Form_Model_Record* r = model_record(ia);
     if (!r) return false;
     axes.From_Atoms = r->Frame_By_Atoms % 2 != 0;
     axes.Atoms = r->Frame_Text;
@@ -226,7 +226,7 @@ Setup_Hooks Refinement_Setup_Hooks() {
     return true;
   };
   h.Store_Form_Factor_Axes = [](int, int ia, const korv::Mat3f& rotation) {
-    if (Refine_Form_Model_Type* r = model_record(ia)) r->Local_Frame = rotation;
+    if (Form_Model_Record* r = model_record(ia)) r->Local_Frame = rotation;
   };
   // A user-supplied magnetic form factor (MPOL) is the <j0> Gaussian sum of
   // its species; a model atom gives the real part of its model form factor

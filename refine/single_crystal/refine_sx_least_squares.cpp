@@ -260,6 +260,8 @@ float group_domains(int p, int g, int ph, const korv::Vec3f& H, float s2, bool d
       Struct_Factor_Modes_Magnetic_Value(c, fn, fm, o);
     else if (modes)
       Struct_Factor_Modes_Magnetic(c, fn, fm, o);
+    else if (vt)
+      Struct_Factor_Crystal_Magnetic_Value(c, fn, fm, o);
     else
       Struct_Factor_Crystal_Magnetic(c, fn, fm, o);
   };
@@ -371,7 +373,7 @@ float other_value(int p, int g, int ph, const korv::Vec3f& H, float s2, SX_Value
       case 10:
       case -10:
         if (phase.Isy != 2) break;
-        Struct_Factor_Crystal_Magnetic(c, f, fm, o);
+        Struct_Factor_Crystal_Magnetic_Value(c, f, fm, o);
         keep_magnetic(fm);
         return f + fm;
       default:

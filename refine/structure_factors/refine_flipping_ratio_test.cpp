@@ -234,7 +234,7 @@ TEST_F(FlippingRatio, ModelAtomsAgreeWithTheSpinDensitySumAndTheClosedForm) {
   a.Typ = "DIPO";
   a.Label = "Fe1   ";
   a.Values(4) = 0.5f, a.Values(5) = 0.8f, a.Values(19) = 1.0f, a.Values(20) = 1.0f, a.Values(25) = 2.0f;
-  Refine_Form_Model_Type r;
+  Form_Model_Record r;
   r.Exponents(1) = 0, r.Exponents(2) = 2;
   Job.Form_Models.push_back(r);
   a.Spc = 1;
@@ -339,7 +339,7 @@ TEST_F(FlippingRatio, DerivativesMatchCentralDifferences) {
       p.Values(1) = 0.61f, p.Values(2) = 0.42f, p.Values(3) = 0.15f, p.Values(5) = 0.7f;
       p.Values(19) = 1.0f, p.Values(20) = 0.6f, p.Values(21) = 0.3f, p.Values(22) = 0.2f, p.Values(25) = 2.5f;
       p.N_t = 4;
-      Refine_Form_Model_Type r;
+      Form_Model_Record r;
       r.Exponents(1) = 0, r.Exponents(2) = 2;
       r.Local_Frame = korv::Mat3f::from_rows({{0.8f, 0.6f, 0.0f}, {-0.6f, 0.8f, 0.0f}, {0.0f, 0.0f, 1.0f}});
       Job.Form_Models.push_back(r);

@@ -209,8 +209,8 @@ std::vector<Density_Cache> Density_Caches;
 
 // ---- Atom access ----
 
-const Refine_Form_Model_Type& model_record(const Refine_Atom_Type& a) {
-  static const Refine_Form_Model_Type none;
+const Form_Model_Record& model_record(const Refine_Atom_Type& a) {
+  static const Form_Model_Record none;
   if (a.Spc >= 1 && a.Spc <= static_cast<int>(Job.Form_Models.size())) return Job.Form_Models[static_cast<size_t>(a.Spc - 1)];
   return none;
 }
@@ -522,7 +522,7 @@ void Form_Factor_SP_Hybrid(int Iat, float Stl2, const korv::Vec3f& Model_Dir, fl
   double y2[5];
   for (int M = -2; M <= 2; ++M) y2[M + 2] = korv::Real_Spher_Harm(2, std::abs(M), M < 0 ? -1 : 1, Model_Dir);
   // radial integrals
-  const Refine_Form_Model_Type& rec = model_record(a);
+  const Form_Model_Record& rec = model_record(a);
   const int np = std::abs(rec.Exponents(1)), ns = std::abs(rec.Exponents(2));
   a.Values(27) = std::max(a.Values(27), Zeff_Floor);
   a.Values(28) = std::max(a.Values(28), Zeff_Floor);
@@ -606,7 +606,7 @@ void Form_Factor_Multipole(int Iat, float Stl2, const korv::Vec3f& Model_Dir, fl
   korv::Array1<float>* dre = usable(dFf_Re);
   korv::Array1<float>* dim = usable(dFf_Im);
   const Refine_Atom_Type& a = Job.Atoms(Iat);
-  const Refine_Form_Model_Type& rec = model_record(a);
+  const Form_Model_Record& rec = model_record(a);
   const double k = Four_Pi * std::sqrt(std::max(0.0f, Stl2));
   double re = 0.0, im = 0.0;
   if (dre)

@@ -274,7 +274,7 @@ class ModelAtoms : public ::testing::Test {
     a.Typ = typ;
     a.Label = "Fe" + std::to_string(i) + "   ";
     for (auto [s, x] : v) a.Values(s) = x;
-    Refine_Form_Model_Type r;
+    Form_Model_Record r;
     int e = 1;
     for (int x : exps) r.Exponents(e++) = x;
     Job.Form_Models.push_back(r);

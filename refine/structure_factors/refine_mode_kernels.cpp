@@ -23,16 +23,17 @@ const Phase_Pattern_Params* amplitudes(int ph) {
   if (Job.Patterns.size() < 1 || ph < 1 || ph > Job.Patterns(1).Phase.size()) return nullptr;
   return &Job.Patterns(1).Phase(ph).Params;
 }
-float amplitude(const Phase_Pattern_Params* a, int slot) {
+// The value of the amplitude at a phase slot (0 outside the slots).
+float Mode_Amplitude(const Phase_Pattern_Params* a, int slot) {
   return a != nullptr && slot >= 1 && slot <= N_Phase_Params ? a->Values(slot) : 0.0f;
 }
 // Parameter number and multiplier of the amplitude at slot (0 when fixed).
-int amplitude_number(const Phase_Pattern_Params* a, int slot, float& mult) {
-  mult = 0.0f;
+int Amp_Code(const Phase_Pattern_Params* a, int slot, float& Amp_Mult) {
+  Amp_Mult = 0.0f;
   if (a == nullptr || slot < 1 || slot > N_Phase_Params) return 0;
   const int n = a->Numbers(slot);
   if (n < 1 || n > Run_Arrays.Param.N_Refined) return 0;
-  mult = a->Codes(slot);
+  Amp_Mult = a->Codes(slot);
   return n;
 }
 
@@ -96,8 +97,8 @@ void evaluate_structure(int ph, Mode_Structure& s) {
     for (int m = 0; m < 3; ++m) s.Pos[3 * static_cast<size_t>(j) + m] = x(m + 1);
     s.Occ[static_cast<size_t>(j)] = x(5);
   }
-  for (const Mode_Term& t : s.Disp) s.Pos[3 * static_cast<size_t>(t.Atom) + t.Comp - 1] += amplitude(A, t.Slot) * t.W;
-  for (const Mode_Term& t : s.Occ_Terms) s.Occ[static_cast<size_t>(t.Atom)] += amplitude(A, t.Slot) * t.W;
+  for (const Mode_Term& t : s.Disp) s.Pos[3 * static_cast<size_t>(t.Atom) + t.Comp - 1] += Mode_Amplitude(A, t.Slot) * t.W;
+  for (const Mode_Term& t : s.Occ_Terms) s.Occ[static_cast<size_t>(t.Atom)] += Mode_Amplitude(A, t.Slot) * t.W;
 }
 
 // The cached structure of phase ph, its terms re-resolved only when the
@@ -139,7 +140,7 @@ void add_chain(const Refine_Atom_Type& at, int v, float d, const std::vector<Mod
   for (const Mode_Term& t : terms) {
     if (t.Atom != j || t.Comp != comp) continue;
     float mult;
-    const int na = amplitude_number(A, t.Slot, mult);
+    const int na = Amp_Code(A, t.Slot, mult);
     if (na != 0) D(na) += d * t.W * term_scale * mult;
   }
 }
@@ -156,12 +157,12 @@ float Rm_Dom[9 * Magnetic_Max_Operators];
 // The operators a nuclear + magnetic sum runs over: rotations R(i, j) at
 // 9 op + 3 (j-1) + (i-1), translations, magnetic matrices (Mat of them per
 // operator, M_Stride reals apart; none: no moments), the multiplier m and
-// m^2 of the results.
+// m^2 of the results: Op_Count operators, Mag_Op_Matrix the matrices Rm.
 struct Op_Table {
-  int N = 0;
+  int Op_Count = 0;
   const float* R = nullptr;
   const float* T = nullptr;
-  const float* M = nullptr;
+  const float* Mag_Op_Matrix = nullptr;
   size_t M_Stride = 9;
   int Mat = 1;
   float Sf = 1.0f, Sf2 = 1.0f;
@@ -184,17 +185,17 @@ void modes_magnetic(const Kernel_Call& c, float& Fn2, float& Fm2, const Modes_Ma
   const Crystal_Kernel_Phase* CK = ph <= Crystal_Kernel_Phases.size() ? &Crystal_Kernel_Phases(ph) : nullptr;
   Op_Table K;
   if (MK) {
-    K.N = MK->N_Ops;
+    K.Op_Count = MK->N_Ops;
     K.R = MK->R.data();
     K.T = MK->T.data();
-    K.M = MK->M.data();
+    K.Mag_Op_Matrix = MK->M.data();
     K.M_Stride = 9 * static_cast<size_t>(Magnetic_Max_Matrices);
     K.Mat = MK->MagMat;
     K.Sf = MK->Sf_Mult;
     K.Sf2 = static_cast<float>(MK->Sf_Mult2);
     K.No_Codes = MK->No_Atom_Codes;
   } else if (CK) {
-    K.N = CK->Nsym;
+    K.Op_Count = CK->Nsym;
     K.R = CK->R.data();
     K.T = CK->T.data();
     K.Sf = CK->M;
@@ -210,7 +211,7 @@ void table_kernel(const Kernel_Call& c, float& Fn2, float& Fm2, const Modes_Magn
   if (ph < 1 || ph > Job.Phases.size() || nat < 0 || c.Iat0 < 0 || c.Iat0 + nat > Job.Atoms.size()) return;
   const Refine_Phase_Type& P = Job.Phases(ph);
   auto& RA = Run_Arrays;
-  const int nops = K.N;
+  const int nops = K.Op_Count;
   if (nops < 1 || nops > Magnetic_Max_Operators || !(c.Stl2 > 0.0f)) return;
   const float* Rop = K.R;
   const float* Top = K.T;
@@ -224,7 +225,7 @@ void table_kernel(const Kernel_Call& c, float& Fn2, float& Fm2, const Modes_Magn
     ik = c.Iref >= 1 && c.Iref <= I.extent(1) && p >= 1 && p <= I.extent(2) ? I(c.Iref, p) : 0;
   }
   const bool nuclear = K.Nuclear && (ik == 0 || ik == 2) && !P.Pcr.Mag_Only;
-  const bool magnetic = ik != 0 && K.M != nullptr;
+  const bool magnetic = ik != 0 && K.Mag_Op_Matrix != nullptr;
   const bool derivs = !o.Value_Only && derivatives_wanted(no_codes);
   const bool acentric = c.Cen == 1;
   const float s2 = c.Stl2;
@@ -244,7 +245,7 @@ void table_kernel(const Kernel_Call& c, float& Fn2, float& Fm2, const Modes_Magn
 
   // magnetic matrices (first of each operator), times D for a domain
   auto Rm = [&](int op, int mat) -> const float* {
-    const float* M = &K.M[K.M_Stride * static_cast<size_t>(op) + 9 * static_cast<size_t>(mat)];
+    const float* M = &K.Mag_Op_Matrix[K.M_Stride * static_cast<size_t>(op) + 9 * static_cast<size_t>(mat)];
     if (!rotate_m) return M;
     float* B = &Rm_Dom[9 * op];
     for (int i = 0; i < 3; ++i)
@@ -601,7 +602,7 @@ void Build_Mode_Moments(int ipat, int ph, Mode_Structure& s, int angle_form) {
   for (const Mode_Term& t : s.Mag)
     if (!s.Angle_Form[static_cast<size_t>(t.Atom)] &&
         (Job.Atoms(s.Iat0 + t.Atom + 1).N_t == 1 || Job.Atoms(s.Iat0 + t.Atom + 1).N_t == 3))
-      s.Mom[3 * static_cast<size_t>(t.Atom) + t.Comp - 1] += amplitude(A, t.Slot) * t.W * s.Len(t.Comp);
+      s.Mom[3 * static_cast<size_t>(t.Atom) + t.Comp - 1] += Mode_Amplitude(A, t.Slot) * t.W * s.Len(t.Comp);
 }
 
 void Struct_Factor_Modes(const Kernel_Call& c, float& Fc2) {
@@ -622,7 +623,7 @@ void Struct_Factor_Modes(const Kernel_Call& c, float& Fc2) {
     const Refine_Atom_Type& at = Job.Atoms(c.Iat0 + t.Atom + 1);
     if (at.Numbers(t.Comp) != 0) continue;  // the atom's own coordinate takes it
     float mult;
-    const int n = amplitude_number(A, t.Slot, mult);
+    const int n = Amp_Code(A, t.Slot, mult);
     if (n != 0) D(n) += Dx[3 * static_cast<size_t>(t.Atom) + t.Comp - 1] * t.W * mult;
   }
 }
@@ -691,10 +692,10 @@ void Struct_Factor_Crystal_Magnetic(const Kernel_Call& c, float& Fn2, float& Fm2
     }
   }
   Op_Table K;
-  K.N = n;
+  K.Op_Count = n;
   K.R = G.R.data();
   K.T = G.T.data();
-  K.M = G.M.data();
+  K.Mag_Op_Matrix = G.M.data();
   K.M_Stride = 9;
   K.Mat = 1;
   K.Nuclear = domain;
@@ -704,6 +705,11 @@ void Struct_Factor_Crystal_Magnetic(const Kernel_Call& c, float& Fn2, float& Fm2
   q.Ik = ik;
   table_kernel(c, fn, Fm2, q, K);
   if (domain) Fn2 = fn;
+}
+
+void Struct_Factor_Crystal_Magnetic_Value(const Kernel_Call& c, float& Fn2, float& Fm2, Modes_Magnetic_Options o) {
+  o.Value_Only = true;
+  Struct_Factor_Crystal_Magnetic(c, Fn2, Fm2, o);
 }
 
 void Struct_Factor_Modes_Magnetic_Value(const Kernel_Call& c, float& Fn2, float& Fm2, Modes_Magnetic_Options o) {

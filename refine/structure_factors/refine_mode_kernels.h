@@ -98,4 +98,7 @@ void Struct_Factor_Modes_Magnetic_Value(const Kernel_Call& c, float& Fn2, float&
 // scattering factors of the species (no objects).
 void Struct_Factor_Crystal_Magnetic(const Kernel_Call& c, float& Fn2, float& Fm2, const Modes_Magnetic_Options& o = {});
 
+// The same without derivatives (the annealing cost and simulations).
+void Struct_Factor_Crystal_Magnetic_Value(const Kernel_Call& c, float& Fn2, float& Fm2, Modes_Magnetic_Options o = {});
+
 }  // namespace refine

@@ -124,7 +124,7 @@ struct Engine_State {
   bool all_fw_zero = true;
   bool same_fw = true;
   double shared_fw11 = 0.0, shared_fw22 = 0.0, shared_fw33 = 0.0;
-  double shared_fw12 = 0.0, shared_fw13 = 0.0, shared_fw23 = 0.0;
+  double shared_fw12 = 0.0, shared_fw31 = 0.0, shared_fw23 = 0.0;
   korv::Array1<bool> layer_one_b = korv::Array1<bool>(MAX_LAYERS, false);
   bool all_centrosymmetric = false;
   bool uniform_sequence = false;
@@ -155,7 +155,7 @@ struct Engine_State {
   double wedge_angle1 = 0.0, wedge_angle2 = 0.0;
   // Knuth's subtractive generator of the symmetry sampling.
   double ran_table[56] = {};
-  int ran_next = 0, ran_nextp = 0;
+  int ran_next = 0, ran_next2 = 0;
   bool ran_ready = false;
 
   // Powder spectrum: 2theta from th2_min to th2_max (radians) in steps of

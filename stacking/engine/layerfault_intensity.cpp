@@ -114,7 +114,7 @@ void SET_STACK_MATRIX(int h, int k, double l) {
   const double theta = e.two_pi * l;
   double shared = 1.0;
   if (e.same_fw && !e.all_fw_zero)
-    shared = e.fw_hk * std::exp(-l * (0.5 * (e.shared_fw13 * e.recip_ca * h + e.shared_fw23 * e.recip_bc * k) +
+    shared = e.fw_hk * std::exp(-l * (0.5 * (e.shared_fw31 * e.recip_ca * h + e.shared_fw23 * e.recip_bc * k) +
                                       0.25 * e.shared_fw33 * e.recip_c2 * l));
   for (int i = 1; i <= n; ++i) {
     for (int j = 1; j <= n; ++j) {

@@ -221,7 +221,7 @@ void OPTIMZ(bool& ok) {
       e.all_fw_zero = e.all_fw_zero && z;
     }
   e.same_fw = EQUAL_FW(e.C11, e.shared_fw11) && EQUAL_FW(e.C22, e.shared_fw22) && EQUAL_FW(e.C33, e.shared_fw33) &&
-              EQUAL_FW(e.C12, e.shared_fw12) && EQUAL_FW(e.C23, e.shared_fw23) && EQUAL_FW(e.C13, e.shared_fw13);
+              EQUAL_FW(e.C12, e.shared_fw12) && EQUAL_FW(e.C23, e.shared_fw23) && EQUAL_FW(e.C13, e.shared_fw31);
 
   e.all_centrosymmetric = true;
   for (int m = 1; m <= e.n_layer_types; ++m) e.all_centrosymmetric = e.all_centrosymmetric && e.layer_symmetry(m) == LAYER_CENTRO;

@@ -28,13 +28,13 @@ double SUBTRACTIVE_RANDOM(int& seed) {
         if (ma[i] < MZ) ma[i] += MBIG;
       }
     e.ran_next = 0;
-    e.ran_nextp = 31;
+    e.ran_next2 = 31;
     e.ran_ready = true;
     seed = 1;
   }
   if (++e.ran_next == 56) e.ran_next = 1;
-  if (++e.ran_nextp == 56) e.ran_nextp = 1;
-  double mj = ma[e.ran_next] - ma[e.ran_nextp];
+  if (++e.ran_next2 == 56) e.ran_next2 = 1;
+  double mj = ma[e.ran_next] - ma[e.ran_next2];
   if (mj < MZ) mj += MBIG;
   ma[e.ran_next] = mj;
   return mj * FAC;

@@ -68,7 +68,8 @@ TEST(LayerfaultReader, CloseModelReadsIntoTheModel) {
   EXPECT_NEAR(m.d_theta, 0.01 * M_PI / 180.0, 1e-12);
   EXPECT_FLOAT_EQ(m.scale_factor, 1.0f);
   EXPECT_FLOAT_EQ(m.bckg_level, 100.0f);
-  EXPECT_NE(console.find(" => 2Theta max, 2Theta min, stepsize:  10.00  80.00   0.02"), std::string::npos) << console;
+  // The label names the values in the order they are printed: min, max, step.
+  EXPECT_NE(console.find(" => 2Theta min, 2Theta max, stepsize:  10.00  80.00   0.02"), std::string::npos) << console;
   EXPECT_EQ(m.n_refined, 0);
 }
 

@@ -79,12 +79,8 @@ void screen(const std::string& text) {
 // Writes the prompt, waits for a line (or the end of input) and gives the
 // status the program ends with.
 int wait_enter_key(int status) {
-  std::printf(" => Press <enter> to finish ");
   std::fflush(stdout);
-  std::string line;
-  std::getline(std::cin, line);
-  std::printf("\n");
-  std::fflush(stdout);
+  korv::Wait_Enter_Key(false);
   return status;
 }
 

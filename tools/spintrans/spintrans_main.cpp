@@ -2,11 +2,11 @@
 // CIF files.
 // Spintrans MCIF[.mcif] | BUFFER.buf
 #include <cstdio>
-#include <iostream>
 #include <string>
 #include <vector>
 
 #include "korv_io_units.h"
+#include "korv_messages.h"
 #include "spintrans_program.h"
 
 int main(int argc, char** argv) {
@@ -18,5 +18,7 @@ int main(int argc, char** argv) {
                 "instrument settings of inst_pcr.inf in the current directory when present.\n");
     return 0;
   }
-  return spintrans::Run_Spintrans(args, std::cin, korv::io::stdout_unit);
+  const int status = spintrans::Run_Spintrans(args, korv::io::stdout_unit);
+  korv::Wait_Enter_Key();
+  return status;
 }

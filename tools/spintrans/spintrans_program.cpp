@@ -1,7 +1,6 @@
 #include "spintrans_program.h"
 
 #include <fstream>
-#include <istream>
 
 #include "korv_crystal_metrics.h"
 #include "korv_file_names.h"
@@ -115,7 +114,7 @@ bool Treat_Magnetic_CIF(const Entry_Names& names, std::vector<std::string>& bad,
   return true;
 }
 
-int Run_Spintrans(const std::vector<std::string>& args, std::istream& console, int screen) {
+int Run_Spintrans(const std::vector<std::string>& args, int screen) {
   int status = 0;
   if (args.empty()) {
     io::write_line(screen, " => The program should be invoked with the name of an mCIF file or a buffer file!");
@@ -152,11 +151,6 @@ int Run_Spintrans(const std::vector<std::string>& args, std::istream& console, i
     std::vector<std::string> bad;
     if (!Treat_Magnetic_CIF(Names_Of_Entry(args[0]), bad, screen)) status = 1;
   }
-  io::write_line(screen, "");
-  io::write_text(screen, " => Press <enter> to finish ");
-  io::flush_unit(screen);
-  std::string answer;
-  std::getline(console, answer);
   return status;
 }
 

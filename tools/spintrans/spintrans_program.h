@@ -3,7 +3,6 @@
 // stem) per line; blank lines are skipped; at most 600 names are treated.
 #pragma once
 
-#include <iosfwd>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,10 +39,9 @@ std::vector<std::string> Buffer_Entries(const std::vector<std::string>& lines);
 bool Treat_Magnetic_CIF(const Entry_Names& names, std::vector<std::string>& bad, int screen,
                         std::string_view buffer = {});
 
-// The whole run on the arguments; ends with the prompt to press Enter,
-// answered by one line of console (or its end).  Exit status 0 when every
-// file was treated, 1 when a file failed, the buffer file could not be read
-// or listed no file, or no argument was given.
-int Run_Spintrans(const std::vector<std::string>& args, std::istream& console, int screen);
+// The whole run on the arguments (the program then waits for Enter).
+// Exit status 0 when every file was treated, 1 when a file failed, the
+// buffer file could not be read or listed no file, or no argument was given.
+int Run_Spintrans(const std::vector<std::string>& args, int screen);
 
 }  // namespace spintrans

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "korv_powderprofiles_finger.h"
+#include "korv_tof_profiles.h"
 
 namespace korv {
 
@@ -40,6 +41,86 @@ Width_Law width_at(float theta, float u, float v, float w, float z, float shift)
 }
 
 }  // namespace
+
+void Size_TOF_Peak_Tables(TOF_Peak_Tables& t, int p, int stride) {
+  t.peaks = p;
+  t.stride = stride;
+  for (Array1<float>* a : {&t.sigma2, &t.dsig2, &t.dsig1, &t.dsig0, &t.dsig_dpos})
+    if (a->size() < p) a->resize(p);
+}
+
+void TOF_Build_Peak_Tables(const Array1<float>& v, int first_peak, float dtt1, TOF_Peak_Tables& t) {
+  for (int k = 1; k <= t.peaks; ++k) {
+    const float d = v(first_peak + t.stride * (k - 1)) / dtt1;
+    const float d2 = d * d;
+    t.sigma2(k) = (v(3) * d2 + v(4)) * d2 + v(5);
+    if (t.sigma2(k) > 1.0e-4f) {
+      t.dsig2(k) = d2 * d2;
+      t.dsig1(k) = d2;
+      t.dsig0(k) = 1.0f;
+      t.dsig_dpos(k) = (2.0f * v(4) * d + 4.0f * v(3) * d2 * d) / dtt1;
+    } else {
+      t.dsig2(k) = t.dsig1(k) = t.dsig0(k) = t.dsig_dpos(k) = 0.0f;
+    }
+  }
+}
+
+namespace {
+
+constexpr float Fwhm_Per_Sigma = 2.35482f;  // sqrt(8 ln 2)
+constexpr float Ln4 = 1.3862944f;
+
+// Peak k at x: its profile value, with the derivatives when der is given;
+// false when x is beyond its reach.
+bool tof_peak(float x, const Array1<float>& v, int p, const TOF_Peak_Tables& t, int k, float& var, float& prof,
+              Deriv_TOF_Type* der) {
+  var = t.sigma2(k) + v(p + 2);
+  const float h = Fwhm_Per_Sigma * std::sqrt(std::fabs(var));
+  const float alpha = v(1) + v(p + 3), beta = v(2) + v(p + 4), eta = v(6) + v(p + 5);
+  const float dt = x - v(p);
+  const float reach = Ln4 / (dt <= 0.0f ? alpha : beta);
+  if (std::fabs(dt) > 15.0f * (reach + h)) return false;
+  prof = 0.0f;
+  tof_jorgensen_vondreele(dt, alpha, beta, h, eta, prof, der);
+  return true;
+}
+
+}  // namespace
+
+float TOF_Peak_Value(float x, const Array1<float>& v, int first_peak, const TOF_Peak_Tables& t, int k) {
+  float var = 0.0f, prof = 0.0f;
+  if (!tof_peak(x, v, first_peak + t.stride * (k - 1), t, k, var, prof, nullptr)) return 0.0f;
+  return v(first_peak + t.stride * (k - 1) + 1) * prof;
+}
+
+float TOF_Add_Peaks(float x, const Array1<float>& v, int first_peak, const TOF_Peak_Tables& t, Array1<float>* deriv) {
+  float y = 0.0f;
+  Deriv_TOF_Type der;
+  for (int k = 1; k <= t.peaks; ++k) {
+    const int p = first_peak + t.stride * (k - 1);
+    float var = 0.0f, prof = 0.0f;
+    if (!tof_peak(x, v, p, t, k, var, prof, deriv ? &der : nullptr)) continue;
+    const float ik = v(p + 1);
+    y += ik * prof;
+    if (!deriv) continue;
+    Array1<float>& d = *deriv;
+    // d/d(shift + sigma2) through its absolute value
+    const float g = ik * der.sigma * (var < 0.0f ? -1.0f : 1.0f);
+    d(1) += ik * der.alfa;
+    d(2) += ik * der.beta;
+    d(3) += g * t.dsig2(k);
+    d(4) += g * t.dsig1(k);
+    d(5) += g * t.dsig0(k);
+    d(6) += ik * der.eta;
+    d(p) += g * t.dsig_dpos(k) - ik * der.dt;
+    d(p + 1) += prof;
+    d(p + 2) += g;
+    d(p + 3) += ik * der.alfa;
+    d(p + 4) += ik * der.beta;
+    d(p + 5) += ik * der.eta;
+  }
+  return y;
+}
 
 void Size_CW_Peak_Tables(CW_Peak_Tables& t, int p) {
   t.peaks = p;

@@ -5,6 +5,12 @@
 //       F. P. Ricci, Nucl. Instr. 3 (1958) 223) with axial-divergence
 //       asymmetry (prof_val) and an optional K-alpha doublet, with the
 //       derivatives with respect to every global and per-peak parameter
+//   TOF_Peak_Tables / TOF_Build_Peak_Tables / TOF_Add_Peaks
+//       time-of-flight peaks: back-to-back exponentials convoluted with a
+//       pseudo-Voigt (J. D. Jorgensen, R. B. Von Dreele et al., J. Appl.
+//       Cryst. 18 (1985) 321), Gaussian variance
+//       Sig-0 + Sig-1 d^2 + Sig-2 d^4, with the derivatives with respect to
+//       every global and per-peak parameter
 //   Find_Root_Brent, TCH_Width_Split
 //       Brent's root finder and the split of a pseudo-Voigt (H, eta) into the
 //       Gaussian and Lorentzian widths of P. Thompson, D. E. Cox and
@@ -55,6 +61,40 @@ void CW_Build_Peak_Tables(const Array1<float>& v, int first_peak, CW_Peak_Tables
 // width and mixing laws as well.  A peak contributes only within 40 of its
 // widths.
 float CW_Add_Peaks(float x, const Array1<float>& v, int first_peak, const CW_Peak_Tables& t, Array1<float>* deriv);
+
+// The parameter vector of a time-of-flight fit: 1 alpha, 2 beta, 3 Sig-2,
+// 4 Sig-1, 5 Sig-0, 6 eta, then the background values, then six entries per
+// peak (five for the Gaussian variant): position (time of flight),
+// integrated intensity, variance shift, alpha shift, beta shift, eta shift.
+//
+// Per-peak instrumental variance and its derivatives, rebuilt once per
+// evaluation of the pattern; arrays of the peak count.
+struct TOF_Peak_Tables {
+  int peaks = 0;
+  int stride = 6;          // entries per peak
+  Array1<float> sigma2;    // Sig-0 + Sig-1 d^2 + Sig-2 d^4, d = position / Dtt1
+  Array1<float> dsig2, dsig1, dsig0;  // d sigma2 / d Sig-2, Sig-1, Sig-0 (0 when sigma2 <= 1e-4)
+  Array1<float> dsig_dpos;            // d sigma2 / d position, through d (0 as well)
+};
+
+// Sizes the tables for p peaks of stride entries (outside the point loops).
+void Size_TOF_Peak_Tables(TOF_Peak_Tables& t, int p, int stride = 6);
+
+// The tables from the vector v; first_peak is the entry of the first peak's
+// position (7 + background count), dtt1 the d to time-of-flight factor.
+void TOF_Build_Peak_Tables(const Array1<float>& v, int first_peak, float dtt1, TOF_Peak_Tables& t);
+
+// Peak k of the pseudo-Voigt model alone at x (stride 6): 0 beyond 15
+// times its reach (the width plus ln 4 over the decay rate of its side).
+// The Gaussian variance passed on is |shift + sigma2|.
+float TOF_Peak_Value(float x, const Array1<float>& v, int first_peak, const TOF_Peak_Tables& t, int k);
+
+// Adds the peaks of the pseudo-Voigt model at x to the returned sum; with
+// deriv (entries 1..np) adds their derivatives with respect to entries 1..6
+// and the per-peak entries (the caller clears deriv and fills the
+// background entries).  The variance derivatives carry the sign of
+// shift + sigma2; the position derivative follows sigma2 through d.
+float TOF_Add_Peaks(float x, const Array1<float>& v, int first_peak, const TOF_Peak_Tables& t, Array1<float>* deriv);
 
 // Brent's method (R. P. Brent, Algorithms for Minimization without
 // Derivatives, 1973, ch. 4): a root of f in [x1, x2] to tol, at most 100

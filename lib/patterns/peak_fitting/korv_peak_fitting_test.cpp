@@ -1,7 +1,9 @@
 // The peak models: derivatives of every kind of parameter against central
 // differences (single peak and doublet, with asymmetry), the doublet's
 // K-alpha2 position by Bragg's law, the width split against scipy's brentq
-// on the same relations, and Brent's method on a known root.
+// on the same relations, Brent's method on a known root; the time-of-flight
+// peaks: the variance law by hand, derivatives against central
+// differences, and unit-area profiles by numerical integration.
 #include "korv_peak_fitting.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +11,7 @@
 #include <cmath>
 
 #include "korv_powderprofiles_finger.h"
+#include "korv_tof_profiles.h"
 
 namespace korv_peak_fitting_test {
 
@@ -136,3 +139,96 @@ TEST(FindRootBrent, RootsAndBracketing) {
 }
 
 }  // namespace korv_peak_fitting_test
+
+namespace korv_peak_fitting_tof_test {
+
+using namespace korv;
+
+// Two time-of-flight peaks on no background: entries 1..6 globals (alpha,
+// beta, Sig-2, Sig-1, Sig-0, eta), first peak at 7, six entries a peak.
+constexpr float Dtt1 = 5000.0f;  // d = 2 A at 10000 microseconds
+Array1<float> two_tof_peaks(float eta) {
+  Array1<float> v(18);
+  const float g[6] = {0.08f, 0.03f, 0.5f, 10.0f, 30.0f, eta};
+  for (int i = 1; i <= 6; ++i) v(i) = g[i - 1];
+  const float p[12] = {10000.0f, 2500.0f, 4.0f, 0.01f, -0.005f, 0.05f,
+                       10150.0f, 1200.0f, -3.0f, -0.02f, 0.004f, -0.03f};
+  for (int i = 0; i < 12; ++i) v(7 + i) = p[i];
+  return v;
+}
+
+struct Lorentzian_On {
+  bool kept = TOF_Lorentzian_Active;
+  Lorentzian_On() { TOF_Lorentzian_Active = true; }
+  ~Lorentzian_On() { TOF_Lorentzian_Active = kept; }
+};
+
+double tof_model_at(const Array1<float>& v, float x) {
+  TOF_Peak_Tables t;
+  Size_TOF_Peak_Tables(t, 2);
+  TOF_Build_Peak_Tables(v, 7, Dtt1, t);
+  return TOF_Add_Peaks(x, v, 7, t, nullptr);
+}
+
+TEST(TOFPeakModel, VarianceFollowsTheSquaresOfD) {
+  const Array1<float> v = two_tof_peaks(0.2f);
+  TOF_Peak_Tables t;
+  Size_TOF_Peak_Tables(t, 2);
+  TOF_Build_Peak_Tables(v, 7, Dtt1, t);
+  // d = 2 and 2.03: Sig-0 + Sig-1 d^2 + Sig-2 d^4 by hand.
+  EXPECT_NEAR(t.sigma2(1), 30.0 + 10.0 * 4.0 + 0.5 * 16.0, 1e-4);
+  const double d = 10150.0 / 5000.0;
+  EXPECT_NEAR(t.sigma2(2), 30.0 + 10.0 * d * d + 0.5 * d * d * d * d, 1e-3);
+  EXPECT_NEAR(t.dsig_dpos(1), (2.0 * 10.0 * 2.0 + 4.0 * 0.5 * 8.0) / 5000.0, 1e-7);
+}
+
+TEST(TOFPeakModel, DerivativesOfEveryParameterMatchCentralDifferences) {
+  Lorentzian_On on;
+  const Array1<float> v = two_tof_peaks(0.2f);
+  TOF_Peak_Tables t;
+  Size_TOF_Peak_Tables(t, 2);
+  TOF_Build_Peak_Tables(v, 7, Dtt1, t);
+  // Both flanks of both peaks and the valley between them.
+  for (const float x : {9975.0f, 9995.0f, 10010.0f, 10060.0f, 10140.0f, 10170.0f}) {
+    Array1<float> d(18, 0.0f);
+    TOF_Add_Peaks(x, v, 7, t, &d);
+    const double y = tof_model_at(v, x);
+    for (int e = 1; e <= 18; ++e) {
+      Array1<float> up = v, down = v;
+      const bool position = e == 7 || e == 13;
+      const float h = position ? 0.05f : std::max(std::fabs(v(e)) * 2.0e-3f, 2.0e-4f);
+      up(e) += h;
+      down(e) -= h;
+      const double numeric = (tof_model_at(up, x) - tof_model_at(down, x)) / (2.0 * h);
+      const double scale = std::max(std::fabs(numeric), 1.0e-2 * y / std::max(std::fabs(v(e)), 1.0e-3f));
+      const double rounding = 1.0e-6 * y / h;
+      EXPECT_NEAR(d(e), numeric, 2.0e-2 * scale + rounding + 1.0e-4) << "entry " << e << " at " << x;
+    }
+  }
+}
+
+TEST(TOFPeakModel, PeakAreasAreTheIntensities) {
+  // Each profile has unit area; the Lorentzian tails cut at 15 reaches
+  // lose about eta H / (pi X) of it (X the cut, H the width).
+  Lorentzian_On on;
+  struct Case {
+    float eta;
+    double tolerance;
+  };
+  for (const Case c : {Case{0.0f, 1.0e-3}, Case{0.3f, 1.0e-2}}) {
+    const Array1<float> v = two_tof_peaks(c.eta);
+    TOF_Peak_Tables t;
+    Size_TOF_Peak_Tables(t, 2);
+    TOF_Build_Peak_Tables(v, 7, Dtt1, t);
+    double area = 0.0, first = 0.0;
+    const double step = 0.25;
+    for (double x = 8500.0; x <= 11700.0; x += step) {
+      area += step * TOF_Add_Peaks(float(x), v, 7, t, nullptr);
+      first += step * TOF_Peak_Value(float(x), v, 7, t, 1);
+    }
+    EXPECT_NEAR(area, 2500.0 + 1200.0, c.tolerance * 3700.0) << "eta " << c.eta;
+    EXPECT_NEAR(first, 2500.0, c.tolerance * 2500.0) << "eta " << c.eta;
+  }
+}
+
+}  // namespace korv_peak_fitting_tof_test

@@ -2,8 +2,10 @@
 #include "korv_symmetry_tables.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "korv_string_utilities.h"
@@ -269,6 +271,36 @@ int find_spgr_by_hm(std::string_view symbol) {
     if (first_char(hm) == k0 && equal_padded(key, hm)) return i;
   }
   return 0;
+}
+
+int find_spgr_by_compact_hm(std::string_view symbol, int* count) {
+  if (count) *count = 0;
+  auto compact = [](std::string_view s) {
+    std::string c;
+    for (const char ch : s)
+      if (ch != ' ' && ch != '\t') c += static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    return c;
+  };
+  std::string key = compact(symbol);
+  if (key.empty()) return 0;
+  static constexpr std::pair<std::string_view, std::string_view> e_glide[] = {
+      {"AEM2", "ABM2"}, {"AEA2", "ABA2"}, {"CMCE", "CMCA"}, {"CMME", "CMMA"}, {"CCCE", "CCCA"}};
+  for (const auto& [e, glide] : e_glide)
+    if (key.compare(0, e.size(), e) == 0 && (key.size() == e.size() || key[e.size()] == ':'))
+      key = std::string(glide) + key.substr(e.size());
+  int found = 0, distinct = 0;
+  for (int i = 1; i <= Spgr_Info.size(); ++i) {
+    const std::string& hm = Spgr_Info(i).HM;
+    if (compact(hm) != key) continue;
+    if (found == 0) {
+      found = i;
+      distinct = 1;
+    } else if (!equal_padded(Spgr_Info(found).HM, hm)) {
+      ++distinct;
+    }
+  }
+  if (count) *count = distinct;
+  return distinct == 1 ? found : 0;
 }
 
 int find_spgr_by_hall(std::string_view symbol, bool case_fold) {

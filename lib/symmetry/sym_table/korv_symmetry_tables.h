@@ -113,6 +113,17 @@ int find_spgr_by_number(int n);
 int find_spgr_by_hm(std::string_view symbol);
 int find_spgr_by_hall(std::string_view symbol, bool case_fold = true);
 
+// A Hermann-Mauguin symbol written without its blanks ("Pnma", "P21/c",
+// "Ia-3d", any case; blanks it has are left out too) against the table's
+// symbols with their blanks removed.  The double-glide symbol e of the
+// standard settings of groups 39, 41, 64, 67 and 68 (Aem2, Aea2, Cmce, Cmme,
+// Ccce; International Tables Vol. A, 5th ed., 2002, 1.2 and 4.1.2.3) is
+// read as the glide the table writes (Abm2, Aba2, Cmca, Cmma, Ccca).
+// Returns the first row of the one tabulated symbol that matches, 0 when
+// none or several do; count (when given) receives the number of distinct
+// symbols that match.
+int find_spgr_by_compact_hm(std::string_view symbol, int* count = nullptr);
+
 // Search of the Wyckoff table: the first 12 characters of hm against the key,
 // exactly (no case folding).  0 when none matches or Wyckoff_Info is absent.
 int find_wyckoff_by_hm(std::string_view hm);
