@@ -83,6 +83,7 @@ void Read_Dimension_File() {
     std::string dir(korv::trimmed(env));
     if (dir.empty()) {
       set_standard(d);
+      d.Job_Sized = true;
       return;
     }
     const std::string code(korv::trimmed(System_Code));
@@ -94,6 +95,7 @@ void Read_Dimension_File() {
     path = dir + dim_file;
     if (!korv::io::file_exists(path)) {
       set_standard(d);
+      d.Job_Sized = true;
       return;
     }
   }
@@ -105,9 +107,11 @@ void Read_Dimension_File() {
     Show_Message("=>       WARNING: error opening file pravelin.dim");
     Show_Message("                  Standard dimensions are adopted");
     set_standard(d);
+    d.Job_Sized = false;
     Close_Run_Unit(dim_unit);
     return;
   }
+  d.Job_Sized = false;
   bool ended = false;
   for (const Item& it : items) {
     std::string line;
@@ -123,6 +127,24 @@ void Read_Dimension_File() {
     }
   }
   Close_Run_Unit(dim_unit);
+}
+
+int Point_Ceiling() { return Run_Dimensions.Job_Sized ? Ceiling_MaxPOINT : Run_Dimensions.MaxPOINT; }
+
+bool Job_Points(int n) {
+  Run_Dimensions_Type& d = Run_Dimensions;
+  if (n <= d.MaxPOINT) return true;
+  if (!d.Job_Sized || n > Ceiling_MaxPOINT) return false;
+  d.MaxPOINT = n;
+  return true;
+}
+
+bool Job_Overlap(int m) {
+  Run_Dimensions_Type& d = Run_Dimensions;
+  if (m <= d.MaxOVERL) return true;
+  if (!d.Job_Sized || m > Ceiling_MaxOVERL) return false;
+  d.MaxOVERL = m;
+  return true;
 }
 
 }  // namespace refine

@@ -12,6 +12,11 @@ struct Run_Dimensions_Type {
   int MaxPARAM = 500;     // refined parameters
   int MaxOVERL = 2024;    // reflections contributing to one point
   float shorten = 0.7f;   // windowed build: fraction of the screen for the main window
+  // No dimensions file was found: the values are the least the arrays
+  // have, and MaxPOINT and MaxOVERL rise to what the job needs (Job_Points,
+  // Job_Overlap).  Otherwise (a file, or values set by hand) they are
+  // ceilings.
+  bool Job_Sized = false;
 };
 
 inline constexpr int Std_MaxPOINT = 70000;
@@ -38,5 +43,17 @@ extern Run_Dimensions_Type Run_Dimensions;
 // lines; a file that cannot be opened, all four with two warning lines.
 // The file is read on unit 99, closed before the return.
 void Read_Dimension_File();
+
+// The most points a pattern may have: Ceiling_MaxPOINT for a job-sized run,
+// else MaxPOINT.
+int Point_Ceiling();
+// Points (or points and integrated intensities) the job needs: true when n
+// fit, MaxPOINT raised to n in a job-sized run; false, MaxPOINT left, when
+// n is above Point_Ceiling().
+bool Job_Points(int n);
+// Reflections the job has at one point: true when m fit, MaxOVERL raised to
+// m (the caller grows the overlap rows of the run arrays) in a job-sized
+// run, up to Ceiling_MaxOVERL; false, MaxOVERL left, otherwise.
+bool Job_Overlap(int m);
 
 }  // namespace refine
