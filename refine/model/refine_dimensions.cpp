@@ -49,6 +49,14 @@ void set_standard(Run_Dimensions_Type& d) {
   for (const Item& it : items) d.*it.field = it.standard;
 }
 
+// No dimensions file: the standard values as the least, the overlap rows
+// from the job.
+void set_job_sized(Run_Dimensions_Type& d) {
+  set_standard(d);
+  d.MaxOVERL = Job_Sized_MaxOVERL;
+  d.Job_Sized = true;
+}
+
 // The integer of one line: the text after the first "=" (from column 1 when
 // there is none) and before the first "!".  False when the text is empty, not
 // an integer, a lone separator, below the minimum (0 points or reflections)
@@ -82,8 +90,7 @@ void Read_Dimension_File() {
     const std::string env = korv::os::get_environment("PRAVELIN");
     std::string dir(korv::trimmed(env));
     if (dir.empty()) {
-      set_standard(d);
-      d.Job_Sized = true;
+      set_job_sized(d);
       return;
     }
     const std::string code(korv::trimmed(System_Code));
@@ -94,8 +101,7 @@ void Read_Dimension_File() {
     }
     path = dir + dim_file;
     if (!korv::io::file_exists(path)) {
-      set_standard(d);
-      d.Job_Sized = true;
+      set_job_sized(d);
       return;
     }
   }

@@ -23,6 +23,10 @@ inline constexpr int Std_MaxPOINT = 70000;
 inline constexpr int Std_MaxREFLX = 20000;
 inline constexpr int Std_MaxPARAM = 500;
 inline constexpr int Std_MaxOVERL = 2024;
+// MaxOVERL of a job-sized run before its reflections are ordered (each unit
+// costs a row of DERSTO, MaxPARAM reals): the ordering raises it to the
+// most reflections at one point.
+inline constexpr int Job_Sized_MaxOVERL = 64;
 
 // Largest values taken from the file; a larger one is unreadable (it would
 // ask for more memory than any job needs: RJAC holds MaxPARAM^2 doubles,
@@ -38,9 +42,11 @@ extern Run_Dimensions_Type Run_Dimensions;
 // Sets MaxPOINT, MaxREFLX, MaxPARAM and MaxOVERL of Run_Dimensions from the
 // first four lines of "pravelin.dim" (the integer between the first "=" and
 // the first "!" of each line).  A missing file gives the standard values
-// silently; an unreadable item (no integer, a negative or too large value, a
-// lone separator, a missing line) gives its standard value with two warning
-// lines; a file that cannot be opened, all four with two warning lines.
+// silently, as the least of a job-sized run (Job_Sized), except MaxOVERL,
+// which starts at Job_Sized_MaxOVERL and follows the job; an unreadable
+// item (no integer, a negative or too large value, a lone separator, a
+// missing line) gives its standard value with two warning lines; a file
+// that cannot be opened, all four with two warning lines.
 // The file is read on unit 99, closed before the return.
 void Read_Dimension_File();
 
