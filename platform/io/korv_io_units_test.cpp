@@ -88,7 +88,7 @@ TEST(Units, RecordsOfAnyLengthReadWhole) {
     for (size_t i = 0; i < n; ++i) r[i] = static_cast<char>('a' + (i * 7 + n) % 26);
     want.push_back(r);
   }
-  want.push_back(std::string("nul\0in\0the\0line", 17));
+  want.push_back(std::string("nul\0in\0the\0line", 15));
   want.push_back("cr\rinside");
   const std::string path = "units_long_records.txt";
   {
