@@ -26,6 +26,15 @@ function(korv_add_library name)
   endif()
 endfunction()
 
+# korv_hot_sources(a.cpp ...): sources of this folder that hold the kernels
+# the benchmarks spend their time in (reflection generation, peak shapes,
+# the pattern and structure-factor loops) compile at -O3 in the Release
+# build.  Everything else stays at -O2, where GCC 12's -O3 warns falsely
+# (-Wrestrict) on inlined string copies.
+function(korv_hot_sources)
+  set_source_files_properties(${ARGN} PROPERTIES COMPILE_OPTIONS "$<$<CONFIG:Release>:-O3>")
+endfunction()
+
 # Tests: the test sources of a folder build into one GoogleTest executable,
 # <folder>_tests (slashes as underscores), and those that need the Qt backend
 # into a second, <folder>_qt_tests.  CTest still lists every test by name.

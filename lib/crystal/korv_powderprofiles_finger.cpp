@@ -1,10 +1,12 @@
 #include "korv_powderprofiles_finger.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <mutex>
 
 #include "korv_math_general.h"
 
@@ -45,8 +47,33 @@ constexpr int piece_total = [] {
   for (int n : piece_orders) t += n;
   return t;
 }();
+// Each rule is made on the first set-up that needs it (after init_prof_val;
+// before, the rules stay zero and so do the values), once for all threads.
 double piece_x[piece_total], piece_w[piece_total];
-int piece_start[n_piece_orders];
+constexpr auto piece_start = [] {
+  std::array<int, n_piece_orders> s{};
+  int at = 0;
+  for (int k = 0; k < n_piece_orders; ++k) {
+    s[static_cast<size_t>(k)] = at;
+    at += piece_orders[k];
+  }
+  return s;
+}();
+std::once_flag piece_made[n_piece_orders];
+
+// Rule kk of the pieces, made when first asked for.
+void make_piece_rule(int kk) {
+  if (!Prof_Val_Tables_Set) return;
+  std::call_once(piece_made[kk], [kk] {
+    const int n = piece_orders[kk], at = piece_start[static_cast<size_t>(kk)];
+    Array1<double> x, w;
+    gauss_legendre(n, x, w);
+    for (int j = 1; j <= n; ++j) {
+      piece_x[at + j - 1] = x(j);
+      piece_w[at + j - 1] = w(j);
+    }
+  });
+}
 
 // Nodes of a piece whose angular span is span degrees for a peak of full
 // width gamma: 6 + 8 span/gamma, raised to a tabulated order.  The
@@ -84,14 +111,34 @@ Array1<int>& starts() {
   return a;
 }
 
+// The tabulated halves: no set-up reads them, so they are made only when
+// asked for (after init_prof_val; zero before).
+Array1<float> half_x(n_half_nodes, 0.0f), half_w(n_half_nodes, 0.0f);
+std::once_flag halves_made;
+
+void make_halves() {
+  if (!Prof_Val_Tables_Set) return;
+  std::call_once(halves_made, [] {
+    Array1<double> x, w;
+    for (int k = 0; k < n_orders; ++k) {
+      const int n = order_list[k], s = start_list[k];
+      gauss_legendre(n, x, w);
+      for (int j = 1; j <= n / 2; ++j) {
+        half_x(s + j) = static_cast<float>(x(n / 2 + j));
+        half_w(s + j) = static_cast<float>(w(n / 2 + j));
+      }
+    }
+  });
+}
+
 Array1<float>& nodes() {
-  static Array1<float> a(n_half_nodes, 0.0f);
-  return a;
+  make_halves();
+  return half_x;
 }
 
 Array1<float>& weights() {
-  static Array1<float> a(n_half_nodes, 0.0f);
-  return a;
+  make_halves();
+  return half_w;
 }
 
 // The asymmetry memo: the key of one peak's set-up, the set-up and its
@@ -244,8 +291,9 @@ void set_up_nodes(Axial_Peak& m, float* off_out, float* ww_out, float* ws_out, f
   auto piece = [&](int kk, double ua, double ub, bool inner) {
     if (kk < 0) return;
     const int n = piece_orders[kk];
-    const double* x = piece_x + piece_start[kk];
-    const double* w = piece_w + piece_start[kk];
+    make_piece_rule(kk);
+    const double* x = piece_x + piece_start[static_cast<size_t>(kk)];
+    const double* w = piece_w + piece_start[static_cast<size_t>(kk)];
     const double mid = 0.5 * (ua + ub), half = 0.5 * (ub - ua);
     for (int j = 0; j < n; ++j) {
       const double u = mid + half * x[j];
@@ -629,28 +677,7 @@ float extra_int(float twopsi) {
 void prof_val_gauss_legendre(int n, Array1<double>& x, Array1<double>& w) { gauss_legendre(n, x, w); }
 
 void init_prof_val() {
-  Array1<float>& xn = nodes();
-  Array1<float>& wn = weights();
-  Array1<double> x, w;
-  for (int k = 0; k < n_orders; ++k) {
-    const int n = order_list[k], s = start_list[k];
-    prof_val_gauss_legendre(n, x, w);
-    for (int j = 1; j <= n / 2; ++j) {
-      xn(s + j) = static_cast<float>(x(n / 2 + j));
-      wn(s + j) = static_cast<float>(w(n / 2 + j));
-    }
-  }
-  int at = 0;
-  for (int k = 0; k < n_piece_orders; ++k) {
-    const int n = piece_orders[k];
-    piece_start[k] = at;
-    prof_val_gauss_legendre(n, x, w);
-    for (int j = 1; j <= n; ++j) {
-      piece_x[at + j - 1] = x(j);
-      piece_w[at + j - 1] = w(j);
-    }
-    at += n;
-  }
+  // The rules themselves are made as set-ups first need them.
   // A set-up made from the empty tables is stale now.
   for (Asym_Memo& m : memo_cache) m.valid = false;
   Prof_Val_Tables_Set = true;

@@ -10,7 +10,7 @@
 // eta is the Lorentzian fraction.  Single precision throughout except where
 // a comment says double.
 //
-// Module state: the quadrature tables (filled by init_prof_val) and the
+// Module state: the quadrature tables (made on demand after init_prof_val) and the
 // asymmetry set-ups of recent peaks (a fixed cache of 512, shared by prof_val
 // and calc_pseudo_voigt, so that overlapping peaks evaluated point by point
 // are set up once each).  The state is
@@ -48,7 +48,9 @@ float dfunc_int(float twopsi, float twoth0);
 // of sec from 0 to 2psi.
 float extra_int(float twopsi);
 
-// Fills the Gauss-Legendre tables and sets Prof_Val_Tables_Set.
+// Sets Prof_Val_Tables_Set: from then on each Gauss-Legendre rule is made
+// the first time a set-up or a caller of the tables needs it (once, whichever
+// thread asks first), so that a job pays only for the orders its peaks take.
 void init_prof_val();
 
 // Profile value at twoth of a peak at twoth0 with its derivatives with

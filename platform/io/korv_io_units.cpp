@@ -103,6 +103,49 @@ Unit* find(int unit) {
   return it == m.end() ? nullptr : &it->second;
 }
 
+// The next record of fp (locked by the caller) into line, without its '\n'.
+// With the GNU C library the stream's buffer is scanned for the line end
+// and taken a piece at a time (as the gnulib freadptr/freadseek modules
+// do); elsewhere, and to refill the buffer, one character at a time.  Every
+// byte up to the line end is kept, NUL bytes too, for the caller to judge.
+int read_record_locked(std::FILE* fp, std::string& line) {
+  bool any = false;
+  for (;;) {
+#if defined(__GLIBC__)
+    const char* p = fp->_IO_read_ptr;
+    const char* e = fp->_IO_read_end;
+    if (p < e) {
+      any = true;
+      const char* nl = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(e - p)));
+      const size_t take = static_cast<size_t>((nl ? nl : e) - p);
+      if (take > max_record_length - line.size()) {
+        line.clear();
+        return io_record_too_long;
+      }
+      line.append(p, take);
+      fp->_IO_read_ptr = const_cast<char*>(nl ? nl + 1 : e);
+      if (nl) return io_ok;
+      continue;
+    }
+#endif
+    const int c = getc_unlocked(fp);
+    if (c == EOF) break;
+    any = true;
+    if (c == '\n') return io_ok;
+    if (line.size() >= max_record_length) {
+      line.clear();
+      return io_record_too_long;
+    }
+    line.push_back(static_cast<char>(c));
+  }
+  if (std::ferror(fp) != 0) {
+    std::clearerr(fp);
+    line.clear();
+    return io_read_error;
+  }
+  return any ? io_ok : io_end;
+}
+
 }  // namespace
 
 static int close_unit_reason(int unit, bool remove, std::string& reason);
@@ -303,23 +346,9 @@ int read_line(int unit, std::string& line) {
     // One locked read of the record, at most max_record_length characters:
     // an endless device or a file without line ends cannot take all memory.
     ::flockfile(u->fp);
-    bool any = false;
-    int c = 0;
-    while ((c = getc_unlocked(u->fp)) != EOF) {
-      any = true;
-      if (c == '\n') break;
-      if (line.size() >= max_record_length) {
-        ::funlockfile(u->fp);
-        line.clear();
-        return io_record_too_long;
-      }
-      line.push_back(static_cast<char>(c));
-    }
-    const bool failed = std::ferror(u->fp) != 0;
-    if (failed) std::clearerr(u->fp);
+    const int st = read_record_locked(u->fp, line);
     ::funlockfile(u->fp);
-    if (failed) return io_read_error;
-    if (!any) return io_end;
+    if (st != io_ok) return st;
   }
   if (!line.empty() && line.back() == '\r') line.pop_back();
   return io_ok;

@@ -77,6 +77,50 @@ TEST(Units, LineEndsAndLastLineWithoutNewline) {
   close_unit(22, true);
 }
 
+// Records of every length around the stream's buffer size (4096, 8192)
+// and far beyond it, with NUL bytes and a lone CR inside, read back as
+// written, again after a rewind, and from a unit read and written.
+TEST(Units, RecordsOfAnyLengthReadWhole) {
+  std::vector<std::string> want;
+  for (size_t n : {size_t{0}, size_t{1}, size_t{4094}, size_t{4095}, size_t{4096}, size_t{4097}, size_t{8191},
+                   size_t{8192}, size_t{200000}}) {
+    std::string r(n, ' ');
+    for (size_t i = 0; i < n; ++i) r[i] = static_cast<char>('a' + (i * 7 + n) % 26);
+    want.push_back(r);
+  }
+  want.push_back(std::string("nul\0in\0the\0line", 15));
+  want.push_back("cr\rinside");
+  const std::string path = "units_long_records.txt";
+  {
+    std::ofstream f(path, std::ios::binary);
+    for (size_t k = 0; k < want.size(); ++k) f << want[k] << (k % 2 ? "\r\n" : "\n");
+  }
+  ASSERT_EQ(open_unit(24, path, {FileStatus::Old, FileAction::Read}), io_ok);
+  for (int pass = 1; pass <= 2; ++pass) {
+    std::string line;
+    std::vector<std::string> got;
+    while (read_line(24, line) == io_ok) got.push_back(line);
+    ASSERT_EQ(got.size(), want.size()) << "pass " << pass;
+    for (size_t k = 0; k < want.size(); ++k) EXPECT_EQ(got[k], want[k]) << "record " << k << " pass " << pass;
+    EXPECT_EQ(read_line(24, line), io_end);
+    EXPECT_EQ(rewind_unit(24), io_ok);
+  }
+  close_unit(24, true);
+
+  // Written, rewound and read on one unit; then a record appended and read.
+  ASSERT_EQ(open_unit(25, "units_read_write.txt", {FileStatus::Replace, FileAction::ReadWrite}), io_ok);
+  EXPECT_EQ(write_line(25, want[8]), io_ok);
+  EXPECT_EQ(write_line(25, "second"), io_ok);
+  EXPECT_EQ(rewind_unit(25), io_ok);
+  std::string line;
+  EXPECT_EQ(read_line(25, line), io_ok);
+  EXPECT_EQ(line, want[8]);
+  EXPECT_EQ(read_line(25, line), io_ok);
+  EXPECT_EQ(line, "second");
+  EXPECT_EQ(read_line(25, line), io_end);
+  close_unit(25, true);
+}
+
 TEST(Units, StatusRulesAndMemoryUnits) {
   EXPECT_EQ(open_unit(23, "units_no_such_file.txt", {FileStatus::Old, FileAction::Read}), io_no_file);
   EXPECT_FALSE(unit_connected(23));

@@ -285,11 +285,11 @@ void check_finite(float v, std::string_view text) {
   stop_at_line(" => A value of the data file is not a finite number: \"" + std::string(trim(text)) + "\"");
 }
 
-int max_point() { return Run_Dimensions.MaxPOINT; }
+int max_point() { return Point_Ceiling(); }
 
 void check_points(int npts) {
   const int mx = max_point();
-  if (npts <= mx) return;
+  if (npts <= mx && Job_Points(npts)) return;
   io::write_fmt(Listing_Unit, "(a,i5,a,/,22x,i5,a)", " => Program can handle", mx, " points, ", npts,
                 " points were input");
   screen(io::fmt("(a,i5,a,i5,a)", " => Program can handle", mx, " points, ", npts, " points were input"));
@@ -312,8 +312,9 @@ void write_datt(int p, int bank) {
 Refine_Pattern_Type& pattern(int p) { return Job.Patterns(p); }
 int point_capacity() { return Run_Point_Capacity(); }
 
-// The point arrays grow as the points are read (doubling, up to MaxPOINT);
-// a point past MaxPOINT is refused by the readers' count checks first.
+// The point arrays grow as the points are read (doubling, up to
+// Point_Ceiling()); a point past it is refused by the readers' count checks
+// first.
 void room_for_point(int i) {
   const int have = Run_Point_Capacity();
   if (i <= have || i > max_point()) return;

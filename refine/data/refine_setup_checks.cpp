@@ -311,7 +311,9 @@ void Point_Capacity_And_Scales(const Setup_Hooks& hooks) {
       if (std::abs(Job.Phases(ph).Jbt) == 2) a.Phase(ph).Irf = 2;
       if (a.Phase(ph).Irf == 4 && o.Cry != 4) irf4 = true;
     }
-    if (static_cast<long>(Run_Dimensions.MaxPOINT) - refl - obs <= a.NPTS)
+    // The points, the reflections and the observations share the point arrays.
+    const long need = a.NPTS + refl + obs + 1;
+    if (need > Ceiling_MaxPOINT || !Job_Points(static_cast<int>(need)))
       Stop_Warning_Box(" Too many reflections or too many points! ", 1);
     bool domains = false;
     for (int ph = 1; ph <= nph(); ++ph) domains = domains || Job.Phases(ph).N_Domains != 0;

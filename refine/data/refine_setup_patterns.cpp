@@ -376,7 +376,7 @@ void Load_Pattern_Points(int p, const Setup_Hooks& hooks) {
     a.Const_Step = 1;
     const int n = Grid_Points(a.Thmin, a.Step, a.Thmax);
     a.NPTS = n;
-    if (n <= Run_Dimensions.MaxPOINT) Reserve_Run_Points(n);  // more are refused by Check_Point_Counts
+    if (Job_Points(n)) Reserve_Run_Points(n);  // more are refused by Check_Point_Counts
     const int cap = std::min(Run_Dimensions.MaxPOINT, static_cast<int>(Run_Arrays.TXV.extent(1)));
     for (int i = 1; i <= n && i <= cap; ++i) Run_Arrays.TXV(i, p) = a.Thmin + static_cast<float>(i - 1) * a.Step;
   }
@@ -385,8 +385,8 @@ void Load_Pattern_Points(int p, const Setup_Hooks& hooks) {
 
 void Check_Point_Counts(int p) {
   const Refine_Pattern_Type& a = pat(p);
-  const int maxp = Run_Dimensions.MaxPOINT;
-  if (a.NPTS > maxp) {
+  if (!Job_Points(a.NPTS)) {
+    const int maxp = Run_Dimensions.MaxPOINT;
     out_fmt("(a,i5,a)", " => Program can handle only", maxp, " points");
     out_fmt("(a,i5,a)", "     ", a.NPTS, " points were input");
     Show_Message(" Too many data points NPTS>MaxPOINT!");
@@ -397,7 +397,8 @@ void Check_Point_Counts(int p) {
     const long t = 2L * (a.NPTS + w);
     long m = 2;
     while (t > 2 && m < t) m *= 2;
-    if (m > maxp) {
+    if (m > Ceiling_MaxPOINT || !Job_Points(static_cast<int>(m))) {
+      const int maxp = Run_Dimensions.MaxPOINT;
       Show_Message_Int(" Too many data points for Fourier filtering, NPTS= ", a.NPTS, 0.0f, 1);
       Show_Message_Int("                                          FWINDOW= ", w, 0.0f, 1);
       Show_Message_Int(" Power of 2 higher than 2*(NPTS+FWINDOW)-> M(2^k)= ", static_cast<int>(m), 0.0f, 1);

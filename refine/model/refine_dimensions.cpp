@@ -49,6 +49,14 @@ void set_standard(Run_Dimensions_Type& d) {
   for (const Item& it : items) d.*it.field = it.standard;
 }
 
+// No dimensions file: the standard values as the least, the overlap rows
+// from the job.
+void set_job_sized(Run_Dimensions_Type& d) {
+  set_standard(d);
+  d.MaxOVERL = Job_Sized_MaxOVERL;
+  d.Job_Sized = true;
+}
+
 // The integer of one line: the text after the first "=" (from column 1 when
 // there is none) and before the first "!".  False when the text is empty, not
 // an integer, a lone separator, below the minimum (0 points or reflections)
@@ -82,7 +90,7 @@ void Read_Dimension_File() {
     const std::string env = korv::os::get_environment("PRAVELIN");
     std::string dir(korv::trimmed(env));
     if (dir.empty()) {
-      set_standard(d);
+      set_job_sized(d);
       return;
     }
     const std::string code(korv::trimmed(System_Code));
@@ -93,7 +101,7 @@ void Read_Dimension_File() {
     }
     path = dir + dim_file;
     if (!korv::io::file_exists(path)) {
-      set_standard(d);
+      set_job_sized(d);
       return;
     }
   }
@@ -105,9 +113,11 @@ void Read_Dimension_File() {
     Show_Message("=>       WARNING: error opening file pravelin.dim");
     Show_Message("                  Standard dimensions are adopted");
     set_standard(d);
+    d.Job_Sized = false;
     Close_Run_Unit(dim_unit);
     return;
   }
+  d.Job_Sized = false;
   bool ended = false;
   for (const Item& it : items) {
     std::string line;
@@ -123,6 +133,24 @@ void Read_Dimension_File() {
     }
   }
   Close_Run_Unit(dim_unit);
+}
+
+int Point_Ceiling() { return Run_Dimensions.Job_Sized ? Ceiling_MaxPOINT : Run_Dimensions.MaxPOINT; }
+
+bool Job_Points(int n) {
+  Run_Dimensions_Type& d = Run_Dimensions;
+  if (n <= d.MaxPOINT) return true;
+  if (!d.Job_Sized || n > Ceiling_MaxPOINT) return false;
+  d.MaxPOINT = n;
+  return true;
+}
+
+bool Job_Overlap(int m) {
+  Run_Dimensions_Type& d = Run_Dimensions;
+  if (m <= d.MaxOVERL) return true;
+  if (!d.Job_Sized || m > Ceiling_MaxOVERL) return false;
+  d.MaxOVERL = m;
+  return true;
 }
 
 }  // namespace refine

@@ -12,12 +12,21 @@ struct Run_Dimensions_Type {
   int MaxPARAM = 500;     // refined parameters
   int MaxOVERL = 2024;    // reflections contributing to one point
   float shorten = 0.7f;   // windowed build: fraction of the screen for the main window
+  // No dimensions file was found: the values are the least the arrays
+  // have, and MaxPOINT and MaxOVERL rise to what the job needs (Job_Points,
+  // Job_Overlap).  Otherwise (a file, or values set by hand) they are
+  // ceilings.
+  bool Job_Sized = false;
 };
 
 inline constexpr int Std_MaxPOINT = 70000;
 inline constexpr int Std_MaxREFLX = 20000;
 inline constexpr int Std_MaxPARAM = 500;
 inline constexpr int Std_MaxOVERL = 2024;
+// MaxOVERL of a job-sized run before its reflections are ordered (each unit
+// costs a row of DERSTO, MaxPARAM reals): the ordering raises it to the
+// most reflections at one point.
+inline constexpr int Job_Sized_MaxOVERL = 64;
 
 // Largest values taken from the file; a larger one is unreadable (it would
 // ask for more memory than any job needs: RJAC holds MaxPARAM^2 doubles,
@@ -33,10 +42,24 @@ extern Run_Dimensions_Type Run_Dimensions;
 // Sets MaxPOINT, MaxREFLX, MaxPARAM and MaxOVERL of Run_Dimensions from the
 // first four lines of "pravelin.dim" (the integer between the first "=" and
 // the first "!" of each line).  A missing file gives the standard values
-// silently; an unreadable item (no integer, a negative or too large value, a
-// lone separator, a missing line) gives its standard value with two warning
-// lines; a file that cannot be opened, all four with two warning lines.
+// silently, as the least of a job-sized run (Job_Sized), except MaxOVERL,
+// which starts at Job_Sized_MaxOVERL and follows the job; an unreadable
+// item (no integer, a negative or too large value, a lone separator, a
+// missing line) gives its standard value with two warning lines; a file
+// that cannot be opened, all four with two warning lines.
 // The file is read on unit 99, closed before the return.
 void Read_Dimension_File();
+
+// The most points a pattern may have: Ceiling_MaxPOINT for a job-sized run,
+// else MaxPOINT.
+int Point_Ceiling();
+// Points (or points and integrated intensities) the job needs: true when n
+// fit, MaxPOINT raised to n in a job-sized run; false, MaxPOINT left, when
+// n is above Point_Ceiling().
+bool Job_Points(int n);
+// Reflections the job has at one point: true when m fit, MaxOVERL raised to
+// m (the caller grows the overlap rows of the run arrays) in a job-sized
+// run, up to Ceiling_MaxOVERL; false, MaxOVERL left, otherwise.
+bool Job_Overlap(int m);
 
 }  // namespace refine

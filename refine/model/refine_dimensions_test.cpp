@@ -112,12 +112,16 @@ TEST(ReadDimensionFile, TableOfFilesPlacesAndItems) {
        {warn_overl, std_overl}},
       {"empty_file", "", std::nullopt, std::nullopt, lin, {70000, 20000, 500, 2024},
        {warn_point, std_point, warn_reflx, std_reflx, warn_param, std_param, warn_overl, std_overl}},
-      // Where the file is.
-      {"absent_unset", std::nullopt, std::nullopt, std::nullopt, lin, {70000, 20000, 500, 2024}, {}},
-      {"absent_blank", std::nullopt, std::string("   "), std::nullopt, lin, {70000, 20000, 500, 2024}, {}},
+      // Where the file is; without one the overlap starts small and
+      // follows the job.
+      {"absent_unset", std::nullopt, std::nullopt, std::nullopt, lin,
+       {70000, 20000, 500, Job_Sized_MaxOVERL}, {}},
+      {"absent_blank", std::nullopt, std::string("   "), std::nullopt, lin,
+       {70000, 20000, 500, Job_Sized_MaxOVERL}, {}},
       {"suite_lin_no_sep", std::nullopt, std::string("suite"), dim_text(), lin, {80000, 30000, 600, 3000}, {}},
       {"suite_lin_sep", std::nullopt, std::string("suite/"), dim_text(), lin, {80000, 30000, 600, 3000}, {}},
-      {"suite_absent", std::nullopt, std::string("nowhere"), std::nullopt, lin, {70000, 20000, 500, 2024}, {}},
+      {"suite_absent", std::nullopt, std::string("nowhere"), std::nullopt, lin,
+       {70000, 20000, 500, Job_Sized_MaxOVERL}, {}},
       {"here_wins", dim_text(), std::string("suite"), dim_text("x = 11 !"), lin, {80000, 30000, 600, 3000}, {}},
       {"suite_mac", std::nullopt, std::string("suite"), dim_text("x = 12 !"), "MAC", {12, 30000, 600, 3000}, {}},
   };
@@ -143,6 +147,10 @@ TEST(ReadDimensionFile, TableOfFilesPlacesAndItems) {
     EXPECT_EQ(Run_Dimensions.MaxREFLX, c.values[1]);
     EXPECT_EQ(Run_Dimensions.MaxPARAM, c.values[2]);
     EXPECT_EQ(Run_Dimensions.MaxOVERL, c.values[3]);
+    // Only where no file was found do the values rise with the job.
+    const bool found = c.here.has_value() || (c.pravelin && c.suite_file);
+    EXPECT_EQ(Run_Dimensions.Job_Sized, !found);
+    EXPECT_EQ(Point_Ceiling(), found ? c.values[0] : Ceiling_MaxPOINT);
     EXPECT_EQ(pane.lines, c.lines);
     EXPECT_EQ(Run_Dimensions.NPATT, 7);           // left alone
     EXPECT_FLOAT_EQ(Run_Dimensions.shorten, 0.7f);  // left alone
@@ -181,6 +189,51 @@ TEST(ReadDimensionFile, ReadAgainOnEveryCall) {
   EXPECT_EQ(Run_Dimensions.MaxPOINT, 70000);
   EXPECT_EQ(Run_Dimensions.MaxPARAM, 500);
   EXPECT_TRUE(pane.lines.empty());
+}
+
+// A job-sized run takes the points and overlap its job needs, from the
+// standard values up to the ceilings; values of a dimensions file refuse
+// one more.
+TEST(ReadDimensionFile, JobSizedRunsRiseToTheJobAndFilesStayCeilings) {
+  struct Step {
+    bool points;  // Job_Points, else Job_Overlap
+    int n;
+    bool fits;
+    int after;  // MaxPOINT or MaxOVERL after the call
+  };
+  struct Case {
+    const char* name;
+    bool sized;
+    std::vector<Step> steps;
+  } cases[] = {
+      {"job sized",
+       true,
+       {{true, 70000, true, 70000},
+        {true, 100000, true, 100000},
+        {true, 80000, true, 100000},
+        {true, Ceiling_MaxPOINT, true, Ceiling_MaxPOINT},
+        {true, Ceiling_MaxPOINT + 1, false, Ceiling_MaxPOINT},
+        {false, 2024, true, 2024},
+        {false, 3500, true, 3500},
+        {false, Ceiling_MaxOVERL + 1, false, 3500}}},
+      {"from a file",
+       false,
+       {{true, 70000, true, 70000},
+        {true, 70001, false, 70000},
+        {false, 2024, true, 2024},
+        {false, 2025, false, 2024}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Run_Dimensions = Run_Dimensions_Type{};
+    Run_Dimensions.Job_Sized = c.sized;
+    for (const Step& s : c.steps) {
+      SCOPED_TRACE(s.n);
+      EXPECT_EQ(s.points ? Job_Points(s.n) : Job_Overlap(s.n), s.fits);
+      EXPECT_EQ(s.points ? Run_Dimensions.MaxPOINT : Run_Dimensions.MaxOVERL, s.after);
+    }
+  }
+  Run_Dimensions = Run_Dimensions_Type{};
 }
 
 TEST(ReadDimensionFile, UnopenableFileGivesTheOpeningWarning) {

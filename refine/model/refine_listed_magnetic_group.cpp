@@ -15,6 +15,7 @@
 #include "korv_os.h"
 #include "korv_io_units.h"
 #include "korv_text.h"
+#include "refine_magnetic_group_index_data.h"
 
 namespace refine {
 
@@ -276,43 +277,30 @@ bool Name_Listed_Magnetic_Group(korv::Magnetic_Space_Group_Type& G) {
   return false;
 }
 
+namespace {
+
+// The index by parent number, for std::equal_range.
+struct Parent_Order {
+  bool operator()(const Magnetic_Group_Index_Entry& e, int parent) const { return e.parent < parent; }
+  bool operator()(int parent, const Magnetic_Group_Index_Entry& e) const { return parent < e.parent; }
+};
+
+}  // namespace
+
 bool Number_From_Magnetic_Database(korv::Magnetic_Space_Group_Type& G) {
   const std::string symbol(korv::trimmed(G.bns_symbol));
   if (symbol.empty() || G.parent_number < 1) return false;
-  if (!korv::MagDatabase_Loaded) {
-    std::string path = korv::magnetic_database_path();
-    if (path.empty() || !korv::io::file_exists(path)) {
-      // The suite folder beside the executable or above it.
-      std::string up = korv::os::executable_directory();
-      path.clear();
-      while (!up.empty()) {
-        const std::string p = up + "/suite/Docs/magnetic_data.txt";
-        if (korv::io::file_exists(p)) {
-          path = p;
-          break;
-        }
-        const size_t cut = up.find_last_of("/\\");
-        if (cut == std::string::npos || cut == 0) break;
-        up.resize(cut);
-      }
-      if (path.empty()) return false;
-    }
-    korv::Load_Magnetic_Database_Text_File(path);
-    if (korv::MagDatabase_Error_Flag || !korv::MagDatabase_Loaded) return false;
-  }
   // Symbols compared without blanks and subscript marks (P2_1'/c' is P21'/c').
-  auto plain = [](std::string_view s) {
-    std::string r;
-    for (char ch : s)
-      if (ch != ' ' && ch != '_') r += ch;
-    return r;
-  };
-  const std::string want = plain(symbol);
-  for (int k = 1; k <= korv::Magnetic_Groups.size(); ++k) {
-    const korv::Magnetic_Group_Entry_Type& e = korv::Magnetic_Groups(k);
-    if (e.bns_num(1) != G.parent_number || plain(e.bns_symbol) != want) continue;
-    G.bns_number = korv::fixed_text(korv::trimmed(e.bns_label), 15);
-    G.shubnikov_number = k;
+  std::string want;
+  for (char ch : symbol)
+    if (ch != ' ' && ch != '_') want += ch;
+  const Magnetic_Group_Index_Entry* first = Magnetic_Group_Index;
+  const Magnetic_Group_Index_Entry* last = first + Magnetic_Group_Index_Entries;
+  const auto of_parent = std::equal_range(first, last, G.parent_number, Parent_Order{});
+  for (const Magnetic_Group_Index_Entry* e = of_parent.first; e != of_parent.second; ++e) {
+    if (want != e->symbol) continue;
+    G.bns_number = korv::fixed_text(e->number, 15);
+    G.shubnikov_number = static_cast<int>(e - first) + 1;
     return true;
   }
   return false;

@@ -34,10 +34,10 @@ bool Listed_Magnetic_Group(const Refine_Phase_Type& P, korv::Magnetic_Space_Grou
 // no symbol was found (the parent may still be named).
 bool Name_Listed_Magnetic_Group(korv::Magnetic_Space_Group_Type& G);
 
-// The BNS number of G's symbol (with its parent number) from the magnetic
-// database of the suite folder: $PRAVELIN, else a folder "suite" beside the
-// executable or above it.  False, the number untouched, when the database
-// cannot be read or has no such group.
+// The BNS number of G's symbol (with its parent number) and its serial
+// number in the magnetic database, from the database's compiled-in index
+// (refine_magnetic_group_index_data.h): no file is read.  False, the
+// numbers untouched, when the database has no such group.
 bool Number_From_Magnetic_Database(korv::Magnetic_Space_Group_Type& G);
 
 }  // namespace refine

@@ -244,7 +244,7 @@ bool Reserve_Run_Points(int n) {
   Run_Arrays_Type& r = Run_Arrays;
   const int have = Run_Point_Capacity();
   if (n <= have) return true;
-  if (n > Run_Dimensions.MaxPOINT || r.Y.extent(2) < 1) return false;
+  if (n > Point_Ceiling() || r.Y.extent(2) < 1) return false;
   const int R = Run_Dimensions.MaxREFLX;
   std::int64_t before = 0, after = 0;
   try {
@@ -268,6 +268,29 @@ bool Reserve_Run_Points(int n) {
   }
   for (auto* a : {&r.TXV, &r.Y, &r.VAR, &r.YC, &r.BK}) after += bytes_of(*a);
   for (auto* a : {&r.KR_First, &r.KR_Last, &r.IWW}) after += bytes_of(*a);
+  Allocated_Bytes += after - before;
+  return true;
+}
+
+bool Reserve_Overlap_Rows(int m) {
+  Run_Arrays_Type& r = Run_Arrays;
+  if (m <= r.DERSTO.extent(1) && m <= r.TANN.size()) return true;
+  std::int64_t before = 0, after = 0;
+  try {
+    korv::Array2<float> dersto = with_rows(r.DERSTO, m, 0.0f);
+    korv::Array1<float> tann(m, 0.0f), tann2(m, 0.0f), hss(m, 0.0f);
+    for (int i = 1; i <= r.TANN.size(); ++i) tann(i) = r.TANN(i);
+    for (int i = 1; i <= r.TANN2.size(); ++i) tann2(i) = r.TANN2(i);
+    for (int i = 1; i <= r.HSS.size(); ++i) hss(i) = r.HSS(i);
+    before = bytes_of(r.DERSTO) + bytes_of(r.TANN) + bytes_of(r.TANN2) + bytes_of(r.HSS);
+    r.DERSTO = std::move(dersto);
+    r.TANN = std::move(tann);
+    r.TANN2 = std::move(tann2);
+    r.HSS = std::move(hss);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  after = bytes_of(r.DERSTO) + bytes_of(r.TANN) + bytes_of(r.TANN2) + bytes_of(r.HSS);
   Allocated_Bytes += after - before;
   return true;
 }

@@ -113,9 +113,14 @@ int Run_Point_Capacity();
 
 // Grows the point arrays to n points per pattern (TXV to n + 1), keeping
 // their values; IWW's new point rows are 1 (every point in use).  True when
-// they hold n points; false, with nothing changed, when n is above MaxPOINT
-// or the memory is refused.
+// they hold n points; false, with nothing changed, when n is above
+// Point_Ceiling() or the memory is refused.
 bool Reserve_Run_Points(int n);
+
+// Grows the overlap rows (TANN, TANN2, HSS, DERSTO) to m reflections at a
+// point, keeping their values.  True when they hold m; false, with nothing
+// changed, when the memory is refused.
+bool Reserve_Overlap_Rows(int m);
 
 // Re-creates Y as Run_Point_Capacity() x 2 for a simulated-annealing job, taking the old
 // Y's bytes off Allocated_Bytes.  A failure is fatal, named "Y_SimAnneal".

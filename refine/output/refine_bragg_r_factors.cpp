@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 #include "korv_io_format.h"
 #include "korv_io_units.h"
@@ -13,6 +14,7 @@
 #include "refine_messages.h"
 #include "refine_output_internal.h"
 #include "refine_peak_shapes.h"
+#include "refine_profile_modes.h"
 #include "refine_reflections.h"
 
 namespace refine {
@@ -220,108 +222,211 @@ void Weight_Fractions_Of_Pattern(int p) {
   }
 }
 
+namespace {
+
+// The window sums of one reflection of the final pass.
+struct Final_Terms {
+  bool counted = false;  // of the phase, not beyond the pattern nor in an excluded region
+  int points = 0;        // points whose profile was taken
+  float X = 0, I = 0, last_x = 0;
+  double sphi = 0, sr = 0, var = 0;
+};
+
+// What the reflections of one phase in one pattern share in the final pass.
+struct Final_Pass {
+  const Refine_Pattern_Type* pat;
+  const Phase_Pattern_Params* par;
+  Final_Terms* terms;  // by reflection, 1 .. nref
+  int p, ph, npts, maxr, npr;
+  float scale, zero, sycos, sysin, dtt2, wdt, margin;
+  bool calc, shared;
+};
+
+constexpr float Ln4 = 1.3862944f;
+constexpr float Rad = 0.017453292f;
+
+// The terms of reflection k: its observed position, window and the sums of
+// its profile over the points of the window.  With pp.shared the profile of
+// the window comes at once from Reflection_Profile_Values, which may run on
+// several threads for different reflections; otherwise point by point
+// through the profile engine's shared state.
+void final_terms(const Final_Pass& pp, int k) {
+  Final_Terms& out = pp.terms[k];
+  out = Final_Terms{};
+  const Refine_Pattern_Type& pat = *pp.pat;
+  const Phase_Pattern_Params& par = *pp.par;
+  const int p = pp.p, npr = pp.npr, npts = pp.npts;
+  const Reflection_Code_Parts c = Unpack_Reflection_Code(Run_Arrays.IREFS(k, p));
+  if (c.phase != pp.ph) return;
+  const float h = Run_Arrays.REFS(k, 1, p);
+  const float pos = Run_Arrays.REFS(k, 2, p);
+  const float lp = Run_Arrays.REFS(k, 3, p);
+  const float d = Run_Arrays.REFS(k, 4, p);
+  const float ff = Run_Arrays.FF(k, p);
+  const float corr = Run_Arrays.CORR(k, p);
+  // Observed position.
+  float X = 0.0f;
+  if (pat.Uni == 1) {
+    X = npr == 10 ? pos : pos + pp.dtt2 * d * d + pp.zero;
+  } else if (pat.Uni == 2) {
+    X = pos + (d != 0.0f ? pp.dtt2 / (d * d) : 0.0f) + pp.zero;
+  } else {
+    const float tt = pos * Rad;
+    const float g = pat.Pcr.Alt_Angle_Form ? std::cos(tt) : std::cos(0.5f * tt);
+    X = pos + pp.sysin * std::sin(tt) + par.Values(Slot_phZero) + pp.sycos * g + pp.zero;
+  }
+  // Window.
+  const float wdt = pp.wdt;
+  float left = wdt * h, right = wdt * h;
+  if (npr == 11) right = wdt * Run_Arrays.HALFL(k, p);
+  if (pat.Uni == 1 && npr != 7 && npr != 10) {
+    const float al = Run_Arrays.REFS(k, 5, p), be = Run_Arrays.REFS(k, 6, p);
+    right = wdt * (h + (be != 0.0f ? Ln4 / be : 0.0f));
+    left = npr == 13 ? right : wdt * (h + (al != 0.0f ? Ln4 / al : 0.0f));
+  }
+  bool skip = X > pat.Thmax;
+  for (int e = 1; !skip && e <= pat.Nex && e <= pat.LowT.size(); ++e)
+    if (pat.LowT(e) - pp.margin * left <= X && X <= pat.HighT(e) + pp.margin * right) skip = true;
+  if (skip) return;
+  out.counted = true;
+  out.X = X;
+  out.I = std::fabs(pp.scale * lp * ff * corr);
+  if (pp.calc) return;
+  int first = std::max(Point_Index(pat, p, X - left), 1);
+  int last = Point_Index(pat, p, X + right);
+  first = std::min(first, npts);
+  last = std::min(last, npts);
+  // The points that count, then the profile at them.
+  thread_local std::vector<int> at;  // grow, kept between calls
+  thread_local std::vector<float> xs, phis;
+  const size_t window = static_cast<size_t>(std::max(0, last - first + 1));
+  if (at.size() < window) {
+    at.resize(window);
+    xs.resize(window);
+    phis.resize(window);
+  }
+  int m = 0;
+  for (int i = first; i <= last; ++i) {
+    const int kr = Run_Arrays.KR_First(i, p);
+    if (kr == 0 || kr == pp.maxr) continue;
+    const float xi = Run_Arrays.TXV(i, p);
+    const float width = (npr == 11 && xi > X) ? Run_Arrays.HALFL(k, p) : h;
+    if (width <= 0.0f) continue;
+    const float dx = xi - X;
+    if (dx * dx / (width * width) > wdt * wdt) continue;
+    at[static_cast<size_t>(m)] = i;
+    xs[static_cast<size_t>(m)] = xi;
+    ++m;
+  }
+  if (pp.shared) {
+    Reflection_Profile_Values(p, k, X, xs.data(), phis.data(), m);
+  } else {
+    for (int j = 0; j < m; ++j) {
+      const float xi = xs[static_cast<size_t>(j)];
+      const float width = (npr == 11 && xi > X) ? Run_Arrays.HALFL(k, p) : h;
+      const float dx = xi - X;
+      Set_Reflection_Shape(p, pp.ph, k, xi, X);
+      phis[static_cast<size_t>(j)] = Profile_Value(p, npr, dx * dx / (width * width), X);
+    }
+  }
+  out.points = m;
+  if (m > 0) out.last_x = xs[static_cast<size_t>(m - 1)];
+  const bool asym = X <= pat.AsyLim;
+  const float th = 0.5f * X * Rad;
+  const float tan_t = asym ? std::tan(th) : 0.0f, tan_2t = asym ? std::tan(2.0f * th) : 0.0f;
+  const float ymax_obs = pat.Ymax;
+  double sphi = 0.0, sr = 0.0, var = 0.0;
+  for (int j = 0; j < m; ++j) {
+    const int i = at[static_cast<size_t>(j)];
+    const float xi = xs[static_cast<size_t>(j)];
+    float phi = phis[static_cast<size_t>(j)];
+    if (asym) {
+      float fa = 0, fb = 0;
+      Gauss_Asymmetry_Terms((xi - X) / h, fa, fb);
+      float a = 1.0f - (fa * par.Values(Slot_Asy1) + fb * par.Values(Slot_Asy2)) / tan_t -
+                (fa * par.Values(Slot_Asy3) + fb * par.Values(Slot_Asy4)) / tan_2t;
+      if (a <= 0.0f) a = 1.0e-4f;
+      phi *= a;
+    }
+    // Step width; the last point takes the step before it.
+    const float step = i < npts ? Run_Arrays.TXV(i + 1, p) - xi : (i > 1 ? xi - Run_Arrays.TXV(i - 1, p) : 0.0f);
+    const double w = static_cast<double>(phi) * step;
+    sphi += w;
+    const float b = Background(i, p);
+    const float n = Run_Arrays.YC(i, p) - b;
+    double rr = 1.0, s = 0.0;
+    if (std::fabs(n) >= 1.0e-6f * ymax_obs && n != 0.0f) {
+      rr = (Run_Arrays.Y(i, p) - b) / n;
+      s = w / n;
+    }
+    sr += rr * w;
+    var += s * s * Run_Arrays.VAR(i, p);
+  }
+  out.sphi = sphi;
+  out.sr = sr;
+  out.var = var;
+}
+
+void final_terms_of(void* ctx, int lo, int hi) {
+  const Final_Pass& pp = *static_cast<const Final_Pass*>(ctx);
+  for (int k = lo; k <= hi; ++k) final_terms(pp, k);
+}
+
+}  // namespace
+
 void Phase_R_Factors(int p, int ph, const std::function<void(int k, const Reflection_Result&)>& each) {
   Refine_Pattern_Type& pat = Job.Patterns(p);
   Pattern_Phase_Type& pp = pat.Phase(ph);
   const Phase_Pattern_Params& par = pp.Params;
-  const int nref = Pattern_Reflection_Total(p);
-  const int npts = pat.NPTS;
-  const int maxr = Run_Dimensions.MaxREFLX;
-  const float scale = par.Values(Slot_Scale);
-  const float zero = pat.Pattern_Values(1);
-  const float sycos = pat.Pattern_Values(2) + par.Values(Slot_phSyCos);
-  const float sysin = pat.Pattern_Values(3) + par.Values(Slot_phSySin);
-  const float dtt2 = pat.Pattern_Values(3) + pat.Pcr.IRF_Dtt2;
-  const float wdt = pat.Wdt;
-  const float margin = Job.Options.Dum == 3 ? 1.0f : pat.Excl_Margin_Factor;
-  const bool calc = Calculation_Job(pat.Job);
-  const int npr = pp.Npr;
-  constexpr float ln4 = 1.3862944f;
-  constexpr float rad = 0.017453292f;
+  const int nref = std::min(Pattern_Reflection_Total(p), Run_Arrays.IREFS.rows());
+  Final_Pass pass;
+  pass.pat = &pat;
+  pass.par = &par;
+  pass.p = p;
+  pass.ph = ph;
+  pass.npts = pat.NPTS;
+  pass.maxr = Run_Dimensions.MaxREFLX;
+  pass.npr = pp.Npr;
+  pass.scale = par.Values(Slot_Scale);
+  pass.zero = pat.Pattern_Values(1);
+  pass.sycos = pat.Pattern_Values(2) + par.Values(Slot_phSyCos);
+  pass.sysin = pat.Pattern_Values(3) + par.Values(Slot_phSySin);
+  pass.dtt2 = pat.Pattern_Values(3) + pat.Pcr.IRF_Dtt2;
+  pass.wdt = pat.Wdt;
+  pass.margin = Job.Options.Dum == 3 ? 1.0f : pat.Excl_Margin_Factor;
+  pass.calc = Calculation_Job(pat.Job);
+  pass.shared = Shared_Reflection_Profiles(p, ph);
+  std::vector<Final_Terms> terms(static_cast<size_t>(std::max(nref, 0)) + 1);
+  pass.terms = terms.data();
+  // The reflections' sums on the team when the profile needs no shared
+  // state; the R-factor sums below in the reflections' order either way.
+  if (pass.shared && !pass.calc)
+    Split_Chunks(nref, 8, &pass, final_terms_of);
+  else
+    final_terms_of(&pass, 1, nref);
+  const float scale = pass.scale;
   double sum_iobs = 0, sum_d = 0, sum_chi = 0, sum_f = 0, sum_fo = 0;
+  int last_k = 0;
   Reflection_Result r;
-  for (int k = 1; k <= nref && k <= Run_Arrays.IREFS.rows(); ++k) {
-    const Reflection_Code_Parts c = Unpack_Reflection_Code(Run_Arrays.IREFS(k, p));
-    if (c.phase != ph) continue;
+  for (int k = 1; k <= nref; ++k) {
+    const Final_Terms& t = terms[static_cast<size_t>(k)];
+    if (!t.counted) continue;
+    if (t.points > 0) last_k = k;
     r = Reflection_Result{};
-    const float h = Run_Arrays.REFS(k, 1, p);
-    const float pos = Run_Arrays.REFS(k, 2, p);
+    r.X = t.X;
+    r.I = t.I;
     const float lp = Run_Arrays.REFS(k, 3, p);
-    const float d = Run_Arrays.REFS(k, 4, p);
     const float ff = Run_Arrays.FF(k, p);
     const float corr = Run_Arrays.CORR(k, p);
-    // Observed position.
-    if (pat.Uni == 1) {
-      r.X = npr == 10 ? pos : pos + dtt2 * d * d + zero;
-    } else if (pat.Uni == 2) {
-      r.X = pos + (d != 0.0f ? dtt2 / (d * d) : 0.0f) + zero;
-    } else {
-      const float tt = pos * rad;
-      const float g = pat.Pcr.Alt_Angle_Form ? std::cos(tt) : std::cos(0.5f * tt);
-      r.X = pos + sysin * std::sin(tt) + par.Values(Slot_phZero) + sycos * g + zero;
-    }
-    // Window.
-    float left = wdt * h, right = wdt * h;
-    if (npr == 11) right = wdt * Run_Arrays.HALFL(k, p);
-    if (pat.Uni == 1 && npr != 7 && npr != 10) {
-      const float al = Run_Arrays.REFS(k, 5, p), be = Run_Arrays.REFS(k, 6, p);
-      right = wdt * (h + (be != 0.0f ? ln4 / be : 0.0f));
-      left = npr == 13 ? right : wdt * (h + (al != 0.0f ? ln4 / al : 0.0f));
-    }
-    bool skip = r.X > pat.Thmax;
-    for (int e = 1; !skip && e <= pat.Nex && e <= pat.LowT.size(); ++e)
-      if (pat.LowT(e) - margin * left <= r.X && r.X <= pat.HighT(e) + margin * right) skip = true;
-    if (skip) continue;
-    r.I = std::fabs(scale * lp * ff * corr);
-    double var = 0.0;
-    if (!calc) {
-      int first = std::max(Point_Index(pat, p, r.X - left), 1);
-      int last = Point_Index(pat, p, r.X + right);
-      first = std::min(first, npts);
-      last = std::min(last, npts);
-      double sphi = 0.0, sr = 0.0;
-      const float ymax_obs = pat.Ymax;
-      for (int i = first; i <= last; ++i) {
-        const int kr = Run_Arrays.KR_First(i, p);
-        if (kr == 0 || kr == maxr) continue;
-        const float xi = Run_Arrays.TXV(i, p);
-        const float width = (npr == 11 && xi > r.X) ? Run_Arrays.HALFL(k, p) : h;
-        if (width <= 0.0f) continue;
-        const float dx = xi - r.X;
-        const float z = dx * dx / (width * width);
-        if (z > wdt * wdt) continue;
-        Set_Reflection_Shape(p, ph, k, xi, r.X);
-        float phi = Profile_Value(p, npr, z, r.X);
-        if (r.X <= pat.AsyLim) {
-          float fa = 0, fb = 0;
-          Gauss_Asymmetry_Terms(dx / h, fa, fb);
-          const float th = 0.5f * r.X * rad;
-          float a = 1.0f - (fa * par.Values(Slot_Asy1) + fb * par.Values(Slot_Asy2)) / std::tan(th) -
-                    (fa * par.Values(Slot_Asy3) + fb * par.Values(Slot_Asy4)) / std::tan(2.0f * th);
-          if (a <= 0.0f) a = 1.0e-4f;
-          phi *= a;
-        }
-        // Step width; the last point takes the step before it.
-        const float step = i < npts ? Run_Arrays.TXV(i + 1, p) - xi : (i > 1 ? xi - Run_Arrays.TXV(i - 1, p) : 0.0f);
-        const double w = static_cast<double>(phi) * step;
-        sphi += w;
-        const float b = Background(i, p);
-        const float n = Run_Arrays.YC(i, p) - b;
-        double rr = 1.0, s = 0.0;
-        if (std::fabs(n) >= 1.0e-6f * ymax_obs && n != 0.0f) {
-          rr = (Run_Arrays.Y(i, p) - b) / n;
-          s = w / n;
-        }
-        sr += rr * w;
-        var += s * s * Run_Arrays.VAR(i, p);
-      }
+    if (!pass.calc) {
+      const double var = t.var;
       r.Sig0 = static_cast<float>(std::sqrt(std::fabs(var)));
-      r.Sphi = static_cast<float>(std::max(sphi, 1.0e-8));
-      if (sr <= 1.0e-8) {
+      r.Sphi = static_cast<float>(std::max(t.sphi, 1.0e-8));
+      if (t.sr <= 1.0e-8) {
         r.Sr = 1.0e-8f;
         r.a = 1.0f;
       } else {
-        r.Sr = static_cast<float>(sr);
+        r.Sr = static_cast<float>(t.sr);
         r.a = std::sqrt(r.Sphi / r.Sr);
         r.Sig0 = r.Sig0 * 0.5f / (r.Sr * r.a);
       }
@@ -350,6 +455,11 @@ void Phase_R_Factors(int p, int ph, const std::function<void(int k, const Reflec
       sum_f = 0;
     }
     if (each) each(k, r);
+  }
+  // The shape state the point-by-point pass leaves: that of the last point taken.
+  if (pass.shared && last_k > 0) {
+    const Final_Terms& t = terms[static_cast<size_t>(last_k)];
+    Set_Reflection_Shape(p, ph, last_k, t.last_x, t.X);
   }
   if (std::fabs(sum_iobs) < 1.0e-6) {
     Show_Message_Int("Sum(Iobs)=0 for one of the phases: have you really reflections?", 0, 0.0f, 0);

@@ -59,6 +59,51 @@ TEST_F(BraggR, TenPercentMoreNetCountsGiveNinePointOnePercent) {
   EXPECT_NEAR(sphi_first, 1.0, 2e-3);
 }
 
+// Sixty separate Gaussian peaks of equal intensity, every third with 1.2
+// times its calculated net counts observed: Iobs = 1.2 Icalc for 20 of
+// them, Iobs = Icalc for 40, so RB = 100 x 20 x 0.2 / (40 + 20 x 1.2) =
+// 6.25 %.  The reflections are taken in chunks over the threads; every
+// value is the same bits on one thread and on four, and the reflections
+// reach the caller in their order.
+TEST_F(BraggR, ManyReflectionsOnTheTeamGiveTheHandValueAndTheSameBits) {
+  std::vector<Peak> peaks;
+  for (int k = 0; k < 60; ++k) peaks.push_back({1, k, 0, 1, 11.0f + 1.5f * static_cast<float>(k), 0.2f, 300.0f});
+  const int n = 1901;
+  Make_Job(1, 1, n, 10.0f, 0.05f, 50.0f, peaks);
+  Job.Patterns(1).Wdt = 3.0f;
+  Complete_Profiles(1);
+  for (int i = 1; i <= n; ++i) {
+    const float x = Run_Arrays.TXV(i, 1);
+    const int k = static_cast<int>(std::lround((x - 11.0f) / 1.5f));
+    const bool more = k >= 0 && k < 60 && k % 3 == 0;
+    Run_Arrays.Y(i, 1) = 50.0f + (more ? 1.2f : 1.0f) * (Run_Arrays.YC(i, 1) - 50.0f);
+  }
+  std::vector<std::vector<Reflection_Result>> got;
+  std::vector<float> rb;
+  for (int threads : {1, 4}) {
+    Profile_Cycle.Threads = threads;
+    got.emplace_back();
+    int last = 0;
+    Phase_R_Factors(1, 1, [&](int k, const Reflection_Result& r) {
+      EXPECT_GT(k, last);
+      last = k;
+      got.back().push_back(r);
+    });
+    rb.push_back(Phase_Pattern_Stats.RB(1, 1));
+  }
+  Profile_Cycle.Threads = 0;
+  ASSERT_EQ(got[0].size(), 60u);
+  ASSERT_EQ(got[1].size(), 60u);
+  EXPECT_NEAR(rb[0], 6.25f, 2e-3f);
+  EXPECT_EQ(std::bit_cast<std::uint32_t>(rb[0]), std::bit_cast<std::uint32_t>(rb[1]));
+  for (size_t k = 0; k < 60; ++k) {
+    EXPECT_NEAR(got[0][k].Iobs / got[0][k].Icalc, k % 3 == 0 ? 1.2f : 1.0f, 1e-4f) << k;
+    for (float Reflection_Result::*f : {&Reflection_Result::Iobs, &Reflection_Result::Icalc,
+                                        &Reflection_Result::Sig0, &Reflection_Result::SigF})
+      EXPECT_EQ(std::bit_cast<std::uint32_t>(got[0][k].*f), std::bit_cast<std::uint32_t>(got[1][k].*f)) << k;
+  }
+}
+
 TEST_F(BraggR, ReflectionsAboveThmaxOrExcludedAreLeftOut) {
   two_peaks();
   Job.Patterns(1).Thmax = 16.99f;

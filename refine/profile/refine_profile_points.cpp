@@ -277,12 +277,25 @@ bool Order_Contributing_Reflections(int t, int n) {
   }
   if (pat.Ls2 == 1) list_points(t, n);
   bool any = false;
+  int worst = 0;
   for (int j = 1; j <= n; ++j) {
     const int f = ra.KR_First(j, t);
     if (f <= 0) continue;
     any = true;
     const int m = ra.KR_Last(j, t) - f + 1;
-    if (m > Run_Dimensions.MaxOVERL) overlap_failure(t, j, m);
+    worst = std::max(worst, m);
+  }
+  // Without a dimensions file the overlap rows grow to the pattern's worst
+  // point; with one, MaxOVERL is its ceiling.
+  if (worst > Run_Dimensions.MaxOVERL) {
+    const int was = Run_Dimensions.MaxOVERL;
+    if (!Job_Overlap(worst) || !Reserve_Overlap_Rows(worst)) {
+      Run_Dimensions.MaxOVERL = was;
+      for (int j = 1; j <= n; ++j) {
+        const int f = ra.KR_First(j, t);
+        if (f > 0 && ra.KR_Last(j, t) - f + 1 > was) overlap_failure(t, j, ra.KR_Last(j, t) - f + 1);
+      }
+    }
   }
   if (!any) Stop_Warning_Box(" NO REFLECTIONS FOUND -> Check your input data", 1);
   if (pat.Uni == 0) {

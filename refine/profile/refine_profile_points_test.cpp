@@ -441,6 +441,42 @@ TEST_F(ProfileEngine, OverlapLimitIsMaxOverlAndOneMoreStops) {
   }
 }
 
+// Without a dimensions file (a job-sized run) MaxOVERL is the least: six
+// reflections at a point raise it to six and grow the overlap rows, whose
+// values are kept; the profile of the six is then computed in rows of their
+// own.  Beyond Ceiling_MaxOVERL the run still stops.
+TEST_F(ProfileEngine, JobSizedOverlapGrowsTheOverlapRows) {
+  cell(orthorhombic(5.43102, 5.43102, 5.43102));
+  grid(20.0f, 0.01f, 1000);
+  Run_Dimensions.MaxOVERL = 5;
+  Run_Dimensions.Job_Sized = true;
+  ASSERT_TRUE(Reserve_Overlap_Rows(5));
+  Run_Arrays.TANN(5) = 0.25f;
+  Run_Arrays.DERSTO(5, 1) = 0.5f;
+  pat().Wdt = 3.0f;
+  const int n = 6;
+  pp().Phase_Ref_Count = n;
+  for (int u = 1; u <= n; ++u) {
+    Run_Arrays.IREFS(u, 1) = Pack_Reflection_Code(1, 1, 1, 1, 1);
+    Run_Arrays.REFS(u, 1, 1) = 0.2f;
+    Run_Arrays.REFS(u, 2, 1) = 25.0f + 0.01f * static_cast<float>(u);
+  }
+  EXPECT_NO_THROW(Order_Contributing_Reflections(1, pat().NPTS));
+  EXPECT_EQ(Run_Dimensions.MaxOVERL, 6);
+  EXPECT_GE(Run_Arrays.TANN.size(), 6);
+  EXPECT_GE(Run_Arrays.DERSTO.extent(1), 6);
+  EXPECT_EQ(Run_Arrays.TANN(5), 0.25f);
+  EXPECT_EQ(Run_Arrays.DERSTO(5, 1), 0.5f);
+  // Six slots of the ring for six reflections: no two share one.
+  std::vector<int> slots;
+  for (int u = 1; u <= n; ++u) slots.push_back(Profile_Ring_Slot(u));
+  std::sort(slots.begin(), slots.end());
+  EXPECT_EQ(std::unique(slots.begin(), slots.end()), slots.end());
+  EXPECT_FALSE(Job_Overlap(Ceiling_MaxOVERL + 1));
+  EXPECT_EQ(Run_Dimensions.MaxOVERL, 6);
+  Run_Dimensions.Job_Sized = false;
+}
+
 TEST_F(ProfileEngine, NoReflectionStopsTheRun) {
   grid(20.0f, 0.01f, 100);
   pp().Phase_Ref_Count = 0;

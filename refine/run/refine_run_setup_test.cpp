@@ -244,7 +244,8 @@ TEST_F(RunSetup, BrokenJobsStopWithTheirMessage) {
       {"too many points of a calculated pattern",
        [] {
          Job.Patterns(1).Job = 3;
-         Run_Dimensions.MaxPOINT = 3295;
+         Run_Dimensions.MaxPOINT = 3295;  // as a dimensions file gives it: a ceiling
+         Run_Dimensions.Job_Sized = false;
        },
        "Too many data points"},
       {"Fourier transform too long",
@@ -253,6 +254,7 @@ TEST_F(RunSetup, BrokenJobsStopWithTheirMessage) {
          Job.Patterns(1).Bkg_Sign = -1;
          Job.Patterns(1).FWINDOW = 12.0f;
          Run_Dimensions.MaxPOINT = 8000;  // 2 (3296 + 12) = 6616 -> 8192
+         Run_Dimensions.Job_Sized = false;
        },
        "You should diminish your maximum 2Theta/TOF/En !"},
       {"JBT 3 without IRF 2", [] { Job.Phases(1).Jbt = 3; }, "Illegal JBT and IRF"},
@@ -263,7 +265,12 @@ TEST_F(RunSetup, BrokenJobsStopWithTheirMessage) {
          Job.Patterns(1).Phase(1).Params.Codes(1) = 91.0f;
        },
        "Hole(s) in the Normal Matrix"},
-      {"reflections and points", [] { Run_Dimensions.MaxPOINT = 3300; }, "Too many reflections or too many points!"},
+      {"reflections and points",
+       [] {
+         Run_Dimensions.MaxPOINT = 3300;
+         Run_Dimensions.Job_Sized = false;
+       },
+       "Too many reflections or too many points!"},
   };
   for (const Case& c : cases) {
     pane.clear();
