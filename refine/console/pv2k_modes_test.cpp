@@ -585,6 +585,53 @@ TEST(Pv2kModes, NuclearAndMagneticPhaseByTimeReversal) {
   spin_map_checks("OnePhaseTimeReversal/job_dens.pgrid", moment);
 }
 
+// The magnetic phase of the example given with an explicit propagation
+// vector k = 0, and with k = (0 1 0), which a vector of the reciprocal
+// lattice takes to 0: the same commensurate structure, so its magnetic CIF
+// states Pn'ma' (BNS 62.448, OG 62.8.509) with the eight operators of
+// P n m a, four of them primed (the n and a glides and 2x, 2z), as with no
+// vector, and gemmi reads them all; the spin-density map (Fou 6) has its
+// maxima at the Mn sites with the signs of the A-type order.
+TEST(Pv2kModes, ZeroPropagationVectorIsTheCommensurateCase) {
+  const std::string lamno3 = std::string(KORV_EXAMPLES_DIR) + "/lamno3/";
+  const std::string pcr = korv::test::read_file(lamno3 + "lamno3.pcr");
+  const std::vector<std::pair<std::string, std::string>> files = {
+      {"job.dat", korv::test::read_file(lamno3 + "LaMnO3_50k.gsas")},
+      {"BT1_Cu311.inst", korv::test::read_file(lamno3 + "BT1_Cu311.inst")}};
+  const std::string flags = "   0   0   1   0   1   0   0   0   0   3  12   0   0   0   0   1   0";
+  const std::string with_map = replaced(pcr, flags, flags.substr(0, 56) + "   6" + flags.substr(60));
+  const bool gemmi = std::system("/usr/bin/python3 -c 'import gemmi' > /dev/null 2>&1") == 0;
+  for (const char* k : {"   0.0000000   0.0000000   0.0000000", "   0.0000000   1.0000000   0.0000000"}) {
+    SCOPED_TRACE(k);
+    const std::string dir = k[15] == '1' ? "KVectorZeroPlusG" : "KVectorZero";
+    const std::string job =
+        replaced(with_map, "   1   0   0 0.0 0.0 1.0   1   0  -1   0   0       967.360   0   7   0",
+                 "   1   0   0 0.0 0.0 1.0   1   0  -1   0   0       967.360   1   7   0") +
+        "! Propagation vectors: \n" + k + "          Propagation Vector  1\n    0.000000    0.000000    0.000000\n";
+    ASSERT_EQ(run_modes_pv2k(dir, job, files), 0) << korv::test::read_file(dir + "/screen.txt");
+    expect_connected(dir);
+    const std::string screen = korv::test::read_file(dir + "/screen.txt");
+    EXPECT_EQ(screen.find("Phase 2 carries no magnetic density"), std::string::npos) << screen;
+    const std::string mcif = korv::test::read_file(dir + "/job2.mcif");
+    EXPECT_NE(mcif.find("_space_group.magn_number_BNS 62.448"), std::string::npos) << mcif;
+    EXPECT_NE(mcif.find("_space_group.magn_number_OG  62.8.509"), std::string::npos) << mcif;
+    EXPECT_EQ(count_of(mcif, ",+1\n") + count_of(mcif, ",-1\n"), 8) << mcif;
+    EXPECT_EQ(count_of(mcif, ",-1\n"), 4) << mcif;
+    const double rx = pcr_value(korv::test::read_file(dir + "/job.pcr"), "Mn     MMN3", 7);
+    spin_map_checks(dir + "/job_dens.pgrid", rx);
+    if (!gemmi) continue;
+    const std::string out = dir + "/mcif.gemmi";
+    const std::string cmd =
+        "/usr/bin/python3 -c \"import gemmi; d = gemmi.cif.read_file('" + dir +
+        "/job2.mcif'); b = d[len(d) - 1]; v = b.find_values('_space_group_symop_magn_operation.xyz'); "
+        "print(b.find_value('_space_group.magn_name_BNS'), len(v), sum(1 for x in v if x.endswith(',-1')))\" > '" +
+        out + "' 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << korv::test::read_file(out);
+    EXPECT_EQ(korv::test::read_file(out), "Pn'ma' 8 4\n");
+  }
+  if (!gemmi) GTEST_SKIP() << "gemmi not present: the files were not read by it";
+}
+
 // Fluorapatite with PO4 as a rigid regular tetrahedron (Jbt 4, origin at P,
 // P-O 1.543 A, its position, orientation and the free atoms refined, 21
 // parameters) against the same stage with free atoms (Jbt 0, 27

@@ -251,4 +251,41 @@ TEST(Pv2kResults, MagneticCifStatesTheGroupOfTheListedOperators) {
   EXPECT_EQ(korv::test::read_file(out), "Pn'ma' 62.448 8 4\n");
 }
 
+// The rewritten control file records the run's Bragg R of each phase, the
+// values its listing ends with (the nuclear phase's Bragg R-factor, the
+// magnetic phase's magnetic R-factor), with the phase R-factors left out
+// of the cycles (Opt 1, as the example) and computed every cycle (Opt 0).
+TEST(Pv2kResults, ControlFileRecordsTheRunsBraggR) {
+  for (const int opt : {1, 0}) {
+    SCOPED_TRACE(opt);
+    const korv::test::Scratch_Dir dir("pv2k_results_rbragg");
+    ASSERT_NO_FATAL_FAILURE(copy_lamno3_example(dir.path, 0));
+    std::vector<std::string> lines = korv::test::read_lines((dir.path / "lamno3.pcr").string());
+    for (size_t i = 0; i + 1 < lines.size(); ++i)
+      if (lines[i].rfind("!Job Npr", 0) == 0) {
+        ASSERT_EQ(lines[i + 1].substr(lines[i + 1].size() - 8), "   1   1");
+        lines[i + 1].replace(lines[i + 1].size() - 8, 4, "   " + std::to_string(opt));
+      }
+    korv::test::write_lines((dir.path / "lamno3.pcr").string(), lines);
+    ASSERT_EQ(run_pv2k(dir.path, "lamno3 LaMnO3_50k.gsas"), 0) << korv::test::read_file((dir.path / "screen.txt").string());
+    const std::string out = korv::test::read_file((dir.path / "lamno3.out").string());
+    auto last = [&](const std::regex& r) {
+      double v = -1.0;
+      for (std::sregex_iterator it(out.begin(), out.end(), r), end; it != end; ++it) v = std::stod((*it)[1]);
+      return v;
+    };
+    const double listed[2] = {last(std::regex(R"(\n => Bragg R-factor: +([0-9.]+))")),
+                              last(std::regex(R"(\n => Magnetic R-factor: +([0-9.]+))"))};
+    const std::string pcr = korv::test::read_file((dir.path / "lamno3.pcr").string());
+    for (int ph = 1; ph <= 2; ++ph) {
+      std::smatch m;
+      const std::regex rec("Data for PHASE number: +" + std::to_string(ph) +
+                           R"( +==> Current R_Bragg for Pattern# +1: +([0-9.]+))");
+      ASSERT_TRUE(std::regex_search(pcr, m, rec)) << pcr.substr(0, 4000);
+      ASSERT_GT(listed[ph - 1], 1.0) << ph;  // 2.8 and 8.5 on this pattern
+      EXPECT_NEAR(std::stod(m[1]), listed[ph - 1], 0.0051) << ph;
+    }
+  }
+}
+
 }  // namespace pv2k_results_test
