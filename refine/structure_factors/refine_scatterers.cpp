@@ -143,6 +143,26 @@ int element(std::string_view two) {
   return 0;
 }
 
+// The element of an ionic type symbol (F1-, O2-, Fe3+, Cl-, O-2): its one
+// or two letters when the rest is a charge, digits with a sign; 0 otherwise.
+// A neutron sees the nucleus: the ion scatters with its element's length.
+int ion_element(std::string_view typ) {
+  const std::string t(korv::trimmed(korv::adjustl(std::string(typ))));
+  size_t n = 0;
+  while (n < t.size() && n < 2 && std::isalpha(static_cast<unsigned char>(t[n]))) ++n;
+  if (n == 0) return 0;
+  const std::string_view rest = std::string_view(t).substr(n);
+  int signs = 0;
+  for (char c : rest) {
+    if (c == '+' || c == '-')
+      ++signs;
+    else if (!digit(c))
+      return 0;
+  }
+  if (signs != 1) return 0;
+  return element(t.substr(0, n) + "  ");
+}
+
 void xray_procedure(int p, int ph, int iat0, int nat, int col, int rad, int& L) {
   const int jbt = Job.Phases(ph).Jbt;
   io::write_fmt(L7, "(/,A,/)", " => X-ray scattering coeff. (A1, B1, A2,...C, f(0), Z, Dfp,Dfpp)");
@@ -218,7 +238,7 @@ void neutron_procedure(int p, int ph, int iat0, int nat, int& L) {
       Species.Atom_Species(i, p) = j;
       continue;
     }
-    if (int e = element(w)) {
+    if (int e = element(w) != 0 ? element(w) : ion_element(w)) {
       const int n = add_entry(p, L);
       clear_entry(p, n);
       Species.Species_Symbol(n, p) = four(w);
