@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -286,6 +287,54 @@ TEST(Pv2kResults, ControlFileRecordsTheRunsBraggR) {
       EXPECT_NEAR(std::stod(m[1]), listed[ph - 1], 0.0051) << ph;
     }
   }
+}
+
+// The global chi2 of every cycle a run printed (its screen), in order.
+std::vector<double> cycle_chi2(const std::string& screen) {
+  std::vector<double> v;
+  const std::regex r(R"(Global user-weigthed Chi2 \(Bragg contrib\.\): +([0-9.E+-]+))");
+  for (std::sregex_iterator it(screen.begin(), screen.end(), r), end; it != end; ++it) v.push_back(std::stod((*it)[1]));
+  return v;
+}
+
+// The end point of a refinement does not depend on its start: the bundled
+// job started from the example's cell and from cells 0.005 A below and
+// above it on every axis (0.01 A apart) ends at one chi2 (to 1e-3, the
+// digits printed), and the control file each run writes, run again, starts
+// and ends there.  Reflections past the end of the range whose windows
+// reach into it (near 2theta = 180 the widths grow as tan theta) were left
+// out by the start's cell, and the Lorentz factor stayed at the start's
+// angles: chi2 went from 1.527 to 1.584 and the re-run moved.
+TEST(Pv2kResults, EndPointDoesNotDependOnTheStart) {
+  const char* cells[] = {"   5.740000   7.665000   5.545000", "   5.735000   7.660000   5.540000",
+                         "   5.745000   7.670000   5.550000"};
+  constexpr double printed = 1.0e-3 + 1.0e-9;  // one unit of the fourth digit printed
+  std::vector<double> ends;
+  for (const char* cell : cells) {
+    SCOPED_TRACE(cell);
+    const korv::test::Scratch_Dir dir("pv2k_results_start");
+    ASSERT_NO_FATAL_FAILURE(copy_lamno3_example(dir.path, 0));
+    const std::string file = (dir.path / "lamno3.pcr").string();
+    std::string pcr = korv::test::read_file(file);
+    const auto at = pcr.find(cells[0]);
+    ASSERT_NE(at, std::string::npos);
+    for (auto k = at; k != std::string::npos; k = pcr.find(cells[0], k + 1)) pcr.replace(k, std::strlen(cell), cell);
+    korv::test::write_file(file, pcr);
+    ASSERT_EQ(run_pv2k(dir.path, "lamno3 LaMnO3_50k.gsas"), 0) << korv::test::read_file((dir.path / "screen.txt").string());
+    const std::vector<double> first = cycle_chi2(korv::test::read_file((dir.path / "screen.txt").string()));
+    ASSERT_GE(first.size(), 2u);
+    ends.push_back(first.back());
+    // the file it wrote, run again
+    ASSERT_EQ(run_pv2k(dir.path, "lamno3 LaMnO3_50k.gsas"), 0) << korv::test::read_file((dir.path / "screen.txt").string());
+    const std::vector<double> again = cycle_chi2(korv::test::read_file((dir.path / "screen.txt").string()));
+    ASSERT_GE(again.size(), 1u);
+    EXPECT_NEAR(again.front(), first.back(), printed);  // from the rounded values of the file
+    EXPECT_NEAR(again.back(), first.back(), printed);
+  }
+  ASSERT_EQ(ends.size(), 3u);
+  EXPECT_GT(ends[0], 1.0);
+  EXPECT_NEAR(ends[1], ends[0], printed);
+  EXPECT_NEAR(ends[2], ends[0], printed);
 }
 
 }  // namespace pv2k_results_test

@@ -148,6 +148,15 @@ int Complete_Reflection(int p, int ph, const Reflection_Candidate& c, int& n, co
     }
     float f = 1.0f;
     Reflection_Correction_Factor(ph, p, x, sin_t, cos_t, t, f, w, job);
+    if (&ra == &Run_Arrays) {
+      Reflection_Corrections_Type& rc = Reflection_Corrections;
+      if (i <= rc.Factor.extent(1) && p <= rc.Factor.extent(2)) {
+        const bool cw = pat.Uni == 0;
+        rc.Factor(i, p) = cw ? f : 0.0f;
+        rc.Sin2(i, p) = cw ? x : 0.0f;
+        rc.Position(i, p) = cw ? t : 0.0f;
+      }
+    }
     ra.GGI(i, p) = ra.CCI(i, p) = ra.ALFI(i, p) = ra.BETI(i, p) = 0.0f;
     if (pat.Res != 0) {
       if (pat.Uni == 0) hk.IRF_Instrument_Widths(p, w, i, t, tan_t * tan_t, tan_t, cos_t);

@@ -4,7 +4,9 @@
 // nucleus: F1- scatters with the length of F.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <sstream>
@@ -57,13 +59,17 @@ TEST(SpintransPv2k, MnF2ExampleCalculatesItsPattern) {
 
   // The rows of the reflection table: No. Code H K L Mult Hw 2theta Icalc
   // Imag Iobs Sigma HwG HwL ETA d CORR.
+  // one key for the equivalents of 4/mmm: (h k l), (k h l), signs
+  auto form = [](int h, int k, int l) {
+    return std::tuple<int, int, int>{std::max(std::abs(h), std::abs(k)), std::min(std::abs(h), std::abs(k)), std::abs(l)};
+  };
   std::map<std::tuple<int, int, int>, std::vector<double>> rows;
   std::istringstream in(out);
   for (std::string l; std::getline(in, l);) {
     std::istringstream f(l);
     std::vector<double> v;
     for (double x; f >> x;) v.push_back(x);
-    if (v.size() == 17 && f.eof()) rows[{static_cast<int>(v[2]), static_cast<int>(v[3]), static_cast<int>(v[4])}] = v;
+    if (v.size() == 17 && f.eof()) rows[form(static_cast<int>(v[2]), static_cast<int>(v[3]), static_cast<int>(v[4]))] = v;
   }
   ASSERT_GT(rows.size(), 20u);
   // Spintrans's wavelength without a settings file; the Bragg angles of
@@ -71,7 +77,7 @@ TEST(SpintransPv2k, MnF2ExampleCalculatesItsPattern) {
   const double lambda = 1.56, a = 4.873, c = 3.310;
   auto listed = [&](int h, int k, int l) -> const std::vector<double>& {
     static const std::vector<double> none;
-    const auto it = rows.find({h, k, l});
+    const auto it = rows.find(form(h, k, l));
     EXPECT_NE(it, rows.end()) << h << k << l;
     return it == rows.end() ? none : it->second;
   };
