@@ -34,9 +34,10 @@ int Phase_Block_Start(const Job_Model_Type& job, int p, int ph);
 // positions keep their stored order): sel 1000 the whole list, 1 the block
 // of phase 1, ph >= 2 the block of phase ph.  n bounds the block length
 // considered (the callers pass MaxREFLX).  Moves IREFS, REFS, MLT, IHKL,
-// ICOD, GAM, FF, CORR, ASFA, BSFA and the Reflection_Corrections; HALFL, HALFG, SPEC_REF when the block's
-// profile function is above 6 (7 for the whole list); CCI, GGI, SL_I, DL_I
-// when Res /= 0 and Uni /= 1; CCI, GGI, ALFI, BETI when Res = 5 and Uni = 1.
+// ICOD, GAM, FF, CORR, ASFA, BSFA and the Reflection_Corrections; HALFL,
+// HALFG, SPEC_REF when the block's profile function is above 6 (7 for the
+// whole list); CCI, GGI, SL_I, DL_I when Res /= 0 and Uni /= 1; CCI, GGI,
+// ALFI, BETI when Res = 5 and Uni = 1.
 // A position that is not a number sorts after all others.  True when a
 // reflection moved.
 bool Sort_Pattern_Reflections(int p, int n, int sel, Run_Arrays_Type& ra = Run_Arrays, const Job_Model_Type& job = Job);
