@@ -137,7 +137,16 @@ void Write_MCIF(const std::string& name, int ph, int pattern) {
   korv::Magnetic_Space_Group_Type listed;
   const bool use_listed = P.Pcr.Magnetic_Group.Group.multiplicity < 1 && Listed_Magnetic_Group(P, listed);
   if (use_listed && Number_From_Magnetic_Database(listed)) Og_From_Magnetic_Database(listed);
-  const korv::Magnetic_Space_Group_Type& G = use_listed ? listed : P.Pcr.Magnetic_Group.Group;
+  // A group given by its BNS symbol without its OG names takes them from the
+  // database as well.
+  korv::Magnetic_Space_Group_Type given;
+  const korv::Magnetic_Space_Group_Type& read = P.Pcr.Magnetic_Group.Group;
+  const bool name_og = !use_listed && korv::trimmed(read.og_symbol).empty() && !korv::trimmed(read.bns_symbol).empty();
+  if (name_og) {
+    given = read;
+    if (Number_From_Magnetic_Database(given)) Og_From_Magnetic_Database(given);
+  }
+  const korv::Magnetic_Space_Group_Type& G = use_listed ? listed : (name_og ? given : read);
   int offset = 0;
   for (int k = 1; k < ph; ++k) offset += std::max(0, Job.Phases(k).Nat);
   const int nat = std::clamp(P.Nat, 0, std::max(0, Job.Atoms.size() - offset));

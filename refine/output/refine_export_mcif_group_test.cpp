@@ -147,6 +147,9 @@ TEST_F(GroupMcif, LaMnO3RowsByHand) {
   EXPECT_EQ(line_of(l, "_parent_space_group.IT_number"), "_parent_space_group.IT_number   62");
   EXPECT_EQ(line_of(l, "_space_group.magn_number_BNS"), "_space_group.magn_number_BNS 62.448");
   EXPECT_EQ(line_of(l, "_space_group.magn_name_BNS"), "_space_group.magn_name_BNS   Pn'ma'");
+  // the OG names of the tables (Litvin's 62.8.509 for BNS 62.448)
+  EXPECT_EQ(line_of(l, "_space_group.magn_number_OG"), "_space_group.magn_number_OG  62.8.509");
+  EXPECT_EQ(line_of(l, "_space_group.magn_name_OG"), "_space_group.magn_name_OG    \"Pn'ma'\"");
   EXPECT_EQ(line_of(l, "_cell_length_a"), "_cell_length_a    5.7327(2)");
   EXPECT_EQ(line_of(l, "_cell_length_b"), "_cell_length_b    7.67381");
   const auto ops = rows_after(l, "    _space_group_symop_magn_operation.xyz");
