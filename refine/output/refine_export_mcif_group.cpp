@@ -73,7 +73,7 @@ std::string no_blanks(std::string_view s) {
 // The OG number and symbol of the database entry of G's BNS number (the
 // entry Number_From_Magnetic_Database found, or the first of that number).
 void Og_From_Magnetic_Database(korv::Magnetic_Space_Group_Type& G) {
-  const std::string_view bns = korv::trimmed(korv::adjustl(G.bns_number));
+  const std::string bns(korv::trimmed(korv::adjustl(G.bns_number)));
   if (bns.empty() || !korv::MagDatabase_Loaded) return;
   auto same = [&](int k) { return k >= 1 && k <= korv::Magnetic_Groups.size() && korv::trimmed(korv::Magnetic_Groups(k).bns_label) == bns; };
   int at = same(G.shubnikov_number) ? G.shubnikov_number : 0;
