@@ -298,16 +298,19 @@ std::vector<double> cycle_chi2(const std::string& screen) {
 }
 
 // The end point of a refinement does not depend on its start: the bundled
-// job started from the example's cell and from cells 0.005 A below and
-// above it on every axis (0.01 A apart) ends at one chi2 (to 1e-3, the
-// digits printed), and the control file each run writes, run again, starts
-// and ends there.  Reflections past the end of the range whose windows
-// reach into it (near 2theta = 180 the widths grow as tan theta) were left
-// out by the start's cell, and the Lorentz factor stayed at the start's
-// angles: chi2 went from 1.527 to 1.584 and the re-run moved.
+// job started from the example's cell, from cells 0.005 A below and above
+// it on every axis (0.01 A apart) and from cells 0.01 A off with the axes
+// moved apart (a and c down, b up, and the reverse) ends at one chi2 (to
+// 1e-3, the digits printed), and the control file each run writes, run
+// again, starts and ends there.  Reflections past the end of the range
+// whose windows reach into it (near 2theta = 180 the widths grow as
+// tan theta, and a cell that grows brings reflections in from past 180)
+// were left out by the start's cell, and the Lorentz factor stayed at the
+// start's angles: chi2 went from 1.527 to 1.586 and the re-run moved.
 TEST(Pv2kResults, EndPointDoesNotDependOnTheStart) {
   const char* cells[] = {"   5.740000   7.665000   5.545000", "   5.735000   7.660000   5.540000",
-                         "   5.745000   7.670000   5.550000"};
+                         "   5.745000   7.670000   5.550000", "   5.730000   7.675000   5.535000",
+                         "   5.750000   7.655000   5.555000"};
   constexpr double printed = 1.0e-3 + 1.0e-9;  // one unit of the fourth digit printed
   std::vector<double> ends;
   for (const char* cell : cells) {
@@ -331,10 +334,9 @@ TEST(Pv2kResults, EndPointDoesNotDependOnTheStart) {
     EXPECT_NEAR(again.front(), first.back(), printed);  // from the rounded values of the file
     EXPECT_NEAR(again.back(), first.back(), printed);
   }
-  ASSERT_EQ(ends.size(), 3u);
+  ASSERT_EQ(ends.size(), 5u);
   EXPECT_GT(ends[0], 1.0);
-  EXPECT_NEAR(ends[1], ends[0], printed);
-  EXPECT_NEAR(ends[2], ends[0], printed);
+  for (size_t k = 1; k < ends.size(); ++k) EXPECT_NEAR(ends[k], ends[0], printed) << cells[k];
 }
 
 }  // namespace pv2k_results_test

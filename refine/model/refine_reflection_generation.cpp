@@ -324,6 +324,7 @@ void Generate_Phase_Reflections(int p, int max_reflx, int ph, const Reflection_H
                                                     : 0.0f;
   const float vol = phase.Cell.cell_vol;
   float smin = 0.0f, smax = 0.0f, xmin = pat.Thmin, xmax = pat.Thmax, g0 = 0.0f, dmax = 0.0f, dmin = 0.0f;
+  float park_sin2 = 0.0f;
   switch (pat.Uni) {
     case 0: {
       smin = std::max(korv::sind_sp(pat.Thmin / 2.0f) / l1, 0.001f);
@@ -374,7 +375,12 @@ void Generate_Phase_Reflections(int p, int max_reflx, int ph, const Reflection_H
           }
         if (far > xmax) {
           xmax = far;
-          smax = far >= 179.9f ? 1.0f / l1 : std::max(smax, korv::sind_sp(far / 2.0f) / l1);
+          smax = std::max(smax, korv::sind_sp(far / 2.0f) / l1);
+          if (far >= 179.9f) {
+            // and those past 180 that a cell 1 % larger brings in
+            smax = 1.01f / l1;
+            park_sin2 = 1.01f * 1.01f;
+          }
         }
         float near = pat.Thmin;
         for (float tt = 0.01f; tt < pat.Thmin; tt += 0.01f)
@@ -527,6 +533,7 @@ void Generate_Phase_Reflections(int p, int max_reflx, int ph, const Reflection_H
     c.g0 = g0;
     c.atom_offset = atom_offset;
     c.keep_out_of_range = true;
+    c.park_sin2 = park_sin2;
     const int before = n;
     Complete_Reflection(p, ph, c, n, hooks, job, ra);
     if (nvk > 0) {

@@ -455,6 +455,7 @@ void Compute_Powder_Patterns(int cycle, int status, bool order, bool normal_equa
     // positions and widths first: the ranges are built from them.  Without
     // ordering every cycle (Ias 0) the pattern is ordered again when a
     // width has grown beyond its window.
+    Reserve_Magnetic_Structure_Factors(t, reflection_count(t));
     reflections_of(t, g, l);
     follow_corrections(t);
     bool moved = false;
