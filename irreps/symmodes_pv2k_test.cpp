@@ -168,7 +168,7 @@ TEST(SymmodesPv2k, BasisFunctionsRefineTheSameMagneticStructureAsTheMomentMatric
   EXPECT_EQ(pv2k_r_factors("basis.sum"), r_moments);
   const double rx = pv2k_moment_after("lamno3.sum", "==> MAGNETIC MOMENT PARAMETERS", "Mn", "");
   const double c1 = pv2k_moment_after("basis.sum", "==>  COEFFICIENTS OF BASIS VECTORS", "Mn", "C1=");
-  EXPECT_NEAR(c1, 3.541, 0.002);
+  EXPECT_NEAR(c1, 3.537, 0.002);  // the example's moment (3.541 before the Lorentz factor followed the cell)
   EXPECT_NEAR(rx, c1, 0.001);
 }
 

@@ -7,6 +7,9 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <tuple>
+#include <map>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -585,6 +588,53 @@ TEST(Pv2kModes, NuclearAndMagneticPhaseByTimeReversal) {
   spin_map_checks("OnePhaseTimeReversal/job_dens.pgrid", moment);
 }
 
+// The magnetic phase of the example given with an explicit propagation
+// vector k = 0, and with k = (0 1 0), which a vector of the reciprocal
+// lattice takes to 0: the same commensurate structure, so its magnetic CIF
+// states Pn'ma' (BNS 62.448, OG 62.8.509) with the eight operators of
+// P n m a, four of them primed (the n and a glides and 2x, 2z), as with no
+// vector, and gemmi reads them all; the spin-density map (Fou 6) has its
+// maxima at the Mn sites with the signs of the A-type order.
+TEST(Pv2kModes, ZeroPropagationVectorIsTheCommensurateCase) {
+  const std::string lamno3 = std::string(KORV_EXAMPLES_DIR) + "/lamno3/";
+  const std::string pcr = korv::test::read_file(lamno3 + "lamno3.pcr");
+  const std::vector<std::pair<std::string, std::string>> files = {
+      {"job.dat", korv::test::read_file(lamno3 + "LaMnO3_50k.gsas")},
+      {"BT1_Cu311.inst", korv::test::read_file(lamno3 + "BT1_Cu311.inst")}};
+  const std::string flags = "   0   0   1   0   1   0   0   0   0   3  12   0   0   0   0   1   0";
+  const std::string with_map = replaced(pcr, flags, flags.substr(0, 56) + "   6" + flags.substr(60));
+  const bool gemmi = std::system("/usr/bin/python3 -c 'import gemmi' > /dev/null 2>&1") == 0;
+  for (const char* k : {"   0.0000000   0.0000000   0.0000000", "   0.0000000   1.0000000   0.0000000"}) {
+    SCOPED_TRACE(k);
+    const std::string dir = k[15] == '1' ? "KVectorZeroPlusG" : "KVectorZero";
+    const std::string job =
+        replaced(with_map, "   1   0   0 0.0 0.0 1.0   1   0  -1   0   0       967.360   0   7   0",
+                 "   1   0   0 0.0 0.0 1.0   1   0  -1   0   0       967.360   1   7   0") +
+        "! Propagation vectors: \n" + k + "          Propagation Vector  1\n    0.000000    0.000000    0.000000\n";
+    ASSERT_EQ(run_modes_pv2k(dir, job, files), 0) << korv::test::read_file(dir + "/screen.txt");
+    expect_connected(dir);
+    const std::string screen = korv::test::read_file(dir + "/screen.txt");
+    EXPECT_EQ(screen.find("Phase 2 carries no magnetic density"), std::string::npos) << screen;
+    const std::string mcif = korv::test::read_file(dir + "/job2.mcif");
+    EXPECT_NE(mcif.find("_space_group.magn_number_BNS 62.448"), std::string::npos) << mcif;
+    EXPECT_NE(mcif.find("_space_group.magn_number_OG  62.8.509"), std::string::npos) << mcif;
+    EXPECT_EQ(count_of(mcif, ",+1\n") + count_of(mcif, ",-1\n"), 8) << mcif;
+    EXPECT_EQ(count_of(mcif, ",-1\n"), 4) << mcif;
+    const double rx = pcr_value(korv::test::read_file(dir + "/job.pcr"), "Mn     MMN3", 7);
+    spin_map_checks(dir + "/job_dens.pgrid", rx);
+    if (!gemmi) continue;
+    const std::string out = dir + "/mcif.gemmi";
+    const std::string cmd =
+        "/usr/bin/python3 -c \"import gemmi; d = gemmi.cif.read_file('" + dir +
+        "/job2.mcif'); b = d[len(d) - 1]; v = b.find_values('_space_group_symop_magn_operation.xyz'); "
+        "print(b.find_value('_space_group.magn_name_BNS'), len(v), sum(1 for x in v if x.endswith(',-1')))\" > '" +
+        out + "' 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << korv::test::read_file(out);
+    EXPECT_EQ(korv::test::read_file(out), "Pn'ma' 8 4\n");
+  }
+  if (!gemmi) GTEST_SKIP() << "gemmi not present: the files were not read by it";
+}
+
 // Fluorapatite with PO4 as a rigid regular tetrahedron (Jbt 4, origin at P,
 // P-O 1.543 A, its position, orientation and the free atoms refined, 21
 // parameters) against the same stage with free atoms (Jbt 0, 27
@@ -661,6 +711,152 @@ TEST(Pv2kModes, ProfileMatchingFromAReflectionFileKeepsItsIntensities) {
     }
     next = l.rfind("!  Scale", 0) == 0;
   }
+}
+
+// The negative types of profile matching and of rigid bodies, on the
+// fluorapatite pattern.  Jbt -2 fits as Jbt 2 (the same extraction), its
+// listing says so with " => Input data if irf=2: F(H)^2", and its phase
+// file (job1.hkl) holds |F| where Jbt 2 writes intensities.  Read back with
+// Irf 2, that file gives FF = F^2: Jbt -3, the intensities held, refines
+// its one scale to the scale they were extracted with (0.001, fixed
+// there), and Jbt -2 starts from them.  Jbt -4 reads and writes the
+// rigid-body layout of Jbt 4.
+TEST(Pv2kModes, NegativeProfileMatchingAndRigidBodyTypes) {
+  auto first_chi2 = [](const std::string& sum) {
+    std::istringstream in(sum);
+    for (std::string l; std::getline(in, l);) {
+      const auto at = l.find("Chi2:");
+      if (l.find("L.S. refinement") != std::string::npos && at != std::string::npos) return std::stod(l.substr(at + 5));
+    }
+    return -1.0;
+  };
+  const std::string phase_line = "   7   0   0 0.0 0.0 1.0   0   0";
+  ASSERT_EQ(run_modes_pv2k("MatchingPlus2", fap_job(2)), 0);
+  const std::string minus2 = replaced(fap_job(0), phase_line, "   7   0   0 0.0 0.0 1.0  -2   0");
+  const std::string minus2_fixed = replaced(replaced(minus2, "      10    !Number of refined parameters",
+                                                     "       9    !Number of refined parameters"),
+                                            "    11.00000     0.000", "     0.00000     0.000");
+  ASSERT_EQ(run_modes_pv2k("MatchingMinus2", minus2_fixed), 0);
+  expect_connected("MatchingMinus2");
+  const std::string out = korv::test::read_file("MatchingMinus2/job.out");
+  EXPECT_NE(out.find(" => Profile Matching (fixed scale)"), std::string::npos);
+  EXPECT_NE(out.find(" => Input data if irf=2: F(H)^2"), std::string::npos);
+  EXPECT_EQ(out.find(" => Input data if irf=2: Integrated Intensities"), std::string::npos);
+  EXPECT_NE(korv::test::read_file("MatchingPlus2/job.out").find(" => Input data if irf=2: Integrated Intensities"),
+            std::string::npos);
+  const double plus2 = last_chi2(korv::test::read_file("MatchingPlus2/job.sum"));
+  const double m2 = last_chi2(korv::test::read_file("MatchingMinus2/job.sum"));
+  ASSERT_GT(plus2, 0.0);
+  EXPECT_NEAR(m2, plus2, 0.01 * plus2);
+  // |F| against the intensities of Jbt 2, reflection by reflection: I =
+  // m S L |F|^2 with the scale S = 0.001 and, for X-rays without a
+  // monochromator (Cthm 0), L = 1 / (2 sin^2(theta) cos(theta))
+  // (International Tables C, 6.2.2), for the ten strongest reflections.
+  auto rows = [](const std::string& text) {
+    std::map<std::tuple<int, int, int>, std::array<double, 3>> r;  // m, value, 2theta
+    std::istringstream in(text);
+    std::string l;
+    std::getline(in, l);
+    std::getline(in, l);
+    for (; std::getline(in, l);) {
+      std::istringstream f(l);
+      int h, k, ll, m;
+      double u, e, tth, hw;
+      if (f >> h >> k >> ll >> m >> u >> e >> tth >> hw) r[{h, k, ll}] = {static_cast<double>(m), u, tth};
+    }
+    return r;
+  };
+  const std::string hkl = korv::test::read_file("MatchingMinus2/job1.hkl");
+  const auto with_f = rows(hkl), with_i = rows(korv::test::read_file("MatchingPlus2/job1.hkl"));
+  ASSERT_GT(with_f.size(), 50u);
+  std::vector<std::pair<double, std::tuple<int, int, int>>> strongest;
+  for (const auto& [key, v] : with_i) strongest.emplace_back(v[1], key);
+  std::sort(strongest.rbegin(), strongest.rend());
+  ASSERT_GE(strongest.size(), 10u);
+  for (size_t n = 0; n < 10; ++n) {
+    const auto& key = strongest[n].second;
+    const auto it = with_f.find(key);
+    ASSERT_NE(it, with_f.end());
+    const auto& [m, f, tth] = it->second;
+    const double th = tth * M_PI / 360.0;
+    const double lp = 1.0 / (2.0 * std::sin(th) * std::sin(th) * std::cos(th));
+    EXPECT_NEAR(strongest[n].first / (m * 0.001 * lp * f * f), 1.0, 0.05) << std::get<0>(key) << std::get<1>(key)
+                                                                           << std::get<2>(key);
+  }
+
+  // Jbt -2 and -3 reading it (Irf 2) as hkl1.hkl: a Jbt -2 phase writes
+  // its own job1.hkl (hkl_out1.hkl when it reads hkl1.hkl)
+  // from the values the extraction ended with, Irf 2
+  std::string refined = korv::test::read_file("MatchingMinus2/job.pcr");
+  const auto head = refined.find("   7   0   0 0.0 0.0 1.0  -2   ");
+  ASSERT_NE(head, std::string::npos) << refined;
+  refined.replace(head + 31, 1, "2");
+  ASSERT_EQ(run_modes_pv2k("MatchingMinus2File", refined, {{"hkl1.hkl", hkl}}), 0);
+  expect_connected("MatchingMinus2File");
+  const std::string sum_file = korv::test::read_file("MatchingMinus2File/job.sum");
+  // the extraction apportions the pattern anew each cycle: from the
+  // intensities read its first cycle is below the first of the run that
+  // started from the pattern's estimates, and it ends where that run ended
+  EXPECT_LT(first_chi2(sum_file), first_chi2(korv::test::read_file("MatchingMinus2/job.sum")));
+  EXPECT_LE(last_chi2(sum_file), 1.02 * m2);
+  std::string pcr = fap_job(0);
+  const auto a = pcr.find("!Atom"), b = pcr.find("!-------> Profile");
+  ASSERT_NE(a, std::string::npos);
+  ASSERT_NE(b, std::string::npos);
+  pcr.erase(a, b - a);
+  pcr = replaced(pcr, phase_line, "   0   0   0 0.0 0.0 1.0  -3   2");
+  pcr = replaced(pcr, "  0.10000E-02   0.00000", "  0.15000E-02   0.00000");
+  ASSERT_EQ(run_modes_pv2k("MatchingMinus3", pcr, {{"job1.hkl", hkl}}), 0);
+  expect_connected("MatchingMinus3");
+  const std::string out3 = korv::test::read_file("MatchingMinus3/job.out");
+  EXPECT_NE(out3.find(" => Profile Matching (variable scale)"), std::string::npos);
+  EXPECT_NE(out3.find(" => Input data if irf=2: F(H)^2"), std::string::npos);
+  EXPECT_LE(last_chi2(korv::test::read_file("MatchingMinus3/job.sum")), 1.1 * m2);
+  std::istringstream in(korv::test::read_file("MatchingMinus3/job.pcr"));
+  bool next = false, seen = false;
+  for (std::string l; std::getline(in, l);) {
+    if (next) {
+      EXPECT_NEAR(std::stod(l), 0.001, 2.0e-5) << l;
+      seen = true;
+      break;
+    }
+    next = l.rfind("!  Scale", 0) == 0;
+  }
+  EXPECT_TRUE(seen);
+
+  // Jbt -4: the rigid-body layout, read and written back with its values
+  // (the structure-factor kernels take Jbt 4 only: a -4 phase scatters
+  // nothing, so that nothing refines)
+  const std::string run_data = std::string(KORV_TEST_DATA_DIR) + "/../../run/testdata/";
+  auto rigid = [&](int jbt) {
+    std::string r = fap_job(0);
+    const auto ra = r.find("!Atom"), rb = r.find("!-------> Profile");
+    if (ra == std::string::npos || rb == std::string::npos) return r;
+    r.replace(ra, rb - ra, korv::test::read_file(run_data + "fluorapatite_rigid_atoms.txt"));
+    r = replaced(r, phase_line, "   7   0   0 0.0 0.0 1.0  " + std::string(jbt < 0 ? "" : " ") + std::to_string(jbt) + "   0");
+    return replaced(r, "      10    !Number of refined", "      21    !Number of refined");
+  };
+  ASSERT_EQ(run_modes_pv2k("RigidMinus4", rigid(-4)), 0);
+  expect_connected("RigidMinus4");
+  EXPECT_NE(korv::test::read_file("RigidMinus4/job.out").find(" => Structural model: Rigid-Body refinement"),
+            std::string::npos);
+  // the molecule's centre (X0, Y0, Z0 on the line after the codes of PO1)
+  std::istringstream written(korv::test::read_file("RigidMinus4/job.pcr"));
+  int after = -1;
+  for (std::string l; std::getline(written, l);) {
+    if (after >= 0 && ++after == 2) {
+      std::istringstream f(l);
+      std::vector<double> v;
+      for (double x; f >> x;) v.push_back(x);
+      ASSERT_GE(v.size(), 6u) << l;
+      EXPECT_NEAR(v[3], 0.39742, 1e-5);
+      EXPECT_NEAR(v[4], 0.36770, 1e-5);
+      EXPECT_NEAR(v[5], 0.25, 1e-5);
+      break;
+    }
+    if (l.rfind("PO1", 0) == 0) after = 0;
+  }
+  EXPECT_EQ(after, 2);
 }
 
 // Time of flight (Uni 1, back-to-back exponentials, Npr 9) on the measured

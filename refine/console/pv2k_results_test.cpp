@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -249,6 +250,93 @@ TEST(Pv2kResults, MagneticCifStatesTheGroupOfTheListedOperators) {
       "' 2>&1";
   ASSERT_EQ(std::system(cmd.c_str()), 0) << korv::test::read_file(out);
   EXPECT_EQ(korv::test::read_file(out), "Pn'ma' 62.448 8 4\n");
+}
+
+// The rewritten control file records the run's Bragg R of each phase, the
+// values its listing ends with (the nuclear phase's Bragg R-factor, the
+// magnetic phase's magnetic R-factor), with the phase R-factors left out
+// of the cycles (Opt 1, as the example) and computed every cycle (Opt 0).
+TEST(Pv2kResults, ControlFileRecordsTheRunsBraggR) {
+  for (const int opt : {1, 0}) {
+    SCOPED_TRACE(opt);
+    const korv::test::Scratch_Dir dir("pv2k_results_rbragg");
+    ASSERT_NO_FATAL_FAILURE(copy_lamno3_example(dir.path, 0));
+    std::vector<std::string> lines = korv::test::read_lines((dir.path / "lamno3.pcr").string());
+    for (size_t i = 0; i + 1 < lines.size(); ++i)
+      if (lines[i].rfind("!Job Npr", 0) == 0) {
+        ASSERT_EQ(lines[i + 1].substr(lines[i + 1].size() - 8), "   1   1");
+        lines[i + 1].replace(lines[i + 1].size() - 8, 4, "   " + std::to_string(opt));
+      }
+    korv::test::write_lines((dir.path / "lamno3.pcr").string(), lines);
+    ASSERT_EQ(run_pv2k(dir.path, "lamno3 LaMnO3_50k.gsas"), 0) << korv::test::read_file((dir.path / "screen.txt").string());
+    const std::string out = korv::test::read_file((dir.path / "lamno3.out").string());
+    auto last = [&](const std::regex& r) {
+      double v = -1.0;
+      for (std::sregex_iterator it(out.begin(), out.end(), r), end; it != end; ++it) v = std::stod((*it)[1]);
+      return v;
+    };
+    const double listed[2] = {last(std::regex(R"(\n => Bragg R-factor: +([0-9.]+))")),
+                              last(std::regex(R"(\n => Magnetic R-factor: +([0-9.]+))"))};
+    const std::string pcr = korv::test::read_file((dir.path / "lamno3.pcr").string());
+    for (int ph = 1; ph <= 2; ++ph) {
+      std::smatch m;
+      const std::regex rec("Data for PHASE number: +" + std::to_string(ph) +
+                           R"( +==> Current R_Bragg for Pattern# +1: +([0-9.]+))");
+      ASSERT_TRUE(std::regex_search(pcr, m, rec)) << pcr.substr(0, 4000);
+      ASSERT_GT(listed[ph - 1], 1.0) << ph;  // 2.8 and 8.5 on this pattern
+      EXPECT_NEAR(std::stod(m[1]), listed[ph - 1], 0.0051) << ph;
+    }
+  }
+}
+
+// The global chi2 of every cycle a run printed (its screen), in order.
+std::vector<double> cycle_chi2(const std::string& screen) {
+  std::vector<double> v;
+  const std::regex r(R"(Global user-weigthed Chi2 \(Bragg contrib\.\): +([0-9.E+-]+))");
+  for (std::sregex_iterator it(screen.begin(), screen.end(), r), end; it != end; ++it) v.push_back(std::stod((*it)[1]));
+  return v;
+}
+
+// The end point of a refinement does not depend on its start: the bundled
+// job started from the example's cell, from cells 0.005 A below and above
+// it on every axis (0.01 A apart) and from cells 0.01 A off with the axes
+// moved apart (a and c down, b up, and the reverse) ends at one chi2 (to
+// 1e-3, the digits printed), and the control file each run writes, run
+// again, starts and ends there.  Reflections past the end of the range
+// whose windows reach into it (near 2theta = 180 the widths grow as
+// tan theta, and a cell that grows brings reflections in from past 180)
+// were left out by the start's cell, and the Lorentz factor stayed at the
+// start's angles: chi2 went from 1.527 to 1.586 and the re-run moved.
+TEST(Pv2kResults, EndPointDoesNotDependOnTheStart) {
+  const char* cells[] = {"   5.740000   7.665000   5.545000", "   5.735000   7.660000   5.540000",
+                         "   5.745000   7.670000   5.550000", "   5.730000   7.675000   5.535000",
+                         "   5.750000   7.655000   5.555000"};
+  constexpr double printed = 1.0e-3 + 1.0e-9;  // one unit of the fourth digit printed
+  std::vector<double> ends;
+  for (const char* cell : cells) {
+    SCOPED_TRACE(cell);
+    const korv::test::Scratch_Dir dir("pv2k_results_start");
+    ASSERT_NO_FATAL_FAILURE(copy_lamno3_example(dir.path, 0));
+    const std::string file = (dir.path / "lamno3.pcr").string();
+    std::string pcr = korv::test::read_file(file);
+    const auto at = pcr.find(cells[0]);
+    ASSERT_NE(at, std::string::npos);
+    for (auto k = at; k != std::string::npos; k = pcr.find(cells[0], k + 1)) pcr.replace(k, std::strlen(cell), cell);
+    korv::test::write_file(file, pcr);
+    ASSERT_EQ(run_pv2k(dir.path, "lamno3 LaMnO3_50k.gsas"), 0) << korv::test::read_file((dir.path / "screen.txt").string());
+    const std::vector<double> first = cycle_chi2(korv::test::read_file((dir.path / "screen.txt").string()));
+    ASSERT_GE(first.size(), 2u);
+    ends.push_back(first.back());
+    // the file it wrote, run again
+    ASSERT_EQ(run_pv2k(dir.path, "lamno3 LaMnO3_50k.gsas"), 0) << korv::test::read_file((dir.path / "screen.txt").string());
+    const std::vector<double> again = cycle_chi2(korv::test::read_file((dir.path / "screen.txt").string()));
+    ASSERT_GE(again.size(), 1u);
+    EXPECT_NEAR(again.front(), first.back(), printed);  // from the rounded values of the file
+    EXPECT_NEAR(again.back(), first.back(), printed);
+  }
+  ASSERT_EQ(ends.size(), 5u);
+  EXPECT_GT(ends[0], 1.0);
+  for (size_t k = 1; k < ends.size(); ++k) EXPECT_NEAR(ends[k], ends[0], printed) << cells[k];
 }
 
 }  // namespace pv2k_results_test

@@ -107,6 +107,23 @@ std::vector<Element> elements(std::string_view hm) {
 
 }  // namespace
 
+bool Zero_Propagation_Vectors(const Refine_Phase_Type& P) {
+  const int n = std::min(std::abs(P.Nvk), std::min(Max_Kvectors, P.Kvec_Values.extent(1)));
+  if (n == 0) return true;
+  const std::string_view symbol = korv::trimmed(P.Space_Group_Symbol);
+  const std::vector<korv::Vec3f> L = centrings(symbol.empty() ? 'P' : symbol[0]);
+  // k is a vector of the reciprocal lattice when k.t is an integer for the
+  // unit translations and for every centring translation t.
+  auto integral = [](double x) { return std::fabs(x - std::round(x)) < 1.0e-5; };
+  for (int v = 1; v <= n; ++v) {
+    const double k[3] = {P.Kvec_Values(v, 1), P.Kvec_Values(v, 2), P.Kvec_Values(v, 3)};
+    if (!integral(k[0]) || !integral(k[1]) || !integral(k[2])) return false;
+    for (const korv::Vec3f& c : L)
+      if (!integral(k[0] * c(1) + k[1] * c(2) + k[2] * c(3))) return false;
+  }
+  return true;
+}
+
 bool Listed_Magnetic_Group(const Refine_Phase_Type& P, korv::Magnetic_Space_Group_Type& G, std::string* why) {
   const Pcr_Magnetic_Symmetry_Type& ms = P.Pcr.Magnetic_Symmetry;
   const int n = ms.N_Ops;
@@ -114,7 +131,7 @@ bool Listed_Magnetic_Group(const Refine_Phase_Type& P, korv::Magnetic_Space_Grou
     return fail(why, "no operators are listed");
   if (P.Isy == -2) return fail(why, "the moments are given by basis functions");
   if (std::abs(ms.MagMat) != 1) return fail(why, "the operators carry more than one matrix set");
-  if (P.Nvk != 0) return fail(why, "the structure has a propagation vector");
+  if (!Zero_Propagation_Vectors(P)) return fail(why, "the structure has a propagation vector");
   if (ms.Mag_Rot_Index.size() < 8 * static_cast<size_t>(n)) return fail(why, "no magnetic matrices are listed");
   std::vector<Listed_Op> ops;
   ops.reserve(static_cast<size_t>(n) * 2);

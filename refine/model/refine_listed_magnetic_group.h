@@ -11,13 +11,20 @@
 
 namespace refine {
 
+// True when the phase has no propagation vector, or when each of its
+// vectors is one of the reciprocal lattice (integral indices obeying the
+// centring of the lattice letter of the phase's space-group symbol): the
+// structure is then commensurate with k = 0.
+bool Zero_Propagation_Vectors(const Refine_Phase_Type& P);
+
 // Builds G from the listed operators of phase P: every operator (W, w) with
 // its centrings (the lattice letter of the phase's space-group symbol) and,
 // for a centric list, its inverse, each with the time reversal s that its
 // moment matrix M shows: M = s det(W) W for an axial vector.  Only a
-// commensurate structure with k = 0 and one matrix set has a magnetic space
-// group of its own cell; otherwise (a matrix that is not +-det(W) W, a
-// magnetic phase factor, basis functions, several matrix sets, a k vector)
+// commensurate structure with k = 0 (no vector, or only vectors of the
+// reciprocal lattice) and one matrix set has a magnetic space group of its
+// own cell; otherwise (a matrix that is not +-det(W) W, a magnetic phase
+// factor, basis functions, several matrix sets, another k vector)
 // the result is false and why says what stands in the way.  The group is
 // completed by the library (type, centrings, reduced set) and named by
 // Name_Listed_Magnetic_Group.

@@ -108,6 +108,7 @@ struct Line_Reader {
 
 void Read_Phase_Reflections(int p, int max_reflx, int ph, const Reflection_Hooks& hooks, Job_Model_Type& job,
                             Run_Arrays_Type& ra) {
+  if (&ra == &Run_Arrays) Size_Reflection_Corrections(max_reflx, job.Patterns.size());
   auto& pat = job.Patterns(p);
   auto& phase = job.Phases(ph);
   auto& pp = pat.Phase(ph);

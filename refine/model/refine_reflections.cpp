@@ -54,6 +54,22 @@ void permute(korv::Array2<T>& a, int p, int s0, int m, std::vector<S>& tmp) {
 
 const Reflection_Sort_Order& Last_Reflection_Sort() { return last_sort; }
 
+Reflection_Corrections_Type Reflection_Corrections;
+
+void Size_Reflection_Corrections(int rows, int patterns) {
+  Reflection_Corrections_Type& c = Reflection_Corrections;
+  rows = std::max(rows, 1);
+  patterns = std::max(patterns, 1);
+  if (c.Factor.extent(1) >= rows && c.Factor.extent(2) >= patterns) return;
+  const int r = std::max(rows, c.Factor.extent(1)), n = std::max(patterns, c.Factor.extent(2));
+  for (korv::Array2<float>* a : {&c.Factor, &c.Sin2, &c.Position}) {
+    korv::Array2<float> b(r, n, 0.0f);
+    for (int j = 1; j <= a->extent(2); ++j)
+      for (int i = 1; i <= a->extent(1); ++i) b(i, j) = (*a)(i, j);
+    *a = std::move(b);
+  }
+}
+
 void Move_As_Last_Sort(korv::Array2<float>& a) {
   const int p = last_sort.pattern, m = static_cast<int>(sort_idx.size());
   if (p < 1 || p > a.extent(2) || last_sort.first + m > a.extent(1)) return;
@@ -113,6 +129,11 @@ bool Sort_Pattern_Reflections(int p, int n, int sel, Run_Arrays_Type& ra, const 
   permute(ra.IHKL, p, s0, m, scratch_i);
   permute(ra.ICOD, p, s0, m, scratch_i);
   for (auto* a : {&ra.GAM, &ra.FF, &ra.CORR, &ra.ASFA, &ra.BSFA}) permute(*a, p, s0, m, scratch_f);
+  if (&ra == &Run_Arrays) {
+    Reflection_Corrections_Type& c = Reflection_Corrections;
+    if (p <= c.Factor.extent(2) && s0 + m <= c.Factor.extent(1))
+      for (auto* a : {&c.Factor, &c.Sin2, &c.Position}) permute(*a, p, s0, m, scratch_f);
+  }
   if (npr > 6) {
     permute(ra.HALFL, p, s0, m, scratch_f);
     permute(ra.HALFG, p, s0, m, scratch_f);

@@ -34,9 +34,10 @@ int Phase_Block_Start(const Job_Model_Type& job, int p, int ph);
 // positions keep their stored order): sel 1000 the whole list, 1 the block
 // of phase 1, ph >= 2 the block of phase ph.  n bounds the block length
 // considered (the callers pass MaxREFLX).  Moves IREFS, REFS, MLT, IHKL,
-// ICOD, GAM, FF, CORR, ASFA, BSFA; HALFL, HALFG, SPEC_REF when the block's
-// profile function is above 6 (7 for the whole list); CCI, GGI, SL_I, DL_I
-// when Res /= 0 and Uni /= 1; CCI, GGI, ALFI, BETI when Res = 5 and Uni = 1.
+// ICOD, GAM, FF, CORR, ASFA, BSFA and the Reflection_Corrections; HALFL,
+// HALFG, SPEC_REF when the block's profile function is above 6 (7 for the
+// whole list); CCI, GGI, SL_I, DL_I when Res /= 0 and Uni /= 1; CCI, GGI,
+// ALFI, BETI when Res = 5 and Uni = 1.
 // A position that is not a number sorts after all others.  True when a
 // reflection moved.
 bool Sort_Pattern_Reflections(int p, int n, int sel, Run_Arrays_Type& ra = Run_Arrays, const Job_Model_Type& job = Job);
@@ -51,6 +52,20 @@ const Reflection_Sort_Order& Last_Reflection_Sort();
 // Moves column `pattern` of a per-reflection array as the last sort moved
 // the arrays it moves (nothing when it moved none).
 void Move_As_Last_Sort(korv::Array2<float>& a);
+
+// The intensity correction (Reflection_Correction_Factor) that REFS(i, 3,
+// p) of a constant-wavelength pattern holds and the sin^2(theta) and
+// position (2-theta with zero and displacement) it was taken at, reflection
+// x pattern; 0 where none was taken.  Set where a reflection is completed,
+// moved with the reflections by Sort_Pattern_Reflections, so that a
+// refinement can make the factor follow the positions as the cell moves.
+struct Reflection_Corrections_Type {
+  korv::Array2<float> Factor, Sin2, Position;
+};
+extern Reflection_Corrections_Type Reflection_Corrections;
+// Makes the columns hold at least rows x patterns entries, keeping those
+// held; nothing when they do already.
+void Size_Reflection_Corrections(int rows, int patterns);
 
 // Transmission factor of a cylinder of radius R and linear absorption mu
 // (muR = mu R), incident and diffracted beams in its equatorial plane at

@@ -11,6 +11,7 @@
 #include "korv_crystallographic_symmetry.h"
 #include "korv_io_line_writer.h"
 #include "korv_io_units.h"
+#include "korv_magnetic_database.h"
 #include "korv_string_utilities.h"
 #include "korv_text.h"
 #include "refine_exports.h"
@@ -69,6 +70,21 @@ std::string no_blanks(std::string_view s) {
   return r;
 }
 
+// The OG number and symbol of the database entry of G's BNS number (the
+// entry Number_From_Magnetic_Database found, or the first of that number).
+void Og_From_Magnetic_Database(korv::Magnetic_Space_Group_Type& G) {
+  const std::string bns(korv::trimmed(korv::adjustl(G.bns_number)));
+  if (bns.empty() || !korv::MagDatabase_Loaded) return;
+  auto same = [&](int k) { return k >= 1 && k <= korv::Magnetic_Groups.size() && korv::trimmed(korv::Magnetic_Groups(k).bns_label) == bns; };
+  int at = same(G.shubnikov_number) ? G.shubnikov_number : 0;
+  for (int k = 1; k <= korv::Magnetic_Groups.size() && at == 0; ++k)
+    if (same(k)) at = k;
+  if (at == 0) return;
+  const korv::Magnetic_Group_Entry_Type& e = korv::Magnetic_Groups(at);
+  G.og_number = korv::fixed_text(korv::trimmed(e.og_label), G.og_number.size());
+  G.og_symbol = korv::fixed_text(korv::trimmed(e.og_symbol), G.og_symbol.size());
+}
+
 // setnum_std's text without surrounding blanks.
 std::string vt(float v, float s) { return std::string(korv::trimmed(korv::adjustl(Value_Text(v, s)))); }
 
@@ -120,8 +136,17 @@ void Write_MCIF(const std::string& name, int ph, int pattern) {
   // no group record of its own: the group those operators make, named.
   korv::Magnetic_Space_Group_Type listed;
   const bool use_listed = P.Pcr.Magnetic_Group.Group.multiplicity < 1 && Listed_Magnetic_Group(P, listed);
-  if (use_listed) Number_From_Magnetic_Database(listed);
-  const korv::Magnetic_Space_Group_Type& G = use_listed ? listed : P.Pcr.Magnetic_Group.Group;
+  if (use_listed && Number_From_Magnetic_Database(listed)) Og_From_Magnetic_Database(listed);
+  // A group given by its BNS symbol without its OG names takes them from the
+  // database as well.
+  korv::Magnetic_Space_Group_Type given;
+  const korv::Magnetic_Space_Group_Type& read = P.Pcr.Magnetic_Group.Group;
+  const bool name_og = !use_listed && korv::trimmed(read.og_symbol).empty() && !korv::trimmed(read.bns_symbol).empty();
+  if (name_og) {
+    given = read;
+    if (Number_From_Magnetic_Database(given)) Og_From_Magnetic_Database(given);
+  }
+  const korv::Magnetic_Space_Group_Type& G = use_listed ? listed : (name_og ? given : read);
   int offset = 0;
   for (int k = 1; k < ph; ++k) offset += std::max(0, Job.Phases(k).Nat);
   const int nat = std::clamp(P.Nat, 0, std::max(0, Job.Atoms.size() - offset));
@@ -169,7 +194,10 @@ void Write_MCIF(const std::string& name, int ph, int pattern) {
           known(std::string(korv::trimmed(G.from_parent)), "'"));
   out.put("_magnetic_space_group.transform_to_standard_Pp_abc  " +
           known(std::string(korv::trimmed(G.to_standard)), "'"));
-  for (const char* l : {"_space_group.magn_number_OG  ?", "_space_group.magn_name_OG    ?", "", ""}) out.put(l);
+  out.put("_space_group.magn_number_OG  " + known(std::string(korv::trimmed(korv::adjustl(G.og_number))), ""));
+  out.put("_space_group.magn_name_OG    " + known(no_blanks(G.og_symbol), "\""));
+  out.put("");
+  out.put("");
 
   // Cell of the pattern with its codes; hexagonal axes: b as a, angles fixed.
   const Pattern_Phase_Type& pp = Job.Patterns(pattern).Phase(ph);
@@ -197,9 +225,15 @@ void Write_MCIF(const std::string& name, int ph, int pattern) {
     return io::fmt("(i4)", number) + "  " + std::string(korv::trimmed(G.op_symbols(i))) +
            (G.mag_ops(i).phase > 0.0f ? ",+1" : ",-1");
   };
-  for (const char* l : {"loop_", "    _space_group_symop_magn_operation.id", "    _space_group_symop_magn_operation.xyz"})
-    out.put(l);
-  for (int i = 1; i <= nops; ++i) out.put(op_row(i, i));
+  // A loop without rows is refused by a strict reader: a group not found
+  // leaves the operators out.
+  if (nops >= 1) {
+    for (const char* l : {"loop_", "    _space_group_symop_magn_operation.id", "    _space_group_symop_magn_operation.xyz"})
+      out.put(l);
+    for (int i = 1; i <= nops; ++i) out.put(op_row(i, i));
+  } else {
+    out.put("# The magnetic space group of this phase is not known: no symmetry operators");
+  }
   if ((G.centring_count > 1 || G.anti_translation_count >= 1) && mult >= 1) {
     for (const char* l : {"", "loop_", "    _space_group_symop_magn_centering.id", "    _space_group_symop_magn_centering.xyz"})
       out.put(l);

@@ -20,6 +20,7 @@
 #include "korv_test_groups.h"
 #include "korv_text.h"
 #include "refine_exports.h"
+#include "refine_listed_magnetic_group.h"
 #include "refine_output_test_job.h"
 
 namespace refine::output_test {
@@ -146,6 +147,9 @@ TEST_F(GroupMcif, LaMnO3RowsByHand) {
   EXPECT_EQ(line_of(l, "_parent_space_group.IT_number"), "_parent_space_group.IT_number   62");
   EXPECT_EQ(line_of(l, "_space_group.magn_number_BNS"), "_space_group.magn_number_BNS 62.448");
   EXPECT_EQ(line_of(l, "_space_group.magn_name_BNS"), "_space_group.magn_name_BNS   Pn'ma'");
+  // the OG names of the tables (Litvin's 62.8.509 for BNS 62.448)
+  EXPECT_EQ(line_of(l, "_space_group.magn_number_OG"), "_space_group.magn_number_OG  62.8.509");
+  EXPECT_EQ(line_of(l, "_space_group.magn_name_OG"), "_space_group.magn_name_OG    \"Pn'ma'\"");
   EXPECT_EQ(line_of(l, "_cell_length_a"), "_cell_length_a    5.7327(2)");
   EXPECT_EQ(line_of(l, "_cell_length_b"), "_cell_length_b    7.67381");
   const auto ops = rows_after(l, "    _space_group_symop_magn_operation.xyz");
@@ -463,24 +467,42 @@ void Make_Listed_Phase(const int (&signs)[8]) {
 // Pn'ma' (the A-type order of LaMnO3: n and a primed) and Pnma (no time
 // reversal, BNS 62.441) from listed operators: the operator loop with
 // the signs, the parent and BNS texts, read back by the library's
-// magnetic CIF reader; a list that is no magnetic space group of the cell
-// (a propagation vector) leaves the loop empty and the names unknown.
+// magnetic CIF reader; the OG number and symbol of the magnetic space-group
+// tables (Litvin's OG 62.8.509 for Pn'ma', 62.1.502 for Pnma).  A
+// propagation vector k = 0, or one equal to 0 by a vector of the
+// reciprocal lattice, is the same commensurate structure.
 TEST_F(GroupMcif, ListedOperatorsStateTheirGroup) {
   struct Case {
     int signs[8];
     const char* bns;
     const char* number;
+    const char* og_number;
+    const char* og;
     int primed;
-  } cases[] = {{{1, -1, 1, -1, 1, -1, 1, -1}, "Pn'ma'", "62.448", 4}, {{1, 1, 1, 1, 1, 1, 1, 1}, "Pnma", "62.441", 0}};
+    int nvk;
+    float k[3];
+  } cases[] = {{{1, -1, 1, -1, 1, -1, 1, -1}, "Pn'ma'", "62.448", "62.8.509", "Pn'ma'", 4, 0, {0, 0, 0}},
+               {{1, 1, 1, 1, 1, 1, 1, 1}, "Pnma", "62.441", "62.1.502", "Pnma", 0, 0, {0, 0, 0}},
+               {{1, -1, 1, -1, 1, -1, 1, -1}, "Pn'ma'", "62.448", "62.8.509", "Pn'ma'", 4, 1, {0, 0, 0}},
+               {{1, -1, 1, -1, 1, -1, 1, -1}, "Pn'ma'", "62.448", "62.8.509", "Pn'ma'", 4, 1, {1, 0, -2}},
+               {{1, -1, 1, -1, 1, -1, 1, -1}, "Pn'ma'", "62.448", "62.8.509", "Pn'ma'", 4, -1, {0, 0, 0}}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.bns);
+    SCOPED_TRACE(std::string(c.bns) + " Nvk " + std::to_string(c.nvk) + " k " + std::to_string(c.k[0]) + " " +
+                 std::to_string(c.k[1]) + " " + std::to_string(c.k[2]));
     Make_Listed_Phase(c.signs);
+    Refine_Phase_Type& ph = Job.Phases(1);
+    ph.Nvk = c.nvk;
+    for (int v = 1; v <= std::abs(c.nvk) * (c.nvk < 0 ? 2 : 1); ++v)
+      for (int i = 1; i <= 3; ++i) ph.Kvec_Values(v, i) = (v == 2 ? -1.0f : 1.0f) * c.k[i - 1];
+    if (c.nvk < 0) ph.Nvk = 2, ph.Minus_K = true;  // k and -k, as the reader stores them
     Write_MCIF("job1.mcif", 1);
     const auto l = file_lines("job1.mcif");
     EXPECT_EQ(line_of(l, "_parent_space_group_name_H-M"), "_parent_space_group_name_H-M  \"Pnma\"");
     EXPECT_EQ(line_of(l, "_parent_space_group.IT_number"), "_parent_space_group.IT_number   62");
     EXPECT_EQ(line_of(l, "_space_group.magn_number_BNS"), std::string("_space_group.magn_number_BNS ") + c.number);
     EXPECT_EQ(line_of(l, "_space_group.magn_name_BNS"), std::string("_space_group.magn_name_BNS   ") + c.bns);
+    EXPECT_EQ(line_of(l, "_space_group.magn_number_OG"), std::string("_space_group.magn_number_OG  ") + c.og_number);
+    EXPECT_EQ(line_of(l, "_space_group.magn_name_OG"), std::string("_space_group.magn_name_OG    \"") + c.og + "\"");
     const auto rows = rows_after(l, "    _space_group_symop_magn_operation.xyz");
     ASSERT_EQ(rows.size(), 8u);
     int primed = 0;
@@ -507,14 +529,47 @@ TEST_F(GroupMcif, ListedOperatorsStateTheirGroup) {
     EXPECT_EQ(read_primed, c.primed);
     EXPECT_NEAR(cell.cell_len(1), 5.7327f, 1e-4f);
   }
-  // A propagation vector: the group of the listed operators is not one of
-  // the cell, nothing is claimed.
-  Make_Listed_Phase(cases[0].signs);
-  Job.Phases(1).Nvk = 1;
-  Write_MCIF("job1.mcif", 1);
-  const auto l = file_lines("job1.mcif");
-  EXPECT_EQ(line_of(l, "_space_group.magn_name_BNS"), "_space_group.magn_name_BNS   ?");
-  EXPECT_TRUE(rows_after(l, "    _space_group_symop_magn_operation.xyz").empty());
+  // A propagation vector off the reciprocal lattice: the group of the
+  // listed operators is not one of the cell, nothing is claimed, and no
+  // operator loop without rows is written.
+  for (const float kz : {0.5f, 0.25f}) {
+    SCOPED_TRACE(kz);
+    Make_Listed_Phase(cases[0].signs);
+    Job.Phases(1).Nvk = 1;
+    Job.Phases(1).Kvec_Values(1, 3) = kz;
+    Write_MCIF("job1.mcif", 1);
+    const auto l = file_lines("job1.mcif");
+    EXPECT_EQ(line_of(l, "_space_group.magn_name_BNS"), "_space_group.magn_name_BNS   ?");
+    EXPECT_EQ(line_of(l, "_space_group.magn_name_OG"), "_space_group.magn_name_OG    ?");
+    EXPECT_EQ(line_of(l, "    _space_group_symop_magn_operation"), "");
+    EXPECT_NE(line_of(l, "# The magnetic space group of this phase is not known"), "");
+  }
+}
+
+// The reciprocal lattice of a centred cell is that of the reflection
+// conditions of its centring (International Tables A, Table 2.2.13.1):
+// h + k + l even in I, h + k even in C, h, k, l of one parity in F,
+// -h + k + l = 3n in R (obverse); (1 0 0) is a vector of it in P only.
+TEST_F(GroupMcif, ZeroPropagationVectorsOfCentredLattices) {
+  struct Case {
+    const char* symbol;
+    float k[3];
+    bool zero;
+  } cases[] = {{"P n m a", {0, 0, 0}, true},     {"P n m a", {1, 0, 0}, true},    {"P n m a", {0, 0, 0.5f}, false},
+               {"I m m m", {1, 0, 0}, false},    {"I m m m", {1, 1, 0}, true},    {"I m m m", {2, 0, 0}, true},
+               {"C m c m", {1, 1, 0}, true},     {"C m c m", {0, 1, 1}, false},   {"C m c m", {0, 0, 1}, true},
+               {"F m -3 m", {1, 1, 1}, true},    {"F m -3 m", {1, 0, 0}, false},  {"F m -3 m", {2, 0, 0}, true},
+               {"R -3 m", {1, 0, 0}, false},     {"R -3 m", {1, 0, 1}, true},     {"P n m a", {0.0001f, 0, 0}, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.symbol) + " " + std::to_string(c.k[0]) + " " + std::to_string(c.k[1]) + " " +
+                 std::to_string(c.k[2]));
+    Refine_Phase_Type ph;
+    korv::set_text(ph.Space_Group_Symbol, c.symbol);
+    EXPECT_TRUE(Zero_Propagation_Vectors(ph));  // no vector
+    ph.Nvk = 1;
+    for (int i = 1; i <= 3; ++i) ph.Kvec_Values(1, i) = c.k[i - 1];
+    EXPECT_EQ(Zero_Propagation_Vectors(ph), c.zero);
+  }
 }
 
 // The oracle on the listed operators: spglib finds 62.448 from the sites

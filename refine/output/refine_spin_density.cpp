@@ -18,6 +18,7 @@
 #include "refine_magnetic_kernel.h"
 #include "refine_file_codes.h"
 #include "refine_final_output.h"
+#include "refine_listed_magnetic_group.h"
 #include "refine_messages.h"
 #include "refine_output_internal.h"
 #include "refine_output_names.h"
@@ -109,10 +110,14 @@ bool Spin_Density_Synthesis(int p, int ph, int atom_offset, int atoms, korv::Arr
   kc.Cen = phase.Cen;
   std::complex<float> M0[3];
   bool moments = false;
-  if (phase.Nvk == 0) {
+  // A structure with k = 0, also when k is given as a vector of the
+  // reciprocal lattice: its moments are those of the cell.  The kernel's
+  // first vector takes the atoms of k 1 with those of no vector.
+  const int ik = phase.Nvk != 0 ? 1 : 0;
+  if (Zero_Propagation_Vectors(phase)) {
     bool model = false;
     for (int j = 1; j <= atoms && atom_offset + j <= Job.Atoms.size(); ++j) model = model || Model_Atom(Job.Atoms(atom_offset + j));
-    moments = !model && Magnetic_Structure_Factor_Vector(kc, M0);
+    moments = !model && Magnetic_Structure_Factor_Vector(kc, M0, ik);
   }
   korv::Space_Group_Type p1;
   if (moments) korv::Set_SpaceGroup("P 1", p1);
@@ -150,7 +155,7 @@ bool Spin_Density_Synthesis(int p, int ph, int atom_offset, int atoms, korv::Arr
       kc.Hvec = korv::Vec3f{{static_cast<float>(x.h(1)), static_cast<float>(x.h(2)), static_cast<float>(x.h(3))}};
       kc.Stl2 = x.s * x.s;
       std::complex<float>* m = &moment_terms[3 * static_cast<size_t>(r - 1)];
-      Magnetic_Structure_Factor_Vector(kc, m);
+      Magnetic_Structure_Factor_Vector(kc, m, ik);
       Cartesian(phase.Cell, m, Mc);
       add(Mc, 2.0);
     }

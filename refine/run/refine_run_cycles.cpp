@@ -142,6 +142,43 @@ int reflection_count(int t) {
   return nref;
 }
 
+// The intensity correction of each reflection of a constant-wavelength
+// pattern (Lorentz, polarisation, absorption) follows its position: the
+// list takes it at the positions of the start, and a refinement that moves
+// the cell moves the positions, most near 2theta = 180 (d 2theta = -2
+// tan(theta) dd/d), so that the end point would depend on the start.
+// After the positions of a pass (REFS(., 4) = d, REFS(., 2) the position
+// without zero and displacement), REFS(., 3) is rescaled by the factor at
+// the new angle over the one it holds.
+void follow_corrections(int t) {
+  Reflection_Corrections_Type& rc = Reflection_Corrections;
+  const Refine_Pattern_Type& pat = Job.Patterns(t);
+  if (pat.Uni != 0 || Job.Options.Cry != 0 || t > rc.Factor.extent(2)) return;
+  Run_Arrays_Type& ra = Run_Arrays;
+  const int nref = std::min(reflection_count(t), rc.Factor.extent(1));
+  const float zero = pat.Pattern_Values(1);
+  for (int u = 1; u <= nref; ++u) {
+    const float old = rc.Factor(u, t), d = ra.REFS(u, 4, t);
+    if (!(old > 0.0f) || !(d > 0.0f)) continue;
+    const Reflection_Code_Parts c = Unpack_Reflection_Code(ra.IREFS(u, t));
+    const float lam = pat.Pattern_Lambda(c.w == 2 ? 2 : 1);
+    const float sin2 = lam * lam / (4.0f * d * d);
+    if (!(sin2 > 0.0f && sin2 < 1.0f)) continue;
+    const float sin_t = std::sqrt(sin2), cos_t = std::sqrt(1.0f - sin2);
+    const float tt = ra.REFS(u, 2, t);
+    const float disp = pat.Pattern_Values(3) * std::sin(tt * 0.017453293f) + pat.Pattern_Values(2) * cos_t;
+    const float at = tt + disp + zero;
+    if (std::fabs(sin2 - rc.Sin2(u, t)) <= 1.0e-7f * sin2 && std::fabs(at - rc.Position(u, t)) <= 1.0e-5f) continue;
+    float f = 1.0f;
+    Reflection_Correction_Factor(c.phase, t, sin2, sin_t, cos_t, at, f, std::max(c.w, 1), Job);
+    if (!(f > 0.0f) || !std::isfinite(f)) continue;
+    ra.REFS(u, 3, t) *= f / old;
+    rc.Factor(u, t) = f;
+    rc.Sin2(u, t) = sin2;
+    rc.Position(u, t) = at;
+  }
+}
+
 void reflections_of(int t, int& g, int& l) {
   const Refine_Pattern_Type& pat = Job.Patterns(t);
   const int nref = reflection_count(t);
@@ -348,6 +385,7 @@ void Prepare_Refinement_Cycles() {
   const int npatt = Job.Patterns.size();
   columns.assign(static_cast<size_t>(std::max(npatt, 0)), Fit_Columns{});
   clamped_widths.assign(static_cast<size_t>(std::max(npatt, 0)), 0);
+
   Clear_Pattern_Fit_Statistics();
   for (int p = 1; p <= npatt; ++p) {
     Refine_Pattern_Type& pat = Job.Patterns(p);
@@ -417,7 +455,9 @@ void Compute_Powder_Patterns(int cycle, int status, bool order, bool normal_equa
     // positions and widths first: the ranges are built from them.  Without
     // ordering every cycle (Ias 0) the pattern is ordered again when a
     // width has grown beyond its window.
+    Reserve_Magnetic_Structure_Factors(t, reflection_count(t));
     reflections_of(t, g, l);
+    follow_corrections(t);
     bool moved = false;
     if (order || widths_grown(t)) {
       moved = Order_Contributing_Reflections(t, pat.NPTS);

@@ -308,6 +308,13 @@ void Clear_Moments_Built(int ph) {
   for (char& b : Moments(ph).Built) b = 0;
 }
 
+void Reserve_Magnetic_Structure_Factors(int ipat, int nref) {
+  if (ipat < 1 || nref < 1) return;
+  if (Fourier_Store.size() < static_cast<size_t>(ipat)) Fourier_Store.resize(static_cast<size_t>(ipat));
+  auto& st = Fourier_Store[static_cast<size_t>(ipat) - 1];
+  if (st.size() < 3 * static_cast<size_t>(nref)) st.resize(3 * static_cast<size_t>(nref));
+}
+
 void Store_Magnetic_Structure_Factor(int ipat, int iref, const std::complex<float> M[3]) {
   if (ipat < 1 || iref < 1) return;
   if (Fourier_Store.size() < static_cast<size_t>(ipat)) Fourier_Store.resize(static_cast<size_t>(ipat));

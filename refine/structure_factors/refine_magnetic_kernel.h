@@ -114,6 +114,12 @@ void Struct_Factor_Magnetic_Value(const Kernel_Call& c, int iref0, const std::ve
 // or the phase has no magnetic operators or is a helix in real space.
 bool Magnetic_Structure_Factor_Vector(const Kernel_Call& c, std::complex<float> M[3], int ik = 0);
 
+// Makes the store of the magnetic structure factors of pattern ipat hold
+// nref reflections, before a pass that splits the reflections over
+// threads (a reflection that becomes observable during a refinement would
+// grow it from one of them).
+void Reserve_Magnetic_Structure_Factors(int ipat, int nref);
+
 // Stores the components of M (times Sf_Mult) of reflection iref in pattern
 // ipat, for the kernels of the other magnetic descriptions.
 void Store_Magnetic_Structure_Factor(int ipat, int iref, const std::complex<float> M[3]);

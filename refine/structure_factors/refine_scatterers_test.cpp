@@ -123,6 +123,33 @@ TEST_F(SpeciesSetup, XrayAndNeutronPatternsOfOneJobEachGetTheirSet) {
   EXPECT_TRUE(has(ne, " Fe     0.9450"));
 }
 
+// Ionic type symbols as magnetic CIFs write them (F1-, O2-, Fe3+, Cl1-):
+// for neutrons an entry of the ion's name with its element's bound
+// coherent length (V. F. Sears, Neutron News 3 (1992) 26); for X-rays the
+// ion's own form factor (the table writes the sign first: f-1, fe+3), f(0)
+// its electrons (F- 10, O2- 10, Fe3+ 23, Cl- 18).
+TEST_F(SpeciesSetup, IonsScatterNeutronsAsTheirElements) {
+  struct Case {
+    const char* typ;
+    float b;          // 1e-12 cm
+    float electrons;  // X-ray f(0)
+  } cases[] = {{"F1-", 0.5654f, 10.0f}, {"O2-", 0.5803f, 10.0f}, {"Fe3+", 0.945f, 23.0f}, {"Cl1-", 0.9577f, 18.0f}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.typ);
+    job(2, {{{"A1", k.typ}}});
+    for (int p = 1; p <= 2; ++p) Begin_Pattern_Species(p);
+    listing([] {
+      Set_Scattering_Coefficients(1, 1, 1, 0, 3, 0);  // X-rays
+      Set_Scattering_Coefficients(2, 1, 1, 0, 3, 1);  // neutrons
+    });
+    ASSERT_EQ(Species.Species_Count(2), 1);
+    EXPECT_EQ(korv::trimmed(sym(1, 2)), k.typ);
+    EXPECT_NEAR(Species.Species_Fp(1, 2), k.b, 1e-3f);
+    ASSERT_EQ(Species.Species_Count(1), 1);
+    EXPECT_NEAR(Species.Species_Coeff(10, 1, 1), k.electrons, 0.05f);
+  }
+}
+
 TEST_F(SpeciesSetup, UserEntriesComeFirstAndASkippedFirstPhaseStartsAfresh) {
   job(1, {{{"X1", "Fe"}}, {{"Fe1", "Fe"}, {"Co1", "Co"}}});
   Species.Species_Symbol(1, 1) = "fe  ";  // user entry 1
@@ -202,7 +229,7 @@ TEST_F(SpeciesSetup, FailuresEndTheRun) {
     const char* box;
   } cases[] = {
       {"Xx1", "Qq", 0, 0, " Some scattering coefficients NOT FOUND"},
-      {"O1", "O2-", 1, 0, " Some scattering length NOT FOUND"},
+      {"O1", "Qq2-", 1, 0, " Some scattering length NOT FOUND"},
       {"Ho1", "MPOL", 1, 5, " Some scattering coefficients NOT FOUND"},
   };
   for (const Case& k : cases) {

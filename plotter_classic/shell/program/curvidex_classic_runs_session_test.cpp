@@ -153,7 +153,16 @@ TEST_F(CurvidexRuns, RunPravelinAndRedoOnTheLaMnO3Example) {
   const std::string refined = read(bin() / "pcr_1");
   EXPECT_FALSE(refined.empty());
   EXPECT_NE(refined, original_pcr);  // the first run's refined control file
-  EXPECT_EQ(last_plot_counts(), (std::vector<int>{points, points, points, refl1 + refl2}));
+  // The second run's profile file: its points and the reflections it lists
+  // (a reflection the first run's cell pushed past 2theta = 180 is not in
+  // the list the refined cell generates).
+  const std::vector<std::string> redo = korv::test::split_lines(read(job() / "lamno3.prf"));
+  ASSERT_GE(redo.size(), 3u);
+  int redo_phases = 0, redo_points = 0, redo1 = 0, redo2 = 0;
+  std::istringstream(redo[1]) >> redo_phases >> redo_points;
+  std::istringstream(redo[2]) >> redo1 >> redo2;
+  EXPECT_EQ(redo_points, points);
+  EXPECT_EQ(last_plot_counts(), (std::vector<int>{points, points, points, redo1 + redo2}));
   EXPECT_EQ(log().find("Command not yet implemented"), std::string::npos);
 }
 
