@@ -10,6 +10,8 @@ struct Magnetic_Group_Index_Entry {
   short parent;        // parent space-group number, ascending through the table
   const char* symbol;  // BNS symbol without blanks and subscript marks (P21'/c')
   const char* number;  // BNS number ("14.77")
+  const char* og_number;  // OG number ("62.8.509")
+  const char* og_symbol;  // OG symbol as the database writes it
 };
 
 inline constexpr int Magnetic_Group_Index_Entries = 1651;

@@ -21,7 +21,7 @@ std::string plain(std::string_view s) {
 }
 
 // Every entry is the database's group of that serial number: its parent,
-// its BNS symbol and its BNS number, read by the library's own loader from
+// its BNS symbol, its BNS number and its OG number and symbol, read by the library's own loader from
 // the suite's text database.
 TEST(MagneticGroupIndex, IsTheTextDatabaseGroupByGroup) {
   korv::Load_Magnetic_Database_Text_File(std::string(KORV_SUITE_DIR) + "/Docs/magnetic_data.txt");
@@ -33,6 +33,8 @@ TEST(MagneticGroupIndex, IsTheTextDatabaseGroupByGroup) {
     ASSERT_EQ(x.parent, e.bns_num(1)) << k;
     ASSERT_EQ(x.symbol, plain(e.bns_symbol)) << k;
     ASSERT_EQ(x.number, std::string(korv::trimmed(e.bns_label))) << k;
+    ASSERT_EQ(x.og_number, std::string(korv::trimmed(e.og_label))) << k;
+    ASSERT_EQ(x.og_symbol, std::string(korv::trimmed(e.og_symbol))) << k;
   }
 }
 

@@ -17,6 +17,7 @@
 #include "refine_exports.h"
 #include "refine_listed_magnetic_group.h"
 #include "refine_lsq_magnetic_results.h"
+#include "refine_magnetic_group_index_data.h"
 #include "refine_output_internal.h"
 #include "refine_run_arrays.h"
 #include "refine_file_codes.h"
@@ -71,18 +72,19 @@ std::string no_blanks(std::string_view s) {
 }
 
 // The OG number and symbol of the database entry of G's BNS number (the
-// entry Number_From_Magnetic_Database found, or the first of that number).
+// entry Number_From_Magnetic_Database found, or the first of that number),
+// from the compiled index of the groups.
 void Og_From_Magnetic_Database(korv::Magnetic_Space_Group_Type& G) {
   const std::string bns(korv::trimmed(korv::adjustl(G.bns_number)));
-  if (bns.empty() || !korv::MagDatabase_Loaded) return;
-  auto same = [&](int k) { return k >= 1 && k <= korv::Magnetic_Groups.size() && korv::trimmed(korv::Magnetic_Groups(k).bns_label) == bns; };
+  if (bns.empty()) return;
+  auto same = [&](int k) { return k >= 1 && k <= Magnetic_Group_Index_Entries && bns == Magnetic_Group_Index[k - 1].number; };
   int at = same(G.shubnikov_number) ? G.shubnikov_number : 0;
-  for (int k = 1; k <= korv::Magnetic_Groups.size() && at == 0; ++k)
+  for (int k = 1; k <= Magnetic_Group_Index_Entries && at == 0; ++k)
     if (same(k)) at = k;
   if (at == 0) return;
-  const korv::Magnetic_Group_Entry_Type& e = korv::Magnetic_Groups(at);
-  G.og_number = korv::fixed_text(korv::trimmed(e.og_label), G.og_number.size());
-  G.og_symbol = korv::fixed_text(korv::trimmed(e.og_symbol), G.og_symbol.size());
+  const Magnetic_Group_Index_Entry& e = Magnetic_Group_Index[at - 1];
+  G.og_number = korv::fixed_text(e.og_number, G.og_number.size());
+  G.og_symbol = korv::fixed_text(e.og_symbol, G.og_symbol.size());
 }
 
 // setnum_std's text without surrounding blanks.

@@ -1957,6 +1957,15 @@ bool Move_Kept_Reflections(int t) {
   return true;
 }
 
+void Refresh_Mode10_Intensity_Factors(int t) {
+  Mode10_Table& tb = mode10_table;
+  if (tb.kept_for != t) return;
+  const Run_Arrays_Type& ra = Run_Arrays;
+  const int n = std::min({tb.n, ra.REFS.extent(1), static_cast<int>(tb.refs3.size())});
+  if (ra.REFS.extent(3) < t || ra.REFS.extent(2) < 3) return;
+  for (int k = 1; k <= n; ++k) tb.refs3[static_cast<size_t>(k - 1)] = ra.REFS(k, 3, t);
+}
+
 bool Evaluate_Reflections_Mode10(int t, int nref, int& gauss_flag, int& lorentz_flag) {
   Reflection_Profile_Fn reflection = nullptr;
   Point_Profile_Fn point = nullptr;

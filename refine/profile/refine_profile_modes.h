@@ -57,6 +57,10 @@ bool Evaluate_Pattern_Mode10(int t, int& gauss_flag, int& lorentz_flag);
 // listing lines of clamped widths in order and the flags.  False (nothing
 // done) when Evaluate_Pattern_Mode10 would not evaluate the pattern.
 bool Evaluate_Reflections_Mode10(int t, int nref, int& gauss_flag, int& lorentz_flag);
+// The intensity factors (REFS(., 3)) of the reflections
+// Evaluate_Reflections_Mode10 left for pattern t read again, after a change
+// of their corrections; nothing when its table holds another pattern.
+void Refresh_Mode10_Intensity_Factors(int t);
 // The reflections Evaluate_Reflections_Mode10 left for pattern t moved in
 // the order the last Sort_Pattern_Reflections gave them (with the magnetic
 // intensities, which the sort leaves), as that pass would leave them in the

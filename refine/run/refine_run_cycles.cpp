@@ -458,6 +458,7 @@ void Compute_Powder_Patterns(int cycle, int status, bool order, bool normal_equa
     Reserve_Magnetic_Structure_Factors(t, reflection_count(t));
     reflections_of(t, g, l);
     follow_corrections(t);
+    Refresh_Mode10_Intensity_Factors(t);  // the lean routine's copy of them
     bool moved = false;
     if (order || widths_grown(t)) {
       moved = Order_Contributing_Reflections(t, pat.NPTS);
