@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string_view>
 
+#include "korv_checked_numbers.h"
 #include "korv_crystal_metrics_cell.h"
 #include "korv_messages.h"
 #include "korv_reflections_utilities_generation.h"
@@ -376,9 +377,9 @@ void load() {
   }
   Job.Diff_Geometry = -1;
   const int ng = keys.values("difgeom", v);
-  if (ng > 0) {
-    if (ng != 1) fail("Error reading the Diffractometer Geometry");
-    Job.Diff_Geometry = static_cast<int>(v(1));
+  if (ng >= 0) {  // the keyword with no number it reads is refused too
+    // a code that no int holds is no code (the known ones are checked with the angles)
+    if (ng != 1 || !Real_To_Int(v(1), Job.Diff_Geometry)) fail("Error reading the Diffractometer Geometry");
   }
 
   const std::string eld = file_value(keys, "eldfil");

@@ -70,6 +70,11 @@ TEST_F(InputFile, ErrorsEndTheLoadWithTheirMessage) {
       {std::string(cubic) + "DIFGEOM 5\nANGFIL three.ang\n", "Diffractometer Geometry not known!"},
       {std::string(cubic) + "DIFGEOM 3\nANGFIL four.ang\n", "Error reading the angles for (NB+0D)"},
       {std::string(cubic) + "DIFGEOM 2\nANGFIL four.ang\n", "DETSAMP"},
+      // codes that no int holds
+      {std::string(cubic) + "DIFGEOM 1e38\n", "Error reading the Diffractometer Geometry"},
+      {std::string(cubic) + "DIFGEOM -Infinity\n", "Error reading the Diffractometer Geometry"},
+      {std::string(cubic) + "DIFGEOM NaN\n", "Error reading the Diffractometer Geometry"},
+      {std::string(cubic) + "DIFGEOM 4294967296\n", "Error reading the Diffractometer Geometry"},
       {std::string(cubic) + "DETSAMP 1 2\n", "Error reading the Distance between Detector and Sample"},
       {std::string(cubic) + "ELDFIL none.eld\n", "Electron diffraction file not found. Please check it!"},
       {std::string(cubic) + "D_MIN 0\n", "D_MIN must be a positive d-spacing"},
