@@ -25,7 +25,8 @@ void update_centre_and_size(Scene& s) {
 }  // namespace
 
 void Set_Scene_Box(Scene& s, float x_lo, float x_hi, float y_lo, float y_hi, float z_lo, float z_hi) {
-  s.box = {x_lo, x_hi, y_lo, y_hi, z_lo, z_hi};
+  const auto held = [](float v) { return std::isnan(v) ? 0.0f : std::clamp(v, -Box_Limit, Box_Limit); };
+  s.box = {held(x_lo), held(x_hi), held(y_lo), held(y_hi), held(z_lo), held(z_hi)};
   s.box_set = true;
   s.box_changed = true;
   update_centre_and_size(s);
