@@ -61,6 +61,12 @@ TEST(ExtinspectSettings, ControlKeysAsATable) {
       {"unreadable value", "SYST M\nTHRE lots\n", false, "The value of THRE cannot be read: line 2 of k.klf", nullptr},
       {"five cell numbers", "SYST M\nCELL 1 2 3 90 90\n", false, "The value of CELL cannot be read: line 2 of k.klf",
        nullptr},
+      // numbers no setting has, which the form would show as Infinity
+      {"a wavelength of 1e308", "SYST M\nLAMB  1e308\n", false, "The value of LAMB cannot be read: line 2 of k.klf",
+       nullptr},
+      {"a cell edge of Infinity", "SYST M\nCELL 1 2 Infinity 90 90 90\n", false,
+       "The value of CELL cannot be read: line 2 of k.klf", nullptr},
+      {"a threshold of NaN", "SYST M\nTHRE NaN\n", false, "The value of THRE cannot be read: line 2 of k.klf", nullptr},
   };
   for (const Case& c : cases) {
     korv::test::write_file(s.path("k.klf"), c.text);
