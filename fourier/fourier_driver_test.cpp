@@ -189,3 +189,22 @@ TEST(FourierDriver, HelpPrintsTheUsageAndWritesNothing) {
 }
 
 }  // namespace fourier_driver_test
+
+// A density beyond the fixed field (a cell of almost no volume makes one)
+// is written in exponent form, never as a field of stars.
+TEST(FourierDriver, SummaryHoldsDensitiesBeyondTheFixedField) {
+  Fourier_Job job;
+  fourier::Init_Fourier_Job(job);
+  job.rho_max = 3.25e9f;
+  job.rho_min = -1.5e8f;
+  job.rho_ave = 12.5f;
+  job.rho_sigma = 99999.5f;
+  korv::io::open_unit_memory(77);
+  fourier::Write_Fourier_Summary(77, job);
+  const std::string text = korv::io::memory_contents(77);
+  korv::io::close_unit(77);
+  EXPECT_EQ(text.find('*'), std::string::npos) << text;
+  EXPECT_NE(text.find(" => Density max: 3.2500E+09   min: -1.5000E+08   average: 12.500   sigma: 99999.500"),
+            std::string::npos)
+      << text;
+}
