@@ -103,7 +103,7 @@ PROGRAMS = [
       [(ex("curvidex/fap.pik"), "fap.pik"), (ex("curvidex-2006/FAP.XRA"), "FAP.XRA")], ["fap.pik", "FAP.XRA"],
       ["FAP.XRA", "11"], script="menu 614\nfile fap.pik\nfile FAP.XRA\nmenu 16385\nanswer yes\n",
       env={"CURVIDEX": "."}, timeout=120),
-    P("curvidex-2006", "plotter/shell/curvidex-2006", [(ex("curvidex-2006/FAP.XRA"), "FAP.XRA")], ["FAP.XRA"],
+    P("curvidex-2006", "plotter/curvidex-2006", [(ex("curvidex-2006/FAP.XRA"), "FAP.XRA")], ["FAP.XRA"],
       ["FAP.XRA"], script="answer ok\nanswer ok\n"),
     P("densiview", "fourier/densiview/densiview",
       [(ex("densiview/nacl.inp"), "nacl.inp"), (ex("densiview/nacl.fou"), "nacl.fou")], ["nacl.inp", "nacl.fou"],
@@ -122,7 +122,7 @@ PROGRAMS = [
       script="menu 40005\nfile saved.lvs\nmenu 40007\n"),
     P("gintegrax", "tools/gintegrax/gintegrax", [(ex("gintegrax/job.red"), "job.red")], ["job.red"], ["job.red"],
       script="menu 40008\nanswer ok\nclose\n", rewrites=["job.red"]),
-    P("quillbox", "editor/program/quillbox",
+    P("quillbox", "editor/quillbox",
       [(ex("quillbox/lamno3.pcr"), "lamno3.pcr"), (ex("quillbox/LaMnO3_50k.gsas"), "LaMnO3_50k.gsas")],
       ["lamno3.pcr"], ["lamno3.pcr"], script="menu 40008\nmenu 40012\n", rewrites=["lamno3.pcr"]),
     P("extinspect", "tools/extinction/extinspect",
@@ -134,7 +134,7 @@ PROGRAMS = [
       script="menu 40104\nfile LaMnO3_50k.gsas\nanswer ok\nmenu 40009\n"),
     P("gvaltrix", "tools/gvaltrix/gvaltrix", [(ex("valtrix/lamno3.klf"), "lamno3.klf")], ["lamno3.klf"],
       ["lamno3.klf"], script="menu 40002\nclose @2\nclose\n", rewrites=["lamno3.klf"], timeout=120),
-    P("gsymmodes", "irreps/gsymmodes_build/gsymmodes", [(ex("symmodes/lamno3.smb"), "lamno3.smb")], ["lamno3.smb"],
+    P("gsymmodes", "irreps/gsymmodes", [(ex("symmodes/lamno3.smb"), "lamno3.smb")], ["lamno3.smb"],
       ["lamno3.smb"], script="menu 40002\nclose @2\nmenu 40009\nanswer cancel\nclose\n", rewrites=["lamno3.smb"]),
 ]
 

@@ -336,6 +336,11 @@ int Run_Thermopt(const std::vector<std::string>& args) {
   Opt_Lines = File_Lines_Type{};
   Read_Structure_File(code + ".klf", Opt_Cell, Opt_SpaceGroup, Opt_Atoms, "klf", std::nullopt, nullptr, &Opt_Lines);
   if (StructFiles_Error_Flag) return error_end(StructFiles_Error_Message);
+  // A cell edge no structure has (its volume fills the fields of the
+  // listing and of the CIFs written with stars).
+  for (int i = 1; i <= 3; ++i)
+    if (!(Opt_Cell.cell_len(i) > 0.0f && Opt_Cell.cell_len(i) <= 1000.0f))
+      return error_end(" => The cell edges of " + code + ".klf must lie in 0-1000 A: nothing written");
   if (Opt_Lines.nlines == 0) Load_File_Lines(code + ".klf", Opt_Lines);
   // No output may replace a file the run reads.
   if (const std::string in = input_named_like_an_output(code); !in.empty())
