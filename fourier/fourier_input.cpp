@@ -1,6 +1,7 @@
 #include "fourier_input.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "fourier_text.h"
 #include "korv_io_units.h"
@@ -85,6 +86,9 @@ Step Atom(Fourier_Job& job, const std::string& rest_orig) {
   Numbers n;
   int c = Read_Numbers(rest, n);
   if (c < 3) return Fail(job, "Coordinates of the atom are wrong");
+  // (fractional coordinates beyond +-1000 are no atom's, as in the structure files)
+  for (int i = 1; i <= 3; ++i)
+    if (!(std::fabs(n.value(i)) <= 1000.0f)) return Fail(job, "Coordinates of the atom are wrong");
   Append_Read_Atom(job.atoms, label, korv::Vec3f{{n.value(1), n.value(2), n.value(3)}}, c == 4 ? n.value(4) : 0.0f);
   job.atoms_given = true;
   return Step::Next;

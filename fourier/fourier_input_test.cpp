@@ -49,6 +49,8 @@ TEST(FourierInput, DirectivesAndTheirErrors) {
        }},
       {"atom label a number", "atom 12 0 0 0\n", "Name of the atom not found", nullptr},
       {"atom two coordinates", "atom Na1 0 0\n", "Coordinates of the atom are wrong", nullptr},
+      {"atom x of 2^31", "atom Na1 2147483648 0 0\n", "Coordinates of the atom are wrong", nullptr},
+      {"atom z of -3e9", "atom Na1 0 0 -3e9\n", "Coordinates of the atom are wrong", nullptr},
       {"patterson fcsq", "Fourier patterson fcsq\n", "",
        [](const Fourier_Job& j) { EXPECT_EQ(j.synthesis_type, 5); }},
       {"patterson alone", "Fourier patterson\n", "Patterson type wrong", nullptr},

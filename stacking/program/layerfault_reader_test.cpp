@@ -435,7 +435,11 @@ TEST(LayerfaultReader, RealOrFraction) {
                                 {"1/x", false, 0, " Error reading the denominator of a fraction! -> x"},
                                 {"y/2", false, 0, " Error reading the numerator of a fraction! -> y"},
                                 {"abc", false, 0, " Error reading a real number! "},
-                                {"3/0", false, 0, " Zero denominator of a fraction! -> 3/0"}};
+                                {"3/0", false, 0, " Zero denominator of a fraction! -> 3/0"},
+                                // beyond a float: refused, not taken as Infinity
+                                {"-1e39", false, 0, " Error reading a real number! "},
+                                {"1e308", false, 0, " Error reading a real number! "},
+                                {"1e30/1e-30", false, 0, " Error reading a real number! -> 1e30/1e-30"}};
   for (const F& c : cases) {
     korv::init_err_string();
     float v = -99.0f;
