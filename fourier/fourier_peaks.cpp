@@ -1,5 +1,7 @@
 #include "fourier_peaks.h"
 
+#include <algorithm>
+
 #include "fourier_listing.h"
 #include "korv_io_units.h"
 #include "korv_maps_calculations.h"
@@ -18,8 +20,11 @@ void Search_Fourier_Peaks(Fourier_Job& job) {
     job.error = true;
     return;
   }
-  job.peaks = korv::Array2<float>(5, job.peaks_asked, 0.0f);
-  int n = job.peaks_asked;
+  // No map has more peaks than grid points: the table is sized by the smaller
+  // (SCAN 99999999 asked for 2 GB).
+  const long long points = static_cast<long long>(job.grid(1)) * job.grid(2) * job.grid(3);
+  int n = static_cast<int>(std::min<long long>(job.peaks_asked, std::max(1LL, points)));
+  job.peaks = korv::Array2<float>(5, n, 0.0f);
   korv::Search_Density_Peaks(job.rho, job.spg, job.cell, n, job.peaks);
   job.peaks_found = n;
   job.peaks_asked = n;
