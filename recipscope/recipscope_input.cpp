@@ -336,6 +336,11 @@ void load() {
     Job.Job_SpG = Space_Group_Type{};
   }
 
+  // A cell edge beyond 1000 A asks for millions of reflections to D_MIN.
+  for (int c = 1; c <= Job.Num_Cells; ++c)
+    for (int i = 1; i <= 3; ++i)
+      if (!(Job.Job_Cells(c).cell_len(i) <= 1000.0f)) fail("The cell edges must lie in 0-1000 A");
+
   if (trim(Job.Job_SpG.Laue_Class).empty()) Job.Laue_Class = keys.text("laue").substr(0, 5);
   Job.Radiation = lower(keys.text("radiation")).substr(0, 10);
 
