@@ -296,6 +296,9 @@ Step List(Fourier_Job& job, const std::string& rest_lower) {
   Numbers n;
   int c = Read_Numbers(rest, n);
   if (c == 1) return Fail(job, "In List Dist values");
+  // (a distance list to 128 A holds millions of neighbours: 20 A at most)
+  if (c >= 2 && !(std::fabs(n.value(1)) <= 20.0f && std::fabs(n.value(2)) <= 20.0f))
+    return Fail(job, "In List Dist values");
   if (c >= 2) {
     job.dist_min = std::min(n.value(1), n.value(2));
     job.dist_max = std::max(n.value(1), n.value(2));

@@ -50,6 +50,7 @@ TEST(FourierInput, DirectivesAndTheirErrors) {
       {"atom label a number", "atom 12 0 0 0\n", "Name of the atom not found", nullptr},
       {"atom two coordinates", "atom Na1 0 0\n", "Coordinates of the atom are wrong", nullptr},
       {"atom x of 2^31", "atom Na1 2147483648 0 0\n", "Coordinates of the atom are wrong", nullptr},
+      {"distances to 128 A", "list dist 0.5 128\n", "In List Dist values", nullptr},
       {"atom z of -3e9", "atom Na1 0 0 -3e9\n", "Coordinates of the atom are wrong", nullptr},
       {"patterson fcsq", "Fourier patterson fcsq\n", "",
        [](const Fourier_Job& j) { EXPECT_EQ(j.synthesis_type, 5); }},

@@ -107,6 +107,8 @@ TEST(PdfFiles, HostileJobsAreRefusedWithTheirLine) {
        "PDF_RANGE of more than 1000000 points (file ni.klf, line 6)"},
       {"a range to 1e30", "PDF_RANGE  0.5  0.01  20.0", "PDF_RANGE  -1e30  0.01  20.0", {"ni", "calc"},
        "PDF_RANGE of more than 1000000 points (file ni.klf, line 6)"},
+      {"a cell edge of 1e38", "CELL   3.524 3.524", "CELL   3.524 1e38", {"ni", "calc"},
+       "The cell edges of phase 1 must lie in 0-1000 A (file ni.klf)"},
       {"a fit without PDFGETFILE", "", "", {"ni"}, no_data + " (file ni.klf, line 3)"},
       {"a fit whose PDFGETFILE is commented out", "QMAX   26.0", "QMAX   26.0\n! PDFGETFILE ni.dat", {"ni"},
        no_data + " (file ni.klf, line 3)"},

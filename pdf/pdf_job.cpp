@@ -385,6 +385,12 @@ PDF_Job_Status Read_Phase(int iph, std::string_view filename, std::string_view m
     return Fail(korv::StructFiles_Error_Flag
                     ? std::string(korv::trimmed(korv::StructFiles_Error_Message))
                     : "Phase " + std::to_string(iph) + " has no atoms or no space group");
+  // A cell edge of thousands of A leaves no pair within any range (1e38 had
+  // the lattice translations overflow).
+  for (int i = 1; i <= 3; ++i)
+    if (!(cell.cell_len(i) > 0.0f && cell.cell_len(i) <= 1000.0f))
+      return Fail(korv::At_File_Line("The cell edges of phase " + std::to_string(iph) + " must lie in 0-1000 A",
+                                     filename));
 
   // 2-3. Displacements as U_ij, occupancies in the library's form.
   Set_Phase_Displacements(atoms, cell, out);

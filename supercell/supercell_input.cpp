@@ -1,5 +1,6 @@
 #include "supercell_input.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -275,7 +276,9 @@ bool input_data(const std::vector<std::string>& lines, Input& in, Channels& io) 
     in.iaxe = iv[0], in.ixy = iv[1], in.iz0 = iv[2], in.iyz = iv[3];
     in.ix0 = iv[4], in.ixz = iv[5], in.iy0 = iv[6], in.icond = iv[7];
     if (in.icond != 0) {
-      if (!item_reals(lines, next, rv, 6)) {
+      // (a component beyond 10 is no propagation vector; 2^32 made the hkl limits overflow)
+      if (!item_reals(lines, next, rv, 6) ||
+          std::any_of(rv.begin(), rv.begin() + 6, [](double x) { return !(std::fabs(x) <= 10.0); })) {
         stop(io, " => Error reading k-vector ranges... press <enter> to close");
         return false;
       }

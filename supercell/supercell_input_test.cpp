@@ -103,6 +103,11 @@ TEST(SupercellInput, RefusalsNameTheItem) {
       {"t\n1 0.1 5 1 1 1\n5 5 5 90 90 90 1.5\n20\n1\n", " => Error reading lattice and harmonic index"},
       {"t\n1 0.1 5 1 1 1\n5 5 5 90 90 90 1.5\n20\n1 0\n1 0 0\n", " => Error reading conditions on k-vector search"},
       {"t\n1 0.1 5 1 1 1\n5 5 5 90 90 90 1.5\n20\n1 0\n1 0 0 0 0 0 0 1\n0 1\n", " => Error reading k-vector ranges"},
+      // a component no propagation vector has (2^32 overflowed the hkl limits)
+      {"t\n1 0.1 5 1 1 1\n5 5 5 90 90 90 1.5\n20\n1 0\n1 0 0 0 0 0 0 1\n0 1 0 1 0 4294967296\n4 4 4\n",
+       " => Error reading k-vector ranges"},
+      {"t\n1 0.1 5 1 1 1\n5 5 5 90 90 90 1.5\n20\n1 0\n1 0 0 0 0 0 0 1\n-10.5 1 0 1 0 1\n4 4 4\n",
+       " => Error reading k-vector ranges"},
       {"t\n1 0.1 5 1 1 1\n5 5 5 90 90 90 1.5\n20\n1 0\n1 0 0 0 0 0 0 1\n0 1 0 1 0 1\n4 4\n",
        " => Error reading number of divisions"},
       {"t\n1 0.1 5 1 1 1\n5 5 5 90 90 90 1.5\n20\n1 0\n1 0 0 0 0 0 0 1\n0 1 0 1 0 1\n4 0 4\n",
