@@ -50,6 +50,9 @@ Step Title(Fourier_Job& job, const std::string& rest) {
 Step Cell(Fourier_Job& job, const std::string& rest) {
   Numbers n;
   if (Read_Numbers(rest, n) != 6) return Fail(job, "Cell Parameters in Input File");
+  // (edges of 0.1 to 1000 A: a cell of 0.000564 A wrote densities of stars)
+  for (int i = 1; i <= 3; ++i)
+    if (!(n.value(i) >= 0.1f && n.value(i) <= 1000.0f)) return Fail(job, "Cell Parameters in Input File");
   korv::Vec3f len{{n.value(1), n.value(2), n.value(3)}};
   korv::Vec3f ang{{n.value(4), n.value(5), n.value(6)}};
   korv::Crys_Error_Flag = false;

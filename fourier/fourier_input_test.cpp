@@ -51,6 +51,8 @@ TEST(FourierInput, DirectivesAndTheirErrors) {
       {"atom two coordinates", "atom Na1 0 0\n", "Coordinates of the atom are wrong", nullptr},
       {"atom x of 2^31", "atom Na1 2147483648 0 0\n", "Coordinates of the atom are wrong", nullptr},
       {"distances to 128 A", "list dist 0.5 128\n", "In List Dist values", nullptr},
+      {"a cell edge of 0.000564 A", "cell 0.000564 5.64 5.64 90 90 90\n", "Cell Parameters in Input File", nullptr},
+      {"a cell edge of 3e9 A", "cell 5.64 3e9 5.64 90 90 90\n", "Cell Parameters in Input File", nullptr},
       {"atom z of -3e9", "atom Na1 0 0 -3e9\n", "Coordinates of the atom are wrong", nullptr},
       {"patterson fcsq", "Fourier patterson fcsq\n", "",
        [](const Fourier_Job& j) { EXPECT_EQ(j.synthesis_type, 5); }},
