@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "fourier_driver.h"
+#include "fourier_listing.h"
 #include "fourier_test_job.h"
 #include "korv_io_units.h"
 #include "korv_test_files.h"
@@ -207,4 +208,12 @@ TEST(FourierDriver, SummaryHoldsDensitiesBeyondTheFixedField) {
   EXPECT_NE(text.find(" => Density max: 3.2500E+09   min: -1.5000E+08   average: 12.500   sigma: 99999.500"),
             std::string::npos)
       << text;
+  // and the listing's head the same
+  korv::io::open_unit_memory(78);
+  fourier::Write_FFT_Information(78, job);
+  const std::string head = korv::io::memory_contents(78);
+  korv::io::close_unit(78);
+  EXPECT_EQ(head.find("**"), std::string::npos) << head;
+  EXPECT_NE(head.find("Density Max:   3.2500E+09"), std::string::npos) << head;
+  EXPECT_NE(head.find("Density Min:  -1.5000E+08"), std::string::npos) << head;
 }
