@@ -341,6 +341,13 @@ int Run_Thermopt(const std::vector<std::string>& args) {
   for (int i = 1; i <= 3; ++i)
     if (!(Opt_Cell.cell_len(i) > 0.0f && Opt_Cell.cell_len(i) <= 1000.0f))
       return error_end(" => The cell edges of " + code + ".klf must lie in 0-1000 A: nothing written");
+  // Occupancies, moments and charges no atom has (3e9 filled the solution's fields with stars).
+  for (int i = 1; i <= Opt_Atoms.natoms; ++i) {
+    const korv::Atom_Type& a = Opt_Atoms.atom(i);
+    if (!(std::fabs(a.occ) <= 100.0f && std::fabs(a.moment) <= 100.0f && std::fabs(a.charge) <= 100.0f))
+      return error_end(" => The occupancy, moment or charge of atom " + std::string(trimmed(a.label)) + " in " + code +
+                       ".klf is out of range: nothing written");
+  }
   if (Opt_Lines.nlines == 0) Load_File_Lines(code + ".klf", Opt_Lines);
   // No output may replace a file the run reads.
   if (const std::string in = input_named_like_an_output(code); !in.empty())

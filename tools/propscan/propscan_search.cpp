@@ -341,7 +341,9 @@ bool Read_Sat_Lines(const std::vector<std::string>& file, Sat_Settings& s, std::
     } else if (key == "K_COMMENSURATE") {
       s.commensurate_only = true;
     } else if (key == "K_RANGE") {
-      if (!numbers(rest, v) || v.size() < 6) {
+      // (a component beyond 10 is no propagation vector; 5e7 searched for ever)
+      if (!numbers(rest, v) || v.size() < 6 ||
+          std::any_of(v.begin(), v.begin() + 6, [](float x) { return !(std::fabs(x) <= 10.0f); })) {
         message = " => Error reading the k-vectors range values";
         return false;
       }
