@@ -81,6 +81,12 @@ TEST(LattiviewLvs, CellBoxAtomsAndModes) {
   read(b, "BOX 0 1 0 1 0 1\nBOX 0 1 x\nCELL a b c\n");
   EXPECT_FLOAT_EQ(b.box[0], -0.15f);
   EXPECT_FLOAT_EQ(b.cell.a, 10.0f);
+  // A cell edge beyond 1000 A (5.7e10 was written back as stars) is no cell.
+  Scene big;
+  auto rb = read(big, "CELL 4 4 4 90 90 90\nCELL 57329410000.0 7.67 5.53 90 90 90\n");
+  EXPECT_FLOAT_EQ(big.cell.a, 4.0f);
+  ASSERT_EQ(rb.warnings.size(), 1u);
+  EXPECT_EQ(rb.warnings[0], "t.lvs:2: the cell  57329410000.0 7.67 5.53 90 90 90 is not a cell; the previous cell is kept");
   // Limits of thousands of cells are held at the box dialog's +-50.
   Scene h;
   read(h, "CELL 4 4 4 90 90 90\nBOX 0 4294967296 -1e30 1 -1e38 3e9\n");

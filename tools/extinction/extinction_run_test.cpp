@@ -87,6 +87,23 @@ TEST(ExtinspectSettings, ControlKeysAsATable) {
   EXPECT_EQ(message, "Error opening the file: " + s.path("absent.klf"));
 }
 
+// A SHELX reflection whose sigma is no float (1e39 wrote Infinity into the
+// ranking) ends the list there, as an unreadable line does.
+TEST(ExtinspectSettings, ShelxValuesBeyondAFloatEndTheList) {
+  In_Scratch s;
+  korv::test::write_file(s.path("r.hkl"), "   1   0   0   10.00    1.00\n  -3  -3   0    0.00    1e39\n"
+                                          "   2   0   0    5.00    1.00\n");
+  Extinction_Settings x;
+  x.layout = 0;
+  std::vector<Ext_Reflection> list;
+  float imax = 0.0f;
+  std::string title, message;
+  ASSERT_TRUE(Read_Reflections(s.path("r.hkl"), x, list, imax, title, message)) << message;
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_FLOAT_EQ(list[0].sigma, 1.0f);
+  EXPECT_FLOAT_EQ(imax, 10.0f);
+}
+
 TEST(ExtinspectSettings, CifLookups) {
   In_Scratch s;
   korv::test::write_file(s.path("a.cif"), "data_a\n_diffrn_radiation_wavelength_id 1\n"

@@ -54,8 +54,7 @@ bool shelx_real(const std::string& f, int implied, float& v) {
   double x = 0;
   if (io::read_list_real(t, x) != io::io_ok) return false;
   if (t.find('.') == std::string::npos && t.find_first_of("eEdD") == std::string::npos) x /= std::pow(10.0, implied);
-  v = static_cast<float>(x);
-  return true;
+  return korv::Real_To_Float(x, v, 1.0e6);  // (1e39 wrote Infinity into the ranking)
 }
 bool shelx_int(const std::string& f, int& v) {
   const std::string t = trim(f);
