@@ -521,6 +521,8 @@ TEST(ThermoptProgram, DamagedInputsAreRefused) {
       {"a coordinate of 1e308", "rutile.klf", "Ti1   Ti    0.0", "Ti1   Ti    1e308", "atom:Ti1"},
       {"a cell edge of 1e8", "rutile.klf", "CELL   4.5937", "CELL   99999999",
        "The cell edges of rutile.klf must lie in 0-1000 A: nothing written"},
+      {"a search range to 2e10", "rutile.klf", "vary xyz O1 0.0 0.5 0.05 0", "vary xyz O1 2e10 0.5 0.05 0",
+       " lie beyond 1e6: nothing written"},
       {"a moment of 3e9", "rutile.klf", "0.25     0.0   -2.0", "0.25     3e9   -2.0",
        "The occupancy, moment or charge of atom O1 in rutile.klf is out of range: nothing written"},
   };
