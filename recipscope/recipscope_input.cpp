@@ -349,7 +349,7 @@ void load() {
   Array1<float> v;
   if (keys.values("d_min", v) > 0) Job.D_Min = v(1);
   else if (keys.values("dmin", v) > 0) Job.D_Min = v(1);
-  if (!(Job.D_Min > 0.0f)) fail("D_MIN must be a positive d-spacing");
+  if (!(Job.D_Min > 0.0f) || !std::isfinite(Job.D_Min)) fail("D_MIN must be a positive d-spacing");
   Set_Box_Limits();
 
   Job.Wavelength = 1.54056f;

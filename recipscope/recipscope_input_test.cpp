@@ -81,6 +81,7 @@ TEST_F(InputFile, ErrorsEndTheLoadWithTheirMessage) {
       {std::string(cubic) + "DETSAMP 1 2\n", "Error reading the Distance between Detector and Sample"},
       {std::string(cubic) + "ELDFIL none.eld\n", "Electron diffraction file not found. Please check it!"},
       {std::string(cubic) + "D_MIN 0\n", "D_MIN must be a positive d-spacing"},
+      {std::string(cubic) + "D_MIN 1e39\n", "D_MIN must be a positive d-spacing"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

@@ -172,9 +172,10 @@ int Run_Valtrix(const std::vector<std::string>& args, std::istream& console_in, 
   // refused before anything is written.
   const auto cutoff = [](float d) { return d >= 0.0f && d <= Max_Cutoff; };
   if (!cutoff(v.dmax) || !cutoff(v.rdmax) || ((v.bv_map || v.bvel) && !cutoff(v.drmax)) ||
-      (v.percolation && !(v.percolation_max > 0.0f && v.percolation_max <= 100.0f)))
+      (v.percolation && !(v.percolation_max > 0.0f && v.percolation_max <= 100.0f)) ||
+      ((v.bv_map || v.bvel) && !(std::fabs(v.delta) <= 100.0f)))
     return refuse(" => The distance cutoffs (DMAX, RESTDA, MAP, BVEL) of " + input + " must lie in 0-" +
-                  f(Max_Cutoff, 4, 1) + " A, the PERCOLATION energy in 0-100 eV: nothing written");
+                  f(Max_Cutoff, 4, 1) + " A, the PERCOLATION energy and delta in 0-100 eV: nothing written");
 
   // A map's grid is bounded before anything is written.
   korv::Init_Err_Bond_Valence();

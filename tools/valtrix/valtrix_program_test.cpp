@@ -367,14 +367,17 @@ TEST(ValtrixProgram, ValuesOutOfRangeAreRefused) {
       {"occ", "0.2969  1.0 ", "0.2969  1e6 ", "The occupancy or charge of atom O4 in occ.klf is out of range"},
       // a neighbour search to 2e9 A never ends
       {"dmax", "DMAX   3.2 0.0", "DMAX   2147483647 0.0",
-       "The distance cutoffs (DMAX, RESTDA, MAP, BVEL) of dmax.klf must lie in 0-20.0 A, the PERCOLATION energy in 0-100 eV: nothing written"},
+       "The distance cutoffs (DMAX, RESTDA, MAP, BVEL) of dmax.klf must lie in 0-20.0 A, the PERCOLATION energy and delta in 0-100 eV: nothing written"},
       {"negative", "DMAX   3.2 0.0", "DMAX   -1 0.0",
-       "The distance cutoffs (DMAX, RESTDA, MAP, BVEL) of negative.klf must lie in 0-20.0 A, the PERCOLATION energy in 0-100 eV: nothing written"},
+       "The distance cutoffs (DMAX, RESTDA, MAP, BVEL) of negative.klf must lie in 0-20.0 A, the PERCOLATION energy and delta in 0-100 eV: nothing written"},
       {"energy", "PERCOLATION 3.0", "PERCOLATION 3e9",
-       "The distance cutoffs (DMAX, RESTDA, MAP, BVEL) of energy.klf must lie in 0-20.0 A, the PERCOLATION energy in "
-       "0-100 eV: nothing written"},
+       "The distance cutoffs (DMAX, RESTDA, MAP, BVEL) of energy.klf must lie in 0-20.0 A, the PERCOLATION energy and "
+       "delta in 0-100 eV: nothing written"},
+      {"delta", "BVEL   24 32 24 O-2 8.0 0.5", "BVEL   24 32 24 O-2 8.0 1e39",
+       "The distance cutoffs (DMAX, RESTDA, MAP, BVEL) of delta.klf must lie in 0-20.0 A, the PERCOLATION energy and "
+       "delta in 0-100 eV: nothing written"},
       {"drmax", "BVEL   24 32 24 O-2 8.0 0.5", "BVEL   24 32 24 O-2 1e30 0.5",
-       "The distance cutoffs (DMAX, RESTDA, MAP, BVEL) of drmax.klf must lie in 0-20.0 A, the PERCOLATION energy in 0-100 eV: nothing written"},
+       "The distance cutoffs (DMAX, RESTDA, MAP, BVEL) of drmax.klf must lie in 0-20.0 A, the PERCOLATION energy and delta in 0-100 eV: nothing written"},
   };
   std::vector<korv::test::Start_Case> cases;
   for (const auto& m : mutations) {
