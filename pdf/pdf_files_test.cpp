@@ -109,6 +109,8 @@ TEST(PdfFiles, HostileJobsAreRefusedWithTheirLine) {
        "PDF_RANGE of more than 1000000 points (file ni.klf, line 6)"},
       {"a cell edge of 1e38", "CELL   3.524 3.524", "CELL   3.524 1e38", {"ni", "calc"},
        "The cell edges of phase 1 must lie in 0-1000 A (file ni.klf)"},
+      {"a Biso of 1e38", "0.0 0.0 0.0  0.45", "0.0 0.0 0.0  1e38", {"ni", "calc"},
+       "The Biso of atom Ni1 must lie within +-1000 A^2 (file ni.klf)"},
       {"a fit without PDFGETFILE", "", "", {"ni"}, no_data + " (file ni.klf, line 3)"},
       {"a fit whose PDFGETFILE is commented out", "QMAX   26.0", "QMAX   26.0\n! PDFGETFILE ni.dat", {"ni"},
        no_data + " (file ni.klf, line 3)"},

@@ -391,6 +391,12 @@ PDF_Job_Status Read_Phase(int iph, std::string_view filename, std::string_view m
     if (!(cell.cell_len(i) > 0.0f && cell.cell_len(i) <= 1000.0f))
       return Fail(korv::At_File_Line("The cell edges of phase " + std::to_string(iph) + " must lie in 0-1000 A",
                                      filename));
+  // A Biso of 1e38 makes peaks wider than any grid (their steps no integer holds).
+  for (int i = 1; i <= atoms.natoms; ++i)
+    if (!(std::abs(atoms.atom(i).biso) <= 1000.0f))
+      return Fail(korv::At_File_Line("The Biso of atom " + std::string(korv::trimmed(atoms.atom(i).label)) +
+                                         " must lie within +-1000 A^2",
+                                     filename));
 
   // 2-3. Displacements as U_ij, occupancies in the library's form.
   Set_Phase_Displacements(atoms, cell, out);
