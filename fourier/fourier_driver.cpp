@@ -1,5 +1,6 @@
 #include "fourier_driver.h"
 
+#include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <string>
@@ -207,7 +208,11 @@ bool Output_Names_Free(const Fourier_Job& job) {
 }
 
 void Write_Fourier_Summary(int unit, const Fourier_Job& job) {
-  auto number = [](float v) { return std::string(korv::trimmed(korv::adjustl(korv::io::fmt("(f12.3)", v)))); };
+  // (a density too large for the fixed field in exponent form, not stars)
+  auto number = [](float v) {
+    const char* form = std::fabs(v) < 1.0e7f ? "(f12.3)" : "(es12.4)";
+    return std::string(korv::trimmed(korv::adjustl(korv::io::fmt(form, v))));
+  };
   Put(unit, " => Job: " + std::string(korv::trimmed(job.title)));
   Put(unit, " => Map: " + std::string(korv::trimmed(Synthesis_Name(job.synthesis_type))) + " on a " +
                 std::to_string(job.grid(1)) + " x " + std::to_string(job.grid(2)) + " x " + std::to_string(job.grid(3)) +

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "fourier_driver.h"
+#include "fourier_listing.h"
 #include "fourier_test_job.h"
 #include "korv_io_units.h"
 #include "korv_test_files.h"
@@ -189,3 +190,30 @@ TEST(FourierDriver, HelpPrintsTheUsageAndWritesNothing) {
 }
 
 }  // namespace fourier_driver_test
+
+// A density beyond the fixed field (a cell of almost no volume makes one)
+// is written in exponent form, never as a field of stars.
+TEST(FourierDriver, SummaryHoldsDensitiesBeyondTheFixedField) {
+  Fourier_Job job;
+  fourier::Init_Fourier_Job(job);
+  job.rho_max = 3.25e9f;
+  job.rho_min = -1.5e8f;
+  job.rho_ave = 12.5f;
+  job.rho_sigma = 99999.5f;
+  korv::io::open_unit_memory(77);
+  fourier::Write_Fourier_Summary(77, job);
+  const std::string text = korv::io::memory_contents(77);
+  korv::io::close_unit(77);
+  EXPECT_EQ(text.find('*'), std::string::npos) << text;
+  EXPECT_NE(text.find(" => Density max: 3.2500E+09   min: -1.5000E+08   average: 12.500   sigma: 99999.500"),
+            std::string::npos)
+      << text;
+  // and the listing's head the same
+  korv::io::open_unit_memory(78);
+  fourier::Write_FFT_Information(78, job);
+  const std::string head = korv::io::memory_contents(78);
+  korv::io::close_unit(78);
+  EXPECT_EQ(head.find("**"), std::string::npos) << head;
+  EXPECT_NE(head.find("Density Max:   3.2500E+09"), std::string::npos) << head;
+  EXPECT_NE(head.find("Density Min:  -1.5000E+08"), std::string::npos) << head;
+}

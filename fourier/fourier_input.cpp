@@ -1,6 +1,7 @@
 #include "fourier_input.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "fourier_text.h"
 #include "korv_io_units.h"
@@ -49,6 +50,9 @@ Step Title(Fourier_Job& job, const std::string& rest) {
 Step Cell(Fourier_Job& job, const std::string& rest) {
   Numbers n;
   if (Read_Numbers(rest, n) != 6) return Fail(job, "Cell Parameters in Input File");
+  // (edges of 0.1 to 1000 A: a cell of 0.000564 A wrote densities of stars)
+  for (int i = 1; i <= 3; ++i)
+    if (!(n.value(i) >= 0.1f && n.value(i) <= 1000.0f)) return Fail(job, "Cell Parameters in Input File");
   korv::Vec3f len{{n.value(1), n.value(2), n.value(3)}};
   korv::Vec3f ang{{n.value(4), n.value(5), n.value(6)}};
   korv::Crys_Error_Flag = false;
@@ -85,6 +89,9 @@ Step Atom(Fourier_Job& job, const std::string& rest_orig) {
   Numbers n;
   int c = Read_Numbers(rest, n);
   if (c < 3) return Fail(job, "Coordinates of the atom are wrong");
+  // (fractional coordinates beyond +-1000 are no atom's, as in the structure files)
+  for (int i = 1; i <= 3; ++i)
+    if (!(std::fabs(n.value(i)) <= 1000.0f)) return Fail(job, "Coordinates of the atom are wrong");
   Append_Read_Atom(job.atoms, label, korv::Vec3f{{n.value(1), n.value(2), n.value(3)}}, c == 4 ? n.value(4) : 0.0f);
   job.atoms_given = true;
   return Step::Next;
@@ -292,6 +299,9 @@ Step List(Fourier_Job& job, const std::string& rest_lower) {
   Numbers n;
   int c = Read_Numbers(rest, n);
   if (c == 1) return Fail(job, "In List Dist values");
+  // (a distance list to 128 A holds millions of neighbours: 20 A at most)
+  if (c >= 2 && !(std::fabs(n.value(1)) <= 20.0f && std::fabs(n.value(2)) <= 20.0f))
+    return Fail(job, "In List Dist values");
   if (c >= 2) {
     job.dist_min = std::min(n.value(1), n.value(2));
     job.dist_max = std::max(n.value(1), n.value(2));

@@ -1,5 +1,7 @@
 #include "fourier_listing.h"
 
+#include <cmath>
+
 #include "korv_atoms.h"
 #include "korv_crystal_metrics.h"
 #include "korv_crystallographic_symmetry.h"
@@ -109,13 +111,15 @@ void Write_FFT_Information(std::optional<int> unit_opt, const Fourier_Job& job) 
   At(l13, 38, "Scale = " + f("(f10.3)", job.scale));
   Put(unit, l13);
   Put(unit, " ");
+  // (a density too large for the fixed field in exponent form, not stars)
+  const auto density = [&](float v) { return f(std::fabs(v) < 1.0e7f ? "(f12.3)" : "(es12.4)", v); };
   std::string l15;
-  At(l15, 8, "Density Max: " + f("(f12.3)", job.rho_max));
-  At(l15, 38, "Density Min: " + f("(f12.3)", job.rho_min));
+  At(l15, 8, "Density Max: " + density(job.rho_max));
+  At(l15, 38, "Density Min: " + density(job.rho_min));
   Put(unit, l15);
   std::string l16;
-  At(l16, 8, "Average Den: " + f("(f12.3)", job.rho_ave));
-  At(l16, 38, "  Sigma Den: " + f("(f12.3)", job.rho_sigma));
+  At(l16, 8, "Average Den: " + density(job.rho_ave));
+  At(l16, 38, "  Sigma Den: " + density(job.rho_sigma));
   Put(unit, l16);
 }
 

@@ -77,6 +77,20 @@ TEST(FourierOutput, ShortTitle) {
   EXPECT_EQ(korv::trimmed(fourier::Short_Title(t72)), t72);
 }
 
+// A scan asking for more peaks than the map has points sizes its table by
+// the points (SCAN 99999999 asked for 2 GB) and finds what the map holds.
+TEST(FourierOutput, ScanBeyondTheGridPoints) {
+  Fourier_Job job;
+  NaCl(job, "scan 99999999\n");
+  job.peak_file = "nacl_many.pks";
+  fourier::Search_Fourier_Peaks(job);
+  ASSERT_FALSE(job.error);
+  const long long points = static_cast<long long>(job.grid(1)) * job.grid(2) * job.grid(3);
+  EXPECT_LE(job.peaks.extent(2), points);
+  EXPECT_GE(job.peaks_found, 2);  // Na and Cl at least
+  EXPECT_LE(job.peaks_found, points);
+}
+
 // NaCl's peaks: Cl (F-centring image 1/2,0,0 of 1/2,1/2,1/2) above Na at the
 // origin, both on sites of 4 of 192 positions (occupancy factor 0.0208).
 TEST(FourierOutput, NaClPeakFile) {

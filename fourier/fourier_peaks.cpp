@@ -88,8 +88,11 @@ void Search_Fourier_Peaks(Fourier_Job& job) {
     return;
   }
   const korv::Space_Group_Type& grp = patterson ? patterson_group : job.spg;
-  job.peaks = korv::Array2<float>(5, job.peaks_asked, 0.0f);
-  int n = job.peaks_asked;
+  // No map has more peaks than grid points: the table is sized by the smaller
+  // (SCAN 99999999 asked for 2 GB).
+  const long long points = static_cast<long long>(job.grid(1)) * job.grid(2) * job.grid(3);
+  int n = static_cast<int>(std::min<long long>(job.peaks_asked, std::max(1LL, points)));
+  job.peaks = korv::Array2<float>(5, n, 0.0f);
   korv::Search_Density_Peaks(job.rho, grp, job.cell, n, job.peaks);
   job.peaks_found = n;
   job.peaks_asked = n;

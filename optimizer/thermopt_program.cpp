@@ -336,6 +336,18 @@ int Run_Thermopt(const std::vector<std::string>& args) {
   Opt_Lines = File_Lines_Type{};
   Read_Structure_File(code + ".klf", Opt_Cell, Opt_SpaceGroup, Opt_Atoms, "klf", std::nullopt, nullptr, &Opt_Lines);
   if (StructFiles_Error_Flag) return error_end(StructFiles_Error_Message);
+  // A cell edge no structure has (its volume fills the fields of the
+  // listing and of the CIFs written with stars).
+  for (int i = 1; i <= 3; ++i)
+    if (!(Opt_Cell.cell_len(i) > 0.0f && Opt_Cell.cell_len(i) <= 1000.0f))
+      return error_end(" => The cell edges of " + code + ".klf must lie in 0-1000 A: nothing written");
+  // Occupancies, moments and charges no atom has (3e9 filled the solution's fields with stars).
+  for (int i = 1; i <= Opt_Atoms.natoms; ++i) {
+    const korv::Atom_Type& a = Opt_Atoms.atom(i);
+    if (!(std::fabs(a.occ) <= 100.0f && std::fabs(a.moment) <= 100.0f && std::fabs(a.charge) <= 100.0f))
+      return error_end(" => The occupancy, moment or charge of atom " + std::string(trimmed(a.label)) + " in " + code +
+                       ".klf is out of range: nothing written");
+  }
   if (Opt_Lines.nlines == 0) Load_File_Lines(code + ".klf", Opt_Lines);
   // No output may replace a file the run reads.
   if (const std::string in = input_named_like_an_output(code); !in.empty())
@@ -410,6 +422,13 @@ int Run_Thermopt(const std::vector<std::string>& args) {
       io::write_fmt(listing, "(i7,8x,f8.4,i11,9x,a2,9x,a2)", r, Anti_Bump_Dmin(r), Anti_Bump_Power(r),
                     Anti_Bump_Species1(r), Anti_Bump_Species2(r));
   }
+  // Limits a search cannot take (a coordinate range to 2e10 overflowed the
+  // structure factors' phase tables): refused before the annealing.
+  for (int i = 1; i <= Num_Refinable; ++i)
+    for (int b = 1; b <= 3; ++b)
+      if (!(std::fabs(Param_Bounds(b, i)) <= 1.0e6f))
+        return error_end(" => The limits of the refined parameter " + std::string(trimmed(Param_Name(i))) +
+                         " lie beyond 1e6: nothing written");
   // Step 14.
   Write_Atom_Refinable_Codes(Opt_Atoms, Opt_SpaceGroup, listing);
   // Step 15.

@@ -519,6 +519,12 @@ TEST(ThermoptProgram, DamagedInputsAreRefused) {
       {"|F| beyond a float", "rutile.hkl", "24.7237", "1e39", "A value is not a finite number (file rutile.hkl, line 2)"},
       {"a coordinate of 2^32", "rutile.klf", "Ti1   Ti    0.0", "Ti1   Ti    4294967296", "Coordinates of atom:Ti1"},
       {"a coordinate of 1e308", "rutile.klf", "Ti1   Ti    0.0", "Ti1   Ti    1e308", "atom:Ti1"},
+      {"a cell edge of 1e8", "rutile.klf", "CELL   4.5937", "CELL   99999999",
+       "The cell edges of rutile.klf must lie in 0-1000 A: nothing written"},
+      {"a search range to 2e10", "rutile.klf", "vary xyz O1 0.0 0.5 0.05 0", "vary xyz O1 2e10 0.5 0.05 0",
+       " lie beyond 1e6: nothing written"},
+      {"a moment of 3e9", "rutile.klf", "0.25     0.0   -2.0", "0.25     3e9   -2.0",
+       "The occupancy, moment or charge of atom O1 in rutile.klf is out of range: nothing written"},
   };
   for (const Case& c : cases) {
     const test::Scratch_Dir dir("thermopt_damaged");

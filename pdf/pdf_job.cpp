@@ -142,6 +142,10 @@ PDF_Job_Status Read_Pattern_Block(int k, int first, int last, const std::string&
       List(out, " => PDF pattern format is '" + f + "'");
     } else if (key == "PDF_RANGE") {
       if (Free_Numbers(l, d, 3) == 3 && d[1] > 0.0) {
+        const double points = (d[2] - d[0]) / d[1];
+        if (!std::isfinite(d[0]) || !std::isfinite(d[2]) || !(std::abs(points) <= Max_PDF_Points))
+          return Fail(korv::At_File_Line("PDF_RANGE of more than " + std::to_string(Max_PDF_Points) + " points",
+                                         filename, i));
         p.rmin = float(d[0]);
         p.step = float(d[1]);
         p.rmax = float(d[2]);
@@ -381,6 +385,18 @@ PDF_Job_Status Read_Phase(int iph, std::string_view filename, std::string_view m
     return Fail(korv::StructFiles_Error_Flag
                     ? std::string(korv::trimmed(korv::StructFiles_Error_Message))
                     : "Phase " + std::to_string(iph) + " has no atoms or no space group");
+  // A cell edge of thousands of A leaves no pair within any range (1e38 had
+  // the lattice translations overflow).
+  for (int i = 1; i <= 3; ++i)
+    if (!(cell.cell_len(i) > 0.0f && cell.cell_len(i) <= 1000.0f))
+      return Fail(korv::At_File_Line("The cell edges of phase " + std::to_string(iph) + " must lie in 0-1000 A",
+                                     filename));
+  // A Biso of 1e38 makes peaks wider than any grid (their steps no integer holds).
+  for (int i = 1; i <= atoms.natoms; ++i)
+    if (!(std::abs(atoms.atom(i).biso) <= 1000.0f))
+      return Fail(korv::At_File_Line("The Biso of atom " + std::string(korv::trimmed(atoms.atom(i).label)) +
+                                         " must lie within +-1000 A^2",
+                                     filename));
 
   // 2-3. Displacements as U_ij, occupancies in the library's form.
   Set_Phase_Displacements(atoms, cell, out);
@@ -502,8 +518,7 @@ PDF_Job_Status Read_Phase(int iph, std::string_view filename, std::string_view m
 
 int PDF_Range_Points(float rmin, float step, float rmax) {
   if (!(step > 0.0f)) return 0;
-  double n = std::trunc(double(rmax - rmin) / step + 1.02);
-  return n < 0.0 ? 0 : int(n);
+  return korv::Clamped_Int(std::trunc(double(rmax - rmin) / step + 1.02), 0, INT_MAX, 0);
 }
 
 PDF_Job_Status Read_PDF_Job_File(std::string_view code, std::string_view mode, PDF_Job_Type& job,

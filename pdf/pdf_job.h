@@ -19,6 +19,9 @@ namespace pdf {
 // The largest QMAX (1/A) a pattern block takes.
 inline constexpr double Max_Qmax = 1000.0;
 
+// The most points of r a PDF_RANGE line takes (0.001 A steps to 1000 A).
+inline constexpr int Max_PDF_Points = 1000000;
+
 // Limits of the job file; checked before a block is counted.
 struct PDF_Job_Limits {
   int max_patterns = 10;

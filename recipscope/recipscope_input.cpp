@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string_view>
 
+#include "korv_checked_numbers.h"
 #include "korv_crystal_metrics_cell.h"
 #include "korv_messages.h"
 #include "korv_reflections_utilities_generation.h"
@@ -335,6 +336,11 @@ void load() {
     Job.Job_SpG = Space_Group_Type{};
   }
 
+  // A cell edge beyond 1000 A asks for millions of reflections to D_MIN.
+  for (int c = 1; c <= Job.Num_Cells; ++c)
+    for (int i = 1; i <= 3; ++i)
+      if (!(Job.Job_Cells(c).cell_len(i) <= 1000.0f)) fail("The cell edges must lie in 0-1000 A");
+
   if (trim(Job.Job_SpG.Laue_Class).empty()) Job.Laue_Class = keys.text("laue").substr(0, 5);
   Job.Radiation = lower(keys.text("radiation")).substr(0, 10);
 
@@ -343,7 +349,7 @@ void load() {
   Array1<float> v;
   if (keys.values("d_min", v) > 0) Job.D_Min = v(1);
   else if (keys.values("dmin", v) > 0) Job.D_Min = v(1);
-  if (!(Job.D_Min > 0.0f)) fail("D_MIN must be a positive d-spacing");
+  if (!(Job.D_Min > 0.0f) || !std::isfinite(Job.D_Min)) fail("D_MIN must be a positive d-spacing");
   Set_Box_Limits();
 
   Job.Wavelength = 1.54056f;
@@ -376,9 +382,9 @@ void load() {
   }
   Job.Diff_Geometry = -1;
   const int ng = keys.values("difgeom", v);
-  if (ng > 0) {
-    if (ng != 1) fail("Error reading the Diffractometer Geometry");
-    Job.Diff_Geometry = static_cast<int>(v(1));
+  if (ng >= 0) {  // the keyword with no number it reads is refused too
+    // a code that no int holds is no code (the known ones are checked with the angles)
+    if (ng != 1 || !Real_To_Int(v(1), Job.Diff_Geometry)) fail("Error reading the Diffractometer Geometry");
   }
 
   const std::string eld = file_value(keys, "eldfil");

@@ -70,9 +70,18 @@ TEST_F(InputFile, ErrorsEndTheLoadWithTheirMessage) {
       {std::string(cubic) + "DIFGEOM 5\nANGFIL three.ang\n", "Diffractometer Geometry not known!"},
       {std::string(cubic) + "DIFGEOM 3\nANGFIL four.ang\n", "Error reading the angles for (NB+0D)"},
       {std::string(cubic) + "DIFGEOM 2\nANGFIL four.ang\n", "DETSAMP"},
+      // codes that no int holds
+      {std::string(cubic) + "DIFGEOM 1e38\n", "Error reading the Diffractometer Geometry"},
+      {std::string(cubic) + "DIFGEOM -Infinity\n", "Error reading the Diffractometer Geometry"},
+      {std::string(cubic) + "DIFGEOM NaN\n", "Error reading the Diffractometer Geometry"},
+      {std::string(cubic) + "DIFGEOM 4294967296\n", "Error reading the Diffractometer Geometry"},
+      // a cell that asks for millions of reflections
+      {"CELL 9.37 9.37 65536 90 90 120\n", "The cell edges must lie in 0-1000 A"},
+      {std::string(cubic) + "CELL 4 5 3000 90 100 90\n", "The cell edges must lie in 0-1000 A"},
       {std::string(cubic) + "DETSAMP 1 2\n", "Error reading the Distance between Detector and Sample"},
       {std::string(cubic) + "ELDFIL none.eld\n", "Electron diffraction file not found. Please check it!"},
       {std::string(cubic) + "D_MIN 0\n", "D_MIN must be a positive d-spacing"},
+      {std::string(cubic) + "D_MIN 1e39\n", "D_MIN must be a positive d-spacing"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

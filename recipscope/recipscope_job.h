@@ -140,7 +140,16 @@ void Console_Line(const char* format, ...) __attribute__((format(printf, 1, 2)))
 extern std::string* Console_Copy;
 
 // Small helpers of the point builders.
-inline long nint(float x) { return x >= 0.0f ? static_cast<long>(x + 0.5f) : -static_cast<long>(-x + 0.5f); }
+// nint is held within +-2^27 (and NaN gives 0): a plane length of 1e-38
+// asks for 1e38 steps, which no long holds; the point builders refuse
+// counts far below that, and the products of two held counts summed over
+// every plane stay within a long.
+inline long nint(float x) {
+  constexpr float most = 134217728.0f;  // 2^27
+  if (!(x > -most)) return x < 0.0f ? -static_cast<long>(most) : 0L;
+  if (!(x < most)) return static_cast<long>(most);
+  return x >= 0.0f ? static_cast<long>(x + 0.5f) : -static_cast<long>(-x + 0.5f);
+}
 korv::Vec3f mat_vec(const korv::Mat3f& m, const korv::Vec3f& v);
 korv::Mat3f mat_mul(const korv::Mat3f& a, const korv::Mat3f& b);
 korv::Mat3f transposed(const korv::Mat3f& m);

@@ -179,6 +179,24 @@ TEST_F(PointSets, ReflectionsBecomeSpacePointsByIntensityMode) {
   EXPECT_EQ(Points.Point_Selected(2), 1);
 }
 
+// A plane of a basis length 1e-38 (a damaged plane file) asks for more
+// points than any set holds: nothing is generated, and the count of steps
+// (1e38) is held before it becomes an integer.
+TEST_F(PointSets, PlaneOfAVanishingBasisGivesNoPoints) {
+  Job.Num_ED_Planes = 1;
+  Job.ED_Planes(1) = plane(0.25f, 1.0e-38f, 90.0f, 0.0f);
+  Job.D_Min = 1.0f;
+  Set_Box_Limits();
+  Points.Num_Points = 0;
+  Gen_ED_Plane_Points(Job.ED_Planes, 1, 1.0f);
+  EXPECT_EQ(Points.Num_Points, 0);
+  EXPECT_EQ(nint(1.0e38f), 134217728L);
+  EXPECT_EQ(nint(-1.0e38f), -134217728L);
+  EXPECT_EQ(nint(std::nanf("")), 0L);
+  EXPECT_EQ(nint(2.5f), 3L);
+  EXPECT_EQ(nint(-2.5f), -3L);
+}
+
 TEST_F(PointSets, PlanePointsSpotsBoxAndRotation) {
   Job.Num_ED_Planes = 2;
   Job.ED_Planes(1) = plane(0.3f, 0.45f, 90.0f, 0.0f);

@@ -1,5 +1,6 @@
 #include "supercell_input.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -185,6 +186,11 @@ bool input_data(const std::vector<std::string>& lines, Input& in, Channels& io) 
   bool cell_ok = true;
   for (int j = 0; j < 6; ++j)
     cell_ok = cell_ok && std::isfinite(in.cell[j]) && in.cell[j] > 0.0 && in.cell[j] < (j < 3 ? 1000.0 : 180.0);
+  if (cell_ok) {  // and a volume: (V / abc)^2 = 1 - cos^2 al - cos^2 be - cos^2 ga + 2 cos al cos be cos ga
+    const double d = std::numbers::pi / 180.0, ca = std::cos(in.cell[3] * d), cb = std::cos(in.cell[4] * d),
+                 cg = std::cos(in.cell[5] * d);
+    cell_ok = 1.0 - ca * ca - cb * cb - cg * cg + 2.0 * ca * cb * cg > 1.0e-6;
+  }
   if (!cell_ok) {
     stop(io, std::string(" => Error: the cell needs edges of 0 to 1000 A and angles of 0 to 180 degrees ") + close_text);
     return false;
@@ -275,7 +281,9 @@ bool input_data(const std::vector<std::string>& lines, Input& in, Channels& io) 
     in.iaxe = iv[0], in.ixy = iv[1], in.iz0 = iv[2], in.iyz = iv[3];
     in.ix0 = iv[4], in.ixz = iv[5], in.iy0 = iv[6], in.icond = iv[7];
     if (in.icond != 0) {
-      if (!item_reals(lines, next, rv, 6)) {
+      // (a component beyond 10 is no propagation vector; 2^32 made the hkl limits overflow)
+      if (!item_reals(lines, next, rv, 6) ||
+          std::any_of(rv.begin(), rv.begin() + 6, [](double x) { return !(std::fabs(x) <= 10.0); })) {
         stop(io, " => Error reading k-vector ranges... press <enter> to close");
         return false;
       }

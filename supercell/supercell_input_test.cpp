@@ -96,6 +96,9 @@ TEST(SupercellInput, RefusalsNameTheItem) {
       {"t\n1 0.1 5 1 1 0\n5 5 5 90 90 90 0\n", "wavelength must be positive"},
       {"t\n1 0.1 5 1 1 0\n5 -2147483648 5 90 90 90 1.5\n", "the cell needs edges of 0 to 1000 A"},
       {"t\n1 0.1 5 1 1 0\n5 3e9 5 90 90 90 1.5\n", "the cell needs edges of 0 to 1000 A"},
+      // angles that leave no volume (1e-38 degrees made the reciprocal cell NaN)
+      {"t\n1 0.1 5 1 1 0\n5 5 5 1e-38 90 90 1.5\n", "the cell needs edges of 0 to 1000 A"},
+      {"t\n1 0.1 5 1 1 0\n5 5 5 90 60 30 1.5\n", "the cell needs edges of 0 to 1000 A"},
       {"t\n1 0.1 5 1 1 0\n5 5 5 90 180 90 1.5\n", "angles of 0 to 180 degrees"},
       {"t\n1 0.1 5 2 1 0\n5 5 5 90 90 90 1.5\n1.5\n", "observation  1 has no Bragg angle"},
       {"t\n2 0.1 5 1 1 0\n5 5 5 90 90 90 1.5\n20\n\n", " => Error reading list of input data"},
@@ -103,6 +106,11 @@ TEST(SupercellInput, RefusalsNameTheItem) {
       {"t\n1 0.1 5 1 1 1\n5 5 5 90 90 90 1.5\n20\n1\n", " => Error reading lattice and harmonic index"},
       {"t\n1 0.1 5 1 1 1\n5 5 5 90 90 90 1.5\n20\n1 0\n1 0 0\n", " => Error reading conditions on k-vector search"},
       {"t\n1 0.1 5 1 1 1\n5 5 5 90 90 90 1.5\n20\n1 0\n1 0 0 0 0 0 0 1\n0 1\n", " => Error reading k-vector ranges"},
+      // a component no propagation vector has (2^32 overflowed the hkl limits)
+      {"t\n1 0.1 5 1 1 1\n5 5 5 90 90 90 1.5\n20\n1 0\n1 0 0 0 0 0 0 1\n0 1 0 1 0 4294967296\n4 4 4\n",
+       " => Error reading k-vector ranges"},
+      {"t\n1 0.1 5 1 1 1\n5 5 5 90 90 90 1.5\n20\n1 0\n1 0 0 0 0 0 0 1\n-10.5 1 0 1 0 1\n4 4 4\n",
+       " => Error reading k-vector ranges"},
       {"t\n1 0.1 5 1 1 1\n5 5 5 90 90 90 1.5\n20\n1 0\n1 0 0 0 0 0 0 1\n0 1 0 1 0 1\n4 4\n",
        " => Error reading number of divisions"},
       {"t\n1 0.1 5 1 1 1\n5 5 5 90 90 90 1.5\n20\n1 0\n1 0 0 0 0 0 0 1\n0 1 0 1 0 1\n4 0 4\n",

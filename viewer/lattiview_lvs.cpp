@@ -262,6 +262,11 @@ struct Reader {
       warn(i - 1, "the bond rule does not give two names and two distances");
       return;
     }
+    // (the file writes them F6.3; a window of hundreds of A is no bond)
+    if (!(dmin >= 0.0f && dmin < 100.0f && dmax >= 0.0f && dmax < 100.0f)) {
+      warn(i - 1, "the bond rule's distances must lie within 0-99.999 A");
+      return;
+    }
     // The neighbour search reaches at least as far as any rule asks.
     s.Max_Connection_Distance = std::max(s.Max_Connection_Distance, dmax);
     float r = has(l.U, "RADIUS") ? radius : 1.0f;

@@ -81,6 +81,21 @@ TEST(LattiviewLvs, CellBoxAtomsAndModes) {
   read(b, "BOX 0 1 0 1 0 1\nBOX 0 1 x\nCELL a b c\n");
   EXPECT_FLOAT_EQ(b.box[0], -0.15f);
   EXPECT_FLOAT_EQ(b.cell.a, 10.0f);
+  // A cell edge beyond 1000 A (5.7e10 was written back as stars) is no cell.
+  Scene big;
+  auto rb = read(big, "CELL 4 4 4 90 90 90\nCELL 57329410000.0 7.67 5.53 90 90 90\n");
+  EXPECT_FLOAT_EQ(big.cell.a, 4.0f);
+  ASSERT_EQ(rb.warnings.size(), 1u);
+  EXPECT_EQ(rb.warnings[0], "t.lvs:2: the cell  57329410000.0 7.67 5.53 90 90 90 is not a cell; the previous cell is kept");
+  // Limits of thousands of cells are held at the box dialog's +-50.
+  Scene h;
+  read(h, "CELL 4 4 4 90 90 90\nBOX 0 4294967296 -1e30 1 -1e38 3e9\n");
+  EXPECT_FLOAT_EQ(h.box[0], 0.0f);
+  EXPECT_FLOAT_EQ(h.box[1], 50.0f);
+  EXPECT_FLOAT_EQ(h.box[2], -50.0f);
+  EXPECT_FLOAT_EQ(h.box[3], 1.0f);
+  EXPECT_FLOAT_EQ(h.box[4], -50.0f);
+  EXPECT_FLOAT_EQ(h.box[5], 50.0f);
 }
 
 // Keywords are words: a label BOX1, a species K, SBOND, POLYS are no
@@ -112,6 +127,26 @@ TEST(LattiviewLvs, KeywordsAsWords) {
   read(m, "{\nLATTICE P\nK 0.5 0 0\nSYMM x,y,z\nMSYM u,v,w,0.0\nMATOM K1 K 0 0 0\nSKP 1 1 1 0 0 0 0 0 0\n}\n");
   EXPECT_EQ(m.magnetic.kvectors.size(), 1u);
   EXPECT_EQ(m.moments.size(), 1u);
+}
+
+// Bond windows the file cannot write back (F6.3) or that no bond has are
+// refused with their line; the rule at the limit is taken.
+TEST(LattiviewLvs, BondDistancesBeyondTheFieldAreRefused) {
+  const struct {
+    const char* line;
+    bool taken;
+  } cases[] = {{"CONN Na Cl 0.0 3e9", false},       {"CONN Na Cl 0.0 269", false}, {"BOND Na1 Cl1 -1 3.0", false},
+               {"CONN Na Cl 2147483648 3.0", false}, {"CONN Na Cl 0.0 99.9", true}, {"BOND Na1 Cl1 2.0 3.0", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    Scene s;
+    auto r = read(s, "CELL 5.64 5.64 5.64 90 90 90\nATOM Na1 Na 0 0 0\nATOM Cl1 Cl 0.5 0 0\n" + std::string(c.line) + "\n");
+    EXPECT_EQ(s.bonds.size(), c.taken ? 1u : 0u);
+    if (!c.taken) {
+      ASSERT_EQ(r.warnings.size(), 1u);
+      EXPECT_EQ(r.warnings[0], "t.lvs:4: the bond rule's distances must lie within 0-99.999 A");
+    }
+  }
 }
 
 TEST(LattiviewLvs, GeneratorsAndOperatorRuns) {

@@ -792,7 +792,7 @@ bool apply_box(Program& p) {
   bool ok = true;
   for (int i = 0; i < 6; ++i) {
     ok = ok && gui::dialog_get_real(box_fields[i], b[i]);
-    b[i] = std::clamp(b[i], -50.0f, 50.0f);
+    b[i] = std::clamp(b[i], -Box_Limit, Box_Limit);
   }
   ok = ok && b[0] <= b[1] && b[2] <= b[3] && b[4] <= b[5];
   if (ok) {

@@ -25,7 +25,8 @@ void update_centre_and_size(Scene& s) {
 }  // namespace
 
 void Set_Scene_Box(Scene& s, float x_lo, float x_hi, float y_lo, float y_hi, float z_lo, float z_hi) {
-  s.box = {x_lo, x_hi, y_lo, y_hi, z_lo, z_hi};
+  const auto held = [](float v) { return std::isnan(v) ? 0.0f : std::clamp(v, -Box_Limit, Box_Limit); };
+  s.box = {held(x_lo), held(x_hi), held(y_lo), held(y_hi), held(z_lo), held(z_hi)};
   s.box_set = true;
   s.box_changed = true;
   update_centre_and_size(s);
@@ -43,7 +44,8 @@ void Ensure_Scene_Box(Scene& s) {
 
 bool Valid_Cell(const Vec3f& l, const Vec3f& g) {
   for (int i = 1; i <= 3; ++i) {
-    if (!(l(i) > 0.0f) || !std::isfinite(l(i))) return false;
+    // (edges up to 1000 A: the file writes them F10.6 and no crystal is larger)
+    if (!(l(i) > 0.0f) || !(l(i) <= 1000.0f)) return false;
     if (!(g(i) > 0.0f) || !(g(i) < 180.0f)) return false;
   }
   double ca = std::cos(g(1) * rad), cb = std::cos(g(2) * rad), cg = std::cos(g(3) * rad);

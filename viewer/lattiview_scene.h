@@ -177,12 +177,16 @@ struct Scene {
 // of zero size still gets a projection.
 inline constexpr double min_scene_size = 1.0;
 
+// The box limits (in cells) are held within -Box_Limit ... Box_Limit, as the
+// box dialog holds them: a box of thousands of cells is no picture, and its
+// cell edges and atoms would never be drawn.
+inline constexpr float Box_Limit = 50.0f;
 void Set_Scene_Box(Scene& s, float x_lo, float x_hi, float y_lo, float y_hi, float z_lo, float z_hi);
 void Reset_Scene_Box(Scene& s);
 void Ensure_Scene_Box(Scene& s);
 // False, with the scene's cell unchanged, for lengths or angles that make
-// no cell (a non-positive length, an angle outside (0, 180), or angles such
-// as 150, 150, 150 whose volume term is not positive).
+// no cell (a length not in (0, 1000] A, an angle outside (0, 180), or angles
+// such as 150, 150, 150 whose volume term is not positive).
 bool Valid_Cell(const Vec3f& lengths, const Vec3f& angles);
 bool Set_Scene_Cell(Scene& s, const Vec3f& lengths, const Vec3f& angles);
 Vec3f Frac_To_Cart(const Scene& s, const Vec3f& p);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -39,12 +40,15 @@ std::vector<std::string> words_of(const std::string& s) {
 
 // The numbers among the words from `from` on (words that are no number are
 // skipped).
-std::vector<float> numbers_of(const std::vector<std::string>& w, size_t from) {
+// The numbers among the words from `from` on.  bounded: only those symmodes
+// takes for k and coordinates (finite, at most 10 in size); a line with
+// another is not taken, as a line with a word that is no number.
+std::vector<float> numbers_of(const std::vector<std::string>& w, size_t from, bool bounded = true) {
   std::vector<float> v;
   for (size_t i = from; i < w.size(); ++i) {
     char* end = nullptr;
     const float x = std::strtof(w[i].c_str(), &end);
-    if (end != w[i].c_str() && *end == '\0') v.push_back(x);
+    if (end != w[i].c_str() && *end == '\0' && (!bounded || std::fabs(x) <= 10.0f)) v.push_back(x);
   }
   return v;
 }
@@ -151,7 +155,7 @@ void read_smb_lines(const std::vector<std::string>& lines, Smb_Data_Type& d) {
       if (w.size() >= 2) {
         const std::vector<std::string> between(w.begin() + 1, w.end() - 1);
         const std::vector<float> v = numbers_of(between, 0);
-        if (v.size() == 3 && between.size() == 3 && numbers_of({w.back()}, 0).empty()) {
+        if (v.size() == 3 && between.size() == 3 && numbers_of({w.back()}, 0, false).empty()) {
           d.k = korv::Vec3f{{v[0], v[1], v[2]}};
           d.zone_label = w.back();
         }

@@ -50,6 +50,11 @@ TEST(SmbFile, LinesAsWrittenAndReadBack) {
   for (int i = 1; i <= 12; ++i) file.push_back("ATOM O" + std::to_string(i) + " O 0.1 0.2 0." + std::to_string(i));
   file.push_back("ATOM Bad O 0.1 0.2");  // two numbers: skipped
   file.push_back("KVEC 0.1 0.2 X");      // not three numbers: k kept
+  // numbers symmodes refuses: the line is not taken, no field of stars or Infinity
+  file.push_back("KVEC 0.0 -Inf 0.0 GM");
+  file.push_back("KVEC 0.0 1e39 0.0 GM");
+  file.push_back("ATOM Mn Mn 0.0 2147483648 0.5");
+  file.push_back("ATOM Mn Mn nan 0.0 0.5");
   Smb_Data.short_output = true;
   Read_Smb_File(file);
   EXPECT_EQ(Smb_Data.title, "A title");

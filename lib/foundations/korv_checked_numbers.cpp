@@ -1,6 +1,7 @@
 // Checked conversions of read numbers.
 #include "korv_checked_numbers.h"
 
+#include <cfloat>
 #include <cmath>
 
 namespace korv {
@@ -18,6 +19,12 @@ bool Real_To_Int(double v, int& out, int lo, int hi) {
   const double t = std::trunc(v);
   if (!in_int_range(t, lo, hi)) return false;
   out = static_cast<int>(t);
+  return true;
+}
+
+bool Real_To_Float(double v, float& out, double max_abs) {
+  if (!std::isfinite(v) || !(std::fabs(v) <= max_abs) || std::fabs(v) > FLT_MAX) return false;
+  out = static_cast<float>(v);
   return true;
 }
 

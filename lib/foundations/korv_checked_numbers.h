@@ -19,6 +19,10 @@ bool Real_To_Int(double v, int& out, int lo = INT_MIN, int hi = INT_MAX);
 // The same with v rounded to the nearest integer (halves away from zero).
 bool Real_To_Nint(double v, int& out, int lo = INT_MIN, int hi = INT_MAX);
 
+// v as a float when it is finite and |v| <= max_abs (a field's or a
+// quantity's limit): true with out set; false (out untouched) otherwise.
+bool Real_To_Float(double v, float& out, double max_abs);
+
 // For sizing and indexing where a value out of range is no error: v
 // truncated toward zero and clamped to lo..hi; if_nan for NaN.
 int Clamped_Int(double v, int lo, int hi, int if_nan);

@@ -55,6 +55,21 @@ TEST(CheckedNumbers, NearestAndClamped) {
   EXPECT_EQ(korv::Clamped_Int(42.9, 0, 100, 7), 42);
 }
 
+TEST(CheckedNumbers, RealToFloatHoldsFiniteValuesWithinTheLimit) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const struct {
+    double v, limit;
+    bool ok;
+  } cases[] = {{0.0, 1.0, true},      {-1.0e6, 1.0e6, true}, {1.0e6 + 1.0, 1.0e6, false}, {-inf, 1.0e30, false},
+               {inf, inf, false},     {std::nan(""), inf, false}, {1.0e39, inf, false},  // beyond every float
+               {3.4e38, inf, true},   {-2147483648.0, 1.0e9, false}};
+  for (const auto& c : cases) {
+    float out = -77.0f;
+    EXPECT_EQ(korv::Real_To_Float(c.v, out, c.limit), c.ok) << c.v;
+    EXPECT_EQ(out, c.ok ? static_cast<float>(c.v) : -77.0f) << c.v;
+  }
+}
+
 TEST(CheckedNumbers, CountsSumsAndProducts) {
   EXPECT_TRUE(korv::Count_Fits(0, 10));
   EXPECT_TRUE(korv::Count_Fits(10, 10));

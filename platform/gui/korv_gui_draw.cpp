@@ -522,7 +522,10 @@ bool curve(float cx, float cy, float rx, float ry, bool round, float a0, float a
   to_device(t, Space::Graphics, cx, cy + ry, xs, ys);
   const double ax = std::abs(xr - x0), ay = round ? ax : std::abs(ys - y0);
   const double sweep = (static_cast<double>(a1) - a0) * M_PI / 180.0;
-  const int n = std::clamp(static_cast<int>(std::ceil(std::abs(sweep) * std::max(ax, ay) / 2.0)), 8, 4096);
+  // (the count clamped as a real: a radius of Inf or NaN is no int; send()
+  // refuses the points that are not finite)
+  const double pieces = std::ceil(std::abs(sweep) * std::max(ax, ay) / 2.0);
+  const int n = pieces >= 4096.0 ? 4096 : pieces > 8.0 ? static_cast<int>(pieces) : 8;
   const int m = closed ? n : n + 1;
   Drawing& d = drawing();
   if (d.dx.size() < static_cast<size_t>(m)) {

@@ -370,6 +370,17 @@ TEST_F(GuiDraw, FarAndNonFinitePointsAreCutBeforeTheBackend) {
     EXPECT_EQ(im.at(x, 95), colour_blue) << x;
     EXPECT_EQ(im.at(x, 85), colour_white) << x;
   }
+  // Circles of radius Inf or NaN, or about a point at NaN (a plane file
+  // with a length of 1e308), draw nothing: their number of pieces is not
+  // taken from a non-number.
+  draw_fill(FillMode::Outline);
+  draw_colour(colour_red);
+  draw_circle(50.0f, 50.0f, inf);
+  draw_circle(50.0f, 50.0f, nan);
+  draw_circle(nan, 50.0f, 5.0f);
+  const Image after = image();
+  for (int y = 0; y < 100; ++y)
+    for (int x = 0; x < 100; ++x) ASSERT_EQ(after.at(x, y), im.at(x, y)) << x << " " << y;
 }
 
 TEST_F(GuiDraw, TheLogHasPrimitivesInDevicePixelsAndPolylinesAsCountBoundsChecksum) {

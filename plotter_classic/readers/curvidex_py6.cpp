@@ -112,6 +112,10 @@ bool read_py6_scan(curvidex_params& p, const Reader_Callbacks& cb, int type, int
 
 }  // namespace
 
+// The most points a scan of a PY6 file gives (its store is made for twice
+// the longest scan).
+constexpr int Max_Scan_Points = 1000000;
+
 void read_py6(curvidex_params& p, Plot_Settings_Type& s, const Reader_Callbacks& cb) {
   Reader_State& r = p.readers;
   Selection_State& sel = p.state.selection;
@@ -126,7 +130,8 @@ void read_py6(curvidex_params& p, Plot_Settings_Type& s, const Reader_Callbacks&
       int n = 0;
       if (i + 2 >= lines.size() ||
           korv::io::read_list_int(
-              left_trimmed(lines[i + 2]).substr(0, left_trimmed(lines[i + 2]).find_first_of(" ,\t")), n) != 0) {
+              left_trimmed(lines[i + 2]).substr(0, left_trimmed(lines[i + 2]).find_first_of(" ,\t")), n) != 0 ||
+          n < 0 || n > Max_Scan_Points) {  // (a count of 2^30 asked for a store of gigabytes)
         erroneous_format(p, cb);
         return;
       }

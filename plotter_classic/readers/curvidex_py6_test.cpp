@@ -129,6 +129,10 @@ TEST(CurvidexPy6, FaultsStopTheFile) {
       {"not a scan\n", "=> Erroneous format !"},
       {py6_scan(" 2", 0, 0, 0, {}, {"1 2 3 4 5"}, 3),
        "Error reading line 10: the file ends after 1 of the 3 points of the scan"},
+      // counts no scan has, that would size the store of two scans by gigabytes
+      {py6_scan(" 2", 0, 0, 0, {}, {"1 2 3 4 5"}, 1073741824) + py6_scan(" 2", 1, 0, 0, {}, {"1 2 3 4 5"}),
+       "=> Erroneous format !"},
+      {py6_scan(" 2", 0, 0, 0, {}, {"1 2 3 4 5"}, 1000001), "=> Erroneous format !"},
   };
   for (const Case& c : cases) {
     Session t;

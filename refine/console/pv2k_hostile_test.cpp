@@ -129,6 +129,9 @@ TEST(Pv2kHostile, DamagedJobsAreRefusedAndLeaveTheFilesAlone) {
        "job.dat", "The atom line holds 6 of the 7 values it needs", "Control file: job.pcr  line: 44", 1, nullptr},
       {"scale_line_one_number", pcr_with(scale, "  0.10000E-02"), hostile_same, "job.dat",
        "The scale line holds 1 of the 6 values it needs", "Control file: job.pcr  line: 48", 1, nullptr},
+      {"cell_line_cut_after_c", pcr_with(cell + "  90.000000 120.000000", "   9.371724   9.371724   6.885867"),
+       hostile_same, "job.dat", "The cell line holds 3 of the 6 values it needs", "Control file: job.pcr  line: 54", 1,
+       nullptr},
       {"width_line_cut_after_w", pcr_with(widths, "   0.012000  -0.008000   0.004500"), hostile_same, "job.dat",
        "The width line holds 3 of the 7 values it needs", "Control file: job.pcr  line: 51", 1, nullptr},
       // Without In Fin N_t Spc and the model numbers the job runs (not

@@ -247,8 +247,10 @@ void Read_Magnetic_Layout_A(int k, int nat, int offset) {
     Refine_Atom_Type& a = Job.Atoms(i);
     a.N_t = 1;
     std::string label(6, ' '), typ(4, ' ');
-    if (!item_line("64iiffffffff", label, typ, a.Mag, a.Vek, a.Values(1), a.Values(2), a.Values(3), a.Values(4),
-                   a.Values(5), a.Values(6), a.Values(7), a.Values(8)))
+    // every value of the line: a moment cut off is not read as zero
+    if (!Pcr_Item_Line("64iiffffffff") || !Pcr_Values_At_Least(12, "magnetic atom line") ||
+        !Pcr_Items(label, typ, a.Mag, a.Vek, a.Values(1), a.Values(2), a.Values(3), a.Values(4), a.Values(5),
+                   a.Values(6), a.Values(7), a.Values(8)))
       return;
     take_label_and_comment(a, label, typ);
     if (ph.Nvk == 0) a.Vek = 0;
@@ -275,8 +277,10 @@ void Read_Magnetic_Atoms(int k, int nat, int offset) {
   for (int i = offset + 1; i <= offset + nat; ++i) {
     Refine_Atom_Type& a = Job.Atoms(i);
     std::string label(6, ' '), typ(4, ' ');
-    if (!item_line("64iifffffii", label, typ, a.Mag, a.Vek, a.Values(1), a.Values(2), a.Values(3), a.Values(4),
-                   a.Values(5), a.N_t, a.Spc))
+    // x .. Occ may not be left out; N_t and Spc may (read as 0).
+    if (!Pcr_Item_Line("64iifffffii") || !Pcr_Values_At_Least(9, "magnetic atom line") ||
+        !Pcr_Items(label, typ, a.Mag, a.Vek, a.Values(1), a.Values(2), a.Values(3), a.Values(4), a.Values(5), a.N_t,
+                   a.Spc))
       return;
     take_label_and_comment(a, label, typ);
     if (ph.Nvk == 0) a.Vek = 0;

@@ -305,8 +305,8 @@ bool read_phase_group(int p, int k) {
     if (!read_codes(p, k, "fffffff", {3, 4, 5, 15, 16, 34, 51})) return false;
     if ((npr == 11 || uni == 1) && !read_pair(p, k, "fffff", {46, 47, 48, 49, 50})) return false;
   }
-  // Cell line.
-  if (!read_values(p, k, "ffffff", {6, 7, 8, 9, 10, 11})) return false;
+  // Cell line: all six numbers (a cut line is not read as a cell of zeros).
+  if (!read_values(p, k, "ffffff", {6, 7, 8, 9, 10, 11}) || !Pcr_Values_At_Least(6, "cell line")) return false;
   if (!possible_cell(V(p, k, 6), V(p, k, 7), V(p, k, 8), V(p, k, 9), V(p, k, 10), V(p, k, 11))) {
     Pcr_Error({" Impossible cell (a length not positive, an angle outside 0..180 degrees or no volume):",
                " " + std::string(korv::trimmed(Pcr_Reader.line)).substr(0, 100)});

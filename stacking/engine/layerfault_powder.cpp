@@ -304,7 +304,9 @@ bool PV(double& cut_off) {
       const double src = e.spectrum(j);
       if (src == 0.0) continue;
       // The Gaussian part underflows single precision beyond 88 / (4 ln 2 J) steps^2.
-      const int reach = static_cast<int>(std::sqrt(88.0 / (four_ln2 * J))) + 1;
+      // (no further than the pattern: a width of 2^31 reaches 1e11 steps)
+      const double steps = std::sqrt(88.0 / (four_ln2 * J));
+      const int reach = (steps < static_cast<double>(np) ? static_cast<int>(steps) : np) + 1;
       auto add_profile = [&](double shift_steps, double weight) {
         // Profile at R - shift_steps (R = k - j), R in steps.
         const float fj = static_cast<float>(j + shift_steps);

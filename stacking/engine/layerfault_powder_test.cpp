@@ -245,6 +245,20 @@ TEST(LayerfaultPowder, PseudoVoigtKeepsAreaAndMatchesTheVoigtWidth) {
   e.lambda2 = 1.54056 - (1.54439 - 1.54056);
   ASSERT_TRUE(PV(cut));
   EXPECT_NEAR(second_line(spike - 300, spike - 50), 90.0 - delta, 0.002);
+  // A width of 2^31 (a damaged input): the Gaussian reach is held to the
+  // pattern, every point stays a number and the pattern holds at most the
+  // spike's area.
+  e.lambda2 = 0.0;
+  e.pv_w = 2147483647.0;
+  e.pv_x = 0.0f;
+  if (PV(cut)) {
+    area = 0.0;
+    for (int p = 1; p <= e.n_spectrum_points; ++p) {
+      ASSERT_TRUE(std::isfinite(e.broad_spectrum(p)) && e.broad_spectrum(p) >= 0.0) << p;
+      area += e.broad_spectrum(p);
+    }
+    EXPECT_LE(area, 1000.0);
+  }
 }
 
 TEST(LayerfaultPowder, RefusedBroadeningHoldsForOneCallOnly) {

@@ -1,6 +1,7 @@
 #include "layerfault_reader.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstdlib>
 #include <sstream>
@@ -114,7 +115,8 @@ bool read_free(std::string_view text, std::initializer_list<Free_Target> targets
             if (good) *p = v;
           } else {
             double v = 0.0;
-            good = korv::io::read_list_real(item, v) == korv::io::io_ok && std::isfinite(v);
+            float f = 0.0f;  // every real must hold as a float (1e39 does not)
+            good = korv::io::read_list_real(item, v) == korv::io::io_ok && korv::Real_To_Float(v, f, FLT_MAX);
             if (good) *p = static_cast<T>(v);
           }
         },
@@ -131,8 +133,8 @@ bool read_free_reals(std::string_view text, int n, float* out) {
     if (k >= static_cast<int>(items.size())) return slash;
     if (items[k].empty()) continue;
     double v = 0.0;
-    if (korv::io::read_list_real(items[k], v) != korv::io::io_ok || !std::isfinite(v)) return false;
-    out[k] = static_cast<float>(v);
+    if (korv::io::read_list_real(items[k], v) != korv::io::io_ok || !korv::Real_To_Float(v, out[k], FLT_MAX))
+      return false;
   }
   return true;
 }
@@ -182,10 +184,8 @@ void read_real_or_fraction(std::string_view text, float& value) {
   const size_t k = word.find('/');
   double v = 0.0;
   if (k == std::string_view::npos) {
-    if (!read_free(word, {&v}) || word.empty())
+    if (!read_free(word, {&v}) || word.empty() || !korv::Real_To_Float(v, value, FLT_MAX))
       korv::set_error(korv::String_Error_Flag, korv::String_Error_Message, " Error reading a real number! ");
-    else
-      value = static_cast<float>(v);
     return;
   }
   const std::string_view num = word.substr(0, k);
@@ -206,7 +206,9 @@ void read_real_or_fraction(std::string_view text, float& value) {
                     std::string(" Zero denominator of a fraction! -> ") + std::string(word));
     return;
   }
-  value = static_cast<float>(a / b);
+  if (!korv::Real_To_Float(a / b, value, FLT_MAX))
+    korv::set_error(korv::String_Error_Flag, korv::String_Error_Message,
+                    std::string(" Error reading a real number! -> ") + std::string(word));
 }
 
 void find_flts_sections() {

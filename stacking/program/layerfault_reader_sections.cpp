@@ -317,6 +317,9 @@ void read_layer_sections(bool& ok) {
           ok = false;
           return;
         }
+        // (a layer spans its cells from the lowest to the highest z: z of 2e10 never ends)
+        if (!(std::fabs(m.atom_pos(c, k, T)) <= 1000.0f))
+          return fail(ok, at_line("ERROR: atom coordinates beyond +-1000", n));
       }
       m.atom_name(k, T) = korv::fixed_text(words(1), 4);
       int number = m.atom_number(k, T);

@@ -106,6 +106,10 @@ TEST(LayerfaultReader, SectionErrorsStopTheReading) {
        " Error reading the denominator of a fraction! -> X"},
       {"zero denominator", "  Atom C 1 0.0 0.0 0.0 0.5 1.0", {"  Atom C 1 1/0 0.0 0.0 0.5 1.0", "   0 0 0 0 0"}, false,
        " Zero denominator of a fraction! -> 1/0"},
+      {"z of 2e10", "  Atom C 1 0.0 0.0 0.0 0.5 1.0", {"  Atom C 1 0.0 0.0 2e10 0.5 1.0", "   0 0 0 0 0"}, false,
+       "ERROR: atom coordinates beyond +-1000 (line"},
+      {"x of -1e39", "  Atom C 1 0.0 0.0 0.0 0.5 1.0", {"  Atom C 1 -1e39 0.0 0.0 0.5 1.0", "   0 0 0 0 0"}, false,
+       " Error reading a real number!"},
       {"symmetry word not first", "  Lsym none", {"  Lsym x none"}, false, "ERROR: error reading layer symmetry"},
       {"atom codes missing", "   0 0 0 0 0", {}, false, "ERROR reading atomic parameters refinement codes"},
       {"recursive code line bad", "  Infinite", {"  200", "  x"}, false,
@@ -436,7 +440,11 @@ TEST(LayerfaultReader, RealOrFraction) {
                                 {"1/x", false, 0, " Error reading the denominator of a fraction! -> x"},
                                 {"y/2", false, 0, " Error reading the numerator of a fraction! -> y"},
                                 {"abc", false, 0, " Error reading a real number! "},
-                                {"3/0", false, 0, " Zero denominator of a fraction! -> 3/0"}};
+                                {"3/0", false, 0, " Zero denominator of a fraction! -> 3/0"},
+                                // beyond a float: refused, not taken as Infinity
+                                {"-1e39", false, 0, " Error reading a real number! "},
+                                {"1e308", false, 0, " Error reading a real number! "},
+                                {"1e30/1e-30", false, 0, " Error reading a real number! -> 1e30/1e-30"}};
   for (const F& c : cases) {
     korv::init_err_string();
     float v = -99.0f;

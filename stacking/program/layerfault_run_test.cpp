@@ -523,6 +523,28 @@ TEST_F(LayerfaultRun, TemplateFromACellBeyondItsFieldsIsRefused) {
   }
 }
 
+// A CIF atom beyond +-1000 (x of -1e39 reads as infinity, 3e9) is refused
+// naming the atom: status 1, no template carrying NaN, the CIF as it was.
+TEST_F(LayerfaultRun, TemplateFromAtomsBeyondTheCellIsRefused) {
+  for (const char* x : {"-1e39", "3e9"}) {
+    const korv::test::Scratch_Dir dir("layerfault_template_atom");
+    korv::test::write_lines((dir.path / "graphite.cif").string(),
+                            {"data_graphite", "_cell_length_a 2.464", "_cell_length_b 2.464", "_cell_length_c 6.711",
+                             "_cell_angle_alpha 90", "_cell_angle_beta 90", "_cell_angle_gamma 120",
+                             "_symmetry_space_group_name_H-M 'P 63/m m c'", "loop_", "_atom_site_label",
+                             "_atom_site_type_symbol", "_atom_site_fract_x", "_atom_site_fract_y", "_atom_site_fract_z",
+                             "_atom_site_occupancy", "C1 C 0 0 0.25 1", std::string("C2 C ") + x + " 0.66667 0.25 1"});
+    const std::string cif = korv::test::read_file((dir.path / "graphite.cif").string());
+    const korv::test::Program_Run r = layerfault_exe({"graphite.cif", "2", "0.5"}, dir.path);
+    EXPECT_EQ(r.status, 1) << x << "\n" << r.output;
+    EXPECT_NE(r.output.find("the coordinates of atom C2 in the CIF file graphite.cif lie beyond +-1000"),
+              std::string::npos)
+        << r.output;
+    EXPECT_FALSE(std::filesystem::exists(dir.path / "graphite.flts")) << x;
+    EXPECT_EQ(korv::test::read_file((dir.path / "graphite.cif").string()), cif);
+  }
+}
+
 }  // namespace layerfault_run_test
 
 }  // namespace layerfault

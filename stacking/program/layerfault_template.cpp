@@ -58,6 +58,15 @@ bool build_model_from_cif(const std::string& cif_name, int n, float h) {
     console(" => ERROR: no atoms in the CIF file " + cif_name);
     return false;
   }
+  // Coordinates beyond +-1000 (1e39 reads as infinity) are no atom's: the
+  // template would carry NaN.
+  for (int i = 1; i <= natoms; ++i)
+    for (int c = 1; c <= 3; ++c)
+      if (!(std::fabs(atoms.atom(i).x(c)) <= 1000.0f)) {
+        console(" => ERROR: the coordinates of atom " + std::string(korv::trimmed(atoms.atom(i).label)) +
+                " in the CIF file " + cif_name + " lie beyond +-1000");
+        return false;
+      }
   // The layers are cut from the whole cell: every atom of the CIF's list
   // with its images under the space group (the list alone may put all of
   // them at one height, as graphite's 2b and 2c at z = 1/4).

@@ -61,6 +61,12 @@ TEST(ExtinspectSettings, ControlKeysAsATable) {
       {"unreadable value", "SYST M\nTHRE lots\n", false, "The value of THRE cannot be read: line 2 of k.klf", nullptr},
       {"five cell numbers", "SYST M\nCELL 1 2 3 90 90\n", false, "The value of CELL cannot be read: line 2 of k.klf",
        nullptr},
+      // numbers no setting has, which the form would show as Infinity
+      {"a wavelength of 1e308", "SYST M\nLAMB  1e308\n", false, "The value of LAMB cannot be read: line 2 of k.klf",
+       nullptr},
+      {"a cell edge of Infinity", "SYST M\nCELL 1 2 Infinity 90 90 90\n", false,
+       "The value of CELL cannot be read: line 2 of k.klf", nullptr},
+      {"a threshold of NaN", "SYST M\nTHRE NaN\n", false, "The value of THRE cannot be read: line 2 of k.klf", nullptr},
   };
   for (const Case& c : cases) {
     korv::test::write_file(s.path("k.klf"), c.text);
@@ -79,6 +85,23 @@ TEST(ExtinspectSettings, ControlKeysAsATable) {
   std::string message;
   EXPECT_FALSE(Read_Control_Keys(x, message));
   EXPECT_EQ(message, "Error opening the file: " + s.path("absent.klf"));
+}
+
+// A SHELX reflection whose sigma is no float (1e39 wrote Infinity into the
+// ranking) ends the list there, as an unreadable line does.
+TEST(ExtinspectSettings, ShelxValuesBeyondAFloatEndTheList) {
+  In_Scratch s;
+  korv::test::write_file(s.path("r.hkl"), "   1   0   0   10.00    1.00\n  -3  -3   0    0.00    1e39\n"
+                                          "   2   0   0    5.00    1.00\n");
+  Extinction_Settings x;
+  x.layout = 0;
+  std::vector<Ext_Reflection> list;
+  float imax = 0.0f;
+  std::string title, message;
+  ASSERT_TRUE(Read_Reflections(s.path("r.hkl"), x, list, imax, title, message)) << message;
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_FLOAT_EQ(list[0].sigma, 1.0f);
+  EXPECT_FLOAT_EQ(imax, 10.0f);
 }
 
 TEST(ExtinspectSettings, CifLookups) {

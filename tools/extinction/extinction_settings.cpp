@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "korv_checked_numbers.h"
 #include "korv_io_format.h"
 #include "korv_string_utilities_basics.h"
 #include "korv_io_units.h"
@@ -32,12 +33,15 @@ std::vector<std::string> words(const std::string& s) {
   for (std::string x; in >> x;) w.push_back(x);
   return w;
 }
+// The first n reals of s; each finite and within 1e6 in size (no value of
+// the settings comes near it, and the form's fields would show Infinity).
 bool reals(const std::string& s, size_t n, std::vector<double>& out) {
   const std::vector<std::string> w = words(s);
   if (w.size() < n) return false;
   out.assign(n, 0.0);
+  float held = 0.0f;
   for (size_t k = 0; k < n; ++k)
-    if (io::read_list_real(w[k], out[k]) != io::io_ok) return false;
+    if (io::read_list_real(w[k], out[k]) != io::io_ok || !korv::Real_To_Float(out[k], held, 1.0e6)) return false;
   return true;
 }
 // A SHELX real field: without a decimal point it has `implied` decimals.
@@ -50,8 +54,7 @@ bool shelx_real(const std::string& f, int implied, float& v) {
   double x = 0;
   if (io::read_list_real(t, x) != io::io_ok) return false;
   if (t.find('.') == std::string::npos && t.find_first_of("eEdD") == std::string::npos) x /= std::pow(10.0, implied);
-  v = static_cast<float>(x);
-  return true;
+  return korv::Real_To_Float(x, v, 1.0e6);  // (1e39 wrote Infinity into the ranking)
 }
 bool shelx_int(const std::string& f, int& v) {
   const std::string t = trim(f);

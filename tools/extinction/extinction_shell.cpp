@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "extinction_run.h"
+#include "korv_checked_numbers.h"
 #include "korv_crystal_metrics.h"
 #include "korv_crystallographic_symmetry.h"
 #include "korv_file_names.h"
@@ -217,8 +218,7 @@ void Browse_Reflection_File() {
     double w = 0;
     std::istringstream in(wave);
     std::string first;
-    if (in >> first && io::read_list_real(first, w) == io::io_ok) {
-      s.lambda = static_cast<float>(w);
+    if (in >> first && io::read_list_real(first, w) == io::io_ok && korv::Real_To_Float(w, s.lambda, 1.0e6)) {
       gui::dialog_put_real(1022, w, "(f12.5)");
     }
     return;
@@ -244,8 +244,7 @@ void Browse_Reflection_File() {
     std::istringstream l(line);
     std::string word;
     double w = 0;
-    if (l >> word && io::read_list_real(word, w) == io::io_ok) {
-      s.lambda = static_cast<float>(w);
+    if (l >> word && io::read_list_real(word, w) == io::io_ok && korv::Real_To_Float(w, s.lambda, 1.0e6)) {
       gui::dialog_put_real(1022, w, "(f12.4)");
     }
   }

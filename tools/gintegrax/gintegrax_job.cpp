@@ -5,6 +5,7 @@
 #include <sstream>
 #include <string_view>
 
+#include "korv_checked_numbers.h"
 #include "korv_file_names.h"
 #include "korv_io_format.h"
 #include "korv_io_replace.h"
@@ -58,13 +59,19 @@ bool next_item(std::string_view s, size_t& i, std::string_view& item) {
 }
 
 // The first n numbers of s (more are ignored); false when fewer read.
-bool leading_numbers(std::string_view s, int n, float* out) {
+// Beyond this size a number of a job fills its field of the file with stars
+// (F12.4); no reduction job has one.  Cell edges are written F12.6.
+constexpr double Largest_Number = 999999.0, Largest_Edge = 9999.0;
+
+// The first n numbers of s; with cell, the first three are edges.
+bool leading_numbers(std::string_view s, int n, float* out, bool cell = false) {
   size_t i = 0;
   std::string_view item;
   for (int k = 0; k < n; ++k) {
     double v = 0;
-    if (!next_item(s, i, item) || io::read_list_real(item, v) != io::io_ok) return false;
-    out[k] = static_cast<float>(v);
+    if (!next_item(s, i, item) || io::read_list_real(item, v) != io::io_ok ||
+        !korv::Real_To_Float(v, out[k], cell && k < 3 ? Largest_Edge : Largest_Number))
+      return false;
   }
   return true;
 }
@@ -159,8 +166,10 @@ bool Exact_Numbers(const std::string& text, int n, float* out) {
   int k = 0;
   while (next_item(text, i, item)) {
     double v = 0;
-    if (k == n || io::read_list_real(item, v) != io::io_ok) return false;
-    out[k++] = static_cast<float>(v);
+    if (k == n || io::read_list_real(item, v) != io::io_ok ||
+        !korv::Real_To_Float(v, out[k], n == 6 && k < 3 ? Largest_Edge : Largest_Number))
+      return false;
+    ++k;
   }
   return k == n;
 }
@@ -171,13 +180,22 @@ bool Read_Red_File(std::string& why, Reduction_Job& job) {
     return false;
   }
   std::ifstream file(job.job_file_name, std::ios::binary);
-  std::ostringstream whole;
-  if (!file || !(whole << file.rdbuf())) {
+  if (!file) {
     why = "Open procedure was impossible for the Input Integrax File!";
     return false;
   }
-  if (!Read_Red_Text(whole.str(), why, job)) return false;
-  job.file_lines = korv::Text_Lines(whole.str());
+  // A job file is a few lines: one of more than a megabyte (or a device
+  // without end) is not read whole.
+  constexpr std::streamsize most = 1 << 20;
+  std::string whole(static_cast<size_t>(most) + 1, '\0');
+  file.read(whole.data(), most + 1);
+  whole.resize(static_cast<size_t>(file.gcount()));
+  if (file.bad() || static_cast<std::streamsize>(whole.size()) > most) {
+    why = "The file " + job.job_file_name + " is no job file: it holds more than 1 MB";
+    return false;
+  }
+  if (!Read_Red_Text(whole, why, job)) return false;
+  job.file_lines = korv::Text_Lines(whole);
   // the stem read stands for the code in the lines as read
   Reduction_Job as_read = job;
   as_read.code = job.output_stem;
@@ -194,8 +212,8 @@ bool Read_Red_Text(const std::string& text, std::string& why, Reduction_Job& job
     line = ltrim(rtrim(cut(line, 132)));
     if (line.empty() || line[0] == '!') continue;
     const std::string key = upper5(line);
-    auto numbers = [&](size_t column, int n, float* out) {
-      if (leading_numbers(from_column(line, column), n, out)) return true;
+    auto numbers = [&](size_t column, int n, float* out, bool cell = false) {
+      if (leading_numbers(from_column(line, column), n, out, cell)) return true;
       why = "Error reading the values of the line: " + line;
       return false;
     };
@@ -227,7 +245,7 @@ bool Read_Red_Text(const std::string& text, std::string& why, Reduction_Job& job
       job.friedel_law = false;
     } else if (key == "CELL ") {
       float c[6];
-      if (!numbers(6, 6, c)) return false;
+      if (!numbers(6, 6, c, true)) return false;
       job.cell_lengths = {c[0], c[1], c[2]};
       job.cell_angles = {c[3], c[4], c[5]};
       job.cell_present = true;

@@ -98,8 +98,9 @@ std::string Matrix_Text(const Matrix3& m, int width);
 std::string Vector_Text(const std::array<float, 3>& v);
 
 // The free-format numbers of a text (blanks or commas between them) when
-// there are exactly n of them; false for fewer, more, or a word that is no
-// number.
+// there are exactly n of them; false for fewer, more, a word that is no
+// number, or one that is not finite or would not fit its field of the job
+// file (beyond 999999; cell edges, the first three of six, beyond 9999).
 bool Exact_Numbers(const std::string& text, int n, float* out);
 
 }  // namespace gintegrax

@@ -177,6 +177,13 @@ TEST(RedFile, RefusedFiles) {
       {"TWIN\nTWIN_ubm 1 2 3 4 5 6 7 8 x\n", "Error reading the TWIN law file, item: TWIN_ubm"},
       {many, "More than 24 TWIN_mat lines in the TWIN block"},
       {"CELL 1 2 3\n", "Error reading the values of the line: CELL 1 2 3"},
+      // numbers that are not finite, or that no field of the file holds
+      {"CELL 5 5 5 90 90 -Infinity\n", "Error reading the values of the line: CELL 5 5 5 90 90 -Infinity"},
+      {"CELL 1e5 5 5 90 90 90\n", "Error reading the values of the line: CELL 1e5 5 5 90 90 90"},
+      {"WAVE NaN\n", "Error reading the values of the line: WAVE NaN"},
+      {"SCALE 1e39\n", "Error reading the values of the line: SCALE 1e39"},
+      {"KVEC 0.5 0 -Infinity\n", "Error reading the propagation vector!"},
+      {"TWIN\nTWIN_ubm 1 0 0 0 1 0 0 0 Infinity\n", "Error reading the TWIN law file, item: TWIN_ubm"},
   };
   for (const auto& c : cases) {
     Reduction_Job j;
@@ -189,6 +196,14 @@ TEST(RedFile, RefusedFiles) {
   std::string why;
   EXPECT_FALSE(gintegrax::Read_Red_File(why, j));
   EXPECT_EQ(why, "The file none.red does not exist");
+  // a device without end, and a file of more than a megabyte, are not read whole
+  j.job_file_name = "/dev/zero";
+  EXPECT_FALSE(gintegrax::Read_Red_File(why, j));
+  EXPECT_EQ(why, "The file /dev/zero is no job file: it holds more than 1 MB");
+  j.job_file_name = s.dir.path.string() + "/big.red";
+  korv::test::write_file(j.job_file_name, "TITLE big\n" + std::string((1 << 20) + 1, ' '));
+  EXPECT_FALSE(gintegrax::Read_Red_File(why, j));
+  EXPECT_EQ(why, "The file " + j.job_file_name + " is no job file: it holds more than 1 MB");
   j.job_file_name = "no folder/x.red";
   EXPECT_FALSE(gintegrax::Write_Red_File(why, j));
   EXPECT_EQ(why, "Save procedure was impossible for the Input Integrax File! cannot write no folder/x.red: "
@@ -203,7 +218,11 @@ TEST(RedFile, NumberTextsOfTheForm) {
     bool ok;
   } cases[] = {{"1 2 3 4 5 6", 6, true}, {"1,2,3,4,5", 6, false}, {"1 2 3 4 5 6 7", 6, false}, {"", 6, false},
                {"1 0 0 0 1 0 0 0 1", 9, true}, {"1 0 0 0 1 0 0 0", 9, false}, {"1 0 0 0 1 0 0 0 1 0", 9, false},
-               {"0.5 0 x", 3, false}, {" 0.5, 0 ,0.25 ", 3, true}};
+               {"0.5 0 x", 3, false}, {" 0.5, 0 ,0.25 ", 3, true},
+               // not finite, or beyond the fields of the file (cell edges F12.6)
+               {"5 5 5 90 90 -Infinity", 6, false}, {"NaN 0 0", 3, false}, {"1e39 0 0", 3, false},
+               {"10000 5 5 90 90 90", 6, false}, {"9999 5 5 90 90 90", 6, true},
+               {"1 0 0 0 1 0 0 0 2e6", 9, false}};
   for (const auto& c : cases) EXPECT_EQ(gintegrax::Exact_Numbers(c.text, c.n, v), c.ok) << c.text;
   ASSERT_TRUE(gintegrax::Exact_Numbers("1 2 3 4 5 6 7 8 9", 9, v));
   EXPECT_EQ(v[3], 4.0f);  // row 2, column 1

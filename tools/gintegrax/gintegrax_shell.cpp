@@ -1,5 +1,7 @@
 #include "gintegrax_shell.h"
 
+#include <cmath>
+
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -239,7 +241,8 @@ bool Collect_Job_Dialog() {
     gui::dialog_get_string(field, s);
     present = false;
     if (blank(s)) return true;
-    if (!gui::dialog_get_real(field, value)) {
+    // (nor is a number that is not finite or would fill its field with stars)
+    if (!gui::dialog_get_real(field, value) || !std::isfinite(value) || std::fabs(value) > 999999.0f) {
       error_box(std::string("The ") + name + " field does not read as a number: " + rtrim(s));
       return false;
     }

@@ -221,6 +221,12 @@ bool Read_Sat_Lines(const std::vector<std::string>& file, Sat_Settings& s, std::
         return false;
       }
       for (int j = 1; j <= 6; ++j) s.cell(j) = v[static_cast<size_t>(j - 1)];
+      // edges above zero and below 1000 A, angles inside 0-180 degrees
+      for (int j = 1; j <= 3; ++j)
+        if (!(s.cell(j) > 0.0f && s.cell(j) < 1000.0f) || !(s.cell(j + 3) > 0.0f && s.cell(j + 3) < 180.0f)) {
+          message = " => Impossible cell parameters (line " + std::to_string(i + 1) + ")";
+          return false;
+        }
       s.cell_given = true;
     } else if (key == "CWTOL" || key == "TOFTOL") {
       std::istringstream in(rest);
@@ -335,7 +341,9 @@ bool Read_Sat_Lines(const std::vector<std::string>& file, Sat_Settings& s, std::
     } else if (key == "K_COMMENSURATE") {
       s.commensurate_only = true;
     } else if (key == "K_RANGE") {
-      if (!numbers(rest, v) || v.size() < 6) {
+      // (a component beyond 10 is no propagation vector; 5e7 searched for ever)
+      if (!numbers(rest, v) || v.size() < 6 ||
+          std::any_of(v.begin(), v.begin() + 6, [](float x) { return !(std::fabs(x) <= 10.0f); })) {
         message = " => Error reading the k-vectors range values";
         return false;
       }

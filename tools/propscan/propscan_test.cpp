@@ -90,6 +90,13 @@ TEST(PropscanInput, RefusalsNameTheirCause) {
   };
   const Case cases[] = {
       {{"CELL 5 5 5 90 90", "D_LIST 1", "1"}, " => Error reading the cell parameters"},
+      // cells no crystal has (alpha of 1e38 was listed as stars)
+      {{"CELL 5 5 5 1e38 90 90", "D_LIST 1", "1"}, " => Impossible cell parameters (line 1)"},
+      {{"CELL 5 5 5 90 90 90", "K_RANGE 0 0.5 0 50000000 0 0.5", "D_LIST 1", "1"},
+       " => Error reading the k-vectors range values"},
+      {{"TITLE x", "CELL 5 0 5 90 90 90", "D_LIST 1", "1"}, " => Impossible cell parameters (line 2)"},
+      {{"CELL 5 5 3e9 90 90 90", "D_LIST 1", "1"}, " => Impossible cell parameters (line 1)"},
+      {{"CELL 5 5 5 90 180 90", "D_LIST 1", "1"}, " => Impossible cell parameters (line 1)"},
       {{"D_LIST 1", "1"}, " => No unit cell parameters have been provided!"},
       {{"CELL 5 5 5 90 90 90"}, " => No list of satellite peak positions has been provided!"},
       {{"CELL 5 5 5 90 90 90", "D_LIST x"}, " => Error reading the number of observation in D_LIST"},

@@ -1,6 +1,7 @@
 #include "rigidconv_program.h"
 
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <istream>
@@ -98,6 +99,16 @@ Input_Data Read_Input_Lines(const std::vector<std::string>& file, int screen) {
     if (korv::Molecule_Error_Flag) {
       if (d.molecules.empty())
         io::write_line(screen, "  Error in read_molecule: " + trim(korv::Molecule_Error_Message));
+      break;
+    }
+    // Coordinates that are no number (1e39 reads as Infinity): the molecule
+    // is refused (large finite ones are refused by their fields below).
+    bool finite = true;
+    for (int a = 1; a <= m.molecule.atom_count && finite; ++a)
+      for (int c = 1; c <= 3; ++c) finite = finite && std::isfinite(m.molecule.coords(c, a));
+    if (!finite) {
+      io::write_line(screen, "  Error in read_molecule: a coordinate of " + trim(m.molecule.mol_name) +
+                                 " is not a finite number");
       break;
     }
     // The frame: an xyz_frame line before the next molecule.

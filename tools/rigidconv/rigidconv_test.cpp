@@ -233,6 +233,26 @@ TEST(RigidconvProgram, ValuesBeyondTheirFieldsAreRefused) {
   }
 }
 
+// A coordinate beyond a float (1e39 reads as Infinity, which gave a centre
+// of NaN) is refused naming the molecule: status 1, the older result kept.
+TEST(RigidconvProgram, CoordinatesThatAreNoNumberAreRefused) {
+  const std::string klf = korv::test::read_file((fs::path(RIGIDCONV_EXAMPLES) / "benzene.klf").string());
+  for (const char* z : {"1e39", "-1e39"}) {
+    korv::test::Scratch_Dir dir("rigidconv_infinite");
+    std::string job = klf;
+    const std::string from = "C4     C    0.36100  0.50000  0.50000";
+    ASSERT_NE(job.find(from), std::string::npos);
+    job.replace(job.find(from), from.size(), std::string("C4     C    0.36100  0.50000  ") + z);
+    korv::test::write_file((dir.path / "benzene.klf").string(), job);
+    korv::test::write_file((dir.path / "benzene.tpcr").string(), "an older result\n");
+    const korv::test::Program_Run r = korv::test::run_program(RIGIDCONV_EXE, {"benzene"}, dir.path);
+    EXPECT_EQ(r.status, 1) << z << "\n" << r.output;
+    EXPECT_NE(r.output.find("is not a finite number"), std::string::npos) << r.output;
+    EXPECT_EQ(korv::test::read_file((dir.path / "benzene.tpcr").string()), "an older result\n") << z;
+    EXPECT_EQ(korv::test::read_file((dir.path / "benzene.klf").string()), job) << z;
+  }
+}
+
 // A full disk, or a kill while the blocks are written, keeps the older
 // result (or, killed, gives the complete new one).
 TEST(RigidconvProgram, FailedWriteKeepsTheOlderResult) {

@@ -1,5 +1,6 @@
 #include "spintrans_program.h"
 
+#include <cmath>
 #include <fstream>
 
 #include "korv_crystal_metrics.h"
@@ -62,6 +63,27 @@ bool Is_Buffer_File(std::string_view name) {
   return buf != std::string_view::npos && buf > at;
 }
 
+namespace {
+
+// What of the structure read the control file's fields cannot hold (a
+// field of stars or Infinity there, which pv2k refuses): cell edges and
+// angles (F11.6), coordinates, Biso, occupancies and moments (F10.5), each
+// finite and below 1000 in size.  Empty when everything fits.
+std::string Unfit_Structure_Value(const korv::Cell_Type& cell, const korv::Magnetic_Atom_List_Type& atoms) {
+  const auto fits = [](float v) { return std::isfinite(v) && std::fabs(v) < 1000.0f; };
+  for (int i = 1; i <= 3; ++i)
+    if (!fits(cell.cell_len(i)) || !fits(cell.cell_ang(i))) return "the cell";
+  for (int i = 1; i <= atoms.natoms; ++i) {
+    const korv::Magnetic_Atom_Type& a = atoms.atom(i);
+    bool ok = fits(a.biso) && fits(a.occ);
+    for (int k = 1; k <= 3; ++k) ok = ok && fits(a.x(k)) && fits(a.skr(k, 1)) && fits(a.ski(k, 1));
+    if (!ok) return "atom " + rtrim(a.label);
+  }
+  return {};
+}
+
+}  // namespace
+
 bool Treat_Magnetic_CIF(const Entry_Names& names, std::vector<std::string>& bad, int screen, std::string_view buffer) {
   korv::MagSymmetry_Error_Flag = false;
   korv::MagSymmetry_Error_Message = korv::blank_text(150);
@@ -81,6 +103,15 @@ bool Treat_Magnetic_CIF(const Entry_Names& names, std::vector<std::string>& bad,
   if (korv::MagSymmetry_Error_Flag) {
     io::write_line(screen, " => Error found in treating the input mCIF file: " + names.mcif);
     io::write_line(screen, " => " + rtrim(korv::MagSymmetry_Error_Message));
+    bad.push_back(names.mcif);
+    io::write_line(screen, " => Warning! Input mCIF file: " + names.mcif + " has not been treated properly!");
+    io::write_line(screen, "    No PCR file has been written!");
+    return false;
+  }
+  const std::string unfit = Unfit_Structure_Value(cell, atoms);
+  if (!unfit.empty()) {
+    io::write_line(screen, " => Error found in treating the input mCIF file: " + names.mcif);
+    io::write_line(screen, " => A value of " + unfit + " is not finite or does not fit the control file's fields");
     bad.push_back(names.mcif);
     io::write_line(screen, " => Warning! Input mCIF file: " + names.mcif + " has not been treated properly!");
     io::write_line(screen, "    No PCR file has been written!");

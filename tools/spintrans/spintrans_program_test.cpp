@@ -259,6 +259,34 @@ TEST(SpintransProgram, FailedStartsWriteNothing) {
   korv::test::expect_starts_keep_folder(SPINTRANS_EXE, cases, dir.path, "", {{"PRAVELIN", KORV_SUITE}});
 }
 
+// Mutated copies of the example whose values no field of the control file
+// holds: refused naming the file and what does not fit, no control file,
+// the CIF as it was.
+TEST(SpintransProgram, ValuesBeyondTheFieldsAreRefused) {
+  korv::test::Scratch_Dir dir("spintrans_fields");
+  const std::string clean = korv::test::read_file(SPINTRANS_EXAMPLES "/mnf2.mcif");
+  const struct {
+    const char* what;
+    std::string from, to, said;
+  } cases[] = {
+      {"a moment of 1e308", "Mn1 0.0 0.0 5.0", "Mn1 0.0 0.0 1e308", "A value of atom Mn1 is not finite"},
+      {"a moment of NaN (the reader's refusal)", "Mn1 0.0 0.0 5.0", "Mn1 0.0 0.0 NaN",
+       "Error reading magnetic moment #1 of Mn1"},
+      {"a moment of 3e9", "Mn1 0.0 0.0 5.0", "Mn1 0.0 0.0 3e9", "A value of atom Mn1 is not finite"},
+      {"a coordinate of -2147483648", "F1  F1-  0.30500", "F1  F1-  -2147483648", "A value of atom F1 is not finite"},
+      {"a Biso of 1e39", "1.0 0.55", "1.0 1e39", "A value of atom F1 is not finite"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const size_t at = clean.find(c.from);
+    ASSERT_NE(at, std::string::npos);
+    std::string text = clean;
+    text.replace(at, c.from.size(), c.to);
+    korv::test::write_file((dir.path / "mnf2.mcif").string(), text);
+    korv::test::expect_folder_kept(SPINTRANS_EXE, {"mnf2"}, dir.path, 1, c.said, {{"PRAVELIN", KORV_SUITE}});
+  }
+}
+
 // The control file written on a full disk, killed while written, and named
 // (through a link) like the magnetic CIF it comes from: the older control
 // file and the CIF are as they were, the status 1 (or the kill's).

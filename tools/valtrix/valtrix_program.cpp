@@ -168,6 +168,15 @@ int Run_Valtrix(const std::vector<std::string>& args, std::istream& console_in, 
       return refuse(" => The restraints file " + r + " is named like a file the run reads or writes: refused, nothing written");
   }
 
+  // Distance cutoffs and a percolation energy no bond-valence work has:
+  // refused before anything is written.
+  const auto cutoff = [](float d) { return d >= 0.0f && d <= Max_Cutoff; };
+  if (!cutoff(v.dmax) || !cutoff(v.rdmax) || ((v.bv_map || v.bvel) && !cutoff(v.drmax)) ||
+      (v.percolation && !(v.percolation_max > 0.0f && v.percolation_max <= 100.0f)) ||
+      ((v.bv_map || v.bvel) && !(std::fabs(v.delta) <= 100.0f)))
+    return refuse(" => The distance cutoffs (DMAX, RESTDA, MAP, BVEL) of " + input + " must lie in 0-" +
+                  f(Max_Cutoff, 4, 1) + " A, the PERCOLATION energy and delta in 0-100 eV: nothing written");
+
   // A map's grid is bounded before anything is written.
   korv::Init_Err_Bond_Valence();
   if ((v.bv_map || v.bvel) && !korv::Check_BV_Map_Grid(v.nx, v.ny, v.nz))

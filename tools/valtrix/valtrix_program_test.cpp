@@ -365,6 +365,19 @@ TEST(ValtrixProgram, ValuesOutOfRangeAreRefused) {
       {"coord", "O3    O     0.48775", "O3    O     -2147483648", "Error reading Coordinates of atom:O3"},
       {"cell", "CELL   5.7327", "CELL   3e9", "The cell edges of cell.klf must lie in 0-1000 A: nothing written"},
       {"occ", "0.2969  1.0 ", "0.2969  1e6 ", "The occupancy or charge of atom O4 in occ.klf is out of range"},
+      // a neighbour search to 2e9 A never ends
+      {"dmax", "DMAX   3.2 0.0", "DMAX   2147483647 0.0",
+       "The distance cutoffs (DMAX, RESTDA, MAP, BVEL) of dmax.klf must lie in 0-20.0 A, the PERCOLATION energy and delta in 0-100 eV: nothing written"},
+      {"negative", "DMAX   3.2 0.0", "DMAX   -1 0.0",
+       "The distance cutoffs (DMAX, RESTDA, MAP, BVEL) of negative.klf must lie in 0-20.0 A, the PERCOLATION energy and delta in 0-100 eV: nothing written"},
+      {"energy", "PERCOLATION 3.0", "PERCOLATION 3e9",
+       "The distance cutoffs (DMAX, RESTDA, MAP, BVEL) of energy.klf must lie in 0-20.0 A, the PERCOLATION energy and "
+       "delta in 0-100 eV: nothing written"},
+      {"delta", "BVEL   24 32 24 O-2 8.0 0.5", "BVEL   24 32 24 O-2 8.0 1e39",
+       "The distance cutoffs (DMAX, RESTDA, MAP, BVEL) of delta.klf must lie in 0-20.0 A, the PERCOLATION energy and "
+       "delta in 0-100 eV: nothing written"},
+      {"drmax", "BVEL   24 32 24 O-2 8.0 0.5", "BVEL   24 32 24 O-2 1e30 0.5",
+       "The distance cutoffs (DMAX, RESTDA, MAP, BVEL) of drmax.klf must lie in 0-20.0 A, the PERCOLATION energy and delta in 0-100 eV: nothing written"},
   };
   std::vector<korv::test::Start_Case> cases;
   for (const auto& m : mutations) {

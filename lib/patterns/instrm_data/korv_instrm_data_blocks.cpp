@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <fstream>
 
 #include "korv_io_format.h"
@@ -41,7 +42,8 @@ bool int_field(std::string_view f, int& v) {
 bool real_field(std::string_view f, float& v) {
   v = 0.0f;
   if (len_trim(f) == 0) return true;
-  return io::read_fmt(f, "(e16.8)", v) == 0;
+  // (a numor holds no Inf or NaN: such a field is a bad number)
+  return io::read_fmt(f, "(e16.8)", v) == 0 && std::isfinite(v);
 }
 
 void bad_number(int kind, int line) {

@@ -210,6 +210,8 @@ TEST(InstrmDataBlocks, FailuresOfBlockReaders) {
   Array1<std::string> bad_count = lines_of({"IIIIIIIIII", "      2x       0", "       1       2"});
   Array1<std::string> bad_value = lines_of({"IIIIIIIIII", "       2       0", "       1     abc"});
   Array1<std::string> bad_real = lines_of({"FFFFFFFFFF", "       1       0", "    not a number"});
+  Array1<std::string> inf_real = lines_of({"FFFFFFFFFF", "       2       0", "  4.75000000E+01            -Inf"});
+  Array1<std::string> nan_real = lines_of({"FFFFFFFFFF", "       1       0", "             NaN"});
   std::vector<Case> cases = {
       {"F read at an R header", [&] { Read_Block_F(l, 1, 3); }, " A bad Block F-Type has been found"},
       {"I read at a block absent from the file", [&] { Read_Block_I(l, 0, 0); }, " A bad Block I-Type has been found"},
@@ -224,6 +226,9 @@ TEST(InstrmDataBlocks, FailuresOfBlockReaders) {
       {"count line not a number", [&] { Read_Block_I(bad_count, 1, 3); }, " A bad number has been found in a Block I-Type (line 2)"},
       {"value not a number", [&] { Read_Block_I(bad_value, 1, 3); }, " A bad number has been found in a Block I-Type (line 3)"},
       {"real not a number", [&] { Read_Block_F(bad_real, 1, 3); }, " A bad number has been found in a Block F-Type (line 3)"},
+      // a temperature of -Inf was written into the pattern files
+      {"real of -Inf", [&] { Read_Block_F(inf_real, 1, 3); }, " A bad number has been found in a Block F-Type (line 3)"},
+      {"real of NaN", [&] { Read_Block_F(nan_real, 1, 3); }, " A bad number has been found in a Block F-Type (line 3)"},
   };
   for (const Case& cs : cases) {
     Read_Block_F(l, 9, 14);  // fills the buffers first

@@ -1,0 +1,474 @@
+#!/usr/bin/env python3
+"""End-to-end mutation driver over every program of the suite.
+
+Each run takes one program of the table below with its bundled job (the
+files of examples/ and of the programs' test data), mutates one of the
+job's files as a careless user or a damaged disk would (a number replaced
+by 0, -1, 2^31, 3e9, 1e38, 1e39, 1e308, NaN, Inf ...; lines removed,
+repeated or cut; the file cut short; binary bytes, NUL bytes, UTF-16, a line
+of 1 MB, a block of lines left out, an empty file; with --devices also an
+endless device) and
+runs the program on it in a directory of its own, with a time limit, under
+the sanitizer build.  Console programs get their arguments and standard
+input; windowed programs run on their recording backend with a short
+script (open, the main action, save).  Every run is tallied:
+
+  refused      non-zero exit, no sanitizer report
+  ran          exit 0, nothing wrong found
+  sanitizer    a signal or a sanitizer report
+  hang         killed at the time limit
+  memory       more than 2 GB asked for (the allocator's refusal, the
+               sanitizer's RSS limit)
+  wrong        exit 0 with NaN, Inf or a field of stars in an output or on
+               the screen that the unmutated job does not show
+  changed      an input file the program only reads changed after the run
+
+Usage: mutation_driver.py --build DIR [--runs N] [--jobs 3] [--seed S]
+                          [--only NAME,...] [--keep DIR] [--timeout S]
+"""
+import argparse
+import collections
+import concurrent.futures
+import os
+import random
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import threading
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+EX = os.path.join(ROOT, "examples")
+
+
+def ex(*p):
+    return os.path.join(EX, *p)
+
+
+# name, executable (under the build folder), files (source, name in the run
+# folder), the files a mutation may change, arguments, standard input, the
+# recording script (windowed programs), files the program may rewrite, extra
+# environment, time limit (s).
+def P(name, exe, files, mutate, args=(), stdin="", script=None, rewrites=(), env=None, timeout=None):
+    return dict(name=name, exe=exe, files=files, mutate=list(mutate), args=list(args), stdin=stdin,
+                script=script, rewrites=set(rewrites), env=env or {}, timeout=timeout)
+
+
+PROGRAMS = [
+    P("pv2k", "refine/console/pv2k",
+      [(ex("lamno3/lamno3.pcr"), "lamno3.pcr"), (ex("lamno3/LaMnO3_50k.gsas"), "LaMnO3_50k.gsas"),
+       (ex("lamno3/BT1_Cu311.inst"), "BT1_Cu311.inst")],
+      ["lamno3.pcr", "lamno3.pcr", "LaMnO3_50k.gsas", "BT1_Cu311.inst"], ["lamno3", "LaMnO3_50k.gsas"],
+      rewrites=["lamno3.pcr"], timeout=180),
+    P("pv2k-fap", "refine/console/pv2k",
+      [(os.path.join(ROOT, "refine/console/testdata/fap_first.pcr"), "fap.pcr"),
+       (os.path.join(ROOT, "refine/console/testdata/fap.xra"), "fap.dat")],
+      ["fap.pcr", "fap.pcr", "fap.dat"], ["fap", "fap.dat"], rewrites=["fap.pcr"], timeout=180),
+    P("fourier", "fourier/fourier", [(ex("fourier_nacl/nacl.inp"), "nacl.inp"), (ex("fourier_nacl/nacl.fou"), "nacl.fou")],
+      ["nacl.inp", "nacl.fou"], ["nacl"]),
+    P("Thermopt", "optimizer/Thermopt",
+      [(ex("rutile_thermopt/rutile.klf"), "rutile.klf"), (ex("rutile_thermopt/rutile.hkl"), "rutile.hkl")],
+      ["rutile.klf", "rutile.klf", "rutile.hkl"], ["rutile"], timeout=180),
+    P("Pairdist", "pdf/Pairdist", [(ex("nickel_pdf/ni.klf"), "ni.klf")], ["ni.klf"], ["ni", "calc"]),
+    P("layerfault-template", "stacking/program/layerfault", [(ex("graphite_layers/graphite.cif"), "graphite.cif")],
+      ["graphite.cif"], ["graphite.cif", "2", "0.5"]),
+    P("layerfault", "stacking/program/layerfault", [("@graphite.flts", "graphite.flts")], ["graphite.flts"],
+      ["graphite.flts"], timeout=120),
+    P("propscan", "tools/propscan/propscan", [(ex("propscan/khalf.sat"), "khalf.sat")], ["khalf.sat"], ["khalf"]),
+    P("valtrix", "tools/valtrix/valtrix", [(ex("valtrix/lamno3.klf"), "lamno3.klf")], ["lamno3.klf"], ["lamno3"],
+      timeout=120),
+    P("rigidconv", "tools/rigidconv/rigidconv", [(ex("rigidconv/benzene.klf"), "benzene.klf")], ["benzene.klf"],
+      ["benzene"]),
+    P("Spintrans", "tools/spintrans/Spintrans",
+      [(ex("spintrans/mnf2.mcif"), "mnf2.mcif"),
+       ("=lambda 2.4189\nthrange 5.0 0.05 120.0\nuvwxy 0.3 -0.4 0.15 0.0 0.02\n", "inst_pcr.inf")],
+      ["mnf2.mcif", "inst_pcr.inf"], ["mnf2"]),
+    P("tabulix", "calculator/tabulix", [(ex("tabulix/pnma.txt"), "pnma.txt")], ["pnma.txt"], stdin="@pnma.txt"),
+    P("fetchruns", "tools/fetchruns/fetchruns",
+      [(ex("fetchruns/102576"), "data/102576"), (ex("fetchruns/102577"), "data/102577")],
+      ["data/102576", "data/102577"], ["-ins", "PX5", "-dir", "data/", "-num", "102576", "102577", "-add"]),
+    P("fetchruns-grid", "tools/fetchruns/fetchruns",
+      [(ex("fetchruns/004711"), "data/004711"), (ex("fetchruns/004712"), "data/004712"),
+       ("=1.2 -0.40 -0.35\n1.55 -0.23 0.35\n20 20 20\n\n", "grid.txt")],
+      ["data/004711", "data/004712", "grid.txt"], ["-ins", "SC", "-dir", "data/", "-num", "4711", "4712", "-cod", "grid"],
+      stdin="@grid.txt"),
+    P("symmodes", "irreps/symmodes", [(ex("symmodes/lamno3.smb"), "lamno3.smb")], ["lamno3.smb"], ["lamno3"]),
+    P("Ciforge", "tools/ciforge/Ciforge", [(ex("ciforge/LaMnO3.cif"), "LaMnO3.cif")], ["LaMnO3.cif"], ["LaMnO3.cif"],
+      stdin="\n"),
+    P("Spinlore", "tools/spinlore/Spinlore", [("=1\n4\nPn'ma'\n\n\n0\n", "answers.txt")], ["answers.txt"],
+      stdin="@answers.txt", env={"PRAVELIN": "@suite"}),
+    # windowed programs on the recording backend
+    P("curvidex", "plotter_classic/curvidex",
+      [(ex("curvidex/fap.pik"), "fap.pik"), (ex("curvidex-2006/FAP.XRA"), "FAP.XRA")], ["fap.pik", "FAP.XRA"],
+      ["FAP.XRA", "11"], script="menu 614\nfile fap.pik\nfile FAP.XRA\nmenu 16385\nanswer yes\n",
+      env={"CURVIDEX": "."}, timeout=120),
+    P("curvidex-2006", "plotter/curvidex-2006", [(ex("curvidex-2006/FAP.XRA"), "FAP.XRA")], ["FAP.XRA"],
+      ["FAP.XRA"], script="answer ok\nanswer ok\n"),
+    P("densiview", "fourier/densiview/densiview",
+      [(ex("densiview/nacl.inp"), "nacl.inp"), (ex("densiview/nacl.fou"), "nacl.fou")], ["nacl.inp", "nacl.fou"],
+      ["nacl.inp"], script="menu 40043\nfile layer.asc\nmenu 40042\nfile view.eps\nmenu 40024\n"),
+    P("Recipscope", "recipscope/Recipscope", [(ex("recipscope/fap.klf"), "fap.klf")], ["fap.klf"], [],
+      script="menu 40007\nfile fap.klf\nmenu 40104\nmenu 40110\nmenu 40114\nmenu 40101\nmenu 40014\n"),
+    P("Recipscope-angles", "recipscope/Recipscope",
+      [(ex("recipscope/angles.klf"), "angles.klf"), (ex("recipscope/angles.ang"), "angles.ang")],
+      ["angles.klf", "angles.ang"], [], script="menu 40007\nfile angles.klf\nmenu 40104\nmenu 40014\n"),
+    P("Recipscope-ed", "recipscope/Recipscope",
+      [(ex("recipscope/ed.klf"), "ed.klf"), (ex("recipscope/ed.eld"), "ed.eld")], ["ed.klf", "ed.eld"], [],
+      script="menu 40007\nfile ed.klf\nmenu 40104\nmenu 40014\n"),
+    P("lattiview", "viewer/lattiview", [(ex("lattiview/lamno32.lvs"), "lamno32.lvs")], ["lamno32.lvs"],
+      ["lamno32.lvs"], script="menu 40005\nfile saved.lvs\nmenu 40007\n"),
+    P("lattiview-nacl", "viewer/lattiview", [(ex("lattiview/nacl.lvs"), "nacl.lvs")], ["nacl.lvs"], ["nacl.lvs"],
+      script="menu 40005\nfile saved.lvs\nmenu 40007\n"),
+    P("gintegrax", "tools/gintegrax/gintegrax", [(ex("gintegrax/job.red"), "job.red")], ["job.red"], ["job.red"],
+      script="menu 40008\nanswer ok\nclose\n", rewrites=["job.red"]),
+    P("quillbox", "editor/quillbox",
+      [(ex("quillbox/lamno3.pcr"), "lamno3.pcr"), (ex("quillbox/LaMnO3_50k.gsas"), "LaMnO3_50k.gsas")],
+      ["lamno3.pcr"], ["lamno3.pcr"], script="menu 40008\nmenu 40012\n", rewrites=["lamno3.pcr"]),
+    P("extinspect", "tools/extinction/extinspect",
+      [(ex("extinspect/lamno3.klf"), "lamno3.klf"), (ex("extinspect/lamno3.hkl"), "lamno3.hkl")],
+      ["lamno3.klf", "lamno3.hkl"], ["lamno3.klf"], script="select 1005 1\nbutton 1028\nbutton 1029\n"),
+    P("supercell", "supercell/supercell", [(ex("supercell/k_quarter.sat"), "k_quarter.sat")], ["k_quarter.sat"],
+      ["k_quarter.sat"], script="type @0\n"),
+    P("tpv", "toolbar/tpv", [(ex("lamno3/LaMnO3_50k.gsas"), "LaMnO3_50k.gsas")], ["LaMnO3_50k.gsas"], [],
+      script="menu 40104\nfile LaMnO3_50k.gsas\nanswer ok\nmenu 40009\n"),
+    P("gvaltrix", "tools/gvaltrix/gvaltrix", [(ex("valtrix/lamno3.klf"), "lamno3.klf")], ["lamno3.klf"],
+      ["lamno3.klf"], script="menu 40002\nclose @2\nclose\n", rewrites=["lamno3.klf"], timeout=120),
+    P("gsymmodes", "irreps/gsymmodes", [(ex("symmodes/lamno3.smb"), "lamno3.smb")], ["lamno3.smb"],
+      ["lamno3.smb"], script="menu 40002\nclose @2\nmenu 40009\nanswer cancel\nclose\n", rewrites=["lamno3.smb"]),
+]
+
+HOSTILE_NUMBERS = ["0", "0.0", "-1", "-0", "1e39", "-1e39", "1e38", "1e308", "NaN", "nan", "Inf", "-Inf", "Infinity",
+                   "-Infinity", "2147483647", "2147483648", "-2147483648", "4294967296", "3e9", "2e10", "99999999",
+                   "16777216", "1.0e-45", "-0.000001", "1e-38", "128", "-129", "65536"]
+NUMBER = re.compile(r"(?<![A-Za-z_0-9.])[-+]?(\d+\.?\d*|\.\d+)([eE][-+]?\d+)?(?![A-Za-z_])")
+
+
+def replace_number(text, rng):
+    lines = text.split("\n")
+    spots = [(i, m.start(), m.end()) for i, l in enumerate(lines) for m in NUMBER.finditer(l)]
+    if not spots:
+        return garbage(text, rng)
+    i, a, b = rng.choice(spots)
+    old = lines[i][a:b]
+    if rng.random() < 0.8:
+        new = rng.choice(HOSTILE_NUMBERS)
+    else:
+        try:
+            new = repr(float(old) * 10.0 ** rng.randint(-8, 12))
+        except ValueError:
+            new = "1e39"
+    if len(new) < len(old):  # fixed columns keep their width
+        new = new.rjust(len(old))
+    lines[i] = lines[i][:a] + new + lines[i][b:]
+    return "\n".join(lines)
+
+
+def mutate_lines(text, rng):
+    lines = text.split("\n")
+    if len(lines) < 2:
+        return text + "\n" + text
+    k = rng.randrange(len(lines))
+    what = rng.randrange(4)
+    if what == 0:
+        del lines[k]
+    elif what == 1:
+        lines.insert(k, lines[k])
+    elif what == 2:
+        lines[k] = lines[k][: rng.randrange(0, len(lines[k]) + 1)]
+    else:  # a block left out: a missing section
+        del lines[k:k + rng.randint(2, 30)]
+    return "\n".join(lines)
+
+
+def truncate(text, rng):
+    return text[: rng.randrange(0, max(1, len(text)))]
+
+
+def garbage(text, rng):
+    at = rng.randrange(0, max(1, len(text)))
+    junk = bytes(rng.randrange(256) for _ in range(rng.randint(1, 64))).decode("latin-1")
+    return text[:at] + junk + text[at:]
+
+
+def nul_bytes(text, rng):
+    at = rng.randrange(0, max(1, len(text)))
+    return text[:at] + "\0" * rng.randint(1, 16) + text[at:]
+
+
+def long_line(text, rng):
+    lines = text.split("\n")
+    k = rng.randrange(len(lines))
+    fill = rng.choice(["x", "1", " ", "9 "])
+    lines.insert(k, (lines[k] + " " if rng.random() < 0.5 else "") + fill * (1 << 20))
+    return "\n".join(lines)
+
+
+MUTATIONS = [("number", 0.45, replace_number), ("lines", 0.17, mutate_lines), ("truncate", 0.09, truncate),
+             ("garbage", 0.07, garbage), ("nul", 0.05, nul_bytes), ("utf16", 0.04, None),
+             ("long_line", 0.05, long_line), ("empty", 0.03, None), ("device", 0.02, None),
+             ("missing", 0.03, None)]
+
+
+def pick_mutation(rng, devices):
+    table = [m for m in MUTATIONS if devices or m[0] != "device"]
+    r = rng.random() * sum(w for _, w, _ in table)
+    for name, w, f in table:
+        if r < w:
+            return name, f
+        r -= w
+    return MUTATIONS[0][0], MUTATIONS[0][2]
+
+
+SANITIZER = re.compile(r"ERROR: (Address|Leak|Undefined|Memory)Sanitizer|runtime error:|SUMMARY: \w+Sanitizer|"
+                       r"AddressSanitizer:DEADLYSIGNAL")
+MEMORY = re.compile(r"std::bad_alloc|out of memory|allocation-size-too-big|allocator is out of memory|"
+                    r"requested allocation size|rss limit exhausted|malloc limit")
+DIGITS = re.compile(r"\d+")
+BANNER = re.compile(r"^\s*!?\*{4,}|\*{4,}!?\s*$")
+WRONG = re.compile(r"(?<![\w.])[-+]?(?:nan|inf|infinity)(?![\w.])|(?<![*\w])\*{4,}(?![*\w])", re.IGNORECASE)
+
+
+def read_bytes(path):
+    try:
+        with open(path, "rb") as f:
+            return f.read()
+    except OSError:
+        return None
+
+
+def source_text(program, src, seeds):
+    if src.startswith("="):
+        return src[1:].encode("latin-1")
+    if src.startswith("@"):
+        return seeds[src[1:]]
+    return read_bytes(src)
+
+
+def suspicious_lines(data):
+    """The lines of a text output that hold NaN, Inf or a field of stars."""
+    if data is None or b"\0" in data[:4096]:
+        return set()
+    text = data.decode("latin-1")
+    # (banner lines framed in stars, "!****  ...  ****!", are no fields)
+    # digits left out: a date, a time or a count in a banner line is no new line
+    return {DIGITS.sub("0", l.strip()) for l in text.split("\n")
+            if WRONG.search(BANNER.sub("", l))}
+
+
+def all_files(work):
+    out = {}
+    for d, _, names in os.walk(work):
+        for n in names:
+            p = os.path.join(d, n)
+            if os.path.islink(p):
+                continue
+            out[os.path.relpath(p, work)] = p
+    return out
+
+
+class Driver:
+    def __init__(self, build, timeout, keep, devices=False):
+        self.devices = devices
+        self.build = build
+        self.timeout = timeout
+        self.keep = keep
+        self.seeds = {}
+        self.baseline = {}
+        self.lock = threading.Lock()
+
+    def env(self, program, work):
+        e = dict(os.environ)
+        e["HOME"] = work
+        e.pop("DISPLAY", None)
+        e.pop("WAYLAND_DISPLAY", None)
+        e["ASAN_OPTIONS"] = ("detect_leaks=1:abort_on_error=1:allocator_may_return_null=0:"
+                             "max_allocation_size_mb=2048:hard_rss_limit_mb=2048:symbolize=1")
+        e["UBSAN_OPTIONS"] = "print_stacktrace=1:halt_on_error=1"
+        for k, v in program["env"].items():
+            e[k] = work if v == "." else os.path.join(self.build, "suite") if v == "@suite" else v
+        return e
+
+    def lay_out(self, program, work, contents):
+        if os.path.exists(work):
+            shutil.rmtree(work)
+        os.makedirs(work)
+        for rel, data in contents.items():
+            p = os.path.join(work, rel)
+            os.makedirs(os.path.dirname(p), exist_ok=True)
+            if data is None:
+                os.symlink("/dev/zero", p)
+            else:
+                with open(p, "wb") as f:
+                    f.write(data)
+
+    def execute(self, program, work, contents):
+        exe = os.path.join(self.build, program["exe"])
+        args = [exe]
+        if program["script"] is not None:
+            with open(os.path.join(work, "script.txt"), "w") as f:
+                f.write(program["script"])
+            args += ["--record", "script.txt", "log.txt"]
+        args += program["args"]
+        stdin = program["stdin"]
+        if stdin.startswith("@"):
+            data = contents.get(stdin[1:])
+            stdin_data = b"" if data is None else data
+        else:
+            stdin_data = stdin.encode()
+        try:
+            p = subprocess.run(args, cwd=work, input=stdin_data, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                               timeout=program["timeout"] or self.timeout, env=self.env(program, work))
+        except subprocess.TimeoutExpired:
+            return None, b""
+        return p.returncode, p.stdout
+
+    def outputs(self, program, work, contents, screen):
+        """Suspicious lines by output file (the inputs only where the program rewrites them)."""
+        found = {"<screen>": suspicious_lines(screen)}
+        for rel, p in all_files(work).items():
+            if rel in ("script.txt",) or (rel in contents and rel not in program["rewrites"]):
+                continue
+            found[rel] = suspicious_lines(read_bytes(p))
+        return found
+
+    def prepare(self, name):
+        """The unmutated run of a program: its outputs' lines of NaN, Inf or stars are not faults."""
+        program = next(p for p in PROGRAMS if p["name"] == name)
+        work = tempfile.mkdtemp(prefix="korv_base_")
+        contents = {rel: source_text(program, src, self.seeds) for src, rel in program["files"]}
+        self.lay_out(program, work, contents)
+        rc, screen = self.execute(program, work, contents)
+        base = self.outputs(program, work, contents, screen)
+        shutil.rmtree(work, ignore_errors=True)
+        self.baseline[name] = (rc, base)
+        return rc
+
+    def make_seeds(self):
+        """Files the table takes from a run: layerfault's input written by its template."""
+        work = tempfile.mkdtemp(prefix="korv_seed_")
+        shutil.copy(ex("graphite_layers/graphite.cif"), work)
+        subprocess.run([os.path.join(self.build, "stacking/program/layerfault"), "graphite.cif", "2", "0.5"], cwd=work,
+                       stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=300)
+        self.seeds["graphite.flts"] = read_bytes(os.path.join(work, "graphite.flts")) or b""
+        shutil.rmtree(work, ignore_errors=True)
+
+    def one_run(self, i, program, rng, base_dir):
+        contents = {rel: source_text(program, src, self.seeds) for src, rel in program["files"]}
+        target = rng.choice(program["mutate"])
+        how, f = pick_mutation(rng, self.devices)
+        text = contents[target].decode("latin-1")
+        if how == "utf16":
+            contents[target] = b"\xff\xfe" + text.encode("utf-16-le", errors="replace")
+        elif how == "empty":
+            contents[target] = b""
+        elif how == "device":
+            contents[target] = None
+        elif how == "missing":
+            del contents[target]
+        else:
+            contents[target] = f(text, rng).encode("latin-1")
+        work = os.path.join(base_dir, f"run{i}")
+        self.lay_out(program, work, contents)
+        rc, screen = self.execute(program, work, contents)
+        kind, why = self.judge(program, work, contents, rc, screen)
+        what = f"{program['name']} {target} {how}"
+        if kind not in ("refused", "ran") and self.keep:
+            dest = os.path.join(self.keep, f"run{i}_{kind}_{program['name']}")
+            shutil.copytree(work, dest, symlinks=True, dirs_exist_ok=True)
+            with open(os.path.join(dest, "driver_screen.txt"), "wb") as fo:
+                fo.write(screen)
+            with open(os.path.join(dest, "driver_why.txt"), "w") as fo:
+                fo.write(what + "\n" + why + "\n")
+        shutil.rmtree(work, ignore_errors=True)
+        return kind, what, why
+
+    def judge(self, program, work, contents, rc, screen):
+        if rc is None:
+            return "hang", ""
+        out = screen.decode("latin-1")
+        if MEMORY.search(out):
+            return "memory", MEMORY.search(out).group(0)
+        if rc < 0 or rc >= 128 or SANITIZER.search(out):
+            m = re.search(r"(runtime error:.*|ERROR: \w+Sanitizer.*|SUMMARY:.*)", out)
+            return "sanitizer", m.group(0) if m else f"status {rc}"
+        for rel, data in contents.items():
+            if data is None or rel in program["rewrites"]:
+                continue
+            if read_bytes(os.path.join(work, rel)) != data:
+                return "changed", rel
+        if rc == 0:
+            base = self.baseline.get(program["name"], (0, {}))[1]
+            # a line of the user's own kept as it was, or a word of the user's
+            # text carried as it was written (a title "k = nan", a "1/Inf" of
+            # an operator), is not the program's
+            given = set().union(*(suspicious_lines(data) for data in contents.values()))
+            words = set()
+            for data in contents.values():
+                if data is not None:
+                    words.update(m.group(0).lower() for m in WRONG.finditer(data.decode("latin-1")))
+            for rel, lines in self.outputs(program, work, contents, screen).items():
+                new = [l for l in lines - base.get(rel, set()) - given
+                       if any(m.group(0).lower() not in words for m in WRONG.finditer(BANNER.sub("", l)))]
+                if new:
+                    return "wrong", f"{rel}: {sorted(new)[0][:160]}"
+            return "ran", ""
+        return "refused", ""
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    ap.add_argument("--build", required=True, help="the build folder of the programs (best the sanitizer build)")
+    ap.add_argument("--runs", type=int, default=500)
+    ap.add_argument("--jobs", type=int, default=3)
+    ap.add_argument("--seed", type=int, default=1)
+    ap.add_argument("--timeout", type=float, default=60.0)
+    ap.add_argument("--only", help="program names of the table, comma-separated")
+    ap.add_argument("--keep", help="folder keeping the runs that were neither refused nor clean")
+    ap.add_argument("--devices", action="store_true", help="also a file replaced by /dev/zero (an endless device)")
+    a = ap.parse_args()
+    build = os.path.abspath(a.build)
+    programs = [p for p in PROGRAMS if os.path.exists(os.path.join(build, p["exe"]))]
+    if a.only:
+        wanted = set(a.only.split(","))
+        programs = [p for p in programs if p["name"] in wanted]
+    missing = [p["name"] for p in PROGRAMS if p not in programs and (not a.only or p["name"] in a.only.split(","))]
+    if missing:
+        print("not built, left out: " + " ".join(missing), flush=True)
+    if not programs:
+        return 2
+    d = Driver(build, a.timeout, a.keep, a.devices)
+    if any(p["name"] == "layerfault" for p in programs):
+        d.make_seeds()
+    for p in programs:
+        rc = d.prepare(p["name"])
+        print(f"baseline {p['name']}: status {rc}", flush=True)
+    rng = random.Random(a.seed)
+    plan = [(i, rng.choice(programs), random.Random(rng.random())) for i in range(a.runs)]
+    kinds = ("refused", "ran", "sanitizer", "hang", "memory", "wrong", "changed")
+    tally = collections.Counter({k: 0 for k in kinds})
+    by_program = collections.defaultdict(collections.Counter)
+    base_dir = tempfile.mkdtemp(prefix="korv_mutations_")
+    bad = 0
+    done = 0
+    with concurrent.futures.ThreadPoolExecutor(max_workers=a.jobs) as pool:
+        futures = {pool.submit(d.one_run, i, p, r, base_dir): i for i, p, r in plan}
+        for fut in concurrent.futures.as_completed(futures):
+            kind, what, why = fut.result()
+            done += 1
+            tally[kind] += 1
+            by_program[what.split()[0]][kind] += 1
+            if kind not in ("refused", "ran"):
+                bad += 1
+                print(f"run {futures[fut]}: {kind} ({what}) {why}", flush=True)
+            if done % 100 == 0:
+                print(f"after {done} runs: " + " ".join(f"{k} {tally[k]}" for k in kinds), flush=True)
+    shutil.rmtree(base_dir, ignore_errors=True)
+    for name in sorted(by_program):
+        print(f"  {name:20s} " + " ".join(f"{k} {by_program[name][k]}" for k in kinds if by_program[name][k]))
+    print(f"{done} runs: " + " ".join(f"{k} {tally[k]}" for k in kinds))
+    return 1 if bad else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
