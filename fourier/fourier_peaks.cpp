@@ -90,7 +90,7 @@ void Search_Fourier_Peaks(Fourier_Job& job) {
   const korv::Space_Group_Type& grp = patterson ? patterson_group : job.spg;
   // No map has more peaks than grid points: the table is sized by the smaller
   // (SCAN 99999999 asked for 2 GB).
-  const long long points = static_cast<long long>(job.grid(1)) * job.grid(2) * job.grid(3);
+  const long long points = static_cast<long long>(job.rho.extent(1)) * job.rho.extent(2) * job.rho.extent(3);
   int n = static_cast<int>(std::min<long long>(job.peaks_asked, std::max(1LL, points)));
   job.peaks = korv::Array2<float>(5, n, 0.0f);
   korv::Search_Density_Peaks(job.rho, grp, job.cell, n, job.peaks);
