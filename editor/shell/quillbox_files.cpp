@@ -134,8 +134,10 @@ bool Write_Job(const std::string& code) {
 
 namespace {
 
-// Empties the model: no job.
+// Empties the model: no job, and nothing of the one before (its comment
+// lines, COMMANDS blocks and symbol kinds are not items the reset clears).
 void reset_model() {
+  refine::Job = refine::Job_Model_Type{};
   refine::Reset_Model_Data();
   refine::Run_Dimensions.NPATT = 0;
   refine::Job.Options.Nph = 0;
