@@ -46,6 +46,7 @@ struct Exports : curvidex_test_dir::Plotter_Test {
   void begin(const std::string& script) {
     ASSERT_NO_FATAL_FAILURE(start_plotter(script, CURVIDEX_RES));
     Clear_All_Profiles();
+    Current_XSpace = korv::fixed_text("----", 20);  // nothing shown yet
   }
   static void add(std::vector<float> x, std::vector<float> y, const std::string& title, bool sigma = true) {
     const int k = ++Profile_Store.nperfiles;
