@@ -11,6 +11,7 @@
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QOpenGLWidget>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
@@ -19,6 +20,7 @@
 #include <array>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 
@@ -785,6 +787,51 @@ TEST_F(GuiQt, Lamno3ExcludedRegionBandFollowsThePointer) {
   };
   EXPECT_GT(observed_in_band(plain), 200);
   EXPECT_EQ(observed_in_band(excluded), 0);
+}
+
+// Listing a directory for the quick view shows the bar "Analizing directory
+// for PRF files" over its files (two profiles and one unreadable file: up
+// to 3), gone before the "Attention" box that names the unreadable one.
+TEST_F(GuiQt, QuickViewListingShowsItsBar) {
+  qt_test_open_window();
+  const std::filesystem::path dir = std::filesystem::path(scratch("_bar"));
+  std::filesystem::create_directories(dir);
+  for (const char* n : {"a.prf", "b.prf"})
+    std::filesystem::copy_file(std::string(CURVIDEX_PRF_DATA) + "/lamno3.prf", dir / n,
+                               std::filesystem::copy_options::overwrite_existing);
+  { std::ofstream(dir / "c.prf") << "not a profile\n"; }
+  Open_Quick_View();
+  ASSERT_GT(Quick_View.qv_window, 0);
+  int bar_maximum = 0, bar_value = 0;
+  bool bar_with_box = false;
+  QString box_text;
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    bool bar_shown = false;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      if (!w->isVisible()) continue;
+      if (w->windowTitle() == "Analizing directory for PRF files")
+        if (auto* bar = w->findChild<QProgressBar*>()) {
+          bar_shown = true;
+          bar_maximum = std::max(bar_maximum, bar->maximum());
+          bar_value = std::max(bar_value, bar->value());
+        }
+    }
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible() && box->windowTitle() == "Attention") {
+        box_text = box->text();
+        bar_with_box = bar_with_box || bar_shown;
+        box->button(QMessageBox::Ok)->click();
+      }
+  });
+  watch.start(0);
+  ASSERT_TRUE(Quick_View_List(dir.string()));
+  watch.stop();
+  EXPECT_EQ(bar_maximum, 3);
+  EXPECT_GE(bar_value, 2);
+  EXPECT_FALSE(bar_with_box);
+  EXPECT_EQ(box_text.toStdString(), "Unkown format files:\n\nc.prf");
+  EXPECT_EQ(Quick_View.names.size(), 2u);
 }
 
 // The quick view of the LaMnO3 profile zoomed by a box from 38 to 42
