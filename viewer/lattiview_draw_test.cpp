@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "lattiview_atoms.h"
 #include "lattiview_draw.h"
 #include "lattiview_lvs.h"
+#include "lattiview_vectors.h"
 
 namespace lattiview_draw_test {
 
@@ -111,20 +113,78 @@ TEST_F(LattiviewDraw, RotationReplaysListsOnly) {
   EXPECT_GT(bonds, 0);
 }
 
-// The axis labels stand beyond the arrow tips: origin + 1.1 L along each
-// axis, not at the unit vectors.
-TEST_F(LattiviewDraw, AxisLabelsAtTheTips) {
-  Scene s;
-  Read_LVS_Text(s, "CELL 4 4 4 90 90 90\nATOM Fe1 Fe 0 0 0\n", "t.lvs");
-  Draw_State d;
-  Draw_Settings set;
-  Draw_Scene(s, d, set, 800, 600, false);
-  ASSERT_EQ(log_.text_at.size(), 3u);
-  const float o = -0.3f * 4, L = 2.0f;
-  for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j)
-      EXPECT_NEAR(log_.text_at[static_cast<size_t>(i)][static_cast<size_t>(j)], o + (i == j ? 1.1f * L : 0.0f), 1e-4)
-          << i << j;
+// The axis letters stand clear of every arrow on the screen, apart from
+// each other, and beyond their own tip when the arrow is seen at length.
+// The cubic cell's arrows run along x, y, z from -0.3 of each edge, 2 A
+// long; the views: the start view (c seen end-on), b end-on, turns that
+// bring one arrow over another, and the start view of the rock-salt example.
+TEST_F(LattiviewDraw, AxisLettersClearOfEveryArrow) {
+  struct Case {
+    const char* what;
+    float degrees;
+    Vec3f axis;
+    bool example;
+  };
+  const Case cases[] = {{"start view", 0, Vec3f{{0, 0, 1}}, false},
+                        {"b end-on", -90, Vec3f{{1, 0, 0}}, false},
+                        {"turned 30 about y", 30, Vec3f{{0, 1, 0}}, false},
+                        {"turned 60 about 1 1 0", 60, Vec3f{{1, 1, 0}}, false},
+                        {"b nearly over c", -75, Vec3f{{1, 0, 0}}, false},
+                        {"turned 120 about 1 1 1", 120, Vec3f{{1, 1, 1}}, false},
+                        {"nacl.lvs as it opens", 0, Vec3f{{0, 0, 1}}, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    log_ = Log{};
+    Scene s;
+    Quaternion q = Quaternion_Identity();
+    if (c.example) {
+      ASSERT_TRUE(Read_LVS_File(s, std::string(LATTIVIEW_EXAMPLES) + "/nacl.lvs", &q).opened);
+    } else {
+      Read_LVS_Text(s, "CELL 4 4 4 90 90 90\nATOM Fe1 Fe 0 0 0\n", "t.lvs");
+      q = Quaternion_From_Axis_Angle(c.degrees, c.axis);
+    }
+    s.View_Quaternion = q;
+    Draw_State d;
+    Draw_Settings set;
+    Draw_Scene(s, d, set, 800, 600, false);
+    ASSERT_EQ(log_.text_at.size(), 3u);
+    float m[16];
+    Quaternion_To_Matrix(q, m);
+    const double L = s.axes.arrow_length, r = 0.2 * L;
+    const double edge = c.example ? 5.64 : 4.0;
+    if (!c.example) {
+      EXPECT_NEAR(L, 2.0, 1e-6);
+    }
+    const double o = -0.3 * edge;
+    // screen x, y of a Cartesian vector
+    auto screen = [&](double x, double y, double z) {
+      return std::array<double, 2>{m[0] * x + m[4] * y + m[8] * z, m[1] * x + m[5] * y + m[9] * z};
+    };
+    std::array<std::array<double, 2>, 3> tip{}, letter{};
+    for (int i = 0; i < 3; ++i) {
+      tip[i] = screen(i == 0 ? L : 0, i == 1 ? L : 0, i == 2 ? L : 0);
+      const auto& t = log_.text_at[static_cast<size_t>(i)];
+      letter[i] = screen(t[0] - o, t[1] - o, t[2] - o);
+      letter[i][1] += 0.13 * L;  // the letter's middle above its baseline
+    }
+    auto off_arrow = [](const std::array<double, 2>& p, const std::array<double, 2>& q) {
+      const double qq = q[0] * q[0] + q[1] * q[1];
+      const double t = qq > 0 ? std::clamp((p[0] * q[0] + p[1] * q[1]) / qq, 0.0, 1.0) : 0.0;
+      return std::hypot(p[0] - t * q[0], p[1] - t * q[1]);
+    };
+    for (int i = 0; i < 3; ++i) {
+      for (int j = 0; j < 3; ++j) {
+        EXPECT_GE(off_arrow(letter[i], tip[j]), r + 0.09 * L - 1e-4) << "letter " << i << " on arrow " << j;
+        if (j < i) {
+          EXPECT_GE(std::hypot(letter[i][0] - letter[j][0], letter[i][1] - letter[j][1]), 2 * r - 1e-4);
+        }
+      }
+      const double seen = std::hypot(tip[i][0], tip[i][1]);
+      if (seen > 0.5 * L) {
+        EXPECT_GT((letter[i][0] * tip[i][0] + letter[i][1] * tip[i][1]) / seen, seen) << i;
+      }
+    }
+  }
 }
 
 // Rock salt in the default box: the octahedra about the Na on the box's

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 #include "korv_gui.h"
 #include "korv_gui_qt.h"
@@ -171,6 +172,71 @@ TEST(LattiviewQt, AxisLettersStayReadableWhenTheViewTurns) {
   }
   EXPECT_LT(std::max({ink[0], ink[1], ink[2]}), 2 * std::min({ink[0], ink[1], ink[2]}))
       << ink[0] << " " << ink[1] << " " << ink[2];
+}
+
+// The axis letters of both examples as they open: each letter whole and
+// apart, uncovered by an arrow.  On the 0.9 grey ground the letters are the
+// only pure black, so the black pixels of the drawing fall into exactly
+// three connected blobs of like size (a letter crossed by an arrow splits
+// or shrinks).  The pictures stay in the test's folder, to be looked at.
+TEST(LattiviewQt, AxisLettersUncoveredInTheExamplesViews) {
+  const fs::path dir = fs::current_path() / "lattiview_qt_letters_clear";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  for (const char* example : {"nacl.lvs", "lamno32.lvs"}) {
+    SCOPED_TRACE(example);
+    fs::copy_file(fs::path(LATTIVIEW_EXAMPLES) / example, dir / example, fs::copy_options::overwrite_existing);
+    const std::string png = std::string(example) + ".png";
+    const std::string cmd =
+        "cd '" + dir.string() + "' && '" LATTIVIEW_EXE "' --snapshot " + png + " " + example + " > out.txt 2>&1";
+    const int rc = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(rc)) << rc;
+    const std::string out = command_output("cat '" + (dir / "out.txt").string() + "'");
+    if (WEXITSTATUS(rc) != 0 && out.find("OpenGL") != std::string::npos) GTEST_SKIP() << "no OpenGL here: " << out;
+    ASSERT_EQ(WEXITSTATUS(rc), 0) << out;
+    QImage img(QString::fromStdString((dir / png).string()));
+    ASSERT_FALSE(img.isNull());
+    int top = -1, bottom = -1;
+    for (int y = 0; y < img.height(); ++y) {
+      const QRgb p = img.pixel(2, y);
+      if (std::abs(qRed(p) - 230) <= 2 && std::abs(qGreen(p) - 230) <= 2 && std::abs(qBlue(p) - 230) <= 2) {
+        if (top < 0) top = y;
+        bottom = y;
+      }
+    }
+    ASSERT_GT(bottom - top, img.height() / 2) << "no drawing found";
+    const int w = img.width(), h = bottom - top + 1;
+    std::vector<char> black(static_cast<size_t>(w * h), 0);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const QRgb p = img.pixel(x, top + y);
+        black[static_cast<size_t>(y * w + x)] = qRed(p) < 20 && qGreen(p) < 20 && qBlue(p) < 20;
+      }
+    std::vector<int> sizes;
+    std::vector<int> stack;
+    for (int start = 0; start < w * h; ++start) {
+      if (!black[static_cast<size_t>(start)]) continue;
+      black[static_cast<size_t>(start)] = 0;
+      stack.assign(1, start);
+      int n = 0;
+      while (!stack.empty()) {
+        const int q = stack.back();
+        stack.pop_back();
+        ++n;
+        for (int dy = -1; dy <= 1; ++dy)
+          for (int dx = -1; dx <= 1; ++dx) {
+            const int x = q % w + dx, y = q / w + dy;
+            if (x < 0 || y < 0 || x >= w || y >= h || !black[static_cast<size_t>(y * w + x)]) continue;
+            black[static_cast<size_t>(y * w + x)] = 0;
+            stack.push_back(y * w + x);
+          }
+      }
+      sizes.push_back(n);
+    }
+    ASSERT_EQ(sizes.size(), 3u) << "black blobs: " << sizes.size();
+    const int largest = *std::max_element(sizes.begin(), sizes.end());
+    for (int n : sizes) EXPECT_GE(2 * n, largest) << n << " of " << largest;
+  }
 }
 
 // Printed on Qt: the page holds the GL picture of the rock salt, read back

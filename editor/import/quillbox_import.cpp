@@ -132,8 +132,17 @@ void Reset_To_One_Phase_Job(int atom_slots) {
     refine::Read_Dimension_File();
     refine::Allocate_Run_Arrays();
   }
-  refine::Reset_Model_Data();
+  // A new job starts from empty records (the reset then gives them its
+  // values): the items the reset leaves alone (the comment lines, a phase's
+  // COMMANDS block, a Hall symbol's kind) belong to the job read before.
   refine::Job_Model_Type& job = refine::Job;
+  const refine::Job_Limits limits = job.Limits;
+  job = refine::Job_Model_Type{};
+  job.Limits = limits;
+  refine::Ensure_Pattern_Slots(job, 1);
+  refine::Ensure_Phase_Slots(job, 1);
+  refine::Ensure_Atom_Slots(job, atom_slots);
+  refine::Reset_Model_Data();
   refine::Ensure_Pattern_Slots(job, 1);
   refine::Ensure_Phase_Slots(job, 1);
   refine::Ensure_Atom_Slots(job, atom_slots);

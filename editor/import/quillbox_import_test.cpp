@@ -263,5 +263,46 @@ TEST(QuillboxImport, TheProgramImportsACifAndSavesAJobThatReadsBack) {
   EXPECT_NE(zns.find("\n   2   7   1"), std::string::npos) << zns.substr(0, 600);
 }
 
+// An import while a job is open (read from its file, or after File > New)
+// makes a job of its own: none of the open job's comment lines, none of its
+// COMMANDS blocks, and the imported Hermann-Mauguin symbol on the plain
+// space-group line (the open job's first phase is given by a Hall symbol).
+TEST(QuillboxImport, AnImportOverAnOpenJobStartsClean) {
+  struct Case {
+    int command;
+    const char* file;
+    const char* symbol;
+    bool after_new;
+  };
+  const Case cases[] = {{40015, "lamno3.cif", "P n m a", false},
+                        {40015, "lamno3.cif", "P n m a", true},
+                        {40017, "zns.ins", "F -4 3 m", false},
+                        {40017, "zns.ins", "F -4 3 m", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + (c.after_new ? " after File > New" : ""));
+    Editor_Scratch s;
+    s.copy("lamno3.pcr");
+    copy_import(s, c.file);
+    const std::string open = s.read("lamno3.pcr");
+    ASSERT_NE(open.find("HALL -P 2ac 2n"), std::string::npos);
+    ASSERT_NE(open.find("COMMANDS"), std::string::npos);
+    Install_Importers();
+    const std::string log = s.run(std::string(c.after_new ? "menu 40006\n" : "") + "menu " +
+                                      std::to_string(c.command) + "\nfile " + (s.dir / c.file).string() +
+                                      "\nbutton 2\nmenu 40009\nfile " + (s.dir / "job.pcr").string() +
+                                      "\nclose\nanswer no\n",
+                                  {"lamno3"});
+    const std::string pcr = s.read("job.pcr");
+    ASSERT_FALSE(pcr.empty()) << log;
+    EXPECT_EQ(pcr.find("Phase 1: the nuclear structure"), std::string::npos) << pcr;
+    EXPECT_EQ(pcr.find("COMMANDS"), std::string::npos) << pcr;
+    EXPECT_EQ(pcr.find("HALL"), std::string::npos) << pcr;
+    const size_t at = pcr.find(std::string("\n") + c.symbol + " ");
+    ASSERT_NE(at, std::string::npos) << pcr;
+    const std::string line = pcr.substr(at + 1, pcr.find('\n', at + 1) - at - 1);
+    EXPECT_NE(line.find("<--Space group symbol"), std::string::npos) << line;
+  }
+}
+
 }  // namespace quillbox_import_test
 }  // namespace quillbox

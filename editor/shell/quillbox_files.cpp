@@ -134,8 +134,18 @@ bool Write_Job(const std::string& code) {
 
 namespace {
 
-// Empties the model: no job.
+// Empties the model: no job, and nothing of the one before (its comment
+// lines, COMMANDS blocks and symbol kinds are not items the reset clears):
+// empty records in as many slots, given the reset's values.
 void reset_model() {
+  refine::Job_Model_Type& job = refine::Job;
+  const int patterns = job.Patterns.size(), phases = job.Phases.size(), atoms = job.Atoms.size();
+  const refine::Job_Limits limits = job.Limits;
+  job = refine::Job_Model_Type{};
+  job.Limits = limits;
+  refine::Ensure_Pattern_Slots(job, patterns);
+  refine::Ensure_Phase_Slots(job, phases);
+  refine::Ensure_Atom_Slots(job, atoms);
   refine::Reset_Model_Data();
   refine::Run_Dimensions.NPATT = 0;
   refine::Job.Options.Nph = 0;

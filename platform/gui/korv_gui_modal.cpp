@@ -161,6 +161,63 @@ bool select_file(FileRequest& request, std::string& name) {
   }
 }
 
+bool select_files(FileRequest& request, std::vector<std::string>& names) {
+  FileRequest current = request;
+  current.directory = false;
+  current.flags = (request.flags & ~file_save) | file_multiple;
+  names.clear();
+  for (;;) {
+    Message m = run_selection(current);
+    if (m.kind != MessageKind::ModalAnswer || m.value1 == exit_cancel || trim(m.text).empty()) {
+      names.clear();
+      set_last_exit_button(exit_cancel);
+      return false;
+    }
+    if (m.value2 > 0) current.filter_index = m.value2;
+    // the backends answer the names one a line
+    std::vector<std::string> chosen;
+    size_t a = 0;
+    while (a <= m.text.size()) {
+      size_t b = m.text.find('\n', a);
+      if (b == std::string::npos) b = m.text.size();
+      std::string one = trim(std::string_view(m.text).substr(a, b - a));
+      if (!one.empty()) chosen.push_back(std::move(one));
+      a = b + 1;
+    }
+    if (chosen.empty()) continue;
+    current.start_name = chosen.front();
+    bool again = false;
+    for (const std::string& c : chosen) {
+      if (exists(c)) continue;
+      if (request.flags & file_must_exist) {
+        message_box(BoxButtons::Ok, BoxIcon::Exclamation, 1, "File not found:\r\n" + c, request.title);
+        again = true;
+        break;
+      }
+      if ((request.flags & file_prompt) &&
+          message_box(BoxButtons::YesNo, BoxIcon::Question, 1, c + "\r\ndoes not exist. Use this name?",
+                      request.title) != exit_yes) {
+        again = true;
+        break;
+      }
+    }
+    if (again) continue;
+    if (request.flags & file_change_dir) {
+      std::error_code ec;
+      for (std::string& c : chosen) {
+        const std::filesystem::path full = std::filesystem::absolute(std::filesystem::path(c), ec);
+        if (!ec) c = full.string();
+      }
+      std::filesystem::current_path(std::filesystem::path(chosen.front()).parent_path(), ec);
+    }
+    request.filter_index = current.filter_index;
+    set_last_exit_button(exit_ok);
+    detail::state().last_filter_index = current.filter_index;
+    names = std::move(chosen);
+    return true;
+  }
+}
+
 bool select_directory(std::string_view title, std::string_view start, std::string& dir) {
   FileRequest r;
   r.directory = true;

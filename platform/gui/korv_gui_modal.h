@@ -40,6 +40,14 @@ std::vector<FileFilter> parse_filter(std::string_view filter);
 //    and the name comes back absolute, so that it still names the file.
 bool select_file(FileRequest& request, std::string& name);
 
+// Selection of one or several existing files in an open dialog (request's
+// flags as for select_file, file_multiple added; file_save is not taken).
+// True with the chosen names in the order of the answer, each checked as
+// select_file checks its one (file_must_exist, file_prompt; file_change_dir
+// makes them absolute and the first one's folder current); false with no
+// name when cancelled.
+bool select_files(FileRequest& request, std::vector<std::string>& names);
+
 // Directory selection: true with the chosen folder, false (blank) when cancelled.
 bool select_directory(std::string_view title, std::string_view start, std::string& dir);
 

@@ -4,6 +4,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 namespace korv::gui {
 namespace korv_gui_modal_test {
@@ -153,6 +155,67 @@ TEST_F(GuiModal, ChangeToTheChosenFolder) {
     fs::current_path(here);
     finish_gui();
   }
+}
+
+// Several files of one open dialog: the names in the answer's order (a
+// blank kept inside quotes), a missing one refused as select_file refuses
+// its one, the first one's folder made current, and a one-file dialog that
+// refuses a "files" answer.
+TEST_F(GuiModal, SeveralFilesOfOneDialog) {
+  const fs::path here = fs::current_path();
+  fs::create_directories("Several files");
+  touch("Several files/a 1.dat");
+  touch("Several files/b.dat");
+  struct Case {
+    const char* what;
+    int flags;
+    std::string script;
+    bool chosen;
+    std::vector<std::string> names;
+    int boxes;
+  } cases[] = {
+      {"two, in the answer's order", file_must_exist, "files \"Several files/b.dat\" \"Several files/a 1.dat\"\n", true,
+       {"Several files/b.dat", "Several files/a 1.dat"}, 0},
+      {"one by the file answer", 0, "file Several files/b.dat\n", true, {"Several files/b.dat"}, 0},
+      {"a missing one refused", file_must_exist,
+       "files \"Several files/b.dat\" \"Several files/none.dat\"\nanswer ok\nfiles \"Several files/b.dat\"\n", true,
+       {"Several files/b.dat"}, 1},
+      {"cancel", 0, "answer cancel\n", false, {}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    start(c.script);
+    FileRequest r;
+    r.title = "Select data files to open";
+    r.filter = "Data files|*.dat|";
+    r.flags = c.flags;
+    std::vector<std::string> names{"previous"};
+    EXPECT_EQ(select_files(r, names), c.chosen);
+    EXPECT_EQ(names, c.names);
+    const std::string log = recording_log();
+    EXPECT_NE(log.find("flags=" + std::string(c.flags ? "must-exist," : "") + "multiple "), std::string::npos) << log;
+    size_t boxes = 0;
+    for (size_t p = log.find("\nbox "); p != std::string::npos; p = log.find("\nbox ", p + 1)) ++boxes;
+    EXPECT_EQ(static_cast<int>(boxes), c.boxes);
+    finish_gui();
+  }
+  // file_change_dir: absolute names, the folder of the first made current
+  start("files \"Several files/a 1.dat\" \"Several files/b.dat\"\n");
+  FileRequest r;
+  r.flags = file_change_dir | file_must_exist;
+  std::vector<std::string> names;
+  ASSERT_TRUE(select_files(r, names));
+  EXPECT_EQ(fs::current_path(), fs::canonical(here / "Several files"));
+  ASSERT_EQ(names.size(), 2u);
+  EXPECT_TRUE(fs::equivalent(names[0], here / "Several files/a 1.dat")) << names[0];
+  EXPECT_TRUE(fs::equivalent(names[1], here / "Several files/b.dat")) << names[1];
+  fs::current_path(here);
+  finish_gui();
+  // a dialog of select_file takes one name only
+  start("expect-refused\nfiles a.dat b.dat\nanswer cancel\n");
+  std::string one;
+  EXPECT_FALSE(select_file(r, one));
+  EXPECT_NE(recording_log().find("(refused: file dialog"), std::string::npos) << recording_log();
 }
 
 TEST_F(GuiModal, DirectorySelection) {

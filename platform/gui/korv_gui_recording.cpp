@@ -141,6 +141,7 @@ std::string flag_names(int flags) {
   if (flags & file_change_dir) add("change-dir");
   if (flags & file_append_ext) add("append-ext");
   if (flags & file_must_exist) add("must-exist");
+  if (flags & file_multiple) add("multiple");
   if (s.empty()) s = "none";
   return s;
 }
@@ -975,7 +976,7 @@ bool feed_line(const std::string& line, size_t line_no, bool& was_idle) {
       ++i;
     } else if (to_int(t, v)) {
       nums.push_back(v);
-    } else if (verb != "answer" && verb != "file" && verb != "dir" && verb != "print") {
+    } else if (verb != "answer" && verb != "file" && verb != "files" && verb != "dir" && verb != "print") {
       return bad("unknown word");
     }
   }
@@ -1098,6 +1099,48 @@ bool feed_line(const std::string& line, size_t line_no, bool& was_idle) {
       m.kind = MessageKind::PushButton;
       m.value1 = code;
     }
+  } else if (verb == "files") {
+    // files "PATH" "PATH" ...: several names for a dialog that takes them
+    int modal = modal_window();
+    const WindowRecord* mw = modal >= 0 ? find_window(modal) : nullptr;
+    if (!mw || mw->kind != WindowKind::FileDialog || mw->file.directory) return bad("no file dialog is open");
+    if (!(mw->file.flags & file_multiple)) {
+      refuse(line, line_no, "file dialog " + std::to_string(modal) + " takes one file");
+      return true;
+    }
+    const std::string rest = trim(line.substr(verb.size()));
+    std::string joined;
+    size_t k = 0;
+    while (k < rest.size()) {
+      if (rest[k] == ' ' || rest[k] == '\t') {
+        ++k;
+        continue;
+      }
+      std::string one;
+      if (rest[k] == '"') {
+        const size_t end = rest.find('"', k + 1);
+        if (end == std::string::npos) return bad("unclosed quote");
+        one = rest.substr(k + 1, end - k - 1);
+        k = end + 1;
+      } else {
+        const size_t end = rest.find_first_of(" \t", k);
+        one = rest.substr(k, end == std::string::npos ? std::string::npos : end - k);
+        k = end == std::string::npos ? rest.size() : end;
+      }
+      if (!rec().script_folder.empty() && !one.empty() && one[0] != '/') {
+        struct stat here{}, there{};
+        const std::string beside = rec().script_folder + "/" + one;
+        if (::stat(one.c_str(), &here) != 0 && ::stat(beside.c_str(), &there) == 0 && S_ISREG(there.st_mode))
+          one = beside;
+      }
+      if (!joined.empty()) joined += '\n';
+      joined += one;
+    }
+    if (joined.empty()) return bad("no file name");
+    m.kind = MessageKind::ModalAnswer;
+    m.window = modal;
+    m.value1 = exit_ok;
+    m.text = joined;
   } else if (verb == "file" || verb == "dir" || verb == "print") {
     int modal = modal_window();
     const WindowRecord* mw = modal >= 0 ? find_window(modal) : nullptr;

@@ -30,6 +30,8 @@
 //   answer ok|yes|no|cancel|N   closes the open message box with that button
 //   file PATH             answers the open file dialog (PATH is the rest of the line;
 //                         "file #2 PATH" also picks filter pair 2); "answer cancel" cancels it
+//   files "P1" "P2" ...   answers an open file dialog of select_files with several
+//                         names (quotes keep blanks); refused by a one-file dialog
 //   dir PATH              answers the open directory dialog
 //   colour R G B          answers the open colour dialog; font FACE POINTS STYLE the font dialog
 //   set F TEXT            types TEXT (the rest of the line; double quotes keep blanks)

@@ -125,6 +125,7 @@ inline constexpr int file_prompt = 2;       // ask before replacing (save) or ac
 inline constexpr int file_change_dir = 8;   // the chosen file's folder becomes the current directory
 inline constexpr int file_append_ext = 32;  // a name without extension gets the filter's
 inline constexpr int file_must_exist = 128; // an open dialog accepts only an existing file
+inline constexpr int file_multiple = 512;   // an open dialog takes several files (select_files)
 
 // A file or directory selection.  filter is a list of description|pattern
 // pairs joined by '|': "Control files (*.pcr)|*.pcr|All files|*.*"; patterns

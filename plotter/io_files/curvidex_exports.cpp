@@ -6,6 +6,7 @@
 
 #include "curvidex_io_files_internal.h"
 #include "curvidex_profile_store.h"
+#include "curvidex_xspace.h"
 #include "korv_file_names.h"
 #include "korv_gui.h"
 #include "korv_io_format.h"
@@ -135,6 +136,11 @@ void Export_XYS_File() {
   if (!gui::dialog_load(Dlg_Export_XYS)) return;
   gui::dialog_put_real(1674, p.x_min);
   gui::dialog_put_real(1681, p.x_max);
+  // The fields show the limits rounded to their format: limits left as
+  // shown stand for the pattern's own, so that no end point is dropped.
+  float shown_min = p.x_min, shown_max = p.x_max;
+  gui::dialog_get_real(1674, shown_min);
+  gui::dialog_get_real(1681, shown_max);
   int b = 0;
   do {
     b = gui::dialog_show();
@@ -149,10 +155,15 @@ void Export_XYS_File() {
   gui::dialog_get_real(1685, a);
   gui::dialog_get_real(1686, bb);
   gui::dialog_unload(Dlg_Export_XYS);
+  if (xmin == shown_min) xmin = std::min(p.x_min, xmin);
+  if (xmax == shown_max) xmax = std::max(p.x_max, xmax);
   const std::string name =
       Choose_Save_File("XY Pattern File Format (*.xys)|*.xys|", "Export Pattern File", ".xys", "Overwrite XY file?");
   if (name.empty()) return;
-  const std::string sv = trim(p.scattering_variable);
+  // the variable of the plot: a pattern read in 2theta and shown in d-space
+  // is written in d-space
+  const std::string shown = trim(Current_XSpace);
+  const std::string sv = shown.empty() || shown == "----" ? trim(p.scattering_variable) : shown;
   std::vector<std::string> lines{"XYDATA",
                                  "TITLE: " + trim(p.title),
                                  "! File saved from Curvidex-2006",

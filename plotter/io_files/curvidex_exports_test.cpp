@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +13,7 @@
 #include <sstream>
 
 #include "curvidex_profile_store.h"
+#include "curvidex_xspace.h"
 #include "korv_diffraction_patterns.h"
 #include "korv_io_replace.h"
 #include "korv_gui.h"
@@ -44,6 +46,7 @@ struct Exports : curvidex_test_dir::Plotter_Test {
   void begin(const std::string& script) {
     ASSERT_NO_FATAL_FAILURE(start_plotter(script, CURVIDEX_RES));
     Clear_All_Profiles();
+    Current_XSpace = korv::fixed_text("----", 20);  // nothing shown yet
   }
   static void add(std::vector<float> x, std::vector<float> y, const std::string& title, bool sigma = true) {
     const int k = ++Profile_Store.nperfiles;
@@ -152,6 +155,39 @@ TEST_F(Exports, XysRangeBackgroundAndXylib) {
   EXPECT_EQ(numbers(l[6]), (std::vector<double>{10.0, 200.0}));
   // Cancel in the dialog: nothing.
   Export_XYS_File();
+}
+
+// A pattern read in 2theta and shown in d-space, exported with the
+// dialog's limits as offered: every point (the end points too, although the
+// fields round d to four decimals) and the variable shown in the head.
+// d = lambda / (2 sin theta): 1.5406 / (2 sin 5 deg) = 8.838130 at 10 deg.
+TEST_F(Exports, XysInDSpaceKeepsEveryPointAndNamesDSpace) {
+  fs::remove(here("dspace.xys"));
+  begin("button 1\nfile " + here("dspace.xys") + "\n");
+  std::vector<float> x, y;
+  for (int i = 0; i < 7; ++i) {
+    x.push_back(10.0f + 13.3333f * static_cast<float>(i));
+    y.push_back(100.0f + static_cast<float>(i));
+  }
+  add(x, y, "In d-space", false);
+  Profile_Store.pattern(1).conv(1) = 1.5406f;
+  Set_XSpace_Titles("2theta");
+  bool failed = true;
+  std::string msg(500, ' ');
+  Convert_XSpace("d-space", failed, msg);
+  ASSERT_FALSE(failed) << msg;
+  Export_XYS_File();
+  const auto l = lines_of(here("dspace.xys"));
+  ASSERT_EQ(l.size(), 6u + 7u) << gui::recording_log();
+  EXPECT_EQ(l[4], "! Scattering variable: d-space");
+  EXPECT_EQ(l[5], "! d-space     Intensity");
+  std::vector<double> d;
+  for (size_t i = 6; i < l.size(); ++i) d.push_back(numbers(l[i]).at(0));
+  const double pi = 3.14159265358979323846;
+  auto d_of = [&](double tth) { return 1.5406 / (2.0 * std::sin(tth / 2.0 * pi / 180.0)); };
+  EXPECT_NEAR(*std::max_element(d.begin(), d.end()), d_of(10.0), 1e-4);
+  EXPECT_NEAR(*std::min_element(d.begin(), d.end()), d_of(10.0 + 6 * 13.3333), 1e-4);
+  Set_XSpace_Titles("2theta");
 }
 
 TEST_F(Exports, NothingShownAndTheOverwriteQuestion) {

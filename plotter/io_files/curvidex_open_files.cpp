@@ -115,19 +115,29 @@ void prf_titles(const Diffraction_Pattern& p) {
 void Open_Data_Files(std::string_view name_in) {
   std::string sel(name_in.substr(0, std::min<size_t>(name_in.size(), 600)));
   const int at_entry = Profile_Store.nperfiles;
+  // The files' folders and names, one pair a file of the selection.
+  std::vector<std::string> dirs, names;
   if (korv::len_trim(sel) == 0 && sel.find('\0') == std::string::npos) {
     gui::FileRequest req;
     req.title = "Select data files to open";
     req.filter =
         "Input Data File |*.dat;*.xy;*.xys;*.xye;*.gr;*.uxd;*.sub;*.udf;*.csv;*.xrdml;*.bac;*.gsa;*.gss;*.sim;*.mdi;*.cif|";
     req.flags = gui::file_must_exist;
-    std::string chosen;
-    if (!gui::select_file(req, chosen)) return;
-    sel = chosen;
+    std::vector<std::string> chosen;
+    if (!gui::select_files(req, chosen)) return;
+    for (const std::string& c : chosen) {
+      std::string d;
+      std::vector<std::string> one;
+      io_detail::split_selection(c, d, one, current_directory());
+      if (one.empty()) continue;
+      dirs.push_back(d);
+      names.push_back(one.front());
+    }
+  } else {
+    std::string dir;
+    io_detail::split_selection(sel, dir, names, current_directory());
+    dirs.assign(names.size(), dir);
   }
-  std::string dir;
-  std::vector<std::string> names;
-  io_detail::split_selection(sel, dir, names, current_directory());
   if (names.empty()) return;
   const std::string ext = upper(extension_of(names.back()));
   int code = Format_Of_Extension(ext);
@@ -135,8 +145,8 @@ void Open_Data_Files(std::string_view name_in) {
   if (code == 0) return;
   Current_Data_Format = code;
   const std::string mode = Data_Format_Name(code);
-  const std::string d = trim(dir);
   for (size_t f = names.size(); f-- > 0;) {
+    const std::string d = trim(dirs[f]);
     const std::string name = trim(names[f]);
     const std::string full = d.empty() ? name : d + io::path_separator() + name;
     std::string room;

@@ -96,6 +96,29 @@ TEST_F(OpenFiles, SelectionOrderRecentListAndUniform) {
   EXPECT_FALSE(Uniform_Profiles);
 }
 
+// The open dialog takes several files at once: the last chosen is opened
+// first, each from its folder; one chosen file is one profile.
+TEST_F(OpenFiles, TheDialogTakesSeveralFiles) {
+  fs::create_directories("two files");
+  for (const char* n : {"two files/a.xy", "two files/b.xy"}) copy(Data + "/LaMnO3_50k.xy", here(n));
+  begin("files \"" + here("two files/a.xy") + "\" \"" + here("two files/b.xy") + "\"\nfile " + here("two files/a.xy") +
+        "\n");
+  Open_Data_Files("");
+  const std::string dir = here("two files");
+  ASSERT_EQ(Profile_Store.nperfiles, 2) << log();
+  EXPECT_EQ(t(Profile_Store.profile(1).file_name), "b.xy");
+  EXPECT_EQ(t(Profile_Store.profile(2).file_name), "a.xy");
+  EXPECT_EQ(t(Profile_Store.profile(1).file_dir), dir);
+  EXPECT_EQ(t(Profile_Store.profile(2).file_dir), dir);
+  EXPECT_EQ(Profile_Store.pattern(2).npts, 3296);
+  EXPECT_NE(log().find("title=\"Select data files to open\""), std::string::npos);
+  EXPECT_NE(log().find("flags=must-exist,multiple"), std::string::npos) << log();
+  EXPECT_TRUE(Uniform_Profiles);
+  Open_Data_Files("");
+  EXPECT_EQ(Profile_Store.nperfiles, 3) << log();
+  EXPECT_EQ(t(Profile_Store.profile(3).file_name), "a.xy");
+}
+
 // GSAS files need dialog 104; Cancel changes nothing; option 10 is GSAS (CW).
 TEST_F(OpenFiles, GsasThroughTheFormatDialog) {
   begin("button 2\nselect 1002 10\nbutton 1\nselect 1002 10\nbutton 1\n");

@@ -383,6 +383,8 @@ void Refinement_Curves(int n, float xmin, float xmax) {
     last_column.fill(-1);
     last_colour.fill(-1);
     const float column_scale = static_cast<float>(Plot_Columns()) / (xmax - xmin);
+    std::array<float, Max_Tick_Rows> top{}, bottom{};
+    for (int ph = 1; ph <= s.n_tick_rows; ++ph) Drawn_Tick_Row(ph, top[ph - 1], bottom[ph - 1]);
     for (int j = 1; j <= nref; ++j) {
       const int ph = info.refl_phase(j);
       if (ph < 1 || ph > s.n_tick_rows) continue;  // rows 1..n_tick_rows only
@@ -401,7 +403,7 @@ void Refinement_Curves(int n, float xmin, float xmax) {
       last_column[ph - 1] = column;
       last_colour[ph - 1] = colour;
       gui::draw_colour(colour);
-      gui::plot_line(pos, s.diff_base + s.tick_top[ph - 1], pos, s.diff_base + s.tick_bottom[ph - 1]);
+      gui::plot_line(pos, top[ph - 1], pos, bottom[ph - 1]);
     }
   }
 }
@@ -448,6 +450,24 @@ void Show_Plot_Image() {
   if (gui::hardcopy_active()) return;
   gui::draw_select_window(0);
   gui::bitmap_put(0, Plot_State.plot_bitmap);
+}
+
+void Drawn_Tick_Row(int row, float& top, float& bottom) {
+  const Plot_State_Type& s = Plot_State;
+  const size_t j = static_cast<size_t>(std::clamp(row, 1, Max_Tick_Rows) - 1);
+  top = s.diff_base + s.tick_top[j];
+  bottom = s.diff_base + s.tick_bottom[j];
+  const gui::DrawState& d = gui::draw_state();
+  const float range = s.plot_ymax - s.plot_ymin;
+  const float pixels = static_cast<float>(d.target.height) * (s.area_y2 - s.area_y1);
+  if (!(range > 0) || !(pixels > 0) || !(s.tick_unit > 0)) return;
+  const float per_pixel = range / pixels;                 // plot units of one pixel
+  const float gap = s.tick_unit / per_pixel;              // rows one tick unit apart
+  const float high = (top - bottom) / per_pixel;
+  if (gap >= 3.0f || high <= 3.0f) return;
+  const float pull = std::min(0.5f * (3.0f - gap), 0.5f * (high - 3.0f)) * per_pixel;
+  top -= pull;
+  bottom += pull;
 }
 
 void plot_graph2d(int n, float xmin, float xmax, float ymin, float ymax, bool log) {

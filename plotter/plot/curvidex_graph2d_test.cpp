@@ -135,6 +135,46 @@ TEST_F(Lamno3_Plot, CurvesTicksAndFrame) {
   EXPECT_NE(columns[0], columns[1]);
 }
 
+// Both phases' rows seen apart: the magnetic phase (Laue class mmm of the
+// same cell) has a reflection beside every nuclear one, so where the
+// nuclear row has a tick the magnetic row has one too; the two must stand
+// as two runs of tick pixels with at least two pixels of ground between
+// them, both between the lowest observed pixel and the difference curve's
+// zero line (diff_base; its (010) spike at 11.5 degrees reaches higher).
+TEST_F(Lamno3_Plot, BothTickRowsStandApartBetweenPatternAndDifference) {
+  const Plot_State_Type& s = Plot_State;
+  ASSERT_EQ(s.n_tick_rows, 2);
+  gui::Image im;
+  ASSERT_TRUE(gui::bitmap_image(s.plot_bitmap, im));
+  const Plot_Preferences_Type& p = Plot_Preferences;
+  const int fx1 = 120, fx2 = 680, fy1 = 75, fy2 = 425;
+  auto at = [&](int x, int y) { return im.pixels[static_cast<size_t>(y * im.width + x)]; };
+  int lowest_observed = fy1, tick_top = fy2, tick_bottom = fy1;
+  int two_runs = 0, narrow = 0;
+  for (int x = fx1 + 1; x < fx2; ++x) {
+    std::vector<std::pair<int, int>> runs;
+    for (int y = fy1 + 1; y < fy2; ++y) {
+      const int c = at(x, y);
+      if (c == p.Curve_Styles[0].Line_Colour) lowest_observed = std::max(lowest_observed, y);
+      if (c != p.Reflections_Colour) continue;
+      tick_top = std::min(tick_top, y);
+      tick_bottom = std::max(tick_bottom, y);
+      if (!runs.empty() && runs.back().second == y - 1) runs.back().second = y;
+      else runs.push_back({y, y});
+    }
+    if (runs.size() == 2) {
+      ++two_runs;
+      if (runs[1].first - runs[0].second - 1 < 2) ++narrow;
+    }
+  }
+  EXPECT_GT(two_runs, 100) << "columns with a tick of each row";
+  EXPECT_EQ(narrow, 0) << "rows less than two pixels apart";
+  EXPECT_LT(lowest_observed, tick_top);
+  const int zero_line =
+      static_cast<int>(std::lround(fy2 - (s.diff_base - s.plot_ymin) / (s.plot_ymax - s.plot_ymin) * (fy2 - fy1)));
+  EXPECT_LT(tick_bottom, zero_line);
+}
+
 TEST_F(Lamno3_Plot, ZoomedPlotStaysInItsFrame) {
   plot_graph2d(1, 30.0f, 40.0f, 0.0f, 2000.0f);
   gui::Image im;

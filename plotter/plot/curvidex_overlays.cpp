@@ -58,8 +58,9 @@ void Mark_PRF_Reflections(int n, std::span<const int> list) {
     const int p = info.refl_phase(r);
     if (p < 1 || p > s.n_tick_rows) continue;
     const float x = info.refl_pos(r);
-    gui::plot_line(x, s.diff_base + s.tick_top[static_cast<size_t>(p - 1)], x,
-                   s.diff_base + s.tick_bottom[static_cast<size_t>(p - 1)]);
+    float top = 0, bottom = 0;
+    Drawn_Tick_Row(p, top, bottom);
+    gui::plot_line(x, top, x, bottom);
   }
   Back_To_Window();
 }

@@ -150,17 +150,33 @@ bool Quick_View_List(const std::string& dir) {
     korv::Error_Message("Too many PRF/PLV files in the selected directory (more than 2000)");
     return false;
   }
+  // Every file is read once: a bar of the files done meanwhile.
+  const bool progress = gui::dialog_load(Dlg_Analysing);
+  if (progress) {
+    gui::progress_range(Analysing_Bar, 1, static_cast<int>(all.size()));
+    gui::dialog_show(gui::ShowMode::Modeless);
+  }
   std::string failed;
-  for (const std::string& name : all) {
+  for (size_t i = 0; i < all.size(); ++i) {
+    if (progress) {
+      gui::select_dialog(Dlg_Analysing);
+      gui::progress_put(Analysing_Bar, static_cast<int>(i) + 1);
+      gui::serve_events();
+    }
+    const std::string& name = all[i];
     if (!Read_File(name)) {
-      failed += "\r" + name;
+      // the list is one text of 250 characters
+      failed = (failed + "\r" + name).substr(0, 250);
       continue;
     }
     q.names.push_back(name);
     q.descriptions.push_back(Temperature_Description(q.qv_pattern.t_sample));
   }
+  if (progress) gui::dialog_unload(Dlg_Analysing);
+  if (q.qv_bitmap > 0) gui::bitmap_put(q.qv_window, q.qv_bitmap);
   if (!failed.empty())
-    gui::message_box(gui::BoxButtons::Ok, gui::BoxIcon::Information, 1, "Unkown format files:" + failed, "Attention");
+    gui::message_box(gui::BoxButtons::Ok, gui::BoxIcon::Information, 1, "Unkown format files:\r" + failed,
+                     "Attention");
   if (q.names.empty()) {
     Menu_States();
     korv::Error_Message("No valid PRF file in the selected directory");

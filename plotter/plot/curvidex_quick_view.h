@@ -12,6 +12,8 @@
 namespace curvidex {
 
 inline constexpr int Max_Quick_View_Files = 2000;
+// The bar shown while a directory's files are read.
+inline constexpr int Dlg_Analysing = 120, Analysing_Bar = 1221;
 
 struct Quick_View_Type {
   int qv_window = -1;  // the child window, -1 when closed

@@ -48,7 +48,8 @@ TEST_F(Quick_View_Window, ListsTheReadableFilesAndCopiesOneIntoTheStore) {
   ASSERT_TRUE(Quick_View_List(dir.string()));
   ASSERT_EQ(Quick_View.names.size(), 2u);
   EXPECT_EQ(Quick_View.names[0], "a_lamno3.prf");
-  EXPECT_NE(gui::recording_log().find("Unkown format files:\\rc_broken.prf"), std::string::npos)
+  EXPECT_NE(gui::recording_log().find("title=\"Attention\" text=\"Unkown format files:\\r\\rc_broken.prf\""),
+            std::string::npos)
       << gui::recording_log().substr(0, 3000);
   const gui::WindowRecord* w = gui::find_window(Quick_View.qv_window);
   ASSERT_GE(w->status.texts.size(), 2u);
@@ -70,6 +71,33 @@ TEST_F(Quick_View_Window, ListsTheReadableFilesAndCopiesOneIntoTheStore) {
   EXPECT_TRUE(ihand_winqvprf(close));
   EXPECT_EQ(Quick_View.qv_window, -1);
   EXPECT_TRUE(gui::find_menu_item(40030)->enabled);
+}
+
+// Listing a directory shows dialog 120 with its bar over the files (two
+// profiles and a broken file: 1 to 3, set to each in turn) and unloads it
+// before the box of the unreadable files, which lists each after a
+// carriage return.
+TEST_F(Quick_View_Window, ListingShowsItsBarAndNamesTheUnreadableFiles) {
+  std::ofstream(dir / "d_broken.plv") << "neither\n";
+  Open_Quick_View();
+  const size_t from = gui::recording_log().size();
+  ASSERT_TRUE(Quick_View_List(dir.string()));
+  const std::string log = gui::recording_log().substr(from);
+  const size_t shown = log.find("\"Analizing directory for PRF files\"");
+  ASSERT_NE(shown, std::string::npos) << log.substr(0, 3000);
+  const size_t range = log.find("progress 1221 \"\" = 1 range 1..4", shown);
+  EXPECT_NE(range, std::string::npos) << log.substr(shown, 2000);
+  size_t at = range;
+  for (int k = 1; k <= 4; ++k) {
+    at = log.find("1221 = " + std::to_string(k), at);
+    EXPECT_NE(at, std::string::npos) << k << "\n" << log.substr(shown, 3000);
+    if (at == std::string::npos) return;
+  }
+  const size_t box = log.find("title=\"Attention\" text=\"Unkown format files:\\r\\rc_broken.prf\\rd_broken.plv\"");
+  ASSERT_NE(box, std::string::npos) << log.substr(0, 4000);
+  EXPECT_GT(box, at);
+  EXPECT_FALSE(gui::dialog_loaded(Dlg_Analysing));
+  EXPECT_EQ(Quick_View.names.size(), 2u);
 }
 
 TEST_F(Quick_View_Window, RefusedOutsideTheTwoDimensionalModes) {

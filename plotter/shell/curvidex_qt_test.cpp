@@ -11,6 +11,7 @@
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QOpenGLWidget>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
@@ -19,6 +20,7 @@
 #include <array>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 
@@ -148,6 +150,22 @@ TEST_F(GuiQt, Lamno3ProfileShowsItsCurvesAndTwoTickRows) {
   EXPECT_GT(columns[0].size(), 50u);
   EXPECT_GT(columns[1].size(), 10u);
   EXPECT_NE(columns[0], columns[1]);
+  // The magnetic row has a tick beside every nuclear one: the two rows must
+  // stand apart on the screen, as two runs of tick pixels with ground between.
+  int two_runs = 0, narrow = 0;
+  for (int x = p.frame_x1 + 1; x < p.frame_x2; ++x) {
+    std::vector<std::pair<int, int>> runs;
+    for (int y = p.frame_y1 + 1; y < p.frame_y2; ++y) {
+      if ((p.image.pixel(x, y) & 0xffffff) != (ticks & 0xffffff)) continue;
+      if (!runs.empty() && runs.back().second == y - 1) runs.back().second = y;
+      else runs.push_back({y, y});
+    }
+    if (runs.size() != 2) continue;
+    ++two_runs;
+    if (runs[1].first - runs[0].second - 1 < 2) ++narrow;
+  }
+  EXPECT_GT(two_runs, 100);
+  EXPECT_EQ(narrow, 0);
 }
 
 TEST_F(GuiQt, FluorapatiteOpenedAsGsasAndShownInDSpacing) {
@@ -769,6 +787,51 @@ TEST_F(GuiQt, Lamno3ExcludedRegionBandFollowsThePointer) {
   };
   EXPECT_GT(observed_in_band(plain), 200);
   EXPECT_EQ(observed_in_band(excluded), 0);
+}
+
+// Listing a directory for the quick view shows the bar "Analizing directory
+// for PRF files" over its files (two profiles and one unreadable file: up
+// to 3), gone before the "Attention" box that names the unreadable one.
+TEST_F(GuiQt, QuickViewListingShowsItsBar) {
+  qt_test_open_window();
+  const std::filesystem::path dir = std::filesystem::path(scratch("_bar"));
+  std::filesystem::create_directories(dir);
+  for (const char* n : {"a.prf", "b.prf"})
+    std::filesystem::copy_file(std::string(CURVIDEX_PRF_DATA) + "/lamno3.prf", dir / n,
+                               std::filesystem::copy_options::overwrite_existing);
+  { std::ofstream(dir / "c.prf") << "not a profile\n"; }
+  Open_Quick_View();
+  ASSERT_GT(Quick_View.qv_window, 0);
+  int bar_maximum = 0, bar_value = 0;
+  bool bar_with_box = false;
+  QString box_text;
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    bool bar_shown = false;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      if (!w->isVisible()) continue;
+      if (w->windowTitle() == "Analizing directory for PRF files")
+        if (auto* bar = w->findChild<QProgressBar*>()) {
+          bar_shown = true;
+          bar_maximum = std::max(bar_maximum, bar->maximum());
+          bar_value = std::max(bar_value, bar->value());
+        }
+    }
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible() && box->windowTitle() == "Attention") {
+        box_text = box->text();
+        bar_with_box = bar_with_box || bar_shown;
+        box->button(QMessageBox::Ok)->click();
+      }
+  });
+  watch.start(0);
+  ASSERT_TRUE(Quick_View_List(dir.string()));
+  watch.stop();
+  EXPECT_EQ(bar_maximum, 3);
+  EXPECT_GE(bar_value, 2);
+  EXPECT_FALSE(bar_with_box);
+  EXPECT_EQ(box_text.toStdString(), "Unkown format files:\n\nc.prf");
+  EXPECT_EQ(Quick_View.names.size(), 2u);
 }
 
 // The quick view of the LaMnO3 profile zoomed by a box from 38 to 42

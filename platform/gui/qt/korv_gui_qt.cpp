@@ -508,7 +508,8 @@ void open_file_dialog(const WindowRecord& w) {
     d->setOption(QFileDialog::ShowDirsOnly, true);
     if (!w.file.start_name.empty()) d->setDirectory(qstr(w.file.start_name));
   } else {
-    d->setFileMode(QFileDialog::AnyFile);
+    const bool several = (w.file.flags & file_multiple) && !(w.file.flags & file_save);
+    d->setFileMode(several ? QFileDialog::ExistingFiles : QFileDialog::AnyFile);
     d->setAcceptMode((w.file.flags & file_save) ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     filters = name_filters(w.file.filter);
     if (!filters.isEmpty()) {
@@ -530,7 +531,9 @@ void open_file_dialog(const WindowRecord& w) {
     m.value1 = exit_cancel;
     if (result == QDialog::Accepted && !d->selectedFiles().isEmpty()) {
       m.value1 = exit_ok;
-      m.text = d->selectedFiles().first().toStdString();
+      // several names go to select_files one a line
+      m.text = d->fileMode() == QFileDialog::ExistingFiles ? d->selectedFiles().join('\n').toStdString()
+                                                           : d->selectedFiles().first().toStdString();
       m.value2 = static_cast<int>(filters.indexOf(d->selectedNameFilter())) + 1;
     }
     post(m);

@@ -359,6 +359,33 @@ TEST_F(GuiQt, FileDialogAnswerGoesThroughTheLayerRules) {
   EXPECT_EQ(name, "");
 }
 
+// select_files: the dialog takes existing files only, several at once, and
+// answers them all.
+TEST_F(GuiQt, FileDialogTakesSeveralFiles) {
+  open_main_window(WindowLayout{"several", 0, 0, 300, 200, 0});
+  const std::string dir = std::filesystem::current_path().string();
+  std::ofstream("GuiQt several 1.dat") << "x\n";
+  std::ofstream("GuiQt_several_2.dat") << "x\n";
+  bool existing_files = false;
+  when_modal<QFileDialog>([&](QFileDialog* d) {
+    existing_files = d->fileMode() == QFileDialog::ExistingFiles;
+    d->setDirectory(QString::fromStdString(dir));
+    if (auto* edit = d->findChild<QLineEdit*>("fileNameEdit"))
+      edit->setText("\"GuiQt several 1.dat\" \"GuiQt_several_2.dat\"");
+    static_cast<QDialog*>(d)->accept();
+  });
+  FileRequest r;
+  r.title = "Select data files to open";
+  r.filter = "Data files|*.dat";
+  r.flags = file_must_exist;
+  std::vector<std::string> names;
+  ASSERT_TRUE(select_files(r, names));
+  EXPECT_TRUE(existing_files);
+  ASSERT_EQ(names.size(), 2u);
+  EXPECT_EQ(names[0], dir + "/GuiQt several 1.dat");
+  EXPECT_EQ(names[1], dir + "/GuiQt_several_2.dat");
+}
+
 TEST_F(GuiQt, RepeatingTimer) {
   open_main_window(WindowLayout{"timer", 0, 0, 100, 100, 0});
   enable_message(MessageKind::Timer, true);
