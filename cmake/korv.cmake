@@ -11,6 +11,10 @@ function(korv_add_library name)
   # globals must not sit in a shared object and the test executable both).
   if(A_STATIC)
     add_library(${name} STATIC ${A_SOURCES})
+    # With shared libraries it reuses their position-independent header.
+    if(KORV_SHARED_LIBS)
+      set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+    endif()
   else()
     add_library(${name} ${KORV_LIBRARY_KIND} ${A_SOURCES})
     # Shared, it is installed with the programs (they find it by their
