@@ -20,7 +20,7 @@ namespace {
 namespace gui = korv::gui;
 
 constexpr int output_dialog = 326, general_page = 108, pattern_page = 327, phase_page = 328;
-constexpr int outer_tab = 1550, general_tab = 1551, pattern_tab = 1552, phase_tab = 1553;
+[[maybe_unused]] constexpr int outer_tab = 1550, general_tab = 1551, pattern_tab = 1552, phase_tab = 1553;
 constexpr int pcr_list = 1016, layout_box = 1299, rpa_box = 1019, cif_box = 1020, sym_box = 1018;
 constexpr int out_page = 332, sim_page = 340, sum_page = 335;
 constexpr int out_grid = 1514, sim_grid = 1515, sum_grid = 1516, last_cycle_box = 1031, matrix_list = 1032;

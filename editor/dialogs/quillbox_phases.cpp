@@ -23,7 +23,7 @@ namespace gui = korv::gui;
 
 constexpr int phases_dialog = 101;
 constexpr int heading = 1035, name_field = 1239, kind_list = 1270, atz_field = 1268;
-constexpr int auto_radio = 1205, user_radio = 1206;  // one radio group, entries 1 and 2
+[[maybe_unused]] constexpr int auto_radio = 1205, user_radio = 1206;  // one radio group, entries 1 and 2
 constexpr int mode_group = 1205;
 constexpr int first_button = 1136, previous_button = 1137, add_button = 1138, delete_button = 1139,
               next_button = 1140, last_button = 1141, symmetry_button = 1232, contribution_button = 1283;

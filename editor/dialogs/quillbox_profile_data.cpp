@@ -23,7 +23,7 @@ namespace {
 namespace gui = korv::gui;
 using korv::trimmed;
 
-constexpr int profile_dialog = 300, file_page = 304, radiation_page = 303, shape_page = 109, tab = 1441;
+[[maybe_unused]] constexpr int profile_dialog = 300, file_page = 304, radiation_page = 303, shape_page = 109, tab = 1441;
 constexpr int name_field = 1099, browse_button = 1105, format_group = 1100;
 constexpr int radiation_group = 1153, anode_list = 1207, lambda1_field = 1159, lambda2_field = 1160,
               ratio_field = 1161;

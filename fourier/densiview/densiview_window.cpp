@@ -554,7 +554,7 @@ void Draw_Isosurface() {
     z_hi = std::max(z_hi, v.Mesh(3, d));
   }
   gui::draw_fill(gui::FillMode::Solid);
-  const auto polygon = [&v](int first, int count) {
+  const auto polygon = [&](int first, int count) {
     float x[4], y[4];
     for (int i = 0; i < count; ++i) {
       x[i] = v.Mesh(1, first + i);

@@ -146,7 +146,7 @@ TEST(IrrepsBlock, SymmodesReadsTheMatricesAsWritten) {
   ASSERT_EQ(g.Num_Group_Ops, 6);
   ASSERT_EQ(g.Num_Irreps, 3);
   ASSERT_EQ(g.Irrep_Dims[3], 2);
-  auto product_index = [&g](int a, int b) {
+  auto product_index = [&](int a, int b) {
     korv::Mat3i p{};
     for (int i = 1; i <= 3; ++i)
       for (int j = 1; j <= 3; ++j)

@@ -214,7 +214,7 @@ void Read_Main_Dialog() {
   Smb_Data_Type& d = Smb_Data;
   d.error = false;
   gui::select_dialog(main_dialog);
-  auto failed = [&d](const std::string& text) {
+  auto failed = [&](const std::string& text) {
     error_box(text);
     d.error = true;
   };

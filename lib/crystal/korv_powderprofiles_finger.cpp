@@ -22,9 +22,7 @@ constexpr float c_x = 1.6651093f;      // 2 sqrt(ln 2)
 constexpr float c_g_dt = 5.545178f;    // 8 ln 2
 constexpr float c_l = 0.63661975f;     // 2 / pi
 constexpr float c_l_dt = 5.092958f;    // 16 / pi
-constexpr float r_to_d = 57.29578f;    // 180 / pi
 constexpr float half_pi = 1.5707964f;  // pi / 2
-constexpr double pi_dp = 3.141592653589793;
 
 // Quadrature tables: orders on offer, start of each order in the half tables.
 constexpr int n_orders = 14;

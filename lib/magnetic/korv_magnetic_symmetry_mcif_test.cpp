@@ -355,8 +355,8 @@ TEST(ReadMagneticCif, PropagationVectorForms) {
       "loop_\n_space_group_symop_magn_operation.id\n_space_group_symop_magn_operation.xyz\n1 x,y,z,+1\n";
   const char* const forms[] = {
       "loop_\n_magnetic_propagation_vector_seq_id\n_magnetic_propagation_vector_kxkykz\nk1 '1/2,0,0.25'\n",
-      "loop_\n_magnetic_propagation_vector_seq_id\n_magnetic_propagation_vector_kx\n"
-      "_magnetic_propagation_vector_ky\n_magnetic_propagation_vector_kz\n1 0.5 0 1/4\n",
+      ("loop_\n_magnetic_propagation_vector_seq_id\n_magnetic_propagation_vector_kx\n"
+       "_magnetic_propagation_vector_ky\n_magnetic_propagation_vector_kz\n1 0.5 0 1/4\n"),
       "loop_\n_parent_propagation_vector.id\n_parent_propagation_vector.kxkykz\nk1 [1/2 0 0.25]\n"};
   for (const char* form : forms) {
     Read_Magnetic_CIF(write_file("mcif_test_kforms.mcif", std::string(Header) + ops + form), cell, g, atoms);

@@ -145,8 +145,8 @@ CW_Intrinsic_Header cwl_intrinsic_header(const curvidex_params& p, const std::st
       "!  d* : reciprocal distance,   HGo, HGi: observed and instrumental Gaussian FWHM",
       "!                              HLo, HLi: observed and instrumental Lorentzian FWHM",
       "!                    betaG*, betaL*, beta*: Gaussian, Lorentzian and total Sample Integral Breadth",
-      "!  \"beta*\" is calculated using the De Keijser formula (Th. H. de Keijser, J. I. Langford, E. J. Mittemeijer "
-      "and A. B. P. Vogels, J. Appl. Cryst. 15 (1982) 308)",
+      ("!  \"beta*\" is calculated using the De Keijser formula (Th. H. de Keijser, J. I. Langford, E. J. Mittemeijer "
+       "and A. B. P. Vogels, J. Appl. Cryst. 15 (1982) 308)"),
       "!  Integral breadths (Beta*) are given in reciprocal lattice units (1/angstroms) x 1000",
       "!  Apparent sizes are given in the same units as lambda (angstroms) (Scherrer Formula)",
       "!  Apparent size     = 1/beta* ",

@@ -230,7 +230,6 @@ void Write_Ppl_Files() {
 
 void Per_Phase_Exports(int p) {
   const Run_Options_Type& o = Job.Options;
-  int offset = 0;
   for (int j = 1; j <= o.Nph; ++j) {
     const Refine_Phase_Type& ph = Job.Phases(j);
     const int jbt = std::abs(ph.Jbt);
@@ -244,7 +243,6 @@ void Per_Phase_Exports(int p) {
     if (ph.Jvi == 1 || ph.Jvi == 2) Neighbour("Write_Schakal_File " + n);
     if (ph.Jdi == 3 || ph.Jdi == 4) Neighbour("Write_KLF_Distances " + n);
     (void)p;
-    offset += ph.Nat;
   }
 }
 

@@ -1045,7 +1045,7 @@ TEST_F(RunSetup, BundledExampleRefinesToThePublishedStructure) {
   const auto& pp = Job.Patterns(1).Phase(1).Params;
   const auto& P = Run_Arrays.Param;
   auto value = [](int a, int k) { return static_cast<double>(Job.Atoms(a).Values(k)); };
-  auto esd = [&P](int n) { return n >= 1 && n <= P.N_Refined ? static_cast<double>(P.SVALX(n)) : 0.0; };
+  auto esd = [&](int n) { return n >= 1 && n <= P.N_Refined ? static_cast<double>(P.SVALX(n)) : 0.0; };
   auto atom_esd = [&esd](int a, int k) { return esd(Job.Atoms(a).Numbers(k)); };
   // a, b, c from the metric of slots 6-8 (orthorhombic: a = 1/sqrt(A)); the
   // results step keeps the e.s.d. of the length itself with the parameter

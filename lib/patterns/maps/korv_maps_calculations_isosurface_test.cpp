@@ -183,7 +183,7 @@ TEST(IsosurfaceMesh, MeshFillsExactlyItsBox) {
     for (int j = 1; j <= n; ++j)
       for (int i = 1; i <= n; ++i) {
         // Distance in steps from the nearest lattice point, periodic.
-        const auto d = [n](int m) { return static_cast<float>(std::min(m - 1, n - m + 1)); };
+        const auto d = [=](int m) { return static_cast<float>(std::min(m - 1, n - m + 1)); };
         rho(i, j, k) = 10.0f - (d(i) * d(i) + d(j) * d(j) + d(k) * d(k));  // above 1 within 3 steps
       }
   const Vec3i ng{{n, n, n}};

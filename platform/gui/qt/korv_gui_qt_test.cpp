@@ -299,7 +299,7 @@ TEST_F(GuiQt, MessageBoxAnsweredByItsButton) {
   // No and Cancel reject the box: each still gives its own answer.
   for (auto [button, answer] : {std::pair{QMessageBox::No, exit_no}, std::pair{QMessageBox::Cancel, exit_cancel},
                                 std::pair{QMessageBox::Yes, exit_yes}}) {
-    when_modal<QMessageBox>([button](QMessageBox* b) { b->button(button)->click(); });
+    when_modal<QMessageBox>([which = button](QMessageBox* b) { b->button(which)->click(); });
     EXPECT_EQ(message_box(BoxButtons::YesNoCancel, BoxIcon::Question, 1, "Save?", ""), answer) << button;
   }
   when_modal<QMessageBox>([](QMessageBox* b) { b->reject(); });  // closed without a button
