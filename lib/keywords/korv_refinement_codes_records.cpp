@@ -13,13 +13,14 @@ void set_parser_error(std::string_view text) { set_error(Parser_Error_Flag, Pars
 
 int Num_Refinable = 0;
 int Max_Refinable = 0;
-Array1<float> Param_Value;
-Array1<float> Param_Sigma;
-Array1<float> Param_Shift;
-Array1<std::string> Param_Name;
-Array2<float> Param_Bounds;
-Array1<int> Param_Condition;
-Array1<int> Param_Owner;
+Refinable_Parameter_Table_Type Refinable_Parameter_Table;
+Array1<float>& Param_Value = Refinable_Parameter_Table.value;
+Array1<float>& Param_Sigma = Refinable_Parameter_Table.sigma;
+Array1<float>& Param_Shift = Refinable_Parameter_Table.shift;
+Array1<std::string>& Param_Name = Refinable_Parameter_Table.name;
+Array2<float>& Param_Bounds = Refinable_Parameter_Table.bounds;
+Array1<int>& Param_Condition = Refinable_Parameter_Table.condition;
+Array1<int>& Param_Owner = Refinable_Parameter_Table.owner;
 int Relation_Count = 0;
 
 bool Distance_Restraints_Allocated = false;

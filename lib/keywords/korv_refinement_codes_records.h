@@ -31,18 +31,29 @@ void Init_Err_Refinement_Codes();
 void set_parser_error(std::string_view text);
 
 // ---------------------------------------------------- refinable parameters
-// Entries 1..Num_Refinable are in use; every vector has Max_Refinable
-// entries.  Init_Refinable_Vectors sizes them; appending past the capacity
-// grows them (Max_Refinable follows).
+// The refinable-parameter table: entries 1..Num_Refinable are in use; every
+// vector has Max_Refinable entries.  Init_Refinable_Vectors sizes them;
+// appending past the capacity grows them (Max_Refinable follows).  The
+// readers and the programs name its columns Param_Value, Param_Name, ...
+struct Refinable_Parameter_Table_Type {
+  Array1<float> value;
+  Array1<float> sigma;
+  Array1<float> shift;
+  Array1<std::string> name;  // 20 characters
+  Array2<float> bounds;      // (3, Max_Refinable): low, high, step
+  Array1<int> condition;
+  Array1<int> owner;         // atom number, or position in a list
+};
+extern Refinable_Parameter_Table_Type Refinable_Parameter_Table;
 extern int Num_Refinable;
 extern int Max_Refinable;
-extern Array1<float> Param_Value;
-extern Array1<float> Param_Sigma;
-extern Array1<float> Param_Shift;
-extern Array1<std::string> Param_Name;   // 20 characters
-extern Array2<float> Param_Bounds;       // (3, Max_Refinable): low, high, step
-extern Array1<int> Param_Condition;
-extern Array1<int> Param_Owner;          // atom number, or position in a list
+extern Array1<float>& Param_Value;
+extern Array1<float>& Param_Sigma;
+extern Array1<float>& Param_Shift;
+extern Array1<std::string>& Param_Name;
+extern Array2<float>& Param_Bounds;
+extern Array1<int>& Param_Condition;
+extern Array1<int>& Param_Owner;
 
 // Relations made by the EQUAL readers.
 extern int Relation_Count;
