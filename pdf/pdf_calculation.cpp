@@ -312,7 +312,7 @@ void Pair_Sum_PDF(const PDF_Phase_Type& phase, const PDF_Structure& str, const P
   for (int k = 1; k <= n; ++k) pat.Gcalc(k) = 0.0f;
   state.Num_Pairs = 0;
   state.Pairs.clear();
-  const int nsc = str.Supercell.natoms, nat = str.Atoms.natoms;
+  const int nsc = str.Supercell_Atoms.natoms, nat = str.Atoms.natoms;
   if (nsc < 1 || nat < 1) {
     set_pdf_error("Phase '" + std::string(korv::trimmed(phase.Title)) + "' has no atoms");
     return;
@@ -391,10 +391,11 @@ void Pair_Sum_PDF(const PDF_Phase_Type& phase, const PDF_Structure& str, const P
   std::vector<Mat3d> bsc(static_cast<size_t>(nsc));
   std::vector<char> aniso_sc(static_cast<size_t>(nsc));
   for (int j = 1; j <= nsc; ++j) {
-    const korv::Atom_Type& a = str.Supercell.atom(j);
+    const korv::Atom_Type& a = str.Supercell_Atoms.atom(j);
     sc[static_cast<size_t>(j - 1)] = Packed{{a.x(1), a.x(2), a.x(3)}, a.occ, a.biso, str.Parent(j)};
-    bsc[static_cast<size_t>(j - 1)] = Scaled_U(str.Supercell.atom(j), cell);
-    aniso_sc[static_cast<size_t>(j - 1)] = korv::text_equal(korv::trimmed(str.Supercell.atom(j).th_type), "aniso");
+    bsc[static_cast<size_t>(j - 1)] = Scaled_U(str.Supercell_Atoms.atom(j), cell);
+    aniso_sc[static_cast<size_t>(j - 1)] =
+        korv::text_equal(korv::trimmed(str.Supercell_Atoms.atom(j).th_type), "aniso");
   }
   std::vector<double> S(static_cast<size_t>(n), 0.0);
   Peak_Width_Cache width_cache;
@@ -555,7 +556,7 @@ void Calculate_PDF(const PDF_Phase_Type& phase, const PDF_Structure& str, const 
 
 void Update_PDF(const PDF_Phase_Type& phase, const PDF_Structure& str, const Pair_Type_Table& kinds,
                 PDF_Pattern& pat, const PDF_Calculation_State& state) {
-  const int n = pat.npts, nsc = str.Supercell.natoms;
+  const int n = pat.npts, nsc = str.Supercell_Atoms.natoms;
   if (n < 1) return;
   if (state.Num_Pairs > 0 && state.Pairs.empty()) {
     set_pdf_error("No pair list was kept for the update of the PDF");
@@ -574,7 +575,7 @@ void Update_PDF(const PDF_Phase_Type& phase, const PDF_Structure& str, const Pai
   Peak_Width_Cache width_cache;
   for (const PDF_Pair& p : state.Pairs) {
     const korv::Atom_Type& ai = str.Atoms.atom(p.i);
-    const korv::Atom_Type& aj = str.Supercell.atom(p.j);
+    const korv::Atom_Type& aj = str.Supercell_Atoms.atom(p.j);
     const korv::Vec3f& T = state.Translation_List[static_cast<size_t>(p.t - 1)];
     double d[3];
     for (int c = 0; c < 3; ++c) d[c] = double(T(c + 1)) - p.shift[c] + aj.x(c + 1) - ai.x(c + 1);
@@ -632,7 +633,7 @@ void Calculate_PDF_Derivatives(const PDF_Phase_Type& phase, const PDF_Structure&
   const float step = n > 1 ? (rn - r1) / static_cast<float>(n - 1) : 1.0f;
   const float min_fwhm = 2.35482f * step;
   const korv::Cell_Type& cell = str.Cell;
-  const int nsc = str.Supercell.natoms;
+  const int nsc = str.Supercell_Atoms.natoms;
   const bool sharpen = str.Sharp_Table.rows() > 0;
   const double alpha = 2.772588722239781, norm = 0.9394372786996513;
   const double deg = 3.141592653589793 / 180.0;
@@ -668,7 +669,7 @@ void Calculate_PDF_Derivatives(const PDF_Phase_Type& phase, const PDF_Structure&
   std::vector<double> dw(params.size()), dr(params.size()), dH(params.size());
   for (const PDF_Pair& pr : state.Pairs) {
     const korv::Atom_Type& ai = str.Atoms.atom(pr.i);
-    const korv::Atom_Type& aj = str.Supercell.atom(pr.j);
+    const korv::Atom_Type& aj = str.Supercell_Atoms.atom(pr.j);
     const int u = str.Parent(pr.j);
     const korv::Vec3f& T = state.Translation_List[static_cast<size_t>(pr.t - 1)];
     double d[3];

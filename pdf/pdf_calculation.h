@@ -26,7 +26,7 @@ struct PDF_Phase_Type {
   bool Write_Pairs = false;
   std::string Formula = std::string(140, ' ');
   int Num_Kinds = 0;
-  float Xfract = 1.0f, Xfract_Std = 0.0f;
+  float Xfract = 1.0f, conc_std = 0.0f;  // conc_std: standard deviation of Xfract
   float Rho0 = 0.0f;               // atoms per cubic angstrom
   float Delta1 = 0.0f, Delta2 = 0.0f;
   float Rcut = 0.0f, Sratio = 1.0f;  // peak widths below Rcut times Sratio
@@ -38,7 +38,7 @@ struct PDF_Phase_Type {
   korv::Vec3i Supcel{{1, 1, 1}};
   float Dns = -1.0f;               // mass density given, g/cm^3; < 0: from the structure
   float Mass_Density = 0.0f;       // g/cm^3
-  float Delta1_Std = 0.0f, Delta2_Std = 0.0f, Size_D_Std = 0.0f;
+  float Delta1_Std = 0.0f, Delta2_Std = 0.0f, sph_d_std = 0.0f;  // sph_d_std: of Size_D
   int Npairs = 0;                  // nat (nat + 1)/2 of the asymmetric unit
   std::vector<float> Scatt_Mean;   // mean scattering power per pattern (index pattern - 1)
   bool Debug = false;
@@ -58,7 +58,7 @@ struct PDF_Structure {
   korv::Cell_Type Cell;
   int Multip = 1;
   korv::Atom_List_Type Atoms;
-  korv::Atom_List_Type Supercell;
+  korv::Atom_List_Type Supercell_Atoms;
   korv::Array1<int> Parent;
   korv::Array1<int> Generator_Op;
   // Rotation of each operator (by number); empty: every atom made by the

@@ -69,12 +69,12 @@ Model Make_Model(std::vector<double> len, std::vector<double> ang, int multip, c
     m.str.Atoms.atom(i) = a;
     m.asym_weight.push_back(a.mult);
   }
-  m.str.Supercell.natoms = ns;
-  m.str.Supercell.atom = korv::Array1<korv::Atom_Type>(ns);
+  m.str.Supercell_Atoms.natoms = ns;
+  m.str.Supercell_Atoms.atom = korv::Array1<korv::Atom_Type>(ns);
   m.str.Parent = korv::Array1<int>(ns, 0);
   m.str.Generator_Op = korv::Array1<int>(ns, 1);
   for (int j = 1; j <= ns; ++j) {
-    m.str.Supercell.atom(j) = Atom(super[size_t(j - 1)]);
+    m.str.Supercell_Atoms.atom(j) = Atom(super[size_t(j - 1)]);
     m.str.Parent(j) = super[size_t(j - 1)].parent;
   }
   m.super = super;
@@ -489,7 +489,7 @@ TEST(PdfCalculation, RefusedPhases) {
   pdf::PDF_Pattern p = Grid(0.5, 0.01, 100);
   pdf::PDF_Calculation_State st;
   Model none = m;
-  none.str.Supercell.natoms = 0;
+  none.str.Supercell_Atoms.natoms = 0;
   pdf::init_err_pdf();
   pdf::Calculate_PDF(none.phase, none.str, none.kinds, p, st);
   EXPECT_TRUE(pdf::PDF_Error_Flag);
@@ -565,10 +565,10 @@ TEST(PdfCalculation, UpdateFromStoredPairs) {
   c.super[0].u[0] = 0.013;
   c.super[1].x = 0.602;
   for (int j = 1; j <= 2; ++j) {
-    c.str.Supercell.atom(j).biso = float(c.super[size_t(j - 1)].biso);
-    c.str.Supercell.atom(j).x(1) = float(c.super[size_t(j - 1)].x);
-    c.str.Supercell.atom(j).u(1) = c.super[size_t(j - 1)].u.empty() ? 0.0f : float(c.super[size_t(j - 1)].u[0]);
-    c.str.Atoms.atom(j) = c.str.Supercell.atom(j);
+    c.str.Supercell_Atoms.atom(j).biso = float(c.super[size_t(j - 1)].biso);
+    c.str.Supercell_Atoms.atom(j).x(1) = float(c.super[size_t(j - 1)].x);
+    c.str.Supercell_Atoms.atom(j).u(1) = c.super[size_t(j - 1)].u.empty() ? 0.0f : float(c.super[size_t(j - 1)].u[0]);
+    c.str.Atoms.atom(j) = c.str.Supercell_Atoms.atom(j);
     c.str.Atoms.atom(j).mult = 1;
   }
   pdf::PDF_Pattern up = p;

@@ -235,15 +235,15 @@ void Write_PDF_Parameter_List(const PDF_Job_Type& job, const PDF_Codes_Type& cod
   using korv::io::fmt;
   const auto& L = codes.PDF_NonAtomic_Parameters;
   // A code's first parameter in list order is the free one.
-  std::vector<bool> free(size_t(L.num_params), true);
+  std::vector<bool> PDF_Free(size_t(L.num_params), true);
   for (int i = 1; i <= L.num_params; ++i) {
-    if (!free[size_t(i - 1)]) continue;
+    if (!PDF_Free[size_t(i - 1)]) continue;
     if (L.params(i).code == 0) {
-      free[size_t(i - 1)] = false;
+      PDF_Free[size_t(i - 1)] = false;
       continue;
     }
     for (int k = i + 1; k <= L.num_params; ++k)
-      if (L.params(k).code == L.params(i).code) free[size_t(k - 1)] = false;
+      if (L.params(k).code == L.params(i).code) PDF_Free[size_t(k - 1)] = false;
   }
   Write(lun, "");
   Write(lun, " -----------------------------------------------------------------------");
@@ -253,7 +253,7 @@ void Write_PDF_Parameter_List(const PDF_Job_Type& job, const PDF_Codes_Type& cod
   Write(lun, "    N   Parameter Name          Value      L-code Multiplier   Free");
   for (int i = 1; i <= L.num_params; ++i)
     Write(lun, fmt("(i5,3x,a20,g14.5,i5,f10.4,l7)", i, L.params(i).name, L.params(i).value, L.params(i).code,
-                   L.params(i).multiplier, bool(free[size_t(i - 1)])));
+                   L.params(i).multiplier, bool(PDF_Free[size_t(i - 1)])));
   static const char* modes[4] = {"Restr_Dist", "Intra_Dist", "All_Dist", "Other"};
   for (int j = 1; j <= job.Num_Phases; ++j) {
     Write(lun, "");
@@ -356,7 +356,7 @@ void Update_Phases_From_Parameters(PDF_Job_Type& job, PDF_Codes_Type& codes, con
     PDF_Phase& ph = job.Job_Phases(j);
     korv::Cell_Type& cell = job.Phase_Cell(j);
     const int f = Phase_Slot(job, j);
-    put(f + 1, ph.Xfract, &ph.Xfract_Std);
+    put(f + 1, ph.Xfract, &ph.conc_std);
     put(f + 2, ph.Delta1, &ph.Delta1_Std);
     put(f + 3, ph.Delta2, &ph.Delta2_Std);
     korv::Vec3f len = cell.cell_len, ang = cell.cell_ang;
@@ -364,7 +364,7 @@ void Update_Phases_From_Parameters(PDF_Job_Type& job, PDF_Codes_Type& codes, con
       put(f + 3 + k, len(k), nullptr);
       put(f + 6 + k, ang(k), nullptr);
     }
-    put(f + 10, ph.Size_D, &ph.Size_D_Std);
+    put(f + 10, ph.Size_D, &ph.sph_d_std);
     put(f + 11, ph.Sharpf, &ph.Sharpf_Std);
     if (len(1) != cell.cell_len(1) || len(2) != cell.cell_len(2) || len(3) != cell.cell_len(3) ||
         ang(1) != cell.cell_ang(1) || ang(2) != cell.cell_ang(2) || ang(3) != cell.cell_ang(3))

@@ -248,7 +248,7 @@ PDF_Job_Status Read_Phase_Keywords(int iph, int first, int last, PDF_Job_Type& j
     if (key == "PHASE_") {
       if (!Numbers_Std(l, v, s, n, st)) return st;
       ph.Xfract = v(1);
-      ph.Xfract_Std = s(1);
+      ph.conc_std = s(1);
     } else if (key == "LVS_CMD") {
       job.Num_Lvs_Commands = std::min(job.Num_Lvs_Commands + 1, job.Limits.max_lvs_commands);
       korv::set_text(job.Lvs_Commands(job.Num_Lvs_Commands), Text_Arg(l, 80));
@@ -331,7 +331,7 @@ PDF_Job_Status Read_Phase_Keywords(int iph, int first, int last, PDF_Job_Type& j
       }
       if (!Numbers_Std(l, v, s, n, st)) return st;
       ph.Size_D = v(2);
-      ph.Size_D_Std = s(2);
+      ph.sph_d_std = s(2);
       int nr = int(std::lround(v(1)));
       ph.Size_N = nr < 3 ? 5 : nr;
     } else if (key == "PAIRFILE") {
@@ -412,7 +412,7 @@ PDF_Job_Status Read_Phase(int iph, std::string_view filename, std::string_view m
   Generate_Supercell_Atoms(atoms, spg, ph.Supcel, job.Phase_Structure(iph));
   job.Phase_Structure(iph).Cell = cell;
   const PDF_Structure& str = job.Phase_Structure(iph);
-  if (str.Supercell.natoms < 1) return Fail("Phase " + std::to_string(iph) + ": no super-cell atoms generated");
+  if (str.Supercell_Atoms.natoms < 1) return Fail("Phase " + std::to_string(iph) + ": no super-cell atoms generated");
 
   // 7-9. Listing.
   List(out, "");
@@ -433,8 +433,8 @@ PDF_Job_Status Read_Phase(int iph, std::string_view filename, std::string_view m
     List(out, "");
     List(out, "           Label       ScattFact          X           Y           Z         Biso         Occ    "
               "     U(11)       U(22)       U(33)       U(12)       U(13)       U(23)");
-    for (int j = 1; j <= str.Supercell.natoms; ++j) {
-      const korv::Atom_Type& a = str.Supercell.atom(j);
+    for (int j = 1; j <= str.Supercell_Atoms.natoms; ++j) {
+      const korv::Atom_Type& a = str.Supercell_Atoms.atom(j);
       std::string t = "    Atom " + korv::fixed_text(a.label, 20) + korv::fixed_text(a.scatt_symbol, 4) + "  ";
       t += korv::io::fmt("(4f12.6,7f12.5)", a.x(1), a.x(2), a.x(3), a.biso, a.occ, a.u(1), a.u(2), a.u(3), a.u(4),
                          a.u(5), a.u(6));

@@ -238,7 +238,7 @@ TEST(PdfJob, NickelOccupancySupercellAndBiso) {
   EXPECT_EQ(j.Job_Phases(1).Supcel(1), 2);
   EXPECT_EQ(j.Job_Phases(1).Supcel(3), 1);
   EXPECT_NEAR(j.Phase_Cell(1).cell_len(1), a, 1e-5);
-  EXPECT_EQ(j.Phase_Structure(1).Supercell.natoms, 16);
+  EXPECT_EQ(j.Phase_Structure(1).Supercell_Atoms.natoms, 16);
   EXPECT_FALSE(j.List_Supercell_Atoms);
   // Biso 0 becomes 0.1, with U = 0.1/(8 pi^2) on the diagonal.
   const auto& at = j.Phase_Atoms(1).atom(1);
@@ -252,7 +252,7 @@ TEST(PdfJob, NickelOccupancySupercellAndBiso) {
   r = Read(With_Pattern({}, ph));
   ASSERT_TRUE(r.st.ok) << r.st.message;
   EXPECT_EQ(r.job.Job_Phases(1).Supcel(1), 1);
-  EXPECT_EQ(r.job.Phase_Structure(1).Supercell.natoms, 4);
+  EXPECT_EQ(r.job.Phase_Structure(1).Supercell_Atoms.natoms, 4);
 }
 
 // An anisotropic atom given with U_ij ends with the same U_ij (the

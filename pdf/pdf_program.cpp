@@ -421,7 +421,7 @@ bool Write_Refined_KLF(const PDF_Job_Type& job, const std::string& name, float c
   W("");
   for (int n = 1; n <= job.Num_Phases; ++n) {
     const PDF_Phase& ph = job.Job_Phases(n);
-    W("PHASE_" + fmt("(i2.2)", n) + "  " + (ns ? fmt("(f12.5)", ph.Xfract) : Std_Text(ph.Xfract, ph.Xfract_Std)));
+    W("PHASE_" + fmt("(i2.2)", n) + "  " + (ns ? fmt("(f12.5)", ph.Xfract) : Std_Text(ph.Xfract, ph.conc_std)));
     korv::Cell_Type cell = job.Phase_Cell(n);
     korv::Atom_List_Type atoms = job.Phase_Atoms(n);
     if (ns) {
@@ -448,7 +448,7 @@ bool Write_Refined_KLF(const PDF_Job_Type& job, const std::string& name, float c
         W(ns ? "DELTAS " + fmt("(2f12.5)", ph.Delta1, ph.Delta2)
              : "DELTAS   " + Std_Text(ph.Delta1, ph.Delta1_Std) + " " + Std_Text(ph.Delta2, ph.Delta2_Std));
       else if (key == "SPSIZE" || key == "SPHSIZE")
-        W(key + " " + fmt("(i5)", ph.Size_N) + " " + (ns ? fmt("(f12.5)", ph.Size_D) : Std_Text(ph.Size_D, ph.Size_D_Std)));
+        W(key + " " + fmt("(i5)", ph.Size_N) + " " + (ns ? fmt("(f12.5)", ph.Size_D) : Std_Text(ph.Size_D, ph.sph_d_std)));
       else if (key == "SHARPF")
         W("SHARPF " + val(ph.Sharpf, ph.Sharpf_Std));
       else if (key == "CHEM_FORM")
@@ -890,7 +890,7 @@ int Run_Pairdist(const std::vector<std::string>& args) {
       for (int k = 1; k <= job.Num_Phases; ++k) {
         const PDF_Phase& ph = job.Job_Phases(k);
         if (ph.Size_D < 0.1f) continue;
-        const float D = ph.Size_D, sD = ph.Size_D_Std, f = float(ph.Size_N + 1);
+        const float D = ph.Size_D, sD = ph.sph_d_std, f = float(ph.Size_N + 1);
         L(" => Phase number " + fmt("(i3)", k));
         L("         Refined  D-value: " + Std_Text(D, sD) + " Angstroms");
         L("         Average diameter: " + Std_Text(D * f, sD * f) + " Angstroms");
@@ -933,9 +933,9 @@ int Run_Pairdist(const std::vector<std::string>& args) {
       }
     }
     float seconds = float(std::clock() - rs.start) / float(CLOCKS_PER_SEC), factor = 1.0f;
-    std::string unit;
-    Format_CPU_Time(seconds, factor, unit);
-    Both(rs, " => CPU-time used for everything: " + fmt("(f10.4)", seconds * factor) + unit);
+    std::string Time_Unit = " seconds";
+    Format_CPU_Time(seconds, factor, Time_Unit);
+    Both(rs, " => CPU-time used for everything: " + fmt("(f10.4)", seconds * factor) + Time_Unit);
     if (!profiles_ok) Stop_Run_With_Message("A profile file could not be written");
     korv::io::write_line(rs.Listing, " => Pairdist Finished! ");
     if (!Write_Listing(rs)) Stop_Run_With_Message("The listing " + rs.Listing_Name + " could not be written");

@@ -57,7 +57,7 @@ bool Set_Sharpening_Table(PDF_Job_Type& job, const PDF_Codes_Type& codes, const 
     PDF_Structure& str = job.Phase_Structure(p);
     const PDF_Phase& ph = job.Job_Phases(p);
     const korv::Atom_List_Type& A = str.Atoms;
-    const korv::Atom_List_Type& S = str.Supercell;
+    const korv::Atom_List_Type& S = str.Supercell_Atoms;
     const int mode = job.Sharp_Mode(p);
     if (mode < 1 || mode > 3) {
       str.Sharp_Table = korv::Array2<bool>();

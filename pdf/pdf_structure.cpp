@@ -20,7 +20,7 @@ void Generate_Supercell_Atoms(const korv::Atom_List_Type& atoms, const korv::Spa
   const int multip = std::max(spg.Multiplicity, 1);
   str.Multip = multip;
   str.Atoms = atoms;
-  str.Supercell = korv::Atom_List_Type{};
+  str.Supercell_Atoms = korv::Atom_List_Type{};
   str.Parent = {};
   str.Generator_Op = {};
   str.Op_Rotation.clear();
@@ -75,8 +75,8 @@ void Generate_Supercell_Atoms(const korv::Atom_List_Type& atoms, const korv::Spa
   }
   if (na < 1 || nb < 1 || nc < 1 || cell.empty()) return;
   const int total = na * nb * nc * static_cast<int>(cell.size());
-  str.Supercell.natoms = total;
-  str.Supercell.atom = korv::Array1<korv::Atom_Type>(total);
+  str.Supercell_Atoms.natoms = total;
+  str.Supercell_Atoms.atom = korv::Array1<korv::Atom_Type>(total);
   str.Parent = korv::Array1<int>(total, 0);
   str.Generator_Op = korv::Array1<int>(total, 1);
   int n = 0;
@@ -85,7 +85,7 @@ void Generate_Supercell_Atoms(const korv::Atom_List_Type& atoms, const korv::Spa
       for (int k = 0; k < nc; ++k)
         for (const Image& im : cell) {
           ++n;
-          korv::Atom_Type& s = str.Supercell.atom(n);
+          korv::Atom_Type& s = str.Supercell_Atoms.atom(n);
           s = im.atom;
           s.x = korv::Vec3f{{im.atom.x(1) + i, im.atom.x(2) + j, im.atom.x(3) + k}};
           korv::set_text(s.label, std::string(korv::trimmed(im.atom.label)) + "_" + Two_Digits(i) + Two_Digits(j) +
@@ -178,9 +178,9 @@ bool Set_Pair_Kinds(const PDF_Structure& str, int radiation, Pair_Type_Table& ki
   }
   PDF_Error_Flag = before;
   double sum = 0, wsum = 0;
-  for (int j = 1; j <= str.Supercell.natoms; ++j) {
-    sum += str.Supercell.atom(j).occ * b[size_t(str.Parent(j) - 1)];
-    wsum += str.Supercell.atom(j).occ;
+  for (int j = 1; j <= str.Supercell_Atoms.natoms; ++j) {
+    sum += str.Supercell_Atoms.atom(j).occ * b[size_t(str.Parent(j) - 1)];
+    wsum += str.Supercell_Atoms.atom(j).occ;
   }
   double mean = wsum > 0 ? sum / wsum : 0.0;
   if (!(std::fabs(mean) > 0.0)) {

@@ -51,20 +51,20 @@ TEST(PdfStructure, NickelCellsAndBlocks) {
   korv::Atom_List_Type asym = List({Atom("Ni1", 0, 0, 0, 4.0f / 192.0f, 0.3f)});
   pdf::PDF_Structure one = Cubic(a, "F m -3 m");
   pdf::Generate_Supercell_Atoms(asym, fm3m, korv::Vec3i{{1, 1, 1}}, one);
-  ASSERT_EQ(one.Supercell.natoms, 4);
+  ASSERT_EQ(one.Supercell_Atoms.natoms, 4);
   EXPECT_EQ(one.Atoms.atom(1).mult, 4);
   for (int j = 1; j <= 4; ++j) {
-    EXPECT_FLOAT_EQ(one.Supercell.atom(j).occ, 1.0f);
-    std::string l(korv::trimmed(one.Supercell.atom(j).label));
+    EXPECT_FLOAT_EQ(one.Supercell_Atoms.atom(j).occ, 1.0f);
+    std::string l(korv::trimmed(one.Supercell_Atoms.atom(j).label));
     EXPECT_EQ(l.substr(l.size() - 7), "_000000");
     EXPECT_EQ(one.Parent(j), 1);
   }
-  EXPECT_EQ(korv::trimmed(one.Supercell.atom(3).label), "Ni1_003_000000");
+  EXPECT_EQ(korv::trimmed(one.Supercell_Atoms.atom(3).label), "Ni1_003_000000");
   EXPECT_EQ(one.Generator_Op(1), 1);
   pdf::PDF_Structure block = Cubic(a, "F m -3 m");
   pdf::Generate_Supercell_Atoms(asym, fm3m, korv::Vec3i{{2, 2, 1}}, block);
-  ASSERT_EQ(block.Supercell.natoms, 16);
-  EXPECT_EQ(korv::trimmed(block.Supercell.atom(16).label), "Ni1_004_010100");
+  ASSERT_EQ(block.Supercell_Atoms.natoms, 16);
+  EXPECT_EQ(korv::trimmed(block.Supercell_Atoms.atom(16).label), "Ni1_004_010100");
 
   pdf::PDF_Phase phase;
   phase.Rho0 = float(4 / (a * a * a));
@@ -105,9 +105,9 @@ TEST(PdfStructure, MonoclinicImagesAndDisplacements) {
   pdf::PDF_Structure s;
   korv::set_crystal_cell(korv::Vec3f{{5.1f, 6.2f, 7.3f}}, korv::Vec3f{{90, 104, 90}}, s.Cell);
   pdf::Generate_Supercell_Atoms(List({o}), p21c, korv::Vec3i{{1, 1, 1}}, s);
-  ASSERT_EQ(s.Supercell.natoms, 4);
+  ASSERT_EQ(s.Supercell_Atoms.natoms, 4);
   for (int j = 1; j <= 4; ++j) {
-    const korv::Atom_Type& a = s.Supercell.atom(j);
+    const korv::Atom_Type& a = s.Supercell_Atoms.atom(j);
     const korv::Mat3i& R = p21c.SymOp(s.Generator_Op(j)).Rotation;
     bool proper_or_not = R(2, 2) == 1 && R(1, 1) == -1;  // 2-fold along b or the c glide
     bool glide = R(2, 2) == -1 && R(1, 1) == 1;
@@ -156,7 +156,7 @@ TEST(PdfStructure, PairKinds) {
   korv::Set_SpaceGroup("F m -3 m", fm3m);
   pdf::Generate_Supercell_Atoms(List({Atom("Na", 0, 0, 0, 1.0f / 48, 1), Atom("Cl", 0.5f, 0.5f, 0.5f, 1.0f / 48, 1)}),
                                 fm3m, korv::Vec3i{{1, 1, 1}}, nacl);
-  ASSERT_EQ(nacl.Supercell.natoms, 8);
+  ASSERT_EQ(nacl.Supercell_Atoms.natoms, 8);
   ASSERT_TRUE(pdf::Set_Pair_Kinds(nacl, 1, k, &mean));
   EXPECT_NEAR(k.pair_power(2, 1), 0.363, 2e-3);
   EXPECT_NEAR(k.pair_power(2, 2), 0.9577, 2e-3);
@@ -209,7 +209,7 @@ pdf::PDF_Structure Build(const Job& j) {
   korv::set_crystal_cell(korv::Vec3f{{j.cell[0], j.cell[1], j.cell[2]}}, korv::Vec3f{{j.cell[3], j.cell[4], j.cell[5]}},
                          s.Cell);
   pdf::Generate_Supercell_Atoms(List(j.atoms), j.spg, korv::Vec3i{{1, 1, 1}}, s);
-  if (j.sharpen_all) s.Sharp_Table = korv::Array2<bool>(s.Supercell.natoms, s.Atoms.natoms, true);
+  if (j.sharpen_all) s.Sharp_Table = korv::Array2<bool>(s.Supercell_Atoms.natoms, s.Atoms.natoms, true);
   return s;
 }
 
@@ -269,7 +269,7 @@ TEST(PdfStructure, JacobianAgainstCentralDifferences) {
   std::copy(cell, cell + 6, j.cell);
   pdf::PDF_Structure s = Build(j);
   ASSERT_TRUE(pdf::Set_Pair_Kinds(s, 0, j.kinds));
-  j.phase.Rho0 = float(s.Supercell.natoms / s.Cell.cell_vol);
+  j.phase.Rho0 = float(s.Supercell_Atoms.natoms / s.Cell.cell_vol);
   j.phase.Delta1 = 0.2f;
   j.phase.Delta2 = 0.1f;
   j.phase.Size_D = 12.0f;
@@ -335,7 +335,7 @@ TEST(PdfStructure, JacobianAnisotropicUAndSharpening) {
   std::copy(cell, cell + 6, j.cell);
   pdf::PDF_Structure s = Build(j);
   ASSERT_TRUE(pdf::Set_Pair_Kinds(s, 0, j.kinds));
-  j.phase.Rho0 = float(s.Supercell.natoms / s.Cell.cell_vol);
+  j.phase.Rho0 = float(s.Supercell_Atoms.natoms / s.Cell.cell_vol);
   j.phase.Delta2 = 0.1f;
   j.pat = Grid(1.0, 0.01, 601);
   j.pat.Qbroad = 0.02f;
