@@ -310,6 +310,21 @@ bool model3d_eye(double x, double y, double z) {
   return true;
 }
 
+bool model3d_fit_view(double distance) {
+  Model3d* m = need_model();
+  if (!m) return false;
+  double r2 = 0.0;
+  for (size_t i = 0; i < m->x.size() && i < m->y.size() && i < m->z.size(); ++i)
+    r2 = std::max(r2, static_cast<double>(m->x[i]) * m->x[i] + static_cast<double>(m->y[i]) * m->y[i] +
+                          static_cast<double>(m->z[i]) * m->z[i]);
+  const double r = std::sqrt(r2);
+  if (!(distance > 0.0) || !(r > 0.0) || !std::isfinite(r) || r >= distance) return fail(error_out_of_range);
+  // The bounding sphere of radius r about the origin seen from distance d
+  // fills 2 asin(r / d) of the view: that over 0.8 of it.
+  m->field_of_view = std::clamp(2.0 * std::asin(r / distance) * 180.0 / 3.14159265358979 / 0.8, 5.0, 90.0);
+  return true;
+}
+
 int model3d_info(Model3dInfo which) {
   const Model3d* m = need_model();
   if (!m) return 0;
@@ -362,7 +377,7 @@ void draw_model(const Model3d& model, int width, int height) {
   gl::gl_matrix_mode(gl::projection);
   gl::gl_load_identity();
   const double distance = std::sqrt(m->eye[0] * m->eye[0] + m->eye[1] * m->eye[1] + m->eye[2] * m->eye[2]);
-  gl::glu_perspective(30.0, static_cast<double>(width) / height, distance / 100.0, distance * 10.0);
+  gl::glu_perspective(m->field_of_view, static_cast<double>(width) / height, distance / 100.0, distance * 10.0);
   gl::gl_matrix_mode(gl::modelview);
   gl::gl_load_identity();
   gl::glu_look_at(m->eye[0], m->eye[1], m->eye[2], 0, 0, 0, 0, 1, 0);
@@ -373,7 +388,9 @@ void draw_model(const Model3d& model, int width, int height) {
   if (lit) {
     const float position[4] = {static_cast<float>(m->light[0]), static_cast<float>(m->light[1]),
                                static_cast<float>(m->light[2]), 0.0f};
-    const float white[4] = {1, 1, 1, 1}, dim[4] = {0.15f, 0.15f, 0.15f, 1}, none[4] = {0, 0, 0, 1};
+    // The ambient part lights the faces turned from the lamp (a dark
+    // colour would show them black).
+    const float white[4] = {1, 1, 1, 1}, dim[4] = {0.35f, 0.35f, 0.35f, 1}, none[4] = {0, 0, 0, 1};
     gl::gl_enable(gl::lighting);
     gl::gl_enable(gl::light0);
     gl::gl_enable(gl::normalize);

@@ -73,6 +73,7 @@ struct Model3d {
   int edge_colour = 0;
   std::array<double, 3> light{0, 0, 1};
   std::array<double, 3> eye{0, 0, 20};
+  double field_of_view = 30.0;        // degrees, of the view's height
   int mode = model3d_smooth;
 };
 
@@ -112,6 +113,11 @@ bool model3d_text(std::string_view text, int justify);
 // +y up.
 bool model3d_light(double x, double y, double z);
 bool model3d_eye(double x, double y, double z);
+// The field of view (30 degrees at start) that shows the model's vertices,
+// seen from distance, over about four fifths of the view's height: a
+// program fits its start view so, and moving the eye nearer or further
+// then zooms.  False without a model or with a distance or model of no size.
+bool model3d_fit_view(double distance);
 
 // Draws the model in mode into its window's GL view and swaps.  False with
 // error_no_model, a mode that is none (error_out_of_range) or no GL context.

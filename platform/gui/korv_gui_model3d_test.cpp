@@ -67,6 +67,24 @@ TEST_F(GuiModel3d, PlotGridOfTenByFourCountsAndCapacities) {
   EXPECT_EQ(model3d_find(0)->facet_vertices[2], 12);
 }
 
+// The field of view that fits the model: the grid's farthest vertex is the
+// corner (1.5, 0.5, 1) (i = 10, p = 4: y = 0.1 (40 mod 7)), sqrt(3.5) = 1.8708
+// from the origin; seen from 20 it spans 2 asin(1.8708 / 20) = 10.735
+// degrees, over 0.8 of the view: 13.418.  A distance inside the model, or
+// no vertices, is refused.
+TEST_F(GuiModel3d, FittedViewHoldsTheModel) {
+  ASSERT_TRUE(model3d_init(0, 120, 360, 30));
+  EXPECT_FALSE(model3d_fit_view(20.0));  // no vertices yet
+  ASSERT_NO_FATAL_FAILURE(model3d_test_grid(10, 4));
+  EXPECT_DOUBLE_EQ(model3d_find(0)->field_of_view, 30.0);
+  ASSERT_TRUE(model3d_fit_view(20.0));
+  const double r = std::sqrt(1.5 * 1.5 + 0.5 * 0.5 + 1.0 * 1.0);
+  EXPECT_NEAR(model3d_find(0)->field_of_view, 2.0 * std::asin(r / 20.0) * 180.0 / 3.14159265358979 / 0.8, 1e-6);
+  EXPECT_NEAR(model3d_find(0)->field_of_view, 13.418, 0.001);
+  EXPECT_FALSE(model3d_fit_view(1.0));
+  EXPECT_FALSE(model3d_fit_view(0.0));
+}
+
 TEST_F(GuiModel3d, RefusedCallsReportAndKeepTheModel) {
   EXPECT_FALSE(model3d_vertices(std::vector<float>{1}, std::vector<float>{1}, std::vector<float>{1}));
   EXPECT_EQ(info_error(), error_no_model);

@@ -21,7 +21,7 @@ enum class MessageKind : int {
   Key = 1,            // value1 key code, key_state modifier bits
   Command = 2,        // menu or toolbar command: value1 command number
   PushButton = 3,     // value1 button (control) number, dialog its dialog
-  MouseDown = 4,      // value1 button 1 left, 2 middle, 3 right
+  MouseDown = 4,      // value1 button 1 left, 2 middle, 3 right; the wheel 4 (away) and 5 (towards)
   MouseUp = 5,
   MouseMove = 6,
   Expose = 7,

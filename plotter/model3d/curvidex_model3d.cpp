@@ -161,6 +161,9 @@ bool Model3D_Build(const std::string& x_legend, int profiles) {
   const int colours[6] = {v.model_colour, gui::rgb_colour(30, 212, 192), gui::rgb_colour(192, 0, 0),
                           gui::rgb_colour(0, 192, 0), gui::rgb_colour(0, 0, 192), 0};
   for (int i = 1; i <= 6; ++i) ok = gui::model3d_material(i, colours[i - 1]) && ok;
+  // Seen from the default distance the model fills the view; the wheel then
+  // moves the observer nearer or further.
+  ok = gui::model3d_fit_view(Model3D_View_State_Type{}.observer_distance) && ok;
   return ok;
 }
 

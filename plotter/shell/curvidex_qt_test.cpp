@@ -5,6 +5,8 @@
 // shown in d-spacing.  The pictures are checked pixel by pixel.
 #include <gtest/gtest.h>
 
+#include <QWheelEvent>
+
 #include <QApplication>
 #include <QComboBox>
 #include <QImage>
@@ -552,6 +554,32 @@ TEST_F(GuiQt, OpenGlModelOfFourPatternsIsShaded) {
   EXPECT_GT(model, view.width() * view.height() / 100);
   EXPECT_GT(shades.size(), 20u) << "lit and shaded";
   EXPECT_EQ(edge_rows, 0) << "the surface reaches the view's edge";
+  // The wheel moves the observer: a notch away from the user one unit back,
+  // a notch towards one unit nearer (a GL view's wheel comes as buttons 4 and 5).
+  QOpenGLWidget* gl = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->property("korv_id").toInt() == id && w->isVisible()) gl = w->findChild<QOpenGLWidget*>();
+  ASSERT_NE(gl, nullptr);
+  const double before = Model3D_View_State.observer_distance;
+  auto wheel = [&](int dy) {
+    const QPointF at(gl->width() / 2.0, gl->height() / 2.0);
+    QWheelEvent e(at, gl->mapToGlobal(at), QPoint(), QPoint(0, dy), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                  false);
+    // A user's wheel over the view goes on to the window's client area; a
+    // sent one is not passed on, so it goes there directly.
+    QApplication::sendEvent(gl->parentWidget(), &e);
+    gui::pause_serving(50);
+    while (gui::poll_message(m) && m.kind != gui::MessageKind::None)
+      if (m.window == id) Model3D_Message(m);
+  };
+  wheel(120);
+  EXPECT_DOUBLE_EQ(Model3D_View_State.observer_distance, std::min(before + 1.0, 30.0));
+  wheel(-240);
+  EXPECT_DOUBLE_EQ(Model3D_View_State.observer_distance, std::max(std::min(before + 1.0, 30.0) - 2.0, 2.0));
+  if (const char* keep = std::getenv("CURVIDEX_KEEP_SNAPSHOT")) {
+    view.save(QString::fromStdString(std::string(keep) + "_model.png"));
+    gui::gui_backend().snapshot(id, std::string(keep) + "_window.png");
+  }
   Model3D_Close();
 }
 

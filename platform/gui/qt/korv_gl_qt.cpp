@@ -179,8 +179,9 @@ void q_text3d(const char* text, int font, int justify) {
   for (const QPolygonF& poly : polygons) {
     gluTessBeginContour(tess);
     for (const QPointF& p : poly) {
-      // Qt's y runs down: one unit a hundred pixels, y up.
-      tess_points().push_back({(p.x() + shift) / 100.0, -p.y() / 100.0, 0.0});
+      // Qt's y runs down: one unit fifty pixels of the font (its capitals
+      // about 1.4 units tall), y up.
+      tess_points().push_back({(p.x() + shift) / 50.0, -p.y() / 50.0, 0.0});
       gluTessVertex(tess, tess_points().back().data(), tess_points().back().data());
     }
     gluTessEndContour(tess);

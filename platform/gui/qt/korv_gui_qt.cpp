@@ -35,6 +35,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QWheelEvent>
 #include <QPainter>
 #include <QPaintEvent>
 #include <QPixmap>
@@ -260,6 +261,27 @@ class EventFilter : public QObject {
         m.y = p.y();
         post(m);
         return true;  // taken here, so that no parent window reports it again
+      }
+      case QEvent::Wheel: {
+        // The wheel as the X server gives it: a press of button 4 for each
+        // notch away from the user, of button 5 for each towards.
+        if (role != Role::Client) return false;
+        auto* we = static_cast<QWheelEvent*>(ev);
+        const int dy = we->angleDelta().y();
+        if (dy == 0) return false;
+        const int notches = std::max(1, std::abs(dy) / 120);
+        const QPoint p = we->position().toPoint();
+        for (int k = 0; k < notches; ++k) {
+          Message w = m;
+          w.kind = MessageKind::MouseDown;
+          w.value1 = dy > 0 ? 4 : 5;
+          w.key_state = key_state(we->modifiers());
+          w.x = p.x();
+          w.y = p.y();
+          post(w);
+        }
+        ev->accept();
+        return true;
       }
       case QEvent::KeyPress: {
         if (role == Role::Marking) return false;
