@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The pictures of the windowed programs' pages (docs/user/images/NAME.png):
+# The pictures of the windowed programs' pages (docs/user/images/PAGE.png,
+# PAGE the page's name: the program's, extinction for extinspect):
 # each program started on its bundled example under a virtual X server
 # (Xvfb), its screen grabbed once the window is drawn, cut to the window and
 # saved with a palette of 64 colours.  Run it after `cmake --build
@@ -136,8 +137,8 @@ for name in wpv2k curvidex-2006 quillbox recipscope densiview helixgrp groupcalc
       shot densiview 5 - "$suite"/densiview nacl.inp ;;
     helixgrp) shot helixgrp 4 helixgrp_pnma "$suite"/Helixgrp ;;
     groupcalc) shot groupcalc 4 groupcalc_pnma "$suite"/groupcalc ;;
-    extinspect) prepare extinspect "$ex"/extinspect/lamno3.klf "$ex"/extinspect/lamno3.hkl
-      shot extinspect 4 extinspect_run "$suite"/extinspect lamno3.klf ;;
+    extinspect) prepare extinction "$ex"/extinspect/lamno3.klf "$ex"/extinspect/lamno3.hkl
+      shot extinction 4 extinspect_run "$suite"/extinspect lamno3.klf ;;
     tracegen) shot tracegen 4 tracegen_template "$suite"/Tracegen ;;
     gintegrax) prepare gintegrax "$ex"/gintegrax/job.red
       shot gintegrax 4 - "$suite"/gintegrax job.red ;;

@@ -38,6 +38,17 @@ std::vector<std::string> deliverables() {
   return v;
 }
 
+// The page of a program as README.md links it ("[name](docs/user/PAGE.md)"),
+// without its extension; the program's own name, lower-cased, when none is.
+std::string page_of(const std::string& program) {
+  const std::string readme = korv::test::read_file(source + "/README.md");
+  const std::string link = "[" + program + "](docs/user/";
+  const size_t at = readme.find(link);
+  if (at == std::string::npos) return lower(program);
+  const size_t from = at + link.size(), to = readme.find(".md)", from);
+  return to == std::string::npos ? lower(program) : readme.substr(from, to - from);
+}
+
 std::vector<std::string> windowed() {
   std::ifstream in(source + "/desktop/entries.txt");
   std::vector<std::string> v;
@@ -52,7 +63,7 @@ TEST(UserPagesIndex, EveryDeliverableHasALinkedPageWithAnExample) {
   const std::string index = korv::test::read_file(source + "/docs/user/README.md");
   const std::string readme = korv::test::read_file(source + "/README.md");
   for (const std::string& d : all) {
-    const std::string name = lower(d) + ".md";
+    const std::string name = page_of(d) + ".md";
     const std::string page = source + "/docs/user/" + name;
     ASSERT_TRUE(fs::exists(page)) << d;
     EXPECT_NE(index.find("](" + name + ")"), std::string::npos) << d << " not in docs/user/README.md";
@@ -72,8 +83,8 @@ TEST(UserPagesIndex, WindowedProgramsShowTheirWindows) {
         used.insert(text.substr(at + 9, text.find(')', at) - at - 9));
     }
   for (const std::string& p : programs) {
-    const std::string picture = lower(p) + ".png";
-    const std::string page = korv::test::read_file(source + "/docs/user/" + lower(p) + ".md");
+    const std::string picture = page_of(p) + ".png";
+    const std::string page = korv::test::read_file(source + "/docs/user/" + page_of(p) + ".md");
     EXPECT_NE(page.find("](images/" + picture + ")"), std::string::npos) << p << " shows no window";
   }
   for (const std::string& picture : used) {

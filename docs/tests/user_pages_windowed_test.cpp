@@ -135,7 +135,7 @@ TEST(UserPagesWindowed, HelixgrpPnmaPrimedOperators) {
 // extinspect: P n m a and P n 2_1 a share their reflection conditions
 // (extinction symbol P n - a) and explain the same absences.
 TEST(UserPagesWindowed, ExtinspectLaMnO3Groups) {
-  const std::string screen = run_page("extinspect.md");
+  const std::string screen = run_page("extinction.md");
   // Rows: number, symbol, Hall symbol, absences explained.
   const std::regex row(R"(^ +(\d+) +[A-Za-z0-9 :-]+? {2,}\S+ \S+ \S+ +(\d+)$)");
   std::vector<std::pair<int, int>> groups;
