@@ -38,6 +38,9 @@ import sys
 import tempfile
 import threading
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from pv2k_mutation_driver import garbage, truncate  # noqa: E402  (the same cuts and junk as for pv2k)
+
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 EX = os.path.join(ROOT, "examples")
 
@@ -179,16 +182,6 @@ def mutate_lines(text, rng):
     else:  # a block left out: a missing section
         del lines[k:k + rng.randint(2, 30)]
     return "\n".join(lines)
-
-
-def truncate(text, rng):
-    return text[: rng.randrange(0, max(1, len(text)))]
-
-
-def garbage(text, rng):
-    at = rng.randrange(0, max(1, len(text)))
-    junk = bytes(rng.randrange(256) for _ in range(rng.randint(1, 64))).decode("latin-1")
-    return text[:at] + junk + text[at:]
 
 
 def nul_bytes(text, rng):

@@ -12,6 +12,7 @@
 
 #include "korv_test_docs.h"
 #include "korv_test_files.h"
+#include "user_pages_lamno3_cif.h"
 
 namespace user_pages_console_test {
 
@@ -76,22 +77,7 @@ TEST(UserPages, SymmodesLaMnO3Modes) {
 // site multiplicity over the general one (8): 4c and 4b 0.5, 8d 1.
 TEST(UserPages, CiforgeLaMnO3Phase) {
   const std::string screen = run_page("ciforge.md");
-  struct Site {
-    const char* label;
-    double u, occ;
-  };
-  for (const Site& s : {Site{"La1", 0.00216, 0.5}, Site{"Mn2", 0.0023, 0.5}, Site{"O3", 0.00334, 0.5},
-                        Site{"O4", 0.00376, 1.0}}) {
-    std::smatch m;
-    const std::regex line(std::string("\n") + s.label + R"( +\w+ +[-0-9.]+ +[-0-9.]+ +[-0-9.]+ +([0-9.]+) +([0-9.]+) )");
-    ASSERT_TRUE(std::regex_search(screen, m, line)) << s.label << screen;
-    EXPECT_NEAR(std::stod(m[1]), 8 * std::numbers::pi * std::numbers::pi * s.u, 5e-4) << s.label;
-    EXPECT_DOUBLE_EQ(std::stod(m[2]), s.occ) << s.label;
-    // The page quotes the line the run wrote.
-    const size_t at = screen.find(std::string("\n") + s.label + " ");
-    const std::string written = screen.substr(at + 1, screen.find('\n', at + 1) - at - 1);
-    EXPECT_NE(korv::test::read_file(page("ciforge.md")).find(written), std::string::npos) << written;
-  }
+  user_pages_test::expect_lamno3_cif_sites(screen, korv::test::read_file(page("ciforge.md")));
   EXPECT_NE(screen.find("NPATT      2"), std::string::npos) << screen;
 }
 

@@ -18,6 +18,7 @@
 
 #include "korv_test_docs.h"
 #include "korv_test_files.h"
+#include "user_pages_lamno3_cif.h"
 
 namespace user_pages_windowed_test {
 
@@ -361,21 +362,7 @@ TEST(UserPagesWindowed, RecipscopeCubicCell) {
 TEST(UserPagesWindowed, QuillboxKeepsAndImports) {
   const std::string screen = run_page("quillbox.md");
   EXPECT_TRUE(has(screen, "lamno3.pcr saved unchanged")) << screen;
-  struct Site {
-    const char* label;
-    double u, occ;
-  };
-  for (const Site& s : {Site{"La1", 0.00216, 0.5}, Site{"Mn2", 0.0023, 0.5}, Site{"O3", 0.00334, 0.5},
-                        Site{"O4", 0.00376, 1.0}}) {
-    std::smatch m;
-    const std::regex line(std::string("\n") + s.label + R"( +\w+ +[-0-9.]+ +[-0-9.]+ +[-0-9.]+ +([0-9.]+) +([0-9.]+) )");
-    ASSERT_TRUE(std::regex_search(screen, m, line)) << s.label << screen;
-    EXPECT_NEAR(std::stod(m[1]), 8 * std::numbers::pi * std::numbers::pi * s.u, 5e-4) << s.label;
-    EXPECT_DOUBLE_EQ(std::stod(m[2]), s.occ) << s.label;
-    const size_t at = screen.find(std::string("\n") + s.label + " ");
-    const std::string written = screen.substr(at + 1, screen.find('\n', at + 1) - at - 1);
-    EXPECT_TRUE(has(korv::test::read_file(page("quillbox.md")), written)) << written;
-  }
+  user_pages_test::expect_lamno3_cif_sites(screen, korv::test::read_file(page("quillbox.md")));
 }
 
 // The refined cell of the LaMnO3 pattern against the published one
