@@ -28,7 +28,7 @@ void faulted_model(int n_types, bool infinite, float layers) {
   e.n_layers = e.n_layer_types = n_types;
   e.n_atom_types = 1;
   const double coef[9] = {2.31, 20.8439, 1.02, 10.2075, 1.5886, 0.5687, 0.865, 51.6512, 0.2156};
-  for (int i = 1; i <= 9; ++i) e.xray_coeff(i, 1) = coef[i - 1];
+  for (int i = 1; i <= 9; ++i) e.xray_coef(i, 1) = coef[i - 1];
   unsigned state = 2024u;
   auto rnd = [&] {
     state = state * 1664525u + 1013904223u;
@@ -42,7 +42,7 @@ void faulted_model(int n_types, bool infinite, float layers) {
       e.atom_pos(a, t) = korv::Vec3d{{rnd(), rnd(), 0.8 * rnd()}};
       e.atom_occ(a, t) = 1.0;
       e.atom_B(a, t) = 0.5;
-      e.atom_type_of(a, t) = 1;
+      e.atom_type(a, t) = 1;
     }
   }
   for (int i = 1; i <= n_types; ++i) {
@@ -76,7 +76,7 @@ void BM_PowderTwoTypes(benchmark::State& st) {
     const bool ok = GETSPC(AGLQ16);
     benchmark::DoNotOptimize(ok);
   }
-  st.counters["points"] = engine.n_spectrum_points;
+  st.counters["points"] = engine.n_points;
 }
 BENCHMARK(BM_PowderTwoTypes)->Arg(0)->Arg(1)->ArgName("finite")->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -98,7 +98,7 @@ void BM_PseudoVoigtDoublet(benchmark::State& st) {
   e.ratio = 0.5;
   e.th2_min = 5.0 * e.deg2rad;
   e.d_theta = 0.005 * e.deg2rad;
-  e.n_spectrum_points = 10000;
+  e.n_points = 10000;
   e.th2_max = e.th2_min + 2.0 * 9999 * e.d_theta;
   for (int p = 1; p <= 10000; ++p) e.spectrum(p) = 1.0 + std::sin(0.01 * p) * std::sin(0.01 * p);
   e.pv_u = 0.01;
@@ -126,7 +126,7 @@ void BM_Streak(benchmark::State& st) {
   e.dl_streak(1) = 0.001;
   e.streak_start(1) = 1;
   e.streak_start(2) = 5001;
-  e.n_spectrum_points = 5000;
+  e.n_points = 5000;
   e.adapt_quad = 1;
   e.pv_w = 0.01;
   e.pv_x = 0.02f;

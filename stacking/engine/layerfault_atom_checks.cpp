@@ -63,7 +63,7 @@ int CHECK_ATOM_OVERLAPS() {
   };
   for (int i = 1; i <= e.n_layers; ++i)
     for (int j = 1; j <= e.n_layers; ++j) {
-      if (i == j || !e.transition_exists(i, j)) continue;
+      if (i == j || !e.can_stack(i, j)) continue;
       double lo_i, hi_i, lo_j, hi_j;
       z_range(e.layer_kind(i), lo_i, hi_i);
       z_range(e.layer_kind(j), lo_j, hi_j);

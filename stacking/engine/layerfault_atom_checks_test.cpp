@@ -63,7 +63,7 @@ TEST(LayerfaultAtomChecks, LayersReachingIntoTheNext) {
     test::set_transition(1, 2, 1.0, 0, 0, rz);
     test::set_transition(2, 1, 1.0, 0, 0, 1.0);
     for (int i = 1; i <= 2; ++i)
-      for (int j = 1; j <= 2; ++j) e.transition_exists(i, j) = e.alpha_ij(i, j) >= 1e-7;
+      for (int j = 1; j <= 2; ++j) e.can_stack(i, j) = e.alpha_ij(i, j) >= 1e-7;
     testing::internal::CaptureStdout();
     CHECK_ATOM_OVERLAPS();
     const std::string out = testing::internal::GetCapturedStdout();

@@ -15,19 +15,19 @@ void engine_line(const std::string& text) { korv::io::write_line(korv::io::stdou
 
 void SET_LAYER_FACTORS() {
   for (int i = 1; i <= engine.n_layers; ++i)
-    for (int j = 1; j <= engine.n_layers; ++j) engine.transition_damping(i, j) = DEFAULT_TRANSITION_DAMPING;
+    for (int j = 1; j <= engine.n_layers; ++j) engine.alpha_factor(i, j) = DEFAULT_TRANSITION_DAMPING;
 }
 
 void SET_RECIP_METRIC() {
   Engine_State& e = engine;
   const double sg = std::sin(e.cell_gamma), cg = std::cos(e.cell_gamma);
-  e.recip_a2 = 1.0 / ((e.cell_a * sg) * (e.cell_a * sg));
-  e.recip_b2 = 1.0 / ((e.cell_b * sg) * (e.cell_b * sg));
-  e.recip_c2 = 1.0 / (e.cell_c * e.cell_c);
-  e.recip_hk = -2.0 * cg / (e.cell_a * e.cell_b * sg * sg);
-  e.recip_ab = std::sqrt(e.recip_a2 * e.recip_b2);
-  e.recip_bc = std::sqrt(e.recip_b2 * e.recip_c2);
-  e.recip_ca = std::sqrt(e.recip_a2 * e.recip_c2);
+  e.a0 = 1.0 / ((e.cell_a * sg) * (e.cell_a * sg));
+  e.b0 = 1.0 / ((e.cell_b * sg) * (e.cell_b * sg));
+  e.c0 = 1.0 / (e.cell_c * e.cell_c);
+  e.d0 = -2.0 * cg / (e.cell_a * e.cell_b * sg * sg);
+  e.ab0 = std::sqrt(e.a0 * e.b0);
+  e.bc0 = std::sqrt(e.b0 * e.c0);
+  e.ca0 = std::sqrt(e.a0 * e.c0);
 }
 
 void SCALE_ATOM_COORDS() {
@@ -42,18 +42,18 @@ void SCALE_ATOM_COORDS() {
 bool BINPOW(int n) {
   Engine_State& e = engine;
   const int count = n;
-  e.top_bit = 0;
+  e.count_top = 0;
   for (int b = MAX_BINARY_DIGITS; b >= 1; --b) {
     const int p = 1 << (b - 1);
     const int q = n / p;
     if (q == 1) {
-      e.layer_count_bits(b) = 1;
+      e.count_bits(b) = 1;
       n -= p;
-      if (e.top_bit == 0) e.top_bit = b;
+      if (e.count_top == 0) e.count_top = b;
     } else if (q == 0) {
-      e.layer_count_bits(b) = 0;
+      e.count_bits(b) = 0;
     } else {
-      e.top_bit = 0;
+      e.count_top = 0;
       engine_line(korv::io::fmt("(a,i8)", "  ERROR in BINPOW: Invalid exponent ", count));
       engine_line(korv::io::fmt("(a,i8)", "  Maximum No. of layers allowed = ", MAX_FINITE_LAYERS));
       return false;

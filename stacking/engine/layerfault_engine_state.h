@@ -85,7 +85,7 @@ struct Engine_State {
   korv::Array2<double> C12 = korv::Array2<double>(MAX_LAYERS, MAX_LAYERS, 0.0);
   korv::Array2<double> C13 = korv::Array2<double>(MAX_LAYERS, MAX_LAYERS, 0.0);
   korv::Array2<double> C23 = korv::Array2<double>(MAX_LAYERS, MAX_LAYERS, 0.0);
-  korv::Array2<double> transition_damping = korv::Array2<double>(MAX_LAYERS, MAX_LAYERS, 0.0);
+  korv::Array2<double> alpha_factor = korv::Array2<double>(MAX_LAYERS, MAX_LAYERS, 0.0);
   korv::Array1<double> layer_prob = korv::Array1<double>(MAX_LAYERS, 0.0);
 
   // Layer types and their atoms.
@@ -95,7 +95,7 @@ struct Engine_State {
   korv::Array1<double> layer_z_low = korv::Array1<double>(MAX_LAYERS, 0.0);
   korv::Array2<std::string> atom_name = korv::Array2<std::string>(MAX_LAYER_ATOMS, MAX_LAYERS);
   korv::Array2<int> atom_number = korv::Array2<int>(MAX_LAYER_ATOMS, MAX_LAYERS, 0);
-  korv::Array2<int> atom_type_of = korv::Array2<int>(MAX_LAYER_ATOMS, MAX_LAYERS, 0);
+  korv::Array2<int> atom_type = korv::Array2<int>(MAX_LAYER_ATOMS, MAX_LAYERS, 0);
   korv::Array2<korv::Vec3d> atom_pos = korv::Array2<korv::Vec3d>(MAX_LAYER_ATOMS, MAX_LAYERS);
   korv::Array2<double> atom_B = korv::Array2<double>(MAX_LAYER_ATOMS, MAX_LAYERS, 0.0);
   korv::Array2<double> atom_occ = korv::Array2<double>(MAX_LAYER_ATOMS, MAX_LAYERS, 0.0);
@@ -104,32 +104,32 @@ struct Engine_State {
   // Atom types: coefficients a1, b1, a2, b2, a3, b3, a4, b4, c (International
   // Tables Vol. C Table 6.1.1.4), neutron length, Z.
   int n_atom_types = 0;
-  korv::Array1<std::string> atom_type_name = korv::Array1<std::string>(MAX_ATOM_TYPES, "    ");
+  korv::Array1<std::string> type_name = korv::Array1<std::string>(MAX_ATOM_TYPES, "    ");
   korv::Array1<bool> atom_type_found = korv::Array1<bool>(MAX_ATOM_TYPES, false);
-  korv::Array2<double> xray_coeff = korv::Array2<double>(9, MAX_ATOM_TYPES, 0.0);
+  korv::Array2<double> xray_coef = korv::Array2<double>(9, MAX_ATOM_TYPES, 0.0);
   korv::Array1<double> neutron_length = korv::Array1<double>(MAX_ATOM_TYPES, 0.0);
-  korv::Array1<int> atomic_number = korv::Array1<int>(MAX_ATOM_TYPES, 0);
+  korv::Array1<int> electron_z = korv::Array1<int>(MAX_ATOM_TYPES, 0);
 
   // Radiation.
   int radiation = RAD_XRAY;
   double lambda1 = 0.0, lambda2 = 0.0, ratio = 0.0;
 
   // Reciprocal metric (SET_RECIP_METRIC).
-  double recip_a2 = 0.0, recip_b2 = 0.0, recip_c2 = 0.0, recip_hk = 0.0;
-  double recip_ab = 0.0, recip_bc = 0.0, recip_ca = 0.0;
+  double a0 = 0.0, b0 = 0.0, c0 = 0.0, d0 = 0.0;
+  double ab0 = 0.0, bc0 = 0.0, ca0 = 0.0;
 
   // Stacking checks (OPTIMZ).
-  korv::Array2<bool> transition_exists = korv::Array2<bool>(MAX_LAYERS, MAX_LAYERS, false);
-  korv::Array2<bool> pair_fw_zero = korv::Array2<bool>(MAX_LAYERS, MAX_LAYERS, true);
-  bool all_fw_zero = true;
-  bool same_fw = true;
-  double shared_fw11 = 0.0, shared_fw22 = 0.0, shared_fw33 = 0.0;
-  double shared_fw12 = 0.0, shared_fw31 = 0.0, shared_fw23 = 0.0;
-  korv::Array1<bool> layer_one_b = korv::Array1<bool>(MAX_LAYERS, false);
-  bool all_centrosymmetric = false;
+  korv::Array2<bool> can_stack = korv::Array2<bool>(MAX_LAYERS, MAX_LAYERS, false);
+  korv::Array2<bool> pair_no_uncertainty = korv::Array2<bool>(MAX_LAYERS, MAX_LAYERS, true);
+  bool no_uncertainty = true;
+  bool uniform_uncertainty = true;
+  double common_C11 = 0.0, common_C22 = 0.0, common_C33 = 0.0;
+  double common_C12 = 0.0, common_C13 = 0.0, common_C23 = 0.0;
+  korv::Array1<bool> layer_same_B = korv::Array1<bool>(MAX_LAYERS, false);
+  bool all_centro = false;
   bool uniform_sequence = false;
-  korv::Array1<int> layer_count_bits = korv::Array1<int>(MAX_BINARY_DIGITS, 0);
-  int top_bit = 0;
+  korv::Array1<int> count_bits = korv::Array1<int>(MAX_BINARY_DIGITS, 0);
+  int count_top = 0;
   double shape_step = 0.0;
   korv::Array1<double> shape_table = korv::Array1<double>(0, 100, 0.0);
   double axial_width = 0.0;
@@ -142,30 +142,35 @@ struct Engine_State {
   double sym_tolerance = 0.0;
 
   // Threshold estimate and integration wedge (end of OPTIMZ).
-  int n_trials = 25;
-  double max_rel_dev = 0.0;
-  double sample_angle_max = 0.0;
-  int h_bound = 0, k_bound = 0;
-  double l_bound = 0.0;
-  double threshold_intensity = 0.0;
+  int n_sym_trials = 25;
+  double max_variation = 0.0;
+  double sym_max_angle = 0.0;
+  int sym_h_bound = 0, sym_k_bound = 0;
+  double sym_l_bound = 0.0;
+  double sym_min_intensity = 0.0;
   bool l_mirror = false;
-  bool rotation_only = true;
-  double wedge_count = 1.0;
-  double boundary_weight = 1.0;
-  double wedge_angle1 = 0.0, wedge_angle2 = 0.0;
+  // Integration wedge of the powder pattern: the (h, k) directions of its
+  // lower and upper boundary and their azimuths from a*, the multiplicity of
+  // a row inside it, the extra factor of a row on a boundary, and whether rows
+  // on the upper boundary are left out (rotations only).
+  double wedge_lo_h = 1.0, wedge_lo_k = 0.0, wedge_hi_h = 1.0, wedge_hi_k = 0.0;
+  double wedge_phi_min = 0.0, wedge_phi_max = 0.0;
+  double wedge_factor = 1.0;
+  double edge_factor = 1.0;
+  bool skip_upper_edge = true;
   // Knuth's subtractive generator of the symmetry sampling.
   double ran_table[56] = {};
   int ran_next = 0, ran_next2 = 0;
   bool ran_ready = false;
 
   // Powder spectrum: 2theta from th2_min to th2_max (radians) in steps of
-  // 2 d_theta; spectrum unbroadened, broad_spectrum broadened; n_spectrum_points points.
+  // 2 d_theta; spectrum unbroadened, broad_spectrum broadened; n_points points.
   double th2_min = 0.0, th2_max = 0.0, d_theta = 0.0;
-  int n_spectrum_points = 0;
+  int n_points = 0;
   korv::Array1<double> spectrum = korv::Array1<double>(MAX_SPECTRUM, 0.0);
   korv::Array1<double> broad_spectrum = korv::Array1<double>(MAX_SPECTRUM, 0.0);
   korv::Array1<double> spread_weights = korv::Array1<double>(MAX_SPECTRUM, 0.0);
-  double hk_width_const = 0.0;
+  double size_half_width = 0.0;
   bool trim_origin = false;
 
   // Instrumental broadening.
@@ -200,16 +205,16 @@ struct Engine_State {
   bool replace_files = false;
 
   // Reflections met by the powder spectrum.
-  int n_reflections = 0;
+  int hkl_count = 0;
   int reflection_capacity = 0;
-  korv::Array2<int> reflection_hkl;
-  korv::Array1<float> reflection_2theta;
+  korv::Array2<int> hkl_list;
+  korv::Array1<float> hkl_two_theta;
 
   // Work arrays of the intensity chain.
-  korv::Array2<double> atom_hk_phase = korv::Array2<double>(MAX_LAYER_ATOMS, MAX_LAYERS, 0.0);
+  korv::Array2<double> hk_phase = korv::Array2<double>(MAX_LAYER_ATOMS, MAX_LAYERS, 0.0);
   korv::Array2<cplx> pair_xy_phase = korv::Array2<cplx>(MAX_LAYERS, MAX_LAYERS, cplx(0.0, 0.0));
   korv::Array2<cplx> stack_matrix_hk = korv::Array2<cplx>(MAX_LAYERS, MAX_LAYERS, cplx(0.0, 0.0));
-  double fw_hk = 1.0;
+  double row_attenuation = 1.0;
   korv::Array1<cplx> layer_form_factor = korv::Array1<cplx>(MAX_LAYERS, cplx(0.0, 0.0));
   korv::Array1<cplx> layer_wave = korv::Array1<cplx>(MAX_LAYERS, cplx(0.0, 0.0));
   korv::Array2<cplx> stack_matrix = korv::Array2<cplx>(MAX_LAYERS, MAX_LAYERS, cplx(0.0, 0.0));
@@ -232,7 +237,7 @@ extern Engine_State engine;
 // Resets the state to that of program start.
 void reset_engine_state();
 
-// alpha_factor of every transition: transition_damping(i, j) = 0.999.
+// alpha_factor of every transition: alpha_factor(i, j) = 0.999.
 void SET_LAYER_FACTORS();
 
 // Reciprocal-metric constants of the layer cell (alpha = beta = 90 degrees).
@@ -241,16 +246,16 @@ void SET_RECIP_METRIC();
 // 1/d^2 of (h, k, l) from the reciprocal metric.
 inline double recip_d2(int h, int k, double l) {
   const Engine_State& e = engine;
-  return h * h * e.recip_a2 + k * k * e.recip_b2 + l * l * e.recip_c2 + h * k * e.recip_hk;
+  return h * h * e.a0 + k * k * e.b0 + l * l * e.c0 + h * k * e.d0;
 }
 
 // Multiplies every atom position by two_pi, once per model (a second call
 // does nothing until the positions are loaded again).
 void SCALE_ATOM_COORDS();
 
-// Binary digits of n (digit b stands for 2^(b-1)) into layer_count_bits and
-// the position of the highest 1 into top_bit (0 for n = 0).  False, with two
-// error lines and top_bit 0, when n is negative or needs more than
+// Binary digits of n (digit b stands for 2^(b-1)) into count_bits and
+// the position of the highest 1 into count_top (0 for n = 0).  False, with two
+// error lines and count_top 0, when n is negative or needs more than
 // MAX_BINARY_DIGITS digits.
 bool BINPOW(int n);
 

@@ -227,7 +227,7 @@ double L_STEP(bool& ok) {
     double x = 0.0;
     for (int s = 0; s < L; ++s) {
       const int from = p[s], to = p[(s + 1) % L];
-      if (!e.transition_exists(from, to)) return true;
+      if (!e.can_stack(from, to)) return true;
       x += e.Rz_ij(from, to);
     }
     if (x == 0.0) {

@@ -234,10 +234,10 @@ TEST(LayerfaultIntegration, LayerCountDigitsAndFractionalParts) {
     const bool ok = BINPOW(c.n);
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(ok, c.ok) << c.n;
-    EXPECT_EQ(engine.top_bit, c.top) << c.n;
+    EXPECT_EQ(engine.count_top, c.top) << c.n;
     if (ok) {
       int value = 0;
-      for (int b = 1; b <= MAX_BINARY_DIGITS; ++b) value += engine.layer_count_bits(b) << (b - 1);
+      for (int b = 1; b <= MAX_BINARY_DIGITS; ++b) value += engine.count_bits(b) << (b - 1);
       EXPECT_EQ(value, c.n);
       EXPECT_EQ(out, "");
     } else {

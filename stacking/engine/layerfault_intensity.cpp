@@ -35,15 +35,15 @@ void LAYER_FORM_FACTORS(korv::Array1<cplx>& f, double s2, double l) {
       e.type_factor(t) = e.neutron_length(t);
       continue;
     }
-    double fx = e.xray_coeff(9, t);
-    for (int c = 0; c < 4; ++c) fx += e.xray_coeff(2 * c + 1, t) * std::exp(-e.xray_coeff(2 * c + 2, t) * q2);
+    double fx = e.xray_coef(9, t);
+    for (int c = 0; c < 4; ++c) fx += e.xray_coef(2 * c + 1, t) * std::exp(-e.xray_coef(2 * c + 2, t) * q2);
     // Mott-Bethe formula: electron factor in Angstrom from the X-ray factor
     // (International Tables Vol. C, eq. 4.3.1.8; 0.023934 = m e^2/(8 pi^2 eps0 h^2)).
-    e.type_factor(t) = e.radiation == RAD_ELECTRON ? (e.atomic_number(t) - fx) * 0.023934 / q2 : fx;
+    e.type_factor(t) = e.radiation == RAD_ELECTRON ? (e.electron_z(t) - fx) * 0.023934 / q2 : fx;
   }
   for (int m = 1; m <= e.n_layer_types; ++m) {
     const int na = e.layer_n_atoms(m);
-    const bool one_b = e.layer_one_b(m);
+    const bool one_b = e.layer_same_B(m);
     if (na == 0) {
       e.unique_form_factor(m) = kZero;
       continue;
@@ -51,10 +51,10 @@ void LAYER_FORM_FACTORS(korv::Array1<cplx>& f, double s2, double l) {
     if (e.layer_symmetry(m) == LAYER_CENTRO) {
       for (int t = 1; t <= e.n_atom_types; ++t) e.type_sum_real(t) = 0.0;
       for (int n = 1; n <= na; ++n) {
-        const double phi = e.atom_hk_phase(n, m) + l * e.atom_pos(n, m)(3);
+        const double phi = e.hk_phase(n, m) + l * e.atom_pos(n, m)(3);
         double w = e.atom_occ(n, m) * std::cos(phi);
         if (!one_b) w *= std::exp(-e.atom_B(n, m) * q2);
-        e.type_sum_real(e.atom_type_of(n, m)) += w;
+        e.type_sum_real(e.atom_type(n, m)) += w;
       }
       double sum = 0.0;
       for (int t = 1; t <= e.n_atom_types; ++t) sum += e.type_sum_real(t) * e.type_factor(t);
@@ -64,10 +64,10 @@ void LAYER_FORM_FACTORS(korv::Array1<cplx>& f, double s2, double l) {
     } else {
       for (int t = 1; t <= e.n_atom_types; ++t) e.type_sum(t) = kZero;
       for (int n = 1; n <= na; ++n) {
-        const double phi = e.atom_hk_phase(n, m) + l * e.atom_pos(n, m)(3);
+        const double phi = e.hk_phase(n, m) + l * e.atom_pos(n, m)(3);
         double w = e.atom_occ(n, m);
         if (!one_b) w *= std::exp(-e.atom_B(n, m) * q2);
-        e.type_sum(e.atom_type_of(n, m)) += w * expi(phi);
+        e.type_sum(e.atom_type(n, m)) += w * expi(phi);
       }
       cplx sum = kZero;
       for (int t = 1; t <= e.n_atom_types; ++t) sum += e.type_sum(t) * e.type_factor(t);
@@ -82,7 +82,7 @@ void ATOM_HK_PHASES(int h, int k) {
   Engine_State& e = engine;
   for (int m = 1; m <= e.n_layer_types; ++m)
     for (int n = 1; n <= e.layer_n_atoms(m); ++n)
-      e.atom_hk_phase(n, m) = h * e.atom_pos(n, m)(1) + k * e.atom_pos(n, m)(2);
+      e.hk_phase(n, m) = h * e.atom_pos(n, m)(1) + k * e.atom_pos(n, m)(2);
 }
 
 void HK_MATRIX(int h, int k) {
@@ -90,22 +90,22 @@ void HK_MATRIX(int h, int k) {
   const int n = e.n_layers;
   for (int i = 1; i <= n; ++i) {
     for (int j = 1; j <= n; ++j) {
-      if (!e.transition_exists(i, j)) {
+      if (!e.can_stack(i, j)) {
         e.stack_matrix_hk(i, j) = kZero;
         continue;
       }
       e.pair_xy_phase(i, j) = expi(e.two_pi * (h * e.Rx_ij(i, j) + k * e.Ry_ij(i, j)));
-      cplx t = e.transition_damping(i, j) * e.alpha_ij(i, j) * e.pair_xy_phase(i, j);
-      if (!e.same_fw && !e.pair_fw_zero(i, j))
-        t *= std::exp(-(0.25 * (e.C11(i, j) * e.recip_a2 * h * h + e.C22(i, j) * e.recip_b2 * k * k) +
-                        0.5 * e.C12(i, j) * e.recip_ab * h * k));
+      cplx t = e.alpha_factor(i, j) * e.alpha_ij(i, j) * e.pair_xy_phase(i, j);
+      if (!e.uniform_uncertainty && !e.pair_no_uncertainty(i, j))
+        t *= std::exp(-(0.25 * (e.C11(i, j) * e.a0 * h * h + e.C22(i, j) * e.b0 * k * k) +
+                        0.5 * e.C12(i, j) * e.ab0 * h * k));
       e.stack_matrix_hk(i, j) = t;
     }
   }
-  if (e.same_fw)
-    e.fw_hk = e.all_fw_zero ? 1.0
-                            : std::exp(-(0.25 * (e.shared_fw11 * e.recip_a2 * h * h + e.shared_fw22 * e.recip_b2 * k * k) +
-                                         0.5 * e.shared_fw12 * e.recip_ab * h * k));
+  if (e.uniform_uncertainty)
+    e.row_attenuation = e.no_uncertainty ? 1.0
+                            : std::exp(-(0.25 * (e.common_C11 * e.a0 * h * h + e.common_C22 * e.b0 * k * k) +
+                                         0.5 * e.common_C12 * e.ab0 * h * k));
 }
 
 void SET_STACK_MATRIX(int h, int k, double l) {
@@ -113,19 +113,19 @@ void SET_STACK_MATRIX(int h, int k, double l) {
   const int n = e.n_layers;
   const double theta = e.two_pi * l;
   double shared = 1.0;
-  if (e.same_fw && !e.all_fw_zero)
-    shared = e.fw_hk * std::exp(-l * (0.5 * (e.shared_fw31 * e.recip_ca * h + e.shared_fw23 * e.recip_bc * k) +
-                                      0.25 * e.shared_fw33 * e.recip_c2 * l));
+  if (e.uniform_uncertainty && !e.no_uncertainty)
+    shared = e.row_attenuation * std::exp(-l * (0.5 * (e.common_C13 * e.ca0 * h + e.common_C23 * e.bc0 * k) +
+                                      0.25 * e.common_C33 * e.c0 * l));
   for (int i = 1; i <= n; ++i) {
     for (int j = 1; j <= n; ++j) {
-      if (!e.transition_exists(i, j)) {
+      if (!e.can_stack(i, j)) {
         e.stack_matrix(i, j) = kZero;
         continue;
       }
       double fw = shared;
-      if (!e.same_fw && !e.pair_fw_zero(i, j))
-        fw = std::exp(-l * (0.25 * e.C33(i, j) * e.recip_c2 * l +
-                            0.5 * (e.C23(i, j) * e.recip_bc * k + e.C13(i, j) * e.recip_ca * h)));
+      if (!e.uniform_uncertainty && !e.pair_no_uncertainty(i, j))
+        fw = std::exp(-l * (0.25 * e.C33(i, j) * e.c0 * l +
+                            0.5 * (e.C23(i, j) * e.bc0 * k + e.C13(i, j) * e.ca0 * h)));
       e.stack_matrix(i, j) = e.stack_matrix_hk(i, j) * expi(theta * e.Rz_ij(i, j)) * fw;
     }
   }
@@ -187,8 +187,8 @@ bool GET_S2(const korv::Array1<cplx>& f, korv::Array1<cplx>& s, int h, int k, do
         P(i, j) = sum;
       }
   };
-  for (int b = 1; b <= e.top_bit - 1; ++b) {
-    if (e.layer_count_bits(b) == 1) multiply_into_P(b);
+  for (int b = 1; b <= e.count_top - 1; ++b) {
+    if (e.count_bits(b) == 1) multiply_into_P(b);
     for (int j = 1; j <= n; ++j)
       for (int i = 1; i <= n; ++i) {
         cplx sum = kZero;
@@ -196,7 +196,7 @@ bool GET_S2(const korv::Array1<cplx>& f, korv::Array1<cplx>& s, int h, int k, do
         pt(i, j, b + 1) = sum;
       }
   }
-  if (e.top_bit >= 1 && e.layer_count_bits(e.top_bit) == 1) multiply_into_P(e.top_bit);
+  if (e.count_top >= 1 && e.count_bits(e.count_top) == 1) multiply_into_P(e.count_top);
   // Now P = T^L, L = l_cnt + 1.
   for (int j = 1; j <= n; ++j)
     for (int i = 1; i <= n; ++i) e.saved_stack_matrix(i, j) = e.stack_matrix(i, j);
@@ -234,7 +234,7 @@ double INTENS(const korv::Array1<cplx>& f, int h, int k, double l, bool& ok) {
   }
   if (!ok) return 0.0;
   double x = 0.0;
-  if (e.all_centrosymmetric) {
+  if (e.all_centro) {
     for (int i = 1; i <= n; ++i)
       x += e.layer_prob(i) * f(i).real() * (2.0 * s(i).real() - f(i).real());
   } else {

@@ -17,11 +17,11 @@ namespace layerfault {
 // needs ATOM_HK_PHASES for the same h, k.
 void LAYER_FORM_FACTORS(korv::Array1<cplx>& f, double s2, double l);
 
-// atom_hk_phase(a, t) = h x + k y (positions already multiplied by two_pi).
+// hk_phase(a, t) = h x + k y (positions already multiplied by two_pi).
 void ATOM_HK_PHASES(int h, int k);
 
 // h,k part of the stacking matrix: pair_xy_phase, stack_matrix_hk and, when
-// same_fw, fw_hk.
+// uniform_uncertainty, row_attenuation.
 void HK_MATRIX(int h, int k);
 
 // stack_matrix = T(h, k, l); needs HK_MATRIX(h, k).
@@ -32,7 +32,7 @@ void SET_STACK_MATRIX(int h, int k, double l);
 bool GET_S(const korv::Array1<cplx>& f, korv::Array1<cplx>& s, int h, int k, double l);
 
 // s = sum over m = 0..N-1 of (1 - m/N) T^m f, N = l_cnt, by binary powering
-// of T (needs layer_count_bits of N + 1).  False on a singular system.
+// of T (needs count_bits of N + 1).  False on a singular system.
 bool GET_S2(const korv::Array1<cplx>& f, korv::Array1<cplx>& s, int h, int k, double l);
 
 // Intensity of recursive stacking at (h, k, l) from the layer form factors f.

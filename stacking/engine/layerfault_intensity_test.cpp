@@ -152,7 +152,7 @@ TEST(LayerfaultIntensity, RandomThreeTypeModelsAgainstDirectSums) {
       cplx ft = 0.0;
       for (int a = 1; a <= e.layer_n_atoms(t); ++a) {
         const korv::Vec3d p = e.atom_pos(a, t);
-        ft += e.atom_occ(a, t) * std::exp(-e.atom_B(a, t) * s2 / 4.0) * e.neutron_length(e.atom_type_of(a, t)) *
+        ft += e.atom_occ(a, t) * std::exp(-e.atom_B(a, t) * s2 / 4.0) * e.neutron_length(e.atom_type(a, t)) *
               expi(h * p(1) + k * p(2) + l * p(3));
       }
       EXPECT_NEAR(std::abs(f(t) - ft), 0.0, 1e-12);
@@ -310,8 +310,8 @@ TEST(LayerfaultIntensity, FormFactorsOfRadiationsAndLayerSymmetry) {
   Engine_State& e = engine;
   // Carbon, International Tables Vol. C Table 6.1.1.4: a1 b1 ... a4 b4 c.
   const double c_coef[9] = {2.31, 20.8439, 1.02, 10.2075, 1.5886, 0.5687, 0.865, 51.6512, 0.2156};
-  for (int i = 1; i <= 9; ++i) e.xray_coeff(i, 1) = c_coef[i - 1];
-  e.atomic_number(1) = 6;
+  for (int i = 1; i <= 9; ++i) e.xray_coef(i, 1) = c_coef[i - 1];
+  e.electron_z(1) = 6;
   add_atom(1, 0.1, 0.2, 0.05, 0.8);
   e.layer_symmetry(2) = LAYER_CENTRO;
   add_atom(2, 0.1, 0.2, 0.05, 0.8);
@@ -361,7 +361,7 @@ TEST(LayerfaultIntensity, XRayPolarizationHalvesAtNinetyDegrees) {
   bool ok = false;
   const double neutron = PNTINT(0, 0, 1.0, ok);
   e.radiation = RAD_XRAY;
-  e.xray_coeff(9, 1) = 1.0;  // a constant factor of 1
+  e.xray_coef(9, 1) = 1.0;  // a constant factor of 1
   EXPECT_NEAR(PNTINT(0, 0, 1.0, ok), 0.5 * neutron, 1e-9 * neutron);
   // Neutrons get no polarization factor: the same point at 2 theta = 90 degrees.
   e.radiation = RAD_NEUTRON;
@@ -371,7 +371,7 @@ TEST(LayerfaultIntensity, XRayPolarizationHalvesAtNinetyDegrees) {
 TEST(LayerfaultIntensity, SingularRecursionFailsWithItsMessages) {
   single_layer_crystal(1.0);
   Engine_State& e = engine;
-  e.transition_damping(1, 1) = 1.0;  // T = 1 at l = 0: I - T singular
+  e.alpha_factor(1, 1) = 1.0;  // T = 1 at l = 0: I - T singular
   bool ok = true;
   testing::internal::CaptureStdout();
   const double x = PNTINT(1, 0, 0.0, ok);

@@ -16,20 +16,20 @@ bool ADD_BRAGG_REFLECTION(int h, int k, double l) {
   if (std::abs(L - l) >= 0.01) return true;
   // The rows are walked one after the other: only the entries of this row,
   // at the end of the list, can hold the same reflection.
-  for (int n = e.n_reflections; n >= 1; --n) {
-    if (e.reflection_hkl(1, n) != h || e.reflection_hkl(2, n) != k) break;
-    if (e.reflection_hkl(3, n) == L) return true;
+  for (int n = e.hkl_count; n >= 1; --n) {
+    if (e.hkl_list(1, n) != h || e.hkl_list(2, n) != k) break;
+    if (e.hkl_list(3, n) == L) return true;
   }
-  if (e.n_reflections >= e.reflection_capacity) {
+  if (e.hkl_count >= e.reflection_capacity) {
     engine_line(korv::io::fmt("(a,i8,a)", " => ERROR: The reflection list is full (", e.reflection_capacity,
                               " entries)."));
     return false;
   }
-  const int n = ++e.n_reflections;
-  e.reflection_hkl(1, n) = h;
-  e.reflection_hkl(2, n) = k;
-  e.reflection_hkl(3, n) = L;
-  e.reflection_2theta(n) =
+  const int n = ++e.hkl_count;
+  e.hkl_list(1, n) = h;
+  e.hkl_list(2, n) = k;
+  e.hkl_list(3, n) = L;
+  e.hkl_two_theta(n) =
       static_cast<float>(2.0 * e.rad2deg * std::asin(e.lambda1 / 2.0 * std::sqrt(recip_d2(h, k, L))));
   return true;
 }
@@ -39,7 +39,7 @@ void SPREAD_FINITE_WIDTH(int h, int k, double l0, double l1, double x, int m, in
   korv::Array1<double>& w = e.spread_weights;
   korv::Array1<double>& raw = e.spectrum;
   if (m < 1 || m > max_index) return;
-  if (h == 0 && k == 0 && x > 10.0 * e.threshold_intensity) {
+  if (h == 0 && k == 0 && x > 10.0 * e.sym_min_intensity) {
     // One-sided onset on the 00l axis: sharp below, long tail above.
     double ratio = e.width_a / e.width_b;
     if (ratio > 1.0) ratio = e.width_b / e.width_a;
@@ -68,7 +68,7 @@ void SPREAD_FINITE_WIDTH(int h, int k, double l0, double l1, double x, int m, in
   const double q = std::sqrt(recip_d2(h, k, lm));
   double g = 201.0;
   if (q > 0.0) {
-    const double ew = e.hk_width_const / q;
+    const double ew = e.size_half_width / q;
     if (ew > 0.0 && e.shape_step > 0.0) g = e.d_theta / (ew * e.shape_step);
   }
   if (!(g > 0.0) || !std::isfinite(g)) g = 201.0;
@@ -110,14 +110,14 @@ bool GETSPC(Integrator integrator) {
     engine_line("");
     engine_line(korv::io::fmt("(a,e12.5)", " d_theta is too small and has been adjusted to ", 2.0 * e.d_theta * e.rad2deg));
   }
-  e.n_spectrum_points = n;
+  e.n_points = n;
   e.spectrum.fill(0.0);
   bool ok = true;
   L_STEP(ok);
   if (!ok) return false;
   const bool sharp_spots = l_periodic;
 
-  const double a0 = e.recip_a2, b0 = e.recip_b2, c0 = e.recip_c2, d0 = e.recip_hk;
+  const double a0 = e.a0, b0 = e.b0, c0 = e.c0, d0 = e.d0;
   const double D = 4.0 * a0 * b0 - d0 * d0;
   if (D <= 0.0) {
     engine_line(" Illegal cell parameters in GETSPC.");
@@ -138,12 +138,12 @@ bool GETSPC(Integrator integrator) {
   const int h_max = korv::Clamped_Int(h_reach, 0, INT_MAX, 0);
   const int k_max = korv::Clamped_Int(k_reach, 0, INT_MAX, 0);
   const long capacity = 80L * (2 * h_max + 1) * (2 * k_max + 1);
-  if (capacity > e.reflection_capacity || e.reflection_hkl.empty()) {
+  if (capacity > e.reflection_capacity || e.hkl_list.empty()) {
     e.reflection_capacity = static_cast<int>(std::min<long>(capacity, 1L << 28));
-    e.reflection_hkl = korv::Array2<int>(3, e.reflection_capacity, 0);
-    e.reflection_2theta = korv::Array1<float>(e.reflection_capacity, 0.0f);
+    e.hkl_list = korv::Array2<int>(3, e.reflection_capacity, 0);
+    e.hkl_two_theta = korv::Array1<float>(e.reflection_capacity, 0.0f);
   }
-  e.n_reflections = 0;
+  e.hkl_count = 0;
 
   const double s_ab = std::sqrt(a0 * b0 - d0 * d0 / 4.0);
   const double cg = std::cos(e.cell_gamma), sg = std::sin(e.cell_gamma);
@@ -152,22 +152,22 @@ bool GETSPC(Integrator integrator) {
       const double q2_hk = h * h * a0 + k * k * b0 + h * k * d0;
       if (q2_hk > q2_max) continue;
       const bool origin_row = h == 0 && k == 0;
-      const double phi = origin_row ? e.wedge_angle1 : std::atan2(k * s_ab, h * a0 + k * d0 / 2.0);
+      const double phi = origin_row ? e.wedge_phi_min : std::atan2(k * s_ab, h * a0 + k * d0 / 2.0);
       constexpr double eps = 0.001;
-      if ((e.wedge_angle1 - phi) * (e.wedge_angle2 - phi) > eps) {
+      if ((e.wedge_phi_min - phi) * (e.wedge_phi_max - phi) > eps) {
         if (e.symmetry_code != 1) continue;
-      } else if (e.rotation_only && e.wedge_angle2 - phi <= eps) {
+      } else if (e.skip_upper_edge && e.wedge_phi_max - phi <= eps) {
         if (e.symmetry_code != 1) continue;
       } else if (e.symmetry_code == 11 && !origin_row) {
         continue;
       }
-      const bool on_edge = std::abs(e.wedge_angle1 - phi) <= eps || std::abs(e.wedge_angle2 - phi) <= eps;
+      const bool on_edge = std::abs(e.wedge_phi_min - phi) <= eps || std::abs(e.wedge_phi_max - phi) <= eps;
 
       ATOM_HK_PHASES(h, k);
       HK_MATRIX(h, k);
       if (e.finite_width) {
         const double u = (h - k * cg) / (e.width_a * sg), v = k / e.width_b;
-        e.hk_width_const = 0.25 * e.lambda1 * std::sqrt(u * u * a0 + v * v * b0);
+        e.size_half_width = 0.25 * e.lambda1 * std::sqrt(u * u * a0 + v * v * b0);
       }
       double th_s, l_s;
       if (origin_row) {
@@ -209,8 +209,8 @@ bool GETSPC(Integrator integrator) {
           return false;
         }
         if (!origin_row) {
-          x *= e.wedge_count;
-          if (on_edge) x *= e.boundary_weight;
+          x *= e.wedge_factor;
+          if (on_edge) x *= e.edge_factor;
         }
         if (!ADD_BRAGG_REFLECTION(h, k, l1)) return false;
         if (j >= 1 && j <= n) {
@@ -258,7 +258,7 @@ bool PV(double& cut_off) {
     engine_line(korv::io::fmt("(a,e12.5,a)", "  PV: Cut-off angle ", cut_off, " is out of bounds. Angle reset to zero."));
     cut_off = 0.0;
   }
-  const int np = e.n_spectrum_points;
+  const int np = e.n_points;
   const int n_low = static_cast<int>(0.5 * cut_off / e.d_theta);
   // Widths first: a width that is not a positive real number anywhere leaves
   // broad_spectrum untouched.
@@ -357,7 +357,7 @@ void GOSPEC(bool& ok) {
       break;
   }
   if (!applied)
-    for (int k = 1; k <= e.n_spectrum_points; ++k) e.broad_spectrum(k) = e.spectrum(k);
+    for (int k = 1; k <= e.n_points; ++k) e.broad_spectrum(k) = e.spectrum(k);
 }
 
 }  // namespace layerfault

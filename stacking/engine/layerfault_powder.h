@@ -22,7 +22,7 @@ void SPREAD_FINITE_WIDTH(int h, int k, double l0, double l1, double x, int m, in
 // row the range reaches) is bounded: a larger cell or range is refused.
 inline constexpr double MAX_REFLECTION_BYTES = 500000000.0;
 
-// Unbroadened powder spectrum into spectrum(1..n_spectrum_points), with the
+// Unbroadened powder spectrum into spectrum(1..n_points), with the
 // reflection list.  integrator integrates a row along l (AGLQ16 is taken
 // wherever the pattern has sharp spots).  False, with its lines, on failure,
 // a reflection list above MAX_REFLECTION_BYTES included.

@@ -20,7 +20,7 @@ void set_grid(double th2_min_deg, double step_deg, int n) {
   e.th2_min = th2_min_deg * e.deg2rad;
   e.d_theta = 0.5 * step_deg * e.deg2rad;
   e.th2_max = e.th2_min + 2.0 * (n - 1) * e.d_theta;
-  e.n_spectrum_points = n;
+  e.n_points = n;
   for (int k = 1; k <= MAX_SPECTRUM; ++k) e.spectrum(k) = e.broad_spectrum(k) = 0.0;
 }
 
@@ -37,7 +37,7 @@ TEST(LayerfaultPowder, UnfaultedPeakAreasFollowTheStructureFactors) {
   const double b = e.neutron_length(1);
   set_grid(20.0, 0.02, 4001);  // 20 to 100 degrees
   ASSERT_TRUE(GETSPC(AGLQ16));
-  ASSERT_EQ(e.n_spectrum_points, 4001);
+  ASSERT_EQ(e.n_points, 4001);
 
   // Rings: every (h, k, l) of the range grouped by 2theta, with
   // sum |F|^2 2 / (sin theta sin 2theta), halved since only l >= 0 is walked
@@ -67,7 +67,7 @@ TEST(LayerfaultPowder, UnfaultedPeakAreasFollowTheStructureFactors) {
     const double hi = i + 1 == peaks.size() ? peaks[i].first + 0.5 : 0.5 * (peaks[i].first + peaks[i + 1].first);
     if (hi - lo < 0.4) continue;  // rings too close to separate
     double sum = 0.0;
-    for (int p = 1; p <= e.n_spectrum_points; ++p) {
+    for (int p = 1; p <= e.n_points; ++p) {
       const double tt = 20.0 + (p - 1) * 0.02;
       if (tt >= lo && tt < hi) sum += e.spectrum(p);
     }
@@ -76,10 +76,10 @@ TEST(LayerfaultPowder, UnfaultedPeakAreasFollowTheStructureFactors) {
   }
   EXPECT_GE(checked, 8);
   // The reflection list holds the integer-l points with their Bragg angles.
-  ASSERT_GT(e.n_reflections, 0);
-  for (int n = 1; n <= e.n_reflections; ++n) {
-    const double q2 = recip_d2(e.reflection_hkl(1, n), e.reflection_hkl(2, n), e.reflection_hkl(3, n));
-    EXPECT_NEAR(e.reflection_2theta(n), 2.0 * std::asin(e.lambda1 * std::sqrt(q2) / 2.0) * e.rad2deg, 1e-4);
+  ASSERT_GT(e.hkl_count, 0);
+  for (int n = 1; n <= e.hkl_count; ++n) {
+    const double q2 = recip_d2(e.hkl_list(1, n), e.hkl_list(2, n), e.hkl_list(3, n));
+    EXPECT_NEAR(e.hkl_two_theta(n), 2.0 * std::asin(e.lambda1 * std::sqrt(q2) / 2.0) * e.rad2deg, 1e-4);
   }
 }
 
@@ -88,22 +88,22 @@ TEST(LayerfaultPowder, ReflectionListEntries) {
   Engine_State& e = engine;
   SET_RECIP_METRIC();
   e.reflection_capacity = 2;
-  e.reflection_hkl = korv::Array2<int>(3, 2, 0);
-  e.reflection_2theta = korv::Array1<float>(2, 0.0f);
+  e.hkl_list = korv::Array2<int>(3, 2, 0);
+  e.hkl_two_theta = korv::Array1<float>(2, 0.0f);
   EXPECT_TRUE(ADD_BRAGG_REFLECTION(1, 0, 2.985));  // 0.015 away: not listed
-  EXPECT_EQ(e.n_reflections, 0);
+  EXPECT_EQ(e.hkl_count, 0);
   EXPECT_TRUE(ADD_BRAGG_REFLECTION(1, 0, 2.995));
   EXPECT_TRUE(ADD_BRAGG_REFLECTION(1, 0, 3.004));  // the same (1, 0, 3)
-  ASSERT_EQ(e.n_reflections, 1);
-  EXPECT_EQ(e.reflection_hkl(3, 1), 3);
+  ASSERT_EQ(e.hkl_count, 1);
+  EXPECT_EQ(e.hkl_list(3, 1), 3);
   // d(103) of a = 2.5, gamma = 120, c = 3.3: 1/d^2 = 4/(3 a^2) + 9/c^2.
   const double d = 1.0 / std::sqrt(4.0 / (3.0 * 2.5 * 2.5) + 9.0 / (3.3 * 3.3));
-  EXPECT_NEAR(e.reflection_2theta(1), 2.0 * std::asin(1.5 / (2.0 * d)) * 180.0 / kPi, 1e-4);
+  EXPECT_NEAR(e.hkl_two_theta(1), 2.0 * std::asin(1.5 / (2.0 * d)) * 180.0 / kPi, 1e-4);
   EXPECT_TRUE(ADD_BRAGG_REFLECTION(1, 0, 4.0));
   testing::internal::CaptureStdout();
   EXPECT_FALSE(ADD_BRAGG_REFLECTION(2, 0, 1.0));
   EXPECT_EQ(testing::internal::GetCapturedStdout(), " => ERROR: The reflection list is full (       2 entries).\n");
-  EXPECT_EQ(e.n_reflections, 2);
+  EXPECT_EQ(e.hkl_count, 2);
 }
 
 TEST(LayerfaultPowder, FiniteWidthSpreading) {
@@ -116,7 +116,7 @@ TEST(LayerfaultPowder, FiniteWidthSpreading) {
   OPTIMZ(ok);
   ASSERT_TRUE(ok);
   set_grid(10.0, 0.02, 2000);
-  e.threshold_intensity = 1.0;
+  e.sym_min_intensity = 1.0;
   struct Case {
     const char* what;
     int h, k;
@@ -134,7 +134,7 @@ TEST(LayerfaultPowder, FiniteWidthSpreading) {
   };
   for (const Case& c : cases) {
     for (int p = 1; p <= 2000; ++p) e.spectrum(p) = 0.0;
-    e.hk_width_const = c.width;
+    e.size_half_width = c.width;
     SPREAD_FINITE_WIDTH(c.h, c.k, c.l0, c.l1, c.x, c.m, 2000);
     double sum = 0.0;
     for (int p = 1; p <= 2000; ++p) sum += e.spectrum(p);
@@ -188,7 +188,7 @@ TEST(LayerfaultPowder, LowAngleCutOffTrimsTheWholeFlank) {
 double measured_fwhm(double step) {
   const Engine_State& e = engine;
   int top = 1;
-  for (int p = 1; p <= e.n_spectrum_points; ++p)
+  for (int p = 1; p <= e.n_points; ++p)
     if (e.broad_spectrum(p) > e.broad_spectrum(top)) top = p;
   const double half = 0.5 * e.broad_spectrum(top);
   int lo = top, hi = top;
@@ -213,7 +213,7 @@ TEST(LayerfaultPowder, PseudoVoigtKeepsAreaAndMatchesTheVoigtWidth) {
   double cut = 0.0;
   ASSERT_TRUE(PV(cut));
   double area = 0.0;
-  for (int p = 1; p <= e.n_spectrum_points; ++p) area += e.broad_spectrum(p);
+  for (int p = 1; p <= e.n_points; ++p) area += e.broad_spectrum(p);
   EXPECT_NEAR(area, 1000.0, 10.0);
   // Voigt width of H_G and H_L (J. J. Olivero and R. L. Longbothum,
   // J. Quant. Spectrosc. Radiat. Transfer 17 (1977) 233, good to 0.02 %).
@@ -229,7 +229,7 @@ TEST(LayerfaultPowder, PseudoVoigtKeepsAreaAndMatchesTheVoigtWidth) {
   e.pv_w = 0.0004;  // 0.02 degrees: the lines are resolved
   ASSERT_TRUE(PV(cut));
   area = 0.0;
-  for (int p = 1; p <= e.n_spectrum_points; ++p) area += e.broad_spectrum(p);
+  for (int p = 1; p <= e.n_points; ++p) area += e.broad_spectrum(p);
   EXPECT_NEAR(area, 1500.0, 15.0);
   auto second_line = [&](int from, int to) {
     int top = from;
@@ -253,7 +253,7 @@ TEST(LayerfaultPowder, PseudoVoigtKeepsAreaAndMatchesTheVoigtWidth) {
   e.pv_x = 0.0f;
   if (PV(cut)) {
     area = 0.0;
-    for (int p = 1; p <= e.n_spectrum_points; ++p) {
+    for (int p = 1; p <= e.n_points; ++p) {
       ASSERT_TRUE(std::isfinite(e.broad_spectrum(p)) && e.broad_spectrum(p) >= 0.0) << p;
       area += e.broad_spectrum(p);
     }

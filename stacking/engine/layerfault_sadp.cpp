@@ -23,10 +23,10 @@ std::string trim(const std::string& s) {
 double plane_metric(int i_plane) {
   const Engine_State& e = engine;
   switch (i_plane) {
-    case 1: return e.recip_a2;
-    case 2: return e.recip_b2;
-    case 3: return e.recip_a2 + e.recip_b2 + e.recip_hk;
-    case 4: return e.recip_a2 + e.recip_b2 - e.recip_hk;
+    case 1: return e.a0;
+    case 2: return e.b0;
+    case 3: return e.a0 + e.b0 + e.d0;
+    case 4: return e.a0 + e.b0 - e.d0;
     default: return 0.0;
   }
 }
@@ -58,7 +58,7 @@ void MAKE_FNAME(const std::string& name, std::string& out, const std::string& ex
 void GETSAD(Integrator integrator, int i_plane, double& l_upper, int& hk_lim, const std::string& job_name, bool& ok) {
   Engine_State& e = engine;
   korv::Array1<double>& sp = e.spectrum;
-  const double S = e.recip_c2 * l_upper * l_upper;
+  const double S = e.c0 * l_upper * l_upper;
   const double Q2 = 4.0 / (e.lambda1 * e.lambda1);
   if (S <= 0.0) {
     engine_line(korv::io::fmt("(a,e12.5)", "ERROR: Illegal value in GETSAD: 1/d**2 = ", S));
@@ -67,7 +67,7 @@ void GETSAD(Integrator integrator, int i_plane, double& l_upper, int& hk_lim, co
   }
   if (S > Q2) {
     engine_line("Upper bound exceeds 180 degrees!");
-    l_upper = 2.0 / (e.lambda1 * std::sqrt(e.recip_c2)) - 1.0e-10;
+    l_upper = 2.0 / (e.lambda1 * std::sqrt(e.c0)) - 1.0e-10;
     engine_line(korv::io::fmt("(a,e12.5)", "Upper bound reduced to ", l_upper));
   }
   if (i_plane < 1 || i_plane > 4) {
@@ -76,7 +76,7 @@ void GETSAD(Integrator integrator, int i_plane, double& l_upper, int& hk_lim, co
     return;
   }
   const double A = plane_metric(i_plane);
-  hk_lim = static_cast<int>(std::sqrt(e.recip_c2 / A) * l_upper);
+  hk_lim = static_cast<int>(std::sqrt(e.c0 / A) * l_upper);
   const double dl = l_upper / 128.0;
   l_upper -= dl / 2.0;
   double start;
@@ -194,7 +194,7 @@ void WRTSAD(const std::string& file_name, int i_plane, double l_upper, int hk_li
   const korv::Array1<double>& sp = e.spectrum;
   const std::string target = trim(file_name);
   engine_line("Writing SADP data to file '" + target + "'. . .");
-  const double s = (128.0 / l_upper) * std::sqrt(plane_metric(i_plane) / e.recip_c2);
+  const double s = (128.0 / l_upper) * std::sqrt(plane_metric(i_plane) / e.c0);
   const int w = e.sadp_width;
   auto pixel = [&](double v) {
     const double p = std::min(v * e.sadp_scale, static_cast<double>(e.sadp_max_value));

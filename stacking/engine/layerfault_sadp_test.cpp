@@ -105,7 +105,7 @@ TEST(LayerfaultSadp, ImagesOfBothLMirrorSettings) {
     // Row h = 1 sits at column 129 + nint(s) with s = (128 / l_upper) sqrt(a0 / c0);
     // its brightest line lies on an integer l.
     const Engine_State& e = engine;
-    const double s = (128.0 / e.l_upper) * std::sqrt(e.recip_a2 / e.recip_c2);
+    const double s = (128.0 / e.l_upper) * std::sqrt(e.a0 / e.c0);
     const int col = 128 + nint(s);  // 0-based
     ASSERT_LE(nint(s), 127);
     const int lines = static_cast<int>(px.size() / 256);

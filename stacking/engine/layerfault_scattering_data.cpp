@@ -74,7 +74,7 @@ bool READ_SFC_FILE() {
   engine_line(" => Reading scattering factor datafile'" + file_name_text(e.sf_file_name) + "'. . .");
   for (int t = 1; t <= MAX_ATOM_TYPES; ++t) {
     e.atom_type_found(t) = false;
-    e.atom_type_name(t) = "    ";
+    e.type_name(t) = "    ";
   }
   e.n_atom_types = 0;
   for (int m = 1; m <= e.n_layer_types; ++m) {
@@ -82,20 +82,20 @@ bool READ_SFC_FILE() {
       const std::string name = upper4(e.atom_name(a, m));
       int type = 0;
       for (int t = 1; t <= e.n_atom_types; ++t)
-        if (e.atom_type_name(t) == name) type = t;
+        if (e.type_name(t) == name) type = t;
       if (type == 0) {
         if (e.n_atom_types == MAX_ATOM_TYPES) {
           engine_line(korv::io::fmt("(a,i2)", "  => There are too many types of atoms in layer ", m));
           engine_line("  => Atoms recorded so far are:");
           for (int t = 1; t <= MAX_ATOM_TYPES; ++t)
-            engine_line(korv::io::fmt("(a,i2,a,a)", "        Atom type ", t, "   ", e.atom_type_name(t)));
+            engine_line(korv::io::fmt("(a,i2,a,a)", "        Atom type ", t, "   ", e.type_name(t)));
           engine_line(korv::io::fmt("(a,i2)", "  => Maximum number of types allowed is ", MAX_ATOM_TYPES));
           return false;
         }
         type = ++e.n_atom_types;
-        e.atom_type_name(type) = name;
+        e.type_name(type) = name;
       }
-      e.atom_type_of(a, m) = type;
+      e.atom_type(a, m) = type;
     }
   }
   korv::io::OpenSpec how{korv::io::FileStatus::Old, korv::io::FileAction::Read};
@@ -110,19 +110,19 @@ bool READ_SFC_FILE() {
     const std::string name = upper4(line);
     int type = 0;
     for (int t = 1; t <= e.n_atom_types; ++t)
-      if (e.atom_type_name(t) == name) type = t;
+      if (e.type_name(t) == name) type = t;
     if (type == 0 || e.atom_type_found(type)) continue;
     e.atom_type_found(type) = true;
     ++found;
     bool ok = true;
     if (e.radiation != RAD_NEUTRON) {
-      for (int c = 1; c <= 9 && ok; ++c) ok = field_real(line, 5 + 11 * (c - 1), 11, e.xray_coeff(c, type));
+      for (int c = 1; c <= 9 && ok; ++c) ok = field_real(line, 5 + 11 * (c - 1), 11, e.xray_coef(c, type));
     }
     if (ok && e.radiation == RAD_NEUTRON) ok = field_real(line, 104, 11, e.neutron_length(type));
     if (ok && e.radiation != RAD_XRAY && e.radiation != RAD_NEUTRON) {
       double z = 0.0;
       ok = field_real(line, 115, 3, z);
-      e.atomic_number(type) = static_cast<int>(z);
+      e.electron_z(type) = static_cast<int>(z);
     }
     if (!ok) {
       engine_line(" => ERROR reading scattering factor data.");
@@ -139,7 +139,7 @@ bool READ_SFC_FILE() {
   bool all = true;
   for (int t = 1; t <= e.n_atom_types; ++t) {
     if (e.atom_type_found(t)) continue;
-    engine_line("  => ERROR: Data for atom '" + e.atom_type_name(t) + "' NOT FOUND IN FILE '" + file_name_text(e.sf_file_name) +
+    engine_line("  => ERROR: Data for atom '" + e.type_name(t) + "' NOT FOUND IN FILE '" + file_name_text(e.sf_file_name) +
                 "'");
     ATOMS();
     all = false;

@@ -10,7 +10,7 @@ namespace layerfault {
 inline constexpr int SFC_UNIT = 4;
 
 // Collects the distinct upper-case atom names of the layer types into
-// atom_type_name / atom_type_of and reads their data for the current
+// type_name / atom_type and reads their data for the current
 // radiation from the file sf_file_name (columns 1-4 name, 5-103 nine X-ray
 // coefficients a1, b1, ..., a4, b4, c, 104-114 neutron length, 115-117 Z; the
 // first line of a name counts).  False, with its lines, on more than

@@ -77,27 +77,27 @@ TEST(LayerfaultScatteringData, TypesOfTheLayersAndTheirData) {
   EXPECT_NE(out.find(" => Scattering factor data read in.\n"), std::string::npos) << out;
   Engine_State& e = engine;
   ASSERT_EQ(e.n_atom_types, 2);
-  EXPECT_EQ(e.atom_type_name(1), "FE  ");
-  EXPECT_EQ(e.atom_type_name(2), "O   ");
+  EXPECT_EQ(e.type_name(1), "FE  ");
+  EXPECT_EQ(e.type_name(2), "O   ");
   EXPECT_NEAR(e.neutron_length(1), 0.945, 1e-9);
   EXPECT_NEAR(e.neutron_length(2), 0.5803, 1e-9);
-  EXPECT_EQ(e.atom_type_of(1, 2), 1);
-  EXPECT_EQ(e.atom_type_of(2, 2), 1);
-  EXPECT_EQ(e.atom_type_of(3, 2), 2);
+  EXPECT_EQ(e.atom_type(1, 2), 1);
+  EXPECT_EQ(e.atom_type(2, 2), 1);
+  EXPECT_EQ(e.atom_type(3, 2), 2);
   // X-rays: carbon, International Tables Vol. C Table 6.1.1.4.
   layers_with_atoms({{"C"}}, RAD_XRAY);
   testing::internal::CaptureStdout();
   ASSERT_TRUE(READ_SFC_FILE());
   testing::internal::GetCapturedStdout();
   const double carbon[9] = {2.31, 20.8439, 1.02, 10.2075, 1.5886, 0.5687, 0.865, 51.6512, 0.2156};
-  for (int c = 1; c <= 9; ++c) EXPECT_NEAR(e.xray_coeff(c, 1), carbon[c - 1], 1e-9) << c;
+  for (int c = 1; c <= 9; ++c) EXPECT_NEAR(e.xray_coef(c, 1), carbon[c - 1], 1e-9) << c;
   // Electrons: the coefficients and Z.
   layers_with_atoms({{"Si"}}, RAD_ELECTRON);
   testing::internal::CaptureStdout();
   ASSERT_TRUE(READ_SFC_FILE());
   testing::internal::GetCapturedStdout();
-  EXPECT_EQ(e.atomic_number(1), 14);
-  EXPECT_GT(e.xray_coeff(1, 1), 0.0);
+  EXPECT_EQ(e.electron_z(1), 14);
+  EXPECT_GT(e.xray_coef(1, 1), 0.0);
 }
 
 TEST(LayerfaultScatteringData, MissingAndTooManyTypes) {

@@ -140,7 +140,7 @@ bool EQUAL_FW(const korv::Array2<double>& fw, double& shared) {
   double sum = 0.0;
   for (int i = 1; i <= e.n_layers; ++i)
     for (int j = 1; j <= e.n_layers; ++j)
-      if (e.transition_exists(i, j)) {
+      if (e.can_stack(i, j)) {
         ++count;
         sum += std::abs(fw(i, j));
       }
@@ -148,7 +148,7 @@ bool EQUAL_FW(const korv::Array2<double>& fw, double& shared) {
   double dev = 0.0;
   for (int i = 1; i <= e.n_layers; ++i)
     for (int j = 1; j <= e.n_layers; ++j)
-      if (e.transition_exists(i, j)) dev += std::abs(fw(i, j) - shared);
+      if (e.can_stack(i, j)) dev += std::abs(fw(i, j) - shared);
   return std::abs(dev) <= std::abs(0.001 * shared);
 }
 
@@ -156,8 +156,8 @@ void OPTIMZ(bool& ok) {
   Engine_State& e = engine;
   const int n = e.n_layers;
   for (int i = 1; i <= n; ++i)
-    for (int j = 1; j <= n; ++j) e.transition_exists(i, j) = e.alpha_ij(i, j) >= 1.0e-7;
-  if (n < 1) e.all_fw_zero = true;
+    for (int j = 1; j <= n; ++j) e.can_stack(i, j) = e.alpha_ij(i, j) >= 1.0e-7;
+  if (n < 1) e.no_uncertainty = true;
 
   if (e.recursive_stacking && !e.infinite_stacking) {
     const int L = static_cast<int>(e.l_cnt + 1.0f);
@@ -174,7 +174,7 @@ void OPTIMZ(bool& ok) {
     const int m = e.layer_kind(i);
     const int na = e.layer_n_atoms(m);
     if (na == 0) {
-      e.layer_one_b(m) = false;
+      e.layer_same_B(m) = false;
       continue;
     }
     double mean = 0.0;
@@ -183,23 +183,23 @@ void OPTIMZ(bool& ok) {
     double dev = 0.0;
     for (int a = 1; a <= na; ++a) dev += std::abs(e.atom_B(a, m) - mean);
     if (mean != 0.0) dev /= mean * na;
-    e.layer_one_b(m) = std::abs(dev) <= 0.001;
+    e.layer_same_B(m) = std::abs(dev) <= 0.001;
   }
 
   for (int i = 1; i <= n; ++i)
     for (int j = 1; j <= n; ++j) {
-      if (!e.transition_exists(i, j)) continue;
+      if (!e.can_stack(i, j)) continue;
       const char* name = nullptr;
       const char* rel = nullptr;
-      if (e.recip_a2 * e.recip_b2 * e.C11(i, j) * e.C22(i, j) - e.recip_ab * e.recip_ab * e.C12(i, j) * e.C12(i, j) < 0.0) {
+      if (e.a0 * e.b0 * e.C11(i, j) * e.C22(i, j) - e.ab0 * e.ab0 * e.C12(i, j) * e.C12(i, j) < 0.0) {
         name = "C12";
         rel = "C11 and C22";
-      } else if (e.recip_b2 * e.recip_c2 * e.C22(i, j) * e.C33(i, j) -
-                     e.recip_bc * e.recip_bc * e.C23(i, j) * e.C23(i, j) < 0.0) {
+      } else if (e.b0 * e.c0 * e.C22(i, j) * e.C33(i, j) -
+                     e.bc0 * e.bc0 * e.C23(i, j) * e.C23(i, j) < 0.0) {
         name = "C23";
         rel = "C22 and C33";
-      } else if (e.recip_a2 * e.recip_c2 * e.C11(i, j) * e.C33(i, j) -
-                     e.recip_ca * e.recip_ca * e.C13(i, j) * e.C13(i, j) < 0.0) {
+      } else if (e.a0 * e.c0 * e.C11(i, j) * e.C33(i, j) -
+                     e.ca0 * e.ca0 * e.C13(i, j) * e.C13(i, j) < 0.0) {
         name = "C13";
         rel = "C11 and C33";
       }
@@ -212,19 +212,19 @@ void OPTIMZ(bool& ok) {
       }
     }
 
-  e.all_fw_zero = true;
+  e.no_uncertainty = true;
   for (int i = 1; i <= n; ++i)
     for (int j = 1; j <= n; ++j) {
       const bool z = e.C11(i, j) == 0.0 && e.C22(i, j) == 0.0 && e.C33(i, j) == 0.0 && e.C12(i, j) == 0.0 &&
                      e.C13(i, j) == 0.0 && e.C23(i, j) == 0.0;
-      e.pair_fw_zero(i, j) = z;
-      e.all_fw_zero = e.all_fw_zero && z;
+      e.pair_no_uncertainty(i, j) = z;
+      e.no_uncertainty = e.no_uncertainty && z;
     }
-  e.same_fw = EQUAL_FW(e.C11, e.shared_fw11) && EQUAL_FW(e.C22, e.shared_fw22) && EQUAL_FW(e.C33, e.shared_fw33) &&
-              EQUAL_FW(e.C12, e.shared_fw12) && EQUAL_FW(e.C23, e.shared_fw23) && EQUAL_FW(e.C13, e.shared_fw31);
+  e.uniform_uncertainty = EQUAL_FW(e.C11, e.common_C11) && EQUAL_FW(e.C22, e.common_C22) && EQUAL_FW(e.C33, e.common_C33) &&
+              EQUAL_FW(e.C12, e.common_C12) && EQUAL_FW(e.C23, e.common_C23) && EQUAL_FW(e.C13, e.common_C13);
 
-  e.all_centrosymmetric = true;
-  for (int m = 1; m <= e.n_layer_types; ++m) e.all_centrosymmetric = e.all_centrosymmetric && e.layer_symmetry(m) == LAYER_CENTRO;
+  e.all_centro = true;
+  for (int m = 1; m <= e.n_layer_types; ++m) e.all_centro = e.all_centro && e.layer_symmetry(m) == LAYER_CENTRO;
 
   e.uniform_sequence = false;
   if (e.explicit_stacking) {
@@ -240,7 +240,7 @@ void OPTIMZ(bool& ok) {
       engine_line(" => Checking for conflicts in layer stackings . . .");
       for (int k = 1; k <= m - 1; ++k) {
         const int i = e.layer_seq(k), j = e.layer_seq(k + 1);
-        if (i < 1 || i > n || j < 1 || j > n || !e.transition_exists(i, j)) {
+        if (i < 1 || i > n || j < 1 || j > n || !e.can_stack(i, j)) {
           engine_line(korv::io::fmt("(a,i2,a,i2)", " ERROR: Layer ", j, " cannot stack after layer ", i));
           ok = false;
           return;
@@ -261,8 +261,8 @@ void OPTIMZ(bool& ok) {
   }
 
   // Threshold intensity and the integration wedge.
-  e.n_trials = 25;
-  e.max_rel_dev = 0.0;
+  e.n_sym_trials = 25;
+  e.max_variation = 0.0;
   THRESH(ok);
   if (!ok) return;
   if (e.symmetry_code == 11) engine_line(" => Axial integration only selected.");

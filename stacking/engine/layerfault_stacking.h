@@ -22,10 +22,10 @@ bool GET_G();
 // the sequence exceeds MAX_SEQUENCE.
 bool GETLAY(std::optional<int> seed = std::nullopt);
 
-// Stacking checks and the flags of the intensity chain: transition_exists,
-// layer_count_bits/top_bit of a finite recursive crystal, layer_one_b,
-// physical uncertainty factors, pair_fw_zero, all_fw_zero, same_fw with the
-// shared factors, all_centrosymmetric, uniform_sequence with the check of the
+// Stacking checks and the flags of the intensity chain: can_stack,
+// count_bits/count_top of a finite recursive crystal, layer_same_B,
+// physical uncertainty factors, pair_no_uncertainty, no_uncertainty, uniform_uncertainty with the
+// shared factors, all_centro, uniform_sequence with the check of the
 // explicit sequence, the in-plane size profile, then the threshold intensity
 // and the integration wedge.  The atom positions must already be scaled by
 // two_pi (SCALE_ATOM_COORDS), since the threshold samples intensities.  ok

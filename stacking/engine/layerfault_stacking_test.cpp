@@ -164,10 +164,10 @@ TEST(LayerfaultStacking, LayerCountDigitsOfFiniteCrystals) {
       EXPECT_NE(out.find("    The argument passed was l_cnt+1 =   1024\n"), std::string::npos) << out;
       continue;
     }
-    EXPECT_EQ(e.top_bit, c.top) << c.l_cnt;
+    EXPECT_EQ(e.count_top, c.top) << c.l_cnt;
     for (int b = 1; b <= MAX_BINARY_DIGITS; ++b) {
       const bool set = std::find(c.bits.begin(), c.bits.end(), b) != c.bits.end();
-      EXPECT_EQ(e.layer_count_bits(b), set ? 1 : 0) << c.l_cnt << " digit " << b;
+      EXPECT_EQ(e.count_bits(b), set ? 1 : 0) << c.l_cnt << " digit " << b;
     }
   }
 }
@@ -187,19 +187,19 @@ TEST(LayerfaultStacking, FlagsOfTheStackingChecks) {
   bool ok = true;
   OPTIMZ(ok);
   ASSERT_TRUE(ok);
-  EXPECT_TRUE(e.transition_exists(1, 2));
-  EXPECT_FALSE(e.transition_exists(2, 2));
-  EXPECT_TRUE(e.layer_one_b(1));
-  EXPECT_TRUE(e.same_fw);
-  EXPECT_FALSE(e.all_fw_zero);
-  EXPECT_FALSE(e.pair_fw_zero(2, 2));
-  EXPECT_TRUE(e.pair_fw_zero(1, 2));
-  EXPECT_EQ(e.shared_fw11, 0.0);
+  EXPECT_TRUE(e.can_stack(1, 2));
+  EXPECT_FALSE(e.can_stack(2, 2));
+  EXPECT_TRUE(e.layer_same_B(1));
+  EXPECT_TRUE(e.uniform_uncertainty);
+  EXPECT_FALSE(e.no_uncertainty);
+  EXPECT_FALSE(e.pair_no_uncertainty(2, 2));
+  EXPECT_TRUE(e.pair_no_uncertainty(1, 2));
+  EXPECT_EQ(e.common_C11, 0.0);
   // B of 1.0 and 1.01: no common B.
   e.atom_B(2, 1) = 1.01;
   e.atom_B(3, 1) = 1.0;
   OPTIMZ(ok);
-  EXPECT_FALSE(e.layer_one_b(1));
+  EXPECT_FALSE(e.layer_same_B(1));
   // One negative factor shared by every transition: not "same".
   for (int i = 1; i <= 2; ++i)
     for (int j = 1; j <= 2; ++j) e.C11(i, j) = -0.5;
@@ -211,7 +211,7 @@ TEST(LayerfaultStacking, FlagsOfTheStackingChecks) {
   double shared = 0.0;
   EXPECT_FALSE(EQUAL_FW(e.C11, shared));
   EXPECT_DOUBLE_EQ(shared, 0.5);
-  EXPECT_FALSE(e.same_fw);
+  EXPECT_FALSE(e.uniform_uncertainty);
 }
 
 TEST(LayerfaultStacking, UnphysicalUncertaintyAndConflictingSequences) {

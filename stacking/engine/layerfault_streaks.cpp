@@ -83,7 +83,7 @@ void INTEGRATE_STREAKS(Integrator integrator, bool& ok) {
 
 void BROADEN_STREAKS() {
   Engine_State& e = engine;
-  for (int p = 1; p <= e.n_spectrum_points; ++p) e.broad_spectrum(p) = 0.0;
+  for (int p = 1; p <= e.n_points; ++p) e.broad_spectrum(p) = 0.0;
   constexpr double four_ln2 = 2.772588722239781;
   const float cl = e.pv_dl != 0.0f ? static_cast<float>(2.0 * e.lambda1 * e.rad2deg / (e.pi * e.pv_dl)) : 0.0f;
   const float cg = e.pv_dg != 0.0f ? static_cast<float>(four_ln2 * e.lambda1 * e.lambda1 * e.rad2deg * e.rad2deg /

@@ -19,7 +19,7 @@ void single_layer_crystal() {
   const bool ok = test::prepare_model();
   testing::internal::GetCapturedStdout();
   ASSERT_TRUE(ok);
-  engine.n_spectrum_points = 1000;
+  engine.n_points = 1000;
 }
 
 void one_streak(int h, int k, float l0, float l1, double dl) {
@@ -99,7 +99,7 @@ TEST(LayerfaultStreaks, XRayPolarizationOfAConstantIntensity) {
   e.l_cnt = 1.0f;
   e.layer_seq(1) = 1;
   e.radiation = RAD_XRAY;
-  e.xray_coeff(9, 1) = 1.0;
+  e.xray_coef(9, 1) = 1.0;
   one_streak(0, 0, 0.2f, 1.2f, 0.05);
   bool ok = true;
   testing::internal::CaptureStdout();
@@ -119,7 +119,7 @@ TEST(LayerfaultStreaks, BroadeningStaysWithinEachStreak) {
   Engine_State& e = engine;
   e.lambda1 = 1.5;
   e.pv_w = 0.04;  // H = H_G = 0.2 degrees; no Lorentzian part
-  e.n_spectrum_points = 20;
+  e.n_points = 20;
   SET_STREAK_COUNT(2);
   e.streak_start(1) = 1;
   e.streak_start(2) = 11;

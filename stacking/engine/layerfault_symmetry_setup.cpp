@@ -7,7 +7,7 @@
 
 namespace layerfault {
 
-double SUBTRACTIVE_RANDOM(int& seed) {
+double UNIFORM_RANDOM(int& seed) {
   constexpr double MBIG = 4000000.0, MSEED = 1618033.0, MZ = 0.0, FAC = 1.0 / MBIG;
   Engine_State& e = engine;
   double* ma = e.ran_table;
@@ -42,7 +42,7 @@ double SUBTRACTIVE_RANDOM(int& seed) {
 
 void SAMPLE_BOUNDS() {
   Engine_State& e = engine;
-  const double r = 2.0 * std::sin(e.sample_angle_max / 2.0);
+  const double r = 2.0 * std::sin(e.sym_max_angle / 2.0);
   // Bounds taken in double and cut at 10 before they become integers (a
   // metric of zero, not yet set, gives the largest bounds).
   auto bound = [&](double recip) {
@@ -51,35 +51,35 @@ void SAMPLE_BOUNDS() {
   };
   int h = 0, k = 0;
   for (int halvings = 0;; ++halvings) {
-    h = bound(e.recip_a2);
-    k = bound(e.recip_b2);
+    h = bound(e.a0);
+    k = bound(e.b0);
     if ((h >= 2 && k >= 2) || halvings > 60) break;
     e.lambda1 *= 0.5;
   }
-  e.h_bound = h;
-  e.k_bound = k;
-  e.l_bound = bound(e.recip_c2);
+  e.sym_h_bound = h;
+  e.sym_k_bound = k;
+  e.sym_l_bound = bound(e.c0);
 }
 
 void THRESH(bool& ok) {
   Engine_State& e = engine;
   const double lambda0 = e.lambda1;
-  e.sample_angle_max = 0.25 * e.pi;
+  e.sym_max_angle = 0.25 * e.pi;
   SAMPLE_BOUNDS();
   int seed = -1;  // restarts the generator: every run draws the same points
   double sum = 0.0;
   int accepted = 0;
-  // A bounded number of draws: with sample_angle_max = pi/4 about half the
+  // A bounded number of draws: with sym_max_angle = pi/4 about half the
   // points are accepted.
-  for (int draws = 0; accepted < e.n_trials && draws < 100000; ++draws) {
+  for (int draws = 0; accepted < e.n_sym_trials && draws < 100000; ++draws) {
     double u[3];
-    for (double& v : u) v = SUBTRACTIVE_RANDOM(seed);
-    const int h = static_cast<int>(u[0] * (e.h_bound + 1));
-    const int k = static_cast<int>(u[1] * (e.k_bound + 1));
-    const double l = u[2] * e.l_bound;
+    for (double& v : u) v = UNIFORM_RANDOM(seed);
+    const int h = static_cast<int>(u[0] * (e.sym_h_bound + 1));
+    const int k = static_cast<int>(u[1] * (e.sym_k_bound + 1));
+    const double l = u[2] * e.sym_l_bound;
     const double q = recip_d2(h, k, l);
     const double st = e.lambda1 * std::sqrt(q) / 2.0;
-    if (st > 1.0 || 2.0 * std::asin(st) > e.sample_angle_max) continue;
+    if (st > 1.0 || 2.0 * std::asin(st) > e.sym_max_angle) continue;
     const double x = PNTINT(h, k, l, ok);
     if (!ok) {
       engine_line(" ERROR in intensity calculation in THRESH");
@@ -90,14 +90,14 @@ void THRESH(bool& ok) {
     sum += x;
     ++accepted;
   }
-  e.threshold_intensity = sum * 1.0e-5 / e.n_trials;
+  e.sym_min_intensity = sum * 1.0e-5 / e.n_sym_trials;
   e.lambda1 = lambda0;
 }
 
 double row_angle(double h, double k) {
   const Engine_State& e = engine;
-  const double s = std::sqrt(e.recip_a2 * e.recip_b2 - e.recip_hk * e.recip_hk / 4.0);
-  return std::atan2(k * s, h * e.recip_a2 + k * e.recip_hk / 2.0);
+  const double s = std::sqrt(e.a0 * e.b0 - e.d0 * e.d0 / 4.0);
+  return std::atan2(k * s, h * e.a0 + k * e.d0 / 2.0);
 }
 
 void SET_WEDGE() {
@@ -135,15 +135,20 @@ void SET_WEDGE() {
       w = table[1];
     }
   }
-  e.wedge_count = w.count;
-  e.boundary_weight = w.weight;
-  e.rotation_only = w.rotation;
+  e.wedge_lo_h = w.h1;
+  e.wedge_lo_k = w.k1;
+  e.wedge_hi_h = w.h2;
+  e.wedge_hi_k = w.k2;
+  e.wedge_factor = w.count;
+  e.edge_factor = w.weight;
+  e.skip_upper_edge = w.rotation;
+  // The boundary directions as azimuths; codes 1 and 11 take the whole plane.
   if (code == 1 || code == 11) {
-    e.wedge_angle1 = -e.pi;
-    e.wedge_angle2 = e.pi;
+    e.wedge_phi_min = -e.pi;
+    e.wedge_phi_max = e.pi;
   } else {
-    e.wedge_angle1 = row_angle(w.h1, w.k1);
-    e.wedge_angle2 = row_angle(w.h2, w.k2);
+    e.wedge_phi_min = row_angle(e.wedge_lo_h, e.wedge_lo_k);
+    e.wedge_phi_max = row_angle(e.wedge_hi_h, e.wedge_hi_k);
   }
 }
 

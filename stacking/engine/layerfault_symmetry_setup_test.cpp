@@ -15,15 +15,15 @@ TEST(LayerfaultSymmetrySetup, SubtractiveGeneratorRestartsAndIsUniform) {
   reset_engine_state();
   int seed = -1;
   double first[5];
-  for (double& v : first) v = SUBTRACTIVE_RANDOM(seed);
+  for (double& v : first) v = UNIFORM_RANDOM(seed);
   EXPECT_EQ(seed, 1);
   seed = -1;
-  for (double v : first) EXPECT_EQ(SUBTRACTIVE_RANDOM(seed), v);
+  for (double v : first) EXPECT_EQ(UNIFORM_RANDOM(seed), v);
   // Moments of U(0, 1): mean 1/2, variance 1/12 (standard errors 0.0009, 0.0003).
   double s = 0.0, s2 = 0.0;
   const int n = 100000;
   for (int i = 0; i < n; ++i) {
-    const double u = SUBTRACTIVE_RANDOM(seed);
+    const double u = UNIFORM_RANDOM(seed);
     ASSERT_GE(u, 0.0);
     ASSERT_LT(u, 1.0);
     s += u;
@@ -44,10 +44,10 @@ TEST(LayerfaultSymmetrySetup, SampleBoundsHalveTheWavelengthOfSmallCells) {
   const Case cases[] = {{3.0, 2.0, 1.5406, 2, 2, 1.0}, {40.0, 30.0, 1.5406, 10, 10, 10.0}};
   // A metric not set yet (all zero): the largest bounds, not an overflow.
   test::start_model(1, 1);
-  engine.sample_angle_max = kPi / 4;
+  engine.sym_max_angle = kPi / 4;
   SAMPLE_BOUNDS();
-  EXPECT_EQ(engine.h_bound, 10);
-  EXPECT_EQ(engine.l_bound, 10.0);
+  EXPECT_EQ(engine.sym_h_bound, 10);
+  EXPECT_EQ(engine.sym_l_bound, 10.0);
   for (const Case& c : cases) {
     test::start_model(1, 1);
     Engine_State& e = engine;
@@ -56,11 +56,11 @@ TEST(LayerfaultSymmetrySetup, SampleBoundsHalveTheWavelengthOfSmallCells) {
     e.cell_gamma = kPi / 2;
     e.lambda1 = c.lambda;
     SET_RECIP_METRIC();
-    e.sample_angle_max = kPi / 4;
+    e.sym_max_angle = kPi / 4;
     SAMPLE_BOUNDS();
-    EXPECT_EQ(e.h_bound, c.h) << c.a;
-    EXPECT_EQ(e.k_bound, c.k) << c.a;
-    EXPECT_EQ(e.l_bound, c.l) << c.a;
+    EXPECT_EQ(e.sym_h_bound, c.h) << c.a;
+    EXPECT_EQ(e.sym_k_bound, c.k) << c.a;
+    EXPECT_EQ(e.sym_l_bound, c.l) << c.a;
   }
 }
 
@@ -78,12 +78,12 @@ TEST(LayerfaultSymmetrySetup, ThresholdOfAConstantIntensity) {
   e.cell_gamma = kPi / 2;
   e.lambda1 = 1.5406;
   ASSERT_TRUE(test::prepare_model());
-  EXPECT_NEAR(e.threshold_intensity, 1e-5 * 0.64, 1e-18);
+  EXPECT_NEAR(e.sym_min_intensity, 1e-5 * 0.64, 1e-18);
   EXPECT_EQ(e.lambda1, 1.5406);  // halved for the sampling, restored
 }
 
 TEST(LayerfaultSymmetrySetup, FailedThresholdRestoresTheWavelength) {
-  // c = 0.5 Angstrom: l_bound = 0, every point has l = 0, where the undamped
+  // c = 0.5 Angstrom: sym_l_bound = 0, every point has l = 0, where the undamped
   // recursion T = 1 is singular.
   test::start_model(1, 1);
   test::add_atom(1, 0, 0, 0);
@@ -96,7 +96,7 @@ TEST(LayerfaultSymmetrySetup, FailedThresholdRestoresTheWavelength) {
   ASSERT_TRUE(GET_G());
   SET_RECIP_METRIC();
   SET_LAYER_FACTORS();
-  e.transition_damping(1, 1) = 1.0;
+  e.alpha_factor(1, 1) = 1.0;
   SCALE_ATOM_COORDS();
   bool ok = true;
   testing::internal::CaptureStdout();
@@ -115,19 +115,20 @@ TEST(LayerfaultSymmetrySetup, WedgesOfThePointGroups) {
     double angle1, angle2, count, weight;
     bool rotation, l_mirror;
     int code_after;
+    double lo_h, lo_k, hi_h, hi_k;  // rows (h, k) bounding the wedge
   };
   const Case cases[] = {
-      {1, 120, false, false, -kPi, kPi, 1, 1, true, false, 1},
-      {2, 90, false, false, 0, kPi, 2, 1, true, true, 2},
-      {3, 90, true, false, 0, kPi, 2, 0.5, false, false, 3},
-      {3, 90, false, true, kPi / 2, -kPi / 2, 2, 0.5, false, false, 3},
-      {3, 90, true, true, -kPi, kPi, 1, 1, true, false, 1},
-      {4, 90, false, false, 0, kPi / 2, 4, 0.5, false, true, 4},
-      {5, 120, false, false, 0, 2 * kPi / 3, 3, 1, true, false, 5},  // (-1, 1) at 120 degrees
-      {6, 120, false, false, 0, kPi / 3, 6, 0.5, false, false, 6},   // b* at 60 degrees from a*
-      {8, 90, false, false, 0, kPi / 4, 8, 0.5, false, true, 8},     // (1, 1) at 45 degrees
-      {10, 120, false, false, 0, kPi / 6, 12, 0.5, false, true, 10}, // (1, 1) at 30 degrees
-      {11, 120, false, false, -kPi, kPi, 1, 1, true, false, 11},
+      {1, 120, false, false, -kPi, kPi, 1, 1, true, false, 1, 1, 0, 1, 0},
+      {2, 90, false, false, 0, kPi, 2, 1, true, true, 2, 1, 0, -1, 0},
+      {3, 90, true, false, 0, kPi, 2, 0.5, false, false, 3, 1, 0, -1, 0},
+      {3, 90, false, true, kPi / 2, -kPi / 2, 2, 0.5, false, false, 3, 0, 1, 0, -1},
+      {3, 90, true, true, -kPi, kPi, 1, 1, true, false, 1, 1, 0, 1, 0},
+      {4, 90, false, false, 0, kPi / 2, 4, 0.5, false, true, 4, 1, 0, 0, 1},
+      {5, 120, false, false, 0, 2 * kPi / 3, 3, 1, true, false, 5, 1, 0, -1, 1},  // (-1, 1) at 120 degrees
+      {6, 120, false, false, 0, kPi / 3, 6, 0.5, false, false, 6, 1, 0, 0, 1},   // b* at 60 degrees from a*
+      {8, 90, false, false, 0, kPi / 4, 8, 0.5, false, true, 8, 1, 0, 1, 1},     // (1, 1) at 45 degrees
+      {10, 120, false, false, 0, kPi / 6, 12, 0.5, false, true, 10, 1, 0, 1, 1}, // (1, 1) at 30 degrees
+      {11, 120, false, false, -kPi, kPi, 1, 1, true, false, 11, 1, 0, 1, 0},
   };
   for (const Case& c : cases) {
     test::start_model(1, 1);
@@ -140,13 +141,17 @@ TEST(LayerfaultSymmetrySetup, WedgesOfThePointGroups) {
     testing::internal::CaptureStdout();
     SET_WEDGE();
     const std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_NEAR(e.wedge_angle1, c.angle1, 1e-12) << c.code;
-    EXPECT_NEAR(e.wedge_angle2, c.angle2, 1e-12) << c.code;
-    EXPECT_EQ(e.wedge_count, c.count) << c.code;
-    EXPECT_EQ(e.boundary_weight, c.weight) << c.code;
-    EXPECT_EQ(e.rotation_only, c.rotation) << c.code;
+    EXPECT_NEAR(e.wedge_phi_min, c.angle1, 1e-12) << c.code;
+    EXPECT_NEAR(e.wedge_phi_max, c.angle2, 1e-12) << c.code;
+    EXPECT_EQ(e.wedge_factor, c.count) << c.code;
+    EXPECT_EQ(e.edge_factor, c.weight) << c.code;
+    EXPECT_EQ(e.skip_upper_edge, c.rotation) << c.code;
     EXPECT_EQ(e.l_mirror, c.l_mirror) << c.code;
     EXPECT_EQ(e.symmetry_code, c.code_after) << c.code;
+    EXPECT_EQ(e.wedge_lo_h, c.lo_h) << c.code;
+    EXPECT_EQ(e.wedge_lo_k, c.lo_k) << c.code;
+    EXPECT_EQ(e.wedge_hi_h, c.hi_h) << c.code;
+    EXPECT_EQ(e.wedge_hi_k, c.hi_k) << c.code;
     if (c.code_after != c.code) {
       EXPECT_EQ(e.point_group, "-1          ");
       EXPECT_NE(out.find(" => To be safe, symmetry is being set to -1\n"), std::string::npos) << out;

@@ -11,7 +11,7 @@ namespace layerfault {
 namespace {
 
 // Draws before a test gives up: a sampling range that holds no usable
-// reflection (l_bound <= 0.01, or every point beyond sample_angle_max)
+// reflection (sym_l_bound <= 0.01, or every point beyond sym_max_angle)
 // cannot stall the run.
 constexpr int kMaxDraws = 100000;
 
@@ -19,7 +19,7 @@ bool right_angled(double tol) { return std::abs(engine.cell_gamma - engine.pi / 
 bool hexagonal(double tol) { return std::abs(engine.cell_gamma - 2 * engine.pi / 3) < tol * 2 * engine.pi / 3; }
 bool equal_sided() { return std::abs(engine.cell_a - engine.cell_b) <= 5e-7 * (engine.cell_a + engine.cell_b); }
 
-int draw_index(int bound, int& seed) { return static_cast<int>((bound + 1) * SUBTRACTIVE_RANDOM(seed)); }
+int draw_index(int bound, int& seed) { return static_cast<int>((bound + 1) * UNIFORM_RANDOM(seed)); }
 
 // One trial over the points (h(i), k(i), l); false with ok cleared on a
 // failed intensity (its two lines written with the routine's name).
@@ -38,29 +38,29 @@ bool trial(const int* h, const int* k, int n, double l, const char* who, bool& o
   double V = 0.0;
   for (int i = 0; i < n; ++i) V += std::abs(M - I[i]) / n;
   double T;
-  if (M >= e.threshold_intensity) {
+  if (M >= e.sym_min_intensity) {
     T = e.sym_tolerance * M;
-    if (M > 0.0) e.max_rel_dev = std::max(e.max_rel_dev, V / M);
+    if (M > 0.0) e.max_variation = std::max(e.max_variation, V / M);
   } else {
-    T = e.threshold_intensity;
+    T = e.sym_min_intensity;
   }
   pass = true;
   for (int i = 0; i < n; ++i) pass = pass && std::abs(M - I[i]) < T;
   return true;
 }
 
-// Draws l in (0.01, l_bound]; false when no such l comes.
+// Draws l in (0.01, sym_l_bound]; false when no such l comes.
 bool draw_l(double& l, int& seed, int& draws) {
   do {
     if (++draws > kMaxDraws) return false;
-    l = engine.l_bound * SUBTRACTIVE_RANDOM(seed);
+    l = engine.sym_l_bound * UNIFORM_RANDOM(seed);
   } while (std::abs(l) <= 0.01);
   return true;
 }
 
 bool within_angle(int h, int k, double l) {
   const double st = engine.lambda1 * std::sqrt(recip_d2(h, k, l)) / 2.0;
-  return st <= 1.0 && 2.0 * std::asin(st) <= engine.sample_angle_max;
+  return st <= 1.0 && 2.0 * std::asin(st) <= engine.sym_max_angle;
 }
 
 void out_of_draws(const char* test) {
@@ -74,14 +74,14 @@ bool TST_ROT(int n, int& seed, bool& ok) {
   if (n < 2 || n > 4) return false;
   bool all = true;
   int draws = 0;
-  for (int t = 1; t <= e.n_trials; ++t) {
+  for (int t = 1; t <= e.n_sym_trials; ++t) {
     int h, k;
     double l;
     for (;;) {
       do {
         if (++draws > kMaxDraws) return out_of_draws("a rotation axis"), false;
-        h = draw_index(e.h_bound, seed);
-        k = draw_index(e.k_bound, seed);
+        h = draw_index(e.sym_h_bound, seed);
+        k = draw_index(e.sym_k_bound, seed);
       } while (h == 0 && k == 0);
       if (!draw_l(l, seed, draws)) return out_of_draws("a rotation axis"), false;
       if (within_angle(h, k, l)) break;
@@ -109,7 +109,7 @@ bool TST_ROT(int n, int& seed, bool& ok) {
     if (!trial(hs, ks, n, l, " => ERROR in intensity calculation in TST_ROT", ok, pass)) return false;
     all = all && pass;
   }
-  return all && e.n_trials > 0;
+  return all && e.n_sym_trials > 0;
 }
 
 bool TST_MIR(int m, int& seed, bool& ok) {
@@ -119,21 +119,21 @@ bool TST_MIR(int m, int& seed, bool& ok) {
   if (m != 3 && !rect && !hex) return false;
   bool all = true;
   int draws = 0;
-  for (int t = 1; t <= e.n_trials; ++t) {
+  for (int t = 1; t <= e.n_sym_trials; ++t) {
     int h = 0, k = 0;
     double l;
     for (;;) {
       if (m == 1) {
-        h = draw_index(e.h_bound, seed);
+        h = draw_index(e.sym_h_bound, seed);
         do {
           if (++draws > kMaxDraws) return out_of_draws("a mirror"), false;
-          k = draw_index(e.k_bound, seed);
+          k = draw_index(e.sym_k_bound, seed);
         } while (k == 0);
       } else {
-        k = draw_index(e.k_bound, seed);
+        k = draw_index(e.sym_k_bound, seed);
         do {
           if (++draws > kMaxDraws) return out_of_draws("a mirror"), false;
-          h = draw_index(e.h_bound, seed);
+          h = draw_index(e.sym_h_bound, seed);
         } while (m == 2 ? h == 0 : h == k);
       }
       if (!draw_l(l, seed, draws)) return out_of_draws("a mirror"), false;
@@ -154,22 +154,22 @@ bool TST_MIR(int m, int& seed, bool& ok) {
     if (!trial(hs, ks, 2, l, "ERROR in intensity calculation in TST_MIR", ok, pass)) return false;
     all = all && pass;
   }
-  return all && e.n_trials > 0;
+  return all && e.n_sym_trials > 0;
 }
 
 int GET_SYM(bool& ok) {
   Engine_State& e = engine;
   int seed = -1;
-  e.max_rel_dev = 0.0;
+  e.max_variation = 0.0;
   auto rot = [&](int n, bool& found) {
-    const double saved = e.max_rel_dev;
+    const double saved = e.max_variation;
     found = TST_ROT(n, seed, ok);
     if (!ok) {
       engine_line("ERROR in GET_SYM: error returned by TST_ROT");
       engine_line(korv::io::fmt("(a,i2,a)", "      while testing for ", n, "-fold axis."));
       return false;
     }
-    if (!found) e.max_rel_dev = saved;
+    if (!found) e.max_variation = saved;
     return true;
   };
   auto set = [&](const char* sym, int code) {
@@ -190,7 +190,7 @@ int GET_SYM(bool& ok) {
   const bool six = two && three;
   bool mirrors[3];
   for (int m = 1; m <= 3; ++m) {
-    const double saved = e.max_rel_dev;
+    const double saved = e.max_variation;
     mirrors[m - 1] = TST_MIR(m, seed, ok);
     if (!ok) {
       engine_line("ERROR in GET_SYM: error returned by TST_MIR");
@@ -198,7 +198,7 @@ int GET_SYM(bool& ok) {
                          : "   while testing for mirror about the b - c plane");
       return 0;
     }
-    if (!mirrors[m - 1]) e.max_rel_dev = saved;
+    if (!mirrors[m - 1]) e.max_variation = saved;
   }
   e.mirror_hl = mirrors[0];
   e.mirror_kl = mirrors[1];
@@ -252,7 +252,7 @@ void CHK_SYM(bool& ok) {
   }
   if (contradiction) {
     engine_line("Re-evaluating diffraction symmetry");
-    e.max_rel_dev = 0.0;
+    e.max_variation = 0.0;
     const int found = GET_SYM(ok);
     if (!ok) {
       engine_line("ERROR in CHK_SYM");
@@ -273,7 +273,7 @@ void CHK_SYM(bool& ok) {
     return r;
   };
   switch (code) {
-    case 1: e.max_rel_dev = 0.0; break;
+    case 1: e.max_variation = 0.0; break;
     case 2: rot(2); break;
     case 3: if (ok) mir(1); if (ok) mir(2); break;
     case 4: rot(2); if (ok) mir(1); if (ok) mir(2); break;
@@ -290,7 +290,7 @@ void CHK_SYM(bool& ok) {
     return;
   }
   engine_line(" => The diffraction data fits the point group symmetry '" + trimmed(e.point_group) + "'");
-  tolerance_line(e.max_rel_dev, "   ");
+  tolerance_line(e.max_variation, "   ");
 }
 
 void SYMMETRY_STEP(bool& ok) {

@@ -2,8 +2,8 @@
 // c* and vertical mirrors by intensities at random symmetry-related points,
 // the evaluation of the point group and the check of a given one.
 //
-// The tests draw with the sampling values of the stacking set-up (n_trials,
-// h_bound, k_bound, l_bound, sample_angle_max, threshold_intensity), so they
+// The tests draw with the sampling values of the stacking set-up (n_sym_trials,
+// sym_h_bound, sym_k_bound, sym_l_bound, sym_max_angle, sym_min_intensity), so they
 // run after OPTIMZ; SET_WEDGE then derives the wedge from their result.
 #pragma once
 

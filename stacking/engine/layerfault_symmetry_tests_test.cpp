@@ -87,22 +87,22 @@ TEST(LayerfaultSymmetryTests, CheckReportsTheFitOrReEvaluates) {
   EXPECT_EQ(e.symmetry_code, 10);
   // The wedge follows the result.
   SET_WEDGE();
-  EXPECT_EQ(e.wedge_count, 12.0);
+  EXPECT_EQ(e.wedge_factor, 12.0);
 }
 
 TEST(LayerfaultSymmetryTests, NoTrialsOrNoUsableReflections) {
   build({"hexagonal net", 120, 2.5, 2.5, {{0, 0, 0}}, false, 10});
   Engine_State& e = engine;
-  e.n_trials = 0;
+  e.n_sym_trials = 0;
   bool ok = true;
   testing::internal::CaptureStdout();
   EXPECT_EQ(GET_SYM(ok), 1);
   testing::internal::GetCapturedStdout();
   EXPECT_EQ(e.point_group, "-1          ");
-  // l drawn in (0.01, l_bound]: with l_bound = 0 no reflection can be drawn,
+  // l drawn in (0.01, sym_l_bound]: with sym_l_bound = 0 no reflection can be drawn,
   // and the test ends instead of drawing for ever.
-  e.n_trials = 25;
-  e.l_bound = 0.0;
+  e.n_sym_trials = 25;
+  e.sym_l_bound = 0.0;
   int seed = -1;
   testing::internal::CaptureStdout();
   EXPECT_FALSE(TST_ROT(2, seed, ok));
@@ -124,9 +124,9 @@ TEST(LayerfaultSymmetryTests, TheSymmetryStepOfARun) {
   ASSERT_TRUE(ok);
   EXPECT_EQ(out, " => Diffraction point symmetry is 6/MMM\n");
   EXPECT_EQ(e.symmetry_code, 10);
-  EXPECT_EQ(e.wedge_count, 12.0);
+  EXPECT_EQ(e.wedge_factor, 12.0);
   EXPECT_TRUE(e.l_mirror);
-  EXPECT_NEAR(e.wedge_angle2, engine.pi / 6, 1e-12);
+  EXPECT_NEAR(e.wedge_phi_max, engine.pi / 6, 1e-12);
 }
 
 }  // namespace layerfault_symmetry_tests_test

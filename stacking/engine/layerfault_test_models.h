@@ -26,7 +26,7 @@ inline void start_model(int n_layers, int n_types, double b_length = 0.6646) {
   e.n_layer_types = n_types;
   for (int i = 1; i <= n_layers; ++i) e.layer_kind(i) = i <= n_types ? i : n_types;
   e.n_atom_types = 1;
-  e.atom_type_name(1) = "C   ";
+  e.type_name(1) = "C   ";
   e.neutron_length(1) = b_length;
   e.recursive_stacking = true;
   e.infinite_stacking = true;
@@ -39,7 +39,7 @@ inline void add_atom(int t, double x, double y, double z, double occ = 1.0, doub
   e.atom_pos(a, t) = korv::Vec3d{{x, y, z}};
   e.atom_occ(a, t) = occ;
   e.atom_B(a, t) = B;
-  e.atom_type_of(a, t) = type;
+  e.atom_type(a, t) = type;
   e.atom_number(a, t) = a;
 }
 

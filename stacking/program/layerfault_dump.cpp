@@ -88,7 +88,7 @@ void DUMP(const std::string& input_file, int unit) {
     double layer[MAX_ATOM_TYPES + 1] = {};
     int t_max = 0;
     for (int k = 1; k <= e.layer_n_atoms(d); ++k) {
-      const int t = e.atom_type_of(k, d);
+      const int t = e.atom_type(k, d);
       if (t < 1 || t > MAX_ATOM_TYPES) continue;
       layer[t] += e.atom_occ(k, d) * (e.layer_symmetry(d) == LAYER_CENTRO ? 2.0 : 1.0);
       t_max = std::max(t_max, t);
@@ -99,7 +99,7 @@ void DUMP(const std::string& input_file, int unit) {
       if (e.layer_kind(i) == d) weight += e.layer_prob(i);
     for (int t = 1; t <= MAX_ATOM_TYPES; ++t) average[t] += layer[t] * weight;
     highest_type = std::max(highest_type, t_max);
-    for (int t = 1; t <= t_max; ++t) write_fmt(unit, "(tr23,2a,f7.2)", pad(e.atom_type_name(t), 4), ":", layer[t]);
+    for (int t = 1; t <= t_max; ++t) write_fmt(unit, "(tr23,2a,f7.2)", pad(e.type_name(t), 4), ":", layer[t]);
     blank();
     for (int k = 1; k <= e.layer_n_atoms(d); ++k) {
       blank();
@@ -109,8 +109,8 @@ void DUMP(const std::string& input_file, int unit) {
       const korv::Vec3d& p = e.atom_pos(k, d);
       write_fmt(unit, "(tr1,5g13.5)", p(1) * to_fraction, p(2) * to_fraction, p(3) * to_fraction, e.atom_B(k, d),
                 e.atom_occ(k, d));
-      const int t = std::clamp(e.atom_type_of(k, d), 1, MAX_ATOM_TYPES);
-      const auto c = [&](int q) { return e.xray_coeff(q, t); };
+      const int t = std::clamp(e.atom_type(k, d), 1, MAX_ATOM_TYPES);
+      const auto c = [&](int q) { return e.xray_coef(q, t); };
       if (e.radiation == RAD_XRAY) {
         write_fmt(unit, "(tr1,a,/,5g13.5,/,4g13.5,i4)", "X-ray scattering factor data Ai, Bi", c(1), c(2), c(3), c(4),
                   c(5), c(6), c(7), c(8), c(9));
@@ -118,7 +118,7 @@ void DUMP(const std::string& input_file, int unit) {
         write_fmt(unit, "(tr1,a,/,5g13.5,/,4g13.5,i4)", "Neutron scattering factor data", e.neutron_length(t));
       } else {
         write_fmt(unit, "(tr1,a,/,5g13.5,/,4g13.5,i4)", "Electron scattering factor data Ai, Bi and Z", c(1), c(2), c(3),
-                  c(4), c(5), c(6), c(7), c(8), c(9), e.atomic_number(t));
+                  c(4), c(5), c(6), c(7), c(8), c(9), e.electron_z(t));
       }
     }
     blank();
@@ -129,7 +129,7 @@ void DUMP(const std::string& input_file, int unit) {
     blank();
     write_fmt(unit, "(tr1,a)", "Average crystal composition is:");
     for (int t = 1; t <= highest_type; ++t)
-      write_fmt(unit, "(tr23,2a,f7.4)", pad(e.atom_type_name(t), 4), ":", S > 0.0 ? average[t] / S : 0.0);
+      write_fmt(unit, "(tr23,2a,f7.4)", pad(e.type_name(t), 4), ":", S > 0.0 ? average[t] / S : 0.0);
     blank();
   }
 

@@ -55,7 +55,7 @@ bool on_grid() {
   const StackingModel& m = model;
   const korv::Diffraction_Pattern& o = fit.obs_pattern;
   if (m.exp_streak) return true;
-  if (flts.aberrations_on || o.npts != engine.n_spectrum_points) return false;
+  if (flts.aberrations_on || o.npts != engine.n_points) return false;
   for (int p = 1; p <= o.npts; ++p) {
     const double g = m.th2_min_deg + (p - 1) * static_cast<double>(m.step_2th_deg);
     if (std::fabs(o.x(p) - g) > 0.01 * m.step_2th_deg) return false;
@@ -121,18 +121,18 @@ void classify_refined_items() {
     const int slot = m.ref_slot(L);
     switch (m.ref_group(L)) {
       case 1:
-        if (slot >= G_CELL_A && slot <= G_CELL_GAMMA) k.cell = k.structure = true;
-        if (slot == G_DIAM_A || slot == G_DIAM_B) k.width = k.structure = true;
-        if (slot == G_NUM_LAYERS) k.num = k.structure = true;
+        if (slot >= G_CELL_A && slot <= G_CELL_GAMMA) k.refine_cell = k.refine_struct = true;
+        if (slot == G_DIAM_A || slot == G_DIAM_B) k.width = k.refine_struct = true;
+        if (slot == G_NUM_LAYERS) k.refine_num = k.refine_struct = true;
         break;
       case 2:
-        if (slot <= 3) k.pos = true;
-        else k.biso = true;  // Biso and Occ
-        k.structure = true;
+        if (slot <= 3) k.refine_pos = true;
+        else k.refine_biso = true;  // Biso and Occ
+        k.refine_struct = true;
         break;
       case 3:
-        k.trans = k.structure = true;
-        if (slot == 1) k.alpha = true;
+        k.refine_trans = k.refine_struct = true;
+        if (slot == 1) k.refine_alpha = true;
         break;
       default:
         break;
@@ -229,7 +229,7 @@ bool READ_BGR_PATTERNS() {
   const StackingModel& m = model;
   const int npts = fit.obs_pattern.npts;
   if (m.n_bgr_patt < 1) return true;
-  int max_lines = 0;
+  int max_refl_lines = 0;
   bool any_hkl = false;
   std::vector<int> lines(static_cast<size_t>(m.n_bgr_patt) + 1, 0);
   for (int l = 1; l <= m.n_bgr_patt; ++l) {
@@ -245,12 +245,12 @@ bool READ_BGR_PATTERNS() {
     int n = 0;
     while (std::getline(in, s)) ++n;
     lines[static_cast<size_t>(l)] = n;
-    max_lines = std::max(max_lines, n);
+    max_refl_lines = std::max(max_refl_lines, n);
   }
   if (any_hkl) {
     fit.bgr_n_refl = korv::Array1<int>(m.n_bgr_patt, 0);
-    fit.bgr_hkl = korv::Array3<int>(3, std::max(1, max_lines), m.n_bgr_patt, 0);
-    fit.bgr_refl_pos = korv::Array2<float>(std::max(1, max_lines), m.n_bgr_patt, 0.0f);
+    fit.bgr_hkl = korv::Array3<int>(3, std::max(1, max_refl_lines), m.n_bgr_patt, 0);
+    fit.bgr_refl_pos = korv::Array2<float>(std::max(1, max_refl_lines), m.n_bgr_patt, 0.0f);
   }
   for (int l = 1; l <= m.n_bgr_patt; ++l) {
     const std::string name = trim(m.bgr_file(l));
@@ -300,8 +300,8 @@ void RECALC_PATTERN(const korv::Array1<float>& values, bool& ok) {
   const bool first = fit.n_full_evals == 0;
   APPLY_REFINED_VALUES(values);
   ok = true;
-  if (k.alpha || first) ok = GET_G();
-  if (ok && m.generate_sequence && (k.alpha || k.num || first)) {
+  if (k.refine_alpha || first) ok = GET_G();
+  if (ok && m.generate_sequence && (k.refine_alpha || k.refine_num || first)) {
     // A new sequence of the drawn places, drawn alike at every evaluation.
     for (int p = 1; p <= MAX_SEQUENCE; ++p)
       if (e.layer_seq_drawn(p)) {
@@ -310,9 +310,9 @@ void RECALC_PATTERN(const korv::Array1<float>& values, bool& ok) {
       }
     ok = GETLAY(1);
   }
-  if (ok && (k.cell || first)) SET_RECIP_METRIC();
+  if (ok && (k.refine_cell || first)) SET_RECIP_METRIC();
   if (ok && first) SET_LAYER_FACTORS();
-  if (ok && (k.structure || first)) OPTIMZ(ok);
+  if (ok && (k.refine_struct || first)) OPTIMZ(ok);
   if (!ok) return;
   if (m.exp_streak)
     CALC_STREAK(ok);
@@ -329,7 +329,7 @@ void RECALC_PATTERN(const korv::Array1<float>& values, bool& ok) {
 void INTERPOLATE_SPECTRUM() {
   const StackingModel& m = model;
   const Engine_State& e = engine;
-  const int n = e.n_spectrum_points;
+  const int n = e.n_points;
   if (fit.grid.size() != n) {
     fit.grid = korv::Array1<float>(n, 0.0f);
     fit.grid_values = korv::Array1<float>(n, 0.0f);
@@ -638,10 +638,8 @@ void RUN_REFINEMENT() {
   if (korv::io::unit_connected(OUT_UNIT)) korv::Info_LSQ_LM_VS(chi2, OUT_UNIT, m.lsq_conditions, m.lsq_state);
   console(" => " + trim(f.lm_info));
   // Items move by their multiplier times the final shift of their parameter.
-  for (int L = 1; L <= m.n_refined; ++L) {
-    const int P = m.ref_parnum(L);
-    m.ref_value(L) += f.ref_mult_copy(L) * (m.lsq_state.values(P) - m.par_value(P));
-  }
+  for (int P = 1; P <= m.n_free; ++P) f.final_shift(P) = m.lsq_state.values(P) - m.par_value(P);
+  for (int L = 1; L <= m.n_refined; ++L) m.ref_value(L) += f.ref_mult_copy(L) * f.final_shift(m.ref_parnum(L));
   for (int P = 1; P <= m.n_free; ++P) m.par_value(P) = m.lsq_state.values(P);
   for (int P = 1; P <= m.n_free; ++P) f.lm_last_x(P) = m.par_value(P);
   // The profile at the refined values.
@@ -668,8 +666,9 @@ void RUN_REFINEMENT() {
         s.y(q) = f.obs_pattern.y(p);
         s.ycalc(q) = f.obs_pattern.ycalc(p);
       }
-      const std::string name = stem + "_" + std::to_string(m.h_streak(k)) + "_" + std::to_string(m.k_streak(k)) + "_" +
-                               std::to_string(k) + ".prf";
+      const std::string streak_suffix =
+          "_" + std::to_string(m.h_streak(k)) + "_" + std::to_string(m.k_streak(k)) + "_" + std::to_string(k);
+      const std::string name = stem + streak_suffix + ".prf";
       console(" => Writing the streak PRF file: " + name);
       if (!open_output(DAT_UNIT, name)) {
         run.ok = false;

@@ -13,7 +13,8 @@ namespace layerfault {
 
 // What the refined items touch, and so what each evaluation recomputes.
 struct Refine_Kinds {
-  bool pos = false, trans = false, cell = false, alpha = false, num = false, biso = false, structure = false;
+  bool refine_pos = false, refine_trans = false, refine_cell = false, refine_alpha = false, refine_num = false,
+       refine_biso = false, refine_struct = false;
   bool width = false;  // layer widths: the in-plane size profile
 };
 
@@ -29,6 +30,7 @@ struct Fit_State {
   korv::Array2<float> bgr_refl_pos;
   korv::Array1<float> lm_last_x = korv::Array1<float>(300, 0.0f);
   korv::Array1<float> lm_shift = korv::Array1<float>(300, 0.0f);
+  korv::Array1<float> final_shift = korv::Array1<float>(300, 0.0f);  // fitted value minus the start value
   korv::Array1<float> ref_new_value = korv::Array1<float>(300, 0.0f);
   korv::Array1<float> ref_mult_copy = korv::Array1<float>(300, 0.0f);
   int n_full_evals = 0;

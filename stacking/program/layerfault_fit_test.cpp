@@ -320,7 +320,7 @@ TEST_F(LayerfaultFit, ObservedPointsOffTheGridAreInterpolated) {
                              "  0"});
   std::string console;
   ASSERT_EQ(run_program(lines, "grid.flts", &console), 0) << console;
-  EXPECT_EQ(engine.n_spectrum_points, 401);
+  EXPECT_EQ(engine.n_points, 401);
   EXPECT_EQ(fit.obs_pattern.npts, 801);
   // Near 1 but for the spline's error between grid points at these counts;
   // points paired by index would put every peak at the wrong angle.
@@ -457,11 +457,11 @@ TEST(LayerfaultFitParts, EveryItemKindRecomputesWhatItNeeds) {
     model.ref_slot(1) = c.slot;
     classify_refined_items();
     const Refine_Kinds& k = fit.kinds;
-    EXPECT_EQ(k.structure, c.structure) << c.group << " " << c.slot;
-    EXPECT_EQ(k.cell, c.cell) << c.group << " " << c.slot;
-    EXPECT_EQ(k.alpha, c.alpha) << c.group << " " << c.slot;
-    EXPECT_EQ(k.trans, c.trans) << c.group << " " << c.slot;
-    EXPECT_EQ(k.num, c.num) << c.group << " " << c.slot;
+    EXPECT_EQ(k.refine_struct, c.structure) << c.group << " " << c.slot;
+    EXPECT_EQ(k.refine_cell, c.cell) << c.group << " " << c.slot;
+    EXPECT_EQ(k.refine_alpha, c.alpha) << c.group << " " << c.slot;
+    EXPECT_EQ(k.refine_trans, c.trans) << c.group << " " << c.slot;
+    EXPECT_EQ(k.refine_num, c.num) << c.group << " " << c.slot;
     EXPECT_EQ(k.width, c.width) << c.group << " " << c.slot;
   }
 }

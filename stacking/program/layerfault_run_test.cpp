@@ -272,7 +272,7 @@ TEST_F(LayerfaultRun, GraphiteTemplateFillsBothLayers) {
     const double inv_d2 = 4.0 / 3.0 * (h * h + h * k + k * k) / (a * a) + l * l / (c * c);
     const double two_theta = 2.0 * std::asin(lambda * std::sqrt(inv_d2) / 2.0) * 180.0 / kPi;
     double top = 0.0;
-    for (int i = 1; i <= engine.n_spectrum_points; ++i) {
+    for (int i = 1; i <= engine.n_points; ++i) {
       const double x = 10.0 + 0.02 * (i - 1);
       if (std::abs(x - two_theta) <= 0.3) top = std::max(top, engine.broad_spectrum(i));
     }

@@ -41,8 +41,8 @@ void run_streak() {
   korv::io::write_line(DAT_UNIT, "! Scattering variable: r.l.u.");
   write_fmt(DAT_UNIT, "(a,a,a,i4,a,i4)", "! ", name, "     h = ", h, "  k = ", k);
   write_fmt(DAT_UNIT, "(3f10.4)", m.l0_streak(1), m.dl_streak(1), m.l1_streak(1));
-  std::vector<korv::io::FmtArg> counts;
-  counts.reserve(static_cast<size_t>(n));
+  std::vector<korv::io::FmtArg> out_counts;
+  out_counts.reserve(static_cast<size_t>(n));
   for (int i = 1; i <= n; ++i) {
     const double s = e.broad_spectrum(i);
     float c = 0.0f;
@@ -50,9 +50,9 @@ void run_streak() {
       c = static_cast<float>(100000.0 * s);
     else
       c = s < 1.0e-7 ? 13.0f : static_cast<float>(20.0 + std::log10(s));
-    counts.emplace_back(c);
+    out_counts.emplace_back(c);
   }
-  korv::io::write_formatted(DAT_UNIT, "(8f16.5)", counts);
+  korv::io::write_formatted(DAT_UNIT, "(8f16.5)", out_counts);
   if (!close_output(DAT_UNIT, name)) run.ok = false;
 }
 
@@ -68,7 +68,7 @@ void run_powder() {
     console(" => ERROR: the powder pattern could not be calculated; no .dat file written");
     return;
   }
-  const int n = e.n_spectrum_points;
+  const int n = e.n_points;
   const std::string name = output_name(".dat");
   console(" => Writing the calculated Powder Pattern file: " + name);
   if (!open_output(DAT_UNIT, name)) {
@@ -77,16 +77,16 @@ void run_powder() {
   }
   korv::io::write_line(DAT_UNIT, " !" + korv::fixed_text(name, std::max<size_t>(31, name.size())));
   korv::io::write_fmt(DAT_UNIT, "(3f12.4)", m.th2_min_deg, m.step_2th_deg, m.th2_max_deg);
-  std::vector<korv::io::FmtArg> counts;
-  counts.reserve(static_cast<size_t>(n));
+  std::vector<korv::io::FmtArg> out_counts;
+  out_counts.reserve(static_cast<size_t>(n));
   for (int i = 1; i <= n; ++i) {
     const float mean = static_cast<float>(static_cast<double>(m.bckg_level) +
                                           static_cast<double>(m.scale_factor) * e.broad_spectrum(i));
     int deviate = 0;
     korv::random_Poisson(mean, deviate);
-    counts.emplace_back(static_cast<float>(deviate));
+    out_counts.emplace_back(static_cast<float>(deviate));
   }
-  korv::io::write_formatted(DAT_UNIT, "(8f14.2)", counts);
+  korv::io::write_formatted(DAT_UNIT, "(8f14.2)", out_counts);
   if (!close_output(DAT_UNIT, name)) run.ok = false;
 }
 

@@ -59,7 +59,7 @@ bool WRITE_VIEWER_FILES(int unit) {
   put("SPACEG  P 1");
 
   // The commands: SEQ count and layers, BOX, STACK_VECT.
-  std::vector<int> seq;
+  std::vector<int> view_seq;
   float stack_vect[3] = {0.0f, 0.0f, 0.25f};
   std::string box_line;
   bool box_given = false;
@@ -74,7 +74,7 @@ bool WRITE_VIEWER_FILES(int unit) {
         console(" => Error reading the sequence of layers! No LVS file will be generated ...");
         return false;
       }
-      if (static_cast<int>(seq.size()) + count > MAX_VIEW) break;
+      if (static_cast<int>(view_seq.size()) + count > MAX_VIEW) break;
       std::vector<int> v(static_cast<size_t>(count) + 1, 0);
       if (!detail::read_free_ints(numbers, count + 1, v.data())) {
         console(" => Error reading the sequence of layers! No LVS file will be generated ...");
@@ -86,7 +86,7 @@ bool WRITE_VIEWER_FILES(int unit) {
           console(" => ERROR: layer " + std::to_string(layer) + " of the viewer sequence is not a layer type; no viewer files");
           return false;
         }
-        seq.push_back(layer);
+        view_seq.push_back(layer);
       }
     }
     if (K.find("BOX") != std::string::npos) {
@@ -104,7 +104,7 @@ bool WRITE_VIEWER_FILES(int unit) {
       }
     }
   }
-  if (seq.empty()) {
+  if (view_seq.empty()) {
     console(" => ERROR: the viewer commands give no layer sequence (SEQ count layers); no viewer files");
     return false;
   }
@@ -113,9 +113,9 @@ bool WRITE_VIEWER_FILES(int unit) {
   bool modified = false;
   for (bool again = true; again;) {
     again = false;
-    for (size_t l = 0; l + 1 < seq.size(); ++l)
-      if (e.alpha_ij(seq[l], seq[l + 1]) < 0.0001) {
-        seq.erase(seq.begin() + static_cast<long>(l + 1));
+    for (size_t l = 0; l + 1 < view_seq.size(); ++l)
+      if (e.alpha_ij(view_seq[l], view_seq[l + 1]) < 0.0001) {
+        view_seq.erase(view_seq.begin() + static_cast<long>(l + 1));
         modified = again = true;
         break;
       }
@@ -123,29 +123,29 @@ bool WRITE_VIEWER_FILES(int unit) {
   if (modified) {
     console(" => The sequence has been modified by eliminating impossible stacking (alpha < 0.0001)! Check your "
             "LVS_COMMAND SEQ lines!");
-    console(korv::io::fmt("(a,i3)", " => The final number of layers is: ", static_cast<int>(seq.size())));
+    console(korv::io::fmt("(a,i3)", " => The final number of layers is: ", static_cast<int>(view_seq.size())));
     console(" => The effective sequence is the following:");
     std::string line = "    SEQ: ";
-    for (int t : seq) line += korv::io::fmt("(i3)", t);
+    for (int t : view_seq) line += korv::io::fmt("(i3)", t);
     console(line);
   }
 
   // The atoms of the stack.
   int n_atoms = 0;
-  for (int t : seq) {
+  for (int t : view_seq) {
     const int d = m.layer_actual(t);
     n_atoms += m.layer_n_atoms(d) * (1 + m.layer_symmetry(d));
   }
-  console(korv::io::fmt("(a,2i5)", " => Number of layers and atoms for Lattiview: ", static_cast<int>(seq.size()), n_atoms));
-  std::vector<korv::Vec3f> xyz;
-  std::vector<std::string> labels, symbols;
+  console(korv::io::fmt("(a,2i5)", " => Number of layers and atoms for Lattiview: ", static_cast<int>(view_seq.size()), n_atoms));
+  std::vector<korv::Vec3f> view_xyz;
+  std::vector<std::string> view_label, symbols;
   std::vector<float> occ, biso;
   const double scale = e.atoms_scaled ? 1.0 / e.two_pi : 1.0;
   float origin[3] = {stack_vect[0], stack_vect[1], stack_vect[2]};
-  for (size_t l = 0; l < seq.size(); ++l) {
-    const int t = seq[l], d = m.layer_actual(t);
+  for (size_t l = 0; l < view_seq.size(); ++l) {
+    const int t = view_seq[l], d = m.layer_actual(t);
     if (l > 0) {
-      const int below = seq[l - 1];
+      const int below = view_seq[l - 1];
       origin[0] += static_cast<float>(e.Rx_ij(below, t));
       origin[1] += static_cast<float>(e.Ry_ij(below, t));
       origin[2] += static_cast<float>(e.Rz_ij(below, t));
@@ -160,8 +160,8 @@ bool WRITE_VIEWER_FILES(int unit) {
         const float sign = copy == 0 ? 1.0f : -1.0f;
         korv::Vec3f r;
         for (int c = 1; c <= 3; ++c) r(c) = origin[c - 1] + sign * static_cast<float>(p(c) * scale);
-        xyz.push_back(r);
-        labels.push_back(copy == 0 ? label : label + "c");
+        view_xyz.push_back(r);
+        view_label.push_back(copy == 0 ? label : label + "c");
         symbols.push_back(symbol);
         occ.push_back(static_cast<float>(e.atom_occ(k, d)));
         biso.push_back(static_cast<float>(e.atom_B(k, d)));
@@ -171,7 +171,7 @@ bool WRITE_VIEWER_FILES(int unit) {
   for (int c = 0; c < 3; ++c) origin[c] += stack_vect[c];
   const float h = origin[2];
   const double view_cell[6] = {e.cell_a, e.cell_b, h * e.cell_c, 90.0, 90.0, e.cell_gamma * 57.29577951308232};
-  for (korv::Vec3f& r : xyz) {
+  for (korv::Vec3f& r : view_xyz) {
     for (int c = 1; c <= 2; ++c) r(c) = (r(c) + 10.0f) - std::trunc(r(c) + 10.0f);
     r(3) = h != 0.0f ? r(3) / h : r(3);
   }
@@ -180,9 +180,9 @@ bool WRITE_VIEWER_FILES(int unit) {
   put("CELL " + korv::io::fmt("(6f12.5)", view_cell[0], view_cell[1], view_cell[2], view_cell[3], view_cell[4],
                               view_cell[5]));
   put(box_given ? trim(box_line) : "box -1.30 1.30  -1.30 1.30 -0.1 1.1");
-  for (size_t a = 0; a < xyz.size(); ++a)
-    put("Atom " + korv::fixed_text(korv::fixed_text(labels[a], 16) + symbols[a], 20) +
-        korv::io::fmt("(3f12.5)", xyz[a](1), xyz[a](2), xyz[a](3)));
+  for (size_t a = 0; a < view_xyz.size(); ++a)
+    put("Atom " + korv::fixed_text(korv::fixed_text(view_label[a], 16) + symbols[a], 20) +
+        korv::io::fmt("(3f12.5)", view_xyz[a](1), view_xyz[a](2), view_xyz[a](3)));
   put(" ");
 
   // CIF and VESTA files of the stack in P 1.
@@ -200,11 +200,11 @@ bool WRITE_VIEWER_FILES(int unit) {
     for (int a = 1; a <= n_atoms; ++a) {
       korv::Atom_Type& at = atoms.atom(a);
       const size_t q = static_cast<size_t>(a - 1);
-      at.label = korv::fixed_text(labels[q], at.label.size());
+      at.label = korv::fixed_text(view_label[q], at.label.size());
       at.chem_symbol = korv::fixed_text(symbols[q], 2);
       at.scatt_symbol = korv::fixed_text(trim(symbols[q]), 4);
       at.mult = 1;
-      at.x = xyz[q];
+      at.x = view_xyz[q];
       at.occ = occ[q];
       at.biso = biso[q];
     }
