@@ -24,8 +24,9 @@ bool GETLAY(std::optional<int> seed = std::nullopt);
 
 // Stacking checks and the flags of the intensity chain: can_stack,
 // count_bits/count_top of a finite recursive crystal, layer_same_B,
-// physical uncertainty factors, pair_no_uncertainty, no_uncertainty, uniform_uncertainty with the
-// shared factors, all_centro, uniform_sequence with the check of the
+// physical uncertainty factors, pair_no_uncertainty, no_uncertainty,
+// uniform_uncertainty with the common values common_C11 .. common_C23,
+// all_centro, uniform_sequence with the check of the
 // explicit sequence, the in-plane size profile, then the threshold intensity
 // and the integration wedge.  The atom positions must already be scaled by
 // two_pi (SCALE_ATOM_COORDS), since the threshold samples intensities.  ok
