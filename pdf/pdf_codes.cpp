@@ -64,7 +64,7 @@ void Set_PDF_Parameter_List(const PDF_Job_Type& job, PDF_Codes_Type& codes) {
       set(b + 3 + k, c.cell_len(k), cell_names[k - 1] + s);
       set(b + 6 + k, c.cell_ang(k), cell_names[k + 2] + s);
     }
-    set(b + 10, ph.Size_D, "Size_" + s);
+    set(b + 10, ph.sph_d, "Size_" + s);
     set(b + 11, ph.Sharpf, "Sharpf_" + s);
   }
 }
@@ -78,7 +78,7 @@ bool Set_PDF_Refinement_Codes(PDF_Job_Type& job, PDF_Codes_Type& codes, int lun,
       korv::io::write_line(6, t);
   };
   // 1. Conditions.
-  korv::LSQ_Conditions_Type& C = codes.Fit_Conditions;
+  korv::LSQ_Conditions_Type& C = codes.PDF_Conditions;
   C = korv::LSQ_Conditions_Type{};
   C.corr_threshold = 50;
   C.tolerance = 1.0e-5f;
@@ -149,9 +149,9 @@ bool Set_PDF_Refinement_Codes(PDF_Job_Type& job, PDF_Codes_Type& codes, int lun,
   // 6. Restraint lists sized from the phases' restraint files.
   const int nf = job.Num_Phases;
   codes.Dist_First = korv::Array1<int>(nf, 1);
-  codes.Num_Dist_Restraints = korv::Array1<int>(nf, 0);
+  codes.Phase_Num_Dist_Restraints = korv::Array1<int>(nf, 0);
   codes.Angle_First = korv::Array1<int>(nf, 1);
-  codes.Num_Angle_Restraints = korv::Array1<int>(nf, 0);
+  codes.Phase_Num_Angle_Restraints = korv::Array1<int>(nf, 0);
   bool any_restraints = false;
   for (int j = 1; j <= nf; ++j) any_restraints = any_restraints || job.Restraints_On(j);
   if (any_restraints) {
@@ -171,8 +171,8 @@ bool Set_PDF_Refinement_Codes(PDF_Job_Type& job, PDF_Codes_Type& codes, int lun,
       korv::Read_Refinement_Instructions(R, 1, R.nlines, job.Phase_Atoms(j), job.Phase_SpG(j));
       report();
     }
-    codes.Num_Dist_Restraints(j) = korv::Distance_Restraint_Count - codes.Dist_First(j) + 1;
-    codes.Num_Angle_Restraints(j) = korv::Angle_Restraint_Count - codes.Angle_First(j) + 1;
+    codes.Phase_Num_Dist_Restraints(j) = korv::Distance_Restraint_Count - codes.Dist_First(j) + 1;
+    codes.Phase_Num_Angle_Restraints(j) = korv::Angle_Restraint_Count - codes.Angle_First(j) + 1;
   };
 
   const int nl = F.nlines;
@@ -364,7 +364,7 @@ void Update_Phases_From_Parameters(PDF_Job_Type& job, PDF_Codes_Type& codes, con
       put(f + 3 + k, len(k), nullptr);
       put(f + 6 + k, ang(k), nullptr);
     }
-    put(f + 10, ph.Size_D, &ph.sph_d_std);
+    put(f + 10, ph.sph_d, &ph.sph_d_std);
     put(f + 11, ph.Sharpf, &ph.Sharpf_Std);
     if (len(1) != cell.cell_len(1) || len(2) != cell.cell_len(2) || len(3) != cell.cell_len(3) ||
         ang(1) != cell.cell_ang(1) || ang(2) != cell.cell_ang(2) || ang(3) != cell.cell_ang(3))
@@ -386,7 +386,7 @@ void Update_Phases_From_Parameters(PDF_Job_Type& job, PDF_Codes_Type& codes, con
     // occupancies when the job does not give it.
     Generate_Supercell_Atoms(A, job.Phase_SpG(j), ph.Supcel, job.Phase_Structure(j));
     job.Phase_Structure(j).Cell = cell;
-    if (ph.Dns < 0.0f) Get_Compound_Densities(A, job.Phase_SpG(j).Multiplicity, cell.cell_vol, ph.Rho0, ph.Mass_Density);
+    if (ph.Dns < 0.0f) Get_Compound_Densities(A, job.Phase_SpG(j).Multiplicity, cell.cell_vol, ph.num_dens, ph.Mass_Density);
   }
 }
 

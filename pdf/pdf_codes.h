@@ -19,14 +19,14 @@ inline constexpr int Params_Per_Phase = 11;    // xfract_ delta1_ delta2_ Cell-a
 
 struct PDF_Codes_Type {
   korv::NonAtomic_Parameter_List_Type PDF_NonAtomic_Parameters;
-  korv::LSQ_Conditions_Type Fit_Conditions;
+  korv::LSQ_Conditions_Type PDF_Conditions;
   std::vector<std::string> GVARY_Lines, VARY_Lines;
   bool refine = false;  // a conditions block or a GVARY line was found
   int n_free = 0;
   // Restraints of each phase: entries Dist_First(j) ..
-  // + Num_Dist_Restraints(j) - 1 of the parser's distance list, the
+  // + Phase_Num_Dist_Restraints(j) - 1 of the parser's distance list, the
   // same for angles.
-  korv::Array1<int> Dist_First, Num_Dist_Restraints, Angle_First, Num_Angle_Restraints;
+  korv::Array1<int> Dist_First, Phase_Num_Dist_Restraints, Angle_First, Phase_Num_Angle_Restraints;
 };
 
 // The non-atomic list of the job: values and names (Scalef_01, Cell-a_02,

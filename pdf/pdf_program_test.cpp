@@ -297,10 +297,10 @@ TEST(PdfProgram, RefinedJobReadsBackEqual) {
   EXPECT_TRUE(j2.No_Write_Sigma);
   const pdf::PDF_Phase &f1 = j1.Job_Phases(1), &f2 = j2.Job_Phases(1);
   EXPECT_FLOAT_EQ(f2.Delta1, f1.Delta1);
-  EXPECT_EQ(f2.Size_N, 4);
-  EXPECT_FLOAT_EQ(f2.Size_D, 55.0f);
+  EXPECT_EQ(f2.sph_n, 4);
+  EXPECT_FLOAT_EQ(f2.sph_d, 55.0f);
   EXPECT_FLOAT_EQ(f2.Dns, 8.9f);
-  EXPECT_FLOAT_EQ(f2.Rho0, f1.Rho0);
+  EXPECT_FLOAT_EQ(f2.num_dens, f1.num_dens);
   EXPECT_NEAR(j2.Phase_Atoms(1).atom(1).occ, j1.Phase_Atoms(1).atom(1).occ, 5e-6);  // written to 5 decimals
   EXPECT_NEAR(j2.Phase_Atoms(1).atom(1).biso, 0.45, 1e-5);
   EXPECT_NEAR(j2.Phase_Cell(1).cell_len(1), 3.524, 1e-5);
