@@ -14,6 +14,7 @@
 
 #include <unistd.h>
 
+#include "korv_io_format.h"
 #include "korv_io_units.h"
 #include "korv_test_files.h"
 #include "korv_test_shell.h"
@@ -610,6 +611,124 @@ TEST(PdfProgram, JacobianOfTheJob) {
                   "SPGR P 1 21 1", "ATOM Si1 Si 0.12 0.25 0.31 0.5", "ATOM O1 O 0.37 0.18 0.72 0.8",
                   "gvary cell", "vary X_Si1 Z_Si1 X_O1 Y_O1 Z_O1"},
                  "mono_jac", 1e-3);
+}
+
+// The entry of the phase's parameter list named name (Cell-a_01, ...).
+korv::NonAtomic_Parameter_Type& Entry(pdf::PDF_Codes_Type& codes, const std::string& name) {
+  auto& L = codes.PDF_NonAtomic_Parameters;
+  for (int i = 1; i <= L.num_params; ++i)
+    if (korv::trimmed(L.params(i).name) == name) return L.params(i);
+  ADD_FAILURE() << "no entry " << name;
+  return L.params(1);
+}
+
+const char* const Cell_Entries[6] = {"Cell-a_01", "Cell-b_01", "Cell-c_01",
+                                     "Cell-alpha_01", "Cell-beta_01", "Cell-gamma_01"};
+
+// V = abc sqrt(1 - cos^2 al - cos^2 be - cos^2 ga + 2 cos al cos be cos ga)
+// (International Tables Vol. B, 1.1.3).
+double Cell_Volume(const float c[6]) {
+  const double d = pi / 180, ca = std::cos(c[3] * d), cb = std::cos(c[4] * d), cg = std::cos(c[5] * d);
+  return double(c[0]) * c[1] * c[2] * std::sqrt(1 - ca * ca - cb * cb - cg * cg + 2 * ca * cb * cg);
+}
+
+// The cell of a phase as its crystal system has it: entries put off their
+// system's values are restricted (b = a, c = a, the angles at 90 or 120,
+// a monoclinic cell by its unique axis), a triclinic cell is left alone;
+// the cell is rebuilt from the restricted values with the entries'
+// standard deviations, and the entries' deviations stay.
+TEST(PdfProgram, CellRestrictionsOfEachSystem) {
+  struct Case {
+    const char* spgr;
+    float in[6];
+    float out[6];
+  };
+  const Case cases[] = {
+      {"P -1", {5.1f, 6.2f, 7.3f, 91.0f, 102.0f, 93.0f}, {5.1f, 6.2f, 7.3f, 91.0f, 102.0f, 93.0f}},
+      {"P 1 21/c 1", {5.1f, 6.2f, 7.3f, 91.0f, 101.5f, 93.0f}, {5.1f, 6.2f, 7.3f, 90.0f, 101.5f, 90.0f}},
+      {"P 1 1 21/b", {5.1f, 6.2f, 7.3f, 91.0f, 92.0f, 106.0f}, {5.1f, 6.2f, 7.3f, 90.0f, 90.0f, 106.0f}},
+      {"P 21/b 1 1", {5.1f, 6.2f, 7.3f, 97.0f, 92.0f, 93.0f}, {5.1f, 6.2f, 7.3f, 97.0f, 90.0f, 90.0f}},
+      {"P n m a", {5.5f, 7.7f, 5.4f, 91.0f, 89.0f, 92.0f}, {5.5f, 7.7f, 5.4f, 90.0f, 90.0f, 90.0f}},
+      {"P 4/m m m", {4.0f, 4.3f, 6.0f, 91.0f, 89.0f, 92.0f}, {4.0f, 4.0f, 6.0f, 90.0f, 90.0f, 90.0f}},
+      {"P -3 m 1", {3.2f, 3.3f, 5.2f, 91.0f, 89.0f, 118.0f}, {3.2f, 3.2f, 5.2f, 90.0f, 90.0f, 120.0f}},
+      {"R -3 m", {3.2f, 3.3f, 16.2f, 91.0f, 89.0f, 118.0f}, {3.2f, 3.2f, 16.2f, 90.0f, 90.0f, 120.0f}},
+      {"P 63/m m c", {3.2f, 3.1f, 5.2f, 90.0f, 90.0f, 90.0f}, {3.2f, 3.2f, 5.2f, 90.0f, 90.0f, 120.0f}},
+      {"F m -3 m", {5.6f, 5.7f, 5.8f, 91.0f, 89.0f, 92.0f}, {5.6f, 5.6f, 5.6f, 90.0f, 90.0f, 90.0f}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.spgr);
+    pdf::PDF_Job_Type job;
+    pdf::PDF_Codes_Type codes;
+    const std::string cell = korv::io::fmt("(a,6f10.4)", "CELL", c.out[0], c.out[1], c.out[2], c.out[3], c.out[4],
+                                           c.out[5]);
+    ASSERT_NO_FATAL_FAILURE(Read_Job_With_Codes({"PATTERN_1", "PDF_RANGE 1.5 0.01 5.0", "PHASE_1 1", cell,
+                                                 std::string("SPGR ") + c.spgr, "ATOM Si1 Si 0.1 0.2 0.3 0.5"},
+                                                "restrict", job, codes));
+    for (int e = 0; e < 6; ++e) {
+      Entry(codes, Cell_Entries[e]).value = c.in[e];
+      Entry(codes, Cell_Entries[e]).sigma = 0.001f * float(e + 1);
+    }
+    pdf::Apply_Cell_Restrictions(job, codes, 1);
+    const korv::Cell_Type& got = job.Phase_Cell(1);
+    for (int e = 0; e < 6; ++e) {
+      EXPECT_FLOAT_EQ(Entry(codes, Cell_Entries[e]).value, c.out[e]) << Cell_Entries[e];
+      EXPECT_FLOAT_EQ(Entry(codes, Cell_Entries[e]).sigma, 0.001f * float(e + 1)) << Cell_Entries[e];
+      EXPECT_FLOAT_EQ(e < 3 ? got.cell_len(e + 1) : got.cell_ang(e - 2), c.out[e]) << Cell_Entries[e];
+      EXPECT_FLOAT_EQ(e < 3 ? got.len_sigma(e + 1) : got.ang_sigma(e - 2), 0.001f * float(e + 1));
+    }
+    EXPECT_NEAR(got.cell_vol, Cell_Volume(c.out), 1e-4 * Cell_Volume(c.out));
+    // The super-cell's copy of the cell is the restricted one.
+    EXPECT_FLOAT_EQ(job.Phase_Structure(1).Cell.cell_len(2), c.out[1]);
+  }
+}
+
+// A tetragonal phase with a alone refined (b and the angles not coded, b
+// and gamma read off): the update gives b = a and right angles, the
+// Jacobian's column of a carries b's share (it matches central differences
+// of G), and the refined standard deviation of a reaches the cell.
+TEST(PdfProgram, TetragonalCellWithALoneRefined) {
+  const std::vector<std::string> lines = {"PATTERN_1", "PDF_RANGE 1.5 0.01 6.0", "PHASE_1 1",
+                                          "CELL 4.0 4.05 6.0 90 90 91", "SPGR P 4/m m m",
+                                          "ATOM Ti1 Ti 0 0 0 0.5", "ATOM O1 O 0.5 0.5 0.5 0.7"};
+  pdf::PDF_Job_Type job;
+  pdf::PDF_Codes_Type codes;
+  ASSERT_NO_FATAL_FAILURE(Read_Job_With_Codes(lines, "tetra_a", job, codes));
+  Entry(codes, "Cell-a_01").code = 1;
+  Entry(codes, "Cell-a_01").multiplier = 1.0f;
+  korv::Array1<float> x(1, 4.1f), sx(1, 0.002f);
+  pdf::Update_Phases_From_Parameters(job, codes, x, &sx);
+  const korv::Cell_Type& cell = job.Phase_Cell(1);
+  EXPECT_FLOAT_EQ(cell.cell_len(1), 4.1f);
+  EXPECT_FLOAT_EQ(cell.cell_len(2), 4.1f);
+  EXPECT_FLOAT_EQ(cell.cell_len(3), 6.0f);
+  EXPECT_FLOAT_EQ(cell.cell_ang(3), 90.0f);
+  EXPECT_NEAR(cell.cell_vol, 4.1 * 4.1 * 6.0, 1e-3);
+  EXPECT_FLOAT_EQ(cell.len_sigma(1), 0.002f);
+
+  pdf::PDF_Pattern& p = job.Job_Patterns(1);
+  pdf::Allocate_PDF_Pattern(p, p.npts);
+  for (int k = 1; k <= p.npts; ++k) p.r(k) = p.rmin + p.step * float(k - 1);
+  std::vector<pdf::PDF_Calculation_State> states;
+  korv::Array2<float> D(p.npts, 1, 0.0f);
+  ASSERT_TRUE(pdf::Calculate_Job_PDF(job, &codes, 1, states, &D));
+  const double h = 1e-3;
+  std::vector<double> g[4];
+  const double at[4] = {2 * h, h, -h, -2 * h};
+  for (int s = 0; s < 4; ++s) {
+    korv::Array1<float> xs(1, float(4.1 + at[s]));
+    pdf::Update_Phases_From_Parameters(job, codes, xs);
+    ASSERT_TRUE(pdf::Calculate_Job_PDF(job, nullptr, 1, states));
+    for (int k = 1; k <= p.npts; ++k) g[s].push_back(p.Gcalc(k));
+  }
+  double big = 0, worst = 0;
+  for (int k = 1; k <= p.npts; ++k) {
+    const size_t q = size_t(k - 1);
+    const double num = (-g[0][q] + 8 * g[1][q] - 8 * g[2][q] + g[3][q]) / (12 * h);
+    big = std::max(big, std::fabs(num));
+    worst = std::max(worst, std::fabs(D(k, 1) - num));
+  }
+  EXPECT_GT(big, 1.0);
+  EXPECT_LT(worst, 1e-3 * big + 5e-4);
 }
 
 // A GVARY line naming pattern and phase parameters is split by the writer
