@@ -634,7 +634,8 @@ double Cell_Volume(const float c[6]) {
 
 // The cell of a phase as its crystal system has it: entries put off their
 // system's values are restricted (b = a, c = a, the angles at 90 or 120,
-// a monoclinic cell by its unique axis), a triclinic cell is left alone;
+// a monoclinic cell by its unique axis, a = b = c and alpha = beta = gamma
+// on rhombohedral axes), a triclinic cell is left alone;
 // the cell is rebuilt from the restricted values with the entries'
 // standard deviations, and the entries' deviations stay.
 TEST(PdfProgram, CellRestrictionsOfEachSystem) {
@@ -652,6 +653,7 @@ TEST(PdfProgram, CellRestrictionsOfEachSystem) {
       {"P 4/m m m", {4.0f, 4.3f, 6.0f, 91.0f, 89.0f, 92.0f}, {4.0f, 4.0f, 6.0f, 90.0f, 90.0f, 90.0f}},
       {"P -3 m 1", {3.2f, 3.3f, 5.2f, 91.0f, 89.0f, 118.0f}, {3.2f, 3.2f, 5.2f, 90.0f, 90.0f, 120.0f}},
       {"R -3 m", {3.2f, 3.3f, 16.2f, 91.0f, 89.0f, 118.0f}, {3.2f, 3.2f, 16.2f, 90.0f, 90.0f, 120.0f}},
+      {"R -3 m:R", {4.0f, 4.1f, 4.2f, 60.0f, 61.0f, 62.0f}, {4.0f, 4.0f, 4.0f, 60.0f, 60.0f, 60.0f}},
       {"P 63/m m c", {3.2f, 3.1f, 5.2f, 90.0f, 90.0f, 90.0f}, {3.2f, 3.2f, 5.2f, 90.0f, 90.0f, 120.0f}},
       {"F m -3 m", {5.6f, 5.7f, 5.8f, 91.0f, 89.0f, 92.0f}, {5.6f, 5.6f, 5.6f, 90.0f, 90.0f, 90.0f}},
   };
