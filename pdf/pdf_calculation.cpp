@@ -102,8 +102,8 @@ struct Peak_Width_Cache {
   double a = 0.0, cc = 1.0;
 };
 
-// Adds the unit-area Gaussian of FWHM H at rf, times w, to Pair_Sum over the grid
-// points within 2.15 H.
+// Adds the unit-area Gaussian of FWHM H at rf, times w, to Pair_Sum over the
+// grid points within 2.15 H.
 void Add_Peak(std::vector<double>& Pair_Sum, const PDF_Pattern& pat, int n, float r1, float step, float rf, float H,
               double w, Peak_Width_Cache& wc) {
   const double alpha_num = 2.772588722239781;    // 4 ln 2
@@ -156,8 +156,8 @@ void Add_Peak(std::vector<double>& Pair_Sum, const PDF_Pattern& pat, int n, floa
   }
 }
 
-// G = Pair_Sum / N / r - 4 pi rho0 r (G(0) = 0), times scale, phase fraction, Q
-// damping and size envelope, then the termination filter.
+// G = Pair_Sum / N / r - 4 pi rho0 r (G(0) = 0), times scale, phase
+// fraction, Q damping and size envelope, then the termination filter.
 void Finish_G(const std::vector<double>& Pair_Sum, const PDF_Phase_Type& phase, PDF_Pattern& pat, int nsc, float step,
               bool filter = true) {
   const int n = pat.npts;
@@ -600,8 +600,8 @@ void Update_PDF(const PDF_Phase_Type& phase, const PDF_Structure& str, const Pai
       sig2 = md / v;
     }
     double s = 1.0;
-    if (sharpen && str.Atom_Operator_Number(p.j) == 1 && T(1) == p.shift[0] && T(2) == p.shift[1] && T(3) == p.shift[2] &&
-        str.Sharp_Table(p.j, p.i))
+    if (sharpen && str.Atom_Operator_Number(p.j) == 1 && T(1) == p.shift[0] && T(2) == p.shift[1] &&
+        T(3) == p.shift[2] && str.Sharp_Table(p.j, p.i))
       s = phase.Sharp_Exponent ? 1.0 - std::exp(-phase.Sharpf * rij) : phase.Sharpf;
     float H = 0.0f;
     if (!Pair_FWHM(v, rij, sig2, s, phase, pat.Qbroad, min_fwhm, H)) continue;
@@ -705,7 +705,8 @@ void Calculate_PDF_Derivatives(const PDF_Phase_Type& phase, const PDF_Structure&
         }
       Mat3d Aniso_Width_Matrix = GD_B_GD(cell, bsum);
       double md[3];
-      for (int k = 0; k < 3; ++k) md[k] = Aniso_Width_Matrix(k + 1, 1) * d[0] + Aniso_Width_Matrix(k + 1, 2) * d[1] +
+      for (int k = 0; k < 3; ++k)
+        md[k] = Aniso_Width_Matrix(k + 1, 1) * d[0] + Aniso_Width_Matrix(k + 1, 2) * d[1] +
                 Aniso_Width_Matrix(k + 1, 3) * d[2];
       sig2 = (d[0] * md[0] + d[1] * md[1] + d[2] * md[2]) / v;
       for (int k = 0; k < 3; ++k) hs[k] = 2.0 * md[k] / v - 2.0 * sig2 * gd[k] / v;
@@ -834,14 +835,16 @@ void Calculate_PDF_Derivatives(const PDF_Phase_Type& phase, const PDF_Structure&
       double g_H = Peak_Profile * Width_Factor / H;           // dg/dH
       for (size_t p = 0; p < params.size(); ++p) {
         double val = dw[p] * Peak_Profile + w * (g_r * dr[p] + g_H * dH[p]);
-        if (val != 0.0) Pair_Derivatives[static_cast<size_t>(params[p].code - 1) * n + static_cast<size_t>(k - 1)] += val;
+        if (val != 0.0)
+          Pair_Derivatives[static_cast<size_t>(params[p].code - 1) * n + static_cast<size_t>(k - 1)] += val;
       }
     }
   }
 
   // From S to G: scale, fraction, damping and size envelope.
   korv::Array1<float> Size_Envelope(n, 1.0f), Size_Envelope_Deriv(n, 0.0f);
-  if (phase.sph_d > 0.001f) Apply_PDF_Envelope(pat.r, phase.sph_d, std::max(phase.sph_n, 3), Size_Envelope, &Size_Envelope_Deriv);
+  if (phase.sph_d > 0.001f)
+    Apply_PDF_Envelope(pat.r, phase.sph_d, std::max(phase.sph_n, 3), Size_Envelope, &Size_Envelope_Deriv);
   const double scale = static_cast<double>(pat.Scale) * phase.Xfract;
   for (int k = 1; k <= n; ++k) {
     double rk = pat.r(k);
@@ -849,7 +852,8 @@ void Calculate_PDF_Derivatives(const PDF_Phase_Type& phase, const PDF_Structure&
     // The unscaled, undamped G.
     double G0 = rk > 0.0 ? Pair_Sum[static_cast<size_t>(k - 1)] / nsc / rk - four_pi * phase.num_dens * rk : 0.0;
     for (int col = 1; col <= ncode; ++col) {
-      double v = rk > 0.0 ? Pair_Derivatives[static_cast<size_t>(col - 1) * n + static_cast<size_t>(k - 1)] / nsc / rk : 0.0;
+      const size_t at = static_cast<size_t>(col - 1) * n + static_cast<size_t>(k - 1);
+      double v = rk > 0.0 ? Pair_Derivatives[at] / nsc / rk : 0.0;
       D(k, col) = static_cast<float>(scale * Damp_Envelope * Size_Envelope(k) * v);
     }
     for (const PDF_Param& P : params) {
@@ -857,8 +861,12 @@ void Calculate_PDF_Derivatives(const PDF_Phase_Type& phase, const PDF_Structure&
       switch (P.kind) {
         case PDF_Param_Kind::Scale: v = phase.Xfract * Damp_Envelope * Size_Envelope(k) * G0; break;
         case PDF_Param_Kind::Xfract: v = pat.Scale * Damp_Envelope * Size_Envelope(k) * G0; break;
-        case PDF_Param_Kind::Qdamp: v = pat.Qdamp > 0.0f ? -pat.Qdamp * rk * rk * scale * Damp_Envelope * Size_Envelope(k) * G0 : 0.0; break;
-        case PDF_Param_Kind::Size_D: v = phase.sph_d > 0.001f ? scale * Damp_Envelope * Size_Envelope_Deriv(k) * G0 : 0.0; break;
+        case PDF_Param_Kind::Qdamp:
+          v = pat.Qdamp > 0.0f ? -pat.Qdamp * rk * rk * scale * Damp_Envelope * Size_Envelope(k) * G0 : 0.0;
+          break;
+        case PDF_Param_Kind::Size_D:
+          v = phase.sph_d > 0.001f ? scale * Damp_Envelope * Size_Envelope_Deriv(k) * G0 : 0.0;
+          break;
         default: break;
       }
       D(k, P.code) += static_cast<float>(P.mult * v);

@@ -435,7 +435,8 @@ void Update_Phases_From_Parameters(PDF_Job_Type& job, PDF_Codes_Type& codes, con
     // occupancies when the job does not give it.
     Generate_Supercell_Atoms(A, job.Phase_SpG(j), ph.Supcel, job.Phase_Structure(j));
     job.Phase_Structure(j).Cell = cell;
-    if (ph.Dns < 0.0f) Get_Compound_Densities(A, job.Phase_SpG(j).Multiplicity, cell.cell_vol, ph.num_dens, ph.Mass_Density);
+    if (ph.Dns < 0.0f)
+      Get_Compound_Densities(A, job.Phase_SpG(j).Multiplicity, cell.cell_vol, ph.num_dens, ph.Mass_Density);
   }
 }
 
