@@ -210,6 +210,7 @@ TEST(PdfProgram, RefinementRunOfNickel) {
   EXPECT_NEAR(job.Phase_Cell(1).cell_len(1), a, 1e-4);
   EXPECT_NEAR(job.Phase_Cell(1).cell_len(3), a, 1e-4);
   EXPECT_NEAR(job.Job_Patterns(1).Scale, 1.0, 1e-3);
+  EXPECT_GT(job.Phase_Cell(1).len_sigma(1), 0.0f);  // the refined a has its deviation
   // One pattern and one phase read their codes from every line: the GVARY
   // line is kept whole, so the refined job refines the same parameters.
   EXPECT_NE(korv::test::read_file(code + "_new.klf").find("gvary scalef cell"), std::string::npos);
@@ -243,7 +244,9 @@ def model(p):
     S = np.exp(-(r[:, None] - rij[None, :]) ** 2 / (2 * s2)).sum(1) / np.sqrt(2 * np.pi * s2)
     return sc * (S / 4 / r - 4 * np.pi * 4 / a ** 3 * r)
 res = least_squares(lambda p: (model(p) - g) / s, [3.50, 0.8], method='lm')
-print('%.8g %.8g %.8g' % ((res.fun ** 2).sum() / (len(r) - 2), res.x[0], res.x[1]))
+chi2 = (res.fun ** 2).sum() / (len(r) - 2)
+cov = np.linalg.inv(res.jac.T @ res.jac) * chi2
+print('%.8g %.8g %.8g %.8g' % (chi2, res.x[0], res.x[1], np.sqrt(cov[0, 0])))
 )";
     std::string out_file = (d / "lm.out").string();
     using korv::test::shell_quoted;
@@ -251,14 +254,17 @@ print('%.8g %.8g %.8g' % ((res.fun ** 2).sum() / (len(r) - 2), res.x[0], res.x[1
                       shell_quoted((d / "ni.dat").string()) + " > " + shell_quoted(out_file);
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     std::istringstream lm(korv::test::read_file(out_file));
-    double chi2_lm = 0, a_lm = 0, s_lm = 0;
-    lm >> chi2_lm >> a_lm >> s_lm;
+    double chi2_lm = 0, a_lm = 0, s_lm = 0, sa_lm = 0;
+    lm >> chi2_lm >> a_lm >> s_lm >> sa_lm;
     size_t at = listing.rfind(" -> Current Value of Chi2:");
     ASSERT_NE(at, std::string::npos);
     double chi2 = std::stod(listing.substr(at + 26, 12));
     EXPECT_NEAR(chi2, chi2_lm, 2e-3 * chi2_lm);
     EXPECT_NEAR(a_lm, a, 1e-4);
     EXPECT_NEAR(job.Phase_Cell(1).cell_len(1), a_lm, 2e-5);
+    // The refined cell carries the fit's standard deviation of a (written
+    // to one digit: 1e-6 A), sqrt(chi2 (J^T J)^-1) of scipy's fit.
+    EXPECT_NEAR(job.Phase_Cell(1).len_sigma(1), sa_lm, 0.1 * sa_lm + 1e-6);
   }
 
   // "newp": the numbered copies take the first free number.
