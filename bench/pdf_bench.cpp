@@ -39,7 +39,7 @@ void One_Kind(Phase& p) {
   p.kinds.Species = korv::Array1<int>(nat, 1);
   p.kinds.pair_index = korv::Array2<int>(1, 1, 1);
   p.kinds.pair_weight = korv::Array1<float>(1, 1.0f);
-  p.phase.Rho0 = float(p.str.Supercell_Atoms.natoms / p.str.Cell.cell_vol);
+  p.phase.num_dens = float(p.str.Supercell_Atoms.natoms / p.str.Cell.cell_vol);
 }
 
 Phase Box(int natoms) {
@@ -124,11 +124,11 @@ void BM_Quartz_Jacobian_20(benchmark::State& state) {
   m.Pattern.Qdamp = 0.03f;
   m.Pattern.Qbroad = 0.01f;
   m.Phase.Delta2 = 0.5f;
-  m.Phase.Size_D = 80.0f;
-  m.Phase.Size_N = 4;
+  m.Phase.sph_d = 80.0f;
+  m.Phase.sph_n = 4;
   pdf::PDF_Structure s = pdf::Model_Structure(m);
   pdf::Set_Pair_Kinds(s, 0, m.Kinds);
-  m.Phase.Rho0 = float(s.Supercell_Atoms.natoms / s.Cell.cell_vol);
+  m.Phase.num_dens = float(s.Supercell_Atoms.natoms / s.Cell.cell_vol);
   std::vector<pdf::PDF_Param> params = {
       {K::Scale, 0, 0, 1, 1},       {K::Qdamp, 0, 0, 2, 1},       {K::Qbroad, 0, 0, 3, 1},
       {K::Delta1, 0, 0, 4, 1},      {K::Delta2, 0, 0, 5, 1},      {K::Size_D, 0, 0, 6, 1},

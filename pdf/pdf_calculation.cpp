@@ -102,9 +102,9 @@ struct Peak_Width_Cache {
   double a = 0.0, cc = 1.0;
 };
 
-// Adds the unit-area Gaussian of FWHM H at rf, times w, to S over the grid
-// points within 2.15 H.
-void Add_Peak(std::vector<double>& S, const PDF_Pattern& pat, int n, float r1, float step, float rf, float H,
+// Adds the unit-area Gaussian of FWHM H at rf, times w, to Pair_Sum over the
+// grid points within 2.15 H.
+void Add_Peak(std::vector<double>& Pair_Sum, const PDF_Pattern& pat, int n, float r1, float step, float rf, float H,
               double w, Peak_Width_Cache& wc) {
   const double alpha_num = 2.772588722239781;    // 4 ln 2
   const double gauss_norm = 0.9394372786996513;  // 2 sqrt(ln 2 / pi)
@@ -135,7 +135,7 @@ void Add_Peak(std::vector<double>& S, const PDF_Pattern& pat, int n, float r1, f
     double Q0 = qs[0] * qs[1] * qs[2] * qs[3], Q1 = qs[1] * qs[2] * qs[3] * qs[4];
     double Q2 = qs[2] * qs[3] * qs[4] * qs[5], Q3 = qs[3] * qs[4] * qs[5] * qs[6];
     double c2 = cc * cc, c4 = c2 * c2, c8 = c4 * c4, c16 = c8 * c8;
-    double* Sp = S.data() + (lo - 1);
+    double* Sp = Pair_Sum.data() + (lo - 1);
     int count = hi - lo + 1, k = 0;
     for (; k + 3 < count; k += 4) {
       Sp[k] += g0v;
@@ -156,19 +156,19 @@ void Add_Peak(std::vector<double>& S, const PDF_Pattern& pat, int n, float r1, f
   }
 }
 
-// G = S / N / r - 4 pi rho0 r (G(0) = 0), times scale, phase fraction, Q
-// damping and size envelope, then the termination filter.
-void Finish_G(const std::vector<double>& S, const PDF_Phase_Type& phase, PDF_Pattern& pat, int nsc, float step,
+// G = Pair_Sum / N / r - 4 pi rho0 r (G(0) = 0), times scale, phase
+// fraction, Q damping and size envelope, then the termination filter.
+void Finish_G(const std::vector<double>& Pair_Sum, const PDF_Phase_Type& phase, PDF_Pattern& pat, int nsc, float step,
               bool filter = true) {
   const int n = pat.npts;
-  korv::Array1<float> E(n, 1.0f);
-  if (phase.Size_D > 0.001f) Apply_PDF_Envelope(pat.r, phase.Size_D, std::max(phase.Size_N, 3), E);
+  korv::Array1<float> Size_Envelope(n, 1.0f);
+  if (phase.sph_d > 0.001f) Apply_PDF_Envelope(pat.r, phase.sph_d, std::max(phase.sph_n, 3), Size_Envelope);
   const double scale = static_cast<double>(pat.Scale) * phase.Xfract;
   for (int k = 1; k <= n; ++k) {
     double r = pat.r(k);
-    double G = r > 0.0 ? S[static_cast<size_t>(k - 1)] / nsc / r - four_pi * phase.Rho0 * r : 0.0;
-    double C = pat.Qdamp > 0.0f ? std::exp(-0.5 * (pat.Qdamp * r) * (pat.Qdamp * r)) : 1.0;
-    pat.Gcalc(k) = static_cast<float>(scale * C * G * E(k));
+    double G = r > 0.0 ? Pair_Sum[static_cast<size_t>(k - 1)] / nsc / r - four_pi * phase.num_dens * r : 0.0;
+    double Damp_Envelope = pat.Qdamp > 0.0f ? std::exp(-0.5 * (pat.Qdamp * r) * (pat.Qdamp * r)) : 1.0;
+    pat.Gcalc(k) = static_cast<float>(scale * Damp_Envelope * G * Size_Envelope(k));
   }
   if (filter && pat.Qmax_Term) Apply_Qmax_Termination(pat.Gcalc, n, step, pat.Qmax);
 }
@@ -397,7 +397,7 @@ void Pair_Sum_PDF(const PDF_Phase_Type& phase, const PDF_Structure& str, const P
     aniso_sc[static_cast<size_t>(j - 1)] =
         korv::text_equal(korv::trimmed(str.Supercell_Atoms.atom(j).th_type), "aniso");
   }
-  std::vector<double> S(static_cast<size_t>(n), 0.0);
+  std::vector<double> Pair_Sum(static_cast<size_t>(n), 0.0);
   Peak_Width_Cache width_cache;
   std::vector<int> keep_list(static_cast<size_t>(nsc));
   double orth[3][3];
@@ -486,12 +486,12 @@ void Pair_Sum_PDF(const PDF_Phase_Type& phase, const PDF_Structure& str, const P
       double w = ai.mult * q * aj.occ * kinds.pair_weight(kind);
       bool iso = iso_i && !aniso_sc[static_cast<size_t>(j - 1)];
       double sig2_iso = (ai.biso + aj.biso) / eight_pi2;
-      Mat3d M{};
+      Mat3d Aniso_Width_Matrix{};
       if (!iso) {
         Mat3d bsum{};
         for (int k = 1; k <= 3; ++k)
           for (int l = 1; l <= 3; ++l) bsum(k, l) = bi(k, l) + bsc[static_cast<size_t>(j - 1)](k, l);
-        M = GD_B_GD(cell, bsum);
+        Aniso_Width_Matrix = GD_B_GD(cell, bsum);
       }
       for (auto it = first; it != last; ++it) {
         const int t = static_cast<int>(it - tlen.begin()) + 1;
@@ -502,7 +502,7 @@ void Pair_Sum_PDF(const PDF_Phase_Type& phase, const PDF_Structure& str, const P
         double rij = std::sqrt(v);
         const korv::Vec3f& T = state.Translation_List[static_cast<size_t>(t - 1)];
         double s = 1.0;
-        if (sharpen && str.Generator_Op(j) == 1 && T(1) == sh[0] && T(2) == sh[1] && T(3) == sh[2] &&
+        if (sharpen && str.Atom_Operator_Number(j) == 1 && T(1) == sh[0] && T(2) == sh[1] && T(3) == sh[2] &&
             str.Sharp_Table(j, i))
           s = phase.Sharp_Exponent ? 1.0 - std::exp(-phase.Sharpf * rij) : phase.Sharpf;
         double sig2 = sig2_iso;
@@ -510,13 +510,13 @@ void Pair_Sum_PDF(const PDF_Phase_Type& phase, const PDF_Structure& str, const P
           double d[3] = {T(1) + d0[0], T(2) + d0[1], T(3) + d0[2]};
           double md = 0.0;
           for (int k = 1; k <= 3; ++k)
-            for (int l = 1; l <= 3; ++l) md += d[k - 1] * M(k, l) * d[l - 1];
+            for (int l = 1; l <= 3; ++l) md += d[k - 1] * Aniso_Width_Matrix(k, l) * d[l - 1];
           sig2 = md / v;
         }
         float H = 0.0f;
         if (!Pair_FWHM(v, rij, sig2, s, phase, pat.Qbroad, min_fwhm, H)) continue;
         float rf = static_cast<float>(rij);
-        Add_Peak(S, pat, n, r1, step, rf, H, w, width_cache);
+        Add_Peak(Pair_Sum, pat, n, r1, step, rf, H, w, width_cache);
         ++state.Num_Pairs;
         if (state.Keep_Pairs)
           state.Pairs.push_back(PDF_Pair{rf, ai.mult, H, kind, i, j, t,
@@ -526,8 +526,8 @@ void Pair_Sum_PDF(const PDF_Phase_Type& phase, const PDF_Structure& str, const P
     }
   }
 
-  Finish_G(S, phase, pat, nsc, step, filter);
-  if (S_out) *S_out = S;
+  Finish_G(Pair_Sum, phase, pat, nsc, step, filter);
+  if (S_out) *S_out = Pair_Sum;
 
   std::stable_sort(state.Pairs.begin(), state.Pairs.end(), [](const PDF_Pair& a, const PDF_Pair& b) { return a.r < b.r; });
   long long total_mult = 0;
@@ -571,7 +571,7 @@ void Update_PDF(const PDF_Phase_Type& phase, const PDF_Structure& str, const Pai
   const float min_fwhm = 2.35482f * step;
   const korv::Cell_Type& cell = str.Cell;
   const bool sharpen = str.Sharp_Table.rows() > 0;
-  std::vector<double> S(static_cast<size_t>(n), 0.0);
+  std::vector<double> Pair_Sum(static_cast<size_t>(n), 0.0);
   Peak_Width_Cache width_cache;
   for (const PDF_Pair& p : state.Pairs) {
     const korv::Atom_Type& ai = str.Atoms.atom(p.i);
@@ -593,22 +593,22 @@ void Update_PDF(const PDF_Phase_Type& phase, const PDF_Structure& str, const Pai
       Mat3d bi = Scaled_U(ai, cell), bj = Scaled_U(aj, cell), bsum{};
       for (int k = 1; k <= 3; ++k)
         for (int l = 1; l <= 3; ++l) bsum(k, l) = bi(k, l) + bj(k, l);
-      Mat3d M = GD_B_GD(cell, bsum);
+      Mat3d Aniso_Width_Matrix = GD_B_GD(cell, bsum);
       double md = 0.0;
       for (int k = 1; k <= 3; ++k)
-        for (int l = 1; l <= 3; ++l) md += d[k - 1] * M(k, l) * d[l - 1];
+        for (int l = 1; l <= 3; ++l) md += d[k - 1] * Aniso_Width_Matrix(k, l) * d[l - 1];
       sig2 = md / v;
     }
     double s = 1.0;
-    if (sharpen && str.Generator_Op(p.j) == 1 && T(1) == p.shift[0] && T(2) == p.shift[1] && T(3) == p.shift[2] &&
-        str.Sharp_Table(p.j, p.i))
+    if (sharpen && str.Atom_Operator_Number(p.j) == 1 && T(1) == p.shift[0] && T(2) == p.shift[1] &&
+        T(3) == p.shift[2] && str.Sharp_Table(p.j, p.i))
       s = phase.Sharp_Exponent ? 1.0 - std::exp(-phase.Sharpf * rij) : phase.Sharpf;
     float H = 0.0f;
     if (!Pair_FWHM(v, rij, sig2, s, phase, pat.Qbroad, min_fwhm, H)) continue;
-    Add_Peak(S, pat, n, r1, step, static_cast<float>(rij), H, w, width_cache);
+    Add_Peak(Pair_Sum, pat, n, r1, step, static_cast<float>(rij), H, w, width_cache);
   }
   if (pat.Gcalc.size() != n) pat.Gcalc = korv::Array1<float>(n, 0.0f);
-  Finish_G(S, phase, pat, nsc, step);
+  Finish_G(Pair_Sum, phase, pat, nsc, step);
 }
 
 void Calculate_PDF_Derivatives(const PDF_Phase_Type& phase, const PDF_Structure& str,
@@ -622,8 +622,8 @@ void Calculate_PDF_Derivatives(const PDF_Phase_Type& phase, const PDF_Structure&
   state.Keep_Pairs = true;
   bool before = PDF_Error_Flag;
   PDF_Error_Flag = false;
-  std::vector<double> S;
-  Pair_Sum_PDF(phase, str, kinds, pat, state, &S, false);
+  std::vector<double> Pair_Sum;
+  Pair_Sum_PDF(phase, str, kinds, pat, state, &Pair_Sum, false);
   if (PDF_Error_Flag || n < 1 || ncode < 1) {
     if (!PDF_Error_Flag && pat.Qmax_Term) Apply_Qmax_Termination(pat.Gcalc, n, pat.step, pat.Qmax);
     return;
@@ -639,10 +639,13 @@ void Calculate_PDF_Derivatives(const PDF_Phase_Type& phase, const PDF_Structure&
   const double deg = 3.141592653589793 / 180.0;
   // dGD/dp of the six cell parameters (lengths, angles per degree).
   const double a = cell.cell_len(1), b = cell.cell_len(2), c = cell.cell_len(3);
-  const double ca = std::cos(cell.cell_ang(1) * deg), cb = std::cos(cell.cell_ang(2) * deg),
-               cg = std::cos(cell.cell_ang(3) * deg);
-  const double sa = std::sin(cell.cell_ang(1) * deg), sb = std::sin(cell.cell_ang(2) * deg),
-               sg = std::sin(cell.cell_ang(3) * deg);
+  double Cell_Angle_Cos[3], Cell_Angle_Sin[3];
+  for (int k = 0; k < 3; ++k) {
+    Cell_Angle_Cos[k] = std::cos(cell.cell_ang(k + 1) * deg);
+    Cell_Angle_Sin[k] = std::sin(cell.cell_ang(k + 1) * deg);
+  }
+  const double ca = Cell_Angle_Cos[0], cb = Cell_Angle_Cos[1], cg = Cell_Angle_Cos[2];
+  const double sa = Cell_Angle_Sin[0], sb = Cell_Angle_Sin[1], sg = Cell_Angle_Sin[2];
   double dGD[6][3][3] = {};
   dGD[0][0][0] = 2 * a, dGD[0][0][1] = dGD[0][1][0] = b * cg, dGD[0][0][2] = dGD[0][2][0] = c * cb;
   dGD[1][1][1] = 2 * b, dGD[1][0][1] = dGD[1][1][0] = a * cg, dGD[1][1][2] = dGD[1][2][1] = c * ca;
@@ -655,7 +658,9 @@ void Calculate_PDF_Derivatives(const PDF_Phase_Type& phase, const PDF_Structure&
   // Vol. B, 1.1.3).
   double dlnN[6][3] = {};
   {
-    const double cs[3] = {ca, cb, cg}, sn[3] = {sa, sb, sg}, len[3] = {a, b, c};
+    const double* cs = Cell_Angle_Cos;
+    const double* sn = Cell_Angle_Sin;
+    const double len[3] = {a, b, c};
     const double W = 1.0 - ca * ca - cb * cb - cg * cg + 2.0 * ca * cb * cg;
     for (int k = 0; k < 3; ++k) dlnN[k][k] = -1.0 / len[k];
     for (int m = 0; m < 3; ++m) {
@@ -665,7 +670,7 @@ void Calculate_PDF_Derivatives(const PDF_Phase_Type& phase, const PDF_Structure&
     }
   }
 
-  std::vector<double> dS(static_cast<size_t>(n) * ncode, 0.0);
+  std::vector<double> Pair_Derivatives(static_cast<size_t>(n) * ncode, 0.0);
   std::vector<double> dw(params.size()), dr(params.size()), dH(params.size());
   for (const PDF_Pair& pr : state.Pairs) {
     const korv::Atom_Type& ai = str.Atoms.atom(pr.i);
@@ -698,9 +703,11 @@ void Calculate_PDF_Derivatives(const PDF_Phase_Type& phase, const PDF_Structure&
           bsum(k, l) = bi(k, l) + bj(k, l);
           ban(k, l) = (iso_i ? 0.0 : bi(k, l)) + (iso_j ? 0.0 : bj(k, l));
         }
-      Mat3d M = GD_B_GD(cell, bsum);
+      Mat3d Aniso_Width_Matrix = GD_B_GD(cell, bsum);
       double md[3];
-      for (int k = 0; k < 3; ++k) md[k] = M(k + 1, 1) * d[0] + M(k + 1, 2) * d[1] + M(k + 1, 3) * d[2];
+      for (int k = 0; k < 3; ++k)
+        md[k] = Aniso_Width_Matrix(k + 1, 1) * d[0] + Aniso_Width_Matrix(k + 1, 2) * d[1] +
+                Aniso_Width_Matrix(k + 1, 3) * d[2];
       sig2 = (d[0] * md[0] + d[1] * md[1] + d[2] * md[2]) / v;
       for (int k = 0; k < 3; ++k) hs[k] = 2.0 * md[k] / v - 2.0 * sig2 * gd[k] / v;
       for (int k = 0; k < 3; ++k) bg[k] = ban(k + 1, 1) * gd[0] + ban(k + 1, 2) * gd[1] + ban(k + 1, 3) * gd[2];
@@ -709,7 +716,7 @@ void Calculate_PDF_Derivatives(const PDF_Phase_Type& phase, const PDF_Structure&
     double f = pat.Qbroad * pat.Qbroad * v + 1.0 - phase.Delta1 / r - phase.Delta2 / v;
     // Sharpening as in the kernel, and ds/dSharpf.
     double s = 1.0, ds = 0.0;
-    if (sharpen && str.Generator_Op(pr.j) == 1 && T(1) == pr.shift[0] && T(2) == pr.shift[1] &&
+    if (sharpen && str.Atom_Operator_Number(pr.j) == 1 && T(1) == pr.shift[0] && T(2) == pr.shift[1] &&
         T(3) == pr.shift[2] && str.Sharp_Table(pr.j, pr.i)) {
       if (phase.Sharp_Exponent) {
         s = 1.0 - std::exp(-phase.Sharpf * r);
@@ -730,7 +737,7 @@ void Calculate_PDF_Derivatives(const PDF_Phase_Type& phase, const PDF_Structure&
     double dfdr = 2.0 * pat.Qbroad * pat.Qbroad * r + phase.Delta1 / v + 2.0 * phase.Delta2 / (v * r);
     // Rotation of the super-cell atom's operator (identity when not kept).
     korv::Mat3i R = korv::Mat3i::from_rows({{1, 0, 0}, {0, 1, 0}, {0, 0, 1}});
-    int op = str.Generator_Op.size() >= pr.j ? str.Generator_Op(pr.j) : 1;
+    int op = str.Atom_Operator_Number.size() >= pr.j ? str.Atom_Operator_Number(pr.j) : 1;
     if (op >= 1 && op <= static_cast<int>(str.Op_Rotation.size())) R = str.Op_Rotation[static_cast<size_t>(op - 1)];
     bool any = false;
     for (size_t p = 0; p < params.size(); ++p) {
@@ -821,36 +828,45 @@ void Calculate_PDF_Derivatives(const PDF_Phase_Type& phase, const PDF_Structure&
     hi = std::min(hi, n);
     for (int k = lo; k <= hi; ++k) {
       double x = pat.r(k) - r;
-      double gk = norm / H * std::exp(-alpha * x * x / (H * H));
-      double g_r = gk * 2.0 * alpha * x / (H * H);                    // dg/dr_ij
-      double g_H = gk * (-1.0 / H + 2.0 * alpha * x * x / (H * H * H));  // dg/dH
+      const double Peak_Profile = norm / H * std::exp(-alpha * x * x / (H * H));
+      // (x/sigma)^2 - 1 with sigma^2 = H^2/(8 ln 2): dg/dH = g (x^2/sigma^2 - 1)/H.
+      const double Width_Factor = 2.0 * alpha * x * x / (H * H) - 1.0;
+      double g_r = Peak_Profile * 2.0 * alpha * x / (H * H);  // dg/dr_ij
+      double g_H = Peak_Profile * Width_Factor / H;           // dg/dH
       for (size_t p = 0; p < params.size(); ++p) {
-        double val = dw[p] * gk + w * (g_r * dr[p] + g_H * dH[p]);
-        if (val != 0.0) dS[static_cast<size_t>(params[p].code - 1) * n + static_cast<size_t>(k - 1)] += val;
+        double val = dw[p] * Peak_Profile + w * (g_r * dr[p] + g_H * dH[p]);
+        if (val != 0.0)
+          Pair_Derivatives[static_cast<size_t>(params[p].code - 1) * n + static_cast<size_t>(k - 1)] += val;
       }
     }
   }
 
   // From S to G: scale, fraction, damping and size envelope.
-  korv::Array1<float> E(n, 1.0f), dE(n, 0.0f);
-  if (phase.Size_D > 0.001f) Apply_PDF_Envelope(pat.r, phase.Size_D, std::max(phase.Size_N, 3), E, &dE);
+  korv::Array1<float> Size_Envelope(n, 1.0f), Size_Envelope_Deriv(n, 0.0f);
+  if (phase.sph_d > 0.001f)
+    Apply_PDF_Envelope(pat.r, phase.sph_d, std::max(phase.sph_n, 3), Size_Envelope, &Size_Envelope_Deriv);
   const double scale = static_cast<double>(pat.Scale) * phase.Xfract;
   for (int k = 1; k <= n; ++k) {
     double rk = pat.r(k);
-    double C = pat.Qdamp > 0.0f ? std::exp(-0.5 * (pat.Qdamp * rk) * (pat.Qdamp * rk)) : 1.0;
+    double Damp_Envelope = pat.Qdamp > 0.0f ? std::exp(-0.5 * (pat.Qdamp * rk) * (pat.Qdamp * rk)) : 1.0;
     // The unscaled, undamped G.
-    double G0 = rk > 0.0 ? S[static_cast<size_t>(k - 1)] / nsc / rk - four_pi * phase.Rho0 * rk : 0.0;
+    double G0 = rk > 0.0 ? Pair_Sum[static_cast<size_t>(k - 1)] / nsc / rk - four_pi * phase.num_dens * rk : 0.0;
     for (int col = 1; col <= ncode; ++col) {
-      double v = rk > 0.0 ? dS[static_cast<size_t>(col - 1) * n + static_cast<size_t>(k - 1)] / nsc / rk : 0.0;
-      D(k, col) = static_cast<float>(scale * C * E(k) * v);
+      const size_t at = static_cast<size_t>(col - 1) * n + static_cast<size_t>(k - 1);
+      double v = rk > 0.0 ? Pair_Derivatives[at] / nsc / rk : 0.0;
+      D(k, col) = static_cast<float>(scale * Damp_Envelope * Size_Envelope(k) * v);
     }
     for (const PDF_Param& P : params) {
       double v = 0.0;
       switch (P.kind) {
-        case PDF_Param_Kind::Scale: v = phase.Xfract * C * E(k) * G0; break;
-        case PDF_Param_Kind::Xfract: v = pat.Scale * C * E(k) * G0; break;
-        case PDF_Param_Kind::Qdamp: v = pat.Qdamp > 0.0f ? -pat.Qdamp * rk * rk * scale * C * E(k) * G0 : 0.0; break;
-        case PDF_Param_Kind::Size_D: v = phase.Size_D > 0.001f ? scale * C * dE(k) * G0 : 0.0; break;
+        case PDF_Param_Kind::Scale: v = phase.Xfract * Damp_Envelope * Size_Envelope(k) * G0; break;
+        case PDF_Param_Kind::Xfract: v = pat.Scale * Damp_Envelope * Size_Envelope(k) * G0; break;
+        case PDF_Param_Kind::Qdamp:
+          v = pat.Qdamp > 0.0f ? -pat.Qdamp * rk * rk * scale * Damp_Envelope * Size_Envelope(k) * G0 : 0.0;
+          break;
+        case PDF_Param_Kind::Size_D:
+          v = phase.sph_d > 0.001f ? scale * Damp_Envelope * Size_Envelope_Deriv(k) * G0 : 0.0;
+          break;
         default: break;
       }
       D(k, P.code) += static_cast<float>(P.mult * v);

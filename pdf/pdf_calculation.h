@@ -27,18 +27,18 @@ struct PDF_Phase_Type {
   std::string Formula = std::string(140, ' ');
   int Num_Kinds = 0;
   float Xfract = 1.0f, conc_std = 0.0f;  // conc_std: standard deviation of Xfract
-  float Rho0 = 0.0f;               // atoms per cubic angstrom
+  float num_dens = 0.0f;           // number density, atoms per cubic angstrom
   float Delta1 = 0.0f, Delta2 = 0.0f;
   float Rcut = 0.0f, Sratio = 1.0f;  // peak widths below Rcut times Sratio
-  int Size_N = 5;
-  float Size_D = 0.0f;             // particle diameter; <= 0.001: no envelope
+  int sph_n = 5;                   // order of the particle-size envelope
+  float sph_d = 0.0f;              // particle diameter; <= 0.001: no envelope
   float Sharpf = 1.0f, Sharpf_Std = 0.0f;
   bool Sharp_Exponent = false;     // s = 1 - exp(-Sharpf r) instead of s = Sharpf
   // What the job file gives besides (the job reader fills these).
   korv::Vec3i Supcel{{1, 1, 1}};
   float Dns = -1.0f;               // mass density given, g/cm^3; < 0: from the structure
   float Mass_Density = 0.0f;       // g/cm^3
-  float Delta1_Std = 0.0f, Delta2_Std = 0.0f, sph_d_std = 0.0f;  // sph_d_std: of Size_D
+  float Delta1_Std = 0.0f, Delta2_Std = 0.0f, sph_d_std = 0.0f;  // sph_d_std: of sph_d
   int Npairs = 0;                  // nat (nat + 1)/2 of the asymmetric unit
   std::vector<float> Scatt_Mean;   // mean scattering power per pattern (index pattern - 1)
   bool Debug = false;
@@ -52,7 +52,7 @@ using PDF_Phase = PDF_Phase_Type;
 // occupancies follow the library's convention (site occupancy times
 // mult/Multip); a super-cell atom's occupancy is its site occupancy, its U
 // already turned by the operator that made it.  Parent(j) is the
-// asymmetric-unit atom super-cell atom j comes from, Generator_Op(j) that
+// asymmetric-unit atom super-cell atom j comes from, Atom_Operator_Number(j) that
 // operator's number (1 the identity).
 struct PDF_Structure {
   korv::Cell_Type Cell;
@@ -60,7 +60,7 @@ struct PDF_Structure {
   korv::Atom_List_Type Atoms;
   korv::Atom_List_Type Supercell_Atoms;
   korv::Array1<int> Parent;
-  korv::Array1<int> Generator_Op;
+  korv::Array1<int> Atom_Operator_Number;
   // Rotation of each operator (by number); empty: every atom made by the
   // identity.
   std::vector<korv::Mat3i> Op_Rotation;

@@ -72,7 +72,7 @@ Model Make_Model(std::vector<double> len, std::vector<double> ang, int multip, c
   m.str.Supercell_Atoms.natoms = ns;
   m.str.Supercell_Atoms.atom = korv::Array1<korv::Atom_Type>(ns);
   m.str.Parent = korv::Array1<int>(ns, 0);
-  m.str.Generator_Op = korv::Array1<int>(ns, 1);
+  m.str.Atom_Operator_Number = korv::Array1<int>(ns, 1);
   for (int j = 1; j <= ns; ++j) {
     m.str.Supercell_Atoms.atom(j) = Atom(super[size_t(j - 1)]);
     m.str.Parent(j) = super[size_t(j - 1)].parent;
@@ -93,7 +93,7 @@ Model Make_Model(std::vector<double> len, std::vector<double> ang, int multip, c
     }
   m.phase.Num_Kinds = k;
   double vol = m.str.Cell.cell_vol;
-  m.phase.Rho0 = float(ns / vol);
+  m.phase.num_dens = float(ns / vol);
   return m;
 }
 
@@ -200,7 +200,7 @@ std::vector<double> Oracle_G(const Model& m, const pdf::PDF_Pattern& p) {
   std::vector<double> G(size_t(p.npts));
   for (int k = 1; k <= p.npts; ++k) {
     double r = p.r(k);
-    G[size_t(k - 1)] = S[size_t(k - 1)] / double(m.super.size()) / r - 4 * pi * m.phase.Rho0 * r;
+    G[size_t(k - 1)] = S[size_t(k - 1)] / double(m.super.size()) / r - 4 * pi * m.phase.num_dens * r;
   }
   return G;
 }
@@ -351,7 +351,7 @@ TEST(PdfCalculation, PairHistogramGrouping) {
 TEST(PdfCalculation, NickelAgainstDirectSum) {
   const double a = 3.524;
   Model m = Nickel(a, 0.2);
-  EXPECT_NEAR(m.phase.Rho0, 4 / (a * a * a), 1e-7);
+  EXPECT_NEAR(m.phase.num_dens, 4 / (a * a * a), 1e-7);
   pdf::PDF_Pattern p = Grid(0.5, 0.01, 951);  // 0.5 .. 10 A
   pdf::PDF_Calculation_State st;
   pdf::init_err_pdf();
@@ -361,11 +361,11 @@ TEST(PdfCalculation, NickelAgainstDirectSum) {
   double dev = Max_Deviation(p, Oracle_G(m, p), gmax);
   EXPECT_LT(dev, 1e-4 * gmax) << "max |G| " << gmax;
   EXPECT_GT(gmax, 1.0);
-  for (int k = 1; p.r(k) < 1.8f; ++k) EXPECT_NEAR(p.Gcalc(k), -4 * pi * m.phase.Rho0 * p.r(k), 1e-5);
+  for (int k = 1; p.r(k) < 1.8f; ++k) EXPECT_NEAR(p.Gcalc(k), -4 * pi * m.phase.num_dens * p.r(k), 1e-5);
   const int shells[4] = {12, 6, 24, 12};
   for (int n = 1; n <= 4; ++n) {
     double r0 = a * std::sqrt(n / 2.0);
-    double area = Peak_Area(p, m.phase.Rho0, r0 - 0.3, r0 + 0.3);
+    double area = Peak_Area(p, m.phase.num_dens, r0 - 0.3, r0 + 0.3);
     EXPECT_NEAR(area, shells[n - 1], 1e-3 * shells[n - 1]) << "shell " << n;
     // The maximum of G sits on the shell (shifted by -sigma^2/r from the 1/r).
     int kmax = 0;
@@ -399,7 +399,7 @@ TEST(PdfCalculation, RockSaltWeights) {
     double dev = Max_Deviation(p, Oracle_G(m, p), gmax);
     EXPECT_LT(dev, 1e-4 * gmax) << c.radiation;
     double mean = (c.bna + c.bcl) / 2;
-    EXPECT_NEAR(Peak_Area(p, m.phase.Rho0, a / 2 - 0.5, a / 2 + 0.5), 6 * c.bna * c.bcl / (mean * mean), 2e-3)
+    EXPECT_NEAR(Peak_Area(p, m.phase.num_dens, a / 2 - 0.5, a / 2 + 0.5), 6 * c.bna * c.bcl / (mean * mean), 2e-3)
         << c.radiation;
     // The same kinds indexed by species give the same G.
     Model sp = m;
@@ -408,7 +408,7 @@ TEST(PdfCalculation, RockSaltWeights) {
     pdf::Calculate_PDF(sp.phase, sp.str, sp.kinds, ps, st);
     for (int k = 1; k <= p.npts; ++k) ASSERT_EQ(ps.Gcalc(k), p.Gcalc(k));
     // Second shell a/sqrt(2): 12 like neighbours, (b_Na^2 + b_Cl^2)/2 on average.
-    EXPECT_NEAR(Peak_Area(p, m.phase.Rho0, a / std::sqrt(2.0) - 0.5, a / std::sqrt(2.0) + 0.5),
+    EXPECT_NEAR(Peak_Area(p, m.phase.num_dens, a / std::sqrt(2.0) - 0.5, a / std::sqrt(2.0) + 0.5),
                 12 * (c.bna * c.bna + c.bcl * c.bcl) / 2 / (mean * mean), 4e-3)
         << c.radiation;
   }
@@ -461,8 +461,8 @@ TEST(PdfCalculation, Envelopes) {
   p1.Qdamp = 0.05f;
   Model m1 = m;
   m1.phase.Xfract = 0.5f;
-  m1.phase.Size_D = 30.0f;
-  m1.phase.Size_N = 3;
+  m1.phase.sph_d = 30.0f;
+  m1.phase.sph_n = 3;
   pdf::Calculate_PDF(m1.phase, m1.str, m1.kinds, p1, st);
   for (int k = 1; k <= p0.npts; k += 7) {
     double r = p0.r(k), x = r / 30.0;
@@ -481,7 +481,7 @@ TEST(PdfCalculation, SharpPairKeepsArea) {
   pdf::Calculate_PDF(m.phase, m.str, m.kinds, p, st);
   EXPECT_EQ(p.Gcalc(1), 0.0f);
   // Each atom sees the other once at 3 A: area (1 + 1)/2 = 1.
-  EXPECT_NEAR(Peak_Area(p, m.phase.Rho0, 2.5, 3.5), 1.0, 1e-3);
+  EXPECT_NEAR(Peak_Area(p, m.phase.num_dens, 2.5, 3.5), 1.0, 1e-3);
 }
 
 TEST(PdfCalculation, RefusedPhases) {
@@ -714,7 +714,7 @@ TEST(PdfCalculation, AllGaussiansRebuildTheCalculation) {
   double gmax = 0;
   for (int k = 1; k <= p.npts; ++k) gmax = std::max(gmax, double(std::fabs(p.Gcalc(k))));
   for (int k = 1; k <= p.npts; ++k) {
-    const double G = S[size_t(k - 1)] / 4 / p.r(k) - 4 * pi * m.phase.Rho0 * p.r(k);
+    const double G = S[size_t(k - 1)] / 4 / p.r(k) - 4 * pi * m.phase.num_dens * p.r(k);
     ASSERT_NEAR(G, p.Gcalc(k), 1e-4 * gmax) << k;
   }
   // No pairs: an empty table.

@@ -21,6 +21,48 @@ int Phase_Slot(const PDF_Job_Type& job, int j) {
   return Params_Per_Pattern * job.Num_Patterns + Params_Per_Phase * (j - 1);
 }
 
+// What the crystal system of a group does to the six cell entries
+// (1 a, 2 b, 3 c, 4 alpha, 5 beta, 6 gamma): entry e takes the value of
+// entry tie[e] (e itself when free) or is held at the angle held[e]
+// (0: not held).  The unique axis of a monoclinic group is the first of b,
+// c, a in its setting choice; rhombohedral axes (setting R) keep a = b = c
+// and alpha = beta = gamma, as the GVARY codes of the cell do.
+struct Cell_Rule {
+  int tie[7] = {0, 1, 2, 3, 4, 5, 6};
+  float held[7] = {};
+};
+
+Cell_Rule Cell_Rule_Of(const korv::Space_Group_Type& g) {
+  Cell_Rule c;
+  const std::string_view system = korv::trimmed(g.Crystal_System);
+  const std::string setting(korv::trimmed(g.Setting_Choice));
+  auto hold = [&c](int e, float v) { c.held[e] = v; };
+  if (system == "Monoclinic") {
+    if (setting.find('b') != std::string::npos) {
+      hold(4, 90.0f), hold(6, 90.0f);
+    } else if (setting.find('c') != std::string::npos) {
+      hold(4, 90.0f), hold(5, 90.0f);
+    } else if (setting.find('a') != std::string::npos) {
+      hold(5, 90.0f), hold(6, 90.0f);
+    }
+  } else if (system == "Orthorhombic") {
+    hold(4, 90.0f), hold(5, 90.0f), hold(6, 90.0f);
+  } else if (system == "Tetragonal") {
+    c.tie[2] = 1;
+    hold(4, 90.0f), hold(5, 90.0f), hold(6, 90.0f);
+  } else if ((system == "Trigonal" || system == "Hexagonal") && korv::u_case(setting) == "R") {
+    c.tie[2] = c.tie[3] = 1;
+    c.tie[5] = c.tie[6] = 4;
+  } else if (system == "Trigonal" || system == "Hexagonal") {
+    c.tie[2] = 1;
+    hold(4, 90.0f), hold(5, 90.0f), hold(6, 120.0f);
+  } else if (system == "Cubic") {
+    c.tie[2] = c.tie[3] = 1;
+    hold(4, 90.0f), hold(5, 90.0f), hold(6, 90.0f);
+  }
+  return c;
+}
+
 std::string Lower_Left(std::string_view s) {
   std::string t = korv::l_case(korv::adjustl(s.substr(0, std::min<size_t>(s.size(), 132))));
   return std::string(korv::trimmed(t));
@@ -64,7 +106,7 @@ void Set_PDF_Parameter_List(const PDF_Job_Type& job, PDF_Codes_Type& codes) {
       set(b + 3 + k, c.cell_len(k), cell_names[k - 1] + s);
       set(b + 6 + k, c.cell_ang(k), cell_names[k + 2] + s);
     }
-    set(b + 10, ph.Size_D, "Size_" + s);
+    set(b + 10, ph.sph_d, "Size_" + s);
     set(b + 11, ph.Sharpf, "Sharpf_" + s);
   }
 }
@@ -78,7 +120,7 @@ bool Set_PDF_Refinement_Codes(PDF_Job_Type& job, PDF_Codes_Type& codes, int lun,
       korv::io::write_line(6, t);
   };
   // 1. Conditions.
-  korv::LSQ_Conditions_Type& C = codes.Fit_Conditions;
+  korv::LSQ_Conditions_Type& C = codes.PDF_Conditions;
   C = korv::LSQ_Conditions_Type{};
   C.corr_threshold = 50;
   C.tolerance = 1.0e-5f;
@@ -149,9 +191,9 @@ bool Set_PDF_Refinement_Codes(PDF_Job_Type& job, PDF_Codes_Type& codes, int lun,
   // 6. Restraint lists sized from the phases' restraint files.
   const int nf = job.Num_Phases;
   codes.Dist_First = korv::Array1<int>(nf, 1);
-  codes.Num_Dist_Restraints = korv::Array1<int>(nf, 0);
+  codes.Phase_Num_Dist_Restraints = korv::Array1<int>(nf, 0);
   codes.Angle_First = korv::Array1<int>(nf, 1);
-  codes.Num_Angle_Restraints = korv::Array1<int>(nf, 0);
+  codes.Phase_Num_Angle_Restraints = korv::Array1<int>(nf, 0);
   bool any_restraints = false;
   for (int j = 1; j <= nf; ++j) any_restraints = any_restraints || job.Restraints_On(j);
   if (any_restraints) {
@@ -171,8 +213,8 @@ bool Set_PDF_Refinement_Codes(PDF_Job_Type& job, PDF_Codes_Type& codes, int lun,
       korv::Read_Refinement_Instructions(R, 1, R.nlines, job.Phase_Atoms(j), job.Phase_SpG(j));
       report();
     }
-    codes.Num_Dist_Restraints(j) = korv::Distance_Restraint_Count - codes.Dist_First(j) + 1;
-    codes.Num_Angle_Restraints(j) = korv::Angle_Restraint_Count - codes.Angle_First(j) + 1;
+    codes.Phase_Num_Dist_Restraints(j) = korv::Distance_Restraint_Count - codes.Dist_First(j) + 1;
+    codes.Phase_Num_Angle_Restraints(j) = korv::Angle_Restraint_Count - codes.Angle_First(j) + 1;
   };
 
   const int nl = F.nlines;
@@ -316,9 +358,15 @@ std::vector<PDF_Param> PDF_Model_Params(const PDF_Job_Type& job, const PDF_Codes
   add(PDF_Param_Kind::Xfract, L.params(f + 1).code, L.params(f + 1).multiplier);
   add(PDF_Param_Kind::Delta1, L.params(f + 2).code, L.params(f + 2).multiplier);
   add(PDF_Param_Kind::Delta2, L.params(f + 3).code, L.params(f + 3).multiplier);
+  // A cell entry that the crystal system ties to another follows that
+  // entry's code; one it holds has no derivative.
+  const Cell_Rule rule = Cell_Rule_Of(job.Phase_SpG(phase));
   for (int k = 1; k <= 3; ++k) {
-    add(PDF_Param_Kind::Cell_Length, L.params(f + 3 + k).code, L.params(f + 3 + k).multiplier, 0, k);
-    add(PDF_Param_Kind::Cell_Angle, L.params(f + 6 + k).code, L.params(f + 6 + k).multiplier, 0, k);
+    const auto& len = L.params(f + 3 + rule.tie[k]);
+    add(PDF_Param_Kind::Cell_Length, len.code, len.multiplier, 0, k);
+    if (rule.held[3 + k] > 0.0f) continue;
+    const auto& ang = L.params(f + 3 + rule.tie[3 + k]);
+    add(PDF_Param_Kind::Cell_Angle, ang.code, ang.multiplier, 0, k);
   }
   add(PDF_Param_Kind::Size_D, L.params(f + 10).code, L.params(f + 10).multiplier);
   add(PDF_Param_Kind::Sharpf, L.params(f + 11).code, L.params(f + 11).multiplier);
@@ -339,11 +387,13 @@ void Update_Phases_From_Parameters(PDF_Job_Type& job, PDF_Codes_Type& codes, con
   // The parameter vector the refined values come from.
   auto& PDF_Parameters = codes.PDF_NonAtomic_Parameters;
   auto put = [&](int k, float& value, float* sigma) {
-    const auto& P = PDF_Parameters.params(k);
+    auto& P = PDF_Parameters.params(k);
     if (P.code < 1 || P.code > x.size()) return;
     value = P.multiplier * x(P.code);
-    PDF_Parameters.params(k).value = value;
-    if (sx && sigma) *sigma = std::fabs(P.multiplier) * (*sx)(P.code);
+    P.value = value;
+    if (!sx) return;
+    P.sigma = std::fabs(P.multiplier) * (*sx)(P.code);
+    if (sigma) *sigma = P.sigma;
   };
   for (int i = 1; i <= job.Num_Patterns; ++i) {
     PDF_Pattern& p = job.Job_Patterns(i);
@@ -359,16 +409,15 @@ void Update_Phases_From_Parameters(PDF_Job_Type& job, PDF_Codes_Type& codes, con
     put(f + 1, ph.Xfract, &ph.conc_std);
     put(f + 2, ph.Delta1, &ph.Delta1_Std);
     put(f + 3, ph.Delta2, &ph.Delta2_Std);
-    korv::Vec3f len = cell.cell_len, ang = cell.cell_ang;
-    for (int k = 1; k <= 3; ++k) {
-      put(f + 3 + k, len(k), nullptr);
-      put(f + 6 + k, ang(k), nullptr);
+    bool cell_coded = false;
+    for (int e = 1; e <= 6; ++e) {
+      float v = 0.0f;
+      put(f + 3 + e, v, nullptr);
+      cell_coded = cell_coded || PDF_Parameters.params(f + 3 + e).code > 0;
     }
-    put(f + 10, ph.Size_D, &ph.sph_d_std);
+    put(f + 10, ph.sph_d, &ph.sph_d_std);
     put(f + 11, ph.Sharpf, &ph.Sharpf_Std);
-    if (len(1) != cell.cell_len(1) || len(2) != cell.cell_len(2) || len(3) != cell.cell_len(3) ||
-        ang(1) != cell.cell_ang(1) || ang(2) != cell.cell_ang(2) || ang(3) != cell.cell_ang(3))
-      korv::set_crystal_cell(len, ang, cell);
+    if (cell_coded) Apply_Cell_Restrictions(job, codes, j);
     korv::Atom_List_Type& A = job.Phase_Atoms(j);
     for (int i = 1; i <= A.natoms; ++i) {
       korv::Atom_Type& a = A.atom(i);
@@ -386,8 +435,28 @@ void Update_Phases_From_Parameters(PDF_Job_Type& job, PDF_Codes_Type& codes, con
     // occupancies when the job does not give it.
     Generate_Supercell_Atoms(A, job.Phase_SpG(j), ph.Supcel, job.Phase_Structure(j));
     job.Phase_Structure(j).Cell = cell;
-    if (ph.Dns < 0.0f) Get_Compound_Densities(A, job.Phase_SpG(j).Multiplicity, cell.cell_vol, ph.Rho0, ph.Mass_Density);
+    if (ph.Dns < 0.0f)
+      Get_Compound_Densities(A, job.Phase_SpG(j).Multiplicity, cell.cell_vol, ph.num_dens, ph.Mass_Density);
   }
+}
+
+void Apply_Cell_Restrictions(PDF_Job_Type& job, PDF_Codes_Type& codes, int k) {
+  auto& L = codes.PDF_NonAtomic_Parameters;
+  const int f = Phase_Slot(job, k);
+  if (k < 1 || k > job.Num_Phases || L.num_params < f + 9) return;
+  const Cell_Rule rule = Cell_Rule_Of(job.Phase_SpG(k));
+  korv::Vec3f len, ang, slen, sang;
+  for (int e = 1; e <= 6; ++e) {
+    auto& P = L.params(f + 3 + e);
+    if (rule.held[e] > 0.0f)
+      P.value = rule.held[e];
+    else if (rule.tie[e] != e)
+      P.value = L.params(f + 3 + rule.tie[e]).value;
+    (e <= 3 ? len : ang)((e - 1) % 3 + 1) = P.value;
+    (e <= 3 ? slen : sang)((e - 1) % 3 + 1) = P.sigma;
+  }
+  korv::set_crystal_cell(len, ang, job.Phase_Cell(k), std::nullopt, slen, sang);
+  if (k <= job.Phase_Structure.size()) job.Phase_Structure(k).Cell = job.Phase_Cell(k);
 }
 
 }  // namespace pdf

@@ -19,14 +19,14 @@ inline constexpr int Params_Per_Phase = 11;    // xfract_ delta1_ delta2_ Cell-a
 
 struct PDF_Codes_Type {
   korv::NonAtomic_Parameter_List_Type PDF_NonAtomic_Parameters;
-  korv::LSQ_Conditions_Type Fit_Conditions;
+  korv::LSQ_Conditions_Type PDF_Conditions;
   std::vector<std::string> GVARY_Lines, VARY_Lines;
   bool refine = false;  // a conditions block or a GVARY line was found
   int n_free = 0;
   // Restraints of each phase: entries Dist_First(j) ..
-  // + Num_Dist_Restraints(j) - 1 of the parser's distance list, the
+  // + Phase_Num_Dist_Restraints(j) - 1 of the parser's distance list, the
   // same for angles.
-  korv::Array1<int> Dist_First, Num_Dist_Restraints, Angle_First, Num_Angle_Restraints;
+  korv::Array1<int> Dist_First, Phase_Num_Dist_Restraints, Angle_First, Phase_Num_Angle_Restraints;
 };
 
 // The non-atomic list of the job: values and names (Scalef_01, Cell-a_02,
@@ -52,10 +52,22 @@ void Write_PDF_Parameter_List(const PDF_Job_Type& job, const PDF_Codes_Type& cod
 // (anisotropic atoms) U of its atoms.
 std::vector<PDF_Param> PDF_Model_Params(const PDF_Job_Type& job, const PDF_Codes_Type& codes, int pattern, int phase);
 
+// The cell of phase k as its crystal system has it (the group's
+// Crystal_System; the unique axis of a monoclinic group from its setting
+// choice): b = a in the tetragonal, trigonal and hexagonal systems, c = a
+// as well in the cubic, the angles the system fixes at 90 or 120 degrees
+// (a = b = c and alpha = beta = gamma on rhombohedral axes).  The six cell
+// entries of the phase in the parameter list take the restricted values,
+// their standard deviations stay, and Phase_Cell(k) (with the super-cell
+// structure's copy) is rebuilt from them.
+void Apply_Cell_Restrictions(PDF_Job_Type& job, PDF_Codes_Type& codes, int k);
+
 // Puts the values x(code) of the refined variables into the model (each
 // quantity = mult x(code)), with the standard deviations sx when given:
-// patterns, phases, cells and atoms; then rebuilds each phase's super-cell
-// and, where the density comes from the structure, its number density.
+// patterns, phases, cells (restricted by Apply_Cell_Restrictions when any
+// of a phase's six cell entries is refined) and atoms; then rebuilds each
+// phase's super-cell and, where the density comes from the structure, its
+// number density.
 void Update_Phases_From_Parameters(PDF_Job_Type& job, PDF_Codes_Type& codes, const korv::Array1<float>& x,
                                    const korv::Array1<float>* sx = nullptr);
 

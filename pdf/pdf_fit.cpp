@@ -15,7 +15,7 @@ float& PDF_Param_Value(PDF_Fit_Model& m, const PDF_Param& p) {
     case K::Qbroad: return m.Pattern.Qbroad;
     case K::Delta1: return m.Phase.Delta1;
     case K::Delta2: return m.Phase.Delta2;
-    case K::Size_D: return m.Phase.Size_D;
+    case K::Size_D: return m.Phase.sph_d;
     case K::Sharpf: return m.Phase.Sharpf;
     case K::Cell_Length: return m.Cell[p.axis - 1];
     case K::Cell_Angle: return m.Cell[p.axis + 2];

@@ -58,7 +58,7 @@ TEST(PdfFit, NickelCellAndScale) {
   m.Atoms.atom(1).biso = float(B);
   const float cell[6] = {3.50f, 3.50f, 3.50f, 90, 90, 90};
   std::copy(cell, cell + 6, m.Cell);
-  m.Phase.Rho0 = float(rho0);
+  m.Phase.num_dens = float(rho0);
   pdf::Allocate_PDF_Pattern(m.Pattern, int(r.size()));
   for (int k = 1; k <= m.Pattern.npts; ++k) {
     m.Pattern.r(k) = float(r[size_t(k - 1)]);

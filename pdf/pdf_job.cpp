@@ -330,10 +330,10 @@ PDF_Job_Status Read_Phase_Keywords(int iph, int first, int last, PDF_Job_Type& j
         return st;
       }
       if (!Numbers_Std(l, v, s, n, st)) return st;
-      ph.Size_D = v(2);
+      ph.sph_d = v(2);
       ph.sph_d_std = s(2);
       int nr = int(std::lround(v(1)));
-      ph.Size_N = nr < 3 ? 5 : nr;
+      ph.sph_n = nr < 3 ? 5 : nr;
     } else if (key == "PAIRFILE") {
       std::string f = Text_Arg(l, std::string::npos);
       if (f.empty()) f = "pdf_pairs.dat";
@@ -489,7 +489,7 @@ PDF_Job_Status Read_Phase(int iph, std::string_view filename, std::string_view m
 
   // 14. Number and mass densities.
   if (ph.Dns < 0.0f) {
-    Get_Compound_Densities(atoms, multip, cell.cell_vol, ph.Rho0, ph.Mass_Density);
+    Get_Compound_Densities(atoms, multip, cell.cell_vol, ph.num_dens, ph.Mass_Density);
   } else {
     double w = 0.0;
     for (size_t k = 0; k < sym.size(); ++k) {
@@ -498,10 +498,10 @@ PDF_Job_Status Read_Phase(int iph, std::string_view filename, std::string_view m
       w += amount[k] / total * wk;
     }
     // rho0 = N_A dns / <M>: 6.0221e23 / 1e24 per cubic angstrom.
-    ph.Rho0 = w > 0.0 ? float(ph.Dns * 6.0221 / (10.0 * w)) : 0.0f;
+    ph.num_dens = w > 0.0 ? float(ph.Dns * 6.0221 / (10.0 * w)) : 0.0f;
     ph.Mass_Density = ph.Dns;
   }
-  Say(out, " => The Number Density of the compound is " + korv::io::fmt("(f9.6)", ph.Rho0));
+  Say(out, " => The Number Density of the compound is " + korv::io::fmt("(f9.6)", ph.num_dens));
   Say(out, " => The Mass Density of the compound is " + korv::io::fmt("(f9.6)", ph.Mass_Density) + " g/cm^3");
 
   // 15-16.

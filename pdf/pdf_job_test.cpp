@@ -198,7 +198,7 @@ TEST(PdfJob, BlocksWeightsAndConcentrations) {
   EXPECT_NEAR(j.Job_Phases(2).Xfract, 0.75f, 1e-6);
   // NaCl: four formula units in a5.6402^3: 8 / 179.43 atoms per A^3, and
   // the mean neutron length of Na and Cl, (3.63 + 9.577)/2 fm (in 1e-12 cm).
-  EXPECT_NEAR(j.Job_Phases(2).Rho0, 8.0 / std::pow(5.6402, 3), 1e-5);
+  EXPECT_NEAR(j.Job_Phases(2).num_dens, 8.0 / std::pow(5.6402, 3), 1e-5);
   EXPECT_NEAR(j.Job_Phases(2).Scatt_Mean[1], (0.363 + 0.9577) / 2, 0.002);
   EXPECT_NEAR(j.Job_Phases(2).Scatt_Mean[0], (11 + 17) / 2.0, 1e-5);
 }
@@ -212,7 +212,7 @@ TEST(PdfJob, QuartzDensitiesAndFormula) {
   ASSERT_TRUE(r.st.ok) << r.st.message;
   const auto& ph = r.job.Job_Phases(1);
   EXPECT_EQ(korv::trimmed(ph.Formula), "Si3.000O6.000");
-  EXPECT_NEAR(ph.Rho0, 0.0797, 1e-4);
+  EXPECT_NEAR(ph.num_dens, 0.0797, 1e-4);
   EXPECT_NEAR(ph.Mass_Density, 2.65, 0.01);
   EXPECT_EQ(ph.Npairs, 3);
   // Mean X-ray power of SiO2: (14 + 2 8)/3.
@@ -233,7 +233,7 @@ TEST(PdfJob, NickelOccupancySupercellAndBiso) {
   ASSERT_TRUE(r.st.ok) << r.st.message;
   const auto& j = r.job;
   EXPECT_NEAR(j.Phase_Atoms(1).atom(1).occ, 4.0 / 192.0, 1e-7);
-  EXPECT_NEAR(j.Job_Phases(1).Rho0, 4.0 / (a * a * a), 1e-6);
+  EXPECT_NEAR(j.Job_Phases(1).num_dens, 4.0 / (a * a * a), 1e-6);
   EXPECT_NEAR(j.Job_Phases(1).Mass_Density, 8.91, 0.02);  // nickel, 8.91 g/cm^3
   EXPECT_EQ(j.Job_Phases(1).Supcel(1), 2);
   EXPECT_EQ(j.Job_Phases(1).Supcel(3), 1);
@@ -275,7 +275,7 @@ TEST(PdfJob, OccupanciesInLibraryFormKept) {
   ASSERT_TRUE(r.st.ok) << r.st.message;
   EXPECT_NEAR(r.job.Phase_Atoms(1).atom(1).occ, 0.0104167, 1e-7);
   EXPECT_NEAR(r.job.Phase_Atoms(1).atom(2).occ, 0.0208333, 1e-7);
-  EXPECT_NEAR(r.job.Job_Phases(1).Rho0, 6.0 / std::pow(5.6402, 3), 1e-5);
+  EXPECT_NEAR(r.job.Job_Phases(1).num_dens, 6.0 / std::pow(5.6402, 3), 1e-5);
 }
 
 // Phase keywords with hand-checked results.
@@ -293,8 +293,8 @@ TEST(PdfJob, PhaseKeywords) {
   EXPECT_EQ(j.Sharp_Model(1), "EXPONENT");
   EXPECT_EQ(j.Sharp_Mode(1), 2);
   EXPECT_FALSE(j.Sharp_Report);
-  EXPECT_EQ(ph.Size_N, 5);
-  EXPECT_FLOAT_EQ(ph.Size_D, 45.0f);
+  EXPECT_EQ(ph.sph_n, 5);
+  EXPECT_FLOAT_EQ(ph.sph_d, 45.0f);
   EXPECT_FLOAT_EQ(ph.Delta1, 0.5f);
   EXPECT_FLOAT_EQ(ph.Delta1_Std, 0.1f);
   EXPECT_FLOAT_EQ(ph.Delta2, 0.0f);
@@ -302,7 +302,7 @@ TEST(PdfJob, PhaseKeywords) {
   EXPECT_TRUE(ph.Write_Pairs);
   EXPECT_EQ(korv::trimmed(ph.Pair_File), "pdf_pairs.dat");
   // DNS: rho0 = 8.9 N_A / M(Ni) = 8.9 * 0.60221 / 58.6934 atoms per A^3.
-  EXPECT_NEAR(ph.Rho0, 8.9 * 0.60221 / 58.6934, 2e-5);
+  EXPECT_NEAR(ph.num_dens, 8.9 * 0.60221 / 58.6934, 2e-5);
   EXPECT_FLOAT_EQ(ph.Mass_Density, 8.9f);
 
   r = Read(phase({"MODEL_SHARPF gauss all_dist report", "SPHSIZE 7.6 45.0"}));
@@ -310,7 +310,7 @@ TEST(PdfJob, PhaseKeywords) {
   EXPECT_EQ(r.job.Sharp_Model(1), "Factor");
   EXPECT_EQ(r.job.Sharp_Mode(1), 3);
   EXPECT_TRUE(r.job.Sharp_Report);
-  EXPECT_EQ(r.job.Job_Phases(1).Size_N, 8);
+  EXPECT_EQ(r.job.Job_Phases(1).sph_n, 8);
 
   r = Read(phase({"SPHSIZE 45.0"}));
   EXPECT_FALSE(r.st.ok);

@@ -206,21 +206,23 @@ void Add_Density_Terms(const PDF_Job_Type& job, int f, const PDF_Pattern& pat, c
   const int n = pat.npts;
   constexpr double pi = 3.141592653589793, rad = pi / 180.0;
   // v = dG/d rho0: the baseline through damping, envelope and termination.
-  korv::Array1<float> E(n, 1.0f), v(n, 0.0f);
-  if (ph.Size_D > 0.001f) Apply_PDF_Envelope(pat.r, ph.Size_D, std::max(ph.Size_N, 3), E);
+  korv::Array1<float> Size_Envelope(n, 1.0f), v(n, 0.0f);
+  if (ph.sph_d > 0.001f) Apply_PDF_Envelope(pat.r, ph.sph_d, std::max(ph.sph_n, 3), Size_Envelope);
   for (int k = 1; k <= n; ++k) {
     const double r = pat.r(k);
-    const double C = pat.Qdamp > 0.0f ? std::exp(-0.5 * (pat.Qdamp * r) * (pat.Qdamp * r)) : 1.0;
-    v(k) = float(-4.0 * pi * r * double(pat.Scale) * ph.Xfract * C * E(k));
+    const double Damp_Envelope = pat.Qdamp > 0.0f ? std::exp(-0.5 * (pat.Qdamp * r) * (pat.Qdamp * r)) : 1.0;
+    v(k) = float(-4.0 * pi * r * double(pat.Scale) * ph.Xfract * Damp_Envelope * Size_Envelope(k));
   }
   if (pat.Qmax_Term && n > 1) Apply_Qmax_Termination(v, n, (pat.r(n) - pat.r(1)) / float(n - 1), pat.Qmax);
-  double ca[3], sa[3];
+  double Phase_Cos_Angles[3], Phase_Sin_Angles[3];
   for (int k = 0; k < 3; ++k) {
-    ca[k] = std::cos(cell.cell_ang(k + 1) * rad);
-    sa[k] = std::sin(cell.cell_ang(k + 1) * rad);
+    Phase_Cos_Angles[k] = std::cos(cell.cell_ang(k + 1) * rad);
+    Phase_Sin_Angles[k] = std::sin(cell.cell_ang(k + 1) * rad);
   }
+  const double* ca = Phase_Cos_Angles;
+  const double* sa = Phase_Sin_Angles;
   const double W = 1.0 - ca[0] * ca[0] - ca[1] * ca[1] - ca[2] * ca[2] + 2.0 * ca[0] * ca[1] * ca[2];
-  const double rho = ph.Rho0, V = cell.cell_vol;
+  const double rho = ph.num_dens, V = cell.cell_vol;
   const int multip = std::max(job.Phase_SpG(f).Multiplicity, 1);
   for (const PDF_Param& P : params) {
     double drho = 0.0;
@@ -278,7 +280,8 @@ bool Calculate_PDF_With_Derivatives(PDF_Job_Type& job, const PDF_Codes_Type& cod
         for (const PDF_Param& P : PDF_Model_Params(job, codes, p, f)) ncol = std::max(ncol, P.code);
   if (D) *D = korv::Array2<float>(rows, std::max(ncol, 0), 0.0f);
   korv::Array2<float> Dp;
-  int row = 0;
+  // Rows of pattern p: Pattern_Row_Offset + 1 .. Pattern_Row_Offset + npts.
+  int Pattern_Row_Offset = 0;
   for (int p = 1; p <= job.Num_Patterns; ++p) {
     const int n = job.Job_Patterns(p).npts;
     if (n < 1) continue;
@@ -287,8 +290,8 @@ bool Calculate_PDF_With_Derivatives(PDF_Job_Type& job, const PDF_Codes_Type& cod
     for (const PDF_Calculation_State& st : states) Num_Gaussians += st.Num_Pairs;
     if (D)
       for (int c = 1; c <= ncol; ++c)
-        for (int k = 1; k <= n; ++k) (*D)(row + k, c) = Dp(k, c);
-    row += n;
+        for (int k = 1; k <= n; ++k) (*D)(Pattern_Row_Offset + k, c) = Dp(k, c);
+    Pattern_Row_Offset += n;
   }
   return true;
 }
@@ -448,7 +451,7 @@ bool Write_Refined_KLF(const PDF_Job_Type& job, const std::string& name, float c
         W(ns ? "DELTAS " + fmt("(2f12.5)", ph.Delta1, ph.Delta2)
              : "DELTAS   " + Std_Text(ph.Delta1, ph.Delta1_Std) + " " + Std_Text(ph.Delta2, ph.Delta2_Std));
       else if (key == "SPSIZE" || key == "SPHSIZE")
-        W(key + " " + fmt("(i5)", ph.Size_N) + " " + (ns ? fmt("(f12.5)", ph.Size_D) : Std_Text(ph.Size_D, ph.sph_d_std)));
+        W(key + " " + fmt("(i5)", ph.sph_n) + " " + (ns ? fmt("(f12.5)", ph.sph_d) : Std_Text(ph.sph_d, ph.sph_d_std)));
       else if (key == "SHARPF")
         W("SHARPF " + val(ph.Sharpf, ph.Sharpf_Std));
       else if (key == "CHEM_FORM")
@@ -607,15 +610,15 @@ void PDF_Fit_Residuals(Fit_Context& cx, int n, const korv::Array1<float>& x, kor
     float cost = 0.0f;
     korv::Array1<float>* fv = iflag == 1 ? &fvec : nullptr;
     korv::Array2<float>* fj = iflag == 2 ? &fjac : nullptr;
-    if (cd.Num_Dist_Restraints(f) > 0) {
-      Distance_Restraints_Residuals(cd.Dist_First(f), cd.Dist_First(f) + cd.Num_Dist_Restraints(f) - 1, row + 1,
+    if (cd.Phase_Num_Dist_Restraints(f) > 0) {
+      Distance_Restraints_Residuals(cd.Dist_First(f), cd.Dist_First(f) + cd.Phase_Num_Dist_Restraints(f) - 1, row + 1,
                                     job.Phase_Cell(f), job.Phase_Atoms(f), job.Phase_SpG(f), fv, &cost, fj);
-      row += cd.Num_Dist_Restraints(f);
+      row += cd.Phase_Num_Dist_Restraints(f);
     }
-    if (cd.Num_Angle_Restraints(f) > 0) {
-      Angle_Restraints_Residuals(cd.Angle_First(f), cd.Angle_First(f) + cd.Num_Angle_Restraints(f) - 1, row + 1,
+    if (cd.Phase_Num_Angle_Restraints(f) > 0) {
+      Angle_Restraints_Residuals(cd.Angle_First(f), cd.Angle_First(f) + cd.Phase_Num_Angle_Restraints(f) - 1, row + 1,
                                  job.Phase_Cell(f), job.Phase_Atoms(f), job.Phase_SpG(f), fv, &cost, fj);
-      row += cd.Num_Angle_Restraints(f);
+      row += cd.Phase_Num_Angle_Restraints(f);
     }
   }
 }
@@ -751,12 +754,12 @@ int Run_Pairdist(const std::vector<std::string>& args) {
         for (int k = 1; k <= job.Num_Phases; ++k) {
           if (!job.Restraints_On(k)) continue;
           if (job.No_Rest_Dist(k)) {
-            codes.Num_Dist_Restraints(k) = 0;
+            codes.Phase_Num_Dist_Restraints(k) = 0;
             Both(rs, " => Distance restraints not applied because NOREST_DIST directive has been found for phase:" +
                          fmt("(i2)", k));
           }
           if (job.No_Rest_Angl(k)) {
-            codes.Num_Angle_Restraints(k) = 0;
+            codes.Phase_Num_Angle_Restraints(k) = 0;
             Both(rs, " => Angle restraints not applied because NOREST_ANGL directive has been found for phase:" +
                          fmt("(i2)", k));
           }
@@ -798,9 +801,9 @@ int Run_Pairdist(const std::vector<std::string>& args) {
     }
     rs.Inputs_Read = true;
     if (sharpen) {
-      if (codes.Num_Dist_Restraints.size() < job.Num_Phases) {
+      if (codes.Phase_Num_Dist_Restraints.size() < job.Num_Phases) {
         codes.Dist_First = korv::Array1<int>(job.Num_Phases, 1);
-        codes.Num_Dist_Restraints = korv::Array1<int>(job.Num_Phases, 0);
+        codes.Phase_Num_Dist_Restraints = korv::Array1<int>(job.Num_Phases, 0);
       }
       std::string message;
       if (!Set_Sharpening_Table(job, codes, rs.Out_Code, job.Sharp_Report, message)) Abort_With_Message(message);
@@ -826,7 +829,7 @@ int Run_Pairdist(const std::vector<std::string>& args) {
       int P = 0, R = 0;
       for (int i = 1; i <= job.Num_Patterns; ++i) P += job.Job_Patterns(i).npts;
       for (int k = 1; k <= job.Num_Phases; ++k)
-        R += codes.Num_Dist_Restraints(k) + codes.Num_Angle_Restraints(k);
+        R += codes.Phase_Num_Dist_Restraints(k) + codes.Phase_Num_Angle_Restraints(k);
       Screen(" => Total number of restraints: " + fmt("(i6)", R));
       Both(rs, " => Total number of free parameters: " + fmt("(i4)", codes.n_free));
       // The reduced chi-square needs more rows than free parameters.
@@ -857,7 +860,7 @@ int Run_Pairdist(const std::vector<std::string>& args) {
                        fmt("(i6)", R) + " restraints for GLOBAL ITERATION: " + fmt("(i4)", it));
           std::string Fit_Info;
           float chi2 = 0.0f;
-          korv::LM_Derv(model, Num_Observations, codes.Fit_Conditions, x, sx, chi2, true, Fit_Info);
+          korv::LM_Derv(model, Num_Observations, codes.PDF_Conditions, x, sx, chi2, true, Fit_Info);
           if (cx.failed) Stop_Run_With_Message(korv::trimmed(PDF_Error_Message));
           if (korv::LSQ_Error_Flag) Both(rs, " => " + std::string(korv::trimmed(korv::LSQ_Error_Message)));
           Update_Phases_From_Parameters(job, codes, x, &sx);
@@ -872,7 +875,7 @@ int Run_Pairdist(const std::vector<std::string>& args) {
           for (int k = 1; k <= job.Num_Phases; ++k) korv::Write_Restraints_Cost(job.Phase_Atoms(k), rs.Listing);
         korv::Array1<std::string> names(nf, std::string(20, ' '));
         for (int k = 1; k <= nf; ++k) names(k) = korv::Param_Name(k);
-        korv::Info_LSQ_LM_V(rs.Chi2, rs.Listing, codes.Fit_Conditions, x, sx, names);
+        korv::Info_LSQ_LM_V(rs.Chi2, rs.Listing, codes.PDF_Conditions, x, sx, names);
         for (int i = 1; i <= job.Num_Patterns; ++i)
           if (!Calculate_Job_PDF(job, nullptr, i, states)) Stop_Run_With_Message(korv::trimmed(PDF_Error_Message));
       }
@@ -880,7 +883,7 @@ int Run_Pairdist(const std::vector<std::string>& args) {
 
     // Outputs.
     bool size_report = false;
-    for (int k = 1; k <= job.Num_Phases; ++k) size_report = size_report || job.Job_Phases(k).Size_D > 0.1f;
+    for (int k = 1; k <= job.Num_Phases; ++k) size_report = size_report || job.Job_Phases(k).sph_d > 0.1f;
     if (size_report) {
       auto L = [&rs](std::string_view t) { korv::io::write_line(rs.Listing, t); };
       L("");
@@ -889,8 +892,8 @@ int Run_Pairdist(const std::vector<std::string>& args) {
       L("   ===============================================================");
       for (int k = 1; k <= job.Num_Phases; ++k) {
         const PDF_Phase& ph = job.Job_Phases(k);
-        if (ph.Size_D < 0.1f) continue;
-        const float D = ph.Size_D, sD = ph.sph_d_std, f = float(ph.Size_N + 1);
+        if (ph.sph_d < 0.1f) continue;
+        const float D = ph.sph_d, sD = ph.sph_d_std, f = float(ph.sph_n + 1);
         L(" => Phase number " + fmt("(i3)", k));
         L("         Refined  D-value: " + Std_Text(D, sD) + " Angstroms");
         L("         Average diameter: " + Std_Text(D * f, sD * f) + " Angstroms");

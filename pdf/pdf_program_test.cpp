@@ -14,6 +14,7 @@
 
 #include <unistd.h>
 
+#include "korv_io_format.h"
 #include "korv_io_units.h"
 #include "korv_test_files.h"
 #include "korv_test_shell.h"
@@ -209,6 +210,7 @@ TEST(PdfProgram, RefinementRunOfNickel) {
   EXPECT_NEAR(job.Phase_Cell(1).cell_len(1), a, 1e-4);
   EXPECT_NEAR(job.Phase_Cell(1).cell_len(3), a, 1e-4);
   EXPECT_NEAR(job.Job_Patterns(1).Scale, 1.0, 1e-3);
+  EXPECT_GT(job.Phase_Cell(1).len_sigma(1), 0.0f);  // the refined a has its deviation
   // One pattern and one phase read their codes from every line: the GVARY
   // line is kept whole, so the refined job refines the same parameters.
   EXPECT_NE(korv::test::read_file(code + "_new.klf").find("gvary scalef cell"), std::string::npos);
@@ -242,7 +244,9 @@ def model(p):
     S = np.exp(-(r[:, None] - rij[None, :]) ** 2 / (2 * s2)).sum(1) / np.sqrt(2 * np.pi * s2)
     return sc * (S / 4 / r - 4 * np.pi * 4 / a ** 3 * r)
 res = least_squares(lambda p: (model(p) - g) / s, [3.50, 0.8], method='lm')
-print('%.8g %.8g %.8g' % ((res.fun ** 2).sum() / (len(r) - 2), res.x[0], res.x[1]))
+chi2 = (res.fun ** 2).sum() / (len(r) - 2)
+cov = np.linalg.inv(res.jac.T @ res.jac) * chi2
+print('%.8g %.8g %.8g %.8g' % (chi2, res.x[0], res.x[1], np.sqrt(cov[0, 0])))
 )";
     std::string out_file = (d / "lm.out").string();
     using korv::test::shell_quoted;
@@ -250,14 +254,17 @@ print('%.8g %.8g %.8g' % ((res.fun ** 2).sum() / (len(r) - 2), res.x[0], res.x[1
                       shell_quoted((d / "ni.dat").string()) + " > " + shell_quoted(out_file);
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     std::istringstream lm(korv::test::read_file(out_file));
-    double chi2_lm = 0, a_lm = 0, s_lm = 0;
-    lm >> chi2_lm >> a_lm >> s_lm;
+    double chi2_lm = 0, a_lm = 0, s_lm = 0, sa_lm = 0;
+    lm >> chi2_lm >> a_lm >> s_lm >> sa_lm;
     size_t at = listing.rfind(" -> Current Value of Chi2:");
     ASSERT_NE(at, std::string::npos);
     double chi2 = std::stod(listing.substr(at + 26, 12));
     EXPECT_NEAR(chi2, chi2_lm, 2e-3 * chi2_lm);
     EXPECT_NEAR(a_lm, a, 1e-4);
     EXPECT_NEAR(job.Phase_Cell(1).cell_len(1), a_lm, 2e-5);
+    // The refined cell carries the fit's standard deviation of a (written
+    // to one digit: 1e-6 A), sqrt(chi2 (J^T J)^-1) of scipy's fit.
+    EXPECT_NEAR(job.Phase_Cell(1).len_sigma(1), sa_lm, 0.1 * sa_lm + 1e-6);
   }
 
   // "newp": the numbered copies take the first free number.
@@ -297,10 +304,10 @@ TEST(PdfProgram, RefinedJobReadsBackEqual) {
   EXPECT_TRUE(j2.No_Write_Sigma);
   const pdf::PDF_Phase &f1 = j1.Job_Phases(1), &f2 = j2.Job_Phases(1);
   EXPECT_FLOAT_EQ(f2.Delta1, f1.Delta1);
-  EXPECT_EQ(f2.Size_N, 4);
-  EXPECT_FLOAT_EQ(f2.Size_D, 55.0f);
+  EXPECT_EQ(f2.sph_n, 4);
+  EXPECT_FLOAT_EQ(f2.sph_d, 55.0f);
   EXPECT_FLOAT_EQ(f2.Dns, 8.9f);
-  EXPECT_FLOAT_EQ(f2.Rho0, f1.Rho0);
+  EXPECT_FLOAT_EQ(f2.num_dens, f1.num_dens);
   EXPECT_NEAR(j2.Phase_Atoms(1).atom(1).occ, j1.Phase_Atoms(1).atom(1).occ, 5e-6);  // written to 5 decimals
   EXPECT_NEAR(j2.Phase_Atoms(1).atom(1).biso, 0.45, 1e-5);
   EXPECT_NEAR(j2.Phase_Cell(1).cell_len(1), 3.524, 1e-5);
@@ -610,6 +617,126 @@ TEST(PdfProgram, JacobianOfTheJob) {
                   "SPGR P 1 21 1", "ATOM Si1 Si 0.12 0.25 0.31 0.5", "ATOM O1 O 0.37 0.18 0.72 0.8",
                   "gvary cell", "vary X_Si1 Z_Si1 X_O1 Y_O1 Z_O1"},
                  "mono_jac", 1e-3);
+}
+
+// The entry of the phase's parameter list named name (Cell-a_01, ...).
+korv::NonAtomic_Parameter_Type& Entry(pdf::PDF_Codes_Type& codes, const std::string& name) {
+  auto& L = codes.PDF_NonAtomic_Parameters;
+  for (int i = 1; i <= L.num_params; ++i)
+    if (korv::trimmed(L.params(i).name) == name) return L.params(i);
+  ADD_FAILURE() << "no entry " << name;
+  return L.params(1);
+}
+
+const char* const Cell_Entries[6] = {"Cell-a_01", "Cell-b_01", "Cell-c_01",
+                                     "Cell-alpha_01", "Cell-beta_01", "Cell-gamma_01"};
+
+// V = abc sqrt(1 - cos^2 al - cos^2 be - cos^2 ga + 2 cos al cos be cos ga)
+// (International Tables Vol. B, 1.1.3).
+double Cell_Volume(const float c[6]) {
+  const double d = pi / 180, ca = std::cos(c[3] * d), cb = std::cos(c[4] * d), cg = std::cos(c[5] * d);
+  return double(c[0]) * c[1] * c[2] * std::sqrt(1 - ca * ca - cb * cb - cg * cg + 2 * ca * cb * cg);
+}
+
+// The cell of a phase as its crystal system has it: entries put off their
+// system's values are restricted (b = a, c = a, the angles at 90 or 120,
+// a monoclinic cell by its unique axis, a = b = c and alpha = beta = gamma
+// on rhombohedral axes), a triclinic cell is left alone;
+// the cell is rebuilt from the restricted values with the entries'
+// standard deviations, and the entries' deviations stay.
+TEST(PdfProgram, CellRestrictionsOfEachSystem) {
+  struct Case {
+    const char* spgr;
+    float in[6];
+    float out[6];
+  };
+  const Case cases[] = {
+      {"P -1", {5.1f, 6.2f, 7.3f, 91.0f, 102.0f, 93.0f}, {5.1f, 6.2f, 7.3f, 91.0f, 102.0f, 93.0f}},
+      {"P 1 21/c 1", {5.1f, 6.2f, 7.3f, 91.0f, 101.5f, 93.0f}, {5.1f, 6.2f, 7.3f, 90.0f, 101.5f, 90.0f}},
+      {"P 1 1 21/b", {5.1f, 6.2f, 7.3f, 91.0f, 92.0f, 106.0f}, {5.1f, 6.2f, 7.3f, 90.0f, 90.0f, 106.0f}},
+      {"P 21/b 1 1", {5.1f, 6.2f, 7.3f, 97.0f, 92.0f, 93.0f}, {5.1f, 6.2f, 7.3f, 97.0f, 90.0f, 90.0f}},
+      {"P n m a", {5.5f, 7.7f, 5.4f, 91.0f, 89.0f, 92.0f}, {5.5f, 7.7f, 5.4f, 90.0f, 90.0f, 90.0f}},
+      {"P 4/m m m", {4.0f, 4.3f, 6.0f, 91.0f, 89.0f, 92.0f}, {4.0f, 4.0f, 6.0f, 90.0f, 90.0f, 90.0f}},
+      {"P -3 m 1", {3.2f, 3.3f, 5.2f, 91.0f, 89.0f, 118.0f}, {3.2f, 3.2f, 5.2f, 90.0f, 90.0f, 120.0f}},
+      {"R -3 m", {3.2f, 3.3f, 16.2f, 91.0f, 89.0f, 118.0f}, {3.2f, 3.2f, 16.2f, 90.0f, 90.0f, 120.0f}},
+      {"R -3 m:R", {4.0f, 4.1f, 4.2f, 60.0f, 61.0f, 62.0f}, {4.0f, 4.0f, 4.0f, 60.0f, 60.0f, 60.0f}},
+      {"P 63/m m c", {3.2f, 3.1f, 5.2f, 90.0f, 90.0f, 90.0f}, {3.2f, 3.2f, 5.2f, 90.0f, 90.0f, 120.0f}},
+      {"F m -3 m", {5.6f, 5.7f, 5.8f, 91.0f, 89.0f, 92.0f}, {5.6f, 5.6f, 5.6f, 90.0f, 90.0f, 90.0f}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.spgr);
+    pdf::PDF_Job_Type job;
+    pdf::PDF_Codes_Type codes;
+    const std::string cell = korv::io::fmt("(a,6f10.4)", "CELL", c.out[0], c.out[1], c.out[2], c.out[3], c.out[4],
+                                           c.out[5]);
+    ASSERT_NO_FATAL_FAILURE(Read_Job_With_Codes({"PATTERN_1", "PDF_RANGE 1.5 0.01 5.0", "PHASE_1 1", cell,
+                                                 std::string("SPGR ") + c.spgr, "ATOM Si1 Si 0.1 0.2 0.3 0.5"},
+                                                "restrict", job, codes));
+    for (int e = 0; e < 6; ++e) {
+      Entry(codes, Cell_Entries[e]).value = c.in[e];
+      Entry(codes, Cell_Entries[e]).sigma = 0.001f * float(e + 1);
+    }
+    pdf::Apply_Cell_Restrictions(job, codes, 1);
+    const korv::Cell_Type& got = job.Phase_Cell(1);
+    for (int e = 0; e < 6; ++e) {
+      EXPECT_FLOAT_EQ(Entry(codes, Cell_Entries[e]).value, c.out[e]) << Cell_Entries[e];
+      EXPECT_FLOAT_EQ(Entry(codes, Cell_Entries[e]).sigma, 0.001f * float(e + 1)) << Cell_Entries[e];
+      EXPECT_FLOAT_EQ(e < 3 ? got.cell_len(e + 1) : got.cell_ang(e - 2), c.out[e]) << Cell_Entries[e];
+      EXPECT_FLOAT_EQ(e < 3 ? got.len_sigma(e + 1) : got.ang_sigma(e - 2), 0.001f * float(e + 1));
+    }
+    EXPECT_NEAR(got.cell_vol, Cell_Volume(c.out), 1e-4 * Cell_Volume(c.out));
+    // The super-cell's copy of the cell is the restricted one.
+    EXPECT_FLOAT_EQ(job.Phase_Structure(1).Cell.cell_len(2), c.out[1]);
+  }
+}
+
+// A tetragonal phase with a alone refined (b and the angles not coded, b
+// and gamma read off): the update gives b = a and right angles, the
+// Jacobian's column of a carries b's share (it matches central differences
+// of G), and the refined standard deviation of a reaches the cell.
+TEST(PdfProgram, TetragonalCellWithALoneRefined) {
+  const std::vector<std::string> lines = {"PATTERN_1", "PDF_RANGE 1.5 0.01 6.0", "PHASE_1 1",
+                                          "CELL 4.0 4.05 6.0 90 90 91", "SPGR P 4/m m m",
+                                          "ATOM Ti1 Ti 0 0 0 0.5", "ATOM O1 O 0.5 0.5 0.5 0.7"};
+  pdf::PDF_Job_Type job;
+  pdf::PDF_Codes_Type codes;
+  ASSERT_NO_FATAL_FAILURE(Read_Job_With_Codes(lines, "tetra_a", job, codes));
+  Entry(codes, "Cell-a_01").code = 1;
+  Entry(codes, "Cell-a_01").multiplier = 1.0f;
+  korv::Array1<float> x(1, 4.1f), sx(1, 0.002f);
+  pdf::Update_Phases_From_Parameters(job, codes, x, &sx);
+  const korv::Cell_Type& cell = job.Phase_Cell(1);
+  EXPECT_FLOAT_EQ(cell.cell_len(1), 4.1f);
+  EXPECT_FLOAT_EQ(cell.cell_len(2), 4.1f);
+  EXPECT_FLOAT_EQ(cell.cell_len(3), 6.0f);
+  EXPECT_FLOAT_EQ(cell.cell_ang(3), 90.0f);
+  EXPECT_NEAR(cell.cell_vol, 4.1 * 4.1 * 6.0, 1e-3);
+  EXPECT_FLOAT_EQ(cell.len_sigma(1), 0.002f);
+
+  pdf::PDF_Pattern& p = job.Job_Patterns(1);
+  pdf::Allocate_PDF_Pattern(p, p.npts);
+  for (int k = 1; k <= p.npts; ++k) p.r(k) = p.rmin + p.step * float(k - 1);
+  std::vector<pdf::PDF_Calculation_State> states;
+  korv::Array2<float> D(p.npts, 1, 0.0f);
+  ASSERT_TRUE(pdf::Calculate_Job_PDF(job, &codes, 1, states, &D));
+  const double h = 1e-3;
+  std::vector<double> g[4];
+  const double at[4] = {2 * h, h, -h, -2 * h};
+  for (int s = 0; s < 4; ++s) {
+    korv::Array1<float> xs(1, float(4.1 + at[s]));
+    pdf::Update_Phases_From_Parameters(job, codes, xs);
+    ASSERT_TRUE(pdf::Calculate_Job_PDF(job, nullptr, 1, states));
+    for (int k = 1; k <= p.npts; ++k) g[s].push_back(p.Gcalc(k));
+  }
+  double big = 0, worst = 0;
+  for (int k = 1; k <= p.npts; ++k) {
+    const size_t q = size_t(k - 1);
+    const double num = (-g[0][q] + 8 * g[1][q] - 8 * g[2][q] + g[3][q]) / (12 * h);
+    big = std::max(big, std::fabs(num));
+    worst = std::max(worst, std::fabs(D(k, 1) - num));
+  }
+  EXPECT_GT(big, 1.0);
+  EXPECT_LT(worst, 1e-3 * big + 5e-4);
 }
 
 // A GVARY line naming pattern and phase parameters is split by the writer

@@ -75,7 +75,7 @@ bool Set_Sharpening_Table(PDF_Job_Type& job, const PDF_Codes_Type& codes, const 
     if (mode == 1) {
       // Pairs a distance restraint names, within 0.5 A of its target.
       const int r0 = codes.Dist_First.size() >= p ? codes.Dist_First(p) : 1;
-      const int nr = codes.Num_Dist_Restraints.size() >= p ? codes.Num_Dist_Restraints(p) : 0;
+      const int nr = codes.Phase_Num_Dist_Restraints.size() >= p ? codes.Phase_Num_Dist_Restraints(p) : 0;
       if (nr > 0) {
         w.put("Mode  :Restr_Dist");
         w.put("Model :" + model);
@@ -84,7 +84,7 @@ bool Set_Sharpening_Table(PDF_Job_Type& job, const PDF_Codes_Type& codes, const 
       int ndist = 0;
       for (int m = 1; m <= A.natoms; ++m)
         for (int j = 1; j <= S.natoms; ++j) {
-          if (str.Generator_Op(j) != 1) continue;
+          if (str.Atom_Operator_Number(j) != 1) continue;
           const float d = korv::Distance_Fractional(S.atom(j).x, A.atom(m).x, cell);
           for (int r = r0; r < r0 + nr; ++r) {
             const korv::Distance_Restraint_Type& e = korv::Distance_Restraint_List(r);
@@ -107,7 +107,7 @@ bool Set_Sharpening_Table(PDF_Job_Type& job, const PDF_Codes_Type& codes, const 
       w.put("   Ndist   Num(i)  Num(j)   Atm(i)-Lab   Atm(j)-Lab    Intra_Dist     rij");
       for (int l = 1; l <= A.natoms; ++l)
         for (int j = 1; j <= S.natoms; ++j) {
-          if (str.Generator_Op(j) != 1) continue;
+          if (str.Atom_Operator_Number(j) != 1) continue;
           const float r = korv::Distance_Fractional(S.atom(j).x, A.atom(l).x, cell);
           for (size_t e = 0; e < dist.size(); ++e) {
             if (a1[e] != l || a2[e] != str.Parent(j) || !(std::fabs(dist[e] - r) < 0.5f)) continue;

@@ -99,7 +99,8 @@ TEST(PdfSharpening, NarrowerPeak) {
     pdf::Calculate_PDF(r.job.Job_Phases(1), r.job.Phase_Structure(1), kinds, p, st);
     float g = 0;
     for (int k = 1; k <= p.npts; ++k)
-      if (p.r(k) > 1.3f && p.r(k) < 1.7f) g = std::max(g, p.Gcalc(k) + 4.0f * 3.14159265f * r.job.Job_Phases(1).Rho0 * p.r(k));
+      if (p.r(k) > 1.3f && p.r(k) < 1.7f)
+        g = std::max(g, p.Gcalc(k) + 4.0f * 3.14159265f * r.job.Job_Phases(1).num_dens * p.r(k));
     return g;
   };
   const float plain = peak({}), sharp = peak({"SHARPF 0.5", "MODEL_SHARPF factor intra_dist"});

@@ -22,7 +22,7 @@ void Generate_Supercell_Atoms(const korv::Atom_List_Type& atoms, const korv::Spa
   str.Atoms = atoms;
   str.Supercell_Atoms = korv::Atom_List_Type{};
   str.Parent = {};
-  str.Generator_Op = {};
+  str.Atom_Operator_Number = {};
   str.Op_Rotation.clear();
   for (int k = 1; k <= spg.Multiplicity; ++k) str.Op_Rotation.push_back(spg.SymOp(k).Rotation);
   const int na = supcel(1), nb = supcel(2), nc = supcel(3);
@@ -78,7 +78,7 @@ void Generate_Supercell_Atoms(const korv::Atom_List_Type& atoms, const korv::Spa
   str.Supercell_Atoms.natoms = total;
   str.Supercell_Atoms.atom = korv::Array1<korv::Atom_Type>(total);
   str.Parent = korv::Array1<int>(total, 0);
-  str.Generator_Op = korv::Array1<int>(total, 1);
+  str.Atom_Operator_Number = korv::Array1<int>(total, 1);
   int n = 0;
   for (int i = 0; i < na; ++i)
     for (int j = 0; j < nb; ++j)
@@ -91,7 +91,7 @@ void Generate_Supercell_Atoms(const korv::Atom_List_Type& atoms, const korv::Spa
           korv::set_text(s.label, std::string(korv::trimmed(im.atom.label)) + "_" + Two_Digits(i) + Two_Digits(j) +
                                       Two_Digits(k));
           str.Parent(n) = im.parent;
-          str.Generator_Op(n) = im.op;
+          str.Atom_Operator_Number(n) = im.op;
         }
 }
 

@@ -11,7 +11,7 @@
 namespace pdf {
 
 // Fills str.Atoms (the asymmetric unit; a site multiplicity of 0 is set
-// from the orbit), str.Supercell_Atoms, str.Parent, str.Generator_Op and
+// from the orbit), str.Supercell_Atoms, str.Parent, str.Atom_Operator_Number and
 // str.Multip from the atoms, the group and the multipliers na, nb, nc.
 // The images of an atom are not wrapped into the cell; their U is turned by
 // the operator's rotation (R B* R^T for B* the fractional-coordinate form

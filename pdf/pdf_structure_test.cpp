@@ -60,14 +60,14 @@ TEST(PdfStructure, NickelCellsAndBlocks) {
     EXPECT_EQ(one.Parent(j), 1);
   }
   EXPECT_EQ(korv::trimmed(one.Supercell_Atoms.atom(3).label), "Ni1_003_000000");
-  EXPECT_EQ(one.Generator_Op(1), 1);
+  EXPECT_EQ(one.Atom_Operator_Number(1), 1);
   pdf::PDF_Structure block = Cubic(a, "F m -3 m");
   pdf::Generate_Supercell_Atoms(asym, fm3m, korv::Vec3i{{2, 2, 1}}, block);
   ASSERT_EQ(block.Supercell_Atoms.natoms, 16);
   EXPECT_EQ(korv::trimmed(block.Supercell_Atoms.atom(16).label), "Ni1_004_010100");
 
   pdf::PDF_Phase phase;
-  phase.Rho0 = float(4 / (a * a * a));
+  phase.num_dens = float(4 / (a * a * a));
   pdf::Pair_Type_Table k1, k2;
   ASSERT_TRUE(pdf::Set_Pair_Kinds(one, 0, k1));
   ASSERT_TRUE(pdf::Set_Pair_Kinds(block, 0, k2));
@@ -83,7 +83,7 @@ TEST(PdfStructure, NickelCellsAndBlocks) {
     gmax = std::max(gmax, double(std::fabs(p1.Gcalc(k))));
     dev = std::max(dev, double(std::fabs(p1.Gcalc(k) - p2.Gcalc(k))));
     double r = p1.r(k);
-    if (std::fabs(r - a / std::sqrt(2.0)) < 0.3) area += r * (p1.Gcalc(k) + 4 * M_PI * phase.Rho0 * r) * 0.01;
+    if (std::fabs(r - a / std::sqrt(2.0)) < 0.3) area += r * (p1.Gcalc(k) + 4 * M_PI * phase.num_dens * r) * 0.01;
   }
   EXPECT_GT(gmax, 1.0);
   EXPECT_LT(dev, 1e-5 * gmax);
@@ -108,7 +108,7 @@ TEST(PdfStructure, MonoclinicImagesAndDisplacements) {
   ASSERT_EQ(s.Supercell_Atoms.natoms, 4);
   for (int j = 1; j <= 4; ++j) {
     const korv::Atom_Type& a = s.Supercell_Atoms.atom(j);
-    const korv::Mat3i& R = p21c.SymOp(s.Generator_Op(j)).Rotation;
+    const korv::Mat3i& R = p21c.SymOp(s.Atom_Operator_Number(j)).Rotation;
     bool proper_or_not = R(2, 2) == 1 && R(1, 1) == -1;  // 2-fold along b or the c glide
     bool glide = R(2, 2) == -1 && R(1, 1) == 1;
     float sign = (proper_or_not || glide) ? -1.0f : 1.0f;
@@ -119,12 +119,12 @@ TEST(PdfStructure, MonoclinicImagesAndDisplacements) {
     EXPECT_NEAR(a.u(6), sign * u[5], 1e-7) << j;
     // Image R x + t itself, not reduced into the cell.
     for (int r = 1; r <= 3; ++r) {
-      float v = p21c.SymOp(s.Generator_Op(j)).Translation(r);
+      float v = p21c.SymOp(s.Atom_Operator_Number(j)).Translation(r);
       for (int c = 1; c <= 3; ++c) v += R(r, c) * o.x(c);
       EXPECT_NEAR(a.x(r), v, 1e-6);
     }
   }
-  EXPECT_EQ(s.Generator_Op(1), 1);
+  EXPECT_EQ(s.Atom_Operator_Number(1), 1);
 }
 
 // Kinds along the upper triangle; X-ray powers Z, neutron powers the
@@ -192,7 +192,7 @@ float& Value(Job& j, const pdf::PDF_Param& p) {
     case K::Qbroad: return j.pat.Qbroad;
     case K::Delta1: return j.phase.Delta1;
     case K::Delta2: return j.phase.Delta2;
-    case K::Size_D: return j.phase.Size_D;
+    case K::Size_D: return j.phase.sph_d;
     case K::Sharpf: return j.phase.Sharpf;
     case K::Cell_Length: return j.cell[p.axis - 1];
     case K::Cell_Angle: return j.cell[p.axis + 2];
@@ -269,11 +269,11 @@ TEST(PdfStructure, JacobianAgainstCentralDifferences) {
   std::copy(cell, cell + 6, j.cell);
   pdf::PDF_Structure s = Build(j);
   ASSERT_TRUE(pdf::Set_Pair_Kinds(s, 0, j.kinds));
-  j.phase.Rho0 = float(s.Supercell_Atoms.natoms / s.Cell.cell_vol);
+  j.phase.num_dens = float(s.Supercell_Atoms.natoms / s.Cell.cell_vol);
   j.phase.Delta1 = 0.2f;
   j.phase.Delta2 = 0.1f;
-  j.phase.Size_D = 12.0f;
-  j.phase.Size_N = 4;
+  j.phase.sph_d = 12.0f;
+  j.phase.sph_n = 4;
   j.pat = Grid(1.0, 0.01, 701);
   j.pat.Scale = 0.9f;
   j.pat.Qdamp = 0.03f;
@@ -304,7 +304,7 @@ TEST(PdfStructure, JacobianNickel) {
   std::copy(cell, cell + 6, j.cell);
   pdf::PDF_Structure s = Build(j);
   ASSERT_TRUE(pdf::Set_Pair_Kinds(s, 0, j.kinds));
-  j.phase.Rho0 = float(4 / s.Cell.cell_vol);
+  j.phase.num_dens = float(4 / s.Cell.cell_vol);
   j.pat = Grid(1.5, 0.01, 651);
   std::vector<pdf::PDF_Param> params = {{K::Scale, 0, 0, 1, 1.0f},       {K::Cell_Length, 0, 1, 2, 1.0f},
                                         {K::Cell_Length, 0, 2, 2, 1.0f}, {K::Cell_Length, 0, 3, 2, 1.0f},
@@ -335,7 +335,7 @@ TEST(PdfStructure, JacobianAnisotropicUAndSharpening) {
   std::copy(cell, cell + 6, j.cell);
   pdf::PDF_Structure s = Build(j);
   ASSERT_TRUE(pdf::Set_Pair_Kinds(s, 0, j.kinds));
-  j.phase.Rho0 = float(s.Supercell_Atoms.natoms / s.Cell.cell_vol);
+  j.phase.num_dens = float(s.Supercell_Atoms.natoms / s.Cell.cell_vol);
   j.phase.Delta2 = 0.1f;
   j.pat = Grid(1.0, 0.01, 601);
   j.pat.Qbroad = 0.02f;
