@@ -581,7 +581,41 @@ struct Fit_Context {
   std::vector<PDF_Calculation_State> states;
   korv::Array2<float> D;
   bool failed = false;
+  int Listing = 0;           // the progress line goes here after the screen
+  float Best_Chi2 = 1.0e35f; // smallest reduced chi-square of the run
 };
+
+// The progress line of an improved residual evaluation, on the screen and
+// then on the listing; its layout follows the restraints in use.
+void Write_Fit_Progress(const Fit_Context& cx, int iteration, float RW, float chi2, float CD, float CA) {
+  const PDF_Job_Type& job = *cx.job;
+  bool any_on = false;
+  int d = 0, a = 0;
+  for (int f = 1; f <= job.Num_Phases; ++f) {
+    any_on = any_on || job.Restraints_On(f);
+    d += cx.codes->Phase_Num_Dist_Restraints(f);
+    a += cx.codes->Phase_Num_Angle_Restraints(f);
+  }
+  const std::string it = fmt("(i3)", iteration), r = fmt("(f8.3)", RW), c = fmt("(g11.4)", chi2);
+  const std::string rd = fmt("(g11.4)", CD), ra = fmt("(g11.4)", CA);
+  const char* rf = "  R-F(Sum(|Gobs-Gcal|)/Sum|Gobs|):";
+  std::string screen, listing;
+  if (!any_on) {
+    screen = "    Iteration: " + it + rf + " " + r + "  Chi2=" + c;
+    listing = " => Iteration: " + it + rf + " " + r + "  Chi2=" + c;
+  } else if (d > 0 && a > 0) {
+    screen = "    Iteration:" + it + rf + r + "  Chi2=" + c + "  Rest_dist:" + rd + "  Rest_ang:" + ra;
+    listing = "    Iteration: " + it + rf + r + "  Chi2=" + c + "  Rest_dist:" + rd + "  Rest_ang:" + ra;
+  } else if (d > 0) {
+    screen = listing = "    Iteration: " + it + rf + r + "  Chi2=" + c + "  Rest_dist:" + rd;
+  } else if (a > 0) {
+    screen = listing = "    Iteration: " + it + rf + r + "  Chi2=" + c + "  Rest_ang:" + ra;
+  } else {
+    return;  // restraints asked for but none in use: no line
+  }
+  Screen(screen);
+  if (cx.Listing > 0) korv::io::write_line(cx.Listing, listing);
+}
 
 void PDF_Fit_Residuals(Fit_Context& cx, int n, const korv::Array1<float>& x, korv::Array1<float>& fvec,
                    korv::Array2<float>& fjac, int iflag) {
@@ -592,18 +626,30 @@ void PDF_Fit_Residuals(Fit_Context& cx, int n, const korv::Array1<float>& x, kor
     return;
   }
   int row = 0;
+  double S = 0.0, RW = 0.0;
+  int P = 0;
   for (int p = 1; p <= job.Num_Patterns; ++p) {
     PDF_Pattern& pat = job.Job_Patterns(p);
     if (pat.npts < 1) continue;
+    P += pat.npts;
     const double wt = std::sqrt(std::max(pat.Weight, 0.0f));
+    double abs_sum = 0.0;
     for (int k = 1; k <= pat.npts; ++k) {
       ++row;
       const double w = wt / pat.Sigma(k);
-      if (iflag == 1) fvec(row) = float((pat.Gcalc(k) - pat.Gobs(k)) * w);
+      if (iflag == 1) {
+        fvec(row) = float((pat.Gcalc(k) - pat.Gobs(k)) * w);
+        S += double(fvec(row)) * fvec(row);
+        abs_sum += std::fabs(double(pat.Gobs(k)) - pat.Gcalc(k));
+      }
       if (iflag == 2)
         for (int c = 1; c <= n; ++c) fjac(row, c) = float(cx.D(row, c) * w);
     }
+    // R-F of the pattern, 100 sum|Gobs-Gcalc| / sum|Gobs|, weighted into RW.
+    if (iflag == 1 && pat.SumAbs > 0.0f) RW += pat.Weight * 100.0 * abs_sum / pat.SumAbs;
   }
+  float CD = 0.0f, CA = 0.0f;
+  int D = 0, A = 0;
   // Restraint rows after the points, phase after phase.
   const PDF_Codes_Type& cd = *cx.codes;
   for (int f = 1; f <= job.Num_Phases; ++f) {
@@ -614,12 +660,30 @@ void PDF_Fit_Residuals(Fit_Context& cx, int n, const korv::Array1<float>& x, kor
       Distance_Restraints_Residuals(cd.Dist_First(f), cd.Dist_First(f) + cd.Phase_Num_Dist_Restraints(f) - 1, row + 1,
                                     job.Phase_Cell(f), job.Phase_Atoms(f), job.Phase_SpG(f), fv, &cost, fj);
       row += cd.Phase_Num_Dist_Restraints(f);
+      D += cd.Phase_Num_Dist_Restraints(f);
+      CD += cost;
+      cost = 0.0f;
     }
     if (cd.Phase_Num_Angle_Restraints(f) > 0) {
       Angle_Restraints_Residuals(cd.Angle_First(f), cd.Angle_First(f) + cd.Phase_Num_Angle_Restraints(f) - 1, row + 1,
                                  job.Phase_Cell(f), job.Phase_Atoms(f), job.Phase_SpG(f), fv, &cost, fj);
       row += cd.Phase_Num_Angle_Restraints(f);
+      A += cd.Phase_Num_Angle_Restraints(f);
+      CA += cost;
     }
+  }
+  if (iflag == 2) {
+    ++cx.codes->PDF_Conditions.spare_count_2;  // Jacobians evaluated
+    return;
+  }
+  // Reduced chi-square of the evaluation; an improvement is counted and shown.
+  const int dof = P + D + A - n;
+  if (dof <= 0) return;
+  const float chi2 = float((S + CD + CA) / dof);
+  if (chi2 < cx.Best_Chi2) {
+    const int it = ++cx.codes->PDF_Conditions.spare_count_1;  // improvements so far
+    Write_Fit_Progress(cx, it, float(RW), chi2, CD, CA);
+    cx.Best_Chi2 = chi2;
   }
 }
 
@@ -845,6 +909,9 @@ int Run_Pairdist(const std::vector<std::string>& args) {
         Fit_Context cx;
         cx.job = &job;
         cx.codes = &codes;
+        cx.Listing = rs.Listing;
+        codes.PDF_Conditions.spare_count_1 = 0;
+        codes.PDF_Conditions.spare_count_2 = 0;
         const int nf = codes.n_free;
         korv::Array1<float> x(nf, 0.0f), sx(nf, 0.0f);
         for (int k = 1; k <= nf; ++k) x(k) = korv::Param_Value(k);

@@ -223,6 +223,29 @@ TEST(PdfProgram, RefinementRunOfNickel) {
   ASSERT_NE(gauss_line, std::string::npos);
   EXPECT_EQ(listing.substr(gauss_line + 1, 46), "    Number of calculated Gaussians:        886");
   EXPECT_NE(listing.find("Scalef_01"), std::string::npos);
+  // A progress line for each improved evaluation, numbered from 1, its
+  // chi-square never rising: " => Iteration: " I3, R-F as F8.3, "  Chi2=" G11.4.
+  std::vector<std::pair<int, std::pair<double, double>>> progress;
+  {
+    std::istringstream in(listing);
+    const std::string head = " => Iteration: ", rf = "  R-F(Sum(|Gobs-Gcal|)/Sum|Gobs|): ", c2 = "  Chi2=";
+    for (std::string l; std::getline(in, l);) {
+      if (l.rfind(head, 0) != 0) continue;
+      ASSERT_EQ(l.size(), head.size() + 3 + rf.size() + 8 + c2.size() + 11) << l;
+      ASSERT_EQ(l.substr(head.size() + 3, rf.size()), rf) << l;
+      ASSERT_EQ(l.substr(head.size() + 3 + rf.size() + 8, c2.size()), c2) << l;
+      progress.push_back({std::stoi(l.substr(head.size(), 3)),
+                          {std::stod(l.substr(head.size() + 3 + rf.size(), 8)),
+                           std::stod(l.substr(l.size() - 11))}});
+    }
+  }
+  ASSERT_GE(progress.size(), 3u);
+  for (size_t k = 0; k < progress.size(); ++k) {
+    EXPECT_EQ(progress[k].first, int(k + 1));
+    if (k > 0) {
+      EXPECT_LE(progress[k].second.second, progress[k - 1].second.second);  // 4 digits written
+    }
+  }
 
   // The final chi-square against scipy's Levenberg-Marquardt on the same
   // data and the direct-sum model (a and scale free, from 3.50 and 0.8).
@@ -246,7 +269,8 @@ def model(p):
 res = least_squares(lambda p: (model(p) - g) / s, [3.50, 0.8], method='lm')
 chi2 = (res.fun ** 2).sum() / (len(r) - 2)
 cov = np.linalg.inv(res.jac.T @ res.jac) * chi2
-print('%.8g %.8g %.8g %.8g' % (chi2, res.x[0], res.x[1], np.sqrt(cov[0, 0])))
+rf = 100 * np.abs(g - model(res.x)).sum() / np.abs(g).sum()
+print('%.8g %.8g %.8g %.8g %.8g' % (chi2, res.x[0], res.x[1], np.sqrt(cov[0, 0]), rf))
 )";
     std::string out_file = (d / "lm.out").string();
     using korv::test::shell_quoted;
@@ -254,8 +278,8 @@ print('%.8g %.8g %.8g %.8g' % (chi2, res.x[0], res.x[1], np.sqrt(cov[0, 0])))
                       shell_quoted((d / "ni.dat").string()) + " > " + shell_quoted(out_file);
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     std::istringstream lm(korv::test::read_file(out_file));
-    double chi2_lm = 0, a_lm = 0, s_lm = 0, sa_lm = 0;
-    lm >> chi2_lm >> a_lm >> s_lm >> sa_lm;
+    double chi2_lm = 0, a_lm = 0, s_lm = 0, sa_lm = 0, rf_lm = 0;
+    lm >> chi2_lm >> a_lm >> s_lm >> sa_lm >> rf_lm;
     size_t at = listing.rfind(" -> Current Value of Chi2:");
     ASSERT_NE(at, std::string::npos);
     double chi2 = std::stod(listing.substr(at + 26, 12));
@@ -265,6 +289,11 @@ print('%.8g %.8g %.8g %.8g' % (chi2, res.x[0], res.x[1], np.sqrt(cov[0, 0])))
     // The refined cell carries the fit's standard deviation of a (written
     // to one digit: 1e-6 A), sqrt(chi2 (J^T J)^-1) of scipy's fit.
     EXPECT_NEAR(job.Phase_Cell(1).len_sigma(1), sa_lm, 0.1 * sa_lm + 1e-6);
+    // The last progress line is the fit's end point: its R-F and chi-square
+    // are those of scipy's optimum.
+    ASSERT_FALSE(progress.empty());
+    EXPECT_NEAR(progress.back().second.first, rf_lm, 0.01 * rf_lm);
+    EXPECT_NEAR(progress.back().second.second, chi2_lm, 2e-3 * chi2_lm);
   }
 
   // "newp": the numbered copies take the first free number.
