@@ -672,6 +672,12 @@ void PDF_Fit_Residuals(Fit_Context& cx, int n, const korv::Array1<float>& x, kor
       CA += cost;
     }
   }
+  // Rows past the restraints in use (the torsions counted as observations).
+  if (iflag == 1)
+    for (int k = row + 1; k <= fvec.size(); ++k) fvec(k) = 0.0f;
+  if (iflag == 2)
+    for (int k = row + 1; k <= fjac.extent(1); ++k)
+      for (int c = 1; c <= n; ++c) fjac(k, c) = 0.0f;
   if (iflag == 2) {
     ++cx.codes->PDF_Conditions.spare_count_2;  // Jacobians evaluated
     return;
@@ -894,6 +900,8 @@ int Run_Pairdist(const std::vector<std::string>& args) {
       for (int i = 1; i <= job.Num_Patterns; ++i) P += job.Job_Patterns(i).npts;
       for (int k = 1; k <= job.Num_Phases; ++k)
         R += codes.Phase_Num_Dist_Restraints(k) + codes.Phase_Num_Angle_Restraints(k);
+      // Torsion restraints count among the observations; their rows stay zero.
+      R += korv::Torsion_Restraint_Count;
       Screen(" => Total number of restraints: " + fmt("(i6)", R));
       Both(rs, " => Total number of free parameters: " + fmt("(i4)", codes.n_free));
       // The reduced chi-square needs more rows than free parameters.

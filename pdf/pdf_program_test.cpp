@@ -796,10 +796,15 @@ TEST(PdfProgram, WriterSplitsGvaryLines) {
 
 // A fit on distance restraints alone (the pattern switched off): C2 moves
 // along a until C1-C2 is 1.54 A and C2-C3 1.46 A, as the restraints ask.
+// A torsion restraint counts among the observations but adds no residual.
 TEST(PdfProgram, RestraintOnlyFit) {
-  fs::path d = Scratch("restr");
+  for (bool torsion : {false, true}) {
+  SCOPED_TRACE(torsion ? "with a torsion line" : "distances");
+  fs::path d = Scratch(torsion ? "restr-t" : "restr");
   korv::test::write_lines((d / "c.dat").string(), {"1.0 0.1 0.05", "1.01 0.2 0.05", "1.02 0.1 0.05"});
-  korv::test::write_lines((d / "c_restr.txt").string(), {"DFIX 1.54 0.01 C1 C2", "DFIX 1.46 0.01 C2 C3"});
+  std::vector<std::string> restraints = {"DFIX 1.54 0.01 C1 C2", "DFIX 1.46 0.01 C2 C3"};
+  if (torsion) restraints.push_back("TFIX 180 0.5 C1 C2 C3 C1");
+  korv::test::write_lines((d / "c_restr.txt").string(), restraints);
   std::string code = (d / "c").string();
   korv::test::write_lines(code + ".klf",
                           {"PATTERN_1", "PDFGETFILE " + (d / "c.dat").string(), "PDFFORMAT free",
@@ -816,6 +821,15 @@ TEST(PdfProgram, RestraintOnlyFit) {
   out.Screen = [](std::string_view) {};
   ASSERT_TRUE(pdf::Read_PDF_Job_File(code + "_new", "KLF", job, out).ok);
   EXPECT_NEAR(job.Phase_Atoms(1).atom(2).x(1), 0.154, 1e-4);
+  EXPECT_NE(listing.find(std::string("     0 G(r) points and      ") + (torsion ? "3" : "2") + " restraints"),
+            std::string::npos);
+  // Distance restraints only: the progress line ends with their cost. At the
+  // start C2 is 1.5 A from C1 and C3, 4 sigma off each restraint: a cost of
+  // 32 over 2 restraints - 1 parameter.
+  const size_t line = listing.find("    Iteration:   1  R-F(Sum(|Gobs-Gcal|)/Sum|Gobs|):   0.000  Chi2=");
+  ASSERT_NE(line, std::string::npos);
+  EXPECT_EQ(listing.substr(line + 67, 34), "  32.00      Rest_dist:  32.00    ");
+  }
 }
 
 // The particle-size report of a calculation run: order 3 and D = 10 A give
