@@ -2,9 +2,13 @@
 #include "korv_magnetic_symmetry_database_group.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -165,6 +169,73 @@ void operator_texts(const Mat3i& R, const Mat3i& M, const Vec3f& t, bool mcif, s
   shubnikov_operator_fields(R, M, t, xyz, uvw);
 }
 
+// The texts of operator_texts for 40-character fields, kept by the exact
+// content of the operator: the groups of the database share most of their
+// operators, and the texts are a function of (R, M, t) and the form alone.
+// Direct-mapped, one table per thread, made on first use.
+class Operator_Text_Memo {
+ public:
+  static constexpr int Width = 40;
+  void texts(const Mat3i& R, const Mat3i& M, const Vec3f& t, bool mcif, std::string& xyz, std::string* uvw) {
+    if (xyz.size() != Width || (uvw && uvw->size() != Width)) {
+      operator_texts(R, M, t, mcif, xyz, uvw);
+      return;
+    }
+    Key k{};
+    for (size_t i = 0; i < 9; ++i) {
+      k.rm[i] = R.e[i];
+      k.rm[9 + i] = uvw ? M.e[i] : 0;
+    }
+    for (int c = 1; c <= 3; ++c) std::memcpy(&k.t[static_cast<size_t>(c - 1)], &t(c), sizeof(float));
+    k.form = (mcif ? 1 : 0) | (uvw ? 2 : 0);
+    Entry& e = slots_[hash(k) & (Slots - 1)];
+    if (!e.used || !(e.key == k)) {
+      operator_texts(R, M, t, mcif, xyz, uvw);
+      e.used = true;
+      e.key = k;
+      std::memcpy(e.xyz, xyz.data(), Width);
+      if (uvw) std::memcpy(e.uvw, uvw->data(), Width);
+      return;
+    }
+    std::memcpy(xyz.data(), e.xyz, Width);
+    if (uvw) std::memcpy(uvw->data(), e.uvw, Width);
+  }
+
+ private:
+  static constexpr size_t Slots = 8192;
+  struct Key {
+    std::array<int, 18> rm;
+    std::array<std::uint32_t, 3> t;
+    int form;
+    bool operator==(const Key&) const = default;
+  };
+  struct Entry {
+    Key key{};
+    bool used = false;
+    char xyz[Width];
+    char uvw[Width];
+  };
+  static size_t hash(const Key& k) {
+    std::uint64_t h = 1469598103934665603ull;  // FNV-1a over the fields
+    auto mix = [&](std::uint32_t v) {
+      h ^= v;
+      h *= 1099511628211ull;
+    };
+    for (int v : k.rm) mix(static_cast<std::uint32_t>(v));
+    for (std::uint32_t v : k.t) mix(v);
+    mix(static_cast<std::uint32_t>(k.form));
+    return static_cast<size_t>(h ^ (h >> 29));
+  }
+  std::vector<Entry> slots_ = std::vector<Entry>(Slots);
+};
+
+void memo_operator_texts(const Mat3i& R, const Mat3i& M, const Vec3f& t, bool mcif, std::string& xyz,
+                         std::string* uvw) {
+  thread_local std::unique_ptr<Operator_Text_Memo> memo;
+  if (!memo) memo = std::make_unique<Operator_Text_Memo>();
+  memo->texts(R, M, t, mcif, xyz, uvw);
+}
+
 Vec3f translation(const Array3<int>& num, const Array2<int>& den, int p, int s) {
   Vec3f t{};
   for (int c = 1; c <= 3; ++c) t(c) = static_cast<float>(num(c, p, s)) / static_cast<float>(den(p, s));
@@ -220,7 +291,7 @@ bool build_from_entry(int n, bool mcif, Magnetic_Space_Group_Type& W) {
     return false;
   }
   W.centring_count = nc;
-  W.centring_vectors = Array2<float>(3, nc, 0.0f);
+  W.centring_vectors.resize(3, nc, 0.0f);
   for (int j = 4; j <= e.bns_lattice_count; ++j)
     for (int c = 1; c <= 3; ++c)
       W.centring_vectors(c, j - 2) = static_cast<float>(e.bns_lattice(c, j)) / static_cast<float>(e.bns_lattice_den(j));
@@ -235,10 +306,12 @@ bool build_from_entry(int n, bool mcif, Magnetic_Space_Group_Type& W) {
     return false;
   }
   W.multiplicity = m * nc;
-  W.ops = Array1<Sym_Oper_Type>(W.multiplicity);
-  W.mag_ops = Array1<Magnetic_Oper_Type>(W.multiplicity);
-  W.op_symbols = Array1<std::string>(W.multiplicity, blank_text(40));
-  W.mag_op_symbols = Array1<std::string>(W.multiplicity, blank_text(40));
+  // Sized in place: a record built again keeps its storage (texts included).
+  W.ops.resize(W.multiplicity);
+  W.mag_ops.resize(W.multiplicity);
+  static const std::string blank40 = blank_text(40);
+  W.op_symbols.resize(W.multiplicity, blank40);
+  W.mag_op_symbols.resize(W.multiplicity, blank40);
   const bool hex = e.bns_num(1) >= 143 && e.bns_num(1) <= 194;
   const Array1<Magnetic_Point_Op_Type>& table = hex ? Magnetic_Point_Ops_Hex : Magnetic_Point_Ops;
   int anti = 0;
@@ -265,7 +338,7 @@ bool build_from_entry(int n, bool mcif, Magnetic_Space_Group_Type& W) {
       mo.phase = equal_matrix_i(mo.rotation, ref, 3) ? 1.0f : -1.0f;
       if (is_identity(op.Rotation) && mo.phase < 0.0f) ++anti;
     }
-    operator_texts(op.Rotation, mo.rotation, op.Translation, mcif, W.op_symbols(j), &W.mag_op_symbols(j));
+    memo_operator_texts(op.Rotation, mo.rotation, op.Translation, mcif, W.op_symbols(j), &W.mag_op_symbols(j));
   }
 
   // Centring copies.
@@ -281,12 +354,13 @@ bool build_from_entry(int n, bool mcif, Magnetic_Space_Group_Type& W) {
       W.ops(k).Translation = modulo_lat_v(t);
       W.mag_ops(k) = W.mag_ops(j);
       W.mag_op_symbols(k) = W.mag_op_symbols(j);
-      operator_texts(W.ops(k).Rotation, W.mag_ops(k).rotation, W.ops(k).Translation, false, W.op_symbols(k), nullptr);
+      memo_operator_texts(W.ops(k).Rotation, W.mag_ops(k).rotation, W.ops(k).Translation, false, W.op_symbols(k),
+                          nullptr);
     }
   }
 
   W.anti_translation_count = anti;
-  W.anti_translations = Array2<float>(3, anti, 0.0f);
+  W.anti_translations.resize(3, anti, 0.0f);
   if (!grey) {
     int col = 0;
     for (int k = 1; k <= W.multiplicity && col < anti; ++k) {
@@ -336,7 +410,10 @@ void Set_Magnetic_Space_Group(std::string_view Symb, std::string_view Setting, M
                               std::optional<std::string_view> Parent, std::optional<bool> Mcif,
                               std::optional<bool> Keep_Database, std::optional<bool> Inverse_Setting) {
   (void)Keep_Database;  // the tables stay loaded for the process either way
-  Grp = Magnetic_Space_Group_Type{};
+  // Reset by assignment from a default record: the same values, the storage
+  // of the caller's texts and arrays kept for the build.
+  static const Magnetic_Space_Group_Type blank_group{};
+  Grp = blank_group;
   init_err_magsymmetry();
 
   // The tables are parsed once per process; a failed load is reported.
@@ -382,7 +459,7 @@ void Set_Magnetic_Space_Group(std::string_view Symb, std::string_view Setting, M
   if (!standard) own.emplace();
   Magnetic_Space_Group_Type& W = standard ? Grp : *own;
   if (!build_from_entry(n, Mcif.value_or(false), W)) {
-    if (standard) Grp = Magnetic_Space_Group_Type{};
+    if (standard) Grp = blank_group;
     return;
   }
   if (Parent.has_value()) {
