@@ -213,13 +213,6 @@ class Array2 {
   T* data() { return d_.data(); }
   const T* data() const { return d_.data(); }
   void fill(const T& v) { std::fill(d_.begin(), d_.end(), v); }
-  // (1..n1, 1..n2), every element fill (contents are not kept); the storage
-  // is kept when it holds n1 n2 elements.
-  void resize(int n1, int n2, const T& fill = T()) {
-    n1_ = std::max(n1, 0);
-    n2_ = std::max(n2, 0);
-    d_.assign(static_cast<size_t>(n1_) * static_cast<size_t>(n2_), fill);
-  }
   bool operator==(const Array2&) const = default;
 
  private:

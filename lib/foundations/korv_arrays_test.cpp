@@ -104,24 +104,6 @@ TEST(Arrays, StorageKeptWhenSetAgainToAFittingSize) {
   EXPECT_EQ(m.data(), moved);
   EXPECT_EQ(m.rows(), 1);
   EXPECT_EQ(m(1, 2), 5.0f);
-  // Array2::resize: the new shape, every element the fill, the storage kept
-  // while it holds the new size (2 x 2 fits the storage of 2 x 2 made above).
-  m.resize(2, 1, 7.0f);
-  EXPECT_EQ(m.data(), moved);
-  EXPECT_EQ(m.rows(), 2);
-  EXPECT_EQ(m.cols(), 1);
-  EXPECT_EQ(m.size(), 2u);
-  EXPECT_EQ(m(2, 1), 7.0f);
-  m.resize(1, 4, 8.0f);
-  EXPECT_EQ(m.data(), moved);
-  for (int j = 1; j <= 4; ++j) EXPECT_EQ(m(1, j), 8.0f) << j;
-  m.resize(3, 0);
-  EXPECT_TRUE(m.empty());
-  EXPECT_EQ(m.rows(), 3);
-  m.resize(4, 4, -1.0f);  // past the storage: new storage
-  EXPECT_EQ(m.size(), 16u);
-  EXPECT_EQ(m(4, 4), -1.0f);
-  EXPECT_TRUE(m == Array2<float>(4, 4, -1.0f));
 
   {
     Array1<Arrays_Counted> c(6, Arrays_Counted(1));

@@ -236,6 +236,14 @@ void memo_operator_texts(const Mat3i& R, const Mat3i& M, const Vec3f& t, bool mc
   memo->texts(R, M, t, mcif, xyz, uvw);
 }
 
+// a as (1..n1, 1..n2) of zeros, its storage kept when the shape is the same.
+void zeros(Array2<float>& a, int n1, int n2) {
+  if (a.rows() == std::max(n1, 0) && a.cols() == std::max(n2, 0))
+    a.fill(0.0f);
+  else
+    a = Array2<float>(n1, n2, 0.0f);
+}
+
 Vec3f translation(const Array3<int>& num, const Array2<int>& den, int p, int s) {
   Vec3f t{};
   for (int c = 1; c <= 3; ++c) t(c) = static_cast<float>(num(c, p, s)) / static_cast<float>(den(p, s));
@@ -291,7 +299,7 @@ bool build_from_entry(int n, bool mcif, Magnetic_Space_Group_Type& W) {
     return false;
   }
   W.centring_count = nc;
-  W.centring_vectors.resize(3, nc, 0.0f);
+  zeros(W.centring_vectors, 3, nc);
   for (int j = 4; j <= e.bns_lattice_count; ++j)
     for (int c = 1; c <= 3; ++c)
       W.centring_vectors(c, j - 2) = static_cast<float>(e.bns_lattice(c, j)) / static_cast<float>(e.bns_lattice_den(j));
@@ -360,7 +368,7 @@ bool build_from_entry(int n, bool mcif, Magnetic_Space_Group_Type& W) {
   }
 
   W.anti_translation_count = anti;
-  W.anti_translations.resize(3, anti, 0.0f);
+  zeros(W.anti_translations, 3, anti);
   if (!grey) {
     int col = 0;
     for (int k = 1; k <= W.multiplicity && col < anti; ++k) {
