@@ -171,62 +171,72 @@ void operator_texts(const Mat3i& R, const Mat3i& M, const Vec3f& t, bool mcif, s
 
 // The texts of operator_texts for 40-character fields, kept by the exact
 // content of the operator: the groups of the database share most of their
-// operators, and the texts are a function of (R, M, t) and the form alone.
-// Direct-mapped, one table per thread, made on first use.
+// operators.  The coordinate text is a function of (R, t) and the form, the
+// moment text of M and the form; matrices with entries in -1..1 (all of the
+// database's) are packed two bits an entry.  Direct-mapped tables, one per
+// thread, made on first use.
 class Operator_Text_Memo {
  public:
-  static constexpr int Width = 40;
+  static constexpr size_t Width = 40;
   void texts(const Mat3i& R, const Mat3i& M, const Vec3f& t, bool mcif, std::string& xyz, std::string* uvw) {
-    if (xyz.size() != Width || (uvw && uvw->size() != Width)) {
+    std::uint32_t r = 0, m = 0;
+    if (xyz.size() != Width || (uvw && uvw->size() != Width) || !packed(R, r) || !packed(M, m)) {
       operator_texts(R, M, t, mcif, xyz, uvw);
       return;
     }
-    Key k{};
-    for (size_t i = 0; i < 9; ++i) {
-      k.rm[i] = R.e[i];
-      k.rm[9 + i] = uvw ? M.e[i] : 0;
-    }
-    for (int c = 1; c <= 3; ++c) std::memcpy(&k.t[static_cast<size_t>(c - 1)], &t(c), sizeof(float));
-    k.form = (mcif ? 1 : 0) | (uvw ? 2 : 0);
-    Entry& e = slots_[hash(k) & (Slots - 1)];
-    if (!e.used || !(e.key == k)) {
+    const std::uint32_t form = mcif ? 1u : 0u;
+    Xyz_Key kx{r | form << 18 | 1u << 19, {}};
+    for (int c = 1; c <= 3; ++c) std::memcpy(&kx.t[static_cast<size_t>(c - 1)], &t(c), sizeof(float));
+    Xyz_Entry& ex = xyz_[hash(kx) & (Xyz_Slots - 1)];
+    const std::uint32_t ku = m | form << 18 | 1u << 19;
+    Uvw_Entry* eu = uvw ? &uvw_[static_cast<size_t>((ku * 0x9E3779B97F4A7C15ull) >> 54)] : nullptr;
+    const bool hit_x = ex.key == kx, hit_u = !eu || eu->key == ku;
+    if (!hit_x || !hit_u) {
       operator_texts(R, M, t, mcif, xyz, uvw);
-      e.used = true;
-      e.key = k;
-      std::memcpy(e.xyz, xyz.data(), Width);
-      if (uvw) std::memcpy(e.uvw, uvw->data(), Width);
+      ex.key = kx;
+      std::memcpy(ex.text, xyz.data(), Width);
+      if (eu) {
+        eu->key = ku;
+        std::memcpy(eu->text, uvw->data(), Width);
+      }
       return;
     }
-    std::memcpy(xyz.data(), e.xyz, Width);
-    if (uvw) std::memcpy(uvw->data(), e.uvw, Width);
+    std::memcpy(xyz.data(), ex.text, Width);
+    if (eu) std::memcpy(uvw->data(), eu->text, Width);
   }
 
  private:
-  static constexpr size_t Slots = 8192;
-  struct Key {
-    std::array<int, 18> rm;
+  static constexpr size_t Xyz_Slots = 16384, Uvw_Slots = 1024;  // Uvw_Slots = 2^(64 - 54)
+  struct Xyz_Key {
+    std::uint32_t rf;  // packed R, form, used
     std::array<std::uint32_t, 3> t;
-    int form;
-    bool operator==(const Key&) const = default;
+    bool operator==(const Xyz_Key&) const = default;
   };
-  struct Entry {
-    Key key{};
-    bool used = false;
-    char xyz[Width];
-    char uvw[Width];
+  struct Xyz_Entry {
+    Xyz_Key key{};
+    char text[Width];
   };
-  static size_t hash(const Key& k) {
-    std::uint64_t h = 1469598103934665603ull;  // FNV-1a over the fields
-    auto mix = [&](std::uint32_t v) {
-      h ^= v;
-      h *= 1099511628211ull;
-    };
-    for (int v : k.rm) mix(static_cast<std::uint32_t>(v));
-    for (std::uint32_t v : k.t) mix(v);
-    mix(static_cast<std::uint32_t>(k.form));
-    return static_cast<size_t>(h ^ (h >> 29));
+  struct Uvw_Entry {
+    std::uint32_t key = 0;  // packed M, form, used
+    char text[Width];
+  };
+  static bool packed(const Mat3i& a, std::uint32_t& p) {
+    p = 0;
+    for (size_t i = 0; i < 9; ++i) {
+      const int v = a.e[i];
+      if (v < -1 || v > 1) return false;
+      p |= static_cast<std::uint32_t>(v + 1) << (2 * i);
+    }
+    return true;
   }
-  std::vector<Entry> slots_ = std::vector<Entry>(Slots);
+  static size_t hash(const Xyz_Key& k) {
+    std::uint64_t h = (static_cast<std::uint64_t>(k.rf) * 0x9E3779B97F4A7C15ull) ^
+                      ((static_cast<std::uint64_t>(k.t[0]) << 32 | k.t[1]) * 0xC2B2AE3D27D4EB4Full) ^
+                      (static_cast<std::uint64_t>(k.t[2]) * 0x165667B19E3779F9ull);
+    return static_cast<size_t>(h >> 40);
+  }
+  std::vector<Xyz_Entry> xyz_ = std::vector<Xyz_Entry>(Xyz_Slots);
+  std::vector<Uvw_Entry> uvw_ = std::vector<Uvw_Entry>(Uvw_Slots);
 };
 
 void memo_operator_texts(const Mat3i& R, const Mat3i& M, const Vec3f& t, bool mcif, std::string& xyz,
