@@ -3,6 +3,7 @@
 #include "korv_geometry_coordination.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <climits>
 #include <cstdint>
@@ -69,6 +70,12 @@ bool search_pair(int i, int k, float dmax, const Vec3f& q, const Vec3f& reach, c
   pl.clear();
   pl.push_back(xo);
   found.clear();
+  int op = 0;
+  auto accept = [&](const Vec3f&, float d, const Vec3f& tn) {
+    if (static_cast<int>(found.size()) >= room) return false;
+    found.push_back(Found{op, tn, d});
+    return true;
+  };
   for (int s = 1; s <= spg.Multiplicity; ++s) {
     if (near && near[s - 1] == 0) continue;
     const Vec3f y = images ? images[s - 1] : applyso(spg.SymOp(s), atoms.atom(k).x);
@@ -78,14 +85,10 @@ bool search_pair(int i, int k, float dmax, const Vec3f& q, const Vec3f& reach, c
     if (!near && (!may_reach(y(1) - xo(1), reach(1)) || !may_reach(y(2) - xo(2), reach(2)) ||
                   !may_reach(y(3) - xo(3), reach(3))))
       continue;
-    const bool ok = geometry_images::search_images(
-        y, xo, q, reach, dmax, cell.Cr_Orth_cel, geometry_images::No_Centring{}, pl,
-        [&](const Vec3f&, float d, const Vec3f& tn) {
-          if (static_cast<int>(found.size()) >= room) return false;
-          found.push_back(Found{s, tn, d});
-          return true;
-        });
-    if (!ok) return false;
+    op = s;
+    if (!geometry_images::search_images(y, xo, q, reach, dmax, cell.Cr_Orth_cel, geometry_images::No_Centring{}, pl,
+                                        accept))
+      return false;
   }
   return true;
 }
@@ -119,10 +122,17 @@ float& image_magnitude() {
 // Past this magnitude the coarse test is not made.
 constexpr float Coarse_Limit = 1.0e3f;
 
+// Every image finite and within geometry_images::Single_Shift_Limit.
+bool& images_small() {
+  static bool small = false;
+  return small;
+}
+
 void reduce_images(const std::vector<Vec3f>& images) {
   std::vector<float>& u = reduced_images();
   const size_t n = images.size(), np = padded(n);
   u.assign(3 * np, 0.0f);
+  images_small() = false;
   float big = 1.0f;
   for (size_t m = 0; m < n; ++m)
     for (int j = 0; j < 3; ++j) {
@@ -135,6 +145,7 @@ void reduce_images(const std::vector<Vec3f>& images) {
       u[static_cast<size_t>(j) * np + m] = y - std::floor(y);
     }
   image_magnitude() = big;
+  images_small() = big <= geometry_images::Single_Shift_Limit;
 }
 
 // Coarse test of every image around the central atom xo: flag 0 where, in
@@ -149,8 +160,9 @@ void reduce_images(const std::vector<Vec3f>& images) {
 // search would refuse it.  Flags stay 1 when a coordinate of the images or
 // of xo is not finite or larger than Coarse_Limit.
 // Blocks of fixed length, so that the compiler makes vector code of the
-// inner loops.
-void near_images(const Vec3f& xo, const Vec3f& reach, float dmax, const Mat3f& orth, size_t n) {
+// inner loops (compiled for AVX2 beside the baseline, without fused
+// multiply-adds, so that both give the same flags).
+[[gnu::target_clones("avx2", "default")]] void near_images(const Vec3f& xo, const Vec3f& reach, float dmax, const Mat3f& orth, size_t n) {
   const size_t np = padded(n);
   std::vector<std::uint32_t>& flag = near_flags();
   const std::vector<float>& u = reduced_images();
@@ -209,7 +221,7 @@ std::vector<Found>& found_list() {
   return list;
 }
 
-void put_entry(int n, int i, int k, const Found& f) {
+[[gnu::always_inline]] inline void put_entry(int n, int i, int k, const Found& f) {
   Coordination_Table_Type& t = Coordination_Table;
   t.neighbour_index(n, i) = k;
   t.sym_operator(n, i) = f.op;
@@ -229,9 +241,49 @@ bool search_row(int i, float dmax, const Cell_Type& cell, const Space_Group_Type
   Vec3f q{}, reach{};
   geometry_images::search_box(cell, dmax, q, reach);
   const std::uint32_t* near = nullptr;
+  bool single = false;
   if (with_images) {
-    near_images(atoms.atom(i).x, reach, dmax, cell.Cr_Orth_cel, image_list().size());
+    const Vec3f& xo = atoms.atom(i).x;
+    near_images(xo, reach, dmax, cell.Cr_Orth_cel, image_list().size());
     near = near_flags().data();
+    single = images_small() && std::isfinite(dmax);
+    for (int j = 1; j <= 3; ++j)
+      single = single && reach(j) < 0.5f - 1.0e-3f && std::fabs(xo(j)) <= geometry_images::Single_Shift_Limit;
+  }
+  if (single) {
+    // The flagged images in list order (atom, then operator), each with its
+    // one candidate shift; the pair list restarts with every neighbour atom.
+    const Vec3f& xo = atoms.atom(i).x;
+    const std::vector<Vec3f>& images = image_list();
+    std::vector<Vec3f>& pl = pair_list();
+    const size_t n = images.size();
+    int k = 0, op = 0;
+    auto accept = [&](const Vec3f&, float d, const Vec3f& tn) {
+      if (count >= cap) return false;
+      put_entry(++count, i, k, Found{op, tn, d});
+      return true;
+    };
+    for (size_t b = 0; b < n; b += Block) {
+      // The flags of the block as bits, walked from the lowest.
+      unsigned bits = 0;
+      for (size_t l = 0; l < Block; ++l) bits |= near[b + l] << l;
+      while (bits != 0) {
+        const size_t m = b + static_cast<size_t>(std::countr_zero(bits));
+        bits &= bits - 1;
+        if (m >= n) break;
+        const int km = static_cast<int>(m / mult) + 1;
+        if (km != k) {
+          k = km;
+          pl.clear();
+          pl.push_back(xo);
+        }
+        op = static_cast<int>(m % mult) + 1;
+        if (!geometry_images::search_single_shift(images[m], xo, q, dmax, cell.Cr_Orth_cel, pl, accept))
+          return false;
+      }
+    }
+    t.coord_number(i) = count;
+    return true;
   }
   for (int k = 1; k <= atoms.natoms; ++k) {
     const Vec3f* images = with_images ? image_list().data() + static_cast<size_t>(k - 1) * mult : nullptr;

@@ -330,6 +330,51 @@ TEST(CoordinationTable, RandomAtomsAgreeWithBruteForce) {
   }
 }
 
+// Every atom moved by one lattice vector, small and large (coordinates on
+// both sides of 64, where the fill stops taking the one nearest shift of an
+// image and walks the shift range): the same neighbours at the same
+// distances as the brute-force enumeration of the unmoved atoms.  The
+// tolerance allows for the single-precision rounding of coordinates near 70
+// (a few units of 8e-6 times the cell edges).
+TEST(CoordinationTable, LatticeShiftedAtomsKeepTheirRows) {
+  struct Case {
+    const char* group;
+    Vec3f len, ang;
+  } cases[] = {
+      {"P 1 21/c 1", Vec3f{{7.2f, 8.5f, 9.0f}}, Vec3f{{90.f, 100.f, 90.f}}},
+      {"P -1", Vec3f{{5.3f, 6.1f, 6.6f}}, Vec3f{{77.f, 108.f, 96.f}}},
+  };
+  const Vec3f shifts[] = {Vec3f{{0.f, 0.f, 0.f}}, Vec3f{{1.f, -2.f, 3.f}}, Vec3f{{63.f, -63.f, 1.f}},
+                          Vec3f{{66.f, 0.f, -65.f}}, Vec3f{{-70.f, 70.f, 64.f}}};
+  std::mt19937 rng(20261230);
+  std::uniform_real_distribution<float> unit(-0.1f, 1.1f);
+  for (const Case& c : cases) {
+    std::vector<std::pair<std::string, Vec3f>> atoms;
+    for (int n = 1; n <= 12; ++n) atoms.emplace_back("S" + std::to_string(n), Vec3f{{unit(rng), unit(rng), unit(rng)}});
+    const Structure ref_s = make_structure(c.group, c.len, c.ang, atoms);
+    for (const Vec3f& t : shifts) {
+      std::vector<std::pair<std::string, Vec3f>> moved = atoms;
+      for (auto& [label, x] : moved)
+        for (int j = 1; j <= 3; ++j) x(j) += t(j);
+      const Structure s = make_structure(c.group, c.len, c.ang, moved);
+      fill(s, 3.2f);
+      ASSERT_FALSE(Geometry_Error_Flag) << Geometry_Error_Message;
+      const bool far = std::max({std::fabs(t(1)), std::fabs(t(2)), std::fabs(t(3))}) > 8.0f;
+      for (int i = 1; i <= s.atoms.natoms; ++i) {
+        const auto ref = brute_force_row(ref_s, i, 3.2);
+        const auto got = table_row(i);
+        const std::string what = std::string(c.group) + " shift " + std::to_string(t(1)) + " " +
+                                 std::to_string(t(2)) + " " + std::to_string(t(3)) + " atom " + std::to_string(i);
+        ASSERT_EQ(ref.size(), got.size()) << what;
+        for (size_t n = 0; n < ref.size(); ++n) {
+          EXPECT_EQ(ref[n].first, got[n].first) << what << " entry " << n;
+          EXPECT_NEAR(ref[n].second, got[n].second, far ? 1e-3 : 2e-4) << what << " entry " << n;
+        }
+      }
+    }
+  }
+}
+
 // After random one-atom moves the updated table equals a fresh fill, row by
 // row and entry by entry in the row's order (neighbour, operator, t1, t2, t3).  Moves are
 // small steps, jumps anywhere in the cell, and jumps out of it (positions

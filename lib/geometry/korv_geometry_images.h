@@ -84,6 +84,50 @@ inline bool shift_range(float delta, float reach, int& lo, int& hi) {
 // is called; when it returns false the search stops there and this function
 // returns false.  Otherwise the image is appended to the pair list and the
 // search goes on; true when it ran to its end.
+// The tests of search_images for one candidate image p (shift tn): true when
+// the search goes on (the image refused, or accepted and appended to pair).
+template <class Accept>
+[[gnu::always_inline]] inline bool test_image(const Vec3f& tn, const Vec3f& p, const Vec3f& xo, const Vec3f& q,
+                                              float dmax, const Mat3f& orth, std::vector<Vec3f>& pair,
+                                              Accept& accept) {
+  const float d1 = p(1) - xo(1), d2 = p(2) - xo(2), d3 = p(3) - xo(3);
+  if (std::fabs(d1) * q(1) > dmax || std::fabs(d2) * q(2) > dmax || std::fabs(d3) * q(3) > dmax) return true;
+  for (const Vec3f& f : pair) {
+    if (std::fabs(f(1) - p(1)) + std::fabs(f(2) - p(2)) + std::fabs(f(3) - p(3)) <= 0.001f) return true;
+  }
+  const float d = cart_length(orth, d1, d2, d3);
+  if (d > dmax || d < 0.001f) return true;
+  if (!accept(p, d, tn)) return false;
+  pair.push_back(p);
+  return true;
+}
+
+// Largest coordinate magnitude for which search_single_shift stands in for
+// search_images: the few roundings of y + t - xo stay far below the margin
+// 1e-4 of shift_range.
+constexpr float Single_Shift_Limit = 64.0f;
+
+// search_images when every reach is below 1/2 - 1e-3 (No_Centring) and the
+// coordinates of y and xo lie within Single_Shift_Limit: the shift range then
+// holds at most the one shift t = nearest integer to xo - y (coordinate by
+// coordinate), and a shift outside the range fails the box test, so that
+// the single candidate gives what the walk over the range gives.
+// Nearest integer (ties to even) of |x| < 2^22 by the addition and
+// subtraction of 1.5 * 2^23: the value of std::nearbyint in the default
+// rounding mode, without the library call.
+inline float nearest_integer(float x) {
+  constexpr float big = 12582912.0f;
+  return (x + big) - big;
+}
+
+template <class Accept>
+inline bool search_single_shift(const Vec3f& y, const Vec3f& xo, const Vec3f& q, float dmax, const Mat3f& orth,
+                                std::vector<Vec3f>& pair, Accept&& accept) {
+  const Vec3f tn{{nearest_integer(xo(1) - y(1)), nearest_integer(xo(2) - y(2)), nearest_integer(xo(3) - y(3))}};
+  const Vec3f p{{y(1) + tn(1), y(2) + tn(2), y(3) + tn(3)}};
+  return test_image(tn, p, xo, q, dmax, orth, pair, accept);
+}
+
 template <class Centring, class Accept>
 inline bool search_images(const Vec3f& y, const Vec3f& xo, const Vec3f& q, const Vec3f& reach, float dmax,
                           const Mat3f& orth, const Centring& centring, std::vector<Vec3f>& pair, Accept&& accept) {
@@ -92,16 +136,7 @@ inline bool search_images(const Vec3f& y, const Vec3f& xo, const Vec3f& q, const
   for (int j = 0; j < 3 && any; ++j) any = shift_range<Centring>(y(j + 1) - xo(j + 1), reach(j + 1), lo[j], hi[j]);
   if (!any) return true;
   auto one = [&](const Vec3f& tn, const Vec3f& p) -> bool {
-    const float d1 = p(1) - xo(1), d2 = p(2) - xo(2), d3 = p(3) - xo(3);
-    if (std::fabs(d1) * q(1) > dmax || std::fabs(d2) * q(2) > dmax || std::fabs(d3) * q(3) > dmax) return true;
-    for (const Vec3f& f : pair) {
-      if (std::fabs(f(1) - p(1)) + std::fabs(f(2) - p(2)) + std::fabs(f(3) - p(3)) <= 0.001f) return true;
-    }
-    const float d = cart_length(orth, d1, d2, d3);
-    if (d > dmax || d < 0.001f) return true;
-    if (!accept(p, d, tn)) return false;
-    pair.push_back(p);
-    return true;
+    return test_image(tn, p, xo, q, dmax, orth, pair, accept);
   };
   for (int t1 = lo[0]; t1 <= hi[0]; ++t1) {
     for (int t2 = lo[1]; t2 <= hi[1]; ++t2) {

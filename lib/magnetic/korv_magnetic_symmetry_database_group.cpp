@@ -2,9 +2,13 @@
 #include "korv_magnetic_symmetry_database_group.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -165,6 +169,91 @@ void operator_texts(const Mat3i& R, const Mat3i& M, const Vec3f& t, bool mcif, s
   shubnikov_operator_fields(R, M, t, xyz, uvw);
 }
 
+// The texts of operator_texts for 40-character fields, kept by the exact
+// content of the operator: the groups of the database share most of their
+// operators.  The coordinate text is a function of (R, t) and the form, the
+// moment text of M and the form; matrices with entries in -1..1 (all of the
+// database's) are packed two bits an entry.  Direct-mapped tables, one per
+// thread, made on first use.
+class Operator_Text_Memo {
+ public:
+  static constexpr size_t Width = 40;
+  void texts(const Mat3i& R, const Mat3i& M, const Vec3f& t, bool mcif, std::string& xyz, std::string* uvw) {
+    std::uint32_t r = 0, m = 0;
+    if (xyz.size() != Width || (uvw && uvw->size() != Width) || !packed(R, r) || !packed(M, m)) {
+      operator_texts(R, M, t, mcif, xyz, uvw);
+      return;
+    }
+    const std::uint32_t form = mcif ? 1u : 0u;
+    Xyz_Key kx{r | form << 18 | 1u << 19, {}};
+    for (int c = 1; c <= 3; ++c) std::memcpy(&kx.t[static_cast<size_t>(c - 1)], &t(c), sizeof(float));
+    Xyz_Entry& ex = xyz_[hash(kx) & (Xyz_Slots - 1)];
+    const std::uint32_t ku = m | form << 18 | 1u << 19;
+    Uvw_Entry* eu = uvw ? &uvw_[static_cast<size_t>((ku * 0x9E3779B97F4A7C15ull) >> 54)] : nullptr;
+    const bool hit_x = ex.key == kx, hit_u = !eu || eu->key == ku;
+    if (!hit_x || !hit_u) {
+      operator_texts(R, M, t, mcif, xyz, uvw);
+      ex.key = kx;
+      std::memcpy(ex.text, xyz.data(), Width);
+      if (eu) {
+        eu->key = ku;
+        std::memcpy(eu->text, uvw->data(), Width);
+      }
+      return;
+    }
+    std::memcpy(xyz.data(), ex.text, Width);
+    if (eu) std::memcpy(uvw->data(), eu->text, Width);
+  }
+
+ private:
+  static constexpr size_t Xyz_Slots = 16384, Uvw_Slots = 1024;  // Uvw_Slots = 2^(64 - 54)
+  struct Xyz_Key {
+    std::uint32_t rf;  // packed R, form, used
+    std::array<std::uint32_t, 3> t;
+    bool operator==(const Xyz_Key&) const = default;
+  };
+  struct Xyz_Entry {
+    Xyz_Key key{};
+    char text[Width];
+  };
+  struct Uvw_Entry {
+    std::uint32_t key = 0;  // packed M, form, used
+    char text[Width];
+  };
+  static bool packed(const Mat3i& a, std::uint32_t& p) {
+    p = 0;
+    for (size_t i = 0; i < 9; ++i) {
+      const int v = a.e[i];
+      if (v < -1 || v > 1) return false;
+      p |= static_cast<std::uint32_t>(v + 1) << (2 * i);
+    }
+    return true;
+  }
+  static size_t hash(const Xyz_Key& k) {
+    std::uint64_t h = (static_cast<std::uint64_t>(k.rf) * 0x9E3779B97F4A7C15ull) ^
+                      ((static_cast<std::uint64_t>(k.t[0]) << 32 | k.t[1]) * 0xC2B2AE3D27D4EB4Full) ^
+                      (static_cast<std::uint64_t>(k.t[2]) * 0x165667B19E3779F9ull);
+    return static_cast<size_t>(h >> 40);
+  }
+  std::vector<Xyz_Entry> xyz_ = std::vector<Xyz_Entry>(Xyz_Slots);
+  std::vector<Uvw_Entry> uvw_ = std::vector<Uvw_Entry>(Uvw_Slots);
+};
+
+void memo_operator_texts(const Mat3i& R, const Mat3i& M, const Vec3f& t, bool mcif, std::string& xyz,
+                         std::string* uvw) {
+  thread_local std::unique_ptr<Operator_Text_Memo> memo;
+  if (!memo) memo = std::make_unique<Operator_Text_Memo>();
+  memo->texts(R, M, t, mcif, xyz, uvw);
+}
+
+// a as (1..n1, 1..n2) of zeros, its storage kept when the shape is the same.
+void zeros(Array2<float>& a, int n1, int n2) {
+  if (a.rows() == std::max(n1, 0) && a.cols() == std::max(n2, 0))
+    a.fill(0.0f);
+  else
+    a = Array2<float>(n1, n2, 0.0f);
+}
+
 Vec3f translation(const Array3<int>& num, const Array2<int>& den, int p, int s) {
   Vec3f t{};
   for (int c = 1; c <= 3; ++c) t(c) = static_cast<float>(num(c, p, s)) / static_cast<float>(den(p, s));
@@ -220,7 +309,7 @@ bool build_from_entry(int n, bool mcif, Magnetic_Space_Group_Type& W) {
     return false;
   }
   W.centring_count = nc;
-  W.centring_vectors = Array2<float>(3, nc, 0.0f);
+  zeros(W.centring_vectors, 3, nc);
   for (int j = 4; j <= e.bns_lattice_count; ++j)
     for (int c = 1; c <= 3; ++c)
       W.centring_vectors(c, j - 2) = static_cast<float>(e.bns_lattice(c, j)) / static_cast<float>(e.bns_lattice_den(j));
@@ -235,10 +324,12 @@ bool build_from_entry(int n, bool mcif, Magnetic_Space_Group_Type& W) {
     return false;
   }
   W.multiplicity = m * nc;
-  W.ops = Array1<Sym_Oper_Type>(W.multiplicity);
-  W.mag_ops = Array1<Magnetic_Oper_Type>(W.multiplicity);
-  W.op_symbols = Array1<std::string>(W.multiplicity, blank_text(40));
-  W.mag_op_symbols = Array1<std::string>(W.multiplicity, blank_text(40));
+  // Sized in place: a record built again keeps its storage (texts included).
+  W.ops.resize(W.multiplicity);
+  W.mag_ops.resize(W.multiplicity);
+  static const std::string blank40 = blank_text(40);
+  W.op_symbols.resize(W.multiplicity, blank40);
+  W.mag_op_symbols.resize(W.multiplicity, blank40);
   const bool hex = e.bns_num(1) >= 143 && e.bns_num(1) <= 194;
   const Array1<Magnetic_Point_Op_Type>& table = hex ? Magnetic_Point_Ops_Hex : Magnetic_Point_Ops;
   int anti = 0;
@@ -265,7 +356,7 @@ bool build_from_entry(int n, bool mcif, Magnetic_Space_Group_Type& W) {
       mo.phase = equal_matrix_i(mo.rotation, ref, 3) ? 1.0f : -1.0f;
       if (is_identity(op.Rotation) && mo.phase < 0.0f) ++anti;
     }
-    operator_texts(op.Rotation, mo.rotation, op.Translation, mcif, W.op_symbols(j), &W.mag_op_symbols(j));
+    memo_operator_texts(op.Rotation, mo.rotation, op.Translation, mcif, W.op_symbols(j), &W.mag_op_symbols(j));
   }
 
   // Centring copies.
@@ -281,12 +372,13 @@ bool build_from_entry(int n, bool mcif, Magnetic_Space_Group_Type& W) {
       W.ops(k).Translation = modulo_lat_v(t);
       W.mag_ops(k) = W.mag_ops(j);
       W.mag_op_symbols(k) = W.mag_op_symbols(j);
-      operator_texts(W.ops(k).Rotation, W.mag_ops(k).rotation, W.ops(k).Translation, false, W.op_symbols(k), nullptr);
+      memo_operator_texts(W.ops(k).Rotation, W.mag_ops(k).rotation, W.ops(k).Translation, false, W.op_symbols(k),
+                          nullptr);
     }
   }
 
   W.anti_translation_count = anti;
-  W.anti_translations = Array2<float>(3, anti, 0.0f);
+  zeros(W.anti_translations, 3, anti);
   if (!grey) {
     int col = 0;
     for (int k = 1; k <= W.multiplicity && col < anti; ++k) {
@@ -336,7 +428,10 @@ void Set_Magnetic_Space_Group(std::string_view Symb, std::string_view Setting, M
                               std::optional<std::string_view> Parent, std::optional<bool> Mcif,
                               std::optional<bool> Keep_Database, std::optional<bool> Inverse_Setting) {
   (void)Keep_Database;  // the tables stay loaded for the process either way
-  Grp = Magnetic_Space_Group_Type{};
+  // Reset by assignment from a default record: the same values, the storage
+  // of the caller's texts and arrays kept for the build.
+  static const Magnetic_Space_Group_Type blank_group{};
+  Grp = blank_group;
   init_err_magsymmetry();
 
   // The tables are parsed once per process; a failed load is reported.
@@ -382,7 +477,7 @@ void Set_Magnetic_Space_Group(std::string_view Symb, std::string_view Setting, M
   if (!standard) own.emplace();
   Magnetic_Space_Group_Type& W = standard ? Grp : *own;
   if (!build_from_entry(n, Mcif.value_or(false), W)) {
-    if (standard) Grp = Magnetic_Space_Group_Type{};
+    if (standard) Grp = blank_group;
     return;
   }
   if (Parent.has_value()) {

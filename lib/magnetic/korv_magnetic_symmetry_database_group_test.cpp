@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "korv_crystallographic_symmetry.h"
@@ -458,6 +459,57 @@ TEST(MagneticDatabaseGroup, OperatorTextsReadBack) {
     }
   }
   EXPECT_EQ(checked, 38307);  // the operators of the 1651 groups
+}
+
+// Every group built again and again into one record (the record keeps its
+// storage from group to group, the texts of shared operators are reused),
+// in both forms and both orders: the same record as one built fresh, and
+// every text read back gives the operator (the "mx,my,mz" form read as
+// "u,v,w").  Descending order puts each group in the storage of a larger one.
+TEST(MagneticDatabaseGroup, EveryGroupBuiltAgainInOneRecord) {
+  use_suite();
+  const struct {
+    bool mcif;
+    bool descending;
+  } cases[] = {{false, true}, {true, false}, {true, true}, {false, false}};
+  Magnetic_Space_Group_Type g;
+  for (const auto& c : cases) {
+    long checked = 0;
+    for (int i = 1; i <= 1651; ++i) {
+      const int n = c.descending ? 1652 - i : i;
+      const std::string what = std::to_string(n) + (c.mcif ? " mcif" : " plain");
+      Set_Magnetic_Space_Group(std::to_string(n), "", g, std::nullopt, c.mcif);
+      ASSERT_FALSE(MagSymmetry_Error_Flag) << what << ": " << err();
+      Magnetic_Space_Group_Type f;
+      Set_Magnetic_Space_Group(std::to_string(n), "", f, std::nullopt, c.mcif);
+      ASSERT_EQ(g.multiplicity, f.multiplicity) << what;
+      EXPECT_EQ(g.op_symbols, f.op_symbols) << what;
+      EXPECT_EQ(g.mag_op_symbols, f.mag_op_symbols) << what;
+      EXPECT_EQ(g.centring_vectors, f.centring_vectors) << what;
+      EXPECT_EQ(g.anti_translations, f.anti_translations) << what;
+      EXPECT_EQ(g.centre_text, f.centre_text) << what;
+      EXPECT_EQ(g.point_group_symbol, f.point_group_symbol) << what;
+      for (int k = 1; k <= g.multiplicity; ++k) {
+        Mat3i r{}, m{};
+        Vec3f t{};
+        read_xsym(g.op_symbols(k), 1, r, &t);
+        ASSERT_FALSE(Symm_Error_Flag) << what << " " << k << " " << g.op_symbols(k);
+        EXPECT_EQ(r, g.ops(k).Rotation) << what << " " << k;
+        for (int j = 1; j <= 3; ++j) EXPECT_NEAR(t(j), g.ops(k).Translation(j), 1.0e-3) << what << " " << k;
+        std::string uvw(trimmed(g.mag_op_symbols(k)));
+        // The form asked for: "mx,my,mz" letters in the magnetic CIF form, "u,v,w" otherwise.
+        EXPECT_EQ(uvw.find_first_of("uvw") == std::string::npos, c.mcif) << what << " " << k << " " << uvw;
+        for (const auto& [from, to] : {std::pair{"mx", "u"}, std::pair{"my", "v"}, std::pair{"mz", "w"}})
+          for (size_t at = uvw.find(from); at != std::string::npos; at = uvw.find(from)) uvw.replace(at, 2, to);
+        int inv = 0;
+        read_msymm(uvw + ",+1", m, inv);
+        ASSERT_FALSE(Symm_Error_Flag) << what << " " << k << " " << g.mag_op_symbols(k);
+        EXPECT_EQ(m, g.mag_ops(k).rotation) << what << " " << k;
+        ++checked;
+      }
+    }
+    EXPECT_EQ(checked, 38307);
+  }
 }
 
 }  // namespace korv_magnetic_symmetry_database_group_test

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "korv_crystallographic_symmetry_identify.h"
+#include "korv_error_pair.h"
 #include "korv_string_utilities.h"
 #include "korv_structure_files_lines.h"
 #include "korv_symmetry_tables.h"
@@ -749,6 +750,53 @@ std::string loop_group_name(const Space_Group_Type& spg) {
 }
 
 // Builds spg from a symbol; true on success.
+// The operator texts of a loop are, one for one, the operators of g: as
+// many texts as g has operators, each read as read_xsym reads the texts of
+// a group build (and, for a list short enough to be taken as generators,
+// accepted as a generator), each equal to one operator of g modulo whole
+// cells, no two equal.  Translations must lie on the grid of 1/24 (those of
+// every tabulated group), so that the group built from the texts is g's
+// operator set exactly and the build can be passed over.
+bool loop_is_group(const Array1<std::string>& ops, const Space_Group_Type& g) {
+  const int n = ops.size();
+  if (n < 1 || n != g.Multiplicity || n > g.SymOp.size() || n > Max_Sym_Ops) return false;
+  auto on_grid = [](const Vec3f& t) {
+    for (int k = 1; k <= 3; ++k) {
+      const float u = 24.0f * t(k);
+      if (!(std::fabs(u - std::nearbyint(u)) <= 1.0e-3f) || !(std::fabs(t(k)) < 1.0e3f)) return false;
+    }
+    return true;
+  };
+  auto same_mod_cells = [](const Vec3f& a, const Vec3f& b) {
+    for (int k = 1; k <= 3; ++k) {
+      const float d = a(k) - b(k);
+      if (!(std::fabs(d - std::nearbyint(d)) <= 1.0e-4f)) return false;
+    }
+    return true;
+  };
+  std::array<bool, Max_Sym_Ops> taken{};
+  const Error_Pair_Guard saved(Symm_Error_Flag, Symm_Error_Message);
+  init_err_symm();
+  for (int i = 1; i <= n; ++i) {
+    if (n <= Max_Generators) {
+      bool ok = false;
+      check_generator(ops(i), ok);
+      if (!ok || Symm_Error_Flag) return false;
+    }
+    Mat3i r{};
+    Vec3f t{};
+    read_xsym(ops(i), 1, r, &t);
+    if (Symm_Error_Flag || !on_grid(t)) return false;
+    int hit = 0;
+    for (int j = 1; j <= n && hit == 0; ++j)
+      if (!taken[static_cast<size_t>(j - 1)] && g.SymOp(j).Rotation == r && same_mod_cells(g.SymOp(j).Translation, t))
+        hit = j;
+    if (hit == 0) return false;
+    taken[static_cast<size_t>(hit - 1)] = true;
+  }
+  return true;
+}
+
 bool group_from_symbol(const std::string& symb, Space_Group_Type& spg) {
   if (symb.empty()) return false;
   init_err_symm();
@@ -1045,26 +1093,33 @@ void Read_CIF_Structure(const Array1<std::string>& lines, int nlines, Cell_Type&
     Array1<std::string> ops(static_cast<int>(opt.size()), blank_text(60));
     for (int r = 1; r <= ops.size(); ++r) set_text(ops(r), opt[static_cast<size_t>(r - 1)]);
     init_err_symm();
-    // Up to Max_Generators texts are generators; a longer list is the whole group.
-    Set_SpaceGroup("  ", spg, &ops, ops.size(), ops.size() <= Max_Generators ? "GEN" : "FIX");
-    built = !Symm_Error_Flag && spg.Multiplicity > 0;
-    // A loop that is a tabulated setting names its group.
-    if (built && spg.Spg_Number <= 0) identify_tabulated_setting(spg);
-    if (built && symbol_built) {
-      if (same_operator_set(spg, from_symbol)) {
-        spg = std::move(from_symbol);
-      } else {
-        add_structfiles_warning(" => The symmetry operators of the file (group " + loop_group_name(spg) +
-                                ") differ from those of the symbol " + symbol_named +
-                                " (group " + loop_group_name(from_symbol) + "): the operators are used");
-      }
-    } else if (!built && symbol_built) {
-      // A loop that builds no group: the symbol, and say so.
-      add_structfiles_warning(" => The symmetry operators of the file build no group (" +
-                              std::string(trimmed(Symm_Error_Message)) + "): the symbol " + symbol_named +
-                              " is used");
+    if (symbol_built && loop_is_group(ops, from_symbol)) {
+      // The loop lists exactly the symbol's operators: the symbol's group,
+      // as the comparison of the two sets below gives it, without the build.
       spg = std::move(from_symbol);
       built = true;
+    } else {
+      // Up to Max_Generators texts are generators; a longer list is the whole group.
+      Set_SpaceGroup("  ", spg, &ops, ops.size(), ops.size() <= Max_Generators ? "GEN" : "FIX");
+      built = !Symm_Error_Flag && spg.Multiplicity > 0;
+      // A loop that is a tabulated setting names its group.
+      if (built && spg.Spg_Number <= 0) identify_tabulated_setting(spg);
+      if (built && symbol_built) {
+        if (same_operator_set(spg, from_symbol)) {
+          spg = std::move(from_symbol);
+        } else {
+          add_structfiles_warning(" => The symmetry operators of the file (group " + loop_group_name(spg) +
+                                  ") differ from those of the symbol " + symbol_named +
+                                  " (group " + loop_group_name(from_symbol) + "): the operators are used");
+        }
+      } else if (!built && symbol_built) {
+        // A loop that builds no group: the symbol, and say so.
+        add_structfiles_warning(" => The symmetry operators of the file build no group (" +
+                                std::string(trimmed(Symm_Error_Message)) + "): the symbol " + symbol_named +
+                                " is used");
+        spg = std::move(from_symbol);
+        built = true;
+      }
     }
   } else if (symbol_built) {
     spg = std::move(from_symbol);

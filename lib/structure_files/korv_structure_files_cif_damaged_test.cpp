@@ -194,6 +194,58 @@ TEST(CifOperatorLoop, AgreeingLoopKeepsTheTabulatedGroup) {
   EXPECT_EQ(r.spg.Multiplicity, 4);
 }
 
+// Loops beside the symbol P 21/c (No. 14, unique axis b, cell choice 1):
+// the four operators in any order, with decimal translations, with a row
+// repeated, as generators only, and in another origin or cell choice.  The
+// group and the site multiplicities are those of International Tables
+// Vol. A for P 1 21/c 1 (2a at 0,0,0 on a centre, 4e general) where the
+// loop agrees, whatever its form; the loop's own group with a warning
+// where it does not.
+TEST(CifOperatorLoop, LoopFormsBesideTheSymbol) {
+  struct Case {
+    const char* name;
+    std::vector<const char*> ops;
+    bool agrees;
+    int centre_mult;  // of the atom at 0,0,0
+  };
+  const Case cases[] = {
+      {"as tabulated", {"x,y,z", "-x,y+1/2,-z+1/2", "-x,-y,-z", "x,-y+1/2,z+1/2"}, true, 2},
+      {"shuffled", {"x,-y+1/2,z+1/2", "-x,-y,-z", "x,y,z", "-x,y+1/2,-z+1/2"}, true, 2},
+      {"whole cells added", {"x,y,z", "-x,y+3/2,-z-1/2", "-x+1,-y,-z", "x,-y+1/2,z+1/2"}, true, 2},
+      {"decimal", {"x,y,z", "-x,y+0.5,-z+0.5", "-x,-y,-z", "x,-y+0.5,z+0.5"}, true, 2},
+      {"a row repeated", {"x,y,z", "-x,y+1/2,-z+1/2", "-x,-y,-z", "x,-y+1/2,z+1/2", "x,y,z"}, true, 2},
+      {"generators", {"x,y,z", "-x,-y,-z", "-x,y+1/2,-z+1/2"}, true, 2},
+      // Origin on the screw axis, the centre at 0,1/4,1/4: 0,0,0 is general.
+      {"origin on the 21", {"x,y,z", "-x,y+1/2,-z", "-x,-y+1/2,-z+1/2", "x,-y,z+1/2"}, false, 4},
+      {"cell choice 2 (P 21/n)", {"x,y,z", "-x+1/2,y+1/2,-z+1/2", "-x,-y,-z", "x+1/2,-y+1/2,z+1/2"}, false, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> text = {"data_p21c", "_cell_length_a 6.1", "_cell_length_b 7.2",
+                                     "_cell_length_c 8.3", "_cell_angle_beta 104.5",
+                                     "_symmetry_space_group_name_H-M 'P 21/c'", "loop_",
+                                     "_symmetry_equiv_pos_as_xyz"};
+    for (const char* o : c.ops) text.push_back(std::string("'") + o + "'");
+    for (const char* t : {"loop_", "_atom_site_label", "_atom_site_fract_x", "_atom_site_fract_y",
+                          "_atom_site_fract_z", "C1 0 0 0", "C2 0.21 0.33 0.17"})
+      text.push_back(t);
+    const Read r = read_lines(test::line_array(text));
+    ASSERT_FALSE(StructFiles_Error_Flag) << StructFiles_Error_Message;
+    EXPECT_EQ(r.spg.Multiplicity, 4);
+    ASSERT_EQ(r.atoms.natoms, 2);
+    EXPECT_EQ(r.atoms.atom(1).mult, c.centre_mult);
+    EXPECT_EQ(r.atoms.atom(2).mult, 4);
+    if (c.agrees) {
+      EXPECT_TRUE(StructFiles_Warning.empty()) << StructFiles_Warning;
+      EXPECT_EQ(r.spg.Spg_Number, 14);
+      EXPECT_EQ(u_case(trimmed(r.spg.HM_Symbol)), "P 21/C");  // as the file writes it
+    } else {
+      EXPECT_NE(StructFiles_Warning.find("operators of the file"), std::string::npos) << StructFiles_Warning;
+      EXPECT_NE(StructFiles_Warning.find("P 21/c"), std::string::npos) << StructFiles_Warning;
+    }
+  }
+}
+
 // A loop of more operators than any group has (193 rows) beside a symbol
 // that builds: the symbol's group, with a warning; without the symbol an
 // error.

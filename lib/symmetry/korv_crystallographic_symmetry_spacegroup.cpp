@@ -20,6 +20,7 @@
 #include "korv_io_units.h"
 #include "korv_string_utilities.h"
 #include "korv_symmetry_tables.h"
+#include "korv_symmetry_tables_index.h"
 
 namespace korv {
 namespace {
@@ -151,7 +152,7 @@ int wyckoff_row_of_setting(std::string_view hall) {
 // the record from the table when it finds the setting).
 std::string setting_hall(const Space_Group_Type& g, int d, bool built_from_row) {
   if (d >= 1 && built_from_row) return Spgr_Info(d).Hall;
-  if (g.Spg_Number > 0 && find_spgr_by_hall(g.Hall_Symbol) > 0) return g.Hall_Symbol;
+  if (g.Spg_Number > 0 && find_spgr_by_hall_filled(g.Hall_Symbol) > 0) return g.Hall_Symbol;
   Space_Group_Type copy = g;
   Error_Pair_Guard saved(Symm_Error_Flag, Symm_Error_Message);
   // The writer does not clear the error state: an error left by an earlier
@@ -276,11 +277,11 @@ bool choose_mode(const Request& q, std::optional<std::string_view> Mode, std::op
   if (Mode.has_value()) {
     w.mode = u_case(fixed_text(adjustl(*Mode), 3));
     if (w.mode == "HMS") {
-      d = find_spgr_by_hm(slice(w.symbol, 1, 12));
+      d = find_spgr_by_hm_filled(w.symbol);
     } else if (w.mode == "ITC") {
       int num = 0;
       if (io::read_list_int(slice(w.symbol, 1, 12), num) != io::io_ok) {
-        d = find_spgr_by_hm(slice(w.symbol, 1, 12));
+        d = find_spgr_by_hm_filled(w.symbol);
       } else if (num < 1 || num > 230) {
         set_symm_error(" The number of the space group should be in the interval [1,230]");
         return false;
@@ -289,7 +290,7 @@ bool choose_mode(const Request& q, std::optional<std::string_view> Mode, std::op
         itc_number = num;
       }
     } else if (w.mode == "HAL") {
-      d = find_spgr_by_hall(slice(w.symbol, 1, 16), true);
+      d = find_spgr_by_hall_filled(w.symbol);
     }
   } else {
     Array1<float> vet(20, 0.0f);
@@ -305,7 +306,7 @@ bool choose_mode(const Request& q, std::optional<std::string_view> Mode, std::op
       set_text(w.symbol, Spgr_Info(d).Hall);
       w.mode = "HAL";
     } else {
-      d = find_spgr_by_hm(slice(w.symbol, 1, 12));
+      d = find_spgr_by_hm_filled(w.symbol);
       if (d >= 1) {
         w.mode = "HMS";
         if (Prefer_Hall.has_value()) {
@@ -318,7 +319,7 @@ bool choose_mode(const Request& q, std::optional<std::string_view> Mode, std::op
         set_text(w.symbol, Spgr_Info(d).Hall);
       }
       if (d < 1) {
-        d = find_spgr_by_hall(slice(w.symbol, 1, 16), true);
+        d = find_spgr_by_hall_filled(w.symbol);
         if (d >= 1)
           w.mode = "HAL";
         else
@@ -626,7 +627,7 @@ void complete_group(Space_Group_Type& g, int d, const Route_Result& r) {
   // row's setting, or by a Hall symbol of that setting written otherwise,
   // which leaves HM_Symbol blank).  A fixed list is not a named setting.
   const bool named = len_trim(g.HM_Symbol) > 0;
-  int wrow = named && !fix ? find_wyckoff_by_hm(g.HM_Symbol) : 0;
+  int wrow = named && !fix ? find_wyckoff_by_hm_filled(g.HM_Symbol) : 0;
   if (wrow < 1 && !fix) wrow = wyckoff_row_of_setting(setting_hall(g, d, r.built_from_row));
   if (wrow >= 1) fill_wyckoff(g, wrow);
 

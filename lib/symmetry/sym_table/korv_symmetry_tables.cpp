@@ -1,11 +1,13 @@
 // korv_symmetry_tables: filling, freeing and searching the space-group tables.
 #include "korv_symmetry_tables.h"
+#include "korv_symmetry_tables_index.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <string>
 #include <utility>
+#include <unordered_map>
 #include <vector>
 
 #include "korv_string_utilities.h"
@@ -41,6 +43,20 @@ void copy_field(std::string& field, const char (&src)[M]) {
     std::memcpy(field.data(), src, M - 1);  // the usual case: a fixed-size copy
   else
     field.assign(src, M - 1);
+}
+
+// field holds exactly the constant (of the field's width).
+template <size_t M>
+bool same_field(const std::string& field, const char (&src)[M]) {
+  return field.size() == M - 1 && std::memcmp(field.data(), src, M - 1) == 0;
+}
+
+// A settings record equal, field by field, to its constants.
+bool same_record(const Spgr_Info_Type& r, const data::Spgr_Info_Const& c) {
+  if (r.N != c.N || r.Laue != c.Laue || r.Pg != c.Pg) return false;
+  for (int k = 1; k <= 6; ++k)
+    if (r.Asu(k) != c.Asu[k - 1]) return false;
+  return same_field(r.HM, c.HM) && same_field(r.Hall, c.Hall) && same_field(r.Setting_Code, c.Setting_Code);
 }
 
 // An orbit text of 15 characters, or blanks for an absent one.
@@ -99,6 +115,7 @@ void set_spgr_info() {
   for (int i = 1; i <= Num_Spgr_Info; ++i) {
     const data::Spgr_Info_Const& c = data::spgr_info_constants[i - 1];
     Spgr_Info_Type& r = Spgr_Info(i);
+    if (same_record(r, c)) continue;  // already the constants: nothing to write
     r.N = c.N;
     copy_field(r.HM, c.HM);
     copy_field(r.Hall, c.Hall);
@@ -272,6 +289,59 @@ int find_spgr_by_hm(std::string_view symbol) {
   }
   return 0;
 }
+
+namespace {
+
+// Text up to its last non-blank character.
+std::string_view without_trailing_blanks(std::string_view s) {
+  const size_t e = s.find_last_not_of(' ');
+  return e == std::string_view::npos ? std::string_view() : s.substr(0, e + 1);
+}
+
+// First row of every key of the constants, keys as the linear searches
+// compare them (trailing blanks aside): HM as written, Hall upper-cased,
+// the Wyckoff table's HM as written.
+struct Filled_Index {
+  std::unordered_map<std::string, int> hm, hall, wyckoff;
+};
+
+const Filled_Index& filled_index() {
+  static const Filled_Index x = [] {
+    Filled_Index f;
+    for (int i = 1; i <= Num_Spgr_Info; ++i) {
+      const data::Spgr_Info_Const& c = data::spgr_info_constants[i - 1];
+      f.hm.emplace(std::string(without_trailing_blanks(std::string_view(c.HM, sizeof c.HM - 1))), i);
+      std::string h(std::string_view(c.Hall, sizeof c.Hall - 1));
+      for (char& ch : h) ch = upper(ch);
+      f.hall.emplace(std::string(without_trailing_blanks(h)), i);
+    }
+    for (int i = 1; i <= Num_Wyckoff_Info; ++i) {
+      const data::Wyckoff_Info_Const& c = data::wyckoff_info_constants[i - 1];
+      f.wyckoff.emplace(std::string(without_trailing_blanks(std::string_view(c.HM, sizeof c.HM - 1))), i);
+    }
+    return f;
+  }();
+  return x;
+}
+
+int look_up(const std::unordered_map<std::string, int>& m, std::string_view key) {
+  thread_local std::string k;  // the key, without an allocation per search
+  k.assign(without_trailing_blanks(key));
+  const auto it = m.find(k);
+  return it == m.end() ? 0 : it->second;
+}
+
+}  // namespace
+
+int find_spgr_by_hm_filled(std::string_view symbol) {
+  return look_up(filled_index().hm, u_case(slice(symbol, 1, 12)));
+}
+
+int find_spgr_by_hall_filled(std::string_view symbol) {
+  return look_up(filled_index().hall, u_case(slice(symbol, 1, 16)));
+}
+
+int find_wyckoff_by_hm_filled(std::string_view hm) { return look_up(filled_index().wyckoff, slice(hm, 1, 12)); }
 
 int find_spgr_by_compact_hm(std::string_view symbol, int* count) {
   if (count) *count = 0;

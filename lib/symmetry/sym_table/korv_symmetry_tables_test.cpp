@@ -1,4 +1,5 @@
 #include "korv_symmetry_tables.h"
+#include "korv_symmetry_tables_index.h"
 
 #include <gtest/gtest.h>
 
@@ -709,6 +710,46 @@ TEST(SymmetryTables, SearchesBySymbolNumberAndHall) {
   // Exact Hall search keeps the notation's case.
   EXPECT_EQ(find_spgr_by_hall("-P 2ybc", false), r14);
   EXPECT_EQ(find_spgr_by_hall("-P 2YBC", false), 0);
+}
+
+// The hashed searches of the group builder give the rows of the linear
+// searches on filled tables: every key of both tables as written, in the
+// other case, with trailing blanks, cut short, with text past the compared
+// width, and texts that are no key.
+TEST(SymmetryTables, HashedSearchesAgreeWithTheLinearOnes) {
+  set_spgr_info();
+  set_wyckoff_info();
+  auto variants = [](const std::string& key) {
+    const std::string t(trimmed(key));
+    std::string lower = t;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return std::vector<std::string>{key, t, lower, t + "   ", t.substr(0, t.size() > 0 ? t.size() - 1 : 0),
+                                    " " + t, t + "  extra", t + "x"};
+  };
+  long compared = 0, found = 0;
+  for (int i = 1; i <= Spgr_Info.size(); ++i) {
+    for (const std::string& v : variants(Spgr_Info(i).HM)) {
+      EXPECT_EQ(find_spgr_by_hm_filled(v), find_spgr_by_hm(v)) << "HM '" << v << "'";
+      found += find_spgr_by_hm(v) > 0;
+      ++compared;
+    }
+    for (const std::string& v : variants(Spgr_Info(i).Hall)) {
+      EXPECT_EQ(find_spgr_by_hall_filled(v), find_spgr_by_hall(v, true)) << "Hall '" << v << "'";
+      ++compared;
+    }
+  }
+  for (int i = 1; i <= Wyckoff_Info.size(); ++i)
+    for (const std::string& v : variants(Wyckoff_Info(i).HM)) {
+      EXPECT_EQ(find_wyckoff_by_hm_filled(v), find_wyckoff_by_hm(v)) << "Wyckoff '" << v << "'";
+      ++compared;
+    }
+  for (const char* v : {"", " ", "P", "Q 1", "-P 2ybc-", "P 1 21/c 1"}) {
+    EXPECT_EQ(find_spgr_by_hm_filled(v), find_spgr_by_hm(v)) << v;
+    EXPECT_EQ(find_spgr_by_hall_filled(v), find_spgr_by_hall(v, true)) << v;
+    EXPECT_EQ(find_wyckoff_by_hm_filled(v), find_wyckoff_by_hm(v)) << v;
+  }
+  EXPECT_GT(found, 612 * 2);  // each symbol found at least as written and trimmed
+  EXPECT_GT(compared, 10000);
 }
 
 // ---------------------------------------------------------------------------
