@@ -1388,10 +1388,10 @@ float mode10_point(int j, int t, float x, int first, int last, Mode10_Worker& wk
   float y = 0.0f;
   const float wdt2 = pat.Wdt * pat.Wdt;
   float F[k_kinds] = {};
-  float* const phis = rc != nullptr && first > 0 ? wk.phi.data() - first : nullptr;  // by reflection
+  float* const phis = rc != nullptr && first > 0 ? wk.phi.data() : nullptr;  // reflection k at k - first
   for (int k = (first > 0 ? first : 1); first > 0 && k <= last; ++k) {
     const size_t i = static_cast<size_t>(k - 1);
-    if (phis) phis[k] = 0.0f;
+    if (phis) phis[k - first] = 0.0f;
     if (!tb.live[i]) continue;
     const int p = tb.phase[i];
     const korv::Array1<float>& v = pat.Phase(p).Params.Values;
@@ -1410,7 +1410,7 @@ float mode10_point(int j, int t, float x, int first, int last, Mode10_Worker& wk
                         dprdd, omega);
     const float yk = omega * tb.refs3[i] * as.A * v(Slot_Scale);
     y += tb.ffc[i] * yk;
-    if (phis) phis[k] = omega * as.A;
+    if (phis) phis[k - first] = omega * as.A;
     if (!derivs) continue;
 
     // d ln(Omega A) by kind, as lean_point has them for code 7.  The kinds
@@ -1489,7 +1489,7 @@ float mode10_point(int j, int t, float x, int first, int last, Mode10_Worker& wk
     const bool shared = std::fabs(y) > 1.0e-6f * pat.Ymax;
     const float net = yobs - b;
     for (int k = first; k <= last; ++k) {
-      const float s = dx * phis[k];
+      const float s = dx * phis[k - first];
       if (s == 0.0f) continue;
       rc[k - rlo] += s;
       ro[k - rlo] += shared ? s * net / y : s;
