@@ -1375,10 +1375,13 @@ void set_up_mode10_peaks(int i0, int i1) {
 // table: its peak sum, DERIV into the worker's D (n_par entries), and the
 // point's end as Finish_Point has it, with its normal-equation terms left in
 // row `row` of the worker's block and w r^2 in chi2.
-// With rc, also the point's terms of the R-factor sums of its reflections,
-// reflection k's added to rc[k - rlo] and ro[k - rlo].
+// With Sums, also the point's terms of the R-factor sums of its reflections,
+// reflection k's added to rc[k - rlo] and ro[k - rlo], phis the room for
+// its reflections' Omega A (of the worker's own: no other array of the
+// point's is written there).
+template <bool Sums>
 float mode10_point(int j, int t, float x, int first, int last, Mode10_Worker& wk, bool derivs, int row, double& chi2,
-                   double* rc = nullptr, double* ro = nullptr, int rlo = 0) {
+                   double* rc, double* ro, int rlo, float* __restrict phis) {
   korv::Array1<float>& D = wk.D;
   Run_Arrays_Type& ra = Run_Arrays;
   const Refine_Pattern_Type& pat = Job.Patterns(t);
@@ -1388,10 +1391,9 @@ float mode10_point(int j, int t, float x, int first, int last, Mode10_Worker& wk
   float y = 0.0f;
   const float wdt2 = pat.Wdt * pat.Wdt;
   float F[k_kinds] = {};
-  float* const phis = rc != nullptr && first > 0 ? wk.phi.data() : nullptr;  // reflection k at k - first
   for (int k = (first > 0 ? first : 1); first > 0 && k <= last; ++k) {
     const size_t i = static_cast<size_t>(k - 1);
-    if (phis) phis[k - first] = 0.0f;
+    if (Sums) phis[k - first] = 0.0f;
     if (!tb.live[i]) continue;
     const int p = tb.phase[i];
     const korv::Array1<float>& v = pat.Phase(p).Params.Values;
@@ -1410,7 +1412,7 @@ float mode10_point(int j, int t, float x, int first, int last, Mode10_Worker& wk
                         dprdd, omega);
     const float yk = omega * tb.refs3[i] * as.A * v(Slot_Scale);
     y += tb.ffc[i] * yk;
-    if (phis) phis[k - first] = omega * as.A;
+    if (Sums) phis[k - first] = omega * as.A;
     if (!derivs) continue;
 
     // d ln(Omega A) by kind, as lean_point has them for code 7.  The kinds
@@ -1482,17 +1484,16 @@ float mode10_point(int j, int t, float x, int first, int last, Mode10_Worker& wk
   const double r = static_cast<double>(yobs) - y - b;
   const double w = Point_Weight(j, t, y + b);
   chi2 = w * r * r;
-  if (phis) {
+  if (Sums && first > 0) {
     // The observed counts shared by the calculated profiles (Rietveld 1969).
     const int npts = pat.NPTS;
     const float dx = j < npts ? ra.TXV(j + 1, t) - x : (npts >= 2 ? x - ra.TXV(j - 1, t) : 0.0f);
-    const bool shared = std::fabs(y) > 1.0e-6f * pat.Ymax;
-    const float net = yobs - b;
+    const float share = std::fabs(y) > 1.0e-6f * pat.Ymax ? (yobs - b) / y : 1.0f;
     for (int k = first; k <= last; ++k) {
       const float s = dx * phis[k - first];
       if (s == 0.0f) continue;
       rc[k - rlo] += s;
-      ro[k - rlo] += shared ? s * net / y : s;
+      ro[k - rlo] += s * share;
     }
   }
   if (!derivs || !Profile_Cycle.Normal_Equations) return y;
@@ -1887,7 +1888,12 @@ bool Evaluate_Pattern_Mode10(int t, int& gauss_flag, int& lorentz_flag) {
             continue;
           }
           double chi2 = 0.0;
-          mode10_point(i, t, ra.TXV(i, t), ra.KR_First(i, t), ra.KR_Last(i, t), wk, derivs, row, chi2, rc, ro, rlo);
+          if (r_sums)
+            mode10_point<true>(i, t, ra.TXV(i, t), ra.KR_First(i, t), ra.KR_Last(i, t), wk, derivs, row, chi2, rc, ro,
+                               rlo, wk.phi.data());
+          else
+            mode10_point<false>(i, t, ra.TXV(i, t), ra.KR_First(i, t), ra.KR_Last(i, t), wk, derivs, row, chi2,
+                                nullptr, nullptr, 0, nullptr);
           block_chi2 += chi2;
           if (i == last_point) std::copy_n(wk.D.data(), n_par, bl.last.data());
         }
