@@ -17,6 +17,7 @@
 #include "korv_crystallographic_symmetry_spacegroup.h"
 #include "korv_error_pair.h"
 #include "korv_symmetry_tables.h"
+#include "korv_symmetry_tables_data.h"
 
 namespace korv {
 namespace {
@@ -164,7 +165,6 @@ struct Lattice_State_Guard {
 
 struct Setting_Keys {
   bool built = false;
-  bool building = false;
   std::vector<std::vector<uint64_t>> rows;  // index row - 1
 };
 
@@ -181,21 +181,33 @@ bool setting_keys_built() { return setting_keys().built; }
 
 void build_setting_keys() {
   Setting_Keys& k = setting_keys();
-  if (k.built || k.building) return;
-  k.building = true;
-  // The builds below go through the module state: keep the caller's.
+  if (k.built) return;
+  // The keys compiled in (the operators of each row's Hall symbol).
+  namespace data = symmetry_tables_data;
+  k.rows.assign(static_cast<size_t>(data::spgr_info_rows), {});
+  for (int r = 0; r < data::spgr_info_rows; ++r)
+    k.rows[static_cast<size_t>(r)].assign(data::setting_key_codes + data::setting_key_first[r],
+                                          data::setting_key_codes + data::setting_key_first[r + 1]);
+  k.built = true;
+}
+
+bool setting_key_of_row(int row, std::vector<uint64_t>& codes) {
+  codes.clear();
+  if (row < 1 || row > Num_Spgr_Info) return false;
+  // The build goes through the module state: keep the caller's.
   const Error_Pair_Guard saved(Symm_Error_Flag, Symm_Error_Message);
   const Lattice_State_Guard lattice;
   set_spgr_info();
-  k.rows.assign(static_cast<size_t>(Spgr_Info.size()), {});
   Space_Group_Type g;
-  for (int r = 1; r <= Spgr_Info.size(); ++r) {
-    Set_SpaceGroup(Spgr_Info(r).Hall, g, nullptr, std::nullopt, std::string_view("HAL"));
-    if (Symm_Error_Flag) continue;
-    group_codes(g, k.rows[static_cast<size_t>(r - 1)]);
-  }
-  k.building = false;
-  k.built = true;
+  Set_SpaceGroup(Spgr_Info(row).Hall, g, nullptr, std::nullopt, std::string_view("HAL"));
+  return !Symm_Error_Flag && group_codes(g, codes);
+}
+
+const std::vector<uint64_t>& compiled_setting_key(int row) {
+  build_setting_keys();
+  static const std::vector<uint64_t> none;
+  const Setting_Keys& k = setting_keys();
+  return row >= 1 && row <= static_cast<int>(k.rows.size()) ? k.rows[static_cast<size_t>(row - 1)] : none;
 }
 
 }  // namespace detail
@@ -328,7 +340,6 @@ bool group_is_closed(const Space_Group_Type& g, std::string* why) {
 
 int find_spgr_by_operators(const Space_Group_Type& g) {
   Setting_Keys& k = setting_keys();
-  if (k.building) return 0;
   if (!k.built) detail::build_setting_keys();
   std::vector<uint64_t> codes;
   if (!group_codes(g, codes)) return 0;
@@ -340,7 +351,6 @@ int find_spgr_by_operators(const Space_Group_Type& g) {
 int find_spgr_by_shifted_operators(const Space_Group_Type& g, Vec3f& p) {
   p = Vec3f{};
   Setting_Keys& k = setting_keys();
-  if (k.building) return 0;
   if (!k.built) detail::build_setting_keys();
   std::vector<uint64_t> codes;
   if (!group_codes(g, codes)) return 0;

@@ -2,6 +2,9 @@
 // (shared by the identification and Set_SpaceGroup only).
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include "korv_crystallographic_symmetry_records.h"
 
 namespace korv::detail {
@@ -10,9 +13,14 @@ namespace korv::detail {
 // of settings row d (1..612) into g; the module's error pair is kept.
 void tabulated_fields(Space_Group_Type& g, int d);
 
-// The keys are made (once) by Set_SpaceGroup; a caller inside Set_SpaceGroup
-// saves its working storage around the first build.
+// The keys of the settings rows, compiled in (the sorted codes of the
+// operators of each row's Hall symbol), made ready once.
 bool setting_keys_built();
 void build_setting_keys();
+// The key of settings row `row` (1 ..) as compiled in, and as the operators
+// Set_SpaceGroup builds from the row's Hall symbol give it (false when the
+// build fails or an operator has no code).
+const std::vector<uint64_t>& compiled_setting_key(int row);
+bool setting_key_of_row(int row, std::vector<uint64_t>& codes);
 
 }  // namespace korv::detail

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +14,7 @@
 #include <unistd.h>
 
 #include "korv_crystallographic_symmetry.h"
+#include "korv_crystallographic_symmetry_identify_internal.h"
 #include "korv_symmetry_tables.h"
 #include "korv_test_shell.h"
 
@@ -205,6 +207,54 @@ TEST_F(Settings, EverySettingIsClosedAndNamedFromItsOperatorsInAnyOrder) {
     ++checked;
   }
   EXPECT_EQ(checked, 612);
+}
+
+// The keys of the settings compiled in (tools/gen_setting_keys.py, its own
+// reading of the Hall symbols) are those of the operators Set_SpaceGroup
+// builds from each row's Hall symbol, and each holds as many operators as
+// the row's point group has elements (International Tables Vol. A, Table
+// 10.1.2.2) times its centring vectors.
+TEST(SettingKeys, CompiledKeysAreThoseOfTheHallSymbols) {
+  // order of point groups 1 .. 41 in the order of Point_Group_Symbols
+  const int order[42] = {0, 1,  2,  2,  2,  4,  4,  4,  4,  4,  8,  4,  4,  8,  8,  8,  8,  8,  16, 3, 6,
+                         6, 6,  12, 6,  6,  12, 6,  6,  12, 12, 12, 12, 12, 24, 12, 24, 24, 24, 48, 24, 48};
+  set_spgr_info();
+  int differ = 0;
+  for (int row = 1; row <= Num_Spgr_Info; ++row) {
+    const Spgr_Info_Type e = Spgr_Info(row);
+    SCOPED_TRACE(std::to_string(row) + " " + t(e.Hall));
+    std::vector<uint64_t> live;
+    ASSERT_TRUE(detail::setting_key_of_row(row, live));
+    const std::vector<uint64_t>& compiled = detail::compiled_setting_key(row);
+    const std::string hall = t(e.Hall);
+    if (compiled != live && ++differ <= 10) {
+      std::string a, b;
+      for (uint64_t c : compiled) a += " " + std::to_string(c & 0x7fff);
+      for (uint64_t c : live) b += " " + std::to_string(c & 0x7fff);
+      ADD_FAILURE() << "the compiled key of row " << row << " (" << hall << ") differs:" << a << " /" << b;
+    }
+    const char lattice = hall[0] == '-' ? hall[1] : hall[0];
+    const int centring = std::string("ABCI").find(lattice) != std::string::npos ? 2
+                         : std::string("RST").find(lattice) != std::string::npos ? 3
+                         : lattice == 'F' ? 4 : 1;
+    ASSERT_GE(e.Pg, 1);
+    ASSERT_LE(e.Pg, 41);
+    EXPECT_EQ(static_cast<int>(compiled.size()), order[e.Pg] * centring);
+  }
+  EXPECT_EQ(differ, 0);
+  // A few groups by their general positions (International Tables Vol. A).
+  const struct {
+    const char* hm;
+    size_t ops;
+  } known[] = {{"P n m a", 8}, {"F m -3 m", 192}, {"P 63/m m c", 24}, {"I a -3 d", 96}, {"R -3 c", 36}, {"P 1", 1}};
+  for (const auto& k : known) {
+    Space_Group_Type g;
+    Set_SpaceGroup(k.hm, g);
+    ASSERT_FALSE(Symm_Error_Flag) << k.hm;
+    const int row = find_spgr_by_operators(g);
+    ASSERT_GT(row, 0) << k.hm;
+    EXPECT_EQ(detail::compiled_setting_key(row).size(), k.ops) << k.hm;
+  }
 }
 
 TEST(SetSpaceGroup, GeneratorsOfStandardSettingsNameTheirGroup) {

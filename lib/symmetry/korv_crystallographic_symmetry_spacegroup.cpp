@@ -602,15 +602,9 @@ void complete_group(Space_Group_Type& g, int d, const Route_Result& r) {
   if (w.mode == "GEN") get_hallsymb_from_gener(g);
 
   // A group built from operators is named after the tabulated setting it
-  // is, whatever the order of its operators; the first naming builds the
-  // keys of the table through Set_SpaceGroup itself, so the working storage
-  // of this call is kept around it.
+  // is, whatever the order of its operators (the keys of the table are
+  // compiled in).
   if ((fix || w.mode == "GEN") && g.Spg_Number == 0) {
-    if (!detail::setting_keys_built()) {
-      const Work saved = w;
-      detail::build_setting_keys();
-      w = saved;
-    }
     // The naming of a shifted origin builds a Hall symbol through
     // Set_SpaceGroup as well.
     const Work before = w;

@@ -93,6 +93,9 @@ struct Phase_Pass {
   int n, p, npts, npr;
   bool free_phase, shared;
   float thr;
+  // Sums kept by the profile's pass, reflections 1 .. kept (else none).
+  int kept = 0;
+  const double *kept_X = nullptr, *kept_C = nullptr, *kept_O = nullptr;
 };
 
 // The terms of reflection r (of phase pp.p or not): its point window, the
@@ -126,12 +129,21 @@ void reflection_terms(const Phase_Pass& pp, int r) {
       wu = pat.Wdt * (H + (b != 0.0f ? 1.3862944f / b : 0.0f));
     }
   }
+  const bool kept = pp.kept_C != nullptr;
+  if (kept && r <= pp.kept) X = static_cast<float>(pp.kept_X[r]);
   for (int l = 1; l <= std::min(pat.Nex, Max_Excluded_Regions); ++l) {
     const float m = pat.Excl_Margin_Factor;
     if (pat.LowT(l) - m * wl <= X && X <= pat.HighT(l) + m * wu) return;
   }
   if (npts < 1) return;
   out.counted = true;
+  if (kept) {
+    if (r <= pp.kept) {
+      out.sum_c = pp.kept_C[r];
+      out.sum_o = pp.kept_O[r];
+    }
+    return;
+  }
   int i1, i2;
   if (pat.Const_Step != 0 && pat.Step != 0.0f) {
     const float x0 = ra.TXV(1, n);
@@ -286,8 +298,11 @@ void Phase_R_Factors(bool listing, int cycle, const Phase_R_Hooks& hooks, Job_Mo
       // point's variance: free phases of such a pattern stay on one), then
       // added in the reflections' order.
       Phase_Pass pass{&hooks, &pat, &ra, nullptr, n, p, npts, npr, free_phase, false, thr};
-      pass.shared = hooks.split && hooks.profile_values && hooks.shared_profile && hooks.shared_profile(n, p) &&
-                    !(free_phase && pat.Iwg == 1);
+      if (!free_phase && hooks.kept_sums)
+        pass.kept = hooks.kept_sums(n, pass.kept_X, pass.kept_C, pass.kept_O);
+      if (pass.kept < 1) pass.kept_X = pass.kept_C = pass.kept_O = nullptr;
+      pass.shared = pass.kept < 1 && hooks.split && hooks.profile_values && hooks.shared_profile &&
+                    hooks.shared_profile(n, p) && !(free_phase && pat.Iwg == 1);
       if (terms.size() < static_cast<size_t>(nR) + 1) terms.resize(static_cast<size_t>(nR) + 1);
       pass.terms = terms.data();
       if (pass.shared) {

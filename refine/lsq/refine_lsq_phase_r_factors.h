@@ -32,6 +32,13 @@ struct Phase_R_Hooks {
   std::function<bool(int n, int p)> shared_profile;
   std::function<void(int n, int r, float X, const float* x, float* phi, int m)> profile_values;
   void (*split)(int n, int chunk, void* ctx, void (*body)(void* ctx, int lo, int hi)) = nullptr;
+  // The sums of the reflections of pattern n that the pass which computed
+  // its profile kept: for reflection r, its peak position X[r] and the sums
+  // over its points of s = dx phi, C[r], and of s (y - b) / yc, O[r]; the
+  // count of reflections kept (those after it have no points), 0: none
+  // (the profile is then taken again at every point).  Not for free
+  // intensities.
+  std::function<int(int n, const double*& X, const double*& C, const double*& O)> kept_sums;
   // Free intensities (|Jbt| 2) take their extracted values.
   bool free_intensities = true;
   // Neither listing nor screen lines, no stored R-factor.

@@ -788,8 +788,29 @@ struct alignas(64) Mode10_Worker {
   std::vector<float> cols;       // DERIV of the block's points by parameter: (a - 1) * size + p
   std::vector<double> r, wt;     // residual, weight in the normal equations
   std::vector<unsigned char> ne;  // the point adds to the normal equations
+  std::vector<float> phi;         // Omega A of the reflections at the point (the R-factor sums)
 };
 std::vector<Mode10_Worker> mode10_workers;
+
+// The sums of the Bragg R-factors of the reflections (Kept_Reflection_R_Sums):
+// by block of points, the partial sums of reflections lo[b] .. of the block
+// at c, o + at[b] (at[b + 1] - at[b] of them), each summed in the order of
+// the block's points; then, by reflection (index k), the blocks' sums added
+// in the order of the blocks, and the peak positions, by pattern.
+struct Mode10_R_Sums {
+  std::vector<int> lo, at;
+  std::vector<double> c, o;
+  struct Kept {
+    int nref = 0;  // of the last evaluation of the pattern (0: none kept)
+    std::vector<double> X, C, O;
+  };
+  std::vector<Kept> kept;
+  Kept& of(int t) {
+    if (static_cast<int>(kept.size()) < t) kept.resize(static_cast<size_t>(t));
+    return kept[static_cast<size_t>(t - 1)];
+  }
+};
+Mode10_R_Sums mode10_r_sums;
 
 }  // namespace
 
@@ -1354,7 +1375,13 @@ void set_up_mode10_peaks(int i0, int i1) {
 // table: its peak sum, DERIV into the worker's D (n_par entries), and the
 // point's end as Finish_Point has it, with its normal-equation terms left in
 // row `row` of the worker's block and w r^2 in chi2.
-float mode10_point(int j, int t, float x, int first, int last, Mode10_Worker& wk, bool derivs, int row, double& chi2) {
+// With Sums, also the point's terms of the R-factor sums of its reflections,
+// reflection k's added to rc[k - rlo] and ro[k - rlo], phis the room for
+// its reflections' Omega A (of the worker's own: no other array of the
+// point's is written there).
+template <bool Sums>
+float mode10_point(int j, int t, float x, int first, int last, Mode10_Worker& wk, bool derivs, int row, double& chi2,
+                   double* rc, double* ro, int rlo, float* __restrict phis) {
   korv::Array1<float>& D = wk.D;
   Run_Arrays_Type& ra = Run_Arrays;
   const Refine_Pattern_Type& pat = Job.Patterns(t);
@@ -1366,6 +1393,7 @@ float mode10_point(int j, int t, float x, int first, int last, Mode10_Worker& wk
   float F[k_kinds] = {};
   for (int k = (first > 0 ? first : 1); first > 0 && k <= last; ++k) {
     const size_t i = static_cast<size_t>(k - 1);
+    if (Sums) phis[k - first] = 0.0f;
     if (!tb.live[i]) continue;
     const int p = tb.phase[i];
     const korv::Array1<float>& v = pat.Phase(p).Params.Values;
@@ -1384,6 +1412,7 @@ float mode10_point(int j, int t, float x, int first, int last, Mode10_Worker& wk
                         dprdd, omega);
     const float yk = omega * tb.refs3[i] * as.A * v(Slot_Scale);
     y += tb.ffc[i] * yk;
+    if (Sums) phis[k - first] = omega * as.A;
     if (!derivs) continue;
 
     // d ln(Omega A) by kind, as lean_point has them for code 7.  The kinds
@@ -1455,6 +1484,18 @@ float mode10_point(int j, int t, float x, int first, int last, Mode10_Worker& wk
   const double r = static_cast<double>(yobs) - y - b;
   const double w = Point_Weight(j, t, y + b);
   chi2 = w * r * r;
+  if (Sums && first > 0) {
+    // The observed counts shared by the calculated profiles (Rietveld 1969).
+    const int npts = pat.NPTS;
+    const float dx = j < npts ? ra.TXV(j + 1, t) - x : (npts >= 2 ? x - ra.TXV(j - 1, t) : 0.0f);
+    const float share = std::fabs(y) > 1.0e-6f * pat.Ymax ? (yobs - b) / y : 1.0f;
+    for (int k = first; k <= last; ++k) {
+      const float s = dx * phis[k - first];
+      if (s == 0.0f) continue;
+      rc[k - rlo] += s;
+      ro[k - rlo] += s * share;
+    }
+  }
   if (!derivs || !Profile_Cycle.Normal_Equations) return y;
   wk.r[rw] = r;
   wk.wt[rw] = w * Profile_Cycle.Pattern_Weight(std::min(t, 80));
@@ -1638,6 +1679,7 @@ bool Evaluate_Pattern_Mode10(int t, int& gauss_flag, int& lorentz_flag) {
   Reflection_Profile_Fn reflection = nullptr;
   Point_Profile_Fn point = nullptr;
   Choose_Profile_Routines(t, reflection, point);
+  mode10_r_sums.of(t).nref = 0;  // the profile they came from is computed again
   if (reflection != &Reflection_Profile_Mode10 || Profile_Cycle.Block_Rows > 0) return false;
   Run_Arrays_Type& ra = Run_Arrays;
   Refine_Pattern_Type& pat = Job.Patterns(t);
@@ -1646,6 +1688,7 @@ bool Evaluate_Pattern_Mode10(int t, int& gauss_flag, int& lorentz_flag) {
   const bool refine = std::abs(pat.Job) < 2;
   const bool derivs = refine && n_par > 0 && Profile_Kinds.n == n_par;
   const bool bkg_refined = Background_Refined(pat);
+  const bool r_sums = refine && Profile_Cycle.Reflection_R_Sums;
 
   // The points the point routine is called for and the reflections they
   // reach, as the point-by-point evaluation goes.
@@ -1689,6 +1732,36 @@ bool Evaluate_Pattern_Mode10(int t, int& gauss_flag, int& lorentz_flag) {
   if (bl.last.size() < static_cast<size_t>(width)) bl.last.resize(static_cast<size_t>(width));
   const int threads = std::min(pass_threads(), std::max(1, (n + 255) / 256));
   if (static_cast<int>(mode10_workers.size()) < threads) mode10_workers.resize(static_cast<size_t>(threads));
+  // The R-factor sums: each block's reflections, from the first of its
+  // first point to the last of its last, and room for their partial sums.
+  Mode10_R_Sums& rs = mode10_r_sums;
+  if (r_sums) {
+    rs.lo.resize(static_cast<size_t>(bl.count));
+    rs.at.resize(static_cast<size_t>(bl.count) + 1);
+    rs.at[0] = 0;
+    int span = 1;
+    for (int b = 0; b < bl.count; ++b) {
+      int lo = 0, hi = -1;
+      for (int i = 1 + b * bl.size; i <= std::min(n, (b + 1) * bl.size); ++i) {
+        const int first = ra.KR_First(i, t), last = ra.KR_Last(i, t);
+        if (first <= 0 || last < first) continue;
+        lo = lo == 0 ? first : std::min(lo, first);
+        hi = std::max(hi, last);
+        span = std::max(span, last - first + 1);
+      }
+      rs.lo[static_cast<size_t>(b)] = lo;
+      rs.at[static_cast<size_t>(b) + 1] = rs.at[static_cast<size_t>(b)] + std::max(0, hi - lo + 1);
+    }
+    const size_t all = static_cast<size_t>(rs.at[static_cast<size_t>(bl.count)]);
+    if (rs.c.size() < all) {
+      rs.c.resize(all);
+      rs.o.resize(all);
+    }
+    for (int w = 0; w < threads; ++w) {
+      std::vector<float>& phi = mode10_workers[static_cast<size_t>(w)].phi;
+      if (phi.size() < static_cast<size_t>(span)) phi.resize(static_cast<size_t>(span));
+    }
+  }
   const size_t block_cols = static_cast<size_t>(bl.quads) * 4 * static_cast<size_t>(bl.size);
   for (int w = 0; w < threads; ++w) {
     Mode10_Worker& wk = mode10_workers[static_cast<size_t>(w)];
@@ -1797,6 +1870,17 @@ bool Evaluate_Pattern_Mode10(int t, int& gauss_flag, int& lorentz_flag) {
         const auto started = std::chrono::steady_clock::now();
         const int i0 = 1 + b * bl.size, i1 = std::min(n, i0 + bl.size - 1);
         double block_chi2 = 0.0;
+        double *rc = nullptr, *ro = nullptr;
+        int rlo = 0;
+        if (r_sums) {
+          const size_t at = static_cast<size_t>(rs.at[static_cast<size_t>(b)]);
+          const size_t m = static_cast<size_t>(rs.at[static_cast<size_t>(b) + 1]) - at;
+          rc = rs.c.data() + at;
+          ro = rs.o.data() + at;
+          rlo = rs.lo[static_cast<size_t>(b)];
+          std::fill_n(rc, m, 0.0);
+          std::fill_n(ro, m, 0.0);
+        }
         for (int i = i0; i <= i1; ++i) {
           const int row = i - i0;
           if (!wanted(i)) {
@@ -1804,7 +1888,12 @@ bool Evaluate_Pattern_Mode10(int t, int& gauss_flag, int& lorentz_flag) {
             continue;
           }
           double chi2 = 0.0;
-          mode10_point(i, t, ra.TXV(i, t), ra.KR_First(i, t), ra.KR_Last(i, t), wk, derivs, row, chi2);
+          if (r_sums)
+            mode10_point<true>(i, t, ra.TXV(i, t), ra.KR_First(i, t), ra.KR_Last(i, t), wk, derivs, row, chi2, rc, ro,
+                               rlo, wk.phi.data());
+          else
+            mode10_point<false>(i, t, ra.TXV(i, t), ra.KR_First(i, t), ra.KR_Last(i, t), wk, derivs, row, chi2,
+                                nullptr, nullptr, 0, nullptr);
           block_chi2 += chi2;
           if (i == last_point) std::copy_n(wk.D.data(), n_par, bl.last.data());
         }
@@ -1836,7 +1925,38 @@ bool Evaluate_Pattern_Mode10(int t, int& gauss_flag, int& lorentz_flag) {
   thread_team().run(threads, work);
   pace_team(threads, std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(), busy.load());
   rethrow_worker_error(threads);
+  if (r_sums) {
+    // Each reflection's sums: the blocks' sums in the blocks' order.
+    const size_t m = static_cast<size_t>(nref) + 1;
+    Mode10_R_Sums::Kept& out = rs.of(t);
+    out.X.resize(m);
+    out.C.assign(m, 0.0);
+    out.O.assign(m, 0.0);
+    for (int b = 0; b < bl.count; ++b) {
+      const int lo = rs.lo[static_cast<size_t>(b)];
+      const int at = rs.at[static_cast<size_t>(b)], size = rs.at[static_cast<size_t>(b) + 1] - at;
+      for (int e = 0; e < size; ++e) {
+        const size_t k = static_cast<size_t>(lo + e);
+        if (k >= m) break;
+        out.C[k] += rs.c[static_cast<size_t>(at + e)];
+        out.O[k] += rs.o[static_cast<size_t>(at + e)];
+      }
+    }
+    out.X[0] = 0.0;
+    for (int k = 1; k <= nref; ++k) out.X[static_cast<size_t>(k)] = tb.xk[static_cast<size_t>(k - 1)];
+    out.nref = nref;
+  }
   return true;
+}
+
+int Kept_Reflection_R_Sums(int t, const double*& X, const double*& C, const double*& O) {
+  if (t < 1) return 0;
+  const Mode10_R_Sums::Kept& k = mode10_r_sums.of(t);
+  if (k.nref < 1) return 0;
+  X = k.X.data();
+  C = k.C.data();
+  O = k.O.data();
+  return k.nref;
 }
 
 void Split_Point_Range(int n, void* ctx, void (*body)(void* ctx, int lo, int hi)) { Split_Range(n, 512, ctx, body); }
@@ -1916,6 +2036,7 @@ void move_rows(V& v, size_t width, int first, const std::vector<int>& order, std
 }  // namespace
 
 bool Move_Kept_Reflections(int t) {
+  if (t >= 1) mode10_r_sums.of(t).nref = 0;  // the sums are by the reflections' old order
   const Reflection_Sort_Order& s = Last_Reflection_Sort();
   Mode10_Table& tb = mode10_table;
   const int m = static_cast<int>(s.order.size());

@@ -50,6 +50,19 @@ void Choose_Profile_Routines(int t, Reflection_Profile_Fn& reflection, Point_Pro
 // modes or the normal matrix is taken in blocks.
 bool Evaluate_Pattern_Mode10(int t, int& gauss_flag, int& lorentz_flag);
 
+// The sums of the Bragg R-factors (H. M. Rietveld, J. Appl. Cryst. 2 (1969)
+// 65) of the reflections of pattern t, kept by its last whole-pattern
+// evaluation when Profile_Cycle.Reflection_R_Sums was set: for reflection k
+// (index k) its peak position X, C = sum of s and O = sum of s (y - b) / yc
+// over the points whose range holds it, s = dx Omega A its profile with the
+// asymmetry times the step (the step before it at the last point), and s
+// alone where |yc| <= 1e-6 Ymax.  The points' terms are summed by blocks of
+// points and the blocks' sums added in the blocks' order: the same bits for
+// any number of threads.  Returns the last reflection a point reached (the
+// later ones reach none), 0 when the last evaluation of the pattern kept
+// none or its reflections have moved since.
+int Kept_Reflection_R_Sums(int t, const double*& X, const double*& C, const double*& O);
+
 // Reflections 1 .. nref of pattern t by Reflection_Profile_Mode10, in
 // their order or split over the threads as Evaluate_Pattern_Mode10 splits
 // them, leaving what that routine called for each in turn leaves: the

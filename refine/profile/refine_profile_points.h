@@ -113,6 +113,9 @@ struct Profile_Cycle_Type {
   // Reflections the ordering moves are moved in the table of that pass
   // (false: computed again).
   bool Move_Kept_Reflections = true;
+  // The whole-pattern evaluations also keep each reflection's sums of the
+  // Bragg R-factors (Kept_Reflection_R_Sums).
+  bool Reflection_R_Sums = false;
 };
 extern Profile_Cycle_Type Profile_Cycle;
 

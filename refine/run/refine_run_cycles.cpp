@@ -611,7 +611,17 @@ Phase_R_Hooks cycle_r_hooks() {
   h.background = [](int n, int i) { return Point_Background_Value(i, n); };
   h.weight = [](int n, int i, float yc) { return Point_Weight(i, n, yc); };
   h.integrated = [](int, int, int) {};  // Cycle_Integrated_R_Factors lists them
+  h.kept_sums = [](int n, const double*& X, const double*& C, const double*& O) {
+    return Kept_Reflection_R_Sums(n, X, C, O);
+  };
   return h;
+}
+
+// The cycles list the phases' R-factors at every cycle (no optimisations
+// for routine tasks, or a phase of free intensities): the profile's passes
+// keep the reflections' sums for them.
+bool cycle_r_factors_listed() {
+  return !Job.Options.Opt || Free_Intensity_Phases();
 }
 
 bool any_powder_pattern() {
@@ -688,11 +698,15 @@ LSQ_Hooks Refinement_LSQ_Hooks() {
     // (A. Le Bail, H. Duroy, J. L. Fourquet, Mat. Res. Bull. 23 (1988) 447)
     Apportion_Free_Intensities(cycle);
     const bool order = cycle == 1 || Job.Options.Ias == 1;
+    Profile_Cycle.Reflection_R_Sums = cycle_r_factors_listed();
     Compute_Powder_Patterns(cycle, 0, order, true, sums);
+    Profile_Cycle.Reflection_R_Sums = false;
   };
   h.sums = [](int cycle, int status, std::vector<Pattern_Chi2_Sum>& sums) {
     Current_Cycle = cycle + 1;
+    Profile_Cycle.Reflection_R_Sums = cycle_r_factors_listed();
     Compute_Powder_Patterns(cycle, status, Job.Options.Ias == 1, false, sums);
+    Profile_Cycle.Reflection_R_Sums = false;
   };
   h.restraints = [](float chi2) {
     const int cycle = Refinement_LSQ_State.Current_Cycle, mat = Job.Options.Mat;

@@ -5,6 +5,7 @@
 // convergence with 1, 2 and 8 threads.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -22,6 +23,7 @@
 #include "refine_final_output.h"
 #include "refine_lsq_cycles.h"
 #include "refine_lsq_statistics.h"
+#include "refine_profile_background.h"
 #include "refine_profile_modes.h"
 #include "refine_profile_points.h"
 #include "refine_profile_reflections.h"
@@ -350,6 +352,20 @@ TEST_F(ThreadedPointLoop, MovedReflectionsAreThoseComputedAgain) {
   EXPECT_GT(listing[0].size(), 10000u);
 }
 
+// The lines of a listing that give a phase's R-factors.
+std::string threads_r_factor_lines(const std::string& listing) {
+  std::string out;
+  size_t at = 0;
+  while (at < listing.size()) {
+    size_t end = listing.find('\n', at);
+    if (end == std::string::npos) end = listing.size();
+    const std::string line = listing.substr(at, end - at);
+    if (line.find("R-factor") != std::string::npos || line.find("RF-factor") != std::string::npos) out += line + "\n";
+    at = end + 1;
+  }
+  return out;
+}
+
 // The two-pattern job (LaMnO3 neutrons, fluorapatite X-rays with both
 // wavelengths, Npr 7 in every phase) without the optimisations (Opt 0):
 // its profile takes the lean routines all the same, and four cycles give
@@ -375,6 +391,7 @@ TEST_F(ThreadedPointLoop, TwoPatternJobWithoutOptimisationsTakesTheLeanRoutines)
                       {"Opt 0, default team", false, false, 0}, {"Opt 0, general routines", false, true, 1}};
   std::vector<float> values[6];
   std::vector<double> matrix[6];
+  std::string r_lines[6];  // the listing's R-factor lines of every cycle
   for (int i = 0; i < 6; ++i) {
     const Run& run = runs[i];
     SCOPED_TRACE(run.what);
@@ -411,7 +428,13 @@ TEST_F(ThreadedPointLoop, TwoPatternJobWithoutOptimisationsTakesTheLeanRoutines)
     for (int a = 1; a <= n; ++a)
       for (int b = a; b <= n; ++b) matrix[i].push_back(refine::Run_Arrays.RJAC(a, b));
     matrix[i].push_back(refine::Profile_Cycle.Chi2_Sum);
+    r_lines[i] = threads_r_factor_lines(korv::io::memory_contents(7));
   }
+  // Opt 0 lists the phases' R-factors at every cycle, Opt 1 not; the lines
+  // are the same for any team.
+  EXPECT_EQ(r_lines[0], "");
+  EXPECT_EQ(std::count(r_lines[1].begin(), r_lines[1].end(), '\n'), 4 * 2 * 2) << r_lines[1];
+  for (int i = 2; i < 5; ++i) EXPECT_EQ(r_lines[i], r_lines[1]) << runs[i].what;
   ASSERT_GT(values[0].size(), 100u);
   for (int i = 1; i < 5; ++i) {
     ASSERT_EQ(values[i].size(), values[0].size()) << runs[i].what;
@@ -426,6 +449,86 @@ TEST_F(ThreadedPointLoop, TwoPatternJobWithoutOptimisationsTakesTheLeanRoutines)
   for (size_t k = 0; k < values[0].size(); ++k)
     if (std::fabs(values[5][k] - values[0][k]) > 3e-5f * std::fabs(values[0][k]) + 1e-7f) ++differ;
   EXPECT_EQ(differ, 0) << "values of the general routines off those of the lean ones";
+}
+
+// The R-factor sums the whole-pattern pass keeps for the cycle's listing,
+// on the example: summed with the reflections' intensities they give back
+// the calculated and the observed net counts of the pattern (sum over k of
+// F_k C_k = sum over i of yc_i dx_i, and of F_k O_k = sum of (y_i - b_i)
+// dx_i where yc is not negligible), and with the observed counts made
+// b + 2 yc every observed intensity is twice the calculated one: R_B =
+// 100 |2 - 1| / 2 = 50 % and R_F = 100 (sqrt 2 - 1) / sqrt 2 = 29.289 %, for
+// the nuclear and the magnetic phase, kept on 1 and 8 threads (the same
+// bits) and taken point by point.  A pass that does not keep them leaves
+// none.
+TEST_F(ThreadedPointLoop, KeptReflectionSumsGiveThePhasesRFactors) {
+  int nref = 0;
+  ASSERT_NO_FATAL_FAILURE(order_example(nref));
+  refine::Run_Arrays_Type& ra = refine::Run_Arrays;
+  const refine::Refine_Pattern_Type& pat = refine::Job.Patterns(1);
+  const int n = pat.NPTS;
+  std::vector<refine::Pattern_Chi2_Sum> sums;
+  auto evaluate = [&](bool keep) {
+    refine::Profile_Cycle.Reflection_R_Sums = keep;
+    refine::Compute_Powder_Patterns(1, 0, false, false, sums);
+    refine::Profile_Cycle.Reflection_R_Sums = false;
+  };
+  auto step = [&](int i) { return i < n ? ra.TXV(i + 1, 1) - ra.TXV(i, 1) : ra.TXV(i, 1) - ra.TXV(i - 1, 1); };
+  // The sums of the pattern as read.
+  refine::Profile_Cycle.Threads = 8;
+  evaluate(true);
+  const double *X = nullptr, *C = nullptr, *O = nullptr;
+  const int kept = refine::Kept_Reflection_R_Sums(1, X, C, O);
+  ASSERT_GT(kept, 500);
+  ASSERT_LE(kept, nref);
+  double fc = 0, fo = 0, yc = 0, yo = 0;
+  for (int k = 1; k <= kept; ++k) {
+    const int ph = refine::Unpack_Reflection_Code(ra.IREFS(k, 1)).phase;
+    const float F = ra.FF(k, 1) * ra.CORR(k, 1) * pat.Phase(ph).Params.Values(1) * ra.REFS(k, 3, 1);
+    fc += F * C[k];
+    fo += F * O[k];
+  }
+  for (int i = 1; i <= n; ++i) {
+    if (ra.KR_First(i, 1) <= 0) continue;
+    const float y = ra.YC(i, 1), b = refine::Point_Background_Value(i, 1);
+    yc += y * step(i);
+    yo += (std::fabs(y) > 1.0e-6f * pat.Ymax ? ra.Y(i, 1) - b : y) * step(i);
+  }
+  ASSERT_GT(yc, 0.0);
+  EXPECT_NEAR(fc, yc, 2e-5 * yc);
+  EXPECT_NEAR(fo, yo, 2e-5 * std::fabs(yo));
+  // Every observed intensity twice the calculated one.
+  for (int i = 1; i <= n; ++i) ra.Y(i, 1) = refine::Point_Background_Value(i, 1) + 2.0f * ra.YC(i, 1);
+  struct Case {
+    const char* what;
+    bool keep;
+    int threads;
+  };
+  const Case cases[] = {{"kept, 1 thread", true, 1}, {"kept, 8 threads", true, 8}, {"point by point", false, 8}};
+  float kept_rb[2] = {0, 0};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    refine::Profile_Cycle.Threads = c.threads;
+    evaluate(c.keep);
+    EXPECT_EQ(refine::Kept_Reflection_R_Sums(1, X, C, O) > 0, c.keep);
+    korv::io::close_unit(7);
+    korv::io::open_unit_memory(7);
+    refine::Cycle_Phase_R_Factors(true, 1);
+    const std::string lines = threads_r_factor_lines(korv::io::memory_contents(7));
+    for (int ph = 1; ph <= 2; ++ph) {
+      const float rb = refine::Job.Patterns(1).Phase(ph).R_Bragg;
+      EXPECT_NEAR(rb, 50.0f, 0.01f) << "phase " << ph;
+      if (c.keep && c.threads == 1) kept_rb[ph - 1] = rb;
+      if (c.keep && c.threads == 8) {
+        EXPECT_EQ(std::memcmp(&rb, &kept_rb[ph - 1], sizeof rb), 0) << "phase " << ph;
+      }
+    }
+    // the nuclear phase's RF-factor and the magnetic phase's line
+    const size_t rf = lines.find("RF-factor     :");
+    ASSERT_NE(rf, std::string::npos) << lines;
+    EXPECT_NEAR(std::stod(lines.substr(rf + 15)), 100.0 * (1.0 - 1.0 / std::sqrt(2.0)), 0.01) << lines;
+    EXPECT_NE(lines.find("Magnetic R-factor:"), std::string::npos) << lines;
+  }
 }
 
 // What the reflections of pattern 1 leave: their arrays, the ring rows of

@@ -12,6 +12,12 @@ inline constexpr int wyckoff_info_rows = 273;
 inline constexpr int system_equiv_rows = 230;
 inline constexpr int it_gen_rows = 230;
 
+// The sorted operator codes of the Hall symbol of each settings row, written
+// by tools/gen_setting_keys.py: row r (1 ..) has the codes
+// setting_key_first[r - 1] .. setting_key_first[r] - 1 of setting_key_codes.
+extern const int setting_key_first[spgr_info_rows + 1];
+extern const unsigned long long setting_key_codes[];
+
 struct Spgr_Info_Const {
   int N;
   char HM[13];
