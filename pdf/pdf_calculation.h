@@ -43,6 +43,7 @@ struct PDF_Phase_Type {
   std::vector<float> Scatt_Mean;   // mean scattering power per pattern (index pattern - 1)
   bool Debug = false;
   std::string Debug_File;
+  int debug_unit = 6;              // 10 when DEBUG names a file
 };
 // The job model's name for the same record.
 using PDF_Phase = PDF_Phase_Type;

@@ -366,6 +366,7 @@ PDF_Job_Status Read_Phase_Keywords(int iph, int first, int last, PDF_Job_Type& j
     } else if (key == "DEBUG") {
       ph.Debug = true;
       ph.Debug_File = Text_Arg(l, std::string::npos);
+      if (!korv::trimmed(ph.Debug_File).empty()) ph.debug_unit = 10;
     }
   }
   return st;

@@ -357,6 +357,24 @@ TEST(PdfJob, FormulaAndRestraintFiles) {
   EXPECT_EQ(r.job.Restr_Lines(1).nlines, 1);
 }
 
+// DEBUG alone writes its lines to the screen (unit 6); with a file name, to
+// unit 10.
+TEST(PdfJob, DebugUnit) {
+  struct Case { const char* line; bool debug; const char* file; int unit; };
+  for (const Case& c : {Case{nullptr, false, "", 6}, Case{"DEBUG", true, "", 6},
+                        Case{"DEBUG ni_debug.txt", true, "ni_debug.txt", 10}}) {
+    SCOPED_TRACE(c.line ? c.line : "(none)");
+    std::vector<std::string> p = Nickel_Phase;
+    if (c.line) p.push_back(c.line);
+    Job_Run r = Read(With_Pattern({}, p));
+    ASSERT_TRUE(r.st.ok) << r.st.message;
+    const pdf::PDF_Phase& ph = r.job.Job_Phases(1);
+    EXPECT_EQ(ph.Debug, c.debug);
+    EXPECT_EQ(std::string(korv::trimmed(ph.Debug_File)), c.file);
+    EXPECT_EQ(ph.debug_unit, c.unit);
+  }
+}
+
 // A missing file and a phase whose structure cannot be built are errors.
 TEST(PdfJob, MissingFileAndEmptyPhase) {
   pdf::PDF_Job_Type job;
