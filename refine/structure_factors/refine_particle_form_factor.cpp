@@ -19,6 +19,16 @@ namespace io = korv::io;
 
 int Current_Cycle = 0;
 
+// 3 (sin x - x cos x) / x^3 and its derivative, by their series near 0.
+double Ellipsoid_Shell_Function(double x, double* dphi) {
+  if (std::fabs(x) < 1e-3) {
+    if (dphi) *dphi = -x / 5.0;
+    return 1.0 - x * x / 10.0;
+  }
+  if (dphi) *dphi = 3.0 * (x * x * std::sin(x) - 3.0 * (std::sin(x) - x * std::cos(x))) / (x * x * x * x);
+  return 3.0 * (std::sin(x) - x * std::cos(x)) / (x * x * x);
+}
+
 namespace {
 
 constexpr double PI = 3.14159265358979323846;
@@ -34,14 +44,11 @@ double djinc(double x) {
   const double d = -2.0 * std::cyl_bessel_j(2.0, ax) / ax;
   return x < 0 ? -d : d;
 }
-// 3 (sin x - x cos x) / x^3 and its derivative.
-double phi3(double x) {
-  if (std::fabs(x) < 1e-3) return 1.0 - x * x / 10.0;
-  return 3.0 * (std::sin(x) - x * std::cos(x)) / (x * x * x);
-}
+double phi3(double x) { return Ellipsoid_Shell_Function(x); }
 double dphi3(double x) {
-  if (std::fabs(x) < 1e-3) return -x / 5.0;
-  return 3.0 * (x * x * std::sin(x) - 3.0 * (std::sin(x) - x * std::cos(x))) / (x * x * x * x);
+  double d = 0.0;
+  Ellipsoid_Shell_Function(x, &d);
+  return d;
 }
 // 60 (2x + x cos x - 3 sin x) / x^5 and its derivative.
 double j5(double x) {
@@ -122,30 +129,18 @@ double Object_Form_Factor(const std::string& code, const double* v, const double
     return fr;
   }
   if (code == "PARA") {
-    // 8 a b c sinc(Q a u1) sinc(Q b u2) sinc(Q c u3) per box; a box with a
-    // zero edge counts 1
+    // an outer and an inner box, weighted
     double fr = 0.0;
     for (int k = 0; k < 2; ++k) {
       const double e[3] = {v[3 * k], v[3 * k + 1], v[3 * k + 2]};
       const double w = v[10 + k];
-      if (std::fabs(e[0]) < 1e-8 || std::fabs(e[1]) < 1e-8 || std::fabs(e[2]) < 1e-8) {
-        fr += w;
-        d[10 + k] = 1.0;
-        continue;
-      }
-      double s[3], ds[3];
-      for (int i = 0; i < 3; ++i) {
-        s[i] = sinc(e[i] * u[i]);
-        ds[i] = dsinc(e[i] * u[i]);
-      }
-      const double vol = 8.0 * e[0] * e[1] * e[2];
-      const double B = vol * s[0] * s[1] * s[2];
+      double de[3], du[3];
+      const double B = Box_Form_Factor(e, u, de, du);
       fr += w * B;
       d[10 + k] = B;
       for (int i = 0; i < 3; ++i) {
-        const double others = s[(i + 1) % 3] * s[(i + 2) % 3];
-        d[3 * k + i] = w * (B / e[i] + vol * others * ds[i] * u[i]);
-        grad[i] += w * vol * others * ds[i] * e[i];
+        d[3 * k + i] = w * de[i];
+        grad[i] += w * du[i];
       }
     }
     return fr;
@@ -173,6 +168,75 @@ double Object_Form_Factor(const std::string& code, const double* v, const double
     return fr;
   }
   return 1.0;
+}
+
+double Box_Form_Factor(const double e[3], const double u[3], double* dB_de, double* dB_du) {
+  for (int i = 0; i < 3; ++i) {
+    if (dB_de) dB_de[i] = 0.0;
+    if (dB_du) dB_du[i] = 0.0;
+  }
+  if (std::fabs(e[0]) < 1e-8 || std::fabs(e[1]) < 1e-8 || std::fabs(e[2]) < 1e-8) return 1.0;
+  double s[3], ds[3];
+  for (int i = 0; i < 3; ++i) {
+    s[i] = sinc(e[i] * u[i]);
+    ds[i] = dsinc(e[i] * u[i]);
+  }
+  const double vol = 8.0 * e[0] * e[1] * e[2];
+  const double B = vol * s[0] * s[1] * s[2];
+  for (int i = 0; i < 3; ++i) {
+    const double others = s[(i + 1) % 3] * s[(i + 2) % 3];
+    if (dB_de) dB_de[i] = B / e[i] + vol * others * ds[i] * u[i];
+    if (dB_du) dB_du[i] = vol * others * ds[i] * e[i];
+  }
+  return B;
+}
+
+int Particle_Object_Setup(int a, const std::string& code) {
+  if (Cache_Cycle != Current_Cycle || static_cast<int>(Cache.size()) < Job.Atoms.size()) {
+    Cache.assign(static_cast<size_t>(Job.Atoms.size()), Cached{});
+    Cache_Cycle = Current_Cycle;
+    Header_Written = false;
+  }
+  Cached& c = Cache[static_cast<size_t>(a - 1)];
+  if (c.done) return a - 1;
+  const Refine_Atom_Type& at = Job.Atoms(a);
+  const auto& x = at.Values;
+  if (!Header_Written && io::unit_connected(7)) {
+    io::write_line(7, "Form factor option");
+    io::write_line(7, korv::fixed_text("  Oriented particles: nested cylinders, boxes and ellipsoids of revolution",
+                                       70));
+    io::write_line(7, std::string(52, '='));
+    Header_Written = true;
+  }
+  for (int k = 0; k < 13; ++k) c.vals[k] = x(19 + k);
+  const double al = x(26), be = x(27), ga = x(28);
+  rotation(al, be, ga, c.R);
+  const double ang[3] = {al, be, ga};
+  for (int q = 0; q < 3; ++q) {
+    // dR/d(angle), exactly: each element of R is a cos q + b sin q + c in
+    // each angle q, so half the difference of R at q + pi/2 and q - pi/2
+    double Ap[3] = {ang[0], ang[1], ang[2]}, Am[3] = {ang[0], ang[1], ang[2]};
+    Ap[q] += PI / 2.0;
+    Am[q] -= PI / 2.0;
+    double Rp[3][3], Rm[3][3];
+    rotation(Ap[0], Ap[1], Ap[2], Rp);
+    rotation(Am[0], Am[1], Am[2], Rm);
+    for (int r = 0; r < 3; ++r)
+      for (int s = 0; s < 3; ++s) c.dR[q][r][s] = 0.5 * (Rp[r][s] - Rm[r][s]);
+  }
+  c.done = true;
+  if (io::unit_connected(7)) {
+    std::string line = korv::fixed_text(at.Label, 6) + io::fmt("(3F9.5)", x(1), x(2), x(3));
+    static const int elli[] = {19, 20, 21, 22, 27, 26, 28, 29, 30, 31};
+    static const int cyli[] = {19, 20, 21, 27, 26, 28, 29, 30};
+    static const int para[] = {19, 20, 21, 22, 23, 24, 27, 26, 28, 29, 30};
+    const int* list = code == "ELLI" ? elli : code == "CYLI" ? cyli : para;
+    const int n = code == "ELLI" ? 10 : code == "CYLI" ? 8 : 11;
+    if (code == "ELLI" || code == "CYLI" || code == "PARA")
+      for (int k = 0; k < n; ++k) line += io::fmt("(F10.4)", x(list[k]));
+    io::write_line(7, line);
+  }
+  return a - 1;
 }
 
 void Particle_Form_Factor(int p, int ph, int N, int a, float s2f, const float* hp, float& fr, float& fi, float* dfr,
@@ -228,49 +292,7 @@ void Particle_Form_Factor(int p, int ph, int N, int a, float s2f, const float* h
   if (multipole(code)) return;
 
   // an oriented object: cached per cycle, sized by the job's atoms
-  if (Cache_Cycle != Current_Cycle || static_cast<int>(Cache.size()) < Job.Atoms.size()) {
-    Cache.assign(static_cast<size_t>(Job.Atoms.size()), Cached{});
-    Cache_Cycle = Current_Cycle;
-    Header_Written = false;
-  }
-  Cached& c = Cache[static_cast<size_t>(a - 1)];
-  if (!c.done) {
-    if (!Header_Written && io::unit_connected(7)) {
-      io::write_line(7, "Form factor option");
-      io::write_line(7, korv::fixed_text("  Oriented particles: nested cylinders, boxes and ellipsoids of revolution",
-                                         70));
-      io::write_line(7, std::string(52, '='));
-      Header_Written = true;
-    }
-    for (int k = 0; k < 13; ++k) c.vals[k] = x(19 + k);
-    const double al = x(26), be = x(27), ga = x(28);
-    rotation(al, be, ga, c.R);
-    const double ang[3] = {al, be, ga};
-    for (int q = 0; q < 3; ++q) {
-      // dR/d(angle), exactly: each element of R is a cos q + b sin q + c in
-      // each angle q, so half the difference of R at q + pi/2 and q - pi/2
-      double Ap[3] = {ang[0], ang[1], ang[2]}, Am[3] = {ang[0], ang[1], ang[2]};
-      Ap[q] += PI / 2.0;
-      Am[q] -= PI / 2.0;
-      double Rp[3][3], Rm[3][3];
-      rotation(Ap[0], Ap[1], Ap[2], Rp);
-      rotation(Am[0], Am[1], Am[2], Rm);
-      for (int r = 0; r < 3; ++r)
-        for (int s = 0; s < 3; ++s) c.dR[q][r][s] = 0.5 * (Rp[r][s] - Rm[r][s]);
-    }
-    c.done = true;
-    if (io::unit_connected(7)) {
-      std::string line = korv::fixed_text(at.Label, 6) + io::fmt("(3F9.5)", x(1), x(2), x(3));
-      static const int elli[] = {19, 20, 21, 22, 27, 26, 28, 29, 30, 31};
-      static const int cyli[] = {19, 20, 21, 27, 26, 28, 29, 30};
-      static const int para[] = {19, 20, 21, 22, 23, 24, 27, 26, 28, 29, 30};
-      const int* list = code == "ELLI" ? elli : code == "CYLI" ? cyli : para;
-      const int n = code == "ELLI" ? 10 : code == "CYLI" ? 8 : 11;
-      if (code == "ELLI" || code == "CYLI" || code == "PARA")
-        for (int k = 0; k < n; ++k) line += io::fmt("(F10.4)", x(list[k]));
-      io::write_line(7, line);
-    }
-  }
+  const Cached& c = Cache[static_cast<size_t>(Particle_Object_Setup(a, code))];
   if (code != "CYLI" && code != "PARA" && code != "ELLI") return;
   // v = M h' (Cartesian, |v| = Q), u = R^T v in the object frame
   const auto& M = Job.Phases(ph).Cell.BL_M;

@@ -27,4 +27,20 @@ void Particle_Form_Factor(int p, int ph, int N, int a, float s2, const float* hp
 double Object_Form_Factor(const std::string& code, const double* vals, const double u[3], double grad[3],
                            double d[13]);
 
+// Form factor of one box of half-edges e at the vector u of its frame:
+// 8 e1 e2 e3 sinc(e1 u1) sinc(e2 u2) sinc(e3 u3), 1 for a box with an edge
+// below 1e-8.  dB_de and dB_du (optional) receive its derivatives.
+double Box_Form_Factor(const double e[3], const double u[3], double* dB_de = nullptr, double* dB_du = nullptr);
+
+// The shell function of a homogeneous sphere or ellipsoid,
+// Phi(x) = 3 (sin x - x cos x) / x^3 (1 at x = 0), and dPhi/dx in dphi.
+double Ellipsoid_Shell_Function(double x, double* dphi = nullptr);
+
+// Set-up of an oriented object at its first use in a cycle: the object
+// header on the listing (once a cycle), its values 19 .. 31 and its
+// rotation by the Euler angles (values 26 .. 28) with their derivatives
+// taken into the cycle's cache, and its line on the listing.  Returns the
+// cache entry's index.
+int Particle_Object_Setup(int a, const std::string& code);
+
 }  // namespace refine

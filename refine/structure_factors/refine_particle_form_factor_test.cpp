@@ -209,6 +209,40 @@ TEST_F(Particles, MultipoleCodesAndManyObjects) {
   EXPECT_NEAR(fr(150, h), 4 * PI / 3, 1e-5);
 }
 
+// The box and the shell function on their own: a box at Q = 0 is its volume
+// (8 e1 e2 e3 for half-edges e), a box with a zero edge counts 1; Phi is 1
+// at 0 and has its first zero at x = 4.4934 (tan x = x); every derivative
+// against central differences.
+TEST(ParticleParts, BoxAndShellFunction) {
+  const double zero[3] = {0, 0, 0};
+  const double e[3] = {1.5, 2.0, 0.5};
+  EXPECT_NEAR(Box_Form_Factor(e, zero), 8 * 1.5 * 2.0 * 0.5, 1e-12);
+  const double flat[3] = {1.5, 0.0, 0.5};
+  double de[3], du[3];
+  EXPECT_EQ(Box_Form_Factor(flat, zero, de, du), 1.0);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(de[i] + du[i], 0.0);
+  const double u[3] = {0.7, -1.1, 2.3};
+  Box_Form_Factor(e, u, de, du);
+  const double h = 1e-6;
+  for (int i = 0; i < 3; ++i) {
+    double ep[3] = {e[0], e[1], e[2]}, em[3] = {e[0], e[1], e[2]};
+    double up[3] = {u[0], u[1], u[2]}, um[3] = {u[0], u[1], u[2]};
+    ep[i] += h;
+    em[i] -= h;
+    up[i] += h;
+    um[i] -= h;
+    EXPECT_NEAR(de[i], (Box_Form_Factor(ep, u) - Box_Form_Factor(em, u)) / (2 * h), 1e-6) << i;
+    EXPECT_NEAR(du[i], (Box_Form_Factor(e, up) - Box_Form_Factor(e, um)) / (2 * h), 1e-6) << i;
+  }
+  EXPECT_EQ(Ellipsoid_Shell_Function(0.0), 1.0);
+  EXPECT_NEAR(Ellipsoid_Shell_Function(4.493409457909064), 0.0, 1e-12);
+  for (double x : {1e-4, 5e-4, 3e-3, 0.5, 3.0, 10.0}) {
+    double d = 0;
+    Ellipsoid_Shell_Function(x, &d);
+    EXPECT_NEAR(d, (Ellipsoid_Shell_Function(x + 1e-4) - Ellipsoid_Shell_Function(x - 1e-4)) / 2e-4, 1e-6) << x;
+  }
+}
+
 }  // namespace refine_particle_form_factor_test
 
 }  // namespace refine
