@@ -15,6 +15,15 @@ trap 'rm -rf "$root"' EXIT
 prefix="$root/opt/k.v2 suite/Kørv"
 fail() { echo "FAIL: $*"; exit 1; }
 
+# A prefix inside the build tree is refused before anything is written.
+inside="$build/k.v2 inside/Kørv"
+if cmake --install "$build" --prefix "$inside" >"$root/inside.log" 2>&1; then
+  rm -rf "$build/k.v2 inside"
+  fail "cmake --install into $inside, inside the build tree, went through"
+fi
+grep -q 'The install prefix' "$root/inside.log" || { cat "$root/inside.log"; fail "no reason given for refusing $inside"; }
+[ ! -e "$inside" ] || { rm -rf "$build/k.v2 inside"; fail "the refused install wrote $inside"; }
+
 cmake --install "$build" --prefix "$prefix" >"$root/install.log" 2>&1 || { cat "$root/install.log"; fail "cmake --install"; }
 
 suite="$prefix/lib/korv"
