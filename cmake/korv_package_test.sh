@@ -6,7 +6,8 @@
 #    depends on (or from the package itself);
 #  - when a program links Qt's GUI library, the package depends on Qt's
 #    platform plugins too (loaded when a window opens, unseen by the linker);
-#  - the commands under /usr/bin lead into the suite directory /usr/lib/korv.
+#  - the commands under /usr/bin lead into the suite directory /usr/lib/korv,
+#    and the bundled examples lie in /usr/share/korv/examples.
 # Exit 77 (skipped) without dpkg-deb, dpkg-query, readelf or ldd.
 # Argument: the build directory.
 set -uo pipefail
@@ -37,6 +38,7 @@ depends_on() {
 tree="$root/tree"
 dpkg-deb -x "$deb" "$tree" || fail "dpkg-deb -x"
 [ -f "$tree/usr/lib/korv/korv_suite.txt" ] || fail "no suite directory /usr/lib/korv in the package"
+[ -f "$tree/usr/share/korv/examples/lamno3/lamno3.pcr" ] || fail "no bundled examples in /usr/share/korv/examples"
 [ -L "$tree/usr/bin/pv2k" ] && [ -x "$tree/usr/bin/pv2k" ] || fail "no command /usr/bin/pv2k leading into the suite"
 
 # owner FILE: the installed package that holds FILE (merged /usr: /lib and
