@@ -7,6 +7,20 @@
 
 set(KORV_INSTALL_SUITE lib/korv CACHE STRING "Suite directory under the install prefix")
 
+# The first install step: a prefix inside the source or the build tree (a
+# clone in ~/korv installed with --prefix ~/korv) would mix the suite with
+# them, so the install stops before it writes anything.
+install(CODE "
+  get_filename_component(korv_prefix \"\${CMAKE_INSTALL_PREFIX}\" REALPATH)
+  foreach(korv_tree \"${PROJECT_SOURCE_DIR}\" \"${PROJECT_BINARY_DIR}\")
+    get_filename_component(korv_tree \"\${korv_tree}\" REALPATH)
+    string(FIND \"\${korv_prefix}/\" \"\${korv_tree}/\" korv_at)
+    if(korv_at EQUAL 0)
+      message(FATAL_ERROR \"The install prefix \${CMAKE_INSTALL_PREFIX} lies inside \${korv_tree}: \"
+                          \"choose one outside the sources and the build (e.g. --prefix \$ENV{HOME}/.local)\")
+    endif()
+  endforeach()")
+
 # Files a program reads beside its executable (its resources, pictures and
 # pages): these extensions at the top of its build folder, and these folders.
 set(KORV_PROGRAM_SIDE_FILES *.rc *.res *.png *.bmp *.ico *.html *.htm *.ins)

@@ -5,7 +5,8 @@
 # PATH without the build tree): pv2k refines the bundled LaMnO3 example,
 # layerfault simulates the graphite template with the suite's scattering
 # table, and densiview plays a session on its recording backend (its
-# resources and fourier beside it in the suite).
+# resources and fourier beside it in the suite), each on the examples the
+# install lays out in PREFIX/share/korv/examples.
 # Arguments: the build directory and the source directory.
 set -uo pipefail
 build=$1
@@ -15,9 +16,23 @@ trap 'rm -rf "$root"' EXIT
 prefix="$root/opt/k.v2 suite/Kørv"
 fail() { echo "FAIL: $*"; exit 1; }
 
+# A prefix inside the build tree is refused before anything is written.
+inside="$build/k.v2 inside/Kørv"
+if cmake --install "$build" --prefix "$inside" >"$root/inside.log" 2>&1; then
+  rm -rf "$build/k.v2 inside"
+  fail "cmake --install into $inside, inside the build tree, went through"
+fi
+grep -q 'The install prefix' "$root/inside.log" || { cat "$root/inside.log"; fail "no reason given for refusing $inside"; }
+[ ! -e "$inside" ] || { rm -rf "$build/k.v2 inside"; fail "the refused install wrote $inside"; }
+
 cmake --install "$build" --prefix "$prefix" >"$root/install.log" 2>&1 || { cat "$root/install.log"; fail "cmake --install"; }
 
 suite="$prefix/lib/korv"
+ex="$prefix/share/korv/examples"
+for f in lamno3/lamno3.pcr lamno3/LaMnO3_50k.gsas lamno3/BT1_Cu311.inst graphite_layers/graphite.cif \
+         densiview/nacl.inp densiview/nacl.fou; do
+  cmp -s "$src/examples/$f" "$ex/$f" || fail "the install lacks the example $f in $ex"
+done
 [ -f "$suite/korv_suite.txt" ] || fail "no marker file in $suite"
 [ -f "$suite/Docs/magnetic_data.txt" ] || fail "no Docs/magnetic_data.txt in $suite"
 [ -d "$suite/Html" ] || fail "no Html in $suite"
@@ -49,7 +64,7 @@ mkdir -p "$root/home"
 
 work="$root/work dir.x/Lä"
 mkdir -p "$work"
-cp "$src"/examples/lamno3/lamno3.pcr "$src"/examples/lamno3/LaMnO3_50k.gsas "$src"/examples/lamno3/BT1_Cu311.inst "$work"/
+cp "$ex"/lamno3/lamno3.pcr "$ex"/lamno3/LaMnO3_50k.gsas "$ex"/lamno3/BT1_Cu311.inst "$work"/
 (cd "$work" && run "$prefix/bin/pv2k" lamno3 LaMnO3_50k.gsas </dev/null >console.log 2>&1) ||
   { tail -n 20 "$work/console.log"; fail "installed pv2k on examples/lamno3"; }
 grep -q 'Bragg R-factor' "$work/lamno3.out" || fail "no Bragg R-factor in lamno3.out"
@@ -59,7 +74,7 @@ echo "pv2k: $(grep -E 'Bragg R-factor' "$work/lamno3.out" | head -n 1 | sed 's/^
 # layerfault finds the scattering table only in the suite directory.
 lf="$root/layers"
 mkdir -p "$lf"
-cp "$src"/examples/graphite_layers/graphite.cif "$lf"/
+cp "$ex"/graphite_layers/graphite.cif "$lf"/
 (cd "$lf" && run "$prefix/bin/layerfault" graphite.cif 2 0.5 </dev/null >template.log 2>&1) ||
   { tail -n 20 "$lf/template.log"; fail "installed layerfault writing the template"; }
 (cd "$lf" && run "$prefix/bin/layerfault" graphite.flts </dev/null >run.log 2>&1) ||
@@ -75,7 +90,7 @@ grep -q 'data.sfc cannot be opened' "$lf/override.log" || { cat "$lf/override.lo
 # from beside it, the section written as text.
 dv="$root/maps"
 mkdir -p "$dv"
-cp "$src"/examples/densiview/nacl.inp "$src"/examples/densiview/nacl.fou "$dv"/
+cp "$ex"/densiview/nacl.inp "$ex"/densiview/nacl.fou "$dv"/
 printf 'menu 40043\nfile layer.asc\nmenu 40024\n' >"$dv/session.txt"
 (cd "$dv" && run "$prefix/bin/densiview" --record session.txt session.log nacl.inp </dev/null >console.log 2>&1) ||
   { cat "$dv/console.log" "$dv/session.log"; fail "installed densiview --record"; }

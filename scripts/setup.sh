@@ -20,7 +20,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(cmake ninja-build g++ make ccache libgtest-dev libgmock-dev libbenchmark-dev libfftw3-dev libcminpack-dev pkg-config p7zip-full)
+# dpkg-dev brings dpkg-shlibdeps, from which `cpack -G DEB` takes the run-time
+# packages of the Debian package (without it the package would depend on
+# nothing); cpack finds the executables to ask it about with `file`.
+packages=(cmake ninja-build g++ make ccache libgtest-dev libgmock-dev libbenchmark-dev libfftw3-dev libcminpack-dev pkg-config p7zip-full dpkg-dev file)
 # The optional packages in groups, each installed on its own so that one
 # that cannot be had leaves the others.
 optional_gui=(qt6-base-dev libqt6opengl6-dev xvfb xauth fonts-liberation fonts-dejavu-core libglu1-mesa-dev libgl1-mesa-dri mesa-utils)
