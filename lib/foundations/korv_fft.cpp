@@ -450,7 +450,8 @@ template <bool kFused>
 
 // Radix-8 butterfly in place on r[0..7], i[0..7]: a radix-2 step on the pairs
 // (q, q + 4), the rotation of the differences by exp(-2 pi i q/8), and two
-// radix-4 butterflies (decimation in frequency; Van Loan, section 1.4).  The
+// radix-4 butterflies (decimation in frequency, W. M. Gentleman and G. Sande,
+// AFIPS Fall Joint Computer Conference 29 (1966) 563-578).  The
 // outputs come back in natural order.  The same sequence of operations in
 // every kernel below, so that all of them give the same values to the bit.
 template <class T>
