@@ -3,7 +3,7 @@
 //
 // Engine: the self-sorting (Stockham autosort) formulation of the mixed-radix
 // Cooley-Tukey algorithm, C. Van Loan, "Computational Frameworks for the Fast
-// Fourier Transform" (SIAM 1992), with radix-4, 2, 3 and 5 kernels and a
+// Fourier Transform" (SIAM 1992), with radix-8, 4, 2, 3 and 5 kernels and a
 // general odd kernel for the remaining primes up to kGenericMax; lengths with
 // a larger prime factor go through Bluestein's chirp transform, L. I.
 // Bluestein, IEEE Trans. Audio Electroacoust. 18 (1970) 451-455.
@@ -37,6 +37,7 @@ using i64 = std::int64_t;
 
 constexpr int kGenericMax = 128;  // largest prime taken by the general odd kernel
 constexpr int kBatch = 16;        // lines transformed side by side
+constexpr int kRowPad = 40;       // floats between the work rows (160 bytes)
 
 struct Stage {
   int p = 0;  // radix
@@ -45,6 +46,11 @@ struct Stage {
   // Rotation factors exp(-2 pi i pidx k / (p m)), pidx = 0..m-1, k = 1..p-1,
   // at (k-1)*m + pidx.
   std::vector<float> twr, twi;
+  // Radix 8: the same factors grouped by pidx (7 real parts, then 7
+  // imaginary parts, at 14 pidx), so that a group reads one run of memory;
+  // and for a first stage, blocks of eight pidx (at 112 (pidx / 8): real
+  // parts of k = 1..7, eight lanes each, then the imaginary parts).
+  std::vector<float> twp, twb;
   // General odd kernel: cos and sin of 2 pi j / p, j = 0..p-1.
   std::vector<float> cr, ci;
 };
@@ -441,6 +447,196 @@ template <bool kFused>
   radix4<v4sf>(st, 4, xr, xi, yr, yi, static_cast<int>(m2));
 }
 
+
+// Radix-8 butterfly in place on r[0..7], i[0..7]: a radix-2 step on the pairs
+// (q, q + 4), the rotation of the differences by exp(-2 pi i q/8), and two
+// radix-4 butterflies (decimation in frequency, W. M. Gentleman and G. Sande,
+// AFIPS Fall Joint Computer Conference 29 (1966) 563-578).  The
+// outputs come back in natural order.  The same sequence of operations in
+// every kernel below, so that all of them give the same values to the bit.
+template <class T>
+[[gnu::always_inline]] inline void dft8(T* r, T* i) {
+  constexpr float h = 0.707106781186547524f;  // sqrt(1/2)
+  const T a0r = r[0] + r[4], a0i = i[0] + i[4], b0r = r[0] - r[4], b0i = i[0] - i[4];
+  const T a1r = r[1] + r[5], a1i = i[1] + i[5], b1r = r[1] - r[5], b1i = i[1] - i[5];
+  const T a2r = r[2] + r[6], a2i = i[2] + i[6], b2r = r[2] - r[6], b2i = i[2] - i[6];
+  const T a3r = r[3] + r[7], a3i = i[3] + i[7], b3r = r[3] - r[7], b3i = i[3] - i[7];
+  // Even outputs: radix 4 on a.
+  {
+    const T t0r = a0r + a2r, t0i = a0i + a2i;
+    const T t1r = a0r - a2r, t1i = a0i - a2i;
+    const T t2r = a1r + a3r, t2i = a1i + a3i;
+    const T t3r = a1r - a3r, t3i = a1i - a3i;
+    r[0] = t0r + t2r, i[0] = t0i + t2i;
+    r[2] = t1r + t3i, i[2] = t1i - t3r;
+    r[4] = t0r - t2r, i[4] = t0i - t2i;
+    r[6] = t1r - t3i, i[6] = t1i + t3r;
+  }
+  // Odd outputs: radix 4 on (b0, w b1, -i b2, w^3 b3), w = exp(-i pi/4);
+  // w b1 = h (b1r + b1i, b1i - b1r), w^3 b3 = (c3r, -c3i) below.
+  {
+    const T c1r = (b1r + b1i) * h, c1i = (b1i - b1r) * h;
+    const T c3r = (b3i - b3r) * h, c3i = (b3r + b3i) * h;
+    const T t0r = b0r + b2i, t0i = b0i - b2r;  // b0 - i b2
+    const T t1r = b0r - b2i, t1i = b0i + b2r;  // b0 + i b2
+    const T t2r = c1r + c3r, t2i = c1i - c3i;
+    const T t3r = c1r - c3r, t3i = c1i + c3i;
+    r[1] = t0r + t2r, i[1] = t0i + t2i;
+    r[3] = t1r + t3i, i[3] = t1i - t3r;
+    r[5] = t0r - t2r, i[5] = t0i - t2i;
+    r[7] = t1r - t3i, i[7] = t1i + t3r;
+  }
+}
+
+// Rotation of outputs 1..7 by w^(pidx k): (wr, wi)[k - 1].
+template <class T>
+[[gnu::always_inline]] inline void rotate8(T* r, T* i, const T* wr, const T* wi) {
+#pragma GCC unroll 8
+  for (int k = 1; k < 8; ++k) {
+    const T zr = r[k] * wr[k - 1] - i[k] * wi[k - 1];
+    const T zi = r[k] * wi[k - 1] + i[k] * wr[k - 1];
+    r[k] = zr;
+    i[k] = zi;
+  }
+}
+
+// Radix-8 stage on rows of width W.  The rotations of the last stage (m = 1)
+// are all 1 and are left out.
+template <class T, bool kRotate>
+[[gnu::always_inline]] inline void radix8_body(const Stage& st, i64 W, const float* xr, const float* xi, float* yr,
+                                               float* yi, int pbeg) {
+  constexpr int lanes = sizeof(T) / sizeof(float);
+  const i64 mW = static_cast<i64>(st.m) * W;
+  for (int pidx = pbeg; pidx < st.m; ++pidx) {
+    T wr[7], wi[7];
+    if constexpr (kRotate) {
+      const float* tw = st.twp.data() + 14 * static_cast<size_t>(pidx);
+#pragma GCC unroll 8
+      for (size_t k = 0; k < 7; ++k) {
+        wr[k] = T{} + tw[k];
+        wi[k] = T{} + tw[7 + k];
+      }
+    }
+    const float* a0r = xr + pidx * W;
+    const float* a0i = xi + pidx * W;
+    float* y0r = yr + 8 * pidx * W;
+    float* y0i = yi + 8 * pidx * W;
+    for (i64 u = 0; u < W; u += lanes) {
+      T r[8], i[8];
+#pragma GCC unroll 8
+      for (int q = 0; q < 8; ++q) {
+        std::memcpy(&r[q], a0r + q * mW + u, sizeof(T));
+        std::memcpy(&i[q], a0i + q * mW + u, sizeof(T));
+      }
+      dft8(r, i);
+      if constexpr (kRotate) rotate8(r, i, wr, wi);
+#pragma GCC unroll 8
+      for (int k = 0; k < 8; ++k) {
+        std::memcpy(y0r + k * W + u, &r[k], sizeof(T));
+        std::memcpy(y0i + k * W + u, &i[k], sizeof(T));
+      }
+    }
+  }
+}
+
+template <class T>
+[[gnu::always_inline]] inline void radix8(const Stage& st, i64 W, const float* xr, const float* xi, float* yr,
+                                          float* yi, int pbeg = 0) {
+  if (st.m == 1)
+    radix8_body<T, false>(st, W, xr, xi, yr, yi, pbeg);
+  else
+    radix8_body<T, true>(st, W, xr, xi, yr, yi, pbeg);
+}
+
+// Transpose of eight vectors of eight: row l of the result holds lane l of
+// every v[k], stored at p + 8 l.
+[[gnu::always_inline]] inline void transpose8_store(float* p, const v8sf* v) {
+  v8sf t[8], u[8];
+#pragma GCC unroll 8
+  for (int k = 0; k < 8; k += 2) {
+    t[k] = __builtin_shufflevector(v[k], v[k + 1], 0, 8, 1, 9, 4, 12, 5, 13);
+    t[k + 1] = __builtin_shufflevector(v[k], v[k + 1], 2, 10, 3, 11, 6, 14, 7, 15);
+  }
+#pragma GCC unroll 8
+  for (int k = 0; k < 8; k += 4) {
+    u[k] = __builtin_shufflevector(t[k], t[k + 2], 0, 1, 8, 9, 4, 5, 12, 13);
+    u[k + 1] = __builtin_shufflevector(t[k], t[k + 2], 2, 3, 10, 11, 6, 7, 14, 15);
+    u[k + 2] = __builtin_shufflevector(t[k + 1], t[k + 3], 0, 1, 8, 9, 4, 5, 12, 13);
+    u[k + 3] = __builtin_shufflevector(t[k + 1], t[k + 3], 2, 3, 10, 11, 6, 7, 14, 15);
+  }
+#pragma GCC unroll 8
+  for (int k = 0; k < 4; ++k) {
+    const v8sf lo = __builtin_shufflevector(u[k], u[k + 4], 0, 1, 2, 3, 8, 9, 10, 11);
+    const v8sf hi = __builtin_shufflevector(u[k], u[k + 4], 4, 5, 6, 7, 12, 13, 14, 15);
+    std::memcpy(p + 8 * k, &lo, sizeof lo);
+    std::memcpy(p + 8 * (k + 4), &hi, sizeof hi);
+  }
+}
+
+// First stage of a single line (W = 1), radix 8, vectorised over eight
+// neighbouring groups pidx; the outputs are transposed on the way out (y row
+// 8 pidx + k).  The last st.m mod 8 groups go through radix8.  kFused as for
+// radix4_first.
+template <bool kFused>
+[[gnu::always_inline]] inline void radix8_first(const Stage& st, const float* xr, const float* xi, float* yr,
+                                                float* yi, const float* src = nullptr, float sre = 1.0f,
+                                                float sim = 1.0f) {
+  using T = v8sf;
+  const i64 m = st.m;
+  const float* twb = st.twb.data();
+  const i64 m8 = m - m % 8;
+  for (i64 pidx = 0; pidx < m8; pidx += 8) {
+    T r[8], i[8], wr[7], wi[7];
+#pragma GCC unroll 8
+    for (int q = 0; q < 8; ++q) {
+      if constexpr (kFused) {
+        T lo, hi;
+        std::memcpy(&lo, src + 2 * (q * m + pidx), sizeof lo);
+        std::memcpy(&hi, src + 2 * (q * m + pidx) + 8, sizeof hi);
+        r[q] = __builtin_shufflevector(lo, hi, 0, 2, 4, 6, 8, 10, 12, 14) * sre;
+        i[q] = __builtin_shufflevector(lo, hi, 1, 3, 5, 7, 9, 11, 13, 15) * sim;
+      } else {
+        std::memcpy(&r[q], xr + q * m + pidx, sizeof(T));
+        std::memcpy(&i[q], xi + q * m + pidx, sizeof(T));
+      }
+    }
+    const float* tw = twb + 14 * pidx;
+#pragma GCC unroll 8
+    for (int k = 0; k < 7; ++k) {
+      std::memcpy(&wr[k], tw + 8 * k, sizeof(T));
+      std::memcpy(&wi[k], tw + 56 + 8 * k, sizeof(T));
+    }
+    dft8(r, i);
+    rotate8(r, i, wr, wi);
+    transpose8_store(yr + 8 * pidx, r);
+    transpose8_store(yi + 8 * pidx, i);
+  }
+  if constexpr (!kFused) radix8<float>(st, 1, xr, xi, yr, yi, static_cast<int>(m8));
+}
+
+// Last stage (m = 1) of a single line, radix 8 over rows of width W (a
+// multiple of 8), fused with the scatter as radix4_last.
+[[gnu::always_inline]] inline void radix8_last(i64 W, const float* xr, const float* xi, float* f, float oim) {
+  using T = v8sf;
+  for (i64 u = 0; u < W; u += 8) {
+    T r[8], i[8];
+#pragma GCC unroll 8
+    for (int q = 0; q < 8; ++q) {
+      std::memcpy(&r[q], xr + q * W + u, sizeof(T));
+      std::memcpy(&i[q], xi + q * W + u, sizeof(T));
+    }
+    dft8(r, i);
+#pragma GCC unroll 8
+    for (int k = 0; k < 8; ++k) {
+      const T im = i[k] * oim;
+      const T lo = __builtin_shufflevector(r[k], im, 0, 8, 1, 9, 2, 10, 3, 11);
+      const T hi = __builtin_shufflevector(r[k], im, 4, 12, 5, 13, 6, 14, 7, 15);
+      std::memcpy(f + 2 * (k * W + u), &lo, sizeof lo);
+      std::memcpy(f + 2 * (k * W + u) + 8, &hi, sizeof hi);
+    }
+  }
+}
+
 #undef KORV_PAIR
 #undef KORV_LD
 #undef KORV_ST
@@ -512,11 +708,14 @@ void radix_general(const Stage& st, i64 W, const float* xr, const float* xi, flo
                                              float* yi) {
   if (W == 1 && st.p == 4) {
     radix4_first<false>(st, xr, xi, yr, yi);
+  } else if (W == 1 && st.p == 8) {
+    radix8_first<false>(st, xr, xi, yr, yi);
   } else if (W == 4 && st.p == 4) {
     radix4_pairs(st, xr, xi, yr, yi);
   } else {
     switch (st.p) {
     case 4: KORV_FFT_STAGE(radix4); break;
+    case 8: KORV_FFT_STAGE(radix8); break;
     case 2: KORV_FFT_STAGE(radix2); break;
     case 3: KORV_FFT_STAGE(radix3); break;
     case 5: KORV_FFT_STAGE(radix5); break;
@@ -542,11 +741,12 @@ void radix_general(const Stage& st, i64 W, const float* xr, const float* xi, flo
 }
 
 // A plan whose single line can go through run_line: first and last stages of
-// radix 4, the first with a multiple of 8 groups.
+// radix 4 or 8, the first with a multiple of 8 groups.
 bool fusable(const Plan& plan) {
   const size_t S = plan.stages.size();
-  return !plan.chirp && S >= 2 && plan.stages.front().p == 4 && plan.stages.front().m % 8 == 0 &&
-         plan.stages.back().p == 4;
+  auto r48 = [](int p) { return p == 4 || p == 8; };
+  return !plan.chirp && S >= 2 && r48(plan.stages.front().p) && plan.stages.front().m % 8 == 0 &&
+         r48(plan.stages.back().p);
 }
 
 // One contiguous line, read from src times (sre, sim) and written to f
@@ -558,13 +758,20 @@ bool fusable(const Plan& plan) {
                                                         float* f, float oim, float* xr, float* xi, float* yr,
                                                         float* yi) {
   const size_t S = plan.stages.size();
-  radix4_first<true>(plan.stages[0], xr, xi, yr, yi, src, sre, sim);
+  if (plan.stages[0].p == 8)
+    radix8_first<true>(plan.stages[0], xr, xi, yr, yi, src, sre, sim);
+  else
+    radix4_first<true>(plan.stages[0], xr, xi, yr, yi, src, sre, sim);
   for (size_t t = 1; t + 1 < S; ++t) {
     std::swap(xr, yr);
     std::swap(xi, yi);
     run_stage(plan.stages[t], plan.stages[t].s, xr, xi, yr, yi);
   }
-  radix4_last(plan.stages[S - 1], plan.stages[S - 1].s, yr, yi, f, oim);
+  const Stage& last = plan.stages[S - 1];
+  if (last.p == 8)
+    radix8_last(last.s, yr, yi, f, oim);
+  else
+    radix4_last(last, last.s, yr, yi, f, oim);
 }
 #undef KORV_FFT_STAGE
 
@@ -581,13 +788,19 @@ std::shared_ptr<const Plan> make_plan(int n) {
   plan->n = n;
   std::vector<int> f;
   int k = n;
-  while (k % 4 == 0) {
-    f.push_back(4);
-    k /= 4;
-  }
-  if (k % 2 == 0) {
-    f.push_back(2);
+  // The power of two 2^e in as few passes as possible: radix 8, with one or
+  // two radix-4 passes when e is not a multiple of 3 (4 4 rather than 8 2).
+  int e2 = 0;
+  while (k % 2 == 0) {
+    ++e2;
     k /= 2;
+  }
+  if (e2 == 1) {
+    f.push_back(2);
+  } else if (e2 >= 2) {
+    const int fours = e2 % 3 == 0 ? 0 : (e2 % 3 == 2 ? 1 : 2);
+    for (int t = 0; t < (e2 - 2 * fours) / 3; ++t) f.push_back(8);
+    for (int t = 0; t < fours; ++t) f.push_back(4);
   }
   for (int p = 3; static_cast<i64>(p) * p <= k; p += 2) {
     while (k % p == 0) {
@@ -659,7 +872,25 @@ std::shared_ptr<const Plan> make_plan(int n) {
         st.twi[at] = static_cast<float>(std::sin(a));
       }
     }
-    if (p > 5) {
+    if (p == 8) {
+      const size_t m = static_cast<size_t>(st.m);
+      st.twp.resize(14 * m);
+      for (size_t t = 0; t < m; ++t)
+        for (size_t q = 0; q < 7; ++q) {
+          st.twp[14 * t + q] = st.twr[q * m + t];
+          st.twp[14 * t + 7 + q] = st.twi[q * m + t];
+        }
+      if (s == 1) {
+        const size_t m8 = m - m % 8;
+        st.twb.resize(14 * m8);
+        for (size_t t = 0; t < m8; ++t)
+          for (size_t q = 0; q < 7; ++q) {
+            st.twb[112 * (t / 8) + 8 * q + t % 8] = st.twr[q * m + t];
+            st.twb[112 * (t / 8) + 56 + 8 * q + t % 8] = st.twi[q * m + t];
+          }
+      }
+    }
+    if (p > 5 && p % 2 == 1) {
       st.cr.resize(static_cast<size_t>(p));
       st.ci.resize(static_cast<size_t>(p));
       for (int j = 0; j < p; ++j) {
@@ -891,10 +1122,14 @@ void transform_lines(const float* src, float* f, i64 es, i64 total, i64 n, i64 s
   const int B = (lines >= kWide && es == 1 && s % kWide == 0 && n <= 512) ? kWide : (lines >= kBatch ? kBatch : 1);
   const i64 rows = n * B;
   std::unique_ptr<float[]> own;
-  float* const xr = work_rows(static_cast<size_t>(4 * rows), own);
-  float* const xi = xr + rows;
-  float* const yr = xi + rows;
-  float* const yi = yr + rows;
+  // The four rows are set apart by a little more than their length, so that
+  // the same point of each does not fall in the same cache set when the
+  // length is a power of two.
+  const i64 gap = rows + kRowPad;
+  float* const xr = work_rows(static_cast<size_t>(4 * gap), own);
+  float* const xi = xr + gap;
+  float* const yr = xi + gap;
+  float* const yi = yr + gap;
   i64 st[kWide];
 
   auto do_batch = [&](i64 L, int Bw) {

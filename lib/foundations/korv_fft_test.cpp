@@ -95,6 +95,119 @@ TEST(FFT_Rank1, MatchesDirectDFTForFactorTableLengthsPrimesAndLargePrimes) {
   }
 }
 
+// Direct DFT in long double at the outputs ks of a line x (float values):
+// out(k) = sum_j x(j) exp(sgn 2 pi i jk/n) / sqrt(n), the angle reduced
+// exactly (jk mod n) before the table look-up.
+std::vector<std::complex<long double>> direct_ld(const std::vector<cf>& x, const std::vector<long long>& ks, int sgn) {
+  using cl = std::complex<long double>;
+  const long long n = static_cast<long long>(x.size());
+  std::vector<cl> w(static_cast<size_t>(n));
+  const long double pi = 3.141592653589793238462643383279502884L;
+  for (long long j = 0; j < n; ++j) {
+    const long double a = sgn * 2.0L * pi * static_cast<long double>(j) / static_cast<long double>(n);
+    w[static_cast<size_t>(j)] = cl(std::cos(a), std::sin(a));
+  }
+  const long double scale = 1.0L / std::sqrt(static_cast<long double>(n));
+  std::vector<cl> out;
+  for (long long k : ks) {
+    cl s = 0.0L;
+    long long jk = 0;
+    for (long long j = 0; j < n; ++j) {
+      s += cl(x[static_cast<size_t>(j)].real(), x[static_cast<size_t>(j)].imag()) * w[static_cast<size_t>(jk)];
+      jk += k;
+      if (jk >= n) jk -= n;
+    }
+    out.push_back(s * scale);
+  }
+  return out;
+}
+
+// Relative RMS difference of got (at the indices ks) from ref.
+double rel_rms(const std::vector<cf>& got, const std::vector<long long>& ks,
+               const std::vector<std::complex<long double>>& ref) {
+  long double e = 0.0L, r = 0.0L;
+  for (size_t t = 0; t < ks.size(); ++t) {
+    const cf g = got[static_cast<size_t>(ks[t])];
+    e += std::norm(std::complex<long double>(g.real(), g.imag()) - ref[t]);
+    r += std::norm(ref[t]);
+  }
+  return static_cast<double>(std::sqrt(e / std::max(r, 1e-300L)));
+}
+
+TEST(FFT_Rank1, RelativeRmsErrorAgainstLongDoubleDFTOverManyLengths) {
+  // Every length to 64 (radix 8, 4, 2, 3, 5, 7 and their mixtures), decimal
+  // lengths, powers of two to 2^16 (radix-8 passes with one or two radix-4
+  // passes), 10000 = 2^4 5^4 and the prime 9973 (chirp transform).  Single
+  // precision: the relative RMS error of a transform grows like log2 n times
+  // the rounding unit (6e-8); the bound leaves a margin of about ten.  The
+  // outputs checked: all up to 1024, else 200 spread over the line (the
+  // direct sum costs n per output).  Parseval: the scaled transform keeps
+  // the sum of squares; and the inverse of the forward gives the input back.
+  std::vector<int> lengths;
+  for (int n = 1; n <= 64; ++n) lengths.push_back(n);
+  for (int n : {100, 1000, 1024, 4096, 10000, 9973, 65536}) lengths.push_back(n);
+  std::mt19937 gen(2026);
+  std::uniform_real_distribution<float> u(-1.0f, 1.0f);
+  for (int n : lengths) {
+    SCOPED_TRACE("n = " + std::to_string(n));
+    const double bound = 1e-6 * std::max(1.0, std::log2(static_cast<double>(n)));
+    Array1<cf> a(n);
+    std::vector<cf> x(static_cast<size_t>(n));
+    for (int i = 1; i <= n; ++i) x[static_cast<size_t>(i - 1)] = a(i) = cf(u(gen), u(gen));
+    std::vector<long long> ks;
+    if (n <= 1024) {
+      for (long long k = 0; k < n; ++k) ks.push_back(k);
+    } else {
+      for (long long k : {0LL, 1LL, 2LL, static_cast<long long>(n / 2), static_cast<long long>(n - 1)}) ks.push_back(k);
+      for (long long t = 1; static_cast<long long>(ks.size()) < 200; ++t) ks.push_back((t * 7919) % n);
+    }
+    for (int sgn : {-1, +1}) {
+      SCOPED_TRACE(sgn < 0 ? "forward" : "inverse");
+      const Array1<cf> r = FFT_Rank1(a, nullptr, sgn > 0);
+      EXPECT_EQ(FFT_Status, 0);
+      const std::vector<cf> got(r.begin(), r.end());
+      EXPECT_LT(rel_rms(got, ks, direct_ld(x, ks, sgn)), bound);
+      long double sx = 0.0L, sy = 0.0L;
+      for (int i = 0; i < n; ++i) {
+        sx += std::norm(std::complex<long double>(x[static_cast<size_t>(i)].real(), x[static_cast<size_t>(i)].imag()));
+        sy += std::norm(std::complex<long double>(got[static_cast<size_t>(i)].real(), got[static_cast<size_t>(i)].imag()));
+      }
+      EXPECT_LT(std::abs(static_cast<double>(sy / sx) - 1.0), bound);
+    }
+    const Array1<cf> back = FFT_Rank1(FFT_Rank1(a), nullptr, true);
+    long double e = 0.0L, r2 = 0.0L;
+    for (int i = 1; i <= n; ++i) {
+      e += std::norm(std::complex<long double>(back(i).real() - a(i).real(), back(i).imag() - a(i).imag()));
+      r2 += std::norm(std::complex<long double>(a(i).real(), a(i).imag()));
+    }
+    EXPECT_LT(static_cast<double>(std::sqrt(e / r2)), bound);
+  }
+}
+
+TEST(FFT_Rank2, BatchedLinesOfRadix8LengthsMatchDirectDFT) {
+  // Many lines at once go through the split-row batches (runs of
+  // neighbouring lines, strided lines), where the radix-8 kernels run on
+  // rows wider than one vector.  Extents with radix-8 lengths on either side.
+  struct Case {
+    int n1, n2;
+    std::vector<int> dims;
+  };
+  const std::vector<Case> cases = {{64, 32, {1, 2}}, {512, 16, {2}}, {16, 512, {2}}, {24, 40, {1, 2}},
+                                   {8, 128, {1}},    {256, 3, {1}},  {3, 256, {2}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("extents " + std::to_string(c.n1) + " x " + std::to_string(c.n2));
+    const std::vector<cd> x = random_values(static_cast<size_t>(c.n1) * c.n2, static_cast<unsigned>(c.n1 * 7 + c.n2));
+    Array2<cf> a(c.n1, c.n2);
+    for (size_t i = 0; i < x.size(); ++i) a.data()[i] = cf(x[i]);
+    double N = 1.0;
+    for (int d : c.dims) N *= d == 1 ? c.n1 : c.n2;
+    for (int sgn : {-1, +1}) {
+      const Array2<cf> r = FFT_Rank2(a, &c.dims, sgn > 0);
+      EXPECT_LT(max_error(r.data(), reference(x, {c.n1, c.n2}, c.dims, sgn, 1.0 / std::sqrt(N))), kTol);
+    }
+  }
+}
+
 TEST(FFT_Rank1, UnitImpulseHandValues) {
   // (1, 0, 0, 0) -> every value 1/sqrt(4) = 0.5; the inverse gives it back.
   Array1<cf> a(4);
