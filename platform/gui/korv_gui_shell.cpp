@@ -192,6 +192,23 @@ std::vector<int> split_window(int window, const std::vector<int>& weights, bool 
   return w->panes;
 }
 
+namespace detail {
+int status_rest_width(const std::vector<int>& widths) {
+  long long sum = 0;
+  int given = 0;
+  for (int w : widths)
+    if (w > 0) {
+      sum += w;
+      ++given;
+    }
+  if (given == 0) return 1;
+  long long whole = 1;
+  while (whole < sum) whole *= 10;
+  if (whole > sum) return int(whole - sum);
+  return int(std::max(1LL, sum / given));
+}
+}  // namespace detail
+
 bool set_status_parts(int window, const std::vector<int>& widths) {
   WindowRecord* w = need_window(window);
   if (!w || widths.empty()) return false;

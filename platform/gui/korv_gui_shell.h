@@ -63,8 +63,16 @@ bool set_graphics_units(int window, float x1, float y1, float x2, float y2);
 // of kind Pane).  A window is split once; empty on failure.
 std::vector<int> split_window(int window, const std::vector<int>& weights, bool vertical = false);
 
-// Status bar in parts of the given relative widths (-1: the rest).
+// Status bar in parts of the given widths, in parts of the next power of
+// ten at or above their sum (50, 30: half and 30 % of the bar; 4500, 1500:
+// 45 % and 15 %); -1 takes the rest of that whole.
 bool set_status_parts(int window, const std::vector<int>& widths);
+
+namespace detail {
+// The share of a -1 part: what the given widths leave of the next power of
+// ten at or above their sum; when they leave nothing, their mean.
+int status_rest_width(const std::vector<int>& widths);
+}  // namespace detail
 // Text of part (1-based).
 bool set_status_text(int window, int part, std::string_view text);
 

@@ -94,6 +94,19 @@ TEST_F(GuiShell, StatusBarParts) {
             std::string::npos);
 }
 
+// A -1 part takes what the others leave of the next power of ten at or
+// above their sum; when they leave nothing, their mean.
+TEST(GuiShellStatus, RestOfTheBar) {
+  struct Case { std::vector<int> widths; int rest; };
+  for (const Case& c : {Case{{50, 30, -1}, 20}, Case{{4500, 1500, 1500, 1500, -1}, 1000},
+                        Case{{450, 150, 150, 150, -1}, 100}, Case{{750, 80, 100, -1}, 70},
+                        Case{{1000, 5500, 650, 1400, 420, -1}, 1030}, Case{{60, 40, -1}, 50},
+                        Case{{-1}, 1}, Case{{7, -1}, 3}}) {
+    SCOPED_TRACE(c.widths.front());
+    EXPECT_EQ(detail::status_rest_width(c.widths), c.rest);
+  }
+}
+
 MenuItem item(int command, const std::string& text) {
   MenuItem m;
   m.command = command;

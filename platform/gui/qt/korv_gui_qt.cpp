@@ -1658,13 +1658,14 @@ void on_change(const WindowRecord& w, Change c, int detail) {
       if (!bar) break;
       for (QLabel* l : qw.status) delete l;
       qw.status.clear();
+      const int rest = detail::status_rest_width(w.status.widths);
       for (int width : w.status.widths) {
         auto* l = new QLabel(bar);
         l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         // A long text is cut at its part, never widening the window.
         l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         l->setMinimumWidth(1);
-        bar->addWidget(l, width > 0 ? width : 1);
+        bar->addWidget(l, width > 0 ? width : rest);
         qw.status.push_back(l);
       }
       break;

@@ -93,6 +93,27 @@ QAction* action(QMainWindow* mw, const QString& text) {
   return nullptr;
 }
 
+// The last part of 50, 30, -1 takes the fifth of the bar that is left: a
+// date in it is shown whole.
+TEST_F(GuiQt, StatusRestPartHoldsItsText) {
+  ASSERT_EQ(open_main_window(WindowLayout{"status", 10, 10, 900, 300, 0}), 0);
+  set_status_parts(0, {50, 30, -1});
+  const std::string date = "Date: 30-12-2026";
+  set_status_text(0, 3, date);
+  QMainWindow* mw = main_widget();
+  ASSERT_NE(mw, nullptr);
+  mw->show();
+  QCoreApplication::processEvents();
+  QList<QLabel*> parts = mw->statusBar()->findChildren<QLabel*>();
+  ASSERT_EQ(parts.size(), 3);
+  QLabel* last = nullptr;
+  for (QLabel* l : parts)
+    if (l->text() == QString::fromStdString(date)) last = l;
+  ASSERT_NE(last, nullptr);
+  EXPECT_GE(last->width(), last->fontMetrics().horizontalAdvance(last->text()));
+  EXPECT_GT(last->width(), mw->width() / 8);
+}
+
 TEST_F(GuiQt, MainWindowMenuStatusAndTextView) {
   WindowLayout s{"Qt main", 10, 10, 640, 480, 0};
   ASSERT_EQ(open_main_window(s), 0);
