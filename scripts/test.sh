@@ -12,6 +12,10 @@
 # build errors and every failing test's output are printed in full.
 # KORV_JOBS sets the parallel jobs (default: all cores).
 #
+# The compiler is CMake's choice (g++ on Debian) unless CXX names another:
+# `CXX=clang++ scripts/test.sh` builds and tests with clang in
+# build/clang-release and build/clang-sanitize, beside the GCC builds.
+#
 # The release build is CMake's Release (-O2, the build scripts/run.sh uses
 # too); the sanitizer build is -O1 with line tables and precompiled headers
 # for the libraries (KORV_PCH).  In both the test sources compile at -O0.
@@ -27,6 +31,25 @@ esac
 
 scripts/setup.sh
 jobs=${KORV_JOBS:-$(nproc)}
+
+# The compiler: with clang the builds have folders of their own (a build
+# folder keeps the compiler it was configured with), and the release build
+# takes the precompiled headers too (clang reports the same warnings with
+# them as without; GCC does not, see CMakeLists.txt).
+prefix=""
+release_pch=OFF
+if [ -n "${CXX:-}" ]; then
+  if ! cxx_version=$("$CXX" --version 2>/dev/null); then
+    echo "test: the compiler CXX=$CXX does not run" >&2
+    exit 2
+  fi
+  if grep -q clang <<<"$cxx_version"; then
+    prefix=clang-
+    release_pch=ON
+  fi
+fi
+release_dir=build/${prefix}release
+sanitize_dir=build/${prefix}sanitize
 
 # Tests of the Qt backend (the test executables labelled qt; built only when
 # Qt 6 with its OpenGL modules is found) need a display: a virtual X server
@@ -92,7 +115,7 @@ run_tests() {
   local total failed skipped
   total=$(sed -nE 's/^[0-9]+% tests passed, [0-9]+ tests failed out of ([0-9]+)$/\1/p' "$log" | awk '{s += $1} END {print s + 0}')
   failed=$(sed -nE 's/^[0-9]+% tests passed, ([0-9]+) tests failed out of [0-9]+$/\1/p' "$log" | awk '{s += $1} END {print s + 0}')
-  skipped=$(grep -cE '^ +[0-9]+ - .* \(Skipped\)$' "$log" || true)
+  skipped=$(grep -cE '^[[:space:]]+[0-9]+ - .* \(Skipped\)$' "$log" || true)
   if [ "$status" -ne 0 ] || [ "$failed" -ne 0 ] || [ "$total" -eq 0 ]; then
     grep -Ev "$test_noise" "$log" || true
     echo "$name: $failed of $total tests FAILED (log: $log)"
@@ -119,11 +142,11 @@ finish() {
 
 summary=()
 started=$SECONDS
-echo "release: configuring, building and testing in build/release ..."
+echo "release: configuring, building and testing in $release_dir ..."
 bench=ON
 [ "$quick" -eq 1 ] && bench=OFF
-build release build/release -DCMAKE_BUILD_TYPE=Release -DKORV_BENCH=$bench
-run_tests release build/release 300
+build release "$release_dir" -DCMAKE_BUILD_TYPE=Release -DKORV_BENCH=$bench -DKORV_PCH=$release_pch
+run_tests release "$release_dir" 300
 
 if [ "$quick" -eq 1 ]; then
   finish "All tests passed (release build)."
@@ -131,9 +154,9 @@ if [ "$quick" -eq 1 ]; then
 fi
 
 started=$SECONDS
-echo "sanitize: configuring, building and testing in build/sanitize (ASan + UBSan) ..."
-build sanitize build/sanitize -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1" -DKORV_SANITIZE=ON -DKORV_SHARED_LIBS=ON \
+echo "sanitize: configuring, building and testing in $sanitize_dir (ASan + UBSan) ..."
+build sanitize "$sanitize_dir" -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1" -DKORV_SANITIZE=ON -DKORV_SHARED_LIBS=ON \
   -DKORV_BENCH=OFF -DKORV_PCH=ON
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-run_tests sanitize build/sanitize 600
+run_tests sanitize "$sanitize_dir" 600
 finish "All tests passed (release and sanitizer builds)."

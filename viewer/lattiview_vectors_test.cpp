@@ -75,8 +75,14 @@ TEST(LattiviewQuaternion, AgainstScipyRotation) {
   std::ostringstream py;
   py << "from scipy.spatial.transform import Rotation as R\n";
   for (int k = 0; k < 6; ++k) {
-    Quaternion p = Quaternion_From_Axis_Angle(ang(rng), Vec3f{{u(rng), u(rng), u(rng)}});
-    Quaternion q = Quaternion_From_Axis_Angle(ang(rng), Vec3f{{u(rng), u(rng), u(rng)}});
+    // Axis, then angle, each drawn in a statement of its own: every
+    // compiler draws the same rotations.
+    const Vec3f pu{{u(rng), u(rng), u(rng)}};
+    const float pa = ang(rng);
+    const Vec3f qu{{u(rng), u(rng), u(rng)}};
+    const float qa = ang(rng);
+    Quaternion p = Quaternion_From_Axis_Angle(pa, pu);
+    Quaternion q = Quaternion_From_Axis_Angle(qa, qu);
     ps.push_back(p), qs.push_back(q);
     py << "p=R.from_quat([" << p(2) << "," << p(3) << "," << p(4) << "," << p(1) << "])\n";
     py << "q=R.from_quat([" << q(2) << "," << q(3) << "," << q(4) << "," << q(1) << "])\n";

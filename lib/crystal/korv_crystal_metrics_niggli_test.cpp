@@ -213,7 +213,11 @@ TEST(NiggliReduction, RandomCellsReduceToOneNiggliCellPerLattice) {
   while (lattices < 40) {
     const float al = ang(rng), be = ang(rng), ga = ang(rng);
     if (ga + 10.0f > al + be || be + 10.0f > al + ga || al + 10.0f > be + ga || al + be + ga > 340.0f) continue;
-    const Cell_Type base = make_cell(len(rng), len(rng), len(rng), al, be, ga);
+    // The lengths drawn one by one (c first): the order in which the
+    // arguments of one call are evaluated is the compiler's, and GCC and
+    // clang would otherwise reduce different lattices.
+    const float c = len(rng), b = len(rng), a = len(rng);
+    const Cell_Type base = make_cell(a, b, c, al, be, ga);
     ASSERT_FALSE(Crys_Error_Flag);
     ++lattices;
     G6 first{};

@@ -10,6 +10,7 @@
 #include "korv_structure_factors_internal.h"
 #include "korv_structure_factors_testing.h"
 #include "korv_test_groups.h"
+#include "korv_test_sanitizers.h"
 
 namespace korv {
 namespace korv_structure_factors_tables_test {
@@ -130,7 +131,7 @@ TEST(StructureFactorTables, ElectronFactorsByMottBethe) {
   EXPECT_EQ(StrFac_Tables.AFPP(1), 0.0f);
 }
 
-#if !defined(__SANITIZE_ADDRESS__)
+#if !KORV_TEST_ADDRESS_SANITIZER
 // A table that cannot be had: the error names it, nothing is ready.
 TEST(StructureFactorTables, AllocationFailureIsReported) {
   Atom_List_Type atoms;
