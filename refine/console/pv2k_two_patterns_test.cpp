@@ -14,6 +14,7 @@
 #include <map>
 #include <regex>
 #include <string>
+#include <vector>
 
 #include "korv_test_files.h"
 
@@ -108,6 +109,18 @@ TEST(Pv2kTwoPatterns, SamePatternTwiceGivesTheOnePatternAnswerWithEsdsOverRootTw
     EXPECT_NEAR(std::stod((*it)[3]), 6.05, 0.02);
   }
   EXPECT_EQ(patterns, 4);  // the last cycle and the final figures, for each
+
+  // The phases' R-factors of the final output, nuclear and magnetic: the
+  // same counts give the same figures in both patterns, and those of the
+  // one-pattern run.
+  const std::string sum1 = korv::test::read_file((one / "lamno3.sum").string());
+  const std::regex rb(R"((Bragg|Magnetic) R-factor: +([0-9.]+))");
+  std::vector<double> r1, r2;
+  for (std::sregex_iterator it(sum1.begin(), sum1.end(), rb), end; it != end; ++it) r1.push_back(std::stod((*it)[2]));
+  for (std::sregex_iterator it(sum.begin(), sum.end(), rb), end; it != end; ++it) r2.push_back(std::stod((*it)[2]));
+  ASSERT_EQ(r1.size(), 2u);
+  ASSERT_EQ(r2.size(), 4u);
+  for (size_t k = 0; k < 4; ++k) EXPECT_NEAR(r2[k], r1[k % 2], 0.05) << (k % 2 == 0 ? "nuclear" : "magnetic") << ", pattern " << k / 2 + 1;
 }
 
 }  // namespace pv2k_two_patterns_test

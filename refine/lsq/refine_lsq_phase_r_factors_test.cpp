@@ -42,6 +42,7 @@ struct Fixture {
     ra.TXV = korv::Array2<float>(11, 1, 0.0f);  // the slot after the last point stays 0
     ra.Y = ra.YC = ra.BK = korv::Array2<float>(10, 1, 0.0f);
     ra.KR_First = korv::Array2<int>(10, 1, 1);
+    ra.KR_Last = korv::Array2<int>(10, 1, 2);  // every point takes both reflections
     ra.IREFS = ra.IHKL = korv::Array2<int>(2, 1, 0);
     ra.REFS = korv::Array3<float>(2, 6, 1, 0.0f);
     ra.FF = ra.CORR = ra.HALFL = korv::Array2<float>(2, 1, 0.0f);

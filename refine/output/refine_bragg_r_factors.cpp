@@ -237,7 +237,7 @@ struct Final_Pass {
   const Refine_Pattern_Type* pat;
   const Phase_Pattern_Params* par;
   Final_Terms* terms;  // by reflection, 1 .. nref
-  int p, ph, npts, maxr, npr;
+  int p, ph, npts, npr;
   float scale, zero, sycos, sysin, dtt2, wdt, margin;
   bool calc, shared;
 };
@@ -307,8 +307,10 @@ void final_terms(const Final_Pass& pp, int k) {
   }
   int m = 0;
   for (int i = first; i <= last; ++i) {
+    // only the points whose profile took the reflection (none in an
+    // excluded region): the observed counts go to the peaks that made YC
     const int kr = Run_Arrays.KR_First(i, p);
-    if (kr == 0 || kr == pp.maxr) continue;
+    if (kr <= 0 || k < kr || k > Run_Arrays.KR_Last(i, p)) continue;
     const float xi = Run_Arrays.TXV(i, p);
     const float width = (npr == 11 && xi > X) ? Run_Arrays.HALFL(k, p) : h;
     if (width <= 0.0f) continue;
@@ -385,7 +387,6 @@ void Phase_R_Factors(int p, int ph, const std::function<void(int k, const Reflec
   pass.p = p;
   pass.ph = ph;
   pass.npts = pat.NPTS;
-  pass.maxr = Run_Dimensions.MaxREFLX;
   pass.npr = pp.Npr;
   pass.scale = par.Values(Slot_Scale);
   pass.zero = pat.Pattern_Values(1);

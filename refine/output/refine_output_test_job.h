@@ -94,7 +94,8 @@ inline void Make_Job(int npatt, int nph, int npts, float thmin, float step, floa
       Run_Arrays.BK(i, p) = b;
       Run_Arrays.Y(i, p) = static_cast<float>(yc) + b;
       Run_Arrays.VAR(i, p) = static_cast<float>(yc) + b;
-      Run_Arrays.KR_First(i, p) = 1;
+      Run_Arrays.KR_First(i, p) = 1;  // every point takes every reflection
+      Run_Arrays.KR_Last(i, p) = k;
     }
   }
 }

@@ -1,6 +1,7 @@
 #include "refine_profile_points.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <vector>
 
@@ -221,7 +222,49 @@ void cover_block(int a, int b, int from, int to, int step, const Cover_Job& q, i
   }
 }
 
+// The reflections' point windows of each pattern's last ordering (index
+// pattern - 1, then reflection 1 .. nref; empty: not ordered since the run
+// began).
+struct Ordered_Windows {
+  int n = 0, nref = 0;
+  std::vector<int> lo, hi;
+};
+std::vector<Ordered_Windows> ordered_windows;
+
+// Reflections lo .. hi (a range of one thread) whose window now reaches a
+// point outside the window of the last ordering.
+struct Moved_Job {
+  int t, n;
+  const int *lo, *hi;
+  std::atomic<bool> moved{false};
+};
+
 }  // namespace
+
+void Forget_Reflection_Windows() { ordered_windows.clear(); }
+
+bool Reflection_Windows_Moved(int t, int n) {
+  if (t < 1 || t > static_cast<int>(ordered_windows.size())) return true;
+  const Ordered_Windows& w = ordered_windows[static_cast<size_t>(t - 1)];
+  const Refine_Pattern_Type& pat = Job.Patterns(t);
+  int nref = 0;
+  for (int p = 1; p <= n_phases(); ++p) nref += pat.Phase(p).Phase_Ref_Count;
+  if (w.n != n || w.nref != nref || w.lo.size() < static_cast<size_t>(nref) + 1) return true;
+  Moved_Job job{t, n, w.lo.data(), w.hi.data()};
+  // Whether some reflection left its window: the same answer whatever the
+  // team, and no range need finish once one has found it.
+  Split_Range(nref, 256, &job, [](void* c, int i0, int i1) {
+    Moved_Job& q = *static_cast<Moved_Job*>(c);
+    for (int i = i0; i <= i1 && !q.moved.load(std::memory_order_relaxed); ++i) {
+      int lo = 0, hi = 0;
+      reflection_window(q.t, q.n, i, lo, hi);
+      // an empty window (ending before the first point) reaches nothing
+      if (hi < 1 || hi < lo) continue;
+      if (lo < q.lo[i] || hi > q.hi[i]) q.moved.store(true, std::memory_order_relaxed);
+    }
+  });
+  return job.moved.load();
+}
 
 bool Order_Contributing_Reflections(int t, int n) {
   Run_Arrays_Type& ra = Run_Arrays;
@@ -236,13 +279,16 @@ bool Order_Contributing_Reflections(int t, int n) {
   int* const kr_last = n >= 1 ? &ra.KR_Last(1, t) : nullptr;
   if (n >= 1) (void)ra.KR_First(n, t), (void)ra.KR_Last(n, t);  // the columns hold n points
   if (pat.Ls3 != 0) list_reflections(t, nref);
-  // Scratch kept between calls: the reflections' point windows.
-  static thread_local std::vector<int> win_lo, win_hi;
-  if (win_lo.size() < static_cast<size_t>(nref) + 1) {
-    win_lo.resize(static_cast<size_t>(nref) + 1);
-    win_hi.resize(static_cast<size_t>(nref) + 1);
+  // The reflections' point windows, kept for Reflection_Windows_Moved.
+  if (static_cast<int>(ordered_windows.size()) < t) ordered_windows.resize(static_cast<size_t>(t));
+  Ordered_Windows& w = ordered_windows[static_cast<size_t>(t - 1)];
+  if (w.lo.size() < static_cast<size_t>(nref) + 1) {
+    w.lo.resize(static_cast<size_t>(nref) + 1);
+    w.hi.resize(static_cast<size_t>(nref) + 1);
   }
-  Cover_Job job{t, n, nref, win_lo.data(), win_hi.data(), kr_first, kr_last};
+  w.n = n;
+  w.nref = nref;
+  Cover_Job job{t, n, nref, w.lo.data(), w.hi.data(), kr_first, kr_last};
   Split_Range(nref, 64, &job, [](void* c, int i0, int i1) {
     const Cover_Job& q = *static_cast<const Cover_Job*>(c);
     for (int i = i0; i <= i1; ++i) reflection_window(q.t, q.n, i, q.lo[i], q.hi[i]);

@@ -25,6 +25,16 @@ inline constexpr int Excluded_Point_Mark = -1;
 // reflection.
 bool Order_Contributing_Reflections(int t, int n);
 
+// Whether some reflection of pattern t (n points) now reaches a point its
+// window did not reach at the pattern's last ordering: the zero, the cell
+// or the widths have moved it since, and the ranges must be ordered again
+// for every point to take every reflection whose window covers it.  True
+// when the pattern has not been ordered since Forget_Reflection_Windows or
+// its points or reflections are not those of the ordering.
+bool Reflection_Windows_Moved(int t, int n);
+// Drops the windows of every pattern's last ordering (a new run).
+void Forget_Reflection_Windows();
+
 // Kinds of refined parameters, by the peak quantity they move.
 enum class Param_Kind : std::uint8_t {
   Intensity,

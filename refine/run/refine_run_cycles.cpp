@@ -51,14 +51,8 @@ namespace {
 struct Fit_Columns {
   korv::Array1<float> x, yobs, ybragg, var, bg;
   korv::Array1<int> code;
-  korv::Array1<float> ordered_width;  // width of each reflection at the last ordering
-  bool ordered = false;
 };
 
-// A reflection whose width grew by more than this fraction since the
-// contributing reflections were ordered is cut by its old window: the
-// pattern is ordered again.
-constexpr float Reorder_Width_Growth = 0.05f;
 std::vector<Fit_Columns> columns;  // index pattern - 1
 
 // Per pattern (index pattern - 1): 1 when the last pass clamped a negative
@@ -189,24 +183,6 @@ void reflections_of(int t, int& g, int& l) {
     else if (pat.Uni == 2) Reflection_Profile_Energy(u, t, g, l);
     else Reflection_Profile_CW(u, t, g, l);
   }
-}
-
-void record_ordered_widths(int t) {
-  if (t > static_cast<int>(columns.size())) return;
-  Fit_Columns& c = columns[static_cast<size_t>(t - 1)];
-  const int nref = std::min(reflection_count(t), c.ordered_width.size());
-  for (int u = 1; u <= nref; ++u) c.ordered_width(u) = Run_Arrays.REFS(u, 1, t);
-  c.ordered = true;
-}
-
-bool widths_grown(int t) {
-  if (t > static_cast<int>(columns.size())) return false;
-  const Fit_Columns& c = columns[static_cast<size_t>(t - 1)];
-  if (!c.ordered) return true;
-  const int nref = std::min(reflection_count(t), c.ordered_width.size());
-  for (int u = 1; u <= nref; ++u)
-    if (Run_Arrays.REFS(u, 1, t) > (1.0f + Reorder_Width_Growth) * c.ordered_width(u)) return true;
-  return false;
 }
 
 void points_of(int t, int& g, int& l) {
@@ -400,9 +376,8 @@ void Prepare_Refinement_Cycles() {
     Fit_Columns& c = columns[static_cast<size_t>(p - 1)];
     c.x = c.yobs = c.ybragg = c.var = c.bg = korv::Array1<float>(n, 0.0f);
     c.code = korv::Array1<int>(n, 0);
-    c.ordered_width = korv::Array1<float>(std::max(reflection_count(p), 1), 0.0f);
-    c.ordered = false;
   }
+  Forget_Reflection_Windows();
   Profile_Cycle.Normal_Equations = true;
   Profile_Cycle.Jacobian = nullptr;
 }
@@ -453,17 +428,16 @@ void Compute_Powder_Patterns(int cycle, int status, bool order, bool normal_equa
     Show_Message_Int(" Calculation for pattern:", t, 0.0f, 1);
     int g = 0, l = 0;
     // positions and widths first: the ranges are built from them.  Without
-    // ordering every cycle (Ias 0) the pattern is ordered again when a
-    // width has grown beyond its window.
+    // ordering every cycle (Ias 0) the pattern is ordered again when the
+    // zero, the cell or a width has moved a reflection's window beyond the
+    // points of the last ordering: a point must take every reflection
+    // whose window covers it.
     Reserve_Magnetic_Structure_Factors(t, reflection_count(t));
     reflections_of(t, g, l);
     follow_corrections(t);
     Refresh_Mode10_Intensity_Factors(t);  // the lean routine's copy of them
     bool moved = false;
-    if (order || widths_grown(t)) {
-      moved = Order_Contributing_Reflections(t, pat.NPTS);
-      record_ordered_widths(t);
-    }
+    if (order || Reflection_Windows_Moved(t, pat.NPTS)) moved = Order_Contributing_Reflections(t, pat.NPTS);
     // The points take the reflections just computed, moved with them when
     // the ordering moved them.
     const bool kept = !moved || (Profile_Cycle.Move_Kept_Reflections && Move_Kept_Reflections(t));
