@@ -24,10 +24,12 @@ cd "$(dirname "$0")/.."
 # packages of the Debian package (without it the package would depend on
 # nothing); cpack finds the executables to ask it about with `file`.
 packages=(cmake ninja-build g++ make ccache libgtest-dev libgmock-dev libbenchmark-dev libfftw3-dev libcminpack-dev pkg-config p7zip-full dpkg-dev file)
-# CXX naming clang (scripts/test.sh builds with it): clang and its
-# sanitizer runtimes too.
+# CXX naming clang (scripts/test.sh builds with it), or KORV_SETUP_CLANG=1
+# (its sanitizer build compiles with clang): clang and its sanitizer
+# runtimes too.
 case "$(basename "${CXX:-}")" in
   clang*) packages+=(clang libclang-rt-dev) ;;
+  *) [ "${KORV_SETUP_CLANG:-0}" = 1 ] && packages+=(clang libclang-rt-dev) ;;
 esac
 # The optional packages in groups, each installed on its own so that one
 # that cannot be had leaves the others.
