@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "korv_io_format.h"
+#include "korv_io_units.h"
 #include "korv_text.h"
 
 namespace korv {
@@ -281,19 +282,25 @@ void Get_Numor_Structure(std::string_view filename, int& header_lines, int& fram
   }
   std::string line;
   bool found = false;
-  while (std::getline(in, line)) {
+  int read = io::io_ok;
+  while ((read = io::get_line(in, line)) == io::io_ok) {
     if (starts_with_header(line, Block_S)) {
       found = true;
       break;
     }
     ++header_lines;
   }
+  if (read == io::io_record_too_long) {  // an endless device, no numor
+    header_lines = 0;
+    set_instrmdata_error(" The file " + name + " cannot be read: " + io::iostat_text(read));
+    return;
+  }
   if (header_lines == 0) {
     set_instrmdata_error(" " + name + " has no header.");
     return;
   }
   if (found) {
-    while (std::getline(in, line)) {
+    while (io::get_line(in, line) == io::io_ok) {
       if (starts_with_header(line, Block_S)) break;
       ++frame_lines;
     }
