@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <utility>
@@ -41,6 +42,16 @@ int keep_peak_slots(korv::LSQ_State_Vector_Type& vs, int first, int stride, int 
       vs.codes(first + stride * (k - 1) + q) = 0;
     }
   return kept;
+}
+
+std::string beyond_the_fit(std::initializer_list<std::pair<float, float>> values) {
+  for (const auto& [v, bound] : values) {
+    if (std::fabs(v) < bound) continue;
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", static_cast<double>(v));
+    return std::string(" ! The value ") + text + " does not fit the fields of the fit !";
+  }
+  return {};
 }
 
 bool read_text_lines(const std::string& path, std::vector<std::string>& lines) {
