@@ -95,6 +95,9 @@ bool count_line(const Array1<std::string>& lines, int first, int kind, int (&c)[
 // last stops the copy with the given message (false).
 bool copy_text(const Array1<std::string>& lines, int first, int last, int t, bool checked, std::string_view message) {
   if (t < 1) return true;
+  // No block holds more text lines than its file has lines: a count beyond
+  // them (2^31 in a damaged numor asked for gigabytes) sizes no more.
+  t = std::min(t, lines.size());
   Block_Text = Array1<std::string>(t, std::string(Block_Text_Length, ' '));
   N_Block_Text = t;
   for (int i = 1; i <= t; ++i) {
