@@ -435,16 +435,18 @@ std::vector<std::string> Sat_Echo(const Sat_Settings& s) {
   e.push_back(" => Title: " + s.title);
   e.push_back(io::fmt("(a,i5)", " => NO. of observations:", n));
   if (s.tof)
-    e.push_back(io::fmt("(a,f12.4)", " => TOF tolerance (micro-seconds):", s.tolerance));
+    e.push_back(" => TOF tolerance (micro-seconds):" + in_field(s.tolerance, 12, 4));
   else
-    e.push_back(io::fmt("(a,f8.4)", " => Angular tolerance (degrees 2theta):", s.tolerance));
+    e.push_back(" => Angular tolerance (degrees 2theta):" + in_field(s.tolerance, 8, 4));
   e.push_back(" => Cell parameters");
-  e.push_back(io::fmt("(a,f10.4,a,f10.4,a,f10.4)", "              a=", s.cell(1), "    b=", s.cell(2), "      c=", s.cell(3)));
-  e.push_back(io::fmt("(a,f10.4,a,f10.4,a,f10.4)", "          alpha=", s.cell(4), " beta=", s.cell(5), "  gamma=", s.cell(6)));
+  e.push_back("              a=" + in_field(s.cell(1), 10, 4) + "    b=" + in_field(s.cell(2), 10, 4) + "      c=" +
+              in_field(s.cell(3), 10, 4));
+  e.push_back("          alpha=" + in_field(s.cell(4), 10, 4) + " beta=" + in_field(s.cell(5), 10, 4) + "  gamma=" +
+              in_field(s.cell(6), 10, 4));
   if (s.tof)
-    e.push_back(io::fmt("(a,f12.3)", "     TOF = dtt1 * d,  dtt1=", s.dtt1));
+    e.push_back("     TOF = dtt1 * d,  dtt1=" + in_field(s.dtt1, 12, 3));
   else
-    e.push_back(io::fmt("(a,f8.5)", "     Wavelength=", s.lambda));
+    e.push_back("     Wavelength=" + in_field(s.lambda, 8, 5));
   e.push_back("");
   e.push_back(io::fmt("(a,i2)", " => Number of solutions to be retained: ", s.nsol));
   e.push_back(" => Input superstructure reflections:");
@@ -679,7 +681,7 @@ Search_Result Search_Propagation_Vector(const Sat_Settings& s, const Line_Sink& 
   }
   // 9. Conclusion.
   if (res.accepted == 0) {
-    const std::string l = io::fmt("(a,f12.4)", " => No solution found within the given tolerance: Error <", s.tolerance);
+    const std::string l = " => No solution found within the given tolerance: Error <" + in_field(s.tolerance, 12, 4);
     screen(l);
     file(l);
     return res;
@@ -692,7 +694,7 @@ Search_Result Search_Propagation_Vector(const Sat_Settings& s, const Line_Sink& 
     file(l);
   }
   for (const Solution& e : list) {
-    const std::string l = io::fmt("(3f12.6,f14.6)", e.k(1), e.k(2), e.k(3), e.R);
+    const std::string l = io::fmt("(3f12.6)", e.k(1), e.k(2), e.k(3)) + in_field(e.R, 14, 6);
     screen(l);
     file(l);
   }
@@ -700,7 +702,7 @@ Search_Result Search_Propagation_Vector(const Sat_Settings& s, const Line_Sink& 
     const korv::Vec3f& ks = Special_K_Vectors[static_cast<size_t>(res.best_special - 1)];
     for (const std::string& l :
          {std::string(""), io::fmt("(a,3f8.4,a)", " => A probable solution is the special kvector ks =(", ks(1), ks(2), ks(3), ")"),
-          io::fmt("(a,f12.4)", " => The corresponding R-factor is: ", res.best_special_R), std::string("")}) {
+          " => The corresponding R-factor is: " + in_field(res.best_special_R, 12, 4), std::string("")}) {
       screen(l);
       file(l);
     }

@@ -309,6 +309,7 @@ TEST(PropscanProgram, FailedStartsLeaveTheFolderAsItWas) {
     korv::test::write_file((dir.path / f).string(), std::string("an older report: ") + f + "\n");
   korv::test::write_file((dir.path / "empty.sat").string(), "");
   korv::test::write_file((dir.path / "bad.sat").string(), "no keyword here\n");
+  std::filesystem::create_symlink("/dev/zero", dir.path / "endless.sat");  // an endless device as the input
   const std::vector<korv::test::Start_Case> cases = {
       {"no argument", {}, 1, "File: propscan.sat, not found!"},
       {"--help", {"--help"}, 0, "usage: propscan"},
@@ -316,6 +317,8 @@ TEST(PropscanProgram, FailedStartsLeaveTheFolderAsItWas) {
       {"a missing .sat beside an older report", {"khalf"}, 1, "File: khalf.sat, not found!"},
       {"an empty input", {"empty"}, 1, "The file empty.sat contains nothing"},
       {"an input that does not read", {"bad.sat"}, 1, "Some errors have been found"},
+      {"an endless device", {"endless"}, 1,
+       "The file endless.sat cannot be read: a line longer than 67108864 characters (no text file)"},
       {"the report as input", {"khalf.kup"}, 1, "khalf.kup is named like the input file: refused, nothing written"},
   };
   korv::test::expect_starts_keep_folder(PROPSCAN_EXE, cases, dir.path);
@@ -370,6 +373,7 @@ TEST(PropscanProgram, NumbersWiderThanTheirFieldsAreWrittenWhole) {
     double lambda;
   } cases[] = {
       {"CWTOL  2.4500 128", 2.45},
+      {"CWTOL  2.4500 1e6", 2.45},
       {"CWTOL  0.001 0.05", 0.001},
   };
   for (const auto& c : cases) {
