@@ -82,6 +82,10 @@ TEST_F(InputFile, ErrorsEndTheLoadWithTheirMessage) {
       {std::string(cubic) + "ELDFIL none.eld\n", "Electron diffraction file not found. Please check it!"},
       {std::string(cubic) + "D_MIN 0\n", "D_MIN must be a positive d-spacing"},
       {std::string(cubic) + "D_MIN 1e39\n", "D_MIN must be a positive d-spacing"},
+      // 4 pi V / (3 d^3) nodes: 4.2 million for a = 5 A to 0.05 A, 2.2 million
+      // for the fluorapatite cell (524 A^3) to 0.1 A
+      {std::string(cubic) + "D_MIN 0.05\n", "D_MIN asks for 41887"},
+      {"CELL 9.371724 9.371724 6.885867 90 90 120\nSPGR P 63/m\nD_MIN 0.1\n", "D_MIN asks for 219"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

@@ -5,9 +5,9 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <utility>
 
+#include "korv_io_units.h"
 #include "korv_math_general.h"
 
 namespace curvidex_classic {
@@ -55,8 +55,10 @@ std::string beyond_the_fit(std::initializer_list<std::pair<float, float>> values
 }
 
 bool read_text_lines(const std::string& path, std::vector<std::string>& lines) {
-  std::ifstream in(path);
-  if (!in) return false;
+  // Within the limits of the suite's line reader: an endless device is
+  // refused, not read for ever.
+  std::istringstream in;
+  if (korv::io::open_text_stream(path, in) != korv::io::io_ok) return false;
   lines.clear();
   for (std::string l; std::getline(in, l);) lines.push_back(l);
   return true;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -219,6 +220,13 @@ TEST(CurvidexPikFile, ValuesBeyondTheFieldsOfTheFitAreRefused) {
   std::vector<CW_Job> fits;
   EXPECT_TRUE(cwl_read_job_file(write(dir, "fap.pik", inside), fits, message)) << message;
   EXPECT_EQ(fits.size(), 2u);
+  // An endless device as the job (a link to /dev/zero): refused, not read
+  // for ever.
+  const std::string endless = (dir.path / "endless.pik").string();
+  std::filesystem::create_symlink("/dev/zero", endless);
+  EXPECT_FALSE(cwl_read_job_file(endless, fits, message));
+  EXPECT_EQ(message, "! The job file " + endless + " cannot be opened !");
+  EXPECT_FALSE(read_pik_jobs(endless, false, jobs, message));
 }
 
 TEST(CurvidexPikFile, CompactConstantWavelengthRecord) {

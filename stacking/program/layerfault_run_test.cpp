@@ -545,6 +545,20 @@ TEST_F(LayerfaultRun, TemplateFromAtomsBeyondTheCellIsRefused) {
   }
 }
 
+// An endless device given as the CIF of a template (a link to /dev/zero):
+// refused with its name after the longest line the suite reads, status 1,
+// no template.
+TEST_F(LayerfaultRun, TemplateFromAnEndlessDeviceIsRefused) {
+  const korv::test::Scratch_Dir dir("layerfault_template_device");
+  std::filesystem::create_symlink("/dev/zero", dir.path / "graphite.cif");
+  const korv::test::Program_Run r = layerfault_exe({"graphite.cif", "2", "0.5"}, dir.path);
+  EXPECT_EQ(r.status, 1) << r.output;
+  EXPECT_NE(r.output.find("the CIF file graphite.cif cannot be read: a line longer than 67108864 characters"),
+            std::string::npos)
+      << r.output;
+  EXPECT_FALSE(std::filesystem::exists(dir.path / "graphite.flts"));
+}
+
 }  // namespace layerfault_run_test
 
 }  // namespace layerfault

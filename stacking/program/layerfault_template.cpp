@@ -1,7 +1,7 @@
 #include "layerfault_template.h"
 
 #include <cmath>
-#include <fstream>
+#include <sstream>
 
 #include "korv_atoms_expansion.h"
 #include "korv_io_units.h"
@@ -26,9 +26,16 @@ bool build_model_from_cif(const std::string& cif_name, int n, float h) {
     return false;
   }
   // The file, a line of at most 100 characters each.
-  std::ifstream in(cif_name);
-  if (!in) {
+  // Within the limits of the suite's line reader: an endless device is
+  // refused with its name, not read for ever.
+  std::istringstream in;
+  const int read = korv::io::open_text_stream(cif_name, in);
+  if (read == korv::io::io_no_file || read == korv::io::io_open_failed) {
     console(" => ERROR: the CIF file " + cif_name + " cannot be opened");
+    return false;
+  }
+  if (read != korv::io::io_ok) {
+    console(" => ERROR: the CIF file " + cif_name + " cannot be read: " + korv::io::iostat_text(read));
     return false;
   }
   std::vector<std::string> text;
