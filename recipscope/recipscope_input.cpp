@@ -339,10 +339,16 @@ void load() {
     Job.Job_SpG = Space_Group_Type{};
   }
 
-  // A cell edge beyond 1000 A asks for millions of reflections to D_MIN.
+  // A cell edge beyond 1000 A asks for millions of reflections to D_MIN; an
+  // edge of zero or below or an angle outside 0-180 degrees is no cell (a
+  // job without a group keeps the structure reader's cell: an angle of
+  // -1e39 reached the status bar as -inf).
   for (int c = 1; c <= Job.Num_Cells; ++c)
-    for (int i = 1; i <= 3; ++i)
-      if (!(Job.Job_Cells(c).cell_len(i) <= 1000.0f)) fail("The cell edges must lie in 0-1000 A");
+    for (int i = 1; i <= 3; ++i) {
+      const float edge = Job.Job_Cells(c).cell_len(i), angle = Job.Job_Cells(c).cell_ang(i);
+      if (!(edge > 0.0f && edge <= 1000.0f)) fail("The cell edges must lie in 0-1000 A");
+      if (!(angle > 0.0f && angle < 180.0f)) fail("The cell angles must lie in 0-180 degrees");
+    }
 
   if (trim(Job.Job_SpG.Laue_Class).empty()) Job.Laue_Class = keys.text("laue").substr(0, 5);
   Job.Radiation = lower(keys.text("radiation")).substr(0, 10);
