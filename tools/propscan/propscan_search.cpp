@@ -423,6 +423,12 @@ bool Read_Sat_Lines(const std::vector<std::string>& file, Sat_Settings& s, std::
   for (size_t j = 0; j < s.dstar.size(); ++j) r += s.error[j] / s.dstar[j];
   s.R_exp = 100.0f * r;
   s.R_acc = 2.0f * s.R_exp;
+  // A tolerance no float holds relative to the observations (1e38 degrees,
+  // a reflection at 2theta = 1e-38): every vector would be a solution.
+  if (!std::isfinite(s.R_exp)) {
+    message = " => The tolerance is beyond what the observations can be compared with: the expected R-factor is not finite";
+    return false;
+  }
   return true;
 }
 

@@ -343,6 +343,11 @@ TEST(PropscanProgram, HostileValuesAreRefusedWithTheirLine) {
        " => A HARMONIC order beyond 99 (line 9)"},
       {"huge observation count", "2THETA_LIST  8", "2THETA_LIST  1e13",
        " => Too many observations in 2THETA_LIST: at most 80 (line 10)"},
+      // the expected R-factor sum(tol / d*) beyond a float (Infinity was listed)
+      {"tolerance of 1e38 degrees", "CWTOL  2.4500 0.05", "CWTOL  2.4500 1e38",
+       " => The tolerance is beyond what the observations can be compared with: the expected R-factor is not finite"},
+      {"a reflection at 2theta 1e-38", "  48.142", "   1e-38",
+       " => The tolerance is beyond what the observations can be compared with: the expected R-factor is not finite"},
   };
   const std::string example = korv::test::read_file(std::string(PROPSCAN_EXAMPLES) + "/khalf.sat");
   for (const Case& c : cases) {
