@@ -74,6 +74,16 @@ bool build_model_from_cif(const std::string& cif_name, int n, float h) {
                 " in the CIF file " + cif_name + " lie beyond +-1000");
         return false;
       }
+  // An occupancy beyond 0-1 or a Biso beyond +-1000 A^2 (1e308 reads as
+  // infinity) is no atom's either: the template carried "Infinity".
+  for (int i = 1; i <= natoms; ++i) {
+    const korv::Atom_Type& a = atoms.atom(i);
+    if (!(a.occ >= 0.0f && a.occ <= 1.001f) || !(std::fabs(a.biso) <= 1000.0f)) {
+      console(" => ERROR: the occupancy or Biso of atom " + std::string(korv::trimmed(a.label)) + " in the CIF file " +
+              cif_name + " lies beyond 0-1 or +-1000 A^2");
+      return false;
+    }
+  }
   // The layers are cut from the whole cell: every atom of the CIF's list
   // with its images under the space group (the list alone may put all of
   // them at one height, as graphite's 2b and 2c at z = 1/4).
