@@ -143,6 +143,12 @@ TEST(FourierInput, DirectivesAndTheirErrors) {
        [](const Fourier_Job& j) { EXPECT_EQ(j.angle_max, 0.0f); }},
       {"list unknown", "list what\n", "In List command...", nullptr},
       {"f000 three values", "f000 1 2 3\n", "F000 Parameters in Input File", nullptr},
+      // beyond the electrons of any cell and the F10.3 of the listing (a
+      // mutated NaCl job wrote a field of stars)
+      {"f000 of -2^31", "f000 -2147483648\n", "F000 Parameters in Input File", nullptr},
+      {"f000 of a million", "f000 1000000 0.5\n", "F000 Parameters in Input File", nullptr},
+      {"f000 of neutrons may be negative", "f000 -35.2\n", "",
+       [](const Fourier_Job& j) { EXPECT_FLOAT_EQ(j.f000, -35.2f); }},
       {"f000 and scale", "f000 112 0.5\n", "",
        [](const Fourier_Job& j) {
          EXPECT_FLOAT_EQ(j.f000, 112.0f);

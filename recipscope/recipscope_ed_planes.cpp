@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "korv_io_units.h"
 #include "recipscope_job.h"
 
 namespace recipscope {
@@ -161,7 +162,8 @@ void Read_ED_Plane_File(std::istream& in) {
   Job.Recip_Length_Tolerance = 0.002f;
   Job.Num_ED_Planes = 0;
   std::string raw;
-  while (std::getline(in, raw)) {
+  // Bounded lines: an endless device ends the file, not the memory.
+  while (korv::io::get_line(in, raw) == korv::io::io_ok) {
     const std::string line = lower_left(raw.substr(0, 132));
     if (line.empty() || line[0] == '!' || line[0] == '#') continue;
     const size_t sp = line.find(' ');
@@ -173,7 +175,7 @@ void Read_ED_Plane_File(std::istream& in) {
     }
     Job.Num_ED_Planes = 0;
     float prev_ref = -10.0f;
-    while (Job.Num_ED_Planes < max_ed_planes && std::getline(in, raw)) {
+    while (Job.Num_ED_Planes < max_ed_planes && korv::io::get_line(in, raw) == korv::io::io_ok) {
       const Plane_Line r = read_plane(raw, Job.Num_ED_Planes + 1, prev_ref);
       if (r == Plane_Line::Not_A_Plane) break;
       if (r == Plane_Line::Stored) ++Job.Num_ED_Planes;

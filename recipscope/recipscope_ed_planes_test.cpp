@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <sstream>
 
 #include "recipscope_job.h"
@@ -18,6 +19,15 @@ struct PlaneFile : Job_Test {
     Read_ED_Plane_File(in);
   }
 };
+
+// An endless device as the plane file (/dev/zero, no line end): read as a
+// file that ends, no plane, not for ever.
+TEST_F(PlaneFile, EndlessDeviceEndsTheFile) {
+  std::ifstream in("/dev/zero", std::ios::binary);
+  ASSERT_TRUE(in.is_open());
+  Read_ED_Plane_File(in);
+  EXPECT_EQ(Job.Num_ED_Planes, 0);
+}
 
 // The three-line example: a bare line (reference 0), a P line, a C line
 // with a comment; the C net (1.8, 1.8) is the primitive (3.6, 2.5456, 45).

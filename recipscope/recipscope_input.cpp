@@ -204,6 +204,9 @@ int read_reflection_file(const std::string& name) {
   return kind;
 }
 
+// The most reflections a job generates to its D_MIN.
+constexpr int Max_Reflections_To_D_Min = 500000;
+
 void structure_factors(bool file_has_fobs_only) {
   const std::string& rad = Job.Radiation;
   Job.Radiation_Code = rad.find("neu") != std::string::npos    ? "NUC"
@@ -336,10 +339,16 @@ void load() {
     Job.Job_SpG = Space_Group_Type{};
   }
 
-  // A cell edge beyond 1000 A asks for millions of reflections to D_MIN.
+  // A cell edge beyond 1000 A asks for millions of reflections to D_MIN; an
+  // edge of zero or below or an angle outside 0-180 degrees is no cell (a
+  // job without a group keeps the structure reader's cell: an angle of
+  // -1e39 reached the status bar as -inf).
   for (int c = 1; c <= Job.Num_Cells; ++c)
-    for (int i = 1; i <= 3; ++i)
-      if (!(Job.Job_Cells(c).cell_len(i) <= 1000.0f)) fail("The cell edges must lie in 0-1000 A");
+    for (int i = 1; i <= 3; ++i) {
+      const float edge = Job.Job_Cells(c).cell_len(i), angle = Job.Job_Cells(c).cell_ang(i);
+      if (!(edge > 0.0f && edge <= 1000.0f)) fail("The cell edges must lie in 0-1000 A");
+      if (!(angle > 0.0f && angle < 180.0f)) fail("The cell angles must lie in 0-180 degrees");
+    }
 
   if (trim(Job.Job_SpG.Laue_Class).empty()) Job.Laue_Class = keys.text("laue").substr(0, 5);
   Job.Radiation = lower(keys.text("radiation")).substr(0, 10);
@@ -350,6 +359,13 @@ void load() {
   if (keys.values("d_min", v) > 0) Job.D_Min = v(1);
   else if (keys.values("dmin", v) > 0) Job.D_Min = v(1);
   if (!(Job.D_Min > 0.0f) || !std::isfinite(Job.D_Min)) fail("D_MIN must be a positive d-spacing");
+  // The nodes within 1/D_MIN of the origin: the sphere's volume over the
+  // reciprocal cell's, 4 pi V / (3 D_MIN^3).  D_MIN = 0.1 A in a cell of
+  // 524 A^3 asked for 2.2 million reflections and their structure factors.
+  const double nodes = 4.0 * 3.141592653589793 * double(Job.Job_Cells(1).cell_vol) / (3.0 * std::pow(double(Job.D_Min), 3));
+  if (!(nodes <= double(Max_Reflections_To_D_Min)))
+    fail("D_MIN asks for " + std::to_string(static_cast<long long>(std::min(nodes, 1.0e18))) +
+         " reflections: at most " + std::to_string(Max_Reflections_To_D_Min));
   Set_Box_Limits();
 
   Job.Wavelength = 1.54056f;

@@ -82,6 +82,10 @@ TEST_F(InputFile, ErrorsEndTheLoadWithTheirMessage) {
       {std::string(cubic) + "ELDFIL none.eld\n", "Electron diffraction file not found. Please check it!"},
       {std::string(cubic) + "D_MIN 0\n", "D_MIN must be a positive d-spacing"},
       {std::string(cubic) + "D_MIN 1e39\n", "D_MIN must be a positive d-spacing"},
+      // 4 pi V / (3 d^3) nodes: 4.2 million for a = 5 A to 0.05 A, 2.2 million
+      // for the fluorapatite cell (524 A^3) to 0.1 A
+      {std::string(cubic) + "D_MIN 0.05\n", "D_MIN asks for 41887"},
+      {"CELL 9.371724 9.371724 6.885867 90 90 120\nSPGR P 63/m\nD_MIN 0.1\n", "D_MIN asks for 219"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -95,6 +99,41 @@ TEST_F(InputFile, ErrorsEndTheLoadWithTheirMessage) {
   Read_Visualizer_Input();
   EXPECT_TRUE(Job.Input_Error);
   EXPECT_EQ(log().find("box"), std::string::npos);  // no message
+}
+
+// Cells that are no cells in copies of the bundled job without a group
+// (angles.klf, whose cell the structure reader's refusal leaves in place):
+// each load ends with its message box, the status bar never shows -inf,
+// the file is left as it was.
+TEST_F(InputFile, CellsOutsideTheirRangesAreRefused) {
+  const std::string job = korv::test::read_file(std::string(RECIPSCOPE_EXAMPLES) + "/angles.klf");
+  const std::string cell = "CELL   5 5 5 90 90 90";
+  ASSERT_NE(job.find(cell), std::string::npos);
+  put("angles.ang", korv::test::read_file(std::string(RECIPSCOPE_EXAMPLES) + "/angles.ang"));
+  const struct {
+    const char* cell;
+    const char* message;
+  } cases[] = {
+      {"CELL   5 5 5 -1e39 90 90", "The cell angles must lie in 0-180 degrees"},
+      {"CELL   5 5 5 90 1e39 90", "The cell angles must lie in 0-180 degrees"},
+      {"CELL   5 5 5 90 90 180", "The cell angles must lie in 0-180 degrees"},
+      {"CELL   5 -1e39 5 90 90 90", "The cell edges must lie in 0-1000 A"},
+      {"CELL   5 5 -5 90 90 90", "The cell edges must lie in 0-1000 A"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.cell);
+    std::string text = job;
+    text.replace(text.find(cell), cell.size(), c.cell);
+    korv::gui::init_gui(korv::gui::recording_backend(""));
+    load(text);
+    EXPECT_TRUE(Job.Input_Error);
+    EXPECT_NE(log().find(c.message), std::string::npos) << log();
+    EXPECT_EQ(log().find("inf"), std::string::npos) << log();
+    EXPECT_EQ(korv::test::read_file(path("job.klf")), text);
+  }
+  korv::gui::init_gui(korv::gui::recording_backend(""));
+  load(job);
+  EXPECT_FALSE(Job.Input_Error) << log();
 }
 
 TEST_F(InputFile, PsdBlock) {

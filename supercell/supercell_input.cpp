@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <string>
 
 #include "korv_io_format.h"
 
@@ -97,6 +98,19 @@ bool read_ints(std::string_view line, std::vector<int>& v, size_t wanted) {
 
 namespace {
 
+// A value in the field of the head's layout (w columns, d decimals), or,
+// when it does not fit there (a tolerance of many degrees, an expected
+// R-factor of 10 % or more), with the digits it needs: the head shows the
+// numbers the run used, never a field of stars.
+std::string in_field(double v, int w, int d) {
+  const std::string dd = std::to_string(d);
+  std::string t = fmt("(f" + std::to_string(w) + "." + dd + ")", v);
+  if (t.find('*') == std::string::npos) return t;
+  if (std::fabs(v) < 1.0e9) return " " + fmt("(f0." + dd + ")", v);
+  t = fmt("(es12.4)", v);
+  return " " + t.substr(t.find_first_not_of(' '));
+}
+
 void write_head(const Input& in, Channels& io) {
   auto f = [&io](std::string_view s) {
     if (io.file) to_file(io, s);
@@ -114,13 +128,15 @@ void write_head(const Input& in, Channels& io) {
   f(in.title);
   f(fmt("(a,i5)", " => NO. of observations:", in.nobs));
   if (in.idat == 1)
-    f(fmt("(a,f8.4)", " => Angular tolerance (degrees 2theta):", in.tol));
+    f(" => Angular tolerance (degrees 2theta):" + in_field(in.tol, 8, 4));
   else
-    f(fmt("(a,f8.6)", " => Tolerance in 1/d=2sin(theta)/Lambda (1/angstroms):", in.tol_s.empty() ? 0.0 : in.tol_s[0]));
+    f(" => Tolerance in 1/d=2sin(theta)/Lambda (1/angstroms):" + in_field(in.tol_s.empty() ? 0.0 : in.tol_s[0], 8, 6));
   f(" => Cell parameters & Lambda:");
-  f(fmt("(a,f10.4,a,f10.4,a,f10.4)", "              a=", in.cell[0], "    b=", in.cell[1], "      c=", in.cell[2]));
-  f(fmt("(a,f10.4,a,f10.4,a,f10.4)", "          alpha=", in.cell[3], " beta=", in.cell[4], "  gamma=", in.cell[5]));
-  f(fmt("(a,f8.5)", "     Wavelength=", in.lambda));
+  f("              a=" + in_field(in.cell[0], 10, 4) + "    b=" + in_field(in.cell[1], 10, 4) + "      c=" +
+    in_field(in.cell[2], 10, 4));
+  f("          alpha=" + in_field(in.cell[3], 10, 4) + " beta=" + in_field(in.cell[4], 10, 4) + "  gamma=" +
+    in_field(in.cell[5], 10, 4));
+  f("     Wavelength=" + in_field(in.lambda, 8, 5));
   f("");
   f("");
   f(fmt("(a,i2)", " => Number of solutions to be retained: ", in.nsol));
@@ -128,12 +144,13 @@ void write_head(const Input& in, Channels& io) {
   f("");
   f("    2*Theta      Dstar      Error");
   for (int i = 0; i < in.nobs; ++i)
-    f(fmt("(5x,f6.2,2(5x,f6.4),i5)", in.tth_obs[i], in.sobs[i], in.tol_s[i], i + 1));
+    f("     " + in_field(in.tth_obs[i], 6, 2) + "     " + in_field(in.sobs[i], 6, 4) + "     " +
+      in_field(in.tol_s[i], 6, 4) + fmt("(i5)", i + 1));
   f("");
   f(" => The R_factor used below is defined as:");
   f("    R_factor= Sum[abs{Sobs-Scal(closest)}/Sobs]    S=2sin(Theta)/Lambda=1/d");
   f(fmt("(a,i3,a)", "    (where the sum is extended to", in.nobs, " terms)"));
-  f(fmt("(a,f6.4)", " => The expected maximum R-factor for a solution is: ", in.rexp));
+  f(" => The expected maximum R-factor for a solution is: " + in_field(in.rexp, 6, 4));
 }
 
 }  // namespace
@@ -253,7 +270,7 @@ bool input_data(const std::vector<std::string>& lines, Input& in, Channels& io) 
   }
   write_head(in, io);
   mess(io, "");
-  mess(io, fmt("(a,f6.4)", " => The expected maximum R-factor for a solution is: ", in.rexp));
+  mess(io, " => The expected maximum R-factor for a solution is: " + in_field(in.rexp, 6, 4));
   if (in.kvt == 0) {
     to_file(io, "");
     to_file(io, fmt("(a,i2,a,i2,a,i2,a)", " => Maximum cell:", in.ia_max, "a x", in.ib_max, "b x", in.ic_max, "c"));

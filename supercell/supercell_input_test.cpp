@@ -2,7 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <numbers>
+#include <string>
 
 #include "supercell_input.h"
 #include "supercell_test_channels.h"
@@ -125,6 +128,55 @@ TEST(SupercellInput, RefusalsNameTheItem) {
     EXPECT_TRUE(c.window_has(k.message)) << k.file << "\nlast: " << (c.window.empty() ? "" : c.window.back());
     EXPECT_NE(c.window.back().find("press <enter> to close"), std::string::npos) << k.file;
     EXPECT_EQ(c.reads, 1) << k.file;
+  }
+}
+
+// Copies of the bundled planted job whose numbers overflow the head's
+// fields: a tolerance of 128 or 1e6 degrees, a first reflection at
+// 0.01105 degrees.  The head shows each number (no stars), the expected
+// R-factor that of the hand formula Rexp = 100 tol pi/360 sum cot(theta_i)
+// (tol_S / S = cos(theta) dtheta / (2 sin(theta)) for S = 2 sin(theta)/lambda).
+TEST(SupercellInput, NumbersWiderThanTheHeadFieldsAreWrittenWhole) {
+  std::ifstream f(std::string(KORV_TEST_DATA_DIR) + "/planted.sat");
+  const std::string planted{std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+  const struct {
+    const char* from;
+    const char* to;
+    double tol, first;  // degrees 2theta
+    const char* tolerance_line;
+  } cases[] = {
+      {"    3   0.050   5", "    3     128   5", 128.0, 11.05086,
+       " => Angular tolerance (degrees 2theta):128.0000"},
+      {"    3   0.050   5", "    3   1000000.0   5", 1.0e6, 11.05086,
+       " => Angular tolerance (degrees 2theta): 1000000.0000"},
+      {" 11.05086", " 0.01105", 0.05, 0.01105, " => Angular tolerance (degrees 2theta):  0.0500"},
+  };
+  const double pi = std::numbers::pi;
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.to);
+    std::string text = planted;
+    ASSERT_NE(text.find(k.from), std::string::npos);
+    text.replace(text.find(k.from), std::string(k.from).size(), k.to);
+    Input in;
+    Captured c;
+    Channels io = c.channels();
+    ASSERT_TRUE(input_data(split(text), in, io)) << (c.window.empty() ? "" : c.window.back());
+    double cot = 0.0;
+    for (const double tth : {k.first, 24.86689, 33.57974}) cot += 1.0 / std::tan(tth / 2.0 * pi / 180.0);
+    const double rexp = 100.0 * k.tol * pi / 360.0 * cot;
+    ASSERT_GT(rexp, 10.0);  // wider than F6.4
+    const std::string head = " => The expected maximum R-factor for a solution is: ";
+    bool found = false;
+    for (const std::string& l : c.file) {
+      if (l.find("**") != std::string::npos && l.find_first_not_of(" *") != std::string::npos)
+        ADD_FAILURE() << "a field of stars: " << l;
+      if (l.rfind(head, 0) == 0) {
+        found = true;
+        EXPECT_NEAR(std::stod(l.substr(head.size())), rexp, 1e-6 * rexp) << l;
+      }
+    }
+    EXPECT_TRUE(found);
+    EXPECT_TRUE(c.file_has(k.tolerance_line));
   }
 }
 

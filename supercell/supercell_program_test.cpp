@@ -150,7 +150,9 @@ TEST(SupercellProgram, OlderResultsKeptByRunsThatEndBeforeTheirResults) {
   r.copy("planted.sat");
   fs::copy_file(r.dir / "planted.sat", r.dir / "chosen.sup");
   std::ofstream(r.dir / "empty.sat") << "";
-  for (const char* f : {"planted.sup", "empty.sup", "nothing.sup"}) std::ofstream(r.dir / f) << "older results: " << f << "\n";
+  fs::create_symlink("/dev/zero", r.dir / "endless.sat");  // an endless device given as the input
+  for (const char* f : {"planted.sup", "empty.sup", "nothing.sup", "endless.sup"})
+    std::ofstream(r.dir / f) << "older results: " << f << "\n";
   struct Case {
     const char* what;
     std::string script;
@@ -161,6 +163,8 @@ TEST(SupercellProgram, OlderResultsKeptByRunsThatEndBeforeTheirResults) {
       {"a missing input", "type @0\n", {"nothing"}, "File: nothing.sat not found!"},
       {"an empty input", "type @0\n", {"empty"}, ""},
       {"a cancelled dialog", "answer cancel\ntype @0\n", {}, "File:  not found!"},
+      {"an endless device", "answer ok\ntype @0\n", {"endless"},
+       "The file endless.sat cannot be read: a line longer than 67108864 characters (no text file)"},
       {"the result chosen as input", "file " + (r.dir / "chosen.sup").string() + "\nanswer ok\ntype @0\n", {},
        "The result file chosen.sup is named like the input file: refused, nothing written"},
   };

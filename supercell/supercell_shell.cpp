@@ -3,11 +3,13 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <vector>
 
 #include "korv_file_names.h"
 #include "korv_io_format.h"
 #include "korv_io_replace.h"
+#include "korv_io_units.h"
 #include "supercell_search.h"
 
 namespace supercell {
@@ -75,19 +77,24 @@ int run_program(Program& p) {
   } else {
     names_from_command_line(p.command_line, input, result);
   }
-  std::ifstream in_file;
-  if (!input.empty()) in_file.open(input);
-  if (!in_file.is_open()) {
+  // The input whole, within the limits of the suite's line reader (an
+  // endless device such as /dev/zero is refused, not read for ever).
+  std::string text;
+  const int read = input.empty() ? korv::io::io_no_file : korv::io::read_file_text(input, text);
+  if (read == korv::io::io_no_file || read == korv::io::io_open_failed) {
     stop(io, " => Warning! ... File: " + input + " not found! " + "... press <enter> to close");
     return 1;
   }
-  std::vector<std::string> lines;
-  for (std::string l; std::getline(in_file, l);) lines.push_back(l);
   auto refuse = [&](const std::string& why) {
     if (p.error_box) p.error_box(why);
     stop(io, " => " + why + " ... press <enter> to close");
     return 1;
   };
+  if (read != korv::io::io_ok)
+    return refuse("The file " + input + " cannot be read: " + korv::io::iostat_text(read));
+  std::vector<std::string> lines;
+  std::istringstream in_file(text);
+  for (std::string l; std::getline(in_file, l);) lines.push_back(l);
   if (korv::io::same_file(input, result))
     return refuse("The result file " + result + " is named like the input file: refused, nothing written");
   // The results, written whole once the run has ended well.

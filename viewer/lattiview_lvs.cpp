@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <iterator>
 #include <sstream>
 #include <thread>
@@ -16,6 +15,7 @@
 #include "korv_math_3d.h"
 #include "korv_file_names.h"
 #include "korv_io_replace.h"
+#include "korv_io_units.h"
 #include "korv_kept_lines.h"
 #include "korv_structure_files.h"
 #include "korv_text.h"
@@ -696,11 +696,15 @@ LVS_Read_Report Read_LVS_File(Scene& s, const std::string& file, Quaternion* vie
   start_read(s);
   std::string name(korv::trimmed(file));
   for (int attempt = 0; attempt < (retry ? 10 : 1); ++attempt) {
-    std::ifstream in(name, std::ios::binary);
-    if (in) {
-      std::ostringstream text;
-      text << in.rdbuf();
-      return read_text(s, text.str(), name, view);
+    // Within the limits of the suite's line reader: an endless device is
+    // refused with its name, not read for ever.
+    std::string text;
+    const int read = korv::io::read_file_text(name, text);
+    if (read == korv::io::io_ok) return read_text(s, text, name, view);
+    if (read != korv::io::io_no_file && read != korv::io::io_open_failed) {
+      LVS_Read_Report refused;
+      refused.warnings.push_back("The file " + name + " cannot be read: " + korv::io::iostat_text(read));
+      return refused;
     }
   }
   return LVS_Read_Report{};
@@ -927,11 +931,9 @@ bool Save_LVS_File(const Scene& s, const std::string& file, const Quaternion& vi
   }
   std::string text = LVS_Text(s, view);
   if (keep_user_lines) {
-    std::ifstream in(name, std::ios::binary);
-    if (in) {
-      const std::string old_text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::string old_text;
+    if (korv::io::read_file_text(name, old_text) == korv::io::io_ok)
       text = s.as_read.empty() ? Keep_User_Lines(old_text, text) : Kept_LVS_Text(old_text, s.as_read, text);
-    }
   }
   std::string reason;
   if (!korv::io::write_file_replacing(name, text, reason)) {

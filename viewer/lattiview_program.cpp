@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <initializer_list>
 #include <sstream>
 
@@ -14,6 +13,7 @@
 #include "korv_file_names.h"
 #include "korv_gui.h"
 #include "korv_io_replace.h"
+#include "korv_io_units.h"
 #include "korv_text.h"
 #include "lattiview_atoms.h"
 #include "lattiview_bonds.h"
@@ -131,11 +131,9 @@ void take_scene(Program& p, Scene&& fresh) {
 }
 
 std::string read_whole_file(const std::string& file, bool& ok) {
-  std::ifstream in(file, std::ios::binary);
-  ok = static_cast<bool>(in);
-  std::ostringstream t;
-  if (ok) t << in.rdbuf();
-  return t.str();
+  std::string text;
+  ok = korv::io::read_file_text(file, text) == korv::io::io_ok;
+  return text;
 }
 
 }  // namespace
@@ -149,6 +147,7 @@ bool Open_File(Program& p, const std::string& file, bool show_box) {
   if (!r.opened) {
     std::string text = "The file " + file + " cannot be opened.";
     if (cif) text = r.warnings.empty() ? "The file " + file + " holds no structure." : r.warnings[0];
+    else if (!r.warnings.empty()) text = r.warnings[0];  // a file that is no text
     if (show_box && p.has_window)
       gui::message_box(gui::BoxButtons::Ok, gui::BoxIcon::Stop, 1, text, "Lattiview");
     show_status(p, text);

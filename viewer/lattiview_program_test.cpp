@@ -102,6 +102,24 @@ TEST(LattiviewProgram, UnopenableFileIsReported) {
   EXPECT_NE(p.status.find("/nonexistent/x.lvs"), std::string::npos);
 }
 
+// An endless device given as the scene file (a link to /dev/zero, the copy
+// of the bundled scene beside it): refused with its name after the longest
+// line the suite reads, the scene as it was.
+TEST(LattiviewProgram, EndlessDeviceIsRefusedWithItsName) {
+  Work w;
+  fs::copy_file(fs::path(LATTIVIEW_EXAMPLES) / "nacl.lvs", w.dir / "nacl.lvs");
+  fs::create_symlink("/dev/zero", w.dir / "endless.lvs");
+  Program p;
+  ASSERT_TRUE(Open_File(p, w.file("nacl.lvs"), false)) << p.status;
+  const size_t atoms = p.scene.atoms.size();
+  ASSERT_GT(atoms, 0u);
+  EXPECT_FALSE(Open_File(p, w.file("endless.lvs"), false));
+  EXPECT_EQ(p.status, "The file " + w.file("endless.lvs") +
+                          " cannot be read: a line longer than 67108864 characters (no text file)");
+  EXPECT_EQ(p.scene.atoms.size(), atoms);
+  EXPECT_EQ(p.file, w.file("nacl.lvs"));
+}
+
 // Close empties the scene but keeps what is no object of it: the file
 // name, the cell, the polyhedron rules and the magnetic symmetry; the box and
 // the space group go back to their defaults, and the kept name reads the
@@ -1318,6 +1336,7 @@ TEST(LattiviewUnattended, FailedStartsLeaveTheFolderAsItWas) {
   fs::copy_file(fs::path(LATTIVIEW_EXAMPLES) / "nacl.lvs", w.dir / "nacl.lvs");
   w.write("empty.lvs", "");
   w.write("out.png", "an older picture");
+  fs::create_symlink("/dev/zero", w.dir / "endless.lvs");  // an endless device as the scene
   const auto before = korv::test::folder_files(w.dir);
   struct Case {
     std::vector<std::string> args;
@@ -1328,6 +1347,7 @@ TEST(LattiviewUnattended, FailedStartsLeaveTheFolderAsItWas) {
       {{"--export", "out.png"}, 1},
       {{"--export", "out.png", "missing.lvs"}, 1},
       {{"--export", "out.png", "empty.lvs"}, 1},
+      {{"--export", "out.png", "endless.lvs"}, 1},
       {{"--export", "out.png", "--export", "./nacl.lvs", "nacl.lvs"}, 1},
       {{"--export", "out.png", "--print", "out.txt", "nacl.lvs"}, 1},
       {{"--snapshot", "nacl.lvs", "nacl.lvs"}, 1},

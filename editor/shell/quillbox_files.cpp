@@ -36,14 +36,9 @@ namespace gui = korv::gui;
 const char* const pcr_filter = "Pravelin Input File|*.pcr|";
 const char* const pcr_title = "Pravelin Files (PCR)";
 
-bool read_whole_file(const std::string& path, std::string& bytes) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream s;
-  s << in.rdbuf();
-  bytes = s.str();
-  return true;
-}
+// Within the limits of the suite's line reader: an endless device is
+// refused, not read for ever.  An iostat.
+int read_whole_file(const std::string& path, std::string& bytes) { return korv::io::read_file_text(path, bytes); }
 
 // What a read replaces, kept so that a failed read leaves the old job.
 struct Model_Backup {
@@ -264,8 +259,13 @@ bool Load_Control_File_Code(const std::string& code) {
   if (code.empty()) return false;
   const std::string path = code + ".pcr";
   std::string bytes;
-  if (korv::os::is_directory(path) || !read_whole_file(path, bytes)) {
+  const int read = korv::os::is_directory(path) ? korv::io::io_open_failed : read_whole_file(path, bytes);
+  if (read == korv::io::io_no_file || read == korv::io::io_open_failed) {
     korv::Error_Message("The required input file wasn't found: " + path);
+    return false;
+  }
+  if (read != korv::io::io_ok) {
+    korv::Error_Message("The input file " + path + " cannot be read: " + korv::io::iostat_text(read));
     return false;
   }
   const File_Info info = Read_File_Info(path);

@@ -135,6 +135,22 @@ TEST(QuillboxFiles, FirstSaveOfTheExampleLeavesItByteForByteAndKeepsTheSignedCou
   EXPECT_EQ(count_of(twice, "Propagation Vector "), 2);
 }
 
+// An endless device opened as the control file (a link to /dev/zero):
+// refused with its name after the longest line the suite reads, the job
+// that was open kept.
+TEST(QuillboxFiles, AnEndlessDeviceIsRefusedWithItsName) {
+  Editor_Scratch s;
+  s.copy("lamno3.pcr");
+  std::filesystem::create_symlink("/dev/zero", s.dir / "endless.pcr");
+  const std::string log = s.run("menu 40007\nfile endless.pcr\nanswer yes\nanswer ok\nclose\n", {"lamno3"});
+  EXPECT_NE(log.find("The input file " + (s.dir / "endless.pcr").string() +
+                     " cannot be read: a line longer than 67108864 characters (no text file)"),
+            std::string::npos)
+      << log;
+  EXPECT_TRUE(Editor_State.Has_Job);
+  EXPECT_EQ(Name_Part(Editor_State.Job_Code), "lamno3");
+}
+
 TEST(QuillboxFiles, AFileTheReaderRefusesLeavesTheOldJobAndItsFile) {
   Editor_Scratch s;
   s.copy("lamno3.pcr");

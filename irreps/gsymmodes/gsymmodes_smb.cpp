@@ -80,10 +80,12 @@ void Clear_Input_Data() {
 
 bool Read_Text_Lines(const std::string& path, std::vector<std::string>& lines) {
   lines.clear();
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
+  // Within the limits of the suite's line reader: an endless device is
+  // refused, not read for ever.
+  std::istringstream in;
+  if (korv::io::open_text_stream(path, in) != korv::io::io_ok) return false;
   for (std::string l; std::getline(in, l);) lines.push_back(l);
-  return !in.bad();
+  return true;
 }
 
 namespace {

@@ -3,6 +3,7 @@
 // symmodes' own input reader.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,16 @@ void smb_job() {
   Smb_Data.zone_label = "Z";
   Smb_Data.polar = 0;
   Smb_Data.atoms = {{"Mn", {{0.0f, 0.0f, 0.5f}}}};
+}
+
+// An endless device as the keyword file (a link to /dev/zero): refused
+// after the longest line the suite reads, not read for ever.
+TEST(SmbFile, AnEndlessDeviceIsRefused) {
+  korv::test::Scratch_Dir dir("gsymmodes_endless");
+  std::filesystem::create_symlink("/dev/zero", dir.path / "endless.smb");
+  std::vector<std::string> lines{"kept"};
+  EXPECT_FALSE(Read_Text_Lines((dir.path / "endless.smb").string(), lines));
+  EXPECT_TRUE(lines.empty());
 }
 
 TEST(SmbFile, LinesAsWrittenAndReadBack) {

@@ -374,7 +374,18 @@ int find_spgr_by_shifted_operators(const Space_Group_Type& g, Vec3f& p) {
   std::vector<uint64_t> rots = rot;
   std::sort(rots.begin(), rots.end());
   rots.erase(std::unique(rots.begin(), rots.end()), rots.end());
-  std::vector<uint64_t> shifted(n);
+  // Component i of operator m depends on the shift's components up to
+  // dep[m][i] (-1: on none); the search fixes a, then b, then c, and checks
+  // each component as soon as it is known, so that a wrong start is left at
+  // once instead of after the 24^3 shifts of the grid.
+  std::vector<std::array<int, 3>> dep(n);
+  for (size_t m = 0; m < n; ++m)
+    for (int i = 0; i < 3; ++i) {
+      dep[m][static_cast<size_t>(i)] = -1;
+      for (int j = 0; j < 3; ++j)
+        if (W[m](i + 1, j + 1) - (i == j ? 1 : 0) != 0) dep[m][static_cast<size_t>(i)] = j;
+    }
+  std::vector<std::vector<std::array<int, 3>>> allowed(n);  // the row's translations of each rotation
   for (size_t r = 0; r < k.rows.size(); ++r) {
     const std::vector<uint64_t>& row = k.rows[r];
     if (row.size() != n) continue;
@@ -383,28 +394,54 @@ int find_spgr_by_shifted_operators(const Space_Group_Type& g, Vec3f& p) {
     std::sort(rr.begin(), rr.end());
     rr.erase(std::unique(rr.begin(), rr.end()), rr.end());
     if (rr != rots) continue;
-    // Origin shifts on the 1/24 grid: t = w + (W - I) p for every operator.
-    for (int a = 0; a < 24; ++a)
-      for (int b = 0; b < 24; ++b)
-        for (int c = 0; c < 24; ++c) {
-          const int s[3] = {a, b, c};
-          bool all = true;
-          for (size_t m = 0; m < n && all; ++m) {
-            uint64_t code = rot[m];
-            for (int i = 0; i < 3; ++i) {
-              int t = w24[m][static_cast<size_t>(i)] - s[i];
-              for (int j = 0; j < 3; ++j) t += W[m](i + 1, j + 1) * s[j];
-              t %= 24;
-              if (t < 0) t += 24;
-              code = (code << 5) | static_cast<uint64_t>(t);
-            }
-            shifted[m] = code;
-            all = std::binary_search(row.begin(), row.end(), code);
-          }
-          if (!all) continue;
-          p = Vec3f{{a / 24.0f, b / 24.0f, c / 24.0f}};
+    bool fits = true;
+    for (size_t m = 0; m < n && fits; ++m) {
+      allowed[m].clear();
+      const auto lo = std::lower_bound(row.begin(), row.end(), rot[m] << 15);
+      const auto hi = std::lower_bound(row.begin(), row.end(), (rot[m] + 1) << 15);
+      for (auto it = lo; it != hi; ++it)
+        allowed[m].push_back({static_cast<int>((*it >> 10) & 31u), static_cast<int>((*it >> 5) & 31u),
+                              static_cast<int>(*it & 31u)});
+      fits = !allowed[m].empty() && allowed[m].size() <= 64;
+    }
+    if (!fits) continue;
+    // Origin shifts on the 1/24 grid: t = w + (W - I) p for every operator;
+    // mask[level][m]: the row's translations of operator m still possible.
+    std::array<std::vector<uint64_t>, 4> mask;
+    mask[0].assign(n, 0);
+    for (size_t m = 0; m < n; ++m) mask[0][m] = allowed[m].size() == 64 ? ~uint64_t{0} : (uint64_t{1} << allowed[m].size()) - 1;
+    int sh[3] = {0, 0, 0};
+    // Keeps in next the translations of every operator that agree with the
+    // components fixed at this level; false when an operator has none left.
+    auto narrow = [&](int level) {
+      mask[static_cast<size_t>(level + 1)] = mask[static_cast<size_t>(level)];
+      for (size_t m = 0; m < n; ++m) {
+        uint64_t& keep = mask[static_cast<size_t>(level + 1)][m];
+        for (int i = 0; i < 3; ++i) {
+          const int d = dep[m][static_cast<size_t>(i)];
+          if (d != level && !(level == 0 && d < 0)) continue;
+          int t = w24[m][static_cast<size_t>(i)];
+          for (int j = 0; j <= level; ++j) t += (W[m](i + 1, j + 1) - (i == j ? 1 : 0)) * sh[j];
+          t %= 24;
+          if (t < 0) t += 24;
+          for (size_t q = 0; q < allowed[m].size(); ++q)
+            if (allowed[m][q][static_cast<size_t>(i)] != t) keep &= ~(uint64_t{1} << q);
+        }
+        if (keep == 0) return false;
+      }
+      return true;
+    };
+    for (sh[0] = 0; sh[0] < 24; ++sh[0]) {
+      if (!narrow(0)) continue;
+      for (sh[1] = 0; sh[1] < 24; ++sh[1]) {
+        if (!narrow(1)) continue;
+        for (sh[2] = 0; sh[2] < 24; ++sh[2]) {
+          if (!narrow(2)) continue;
+          p = Vec3f{{sh[0] / 24.0f, sh[1] / 24.0f, sh[2] / 24.0f}};
           return static_cast<int>(r) + 1;
         }
+      }
+    }
   }
   return 0;
 }

@@ -298,6 +298,20 @@ TEST(SetSpaceGroup, GeneratorsOfStandardSettingsNameTheirGroup) {
     EXPECT_GT(find_spgr_by_shifted_operators(g, p), 0);
     EXPECT_NEAR(std::fabs(p(1) - 0.5f), 0.25f, 1e-6);  // 1/4 or 3/4
   }
+  // P 1 2/m 1 with its origin at (1/4, 0, 1/4): (W - I) p moves the twofold
+  // and the centre by (1/2, 0, 1/2), the mirror not at all.  Found as the
+  // tabulated P 1 2/m 1 with a shift of 1/4 or 3/4 along a and c.
+  {
+    const Array1<std::string> ops = texts({"x,y,z", "-x+1/2,y,-z+1/2", "-x+1/2,-y,-z+1/2", "x,-y,z"});
+    Space_Group_Type g;
+    Set_SpaceGroup(" ", g, &ops, ops.size(), std::string_view("FIX"));
+    ASSERT_FALSE(Symm_Error_Flag) << Symm_Error_Message;
+    EXPECT_EQ(g.Spg_Number, 10);
+    Vec3f p;
+    EXPECT_GT(find_spgr_by_shifted_operators(g, p), 0);
+    EXPECT_NEAR(std::fabs(p(1) - 0.5f), 0.25f, 1e-6);
+    EXPECT_NEAR(std::fabs(p(3) - 0.5f), 0.25f, 1e-6);
+  }
   // A setting outside the table in every origin on the 1/24 grid (P 2/m
   // shifted by 0.1 along a) keeps "unknown".
   const std::vector<std::vector<std::string>> off = {{"x,y,z", "-x+0.2,y,-z", "-x+0.2,-y,-z", "x,-y,z"}};

@@ -158,6 +158,9 @@ void Read_Annealing_Conditions(const File_Lines_Type& flines, Annealing_Conditio
       bool ok = t.size() >= 1 && token_real(t[0], c.T_ini);
       ok = ok && t.size() >= 2 && token_real(t[1], c.anneal);
       ok = ok && t.size() >= 3 && token_int(t[2], c.num_temps);
+      // A starting temperature the run can divide by (the heat capacity is
+      // Var(cost) / T^2) and list (Temp in F8.3): 1e-45 made Cp NaN.
+      ok = ok && c.T_ini >= 1.0e-6f && c.T_ini < 1.0e4f;
       if (!ok) {
         if (!(have_temp && have_algor)) set_error(Anneal_Error_Flag, Anneal_Error_Message, msg_temp);
         return;

@@ -190,6 +190,12 @@ TEST(AnnealRead, KeywordBlock) {
       {{"SIM_ANN"}, temp_msg},
       {{"SIM_ANN", "TemParM 3 0.9 10"}, algor_msg},
       {{"SIM_ANN", "TEMPARM 3 0.9 10", "ALGOR_T 0 1 30 2"}, algor_msg},
+      // starting temperatures the heat capacity Var/T^2 cannot divide by
+      // (1e-45 squares to zero: Cp was NaN) or the F8.3 of Temp cannot hold
+      {{"SIM_ANN", "TemParM  1.0e-45 0.85 25", "Algor_T 0 1 30 2 0.01"}, temp_msg},
+      {{"SIM_ANN", "TemParM  0 0.85 25", "Algor_T 0 1 30 2 0.01"}, temp_msg},
+      {{"SIM_ANN", "TemParM  -2.0 0.85 25", "Algor_T 0 1 30 2 0.01"}, temp_msg},
+      {{"SIM_ANN", "TemParM  10000 0.85 25", "Algor_T 0 1 30 2 0.01"}, temp_msg},
   };
   for (const Case& k : failures) {
     init_err_anneal();

@@ -10,8 +10,11 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <istream>
+#include <sstream>
 #include <map>
 #include <memory>
+#include <utility>
 
 namespace korv::io {
 namespace {
@@ -421,6 +424,71 @@ bool unit_is_terminal(int unit) {
   return ::isatty(::fileno(u->fp)) == 1;
 }
 
+int get_line(std::istream& in, std::string& line) {
+  line.clear();
+  std::istream::sentry ok(in, true);
+  if (!ok) return io_end;
+  std::streambuf* sb = in.rdbuf();
+  for (bool any = false;;) {
+    const int c = sb->sbumpc();
+    if (c == std::char_traits<char>::eof()) {
+      in.setstate(any ? std::ios::eofbit : std::ios::eofbit | std::ios::failbit);
+      return any ? io_ok : io_end;
+    }
+    any = true;
+    if (c == '\n') return io_ok;
+    if (line.size() >= max_record_length) {
+      line.clear();
+      in.setstate(std::ios::failbit);
+      return io_record_too_long;
+    }
+    line.push_back(static_cast<char>(c));
+  }
+}
+
+int read_file_text(std::string_view path, std::string& text) {
+  text.clear();
+  const std::string name(path);
+  struct stat st {};
+  if (::stat(name.c_str(), &st) != 0) return errno == ENOENT ? io_no_file : io_open_failed;
+  if (S_ISDIR(st.st_mode)) return io_open_failed;
+  std::FILE* fp = std::fopen(name.c_str(), "rb");
+  if (!fp) return io_open_failed;
+  const bool regular = S_ISREG(st.st_mode);
+  size_t run = 0;  // characters since the last line end
+  char buf[65536];
+  int status = io_ok;
+  for (;;) {
+    const size_t n = std::fread(buf, 1, sizeof buf, fp);
+    if (n == 0) {
+      if (std::ferror(fp) != 0) status = io_read_error;
+      break;
+    }
+    const size_t nl = std::string_view(buf, n).rfind('\n');
+    run = nl == std::string_view::npos ? run + n : n - nl - 1;
+    if (run > max_record_length) {
+      status = io_record_too_long;
+      break;
+    }
+    if (!regular && text.size() + n > max_stream_length) {
+      status = io_file_too_long;
+      break;
+    }
+    text.append(buf, n);
+  }
+  std::fclose(fp);
+  if (status != io_ok) text.clear();
+  return status;
+}
+
+int open_text_stream(std::string_view path, std::istringstream& in) {
+  std::string text;
+  const int status = read_file_text(path, text);
+  in.clear();
+  in.str(std::move(text));
+  return status;
+}
+
 std::string iostat_text(int iostat) {
   switch (iostat) {
     case io_ok: return "no error";
@@ -437,6 +505,8 @@ std::string iostat_text(int iostat) {
     case io_wrong_direction: return "unit not open for reading";
     case io_record_too_long:
       return "a line longer than " + std::to_string(max_record_length) + " characters (no text file)";
+    case io_file_too_long:
+      return "more than " + std::to_string(max_stream_length) + " characters from a device or pipe (no text file)";
     default: return "I/O error " + std::to_string(iostat);
   }
 }

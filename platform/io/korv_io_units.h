@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstddef>
+#include <iosfwd>
 #include <string>
 #include <string_view>
 
@@ -31,10 +32,15 @@ inline constexpr int io_bad_format = 9;      // a format text that cannot be int
 inline constexpr int io_bad_value = 10;      // a field that does not hold a value of its type
 inline constexpr int io_wrong_direction = 11;  // reading a write-only unit
 inline constexpr int io_record_too_long = 12;  // a record longer than max_record_length
+inline constexpr int io_file_too_long = 13;    // a device or pipe giving more than max_stream_length
 
 // The longest record read_line reads (64 MiB, far above any line of a text
 // file): a longer one, an endless device without line ends, is refused.
 inline constexpr size_t max_record_length = size_t{1} << 26;
+
+// The most read_file_text takes from a file that is not a regular file (a
+// device or a pipe, whose size no one knows): 256 MiB.
+inline constexpr size_t max_stream_length = size_t{1} << 28;
 
 enum class FileStatus { Old, New, Replace, Unknown, Scratch };
 enum class FileAction { Read, Write, ReadWrite };
@@ -82,6 +88,24 @@ int read_line(int unit, std::string& line);
 
 // Writes line as one record.
 int write_line(int unit, std::string_view line);
+
+// The next line of a stream, as std::getline takes it (without its '\n'; a
+// last line without one counts; a '\r' is kept), but at most
+// max_record_length characters: io_ok, io_end at the end of the stream (no
+// line), io_record_too_long (line empty, the stream failed) for a longer
+// one: an endless device without line ends, a file of no text.
+int get_line(std::istream& in, std::string& line);
+
+// The whole file at path into text, with the limits of get_line: io_no_file
+// for a missing file, io_open_failed, io_record_too_long for a line longer
+// than max_record_length, io_file_too_long when a file that is not a regular
+// file (a device, a pipe) gives more than max_stream_length characters;
+// text is empty after a failure.
+int read_file_text(std::string_view path, std::string& text);
+
+// read_file_text into a stream of the text, for a reader written on
+// streams: in holds the whole text (nothing after a failure).
+int open_text_stream(std::string_view path, std::istringstream& in);
 
 // Writes text without ending the record (a prompt whose answer follows on
 // the same line); the next write_line ends it.

@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include <fstream>
+#include <string>
 #include <vector>
 
 namespace korv::io {
@@ -32,6 +33,56 @@ TEST(Units, RecordLengthIsCapped) {
   while (read_line(23, line) == io_ok) got.push_back(line);
   close_unit(23);
   EXPECT_EQ(got, (std::vector<std::string>{"a", "bb", "", "last"}));
+}
+
+// The stream and whole-file readers under the same limits: an endless
+// device without line ends is refused after max_record_length characters,
+// one with line ends (random bytes) after max_stream_length; a text file
+// reads as std::getline reads it.
+TEST(Units, StreamAndWholeFileReadersAreBounded) {
+  {
+    std::ofstream f("units_stream_lines.txt", std::ios::binary);
+    f << "a\r\nbb\n\nlast";
+  }
+  const struct {
+    const char* path;
+    int status;
+    std::vector<std::string> lines;  // get_line's lines before the status
+  } cases[] = {
+      {"units_stream_lines.txt", io_end, {"a\r", "bb", "", "last"}},
+      {"/dev/zero", io_record_too_long, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    std::ifstream in(c.path, std::ios::binary);
+    ASSERT_TRUE(in.is_open());
+    std::vector<std::string> got;
+    std::string line;
+    int st = io_ok;
+    while ((st = get_line(in, line)) == io_ok) got.push_back(line);
+    EXPECT_EQ(st, c.status);
+    EXPECT_EQ(got, c.lines);
+    EXPECT_TRUE(line.empty());
+    EXPECT_TRUE(in.fail());
+  }
+  const struct {
+    const char* path;
+    int status;
+    size_t size;
+  } files[] = {
+      {"units_stream_lines.txt", io_ok, 11},
+      {"units_no_such_file.txt", io_no_file, 0},
+      {".", io_open_failed, 0},
+      {"/dev/zero", io_record_too_long, 0},
+      {"/dev/urandom", io_file_too_long, 0},
+  };
+  for (const auto& f : files) {
+    SCOPED_TRACE(f.path);
+    std::string text = "old";
+    EXPECT_EQ(read_file_text(f.path, text), f.status);
+    EXPECT_EQ(text.size(), f.size);
+  }
+  EXPECT_NE(iostat_text(io_file_too_long).find("device or pipe"), std::string::npos);
 }
 
 TEST(Units, WriteThenReadAFileLineByLine) {

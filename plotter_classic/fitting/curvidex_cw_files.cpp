@@ -72,8 +72,10 @@ bool cwl_read_job_lines(const std::vector<std::string>& lines, std::vector<CW_Jo
       s.codes(i) = static_cast<std::int16_t>(code);
       return true;
     };
-    for (int i = 1; i <= 9; ++i)
+    for (int i = 1; i <= 9; ++i) {
       if (!param(i)) return fail(" ! Wrong PIK file format: a global parameter line is missing or unreadable !");
+      if (const std::string why = beyond_the_fit({{s.values(i), Max_Fit_Parameter}}); !why.empty()) return fail(why);
+    }
     m.asymmetry_on = s.values(2) > 1.0e-6f || s.values(3) > 1.0e-6f;
     m.asymmetry_single = s.values(3) <= 1.0e-6f;
     if (m.asymmetry_single) s.values(3) = 0.0f;
@@ -81,6 +83,9 @@ bool cwl_read_job_lines(const std::vector<std::string>& lines, std::vector<CW_Jo
       int code = 0;
       if (!r.next(line) || !read_values(line, m.bkg_pos(i), s.values(9 + i), code))
         return fail(" ! Wrong PIK file format: a background line is missing or unreadable !");
+      if (const std::string why = beyond_the_fit({{m.bkg_pos(i), Max_Fit_Parameter}, {s.values(9 + i), Max_Fit_Count}});
+          !why.empty())
+        return fail(why);
       s.codes(9 + i) = static_cast<std::int16_t>(code);
     }
     if (m.Nbac >= 1) {
@@ -93,6 +98,12 @@ bool cwl_read_job_lines(const std::vector<std::string>& lines, std::vector<CW_Jo
       if (!r.next(line) ||
           !read_values(line, s.values(k), s.values(k + 1), s.values(k + 2), s.values(k + 3), c[0], c[1], c[2], c[3]))
         return fail(" ! Wrong PIK file format: a peak line is missing or unreadable !");
+      if (const std::string why = beyond_the_fit({{s.values(k), Max_Fit_Parameter},
+                                                  {s.values(k + 1), Max_Fit_Count},
+                                                  {s.values(k + 2), Max_Fit_Parameter},
+                                                  {s.values(k + 3), Max_Fit_Parameter}});
+          !why.empty())
+        return fail(why);
       for (int q = 0; q < 4; ++q) s.codes(k + q) = static_cast<std::int16_t>(c[q]);
     }
     if (m.Jobt == 2 || m.Jobt == 4) {

@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <utility>
 
+#include "korv_io_units.h"
 #include "korv_math_general.h"
 
 namespace curvidex_classic {
@@ -43,9 +44,21 @@ int keep_peak_slots(korv::LSQ_State_Vector_Type& vs, int first, int stride, int 
   return kept;
 }
 
+std::string beyond_the_fit(std::initializer_list<std::pair<float, float>> values) {
+  for (const auto& [v, bound] : values) {
+    if (std::fabs(v) < bound) continue;
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", static_cast<double>(v));
+    return std::string(" ! The value ") + text + " does not fit the fields of the fit !";
+  }
+  return {};
+}
+
 bool read_text_lines(const std::string& path, std::vector<std::string>& lines) {
-  std::ifstream in(path);
-  if (!in) return false;
+  // Within the limits of the suite's line reader: an endless device is
+  // refused, not read for ever.
+  std::istringstream in;
+  if (korv::io::open_text_stream(path, in) != korv::io::io_ok) return false;
   lines.clear();
   for (std::string l; std::getline(in, l);) lines.push_back(l);
   return true;

@@ -4,8 +4,10 @@
 #pragma once
 
 #include <functional>
+#include <initializer_list>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "curvidex_params.h"
@@ -98,6 +100,16 @@ bool read_values(const std::string& line, T&... v) {
   std::istringstream in(line);
   return static_cast<bool>((in >> ... >> v));
 }
+
+// The largest magnitudes the fits list and write back: a profile
+// parameter, position or width in F14.6 (seven digits before the point), a
+// count (an intensity, a background height) in F14.4 (nine).
+inline constexpr float Max_Fit_Parameter = 1.0e7f, Max_Fit_Count = 1.0e9f;
+
+// The refusal of a job line whose first value beyond its bound (value,
+// bound pairs) no field of the fit holds (" ! The value 2.14748e+09 does not
+// fit the fields of the fit !"); empty when every value fits.
+std::string beyond_the_fit(std::initializer_list<std::pair<float, float>> values);
 
 // Keeps the peaks flagged in stay (n of them, stride entries each from the
 // entry first) in their order, values and codes together; the slots freed

@@ -1,6 +1,7 @@
 #include "curvidex_space_groups.h"
 
 #include <fstream>
+#include <sstream>
 
 #include "korv_io_format.h"
 #include "korv_io_units.h"
@@ -57,8 +58,10 @@ void definition_space_groups(Space_Group_List& list_space_groups) {
 
 bool read_file_lines(const std::string& path, std::vector<std::string>& lines) {
   lines.clear();
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
+  // Within the limits of the suite's line reader: an endless device is
+  // refused, not read for ever.
+  std::istringstream in;
+  if (korv::io::open_text_stream(path, in) != korv::io::io_ok) return false;
   std::string l;
   while (next_line(in, l)) lines.push_back(l);
   return true;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <optional>
 
+#include "curvidex_fit_job.h"
 #include "curvidex_writer_lines.h"
 #include "curvidex_export_files.h"
 #include "curvidex_space_groups.h"
@@ -190,8 +191,11 @@ std::vector<std::string> words_of(const std::string& line) {
   return w;
 }
 
-// Values of a line: 'r' a real, 'i' an integer, one letter per value.
-bool read_values(const std::string& line, std::string_view kinds, std::vector<double>& v) {
+// Values of a line: 'r' a real, 'p' a real within Max_Fit_Parameter, 'c' a
+// real within Max_Fit_Count, 'i' an integer, one letter per value.
+// too_large names a real beyond its bound (the line is then refused).
+bool read_kinds(const std::string& line, std::string_view kinds, std::vector<double>& v,
+                 std::string* too_large = nullptr) {
   const std::vector<std::string> w = words_of(line);
   if (w.size() < kinds.size()) return false;
   v.assign(kinds.size(), 0.0);
@@ -203,10 +207,21 @@ bool read_values(const std::string& line, std::string_view kinds, std::vector<do
     } else {
       double x = 0.0;
       if (korv::io::read_list_real(w[k], x) != korv::io::io_ok || !std::isfinite(x)) return false;
+      const double bound = kinds[k] == 'p' ? Max_Fit_Parameter : kinds[k] == 'c' ? Max_Fit_Count : 0.0;
+      if (bound > 0.0 && !(std::fabs(x) < bound)) {
+        if (too_large) *too_large = w[k];
+        return false;
+      }
       v[k] = x;
     }
   }
   return true;
+}
+
+// The message of a line refused: a value beyond the fields it is listed in,
+// or the file's layout.
+std::string refusal(const std::string& too_large, const std::string& wrong) {
+  return too_large.empty() ? wrong : " ! The value " + too_large + " does not fit the fields of the fit !";
 }
 
 std::string at_line(int n) { return " (line " + std::to_string(n) + ")"; }
@@ -242,7 +257,7 @@ bool read_pik_jobs(const std::string& path, bool tof, std::vector<Peak_Fit_Job>&
     std::vector<double> v;
     line = r.take();
     const std::string control_kinds = tof ? "rriiiiiiiiir" : "rriiiiiiiiiiri";
-    if (!line || !read_values(*line, control_kinds, v)) {
+    if (!line || !read_kinds(*line, control_kinds, v)) {
       message = (tof ? unknown : std::string("! read ain, afin ...: unknown format !")) + at_line(r.line_number);
       return false;
     }
@@ -278,7 +293,7 @@ bool read_pik_jobs(const std::string& path, bool tof, std::vector<Peak_Fit_Job>&
     }
     job.size_lists();
     line = r.take();
-    if (!line || !read_values(*line, tof ? "r" : "rr", v)) {
+    if (!line || !read_kinds(*line, tof ? "r" : "rr", v)) {
       message = wrong + at_line(r.line_number);
       return false;
     }
@@ -289,10 +304,11 @@ bool read_pik_jobs(const std::string& path, bool tof, std::vector<Peak_Fit_Job>&
       job.lambda2 = float(v[1]);
       job.lambda_ratio = job.lambda1 != 0.0f ? job.lambda2 / job.lambda1 : 0.0f;
     }
+    std::string too_large;
     for (int g = 1; g <= job.n_global(); ++g) {
       line = r.take();
-      if (!line || !read_values(*line, "ri", v)) {
-        message = wrong + at_line(r.line_number);
+      if (!line || !read_kinds(*line, "pi", v, &too_large)) {
+        message = refusal(too_large, wrong) + at_line(r.line_number);
         return false;
       }
       job.par[std::size_t(g)] = float(v[0]);
@@ -300,8 +316,8 @@ bool read_pik_jobs(const std::string& path, bool tof, std::vector<Peak_Fit_Job>&
     }
     for (int b = 1; b <= job.nbac; ++b) {
       line = r.take();
-      if (!line || !read_values(*line, "rri", v)) {
-        message = wrong + at_line(r.line_number);
+      if (!line || !read_kinds(*line, "pci", v, &too_large)) {
+        message = refusal(too_large, wrong) + at_line(r.line_number);
         return false;
       }
       const std::size_t i = std::size_t(job.n_global() + b);
@@ -313,11 +329,12 @@ bool read_pik_jobs(const std::string& path, bool tof, std::vector<Peak_Fit_Job>&
       job.x_init = std::min(job.x_init, job.bac_pos[1]);
       job.x_fin = std::max(job.x_fin, job.bac_pos[std::size_t(job.nbac)]);
     }
-    const std::string peak_kinds = tof ? "rrrrrriiiiii" : "rrrriiii";
+    // A reflection: its position, intensity and shape values.
+    const std::string peak_kinds = tof ? "pcppppiiiiii" : "pcppiiii";
     for (int j = 1; j <= job.npeak; ++j) {
       line = r.take();
-      if (!line || !read_values(*line, peak_kinds, v)) {
-        message = wrong + at_line(r.line_number);
+      if (!line || !read_kinds(*line, peak_kinds, v, &too_large)) {
+        message = refusal(too_large, wrong) + at_line(r.line_number);
         return false;
       }
       const int n = job.per_peak();

@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
 
+#include "curvidex_cw_files.h"
 #include "curvidex_cw_model.h"
 #include "curvidex_tof_model.h"
 #include "korv_test_files.h"
@@ -161,6 +165,68 @@ TEST(CurvidexPikFile, LimitsAndRefusals) {
   EXPECT_EQ(pik_data_format(11), 10);
   EXPECT_EQ(pik_data_format(12), 0);
   EXPECT_EQ(pik_data_format(-1), 0);
+}
+
+// Copies of the bundled fluorapatite jobs with a value that no field of the
+// fit holds (a U of 2^31 - 1 listed in F14.6, an intensity of 1e12 or a
+// background height of 2e9 written back in F14.4): each
+// refused on its line, naming the value, by the reader of the job list and
+// by the fit's own; the file as it was.
+TEST(CurvidexPikFile, ValuesBeyondTheFieldsOfTheFitAreRefused) {
+  korv::test::Scratch_Dir dir("pik_too_large");
+  const std::vector<std::string> fap = korv::test::read_lines(std::string(CURVIDEX_EXAMPLES) + "/fap.pik");
+  ASSERT_GE(fap.size(), 32u);
+  const struct {
+    int line;  // of the file, from 1
+    const char* from;
+    const char* to;
+    const char* value;
+  } cases[] = {
+      {9, " 0 0", " 2147483647 0", "2147483647"},     // U of the (002) job
+      {13, " 0.5 1", " -2147483648 1", "-2147483648"},  // Eta0
+      {29, " 0 0", " 3e9 0", "3e9"},                   // X of the (102) job
+      {15, "  25.30 300 1", "  25.30 2e9 1", "2e9"},   // a background height
+      {17, "  25.82 500 0 0  1 1 0 0", "  25.82 1e12 0 0  1 1 0 0", "1e12"},  // an intensity
+      {32, "  28.10 500 0 0  1 1 0 0", "  1e7 500 0 0  1 1 0 0", "1e7"},      // a position
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.to);
+    std::vector<std::string> lines = fap;
+    ASSERT_EQ(lines[static_cast<size_t>(c.line - 1)], c.from);
+    lines[static_cast<size_t>(c.line - 1)] = c.to;
+    const std::string path = write(dir, "fap.pik", lines);
+    std::vector<Peak_Fit_Job> jobs;
+    std::string message;
+    EXPECT_FALSE(read_pik_jobs(path, false, jobs, message));
+    EXPECT_EQ(message, " ! The value " + std::string(c.value) + " does not fit the fields of the fit ! (line " +
+                           std::to_string(c.line) + ")");
+    std::vector<CW_Job> fits;
+    std::string why;
+    EXPECT_FALSE(cwl_read_job_file(path, fits, why));
+    EXPECT_NE(why.find(" does not fit the fields of the fit ! (line " + std::to_string(c.line) + ")"),
+              std::string::npos)
+        << why;
+    EXPECT_EQ(korv::test::read_lines(path), lines);
+  }
+  // The bundled jobs as they are, and values just inside the fields.
+  std::vector<Peak_Fit_Job> jobs;
+  std::string message;
+  EXPECT_TRUE(read_pik_jobs(write(dir, "fap.pik", fap), false, jobs, message)) << message;
+  EXPECT_EQ(jobs.size(), 2u);
+  std::vector<std::string> inside = fap;
+  inside[8] = " 9999999 0";
+  inside[16] = "  25.82 123456789 0 0  1 1 0 0";
+  EXPECT_TRUE(read_pik_jobs(write(dir, "fap.pik", inside), false, jobs, message)) << message;
+  std::vector<CW_Job> fits;
+  EXPECT_TRUE(cwl_read_job_file(write(dir, "fap.pik", inside), fits, message)) << message;
+  EXPECT_EQ(fits.size(), 2u);
+  // An endless device as the job (a link to /dev/zero): refused, not read
+  // for ever.
+  const std::string endless = (dir.path / "endless.pik").string();
+  std::filesystem::create_symlink("/dev/zero", endless);
+  EXPECT_FALSE(cwl_read_job_file(endless, fits, message));
+  EXPECT_EQ(message, "! The job file " + endless + " cannot be opened !");
+  EXPECT_FALSE(read_pik_jobs(endless, false, jobs, message));
 }
 
 TEST(CurvidexPikFile, CompactConstantWavelengthRecord) {

@@ -121,6 +121,12 @@ TEST(Pv2kHostile, DamagedJobsAreRefusedAndLeaveTheFilesAlone) {
       {"diverged_scale", pcr_with(cell, "   7.000000   7.000000   6.885867  90.000000"), hostile_same, "job.dat",
        "The refinement diverged: the scale of phase 1 in pattern 1 is held at its floor",
        "Current parameters not saved to the current PCR file: the refinement diverged", 1, nullptr},
+      // A refined zero point started at -24 degrees (a diverged run of the
+      // mutated LaMnO3 job ended there with status 0): no peak of the model
+      // lies on its observed one, and the run says it diverged.
+      {"diverged_zero", pcr_with("  0.00000   21.0", "-24.00000   21.0"), hostile_same, "job.dat",
+       "The refinement diverged: the zero shift of pattern 1 (",
+       "Current parameters not saved to the current PCR file: the refinement diverged", 1, nullptr},
       // Lines cut short: a value the layout needs is missing, never read as
       // zero; the flags and model numbers closing a line may be left out.
       {"atom_line_cut_after_y", pcr_with(o7, "O7     O       0.33951  0.25813"), hostile_same, "job.dat",

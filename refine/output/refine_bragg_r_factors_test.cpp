@@ -255,6 +255,39 @@ TEST_F(BraggR, BlockOfThePattern) {
                       "   Brindley: " + " 1.0000");
 }
 
+// Deviations too wide for the layout's fields (F5.2 of the fraction, F6.3 of
+// the volume): a fraction of one phase whose scale is known to 80 %
+// (100 sqrt(2 x 0.8^2) = 113.14 %), a volume known to 150 A^3 (variance
+// 22500).  The listing shows the numbers with their decimals, no stars.
+TEST_F(BraggR, DeviationsWiderThanTheirFieldsAreWrittenWhole) {
+  Make_Job(1, 1, 10, 10.0f, 0.1f, 1.0f, {});
+  korv::set_text(Job.Phases(1).Phase_Name, "Fluorapatite");
+  Job.Phases(1).ATZ = 2017.35f;
+  Job.Patterns(1).Phase(1).Cell_Volume(1) = 523.456f;
+  Phase_Pattern_Stats.RB(1, 1) = 3.25f;
+  Phase_Pattern_Stats.RF(1, 1) = 2.5f;
+  Weight_Fractions.Fraction(1) = 100.0f;
+  const struct {
+    float volume_variance, fraction_sigma;
+    const char* volume, *fraction;
+  } cases[] = {
+      {0.0004f, 99.99f, "( 0.020)", "(99.99)"},      // the widest that fit
+      {22500.0f, 113.14f, "(150.000)", "(113.14)"},  // one column more each
+      {1.0e12f, 1.0e20f, "(1000000.000)", "(1.000E+20)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fraction);
+    Job.Patterns(1).Phase(1).Cell_Volume(2) = c.volume_variance;
+    Weight_Fractions.Fraction(1) = 100.0f;
+    Weight_Fractions.Sigma(1) = c.fraction_sigma;
+    const auto l = korv::test::unit_lines(7, [] { Write_Bragg_Block(1); });
+    ASSERT_EQ(l.size(), 8u);
+    EXPECT_EQ(l[6].find('*'), std::string::npos) << l[6];
+    EXPECT_NE(l[6].find(std::string("  523.456") + c.volume + "  Fract(%):  100.00" + c.fraction), std::string::npos)
+        << l[6];
+  }
+}
+
 // A nuclear and a magnetic phase with the axial-divergence profile (code 7:
 // pseudo-Voigt convoluted with the asymmetry of Finger, Cox and Jephcoat,
 // J. Appl. Cryst. 27 (1994) 892) at low angle, the pattern computed by the

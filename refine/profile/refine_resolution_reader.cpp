@@ -121,6 +121,9 @@ struct Number_Stream {
   bool next(float& v) {
     std::string_view tok;
     while (!primed || !t.next(tok)) {
+      // t views line: a line read over it (a comment among the rows) ends
+      // the view before anything reads through it.
+      primed = false;
       if (!next_line(line)) return false;
       if (is_comment(line)) continue;
       t = Tokens{line};

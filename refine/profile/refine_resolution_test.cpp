@@ -308,6 +308,16 @@ TEST_F(Resolution, EdgeLinesOfTheFormat) {
        [](auto& a, auto&) { EXPECT_FLOAT_EQ(a.Pcr.IRF_TwoTheta_Bank, 145.0f); }},
       {"stream table", 1, 5, 0, "LISTALFBET 2\n1.0 0.1 0.2 2.0\n0.3 0.4\nEND\n",
        [](auto&, auto& r) { EXPECT_TRUE(r.IRF_AlfBet_Table); EXPECT_FLOAT_EQ(r.Table(2, IRF_Beta), 0.4f); }},
+      // a comment among the rows, longer than the row before it (its read
+      // moved the line the row's numbers were viewed in: a use after free)
+      {"stream table across a comment", 1, 5, 0,
+       "LISTALFBET 2\n1.0 0.1\n! a comment far longer than the row before it, so that the line grows\n0.2 2.0\n"
+       "0.3 0.4\nEND\n",
+       [](auto&, auto& r) {
+         EXPECT_TRUE(r.IRF_AlfBet_Table);
+         EXPECT_FLOAT_EQ(r.Table(1, IRF_Beta), 0.2f);
+         EXPECT_FLOAT_EQ(r.Table(2, IRF_Beta), 0.4f);
+       }},
       {"stream table cut short", 1, 5, 0, "LISTSIGGAM 2\n1.0 0.1 0.2 2.0 x\nEND\n",
        [](auto&, auto& r) { EXPECT_FALSE(r.IRF_SigGam_Table); }},
   };

@@ -150,7 +150,7 @@ void follow_corrections(int t) {
   if (pat.Uni != 0 || Job.Options.Cry != 0 || t > rc.Factor.extent(2)) return;
   Run_Arrays_Type& ra = Run_Arrays;
   const int nref = std::min(reflection_count(t), rc.Factor.extent(1));
-  const float zero = pat.Pattern_Values(1);
+  const float zero = pat.Pattern_Values(Pattern_Slot_Zero);
   for (int u = 1; u <= nref; ++u) {
     const float old = rc.Factor(u, t), d = ra.REFS(u, 4, t);
     if (!(old > 0.0f) || !(d > 0.0f)) continue;
@@ -242,9 +242,10 @@ void accumulate_statistics(int t, int cycle, int status) {
 }  // namespace
 
 // Why the model of the last cycle lies outside the physical range (a cell
-// edge or volume not above zero, a refined scale held at its floor); empty
-// when it does not.  A width clamped somewhere in a pattern is no such
-// sign: a good fit may have U tan^2 + V tan + W below zero at low angles.
+// edge or volume not above zero, a refined scale held at its floor, a
+// refined 2theta zero shift beyond Max_Zero_Shift_2Theta); empty when it
+// does not.  A width clamped somewhere in a pattern is no such sign: a good
+// fit may have U tan^2 + V tan + W below zero at low angles.
 std::string Model_Divergence() {
   std::string why;
   auto add = [&why](const std::string& w) { why += (why.empty() ? "" : "; ") + w; };
@@ -269,6 +270,11 @@ std::string Model_Divergence() {
       if (pp.Params.Values(1) <= 1.0e-10f)
         add("the scale of phase " + std::to_string(ph) + " in pattern " + std::to_string(t) + " is held at its floor");
     }
+    // The zero point of a 2theta pattern, when refined.
+    const float zero = pat.Pattern_Values(Pattern_Slot_Zero);
+    if (pat.Uni == 0 && pat.Pattern_Numbers(Pattern_Slot_Zero) >= 1 && !(std::fabs(zero) <= Max_Zero_Shift_2Theta))
+      add("the zero shift of pattern " + std::to_string(t) + " (" + korv::io::fmt("(f0.5)", zero) +
+          " degrees) is beyond +-" + korv::io::fmt("(f0.1)", Max_Zero_Shift_2Theta) + " degrees");
   }
   return why;
 }

@@ -105,10 +105,15 @@ extern std::function<void(int& current_cycle)> Refinement_Cycle_Poll;
 // abnormal end.
 void Refinement_LSQ_Cycles(int& no_final_output, int ncy);
 
+// The largest refined zero shift of a 2theta pattern (degrees) the run takes
+// for a model: a goniometer's zero error is a fraction of a degree, and a
+// zero of ten degrees moves every peak off the one it was refined from.
+inline constexpr float Max_Zero_Shift_2Theta = 10.0f;
+
 // Why the model of the last cycle lies outside the physical range (a
 // refined cell whose metric is no longer positive definite or whose edges
-// went to zero, a refined scale held at its floor of 1e-10); empty when it
-// does not.  The cycles then end with that message and as a failure, and the
+// went to zero, a refined scale held at its floor of 1e-10, a refined 2theta
+// zero shift beyond Max_Zero_Shift_2Theta); empty when it does not.  The cycles then end with that message and as a failure, and the
 // control file's parameters go to the .new file.
 std::string Model_Divergence();
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -208,6 +209,35 @@ TEST_F(RefinementCycles, ModelsOutOfThePhysicalRangeAreNamed) {
     EXPECT_EQ(Model_Divergence(), "the cell of phase 1 in pattern 1 is not physical") << metric;
   }
   pp.Values(Slot_Cell_A) = a;
+  EXPECT_EQ(Model_Divergence(), "");
+  // The refined 2theta zero point: a fraction of a degree is an instrument's
+  // zero error, -24 degrees (a diverged run of the mutated LaMnO3 job) is not;
+  // ten degrees is the last value taken.
+  Refine_Pattern_Type& pat = Job.Patterns(1);
+  ASSERT_GE(pat.Pattern_Numbers(Pattern_Slot_Zero), 1);
+  const float zero = pat.Pattern_Values(Pattern_Slot_Zero);
+  const struct {
+    float zero;
+    const char* why;
+  } zeros[] = {
+      {-0.35f, ""},
+      {10.0f, ""},
+      {-10.0f, ""},
+      {-24.0f, "the zero shift of pattern 1 (-24.00000 degrees) is beyond +-10.0 degrees"},
+      {10.5f, "the zero shift of pattern 1 (10.50000 degrees) is beyond +-10.0 degrees"},
+      {std::numeric_limits<float>::quiet_NaN(), "the zero shift of pattern 1 (NaN degrees) is beyond +-10.0 degrees"},
+  };
+  for (const auto& c : zeros) {
+    pat.Pattern_Values(Pattern_Slot_Zero) = c.zero;
+    EXPECT_EQ(Model_Divergence(), c.why) << c.zero;
+  }
+  // A zero point that is not refined is the user's value, not the run's.
+  const int number = pat.Pattern_Numbers(Pattern_Slot_Zero);
+  pat.Pattern_Numbers(Pattern_Slot_Zero) = 0;
+  pat.Pattern_Values(Pattern_Slot_Zero) = -24.0f;
+  EXPECT_EQ(Model_Divergence(), "");
+  pat.Pattern_Numbers(Pattern_Slot_Zero) = number;
+  pat.Pattern_Values(Pattern_Slot_Zero) = zero;
   EXPECT_EQ(Model_Divergence(), "");
 }
 

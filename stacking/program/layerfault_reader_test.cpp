@@ -88,6 +88,13 @@ TEST(LayerfaultReader, SectionErrorsStopTheReading) {
       {"no profile", "  Pseudo-Voigt 0.1 -0.036 0.009 0.0 100000.0 100000.0 trim", {}, false,
        "ERROR: Radiation type, wavelength or UVW parameters missing!"},
       {"radiation unknown", "  Radiation  neutron", {"  Radiation  muons"}, false, "ERROR reading radiation type"},
+      // widths no instrument has (a V of -7618 deg^2 was listed as stars)
+      {"V of -7618", "  Pseudo-Voigt 0.1 -0.036 0.009 0.0 100000.0 100000.0 trim",
+       {"  Pseudo-Voigt 0.1 -7618.0 0.009 0.0 100000.0 100000.0 trim"}, false,
+       "ERROR: the U, V, W and x of the profile must lie within +-100 (line"},
+      {"U of 100", "  Pseudo-Voigt 0.1 -0.036 0.009 0.0 100000.0 100000.0 trim",
+       {"  Pseudo-Voigt 100 -0.036 0.009 0.0 100000.0 100000.0 trim"}, false,
+       "ERROR: the U, V, W and x of the profile must lie within +-100 (line"},
       {"SYMM alone", "  Symm 6/mmm", {"  Symm"}, false, "ERROR reading the SYMM instruction"},
       {"NLAYERS 0", "  Nlayers 2", {"  Nlayers 0"}, false, "ERROR reading number of layer types. It can not be zero."},
       {"NLAYERS above 20", "  Nlayers 2", {"  Nlayers 21"}, false, "must be 1 to 20 (line 12)"},

@@ -545,6 +545,40 @@ TEST_F(LayerfaultRun, TemplateFromAtomsBeyondTheCellIsRefused) {
   }
 }
 
+// A CIF atom of occupancy 1e308 (read as infinity) or beyond 1 is refused
+// naming the atom: status 1, no template carrying "Infinity".
+TEST_F(LayerfaultRun, TemplateFromAtomsOfNoOccupancyIsRefused) {
+  for (const char* occ : {"1e308", "1.5"}) {
+    const korv::test::Scratch_Dir dir("layerfault_template_occupancy");
+    korv::test::write_lines((dir.path / "graphite.cif").string(),
+                            {"data_graphite", "_cell_length_a 2.464", "_cell_length_b 2.464", "_cell_length_c 6.711",
+                             "_cell_angle_alpha 90", "_cell_angle_beta 90", "_cell_angle_gamma 120",
+                             "_symmetry_space_group_name_H-M 'P 63/m m c'", "loop_", "_atom_site_label",
+                             "_atom_site_type_symbol", "_atom_site_fract_x", "_atom_site_fract_y", "_atom_site_fract_z",
+                             "_atom_site_occupancy", "C1 C 0 0 0.25 1", std::string("C2 C 0.33333 0.66667 0.25 ") + occ});
+    const korv::test::Program_Run r = layerfault_exe({"graphite.cif", "2", "0.5"}, dir.path);
+    EXPECT_EQ(r.status, 1) << occ << "\n" << r.output;
+    EXPECT_NE(r.output.find("the occupancy or Biso of atom C2 in the CIF file graphite.cif lies beyond"),
+              std::string::npos)
+        << r.output;
+    EXPECT_FALSE(std::filesystem::exists(dir.path / "graphite.flts")) << occ;
+  }
+}
+
+// An endless device given as the CIF of a template (a link to /dev/zero):
+// refused with its name after the longest line the suite reads, status 1,
+// no template.
+TEST_F(LayerfaultRun, TemplateFromAnEndlessDeviceIsRefused) {
+  const korv::test::Scratch_Dir dir("layerfault_template_device");
+  std::filesystem::create_symlink("/dev/zero", dir.path / "graphite.cif");
+  const korv::test::Program_Run r = layerfault_exe({"graphite.cif", "2", "0.5"}, dir.path);
+  EXPECT_EQ(r.status, 1) << r.output;
+  EXPECT_NE(r.output.find("the CIF file graphite.cif cannot be read: a line longer than 67108864 characters"),
+            std::string::npos)
+      << r.output;
+  EXPECT_FALSE(std::filesystem::exists(dir.path / "graphite.flts"));
+}
+
 }  // namespace layerfault_run_test
 
 }  // namespace layerfault

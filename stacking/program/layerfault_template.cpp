@@ -1,7 +1,7 @@
 #include "layerfault_template.h"
 
 #include <cmath>
-#include <fstream>
+#include <sstream>
 
 #include "korv_atoms_expansion.h"
 #include "korv_io_units.h"
@@ -26,9 +26,16 @@ bool build_model_from_cif(const std::string& cif_name, int n, float h) {
     return false;
   }
   // The file, a line of at most 100 characters each.
-  std::ifstream in(cif_name);
-  if (!in) {
+  // Within the limits of the suite's line reader: an endless device is
+  // refused with its name, not read for ever.
+  std::istringstream in;
+  const int read = korv::io::open_text_stream(cif_name, in);
+  if (read == korv::io::io_no_file || read == korv::io::io_open_failed) {
     console(" => ERROR: the CIF file " + cif_name + " cannot be opened");
+    return false;
+  }
+  if (read != korv::io::io_ok) {
+    console(" => ERROR: the CIF file " + cif_name + " cannot be read: " + korv::io::iostat_text(read));
     return false;
   }
   std::vector<std::string> text;
@@ -67,6 +74,16 @@ bool build_model_from_cif(const std::string& cif_name, int n, float h) {
                 " in the CIF file " + cif_name + " lie beyond +-1000");
         return false;
       }
+  // An occupancy beyond 0-1 or a Biso beyond +-1000 A^2 (1e308 reads as
+  // infinity) is no atom's either: the template carried "Infinity".
+  for (int i = 1; i <= natoms; ++i) {
+    const korv::Atom_Type& a = atoms.atom(i);
+    if (!(a.occ >= 0.0f && a.occ <= 1.001f) || !(std::fabs(a.biso) <= 1000.0f)) {
+      console(" => ERROR: the occupancy or Biso of atom " + std::string(korv::trimmed(a.label)) + " in the CIF file " +
+              cif_name + " lies beyond 0-1 or +-1000 A^2");
+      return false;
+    }
+  }
   // The layers are cut from the whole cell: every atom of the CIF's list
   // with its images under the space group (the list alone may put all of
   // them at one height, as graphite's 2b and 2c at z = 1/4).

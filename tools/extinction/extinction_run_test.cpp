@@ -104,6 +104,41 @@ TEST(ExtinspectSettings, ShelxValuesBeyondAFloatEndTheList) {
   EXPECT_FLOAT_EQ(imax, 10.0f);
 }
 
+// An endless device (/dev/zero) given as the control file, the reflection
+// file of each layout or the CIF: refused with the file's name after the
+// longest line the suite reads, never read for ever.
+TEST(ExtinspectSettings, EndlessDevicesAreRefusedWithTheirName) {
+  In_Scratch s;
+  fs::create_symlink("/dev/zero", s.path("endless.klf"));
+  fs::create_symlink("/dev/zero", s.path("endless.hkl"));
+  fs::create_symlink("/dev/zero", s.path("endless.cif"));
+  const std::string too_long = "cannot be read: a line longer than 67108864 characters (no text file)";
+  Extinction_Settings x;
+  x.control_file = s.path("endless.klf");
+  std::string message;
+  EXPECT_FALSE(Read_Control_Keys(x, message));
+  EXPECT_EQ(message, "The file " + s.path("endless.klf") + " " + too_long);
+  const struct {
+    bool powder;
+    int layout;
+  } readers[] = {{true, 0}, {false, 0}, {false, 1}, {false, 2}};
+  for (const auto& r : readers) {
+    SCOPED_TRACE(std::to_string(r.powder) + " " + std::to_string(r.layout));
+    Extinction_Settings y;
+    y.powder = r.powder;
+    y.layout = r.layout;
+    std::vector<Ext_Reflection> list;
+    float imax = 0.0f;
+    std::string title;
+    message.clear();
+    EXPECT_FALSE(Read_Reflections(s.path("endless.hkl"), y, list, imax, title, message));
+    EXPECT_EQ(message, "The reflection file " + s.path("endless.hkl") + " " + too_long);
+    EXPECT_TRUE(list.empty());
+  }
+  EXPECT_EQ(Read_Cif_Item(s.path("endless.cif"), "wave"), "");
+  EXPECT_TRUE(fs::is_symlink(s.path("endless.klf")));
+}
+
 TEST(ExtinspectSettings, CifLookups) {
   In_Scratch s;
   korv::test::write_file(s.path("a.cif"), "data_a\n_diffrn_radiation_wavelength_id 1\n"

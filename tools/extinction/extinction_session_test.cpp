@@ -110,6 +110,7 @@ TEST(ExtinspectSession, BadInputKeepsTheDialogAndABadControlFileEnds) {
 TEST(ExtinspectSession, StartsThatWriteNothing) {
   Session s;
   korv::test::write_file((s.dir.path / "empty.klf").string(), "");
+  fs::create_symlink("/dev/zero", s.dir.path / "endless.klf");  // an endless device as the control file
   korv::test::write_file((s.dir.path / "script.txt").string(), "answer ok\nbutton 1029\n");
   for (const char* f : {"lamno3.spg", "nosuch.spg", "empty.spg"})
     korv::test::write_file((s.dir.path / f).string(), std::string("an older result: ") + f + "\n");
@@ -124,6 +125,7 @@ TEST(ExtinspectSession, StartsThatWriteNothing) {
       {"no argument", {"--record", "script.txt", "log.txt"}, 0},
       {"a missing control file", {"--record", "script.txt", "log.txt", "nosuch"}, 1},
       {"an empty control file", {"--record", "script.txt", "log.txt", "empty.klf"}, 1},
+      {"an endless control file", {"--record", "script.txt", "log.txt", "endless.klf"}, 1},
       {"closed at once", {"--record", "script.txt", "log.txt", "lamno3.klf"}, 0},
   };
   const auto before = korv::test::folder_files(s.dir.path);

@@ -76,9 +76,15 @@ void Init_Settings(Extinction_Settings& s) {
 bool Read_Control_Keys(Extinction_Settings& s, std::string& message) {
   std::filesystem::path p(s.control_file);
   if (p.is_relative() && !s.working_directory.empty()) p = std::filesystem::path(s.working_directory) / p;
-  std::ifstream in(p);
-  if (!in) {
+  std::istringstream in;
+  const int read = io::open_text_stream(p.string(), in);
+  if (read == io::io_no_file || read == io::io_open_failed) {
     message = "Error opening the file: " + trim(s.control_file);
+    s.error = 1;
+    return false;
+  }
+  if (read != io::io_ok) {
+    message = "The file " + trim(s.control_file) + " cannot be read: " + io::iostat_text(read);
     s.error = 1;
     return false;
   }
@@ -165,8 +171,8 @@ bool Get_Cif_Value(std::istream& in, const std::string& name, std::string& value
 }
 
 std::string Read_Cif_Item(const std::string& file, const std::string& key) {
-  std::ifstream in(file);
-  if (!in) return {};
+  std::istringstream in;
+  if (io::open_text_stream(file, in) != io::io_ok) return {};
   std::string value;
   const std::string k = korv::l_case(key);
   if (k == "wave") {
@@ -265,9 +271,14 @@ bool Read_Reflections(const std::string& file, const Extinction_Settings& s, std
                       float& imax, std::string& title, std::string& message) {
   list.clear();
   imax = 0.0f;
-  std::ifstream in(file);
-  if (!in) {
+  std::istringstream in;
+  const int read = io::open_text_stream(file, in);
+  if (read == io::io_no_file || read == io::io_open_failed) {
     message = "Sorry, not found the reflection file " + trim(file);
+    return false;
+  }
+  if (read != io::io_ok) {
+    message = "The reflection file " + trim(file) + " cannot be read: " + io::iostat_text(read);
     return false;
   }
   std::string line;

@@ -225,7 +225,7 @@ void Browse_Reflection_File() {
   }
   std::ifstream in(name);
   std::string line;
-  if (!std::getline(in, line)) return;
+  if (io::get_line(in, line) != io::io_ok) return;  // bounded: an endless device gives up here
   if (line.find("Pattern") != std::string::npos) {
     s.powder = true;
     gui::dialog_put_option(1024, 4);
@@ -249,7 +249,7 @@ void Browse_Reflection_File() {
     }
   }
   if (const size_t at = line.find("CELL:"); at != std::string::npos) gui::dialog_put_string(1020, trim(line.substr(at + 5)));
-  if (!std::getline(in, line)) return;
+  if (io::get_line(in, line) != io::io_ok) return;
   const size_t a = line.find("SPGr:"), b = line.find("<-");
   if (a != std::string::npos && b != std::string::npos && b > a) {
     const std::string symbol = trim(line.substr(a + 5, b - a - 5)).substr(0, 40);

@@ -52,7 +52,9 @@ std::vector<double> numbers(const std::string& s, size_t n, const std::vector<do
     if (i == std::string::npos) return fallback;
     const size_t j = std::min(s.find_first_of(" \t,", i), s.size());
     double v = 0;
-    if (io::read_list_real(s.substr(i, j - i), v) != io::io_ok) return fallback;
+    // A value no float holds (-Infinity, 1e39) reads as none: the fallback,
+    // as valtrix takes its defaults (the dialog showed -Inf).
+    if (io::read_list_real(s.substr(i, j - i), v) != io::io_ok || !(std::fabs(v) <= 3.4e38)) return fallback;
     out.push_back(v);
     i = j;
   }

@@ -112,6 +112,10 @@ TEST(GvaltrixFile, KeywordsDefaultsAndLinesWithoutAField) {
   };
   const std::vector<Case> cases = {
       {"DMAX with one number", "DMAX 3.0\n", [](const Valtrix_Job& j) { return j.distance_limits == " 3.200 0.000"; }},
+      // values no float holds read as none (the dialog showed -Inf)
+      {"DMAX with -Infinity", "DMAX   3.2 -Infinity\n",
+       [](const Valtrix_Job& j) { return j.distance_limits == " 3.200 0.000"; }},
+      {"DMAX with 1e39", "DMAX   1e39 0.5\n", [](const Valtrix_Job& j) { return j.distance_limits == " 3.200 0.000"; }},
       {"TOL with a word", "TOL big\n", [](const Valtrix_Job& j) { return j.tolerance == "  20.000"; }},
       {"RESTDA with one number", "RESTDA 3.0\n", [](const Valtrix_Job& j) { return j.restraint_limits == "   2.500  45.000"; }},
       {"BVPARM upper-cased, LVS_CMD as typed", "BVPARM Fe+3 O-2 1.760 0.37\nLVS_CMD conn Fe O 0 2.4\n",

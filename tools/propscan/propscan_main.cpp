@@ -7,12 +7,14 @@
 #include <ctime>
 #include <fstream>
 #include <iostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "korv_file_names.h"
 #include "korv_io_format.h"
 #include "korv_io_replace.h"
+#include "korv_io_units.h"
 #include "propscan_search.h"
 
 namespace {
@@ -70,13 +72,18 @@ int main(int argc, char** argv) {
   }
   const std::clock_t start = std::clock();
   // The input first: a start that reads nothing writes nothing.
-  std::ifstream in(input, std::ios::binary);
+  // Within the limits of the suite's line reader: an endless device is
+  // refused with its name, not read for ever.
+  std::istringstream in;
+  const int read = korv::io::open_text_stream(input, in);
   std::vector<std::string> lines;
   std::string message;
   propscan::Sat_Settings s;
   bool ok = false;
-  if (!in) {
+  if (read == korv::io::io_no_file || read == korv::io::io_open_failed) {
     message = " => Warning! ... File: " + input + ", not found! ";
+  } else if (read != korv::io::io_ok) {
+    message = " => The file " + input + " cannot be read: " + korv::io::iostat_text(read);
   } else {
     for (std::string l; std::getline(in, l);) lines.push_back(l);
     if (lines.empty()) message = " => The file " + input + " contains nothing";
@@ -90,8 +97,10 @@ int main(int argc, char** argv) {
     return finish(1);
   }
   std::string kup;
-  for (const std::string& l : propscan::Sat_Echo(s)) kup += l + '\n';
-  say(korv::io::fmt("(a,f10.4)", " => The expected maximum R-factor for a solution is: ", s.R_exp));
+  for (const std::string& l : propscan::Sat_Echo(s)) {
+    kup += l + '\n';
+    if (l.rfind(" => The expected maximum R-factor", 0) == 0) say(l);  // as the report writes it
+  }
   say("");
   say(" => Writing partial results ...");
   say("");

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <limits>
 #include <sstream>
+#include <string>
 
 #include "korv_checked_numbers.h"
 #include "korv_io_format.h"
@@ -44,6 +45,21 @@ const std::array<korv::Vec3f, 90> Special_K_Vectors = [] {
 }();
 
 namespace {
+
+// A value in the field of the layout (w columns, d decimals; d < 0 an
+// integer), or, when it does not fit there (an R-factor of 1000 % or more,
+// a d* of 100 1/A or more, an index limit beyond 999), a blank and the value
+// with the digits it needs: the listing shows the numbers of the search,
+// never a field of stars.
+std::string in_field(double v, int w, int d = -1) {
+  const std::string spec = d < 0 ? "i" + std::to_string(w) : "f" + std::to_string(w) + "." + std::to_string(d);
+  std::string t = d < 0 ? io::fmt("(" + spec + ")", static_cast<int>(v)) : io::fmt("(" + spec + ")", v);
+  if (t.find('*') == std::string::npos) return t;
+  if (d < 0) return " " + io::fmt("(i0)", static_cast<int>(v));
+  if (std::fabs(v) < 1.0e9) return " " + io::fmt("(f0." + std::to_string(d) + ")", v);
+  t = io::fmt("(es12.4)", v);
+  return " " + t.substr(t.find_first_not_of(' '));
+}
 
 std::string upper(std::string s) {
   for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -407,6 +423,12 @@ bool Read_Sat_Lines(const std::vector<std::string>& file, Sat_Settings& s, std::
   for (size_t j = 0; j < s.dstar.size(); ++j) r += s.error[j] / s.dstar[j];
   s.R_exp = 100.0f * r;
   s.R_acc = 2.0f * s.R_exp;
+  // A tolerance no float holds relative to the observations (1e38 degrees,
+  // a reflection at 2theta = 1e-38): every vector would be a solution.
+  if (!std::isfinite(s.R_exp)) {
+    message = " => The tolerance is beyond what the observations can be compared with: the expected R-factor is not finite";
+    return false;
+  }
   return true;
 }
 
@@ -419,16 +441,18 @@ std::vector<std::string> Sat_Echo(const Sat_Settings& s) {
   e.push_back(" => Title: " + s.title);
   e.push_back(io::fmt("(a,i5)", " => NO. of observations:", n));
   if (s.tof)
-    e.push_back(io::fmt("(a,f12.4)", " => TOF tolerance (micro-seconds):", s.tolerance));
+    e.push_back(" => TOF tolerance (micro-seconds):" + in_field(s.tolerance, 12, 4));
   else
-    e.push_back(io::fmt("(a,f8.4)", " => Angular tolerance (degrees 2theta):", s.tolerance));
+    e.push_back(" => Angular tolerance (degrees 2theta):" + in_field(s.tolerance, 8, 4));
   e.push_back(" => Cell parameters");
-  e.push_back(io::fmt("(a,f10.4,a,f10.4,a,f10.4)", "              a=", s.cell(1), "    b=", s.cell(2), "      c=", s.cell(3)));
-  e.push_back(io::fmt("(a,f10.4,a,f10.4,a,f10.4)", "          alpha=", s.cell(4), " beta=", s.cell(5), "  gamma=", s.cell(6)));
+  e.push_back("              a=" + in_field(s.cell(1), 10, 4) + "    b=" + in_field(s.cell(2), 10, 4) + "      c=" +
+              in_field(s.cell(3), 10, 4));
+  e.push_back("          alpha=" + in_field(s.cell(4), 10, 4) + " beta=" + in_field(s.cell(5), 10, 4) + "  gamma=" +
+              in_field(s.cell(6), 10, 4));
   if (s.tof)
-    e.push_back(io::fmt("(a,f12.3)", "     TOF = dtt1 * d,  dtt1=", s.dtt1));
+    e.push_back("     TOF = dtt1 * d,  dtt1=" + in_field(s.dtt1, 12, 3));
   else
-    e.push_back(io::fmt("(a,f8.5)", "     Wavelength=", s.lambda));
+    e.push_back("     Wavelength=" + in_field(s.lambda, 8, 5));
   e.push_back("");
   e.push_back(io::fmt("(a,i2)", " => Number of solutions to be retained: ", s.nsol));
   e.push_back(" => Input superstructure reflections:");
@@ -437,15 +461,17 @@ std::vector<std::string> Sat_Echo(const Sat_Settings& s) {
   for (int i = 0; i < n; ++i) {
     const auto u = static_cast<size_t>(i);
     if (s.tof)
-      e.push_back(io::fmt("(5x,f12.3,4x,f7.4,4x,f7.4,i5)", s.display[u], s.dstar[u], s.error[u], i + 1));
+      e.push_back("     " + in_field(s.display[u], 12, 3) + "    " + in_field(s.dstar[u], 7, 4) + "    " +
+                  in_field(s.error[u], 7, 4) + io::fmt("(i5)", i + 1));
     else
-      e.push_back(io::fmt("(5x,f7.3,4x,f7.4,4x,f7.4,i5)", s.display[u], s.dstar[u], s.error[u], i + 1));
+      e.push_back("     " + in_field(s.display[u], 7, 3) + "    " + in_field(s.dstar[u], 7, 4) + "    " +
+                  in_field(s.error[u], 7, 4) + io::fmt("(i5)", i + 1));
   }
   e.push_back("");
   e.push_back(" => The R_factor used below is defined as:");
   e.push_back("    R_factor= Sum[abs{Sobs-Scal(closest)}/Sobs]    S=2sin(Theta)/Lambda=1/d");
   e.push_back(io::fmt("(a,i3,a)", "    (where the sum is extended to", n, " terms)"));
-  e.push_back(io::fmt("(a,f10.4)", " => The expected maximum R-factor for a solution is: ", s.R_exp));
+  e.push_back(" => The expected maximum R-factor for a solution is: " + in_field(s.R_exp, 10, 4));
   e.push_back("");
   e.push_back(io::fmt("(a,i2,a,i2)", " => Lattice = ", s.lattice, " => Harmonic index = ", s.harmonic));
   static const char* lattices[] = {" => Primitive lattice", " => Rhombohedral lattice on hexagonal indices",
@@ -487,7 +513,8 @@ Search_Result Search_Propagation_Vector(const Sat_Settings& s, const Line_Sink& 
   const float reach = furthest + kmax_star;
   for (int a = 1; a <= 3; ++a) res.hkl_max(a) = korv::Clamped_Int(std::ceil(s.cell(a) * reach), 0, 10000, 0);
   file("");
-  file(io::fmt("(a,3i3)", " => Calculated H,K,L(MAX) =", res.hkl_max(1), res.hkl_max(2), res.hkl_max(3)));
+  file(" => Calculated H,K,L(MAX) =" + in_field(res.hkl_max(1), 3) + in_field(res.hkl_max(2), 3) +
+       in_field(res.hkl_max(3), 3));
   // 2. Parents.
   Work w;
   const int positions_per_parent = s.harmonic != 0 ? 2 : 1;
@@ -545,9 +572,11 @@ Search_Result Search_Propagation_Vector(const Sat_Settings& s, const Line_Sink& 
     if (!match_satellites(s, w, np)) continue;
     ++res.indexed;
     const float R = r_factor(s, w);
-    screen(io::fmt("(a,i8,a,3f7.4,a,f8.4)", "     Solution:", res.indexed, " k =(", k(1), k(2), k(3), ")  R-F: ", R));
+    screen(io::fmt("(a,i8,a,3f7.4,a)", "     Solution:", res.indexed, " k =(", k(1), k(2), k(3), ")  R-F: ") +
+           in_field(R, 8, 4));
     if (R <= s.R_acc) {
-      file(io::fmt("(a,i8,a,3f7.4,a,f8.4)", "     Solution: ", res.indexed, "   k =(", k(1), k(2), k(3), ")    R-Factor: ", R));
+      file(io::fmt("(a,i8,a,3f7.4,a)", "     Solution: ", res.indexed, "   k =(", k(1), k(2), k(3), ")    R-Factor: ") +
+           in_field(R, 8, 4));
       ++res.accepted;
       if (res.best_special == 0 || R <= res.best_special_R) {
         res.best_special = v;
@@ -630,12 +659,14 @@ Search_Result Search_Propagation_Vector(const Sat_Settings& s, const Line_Sink& 
           const float before = std::isfinite(S) ? S : 30.0f;
           // The lines are made only when they are written.
           auto progress = [&] {
-            return io::fmt("(f7.2,a,i8,a,3f7.4,a,f8.4,a,f8.4)", 100.0f * static_cast<float>(t) / static_cast<float>(T),
-                           "%  S:", res.indexed, " k =(", k(1), k(2), k(3), ")  R-F: ", R, "   R-best:", before);
+            return io::fmt("(f7.2,a,i8,a,3f7.4,a)", 100.0f * static_cast<float>(t) / static_cast<float>(T), "%  S:",
+                           res.indexed, " k =(", k(1), k(2), k(3), ")  R-F: ") +
+                   in_field(R, 8, 4) + "   R-best:" + in_field(before, 8, 4);
           };
           auto solution = [&] {
-            return io::fmt("(a,i8,a,3f7.4,a,f8.4)", "  Solution: ", res.indexed, "   k =(", k(1), k(2), k(3),
-                           ")    R-Factor: ", R);
+            return io::fmt("(a,i8,a,3f7.4,a)", "  Solution: ", res.indexed, "   k =(", k(1), k(2), k(3),
+                           ")    R-Factor: ") +
+                   in_field(R, 8, 4);
           };
           if (s.output == Output_Mode::Long) {
             screen(progress());
@@ -656,7 +687,7 @@ Search_Result Search_Propagation_Vector(const Sat_Settings& s, const Line_Sink& 
   }
   // 9. Conclusion.
   if (res.accepted == 0) {
-    const std::string l = io::fmt("(a,f12.4)", " => No solution found within the given tolerance: Error <", s.tolerance);
+    const std::string l = " => No solution found within the given tolerance: Error <" + in_field(s.tolerance, 12, 4);
     screen(l);
     file(l);
     return res;
@@ -669,7 +700,7 @@ Search_Result Search_Propagation_Vector(const Sat_Settings& s, const Line_Sink& 
     file(l);
   }
   for (const Solution& e : list) {
-    const std::string l = io::fmt("(3f12.6,f14.6)", e.k(1), e.k(2), e.k(3), e.R);
+    const std::string l = io::fmt("(3f12.6)", e.k(1), e.k(2), e.k(3)) + in_field(e.R, 14, 6);
     screen(l);
     file(l);
   }
@@ -677,7 +708,7 @@ Search_Result Search_Propagation_Vector(const Sat_Settings& s, const Line_Sink& 
     const korv::Vec3f& ks = Special_K_Vectors[static_cast<size_t>(res.best_special - 1)];
     for (const std::string& l :
          {std::string(""), io::fmt("(a,3f8.4,a)", " => A probable solution is the special kvector ks =(", ks(1), ks(2), ks(3), ")"),
-          io::fmt("(a,f12.4)", " => The corresponding R-factor is: ", res.best_special_R), std::string("")}) {
+          " => The corresponding R-factor is: " + in_field(res.best_special_R, 12, 4), std::string("")}) {
       screen(l);
       file(l);
     }
@@ -716,16 +747,18 @@ Search_Result Search_Propagation_Vector(const Sat_Settings& s, const Line_Sink& 
     res.satellite_dstar.push_back(dcal);
     if (s.tof) {
       const float tcal = s.dtt1 / dcal;
-      file(io::fmt("(3x,3i3,i4,4x,f8.4,4x,f8.4,2x,f12.3,2x,f12.3,2x,f12.3)", H[0], H[1], H[2], order, dcal, s.dstar[u],
-                   tcal, s.display[u], s.display[u] - tcal));
+      file("   " + in_field(H[0], 3) + in_field(H[1], 3) + in_field(H[2], 3) + io::fmt("(i4)", order) + "    " +
+           in_field(dcal, 8, 4) + "    " + in_field(s.dstar[u], 8, 4) + "  " + in_field(tcal, 12, 3) + "  " +
+           in_field(s.display[u], 12, 3) + "  " + in_field(s.display[u] - tcal, 12, 3));
     } else {
       const float tcal = 114.59156f * std::asin(std::min(1.0f, s.lambda * dcal * 0.5f));
-      file(io::fmt("(3x,3i3,i4,4x,f8.4,4x,f8.4,4x,f8.4,4x,f8.4,4x,f8.4)", H[0], H[1], H[2], order, dcal, s.dstar[u],
-                   tcal, s.display[u], s.display[u] - tcal));
+      file("   " + in_field(H[0], 3) + in_field(H[1], 3) + in_field(H[2], 3) + io::fmt("(i4)", order) + "    " +
+           in_field(dcal, 8, 4) + "    " + in_field(s.dstar[u], 8, 4) + "    " + in_field(tcal, 8, 4) + "    " +
+           in_field(s.display[u], 8, 4) + "    " + in_field(s.display[u] - tcal, 8, 4));
     }
   }
   file("");
-  file(io::fmt("(a,f8.4,a)", " =>  Best R-factor:", S, " %  for propagation vector: "));
+  file(" =>  Best R-factor:" + in_field(S, 8, 4) + " %  for propagation vector: ");
   file(io::fmt("(a,3f8.4,a)", "                                   k  = (", kb(1), kb(2), kb(3), ") "));
   if (s.harmonic != 0) {
     const float n = static_cast<float>(s.harmonic);

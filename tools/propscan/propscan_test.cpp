@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <numbers>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -308,6 +309,7 @@ TEST(PropscanProgram, FailedStartsLeaveTheFolderAsItWas) {
     korv::test::write_file((dir.path / f).string(), std::string("an older report: ") + f + "\n");
   korv::test::write_file((dir.path / "empty.sat").string(), "");
   korv::test::write_file((dir.path / "bad.sat").string(), "no keyword here\n");
+  std::filesystem::create_symlink("/dev/zero", dir.path / "endless.sat");  // an endless device as the input
   const std::vector<korv::test::Start_Case> cases = {
       {"no argument", {}, 1, "File: propscan.sat, not found!"},
       {"--help", {"--help"}, 0, "usage: propscan"},
@@ -315,6 +317,8 @@ TEST(PropscanProgram, FailedStartsLeaveTheFolderAsItWas) {
       {"a missing .sat beside an older report", {"khalf"}, 1, "File: khalf.sat, not found!"},
       {"an empty input", {"empty"}, 1, "The file empty.sat contains nothing"},
       {"an input that does not read", {"bad.sat"}, 1, "Some errors have been found"},
+      {"an endless device", {"endless"}, 1,
+       "The file endless.sat cannot be read: a line longer than 67108864 characters (no text file)"},
       {"the report as input", {"khalf.kup"}, 1, "khalf.kup is named like the input file: refused, nothing written"},
   };
   korv::test::expect_starts_keep_folder(PROPSCAN_EXE, cases, dir.path);
@@ -339,6 +343,11 @@ TEST(PropscanProgram, HostileValuesAreRefusedWithTheirLine) {
        " => A HARMONIC order beyond 99 (line 9)"},
       {"huge observation count", "2THETA_LIST  8", "2THETA_LIST  1e13",
        " => Too many observations in 2THETA_LIST: at most 80 (line 10)"},
+      // the expected R-factor sum(tol / d*) beyond a float (Infinity was listed)
+      {"tolerance of 1e38 degrees", "CWTOL  2.4500 0.05", "CWTOL  2.4500 1e38",
+       " => The tolerance is beyond what the observations can be compared with: the expected R-factor is not finite"},
+      {"a reflection at 2theta 1e-38", "  48.142", "   1e-38",
+       " => The tolerance is beyond what the observations can be compared with: the expected R-factor is not finite"},
   };
   const std::string example = korv::test::read_file(std::string(PROPSCAN_EXAMPLES) + "/khalf.sat");
   for (const Case& c : cases) {
@@ -353,6 +362,62 @@ TEST(PropscanProgram, HostileValuesAreRefusedWithTheirLine) {
     const korv::test::Program_Run r = korv::test::expect_folder_kept(PROPSCAN_EXE, {"khalf"}, dir.path, 1, c.said);
     EXPECT_NE(r.output.find(" => Some errors have been found "), std::string::npos) << r.output;
     EXPECT_EQ(r.output.find("Testing 90 internal k-vectors"), std::string::npos) << r.output;
+  }
+}
+
+// Copies of the example whose numbers outgrow the report's fields: a 2theta
+// tolerance of 128 degrees (R-factors of thousands of percent) and a
+// wavelength of 0.001 A (d* of hundreds of 1/A, index limits beyond 999).
+// The report shows every number, never a field of stars; the numbers
+// checked by hand: d* = 2 sin(theta) / lambda and the limit h = ceil(a d*max).
+TEST(PropscanProgram, NumbersWiderThanTheirFieldsAreWrittenWhole) {
+  const std::string example = korv::test::read_file(std::string(PROPSCAN_EXAMPLES) + "/khalf.sat");
+  const double pi = std::numbers::pi;
+  const struct {
+    const char* to;
+    double lambda;
+  } cases[] = {
+      {"CWTOL  2.4500 128", 2.45},
+      {"CWTOL  2.4500 1e6", 2.45},
+      {"CWTOL  0.001 0.05", 0.001},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.to);
+    std::string text = example;
+    const std::string from = "CWTOL  2.4500 0.05";
+    ASSERT_NE(text.find(from), std::string::npos);
+    text.replace(text.find(from), from.size(), c.to);
+    korv::test::Scratch_Dir dir("propscan_wide");
+    korv::test::write_file((dir.path / "khalf.sat").string(), text);
+    const korv::test::Program_Run run = korv::test::run_program(PROPSCAN_EXE, {"khalf"}, dir.path);
+    ASSERT_EQ(run.status, 0) << run.output;
+    const std::string kup = korv::test::read_file((dir.path / "khalf.kup").string());
+    std::istringstream lines(kup + run.output);
+    for (std::string l; std::getline(lines, l);)
+      if (l.find("**") != std::string::npos && l.find_first_not_of(" *") != std::string::npos)
+        ADD_FAILURE() << "a field of stars: " << l;
+    // The first observation's d* in the echo of the input.
+    const double dstar = 2.0 * std::sin(12.953 / 2.0 * pi / 180.0) / c.lambda;
+    const size_t at = kup.find("      12.953    ");
+    ASSERT_NE(at, std::string::npos) << kup;
+    EXPECT_NEAR(std::stod(kup.substr(at + 16)), dstar, 5.0e-5 + 1e-6 * dstar);  // written with 4 decimals
+    if (c.lambda < 0.01) {
+      // h, k, l limits of a = 5.43, b = 7.66, c = 5.38 A: beyond 999 each.
+      const std::string head = " => Calculated H,K,L(MAX) =";
+      const size_t h = kup.find(head);
+      ASSERT_NE(h, std::string::npos);
+      std::istringstream hkl(kup.substr(h + head.size(), 40));
+      int hmax = 0, kmax = 0, lmax = 0;
+      ASSERT_TRUE(hkl >> hmax >> kmax >> lmax);
+      EXPECT_GT(hmax, 999);
+      EXPECT_GT(kmax, hmax);  // b the longest edge
+      EXPECT_GE(static_cast<double>(hmax), std::ceil(5.43 * dstar));
+    } else {
+      const std::string best = " =>  Best R-factor:";
+      const size_t b = kup.find(best);
+      ASSERT_NE(b, std::string::npos) << kup;
+      EXPECT_GT(std::stod(kup.substr(b + best.size())), 999.0);
+    }
   }
 }
 

@@ -151,9 +151,16 @@ int Run_Rigidconv(const std::vector<std::string>& args, std::istream& console, i
   const File_Names names = Get_File_Names(args, console, screen);
   Input_Data data;
   if (!names.error) {
-    std::ifstream in(names.input, std::ios::binary);
-    if (!in) {
+    // Within the limits of the suite's line reader: an endless device is
+    // refused with its name, not read for ever.
+    std::istringstream in;
+    const int read = io::open_text_stream(names.input, in);
+    if (read == io::io_no_file || read == io::io_open_failed) {
       io::write_line(screen, " => The input file " + names.input + " cannot be opened");
+      return 1;
+    }
+    if (read != io::io_ok) {
+      io::write_line(screen, " => The input file " + names.input + " cannot be read: " + io::iostat_text(read));
       return 1;
     }
     std::vector<std::string> lines;

@@ -195,11 +195,14 @@ TEST(RigidconvProgram, StartsThatWriteNothing) {
   for (const char* f : {"nosuch.tpcr", "empty.tpcr", "--help.tpcr", ".tpcr"})
     korv::test::write_file((dir.path / f).string(), std::string("an older result: ") + f + "\n");
   korv::test::write_file((dir.path / "empty.klf").string(), "");
+  fs::create_symlink("/dev/zero", dir.path / "endless.klf");  // an endless device as the input
   const std::vector<korv::test::Start_Case> cases = {
       {"no argument", {}, 1, "No molecule is loaded"},
       {"--help", {"--help"}, 0, "usage: rigidconv"},
       {"a missing input", {"nosuch"}, 1, "The input file nosuch.klf cannot be opened"},
       {"an empty input", {"empty"}, 1, "No molecule is loaded"},
+      {"an endless device", {"endless"}, 1,
+       "The input file endless.klf cannot be read: a line longer than 67108864 characters (no text file)"},
       {"the input as output", {"mol.tpcr"}, 1, "mol.tpcr is named like the input file: refused, nothing written"},
       {"the output given as the input", {"mol.tpcr", "mol"}, 1, "is named like the input file"},
   };

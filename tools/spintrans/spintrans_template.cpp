@@ -108,11 +108,11 @@ Pcr_Settings Read_Pcr_Settings_Text(std::string_view text) {
 
 Pcr_Settings Read_Inst_Pcr_Settings() {
   if (!io::file_exists("inst_pcr.inf")) return {};
-  std::ifstream in("inst_pcr.inf", std::ios::binary);
-  if (!in) return {};
-  std::ostringstream all;
-  all << in.rdbuf();
-  return Read_Pcr_Settings_Text(all.str());
+  // Within the limits of the suite's line reader: an endless device gives
+  // no settings, not an endless read.
+  std::string all;
+  if (io::read_file_text("inst_pcr.inf", all) != io::io_ok) return {};
+  return Read_Pcr_Settings_Text(all);
 }
 
 void Write_Magnetic_PCR_Template(std::string_view stem, int unit, const korv::Cell_Type& cell,

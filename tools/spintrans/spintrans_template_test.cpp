@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,20 @@ TEST(SpintransSettings, ValuesBeyondTheirFieldsGoBackToTheDefaults) {
   EXPECT_EQ(s.warnings[1].substr(0, 22), "line 4: the thrange va");
   EXPECT_TRUE(Read_Pcr_Settings_Text("lambda 99.5\n").warnings.empty());   // F9.6 holds 99.500000
   EXPECT_EQ(Read_Pcr_Settings_Text("lambda 100\n").warnings.size(), 1u);  // and not 100.000000
+}
+
+// An endless device as inst_pcr.inf (a link to /dev/zero in the working
+// folder): the settings of no file, not an endless read.
+TEST(SpintransSettings, AnEndlessDeviceGivesTheDefaults) {
+  korv::test::Scratch_Dir dir("spintrans_endless");
+  const std::filesystem::path here = std::filesystem::current_path();
+  std::filesystem::current_path(dir.path);
+  std::filesystem::create_symlink("/dev/zero", "inst_pcr.inf");
+  const Pcr_Settings s = Read_Inst_Pcr_Settings();
+  std::filesystem::current_path(here);
+  EXPECT_FLOAT_EQ(s.u, Pcr_Settings{}.u);
+  EXPECT_FLOAT_EQ(s.thmax, Pcr_Settings{}.thmax);
+  EXPECT_TRUE(s.warnings.empty());
 }
 
 TEST(SpintransSettings, KeysValuesAndFallBacks) {

@@ -1,6 +1,7 @@
 #include "valtrix_instructions.h"
 
 #include <cctype>
+#include <cmath>
 
 #include "korv_chemical_tables.h"
 #include "korv_io_format.h"
@@ -52,7 +53,9 @@ bool reals(const std::string& s, std::vector<float>& out, size_t n) {
   out.clear();
   for (size_t k = 0; k < n; ++k) {
     double v = 0;
-    if (io::read_list_real(w[k], v) != io::io_ok) return false;
+    // A value no float holds (-Infinity, 1e39) reads as no value: the line
+    // takes the defaults, as an unreadable one does.
+    if (io::read_list_real(w[k], v) != io::io_ok || !(std::fabs(v) <= 3.4e38)) return false;
     out.push_back(static_cast<float>(v));
   }
   return true;

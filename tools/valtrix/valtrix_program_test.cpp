@@ -41,6 +41,10 @@ TEST(ValtrixInstructions, KeywordsAndTheirDefaults) {
   const std::vector<Case> cases = {
       {"DMAX with one number", {"dmax 3.0"}, [](const Valtrix_Instructions& v) { return v.dmax == 3.2f && v.dangl == 0.0f; }},
       {"DMAX with two", {"  Dmax 3.0 0.0"}, [](const Valtrix_Instructions& v) { return v.dmax == 3.0f && v.dangl == 0.0f; }},
+      // values no float holds read as no value (gvaltrix showed -Inf in its dialog)
+      {"DMAX with -Infinity", {"DMAX   3.2 -Infinity"},
+       [](const Valtrix_Instructions& v) { return v.dmax == 3.2f && v.dangl == 0.0f; }},
+      {"DMAX with 1e39", {"DMAX   1e39 0.0"}, [](const Valtrix_Instructions& v) { return v.dmax == 3.2f && v.dangl == 0.0f; }},
       {"TOL 0", {"TOL 0"}, [](const Valtrix_Instructions& v) { return v.tolerance == 30.0f; }},
       {"TOL unreadable", {"TOL x"}, [](const Valtrix_Instructions& v) { return v.tolerance == 30.0f; }},
       {"TOL 12.5", {"TOL 12.5"}, [](const Valtrix_Instructions& v) { return v.tolerance == 12.5f; }},

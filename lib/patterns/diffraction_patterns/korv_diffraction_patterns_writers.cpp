@@ -201,7 +201,12 @@ void Write_Pattern_XYSigma(std::string_view file_name, const Diffraction_Pattern
   int lines = 0;
   for (int i = r.i1; i <= r.i2; ++i)
     if (!excluded || !(*excluded)(i)) ++lines;
-  w.put("! MONITOR & N POINTS " + io::fmt("(f12.2,i8)", pat.monitor, lines));
+  // A monitor of 1e9 counts or more (a long count) with the digits it needs,
+  // never a field of stars.
+  std::string monitor = io::fmt("(f12.2)", pat.monitor);
+  if (monitor.find('*') != std::string::npos)
+    monitor = std::fabs(pat.monitor) < 1.0e15f ? " " + io::fmt("(f0.2)", pat.monitor) : io::fmt("(es13.5)", pat.monitor);
+  w.put("! MONITOR & N POINTS " + monitor + io::fmt("(i8)", lines));
   w.put("! Scatt. Var., Profile Intensity, Standard Deviation ");
   if (excluded) {
     std::string list;

@@ -179,4 +179,32 @@ TEST(PatternWriters, XYSigmaExclusionListAndRoundTrip) {
   EXPECT_NEAR(q.sigma(7), p.sigma(8), 1e-3f);  // variance back from the written deviation
 }
 
+// Monitors too large for the header's F12.2 (a numor of fetchruns with a
+// monitor of 5e9): written with their digits, no stars, the point count
+// after them.
+TEST(PatternWriters, XYSigmaMonitorsWiderThanTheirField) {
+  const struct {
+    float monitor;
+    const char* text;
+  } cases[] = {
+      {999999.0f, "! MONITOR & N POINTS    999999.00      20"},
+      {5.0e9f, "! MONITOR & N POINTS  5000000000.00      20"},
+      {-3.0e9f, "! MONITOR & N POINTS  -3000000000.00      20"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    Diffraction_Pattern p = make(20, 10.0f, 0.05f, [](int i) { return 9.0f * static_cast<float>(i); });
+    p.monitor = c.monitor;
+    Write_Pattern_XYSigma("monitor.xys", p);
+    ASSERT_FALSE(DiffPatt_Error_Flag) << msg();
+    const auto lines = test::read_lines("monitor.xys");
+    ASSERT_GT(lines.size(), 6u);
+    EXPECT_EQ(lines[6], c.text);
+    Diffraction_Pattern q;
+    Read_Pattern_File("monitor.xys", q, "XYSIGMA");
+    ASSERT_FALSE(DiffPatt_Error_Flag) << msg();
+    EXPECT_EQ(q.npts, 20);
+  }
+}
+
 }  // namespace korv_diffraction_patterns_writers_test

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "korv_io_format.h"
+#include "korv_io_units.h"
 #include "korv_text.h"
 
 namespace korv {
@@ -94,6 +95,9 @@ bool count_line(const Array1<std::string>& lines, int first, int kind, int (&c)[
 // last stops the copy with the given message (false).
 bool copy_text(const Array1<std::string>& lines, int first, int last, int t, bool checked, std::string_view message) {
   if (t < 1) return true;
+  // No block holds more text lines than its file has lines: a count beyond
+  // them (2^31 in a damaged numor asked for gigabytes) sizes no more.
+  t = std::min(t, lines.size());
   Block_Text = Array1<std::string>(t, std::string(Block_Text_Length, ' '));
   N_Block_Text = t;
   for (int i = 1; i <= t; ++i) {
@@ -281,19 +285,25 @@ void Get_Numor_Structure(std::string_view filename, int& header_lines, int& fram
   }
   std::string line;
   bool found = false;
-  while (std::getline(in, line)) {
+  int read = io::io_ok;
+  while ((read = io::get_line(in, line)) == io::io_ok) {
     if (starts_with_header(line, Block_S)) {
       found = true;
       break;
     }
     ++header_lines;
   }
+  if (read == io::io_record_too_long) {  // an endless device, no numor
+    header_lines = 0;
+    set_instrmdata_error(" The file " + name + " cannot be read: " + io::iostat_text(read));
+    return;
+  }
   if (header_lines == 0) {
     set_instrmdata_error(" " + name + " has no header.");
     return;
   }
   if (found) {
-    while (std::getline(in, line)) {
+    while (io::get_line(in, line) == io::io_ok) {
       if (starts_with_header(line, Block_S)) break;
       ++frame_lines;
     }

@@ -238,6 +238,21 @@ TEST(InstrmDataBlocks, FailuresOfBlockReaders) {
     EXPECT_EQ(InstrmData_Error_Message, fixed_text(cs.message, 150)) << cs.what;
     EXPECT_EQ(InstrmData_Error_Message.size(), 150u);
   }
+  // Counts of text lines that no file holds (the largest of the I8 field,
+  // a damaged numor): no more lines are kept than the file has, the A block
+  // refused as short.
+  for (const std::string count : {"      3199999999", "      31 2844444"}) {
+    SCOPED_TRACE(count);
+    Array1<std::string> huge_i = lines_of({"IIIIIIIIII", count, "       1       2"});
+    Read_Block_I(huge_i, 1, 3);
+    EXPECT_LE(N_Block_Text, huge_i.size());
+    EXPECT_EQ(Block_Text.size(), N_Block_Text);
+    Array1<std::string> huge_a = lines_of({"AAAAAAAAAA", count, "one", "two"});
+    Read_Block_A(huge_a, 1, 4, a, text);
+    EXPECT_TRUE(InstrmData_Error_Flag);
+    EXPECT_EQ(msg(), " Impossible to read a line for this block!");
+    EXPECT_LE(N_Block_Text, huge_a.size());
+  }
   // A header of the wrong kind leaves the block's buffers empty.
   Read_Block_F(l, 1, 3);
   EXPECT_EQ(N_Block_Reals, 0);

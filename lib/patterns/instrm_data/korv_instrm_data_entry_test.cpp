@@ -66,6 +66,36 @@ TEST(InstrmDataEntry, HeaderOnlyForTheCallAlone) {
   EXPECT_FLOAT_EQ(r.monitor, 150.0f);
 }
 
+// A numor that is an endless device (a link to /dev/zero, as a damaged
+// data folder may hold): every instrument's reader refuses it with the
+// file's name after the longest line the suite reads.
+TEST(InstrmDataEntry, EndlessDeviceIsRefusedWithItsName) {
+  fs::remove("endless.num");
+  fs::create_symlink("/dev/zero", "endless.num");
+  const std::string why = " The file endless.num cannot be read: a line longer than 67108864 characters (no text file)";
+  for (const char* instrument : {"PX3", "PX5", "PX7", "LQ", "PX9"}) {
+    Powder_Numor_Type r;
+    Read_Powder_Numor("endless.num", instrument, r);
+    EXPECT_TRUE(InstrmData_Error_Flag) << instrument;
+    EXPECT_EQ(msg(), why) << instrument;
+  }
+  Close_Numor_M3P();
+  for (const char* instrument : {"SC", "SCL", "SCM", "M3P"}) {
+    SXTAL_Numor_Type r;
+    Read_SXTAL_Numor("endless.num", instrument, r);
+    EXPECT_TRUE(InstrmData_Error_Flag) << instrument;
+    // The frames of M3P are sought in the file: only a regular file will do.
+    EXPECT_EQ(msg(), std::string(instrument) == "M3P" ? " The file endless.num is not a regular file." : why)
+        << instrument;
+  }
+  int header = 0, frame = 0;
+  Get_Numor_Structure("endless.num", header, frame);
+  EXPECT_TRUE(InstrmData_Error_Flag);
+  EXPECT_EQ(msg(), why);
+  EXPECT_EQ(header, 0);
+  fs::remove("endless.num");
+}
+
 TEST(InstrmDataEntry, RefusedReads) {
   fs::create_directories("dir.Z");
   fs::copy_file(data("sc_004711.num"), "dir.Z/004711", fs::copy_options::overwrite_existing);

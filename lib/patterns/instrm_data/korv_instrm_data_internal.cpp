@@ -4,6 +4,7 @@
 
 #include "korv_instrm_data_blocks.h"
 #include "korv_io_format.h"
+#include "korv_io_units.h"
 #include "korv_text.h"
 
 namespace korv::instrm_detail {
@@ -14,13 +15,18 @@ bool load_numor_lines(std::string_view path, std::string_view what, Array1<std::
   std::ifstream in(name, std::ios::binary);
   std::vector<std::string> all;
   std::string line;
-  while (in && std::getline(in, line)) {
+  int read = io::io_ok;
+  while (in && (read = io::get_line(in, line)) == io::io_ok) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (len_trim(line) > Numor_Line_Length) {
       set_instrmdata_error(" Line " + std::to_string(all.size() + 1) + " of " + name + " is longer than 80 characters");
       return false;
     }
     all.push_back(fixed_text(line, Numor_Line_Length));
+  }
+  if (read == io::io_record_too_long) {  // an endless device, no numor
+    set_instrmdata_error(" The file " + name + " cannot be read: " + io::iostat_text(read));
+    return false;
   }
   if (all.empty()) {
     set_instrmdata_error(std::string(what) + name);

@@ -8,6 +8,7 @@
 #include "korv_instrm_data_blocks.h"
 #include "korv_instrm_data_internal.h"
 #include "korv_instrm_data_numors.h"
+#include "korv_io_units.h"
 #include "korv_text.h"
 
 namespace korv {
@@ -177,7 +178,7 @@ M3P_File& m3p_file() {
 }
 
 bool next_line(std::ifstream& in, std::string& line) {
-  if (!std::getline(in, line)) return false;
+  if (io::get_line(in, line) != io::io_ok) return false;  // the end, or a line no numor holds
   if (!line.empty() && line.back() == '\r') line.pop_back();
   return true;
 }
@@ -242,6 +243,9 @@ bool read_m3p_header(const std::string& path, SXTAL_Numor_Type& r) {
     }
     header.push_back(line);
   }
+  // Ended before its end of file: a line longer than the suite reads (an
+  // endless device).
+  if (!found && !in.eof()) return fail(" The file " + path + " cannot be read: " + io::iostat_text(io::io_record_too_long));
   r.header_lines = static_cast<int>(header.size());
   if (r.header_lines == 0) return fail(" " + path + " has no header.");
   if (found)
@@ -285,8 +289,14 @@ void Read_Numor_M3P(std::string_view filename, SXTAL_Numor_Type& r, const Array1
   InstrmData_Error_Flag = false;
   const std::string path(trimmed(filename));
   std::error_code ec;
-  if (path.empty() || !std::filesystem::is_regular_file(path, ec)) {
+  if (path.empty() || !std::filesystem::exists(path, ec)) {
     set_instrmdata_error(" The file " + path + " does not exist.");
+    return;
+  }
+  // The reader keeps the file open and seeks its frames: a device or a pipe
+  // will not do.
+  if (!std::filesystem::is_regular_file(path, ec)) {
+    set_instrmdata_error(" The file " + path + " is not a regular file.");
     return;
   }
   if (path != trimmed(r.filename) && !read_m3p_header(path, r)) return;
