@@ -52,8 +52,8 @@ namespace {
 // with the digits it needs: the listing shows the numbers of the search,
 // never a field of stars.
 std::string in_field(double v, int w, int d = -1) {
-  const std::string spec = d < 0 ? "i" + std::to_string(w) : "f" + std::to_string(w) + "." + std::to_string(d);
-  std::string t = d < 0 ? io::fmt("(" + spec + ")", static_cast<int>(v)) : io::fmt("(" + spec + ")", v);
+  const std::string edit = d < 0 ? "i" + std::to_string(w) : "f" + std::to_string(w) + "." + std::to_string(d);
+  std::string t = d < 0 ? io::fmt("(" + edit + ")", static_cast<int>(v)) : io::fmt("(" + edit + ")", v);
   if (t.find('*') == std::string::npos) return t;
   if (d < 0) return " " + io::fmt("(i0)", static_cast<int>(v));
   if (std::fabs(v) < 1.0e9) return " " + io::fmt("(f0." + std::to_string(d) + ")", v);
