@@ -12,6 +12,7 @@
 
 #include "korv_test_docs.h"
 #include "korv_test_files.h"
+#include "user_pages_irreps.h"
 #include "user_pages_lamno3_cif.h"
 
 namespace user_pages_console_test {
@@ -39,33 +40,8 @@ TEST(UserPages, SymmodesLaMnO3Modes) {
   const std::string screen = run_page("symmodes.md");
   const std::filesystem::path dir = std::filesystem::current_path() / "page symmodes.md.d";
   const std::string bsr = korv::test::read_file((dir / "lamno3.bsr").string());
-  std::smatch m;
-  ASSERT_TRUE(std::regex_search(bsr, m, std::regex(R"(SYMM_K\( ?(\d)\): -x,-y,-z )"))) << bsr;
-  const int inversion = std::stoi(m[1]);
-  std::string expected = " -> GAMMA(Magnetic):  ";
   int even = 0;
-  for (int irrep = 1; irrep <= 8; ++irrep) {
-    char head[32];
-    std::snprintf(head, sizeof head, "Irep_k(%2d)    G( 1)", irrep);
-    const size_t at = bsr.find(head);
-    ASSERT_NE(at, std::string::npos) << head;
-    // The characters line: eight pairs (real, imaginary), written without
-    // a blank before a minus sign.
-    const size_t line = bsr.find('\n', at) + 1;
-    const std::string chars = bsr.substr(line, bsr.find('\n', line) - line);
-    std::vector<double> parts;
-    const std::regex number(R"(-?\d+\.\d)");
-    for (auto it = std::sregex_iterator(chars.begin(), chars.end(), number); it != std::sregex_iterator(); ++it)
-      parts.push_back(std::stod(it->str()));
-    ASSERT_EQ(parts.size(), 16u) << chars;
-    const double chi = parts[2 * static_cast<size_t>(inversion - 1)];
-    if (chi > 0.5) {
-      char term[32];
-      std::snprintf(term, sizeof term, "%s3 Irep_k(%2d)", even == 0 ? " " : " + ", irrep);
-      expected += term;
-      ++even;
-    }
-  }
+  const std::string expected = user_pages_test::expected_decomposition(bsr, "Magnetic", +1, even);
   EXPECT_EQ(even, 4);
   EXPECT_NE(screen.find(expected), std::string::npos) << expected << "\n" << screen;
   EXPECT_NE(korv::test::read_file(page("symmodes.md")).find(expected), std::string::npos) << expected;

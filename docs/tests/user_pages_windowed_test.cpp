@@ -18,6 +18,7 @@
 
 #include "korv_test_docs.h"
 #include "korv_test_files.h"
+#include "user_pages_irreps.h"
 #include "user_pages_lamno3_cif.h"
 
 namespace user_pages_windowed_test {
@@ -160,26 +161,8 @@ TEST(UserPagesWindowed, GsymmodesPolarVectors) {
   EXPECT_TRUE(has(screen, "BASIR\n")) << screen;
   EXPECT_FALSE(has(screen, "AXIAL")) << screen;
   const std::string bsr = korv::test::read_file((folder("gsymmodes.md") / "lamno3.bsr").string());
-  std::smatch m;
-  ASSERT_TRUE(std::regex_search(bsr, m, std::regex(R"(SYMM_K\( ?(\d)\): -x,-y,-z )"))) << bsr;
-  const size_t inversion = static_cast<size_t>(std::stoi(m[1]));
-  std::string expected = " -> GAMMA(Mechanic):  ";
   int odd = 0;
-  for (int irrep = 1; irrep <= 8; ++irrep) {
-    char head[32];
-    std::snprintf(head, sizeof head, "Irep_k(%2d)    G( 1)", irrep);
-    const size_t at = bsr.find(head);
-    ASSERT_NE(at, std::string::npos) << head;
-    const size_t line = bsr.find('\n', at) + 1;
-    const std::vector<double> chars = numbers(bsr.substr(line, bsr.find('\n', line) - line));
-    ASSERT_EQ(chars.size(), 16u);
-    if (chars[2 * (inversion - 1)] < -0.5) {
-      char term[32];
-      std::snprintf(term, sizeof term, "%s3 Irep_k(%2d)", odd == 0 ? " " : " + ", irrep);
-      expected += term;
-      ++odd;
-    }
-  }
+  const std::string expected = user_pages_test::expected_decomposition(bsr, "Mechanic", -1, odd);
   EXPECT_EQ(odd, 4);
   EXPECT_TRUE(has(screen, expected)) << expected << screen;
   EXPECT_TRUE(has(korv::test::read_file(page("gsymmodes.md")), expected));
