@@ -41,20 +41,33 @@ dpkg-deb -x "$deb" "$tree" || fail "dpkg-deb -x"
 [ -f "$tree/usr/share/korv/examples/lamno3/lamno3.pcr" ] || fail "no bundled examples in /usr/share/korv/examples"
 [ -L "$tree/usr/bin/pv2k" ] && [ -x "$tree/usr/bin/pv2k" ] || fail "no command /usr/bin/pv2k leading into the suite"
 
-# owner FILE: the installed package that holds FILE (merged /usr: /lib and
-# /usr/lib are the same folder, a package may list either).
+# owner FILE: sets pkg to the installed package that holds FILE (merged
+# /usr: /lib and /usr/lib are the same folder, a package may list either);
+# each file is looked up once.
+declare -A owners
 owner() {
   local f=$1 g
-  for g in "$f" "$(readlink -f "$f")" "/usr$f" "${f#/usr}"; do
-    [ -n "$g" ] || continue
-    dpkg-query -S "$g" 2>/dev/null | sed -n '1s/[:,].*//p' | grep . && return 0
-  done
-  return 1
+  if [ -z "${owners[$f]+x}" ]; then
+    owners[$f]=
+    for g in "$f" "$(readlink -f "$f")" "/usr$f" "${f#/usr}"; do
+      [ -n "$g" ] || continue
+      owners[$f]=$(dpkg-query -S "$g" 2>/dev/null | sed -n '1s/[:,].*//p')
+      [ -n "${owners[$f]}" ] && break
+    done
+  fi
+  pkg=${owners[$f]}
+  [ -n "$pkg" ]
 }
+
+# The names of the package's own files, for the libraries it brings itself.
+declare -A packed
+while IFS= read -r -d '' b; do packed[$b]=1; done < <(find "$tree" -printf '%f\0')
 
 status=0
 qt_gui=0
 checked=0
+# The candidates: files with a line that starts as an ELF header does, found
+# by one grep over the tree (a process per file took most of a minute).
 while IFS= read -r -d '' f; do
   [ "$(head -c 4 "$f" | od -An -c | tr -d ' ')" = '177ELF' ] || continue
   mapfile -t needed < <(readelf -d "$f" | sed -n 's/.*(NEEDED).*\[\(.*\)\]$/\1/p')
@@ -63,7 +76,7 @@ while IFS= read -r -d '' f; do
   resolved=$(ldd "$f" 2>/dev/null)
   for lib in "${needed[@]}"; do
     [ "$lib" = libQt6Gui.so.6 ] && qt_gui=1
-    find "$tree" -name "$lib" -print -quit | grep -q . && continue
+    [ -n "${packed[$lib]+x}" ] && continue
     # ldd: "NAME => PATH (address)", or "PATH (address)" for the loader.
     path=$(awk -v l="$lib" '$1 == l && $2 == "=>" {print $3; exit}
                             substr($1, length($1) - length(l)) == "/" l {print $1; exit}' <<<"$resolved")
@@ -71,10 +84,10 @@ while IFS= read -r -d '' f; do
       /*) ;;
       *) echo "FAIL: ${f#"$tree"} needs $lib, which is not installed here"; status=1; continue ;;
     esac
-    pkg=$(owner "$path") || { echo "FAIL: ${f#"$tree"} needs $path, which no package holds"; status=1; continue; }
+    owner "$path" || { echo "FAIL: ${f#"$tree"} needs $path, which no package holds"; status=1; continue; }
     depends_on "$pkg" || { echo "FAIL: ${f#"$tree"} needs $lib of $pkg; Depends: $depends"; status=1; }
   done
-done < <(find "$tree" -type f -print0)
+done < <(find "$tree" -type f -print0 | LC_ALL=C xargs -0 -r grep -lZ -a -m1 -P '^\x7fELF' --)
 [ "$checked" -gt 0 ] || fail "no dynamically linked executable in the package"
 if [ "$qt_gui" -eq 1 ] && ! depends_on qt6-qpa-plugins; then
   echo "FAIL: programs link Qt's GUI library but the package does not depend on qt6-qpa-plugins; Depends: $depends"

@@ -97,6 +97,9 @@ namespace korv::gui {
 
 namespace {
 
+// The widest status text, in pixels, that its part always shows whole.
+constexpr int status_caption_limit = 160;
+
 // Role of a widget that reports events: the window's frame (close requests)
 // or its client area (mouse, resize, expose).
 enum class Role { Frame, Client, Editor, Marking };
@@ -1684,8 +1687,16 @@ void on_change(const WindowRecord& w, Change c, int detail) {
       break;
     }
     case Change::StatusText:
-      if (detail >= 1 && detail <= static_cast<int>(qw.status.size()))
-        qw.status[static_cast<size_t>(detail - 1)]->setText(qstr(w.status.texts[static_cast<size_t>(detail - 1)]));
+      if (detail >= 1 && detail <= static_cast<int>(qw.status.size())) {
+        QLabel* l = qw.status[static_cast<size_t>(detail - 1)];
+        l->setText(qstr(w.status.texts[static_cast<size_t>(detail - 1)]));
+        // A short text (a caption such as "Space group:") is never cut:
+        // its part takes the width it needs from the others.  A long one is
+        // cut at its part, so that a text cannot widen the window.
+        const QMargins m = l->contentsMargins();
+        const int need = l->fontMetrics().horizontalAdvance(l->text()) + m.left() + m.right() + 2 * l->frameWidth() + 4;
+        l->setMinimumWidth(need <= status_caption_limit ? need : 1);
+      }
       break;
     case Change::Menu: build_menu_bar(qw, w); break;
     case Change::MenuItem: {

@@ -114,6 +114,35 @@ TEST_F(GuiQt, StatusRestPartHoldsItsText) {
   EXPECT_GT(last->width(), mw->width() / 8);
 }
 
+// Captions in narrow parts (9 % and 7 % of a 1,024-pixel bar) are shown
+// whole; a long text in a narrow part is still cut, and the window keeps
+// its width.
+TEST_F(GuiQt, StatusCaptionsShownWholeLongTextsCut) {
+  ASSERT_EQ(open_main_window(WindowLayout{"captions", 10, 10, 1024, 300, 0}), 0);
+  set_status_parts(0, {900, 5000, 720, 850, 290, 600, -1});
+  set_status_text(0, 1, "Cell Parameters:");
+  set_status_text(0, 3, "Space group:");
+  set_status_text(0, 5, "HKL:");
+  const std::string long_text(400, 'x');
+  set_status_text(0, 4, long_text);
+  QMainWindow* mw = main_widget();
+  ASSERT_NE(mw, nullptr);
+  mw->show();
+  QCoreApplication::processEvents();
+  int whole = 0;
+  for (QLabel* l : mw->statusBar()->findChildren<QLabel*>()) {
+    const int need = l->fontMetrics().horizontalAdvance(l->text());
+    if (l->text() == "Cell Parameters:" || l->text() == "Space group:" || l->text() == "HKL:") {
+      EXPECT_GE(l->contentsRect().width(), need) << l->text().toStdString();
+      ++whole;
+    } else if (l->text().size() == 400) {
+      EXPECT_LT(l->width(), need);
+    }
+  }
+  EXPECT_EQ(whole, 3);
+  EXPECT_EQ(mw->width(), 1024);
+}
+
 TEST_F(GuiQt, MainWindowMenuStatusAndTextView) {
   WindowLayout s{"Qt main", 10, 10, 640, 480, 0};
   ASSERT_EQ(open_main_window(s), 0);
