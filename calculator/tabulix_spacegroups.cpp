@@ -382,15 +382,15 @@ void Compare_Space_Groups() {
       if (!korv::String_Error_Flag && iv == 1) {
         const int row = korv::find_spgr_by_number(ivet(1));
         if (row == 0) continue;
-        symbol = korv::Spgr_Info(row).HM;
+        symbol = korv::Spgr_Info.row(row).HM;
         mode = "HMS";
       } else if (const int row = korv::find_spgr_by_hm(text); row != 0) {
-        const std::string& hm = korv::Spgr_Info(row).HM;
+        const std::string& hm = korv::Spgr_Info.row(row).HM;
         const bool suffix = hm.find(':') != std::string::npos;
-        symbol = suffix ? korv::Spgr_Info(row).Hall : hm;
+        symbol = suffix ? korv::Spgr_Info.row(row).Hall : hm;
         mode = suffix ? "HAL" : "HMS";
       } else if (const int hrow = korv::find_spgr_by_hall(text); hrow != 0) {
-        symbol = korv::Spgr_Info(hrow).Hall;
+        symbol = korv::Spgr_Info.row(hrow).Hall;
         mode = "HAL";
       } else {
         continue;

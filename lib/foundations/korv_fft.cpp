@@ -1073,8 +1073,10 @@ void transform_lines(const float* src, float* f, i64 es, i64 total, i64 n, i64 s
 
   if (plan->chirp) {
     const i64 M = plan->M;
-    std::vector<float> buf(static_cast<size_t>(4 * M));
-    float* ar = buf.data();
+    // Every value of the four rows is written before it is read: the rows
+    // need no clearing, and the thread keeps them for the next call.
+    std::unique_ptr<float[]> own;
+    float* ar = work_rows(static_cast<size_t>(4 * M), own);
     float* ai = ar + M;
     float* yr = ai + M;
     float* yi = yr + M;

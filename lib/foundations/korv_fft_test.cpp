@@ -6,9 +6,11 @@
 
 #include <cmath>
 #include <complex>
+#include <cstring>
 #include <numbers>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace korv {
@@ -92,6 +94,43 @@ TEST(FFT_Rank1, MatchesDirectDFTForFactorTableLengthsPrimesAndLargePrimes) {
     const Array1<cf> back = FFT_Rank1(fwd, nullptr, true);
     EXPECT_LT(max_error(back.begin(), x), kTol);
     EXPECT_EQ(FFT_Status, 0);
+  }
+}
+
+// The chirp transform works in rows that the thread keeps from call to call:
+// whatever an earlier transform left in them (a longer chirp length, a
+// batch of power-of-two lines, the same length), a line gives the same bits
+// as on a fresh thread, and those match the direct DFT.
+TEST(FFT_Rank1, ChirpLengthsGiveTheSameBitsWhateverRanBefore) {
+  struct Case {
+    int before;  // length transformed first, on the same thread
+    int n;       // chirp length
+  } cases[] = {{4099, 131}, {1024, 131}, {131, 131}, {262, 1009}, {1, 771}};
+  auto line = [](int n, unsigned seed) {
+    const std::vector<cd> x = random_values(static_cast<size_t>(n), seed);
+    Array1<cf> a(n);
+    for (int i = 1; i <= n; ++i) a(i) = cf(x[static_cast<size_t>(i - 1)]);
+    return a;
+  };
+  auto fresh = [](const Array1<cf>& a) {
+    Array1<cf> r;
+    std::thread([&] { r = FFT_Rank1(a); }).join();
+    return r;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("n = " + std::to_string(c.n) + " after " + std::to_string(c.before));
+    const Array1<cf> a = line(c.n, 7u);
+    const Array1<cf> want = fresh(a);
+    const std::vector<cd> x(a.begin(), a.end());
+    EXPECT_LT(max_error(want.begin(), reference(x, {c.n}, {1}, -1, 1.0 / std::sqrt(static_cast<double>(c.n)))), kTol);
+    const Array1<cf> other = line(c.before, 11u);
+    std::thread([&] {
+      const Array2<cf> spoil = FFT_Rank2(Array2<cf>(c.before, 16, cf(3.0f, -2.0f)));
+      (void)FFT_Rank1(other);
+      const Array1<cf> got = FFT_Rank1(a);
+      ASSERT_EQ(got.size(), want.size());
+      EXPECT_EQ(std::memcmp(got.data(), want.data(), sizeof(cf) * static_cast<size_t>(c.n)), 0);
+    }).join();
   }
 }
 

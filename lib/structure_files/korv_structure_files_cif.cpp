@@ -492,7 +492,7 @@ std::string hm_table_spelling(const std::string& s) {
   const std::string packed(trimmed(pack_string(s)));
   const std::string key = u_case(packed);
   for (int r = 1; r <= Spgr_Info.size(); ++r) {
-    const std::string hm(trimmed(Spgr_Info(r).HM));
+    const std::string hm(trimmed(Spgr_Info.row(r).HM));
     if (u_case(trimmed(pack_string(hm))) != key) continue;
     std::string out;
     size_t k = 0;

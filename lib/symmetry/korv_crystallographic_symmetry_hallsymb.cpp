@@ -344,7 +344,7 @@ bool hall_text(const Mat3i* r_in, const Vec3f* t_in, int nops, int centric_code,
 int find_hall_row(const std::string& sym, int nops) {
   const std::string key = sym.substr(0, 16);
   for (int d = 1; d <= Spgr_Info.size(); ++d)
-    if (Spgr_Info(d).Hall == key) return operator_count_passes(Spgr_Info(d).N, nops) ? d : 0;
+    if (Spgr_Info.row(d).Hall == key) return operator_count_passes(Spgr_Info.row(d).N, nops) ? d : 0;
   return 0;
 }
 
@@ -433,7 +433,7 @@ void get_hallsymb_from_gener(Space_Group_Type& spacegroup, std::string* hall) {
   // 13. The record.
   if (sym[0] != '-') sym = fixed_text(" " + sym, 40);
   if (found > 0) {
-    const Spgr_Info_Type& e = Spgr_Info(found);
+    const Spgr_Info_Type& e = Spgr_Info.row(found);
     spacegroup.Spg_Number = e.N;
     set_text(spacegroup.HM_Symbol, e.HM);
     set_text(spacegroup.Hall_Symbol, e.Hall);

@@ -199,7 +199,7 @@ bool setting_key_of_row(int row, std::vector<uint64_t>& codes) {
   const Lattice_State_Guard lattice;
   set_spgr_info();
   Space_Group_Type g;
-  Set_SpaceGroup(Spgr_Info(row).Hall, g, nullptr, std::nullopt, std::string_view("HAL"));
+  Set_SpaceGroup(Spgr_Info.row(row).Hall, g, nullptr, std::nullopt, std::string_view("HAL"));
   return !Symm_Error_Flag && group_codes(g, codes);
 }
 
@@ -467,7 +467,7 @@ int identify_tabulated_setting(Space_Group_Type& g) {
       v[i - 1] = static_cast<int>(std::lround(q));
       twelfths = twelfths && std::fabs(q - static_cast<float>(v[i - 1])) < 1.0e-3f;
     }
-    const std::string base(trimmed(Spgr_Info(d).Hall));
+    const std::string base(trimmed(Spgr_Info.row(d).Hall));
     if (twelfths && base.find('(') == std::string::npos) {
       const Error_Pair_Guard saved(Symm_Error_Flag, Symm_Error_Message);
       const Lattice_State_Guard lattice;
@@ -490,14 +490,14 @@ int identify_tabulated_setting(Space_Group_Type& g) {
   const int row = std::abs(d);
   static const char* systems[7] = {"Triclinic", "Monoclinic", "Orthorhombic", "Tetragonal",
                                    "Trigonal",  "Hexagonal",  "Cubic"};
-  const int n = Spgr_Info(row).N;
+  const int n = Spgr_Info.row(row).N;
   const int cs = n <= 2 ? 0 : n <= 15 ? 1 : n <= 74 ? 2 : n <= 142 ? 3 : n <= 167 ? 4 : n <= 194 ? 5 : 6;
   set_text(g.Crystal_System, systems[cs]);
   return d;
 }
 
 void detail::tabulated_fields(Space_Group_Type& g, int d) {
-  const Spgr_Info_Type& e = Spgr_Info(d);
+  const Spgr_Info_Type& e = Spgr_Info.row(d);
   // get_laue_str and get_pointgroup_str clear the error state; a failure
   // of the route before them must survive.
   const Error_Pair_Guard saved(Symm_Error_Flag, Symm_Error_Message);

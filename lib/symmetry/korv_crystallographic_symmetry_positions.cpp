@@ -48,11 +48,13 @@ void set_column(Array2<float>& a, int j, const Vec3f& v) {
 int distinct_images(const Vec3f& x, const Space_Group_Type& SpG) {
   std::array<Vec3f, Max_Sym_Ops> list;
   std::array<int, Max_Sym_Ops + 1> entry_of;  // list entry of operator j's image, -1 unknown
-  entry_of.fill(-1);
+  const int m = ops_present(SpG);
+  // Only the entries of the operators present are read: a small group does
+  // not pay for the whole array.
+  std::fill_n(entry_of.begin(), std::min(std::max(m, 1), Max_Sym_Ops) + 1, -1);
   list[0] = x;
   entry_of[1] = 0;
   int n = 1;
-  const int m = ops_present(SpG);
   const int block = SpG.Num_Latt >= 1 ? std::max(SpG.Multiplicity / SpG.Num_Latt, 1) : m;
   auto matches = [&](int i, const Vec3f& y) { return group_lattice(minus(list[static_cast<size_t>(i)], y), SpG); };
   for (int j = 2; j <= m; ++j) {

@@ -76,7 +76,7 @@ int generators_by_number(int n) {
 // Fields of settings row d, its setting code included.
 void table_fields(Space_Group_Type& g, int d) {
   detail::tabulated_fields(g, d);
-  set_text(g.Setting_Choice, Spgr_Info(d).Setting_Code);
+  set_text(g.Setting_Choice, Spgr_Info.row(d).Setting_Code);
 }
 
 void set_crystal_system(Space_Group_Type& g, int cs) {
@@ -115,7 +115,7 @@ const Array1<int>& wyckoff_settings_rows() {
   static Array1<int> rows;
   if (rows.size() != Wyckoff_Info.size()) {
     rows = Array1<int>(Wyckoff_Info.size(), 0);
-    for (int w = 1; w <= Wyckoff_Info.size(); ++w) rows(w) = find_spgr_by_hm(Wyckoff_Info(w).HM);
+    for (int w = 1; w <= Wyckoff_Info.size(); ++w) rows(w) = find_spgr_by_hm(Wyckoff_Info.row(w).HM);
   }
   return rows;
 }
@@ -141,7 +141,7 @@ int wyckoff_row_of_setting(std::string_view hall) {
   const Array1<int>& rows = wyckoff_settings_rows();
   for (int w = 1; w <= rows.size(); ++w) {
     const int r = rows(w);
-    if (r >= 1 && equal_upper(key, Spgr_Info(r).Hall)) return w;
+    if (r >= 1 && equal_upper(key, Spgr_Info.row(r).Hall)) return w;
   }
   return 0;
 }
@@ -151,7 +151,7 @@ int wyckoff_row_of_setting(std::string_view hall) {
 // the Hall-symbol writer recognises in the operators (on a copy: it fills
 // the record from the table when it finds the setting).
 std::string setting_hall(const Space_Group_Type& g, int d, bool built_from_row) {
-  if (d >= 1 && built_from_row) return Spgr_Info(d).Hall;
+  if (d >= 1 && built_from_row) return Spgr_Info.row(d).Hall;
   if (g.Spg_Number > 0 && find_spgr_by_hall_filled(g.Hall_Symbol) > 0) return g.Hall_Symbol;
   Space_Group_Type copy = g;
   Error_Pair_Guard saved(Symm_Error_Flag, Symm_Error_Message);
@@ -169,7 +169,7 @@ std::string setting_hall(const Space_Group_Type& g, int d, bool built_from_row) 
 // raised before the fill stays.
 void fill_wyckoff(Space_Group_Type& g, int w) {
   Error_Pair_Guard saved(Symm_Error_Flag, Symm_Error_Message);
-  const Wyckoff_Info_Type& e = Wyckoff_Info(w);
+  const Wyckoff_Info_Type& e = Wyckoff_Info.row(w);
   g.Wyckoff.Num_Orbit = std::clamp(e.Num_Orbit, 0, Max_Wyckoff_Orbits);
   g.Wyckoff.Orbit.reserve_orbits(g.Wyckoff.Num_Orbit);
   Array1<std::string>& texts = work().orbit_texts;
@@ -205,7 +205,7 @@ void fill_wyckoff(Space_Group_Type& g, int w) {
 int generators_settings_row(int d, int num) {
   if (!IT_Gen_Table_Set || num < 1 || num > IT_Gen_Table.size()) return d;
   const int r = find_spgr_by_hm(slice(IT_Gen_Table(num), 1, 10));
-  if (r < 1 || Spgr_Info(r).N != num || text_equal(u_case(Spgr_Info(r).Hall), u_case(Spgr_Info(d).Hall))) return d;
+  if (r < 1 || Spgr_Info.row(r).N != num || text_equal(u_case(Spgr_Info.row(r).Hall), u_case(Spgr_Info.row(d).Hall))) return d;
   return r;
 }
 
@@ -303,7 +303,7 @@ bool choose_mode(const Request& q, std::optional<std::string_view> Mode, std::op
         return false;
       }
       d = find_spgr_by_number(ivet(1));
-      set_text(w.symbol, Spgr_Info(d).Hall);
+      set_text(w.symbol, Spgr_Info.row(d).Hall);
       w.mode = "HAL";
     } else {
       d = find_spgr_by_hm_filled(w.symbol);
@@ -311,12 +311,12 @@ bool choose_mode(const Request& q, std::optional<std::string_view> Mode, std::op
         w.mode = "HMS";
         if (Prefer_Hall.has_value()) {
           w.mode = "HAL";
-          set_text(w.symbol, Spgr_Info(d).Hall);
+          set_text(w.symbol, Spgr_Info.row(d).Hall);
         }
       }
       if (w.mode == "HMS" && std::find(Hall_Built_Rows.begin(), Hall_Built_Rows.end(), d) != Hall_Built_Rows.end()) {
         w.mode = "HAL";
-        set_text(w.symbol, Spgr_Info(d).Hall);
+        set_text(w.symbol, Spgr_Info.row(d).Hall);
       }
       if (d < 1) {
         d = find_spgr_by_hall_filled(w.symbol);
@@ -420,7 +420,7 @@ void route_hms(const Request& q, Space_Group_Type& g, int d, Route_Result& r) {
   const int k = text_index(q.symbol, ":");
   w.centre = Vec3f{};
   if (k > 0 && d >= 1) {
-    set_text(w.symbol, Spgr_Info(d).Hall);
+    set_text(w.symbol, Spgr_Info.row(d).Hall);
     get_so_from_hall(r.cs, r.cc, r.lc, r.nops, w.rot, w.tr, w.lattice_symbol, w.centre, r.ngen_route, w.symbol);
   } else {
     const std::string_view hm = k > 0 ? slice(q.symbol, 1, k - 1) : slice(q.symbol, 1, 20);
@@ -611,7 +611,7 @@ void complete_group(Space_Group_Type& g, int d, const Route_Result& r) {
     const int row = identify_tabulated_setting(g);
     w = before;
     if (row > 0 && !fix) {
-      set_text(g.Setting_Choice, Spgr_Info(row).Setting_Code);
+      set_text(g.Setting_Choice, Spgr_Info.row(row).Setting_Code);
       set_text(g.Setting_Type, "Tabulated Setting");
     }
   }
@@ -680,7 +680,7 @@ void Set_SpaceGroup_As_Written(std::string_view Symbol, Space_Group_Type& Spaceg
   int count = 0;
   const int row = find_spgr_by_compact_hm(written, &count);
   if (row >= 1) {
-    const std::string hm(trimmed(Spgr_Info(row).HM));
+    const std::string hm(trimmed(Spgr_Info.row(row).HM));
     Set_SpaceGroup(hm, Spacegroup);
     return;
   }

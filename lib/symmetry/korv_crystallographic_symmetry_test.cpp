@@ -471,6 +471,77 @@ TEST_F(WholeModule, GroupBuildRestoresAChangedWyckoffRow) {
   }
 }
 
+// The settings table as well: every way a caller can write a row (indexing,
+// data, an iterator, assigning a whole array) is undone by the next build,
+// after builds that had nothing to undo, and the build is P 21/c (number 14,
+// Hall -P 2ybc, four general positions; International Tables Vol. A, 2002).
+TEST_F(WholeModule, GroupBuildRestoresASettingsRowChangedAnyWay) {
+  set_spgr_info();
+  const int row = find_spgr_by_hm("P 1 21/C 1");
+  ASSERT_GT(row, 0);
+  const Spgr_Info_Type kept = Spgr_Info.row(row);
+  auto spoil = [](Spgr_Info_Type& r) {
+    r.N = 99;
+    r.Hall = fixed_text("P 1", 16);
+    r.Asu(4) = -7;
+  };
+  struct Change {
+    const char* how;
+    void (*apply)(int row, void (*spoil)(Spgr_Info_Type&));
+  } changes[] = {
+      {"indexing", [](int r, void (*f)(Spgr_Info_Type&)) { f(Spgr_Info(r)); }},
+      {"data", [](int r, void (*f)(Spgr_Info_Type&)) { f(Spgr_Info.data()[r - 1]); }},
+      {"an iterator", [](int r, void (*f)(Spgr_Info_Type&)) { f(*(Spgr_Info.begin() + (r - 1))); }},
+      {"a whole array assigned", [](int r, void (*f)(Spgr_Info_Type&)) {
+         Array1<Spgr_Info_Type> copy = Spgr_Info;
+         f(copy(r));
+         Spgr_Info = copy;
+       }},
+  };
+  for (const Change& c : changes) {
+    SCOPED_TRACE(c.how);
+    Space_Group_Type g;
+    Set_SpaceGroup("P 21/c", g);  // a build with nothing to undo
+    ASSERT_FALSE(Symm_Error_Flag) << Symm_Error_Message;
+    c.apply(row, spoil);
+    ASSERT_EQ(Spgr_Info.row(row).N, 99);
+    Set_SpaceGroup("P 21/c", g);
+    ASSERT_FALSE(Symm_Error_Flag) << Symm_Error_Message;
+    EXPECT_EQ(Spgr_Info.row(row).N, kept.N);
+    EXPECT_EQ(Spgr_Info.row(row).Hall, kept.Hall);
+    EXPECT_EQ(Spgr_Info.row(row).Asu, kept.Asu);
+    EXPECT_EQ(g.Spg_Number, 14);
+    EXPECT_EQ(std::string(trimmed(g.Hall_Symbol)), "-P 2ybc");
+    EXPECT_EQ(g.Multiplicity, 4);
+  }
+}
+
+// Builds read the two tables without noting a write, so that the next
+// build's fill has nothing to copy: by Hall symbol, by symbol, by number and
+// from generators, and the searches of the tables.
+TEST_F(WholeModule, GroupBuildsLeaveTheTablesUntouched) {
+  set_spgr_info();
+  set_wyckoff_info();
+  ASSERT_FALSE(Spgr_Info.changed());
+  ASSERT_FALSE(Wyckoff_Info.changed());
+  Array1<std::string> gen{fixed_text("-x,y+1/2,-z+1/2", 40), fixed_text("-x,-y,-z", 40)};
+  Space_Group_Type g;
+  Set_SpaceGroup("-P 2ybc", g);
+  Set_SpaceGroup("F d -3 m", g);
+  Set_SpaceGroup("227", g);
+  Set_SpaceGroup("R -3 c", g);
+  Set_SpaceGroup(" ", g, &gen, 2, std::string_view("GEN"));
+  EXPECT_GT(find_spgr_by_hall("-P 2ybc"), 0);
+  EXPECT_GT(find_wyckoff_by_hm("P 21/C"), 0);
+  EXPECT_GT(find_spgr_by_number(62), 0);
+  EXPECT_FALSE(Spgr_Info.changed());
+  EXPECT_FALSE(Wyckoff_Info.changed());
+  Spgr_Info(1).N = 1;  // a write access, even of the same value, is noted
+  EXPECT_TRUE(Spgr_Info.changed());
+  set_spgr_info();
+  EXPECT_FALSE(Spgr_Info.changed());
+}
+
 TEST_F(WholeModule, BuildingASecondPhaseLeavesTheFirstsMultiplicities) {
   // Phase 1: P -1 with the unconventional centring (1/2,0,0), a "Z" lattice.
   Array1<std::string> gen{fixed_text("-x,-y,-z", 40), fixed_text("x+1/2,y,z", 40)};

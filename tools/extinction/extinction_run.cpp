@@ -183,9 +183,9 @@ Extinction_Result Test_Space_Groups(Extinction_Settings& s,
   korv::Space_Group_Type g;
   std::vector<Accepted_Setting> acc;
   for (int e = first; e <= last; ++e) {
-    const korv::Spgr_Info_Type& info = korv::Spgr_Info(e);
+    const korv::Spgr_Info_Type& info = korv::Spgr_Info.row(e);
     bool seen = false;
-    for (const Accepted_Setting& a : acc) seen = seen || trim(korv::Spgr_Info(a.entry).Hall) == trim(info.Hall);
+    for (const Accepted_Setting& a : acc) seen = seen || trim(korv::Spgr_Info.row(a.entry).Hall) == trim(info.Hall);
     if (seen) continue;
     if (info.HM[0] != 'P' && !s.centred) continue;
     korv::Symm_Error_Flag = false;
@@ -240,7 +240,7 @@ Extinction_Result Test_Space_Groups(Extinction_Settings& s,
   // 11. Ranking.  Groups of equal counts (P n m a and P n 21 a explain the
   // same absences) are listed from the higher space-group number down, so
   // the more symmetric comes first.
-  auto number = [](const Accepted_Setting& a) { return korv::Spgr_Info(a.entry).N; };
+  auto number = [](const Accepted_Setting& a) { return korv::Spgr_Info.row(a.entry).N; };
   if (s.powder) {
     korv::Cell_Type cell;
     korv::set_crystal_cell(s.cell_len, s.cell_ang, cell);
@@ -248,7 +248,7 @@ Extinction_Result Test_Space_Groups(Extinction_Settings& s,
     int largest = 0;
     korv::Array1<korv::Reflect_Type> list;
     for (Accepted_Setting& a : acc) {
-      korv::Set_SpaceGroup(trim(korv::Spgr_Info(a.entry).Hall), g, nullptr, std::nullopt, "HAL");
+      korv::Set_SpaceGroup(trim(korv::Spgr_Info.row(a.entry).Hall), g, nullptr, std::nullopt, "HAL");
       const int room = korv::get_maxnumref(smax + 0.1f, cell.cell_vol, std::nullopt, g.Multiplicity);
       list = korv::Array1<korv::Reflect_Type>(std::max(room, 1));
       int n = 0;
@@ -268,7 +268,7 @@ Extinction_Result Test_Space_Groups(Extinction_Settings& s,
     });
   }
   for (size_t i = 0; i < acc.size(); ++i) {
-    const korv::Spgr_Info_Type& info = korv::Spgr_Info(acc[i].entry);
+    const korv::Spgr_Info_Type& info = korv::Spgr_Info.row(acc[i].entry);
     std::string line = io::fmt("(i10)", info.N) + std::string(19, ' ') + symbol_case(info.HM) + std::string(10, ' ') +
                        pad(info.Hall, 16);
     line += s.powder ? io::fmt("(f8.2)", res.merits[i]) : io::fmt("(i8)", acc[i].absences);

@@ -22,8 +22,8 @@ static_assert(data::wyckoff_info_rows == Num_Wyckoff_Info);
 static_assert(data::system_equiv_rows == Num_System_Equiv);
 static_assert(data::it_gen_rows == Num_IT_Gen);
 
-Array1<Spgr_Info_Type> Spgr_Info;
-Array1<Wyckoff_Info_Type> Wyckoff_Info;
+Watched_Table<Spgr_Info_Type> Spgr_Info;
+Watched_Table<Wyckoff_Info_Type> Wyckoff_Info;
 Array1<System_Equiv_Type> System_Equiv;
 Array1<std::string> IT_Gen_Table(Num_IT_Gen, blank_text(120));
 bool IT_Gen_Table_Set = false;
@@ -111,10 +111,12 @@ bool wyckoff_info_present() { return !Wyckoff_Info.empty(); }
 bool system_equiv_present() { return !System_Equiv.empty(); }
 
 void set_spgr_info() {
-  if (Spgr_Info.empty()) Spgr_Info.resize(Num_Spgr_Info);
+  Array1<Spgr_Info_Type>& t = Spgr_Info.unwatched();
+  if (!t.empty() && !Spgr_Info.changed()) return;  // nothing written since the last fill
+  if (t.empty()) t.resize(Num_Spgr_Info);
   for (int i = 1; i <= Num_Spgr_Info; ++i) {
     const data::Spgr_Info_Const& c = data::spgr_info_constants[i - 1];
-    Spgr_Info_Type& r = Spgr_Info(i);
+    Spgr_Info_Type& r = t(i);
     if (same_record(r, c)) continue;  // already the constants: nothing to write
     r.N = c.N;
     copy_field(r.HM, c.HM);
@@ -124,67 +126,21 @@ void set_spgr_info() {
     for (int k = 1; k <= 6; ++k) r.Asu(k) = c.Asu[k - 1];
     copy_field(r.Setting_Code, c.Setting_Code);
   }
+  Spgr_Info.clear_changed();
 }
-
-namespace {
-
-// The bytes of Wyckoff_Info as the last fill left them, and where they were:
-// the group builder fills the table at every build, and a fill over records
-// nobody has changed since changes nothing.  Kept only when every text of
-// the table lies inside its record (short-string storage), so that the bytes
-// of the records are the whole of their content.
-struct Wyckoff_Snapshot {
-  std::vector<unsigned char> bytes;
-  const void* where = nullptr;
-};
-
-Wyckoff_Snapshot& wyckoff_snapshot() {
-  static Wyckoff_Snapshot s;
-  return s;
-}
-
-bool held_inside(const std::string& t) {
-  const char* p = t.data();
-  const char* lo = reinterpret_cast<const char*>(&t);
-  return p >= lo && p < lo + sizeof(std::string);
-}
-
-bool wyckoff_unchanged() {
-  const Wyckoff_Snapshot& s = wyckoff_snapshot();
-  const size_t n = static_cast<size_t>(Wyckoff_Info.size()) * sizeof(Wyckoff_Info_Type);
-  return !Wyckoff_Info.empty() && s.where == static_cast<const void*>(Wyckoff_Info.data()) && s.bytes.size() == n &&
-         std::memcmp(s.bytes.data(), static_cast<const void*>(Wyckoff_Info.data()), n) == 0;
-}
-
-void take_wyckoff_snapshot() {
-  Wyckoff_Snapshot& s = wyckoff_snapshot();
-  s.bytes.clear();
-  s.where = nullptr;
-  for (int i = 1; i <= Wyckoff_Info.size(); ++i) {
-    const Wyckoff_Info_Type& r = Wyckoff_Info(i);
-    if (!held_inside(r.HM)) return;
-    for (int k = 1; k <= 26; ++k)
-      if (!held_inside(r.Orbit(k))) return;
-  }
-  const size_t n = static_cast<size_t>(Wyckoff_Info.size()) * sizeof(Wyckoff_Info_Type);
-  const auto* b = reinterpret_cast<const unsigned char*>(static_cast<const void*>(Wyckoff_Info.data()));
-  s.bytes.assign(b, b + n);
-  s.where = static_cast<const void*>(Wyckoff_Info.data());
-}
-
-}  // namespace
 
 void set_wyckoff_info() {
-  if (wyckoff_unchanged()) return;  // every record already as the constants give it
-  if (Wyckoff_Info.empty()) Wyckoff_Info.resize(Num_Wyckoff_Info);
+  Array1<Wyckoff_Info_Type>& t = Wyckoff_Info.unwatched();
+  if (!t.empty() && !Wyckoff_Info.changed()) return;  // nothing written since the last fill
+  if (t.empty()) t.resize(Num_Wyckoff_Info);
   for (int i = 1; i <= Num_Wyckoff_Info; ++i) {
     const data::Wyckoff_Info_Const& c = data::wyckoff_info_constants[i - 1];
-    Wyckoff_Info_Type& r = Wyckoff_Info(i);
+    Wyckoff_Info_Type& r = t(i);
     copy_field(r.HM, c.HM);
     r.Num_Orbit = c.Num_Orbit;
     for (int k = 1; k <= 26; ++k) copy_orbit(r.Orbit(k), c.Orbit[k - 1]);
   }
-  take_wyckoff_snapshot();
+  Wyckoff_Info.clear_changed();
 }
 
 void set_system_equiv() {
@@ -208,10 +164,7 @@ void set_it_gen() {
 }
 
 void remove_spgr_info() { Spgr_Info = Array1<Spgr_Info_Type>(); }
-void remove_wyckoff_info() {
-  Wyckoff_Info = Array1<Wyckoff_Info_Type>();
-  wyckoff_snapshot() = Wyckoff_Snapshot{};
-}
+void remove_wyckoff_info() { Wyckoff_Info = Array1<Wyckoff_Info_Type>(); }
 void remove_system_equiv() { System_Equiv = Array1<System_Equiv_Type>(); }
 
 void init_err_symtab() { clear_error(SymTab_Error_Flag, SymTab_Error_Message); }
@@ -243,7 +196,7 @@ void get_generators(std::string_view symbol, std::string& generators) {
 
 int find_spgr_by_number(int n) {
   for (int i = 1; i <= Spgr_Info.size(); ++i) {
-    if (Spgr_Info(i).N == n) return i;
+    if (Spgr_Info.row(i).N == n) return i;
   }
   return 0;
 }
@@ -284,7 +237,7 @@ int find_spgr_by_hm(std::string_view symbol) {
   const std::string key = u_case(slice(symbol, 1, 12));
   const char k0 = first_char(key);
   for (int i = 1; i <= Spgr_Info.size(); ++i) {
-    const std::string& hm = Spgr_Info(i).HM;
+    const std::string& hm = Spgr_Info.row(i).HM;
     if (first_char(hm) == k0 && equal_padded(key, hm)) return i;
   }
   return 0;
@@ -360,12 +313,12 @@ int find_spgr_by_compact_hm(std::string_view symbol, int* count) {
       key = std::string(glide) + key.substr(e.size());
   int found = 0, distinct = 0;
   for (int i = 1; i <= Spgr_Info.size(); ++i) {
-    const std::string& hm = Spgr_Info(i).HM;
+    const std::string& hm = Spgr_Info.row(i).HM;
     if (compact(hm) != key) continue;
     if (found == 0) {
       found = i;
       distinct = 1;
-    } else if (!equal_padded(Spgr_Info(found).HM, hm)) {
+    } else if (!equal_padded(Spgr_Info.row(found).HM, hm)) {
       ++distinct;
     }
   }
@@ -377,11 +330,11 @@ int find_spgr_by_hall(std::string_view symbol, bool case_fold) {
   if (case_fold) {
     const std::string key = u_case(slice(symbol, 1, 16));
     for (int i = 1; i <= Spgr_Info.size(); ++i) {
-      if (equal_upper(key, Spgr_Info(i).Hall)) return i;
+      if (equal_upper(key, Spgr_Info.row(i).Hall)) return i;
     }
   } else {
     for (int i = 1; i <= Spgr_Info.size(); ++i) {
-      if (text_equal(symbol, Spgr_Info(i).Hall)) return i;
+      if (text_equal(symbol, Spgr_Info.row(i).Hall)) return i;
     }
   }
   return 0;
@@ -391,7 +344,7 @@ int find_wyckoff_by_hm(std::string_view hm) {
   const std::string_view key = slice(hm, 1, 12);
   const char k0 = first_char(key);
   for (int i = 1; i <= Wyckoff_Info.size(); ++i) {
-    const std::string& row = Wyckoff_Info(i).HM;
+    const std::string& row = Wyckoff_Info.row(i).HM;
     if (first_char(row) == k0 && equal_padded(key, row)) return i;
   }
   return 0;

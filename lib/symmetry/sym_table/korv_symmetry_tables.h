@@ -11,6 +11,14 @@
 // without allocating.  Readers index the tables directly; the find_ routines
 // below are the searches that the readers share.
 //
+// Spgr_Info and Wyckoff_Info note every access that can write them (the
+// non-const indexing, data, begin and end, an assignment); their set_ routine
+// copies only when there was one since its last fill, so the group builder,
+// which fills both at every build, pays nothing for tables nobody touched.
+// Reading through row(i) (or a const reference) leaves that note alone.  A
+// change made through a reference or pointer kept from before a fill is not
+// seen by the next one: take the record anew after a fill to change it.
+//
 // Row order of Spgr_Info: by group number; the crystal systems occupy rows
 // 1-14 (triclinic), 15-162 (monoclinic), 163-409 (orthorhombic), 410-494
 // (tetragonal), 495-526 (trigonal), 527-553 (hexagonal), 554-612 (cubic).
@@ -65,9 +73,52 @@ struct System_Equiv_Type {
   std::string ZA = blank_text(18);
 };
 
+// An Array1 that notes the accesses that can write it (see above).
+template <class T>
+class Watched_Table {
+ public:
+  T& operator()(int i) {
+    changed_ = true;
+    return a_(i);
+  }
+  const T& operator()(int i) const { return a_(i); }
+  const T& row(int i) const { return a_(i); }  // a read that is not noted
+  int size() const { return a_.size(); }
+  bool empty() const { return a_.empty(); }
+  T* data() {
+    changed_ = true;
+    return a_.data();
+  }
+  const T* data() const { return a_.data(); }
+  auto begin() {
+    changed_ = true;
+    return a_.begin();
+  }
+  auto end() {
+    changed_ = true;
+    return a_.end();
+  }
+  auto begin() const { return a_.begin(); }
+  auto end() const { return a_.end(); }
+  operator const Array1<T>&() const { return a_; }
+  Watched_Table& operator=(const Array1<T>& v) {
+    a_ = v;
+    changed_ = true;
+    return *this;
+  }
+  // For the set_ and remove_ routines: the array itself, the note, clearing it.
+  Array1<T>& unwatched() { return a_; }
+  bool changed() const { return changed_; }
+  void clear_changed() { changed_ = false; }
+
+ private:
+  Array1<T> a_;
+  bool changed_ = true;
+};
+
 // Module data.
-extern Array1<Spgr_Info_Type> Spgr_Info;        // 1..612 when present
-extern Array1<Wyckoff_Info_Type> Wyckoff_Info;  // 1..273 when present
+extern Watched_Table<Spgr_Info_Type> Spgr_Info;        // 1..612 when present
+extern Watched_Table<Wyckoff_Info_Type> Wyckoff_Info;  // 1..273 when present
 extern Array1<System_Equiv_Type> System_Equiv;  // 1..230 when present
 extern Array1<std::string> IT_Gen_Table;        // 1..230, 120 characters each
 extern bool IT_Gen_Table_Set;
