@@ -159,3 +159,49 @@ TEST(FourierFiles, ControlFilesThroughFoldersAsUsersNameThem) {
 }
 
 }  // namespace fourier_files_test
+
+namespace fourier_files_test {
+
+// The example with its Na atom given cells away (a careless edit or a
+// damaged number): a fractional z of -129 is the same site as 0, so the
+// run finds the same peaks and lists their distances to the atom with the
+// digits the coordinates need (the Cl site at a/2 = 2.82 A from Na); a z
+// beyond the +-1000 that the control file takes is refused, naming the
+// atom line.  The user's control and reflection files stay as they were.
+TEST(FourierFiles, AnAtomCellsAwayIsListedWithItsDigits) {
+  struct Case {
+    const char* atom;
+    int status;
+    const char* said;  // in the listing
+  } cases[] = {
+      {"Atom Na1 0 0 -129", 0, "to atom: Na1    0.0000  0.0000 -129.0000"},
+      {"Atom Na1 0 0 999", 0, "to atom: Na1    0.0000  0.0000999.0000"},
+      {"Atom Na1 0 0 -1000.5", 1, "Coordinates of the atom are wrong"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.atom);
+    const korv::test::Scratch_Dir dir("fourier_far_atom");
+    std::string control = example("nacl.inp");
+    const std::string line = "Atom Na1 0 0 0";
+    ASSERT_NE(control.find(line), std::string::npos);
+    control.replace(control.find(line), line.size(), c.atom);
+    write_file((dir.path / "nacl.inp").string(), control);
+    write_file((dir.path / "nacl.fou").string(), example("nacl.fou"));
+    const korv::test::Program_Run r = run_program(FOURIER_EXE, {"nacl"}, dir.path);
+    EXPECT_EQ(r.status, c.status) << r.output;
+    const std::string listing = read_file((dir.path / "nacl.fout").string());
+    EXPECT_NE(listing.find(c.said), std::string::npos) << listing;
+    EXPECT_EQ(read_file((dir.path / "nacl.inp").string()), control);
+    EXPECT_EQ(read_file((dir.path / "nacl.fou").string()), example("nacl.fou"));
+    if (c.status != 0) continue;
+    int pairs = 0;
+    for (const std::string& l : korv::test::split_lines(listing)) {
+      if (l.rfind(" !", 0) == 0) continue;  // the banner's frame
+      EXPECT_EQ(l.find("***"), std::string::npos) << l;  // no field of stars ("**" marks a peak without atom)
+      if (l.find("(Na1  )-(Pk_1 ):   2.8200") != std::string::npos) ++pairs;
+    }
+    EXPECT_EQ(pairs, 6);  // the octahedron of Cl sites around Na
+  }
+}
+
+}  // namespace fourier_files_test
