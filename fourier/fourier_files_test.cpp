@@ -204,4 +204,54 @@ TEST(FourierFiles, AnAtomCellsAwayIsListedWithItsDigits) {
   }
 }
 
+// The map example (Na and Cl, 49 reflections, a 32^3 grid) as a user's copy
+// changed by one number or line: a reflection 6 128 6 of the 5.64 A cell
+// (d = 5.64 / sqrt(6^2 + 128^2 + 6^2) = 0.044 A, sin(theta)/lambda = 11.4:
+// no experiment's, and its map would need a grid of 512^3 points and
+// gigabytes of files) is refused with its line named, status 1, no map
+// written; 8 8 8, the example's last (d = 0.41 A), and a reflection just
+// within sin(theta)/lambda 5 (28 28 28: 4.30) are mapped; a control line of
+// a million words after "Fourier fobs" is read once (it took minutes word
+// by word) and the run ends as usual.  The user's files stay as they were.
+TEST(FourierFiles, MapsBeyondTheirBoundAreRefusedAndLongLinesRead) {
+  const std::string control = read_file(std::string(DENSIVIEW_EXAMPLES) + "/nacl.inp");
+  const std::string reflections = read_file(std::string(DENSIVIEW_EXAMPLES) + "/nacl.fou");
+  const auto changed = [](std::string text, const std::string& from, const std::string& to) {
+    const size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos) text.replace(at, from.size(), to);
+    return text;
+  };
+  std::string words;
+  for (int i = 0; i < 1000000; ++i) words += " 9";
+  const struct {
+    const char* what;
+    std::string inp, fou;
+    int status;
+    const char* said;
+  } cases[] = {
+      {"an index of 128", control, changed(reflections, "\n6 6 6 112", "\n6 128 6 112"), 1,
+       "In the Reflections File: a reflection beyond sin(theta)/lambda = 5 (d below 0.1 A) at line 30 of nacl.fou"},
+      {"an index of 33", control, changed(reflections, "\n6 6 6 112", "\n33 33 33 112"), 1,
+       "In the Reflections File: a reflection beyond sin(theta)/lambda = 5 (d below 0.1 A) at line 30 of nacl.fou"},
+      {"as bundled", control, reflections, 0, "Density max:"},
+      {"an index of 28", control, changed(reflections, "\n6 6 6 112", "\n28 28 28 112"), 0, "Density max:"},
+      {"a line of a million words", changed(control, "Fourier fobs", "Fourier fobs" + words), reflections, 0,
+       "Density max:"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const korv::test::Scratch_Dir dir("fourier_bounds");
+    write_file((dir.path / "nacl.inp").string(), c.inp);
+    write_file((dir.path / "nacl.fou").string(), c.fou);
+    const korv::test::Program_Run r = run_program(FOURIER_EXE, {"nacl"}, dir.path);
+    EXPECT_EQ(r.status, c.status) << r.output;
+    EXPECT_NE(r.output.find(c.said), std::string::npos) << r.output;
+    EXPECT_EQ(read_file((dir.path / "nacl.inp").string()), c.inp);
+    EXPECT_EQ(read_file((dir.path / "nacl.fou").string()), c.fou);
+    for (const char* map : {"nacl.bin", "nacl.vts", "nacl.pgrid"})
+      EXPECT_EQ(fs::exists(dir.path / map), c.status == 0) << map;
+  }
+}
+
 }  // namespace fourier_files_test
