@@ -158,6 +158,15 @@ bool Read_Reflection_File(Fourier_Job& job) {
     }
     korv::Reflection_Type r = Reflection_From(job, n);
     if (r.h(1) == 0 && r.h(2) == 0 && r.h(3) == 0) break;
+    // No diffraction experiment reaches d = 0.1 A (sin(theta)/lambda = 5,
+    // Q = 63 A^-1); such an index is a damaged number, and its map would
+    // need a grid of gigabytes (6 128 6 of a 5.64 A cell: 512^3 points).
+    if (!(r.s <= Max_Sin_Theta_Over_Lambda)) {
+      Fail(job, "In the Reflections File: a reflection beyond sin(theta)/lambda = 5 (d below 0.1 A) at line " +
+                    std::to_string(line_no) + " of " + job.reflection_file);
+      ok = false;
+      break;
+    }
     list.ref.push_back(r);
   }
   list.nref = static_cast<int>(list.ref.size());

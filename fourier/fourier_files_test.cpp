@@ -159,3 +159,99 @@ TEST(FourierFiles, ControlFilesThroughFoldersAsUsersNameThem) {
 }
 
 }  // namespace fourier_files_test
+
+namespace fourier_files_test {
+
+// The example with its Na atom given cells away (a careless edit or a
+// damaged number): a fractional z of -129 is the same site as 0, so the
+// run finds the same peaks and lists their distances to the atom with the
+// digits the coordinates need (the Cl site at a/2 = 2.82 A from Na); a z
+// beyond the +-1000 that the control file takes is refused, naming the
+// atom line.  The user's control and reflection files stay as they were.
+TEST(FourierFiles, AnAtomCellsAwayIsListedWithItsDigits) {
+  struct Case {
+    const char* atom;
+    int status;
+    const char* said;  // in the listing
+  } cases[] = {
+      {"Atom Na1 0 0 -129", 0, "to atom: Na1    0.0000  0.0000 -129.0000"},
+      {"Atom Na1 0 0 999", 0, "to atom: Na1    0.0000  0.0000999.0000"},
+      {"Atom Na1 0 0 -1000.5", 1, "Coordinates of the atom are wrong"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.atom);
+    const korv::test::Scratch_Dir dir("fourier_far_atom");
+    std::string control = example("nacl.inp");
+    const std::string line = "Atom Na1 0 0 0";
+    ASSERT_NE(control.find(line), std::string::npos);
+    control.replace(control.find(line), line.size(), c.atom);
+    write_file((dir.path / "nacl.inp").string(), control);
+    write_file((dir.path / "nacl.fou").string(), example("nacl.fou"));
+    const korv::test::Program_Run r = run_program(FOURIER_EXE, {"nacl"}, dir.path);
+    EXPECT_EQ(r.status, c.status) << r.output;
+    const std::string listing = read_file((dir.path / "nacl.fout").string());
+    EXPECT_NE(listing.find(c.said), std::string::npos) << listing;
+    EXPECT_EQ(read_file((dir.path / "nacl.inp").string()), control);
+    EXPECT_EQ(read_file((dir.path / "nacl.fou").string()), example("nacl.fou"));
+    if (c.status != 0) continue;
+    int pairs = 0;
+    for (const std::string& l : korv::test::split_lines(listing)) {
+      if (l.rfind(" !", 0) == 0) continue;  // the banner's frame
+      EXPECT_EQ(l.find("***"), std::string::npos) << l;  // no field of stars ("**" marks a peak without atom)
+      if (l.find("(Na1  )-(Pk_1 ):   2.8200") != std::string::npos) ++pairs;
+    }
+    EXPECT_EQ(pairs, 6);  // the octahedron of Cl sites around Na
+  }
+}
+
+// The map example (Na and Cl, 49 reflections, a 32^3 grid) as a user's copy
+// changed by one number or line: a reflection 6 128 6 of the 5.64 A cell
+// (d = 5.64 / sqrt(6^2 + 128^2 + 6^2) = 0.044 A, sin(theta)/lambda = 11.4:
+// no experiment's, and its map would need a grid of 512^3 points and
+// gigabytes of files) is refused with its line named, status 1, no map
+// written; 8 8 8, the example's last (d = 0.41 A), and a reflection just
+// within sin(theta)/lambda 5 (28 28 28: 4.30) are mapped; a control line of
+// a million words after "Fourier fobs" is read once (it took minutes word
+// by word) and the run ends as usual.  The user's files stay as they were.
+TEST(FourierFiles, MapsBeyondTheirBoundAreRefusedAndLongLinesRead) {
+  const std::string control = read_file(std::string(DENSIVIEW_EXAMPLES) + "/nacl.inp");
+  const std::string reflections = read_file(std::string(DENSIVIEW_EXAMPLES) + "/nacl.fou");
+  const auto changed = [](std::string text, const std::string& from, const std::string& to) {
+    const size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos) text.replace(at, from.size(), to);
+    return text;
+  };
+  std::string words;
+  for (int i = 0; i < 1000000; ++i) words += " 9";
+  const struct {
+    const char* what;
+    std::string inp, fou;
+    int status;
+    const char* said;
+  } cases[] = {
+      {"an index of 128", control, changed(reflections, "\n6 6 6 112", "\n6 128 6 112"), 1,
+       "In the Reflections File: a reflection beyond sin(theta)/lambda = 5 (d below 0.1 A) at line 30 of nacl.fou"},
+      {"an index of 33", control, changed(reflections, "\n6 6 6 112", "\n33 33 33 112"), 1,
+       "In the Reflections File: a reflection beyond sin(theta)/lambda = 5 (d below 0.1 A) at line 30 of nacl.fou"},
+      {"as bundled", control, reflections, 0, "Density max:"},
+      {"an index of 28", control, changed(reflections, "\n6 6 6 112", "\n28 28 28 112"), 0, "Density max:"},
+      {"a line of a million words", changed(control, "Fourier fobs", "Fourier fobs" + words), reflections, 0,
+       "Density max:"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const korv::test::Scratch_Dir dir("fourier_bounds");
+    write_file((dir.path / "nacl.inp").string(), c.inp);
+    write_file((dir.path / "nacl.fou").string(), c.fou);
+    const korv::test::Program_Run r = run_program(FOURIER_EXE, {"nacl"}, dir.path);
+    EXPECT_EQ(r.status, c.status) << r.output;
+    EXPECT_NE(r.output.find(c.said), std::string::npos) << r.output;
+    EXPECT_EQ(read_file((dir.path / "nacl.inp").string()), c.inp);
+    EXPECT_EQ(read_file((dir.path / "nacl.fou").string()), c.fou);
+    for (const char* map : {"nacl.bin", "nacl.vts", "nacl.pgrid"})
+      EXPECT_EQ(fs::exists(dir.path / map), c.status == 0) << map;
+  }
+}
+
+}  // namespace fourier_files_test

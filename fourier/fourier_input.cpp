@@ -108,18 +108,18 @@ Step Four(Fourier_Job& job, const std::string& rest_lower, const std::string& re
   if (kind == "fobs") {
     job.synthesis_type = Synthesis_Fo;
     // Options are words of their own; the file name after "mem" keeps its case.
-    std::string words = rest;
-    std::string words_orig = orig;
+    std::string_view words = rest;
+    std::string_view words_orig = orig;
     while (!words.empty()) {
-      std::string w = Take_Word(words);
-      Take_Word(words_orig);
+      const std::string_view w = Next_Word(words);
+      Next_Word(words_orig);
       if (w == "msf") {
         job.signed_f = true;
       } else if (w == "sflist") {
         job.sf_list = true;
       } else if (w == "mem") {
         job.mem = true;
-        job.mem_file = File_Name_Of(words_orig);
+        job.mem_file = File_Name_Of(Left_Adjusted(words_orig));
         if (job.mem_file.empty() || !korv::io::file_exists(job.mem_file))
           return Fail(job, "File with Maximum Entropy Density doesn't exist!");
         break;

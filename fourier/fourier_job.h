@@ -33,6 +33,8 @@ inline constexpr int Initial_Reflections = 100000;
 
 // Largest grid along one axis (the FFT's limit).
 inline constexpr int Max_Grid_Points = 1 << 20;
+// Largest sin(theta)/lambda (1/A) of a reflection read.
+inline constexpr float Max_Sin_Theta_Over_Lambda = 5.0f;
 
 inline constexpr const char* Fourier_Release = "04.06";
 

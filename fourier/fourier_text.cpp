@@ -1,5 +1,6 @@
 #include "fourier_text.h"
 
+#include <algorithm>
 #include <cctype>
 
 #include "korv_file_names.h"
@@ -20,6 +21,19 @@ std::string Take_Word(std::string& rest) {
   size_t e = rest.find(' ');
   std::string word = rest.substr(0, e);
   rest = e == std::string::npos ? std::string() : Left_Adjusted(std::string_view(rest).substr(e));
+  return word;
+}
+
+std::string_view Next_Word(std::string_view& rest) {
+  const size_t b = rest.find_first_not_of(' ');
+  if (b == std::string_view::npos) {
+    rest = {};
+    return {};
+  }
+  rest.remove_prefix(b);
+  const size_t e = std::min(rest.find(' '), rest.size());
+  const std::string_view word = rest.substr(0, e);
+  rest.remove_prefix(e);
   return word;
 }
 

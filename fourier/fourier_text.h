@@ -12,6 +12,9 @@ namespace fourier {
 std::string Left_Adjusted(std::string_view s);
 // Takes the first word off rest (rest left-adjusted before and after).
 std::string Take_Word(std::string& rest);
+// The same on a view that moves past the word (the blanks after it stay):
+// a loop over the words of a line reads it once, whatever its length.
+std::string_view Next_Word(std::string_view& rest);
 std::string Lower(std::string_view s);
 std::string Upper(std::string_view s);
 

@@ -210,13 +210,14 @@ bool Directive(Edit_Job& job, const std::vector<std::string>& lines, size_t& i, 
       job.synthesis_type = 1;
       job.signed_f = job.sf_list = job.mem = false;
       job.mem_file.clear();
-      while (!rest.empty()) {
-        const std::string w = Lower(Take_Word(rest));
+      std::string_view words = rest;
+      while (!words.empty()) {
+        const std::string w = Lower(fourier::Next_Word(words));
         if (w == "msf") job.signed_f = true;
         if (w == "sflist") job.sf_list = true;
         if (w == "mem") {
           job.mem = true;
-          job.mem_file = fourier::File_Name_Of(rest);
+          job.mem_file = fourier::File_Name_Of(Left_Adjusted(words));
           break;
         }
       }

@@ -194,6 +194,34 @@ TEST(DensiviewInput, ReaderKeepsCaseAndWhatItDoesNotEdit) {
   EXPECT_TRUE(Has_Line(Lines(k), " Fourier aabb"));
 }
 
+// The options of "Fourier fobs" after any number of other words: a line of
+// a million words (a damaged file) is read once, not word by word over its
+// rest (which took minutes), and the options behind it still count; the
+// name after "mem" keeps its case.
+TEST(DensiviewInput, FourierOptionsBehindAMillionWords) {
+  std::string words;
+  for (int i = 0; i < 1000000; ++i) words += " 9";
+  const struct {
+    std::string line;
+    bool signed_f, sf_list, mem;
+    const char* mem_file;
+  } cases[] = {
+      {"Fourier fobs" + words + " msf", true, false, false, ""},
+      {"Fourier fobs" + words + " sflist  msf ", true, true, false, ""},
+      {"Fourier fobs" + words + " mem  Map.Den ", false, false, true, "Map.Den"},
+      {"Fourier fobs" + words, false, false, false, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line.substr(c.line.size() - 20));
+    const Edit_Job j = Load(c.line + "\nend\n");
+    EXPECT_EQ(j.synthesis_type, 1);
+    EXPECT_EQ(j.signed_f, c.signed_f);
+    EXPECT_EQ(j.sf_list, c.sf_list);
+    EXPECT_EQ(j.mem, c.mem);
+    EXPECT_EQ(j.mem_file, c.mem_file);
+  }
+}
+
 TEST(DensiviewInput, FailingDirectivesEndTheReading) {
   struct Case { const char* text; int atoms; };
   const Case cases[] = {

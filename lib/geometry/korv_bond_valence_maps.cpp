@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -249,6 +250,22 @@ bool Check_BV_Map_Grid(int ndimx, int ndimy, int ndimz) {
   return false;
 }
 
+bool Check_BV_Map_Work(int ndimx, int ndimy, int ndimz, int cell_atoms, const Cell_Type& cell, float drmax) {
+  const double points = static_cast<double>(std::max(ndimx, 0)) * std::max(ndimy, 0) * std::max(ndimz, 0);
+  const double r = std::max(static_cast<double>(drmax), 0.0);
+  const double v = cell.cell_vol > 0.0f ? static_cast<double>(cell.cell_vol) : 1.0;
+  const double terms = points * std::max(cell_atoms, 0) * (1.0 + 4.0 / 3.0 * 3.141592653589793 * r * r * r / v);
+  if (terms <= Max_BV_Map_Terms) return true;
+  char text[48], most[48];
+  std::snprintf(text, sizeof text, "%.1E", terms);
+  std::snprintf(most, sizeof most, "%.1E", Max_BV_Map_Terms);
+  set_bond_valence_error("The grid " + std::to_string(ndimx) + " x " + std::to_string(ndimy) + " x " +
+                         std::to_string(ndimz) + " with a cutoff of " + io::fmt("(f0.2)", drmax) +
+                         " A asks for " + text +
+                         " pair terms (more than " + most + "): reduce the number of divisions or the cutoff");
+  return false;
+}
+
 void Calc_BVEL_Map(const Atom_Species_List_Type& A, const Space_Group_Type& SpG, const Cell_Type& Cell,
                    std::string_view filecode, int ndimx, int ndimy, int ndimz, std::string_view ion_label, float drmax,
                    std::optional<float> delta, float* vol, float* emin, int* npix, std::optional<bool> map_out,
@@ -279,6 +296,11 @@ void Calc_BVEL_Map(const Atom_Species_List_Type& A, const Space_Group_Type& SpG,
   if (!expand_without_test_ion(A, SpG, ion_label, At, Atm, ion)) return;
   const int t = ion.t;
   const int ncell = std::min(Atm.natoms, Atm.atom.size());
+  if (!Check_BV_Map_Work(ndimx, ndimy, ndimz, ncell, Cell, drmax)) {
+    Deallocate_Atom_List(At);
+    Deallocate_Atom_List(Atm);
+    return;
+  }
 
   // Pair data of every atom of the cell against the test ion.
   struct Site {
@@ -442,6 +464,10 @@ void Calc_BVS_Map(const Atom_Species_List_Type& A, const Space_Group_Type& SpG, 
   Deallocate_Atom_List(At);
   const int t = ion.t;
   const int ncell = std::min(Atm.natoms, Atm.atom.size());
+  if (!Check_BV_Map_Work(ndimx, ndimy, ndimz, ncell, Cell, drmax)) {
+    Deallocate_Atom_List(Atm);
+    return;
+  }
 
   // Expected valence of the test ion: the number after its sign.
   float valence_t = 0.0f;

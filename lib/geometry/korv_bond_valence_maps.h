@@ -28,6 +28,19 @@ inline constexpr std::int64_t Max_BV_Map_Bytes = 500000000;
 // more than Max_BV_Map_Bytes.  Both maps refuse such a grid and write nothing.
 bool Check_BV_Map_Grid(int ndimx, int ndimy, int ndimz);
 
+// A map sums, at every grid point, a term for each atom of the cell within
+// drmax of it: about cell_atoms (1 + 4/3 pi drmax^3 / V) terms a point.
+// More terms than this take more than seconds (some 50 ns a term), and are
+// refused (a grid of 50 million points with a cutoff of 8 A in a cell of
+// 250 A^3 and 20 atoms asks for 1e10).
+inline constexpr double Max_BV_Map_Terms = 1.0e8;
+
+// False, with the error pair set, when an ndimx x ndimy x ndimz map of a
+// cell holding cell_atoms atoms with the cutoff drmax asks for more than
+// Max_BV_Map_Terms pair terms.  Both maps refuse such a grid and write
+// nothing.
+bool Check_BV_Map_Work(int ndimx, int ndimy, int ndimz, int cell_atoms, const Cell_Type& cell, float drmax);
+
 // Energy (eV) of one ion of the species ion_label at every grid point:
 // Morse attraction to counter-ions, D0 [(exp(alpha (Rmin - d)) - 1)^2 - 1],
 // and screened Coulomb repulsion of like ions,

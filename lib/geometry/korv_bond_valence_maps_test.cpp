@@ -616,6 +616,52 @@ TEST(BVMapGrid, OversizedGridsAreRefusedBeforeAnythingIsWritten) {
   EXPECT_TRUE(std::filesystem::is_empty(dir.path));
 }
 
+// The time bound: points x cell atoms x (1 + 4/3 pi drmax^3 / V) pair terms
+// at most 1e8.  A cubic cell of 10 A (V = 1000 A^3) with one atom and no
+// cutoff: exactly 1e8 points pass, one plane more does not; a cutoff of
+// (750/pi)^(1/3) = 6.2035 A doubles the terms.  The maps themselves refuse
+// such a grid (the lonely Li against its O in a cell of 5 A: 18.2 terms a
+// point with 8 A, 1.1e8 on 180^3 points) and write nothing.
+TEST(BVMapGrid, MapsOfTooManyPairTermsAreRefused) {
+  Cell_Type cell;
+  set_crystal_cell(Vec3f{{10.0f, 10.0f, 10.0f}}, Vec3f{{90.0f, 90.0f, 90.0f}}, cell);
+  const float doubling = static_cast<float>(std::cbrt(750.0 / 3.14159265358979));
+  const struct {
+    int nx, ny, nz, atoms;
+    float cutoff;
+    bool allowed;
+  } cases[] = {{1000, 1000, 100, 1, 0.0f, true},      {1000, 1000, 101, 1, 0.0f, false},
+               {1000, 500, 99, 1, doubling, true},    {1000, 500, 101, 1, doubling, false},
+               {100, 100, 100, 100, 0.0f, true},      {100, 100, 100, 101, 0.0f, false},
+               {65536, 32, 24, 20, 8.0f, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.nz) + " planes, " + std::to_string(c.atoms) + " atoms, cutoff " +
+                 std::to_string(c.cutoff));
+    Init_Err_Bond_Valence();
+    EXPECT_EQ(Check_BV_Map_Work(c.nx, c.ny, c.nz, c.atoms, cell, c.cutoff), c.allowed);
+    EXPECT_EQ(BondValence_Error_Flag, !c.allowed);
+    if (!c.allowed) {
+      EXPECT_NE(BondValence_Error_Message.find("reduce the number of divisions or the cutoff"), std::string::npos);
+    }
+  }
+  korv::test::Scratch_Dir dir("bvmap_terms");
+  Lonely_Ion L = lonely_ion(false);
+  set_crystal_cell(Vec3f{{5.0f, 5.0f, 5.0f}}, Vec3f{{90.0f, 90.0f, 90.0f}}, L.cell);
+  const std::string code = (dir.path / "slow").string();
+  Array3<float> E(2, 2, 2, 1.0f);
+  Init_Err_Bond_Valence();
+  Calc_BVEL_Map(L.A, L.spg, L.cell, code, 180, 180, 180, "Li+1", 8.0f, 0.5f, nullptr, nullptr, nullptr, true, &E);
+  EXPECT_TRUE(BondValence_Error_Flag);
+  EXPECT_NE(BondValence_Error_Message.find("The grid 180 x 180 x 180 with a cutoff of 8.00 A asks for 1.1E+08"),
+            std::string::npos)
+      << BondValence_Error_Message;
+  EXPECT_TRUE(E.empty());
+  Init_Err_Bond_Valence();
+  Calc_BVS_Map(L.A, L.spg, L.cell, code, 180, 180, 180, "Li+1", 8.0f);
+  EXPECT_TRUE(BondValence_Error_Flag);
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path));
+}
+
 }  // namespace korv_bond_valence_maps_test
 
 }  // namespace korv

@@ -36,6 +36,19 @@ int searched_operators(const Space_Group_Type& spg) {
 
 std::string label5(const Atom_Type& a) { return fixed_text(a.label, 5); }
 
+// A value in the layout's Fw.d field, or, when it does not fit there (a
+// coordinate of -100 or less: an atom given a hundred cells away), a blank
+// and the value with the digits it needs: the listing never shows stars.
+std::string in_field(float v, int w, int d) {
+  const std::string dd = std::to_string(d);
+  const std::string t = fmt("(f" + std::to_string(w) + "." + dd + ")", v);
+  if (t.find('*') == std::string::npos) return t;
+  return " " + fmt("(f0." + dd + ")", v);
+}
+
+// x, y, z in three F8.4 fields (wider ones as in_field makes them).
+std::string xyz_text(const Vec3f& x) { return in_field(x(1), 8, 4) + in_field(x(2), 8, 4) + in_field(x(3), 8, 4); }
+
 // Operator block: the inverted operators two to a line.  Every line composed
 // is written; the blank line after them is dropped only when the lines fill
 // the classic twelve-line block (24 reduced operators) or more.
@@ -66,8 +79,7 @@ void write_atom_header(int lun, float dmax, const Atom_Type& a, std::string_view
   write_line(lun, "");
   write_line(lun, "");
   write_line(lun, dashes67);
-  write_line(lun, fmt("(a,f8.4,a,a,3f8.4)", "    Distances less than", dmax, "  to atom: ", label5(a), a.x(1), a.x(2),
-                      a.x(3)));
+  write_line(lun, fmt("(a,f8.4,a,a,a)", "    Distances less than", dmax, "  to atom: ", label5(a), xyz_text(a.x)));
   write_line(lun, dashes67);
   for (int n = 0; n < 4; ++n) write_line(lun, "");
   write_line(lun, column_head);
@@ -75,9 +87,24 @@ void write_atom_header(int lun, float dmax, const Atom_Type& a, std::string_view
   write_line(lun, "");
 }
 
+// The lattice translation as '(1/2,0,-1)' in a field of 40; a component of
+// 100 cells or more, too wide for the fraction's field, is written whole.
 std::string translation_text(const Vec3f& tn) {
   std::string text = blank_text(40);
   frac_trans_1dig(tn, text);
+  if (text.find('*') == std::string::npos) return text;
+  std::string t = "(";
+  for (int j = 1; j <= 3; ++j) {
+    std::string c = blank_text(10);
+    get_fraction_1dig(tn(j), c);
+    std::string piece(trimmed(c));
+    if (piece.find('*') != std::string::npos)
+      piece = tn(j) == std::nearbyint(tn(j)) ? fmt("(f0.0)", tn(j)) : fmt("(f0.4)", tn(j));
+    if (!piece.empty() && piece[0] == '+') piece.erase(0, 1);
+    if (!piece.empty() && piece.back() == '.') piece.pop_back();
+    t += piece + (j < 3 ? "," : ")");
+  }
+  set_text(text, t);
   return text;
 }
 
@@ -131,9 +158,17 @@ void Write_Distances_Angles(float dmax, float dangl, const Cell_Type& cell, cons
               images.push_back(p);
               for (int j = 1; j <= 3; ++j) tab.translation(j, count, i) = tn(j);
               if (listing) {
-                write_line(lun, fmt("(a,3I4,a,a,a,a,a,f9.4,a,3F8.4,a,t85,a)", " ", i, k, s, "  (", label5(ai), ")-(",
-                                    label5(ak), "):", d, "   ", p(1), p(2), p(3), "  " + translation_text(tn),
-                                    trimmed(spg.SymopSymb(s))));
+                const std::string xyz = xyz_text(p);
+                const std::string tr = translation_text(tn);
+                const std::string_view op = trimmed(spg.SymopSymb(s));
+                if (xyz.size() <= 24 && len_trim(tr) <= 15) {
+                  write_line(lun, fmt("(a,3I4,a,a,a,a,a,f9.4,a,a,a,t85,a)", " ", i, k, s, "  (", label5(ai), ")-(",
+                                      label5(ak), "):", d, "   ", xyz, "  " + tr, op));
+                } else {  // wider fields push the operator to the right
+                  write_line(lun, fmt("(a,3I4,a,a,a,a,a,f9.4,a)", " ", i, k, s, "  (", label5(ai), ")-(", label5(ak),
+                                      "):", d, "   ") +
+                                      xyz + "  " + std::string(trimmed(tr)) + " " + std::string(op));
+                }
               }
               return true;
             });
@@ -150,7 +185,7 @@ void Write_Distances_Angles(float dmax, float dangl, const Cell_Type& cell, cons
     write_line(lun, "");
     write_line(lun, "");
     write_line(lun, dashes55);
-    write_line(lun, fmt("(a,a,3f8.4)", "   -  Angles around atom: ", label5(ai), xo(1), xo(2), xo(3)));
+    write_line(lun, fmt("(a,a,a)", "   -  Angles around atom: ", label5(ai), xyz_text(xo)));
     write_line(lun, dashes55);
     write_line(lun, "");
     for (int l = 1; l <= count; ++l) {
@@ -176,8 +211,7 @@ void Write_Distances_Angles(float dmax, float dangl, const Cell_Type& cell, cons
         write_line(lun, fmt("(a,f8.3)", "    (" + lab_l + ")-(" + lab_i + ")-(" + lab_m + "):", a1));
         write_line(lun, fmt("(a,f8.3)", "    (" + lab_i + ")-(" + lab_m + ")-(" + lab_l + "):", a2));
         write_line(lun, fmt("(a,f8.3)", "    (" + lab_i + ")-(" + lab_l + ")-(" + lab_m + "):", a3));
-        write_line(lun, fmt("(a,3f8.4,a,3f8.4)", "         (" + lab_l + ") :", pl(1), pl(2), pl(3),
-                            "  (" + lab_m + ") :", pm(1), pm(2), pm(3)));
+        write_line(lun, "         (" + lab_l + ") :" + xyz_text(pl) + "  (" + lab_m + ") :" + xyz_text(pm));
       }
     }
   }
@@ -208,9 +242,16 @@ void Write_Distances(int lun, float dmax, const Cell_Type& cell, const Space_Gro
         const Vec3f y = applyso(spg.SymOp(s), ak.x);
         geometry_images::search_images(y, xo, q, reach, dmax, cell.Cr_Orth_cel, centring, pair,
                                        [&](const Vec3f& p, float d, const Vec3f& tn) {
-                                         write_line(lun, fmt("(a,3i4,a,a,a,a,a,f10.4,a,t66,3F8.4)", " ", i, k, s,
-                                                             "   (", label5(ai), ")-(", label5(ak), "):", d,
-                                                             "  " + translation_text(tn), p(1), p(2), p(3)));
+                                         const std::string tr = translation_text(tn);
+                                         if (len_trim(tr) <= 21) {
+                                           write_line(lun, fmt("(a,3i4,a,a,a,a,a,f10.4,a,t66,a)", " ", i, k, s,
+                                                               "   (", label5(ai), ")-(", label5(ak), "):", d,
+                                                               "  " + tr, xyz_text(p)));
+                                         } else {  // a wider translation pushes the coordinates right
+                                           write_line(lun, fmt("(a,3i4,a,a,a,a,a,f10.4,a)", " ", i, k, s, "   (",
+                                                               label5(ai), ")-(", label5(ak), "):", d, "  ") +
+                                                               std::string(trimmed(tr)) + " " + xyz_text(p));
+                                         }
                                          return true;
                                        });
       }

@@ -1,5 +1,9 @@
 #include "curvidex_cw_fit.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
 #include "korv_powderprofiles_finger.h"
 
 namespace curvidex_classic {
@@ -26,9 +30,44 @@ int cwl_least_squares(CW_Fit_Context& f, CW_Fit_Points& pts, int lun, const CW_F
   if (!korv::Prof_Val_Tables_Set) korv::init_prof_val();
   const korv::Marquardt_Function model = [&f](int i, float xi, float& yci, const Array1<float>& a,
                                               Array1<float>* der) { sum_pv_peaks(f, i, xi, yci, a, der); };
-  return run_marquardt(model, pts, f.LSQ_conditions, f.LSQ_state, lun, s, chi2, progress, [&] {
-    if (ysub) cwl_sub_profile(f, pts.n, pts.x, f.npeaks, *ysub);
-  }, "Curvidex message: profile fitting ");
+  return run_marquardt(
+      model, pts, f.LSQ_conditions, f.LSQ_state, lun, s, chi2, progress,
+      [&] {
+        if (ysub) cwl_sub_profile(f, pts.n, pts.x, f.npeaks, *ysub);
+      },
+      "Curvidex message: profile fitting ", 1.0e-6f,
+      [&] {
+        cwl_last_pass(f, pts);
+        return cwl_beyond_pseudo_voigt(f);
+      });
+}
+
+void cwl_last_pass(CW_Fit_Context& f, const CW_Fit_Points& pts) {
+  if (pts.n < 1) return;
+  float y = 0.0f;
+  Array1<float> a(std::max(f.LSQ_conditions.n_free, 1), 0.0f);
+  for (int m = 1, j = 0; m <= f.LSQ_state.n_params; ++m)
+    if (f.LSQ_state.codes(m) != 0 && j < a.size()) a(++j) = f.LSQ_state.values(m);
+  sum_pv_peaks(f, 1, pts.x(1), y, a, nullptr);
+}
+
+std::string cwl_beyond_pseudo_voigt(const CW_Fit_Context& f) {
+  const korv::CW_Peak_Tables& t = f.tables;
+  for (int k = 1; k <= std::min(f.npeaks, t.peaks); ++k) {
+    const float h = t.fwhm(k), eta = t.eta(k);
+    // eta within a hundredth of 0..1 is a pure Gaussian or Lorentzian
+    // whose last decimals the cycles left (-3e-5 for a Gaussian peak).
+    const bool width = h > 1.0e-6f && std::isfinite(h);
+    if (width && eta >= -0.01f && eta <= 1.01f) continue;
+    const int i = f.model.Nbac + 10 + 4 * (k - 1);  // the peak's position
+    char text[200];
+    std::snprintf(text, sizeof text,
+                  "The fit diverged: peak %d (at %g) ends with %s = %g, outside %s: no pseudo-Voigt, no result written",
+                  k, static_cast<double>(f.LSQ_state.values(i)), width ? "eta" : "FWHM",
+                  static_cast<double>(width ? eta : h), width ? "0..1" : "the widths above 1e-6");
+    return text;
+  }
+  return {};
 }
 
 }  // namespace curvidex_classic

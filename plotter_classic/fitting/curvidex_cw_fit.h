@@ -25,8 +25,18 @@ int cwl_fit_points(const curvidex_params& p, int k, CW_Fit_Context& f, CW_Fit_Po
 // lun (its report lines into progress when given), repeated while
 // ask_continue says so.  With ysub (n x npeaks), the individual profiles.
 // Returns 0, or 1 when the job has no usable result (no points, no free
-// parameter, or chi2 below 1e-6; a message says which).
+// parameter, a fit that diverged out of the pseudo-Voigt's range, or chi2
+// below 1e-6; a message says which).
 int cwl_least_squares(CW_Fit_Context& f, CW_Fit_Points& pts, int lun, const CW_Fit_Services& s, float& chi2,
                       Array2<float>* ysub = nullptr, Array1<std::string>* progress = nullptr);
+
+// A last pass of the model at the first point: the peak tables (widths,
+// eta) hold those of the refined values.
+void cwl_last_pass(CW_Fit_Context& f, const CW_Fit_Points& pts);
+
+// Why the refined peaks are no pseudo-Voigt profile (a FWHM of 1e-6 or
+// less, an eta outside 0..1 by more than a hundredth, either not finite),
+// naming the first such peak; empty when every peak is one.
+std::string cwl_beyond_pseudo_voigt(const CW_Fit_Context& f);
 
 }  // namespace curvidex_classic

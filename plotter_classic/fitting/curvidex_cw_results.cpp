@@ -16,7 +16,8 @@ namespace curvidex_classic {
 namespace {
 
 constexpr double pi = 3.141592653589793;
-const std::string stars = "    ******";
+// The TCH columns of a peak whose eta lies a last decimal outside 0..1.
+const std::string undefined = "         -";
 
 }  // namespace
 
@@ -133,9 +134,9 @@ bool cwl_peak_results(curvidex_params& p, CW_Fit_Context& f, float lambda1, std:
     const std::string shifts = fmt("(4f12.6)", v(i + 2), sd(i + 2), v(i + 3), sd(i + 3));
     const std::string width = fmt("(4f12.6)", r.fwhm, r.sigma_fwhm, r.eta, r.sigma_eta);
     if (!r.voigt) {
-      r.ref_row = head + width + stars + stars + stars + stars + fmt("(f12.6,1x,f12.1)", r.beta, r.imax);
-      r.window_row = head + shifts + width + stars + stars + stars + stars + fmt("(f12.6,1x,f12.2)", r.beta, r.imax);
-      r.irf_row = " " + fmt("(f12.6)", r.position) + " " + stars + stars + fmt("(2f12.6)", v(2), v(3));
+      r.ref_row = head + width + undefined + undefined + undefined + undefined + fmt("(f12.6,1x,f12.1)", r.beta, r.imax);
+      r.window_row = head + shifts + width + undefined + undefined + undefined + undefined + fmt("(f12.6,1x,f12.2)", r.beta, r.imax);
+      r.irf_row = " " + fmt("(f12.6)", r.position) + " " + undefined + undefined + fmt("(2f12.6)", v(2), v(3));
     } else {
       p.arith.tch_fwhm = r.fwhm;
       p.arith.tch_eta = r.eta;

@@ -96,11 +96,15 @@ TEST(CurvidexCwResults, PeakWidthsByTheTchRelations) {
   ASSERT_TRUE(cwl_peak_results(p, l, 1.5406f, rows));
   EXPECT_NEAR(rows[0].hg, 0.0f, 2e-3);  // pure Lorentzian
   EXPECT_NEAR(rows[0].hl, 0.1f, 1e-4);
-  // A mixing just above 1 has no TCH split.
+  // A mixing just above 1 has no TCH split: its four columns say so with a
+  // dash each, never a field of stars.
   CW_Fit_Context o = one_peak(1.000001f);
   ASSERT_TRUE(cwl_peak_results(p, o, 0.0f, rows));
   EXPECT_FALSE(rows[0].voigt);
-  EXPECT_NE(rows[0].ref_row.find("    ******    ******    ******    ******"), std::string::npos);
+  EXPECT_NE(rows[0].ref_row.find("         -         -         -         -"), std::string::npos);
+  EXPECT_EQ(rows[0].ref_row.find('*'), std::string::npos);
+  EXPECT_EQ(rows[0].window_row.find('*'), std::string::npos);
+  EXPECT_EQ(rows[0].irf_row.find('*'), std::string::npos);
   EXPECT_EQ(rows[0].rst_row.size(), 24u + 24u + 1u + 48u);  // no d column
 }
 

@@ -171,12 +171,7 @@ int cwl_profile_fitting(curvidex_params& p, CW_Job& job, const Fit_Services& s, 
     result.window.push_back(line.substr(0, line.find_last_not_of(' ') + 1));
   }
   close_listing(p, s, lun, code + "_PF.OUT");
-  // A last pass at point 1 leaves the widths of the refined values.
-  float y = 0.0f;
-  korv::Array1<float> a(std::max(f.LSQ_conditions.n_free, 1), 0.0f);
-  for (int m = 1, j = 0; m <= f.LSQ_state.n_params; ++m)
-    if (f.LSQ_state.codes(m) != 0) a(++j) = f.LSQ_state.values(m);
-  sum_pv_peaks(f, 1, pts.x(1), y, a, nullptr);
+  cwl_last_pass(f, pts);
   const int format = o.fit_format_code > 0 ? o.fit_format_code : job.format_code;
   const CW_Profile_Names names{o.data_name, o.data_dir, o.data_name, format};
   if (!cwl_output_files(job, pts, result.chi2, names, o.fit_file_name)) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "curvidex_store.h"
+#include "korv_test_files.h"
 
 namespace curvidex_cw_run_test {
 
@@ -144,6 +145,80 @@ TEST(CurvidexCwRun, ConvergedFitKeepsItsRangeAfterTheExcludedRegions) {
   ASSERT_EQ(cwl_profile_fitting(fap.p, full, {}, o, r), 0);
   EXPECT_EQ(d.nb_fitted_ranges, 1);
   std::filesystem::remove_all(dir);
+}
+
+// The bundled job file of the two fluorapatite doublets, as a user's copy
+// changed by one number: the (102) peak, whose free fit finds an intensity
+// of 385, with its intensity held at the starting 500 (or at 4000, or 150)
+// fits the doublet's shape through an eta beyond 1 (or below 0).  A
+// pseudo-Voigt mixes Lorentzian and Gaussian with 0 <= eta <= 1; a fit that
+// leaves that range has diverged: it says so and writes no result, in
+// particular no row of stars, and the user's job file stays as it was.  Held
+// at the free fit's value, the fit stays a pseudo-Voigt.
+TEST(CurvidexCwRun, FitLeavingThePseudoVoigtIsReportedDiverged) {
+  const std::string bundled = korv::test::read_file(std::string(CURVIDEX_EXAMPLES) + "/fap.pik");
+  const std::string free_peak = "  28.10 500 0 0  1 1 0 0";
+  ASSERT_NE(bundled.find(free_peak), std::string::npos);
+  struct Case {
+    const char* what;
+    const char* line;  // the (102) peak line of the copy
+    int status;
+    const char* said;  // in the message box
+  } cases[] = {
+      {"as bundled", "  28.10 500 0 0  1 1 0 0", 0, nullptr},
+      {"intensity held", "  28.10 500 0 0  1 0 0 0", 1, "The fit diverged: peak 1 (at 28.0"},
+      {"intensity held high", "  28.10 4000 0 0  1 0 0 0", 1, "The fit diverged: peak 1"},
+      {"intensity held at the free fit's", "  28.10 385 0 0  1 0 0 0", 0, nullptr},
+      {"intensity held low", "  28.10 150 0 0  1 0 0 0", 1, "The fit diverged: peak 1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const korv::test::Scratch_Dir dir("curvidex_diverged");
+    std::string text = bundled;
+    text.replace(text.find(free_peak), free_peak.size(), c.line);
+    const std::string pik = (dir.path / "fap.pik").string();
+    korv::test::write_file(pik, text);
+    std::vector<CW_Job> jobs;
+    std::string error;
+    ASSERT_TRUE(cwl_read_job_file(pik, jobs, error)) << error;
+    ASSERT_EQ(jobs.size(), 2u);
+    Fap fap;
+    CW_Run_Options o;
+    o.fit_file_name = (dir.path / "FAP.XRA").string();
+    o.data_dir = dir.path.string() + "/";
+    o.data_name = "FAP.XRA";
+    o.lambda1 = 1.54056f;
+    o.make_plots = false;
+    std::vector<std::string> boxes, log;
+    Fit_Services s;
+    s.message = [&](const std::string&, const std::string& t) { boxes.push_back(t); };
+    s.converged = [&](const std::string&, const std::string& t) { boxes.push_back(t); };
+    s.log = [&](const std::string& l) { log.push_back(l); };
+    CW_Run_Result r;
+    CW_Job job = jobs[1];
+    EXPECT_EQ(cwl_profile_fitting(fap.p, job, s, o, r), c.status);
+    ASSERT_FALSE(boxes.empty());
+    if (c.said) {
+      EXPECT_EQ(boxes.back().find(c.said), 0u) << boxes.back();
+      EXPECT_EQ(std::count(boxes.begin(), boxes.end(), " Convergence Reached! "), 0);
+      EXPECT_TRUE(r.peaks.empty());
+      EXPECT_FALSE(std::filesystem::exists(dir.path / "FAP_PF.REF"));
+      EXPECT_FALSE(std::filesystem::exists(dir.path / "FAP_PF.new"));
+    } else {
+      ASSERT_EQ(r.peaks.size(), 1u);
+      EXPECT_GE(r.peaks[0].eta, 0.0f);
+      EXPECT_LE(r.peaks[0].eta, 1.0f);
+      EXPECT_NEAR(r.peaks[0].position, 28.1f, 0.1f);
+    }
+    for (const std::string& l : log) EXPECT_EQ(l.find("***"), std::string::npos) << l;
+    for (const std::string& l : r.window) EXPECT_EQ(l.find("***"), std::string::npos) << l;
+    for (const char* f : {"FAP_PF.REF", "FAP_PF.RST", "FAP_PF.OUT"}) {
+      if (std::filesystem::exists(dir.path / f)) {
+        EXPECT_EQ(korv::test::read_file((dir.path / f).string()).find("***"), std::string::npos) << f;
+      }
+    }
+    EXPECT_EQ(korv::test::read_file(pik), text);  // the user's job file unchanged
+  }
 }
 
 TEST(CurvidexCwRun, SimulationJob) {

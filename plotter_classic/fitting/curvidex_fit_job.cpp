@@ -194,17 +194,26 @@ void record_fitted_range(curvidex_params& p, float lo, float hi, bool add) {
 int run_marquardt(const korv::Marquardt_Function& model, Fit_Points& pts, korv::LSQ_Conditions_Type& c,
                   korv::LSQ_State_Vector_Type& vs, int lun, const Fit_Services& s, float& chi2,
                   Array1<std::string>* progress, const std::function<void()>& after_pass,
-                  const std::string& converged_title, float min_chi2) {
+                  const std::string& converged_title, float min_chi2,
+                  const std::function<std::string()>& beyond_model) {
   for (;;) {
     korv::Marquardt_Fit_V1(model, pts.x, pts.y, pts.w, pts.yc, pts.n, c, vs, lun, chi2, progress);
     if (after_pass) after_pass();
-    if (c.converged) {
-      if (s.converged) s.converged(converged_title, " Convergence Reached! ");
-      if (s.log) s.log(" => Profile fitting:  Convergence Reached !"), s.log("");
-      break;
-    }
+    if (c.converged) break;
     if (s.show_pass) s.show_pass(pts);
     if (!s.ask_continue || !s.ask_continue()) break;
+  }
+  // A fit that left the model's range has diverged, whether its chi2 settled
+  // or not: it is said so, and gives no result.
+  if (beyond_model) {
+    if (const std::string why = beyond_model(); !why.empty()) {
+      fit_message(s, converged_title, why);
+      return 1;
+    }
+  }
+  if (c.converged) {
+    if (s.converged) s.converged(converged_title, " Convergence Reached! ");
+    if (s.log) s.log(" => Profile fitting:  Convergence Reached !"), s.log("");
   }
   if (!(chi2 >= min_chi2)) {
     fit_message(s, "Curvidex message: profile fitting ", "Chi2 too small: the fit has no usable result");

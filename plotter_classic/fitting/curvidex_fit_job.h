@@ -68,14 +68,17 @@ bool fit_job_ready(korv::LSQ_State_Vector_Type& vs, korv::LSQ_Conditions_Type& c
                    const Fit_Services& s);
 
 // Marquardt_Fit_V1 over the points, again from the current values while
-// ask_continue answers Yes; after each pass, after_pass (when given).  On
-// convergence the box " Convergence Reached! " titled converged_title and
-// its log lines.  Returns 1 (with a message) when chi2 ends below
-// min_chi2, else 0.
+// ask_continue answers Yes; after each pass, after_pass (when given).  Then
+// beyond_model (when given) tells why the refined values left the model's
+// range (empty when they did not): that reason goes to the box titled
+// converged_title and the log, and 1 is returned.  On convergence the box
+// " Convergence Reached! " and its log lines.  Returns 1 (with a message)
+// when chi2 ends below min_chi2, else 0.
 int run_marquardt(const korv::Marquardt_Function& model, Fit_Points& pts, korv::LSQ_Conditions_Type& c,
                   korv::LSQ_State_Vector_Type& vs, int lun, const Fit_Services& s, float& chi2,
                   korv::Array1<std::string>* progress, const std::function<void()>& after_pass,
-                  const std::string& converged_title, float min_chi2 = 1.0e-6f);
+                  const std::string& converged_title, float min_chi2 = 1.0e-6f,
+                  const std::function<std::string()>& beyond_model = {});
 
 // A converged fit's range [lo, hi] kept as the next fitted range after the
 // excluded regions (when add and there is room for it); the excluded

@@ -1,9 +1,12 @@
 #include "refine_lsq_shifts.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <string>
 
+#include "korv_checked_numbers.h"
 #include "korv_io_format.h"
 #include "korv_io_units.h"
 #include "refine_codewords.h"
@@ -27,6 +30,16 @@ namespace {
 template <class... A>
 void put(int unit, std::string_view format, const A&... a) {
   if (unit > 0 && io::unit_connected(unit)) io::write_fmt(unit, format, a...);
+}
+
+// A standard deviation in units of the last decimal of its value, in the
+// layout's field of w columns, or, when it does not fit there (a coordinate
+// known to no better than a whole cell: 99999 in units of 1e-5), with the
+// digits it needs: the summary shows the number, never a field of stars.
+std::string deviation_text(double units, int w) {
+  const int n = korv::Clamped_Int(units, INT_MIN, INT_MAX, 0);
+  const std::string t = io::fmt("(i" + std::to_string(w) + ")", n);
+  return t.find('*') == std::string::npos ? t : std::to_string(n);
 }
 
 // The first n characters of a text, blank-padded.
@@ -251,10 +264,10 @@ void Phase_Shift_Results(int iph, const Phase_Result_Context& ctx, const Shift_R
       }
     }
     if (S.Full_Listing && structure) {
-      auto i5 = [&](int k) { return static_cast<int>(sig(k) * 1.0e5f * df(k)); };
-      put(u.sum, "(1x,a,1x,3(f8.5,\"(\",i4,\") \"),2(f6.3,\"(\",i3,\") \"),i4)", at.Label, df(1) * at.Values(1), i5(1),
-          df(2) * at.Values(2), i5(2), df(3) * at.Values(3), i5(3), at.Values(4), static_cast<int>(sig(4) * 1.0e3f),
-          at.Values(5), static_cast<int>(sig(5) * 1.0e3f), at.Mult);
+      auto i5 = [&](int k) { return deviation_text(static_cast<double>(sig(k) * 1.0e5f * df(k)), 4); };
+      auto i3 = [&](int k) { return deviation_text(static_cast<double>(sig(k) * 1.0e3f), 3); };
+      put(u.sum, "(1x,a,1x,3(f8.5,\"(\",a,\") \"),2(f6.3,\"(\",a,\") \"),i4)", at.Label, df(1) * at.Values(1), i5(1),
+          df(2) * at.Values(2), i5(2), df(3) * at.Values(3), i5(3), at.Values(4), i3(4), at.Values(5), i3(5), at.Mult);
       if (aJ == 4) {
         if (at_or(ctx.Degree_Flag, off + m, 0) > 0) {
           const double c = 180.0 / 3.14159265358979323846;

@@ -271,6 +271,36 @@ TEST(ShiftResults, ListingOfTheLastCycle) {
   EXPECT_FLOAT_EQ(Run_Arrays.Param.SVALX(2), 1.5f);  // the record keeps the uncapped sigma
 }
 
+// The summary's atom line with e.s.d.s that outgrow their fields (I4 for a
+// coordinate in units of 1e-5, I3 for B and occupancy in units of 1e-3): a
+// coordinate known to 0.5 of the cell (50000) or worse (capped below 1:
+// 99999) is written with the five digits it needs, the fields behind moved
+// one column right; 0.0099 (990) still fits.  No field of stars.
+TEST(ShiftResults, SummaryDeviationsWiderThanTheirFieldsAreWrittenWhole) {
+  const struct {
+    double variance;  // of x
+    const char* line;
+  } cases[] = {
+      {0.0099 * 0.0099, " La      0.06250( 990)  0.25000(   0)  0.75000(   0)  0.500(  0)  0.500(  0)    4"},
+      {0.5 * 0.5, " La      0.06250(50000)  0.25000(   0)  0.75000(   0)  0.500(  0)  0.500(  0)    4"},
+      {4.0, " La      0.06250(99999)  0.25000(   0)  0.75000(   0)  0.500(  0)  0.500(  0)    4"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    auto job = make_job(1);
+    job.Options.NCY = 1;
+    auto& a = job.Atoms(1);
+    korv::set_text(a.Label, "La");
+    a.Values(1) = 0.0625f, a.Values(2) = 0.25f, a.Values(3) = 0.75f, a.Values(4) = 0.5f, a.Values(5) = 0.5f;
+    a.Mult = 4, a.Spc = 1;
+    tie(a, 1, 1, 1.0f);
+    set_solution({0.0}, {c.variance});
+    const auto cap = capture([&] { Apply_Shifts_And_List_Results(1, 0, {}, {}, job); });
+    EXPECT_NE(std::find(cap.sum.begin(), cap.sum.end(), c.line), cap.sum.end());
+    for (const std::string& l : cap.sum) EXPECT_EQ(l.find('*'), std::string::npos) << l;
+  }
+}
+
 // Which lines a call writes: Sho and the cycle number, the convergence pass,
 // a layer axis, two wavelengths, phase numbers from 10 on.
 TEST(ShiftResults, ListingCases) {

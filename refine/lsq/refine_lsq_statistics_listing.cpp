@@ -18,6 +18,15 @@ void put(int unit, std::string_view format, const A&... a) {
   if (unit > 0 && io::unit_connected(unit)) io::write_fmt(unit, format, a...);
 }
 
+// N-sigma of the GoF in the layout's Fw.3 field, or, when it does not fit
+// there (a model far from the data: a chi2 of 1e7 over thousands of points
+// makes one of 1e8), a blank and the digits it needs, never stars.
+std::string n_sigma_text(float v, int w) {
+  const std::string t = io::fmt("(f" + std::to_string(w) + ".3)", v);
+  if (t.find('*') == std::string::npos) return t;
+  return std::fabs(v) < 1.0e9f ? " " + io::fmt("(f0.3)", v) : " " + io::fmt("(es10.3)", v);
+}
+
 const char* const Head_All = " ==> RELIABILITY FACTORS WITH ALL NON-EXCLUDED POINTS FOR PATTERN:";
 const char* const Head_Bragg = " ==> RELIABILITY FACTORS FOR POINTS WITH BRAGG CONTRIBUTIONS FOR PATTERN:";
 
@@ -97,8 +106,8 @@ void Pattern_Reliability_Factors(int pattern, bool list_cycle, bool final_pass, 
   if (F) {
     A.summary(lst.sum, method);
     if (lst.rpa_lines) A.rpa(lst.rpa, true);
-    put(lst.out, "(a,f8.3)", " => N-sigma of the GoF: ", st.all_points.N_Sigma_GoF);
-    put(lst.sum, "(a,f8.3)", " => N-sigma of the GoF: ", st.all_points.N_Sigma_GoF);
+    put(lst.out, "(a,a)", " => N-sigma of the GoF: ", n_sigma_text(st.all_points.N_Sigma_GoF, 8));
+    put(lst.sum, "(a,a)", " => N-sigma of the GoF: ", n_sigma_text(st.all_points.N_Sigma_GoF, 8));
   }
 
   // the points with Bragg contributions
@@ -112,8 +121,8 @@ void Pattern_Reliability_Factors(int pattern, bool list_cycle, bool final_pass, 
   if (F) {
     B.summary(lst.sum, method);
     if (lst.rpa_lines) B.rpa(lst.rpa, false);
-    put(lst.out, "(a,f12.3)", " => N-sigma of the GoF: ", st.bragg_points.N_Sigma_GoF);
-    put(lst.sum, "(a,f12.3)", " => N-sigma of the GoF: ", st.bragg_points.N_Sigma_GoF);
+    put(lst.out, "(a,a)", " => N-sigma of the GoF: ", n_sigma_text(st.bragg_points.N_Sigma_GoF, 12));
+    put(lst.sum, "(a,a)", " => N-sigma of the GoF: ", n_sigma_text(st.bragg_points.N_Sigma_GoF, 12));
   }
 }
 

@@ -392,6 +392,47 @@ std::vector<std::string> rtrimmed(std::vector<std::string> v) {
 }
 
 // The reliability-factor blocks from their layouts, on figures set by hand:
+// N-sigma of the GoF, (Chi2 - 1) sqrt((N-P)/2), beyond its fields (F8.3 for
+// all points, F12.3 for the Bragg points): a model far from its data
+// (chi2 1.15e7 over 2000 points: 3.6e8) is written with the digits it
+// needs, in both listings; the widest that fit keep the layout.
+TEST(PatternStatistics, NSigmaOfTheGoFBeyondItsFieldKeepsItsDigits) {
+  const struct {
+    float value;
+    const char* all;
+    const char* bragg;
+  } cases[] = {
+      {9999.999f, "9999.999", "    9999.999"},
+      {12345.5f, " 12345.500", "   12345.500"},
+      {4.0e8f, " 400000000.000", " 400000000.000"},
+      {3.0e12f, "  3.000E+12", "  3.000E+12"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.all);
+    Clear_Pattern_Fit_Statistics();
+    auto& st = Pattern_Fit_Statistics(1);
+    st.N_Points = 2000;
+    st.N_Bragg_Points = 2000;
+    for (auto* s : {&st.all_points, &st.bragg_points}) {
+      s->N_Minus_P = 1990, s->SumwYnetSQ = 4.0e4f, s->SumYnet = 6000, s->Rp_Conv = 99, s->Rwp_Conv = 100;
+      s->N_Sigma_GoF = c.value;
+    }
+    Reliability_Listing lst;
+    lst.out = 41, lst.sum = 42, lst.rpa = -1;
+    lst.n_refined = 10, lst.n_patterns = 1, lst.ncy = 5;
+    std::vector<std::string> out, sum;
+    out = korv::test::unit_lines(41, [&] {
+      sum = korv::test::unit_lines(42, [&] { Pattern_Reliability_Factors(1, true, true, 3, "L.S.", lst); });
+    });
+    for (const auto* listing : {&out, &sum}) {
+      std::vector<std::string> got;
+      for (const std::string& l : *listing)
+        if (l.rfind(" => N-sigma of the GoF: ", 0) == 0) got.push_back(l.substr(24));
+      EXPECT_EQ(got, (std::vector<std::string>{c.all, c.bragg}));
+    }
+  }
+}
+
 // 110 points, 10 parameters (N-P+C = 100), Rexp_Conv = 100 sqrt(100/40000)
 // = 5 and Chi2_Conv = (24/5)^2 = 23.04 computed by the routine.
 TEST(PatternStatistics, ReliabilityFactorBlocks) {

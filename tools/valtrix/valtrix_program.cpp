@@ -182,6 +182,17 @@ int Run_Valtrix(const std::vector<std::string>& args, std::istream& console_in, 
   if ((v.bv_map || v.bvel) && !korv::Check_BV_Map_Grid(v.nx, v.ny, v.nz))
     return refuse(" => " + korv::At_File_Line(trim(korv::BondValence_Error_Message), input, v.map_line) +
                   ": nothing written");
+  // and so is its time: the atoms of the cell (the test ion's among them,
+  // which the map leaves out) against the points.
+  if (v.bv_map || v.bvel) {
+    korv::Atom_List_Type in_cell;
+    korv::Extend_Atom_List(spg, atoms, in_cell, true);
+    const int n = in_cell.natoms;
+    korv::Deallocate_Atom_List(in_cell);
+    if (!korv::Check_BV_Map_Work(v.nx, v.ny, v.nz, n, cell, v.drmax))
+      return refuse(" => " + korv::At_File_Line(trim(korv::BondValence_Error_Message), input, v.map_line) +
+                    ": nothing written");
+  }
 
   const int rep = Report_Unit;
   if (io::open_unit(rep, code + ".bvs", {io::FileStatus::Replace, io::FileAction::Write}) != io::io_ok) {
