@@ -1,5 +1,7 @@
 #include "korv_test_magnetic.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 
@@ -19,6 +21,50 @@ std::set<Magnetic_Op_Key> magnetic_op_set(const Magnetic_Space_Group_Type& g) {
   for (int k = 1; k <= g.multiplicity; ++k)
     s.insert(magnetic_op_key(g.ops(k).Rotation, g.ops(k).Translation, g.mag_ops(k).rotation));
   return s;
+}
+
+std::string magnetic_closure_fault(const Magnetic_Space_Group_Type& g, bool by_phase) {
+  // Rotation, translation in 48ths, then the moment matrix or the time
+  // inversion (the rest zero).
+  using Key = std::array<int, 21>;
+  auto key = [by_phase](const Mat3i& r, const Vec3f& t, const Mat3i& m, int s) {
+    Key k{};
+    for (size_t i = 0; i < 9; ++i) k[i] = r.e[i];
+    for (int i = 1; i <= 3; ++i) k[8 + static_cast<size_t>(i)] = q48(t(i));
+    if (by_phase) {
+      k[12] = s;
+    } else {
+      for (size_t i = 0; i < 9; ++i) k[12 + i] = m.e[i];
+    }
+    return k;
+  };
+  auto mul = [](const Mat3i& a, const Mat3i& b) {
+    Mat3i c{};
+    for (int i = 1; i <= 3; ++i)
+      for (int j = 1; j <= 3; ++j)
+        for (int k = 1; k <= 3; ++k) c(i, j) += a(i, k) * b(k, j);
+    return c;
+  };
+  auto phase = [&g](int k) { return static_cast<int>(std::lround(g.mag_ops(k).phase)); };
+  std::vector<Key> keys;
+  keys.reserve(static_cast<size_t>(g.multiplicity));
+  for (int k = 1; k <= g.multiplicity; ++k)
+    keys.push_back(key(g.ops(k).Rotation, g.ops(k).Translation, g.mag_ops(k).rotation, phase(k)));
+  std::sort(keys.begin(), keys.end());
+  if (std::adjacent_find(keys.begin(), keys.end()) != keys.end()) return "repeated operator";
+  for (int a = 1; a <= g.multiplicity; ++a) {
+    const Mat3i& ra = g.ops(a).Rotation;
+    for (int b = 1; b <= g.multiplicity; ++b) {
+      Vec3f t = g.ops(a).Translation;
+      for (int i = 1; i <= 3; ++i)
+        for (int j = 1; j <= 3; ++j) t(i) += static_cast<float>(ra(i, j)) * g.ops(b).Translation(j);
+      const Key p = key(mul(ra, g.ops(b).Rotation), t, mul(g.mag_ops(a).rotation, g.mag_ops(b).rotation),
+                        phase(a) * phase(b));
+      if (!std::binary_search(keys.begin(), keys.end(), p))
+        return "product " + std::to_string(a) + " x " + std::to_string(b) + " missing";
+    }
+  }
+  return "";
 }
 
 std::set<Magnetic_Op_Phase_Key> magnetic_op_phase_set(const Magnetic_Space_Group_Type& g) {
