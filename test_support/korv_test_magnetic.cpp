@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "korv_text.h"
@@ -24,46 +25,77 @@ std::set<Magnetic_Op_Key> magnetic_op_set(const Magnetic_Space_Group_Type& g) {
 }
 
 std::string magnetic_closure_fault(const Magnetic_Space_Group_Type& g, bool by_phase) {
+  // The operators as plain arrays (matrices by columns, as Mat3i keeps
+  // them): the loops below run over every pair of every database group,
+  // also in the bounds-checked sanitizer build.
+  struct Op {
+    int r[9], m[9], s;
+    float t[3];
+  };
+  const int n = g.multiplicity;
+  std::vector<Op> ops(static_cast<size_t>(n));
+  for (int k = 1; k <= n; ++k) {
+    Op& o = ops[static_cast<size_t>(k - 1)];
+    const int* r = g.ops(k).Rotation.data();
+    const int* m = g.mag_ops(k).rotation.data();
+    const float* t = g.ops(k).Translation.data();
+    std::copy(r, r + 9, o.r);
+    std::copy(m, m + 9, o.m);
+    std::copy(t, t + 3, o.t);
+    o.s = static_cast<int>(std::lround(g.mag_ops(k).phase));
+  }
   // Rotation, translation in 48ths, then the moment matrix or the time
-  // inversion (the rest zero).
-  using Key = std::array<int, 21>;
-  auto key = [by_phase](const Mat3i& r, const Vec3f& t, const Mat3i& m, int s) {
+  // inversion (the rest zero), each entry a byte; compared as bytes.
+  using Key = std::array<unsigned char, 21>;
+  bool in_range = true;
+  auto byte = [&in_range](int v) {
+    if (v < -128 || v > 127) in_range = false;
+    return static_cast<unsigned char>(v + 128);
+  };
+  auto key = [&](const int* r, const float* t, const int* m, int s) {
     Key k{};
-    for (size_t i = 0; i < 9; ++i) k[i] = r.e[i];
-    for (int i = 1; i <= 3; ++i) k[8 + static_cast<size_t>(i)] = q48(t(i));
+    for (size_t i = 0; i < 9; ++i) k[i] = byte(r[i]);
+    for (size_t i = 0; i < 3; ++i) k[9 + i] = byte(q48(t[i]));
     if (by_phase) {
-      k[12] = s;
+      k[12] = byte(s);
     } else {
-      for (size_t i = 0; i < 9; ++i) k[12 + i] = m.e[i];
+      for (size_t i = 0; i < 9; ++i) k[12 + i] = byte(m[i]);
     }
     return k;
   };
-  auto mul = [](const Mat3i& a, const Mat3i& b) {
-    Mat3i c{};
-    for (int i = 1; i <= 3; ++i)
-      for (int j = 1; j <= 3; ++j)
-        for (int k = 1; k <= 3; ++k) c(i, j) += a(i, k) * b(k, j);
-    return c;
+  auto less = [](const Key& a, const Key& b) { return std::memcmp(a.data(), b.data(), a.size()) < 0; };
+  // c = a b, 3 x 3 by columns.
+  auto mul = [](const int* a, const int* b, int* c) {
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) {
+        int sum = 0;
+        for (int k = 0; k < 3; ++k) sum += a[i + 3 * k] * b[k + 3 * j];
+        c[i + 3 * j] = sum;
+      }
   };
-  auto phase = [&g](int k) { return static_cast<int>(std::lround(g.mag_ops(k).phase)); };
   std::vector<Key> keys;
-  keys.reserve(static_cast<size_t>(g.multiplicity));
-  for (int k = 1; k <= g.multiplicity; ++k)
-    keys.push_back(key(g.ops(k).Rotation, g.ops(k).Translation, g.mag_ops(k).rotation, phase(k)));
-  std::sort(keys.begin(), keys.end());
-  if (std::adjacent_find(keys.begin(), keys.end()) != keys.end()) return "repeated operator";
-  for (int a = 1; a <= g.multiplicity; ++a) {
-    const Mat3i& ra = g.ops(a).Rotation;
-    for (int b = 1; b <= g.multiplicity; ++b) {
-      Vec3f t = g.ops(a).Translation;
-      for (int i = 1; i <= 3; ++i)
-        for (int j = 1; j <= 3; ++j) t(i) += static_cast<float>(ra(i, j)) * g.ops(b).Translation(j);
-      const Key p = key(mul(ra, g.ops(b).Rotation), t, mul(g.mag_ops(a).rotation, g.mag_ops(b).rotation),
-                        phase(a) * phase(b));
-      if (!std::binary_search(keys.begin(), keys.end(), p))
+  keys.reserve(static_cast<size_t>(n));
+  for (const Op& o : ops) keys.push_back(key(o.r, o.t, o.m, o.s));
+  std::sort(keys.begin(), keys.end(), less);
+  for (size_t k = 1; k < keys.size(); ++k)
+    if (!less(keys[k - 1], keys[k])) return "repeated operator";
+  for (int a = 1; a <= n; ++a) {
+    const Op& oa = ops[static_cast<size_t>(a - 1)];
+    for (int b = 1; b <= n; ++b) {
+      const Op& ob = ops[static_cast<size_t>(b - 1)];
+      float t[3];
+      for (int i = 0; i < 3; ++i) {
+        t[i] = oa.t[i];
+        for (int j = 0; j < 3; ++j) t[i] += static_cast<float>(oa.r[i + 3 * j]) * ob.t[j];
+      }
+      int r[9], m[9];
+      mul(oa.r, ob.r, r);
+      mul(oa.m, ob.m, m);
+      if (!std::binary_search(keys.begin(), keys.end(), key(r, t, m, oa.s * ob.s), less))
         return "product " + std::to_string(a) + " x " + std::to_string(b) + " missing";
     }
   }
+  if (!in_range) return "an operator entry beyond -128..127";
   return "";
 }
 
