@@ -1,3 +1,49 @@
+# Unity builds: with KORV_UNITY the sources of a library compile
+# KORV_UNITY_BATCH at a time, #included one after another into a generated
+# source (most of a library object is the headers and the inline code that
+# every source of the library parses and instantiates again).  A source that
+# defines a macro compiles alone (the macro would reach the sources after
+# it), and so does one with options of its own (korv_hot_sources: CMake
+# leaves those out).  Names local to a source (anonymous namespaces, static
+# functions) must then differ between the sources of one library, or the
+# source is listed in cmake/korv_unity_alone.cmake.  A batch
+# hides an #include that a source lacks but an earlier one has: the
+# sanitizer build of scripts/test.sh takes unity builds, its release build
+# compiles every source alone (and without precompiled headers) and so keeps
+# proving that each includes what it uses.
+option(KORV_UNITY "Compile the sources of each library in batches (unity build)" OFF)
+set(KORV_UNITY_BATCH 8 CACHE STRING "Library sources compiled together in a unity build")
+# The sources whose local names clash with those of another source of their
+# library: they compile alone.
+include(${CMAKE_CURRENT_LIST_DIR}/korv_unity_alone.cmake)
+
+# korv_unity(target): makes the target a unity build (KORV_UNITY).  The
+# sources to leave alone are marked at the end of the folder's CMakeLists,
+# when the target has all its sources.
+function(korv_unity target)
+  if(NOT KORV_UNITY)
+    return()
+  endif()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${KORV_UNITY_BATCH})
+  cmake_language(EVAL CODE "cmake_language(DEFER CALL korv_unity_mark_alone ${target})")
+endfunction()
+
+# korv_unity_mark_alone(target): the target's sources that define a macro
+# or are listed in KORV_UNITY_ALONE compile alone.
+function(korv_unity_mark_alone target)
+  get_target_property(sources ${target} SOURCES)
+  foreach(src ${sources})
+    get_filename_component(path ${src} ABSOLUTE)
+    if(path MATCHES "\\.(cpp|cc|cxx)$" AND EXISTS ${path})
+      file(STRINGS ${path} defines REGEX "^[ ]*#[ ]*define")
+      file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${path})
+      if(defines OR rel IN_LIST KORV_UNITY_ALONE)
+        set_source_files_properties(${path} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+      endif()
+    endif()
+  endforeach()
+endfunction()
+
 # korv_add_library(name SOURCES ... DEPS ...): one library of Korvlib or the
 # platform layer, static (shared with KORV_SHARED_LIBS).  SOURCES lists every source explicitly; DEPS are the
 # libraries whose headers the sources include (direct dependencies only).
@@ -25,6 +71,7 @@ function(korv_add_library name)
   endif()
   target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${A_DEPS})
+  korv_unity(${name})
   if(KORV_PCH AND NOT A_NO_PCH AND NOT Qt6::Widgets IN_LIST A_DEPS)
     target_precompile_headers(${name} REUSE_FROM korv_pch)
   endif()

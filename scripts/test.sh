@@ -17,8 +17,10 @@
 # build/clang-release and build/clang-sanitize, beside the GCC builds.
 #
 # The release build is CMake's Release (-O2, the build scripts/run.sh uses
-# too); the sanitizer build is -O1 with line tables and precompiled headers
-# for the libraries (KORV_PCH).  In both the test sources compile at -O0.
+# too); the sanitizer build is -O1 with line tables, precompiled headers for
+# the libraries (KORV_PCH) and their sources compiled in batches
+# (KORV_UNITY; the release build compiles each alone and so proves that it
+# includes what it uses).  In both the test sources compile at -O0.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -164,7 +166,7 @@ fi
 started=$SECONDS
 echo "sanitize: configuring, building and testing in $sanitize_dir (ASan + UBSan) ..."
 build sanitize "$sanitize_dir" -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1" -DKORV_SANITIZE=ON -DKORV_SHARED_LIBS=ON \
-  -DKORV_BENCH=OFF -DKORV_PCH=ON "${sanitize_compiler[@]}"
+  -DKORV_BENCH=OFF -DKORV_PCH=ON -DKORV_UNITY=ON "${sanitize_compiler[@]}"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 run_tests sanitize "$sanitize_dir" 600
 finish "All tests passed (release and sanitizer builds)."

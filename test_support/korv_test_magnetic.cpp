@@ -1,6 +1,9 @@
 #include "korv_test_magnetic.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "korv_text.h"
@@ -19,6 +22,81 @@ std::set<Magnetic_Op_Key> magnetic_op_set(const Magnetic_Space_Group_Type& g) {
   for (int k = 1; k <= g.multiplicity; ++k)
     s.insert(magnetic_op_key(g.ops(k).Rotation, g.ops(k).Translation, g.mag_ops(k).rotation));
   return s;
+}
+
+std::string magnetic_closure_fault(const Magnetic_Space_Group_Type& g, bool by_phase) {
+  // The operators as plain arrays (matrices by columns, as Mat3i keeps
+  // them): the loops below run over every pair of every database group,
+  // also in the bounds-checked sanitizer build.
+  struct Op {
+    int r[9], m[9], s;
+    float t[3];
+  };
+  const int n = g.multiplicity;
+  std::vector<Op> ops(static_cast<size_t>(n));
+  for (int k = 1; k <= n; ++k) {
+    Op& o = ops[static_cast<size_t>(k - 1)];
+    const int* r = g.ops(k).Rotation.data();
+    const int* m = g.mag_ops(k).rotation.data();
+    const float* t = g.ops(k).Translation.data();
+    std::copy(r, r + 9, o.r);
+    std::copy(m, m + 9, o.m);
+    std::copy(t, t + 3, o.t);
+    o.s = static_cast<int>(std::lround(g.mag_ops(k).phase));
+  }
+  // Rotation, translation in 48ths, then the moment matrix or the time
+  // inversion (the rest zero), each entry a byte; compared as bytes.
+  using Key = std::array<unsigned char, 21>;
+  bool in_range = true;
+  auto byte = [&in_range](int v) {
+    if (v < -128 || v > 127) in_range = false;
+    return static_cast<unsigned char>(v + 128);
+  };
+  auto key = [&](const int* r, const float* t, const int* m, int s) {
+    Key k{};
+    for (size_t i = 0; i < 9; ++i) k[i] = byte(r[i]);
+    for (size_t i = 0; i < 3; ++i) k[9 + i] = byte(q48(t[i]));
+    if (by_phase) {
+      k[12] = byte(s);
+    } else {
+      for (size_t i = 0; i < 9; ++i) k[12 + i] = byte(m[i]);
+    }
+    return k;
+  };
+  auto less = [](const Key& a, const Key& b) { return std::memcmp(a.data(), b.data(), a.size()) < 0; };
+  // c = a b, 3 x 3 by columns.
+  auto mul = [](const int* a, const int* b, int* c) {
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) {
+        int sum = 0;
+        for (int k = 0; k < 3; ++k) sum += a[i + 3 * k] * b[k + 3 * j];
+        c[i + 3 * j] = sum;
+      }
+  };
+  std::vector<Key> keys;
+  keys.reserve(static_cast<size_t>(n));
+  for (const Op& o : ops) keys.push_back(key(o.r, o.t, o.m, o.s));
+  std::sort(keys.begin(), keys.end(), less);
+  for (size_t k = 1; k < keys.size(); ++k)
+    if (!less(keys[k - 1], keys[k])) return "repeated operator";
+  for (int a = 1; a <= n; ++a) {
+    const Op& oa = ops[static_cast<size_t>(a - 1)];
+    for (int b = 1; b <= n; ++b) {
+      const Op& ob = ops[static_cast<size_t>(b - 1)];
+      float t[3];
+      for (int i = 0; i < 3; ++i) {
+        t[i] = oa.t[i];
+        for (int j = 0; j < 3; ++j) t[i] += static_cast<float>(oa.r[i + 3 * j]) * ob.t[j];
+      }
+      int r[9], m[9];
+      mul(oa.r, ob.r, r);
+      mul(oa.m, ob.m, m);
+      if (!std::binary_search(keys.begin(), keys.end(), key(r, t, m, oa.s * ob.s), less))
+        return "product " + std::to_string(a) + " x " + std::to_string(b) + " missing";
+    }
+  }
+  if (!in_range) return "an operator entry beyond -128..127";
+  return "";
 }
 
 std::set<Magnetic_Op_Phase_Key> magnetic_op_phase_set(const Magnetic_Space_Group_Type& g) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <set>
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -17,6 +18,14 @@ int q48(float x);
 using Magnetic_Op_Key = std::tuple<std::vector<int>, int, int, int, std::vector<int>>;
 Magnetic_Op_Key magnetic_op_key(const Mat3i& r, const Vec3f& t, const Mat3i& m);
 std::set<Magnetic_Op_Key> magnetic_op_set(const Magnetic_Space_Group_Type& g);
+
+// Whether the operators of g form a group: every product of two of them
+// (rotations multiplied, translations R_a t_b + t_a modulo the lattice, and
+// the moment matrices multiplied, or with by_phase the time inversions) is
+// one of them, and none is repeated.  Empty when they do, else the fault:
+// "repeated operator" or "product a x b missing".  (Sorted keys searched by
+// halves: the tests run it on every group of the database.)
+std::string magnetic_closure_fault(const Magnetic_Space_Group_Type& g, bool by_phase = false);
 
 // The same with the time inversion: (rotation, translation in 48ths, time
 // inversion, moment matrix).

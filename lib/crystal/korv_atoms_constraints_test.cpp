@@ -146,40 +146,53 @@ TEST(TensorConstraints, EverySubgroupOfEveryPointGroupGivesAnInvariantTensor) {
   // the dimension of the invariant subspace, computed here as the rank of
   // the projector (1/|H|) sum_R R (x) R on symmetric tensors.
   const int ij[6][2] = {{1, 1}, {2, 2}, {3, 3}, {1, 2}, {1, 3}, {2, 3}};
-  auto rot_of = [](const Space_Group_Type& g, int k) { return g.SymOp(k).Rotation; };
   int checked = 0;
   for (int n = 1; n <= 230; ++n) {
     Space_Group_Type g;
     Set_SpaceGroup(std::to_string(n), g);
     ASSERT_FALSE(Symm_Error_Flag) << n;
     const int m = g.Centric_Code == 2 ? 2 * g.Num_Ops : g.Num_Ops;
+    // The rotations of the point group, and the number of the product of
+    // two of them (the group's table, made once: the closures below look
+    // it up).
+    std::vector<Mat3i> rot(static_cast<size_t>(m) + 1);
+    for (int k = 1; k <= m; ++k) rot[static_cast<size_t>(k)] = g.SymOp(k).Rotation;
+    auto number_of = [&](const Mat3i& r) {
+      for (int k = 1; k <= m; ++k)
+        if (rot[static_cast<size_t>(k)] == r) return k;
+      return 0;
+    };
+    std::vector<int> product(static_cast<size_t>((m + 1) * (m + 1)));
+    for (int x = 1; x <= m; ++x) {
+      ASSERT_EQ(number_of(rot[static_cast<size_t>(x)]), x) << n << ": rotation " << x << " repeated";
+      for (int y = 1; y <= m; ++y) {
+        Mat3i p{};
+        for (int i = 1; i <= 3; ++i)
+          for (int j = 1; j <= 3; ++j)
+            for (int l = 1; l <= 3; ++l)
+              p(i, j) += rot[static_cast<size_t>(x)](i, l) * rot[static_cast<size_t>(y)](l, j);
+        const int xy = number_of(p);
+        ASSERT_NE(xy, 0) << n << ": product " << x << " x " << y << " outside the point group";
+        product[static_cast<size_t>(x * (m + 1) + y)] = xy;
+      }
+    }
     std::set<std::vector<int>> seen;
     for (int a = 1; a <= m; ++a)
       for (int b = a; b <= m; ++b) {
         // Closure of <R_a, R_b> inside the point group, as operator numbers.
         std::vector<int> sub{1};
-        auto has = [&](const Mat3i& r) {
-          for (int k : sub)
-            if (rot_of(g, k) == r) return true;
-          return false;
-        };
-        auto number_of = [&](const Mat3i& r) {
-          for (int k = 1; k <= m; ++k)
-            if (rot_of(g, k) == r) return k;
-          return 0;
-        };
+        std::vector<char> in_sub(static_cast<size_t>(m) + 1, 0);
+        in_sub[1] = 1;
         std::vector<int> todo{a, b};
         while (!todo.empty()) {
           const int k = todo.back();
           todo.pop_back();
-          if (has(rot_of(g, k))) continue;
+          if (in_sub[static_cast<size_t>(k)]) continue;
           sub.push_back(k);
+          in_sub[static_cast<size_t>(k)] = 1;
           for (size_t s = 0; s < sub.size(); ++s) {
-            Mat3i p{};
-            for (int i = 1; i <= 3; ++i)
-              for (int j = 1; j <= 3; ++j)
-                for (int l = 1; l <= 3; ++l) p(i, j) += rot_of(g, sub[s])(i, l) * rot_of(g, k)(l, j);
-            if (!has(p)) todo.push_back(number_of(p));
+            const int p = product[static_cast<size_t>(sub[s] * (m + 1) + k)];
+            if (!in_sub[static_cast<size_t>(p)]) todo.push_back(p);
           }
         }
         std::vector<int> key(sub.begin() + 1, sub.end());
@@ -198,7 +211,7 @@ TEST(TensorConstraints, EverySubgroupOfEveryPointGroupGivesAnInvariantTensor) {
         double t[4][4] = {};
         for (int c = 0; c < 6; ++c) t[ij[c][0]][ij[c][1]] = t[ij[c][1]][ij[c][0]] = v(c + 1);
         for (int k : sub) {
-          const Mat3i r = rot_of(g, k);
+          const Mat3i& r = rot[static_cast<size_t>(k)];
           for (int c = 0; c < 6; ++c) {
             double s = 0.0;
             for (int p = 1; p <= 3; ++p)
@@ -209,7 +222,7 @@ TEST(TensorConstraints, EverySubgroupOfEveryPointGroupGivesAnInvariantTensor) {
         // Dimension of the invariant subspace: rank of the averaged action.
         double proj[6][6] = {};
         for (int k : sub) {
-          const Mat3i r = rot_of(g, k);
+          const Mat3i& r = rot[static_cast<size_t>(k)];
           for (int c = 0; c < 6; ++c)      // output component
             for (int e = 0; e < 6; ++e) {  // input basis tensor
               const int p = ij[e][0], q = ij[e][1];

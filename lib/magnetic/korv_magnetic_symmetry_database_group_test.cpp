@@ -16,10 +16,13 @@
 
 #include "korv_crystallographic_symmetry.h"
 #include "korv_magnetic_database.h"
+#include "korv_test_magnetic.h"
 #include "korv_text.h"
 
 namespace korv {
 namespace korv_magnetic_symmetry_database_group_test {
+
+using korv::test::magnetic_closure_fault;
 
 const std::string Suite = KORV_SUITE_DIR;
 
@@ -371,6 +374,41 @@ TEST(MagneticDatabaseGroup, NumbersAgainstSpglib) {
   EXPECT_EQ(rows, Magnetic_Group_Max);
 }
 
+// The closure check of the test below, on lists worked by hand: a missing
+// product (of rotations, of translations modulo the lattice, of time
+// inversions) is named by its two factors.
+TEST(MagneticDatabaseGroup, ClosureCheckOnHandMadeLists) {
+  using In = korv::test::Magnetic_Op_In;
+  const Mat3i one = diag(1, 1, 1), inv = diag(-1, -1, -1), two_z = diag(-1, -1, 1);
+  const Mat3i four_z = Mat3i::from_rows({{0, -1, 0}, {1, 0, 0}, {0, 0, 1}});
+  const Vec3f o{}, half_x{{0.5f, 0.0f, 0.0f}}, third_x{{1.0f / 3.0f, 0.0f, 0.0f}};
+  const struct {
+    const char* name;
+    std::vector<In> ops;
+    const char* fault;  // by moment matrices and by time inversions alike
+  } cases[] = {
+      {"-1", {{one, o, 1}, {inv, o, 1}}, ""},
+      {"-1'", {{one, o, 1}, {inv, o, -1}}, ""},
+      {"11'", {{one, o, 1}, {one, o, -1}}, ""},
+      {"P_a1: (1|1/2,0,0)' twice is the lattice", {{one, o, 1}, {one, half_x, -1}}, ""},
+      {"4z without 2z", {{one, o, 1}, {four_z, o, 1}}, "product 2 x 2 missing"},
+      {"(1|1/3,0,0) without (1|2/3,0,0)", {{one, o, 1}, {one, third_x, 1}}, "product 2 x 2 missing"},
+      {"2z' and -1 without m_z'", {{one, o, 1}, {two_z, o, -1}, {inv, o, 1}}, "product 2 x 3 missing"},
+      {"1 twice", {{one, o, 1}, {inv, o, 1}, {one, o, 1}}, "repeated operator"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Magnetic_Space_Group_Type g = korv::test::magnetic_group_from_ops(c.ops);
+    EXPECT_EQ(magnetic_closure_fault(g), c.fault);
+    EXPECT_EQ(magnetic_closure_fault(g, true), c.fault);
+  }
+  // 1' alone: by time inversions 1' 1' = 1 is missing; by moment matrices
+  // (-1 times the unit matrix) as well.
+  const Magnetic_Space_Group_Type prime = korv::test::magnetic_group_from_ops({{one, o, -1}});
+  EXPECT_EQ(magnetic_closure_fault(prime), "product 1 x 1 missing");
+  EXPECT_EQ(magnetic_closure_fault(prime, true), "product 1 x 1 missing");
+}
+
 // Every group: identity first, closed under multiplication with time
 // inversion (translations modulo the lattice), moment matrix s det(R) R,
 // anti-translations exactly in type 4, order as the index of the data set.
@@ -409,23 +447,8 @@ TEST(MagneticDatabaseGroup, EveryGroupIsAGroup) {
       all.insert(key(g.ops(k).Rotation, g.ops(k).Translation, s));
     }
     ASSERT_EQ(all.size(), static_cast<size_t>(g.multiplicity)) << n << ": repeated operator";
-    for (int a = 1; a <= g.multiplicity; ++a) {
-      for (int b = 1; b <= g.multiplicity; ++b) {
-        const Mat3i& ra = g.ops(a).Rotation;
-        const Mat3i& rb = g.ops(b).Rotation;
-        Mat3i r{};
-        Vec3f t{};
-        for (int i = 1; i <= 3; ++i) {
-          t(i) = g.ops(a).Translation(i);
-          for (int j = 1; j <= 3; ++j) {
-            t(i) += static_cast<float>(ra(i, j)) * g.ops(b).Translation(j);
-            for (int k = 1; k <= 3; ++k) r(i, j) += ra(i, k) * rb(k, j);
-          }
-        }
-        const int s = static_cast<int>(g.mag_ops(a).phase * g.mag_ops(b).phase);
-        ASSERT_TRUE(all.count(key(r, t, s))) << n << ": product " << a << " x " << b << " missing";
-      }
-    }
+    // Closed under products, time inversions multiplied.
+    ASSERT_EQ(magnetic_closure_fault(g, true), "") << n;
     ASSERT_EQ(g.anti_translation_count > 0, g.group_type == 4) << n;
     if (g.group_type == 2) {
       ASSERT_TRUE(all.count(key(diag(1, 1, 1), Vec3f{}, -1))) << n;

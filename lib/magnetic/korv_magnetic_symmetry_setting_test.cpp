@@ -20,8 +20,7 @@
 namespace korv {
 namespace korv_magnetic_symmetry_setting_test {
 
-using korv::test::Magnetic_Op_Key;
-using korv::test::magnetic_op_key;
+using korv::test::magnetic_closure_fault;
 using korv::test::magnetic_op_set;
 using korv::test::q48;
 
@@ -29,28 +28,11 @@ const std::string Suite = KORV_SUITE_DIR;
 void use_suite() { setenv("PRAVELIN", Suite.c_str(), 1); }
 std::string err() { return std::string(trimmed(MagSymmetry_Error_Message)); }
 
-Mat3i mul(const Mat3i& a, const Mat3i& b) {
-  Mat3i c{};
-  for (int i = 1; i <= 3; ++i)
-    for (int j = 1; j <= 3; ++j)
-      for (int k = 1; k <= 3; ++k) c(i, j) += a(i, k) * b(k, j);
-  return c;
-}
-
 // Every product of two operators (moment matrices multiplied, translations
 // modulo integers) is in the list, and no operator is repeated.
 ::testing::AssertionResult closed(const Magnetic_Space_Group_Type& g) {
-  const std::set<Magnetic_Op_Key> all = magnetic_op_set(g);
-  if (all.size() != static_cast<size_t>(g.multiplicity)) return ::testing::AssertionFailure() << "repeated operator";
-  for (int a = 1; a <= g.multiplicity; ++a)
-    for (int b = 1; b <= g.multiplicity; ++b) {
-      const Mat3i& ra = g.ops(a).Rotation;
-      Vec3f t = g.ops(a).Translation;
-      for (int i = 1; i <= 3; ++i)
-        for (int j = 1; j <= 3; ++j) t(i) += static_cast<float>(ra(i, j)) * g.ops(b).Translation(j);
-      if (!all.count(magnetic_op_key(mul(ra, g.ops(b).Rotation), t, mul(g.mag_ops(a).rotation, g.mag_ops(b).rotation))))
-        return ::testing::AssertionFailure() << "product " << a << " x " << b << " missing";
-    }
+  const std::string fault = magnetic_closure_fault(g);
+  if (!fault.empty()) return ::testing::AssertionFailure() << fault;
   return ::testing::AssertionSuccess();
 }
 

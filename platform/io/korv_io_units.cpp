@@ -428,21 +428,30 @@ int get_line(std::istream& in, std::string& line) {
   line.clear();
   std::istream::sentry ok(in, true);
   if (!ok) return io_end;
-  std::streambuf* sb = in.rdbuf();
+  // In blocks of istream::getline, which scans the stream's buffer for the
+  // line end: a block that fills the buffer sets failbit without the line
+  // end (a line that exactly fills it does not, ISO C++ [istream.unformatted]).
+  char block[16384];
   for (bool any = false;;) {
-    const int c = sb->sbumpc();
-    if (c == std::char_traits<char>::eof()) {
-      in.setstate(any ? std::ios::eofbit : std::ios::eofbit | std::ios::failbit);
-      return any ? io_ok : io_end;
-    }
-    any = true;
-    if (c == '\n') return io_ok;
-    if (line.size() >= max_record_length) {
+    in.getline(block, sizeof block);
+    const auto n = static_cast<size_t>(in.gcount());
+    const bool full = in.fail() && !in.eof() && !in.bad() && n + 1 == sizeof block;
+    const bool ended = !in.fail() && !in.eof();  // the '\n' was taken, not stored
+    line.append(block, ended ? n - 1 : n);
+    if (n > 0) any = true;
+    if (line.size() > max_record_length) {
       line.clear();
-      in.setstate(std::ios::failbit);
+      in.clear(std::ios::failbit);
       return io_record_too_long;
     }
-    line.push_back(static_cast<char>(c));
+    if (ended) return io_ok;
+    if (full) {
+      in.clear();
+      continue;
+    }
+    // The end of the stream.
+    in.clear(any ? std::ios::eofbit : std::ios::eofbit | std::ios::failbit);
+    return any ? io_ok : io_end;
   }
 }
 

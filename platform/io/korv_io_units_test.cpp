@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -83,6 +84,63 @@ TEST(Units, StreamAndWholeFileReadersAreBounded) {
     EXPECT_EQ(text.size(), f.size);
   }
   EXPECT_NE(iostat_text(io_file_too_long).find("device or pipe"), std::string::npos);
+}
+
+// get_line reads a stream in blocks: lines of every length about a block
+// (16 KiB) read as std::getline reads them, with or without a last line
+// end; a line of max_record_length characters is taken, one character more
+// is refused.
+TEST(Units, GetLineReadsLinesOfEveryLengthAsGetlineDoes) {
+  const struct {
+    std::vector<size_t> lengths;  // of the lines, each ended by '\n'
+    std::string tail;             // after the last line end
+  } cases[] = {
+      {{0, 1, 2}, ""},
+      {{16382, 16383, 16384, 16385}, ""},
+      {{16383}, "x"},
+      {{40000, 0, 32767, 32768}, std::string(16384, 'y')},
+      {{}, std::string(16383, 'z')},
+      {{}, std::string(50000, 'w') + "\r"},
+  };
+  for (const auto& c : cases) {
+    std::string text;
+    char letter = 'a';
+    for (size_t n : c.lengths) {
+      text.append(n, letter++);
+      text.push_back('\n');
+    }
+    text += c.tail;
+    SCOPED_TRACE(text.size());
+    std::istringstream expected_in(text);
+    std::vector<std::string> expected;
+    for (std::string l; std::getline(expected_in, l);) expected.push_back(l);
+    std::istringstream in(text);
+    std::vector<std::string> got;
+    std::string line;
+    int st = io_ok;
+    while ((st = get_line(in, line)) == io_ok) got.push_back(line);
+    EXPECT_EQ(st, io_end);
+    EXPECT_EQ(got, expected);
+    EXPECT_TRUE(in.eof());
+  }
+  for (const size_t n : {max_record_length, max_record_length + 1}) {
+    for (const char* end : {"\nnext", ""}) {
+      SCOPED_TRACE(n - max_record_length);
+      std::istringstream in(std::string(n, 'q') + end);
+      std::string line;
+      if (n == max_record_length) {
+        EXPECT_EQ(get_line(in, line), io_ok);
+        EXPECT_EQ(line.size(), n);
+        EXPECT_EQ(get_line(in, line), *end ? io_ok : io_end);
+        EXPECT_EQ(line, *end ? "next" : "");
+      } else {
+        EXPECT_EQ(get_line(in, line), io_record_too_long);
+        EXPECT_TRUE(line.empty());
+        EXPECT_TRUE(in.fail());
+        EXPECT_EQ(get_line(in, line), io_end);
+      }
+    }
+  }
 }
 
 TEST(Units, WriteThenReadAFileLineByLine) {
