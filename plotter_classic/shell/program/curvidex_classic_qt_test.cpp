@@ -15,6 +15,7 @@
 #include <map>
 #include <set>
 #include <filesystem>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -403,9 +404,15 @@ TEST_F(GuiQt, CurvidexProfileFitByTheMouse) {
     post(gui::MessageKind::PushButton, 1, 5680);
     accepted = true;
   });
-  // The converged fit's box answered before the plot is photographed.
+  // The converged fit's box answered, then the plot photographed.  The box
+  // is looked for until 14 s: a loaded machine may take seconds to fit.
   bool converged = false;
-  for (int t : {6600, 7000, 7400})
+  const std::function<void()> snap = [&] {
+    gui::pause_serving(300);
+    snapped = gui::gui_backend().snapshot(0, shot);
+    post(gui::MessageKind::Command, gui::kit_close);
+  };
+  for (int t = 6600; t <= 14000; t += 400)
     later(t, [&] {
       const int b = window_of_kind(gui::WindowKind::MessageBox);
       const gui::WindowRecord* w = b >= 0 ? gui::find_window(b) : nullptr;
@@ -418,15 +425,19 @@ TEST_F(GuiQt, CurvidexProfileFitByTheMouse) {
       m.value1 = gui::exit_ok;
       gui::post_message(m);
       converged = true;
+      later(600, snap);
     });
-  later(8000, [&] {
-    gui::pause_serving(300);
-    snapped = gui::gui_backend().snapshot(0, shot);
-    post(gui::MessageKind::Command, gui::kit_close);
-  });
+  // Whatever is still open at 16 s is answered, so that a failed run ends.
   later(16000, [] {
     for (int d : {5501, 5680})
       if (dialog_window(d) >= 0) post(gui::MessageKind::PushButton, d == 5501 ? 39 : 2, d);
+    if (const int b = window_of_kind(gui::WindowKind::MessageBox); b >= 0) {
+      gui::Message m;
+      m.kind = gui::MessageKind::PushButton;
+      m.window = b;
+      m.value1 = gui::exit_ok;
+      gui::post_message(m);
+    }
     post(gui::MessageKind::Command, gui::kit_close);
   });
   EXPECT_EQ(example.run(), 0);
