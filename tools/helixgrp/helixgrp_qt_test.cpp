@@ -66,16 +66,18 @@ TEST_F(GuiQt, HelixgrpShowsAGroupAndItsOperators) {
   bool taken = false;
   std::string multiplicity;
   Room room;
-  later(200, [] {
+  // The photograph is timed from the presses, not from the start: the
+  // database's loading can outlast both times on a loaded machine.
+  later(200, [&] {
     dialog_put_string(1001, "Pn'ma'");
     post_message(button(1009));
     post_message(button(1006));
+    photograph_after(700, 0, shot, taken, message(MessageKind::CloseRequest, 0),
+                     [&] {
+                       dialog_get_string(1025, multiplicity);
+                       room = report_room();
+                     });
   });
-  photograph_after(900, 0, shot, taken, message(MessageKind::CloseRequest, 0),
-                   [&] {
-                     dialog_get_string(1025, multiplicity);
-                     room = report_room();
-                   });
   EXPECT_EQ(helixgrp::Helixgrp_Main(HELIXGRP_RESOURCES), 0);
   ASSERT_TRUE(taken);
   EXPECT_EQ(multiplicity, "8");  // Pnma has eight operators
