@@ -144,10 +144,11 @@ run_tests() {
   fi
   # With the cases of a suite in one process (KORV_TEST_GROUPS) a test of
   # CTest is a process of them: the cases are counted too.
-  local note="$passed_cases GoogleTest cases"
-  [ "$skipped" -gt 0 ] && note+=", $skipped tests skipped"
-  [ "$skipped_cases" -gt 0 ] && note+=", $skipped_cases cases skipped"
-  echo "$name: $((total - skipped)) tests passed ($note); build $((tests_from - started)) s," \
+  local note=""
+  [ "$skipped" -gt 0 ] && note=", $skipped skipped"
+  note+=" (GoogleTest cases: $passed_cases passed"
+  [ "$skipped_cases" -gt 0 ] && note+=", $skipped_cases skipped"
+  echo "$name: $((total - skipped)) tests passed$note); build $((tests_from - started)) s," \
     "tests $((SECONDS - tests_from)) s"
   summary+=("$(printf '%-9s build %4d s, tests %4d s, %s on disk (%s)' "$name:" \
     $((tests_from - started)) $((SECONDS - tests_from)) "$(disk_of "$dir")" "$dir")")
