@@ -7,10 +7,9 @@
 # leaves those out).  Names local to a source (anonymous namespaces, static
 # functions) must then differ between the sources of one library, or the
 # source is listed in cmake/korv_unity_alone.cmake.  A batch
-# hides an #include that a source lacks but an earlier one has: the
-# sanitizer build of scripts/test.sh takes unity builds, its release build
-# compiles every source alone (and without precompiled headers) and so keeps
-# proving that each includes what it uses.
+# hides an #include that a source lacks but an earlier one has: both builds
+# of scripts/test.sh take unity builds, a build without KORV_UNITY (the
+# default) compiles every source alone and shows such a lack.
 option(KORV_UNITY "Compile the sources of each library in batches (unity build)" OFF)
 set(KORV_UNITY_BATCH 8 CACHE STRING "Library sources compiled together in a unity build")
 # The sources whose local names clash with those of another source of their
@@ -192,6 +191,61 @@ function(korv_write_test_batches target)
   endwhile()
 endfunction()
 
+# Test processes: by default CTest runs each GoogleTest case in a process of
+# its own (gtest_discover_tests).  With KORV_TEST_GROUPS the cases of a suite
+# share one, KORV_TEST_GROUP_SIZE at most (cmake/korv_test_groups.cmake):
+# a sanitizer process costs about a twentieth of a second more than the cases
+# it runs (its run-time's start, the leak check at its end), more than most
+# cases take.  A case of a second or more
+# (scripts/ctest_costs.txt) keeps a process and its name of its own, so that
+# CTest starts it early and runs it beside the others.  A failing group names
+# its failing cases in its output ("[  FAILED  ] Suite.Case").
+option(KORV_TEST_GROUPS "Run the GoogleTest cases of a suite in one process" OFF)
+set(KORV_TEST_GROUP_SIZE 50 CACHE STRING "GoogleTest cases at most in one process (KORV_TEST_GROUPS)")
+
+# korv_discover_tests(target [FILTER pattern] PROPERTIES ...): the CTest
+# entries of a test executable, found when it is built; every entry runs in
+# the folder's build directory with KORV_TEST_WORK_ROOT set.
+function(korv_discover_tests target)
+  cmake_parse_arguments(A "" "FILTER" "PROPERTIES" ${ARGN})
+  set(properties ENVIRONMENT KORV_TEST_WORK_ROOT=${CMAKE_CURRENT_BINARY_DIR} ${A_PROPERTIES})
+  if(NOT KORV_TEST_GROUPS)
+    set(filter)
+    if(A_FILTER)
+      set(filter TEST_FILTER ${A_FILTER})
+    endif()
+    gtest_discover_tests(${target} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR} ${filter}
+      PROPERTIES ${properties} DISCOVERY_TIMEOUT 60)
+    return()
+  endif()
+  # (a variable named n would read as the false constant N in if())
+  get_property(count TARGET ${target} PROPERTY KORV_DISCOVERIES)
+  if(NOT count)
+    set(count 0)
+  endif()
+  math(EXPR count "${count} + 1")
+  set_property(TARGET ${target} PROPERTY KORV_DISCOVERIES ${count})
+  set(base "${CMAKE_CURRENT_BINARY_DIR}/${target}_groups_${count}")
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -D "TEST_EXECUTABLE=$<TARGET_FILE:${target}>"
+      -D "TEST_WORKING_DIR=${CMAKE_CURRENT_BINARY_DIR}" -D "TEST_FILTER=${A_FILTER}"
+      -D "CTEST_FILE=${base}_tests.cmake" -D "COSTS=${PROJECT_SOURCE_DIR}/scripts/ctest_costs.txt"
+      -D "GROUP_SIZE=${KORV_TEST_GROUP_SIZE}" -P ${PROJECT_SOURCE_DIR}/cmake/korv_test_groups.cmake
+    BYPRODUCTS ${base}_tests.cmake VERBATIM)
+  # Written for CTest, which reads it when it starts: the entries, then their properties.
+  string(REPLACE ";" "]==] [==[" props "${properties}")
+  file(WRITE ${base}_include.cmake
+    "if(EXISTS [==[${base}_tests.cmake]==])\n"
+    "  include([==[${base}_tests.cmake]==])\n"
+    "  if(korv_test_entries)\n"
+    "    set_tests_properties(\${korv_test_entries} PROPERTIES WORKING_DIRECTORY [==[${CMAKE_CURRENT_BINARY_DIR}]==] [==[${props}]==])\n"
+    "  endif()\n"
+    "else()\n"
+    "  add_test(${target}_NOT_BUILT ${target}_NOT_BUILT)\n"
+    "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${base}_include.cmake)
+endfunction()
+
 # korv_add_test(name SOURCES ... DEPS ... [DATA_DIR dir] [DEFINITIONS ...]
 # [PROGRAMS target ...] [GROUP suffix]): adds the sources of the test name to
 # the folder's test executable.  KORV_TEST_DATA_DIR names the fixtures
@@ -234,21 +288,10 @@ function(korv_add_test name)
     if(qt)
       # The Qt tests share one display and so its clipboard: those that put
       # text on it (a name with "Clipboard") take turns, the others run at once.
-      gtest_discover_tests(${group}
-        WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-        TEST_FILTER "-*Clipboard*"
-        PROPERTIES ENVIRONMENT KORV_TEST_WORK_ROOT=${CMAKE_CURRENT_BINARY_DIR} ${labels}
-        DISCOVERY_TIMEOUT 60)
-      gtest_discover_tests(${group}
-        WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-        TEST_FILTER "*Clipboard*"
-        PROPERTIES ENVIRONMENT KORV_TEST_WORK_ROOT=${CMAKE_CURRENT_BINARY_DIR} ${labels} RESOURCE_LOCK display_clipboard
-        DISCOVERY_TIMEOUT 60)
+      korv_discover_tests(${group} FILTER "-*Clipboard*" PROPERTIES ${labels})
+      korv_discover_tests(${group} FILTER "*Clipboard*" PROPERTIES ${labels} RESOURCE_LOCK display_clipboard)
     else()
-      gtest_discover_tests(${group}
-        WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-        PROPERTIES ENVIRONMENT KORV_TEST_WORK_ROOT=${CMAKE_CURRENT_BINARY_DIR} ${labels}
-        DISCOVERY_TIMEOUT 60)
+      korv_discover_tests(${group} PROPERTIES ${labels})
     endif()
   endif()
   target_link_libraries(${group} PRIVATE ${A_DEPS})

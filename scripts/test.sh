@@ -17,10 +17,13 @@
 # build/clang-release and build/clang-sanitize, beside the GCC builds.
 #
 # The release build is CMake's Release (-O2, the build scripts/run.sh uses
-# too); the sanitizer build is -O1 with line tables, precompiled headers for
-# the libraries (KORV_PCH) and their sources compiled in batches
-# (KORV_UNITY; the release build compiles each alone and so proves that it
-# includes what it uses).  In both the test sources compile at -O0.
+# too); the sanitizer build is -O1 with line tables and precompiled headers
+# for the libraries (KORV_PCH).  In both the sources of a library compile in
+# batches (KORV_UNITY: a quarter less build time) and the test sources at
+# -O0.  The
+# sanitizer build runs the GoogleTest cases of a suite in one process
+# (KORV_TEST_GROUPS: a sanitizer process costs a twentieth of a second),
+# every case of a second or more in its own.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -110,7 +113,11 @@ run_tests() {
     mkdir -p "$(dirname "$costs")"
     cp scripts/ctest_costs.txt "$costs"
   fi
+  local outputs=$dir/Testing/Temporary/LastTest.log cases=$dir/test_cases.log
   ctest --test-dir "$dir" -j "$jobs" --output-on-failure --timeout "$timeout" -LE '^qt$' >"$log" 2>&1 || status=1
+  # The output of every test (CTest keeps that of its last run only): the
+  # GoogleTest cases are counted in it.
+  cp "$outputs" "$cases" 2>/dev/null || : >"$cases"
   # A Qt test that fails is run once more before it counts: under load the
   # leak checker's thread tracer may crash at exit while the GL driver's
   # threads end (a leak or a wrong result fails both runs).
@@ -122,18 +129,26 @@ run_tests() {
     QT_QPA_PLATFORM=offscreen ctest --test-dir "$dir" -j "$jobs" --output-on-failure --timeout "$timeout" \
       -L '^qt$' "${qt_repeat[@]}" >>"$log" 2>&1 || status=1
   fi
-  local total failed skipped
+  [ -f "$outputs" ] && cat "$outputs" >>"$cases"
+  local total failed skipped passed_cases skipped_cases
   total=$(sed -nE 's/^[0-9]+% tests passed, [0-9]+ tests failed out of ([0-9]+)$/\1/p' "$log" | awk '{s += $1} END {print s + 0}')
   failed=$(sed -nE 's/^[0-9]+% tests passed, ([0-9]+) tests failed out of [0-9]+$/\1/p' "$log" | awk '{s += $1} END {print s + 0}')
   skipped=$(grep -cE '^[[:space:]]+[0-9]+ - .* \(Skipped\)$' "$log" || true)
+  # A GoogleTest case's line of result: "[       OK ] Suite.Case (12 ms)".
+  passed_cases=$(grep -cE '^\[       OK \] [A-Za-z_0-9]+\.[A-Za-z_0-9]+ \([0-9]+ ms\)$' "$cases" || true)
+  skipped_cases=$(grep -cE '^\[  SKIPPED \] [A-Za-z_0-9]+\.[A-Za-z_0-9]+ \([0-9]+ ms\)$' "$cases" || true)
   if [ "$status" -ne 0 ] || [ "$failed" -ne 0 ] || [ "$total" -eq 0 ]; then
     grep -Ev "$test_noise" "$log" || true
     echo "$name: $failed of $total tests FAILED (log: $log)"
     return 1
   fi
+  # With the cases of a suite in one process (KORV_TEST_GROUPS) a test of
+  # CTest is a process of them: the cases are counted too.
   local note=""
-  [ "$skipped" -gt 0 ] && note=" ($skipped skipped)"
-  echo "$name: $((total - skipped)) tests passed$note; build $((tests_from - started)) s," \
+  [ "$skipped" -gt 0 ] && note=", $skipped skipped"
+  note+=" (GoogleTest cases: $passed_cases passed"
+  [ "$skipped_cases" -gt 0 ] && note+=", $skipped_cases skipped"
+  echo "$name: $((total - skipped)) tests passed$note); build $((tests_from - started)) s," \
     "tests $((SECONDS - tests_from)) s"
   summary+=("$(printf '%-9s build %4d s, tests %4d s, %s on disk (%s)' "$name:" \
     $((tests_from - started)) $((SECONDS - tests_from)) "$(disk_of "$dir")" "$dir")")
@@ -155,7 +170,7 @@ started=$SECONDS
 echo "release: configuring, building and testing in $release_dir ..."
 bench=ON
 [ "$quick" -eq 1 ] && bench=OFF
-build release "$release_dir" -DCMAKE_BUILD_TYPE=Release -DKORV_BENCH=$bench -DKORV_PCH=$release_pch
+build release "$release_dir" -DCMAKE_BUILD_TYPE=Release -DKORV_BENCH=$bench -DKORV_PCH=$release_pch -DKORV_UNITY=ON
 run_tests release "$release_dir" 300
 
 if [ "$quick" -eq 1 ]; then
@@ -166,7 +181,7 @@ fi
 started=$SECONDS
 echo "sanitize: configuring, building and testing in $sanitize_dir (ASan + UBSan) ..."
 build sanitize "$sanitize_dir" -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1" -DKORV_SANITIZE=ON -DKORV_SHARED_LIBS=ON \
-  -DKORV_BENCH=OFF -DKORV_PCH=ON -DKORV_UNITY=ON "${sanitize_compiler[@]}"
+  -DKORV_BENCH=OFF -DKORV_PCH=ON -DKORV_UNITY=ON -DKORV_TEST_GROUPS=ON "${sanitize_compiler[@]}"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 run_tests sanitize "$sanitize_dir" 600
 finish "All tests passed (release and sanitizer builds)."
