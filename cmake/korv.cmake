@@ -7,9 +7,10 @@
 # leaves those out).  Names local to a source (anonymous namespaces, static
 # functions) must then differ between the sources of one library, or the
 # source is listed in cmake/korv_unity_alone.cmake.  A batch
-# hides an #include that a source lacks but an earlier one has: both builds
-# of scripts/test.sh take unity builds, a build without KORV_UNITY (the
-# default) compiles every source alone and shows such a lack.
+# hides an #include that a source lacks but an earlier one has: the
+# sanitizer build of scripts/test.sh takes unity builds, its release build
+# compiles every source alone (and without precompiled headers) and so keeps
+# proving that each includes what it uses.
 option(KORV_UNITY "Compile the sources of each library in batches (unity build)" OFF)
 set(KORV_UNITY_BATCH 8 CACHE STRING "Library sources compiled together in a unity build")
 # The sources whose local names clash with those of another source of their

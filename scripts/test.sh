@@ -17,10 +17,10 @@
 # build/clang-release and build/clang-sanitize, beside the GCC builds.
 #
 # The release build is CMake's Release (-O2, the build scripts/run.sh uses
-# too); the sanitizer build is -O1 with line tables and precompiled headers
-# for the libraries (KORV_PCH).  In both the sources of a library compile in
-# batches (KORV_UNITY: a quarter less build time) and the test sources at
-# -O0.  The
+# too); the sanitizer build is -O1 with line tables, precompiled headers for
+# the libraries (KORV_PCH) and their sources compiled in batches
+# (KORV_UNITY; the release build compiles each alone and so proves that it
+# includes what it uses).  In both the test sources compile at -O0.  The
 # sanitizer build runs the GoogleTest cases of a suite in one process
 # (KORV_TEST_GROUPS: a sanitizer process costs a twentieth of a second),
 # every case of a second or more in its own.
@@ -170,7 +170,7 @@ started=$SECONDS
 echo "release: configuring, building and testing in $release_dir ..."
 bench=ON
 [ "$quick" -eq 1 ] && bench=OFF
-build release "$release_dir" -DCMAKE_BUILD_TYPE=Release -DKORV_BENCH=$bench -DKORV_PCH=$release_pch -DKORV_UNITY=ON
+build release "$release_dir" -DCMAKE_BUILD_TYPE=Release -DKORV_BENCH=$bench -DKORV_PCH=$release_pch
 run_tests release "$release_dir" 300
 
 if [ "$quick" -eq 1 ]; then
