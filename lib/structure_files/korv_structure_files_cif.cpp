@@ -4,6 +4,7 @@
 #include <array>
 #include <cctype>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <forward_list>
 #include <limits>
@@ -226,12 +227,22 @@ Cif_Block parse_block(const Array1<std::string>& lines, int n1, int n2) {
         have = tz.next(t);
       }
       const bool all_rows = rows_wanted(l.tags);
+      const size_t ntags = l.tags.size();
+      auto kept = [all_rows, ntags](size_t k) { return all_rows || k < ntags; };  // value k (from 0)
+      // A value the loop keeps is read in its place in the list, not into t
+      // and copied there; the token that ends the list is moved back to t.
       size_t count = 0;
-      while (have && !ends_list(t)) {
-        l.last_line = t.line;
-        if (all_rows || count < l.tags.size()) l.values.push_back(std::move(t));
+      Token* cur = &t;
+      while (have && !ends_list(*cur)) {
+        l.last_line = cur->line;
+        if (cur == &t && kept(count)) l.values.push_back(t);
         ++count;
-        have = tz.next(t);
+        cur = kept(count) ? &l.values.emplace_back() : &t;
+        have = tz.next(*cur);
+      }
+      if (cur != &t) {
+        if (have) t = *cur;
+        l.values.pop_back();
       }
       if (!l.tags.empty()) b.loops.push_back(std::move(l));
       continue;
@@ -295,13 +306,31 @@ bool numeric_word(std::string_view w, size_t p, size_t k, float& value) {
   int m = p != std::string_view::npos ? static_cast<int>(p) - static_cast<int>(j) - 1
                                       : static_cast<int>(last) - static_cast<int>(j) - 1;
   float v = 0.0f;
+  // The mantissa holds digits and points only (and no "-" after the sign).
+  size_t points = 0;
+  bool minus = false;
   for (size_t i = j; i < last; ++i) {
-    const char c = w[i];
-    if (c == '.') continue;
-    if (c == '-') return false;
-    const int d = c - '0';
-    if (d != 0) v += static_cast<float>(d) * ten_to(m);
-    --m;
+    points += w[i] == '.';
+    minus |= w[i] == '-';
+  }
+  if (minus) return false;
+  const int digits = static_cast<int>(last - j - points);
+  if (points <= 1 && m <= 38 && m - digits + 1 >= -ten_lim) {
+    // Every power finite and in the table: a zero digit adds +0 to the
+    // (never negative) sum, which leaves it as it is, so the digits are
+    // summed without a test each.  The digits before and after the point.
+    const size_t point = points == 1 ? p : last;
+    size_t t = static_cast<size_t>(m + ten_lim);
+    for (size_t i = j; i < point; ++i, --t) v += static_cast<float>(w[i] - '0') * ten_table[t];
+    for (size_t i = point + 1; i < last; ++i, --t) v += static_cast<float>(w[i] - '0') * ten_table[t];
+  } else {
+    for (size_t i = j; i < last; ++i) {
+      const char c = w[i];
+      if (c == '.') continue;
+      const int d = c - '0';
+      if (d != 0) v += static_cast<float>(d) * ten_to(m);
+      --m;
+    }
   }
   int e = 0;
   if (k != std::string_view::npos) {
@@ -635,6 +664,37 @@ bool operators_of(const Cif_Block& b, std::vector<std::string>& ops, int& line, 
   return true;
 }
 
+// The first of a list of labels equal to a given one (0-based, -1 for
+// none), looked up in an open-addressed hash table of the list instead of
+// a search of it: the rows of an aniso loop take one comparison each.
+class First_Of_Label {
+ public:
+  explicit First_Of_Label(const std::vector<std::string_view>& labels) : labels_(labels) {
+    size_t n = 16;
+    while (n < 2 * labels.size()) n *= 2;
+    slot_.assign(n, -1);
+    mask_ = n - 1;
+    for (size_t i = 0; i < labels.size(); ++i) {
+      int& s = slot_[probe(labels[i])];
+      if (s < 0) s = static_cast<int>(i);
+    }
+  }
+  int find(std::string_view label) const { return slot_[probe(label)]; }
+
+ private:
+  // The slot holding label, or the empty slot where it would go.
+  size_t probe(std::string_view label) const {
+    uint32_t h = 2166136261u;  // FNV-1a
+    for (const char c : label) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+    size_t k = h & mask_;
+    while (slot_[k] >= 0 && labels_[static_cast<size_t>(slot_[k])] != label) k = (k + 1) & mask_;
+    return k;
+  }
+  const std::vector<std::string_view>& labels_;
+  std::vector<int> slot_;
+  size_t mask_ = 0;
+};
+
 std::string ragged_message(const Cif_Loop& l) {
   return " => The loop of " + std::string(l.tags.front()) + " has a short or damaged row" + at_line(l.ragged_line()) +
          ": " + std::to_string(l.values.size()) + " values for " + std::to_string(l.tags.size()) + " data names";
@@ -723,17 +783,15 @@ bool atoms_of(const Cif_Block& b, Atom_List_Type& atoms, int& line) {
       labels.reserve(static_cast<size_t>(nat));
       for (int i = 1; i <= nat; ++i) labels.push_back(trimmed(atoms.atom(i).label));
     }
+    const First_Of_Label first(labels);
     for (int r = 0; all && r < ul->rows(); ++r) {
-      const std::string_view lab = one_line_view(ul->at(r, ulc), buf);
-      for (int i = 1; i <= nat; ++i) {
-        if (labels[static_cast<size_t>(i - 1)] != lab) continue;
-        Atom_Type& a = atoms.atom(i);
-        for (int k = 0; k < 6; ++k)
-          if (!value_su(ul->at(r, uc[k]), a.u(k + 1), a.u_std(k + 1))) a.u(k + 1) = a.u_std(k + 1) = 0.0f;
-        a.th_type = "aniso";
-        a.biso = a.biso_std = 0.0f;
-        break;
-      }
+      const int i = first.find(one_line_view(ul->at(r, ulc), buf));
+      if (i < 0) continue;
+      Atom_Type& a = atoms.atom(i + 1);
+      for (int k = 0; k < 6; ++k)
+        if (!value_su(ul->at(r, uc[k]), a.u(k + 1), a.u_std(k + 1))) a.u(k + 1) = a.u_std(k + 1) = 0.0f;
+      a.th_type = "aniso";
+      a.biso = a.biso_std = 0.0f;
     }
   }
   return true;

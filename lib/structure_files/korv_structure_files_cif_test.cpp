@@ -332,6 +332,43 @@ TEST(CifItems, ValuesWithStandardUncertainties) {
   }
 }
 
+// A number and its su take the bits getnum_std gives the same word, on the
+// reader's own path for the common forms and on its fall-back: zero digits
+// anywhere, leading zeros, a trailing or leading point, exponents, a
+// mantissa whose first digit lies beyond 10^38 or whose last lies below
+// 10^-64 (powers outside the reader's table), two points, and the su of
+// each form.  getnum_std is the library's general number reader.
+TEST(CifItems, ValuesTakeTheBitsOfTheGeneralReader) {
+  const std::string zeros70(70, '0');
+  const std::string words[] = {
+      "0.01230(11)", "10.2345(12)", "103.456(8)", "0.0000001", "1000000.5", "1000000.05(10)", "0.5000000001(3)",
+      "007.50(20)", "-0.0", "-0", "0", "5.", ".5", "-.25(5)", "1.5e2", "2.5E-1", "-3.0e-2(4)", "1e0",
+      "9.87654321", "0.000000000000000000000000000000000000123", "12345678.9(123)", "4.321(1001)",
+      "1234567890123456789012345678901234567.5", "12345678901234567890123456789012345678.5",
+      "123456789012345678901234567890123456789.5", "1000000000000000000000000000000000000000000.0",
+      "0." + zeros70 + "15", "1." + zeros70 + "1", "1.2.3", "0.1.0(2)", "2.5(0.3)", "1.25(3e1)"};
+  for (const std::string& w : words) {
+    SCOPED_TRACE(w);
+    Array1<float> val(1), sd(1);
+    int ic = 0;
+    init_err_string();
+    getnum_std(w, val, sd, ic);
+    const bool readable = ic == 1 && !String_Error_Flag;
+    const std::string item = "_cell_length_a " + w;
+    Array1<std::string> l = lines_of({"data_x", item.c_str(), "_cell_length_b 1", "_cell_length_c 1"});
+    int n = 1, n_end = l.size();
+    Vec<float, 6> cell, su;
+    Init_Err_Structure_Files();
+    Read_CIF_Cell(l, n, n_end, cell, &su);
+    ASSERT_EQ(StructFiles_Error_Flag, !readable);
+    if (!readable) continue;
+    // The bits, so that -0 and 0 differ.
+    EXPECT_EQ(std::signbit(cell(1)), std::signbit(val(1)));
+    EXPECT_EQ(cell(1), val(1));
+    EXPECT_EQ(su(1), sd(1));
+  }
+}
+
 TEST(CifItems, HermannMauguinSettingSuffix) {
   struct Case {
     const char* line;
