@@ -529,6 +529,38 @@ TEST(CifItems, AtomsAnisotropicRowsOnWholeLabels) {
 }
 
 
+// Aniso rows in another order than the atoms, a label given twice (its
+// first atom takes the row, the second stays isotropic), a row naming no
+// atom, and more atoms than a small label table holds.
+TEST(CifItems, AnisoRowsFindTheFirstAtomOfTheirLabel) {
+  std::vector<std::string> text = {"data_x", "loop_", "_atom_site_label", "_atom_site_fract_x",
+                                   "_atom_site_fract_y", "_atom_site_fract_z"};
+  const int nat = 40, twice = 25;  // atom 25 is labelled A3 again
+  auto label = [](int i) { return "A" + std::to_string(i == twice ? 3 : i); };
+  for (int i = 1; i <= nat; ++i) text.push_back(label(i) + " 0.1 0.2 0.3");
+  for (const char* t : {"loop_", "_atom_site_aniso_label", "_atom_site_aniso_U_11", "_atom_site_aniso_U_22",
+                        "_atom_site_aniso_U_33", "_atom_site_aniso_U_23", "_atom_site_aniso_U_13",
+                        "_atom_site_aniso_U_12", "Q9 0.5 0.5 0.5 0 0 0"})
+    text.push_back(t);
+  // Rows from the last atom to the first; U11 = i/1000 for atom i.
+  for (int i = nat; i >= 1; --i)
+    if (i != twice) text.push_back(label(i) + " " + std::to_string(i) + "e-3 0.02 0.03 0 0 0");
+  Array1<std::string> l(static_cast<int>(text.size()));
+  for (int k = 1; k <= l.size(); ++k) l(k) = text[static_cast<size_t>(k - 1)];
+  int n = 1, n_end = l.size(), read = 0;
+  Atom_List_Type atoms;
+  Init_Err_Structure_Files();
+  Read_CIF_Atoms(l, n, n_end, read, atoms);
+  ASSERT_FALSE(StructFiles_Error_Flag) << StructFiles_Error_Message;
+  ASSERT_EQ(read, nat);
+  for (int i = 1; i <= nat; ++i) {
+    SCOPED_TRACE(i);
+    const Atom_Type& a = atoms.atom(i);
+    EXPECT_EQ(a.th_type, i == twice ? "isotr" : "aniso");
+    EXPECT_FLOAT_EQ(a.u(1), i == twice ? 0.0f : static_cast<float>(i) / 1000.0f);
+  }
+}
+
 TEST(CifItems, HallSymbolAndOtherLoops) {
   // The Hall symbol of P 21/c written without quotes; a wavelength given as
   // a loop; a reflection loop before the atom loop does not hide the atoms.
