@@ -864,13 +864,14 @@ bool group_from_symbol(const std::string& symb, Space_Group_Type& spg) {
 
 }  // namespace
 
-void Locate_CIF_Blocks(const Array1<std::string>& lines, int nlines, int& nblocks, Array1<std::string>& names,
-                       Array2<int>& ranges) {
-  nblocks = 0;
-  for (int k = 1; k <= names.size(); ++k) names(k) = blank_text(names(k).size());
-  for (int k = 1; k <= ranges.cols(); ++k) ranges(1, k) = ranges(2, k) = 0;
+namespace {
+// The data blocks of lines 1..nlines: found(i, s) for the line i of each,
+// s the line from its "data_" on, for at most cap blocks; false (after
+// them) when the lines hold more.
+template <class F>
+bool each_data_block(const Array1<std::string>& lines, int nlines, int cap, F&& found) {
+  int nblocks = 0;
   nlines = std::min(nlines, lines.size());
-  const int cap = std::min(names.size(), ranges.cols());
   for (int i = 1; i <= nlines; ++i) {
     // The line left-adjusted: its leading blanks dropped (they add nothing
     // but trailing blanks).
@@ -879,15 +880,28 @@ void Locate_CIF_Blocks(const Array1<std::string>& lines, int nlines, int& nblock
     if (first == std::string_view::npos) continue;
     s.remove_prefix(first);
     if (s.compare(0, 5, "data_") != 0 || s.find("data_global") != std::string_view::npos) continue;
-    if (nblocks == cap) {
-      set_structfiles_error(" => Too many data blocks for the arrays given");
-      break;
-    }
+    if (nblocks == cap) return false;
+    ++nblocks;
+    found(i, s);
+  }
+  return true;
+}
+}  // namespace
+
+void Locate_CIF_Blocks(const Array1<std::string>& lines, int nlines, int& nblocks, Array1<std::string>& names,
+                       Array2<int>& ranges) {
+  nblocks = 0;
+  for (int k = 1; k <= names.size(); ++k) names(k) = blank_text(names(k).size());
+  for (int k = 1; k <= ranges.cols(); ++k) ranges(1, k) = ranges(2, k) = 0;
+  nlines = std::min(nlines, lines.size());
+  const int cap = std::min(names.size(), ranges.cols());
+  const bool fit = each_data_block(lines, nlines, cap, [&](int i, std::string_view s) {
     ++nblocks;
     set_text(names(nblocks), trimmed(s.substr(5)));
     ranges(1, nblocks) = i;
     if (nblocks > 1) ranges(2, nblocks - 1) = i - 1;
-  }
+  });
+  if (!fit) set_structfiles_error(" => Too many data blocks for the arrays given");
   if (nblocks > 0 && ranges(2, nblocks) == 0) ranges(2, nblocks) = nlines;
 }
 
@@ -1067,30 +1081,24 @@ void Read_CIF_Structure(const Array1<std::string>& lines, int nlines, Cell_Type&
     spg = Space_Group_Type{};
   };
 
-  // Blocks as Locate_CIF_Blocks numbers them; a file without any is one block.
+  // Blocks as Locate_CIF_Blocks numbers them (on arrays of 249); a file
+  // without any is one block.
   constexpr int max_blocks = 249;
-  Array1<std::string> names(max_blocks, blank_text(1));
-  Array2<int> ranges(2, max_blocks);
-  int nb = 0;
-  Locate_CIF_Blocks(lines, nlines, nb, names, ranges);
-  if (StructFiles_Error_Flag) {
+  const int ib = block.value_or(1);
+  int nb = 0, n1 = 1, n2 = nlines;
+  const bool fit = each_data_block(lines, nlines, max_blocks, [&](int i, std::string_view) {
+    ++nb;
+    if (nb == ib) n1 = i + 1;
+    if (nb == ib + 1) n2 = i - 1;
+  });
+  if (!fit) {
+    set_structfiles_error(" => Too many data blocks for the arrays given");
     spg = Space_Group_Type{};
     return;
   }
-  const int ib = block.value_or(1);
-  int n1 = 1, n2 = nlines;
-  if (nb == 0) {
-    if (ib != 1) {
-      stop(" The data block " + std::to_string(ib) + " is not in the file");
-      return;
-    }
-  } else {
-    if (ib < 1 || ib > nb) {
-      stop(" The data block " + std::to_string(ib) + " is not in the file");
-      return;
-    }
-    n1 = ranges(1, ib) + 1;
-    n2 = ranges(2, ib);
+  if ((nb == 0 && ib != 1) || (nb > 0 && (ib < 1 || ib > nb))) {
+    stop(" The data block " + std::to_string(ib) + " is not in the file");
+    return;
   }
   const Cif_Block b = parse_range(lines, n1, n2);
   int line = 0;

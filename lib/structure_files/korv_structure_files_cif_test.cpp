@@ -90,6 +90,43 @@ TEST(CifStructure, GlobalBlockSkippedAndAnisoMatchedOnWholeLabels) {
   EXPECT_EQ(std::string(trimmed(first.atoms.atom(1).label)), "Si1");
 }
 
+// Blocks are chosen by number, a data_global block (indented here) not
+// counted: each block reads its own cell (a = 3 + its number), a number
+// outside 1..blocks is refused, and so is a file of more blocks than 249.
+TEST(CifStructure, BlockChosenByNumberAmongAtMost249) {
+  auto file = [](int nblocks) {
+    std::vector<std::string> t = {"# blocks", "   data_global", "_journal_year 2000"};
+    for (int b = 1; b <= nblocks; ++b)
+      for (const std::string& l : std::vector<std::string>{"data_b" + std::to_string(b), "_cell_length_a " + std::to_string(3 + b), "_cell_length_b 5",
+            "_cell_length_c 6", "_symmetry_space_group_name_H-M 'P 1'", "loop_", "_atom_site_label",
+            "_atom_site_fract_x", "_atom_site_fract_y", "_atom_site_fract_z", "Na1 0 0 0", ""})
+        t.push_back(l);
+    Array1<std::string> l(static_cast<int>(t.size()));
+    for (int k = 1; k <= l.size(); ++k) l(k) = t[static_cast<size_t>(k - 1)];
+    return l;
+  };
+  const struct {
+    int nblocks, block;
+    bool read;
+  } cases[] = {{3, 1, true},  {3, 2, true},     {3, 3, true},     {3, 0, false},
+               {3, 4, false}, {249, 249, true}, {250, 1, false}, {250, 250, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.nblocks) + " " + std::to_string(c.block));
+    const Array1<std::string> l = file(c.nblocks);
+    Read r;
+    Read_CIF_Structure(l, l.size(), r.cell, r.spg, r.atoms, 'A', c.block);
+    ASSERT_EQ(StructFiles_Error_Flag, !c.read) << StructFiles_Error_Message;
+    if (c.read) {
+      EXPECT_FLOAT_EQ(r.cell.cell_len(1), static_cast<float>(3 + c.block));
+      EXPECT_EQ(r.atoms.natoms, 1);
+    } else {
+      EXPECT_EQ(r.spg.Multiplicity, 0);
+      EXPECT_NE(StructFiles_Error_Message.find(c.nblocks > 249 ? "Too many data blocks" : "is not in the file"),
+                std::string::npos);
+    }
+  }
+}
+
 TEST(CifStructure, Failures) {
   struct Case {
     const char* file;

@@ -61,8 +61,13 @@ int distinct_images(const Vec3f& x, const Space_Group_Type& SpG) {
   entry_of[1] = 0;
   int n = 1;
   const int block = SpG.Num_Latt >= 1 ? std::max(SpG.Multiplicity / SpG.Num_Latt, 1) : m;
+  // A P lattice adds no centring: two images match when they differ by
+  // whole cells, which is the first test of group_lattice.
+  const std::string_view letter = trimmed(SpG.Lattice_Letter);
+  const bool primitive = letter == "P" || letter == "p";
   auto matches = [&](int i, const Vec3f& y) {
-    return group_lattice(Vec3f{{list[i][0] - y(1), list[i][1] - y(2), list[i][2] - y(3)}}, SpG);
+    const Vec3f d{{list[i][0] - y(1), list[i][1] - y(2), list[i][2] - y(3)}};
+    return primitive ? zbelongv(d) : group_lattice(d, SpG);
   };
   for (int j = 2; j <= m; ++j) {
     const Vec3f y = modulo_lat_v(applyso(SpG.SymOp(j), x));
