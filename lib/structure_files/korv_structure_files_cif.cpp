@@ -294,10 +294,11 @@ float ten_to(int m) {
 
 // One numeric word of number characters only (digits, a leading "-",
 // points, E or e and an exponent of an optional "-" and digits), p its first
-// point and k its first E (npos when none), summed digit by digit in single
-// precision as GETNUM reads it, so that both give the same bits.  false for
-// a word GETNUM would refuse.
-bool numeric_word(std::string_view w, size_t p, size_t k, float& value) {
+// point and k its first E (npos when none), points the points before k and
+// minus whether a "-" stands before k other than first, summed digit by
+// digit in single precision as GETNUM reads it, so that both give the same
+// bits.  false for a word GETNUM would refuse.
+bool numeric_word(std::string_view w, size_t p, size_t k, size_t points, bool minus, float& value) {
   const size_t n = w.size();
   const bool negative = n > 0 && w[0] == '-';
   const size_t j = negative ? 1 : 0;
@@ -306,13 +307,6 @@ bool numeric_word(std::string_view w, size_t p, size_t k, float& value) {
   int m = p != std::string_view::npos ? static_cast<int>(p) - static_cast<int>(j) - 1
                                       : static_cast<int>(last) - static_cast<int>(j) - 1;
   float v = 0.0f;
-  // The mantissa holds digits and points only (and no "-" after the sign).
-  size_t points = 0;
-  bool minus = false;
-  for (size_t i = j; i < last; ++i) {
-    points += w[i] == '.';
-    minus |= w[i] == '-';
-  }
   if (minus) return false;
   const int digits = static_cast<int>(last - j - points);
   if (points <= 1 && m <= 38 && m - digits + 1 >= -ten_lim) {
@@ -368,14 +362,18 @@ bool numeric_word(std::string_view w, size_t p, size_t k, float& value) {
 bool plain_value_su(std::string_view w, float& v, float& s) {
   // One "(", and a ")" only as the last character; the first point and E of
   // the value and of the deviation (from the "(").
+  // Of each part, the points before its E and whether a "-" stands there
+  // other than first.
   constexpr size_t none = std::string_view::npos;
-  size_t g = none, p[2] = {none, none}, k[2] = {none, none};
+  size_t g = none, p[2] = {none, none}, k[2] = {none, none}, points[2] = {0, 0};
+  bool minus[2] = {false, false};
   for (size_t i = 0; i < w.size(); ++i) {
     const char c = w[i];
     const int part = g == none ? 0 : 1;
     if (c >= '0' && c <= '9') continue;
     if (c == '.') {
       if (p[part] == none) p[part] = i;
+      if (k[part] == none) ++points[part];
     } else if (c == 'E' || c == 'e') {
       if (k[part] == none) k[part] = i;
     } else if (c == '(') {
@@ -383,12 +381,14 @@ bool plain_value_su(std::string_view w, float& v, float& s) {
       g = i;
     } else if (c == ')') {
       if (g == none || i + 1 != w.size()) return false;
-    } else if (c != '-') {
+    } else if (c == '-') {
+      if (k[part] == none && i != (part == 0 ? 0 : g + 1)) minus[part] = true;
+    } else {
       return false;
     }
   }
   if (g == none) {
-    if (w.empty() || !numeric_word(w, p[0], k[0], v)) return false;
+    if (w.empty() || !numeric_word(w, p[0], k[0], points[0], minus[0], v)) return false;
     s = 0.0f;
     return true;
   }
@@ -396,7 +396,8 @@ bool plain_value_su(std::string_view w, float& v, float& s) {
   const std::string_view value_text = w.substr(0, g), deviation_text = w.substr(g + 1, w.size() - g - 2);
   auto from_g = [g](size_t q) { return q == none ? none : q - g - 1; };
   float x = 0.0f, d = 0.0f;
-  if (!numeric_word(value_text, p[0], k[0], x) || !numeric_word(deviation_text, from_g(p[1]), from_g(k[1]), d))
+  if (!numeric_word(value_text, p[0], k[0], points[0], minus[0], x) ||
+      !numeric_word(deviation_text, from_g(p[1]), from_g(k[1]), points[1], minus[1], d))
     return false;
   // The deviation counts in units of the last decimal of the value.
   const size_t point = p[0];

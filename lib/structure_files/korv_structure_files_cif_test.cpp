@@ -373,8 +373,9 @@ TEST(CifItems, ValuesWithStandardUncertainties) {
 // reader's own path for the common forms and on its fall-back: zero digits
 // anywhere, leading zeros, a trailing or leading point, exponents, a
 // mantissa whose first digit lies beyond 10^38 or whose last lies below
-// 10^-64 (powers outside the reader's table), two points, and the su of
-// each form.  getnum_std is the library's general number reader.
+// 10^-64 (powers outside the reader's table), two points, the su of each
+// form, and damaged words (a word is refused exactly when getnum_std
+// refuses it).  getnum_std is the library's general number reader.
 TEST(CifItems, ValuesTakeTheBitsOfTheGeneralReader) {
   const std::string zeros70(70, '0');
   const std::string words[] = {
@@ -383,7 +384,10 @@ TEST(CifItems, ValuesTakeTheBitsOfTheGeneralReader) {
       "9.87654321", "0.000000000000000000000000000000000000123", "12345678.9(123)", "4.321(1001)",
       "1234567890123456789012345678901234567.5", "12345678901234567890123456789012345678.5",
       "123456789012345678901234567890123456789.5", "1000000000000000000000000000000000000000000.0",
-      "0." + zeros70 + "15", "1." + zeros70 + "1", "1.2.3", "0.1.0(2)", "2.5(0.3)", "1.25(3e1)"};
+      "0." + zeros70 + "15", "1." + zeros70 + "1", "1.2.3", "0.1.0(2)", "2.5(0.3)", "1.25(3e1)",
+      // Words the reader's own path must leave to the general one, or read as it does.
+      "1-2", "-1-2", "--5", "1E-2(3)", "1.5E-3(12)", "2(5", "(5)", "1.0()", "1.2)3", "1.2(3)4", "1.2((3)",
+      "1.2(3))", "1e5e3", "1E2.5", "1.5E", "1.5E-", "-", "E5", "1..2", "1.2(-3)", "1.2(3-)", "+1.5"};
   for (const std::string& w : words) {
     SCOPED_TRACE(w);
     Array1<float> val(1), sd(1);
