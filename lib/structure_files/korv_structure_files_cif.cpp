@@ -213,6 +213,10 @@ struct Cif_Block {
 
 Cif_Block parse_block(const Array1<std::string>& lines, int n1, int n2) {
   Cif_Block b;
+  // Room for the items and loops of a usual block, and below for 64 rows of
+  // a loop whose rows are all kept, so that they seldom grow.
+  b.items.reserve(64);
+  b.loops.reserve(8);
   Tokenizer tz(lines, n1, n2, b.texts);
   Token t;
   bool have = tz.next(t);
@@ -228,6 +232,7 @@ Cif_Block parse_block(const Array1<std::string>& lines, int n1, int n2) {
       }
       const bool all_rows = rows_wanted(l.tags);
       const size_t ntags = l.tags.size();
+      l.values.reserve(all_rows ? 64 * ntags : ntags + 1);
       auto kept = [all_rows, ntags](size_t k) { return all_rows || k < ntags; };  // value k (from 0)
       // A value the loop keeps is read in its place in the list, not into t
       // and copied there; the token that ends the list is moved back to t.
