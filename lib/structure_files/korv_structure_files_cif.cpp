@@ -412,17 +412,23 @@ bool plain_value_su(std::string_view w, float& v, float& s) {
   return true;
 }
 
-// value(su) of one token; false when it is no number.
-bool value_su(const Token& t, float& v, float& s) {
+// value(su) of one token; false when it is no number.  blank, where given,
+// is true while the message of the string utilities is known to be blank
+// (a run of values read without getnum_std blanks it once).
+bool value_su(const Token& t, float& v, float& s, bool* blank = nullptr) {
   if (is_null(t)) return false;
   const bool flag = String_Error_Flag;
   if (plain_value_su(t.text, v, s)) {
     // getnum_std would have cleared the message of the string utilities.
-    init_err_string();
-    String_Error_Flag = flag;
+    if (!blank || !*blank) {
+      init_err_string();
+      String_Error_Flag = flag;
+      if (blank) *blank = true;
+    }
     return true;
   }
   if (trimmed(t.text).empty() || t.text.find('\n') != std::string::npos) return false;
+  if (blank) *blank = false;
   Array1<float> val(1), sd(1);
   int ic = 0;
   getnum_std(t.text, val, sd, ic);
@@ -730,6 +736,7 @@ bool atoms_of(const Cif_Block& b, Atom_List_Type& atoms, int& line) {
             cb = al->column("_atom_site_b_iso_or_equiv");
   Allocate_Atom_List(nat, atoms);
   std::string buf, type_buf;  // hold a label or type symbol written as a text field
+  bool blank = false;         // the message of the string utilities (value_su)
   for (int r = 0; r < nat; ++r) {
     Atom_Type& a = atoms.atom(r + 1);
     const std::string_view lab =
@@ -737,7 +744,7 @@ bool atoms_of(const Cif_Block& b, Atom_List_Type& atoms, int& line) {
     set_text(a.label, lab);
     const int cc[3] = {cx, cy, cz};
     for (int k = 0; k < 3; ++k) {
-      if (!value_su(al->at(r, cc[k]), a.x(k + 1), a.x_std(k + 1))) {
+      if (!value_su(al->at(r, cc[k]), a.x(k + 1), a.x_std(k + 1), &blank)) {
         set_structfiles_error(" => Unknown or unreadable coordinate of atom " + std::string(lab));
         atoms = Atom_List_Type{};
         return false;
@@ -753,16 +760,16 @@ bool atoms_of(const Cif_Block& b, Atom_List_Type& atoms, int& line) {
     }
     a.occ = 1.0f;
     a.occ_std = 0.0f;
-    if (co >= 0 && !value_su(al->at(r, co), a.occ, a.occ_std)) {
+    if (co >= 0 && !value_su(al->at(r, co), a.occ, a.occ_std, &blank)) {
       a.occ = 1.0f;
       a.occ_std = 0.0f;
     }
     float v = 0, s = 0;
-    if (cu >= 0 && value_su(al->at(r, cu), v, s)) {
+    if (cu >= 0 && value_su(al->at(r, cu), v, s, &blank)) {
       a.u_eq = v;
       a.biso = eight_pi2 * v;
       a.biso_std = eight_pi2 * s;
-    } else if (cb >= 0 && value_su(al->at(r, cb), v, s)) {
+    } else if (cb >= 0 && value_su(al->at(r, cb), v, s, &blank)) {
       a.u_eq = v / eight_pi2;
       a.biso = v;
       a.biso_std = s;
@@ -795,7 +802,7 @@ bool atoms_of(const Cif_Block& b, Atom_List_Type& atoms, int& line) {
       if (i < 0) continue;
       Atom_Type& a = atoms.atom(i + 1);
       for (int k = 0; k < 6; ++k)
-        if (!value_su(ul->at(r, uc[k]), a.u(k + 1), a.u_std(k + 1))) a.u(k + 1) = a.u_std(k + 1) = 0.0f;
+        if (!value_su(ul->at(r, uc[k]), a.u(k + 1), a.u_std(k + 1), &blank)) a.u(k + 1) = a.u_std(k + 1) = 0.0f;
       a.th_type = "aniso";
       a.biso = a.biso_std = 0.0f;
     }

@@ -410,6 +410,31 @@ TEST(CifItems, ValuesTakeTheBitsOfTheGeneralReader) {
   }
 }
 
+// A value read leaves the string utilities' error pair as getnum_std on
+// that word leaves it: a message there before is blanked, the flag is kept;
+// a damaged value that only getnum_std reads (its message set) followed by
+// plain values ends blank too.
+TEST(CifItems, ValuesLeaveTheStringMessageAsTheGeneralReader) {
+  for (const char* occupancy : {"1", "x1"}) {
+    SCOPED_TRACE(occupancy);
+    const std::string row1 = std::string("Na1 0.1 0.2 0.3 ") + occupancy, row2 = "Cl1 0.5(1) 0.5 0.5 1";
+    Array1<std::string> l = lines_of({"data_x", "loop_", "_atom_site_label", "_atom_site_fract_x",
+                                      "_atom_site_fract_y", "_atom_site_fract_z", "_atom_site_occupancy",
+                                      row1.c_str(), row2.c_str()});
+    String_Error_Flag = true;
+    String_Error_Message = fixed_text("left by an earlier read", String_Error_Message.size());
+    int n = 1, n_end = l.size(), nat = 0;
+    Atom_List_Type atoms;
+    Init_Err_Structure_Files();
+    Read_CIF_Atoms(l, n, n_end, nat, atoms);
+    ASSERT_EQ(nat, 2);
+    EXPECT_TRUE(String_Error_Flag);
+    EXPECT_EQ(std::string(trimmed(String_Error_Message)), "");
+    EXPECT_FLOAT_EQ(atoms.atom(1).occ, 1.0f);
+    init_err_string();
+  }
+}
+
 TEST(CifItems, HermannMauguinSettingSuffix) {
   struct Case {
     const char* line;
