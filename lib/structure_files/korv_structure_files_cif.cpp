@@ -848,11 +848,17 @@ bool loop_is_group(const Array1<std::string>& ops, const Space_Group_Type& g) {
   std::array<bool, Max_Sym_Ops> taken{};
   const Error_Pair_Guard saved(Symm_Error_Flag, Symm_Error_Message);
   init_err_symm();
+  // Texts this thread has found to be generators: check_generator judges
+  // the text alone (its error pair is restored here), and the files a run
+  // reads list the same few operator texts again and again.
+  thread_local std::vector<std::string> generators;
   for (int i = 1; i <= n; ++i) {
-    if (n <= Max_Generators) {
+    if (n <= Max_Generators && std::find(generators.begin(), generators.end(), ops(i)) == generators.end()) {
       bool ok = false;
       check_generator(ops(i), ok);
       if (!ok || Symm_Error_Flag) return false;
+      if (generators.size() >= 64) generators.clear();
+      generators.push_back(ops(i));
     }
     Mat3i r{};
     Vec3f t{};
