@@ -42,43 +42,37 @@ void Load_File_Lines(std::string_view filename, File_Lines_Type& flines, Nul_Byt
   // Read the records whole, each kept at its own length: memory stays a
   // small multiple of the file's size whatever the longest line is.
   std::vector<std::string> records;
+  records.reserve(256);  // the lines of a usual structure file without regrowth
   int nul_line = 0;
   long long bytes = 0, controls = 0;
-  if (io::file_exists(name)) {
-    int unit = 0;
-    get_logunit(unit);
-    const io::OpenSpec how{io::FileStatus::Old, io::FileAction::Read, io::FilePosition::Rewind};
-    if (unit > 0 && io::open_unit(unit, name, how) == io::io_ok) {
-      std::string record;
-      int ios = io::io_ok;
-      while ((ios = io::read_line(unit, record)) == io::io_ok) {
-        // A NUL byte belongs to no text file: a binary or damaged file,
-        // unless the reader is to judge the lines it parses.
-        if (nul_line == 0 && record.find('\0') != std::string::npos) {
-          nul_line = static_cast<int>(records.size()) + 1;
-          if (nul == Nul_Bytes::Refused || nul_line == 1) {
-            io::close_unit(unit);
-            set_structfiles_error(nul_byte_message(name, nul_line));
-            return;
-          }
-        }
-        bytes += static_cast<long long>(record.size()) + 1;
-        if (nul_line != 0)
-          for (const char c : record) {
-            const auto u = static_cast<unsigned char>(c);
-            if (u < 32 && u != 9 && u != 11 && u != 12 && u != 13 && u != 26 && u != 27) ++controls;
-          }
-        // A copy holds exactly the record; the scratch string keeps the room
-        // of the longest line for the next read.
-        if (record.capacity() > 2 * record.size() + 64) records.emplace_back(record);
-        else records.emplace_back(std::move(record));
-      }
-      io::close_unit(unit);
-      if (ios != io::io_end) {
-        set_structfiles_error("Error reading the file " + name + ": " + io::iostat_text(ios));
-        return;
+  bool refused = false;
+  const int ios = io::read_file_records(name, [&](std::string_view record) {
+    // A NUL byte belongs to no text file: a binary or damaged file,
+    // unless the reader is to judge the lines it parses.
+    if (nul_line == 0 && record.find('\0') != std::string_view::npos) {
+      nul_line = static_cast<int>(records.size()) + 1;
+      if (nul == Nul_Bytes::Refused || nul_line == 1) {
+        refused = true;
+        return false;
       }
     }
+    bytes += static_cast<long long>(record.size()) + 1;
+    if (nul_line != 0)
+      for (const char c : record) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 32 && u != 9 && u != 11 && u != 12 && u != 13 && u != 26 && u != 27) ++controls;
+      }
+    records.emplace_back(record);
+    return true;
+  });
+  if (refused) {
+    set_structfiles_error(nul_byte_message(name, nul_line));
+    return;
+  }
+  // A file that cannot be opened reads as one without lines.
+  if (ios != io::io_ok && ios != io::io_no_file && ios != io::io_open_failed) {
+    set_structfiles_error("Error reading the file " + name + ": " + io::iostat_text(ios));
+    return;
   }
   // Control bytes are counted from the first NUL line on: the lines before
   // it are text.

@@ -4,6 +4,7 @@
 #include <array>
 #include <cctype>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <forward_list>
 #include <limits>
@@ -212,6 +213,10 @@ struct Cif_Block {
 
 Cif_Block parse_block(const Array1<std::string>& lines, int n1, int n2) {
   Cif_Block b;
+  // Room for the items and loops of a usual block, and below for 64 rows of
+  // a loop whose rows are all kept, so that they seldom grow.
+  b.items.reserve(64);
+  b.loops.reserve(8);
   Tokenizer tz(lines, n1, n2, b.texts);
   Token t;
   bool have = tz.next(t);
@@ -226,12 +231,23 @@ Cif_Block parse_block(const Array1<std::string>& lines, int n1, int n2) {
         have = tz.next(t);
       }
       const bool all_rows = rows_wanted(l.tags);
+      const size_t ntags = l.tags.size();
+      l.values.reserve(all_rows ? 64 * ntags : ntags + 1);
+      auto kept = [all_rows, ntags](size_t k) { return all_rows || k < ntags; };  // value k (from 0)
+      // A value the loop keeps is read in its place in the list, not into t
+      // and copied there; the token that ends the list is moved back to t.
       size_t count = 0;
-      while (have && !ends_list(t)) {
-        l.last_line = t.line;
-        if (all_rows || count < l.tags.size()) l.values.push_back(std::move(t));
+      Token* cur = &t;
+      while (have && !ends_list(*cur)) {
+        l.last_line = cur->line;
+        if (cur == &t && kept(count)) l.values.push_back(t);
         ++count;
-        have = tz.next(t);
+        cur = kept(count) ? &l.values.emplace_back() : &t;
+        have = tz.next(*cur);
+      }
+      if (cur != &t) {
+        if (have) t = *cur;
+        l.values.pop_back();
       }
       if (!l.tags.empty()) b.loops.push_back(std::move(l));
       continue;
@@ -283,10 +299,11 @@ float ten_to(int m) {
 
 // One numeric word of number characters only (digits, a leading "-",
 // points, E or e and an exponent of an optional "-" and digits), p its first
-// point and k its first E (npos when none), summed digit by digit in single
-// precision as GETNUM reads it, so that both give the same bits.  false for
-// a word GETNUM would refuse.
-bool numeric_word(std::string_view w, size_t p, size_t k, float& value) {
+// point and k its first E (npos when none), points the points before k and
+// minus whether a "-" stands before k other than first, summed digit by
+// digit in single precision as GETNUM reads it, so that both give the same
+// bits.  false for a word GETNUM would refuse.
+bool numeric_word(std::string_view w, size_t p, size_t k, size_t points, bool minus, float& value) {
   const size_t n = w.size();
   const bool negative = n > 0 && w[0] == '-';
   const size_t j = negative ? 1 : 0;
@@ -295,13 +312,24 @@ bool numeric_word(std::string_view w, size_t p, size_t k, float& value) {
   int m = p != std::string_view::npos ? static_cast<int>(p) - static_cast<int>(j) - 1
                                       : static_cast<int>(last) - static_cast<int>(j) - 1;
   float v = 0.0f;
-  for (size_t i = j; i < last; ++i) {
-    const char c = w[i];
-    if (c == '.') continue;
-    if (c == '-') return false;
-    const int d = c - '0';
-    if (d != 0) v += static_cast<float>(d) * ten_to(m);
-    --m;
+  if (minus) return false;
+  const int digits = static_cast<int>(last - j - points);
+  if (points <= 1 && m <= 38 && m - digits + 1 >= -ten_lim) {
+    // Every power finite and in the table: a zero digit adds +0 to the
+    // (never negative) sum, which leaves it as it is, so the digits are
+    // summed without a test each.  The digits before and after the point.
+    const size_t point = points == 1 ? p : last;
+    size_t t = static_cast<size_t>(m + ten_lim);
+    for (size_t i = j; i < point; ++i, --t) v += static_cast<float>(w[i] - '0') * ten_table[t];
+    for (size_t i = point + 1; i < last; ++i, --t) v += static_cast<float>(w[i] - '0') * ten_table[t];
+  } else {
+    for (size_t i = j; i < last; ++i) {
+      const char c = w[i];
+      if (c == '.') continue;
+      const int d = c - '0';
+      if (d != 0) v += static_cast<float>(d) * ten_to(m);
+      --m;
+    }
   }
   int e = 0;
   if (k != std::string_view::npos) {
@@ -339,14 +367,18 @@ bool numeric_word(std::string_view w, size_t p, size_t k, float& value) {
 bool plain_value_su(std::string_view w, float& v, float& s) {
   // One "(", and a ")" only as the last character; the first point and E of
   // the value and of the deviation (from the "(").
+  // Of each part, the points before its E and whether a "-" stands there
+  // other than first.
   constexpr size_t none = std::string_view::npos;
-  size_t g = none, p[2] = {none, none}, k[2] = {none, none};
+  size_t g = none, p[2] = {none, none}, k[2] = {none, none}, points[2] = {0, 0};
+  bool minus[2] = {false, false};
   for (size_t i = 0; i < w.size(); ++i) {
     const char c = w[i];
     const int part = g == none ? 0 : 1;
     if (c >= '0' && c <= '9') continue;
     if (c == '.') {
       if (p[part] == none) p[part] = i;
+      if (k[part] == none) ++points[part];
     } else if (c == 'E' || c == 'e') {
       if (k[part] == none) k[part] = i;
     } else if (c == '(') {
@@ -354,12 +386,14 @@ bool plain_value_su(std::string_view w, float& v, float& s) {
       g = i;
     } else if (c == ')') {
       if (g == none || i + 1 != w.size()) return false;
-    } else if (c != '-') {
+    } else if (c == '-') {
+      if (k[part] == none && i != (part == 0 ? 0 : g + 1)) minus[part] = true;
+    } else {
       return false;
     }
   }
   if (g == none) {
-    if (w.empty() || !numeric_word(w, p[0], k[0], v)) return false;
+    if (w.empty() || !numeric_word(w, p[0], k[0], points[0], minus[0], v)) return false;
     s = 0.0f;
     return true;
   }
@@ -367,7 +401,8 @@ bool plain_value_su(std::string_view w, float& v, float& s) {
   const std::string_view value_text = w.substr(0, g), deviation_text = w.substr(g + 1, w.size() - g - 2);
   auto from_g = [g](size_t q) { return q == none ? none : q - g - 1; };
   float x = 0.0f, d = 0.0f;
-  if (!numeric_word(value_text, p[0], k[0], x) || !numeric_word(deviation_text, from_g(p[1]), from_g(k[1]), d))
+  if (!numeric_word(value_text, p[0], k[0], points[0], minus[0], x) ||
+      !numeric_word(deviation_text, from_g(p[1]), from_g(k[1]), points[1], minus[1], d))
     return false;
   // The deviation counts in units of the last decimal of the value.
   const size_t point = p[0];
@@ -377,17 +412,23 @@ bool plain_value_su(std::string_view w, float& v, float& s) {
   return true;
 }
 
-// value(su) of one token; false when it is no number.
-bool value_su(const Token& t, float& v, float& s) {
+// value(su) of one token; false when it is no number.  blank, where given,
+// is true while the message of the string utilities is known to be blank
+// (a run of values read without getnum_std blanks it once).
+bool value_su(const Token& t, float& v, float& s, bool* blank = nullptr) {
   if (is_null(t)) return false;
   const bool flag = String_Error_Flag;
   if (plain_value_su(t.text, v, s)) {
     // getnum_std would have cleared the message of the string utilities.
-    init_err_string();
-    String_Error_Flag = flag;
+    if (!blank || !*blank) {
+      init_err_string();
+      String_Error_Flag = flag;
+      if (blank) *blank = true;
+    }
     return true;
   }
   if (trimmed(t.text).empty() || t.text.find('\n') != std::string::npos) return false;
+  if (blank) *blank = false;
   Array1<float> val(1), sd(1);
   int ic = 0;
   getnum_std(t.text, val, sd, ic);
@@ -635,6 +676,37 @@ bool operators_of(const Cif_Block& b, std::vector<std::string>& ops, int& line, 
   return true;
 }
 
+// The first of a list of labels equal to a given one (0-based, -1 for
+// none), looked up in an open-addressed hash table of the list instead of
+// a search of it: the rows of an aniso loop take one comparison each.
+class First_Of_Label {
+ public:
+  explicit First_Of_Label(const std::vector<std::string_view>& labels) : labels_(labels) {
+    size_t n = 16;
+    while (n < 2 * labels.size()) n *= 2;
+    slot_.assign(n, -1);
+    mask_ = n - 1;
+    for (size_t i = 0; i < labels.size(); ++i) {
+      int& s = slot_[probe(labels[i])];
+      if (s < 0) s = static_cast<int>(i);
+    }
+  }
+  int find(std::string_view label) const { return slot_[probe(label)]; }
+
+ private:
+  // The slot holding label, or the empty slot where it would go.
+  size_t probe(std::string_view label) const {
+    uint32_t h = 2166136261u;  // FNV-1a
+    for (const char c : label) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+    size_t k = h & mask_;
+    while (slot_[k] >= 0 && labels_[static_cast<size_t>(slot_[k])] != label) k = (k + 1) & mask_;
+    return k;
+  }
+  const std::vector<std::string_view>& labels_;
+  std::vector<int> slot_;
+  size_t mask_ = 0;
+};
+
 std::string ragged_message(const Cif_Loop& l) {
   return " => The loop of " + std::string(l.tags.front()) + " has a short or damaged row" + at_line(l.ragged_line()) +
          ": " + std::to_string(l.values.size()) + " values for " + std::to_string(l.tags.size()) + " data names";
@@ -664,6 +736,7 @@ bool atoms_of(const Cif_Block& b, Atom_List_Type& atoms, int& line) {
             cb = al->column("_atom_site_b_iso_or_equiv");
   Allocate_Atom_List(nat, atoms);
   std::string buf, type_buf;  // hold a label or type symbol written as a text field
+  bool blank = false;         // the message of the string utilities (value_su)
   for (int r = 0; r < nat; ++r) {
     Atom_Type& a = atoms.atom(r + 1);
     const std::string_view lab =
@@ -671,7 +744,7 @@ bool atoms_of(const Cif_Block& b, Atom_List_Type& atoms, int& line) {
     set_text(a.label, lab);
     const int cc[3] = {cx, cy, cz};
     for (int k = 0; k < 3; ++k) {
-      if (!value_su(al->at(r, cc[k]), a.x(k + 1), a.x_std(k + 1))) {
+      if (!value_su(al->at(r, cc[k]), a.x(k + 1), a.x_std(k + 1), &blank)) {
         set_structfiles_error(" => Unknown or unreadable coordinate of atom " + std::string(lab));
         atoms = Atom_List_Type{};
         return false;
@@ -687,16 +760,16 @@ bool atoms_of(const Cif_Block& b, Atom_List_Type& atoms, int& line) {
     }
     a.occ = 1.0f;
     a.occ_std = 0.0f;
-    if (co >= 0 && !value_su(al->at(r, co), a.occ, a.occ_std)) {
+    if (co >= 0 && !value_su(al->at(r, co), a.occ, a.occ_std, &blank)) {
       a.occ = 1.0f;
       a.occ_std = 0.0f;
     }
     float v = 0, s = 0;
-    if (cu >= 0 && value_su(al->at(r, cu), v, s)) {
+    if (cu >= 0 && value_su(al->at(r, cu), v, s, &blank)) {
       a.u_eq = v;
       a.biso = eight_pi2 * v;
       a.biso_std = eight_pi2 * s;
-    } else if (cb >= 0 && value_su(al->at(r, cb), v, s)) {
+    } else if (cb >= 0 && value_su(al->at(r, cb), v, s, &blank)) {
       a.u_eq = v / eight_pi2;
       a.biso = v;
       a.biso_std = s;
@@ -723,17 +796,15 @@ bool atoms_of(const Cif_Block& b, Atom_List_Type& atoms, int& line) {
       labels.reserve(static_cast<size_t>(nat));
       for (int i = 1; i <= nat; ++i) labels.push_back(trimmed(atoms.atom(i).label));
     }
+    const First_Of_Label first(labels);
     for (int r = 0; all && r < ul->rows(); ++r) {
-      const std::string_view lab = one_line_view(ul->at(r, ulc), buf);
-      for (int i = 1; i <= nat; ++i) {
-        if (labels[static_cast<size_t>(i - 1)] != lab) continue;
-        Atom_Type& a = atoms.atom(i);
-        for (int k = 0; k < 6; ++k)
-          if (!value_su(ul->at(r, uc[k]), a.u(k + 1), a.u_std(k + 1))) a.u(k + 1) = a.u_std(k + 1) = 0.0f;
-        a.th_type = "aniso";
-        a.biso = a.biso_std = 0.0f;
-        break;
-      }
+      const int i = first.find(one_line_view(ul->at(r, ulc), buf));
+      if (i < 0) continue;
+      Atom_Type& a = atoms.atom(i + 1);
+      for (int k = 0; k < 6; ++k)
+        if (!value_su(ul->at(r, uc[k]), a.u(k + 1), a.u_std(k + 1), &blank)) a.u(k + 1) = a.u_std(k + 1) = 0.0f;
+      a.th_type = "aniso";
+      a.biso = a.biso_std = 0.0f;
     }
   }
   return true;
@@ -777,11 +848,17 @@ bool loop_is_group(const Array1<std::string>& ops, const Space_Group_Type& g) {
   std::array<bool, Max_Sym_Ops> taken{};
   const Error_Pair_Guard saved(Symm_Error_Flag, Symm_Error_Message);
   init_err_symm();
+  // Texts this thread has found to be generators: check_generator judges
+  // the text alone (its error pair is restored here), and the files a run
+  // reads list the same few operator texts again and again.
+  thread_local std::vector<std::string> generators;
   for (int i = 1; i <= n; ++i) {
-    if (n <= Max_Generators) {
+    if (n <= Max_Generators && std::find(generators.begin(), generators.end(), ops(i)) == generators.end()) {
       bool ok = false;
       check_generator(ops(i), ok);
       if (!ok || Symm_Error_Flag) return false;
+      if (generators.size() >= 64) generators.clear();
+      generators.push_back(ops(i));
     }
     Mat3i r{};
     Vec3f t{};
@@ -806,13 +883,14 @@ bool group_from_symbol(const std::string& symb, Space_Group_Type& spg) {
 
 }  // namespace
 
-void Locate_CIF_Blocks(const Array1<std::string>& lines, int nlines, int& nblocks, Array1<std::string>& names,
-                       Array2<int>& ranges) {
-  nblocks = 0;
-  for (int k = 1; k <= names.size(); ++k) names(k) = blank_text(names(k).size());
-  for (int k = 1; k <= ranges.cols(); ++k) ranges(1, k) = ranges(2, k) = 0;
+namespace {
+// The data blocks of lines 1..nlines: found(i, s) for the line i of each,
+// s the line from its "data_" on, for at most cap blocks; false (after
+// them) when the lines hold more.
+template <class F>
+bool each_data_block(const Array1<std::string>& lines, int nlines, int cap, F&& found) {
+  int nblocks = 0;
   nlines = std::min(nlines, lines.size());
-  const int cap = std::min(names.size(), ranges.cols());
   for (int i = 1; i <= nlines; ++i) {
     // The line left-adjusted: its leading blanks dropped (they add nothing
     // but trailing blanks).
@@ -821,15 +899,28 @@ void Locate_CIF_Blocks(const Array1<std::string>& lines, int nlines, int& nblock
     if (first == std::string_view::npos) continue;
     s.remove_prefix(first);
     if (s.compare(0, 5, "data_") != 0 || s.find("data_global") != std::string_view::npos) continue;
-    if (nblocks == cap) {
-      set_structfiles_error(" => Too many data blocks for the arrays given");
-      break;
-    }
+    if (nblocks == cap) return false;
+    ++nblocks;
+    found(i, s);
+  }
+  return true;
+}
+}  // namespace
+
+void Locate_CIF_Blocks(const Array1<std::string>& lines, int nlines, int& nblocks, Array1<std::string>& names,
+                       Array2<int>& ranges) {
+  nblocks = 0;
+  for (int k = 1; k <= names.size(); ++k) names(k) = blank_text(names(k).size());
+  for (int k = 1; k <= ranges.cols(); ++k) ranges(1, k) = ranges(2, k) = 0;
+  nlines = std::min(nlines, lines.size());
+  const int cap = std::min(names.size(), ranges.cols());
+  const bool fit = each_data_block(lines, nlines, cap, [&](int i, std::string_view s) {
     ++nblocks;
     set_text(names(nblocks), trimmed(s.substr(5)));
     ranges(1, nblocks) = i;
     if (nblocks > 1) ranges(2, nblocks - 1) = i - 1;
-  }
+  });
+  if (!fit) set_structfiles_error(" => Too many data blocks for the arrays given");
   if (nblocks > 0 && ranges(2, nblocks) == 0) ranges(2, nblocks) = nlines;
 }
 
@@ -1009,30 +1100,24 @@ void Read_CIF_Structure(const Array1<std::string>& lines, int nlines, Cell_Type&
     spg = Space_Group_Type{};
   };
 
-  // Blocks as Locate_CIF_Blocks numbers them; a file without any is one block.
+  // Blocks as Locate_CIF_Blocks numbers them (on arrays of 249); a file
+  // without any is one block.
   constexpr int max_blocks = 249;
-  Array1<std::string> names(max_blocks, blank_text(1));
-  Array2<int> ranges(2, max_blocks);
-  int nb = 0;
-  Locate_CIF_Blocks(lines, nlines, nb, names, ranges);
-  if (StructFiles_Error_Flag) {
+  const int ib = block.value_or(1);
+  int nb = 0, n1 = 1, n2 = nlines;
+  const bool fit = each_data_block(lines, nlines, max_blocks, [&](int i, std::string_view) {
+    ++nb;
+    if (nb == ib) n1 = i + 1;
+    if (nb == ib + 1) n2 = i - 1;
+  });
+  if (!fit) {
+    set_structfiles_error(" => Too many data blocks for the arrays given");
     spg = Space_Group_Type{};
     return;
   }
-  const int ib = block.value_or(1);
-  int n1 = 1, n2 = nlines;
-  if (nb == 0) {
-    if (ib != 1) {
-      stop(" The data block " + std::to_string(ib) + " is not in the file");
-      return;
-    }
-  } else {
-    if (ib < 1 || ib > nb) {
-      stop(" The data block " + std::to_string(ib) + " is not in the file");
-      return;
-    }
-    n1 = ranges(1, ib) + 1;
-    n2 = ranges(2, ib);
+  if ((nb == 0 && ib != 1) || (nb > 0 && (ib < 1 || ib > nb))) {
+    stop(" The data block " + std::to_string(ib) + " is not in the file");
+    return;
   }
   const Cif_Block b = parse_range(lines, n1, n2);
   int line = 0;

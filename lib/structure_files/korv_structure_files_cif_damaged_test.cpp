@@ -229,19 +229,23 @@ TEST(CifOperatorLoop, LoopFormsBesideTheSymbol) {
     for (const char* t : {"loop_", "_atom_site_label", "_atom_site_fract_x", "_atom_site_fract_y",
                           "_atom_site_fract_z", "C1 0 0 0", "C2 0.21 0.33 0.17"})
       text.push_back(t);
-    const Read r = read_lines(test::line_array(text));
-    ASSERT_FALSE(StructFiles_Error_Flag) << StructFiles_Error_Message;
-    EXPECT_EQ(r.spg.Multiplicity, 4);
-    ASSERT_EQ(r.atoms.natoms, 2);
-    EXPECT_EQ(r.atoms.atom(1).mult, c.centre_mult);
-    EXPECT_EQ(r.atoms.atom(2).mult, 4);
-    if (c.agrees) {
-      EXPECT_TRUE(StructFiles_Warning.empty()) << StructFiles_Warning;
-      EXPECT_EQ(r.spg.Spg_Number, 14);
-      EXPECT_EQ(u_case(trimmed(r.spg.HM_Symbol)), "P 21/C");  // as the file writes it
-    } else {
-      EXPECT_NE(StructFiles_Warning.find("operators of the file"), std::string::npos) << StructFiles_Warning;
-      EXPECT_NE(StructFiles_Warning.find("P 21/c"), std::string::npos) << StructFiles_Warning;
+    // Read twice: a text judged once is judged alike the next time.
+    for (int pass = 1; pass <= 2; ++pass) {
+      SCOPED_TRACE(pass);
+      const Read r = read_lines(test::line_array(text));
+      ASSERT_FALSE(StructFiles_Error_Flag) << StructFiles_Error_Message;
+      EXPECT_EQ(r.spg.Multiplicity, 4);
+      ASSERT_EQ(r.atoms.natoms, 2);
+      EXPECT_EQ(r.atoms.atom(1).mult, c.centre_mult);
+      EXPECT_EQ(r.atoms.atom(2).mult, 4);
+      if (c.agrees) {
+        EXPECT_TRUE(StructFiles_Warning.empty()) << StructFiles_Warning;
+        EXPECT_EQ(r.spg.Spg_Number, 14);
+        EXPECT_EQ(u_case(trimmed(r.spg.HM_Symbol)), "P 21/C");  // as the file writes it
+      } else {
+        EXPECT_NE(StructFiles_Warning.find("operators of the file"), std::string::npos) << StructFiles_Warning;
+        EXPECT_NE(StructFiles_Warning.find("P 21/c"), std::string::npos) << StructFiles_Warning;
+      }
     }
   }
 }

@@ -90,6 +90,43 @@ TEST(CifStructure, GlobalBlockSkippedAndAnisoMatchedOnWholeLabels) {
   EXPECT_EQ(std::string(trimmed(first.atoms.atom(1).label)), "Si1");
 }
 
+// Blocks are chosen by number, a data_global block (indented here) not
+// counted: each block reads its own cell (a = 3 + its number), a number
+// outside 1..blocks is refused, and so is a file of more blocks than 249.
+TEST(CifStructure, BlockChosenByNumberAmongAtMost249) {
+  auto file = [](int nblocks) {
+    std::vector<std::string> t = {"# blocks", "   data_global", "_journal_year 2000"};
+    for (int b = 1; b <= nblocks; ++b)
+      for (const std::string& l : std::vector<std::string>{"data_b" + std::to_string(b), "_cell_length_a " + std::to_string(3 + b), "_cell_length_b 5",
+            "_cell_length_c 6", "_symmetry_space_group_name_H-M 'P 1'", "loop_", "_atom_site_label",
+            "_atom_site_fract_x", "_atom_site_fract_y", "_atom_site_fract_z", "Na1 0 0 0", ""})
+        t.push_back(l);
+    Array1<std::string> l(static_cast<int>(t.size()));
+    for (int k = 1; k <= l.size(); ++k) l(k) = t[static_cast<size_t>(k - 1)];
+    return l;
+  };
+  const struct {
+    int nblocks, block;
+    bool read;
+  } cases[] = {{3, 1, true},  {3, 2, true},     {3, 3, true},     {3, 0, false},
+               {3, 4, false}, {249, 249, true}, {250, 1, false}, {250, 250, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.nblocks) + " " + std::to_string(c.block));
+    const Array1<std::string> l = file(c.nblocks);
+    Read r;
+    Read_CIF_Structure(l, l.size(), r.cell, r.spg, r.atoms, 'A', c.block);
+    ASSERT_EQ(StructFiles_Error_Flag, !c.read) << StructFiles_Error_Message;
+    if (c.read) {
+      EXPECT_FLOAT_EQ(r.cell.cell_len(1), static_cast<float>(3 + c.block));
+      EXPECT_EQ(r.atoms.natoms, 1);
+    } else {
+      EXPECT_EQ(r.spg.Multiplicity, 0);
+      EXPECT_NE(StructFiles_Error_Message.find(c.nblocks > 249 ? "Too many data blocks" : "is not in the file"),
+                std::string::npos);
+    }
+  }
+}
+
 TEST(CifStructure, Failures) {
   struct Case {
     const char* file;
@@ -332,6 +369,72 @@ TEST(CifItems, ValuesWithStandardUncertainties) {
   }
 }
 
+// A number and its su take the bits getnum_std gives the same word, on the
+// reader's own path for the common forms and on its fall-back: zero digits
+// anywhere, leading zeros, a trailing or leading point, exponents, a
+// mantissa whose first digit lies beyond 10^38 or whose last lies below
+// 10^-64 (powers outside the reader's table), two points, the su of each
+// form, and damaged words (a word is refused exactly when getnum_std
+// refuses it).  getnum_std is the library's general number reader.
+TEST(CifItems, ValuesTakeTheBitsOfTheGeneralReader) {
+  const std::string zeros70(70, '0');
+  const std::string words[] = {
+      "0.01230(11)", "10.2345(12)", "103.456(8)", "0.0000001", "1000000.5", "1000000.05(10)", "0.5000000001(3)",
+      "007.50(20)", "-0.0", "-0", "0", "5.", ".5", "-.25(5)", "1.5e2", "2.5E-1", "-3.0e-2(4)", "1e0",
+      "9.87654321", "0.000000000000000000000000000000000000123", "12345678.9(123)", "4.321(1001)",
+      "1234567890123456789012345678901234567.5", "12345678901234567890123456789012345678.5",
+      "123456789012345678901234567890123456789.5", "1000000000000000000000000000000000000000000.0",
+      "0." + zeros70 + "15", "1." + zeros70 + "1", "1.2.3", "0.1.0(2)", "2.5(0.3)", "1.25(3e1)",
+      // Words the reader's own path must leave to the general one, or read as it does.
+      "1-2", "-1-2", "--5", "1E-2(3)", "1.5E-3(12)", "2(5", "(5)", "1.0()", "1.2)3", "1.2(3)4", "1.2((3)",
+      "1.2(3))", "1e5e3", "1E2.5", "1.5E", "1.5E-", "-", "E5", "1..2", "1.2(-3)", "1.2(3-)", "+1.5"};
+  for (const std::string& w : words) {
+    SCOPED_TRACE(w);
+    Array1<float> val(1), sd(1);
+    int ic = 0;
+    init_err_string();
+    getnum_std(w, val, sd, ic);
+    const bool readable = ic == 1 && !String_Error_Flag;
+    const std::string item = "_cell_length_a " + w;
+    Array1<std::string> l = lines_of({"data_x", item.c_str(), "_cell_length_b 1", "_cell_length_c 1"});
+    int n = 1, n_end = l.size();
+    Vec<float, 6> cell, su;
+    Init_Err_Structure_Files();
+    Read_CIF_Cell(l, n, n_end, cell, &su);
+    ASSERT_EQ(StructFiles_Error_Flag, !readable);
+    if (!readable) continue;
+    // The bits, so that -0 and 0 differ.
+    EXPECT_EQ(std::signbit(cell(1)), std::signbit(val(1)));
+    EXPECT_EQ(cell(1), val(1));
+    EXPECT_EQ(su(1), sd(1));
+  }
+}
+
+// A value read leaves the string utilities' error pair as getnum_std on
+// that word leaves it: a message there before is blanked, the flag is kept;
+// a damaged value that only getnum_std reads (its message set) followed by
+// plain values ends blank too.
+TEST(CifItems, ValuesLeaveTheStringMessageAsTheGeneralReader) {
+  for (const char* occupancy : {"1", "x1"}) {
+    SCOPED_TRACE(occupancy);
+    const std::string row1 = std::string("Na1 0.1 0.2 0.3 ") + occupancy, row2 = "Cl1 0.5(1) 0.5 0.5 1";
+    Array1<std::string> l = lines_of({"data_x", "loop_", "_atom_site_label", "_atom_site_fract_x",
+                                      "_atom_site_fract_y", "_atom_site_fract_z", "_atom_site_occupancy",
+                                      row1.c_str(), row2.c_str()});
+    String_Error_Flag = true;
+    String_Error_Message = fixed_text("left by an earlier read", String_Error_Message.size());
+    int n = 1, n_end = l.size(), nat = 0;
+    Atom_List_Type atoms;
+    Init_Err_Structure_Files();
+    Read_CIF_Atoms(l, n, n_end, nat, atoms);
+    ASSERT_EQ(nat, 2);
+    EXPECT_TRUE(String_Error_Flag);
+    EXPECT_EQ(std::string(trimmed(String_Error_Message)), "");
+    EXPECT_FLOAT_EQ(atoms.atom(1).occ, 1.0f);
+    init_err_string();
+  }
+}
+
 TEST(CifItems, HermannMauguinSettingSuffix) {
   struct Case {
     const char* line;
@@ -491,6 +594,38 @@ TEST(CifItems, AtomsAnisotropicRowsOnWholeLabels) {
   EXPECT_EQ(nat, 0);
 }
 
+
+// Aniso rows in another order than the atoms, a label given twice (its
+// first atom takes the row, the second stays isotropic), a row naming no
+// atom, and more atoms than a small label table holds.
+TEST(CifItems, AnisoRowsFindTheFirstAtomOfTheirLabel) {
+  std::vector<std::string> text = {"data_x", "loop_", "_atom_site_label", "_atom_site_fract_x",
+                                   "_atom_site_fract_y", "_atom_site_fract_z"};
+  const int nat = 40, twice = 25;  // atom 25 is labelled A3 again
+  auto label = [](int i) { return "A" + std::to_string(i == twice ? 3 : i); };
+  for (int i = 1; i <= nat; ++i) text.push_back(label(i) + " 0.1 0.2 0.3");
+  for (const char* t : {"loop_", "_atom_site_aniso_label", "_atom_site_aniso_U_11", "_atom_site_aniso_U_22",
+                        "_atom_site_aniso_U_33", "_atom_site_aniso_U_23", "_atom_site_aniso_U_13",
+                        "_atom_site_aniso_U_12", "Q9 0.5 0.5 0.5 0 0 0"})
+    text.push_back(t);
+  // Rows from the last atom to the first; U11 = i/1000 for atom i.
+  for (int i = nat; i >= 1; --i)
+    if (i != twice) text.push_back(label(i) + " " + std::to_string(i) + "e-3 0.02 0.03 0 0 0");
+  Array1<std::string> l(static_cast<int>(text.size()));
+  for (int k = 1; k <= l.size(); ++k) l(k) = text[static_cast<size_t>(k - 1)];
+  int n = 1, n_end = l.size(), read = 0;
+  Atom_List_Type atoms;
+  Init_Err_Structure_Files();
+  Read_CIF_Atoms(l, n, n_end, read, atoms);
+  ASSERT_FALSE(StructFiles_Error_Flag) << StructFiles_Error_Message;
+  ASSERT_EQ(read, nat);
+  for (int i = 1; i <= nat; ++i) {
+    SCOPED_TRACE(i);
+    const Atom_Type& a = atoms.atom(i);
+    EXPECT_EQ(a.th_type, i == twice ? "isotr" : "aniso");
+    EXPECT_FLOAT_EQ(a.u(1), i == twice ? 0.0f : static_cast<float>(i) / 1000.0f);
+  }
+}
 
 TEST(CifItems, HallSymbolAndOtherLoops) {
   // The Hall symbol of P 21/c written without quotes; a wavelength given as

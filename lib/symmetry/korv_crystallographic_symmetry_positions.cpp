@@ -46,17 +46,29 @@ void set_column(Array2<float>& a, int j, const Vec3f& v) {
 // entry is tried first, then the whole list.  (For Fm-3m this cuts the
 // comparisons of a general position from about 4600 to about 1300.)
 int distinct_images(const Vec3f& x, const Space_Group_Type& SpG) {
-  std::array<Vec3f, Max_Sym_Ops> list;
+  // Plain floats, left unset: a Vec3f array would be cleared whole (4.6 kB)
+  // on every call, which took more time than the images of a small group.
+  float list[Max_Sym_Ops][3];
   std::array<int, Max_Sym_Ops + 1> entry_of;  // list entry of operator j's image, -1 unknown
   const int m = ops_present(SpG);
   // Only the entries of the operators present are read: a small group does
   // not pay for the whole array.
   std::fill_n(entry_of.begin(), std::min(std::max(m, 1), Max_Sym_Ops) + 1, -1);
-  list[0] = x;
+  auto put = [&list](int i, const Vec3f& v) {
+    for (int c = 0; c < 3; ++c) list[i][c] = v.e[static_cast<size_t>(c)];
+  };
+  put(0, x);
   entry_of[1] = 0;
   int n = 1;
   const int block = SpG.Num_Latt >= 1 ? std::max(SpG.Multiplicity / SpG.Num_Latt, 1) : m;
-  auto matches = [&](int i, const Vec3f& y) { return group_lattice(minus(list[static_cast<size_t>(i)], y), SpG); };
+  // A P lattice adds no centring: two images match when they differ by
+  // whole cells, which is the first test of group_lattice.
+  const std::string_view letter = trimmed(SpG.Lattice_Letter);
+  const bool primitive = letter == "P" || letter == "p";
+  auto matches = [&](int i, const Vec3f& y) {
+    const Vec3f d{{list[i][0] - y(1), list[i][1] - y(2), list[i][2] - y(3)}};
+    return primitive ? zbelongv(d) : group_lattice(d, SpG);
+  };
   for (int j = 2; j <= m; ++j) {
     const Vec3f y = modulo_lat_v(applyso(SpG.SymOp(j), x));
     int hit = -1;
@@ -73,7 +85,7 @@ int distinct_images(const Vec3f& x, const Space_Group_Type& SpG) {
         set_symm_error(" get_multip_pos: more than 384 distinct images");
         break;
       }
-      list[static_cast<size_t>(n)] = y;
+      put(n, y);
       hit = n++;
     }
     if (j <= Max_Sym_Ops) entry_of[static_cast<size_t>(j)] = hit;

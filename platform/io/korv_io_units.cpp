@@ -2,6 +2,7 @@
 #include "korv_io_units_device.h"
 #include "korv_io_replace.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -487,6 +488,66 @@ int read_file_text(std::string_view path, std::string& text) {
   }
   std::fclose(fp);
   if (status != io_ok) text.clear();
+  return status;
+}
+
+int read_file_records(std::string_view path, const std::function<bool(std::string_view record)>& take) {
+  const std::string name(path);
+  const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return errno == ENOENT ? io_no_file : io_open_failed;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    return io_open_failed;
+  }
+  // A record that runs over a block end is gathered in part; the others
+  // are given to take straight from the block.
+  std::string part;
+  bool any = false;  // a byte read since the last line end
+  char buf[65536];
+  int status = io_ok;
+  auto give = [&take](std::string_view r) {
+    if (!r.empty() && r.back() == '\r') r.remove_suffix(1);
+    return take(r);
+  };
+  for (bool more = true; more;) {
+    const ssize_t got = ::read(fd, buf, sizeof buf);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      status = io_read_error;
+      break;
+    }
+    if (got == 0) {
+      if (any && !give(part)) more = false;
+      break;
+    }
+    const char* p = buf;
+    const char* const e = buf + got;
+    while (more && p < e) {
+      const char* nl = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(e - p)));
+      const size_t take_n = static_cast<size_t>((nl ? nl : e) - p);
+      if (take_n > max_record_length - part.size()) {
+        status = io_record_too_long;
+        more = false;
+        break;
+      }
+      if (!nl) {
+        part.append(p, take_n);
+        any = true;
+        break;
+      }
+      if (part.empty()) {
+        more = give(std::string_view(p, take_n));
+      } else {
+        part.append(p, take_n);
+        more = give(part);
+        part.clear();
+      }
+      any = false;
+      p = nl + 1;
+    }
+  }
+  ::close(fd);
   return status;
 }
 

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <iosfwd>
 #include <string>
 #include <string_view>
@@ -102,6 +103,15 @@ int get_line(std::istream& in, std::string& line);
 // file (a device, a pipe) gives more than max_stream_length characters;
 // text is empty after a failure.
 int read_file_text(std::string_view path, std::string& text);
+
+// The records of the file at path, as read_line reads a file unit (each
+// without its '\n' and a '\r' before it; a last record without a line end
+// counts), read in blocks without a stream buffer: take gets each record in
+// turn and returns false to end the read there.  io_ok at the end of the
+// file or when take ended it; io_no_file, io_open_failed (a directory too)
+// before any record; io_read_error, io_record_too_long for a record longer
+// than max_record_length (nothing more is given to take).
+int read_file_records(std::string_view path, const std::function<bool(std::string_view record)>& take);
 
 // read_file_text into a stream of the text, for a reader written on
 // streams: in holds the whole text (nothing after a failure).

@@ -5,6 +5,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 
 #include <fstream>
@@ -140,6 +142,80 @@ TEST(Units, GetLineReadsLinesOfEveryLengthAsGetlineDoes) {
         EXPECT_EQ(get_line(in, line), io_end);
       }
     }
+  }
+}
+
+// The records of a file read in blocks (64 KiB) are those of read_line on a
+// unit of the same file: records of every length about one and two block
+// ends, "\r\n" ends, a lone "\r", NUL bytes, a last record with and without
+// its line end, an empty file; a read ended by its taker gives nothing more;
+// a missing file, a folder and an endless device without line ends are
+// refused before any record.
+TEST(Units, FileRecordsInBlocksAreThoseOfReadLine) {
+  const size_t block = 65536;
+  const struct {
+    std::vector<size_t> lengths;  // of the records, each but maybe the last ended
+    bool last_ended;
+    bool crlf;
+  } cases[] = {
+      {{}, true, false},
+      {{0}, true, false},
+      {{0, 0, 3}, false, false},
+      {{5, 7}, true, true},
+      {{block - 1, 0, 1}, true, false},
+      {{block}, false, false},
+      {{block - 2, block, 3}, true, true},
+      {{block + 1, 2 * block - 1, 2 * block + 5}, false, false},
+      {{block / 2, block / 2 - 1, block / 2 - 2, block / 2}, true, true},
+  };
+  const std::string path = "units_records_in_blocks.txt";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.lengths.size());
+    std::string text;
+    for (size_t k = 0; k < c.lengths.size(); ++k) {
+      for (size_t i = 0; i < c.lengths[k]; ++i)
+        text += i % 97 == 3 ? '\0' : i % 89 == 5 ? '\r' : static_cast<char>('a' + (i + k) % 26);
+      if (k + 1 < c.lengths.size() || c.last_ended) text += c.crlf ? "\r\n" : "\n";
+    }
+    {
+      std::ofstream f(path, std::ios::binary);
+      f << text;
+    }
+    std::vector<std::string> want;
+    ASSERT_EQ(open_unit(40, path, {FileStatus::Old, FileAction::Read}), io_ok);
+    for (std::string line; read_line(40, line) == io_ok;) want.push_back(line);
+    close_unit(40);
+    ASSERT_EQ(want.size(), c.lengths.size());
+    for (size_t k = 0; k < want.size(); ++k) EXPECT_EQ(want[k].size(), c.lengths[k]) << k;
+    std::vector<std::string> got;
+    EXPECT_EQ(read_file_records(path, [&got](std::string_view r) {
+                got.emplace_back(r);
+                return true;
+              }),
+              io_ok);
+    EXPECT_EQ(got, want);
+    // Ended by the taker after the first record.
+    got.clear();
+    EXPECT_EQ(read_file_records(path, [&got](std::string_view r) {
+                got.emplace_back(r);
+                return false;
+              }),
+              io_ok);
+    EXPECT_EQ(got.size(), std::min<size_t>(want.size(), 1));
+    if (!got.empty()) {
+      EXPECT_EQ(got.front(), want.front());
+    }
+  }
+  std::remove(path.c_str());
+  const struct {
+    const char* path;
+    int status;
+  } refused[] = {{"units_no_such_file.txt", io_no_file}, {".", io_open_failed}, {"/dev/zero", io_record_too_long}};
+  for (const auto& r : refused) {
+    SCOPED_TRACE(r.path);
+    int records = 0;
+    EXPECT_EQ(read_file_records(r.path, [&records](std::string_view) { return ++records > 0; }), r.status);
+    EXPECT_EQ(records, 0);
   }
 }
 
