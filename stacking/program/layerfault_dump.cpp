@@ -59,7 +59,13 @@ void DUMP(const std::string& input_file, int unit) {
   write_fmt(unit, "(tr1,2a)", "Instrumental broadening to be simulated = ", pad(profile, 80));
   if (m.profile_type == 3) {
     write_fmt(unit, "(tr1,a)", "Pseudo-Voigt parameters:   u,       v,       w,       x,      Dg,          Dl");
-    write_fmt(unit, "(tr21,4(tr2,f7.3),2(tr4,f9.3))", e.pv_u, e.pv_v, e.pv_w, e.pv_x, e.pv_dg, e.pv_dl);
+    // Sizes Dg and Dl of 100000 A and more are written with the digits they need.
+    auto size_field = [](float v) {
+      std::string f = korv::io::fmt("(f9.3)", v);
+      return f.find('*') == std::string::npos ? f : korv::io::fmt("(f0.3)", v);
+    };
+    write_fmt(unit, "(tr21,4(tr2,f7.3),2(tr4,a))", e.pv_u, e.pv_v, e.pv_w, e.pv_x, size_field(e.pv_dg),
+              size_field(e.pv_dl));
   } else if (m.profile_type == 4) {
     write_fmt(unit, "(tr1,a)", "Gaussian parameters:      u,       v,       w");
     write_fmt(unit, "(tr21,3(tr2,f7.3))", e.pv_u, e.pv_v, e.pv_w);

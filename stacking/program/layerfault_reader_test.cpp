@@ -95,6 +95,13 @@ TEST(LayerfaultReader, SectionErrorsStopTheReading) {
       {"U of 100", "  Pseudo-Voigt 0.1 -0.036 0.009 0.0 100000.0 100000.0 trim",
        {"  Pseudo-Voigt 100 -0.036 0.009 0.0 100000.0 100000.0 trim"}, false,
        "ERROR: the U, V, W and x of the profile must lie within +-100 (line"},
+      // sizes beyond a float are no numbers
+      {"Dg of 1e39", "  Pseudo-Voigt 0.1 -0.036 0.009 0.0 100000.0 100000.0 trim",
+       {"  Pseudo-Voigt 0.1 -0.036 0.009 0.0 1e39 100000.0 trim"}, false,
+       "ERROR reading Pseudo-Voigt instruction"},
+      {"Dl of -Inf", "  Pseudo-Voigt 0.1 -0.036 0.009 0.0 100000.0 100000.0 trim",
+       {"  Pseudo-Voigt 0.1 -0.036 0.009 0.0 100000.0 -Inf trim"}, false,
+       "ERROR reading Pseudo-Voigt instruction"},
       {"SYMM alone", "  Symm 6/mmm", {"  Symm"}, false, "ERROR reading the SYMM instruction"},
       {"NLAYERS 0", "  Nlayers 2", {"  Nlayers 0"}, false, "ERROR reading number of layer types. It can not be zero."},
       {"NLAYERS above 20", "  Nlayers 2", {"  Nlayers 21"}, false, "must be 1 to 20 (line 12)"},
