@@ -91,9 +91,13 @@ void Write_FFT_Information(std::optional<int> unit_opt, const Fourier_Job& job) 
   for (int j = 1; j <= 3; ++j) {
     std::string line;
     if (j == 1) At(line, 8, "Grid Dimensions:    ");
-    At(line, 28, std::string(axis_n[j - 1]) + f("(i4)", job.grid(j)));
+    // (a grid of up to 2^20 points along an axis: as many digits as it needs)
+    std::string n = f("(i0)", job.grid(j));
+    if (n.size() < 4) n.insert(0, 4 - n.size(), ' ');
+    At(line, 28, std::string(axis_n[j - 1]) + n);
     float d = job.grid(j) > 0 ? 1.0f / static_cast<float>(job.grid(j)) : 0.0f;
-    At(line, 40, std::string(axis_d[j - 1]) + f("(f6.3)", d));
+    if (line.size() >= 39) line += ' ';  // a size of seven digits runs up to the step
+    At(line, std::max<int>(40, static_cast<int>(line.size()) + 1), std::string(axis_d[j - 1]) + f("(f6.3)", d));
     Put(unit, line);
   }
   Put(unit, " ");

@@ -70,6 +70,29 @@ TEST(FourierOutput, FftBlock) {
   EXPECT_EQ(fourier::Synthesis_Name(3), "Differ. (Fo-Fc)");
 }
 
+// A grid of up to 2^20 points along an axis is allowed: its size is
+// written whole, never as a field of stars, and the step still starts at
+// column 40 while it fits, one blank after it when it does not.
+TEST(FourierOutput, FftBlockWritesWideGridsWhole) {
+  Fourier_Job job;
+  NaCl(job, "grid 64 64 64\n");
+  const struct {
+    int n;
+    const char* line;
+  } cases[] = {{32000, "                           Nz = 32000  Dz =  0.000"},
+               {1048576, "                           Nz = 1048576 Dz =  0.000"},
+               {7, "                           Nz =    7   Dz =  0.143"}};
+  for (const auto& c : cases) {
+    job.grid(3) = c.n;
+    korv::io::open_unit_memory(30);
+    fourier::Write_FFT_Information(30, job);
+    std::vector<std::string> l = Lines_Of(korv::io::memory_contents(30));
+    korv::io::close_unit(30);
+    ASSERT_GT(l.size(), 4u);
+    EXPECT_EQ(l[4], c.line) << c.n;
+  }
+}
+
 TEST(FourierOutput, ShortTitle) {
   const std::string t80(80, 'x');
   EXPECT_EQ(korv::trimmed(fourier::Short_Title(t80)), std::string(72, 'x') + "...");

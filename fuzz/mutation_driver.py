@@ -404,7 +404,10 @@ class Driver:
                 new = [l for l in lines - base.get(rel, set()) - given
                        if any(m.group(0).lower() not in words for m in WRONG.finditer(BANNER.sub("", l)))]
                 if new:
-                    return "wrong", f"{rel}: {sorted(new)[0][:160]}"
+                    # (around the first NaN, Inf or stars: a dialog's log line runs to thousands of characters)
+                    line = sorted(new)[0]
+                    at = max(0, WRONG.search(BANNER.sub("", line)).start() - 80) if len(line) > 160 else 0
+                    return "wrong", f"{rel}: {line[at:at + 160]}"
             return "ran", ""
         return "refused", ""
 

@@ -76,6 +76,14 @@ bool Numbers_Std(const Job_Line& l, korv::Array1<float>& v, korv::Array1<float>&
     st.message = msg + " Line read as: " + l.text;
     return false;
   }
+  // (1e308 and 1e39 read as Infinity: a concentration of Inf)
+  for (int k = 1; k <= std::min(n, 10); ++k)
+    if (!std::isfinite(v(k)) || !std::isfinite(s(k))) {
+      st.ok = false;
+      st.stop = true;
+      st.message = "A number beyond the range of a real. Line read as: " + l.text;
+      return false;
+    }
   return true;
 }
 

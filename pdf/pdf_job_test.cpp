@@ -130,6 +130,25 @@ TEST(PdfJob, PatternErrors) {
   EXPECT_TRUE(r.st.stop);
   EXPECT_NE(r.st.message.find(" Line read as: SCALE_FACTOR"), std::string::npos) << r.st.message;
 
+  // Numbers beyond a real (1e308 read as Infinity gave a concentration of Inf).
+  const struct {
+    std::vector<std::string> pattern, phase;
+    const char* line;
+  } beyond[] = {
+      {{"SCALE_FACTOR 1e39"}, {}, "SCALE_FACTOR 1e39"},
+      {{"BROAD -1e39"}, {}, "BROAD -1e39"},
+      {{}, {"PHASE_1 1e308", "CELL 3.524 3.524 3.524 90 90 90", "SPGR F m -3 m", "ATOM Ni1 Ni 0 0 0 0.4"},
+       "PHASE_1 1e308"},
+  };
+  for (const auto& b : beyond) {
+    r = b.phase.empty() ? Read(With_Pattern(b.pattern)) : Read(With_Pattern(b.pattern, b.phase));
+    EXPECT_FALSE(r.st.ok) << b.line;
+    EXPECT_TRUE(r.st.stop) << b.line;
+    EXPECT_NE(r.st.message.find(std::string("A number beyond the range of a real. Line read as: ") + b.line),
+              std::string::npos)
+        << r.st.message;
+  }
+
   std::vector<std::string> many;
   for (int k = 1; k <= 11; ++k) many.push_back("PATTERN_" + std::to_string(k));
   many.insert(many.end(), Nickel_Phase.begin(), Nickel_Phase.end());

@@ -286,6 +286,11 @@ bool input_data(const std::vector<std::string>& lines, Input& in, Channels& io) 
     }
     in.ilat = iv[0];
     in.n_harmonic = iv[1];
+    // (the listing's field holds -9 .. 99; an order of 2^31 is no harmonic)
+    if (in.n_harmonic < -9 || in.n_harmonic > 99) {
+      stop(io, std::string(" => Error: the harmonic index must lie within -9 .. 99 ") + close_text);
+      return false;
+    }
     to_file(io, "");
     to_file(io, fmt("(a,i2,a,i2)", " => Lattice = ", in.ilat, " => Harmonic index = ", in.n_harmonic));
     static const char* const lattice[] = {" => Primitive lattice", " => Rhombohedral lattice on hexagonal indices",

@@ -107,6 +107,8 @@ TEST(SupercellInput, RefusalsNameTheItem) {
       {"t\n2 0.1 5 1 1 0\n5 5 5 90 90 90 1.5\n20\n\n", " => Error reading list of input data"},
       {"t\n1 0.1 5 1 1 0\n5 5 5 90 90 90 1.5\n20\n1 1\n", " => IaMax, IbMax & IcMax"},
       {"t\n1 0.1 5 1 1 1\n5 5 5 90 90 90 1.5\n20\n1\n", " => Error reading lattice and harmonic index"},
+      {"t\n1 0.1 5 1 1 1\n5 5 5 90 90 90 1.5\n20\n1 -2147483648\n", "the harmonic index must lie within -9 .. 99"},
+      {"t\n1 0.1 5 1 1 1\n5 5 5 90 90 90 1.5\n20\n1 100\n", "the harmonic index must lie within -9 .. 99"},
       {"t\n1 0.1 5 1 1 1\n5 5 5 90 90 90 1.5\n20\n1 0\n1 0 0\n", " => Error reading conditions on k-vector search"},
       {"t\n1 0.1 5 1 1 1\n5 5 5 90 90 90 1.5\n20\n1 0\n1 0 0 0 0 0 0 1\n0 1\n", " => Error reading k-vector ranges"},
       // a component no propagation vector has (2^32 overflowed the hkl limits)

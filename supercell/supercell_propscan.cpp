@@ -31,6 +31,19 @@ bool passes_lattice(int ilat, int h, int k, int l) {
   }
 }
 
+// The points of a grid of n steps per axis, held at 2^62 (a step count of
+// 2^31 on each axis).
+long grid_points(const int n[3]) {
+  const double p = (n[0] + 1.0) * (n[1] + 1.0) * (n[2] + 1.0);
+  return p < 4.6e18 ? static_cast<long>(p) : 4611686018427387904L;
+}
+
+// A count right-justified in w columns, in more when it needs them.
+std::string wide(long v, size_t w) {
+  std::string t = std::to_string(v);
+  return t.size() < w ? std::string(w - t.size(), ' ') + t : t;
+}
+
 struct Satellite {
   int parent = 0;  // 0-based
   int order = 1;
@@ -52,9 +65,22 @@ bool propscan(Input& in, Channels& io) {
   const double recips[3] = {rc.as, rc.bs, rc.cs};
   double k_len = 0.0;
   for (int j = 0; j < 3; ++j) k_len += std::max(std::fabs(in.k_min[j]), std::fabs(in.k_max[j])) * recips[j];
-  k_len *= std::max(1, std::abs(in.n_harmonic));
+  k_len *= std::max(1.0, std::fabs(static_cast<double>(in.n_harmonic)));
+  // A cell of a tenth of a degree or of a thousand angstroms asks for
+  // billions of parents (gigabytes): refused before any is made.
+  double bound[3];
+  double count = 1.0;
+  for (int j = 0; j < 3; ++j) {
+    bound[j] = std::floor((s_max + k_len) * in.cell[j]) + 1.0;
+    count *= 2.0 * bound[j] + 1.0;
+  }
+  if (!(count <= max_parents)) {
+    stop(io, fmt("(a,i8,a)", " => Error: the cell and the k-vector ranges ask for more than ", max_parents,
+                 " parent reflections ... press <enter> to close"));
+    return false;
+  }
   int hkl_max[3];
-  for (int j = 0; j < 3; ++j) hkl_max[j] = static_cast<int>((s_max + k_len) * in.cell[j]) + 1;
+  for (int j = 0; j < 3; ++j) hkl_max[j] = static_cast<int>(bound[j]);
   to_file(io, "");
   to_file(io, fmt("(a,3i3)", " => Calculated H,K,L(MAX) =", hkl_max[0], hkl_max[1], hkl_max[2]));
   std::vector<std::array<int, 3>> parents;
@@ -83,8 +109,8 @@ bool propscan(Input& in, Channels& io) {
       if (in.ilat == 1)
         for (int& x : n)
           if (x != 0) x = x / 2 + 1;
-      points = static_cast<long>(n[0] + 1) * (n[1] + 1) * (n[2] + 1);
-      mess(io, fmt("(a,i10,a,f6.4)", " => The number of points is ", points, " for tolerance ", t));
+      points = grid_points(n);
+      mess(io, " => The number of points is " + wide(points, 10) + fmt("(a,f6.4)", " for tolerance ", t));
       mess(io, " => Do you want to chage the tolerance? (y/n): ");
       std::string answer;
       if (!io.read || !io.read(answer)) break;
@@ -102,9 +128,13 @@ bool propscan(Input& in, Channels& io) {
     to_file(io, "");
   } else {
     for (int j = 0; j < 3; ++j) n[j] = in.k_max[j] - in.k_min[j] >= 0.000001 ? in.n_div[j] : 0;
-    points = static_cast<long>(n[0] + 1) * (n[1] + 1) * (n[2] + 1);
+    points = grid_points(n);
   }
-  const std::string total = fmt("(a,i8)", " =>  Total number of points in the grid :", points);
+  if (points > max_grid_points) {
+    stop(io, fmt("(a,i11,a)", " => Error: a grid of more than ", max_grid_points, " points ... press <enter> to close"));
+    return false;
+  }
+  const std::string total = " =>  Total number of points in the grid :" + wide(points, 8);
   mess(io, total);
   to_file(io, "");
   to_file(io, total);

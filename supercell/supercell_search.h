@@ -28,6 +28,10 @@ struct Reflection {
 };
 
 inline constexpr int max_reflections = 50000;
+// The parent reflections an incommensurate search makes at most.
+inline constexpr int max_parents = 2000000;
+// The points of the k-vector grid it scans at most.
+inline constexpr long max_grid_points = 1000000000;
 
 // One of each Friedel pair of the cell (never 000) with 1/d <= smax, in the
 // half space of ind (1 triclinic, 2 monoclinic k >= 0, 3 orthorhombic all

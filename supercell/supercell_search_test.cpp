@@ -231,6 +231,39 @@ TEST(SupercellSearch, ParentsFollowTheLatticeType) {
   }
 }
 
+// Searches too large to hold are refused before anything is made.  By hand:
+// gamma 0.09 deg gives a* = 1/(5 sin 0.09 deg) = 127.3 1/A, so k_x <= 0.5
+// reaches 63.7 and |h| <= (0.35 + 63.7) 5 + 1 = 321 on two axes: 643^3
+// parents; 1000 A edges give |h| <= 351: 703^3; 2^31 - 1 steps overflowed
+// the point count.
+TEST(SupercellSearch, SearchesBeyondTheirRoomAreRefused) {
+  struct Case {
+    std::array<double, 6> cell;
+    int ndiv_a;
+    const char* refusal;
+  } cases[] = {
+      {{5, 5, 5, 90, 90, 0.09}, 2, "ask for more than  2000000 parent reflections"},
+      {{1000, 1000, 1000, 90, 90, 90}, 2, "ask for more than  2000000 parent reflections"},
+      {{5, 5, 5, 90, 90, 90}, 2147483647, "a grid of more than  1000000000 points"},
+  };
+  for (const Case& k : cases) {
+    Input in = basic_input(k.cell, {0.15, 0.35}, 0.001);
+    in.kvt = 1;
+    in.ilat = 1;
+    in.icond = 1;
+    in.k_min = {0, 0, 0};
+    in.k_max = {0.5, 0, 0};
+    in.n_div = {k.ndiv_a, 1, 1};
+    in.r_admis = 1.0;
+    in.nsol = 1;
+    Captured c;
+    Channels io = c.channels();
+    EXPECT_FALSE(propscan(in, io)) << k.refusal;
+    EXPECT_TRUE(c.window_has(k.refusal)) << k.refusal;
+    EXPECT_FALSE(c.file_has("Solution")) << k.refusal;
+  }
+}
+
 // A new tolerance asked for in the window changes the grid; any other answer starts the scan.
 TEST(SupercellSearch, ToleranceDialogueInTheWindow) {
   Input in = basic_input({5, 5, 5, 90, 90, 90}, {0.15}, 0.001);

@@ -99,6 +99,8 @@ TEST_F(GuiControls, RealFieldsWriteByFormatAndReadStrictly) {
   // Fortran F and E editing of the values (blanks in front cut).
   const Put puts[] = {
       {1.5, "", "1.500"}, {0.12345, "(f8.3)", "0.123"}, {2.0, "(f6.1)", "2.0"}, {4.25, "(e10.3)", "0.425E+01"},
+      // too wide for the field: written whole, as with no format, never as stars
+      {4.25, "(f3.2)", "4.25"}, {1.5, "(f2.1)", "1.5"}, {0.125, "(e4.2)", "0.125"},
   };
   for (const Put& p : puts) {
     ASSERT_TRUE(dialog_put_real(1013, p.value, p.format)) << p.format;

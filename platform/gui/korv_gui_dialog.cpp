@@ -534,14 +534,20 @@ bool has_items(ControlKind k) {
 namespace detail {
 
 bool format_real(double value, std::string_view format, std::string& text) {
+  std::vector<std::string> records;
+  const io::FmtArg arg[] = {io::FmtArg(value)};
+  // A value too wide for the format's field is shown whole, as with no
+  // format, never as a field of stars the field cannot read back.
+  if (!format.empty() && io::format_records(format, arg, records) == io::io_ok && records.size() == 1 &&
+      records[0].find('*') != std::string::npos && std::isfinite(value))
+    format = {};
   if (format.empty()) {
     char buf[40];
     std::snprintf(buf, sizeof buf, "%.7g", value);
     text = buf;
     return true;
   }
-  std::vector<std::string> records;
-  const io::FmtArg arg[] = {io::FmtArg(value)};
+  records.clear();
   if (io::format_records(format, arg, records) != io::io_ok || records.size() != 1) return false;
   const std::string& r = records[0];
   const size_t a = r.find_first_not_of(' ');

@@ -14,6 +14,13 @@ namespace {
 
 std::string pad(std::string_view text, size_t n) { return korv::fixed_text(text, n); }
 
+// A value in the F edit of format, or with the digits it needs when it is
+// too wide for that field (never a field of stars).
+std::string whole(float v, std::string_view format, std::string_view wider) {
+  std::string f = korv::io::fmt(format, v);
+  return f.find('*') == std::string::npos ? f : korv::io::fmt(wider, v);
+}
+
 }  // namespace
 
 void DUMP(const std::string& input_file, int unit) {
@@ -59,7 +66,9 @@ void DUMP(const std::string& input_file, int unit) {
   write_fmt(unit, "(tr1,2a)", "Instrumental broadening to be simulated = ", pad(profile, 80));
   if (m.profile_type == 3) {
     write_fmt(unit, "(tr1,a)", "Pseudo-Voigt parameters:   u,       v,       w,       x,      Dg,          Dl");
-    write_fmt(unit, "(tr21,4(tr2,f7.3),2(tr4,f9.3))", e.pv_u, e.pv_v, e.pv_w, e.pv_x, e.pv_dg, e.pv_dl);
+    // (sizes Dg and Dl of 100000 A and more)
+    write_fmt(unit, "(tr21,4(tr2,f7.3),2(tr4,a))", e.pv_u, e.pv_v, e.pv_w, e.pv_x, whole(e.pv_dg, "(f9.3)", "(f0.3)"),
+              whole(e.pv_dl, "(f9.3)", "(f0.3)"));
   } else if (m.profile_type == 4) {
     write_fmt(unit, "(tr1,a)", "Gaussian parameters:      u,       v,       w");
     write_fmt(unit, "(tr21,3(tr2,f7.3))", e.pv_u, e.pv_v, e.pv_w);
@@ -179,8 +188,10 @@ void DUMP(const std::string& input_file, int unit) {
   for (int i = 1; i <= e.n_layers; ++i) {
     write_fmt(unit, "(tr1,a)", "       |");
     for (int j = 1; j <= e.n_layers; ++j)
-      write_fmt(unit, "(tr1,2i3,' |',6(tr1,f8.3))", i, j, e.C11(i, j), e.C22(i, j), e.C33(i, j), e.C12(i, j),
-                e.C13(i, j), e.C23(i, j));
+      write_fmt(unit, "(tr1,2i3,' |',6(tr1,a))", i, j, whole(e.C11(i, j), "(f8.3)", "(f0.3)"),
+                whole(e.C22(i, j), "(f8.3)", "(f0.3)"), whole(e.C33(i, j), "(f8.3)", "(f0.3)"),
+                whole(e.C12(i, j), "(f8.3)", "(f0.3)"), whole(e.C13(i, j), "(f8.3)", "(f0.3)"),
+                whole(e.C23(i, j), "(f8.3)", "(f0.3)"));
   }
   blank();
   blank();

@@ -73,8 +73,8 @@ TEST(LayerfaultDump, HeaderLayersAndComposition) {
                        "      120.00"));
   EXPECT_TRUE(has(out, " Layers are to be treated as having infinite lateral width."));
   EXPECT_TRUE(has(out, " Wavelength lambda =   1.5000      0.0000      0.0000    "));
-  // 100000 does not fit F9.3.
-  EXPECT_TRUE(has(out, "                         0.100   -0.036    0.009    0.000    *********    *********"));
+  // Sizes of 100000 A, beyond F9.3, are written with the digits they need, never as stars.
+  EXPECT_TRUE(has(out, "                         0.100   -0.036    0.009    0.000    100000.000    100000.000"));
   EXPECT_TRUE(has(out, " LAYER    3 is equivalent to fundamental LAYER    2"));
   EXPECT_TRUE(has(out, "    Existence probability =  0.33333    "));
   EXPECT_TRUE(has(out, "   Intensity near origin will be ignored"));
@@ -101,6 +101,18 @@ TEST(LayerfaultDump, HeaderLayersAndComposition) {
   // The simulation in the units it is stored in: radians, half the step.
   EXPECT_TRUE(has(out, "POWDER    0.1745    1.3963    0.0002    ScaleF     1.0000       Bckg_Level   100.0000"));
   EXPECT_FALSE(has(out, " EXPERIMENTAL"));
+}
+
+// Uncertainty factors too wide for F8.3 are listed with the digits they
+// need, never as stars.
+TEST(LayerfaultDump, WideUncertaintyFactorsAreWrittenWhole) {
+  std::vector<std::string> lines = test::close_packed_lines();
+  const auto lt = std::find(lines.begin(), lines.end(), "  LT 0.7 2/3 1/3 1.0");
+  ASSERT_NE(lt, lines.end());
+  lines.insert(lt + 2, {"  FW 0 16777216 0 0 0 -123456", "   0 0 0 0 0 0"});  // after the LT line's codes
+  const std::vector<std::string> out = listing(lines);
+  ASSERT_FALSE(out.empty());
+  EXPECT_TRUE(has(out, "   1  1 |    0.000 16777216.000    0.000    0.000    0.000 -123456.000"));
 }
 
 TEST(LayerfaultDump, WidthsSequencesAndCounts) {

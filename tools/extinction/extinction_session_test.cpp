@@ -63,6 +63,20 @@ TEST(ExtinspectSession, ControlFileRunAndBrowse) {
   EXPECT_NE(log.find(" Program finished OK!"), std::string::npos) << log;
 }
 
+// An NSIG too wide for the dialog's field is shown whole, never as stars.
+TEST(ExtinspectSession, ANumberTooWideForItsFieldIsShownWhole) {
+  Session s;
+  std::string klf = s.read("lamno3.klf");
+  const size_t at = klf.find("NSIG 3.0");
+  ASSERT_NE(at, std::string::npos);
+  klf.replace(at, 8, "NSIG 3000.0");
+  korv::test::write_file((s.dir.path / "lamno3.klf").string(), klf);
+  ASSERT_EQ(s.run("select 1005 1\n", "lamno3.klf"), 0) << s.read("out.txt");
+  const std::string log = s.read("log.txt");
+  EXPECT_NE(log.find("dialog-field 1 1027 = \"3000\""), std::string::npos) << log;
+  EXPECT_EQ(log.find("****\""), std::string::npos) << log;
+}
+
 // The system list: the six systems of the control keys and triclinic, no
 // blank entry.  Monoclinic tests the settings of every unique axis: the
 // example's n glide normal to a and 2_1 along a are P 21/n 1 1 (number 14).

@@ -42,6 +42,18 @@ std::string after_first_blank(const std::string& s) {
   return b == std::string::npos ? std::string() : ltrim(s.substr(b));
 }
 std::string cut(const std::string& s, size_t n) { return s.size() > n ? s.substr(0, n) : s; }
+// Values in fields of w columns and d decimals; one too wide for its field
+// (a DMAX of 2e10) is written whole after a blank, never as stars, so the
+// line read back gives it again.
+std::string fields(int w, int d, std::initializer_list<double> values) {
+  std::string out;
+  for (const double v : values) {
+    std::string f = io::fmt("(f" + std::to_string(w) + "." + std::to_string(d) + ")", v);
+    if (f.find('*') != std::string::npos) f = " " + io::fmt("(f0." + std::to_string(d) + ")", v);
+    out += f;
+  }
+  return out;
+}
 
 // Two (or one) free-format numbers of a text, or the defaults.
 std::vector<double> numbers(const std::string& s, size_t n, const std::vector<double>& fallback) {
@@ -233,10 +245,10 @@ bool Read_Instruction_File(std::string& why, Valtrix_Job& job) {
       job.lvs_cmds.push_back(cut(after_first_blank(line), 80));
     } else if (word == "DMAX") {
       const std::vector<double> v = numbers(from_column(u, 5), 2, {3.2, 0.0});
-      job.distance_limits = io::fmt("(2f6.3)", v[0], v[1]);
+      job.distance_limits = fields(6, 3, {v[0], v[1]});
     } else if (word == "TOL") {
       const std::vector<double> v = numbers(from_column(u, 4), 1, {20.0});
-      job.tolerance = io::fmt("(f8.3)", v[0]);
+      job.tolerance = fields(8, 3, {v[0]});
     } else if (word == "DISTANCE" || word == "DIST") {
       job.distances = 1;
     } else if (word == "RESTRAINTS") {
@@ -245,7 +257,7 @@ bool Read_Instruction_File(std::string& why, Valtrix_Job& job) {
       job.restraints_file = cut(ltrim(from_column(line, 11)), 130);
     } else if (word == "RESTDA") {
       const std::vector<double> v = numbers(from_column(u, 7), 2, {2.5, 45.0});
-      job.restraint_limits = io::fmt("(2f8.3)", v[0], v[1]);
+      job.restraint_limits = fields(8, 3, {v[0], v[1]});
     } else if (word == "SOFTBVS") {
       job.soft_bvs = 1;
     } else if (word == "PERCOLATION") {

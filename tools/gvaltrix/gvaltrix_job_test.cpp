@@ -116,6 +116,12 @@ TEST(GvaltrixFile, KeywordsDefaultsAndLinesWithoutAField) {
       {"DMAX with -Infinity", "DMAX   3.2 -Infinity\n",
        [](const Valtrix_Job& j) { return j.distance_limits == " 3.200 0.000"; }},
       {"DMAX with 1e39", "DMAX   1e39 0.5\n", [](const Valtrix_Job& j) { return j.distance_limits == " 3.200 0.000"; }},
+      // values too wide for their fields are kept whole (a DMAX of 2e10 showed, and was saved as, stars)
+      {"DMAX of 2e10", "DMAX   2e10 0.0\n",
+       [](const Valtrix_Job& j) { return j.distance_limits == " 20000000000.000 0.000"; }},
+      {"TOL of -123456", "TOL -123456\n", [](const Valtrix_Job& j) { return j.tolerance == " -123456.000"; }},
+      {"RESTDA of 1e9", "RESTDA 2.5 1e9\n",
+       [](const Valtrix_Job& j) { return j.restraint_limits == "   2.500 1000000000.000"; }},
       {"TOL with a word", "TOL big\n", [](const Valtrix_Job& j) { return j.tolerance == "  20.000"; }},
       {"RESTDA with one number", "RESTDA 3.0\n", [](const Valtrix_Job& j) { return j.restraint_limits == "   2.500  45.000"; }},
       {"BVPARM upper-cased, LVS_CMD as typed", "BVPARM Fe+3 O-2 1.760 0.37\nLVS_CMD conn Fe O 0 2.4\n",

@@ -101,14 +101,18 @@ Input_Data Read_Input_Lines(const std::vector<std::string>& file, int screen) {
         io::write_line(screen, "  Error in read_molecule: " + trim(korv::Molecule_Error_Message));
       break;
     }
-    // Coordinates that are no number (1e39 reads as Infinity): the molecule
-    // is refused (large finite ones are refused by their fields below).
+    // Coordinates, B or occupancy that are no number (1e39 or 1e308 read as
+    // Infinity): the molecule is refused (large finite coordinates are
+    // refused by their fields below).
     bool finite = true;
     for (int a = 1; a <= m.molecule.atom_count && finite; ++a)
       for (int c = 1; c <= 3; ++c) finite = finite && std::isfinite(m.molecule.coords(c, a));
-    if (!finite) {
-      io::write_line(screen, "  Error in read_molecule: a coordinate of " + trim(m.molecule.mol_name) +
-                                 " is not a finite number");
+    bool finite_b = true;
+    for (int a = 1; a <= m.molecule.atom_count && finite_b; ++a)
+      finite_b = std::isfinite(m.molecule.biso(a)) && std::isfinite(m.molecule.occ(a));
+    if (!finite || !finite_b) {
+      io::write_line(screen, "  Error in read_molecule: " + std::string(finite ? "a B or an occupancy" : "a coordinate") +
+                                 " of " + trim(m.molecule.mol_name) + " is not a finite number");
       break;
     }
     // The frame: an xyz_frame line before the next molecule.

@@ -236,23 +236,33 @@ TEST(RigidconvProgram, ValuesBeyondTheirFieldsAreRefused) {
   }
 }
 
-// A coordinate beyond a float (1e39 reads as Infinity, which gave a centre
-// of NaN) is refused naming the molecule: status 1, the older result kept.
+// A coordinate, B or occupancy beyond a float (1e39 reads as Infinity, which
+// gave a centre of NaN; a B of 1e308 was written as Infinity) is refused
+// naming the molecule: status 1, the older result kept.
 TEST(RigidconvProgram, CoordinatesThatAreNoNumberAreRefused) {
   const std::string klf = korv::test::read_file((fs::path(RIGIDCONV_EXAMPLES) / "benzene.klf").string());
-  for (const char* z : {"1e39", "-1e39"}) {
+  const struct {
+    const char *from, *to, *what;
+  } cases[] = {
+      {"C4     C    0.36100  0.50000  0.50000", "C4     C    0.36100  0.50000  1e39", "a coordinate"},
+      {"C4     C    0.36100  0.50000  0.50000", "C4     C    0.36100  0.50000  -1e39", "a coordinate"},
+      {"C6     C    0.56950  0.37962  0.50000   0 0 0   1.5  1.0", "C6     C    0.56950  0.37962  0.50000   0 0 0   1e308  1.0",
+       "a B or an occupancy"},
+      {"H6     H    0.62400  0.28523  0.50000   0 0 0   3.0  1.0", "H6     H    0.62400  0.28523  0.50000   0 0 0   3.0  -1e39",
+       "a B or an occupancy"},
+  };
+  for (const auto& c : cases) {
     korv::test::Scratch_Dir dir("rigidconv_infinite");
     std::string job = klf;
-    const std::string from = "C4     C    0.36100  0.50000  0.50000";
-    ASSERT_NE(job.find(from), std::string::npos);
-    job.replace(job.find(from), from.size(), std::string("C4     C    0.36100  0.50000  ") + z);
+    ASSERT_NE(job.find(c.from), std::string::npos);
+    job.replace(job.find(c.from), std::string(c.from).size(), c.to);
     korv::test::write_file((dir.path / "benzene.klf").string(), job);
     korv::test::write_file((dir.path / "benzene.tpcr").string(), "an older result\n");
     const korv::test::Program_Run r = korv::test::run_program(RIGIDCONV_EXE, {"benzene"}, dir.path);
-    EXPECT_EQ(r.status, 1) << z << "\n" << r.output;
-    EXPECT_NE(r.output.find("is not a finite number"), std::string::npos) << r.output;
-    EXPECT_EQ(korv::test::read_file((dir.path / "benzene.tpcr").string()), "an older result\n") << z;
-    EXPECT_EQ(korv::test::read_file((dir.path / "benzene.klf").string()), job) << z;
+    EXPECT_EQ(r.status, 1) << c.to << "\n" << r.output;
+    EXPECT_NE(r.output.find(std::string(c.what) + " of Benzene is not a finite number"), std::string::npos) << r.output;
+    EXPECT_EQ(korv::test::read_file((dir.path / "benzene.tpcr").string()), "an older result\n") << c.to;
+    EXPECT_EQ(korv::test::read_file((dir.path / "benzene.klf").string()), job) << c.to;
   }
 }
 
