@@ -6,11 +6,15 @@ Targets whose input starts with control bytes get each file once per
 reader (or set-up) it belongs to.
 
 Usage: seed_corpora.py OUTDIR [SUITE]   (one folder per target under OUTDIR;
-       SUITE, the installed suite folder, gives the magnetic database)
+       SUITE, the installed suite folder, gives the magnetic database and
+       the .flts that its layerfault writes from the graphite example)
 """
 import glob
 import os
+import shutil
+import subprocess
 import sys
+import tempfile
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
@@ -79,6 +83,10 @@ def main():
         put(os.path.join(out, "propscan_sat_fuzz"), os.path.basename(f), read(f))
     for f in files("examples/**/*.flts", "stacking/**/testdata/*.flts"):
         put(os.path.join(out, "layerfault_flts_fuzz"), os.path.basename(f), read(f))
+    if suite:
+        flts = layerfault_template(suite)
+        if flts:
+            put(os.path.join(out, "layerfault_flts_fuzz"), "graphite.flts", flts)
     for f in files("examples/**/*.red", "tools/gintegrax/**/*.red"):
         put(os.path.join(out, "gintegrax_red_fuzz"), os.path.basename(f), read(f))
     for f in files(*KLF):
@@ -94,6 +102,23 @@ def main():
         for code in range(32):
             put(os.path.join(out, "curvidex_classic_readers_fuzz"), f"{n}_{code}", bytes([code, n % 13]) + data)
 
+
+
+def layerfault_template(suite):
+    """The .flts that "layerfault graphite.cif 2 0.5" writes from the bundled
+    graphite CIF, made in a scratch folder (None when it cannot be made)."""
+    program = os.path.join(os.path.abspath(suite), "layerfault")
+    if not os.access(program, os.X_OK):
+        return None
+    with tempfile.TemporaryDirectory() as work:
+        shutil.copy(os.path.join(ROOT, "examples", "graphite_layers", "graphite.cif"), work)
+        try:
+            subprocess.run([program, "graphite.cif", "2", "0.5"], cwd=work, stdin=subprocess.DEVNULL,
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=120)
+        except (OSError, subprocess.TimeoutExpired):
+            return None
+        made = os.path.join(work, "graphite.flts")
+        return read(made) if os.path.isfile(made) else None
 
 
 def lib_targets(out, suite):
