@@ -281,6 +281,22 @@ TEST(SupercellSearch, ToleranceDialogueInTheWindow) {
   EXPECT_EQ(c.reads, 3);
 }
 
+// A tolerance too wide for the line's f6.4 is written whole, never as stars.
+TEST(SupercellSearch, WideToleranceWrittenWhole) {
+  Input in = basic_input({5, 5, 5, 90, 90, 90}, {0.15}, 0.001);
+  in.kvt = 1;
+  in.ilat = 2;
+  in.iaxe = 1;
+  in.r_admis = 10.0;
+  in.nsol = 1;
+  Captured c;
+  c.answers = {"Y", "12.5", "x"};
+  Channels io = c.channels();
+  ASSERT_TRUE(propscan(in, io));
+  EXPECT_TRUE(c.window_has(" for tolerance 12.5000")) << "no whole tolerance";
+  EXPECT_FALSE(c.window_has("******"));
+}
+
 }  // namespace supercell_search_test
 
 }  // namespace supercell
