@@ -96,8 +96,9 @@ void Write_FFT_Information(std::optional<int> unit_opt, const Fourier_Job& job) 
     if (n.size() < 4) n.insert(0, 4 - n.size(), ' ');
     At(line, 28, std::string(axis_n[j - 1]) + n);
     float d = job.grid(j) > 0 ? 1.0f / static_cast<float>(job.grid(j)) : 0.0f;
-    if (line.size() >= 39) line += ' ';  // a size of seven digits runs up to the step
-    At(line, std::max<int>(40, static_cast<int>(line.size()) + 1), std::string(axis_d[j - 1]) + f("(f6.3)", d));
+    // At column 40, or a blank after a size of seven digits that runs up to it.
+    const int col = line.size() < 39 ? 40 : static_cast<int>(line.size()) + 2;
+    At(line, col, std::string(axis_d[j - 1]) + f("(f6.3)", d));
     Put(unit, line);
   }
   Put(unit, " ");

@@ -36,18 +36,12 @@ int searched_operators(const Space_Group_Type& spg) {
 
 std::string label5(const Atom_Type& a) { return fixed_text(a.label, 5); }
 
-// A value in the layout's Fw.d field, or, when it does not fit there (a
-// coordinate of -100 or less: an atom given a hundred cells away), a blank
-// and the value with the digits it needs: the listing never shows stars.
-std::string in_field(float v, int w, int d) {
-  const std::string dd = std::to_string(d);
-  const std::string t = fmt("(f" + std::to_string(w) + "." + dd + ")", v);
-  if (t.find('*') == std::string::npos) return t;
-  return " " + fmt("(f0." + dd + ")", v);
+// x, y, z in three F8.4 fields; one that does not fit there (a coordinate
+// of -100 or less: an atom given a hundred cells away) is written whole
+// after a blank, never as stars.
+std::string xyz_text(const Vec3f& x) {
+  return io::fixed_or_whole(x(1), 8, 4) + io::fixed_or_whole(x(2), 8, 4) + io::fixed_or_whole(x(3), 8, 4);
 }
-
-// x, y, z in three F8.4 fields (wider ones as in_field makes them).
-std::string xyz_text(const Vec3f& x) { return in_field(x(1), 8, 4) + in_field(x(2), 8, 4) + in_field(x(3), 8, 4); }
 
 // Operator block: the inverted operators two to a line.  Every line composed
 // is written; the blank line after them is dropped only when the lines fill

@@ -534,22 +534,20 @@ bool has_items(ControlKind k) {
 namespace detail {
 
 bool format_real(double value, std::string_view format, std::string& text) {
-  std::vector<std::string> records;
-  const io::FmtArg arg[] = {io::FmtArg(value)};
-  // A value too wide for the format's field is shown whole, as with no
-  // format, never as a field of stars the field cannot read back.
-  if (!format.empty() && io::format_records(format, arg, records) == io::io_ok && records.size() == 1 &&
-      records[0].find('*') != std::string::npos && std::isfinite(value))
-    format = {};
-  if (format.empty()) {
+  auto whole = [value, &text] {
     char buf[40];
     std::snprintf(buf, sizeof buf, "%.7g", value);
     text = buf;
     return true;
-  }
-  records.clear();
+  };
+  if (format.empty()) return whole();
+  std::vector<std::string> records;
+  const io::FmtArg arg[] = {io::FmtArg(value)};
   if (io::format_records(format, arg, records) != io::io_ok || records.size() != 1) return false;
   const std::string& r = records[0];
+  // A value too wide for the format's field is shown whole, as with no
+  // format, never as a field of stars the field cannot read back.
+  if (std::isfinite(value) && r.find('*') != std::string::npos) return whole();
   const size_t a = r.find_first_not_of(' ');
   text = a == std::string::npos ? std::string() : r.substr(a, r.find_last_not_of(' ') - a + 1);
   return true;

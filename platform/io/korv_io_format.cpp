@@ -1331,4 +1331,11 @@ int read_list_int(std::string_view text, int& v) {
   return io_ok;
 }
 
+std::string fixed_or_whole(double v, int w, int d) {
+  const std::string dd = std::to_string(d);
+  std::string t = fmt("(f" + std::to_string(w) + "." + dd + ")", v);
+  if (t.find('*') == std::string::npos) return t;
+  return " " + fmt("(f0." + dd + ")", v);
+}
+
 }  // namespace korv::io

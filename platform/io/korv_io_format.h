@@ -97,6 +97,11 @@ std::string fmt(std::string_view format, const A&... a) {
   return format_string(format, {FmtArg(a)...});
 }
 
+// v in an Fw.d field, or, when it does not fit there, a blank and v with the
+// digits it needs (F0.d): a listing or a file read back never shows a field
+// of stars.
+std::string fixed_or_whole(double v, int w, int d);
+
 template <class... A>
 int write_fmt(int unit, std::string_view format, const A&... a) {
   const FmtArg args[] = {FmtArg(a)..., FmtArg(0)};

@@ -15,6 +15,22 @@ namespace korv_io_format_test {
 // ---------------------------------------------------------------------------
 // Reading
 
+// A value in its field, or whole after a blank when the field cannot hold
+// it (F8.4 holds -99.9999 .. 999.9999), never a field of stars.
+TEST(FormatWrite, FixedOrWhole) {
+  const struct {
+    double v;
+    int w, d;
+    const char* text;
+  } cases[] = {
+      {1.5, 8, 4, "  1.5000"},          {999.0, 8, 4, "999.0000"},
+      {-99.0, 8, 4, "-99.0000"},        {-129.0, 8, 4, " -129.0000"},
+      {1000.0, 8, 4, " 1000.0000"},     {2.0e10, 8, 3, " 20000000000.000"},
+      {-123456.0, 8, 3, " -123456.000"}, {0.0, 6, 3, " 0.000"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(fixed_or_whole(c.v, c.w, c.d), c.text) << c.v;
+}
+
 TEST(FormatRead, LineReaderFormats) {
   // The free-format line reader's formats: widths that cover the line from column 1.
   int n = -1;

@@ -500,6 +500,10 @@ int read_file_records(std::string_view path, const std::function<bool(std::strin
     ::close(fd);
     return io_open_failed;
   }
+  // A device or a pipe is taken up to max_stream_length, as read_file_text
+  // takes it.
+  const bool regular = S_ISREG(st.st_mode);
+  size_t total = 0;
   // A record that runs over a block end is gathered in part; the others
   // are given to take straight from the block.
   std::string part;
@@ -519,6 +523,11 @@ int read_file_records(std::string_view path, const std::function<bool(std::strin
     }
     if (got == 0) {
       if (any && !give(part)) more = false;
+      break;
+    }
+    total += static_cast<size_t>(got);
+    if (!regular && total > max_stream_length) {
+      status = io_file_too_long;
       break;
     }
     const char* p = buf;

@@ -110,7 +110,8 @@ int read_file_text(std::string_view path, std::string& text);
 // turn and returns false to end the read there.  io_ok at the end of the
 // file or when take ended it; io_no_file, io_open_failed (a directory too)
 // before any record; io_read_error, io_record_too_long for a record longer
-// than max_record_length (nothing more is given to take).
+// than max_record_length, io_file_too_long for a device or pipe giving more
+// than max_stream_length (nothing more is given to take).
 int read_file_records(std::string_view path, const std::function<bool(std::string_view record)>& take);
 
 // read_file_text into a stream of the text, for a reader written on

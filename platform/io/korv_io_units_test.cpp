@@ -150,7 +150,8 @@ TEST(Units, GetLineReadsLinesOfEveryLengthAsGetlineDoes) {
 // ends, "\r\n" ends, a lone "\r", NUL bytes, a last record with and without
 // its line end, an empty file; a read ended by its taker gives nothing more;
 // a missing file, a folder and an endless device without line ends are
-// refused before any record.
+// refused before any record, an endless device with line ends after the
+// limit of a stream.
 TEST(Units, FileRecordsInBlocksAreThoseOfReadLine) {
   const size_t block = 65536;
   const struct {
@@ -217,6 +218,15 @@ TEST(Units, FileRecordsInBlocksAreThoseOfReadLine) {
     EXPECT_EQ(read_file_records(r.path, [&records](std::string_view) { return ++records > 0; }), r.status);
     EXPECT_EQ(records, 0);
   }
+  // An endless device with line ends (random bytes) is taken up to the
+  // limit of a stream, then refused.
+  size_t bytes = 0;
+  EXPECT_EQ(read_file_records("/dev/urandom", [&bytes](std::string_view r) {
+              bytes += r.size() + 1;
+              return true;
+            }),
+            io_file_too_long);
+  EXPECT_LE(bytes, max_stream_length);
 }
 
 TEST(Units, WriteThenReadAFileLineByLine) {

@@ -26,7 +26,8 @@ int cwl_fit_points(const curvidex_params& p, int k, CW_Fit_Context& f, CW_Fit_Po
 // ask_continue says so.  With ysub (n x npeaks), the individual profiles.
 // Returns 0, or 1 when the job has no usable result (no points, no free
 // parameter, a fit that diverged out of the pseudo-Voigt's range, or chi2
-// below 1e-6; a message says which).
+// below 1e-6; a message says which).  After the passes the peak tables hold
+// the widths of the refined values (cwl_last_pass).
 int cwl_least_squares(CW_Fit_Context& f, CW_Fit_Points& pts, int lun, const CW_Fit_Services& s, float& chi2,
                       Array2<float>* ysub = nullptr, Array1<std::string>* progress = nullptr);
 

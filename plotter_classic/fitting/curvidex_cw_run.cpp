@@ -171,7 +171,8 @@ int cwl_profile_fitting(curvidex_params& p, CW_Job& job, const Fit_Services& s, 
     result.window.push_back(line.substr(0, line.find_last_not_of(' ') + 1));
   }
   close_listing(p, s, lun, code + "_PF.OUT");
-  cwl_last_pass(f, pts);
+  // The peak tables hold the widths of the refined values: the least
+  // squares ended with a last pass (cwl_last_pass).
   const int format = o.fit_format_code > 0 ? o.fit_format_code : job.format_code;
   const CW_Profile_Names names{o.data_name, o.data_dir, o.data_name, format};
   if (!cwl_output_files(job, pts, result.chi2, names, o.fit_file_name)) {

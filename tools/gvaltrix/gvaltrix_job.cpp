@@ -47,11 +47,7 @@ std::string cut(const std::string& s, size_t n) { return s.size() > n ? s.substr
 // line read back gives it again.
 std::string fields(int w, int d, std::initializer_list<double> values) {
   std::string out;
-  for (const double v : values) {
-    std::string f = io::fmt("(f" + std::to_string(w) + "." + std::to_string(d) + ")", v);
-    if (f.find('*') != std::string::npos) f = " " + io::fmt("(f0." + std::to_string(d) + ")", v);
-    out += f;
-  }
+  for (const double v : values) out += io::fixed_or_whole(v, w, d);
   return out;
 }
 
