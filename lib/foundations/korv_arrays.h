@@ -105,6 +105,28 @@ class ArrayStorage {
     n_ = n;
   }
 
+  // n elements: those constructed before keep their values, the others are
+  // copies of fill.
+  void assign_kept(size_t n, const T& fill) {
+    if (n > cap_) {
+      ArrayStorage a(n, fill);
+      std::move(p_, p_ + std::min(built_, n), a.p_);
+      *this = std::move(a);
+      return;
+    }
+    if (n > built_) {
+      const std::less<const T*> before;
+      if (!before(&fill, p_) && before(&fill, p_ + built_)) {
+        const T value = fill;  // one of the elements
+        assign_kept(n, value);
+        return;
+      }
+      std::uninitialized_fill_n(p_ + built_, n - built_, fill);
+      built_ = n;
+    }
+    n_ = n;
+  }
+
   T& operator[](size_t i) { return p_[i]; }
   const T& operator[](size_t i) const { return p_[i]; }
   size_t size() const { return n_; }
@@ -179,6 +201,14 @@ class Array1 {
     lo_ = 1;
     n_ = std::max(n, 0);
     d_.assign(static_cast<size_t>(n_), fill);
+  }
+  // 1..n: the elements held or kept before (beyond the old size too) keep
+  // their values, the others are fill.  For a caller that writes every
+  // element itself.
+  void resize_kept(int n, const T& fill = T()) {
+    lo_ = 1;
+    n_ = std::max(n, 0);
+    d_.assign_kept(static_cast<size_t>(n_), fill);
   }
   bool operator==(const Array1&) const = default;
 

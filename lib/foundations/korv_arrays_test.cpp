@@ -119,6 +119,48 @@ TEST(Arrays, StorageKeptWhenSetAgainToAFittingSize) {
   EXPECT_EQ(Arrays_Counted::alive, 0);
 }
 
+// resize_kept: the elements made before keep their values, within the
+// storage, beyond the old size and across a larger storage; only the others
+// take the fill (which may be one of the elements).
+TEST(Arrays, ResizeKeptKeepsTheElementsMadeBefore) {
+  Array1<std::string> a(3, "p");
+  a(2) = "q";
+  const std::string* base = a.data();
+  const struct {
+    int n;
+    const char* fill;
+    std::vector<std::string> want;
+    bool same_storage;
+  } steps[] = {
+      {2, "f", {"p", "q"}, true},                 // smaller
+      {3, "f", {"p", "q", "p"}, true},            // the third kept beyond the size
+      {5, "f", {"p", "q", "p", "f", "f"}, false},  // beyond the storage: moved, the rest filled
+      {1, "g", {"p"}, false},
+      {4, "g", {"p", "q", "p", "f"}, false},
+  };
+  for (const auto& s : steps) {
+    a.resize_kept(s.n, s.fill);
+    ASSERT_EQ(a.size(), s.n);
+    EXPECT_EQ(a.data() == base, s.same_storage) << s.n;
+    for (int i = 1; i <= s.n; ++i) EXPECT_EQ(a(i), s.want[static_cast<size_t>(i - 1)]) << s.n << " " << i;
+  }
+  a.resize_kept(7, a(2));  // the fill an element of the array that moves
+  const std::vector<std::string> want = {"p", "q", "p", "f", "f", "q", "q"};
+  for (int i = 1; i <= 7; ++i) EXPECT_EQ(a(i), want[static_cast<size_t>(i - 1)]) << i;
+  {
+    Array1<Arrays_Counted> c(4, Arrays_Counted(1));
+    c.resize_kept(2, Arrays_Counted(2));
+    c.resize_kept(4, Arrays_Counted(2));
+    EXPECT_EQ(c(4).v, 1);
+    EXPECT_EQ(Arrays_Counted::alive, 4);
+    c.resize_kept(6, Arrays_Counted(3));
+    EXPECT_EQ(c(1).v, 1);
+    EXPECT_EQ(c(6).v, 3);
+    EXPECT_EQ(Arrays_Counted::alive, 6);
+  }
+  EXPECT_EQ(Arrays_Counted::alive, 0);
+}
+
 // Storage of 1 kB or more starts on a cache line, whatever takes it: a new
 // array, a larger copy, a move, texts that are destroyed with it.
 TEST(Arrays, StorageOfAKilobyteOrMoreStartsOnACacheLine) {

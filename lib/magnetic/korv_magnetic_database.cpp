@@ -18,8 +18,11 @@ namespace korv {
 Array1<Magnetic_Point_Op_Type> Magnetic_Point_Ops;
 Array1<Magnetic_Point_Op_Type> Magnetic_Point_Ops_Hex;
 Array1<Magnetic_Group_Entry_Type> Magnetic_Groups;
+Array1<Magnetic_Listed_Op_Type> Magnetic_Listed_Ops;
+Array1<int> Magnetic_Listed_First;
 bool MagDatabase_Allocated = false;
 bool MagDatabase_Loaded = false;
+unsigned long MagDatabase_Load_Count = 0;
 bool MagDatabase_Error_Flag = false;
 std::string MagDatabase_Error_Message = blank_text(256);
 
@@ -464,6 +467,47 @@ bool slurp(const std::string& path, std::string& buf) {
   return !in.bad();
 }
 
+// The listed operators of every entry in one table (see the header): a
+// group is then built from one contiguous run instead of the entry's
+// separate lists.
+void make_listed_table() {
+  long total = 0;
+  for (int n = 1; n <= Magnetic_Group_Max; ++n) {
+    const Magnetic_Group_Entry_Type& e = Magnetic_Groups(n);
+    total += e.group_type == 2 ? e.op_count : (e.site_count >= 1 ? e.site_position_count(1) : 0);
+  }
+  Magnetic_Listed_Ops = Array1<Magnetic_Listed_Op_Type>(static_cast<int>(total));
+  Magnetic_Listed_First = Array1<int>(Magnetic_Group_Max + 1);
+  int k = 1;
+  for (int n = 1; n <= Magnetic_Group_Max; ++n) {
+    Magnetic_Listed_First(n) = k;
+    const Magnetic_Group_Entry_Type& e = Magnetic_Groups(n);
+    if (e.group_type == 2) {
+      for (int j = 1; j <= e.op_count; ++j, ++k) {
+        Magnetic_Listed_Op_Type& o = Magnetic_Listed_Ops(k);
+        o.point = e.bns_op_point(j);
+        for (int c = 1; c <= 3; ++c) o.trans(c) = e.bns_op_trans(c, j);
+        o.den = e.bns_op_den(j);
+        o.time = e.bns_op_time(j);
+      }
+    } else if (e.site_count >= 1) {
+      for (int j = 1; j <= e.site_position_count(1); ++j, ++k) {
+        Magnetic_Listed_Op_Type& o = Magnetic_Listed_Ops(k);
+        o.xyz = e.bns_site_xyz(j, 1);
+        o.mxyz = e.bns_site_mxyz(j, 1);
+        for (int c = 1; c <= 3; ++c) o.trans(c) = e.bns_site_trans(c, j, 1);
+        o.den = e.bns_site_den(j, 1);
+      }
+    }
+  }
+  Magnetic_Listed_First(Magnetic_Group_Max + 1) = k;
+}
+
+void clear_listed_table() {
+  Magnetic_Listed_Ops = Array1<Magnetic_Listed_Op_Type>();
+  Magnetic_Listed_First = Array1<int>();
+}
+
 template <class Source>
 void load_from(const std::string& buf, const std::string& name) {
   Allocate_Magnetic_Database();
@@ -473,6 +517,7 @@ void load_from(const std::string& buf, const std::string& name) {
     set_error(MagDatabase_Error_Flag, MagDatabase_Error_Message, " => Error reading " + name + ": " + msg);
     return;
   }
+  make_listed_table();
   MagDatabase_Loaded = true;
 }
 
@@ -491,6 +536,8 @@ void Free_Magnetic_Database() {
   Magnetic_Point_Ops = Array1<Magnetic_Point_Op_Type>();
   Magnetic_Point_Ops_Hex = Array1<Magnetic_Point_Op_Type>();
   Magnetic_Groups = Array1<Magnetic_Group_Entry_Type>();
+  clear_listed_table();
+  ++MagDatabase_Load_Count;
   MagDatabase_Allocated = false;
   MagDatabase_Loaded = false;
 }
@@ -529,6 +576,8 @@ void Load_Magnetic_Database_Text_File(const std::string& path) {
     return;
   }
   MagDatabase_Loaded = false;
+  ++MagDatabase_Load_Count;
+  clear_listed_table();
   load_from<Text_Source>(buf, path);
 }
 
@@ -556,6 +605,8 @@ void Load_Magnetic_Database_Binary() {
     return;
   }
   MagDatabase_Loaded = false;
+  ++MagDatabase_Load_Count;
+  clear_listed_table();
   load_from<Binary_Source>(buf, Binary_Name);
 }
 

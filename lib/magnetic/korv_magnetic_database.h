@@ -78,14 +78,36 @@ struct Magnetic_Group_Entry_Type {
   Array2<Mat3i> og_site_mxyz;
 };
 
+// One listed operator of a group, as a group is built from it: for a grey
+// group (type 2) an operator of its list (point operator, translation
+// numerators over den, time sign), for the others a general position
+// (rotation xyz, moment matrix mxyz, translation numerators over den).
+struct Magnetic_Listed_Op_Type {
+  Mat3i xyz{};
+  Mat3i mxyz{};
+  Vec3i trans{};
+  int den = 1;
+  int point = 0;
+  int time = 0;
+};
+
 // Module state.
 extern Array1<Magnetic_Point_Op_Type> Magnetic_Point_Ops;      // (48)
 extern Array1<Magnetic_Point_Op_Type> Magnetic_Point_Ops_Hex;  // (24)
 extern Array1<Magnetic_Group_Entry_Type> Magnetic_Groups;      // (1651)
+// The listed operators of every group in one table, made at the end of every
+// completed load: those of entry n are Magnetic_Listed_Ops(k) for k from
+// Magnetic_Listed_First(n) to Magnetic_Listed_First(n + 1) - 1 (none for an
+// entry with no general position).  Empty while no load has completed.
+extern Array1<Magnetic_Listed_Op_Type> Magnetic_Listed_Ops;
+extern Array1<int> Magnetic_Listed_First;  // (Magnetic_Group_Max + 1)
 extern bool MagDatabase_Allocated;
 // True once a load (text or binary) has completed without error; cleared by
 // Free_Magnetic_Database and at the start of every load.
 extern bool MagDatabase_Loaded;
+// Counts the loads begun and the frees: the tables change only then, so that
+// what is made from them can be kept while the count stays the same.
+extern unsigned long MagDatabase_Load_Count;
 extern bool MagDatabase_Error_Flag;
 extern std::string MagDatabase_Error_Message;  // always 256 characters
 

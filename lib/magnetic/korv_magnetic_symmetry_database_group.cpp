@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "korv_crystallographic_symmetry.h"
@@ -72,42 +73,65 @@ bool read_integer(std::string_view s, int& n) {
 void fail(std::string_view text) { set_error(MagSymmetry_Error_Flag, MagSymmetry_Error_Message, text); }
 
 // Magnetic point-group symbol from the BNS symbol: skip the lattice part,
-// glide letters become m, a subscript and its underscore go, type 4 gets 1'.
-std::string point_group_from_bns(const std::string& bns, int type) {
-  std::string pg = blank_text(34);
+// glide letters become m, a subscript and its underscore go, type 4 gets 1';
+// blanks removed, into the 34 characters of pg.  Made on the stack: a group
+// build makes no heap call for it.
+void point_group_from_bns(std::string_view bns, int type, std::string& pg) {
+  constexpr size_t W = 34;
+  char buf[W];
+  std::memset(buf, ' ', W);
   const int skip = type == 4 ? 3 : 1;
   const int last = len_trim(bns);
   for (int i = skip + 1; i <= last; ++i) {
     char c = bns[static_cast<size_t>(i - 1)];
-    size_t at = static_cast<size_t>(i - 1 - skip);
-    if (at >= pg.size()) break;
+    const size_t at = static_cast<size_t>(i - 1 - skip);
+    if (at >= W) break;
     if (c == '_') {
-      pg[at] = ' ';
-      if (at + 1 < pg.size()) pg[at + 1] = ' ';
-      ++i;  // the subscript character
+      ++i;  // the subscript character: both stay blank
       continue;
     }
     if (c == 'a' || c == 'b' || c == 'c' || c == 'd' || c == 'e' || c == 'g' || c == 'n') c = 'm';
-    pg[at] = c;
+    buf[at] = c;
   }
-  if (type == 4) set_text(pg, std::string(trimmed(pg)) + "1'");
-  return fixed_text(pack_string(pg), 34);
+  if (type == 4) {
+    // The symbol trimmed, then "1'", within the field.
+    size_t f = 0, l = W;
+    while (f < W && buf[f] == ' ') ++f;
+    while (l > f && buf[l - 1] == ' ') --l;
+    char t[W];
+    std::memset(t, ' ', W);
+    size_t n = 0;
+    for (size_t k = f; k < l && n < W; ++k) t[n++] = buf[k];
+    for (char c : {'1', '\''})
+      if (n < W) t[n++] = c;
+    std::memcpy(buf, t, W);
+  }
+  if (pg.size() != W) pg.assign(W, ' ');
+  size_t n = 0;
+  for (char c : buf)
+    if (c != ' ') pg[n++] = c;
+  std::fill(pg.begin() + static_cast<std::ptrdiff_t>(n), pg.end(), ' ');
 }
 
-// Parent symbol of a database group when the caller gives none.
-std::string parent_from_symbols(const Magnetic_Space_Group_Type& g) {
-  std::string s;
-  if (g.group_type != 4) {
-    s = std::string(trimmed(g.bns_symbol));
-    if (g.group_type == 2 && s.size() >= 2) s.resize(s.size() - 2);
-  } else {
-    s = std::string(trimmed(g.og_symbol));
-    const size_t n = (s.size() >= 3 && s[2] == '2') ? 3 : 2;  // characters 2..3 or 2..4
-    for (size_t k = 1; k <= n && k < s.size(); ++k) s[k] = ' ';
+// Parent symbol of a database group when the caller gives none, into its
+// field: the BNS symbol (a grey group's without its 1'), or for type 4 the
+// OG symbol without its subscripted lattice part; primes and blanks removed.
+void parent_from_symbols(Magnetic_Space_Group_Type& g) {
+  char s[64];
+  size_t n = 0;
+  const std::string_view sym = trimmed(g.group_type != 4 ? g.bns_symbol : g.og_symbol);
+  for (char c : sym)
+    if (n < sizeof s) s[n++] = c;
+  if (g.group_type == 2 && n >= 2) n -= 2;
+  if (g.group_type == 4) {
+    const size_t k_end = (n >= 3 && s[2] == '2') ? 3 : 2;  // characters 2..3 or 2..4
+    for (size_t k = 1; k <= k_end && k < n; ++k) s[k] = ' ';
   }
-  for (char& c : s)
-    if (c == '\'') c = ' ';
-  return pack_string(s);
+  std::string& out = g.parent_symbol;
+  size_t m = 0;
+  for (size_t k = 0; k < n && m < out.size(); ++k)
+    if (s[k] != ' ' && s[k] != '\'') out[m++] = s[k];
+  std::fill(out.begin() + static_cast<std::ptrdiff_t>(m), out.end(), ' ');
 }
 
 // Blank-separated words of a text.
@@ -169,81 +193,80 @@ void operator_texts(const Mat3i& R, const Mat3i& M, const Vec3f& t, bool mcif, s
   shubnikov_operator_fields(R, M, t, xyz, uvw);
 }
 
-// The texts of operator_texts for 40-character fields, kept by the exact
-// content of the operator: the groups of the database share most of their
-// operators.  The coordinate text is a function of (R, t) and the form, the
-// moment text of M and the form; matrices with entries in -1..1 (all of the
-// database's) are packed two bits an entry.  Direct-mapped tables, one per
-// thread, made on first use.
-class Operator_Text_Memo {
+// The operator texts of the groups built from the database, kept per
+// thread, entry and form for as long as the database stays loaded (its load
+// count unchanged): a group built again copies its texts.  Each distinct
+// text is held once, in a pool; an entry keeps the pool indices of its
+// operators' texts in the order the group lists them.
+class Entry_Texts {
  public:
   static constexpr size_t Width = 40;
-  void texts(const Mat3i& R, const Mat3i& M, const Vec3f& t, bool mcif, std::string& xyz, std::string* uvw) {
-    std::uint32_t r = 0, m = 0;
-    if (xyz.size() != Width || (uvw && uvw->size() != Width) || !packed(R, r) || !packed(M, m)) {
-      operator_texts(R, M, t, mcif, xyz, uvw);
-      return;
+  // The texts of W, just built from entry n with m listed operators: for
+  // those the coordinate and moment texts in the form asked for, for the
+  // centred copies the coordinate text in the plain form and the moment text
+  // of the listed operator copied.
+  void write(int n, bool mcif, int m, Magnetic_Space_Group_Type& W) {
+    if (load_ != MagDatabase_Load_Count) {
+      for (std::vector<Entry>& f : forms_) f.clear();
+      pool_.clear();
+      index_.clear();
+      load_ = MagDatabase_Load_Count;
     }
-    const std::uint32_t form = mcif ? 1u : 0u;
-    Xyz_Key kx{r | form << 18 | 1u << 19, {}};
-    for (int c = 1; c <= 3; ++c) std::memcpy(&kx.t[static_cast<size_t>(c - 1)], &t(c), sizeof(float));
-    Xyz_Entry& ex = xyz_[hash(kx) & (Xyz_Slots - 1)];
-    const std::uint32_t ku = m | form << 18 | 1u << 19;
-    Uvw_Entry* eu = uvw ? &uvw_[static_cast<size_t>((ku * 0x9E3779B97F4A7C15ull) >> 54)] : nullptr;
-    const bool hit_x = ex.key == kx, hit_u = !eu || eu->key == ku;
-    if (!hit_x || !hit_u) {
-      operator_texts(R, M, t, mcif, xyz, uvw);
-      ex.key = kx;
-      std::memcpy(ex.text, xyz.data(), Width);
-      if (eu) {
-        eu->key = ku;
-        std::memcpy(eu->text, uvw->data(), Width);
-      }
-      return;
+    std::vector<Entry>& f = forms_[mcif ? 1 : 0];
+    if (f.size() <= static_cast<size_t>(n)) f.resize(static_cast<size_t>(n) + 1);
+    Entry& e = f[static_cast<size_t>(n)];
+    const size_t count = static_cast<size_t>(W.multiplicity);
+    if (e.listed != m || e.xyz.size() != count) make(e, mcif, m, W);
+    for (size_t k = 0; k < count; ++k) {
+      put(W.op_symbols(static_cast<int>(k) + 1), e.xyz[k]);
+      put(W.mag_op_symbols(static_cast<int>(k) + 1), e.uvw[k % static_cast<size_t>(m)]);
     }
-    std::memcpy(xyz.data(), ex.text, Width);
-    if (eu) std::memcpy(uvw->data(), eu->text, Width);
   }
 
  private:
-  static constexpr size_t Xyz_Slots = 16384, Uvw_Slots = 1024;  // Uvw_Slots = 2^(64 - 54)
-  struct Xyz_Key {
-    std::uint32_t rf;  // packed R, form, used
-    std::array<std::uint32_t, 3> t;
-    bool operator==(const Xyz_Key&) const = default;
+  struct Entry {
+    int listed = -1;
+    std::vector<std::uint32_t> xyz, uvw;  // pool indices: every operator, the listed ones
   };
-  struct Xyz_Entry {
-    Xyz_Key key{};
-    char text[Width];
-  };
-  struct Uvw_Entry {
-    std::uint32_t key = 0;  // packed M, form, used
-    char text[Width];
-  };
-  static bool packed(const Mat3i& a, std::uint32_t& p) {
-    p = 0;
-    for (size_t i = 0; i < 9; ++i) {
-      const int v = a.e[i];
-      if (v < -1 || v > 1) return false;
-      p |= static_cast<std::uint32_t>(v + 1) << (2 * i);
+  void put(std::string& field, std::uint32_t i) const {
+    if (field.size() != Width) field.assign(Width, ' ');
+    std::memcpy(field.data(), pool_[i].data(), Width);
+  }
+  std::uint32_t intern(const std::string& text) {
+    auto [it, added] = index_.try_emplace(text, static_cast<std::uint32_t>(pool_.size()));
+    if (added) {
+      std::array<char, Width> t;
+      t.fill(' ');
+      std::memcpy(t.data(), text.data(), std::min(Width, text.size()));
+      pool_.push_back(t);
     }
-    return true;
+    return it->second;
   }
-  static size_t hash(const Xyz_Key& k) {
-    std::uint64_t h = (static_cast<std::uint64_t>(k.rf) * 0x9E3779B97F4A7C15ull) ^
-                      ((static_cast<std::uint64_t>(k.t[0]) << 32 | k.t[1]) * 0xC2B2AE3D27D4EB4Full) ^
-                      (static_cast<std::uint64_t>(k.t[2]) * 0x165667B19E3779F9ull);
-    return static_cast<size_t>(h >> 40);
+  void make(Entry& e, bool mcif, int m, const Magnetic_Space_Group_Type& W) {
+    std::string xyz = blank_text(Width), uvw = blank_text(Width);
+    e.xyz.assign(static_cast<size_t>(W.multiplicity), 0);
+    e.uvw.assign(static_cast<size_t>(m), 0);
+    for (int k = 1; k <= W.multiplicity; ++k) {
+      const Sym_Oper_Type& op = W.ops(k);
+      if (k <= m) {
+        operator_texts(op.Rotation, W.mag_ops(k).rotation, op.Translation, mcif, xyz, &uvw);
+        e.uvw[static_cast<size_t>(k - 1)] = intern(uvw);
+      } else {
+        operator_texts(op.Rotation, W.mag_ops(k).rotation, op.Translation, false, xyz, nullptr);
+      }
+      e.xyz[static_cast<size_t>(k - 1)] = intern(xyz);
+    }
+    e.listed = m;
   }
-  std::vector<Xyz_Entry> xyz_ = std::vector<Xyz_Entry>(Xyz_Slots);
-  std::vector<Uvw_Entry> uvw_ = std::vector<Uvw_Entry>(Uvw_Slots);
+  unsigned long load_ = ~0ul;
+  std::vector<Entry> forms_[2];
+  std::vector<std::array<char, Width>> pool_;
+  std::unordered_map<std::string, std::uint32_t> index_;
 };
 
-void memo_operator_texts(const Mat3i& R, const Mat3i& M, const Vec3f& t, bool mcif, std::string& xyz,
-                         std::string* uvw) {
-  thread_local std::unique_ptr<Operator_Text_Memo> memo;
-  if (!memo) memo = std::make_unique<Operator_Text_Memo>();
-  memo->texts(R, M, t, mcif, xyz, uvw);
+Entry_Texts& entry_texts() {
+  thread_local Entry_Texts store;
+  return store;
 }
 
 // a as (1..n1, 1..n2) of zeros, its storage kept when the shape is the same.
@@ -252,12 +275,6 @@ void zeros(Array2<float>& a, int n1, int n2) {
     a.fill(0.0f);
   else
     a = Array2<float>(n1, n2, 0.0f);
-}
-
-Vec3f translation(const Array3<int>& num, const Array2<int>& den, int p, int s) {
-  Vec3f t{};
-  for (int c = 1; c <= 3; ++c) t(c) = static_cast<float>(num(c, p, s)) / static_cast<float>(den(p, s));
-  return t;
 }
 
 bool is_identity(const Mat3i& r) {
@@ -290,7 +307,7 @@ bool build_from_entry(int n, bool mcif, Magnetic_Space_Group_Type& W) {
   set_text(W.bns_symbol, e.bns_symbol);
   set_text(W.og_symbol, e.og_symbol);
   W.group_type = e.group_type;
-  W.point_group_symbol = point_group_from_bns(W.bns_symbol, W.group_type);
+  point_group_from_bns(W.bns_symbol, W.group_type, W.point_group_symbol);
   W.standard_setting = true;
   W.mcif_symbols = mcif;
   W.cell_read = true;
@@ -298,8 +315,7 @@ bool build_from_entry(int n, bool mcif, Magnetic_Space_Group_Type& W) {
   set_text(W.to_standard, "a,b,c;0,0,0");
   set_text(W.from_standard, "a,b,c;0,0,0");
   set_text(W.crystal_system, crystal_system_of(n));
-  const std::string bns = std::string(trimmed(e.bns_symbol));
-  set_text(W.lattice_type, bns.substr(0, W.group_type == 4 ? 3 : 1));
+  set_text(W.lattice_type, trimmed(e.bns_symbol).substr(0, W.group_type == 4 ? 3 : 1));
   set_text(W.lattice_symbol, W.lattice_type);
 
   // Centring translations: lattice vectors 4.. after the null vector.
@@ -328,35 +344,39 @@ bool build_from_entry(int n, bool mcif, Magnetic_Space_Group_Type& W) {
   W.ops.resize(W.multiplicity);
   W.mag_ops.resize(W.multiplicity);
   static const std::string blank40 = blank_text(40);
-  W.op_symbols.resize(W.multiplicity, blank40);
-  W.mag_op_symbols.resize(W.multiplicity, blank40);
+  W.op_symbols.resize_kept(W.multiplicity, blank40);  // every text written at the end
+  W.mag_op_symbols.resize_kept(W.multiplicity, blank40);
+  if (Magnetic_Listed_First.size() != Magnetic_Group_Max + 1 ||
+      Magnetic_Listed_First(n + 1) - Magnetic_Listed_First(n) != m) {
+    fail(" => Database entry " + std::to_string(n) + ": its listed operators are not in the table");
+    return false;
+  }
+  const Magnetic_Listed_Op_Type* listed = &Magnetic_Listed_Ops(Magnetic_Listed_First(n));
   const bool hex = e.bns_num(1) >= 143 && e.bns_num(1) <= 194;
   const Array1<Magnetic_Point_Op_Type>& table = hex ? Magnetic_Point_Ops_Hex : Magnetic_Point_Ops;
   int anti = 0;
   for (int j = 1; j <= m; ++j) {
     Sym_Oper_Type& op = W.ops(j);
     Magnetic_Oper_Type& mo = W.mag_ops(j);
+    const Magnetic_Listed_Op_Type& L = listed[j - 1];
+    for (int c = 1; c <= 3; ++c) op.Translation(c) = static_cast<float>(L.trans(c)) / static_cast<float>(L.den);
     if (grey) {
-      const int pt = e.bns_op_point(j);
+      const int pt = L.point;
       if (pt < 1 || pt > table.size()) {
         fail(" => Database entry " + std::to_string(n) + ": point operator out of its table");
         return false;
       }
       op.Rotation = table(pt).rotation;
-      for (int c = 1; c <= 3; ++c)
-        op.Translation(c) = static_cast<float>(e.bns_op_trans(c, j)) / static_cast<float>(e.bns_op_den(j));
-      const int s = e.bns_op_time(j) < 0 ? -1 : 1;
+      const int s = L.time < 0 ? -1 : 1;
       mo.rotation = scaled(op.Rotation, s * determ_a_i(op.Rotation));
       mo.phase = static_cast<float>(s);
     } else {
-      op.Rotation = e.bns_site_xyz(j, 1);
-      op.Translation = translation(e.bns_site_trans, e.bns_site_den, j, 1);
-      mo.rotation = e.bns_site_mxyz(j, 1);
+      op.Rotation = L.xyz;
+      mo.rotation = L.mxyz;
       const Mat3i ref = determ_a_i(op.Rotation) < 1 ? scaled(op.Rotation, -1) : op.Rotation;
       mo.phase = equal_matrix_i(mo.rotation, ref, 3) ? 1.0f : -1.0f;
       if (is_identity(op.Rotation) && mo.phase < 0.0f) ++anti;
     }
-    memo_operator_texts(op.Rotation, mo.rotation, op.Translation, mcif, W.op_symbols(j), &W.mag_op_symbols(j));
   }
 
   // Centring copies.
@@ -371,11 +391,9 @@ bool build_from_entry(int n, bool mcif, Magnetic_Space_Group_Type& W) {
       for (int i = 1; i <= 3; ++i) t(i) = W.ops(j).Translation(i) + c(i);
       W.ops(k).Translation = modulo_lat_v(t);
       W.mag_ops(k) = W.mag_ops(j);
-      W.mag_op_symbols(k) = W.mag_op_symbols(j);
-      memo_operator_texts(W.ops(k).Rotation, W.mag_ops(k).rotation, W.ops(k).Translation, false, W.op_symbols(k),
-                          nullptr);
     }
   }
+  entry_texts().write(n, mcif, m, W);
 
   W.anti_translation_count = anti;
   zeros(W.anti_translations, 3, anti);
@@ -488,7 +506,7 @@ void Set_Magnetic_Space_Group(std::string_view Symb, std::string_view Setting, M
     std::string_view nv = trimmed(num);
     std::from_chars(nv.data(), nv.data() + nv.size(), p);
     W.parent_number = p;
-    set_text(W.parent_symbol, parent_from_symbols(W));
+    parent_from_symbols(W);
   }
 
   if (standard) return;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -532,6 +533,45 @@ TEST(MagneticDatabaseGroup, EveryGroupBuiltAgainInOneRecord) {
       }
     }
     EXPECT_EQ(checked, 38307);
+  }
+}
+
+// The texts of a group built again follow the database loaded meanwhile:
+// P1 (group 1) with its general position moved by a/2 in an edited copy
+// reads "x+1/2,y,z", and "x,y,z" again once the suite's own is back.
+TEST(MagneticDatabaseGroup, TextsFollowTheDatabaseLoadedAgain) {
+  use_suite();
+  const std::string good_path = Suite + "/Docs/magnetic_data.txt";
+  std::string text;
+  {
+    std::ifstream in(good_path, std::ios::binary);
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    text = ss.str();
+  }
+  const std::string position = "\n 0  0  0  1  1  0  0  0  1  0  0  0  1  1  0  0  0  1  0  0  0  1\n";
+  const size_t at = text.find(position);  // group 1's, the first of the file
+  ASSERT_NE(at, std::string::npos);
+  std::string moved = text;
+  moved.replace(at, position.size(), "\n 1  0  0  2  1  0  0  0  1  0  0  0  1  1  0  0  0  1  0  0  0  1\n");
+  const std::string moved_path = (std::filesystem::current_path() / "moved_magnetic_data.txt").string();
+  std::ofstream(moved_path, std::ios::binary) << moved;
+
+  const struct {
+    const char* path_of;
+    const char* xyz;
+  } steps[] = {{"good", "x,y,z"}, {"moved", "x+1/2,y,z"}, {"good", "x,y,z"}};
+  Magnetic_Space_Group_Type g;
+  for (const auto& s : steps) {
+    Load_Magnetic_Database_Text_File(std::string(s.path_of) == "good" ? good_path : moved_path);
+    ASSERT_FALSE(MagDatabase_Error_Flag) << s.path_of << ": " << MagDatabase_Error_Message;
+    for (bool mcif : {false, true}) {
+      Set_Magnetic_Space_Group("1", "", g, std::nullopt, mcif);
+      ASSERT_FALSE(MagSymmetry_Error_Flag) << s.path_of << ": " << err();
+      ASSERT_EQ(g.multiplicity, 1);
+      EXPECT_EQ(trimmed(g.op_symbols(1)), s.xyz) << s.path_of << (mcif ? " mcif" : " plain");
+      EXPECT_EQ(trimmed(g.mag_op_symbols(1)), mcif ? "mx,my,mz" : "u,v,w") << s.path_of;
+    }
   }
 }
 
