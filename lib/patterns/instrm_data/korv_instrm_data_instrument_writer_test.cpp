@@ -30,6 +30,9 @@ bool has_line_starting(const std::vector<std::string>& lines, const std::string&
 }
 
 TEST(InstrmDataInstrumentWriter, KeywordLayoutOfTheDefaultInstrument) {
+  // From a fresh record: the default keeps the motors' zero offsets of the
+  // instrument before it (below), which another test may have set.
+  Current_Instrm = Diffractometer_Type{};
   Set_Default_Instrm();
   std::vector<std::string> l = written(true);
   ASSERT_GE(l.size(), 20u);
@@ -54,6 +57,11 @@ TEST(InstrmDataInstrumentWriter, KeywordLayoutOfTheDefaultInstrument) {
   for (int j = 0; j < 32; ++j) ones += "  1.0000";
   EXPECT_EQ(*(at + 1), ones);
   EXPECT_EQ(l.back(), ones);
+
+  // The zero offset of a motor survives the default.
+  Current_Instrm.ang_offsets(1) = 0.1f;
+  Set_Default_Instrm();
+  EXPECT_EQ(written(true)[19], "      2Theta          2.00  130.00    0.1000");
 }
 
 TEST(InstrmDataInstrumentWriter, LaueLayoutsAndLargeDetectors) {
