@@ -61,10 +61,13 @@ void BM_load_binary(benchmark::State& state) {
   state.counters["peak_MB"] = static_cast<double>(peak_bytes) / (1024.0 * 1024.0);
 }
 
+// Every group built again: a first pass before the timing loads the
+// database and makes the operator texts the builds keep (the cost of that
+// pass is BM_build_every_group_first).
 void BM_build_every_group(benchmark::State& state) {
   point_at_suite();
   Magnetic_Space_Group_Type g;
-  Set_Magnetic_Space_Group("1", "", g);  // loads the database once
+  for (int n = 1; n <= 1651; ++n) Set_Magnetic_Space_Group(std::to_string(n), "", g);
   long long ops = 0;
   for (auto _ : state) {
     ops = 0;
@@ -75,6 +78,21 @@ void BM_build_every_group(benchmark::State& state) {
     }
   }
   state.counters["operators"] = static_cast<double>(ops);
+}
+
+// Every group built once as after a fresh load: the kept operator texts
+// are dropped first (the load count moved on), so that each is made anew.
+void BM_build_every_group_first(benchmark::State& state) {
+  point_at_suite();
+  Magnetic_Space_Group_Type g;
+  Set_Magnetic_Space_Group("1", "", g);
+  for (auto _ : state) {
+    ++MagDatabase_Load_Count;
+    for (int n = 1; n <= 1651; ++n) {
+      Set_Magnetic_Space_Group(std::to_string(n), "", g);
+      if (MagSymmetry_Error_Flag) state.SkipWithError(MagSymmetry_Error_Message.c_str());
+    }
+  }
 }
 
 #ifdef KORV_HAVE_SPGLIB
@@ -103,6 +121,7 @@ void BM_build_every_group_spglib(benchmark::State& state) {
 BENCHMARK(BM_load_text)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_load_binary)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_build_every_group)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_build_every_group_first)->Unit(benchmark::kMillisecond)->Iterations(3);
 #ifdef KORV_HAVE_SPGLIB
 BENCHMARK(BM_build_every_group_spglib)->Unit(benchmark::kMillisecond)->Iterations(3);
 #endif

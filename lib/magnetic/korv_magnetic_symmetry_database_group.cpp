@@ -210,6 +210,8 @@ class Entry_Texts {
       for (std::vector<Entry>& f : forms_) f.clear();
       pool_.clear();
       index_.clear();
+      by_op_.clear();
+      by_moment_.clear();
       load_ = MagDatabase_Load_Count;
     }
     std::vector<Entry>& f = forms_[mcif ? 1 : 0];
@@ -242,19 +244,78 @@ class Entry_Texts {
     }
     return it->second;
   }
+  // Texts of an operator: the coordinate text depends on (R, t) and the form,
+  // the moment text on M and the form.  Matrices with entries in -1..1 (all
+  // of the database's) are packed two bits an entry, and the texts of the
+  // operators seen are found by those keys; most groups share most of them.
+  struct Op_Key {
+    std::uint32_t rf = 0;  // packed R, form
+    std::array<std::uint32_t, 3> t{};
+    bool operator==(const Op_Key&) const = default;
+  };
+  struct Op_Key_Hash {
+    size_t operator()(const Op_Key& k) const {
+      const std::uint64_t h = (static_cast<std::uint64_t>(k.rf) * 0x9E3779B97F4A7C15ull) ^
+                              ((static_cast<std::uint64_t>(k.t[0]) << 32 | k.t[1]) * 0xC2B2AE3D27D4EB4Full) ^
+                              (static_cast<std::uint64_t>(k.t[2]) * 0x165667B19E3779F9ull);
+      return static_cast<size_t>(h ^ (h >> 29));
+    }
+  };
+  static bool packed(const Mat3i& a, std::uint32_t& p) {
+    std::uint32_t q = 0, out = 0;
+    for (size_t i = 0; i < 9; ++i) {
+      const std::uint32_t v = static_cast<std::uint32_t>(a.e[i]) + 1u;  // 0..2 when the entry is in -1..1
+      out |= v > 2u ? 1u : 0u;
+      q |= (v & 3u) << (2 * i);
+    }
+    p = q;
+    return out == 0;
+  }
+  // Pool indices of the texts of (R, M, t) in the form asked for; the moment
+  // text only when uvw is given.
+  void texts_of(const Mat3i& R, const Mat3i& M, const Vec3f& t, bool mcif, std::string& xyz, std::uint32_t& ix,
+                std::uint32_t* iu) {
+    std::uint32_t r = 0, mm = 0;
+    const std::uint32_t form = mcif ? 1u : 0u;
+    if (packed(R, r) && (!iu || packed(M, mm))) {
+      Op_Key k{r | form << 18, {}};
+      std::memcpy(k.t.data(), &t(1), sizeof(float));
+      std::memcpy(k.t.data() + 1, &t(2), sizeof(float));
+      std::memcpy(k.t.data() + 2, &t(3), sizeof(float));
+      const std::uint32_t km = mm | form << 18;
+      auto fx = by_op_.find(k);
+      auto fu = iu ? by_moment_.find(km) : by_moment_.end();
+      if (fx != by_op_.end() && (!iu || fu != by_moment_.end())) {
+        ix = fx->second;
+        if (iu) *iu = fu->second;
+        return;
+      }
+      std::string uvw = blank_text(Width);
+      operator_texts(R, M, t, mcif, xyz, iu ? &uvw : nullptr);
+      ix = intern(xyz);
+      by_op_.emplace(k, ix);
+      if (iu) {
+        *iu = intern(uvw);
+        by_moment_.emplace(km, *iu);
+      }
+      return;
+    }
+    std::string uvw = blank_text(Width);
+    operator_texts(R, M, t, mcif, xyz, iu ? &uvw : nullptr);
+    ix = intern(xyz);
+    if (iu) *iu = intern(uvw);
+  }
   void make(Entry& e, bool mcif, int m, const Magnetic_Space_Group_Type& W) {
-    std::string xyz = blank_text(Width), uvw = blank_text(Width);
+    std::string xyz = blank_text(Width);
     e.xyz.assign(static_cast<size_t>(W.multiplicity), 0);
     e.uvw.assign(static_cast<size_t>(m), 0);
     for (int k = 1; k <= W.multiplicity; ++k) {
       const Sym_Oper_Type& op = W.ops(k);
-      if (k <= m) {
-        operator_texts(op.Rotation, W.mag_ops(k).rotation, op.Translation, mcif, xyz, &uvw);
-        e.uvw[static_cast<size_t>(k - 1)] = intern(uvw);
-      } else {
-        operator_texts(op.Rotation, W.mag_ops(k).rotation, op.Translation, false, xyz, nullptr);
-      }
-      e.xyz[static_cast<size_t>(k - 1)] = intern(xyz);
+      const size_t at = static_cast<size_t>(k - 1);
+      if (k <= m)
+        texts_of(op.Rotation, W.mag_ops(k).rotation, op.Translation, mcif, xyz, e.xyz[at], &e.uvw[at]);
+      else
+        texts_of(op.Rotation, W.mag_ops(k).rotation, op.Translation, false, xyz, e.xyz[at], nullptr);
     }
     e.listed = m;
   }
@@ -262,6 +323,8 @@ class Entry_Texts {
   std::vector<Entry> forms_[2];
   std::vector<std::array<char, Width>> pool_;
   std::unordered_map<std::string, std::uint32_t> index_;
+  std::unordered_map<Op_Key, std::uint32_t, Op_Key_Hash> by_op_;
+  std::unordered_map<std::uint32_t, std::uint32_t> by_moment_;
 };
 
 Entry_Texts& entry_texts() {
