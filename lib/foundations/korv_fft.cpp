@@ -50,7 +50,8 @@ struct Stage {
   // imaginary parts, at 14 pidx), so that a group reads one run of memory;
   // and for a first stage, blocks of eight pidx (at 112 (pidx / 8): real
   // parts of k = 1..7, eight lanes each, then the imaginary parts).
-  std::vector<float> twp, twb;
+  // twq: twb with the eight pidx of a block in kLaneOrder.
+  std::vector<float> twp, twb, twq;
   // General odd kernel: cos and sin of 2 pi j / p, j = 0..p-1.
   std::vector<float> cr, ci;
 };
@@ -98,6 +99,30 @@ using v8sf = float __attribute__((vector_size(32)));
     std::memcpy((p) + 24, &q3, sizeof q3);                                               \
   } while (false)
 
+// Order of the points in the lanes of the single-line path after a radix-8
+// first stage, kept to its last stage: complex values split into real and
+// imaginary parts by one shuffle within the 128-bit halves come in this
+// order, and go back interleaved by one shuffle each.
+constexpr int kLaneOrder[8] = {0, 1, 4, 5, 2, 3, 6, 7};
+
+// Interleaved store of eight complex values at f from their real and
+// imaginary parts, the imaginary parts times oim.  With kPerm the lanes hold
+// the values in kLaneOrder.
+template <bool kPerm>
+[[gnu::always_inline]] inline void put8(float* f, const v8sf& re, const v8sf& im0, float oim) {
+  const v8sf im = im0 * oim;
+  v8sf lo, hi;
+  if constexpr (kPerm) {
+    lo = __builtin_shufflevector(re, im, 0, 8, 1, 9, 4, 12, 5, 13);
+    hi = __builtin_shufflevector(re, im, 2, 10, 3, 11, 6, 14, 7, 15);
+  } else {
+    lo = __builtin_shufflevector(re, im, 0, 8, 1, 9, 2, 10, 3, 11);
+    hi = __builtin_shufflevector(re, im, 4, 12, 5, 13, 6, 14, 7, 15);
+  }
+  std::memcpy(f, &lo, sizeof lo);
+  std::memcpy(f + 8, &hi, sizeof hi);
+}
+
 template <class T>
 [[gnu::always_inline]] inline void radix2(const Stage& st, i64 W, const float* xr, const float* xi, float* yr,
                                           float* yi) {
@@ -129,16 +154,20 @@ template <class T>
   }
 }
 
-template <class T>
-[[gnu::always_inline]] inline void radix4(const Stage& st, i64 W, const float* xr, const float* xi, float* yr,
-                                          float* yi, int pbeg = 0) {
+// The rotations of the last stage (m = 1) are all 1 and are left out.
+template <class T, bool kRotate>
+[[gnu::always_inline]] inline void radix4_body(const Stage& st, i64 W, const float* xr, const float* xi, float* yr,
+                                               float* yi, int pbeg) {
   constexpr int lanes = sizeof(T) / sizeof(float);
   const i64 mW = static_cast<i64>(st.m) * W;
   for (int pidx = pbeg; pidx < st.m; ++pidx) {
-    const size_t t = static_cast<size_t>(pidx), m = static_cast<size_t>(st.m);
-    const T w1r = T{} + st.twr[t], w1i = T{} + st.twi[t];
-    const T w2r = T{} + st.twr[t + m], w2i = T{} + st.twi[t + m];
-    const T w3r = T{} + st.twr[t + 2 * m], w3i = T{} + st.twi[t + 2 * m];
+    T w1r{}, w1i{}, w2r{}, w2i{}, w3r{}, w3i{};
+    if constexpr (kRotate) {
+      const size_t t = static_cast<size_t>(pidx), m = static_cast<size_t>(st.m);
+      w1r = T{} + st.twr[t], w1i = T{} + st.twi[t];
+      w2r = T{} + st.twr[t + m], w2i = T{} + st.twi[t + m];
+      w3r = T{} + st.twr[t + 2 * m], w3i = T{} + st.twi[t + 2 * m];
+    }
     const float* a0r = xr + pidx * W;
     const float* a0i = xi + pidx * W;
     float* y0r = yr + 4 * pidx * W;
@@ -161,9 +190,12 @@ template <class T>
       const T b1r = t1r + t3i, b1i = t1i - t3r;
       const T b2r = t0r - t2r, b2i = t0i - t2i;
       const T b3r = t1r - t3i, b3i = t1i + t3r;
-      const T o1r = b1r * w1r - b1i * w1i, o1i = b1r * w1i + b1i * w1r;
-      const T o2r = b2r * w2r - b2i * w2i, o2i = b2r * w2i + b2i * w2r;
-      const T o3r = b3r * w3r - b3i * w3i, o3i = b3r * w3i + b3i * w3r;
+      T o1r = b1r, o1i = b1i, o2r = b2r, o2i = b2i, o3r = b3r, o3i = b3i;
+      if constexpr (kRotate) {
+        o1r = b1r * w1r - b1i * w1i, o1i = b1r * w1i + b1i * w1r;
+        o2r = b2r * w2r - b2i * w2i, o2i = b2r * w2i + b2i * w2r;
+        o3r = b3r * w3r - b3i * w3i, o3i = b3r * w3i + b3i * w3r;
+      }
       KORV_ST(y0r + u, o0r);
       KORV_ST(y0i + u, o0i);
       KORV_ST(y0r + W + u, o1r);
@@ -174,6 +206,15 @@ template <class T>
       KORV_ST(y0i + 3 * W + u, o3i);
     }
   }
+}
+
+template <class T>
+[[gnu::always_inline]] inline void radix4(const Stage& st, i64 W, const float* xr, const float* xi, float* yr,
+                                          float* yi, int pbeg = 0) {
+  if (st.m == 1)
+    radix4_body<T, false>(st, W, xr, xi, yr, yi, pbeg);
+  else
+    radix4_body<T, true>(st, W, xr, xi, yr, yi, pbeg);
 }
 
 template <class T>
@@ -340,20 +381,12 @@ template <bool kFused>
 
 // Last stage (m = 1) of a single line, radix 4 over rows of width W (a
 // multiple of 8), fused with the scatter: row k, point u goes to complex
-// index k W + u of the interleaved array f, the imaginary part times oim.
-[[gnu::always_inline]] inline void radix4_last(const Stage& st, i64 W, const float* xr, const float* xi, float* f,
+// index k W + u of the interleaved array f, the imaginary part times oim
+// (kPerm: the lanes hold u in kLaneOrder).
+template <bool kPerm>
+[[gnu::always_inline]] inline void radix4_last(i64 W, const float* xr, const float* xi, float* f,
                                                float oim) {
   using T = v8sf;
-  const T w1r = T{} + st.twr[0], w1i = T{} + st.twi[0];
-  const T w2r = T{} + st.twr[1], w2i = T{} + st.twi[1];
-  const T w3r = T{} + st.twr[2], w3i = T{} + st.twi[2];
-  auto put = [&](i64 at, const T& re, const T& im0) {
-    const T im = im0 * oim;
-    const T lo = __builtin_shufflevector(re, im, 0, 8, 1, 9, 2, 10, 3, 11);
-    const T hi = __builtin_shufflevector(re, im, 4, 12, 5, 13, 6, 14, 7, 15);
-    std::memcpy(f + 2 * at, &lo, sizeof lo);
-    std::memcpy(f + 2 * at + 8, &hi, sizeof hi);
-  };
   for (i64 u = 0; u < W; u += 8) {
     KORV_LD(x0r, xr + u);
     KORV_LD(x0i, xi + u);
@@ -371,14 +404,10 @@ template <bool kFused>
     const T b1r = t1r + t3i, b1i = t1i - t3r;
     const T b2r = t0r - t2r, b2i = t0i - t2i;
     const T b3r = t1r - t3i, b3i = t1i + t3r;
-    // The rotations of m = 1 are 1, kept so that the values match radix4 exactly.
-    const T o1r = b1r * w1r - b1i * w1i, o1i = b1r * w1i + b1i * w1r;
-    const T o2r = b2r * w2r - b2i * w2i, o2i = b2r * w2i + b2i * w2r;
-    const T o3r = b3r * w3r - b3i * w3i, o3i = b3r * w3i + b3i * w3r;
-    put(u, o0r, o0i);
-    put(W + u, o1r, o1i);
-    put(2 * W + u, o2r, o2i);
-    put(3 * W + u, o3r, o3i);
+    put8<kPerm>(f + 2 * u, o0r, o0i, oim);
+    put8<kPerm>(f + 2 * (W + u), b1r, b1i, oim);
+    put8<kPerm>(f + 2 * (2 * W + u), b2r, b2i, oim);
+    put8<kPerm>(f + 2 * (3 * W + u), b3r, b3i, oim);
   }
 }
 
@@ -549,9 +578,14 @@ template <class T>
 }
 
 // Transpose of eight vectors of eight: row l of the result holds lane l of
-// every v[k], stored at p + 8 l.
-[[gnu::always_inline]] inline void transpose8_store(float* p, const v8sf* v) {
-  v8sf t[8], u[8];
+// every v[k], stored at p + 8 l.  With kPerm the lanes hold the rows in
+// kLaneOrder (lane l goes to row kLaneOrder[l]) and column c of a row takes
+// v[kLaneOrder[c]].
+template <bool kPerm = false>
+[[gnu::always_inline]] inline void transpose8_store(float* p, const v8sf* v0) {
+  v8sf v[8], t[8], u[8];
+#pragma GCC unroll 8
+  for (int c = 0; c < 8; ++c) v[c] = v0[kPerm ? kLaneOrder[c] : c];
 #pragma GCC unroll 8
   for (int k = 0; k < 8; k += 2) {
     t[k] = __builtin_shufflevector(v[k], v[k + 1], 0, 8, 1, 9, 4, 12, 5, 13);
@@ -568,22 +602,25 @@ template <class T>
   for (int k = 0; k < 4; ++k) {
     const v8sf lo = __builtin_shufflevector(u[k], u[k + 4], 0, 1, 2, 3, 8, 9, 10, 11);
     const v8sf hi = __builtin_shufflevector(u[k], u[k + 4], 4, 5, 6, 7, 12, 13, 14, 15);
-    std::memcpy(p + 8 * k, &lo, sizeof lo);
-    std::memcpy(p + 8 * (k + 4), &hi, sizeof hi);
+    std::memcpy(p + 8 * (kPerm ? kLaneOrder[k] : k), &lo, sizeof lo);
+    std::memcpy(p + 8 * (kPerm ? kLaneOrder[k + 4] : k + 4), &hi, sizeof hi);
   }
 }
 
 // First stage of a single line (W = 1), radix 8, vectorised over eight
 // neighbouring groups pidx; the outputs are transposed on the way out (y row
 // 8 pidx + k).  The last st.m mod 8 groups go through radix8.  kFused as for
-// radix4_first.
+// radix4_first; the fused input is split into real and imaginary parts by
+// one shuffle each, which leaves the groups in kLaneOrder in the lanes (the
+// factors twq are laid out so), and the outputs are stored in that order
+// (transpose8_store<true>).
 template <bool kFused>
 [[gnu::always_inline]] inline void radix8_first(const Stage& st, const float* xr, const float* xi, float* yr,
                                                 float* yi, const float* src = nullptr, float sre = 1.0f,
                                                 float sim = 1.0f) {
   using T = v8sf;
   const i64 m = st.m;
-  const float* twb = st.twb.data();
+  const float* twb = kFused ? st.twq.data() : st.twb.data();
   const i64 m8 = m - m % 8;
   for (i64 pidx = 0; pidx < m8; pidx += 8) {
     T r[8], i[8], wr[7], wi[7];
@@ -593,8 +630,8 @@ template <bool kFused>
         T lo, hi;
         std::memcpy(&lo, src + 2 * (q * m + pidx), sizeof lo);
         std::memcpy(&hi, src + 2 * (q * m + pidx) + 8, sizeof hi);
-        r[q] = __builtin_shufflevector(lo, hi, 0, 2, 4, 6, 8, 10, 12, 14) * sre;
-        i[q] = __builtin_shufflevector(lo, hi, 1, 3, 5, 7, 9, 11, 13, 15) * sim;
+        r[q] = __builtin_shufflevector(lo, hi, 0, 2, 8, 10, 4, 6, 12, 14) * sre;
+        i[q] = __builtin_shufflevector(lo, hi, 1, 3, 9, 11, 5, 7, 13, 15) * sim;
       } else {
         std::memcpy(&r[q], xr + q * m + pidx, sizeof(T));
         std::memcpy(&i[q], xi + q * m + pidx, sizeof(T));
@@ -608,14 +645,15 @@ template <bool kFused>
     }
     dft8(r, i);
     rotate8(r, i, wr, wi);
-    transpose8_store(yr + 8 * pidx, r);
-    transpose8_store(yi + 8 * pidx, i);
+    transpose8_store<kFused>(yr + 8 * pidx, r);
+    transpose8_store<kFused>(yi + 8 * pidx, i);
   }
   if constexpr (!kFused) radix8<float>(st, 1, xr, xi, yr, yi, static_cast<int>(m8));
 }
 
 // Last stage (m = 1) of a single line, radix 8 over rows of width W (a
 // multiple of 8), fused with the scatter as radix4_last.
+template <bool kPerm>
 [[gnu::always_inline]] inline void radix8_last(i64 W, const float* xr, const float* xi, float* f, float oim) {
   using T = v8sf;
   for (i64 u = 0; u < W; u += 8) {
@@ -627,13 +665,7 @@ template <bool kFused>
     }
     dft8(r, i);
 #pragma GCC unroll 8
-    for (int k = 0; k < 8; ++k) {
-      const T im = i[k] * oim;
-      const T lo = __builtin_shufflevector(r[k], im, 0, 8, 1, 9, 2, 10, 3, 11);
-      const T hi = __builtin_shufflevector(r[k], im, 4, 12, 5, 13, 6, 14, 7, 15);
-      std::memcpy(f + 2 * (k * W + u), &lo, sizeof lo);
-      std::memcpy(f + 2 * (k * W + u) + 8, &hi, sizeof hi);
-    }
+    for (int k = 0; k < 8; ++k) put8<kPerm>(f + 2 * (k * W + u), r[k], i[k], oim);
   }
 }
 
@@ -767,11 +799,17 @@ bool fusable(const Plan& plan) {
     std::swap(xi, yi);
     run_stage(plan.stages[t], plan.stages[t].s, xr, xi, yr, yi);
   }
+  // After a radix-8 first stage the lanes hold the points in kLaneOrder.
   const Stage& last = plan.stages[S - 1];
-  if (last.p == 8)
-    radix8_last(last.s, yr, yi, f, oim);
+  const bool perm = plan.stages[0].p == 8;
+  if (last.p == 8 && perm)
+    radix8_last<true>(last.s, yr, yi, f, oim);
+  else if (last.p == 8)
+    radix8_last<false>(last.s, yr, yi, f, oim);
+  else if (perm)
+    radix4_last<true>(last.s, yr, yi, f, oim);
   else
-    radix4_last(last, last.s, yr, yi, f, oim);
+    radix4_last<false>(last.s, yr, yi, f, oim);
 }
 #undef KORV_FFT_STAGE
 
@@ -888,6 +926,9 @@ std::shared_ptr<const Plan> make_plan(int n) {
             st.twb[112 * (t / 8) + 8 * q + t % 8] = st.twr[q * m + t];
             st.twb[112 * (t / 8) + 56 + 8 * q + t % 8] = st.twi[q * m + t];
           }
+        st.twq.resize(st.twb.size());
+        for (size_t t = 0; t < st.twb.size(); ++t)
+          st.twq[t] = st.twb[t - t % 8 + static_cast<size_t>(kLaneOrder[t % 8])];
       }
     }
     if (p > 5 && p % 2 == 1) {
