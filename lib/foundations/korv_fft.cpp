@@ -123,6 +123,15 @@ template <bool kPerm>
   std::memcpy(f + 8, &hi, sizeof hi);
 }
 
+// Real and imaginary parts of eight complex values held interleaved in lo,
+// hi, in natural order: one shuffle within the 128-bit halves, one across.
+[[gnu::always_inline]] inline void split8(const v8sf& lo, const v8sf& hi, v8sf& re, v8sf& im) {
+  const v8sf r = __builtin_shufflevector(lo, hi, 0, 2, 8, 10, 4, 6, 12, 14);
+  const v8sf i = __builtin_shufflevector(lo, hi, 1, 3, 9, 11, 5, 7, 13, 15);
+  re = __builtin_shufflevector(r, r, 0, 1, 4, 5, 2, 3, 6, 7);
+  im = __builtin_shufflevector(i, i, 0, 1, 4, 5, 2, 3, 6, 7);
+}
+
 template <class T>
 [[gnu::always_inline]] inline void radix2(const Stage& st, i64 W, const float* xr, const float* xi, float* yr,
                                           float* yi) {
@@ -339,8 +348,9 @@ template <bool kFused>
         T lo, hi;
         std::memcpy(&lo, src + 2 * at, sizeof lo);
         std::memcpy(&hi, src + 2 * at + 8, sizeof hi);
-        re = __builtin_shufflevector(lo, hi, 0, 2, 4, 6, 8, 10, 12, 14) * sre;
-        im = __builtin_shufflevector(lo, hi, 1, 3, 5, 7, 9, 11, 13, 15) * sim;
+        split8(lo, hi, re, im);
+        re *= sre;
+        im *= sim;
       };
       get(x0r, x0i, pidx);
       get(x1r, x1i, m + pidx);
@@ -827,13 +837,18 @@ std::shared_ptr<const Plan> make_plan(int n) {
   std::vector<int> f;
   int k = n;
   // The power of two 2^e in as few passes as possible: radix 8, with one or
-  // two radix-4 passes when e is not a multiple of 3 (4 4 rather than 8 2).
+  // two radix-4 passes when e is not a multiple of 3 (4 4 rather than 8 2),
+  // except 2^4 = 8 2: a radix-4 pass on rows of four is slower than the
+  // radix-2 pass on rows of eight.
   int e2 = 0;
   while (k % 2 == 0) {
     ++e2;
     k /= 2;
   }
   if (e2 == 1) {
+    f.push_back(2);
+  } else if (e2 == 4) {
+    f.push_back(8);
     f.push_back(2);
   } else if (e2 >= 2) {
     const int fours = e2 % 3 == 0 ? 0 : (e2 % 3 == 2 ? 1 : 2);
@@ -984,8 +999,10 @@ using v8si = int __attribute__((vector_size(32)));
         v8sf a, b;
         std::memcpy(&a, src + 2 * c, sizeof a);
         std::memcpy(&b, src + 2 * c + 8, sizeof b);
-        const v8sf re = __builtin_shufflevector(a, b, 0, 2, 4, 6, 8, 10, 12, 14) * sre;
-        const v8sf im = __builtin_shufflevector(a, b, 1, 3, 5, 7, 9, 11, 13, 15) * sim;
+        v8sf re, im;
+        split8(a, b, re, im);
+        re *= sre;
+        im *= sim;
         std::memcpy(dr + c, &re, sizeof re);
         std::memcpy(di + c, &im, sizeof im);
       }
@@ -1237,6 +1254,8 @@ void scale_values(fft_complex* d, i64 es, i64 total, float scale) {
 // Shared body of the rank functions and FFT_In_Place: the scaled transform
 // over the listed dimensions of a flat vector seen through extents e(1..K),
 // read from in (d itself, or a separate input of the same layout) into d.
+// Every value of d is written, whatever happens (the rank functions hand it
+// a result made for overwriting).
 void rank_transform(const fft_complex* in, fft_complex* d, i64 es, const int* e, int K, const std::vector<int>* dims, bool inverse,
                     int* status) {
   std::vector<int> list;
@@ -1316,7 +1335,7 @@ FFT_Complex_Array<6> FFT_Rank6(const FFT_Complex_Array<6>& d, const std::vector<
 FFT_Complex_Array<7> FFT_Rank7(const FFT_Complex_Array<7>& d, const std::vector<int>* dims, bool inv) { return rank_k(d, dims, inv); }
 
 Array1<fft_complex> FFT_Rank1(const Array1<fft_complex>& data, const std::vector<int>* dims, bool inverse) {
-  Array1<fft_complex> r(data.size());
+  Array1<fft_complex> r(data.size(), for_overwrite);  // rank_transform writes every value
   const int e[1] = {r.size()};
   FFT_Status = 0;
   rank_transform(data.data(), r.data(), 1, e, 1, dims, inverse, &FFT_Status);
@@ -1324,7 +1343,7 @@ Array1<fft_complex> FFT_Rank1(const Array1<fft_complex>& data, const std::vector
 }
 
 Array2<fft_complex> FFT_Rank2(const Array2<fft_complex>& data, const std::vector<int>* dims, bool inverse) {
-  Array2<fft_complex> r(data.extent(1), data.extent(2));
+  Array2<fft_complex> r(data.extent(1), data.extent(2), for_overwrite);
   const int e[2] = {r.extent(1), r.extent(2)};
   FFT_Status = 0;
   rank_transform(data.data(), r.data(), 1, e, 2, dims, inverse, &FFT_Status);
@@ -1332,7 +1351,7 @@ Array2<fft_complex> FFT_Rank2(const Array2<fft_complex>& data, const std::vector
 }
 
 Array3<fft_complex> FFT_Rank3(const Array3<fft_complex>& data, const std::vector<int>* dims, bool inverse) {
-  Array3<fft_complex> r(data.extent(1), data.extent(2), data.extent(3));
+  Array3<fft_complex> r(data.extent(1), data.extent(2), data.extent(3), for_overwrite);
   const int e[3] = {r.extent(1), r.extent(2), r.extent(3)};
   FFT_Status = 0;
   rank_transform(data.data(), r.data(), 1, e, 3, dims, inverse, &FFT_Status);
