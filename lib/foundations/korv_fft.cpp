@@ -14,10 +14,12 @@
 // butterflies run over contiguous memory whatever the stride of the
 // dimension.  The inverse is the forward transform of the conjugate,
 // conjugated back (done during gather and scatter).  Kernels, gather and
-// scatter are compiled for AVX2 beside the baseline and chosen at load time.
+// scatter are compiled for AVX2 beside the baseline and chosen once.
 #include "korv_fft.h"
+#include "korv_fft_internal.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -745,6 +747,13 @@ void radix_general(const Stage& st, i64 W, const float* xr, const float* xi, flo
   else                                      \
     fn<float>(st, W, xr, xi, yr, yi)
 
+// The routines that run the kernels are compiled twice, for AVX2 and for the
+// baseline (name_avx2, name_base); the processor picks the variant once.
+// Both give the same bits: the kernels never contract a multiply and an add.
+#define KORV_FFT_VARIANTS(ret, name, params, args)                          \
+  [[gnu::target("avx2")]] ret name##_avx2 params { return name##_body args; } \
+  ret name##_base params { return name##_body args; }
+
 // One stage on rows of width W, from (xr, xi) into (yr, yi).
 [[gnu::always_inline]] inline void run_stage(const Stage& st, i64 W, const float* xr, const float* xi, float* yr,
                                              float* yi) {
@@ -770,7 +779,7 @@ void radix_general(const Stage& st, i64 W, const float* xr, const float* xi, flo
 // (xr, xi); (yr, yi) is scratch of the same size.  Returns true when the
 // result ended in (yr, yi).  Compiled for AVX2 beside the baseline; the
 // processor picks the variant at load time.
-[[gnu::target_clones("avx2", "default")]] bool run_stages(const Plan& plan, int B, float* xr, float* xi, float* yr,
+[[gnu::always_inline]] inline bool run_stages_body(const Plan& plan, int B, float* xr, float* xi, float* yr,
                                                           float* yi) {
   bool in_y = false;
   for (const Stage& st : plan.stages) {
@@ -781,6 +790,7 @@ void radix_general(const Stage& st, i64 W, const float* xr, const float* xi, flo
   }
   return in_y;
 }
+KORV_FFT_VARIANTS(bool, run_stages, (const Plan& plan, int B, float* xr, float* xi, float* yr, float* yi), (plan, B, xr, xi, yr, yi))
 
 // A plan whose single line can go through run_line: first and last stages of
 // radix 4 or 8, the first with a multiple of 8 groups.
@@ -796,7 +806,7 @@ bool fusable(const Plan& plan) {
 // first stage and the scatter into the last, so the line is not copied in
 // and out of the split rows.  The results are those of gather, run_stages
 // and scatter, to the bit.  (xr, xi, yr, yi): four work rows of n floats.
-[[gnu::target_clones("avx2", "default")]] void run_line(const Plan& plan, const float* src, float sre, float sim,
+[[gnu::always_inline]] inline void run_line_body(const Plan& plan, const float* src, float sre, float sim,
                                                         float* f, float oim, float* xr, float* xi, float* yr,
                                                         float* yi) {
   const size_t S = plan.stages.size();
@@ -821,7 +831,10 @@ bool fusable(const Plan& plan) {
   else
     radix4_last<false>(last.s, yr, yi, f, oim);
 }
+KORV_FFT_VARIANTS(void, run_line, (const Plan& plan, const float* src, float sre, float sim, float* f, float oim, float* xr, float* xi, float* yr, float* yi), (plan, src, sre, sim, f, oim, xr, xi, yr, yi))
 #undef KORV_FFT_STAGE
+
+bool run_stages(const Plan& plan, int B, float* xr, float* xi, float* yr, float* yi);
 
 // ---------------------------------------------------------------- plans
 
@@ -985,7 +998,7 @@ std::shared_ptr<const Plan> get_plan(int n) {
 
 using v8si = int __attribute__((vector_size(32)));
 
-[[gnu::target_clones("avx2", "default")]] void gather_runs(const float* f, const i64* start, int nruns, int run,
+[[gnu::always_inline]] inline void gather_runs_body(const float* f, const i64* start, int nruns, int run,
                                                            i64 s, i64 n, float sre, float sim, float* xr,
                                                            float* xi) {
   const i64 Bw = static_cast<i64>(nruns) * run;
@@ -1013,8 +1026,9 @@ using v8si = int __attribute__((vector_size(32)));
     }
   }
 }
+KORV_FFT_VARIANTS(void, gather_runs, (const float* f, const i64* start, int nruns, int run, i64 s, i64 n, float sre, float sim, float* xr, float* xi), (f, start, nruns, run, s, n, sre, sim, xr, xi))
 
-[[gnu::target_clones("avx2", "default")]] void scatter_runs(float* f, const i64* start, int nruns, int run, i64 s,
+[[gnu::always_inline]] inline void scatter_runs_body(float* f, const i64* start, int nruns, int run, i64 s,
                                                             i64 n, float oim, const float* xr, const float* xi) {
   const i64 Bw = static_cast<i64>(nruns) * run;
   for (i64 k = 0; k < n; ++k) {
@@ -1039,6 +1053,44 @@ using v8si = int __attribute__((vector_size(32)));
       }
     }
   }
+}
+KORV_FFT_VARIANTS(void, scatter_runs, (float* f, const i64* start, int nruns, int run, i64 s, i64 n, float oim, const float* xr, const float* xi), (f, start, nruns, run, s, n, oim, xr, xi))
+
+struct Variant {
+  decltype(&run_stages_base) run_stages;
+  decltype(&run_line_base) run_line;
+  decltype(&gather_runs_base) gather_runs;
+  decltype(&scatter_runs_base) scatter_runs;
+};
+constexpr Variant kBaseline{run_stages_base, run_line_base, gather_runs_base, scatter_runs_base};
+constexpr Variant kAvx2{run_stages_avx2, run_line_avx2, gather_runs_avx2, scatter_runs_avx2};
+
+bool cpu_has_avx2() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") != 0;
+}
+
+std::atomic<const Variant*>& variant_in_use() {
+  static std::atomic<const Variant*> v{cpu_has_avx2() ? &kAvx2 : &kBaseline};
+  return v;
+}
+
+const Variant& variant() { return *variant_in_use().load(std::memory_order_relaxed); }
+
+bool run_stages(const Plan& plan, int B, float* xr, float* xi, float* yr, float* yi) {
+  return variant().run_stages(plan, B, xr, xi, yr, yi);
+}
+void run_line(const Plan& plan, const float* src, float sre, float sim, float* f, float oim, float* xr, float* xi,
+              float* yr, float* yi) {
+  variant().run_line(plan, src, sre, sim, f, oim, xr, xi, yr, yi);
+}
+void gather_runs(const float* f, const i64* start, int nruns, int run, i64 s, i64 n, float sre, float sim, float* xr,
+                 float* xi) {
+  variant().gather_runs(f, start, nruns, run, s, n, sre, sim, xr, xi);
+}
+void scatter_runs(float* f, const i64* start, int nruns, int run, i64 s, i64 n, float oim, const float* xr,
+                  const float* xi) {
+  variant().scatter_runs(f, start, nruns, run, s, n, oim, xr, xi);
 }
 
 // Lines whose points are neighbours (stride 1): line b begins at start[b].
@@ -1554,5 +1606,15 @@ Array1<float> FFT_Convolve_Centred(const FFT_Function& f, const Array1<float>& f
   }
   return result;
 }
+
+namespace fft_internal {
+
+bool avx2_variant_available() { return cpu_has_avx2(); }
+
+void use_baseline_variant(bool on) {
+  variant_in_use().store(on || !cpu_has_avx2() ? &kBaseline : &kAvx2, std::memory_order_relaxed);
+}
+
+}  // namespace fft_internal
 
 }  // namespace korv
