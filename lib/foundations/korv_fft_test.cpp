@@ -290,10 +290,18 @@ TEST(FFT_Rank1, EveryPathGivesTheBitsOfTheSingleLineAndMatchesDirectDFT) {
   std::mt19937 gen(77);
   std::uniform_real_distribution<float> u(-1.0f, 1.0f);
   for (int n : kPathLengths) {
+   // Random values; real values only, and a unit impulse at point 2: exact
+   // zeros meet the rotations, where every path must give the same signs of
+   // zero.
+   for (int kind : {0, 1, 2}) {
     std::vector<cf> x(static_cast<size_t>(n));
-    for (cf& z : x) z = cf(u(gen), u(gen));
+    for (cf& z : x) z = cf(u(gen), kind == 1 ? 0.0f : u(gen));
+    if (kind == 2) {
+      std::fill(x.begin(), x.end(), cf(0.0f, 0.0f));
+      x[1] = cf(1.0f, 0.0f);
+    }
     for (bool inverse : {false, true}) {
-      SCOPED_TRACE("n = " + std::to_string(n) + (inverse ? " inverse" : " forward"));
+      SCOPED_TRACE("n = " + std::to_string(n) + (inverse ? " inverse" : " forward") + (kind == 1 ? ", real values" : (kind == 2 ? ", impulse" : "")));
       const auto paths = line_paths(x, inverse);
       // The single line against the direct sum in long double: relative RMS
       // error below 1e-6 log2 n (rounding unit 6e-8 times the passes, with
@@ -308,6 +316,7 @@ TEST(FFT_Rank1, EveryPathGivesTheBitsOfTheSingleLineAndMatchesDirectDFT) {
         EXPECT_TRUE(same_bits(paths[t].second, paths[0].second));
       }
     }
+   }
   }
 }
 
