@@ -279,12 +279,14 @@ bool same_bits(const std::vector<cf>& a, const std::vector<cf>& b) {
 }
 
 // Lengths that reach each kernel as first or last stage: radix-8 first and
-// last stages of a single line (64, 512, 4096), radix-8 first and radix-4
-// last (128, 256, 1024, 2048), radix 8 and 2 (16, and before odd factors:
-// 48, 80, 10000), radix 8 and 4 before 3 (96), the general odd kernel last
-// (448 = 64 7), odd factors only (1000 = 8 125 has 5 5 5 after 8; 375), and
-// the chirp transform (131).
-const std::vector<int> kPathLengths = {16, 48, 64, 80, 96, 128, 131, 256, 375, 448, 512, 1000, 1024, 2048, 4096, 10000};
+// last stages of a single line (64, 512), radix-8 first and radix-4 last
+// (128, 256, 1024, 2048), radix 16 first and radix 4 last (4096 = 16 8 8 4),
+// radix 16 first before an odd factor (12288 = 4096 3), radix 8 and 2 (16,
+// and before odd factors: 48, 80, 10000), radix 8 and 4 before 3 (96), the
+// general odd kernel last (448 = 64 7), odd factors only after a radix-8
+// pass (1000) or without one (375), and the chirp transform (131).
+const std::vector<int> kPathLengths = {16,  48,  64,  80,   96,   128,  131,  256,  375,
+                                       448, 512, 1000, 1024, 2048, 4096, 10000, 12288};
 
 TEST(FFT_Rank1, EveryPathGivesTheBitsOfTheSingleLineAndMatchesDirectDFT) {
   std::mt19937 gen(77);
