@@ -684,10 +684,11 @@ template <bool kPerm>
 }
 
 
-// Radix-16 butterfly in place on r[0..15], i[0..15], as 4 x 4 (Cooley-Tukey
-// with n = 4a + b, k = c + 4d): radix-4 butterflies over a for each b, the
-// rotation of output c by w16^(bc), radix-4 butterflies over b for each c.
-// Outputs in natural order.  One sequence of operations in every kernel.
+// Radix-16 butterfly in place on r[0..15], i[0..15], as 4 x 4 with n = 4a + b,
+// k = c + 4d (J. W. Cooley and J. W. Tukey, Math. Comp. 19 (1965) 297-301):
+// radix-4 butterflies over a for each b, the rotation of output c by
+// w16^(bc), radix-4 butterflies over b for each c.  Outputs in natural
+// order.  One sequence of operations in every kernel.
 template <class T>
 [[gnu::always_inline]] inline void dft4(T& x0r, T& x0i, T& x1r, T& x1i, T& x2r, T& x2i, T& x3r, T& x3i) {
   const T t0r = x0r + x2r, t0i = x0i + x2i;
