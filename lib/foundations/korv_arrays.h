@@ -2,6 +2,7 @@
 // from 1 (or any stated lower bound), stored by columns.
 //
 //   Array1<T>   a(n)         a(1..n);      Array1<T>(lo, hi) for a(lo..hi)
+//               a(n, for_overwrite)        values left for the caller to write
 //   Array2<T>   a(n1, n2)    a(i, j), element (i, j) at (i-1) + (j-1)*n1
 //   Array3<T>   a(n1, n2, n3)
 //   Vec<T, N>   fixed-size vector, v(1..N)            (Vec3d, Vec3f, Vec3i)
@@ -20,6 +21,7 @@
 #include <initializer_list>
 #include <memory>
 #include <new>
+#include <type_traits>
 
 namespace korv {
 
@@ -44,10 +46,26 @@ inline void array_bounds_check(bool ok, const char* what) {
 // smaller size makes no heap call.  Storage of 1 kB or more starts on a
 // cache line: threads that each write their own run of a column then share
 // no line across the runs' ends when the runs are whole lines.
+// Tag of the constructors that leave the elements for the caller to write:
+// for element types that need no construction (trivially copyable and
+// destructible), an array whose values are all written at once right after
+// is then made without a fill first.  Its values are indeterminate until
+// written.
+struct for_overwrite_t {
+  explicit for_overwrite_t() = default;
+};
+inline constexpr for_overwrite_t for_overwrite{};
+
+template <class T>
+concept overwritable_element = std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>;
+
 template <class T>
 class ArrayStorage {
  public:
   ArrayStorage() = default;
+  ArrayStorage(size_t n, for_overwrite_t)
+    requires overwritable_element<T>
+      : p_(allocate(n)), n_(n), built_(n), cap_(n) {}
   ArrayStorage(size_t n, const T& fill) : p_(allocate(n)), n_(n), built_(n), cap_(n) {
     std::uninitialized_fill_n(p_, n, fill);
   }
@@ -173,6 +191,9 @@ class Array1 {
   Array1() = default;
   explicit Array1(int n, const T& fill = T()) : lo_(1), n_(std::max(n, 0)), d_(static_cast<size_t>(n_), fill) {}
   Array1(int lo, int hi, const T& fill) : lo_(lo), n_(std::max(hi - lo + 1, 0)), d_(static_cast<size_t>(n_), fill) {}
+  Array1(int n, for_overwrite_t t)
+    requires overwritable_element<T>
+      : lo_(1), n_(std::max(n, 0)), d_(static_cast<size_t>(n_), t) {}
   Array1(std::initializer_list<T> v) : lo_(1), n_(static_cast<int>(v.size())), d_(v) {}
 
   T& operator()(int i) {
@@ -225,6 +246,9 @@ class Array2 {
   Array2() = default;
   Array2(int n1, int n2, const T& fill = T())
       : n1_(std::max(n1, 0)), n2_(std::max(n2, 0)), d_(static_cast<size_t>(n1_) * static_cast<size_t>(n2_), fill) {}
+  Array2(int n1, int n2, for_overwrite_t t)
+    requires overwritable_element<T>
+      : n1_(std::max(n1, 0)), n2_(std::max(n2, 0)), d_(static_cast<size_t>(n1_) * static_cast<size_t>(n2_), t) {}
 
   T& operator()(int i, int j) {
     KORV_CHECK_INDEX(i >= 1 && i <= n1_ && j >= 1 && j <= n2_, "Array2");
@@ -259,6 +283,10 @@ class Array3 {
   Array3(int n1, int n2, int n3, const T& fill = T())
       : n1_(std::max(n1, 0)), n2_(std::max(n2, 0)), n3_(std::max(n3, 0)),
         d_(static_cast<size_t>(n1_) * static_cast<size_t>(n2_) * static_cast<size_t>(n3_), fill) {}
+  Array3(int n1, int n2, int n3, for_overwrite_t t)
+    requires overwritable_element<T>
+      : n1_(std::max(n1, 0)), n2_(std::max(n2, 0)), n3_(std::max(n3, 0)),
+        d_(static_cast<size_t>(n1_) * static_cast<size_t>(n2_) * static_cast<size_t>(n3_), t) {}
 
   T& operator()(int i, int j, int k) { return d_[offset(i, j, k)]; }
   const T& operator()(int i, int j, int k) const { return d_[offset(i, j, k)]; }

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <complex>
 #include <cstdint>
+#include <type_traits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -182,6 +184,50 @@ TEST(Arrays, StorageOfAKilobyteOrMoreStartsOnACacheLine) {
   texts.resize(80, "b");
   EXPECT_TRUE(on_line(texts.data()));
   EXPECT_EQ(texts(80), "b");
+}
+
+
+// Arrays made for overwriting: the extents and bounds of the ordinary
+// constructors, storage on a cache line from 1 kB, values as written, value
+// semantics afterwards; element types that need construction are refused.
+TEST(Arrays, MadeForOverwritingHoldWhatIsWritten) {
+  static_assert(std::is_constructible_v<Array1<double>, int, for_overwrite_t>);
+  static_assert(!std::is_constructible_v<Array1<std::string>, int, for_overwrite_t>);
+  static_assert(!std::is_constructible_v<Array2<std::vector<int>>, int, int, for_overwrite_t>);
+  static_assert(!std::is_constructible_v<Array3<std::string>, int, int, int, for_overwrite_t>);
+  auto on_line = [](const void* p) { return reinterpret_cast<std::uintptr_t>(p) % 64 == 0; };
+  for (int n : {-3, 0, 1, 7, 256, 1000}) {
+    SCOPED_TRACE("n = " + std::to_string(n));
+    Array1<std::complex<float>> a(n, for_overwrite);
+    const int want = std::max(n, 0);
+    ASSERT_EQ(a.size(), want);
+    EXPECT_EQ(a.lbound(), 1);
+    EXPECT_EQ(a.ubound(), want);
+    if (want * static_cast<int>(sizeof(std::complex<float>)) >= 1024) {
+      EXPECT_TRUE(on_line(a.data()));
+    }
+    for (int i = 1; i <= want; ++i) a(i) = {static_cast<float>(i), -0.5f * static_cast<float>(i)};
+    Array1<std::complex<float>> b = a;  // copies what was written
+    for (int i = 1; i <= want; ++i) {
+      EXPECT_EQ(b(i).real(), static_cast<float>(i));
+      EXPECT_EQ(b(i).imag(), -0.5f * static_cast<float>(i));
+    }
+    b.resize(want + 2, {3.0f, 4.0f});  // filled as any other array
+    for (int i = 1; i <= want + 2; ++i) EXPECT_EQ(b(i), std::complex<float>(3.0f, 4.0f));
+  }
+  Array2<int> m(3, 4, for_overwrite);
+  ASSERT_EQ(m.size(), 12u);
+  for (int k = 0; k < 12; ++k) m.data()[k] = k;
+  EXPECT_EQ(m(3, 4), 11);
+  EXPECT_EQ(m(2, 1), 1);
+  Array3<float> c(8, 8, 8, for_overwrite);
+  ASSERT_EQ(c.size(), 512u);
+  EXPECT_TRUE(on_line(c.data()));
+  for (size_t k = 0; k < c.size(); ++k) c.data()[k] = static_cast<float>(k);
+  EXPECT_EQ(c(8, 8, 8), 511.0f);
+  EXPECT_EQ(c(2, 3, 4), static_cast<float>(1 + 8 * (2 + 8 * 3)));
+  const Array3<float> zero(0, 5, 5, for_overwrite);
+  EXPECT_TRUE(zero.empty());
 }
 
 }  // namespace korv_arrays_test

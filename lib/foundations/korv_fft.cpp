@@ -3,7 +3,7 @@
 //
 // Engine: the self-sorting (Stockham autosort) formulation of the mixed-radix
 // Cooley-Tukey algorithm, C. Van Loan, "Computational Frameworks for the Fast
-// Fourier Transform" (SIAM 1992), with radix-8, 4, 2, 3 and 5 kernels and a
+// Fourier Transform" (SIAM 1992), with radix-16, 8, 4, 2, 3 and 5 kernels and a
 // general odd kernel for the remaining primes up to kGenericMax; lengths with
 // a larger prime factor go through Bluestein's chirp transform, L. I.
 // Bluestein, IEEE Trans. Audio Electroacoust. 18 (1970) 451-455.
@@ -14,12 +14,15 @@
 // butterflies run over contiguous memory whatever the stride of the
 // dimension.  The inverse is the forward transform of the conjugate,
 // conjugated back (done during gather and scatter).  Kernels, gather and
-// scatter are compiled for AVX2 beside the baseline and chosen at load time.
+// scatter are compiled for AVX2 beside the baseline and chosen once.
 #include "korv_fft.h"
+#include "korv_fft_internal.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -46,11 +49,13 @@ struct Stage {
   // Rotation factors exp(-2 pi i pidx k / (p m)), pidx = 0..m-1, k = 1..p-1,
   // at (k-1)*m + pidx.
   std::vector<float> twr, twi;
-  // Radix 8: the same factors grouped by pidx (7 real parts, then 7
-  // imaginary parts, at 14 pidx), so that a group reads one run of memory;
-  // and for a first stage, blocks of eight pidx (at 112 (pidx / 8): real
-  // parts of k = 1..7, eight lanes each, then the imaginary parts).
-  std::vector<float> twp, twb;
+  // Radix 8 and 16: the same factors grouped by pidx (p - 1 real parts, then
+  // p - 1 imaginary parts, at 2 (p - 1) pidx), so that a group reads one run
+  // of memory; and for a first stage, blocks of eight pidx (at 16 (p - 1)
+  // (pidx / 8): real parts of k = 1..p-1, eight lanes each, then the
+  // imaginary parts).
+  // twq: twb with the eight pidx of a block in kLaneOrder.
+  std::vector<float> twp, twb, twq;
   // General odd kernel: cos and sin of 2 pi j / p, j = 0..p-1.
   std::vector<float> cr, ci;
 };
@@ -98,6 +103,39 @@ using v8sf = float __attribute__((vector_size(32)));
     std::memcpy((p) + 24, &q3, sizeof q3);                                               \
   } while (false)
 
+// Order of the points in the lanes of the single-line path after a radix-8
+// first stage, kept to its last stage: complex values split into real and
+// imaginary parts by one shuffle within the 128-bit halves come in this
+// order, and go back interleaved by one shuffle each.
+constexpr int kLaneOrder[8] = {0, 1, 4, 5, 2, 3, 6, 7};
+
+// Interleaved store of eight complex values at f from their real and
+// imaginary parts, the imaginary parts times oim.  With kPerm the lanes hold
+// the values in kLaneOrder.
+template <bool kPerm>
+[[gnu::always_inline]] inline void put8(float* f, const v8sf& re, const v8sf& im0, float oim) {
+  const v8sf im = im0 * oim;
+  v8sf lo, hi;
+  if constexpr (kPerm) {
+    lo = __builtin_shufflevector(re, im, 0, 8, 1, 9, 4, 12, 5, 13);
+    hi = __builtin_shufflevector(re, im, 2, 10, 3, 11, 6, 14, 7, 15);
+  } else {
+    lo = __builtin_shufflevector(re, im, 0, 8, 1, 9, 2, 10, 3, 11);
+    hi = __builtin_shufflevector(re, im, 4, 12, 5, 13, 6, 14, 7, 15);
+  }
+  std::memcpy(f, &lo, sizeof lo);
+  std::memcpy(f + 8, &hi, sizeof hi);
+}
+
+// Real and imaginary parts of eight complex values held interleaved in lo,
+// hi, in natural order: one shuffle within the 128-bit halves, one across.
+[[gnu::always_inline]] inline void split8(const v8sf& lo, const v8sf& hi, v8sf& re, v8sf& im) {
+  const v8sf r = __builtin_shufflevector(lo, hi, 0, 2, 8, 10, 4, 6, 12, 14);
+  const v8sf i = __builtin_shufflevector(lo, hi, 1, 3, 9, 11, 5, 7, 13, 15);
+  re = __builtin_shufflevector(r, r, 0, 1, 4, 5, 2, 3, 6, 7);
+  im = __builtin_shufflevector(i, i, 0, 1, 4, 5, 2, 3, 6, 7);
+}
+
 template <class T>
 [[gnu::always_inline]] inline void radix2(const Stage& st, i64 W, const float* xr, const float* xi, float* yr,
                                           float* yi) {
@@ -129,16 +167,20 @@ template <class T>
   }
 }
 
-template <class T>
-[[gnu::always_inline]] inline void radix4(const Stage& st, i64 W, const float* xr, const float* xi, float* yr,
-                                          float* yi, int pbeg = 0) {
+// The rotations of the last stage (m = 1) are all 1 and are left out.
+template <class T, bool kRotate>
+[[gnu::always_inline]] inline void radix4_body(const Stage& st, i64 W, const float* xr, const float* xi, float* yr,
+                                               float* yi, int pbeg) {
   constexpr int lanes = sizeof(T) / sizeof(float);
   const i64 mW = static_cast<i64>(st.m) * W;
   for (int pidx = pbeg; pidx < st.m; ++pidx) {
-    const size_t t = static_cast<size_t>(pidx), m = static_cast<size_t>(st.m);
-    const T w1r = T{} + st.twr[t], w1i = T{} + st.twi[t];
-    const T w2r = T{} + st.twr[t + m], w2i = T{} + st.twi[t + m];
-    const T w3r = T{} + st.twr[t + 2 * m], w3i = T{} + st.twi[t + 2 * m];
+    T w1r{}, w1i{}, w2r{}, w2i{}, w3r{}, w3i{};
+    if constexpr (kRotate) {
+      const size_t t = static_cast<size_t>(pidx), m = static_cast<size_t>(st.m);
+      w1r = T{} + st.twr[t], w1i = T{} + st.twi[t];
+      w2r = T{} + st.twr[t + m], w2i = T{} + st.twi[t + m];
+      w3r = T{} + st.twr[t + 2 * m], w3i = T{} + st.twi[t + 2 * m];
+    }
     const float* a0r = xr + pidx * W;
     const float* a0i = xi + pidx * W;
     float* y0r = yr + 4 * pidx * W;
@@ -161,9 +203,12 @@ template <class T>
       const T b1r = t1r + t3i, b1i = t1i - t3r;
       const T b2r = t0r - t2r, b2i = t0i - t2i;
       const T b3r = t1r - t3i, b3i = t1i + t3r;
-      const T o1r = b1r * w1r - b1i * w1i, o1i = b1r * w1i + b1i * w1r;
-      const T o2r = b2r * w2r - b2i * w2i, o2i = b2r * w2i + b2i * w2r;
-      const T o3r = b3r * w3r - b3i * w3i, o3i = b3r * w3i + b3i * w3r;
+      T o1r = b1r, o1i = b1i, o2r = b2r, o2i = b2i, o3r = b3r, o3i = b3i;
+      if constexpr (kRotate) {
+        o1r = b1r * w1r - b1i * w1i, o1i = b1r * w1i + b1i * w1r;
+        o2r = b2r * w2r - b2i * w2i, o2i = b2r * w2i + b2i * w2r;
+        o3r = b3r * w3r - b3i * w3i, o3i = b3r * w3i + b3i * w3r;
+      }
       KORV_ST(y0r + u, o0r);
       KORV_ST(y0i + u, o0i);
       KORV_ST(y0r + W + u, o1r);
@@ -174,6 +219,15 @@ template <class T>
       KORV_ST(y0i + 3 * W + u, o3i);
     }
   }
+}
+
+template <class T>
+[[gnu::always_inline]] inline void radix4(const Stage& st, i64 W, const float* xr, const float* xi, float* yr,
+                                          float* yi, int pbeg = 0) {
+  if (st.m == 1)
+    radix4_body<T, false>(st, W, xr, xi, yr, yi, pbeg);
+  else
+    radix4_body<T, true>(st, W, xr, xi, yr, yi, pbeg);
 }
 
 template <class T>
@@ -298,8 +352,9 @@ template <bool kFused>
         T lo, hi;
         std::memcpy(&lo, src + 2 * at, sizeof lo);
         std::memcpy(&hi, src + 2 * at + 8, sizeof hi);
-        re = __builtin_shufflevector(lo, hi, 0, 2, 4, 6, 8, 10, 12, 14) * sre;
-        im = __builtin_shufflevector(lo, hi, 1, 3, 5, 7, 9, 11, 13, 15) * sim;
+        split8(lo, hi, re, im);
+        re *= sre;
+        im *= sim;
       };
       get(x0r, x0i, pidx);
       get(x1r, x1i, m + pidx);
@@ -340,20 +395,12 @@ template <bool kFused>
 
 // Last stage (m = 1) of a single line, radix 4 over rows of width W (a
 // multiple of 8), fused with the scatter: row k, point u goes to complex
-// index k W + u of the interleaved array f, the imaginary part times oim.
-[[gnu::always_inline]] inline void radix4_last(const Stage& st, i64 W, const float* xr, const float* xi, float* f,
+// index k W + u of the interleaved array f, the imaginary part times oim
+// (kPerm: the lanes hold u in kLaneOrder).
+template <bool kPerm>
+[[gnu::always_inline]] inline void radix4_last(i64 W, const float* xr, const float* xi, float* f,
                                                float oim) {
   using T = v8sf;
-  const T w1r = T{} + st.twr[0], w1i = T{} + st.twi[0];
-  const T w2r = T{} + st.twr[1], w2i = T{} + st.twi[1];
-  const T w3r = T{} + st.twr[2], w3i = T{} + st.twi[2];
-  auto put = [&](i64 at, const T& re, const T& im0) {
-    const T im = im0 * oim;
-    const T lo = __builtin_shufflevector(re, im, 0, 8, 1, 9, 2, 10, 3, 11);
-    const T hi = __builtin_shufflevector(re, im, 4, 12, 5, 13, 6, 14, 7, 15);
-    std::memcpy(f + 2 * at, &lo, sizeof lo);
-    std::memcpy(f + 2 * at + 8, &hi, sizeof hi);
-  };
   for (i64 u = 0; u < W; u += 8) {
     KORV_LD(x0r, xr + u);
     KORV_LD(x0i, xi + u);
@@ -371,14 +418,10 @@ template <bool kFused>
     const T b1r = t1r + t3i, b1i = t1i - t3r;
     const T b2r = t0r - t2r, b2i = t0i - t2i;
     const T b3r = t1r - t3i, b3i = t1i + t3r;
-    // The rotations of m = 1 are 1, kept so that the values match radix4 exactly.
-    const T o1r = b1r * w1r - b1i * w1i, o1i = b1r * w1i + b1i * w1r;
-    const T o2r = b2r * w2r - b2i * w2i, o2i = b2r * w2i + b2i * w2r;
-    const T o3r = b3r * w3r - b3i * w3i, o3i = b3r * w3i + b3i * w3r;
-    put(u, o0r, o0i);
-    put(W + u, o1r, o1i);
-    put(2 * W + u, o2r, o2i);
-    put(3 * W + u, o3r, o3i);
+    put8<kPerm>(f + 2 * u, o0r, o0i, oim);
+    put8<kPerm>(f + 2 * (W + u), b1r, b1i, oim);
+    put8<kPerm>(f + 2 * (2 * W + u), b2r, b2i, oim);
+    put8<kPerm>(f + 2 * (3 * W + u), b3r, b3i, oim);
   }
 }
 
@@ -549,9 +592,14 @@ template <class T>
 }
 
 // Transpose of eight vectors of eight: row l of the result holds lane l of
-// every v[k], stored at p + 8 l.
-[[gnu::always_inline]] inline void transpose8_store(float* p, const v8sf* v) {
-  v8sf t[8], u[8];
+// every v[k], stored at p + ld l.  With kPerm the lanes hold the rows in
+// kLaneOrder (lane l goes to row kLaneOrder[l]) and column c of a row takes
+// v[kLaneOrder[c]].
+template <bool kPerm = false>
+[[gnu::always_inline]] inline void transpose8_store(float* p, const v8sf* v0, i64 ld = 8) {
+  v8sf v[8], t[8], u[8];
+#pragma GCC unroll 8
+  for (int c = 0; c < 8; ++c) v[c] = v0[kPerm ? kLaneOrder[c] : c];
 #pragma GCC unroll 8
   for (int k = 0; k < 8; k += 2) {
     t[k] = __builtin_shufflevector(v[k], v[k + 1], 0, 8, 1, 9, 4, 12, 5, 13);
@@ -568,22 +616,25 @@ template <class T>
   for (int k = 0; k < 4; ++k) {
     const v8sf lo = __builtin_shufflevector(u[k], u[k + 4], 0, 1, 2, 3, 8, 9, 10, 11);
     const v8sf hi = __builtin_shufflevector(u[k], u[k + 4], 4, 5, 6, 7, 12, 13, 14, 15);
-    std::memcpy(p + 8 * k, &lo, sizeof lo);
-    std::memcpy(p + 8 * (k + 4), &hi, sizeof hi);
+    std::memcpy(p + ld * (kPerm ? kLaneOrder[k] : k), &lo, sizeof lo);
+    std::memcpy(p + ld * (kPerm ? kLaneOrder[k + 4] : k + 4), &hi, sizeof hi);
   }
 }
 
 // First stage of a single line (W = 1), radix 8, vectorised over eight
 // neighbouring groups pidx; the outputs are transposed on the way out (y row
 // 8 pidx + k).  The last st.m mod 8 groups go through radix8.  kFused as for
-// radix4_first.
+// radix4_first; the fused input is split into real and imaginary parts by
+// one shuffle each, which leaves the groups in kLaneOrder in the lanes (the
+// factors twq are laid out so), and the outputs are stored in that order
+// (transpose8_store<true>).
 template <bool kFused>
 [[gnu::always_inline]] inline void radix8_first(const Stage& st, const float* xr, const float* xi, float* yr,
                                                 float* yi, const float* src = nullptr, float sre = 1.0f,
                                                 float sim = 1.0f) {
   using T = v8sf;
   const i64 m = st.m;
-  const float* twb = st.twb.data();
+  const float* twb = kFused ? st.twq.data() : st.twb.data();
   const i64 m8 = m - m % 8;
   for (i64 pidx = 0; pidx < m8; pidx += 8) {
     T r[8], i[8], wr[7], wi[7];
@@ -593,8 +644,8 @@ template <bool kFused>
         T lo, hi;
         std::memcpy(&lo, src + 2 * (q * m + pidx), sizeof lo);
         std::memcpy(&hi, src + 2 * (q * m + pidx) + 8, sizeof hi);
-        r[q] = __builtin_shufflevector(lo, hi, 0, 2, 4, 6, 8, 10, 12, 14) * sre;
-        i[q] = __builtin_shufflevector(lo, hi, 1, 3, 5, 7, 9, 11, 13, 15) * sim;
+        r[q] = __builtin_shufflevector(lo, hi, 0, 2, 8, 10, 4, 6, 12, 14) * sre;
+        i[q] = __builtin_shufflevector(lo, hi, 1, 3, 9, 11, 5, 7, 13, 15) * sim;
       } else {
         std::memcpy(&r[q], xr + q * m + pidx, sizeof(T));
         std::memcpy(&i[q], xi + q * m + pidx, sizeof(T));
@@ -608,14 +659,15 @@ template <bool kFused>
     }
     dft8(r, i);
     rotate8(r, i, wr, wi);
-    transpose8_store(yr + 8 * pidx, r);
-    transpose8_store(yi + 8 * pidx, i);
+    transpose8_store<kFused>(yr + 8 * pidx, r);
+    transpose8_store<kFused>(yi + 8 * pidx, i);
   }
   if constexpr (!kFused) radix8<float>(st, 1, xr, xi, yr, yi, static_cast<int>(m8));
 }
 
 // Last stage (m = 1) of a single line, radix 8 over rows of width W (a
 // multiple of 8), fused with the scatter as radix4_last.
+template <bool kPerm>
 [[gnu::always_inline]] inline void radix8_last(i64 W, const float* xr, const float* xi, float* f, float oim) {
   using T = v8sf;
   for (i64 u = 0; u < W; u += 8) {
@@ -627,14 +679,175 @@ template <bool kFused>
     }
     dft8(r, i);
 #pragma GCC unroll 8
-    for (int k = 0; k < 8; ++k) {
-      const T im = i[k] * oim;
-      const T lo = __builtin_shufflevector(r[k], im, 0, 8, 1, 9, 2, 10, 3, 11);
-      const T hi = __builtin_shufflevector(r[k], im, 4, 12, 5, 13, 6, 14, 7, 15);
-      std::memcpy(f + 2 * (k * W + u), &lo, sizeof lo);
-      std::memcpy(f + 2 * (k * W + u) + 8, &hi, sizeof hi);
+    for (int k = 0; k < 8; ++k) put8<kPerm>(f + 2 * (k * W + u), r[k], i[k], oim);
+  }
+}
+
+
+// Radix-16 butterfly in place on r[0..15], i[0..15], as 4 x 4 with n = 4a + b,
+// k = c + 4d (J. W. Cooley and J. W. Tukey, Math. Comp. 19 (1965) 297-301):
+// radix-4 butterflies over a for each b, the rotation of output c by
+// w16^(bc), radix-4 butterflies over b for each c.  Outputs in natural
+// order.  One sequence of operations in every kernel.
+template <class T>
+[[gnu::always_inline]] inline void dft4(T& x0r, T& x0i, T& x1r, T& x1i, T& x2r, T& x2i, T& x3r, T& x3i) {
+  const T t0r = x0r + x2r, t0i = x0i + x2i;
+  const T t1r = x0r - x2r, t1i = x0i - x2i;
+  const T t2r = x1r + x3r, t2i = x1i + x3i;
+  const T t3r = x1r - x3r, t3i = x1i - x3i;
+  x0r = t0r + t2r, x0i = t0i + t2i;
+  x1r = t1r + t3i, x1i = t1i - t3r;  // t1 - i t3
+  x2r = t0r - t2r, x2i = t0i - t2i;
+  x3r = t1r - t3i, x3i = t1i + t3r;  // t1 + i t3
+}
+
+template <class T>
+[[gnu::always_inline]] inline void dft16(T* r, T* i) {
+  constexpr float c1 = 0.923879532511286756f;  // cos(pi/8)
+  constexpr float s1 = 0.382683432365089772f;  // sin(pi/8)
+  constexpr float h = 0.707106781186547524f;   // sqrt(1/2)
+#pragma GCC unroll 4
+  for (int b = 0; b < 4; ++b) dft4(r[b], i[b], r[b + 4], i[b + 4], r[b + 8], i[b + 8], r[b + 12], i[b + 12]);
+  // Element 4c + b now holds output c of column b; rotate it by w16^(bc).
+  auto rot = [](T& zr, T& zi, float wr, float wi) {
+    const T ar = zr * wr - zi * wi, ai = zr * wi + zi * wr;
+    zr = ar;
+    zi = ai;
+  };
+  rot(r[5], i[5], c1, -s1);  // w^1
+  rot(r[7], i[7], s1, -c1);  // w^3
+  rot(r[13], i[13], s1, -c1);  // w^3
+  rot(r[15], i[15], -c1, s1);  // w^9
+  {
+    const T a = r[6], b = i[6];  // w^2 = h (1 - i)
+    r[6] = (a + b) * h, i[6] = (b - a) * h;
+  }
+  {
+    const T a = r[9], b = i[9];  // w^2
+    r[9] = (a + b) * h, i[9] = (b - a) * h;
+  }
+  {
+    const T a = r[11], b = i[11];  // w^6 = -h (1 + i)
+    r[11] = (b - a) * h, i[11] = (a + b) * -h;
+  }
+  {
+    const T a = r[14], b = i[14];  // w^6
+    r[14] = (b - a) * h, i[14] = (a + b) * -h;
+  }
+  {
+    const T a = r[10], b = i[10];  // w^4 = -i
+    r[10] = b, i[10] = -a;
+  }
+  // Radix 4 over b for each c: row c holds elements 4c .. 4c + 3; output
+  // c + 4d.
+  T zr[16], zi[16];
+#pragma GCC unroll 4
+  for (int c = 0; c < 4; ++c) {
+    T a0r = r[4 * c], a0i = i[4 * c], a1r = r[4 * c + 1], a1i = i[4 * c + 1];
+    T a2r = r[4 * c + 2], a2i = i[4 * c + 2], a3r = r[4 * c + 3], a3i = i[4 * c + 3];
+    dft4(a0r, a0i, a1r, a1i, a2r, a2i, a3r, a3i);
+    zr[c] = a0r, zi[c] = a0i, zr[c + 4] = a1r, zi[c + 4] = a1i;
+    zr[c + 8] = a2r, zi[c + 8] = a2i, zr[c + 12] = a3r, zi[c + 12] = a3i;
+  }
+#pragma GCC unroll 16
+  for (int k = 0; k < 16; ++k) r[k] = zr[k], i[k] = zi[k];
+}
+
+// Radix-16 stage on rows of width W; the factors of a group (twp: 15 real
+// parts, then 15 imaginary parts) are read inside the loop, so that they are
+// not held in registers.  The rotations of the last stage (m = 1) are left out.
+template <class T, bool kRotate>
+[[gnu::always_inline]] inline void radix16_body(const Stage& st, i64 W, const float* xr, const float* xi, float* yr,
+                                                float* yi, int pbeg) {
+  constexpr int lanes = sizeof(T) / sizeof(float);
+  const i64 mW = static_cast<i64>(st.m) * W;
+  for (int pidx = pbeg; pidx < st.m; ++pidx) {
+    const float* tw = st.twp.data() + 30 * static_cast<size_t>(pidx);
+    const float* a0r = xr + pidx * W;
+    const float* a0i = xi + pidx * W;
+    float* y0r = yr + 16 * pidx * W;
+    float* y0i = yi + 16 * pidx * W;
+    for (i64 u = 0; u < W; u += lanes) {
+      T r[16], i[16];
+#pragma GCC unroll 16
+      for (int q = 0; q < 16; ++q) {
+        std::memcpy(&r[q], a0r + q * mW + u, sizeof(T));
+        std::memcpy(&i[q], a0i + q * mW + u, sizeof(T));
+      }
+      dft16(r, i);
+      if constexpr (kRotate) {
+#pragma GCC unroll 16
+        for (int k = 1; k < 16; ++k) {
+          const T wr = T{} + tw[k - 1], wi = T{} + tw[15 + k - 1];
+          const T zr = r[k] * wr - i[k] * wi;
+          const T zi = r[k] * wi + i[k] * wr;
+          r[k] = zr;
+          i[k] = zi;
+        }
+      }
+#pragma GCC unroll 16
+      for (int k = 0; k < 16; ++k) {
+        std::memcpy(y0r + k * W + u, &r[k], sizeof(T));
+        std::memcpy(y0i + k * W + u, &i[k], sizeof(T));
+      }
     }
   }
+}
+
+template <class T>
+[[gnu::always_inline]] inline void radix16(const Stage& st, i64 W, const float* xr, const float* xi, float* yr,
+                                           float* yi, int pbeg = 0) {
+  if (st.m == 1)
+    radix16_body<T, false>(st, W, xr, xi, yr, yi, pbeg);
+  else
+    radix16_body<T, true>(st, W, xr, xi, yr, yi, pbeg);
+}
+
+// First stage of a single line (W = 1), radix 16, as radix8_first: eight
+// groups pidx side by side (factors from twb or, fused, twq: blocks of
+// eight pidx, 240 floats each), the outputs transposed on the way out (y
+// row 16 pidx + k).
+template <bool kFused>
+[[gnu::always_inline]] inline void radix16_first(const Stage& st, const float* xr, const float* xi, float* yr,
+                                                 float* yi, const float* src = nullptr, float sre = 1.0f,
+                                                 float sim = 1.0f) {
+  using T = v8sf;
+  const i64 m = st.m;
+  const float* twb = kFused ? st.twq.data() : st.twb.data();
+  const i64 m8 = m - m % 8;
+  for (i64 pidx = 0; pidx < m8; pidx += 8) {
+    T r[16], i[16];
+#pragma GCC unroll 16
+    for (int q = 0; q < 16; ++q) {
+      if constexpr (kFused) {
+        T lo, hi;
+        std::memcpy(&lo, src + 2 * (q * m + pidx), sizeof lo);
+        std::memcpy(&hi, src + 2 * (q * m + pidx) + 8, sizeof hi);
+        r[q] = __builtin_shufflevector(lo, hi, 0, 2, 8, 10, 4, 6, 12, 14) * sre;
+        i[q] = __builtin_shufflevector(lo, hi, 1, 3, 9, 11, 5, 7, 13, 15) * sim;
+      } else {
+        std::memcpy(&r[q], xr + q * m + pidx, sizeof(T));
+        std::memcpy(&i[q], xi + q * m + pidx, sizeof(T));
+      }
+    }
+    dft16(r, i);
+    const float* tw = twb + 30 * pidx;
+#pragma GCC unroll 16
+    for (int k = 1; k < 16; ++k) {
+      T wr, wi;
+      std::memcpy(&wr, tw + 8 * (k - 1), sizeof(T));
+      std::memcpy(&wi, tw + 120 + 8 * (k - 1), sizeof(T));
+      const T zr = r[k] * wr - i[k] * wi;
+      const T zi = r[k] * wi + i[k] * wr;
+      r[k] = zr;
+      i[k] = zi;
+    }
+    transpose8_store<kFused>(yr + 16 * pidx, r, 16);
+    transpose8_store<kFused>(yr + 16 * pidx + 8, r + 8, 16);
+    transpose8_store<kFused>(yi + 16 * pidx, i, 16);
+    transpose8_store<kFused>(yi + 16 * pidx + 8, i + 8, 16);
+  }
+  if constexpr (!kFused) radix16<float>(st, 1, xr, xi, yr, yi, static_cast<int>(m8));
 }
 
 #undef KORV_PAIR
@@ -703,6 +916,13 @@ void radix_general(const Stage& st, i64 W, const float* xr, const float* xi, flo
   else                                      \
     fn<float>(st, W, xr, xi, yr, yi)
 
+// The routines that run the kernels are compiled twice, for AVX2 and for the
+// baseline (name_avx2, name_base); the processor picks the variant once.
+// Both give the same bits: the kernels never contract a multiply and an add.
+#define KORV_FFT_VARIANTS(ret, name, params, args)                          \
+  [[gnu::target("avx2")]] ret name##_avx2 params { return name##_body args; } \
+  ret name##_base params { return name##_body args; }
+
 // One stage on rows of width W, from (xr, xi) into (yr, yi).
 [[gnu::always_inline]] inline void run_stage(const Stage& st, i64 W, const float* xr, const float* xi, float* yr,
                                              float* yi) {
@@ -710,12 +930,15 @@ void radix_general(const Stage& st, i64 W, const float* xr, const float* xi, flo
     radix4_first<false>(st, xr, xi, yr, yi);
   } else if (W == 1 && st.p == 8) {
     radix8_first<false>(st, xr, xi, yr, yi);
+  } else if (W == 1 && st.p == 16) {
+    radix16_first<false>(st, xr, xi, yr, yi);
   } else if (W == 4 && st.p == 4) {
     radix4_pairs(st, xr, xi, yr, yi);
   } else {
     switch (st.p) {
     case 4: KORV_FFT_STAGE(radix4); break;
     case 8: KORV_FFT_STAGE(radix8); break;
+    case 16: KORV_FFT_STAGE(radix16); break;
     case 2: KORV_FFT_STAGE(radix2); break;
     case 3: KORV_FFT_STAGE(radix3); break;
     case 5: KORV_FFT_STAGE(radix5); break;
@@ -728,7 +951,7 @@ void radix_general(const Stage& st, i64 W, const float* xr, const float* xi, flo
 // (xr, xi); (yr, yi) is scratch of the same size.  Returns true when the
 // result ended in (yr, yi).  Compiled for AVX2 beside the baseline; the
 // processor picks the variant at load time.
-[[gnu::target_clones("avx2", "default")]] bool run_stages(const Plan& plan, int B, float* xr, float* xi, float* yr,
+[[gnu::always_inline]] inline bool run_stages_body(const Plan& plan, int B, float* xr, float* xi, float* yr,
                                                           float* yi) {
   bool in_y = false;
   for (const Stage& st : plan.stages) {
@@ -739,14 +962,16 @@ void radix_general(const Stage& st, i64 W, const float* xr, const float* xi, flo
   }
   return in_y;
 }
+KORV_FFT_VARIANTS(bool, run_stages, (const Plan& plan, int B, float* xr, float* xi, float* yr, float* yi), (plan, B, xr, xi, yr, yi))
 
-// A plan whose single line can go through run_line: first and last stages of
-// radix 4 or 8, the first with a multiple of 8 groups.
+// A plan whose single line can go through run_line: a first stage of radix
+// 4, 8 or 16 with a multiple of 8 groups, a last stage of radix 4 or 8 on
+// rows of a multiple of 8.
 bool fusable(const Plan& plan) {
   const size_t S = plan.stages.size();
-  auto r48 = [](int p) { return p == 4 || p == 8; };
-  return !plan.chirp && S >= 2 && r48(plan.stages.front().p) && plan.stages.front().m % 8 == 0 &&
-         r48(plan.stages.back().p);
+  const int p0 = plan.stages.front().p, p1 = plan.stages.back().p;
+  return !plan.chirp && S >= 2 && (p0 == 4 || p0 == 8 || p0 == 16) && plan.stages.front().m % 8 == 0 &&
+         (p1 == 4 || p1 == 8) && plan.stages.back().s % 8 == 0;
 }
 
 // One contiguous line, read from src times (sre, sim) and written to f
@@ -754,11 +979,13 @@ bool fusable(const Plan& plan) {
 // first stage and the scatter into the last, so the line is not copied in
 // and out of the split rows.  The results are those of gather, run_stages
 // and scatter, to the bit.  (xr, xi, yr, yi): four work rows of n floats.
-[[gnu::target_clones("avx2", "default")]] void run_line(const Plan& plan, const float* src, float sre, float sim,
+[[gnu::always_inline]] inline void run_line_body(const Plan& plan, const float* src, float sre, float sim,
                                                         float* f, float oim, float* xr, float* xi, float* yr,
                                                         float* yi) {
   const size_t S = plan.stages.size();
-  if (plan.stages[0].p == 8)
+  if (plan.stages[0].p == 16)
+    radix16_first<true>(plan.stages[0], xr, xi, yr, yi, src, sre, sim);
+  else if (plan.stages[0].p == 8)
     radix8_first<true>(plan.stages[0], xr, xi, yr, yi, src, sre, sim);
   else
     radix4_first<true>(plan.stages[0], xr, xi, yr, yi, src, sre, sim);
@@ -767,13 +994,23 @@ bool fusable(const Plan& plan) {
     std::swap(xi, yi);
     run_stage(plan.stages[t], plan.stages[t].s, xr, xi, yr, yi);
   }
+  // After a radix-8 or radix-16 first stage the lanes hold the points in
+  // kLaneOrder.
   const Stage& last = plan.stages[S - 1];
-  if (last.p == 8)
-    radix8_last(last.s, yr, yi, f, oim);
+  const bool perm = plan.stages[0].p == 8 || plan.stages[0].p == 16;
+  if (last.p == 8 && perm)
+    radix8_last<true>(last.s, yr, yi, f, oim);
+  else if (last.p == 8)
+    radix8_last<false>(last.s, yr, yi, f, oim);
+  else if (perm)
+    radix4_last<true>(last.s, yr, yi, f, oim);
   else
-    radix4_last(last, last.s, yr, yi, f, oim);
+    radix4_last<false>(last.s, yr, yi, f, oim);
 }
+KORV_FFT_VARIANTS(void, run_line, (const Plan& plan, const float* src, float sre, float sim, float* f, float oim, float* xr, float* xi, float* yr, float* yi), (plan, src, sre, sim, f, oim, xr, xi, yr, yi))
 #undef KORV_FFT_STAGE
+
+bool run_stages(const Plan& plan, int B, float* xr, float* xi, float* yr, float* yi);
 
 // ---------------------------------------------------------------- plans
 
@@ -789,7 +1026,12 @@ std::shared_ptr<const Plan> make_plan(int n) {
   std::vector<int> f;
   int k = n;
   // The power of two 2^e in as few passes as possible: radix 8, with one or
-  // two radix-4 passes when e is not a multiple of 3 (4 4 rather than 8 2).
+  // two radix-4 passes when e is not a multiple of 3 (4 4 rather than 8 2),
+  // except 2^4 = 8 2 (a radix-4 pass on rows of four is slower than the
+  // radix-2 pass on rows of eight) and 2^12 = 16 8 8 4.  A radix-16 pass
+  // needs twice the registers there are: measured, it pays as the first pass
+  // of 2^12 only; at 2^10, from 2^14 on and after the first pass it is
+  // slower than radix-8 passes.
   int e2 = 0;
   while (k % 2 == 0) {
     ++e2;
@@ -797,6 +1039,14 @@ std::shared_ptr<const Plan> make_plan(int n) {
   }
   if (e2 == 1) {
     f.push_back(2);
+  } else if (e2 == 4) {
+    f.push_back(8);
+    f.push_back(2);
+  } else if (e2 == 12) {
+    f.push_back(16);
+    f.push_back(8);
+    f.push_back(8);
+    f.push_back(4);
   } else if (e2 >= 2) {
     const int fours = e2 % 3 == 0 ? 0 : (e2 % 3 == 2 ? 1 : 2);
     for (int t = 0; t < (e2 - 2 * fours) / 3; ++t) f.push_back(8);
@@ -872,22 +1122,25 @@ std::shared_ptr<const Plan> make_plan(int n) {
         st.twi[at] = static_cast<float>(std::sin(a));
       }
     }
-    if (p == 8) {
-      const size_t m = static_cast<size_t>(st.m);
-      st.twp.resize(14 * m);
+    if (p == 8 || p == 16) {
+      const size_t m = static_cast<size_t>(st.m), k = static_cast<size_t>(p - 1);
+      st.twp.resize(2 * k * m);
       for (size_t t = 0; t < m; ++t)
-        for (size_t q = 0; q < 7; ++q) {
-          st.twp[14 * t + q] = st.twr[q * m + t];
-          st.twp[14 * t + 7 + q] = st.twi[q * m + t];
+        for (size_t q = 0; q < k; ++q) {
+          st.twp[2 * k * t + q] = st.twr[q * m + t];
+          st.twp[2 * k * t + k + q] = st.twi[q * m + t];
         }
       if (s == 1) {
         const size_t m8 = m - m % 8;
-        st.twb.resize(14 * m8);
+        st.twb.resize(2 * k * m8);
         for (size_t t = 0; t < m8; ++t)
-          for (size_t q = 0; q < 7; ++q) {
-            st.twb[112 * (t / 8) + 8 * q + t % 8] = st.twr[q * m + t];
-            st.twb[112 * (t / 8) + 56 + 8 * q + t % 8] = st.twi[q * m + t];
+          for (size_t q = 0; q < k; ++q) {
+            st.twb[16 * k * (t / 8) + 8 * q + t % 8] = st.twr[q * m + t];
+            st.twb[16 * k * (t / 8) + 8 * k + 8 * q + t % 8] = st.twi[q * m + t];
           }
+        st.twq.resize(st.twb.size());
+        for (size_t t = 0; t < st.twb.size(); ++t)
+          st.twq[t] = st.twb[t - t % 8 + static_cast<size_t>(kLaneOrder[t % 8])];
       }
     }
     if (p > 5 && p % 2 == 1) {
@@ -929,7 +1182,7 @@ std::shared_ptr<const Plan> get_plan(int n) {
 
 using v8si = int __attribute__((vector_size(32)));
 
-[[gnu::target_clones("avx2", "default")]] void gather_runs(const float* f, const i64* start, int nruns, int run,
+[[gnu::always_inline]] inline void gather_runs_body(const float* f, const i64* start, int nruns, int run,
                                                            i64 s, i64 n, float sre, float sim, float* xr,
                                                            float* xi) {
   const i64 Bw = static_cast<i64>(nruns) * run;
@@ -943,8 +1196,10 @@ using v8si = int __attribute__((vector_size(32)));
         v8sf a, b;
         std::memcpy(&a, src + 2 * c, sizeof a);
         std::memcpy(&b, src + 2 * c + 8, sizeof b);
-        const v8sf re = __builtin_shufflevector(a, b, 0, 2, 4, 6, 8, 10, 12, 14) * sre;
-        const v8sf im = __builtin_shufflevector(a, b, 1, 3, 5, 7, 9, 11, 13, 15) * sim;
+        v8sf re, im;
+        split8(a, b, re, im);
+        re *= sre;
+        im *= sim;
         std::memcpy(dr + c, &re, sizeof re);
         std::memcpy(di + c, &im, sizeof im);
       }
@@ -955,8 +1210,9 @@ using v8si = int __attribute__((vector_size(32)));
     }
   }
 }
+KORV_FFT_VARIANTS(void, gather_runs, (const float* f, const i64* start, int nruns, int run, i64 s, i64 n, float sre, float sim, float* xr, float* xi), (f, start, nruns, run, s, n, sre, sim, xr, xi))
 
-[[gnu::target_clones("avx2", "default")]] void scatter_runs(float* f, const i64* start, int nruns, int run, i64 s,
+[[gnu::always_inline]] inline void scatter_runs_body(float* f, const i64* start, int nruns, int run, i64 s,
                                                             i64 n, float oim, const float* xr, const float* xi) {
   const i64 Bw = static_cast<i64>(nruns) * run;
   for (i64 k = 0; k < n; ++k) {
@@ -981,6 +1237,44 @@ using v8si = int __attribute__((vector_size(32)));
       }
     }
   }
+}
+KORV_FFT_VARIANTS(void, scatter_runs, (float* f, const i64* start, int nruns, int run, i64 s, i64 n, float oim, const float* xr, const float* xi), (f, start, nruns, run, s, n, oim, xr, xi))
+
+struct Variant {
+  decltype(&run_stages_base) run_stages;
+  decltype(&run_line_base) run_line;
+  decltype(&gather_runs_base) gather_runs;
+  decltype(&scatter_runs_base) scatter_runs;
+};
+constexpr Variant kBaseline{run_stages_base, run_line_base, gather_runs_base, scatter_runs_base};
+constexpr Variant kAvx2{run_stages_avx2, run_line_avx2, gather_runs_avx2, scatter_runs_avx2};
+
+bool cpu_has_avx2() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") != 0;
+}
+
+std::atomic<const Variant*>& variant_in_use() {
+  static std::atomic<const Variant*> v{cpu_has_avx2() ? &kAvx2 : &kBaseline};
+  return v;
+}
+
+const Variant& variant() { return *variant_in_use().load(std::memory_order_relaxed); }
+
+bool run_stages(const Plan& plan, int B, float* xr, float* xi, float* yr, float* yi) {
+  return variant().run_stages(plan, B, xr, xi, yr, yi);
+}
+void run_line(const Plan& plan, const float* src, float sre, float sim, float* f, float oim, float* xr, float* xi,
+              float* yr, float* yi) {
+  variant().run_line(plan, src, sre, sim, f, oim, xr, xi, yr, yi);
+}
+void gather_runs(const float* f, const i64* start, int nruns, int run, i64 s, i64 n, float sre, float sim, float* xr,
+                 float* xi) {
+  variant().gather_runs(f, start, nruns, run, s, n, sre, sim, xr, xi);
+}
+void scatter_runs(float* f, const i64* start, int nruns, int run, i64 s, i64 n, float oim, const float* xr,
+                  const float* xi) {
+  variant().scatter_runs(f, start, nruns, run, s, n, oim, xr, xi);
 }
 
 // Lines whose points are neighbours (stride 1): line b begins at start[b].
@@ -1029,22 +1323,31 @@ void scatter_strided(float* f, const i64* start, int Bw, i64 s, i64 es, i64 n, f
 
 // ---------------------------------------------------------------- lines
 
+// Work storage on a cache line: the rows then start on 32-byte boundaries
+// (their lengths and kRowPad are multiples of 8 floats), and no vector load
+// or store of a row crosses a cache line.
+constexpr std::align_val_t kRowAlign{64};
+struct RowsFree {
+  void operator()(float* p) const { ::operator delete[](p, kRowAlign); }
+};
+using Rows = std::unique_ptr<float[], RowsFree>;
+
 // Work storage of nfloats floats: kept per thread between calls up to 16 MB,
 // so that a repeated transform neither allocates nor touches fresh pages;
 // a larger request is held in own, released when the caller returns.
 // Throws std::bad_alloc.
-float* work_rows(size_t nfloats, std::unique_ptr<float[]>& own) {
+float* work_rows(size_t nfloats, Rows& own) {
   constexpr size_t kKeep = size_t{1} << 22;
   if (nfloats > kKeep) {
-    own.reset(new float[nfloats]);
+    own.reset(new (kRowAlign) float[nfloats]);
     return own.get();
   }
-  thread_local std::unique_ptr<float[]> rows;
+  thread_local Rows rows;
   thread_local size_t have = 0;
   if (have < nfloats) {
     rows.reset();
     have = 0;
-    rows.reset(new float[nfloats]);
+    rows.reset(new (kRowAlign) float[nfloats]);
     have = nfloats;
   }
   return rows.get();
@@ -1075,7 +1378,7 @@ void transform_lines(const float* src, float* f, i64 es, i64 total, i64 n, i64 s
     const i64 M = plan->M;
     // Every value of the four rows is written before it is read: the rows
     // need no clearing, and the thread keeps them for the next call.
-    std::unique_ptr<float[]> own;
+    Rows own;
     float* ar = work_rows(static_cast<size_t>(4 * M), own);
     float* ai = ar + M;
     float* yr = ai + M;
@@ -1123,7 +1426,7 @@ void transform_lines(const float* src, float* f, i64 es, i64 total, i64 n, i64 s
   constexpr int kWide = 64;  // batch of lines of a long stride: whole cache lines per row
   const int B = (lines >= kWide && es == 1 && s % kWide == 0 && n <= 512) ? kWide : (lines >= kBatch ? kBatch : 1);
   const i64 rows = n * B;
-  std::unique_ptr<float[]> own;
+  Rows own;
   // The four rows are set apart by a little more than their length, so that
   // the same point of each does not fall in the same cache set when the
   // length is a power of two.
@@ -1196,6 +1499,8 @@ void scale_values(fft_complex* d, i64 es, i64 total, float scale) {
 // Shared body of the rank functions and FFT_In_Place: the scaled transform
 // over the listed dimensions of a flat vector seen through extents e(1..K),
 // read from in (d itself, or a separate input of the same layout) into d.
+// Every value of d is written, whatever happens (the rank functions hand it
+// a result made for overwriting).
 void rank_transform(const fft_complex* in, fft_complex* d, i64 es, const int* e, int K, const std::vector<int>* dims, bool inverse,
                     int* status) {
   std::vector<int> list;
@@ -1275,7 +1580,7 @@ FFT_Complex_Array<6> FFT_Rank6(const FFT_Complex_Array<6>& d, const std::vector<
 FFT_Complex_Array<7> FFT_Rank7(const FFT_Complex_Array<7>& d, const std::vector<int>* dims, bool inv) { return rank_k(d, dims, inv); }
 
 Array1<fft_complex> FFT_Rank1(const Array1<fft_complex>& data, const std::vector<int>* dims, bool inverse) {
-  Array1<fft_complex> r(data.size());
+  Array1<fft_complex> r(data.size(), for_overwrite);  // rank_transform writes every value
   const int e[1] = {r.size()};
   FFT_Status = 0;
   rank_transform(data.data(), r.data(), 1, e, 1, dims, inverse, &FFT_Status);
@@ -1283,7 +1588,7 @@ Array1<fft_complex> FFT_Rank1(const Array1<fft_complex>& data, const std::vector
 }
 
 Array2<fft_complex> FFT_Rank2(const Array2<fft_complex>& data, const std::vector<int>* dims, bool inverse) {
-  Array2<fft_complex> r(data.extent(1), data.extent(2));
+  Array2<fft_complex> r(data.extent(1), data.extent(2), for_overwrite);
   const int e[2] = {r.extent(1), r.extent(2)};
   FFT_Status = 0;
   rank_transform(data.data(), r.data(), 1, e, 2, dims, inverse, &FFT_Status);
@@ -1291,7 +1596,7 @@ Array2<fft_complex> FFT_Rank2(const Array2<fft_complex>& data, const std::vector
 }
 
 Array3<fft_complex> FFT_Rank3(const Array3<fft_complex>& data, const std::vector<int>* dims, bool inverse) {
-  Array3<fft_complex> r(data.extent(1), data.extent(2), data.extent(3));
+  Array3<fft_complex> r(data.extent(1), data.extent(2), data.extent(3), for_overwrite);
   const int e[3] = {r.extent(1), r.extent(2), r.extent(3)};
   FFT_Status = 0;
   rank_transform(data.data(), r.data(), 1, e, 3, dims, inverse, &FFT_Status);
@@ -1494,5 +1799,15 @@ Array1<float> FFT_Convolve_Centred(const FFT_Function& f, const Array1<float>& f
   }
   return result;
 }
+
+namespace fft_internal {
+
+bool avx2_variant_available() { return cpu_has_avx2(); }
+
+void use_baseline_variant(bool on) {
+  variant_in_use().store(on || !cpu_has_avx2() ? &kBaseline : &kAvx2, std::memory_order_relaxed);
+}
+
+}  // namespace fft_internal
 
 }  // namespace korv

@@ -1,6 +1,7 @@
 // Tests of korv_fft.  Reference values come from the defining sums evaluated
 // directly in double precision, or from hand calculation.
 #include "korv_fft.h"
+#include "korv_fft_internal.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace korv {
@@ -221,6 +223,149 @@ TEST(FFT_Rank1, RelativeRmsErrorAgainstLongDoubleDFTOverManyLengths) {
     }
     EXPECT_LT(static_cast<double>(std::sqrt(e / r2)), bound);
   }
+}
+
+// One line x transformed along every path of the engine: alone (a single
+// contiguous line: its first and last stages read and write the caller's
+// array), as 17 neighbouring columns (16 gathered side by side, then one
+// alone), as rows of 16 and of 64 columns (runs of neighbouring lines), as
+// rows of 19 columns (strided lines, then lines of one), and as a section
+// with an element stride of 3.  Every path gives the values of the single
+// line, as (path, values) pairs.
+std::vector<std::pair<std::string, std::vector<cf>>> line_paths(const std::vector<cf>& x, bool inverse) {
+  const int n = static_cast<int>(x.size());
+  std::vector<std::pair<std::string, std::vector<cf>>> out;
+  Array1<cf> a(n);
+  for (int i = 1; i <= n; ++i) a(i) = x[static_cast<size_t>(i - 1)];
+  const Array1<cf> single = FFT_Rank1(a, nullptr, inverse);
+  out.emplace_back("single line", std::vector<cf>(single.begin(), single.end()));
+  const std::vector<int> d1 = {1}, d2 = {2};
+  {
+    Array2<cf> m(n, 17);
+    for (int j = 1; j <= 17; ++j)
+      for (int i = 1; i <= n; ++i) m(i, j) = a(i);
+    const Array2<cf> r = FFT_Rank2(m, &d1, inverse);
+    for (int j = 1; j <= 17; ++j) {
+      std::vector<cf> v(static_cast<size_t>(n));
+      for (int i = 1; i <= n; ++i) v[static_cast<size_t>(i - 1)] = r(i, j);
+      out.emplace_back("column " + std::to_string(j) + " of 17", v);
+    }
+  }
+  for (int rows : {16, 64, 19}) {
+    if (rows == 64 && n > 512) continue;
+    Array2<cf> m(rows, n);
+    for (int k = 1; k <= n; ++k)
+      for (int j = 1; j <= rows; ++j) m(j, k) = a(k);
+    const Array2<cf> r = FFT_Rank2(m, &d2, inverse);
+    for (int j : {1, rows}) {
+      std::vector<cf> v(static_cast<size_t>(n));
+      for (int k = 1; k <= n; ++k) v[static_cast<size_t>(k - 1)] = r(j, k);
+      out.emplace_back("row " + std::to_string(j) + " of " + std::to_string(rows), v);
+    }
+  }
+  {
+    std::vector<cf> v(3 * x.size(), cf(5.0f, -5.0f));
+    for (size_t i = 0; i < x.size(); ++i) v[3 * i] = x[i];
+    FFT_In_Place(v.data(), 3, {n}, nullptr, inverse);
+    std::vector<cf> w(x.size());
+    for (size_t i = 0; i < x.size(); ++i) w[i] = v[3 * i];
+    out.emplace_back("section of stride 3", w);
+  }
+  return out;
+}
+
+bool same_bits(const std::vector<cf>& a, const std::vector<cf>& b) {
+  return a.size() == b.size() && std::memcmp(a.data(), b.data(), sizeof(cf) * a.size()) == 0;
+}
+
+// Lengths that reach each kernel as first or last stage: radix-8 first and
+// last stages of a single line (64, 512), radix-8 first and radix-4 last
+// (128, 256, 1024, 2048), radix 16 first and radix 4 last (4096 = 16 8 8 4),
+// radix 16 first before an odd factor (12288 = 4096 3), radix 8 and 2 (16,
+// and before odd factors: 48, 80, 10000), radix 8 and 4 before 3 (96), the
+// general odd kernel last (448 = 64 7), odd factors only after a radix-8
+// pass (1000) or without one (375), and the chirp transform (131).
+const std::vector<int> kPathLengths = {16,  48,  64,  80,   96,   128,  131,  256,  375,
+                                       448, 512, 1000, 1024, 2048, 4096, 10000, 12288};
+
+TEST(FFT_Rank1, EveryPathGivesTheBitsOfTheSingleLineAndMatchesDirectDFT) {
+  std::mt19937 gen(77);
+  std::uniform_real_distribution<float> u(-1.0f, 1.0f);
+  for (int n : kPathLengths) {
+   // Random values; real values only, and a unit impulse at point 2: exact
+   // zeros meet the rotations, where every path must give the same signs of
+   // zero.
+   for (int kind : {0, 1, 2}) {
+    std::vector<cf> x(static_cast<size_t>(n));
+    for (cf& z : x) z = cf(u(gen), kind == 1 ? 0.0f : u(gen));
+    if (kind == 2) {
+      std::fill(x.begin(), x.end(), cf(0.0f, 0.0f));
+      x[1] = cf(1.0f, 0.0f);
+    }
+    for (bool inverse : {false, true}) {
+      SCOPED_TRACE("n = " + std::to_string(n) + (inverse ? " inverse" : " forward") + (kind == 1 ? ", real values" : (kind == 2 ? ", impulse" : "")));
+      const auto paths = line_paths(x, inverse);
+      // The single line against the direct sum in long double: relative RMS
+      // error below 1e-6 log2 n (rounding unit 6e-8 times the passes, with
+      // a margin of about ten), at every output up to 1024, else at 200.
+      std::vector<long long> ks;
+      for (long long k = 0; k < n; k += (n <= 1024 ? 1 : n / 200)) ks.push_back(k);
+      ks.push_back(n - 1);
+      EXPECT_LT(rel_rms(paths[0].second, ks, direct_ld(x, ks, inverse ? +1 : -1)),
+                1e-6 * std::log2(static_cast<double>(n)));
+      for (size_t t = 1; t < paths.size(); ++t) {
+        SCOPED_TRACE(paths[t].first);
+        EXPECT_TRUE(same_bits(paths[t].second, paths[0].second));
+      }
+    }
+   }
+  }
+}
+
+// The baseline variant of the kernels and the AVX2 variant give the same
+// bits along every path, for the rank transforms and HFFT as well.
+TEST(FFT_Variants, BaselineAndAvx2GiveTheSameBits) {
+  if (!fft_internal::avx2_variant_available()) GTEST_SKIP() << "no AVX2 on this processor";
+  struct Restore {
+    ~Restore() { fft_internal::use_baseline_variant(false); }
+  } restore;
+  std::mt19937 gen(78);
+  std::uniform_real_distribution<float> u(-1.0f, 1.0f);
+  for (int n : kPathLengths) {
+    std::vector<cf> x(static_cast<size_t>(n));
+    for (cf& z : x) z = cf(u(gen), u(gen));
+    for (bool inverse : {false, true}) {
+      SCOPED_TRACE("n = " + std::to_string(n) + (inverse ? " inverse" : " forward"));
+      fft_internal::use_baseline_variant(true);
+      const auto base = line_paths(x, inverse);
+      fft_internal::use_baseline_variant(false);
+      const auto avx2 = line_paths(x, inverse);
+      ASSERT_EQ(base.size(), avx2.size());
+      for (size_t t = 0; t < base.size(); ++t) {
+        SCOPED_TRACE(base[t].first);
+        EXPECT_TRUE(same_bits(base[t].second, avx2[t].second));
+      }
+    }
+  }
+  // A cube with extents of 8, 12 and 20 over all three dimensions, and
+  // HFFT on 8 x 16 x 64.
+  Array3<cf> c(8, 12, 20);
+  for (size_t i = 0; i < c.size(); ++i) c.data()[i] = cf(u(gen), u(gen));
+  Array3<cf> h(8, 16, 64);
+  for (size_t i = 0; i < h.size(); ++i) h.data()[i] = cf(u(gen), u(gen));
+  auto run = [&](bool baseline) {
+    fft_internal::use_baseline_variant(baseline);
+    const Array3<cf> r = FFT_Rank3(c);
+    Array3<cf> g = h;
+    int err = 0;
+    HFFT(g, -1, err);
+    EXPECT_EQ(err, 0);
+    return std::make_pair(std::vector<cf>(r.data(), r.data() + r.size()), std::vector<cf>(g.data(), g.data() + g.size()));
+  };
+  const auto b = run(true);
+  const auto v = run(false);
+  EXPECT_TRUE(same_bits(b.first, v.first));
+  EXPECT_TRUE(same_bits(b.second, v.second));
 }
 
 TEST(FFT_Rank2, BatchedLinesOfRadix8LengthsMatchDirectDFT) {
