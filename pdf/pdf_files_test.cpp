@@ -142,6 +142,17 @@ TEST(PdfFiles, HostileJobsAreRefusedWithTheirLine) {
        "PDF_RANGE of more than 1000000 points (file ni.klf, line 6)"},
       {"a range to 1e30", "PDF_RANGE  0.5  0.01  20.0", "PDF_RANGE  -1e30  0.01  20.0", {"ni", "calc"},
        "PDF_RANGE of more than 1000000 points (file ni.klf, line 6)"},
+      // (a step of 1e39 read as Infinity made a grid of NaN)
+      {"a step beyond a real", "PDF_RANGE  0.5  0.01  20.0", "PDF_RANGE  0.5  1e39  20.0", {"ni", "calc"},
+       "PDF_RANGE numbers beyond the range of a real (file ni.klf, line 6)"},
+      // Some 1e10 lattice points within 5000 A of a 3.524 A cell (4/3 pi
+      // 5000^3 / 3.524^3), some 1e9 along the b edge of 3.5e-7 A: hours.
+      {"a range to 5000 A", "PDF_RANGE  0.5  0.01  20.0", "PDF_RANGE  0.5  0.01  5000", {"ni", "calc"},
+       "The lattice translations of phase 1 within the PDF range pass 20 million (a shorter range or a larger "
+       "cell) (file ni.klf)"},
+      {"a cell edge of 3.5e-7 A", "CELL   3.524 3.524", "CELL   3.524 3.524e-07", {"ni", "calc"},
+       "The lattice translations of phase 1 within the PDF range pass 20 million (a shorter range or a larger "
+       "cell) (file ni.klf)"},
       {"a cell edge of 1e38", "CELL   3.524 3.524", "CELL   3.524 1e38", {"ni", "calc"},
        "The cell edges of phase 1 must lie in 0-1000 A (file ni.klf)"},
       {"a Biso of 1e38", "0.0 0.0 0.0  0.45", "0.0 0.0 0.0  1e38", {"ni", "calc"},

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <vector>
 
 #include "korv_checked_numbers.h"
@@ -150,6 +151,10 @@ PDF_Job_Status Read_Pattern_Block(int k, int first, int last, const std::string&
       List(out, " => PDF pattern format is '" + f + "'");
     } else if (key == "PDF_RANGE") {
       if (Free_Numbers(l, d, 3) == 3 && d[1] > 0.0) {
+        // (a step of 1e39 read as Infinity: a grid of NaN)
+        for (int j = 0; j < 3; ++j)
+          if (!(std::abs(d[j]) <= std::numeric_limits<float>::max()))
+            return Fail(korv::At_File_Line("PDF_RANGE numbers beyond the range of a real", filename, i));
         const double points = (d[2] - d[0]) / d[1];
         if (!std::isfinite(d[0]) || !std::isfinite(d[2]) || !(std::abs(points) <= Max_PDF_Points))
           return Fail(korv::At_File_Line("PDF_RANGE of more than " + std::to_string(Max_PDF_Points) + " points",
@@ -400,6 +405,12 @@ PDF_Job_Status Read_Phase(int iph, std::string_view filename, std::string_view m
     if (!(cell.cell_len(i) > 0.0f && cell.cell_len(i) <= 1000.0f))
       return Fail(korv::At_File_Line("The cell edges of phase " + std::to_string(iph) + " must lie in 0-1000 A",
                                      filename));
+  // A cell edge of 3.5e-7 A, or a range of thousands of A, has the pair sum
+  // scan billions of lattice points.
+  if (!(Translations_Scanned(cell, job.Job_Rmax) <= Max_Translations_Scanned))
+    return Fail(korv::At_File_Line("The lattice translations of phase " + std::to_string(iph) +
+                                       " within the PDF range pass 20 million (a shorter range or a larger cell)",
+                                   filename));
   // A Biso of 1e38 makes peaks wider than any grid (their steps no integer holds).
   for (int i = 1; i <= atoms.natoms; ++i)
     if (!(std::abs(atoms.atom(i).biso) <= 1000.0f))
