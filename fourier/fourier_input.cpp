@@ -69,6 +69,9 @@ Step F000(Fourier_Job& job, const std::string& rest) {
   // F(000) counts the electrons (or scattering lengths) of one cell: a
   // million is beyond any cell the program maps, and beyond its F10.3 listing.
   if (c >= 1 && !(std::fabs(n.value(1)) < 1.0e6f)) return Fail(job, "F000 Parameters in Input File");
+  // So is a scale of a million and more (seventy digits read as Infinity
+  // made a map of NaN).
+  if (c == 2 && !(std::fabs(n.value(2)) < 1.0e6f)) return Fail(job, "F000 Parameters in Input File");
   job.f000 = c >= 1 ? n.value(1) : 0.0f;
   if (c == 2) job.scale = n.value(2);
   return Step::Next;

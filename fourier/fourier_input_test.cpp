@@ -147,6 +147,9 @@ TEST(FourierInput, DirectivesAndTheirErrors) {
       // mutated NaCl job wrote a field of stars)
       {"f000 of -2^31", "f000 -2147483648\n", "F000 Parameters in Input File", nullptr},
       {"f000 of a million", "f000 1000000 0.5\n", "F000 Parameters in Input File", nullptr},
+      // (seventy digits of scale read as Infinity made a map of NaN)
+      {"scale beyond a real", "f000 112 " + std::string(70, '1') + "\n", "F000 Parameters in Input File", nullptr},
+      {"scale of a million", "f000 112 1e6\n", "F000 Parameters in Input File", nullptr},
       {"f000 of neutrons may be negative", "f000 -35.2\n", "",
        [](const Fourier_Job& j) { EXPECT_FLOAT_EQ(j.f000, -35.2f); }},
       {"f000 and scale", "f000 112 0.5\n", "",

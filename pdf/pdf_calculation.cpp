@@ -259,6 +259,13 @@ void Set_Lattice_Translations(const korv::Cell_Type& cell, float dmin, float dma
   n = static_cast<int>(list.size());
 }
 
+double Translations_Scanned(const korv::Cell_Type& cell, float rmax) {
+  const double reach = static_cast<double>(rmax) + translation_margin + Longest_Diagonal(cell);
+  double n = 1.0;
+  for (int i = 1; i <= 3; ++i) n *= 2.0 * (std::round(reach / cell.cell_len(i)) + 2.0) + 1.0;
+  return n;
+}
+
 void Apply_PDF_Envelope(const korv::Array1<float>& r, float D, int N, korv::Array1<float>& E, korv::Array1<float>* dE) {
   for (int k = 1; k <= E.size(); ++k) E(k) = 0.0f;
   if (dE)

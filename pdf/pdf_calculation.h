@@ -155,6 +155,9 @@ void Set_Lattice_Translations(const korv::Cell_Type& cell, float rmax, std::vect
 // (origin included), D (when given) h.
 void Set_Lattice_Translations(const korv::Cell_Type& cell, float dmin, float dmax, int& n,
                               std::vector<korv::Vec3f>& list, float* D = nullptr);
+// The lattice points the pair sum scans for a range up to rmax (a box of
+// them, counted in double: a tiny cell edge or a long range passes any int).
+double Translations_Scanned(const korv::Cell_Type& cell, float rmax);
 
 // Particle-size envelope E(r) of a sphere of diameter D, series of order N
 // (N >= 3), and dE/dD when dE is given; outputs zeroed over their length first.

@@ -142,8 +142,25 @@ TEST(PdfFiles, HostileJobsAreRefusedWithTheirLine) {
        "PDF_RANGE of more than 1000000 points (file ni.klf, line 6)"},
       {"a range to 1e30", "PDF_RANGE  0.5  0.01  20.0", "PDF_RANGE  -1e30  0.01  20.0", {"ni", "calc"},
        "PDF_RANGE of more than 1000000 points (file ni.klf, line 6)"},
+      // (a step of 1e39 read as Infinity made a grid of NaN)
+      {"a step beyond a real", "PDF_RANGE  0.5  0.01  20.0", "PDF_RANGE  0.5  1e39  20.0", {"ni", "calc"},
+       "PDF_RANGE numbers beyond the range of a real (file ni.klf, line 6)"},
+      // Some 1e10 lattice points within 5000 A of a 3.524 A cell (4/3 pi
+      // 5000^3 / 3.524^3), some 1e9 along the b edge of 3.5e-7 A: hours.
+      {"a range to 5000 A", "PDF_RANGE  0.5  0.01  20.0", "PDF_RANGE  0.5  0.01  5000", {"ni", "calc"},
+       "The lattice translations of phase 1 within the PDF range pass 20 million (a shorter range or a larger "
+       "cell) (file ni.klf)"},
+      // (an edge of 3.5e-7 A ran for hours; one of 0.0035 A gave a density of
+      // 9000 g/cm^3: every atom nearer its image than any bond)
+      {"a cell edge of 3.5e-7 A", "CELL   3.524 3.524", "CELL   3.524 3.524e-07", {"ni", "calc"},
+       "The cell edges of phase 1 must lie in 1-1000 A (file ni.klf)"},
+      {"a cell edge of 0.0035 A", "CELL   3.524 3.524 3.524", "CELL   3.524 3.524 0.003524", {"ni", "calc"},
+       "The cell edges of phase 1 must lie in 1-1000 A (file ni.klf)"},
       {"a cell edge of 1e38", "CELL   3.524 3.524", "CELL   3.524 1e38", {"ni", "calc"},
-       "The cell edges of phase 1 must lie in 0-1000 A (file ni.klf)"},
+       "The cell edges of phase 1 must lie in 1-1000 A (file ni.klf)"},
+      // the densest solids are near 23 g/cm^3; 1e39 read as Infinity
+      {"a density of 1e39", "SPGR   F m -3 m", "SPGR   F m -3 m\nDNS 1e39", {"ni", "calc"},
+       "DNS beyond 1000 g/cm^3 (file ni.klf, line 14)"},
       {"a Biso of 1e38", "0.0 0.0 0.0  0.45", "0.0 0.0 0.0  1e38", {"ni", "calc"},
        "The Biso of atom Ni1 must lie within +-1000 A^2 (file ni.klf)"},
       {"a fit without PDFGETFILE", "", "", {"ni"}, no_data + " (file ni.klf, line 3)"},
@@ -173,6 +190,28 @@ TEST(PdfFiles, HostileJobsAreRefusedWithTheirLine) {
   korv::test::expect_folder_kept(PAIRDIST_EXE, {"ni"}, dir.path, 1,
                                  "Pattern 2 has no PDFGETFILE line: no experimental data file to read (give one, or "
                                  "run with 'calc') (file ni.klf, line 7)");
+}
+
+// Densities given, one within the F9.6 of the listing and two beyond it:
+// the screen shows each whole, never as stars.
+TEST(PdfFiles, GivenDensitiesAreShownWhole) {
+  const struct {
+    const char* dns;
+    const char* said;
+  } cases[] = {{"8.908", "8.908000 g/cm^3"}, {"150", "150.000000 g/cm^3"}, {"999.5", "999.500000 g/cm^3"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.dns);
+    std::string job = example();
+    const size_t at = job.find("SPGR   F m -3 m");
+    ASSERT_NE(at, std::string::npos);
+    job.insert(at, std::string("DNS ") + c.dns + "\n");
+    const korv::test::Scratch_Dir dir("pdf_density");
+    write_file((dir.path / "ni.klf").string(), job);
+    const korv::test::Program_Run r = run_program(PAIRDIST_EXE, {"ni", "calc"}, dir.path);
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find(std::string(" => The Mass Density of the compound is  ") + c.said), std::string::npos)
+        << r.output;
+  }
 }
 
 TEST(PdfFiles, AFailedWriteKeepsTheOlderFiles) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <vector>
 
 #include "korv_checked_numbers.h"
@@ -150,6 +151,10 @@ PDF_Job_Status Read_Pattern_Block(int k, int first, int last, const std::string&
       List(out, " => PDF pattern format is '" + f + "'");
     } else if (key == "PDF_RANGE") {
       if (Free_Numbers(l, d, 3) == 3 && d[1] > 0.0) {
+        // (a step of 1e39 read as Infinity: a grid of NaN)
+        for (int j = 0; j < 3; ++j)
+          if (!(std::abs(d[j]) <= std::numeric_limits<float>::max()))
+            return Fail(korv::At_File_Line("PDF_RANGE numbers beyond the range of a real", filename, i));
         const double points = (d[2] - d[0]) / d[1];
         if (!std::isfinite(d[0]) || !std::isfinite(d[2]) || !(std::abs(points) <= Max_PDF_Points))
           return Fail(korv::At_File_Line("PDF_RANGE of more than " + std::to_string(Max_PDF_Points) + " points",
@@ -243,7 +248,8 @@ void Set_Phase_Occupancies(korv::Atom_List_Type& atoms, int multip) {
   }
 }
 
-PDF_Job_Status Read_Phase_Keywords(int iph, int first, int last, PDF_Job_Type& job, const PDF_Job_Output& out) {
+PDF_Job_Status Read_Phase_Keywords(int iph, int first, int last, std::string_view filename, PDF_Job_Type& job,
+                                   const PDF_Job_Output& out) {
   PDF_Job_Status st;
   PDF_Phase& ph = job.Job_Phases(iph);
   korv::Array1<float> v, s;
@@ -295,6 +301,8 @@ PDF_Job_Status Read_Phase_Keywords(int iph, int first, int last, PDF_Job_Type& j
       korv::set_text(ph.Formula, Cut_Comment(Text_Arg(l, 140)));
     } else if (key == "DNS") {
       ph.Dns = Free_Numbers(l, d, 1) == 1 ? float(d[0]) : -1.0f;
+      // (a negative density is the one of the cell's contents)
+      if (!(ph.Dns <= 1000.0f)) return Fail(korv::At_File_Line("DNS beyond 1000 g/cm^3", filename, i));
     } else if (key == "RCUT") {
       ph.Rcut = Free_Numbers(l, d, 1) == 1 ? float(d[0]) : 0.0f;
     } else if (key == "SRATIO") {
@@ -395,11 +403,18 @@ PDF_Job_Status Read_Phase(int iph, std::string_view filename, std::string_view m
                     ? std::string(korv::trimmed(korv::StructFiles_Error_Message))
                     : "Phase " + std::to_string(iph) + " has no atoms or no space group");
   // A cell edge of thousands of A leaves no pair within any range (1e38 had
-  // the lattice translations overflow).
+  // the lattice translations overflow); one below 1 A puts every atom nearer
+  // its own image than any bond (0.0035 A gave 9000 g/cm^3).
   for (int i = 1; i <= 3; ++i)
-    if (!(cell.cell_len(i) > 0.0f && cell.cell_len(i) <= 1000.0f))
-      return Fail(korv::At_File_Line("The cell edges of phase " + std::to_string(iph) + " must lie in 0-1000 A",
+    if (!(cell.cell_len(i) >= 1.0f && cell.cell_len(i) <= 1000.0f))
+      return Fail(korv::At_File_Line("The cell edges of phase " + std::to_string(iph) + " must lie in 1-1000 A",
                                      filename));
+  // A cell edge of 3.5e-7 A, or a range of thousands of A, has the pair sum
+  // scan billions of lattice points.
+  if (!(Translations_Scanned(cell, job.Job_Rmax) <= Max_Translations_Scanned))
+    return Fail(korv::At_File_Line("The lattice translations of phase " + std::to_string(iph) +
+                                       " within the PDF range pass 20 million (a shorter range or a larger cell)",
+                                   filename));
   // A Biso of 1e38 makes peaks wider than any grid (their steps no integer holds).
   for (int i = 1; i <= atoms.natoms; ++i)
     if (!(std::abs(atoms.atom(i).biso) <= 1000.0f))
@@ -413,7 +428,7 @@ PDF_Job_Status Read_Phase(int iph, std::string_view filename, std::string_view m
 
   // 4-5. The program's keywords.
   ph.Supcel = korv::Vec3i{{1, 1, 1}};
-  st = Read_Phase_Keywords(iph, job.Phase_Start(iph), job.Phase_End(iph), job, out);
+  st = Read_Phase_Keywords(iph, job.Phase_Start(iph), job.Phase_End(iph), filename, job, out);
   if (!st.ok) return st;
 
   // 6. Super-cell atoms.  Positions stay in unit-cell fractions, so the cell
@@ -510,8 +525,8 @@ PDF_Job_Status Read_Phase(int iph, std::string_view filename, std::string_view m
     ph.num_dens = w > 0.0 ? float(ph.Dns * 6.0221 / (10.0 * w)) : 0.0f;
     ph.Mass_Density = ph.Dns;
   }
-  Say(out, " => The Number Density of the compound is " + korv::io::fmt("(f9.6)", ph.num_dens));
-  Say(out, " => The Mass Density of the compound is " + korv::io::fmt("(f9.6)", ph.Mass_Density) + " g/cm^3");
+  Say(out, " => The Number Density of the compound is " + korv::io::fixed_or_whole(ph.num_dens, 9, 6));
+  Say(out, " => The Mass Density of the compound is " + korv::io::fixed_or_whole(ph.Mass_Density, 9, 6) + " g/cm^3");
 
   // 15-16.
   ph.Npairs = atoms.natoms * (atoms.natoms + 1) / 2;

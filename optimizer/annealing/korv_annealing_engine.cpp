@@ -161,6 +161,9 @@ void Read_Annealing_Conditions(const File_Lines_Type& flines, Annealing_Conditio
       // A starting temperature the run can divide by (the heat capacity is
       // Var(cost) / T^2) and list (Temp in F8.3): 1e-45 made Cp NaN.
       ok = ok && c.T_ini >= 1.0e-6f && c.T_ini < 1.0e4f;
+      // T_k = anneal^k T_ini cools for anneal <= 1 (a factor of 2^24 heated
+      // the run to Infinity); factors of 0.001 and less take the default.
+      ok = ok && c.anneal <= 1.0f;
       if (!ok) {
         if (!(have_temp && have_algor)) set_error(Anneal_Error_Flag, Anneal_Error_Message, msg_temp);
         return;

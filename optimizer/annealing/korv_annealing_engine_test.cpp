@@ -196,6 +196,9 @@ TEST(AnnealRead, KeywordBlock) {
       {{"SIM_ANN", "TemParM  0 0.85 25", "Algor_T 0 1 30 2 0.01"}, temp_msg},
       {{"SIM_ANN", "TemParM  -2.0 0.85 25", "Algor_T 0 1 30 2 0.01"}, temp_msg},
       {{"SIM_ANN", "TemParM  10000 0.85 25", "Algor_T 0 1 30 2 0.01"}, temp_msg},
+      // factors that heat the run instead of cooling it (2^24 reached Infinity)
+      {{"SIM_ANN", "TemParM  2.0 16777216 25", "Algor_T 0 1 30 2 0.01"}, temp_msg},
+      {{"SIM_ANN", "TemParM  2.0 1.05 25", "Algor_T 0 1 30 2 0.01"}, temp_msg},
   };
   for (const Case& k : failures) {
     init_err_anneal();

@@ -85,6 +85,16 @@ struct Case {
 TEST(LayerfaultReader, SectionErrorsStopTheReading) {
   const std::vector<Case> cases = {
       {"wavelength pair without ratio", "  Wavelength 1.5", {"  Wavelength 1.5406 1.5444"}, false, "ERROR reading ratio"},
+      // (a lambda1 of -1 made the symmetry test's sample bounds -3.5e9)
+      {"lambda1 of -1", "  Wavelength 1.5", {"  Wavelength -1 1.5444 0.5"}, false,
+       "ERROR: the wavelengths must lie within 0 .. 100 A (line 5)"},
+      {"lambda1 of 0", "  Wavelength 1.5", {"  Wavelength 0"}, false,
+       "ERROR: the wavelengths must lie within 0 .. 100 A (line 5)"},
+      {"lambda2 of -1.5444", "  Wavelength 1.5", {"  Wavelength 1.5406 -1.5444 0.5"}, false,
+       "ERROR: the wavelengths must lie within 0 .. 100 A (line 5)"},
+      {"lambda1 of 3e9", "  Wavelength 1.5", {"  Wavelength 3e9"}, false,
+       "ERROR: the wavelengths must lie within 0 .. 100 A (line 5)"},
+      {"electrons of 0.0251 A", "  Wavelength 1.5", {"  Wavelength 0.0251"}, true, ""},
       {"no profile", "  Pseudo-Voigt 0.1 -0.036 0.009 0.0 100000.0 100000.0 trim", {}, false,
        "ERROR: Radiation type, wavelength or UVW parameters missing!"},
       {"radiation unknown", "  Radiation  neutron", {"  Radiation  muons"}, false, "ERROR reading radiation type"},

@@ -157,8 +157,11 @@ void write_divergence_advice(int lun, int npvar) {
   io::write_fmt(lun, "(a,/)", "    of anomalous behaviour and try to start from new parameters");
   io::write_fmt(lun, "(/,a,/)", " =>  Diagonal elements of LSQ-matrix before inversion");
   for (int j = 1; j <= npvar; ++j) {
-    io::write_fmt(lun, "(a30,i3,a,i3,a,f16.6)", "    " + std::string(trimmed(Free_Parameter_Names(j))) + "  (", j, ",",
-                  j, ")", Curvature_Matrix(j, j));
+    // (the elements of a diverging fit pass the F16.6: written whole)
+    io::write_fmt(lun, "(a)",
+                  io::fmt("(a30,i3,a,i3,a)", "    " + std::string(trimmed(Free_Parameter_Names(j))) + "  (", j, ",", j,
+                          ")") +
+                      io::fixed_or_whole(Curvature_Matrix(j, j), 16, 6));
   }
 }
 

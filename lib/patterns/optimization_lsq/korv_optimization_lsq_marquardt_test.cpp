@@ -283,6 +283,42 @@ TEST(MarquardtFit, TrialLimitDependsOnTheNumberOfObservations) {
   }
 }
 
+// A fit that every trial makes worse lists the diagonal of its curvature
+// matrix, sum w (dyc/da)^2: with a slope of 2^17 over 8 points of unit
+// weight 2^37 = 137438953472, beyond the F16.6 of the listing (a diverging
+// profile fit listed it as stars), and 1.5 for a slope of 0.5 over 6 points.
+TEST(MarquardtFit, DivergenceListsTheCurvatureDiagonalWhole) {
+  const struct {
+    int nobs;
+    float slope;
+    const char* tail;
+  } cases[] = {{8, 131072.0f, "(  1,  1) 137438953472.000000"}, {6, 0.5f, "(  1,  1)        1.500000"}};
+  for (const auto& k : cases) {
+    Array1<float> x(k.nobs, 0.0f), y(k.nobs, 5.0f), w(k.nobs, 1.0f), yc(k.nobs);
+    const float slope = k.slope;
+    Marquardt_Function model = [slope](int, float, float& v, const Array1<float>& a, Array1<float>* der) {
+      v = a(1) == 0.0f ? 0.0f : a(1) + 100.0f;
+      if (der != nullptr) (*der)(1) = slope;
+    };
+    LSQ_State_Vector_Type vs;
+    vs.n_params = 1;
+    vs.names(1) = fixed_text("Height", LSQ_Name_Length);
+    vs.codes(1) = 1;
+    LSQ_Conditions_Type c;
+    c.max_cycles = 3;
+    const int lun = 75;
+    ASSERT_EQ(io::open_unit_memory(lun), io::io_ok);
+    float chi2 = 0;
+    Marquardt_Fit_V1(model, x, y, w, yc, k.nobs, c, vs, lun, chi2);
+    const std::string out = io::memory_contents(lun);
+    io::close_unit(lun);
+    EXPECT_FALSE(c.converged);
+    const size_t at = out.find(" =>  Diagonal elements of LSQ-matrix before inversion");
+    ASSERT_NE(at, std::string::npos) << out;
+    EXPECT_NE(out.find(std::string("Height  ") + k.tail + "\n", at), std::string::npos) << out;
+  }
+}
+
 // Weighting code 1 weighs by 1/|yc|: a negative model value gives a positive
 // weight; yc = 0 keeps the caller's weight.
 TEST(MarquardtFit, WeightsFromCalculatedValuesArePositive) {

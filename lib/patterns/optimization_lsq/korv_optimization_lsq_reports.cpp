@@ -142,7 +142,10 @@ void Info_LSQ_Output_Pattern(float chi2, float lambda, int nobs, const Array1<fl
   const double rf = sy > 0.0 ? 100.0 * sa / sy : 0.0;
   const double rwf = sy > 0.0 ? 100.0 * std::sqrt(sw / sy) : 0.0;
   const double rex = sy > 0.0 && m > c.n_free ? 100.0 * std::sqrt((m - c.n_free) / sy) : 0.0;
-  io::write_fmt(lun, "(/,(3(a,f8.3)))", "  Rfact= ", rf, "   Rwfact= ", rwf, "   Rex= ", rex);
+  // (a fit gone astray has factors of 1e5 % and more: written whole)
+  io::write_fmt(lun, "(/,a)",
+                "  Rfact= " + io::fixed_or_whole(rf, 8, 3) + "   Rwfact= " + io::fixed_or_whole(rwf, 8, 3) +
+                    "   Rex= " + io::fixed_or_whole(rex, 8, 3));
   io::write_fmt(lun, "(/,a,f16.3)", "  Final value of Marquardt F-Lambda = ", lambda);
   vs_body(chi2, lun, c, vs);
   if (write_fit.has_value()) {

@@ -120,6 +120,37 @@ TEST(LsqReports, PatternReportAndFitFile) {
   EXPECT_EQ(after.str(), before.str());
 }
 
+// R factors by hand, each written whole when it passes its F8.3 (a fit gone
+// astray listed Rwfact as stars): y = (1, 1), yc = (1, 1001), w = 1, one
+// free parameter: Sy = 2, Sa = 1000, Sw = 1e6, so Rfact = 50000, Rwfact =
+// 100 sqrt(1e6/2) = 70710.678, Rex = 100 sqrt(1/2) = 70.711.
+TEST(LsqReports, AgreementFactorsTooWideAreWrittenWhole) {
+  struct Case {
+    Array1<float> y, yc, w;
+    const char* line;
+  };
+  const Case cases[] = {
+      {{10.0f, 20.0f}, {12.0f, 18.0f}, {0.25f, 1.0f}, "  Rfact=   13.333   Rwfact=   40.825   Rex=   18.257"},
+      {{1.0f, 1.0f}, {1.0f, 1001.0f}, {1.0f, 1.0f}, "  Rfact=  50000.000   Rwfact=  70710.678   Rex=   70.711"},
+  };
+  size_lsq_storage(1, 2);
+  LSQ_State_Vector_Type vs;
+  vs.n_params = 1;
+  vs.names(1) = fixed_text("Height", LSQ_Name_Length);
+  vs.codes(1) = 1;
+  LSQ_Conditions_Type c;
+  c.n_free = 1;
+  const Array1<float> x{1.0f, 2.0f};
+  for (const Case& k : cases) {
+    const int lun = 73;
+    ASSERT_EQ(io::open_unit_memory(lun), io::io_ok);
+    Info_LSQ_Output_Pattern(1.0f, 0.0f, 2, x, k.y, k.yc, k.w, lun, c, vs);
+    const auto lines = lines_of(io::memory_contents(lun));
+    io::close_unit(lun);
+    EXPECT_TRUE(has_line(lines, k.line)) << io::memory_contents(lun);
+  }
+}
+
 }  // namespace korv_optimization_lsq_reports_test
 
 }  // namespace korv
