@@ -965,13 +965,37 @@ void radix_general(const Stage& st, i64 W, const float* xr, const float* xi, flo
 KORV_FFT_VARIANTS(bool, run_stages, (const Plan& plan, int B, float* xr, float* xi, float* yr, float* yi), (plan, B, xr, xi, yr, yi))
 
 // A plan whose single line can go through run_line: a first stage of radix
-// 4, 8 or 16 with a multiple of 8 groups, a last stage of radix 4 or 8 on
-// rows of a multiple of 8.
+// 8 (any number of groups), or of radix 4 or 16 with a multiple of 8 groups,
+// and a last stage on rows of a multiple of 8.
 bool fusable(const Plan& plan) {
   const size_t S = plan.stages.size();
-  const int p0 = plan.stages.front().p, p1 = plan.stages.back().p;
-  return !plan.chirp && S >= 2 && (p0 == 4 || p0 == 8 || p0 == 16) && plan.stages.front().m % 8 == 0 &&
-         (p1 == 4 || p1 == 8) && plan.stages.back().s % 8 == 0;
+  if (plan.chirp || S < 2) return false;
+  const Stage& first = plan.stages.front();
+  return (first.p == 8 || ((first.p == 4 || first.p == 16) && first.m % 8 == 0)) && plan.stages.back().s % 8 == 0;
+}
+
+// The groups after the last whole block of eight of a fused radix-8 first
+// stage: read into the work rows as the gather reads them, through radix8
+// one group at a time, and their outputs put in kLaneOrder, as
+// transpose8_store<true> puts those of the whole blocks.
+[[gnu::always_inline]] inline void radix8_first_rest(const Stage& st, float* xr, float* xi, float* yr, float* yi,
+                                                     const float* src, float sre, float sim) {
+  const i64 m = st.m, m8 = m - m % 8;
+  for (i64 q = 0; q < 8; ++q)
+    for (i64 pidx = m8; pidx < m; ++pidx) {
+      xr[q * m + pidx] = src[2 * (q * m + pidx)] * sre;
+      xi[q * m + pidx] = src[2 * (q * m + pidx) + 1] * sim;
+    }
+  radix8<float>(st, 1, xr, xi, yr, yi, static_cast<int>(m8));
+  for (i64 pidx = m8; pidx < m; ++pidx) {
+    float r[8], i[8];
+    std::memcpy(r, yr + 8 * pidx, sizeof r);
+    std::memcpy(i, yi + 8 * pidx, sizeof i);
+    for (int c = 0; c < 8; ++c) {
+      yr[8 * pidx + c] = r[kLaneOrder[c]];
+      yi[8 * pidx + c] = i[kLaneOrder[c]];
+    }
+  }
 }
 
 // One contiguous line, read from src times (sre, sim) and written to f
@@ -985,9 +1009,10 @@ bool fusable(const Plan& plan) {
   const size_t S = plan.stages.size();
   if (plan.stages[0].p == 16)
     radix16_first<true>(plan.stages[0], xr, xi, yr, yi, src, sre, sim);
-  else if (plan.stages[0].p == 8)
+  else if (plan.stages[0].p == 8) {
     radix8_first<true>(plan.stages[0], xr, xi, yr, yi, src, sre, sim);
-  else
+    if (plan.stages[0].m % 8 != 0) radix8_first_rest(plan.stages[0], xr, xi, yr, yi, src, sre, sim);
+  } else
     radix4_first<true>(plan.stages[0], xr, xi, yr, yi, src, sre, sim);
   for (size_t t = 1; t + 1 < S; ++t) {
     std::swap(xr, yr);
@@ -998,6 +1023,23 @@ bool fusable(const Plan& plan) {
   // kLaneOrder.
   const Stage& last = plan.stages[S - 1];
   const bool perm = plan.stages[0].p == 8 || plan.stages[0].p == 16;
+  if (last.p != 4 && last.p != 8) {
+    // Any other last stage into the work rows, then interleaved into f.
+    std::swap(xr, yr);
+    std::swap(xi, yi);
+    run_stage(last, last.s, xr, xi, yr, yi);
+    const i64 n = plan.n;
+    for (i64 u = 0; u < n; u += 8) {
+      v8sf re, im;
+      std::memcpy(&re, yr + u, sizeof re);
+      std::memcpy(&im, yi + u, sizeof im);
+      if (perm)
+        put8<true>(f + 2 * u, re, im, oim);
+      else
+        put8<false>(f + 2 * u, re, im, oim);
+    }
+    return;
+  }
   if (last.p == 8 && perm)
     radix8_last<true>(last.s, yr, yi, f, oim);
   else if (last.p == 8)
