@@ -234,14 +234,20 @@ void Set_Lattice_Translations(const korv::Cell_Type& cell, float rmax, std::vect
   Set_Lattice_Translations(cell, 0.0f, rmax, n, list);
 }
 
+namespace {
+// Half the extent of the box of lattice translations along axis i for a
+// reach in A (in double: a tiny edge or a long reach passes any int).
+double half_box(const korv::Cell_Type& cell, double reach, int i) { return std::round(reach / cell.cell_len(i)) + 2.0; }
+}  // namespace
+
 void Set_Lattice_Translations(const korv::Cell_Type& cell, float dmin, float dmax, int& n,
                               std::vector<korv::Vec3f>& list, float* D) {
   double h = Longest_Diagonal(cell);
   if (D) *D = static_cast<float>(h);
   double reach = dmax + h, low = std::max(dmin - h, 0.1);
-  int na = nint(reach / cell.cell_len(1)) + 2;
-  int nb = nint(reach / cell.cell_len(2)) + 2;
-  int nc = nint(reach / cell.cell_len(3)) + 2;
+  const int na = nint(half_box(cell, reach, 1));
+  const int nb = nint(half_box(cell, reach, 2));
+  const int nc = nint(half_box(cell, reach, 3));
   std::vector<std::pair<double, korv::Vec3f>> kept;
   kept.push_back({0.0, korv::Vec3f{}});
   for (int i = -na; i <= na; ++i)
@@ -262,7 +268,7 @@ void Set_Lattice_Translations(const korv::Cell_Type& cell, float dmin, float dma
 double Translations_Scanned(const korv::Cell_Type& cell, float rmax) {
   const double reach = static_cast<double>(rmax) + translation_margin + Longest_Diagonal(cell);
   double n = 1.0;
-  for (int i = 1; i <= 3; ++i) n *= 2.0 * (std::round(reach / cell.cell_len(i)) + 2.0) + 1.0;
+  for (int i = 1; i <= 3; ++i) n *= 2.0 * half_box(cell, reach, i) + 1.0;
   return n;
 }
 

@@ -37,15 +37,6 @@ inline void array_bounds_check(bool ok, const char* what) {
 #define KORV_CHECK_INDEX(ok, what) ((void)0)
 #endif
 
-// Owned contiguous storage.  Unlike std::vector it stores bool as bool, so
-// Array1<bool> hands out bool& like every other element type.  Elements are
-// constructed once, from the fill value (no default construction first).
-// A copy or an assign that fits the storage held keeps it, and keeps the
-// elements made before beyond the new size for the next one (a text keeps
-// its own storage), so that an array set again and again to the same or a
-// smaller size makes no heap call.  Storage of 1 kB or more starts on a
-// cache line: threads that each write their own run of a column then share
-// no line across the runs' ends when the runs are whole lines.
 // Tag of the constructors that leave the elements for the caller to write:
 // for element types that need no construction (trivially copyable and
 // destructible), an array whose values are all written at once right after
@@ -59,6 +50,15 @@ inline constexpr for_overwrite_t for_overwrite{};
 template <class T>
 concept overwritable_element = std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>;
 
+// Owned contiguous storage.  Unlike std::vector it stores bool as bool, so
+// Array1<bool> hands out bool& like every other element type.  Elements are
+// constructed once, from the fill value (no default construction first).
+// A copy or an assign that fits the storage held keeps it, and keeps the
+// elements made before beyond the new size for the next one (a text keeps
+// its own storage), so that an array set again and again to the same or a
+// smaller size makes no heap call.  Storage of 1 kB or more starts on a
+// cache line: threads that each write their own run of a column then share
+// no line across the runs' ends when the runs are whole lines.
 template <class T>
 class ArrayStorage {
  public:

@@ -110,19 +110,12 @@ using v8sf = float __attribute__((vector_size(32)));
 constexpr int kLaneOrder[8] = {0, 1, 4, 5, 2, 3, 6, 7};
 
 // Interleaved store of eight complex values at f from their real and
-// imaginary parts, the imaginary parts times oim.  With kPerm the lanes hold
-// the values in kLaneOrder.
-template <bool kPerm>
+// imaginary parts, which the lanes hold in kLaneOrder; the imaginary parts
+// times oim.
 [[gnu::always_inline]] inline void put8(float* f, const v8sf& re, const v8sf& im0, float oim) {
   const v8sf im = im0 * oim;
-  v8sf lo, hi;
-  if constexpr (kPerm) {
-    lo = __builtin_shufflevector(re, im, 0, 8, 1, 9, 4, 12, 5, 13);
-    hi = __builtin_shufflevector(re, im, 2, 10, 3, 11, 6, 14, 7, 15);
-  } else {
-    lo = __builtin_shufflevector(re, im, 0, 8, 1, 9, 2, 10, 3, 11);
-    hi = __builtin_shufflevector(re, im, 4, 12, 5, 13, 6, 14, 7, 15);
-  }
+  const v8sf lo = __builtin_shufflevector(re, im, 0, 8, 1, 9, 4, 12, 5, 13);
+  const v8sf hi = __builtin_shufflevector(re, im, 2, 10, 3, 11, 6, 14, 7, 15);
   std::memcpy(f, &lo, sizeof lo);
   std::memcpy(f + 8, &hi, sizeof hi);
 }
@@ -333,13 +326,9 @@ template <class T>
 
 // First stage of a single line (W = 1, radix 4): vectorised over pidx instead;
 // the four outputs of eight neighbouring groups are interleaved on the way out
-// (y row 4 pidx + k).  The last st.m mod 8 groups go through radix4.  With
-// kFused the input is read straight from the interleaved array src, times
-// (sre, sim), as the gather would (then st.m must be a multiple of 8).
-template <bool kFused>
+// (y row 4 pidx + k).  The last st.m mod 8 groups go through radix4.
 [[gnu::always_inline]] inline void radix4_first(const Stage& st, const float* xr, const float* xi, float* yr,
-                                                float* yi, const float* src = nullptr, float sre = 1.0f,
-                                                float sim = 1.0f) {
+                                                float* yi) {
   using T = v8sf;
   const i64 m = st.m;
   const float* twr = st.twr.data();
@@ -347,29 +336,14 @@ template <bool kFused>
   const i64 m8 = m - m % 8;
   for (i64 pidx = 0; pidx < m8; pidx += 8) {
     T x0r, x0i, x1r, x1i, x2r, x2i, x3r, x3i;
-    if constexpr (kFused) {
-      auto get = [&](T& re, T& im, i64 at) {
-        T lo, hi;
-        std::memcpy(&lo, src + 2 * at, sizeof lo);
-        std::memcpy(&hi, src + 2 * at + 8, sizeof hi);
-        split8(lo, hi, re, im);
-        re *= sre;
-        im *= sim;
-      };
-      get(x0r, x0i, pidx);
-      get(x1r, x1i, m + pidx);
-      get(x2r, x2i, 2 * m + pidx);
-      get(x3r, x3i, 3 * m + pidx);
-    } else {
-      std::memcpy(&x0r, xr + pidx, sizeof(T));
-      std::memcpy(&x0i, xi + pidx, sizeof(T));
-      std::memcpy(&x1r, xr + m + pidx, sizeof(T));
-      std::memcpy(&x1i, xi + m + pidx, sizeof(T));
-      std::memcpy(&x2r, xr + 2 * m + pidx, sizeof(T));
-      std::memcpy(&x2i, xi + 2 * m + pidx, sizeof(T));
-      std::memcpy(&x3r, xr + 3 * m + pidx, sizeof(T));
-      std::memcpy(&x3i, xi + 3 * m + pidx, sizeof(T));
-    }
+    std::memcpy(&x0r, xr + pidx, sizeof(T));
+    std::memcpy(&x0i, xi + pidx, sizeof(T));
+    std::memcpy(&x1r, xr + m + pidx, sizeof(T));
+    std::memcpy(&x1i, xi + m + pidx, sizeof(T));
+    std::memcpy(&x2r, xr + 2 * m + pidx, sizeof(T));
+    std::memcpy(&x2i, xi + 2 * m + pidx, sizeof(T));
+    std::memcpy(&x3r, xr + 3 * m + pidx, sizeof(T));
+    std::memcpy(&x3i, xi + 3 * m + pidx, sizeof(T));
     KORV_LD(w1r, twr + pidx);
     KORV_LD(w1i, twi + pidx);
     KORV_LD(w2r, twr + m + pidx);
@@ -390,14 +364,13 @@ template <bool kFused>
     KORV_INTERLEAVE4(yr + 4 * pidx, o0r, o1r, o2r, o3r);
     KORV_INTERLEAVE4(yi + 4 * pidx, o0i, o1i, o2i, o3i);
   }
-  if constexpr (!kFused) radix4<float>(st, 1, xr, xi, yr, yi, static_cast<int>(m8));
+  radix4<float>(st, 1, xr, xi, yr, yi, static_cast<int>(m8));
 }
 
 // Last stage (m = 1) of a single line, radix 4 over rows of width W (a
 // multiple of 8), fused with the scatter: row k, point u goes to complex
 // index k W + u of the interleaved array f, the imaginary part times oim
-// (kPerm: the lanes hold u in kLaneOrder).
-template <bool kPerm>
+// (the lanes hold u in kLaneOrder).
 [[gnu::always_inline]] inline void radix4_last(i64 W, const float* xr, const float* xi, float* f,
                                                float oim) {
   using T = v8sf;
@@ -418,10 +391,10 @@ template <bool kPerm>
     const T b1r = t1r + t3i, b1i = t1i - t3r;
     const T b2r = t0r - t2r, b2i = t0i - t2i;
     const T b3r = t1r - t3i, b3i = t1i + t3r;
-    put8<kPerm>(f + 2 * u, o0r, o0i, oim);
-    put8<kPerm>(f + 2 * (W + u), b1r, b1i, oim);
-    put8<kPerm>(f + 2 * (2 * W + u), b2r, b2i, oim);
-    put8<kPerm>(f + 2 * (3 * W + u), b3r, b3i, oim);
+    put8(f + 2 * u, o0r, o0i, oim);
+    put8(f + 2 * (W + u), b1r, b1i, oim);
+    put8(f + 2 * (2 * W + u), b2r, b2i, oim);
+    put8(f + 2 * (3 * W + u), b3r, b3i, oim);
   }
 }
 
@@ -623,11 +596,12 @@ template <bool kPerm = false>
 
 // First stage of a single line (W = 1), radix 8, vectorised over eight
 // neighbouring groups pidx; the outputs are transposed on the way out (y row
-// 8 pidx + k).  The last st.m mod 8 groups go through radix8.  kFused as for
-// radix4_first; the fused input is split into real and imaginary parts by
-// one shuffle each, which leaves the groups in kLaneOrder in the lanes (the
-// factors twq are laid out so), and the outputs are stored in that order
-// (transpose8_store<true>).
+// 8 pidx + k).  The last st.m mod 8 groups go through radix8 (unfused; the
+// fused line takes them in radix8_first_rest).  With kFused the input is read
+// straight from the interleaved array src, times (sre, sim), as the gather
+// would, and split into real and imaginary parts by one shuffle each, which
+// leaves the groups in kLaneOrder in the lanes (the factors twq are laid out
+// so); the outputs are stored in that order (transpose8_store<true>).
 template <bool kFused>
 [[gnu::always_inline]] inline void radix8_first(const Stage& st, const float* xr, const float* xi, float* yr,
                                                 float* yi, const float* src = nullptr, float sre = 1.0f,
@@ -667,7 +641,6 @@ template <bool kFused>
 
 // Last stage (m = 1) of a single line, radix 8 over rows of width W (a
 // multiple of 8), fused with the scatter as radix4_last.
-template <bool kPerm>
 [[gnu::always_inline]] inline void radix8_last(i64 W, const float* xr, const float* xi, float* f, float oim) {
   using T = v8sf;
   for (i64 u = 0; u < W; u += 8) {
@@ -679,7 +652,7 @@ template <bool kPerm>
     }
     dft8(r, i);
 #pragma GCC unroll 8
-    for (int k = 0; k < 8; ++k) put8<kPerm>(f + 2 * (k * W + u), r[k], i[k], oim);
+    for (int k = 0; k < 8; ++k) put8(f + 2 * (k * W + u), r[k], i[k], oim);
   }
 }
 
@@ -927,7 +900,7 @@ void radix_general(const Stage& st, i64 W, const float* xr, const float* xi, flo
 [[gnu::always_inline]] inline void run_stage(const Stage& st, i64 W, const float* xr, const float* xi, float* yr,
                                              float* yi) {
   if (W == 1 && st.p == 4) {
-    radix4_first<false>(st, xr, xi, yr, yi);
+    radix4_first(st, xr, xi, yr, yi);
   } else if (W == 1 && st.p == 8) {
     radix8_first<false>(st, xr, xi, yr, yi);
   } else if (W == 1 && st.p == 16) {
@@ -965,13 +938,14 @@ void radix_general(const Stage& st, i64 W, const float* xr, const float* xi, flo
 KORV_FFT_VARIANTS(bool, run_stages, (const Plan& plan, int B, float* xr, float* xi, float* yr, float* yi), (plan, B, xr, xi, yr, yi))
 
 // A plan whose single line can go through run_line: a first stage of radix
-// 8 (any number of groups), or of radix 4 or 16 with a multiple of 8 groups,
-// and a last stage on rows of a multiple of 8.
+// 8 (any number of groups) or 16 (a multiple of 8 groups), and a last stage
+// on rows of a multiple of 8.  (A plan's powers of two start with radix 8
+// or 16 from 2^3 on.)
 bool fusable(const Plan& plan) {
   const size_t S = plan.stages.size();
   if (plan.chirp || S < 2) return false;
   const Stage& first = plan.stages.front();
-  return (first.p == 8 || ((first.p == 4 || first.p == 16) && first.m % 8 == 0)) && plan.stages.back().s % 8 == 0;
+  return (first.p == 8 || (first.p == 16 && first.m % 8 == 0)) && plan.stages.back().s % 8 == 0;
 }
 
 // The groups after the last whole block of eight of a fused radix-8 first
@@ -1007,47 +981,36 @@ bool fusable(const Plan& plan) {
                                                         float* f, float oim, float* xr, float* xi, float* yr,
                                                         float* yi) {
   const size_t S = plan.stages.size();
-  if (plan.stages[0].p == 16)
+  if (plan.stages[0].p == 16) {
     radix16_first<true>(plan.stages[0], xr, xi, yr, yi, src, sre, sim);
-  else if (plan.stages[0].p == 8) {
+  } else {
     radix8_first<true>(plan.stages[0], xr, xi, yr, yi, src, sre, sim);
     if (plan.stages[0].m % 8 != 0) radix8_first_rest(plan.stages[0], xr, xi, yr, yi, src, sre, sim);
-  } else
-    radix4_first<true>(plan.stages[0], xr, xi, yr, yi, src, sre, sim);
+  }
   for (size_t t = 1; t + 1 < S; ++t) {
     std::swap(xr, yr);
     std::swap(xi, yi);
     run_stage(plan.stages[t], plan.stages[t].s, xr, xi, yr, yi);
   }
-  // After a radix-8 or radix-16 first stage the lanes hold the points in
-  // kLaneOrder.
+  // After the first stage the lanes hold the points in kLaneOrder, to the
+  // last.
   const Stage& last = plan.stages[S - 1];
-  const bool perm = plan.stages[0].p == 8 || plan.stages[0].p == 16;
-  if (last.p != 4 && last.p != 8) {
+  if (last.p == 8) {
+    radix8_last(last.s, yr, yi, f, oim);
+  } else if (last.p == 4) {
+    radix4_last(last.s, yr, yi, f, oim);
+  } else {
     // Any other last stage into the work rows, then interleaved into f.
     std::swap(xr, yr);
     std::swap(xi, yi);
     run_stage(last, last.s, xr, xi, yr, yi);
-    const i64 n = plan.n;
-    for (i64 u = 0; u < n; u += 8) {
+    for (i64 u = 0; u < plan.n; u += 8) {
       v8sf re, im;
       std::memcpy(&re, yr + u, sizeof re);
       std::memcpy(&im, yi + u, sizeof im);
-      if (perm)
-        put8<true>(f + 2 * u, re, im, oim);
-      else
-        put8<false>(f + 2 * u, re, im, oim);
+      put8(f + 2 * u, re, im, oim);
     }
-    return;
   }
-  if (last.p == 8 && perm)
-    radix8_last<true>(last.s, yr, yi, f, oim);
-  else if (last.p == 8)
-    radix8_last<false>(last.s, yr, yi, f, oim);
-  else if (perm)
-    radix4_last<true>(last.s, yr, yi, f, oim);
-  else
-    radix4_last<false>(last.s, yr, yi, f, oim);
 }
 KORV_FFT_VARIANTS(void, run_line, (const Plan& plan, const float* src, float sre, float sim, float* f, float oim, float* xr, float* xi, float* yr, float* yi), (plan, src, sre, sim, f, oim, xr, xi, yr, yi))
 #undef KORV_FFT_STAGE

@@ -195,9 +195,9 @@ void operator_texts(const Mat3i& R, const Mat3i& M, const Vec3f& t, bool mcif, s
 
 // The operator texts of the groups built from the database, kept per
 // thread, entry and form for as long as the database stays loaded (its load
-// count unchanged): a group built again copies its texts.  Each distinct
-// text is held once, in a pool; an entry keeps the pool indices of its
-// operators' texts in the order the group lists them.
+// count unchanged): a group built again copies its texts.  The texts of
+// each distinct operator are held once, in a pool; an entry keeps the pool
+// indices of its operators' texts in the order the group lists them.
 class Entry_Texts {
  public:
   static constexpr size_t Width = 40;
@@ -209,7 +209,6 @@ class Entry_Texts {
     if (load_ != MagDatabase_Load_Count) {
       for (std::vector<Entry>& f : forms_) f.clear();
       pool_.clear();
-      index_.clear();
       by_op_.clear();
       by_moment_.clear();
       load_ = MagDatabase_Load_Count;
@@ -234,15 +233,12 @@ class Entry_Texts {
     if (field.size() != Width) field.assign(Width, ' ');
     std::memcpy(field.data(), pool_[i].data(), Width);
   }
-  std::uint32_t intern(const std::string& text) {
-    auto [it, added] = index_.try_emplace(text, static_cast<std::uint32_t>(pool_.size()));
-    if (added) {
-      std::array<char, Width> t;
-      t.fill(' ');
-      std::memcpy(t.data(), text.data(), std::min(Width, text.size()));
-      pool_.push_back(t);
-    }
-    return it->second;
+  std::uint32_t add(const std::string& text) {
+    std::array<char, Width> t;
+    t.fill(' ');
+    std::memcpy(t.data(), text.data(), std::min(Width, text.size()));
+    pool_.push_back(t);
+    return static_cast<std::uint32_t>(pool_.size() - 1);
   }
   // Texts of an operator: the coordinate text depends on (R, t) and the form,
   // the moment text on M and the form.  Matrices with entries in -1..1 (all
@@ -272,17 +268,19 @@ class Entry_Texts {
     return out == 0;
   }
   // Pool indices of the texts of (R, M, t) in the form asked for; the moment
-  // text only when uvw is given.
+  // text only when iu is given.  The texts are made (into xyz) when the
+  // operator was not seen, or cannot be keyed.
   void texts_of(const Mat3i& R, const Mat3i& M, const Vec3f& t, bool mcif, std::string& xyz, std::uint32_t& ix,
                 std::uint32_t* iu) {
     std::uint32_t r = 0, mm = 0;
     const std::uint32_t form = mcif ? 1u : 0u;
-    if (packed(R, r) && (!iu || packed(M, mm))) {
-      Op_Key k{r | form << 18, {}};
-      std::memcpy(k.t.data(), &t(1), sizeof(float));
-      std::memcpy(k.t.data() + 1, &t(2), sizeof(float));
-      std::memcpy(k.t.data() + 2, &t(3), sizeof(float));
-      const std::uint32_t km = mm | form << 18;
+    const bool keyed = packed(R, r) && (!iu || packed(M, mm));
+    Op_Key k{r | form << 18, {}};
+    std::memcpy(k.t.data(), &t(1), sizeof(float));
+    std::memcpy(k.t.data() + 1, &t(2), sizeof(float));
+    std::memcpy(k.t.data() + 2, &t(3), sizeof(float));
+    const std::uint32_t km = mm | form << 18;
+    if (keyed) {
       auto fx = by_op_.find(k);
       auto fu = iu ? by_moment_.find(km) : by_moment_.end();
       if (fx != by_op_.end() && (!iu || fu != by_moment_.end())) {
@@ -290,20 +288,14 @@ class Entry_Texts {
         if (iu) *iu = fu->second;
         return;
       }
-      std::string uvw = blank_text(Width);
-      operator_texts(R, M, t, mcif, xyz, iu ? &uvw : nullptr);
-      ix = intern(xyz);
-      by_op_.emplace(k, ix);
-      if (iu) {
-        *iu = intern(uvw);
-        by_moment_.emplace(km, *iu);
-      }
-      return;
     }
     std::string uvw = blank_text(Width);
     operator_texts(R, M, t, mcif, xyz, iu ? &uvw : nullptr);
-    ix = intern(xyz);
-    if (iu) *iu = intern(uvw);
+    ix = add(xyz);
+    if (iu) *iu = add(uvw);
+    if (!keyed) return;
+    by_op_.emplace(k, ix);
+    if (iu) by_moment_.emplace(km, *iu);
   }
   void make(Entry& e, bool mcif, int m, const Magnetic_Space_Group_Type& W) {
     std::string xyz = blank_text(Width);
@@ -322,7 +314,6 @@ class Entry_Texts {
   unsigned long load_ = ~0ul;
   std::vector<Entry> forms_[2];
   std::vector<std::array<char, Width>> pool_;
-  std::unordered_map<std::string, std::uint32_t> index_;
   std::unordered_map<Op_Key, std::uint32_t, Op_Key_Hash> by_op_;
   std::unordered_map<std::uint32_t, std::uint32_t> by_moment_;
 };

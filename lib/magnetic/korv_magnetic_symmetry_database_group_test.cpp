@@ -558,19 +558,19 @@ TEST(MagneticDatabaseGroup, TextsFollowTheDatabaseLoadedAgain) {
   std::ofstream(moved_path, std::ios::binary) << moved;
 
   const struct {
-    const char* path_of;
+    const std::string& path;
     const char* xyz;
-  } steps[] = {{"good", "x,y,z"}, {"moved", "x+1/2,y,z"}, {"good", "x,y,z"}};
+  } steps[] = {{good_path, "x,y,z"}, {moved_path, "x+1/2,y,z"}, {good_path, "x,y,z"}};
   Magnetic_Space_Group_Type g;
   for (const auto& s : steps) {
-    Load_Magnetic_Database_Text_File(std::string(s.path_of) == "good" ? good_path : moved_path);
-    ASSERT_FALSE(MagDatabase_Error_Flag) << s.path_of << ": " << MagDatabase_Error_Message;
+    Load_Magnetic_Database_Text_File(s.path);
+    ASSERT_FALSE(MagDatabase_Error_Flag) << s.path << ": " << MagDatabase_Error_Message;
     for (bool mcif : {false, true}) {
       Set_Magnetic_Space_Group("1", "", g, std::nullopt, mcif);
-      ASSERT_FALSE(MagSymmetry_Error_Flag) << s.path_of << ": " << err();
+      ASSERT_FALSE(MagSymmetry_Error_Flag) << s.path << ": " << err();
       ASSERT_EQ(g.multiplicity, 1);
-      EXPECT_EQ(trimmed(g.op_symbols(1)), s.xyz) << s.path_of << (mcif ? " mcif" : " plain");
-      EXPECT_EQ(trimmed(g.mag_op_symbols(1)), mcif ? "mx,my,mz" : "u,v,w") << s.path_of;
+      EXPECT_EQ(trimmed(g.op_symbols(1)), s.xyz) << s.path << (mcif ? " mcif" : " plain");
+      EXPECT_EQ(trimmed(g.mag_op_symbols(1)), mcif ? "mx,my,mz" : "u,v,w") << s.path;
     }
   }
 }
