@@ -111,6 +111,34 @@ function(korv_install_programs)
   set(KORV_WINDOWED_PROGRAMS ${windowed} PARENT_SCOPE)
 endfunction()
 
+# The code of korv_install_desktop_entry(ENTRY PROGRAM), run by the install:
+# writes ENTRY into PREFIX/share/applications with Exec and TryExec naming
+# PREFIX/bin/PROGRAM (the command quoted and escaped as desktop entries
+# want: a quoted argument escapes " ` $ and \ with a backslash, the file's
+# strings escape the backslash again, and % is doubled).
+install(CODE [[
+function(korv_install_desktop_entry entry program)
+  set(bin "${CMAKE_INSTALL_PREFIX}/bin/${program}")
+  set(quoted "${bin}")
+  string(REPLACE "\\" "\\\\\\\\" quoted "${quoted}")
+  foreach(c "\"" "`" "$")
+    string(REPLACE "${c}" "\\\\${c}" quoted "${quoted}")
+  endforeach()
+  string(REPLACE "%" "%%" quoted "${quoted}")
+  string(REPLACE "\\" "\\\\" tryexec "${bin}")
+  file(READ "${entry}" text)
+  foreach(end "\n" " ")
+    string(REPLACE "\nExec=${program}${end}" "\nExec=\"${quoted}\"${end}" text "${text}")
+  endforeach()
+  string(REPLACE "\nTryExec=${program}\n" "\nTryExec=${tryexec}\n" text "${text}")
+  get_filename_component(name "${entry}" NAME)
+  set(dest "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/share/applications")
+  file(MAKE_DIRECTORY "${dest}")
+  message(STATUS "Installing: ${dest}/${name}")
+  file(WRITE "${dest}/${name}" "${text}")
+endfunction()
+]])
+
 # korv_install_desktop_entries(program ...): a desktop entry and an icon for
 # each windowed program of desktop/entries.txt (lines "program|name|comment|
 # icon|arguments", the icon relative to the source directory).
@@ -165,7 +193,10 @@ Categories=Science;Physics;
     endif()
     set(size ${width})
     configure_file(${PROJECT_SOURCE_DIR}/${icon} ${dir}/icons/${size}x${size}/korv-${program}.png COPYONLY)
-    install(FILES ${entry} DESTINATION share/applications)
+    # Installed, the entry starts the command by its full path, so that a
+    # desktop finds it whatever its PATH (a prefix's bin folder is not on
+    # every session's PATH); the prefix is known only then.
+    install(CODE "korv_install_desktop_entry(\"${entry}\" ${program})")
     install(FILES ${dir}/icons/${size}x${size}/korv-${program}.png DESTINATION share/icons/hicolor/${size}x${size}/apps)
     list(APPEND made ${entry})
   endforeach()

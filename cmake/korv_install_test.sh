@@ -52,10 +52,25 @@ entries=("$prefix"/share/applications/korv-*.desktop)
 [ -f "${entries[0]}" ] || fail "no desktop entries in $prefix/share/applications"
 for e in "${entries[@]}"; do
   icon=$(sed -n 's/^Icon=//p' "$e")
-  exec=$(sed -n 's/^TryExec=//p' "$e")
+  tryexec=$(sed -n 's/^TryExec=//p' "$e")
   ls "$prefix"/share/icons/hicolor/*/apps/"$icon.png" >/dev/null 2>&1 || fail "no icon $icon of $e"
-  [ -x "$prefix/bin/$exec" ] || fail "$e starts $exec, which is not in $prefix/bin"
+  # The command by its full path (a desktop's PATH may not hold PREFIX/bin),
+  # quoted in Exec since the prefix holds a blank.
+  case "$tryexec" in "$prefix/bin/"*) ;; *) fail "$e: TryExec=$tryexec is not a command of $prefix/bin" ;; esac
+  [ -x "$tryexec" ] || fail "$e starts $tryexec, which is not there"
+  grep -qxF "Exec=\"$tryexec\"" "$e" || grep -qF "Exec=\"$tryexec\" " "$e" ||
+    fail "$e: its Exec line does not start the quoted $tryexec: $(grep '^Exec=' "$e")"
+  if command -v desktop-file-validate >/dev/null 2>&1; then
+    out=$(desktop-file-validate "$e" 2>&1) && [ -z "$out" ] || fail "$e does not validate: $out"
+  fi
 done
+# The documents: the copyright and the user pages with their pictures.
+doc="$prefix/share/doc/korv-suite"
+[ -f "$doc/copyright" ] || fail "no $doc/copyright"
+for f in README.md pv2k.md control-file.md; do
+  cmp -s "$src/docs/user/$f" "$doc/user/$f" || fail "the install lacks the user page $f in $doc/user"
+done
+ls "$doc"/user/images/*.png >/dev/null 2>&1 || fail "no pictures of the user pages in $doc/user/images"
 [ -f "$prefix/share/applications/korv-densiview.desktop" ] || fail "no desktop entry of densiview"
 
 # A clean environment: no PRAVELIN, no DISPLAY, PATH of the system only.

@@ -7,7 +7,9 @@
 #  - when a program links Qt's GUI library, the package depends on Qt's
 #    platform plugins too (loaded when a window opens, unseen by the linker);
 #  - the commands under /usr/bin lead into the suite directory /usr/lib/korv,
-#    and the bundled examples lie in /usr/share/korv/examples.
+#    and the bundled examples lie in /usr/share/korv/examples;
+#  - the copyright and the user pages lie in /usr/share/doc/korv-suite, and
+#    the desktop entries start their commands by their full paths.
 # Exit 77 (skipped) without dpkg-deb, dpkg-query, readelf or ldd.
 # Argument: the build directory.
 set -uo pipefail
@@ -40,6 +42,13 @@ dpkg-deb -x "$deb" "$tree" || fail "dpkg-deb -x"
 [ -f "$tree/usr/lib/korv/korv_suite.txt" ] || fail "no suite directory /usr/lib/korv in the package"
 [ -f "$tree/usr/share/korv/examples/lamno3/lamno3.pcr" ] || fail "no bundled examples in /usr/share/korv/examples"
 [ -L "$tree/usr/bin/pv2k" ] && [ -x "$tree/usr/bin/pv2k" ] || fail "no command /usr/bin/pv2k leading into the suite"
+[ -f "$tree/usr/share/doc/korv-suite/copyright" ] || fail "no /usr/share/doc/korv-suite/copyright in the package"
+[ -f "$tree/usr/share/doc/korv-suite/user/pv2k.md" ] || fail "no user pages in /usr/share/doc/korv-suite/user"
+entry="$tree/usr/share/applications/korv-densiview.desktop"
+if [ -f "$entry" ]; then
+  grep -qxF 'TryExec=/usr/bin/densiview' "$entry" && grep -qE '^Exec="/usr/bin/densiview"( |$)' "$entry" ||
+    fail "the package's densiview entry does not start /usr/bin/densiview: $(grep -E '^(Try)?Exec=' "$entry")"
+fi
 
 # owner FILE: sets pkg to the installed package that holds FILE (merged
 # /usr: /lib and /usr/lib are the same folder, a package may list either);

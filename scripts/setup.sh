@@ -2,6 +2,9 @@
 # Installs what the build needs from Debian's packages.  As root it runs
 # apt-get itself; otherwise it prints the one line to run.
 #
+#   scripts/setup.sh        what the tests, the benchmarks and every program need
+#   scripts/setup.sh pv2k   only what the build of pv2k needs (scripts/run.sh)
+#
 # The Qt and X packages (the Qt backend of platform/gui and the virtual
 # display its tests run on) and the Python readers the file-format tests
 # check our files with (gemmi for CIF and PDB, VTK for .vts grids, spglib
@@ -15,15 +18,24 @@
 # leaves the Qt backend out, those tests are skipped and every other test
 # still runs.
 #
-# apt's output goes to build/setup.log; the terminal gets one line per group
+# apt's output is appended to build/setup.log; the terminal gets one line per group
 # of packages (and the end of the log when a group fails).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+only_pv2k=0
+case "${1:-}" in
+  "") ;;
+  pv2k) only_pv2k=1 ;;
+  *) echo "usage: scripts/setup.sh [pv2k]" >&2; exit 2 ;;
+esac
+
 # dpkg-dev brings dpkg-shlibdeps, from which `cpack -G DEB` takes the run-time
 # packages of the Debian package (without it the package would depend on
 # nothing); cpack finds the executables to ask it about with `file`.
-packages=(cmake ninja-build g++ make ccache libgtest-dev libgmock-dev libbenchmark-dev libfftw3-dev libcminpack-dev pkg-config p7zip-full dpkg-dev file)
+# The build of pv2k alone needs the compiler, the build tools and MINPACK.
+packages=(cmake ninja-build g++ make ccache pkg-config libcminpack-dev)
+[ "$only_pv2k" -eq 0 ] && packages+=(libgtest-dev libgmock-dev libbenchmark-dev libfftw3-dev p7zip-full dpkg-dev file)
 # CXX naming clang (scripts/test.sh builds with it), or KORV_SETUP_CLANG=1
 # (its sanitizer build compiles with clang): clang and its sanitizer
 # runtimes too.
@@ -34,7 +46,7 @@ esac
 # The optional packages in groups, each installed on its own so that one
 # that cannot be had leaves the others.
 optional_gui=(qt6-base-dev libqt6opengl6-dev xvfb xauth fonts-liberation fonts-dejavu-core libglu1-mesa-dev libgl1-mesa-dri mesa-utils)
-optional_oracles=(python3-gemmi python3-vtk9 python3-spglib python3-cctbx python3-scipy python3-numpy libxy-bin gfortran)
+optional_oracles=(python3-gemmi python3-vtk9 python3-spglib python3-cctbx python3-scipy python3-numpy python3-pymatgen libxy-bin gfortran)
 optional_converters=(grace poppler-utils)
 # The readers of the hardcopy files.
 optional_hardcopy=(python3-pil ghostscript librsvg2-bin python3-ezdxf libwmf-bin emf2svg hp2xx)
@@ -44,6 +56,7 @@ optional_desktop=(desktop-file-utils)
 # headers it includes, spglib); the library never links them.
 optional_bench=(libcctbx-dev gemmi-dev tao-pegtl-dev libstb-dev libsymspg-dev)
 optional=("${optional_gui[@]}" "${optional_oracles[@]}" "${optional_converters[@]}" "${optional_hardcopy[@]}" "${optional_desktop[@]}" "${optional_bench[@]}")
+[ "$only_pv2k" -eq 1 ] && optional=()
 
 missing_of() {
   local p
@@ -64,8 +77,9 @@ fi
 if [ "$(id -u)" -eq 0 ]; then
   export DEBIAN_FRONTEND=noninteractive
   mkdir -p build
+  # Each set-up appends to the log, under a line that says when and what.
   log=build/setup.log
-  : >"$log"
+  echo "== $(date '+%Y-%m-%d %H:%M:%S') scripts/setup.sh ${1:-}" >>"$log"
   # apt_step TEXT COMMAND...: one line on the terminal, the output in the log.
   apt_step() {
     local text=$1
@@ -86,6 +100,7 @@ if [ "$(id -u)" -eq 0 ]; then
     apt_step "installing the build tools: ${missing[*]}" \
       apt-get install -y --no-install-recommends "${missing[@]}" || exit 1
   fi
+  [ "$only_pv2k" -eq 1 ] && exit 0
   # optional_group TEXT PACKAGES...: installs those of the group not yet there.
   optional_group() {
     local text=$1 group

@@ -6,8 +6,10 @@
 #   scripts/test.sh --quick   the ordinary (release) build only, without the
 #                             benchmarks
 #
-# Quiet when green: a line when a build starts, one when its tests are done,
-# and at the end the wall time and disk of each build.  The logs stay in
+# Quiet when green: a line when a build starts, its stage and counter while
+# it builds and tests (on one line on a terminal, otherwise a line every 15
+# seconds), one line when its tests are done, and at the end the wall time
+# and disk of each build and the names of the tests that were skipped.  The logs stay in
 # build/<dir>/ (configure.log, build.log, test.log); a failed configuration,
 # build errors and every failing test's output are printed in full.
 # KORV_JOBS sets the parallel jobs (default: all cores).
@@ -26,6 +28,7 @@
 # every case of a second or more in its own.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/progress.sh
 
 quick=0
 case "${1:-}" in
@@ -93,7 +96,7 @@ build() {
     echo "$name: configuration FAILED (log: $dir/configure.log)"
     return 1
   fi
-  if ! cmake --build "$dir" -j "$jobs" >"$dir/build.log" 2>&1; then
+  if ! with_progress "$name: building" "$dir/build.log" cmake --build "$dir" -j "$jobs"; then
     grep -Ev "$build_noise" "$dir/build.log" || true
     echo "$name: build FAILED (log: $dir/build.log)"
     return 1
@@ -114,7 +117,8 @@ run_tests() {
     cp scripts/ctest_costs.txt "$costs"
   fi
   local outputs=$dir/Testing/Temporary/LastTest.log cases=$dir/test_cases.log
-  ctest --test-dir "$dir" -j "$jobs" --output-on-failure --timeout "$timeout" -LE '^qt$' >"$log" 2>&1 || status=1
+  with_progress "$name: headless tests" "$log" \
+    ctest --test-dir "$dir" -j "$jobs" --output-on-failure --timeout "$timeout" -LE '^qt$' || status=1
   # The output of every test (CTest keeps that of its last run only): the
   # GoogleTest cases are counted in it.
   cp "$outputs" "$cases" 2>/dev/null || : >"$cases"
@@ -122,13 +126,16 @@ run_tests() {
   # leak checker's thread tracer may crash at exit while the GL driver's
   # threads end (a leak or a wrong result fails both runs).
   local qt_repeat=(--repeat until-pass:2)
+  local qt_log=$dir/test-qt.log
   if [ ${#qt_run[@]} -gt 0 ]; then
-    "${qt_run[@]}" ctest --test-dir "$dir" -j "$jobs" --output-on-failure --timeout "$timeout" -L '^qt$' \
-      "${qt_repeat[@]}" >>"$log" 2>&1 || status=1
+    with_progress "$name: Qt tests" "$qt_log" "${qt_run[@]}" ctest --test-dir "$dir" -j "$jobs" --output-on-failure \
+      --timeout "$timeout" -L '^qt$' "${qt_repeat[@]}" || status=1
   else
-    QT_QPA_PLATFORM=offscreen ctest --test-dir "$dir" -j "$jobs" --output-on-failure --timeout "$timeout" \
-      -L '^qt$' "${qt_repeat[@]}" >>"$log" 2>&1 || status=1
+    QT_QPA_PLATFORM=offscreen with_progress "$name: Qt tests" "$qt_log" ctest --test-dir "$dir" -j "$jobs" \
+      --output-on-failure --timeout "$timeout" -L '^qt$' "${qt_repeat[@]}" || status=1
   fi
+  cat "$qt_log" >>"$log"
+  rm -f "$qt_log"
   [ -f "$outputs" ] && cat "$outputs" >>"$cases"
   local total failed skipped passed_cases skipped_cases
   total=$(sed -nE 's/^[0-9]+% tests passed, [0-9]+ tests failed out of ([0-9]+)$/\1/p' "$log" | awk '{s += $1} END {print s + 0}')
@@ -150,6 +157,14 @@ run_tests() {
   [ "$skipped_cases" -gt 0 ] && note+=", $skipped_cases skipped"
   echo "$name: $((total - skipped)) tests passed$note); build $((tests_from - started)) s," \
     "tests $((SECONDS - tests_from)) s"
+  # What was skipped, by name, with the reason a GoogleTest case gave.
+  local what
+  what=$( { awk '/: Skipped$/ { getline reason; next }
+                 /^\[  SKIPPED \] [A-Za-z_0-9]+\.[A-Za-z_0-9]+ \(/ {
+                   print $4 (reason != "" ? " (" reason ")" : ""); reason = "" }' "$cases"
+            sed -nE 's/^[[:space:]]+[0-9]+ - (.*) \(Skipped\)$/\1/p' "$log"; } |
+          awk '{ n = $1; if (!(n in seen)) { seen[n] = 1; print } }')
+  [ -n "$what" ] && while IFS= read -r line; do skipped_names+=("$name: $line"); done <<<"$what"
   summary+=("$(printf '%-9s build %4d s, tests %4d s, %s on disk (%s)' "$name:" \
     $((tests_from - started)) $((SECONDS - tests_from)) "$(disk_of "$dir")" "$dir")")
 }
@@ -162,15 +177,17 @@ disk_of() {
 # The wall time and disk of each build, then the verdict.
 finish() {
   printf '%s\n' "${summary[@]}"
+  [ ${#skipped_names[@]} -gt 0 ] && printf 'skipped %s\n' "${skipped_names[@]}"
   echo "$1"
 }
 
 summary=()
+skipped_names=()
 started=$SECONDS
 echo "release: configuring, building and testing in $release_dir ..."
 bench=ON
 [ "$quick" -eq 1 ] && bench=OFF
-build release "$release_dir" -DCMAKE_BUILD_TYPE=Release -DKORV_BENCH=$bench -DKORV_PCH=$release_pch
+build release "$release_dir" -DCMAKE_BUILD_TYPE=Release -DKORV_TESTS=ON -DKORV_BENCH=$bench -DKORV_PCH=$release_pch
 run_tests release "$release_dir" 300
 
 if [ "$quick" -eq 1 ]; then
