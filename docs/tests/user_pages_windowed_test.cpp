@@ -45,6 +45,21 @@ std::string run_page(const std::string& name) {
 
 bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
+// The page's first plain block after its sh block: the output it shows for
+// its commands.
+std::string shown_output(const std::string& name) {
+  const std::string text = korv::test::read_file(page(name));
+  const size_t sh = text.find("\n```sh\n");
+  if (sh == std::string::npos) return {};
+  const size_t sh_end = text.find("\n```\n", sh + 1);
+  if (sh_end == std::string::npos) return {};
+  const size_t open = text.find("\n```\n", sh_end + 1);
+  if (open == std::string::npos) return {};
+  const size_t close = text.find("\n```\n", open + 1);
+  if (close == std::string::npos) return {};
+  return text.substr(open + 5, close + 1 - (open + 5));
+}
+
 // The numbers of a text.
 std::vector<double> numbers(const std::string& text) {
   std::vector<double> v;
@@ -117,6 +132,8 @@ TEST(UserPagesWindowed, GroupcalcPnmaOrbitAndVolume) {
 // along b, -1, m_y) and primes the four others.
 TEST(UserPagesWindowed, HelixgrpPnmaPrimedOperators) {
   const std::string screen = run_page("helixgrp.md");
+  // The page shows all its commands print, each line once.
+  EXPECT_EQ(screen, shown_output("helixgrp.md"));
   EXPECT_TRUE(has(screen, "1011 = \"546\"")) << screen;
   EXPECT_TRUE(has(screen, "1017 = \"Pn'ma'\"")) << screen;
   // The unprimed ones are the operators of P 2_1/m (unique axis b): the
@@ -271,6 +288,7 @@ TEST(UserPagesWindowed, TracegenBraggPeaks) {
 // at Bragg's angles for Cu K-alpha1 (S = 1/d = 2 sin(theta) / lambda).
 TEST(UserPagesWindowed, SupercellPlantedCell) {
   const std::string screen = run_page("supercell.md");
+  EXPECT_EQ(screen, shown_output("supercell.md"));
   EXPECT_TRUE(has(screen, " => The best cell is: 2a x 1b x 1c")) << screen;
   struct Line {
     int h, k, l;
