@@ -2,8 +2,8 @@
 //
 // A page's examples are its fenced blocks opened with "```sh": each is a
 // shell script run with bash from a directory of its own, empty at the
-// start, with B the build directory and EX the examples folder of the
-// source tree set, and standard input from /dev/null.  A block opened with
+// start, with B the build directory, S its suite directory and EX the
+// examples folder of the source tree set, and standard input from /dev/null.  A block opened with
 // "```pcr PATH" quotes the control file PATH (relative to the source tree)
 // whole.
 #pragma once
@@ -55,7 +55,9 @@ inline int run_doc_example(const std::string& script, const std::filesystem::pat
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   const std::filesystem::path file = dir.string() + ".sh", log = dir.string() + ".screen";
-  std::ofstream(file) << "set -e\nB='" << build_dir << "'\nEX='" << source_dir << "/examples'\n" << script;
+  std::ofstream(file) << "set -e\nB='" << build_dir << "'\nS='" << build_dir << "/suite'\nEX='" << source_dir
+                       << "/examples'\n"
+                       << script;
   const std::string cmd = "cd '" + dir.string() + "' && bash '" + file.string() + "' < /dev/null > '" + log.string() +
                           "' 2>&1";
   const int rc = std::system(cmd.c_str());
