@@ -23,8 +23,19 @@ script (open, the main action, save).  Every run is tallied:
                the screen that the unmutated job does not show
   changed      an input file the program only reads changed after the run
 
+With --forms the windowed programs are also driven through their own
+forms: the driver first opens every menu command of a program once and
+notes the dialogs (their edit, integer and real fields and grids) and the
+file dialogs each one shows; a run then types a hostile value (a number as
+above, a blank, letters, a line of 5000 characters) into one field of one
+dialog, presses the dialog's default button and plays the program's
+script, or answers one file dialog with a FIFO, a folder, an endless
+device, a dangling link, a path through a file, an empty file or one of
+NUL bytes.
+
 Usage: mutation_driver.py --build DIR [--runs N] [--jobs 3] [--seed S]
                           [--only NAME,...] [--keep DIR] [--timeout S]
+                          [--devices] [--forms]
 """
 import argparse
 import collections
@@ -33,6 +44,7 @@ import os
 import random
 import re
 import shutil
+import stat
 import subprocess
 import sys
 import tempfile
@@ -137,6 +149,20 @@ PROGRAMS = [
       script="menu 40104\nfile LaMnO3_50k.gsas\nanswer ok\nmenu 40009\n"),
     P("gvaltrix", "tools/gvaltrix/gvaltrix", [(ex("valtrix/lamno3.klf"), "lamno3.klf")], ["lamno3.klf"],
       ["lamno3.klf"], script="menu 40002\nclose @2\nclose\n", rewrites=["lamno3.klf"], timeout=120),
+    P("Tracegen", "tools/tracegen/Tracegen", [("=\n", "notes.txt")], ["notes.txt"], [],
+      script="menu 40014\nfile SrTiO3_Template.klf\nmenu 40009\nmenu 40013\nclose @2\nmenu 40008\n",
+      env={"PRAVELIN": "@suite"}, timeout=120),
+    P("groupcalc", "tools/groupcalc/groupcalc", [("=\n", "notes.txt")], ["notes.txt"], [],
+      script="set 1008 P n m a\nbutton 1009\nbutton 1002\nset 1042 0.0482 0.25 -0.00784\nbutton 1040\n"
+             "set 1045 5.7327 7.67381 5.53544\nset 1048 90 90 90\nbutton 1051\nclose\n"),
+    P("Helixgrp", "tools/helixgrp/Helixgrp", [("=\n", "notes.txt")], ["notes.txt"], [],
+      script="set 1001 Pn'ma'\nbutton 1009\nbutton 1006\nset 1042 0.0482 0.25 -0.00784 1 0 0\nbutton 1040\nclose\n",
+      env={"PRAVELIN": "@suite"}),
+    P("wpv2k", "refine/console/wpv2k",
+      [(ex("lamno3/lamno3.pcr"), "lamno3.pcr"), (ex("lamno3/LaMnO3_50k.gsas"), "LaMnO3_50k.gsas"),
+       (ex("lamno3/BT1_Cu311.inst"), "BT1_Cu311.inst")],
+      ["lamno3.pcr", "LaMnO3_50k.gsas"], ["lamno3", "LaMnO3_50k.gsas"], script="close\n", rewrites=["lamno3.pcr"],
+      timeout=180),
     P("gsymmodes", "irreps/gsymmodes", [(ex("symmodes/lamno3.smb"), "lamno3.smb")], ["lamno3.smb"],
       ["lamno3.smb"], script="menu 40002\nclose @2\nmenu 40009\nanswer cancel\nclose\n", rewrites=["lamno3.smb"]),
 ]
@@ -213,6 +239,50 @@ def pick_mutation(rng, devices):
     return MUTATIONS[0][0], MUTATIONS[0][2]
 
 
+HOSTILE_TEXTS = ["", "abc", "1,5", "-", "1e", "0x10", "1/0", "  ", "x" * 5000, "9" * 400]
+
+# The recording log: the items of a menu dump, a dialog with its default
+# button, the fields of the dialog below it, a file dialog.
+MENU_ITEM = re.compile(r"^ +item (\d+) ")
+DIALOG = re.compile(r"^dialog (\d+) id=\S+ .*?default=(-?\d+)")
+FIELD = re.compile(r"^  (edit|integer|real) (\d+) (?!.*\b(?:disabled|read-only|hidden)\b)")
+GRID = re.compile(r"^  grid (\d+) .* rows (\d+)(?!.*\b(?:disabled|read-only|hidden)\b)")
+FILE_DIALOG = re.compile(r"^file-dialog \d+ (open|save)")
+# What a file dialog is answered with: (name in the run folder, how it is made).
+HOSTILE_FILES = [("fifo.dat", "fifo"), ("a folder.d", "folder"), ("zero.dat", "device"), ("gone.dat", "dangling"),
+                 ("through/x.dat", "through"), ("empty.dat", "empty"), ("nul.dat", "nul")]
+
+
+def forms_of_log(log, after=None):
+    """The dialogs with their fields and the file dialogs a log shows (after the script line `after`)."""
+    lines = log.split("\n")
+    if after is not None:
+        try:
+            lines = lines[lines.index("<< " + after) + 1:]
+        except ValueError:
+            return [], []
+    dialogs, files, current = [], [], None
+    for line in lines:
+        m = DIALOG.match(line)
+        if m:
+            current = dict(default=int(m.group(2)), fields=[], grids=[])
+            dialogs.append(current)
+            continue
+        if FILE_DIALOG.match(line):
+            files.append(FILE_DIALOG.match(line).group(1))
+        if not line.startswith("  "):
+            current = None
+        if current is None:
+            continue
+        f = FIELD.match(line)
+        if f:
+            current["fields"].append(int(f.group(2)))
+        g = GRID.match(line)
+        if g:
+            current["grids"].append((int(g.group(1)), int(g.group(2))))
+    return [d for d in dialogs if d["fields"] or d["grids"]], files
+
+
 SANITIZER = re.compile(r"ERROR: (Address|Leak|Undefined|Memory)Sanitizer|runtime error:|SUMMARY: \w+Sanitizer|"
                        r"AddressSanitizer:DEADLYSIGNAL")
 MEMORY = re.compile(r"std::bad_alloc|out of memory|allocation-size-too-big|allocator is out of memory|"
@@ -254,7 +324,7 @@ def all_files(work):
     for d, _, names in os.walk(work):
         for n in names:
             p = os.path.join(d, n)
-            if os.path.islink(p):
+            if os.path.islink(p) or not stat.S_ISREG(os.lstat(p).st_mode):  # (a FIFO would block the reading)
                 continue
             out[os.path.relpath(p, work)] = p
     return out
@@ -268,6 +338,7 @@ class Driver:
         self.keep = keep
         self.seeds = {}
         self.baseline = {}
+        self.forms = {}
         self.lock = threading.Lock()
 
     def env(self, program, work):
@@ -337,6 +408,80 @@ class Driver:
         self.baseline[name] = (rc, base)
         return rc
 
+    def discover(self, program):
+        """The forms of a windowed program: (menu command or None, dialog) and (menu command, file dialog kind)."""
+        contents = {rel: source_text(program, src, self.seeds) for src, rel in program["files"]}
+        work = tempfile.mkdtemp(prefix="korv_forms_")
+
+        def play(script):
+            self.lay_out(program, work, contents)
+            with open(os.path.join(work, "script.txt"), "w") as f:
+                f.write(script)
+            exe = os.path.join(self.build, program["exe"])
+            try:
+                subprocess.run([exe, "--record", "script.txt", "log.txt"] + program["args"], cwd=work,
+                               stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                               timeout=program["timeout"] or self.timeout, env=self.env(program, work))
+            except subprocess.TimeoutExpired:
+                return ""
+            return (read_bytes(os.path.join(work, "log.txt")) or b"").decode("latin-1")
+
+        start = play("idle\n")
+        items = sorted({int(m.group(1)) for l in start.split("\n") for m in [MENU_ITEM.match(l)] if m})
+        dialogs = [(None, d) for d in forms_of_log(start)[0]]
+        files = []
+        for item in items:
+            found, kinds = forms_of_log(play(f"menu {item}\n"), f"menu {item}")
+            dialogs += [(item, d) for d in found]
+            files += [(item, k) for k in kinds]
+        shutil.rmtree(work, ignore_errors=True)
+        self.forms[program["name"]] = (dialogs, files)
+        return len(items), len(dialogs), len(files)
+
+    def form_script(self, program, rng):
+        """A script that types a hostile value into one field of one form, or answers one file dialog badly;
+        with what it does and the file to make (or None)."""
+        dialogs, files = self.forms.get(program["name"], ([], []))
+        if files and (not dialogs or rng.random() < 0.35):
+            item, kind = rng.choice(files)
+            name, how = rng.choice(HOSTILE_FILES)
+            return (f"menu {item}\nfile {name}\nanswer ok\nanswer ok\n" + program["script"],
+                    f"file dialog of {item} ({kind}): {how}", (name, how))
+        item, d = rng.choice(dialogs)
+        value = rng.choice(HOSTILE_NUMBERS + HOSTILE_TEXTS)
+        quoted = '"' + value + '"' if value.strip() != value or not value else value
+        head = f"menu {item}\n" if item is not None else ""
+        if d["grids"] and (not d["fields"] or rng.random() < 0.3):
+            grid, rows = rng.choice(d["grids"])
+            typed = f"cell {grid} {rng.randint(1, 3)} {rng.randint(1, max(1, rows))} {quoted}\n"
+            what = f"grid {grid}"
+        else:
+            field = rng.choice(d["fields"])
+            typed = f"set {field} {quoted}\n"
+            what = f"field {field}"
+        press = f"button {d['default']}\n" if item is not None and d["default"] > 0 else ""
+        return head + typed + press + program["script"], f"{what} of {item} = {value[:20]!r}", None
+
+    def make_file(self, work, name, how, contents):
+        p = os.path.join(work, name)
+        if how == "through":
+            with open(os.path.join(work, "through"), "w") as f:
+                f.write("a file, not a folder\n")
+            return
+        if how == "fifo":
+            os.mkfifo(p)
+        elif how == "folder":
+            os.makedirs(p)
+        elif how == "device":
+            os.symlink("/dev/zero", p)
+        elif how == "dangling":
+            os.symlink(os.path.join(work, "no such file"), p)
+        elif how == "empty":
+            open(p, "wb").close()
+        elif how == "nul":
+            with open(p, "wb") as f:
+                f.write(b"\0" * 4096)
+
     def make_seeds(self):
         """Files the table takes from a run: layerfault's input written by its template."""
         work = tempfile.mkdtemp(prefix="korv_seed_")
@@ -348,6 +493,8 @@ class Driver:
 
     def one_run(self, i, program, rng, base_dir):
         contents = {rel: source_text(program, src, self.seeds) for src, rel in program["files"]}
+        if program["script"] is not None and any(self.forms.get(program["name"], ([], []))) and rng.random() < 0.6:
+            return self.form_run(i, program, rng, base_dir, contents)
         target = rng.choice(program["mutate"])
         how, f = pick_mutation(rng, self.devices)
         text = contents[target].decode("latin-1")
@@ -369,6 +516,27 @@ class Driver:
         if kind not in ("refused", "ran") and self.keep:
             dest = os.path.join(self.keep, f"run{i}_{kind}_{program['name']}")
             shutil.copytree(work, dest, symlinks=True, dirs_exist_ok=True)
+            with open(os.path.join(dest, "driver_screen.txt"), "wb") as fo:
+                fo.write(screen)
+            with open(os.path.join(dest, "driver_why.txt"), "w") as fo:
+                fo.write(what + "\n" + why + "\n")
+        shutil.rmtree(work, ignore_errors=True)
+        return kind, what, why
+
+    def form_run(self, i, program, rng, base_dir, contents):
+        script, what, made = self.form_script(program, rng)
+        work = os.path.join(base_dir, f"run{i}")
+        self.lay_out(program, work, contents)
+        if made:
+            self.make_file(work, made[0], made[1], contents)
+        played = dict(program, script=script)
+        rc, screen = self.execute(played, work, contents)
+        kind, why = self.judge(played, work, contents, rc, screen)
+        what = f"{program['name']} {what}"
+        if kind not in ("refused", "ran") and self.keep:
+            dest = os.path.join(self.keep, f"run{i}_{kind}_{program['name']}")
+            shutil.copytree(work, dest, symlinks=True, dirs_exist_ok=True,
+                            ignore=lambda d, names: [n for n in names if n == "fifo.dat"])
             with open(os.path.join(dest, "driver_screen.txt"), "wb") as fo:
                 fo.write(screen)
             with open(os.path.join(dest, "driver_why.txt"), "w") as fo:
@@ -400,9 +568,15 @@ class Driver:
             for data in contents.values():
                 if data is not None:
                     words.update(m.group(0).lower() for m in WRONG.finditer(data.decode("latin-1")))
+            # (nor is the value a form run typed, where the recording log shows it back; an output file
+            # that carries it is judged as any other)
+            typed = set()
+            if program["script"] is not None:
+                typed = {m.group(0).lower() for m in WRONG.finditer(program["script"])}
             for rel, lines in self.outputs(program, work, contents, screen).items():
+                known = words | typed if rel == "log.txt" else words
                 new = [l for l in lines - base.get(rel, set()) - given
-                       if any(m.group(0).lower() not in words for m in WRONG.finditer(BANNER.sub("", l)))]
+                       if any(m.group(0).lower() not in known for m in WRONG.finditer(BANNER.sub("", l)))]
                 if new:
                     # (around the first NaN, Inf or stars: a dialog's log line runs to thousands of characters)
                     line = sorted(new)[0]
@@ -422,6 +596,9 @@ def main():
     ap.add_argument("--only", help="program names of the table, comma-separated")
     ap.add_argument("--keep", help="folder keeping the runs that were neither refused nor clean")
     ap.add_argument("--devices", action="store_true", help="also a file replaced by /dev/zero (an endless device)")
+    ap.add_argument("--forms", action="store_true",
+                    help="also hostile values typed into the windowed programs' dialogs and hostile files given to "
+                         "their file dialogs")
     a = ap.parse_args()
     build = os.path.abspath(a.build)
     programs = [p for p in PROGRAMS if os.path.exists(os.path.join(build, p["exe"]))]
@@ -439,6 +616,10 @@ def main():
     for p in programs:
         rc = d.prepare(p["name"])
         print(f"baseline {p['name']}: status {rc}", flush=True)
+        if a.forms and p["script"] is not None:
+            n_items, n_dialogs, n_files = d.discover(p)
+            print(f"forms of {p['name']}: {n_items} menu commands, {n_dialogs} dialogs with fields, "
+                  f"{n_files} file dialogs", flush=True)
     rng = random.Random(a.seed)
     plan = [(i, rng.choice(programs), random.Random(rng.random())) for i in range(a.runs)]
     kinds = ("refused", "ran", "sanitizer", "hang", "memory", "wrong", "changed")
