@@ -79,6 +79,16 @@ std::string Write_Fault_Line;
 
 namespace detail {
 bool run_together(std::string_view w) {
+  auto is_digit = [](char c) { return c >= '0' && c <= '9'; };
+  for (size_t i = 0; i < w.size(); ++i) {
+    const char c = w[i];
+    if (is_digit(c) || c == '.' || c == '-' || c == '+') continue;
+    // an exponent letter stands after a mantissa and before its sign or digits
+    const bool exponent = (c == 'E' || c == 'e' || c == 'D' || c == 'd') && i > 0 &&
+                          (is_digit(w[i - 1]) || w[i - 1] == '.') && i + 1 < w.size() &&
+                          (is_digit(w[i + 1]) || w[i + 1] == '-' || w[i + 1] == '+');
+    if (!exponent) return false;
+  }
   int points = 0;
   bool digit = false, exponent = false;
   for (size_t i = 0; i < w.size(); ++i) {
@@ -297,14 +307,14 @@ bool read_head(std::optional<int>) {
 void write_head(Lines& out) {
   Run_Options_Type& o = Job.Options;
   if (npatt() == 1 && !starts_with(trimmed(o.Title), "COMM")) o.Single_Layout = false;
-  put_text(out, trimmed(o.Title));
+  put_free_text(out, trimmed(o.Title));
   if (Pcr_State.Current_Global_Chi2 > 0.0f) put(out, "(A,G14.4)", chi2_label, Pcr_State.Current_Global_Chi2);
   if (o.Single_Layout) {
     put(out, "(A,A,A,A)", "! Files => DAT-file: ",
         std::string(trimmed(pat(1).Data_File_Name)) + std::string(trimmed(pat(1).Data_File_Ext)), ",  PCR-file: ",
         trimmed(Control_File_Code));
   }
-  for (const std::string& c : o.Head_Comments) put_text(out, c);
+  for (const std::string& c : o.Head_Comments) put_free_text(out, c);
   if (o.Codes_Decoded) Control_File_Hooks.Encode_Codewords();
   if (!o.Single_Layout) {
     std::string flags;
