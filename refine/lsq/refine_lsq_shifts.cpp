@@ -208,9 +208,14 @@ void Phase_Shift_Results(int iph, const Phase_Result_Context& ctx, const Shift_R
       const auto& pat = job.Patterns(p);
       if (pat.Pattern_Flag != 1 || iph > pat.Phase.size() || pat.Phase(iph).Contribution == 0) continue;
       const auto& pp = pat.Phase(iph);
+      // integrated intensities: the reflections read for the phase, of one
+      // wavelength; otherwise those generated, "/2" for a doublet
+      const int read = Integrated_Pattern(job, p) && p <= ph.Pattern.size() ? ph.Pattern(p).Int_NRef : 0;
       int nref = pp.Phase_Ref_Count;
       if (std::abs(pp.Irf) == 4) nref = at_or(ctx.Ref_Count_Irf4, (iph - 1) * npatt + p, nref);
-      const char* suffix = std::fabs(pat.Pattern_Lambda(1) - pat.Pattern_Lambda(2)) > 1.0e-6f ? "/2" : "  ";
+      if (read > 0) nref = read;
+      const bool doublet = read == 0 && std::fabs(pat.Pattern_Lambda(1) - pat.Pattern_Lambda(2)) > 1.0e-6f;
+      const char* suffix = doublet ? "/2" : "  ";
       put(u.sum, "(a,i3,a,i6,a,/)", " =>  No. of reflections for pattern#: ", p, ":", nref, suffix);
     }
     if (opt.Rpa > 0) {
