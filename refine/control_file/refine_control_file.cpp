@@ -417,8 +417,25 @@ void Remove_Leftover_Temporary_Files() {
     // "<file>.tmp" from earlier versions, which wrote there first
     const std::string name = code + ext;
     if (io::file_exists(name + ".tmp")) std::remove((name + ".tmp").c_str());
-    io::remove_stale_temporaries(name);
   }
+  // ".<output>.<pid>-<n>.tmp" of every output of the job ("<code>.out",
+  // "<code>_debug.inf", "<code>1.sum" ...): those whose writer was killed in
+  // the middle go, those of a writer that still runs stay.
+  const std::string folder(korv::folder_part(code)), stem(korv::file_part(code));
+  std::vector<std::string> outputs;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(folder.empty() ? "." : folder, ec)) {
+    const std::string f = entry.path().filename().string();
+    if (f.size() <= stem.size() + 6 || f[0] != '.' || f.compare(1, stem.size(), stem) != 0 || !f.ends_with(".tmp"))
+      continue;
+    const size_t dot = f.rfind('.', f.size() - 5);  // before "<pid>-<n>"
+    if (dot == std::string::npos || dot <= stem.size() + 1) continue;
+    const std::string output = f.substr(1, dot - 1);
+    const char next = output[stem.size()];
+    if (next != '.' && next != '_' && !(next >= '0' && next <= '9')) continue;
+    if (std::find(outputs.begin(), outputs.end(), output) == outputs.end()) outputs.push_back(output);
+  }
+  for (const std::string& output : outputs) io::remove_stale_temporaries(folder + output);
 }
 
 void Read_Control_File(std::optional<int> reader_flag) {
@@ -564,10 +581,18 @@ void Write_Control_File() {
     Pcr_Error({"Error opening file: " + target, reason});
     return;
   }
-  if (!io::write_file_replacing(target, text, reason)) {
-    Pcr_Error({"Error opening file: " + target, reason});
-    Note_Write_Failure(reason + " (the file is left as it was)");
+  if (io::may_replace(target, reason) && io::write_file_replacing(target, text, reason)) return;
+  // A control file that cannot be replaced (read-only, say) keeps its
+  // values; the refined ones go beside it.
+  const std::string kept = code + ".new";
+  std::string why;
+  if (o.Pcr == 1 && !Names_Run_Input(kept, &why) && io::write_file_replacing(kept, text, why)) {
+    Pcr_Error({reason, "The refined values are in " + kept});
+    Note_Write_Failure(reason + " (the file is left as it was; the refined values are in " + kept + ")");
+    return;
   }
+  Pcr_Error({"Error opening file: " + target, reason});
+  Note_Write_Failure(reason + " (the file is left as it was)");
 }
 
 }  // namespace refine
