@@ -206,6 +206,15 @@ bool write_file_replacing(std::string_view path, std::string_view text, std::str
   return commit_replacing(file, reason);
 }
 
+bool may_replace(std::string_view path, std::string& reason) {
+  const std::string target = resolved_target(std::string(path));
+  struct stat st {};
+  if (::stat(target.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return true;
+  if (::access(target.c_str(), W_OK) == 0) return true;
+  reason = reason_text("cannot replace", std::string(path), errno);
+  return false;
+}
+
 void remove_stale_temporaries(std::string_view path) {
   namespace fs = std::filesystem;
   const std::string target = resolved_target(std::string(path));

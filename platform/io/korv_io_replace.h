@@ -53,6 +53,11 @@ bool replacing_write(Replacing_File& file, std::string_view bytes);
 bool commit_replacing(Replacing_File& file, std::string& reason);
 void abandon_replacing(Replacing_File& file);
 
+// False, with reason ("cannot replace /data/x.pcr: Permission denied"), when
+// path names an existing file this process may not write: a read-only file
+// is not replaced behind the user's back.
+bool may_replace(std::string_view path, std::string& reason);
+
 // Removes the temporary files that writers of path killed in the middle
 // left beside it (those of a process that still runs are kept).
 void remove_stale_temporaries(std::string_view path);

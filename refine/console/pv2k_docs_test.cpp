@@ -1,11 +1,13 @@
 // The user documentation of the refinement program as a user follows it:
-// every shell example of docs/user/pv2k.md and docs/user/how-do-i.md runs
-// as written, and the control files docs/user/control-file.md quotes are
-// the bundled files and refine to the same fit in both layouts.
+// every shell example of docs/user/pv2k.md, docs/user/how-do-i.md and
+// docs/user/control-file.md runs as written, and the control files
+// docs/user/control-file.md quotes are the bundled files and refine to the
+// same fit in both layouts.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <filesystem>
+#include <sstream>
 #include <regex>
 #include <string>
 #include <vector>
@@ -108,6 +110,85 @@ TEST(Pv2kDocs, ControlFilePageQuotesTheBundledFiles) {
     ASSERT_EQ(korv::test::run_doc_example(script, dir, KORV_BUILD_DIR, KORV_SOURCE_DIR, screen), 0) << screen;
     EXPECT_NEAR(summary_rp(screen), 4.86, 0.03) << screen;
   }
+}
+
+// x, y, z of an atom line of a control file.
+std::vector<double> atom_of(const std::string& pcr, const std::string& label) {
+  std::istringstream in(pcr);
+  for (std::string l; std::getline(in, l);) {
+    std::istringstream f(l);
+    std::string name, type;
+    double x, y, z;
+    if (f >> name >> type >> x >> y >> z && name == label) return {x, y, z};
+  }
+  ADD_FAILURE() << label << " not in the control file";
+  return {0, 0, 0};
+}
+
+// The first a, b, c after "#Cell Info".
+std::vector<double> cell_of(const std::string& pcr) {
+  const auto at = pcr.find("#Cell Info");
+  std::istringstream in(at == std::string::npos ? std::string() : pcr.substr(pcr.find('\n', at) + 1));
+  double a = 0, b = 0, c = 0;
+  in >> a >> b >> c;
+  return {a, b, c};
+}
+
+// The control-file page's worked examples: the LaMnO3 job with a distance
+// and an angle restraint, and the time-of-flight job.  The restrained Mn-O
+// distance and O-Mn-O angle the summary lists are those of the refined
+// coordinates of the rewritten file (orthorhombic cell: the distance and
+// angle by hand), near their targets, with the fit of the unrestrained job;
+// the NAC cell comes to the standard's a = 10.2512 A, and every listed
+// reflection has d = a / sqrt(h^2 + k^2 + l^2) and the rise and decay of the
+// file's alph1 / d and beta0 + beta1 / d^4.
+TEST(Pv2kDocs, ControlFilePageExamplesRun) {
+  const std::vector<std::string> s = run_page("control-file.md", 2);
+  ASSERT_EQ(s.size(), 2u);
+  // 1. Restraints.
+  EXPECT_NEAR(summary_rp(s[0]), 4.86, 0.03) << s[0];
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(s[0], m, std::regex(R"(\(Mn2 +- O3 +\): +1\.96000 +([0-9.]+))"))) << s[0];
+  const double listed_d = std::stod(m[1]);
+  ASSERT_TRUE(std::regex_search(s[0], m, std::regex(R"(\(O4 +- Mn2 +- O3 +\): +90\.00 +([0-9.]+))"))) << s[0];
+  const double listed_angle = std::stod(m[1]);
+  const std::string pcr = korv::test::read_file((fs::current_path() / "control-file_example_1" / "lamno3.pcr").string());
+  const std::vector<double> cell = cell_of(pcr), mn = atom_of(pcr, "Mn2"), o3 = atom_of(pcr, "O3"),
+                            o4 = atom_of(pcr, "O4");
+  // O3 taken by (-x + 1/2, -y, z + 1/2); vectors from Mn2 in angstrom
+  const double o3i[3] = {-o3[0] + 0.5, -o3[1], o3[2] + 0.5};
+  double u[3], v[3], uu = 0, vv = 0, uv = 0;
+  for (int i = 0; i < 3; ++i) {
+    u[i] = (o4[i] - mn[i]) * cell[i];
+    v[i] = (o3i[i] - mn[i]) * cell[i];
+    uu += u[i] * u[i], vv += v[i] * v[i], uv += u[i] * v[i];
+  }
+  EXPECT_NEAR(listed_d, std::sqrt(vv), 2e-4);
+  EXPECT_NEAR(listed_d, 1.96, 3 * 0.005);
+  EXPECT_NEAR(listed_angle, std::acos(uv / std::sqrt(uu * vv)) * 180.0 / M_PI, 0.02);
+  EXPECT_NEAR(listed_angle, 90.0, 1.5);
+  // 2. Time of flight.
+  ASSERT_TRUE(std::regex_search(s[1], m, std::regex(R"(#Cell Info\n +([0-9.]+))"))) << s[1];
+  const double a = std::stod(m[1]);
+  EXPECT_NEAR(a, 10.2512, 0.005);
+  ASSERT_TRUE(std::regex_search(s[1], m, std::regex(R"(Rwp: +([0-9.]+))"))) << s[1];
+  EXPECT_LT(std::stod(m[1]), 12.0);
+  // the rows of the reflection table: No. Code H K L Mult Hw TOF Icalc Iobs
+  // Sigma HwG HwL ETA d alpha beta
+  std::istringstream out(korv::test::read_file((fs::current_path() / "control-file_example_2" / "nac_tof.out").string()));
+  int rows = 0;
+  for (std::string l; std::getline(out, l);) {
+    std::istringstream f(l);
+    std::vector<double> r;
+    for (double x; f >> x;) r.push_back(x);
+    if (r.size() != 17 || !f.eof()) continue;
+    const double d = r[14];
+    EXPECT_NEAR(d, a / std::sqrt(r[2] * r[2] + r[3] * r[3] + r[4] * r[4]), 2e-5 * d) << l;
+    EXPECT_NEAR(r[15], 0.132505 / d, 2e-6 + 1e-5 * r[15]) << l;
+    EXPECT_NEAR(r[16], 0.111602 + 0.002727 / (d * d * d * d), 2e-6 + 1e-5 * r[16]) << l;
+    ++rows;
+  }
+  EXPECT_GT(rows, 300);
 }
 
 }  // namespace pv2k_docs_test

@@ -6,6 +6,7 @@
 // control file written back keeps the comment lines of its head.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -269,6 +270,47 @@ TEST(Pv2kFiles, ControlFileKeepsTheCommentsOfItsHead) {
     EXPECT_FALSE(written[2 + head.size()].starts_with("!"));  // the job line follows
     if (run == 1) first_length = written.size();
     EXPECT_EQ(written.size(), first_length);
+  }
+}
+
+// Free text is written back as it was read: a title, a phase name or a head
+// comment holding a digit and a hyphen ("11-BM", "5-300K", "2.5-32") is no
+// pair of numbers run together, and the run ends normally (the title
+// stopped every run that writes its control file back before cycle 1).
+TEST(Pv2kFiles, FreeTextIsWrittenBackAsItWasRead) {
+  struct Case {
+    const char* what;
+    std::string title, phase, comment;
+  };
+  const std::vector<Case> cases = {
+      {"beamline and wavelength", "COMM NAC + CaF2, 11-BM 0.413909 A", "Fluorapatite 11-BM", "! 11-BM 0.413909 A"},
+      {"a range of numbers", "COMM 2.5-32", "2.5-32 degrees", "! 2.5-32 2.000-3.000"},
+      {"a temperature range", "COMM 5-300K", "Fluorapatite 5-300K", "! 5-300K"},
+      {"numbers only, no COMM", "1.500-2.250 0.00000167.75000", "1.500-2.250 0.00000167.75000", "! 1-2"},
+  };
+  const std::string pcr0 = text_of(fs::path(KORV_TEST_DATA_DIR) / "fap_first.pcr");
+  const std::string old_title = "COMM Fluorapatite Ca5(PO4)3F, Cu K-alpha1/2, Bragg-Brentano: measured-data check, first stage";
+  const std::string old_phase = "\nFluorapatite Ca5(PO4)3F\n", old_comment = "\n!\n! Start:";
+  ASSERT_EQ(pcr0.rfind(old_title, 0), 0u);
+  ASSERT_NE(pcr0.find(old_phase), std::string::npos);
+  ASSERT_NE(pcr0.find(old_comment), std::string::npos);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const korv::test::Scratch_Dir dir("pv2k_free_text");
+    std::string pcr = c.title + pcr0.substr(old_title.size());
+    pcr.replace(pcr.find(old_phase), old_phase.size(), "\n" + c.phase + "\n");
+    pcr.replace(pcr.find(old_comment), old_comment.size(), "\n" + c.comment + "\n! Start:");
+    pcr.replace(pcr.find("\n 30  0.10"), 11, "\n  3  0.10");  // three cycles do
+    korv::test::write_file((dir.path / "job.pcr").string(), pcr);
+    fs::copy_file(fs::path(KORV_TEST_DATA_DIR) / "fap.xra", dir.path / "job.dat");
+    const korv::test::Program_Run run = pv2k(dir.path, {"job", "job.dat"});
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_FALSE(contains(run.output, "does not fit the field")) << run.output;
+    const std::vector<std::string> written = korv::test::read_lines((dir.path / "job.pcr").string());
+    ASSERT_GT(written.size(), 10u);
+    EXPECT_EQ(written[0], c.title);
+    EXPECT_NE(std::find(written.begin(), written.end(), c.phase), written.end());
+    EXPECT_NE(std::find(written.begin(), written.end(), c.comment), written.end());
   }
 }
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -51,14 +52,20 @@ struct Hostile_Job {
   std::string expected_too;                              // a second one (the file named)
   int status = 1;
   std::function<void(const std::string& dir)> prepare;   // more files of the directory
+  std::vector<std::string> present_after = {};           // files of the directory the run leaves
+  std::vector<std::string> absent_after = {};            // files it removes
+  bool unprivileged = false;  // run without the superuser's override of file permissions
 };
 
 std::string hostile_same(const std::string& s) { return s; }
 
 // Runs pv2k job <data file> in dir; returns the exit status (-1: killed).
-int run_hostile_pv2k(const std::string& dir, const std::string& data_file) {
-  const std::string cmd = "cd \"" + dir + "\" && timeout 120 \"" + std::string(PV2K_EXE) + "\" job " + data_file +
-                          " < /dev/null > screen.txt 2>&1";
+// Unprivileged: the superuser (as tests often run) drops its override of
+// file permissions, so that a read-only file is read-only to the run too.
+int run_hostile_pv2k(const std::string& dir, const std::string& data_file, bool unprivileged = false) {
+  const std::string as = unprivileged && ::geteuid() == 0 ? "setpriv --bounding-set -dac_override,-dac_read_search -- " : "";
+  const std::string cmd = "cd \"" + dir + "\" && " + as + "timeout 120 \"" + std::string(PV2K_EXE) + "\" job " +
+                          data_file + " < /dev/null > screen.txt 2>&1";
   const int rc = std::system(cmd.c_str());
   return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
 }
@@ -170,6 +177,28 @@ TEST(Pv2kHostile, DamagedJobsAreRefusedAndLeaveTheFilesAlone) {
        link_to_zero("job.pcr")},
       {"data_endless", hostile_same, hostile_same, "job.dat", "a line longer than", "Data file: job.dat", 1,
        link_to_zero("job.dat")},
+      // A read-only control file is read (it was opened for writing too and
+      // refused); it is not replaced, and the refined values go to job.new.
+      {"control_read_only", hostile_same, hostile_same, "job.dat", "cannot replace job.pcr: Permission denied",
+       "the refined values are in job.new", 1,
+       [](const std::string& dir) {
+         fs::permissions(dir + "/job.pcr", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+       },
+       {"job.new", "job.out", "job.sum"}, {}, true},
+      // What writers killed in the middle left beside the job (process
+      // 999999999 runs no more) goes; a live writer's file and another
+      // job's stay.
+      {"killed_writers_leftovers", pcr_with("   0   0   1   0   1   0   0   0   0   3  12", "   0   0   1   0   0   0   0   0   0   3  12"),
+       hostile_same, "job.dat", "=> END   Date", "", 0,
+       [](const std::string& dir) {
+         for (const char* f : {".job.out.999999999-1.tmp", ".job.sum.999999999-2.tmp", ".job_debug.inf.999999999-0.tmp",
+                               ".job.prf.999999999-3.tmp", ".jobs.txt.999999999-0.tmp"})
+           korv::test::write_file(dir + "/" + f, "half a file");
+         korv::test::write_file(dir + "/.job.out." + std::to_string(::getpid()) + "-9.tmp", "being written");
+       },
+       {".jobs.txt.999999999-0.tmp", ".job.out." + std::to_string(::getpid()) + "-9.tmp"},
+       {".job.out.999999999-1.tmp", ".job.sum.999999999-2.tmp", ".job_debug.inf.999999999-0.tmp",
+        ".job.prf.999999999-3.tmp"}},
   };
   for (const Hostile_Job& j : jobs) {
     SCOPED_TRACE(j.name);
@@ -180,7 +209,9 @@ TEST(Pv2kHostile, DamagedJobsAreRefusedAndLeaveTheFilesAlone) {
     korv::test::write_file(dir + "/job.pcr", pcr);
     korv::test::write_file(dir + "/" + j.data_file, dat);
     if (j.prepare) j.prepare(dir);
-    EXPECT_EQ(run_hostile_pv2k(dir, j.data_file), j.status);
+    EXPECT_EQ(run_hostile_pv2k(dir, j.data_file, j.unprivileged), j.status);
+    for (const std::string& f : j.present_after) EXPECT_TRUE(fs::exists(dir + "/" + f)) << f;
+    for (const std::string& f : j.absent_after) EXPECT_FALSE(fs::exists(dir + "/" + f)) << f;
     const std::string screen = korv::test::read_file(dir + "/screen.txt");
     EXPECT_NE(screen.find(j.expected), std::string::npos) << screen;
     if (!j.expected_too.empty()) {

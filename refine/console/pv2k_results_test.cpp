@@ -10,6 +10,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -337,6 +339,129 @@ TEST(Pv2kResults, EndPointDoesNotDependOnTheStart) {
   ASSERT_EQ(ends.size(), 5u);
   EXPECT_GT(ends[0], 1.0);
   for (size_t k = 1; k < ends.size(); ++k) EXPECT_NEAR(ends[k], ends[0], printed) << cells[k];
+}
+
+// Fractional coordinates of the hexagonal cell (a, c; gamma 120) to
+// Cartesian ones: (a x - a y / 2, a y sqrt(3) / 2, c z).
+std::vector<double> hexagonal_cartesian(const std::vector<double>& f, double a, double c) {
+  return {a * f[0] - 0.5 * a * f[1], 0.5 * std::sqrt(3.0) * a * f[1], c * f[2]};
+}
+
+// x, y, z of the atom lines of a fluorapatite control file, and its cell.
+struct Fap_Geometry {
+  std::map<std::string, std::vector<double>> atoms;
+  double a = 0, c = 0;
+  double distance(const std::string& p, const std::string& q) const {
+    const auto u = hexagonal_cartesian(atoms.at(p), a, c), v = hexagonal_cartesian(atoms.at(q), a, c);
+    return std::sqrt((u[0] - v[0]) * (u[0] - v[0]) + (u[1] - v[1]) * (u[1] - v[1]) + (u[2] - v[2]) * (u[2] - v[2]));
+  }
+  // the angle p-vertex-q in degrees
+  double angle(const std::string& p, const std::string& vertex, const std::string& q) const {
+    const auto u = hexagonal_cartesian(atoms.at(p), a, c), o = hexagonal_cartesian(atoms.at(vertex), a, c),
+               v = hexagonal_cartesian(atoms.at(q), a, c);
+    double uv = 0, uu = 0, vv = 0;
+    for (int i = 0; i < 3; ++i) {
+      uv += (u[i] - o[i]) * (v[i] - o[i]);
+      uu += (u[i] - o[i]) * (u[i] - o[i]);
+      vv += (v[i] - o[i]) * (v[i] - o[i]);
+    }
+    return std::acos(uv / std::sqrt(uu * vv)) * 180.0 / 3.14159265358979323846;
+  }
+};
+
+Fap_Geometry fap_geometry(const std::string& pcr) {
+  Fap_Geometry g;
+  const std::vector<std::string> lines = korv::test::split_lines(pcr);
+  for (size_t i = 0; i + 1 < lines.size(); ++i) {
+    std::istringstream in(lines[i]);
+    std::string label, type;
+    double x, y, z;
+    if (lines[i].find("#Cell Info") != std::string::npos) {
+      std::istringstream cell(lines[i + 1]);
+      double b;
+      cell >> g.a >> b >> g.c;
+    } else if (in >> label >> type >> x >> y >> z && (label == "P3" || label == "O5" || label == "O6") &&
+               type == label.substr(0, 1)) {
+      g.atoms[label] = {x, y, z};
+    }
+  }
+  return g;
+}
+
+// The values after each text of a listing, in order.
+std::vector<double> listed_after(const std::string& text, const std::string& key) {
+  std::vector<double> v;
+  for (auto at = text.find(key); at != std::string::npos; at = text.find(key, at + 1))
+    v.push_back(std::stod(text.substr(at + key.size(), 12)));
+  return v;
+}
+
+// A soft restraint pulls what it restrains towards its target, and the
+// restrained sum of squares falls from the first cycle to the last: the
+// P3-O5 bond (1.552 A at the start) restrained to 1.45(0.002) A, the
+// O5-P3-O6 angle (110.5 degrees) to 105.0(0.2), with the coordinates of the
+// three atoms refined (the step of the restraint was reversed and scaled by
+// 10 q - 1, q the parameter's number, and pushed the atoms away).
+TEST(Pv2kResults, RestraintsPullTowardsTheirTargets) {
+  struct Case {
+    const char* what;
+    const char* counts;  // Dis and Ang of the phase line
+    std::string line;    // the restraint
+    double target;
+    std::function<double(const Fap_Geometry&)> restrained;
+    std::string rms;  // the listing's root-mean-square deviation
+  };
+  const std::vector<Case> cases = {
+      {"distance", "   7   1   0", "P3     O5       1    0.00000    0.00000    0.00000    1.45000    0.00200", 1.45,
+       [](const Fap_Geometry& g) { return g.distance("P3", "O5"); }, "   Rms=Sqrt{Sum[Dobs-Dcal]**2/  1}="},
+      {"angle", "   7   0   1",
+       "O5   P3   O6     1   1 0.0000 0.0000 0.0000 0.0000 0.0000 0.0000 105.00 0.20", 105.0,
+       [](const Fap_Geometry& g) { return g.angle("O5", "P3", "O6"); }, "   Rms=Sqrt{Sum[Angobs-Angcal]**2/  1}="},
+  };
+  const std::string fixture = std::string(KORV_TEST_DATA_DIR) + "/fap_first.pcr";
+  std::string pcr0 = korv::test::read_file(fixture);
+  auto replace = [](std::string& text, const std::string& from, const std::string& to) {
+    const auto at = text.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    text.replace(at, from.size(), to);
+  };
+  const std::string no_codes = "                  0.00     0.00     0.00     0.00      0.00";
+  int next = 11;  // x and y of the three atoms: parameters 11 to 16
+  for (const char* atom : {"\nP3 ", "\nO5 ", "\nO6 "}) {
+    const auto line = pcr0.find(atom);
+    ASSERT_NE(line, std::string::npos) << atom;
+    const auto codes = pcr0.find(no_codes, line);
+    ASSERT_NE(codes, std::string::npos);
+    const std::string x = std::to_string(next++) + "1.00", y = std::to_string(next++) + "1.00";
+    pcr0.replace(codes, no_codes.size(), std::string(22 - x.size(), ' ') + x + std::string(9 - y.size(), ' ') + y +
+                                             "     0.00     0.00      0.00");
+  }
+  ASSERT_NO_FATAL_FAILURE(replace(pcr0, "      10    !Number of refined parameters", "      16    !Number of refined parameters"));
+  ASSERT_NO_FATAL_FAILURE(replace(pcr0, "\n 30  0.10", "\n 10  0.10"));
+  // Sho 0: every cycle listed
+  ASSERT_NO_FATAL_FAILURE(replace(pcr0, "   0   0   1   0   1   0   0   0   0   3  12   0   0   0   0   1   0",
+                                  "   0   0   1   0   1   0   0   0   0   3  12   0   0   0   0   0   0"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string pcr = pcr0;
+    ASSERT_NO_FATAL_FAILURE(replace(pcr, "\n   7   0   0 0.0", "\n" + std::string(c.counts) + " 0.0"));
+    pcr += "! Soft constraints\n" + c.line + "\n";
+    const double start = c.restrained(fap_geometry(pcr));
+    ASSERT_GT(std::fabs(start - c.target), 0.01 * std::fabs(c.target));  // far from the target
+    const korv::test::Scratch_Dir dir("pv2k_results_restraints");
+    korv::test::write_file((dir.path / "job.pcr").string(), pcr);
+    korv::test::write_file((dir.path / "job.dat").string(),
+                           korv::test::read_file(std::string(KORV_TEST_DATA_DIR) + "/fap.xra"));
+    ASSERT_EQ(run_pv2k(dir.path, "job job.dat"), 0) << korv::test::read_file((dir.path / "screen.txt").string());
+    const double end = c.restrained(fap_geometry(korv::test::read_file((dir.path / "job.pcr").string())));
+    EXPECT_LT(std::fabs(end - c.target), 0.5 * std::fabs(start - c.target)) << start << " -> " << end;
+    const std::vector<double> rms = listed_after(korv::test::read_file((dir.path / "job.out").string()), c.rms);
+    // the first cycle's deviation is the start's, the last cycle's the end's
+    ASSERT_GE(rms.size(), 2u);
+    EXPECT_NEAR(rms.front(), std::fabs(start - c.target), 1e-3 * std::fabs(c.target));
+    EXPECT_NEAR(rms.back(), std::fabs(end - c.target), 1e-3 * std::fabs(c.target));
+    EXPECT_LT(rms.back(), 0.5 * rms.front());
+  }
 }
 
 }  // namespace pv2k_results_test

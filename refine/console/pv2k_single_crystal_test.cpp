@@ -83,6 +83,20 @@ TEST(Pv2kSingleCrystal, PerturbedStartRefinesToThePublishedStructure) {
   ASSERT_NE(at, std::string::npos) << sum;
   EXPECT_LT(std::stod(sum.substr(at + 21, 10)), 0.01);
   EXPECT_NE(korv::test::read_file(dir + "/job.out").find("   h   k   l ivk   cod      F2obs"), std::string::npos);
+  // the summary counts the reflections read, of one wavelength (it said
+  // "0/2": the count of a powder phase and the doublet's suffix)
+  int read = 0;
+  const std::vector<std::string> data = korv::test::split_lines(korv::test::read_file(fixture("lamno3_sx.int")));
+  for (size_t i = 3; i < data.size(); ++i) {
+    std::istringstream in(data[i]);
+    int h, k, l;
+    double f2, s;
+    if (in >> h >> k >> l >> f2 >> s) ++read;
+  }
+  ASSERT_GT(read, 50);
+  char line[64];
+  std::snprintf(line, sizeof line, " =>  No. of reflections for pattern#:   1:%6d  \n", read);
+  EXPECT_NE(sum.find(line), std::string::npos) << sum.substr(0, 3000);
 }
 
 // Each observation given twice, once as its Friedel mate (-h -k -l): with

@@ -79,6 +79,16 @@ std::string Write_Fault_Line;
 
 namespace detail {
 bool run_together(std::string_view w) {
+  auto is_digit = [](char c) { return c >= '0' && c <= '9'; };
+  for (size_t i = 0; i < w.size(); ++i) {
+    const char c = w[i];
+    if (is_digit(c) || c == '.' || c == '-' || c == '+') continue;
+    // an exponent letter stands after a mantissa and before its sign or digits
+    const bool exponent = (c == 'E' || c == 'e' || c == 'D' || c == 'd') && i > 0 &&
+                          (is_digit(w[i - 1]) || w[i - 1] == '.') && i + 1 < w.size() &&
+                          (is_digit(w[i + 1]) || w[i + 1] == '-' || w[i + 1] == '+');
+    if (!exponent) return false;
+  }
   int points = 0;
   bool digit = false, exponent = false;
   for (size_t i = 0; i < w.size(); ++i) {
@@ -297,14 +307,14 @@ bool read_head(std::optional<int>) {
 void write_head(Lines& out) {
   Run_Options_Type& o = Job.Options;
   if (npatt() == 1 && !starts_with(trimmed(o.Title), "COMM")) o.Single_Layout = false;
-  put_text(out, trimmed(o.Title));
+  put_free_text(out, trimmed(o.Title));
   if (Pcr_State.Current_Global_Chi2 > 0.0f) put(out, "(A,G14.4)", chi2_label, Pcr_State.Current_Global_Chi2);
   if (o.Single_Layout) {
     put(out, "(A,A,A,A)", "! Files => DAT-file: ",
         std::string(trimmed(pat(1).Data_File_Name)) + std::string(trimmed(pat(1).Data_File_Ext)), ",  PCR-file: ",
         trimmed(Control_File_Code));
   }
-  for (const std::string& c : o.Head_Comments) put_text(out, c);
+  for (const std::string& c : o.Head_Comments) put_free_text(out, c);
   if (o.Codes_Decoded) Control_File_Hooks.Encode_Codewords();
   if (!o.Single_Layout) {
     std::string flags;
@@ -407,8 +417,25 @@ void Remove_Leftover_Temporary_Files() {
     // "<file>.tmp" from earlier versions, which wrote there first
     const std::string name = code + ext;
     if (io::file_exists(name + ".tmp")) std::remove((name + ".tmp").c_str());
-    io::remove_stale_temporaries(name);
   }
+  // ".<output>.<pid>-<n>.tmp" of every output of the job ("<code>.out",
+  // "<code>_debug.inf", "<code>1.sum" ...): those whose writer was killed in
+  // the middle go, those of a writer that still runs stay.
+  const std::string folder(korv::folder_part(code)), stem(korv::file_part(code));
+  std::vector<std::string> outputs;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(folder.empty() ? "." : folder, ec)) {
+    const std::string f = entry.path().filename().string();
+    if (f.size() <= stem.size() + 6 || f[0] != '.' || f.compare(1, stem.size(), stem) != 0 || !f.ends_with(".tmp"))
+      continue;
+    const size_t dot = f.rfind('.', f.size() - 5);  // before "<pid>-<n>"
+    if (dot == std::string::npos || dot <= stem.size() + 1) continue;
+    const std::string output = f.substr(1, dot - 1);
+    const char next = output[stem.size()];
+    if (next != '.' && next != '_' && !(next >= '0' && next <= '9')) continue;
+    if (std::find(outputs.begin(), outputs.end(), output) == outputs.end()) outputs.push_back(output);
+  }
+  for (const std::string& output : outputs) io::remove_stale_temporaries(folder + output);
 }
 
 void Read_Control_File(std::optional<int> reader_flag) {
@@ -554,10 +581,18 @@ void Write_Control_File() {
     Pcr_Error({"Error opening file: " + target, reason});
     return;
   }
-  if (!io::write_file_replacing(target, text, reason)) {
-    Pcr_Error({"Error opening file: " + target, reason});
-    Note_Write_Failure(reason + " (the file is left as it was)");
+  if (io::may_replace(target, reason) && io::write_file_replacing(target, text, reason)) return;
+  // A control file that cannot be replaced (read-only, say) keeps its
+  // values; the refined ones go beside it.
+  const std::string kept = code + ".new";
+  std::string why;
+  if (o.Pcr == 1 && !Names_Run_Input(kept, &why) && io::write_file_replacing(kept, text, why)) {
+    Pcr_Error({reason, "The refined values are in " + kept});
+    Note_Write_Failure(reason + " (the file is left as it was; the refined values are in " + kept + ")");
+    return;
   }
+  Pcr_Error({"Error opening file: " + target, reason});
+  Note_Write_Failure(reason + " (the file is left as it was)");
 }
 
 }  // namespace refine

@@ -41,7 +41,8 @@ bool put_arg_holds(const T& v, std::string_view token) {
 }
 // A blank-separated word that is two numbers run together: a field filled
 // to its width after another ("0.00000167.75000", "1.500-2.250"), which the
-// reader cannot split.
+// reader cannot split. A word holding letters other than an exponent
+// ("11-BM", "5-300K") is text.
 bool run_together(std::string_view word);
 }  // namespace detail
 
@@ -104,6 +105,10 @@ inline void put_text(Lines& out, std::string_view text) {
   }
   out.emplace_back(text);
 }
+
+// Appends a line of free text (the title, a comment, a file name, a phase
+// name) as it was read: it holds no numbers to keep apart.
+inline void put_free_text(Lines& out, std::string_view text) { out.emplace_back(text); }
 
 inline int npatt() { return Run_Dimensions.NPATT; }
 inline Refine_Pattern_Type& pat(int p) { return Job.Patterns(p); }

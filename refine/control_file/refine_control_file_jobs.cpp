@@ -297,14 +297,14 @@ void write_job_lines(Lines& out) {
       // layout) gets the one the reader would choose.
       if (ext.empty()) ext = file_exists(name + ".dat") ? ".dat" : ".int";
       if (Sequential_Mode == 1 && Multi_Pattern_Job) name = Next_Series_File(name, ext);
-      put_text(out, name + ext);
+      put_free_text(out, name + ext);
     }
   }
   put_text(out, "!");
   for (int p = 1; p <= npatt(); ++p) {
     if (pat(p).Res == 0) continue;
     put(out, "(A,I3)", "!  Resolution file for Pattern# ", p);
-    put_text(out, trimmed(pat(p).IRF_File_Name));
+    put_free_text(out, trimmed(pat(p).IRF_File_Name));
   }
   const int rpa = (o.Rpa == -5 || o.Rpa == -3) ? -2 : o.Rpa;
   if (o.Single_Layout) {
@@ -314,7 +314,7 @@ void write_job_lines(Lines& out) {
         a.Fou, o.Sho, a.Ana);
     if (a.Ipr == -2) {
       put_text(out, "!  File name (or filecode) of the *.spr file containing profile points information");
-      put_text(out, trimmed(extra(1).Spr_File_Name));
+      put_free_text(out, trimmed(extra(1).Spr_File_Name));
     }
   } else {
     put_text(out, "!Mat Pcr NLI Rpa Sym Sho");
@@ -326,7 +326,7 @@ void write_job_lines(Lines& out) {
           "  !-> Patt#:", p);
       if (a.Ipr == -2) {
         put_text(out, "!  File name of the *.spr file containing profile points information");
-        put_text(out, trimmed(extra(p).Spr_File_Name));
+        put_free_text(out, trimmed(extra(p).Spr_File_Name));
       }
     }
   }

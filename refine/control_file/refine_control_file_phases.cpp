@@ -690,7 +690,7 @@ void write_phase_header(Lines& out, int k) {
         in_pattern(p, k).R_Bragg);
   }
   put_text(out, rule);
-  put_text(out, trimmed(ph.Phase_Name));
+  put_free_text(out, trimmed(ph.Phase_Name));
   put_text(out, "!");
   if (ph.N_Command_Lines >= 1) {
     put_text(out, "COMMANDS");

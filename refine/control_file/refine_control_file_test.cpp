@@ -681,6 +681,10 @@ TEST_F(ControlFile, WriterRefusesValuesThatWouldNotReadBack) {
   EXPECT_TRUE(pcr::detail::run_together("0.1200E-010.8000E-02"));
   EXPECT_FALSE(pcr::detail::run_together("job.dat"));
   EXPECT_FALSE(pcr::detail::run_together("Ca5(PO4)3F"));
+  // letters other than an exponent make a word text, wherever they stand
+  for (const char* text : {"11-BM", "5-300K", "2.5-3E", "E1-2", "1.5-2.5A", "0.00000167.75000x"})
+    EXPECT_FALSE(pcr::detail::run_together(text)) << text;
+  EXPECT_TRUE(pcr::detail::run_together("1.5-2.5E-3"));
 }
 
 TEST_F(ControlFile, EachNewFileConditionFlippedAlone) {

@@ -48,7 +48,7 @@ void Anisotropic_Atom_Block(int iph, int off, const Thermal_Ellipsoid_Writer& el
   for (int m = 1; m <= ph.Nat && off + m <= job.Atoms.size(); ++m) {
     auto& at = job.Atoms(off + m);
     auto& v = at.Values;
-    for (int k = 13; k <= 18; ++k) Shift_Refined_Value(v(k), at.Numbers(k), at.Codes(k), R_an, sh(k), sg(k), false, job);
+    for (int k = 13; k <= 18; ++k) Shift_Refined_Value(v(k), at.Numbers(k), at.Codes(k), R_an, sh(k), sg(k), job);
     if (S.Cycle_Listing)
       put(u.out, "(1x,a,9f10.6,/,7x,9f10.6)", at.Label, v(13), sh(13), sg(13), v(14), sh(14), sg(14), v(15), sh(15),
           sg(15), v(16), sh(16), sg(16), v(17), sh(17), sg(17), v(18), sh(18), sg(18));
@@ -87,7 +87,7 @@ void Displacement_Wave_Block(int iph, int off, Job_Model_Type& job) {
     for (int k = 19; k <= 25; ++k) sh(k) = sg(k) = 0.0f;  // an atom without waves lists zeros
     for (int w = 1; w <= nw; ++w)
       for (int k = 19 + 7 * (w - 1); k <= 25 + 7 * (w - 1); ++k)
-        Shift_Refined_Value(v(k), at.Numbers(k), at.Codes(k), R_at, sh(k), sg(k), true, job);
+        Shift_Refined_Value(v(k), at.Numbers(k), at.Codes(k), R_at, sh(k), sg(k), job);
     for (int w = 1; w <= std::max(nw, 1); ++w) {
       const int s = 19 + 7 * (w - 1);
       if (S.Cycle_Listing) {
@@ -136,7 +136,7 @@ void Rigid_Body_Internal_Block(int iph, int off, const std::vector<int>& degree_
   for (int m = 1; m <= ph.Nat && off + m <= job.Atoms.size(); ++m) {
     auto& at = job.Atoms(off + m);
     auto& v = at.Values;
-    for (int k = 9; k <= 15; ++k) Shift_Refined_Value(v(k), at.Numbers(k), at.Codes(k), R_an, sh(k), sg(k), false, job);
+    for (int k = 9; k <= 15; ++k) Shift_Refined_Value(v(k), at.Numbers(k), at.Codes(k), R_an, sh(k), sg(k), job);
     const int kd = at_or(kind, off + m);
     const bool degrees = at_or(degree_flag, off + m) > 0;
     // the listed triple of slot k: angles of the kind in degrees, the origin
@@ -223,7 +223,7 @@ void Form_Factor_Block(int iph, int off, bool betas_moved, Job_Model_Type& job) 
         Record_Parameter(n, mult, v(k), 0.0f, 0.0f);
         continue;
       }
-      Shift_Refined_Value(v(k), n, mult, R_an, sh(k), sg(k), false, job);
+      Shift_Refined_Value(v(k), n, mult, R_an, sh(k), sg(k), job);
     }
     if (S.Cycle_Listing) {
       std::vector<io::FmtArg> a{io::FmtArg(at.Label)};

@@ -279,8 +279,8 @@ void Pattern_Shift_Results(int cycle, const Pattern_Step_Hooks& hooks, Job_Model
     for (int k = 1; k <= N_Pattern_Params; ++k) {
       Slot_Before(k) = G(k);
       bool rec = false;
-      Shift_Refined_Value(G(k), pat.Pattern_Numbers(k), pat.Pattern_Codes(k), R_gl, S.Slot_Shift(k), S.Slot_Sigma(k),
-                          false, job, &rec);
+      Shift_Refined_Value(G(k), pat.Pattern_Numbers(k), pat.Pattern_Codes(k), R_gl, S.Slot_Shift(k), S.Slot_Sigma(k), job,
+                          &rec);
       Slot_Recorded(k) = rec;
     }
     // 3. heading

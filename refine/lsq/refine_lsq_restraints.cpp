@@ -166,13 +166,12 @@ korv::Array2<Restraint_Statistics> Restraint_Stats;
 
 namespace {
 
-// Refined-parameter number and multiplier of slot k of an atom: the codeword
-// w = sign(m) (10 n + |m|).
+// Refined-parameter number and multiplier of slot k of an atom, as the
+// decoded codewords hold them (Numbers the number, Codes the multiplier).
 Restraint_Term atom_term(const Refine_Atom_Type& at, int k, float g) {
   Restraint_Term t;
   t.q = at.Numbers(k);
-  const float w = at.Codes(k);
-  t.m = (std::fabs(w) - 10.0f * static_cast<float>(t.q)) * (w < 0.0f ? -1.0f : 1.0f);
+  t.m = at.Codes(k);
   t.g = g;
   return t;
 }

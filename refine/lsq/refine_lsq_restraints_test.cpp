@@ -298,7 +298,8 @@ TEST(RestraintRotation, CodesOfTheTwoTables) {
 using namespace refine;
 
 // A job of one phase (orthogonal cell 5 x 6 x 7 unless changed) with n atoms;
-// atom slot k refined as parameter q with multiplier m: codeword 10 q + m.
+// atom slot k refined as parameter q with multiplier m, as the decoded
+// codewords of a run hold them (the number in Numbers, the multiplier in Codes).
 void one_phase_job(int natoms) {
   Job.Phases = korv::Array1<Refine_Phase_Type>(1);
   Job.Atoms = korv::Array1<Refine_Atom_Type>(natoms);
@@ -311,7 +312,7 @@ void one_phase_job(int natoms) {
 void refine_slot(int atom, int slot, int q, float m) {
   auto& at = Job.Atoms(atom);
   at.Numbers(slot) = q;
-  at.Codes(slot) = (m < 0 ? -1.0f : 1.0f) * (10.0f * q + std::fabs(m));
+  at.Codes(slot) = m;
 }
 
 void set_xyz(int atom, float x, float y, float z) {

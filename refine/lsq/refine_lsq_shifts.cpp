@@ -98,13 +98,12 @@ bool Record_Parameter(int n, float m, float v, float sigma, float shift) {
   return true;
 }
 
-void Shift_Refined_Value(float& v, int n, float m, float R, float& shift, float& sigma, bool cap,
-                         const Job_Model_Type& job, bool* recorded) {
+void Shift_Refined_Value(float& v, int n, float m, float R, float& shift, float& sigma, const Job_Model_Type& job,
+                         bool* recorded) {
   if (recorded) *recorded = false;
   if (!Shift_Value(v, n, m, R, shift, sigma, job)) return;
   const bool r = Record_Parameter(n, m, v, sigma, shift);
   if (recorded) *recorded = r;
-  if (cap && sigma >= 1.0f) sigma = 0.999999f;
 }
 
 void Begin_Shift_Results(int cycle, int status, const Shift_Results_Hooks& hooks, const Job_Model_Type& job) {
@@ -209,9 +208,14 @@ void Phase_Shift_Results(int iph, const Phase_Result_Context& ctx, const Shift_R
       const auto& pat = job.Patterns(p);
       if (pat.Pattern_Flag != 1 || iph > pat.Phase.size() || pat.Phase(iph).Contribution == 0) continue;
       const auto& pp = pat.Phase(iph);
+      // integrated intensities: the reflections read for the phase, of one
+      // wavelength; otherwise those generated, "/2" for a doublet
+      const int read = Integrated_Pattern(job, p) && p <= ph.Pattern.size() ? ph.Pattern(p).Int_NRef : 0;
       int nref = pp.Phase_Ref_Count;
       if (std::abs(pp.Irf) == 4) nref = at_or(ctx.Ref_Count_Irf4, (iph - 1) * npatt + p, nref);
-      const char* suffix = std::fabs(pat.Pattern_Lambda(1) - pat.Pattern_Lambda(2)) > 1.0e-6f ? "/2" : "  ";
+      if (read > 0) nref = read;
+      const bool doublet = read == 0 && std::fabs(pat.Pattern_Lambda(1) - pat.Pattern_Lambda(2)) > 1.0e-6f;
+      const char* suffix = doublet ? "/2" : "  ";
       put(u.sum, "(a,i3,a,i6,a,/)", " =>  No. of reflections for pattern#: ", p, ":", nref, suffix);
     }
     if (opt.Rpa > 0) {
@@ -244,7 +248,7 @@ void Phase_Shift_Results(int iph, const Phase_Result_Context& ctx, const Shift_R
   for (int m = 1; m <= ph.Nat && off + m <= job.Atoms.size(); ++m) {
     auto& at = job.Atoms(off + m);
     for (int k = 1; k <= K; ++k)
-      Shift_Refined_Value(at.Values(k), at.Numbers(k), at.Codes(k), R_at, shift(k), sig(k), true, job);
+      Shift_Refined_Value(at.Values(k), at.Numbers(k), at.Codes(k), R_at, shift(k), sig(k), job);
     if (S.Full_Listing && structure && opt.Rpa > 0) {
       put(u.rpa, "(a,a,5f10.5,2i3,i5)", "ATOM ", at.Label, at.Values(1), at.Values(2), at.Values(3), at.Values(4),
           at.Values(5), at.In, at.Fin, at.Spc);

@@ -53,8 +53,7 @@ bool Integrated_Pattern(const Job_Model_Type& job, int p);
 // The shift rule for one value v of parameter n with multiplier m and
 // relaxation factor R (see the header comment), on Run_Arrays and the
 // options of job.  n = 0, or n past the run's parameters: nothing moves,
-// shift and sigma 0.  With cap, a sigma of 1 or more is returned as
-// 0.999999 (the record keeps the true one).
+// shift and sigma 0.
 // The two halves of the rule: the move alone (false, shift and sigma 0, when
 // n is not a parameter of the run), and the record of parameter n (true when
 // this value makes it: not yet recorded in the call and m > 0).
@@ -62,8 +61,8 @@ bool Shift_Value(float& v, int n, float m, float R, float& shift, float& sigma, 
 bool Record_Parameter(int n, float m, float v, float sigma, float shift);
 
 // *recorded tells whether this value made the parameter's record.
-void Shift_Refined_Value(float& v, int n, float m, float R, float& shift, float& sigma, bool cap = false,
-                         const Job_Model_Type& job = Job, bool* recorded = nullptr);
+void Shift_Refined_Value(float& v, int n, float m, float R, float& shift, float& sigma, const Job_Model_Type& job = Job,
+                         bool* recorded = nullptr);
 
 // Facts of the run that the phase results need besides the job model.
 struct Phase_Result_Context {

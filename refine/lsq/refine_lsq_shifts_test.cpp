@@ -203,7 +203,7 @@ Captured capture(F&& f) {
 
 // Lines of the last cycle of a one-atom phase, written from the layouts.
 // x moves 0.0625 + 2^-13 with sigma 2^-12 (24.4 in units of 1e-5); B moves
-// 0.4375 + 0.0625 with sigma 1.5, listed as 0.999999 (999 in the summary).
+// 0.4375 + 0.0625 with sigma 1.5, listed as 1.5 in both (1500 in the summary).
 TEST(ShiftResults, ListingOfTheLastCycle) {
   auto job = make_job(1);
   job.Options.NCY = 1;
@@ -234,7 +234,7 @@ TEST(ShiftResults, ListingOfTheLastCycle) {
       " Atom        x       dx      sx       y       dy      sy       z       dz      sz       B       dB      sB"
       "      occ.    docc.   socc.",
       "",
-      " La       0.06262 0.00012 0.00024  0.25000 0.00000 0.00000  0.75000 0.00000 0.00000  0.50000 0.06250 1.00000"
+      " La       0.06262 0.00012 0.00024  0.25000 0.00000 0.00000  0.75000 0.00000 0.00000  0.50000 0.06250 1.50000"
       "  0.50000 0.00000 0.00000",
   };
   EXPECT_EQ(c.out, out);
@@ -256,7 +256,7 @@ TEST(ShiftResults, ListingOfTheLastCycle) {
       " ==> ATOM PARAMETERS:",
       "",
       "  Name      x     sx       y     sy       z      sz      B   sB   occ. socc.  Mult",
-      " La      0.06262(  24)  0.25000(   0)  0.75000(   0)  0.500(999)  0.500(  0)    4",
+      " La      0.06262(  24)  0.25000(   0)  0.75000(   0)  0.500(1500)  0.500(  0)    4",
   };
   EXPECT_EQ(c.sum, sum);
   const std::vector<std::string> rpa = {
@@ -265,17 +265,17 @@ TEST(ShiftResults, ListingOfTheLastCycle) {
       "NATM    1",
       "COND    0   0   0   0",
       "ATOM La       0.06262   0.25000   0.75000   0.50000   0.50000  0  0    1",
-      "SIGM        0.00024   0.00000   0.00000   1.00000   0.00000",
+      "SIGM        0.00024   0.00000   0.00000   1.50000   0.00000",
   };
   EXPECT_EQ(c.rpa, rpa);
-  EXPECT_FLOAT_EQ(Run_Arrays.Param.SVALX(2), 1.5f);  // the record keeps the uncapped sigma
+  EXPECT_FLOAT_EQ(Run_Arrays.Param.SVALX(2), 1.5f);  // the record holds the same sigma
 }
 
 // The summary's atom line with e.s.d.s that outgrow their fields (I4 for a
 // coordinate in units of 1e-5, I3 for B and occupancy in units of 1e-3): a
-// coordinate known to 0.5 of the cell (50000) or worse (capped below 1:
-// 99999) is written with the five digits it needs, the fields behind moved
-// one column right; 0.0099 (990) still fits.  No field of stars.
+// coordinate known to 0.5 of the cell (50000) or worse (2 cells: 200000) is
+// written with the digits it needs, the fields behind moved right; 0.0099
+// (990) still fits.  No field of stars.
 TEST(ShiftResults, SummaryDeviationsWiderThanTheirFieldsAreWrittenWhole) {
   const struct {
     double variance;  // of x
@@ -283,7 +283,7 @@ TEST(ShiftResults, SummaryDeviationsWiderThanTheirFieldsAreWrittenWhole) {
   } cases[] = {
       {0.0099 * 0.0099, " La      0.06250( 990)  0.25000(   0)  0.75000(   0)  0.500(  0)  0.500(  0)    4"},
       {0.5 * 0.5, " La      0.06250(50000)  0.25000(   0)  0.75000(   0)  0.500(  0)  0.500(  0)    4"},
-      {4.0, " La      0.06250(99999)  0.25000(   0)  0.75000(   0)  0.500(  0)  0.500(  0)    4"},
+      {4.0, " La      0.06250(200000)  0.25000(   0)  0.75000(   0)  0.500(  0)  0.500(  0)    4"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);

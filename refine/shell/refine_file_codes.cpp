@@ -42,15 +42,17 @@ void set_run_error(std::string_view text) {
 
 // Opens name on unit with the given status and action; the name is kept as
 // the last one tried.  True on success.
+// A file opened for reading joins Run_Inputs unless it is the control
+// file, the one input the run rewrites.
 bool try_open(int unit, const std::string& name, FileStatus status, FileAction action,
-              FilePosition position = FilePosition::Rewind) {
+              FilePosition position = FilePosition::Rewind, bool control_file = false) {
   korv::set_text(Opened_File_Name, name);
   io::OpenSpec how;
   how.status = status;
   how.action = action;
   how.position = position;
   if (io::open_unit(unit, name, how) != io::io_ok) return false;
-  if (action == FileAction::Read) Run_Inputs.push_back(name);
+  if (action == FileAction::Read && !control_file) Run_Inputs.push_back(name);
   return true;
 }
 
@@ -253,7 +255,9 @@ void Open_File_By_Code(int code, int pattern, int phase, bool alternative) {
     case 1:
     case -1:
       Current_Unit = 1;
-      single(1, try_open(1, c + (code == 1 ? ".pcr" : ".new"), FileStatus::Old, FileAction::ReadWrite));
+      // read only: the control file written back replaces it whole
+      single(1, try_open(1, c + (code == 1 ? ".pcr" : ".new"), FileStatus::Old, FileAction::Read, FilePosition::Rewind,
+                         true));
       return;
     case 2: {
       Current_Unit = 7;
