@@ -1668,7 +1668,9 @@ bool x_space_menu(curvidex_params& p, int code) {
   // dialog (the dialog commands, asked first).
   if (code < 503 || code > 506) return false;
   static const int targets[] = {x_space_q, x_space_d, x_space_stl, x_space_1sd};
-  program_log(p, "> Change X space");
+  static const char* const logs[] = {"> Plot in Q space", "> Plot in d space", "> Plot in sin(Theta)/l space",
+                                     "> Plot in 1/d space"};
+  program_log(p, logs[code - 503]);
   if (p.state.selection.nb_patterns > 0) change_x_space(p, targets[code - 503]);
   return true;
 }

@@ -498,11 +498,11 @@ bool front_end_menu(curvidex_params& p, int code) {
       dialog_box_treor(p, s.settings, f.treor, peaks, search_radiation(p), io);
       return true;
     case 413:
-      program_log(p, "> Save points for ITO");
+      program_log(p, "> Save selected points for ITO");
       dialog_box_ito(p, f.ito_zero, peaks, io);
       return true;
     case 414:
-      program_log(p, "> Save points for McMaille");
+      program_log(p, "> Save selected points for McMaille (black box mode");
       dialog_box_mcmaille(p, f.mcmaille_zero, peaks, io);
       return true;
     case 415:
@@ -516,7 +516,7 @@ bool front_end_menu(curvidex_params& p, int code) {
                              io);
       return true;
     case 416:
-      program_log(p, "> Save points for Propscan");
+      program_log(p, "> Save selected points as Propscan points");
       if (p.state.modes.nb_peaks == 0 && p.state.modes.nb_selected_points == 0) {
         curvidex_box("Curvidex message:", "!No selected points !");
         return true;
@@ -616,13 +616,12 @@ bool sequential_browse(curvidex_params& p, int code) {
     return true;
   }
   if (code == 2018 || code == 2019) {
-    program_log(p, code == 2018 ? "> Display previous interatomic distance" : "> Display next interatomic distance");
-    if (!k.seq_dist_plot) {
-      curvidex_box("Curvidex message:",
-                   " No interatomic distance plot is shown: open a sequential distances file (*_seq.dis) first !");
-      return true;
-    }
-    if (plot_next_dist(p, code == 2018 ? -1 : 1, seq_io(p))) program_redraw(p);
+    program_log(p, code == 2018 ? "> Display evolution of previous interatomic distance coming    from sequential "
+                                  "Pravelin refinements"
+                                : "> Display evolution of next interatomic distance coming     from sequential "
+                                  "Pravelin refinements");
+    // Without a distances plot there is no neighbouring distance to show.
+    if (k.seq_dist_plot && plot_next_dist(p, code == 2018 ? -1 : 1, seq_io(p))) program_redraw(p);
     return true;
   }
   return false;
