@@ -382,9 +382,10 @@ TEST(ValtrixProgram, CodesOfArguments) {
 TEST(ValtrixProgram, FailedStartsWriteNothing) {
   korv::test::Scratch_Dir dir("valtrix_starts");
   for (const char* older : {"missing.bvs", "empty.bvs", "bare.bvs", "bare_gen.cif", ".bvs", "--help.bvs", "KLF_file.klf",
-                            "taken.bvs", "taken_gen.cif"})
+                            "taken.bvs", "taken_gen.cif", "nosuchfile.bvs", "folder.bvs"})
     korv::test::write_file((dir.path / older).string(), "an older result\n");
   korv::test::write_file((dir.path / "empty.klf").string(), "");
+  fs::create_directory(dir.path / "folder.klf");
   korv::test::write_file((dir.path / "bare.klf").string(), "CELL 5.64 5.64 5.64 90 90 90\nSPGR F m -3 m\n");
   // the restraints file named like the job read
   korv::test::write_file((dir.path / "taken.klf").string(), std::string(Rock_Salt) + "RESTRAINTS\nRESTR_FILE taken.klf\n");
@@ -392,6 +393,12 @@ TEST(ValtrixProgram, FailedStartsWriteNothing) {
       {"no argument", {}, 1, "No code given: nothing done"},
       {"--help", {"--help"}, 0, "usage: valtrix"},
       {"a missing code", {"missing"}, 1, " File: missing.klf (or .cif) does'nt exist!"},
+      {"a missing CIF named", {"nosuchfile.cif"}, 1,
+       " File: nosuchfile.cif cannot be read (No such file or directory): nothing done"},
+      // the keyword file of the code is not what was asked for
+      {"a missing CIF beside its keyword file", {"taken.cif"}, 1,
+       " File: taken.cif cannot be read (No such file or directory): nothing done"},
+      {"a folder named as a keyword file", {"folder.klf"}, 1, " File: folder.klf cannot be read (not a regular file): nothing done"},
       {"an empty job", {"empty.klf"}, 1, "finished in error"},
       {"a job without atoms", {"bare"}, 1, "finished in error"},
       {"restraints named like the job", {"taken", "dummy"}, 1,
