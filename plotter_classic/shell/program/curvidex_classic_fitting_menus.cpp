@@ -1007,6 +1007,7 @@ bool show_fit_profile(curvidex_params& p, const std::string& data_file, int data
   p.state.files.input_file_name = profile;
   p.state.command.format_code = tof ? 101 : 100;
   (tof ? p.state.kind.prf_file : p.state.kind.fit_profile_file) = true;
+  if (tof) p.state.kind.fit_profile_file = false;  // a time-of-flight fit shows a refinement profile
   read(p);
   if (!p.state.command.read_ok) {
     shown.put_back(p);
