@@ -174,6 +174,10 @@ TEST_F(CurvidexFrontEnds, DicvolDialogOfThirtyFivePeaks) {
   EXPECT_EQ(jc, 0);
   EXPECT_EQ(jt, 1);
   for (int k = 0; k < 35; ++k) EXPECT_NEAR(std::stod(dic[10 + size_t(k)]), lines[size_t(k)], 0.02) << k;
+  // The search's background kept beside the data file for the indexing run.
+  const std::string background = read(job() / "background.xy");
+  ASSERT_FALSE(background.empty());
+  EXPECT_EQ(read(job() / "many_background.xy"), background);
 }
 
 // "Save points for SuperCell" for an incommensurate search: a blank

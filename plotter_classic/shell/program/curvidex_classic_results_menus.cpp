@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -24,7 +25,10 @@
 #include "curvidex_system.h"
 #include "curvidex_texts.h"
 #include "curvidex_toolbars.h"
+#include "korv_file_names.h"
 #include "korv_gui.h"
+#include "korv_os.h"
+#include "korv_text.h"
 
 namespace curvidex_classic {
 
@@ -482,6 +486,24 @@ bool external_menu(curvidex_params& p, int code) {
   }
 }
 
+// 411, 412: the background of the last search ("background.xy" of the
+// working folder) kept beside the shown data file as <data>_background.xy
+// for the indexing program.  A data file without extension keeps none.
+void keep_search_background(curvidex_params& p) {
+  const int k = p.state.selection.selected_pattern;
+  if (k < 1 || k > p.store.data_file_features.size()) return;
+  const std::string data(korv::trimmed(p.store.data_file_features(k).full_path));
+  if (korv::extension_of(data).empty()) return;
+  const std::string target = std::string(korv::without_extension(data)) + "_background.xy";
+  p.state.files.background_file_name = target;
+  const std::string here = korv::os::current_directory();
+  const std::string source = (std::filesystem::path(here.empty() ? "." : here) / "background.xy").string();
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(source, ec) || std::filesystem::equivalent(source, target, ec)) return;
+  std::string reason;
+  copy_file_replacing(source, target, reason);  // the indexing dialog opens in any case
+}
+
 bool front_end_menu(curvidex_params& p, int code) {
   if (code < 411 || code > 416) return false;
   Curvidex_Session& s = session();
@@ -491,10 +513,12 @@ bool front_end_menu(curvidex_params& p, int code) {
   switch (code) {
     case 411:
       program_log(p, "> Save selected points for DICVOL06");
+      if (peaks.count() > 0) keep_search_background(p);
       dialog_box_dicvol06(p, s.settings, f.dicvol, peaks, search_radiation(p), io);
       return true;
     case 412:
       program_log(p, "> Save selected points for TREOR");
+      if (peaks.count() > 0) keep_search_background(p);
       dialog_box_treor(p, s.settings, f.treor, peaks, search_radiation(p), io);
       return true;
     case 413:
