@@ -48,9 +48,19 @@ struct CurvidexFitting : curvidex_classic_test::Session {
   // over 696.2 .. 122.9; the ends at 56000.3 and 60501.9, the top at
   // 57850, 2983 counts.
   int tof_mouse_fit() const;
+  // The bundled job file's two jobs run on FAP.XRA, named relative to the
+  // folder on the command line.
+  int bundled_jobs() const;
 };
 
 constexpr const char* quit = "menu 16385\nanswer yes\n";
+
+int CurvidexFitting::bundled_jobs() const {
+  fs::copy_file(fs::path(EXAMPLES_DIR) / "curvidex" / "fap.pik", job() / "fap.pik");
+  return curvidex("menu 614\nfile " + (job() / "fap.pik").string() + "\nfile " + (job() / "FAP.XRA").string() +
+                      "\nanswer ok\nanswer ok\n" + quit,
+                  "FAP.XRA 11");
+}
 
 // The start "line @N \"" of the lines of the text window the log opened
 // with this title ("" when none).
@@ -1360,12 +1370,7 @@ TEST_F(CurvidexFitting, TheFitDrawnBeforeContinue) {
 // shown (not a fresh read in the job's X,Y format), and both doublets are
 // fitted at the cell's 2theta to the zero shift.
 TEST_F(CurvidexFitting, BundledJobFileOnThePatternShown) {
-  fs::copy_file(fs::path(EXAMPLES_DIR) / "curvidex" / "fap.pik", job() / "fap.pik");
-  ASSERT_EQ(curvidex("menu 614\nfile " + (job() / "fap.pik").string() + "\nfile " + (job() / "FAP.XRA").string() +
-                         "\nanswer ok\nanswer ok\n" + quit,
-                     "FAP.XRA 11"),
-            0)
-      << out();
+  ASSERT_EQ(bundled_jobs(), 0) << out();
   const std::string l = log();
   EXPECT_EQ(l.find("Error reading"), std::string::npos) << l;
   std::vector<double> positions;
@@ -1385,12 +1390,7 @@ TEST_F(CurvidexFitting, BundledJobFileOnThePatternShown) {
 // are the ticks of the fitted peaks and the tick of their name in the
 // list of curves.
 TEST_F(CurvidexFitting, TheFitsBackgroundIsALineNotAMarkAStep) {
-  fs::copy_file(fs::path(EXAMPLES_DIR) / "curvidex" / "fap.pik", job() / "fap.pik");
-  ASSERT_EQ(curvidex("menu 614\nfile " + (job() / "fap.pik").string() + "\nfile " + (job() / "FAP.XRA").string() +
-                         "\nanswer ok\nanswer ok\n" + quit,
-                     "FAP.XRA 11"),
-            0)
-      << out();
+  ASSERT_EQ(bundled_jobs(), 0) << out();
   // The profile file of the last job: its points and its peaks.
   const std::vector<std::string> plv = korv::test::split_lines(read(job() / "FAP_PF.PLV"));
   ASSERT_GT(plv.size(), 7u);

@@ -620,21 +620,8 @@ TEST_F(GuiQt, CurvidexFitProfileMarksOnlyItsPeaks) {
   setenv("CURVIDEX", pvs.c_str(), 1);
   const std::string shot = scratch("_plv.png");
   bool snapped = false;
-  QTimer first, fallback;
-  for (QTimer* t : {&first, &fallback}) t->setSingleShot(true);
-  auto quit = [] {
-    gui::Message m;
-    m.kind = gui::MessageKind::Command;
-    m.value1 = gui::kit_close;
-    gui::post_message(m);
-  };
-  QObject::connect(&first, &QTimer::timeout, [&] {
-    snapped = gui::gui_backend().snapshot(0, shot);
-    quit();
-  });
-  QObject::connect(&fallback, &QTimer::timeout, quit);
-  first.start(1500);
-  fallback.start(10000);
+  photograph_after(1500, 0, shot, snapped, message(gui::MessageKind::Command, gui::kit_close));
+  later(10000, [] { post(gui::MessageKind::Command, gui::kit_close); });
   const fs::path start = fs::current_path();
   fs::current_path(dir.path);
   EXPECT_EQ(curvidex_classic::curvidex_main({"peak_PF.PLV", "100"}, CURVIDEX_CLASSIC_RES,
@@ -644,10 +631,8 @@ TEST_F(GuiQt, CurvidexFitProfileMarksOnlyItsPeaks) {
   unsetenv("CURVIDEX");
   ASSERT_TRUE(snapped);
   const QImage img(QString::fromStdString(shot));
+  keep_snapshot(shot, "CURVIDEX_KEEP_PLV_SNAPSHOT");
   ASSERT_FALSE(img.isNull());
-  if (const char* keep = std::getenv("CURVIDEX_KEEP_SNAPSHOT"))
-    fs::copy_file(shot, std::string(keep) + "_plv.png", fs::copy_options::overwrite_existing);
-  fs::remove(shot);
   // Below the middle of the window: the background, the ticks and the
   // difference curve, under the list of curves (its names in their colours).
   std::set<int> green_columns;
