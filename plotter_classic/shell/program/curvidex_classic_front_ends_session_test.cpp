@@ -125,6 +125,27 @@ TEST_F(CurvidexFrontEnds, TreorDialogAndItsGuide) {
                                                 "  END*"}));
 }
 
+// ITO and McMaille on the three lines of silicon's search: fewer than the
+// 20 peaks they need, so each box says so (exclamation icon, no dialog);
+// in d space (the wavelength asked for it) McMaille asks for 2theta first.
+TEST_F(CurvidexFrontEnds, ItoAndMcMailleNeedTwentyPeaksIn2Theta) {
+  pattern("si.xy", silicon_lines(), 1000.0);
+  ASSERT_EQ(curvidex("menu 401\nbutton 16\nanswer ok\nmenu 413\nanswer ok\nmenu 414\nanswer ok\nmenu 504\n"
+                     "button 1\nmenu 414\nanswer ok\n" +
+                         std::string(quit),
+                     "si.xy 1"),
+            0)
+      << out();
+  const std::string l = log();
+  const std::string box = "exclamation ok default=1 title=\"Curvidex message: \" text=\"";
+  const size_t ito = l.find(box + "!20 selected peaks are necessary to run ITO!\"");
+  ASSERT_NE(ito, std::string::npos) << l;
+  const size_t mcmaille = l.find(box + "!20 selected peaks are necessary to run McMaille!\"", ito);
+  ASSERT_NE(mcmaille, std::string::npos) << l;
+  EXPECT_NE(l.find(box + "! Data have to be displayed in 2theta!\"", mcmaille), std::string::npos) << l;
+  EXPECT_EQ(l.find("Input parameters for"), std::string::npos) << l;
+}
+
 // "Save points for DICVOL06" on 35 lines: the guide beside the dialog,
 // 20 lines proposed; impurity lines as many as the lines used refused by
 // their box and no file (the count kept for the next dialog); then none and

@@ -504,6 +504,23 @@ void keep_search_background(curvidex_params& p) {
   copy_file_replacing(source, target, reason);  // the indexing dialog opens in any case
 }
 
+// 411-416 without the peaks their program needs: the box of the Points
+// menu (exclamation icon) and true; the automatic peaks and the selected
+// points count each.
+bool indexing_export_refused(curvidex_params& p, int code) {
+  const int found = p.state.modes.nb_peaks, picked = p.state.modes.nb_selected_points;
+  const char* why = nullptr;
+  if (found == 0 && picked == 0)
+    why = code >= 415 ? "!No selected points !" : "!No selected peaks !";
+  else if (code == 414 && p.state.x.x_space != 1)
+    why = "! Data have to be displayed in 2theta!";
+  else if ((code == 413 || code == 414) && found < 20 && picked < 20)
+    why = code == 413 ? "!20 selected peaks are necessary to run ITO!" : "!20 selected peaks are necessary to run McMaille!";
+  if (!why) return false;
+  gui::message_box(gui::BoxButtons::Ok, gui::BoxIcon::Exclamation, 1, why, "Curvidex message: ");
+  return true;
+}
+
 bool front_end_menu(curvidex_params& p, int code) {
   if (code < 411 || code > 416) return false;
   Curvidex_Session& s = session();
@@ -513,38 +530,36 @@ bool front_end_menu(curvidex_params& p, int code) {
   switch (code) {
     case 411:
       program_log(p, "> Save selected points for DICVOL06");
-      if (peaks.count() > 0) keep_search_background(p);
+      if (indexing_export_refused(p, code)) return true;
+      keep_search_background(p);
       dialog_box_dicvol06(p, s.settings, f.dicvol, peaks, search_radiation(p), io);
       return true;
     case 412:
       program_log(p, "> Save selected points for TREOR");
-      if (peaks.count() > 0) keep_search_background(p);
+      if (indexing_export_refused(p, code)) return true;
+      keep_search_background(p);
       dialog_box_treor(p, s.settings, f.treor, peaks, search_radiation(p), io);
       return true;
     case 413:
       program_log(p, "> Save selected points for ITO");
+      if (indexing_export_refused(p, code)) return true;
       dialog_box_ito(p, f.ito_zero, peaks, io);
       return true;
     case 414:
       program_log(p, "> Save selected points for McMaille (black box mode");
+      if (indexing_export_refused(p, code)) return true;
       dialog_box_mcmaille(p, f.mcmaille_zero, peaks, io);
       return true;
     case 415:
       program_log(p, "> Save selected points as SuperCell points");
-      if (p.state.modes.nb_peaks == 0 && p.state.modes.nb_selected_points == 0) {
-        curvidex_box("Curvidex message:", "!No selected points !");
-        return true;
-      }
+      if (indexing_export_refused(p, code)) return true;
       save_as_supercell_file(p, f.supercell, peaks, dialog_box_supercell,
                              [](supercell_module& q) { return q.kvt == 0 ? dialog_box_kvt_0(q) : dialog_box_kvt_1(q); },
                              io);
       return true;
     case 416:
       program_log(p, "> Save selected points as Propscan points");
-      if (p.state.modes.nb_peaks == 0 && p.state.modes.nb_selected_points == 0) {
-        curvidex_box("Curvidex message:", "!No selected points !");
-        return true;
-      }
+      if (indexing_export_refused(p, code)) return true;
       save_as_propscan_file(p, s.settings, f.propscan, peaks, io);
       return true;
     default:

@@ -417,29 +417,38 @@ TEST_F(CurvidexRuns, DistanceButtonsLogTheirLineAndNeedADistancePlot) {
 }
 
 // The log lines of the line, X-space and indexing commands, each written
-// when its command starts (the dialogs cancelled, the indexing boxes of no
-// peaks answered).
+// when its command starts (the dialogs cancelled); the indexing exports
+// without a peak refused by the Points menu's box.
 TEST_F(CurvidexRuns, LineSpaceAndIndexingCommandsLogTheirLines) {
   korv::test::write_file((pvs() / "curvidex.set").string(), "[OPTIONS]\nwrite_log_file=y\n");
   fs::copy_file(fs::path(EXAMPLES_DIR) / "curvidex" / "LaMnO3_50k.xy", job() / "LaMnO3_50k.xy");
   const struct {
     const char* actions;
     const char* line;
+    const char* box;
   } cases[] = {
-      {"menu 218\nbutton 5\n", "> Draw an horizontal line (Y constant):"},
-      {"menu 219\nbutton 5\n", "> Draw a vertical line (X constant):"},
-      {"menu 503\n", "> Plot in Q space"},
-      {"menu 504\n", "> Plot in d space"},
-      {"menu 505\n", "> Plot in sin(Theta)/l space"},
-      {"menu 506\n", "> Plot in 1/d space"},
-      {"menu 413\nanswer ok\n", "> Save selected points for ITO"},
-      {"menu 414\nanswer ok\n", "> Save selected points for McMaille (black box mode"},
-      {"menu 416\nanswer ok\n", "> Save selected points as Propscan points"},
+      {"menu 218\nbutton 5\n", "> Draw an horizontal line (Y constant):", nullptr},
+      {"menu 219\nbutton 5\n", "> Draw a vertical line (X constant):", nullptr},
+      {"menu 503\n", "> Plot in Q space", nullptr},
+      {"menu 504\n", "> Plot in d space", nullptr},
+      {"menu 505\n", "> Plot in sin(Theta)/l space", nullptr},
+      {"menu 506\n", "> Plot in 1/d space", nullptr},
+      {"menu 411\nanswer ok\n", "> Save selected points for DICVOL06", "!No selected peaks !"},
+      {"menu 412\nanswer ok\n", "> Save selected points for TREOR", "!No selected peaks !"},
+      {"menu 413\nanswer ok\n", "> Save selected points for ITO", "!No selected peaks !"},
+      {"menu 414\nanswer ok\n", "> Save selected points for McMaille (black box mode", "!No selected peaks !"},
+      {"menu 415\nanswer ok\n", "> Save selected points as SuperCell points", "!No selected points !"},
+      {"menu 416\nanswer ok\n", "> Save selected points as Propscan points", "!No selected points !"},
   };
   for (const auto& c : cases) {
     ASSERT_EQ(curvidex(std::string(c.actions) + quit, "LaMnO3_50k.xy 1"), 0) << c.actions << read(dir.path / "out.txt");
     const std::string logged = read(pvs() / "curvidex.log");
     EXPECT_NE(logged.find(std::string("\n") + c.line + "\n"), std::string::npos) << c.actions << logged;
+    if (c.box) {
+      EXPECT_NE(log().find(std::string("exclamation ok default=1 title=\"Curvidex message: \" text=\"") + c.box + "\""),
+                std::string::npos)
+          << c.actions << log();
+    }
   }
 }
 
