@@ -280,13 +280,14 @@ Front_End_State& front_ends() {
 }
 
 // The peaks of the plot: those of the automatic search, else the selected
-// points, else those picked with the mouse.
-Peak_List plot_peaks(const curvidex_params& p) {
+// points, else those picked with the mouse.  A program that needs at least
+// `needed` peaks takes the selected points when only they are that many.
+Peak_List plot_peaks(const curvidex_params& p, int needed = 1) {
   Peak_List l;
   const Plot_Redraw_State& r = p.plot;
   const int found = std::min<int>(p.state.modes.nb_peaks, static_cast<int>(r.peak_position.size()));
   const int selected = std::min<int>(p.state.modes.nb_selected_points, static_cast<int>(r.selected_x.size()));
-  if (r.peak_list_from_search && found > 0) {
+  if (r.peak_list_from_search && found > 0 && (found >= needed || selected < needed)) {
     l.source = Peak_Source::automatic;
     l.x.assign(r.peak_position.begin(), r.peak_position.begin() + found);
     l.y.assign(r.peak_intensity.begin(), r.peak_intensity.begin() + std::min<int>(found, int(r.peak_intensity.size())));
@@ -525,7 +526,7 @@ bool front_end_menu(curvidex_params& p, int code) {
   if (code < 411 || code > 416) return false;
   Curvidex_Session& s = session();
   Front_End_State& f = front_ends();
-  const Peak_List peaks = plot_peaks(p);
+  const Peak_List peaks = plot_peaks(p, code == 413 || code == 414 ? 20 : 1);
   const Front_End_Io io = front_end_io(p);
   switch (code) {
     case 411:
