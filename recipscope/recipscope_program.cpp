@@ -1,5 +1,6 @@
 #include "recipscope_program.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -377,14 +378,36 @@ bool page_name_allowed(const std::string& path) {
   return false;
 }
 
+// The plane on a page of the request's proportions: the window's units
+// widened, or heightened, about their centre to the page's aspect, so that
+// the lattice keeps its lengths and angles; the window's units come back
+// after.
+void draw_plane_on_page(const gui::HardcopyRequest& req) {
+  const Vec<float, 4> window = Plane_View.plot_limits;
+  const float longer = std::max(req.width_mm, req.height_mm), shorter = std::min(req.width_mm, req.height_mm);
+  Vec<float, 4>& l = Plane_View.plot_limits;
+  const float w = l(2) - l(1), h = l(4) - l(3);
+  if (w > 0.0f && h > 0.0f && shorter > 0.0f) {
+    const float page = req.landscape ? longer / shorter : shorter / longer;  // width over height
+    if (page > w / h) {
+      const float more = 0.5f * (h * page - w);
+      l(1) -= more, l(2) += more;
+    } else {
+      const float more = 0.5f * (w / page - h);
+      l(3) -= more, l(4) += more;
+    }
+  }
+  Draw_Reciprocal_Plane();
+  Plane_View.plot_limits = window;
+}
+
 void export_plot(gui::HardcopyDevice device, const std::string& ext) {
   gui::HardcopyRequest req;
   req.device = device;
   req.path = Shell.Export_Base_Name + ext;
   req.landscape = true;
   if (!page_name_allowed(req.path) || !gui::hardcopy_begin(req)) return;
-  // The page keeps the window's proportions of the plot.
-  Draw_Reciprocal_Plane();
+  draw_plane_on_page(req);
   std::string reason;
   if (!gui::hardcopy_end(reason)) Error_Message("The plot could not be written: " + reason);
   gui::draw_select_window(0);
@@ -400,7 +423,7 @@ void print_plot() {
     return;
   req.landscape = true;
   if (!page_name_allowed(req.path) || !gui::hardcopy_begin(req)) return;
-  Draw_Reciprocal_Plane();
+  draw_plane_on_page(req);
   std::string reason;
   if (!gui::hardcopy_end(reason)) Error_Message("The plot could not be printed: " + reason);
   gui::draw_select_window(0);

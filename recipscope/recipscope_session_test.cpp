@@ -121,6 +121,85 @@ TEST(RecipscopeSession, FluorapatitePlanesViewsAndExports) {
   }
 }
 
+// The six nodes nearest the origin among the node centres given, as
+// (length, angle in degrees) about it, in the order drawn where two dots
+// share a node; the origin's own node left out.
+std::vector<std::pair<double, double>> nearest_six(std::vector<std::pair<double, double>> nodes, double ox, double oy) {
+  std::vector<std::pair<double, double>> polar;
+  for (const auto& [x, y] : nodes) {
+    const double d = std::hypot(x - ox, y - oy);
+    const double a = std::atan2(y - oy, x - ox) * 180.0 / M_PI;
+    const bool again = std::any_of(polar.begin(), polar.end(), [&](const auto& q) {
+      return std::fabs(q.first - d) < 2.0 && std::fabs(q.second - a) < 2.0;  // a dot drawn over a node
+    });
+    if (d > 1.0 && !again) polar.push_back({d, a});
+  }
+  std::sort(polar.begin(), polar.end());
+  std::vector<std::pair<double, double>> six;
+  for (const auto& q : polar)
+    if (!polar.empty() && q.first < 1.25 * polar.front().first) six.push_back(q);
+  std::sort(six.begin(), six.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+  return six;
+}
+
+// Hexagonal a* = b* and gamma* = 60 degrees (gamma = 120): about the origin
+// of fluorapatite's L = 0 plane the six nearest nodes lie at one length,
+// 60 degrees apart, in the window (its dots' centres, to the pixel) and on
+// the exported page, whose proportions (297 x 210 mm) differ from the
+// window's.
+TEST(RecipscopeSession, ExportedPlaneKeepsTheLatticeOfTheWindow) {
+  Session s;
+  ASSERT_EQ(s.run("menu 40007\nfile " + s.path("fap.klf") + "\nmenu 40008\nmenu 40113\n"), 0) << s.out;
+  auto expect_hexagonal = [](const std::vector<std::pair<double, double>>& six, double tolerance, const char* where) {
+    ASSERT_EQ(six.size(), 6u) << where;
+    double shortest = six[0].first, longest = six[0].first;
+    for (const auto& q : six) shortest = std::min(shortest, q.first), longest = std::max(longest, q.first);
+    EXPECT_LT(longest / shortest, 1.0 + tolerance) << where << ": " << shortest << " to " << longest;
+    for (size_t i = 0; i < 6; ++i) {
+      const double turn = i + 1 < 6 ? six[i + 1].second - six[i].second : six[0].second + 360.0 - six[i].second;
+      EXPECT_NEAR(turn, 60.0, 60.0 * tolerance) << where << " node " << i;
+    }
+  };
+  // The window: its filled dots and the blue plus at the origin.
+  std::vector<std::pair<double, double>> dots;
+  double ox = 0, oy = 0;
+  int plus = 0;
+  for (const std::string& line : korv::test::split_lines(s.log)) {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    if (std::sscanf(line.c_str(), "draw window 0 polygon n=%*d bounds %d,%d %d,%d", &x0, &y0, &x1, &y1) == 4 &&
+        line.find(" solid ") != std::string::npos && x1 - x0 < 20)
+      dots.push_back({0.5 * (x0 + x1), 0.5 * (y0 + y1)});
+    if (std::sscanf(line.c_str(), "draw window 0 markers n=1 bounds %d,%d", &x0, &y0) == 2 &&
+        line.find("shape=plus") != std::string::npos && line.find("colour=16711680") != std::string::npos) {
+      ox = x0, oy = y0;
+      ++plus;
+    }
+  }
+  ASSERT_GE(plus, 1);
+  expect_hexagonal(nearest_six(dots, ox, oy), 0.05, "window");
+  // The page: its filled dots and its blue plus, in points.
+  std::vector<std::pair<double, double>> page;
+  std::vector<std::pair<double, double>> path, strokes;
+  bool blue = false;
+  for (const std::string& line : korv::test::split_lines(korv::test::read_file(s.path("fap.ps")))) {
+    if (line.find(" setrgbcolor") != std::string::npos) blue = line == "0 0 1 setrgbcolor";
+    double x = 0, y = 0;
+    if (std::sscanf(line.c_str(), "newpath %lf %lf moveto", &x, &y) == 2) path = {{x, y}};
+    else if (std::sscanf(line.c_str(), "%lf %lf lineto", &x, &y) == 2) path.push_back({x, y});
+    if (line.find("fill") != std::string::npos && path.size() >= 6) {
+      double cx = 0, cy = 0, x0 = 1e9, x1 = -1e9;
+      for (const auto& [u, v] : path) cx += u / path.size(), cy += v / path.size(), x0 = std::min(x0, u), x1 = std::max(x1, u);
+      if (x1 - x0 < 15) page.push_back({cx, cy});
+    }
+    if (line.find("stroke") != std::string::npos && blue && path.size() == 2)
+      strokes.insert(strokes.end(), path.begin(), path.end());
+  }
+  ASSERT_GE(strokes.size(), 4u);
+  double px = 0, py = 0;
+  for (size_t i = 0; i < 4; ++i) px += 0.25 * strokes[i].first, py += 0.25 * strokes[i].second;
+  expect_hexagonal(nearest_six(page, px, py), 0.005, "page");
+}
+
 // Measured points: the planes of ed.klf and the bisecting settings of
 // angles.klf open in the 3-D view, and Determine Unit Cell finds their cells,
 // also after the view was zoomed and turned (the view's zoom never scales

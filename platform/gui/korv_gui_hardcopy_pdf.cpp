@@ -28,7 +28,8 @@ struct PdfSink {
     if (closed) out += "h ";
     out += fill ? "f\n" : "S\n";
   }
-  void text(const DrawOp& op, std::string_view t) {
+  void text(const DrawOp& op, std::string_view kit_text) {
+    const std::string t = page_font_text(op, kit_text);
     colour(op, true);
     const double a = text_degrees(op) * M_PI / 180.0, c = std::cos(a), s = std::sin(a);
     const double size = op.text_height * g.k;
@@ -76,9 +77,9 @@ std::string write_pdf(const HardcopyPage& p) {
       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + w + " " + h +
           "] /Contents 4 0 R /Resources << /Font << /F1 5 0 R /F2 6 0 R /F3 7 0 R /F4 8 0 R >>" + xobjects + " >> >>",
       "<< /Length " + std::to_string(s.out.size()) + " >>\nstream\n" + s.out + "endstream",
-      "<< /Type /Font /Subtype /Type1 /BaseFont /Courier >>",
-      "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
-      "<< /Type /Font /Subtype /Type1 /BaseFont /Times-Roman >>",
+      "<< /Type /Font /Subtype /Type1 /BaseFont /Courier /Encoding /WinAnsiEncoding >>",
+      "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>",
+      "<< /Type /Font /Subtype /Type1 /BaseFont /Times-Roman /Encoding /WinAnsiEncoding >>",
       "<< /Type /Font /Subtype /Type1 /BaseFont /Symbol >>"};
   for (std::string& im : s.images) objects.push_back(std::move(im));
   std::string out = "%PDF-1.4\n";

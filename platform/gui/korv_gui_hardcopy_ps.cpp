@@ -11,14 +11,26 @@
 namespace korv::gui::detail {
 namespace {
 
-const char* ps_font(const DrawOp& op) {
-  const bool b = op.text_style & text_bold, i = op.text_style & text_italic;
-  switch (op.font) {
-    case font_courier: return b ? (i ? "Courier-BoldOblique" : "Courier-Bold") : i ? "Courier-Oblique" : "Courier";
-    case font_times: return b ? (i ? "Times-BoldItalic" : "Times-Bold") : i ? "Times-Italic" : "Times-Roman";
-    case font_symbol: return "Symbol";
-    default: return b ? (i ? "Helvetica-BoldOblique" : "Helvetica-Bold") : i ? "Helvetica-Oblique" : "Helvetica";
-  }
+// The text faces, each written in Latin-1 under the name with "-Latin1".
+constexpr const char* text_faces[] = {"Courier",     "Courier-Bold",   "Courier-Oblique",    "Courier-BoldOblique",
+                                      "Times-Roman", "Times-Bold",     "Times-Italic",       "Times-BoldItalic",
+                                      "Helvetica",   "Helvetica-Bold", "Helvetica-Oblique", "Helvetica-BoldOblique"};
+
+std::string ps_font(const DrawOp& op) {
+  if (op.font == font_symbol) return "Symbol";
+  const int b = op.text_style & text_bold ? 1 : 0, i = op.text_style & text_italic ? 2 : 0;
+  const int face = op.font == font_courier ? 0 : op.font == font_times ? 4 : 8;
+  return std::string(text_faces[face + b + i]) + "-Latin1";
+}
+
+// The text faces re-encoded with ISOLatin1Encoding (PostScript Language
+// Reference 5.9.1), its quotes at 39 and 96 put back to the ASCII ones.
+std::string latin1_prolog() {
+  std::string s = "%%BeginProlog\n/korv-latin1 { findfont dup length dict begin { 1 index /FID ne { def } { pop pop } "
+                  "ifelse } forall /Encoding ISOLatin1Encoding 256 array copy dup 39 /quotesingle put dup 96 /grave "
+                  "put def currentdict end definefont pop } bind def\n";
+  for (const char* f : text_faces) s += "/" + std::string(f) + "-Latin1 /" + f + " korv-latin1\n";
+  return s + "%%EndProlog\n";
 }
 
 struct PsSink {
@@ -39,9 +51,9 @@ struct PsSink {
   }
   void text(const DrawOp& op, std::string_view t) {
     colour(op);
-    out += "/" + std::string(ps_font(op)) + " findfont " + num(op.text_height * g.k) + " scalefont setfont\n";
+    out += "/" + ps_font(op) + " findfont " + num(op.text_height * g.k) + " scalefont setfont\n";
     out += "gsave " + num(g.X(op.x[0])) + " " + num(g.Y(op.y[0])) + " translate " + num(text_degrees(op)) + " rotate ";
-    const std::string s = ps_string(t);
+    const std::string s = ps_string(page_font_text(op, t));
     if (op.justify == TextJustify::Centre) out += s + " stringwidth pop -2 div 0 moveto ";
     else if (op.justify == TextJustify::Right) out += s + " stringwidth pop neg 0 moveto ";
     else out += "0 0 moveto ";
@@ -91,7 +103,7 @@ std::string write_postscript(const HardcopyPage& p) {
     s.out += std::string("%%DocumentMedia: ") + name + " " + num(mw) + " " + num(mh) + " 0 () ()\n%%Orientation: " +
              (turned ? "Landscape" : "Portrait") + "\n";
   }
-  s.out += "%%EndComments\n";
+  s.out += "%%EndComments\n" + latin1_prolog();
   if (!eps)
     s.out += "%%BeginSetup\n/setpagedevice where { pop << /PageSize [" + num(mw) + " " + num(mh) +
              "] >> setpagedevice } if\n%%EndSetup\n";

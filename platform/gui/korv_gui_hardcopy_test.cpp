@@ -322,6 +322,38 @@ TEST_F(GuiHardcopy, PostScriptPagesPrintWholeOnTheirMedium) {
   }
 }
 
+// Texts of the kit (UTF-8) on the PostScript and PDF pages, read back by
+// Ghostscript's text extraction: a Symbol-font "2q (°)" is 2-theta and a
+// degree sign (one byte of the Symbol code), a Helvetica "d (Å) it's"
+// keeps its ring-A and its ASCII quote.
+TEST_F(GuiHardcopy, PostScriptAndPdfTextsKeepTheirCharacters) {
+  if (!hardcopy_have("gs")) GTEST_SKIP() << "ghostscript (gs) not installed";
+  for (const char* file : {"texts.ps", "texts.eps", "texts.pdf"}) {
+    SCOPED_TRACE(file);
+    const std::string path = (dir / file).string();
+    HardcopyRequest r;
+    r.path = path;
+    ASSERT_TRUE(hardcopy_device_for(path, r.device));
+    ASSERT_TRUE(hardcopy_begin(r));
+    draw_area(0, 0, 1, 1);
+    draw_units(0, 0, 1, 1);
+    draw_text_size(0.02f, 0.05f);
+    draw_text_font(font_symbol, 0);
+    draw_text(0.1f, 0.7f, "2q (\u00b0)");
+    draw_text_font(font_helvetica, 0);
+    draw_text(0.1f, 0.3f, "d (\u00c5) it's");
+    std::string reason;
+    ASSERT_TRUE(hardcopy_end(reason)) << reason;
+    const std::string txt = path + ".txt";
+    ASSERT_TRUE(hardcopy_run("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=txtwrite -sOutputFile=" +
+                             korv::test::shell_quoted(txt) + " " + korv::test::shell_quoted(path)));
+    std::ifstream in(txt);
+    const std::string text((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_NE(text.find("2\u03b8 (\u00b0)"), std::string::npos) << text;
+    EXPECT_NE(text.find("d (\u00c5) it's"), std::string::npos) << text;
+  }
+}
+
 // JPEG is lossy: decoded, the page keeps the raster's colours inside the
 // shapes and its lines, and stays close to it over the whole page.
 TEST_F(GuiHardcopy, JpegReadsBackCloseToTheRaster) {

@@ -218,6 +218,47 @@ inline std::string ps_string(std::string_view t) {
   return s + ")";
 }
 
+// A kit text (UTF-8; a byte of no UTF-8 sequence taken as Latin-1) in the
+// one-byte code of the page's standard fonts: the Symbol font's own (Adobe
+// Symbol encoding, PostScript Language Reference E.9: its Latin letters
+// are the Greek ones, 0xB0 degree, 0xB1 plus-minus, 0xB4 multiply, 0xB8
+// divide), the text faces' Latin-1.  A character the code lacks is "?".
+inline std::string page_font_text(const DrawOp& op, std::string_view t) {
+  std::string out;
+  out.reserve(t.size());
+  for (size_t i = 0; i < t.size();) {
+    const auto b = static_cast<unsigned char>(t[i]);
+    const size_t n = b >= 0xF0 && b < 0xF8 ? 3 : b >= 0xE0 && b < 0xF0 ? 2 : b >= 0xC2 && b < 0xE0 ? 1 : 0;
+    char32_t c = n == 3 ? b & 0x07u : n == 2 ? b & 0x0Fu : n == 1 ? b & 0x1Fu : b;
+    bool ok = n > 0 && i + n < t.size();
+    for (size_t k = 1; ok && k <= n; ++k) {
+      const auto next = static_cast<unsigned char>(t[i + k]);
+      ok = (next & 0xC0) == 0x80;
+      c = (c << 6) | (next & 0x3Fu);
+    }
+    if (!ok) c = b;
+    const std::string_view whole = t.substr(i, ok ? n + 1 : 1);
+    i += whole.size();
+    if (op.font != font_symbol || c < 0x80) {
+      out += c <= 0xFF ? static_cast<char>(c) : '?';
+      continue;
+    }
+    char code = '?';
+    switch (c) {
+      case U'\u00B0': code = '\xB0'; break;
+      case U'\u00B1': code = '\xB1'; break;
+      case U'\u00D7': code = '\xB4'; break;
+      case U'\u00F7': code = '\xB8'; break;
+      case U'\u00B5': code = 'm'; break;  // micro, the Greek mu
+      default:
+        for (char l = 'A'; l <= 'z'; ++l)
+          if (!symbol_glyph(l).empty() && symbol_glyph(l) == whole) code = l;
+    }
+    out += code;
+  }
+  return out;
+}
+
 // PostScript and PDF share the page's geometry in points, y upwards.
 struct PointsPage {
   const HardcopyPage& p;

@@ -58,7 +58,7 @@ void log_styles(curvidex_params& p) {
 Pattern_Features_Type& appearance_record(curvidex_params& p, int i) {
   Pattern_Store_Type& st = p.store;
   const Data_Kind_State& k = p.state.kind;
-  if (k.profile_file_loaded && i >= 1 && i <= std::min(4, st.PRF_pattern_features.size()))
+  if (k.profile_file_loaded && !k.fit_profile_file && i >= 1 && i <= std::min(4, st.PRF_pattern_features.size()))
     return st.PRF_pattern_features(i);
   if (k.fit_profile_file && i >= 1 && i <= std::min(5, st.PLV_pattern_features.size()))
     return st.PLV_pattern_features(i);

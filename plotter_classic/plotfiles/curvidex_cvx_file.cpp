@@ -321,7 +321,8 @@ Current_Features get_plot_features(const curvidex_params& p, int i) {
   const Data_Kind_State& k = p.state.kind;
   Current_Features c;
   if (p.state.drawing.ascending_order) {
-    if (k.profile_file_loaded && i >= 1 && i <= std::min(4, st.PRF_pattern_features.size())) {
+    // A fit's profile is loaded as a profile too: its own five curves first.
+    if (k.profile_file_loaded && !k.fit_profile_file && i >= 1 && i <= std::min(4, st.PRF_pattern_features.size())) {
       c.file_name = name_part_of(p.state.files.rietveld_file_name);
       c.features = st.PRF_pattern_features(i);
       return c;

@@ -215,7 +215,7 @@ void Polyhedra_Distortion(const korv::Atom_Species_List_Type& A, const korv::Spa
         fc(a) += cell.Orth_Cr_cel(a, b) * centroid(b);
         fb(a) += cell.Orth_Cr_cel(a, b) * bary(b);
       }
-    std::string avg;
+    std::string avg(30, ' ');  // setnum_std writes into the length it is given
     korv::setnum_std(static_cast<float>(mean), static_cast<float>(sigma), avg);
     io::write_line(u, " Centroid   coordinates: " + f3(fc, 10, 4));
     io::write_line(u, " Baricenter coordinates: " + f3(fb, 10, 4));

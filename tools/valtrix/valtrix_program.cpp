@@ -1,6 +1,8 @@
 #include "valtrix_program.h"
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -78,6 +80,17 @@ std::string Code_Of_Argument(const std::string& argument) {
   return trim(code);
 }
 
+std::string Unreadable_Reason(const std::string& path) {
+  std::error_code ec;
+  const fs::file_status st = fs::status(path, ec);
+  if (ec) return ec.message();
+  if (!fs::is_regular_file(st)) return "not a regular file";
+  errno = 0;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return errno != 0 ? std::string(std::strerror(errno)) : std::string("cannot be opened");
+  return {};
+}
+
 void Finish_Program(const std::vector<std::string>& args, std::istream& console_in, int console) {
   if (args.size() != 2) return;
   io::write_text(console, " => Please, press <cr> to finish the program");
@@ -106,13 +119,28 @@ int Run_Valtrix(const std::vector<std::string>& args, std::istream& console_in, 
   }
   const std::clock_t start = std::clock();
 
-  // The keyword file wins when both exist.
+  // A file named with its extension is read as named; for a bare code the
+  // keyword file wins when both exist.
+  std::string given;
+  if (!args.empty())
+    for (const char* extension : {".klf", ".cif"})
+      if (trim(args[0]) == code + extension) given = extension;
   std::error_code ec;
-  const bool klf = fs::is_regular_file(code + ".klf", ec);
-  const bool cif = !klf && fs::is_regular_file(code + ".cif", ec);
-  if (!klf && !cif) {
-    io::write_line(console, " File: " + code + ".klf (or .cif) does'nt exist!");
-    return 1;
+  bool klf = false, cif = false;
+  if (given.empty()) {
+    klf = fs::is_regular_file(code + ".klf", ec);
+    cif = !klf && fs::is_regular_file(code + ".cif", ec);
+    if (!klf && !cif) {
+      io::write_line(console, " File: " + code + ".klf (or .cif) does'nt exist!");
+      return 1;
+    }
+  } else {
+    const std::string why = Unreadable_Reason(code + given);
+    if (!why.empty()) {
+      io::write_line(console, " File: " + code + given + " cannot be read (" + why + "): nothing done");
+      return 1;
+    }
+    (given == ".klf" ? klf : cif) = true;
   }
   korv::Cell_Type cell;
   korv::Space_Group_Type spg;

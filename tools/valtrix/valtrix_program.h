@@ -15,6 +15,10 @@ namespace valtrix {
 // its file part (dots of folders never count).
 std::string Code_Of_Argument(const std::string& argument);
 
+// Why path cannot be read as an input ("No such file or directory", "not a
+// regular file", ...); empty when it can.
+std::string Unreadable_Reason(const std::string& path);
+
 // The whole run.  With no argument the code is read from console_in.  Exit
 // status 0 after a normal end, 1 after an error: no code, a structure that
 // cannot be read or holds no atoms (nothing written), a file the run would

@@ -286,6 +286,84 @@ TEST(ValtrixProgram, LaMnO3ExampleIsNeutralAndItsOxygenPercolates) {
   fs::current_path(home);
 }
 
+// The MnO6 octahedron of the LaMnO3 example by hand: the O3 and O4 images
+// of the eight general positions of P n m a (International Tables A, No.
+// 62) and the cell translations within 2.3 A of Mn2 at (0, 0, 1/2), their
+// centroid, the mean distance d from it and sigma = sqrt(sum (r - d)^2 /
+// (n - 1)); the report's "Average distance from Centroid" gives both.
+TEST(ValtrixDistortions, LaMnO3OctahedronAverageDistanceFromCentroid) {
+  const fs::path dir = korv::test::scratch_directory("valtrix_lamno3_centroid");
+  const fs::path home = fs::current_path();
+  fs::copy_file(VALTRIX_EXAMPLES "/lamno3.klf", dir / "lamno3.klf");
+  fs::current_path(dir);
+  std::array<double, 3> cell{};
+  std::vector<std::array<double, 3>> oxygens;
+  for (const std::string& line : korv::test::split_lines(korv::test::read_file("lamno3.klf"))) {
+    std::istringstream in(line);
+    std::string key, label, type;
+    in >> key;
+    if (key == "CELL") in >> cell[0] >> cell[1] >> cell[2];
+    std::array<double, 3> x{};
+    if (key == "ATOM" && in >> label >> type >> x[0] >> x[1] >> x[2] && type == "O") oxygens.push_back(x);
+  }
+  ASSERT_EQ(oxygens.size(), 2u);
+  using Op = std::array<double, 3> (*)(const std::array<double, 3>&);
+  const Op pnma[8] = {
+      [](const std::array<double, 3>& p) { return std::array<double, 3>{p[0], p[1], p[2]}; },
+      [](const std::array<double, 3>& p) { return std::array<double, 3>{0.5 - p[0], -p[1], 0.5 + p[2]}; },
+      [](const std::array<double, 3>& p) { return std::array<double, 3>{-p[0], 0.5 + p[1], -p[2]}; },
+      [](const std::array<double, 3>& p) { return std::array<double, 3>{0.5 + p[0], 0.5 - p[1], 0.5 - p[2]}; },
+      [](const std::array<double, 3>& p) { return std::array<double, 3>{-p[0], -p[1], -p[2]}; },
+      [](const std::array<double, 3>& p) { return std::array<double, 3>{0.5 + p[0], p[1], 0.5 - p[2]}; },
+      [](const std::array<double, 3>& p) { return std::array<double, 3>{p[0], 0.5 - p[1], p[2]}; },
+      [](const std::array<double, 3>& p) { return std::array<double, 3>{0.5 - p[0], 0.5 + p[1], 0.5 + p[2]}; }};
+  const std::array<double, 3> mn{0.0, 0.0, 0.5};
+  std::vector<std::array<double, 3>> vertices;  // Cartesian, orthorhombic axes
+  for (const auto& o : oxygens)
+    for (const Op op : pnma)
+      for (int i = -2; i <= 2; ++i)
+        for (int j = -2; j <= 2; ++j)
+          for (int k = -2; k <= 2; ++k) {
+            const std::array<double, 3> f = op(o);
+            const std::array<double, 3> v{(f[0] + i) * cell[0], (f[1] + j) * cell[1], (f[2] + k) * cell[2]};
+            const double d = std::hypot(v[0] - mn[0] * cell[0], v[1] - mn[1] * cell[1], v[2] - mn[2] * cell[2]);
+            // O3 on the mirror (4c) is reached by two operators: one vertex.
+            const bool seen = std::any_of(vertices.begin(), vertices.end(), [&v](const std::array<double, 3>& w) {
+              return std::hypot(v[0] - w[0], v[1] - w[1], v[2] - w[2]) < 1e-4;
+            });
+            if (d < 2.3 && !seen) vertices.push_back(v);
+          }
+  ASSERT_EQ(vertices.size(), 6u);
+  std::array<double, 3> centroid{};
+  for (const auto& v : vertices)
+    for (int a = 0; a < 3; ++a) centroid[static_cast<size_t>(a)] += v[static_cast<size_t>(a)] / 6.0;
+  std::vector<double> r;
+  for (const auto& v : vertices) r.push_back(std::hypot(v[0] - centroid[0], v[1] - centroid[1], v[2] - centroid[2]));
+  double mean = 0.0, squares = 0.0;
+  for (double x : r) mean += x / 6.0;
+  for (double x : r) squares += (x - mean) * (x - mean);
+  const double sigma = std::sqrt(squares / 5.0);
+
+  const Exe_Run run_result = run("lamno3");
+  ASSERT_EQ(run_result.status, 0) << run_result.screen;
+  const std::string rep = korv::test::read_file("lamno3.bvs");
+  fs::current_path(home);
+  const size_t at = rep.find(" Central Atom (Fract. & Cartesian Coord.): Mn2");
+  ASSERT_NE(at, std::string::npos);
+  const std::string head = " Average distance from Centroid: ";
+  const size_t line = rep.find(head, at);
+  ASSERT_NE(line, std::string::npos);
+  const std::string text = rep.substr(line + head.size(), rep.find('\n', line) - line - head.size());
+  // value(su): the su in units of the value's last decimal.
+  const size_t open = text.find('('), dot = text.find('.');
+  ASSERT_NE(open, std::string::npos) << text;
+  ASSERT_NE(dot, std::string::npos) << text;
+  const double unit = std::pow(10.0, -static_cast<double>(open - dot - 1));
+  const double value = std::stod(text.substr(0, open)), su = std::stod(text.substr(open + 1)) * unit;
+  EXPECT_NEAR(value, mean, 0.5 * unit + 1e-4) << text;
+  EXPECT_NEAR(su, sigma, 0.5 * unit + 1e-4) << text;
+}
+
 const char* const Rock_Salt =
     "TITLE rock salt\nCELL 5.64 5.64 5.64 90 90 90\nSPGR F m -3 m\n"
     "ATOM Na1 Na 0 0 0 1.0 0.02083333 0.0 1.0\nATOM Cl1 Cl 0.5 0.5 0.5 1.0 0.02083333 0.0 -1.0\n";
@@ -304,9 +382,10 @@ TEST(ValtrixProgram, CodesOfArguments) {
 TEST(ValtrixProgram, FailedStartsWriteNothing) {
   korv::test::Scratch_Dir dir("valtrix_starts");
   for (const char* older : {"missing.bvs", "empty.bvs", "bare.bvs", "bare_gen.cif", ".bvs", "--help.bvs", "KLF_file.klf",
-                            "taken.bvs", "taken_gen.cif"})
+                            "taken.bvs", "taken_gen.cif", "nosuchfile.bvs", "folder.bvs"})
     korv::test::write_file((dir.path / older).string(), "an older result\n");
   korv::test::write_file((dir.path / "empty.klf").string(), "");
+  fs::create_directory(dir.path / "folder.klf");
   korv::test::write_file((dir.path / "bare.klf").string(), "CELL 5.64 5.64 5.64 90 90 90\nSPGR F m -3 m\n");
   // the restraints file named like the job read
   korv::test::write_file((dir.path / "taken.klf").string(), std::string(Rock_Salt) + "RESTRAINTS\nRESTR_FILE taken.klf\n");
@@ -314,6 +393,12 @@ TEST(ValtrixProgram, FailedStartsWriteNothing) {
       {"no argument", {}, 1, "No code given: nothing done"},
       {"--help", {"--help"}, 0, "usage: valtrix"},
       {"a missing code", {"missing"}, 1, " File: missing.klf (or .cif) does'nt exist!"},
+      {"a missing CIF named", {"nosuchfile.cif"}, 1,
+       " File: nosuchfile.cif cannot be read (No such file or directory): nothing done"},
+      // the keyword file of the code is not what was asked for
+      {"a missing CIF beside its keyword file", {"taken.cif"}, 1,
+       " File: taken.cif cannot be read (No such file or directory): nothing done"},
+      {"a folder named as a keyword file", {"folder.klf"}, 1, " File: folder.klf cannot be read (not a regular file): nothing done"},
       {"an empty job", {"empty.klf"}, 1, "finished in error"},
       {"a job without atoms", {"bare"}, 1, "finished in error"},
       {"restraints named like the job", {"taken", "dummy"}, 1,

@@ -291,7 +291,10 @@ bool dialog_command(Curvidex_Session& s, int code) {
       return true;
     case 210:
       dialog_box_3dlines_step(p);
-      if (p.dialogs.dialog_accepted == 1) redraw(p);
+      if (p.dialogs.dialog_accepted != 1) return true;
+      dialog_log(p, p.state.drawing.plot_3d_lines ? "> Plot 3d lines: step = " + fixed_integer(p.state.drawing.lines_3d_step, 3)
+                                                  : std::string("> Don't plot 3d lines"));
+      redraw(p);
       return true;
     case 212:
       dialog_box_frame_width(p, s.settings);
@@ -303,6 +306,7 @@ bool dialog_command(Curvidex_Session& s, int code) {
       return true;
     case 218:
     case 219:
+      dialog_log(p, code == 218 ? "> Draw an horizontal line (Y constant):" : "> Draw a vertical line (X constant):");
       select_xy_line_value(p, code == 218 ? "Y" : "X");
       if (p.dialogs.dialog_accepted == 1) redraw(p);
       return true;

@@ -91,9 +91,17 @@ TEST_F(CurvidexFileMenu, PrintPutsThePlotOnAnA4Page) {
   for (const char* label : {"(0) show", "(100) show", "(180) show", "(8000) show"})
     EXPECT_NE(korv::test::read_file(page.string()).find(label), std::string::npos) << label;
   EXPECT_NE(run_log().find("> Print current plot"), std::string::npos) << run_log();
+  // The X legend in the Symbol font: "q" its theta, 0xB0 (octal 260) its
+  // degree sign (Adobe Symbol encoding).
+  EXPECT_NE(korv::test::read_file(page.string()).find("(2q \\(\\260\\)) show"), std::string::npos);
   if (std::system("command -v gs > /dev/null 2>&1") == 0) {
     const std::string gs = "gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=nullpage '" + page.string() + "' > /dev/null 2>&1";
     EXPECT_EQ(std::system(gs.c_str()), 0);
+    const fs::path text = dir.path / "plot.txt";
+    const std::string words = "gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=txtwrite -sOutputFile='" + text.string() + "' '" +
+                              page.string() + "' > /dev/null 2>&1";
+    ASSERT_EQ(std::system(words.c_str()), 0);
+    EXPECT_NE(read(text).find("2\u03b8 (\u00b0)"), std::string::npos) << read(text);
   }
 
   // A cancelled print dialog prints nothing and says nothing.

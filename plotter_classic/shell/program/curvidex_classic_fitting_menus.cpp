@@ -1007,6 +1007,7 @@ bool show_fit_profile(curvidex_params& p, const std::string& data_file, int data
   p.state.files.input_file_name = profile;
   p.state.command.format_code = tof ? 101 : 100;
   (tof ? p.state.kind.prf_file : p.state.kind.fit_profile_file) = true;
+  if (tof) p.state.kind.fit_profile_file = false;  // a time-of-flight fit shows a refinement profile
   read(p);
   if (!p.state.command.read_ok) {
     shown.put_back(p);
@@ -1668,7 +1669,9 @@ bool x_space_menu(curvidex_params& p, int code) {
   // dialog (the dialog commands, asked first).
   if (code < 503 || code > 506) return false;
   static const int targets[] = {x_space_q, x_space_d, x_space_stl, x_space_1sd};
-  program_log(p, "> Change X space");
+  static const char* const logs[] = {"> Plot in Q space", "> Plot in d space", "> Plot in sin(Theta)/l space",
+                                     "> Plot in 1/d space"};
+  program_log(p, logs[code - 503]);
   if (p.state.selection.nb_patterns > 0) change_x_space(p, targets[code - 503]);
   return true;
 }

@@ -48,9 +48,19 @@ struct CurvidexFitting : curvidex_classic_test::Session {
   // over 696.2 .. 122.9; the ends at 56000.3 and 60501.9, the top at
   // 57850, 2983 counts.
   int tof_mouse_fit() const;
+  // The bundled job file's two jobs run on FAP.XRA, named relative to the
+  // folder on the command line.
+  int bundled_jobs() const;
 };
 
 constexpr const char* quit = "menu 16385\nanswer yes\n";
+
+int CurvidexFitting::bundled_jobs() const {
+  fs::copy_file(fs::path(EXAMPLES_DIR) / "curvidex" / "fap.pik", job() / "fap.pik");
+  return curvidex("menu 614\nfile " + (job() / "fap.pik").string() + "\nfile " + (job() / "FAP.XRA").string() +
+                      "\nanswer ok\nanswer ok\n" + quit,
+                  "FAP.XRA 11");
+}
 
 // The start "line @N \"" of the lines of the text window the log opened
 // with this title ("" when none).
@@ -1360,12 +1370,7 @@ TEST_F(CurvidexFitting, TheFitDrawnBeforeContinue) {
 // shown (not a fresh read in the job's X,Y format), and both doublets are
 // fitted at the cell's 2theta to the zero shift.
 TEST_F(CurvidexFitting, BundledJobFileOnThePatternShown) {
-  fs::copy_file(fs::path(EXAMPLES_DIR) / "curvidex" / "fap.pik", job() / "fap.pik");
-  ASSERT_EQ(curvidex("menu 614\nfile " + (job() / "fap.pik").string() + "\nfile " + (job() / "FAP.XRA").string() +
-                         "\nanswer ok\nanswer ok\n" + quit,
-                     "FAP.XRA 11"),
-            0)
-      << out();
+  ASSERT_EQ(bundled_jobs(), 0) << out();
   const std::string l = log();
   EXPECT_EQ(l.find("Error reading"), std::string::npos) << l;
   std::vector<double> positions;
@@ -1377,6 +1382,33 @@ TEST_F(CurvidexFitting, BundledJobFileOnThePatternShown) {
   ASSERT_EQ(positions.size(), 2u) << read(job() / "FAP_PF.REF");
   EXPECT_NEAR(positions[0], hexagonal_two_theta(fap_a, fap_c, 0, 0, 2, cu_ka1), 0.1);
   EXPECT_NEAR(positions[1], hexagonal_two_theta(fap_a, fap_c, 1, 0, 2, cu_ka1), 0.1);
+}
+
+// The plot of the bundled job file's last fit: its background, computed at
+// every point of the profile file, is drawn as a line under the fit; no
+// point of it is marked.  The only green marks (the profile's tick colour)
+// are the ticks of the fitted peaks and the tick of their name in the
+// list of curves.
+TEST_F(CurvidexFitting, TheFitsBackgroundIsALineNotAMarkAStep) {
+  ASSERT_EQ(bundled_jobs(), 0) << out();
+  // The profile file of the last job: its points and its peaks.
+  const std::vector<std::string> plv = korv::test::split_lines(read(job() / "FAP_PF.PLV"));
+  ASSERT_GT(plv.size(), 7u);
+  const int points = std::stoi(plv[4].substr(plv[4].find(':') + 1)), peaks = std::stoi(plv[5].substr(plv[5].find(':') + 1));
+  ASSERT_GT(points, 40);
+  ASSERT_EQ(peaks, 1);
+  const std::string l = log();
+  const size_t quit_at = l.rfind("<< menu 16385");
+  const size_t drawn = l.rfind("draw window 0 rectangle 0,0 ", quit_at);
+  ASSERT_NE(drawn, std::string::npos) << l;
+  int green = 0, long_lines = 0;
+  for (const std::string& op : korv::test::split_lines(l.substr(drawn, quit_at - drawn))) {
+    if (op.rfind("draw window 0 line ", 0) == 0 && op.find("colour=32768") != std::string::npos) ++green;
+    // the observed-minus-calculated curve, the calculated one and the background
+    if (op.rfind("draw window 0 polyline n=", 0) == 0 && std::stoi(op.substr(25)) >= points) ++long_lines;
+  }
+  EXPECT_EQ(green, peaks + 1);
+  EXPECT_EQ(long_lines, 3);
 }
 
 // A refit from "Profile fitting" with the result shown (the dialog with

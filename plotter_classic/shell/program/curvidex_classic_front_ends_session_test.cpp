@@ -125,6 +125,55 @@ TEST_F(CurvidexFrontEnds, TreorDialogAndItsGuide) {
                                                 "  END*"}));
 }
 
+// ITO and McMaille on the three lines of silicon's search: fewer than the
+// 20 peaks they need, so each box says so (exclamation icon, no dialog);
+// in d space (the wavelength asked for it) McMaille asks for 2theta first.
+TEST_F(CurvidexFrontEnds, ItoAndMcMailleNeedTwentyPeaksIn2Theta) {
+  pattern("si.xy", silicon_lines(), 1000.0);
+  ASSERT_EQ(curvidex("menu 401\nbutton 16\nanswer ok\nmenu 413\nanswer ok\nmenu 414\nanswer ok\nmenu 504\n"
+                     "button 1\nmenu 414\nanswer ok\n" +
+                         std::string(quit),
+                     "si.xy 1"),
+            0)
+      << out();
+  const std::string l = log();
+  const std::string box = "exclamation ok default=1 title=\"Curvidex message: \" text=\"";
+  const size_t ito = l.find(box + "!20 selected peaks are necessary to run ITO!\"");
+  ASSERT_NE(ito, std::string::npos) << l;
+  const size_t mcmaille = l.find(box + "!20 selected peaks are necessary to run McMaille!\"", ito);
+  ASSERT_NE(mcmaille, std::string::npos) << l;
+  EXPECT_NE(l.find(box + "! Data have to be displayed in 2theta!\"", mcmaille), std::string::npos) << l;
+  EXPECT_EQ(l.find("Input parameters for"), std::string::npos) << l;
+}
+
+// ITO with 19 peaks found and 25 points selected: the selected points are
+// the 20 or more it needs, so its input file lists them.  The clicks, 25
+// pixels apart from pixel 170 on row 500, are X = 20 + 70 (u - 153.6) /
+// 716.8 on the frame's 20 .. 90 over pixels 153.6 .. 870.4.
+TEST_F(CurvidexFrontEnds, ItoTakesTheSelectedPointsWhenOnlyTheyAreTwenty) {
+  std::vector<double> lines;
+  for (int i = 0; i < 19; ++i) lines.push_back(22.0 + 3.5 * i);
+  pattern("n19.xy", lines, 1000.0);
+  std::string clicks;
+  for (int k = 0; k < 25; ++k) clicks += "click " + std::to_string(170 + 25 * k) + " 500\n";
+  ASSERT_EQ(curvidex("menu 401\nbutton 16\nanswer ok\nmenu 408\nanswer no\n" + clicks +
+                         "down 3 500 400\nup 3 500 400\nmenu 413\nbutton 1\n" + std::string(quit),
+                     "n19.xy 1"),
+            0)
+      << out();
+  const std::string l = log();
+  ASSERT_NE(l.find("text=\" 19 peaks have been found\""), std::string::npos) << l;
+  EXPECT_EQ(l.find("necessary to run ITO"), std::string::npos) << l;
+  std::vector<double> x;
+  for (const std::string& row : korv::test::split_lines(read(job() / "n19.ito"))) {
+    const std::vector<std::string> w = korv::test::words(row);
+    if (w.size() == 1 && w[0].find('.') != std::string::npos && w[0] != "0.0") x.push_back(std::stod(w[0]));
+  }
+  ASSERT_EQ(x.size(), 25u) << read(job() / "n19.ito");
+  for (size_t k = 0; k < x.size(); ++k)
+    EXPECT_NEAR(x[k], 20.0 + 70.0 * (170.0 + 25.0 * double(k) - 153.6) / 716.8, 0.03) << k;
+}
+
 // "Save points for DICVOL06" on 35 lines: the guide beside the dialog,
 // 20 lines proposed; impurity lines as many as the lines used refused by
 // their box and no file (the count kept for the next dialog); then none and
@@ -174,6 +223,10 @@ TEST_F(CurvidexFrontEnds, DicvolDialogOfThirtyFivePeaks) {
   EXPECT_EQ(jc, 0);
   EXPECT_EQ(jt, 1);
   for (int k = 0; k < 35; ++k) EXPECT_NEAR(std::stod(dic[10 + size_t(k)]), lines[size_t(k)], 0.02) << k;
+  // The search's background kept beside the data file for the indexing run.
+  const std::string background = read(job() / "background.xy");
+  ASSERT_FALSE(background.empty());
+  EXPECT_EQ(read(job() / "many_background.xy"), background);
 }
 
 // "Save points for SuperCell" for an incommensurate search: a blank

@@ -11,6 +11,8 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <set>
@@ -588,6 +590,64 @@ TEST_F(GuiQt, CurvidexPlotsTheRefinementsProfileFile) {
   close();
   ASSERT_EQ(rows.size(), 2u) << ::testing::PrintToString(rows);
   EXPECT_LT(rows[0].first, rows[1].first);
+}
+
+// A fit's profile file (code 100) of 45 points and one peak, written here
+// in the fitting program's layout: on the screen its background is a line
+// and its green is that of the peak's tick alone (and the tick beside the
+// peaks' name in the list of curves), not a mark at each of the 45 steps.
+TEST_F(GuiQt, CurvidexFitProfileMarksOnlyItsPeaks) {
+  korv::test::Scratch_Dir dir("curvidex_qt_plv");
+  const fs::path pvs = dir.path / ".pvs";
+  fs::create_directories(pvs);
+  korv::test::write_file((pvs / "curvidex.set").string(), "[OPTIONS]\nskip_exit_message=y\n");
+  std::string plv = " => TITLE: one peak\n => Data file name: peak.xy\n => Instrm        :   10\n"
+                    " => Lambda(1&2)   :   1.54056  1.54439\n => Numb.of.points:        45\n"
+                    " => Numb.of.peaks :         1\n"
+                    "    2Theta     Yobs     Ycalc  Yobs-Ycal    Backg    Bragg     Posr  Intensity   FWHM    Eta\n";
+  for (int i = 0; i < 45; ++i) {
+    const double x = 27.6 + 0.02 * i, y = 300.0 + 1000.0 * std::exp(-std::pow((x - 28.04) / 0.06, 2));
+    char line[160];
+    std::snprintf(line, sizeof line, "%10.4f%10.2f%10.2f%10.2f%10.2f", x, y, y, 50.0, 200.0 + 10.0 * (x - 27.6));
+    plv += line;
+    if (i == 0) {
+      std::snprintf(line, sizeof line, "%10.4f%10.2f %10.2f%8.4f%8.4f", 28.04, 100.0, 106.0, 0.1, 0.5);
+      plv += line;
+    }
+    plv += "\n";
+  }
+  korv::test::write_file((dir.path / "peak_PF.PLV").string(), plv);
+  setenv("CURVIDEX", pvs.c_str(), 1);
+  const std::string shot = scratch("_plv.png");
+  bool snapped = false;
+  photograph_after(1500, 0, shot, snapped, message(gui::MessageKind::Command, gui::kit_close));
+  later(10000, [] { post(gui::MessageKind::Command, gui::kit_close); });
+  const fs::path start = fs::current_path();
+  fs::current_path(dir.path);
+  EXPECT_EQ(curvidex_classic::curvidex_main({"peak_PF.PLV", "100"}, CURVIDEX_CLASSIC_RES,
+                                            curvidex_classic::installed_routines()),
+            0);
+  fs::current_path(start);
+  unsetenv("CURVIDEX");
+  ASSERT_TRUE(snapped);
+  const QImage img(QString::fromStdString(shot));
+  keep_snapshot(shot, "CURVIDEX_KEEP_PLV_SNAPSHOT");
+  ASSERT_FALSE(img.isNull());
+  // Below the middle of the window: the background, the ticks and the
+  // difference curve, under the list of curves (its names in their colours).
+  std::set<int> green_columns;
+  long red = 0, blue = 0;
+  for (int y = 0; y < img.height(); ++y)
+    for (int x = 0; x < img.width(); ++x) {
+      const unsigned c = img.pixel(x, y) & 0xffffffu;
+      if (c == 0x008000u && 2 * y > img.height()) green_columns.insert(x);
+      if (c == 0xff0000u) ++red;
+      if (c == 0x0000ffu && 2 * y > img.height()) ++blue;
+    }
+  EXPECT_GT(red, 100);   // the observed points
+  EXPECT_GT(blue, 300);  // the difference curve across the frame
+  EXPECT_GE(green_columns.size(), 1u);
+  EXPECT_LE(green_columns.size(), 3u) << ::testing::PrintToString(green_columns);
 }
 
 // The LaMnO3 profile opened through File > Open (a .PRF file) from a

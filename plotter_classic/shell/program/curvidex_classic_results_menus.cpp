@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -24,7 +25,10 @@
 #include "curvidex_system.h"
 #include "curvidex_texts.h"
 #include "curvidex_toolbars.h"
+#include "korv_file_names.h"
 #include "korv_gui.h"
+#include "korv_os.h"
+#include "korv_text.h"
 
 namespace curvidex_classic {
 
@@ -276,13 +280,14 @@ Front_End_State& front_ends() {
 }
 
 // The peaks of the plot: those of the automatic search, else the selected
-// points, else those picked with the mouse.
-Peak_List plot_peaks(const curvidex_params& p) {
+// points, else those picked with the mouse.  A program that needs at least
+// `needed` peaks takes the selected points when only they are that many.
+Peak_List plot_peaks(const curvidex_params& p, int needed = 1) {
   Peak_List l;
   const Plot_Redraw_State& r = p.plot;
   const int found = std::min<int>(p.state.modes.nb_peaks, static_cast<int>(r.peak_position.size()));
   const int selected = std::min<int>(p.state.modes.nb_selected_points, static_cast<int>(r.selected_x.size()));
-  if (r.peak_list_from_search && found > 0) {
+  if (r.peak_list_from_search && found > 0 && (found >= needed || selected < needed)) {
     l.source = Peak_Source::automatic;
     l.x.assign(r.peak_position.begin(), r.peak_position.begin() + found);
     l.y.assign(r.peak_intensity.begin(), r.peak_intensity.begin() + std::min<int>(found, int(r.peak_intensity.size())));
@@ -482,45 +487,80 @@ bool external_menu(curvidex_params& p, int code) {
   }
 }
 
+// 411, 412: the background of the last search ("background.xy" of the
+// working folder) kept beside the shown data file as <data>_background.xy
+// for the indexing program.  A data file without extension keeps none.
+void keep_search_background(curvidex_params& p) {
+  const int k = p.state.selection.selected_pattern;
+  if (k < 1 || k > p.store.data_file_features.size()) return;
+  const std::string data(korv::trimmed(p.store.data_file_features(k).full_path));
+  if (korv::extension_of(data).empty()) return;
+  const std::string target = std::string(korv::without_extension(data)) + "_background.xy";
+  p.state.files.background_file_name = target;
+  const std::string here = korv::os::current_directory();
+  const std::string source = (std::filesystem::path(here.empty() ? "." : here) / "background.xy").string();
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(source, ec) || std::filesystem::equivalent(source, target, ec)) return;
+  std::string reason;
+  copy_file_replacing(source, target, reason);  // the indexing dialog opens in any case
+}
+
+// 411-416 without the peaks their program needs: the box of the Points
+// menu (exclamation icon) and true; the automatic peaks and the selected
+// points count each.
+bool indexing_export_refused(curvidex_params& p, int code) {
+  const int found = p.state.modes.nb_peaks, picked = p.state.modes.nb_selected_points;
+  const char* why = nullptr;
+  if (found == 0 && picked == 0)
+    why = code >= 415 ? "!No selected points !" : "!No selected peaks !";
+  else if (code == 414 && p.state.x.x_space != 1)
+    why = "! Data have to be displayed in 2theta!";
+  else if ((code == 413 || code == 414) && found < 20 && picked < 20)
+    why = code == 413 ? "!20 selected peaks are necessary to run ITO!" : "!20 selected peaks are necessary to run McMaille!";
+  if (!why) return false;
+  gui::message_box(gui::BoxButtons::Ok, gui::BoxIcon::Exclamation, 1, why, "Curvidex message: ");
+  return true;
+}
+
 bool front_end_menu(curvidex_params& p, int code) {
   if (code < 411 || code > 416) return false;
   Curvidex_Session& s = session();
   Front_End_State& f = front_ends();
-  const Peak_List peaks = plot_peaks(p);
+  const Peak_List peaks = plot_peaks(p, code == 413 || code == 414 ? 20 : 1);
   const Front_End_Io io = front_end_io(p);
   switch (code) {
     case 411:
       program_log(p, "> Save selected points for DICVOL06");
+      if (indexing_export_refused(p, code)) return true;
+      keep_search_background(p);
       dialog_box_dicvol06(p, s.settings, f.dicvol, peaks, search_radiation(p), io);
       return true;
     case 412:
       program_log(p, "> Save selected points for TREOR");
+      if (indexing_export_refused(p, code)) return true;
+      keep_search_background(p);
       dialog_box_treor(p, s.settings, f.treor, peaks, search_radiation(p), io);
       return true;
     case 413:
-      program_log(p, "> Save points for ITO");
+      program_log(p, "> Save selected points for ITO");
+      if (indexing_export_refused(p, code)) return true;
       dialog_box_ito(p, f.ito_zero, peaks, io);
       return true;
     case 414:
-      program_log(p, "> Save points for McMaille");
+      program_log(p, "> Save selected points for McMaille (black box mode");
+      if (indexing_export_refused(p, code)) return true;
       dialog_box_mcmaille(p, f.mcmaille_zero, peaks, io);
       return true;
     case 415:
       program_log(p, "> Save selected points as SuperCell points");
-      if (p.state.modes.nb_peaks == 0 && p.state.modes.nb_selected_points == 0) {
-        curvidex_box("Curvidex message:", "!No selected points !");
-        return true;
-      }
+      if (indexing_export_refused(p, code)) return true;
       save_as_supercell_file(p, f.supercell, peaks, dialog_box_supercell,
                              [](supercell_module& q) { return q.kvt == 0 ? dialog_box_kvt_0(q) : dialog_box_kvt_1(q); },
                              io);
       return true;
     case 416:
-      program_log(p, "> Save points for Propscan");
-      if (p.state.modes.nb_peaks == 0 && p.state.modes.nb_selected_points == 0) {
-        curvidex_box("Curvidex message:", "!No selected points !");
-        return true;
-      }
+      program_log(p, "> Save selected points as Propscan points");
+      if (indexing_export_refused(p, code)) return true;
       save_as_propscan_file(p, s.settings, f.propscan, peaks, io);
       return true;
     default:
@@ -616,13 +656,12 @@ bool sequential_browse(curvidex_params& p, int code) {
     return true;
   }
   if (code == 2018 || code == 2019) {
-    program_log(p, code == 2018 ? "> Display previous interatomic distance" : "> Display next interatomic distance");
-    if (!k.seq_dist_plot) {
-      curvidex_box("Curvidex message:",
-                   " No interatomic distance plot is shown: open a sequential distances file (*_seq.dis) first !");
-      return true;
-    }
-    if (plot_next_dist(p, code == 2018 ? -1 : 1, seq_io(p))) program_redraw(p);
+    program_log(p, code == 2018 ? "> Display evolution of previous interatomic distance coming    from sequential "
+                                  "Pravelin refinements"
+                                : "> Display evolution of next interatomic distance coming     from sequential "
+                                  "Pravelin refinements");
+    // Without a distances plot there is no neighbouring distance to show.
+    if (k.seq_dist_plot && plot_next_dist(p, code == 2018 ? -1 : 1, seq_io(p))) program_redraw(p);
     return true;
   }
   return false;

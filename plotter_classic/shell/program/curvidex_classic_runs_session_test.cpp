@@ -395,19 +395,61 @@ TEST_F(CurvidexRuns, HelpFileAndCrystallinityRateSayWhatIsMissing) {
   EXPECT_EQ(shown.find("No help file"), std::string::npos) << shown;
 }
 
+// The previous and next distance buttons without a distances plot: each
+// writes its own log line and shows nothing (no box, no plot).
 TEST_F(CurvidexRuns, DistanceButtonsLogTheirLineAndNeedADistancePlot) {
   korv::test::write_file((pvs() / "curvidex.set").string(), "[OPTIONS]\nwrite_log_file=y\n");
-  ASSERT_EQ(curvidex(std::string("menu 2018\nanswer ok\nmenu 2019\nanswer ok\n") + quit), 0)
-      << read(dir.path / "out.txt");
+  ASSERT_EQ(curvidex(std::string("menu 2018\nmenu 2019\n") + quit), 0) << read(dir.path / "out.txt");
   const std::string l = log(), logged = read(pvs() / "curvidex.log");
   EXPECT_EQ(l.find("Command not yet implemented"), std::string::npos) << l;
-  const size_t previous = logged.find("> Display previous interatomic distance\n");
+  const size_t previous = logged.find(
+      "> Display evolution of previous interatomic distance coming    from sequential Pravelin refinements\n");
   ASSERT_NE(previous, std::string::npos) << logged;
-  EXPECT_NE(logged.find("> Display next interatomic distance\n", previous), std::string::npos) << logged;
-  const std::string missing = "No interatomic distance plot is shown: open a sequential distances file (*_seq.dis) first !";
-  const size_t first_box = l.find(missing);
-  ASSERT_NE(first_box, std::string::npos) << l;
-  EXPECT_NE(l.find(missing, first_box + 1), std::string::npos) << l;
+  EXPECT_NE(logged.find("> Display evolution of next interatomic distance coming     from sequential Pravelin "
+                        "refinements\n",
+                        previous),
+            std::string::npos)
+      << logged;
+  // The only box of the session is the question of the quit.
+  size_t boxes = 0;
+  for (size_t at = l.find("\nbox "); at != std::string::npos; at = l.find("\nbox ", at + 1)) ++boxes;
+  EXPECT_EQ(boxes, 1u) << l;
+}
+
+// The log lines of the line, X-space and indexing commands, each written
+// when its command starts (the dialogs cancelled); the indexing exports
+// without a peak refused by the Points menu's box.
+TEST_F(CurvidexRuns, LineSpaceAndIndexingCommandsLogTheirLines) {
+  korv::test::write_file((pvs() / "curvidex.set").string(), "[OPTIONS]\nwrite_log_file=y\n");
+  fs::copy_file(fs::path(EXAMPLES_DIR) / "curvidex" / "LaMnO3_50k.xy", job() / "LaMnO3_50k.xy");
+  const struct {
+    const char* actions;
+    const char* line;
+    const char* box;
+  } cases[] = {
+      {"menu 218\nbutton 5\n", "> Draw an horizontal line (Y constant):", nullptr},
+      {"menu 219\nbutton 5\n", "> Draw a vertical line (X constant):", nullptr},
+      {"menu 503\n", "> Plot in Q space", nullptr},
+      {"menu 504\n", "> Plot in d space", nullptr},
+      {"menu 505\n", "> Plot in sin(Theta)/l space", nullptr},
+      {"menu 506\n", "> Plot in 1/d space", nullptr},
+      {"menu 411\nanswer ok\n", "> Save selected points for DICVOL06", "!No selected peaks !"},
+      {"menu 412\nanswer ok\n", "> Save selected points for TREOR", "!No selected peaks !"},
+      {"menu 413\nanswer ok\n", "> Save selected points for ITO", "!No selected peaks !"},
+      {"menu 414\nanswer ok\n", "> Save selected points for McMaille (black box mode", "!No selected peaks !"},
+      {"menu 415\nanswer ok\n", "> Save selected points as SuperCell points", "!No selected points !"},
+      {"menu 416\nanswer ok\n", "> Save selected points as Propscan points", "!No selected points !"},
+  };
+  for (const auto& c : cases) {
+    ASSERT_EQ(curvidex(std::string(c.actions) + quit, "LaMnO3_50k.xy 1"), 0) << c.actions << read(dir.path / "out.txt");
+    const std::string logged = read(pvs() / "curvidex.log");
+    EXPECT_NE(logged.find(std::string("\n") + c.line + "\n"), std::string::npos) << c.actions << logged;
+    if (c.box) {
+      EXPECT_NE(log().find(std::string("exclamation ok default=1 title=\"Curvidex message: \" text=\"") + c.box + "\""),
+                std::string::npos)
+          << c.actions << log();
+    }
+  }
 }
 
 // The microstructure lists of a sequential refinement (three data files,
