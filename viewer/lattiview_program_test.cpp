@@ -832,7 +832,7 @@ TEST(LattiviewSession, AxisLettersFaceTheViewerAndContrastWithTheBackground) {
 // (for the atom list) or Apply is pressed, the spheres of the atom
 // shown (Na1, read at 0.6) are drawn at the new radius, and none before.
 // Apply on the Display page takes "Show atom" too; a radius that is no
-// number is refused with a box, the spheres as they were.
+// number cannot be typed into its spinner, the spheres as they were.
 TEST(LattiviewSession, AtomRadiusActsWhenItsFieldIsLeftOrApplied) {
   struct Case {
     const char* act;     // the script line after the radius is typed
@@ -852,12 +852,16 @@ TEST(LattiviewSession, AtomRadiusActsWhenItsFieldIsLeftOrApplied) {
     const std::string radius(c.radius);
     const std::string typed =
         radius.rfind("spin ", 0) == 0 ? "spin 1103 " + radius.substr(5) : std::string("set 1103 ") + c.radius;
-    const std::string script = "resize 800 600\nmenu 40015\nselect 1069 1\ntab 1072 2\n" + typed + "\n" + c.act +
-                               "\n" + (c.scale ? "" : "answer ok\n") + "close dialog 107\nmenu 40004\nmenu 40007\n";
+    const std::string script = "resize 800 600\nmenu 40015\nselect 1069 1\ntab 1072 2\n" +
+                               std::string(c.scale ? "" : "expect-refused\n") + typed + "\n" + c.act +
+                               "\nclose dialog 107\nmenu 40004\nmenu 40007\n";
     const std::string log = nacl_session(w, script);
-    const size_t set = log.find("<< " + typed + "\n"), act = log.find("<< " + std::string(c.act) + "\n", set);
-    ASSERT_NE(act, std::string::npos) << log.substr(set == std::string::npos ? 0 : set, 2000);
-    EXPECT_EQ(log.find("refused", set), std::string::npos) << log.substr(set, 2000);
+    const std::string logged =
+        "<< " + typed + (c.scale ? "" : " (refused: field 1103 holds a number in 0..1000) expected") + "\n";
+    const size_t set = log.find(logged), act = log.find("<< " + std::string(c.act) + "\n", set);
+    ASSERT_NE(set, std::string::npos) << log;
+    ASSERT_NE(act, std::string::npos) << log.substr(set, 2000);
+    EXPECT_EQ(log.find("refused", set + logged.size()), std::string::npos) << log.substr(set, 2000);
     const size_t closed = log.find("<< close dialog 107", act);
     ASSERT_NE(closed, std::string::npos);
     const std::string before = log.substr(set, act - set), after = log.substr(act, closed - act);
@@ -865,11 +869,8 @@ TEST(LattiviewSession, AtomRadiusActsWhenItsFieldIsLeftOrApplied) {
       EXPECT_EQ(before.find(c.scale), std::string::npos);
       EXPECT_NE(after.find(c.scale), std::string::npos) << after.substr(0, 3000);
       EXPECT_EQ(after.find("gl scale 0.6000 0.6000 0.6000"), std::string::npos) << "Na1 still at 0.6";
-    } else {
-      EXPECT_NE(after.find("Radius holds no number"), std::string::npos) << after.substr(0, 2000);
-      EXPECT_EQ(after.find("gl new-list"), std::string::npos);
     }
-    // The saved file keeps the radius.
+    // The saved file keeps the radius (the one read when the typed one was refused).
     const std::string saved = w.read("nacl.lvs");
     EXPECT_NE(saved.find(std::string("RADIUS ") + c.saved), std::string::npos) << saved;
   }
