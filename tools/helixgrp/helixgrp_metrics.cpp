@@ -1,5 +1,10 @@
 #include "helixgrp_metrics.h"
 
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <string>
+
 #include "korv_crystal_metrics_cell.h"
 #include "korv_crystal_metrics_transform.h"
 #include "korv_io_format.h"
@@ -81,7 +86,10 @@ void Write_Cell_Metrics(const korv::Cell_Type& cell, std::string& report, std::s
   if (report.size() > capacity) report.resize(capacity);
 }
 
-bool Read_Free_Reals(std::string_view text, float* v, int n) {
+namespace {
+
+// n numbers in free format as they read, NaN and infinities too.
+bool read_free_doubles(std::string_view text, double* v, int n) {
   int got = 0;
   std::size_t i = 0;
   const auto separator = [](char c) { return c == ' ' || c == ',' || c == '\t'; };
@@ -92,10 +100,38 @@ bool Read_Free_Reals(std::string_view text, float* v, int n) {
     while (j < text.size() && !separator(text[j])) ++j;
     double x = 0.0;
     if (korv::io::read_list_real(text.substr(i, j - i), x) != 0) return false;
-    v[got++] = static_cast<float>(x);
+    v[got++] = x;
     i = j;
   }
   return true;
+}
+
+}  // namespace
+
+bool Read_Free_Reals(std::string_view text, float* v, int n) {
+  double d[8];
+  if (n < 0 || n > 8 || !read_free_doubles(text, d, n)) return false;
+  for (int k = 0; k < n; ++k)
+    if (!std::isfinite(d[k]) || std::fabs(d[k]) > std::numeric_limits<float>::max()) return false;
+  for (int k = 0; k < n; ++k) v[k] = static_cast<float>(d[k]);
+  return true;
+}
+
+std::string Orbit_Field_Refusal(std::string_view text, int n) {
+  double d[6];
+  if (n < 1 || n > 6 || !read_free_doubles(text, d, n)) return {};
+  static constexpr const char* names[] = {"x", "y", "z", "Mx", "My", "Mz"};
+  for (int k = 0; k < n; ++k) {
+    const double limit = k < 3 ? Orbit_Coordinate_Limit : Orbit_Moment_Limit;
+    if (std::isfinite(d[k]) && std::fabs(d[k]) <= limit) continue;
+    char value[40];
+    std::snprintf(value, sizeof value, "%.10g", d[k]);
+    char bound[16];
+    std::snprintf(bound, sizeof bound, "%.0f", limit);
+    return std::string("The ") + (k < 3 ? "coordinates" : "moments") + " in (x,y,z)-field must be numbers from -" +
+           bound + " to " + bound + ": " + names[k] + " = " + value;
+  }
+  return {};
 }
 
 bool Read_Three_Reals(std::string_view text, korv::Vec3f& v) {

@@ -123,6 +123,31 @@ TEST(CellMetrics, WideVolumeAndMetricDiagonalAreWrittenWhole) {
   }
 }
 
+// An orbit's field that reads but holds a number it cannot take names the
+// number and its limit; a field that gives an orbit, or does not read,
+// gives no such reason.
+TEST(OrbitField, RefusalNamesTheNumberAndItsLimit) {
+  struct Case {
+    const char* text;
+    int n;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"1e308 0.2 0.3", 3, "The coordinates in (x,y,z)-field must be numbers from -100 to 100: x = 1e+308"},
+      {"0.1 nan 0.3", 3, "The coordinates in (x,y,z)-field must be numbers from -100 to 100: y = nan"},
+      {"0.1,0.2,-100.5", 3, "The coordinates in (x,y,z)-field must be numbers from -100 to 100: z = -100.5"},
+      {"0 0 0 1 2 1e308", 6, "The moments in (x,y,z)-field must be numbers from -1000 to 1000: Mz = 1e+308"},
+      {"0.1 0.2 0.3 1 2 3", 6, ""},
+      {"-100 100 0", 3, ""},
+      {"0.1 0.2", 3, ""},
+      {"abc", 3, ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(helixgrp::Orbit_Field_Refusal(c.text, c.n), c.why) << c.text;
+  float v[3];
+  EXPECT_FALSE(helixgrp::Read_Free_Reals("1 1e39 2", v, 3));  // beyond a float
+  EXPECT_FALSE(helixgrp::Read_Free_Reals("1 nan 2", v, 3));
+}
+
 TEST(CellMetrics, CutAtTheCapacity) {
   std::string full, cut;
   Write_Cell_Metrics(cell_of(5, 6, 7, 90, 100, 90), full);
