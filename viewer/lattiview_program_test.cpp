@@ -280,6 +280,24 @@ TEST(LattiviewSession, ExitAnswersSaveDiscardOrStay) {
   }
 }
 
+// The box dialog offers what can be drawn: a limit beyond +-6 cells (the
+// -50 ... 50 that took minutes and gigabytes) cannot be typed into its
+// spinners; the largest box it offers is drawn and saved.
+TEST(LattiviewSession, BoxLimitsOfferOnlyWhatCanBeDrawn) {
+  Work w;
+  std::string script = "menu 40025\n";
+  for (const char* f : {"1015", "1019", "1023"}) script += std::string("expect-refused\nset ") + f + " -50\n";
+  for (const char* f : {"1017", "1021", "1025"}) script += std::string("expect-refused\nset ") + f + " 6.5\n";
+  script += "set 1015 -6\nset 1017 6\nset 1019 -6\nset 1021 6\nset 1023 -6\nset 1025 6\nbutton 1 dialog 103\n"
+            "menu 40005\nfile " + w.file("out.lvs") + "\nmenu 40007\n";
+  const std::string log = nacl_session(w, script);
+  EXPECT_NE(log.find("<< set 1015 -50 (refused: field 1015 holds a number in -6..6) expected"), std::string::npos) << log;
+  EXPECT_NE(log.find("<< set 1025 6.5 (refused: field 1025 holds a number in -6..6) expected"), std::string::npos) << log;
+  Scene s;
+  ASSERT_TRUE(Read_LVS_File(s, w.file("out.lvs")).opened);
+  for (int i = 0; i < 6; ++i) EXPECT_FLOAT_EQ(s.box[static_cast<size_t>(i)], i % 2 ? 6.0f : -6.0f) << i;
+}
+
 // The cell, box and symmetry dialogs: a cell of 150, 150, 150 degrees is
 // refused with a box and the old cell kept; the accepted values are saved.
 TEST(LattiviewSession, CellBoxAndSymmetryDialogs) {
