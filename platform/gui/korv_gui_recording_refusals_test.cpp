@@ -181,7 +181,22 @@ struct Step {
   const char* value;  // the field's text afterwards (nullptr: the line is refused or bad)
 };
 
-struct GuiRecordingSpinners : fixture::Recording_Test {};
+// The dialog shown beside the loop, field 15 greyed, the script played to
+// its end.
+struct GuiRecordingSpinners : fixture::Recording_Test {
+  void play(const std::string& script) {
+    start(script);
+    ResourceSet set;
+    std::string error;
+    ASSERT_TRUE(resource_parse(spinners, "spinners.rc", set, error)) << error;
+    resource_use(set);
+    ASSERT_TRUE(dialog_load(500));
+    ASSERT_TRUE(dialog_field_state(15, field_disabled));
+    ASSERT_EQ(dialog_show(ShowMode::SemiModeless), 0);
+    for (Message m = wait_message(); m.kind != MessageKind::CloseRequest; m = wait_message()) {
+    }
+  }
+};
 
 // Each line moves its spinner from where the lines above left it; the range
 // holds it, a sum landing on zero writes no minus sign, a field that is no
@@ -199,16 +214,7 @@ TEST_F(GuiRecordingSpinners, ArrowsAndPageKeysStepWithinTheRange) {
   };
   std::string script;
   for (const Step& s : steps) script += (s.field == 15 ? std::string("expect-refused\n") : "") + s.line + "\n";
-  start(script);
-  ResourceSet set;
-  std::string error;
-  ASSERT_TRUE(resource_parse(spinners, "spinners.rc", set, error)) << error;
-  resource_use(set);
-  ASSERT_TRUE(dialog_load(500));
-  ASSERT_TRUE(dialog_field_state(15, field_disabled));
-  ASSERT_EQ(dialog_show(ShowMode::SemiModeless), 0);
-  for (Message m = wait_message(); m.kind != MessageKind::CloseRequest; m = wait_message()) {
-  }
+  ASSERT_NO_FATAL_FAILURE(play(script));
   const std::string log = recording_log();
   // The values line by line: replay the script's effect by reading the log
   // of each step's line, then the fields at the end.
@@ -295,15 +301,7 @@ TEST_F(GuiRecordingSpinners, NumberFieldsTakeOnlyWhatTheirControlCanHold) {
   };
   std::string script;
   for (const Typed& t : typed) script += std::string(t.refusal ? "expect-refused\n" : "") + t.line + "\n";
-  start(script);
-  ResourceSet set;
-  std::string error;
-  ASSERT_TRUE(resource_parse(spinners, "spinners.rc", set, error)) << error;
-  resource_use(set);
-  ASSERT_TRUE(dialog_load(500));
-  ASSERT_EQ(dialog_show(ShowMode::SemiModeless), 0);
-  for (Message m = wait_message(); m.kind != MessageKind::CloseRequest; m = wait_message()) {
-  }
+  ASSERT_NO_FATAL_FAILURE(play(script));
   const std::string log = recording_log();
   for (const Typed& t : typed) {
     SCOPED_TRACE(t.line);
