@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <numbers>
 #include <string>
 
@@ -165,11 +166,14 @@ bool input_data(const std::vector<std::string>& lines, Input& in, Channels& io) 
   if (!in.title.empty() && in.title.back() == '\r') in.title.pop_back();
   std::vector<int> iv;
   std::vector<double> rv;
+  size_t head_line = 0;  // the line of NOBS ... KVT
+  const auto line_text = [](size_t n) { return " (line " + std::to_string(n) + ") "; };
   {
     // NOBS TOL NSOL IDAT IND KVT: TOL real, the others integers.
     std::string line;
     std::vector<int> ints(6, 0);
     bool ok = get_texte(lines, next, line) && read_reals(line, rv, 6);
+    head_line = next;
     const std::vector<std::string> t = tokens(line);
     for (size_t i = 0; ok && i < 6; ++i)
       if (i != 1 && korv::io::read_list_int(t[i], ints[i]) != 0) ok = false;
@@ -183,6 +187,12 @@ bool input_data(const std::vector<std::string>& lines, Input& in, Channels& io) 
     in.idat = ints[3];
     in.ind = ints[4];
     in.kvt = ints[5];
+  }
+  // The solutions kept are a list of their own (and the listing's field
+  // holds two digits).
+  if (in.nsol > max_solutions) {
+    stop(io, " => Error: Nsol must lie within 0 .. " + std::to_string(max_solutions) + line_text(head_line) + close_text);
+    return false;
   }
   if (in.nobs > max_observations) {
     stop(io, fmt("(a,i2,a)", " => Too many lines!, the maximum is: ", max_observations, "   ... press <enter> to close"));
@@ -249,14 +259,42 @@ bool input_data(const std::vector<std::string>& lines, Input& in, Channels& io) 
       stop(io, " => IaMax, IbMax & IcMax... press <enter> to close");
       return false;
     }
+    const size_t box_line = next;
     in.ia_max = iv[0];
     in.ib_max = iv[1];
     in.ic_max = iv[2];
+    size_t trials_line = 0;
     if (item_ints(lines, next, iv, 2)) {
       in.ntrials = iv[0];
       in.csystem = iv[1];
+      trials_line = next;
     } else {
       in.ntrials = 1;
+    }
+    // Bounds on the search: each multiple within the listing's two digits,
+    // and the work, about NTRIALS x sum over the cells of ia ib ic (the
+    // reflections of each grow with its volume).
+    for (const int m : {in.ia_max, in.ib_max, in.ic_max})
+      if (m < 1 || m > max_multiple) {
+        stop(io, " => Error: IaMax, IbMax & IcMax must lie within 1 .. " + std::to_string(max_multiple) +
+                     line_text(box_line) + close_text);
+        return false;
+      }
+    if (in.ntrials > max_trials) {
+      stop(io, " => Error: NTRIALS must lie within 1 .. " + std::to_string(max_trials) + line_text(trials_line) +
+                   close_text);
+      return false;
+    }
+    const auto sum = [](double m) { return m * (m + 1.0) / 2.0; };
+    const double work = std::max(in.ntrials, 1) * sum(in.ia_max) * sum(in.ib_max) * sum(in.ic_max);
+    if (work > max_search_work) {
+      char w[32];
+      std::snprintf(w, sizeof w, "%.0f", work);
+      stop(io, std::string(" => Error: IaMax, IbMax & IcMax") + line_text(box_line) +
+                   (trials_line ? "with NTRIALS" + line_text(trials_line) : std::string()) + "ask for " + w +
+                   " cell steps, more than " + std::to_string(max_search_work) + ": give smaller limits " +
+                   close_text);
+      return false;
     }
     if (item_reals(lines, next, rv, 6)) {
       for (int j = 0; j < 6; ++j) {

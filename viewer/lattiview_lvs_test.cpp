@@ -87,15 +87,15 @@ TEST(LattiviewLvs, CellBoxAtomsAndModes) {
   EXPECT_FLOAT_EQ(big.cell.a, 4.0f);
   ASSERT_EQ(rb.warnings.size(), 1u);
   EXPECT_EQ(rb.warnings[0], "t.lvs:2: the cell  57329410000.0 7.67 5.53 90 90 90 is not a cell; the previous cell is kept");
-  // Limits of thousands of cells are held at the box dialog's +-50.
+  // Limits of thousands of cells are held at the box dialog's +-6.
   Scene h;
   read(h, "CELL 4 4 4 90 90 90\nBOX 0 4294967296 -1e30 1 -1e38 3e9\n");
   EXPECT_FLOAT_EQ(h.box[0], 0.0f);
-  EXPECT_FLOAT_EQ(h.box[1], 50.0f);
-  EXPECT_FLOAT_EQ(h.box[2], -50.0f);
+  EXPECT_FLOAT_EQ(h.box[1], 6.0f);
+  EXPECT_FLOAT_EQ(h.box[2], -6.0f);
   EXPECT_FLOAT_EQ(h.box[3], 1.0f);
-  EXPECT_FLOAT_EQ(h.box[4], -50.0f);
-  EXPECT_FLOAT_EQ(h.box[5], 50.0f);
+  EXPECT_FLOAT_EQ(h.box[4], -6.0f);
+  EXPECT_FLOAT_EQ(h.box[5], 6.0f);
 }
 
 // Keywords are words: a label BOX1, a species K, SBOND, POLYS are no

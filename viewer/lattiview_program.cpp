@@ -785,7 +785,7 @@ void fill_box(Program& p) {
   for (int i = 0; i < 6; ++i) gui::dialog_put_real(box_fields[i], p.scene.box[static_cast<size_t>(i)], "(f7.2)");
 }
 
-// OK: limits within -50 ... 50, each lower one not above its upper one.
+// OK: limits within -Box_Limit ... Box_Limit, each lower one not above its upper one.
 bool apply_box(Program& p) {
   float b[6];
   bool ok = true;

@@ -280,6 +280,24 @@ TEST(LattiviewSession, ExitAnswersSaveDiscardOrStay) {
   }
 }
 
+// The box dialog offers what can be drawn: a limit beyond +-6 cells (the
+// -50 ... 50 that took minutes and gigabytes) cannot be typed into its
+// spinners; the largest box it offers is drawn and saved.
+TEST(LattiviewSession, BoxLimitsOfferOnlyWhatCanBeDrawn) {
+  Work w;
+  std::string script = "menu 40025\n";
+  for (const char* f : {"1015", "1019", "1023"}) script += std::string("expect-refused\nset ") + f + " -50\n";
+  for (const char* f : {"1017", "1021", "1025"}) script += std::string("expect-refused\nset ") + f + " 6.5\n";
+  script += "set 1015 -6\nset 1017 6\nset 1019 -6\nset 1021 6\nset 1023 -6\nset 1025 6\nbutton 1 dialog 103\n"
+            "menu 40005\nfile " + w.file("out.lvs") + "\nmenu 40007\n";
+  const std::string log = nacl_session(w, script);
+  EXPECT_NE(log.find("<< set 1015 -50 (refused: field 1015 holds a number in -6..6) expected"), std::string::npos) << log;
+  EXPECT_NE(log.find("<< set 1025 6.5 (refused: field 1025 holds a number in -6..6) expected"), std::string::npos) << log;
+  Scene s;
+  ASSERT_TRUE(Read_LVS_File(s, w.file("out.lvs")).opened);
+  for (int i = 0; i < 6; ++i) EXPECT_FLOAT_EQ(s.box[static_cast<size_t>(i)], i % 2 ? 6.0f : -6.0f) << i;
+}
+
 // The cell, box and symmetry dialogs: a cell of 150, 150, 150 degrees is
 // refused with a box and the old cell kept; the accepted values are saved.
 TEST(LattiviewSession, CellBoxAndSymmetryDialogs) {
@@ -832,7 +850,7 @@ TEST(LattiviewSession, AxisLettersFaceTheViewerAndContrastWithTheBackground) {
 // (for the atom list) or Apply is pressed, the spheres of the atom
 // shown (Na1, read at 0.6) are drawn at the new radius, and none before.
 // Apply on the Display page takes "Show atom" too; a radius that is no
-// number is refused with a box, the spheres as they were.
+// number cannot be typed into its spinner, the spheres as they were.
 TEST(LattiviewSession, AtomRadiusActsWhenItsFieldIsLeftOrApplied) {
   struct Case {
     const char* act;     // the script line after the radius is typed
@@ -852,12 +870,16 @@ TEST(LattiviewSession, AtomRadiusActsWhenItsFieldIsLeftOrApplied) {
     const std::string radius(c.radius);
     const std::string typed =
         radius.rfind("spin ", 0) == 0 ? "spin 1103 " + radius.substr(5) : std::string("set 1103 ") + c.radius;
-    const std::string script = "resize 800 600\nmenu 40015\nselect 1069 1\ntab 1072 2\n" + typed + "\n" + c.act +
-                               "\n" + (c.scale ? "" : "answer ok\n") + "close dialog 107\nmenu 40004\nmenu 40007\n";
+    const std::string script = "resize 800 600\nmenu 40015\nselect 1069 1\ntab 1072 2\n" +
+                               std::string(c.scale ? "" : "expect-refused\n") + typed + "\n" + c.act +
+                               "\nclose dialog 107\nmenu 40004\nmenu 40007\n";
     const std::string log = nacl_session(w, script);
-    const size_t set = log.find("<< " + typed + "\n"), act = log.find("<< " + std::string(c.act) + "\n", set);
-    ASSERT_NE(act, std::string::npos) << log.substr(set == std::string::npos ? 0 : set, 2000);
-    EXPECT_EQ(log.find("refused", set), std::string::npos) << log.substr(set, 2000);
+    const std::string logged =
+        "<< " + typed + (c.scale ? "" : " (refused: field 1103 holds a number in 0..1000) expected") + "\n";
+    const size_t set = log.find(logged), act = log.find("<< " + std::string(c.act) + "\n", set);
+    ASSERT_NE(set, std::string::npos) << log;
+    ASSERT_NE(act, std::string::npos) << log.substr(set, 2000);
+    EXPECT_EQ(log.find("refused", set + logged.size()), std::string::npos) << log.substr(set, 2000);
     const size_t closed = log.find("<< close dialog 107", act);
     ASSERT_NE(closed, std::string::npos);
     const std::string before = log.substr(set, act - set), after = log.substr(act, closed - act);
@@ -865,11 +887,8 @@ TEST(LattiviewSession, AtomRadiusActsWhenItsFieldIsLeftOrApplied) {
       EXPECT_EQ(before.find(c.scale), std::string::npos);
       EXPECT_NE(after.find(c.scale), std::string::npos) << after.substr(0, 3000);
       EXPECT_EQ(after.find("gl scale 0.6000 0.6000 0.6000"), std::string::npos) << "Na1 still at 0.6";
-    } else {
-      EXPECT_NE(after.find("Radius holds no number"), std::string::npos) << after.substr(0, 2000);
-      EXPECT_EQ(after.find("gl new-list"), std::string::npos);
     }
-    // The saved file keeps the radius.
+    // The saved file keeps the radius (the one read when the typed one was refused).
     const std::string saved = w.read("nacl.lvs");
     EXPECT_NE(saved.find(std::string("RADIUS ") + c.saved), std::string::npos) << saved;
   }

@@ -178,9 +178,10 @@ struct Scene {
 inline constexpr double min_scene_size = 1.0;
 
 // The box limits (in cells) are held within -Box_Limit ... Box_Limit, as the
-// box dialog holds them: a box of thousands of cells is no picture, and its
-// cell edges and atoms would never be drawn.
-inline constexpr float Box_Limit = 50.0f;
+// box dialog holds them: every box it offers is drawn in about a second
+// (12 x 12 x 12 cells of rock salt: 0.8 s, 80 MB; -50 ... 50 took minutes
+// and gigabytes).
+inline constexpr float Box_Limit = 6.0f;
 void Set_Scene_Box(Scene& s, float x_lo, float x_hi, float y_lo, float y_hi, float z_lo, float z_hi);
 void Reset_Scene_Box(Scene& s);
 void Ensure_Scene_Box(Scene& s);

@@ -146,11 +146,13 @@ TEST(QuillboxGeneral, AnnealingOkWithAFieldThatIsNoNumberIsRefusedAndUncheckedSw
   EXPECT_EQ(count_of(log, "Some fields are undefined"), 1) << log;
   EXPECT_FLOAT_EQ(refine::Job.Options.T_ini, 2.0f);
   EXPECT_EQ(refine::Job.Options.ISwap, 0);
-  // The count of switched coefficients is at most the model's 12.
+  // The count of switched coefficients is at most the model's 12: its spin
+  // box holds no more.
   Editor_Scratch t;
-  const std::string log2 = general_test_run(t, "button 1002\nbutton 1040\nset 1230 50\nbutton 1\nanswer ok\nbutton 2\nbutton 2\n",
-                                            [](refine::Run_Options_Type& o) { o.Cry = 3; });
-  EXPECT_EQ(count_of(log2, "Some fields are undefined"), 1) << log2;
+  const std::string log2 = general_test_run(
+      t, "button 1002\nbutton 1040\nexpect-refused\nset 1230 50\nbutton 1\nbutton 2\n",
+      [](refine::Run_Options_Type& o) { o.Cry = 3; });
+  EXPECT_EQ(count_of(log2, "<< set 1230 50 (refused: field 1230 holds a whole number in 0..12) expected"), 1) << log2;
   EXPECT_EQ(refine::Job.Options.Var_Real_Imag, 0);
 }
 

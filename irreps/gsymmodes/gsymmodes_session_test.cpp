@@ -141,6 +141,47 @@ TEST(GsymmodesSession, RunKeepsTheUsersLinesAndAFailedSaveTheFile) {
   EXPECT_NE(s.read("lamno3.bsr").find("CALCULATIONS FOR SITE : 1"), std::string::npos) << s.read("log.txt");
 }
 
+// Hostile numbers in the grids: a value that would not stand apart from its
+// neighbour in the file, or is not finite as the file keeps it, is refused
+// at Save with a box naming the field and the range, and the file is kept;
+// a value at the edge of the range is written and read back.
+TEST(GsymmodesSession, NumbersThatDoNotFitTheirFieldAreRefusedAtSave) {
+  const std::string users = "TITLE LaMnO3\nSPGR P n m a\nKVEC 0 0 0 GM\nBASIR AXIAL\nATOM Mn Mn 0 0 0.5\n";
+  struct Case {
+    const char* cell;
+    const char* said;  // nullptr: saved
+  };
+  const Case cases[] = {
+      {"1007 3 1 2147483648", "The K-Vector's k3 = 2147483648 does not fit its field of the .smb file: give a value "
+                              "from -9.9999 to 99.9999"},
+      {"1007 1 1 1e308", "The K-Vector's k1 = 1e+308 does not fit its field of the .smb file"},
+      {"1007 2 1 -10", "The K-Vector's k2 = -10 does not fit its field of the .smb file"},
+      {"1013 2 1 2147483648", "Atom 1 (Mn): x/a = 2147483648 does not fit its field of the .smb file: give a value "
+                              "from -9.99999 to 99.99999"},
+      {"1013 4 1 1e39", "Atom 1 (Mn): z/a = 1e+39 does not fit its field of the .smb file"},
+      {"1007 2 1 -9.9999", nullptr},
+      {"1013 3 1 99.99999", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cell);
+    Session_Dir s;
+    korv::test::write_file((s.dir.path / "lamno3.smb").string(), users);
+    ASSERT_EQ(s.run(std::string("cell ") + c.cell + "\nmenu 40008\n" + (c.said ? "answer ok\n" : "") + "close\n", "lamno3.smb"), 0)
+        << s.read("out.txt");
+    const std::string log = s.read("log.txt");
+    if (c.said) {
+      EXPECT_NE(log.find(c.said), std::string::npos) << log;
+      EXPECT_EQ(s.read("lamno3.smb"), users);
+    } else {
+      EXPECT_EQ(log.find("does not fit"), std::string::npos) << log;
+      const std::string saved = s.read("lamno3.smb");
+      EXPECT_TRUE(saved.find("KVEC   0.0000 -9.9999  0.0000 GM\n") != std::string::npos ||
+                  saved.find("ATOM Mn Mn  0.00000 99.99999  0.50000\n") != std::string::npos)
+          << saved;
+    }
+  }
+}
+
 // The help page closes on its window's close request and on Escape (the
 // program itself handles neither), and the program goes on.
 TEST(GsymmodesSession, HelpPageClosesOnRequestAndOnEscape) {

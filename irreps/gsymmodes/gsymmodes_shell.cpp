@@ -1,5 +1,6 @@
 #include "gsymmodes_shell.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
@@ -248,17 +249,28 @@ void Read_Main_Dialog() {
       }
     }
   }
+  // A number that does not fit its field of the file is refused, never
+  // written glued to its neighbour.
+  auto fits = [&](Smb_Number kind, double v, const std::string& what) {
+    if (Smb_Number_Fits(kind, v)) return true;
+    char text[32];
+    std::snprintf(text, sizeof text, "%.10g", v);
+    failed(what + " = " + text + " does not fit its field of the .smb file: give a value from " +
+           Smb_Number_Range(kind));
+    return false;
+  };
   korv::Vec3f k{};
-  bool k_ok = true;
+  bool k_ok = true, k_fits = true;
   for (int c = 1; c <= 3; ++c) {
     double v = 0.0;
     if (!gui::grid_get_cell_real(1007, c, 1, v)) k_ok = false;
+    else if (!fits(Smb_Number::K, v, "The K-Vector's k" + std::to_string(c))) k_fits = false;
     k(c) = static_cast<float>(v);
   }
   if (!k_ok) {
     gui::info_error();
     failed("K-Vector isn't defined");
-  } else {
+  } else if (k_fits) {
     d.k = k;
   }
   if (!gui::dialog_get_string(1012, s)) {
@@ -288,7 +300,8 @@ void Read_Main_Dialog() {
     return;
   }
   std::vector<Smb_Atom> atoms;
-  bool cells_ok = true;
+  bool cells_ok = true, cells_fit = true;
+  static constexpr const char* axis[] = {"x/a", "y/a", "z/a"};
   for (int r = 1; r <= n; ++r) {
     Smb_Atom a;
     if (!gui::grid_get_cell(1013, 1, r, a.label) || trim(a.label).empty()) cells_ok = false;
@@ -296,6 +309,8 @@ void Read_Main_Dialog() {
     for (int c = 1; c <= 3; ++c) {
       double v = 0.0;
       if (!gui::grid_get_cell_real(1013, c + 1, r, v)) cells_ok = false;
+      else if (!fits(Smb_Number::Coordinate, v, "Atom " + std::to_string(r) + " (" + a.label + "): " + axis[c - 1]))
+        cells_fit = false;
       a.x(c) = static_cast<float>(v);
     }
     atoms.push_back(a);
@@ -303,7 +318,7 @@ void Read_Main_Dialog() {
   if (!cells_ok) {
     gui::info_error();
     failed("Maybe some cells on Atoms informations aren't defined");
-  } else {
+  } else if (cells_fit) {
     d.atoms = atoms;
   }
 }

@@ -191,7 +191,12 @@ struct Field_Lines {
   std::vector<std::string> lines;
 };
 
-std::string xyz_text(const korv::Vec3f& x) { return fixed("%9.5f", x(1)) + fixed("%9.5f", x(2)) + fixed("%9.5f", x(3)); }
+const char* number_format(Smb_Number kind) { return kind == Smb_Number::K ? "%8.4f" : "%9.5f"; }
+
+std::string xyz_text(const korv::Vec3f& x) {
+  const char* f = number_format(Smb_Number::Coordinate);
+  return fixed(f, x(1)) + fixed(f, x(2)) + fixed(f, x(3));
+}
 
 // The lines of every field of d; the irreps block only when with_irreps.
 std::vector<Field_Lines> field_lines(const Smb_Data_Type& d, bool sublattices, bool with_irreps, bool& table_loaded,
@@ -223,7 +228,7 @@ std::vector<Field_Lines> field_lines(const Smb_Data_Type& d, bool sublattices, b
   }
   add(Irreps, 0, block);
   std::string kvec = "KVEC ";
-  for (int i = 1; i <= 3; ++i) kvec += fixed("%8.4f", d.k(i));
+  for (int i = 1; i <= 3; ++i) kvec += fixed(number_format(Smb_Number::K), d.k(i));
   const std::string label = trim(d.zone_label);
   add(Kvec, 0, {kvec + " " + (label.empty() ? std::string("  ") : label)});
   add(Basis, 0, {std::string("BASIR") + (d.polar == 0 ? " AXIAL" : "") + (d.in_cell ? " CEL" : "")});
@@ -309,6 +314,18 @@ korv::Line_Key line_key(const Field_Key& k) {
 }
 
 }  // namespace
+
+bool Smb_Number_Fits(Smb_Number kind, double v) {
+  // The value as the file keeps it (a float), written in its field.
+  if (!std::isfinite(v) || std::fabs(v) > 1.0e6) return false;
+  const float kept = static_cast<float>(v);
+  const std::string text = fixed(number_format(kind), kept);
+  return text.size() <= (kind == Smb_Number::K ? 8u : 9u) && text[0] == ' ';
+}
+
+std::string Smb_Number_Range(Smb_Number kind) {
+  return kind == Smb_Number::K ? "-9.9999 to 99.9999" : "-9.99999 to 99.99999";
+}
 
 void Read_Smb_File(const std::vector<std::string>& lines) { read_smb_lines(lines, Smb_Data); }
 

@@ -70,6 +70,14 @@ std::vector<std::string> Smb_File_Lines(bool& table_loaded);
 // Smb_File_Lines.
 std::vector<std::string> Merged_Smb_Lines(const std::vector<std::string>& base, bool& table_loaded);
 
+// The file's fixed fields of numbers: a k component (f8.4) and an atom's
+// coordinate (f9.5), each written after the text before it.  A value fits
+// when it is finite and leaves a blank before it; Smb_Number_Range says
+// what fits ("-9.9999 to 99.9999").
+enum class Smb_Number { K, Coordinate };
+bool Smb_Number_Fits(Smb_Number kind, double v);
+std::string Smb_Number_Range(Smb_Number kind);
+
 // Writes <code>.smb (korv::io::write_file_replacing): the lines of the file
 // the job came from merged with the form, that file re-read when it is the
 // one written.  False with the reason, the file as it was, when it cannot.

@@ -279,9 +279,16 @@ void volume_sigma_from_cell(const Vec3f& a, const Vec3f& ang, const Vec3f& s, co
 int write_crystal_cell(const Cell_Type& c, std::optional<int> unit) {
   const int lun = unit.value_or(io::stdout_unit);
   io::Line_Writer w{lun};
-  auto rows = [&](const Mat3f& l, const char* lf, const Mat3f& r, const char* rf) {
-    const std::string f = std::string("(3") + lf + ",6x,3" + rf + ")";
-    for (int i = 1; i <= 3; ++i) w.put_fmt(f, l(i, 1), l(i, 2), l(i, 3), r(i, 1), r(i, 2), r(i, 3));
+  // Row i of two matrices: three Fw.d fields, six blanks, three more; an
+  // entry too wide for its field is written whole.
+  auto rows = [&](const Mat3f& l, int lw, int ld, const Mat3f& r, int rw, int rd) {
+    for (int i = 1; i <= 3; ++i) {
+      std::string line;
+      for (int j = 1; j <= 3; ++j) line += io::fixed_or_whole(l(i, j), lw, ld);
+      line += "      ";
+      for (int j = 1; j <= 3; ++j) line += io::fixed_or_whole(r(i, j), rw, rd);
+      w.put(line);
+    }
   };
   const Vec3f& a = c.cell_len;
   const Vec3f& g = c.cell_ang;
@@ -296,7 +303,7 @@ int write_crystal_cell(const Cell_Type& c, std::optional<int> unit) {
   w.put("");
   w.put_fmt("(a,f12.4,a,f12.4,a,f12.4)", "         a = ", a(1), "      b = ", a(2), "      c = ", a(3));
   w.put_fmt("(a,f12.3,a,f12.3,a,f12.3)", "     alpha = ", g(1), "   beta = ", g(2), "  gamma = ", g(3));
-  w.put_fmt("(a,f12.4)", "                        Direct Cell Volume = ", c.cell_vol);
+  w.put("                        Direct Cell Volume = " + io::fixed_or_whole(c.cell_vol, 12, 4));
   w.put("");
   w.put(" => Reciprocal cell parameters:");
   w.put("");
@@ -307,7 +314,7 @@ int write_crystal_cell(const Cell_Type& c, std::optional<int> unit) {
   w.put(" => Direct and Reciprocal Metric Tensors:");
   w.put("");
   w.put("                   GD                                       GR");
-  rows(c.GD, "f12.4", c.GR, "f12.6");
+  rows(c.GD, 12, 4, c.GR, 12, 6);
   w.put("");
   if (c.frame_type == 'A' || c.frame_type == 'a') {
     w.put(" =>  Cartesian frame: x // a; y is in the ab-plane; z is x ^ y   ");
@@ -317,11 +324,11 @@ int write_crystal_cell(const Cell_Type& c, std::optional<int> unit) {
   w.put("");
   w.put("     Crystal_to_Orthonormal_Matrix              Orthonormal_to_Crystal Matrix");
   w.put("              Cr_Orth_cel                               Orth_Cr_cel  ");
-  rows(c.Cr_Orth_cel, "f12.4", c.Orth_Cr_cel, "f12.6");
+  rows(c.Cr_Orth_cel, 12, 4, c.Orth_Cr_cel, 12, 6);
   w.put("");
   w.put("     Busing-Levy B-matrix: Hc=B.H            Inverse of the Busing-Levy B-matrix");
   w.put("                BL_M                                      BL_Minv  ");
-  rows(c.BL_M, "f12.6", c.BL_Minv, "f12.4");
+  rows(c.BL_M, 12, 6, c.BL_Minv, 12, 4);
   return w.ios;
 }
 

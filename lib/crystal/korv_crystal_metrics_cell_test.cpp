@@ -487,6 +487,45 @@ TEST(CellReport, FrameLineAndFailedUnit) {
   EXPECT_EQ(write_crystal_cell(build(kCells[0]), 73), io::io_not_connected);
 }
 
+// Cubes whose volume a^3 or metric diagonal a^2 is too wide for F12.4 (from
+// 10^7): each is written whole, a blank before it, never as a field of
+// stars.
+TEST(CellReport, WideVolumeAndMetricDiagonalAreWrittenWhole) {
+  for (const float a : {300.0f, 4000.0f}) {
+    SCOPED_TRACE(a);
+    const int lun = 74;
+    ASSERT_EQ(io::open_unit_memory(lun), 0);
+    ASSERT_EQ(write_crystal_cell(build({"cube", a, a, a, 90, 90, 90}), lun), 0);
+    std::istringstream text(io::memory_contents(lun));
+    io::close_unit(lun);
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(text, l);) lines.push_back(l);
+    auto number_after = [](const std::string& line, size_t at) { return std::strtod(line.c_str() + at, nullptr); };
+    const std::string label = "                        Direct Cell Volume = ";
+    bool volume = false;
+    for (size_t i = 0; i < lines.size(); ++i) {
+      EXPECT_EQ(lines[i].find("**"), std::string::npos) << lines[i];
+      if (lines[i].rfind(label, 0) == 0) {
+        volume = true;
+        EXPECT_EQ(lines[i][label.size()], ' ') << lines[i];
+        EXPECT_NEAR(number_after(lines[i], label.size()), double(a) * a * a, 1e-6 * double(a) * a * a) << lines[i];
+      }
+      if (lines[i].find(" GD ") != std::string::npos) {
+        // The diagonal of G: a^2; the rows are three entries, six blanks, three.
+        ASSERT_LT(i + 3, lines.size());
+        for (int r = 0; r < 3; ++r) {
+          std::istringstream row(lines[i + 1 + size_t(r)]);
+          double g[6];
+          for (double& x : g) row >> x;
+          EXPECT_NEAR(g[r], double(a) * a, 1e-6 * double(a) * a) << lines[i + 1 + size_t(r)];
+          EXPECT_NEAR(g[3 + r], 1.0 / (double(a) * a), 1e-6) << lines[i + 1 + size_t(r)];
+        }
+      }
+    }
+    EXPECT_TRUE(volume);
+  }
+}
+
 // --- Binary block ---------------------------------------------------------
 
 float le_float(const std::string& s, size_t off) {

@@ -225,10 +225,46 @@ void dialog_user_value(int window, int control, std::string_view value) {
   if (c && (holds_value(c->kind) || c->kind == ControlKind::TextBox)) c->value = std::string(value);
 }
 
+int field_integer(const Control& c, std::string_view text, long& value) {
+  long v = 0;
+  if (!parse_int(text, v)) return error_not_a_number;
+  const long lo = c.kind == ControlKind::IntegerField ? c.minimum : std::numeric_limits<int>::min();
+  const long hi = c.kind == ControlKind::IntegerField ? c.maximum : std::numeric_limits<int>::max();
+  if (v < lo || v > hi) return error_out_of_range;
+  value = v;
+  return 0;
+}
+
+int field_real(const Control& c, std::string_view text, double& value) {
+  double v = 0;
+  if (!parse_real(text, v)) return error_not_a_number;
+  if (c.kind == ControlKind::RealField && (v < c.real_minimum || v > c.real_maximum)) return error_out_of_range;
+  value = v;
+  return 0;
+}
+
+std::string field_refusal(const Control& c, std::string_view text) {
+  const std::string id = "field " + std::to_string(c.id);
+  if (c.kind == ControlKind::IntegerField) {
+    long v = 0;
+    if (field_integer(c, text, v) == 0) return {};
+    return id + " holds a whole number in " + std::to_string(c.minimum) + ".." + std::to_string(c.maximum);
+  }
+  if (c.kind == ControlKind::RealField && c.real_step > 0.0) {
+    double v = 0;
+    if (field_real(c, text, v) == 0) return {};
+    std::string lo, hi;
+    if (!format_real(c.real_minimum, {}, lo)) lo = "-inf";
+    if (!format_real(c.real_maximum, {}, hi)) hi = "inf";
+    return id + " holds a number in " + lo + ".." + hi;
+  }
+  return {};
+}
+
 std::string spin_value(const Control& c, int steps, bool page) {
   if (c.kind == ControlKind::IntegerField) {
     long v = 0;
-    if (!parse_int(c.value, v)) return c.value;
+    if (field_integer(c, c.value, v) != 0) return c.value;
     const long long moved = v + static_cast<long long>(steps) * (page ? 10LL * c.step : c.step);
     return std::to_string(std::clamp<long long>(moved, c.minimum, c.maximum));
   }
@@ -488,10 +524,7 @@ bool dialog_get_integer(int control, int& value) {
   if (!c) return false;
   if (!holds_value(c->kind)) return detail::refuse(error_no_control);
   long v = 0;
-  if (!parse_int(c->value, v)) return detail::refuse(error_not_a_number);
-  const long lo = c->kind == ControlKind::IntegerField ? c->minimum : std::numeric_limits<int>::min();
-  const long hi = c->kind == ControlKind::IntegerField ? c->maximum : std::numeric_limits<int>::max();
-  if (v < lo || v > hi) return detail::refuse(error_out_of_range);
+  if (const int why = detail::field_integer(*c, c->value, v); why != 0) return detail::refuse(why);
   value = static_cast<int>(v);
   return true;
 }
@@ -592,8 +625,7 @@ bool dialog_get_real(int control, double& value) {
   if (c->kind != ControlKind::RealField && c->kind != ControlKind::EditField &&
       c->kind != ControlKind::IntegerField) return detail::refuse(error_no_control);
   double v = 0;
-  if (!detail::parse_real(c->value, v)) return detail::refuse(error_not_a_number);
-  if (c->kind == ControlKind::RealField && (v < c->real_minimum || v > c->real_maximum)) return detail::refuse(error_out_of_range);
+  if (const int why = detail::field_real(*c, c->value, v); why != 0) return detail::refuse(why);
   value = v;
   return true;
 }

@@ -110,6 +110,16 @@ bool dialog_put_image(int control, std::string_view path);
 namespace detail {
 // Backends: the user changed a control of a shown dialog window.
 void dialog_user_value(int window, int control, std::string_view value);
+// The number a field's text holds, read as every part of the layer reads
+// it: 0, or error_not_a_number (blank, "nan", "12x") or error_out_of_range
+// (outside an integer or real field's range, or beyond 32 bits).  An
+// integer field takes a whole number with blanks around it, a real field a
+// decimal or exponent form.
+int field_integer(const Control& c, std::string_view text, long& value);
+int field_real(const Control& c, std::string_view text, double& value);
+// Why the screen's control cannot hold text ("" when it can): an integer
+// field and a real spinner hold only a number within their range.
+std::string field_refusal(const Control& c, std::string_view text);
 // The text of a spinner (an integer field, a real field with a step) moved
 // by steps of its step (page: of its page step), within its range; the
 // value as it is when it does not read.

@@ -128,10 +128,13 @@ TEST_F(GuiDialog, IntegerReadsSetTheErrorStateOnANonNumber) {
       {"1 2", false, 0, error_not_a_number},
       {"99999999999", false, 0, error_out_of_range},  // a number, beyond a 32-bit integer
   };
+  // The program puts the text (a user cannot type it: the screen's spin
+  // box holds none of the refused ones).
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
-    start(std::string("set 1014 \"") + c.typed + "\"\nbutton 1\n");
+    start("button 1\n");
     dialog_load(options_dialog());
+    ASSERT_TRUE(dialog_put_string(1014, c.typed));
     ASSERT_EQ(dialog_show(), 1);
     int v = -777;
     EXPECT_EQ(dialog_get_integer(1014, v), c.ok);

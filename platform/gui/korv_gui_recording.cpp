@@ -754,6 +754,11 @@ bool feed_line(const std::string& line, size_t line_no, bool& was_idle) {
       size_t at = line.find(w[1], verb.size()) + w[1].size();
       std::string rest = trim(line.substr(at));
       if (rest.size() >= 2 && rest.front() == '"' && rest.back() == '"') rest = rest.substr(1, rest.size() - 2);
+      // What the screen's spin box cannot hold is not typed into its record.
+      if (std::string why = detail::field_refusal(*c, rest); !why.empty()) {
+        refuse(line, line_no, why);
+        return false;
+      }
       detail::dialog_user_focus(win, dialog, field, 0, 0);
       detail::dialog_user_value(win, field, rest);
     } else {

@@ -161,7 +161,8 @@ namespace korv::gui {
 namespace korv_gui_recording_spinner_test {
 
 // A radius spinner (arrows 0.1, page keys 0.3, 0 to 2), a box limit of two
-// decimals, an integer field and a plain real field.
+// decimals, an integer field, a plain real field and an integer field
+// without a range.
 constexpr const char* spinners = R"RC(
 dialog 500 "Radius"
   real 11 "Radius" format "(f7.4)" range 0 2 step 0.1 0.3 value "1.0000"
@@ -169,6 +170,7 @@ dialog 500 "Radius"
   integer 13 "Count" range 1 5 step 2 value "4"
   real 14 "Plain" format "(f7.2)" value "3.00"
   real 15 "Greyed" format "(f7.2)" step 0.1 value "1.00"
+  integer 16 "Any"
   button 1 "OK"
 end
 )RC";
@@ -179,7 +181,22 @@ struct Step {
   const char* value;  // the field's text afterwards (nullptr: the line is refused or bad)
 };
 
-struct GuiRecordingSpinners : fixture::Recording_Test {};
+// The dialog shown beside the loop, field 15 greyed, the script played to
+// its end.
+struct GuiRecordingSpinners : fixture::Recording_Test {
+  void play(const std::string& script) {
+    start(script);
+    ResourceSet set;
+    std::string error;
+    ASSERT_TRUE(resource_parse(spinners, "spinners.rc", set, error)) << error;
+    resource_use(set);
+    ASSERT_TRUE(dialog_load(500));
+    ASSERT_TRUE(dialog_field_state(15, field_disabled));
+    ASSERT_EQ(dialog_show(ShowMode::SemiModeless), 0);
+    for (Message m = wait_message(); m.kind != MessageKind::CloseRequest; m = wait_message()) {
+    }
+  }
+};
 
 // Each line moves its spinner from where the lines above left it; the range
 // holds it, a sum landing on zero writes no minus sign, a field that is no
@@ -197,16 +214,7 @@ TEST_F(GuiRecordingSpinners, ArrowsAndPageKeysStepWithinTheRange) {
   };
   std::string script;
   for (const Step& s : steps) script += (s.field == 15 ? std::string("expect-refused\n") : "") + s.line + "\n";
-  start(script);
-  ResourceSet set;
-  std::string error;
-  ASSERT_TRUE(resource_parse(spinners, "spinners.rc", set, error)) << error;
-  resource_use(set);
-  ASSERT_TRUE(dialog_load(500));
-  ASSERT_TRUE(dialog_field_state(15, field_disabled));
-  ASSERT_EQ(dialog_show(ShowMode::SemiModeless), 0);
-  for (Message m = wait_message(); m.kind != MessageKind::CloseRequest; m = wait_message()) {
-  }
+  ASSERT_NO_FATAL_FAILURE(play(script));
   const std::string log = recording_log();
   // The values line by line: replay the script's effect by reading the log
   // of each step's line, then the fields at the end.
@@ -263,6 +271,57 @@ TEST(GuiSpinValue, StepsOfATable) {
   EXPECT_EQ(detail::format_decimals("(f7.2)"), 2);
   EXPECT_EQ(detail::format_decimals("(F10.4)"), 4);
   EXPECT_EQ(detail::format_decimals(""), 4);
+}
+
+// What a spin box on the screen cannot hold is refused, naming the field and
+// its range, and the field keeps its value; a plain real field is a line of
+// text and takes anything (the program reads it).  An integer field without
+// a range holds 32 bits.
+TEST_F(GuiRecordingSpinners, NumberFieldsTakeOnlyWhatTheirControlCanHold) {
+  struct Typed {
+    const char* line;
+    const char* refusal;  // nullptr: taken
+  };
+  const Typed typed[] = {
+      {"set 13 \"\"", "field 13 holds a whole number in 1..5"},
+      {"set 13 nan", "field 13 holds a whole number in 1..5"},
+      {"set 13 -1", "field 13 holds a whole number in 1..5"},
+      {"set 13 6", "field 13 holds a whole number in 1..5"},
+      {"set 13 1e308", "field 13 holds a whole number in 1..5"},
+      {"set 13 3.5", "field 13 holds a whole number in 1..5"},
+      {"set 13 2147483648", "field 13 holds a whole number in 1..5"},
+      {"set 13 \" 5 \"", nullptr},
+      {"set 16 2147483648", "field 16 holds a whole number in -2147483648..2147483647"},
+      {"set 16 -2147483648", nullptr},
+      {"set 11 nan", "field 11 holds a number in 0..2"},
+      {"set 11 \"\"", "field 11 holds a number in 0..2"},
+      {"set 11 1e308", "field 11 holds a number in 0..2"},
+      {"set 11 1.5", nullptr},
+      {"set 14 nan", nullptr},
+  };
+  std::string script;
+  for (const Typed& t : typed) script += std::string(t.refusal ? "expect-refused\n" : "") + t.line + "\n";
+  ASSERT_NO_FATAL_FAILURE(play(script));
+  const std::string log = recording_log();
+  for (const Typed& t : typed) {
+    SCOPED_TRACE(t.line);
+    if (t.refusal)
+      EXPECT_NE(log.find(std::string("<< ") + t.line + " (refused: " + t.refusal + ") expected\n"), std::string::npos)
+          << log;
+    else
+      EXPECT_NE(log.find(std::string("<< ") + t.line + "\n"), std::string::npos) << log;
+  }
+  EXPECT_TRUE(take_recording_refusals().empty());
+  std::string text;
+  EXPECT_TRUE(dialog_get_string(13, text));
+  EXPECT_EQ(text, " 5 ");
+  int n = 0;
+  EXPECT_TRUE(dialog_get_integer(13, n));
+  EXPECT_EQ(n, 5);
+  EXPECT_TRUE(dialog_get_string(11, text));
+  EXPECT_EQ(text, "1.5");
+  EXPECT_TRUE(dialog_get_string(14, text));
+  EXPECT_EQ(text, "nan");
 }
 
 }  // namespace korv_gui_recording_spinner_test

@@ -178,11 +178,11 @@ TEST_F(SmoothingCommands, NewProfileAllProfilesAndRefusals) {
 }
 
 // Dialog 140: Fourier into a new profile with the efficiency file, which is
-// replaced only after a Yes; a window outside 1..250 refused; the
+// replaced only after a Yes; a window outside 1..250 cannot be typed; the
 // five-point filter on all profiles in place, its window field disabled.
 TEST_F(SmoothingCommands, DialogAsksBeforeReplacingTheEfficiencyFile) {
   start_plotter("check 1647 1\nbutton 1\ncheck 1647 1\nbutton 1\nanswer no\n"
-                "set 1282 300\nbutton 1\nanswer ok\n"
+                "expect-refused\nset 1282 300\n"
                 "set 1282 7\nselect 1020 2\nbutton 1\nanswer ok\n",
                 CURVIDEX_RES);
   Clear_All_Profiles();
@@ -200,7 +200,8 @@ TEST_F(SmoothingCommands, DialogAsksBeforeReplacingTheEfficiencyFile) {
   const std::string log = korv::gui::recording_log();
   EXPECT_NE(log.find("curvidex-2006.eff exists. Replace it?"), std::string::npos) << log;
   Fourier_Smoothing(false, nullptr);
-  EXPECT_NE(korv::gui::recording_log().find("text=\"Incorrect value of parameter\""), std::string::npos)
+  EXPECT_NE(korv::gui::recording_log().find("<< set 1282 300 (refused: field 1282 holds a whole number in 1..250) expected"),
+            std::string::npos)
       << korv::gui::recording_log();
   EXPECT_EQ(Profile_Store.nperfiles, 4);
   // All profiles, five-point filter: profile 1 in place, the PRF one named.

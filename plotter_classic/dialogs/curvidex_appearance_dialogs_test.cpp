@@ -174,10 +174,12 @@ TEST(CurvidexAppearanceDialogs, PenWidthOffersOneAndKeepsItsRange) {
     int width;
     int lines_3d;
     bool changed;
+    bool refused = false;
   };
   const Case cases[] = {
-      {false, "3", 3, 1, true}, {true, "3", 3, 3, true}, {true, "9", 5, 5, true},
-      {false, "2.5", 4, 1, false}, {true, "\"\"", 4, 1, false},
+      {false, "3", 3, 1, true}, {true, "3", 3, 3, true}, {true, "5", 5, 5, true},
+      // what the spin box cannot hold is refused as it is typed: OK takes the 1 it offers
+      {true, "9", 1, 1, true, true}, {false, "2.5", 1, 1, true, true}, {true, "\"\"", 1, 1, true, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
@@ -185,7 +187,7 @@ TEST(CurvidexAppearanceDialogs, PenWidthOffersOneAndKeepsItsRange) {
     t.p.store.pattern_features(1).pen_width = 4;
     t.p.state.drawing.same_for_all = c.common;
     t.p.state.dirs.log_enabled = true;
-    t.start(std::string("set 2 ") + c.typed + "\nbutton 3\n");
+    t.start(std::string(c.refused ? "expect-refused\n" : "") + "set 2 " + c.typed + "\nbutton 3\n");
     dialog_box_select_pen_width(t.p, 1);
     EXPECT_NE(t.record().find("\" 1\""), std::string::npos) << t.record();
     EXPECT_EQ(t.p.store.pattern_features(1).pen_width, c.width);

@@ -133,7 +133,8 @@ float Read_Shorten(const std::string& dim_file) {
     const std::string v = line.substr(eq + 1);
     char* end = nullptr;
     const float f = std::strtof(v.c_str(), &end);
-    if (end == v.c_str() || !std::isfinite(f)) return 0.7f;
+    // A fraction of the screen, as tpv writes it (0 .. 1); else the default.
+    if (end == v.c_str() || !std::isfinite(f) || !(f > 0.0f && f <= 1.0f)) return 0.7f;
     return f;
   }
   return 0.7f;

@@ -50,8 +50,9 @@ struct Main_Window_State {
 extern Main_Window_State Main_Window;
 
 // The value of the first line of a dimensions file that holds "shorten":
-// free format after its first "="; 0.7 when there is no such line, no "="
-// or no number.
+// free format after its first "="; 0.7 when there is no such line, no "=",
+// no number, or one outside 0 ... 1 (a fraction of the screen, as tpv
+// writes it).
 float Read_Shorten(const std::string& dim_file);
 
 // Working directory and code into the directory file, written whole

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "korv_gui.h"
@@ -190,6 +191,23 @@ TEST_F(MainWindow, StartRestoresDirectoryAndSize) {
   write_file((home_ / "pravelin.dim").string(), "shorten = abc\n");
   EXPECT_FLOAT_EQ(Read_Shorten((home_ / "pravelin.dim").string()), 0.7f);
   EXPECT_FLOAT_EQ(Read_Shorten((home_ / "none.dim").string()), 0.7f);
+  // A fraction of the screen, 0 .. 1 as tpv writes it; anything else (a
+  // window of 20 or 1000 screens) the default.
+  const std::pair<const char*, float> fractions[] = {{"20", 0.7f},  {"1000", 0.7f}, {"0", 0.7f}, {"-0.5", 0.7f},
+                                                     {"1e308", 0.7f}, {"1", 1.0f},    {"0.5", 0.5f}};
+  for (const auto& [text, shorten] : fractions) {
+    write_file((home_ / "pravelin.dim").string(), std::string("shorten = ") + text + "\n");
+    EXPECT_FLOAT_EQ(Read_Shorten((home_ / "pravelin.dim").string()), shorten) << text;
+  }
+  // At start: the window of shorten = 20 is the default's.
+  write_file((home_ / "pravelin.dim").string(), "shorten = 0.7\n");
+  const std::string usual = run("close\n", {});
+  write_file((home_ / "pravelin.dim").string(), "shorten = 20\n");
+  const std::string hostile = run("close\n", {});
+  const size_t a = usual.find(" size "), b = hostile.find(" size ");
+  ASSERT_NE(a, std::string::npos);
+  ASSERT_NE(b, std::string::npos);
+  EXPECT_EQ(hostile.substr(b, hostile.find('\n', b) - b), usual.substr(a, usual.find('\n', a) - a));
 }
 
 // Mended: the directory file was emptied on a full disk (the stream was

@@ -215,17 +215,17 @@ TEST_F(SequentialFiles, StoppedRunEndsTheSeriesAndKeepsTheLog) {
 }
 
 // Dialog 101 on the recording backend: the fields the user sets reach the
-// series; a First that is no number shows the error box and the dialog again.
+// series; a First that is no number cannot be typed into its spin box.
 TEST_F(SequentialFiles, DialogPathPassesValuesAndKeepsTheBackup) {
   for (int i = 0; i <= 2; ++i) write_file("d" + std::to_string(i) + ".xys", "x\n");
   korv::gui::init_gui(korv::gui::recording_backend(
-      "set 1007 job\nset 1009 d\nset 1011 .xys\nset 1014 x7\nset 1015 2\ncheck 1001 1\nbutton 1 dialog 101\n"
-      "answer ok\nset 1014 0\nbutton 1 dialog 101\n"));
+      "set 1007 job\nset 1009 d\nset 1011 .xys\nexpect-refused\nset 1014 x7\nset 1015 2\ncheck 1001 1\n"
+      "set 1014 0\nbutton 1 dialog 101\n"));
   Sequential_Runs("", stages());
   const std::string log = korv::gui::recording_log();
   korv::gui::finish_gui();
   EXPECT_NE(log.find("Pravelin Sequential Options"), std::string::npos);
-  EXPECT_NE(log.find("First and Last must be whole numbers."), std::string::npos);
+  EXPECT_NE(log.find("<< set 1014 x7 (refused: field 1014 holds a whole number in "), std::string::npos) << log;
   // First 0, the dialog's default, names d0 (not "d        0").
   EXPECT_EQ(runs_, (Lines{"d0.xys", "d1.xys", "d2.xys"}));
   EXPECT_TRUE(Save_Calc_Files);

@@ -113,6 +113,24 @@ TEST(GintegraxSession, RunKeepsAnUneditedFileAndRefusesAFieldThatDoesNotRead) {
   EXPECT_NE(s.log().find("The file none.red does not exist"), std::string::npos) << s.log();
 }
 
+// Hostile domain counts: what the spin box cannot hold is refused as it is
+// typed, and Run saves the job with its three TWIN_mat lines.
+TEST(GintegraxSession, HostileDomainCountsKeepTheTwinMatrices) {
+  for (const char* text : {"\"\"", "nan", "-1", "1e308", "2147483648", "25"}) {
+    SCOPED_TRACE(text);
+    Session s;
+    s.fake_integrax(0);
+    const std::string users = s.read(s.job / "job.red");
+    ASSERT_EQ(s.run(std::string("expect-refused\nset 1037 ") + text + "\nmenu 40008\nclose @2\nclose\n", s.job_arg()), 0)
+        << s.read(s.dir.path / "out.txt");
+    EXPECT_NE(s.log().find(std::string("set 1037 ") + text + " (refused: field 1037 holds a whole number in 0..24)"),
+              std::string::npos)
+        << s.log();
+    EXPECT_EQ(s.read(s.job / "job.red"), users);
+    EXPECT_EQ(s.read(s.dir.path / "seen.red"), users);
+  }
+}
+
 // Help > Manual opens the page the build puts among the suite's pages.
 TEST(GintegraxSession, TheManualIsAmongTheSuitesPages) {
   Session s;

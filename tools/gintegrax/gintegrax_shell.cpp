@@ -291,9 +291,17 @@ bool Collect_Job_Dialog() {
   Job.twin_space_group = rtrim(s).substr(0, 40);
   Job.twin_space_group_present = !blank(s);
   gui::dialog_get_option(1030, Job.twin_type);
+  // A domain count that does not read keeps the job's TWIN_mat lines: the
+  // Save is refused.
   int n = 0;
-  gui::dialog_get_integer(1037, n);
-  Job.domain_count = std::clamp(n, 0, Max_Domains);
+  if (!gui::dialog_get_integer(1037, n) || n < 0 || n > Max_Domains) {
+    gui::info_error();
+    gui::dialog_get_string(1037, s);
+    error_box("The N. Domains field does not read as a whole number in 0.." + std::to_string(Max_Domains) + ": \"" +
+              s + "\"");
+    return false;
+  }
+  Job.domain_count = n;
   for (int i = 1; i <= Job.domain_count; ++i) {
     Matrix3& m = Job.domain_matrices[static_cast<size_t>(i - 1)];
     gui::grid_get_cell(Domain_Grid, 1, i, s);

@@ -75,6 +75,36 @@ TEST(GroupcalcSession, GroupsGridSettingAndViews) {
   EXPECT_NE(log.find("Direct Cell Volume =     210.0000"), std::string::npos) << log;
 }
 
+// Hostile values in the fields of P n m a: an orbit of a coordinate that is
+// not finite or beyond the limit is refused naming the field and the limit;
+// a 300 A cube's volume (2.7e7 A^3, wider than F12.4) is written whole.
+TEST(GroupcalcSession, HostileOrbitsAndAWideVolume) {
+  struct Case {
+    const char* typed;
+    const char* said;
+  };
+  const Case cases[] = {
+      {"set 1042 1e308 0.2 0.3\nbutton 1040\nanswer ok\n",
+       "The coordinates in (x,y,z)-field must be numbers from -100 to 100: x = 1e+308"},
+      {"set 1042 0.1 nan 0.3\nbutton 1040\nanswer ok\n",
+       "The coordinates in (x,y,z)-field must be numbers from -100 to 100: y = nan"},
+      {"set 1042 0.1 0.2 -1e30\nbutton 1040\nanswer ok\n",
+       "The coordinates in (x,y,z)-field must be numbers from -100 to 100: z = -1e+30"},
+      {"set 1042 0.1 0.2 0.3\nbutton 1040\n", "  8: "},  // the general position: eight
+      {"set 1045 300 300 300\nset 1048 90 90 90\nbutton 1051\n", "Direct Cell Volume =  27000000.0000"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    Session s;
+    ASSERT_EQ(s.run(std::string("set 1008 P n m a\nbutton 1009\n") + c.typed + "close\n"), 0)
+        << s.read(s.dir.path / "out.txt");
+    const std::string log = s.log();
+    EXPECT_NE(log.find(c.said), std::string::npos) << log;
+    EXPECT_EQ(log.find("Infinity"), std::string::npos) << log;
+    EXPECT_EQ(log.find("*****"), std::string::npos) << log;
+  }
+}
+
 // Exit ends the program: what follows it in the script is not taken.  The
 // group in a tabulated setting shows that setting's symbols.
 TEST(GroupcalcSession, ExitEndsTheProgramAndSettingsAreNamed) {

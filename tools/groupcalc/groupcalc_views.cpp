@@ -1,6 +1,7 @@
 #include "groupcalc_views.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "helixgrp_metrics.h"
 #include "korv_crystallographic_symmetry_binary.h"
@@ -289,6 +290,8 @@ std::string Extinctions_Text(const korv::Space_Group_Type& g) {
 bool Orbit_Text(const korv::Space_Group_Type& g, std::string_view position_field, std::string& text) {
   korv::Vec3f x{};
   if (!Read_Three_Reals(position_field.substr(0, std::min<std::size_t>(position_field.size(), 90)), x)) return false;
+  for (int c = 1; c <= 3; ++c)
+    if (std::fabs(x(c)) > helixgrp::Orbit_Coordinate_Limit) return false;
   int mult = 0;
   korv::Array2<float> orb(3, std::max(g.Multiplicity, 1));
   korv::get_orbit(x, g, mult, orb);

@@ -207,6 +207,42 @@ TEST(GvaltrixSession, AnEditedFieldIsTheOnlyLineRewritten) {
   EXPECT_TRUE(fs::exists(s.dir.path / "calls.txt"));  // the run went on
 }
 
+// Hostile counts of rows: a count the spin box cannot hold is refused as it
+// is typed, and Save writes the job with all of its rows; a job with more
+// user-given parameters than the spin box offers keeps them all at Save.
+TEST(GvaltrixSession, HostileRowCountsKeepTheJobsRows) {
+  struct Case {
+    const char* field;
+    const char* text;
+  };
+  const Case cases[] = {{"1020", "\"\""}, {"1020", "nan"}, {"1020", "-1"},        {"1020", "1e308"},
+                        {"1020", "2147483648"}, {"1020", "10001"}, {"1025", "\"\""}, {"1035", "16"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.field) + " " + c.text);
+    Session s;
+    const std::string users = s.read(s.job / "lamno3.klf");
+    ASSERT_EQ(s.run(std::string("expect-refused\nset ") + c.field + " " + c.text + "\nmenu 40008\nclose\n", s.job_arg()), 0)
+        << s.read(s.dir.path / "out.txt");
+    EXPECT_NE(s.log().find(std::string("set ") + c.field + " " + c.text + " (refused: field " + c.field +
+                           " holds a whole number in 0.."),
+              std::string::npos)
+        << s.log();
+    EXPECT_EQ(s.read(s.job / "lamno3.klf"), users);
+  }
+  // Sixteen BVPARM lines where the field runs 0..15: all shown, all saved.
+  Session s;
+  std::string mine = s.read(s.job / "lamno3.klf");
+  std::string params;
+  for (int i = 1; i <= 16; ++i) params += "BVPARM MN+3 O-2 1.7" + std::to_string(10 + i) + " 0.37\n";
+  mine.insert(mine.find("DMAX"), params);
+  korv::test::write_file((s.job / "lamno3.klf").string(), mine);
+  ASSERT_EQ(s.run("set 1004 Oxygen paths\nmenu 40008\nclose\n", s.job_arg()), 0) << s.read(s.dir.path / "out.txt");
+  std::string expected = mine;
+  expected.replace(expected.find("TITLE  LaMnO3 oxygen mobility"), 29, "Title Oxygen paths");
+  EXPECT_EQ(s.read(s.job / "lamno3.klf"), expected);
+  EXPECT_NE(s.log().find("grid 1 1015 cell 1 16 = \"MN+3 O-2 1.726 0.37\""), std::string::npos) << s.log();
+}
+
 // A job file that is not there is named.
 TEST(GvaltrixSession, AMissingJobFileIsNamed) {
   Session s;

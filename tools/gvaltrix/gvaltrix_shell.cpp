@@ -1,9 +1,11 @@
 #include "gvaltrix_shell.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <utility>
 
 #include "gvaltrix_job.h"
 #include "korv_crystallographic_symmetry_symel.h"
@@ -42,10 +44,19 @@ struct Grid_Spec {
   int spinner, grid;
   const char* row_label;
   int empty_rows;
+  const char* count_name;
 };
-constexpr Grid_Spec Atom_Grid{1020, 1013, "Atom #", 3};
-constexpr Grid_Spec Param_Grid{1025, 1015, "BVSpar #", 2};
-constexpr Grid_Spec Command_Grid{1035, 1033, "Lvs #", 2};
+constexpr Grid_Spec Atom_Grid{1020, 1013, "Atom #", 3, "Number of Atoms"};
+constexpr Grid_Spec Param_Grid{1025, 1015, "BVSpar #", 2, "Number of user-given Bond-Valence parameters"};
+constexpr Grid_Spec Command_Grid{1035, 1033, "Lvs #", 2, "Number of LVS/VESTA commands"};
+
+const gui::Control* main_control(int id) {
+  const gui::DialogRecord* d = gui::find_dialog(main_dialog);
+  if (d == nullptr) return nullptr;
+  for (const gui::Control& c : d->controls)
+    if (c.id == id) return &c;
+  return nullptr;
+}
 
 void show_rows(const Grid_Spec& g, int n) {
   if (n <= 0) {
@@ -60,23 +71,41 @@ void show_rows(const Grid_Spec& g, int n) {
 
 void fill_grid(const Grid_Spec& g, const std::vector<std::string>& rows) {
   const int n = static_cast<int>(rows.size());
-  gui::dialog_put_integer(g.spinner, n);
+  if (!gui::dialog_put_integer(g.spinner, n)) {
+    // A job with more rows than the field offers keeps them all: the range
+    // grows to its count.
+    gui::info_error();
+    const gui::Control* c = main_control(g.spinner);
+    gui::dialog_range_integer(g.spinner, c ? std::min(c->minimum, 0) : 0, n);
+    gui::dialog_put_integer(g.spinner, n);
+  }
   show_rows(g, n);
   for (int r = 1; r <= n; ++r) gui::grid_put_cell(g.grid, 1, r, rows[static_cast<size_t>(r - 1)]);
 }
 
-// Rows 1..n of a grid; false when one is blank.
-bool read_grid(const Grid_Spec& g, std::vector<std::string>& rows, size_t width) {
+// Rows 1..n of a grid; false when one is blank.  A count that does not read
+// leaves rows as they are and gives false with why.
+bool read_grid(const Grid_Spec& g, std::vector<std::string>& rows, size_t width, std::string& why) {
   int n = 0;
-  gui::dialog_get_integer(g.spinner, n);
-  rows.clear();
+  if (!gui::dialog_get_integer(g.spinner, n)) {
+    gui::info_error();
+    std::string text;
+    gui::dialog_get_string(g.spinner, text);
+    const gui::Control* c = main_control(g.spinner);
+    why = std::string("The ") + g.count_name + " does not read as a whole number" +
+          (c ? " in " + std::to_string(c->minimum) + ".." + std::to_string(c->maximum) : std::string()) + ": \"" +
+          text + "\"; nothing was saved";
+    return false;
+  }
+  std::vector<std::string> read;
   bool whole = true;
   for (int r = 1; r <= n; ++r) {
     std::string s;
     gui::grid_get_cell(g.grid, 1, r, s);
     if (trim(s).empty()) whole = false;
-    rows.push_back(s.substr(0, width));
+    read.push_back(s.substr(0, width));
   }
+  rows = std::move(read);
   return whole;
 }
 
@@ -184,13 +213,17 @@ void Read_Main_Dialog() {
   gui::dialog_get_string(1049, Job.percolation_energy);
   gui::dialog_get_option(1031, Job.map_kind);
   gui::dialog_get_option(1037, Job.ascii_output);
-  if (!read_grid(Atom_Grid, Job.atoms, 130)) failed("Maybe some cells of the Atom information lines are not defined");
+  auto grid = [&](const Grid_Spec& g, std::vector<std::string>& rows, size_t width, const char* blank_cells) {
+    std::string why;
+    if (!read_grid(g, rows, width, why)) failed(why.empty() ? std::string(blank_cells) : why);
+  };
+  grid(Atom_Grid, Job.atoms, 130, "Maybe some cells of the Atom information lines are not defined");
   gui::dialog_get_string(1029, Job.map_line);
   // a map asks for its divisions, species and limits
   if ((Job.map_kind == 1 || Job.map_kind == 2) && trim(Job.map_line).empty())
     failed("The map line (divisions along x,y,z, species, Drmax and delta) is not defined");
-  if (!read_grid(Param_Grid, Job.bv_params, 80)) failed("Maybe some cells of the BVS parameters grids are not defined");
-  if (!read_grid(Command_Grid, Job.lvs_cmds, 80)) failed("Maybe some cells of the LVS commands grids are not defined");
+  grid(Param_Grid, Job.bv_params, 80, "Maybe some cells of the BVS parameters grids are not defined");
+  grid(Command_Grid, Job.lvs_cmds, 80, "Maybe some cells of the LVS commands grids are not defined");
 }
 
 void Update_Grid_Rows(int field) {

@@ -1,5 +1,10 @@
 #include "helixgrp_metrics.h"
 
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <string>
+
 #include "korv_crystal_metrics_cell.h"
 #include "korv_crystal_metrics_transform.h"
 #include "korv_io_format.h"
@@ -30,12 +35,17 @@ void blank_line(std::string& report) {
   report.append("\r\n");
 }
 
-// Row i of two matrices: three fields of the left format, six blanks, three of the right.
-void matrix_rows(std::string& report, const korv::Mat3f& left, std::string_view left_fmt, const korv::Mat3f& right,
-                 std::string_view right_fmt) {
-  const std::string fmt = "(3" + std::string(left_fmt) + ",6x,3" + std::string(right_fmt) + ")";
-  for (int i = 1; i <= 3; ++i)
-    append_line(report, korv::io::fmt(fmt, left(i, 1), left(i, 2), left(i, 3), right(i, 1), right(i, 2), right(i, 3)));
+// Row i of two matrices: three Fw.d fields of the left, six blanks, three of
+// the right; an entry too wide for its field is written whole.
+void matrix_rows(std::string& report, const korv::Mat3f& left, int lw, int ld, const korv::Mat3f& right, int rw,
+                 int rd) {
+  for (int i = 1; i <= 3; ++i) {
+    std::string line;
+    for (int j = 1; j <= 3; ++j) line += korv::io::fixed_or_whole(left(i, j), lw, ld);
+    line += "      ";
+    for (int j = 1; j <= 3; ++j) line += korv::io::fixed_or_whole(right(i, j), rw, rd);
+    append_line(report, line);
+  }
 }
 
 }  // namespace
@@ -50,7 +60,7 @@ void Write_Cell_Metrics(const korv::Cell_Type& cell, std::string& report, std::s
   report.assign(" => Direct cell parameters:\r\n");
   append_line(report, io::fmt("(a,f12.4,a,f12.4,a,f12.4)", "         a = ", l(1), "      b = ", l(2), "      c = ", l(3)));
   append_line(report, io::fmt("(a,f12.3,a,f12.3,a,f12.3)", "     alpha = ", a(1), "   beta = ", a(2), "  gamma = ", a(3)));
-  append_line(report, io::fmt("(a,f12.4)", "                        Direct Cell Volume = ", cell.cell_vol));
+  append_line(report, "                        Direct Cell Volume = " + io::fixed_or_whole(cell.cell_vol, 12, 4));
   blank_line(report);
   append_line(report, " => Reciprocal cell parameters:");
   append_line(report,
@@ -61,22 +71,25 @@ void Write_Cell_Metrics(const korv::Cell_Type& cell, std::string& report, std::s
   blank_line(report);
   append_line(report, " => Direct and Reciprocal Metric Tensors:");
   append_line(report, "                   GD                                       GR");
-  matrix_rows(report, cell.GD, "f12.4", cell.GR, "f12.6");
+  matrix_rows(report, cell.GD, 12, 4, cell.GR, 12, 6);
   blank_line(report);
   append_line(report, (cell.frame_type == 'A' || cell.frame_type == 'a') ? " =>  Cartesian frame: x // a; y is in the ab-plane; z is x ^ y   "
                                              : " =>  Cartesian frame: z // c; y is in the bc-plane; x is y ^ z   ");
   append_line(report, "     Crystal_to_Orthonormal_Matrix              Orthonormal_to_Crystal Matrix");
   append_line(report, "              Cr_Orth_cel                               Orth_Cr_cel  ");
-  matrix_rows(report, cell.Cr_Orth_cel, "f12.4", cell.Orth_Cr_cel, "f12.6");
+  matrix_rows(report, cell.Cr_Orth_cel, 12, 4, cell.Orth_Cr_cel, 12, 6);
   blank_line(report);
   append_line(report, "     Busing-Levy B-matrix: Hc=B.H            Inverse of the Busing-Levy B-matrix");
   append_line(report, "                BL_M                                      BL_Minv  ");
-  matrix_rows(report, cell.BL_M, "f12.6", cell.BL_Minv, "f12.4");
+  matrix_rows(report, cell.BL_M, 12, 6, cell.BL_Minv, 12, 4);
   trim_right(report);
   if (report.size() > capacity) report.resize(capacity);
 }
 
-bool Read_Free_Reals(std::string_view text, float* v, int n) {
+namespace {
+
+// n numbers in free format as they read, NaN and infinities too.
+bool read_free_doubles(std::string_view text, double* v, int n) {
   int got = 0;
   std::size_t i = 0;
   const auto separator = [](char c) { return c == ' ' || c == ',' || c == '\t'; };
@@ -87,10 +100,38 @@ bool Read_Free_Reals(std::string_view text, float* v, int n) {
     while (j < text.size() && !separator(text[j])) ++j;
     double x = 0.0;
     if (korv::io::read_list_real(text.substr(i, j - i), x) != 0) return false;
-    v[got++] = static_cast<float>(x);
+    v[got++] = x;
     i = j;
   }
   return true;
+}
+
+}  // namespace
+
+bool Read_Free_Reals(std::string_view text, float* v, int n) {
+  double d[8];
+  if (n < 0 || n > 8 || !read_free_doubles(text, d, n)) return false;
+  for (int k = 0; k < n; ++k)
+    if (!std::isfinite(d[k]) || std::fabs(d[k]) > std::numeric_limits<float>::max()) return false;
+  for (int k = 0; k < n; ++k) v[k] = static_cast<float>(d[k]);
+  return true;
+}
+
+std::string Orbit_Field_Refusal(std::string_view text, int n) {
+  double d[6];
+  if (n < 1 || n > 6 || !read_free_doubles(text, d, n)) return {};
+  static constexpr const char* names[] = {"x", "y", "z", "Mx", "My", "Mz"};
+  for (int k = 0; k < n; ++k) {
+    const double limit = k < 3 ? Orbit_Coordinate_Limit : Orbit_Moment_Limit;
+    if (std::isfinite(d[k]) && std::fabs(d[k]) <= limit) continue;
+    char value[40];
+    std::snprintf(value, sizeof value, "%.10g", d[k]);
+    char bound[16];
+    std::snprintf(bound, sizeof bound, "%.0f", limit);
+    return std::string("The ") + (k < 3 ? "coordinates" : "moments") + " in (x,y,z)-field must be numbers from -" +
+           bound + " to " + bound + ": " + names[k] + " = " + value;
+  }
+  return {};
 }
 
 bool Read_Three_Reals(std::string_view text, korv::Vec3f& v) {

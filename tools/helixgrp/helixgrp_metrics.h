@@ -26,9 +26,17 @@ void Write_Cell_Metrics(const korv::Cell_Type& cell, std::string& report,
                         std::size_t capacity = helixgrp_report_capacity);
 
 // n reals in free format (separated by blanks or commas) into v[0..n-1];
-// extra numbers are ignored.  False when there are fewer than n or one does
-// not read.
+// extra numbers are ignored.  False when there are fewer than n, one does
+// not read, or one is not finite as a float.
 bool Read_Free_Reals(std::string_view text, float* v, int n);
+// The orbit of an atom takes coordinates (cell fractions) and moments (Bohr
+// magnetons) up to these in size.
+inline constexpr double Orbit_Coordinate_Limit = 100.0, Orbit_Moment_Limit = 1000.0;
+// Why the first n numbers of an orbit's field (three coordinates, then
+// three moments) are refused although they read: one not finite or beyond
+// its limit, named with the limit; "" when none is or the text does not
+// read as n numbers.
+std::string Orbit_Field_Refusal(std::string_view text, int n);
 // The same for three reals.
 bool Read_Three_Reals(std::string_view text, korv::Vec3f& v);
 

@@ -99,6 +99,55 @@ TEST(CellMetrics, OverflowShowsAsterisksAndLeavesTheRest) {
   EXPECT_EQ(l[6].substr(0, 25), "         a*=     0.000000");
 }
 
+// A 300 A cube's volume (2.7e7 A^3) and a 4000 A cube's metric diagonal
+// (1.6e7 A^2) are too wide for F12.4: written whole after a blank.
+TEST(CellMetrics, WideVolumeAndMetricDiagonalAreWrittenWhole) {
+  for (const float a : {300.0f, 4000.0f}) {
+    SCOPED_TRACE(a);
+    std::string report;
+    Write_Cell_Metrics(cell_of(a, a, a, 90, 90, 90), report);
+    const auto l = lines_of(report);
+    ASSERT_EQ(l.size(), 28u);
+    EXPECT_EQ(report.find("**"), std::string::npos) << report;
+    const std::string label = "                        Direct Cell Volume = ";
+    ASSERT_EQ(l[3].rfind(label, 0), 0u) << l[3];
+    EXPECT_EQ(l[3][label.size()], ' ') << l[3];
+    const std::vector<double> v = numbers(l[3]);
+    ASSERT_EQ(v.size(), 1u) << l[3];
+    EXPECT_NEAR(v[0], double(a) * a * a, 1e-6 * double(a) * a * a);
+    for (int r = 0; r < 3; ++r) {
+      const std::vector<double> g = numbers(l[12 + size_t(r)]);
+      ASSERT_EQ(g.size(), 6u) << l[12 + size_t(r)];
+      EXPECT_NEAR(g[size_t(r)], double(a) * a, 1e-6 * double(a) * a);
+    }
+  }
+}
+
+// An orbit's field that reads but holds a number it cannot take names the
+// number and its limit; a field that gives an orbit, or does not read,
+// gives no such reason.
+TEST(OrbitField, RefusalNamesTheNumberAndItsLimit) {
+  struct Case {
+    const char* text;
+    int n;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"1e308 0.2 0.3", 3, "The coordinates in (x,y,z)-field must be numbers from -100 to 100: x = 1e+308"},
+      {"0.1 nan 0.3", 3, "The coordinates in (x,y,z)-field must be numbers from -100 to 100: y = nan"},
+      {"0.1,0.2,-100.5", 3, "The coordinates in (x,y,z)-field must be numbers from -100 to 100: z = -100.5"},
+      {"0 0 0 1 2 1e308", 6, "The moments in (x,y,z)-field must be numbers from -1000 to 1000: Mz = 1e+308"},
+      {"0.1 0.2 0.3 1 2 3", 6, ""},
+      {"-100 100 0", 3, ""},
+      {"0.1 0.2", 3, ""},
+      {"abc", 3, ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(helixgrp::Orbit_Field_Refusal(c.text, c.n), c.why) << c.text;
+  float v[3];
+  EXPECT_FALSE(helixgrp::Read_Free_Reals("1 1e39 2", v, 3));  // beyond a float
+  EXPECT_FALSE(helixgrp::Read_Free_Reals("1 nan 2", v, 3));
+}
+
 TEST(CellMetrics, CutAtTheCapacity) {
   std::string full, cut;
   Write_Cell_Metrics(cell_of(5, 6, 7, 90, 100, 90), full);

@@ -251,6 +251,8 @@ TEST_F(Database, OrbitMomentsFollowTheMagneticSymmetry) {
   ASSERT_TRUE(Go(s, "6", "a,b,c;0,0,0").errors.empty());  // P-1'
   EXPECT_FALSE(Show_Magnetic_Orbit(s, "Enter coordinates & moments in this field as 6 real numbers"));
   EXPECT_FALSE(Show_Magnetic_Orbit(s, "0.1 0.2 0.3 1 0"));
+  for (const char* field : {"1e308 0.2 0.3 1 2 3", "0.1 nan 0.3 1 2 3", "0.1 0.2 1e30 1 2 3", "0.1 0.2 0.3 1 2 1e4"})
+    EXPECT_FALSE(Show_Magnetic_Orbit(s, field)) << field;
   // A general position: the inverted copy carries the reversed moment
   // (inversion leaves an axial vector, time reversal turns it).
   ASSERT_TRUE(Show_Magnetic_Orbit(s, "0.1,0.2,0.3,1,2,3,99"));

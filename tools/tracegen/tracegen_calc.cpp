@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <cstdio>
+#include <numbers>
 #include <random>
 
 #include "korv_crystal_metrics.h"
@@ -54,6 +56,13 @@ void unique_reflections(const korv::Cell_Type& cell, const korv::Space_Group_Typ
   }
 }
 
+// A number in a message: whole numbers in full, others to six digits.
+std::string shown(double v) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, std::fabs(v) < 1e15 && v == std::floor(v) ? "%.0f" : "%.6g", v);
+  return buf;
+}
+
 }  // namespace
 
 bool Check_Pattern_Job(const Pattern_Job& j, const Job_Structure& s, std::string& message, long max_atoms) {
@@ -65,10 +74,31 @@ bool Check_Pattern_Job(const Pattern_Job& j, const Job_Structure& s, std::string
   else if (!(j.lorentzian_size > 0.0f) || !(j.gaussian_size > 0.0f)) message = "The Lorentzian and Gaussian sizes must be above 0";
   else if (s.atoms.natoms < 1) message = "No atoms was defined!";
   else if (j.supercell && (j.n1 < 1 || j.n2 < 1 || j.n3 < 1)) message = "The SuperCell dimensions must be 1 or more";
-  else if (j.supercell && static_cast<long>(j.n1) * j.n2 * j.n3 * s.atoms.natoms *
-                                  std::max(1, s.group.Multiplicity) > max_atoms)
+  else if (j.supercell && static_cast<double>(j.n1) * j.n2 * j.n3 * s.atoms.natoms *
+                                  std::max(1, s.group.Multiplicity) > static_cast<double>(max_atoms))
     message = "The SuperCell holds more than " + std::to_string(max_atoms) + " atoms";
   if (!message.empty()) return false;
+  // Bounds on the work: the points of the pattern, and the reciprocal
+  // lattice points within d* = 2 sin(theta max) / lambda, about
+  // (4 pi / 3) d*^3 V of them (V of the supercell when there is one).
+  const double points = (static_cast<double>(j.tth_max) - j.tth_min) / j.step + 1.0;
+  if (!(points <= max_points)) {
+    message = "The step " + shown(j.step) + " gives " + shown(std::floor(points)) + " points over the Range, more than " +
+              std::to_string(max_points) + ": give a step of at least " +
+              shown((static_cast<double>(j.tth_max) - j.tth_min) / (max_points - 1));
+    return false;
+  }
+  const double d_star = 2.0 * std::sin(static_cast<double>(j.tth_max) / 2.0 / Deg) / j.lambda;
+  double volume = s.cell.cell_vol;
+  if (j.supercell) volume *= static_cast<double>(j.n1) * j.n2 * j.n3;
+  const double nodes = 4.0 / 3.0 * std::numbers::pi * d_star * d_star * d_star * volume;
+  if (!(volume > 0.0) || !(nodes <= max_nodes)) {
+    message = "The cell (" + shown(volume) + " A^3" + (j.supercell ? " in the SuperCell" : "") +
+              "), the Wavelength and 2theta max give about " + shown(std::round(nodes)) +
+              " reciprocal lattice points, more than " + std::to_string(max_nodes) +
+              ": give a smaller cell, a longer wavelength or a lower 2theta max";
+    return false;
+  }
   // the Gaussian width must be real over the whole range
   for (double tth = j.tth_min; tth <= j.tth_max + 1e-6; tth += std::max(0.5, static_cast<double>(j.step)))
     if (hg2_at(j, tth / 2) < 0.0) {

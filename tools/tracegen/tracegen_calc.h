@@ -24,8 +24,12 @@ struct Calculation {
 
 // The checks of a job before a calculation: false with the message for a
 // step of 0 or below, 2theta max of 180 or more or below 2theta min, zero
-// sizes, a wavelength of 0, negative Gaussian widths over the range, or a
-// supercell of more than max_atoms atoms.
+// sizes, a wavelength of 0, negative Gaussian widths over the range, a
+// supercell of more than max_atoms atoms, more than max_points points in
+// the pattern, or more than max_nodes reciprocal lattice points in the
+// sphere of the reflections.
+inline constexpr long max_points = 1000000;
+inline constexpr long max_nodes = 4000000;
 bool Check_Pattern_Job(const Pattern_Job& job, const Job_Structure& s, std::string& message,
                        long max_atoms = 2000000);
 

@@ -80,6 +80,48 @@ TEST(TracegenSession, FormWithoutAtomsIsRefused) {
   EXPECT_FALSE(fs::exists(s.dir.path / "plot.txt"));
 }
 
+// Hostile values typed into the Template's form: each is refused with a box
+// naming its field and the range (or the bound on the work), before any
+// pattern is written.
+TEST(TracegenSession, HostileValuesOfTheFormAreRefusedByName) {
+  struct Case {
+    const char* typed;  // script lines
+    const char* said;
+  };
+  const Case cases[] = {
+      {"cell 1004 1 1 -2147483648", "The cell parameter a = -2147483648 is out of range: give a value from 0.1 to 10000"},
+      {"cell 1004 1 1 1e308", "The cell parameter a = 1e+308 is out of range"},
+      {"cell 1004 2 1 0", "The cell parameter b = 0 is out of range"},
+      {"cell 1004 3 1 -1", "The cell parameter c = -1 is out of range"},
+      {"cell 1004 4 1 0", "The cell parameter Alpha = 0 is out of range: give a value from 1 to 179"},
+      {"cell 1004 4 1 170\ncell 1004 5 1 170\ncell 1004 6 1 170",
+       "The cell angles Alpha, Beta, Gamma make no cell (its volume is 0)"},
+      {"cell 1004 1 1 300\ncell 1004 2 1 300\ncell 1004 3 1 300",
+       "reciprocal lattice points, more than 4000000: give a smaller cell, a longer wavelength or a lower 2theta max"},
+      {"cell 1019 2 1 1e-6", "The Range's step = 1e-06 is out of range: give a value from 1e-05 to 180"},
+      {"cell 1019 2 1 1e-30", "The Range's step = 1e-30 is out of range"},
+      {"cell 1019 2 1 0.0001", "points over the Range, more than 1000000: give a step of at least 0.000139"},
+      {"cell 1018 1 1 1e308", "The FWHM's U = 1e+308 is out of range: give a value from -100 to 100"},
+      {"cell 1034 3 1 1e308", "Atom 1 (Sr): x/a = 1e+308 is out of range: give a value from -10 to 10"},
+      {"cell 1034 3 1 nan", "Problem reading atoms parameters!"},
+      {"set 1017 1e308", "The Wavelength = 1e+308 is out of range: give a value from 0.01 to 100"},
+      {"set 1038 2147483648", "The Lorentzian size = 2147483648 is out of range: give a value from 1 to 10000000"},
+      {"check 1037 1\nset 1002 SrTiO3 supercell\nset 1031 0.5\ncell 1028 1 1 5000\ncell 1028 2 1 1\ncell 1028 3 1 1", "The SuperCell's N1 = 5000 is out of range: give a value from 1 to 1000"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    Session s;
+    ASSERT_EQ(s.run("menu 40014\nfile " + (s.dir.path / "SrTiO3_Template.klf").string() + "\n" + c.typed +
+                    "\nmenu 40009\nanswer ok\nmenu 40008\n"),
+              0)
+        << s.read("out.txt");
+    const std::string log = s.read("log.txt");
+    EXPECT_NE(log.find(c.said), std::string::npos) << log;
+    EXPECT_FALSE(fs::exists(s.dir.path / "SrTiO3_Template_tracegen.dat"));
+    EXPECT_FALSE(fs::exists(s.dir.path / "plot.txt"));
+  }
+}
+
 // File > Save of an edited job on a full disk, then killed there: the job
 // file is as it was; the full disk is said in a box.
 TEST(TracegenSession, AFailedSaveLeavesTheJobAsItWas) {

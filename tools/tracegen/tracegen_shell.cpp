@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <numbers>
 #include <cstdlib>
 #include <filesystem>
 
@@ -54,6 +57,36 @@ bool fail(const std::string& text) {
   korv::Error_Message(text);
   State.job_state = 1;
   return false;
+}
+// A number in a message: to ten digits.
+std::string shown(double v) {
+  char buf[48];
+  std::snprintf(buf, sizeof buf, "%.10g", v);
+  return buf;
+}
+// A value of the form that is not finite or lies outside lo..hi is refused
+// with a box naming its field and the range.
+bool within(double v, double lo, double hi, const std::string& field) {
+  if (std::isfinite(v) && v >= lo && v <= hi) return true;
+  return fail(field + " = " + shown(v) + " is out of range: give a value from " + shown(lo) + " to " + shown(hi));
+}
+// A grid cell read as a number within lo..hi; read is false when it does
+// not read at all (the caller's message), the result false too when it is
+// refused.
+bool bounded_cell(int grid, int column, int row, double lo, double hi, const std::string& field, float& v, bool& read) {
+  double d = 0.0;
+  read = gui::grid_get_cell_real(grid, column, row, d);
+  if (!read) return false;
+  if (!within(d, lo, hi, field)) return false;
+  v = static_cast<float>(d);
+  return true;
+}
+bool bounded_field(int control, double lo, double hi, const std::string& field, float& v, const char* unread) {
+  double d = 0.0;
+  if (!gui::dialog_get_real(control, d)) return fail(unread);
+  if (!within(d, lo, hi, field)) return false;
+  v = static_cast<float>(d);
+  return true;
 }
 
 }  // namespace
@@ -149,15 +182,37 @@ bool Read_Job_Form() {
     ok = cell_real(1004, c + 3, 1, ang(c)) && ok;
   }
   if (!ok) return fail("Problems reading cell parameters!");
+  // Lengths in A and angles in degrees that make a cell.
+  static constexpr const char* cell_names[] = {"a", "b", "c", "Alpha", "Beta", "Gamma"};
+  for (int c = 1; c <= 6; ++c) {
+    float v = 0;
+    bool read = false;
+    if (!bounded_cell(1004, c, 1, c <= 3 ? 0.1 : 1.0, c <= 3 ? 10000.0 : 179.0,
+                      std::string("The cell parameter ") + cell_names[c - 1], v, read))
+      return false;
+  }
+  // V = abc sqrt(1 - cos^2 al - cos^2 be - cos^2 ga + 2 cos al cos be cos ga):
+  // angles that leave nothing under the root make no cell.
+  {
+    const double rad = std::numbers::pi / 180.0;
+    const double ca = std::cos(ang(1) * rad), cb = std::cos(ang(2) * rad), cg = std::cos(ang(3) * rad);
+    if (!(1.0 - ca * ca - cb * cb - cg * cg + 2.0 * ca * cb * cg > 1.0e-6))
+      return fail("The cell angles Alpha, Beta, Gamma make no cell (its volume is 0)");
+  }
   korv::set_crystal_cell(len, ang, s.cell);
   int tick = 0;
   gui::dialog_get_check_box(1037, tick);
   j.supercell = tick != 0;
   if (j.supercell) {
-    if (!gui::dialog_get_real(1031, j.random_box)) return fail("Problem reading Random distortion parameter!");
+    if (!bounded_field(1031, 0.0, 100.0, "The Random distortion", j.random_box,
+                       "Problem reading Random distortion parameter!"))
+      return false;
     if (!gui::grid_get_cell_integer(1028, 1, 1, j.n1) || !gui::grid_get_cell_integer(1028, 2, 1, j.n2) ||
         !gui::grid_get_cell_integer(1028, 3, 1, j.n3))
       return fail("Problem reading the SuperCell dimensions!");
+    const int n[] = {j.n1, j.n2, j.n3};
+    for (int c = 0; c < 3; ++c)
+      if (!within(n[c], 1, 1000, "The SuperCell's N" + std::to_string(c + 1))) return false;
   }
   int n = 0;
   gui::dialog_get_integer(1033, n);
@@ -175,21 +230,52 @@ bool Read_Job_Form() {
     row = cell_real(1034, 6, i, a.biso) && row;
     row = cell_real(1034, 7, i, a.occ) && row;
     if (!row || trim(chem).empty()) return fail("Problem reading atoms parameters!");
+    // Fractional coordinates near the cell, a Biso in A^2 and an occupancy.
+    static constexpr const char* atom_names[] = {"x/a", "y/b", "z/c", "Biso", "Occ"};
+    static constexpr double lo[] = {-10, -10, -10, -100, 0}, hi[] = {10, 10, 10, 1000, 1000};
+    for (int c = 3; c <= 7; ++c) {
+      float v = 0;
+      if (!bounded_cell(1034, c, i, lo[c - 3], hi[c - 3],
+                        "Atom " + std::to_string(i) + " (" + trim(label) + "): " + atom_names[c - 3], v, row))
+        return false;
+    }
   }
-  if (!gui::dialog_get_real(1017, j.lambda)) return fail("Problem reading wavelength value!");
+  if (!bounded_field(1017, 0.01, 100.0, "The Wavelength", j.lambda, "Problem reading wavelength value!")) return false;
   int option = 1;
   gui::dialog_get_option(1014, option);
   j.radiation = option == 2 ? 1 : 0;
   if (!cell_real(1018, 1, 1, j.u) || !cell_real(1018, 2, 1, j.v) ||
       !cell_real(1018, 3, 1, j.w) || !cell_real(1018, 4, 1, j.x))
     return fail("Problem reading UVW, X parameters!");
+  // Widths in degrees squared (U, V, W) and degrees (X).
+  {
+    static constexpr const char* names[] = {"U", "V", "W", "X"};
+    float* widths[] = {&j.u, &j.v, &j.w, &j.x};
+    for (int c = 1; c <= 4; ++c) {
+      bool read = false;
+      if (!bounded_cell(1018, c, 1, -100.0, 100.0, std::string("The FWHM's ") + names[c - 1], *widths[c - 1], read))
+        return false;
+    }
+  }
   if (!cell_real(1019, 1, 1, j.tth_min) || !cell_real(1019, 2, 1, j.step) ||
       !cell_real(1019, 3, 1, j.tth_max))
     return fail("Problem reading Thmin, Step, Thmax parameters!");
+  {
+    bool read = false;
+    if (!bounded_cell(1019, 1, 1, 0.0, 180.0, "The Range's 2theta min", j.tth_min, read) ||
+        !bounded_cell(1019, 2, 1, 1.0e-5, 180.0, "The Range's step", j.step, read) ||
+        !bounded_cell(1019, 3, 1, 0.0, 180.0, "The Range's 2theta max", j.tth_max, read))
+      return false;
+  }
   j.max_stl = Max_Sin_Theta_Over_Lambda(j);
-  if (!gui::dialog_get_real(1023, j.background)) return fail("Problem reading Background level!");
-  if (!gui::dialog_get_real(1038, j.lorentzian_size) || !gui::dialog_get_real(1039, j.gaussian_size))
-    return fail("Problem reading Lorentzian/Gaussian size parameter!");
+  if (!bounded_field(1023, -1.0e9, 1.0e9, "The Background level", j.background, "Problem reading Background level!"))
+    return false;
+  // Crystallite sizes in A.
+  if (!bounded_field(1038, 1.0, 1.0e7, "The Lorentzian size", j.lorentzian_size,
+                     "Problem reading Lorentzian/Gaussian size parameter!") ||
+      !bounded_field(1039, 1.0, 1.0e7, "The Gaussian size", j.gaussian_size,
+                     "Problem reading Lorentzian/Gaussian size parameter!"))
+    return false;
   std::string dir;
   gui::dialog_get_string(1042, dir);
   j.work_directory = trim(dir);

@@ -230,7 +230,13 @@ TEST(Tracegen, JobFileRoundTripAndRefusals) {
                                        {"2theta 180", [](Pattern_Job& j) { j.tth_max = 180; }},
                                        {"size 0", [](Pattern_Job& j) { j.gaussian_size = 0; }},
                                        {"HG^2 < 0", [](Pattern_Job& j) { j.u = 0, j.v = 0, j.w = -1; }},
-                                       {"supercell 0", [](Pattern_Job& j) { j.supercell = true, j.n1 = 0; }}}) {
+                                       {"supercell 0", [](Pattern_Job& j) { j.supercell = true, j.n1 = 0; }},
+                                       // bounds on the work
+                                       {"step 1e-6", [](Pattern_Job& j) { j.step = 1e-6f; }},
+                                       {"step 1e-30", [](Pattern_Job& j) { j.step = 1e-30f; }},
+                                       {"supercell 2^31 - 1 cubed",
+                                        [](Pattern_Job& j) { j.supercell = true, j.n1 = j.n2 = j.n3 = 2147483647; }},
+                                       {"wavelength 0.001", [](Pattern_Job& j) { j.lambda = 0.001f; }}}) {
     Pattern_Job j = job;
     j.supercell = false;
     b.change(j);

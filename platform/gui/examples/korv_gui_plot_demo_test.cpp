@@ -9,19 +9,17 @@
 namespace korv::gui_demo {
 namespace korv_gui_plot_demo_test {
 
-// Options: a number that is none is refused with a box and the dialog asks
-// again; then 5 points without markers and a new title; a click shows the
-// pointer in user units; Cancel changes nothing.
+// Options: a number that is none, or outside the range, cannot be typed
+// into the spin box; then 5 points without markers and a new title; a click
+// shows the pointer in user units; Cancel changes nothing.
 TEST(GuiPlotDemo, OptionsDialogRedrawsThePlotAndAClickShowsUserUnits) {
   const char* script =
       "expose\n"
       "menu 401\n"
+      "expect-refused\n"
       "set 12 12x\n"
-      "button 1\n"
-      "answer ok\n"
+      "expect-refused\n"
       "set 12 1\n"
-      "button 1\n"
-      "answer ok\n"
       "set 12 5\n"
       "set 11 Parabola\n"
       "check 13 0\n"
@@ -48,12 +46,12 @@ TEST(GuiPlotDemo, OptionsDialogRedrawsThePlotAndAClickShowsUserUnits) {
   EXPECT_NE(log.find("\"y = x^2\""), std::string::npos);
   // Expose repaints from the bitmap.
   EXPECT_NE(log.find("<< expose\nbitmap-put window 0 bitmap 1 at 0,0\n"), std::string::npos) << log;
-  // The dialog with the values put; both refusals; the values it closed with.
+  // The dialog with the values put; both refused lines; the values it closed with.
   EXPECT_NE(log.find("  integer 12 \"Points:\" = \"50\" range 2..100000\n  check-box 13 \"Markers at the points\" = 1\n"),
             std::string::npos)
       << log;
-  EXPECT_EQ(count("text=\"Points: not a whole number\""), 1);
-  EXPECT_EQ(count("text=\"Points: from 2 to 100000\""), 1);
+  EXPECT_EQ(count("<< set 12 12x (refused: field 12 holds a whole number in 2..100000) expected\n"), 1);
+  EXPECT_EQ(count("<< set 12 1 (refused: field 12 holds a whole number in 2..100000) expected\n"), 1);
   EXPECT_NE(log.find("close dialog 1 values 11=\"Parabola\" 12=\"5\" 13=0\n"), std::string::npos) << log;
   // The redraw: 5 points, no markers, the new title.
   EXPECT_NE(log.find("draw bitmap 2 polyline n=5 bounds 96,72 544,408 "), std::string::npos) << log;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QDoubleSpinBox>
+#include <QSpinBox>
 #include <QKeyEvent>
 
 #include <QApplication>
@@ -263,6 +264,54 @@ TEST_F(GuiQtDialogs, RealSpinnersStepByTheirStepsAndPageSteps) {
   std::string text;
   ASSERT_TRUE(dialog_get_string(1103, text));
   EXPECT_EQ(text, "1.4000");
+}
+
+// Keys typed into a widget as the user types them: Ctrl+A, Backspace, then
+// the text, then Enter.
+void type_into(QWidget* w, const QString& text) {
+  auto key = [w](int k, Qt::KeyboardModifiers m, const QString& t) {
+    QKeyEvent press(QEvent::KeyPress, k, m, t), release(QEvent::KeyRelease, k, m, t);
+    QApplication::sendEvent(w, &press);
+    QApplication::sendEvent(w, &release);
+  };
+  key(Qt::Key_A, Qt::ControlModifier, QString());
+  key(Qt::Key_Backspace, Qt::NoModifier, QString());
+  // A printable ASCII character's key code is its capital's code.
+  for (QChar c : text) key(static_cast<int>(c.toUpper().unicode()), Qt::NoModifier, QString(c));
+}
+
+// What the user types into a spin box never leaves its record holding what
+// the spin box cannot: a blank, "nan", a number outside its range or beyond
+// 32 bits; the record's value is the one the spin box shows.
+TEST_F(GuiQtDialogs, SpinBoxRecordHoldsOnlyWholeNumbersOfItsRange) {
+  ASSERT_NO_FATAL_FAILURE(load("dialog 330 \"Atoms\"\n  integer 1020 \"Number of Atoms:\" range 0 100 value \"3\"\n"
+                               "  button 1 \"OK\"\nend\n"));
+  open_main_window({"Main", 40, 40, 400, 300, 0});
+  ASSERT_TRUE(dialog_load(330));
+  soon([] {
+    QSpinBox* sp = widget_of<QSpinBox>();
+    if (!sp) {
+      ADD_FAILURE() << "no spin box shown";
+    } else {
+      for (const char* text : {"", "nan", "-1", "1e308", "2147483648", "42"}) {
+        type_into(sp, text);
+        std::string value;
+        int n = -1;
+        EXPECT_TRUE(dialog_get_string(1020, value)) << text;
+        EXPECT_TRUE(dialog_get_integer(1020, n)) << text << ": \"" << value << "\"";
+        EXPECT_GE(n, 0) << text;
+        EXPECT_LE(n, 100) << text;
+        EXPECT_EQ(n, sp->value()) << text;
+      }
+      EXPECT_EQ(sp->value(), 42);
+    }
+    for (QWidget* w : QApplication::allWidgets())
+      if (auto* b = qobject_cast<QPushButton*>(w); b && b->text() == "OK") b->click();
+  });
+  EXPECT_EQ(dialog_show(), 1);
+  int n = -1;
+  ASSERT_TRUE(dialog_get_integer(1020, n));
+  EXPECT_EQ(n, 42);
 }
 
 TEST_F(GuiQtDialogs, GridCellsAndRealFieldsTakeTheUsersInput) {

@@ -628,17 +628,17 @@ TEST_F(CurvidexRuns, SequentialBrowseChoosesTheTemperaturesFile) {
 
 // The sequential dialog's file choices reach the refinement program in its
 // order (profile, reflections, microstructure, distances, calculated), and
-// a first number outside 1-9999 is named and the dialog shown again.
+// a first number outside 1-9999 cannot be typed into its spin box.
 TEST_F(CurvidexRuns, SequentialDialogChoicesReachTheSeries) {
   sequential_job(2);
   ASSERT_EQ(curvidex("menu 918\nfile " + (job() / "job.pcr").string() +
-                     "\nset 104 scan\nset 107 0\nset 109 2\nbutton 1\nanswer ok\nset 107 1\ncheck 111 1\ncheck 113 "
+                     "\nset 104 scan\nexpect-refused\nset 107 0\nset 109 2\nset 107 1\ncheck 111 1\ncheck 113 "
                      "1\nbutton 1\nanswer yes\nbutton 1\n" +
                      quit),
             0)
       << out();
   const std::string l = log();
-  EXPECT_NE(l.find("! Please enter numors from 1 to 9999 !"), std::string::npos) << l;
+  EXPECT_NE(l.find("<< set 107 0 (refused: field 107 holds a whole number in 1..9999) expected"), std::string::npos) << l;
   EXPECT_EQ(recorded("seqrec"), "[cyc]\n[job]\n[scan.dat]\n[1]\n[2]\n[n]\n[y]\n[n]\n[y]\n[n]\nend\n") << l;
 }
 
