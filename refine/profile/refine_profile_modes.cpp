@@ -126,27 +126,6 @@ void pattern_and_asymmetry_derivatives(korv::Array1<float>& D, int t, int p, con
   }
 }
 
-// Asymmetry factor A = 1 - a(z) of the Gaussian-derivative correction and
-// dA/dz; A is raised to 1.0e-4 (then dA/dz = 0) when not positive.
-struct Asymmetry {
-  float A = 1.0f, dA = 0.0f, Fa = 0.0f, Fb = 0.0f;
-};
-Asymmetry asymmetry(float z, float tant, float tan2t, const korv::Array1<float>& v) {
-  Asymmetry r;
-  const float e = Gauss_Asymmetry_Terms(z, r.Fa, r.Fb);
-  const float dFa = 2.0f * e * (1.0f - 2.0f * z * z);
-  const float dFb = dFa * (4.0f * z * z - 3.0f) + 8.0f * z * r.Fa;
-  const float a = (v(Slot_Asy1) * r.Fa + v(Slot_Asy2) * r.Fb) / tant + (v(Slot_Asy3) * r.Fa + v(Slot_Asy4) * r.Fb) / tan2t;
-  const float da = (v(Slot_Asy1) * dFa + v(Slot_Asy2) * dFb) / tant + (v(Slot_Asy3) * dFa + v(Slot_Asy4) * dFb) / tan2t;
-  r.A = 1.0f - a;
-  r.dA = -da;
-  if (r.A <= 0.0f) {
-    r.A = 0.0001f;
-    r.dA = 0.0f;
-  }
-  return r;
-}
-
 // One point of the lean modes: code 7 only (modes >= 10) or codes 5, 7
 // and 12 (modes 1 and 5).  The axial-divergence switch of each peak is its
 // own: nothing of one reflection is carried to the next.
@@ -202,8 +181,8 @@ void lean_point(int j, int t, float x) {
     const float q = z * z;
     if (q > wdt2) continue;
     const float tant = ra.TANN(slot), tan2t = ra.TANN2(slot);
-    Asymmetry as;
-    if (use_asym) as = asymmetry(delta / hk, tant, tan2t, v);
+    Peak_Asymmetry as;
+    if (use_asym) as = Peak_Asymmetry_At(delta / hk, tant, tan2t, v);
     float omega, raw = 0.0f;
     if (npr == 5) {
       raw = Pseudo_Voigt_Shape(pp.Cur_Shape1, q);
@@ -218,53 +197,21 @@ void lean_point(int j, int t, float x) {
     y += ra.FF(k, t) * ra.CORR(k, t) * yk;
     if (!derivs) continue;
 
-    // d ln(Omega A) by kind; ln A: dz/dx_k = -1/H, dz/dH = -z/H.
+    // d ln(Omega A) by kind.
     for (int i = 0; i < k_kinds; ++i) F[i] = 0.0f;
-    F[static_cast<int>(Param_Kind::Intensity)] = 1.0f;
-    const float dlnA_dpos = use_asym ? -as.dA / (as.A * hk) : 0.0f;
-    const float dlnA_dH = use_asym ? -as.dA * z / (as.A * hk) : 0.0f;
-    if (use_asym) {
-      F[static_cast<int>(Param_Kind::Asy1)] = as.Fa / as.A;
-      F[static_cast<int>(Param_Kind::Asy2)] = as.Fb / as.A;
-      F[static_cast<int>(Param_Kind::Asy3)] = as.Fa / as.A;
-      F[static_cast<int>(Param_Kind::Asy4)] = as.Fb / as.A;
-    }
+    const Asymmetry_Log_Slopes al = Asymmetry_Log_Terms(F, as, use_asym, z, hk);
+    const float dlnA_dpos = al.pos, dlnA_dH = al.width;
+    const Shape_Slopes sd{st.dprdt, st.dprdg, st.dprde, st.dprds, st.dprdd};
     if (npr == 7) {
-      // Thompson-Cox-Hastings widths: the shape derivatives of the peak
-      // through H and eta (Thompson, Cox & Hastings, J. Appl. Cryst. 20
-      // (1987) 79).
       if (omega > 1.0e-10f) {
-        const float hg = ra.HALFG(k, t), hl = ra.HALFL(k, t);
-        float dHg, dHl, dEg, dEl;
-        TCH_Derivatives(hg, hl, hk, dHg, dHl, dEg, dEl);
-        const float P = st.dprdt / omega + dlnA_dpos;
-        const float G = hg > 0.0f ? ((st.dprde * dEg + st.dprdg * dHg) / omega + dlnA_dH * dHg) / hg : 0.0f;
-        const float L = (st.dprde * dEl + st.dprdg * dHl) / omega + dlnA_dH * dHl;
-        const float hss = ra.HSS(slot), xi = v(Slot_Xi);
-        const float LS = hss > 0.0f ? L / hss : 0.0f;
-        F[static_cast<int>(Param_Kind::Position)] = P;
-        F[static_cast<int>(Param_Kind::Gauss_Width)] = 0.5f * G;
-        F[static_cast<int>(Param_Kind::Strain)] = xi * LS + G * tant * (1.0f - xi) * (1.0f - xi);
-        F[static_cast<int>(Param_Kind::Strain_Mixing)] = L + (xi - 1.0f) * hss * G * tant;
-        F[static_cast<int>(Param_Kind::Lorentz_Width)] = L;
-        F[static_cast<int>(Param_Kind::Size)] = L;
-        F[static_cast<int>(Param_Kind::Lorentz_Slope)] = L * tant;
-        F[static_cast<int>(Param_Kind::Axial_S)] = st.dprds / omega;
-        F[static_cast<int>(Param_Kind::Axial_D)] = st.dprdd / omega;
+        TCH_Width_Slopes w;
+        w.hg = ra.HALFG(k, t);
+        TCH_Derivatives(w.hg, ra.HALFL(k, t), hk, w.dHg, w.dHl, w.dEg, w.dEl);
+        w.hss = ra.HSS(slot);
+        TCH_Log_Terms(F, omega, sd, w, v(Slot_Xi), tant, al);
       }
     } else if (npr == 12) {
-      if (omega > 1.0e-10f) {
-        F[static_cast<int>(Param_Kind::Position)] = st.dprdt / omega + dlnA_dpos;
-        const float wd = (st.dprdg / omega + dlnA_dH) / (2.0f * hk);
-        F[static_cast<int>(Param_Kind::Gauss_Width)] = wd;
-        F[static_cast<int>(Param_Kind::Strain)] = wd;
-        F[static_cast<int>(Param_Kind::Shape)] = st.dprde / omega;
-        const float ch = v(Slot_Xi) * F[static_cast<int>(Param_Kind::Shape)] / (2.0f * hk);
-        F[static_cast<int>(Param_Kind::Gauss_Width)] += ch;
-        F[static_cast<int>(Param_Kind::Strain)] += ch;
-        F[static_cast<int>(Param_Kind::Axial_S)] = st.dprds / omega;
-        F[static_cast<int>(Param_Kind::Axial_D)] = st.dprdd / omega;
-      }
+      Axial_PV_Log_Terms(F, omega, sd, hk, v(Slot_Xi), al);
     } else {
       // Code 5: ln Omega = ln f(q, eta) - ln H with q = (delta/H)^2.
       const float Dq = st.dprdx;
@@ -287,15 +234,7 @@ void lean_point(int j, int t, float x) {
       const Width_Angle_Slopes& ws = Width_Slopes(slot);
       float ang = F[static_cast<int>(Param_Kind::Gauss_Width)] * ws.hg2;
       if (npr == 7) ang += F[static_cast<int>(Param_Kind::Lorentz_Width)] * ws.hl;
-      const float sec2 = 1.0f + tant * tant;
-      if (use_asym && as.A > 1.0e-4f && tant > 0.0f && tan2t != 0.0f) {
-        const float a1 = F[static_cast<int>(Param_Kind::Asy1)] * v(Slot_Asy1) +
-                         F[static_cast<int>(Param_Kind::Asy2)] * v(Slot_Asy2);
-        const float a2 = F[static_cast<int>(Param_Kind::Asy3)] * v(Slot_Asy3) +
-                         F[static_cast<int>(Param_Kind::Asy4)] * v(Slot_Asy4);
-        ang += (a1 * sec2 / (tant * tant) + 2.0f * a2 * (1.0f + tan2t * tan2t) / (tan2t * tan2t)) / k_2deg;
-      }
-      F[static_cast<int>(Param_Kind::Bragg_Angle)] = F[static_cast<int>(Param_Kind::Bragg_Position)] + ang;
+      Bragg_Angle_Term(F, ang, as, use_asym, tant, tan2t, v);
     }
     const Param_Kind* kk = kinds.kind.data() + static_cast<size_t>(p - 1) * kinds.n;
     for (int i = 1; i <= n_par; ++i) {
@@ -1405,8 +1344,8 @@ float mode10_point(int j, int t, float x, int first, int last, Mode10_Worker& wk
     const float q = z * z;
     if (q > wdt2) continue;
     const float tant = tb.tant[i], tan2t = tb.tan2t[i];
-    Asymmetry as;  // A = 1 exactly when the four parameters are 0
-    if (use_asym && !tb.asym_inert[static_cast<size_t>(p)]) as = asymmetry(delta / hk, tant, tan2t, v);
+    Peak_Asymmetry as;  // A = 1 exactly when the four parameters are 0
+    if (use_asym && !tb.asym_inert[static_cast<size_t>(p)]) as = Peak_Asymmetry_At(delta / hk, tant, tan2t, v);
     float omega = 0.0f, dprdt, dprdg, dprde, dprds, dprdd;
     korv::prof_val_peak(tb.axial[i], tb.nodes, tb.eta[i], hk, x, static_cast<float>(xk), dprdt, dprdg, dprde, dprds,
                         dprdd, omega);
@@ -1415,52 +1354,28 @@ float mode10_point(int j, int t, float x, int first, int last, Mode10_Worker& wk
     if (Sums) phis[k - first] = omega * as.A;
     if (!derivs) continue;
 
-    // d ln(Omega A) by kind, as lean_point has them for code 7.  The kinds
-    // set here are set at every reflection; the others stay 0.
-    F[static_cast<int>(Param_Kind::Intensity)] = 1.0f;
-    const float dlnA_dpos = use_asym ? -as.dA / (as.A * hk) : 0.0f;
-    const float dlnA_dH = use_asym ? -as.dA * z / (as.A * hk) : 0.0f;
-    const float fa = use_asym ? as.Fa / as.A : 0.0f, fb = use_asym ? as.Fb / as.A : 0.0f;
-    F[static_cast<int>(Param_Kind::Asy1)] = fa;
-    F[static_cast<int>(Param_Kind::Asy2)] = fb;
-    F[static_cast<int>(Param_Kind::Asy3)] = fa;
-    F[static_cast<int>(Param_Kind::Asy4)] = fb;
+    // d ln(Omega A) by kind, code 7 (the table's widths and their slopes).
+    // The kinds set here are set at every reflection; the others stay 0.
+    const Asymmetry_Log_Slopes al = Asymmetry_Log_Terms(F, as, use_asym, z, hk);
     for (Param_Kind c : {Param_Kind::Position, Param_Kind::Gauss_Width, Param_Kind::Strain, Param_Kind::Strain_Mixing,
                          Param_Kind::Lorentz_Width, Param_Kind::Size, Param_Kind::Lorentz_Slope, Param_Kind::Axial_S,
                          Param_Kind::Axial_D})
       F[static_cast<int>(c)] = 0.0f;
     if (omega > 1.0e-10f) {
-      const float hg = tb.hg[i];
-      const float dHg = tb.dHg[i], dHl = tb.dHl[i], dEg = tb.dEg[i], dEl = tb.dEl[i];
-      const float P = dprdt / omega + dlnA_dpos;
-      const float G = hg > 0.0f ? ((dprde * dEg + dprdg * dHg) / omega + dlnA_dH * dHg) / hg : 0.0f;
-      const float L = (dprde * dEl + dprdg * dHl) / omega + dlnA_dH * dHl;
-      const float hss = tb.hss[i], xi = v(Slot_Xi);
-      const float LS = hss > 0.0f ? L / hss : 0.0f;
-      F[static_cast<int>(Param_Kind::Position)] = P;
-      F[static_cast<int>(Param_Kind::Gauss_Width)] = 0.5f * G;
-      F[static_cast<int>(Param_Kind::Strain)] = xi * LS + G * tant * (1.0f - xi) * (1.0f - xi);
-      F[static_cast<int>(Param_Kind::Strain_Mixing)] = L + (xi - 1.0f) * hss * G * tant;
-      F[static_cast<int>(Param_Kind::Lorentz_Width)] = L;
-      F[static_cast<int>(Param_Kind::Size)] = L;
-      F[static_cast<int>(Param_Kind::Lorentz_Slope)] = L * tant;
-      F[static_cast<int>(Param_Kind::Axial_S)] = dprds / omega;
-      F[static_cast<int>(Param_Kind::Axial_D)] = dprdd / omega;
+      TCH_Width_Slopes w;
+      w.hg = tb.hg[i];
+      w.dHg = tb.dHg[i];
+      w.dHl = tb.dHl[i];
+      w.dEg = tb.dEg[i];
+      w.dEl = tb.dEl[i];
+      w.hss = tb.hss[i];
+      TCH_Log_Terms(F, omega, Shape_Slopes{dprdt, dprdg, dprde, dprds, dprdd}, w, v(Slot_Xi), tant, al);
     }
     F[static_cast<int>(Param_Kind::Bragg_Position)] = F[static_cast<int>(Param_Kind::Position)] + 0.0f;
-    {
-      float ang = F[static_cast<int>(Param_Kind::Gauss_Width)] * tb.slope_hg2[i];
-      ang += F[static_cast<int>(Param_Kind::Lorentz_Width)] * tb.slope_hl[i];
-      const float sec2 = 1.0f + tant * tant;
-      if (use_asym && as.A > 1.0e-4f && tant > 0.0f && tan2t != 0.0f) {
-        const float a1 = F[static_cast<int>(Param_Kind::Asy1)] * v(Slot_Asy1) +
-                         F[static_cast<int>(Param_Kind::Asy2)] * v(Slot_Asy2);
-        const float a2 = F[static_cast<int>(Param_Kind::Asy3)] * v(Slot_Asy3) +
-                         F[static_cast<int>(Param_Kind::Asy4)] * v(Slot_Asy4);
-        ang += (a1 * sec2 / (tant * tant) + 2.0f * a2 * (1.0f + tan2t * tan2t) / (tan2t * tan2t)) / k_2deg;
-      }
-      F[static_cast<int>(Param_Kind::Bragg_Angle)] = F[static_cast<int>(Param_Kind::Bragg_Position)] + ang;
-    }
+    Bragg_Angle_Term(F,
+                     F[static_cast<int>(Param_Kind::Gauss_Width)] * tb.slope_hg2[i] +
+                         F[static_cast<int>(Param_Kind::Lorentz_Width)] * tb.slope_hl[i],
+                     as, use_asym, tant, tan2t, v);
     for (int e = tb.first[i]; e < tb.first[i + 1]; ++e) {
       const size_t u = static_cast<size_t>(e);
       D(tb.index[u]) += tb.factor[u] * yk * F[tb.kind[u]];
@@ -1865,7 +1780,9 @@ bool Evaluate_Pattern_Mode10(int t, int& gauss_flag, int& lorentz_flag) {
     for (int sl = 0; sl < slabs; ++sl) {
       const int s0 = sl * bl.slab, s1 = std::min(bl.count, s0 + bl.slab);  // blocks s0 .. s1 - 1
       Team_Step &blocks = steps[4 + 2 * sl], &tiles = steps[5 + 2 * sl];
-      blocks.share(1, [&](int q0, int) {
+      // (the block's loop out of line: inlined into the team's job, with
+      // the point routine in it, it took 3 % more instructions)
+      blocks.share(1, [&](int q0, int) __attribute__((noinline)) {
         const int b = bl.order[static_cast<size_t>(s0 + q0)];
         const auto started = std::chrono::steady_clock::now();
         const int i0 = 1 + b * bl.size, i1 = std::min(n, i0 + bl.size - 1);
