@@ -733,15 +733,20 @@ std::vector<Mode10_Worker> mode10_workers;
 
 // The sums of the Bragg R-factors of the reflections (Kept_Reflection_R_Sums):
 // by block of points, the partial sums of reflections lo[b] .. of the block
-// at c, o + at[b] (at[b + 1] - at[b] of them), each summed in the order of
-// the block's points; then, by reflection (index k), the blocks' sums added
-// in the order of the blocks, and the peak positions, by pattern.
+// at c, o, v, n, l + at[b] (at[b + 1] - at[b] of them), each summed in the
+// order of the block's points; then, by reflection (index k), the blocks'
+// sums added in the order of the blocks, and the peak positions, by
+// pattern, with the values of the pattern and of its phases they came from.
 struct Mode10_R_Sums {
   std::vector<int> lo, at;
-  std::vector<double> c, o;
+  std::vector<double> c, o, v;
+  std::vector<int> n, l;
   struct Kept {
     int nref = 0;  // of the last evaluation of the pattern (0: none kept)
-    std::vector<double> X, C, O;
+    std::vector<double> X, C, O, V;
+    std::vector<int> N, L;
+    std::vector<float> values;  // Pattern_Values, then each phase's Params.Values
+    bool final_terms = false;   // V, N and L summed too
   };
   std::vector<Kept> kept;
   Kept& of(int t) {
@@ -750,6 +755,17 @@ struct Mode10_R_Sums {
   }
 };
 Mode10_R_Sums mode10_r_sums;
+
+// The values a pattern's profile comes from: the pattern's own (zero,
+// displacements, background, ...) and those of each of its phases.
+void kept_values(int t, std::vector<float>& out) {
+  const Refine_Pattern_Type& pat = Job.Patterns(t);
+  out.assign(pat.Pattern_Values.data(), pat.Pattern_Values.data() + pat.Pattern_Values.size());
+  for (int p = 1; p <= pat.Phase.size(); ++p) {
+    const korv::Array1<float>& v = pat.Phase(p).Params.Values;
+    out.insert(out.end(), v.data(), v.data() + v.size());
+  }
+}
 
 }  // namespace
 
@@ -1315,12 +1331,17 @@ void set_up_mode10_peaks(int i0, int i1) {
 // point's end as Finish_Point has it, with its normal-equation terms left in
 // row `row` of the worker's block and w r^2 in chi2.
 // With Sums, also the point's terms of the R-factor sums of its reflections,
-// reflection k's added to rc[k - rlo] and ro[k - rlo], phis the room for
+// reflection k's added at k - rs.lo of rs's columns, phis the room for
 // its reflections' Omega A (of the worker's own: no other array of the
 // point's is written there).
+struct Block_R_Sums {
+  double *c = nullptr, *o = nullptr, *v = nullptr;
+  int *n = nullptr, *l = nullptr;
+  int lo = 0;
+};
 template <bool Sums>
 float mode10_point(int j, int t, float x, int first, int last, Mode10_Worker& wk, bool derivs, int row, double& chi2,
-                   double* rc, double* ro, int rlo, float* __restrict phis) {
+                   const Block_R_Sums& rs, float* __restrict phis) {
   korv::Array1<float>& D = wk.D;
   Run_Arrays_Type& ra = Run_Arrays;
   const Refine_Pattern_Type& pat = Job.Patterns(t);
@@ -1403,12 +1424,20 @@ float mode10_point(int j, int t, float x, int first, int last, Mode10_Worker& wk
     // The observed counts shared by the calculated profiles (Rietveld 1969).
     const int npts = pat.NPTS;
     const float dx = j < npts ? ra.TXV(j + 1, t) - x : (npts >= 2 ? x - ra.TXV(j - 1, t) : 0.0f);
-    const float share = std::fabs(y) > 1.0e-6f * pat.Ymax ? (yobs - b) / y : 1.0f;
+    const bool counts = std::fabs(y) > 1.0e-6f * pat.Ymax;
+    const float share = counts ? (yobs - b) / y : 1.0f;
+    // the variance of the share: (s / yc)^2 var
+    const double vq = counts ? static_cast<double>(ra.VAR(j, t)) / (static_cast<double>(y) * y) : 0.0;
     for (int k = first; k <= last; ++k) {
       const float s = dx * phis[k - first];
       if (s == 0.0f) continue;
-      rc[k - rlo] += s;
-      ro[k - rlo] += s * share;
+      const int e = k - rs.lo;
+      rs.c[e] += s;
+      rs.o[e] += s * share;
+      if (!rs.v) continue;
+      rs.v[e] += static_cast<double>(s) * s * vq;
+      ++rs.n[e];
+      rs.l[e] = j;
     }
   }
   if (!derivs || !Profile_Cycle.Normal_Equations) return y;
@@ -1503,7 +1532,7 @@ void sum_tile_here(Normal_Tile& q) {
 // worker's rows.  A group of four parameters whose derivatives are 0 at
 // every point of the block adds nothing: it is marked dead and its tiles are
 // passed over.
-void mode10_block_sums(Mode10_Worker& wk, int b, int count) {
+[[gnu::noinline]] void mode10_block_sums(Mode10_Worker& wk, int b, int count) {
   Mode10_Blocks& bl = mode10_blocks;
   const size_t size = static_cast<size_t>(bl.size);
   unsigned char* live = bl.live.data() + static_cast<size_t>(b) * static_cast<size_t>(bl.quads);
@@ -1604,6 +1633,7 @@ bool Evaluate_Pattern_Mode10(int t, int& gauss_flag, int& lorentz_flag) {
   const bool derivs = refine && n_par > 0 && Profile_Kinds.n == n_par;
   const bool bkg_refined = Background_Refined(pat);
   const bool r_sums = refine && Profile_Cycle.Reflection_R_Sums;
+  const bool final_terms = r_sums && Profile_Cycle.Final_R_Terms;
 
   // The points the point routine is called for and the reflections they
   // reach, as the point-by-point evaluation goes.
@@ -1671,6 +1701,9 @@ bool Evaluate_Pattern_Mode10(int t, int& gauss_flag, int& lorentz_flag) {
     if (rs.c.size() < all) {
       rs.c.resize(all);
       rs.o.resize(all);
+      rs.v.resize(all);
+      rs.n.resize(all);
+      rs.l.resize(all);
     }
     for (int w = 0; w < threads; ++w) {
       std::vector<float>& phi = mode10_workers[static_cast<size_t>(w)].phi;
@@ -1787,16 +1820,18 @@ bool Evaluate_Pattern_Mode10(int t, int& gauss_flag, int& lorentz_flag) {
         const auto started = std::chrono::steady_clock::now();
         const int i0 = 1 + b * bl.size, i1 = std::min(n, i0 + bl.size - 1);
         double block_chi2 = 0.0;
-        double *rc = nullptr, *ro = nullptr;
-        int rlo = 0;
+        Block_R_Sums br;
         if (r_sums) {
           const size_t at = static_cast<size_t>(rs.at[static_cast<size_t>(b)]);
           const size_t m = static_cast<size_t>(rs.at[static_cast<size_t>(b) + 1]) - at;
-          rc = rs.c.data() + at;
-          ro = rs.o.data() + at;
-          rlo = rs.lo[static_cast<size_t>(b)];
-          std::fill_n(rc, m, 0.0);
-          std::fill_n(ro, m, 0.0);
+          br = {rs.c.data() + at, rs.o.data() + at, rs.v.data() + at, rs.n.data() + at, rs.l.data() + at,
+                rs.lo[static_cast<size_t>(b)]};
+          std::fill_n(br.c, m, 0.0);
+          std::fill_n(br.o, m, 0.0);
+          std::fill_n(br.v, m, 0.0);
+          std::fill_n(br.n, m, 0);
+          std::fill_n(br.l, m, 0);
+          if (!final_terms) br.v = nullptr;
         }
         for (int i = i0; i <= i1; ++i) {
           const int row = i - i0;
@@ -1806,11 +1841,11 @@ bool Evaluate_Pattern_Mode10(int t, int& gauss_flag, int& lorentz_flag) {
           }
           double chi2 = 0.0;
           if (r_sums)
-            mode10_point<true>(i, t, ra.TXV(i, t), ra.KR_First(i, t), ra.KR_Last(i, t), wk, derivs, row, chi2, rc, ro,
-                               rlo, wk.phi.data());
+            mode10_point<true>(i, t, ra.TXV(i, t), ra.KR_First(i, t), ra.KR_Last(i, t), wk, derivs, row, chi2, br,
+                               wk.phi.data());
           else
-            mode10_point<false>(i, t, ra.TXV(i, t), ra.KR_First(i, t), ra.KR_Last(i, t), wk, derivs, row, chi2,
-                                nullptr, nullptr, 0, nullptr);
+            mode10_point<false>(i, t, ra.TXV(i, t), ra.KR_First(i, t), ra.KR_Last(i, t), wk, derivs, row, chi2, br,
+                                nullptr);
           block_chi2 += chi2;
           if (i == last_point) std::copy_n(wk.D.data(), n_par, bl.last.data());
         }
@@ -1849,21 +1884,48 @@ bool Evaluate_Pattern_Mode10(int t, int& gauss_flag, int& lorentz_flag) {
     out.X.resize(m);
     out.C.assign(m, 0.0);
     out.O.assign(m, 0.0);
+    out.V.assign(m, 0.0);
+    out.N.assign(m, 0);
+    out.L.assign(m, 0);
     for (int b = 0; b < bl.count; ++b) {
       const int lo = rs.lo[static_cast<size_t>(b)];
       const int at = rs.at[static_cast<size_t>(b)], size = rs.at[static_cast<size_t>(b) + 1] - at;
       for (int e = 0; e < size; ++e) {
         const size_t k = static_cast<size_t>(lo + e);
         if (k >= m) break;
-        out.C[k] += rs.c[static_cast<size_t>(at + e)];
-        out.O[k] += rs.o[static_cast<size_t>(at + e)];
+        const size_t f = static_cast<size_t>(at + e);
+        out.C[k] += rs.c[f];
+        out.O[k] += rs.o[f];
+        out.V[k] += rs.v[f];
+        out.N[k] += rs.n[f];
+        if (rs.n[f] > 0) out.L[k] = rs.l[f];  // the blocks in the points' order
       }
     }
     out.X[0] = 0.0;
     for (int k = 1; k <= nref; ++k) out.X[static_cast<size_t>(k)] = tb.xk[static_cast<size_t>(k - 1)];
+    kept_values(t, out.values);
+    out.final_terms = final_terms;
     out.nref = nref;
   }
   return true;
+}
+
+Kept_R_Terms Kept_Reflection_R_Terms(int t) {
+  Kept_R_Terms r;
+  if (t < 1 || t > Job.Patterns.size()) return r;
+  const Mode10_R_Sums::Kept& k = mode10_r_sums.of(t);
+  if (k.nref < 1 || !k.final_terms) return r;
+  thread_local std::vector<float> now;
+  kept_values(t, now);
+  if (now != k.values) return r;
+  r.nref = k.nref;
+  r.X = k.X.data();
+  r.C = k.C.data();
+  r.O = k.O.data();
+  r.V = k.V.data();
+  r.N = k.N.data();
+  r.L = k.L.data();
+  return r;
 }
 
 int Kept_Reflection_R_Sums(int t, const double*& X, const double*& C, const double*& O) {
