@@ -832,13 +832,15 @@ int pass_threads() {
 // `busy` seconds of the threads' work: the team of the passes to come is
 // twice the mean speed-up of the last passes (their mean over about four),
 // so that on a busy machine, where a thread the system has descheduled
-// holds the items it took, fewer threads wait for it.
+// holds the items it took, fewer threads wait for it.  A team whose passes
+// took longer than their work on one thread would (a mean speed-up below
+// 1) gives way to one thread, which tries two again every 16th pass.
 void pace_team(int threads, double wall, double busy) {
   if (asked_threads() > 0 || threads < 2 || !(wall > 0.0)) return;
   const double speedup = busy / wall;
   Team_Pace& tp = team_pace;
   tp.speedup = tp.speedup > 0.0 ? 0.75 * tp.speedup + 0.25 * speedup : speedup;
-  tp.limit = std::clamp(static_cast<int>(std::ceil(2.0 * tp.speedup)), 1, usable_cpus());
+  tp.limit = tp.speedup < 1.0 ? 1 : std::clamp(static_cast<int>(std::ceil(2.0 * tp.speedup)), 1, usable_cpus());
 }
 
 // How long the team's threads spin before they sleep, in microseconds:
