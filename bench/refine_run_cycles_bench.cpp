@@ -218,10 +218,12 @@ BENCHMARK(BM_FullCycleXrayNeutron)->Unit(benchmark::kMillisecond);
 // then all but zero; the converged pass is left out (no sums hook), so
 // that every cycle does the same work and a state of the job that grew
 // from cycle to cycle (lists, arrays, windows) would show as a cycle 300
-// slower than cycle 3.  Counters: the medians of cycles 1 to 5 and of
-// cycles 296 to 300, in ms, and their ratio, of the wall time and of the
-// process's CPU time (on a machine busy with other work the wall time of
-// a cycle varies by twice as the system shares its core).
+// slower than cycle 3.  Counters: the least of cycles 1 to 5 and of cycles
+// 296 to 300, in ms, and their ratio, of the wall time and of the process's
+// CPU time (on a machine busy with other work a cycle's wall time varies
+// by twice as the system shares its core, and its CPU time by half with
+// the work on the core's other hardware thread: the least of a few is the
+// cycle's own cost).
 double cpu_ms() {
   timespec ts{};
   clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
@@ -235,10 +237,8 @@ void BM_FullCycleXrayNeutronSeries(benchmark::State& state) {
   }
   constexpr int cycles = 300;
   std::vector<double> ms(cycles), cpu(cycles);
-  auto median = [](const std::vector<double>& of, int from, int to) {  // cycles from .. to
-    std::vector<double> v(of.begin() + (from - 1), of.begin() + to);
-    std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
-    return v[v.size() / 2];
+  auto least = [](const std::vector<double>& of, int from, int to) {  // cycles from .. to
+    return *std::min_element(of.begin() + (from - 1), of.begin() + to);
   };
   for (auto _ : state) {
     state.PauseTiming();
@@ -259,8 +259,8 @@ void BM_FullCycleXrayNeutronSeries(benchmark::State& state) {
       cpu[static_cast<size_t>(c)] = cpu_ms() - c0;
     }
   }
-  const double first = median(ms, 1, 5), last = median(ms, cycles - 4, cycles);
-  const double first_cpu = median(cpu, 1, 5), last_cpu = median(cpu, cycles - 4, cycles);
+  const double first = least(ms, 1, 5), last = least(ms, cycles - 4, cycles);
+  const double first_cpu = least(cpu, 1, 5), last_cpu = least(cpu, cycles - 4, cycles);
   state.counters["cycle3_ms"] = first;
   state.counters["cycle300_ms"] = last;
   state.counters["ratio"] = last / first;
