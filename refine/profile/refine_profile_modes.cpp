@@ -1632,7 +1632,11 @@ bool Evaluate_Pattern_Mode10(int t, int& gauss_flag, int& lorentz_flag) {
   const int n = pat.NPTS;
   const int n_par = ra.Param.N_Refined;
   const bool refine = std::abs(pat.Job) < 2;
-  const bool derivs = refine && n_par > 0 && Profile_Kinds.n == n_par;
+  // The points' derivatives only for the normal equations or the Jacobian:
+  // a pass of the profile alone (the free intensities, the converged and
+  // the final pattern) has no use for them.
+  const bool derivs = refine && n_par > 0 && Profile_Kinds.n == n_par &&
+                      (Profile_Cycle.Normal_Equations || Profile_Cycle.Jacobian != nullptr);
   const bool bkg_refined = Background_Refined(pat);
   const bool r_sums = refine && Profile_Cycle.Reflection_R_Sums;
   const bool final_terms = r_sums && Profile_Cycle.Final_R_Terms;
