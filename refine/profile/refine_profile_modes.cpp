@@ -1380,10 +1380,6 @@ float mode10_point(int j, int t, float x, int first, int last, Mode10_Worker& wk
     // d ln(Omega A) by kind, code 7 (the table's widths and their slopes).
     // The kinds set here are set at every reflection; the others stay 0.
     const Asymmetry_Log_Slopes al = Asymmetry_Log_Terms(F, as, use_asym, z, hk);
-    for (Param_Kind c : {Param_Kind::Position, Param_Kind::Gauss_Width, Param_Kind::Strain, Param_Kind::Strain_Mixing,
-                         Param_Kind::Lorentz_Width, Param_Kind::Size, Param_Kind::Lorentz_Slope, Param_Kind::Axial_S,
-                         Param_Kind::Axial_D})
-      F[static_cast<int>(c)] = 0.0f;
     if (omega > 1.0e-10f) {
       TCH_Width_Slopes w;
       w.hg = tb.hg[i];
@@ -1393,6 +1389,12 @@ float mode10_point(int j, int t, float x, int first, int last, Mode10_Worker& wk
       w.dEl = tb.dEl[i];
       w.hss = tb.hss[i];
       TCH_Log_Terms(F, omega, Shape_Slopes{dprdt, dprdg, dprde, dprds, dprdd}, w, v(Slot_Xi), tant, al);
+    } else {
+      // the kinds TCH_Log_Terms sets
+      for (Param_Kind c : {Param_Kind::Position, Param_Kind::Gauss_Width, Param_Kind::Strain, Param_Kind::Strain_Mixing,
+                           Param_Kind::Lorentz_Width, Param_Kind::Size, Param_Kind::Lorentz_Slope, Param_Kind::Axial_S,
+                           Param_Kind::Axial_D})
+        F[static_cast<int>(c)] = 0.0f;
     }
     F[static_cast<int>(Param_Kind::Bragg_Position)] = F[static_cast<int>(Param_Kind::Position)] + 0.0f;
     Bragg_Angle_Term(F,
