@@ -1535,7 +1535,8 @@ void sum_tile_here(Normal_Tile& q) {
 // The partial sums of block b of the slab, points 0 .. count - 1 of the
 // worker's rows.  A group of four parameters whose derivatives are 0 at
 // every point of the block adds nothing: it is marked dead and its tiles are
-// passed over.
+// passed over.  (Out of line: inlined into the block's loop, beside the
+// point routine, it cost that loop 2 % more instructions.)
 [[gnu::noinline]] void mode10_block_sums(Mode10_Worker& wk, int b, int count) {
   Mode10_Blocks& bl = mode10_blocks;
   const size_t size = static_cast<size_t>(bl.size);
