@@ -2,12 +2,16 @@
 // phase and its magnetic phase, 39 refined parameters, axial-divergence
 // asymmetry at every angle): one cycle's profile with the normal equations,
 // and the whole refinement from the start of the control file to
-// convergence.  Then one full cycle of an X-ray plus neutron job, and one
-// full cycle of the fluorapatite X-ray job as a Rietveld and as a
-// profile-matching fit.
+// convergence.  Then one full cycle of an X-ray plus neutron job (and a
+// series of 300 cycles of it, to show a cost that grows from cycle to
+// cycle), and one full cycle of the fluorapatite X-ray job as a Rietveld
+// and as a profile-matching fit.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -170,13 +174,22 @@ struct Two_Pattern_Job {
   ~Two_Pattern_Job() { leave_scratch(home); }
 };
 
-// One cycle of the run's own driver per iteration, on the job set up.
-void time_full_cycles(benchmark::State& state) {
-  refine::Prepare_Refinement_Cycles();
-  refine::LSQ_Options o = refine::Refinement_LSQ_Options();
-  o.NCY = 1;
+// One cycle of the run's own driver per iteration, the job set up afresh
+// before each (outside the timing): every iteration times the first cycle
+// of the same job.  Cycles run on and on from one set-up would converge
+// within a few cycles, and each converged cycle adds the converged pass (a
+// second evaluation of every pattern) to the one timed.
+template <class Job>
+void time_full_cycles(benchmark::State& state, Job& job) {
+  refine::LSQ_Options o;
   const refine::LSQ_Hooks hooks = refine::Refinement_LSQ_Hooks();
   for (auto _ : state) {
+    state.PauseTiming();
+    job.set_up();
+    refine::Prepare_Refinement_Cycles();
+    o = refine::Refinement_LSQ_Options();
+    o.NCY = 1;
+    state.ResumeTiming();
     refine::LSQ_State st;
     int abnormal = 0;
     benchmark::DoNotOptimize(refine::LSQ_Cycles(abnormal, o, hooks, st));
@@ -189,8 +202,7 @@ void full_cycle_xray_neutron(benchmark::State& state, bool opt) {
     state.SkipWithError("two-pattern job not read");
     return;
   }
-  job.set_up();
-  time_full_cycles(state);
+  time_full_cycles(state, job);
   int nref = 0;
   for (int p = 1; p <= 2; ++p)
     for (int j = 1; j <= 2; ++j) nref += refine::Job.Patterns(p).Phase(j).Phase_Ref_Count;
@@ -200,6 +212,63 @@ void full_cycle_xray_neutron(benchmark::State& state, bool opt) {
 }
 void BM_FullCycleXrayNeutron(benchmark::State& state) { full_cycle_xray_neutron(state, true); }
 BENCHMARK(BM_FullCycleXrayNeutron)->Unit(benchmark::kMillisecond);
+
+// A long series: 300 cycles of the run's driver on one job set up once,
+// each cycle timed.  The job converges within about ten cycles, the shifts
+// then all but zero; the converged pass is left out (no sums hook), so
+// that every cycle does the same work and a state of the job that grew
+// from cycle to cycle (lists, arrays, windows) would show as a cycle 300
+// slower than cycle 3.  Counters: the least of cycles 1 to 5 and of cycles
+// 296 to 300, in ms, and their ratio, of the wall time and of the process's
+// CPU time (on a machine busy with other work a cycle's wall time varies
+// by twice as the system shares its core, and its CPU time by half with
+// the work on the core's other hardware thread: the least of a few is the
+// cycle's own cost).
+double cpu_ms() {
+  timespec ts{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return 1.0e3 * static_cast<double>(ts.tv_sec) + 1.0e-6 * static_cast<double>(ts.tv_nsec);
+}
+void BM_FullCycleXrayNeutronSeries(benchmark::State& state) {
+  Two_Pattern_Job job(true);
+  if (!job.ok) {
+    state.SkipWithError("two-pattern job not read");
+    return;
+  }
+  constexpr int cycles = 300;
+  std::vector<double> ms(cycles), cpu(cycles);
+  auto least = [](const std::vector<double>& of, int from, int to) {  // cycles from .. to
+    return *std::min_element(of.begin() + (from - 1), of.begin() + to);
+  };
+  for (auto _ : state) {
+    state.PauseTiming();
+    job.set_up();
+    refine::Prepare_Refinement_Cycles();
+    refine::LSQ_Options o = refine::Refinement_LSQ_Options();
+    o.NCY = 1;
+    refine::LSQ_Hooks hooks = refine::Refinement_LSQ_Hooks();
+    hooks.sums = nullptr;
+    state.ResumeTiming();
+    for (int c = 0; c < cycles; ++c) {
+      const auto t0 = std::chrono::steady_clock::now();
+      const double c0 = cpu_ms();
+      refine::LSQ_State st;
+      int abnormal = 0;
+      benchmark::DoNotOptimize(refine::LSQ_Cycles(abnormal, o, hooks, st));
+      ms[static_cast<size_t>(c)] = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+      cpu[static_cast<size_t>(c)] = cpu_ms() - c0;
+    }
+  }
+  const double first = least(ms, 1, 5), last = least(ms, cycles - 4, cycles);
+  const double first_cpu = least(cpu, 1, 5), last_cpu = least(cpu, cycles - 4, cycles);
+  state.counters["cycle3_ms"] = first;
+  state.counters["cycle300_ms"] = last;
+  state.counters["ratio"] = last / first;
+  state.counters["cycle3_cpu_ms"] = first_cpu;
+  state.counters["cycle300_cpu_ms"] = last_cpu;
+  state.counters["cpu_ratio"] = last_cpu / first_cpu;
+}
+BENCHMARK(BM_FullCycleXrayNeutronSeries)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The same job without the optimisations for routine tasks (Opt 0): the
 // phase R-factors listed at every cycle, the profile of every pattern
@@ -244,8 +313,7 @@ void BM_FluorapatiteFullCycle(benchmark::State& state) {
     state.SkipWithError("fluorapatite job not read");
     return;
   }
-  job.set_up();
-  time_full_cycles(state);
+  time_full_cycles(state, job);
   state.counters["points"] = refine::Job.Patterns(1).NPTS;
   state.counters["reflections"] = refine::Job.Patterns(1).Phase(1).Phase_Ref_Count;
   state.counters["params"] = refine::Run_Arrays.Param.N_Refined;

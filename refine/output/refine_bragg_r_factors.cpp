@@ -16,6 +16,7 @@
 #include "refine_output_internal.h"
 #include "refine_peak_shapes.h"
 #include "refine_profile_modes.h"
+#include "refine_profile_points.h"
 #include "refine_reflections.h"
 
 namespace refine {
@@ -274,6 +275,7 @@ struct Final_Pass {
   const Refine_Pattern_Type* pat;
   const Phase_Pattern_Params* par;
   Final_Terms* terms;  // by reflection, 1 .. nref
+  Kept_R_Terms kept;   // the last evaluation's sums, when of the values now
   int p, ph, npts, npr;
   float scale, zero, sycos, sysin, dtt2, wdt, margin;
   bool calc, shared;
@@ -329,6 +331,17 @@ void final_terms(const Final_Pass& pp, int k) {
   out.X = X;
   out.I = std::fabs(pp.scale * lp * ff * corr);
   if (pp.calc) return;
+  if (k <= pp.kept.nref) {
+    // The pattern's last evaluation summed the same profile over the same
+    // points: its sums stand for those below.
+    const size_t e = static_cast<size_t>(k);
+    out.points = pp.kept.N[e];
+    if (out.points > 0) out.last_x = Run_Arrays.TXV(pp.kept.L[e], p);
+    out.sphi = pp.kept.C[e];
+    out.sr = pp.kept.O[e];
+    out.var = pp.kept.V[e];
+    return;
+  }
   int first = std::max(Point_Index(pat, p, X - left), 1);
   int last = Point_Index(pat, p, X + right);
   first = std::min(first, npts);
@@ -434,6 +447,7 @@ void Phase_R_Factors(int p, int ph, const std::function<void(int k, const Reflec
   pass.margin = Job.Options.Dum == 3 ? 1.0f : pat.Excl_Margin_Factor;
   pass.calc = Calculation_Job(pat.Job);
   pass.shared = Shared_Reflection_Profiles(p, ph);
+  if (pass.shared && !pass.calc && Profile_Cycle.Final_R_From_Kept_Sums) pass.kept = Kept_Reflection_R_Terms(p);
   std::vector<Final_Terms> terms(static_cast<size_t>(std::max(nref, 0)) + 1);
   pass.terms = terms.data();
   // The reflections' sums on the team when the profile needs no shared

@@ -126,27 +126,6 @@ void pattern_and_asymmetry_derivatives(korv::Array1<float>& D, int t, int p, con
   }
 }
 
-// Asymmetry factor A = 1 - a(z) of the Gaussian-derivative correction and
-// dA/dz; A is raised to 1.0e-4 (then dA/dz = 0) when not positive.
-struct Asymmetry {
-  float A = 1.0f, dA = 0.0f, Fa = 0.0f, Fb = 0.0f;
-};
-Asymmetry asymmetry(float z, float tant, float tan2t, const korv::Array1<float>& v) {
-  Asymmetry r;
-  const float e = Gauss_Asymmetry_Terms(z, r.Fa, r.Fb);
-  const float dFa = 2.0f * e * (1.0f - 2.0f * z * z);
-  const float dFb = dFa * (4.0f * z * z - 3.0f) + 8.0f * z * r.Fa;
-  const float a = (v(Slot_Asy1) * r.Fa + v(Slot_Asy2) * r.Fb) / tant + (v(Slot_Asy3) * r.Fa + v(Slot_Asy4) * r.Fb) / tan2t;
-  const float da = (v(Slot_Asy1) * dFa + v(Slot_Asy2) * dFb) / tant + (v(Slot_Asy3) * dFa + v(Slot_Asy4) * dFb) / tan2t;
-  r.A = 1.0f - a;
-  r.dA = -da;
-  if (r.A <= 0.0f) {
-    r.A = 0.0001f;
-    r.dA = 0.0f;
-  }
-  return r;
-}
-
 // One point of the lean modes: code 7 only (modes >= 10) or codes 5, 7
 // and 12 (modes 1 and 5).  The axial-divergence switch of each peak is its
 // own: nothing of one reflection is carried to the next.
@@ -202,8 +181,8 @@ void lean_point(int j, int t, float x) {
     const float q = z * z;
     if (q > wdt2) continue;
     const float tant = ra.TANN(slot), tan2t = ra.TANN2(slot);
-    Asymmetry as;
-    if (use_asym) as = asymmetry(delta / hk, tant, tan2t, v);
+    Peak_Asymmetry as;
+    if (use_asym) as = Peak_Asymmetry_At(delta / hk, tant, tan2t, v);
     float omega, raw = 0.0f;
     if (npr == 5) {
       raw = Pseudo_Voigt_Shape(pp.Cur_Shape1, q);
@@ -218,53 +197,21 @@ void lean_point(int j, int t, float x) {
     y += ra.FF(k, t) * ra.CORR(k, t) * yk;
     if (!derivs) continue;
 
-    // d ln(Omega A) by kind; ln A: dz/dx_k = -1/H, dz/dH = -z/H.
+    // d ln(Omega A) by kind.
     for (int i = 0; i < k_kinds; ++i) F[i] = 0.0f;
-    F[static_cast<int>(Param_Kind::Intensity)] = 1.0f;
-    const float dlnA_dpos = use_asym ? -as.dA / (as.A * hk) : 0.0f;
-    const float dlnA_dH = use_asym ? -as.dA * z / (as.A * hk) : 0.0f;
-    if (use_asym) {
-      F[static_cast<int>(Param_Kind::Asy1)] = as.Fa / as.A;
-      F[static_cast<int>(Param_Kind::Asy2)] = as.Fb / as.A;
-      F[static_cast<int>(Param_Kind::Asy3)] = as.Fa / as.A;
-      F[static_cast<int>(Param_Kind::Asy4)] = as.Fb / as.A;
-    }
+    const Asymmetry_Log_Slopes al = Asymmetry_Log_Terms(F, as, use_asym, z, hk);
+    const float dlnA_dpos = al.pos, dlnA_dH = al.width;
+    const Shape_Slopes sd{st.dprdt, st.dprdg, st.dprde, st.dprds, st.dprdd};
     if (npr == 7) {
-      // Thompson-Cox-Hastings widths: the shape derivatives of the peak
-      // through H and eta (Thompson, Cox & Hastings, J. Appl. Cryst. 20
-      // (1987) 79).
       if (omega > 1.0e-10f) {
-        const float hg = ra.HALFG(k, t), hl = ra.HALFL(k, t);
-        float dHg, dHl, dEg, dEl;
-        TCH_Derivatives(hg, hl, hk, dHg, dHl, dEg, dEl);
-        const float P = st.dprdt / omega + dlnA_dpos;
-        const float G = hg > 0.0f ? ((st.dprde * dEg + st.dprdg * dHg) / omega + dlnA_dH * dHg) / hg : 0.0f;
-        const float L = (st.dprde * dEl + st.dprdg * dHl) / omega + dlnA_dH * dHl;
-        const float hss = ra.HSS(slot), xi = v(Slot_Xi);
-        const float LS = hss > 0.0f ? L / hss : 0.0f;
-        F[static_cast<int>(Param_Kind::Position)] = P;
-        F[static_cast<int>(Param_Kind::Gauss_Width)] = 0.5f * G;
-        F[static_cast<int>(Param_Kind::Strain)] = xi * LS + G * tant * (1.0f - xi) * (1.0f - xi);
-        F[static_cast<int>(Param_Kind::Strain_Mixing)] = L + (xi - 1.0f) * hss * G * tant;
-        F[static_cast<int>(Param_Kind::Lorentz_Width)] = L;
-        F[static_cast<int>(Param_Kind::Size)] = L;
-        F[static_cast<int>(Param_Kind::Lorentz_Slope)] = L * tant;
-        F[static_cast<int>(Param_Kind::Axial_S)] = st.dprds / omega;
-        F[static_cast<int>(Param_Kind::Axial_D)] = st.dprdd / omega;
+        TCH_Width_Slopes w;
+        w.hg = ra.HALFG(k, t);
+        TCH_Derivatives(w.hg, ra.HALFL(k, t), hk, w.dHg, w.dHl, w.dEg, w.dEl);
+        w.hss = ra.HSS(slot);
+        TCH_Log_Terms(F, omega, sd, w, v(Slot_Xi), tant, al);
       }
     } else if (npr == 12) {
-      if (omega > 1.0e-10f) {
-        F[static_cast<int>(Param_Kind::Position)] = st.dprdt / omega + dlnA_dpos;
-        const float wd = (st.dprdg / omega + dlnA_dH) / (2.0f * hk);
-        F[static_cast<int>(Param_Kind::Gauss_Width)] = wd;
-        F[static_cast<int>(Param_Kind::Strain)] = wd;
-        F[static_cast<int>(Param_Kind::Shape)] = st.dprde / omega;
-        const float ch = v(Slot_Xi) * F[static_cast<int>(Param_Kind::Shape)] / (2.0f * hk);
-        F[static_cast<int>(Param_Kind::Gauss_Width)] += ch;
-        F[static_cast<int>(Param_Kind::Strain)] += ch;
-        F[static_cast<int>(Param_Kind::Axial_S)] = st.dprds / omega;
-        F[static_cast<int>(Param_Kind::Axial_D)] = st.dprdd / omega;
-      }
+      Axial_PV_Log_Terms(F, omega, sd, hk, v(Slot_Xi), al);
     } else {
       // Code 5: ln Omega = ln f(q, eta) - ln H with q = (delta/H)^2.
       const float Dq = st.dprdx;
@@ -287,15 +234,7 @@ void lean_point(int j, int t, float x) {
       const Width_Angle_Slopes& ws = Width_Slopes(slot);
       float ang = F[static_cast<int>(Param_Kind::Gauss_Width)] * ws.hg2;
       if (npr == 7) ang += F[static_cast<int>(Param_Kind::Lorentz_Width)] * ws.hl;
-      const float sec2 = 1.0f + tant * tant;
-      if (use_asym && as.A > 1.0e-4f && tant > 0.0f && tan2t != 0.0f) {
-        const float a1 = F[static_cast<int>(Param_Kind::Asy1)] * v(Slot_Asy1) +
-                         F[static_cast<int>(Param_Kind::Asy2)] * v(Slot_Asy2);
-        const float a2 = F[static_cast<int>(Param_Kind::Asy3)] * v(Slot_Asy3) +
-                         F[static_cast<int>(Param_Kind::Asy4)] * v(Slot_Asy4);
-        ang += (a1 * sec2 / (tant * tant) + 2.0f * a2 * (1.0f + tan2t * tan2t) / (tan2t * tan2t)) / k_2deg;
-      }
-      F[static_cast<int>(Param_Kind::Bragg_Angle)] = F[static_cast<int>(Param_Kind::Bragg_Position)] + ang;
+      Bragg_Angle_Term(F, ang, as, use_asym, tant, tan2t, v);
     }
     const Param_Kind* kk = kinds.kind.data() + static_cast<size_t>(p - 1) * kinds.n;
     for (int i = 1; i <= n_par; ++i) {
@@ -794,15 +733,20 @@ std::vector<Mode10_Worker> mode10_workers;
 
 // The sums of the Bragg R-factors of the reflections (Kept_Reflection_R_Sums):
 // by block of points, the partial sums of reflections lo[b] .. of the block
-// at c, o + at[b] (at[b + 1] - at[b] of them), each summed in the order of
-// the block's points; then, by reflection (index k), the blocks' sums added
-// in the order of the blocks, and the peak positions, by pattern.
+// at c, o, v, n, l + at[b] (at[b + 1] - at[b] of them), each summed in the
+// order of the block's points; then, by reflection (index k), the blocks'
+// sums added in the order of the blocks, and the peak positions, by
+// pattern, with the values of the pattern and of its phases they came from.
 struct Mode10_R_Sums {
   std::vector<int> lo, at;
-  std::vector<double> c, o;
+  std::vector<double> c, o, v;
+  std::vector<int> n, l;
   struct Kept {
     int nref = 0;  // of the last evaluation of the pattern (0: none kept)
-    std::vector<double> X, C, O;
+    std::vector<double> X, C, O, V;
+    std::vector<int> N, L;
+    std::vector<float> values;  // Pattern_Values, then each phase's Params.Values
+    bool final_terms = false;   // V, N and L summed too
   };
   std::vector<Kept> kept;
   Kept& of(int t) {
@@ -811,6 +755,17 @@ struct Mode10_R_Sums {
   }
 };
 Mode10_R_Sums mode10_r_sums;
+
+// The values a pattern's profile comes from: the pattern's own (zero,
+// displacements, background, ...) and those of each of its phases.
+void kept_values(int t, std::vector<float>& out) {
+  const Refine_Pattern_Type& pat = Job.Patterns(t);
+  out.assign(pat.Pattern_Values.data(), pat.Pattern_Values.data() + pat.Pattern_Values.size());
+  for (int p = 1; p <= pat.Phase.size(); ++p) {
+    const korv::Array1<float>& v = pat.Phase(p).Params.Values;
+    out.insert(out.end(), v.data(), v.data() + v.size());
+  }
+}
 
 }  // namespace
 
@@ -877,13 +832,15 @@ int pass_threads() {
 // `busy` seconds of the threads' work: the team of the passes to come is
 // twice the mean speed-up of the last passes (their mean over about four),
 // so that on a busy machine, where a thread the system has descheduled
-// holds the items it took, fewer threads wait for it.
+// holds the items it took, fewer threads wait for it.  A team whose passes
+// took longer than their work on one thread would (a mean speed-up below
+// 1) gives way to one thread, which tries two again every 16th pass.
 void pace_team(int threads, double wall, double busy) {
   if (asked_threads() > 0 || threads < 2 || !(wall > 0.0)) return;
   const double speedup = busy / wall;
   Team_Pace& tp = team_pace;
   tp.speedup = tp.speedup > 0.0 ? 0.75 * tp.speedup + 0.25 * speedup : speedup;
-  tp.limit = std::clamp(static_cast<int>(std::ceil(2.0 * tp.speedup)), 1, usable_cpus());
+  tp.limit = tp.speedup < 1.0 ? 1 : std::clamp(static_cast<int>(std::ceil(2.0 * tp.speedup)), 1, usable_cpus());
 }
 
 // How long the team's threads spin before they sleep, in microseconds:
@@ -1376,12 +1333,17 @@ void set_up_mode10_peaks(int i0, int i1) {
 // point's end as Finish_Point has it, with its normal-equation terms left in
 // row `row` of the worker's block and w r^2 in chi2.
 // With Sums, also the point's terms of the R-factor sums of its reflections,
-// reflection k's added to rc[k - rlo] and ro[k - rlo], phis the room for
+// reflection k's added at k - rs.lo of rs's columns, phis the room for
 // its reflections' Omega A (of the worker's own: no other array of the
 // point's is written there).
+struct Block_R_Sums {
+  double *c = nullptr, *o = nullptr, *v = nullptr;
+  int *n = nullptr, *l = nullptr;
+  int lo = 0;
+};
 template <bool Sums>
 float mode10_point(int j, int t, float x, int first, int last, Mode10_Worker& wk, bool derivs, int row, double& chi2,
-                   double* rc, double* ro, int rlo, float* __restrict phis) {
+                   const Block_R_Sums& rs, float* __restrict phis) {
   korv::Array1<float>& D = wk.D;
   Run_Arrays_Type& ra = Run_Arrays;
   const Refine_Pattern_Type& pat = Job.Patterns(t);
@@ -1405,8 +1367,8 @@ float mode10_point(int j, int t, float x, int first, int last, Mode10_Worker& wk
     const float q = z * z;
     if (q > wdt2) continue;
     const float tant = tb.tant[i], tan2t = tb.tan2t[i];
-    Asymmetry as;  // A = 1 exactly when the four parameters are 0
-    if (use_asym && !tb.asym_inert[static_cast<size_t>(p)]) as = asymmetry(delta / hk, tant, tan2t, v);
+    Peak_Asymmetry as;  // A = 1 exactly when the four parameters are 0
+    if (use_asym && !tb.asym_inert[static_cast<size_t>(p)]) as = Peak_Asymmetry_At(delta / hk, tant, tan2t, v);
     float omega = 0.0f, dprdt, dprdg, dprde, dprds, dprdd;
     korv::prof_val_peak(tb.axial[i], tb.nodes, tb.eta[i], hk, x, static_cast<float>(xk), dprdt, dprdg, dprde, dprds,
                         dprdd, omega);
@@ -1415,52 +1377,30 @@ float mode10_point(int j, int t, float x, int first, int last, Mode10_Worker& wk
     if (Sums) phis[k - first] = omega * as.A;
     if (!derivs) continue;
 
-    // d ln(Omega A) by kind, as lean_point has them for code 7.  The kinds
-    // set here are set at every reflection; the others stay 0.
-    F[static_cast<int>(Param_Kind::Intensity)] = 1.0f;
-    const float dlnA_dpos = use_asym ? -as.dA / (as.A * hk) : 0.0f;
-    const float dlnA_dH = use_asym ? -as.dA * z / (as.A * hk) : 0.0f;
-    const float fa = use_asym ? as.Fa / as.A : 0.0f, fb = use_asym ? as.Fb / as.A : 0.0f;
-    F[static_cast<int>(Param_Kind::Asy1)] = fa;
-    F[static_cast<int>(Param_Kind::Asy2)] = fb;
-    F[static_cast<int>(Param_Kind::Asy3)] = fa;
-    F[static_cast<int>(Param_Kind::Asy4)] = fb;
-    for (Param_Kind c : {Param_Kind::Position, Param_Kind::Gauss_Width, Param_Kind::Strain, Param_Kind::Strain_Mixing,
-                         Param_Kind::Lorentz_Width, Param_Kind::Size, Param_Kind::Lorentz_Slope, Param_Kind::Axial_S,
-                         Param_Kind::Axial_D})
-      F[static_cast<int>(c)] = 0.0f;
+    // d ln(Omega A) by kind, code 7 (the table's widths and their slopes).
+    // The kinds set here are set at every reflection; the others stay 0.
+    const Asymmetry_Log_Slopes al = Asymmetry_Log_Terms(F, as, use_asym, z, hk);
     if (omega > 1.0e-10f) {
-      const float hg = tb.hg[i];
-      const float dHg = tb.dHg[i], dHl = tb.dHl[i], dEg = tb.dEg[i], dEl = tb.dEl[i];
-      const float P = dprdt / omega + dlnA_dpos;
-      const float G = hg > 0.0f ? ((dprde * dEg + dprdg * dHg) / omega + dlnA_dH * dHg) / hg : 0.0f;
-      const float L = (dprde * dEl + dprdg * dHl) / omega + dlnA_dH * dHl;
-      const float hss = tb.hss[i], xi = v(Slot_Xi);
-      const float LS = hss > 0.0f ? L / hss : 0.0f;
-      F[static_cast<int>(Param_Kind::Position)] = P;
-      F[static_cast<int>(Param_Kind::Gauss_Width)] = 0.5f * G;
-      F[static_cast<int>(Param_Kind::Strain)] = xi * LS + G * tant * (1.0f - xi) * (1.0f - xi);
-      F[static_cast<int>(Param_Kind::Strain_Mixing)] = L + (xi - 1.0f) * hss * G * tant;
-      F[static_cast<int>(Param_Kind::Lorentz_Width)] = L;
-      F[static_cast<int>(Param_Kind::Size)] = L;
-      F[static_cast<int>(Param_Kind::Lorentz_Slope)] = L * tant;
-      F[static_cast<int>(Param_Kind::Axial_S)] = dprds / omega;
-      F[static_cast<int>(Param_Kind::Axial_D)] = dprdd / omega;
+      TCH_Width_Slopes w;
+      w.hg = tb.hg[i];
+      w.dHg = tb.dHg[i];
+      w.dHl = tb.dHl[i];
+      w.dEg = tb.dEg[i];
+      w.dEl = tb.dEl[i];
+      w.hss = tb.hss[i];
+      TCH_Log_Terms(F, omega, Shape_Slopes{dprdt, dprdg, dprde, dprds, dprdd}, w, v(Slot_Xi), tant, al);
+    } else {
+      // the kinds TCH_Log_Terms sets
+      for (Param_Kind c : {Param_Kind::Position, Param_Kind::Gauss_Width, Param_Kind::Strain, Param_Kind::Strain_Mixing,
+                           Param_Kind::Lorentz_Width, Param_Kind::Size, Param_Kind::Lorentz_Slope, Param_Kind::Axial_S,
+                           Param_Kind::Axial_D})
+        F[static_cast<int>(c)] = 0.0f;
     }
     F[static_cast<int>(Param_Kind::Bragg_Position)] = F[static_cast<int>(Param_Kind::Position)] + 0.0f;
-    {
-      float ang = F[static_cast<int>(Param_Kind::Gauss_Width)] * tb.slope_hg2[i];
-      ang += F[static_cast<int>(Param_Kind::Lorentz_Width)] * tb.slope_hl[i];
-      const float sec2 = 1.0f + tant * tant;
-      if (use_asym && as.A > 1.0e-4f && tant > 0.0f && tan2t != 0.0f) {
-        const float a1 = F[static_cast<int>(Param_Kind::Asy1)] * v(Slot_Asy1) +
-                         F[static_cast<int>(Param_Kind::Asy2)] * v(Slot_Asy2);
-        const float a2 = F[static_cast<int>(Param_Kind::Asy3)] * v(Slot_Asy3) +
-                         F[static_cast<int>(Param_Kind::Asy4)] * v(Slot_Asy4);
-        ang += (a1 * sec2 / (tant * tant) + 2.0f * a2 * (1.0f + tan2t * tan2t) / (tan2t * tan2t)) / k_2deg;
-      }
-      F[static_cast<int>(Param_Kind::Bragg_Angle)] = F[static_cast<int>(Param_Kind::Bragg_Position)] + ang;
-    }
+    Bragg_Angle_Term(F,
+                     F[static_cast<int>(Param_Kind::Gauss_Width)] * tb.slope_hg2[i] +
+                         F[static_cast<int>(Param_Kind::Lorentz_Width)] * tb.slope_hl[i],
+                     as, use_asym, tant, tan2t, v);
     for (int e = tb.first[i]; e < tb.first[i + 1]; ++e) {
       const size_t u = static_cast<size_t>(e);
       D(tb.index[u]) += tb.factor[u] * yk * F[tb.kind[u]];
@@ -1488,12 +1428,20 @@ float mode10_point(int j, int t, float x, int first, int last, Mode10_Worker& wk
     // The observed counts shared by the calculated profiles (Rietveld 1969).
     const int npts = pat.NPTS;
     const float dx = j < npts ? ra.TXV(j + 1, t) - x : (npts >= 2 ? x - ra.TXV(j - 1, t) : 0.0f);
-    const float share = std::fabs(y) > 1.0e-6f * pat.Ymax ? (yobs - b) / y : 1.0f;
+    const bool counts = std::fabs(y) > 1.0e-6f * pat.Ymax;
+    const float share = counts ? (yobs - b) / y : 1.0f;
+    // the variance of the share: (s / yc)^2 var
+    const double vq = counts ? static_cast<double>(ra.VAR(j, t)) / (static_cast<double>(y) * y) : 0.0;
     for (int k = first; k <= last; ++k) {
       const float s = dx * phis[k - first];
       if (s == 0.0f) continue;
-      rc[k - rlo] += s;
-      ro[k - rlo] += s * share;
+      const int e = k - rs.lo;
+      rs.c[e] += s;
+      rs.o[e] += s * share;
+      if (!rs.v) continue;
+      rs.v[e] += static_cast<double>(s) * s * vq;
+      ++rs.n[e];
+      rs.l[e] = j;
     }
   }
   if (!derivs || !Profile_Cycle.Normal_Equations) return y;
@@ -1587,8 +1535,9 @@ void sum_tile_here(Normal_Tile& q) {
 // The partial sums of block b of the slab, points 0 .. count - 1 of the
 // worker's rows.  A group of four parameters whose derivatives are 0 at
 // every point of the block adds nothing: it is marked dead and its tiles are
-// passed over.
-void mode10_block_sums(Mode10_Worker& wk, int b, int count) {
+// passed over.  (Out of line: inlined into the block's loop, beside the
+// point routine, it cost that loop 2 % more instructions.)
+[[gnu::noinline]] void mode10_block_sums(Mode10_Worker& wk, int b, int count) {
   Mode10_Blocks& bl = mode10_blocks;
   const size_t size = static_cast<size_t>(bl.size);
   unsigned char* live = bl.live.data() + static_cast<size_t>(b) * static_cast<size_t>(bl.quads);
@@ -1686,9 +1635,14 @@ bool Evaluate_Pattern_Mode10(int t, int& gauss_flag, int& lorentz_flag) {
   const int n = pat.NPTS;
   const int n_par = ra.Param.N_Refined;
   const bool refine = std::abs(pat.Job) < 2;
-  const bool derivs = refine && n_par > 0 && Profile_Kinds.n == n_par;
+  // The points' derivatives only for the normal equations or the Jacobian:
+  // a pass of the profile alone (the free intensities, the converged and
+  // the final pattern) has no use for them.
+  const bool derivs = refine && n_par > 0 && Profile_Kinds.n == n_par &&
+                      (Profile_Cycle.Normal_Equations || Profile_Cycle.Jacobian != nullptr);
   const bool bkg_refined = Background_Refined(pat);
   const bool r_sums = refine && Profile_Cycle.Reflection_R_Sums;
+  const bool final_terms = r_sums && Profile_Cycle.Final_R_Terms;
 
   // The points the point routine is called for and the reflections they
   // reach, as the point-by-point evaluation goes.
@@ -1756,6 +1710,9 @@ bool Evaluate_Pattern_Mode10(int t, int& gauss_flag, int& lorentz_flag) {
     if (rs.c.size() < all) {
       rs.c.resize(all);
       rs.o.resize(all);
+      rs.v.resize(all);
+      rs.n.resize(all);
+      rs.l.resize(all);
     }
     for (int w = 0; w < threads; ++w) {
       std::vector<float>& phi = mode10_workers[static_cast<size_t>(w)].phi;
@@ -1865,21 +1822,25 @@ bool Evaluate_Pattern_Mode10(int t, int& gauss_flag, int& lorentz_flag) {
     for (int sl = 0; sl < slabs; ++sl) {
       const int s0 = sl * bl.slab, s1 = std::min(bl.count, s0 + bl.slab);  // blocks s0 .. s1 - 1
       Team_Step &blocks = steps[4 + 2 * sl], &tiles = steps[5 + 2 * sl];
-      blocks.share(1, [&](int q0, int) {
+      // (the block's loop out of line: inlined into the team's job, with
+      // the point routine in it, it took 3 % more instructions)
+      blocks.share(1, [&](int q0, int) __attribute__((noinline)) {
         const int b = bl.order[static_cast<size_t>(s0 + q0)];
         const auto started = std::chrono::steady_clock::now();
         const int i0 = 1 + b * bl.size, i1 = std::min(n, i0 + bl.size - 1);
         double block_chi2 = 0.0;
-        double *rc = nullptr, *ro = nullptr;
-        int rlo = 0;
+        Block_R_Sums br;
         if (r_sums) {
           const size_t at = static_cast<size_t>(rs.at[static_cast<size_t>(b)]);
           const size_t m = static_cast<size_t>(rs.at[static_cast<size_t>(b) + 1]) - at;
-          rc = rs.c.data() + at;
-          ro = rs.o.data() + at;
-          rlo = rs.lo[static_cast<size_t>(b)];
-          std::fill_n(rc, m, 0.0);
-          std::fill_n(ro, m, 0.0);
+          br = {rs.c.data() + at, rs.o.data() + at, rs.v.data() + at, rs.n.data() + at, rs.l.data() + at,
+                rs.lo[static_cast<size_t>(b)]};
+          std::fill_n(br.c, m, 0.0);
+          std::fill_n(br.o, m, 0.0);
+          std::fill_n(br.v, m, 0.0);
+          std::fill_n(br.n, m, 0);
+          std::fill_n(br.l, m, 0);
+          if (!final_terms) br.v = nullptr;
         }
         for (int i = i0; i <= i1; ++i) {
           const int row = i - i0;
@@ -1889,11 +1850,11 @@ bool Evaluate_Pattern_Mode10(int t, int& gauss_flag, int& lorentz_flag) {
           }
           double chi2 = 0.0;
           if (r_sums)
-            mode10_point<true>(i, t, ra.TXV(i, t), ra.KR_First(i, t), ra.KR_Last(i, t), wk, derivs, row, chi2, rc, ro,
-                               rlo, wk.phi.data());
+            mode10_point<true>(i, t, ra.TXV(i, t), ra.KR_First(i, t), ra.KR_Last(i, t), wk, derivs, row, chi2, br,
+                               wk.phi.data());
           else
-            mode10_point<false>(i, t, ra.TXV(i, t), ra.KR_First(i, t), ra.KR_Last(i, t), wk, derivs, row, chi2,
-                                nullptr, nullptr, 0, nullptr);
+            mode10_point<false>(i, t, ra.TXV(i, t), ra.KR_First(i, t), ra.KR_Last(i, t), wk, derivs, row, chi2, br,
+                                nullptr);
           block_chi2 += chi2;
           if (i == last_point) std::copy_n(wk.D.data(), n_par, bl.last.data());
         }
@@ -1932,21 +1893,48 @@ bool Evaluate_Pattern_Mode10(int t, int& gauss_flag, int& lorentz_flag) {
     out.X.resize(m);
     out.C.assign(m, 0.0);
     out.O.assign(m, 0.0);
+    out.V.assign(m, 0.0);
+    out.N.assign(m, 0);
+    out.L.assign(m, 0);
     for (int b = 0; b < bl.count; ++b) {
       const int lo = rs.lo[static_cast<size_t>(b)];
       const int at = rs.at[static_cast<size_t>(b)], size = rs.at[static_cast<size_t>(b) + 1] - at;
       for (int e = 0; e < size; ++e) {
         const size_t k = static_cast<size_t>(lo + e);
         if (k >= m) break;
-        out.C[k] += rs.c[static_cast<size_t>(at + e)];
-        out.O[k] += rs.o[static_cast<size_t>(at + e)];
+        const size_t f = static_cast<size_t>(at + e);
+        out.C[k] += rs.c[f];
+        out.O[k] += rs.o[f];
+        out.V[k] += rs.v[f];
+        out.N[k] += rs.n[f];
+        if (rs.n[f] > 0) out.L[k] = rs.l[f];  // the blocks in the points' order
       }
     }
     out.X[0] = 0.0;
     for (int k = 1; k <= nref; ++k) out.X[static_cast<size_t>(k)] = tb.xk[static_cast<size_t>(k - 1)];
+    kept_values(t, out.values);
+    out.final_terms = final_terms;
     out.nref = nref;
   }
   return true;
+}
+
+Kept_R_Terms Kept_Reflection_R_Terms(int t) {
+  Kept_R_Terms r;
+  if (t < 1 || t > Job.Patterns.size()) return r;
+  const Mode10_R_Sums::Kept& k = mode10_r_sums.of(t);
+  if (k.nref < 1 || !k.final_terms) return r;
+  thread_local std::vector<float> now;
+  kept_values(t, now);
+  if (now != k.values) return r;
+  r.nref = k.nref;
+  r.X = k.X.data();
+  r.C = k.C.data();
+  r.O = k.O.data();
+  r.V = k.V.data();
+  r.N = k.N.data();
+  r.L = k.L.data();
+  return r;
 }
 
 int Kept_Reflection_R_Sums(int t, const double*& X, const double*& C, const double*& O) {

@@ -63,6 +63,18 @@ bool Evaluate_Pattern_Mode10(int t, int& gauss_flag, int& lorentz_flag);
 // none or its reflections have moved since.
 int Kept_Reflection_R_Sums(int t, const double*& X, const double*& C, const double*& O);
 
+// The same evaluation's further terms, when it had Final_R_Terms set: for
+// reflection k, V = sum of (s / yc)^2 var (the variance of the observed
+// share; none where |yc| <= 1e-6 Ymax), N the points with s != 0 and L the
+// last of them.  nref 0 when Kept_Reflection_R_Sums has none or the values of
+// the pattern or of its phases are no longer those of the evaluation.
+struct Kept_R_Terms {
+  int nref = 0;
+  const double *X = nullptr, *C = nullptr, *O = nullptr, *V = nullptr;
+  const int *N = nullptr, *L = nullptr;
+};
+Kept_R_Terms Kept_Reflection_R_Terms(int t);
+
 // Reflections 1 .. nref of pattern t by Reflection_Profile_Mode10, in
 // their order or split over the threads as Evaluate_Pattern_Mode10 splits
 // them, leaving what that routine called for each in turn leaves: the

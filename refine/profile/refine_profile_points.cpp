@@ -75,27 +75,6 @@ void overlap_failure(int t, int j, int m) {
   Stop_Warning_Box(" Excessive peak overlap", 1);
 }
 
-// Asymmetry factor A = 1 - a(z) of the Gaussian-derivative correction and
-// dA/dz.  A is raised to 1.0e-4 (then dA/dz = 0) when not positive.
-struct Asymmetry {
-  float A = 1.0f, dA = 0.0f, Fa = 0.0f, Fb = 0.0f;
-};
-Asymmetry asymmetry(float z, float tant, float tan2t, const korv::Array1<float>& v) {
-  Asymmetry r;
-  const float e = Gauss_Asymmetry_Terms(z, r.Fa, r.Fb);
-  const float dFa = 2.0f * e * (1.0f - 2.0f * z * z);
-  const float dFb = dFa * (4.0f * z * z - 3.0f) + 8.0f * z * r.Fa;
-  const float a = (v(Slot_Asy1) * r.Fa + v(Slot_Asy2) * r.Fb) / tant + (v(Slot_Asy3) * r.Fa + v(Slot_Asy4) * r.Fb) / tan2t;
-  const float da = (v(Slot_Asy1) * dFa + v(Slot_Asy2) * dFb) / tant + (v(Slot_Asy3) * dFa + v(Slot_Asy4) * dFb) / tan2t;
-  r.A = 1.0f - a;
-  r.dA = -da;
-  if (r.A <= 0.0f) {
-    r.A = 0.0001f;
-    r.dA = 0.0f;
-  }
-  return r;
-}
-
 // Reflections of pattern t with their six REFS items (Ls3), a header
 // before every hundredth.
 void list_reflections(int t, int nref) {
@@ -574,8 +553,8 @@ void Point_Profile_CW(int j, int t, float x) {
       st.d3 = v(Slot_S_L) * k_deg * tant;
       pp.Cur_Shape1 = v(Slot_Shape1);
     }
-    Asymmetry as;
-    if (use_asym) as = asymmetry(delta / hk, tant, tan2t, v);
+    Peak_Asymmetry as;
+    if (use_asym) as = Peak_Asymmetry_At(delta / hk, tant, tan2t, v);
     const float omega = Profile_Value(t, npr, q, tth_k);
     const float yk = omega * ra.REFS(k, 3, t) * as.A * v(Slot_Scale);
     y += ra.FF(k, t) * ra.CORR(k, t) * yk;
@@ -583,51 +562,19 @@ void Point_Profile_CW(int j, int t, float x) {
 
     // d ln(Omega A) by kind.
     for (int i = 0; i < k_kinds; ++i) F[i] = 0.0f;
-    F[static_cast<int>(Param_Kind::Intensity)] = 1.0f;
-    // ln A: dz/dx_k = -1/H, dz/dH = -z/H.
-    const float zk = delta / hk;
-    const float dlnA_dpos = use_asym ? -as.dA / (as.A * hk) : 0.0f;
-    const float dlnA_dH = use_asym ? -as.dA * zk / (as.A * hk) : 0.0f;
-    if (use_asym) {
-      F[static_cast<int>(Param_Kind::Asy1)] = as.Fa / as.A;
-      F[static_cast<int>(Param_Kind::Asy2)] = as.Fb / as.A;
-      F[static_cast<int>(Param_Kind::Asy3)] = as.Fa / as.A;
-      F[static_cast<int>(Param_Kind::Asy4)] = as.Fb / as.A;
-    }
+    const Asymmetry_Log_Slopes al = Asymmetry_Log_Terms(F, as, use_asym, delta / hk, hk);
+    const float dlnA_dpos = al.pos, dlnA_dH = al.width;
+    const Shape_Slopes sd{st.dprdt, st.dprdg, st.dprde, st.dprds, st.dprdd};
     if (npr == 7) {
       if (omega > 1.0e-10f) {
-        const float hg = ra.HALFG(k, t), hl = ra.HALFL(k, t);
-        float dHg, dHl, dEg, dEl;
-        TCH_Derivatives(hg, hl, hk, dHg, dHl, dEg, dEl);
-        const float P = st.dprdt / omega + dlnA_dpos;
-        const float G = hg > 0.0f ? ((st.dprde * dEg + st.dprdg * dHg) / omega + dlnA_dH * dHg) / hg : 0.0f;
-        const float L = (st.dprde * dEl + st.dprdg * dHl) / omega + dlnA_dH * dHl;
-        const float hss = ra.HSS(slot), xi = v(Slot_Xi);
-        const float LS = hss > 0.0f ? L / hss : 0.0f;
-        F[static_cast<int>(Param_Kind::Position)] = P;
-        F[static_cast<int>(Param_Kind::Gauss_Width)] = 0.5f * G;
-        F[static_cast<int>(Param_Kind::Strain)] = xi * LS + G * tant * (1.0f - xi) * (1.0f - xi);
-        F[static_cast<int>(Param_Kind::Strain_Mixing)] = L + (xi - 1.0f) * hss * G * tant;
-        F[static_cast<int>(Param_Kind::Lorentz_Width)] = L;
-        F[static_cast<int>(Param_Kind::Size)] = L;
-        F[static_cast<int>(Param_Kind::Lorentz_Slope)] = L * tant;
-        F[static_cast<int>(Param_Kind::Axial_S)] = st.dprds / omega;
-        F[static_cast<int>(Param_Kind::Axial_D)] = st.dprdd / omega;
+        TCH_Width_Slopes w;
+        w.hg = ra.HALFG(k, t);
+        TCH_Derivatives(w.hg, ra.HALFL(k, t), hk, w.dHg, w.dHl, w.dEg, w.dEl);
+        w.hss = ra.HSS(slot);
+        TCH_Log_Terms(F, omega, sd, w, v(Slot_Xi), tant, al);
       }
     } else if (npr == 12) {
-      if (omega > 1.0e-10f) {
-        F[static_cast<int>(Param_Kind::Position)] = st.dprdt / omega + dlnA_dpos;
-        const float wd = (st.dprdg / omega + dlnA_dH) / (2.0f * hk);
-        F[static_cast<int>(Param_Kind::Gauss_Width)] = wd;
-        F[static_cast<int>(Param_Kind::Strain)] = wd;
-        F[static_cast<int>(Param_Kind::Shape)] = st.dprde / omega;
-        // eta moves with H through xi (as for code 5).
-        const float ch = v(Slot_Xi) * F[static_cast<int>(Param_Kind::Shape)] / (2.0f * hk);
-        F[static_cast<int>(Param_Kind::Gauss_Width)] += ch;
-        F[static_cast<int>(Param_Kind::Strain)] += ch;
-        F[static_cast<int>(Param_Kind::Axial_S)] = st.dprds / omega;
-        F[static_cast<int>(Param_Kind::Axial_D)] = st.dprdd / omega;
-      }
+      Axial_PV_Log_Terms(F, omega, sd, hk, v(Slot_Xi), al);
     } else {
       const float Dq = st.dprdx;
       const float hs2 = h_side * h_side;
@@ -743,19 +690,11 @@ void Point_Profile_CW(int j, int t, float x) {
       float ang = F[static_cast<int>(npr == 11 ? Param_Kind::Gauss_Left : Param_Kind::Gauss_Width)] * ws.hg2;
       if (npr == 7) ang += F[static_cast<int>(Param_Kind::Lorentz_Width)] * ws.hl;
       if (npr == 11) ang += F[static_cast<int>(Param_Kind::Gauss_Right)] * ws.hr2;
-      const float sec2 = 1.0f + tant * tant;
       if (npr == 4 && tant > 0.0f)
         ang += (F[static_cast<int>(Param_Kind::Tripled_Shp1)] * v(Slot_S_L) +
                 F[static_cast<int>(Param_Kind::Tripled_Shp2)] * v(Slot_D_L)) *
-               sec2 / (tant * k_2deg);
-      if (use_asym && as.A > 1.0e-4f && tant > 0.0f && tan2t != 0.0f) {
-        const float a1 = F[static_cast<int>(Param_Kind::Asy1)] * v(Slot_Asy1) +
-                         F[static_cast<int>(Param_Kind::Asy2)] * v(Slot_Asy2);
-        const float a2 = F[static_cast<int>(Param_Kind::Asy3)] * v(Slot_Asy3) +
-                         F[static_cast<int>(Param_Kind::Asy4)] * v(Slot_Asy4);
-        ang += (a1 * sec2 / (tant * tant) + 2.0f * a2 * (1.0f + tan2t * tan2t) / (tan2t * tan2t)) / k_2deg;
-      }
-      F[static_cast<int>(Param_Kind::Bragg_Angle)] = F[static_cast<int>(Param_Kind::Bragg_Position)] + ang;
+               (1.0f + tant * tant) / (tant * k_2deg);
+      Bragg_Angle_Term(F, ang, as, use_asym, tant, tan2t, v);
     }
     const Param_Kind* kk = kinds.kind.data() + static_cast<size_t>(p - 1) * kinds.n;
     for (int i = 1; i <= n_par; ++i) {
@@ -1054,7 +993,7 @@ float Point_Reflection_Value_CW(int i, int k, int t, float& value) {
   float A = 1.0f;
   if (st.use_asym) {
     const float tant = std::tan(th), tan2t = std::tan(2.0f * th);
-    A = asymmetry(st.delta / hk, tant, tan2t, v).A;
+    A = Peak_Asymmetry_At(st.delta / hk, tant, tan2t, v).A;
   }
   if (!korv::Prof_Val_Tables_Set) korv::init_prof_val();
   const float z = st.delta / hk;

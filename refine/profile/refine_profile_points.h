@@ -126,6 +126,13 @@ struct Profile_Cycle_Type {
   // The whole-pattern evaluations also keep each reflection's sums of the
   // Bragg R-factors (Kept_Reflection_R_Sums).
   bool Reflection_R_Sums = false;
+  // With Reflection_R_Sums, also the further terms of the final R-factors
+  // (Kept_Reflection_R_Terms): set for the pass of the values the final
+  // output writes.
+  bool Final_R_Terms = false;
+  // The final R-factors take those sums where they are of the values now
+  // (false: summed again over every reflection's window).
+  bool Final_R_From_Kept_Sums = true;
 };
 extern Profile_Cycle_Type Profile_Cycle;
 

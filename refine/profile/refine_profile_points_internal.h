@@ -1,5 +1,6 @@
 // Shared by the point routines of the pattern kinds (not part of the module
-// header): the kind table of the refined parameters and the end of a point.
+// header): the kind table of the refined parameters, the derivative terms of
+// a constant-wavelength peak and the end of a point.
 #pragma once
 
 #include <array>
@@ -7,6 +8,8 @@
 #include <vector>
 
 #include "refine_job_model.h"
+#include "refine_peak_shapes.h"
+#include "refine_profile_reflections.h"
 #include "refine_reflections.h"
 #include "refine_run_arrays.h"
 
@@ -65,6 +68,120 @@ void Set_Selected_Reflection_Kinds(int t, Five five) {
     const std::array<Param_Kind, 5> k = five(p);
     for (int i = 0; i < 5; ++i) Profile_Kinds.set(p, nr(s + i), k[static_cast<size_t>(i)]);
   }
+}
+
+// Asymmetry factor A = 1 - a(z) of the Gaussian-derivative correction at
+// z = delta / H, and dA/dz; A is raised to 1.0e-4 (then dA/dz = 0) when not
+// positive.  a(z) = (P1 Fa + P2 Fb) / tan theta + (P3 Fa + P4 Fb) / tan 2theta.
+struct Peak_Asymmetry {
+  float A = 1.0f, dA = 0.0f, Fa = 0.0f, Fb = 0.0f;
+};
+inline Peak_Asymmetry Peak_Asymmetry_At(float z, float tant, float tan2t, const korv::Array1<float>& v) {
+  Peak_Asymmetry r;
+  const float e = Gauss_Asymmetry_Terms(z, r.Fa, r.Fb);
+  const float dFa = 2.0f * e * (1.0f - 2.0f * z * z);
+  const float dFb = dFa * (4.0f * z * z - 3.0f) + 8.0f * z * r.Fa;
+  const float a = (v(Slot_Asy1) * r.Fa + v(Slot_Asy2) * r.Fb) / tant + (v(Slot_Asy3) * r.Fa + v(Slot_Asy4) * r.Fb) / tan2t;
+  const float da = (v(Slot_Asy1) * dFa + v(Slot_Asy2) * dFb) / tant + (v(Slot_Asy3) * dFa + v(Slot_Asy4) * dFb) / tan2t;
+  r.A = 1.0f - a;
+  r.dA = -da;
+  if (r.A <= 0.0f) {
+    r.A = 0.0001f;
+    r.dA = 0.0f;
+  }
+  return r;
+}
+
+// The derivative terms of one constant-wavelength peak at a point: F[kind]
+// is d ln(Omega A) / d(the peak quantity of that kind), so that a parameter
+// of the kind adds DERSTO x yk x F[kind] to the point's derivative.  One set
+// of routines for every point routine (general and lean), in the order of
+// their sums.
+inline float& Kind_Term(float* F, Param_Kind k) { return F[static_cast<int>(k)]; }
+
+// ln A of the peak (use_asym: the peak is below the asymmetry limit): the
+// intensity's 1, the four asymmetry parameters' Fa / A and Fb / A (0
+// without), and
+// through z = delta / H (dz/dx_k = -1/H, dz/dH = -z/H) the terms that
+// the position and the width take from A.
+struct Asymmetry_Log_Slopes {
+  float pos = 0.0f, width = 0.0f;
+};
+inline Asymmetry_Log_Slopes Asymmetry_Log_Terms(float* F, const Peak_Asymmetry& as, bool use_asym, float z, float hk) {
+  Kind_Term(F, Param_Kind::Intensity) = 1.0f;
+  const float fa = use_asym ? as.Fa / as.A : 0.0f, fb = use_asym ? as.Fb / as.A : 0.0f;
+  Kind_Term(F, Param_Kind::Asy1) = fa;
+  Kind_Term(F, Param_Kind::Asy2) = fb;
+  Kind_Term(F, Param_Kind::Asy3) = fa;
+  Kind_Term(F, Param_Kind::Asy4) = fb;
+  return {use_asym ? -as.dA / (as.A * hk) : 0.0f, use_asym ? -as.dA * z / (as.A * hk) : 0.0f};
+}
+
+// The shape's slopes of Omega (axial-divergence profile): d/d position,
+// d/dH, d/d eta, d/d S_L and d/d D_L.
+struct Shape_Slopes {
+  float dt = 0.0f, dg = 0.0f, de = 0.0f, ds = 0.0f, dd = 0.0f;
+};
+
+// Code 7, the Thompson-Cox-Hastings pseudo-Voigt (Thompson, Cox & Hastings,
+// J. Appl. Cryst. 20 (1987) 79): H and eta of the Gaussian and Lorentzian
+// widths hg, hl (dHg = dH/dHg, dEg = d eta/dHg, ...), the strain terms
+// through hss = the Lorentzian strain width and xi; left as they are when
+// omega is too small to divide by.
+struct TCH_Width_Slopes {
+  float hg = 0.0f, dHg = 0.0f, dHl = 0.0f, dEg = 0.0f, dEl = 0.0f, hss = 0.0f;
+};
+inline void TCH_Log_Terms(float* F, float omega, const Shape_Slopes& d, const TCH_Width_Slopes& w, float xi, float tant,
+                          const Asymmetry_Log_Slopes& a) {
+  if (!(omega > 1.0e-10f)) return;
+  // d ln Omega A / d position, / d(Hg^2) x 2 Hg, / dHl
+  const float P = d.dt / omega + a.pos;
+  const float G = w.hg > 0.0f ? ((d.de * w.dEg + d.dg * w.dHg) / omega + a.width * w.dHg) / w.hg : 0.0f;
+  const float L = (d.de * w.dEl + d.dg * w.dHl) / omega + a.width * w.dHl;
+  const float LS = w.hss > 0.0f ? L / w.hss : 0.0f;
+  Kind_Term(F, Param_Kind::Position) = P;
+  Kind_Term(F, Param_Kind::Gauss_Width) = 0.5f * G;
+  Kind_Term(F, Param_Kind::Strain) = xi * LS + G * tant * (1.0f - xi) * (1.0f - xi);
+  Kind_Term(F, Param_Kind::Strain_Mixing) = L + (xi - 1.0f) * w.hss * G * tant;
+  Kind_Term(F, Param_Kind::Lorentz_Width) = L;
+  Kind_Term(F, Param_Kind::Size) = L;
+  Kind_Term(F, Param_Kind::Lorentz_Slope) = L * tant;
+  Kind_Term(F, Param_Kind::Axial_S) = d.ds / omega;
+  Kind_Term(F, Param_Kind::Axial_D) = d.dd / omega;
+}
+
+// Code 12, a pseudo-Voigt of one width H with the axial-divergence profile:
+// the mixing eta = Shape1 + X 2theta + xi H moves with H.
+inline void Axial_PV_Log_Terms(float* F, float omega, const Shape_Slopes& d, float hk, float xi,
+                               const Asymmetry_Log_Slopes& a) {
+  if (!(omega > 1.0e-10f)) return;
+  Kind_Term(F, Param_Kind::Position) = d.dt / omega + a.pos;
+  const float wd = (d.dg / omega + a.width) / (2.0f * hk);
+  Kind_Term(F, Param_Kind::Gauss_Width) = wd;
+  Kind_Term(F, Param_Kind::Strain) = wd;
+  Kind_Term(F, Param_Kind::Shape) = d.de / omega;
+  const float ch = xi * Kind_Term(F, Param_Kind::Shape) / (2.0f * hk);
+  Kind_Term(F, Param_Kind::Gauss_Width) += ch;
+  Kind_Term(F, Param_Kind::Strain) += ch;
+  Kind_Term(F, Param_Kind::Axial_S) = d.ds / omega;
+  Kind_Term(F, Param_Kind::Axial_D) = d.dd / omega;
+}
+
+// The Bragg angle's term: the Bragg position's, and through theta the
+// widths (widths: their terms times the widths' angle slopes, summed by the
+// caller) and the asymmetry's 1/tan theta and 1/tan 2theta (slopes
+// sec^2 theta / (2 tan^2 theta) and sec^2 2theta / tan^2 2theta per radian
+// of 2theta; 2theta in degrees).
+inline void Bragg_Angle_Term(float* F, float widths, const Peak_Asymmetry& as, bool use_asym, float tant, float tan2t,
+                             const korv::Array1<float>& v) {
+  float ang = widths;
+  if (use_asym && as.A > 1.0e-4f && tant > 0.0f && tan2t != 0.0f) {
+    const float sec2 = 1.0f + tant * tant;
+    const float a1 = Kind_Term(F, Param_Kind::Asy1) * v(Slot_Asy1) + Kind_Term(F, Param_Kind::Asy2) * v(Slot_Asy2);
+    const float a2 = Kind_Term(F, Param_Kind::Asy3) * v(Slot_Asy3) + Kind_Term(F, Param_Kind::Asy4) * v(Slot_Asy4);
+    ang += (a1 * sec2 / (tant * tant) + 2.0f * a2 * (1.0f + tan2t * tan2t) / (tan2t * tan2t)) / 114.59155f;
+  }
+  Kind_Term(F, Param_Kind::Bragg_Angle) = Kind_Term(F, Param_Kind::Bragg_Position) + ang;
 }
 
 // Background kinds of the pattern slots of t.

@@ -684,9 +684,10 @@ LSQ_Hooks Refinement_LSQ_Hooks() {
   };
   h.sums = [](int cycle, int status, std::vector<Pattern_Chi2_Sum>& sums) {
     Current_Cycle = cycle + 1;
-    Profile_Cycle.Reflection_R_Sums = cycle_r_factors_listed();
+    // the pattern of the converged values: the final R-factors take its sums
+    Profile_Cycle.Reflection_R_Sums = Profile_Cycle.Final_R_Terms = true;
     Compute_Powder_Patterns(cycle, status, Job.Options.Ias == 1, false, sums);
-    Profile_Cycle.Reflection_R_Sums = false;
+    Profile_Cycle.Reflection_R_Sums = Profile_Cycle.Final_R_Terms = false;
   };
   h.restraints = [](float chi2) {
     const int cycle = Refinement_LSQ_State.Current_Cycle, mat = Job.Options.Mat;
@@ -733,7 +734,10 @@ void Refinement_LSQ_Cycles(int& no_final_output, int ncy) {
     // final output gets the pattern of the values it writes
     std::vector<Pattern_Chi2_Sum> sums;
     Current_Cycle = Refinement_Last_Cycle + 1;
+    // the final R-factors take the sums of this pass
+    Profile_Cycle.Reflection_R_Sums = Profile_Cycle.Final_R_Terms = true;
     Compute_Powder_Patterns(0, 0, Job.Options.Ias == 1, false, sums);
+    Profile_Cycle.Reflection_R_Sums = Profile_Cycle.Final_R_Terms = false;
     float chi2 = 0, chi2_sum = 0;
     int bad = 0;
     if (Cycle_Chi2(sums, Run_Arrays.Param.N_Refined, chi2, chi2_sum, bad)) {

@@ -19,6 +19,7 @@
 #include "refine_job_model.h"
 #include "refine_lsq_cycles.h"
 #include "refine_profile_background.h"
+#include "refine_profile_modes.h"
 #include "refine_profile_points.h"
 #include "refine_reflections.h"
 #include "refine_run_arrays.h"
@@ -50,6 +51,7 @@ class ReflectionWindows : public ::testing::Test {
   }
   void TearDown() override {
     refine::Profile_Cycle.Threads = 0;
+    refine::Profile_Cycle.Final_R_From_Kept_Sums = true;
     refine::run_test::End_Run_State();
     fs::current_path(home_);
     fs::remove_all(dir_);
@@ -208,6 +210,101 @@ TEST_F(ReflectionWindows, EveryPointTakesEveryReflectionWhoseWindowCoversIt) {
       EXPECT_NEAR(rb[1][0], rb[0][0], 0.05f);
       EXPECT_NEAR(rb[1][1], rb[0][1], 0.05f);
     }
+  }
+}
+
+// Every reflection's Iobs and sigma and each phase's R_Bragg, R_F and
+// chi-square of the final R-factor pass on the profiles as they are.
+struct Final_R {
+  std::vector<float> iobs, sigma;
+  float rb[2] = {}, rf[2] = {}, chi2[2] = {};
+};
+Final_R final_r_factors() {
+  Final_R f;
+  for (int ph = 1; ph <= 2; ++ph) {
+    refine::Phase_R_Factors(1, ph, [&f](int, const refine::Reflection_Result& r) {
+      f.iobs.push_back(r.Iobs);
+      f.sigma.push_back(r.Sig0);
+    });
+    f.rb[ph - 1] = refine::Phase_Pattern_Stats.RB(ph, 1);
+    f.rf[ph - 1] = refine::Phase_Pattern_Stats.RF(ph, 1);
+    f.chi2[ph - 1] = refine::Phase_Pattern_Stats.Chi2(ph, 1);
+  }
+  return f;
+}
+// Within tol of the larger of 1 and each figure; a sigma within ten times
+// that: the window sums take the peaks' share of the observed counts as
+// (y - b) / (yc - b) from the profile with its background, which keeps
+// only the digits of yc beyond b where a peak is small beside the
+// background, the last pass's sums from the peak sum itself.
+void expect_same_r_factors(const Final_R& a, const Final_R& b, float tol) {
+  ASSERT_EQ(a.iobs.size(), b.iobs.size());
+  int off = 0;
+  std::string first;
+  for (size_t k = 0; k < a.iobs.size(); ++k) {
+    const float di = std::fabs(a.iobs[k] - b.iobs[k]), ds = std::fabs(a.sigma[k] - b.sigma[k]);
+    if (di <= tol * std::max(std::fabs(b.iobs[k]), 1.0f) && ds <= 10.0f * tol * std::max(b.sigma[k], 1.0f)) continue;
+    if (off++ == 0)
+      first = "reflection " + std::to_string(k + 1) + ": Iobs " + std::to_string(a.iobs[k]) + " against " +
+              std::to_string(b.iobs[k]) + ", sigma " + std::to_string(a.sigma[k]) + " against " +
+              std::to_string(b.sigma[k]);
+  }
+  EXPECT_EQ(off, 0) << "of " << a.iobs.size() << " reflections, the first " << first;
+  for (int ph = 0; ph < 2; ++ph) {
+    EXPECT_NEAR(a.rb[ph], b.rb[ph], tol * std::max(b.rb[ph], 1.0f)) << "phase " << ph + 1;
+    EXPECT_NEAR(a.rf[ph], b.rf[ph], tol * std::max(b.rf[ph], 1.0f)) << "phase " << ph + 1;
+    EXPECT_NEAR(a.chi2[ph], b.chi2[ph], tol * std::max(b.chi2[ph], 1.0f)) << "phase " << ph + 1;
+  }
+}
+
+// The example run for one cycle: its last pass, with the values the final
+// output writes, keeps each reflection's sums, and the final R-factors
+// take them, the same figures as summing every window again.  A value of
+// the pattern or of a phase moved after that pass (the zero, a width
+// parameter, a phase's scale) makes them sum every window again, with
+// the value moved: the same figures as with the sums not taken at all.
+TEST_F(ReflectionWindows, FinalRFactorsTakeTheLastPassSumsOnlyForItsValues) {
+  struct Moved {
+    const char* what;
+    bool pattern;  // a slot of the pattern, else of phase 1
+    int slot;
+    float by;
+  };
+  const Moved moves[] = {{"the zero", true, 1, 0.02f},
+                         {"W of phase 1", false, refine::Slot_W, 0.01f},
+                         {"the scale of phase 1", false, refine::Slot_Scale, 0.05f}};
+  for (const Moved& m : moves) {
+    SCOPED_TRACE(m.what);
+    for (int u : {7, 8}) korv::io::close_unit(u);
+    std::string text = korv::test::read_file(example_file("lamno3.pcr"));
+    ASSERT_NO_FATAL_FAILURE(replace_once(text, "\n 30  0.10", "\n  1  0.10"));  // NCY 1
+    korv::test::write_file("job.dat", korv::test::read_file(example_file("LaMnO3_50k.gsas")));
+    ASSERT_NO_FATAL_FAILURE(refine::run_test::Set_Up_Job_Text(text));
+    ASSERT_EQ(refine::Job.Options.NCY, 1);
+    int no_final = 0;
+    refine::Refinement_LSQ_Cycles(no_final, 1);
+    ASSERT_EQ(refine::Refinement_LSQ_End, refine::LSQ_End::Cycle_Limit);
+    ASSERT_GT(refine::Kept_Reflection_R_Terms(1).nref, 300);
+    refine::Complete_Profiles(1);
+    refine::Profile_Cycle.Final_R_From_Kept_Sums = true;
+    const Final_R kept = final_r_factors();
+    refine::Profile_Cycle.Final_R_From_Kept_Sums = false;
+    const Final_R summed = final_r_factors();
+    // the nuclear phase near its converged 2.8 % already after one cycle
+    EXPECT_GT(summed.rb[0], 1.0f);
+    EXPECT_LT(summed.rb[0], 10.0f);
+    expect_same_r_factors(kept, summed, 1.0e-4f);
+
+    float& value = m.pattern ? refine::Job.Patterns(1).Pattern_Values(m.slot)
+                             : refine::Job.Patterns(1).Phase(1).Params.Values(m.slot);
+    value += m.by;
+    EXPECT_EQ(refine::Kept_Reflection_R_Terms(1).nref, 0);
+    refine::Profile_Cycle.Final_R_From_Kept_Sums = true;
+    const Final_R moved = final_r_factors();
+    refine::Profile_Cycle.Final_R_From_Kept_Sums = false;
+    const Final_R moved_summed = final_r_factors();
+    expect_same_r_factors(moved, moved_summed, 0.0f);
+    value -= m.by;
   }
 }
 
