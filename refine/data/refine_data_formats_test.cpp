@@ -354,7 +354,10 @@ TEST(GsasBanks, RalfAltBankAndTheBinTypeChecks) {
   }
   Data_Job j3;
   Data_Job::file(1, "nobank", ".dat", "1\n2\n3\n4\n5\n6\n7\nBANK 1 1 1 CONST 1 1 0 0\n", 12);
-  EXPECT_EQ(stop_text(1), "=> Error in the input GSAS-file: BANK not found!");
+  // the refusal says where the BANK line was looked for and what is read
+  EXPECT_EQ(stop_text(1),
+            "=> Error in the input GSAS-file: BANK not found! (looked for in the first 7 lines; read are the STD, ESD "
+            "and ALT layouts of CONST bins, and RALF bins in ALT)");
 }
 
 TEST(GsasBanks, RalfBankReadByTheBankReaderItself) {
@@ -721,13 +724,18 @@ TEST(DataChecks, ShortFilesAndNonFiniteValuesStop) {
   } cases[] = {
       {"GSAS STD bank cut after one record", ".gsas", "t\nBANK 1 20 2 CONST 1000.0 2.0 0 0\n" + std_records(10, true), 12,
        "=> The data file ends after 10 of the 20 points it promises", 3},
-      // five pairs a record (blank fields read as 0)
+      // five pairs a record: a record cut after three pairs is refused at
+      // its line (its blank fields are no values)
       {"GSAS ESD bank cut", ".gsas",
        "t\nBANK 1 12 3 CONST 1000.0 2.0 0 0 ESD\n     10.      3.     20.      4.     30.      5.\n", 12,
-       "=> The data file ends after 5 of the 12 points it promises", 3},
-      // five triplets a line
+       "=> Line 3 of the data file does not hold its ESD layout (5 items of 16 columns to column 80): value 7 of the "
+       "10 this record should hold is blank",
+       3},
+      // five triplets a line: a line of two
       {"triplets cut", ".dat", "    7 295. title\n" + triplet_line, 7,
-       "=> The data file ends after 5 of the 7 points it promises", 2},
+       "=> Line 2 of the data file does not hold its fixed-column layout (5 items of 22 columns to column 110): value "
+       "7 of the 15 this record should hold is blank",
+       2},
       {"free format beyond the single-precision range", ".dat", "10 1 13\n1 2 3\n1e39 5\n", 0,
        "=> A value of the data file is not a finite number: \"1e39\"", 3},
       {"free format NaN", ".dat", "10 1 13\n1 2 NaN 4\n", 0,
