@@ -184,6 +184,8 @@ void check_fixed_record(std::string_view rec, std::string_view layout, int first
     item_width += w[f];
     values += required[f] ? 1 : 0;
   }
+  // the layout's last column (a last record may be padded to it, as with
+  // zeros in GSAS files)
   const int last = first_col + per_line * item_width - 1;
   int missing = 0, n = 0;
   for (int k = 0, c = first_col; k < expected && missing == 0; ++k)
@@ -192,7 +194,7 @@ void check_fixed_record(std::string_view rec, std::string_view layout, int first
       ++n;
       if (blank(columns(rec, c, c + w[f] - 1))) missing = n;
     }
-  const bool extra = static_cast<int>(rec.size()) > last && !blank(rec.substr(static_cast<size_t>(last)));
+  const bool extra = static_cast<int>(rec.size()) > last && !blank(rec.substr(static_cast<size_t>(std::max(last, 0))));
   if (missing == 0 && !extra) return;
   const std::string why = missing != 0 ? io::fmt("(a,i0,a,i0,a)", "value ", missing, " of the ", expected * values,
                                                  " this record should hold is blank")

@@ -264,14 +264,19 @@ void read_sigma_pairs(int p) {
   pat.NPTS = std::max(n, 0);
   check_points(pat.NPTS);
   const int groups = (pat.NPTS + 9) / 10;
+  constexpr int width[] = {8};
+  constexpr bool required[] = {true};
   for (int g = 1; g <= groups; ++g) {
+    const int expected = std::min(10, pat.NPTS - 10 * (g - 1));
     const std::string_view ly = need_line();
+    check_fixed_record(ly, "intensity", 1, width, required, 1, 10, expected);
     for (int k = 1; k <= 10; ++k) {
       const int i = 10 * (g - 1) + k;
       if (i > pat.NPTS) break;
       if (fixed_real(ly, 1 + 8 * (k - 1), 8, 0, Y(i, p)) != io::io_ok) stop_at_line(Intensity_Error);
     }
     const std::string_view ls = need_line();
+    check_fixed_record(ls, "standard-deviation", 1, width, required, 1, 10, expected);
     for (int k = 1; k <= 10; ++k) {
       const int i = 10 * (g - 1) + k;
       if (i > pat.NPTS) break;
