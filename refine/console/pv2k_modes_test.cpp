@@ -866,11 +866,12 @@ TEST(Pv2kModes, NegativeProfileMatchingAndRigidBodyTypes) {
 // and every listed reflection has its partial position Dtt1 d (the zero
 // and Dtt2 d^2 are added point by point), its rise alpha1/d and its decay
 // beta0 + beta1/d^4 from the control file's constants.
-TEST(Pv2kModes, TimeOfFlightPatternRefinesTheCell) {
+// The measured NAC pattern as an x, y, sigma file; points counts them.
+std::string nac_pattern(int& points) {
   std::istringstream gsa(korv::test::read_file(std::string(KORV_TEST_DATA_DIR) + "/../../data/testdata/PG3_22048.gsa"));
   std::string xy = "XYDATA\nINTER 1 1 0 0\nc\nc\nc\nc\n";
   bool bank = false;
-  int points = 0;
+  points = 0;
   for (std::string l; std::getline(gsa, l);) {
     if (l.rfind("BANK", 0) == 0) {
       bank = true;
@@ -883,6 +884,12 @@ TEST(Pv2kModes, TimeOfFlightPatternRefinesTheCell) {
     xy += std::to_string(t) + " " + std::to_string(y * per_bin) + " " + std::to_string(e * per_bin) + "\n";
     ++points;
   }
+  return xy;
+}
+
+TEST(Pv2kModes, TimeOfFlightPatternRefinesTheCell) {
+  int points = 0;
+  const std::string xy = nac_pattern(points);
   ASSERT_EQ(points, 6825);
   ASSERT_EQ(run_modes_pv2k("TimeOfFlight", korv::test::read_file(fixture("nac_tof.pcr")), {{"job.dat", xy}}), 0);
   expect_connected("TimeOfFlight");
@@ -922,19 +929,9 @@ TEST(Pv2kModes, TimeOfFlightPatternRefinesTheCell) {
 // phases reads as its 18 numbers with the peak's partial position Dtt1 d,
 // its rise alpha1/d and decay beta0 + beta1/d^4.
 TEST(Pv2kModes, TimeOfFlightListingKeepsItsFieldsApart) {
-  std::istringstream gsa(korv::test::read_file(std::string(KORV_TEST_DATA_DIR) + "/../../data/testdata/PG3_22048.gsa"));
-  std::string xy = "XYDATA\nINTER 1 1 0 0\nc\nc\nc\nc\n";
-  bool bank = false;
-  for (std::string l; std::getline(gsa, l);) {
-    if (l.rfind("BANK", 0) == 0) {
-      bank = true;
-      continue;
-    }
-    std::istringstream f(l);
-    double t, y, e;
-    if (!bank || !(f >> t >> y >> e)) continue;
-    xy += std::to_string(t) + " " + std::to_string(y * 50000.0 / t) + " " + std::to_string(e * 50000.0 / t) + "\n";
-  }
+  int points = 0;
+  const std::string xy = nac_pattern(points);
+  ASSERT_EQ(points, 6825);
   std::string pcr = korv::test::read_file(fixture("nac_tof.pcr"));
   std::vector<std::string> lines = korv::test::split_lines(pcr);
   const auto first = std::find(lines.begin(), lines.end(), "NAC");

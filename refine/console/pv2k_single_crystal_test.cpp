@@ -61,6 +61,16 @@ double scale_of(const std::string& pcr) {
   return 0.0;
 }
 
+// The output flags line (Ipr .. Ana) of a bundled control file
+// replaced by flags; false when the line is not there.
+bool with_output_flags(std::string& pcr, const std::string& flags) {
+  const std::string bundled = "   0   0   1   0   1   0   0   0   0   0   0   0   0   0   0   1   0";
+  const auto f = pcr.find(bundled);
+  if (f == std::string::npos) return false;
+  pcr.replace(f, bundled.size(), flags);
+  return true;
+}
+
 TEST(Pv2kSingleCrystal, PerturbedStartRefinesToThePublishedStructure) {
   const std::string dir = "PerturbedStart";
   ASSERT_EQ(run_pv2k(dir, korv::test::read_file(fixture("lamno3_sx_perturbed.pcr")),
@@ -90,10 +100,7 @@ TEST(Pv2kSingleCrystal, PerturbedStartRefinesToThePublishedStructure) {
 // each _refine_ls_ item equals the summary's final block (S^2 = Chi2).
 TEST(Pv2kSingleCrystal, CifGivesTheRunsAgreementFactors) {
   std::string pcr = korv::test::read_file(fixture("lamno3_sx_perturbed.pcr"));
-  const std::string flags = "   0   0   1   0   1   0   0   0   0   0   0   0   0   0   0   1   0";
-  const auto f = pcr.find(flags);
-  ASSERT_NE(f, std::string::npos);
-  pcr.replace(f, flags.size(), "   0   0   1   0   1   0   0   0   0   0   0  -1   0   0   0   1   0");
+  ASSERT_TRUE(with_output_flags(pcr, "   0   0   1   0   1   0   0   0   0   0   0  -1   0   0   0   1   0"));
   const auto ncy = pcr.find("\n 30 0.01");
   ASSERT_NE(ncy, std::string::npos);
   pcr.replace(ncy, 4, "\n  1");
@@ -135,10 +142,7 @@ TEST(Pv2kSingleCrystal, CifGivesTheRunsAgreementFactors) {
 // and the data-reduction file counts every pair.
 TEST(Pv2kSingleCrystal, FourierFileOfEquivalentsIsMerged) {
   std::string pcr = korv::test::read_file(fixture("lamno3_sx_perturbed.pcr"));
-  const std::string flags = "   0   0   1   0   1   0   0   0   0   0   0   0   0   0   0   1   0";
-  const auto f = pcr.find(flags);
-  ASSERT_NE(f, std::string::npos);
-  pcr.replace(f, flags.size(), "   0   0   1   0   1   0   0   0   0   0   0   0   0   0   5   1   0");
+  ASSERT_TRUE(with_output_flags(pcr, "   0   0   1   0   1   0   0   0   0   0   0   0   0   0   5   1   0"));
   std::vector<std::string> lines = korv::test::split_lines(korv::test::read_file(fixture("lamno3_sx.int")));
   ASSERT_GT(lines.size(), 3u);
   std::string data;
@@ -311,10 +315,7 @@ TEST(Pv2kSingleCrystal, FlippingRatiosRefineTheMoment) {
 // origin of F m -3 m: no phase), reflection by reflection relative to 111.
 TEST(Pv2kSingleCrystal, SpinDensityOfTheRefinedMoment) {
   std::string pcr = korv::test::read_file(fixture("ni_flipping_perturbed.pcr"));
-  const std::string flags = "   0   0   1   0   1   0   0   0   0   0   0   0   0   0   0   1   0";
-  const auto f = pcr.find(flags);
-  ASSERT_NE(f, std::string::npos);
-  pcr.replace(f, flags.size(), "   0   0   1   0   1   0   0   0   0   0   0   0   0   0   4   1   0");
+  ASSERT_TRUE(with_output_flags(pcr, "   0   0   1   0   1   0   0   0   0   0   0   0   0   0   4   1   0"));
   const std::string dir = ::testing::TempDir() + "/SpinDensity";
   ASSERT_EQ(run_pv2k(dir, pcr, nickel_flipping_ratios()), 0);
   const std::vector<std::string> rows = korv::test::read_lines(dir + "/job_dens.fou");
