@@ -217,6 +217,7 @@ void Write_Fourier_Summary(int unit, const Fourier_Job& job) {
   Put(unit, " => Map: " + std::string(korv::trimmed(Synthesis_Name(job.synthesis_type))) + " on a " +
                 std::to_string(job.grid(1)) + " x " + std::to_string(job.grid(2)) + " x " + std::to_string(job.grid(3)) +
                 " grid, " + std::to_string(job.nref_used) + " reflections used");
+  if (job.nref_negative > 0) Put(unit, Negative_Fo_Warning(job));
   Put(unit, " => Density max: " + number(job.rho_max) +
                 "   min: " + number(job.rho_min) +
                 "   average: " + number(job.rho_ave) +

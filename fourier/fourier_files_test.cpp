@@ -4,7 +4,11 @@
 // letters, whose reflection file lies in such a folder too.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
 #include <filesystem>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -155,6 +159,129 @@ TEST(FourierFiles, ControlFilesThroughFoldersAsUsersNameThem) {
     EXPECT_NE(r.output.find(" => Peaks found: 3"), std::string::npos) << r.output;
     for (const std::string& f : outputs) EXPECT_TRUE(fs::is_regular_file(c.folder / f)) << f;
     EXPECT_EQ(folder_files(dir.path).size(), around.size() + outputs.size());
+  }
+}
+
+// The LaMnO3 example's signed F (the .msf pv2k writes: h k l A B sigma,
+// A = F of P n m a with -1 at the origin) read with "Fourier Fobs msf":
+// every reflection of phase 1 is used and the map's extremes are those of
+// a direct sum of the same F over the sphere (La1 high, Mn2 low: its
+// scattering length is negative).  Without msf, the negative F are left
+// out with a warning that counts them.
+struct Signed_F {
+  int h, k, l;
+  double F;
+};
+
+std::vector<Signed_F> phase_one_reflections(const std::string& msf) {
+  std::vector<Signed_F> list;
+  bool in_phase = false;
+  for (const std::string& line : korv::test::split_lines(msf)) {
+    if (line.find("Phase No.:") != std::string::npos) {
+      if (in_phase) break;
+      in_phase = true;
+      continue;
+    }
+    std::istringstream in(line);
+    Signed_F r{};
+    if (in_phase && in >> r.h >> r.k >> r.l >> r.F) list.push_back(r);
+  }
+  return list;
+}
+
+// rho(x) = (1/V) sum over all h of F(h) exp(-2 pi i h.x), the unique F
+// expanded by the operators (R, t) of P n m a (International Tables A, No.
+// 62): F(hR) = F(h) exp(-2 pi i h.t); each distinct hR once.
+double direct_sum(const std::vector<Signed_F>& list, double volume, const double x[3]) {
+  struct Op {
+    int r[3];  // diagonal rotation
+    double t[3];
+  } ops[8] = {{{1, 1, 1}, {0, 0, 0}},       {{-1, -1, 1}, {0.5, 0, 0.5}},   {{-1, 1, -1}, {0, 0.5, 0}},
+              {{1, -1, -1}, {0.5, 0.5, 0.5}}, {{-1, -1, -1}, {0, 0, 0}},      {{1, 1, -1}, {0.5, 0, 0.5}},
+              {{1, -1, 1}, {0, 0.5, 0}},     {{-1, 1, 1}, {0.5, 0.5, 0.5}}};
+  const double two_pi = 2.0 * std::acos(-1.0);
+  double rho = 0.0;
+  for (const Signed_F& r : list) {
+    const int h[3] = {r.h, r.k, r.l};
+    std::set<std::array<int, 3>> seen;
+    for (const Op& op : ops) {
+      const std::array<int, 3> hr = {h[0] * op.r[0], h[1] * op.r[1], h[2] * op.r[2]};
+      if (!seen.insert(hr).second) continue;
+      const double ht = h[0] * op.t[0] + h[1] * op.t[1] + h[2] * op.t[2];
+      const double hx = hr[0] * x[0] + hr[1] * x[1] + hr[2] * x[2];
+      rho += r.F * std::cos(two_pi * (hx + ht));  // Re F(hR) exp(-2 pi i hR.x), F(hR) = F exp(-2 pi i h.t)
+    }
+  }
+  return rho / volume;
+}
+
+// A number after a label of fourier's summary line.
+double number_after(const std::string& text, const std::string& label) {
+  const size_t at = text.find(label);
+  EXPECT_NE(at, std::string::npos) << label << "\n" << text;
+  return at == std::string::npos ? 0.0 : std::stod(text.substr(at + label.size()));
+}
+
+TEST(FourierFiles, SignedStructureFactorsOfTheLaMnO3Example) {
+  const std::string control = read_file(std::string(DENSIVIEW_EXAMPLES) + "/lamno3.inp");
+  const std::string msf = read_file(std::string(DENSIVIEW_EXAMPLES) + "/lamno3.msf");
+  const std::vector<Signed_F> list = phase_one_reflections(msf);
+  ASSERT_EQ(list.size(), 292u);
+  int negative = 0;
+  for (const Signed_F& r : list) negative += r.F < 0.0 ? 1 : 0;
+  const double V = 5.7329 * 7.6741 * 5.5357;
+  const double la[3] = {0.04803, 0.25, -0.00762}, mn[3] = {0.0, 0.0, 0.5};
+  const double rho_la = direct_sum(list, V, la), rho_mn = direct_sum(list, V, mn);
+  EXPECT_GT(rho_la, 6.0);
+  EXPECT_LT(rho_mn, -3.0);
+  {
+    const korv::test::Scratch_Dir dir("fourier_lamno3");
+    write_file((dir.path / "lamno3.inp").string(), control);
+    write_file((dir.path / "lamno3.msf").string(), msf);
+    const korv::test::Program_Run r = run_program(FOURIER_EXE, {"lamno3"}, dir.path);
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find(", 292 reflections used"), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("negative Fo"), std::string::npos) << r.output;
+    // Mn2 (0 0 1/2) is a grid point; the maximum lies within a grid step of
+    // La1 and its highest point
+    EXPECT_NEAR(number_after(r.output, "   min: "), rho_mn, 0.01 * std::abs(rho_mn));
+    const double top = number_after(r.output, "Density max: ");
+    EXPECT_LE(top, rho_la * 1.01);
+    EXPECT_GE(top, rho_la * 0.9);
+    // the highest peak is La1 or one of its images (x, 1/4, z of 4c)
+    std::istringstream pks(read_file((dir.path / "lamno3.pks").string()));
+    std::string line;
+    bool first = false;
+    while (!first && std::getline(pks, line)) {
+      std::istringstream in(line);
+      std::string label;
+      double x, y, z;
+      if (!(in >> label >> x >> y >> z) || label != "Pk_1") continue;
+      first = true;
+      auto near_mod = [](double a, double b) { return std::abs(std::remainder(a - b, 1.0)) < 0.03; };
+      const bool la_image = (near_mod(y, 0.25) || near_mod(y, 0.75)) &&
+                            ((near_mod(x, la[0]) && near_mod(z, la[2])) || (near_mod(x, -la[0]) && near_mod(z, -la[2])) ||
+                             (near_mod(x, 0.5 - la[0]) && near_mod(z, 0.5 + la[2])) ||
+                             (near_mod(x, 0.5 + la[0]) && near_mod(z, 0.5 - la[2])));
+      EXPECT_TRUE(la_image) << line;
+    }
+    EXPECT_TRUE(first) << read_file((dir.path / "lamno3.pks").string());
+  }
+  // the same file read as moduli: the negative F are counted and named
+  {
+    const korv::test::Scratch_Dir dir("fourier_lamno3_moduli");
+    std::string moduli = control;
+    moduli.replace(moduli.find("Fourier Fobs msf"), 16, "Fourier Fobs");
+    write_file((dir.path / "lamno3.inp").string(), moduli);
+    write_file((dir.path / "lamno3.msf").string(), msf);
+    const korv::test::Program_Run r = run_program(FOURIER_EXE, {"lamno3"}, dir.path);
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find(", " + std::to_string(292 - negative) + " reflections used"), std::string::npos) << r.output;
+    const std::string warning = " => Warning: " + std::to_string(negative) +
+                                " reflections with a negative Fo were left out; \"Fourier Fobs msf\" reads Fo as a "
+                                "signed F and keeps them";
+    EXPECT_NE(r.output.find(warning), std::string::npos) << r.output;
+    EXPECT_NE(read_file((dir.path / "lamno3.fout").string()).find(warning), std::string::npos);
   }
 }
 

@@ -128,6 +128,7 @@ struct Fourier_Job {
   korv::Vec<float, 6> map_lim{};   // a-lower, a-upper, b-lower, b-upper, c-lower, c-upper
   korv::Vec3f steps{};
   int nref_used = 0;
+  int nref_negative = 0;           // left out of an Fo synthesis for a negative Fo (no msf)
   float rho_max = 0.0f;
   float rho_min = 0.0f;
   float rho_ave = 0.0f;

@@ -68,6 +68,7 @@ void Calculate_Fourier_Map(Fourier_Job& job) {
   job.map_lim = korv::Vec<float, 6>{{0.0f, 1.0f, 0.0f, 1.0f, 0.0f, 1.0f}};
   job.steps = korv::Vec3f{{1.0f / static_cast<float>(nx), 1.0f / static_cast<float>(ny), 1.0f / static_cast<float>(nz)}};
   job.nref_used = 0;
+  job.nref_negative = 0;
   const float inv_v = 1.0f / job.cell.cell_vol;
   Fourier_Coefficients(job);
 
@@ -96,7 +97,12 @@ void Calculate_Fourier_Map(Fourier_Job& job) {
   };
   for (const korv::Reflection_Type& r : job.reflections.ref) {
     if (r.s < job.smin || r.s > job.smax) continue;
-    if (job.sigma_cut * r.sfo > r.fo) continue;
+    if (job.sigma_cut * r.sfo > r.fo) {
+      // a signed F read as a modulus: said after the run (msf keeps it)
+      const bool fo_map = job.synthesis_type == Synthesis_Fo || job.synthesis_type == Synthesis_Difference;
+      if (fo_map && !job.signed_f && r.fo < 0.0f) ++job.nref_negative;
+      continue;
+    }
     ++job.nref_used;
     const korv::fft_complex f(r.free2 * inv_v, r.free3 * inv_v);
     const int h = r.h(1), k = r.h(2), l = r.h(3);

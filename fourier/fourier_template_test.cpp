@@ -68,7 +68,8 @@ TEST_F(FourierTemplateRead, EveryOptionReadsBackWithTheModel) {
       {1, 1, 4, "job.inp", "job.fou", fourier::Synthesis_Fo, 4, 5, 6, 0, 0, 0},
       {2, 2, -4, "job_2.inp", "job_2.fou", fourier::Synthesis_Difference, 4, 5, 6, 0, 0, 0},
       {1, 1, 3, "job.inp", "job.fou", fourier::Synthesis_Fo, 6, 0, 0, 4, 5, 0},
-      {1, 1, 6, "job.inp", "job.msf", fourier::Synthesis_Fo, 4, 0, 0, 0, 0, 5},
+      // h k l A B sigma of the .msf; A, the signed F of P n m a, as Fo
+      {1, 1, 6, "job.inp", "job.msf", fourier::Synthesis_Fo, 4, 0, 0, 0, 5, 6},
   };
   for (const Case& c : cases) {
     Make_LaMnO3(c.npatt);
@@ -95,6 +96,7 @@ TEST_F(FourierTemplateRead, EveryOptionReadsBackWithTheModel) {
     }
     EXPECT_NEAR(job.atoms.atom(4).x(2), 0.03865f, 1e-5f);
     EXPECT_EQ(job.synthesis_type, c.synthesis) << c.fou;
+    EXPECT_EQ(job.signed_f, c.fou == 6) << c.fou;
     EXPECT_EQ(job.reflection_file, c.refl);
     EXPECT_EQ(job.columns(fourier::Col_H), 1);
     EXPECT_EQ(job.columns(fourier::Col_K), 2);

@@ -1338,4 +1338,10 @@ std::string fixed_or_whole(double v, int w, int d) {
   return " " + fmt("(f0." + dd + ")", v);
 }
 
+std::string fixed_apart(double v, int w, int d) {
+  std::string t = fixed_or_whole(v, w, d);
+  if (!t.empty() && t[0] != ' ') t.insert(t.begin(), ' ');
+  return t;
+}
+
 }  // namespace korv::io

@@ -102,6 +102,11 @@ std::string fmt(std::string_view format, const A&... a) {
 // of stars.
 std::string fixed_or_whole(double v, int w, int d);
 
+// fixed_or_whole that keeps a blank before the value: one that fills its
+// field to the first column is written whole after a blank, so that it
+// never runs into the field before it.
+std::string fixed_apart(double v, int w, int d);
+
 template <class... A>
 int write_fmt(int unit, std::string_view format, const A&... a) {
   const FmtArg args[] = {FmtArg(a)..., FmtArg(0)};

@@ -31,6 +31,20 @@ TEST(FormatWrite, FixedOrWhole) {
   for (const auto& c : cases) EXPECT_EQ(fixed_or_whole(c.v, c.w, c.d), c.text) << c.v;
 }
 
+// The same with a blank kept before the value: a value that fills its
+// field (1229.746 in F8.3) is moved one column on, not run into the last.
+TEST(FormatWrite, FixedApart) {
+  const struct {
+    double v;
+    int w, d;
+    const char* text;
+  } cases[] = {
+      {1.5, 8, 4, "  1.5000"}, {999.0, 8, 4, " 999.0000"}, {1229.746, 8, 3, " 1229.746"},
+      {-99.0, 8, 4, " -99.0000"}, {1000.0, 8, 4, " 1000.0000"}, {11000.0, 10, 4, " 11000.0000"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(fixed_apart(c.v, c.w, c.d), c.text) << c.v;
+}
+
 TEST(FormatRead, LineReaderFormats) {
   // The free-format line reader's formats: widths that cover the line from column 1.
   int n = -1;

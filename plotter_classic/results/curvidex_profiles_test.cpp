@@ -91,7 +91,8 @@ std::string layout3(const std::string& l2, const std::string& counts, const std:
 class Profiles : public curvidex_results_test::In_Scratch {};
 
 // The refinement of the bundled LaMnO3 example (real BT-1 data): 3296
-// points, two phases (300 nuclear and 365 magnetic reflections by line 3),
+// points, two phases (295 nuclear and 359 magnetic reflections by line 3,
+// those inside the measured range 3 to 167.75 degrees),
 // excluded regions 0-4 and 165.15-180 with the zero 0.01314 taken off.
 TEST_F(Profiles, LaMnO3RefinementProfile) {
   Session S;
@@ -105,7 +106,7 @@ TEST_F(Profiles, LaMnO3RefinementProfile) {
   EXPECT_EQ(st.data_file_features(4).short_name, "Bragg_position");
   EXPECT_EQ(st.nombre_de_points(1), 3296);
   EXPECT_EQ(st.nombre_de_points(3), 3296);
-  ASSERT_EQ(st.nombre_de_points(4), 665);
+  ASSERT_EQ(st.nombre_de_points(4), 654);
   EXPECT_EQ(S.p.state.kind.prf_layout, 3);
   EXPECT_TRUE(S.p.state.x.two_theta_data);
   EXPECT_FALSE(S.p.state.x.tof_data);
@@ -121,9 +122,9 @@ TEST_F(Profiles, LaMnO3RefinementProfile) {
   EXPECT_EQ(st.H_ref(1).index_text, "(  0  1  0)");
   EXPECT_EQ(st.H_ref(1).phase, 2);
   int per_phase[3] = {0, 0, 0};
-  for (int r = 1; r <= 665; ++r) ++per_phase[std::clamp(st.H_ref(r).phase, 0, 2)];
-  EXPECT_EQ(per_phase[1], 300);
-  EXPECT_EQ(per_phase[2], 365);
+  for (int r = 1; r <= 654; ++r) ++per_phase[std::clamp(st.H_ref(r).phase, 0, 2)];
+  EXPECT_EQ(per_phase[1], 295);
+  EXPECT_EQ(per_phase[2], 359);
   ASSERT_EQ(S.p.state.drawing.nb_excluded_regions, 2);
   EXPECT_NEAR(st.angle_min_zone_exclue(1), -0.01314f, 1e-5);
   EXPECT_NEAR(st.angle_max_zone_exclue(1), 4.0f - 0.01314f, 1e-5);
@@ -141,7 +142,7 @@ TEST_F(Profiles, LaMnO3RefinementProfile) {
     ymin = std::min({ymin, st.Y(i, 1), st.Y(i, 2)});
     dmax = std::max(dmax, st.Y(i, 3));
   }
-  for (int r = 1; r <= 665; ++r) (st.H_ref(r).phase == 1 ? tick1 : tick2) = st.Y(r, 4);
+  for (int r = 1; r <= 654; ++r) (st.H_ref(r).phase == 1 ? tick1 : tick2) = st.Y(r, 4);
   EXPECT_LT(tick1, ymin);
   EXPECT_GT(tick1, tick2);
   EXPECT_LT(dmax, tick2);

@@ -89,7 +89,35 @@ TEST(Pv2kHostile, DamagedJobsAreRefusedAndLeaveTheFilesAlone) {
       fs::create_symlink("/dev/zero", dir + "/" + file);
     };
   };
+  // The LaMnO3 job (examples/lamno3) on its GSAS file (ESD: five pairs of
+  // F8.0 a record, CR LF line ends), with record 98 (file line 100) changed.
+  const std::string lamno3 = std::string(KORV_EXAMPLES_DIR) + "/lamno3/";
+  auto lamno3_pcr = [lamno3](const std::string&) { return korv::test::read_file(lamno3 + "lamno3.pcr"); };
+  auto lamno3_inst = [lamno3](const std::string& dir) {
+    fs::copy_file(lamno3 + "BT1_Cu311.inst", dir + "/BT1_Cu311.inst", fs::copy_options::overwrite_existing);
+  };
+  auto gsas_line_100 = [lamno3](std::function<std::string(const std::string&)> change) {
+    return [lamno3, change](const std::string&) {
+      const std::string text = korv::test::read_file(lamno3 + "LaMnO3_50k.gsas");
+      size_t at = 0;
+      for (int i = 1; i < 100; ++i) at = text.find('\n', at) + 1;
+      const size_t end = text.find('\n', at);
+      return text.substr(0, at) + change(text.substr(at, end - at)) + text.substr(end);
+    };
+  };
   const std::vector<Hostile_Job> jobs = {
+      // A GSAS record longer than its layout (an eleventh field of 8 columns)
+      // or cut in two by a line end: refused at its line, never read shifted.
+      {"gsas_extra_field", lamno3_pcr, gsas_line_100([](const std::string& l) { return "     77." + l; }),
+       "LaMnO3_50k.gsas",
+       "Line 100 of the data file does not hold its ESD layout (5 items of 16 columns to column 80): text follows the "
+       "last field, after column 80",
+       "Data file: LaMnO3_50k.gsas  line: 100", 1, lamno3_inst},
+      {"gsas_line_end_in_record", lamno3_pcr,
+       gsas_line_100([](const std::string& l) { return l.substr(0, 40) + "\r\n" + l.substr(40); }), "LaMnO3_50k.gsas",
+       "Line 100 of the data file does not hold its ESD layout (5 items of 16 columns to column 80): value 6 of the 10 "
+       "this record should hold is blank",
+       "Data file: LaMnO3_50k.gsas  line: 100", 1, lamno3_inst},
       // The data file named like an output: nothing is written over it.
       {"data_named_summary", hostile_same, hostile_same, "job.sum", "job.sum is named like a file the run writes", "", 1,
        nullptr},

@@ -866,11 +866,12 @@ TEST(Pv2kModes, NegativeProfileMatchingAndRigidBodyTypes) {
 // and every listed reflection has its partial position Dtt1 d (the zero
 // and Dtt2 d^2 are added point by point), its rise alpha1/d and its decay
 // beta0 + beta1/d^4 from the control file's constants.
-TEST(Pv2kModes, TimeOfFlightPatternRefinesTheCell) {
+// The measured NAC pattern as an x, y, sigma file; points counts them.
+std::string nac_pattern(int& points) {
   std::istringstream gsa(korv::test::read_file(std::string(KORV_TEST_DATA_DIR) + "/../../data/testdata/PG3_22048.gsa"));
   std::string xy = "XYDATA\nINTER 1 1 0 0\nc\nc\nc\nc\n";
   bool bank = false;
-  int points = 0;
+  points = 0;
   for (std::string l; std::getline(gsa, l);) {
     if (l.rfind("BANK", 0) == 0) {
       bank = true;
@@ -883,6 +884,12 @@ TEST(Pv2kModes, TimeOfFlightPatternRefinesTheCell) {
     xy += std::to_string(t) + " " + std::to_string(y * per_bin) + " " + std::to_string(e * per_bin) + "\n";
     ++points;
   }
+  return xy;
+}
+
+TEST(Pv2kModes, TimeOfFlightPatternRefinesTheCell) {
+  int points = 0;
+  const std::string xy = nac_pattern(points);
   ASSERT_EQ(points, 6825);
   ASSERT_EQ(run_modes_pv2k("TimeOfFlight", korv::test::read_file(fixture("nac_tof.pcr")), {{"job.dat", xy}}), 0);
   expect_connected("TimeOfFlight");
@@ -898,14 +905,14 @@ TEST(Pv2kModes, TimeOfFlightPatternRefinesTheCell) {
   ASSERT_NE(rwp, std::string::npos);
   EXPECT_LT(std::stod(sum.substr(rwp + 4)), 12.0);
   // the rows of the reflection table: No. Code H K L Mult Hw TOF Icalc Iobs
-  // Sigma HwG HwL ETA d alpha beta
+  // Sigma HwG HwL ETA d alpha beta CORR
   std::istringstream out(korv::test::read_file("TimeOfFlight/job.out"));
   int rows = 0;
   for (std::string l; std::getline(out, l);) {
     std::istringstream f(l);
     std::vector<double> v;
     for (double x; f >> x;) v.push_back(x);
-    if (v.size() != 17 || !f.eof()) continue;
+    if (v.size() != 18 || !f.eof()) continue;
     const double d = v[14];
     EXPECT_NEAR(v[7], 22600.248 * d, 0.02 + 1.2e-2) << l;  // d is listed to 1e-6
     EXPECT_NEAR(v[15], 0.132505 / d, 2e-6 + 1e-5 * v[15]) << l;
@@ -913,6 +920,72 @@ TEST(Pv2kModes, TimeOfFlightPatternRefinesTheCell) {
     ++rows;
   }
   EXPECT_GT(rows, 300);
+}
+
+// The NAC job with a second phase of broad peaks (Sig-2 ten times the
+// first's: Gaussian FWHM sqrt(8 ln 2 sigma^2) beyond 1000 us at large d):
+// no field of the listing runs into its neighbour.  The excluded region
+// 0 .. 11000 us reads as its two numbers; every reflection row of both
+// phases reads as its 18 numbers with the peak's partial position Dtt1 d,
+// its rise alpha1/d and decay beta0 + beta1/d^4.
+TEST(Pv2kModes, TimeOfFlightListingKeepsItsFieldsApart) {
+  int points = 0;
+  const std::string xy = nac_pattern(points);
+  ASSERT_EQ(points, 6825);
+  std::string pcr = korv::test::read_file(fixture("nac_tof.pcr"));
+  std::vector<std::string> lines = korv::test::split_lines(pcr);
+  const auto first = std::find(lines.begin(), lines.end(), "NAC");
+  const auto end = std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("!  2Th1/TOF1", 0) == 0; });
+  ASSERT_TRUE(first != lines.end() && end != lines.end());
+  std::vector<std::string> second(first, end);
+  second[0] = "NAC2";
+  for (std::string& l : second)
+    if (l.find("    281.386") == 0) l.replace(0, 11, "   2810.386");
+  lines.insert(end, second.begin(), second.end());
+  pcr.clear();
+  for (const std::string& l : lines) pcr += l + "\n";
+  pcr = replaced(pcr, "  -1   9   1  -5", "  -1   9   2  -5");
+  pcr = replaced(pcr, "\n 20  0.10", "\n  1  0.10");
+  ASSERT_EQ(run_modes_pv2k("TimeOfFlightTwo", pcr, {{"job.dat", xy}}), 0) << korv::test::read_file("TimeOfFlightTwo/screen.txt");
+  const std::vector<std::string> out = korv::test::read_lines("TimeOfFlightTwo/job.out");
+  const auto region = std::find(out.begin(), out.end(), "    From     to");
+  ASSERT_NE(region, out.end());
+  {
+    std::istringstream f(region[1]);
+    double lo = -1, hi = -1;
+    f >> lo >> hi;
+    EXPECT_EQ(lo, 0.0) << region[1];
+    EXPECT_EQ(hi, 11000.0) << region[1];
+  }
+  int phase = 0, broad = 0;
+  int rows[3] = {0, 0, 0}, headings[3] = {0, 0, 0};
+  for (const std::string& l : out) {
+    if (l.find(" Phase No.:   1 Phase name: NAC") != std::string::npos) phase = 1;
+    if (l.find(" Phase No.:   2 Phase name: NAC2") != std::string::npos) phase = 2;
+    if (phase == 0) continue;
+    if (l.find("   No.  Code     H   K   L  Mult") == 0) {
+      EXPECT_NE(l.find("d-hkl  TOF_alpha  TOF_beta          CORR"), std::string::npos) << l;
+      ++headings[phase];
+      continue;
+    }
+    std::istringstream f(l);
+    int no = 0, code = 0;
+    if (l.size() < 100 || !(f >> no >> code)) continue;
+    std::vector<double> v{double(no), double(code)};
+    for (double x; f >> x;) v.push_back(x);
+    ASSERT_EQ(v.size(), 18u) << l;
+    ASSERT_TRUE(f.eof()) << l;
+    const double d = v[14];
+    EXPECT_NEAR(v[7], 22600.248 * d, 0.03) << l;  // Dtt1 d: the zero and Dtt2 d^2 are added point by point
+    EXPECT_NEAR(v[15], 0.132505 / d, 2e-6 + 1e-5 * v[15]) << l;
+    EXPECT_NEAR(v[16], 0.111602 + 0.002727 / (d * d * d * d), 2e-6 + 1e-5 * v[16]) << l;
+    broad += v[11] >= 1000.0 ? 1 : 0;
+    ++rows[phase];
+  }
+  EXPECT_GT(rows[1], 300);
+  EXPECT_EQ(rows[2], rows[1]);
+  EXPECT_GT(headings[2], 0);
+  EXPECT_GT(broad, 0) << "no HwG of 1000 us or more: the case is not reached";
 }
 
 // Energy dispersive (Uni 2) on a pattern made here: the Gaussian peaks of

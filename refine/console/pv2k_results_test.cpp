@@ -163,6 +163,59 @@ TEST(Pv2kResults, CifFilesCarryTheRunsAgreementFactors) {
 
 // Two data files in a series: one console line each, with the chi-square of
 // that run (the one of its last "R-Factors" line in the log).
+// The profile file of the example lists only the reflections inside the
+// measured range (3 to 167.75 degrees): each at the 2theta of Bragg's law
+// for its cell (a = 5.7329, b = 7.6742, c = 5.5357 A of the run, lambda =
+// 1.5403 A), and none that no angle reaches, such as (0 10 0) with
+// lambda/2d = 1.0036.  The phases' counts are those of the lines.
+TEST(Pv2kResults, ProfileFileListsTheReflectionsOfTheRange) {
+  const korv::test::Scratch_Dir dir("pv2k_prf_range");
+  ASSERT_NO_FATAL_FAILURE(copy_lamno3_example(dir.path, 0));
+  ASSERT_EQ(run_pv2k(dir.path, "lamno3 LaMnO3_50k.gsas"), 0) << korv::test::read_file((dir.path / "screen.txt").string());
+  const std::vector<std::string> prf = korv::test::read_lines((dir.path / "lamno3.prf").string());
+  ASSERT_GT(prf.size(), 10u);
+  std::istringstream counts(prf[2]);
+  int n1 = 0, n2 = 0, nex = 0;
+  counts >> n1 >> n2;
+  for (int k; counts >> k;) nex = k;
+  size_t at = 3 + static_cast<size_t>(nex);
+  ASSERT_NE(prf[at].find("Yobs"), std::string::npos) << prf[at];
+  double first = 0, last = 0;
+  int points = 0, reflections = 0, phase1 = 0;
+  const double a = 5.7329, b = 7.6742, c = 5.5357, lambda = 1.5403;
+  for (size_t i = at + 1; i < prf.size(); ++i) {
+    const std::string& l = prf[i];
+    const double x = std::stod(l);
+    const size_t open = l.find('(');
+    if (open == std::string::npos) {
+      if (points++ == 0) first = x;
+      last = x;
+      continue;
+    }
+    ++reflections;
+    EXPECT_GE(x, first) << l;
+    EXPECT_LE(x, last) << l;
+    int h = 0, k = 0, m = 0;
+    std::istringstream hkl(l.substr(open + 1));
+    hkl >> h >> k >> m;
+    EXPECT_FALSE(h == 0 && k == 10 && m == 0) << l;
+    // the tick's row: 0 for phase 1, below for phase 2
+    std::istringstream f(l.substr(0, open));
+    double pos = 0, tick = 1;
+    f >> pos >> tick;
+    if (tick != 0) continue;
+    ++phase1;
+    const double d = 1.0 / std::sqrt(h * h / (a * a) + k * k / (b * b) + m * m / (c * c));
+    ASSERT_LT(lambda / (2 * d), 1.0) << l;
+    EXPECT_NEAR(x, 2 * std::asin(lambda / (2 * d)) * 180.0 / M_PI, 0.1) << l;
+  }
+  EXPECT_EQ(points, 3296);
+  EXPECT_NEAR(last, 167.75, 1e-3);
+  EXPECT_GT(phase1, 100);
+  EXPECT_EQ(reflections, n1 + n2);
+  EXPECT_EQ(phase1, n1);
+}
+
 TEST(Pv2kResults, SequentialRunsPrintEachRunsChi2) {
   const korv::test::Scratch_Dir dir("pv2k_results_seq");
   ASSERT_NO_FATAL_FAILURE(copy_lamno3_example(dir.path, 0));

@@ -61,6 +61,16 @@ double scale_of(const std::string& pcr) {
   return 0.0;
 }
 
+// The output flags line (Ipr .. Ana) of a bundled control file
+// replaced by flags; false when the line is not there.
+bool with_output_flags(std::string& pcr, const std::string& flags) {
+  const std::string bundled = "   0   0   1   0   1   0   0   0   0   0   0   0   0   0   0   1   0";
+  const auto f = pcr.find(bundled);
+  if (f == std::string::npos) return false;
+  pcr.replace(f, bundled.size(), flags);
+  return true;
+}
+
 TEST(Pv2kSingleCrystal, PerturbedStartRefinesToThePublishedStructure) {
   const std::string dir = "PerturbedStart";
   ASSERT_EQ(run_pv2k(dir, korv::test::read_file(fixture("lamno3_sx_perturbed.pcr")),
@@ -99,15 +109,54 @@ TEST(Pv2kSingleCrystal, PerturbedStartRefinesToThePublishedStructure) {
   EXPECT_NE(sum.find(line), std::string::npos) << sum.substr(0, 3000);
 }
 
+// The CIF of a single-crystal run (Rpa -1) gives the run's agreement
+// factors: one cycle from the perturbed start, so that they are not zero;
+// each _refine_ls_ item equals the summary's final block (S^2 = Chi2).
+TEST(Pv2kSingleCrystal, CifGivesTheRunsAgreementFactors) {
+  std::string pcr = korv::test::read_file(fixture("lamno3_sx_perturbed.pcr"));
+  ASSERT_TRUE(with_output_flags(pcr, "   0   0   1   0   1   0   0   0   0   0   0  -1   0   0   0   1   0"));
+  const auto ncy = pcr.find("\n 30 0.01");
+  ASSERT_NE(ncy, std::string::npos);
+  pcr.replace(ncy, 4, "\n  1");
+  const std::string dir = "CifAgreement";
+  run_pv2k(dir, pcr, korv::test::read_file(fixture("lamno3_sx.int")));
+  const std::string sum = korv::test::read_file(dir + "/job.sum");
+  auto listed = [&](const std::string& key) {
+    const auto at = sum.rfind(key);
+    EXPECT_NE(at, std::string::npos) << key << "\n" << sum;
+    return at == std::string::npos ? -1.0 : std::stod(sum.substr(at + key.size(), 12));
+  };
+  const double rf2 = listed(" =>    RF2 -factor : "), rf2w = listed(" =>    RF2w-factor : "),
+               rf = listed(" =>    RF  -factor : "), chi2 = listed(" =>    Chi2(Intens): "),
+               neff = listed(" =>  N_eff Reflect.: ");
+  ASSERT_GT(rf2, 0.1) << "one cycle from the perturbed start is not converged";
+  std::map<std::string, std::string> items;
+  for (const std::string& l : korv::test::read_lines(dir + "/job.cif")) {
+    std::istringstream in(l);
+    std::string name, value;
+    if (in >> name >> value && name.rfind("_refine_ls_", 0) == 0) items[name] = value;
+  }
+  auto number = [&](const std::string& name) {
+    EXPECT_TRUE(items.count(name) && items[name] != "?") << name;
+    return items.count(name) && items[name] != "?" ? std::stod(items[name]) : -1.0;
+  };
+  // the listing's g10.3 keeps three digits
+  EXPECT_NEAR(number("_refine_ls_R_Fsqd_factor"), rf2, 0.0051 * rf2);
+  EXPECT_NEAR(number("_refine_ls_wR_factor_ref"), rf2w, 0.0051 * rf2w);
+  EXPECT_NEAR(number("_refine_ls_R_factor_gt"), rf, 0.0051 * rf);
+  const double S = number("_refine_ls_goodness_of_fit_ref");
+  EXPECT_NEAR(S * S, chi2, 0.0051 * chi2 + 1e-3 * S);
+  EXPECT_EQ(number("_refine_ls_number_reflns"), neff);
+  EXPECT_EQ(number("_refine_ls_number_parameters"), 12);
+  EXPECT_EQ(items["_refine_ls_structure_factor_coef"], "Fsqd");
+}
+
 // Each observation given twice, once as its Friedel mate (-h -k -l): with
 // Fou 5 the Fourier file is merged back to one line per unique reflection
 // and the data-reduction file counts every pair.
 TEST(Pv2kSingleCrystal, FourierFileOfEquivalentsIsMerged) {
   std::string pcr = korv::test::read_file(fixture("lamno3_sx_perturbed.pcr"));
-  const std::string flags = "   0   0   1   0   1   0   0   0   0   0   0   0   0   0   0   1   0";
-  const auto f = pcr.find(flags);
-  ASSERT_NE(f, std::string::npos);
-  pcr.replace(f, flags.size(), "   0   0   1   0   1   0   0   0   0   0   0   0   0   0   5   1   0");
+  ASSERT_TRUE(with_output_flags(pcr, "   0   0   1   0   1   0   0   0   0   0   0   0   0   0   5   1   0"));
   std::vector<std::string> lines = korv::test::split_lines(korv::test::read_file(fixture("lamno3_sx.int")));
   ASSERT_GT(lines.size(), 3u);
   std::string data;
@@ -280,10 +329,7 @@ TEST(Pv2kSingleCrystal, FlippingRatiosRefineTheMoment) {
 // origin of F m -3 m: no phase), reflection by reflection relative to 111.
 TEST(Pv2kSingleCrystal, SpinDensityOfTheRefinedMoment) {
   std::string pcr = korv::test::read_file(fixture("ni_flipping_perturbed.pcr"));
-  const std::string flags = "   0   0   1   0   1   0   0   0   0   0   0   0   0   0   0   1   0";
-  const auto f = pcr.find(flags);
-  ASSERT_NE(f, std::string::npos);
-  pcr.replace(f, flags.size(), "   0   0   1   0   1   0   0   0   0   0   0   0   0   0   4   1   0");
+  ASSERT_TRUE(with_output_flags(pcr, "   0   0   1   0   1   0   0   0   0   0   0   0   0   0   4   1   0"));
   const std::string dir = ::testing::TempDir() + "/SpinDensity";
   ASSERT_EQ(run_pv2k(dir, pcr, nickel_flipping_ratios()), 0);
   const std::vector<std::string> rows = korv::test::read_lines(dir + "/job_dens.fou");

@@ -354,7 +354,10 @@ TEST(GsasBanks, RalfAltBankAndTheBinTypeChecks) {
   }
   Data_Job j3;
   Data_Job::file(1, "nobank", ".dat", "1\n2\n3\n4\n5\n6\n7\nBANK 1 1 1 CONST 1 1 0 0\n", 12);
-  EXPECT_EQ(stop_text(1), "=> Error in the input GSAS-file: BANK not found!");
+  // the refusal says where the BANK line was looked for and what is read
+  EXPECT_EQ(stop_text(1),
+            "=> Error in the input GSAS-file: BANK not found! (looked for in the first 7 lines; read are the STD, ESD "
+            "and ALT layouts of CONST bins, and RALF bins in ALT)");
 }
 
 TEST(GsasBanks, RalfBankReadByTheBankReaderItself) {
@@ -721,13 +724,18 @@ TEST(DataChecks, ShortFilesAndNonFiniteValuesStop) {
   } cases[] = {
       {"GSAS STD bank cut after one record", ".gsas", "t\nBANK 1 20 2 CONST 1000.0 2.0 0 0\n" + std_records(10, true), 12,
        "=> The data file ends after 10 of the 20 points it promises", 3},
-      // five pairs a record (blank fields read as 0)
+      // five pairs a record: a record cut after three pairs is refused at
+      // its line (its blank fields are no values)
       {"GSAS ESD bank cut", ".gsas",
        "t\nBANK 1 12 3 CONST 1000.0 2.0 0 0 ESD\n     10.      3.     20.      4.     30.      5.\n", 12,
-       "=> The data file ends after 5 of the 12 points it promises", 3},
-      // five triplets a line
+       "=> Line 3 of the data file does not hold its ESD layout (5 items of 16 columns to column 80): value 7 of the "
+       "10 this record should hold is blank",
+       3},
+      // five triplets a line: a line of two
       {"triplets cut", ".dat", "    7 295. title\n" + triplet_line, 7,
-       "=> The data file ends after 5 of the 7 points it promises", 2},
+       "=> Line 2 of the data file does not hold its fixed-column layout (5 items of 22 columns to column 110): value "
+       "7 of the 15 this record should hold is blank",
+       2},
       {"free format beyond the single-precision range", ".dat", "10 1 13\n1 2 3\n1e39 5\n", 0,
        "=> A value of the data file is not a finite number: \"1e39\"", 3},
       {"free format NaN", ".dat", "10 1 13\n1 2 NaN 4\n", 0,
@@ -751,5 +759,63 @@ TEST(DataChecks, ShortFilesAndNonFiniteValuesStop) {
   }
 }
 
+
+// Records of the fixed layouts hold their fields: one with a field too many
+// (an eleventh of 8 columns) or with a value missing (a line end put into
+// it) is refused at its line; a last record that holds only the points
+// left, or is padded with zeros to the layout's width, is read whole.
+TEST(DataChecks, FixedLayoutRecordsHoldTheirFields) {
+  const std::string esd = "     10.      3.     20.      4.     30.      5.     40.      6.     50.      7.\n";
+  const std::string pairs = " 1   100 1   200 1   300 1   400 1   500";
+  struct Case {
+    const char* what;
+    const char* ext;
+    std::string text;
+    int ins;
+    std::string message;  // empty: read
+    int line;
+  } cases[] = {
+      {"GSAS STD, an eleventh field", ".gsas",
+       "t\nBANK 1 20 2 CONST 1000.0 2.0 0 0\n     77." + std_records(20, true), 12,
+       "=> Line 3 of the data file does not hold its STD layout (10 items of 8 columns to column 80): text follows the "
+       "last field, after column 80",
+       3},
+      {"GSAS ESD, a line end in a record", ".gsas",
+       "t\nBANK 1 10 2 CONST 1000.0 2.0 0 0 ESD\n" + esd.substr(0, 40) + "\n" + esd.substr(40) + esd, 12,
+       "=> Line 3 of the data file does not hold its ESD layout (5 items of 16 columns to column 80): value 6 of the "
+       "10 this record should hold is blank",
+       3},
+      {"GSAS ESD, the last record of two values", ".gsas", "t\nBANK 1 6 2 CONST 1000.0 2.0 0 0 ESD\n" + esd + esd.substr(0, 16) + "\n",
+       12, "", 0},
+      // a last record padded with zeros to the layout's width, as written
+      {"GSAS ESD, the last record padded", ".gsas", "t\nBANK 1 6 2 CONST 1000.0 2.0 0 0 ESD\n" + esd +
+       esd.substr(0, 16) + "      0.      0.      0.      0.      0.      0.      0.      0.\n", 12, "", 0},
+      {"counter pairs, a field too many", ".dat", "10 1 19\n     77." + pairs + pairs + "\n", 1,
+       "=> Line 2 of the data file does not hold its fixed-column layout (10 items of 8 columns to column 80): text "
+       "follows the last field, after column 80",
+       2},
+      {"counter pairs as written", ".dat", "10 1 19\n" + pairs + pairs + "\n", 1, "", 0},
+      {"intensities and sigmas, a sigma missing", ".dat",
+       "10 1 14\n     100     200     300     400     500\n     1.0     2.0     3.0     4.0\n", 4,
+       "=> Line 3 of the data file does not hold its standard-deviation layout (10 items of 8 columns to column 80): "
+       "value 5 of the 5 this record should hold is blank",
+       3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Data_Job job;
+    Refine_Pattern_Type& pat = Data_Job::file(1, "layout", c.ext, c.text, c.ins);
+    if (c.message.empty()) {
+      EXPECT_EQ(stop_text(1), "");
+      EXPECT_EQ(pat.NPTS, c.ins == 1 ? 10 : 6);
+      continue;
+    }
+    EXPECT_EQ(stop_text(1), c.message);
+    const std::string where = " => Data file: " + Data_Job::local("layout") + c.ext + "  line: " + std::to_string(c.line);
+    bool named = false;
+    for (const auto& l : job.screen) named = named || l == where;
+    EXPECT_TRUE(named) << where;
+  }
+}
 
 }  // namespace refine_data_formats_test

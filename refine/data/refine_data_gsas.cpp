@@ -24,7 +24,11 @@ struct Gsas_Bank_Items {
 };
 Gsas_Bank_Items Last_Bank;
 
-constexpr std::string_view Bank_Missing = " => Error in the input GSAS-file: BANK not found!";
+// The BANK line is looked for in the first Bank_Lines lines of a bank.
+constexpr int Bank_Lines = 7;
+const std::string Bank_Missing = " => Error in the input GSAS-file: BANK not found! (looked for in the first " +
+                                 std::to_string(Bank_Lines) +
+                                 " lines; read are the STD, ESD and ALT layouts of CONST bins, and RALF bins in ALT)";
 
 }  // namespace
 
@@ -34,10 +38,10 @@ void Read_GSAS_Bank(int p) {
   std::string_view line;
   std::string bank;
   if (!Keep_Data_Open) listing(" => Heading of GSAS file:");
-  // The BANK line: within the next seven lines (the heading is echoed only
+  // The BANK line: within the next Bank_Lines lines (the heading is echoed only
   // at the start of the file).
   for (int k = 1;; ++k) {
-    if (k > 7 || next_line(line) != io::io_ok) stop_at_line(Bank_Missing);
+    if (k > Bank_Lines || next_line(line) != io::io_ok) stop_at_line(Bank_Missing);
     const std::string l80(columns(line, 1, 80));
     if (!Keep_Data_Open) {
       // Title records are often padded with stray bytes; the listing shows
@@ -97,9 +101,14 @@ void Read_GSAS_Bank(int p) {
   // would be values left from elsewhere).
   auto read_records = [&](const int* w, const int* d, int nf, int per_line, auto&& store, bool back) {
     int i = 0;
+    bool required[3] = {};
+    for (int f = 0; f < nf; ++f) required[f] = d[f] >= 0;  // a counter may be blank
     while (i < nchan) {
       std::string_view rec;
       if (next_line(rec) != io::io_ok) return i;
+      // a record holds its layout's values, no more (the last may hold fewer)
+      if (!begins(rec, "BANK"))
+        check_fixed_record(rec, dattyp, 1, w, required, nf, per_line, std::min(per_line, nchan - i));
       int col = 1;
       for (int k = 0; k < per_line && i < nchan; ++k) {
         float v[3] = {};

@@ -28,13 +28,19 @@ struct Field {
 template <int NF, class Store>
 int read_fixed_items(const Field (&f)[NF], int per_line, int n, Store&& store, int* done = nullptr,
                      int first_col = 1) {
-  int item_width = 0;
-  for (const Field& x : f) item_width += x.width;
+  int item_width = 0, widths[NF];
+  bool required[NF];  // reals; a counter or a gap may be blank
+  for (int j = 0; j < NF; ++j) {
+    item_width += f[j].width;
+    widths[j] = f[j].width;
+    required[j] = f[j].decimals >= 0 && !f[j].integer;
+  }
   int i = 0;
   if (done) *done = 0;
   while (i < n) {
     std::string_view line;
     if (next_line(line) != io::io_ok) return io::io_end;
+    check_fixed_record(line, "fixed-column", first_col, widths, required, NF, per_line, std::min(per_line, n - i));
     for (int k = 0; k < per_line && i < n; ++k) {
       float v[NF];
       int col = first_col + k * item_width;
@@ -258,14 +264,19 @@ void read_sigma_pairs(int p) {
   pat.NPTS = std::max(n, 0);
   check_points(pat.NPTS);
   const int groups = (pat.NPTS + 9) / 10;
+  constexpr int width[] = {8};
+  constexpr bool required[] = {true};
   for (int g = 1; g <= groups; ++g) {
+    const int expected = std::min(10, pat.NPTS - 10 * (g - 1));
     const std::string_view ly = need_line();
+    check_fixed_record(ly, "intensity", 1, width, required, 1, 10, expected);
     for (int k = 1; k <= 10; ++k) {
       const int i = 10 * (g - 1) + k;
       if (i > pat.NPTS) break;
       if (fixed_real(ly, 1 + 8 * (k - 1), 8, 0, Y(i, p)) != io::io_ok) stop_at_line(Intensity_Error);
     }
     const std::string_view ls = need_line();
+    check_fixed_record(ls, "standard-deviation", 1, width, required, 1, 10, expected);
     for (int k = 1; k <= 10; ++k) {
       const int i = 10 * (g - 1) + k;
       if (i > pat.NPTS) break;

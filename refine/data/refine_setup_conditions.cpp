@@ -6,6 +6,7 @@
 #include <string>
 
 #include "korv_chemical_tables.h"
+#include "korv_io_format.h"
 #include "korv_powderprofiles_finger.h"
 #include "korv_text.h"
 #include "refine_dimensions.h"
@@ -449,7 +450,9 @@ void Background_And_Excluded(int p) {
     }
     out_fmt("(a,i3)", " => Excluded regions for Pattern#", p);
     out("    From     to");
-    for (int r = 1; r <= a.Nex && r <= Max_Excluded_Regions; ++r) out_fmt("(2f10.4)", a.LowT(r), a.HighT(r));
+    // a time of flight of 10000 us or more fills the field: kept apart
+    for (int r = 1; r <= a.Nex && r <= Max_Excluded_Regions; ++r)
+      out(korv::io::fixed_apart(a.LowT(r), 10, 4) + korv::io::fixed_apart(a.HighT(r), 10, 4));
     out(" ");
   }
 }

@@ -189,6 +189,10 @@ struct Phase_Pattern_Type {
   float Mean_Variance = 0.0f;
   float Lambda = 0.0f;              // wavelength of the integrated-intensity data
   float Chi2_Int = 0.0f;
+  // the last agreement factors of the integrated data (%), and the
+  // observations they compare
+  float RF_Int = 0.0f, RF2w_Int = 0.0f;
+  int N_Eff_Int = 0;
   float D_Limit = 0.0f;             // smallest d-spacing allowed (0: none)
   int Int_Data_Type = 0;            // integrated intensities: 1 F^2, 2 and -2 peak clusters (CW, TOF)
   std::string Reflection_File = korv::blank_text(512);

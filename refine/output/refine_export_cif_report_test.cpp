@@ -176,6 +176,50 @@ TEST_F(CifReport, SectionsOfEachVariant) {
   }
 }
 
+// The powder block's preferred-orientation text: the model of Nor with its
+// direction and the refined G1 (value and deviation of the run), or "none"
+// when the model is neutral (G1 = 0 exponential, G1 = 1 March-Dollase)
+// and nothing of it is refined.
+TEST_F(CifReport, PreferredOrientationOfThePowderBlock) {
+  struct Case {
+    int nor;
+    float g1;
+    int refined;  // parameter number of G1, 0 when fixed
+    std::vector<std::string> lines;
+  } cases[] = {
+      {0, 0.0f, 0, {"_pd_proc_ls_pref_orient_corr", ";", " none", ";"}},
+      {1, 1.0f, 0, {"_pd_proc_ls_pref_orient_corr", ";", " none", ";"}},
+      {1, 0.85f, 3,
+       {" March-Dollase function (Dollase, J. Appl. Cryst. 19 (1986) 267):",
+        " alpha the angle between the scattering vector and (0.000 0.000 1.000)*", " G1 = 0.850(12)   G2 = 0.00000"}},
+      {0, -0.25f, 0, {" Exponential function: P = G2 + (1-G2) exp(G1 alpha^2),", " G1 = -0.2500   G2 = 0.00000"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.nor * 10 + c.refined);
+    Make_Phases({{"P n m a", LaMnO3_Cell}}, {LaMnO3_Sites}, 1);
+    Refine_Pattern_Type& pat = Job.Patterns(1);
+    pat.Nor = c.nor;
+    Pattern_Phase_Type& pp = pat.Phase(1);
+    pp.Pref_Dir(3, 1) = 1.0f;
+    pp.Params.Values(12) = c.g1;
+    pp.Params.Numbers(12) = c.refined;
+    if (c.refined != 0) {
+      Run_Arrays.Param.VALX(c.refined) = c.g1;
+      Run_Arrays.Param.SVALX(c.refined) = 0.012f;
+    }
+    const std::string name = "po_" + std::to_string(&c - cases) + ".cif";
+    Write_CIF_Report(name, 1, 1);
+    const auto l = file_lines(name);
+    const auto at = std::find(l.begin(), l.end(), "_pd_proc_ls_pref_orient_corr");
+    ASSERT_NE(at, l.end());
+    const auto end = std::find(at + 2, l.end(), ";");
+    ASSERT_NE(end, l.end());
+    const std::vector<std::string> text(at, end + 1);
+    for (const std::string& want : c.lines) EXPECT_NE(std::find(text.begin(), text.end(), want), text.end()) << want;
+    for (const std::string& t : text) EXPECT_LE(t.size(), 80u) << t;
+  }
+}
+
 // Loops of a CIF text whose tags are followed by no value (the next line
 // that is neither blank nor a comment is a tag, a loop, a block or the end).
 // A line without its leading and trailing blanks.

@@ -105,6 +105,7 @@ void Write_Fourier_Template(int n) {
   io::Line_Writer out{Unit_Template};
   const int fou = pat.Fou;
   const bool flip = flipping_ratios(n, Job);
+  const bool centric = ph.SpG.Centric_Code == 2;  // -1 at the origin: B = 0, A is the signed F
   out.put("  ! Template file to be used with the program FOURIER");
   out.put("  ! Title of the job");
   out.put("Titl  " + Title_Text());
@@ -138,8 +139,10 @@ void Write_Fourier_Template(int n) {
     out.put("Fourier Patt FOSQ");
   else if (fou < 0)
     out.put("Fourier Diff ");
-  else if (fou == 6 && flip)
-    out.put("Fourier Fobs msf");
+  else if (fou == 6 && (flip || centric))
+    out.put("Fourier Fobs msf");  // the file's Fo is a signed F
+  else if (fou == 6)
+    out.put("Fourier AABB");  // A and B of an acentric phase
   else
     out.put("Fourier Fobs ");
   out.put("");
@@ -153,8 +156,10 @@ void Write_Fourier_Template(int n) {
     form = "Form    h k l   A  B  fo ";
   else if (fou == 4 || fou == -4 || fou == -6)
     form = "Form    h k l fo fc phase";
-  else if (fou == 6)
+  else if (fou == 6 && flip)
     form = "Form    h k l fo sfo";
+  else if (fou == 6)
+    form = centric ? "Form    h k l fo b sfo" : "Form    h k l a b sfo";  // h k l A B sigma
   if (form) {
     out.put(form);
     out.put("");

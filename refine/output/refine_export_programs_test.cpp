@@ -124,6 +124,7 @@ TEST_F(FourierTemplate, SynthesisFileAndColumnsOfEachOption) {
     const char* synthesis;
     const char* file;
     const char* form;  // nullptr: no Form line
+    const char* group = nullptr;  // another group than P n m a
   } cases[] = {
       {1, 1, 3, 0, false, "job.inp", "Fourier Fobs ", "File  fou job.fou", "Form    h k l   A  B  fo "},
       {1, 1, -3, 0, false, "job.inp", "Fourier Diff ", "File  fou job.fou", "Form    h k l   A  B  fo "},
@@ -131,8 +132,11 @@ TEST_F(FourierTemplate, SynthesisFileAndColumnsOfEachOption) {
       {1, 1, -4, 0, false, "job.inp", "Fourier Diff ", "File  fou job.fou", "Form    h k l fo fc phase"},
       {1, 1, 5, 0, false, "job.inp", "Fourier Fobs ", "File  fou job.fou", nullptr},
       {1, 1, 6, 0, true, "job.inp", "Fourier Fobs msf", "File  fou job.msf", "Form    h k l fo sfo"},
-      // The final output writes the .msf file for Fou 6 and -6 whatever the data.
-      {1, 1, 6, 0, false, "job.inp", "Fourier Fobs ", "File  fou job.msf", "Form    h k l fo sfo"},
+      // The final output writes the .msf file for Fou 6 and -6 whatever the
+      // data; for Fou 6 its columns are h k l A B sigma, and A is the signed
+      // F of a group with -1 at the origin (P n m a), else the phase needs A, B.
+      {1, 1, 6, 0, false, "job.inp", "Fourier Fobs msf", "File  fou job.msf", "Form    h k l fo b sfo"},
+      {1, 1, 6, 0, false, "job.inp", "Fourier AABB", "File  fou job.msf", "Form    h k l a b sfo", "P 21 21 21"},
       {1, 1, -6, 0, false, "job.inp", "Fourier Diff ", "File  fou job.msf", "Form    h k l fo fc phase"},
       {1, 1, 4, 2, false, "job.inp", "Fourier Patt FOSQ", "File  fou job.fou", "Form    h k l fo fc phase"},
       {1, 1, -4, -3, false, "job.inp", "Fourier Patt FOSQ", "File  fou job.fou", "Form    h k l fo fc phase"},
@@ -143,6 +147,7 @@ TEST_F(FourierTemplate, SynthesisFileAndColumnsOfEachOption) {
     Job.Patterns(c.pattern).Fou = c.fou;
     Job.Phases(1).Jbt = c.jbt;
     Job.Phases(1).Pattern(c.pattern).itypd = c.flipping ? 2 : 0;
+    if (c.group) Job.Phases(1).SpG = korv::test::space_group(c.group);
     std::filesystem::remove(c.name);
     Write_Fourier_Template(c.pattern);
     const auto l = file_lines(c.name);

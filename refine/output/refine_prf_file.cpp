@@ -2,6 +2,7 @@
 // the legacy block layout (Prf 1), written on unit 17.
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "korv_io_format.h"
 #include "korv_checked_numbers.h"
@@ -63,13 +64,15 @@ void Pattern_Constants(const Refine_Pattern_Type& pat, float& zero, float& c1, f
   }
 }
 
-// Reflection counts of the phases, then Nvk (and Nex when given), eight
-// phases to a line.
-void Phase_Count_Lines(io::Line_Writer& w, const Refine_Pattern_Type& pat, int width, bool with_nex) {
+// Reflection counts of the phases (counts(j), else the phases' own), then
+// Nvk (and Nex when given), eight phases to a line.
+void Phase_Count_Lines(io::Line_Writer& w, const Refine_Pattern_Type& pat, int width, bool with_nex,
+                       const std::vector<int>* counts = nullptr) {
   const int nph = Job.Options.Nph;
   std::string line;
   auto add_block = [&](int from, int to) {
-    for (int j = from; j <= to; ++j) Append_I(line, pat.Phase(j).Phase_Ref_Count, width);
+    for (int j = from; j <= to; ++j)
+      Append_I(line, counts ? (*counts)[static_cast<size_t>(j)] : pat.Phase(j).Phase_Ref_Count, width);
     for (int j = from; j <= to; ++j) Append_I(line, Job.Phases(j).Nvk, width);
   };
   if (nph <= 8) {
@@ -131,8 +134,23 @@ void Write_PRF_File(int p, int nref, int nvk_total, float bmin, float ymax) {
   if (pat.Prf != 3 && pat.Prf != -3) return;
   nref = std::min(nref, Run_Arrays.IREFS.rows());
   const int npts = pat.NPTS;
+  // Only the reflections inside the pattern's range: one the scattering
+  // variable cannot reach (sin theta > 1, placed at 180 degrees) or beyond
+  // the last point would stand alone outside the plotted pattern.
+  const float x1 = npts >= 1 ? Run_Arrays.TXV(1, p) : 0.0f, xn = npts >= 1 ? Run_Arrays.TXV(npts, p) : 0.0f;
+  const float lo = std::min(x1, xn), hi = std::max(x1, xn);
+  auto inside = [&](int k) {
+    const float x = Reflection_Plot_Position(k, p);
+    return npts >= 1 && x >= lo && x <= hi;
+  };
+  std::vector<int> counts(static_cast<size_t>(std::max(Job.Options.Nph, 0)) + 1, 0);
   int listed = 0;
-  for (int j = 1; j <= Stats_Phases && j <= pat.Phase.size(); ++j) listed += pat.Phase(j).Phase_Ref_Count;
+  for (int k = 1; k <= nref; ++k) {
+    if (!inside(k)) continue;
+    const int ph = Unpack_Reflection_Code(Run_Arrays.IREFS(k, p)).phase;
+    if (ph >= 1 && ph < static_cast<int>(counts.size())) ++counts[static_cast<size_t>(ph)];
+    ++listed;
+  }
   // One reflection per point line: more reflections than points need the
   // separate layout.
   if (pat.Prf == -3 && listed > npts) pat.Prf = 3;
@@ -159,7 +177,7 @@ void Write_PRF_File(int p, int nref, int nvk_total, float bmin, float ymax) {
     Append_I(line, pat.Uni == 0 ? 0 : pat.Uni, 5);
     w.put(line);
   }
-  Phase_Count_Lines(w, pat, beside ? 5 : 6, true);
+  Phase_Count_Lines(w, pat, beside ? 5 : 6, true, &counts);
   if (nvk_total != 0) Kvector_Lines(w);
   for (int e = 1; e <= pat.Nex && e <= pat.LowT.size(); ++e) {
     std::string line;
@@ -213,18 +231,21 @@ void Write_PRF_File(int p, int nref, int nvk_total, float bmin, float ymax) {
       w.put(line);
     }
     for (int k = 1; k <= nref; ++k) {
+      if (!inside(k)) continue;
       line.clear();
       reflection(k, true);
       w.put(line);
     }
   } else {
-    const int both = std::min(npts, nref);
+    // the listed reflections one to a point line, from the first
+    int k = 0;
     for (int i = 1; i <= npts; ++i) {
       line.clear();
       point(i);
-      if (i <= both) {
+      while (k < nref && !inside(k + 1)) ++k;
+      if (k < nref) {
         line += '\t';
-        reflection(i, false);
+        reflection(++k, false);
       }
       w.put(line);
     }

@@ -171,6 +171,11 @@ TEST_F(PrfFile, StandardLayoutReflectionsAfterThePoints) {
 
 TEST_F(PrfFile, ReflectionsBesideThePointsAndTheFallback) {
   job(-3);
+  // reflections 4 to 11 of phase 1 inside the range (10 to 14.5 degrees)
+  for (int k = 4; k <= 11; ++k) {
+    Run_Arrays.IREFS(k, 1) = Pack_Reflection_Code(2, 0, k, 1, 1);
+    Run_Arrays.REFS(k, 2, 1) = 10.2f + 0.3f * static_cast<float>(k - 4);
+  }
   // nref = npts - 1: every point written, the last as a plain point line.
   Job.Patterns(1).Phase(1).Phase_Ref_Count = 8;
   write(9, 2.0f, 1.0e6f);
@@ -349,7 +354,12 @@ TEST_F(PrfFile, EndToEndOnAMeasuredPattern) {
   // .prf: every point, every reflection, observed values as measured.
   const Prf_Standard r = read_standard("job.prf", 0, 0, 3);
   EXPECT_EQ(r.npts, 5753);
-  EXPECT_EQ(r.reflections.size(), peaks.size());
+  // the reflections inside the measured range, 15 to 130.04 degrees
+  // ((1 0 0) at 10.9 lies below it)
+  size_t inside = 0;
+  for (const Peak& pk : peaks) inside += pk.pos >= 15.0f && pk.pos <= 15.0f + 0.02f * 5752.0f ? 1 : 0;
+  EXPECT_EQ(inside, peaks.size() - 1);
+  EXPECT_EQ(r.reflections.size(), inside);
   EXPECT_NEAR(std::stod(r.points[0][1]), counts[0], 1e-6);
   EXPECT_NEAR(std::stod(r.points[0][2]), counts[0], 1e-6);  // YC + b = Y
   EXPECT_EQ(r.header.substr(0, 14), "Test pattern  ");

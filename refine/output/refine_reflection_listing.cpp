@@ -1,6 +1,9 @@
 // Reflection listing of the final pass and the time-of-flight look-up table.
 #include <cmath>
+#include <algorithm>
 #include <cstdlib>
+#include <string>
+#include <string_view>
 
 #include "korv_io_format.h"
 #include "korv_io_units.h"
@@ -40,18 +43,67 @@ Variant Variant_Of(const Refine_Pattern_Type& pat, const Refine_Phase_Type& ph, 
   return H10;
 }
 
-void Head(Variant v) {
+// One row of the listing in the edit descriptors of a list (1x, 3x, i6,
+// 3i4, f10.3, 2f11.1: no groups), each number a blank apart from the field
+// before it: a value that fills or passes its field is written whole.
+void Row(std::string_view list, std::initializer_list<double> values) {
+  static std::string line;
+  line.clear();
+  const double* v = values.begin();
+  while (!list.empty()) {
+    const size_t comma = list.find(',');
+    std::string_view item = list.substr(0, comma);
+    list.remove_prefix(comma == std::string_view::npos ? list.size() : comma + 1);
+    int repeat = 0;
+    while (!item.empty() && item.front() >= '0' && item.front() <= '9') {
+      repeat = 10 * repeat + (item.front() - '0');
+      item.remove_prefix(1);
+    }
+    if (item.empty()) continue;
+    const char kind = item.front();
+    if (kind == 'x') {
+      line.append(static_cast<size_t>(std::max(repeat, 1)), ' ');
+      continue;
+    }
+    int w = 0, d = 0;
+    const size_t dot = item.find('.');
+    for (char c : item.substr(1, dot == std::string_view::npos ? std::string_view::npos : dot - 1)) w = 10 * w + (c - '0');
+    if (dot != std::string_view::npos)
+      for (char c : item.substr(dot + 1)) d = 10 * d + (c - '0');
+    for (int i = 0; i < std::max(repeat, 1) && v != values.end(); ++i, ++v) {
+      std::string t = kind == 'i' ? io::fmt("(i" + std::to_string(w) + ")", static_cast<long long>(*v))
+                                  : io::fixed_apart(*v, w, d);
+      if (kind == 'i' && (t.find('*') != std::string::npos || t[0] != ' '))
+        t = " " + std::to_string(static_cast<long long>(*v));
+      if (!line.empty() && line.back() != ' ' && t[0] != ' ') line += ' ';
+      line += t;
+    }
+  }
+  io::write_line(L, line);
+}
+
+void Head(Variant v, bool tof) {
   switch (v) {
     case H1:
-      io::write_fmt(L, "(/,\"   No.  Code     H   K   L  IVK  Mult    Hw    2theta/TOF\",\"      Icalc       Iobs      Sigma     HwG       HwL       ETA  \",\"     H1        H2        H3        d-hkl     CORR\",/)");
+      if (tof)
+        io::write_fmt(L, "(/,a,a,a,/)", "   No.  Code     H   K   L  IVK  Mult    Hw    2theta/TOF",
+                      "      Icalc       Iobs      Sigma    HwG     HwL     ETA      H1      H2      H3",
+                      "     d-hkl  TOF_alpha  TOF_beta          CORR");
+      else
+        io::write_fmt(L, "(/,\"   No.  Code     H   K   L  IVK  Mult    Hw    2theta/TOF\",\"      Icalc       Iobs      Sigma     HwG       HwL       ETA  \",\"     H1        H2        H3        d-hkl     CORR\",/)");
       break;
     case H2:
       io::write_fmt(L, "(/,a)", "    Code=0 -> pure nuclear, Code=1 -> pure magnetic, Code=2 -> nuclear and magnetic ");
-      io::write_fmt(L, "(\"   No.  Code     H   K   L  Mult     Hw     2theta/TOF\",\"      Icalc       Imag       Iobs      Sigma     HwG       HwL     \",\" ETA        d-hkl    CORR\",/)");
+      if (tof)
+        io::write_fmt(L, "(a,a,/)", "   No.  Code     H   K   L  Mult     Hw     2theta/TOF",
+                      "      Icalc       Imag       Iobs      Sigma    HwG     HwL     ETA     d-hkl  TOF_alpha  TOF_beta"
+                      "          CORR");
+      else
+        io::write_fmt(L, "(\"   No.  Code     H   K   L  Mult     Hw     2theta/TOF\",\"      Icalc       Imag       Iobs      Sigma     HwG       HwL     \",\" ETA        d-hkl    CORR\",/)");
       break;
     case H3:
       io::write_fmt(L, "(/,a,a,/)", "   No.  Code     H   K   L  Mult     Hw     2theta/TOF",
-                    "      Icalc       Iobs      Sigma    HwG     HwL     ETA     d-hkl  TOF_alpha  TOF_beta     CORR");
+                    "      Icalc       Iobs      Sigma    HwG     HwL     ETA     d-hkl  TOF_alpha  TOF_beta          CORR");
       break;
     case H4:
       io::write_fmt(L, "(/,a,a,/)", "   No.  Code     H   K   L  Mult     Hw         2theta",
@@ -103,7 +155,7 @@ void Reflection_Listing_Line(int p, int ph, int k, const Reflection_Result& r, i
   const Variant v = Variant_Of(pat, phase, npr);
   const bool tof = pat.Uni == 1;
   const bool listing = io::unit_connected(L);
-  if (listing && (n - 1) % 60 == 0) Head(v);
+  if (listing && (n - 1) % 60 == 0) Head(v, tof);
   const Phase_Pattern_Params& par = pp.Params;
   const int mult = Run_Arrays.MLT(k, p), ivk = Run_Arrays.IHKL(k, p);
   const float hw = Run_Arrays.REFS(k, 1, p), pos = Run_Arrays.REFS(k, 2, p), lp = Run_Arrays.REFS(k, 3, p);
@@ -131,27 +183,39 @@ void Reflection_Listing_Line(int p, int ph, int k, const Reflection_Result& r, i
     h3 += phase.Kvec_Values(ivk, 3);
   }
   if (listing) {
+    // time of flight: every variant ends with d, the rise alpha, the decay
+    // beta and CORR
+    const double fc = static_cast<double>(c.w);
     switch (v) {
       case H1:
-        io::write_fmt(L,
-                      tof ? "(1x,i6,i4,3x,3i4,i5,i6,f8.3,f12.3,2f11.1,f11.3,3f8.3,3f8.4,f10.6,f14.6)"
-                          : "(1x,i6,i4,3x,3i4,i5,i6,f10.6,f12.3,2f11.1,f11.3,3f10.6,3f10.4,f10.6,f14.6)",
-                      n, c.w, c.h, c.k, c.l, ivk, mult, hw, pos, r.Icalc, r.Iobs, r.SigDelta, hwg, hwl, eta, h1, h2, h3,
-                      d, corr);
+        if (tof)
+          Row("1x,i6,i4,3x,3i4,i5,i6,f8.3,f12.3,2f11.1,f11.3,3f8.3,3f8.4,3f10.6,f14.6",
+              {double(n), fc, double(c.h), double(c.k), double(c.l), double(ivk), double(mult), hw, pos, r.Icalc,
+               r.Iobs, r.SigDelta, hwg, hwl, eta, h1, h2, h3, d, alpha, beta, corr});
+        else
+          Row("1x,i6,i4,3x,3i4,i5,i6,f10.6,f12.3,2f11.1,f11.3,3f10.6,3f10.4,f10.6,f14.6",
+              {double(n), fc, double(c.h), double(c.k), double(c.l), double(ivk), double(mult), hw, pos, r.Icalc,
+               r.Iobs, r.SigDelta, hwg, hwl, eta, h1, h2, h3, d, corr});
         break;
       case H2:
-        io::write_fmt(L,
-                      tof ? "(1x,i6,i4,3x,3i4,i6,f10.3,f12.3,3f11.1,f11.3,3f8.3,f10.6,f14.6)"
-                          : "(1x,i6,i4,3x,3i4,i6,f10.6,f12.3,3f11.1,f11.3,4f10.6,f14.6)",
-                      n, ivk, c.h, c.k, c.l, mult, hw, pos, r.Icalc, imag, r.Iobs, r.SigDelta, hwg, hwl, eta, d, corr);
+        if (tof)
+          Row("1x,i6,i4,3x,3i4,i6,f10.3,f12.3,3f11.1,f11.3,3f8.3,3f10.6,f14.6",
+              {double(n), double(ivk), double(c.h), double(c.k), double(c.l), double(mult), hw, pos, r.Icalc, imag,
+               r.Iobs, r.SigDelta, hwg, hwl, eta, d, alpha, beta, corr});
+        else
+          Row("1x,i6,i4,3x,3i4,i6,f10.6,f12.3,3f11.1,f11.3,4f10.6,f14.6",
+              {double(n), double(ivk), double(c.h), double(c.k), double(c.l), double(mult), hw, pos, r.Icalc, imag,
+               r.Iobs, r.SigDelta, hwg, hwl, eta, d, corr});
         break;
       case H3:
-        io::write_fmt(L, "(1x,i6,i4,3x,3i4,i6,f10.3,f12.3,2f11.1,f11.3,3f8.3,3f10.6)", n, c.w, c.h, c.k, c.l, mult, hw,
-                      pos, r.Icalc, r.Iobs, r.SigDelta, hwg, hwl, eta, d, alpha, beta);
+        Row("1x,i6,i4,3x,3i4,i6,f10.3,f12.3,2f11.1,f11.3,3f8.3,3f10.6,f14.6",
+            {double(n), fc, double(c.h), double(c.k), double(c.l), double(mult), hw, pos, r.Icalc, r.Iobs, r.SigDelta,
+             hwg, hwl, eta, d, alpha, beta, corr});
         break;
       case H4:
-        io::write_fmt(L, "(1x,i6,i4,3x,3i4,i6,f10.6,f12.3,2f11.1,f11.3,3f10.6,f10.6,f14.6)", n, c.w, c.h, c.k, c.l,
-                      mult, hw, pos, r.Icalc, r.Iobs, r.SigDelta, hwg, hwl, eta, d, corr * lp);
+        Row("1x,i6,i4,3x,3i4,i6,f10.6,f12.3,2f11.1,f11.3,3f10.6,f10.6,f14.6",
+            {double(n), fc, double(c.h), double(c.k), double(c.l), double(mult), hw, pos, r.Icalc, r.Iobs, r.SigDelta,
+             hwg, hwl, eta, d, corr * lp});
         break;
       case H5:
       case H6:
@@ -160,27 +224,33 @@ void Reflection_Listing_Line(int p, int ph, int k, const Reflection_Result& r, i
         const float etar = par.Values(50) * pos + par.Values(49);
         const float mean = 0.5f * (hw + hwr);
         if (v == H5)
-          io::write_fmt(L, "(1x,i6,i4,3x,3i4,i5,i6,f8.4,f12.3,2f11.1,f11.3,4f8.4,3f8.4,f10.6,f14.6)", n, c.w, c.h, c.k,
-                        c.l, ivk, mult, mean, pos, r.Icalc, r.Iobs, r.SigDelta, hw, hwr, eta, etar, h1, h2, h3, d, corr);
+          Row("1x,i6,i4,3x,3i4,i5,i6,f8.4,f12.3,2f11.1,f11.3,4f8.4,3f8.4,f10.6,f14.6",
+              {double(n), fc, double(c.h), double(c.k), double(c.l), double(ivk), double(mult), mean, pos, r.Icalc,
+               r.Iobs, r.SigDelta, hw, hwr, eta, etar, h1, h2, h3, d, corr});
         else if (v == H6)
-          io::write_fmt(L, "(1x,i6,i4,3x,3i4,i6,f8.3,f12.3,3f11.1,f11.3,4f8.3,f10.6,f14.6)", n, c.w, c.h, c.k, c.l,
-                        mult, mean, pos, r.Icalc, imag, r.Iobs, r.SigDelta, hw, hwr, eta, etar, d, corr);
+          Row("1x,i6,i4,3x,3i4,i6,f8.3,f12.3,3f11.1,f11.3,4f8.3,f10.6,f14.6",
+              {double(n), fc, double(c.h), double(c.k), double(c.l), double(mult), mean, pos, r.Icalc, imag, r.Iobs,
+               r.SigDelta, hw, hwr, eta, etar, d, corr});
         else
-          io::write_fmt(L, "(1x,i6,i4,3x,3i4,i6,f8.3,f12.3,2f11.1,f11.3,4f8.3,f10.6,f14.6)", n, c.w, c.h, c.k, c.l, mult,
-                        mean, pos, r.Icalc, r.Iobs, r.SigDelta, hw, hwr, eta, etar, d, corr);
+          Row("1x,i6,i4,3x,3i4,i6,f8.3,f12.3,2f11.1,f11.3,4f8.3,f10.6,f14.6",
+              {double(n), fc, double(c.h), double(c.k), double(c.l), double(mult), mean, pos, r.Icalc, r.Iobs,
+               r.SigDelta, hw, hwr, eta, etar, d, corr});
         break;
       }
       case H8:
-        io::write_fmt(L, "(1x,i6,i4,3x,3i4,i5,i6,2f10.6,f12.3,2f11.1,f11.3,3f8.4,f10.6,f14.6)", n, c.w, c.h, c.k, c.l,
-                      ivk, mult, hw, eta, pos, r.Icalc, r.Iobs, r.SigDelta, h1, h2, h3, d, corr);
+        Row("1x,i6,i4,3x,3i4,i5,i6,2f10.6,f12.3,2f11.1,f11.3,3f8.4,f10.6,f14.6",
+            {double(n), fc, double(c.h), double(c.k), double(c.l), double(ivk), double(mult), hw, eta, pos, r.Icalc,
+             r.Iobs, r.SigDelta, h1, h2, h3, d, corr});
         break;
       case H9:
-        io::write_fmt(L, "(1x,i6,i4,3x,3i4,i6,2f10.6,f12.3,3f11.1,f11.3,f10.6,f14.6)", n, c.w, c.h, c.k, c.l, mult, hw,
-                      eta, pos, r.Icalc, imag, r.Iobs, r.SigDelta, d, corr);
+        Row("1x,i6,i4,3x,3i4,i6,2f10.6,f12.3,3f11.1,f11.3,f10.6,f14.6",
+            {double(n), fc, double(c.h), double(c.k), double(c.l), double(mult), hw, eta, pos, r.Icalc, imag, r.Iobs,
+             r.SigDelta, d, corr});
         break;
       case H10:
-        io::write_fmt(L, "(1x,i6,i4,3x,3i4,i6,2f10.6,f12.3,2f11.1,f11.3,f16.4,f10.6,f14.6)", n, c.w, c.h, c.k, c.l,
-                      mult, hw, eta, pos, r.Icalc, r.Iobs, r.SigDelta, ff, d, corr);
+        Row("1x,i6,i4,3x,3i4,i6,2f10.6,f12.3,2f11.1,f11.3,f16.4,f10.6,f14.6",
+            {double(n), fc, double(c.h), double(c.k), double(c.l), double(mult), hw, eta, pos, r.Icalc, r.Iobs,
+             r.SigDelta, ff, d, corr});
         break;
     }
   }

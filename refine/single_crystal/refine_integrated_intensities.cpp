@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "korv_checked_numbers.h"
 #include "korv_io_format.h"
 #include "korv_io_units.h"
 #include "korv_reflections_utilities.h"
@@ -119,6 +120,15 @@ bool read_free(const std::string& line, const char (&types)[N], double* v) {
   return ok;
 }
 
+// Lines of the file read so far (the number of the last line read).
+int Line_No = 0;
+
+int read_numbered(std::string& line) {
+  const int ios = korv::io::read_line(lun, line);
+  if (ios == korv::io::io_ok) ++Line_No;
+  return ios;
+}
+
 bool comment_or_blank(const std::string& line) {
   const std::string t = korv::adjustl(line);
   return korv::len_trim(t) == 0 || t[0] == '!' || t[0] == '#';
@@ -126,7 +136,7 @@ bool comment_or_blank(const std::string& line) {
 
 // Next line that is neither blank nor a comment; false at the end or on error.
 bool next_data_line(std::string& line) {
-  while (korv::io::read_line(lun, line) == korv::io::io_ok)
+  while (read_numbered(line) == korv::io::io_ok)
     if (!comment_or_blank(line)) return true;
   return false;
 }
@@ -135,6 +145,31 @@ bool next_data_line(std::string& line) {
   stop(std::string(" Error reading the ") + std::string(what) + " of the integrated intensity file: " +
        std::string(korv::trimmed(Opened_File_Name)));
 }
+
+// A refused reflection line: the reason, the file and the line, and the
+// line's first 60 characters.
+[[noreturn]] void stop_at_line(std::string_view why, const std::string& line) {
+  stop(korv::At_File_Line(why, korv::trimmed(Opened_File_Name), Line_No) + ": " +
+       std::string(korv::trimmed(korv::adjustl(line))).substr(0, 60));
+}
+
+// Line numbers of the first few observations of a kind, and their count.
+struct Line_Tally {
+  static constexpr int Kept = 10;
+  int count = 0;
+  int lines[Kept] = {};
+  void add(int n) {
+    if (count < Kept) lines[count] = n;
+    ++count;
+  }
+  // "3 (lines 12, 15, 18)", "14 (lines 2, 5, ..., and 4 more)"
+  std::string text() const {
+    std::string t = std::to_string(count) + (count == 1 ? " (line " : " (lines ");
+    for (int i = 0; i < std::min(count, Kept); ++i) t += (i > 0 ? ", " : "") + std::to_string(lines[i]);
+    if (count > Kept) t += ", and " + std::to_string(count - Kept) + " more";
+    return t + ")";
+  }
+};
 
 const char* const Extinction_Names[5] = {"No correction", "Shelx-like Isotropic", "Becker-Coppens Gaussian",
                                          "Becker-Coppens Lorentzian", "Shelx-like Anisotropic"};
@@ -167,12 +202,13 @@ void Read_Integrated_Intensities(int p, int ph) {
   // 2. file, title, FORMAT line
   Open_File_By_Code(6, p, ph);
   if (Run_Error_Flag) stop(Run_Error_Message);
+  Line_No = 0;
   std::string line;
-  if (io::read_line(lun, line) != io::io_ok) stop_bad_line("title");
+  if (read_numbered(line) != io::io_ok) stop_bad_line("title");
   S.Title = korv::fixed_text(line, 120);
   std::string format;
   for (;;) {
-    if (io::read_line(lun, line) != io::io_ok) stop("Error reading the format item in the integrated intensity file");
+    if (read_numbered(line) != io::io_ok) stop("Error reading the format item in the integrated intensity file");
     const std::string t(korv::trimmed(korv::adjustl(line)));
     if (!t.empty() && t.front() == '(' && t.back() == ')') {
       format = std::string(korv::trimmed(korv::slice(korv::fixed_text(t, 60), 1, 60)));
@@ -339,7 +375,9 @@ void Read_Integrated_Intensities(int p, int ph) {
   const bool magnetic_group = ((std::abs(phase.Jbt) == 10 && phase.Isy == 2) || phase.Jbt == -6) &&
                               phase.Pcr.Magnetic_Group.Group.multiplicity > 0;
   const bool half = pp.Params.Numbers(Slot_Lambda_Half) != 0 || pp.Params.Values(Slot_Lambda_Half) > 1.0e-4f;
-  while (io::read_line(lun, line) == io::io_ok) {
+  // sigmas replaced, and lines with a negative value (cluster members)
+  Line_Tally no_sigma, members;
+  while (read_numbered(line) == io::io_ok) {
     if (korv::len_trim(line) > 0 && comment_or_blank(line)) continue;
     hh = kk = ll = ivk = code = 0;
     fo = sg = 0.0f;
@@ -350,8 +388,23 @@ void Read_Integrated_Intensities(int p, int ph) {
     if (ios == io::io_bad_format)
       stop(" Error in the FORMAT of the integrated intensity file " + std::string(korv::trimmed(Opened_File_Name)) +
            ": " + format);
-    if (ios != io::io_ok) break;
-    if (hh == 0 && kk == 0 && ll == 0 && ivk == 0) break;
+    // a line the FORMAT cannot read is refused, not taken as the end of
+    // the list (the observations after it would be lost)
+    if (ios != io::io_ok) stop_at_line(" A reflection line that does not read with the FORMAT " + format, line);
+    if (hh == 0 && kk == 0 && ll == 0 && ivk == 0) {
+      // the end of the list: lines after it are said, not read
+      const int end_line = Line_No;
+      int after = 0;
+      while (read_numbered(line) == io::io_ok)
+        if (!comment_or_blank(line)) ++after;
+      if (after > 0) {
+        const std::string m = io::fmt("(a,i0,a,i0,a)", " => The reflection list ends at line ", end_line,
+                                      " (blank, or h = k = l = 0): ", after, " lines after it are not read");
+        out(m);
+        Show_Message(m);
+      }
+      break;
+    }
     // the packed reflection code holds indices -128 .. 127 only: a larger
     // one would alias another reflection
     if (!Reflection_Code_Holds(hh, kk, ll))
@@ -369,6 +422,15 @@ void Read_Integrated_Intensities(int p, int ph) {
       for (int j = 1; j <= 3; ++j) hr(j) += phase.Kvec_Values(ivk, j);
     const float s = korv::hs_r(hr, phase.Cell);
     if (dmin > 0.001f && dmin > 1.0f / (2.0f * s)) continue;
+    // Bragg's law: sin(theta) = lambda sin(theta)/lambda cannot pass 1
+    // (time of flight: the observation's own wavelength x1)
+    if (!cluster) {
+      const float wl = jtyp == -1 ? x[1] : lambda;
+      if (wl > 0.0f && s * wl > 1.0f)
+        stop_at_line(io::fmt("(a,f8.4,a)", " A reflection beyond the limiting sphere (sin(theta) =", s * wl,
+                             " > 1, check the cell and the wavelength)"),
+                     line);
+    }
     // 10.3 slot
     ++N;
     const int K = N > maxr ? 1 : maxr - N + 1;
@@ -421,7 +483,11 @@ void Read_Integrated_Intensities(int p, int ph) {
                   korv::hkl_absenti(korv::Vec3i{{2 * hh, 2 * kk, 2 * ll}}, phase.SpG)))
       ra.IWW(K, p) = code;
     // 10.6 sigma, s
-    if (sg < 1.0e-8f) sg = nvk != 0 ? 0.001f : 2.0f;
+    if (sg < 1.0e-8f) {
+      sg = nvk != 0 ? 0.001f : 2.0f;
+      no_sigma.add(Line_No);
+    }
+    if (fo < 0.0f && itypdata != 2) members.add(Line_No);
     ra.SIGM(K, p) = sg;
     for (int j = 1; j <= 6; ++j) ra.REFS(K, j, p) = 0.0f;
     ra.REFS(K, 4, p) = s;
@@ -537,6 +603,20 @@ void Read_Integrated_Intensities(int p, int ph) {
         if (nvk != 0) ra.MLT(K, p) = code;
       }
     }
+  }
+
+  // what the reader changed or reads by convention, said once
+  if (no_sigma.count > 0) {
+    const std::string m = io::fmt("(a,a,a,f6.3)", " => Sigmas missing or below 1e-8 in ", no_sigma.text(),
+                                  " were set to ", nvk != 0 ? 0.001f : 2.0f);
+    out(m);
+    Show_Message(m);
+  }
+  if (members.count > 0) {
+    const std::string m = " => Observations with a negative value in " + members.text() +
+                          " are taken as cluster members: their calculated value is added to that of the next line";
+    out(m);
+    Show_Message(m);
   }
 
   // 11. capacity, count

@@ -553,10 +553,69 @@ TEST_F(Int_Job, UnreadableFormatsStopTheRun) {
     EXPECT_NE(text.find("Error in the FORMAT of the integrated intensity file"), std::string::npos) << text;
     EXPECT_NE(text.find(f.substr(0, 16)), std::string::npos) << text;
   }
+  // a line whose values do not fit the FORMAT is refused with its number
   int_file("three\n(3i4,2f8.2,i4,3f8.2)\n1.0\n   0   0   2   30.00    1.00   1\n   0   0   x   40.00    1.00   1\n",
            "_3");
-  EXPECT_EQ(abort_text(2), "");
-  EXPECT_EQ(stats(2).Int_NRef, 1);
+  EXPECT_NE(abort_text(2).find(", line 5): 0   0   x   40.00"), std::string::npos) << abort_text(2);
+}
+
+// What the reflection loop refuses (with the file's line) and what it
+// reports: an F^2 that does not read, a reflection beyond the limiting
+// sphere (lambda 1.5 A, a = 10 A: sin(theta) of (14 0 0) is 1.05), sigmas
+// set to 2, negative F^2 taken as cluster members, lines after the end.
+TEST_F(Int_Job, ReflectionLinesRefusedOrReported) {
+  const std::string head = "t\n(3i4,2f8.2,i4,3f8.2)\n1.5\n";
+  struct Case {
+    const char* tag;
+    const char* lines;
+    const char* refusal;  // in the stop's text, or "" for a run that goes on
+    const char* report;   // on the listing and the screen
+    int nref;
+  } cases[] = {
+      {"abc", "   1   0   0   10.00    1.00   1\n   0   1   0     abc    1.00   1\n   0   0   1   20.00    1.00   1\n",
+       "does not read with the FORMAT (3i4,2f8.2,i4,3f8.2) (file ", "", 0},
+      {"sphere", "   1   0   0   10.00    1.00   1\n   0   1   0   10.00    1.00   1\n  14   0   0   10.00    1.00   1\n",
+       "limiting sphere (sin(theta) =  1.0500 > 1", "", 0},
+      {"sigma",
+       "   1   0   0   10.00    0.00   1\n   0   1   0   10.00    1.00   1\n   0   0   1   10.00\n"
+       "   1   1   0   10.00    1.00   1\n",
+       "", " => Sigmas missing or below 1e-8 in 2 (lines 4, 6) were set to  2.000", 4},
+      {"cluster",
+       "   1   0   0   -1.00    1.00   1\n   0   1   0   30.00    1.00   1\n   0   0   1   -1.00    1.00   1\n"
+       "   1   1   0   -1.00    1.00   1\n   1   1   1   10.00    1.00   1\n",
+       "",
+       " => Observations with a negative value in 3 (lines 4, 6, 7) are taken as cluster members: their calculated "
+       "value is added to that of the next line",
+       5},
+      {"end", "   1   0   0   10.00    1.00   1\n\n   0   1   0   10.00    1.00   1\n! a comment\n   0   0   1   10.00    1.00   1\n",
+       "", " => The reflection list ends at line 5 (blank, or h = k = l = 0): 2 lines after it are not read", 1},
+  };
+  const int refused_line[] = {5, 6};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tag);
+    korv::io::close_unit(7);
+    korv::io::open_unit_memory(7);
+    screen.clear();
+    int_file(head + c.lines, c.tag);
+    const std::string text = abort_text();
+    if (*c.refusal != '\0') {
+      EXPECT_NE(text.find(c.refusal), std::string::npos) << text;
+      const int n = refused_line[&c - cases];
+      EXPECT_NE(text.find(c.tag + std::string(".int, line ") + std::to_string(n) + "): "), std::string::npos)
+          << text;
+      continue;
+    }
+    EXPECT_EQ(text, "");
+    EXPECT_EQ(stats().Int_NRef, c.nref);
+    EXPECT_NE(listing().find(c.report), std::string::npos) << listing();
+    EXPECT_TRUE(shown(c.report));
+    if (std::string(c.tag) == "sigma") {  // sigma 0 and a blank sigma
+      EXPECT_FLOAT_EQ(SIGM(MaxR), 2.0f);
+      EXPECT_FLOAT_EQ(SIGM(MaxR - 2), 2.0f);
+    } else if (std::string(c.tag) == "cluster") {  // a member keeps its F^2
+      EXPECT_FLOAT_EQ(FOBS(MaxR), -1.0f);
+    }
+  }
 }
 
 // The d limit of the phase (cubic a = 10 A): d of 100, 200, 300 is 10, 5
