@@ -583,4 +583,51 @@ TEST(DensiviewSession, AtomLabelsStandBesideTheirDiscs) {
   for (const char* t : {"La1", "Pk_1"}) EXPECT_NE(std::find(names.begin(), names.end(), t), names.end()) << t;
 }
 
+// The lines of a text that differ from another's, line by line (both of
+// the same length: -1 when not).
+int lines_differing(const std::string& a, const std::string& b) {
+  std::istringstream x(a), y(b);
+  std::vector<std::string> la, lb;
+  for (std::string l; std::getline(x, l);) la.push_back(l);
+  for (std::string l; std::getline(y, l);) lb.push_back(l);
+  if (la.size() != lb.size()) return -1;
+  int n = 0;
+  for (size_t i = 0; i < la.size(); ++i) n += la[i] != lb[i];
+  return n;
+}
+
+// The LaMnO3 job started from its control file (fourier runs and the map
+// is shown): Save after an edit of the title alone changes the title's
+// line and no other (the five-decimal coordinates, the occupancies, the
+// Hall symbol, the automatic grid stay as written); Save after OK on a
+// page left as shown gives the file byte for byte.
+TEST(DensiviewSession, SaveRewritesOnlyTheEditedLines) {
+  const std::string title_line = "Titl   LaMnO3 at 50 K, neutrons 1.5403 A (BT1, Cu 311): nuclear and magnetic structure";
+  const struct {
+    const char* what;
+    const char* edit;
+    int changed;
+  } cases[] = {
+      {"the title edited", "menu 40010\nset 1147 LaMnO3 at 50 K\nbutton 1\n", 1},
+      {"the title page closed with OK", "menu 40010\nbutton 1\n", 0},
+      {"the atoms page shown and closed with OK", "menu 40009\nbutton 1\n", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Session_Dir s;
+    for (const char* f : {"lamno3.inp", "lamno3.msf"}) fs::copy_file(fs::path(DENSIVIEW_EXAMPLES) / f, s.dir.path / f);
+    const std::string before = s.read("lamno3.inp");
+    ASSERT_NE(before.find(title_line + "\n"), std::string::npos);
+    // (40033 leaves the graphics window for the main menu)
+    ASSERT_EQ(s.run("menu 40033\n" + std::string(c.edit) + "menu 40027\nfile lamno3.inp\nanswer yes\nmenu 40024\nanswer no\n",
+                    "lamno3.inp"),
+              0)
+        << s.read("out.txt");
+    const std::string after = s.read("lamno3.inp");
+    EXPECT_EQ(lines_differing(before, after), c.changed) << after;
+    if (c.changed == 0) EXPECT_EQ(after, before);
+    else EXPECT_EQ(after.find(title_line), std::string::npos) << after;
+  }
+}
+
 }  // namespace densiview_session_test

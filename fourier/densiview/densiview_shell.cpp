@@ -242,7 +242,7 @@ void Load_Command_Line_File(const std::string& argument) {
   }
 }
 
-bool Load_Binary_Map(const std::string& file) {
+bool Load_Binary_Map(const std::string& file, bool job_from_map) {
   std::string why;
   Edit_Job loaded = Job;
   if (!Read_Binary_Map(file, Map, View, loaded, why)) {
@@ -250,7 +250,7 @@ bool Load_Binary_Map(const std::string& file) {
     Shell.Error = true;
     return false;
   }
-  Job = loaded;
+  if (job_from_map) Job = loaded;
   View.Draw_Mode = 1;
   View.Legends_On = View.Pointer_On = View.Atoms_On = View.Peaks_On = false;
   View.Sigma_Levels = View.User_Levels = false;
@@ -518,7 +518,7 @@ void run_and_show() {
     Shell.Error = true;
     return;
   }
-  if (Load_Binary_Map(bin)) show_graphics();
+  if (Load_Binary_Map(bin, false)) show_graphics();
 }
 
 // False when the program is to end.
