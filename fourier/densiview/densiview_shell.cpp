@@ -256,6 +256,8 @@ bool Load_Binary_Map(const std::string& file, bool job_from_map) {
   View.Sigma_Levels = View.User_Levels = false;
   View.Iso_Sigma = 1.5f;
   View.Iso_Limits_Set = false;
+  View.Iso_Centre = {};
+  View.Iso_Range = 3.0f;
   View.Surf_Azimuth = Start_Azimuth;
   View.Surf_Elevation = Start_Elevation;
   Graphics.Bonds = Bond_Model{};

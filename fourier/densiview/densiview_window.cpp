@@ -898,10 +898,10 @@ void Define_Map_Limits() {
   Map_View& v = View;
   if (v.Draw_Mode == 4) {
     gui::dialog_load(121);
-    for (int c = 1261; c <= 1263; ++c) gui::dialog_put_real(c, 0.0, "(f8.4)");
-    gui::dialog_put_real(1260, 3.0, "(f4.2)");
-    korv::Vec3f centre{};
-    float r = 3.0f;
+    for (int c = 1261; c <= 1263; ++c) gui::dialog_put_real(c, v.Iso_Centre(c - 1260), "(f8.4)");
+    gui::dialog_put_real(1260, v.Iso_Range, "(f4.2)");
+    korv::Vec3f centre = v.Iso_Centre;
+    float r = v.Iso_Range;
     for (;;) {
       if (gui::dialog_show() != 1) {
         gui::dialog_unload(121);
@@ -919,20 +919,16 @@ void Define_Map_Limits() {
       v.Iso_Lim(2, a) = centre(a) + half;
     }
     v.Iso_Limits_Set = true;
+    v.Iso_Centre = centre;
+    v.Iso_Range = r;
+    // The surface is marched over the box typed; the bond model's atoms
+    // stay drawn, about the new centre.
     const korv::Vec3f c = Frac_To_Cart(Map.Cell, centre);
     Bond_Model& b = Graphics.Bonds;
     if (b.Bond_Model_On) {
       Reset_Model_View(Map, b, v);
       for (int i = 1; i <= b.N_Bond_Atoms; ++i)
         for (int a = 1; a <= 3; ++a) b.Bond_Cart(a, i) += b.Bond_Centre(a) - c(a);
-      for (int a = 1; a <= 3; ++a) {
-        v.Iso_Lim(1, a) = std::numeric_limits<float>::max();
-        v.Iso_Lim(2, a) = -std::numeric_limits<float>::max();
-        for (int i = 1; i <= b.N_Bond_Atoms; ++i) {
-          v.Iso_Lim(1, a) = std::min(v.Iso_Lim(1, a), b.Bond_Frac(a, i));
-          v.Iso_Lim(2, a) = std::max(v.Iso_Lim(2, a), b.Bond_Frac(a, i));
-        }
-      }
     }
     b.Bond_Centre = c;
     Build_Iso_Mesh(Map, v, b, true);
