@@ -50,7 +50,10 @@ void qt_command(int command) {
   post_message(m);
 }
 
-// Answers the first open message box with its second button (No).
+int box_answer = 2;  // the button answer_box presses
+
+// Answers the first open message box with its second button (No), or the
+// one box_answer names.
 bool answer_box() {
   for (int id = 1; id < 40; ++id) {
     const WindowRecord* w = find_window(id);
@@ -58,7 +61,7 @@ bool answer_box() {
     Message m;
     m.kind = MessageKind::PushButton;
     m.window = id;
-    m.value1 = 2;
+    m.value1 = box_answer;
     post_message(m);
     return true;
   }
@@ -196,7 +199,9 @@ TEST_F(GuiQt, DensiviewShowsTheNaClMapAndItsIsosurface) {
   const Picture_Count contour = count_picture(contour_shot), iso = count_picture(iso_shot),
                       surface = count_picture(surface_shot), fill = count_picture(fill_shot);
   EXPECT_GE(contour.level_colours_seen, 10);  // most of the 20 levels drawn in their own colours
-  EXPECT_GT(contour.disc_pixels, 2000);      // Na and Cl discs (15 pixels across), several images
+  // Na and Cl: nine rings of 15 pixels' radius, 2 wide (2 pi 15 x 2 = 188
+  // pixels each), with their dots
+  EXPECT_GT(contour.disc_pixels, 1500);
   EXPECT_GT(iso.lit_pixels, 5000);           // the surfaces around the two sites
   EXPECT_GT(surface.lit_pixels, 20000);      // the 3-D surface's facets
   EXPECT_GE(fill.level_colours_seen, 15);    // the bands in their levels' colours
@@ -205,6 +210,29 @@ TEST_F(GuiQt, DensiviewShowsTheNaClMapAndItsIsosurface) {
   keep(iso_shot, "_iso.png");
   keep(surface_shot, "_surface.png");
   keep(fill_shot, "_fill.png");
+}
+
+// The LaMnO3 section with its atoms and peaks: the discs are rings, the
+// contours inside them drawn; the labels stay inside the frame, off the
+// axes' numbers and titles.  Most of the picture's level colours inside
+// the plot are seen, and the rings' colours.
+TEST_F(GuiQt, DensiviewLabelsAndRingsOnTheLaMnO3Section) {
+  const fs::path dir = job_folder("densiview_labels_qt", DENSIVIEW_EXAMPLES, {"lamno3.inp", "lamno3.msf"});
+  const std::string shot = scratch("_labels.png");
+  bool seen = false;
+  box_answer = 1;  // peaks too
+  run_steps(dir, "lamno3.inp",
+            {[] { qt_command(densiview::cmd_atoms); }, [] {},
+             [&] {
+               pause_serving(300);
+               seen = gui_backend().snapshot(0, shot);
+             }});
+  box_answer = 2;
+  ASSERT_TRUE(seen);
+  const Picture_Count c = count_picture(shot);
+  EXPECT_GE(c.level_colours_seen, 10);
+  EXPECT_GT(c.disc_pixels, 1500);  // twelve and more rings, 188 pixels each
+  keep(shot, "_labels.png");
 }
 
 // A monoclinic map seen along b: the section is a parallelogram (beta =

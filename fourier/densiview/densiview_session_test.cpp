@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -657,6 +658,62 @@ TEST(DensiviewSession, IsosurfaceLimitsTakeTheValuesTyped) {
   }
   EXPECT_GT(polygons["1.50"], 0);
   EXPECT_LT(polygons["1.50"], polygons["3.00"]);
+}
+
+// The same section: no label is written over the axes' numbers or titles,
+// every label lies across the frame's width (between the first and last
+// numbers of the x axis), and the discs are rings (outlines, a dot at the
+// centre), so that the contours inside them stay seen.
+TEST(DensiviewSession, AtomLabelsKeepOffTheAxesAndDiscsShowTheContours) {
+  Session_Dir s;
+  for (const char* f : {"lamno3.inp", "lamno3.msf"}) fs::copy_file(fs::path(DENSIVIEW_EXAMPLES) / f, s.dir.path / f);
+  ASSERT_EQ(s.run("menu 40032\nanswer yes\n", "lamno3.inp"), 0) << s.read("out.txt");
+  const std::string log = s.read("log.txt");
+  const size_t shown = at(log, "<< answer yes");
+  ASSERT_NE(shown, std::string::npos) << log;
+  struct Box {
+    int x1, y1, x2, y2;
+    std::string text;
+  };
+  std::vector<Box> labels, axes;
+  int rings = 0, solid_discs = 0, x_lo = 1 << 20, x_hi = -(1 << 20);
+  std::istringstream in(log.substr(shown));
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("draw bitmap 1 ", 0) != 0) continue;
+    if (line.find(" polygon n=48 ") != std::string::npos) {
+      rings += line.find(" outline ") != std::string::npos;
+      solid_discs += line.find(" outline ") == std::string::npos;
+      continue;
+    }
+    int x = 0, y = 0, w = 0, h = 0;
+    char text[64] = {}, just[16] = {};
+    if (std::sscanf(line.c_str(), "draw bitmap 1 text %d,%d \"%63[^\"]\" size=%dx%d %15s", &x, &y, text, &w, &h, just) != 6)
+      continue;
+    const int n = static_cast<int>(std::string(text).size()) * w;
+    const std::string j = just;
+    if (line.find(" vertical ") != std::string::npos)
+      axes.push_back({x - h, y - n / 2, x + h, y + n / 2, text});
+    else if (j == "left")
+      labels.push_back({x, y - h, x + n, y, text});
+    else if (j == "centre")
+      axes.push_back({x - n / 2, y - h, x + n / 2, y, text});
+    else if (j == "right")
+      axes.push_back({x - n, y - h, x, y, text});
+    if (j == "centre" && line.find(" vertical ") == std::string::npos && std::isdigit(static_cast<unsigned char>(text[0]))) {
+      x_lo = std::min(x_lo, x);
+      x_hi = std::max(x_hi, x);
+    }
+  }
+  ASSERT_GE(labels.size(), 8u);
+  ASSERT_GE(axes.size(), 12u);  // six numbers on each axis, and the titles
+  for (const Box& a : labels) {
+    for (const Box& b : axes)
+      EXPECT_FALSE(a.x1 < b.x2 && b.x1 < a.x2 && a.y1 < b.y2 && b.y1 < a.y2) << a.text << " over " << b.text;
+    EXPECT_GE(a.x1, x_lo - 1) << a.text;  // (a pixel of rounding)
+    EXPECT_LE(a.x2, x_hi + 1) << a.text;
+  }
+  EXPECT_GE(rings, 10);
+  EXPECT_EQ(solid_discs, 0);
 }
 
 }  // namespace densiview_session_test
