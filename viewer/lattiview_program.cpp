@@ -929,7 +929,7 @@ void list_moments(Program& p) {
   if (p.moments_view < 0 || !gui::find_window(p.moments_view) || !gui::editor_show_file(p.moments_view, out.string())) {
     gui::EditorOptions o;
     o.read_only = true;
-    o.title = "Magnetic moments: " + out.filename().string();
+    o.title = "Latti-View Magnetic list";
     o.width = 760, o.height = 520;
     p.moments_view = gui::open_editor_window(0, out.string(), o);
   }

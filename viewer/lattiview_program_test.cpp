@@ -352,7 +352,7 @@ TEST(LattiviewSession, BundledMagneticExample) {
   std::string log = run_session(w, "menu 40017\nclose\n", "lamno32.lvs", status);
   EXPECT_EQ(log.find("script line"), std::string::npos) << log;
   EXPECT_EQ(log.find("\nbox "), std::string::npos) << log;
-  EXPECT_NE(log.find("open child 2 \"Magnetic moments: lamno32_moments.txt\""), std::string::npos) << log;
+  EXPECT_NE(log.find("open child 2 \"Latti-View Magnetic list\""), std::string::npos) << log;
   EXPECT_NE(log.find("text-view 2 read-only"), std::string::npos) << log;
   const size_t shown = log.find("text 2 insert 1 ");
   ASSERT_NE(shown, std::string::npos) << log;

@@ -471,7 +471,7 @@ TEST_F(GuiQt, MomentsListScrollsInAFixedPitchFont) {
     pause_serving(100);
     int found = -1;
     for (int id = 1; id < 20 && found < 0; ++id)
-      if (const WindowRecord* w = find_window(id); w && w->title.rfind("Magnetic moments", 0) == 0) found = id;
+      if (const WindowRecord* w = find_window(id); w && w->title == "Latti-View Magnetic list") found = id;
     if (found < 0 && left > 0) {
       later(200, [&look, left] { look(left - 1); });
       return;
