@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -59,6 +61,36 @@ TEST_F(GuiQt, QuillboxOpensEditsAndSavesTheLaMnO3Job) {
   if (const char* keep = std::getenv("QUILLBOX_KEEP_SNAPSHOT"))
     std::filesystem::copy_file(picture, keep, std::filesystem::copy_options::overwrite_existing);
   std::filesystem::remove(picture);
+}
+
+// The settings name the folder of an earlier session; with the job open,
+// Save As opens in the job's folder, and a bare name typed there saves the
+// job beside it, not in that earlier folder.
+TEST_F(GuiQt, QuillboxSaveAsStartsInTheJobsFolder) {
+  Editor_Scratch s;
+  namespace fs = std::filesystem;
+  s.copy("lamno3.pcr");
+  const fs::path earlier = s.dir / "earlier session";
+  fs::create_directories(earlier);
+  s.settings("  LastDirectory = " + earlier.string() + "\n");
+  QString shown;
+  auto* timer = new QTimer();
+  pending_timers().push_back(timer);
+  QObject::connect(timer, &QTimer::timeout, [timer, &shown] {
+    auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (d == nullptr) return;
+    timer->stop();
+    shown = d->directory().absolutePath();
+    if (QLineEdit* edit = d->findChild<QLineEdit*>("fileNameEdit")) edit->setText("bare_copy");
+    static_cast<QDialog*>(d)->accept();
+  });
+  timer->start(20);
+  qt_test_post(gui::MessageKind::Command, 40009);
+  qt_test_post(gui::MessageKind::Command, 40005);
+  EXPECT_EQ(Editor_Main({"lamno3"}, QUILLBOX_RESOURCES), 0);
+  EXPECT_EQ(fs::path(shown.toStdString()), fs::weakly_canonical(s.dir));
+  EXPECT_TRUE(fs::exists(s.dir / "bare_copy.pcr"));
+  EXPECT_FALSE(fs::exists(earlier / "bare_copy.pcr"));
 }
 
 TEST_F(GuiQt, QuillboxRunsPv2kOnTheExampleAndReloadsItsJob) {
