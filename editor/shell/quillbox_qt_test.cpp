@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "korv_gui.h"
@@ -33,6 +34,20 @@ void qt_test_post(gui::MessageKind kind, int value, int dialog = 0) {
   m.value1 = value;
   m.dialog = dialog;
   gui::post_message(m);
+}
+
+// act on the first modal widget of kind T, once it is up (every 20 ms a look)
+template <class T>
+void when_modal(std::function<void(T*)> act) {
+  auto* timer = new QTimer();
+  GuiQt::pending_timers().push_back(timer);
+  QObject::connect(timer, &QTimer::timeout, [timer, act] {
+    auto* w = qobject_cast<T*>(QApplication::activeModalWidget());
+    if (w == nullptr) return;
+    timer->stop();
+    act(w);
+  });
+  timer->start(20);
 }
 
 TEST_F(GuiQt, QuillboxOpensEditsAndSavesTheLaMnO3Job) {
@@ -74,17 +89,11 @@ TEST_F(GuiQt, QuillboxSaveAsStartsInTheJobsFolder) {
   fs::create_directories(earlier);
   s.settings("  LastDirectory = " + earlier.string() + "\n");
   QString shown;
-  auto* timer = new QTimer();
-  pending_timers().push_back(timer);
-  QObject::connect(timer, &QTimer::timeout, [timer, &shown] {
-    auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-    if (d == nullptr) return;
-    timer->stop();
+  when_modal<QFileDialog>([&shown](QFileDialog* d) {
     shown = d->directory().absolutePath();
     if (QLineEdit* edit = d->findChild<QLineEdit*>("fileNameEdit")) edit->setText("bare_copy");
     static_cast<QDialog*>(d)->accept();
   });
-  timer->start(20);
   qt_test_post(gui::MessageKind::Command, 40009);
   qt_test_post(gui::MessageKind::Command, 40005);
   EXPECT_EQ(Editor_Main({"lamno3"}, QUILLBOX_RESOURCES), 0);
@@ -105,19 +114,13 @@ TEST_F(GuiQt, QuillboxRunsPv2kOnTheExampleAndReloadsItsJob) {
   const std::string picture = scratch(".png");
   // the question after the run, answered Yes
   std::string asked;
-  auto* timer = new QTimer();
-  pending_timers().push_back(timer);
-  QObject::connect(timer, &QTimer::timeout, [timer, &asked] {
-    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-    if (box == nullptr) return;
-    timer->stop();
+  when_modal<QMessageBox>([&asked](QMessageBox* box) {
     asked = box->text().toStdString();
     if (QAbstractButton* yes = box->button(QMessageBox::Yes))
       yes->click();
     else
       box->reject();
   });
-  timer->start(20);
   bool snapped = false;
   std::string title;
   Job_Dialogs.Output = [&] {

@@ -532,27 +532,37 @@ TEST(DensiviewSession, CancelledLimitsChangeNothing) {
   EXPECT_NE(at(s.read("log.txt"), "button 2 \"Cancel\""), std::string::npos);
 }
 
+// The LaMnO3 job's section with its atoms and peaks on (Active the Atoms,
+// peaks too): the log from there on.
+std::string lamno3_atoms_drawn() {
+  Session_Dir s;
+  for (const char* f : {"lamno3.inp", "lamno3.msf"}) fs::copy_file(fs::path(DENSIVIEW_EXAMPLES) / f, s.dir.path / f);
+  EXPECT_EQ(s.run("menu 40032\nanswer yes\n", "lamno3.inp"), 0) << s.read("out.txt");
+  const std::string log = s.read("log.txt");
+  const size_t shown = at(log, "<< answer yes");
+  EXPECT_NE(shown, std::string::npos) << log;
+  return shown == std::string::npos ? std::string() : log.substr(shown);
+}
+
+// A text's box in pixels.
+struct Box {
+  int x1, y1, x2, y2;
+  std::string text;
+};
+
 // Atoms and peaks on the LaMnO3 section, where La1 and a peak lie 3 pixels
 // apart: every label stands beside a disc, clear of every disc's centre, and
 // no two labels' boxes (left-justified text on its baseline, fixed metrics)
 // overlap; both of the close pair are labelled.
 TEST(DensiviewSession, AtomLabelsStandBesideTheirDiscs) {
-  Session_Dir s;
-  for (const char* f : {"lamno3.inp", "lamno3.msf"}) fs::copy_file(fs::path(DENSIVIEW_EXAMPLES) / f, s.dir.path / f);
-  ASSERT_EQ(s.run("menu 40032\nanswer yes\n", "lamno3.inp"), 0) << s.read("out.txt");
-  const std::string log = s.read("log.txt");
-  const size_t shown = at(log, "<< answer yes");
-  ASSERT_NE(shown, std::string::npos) << log;
-  struct Box {
-    int x1, y1, x2, y2;
-    std::string text;
-  };
+  const std::string drawn = lamno3_atoms_drawn();
+  ASSERT_FALSE(drawn.empty());
   struct Disc {
     double x, y, r;
   };
   std::vector<Box> labels;
   std::vector<Disc> discs;
-  std::istringstream in(log.substr(shown));
+  std::istringstream in(drawn);
   for (std::string line; std::getline(in, line);) {
     int x = 0, y = 0, w = 0, h = 0, x2 = 0, y2 = 0;
     char text[64] = {};
@@ -665,19 +675,11 @@ TEST(DensiviewSession, IsosurfaceLimitsTakeTheValuesTyped) {
 // numbers of the x axis), and the discs are rings (outlines, a dot at the
 // centre), so that the contours inside them stay seen.
 TEST(DensiviewSession, AtomLabelsKeepOffTheAxesAndDiscsShowTheContours) {
-  Session_Dir s;
-  for (const char* f : {"lamno3.inp", "lamno3.msf"}) fs::copy_file(fs::path(DENSIVIEW_EXAMPLES) / f, s.dir.path / f);
-  ASSERT_EQ(s.run("menu 40032\nanswer yes\n", "lamno3.inp"), 0) << s.read("out.txt");
-  const std::string log = s.read("log.txt");
-  const size_t shown = at(log, "<< answer yes");
-  ASSERT_NE(shown, std::string::npos) << log;
-  struct Box {
-    int x1, y1, x2, y2;
-    std::string text;
-  };
+  const std::string drawn = lamno3_atoms_drawn();
+  ASSERT_FALSE(drawn.empty());
   std::vector<Box> labels, axes;
   int rings = 0, solid_discs = 0, x_lo = 1 << 20, x_hi = -(1 << 20);
-  std::istringstream in(log.substr(shown));
+  std::istringstream in(drawn);
   for (std::string line; std::getline(in, line);) {
     if (line.rfind("draw bitmap 1 ", 0) != 0) continue;
     if (line.find(" polygon n=48 ") != std::string::npos) {
