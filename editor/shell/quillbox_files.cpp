@@ -84,17 +84,7 @@ void clear_reader_errors() {
   korv::FindFMT_Messages = korv::FindFMT_Message_Type{};
 }
 
-// Where the file dialogs start: with a job open, the job's folder (a bare
-// name typed there saves beside the job); else the folder of the last run.
-std::string file_start_name() {
-  const Editor_Settings_Type& s = Editor_Settings;
-  const Editor_State_Type& e = Editor_State;
-  if (e.Has_Job && !e.Job_Code.empty()) {
-    const std::string dir = Directory_Part(e.Job_Code);
-    return (dir.empty() ? korv::os::current_directory() : dir) + s.Dir_Separator;
-  }
-  return s.Last_Directory.empty() ? std::string() : s.Last_Directory + s.Dir_Separator;
-}
+std::string file_start_name() { return Dialog_Start_Folder(); }
 
 // The data file named by the "Files =>" line a single-pattern control file
 // opens with ("! Files => DAT-file: LaMnO3_50k.gsas,  PCR-file: lamno3");
