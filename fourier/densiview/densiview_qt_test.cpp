@@ -6,6 +6,8 @@
 // names a prefix.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QPushButton>
 #include <QImage>
 #include <QTimer>
 
@@ -15,6 +17,7 @@
 #include <filesystem>
 #include <functional>
 #include <initializer_list>
+#include <map>
 #include <vector>
 #include <set>
 #include <string>
@@ -386,6 +389,46 @@ TEST_F(GuiQt, DensiviewIsosurfaceShowsTheWholeCellToScale) {
     }
     keep(shot, std::string("_") + job.code + "_iso.png");
   }
+}
+
+// The NaCl isosurface with its bond list drawn, Limits about the Cl site
+// (1/2, 0, 0): a range of 1.5 A draws less of the surface than one of
+// 3 A (the values typed take effect).
+TEST_F(GuiQt, DensiviewIsosurfaceLimitsTakeTheRangeTyped) {
+  std::map<std::string, int> drawn;
+  for (const char* range : {"3.00", "1.50"}) {
+    SCOPED_TRACE(range);
+    const fs::path dir = job_folder("densiview_iso_limits_qt", DENSIVIEW_EXAMPLES, {"nacl.inp", "nacl.fou", "nacl.enl"});
+    const std::string shot = scratch((std::string("_limits_") + range + ".png").c_str());
+    bool seen = false, typed = false;
+    run_steps(dir, "nacl.inp",
+              {[] { qt_command(densiview::cmd_isosurface); }, [] {}, [] { qt_command(densiview::cmd_limits); },
+               [&] {
+                 // the limits dialog: the values as typed, then its OK
+                 typed = dialog_put_real(1260, std::atof(range), "(f4.2)") && dialog_put_real(1261, 0.5, "(f8.4)");
+                 for (QWidget* w : QApplication::topLevelWidgets())
+                   for (QPushButton* b : w->findChildren<QPushButton*>())
+                     if (w->isVisible() && b->text() == "OK") b->click();
+               },
+               [] {},
+               [&] {
+                 pause_serving(300);
+                 seen = gui_backend().snapshot(0, shot);
+               }});
+    ASSERT_TRUE(typed);
+    ASSERT_TRUE(seen);
+    QImage img(QString::fromStdString(shot));
+    std::set<int> depth;
+    for (int i = 83; i <= 95; ++i) depth.insert(palette_colour(i));
+    for (int y = 0; y < img.height(); ++y)
+      for (int x = 0; x < img.width(); ++x) {
+        const QRgb p = img.pixel(x, y);
+        drawn[range] += depth.count(rgb_colour(qRed(p), qGreen(p), qBlue(p))) > 0;
+      }
+    keep(shot, std::string("_limits_") + range + ".png");
+  }
+  EXPECT_GT(drawn["1.50"], 0);
+  EXPECT_LT(drawn["1.50"], drawn["3.00"]);
 }
 
 }  // namespace densiview_qt_test
