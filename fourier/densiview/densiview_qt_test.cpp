@@ -234,7 +234,11 @@ TEST_F(GuiQt, DensiviewLabelsAndRingsOnTheLaMnO3Section) {
   ASSERT_TRUE(seen);
   const Picture_Count c = count_picture(shot);
   EXPECT_GE(c.level_colours_seen, 10);
-  EXPECT_GT(c.disc_pixels, 1500);  // twelve and more rings, 188 pixels each
+  // thirteen rings of 15 pixels' radius, 2 wide, with their dots (2 pi 15 x 2
+  // + pi 3^2 = 216 pixels each); thirteen filled discs would cover pi 15^2 =
+  // 707 pixels each, 9190 in all, and the contours under them
+  EXPECT_GT(c.disc_pixels, 1500) << c.disc_pixels;
+  EXPECT_LT(c.disc_pixels, 5000) << c.disc_pixels;
   keep(shot, "_labels.png");
 }
 
