@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <sstream>
 
 #include "lattiview_lvs.h"
@@ -82,6 +83,44 @@ TEST(LattiviewMoments, ListingAndVectors) {
   Delete_K_Vector(s, 1);
   Delete_K_Vector(s, 1);
   EXPECT_TRUE(s.magnetic.kvectors.empty());
+}
+
+// Mn on 4b of P n m a (site symmetry -1): the eight operators put it on
+// four positions, each twice.  Each position is listed once, in each of
+// the 2 x 3 x 2 cells of the box that hold it (12 Mn, 24 when listed
+// twice), with the A-type signs: +3.541 along a at y = 0, -3.541 at y = 1/2.
+TEST(LattiviewMoments, EachPositionIsListedOnce) {
+  Scene s;
+  Read_LVS_Text(s,
+                "CELL 5.7329 7.6742 5.5357 90 90 90\nBOX -0.15 1.15 -0.15 1.15 -0.15 1.15\n{\nLATTICE P\nK 0 0 0\n"
+                "SYMM x,y,z\nMSYM u,v,w,0.0\nSYMM -x+1/2,-y,z+1/2\nMSYM u,v,-w,0.0\nSYMM -x,y+1/2,-z\nMSYM -u,v,-w,0.0\n"
+                "SYMM x+1/2,-y+1/2,-z+1/2\nMSYM -u,v,w,0.0\nSYMM -x,-y,-z\nMSYM u,v,w,0.0\n"
+                "SYMM x+1/2,y,-z+1/2\nMSYM u,v,-w,0.0\nSYMM x,-y+1/2,z\nMSYM -u,v,-w,0.0\n"
+                "SYMM -x+1/2,y+1/2,z+1/2\nMSYM -u,v,w,0.0\nMATOM Mn Mn 0 0 0.5 SCALE 1.0 GROUP\n"
+                "SKP 1 1 3.541 0 0 0 0 0 0\n}\n",
+                "lamno32.lvs");
+  std::string out;
+  List_Magnetic_Moments(s, out);
+  std::istringstream in(out);
+  int positions = 0, entries = 0, right = 0, wrong = 0;
+  float y = 0;
+  bool atoms = false;  // past the symmetry, in the atom's table
+  for (std::string line; std::getline(in, line);) {
+    float a = 0, b = 0, c = 0, m = 0;
+    atoms = atoms || line.rfind("Atom :", 0) == 0;
+    if (!atoms) continue;
+    if (line.find(",") != std::string::npos && line.find(')') != std::string::npos) ++entries;
+    else if (std::sscanf(line.c_str(), "%f %f %f %f", &a, &b, &c, &m) == 4 && line.size() > 80) {
+      if (std::fabs(m - 3.541f) < 2e-3f && std::fabs(b) < 1e-3f && std::fabs(c) < 1e-3f) (a > 0) == (y < 0.25f) ? ++right : ++wrong;
+    } else if (std::sscanf(line.c_str(), "%f %f %f", &a, &b, &c) == 3 && line.size() < 30) {
+      ++positions;
+      y = b;
+    }
+  }
+  EXPECT_EQ(positions, 4) << out;
+  EXPECT_EQ(entries, 12) << out;
+  EXPECT_EQ(right, 12) << out;  // 3.541 along a, signed as the A-type order has it
+  EXPECT_EQ(wrong, 0);
 }
 
 }  // namespace lattiview_moments_test

@@ -924,7 +924,19 @@ void list_moments(Program& p) {
     return;
   }
   show_status(p, "Moments listed in " + out.string());
-  gui::message_box(gui::BoxButtons::Ok, gui::BoxIcon::Information, 1, text.substr(0, 3000), "Magnetic moments");
+  // The whole listing, in a scrolling window of fixed pitch so that its
+  // columns line up; a window left open shows the new listing.
+  if (p.moments_view < 0 || !gui::find_window(p.moments_view) || !gui::editor_show_file(p.moments_view, out.string())) {
+    gui::EditorOptions o;
+    o.read_only = true;
+    o.title = "Latti-View Magnetic list";
+    o.width = 760, o.height = 520;
+    p.moments_view = gui::open_editor_window(0, out.string(), o);
+  }
+  if (p.moments_view >= 0) gui::text_scroll_to(p.moments_view, 1, 1);  // from its head
+  else
+    gui::message_box(gui::BoxButtons::Ok, gui::BoxIcon::Stop, 1, "The file " + out.string() + " cannot be read.",
+                     "Lattiview");
 }
 
 void export_image(Program& p) {
@@ -1430,6 +1442,7 @@ int Viewer_Main(const std::string& resource_file, const std::string& start_file,
     }
     if (gui::editor_handle(m)) {  // the editor window's save, print and close
       if (p.editor >= 0 && !gui::find_window(p.editor)) p.editor = -1;
+      if (p.moments_view >= 0 && !gui::find_window(p.moments_view)) p.moments_view = -1;
       continue;
     }
     switch (m.kind) {

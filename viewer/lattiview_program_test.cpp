@@ -360,12 +360,28 @@ TEST(LattiviewSession, ContinuousModeWaitsAndEnds) {
 }
 
 // The built program on the bundled pv2k file: it reads, draws the moments
-// and ends on the script's close.
+// and ends on the script's close.  List magnetic moments shows the whole
+// listing in a text window (no box cut at its first entries): the 12 Mn
+// of the box once each, those of the y = 1/2 layer antiparallel.
 TEST(LattiviewSession, BundledMagneticExample) {
   Work w;
   fs::copy_file(fs::path(LATTIVIEW_EXAMPLES) / "lamno32.lvs", w.dir / "lamno32.lvs");
   int status = 0;
-  std::string log = run_session(w, "menu 40017\nanswer ok\nclose\n", "lamno32.lvs", status);
+  std::string log = run_session(w, "menu 40017\nclose\n", "lamno32.lvs", status);
+  EXPECT_EQ(log.find("script line"), std::string::npos) << log;
+  EXPECT_EQ(log.find("\nbox "), std::string::npos) << log;
+  EXPECT_NE(log.find("open child 2 \"Latti-View Magnetic list\""), std::string::npos) << log;
+  EXPECT_NE(log.find("text-view 2 read-only"), std::string::npos) << log;
+  const size_t shown = log.find("text 2 insert 1 ");
+  ASSERT_NE(shown, std::string::npos) << log;
+  const std::string view = log.substr(shown, log.find('\n', shown) - shown);
+  size_t entries = 0, antiparallel = 0;
+  for (size_t at = view.find("(   "); at != std::string::npos; at = view.find("(   ", at + 1)) ++entries;
+  for (size_t at = view.find("-3.541    0.000    0.000    3.541"); at != std::string::npos;
+       at = view.find("-3.541    0.000    0.000    3.541", at + 1))
+    ++antiparallel;
+  EXPECT_EQ(entries, 12u) << view;
+  EXPECT_EQ(antiparallel, 4u) << view;
   EXPECT_EQ(status, 0);
   EXPECT_NE(log.find("Read lamno32.lvs"), std::string::npos);
   EXPECT_EQ(log.find("refused"), std::string::npos);

@@ -3,19 +3,27 @@
 // pictures, not blanks.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QFontInfo>
 #include <QImage>
+#include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTransform>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
 #include "korv_gui.h"
 #include "korv_gui_qt.h"
+#include "korv_gui_qt_test_fixture.h"
+#include "korv_os.h"
+#include "lattiview_program.h"
 
 namespace lattiview_qt_test {
 
@@ -435,3 +443,68 @@ TEST(LattiviewQt, AtomsEditorWithItsPages) {
 }
 
 }  // namespace lattiview_qt_test
+
+namespace korv::gui {
+namespace lattiview_qt_moments_test {
+
+namespace fs = std::filesystem;
+
+// Magnetic structure > List magnetic moments on the LaMnO3 example: the
+// whole listing in a window that scrolls, in a font of fixed pitch (its
+// columns line up), with the antiparallel moments of the y = 1/2 layer and
+// each of the 12 Mn of the box once.  The picture is kept for a look when
+// LATTIVIEW_KEEP_MOMENTS names a file.
+TEST_F(GuiQt, MomentsListScrollsInAFixedPitchFont) {
+  const fs::path dir = fs::current_path() / "lattiview_qt_moments";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  fs::copy_file(fs::path(LATTIVIEW_EXAMPLES) / "lamno32.lvs", dir / "lamno32.lvs");
+  const std::string home = korv::os::current_directory();
+  ASSERT_TRUE(korv::os::change_directory(dir.string()));
+  const std::string shot = scratch("_moments.png");
+  bool taken = false, fixed = false, scrolls = false;
+  QString text;
+  // The command once the program is up; then, every 200 ms for 10 s, a
+  // look for the listing's window; at the end every window is asked to close.
+  later(1500, [] { post_message(message(MessageKind::Command, 40017)); });
+  std::function<void(int)> look = [&](int left) {
+    pause_serving(100);
+    int found = -1;
+    for (int id = 1; id < 20 && found < 0; ++id)
+      if (const WindowRecord* w = find_window(id); w && w->title == "Latti-View Magnetic list") found = id;
+    if (found < 0 && left > 0) {
+      later(200, [&look, left] { look(left - 1); });
+      return;
+    }
+    if (found >= 0) {
+      pause_serving(300);
+      for (QWidget* w : QApplication::topLevelWidgets())
+        for (QPlainTextEdit* t : w->findChildren<QPlainTextEdit*>())
+          if (t->isVisible() && t->toPlainText().contains("Atom : Mn")) {
+            text = t->toPlainText();
+            fixed = QFontInfo(t->font()).fixedPitch();
+            scrolls = t->verticalScrollBar()->maximum() > 0;
+          }
+      taken = gui_backend().snapshot(found, shot);
+    }
+    for (int id = 19; id >= 1; --id)
+      if (find_window(id)) post_message(message(MessageKind::CloseRequest, 0, 0, id));
+    post_message(message(MessageKind::CloseRequest, 0));
+  };
+  later(2000, [&look] { look(50); });
+  const int status = lattiview::Viewer_Main(LATTIVIEW_RESOURCES, "lamno32.lvs");
+  korv::os::change_directory(home);
+  if (status != 0 && !taken) GTEST_SKIP() << "the viewer did not start here (no OpenGL?)";
+  ASSERT_TRUE(taken);
+  EXPECT_TRUE(fixed);
+  EXPECT_TRUE(scrolls);
+  EXPECT_EQ(text.count("(   "), 12) << text.toStdString();
+  EXPECT_EQ(text.count("  -3.541    0.000    0.000    3.541"), 4) << text.toStdString();
+  const auto [dark, below] = count_dark_pixels(shot, image_height(shot) / 2);
+  EXPECT_GT(dark, 3000);  // the listing's text
+  EXPECT_GT(below, 500);  // down to the window's foot
+  keep_snapshot(shot, "LATTIVIEW_KEEP_MOMENTS");
+}
+
+}  // namespace lattiview_qt_moments_test
+}  // namespace korv::gui

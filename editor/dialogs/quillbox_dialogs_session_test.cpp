@@ -36,8 +36,10 @@ TEST(QuillboxDialogsSession, TheProgramAddsAPatternAndRenamesAPhase) {
   EXPECT_EQ(count_of(pcr, "COMM "), 0);  // two patterns: the multi-pattern layout
   // read back: two patterns, the weights and the name as written (the
   // reader of a multi-pattern file wants the data files it names to exist:
-  // the first pattern's lamno3.int, the new one's blank name ".int")
-  s.write("lamno3.int", "");
+  // the first pattern's, named by the job's "Files =>" line, the new one's
+  // blank name ".int")
+  EXPECT_NE(pcr.find("\nLaMnO3_50k.gsas\n"), std::string::npos);
+  s.write("LaMnO3_50k.gsas", "");
   s.write(".int", "");
   refine::Job = refine::Job_Model_Type{};
   s.run("close\n", {"lamno3"});

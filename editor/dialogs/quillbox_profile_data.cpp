@@ -147,9 +147,11 @@ void Pattern_Data_File_Dialog(int p) {
   for (const char* ext : {".dat", ".csv", ".xrdml"})
     if (proposed.empty() && exists(code + ext)) proposed = ext;
   gui::select_dialog(file_page);
-  const std::string name = job.Options.Single_Layout
-                               ? code + proposed
-                               : std::string(trimmed(pat.Data_File_Name)) + std::string(trimmed(pat.Data_File_Ext));
+  // One pattern: the data file beside the job by its code, else the one the
+  // job names (its "Files =>" line), else the code the run tries.
+  const std::string named = std::string(trimmed(pat.Data_File_Name)) + std::string(trimmed(pat.Data_File_Ext));
+  const bool by_code = !proposed.empty() || std::string(trimmed(pat.Data_File_Name)) == code || named.empty();
+  const std::string name = job.Options.Single_Layout && by_code ? code + proposed : named;
   gui::dialog_put_string(name_field, name);
   if (const int e = Format_Entry(pat.Ins); e > 0) gui::dialog_put_option(format_group, e);
   // page 303

@@ -49,6 +49,20 @@ TEST(QuillboxProfileData, TablesOfFormatsRadiationsShapesAndAnodes) {
   EXPECT_EQ(Anode_Entry(0.70932f), 5);
 }
 
+// The LaMnO3 job names its data file in its "Files =>" line
+// (LaMnO3_50k.gsas, no lamno3.dat beside it): the dialog shows that file,
+// not the job's code; a lamno3.dat beside the job is the one the run reads.
+TEST(QuillboxProfileData, TheDataFileShownIsTheJobs) {
+  Editor_Scratch s;
+  ASSERT_NE(test::file_text(test::testdata("lamno3.pcr")).find("! Files => DAT-file: LaMnO3_50k.gsas,"), std::string::npos);
+  std::string log = profile_run(s, "");
+  EXPECT_NE(log.find("1099 \"Data File:\" = \"LaMnO3_50k.gsas\""), std::string::npos) << log;
+  Editor_Scratch t;
+  t.write("lamno3.dat", "");
+  log = profile_run(t, "");
+  EXPECT_NE(log.find("1099 \"Data File:\" = \"lamno3.dat\""), std::string::npos) << log;
+}
+
 TEST(QuillboxProfileData, OkUntouchedKeepsThePatternWhateverItsCodes) {
   struct Case {
     int ins, job, npr, uni, cry;

@@ -104,9 +104,7 @@ void import_points(Points_Scratch& s) {
   r.flags = gui::file_must_exist;
   r.filter = "Background Input File|*.bgr|";
   r.title = "Importing Background File";
-  r.start_name = Editor_Settings.Last_Directory.empty()
-                     ? std::string("*.bgr")
-                     : std::string(korv::trimmed(Editor_Settings.Last_Directory)) + Editor_Settings.Dir_Separator + "*.bgr";
+  r.start_name = Dialog_Start_Folder() + "*.bgr";
   std::string name;
   if (!gui::select_file(r, name)) return;
   Background_Points_Type pts;

@@ -84,9 +84,24 @@ void clear_reader_errors() {
   korv::FindFMT_Messages = korv::FindFMT_Message_Type{};
 }
 
-std::string file_start_name() {
-  const Editor_Settings_Type& s = Editor_Settings;
-  return s.Last_Directory.empty() ? std::string() : s.Last_Directory + s.Dir_Separator;
+std::string file_start_name() { return Dialog_Start_Folder(); }
+
+// The data file named by the "Files =>" line a single-pattern control file
+// opens with ("! Files => DAT-file: LaMnO3_50k.gsas,  PCR-file: lamno3");
+// blank when there is none.
+std::string named_data_file(const std::string& bytes) {
+  const std::string mark = "! Files => DAT-file:";
+  std::istringstream in(bytes);
+  std::string line;
+  for (int n = 0; n < 4 && std::getline(in, line); ++n) {
+    const std::string shifted(korv::trimmed(line));
+    if (shifted.rfind(mark, 0) != 0) continue;
+    std::string name = shifted.substr(mark.size());
+    name = name.substr(0, name.find(','));
+    const size_t first = name.find_first_not_of(' ');
+    return first == std::string::npos ? std::string() : std::string(korv::trimmed(name.substr(first)));
+  }
+  return {};
 }
 
 // The save dialog; false when cancelled.
@@ -106,6 +121,15 @@ void sync_control_file_code() { korv::set_text(refine::Control_File_Code, Editor
 bool writer_lines(std::vector<std::string>& lines, std::string& reason);
 
 }  // namespace
+
+namespace {
+std::string Named_Data_File;  // of the control file being read
+}  // namespace
+
+void Answer_Data_File_Name(std::string& name) {
+  name.assign(name.size(), ' ');
+  if (Named_Data_File.size() <= name.size()) name.replace(0, Named_Data_File.size(), Named_Data_File);
+}
 
 bool Write_Job(const std::string& code) {
   const std::string old_code = Editor_State.Job_Code;
@@ -275,6 +299,9 @@ bool Load_Control_File_Code(const std::string& code) {
   std::string failure;
   try {
     refine::Job = refine::Job_Model_Type{};
+    // A single-pattern job's data file: the one its "Files =>" line names
+    // (the reader asks for it).
+    Named_Data_File = named_data_file(bytes);
     refine::Open_File_By_Code(1, 1, 1);
     if (!refine::Run_Error_Flag) refine::Read_Control_File();
     korv::io::close_unit(1);

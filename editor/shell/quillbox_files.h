@@ -21,6 +21,10 @@ void Read_Command_Line(const std::vector<std::string>& args);
 // its recorded state as they were.  On success the job commands are enabled,
 // the snapshot and the file's size and date recorded.
 bool Load_Control_File();
+// The reader's question for a single-pattern job's data file: the file the
+// control file being read names in its "Files =>" line, blank (the job's
+// code) when it names none.
+void Answer_Data_File_Name(std::string& name);
 
 // When the job differs from what was last read or written: asks
 // Save/Discard/Cancel ("Yes" saves).  True when the caller may go on (saved,

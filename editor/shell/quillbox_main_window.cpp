@@ -176,9 +176,10 @@ void Install_Editor_Routines() {
   refine::Install_Model_Routines(false);
   refine::Install_Resolution_Reader();
   // The reader's listing lines have no place in the editor, and a
-  // single-pattern job's data file is the one of its own name.
+  // single-pattern job's data file is the one its file names, else the one
+  // of its own name.
   refine::Installed_Services.Show_Message = [](std::string_view) {};
-  refine::Installed_Services.Ask_Data_File_Name = [](std::string& name) { name.assign(name.size(), ' '); };
+  refine::Installed_Services.Ask_Data_File_Name = Answer_Data_File_Name;
 }
 
 void Set_Job_Menu_State(bool enabled) {

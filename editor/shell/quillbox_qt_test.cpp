@@ -5,11 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "korv_gui.h"
@@ -31,6 +34,20 @@ void qt_test_post(gui::MessageKind kind, int value, int dialog = 0) {
   m.value1 = value;
   m.dialog = dialog;
   gui::post_message(m);
+}
+
+// act on the first modal widget of kind T, once it is up (every 20 ms a look)
+template <class T>
+void when_modal(std::function<void(T*)> act) {
+  auto* timer = new QTimer();
+  GuiQt::pending_timers().push_back(timer);
+  QObject::connect(timer, &QTimer::timeout, [timer, act] {
+    auto* w = qobject_cast<T*>(QApplication::activeModalWidget());
+    if (w == nullptr) return;
+    timer->stop();
+    act(w);
+  });
+  timer->start(20);
 }
 
 TEST_F(GuiQt, QuillboxOpensEditsAndSavesTheLaMnO3Job) {
@@ -61,6 +78,30 @@ TEST_F(GuiQt, QuillboxOpensEditsAndSavesTheLaMnO3Job) {
   std::filesystem::remove(picture);
 }
 
+// The settings name the folder of an earlier session; with the job open,
+// Save As opens in the job's folder, and a bare name typed there saves the
+// job beside it, not in that earlier folder.
+TEST_F(GuiQt, QuillboxSaveAsStartsInTheJobsFolder) {
+  Editor_Scratch s;
+  namespace fs = std::filesystem;
+  s.copy("lamno3.pcr");
+  const fs::path earlier = s.dir / "earlier session";
+  fs::create_directories(earlier);
+  s.settings("  LastDirectory = " + earlier.string() + "\n");
+  QString shown;
+  when_modal<QFileDialog>([&shown](QFileDialog* d) {
+    shown = d->directory().absolutePath();
+    if (QLineEdit* edit = d->findChild<QLineEdit*>("fileNameEdit")) edit->setText("bare_copy");
+    static_cast<QDialog*>(d)->accept();
+  });
+  qt_test_post(gui::MessageKind::Command, 40009);
+  qt_test_post(gui::MessageKind::Command, 40005);
+  EXPECT_EQ(Editor_Main({"lamno3"}, QUILLBOX_RESOURCES), 0);
+  EXPECT_EQ(fs::path(shown.toStdString()), fs::weakly_canonical(s.dir));
+  EXPECT_TRUE(fs::exists(s.dir / "bare_copy.pcr"));
+  EXPECT_FALSE(fs::exists(earlier / "bare_copy.pcr"));
+}
+
 TEST_F(GuiQt, QuillboxRunsPv2kOnTheExampleAndReloadsItsJob) {
   Editor_Scratch s;
   namespace fs = std::filesystem;
@@ -73,19 +114,13 @@ TEST_F(GuiQt, QuillboxRunsPv2kOnTheExampleAndReloadsItsJob) {
   const std::string picture = scratch(".png");
   // the question after the run, answered Yes
   std::string asked;
-  auto* timer = new QTimer();
-  pending_timers().push_back(timer);
-  QObject::connect(timer, &QTimer::timeout, [timer, &asked] {
-    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-    if (box == nullptr) return;
-    timer->stop();
+  when_modal<QMessageBox>([&asked](QMessageBox* box) {
     asked = box->text().toStdString();
     if (QAbstractButton* yes = box->button(QMessageBox::Yes))
       yes->click();
     else
       box->reject();
   });
-  timer->start(20);
   bool snapped = false;
   std::string title;
   Job_Dialogs.Output = [&] {

@@ -180,6 +180,11 @@ void Run_Refinement_Program() {
       r.flags = gui::file_prompt;
       r.filter = "Pravelin Data Files|" + refine::Data_File_Patterns() + "|All Files|*.*|";
       r.title = "Pravelin Files (DAT, INT, etc)";
+      // in the job's folder, at the data file the job names when it is there
+      const std::string named = std::string(korv::trimmed(job.Patterns(1).Data_File_Name)) +
+                                std::string(korv::trimmed(job.Patterns(1).Data_File_Ext));
+      const std::string beside = run_dir + "/" + Name_Part(named);
+      r.start_name = !named.empty() && named != code && exists(beside) ? beside : run_dir + "/";
       std::string name;
       if (gui::select_file(r, name) && !name.empty()) {
         // a data file beside the control file by its name, any other with

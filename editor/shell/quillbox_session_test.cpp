@@ -98,6 +98,38 @@ TEST(QuillboxSession, AnEditOfTheExampleChangesThatFieldOnly) {
   }
 }
 
+// The settings name the folder of an earlier run: with a job open the file
+// dialogs (Save As, the CIF import) start in the job's folder, so that a
+// bare name saves beside the job; without a job, in that earlier folder.
+// Tools > Pravelin's data dialog starts at the data file the job names.
+TEST(QuillboxSession, FileDialogsStartInTheJobsFolder) {
+  Editor_Scratch s;
+  copy_example(s);
+  const fs::path earlier = s.dir / "earlier run";
+  fs::create_directories(earlier);
+  s.settings(std::string("  Pravelin = ") + PV2K_EXE + "\n  LastDirectory = " + earlier.string() + "\n");
+  ASSERT_EQ(session_test_run(s,
+                             "menu 40009\nanswer cancel\nmenu 40015\nanswer cancel\nmenu 40012\n",
+                             "lamno3.pcr"),
+            0);
+  const std::string log = s.read("log.txt");
+  const std::string here = s.dir.string() + "/";
+  EXPECT_NE(log.find("title=\"Pravelin Files (PCR)\" filter=\"Pravelin Input File|*.pcr|\" index=1 "
+                     "flags=save,prompt,change-dir start=\"" + here + "\""),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find("flags=prompt,change-dir start=\"" + here + "*.cif\""), std::string::npos) << log;
+  EXPECT_EQ(log.find(earlier.string()), std::string::npos) << log;
+  ASSERT_EQ(session_test_run(s, "menu 40013\nanswer cancel\nanswer ok\nmenu 40012\n", "lamno3.pcr"), 0);
+  const std::string run = s.read("log.txt");
+  EXPECT_NE(run.find("title=\"Pravelin Files (DAT, INT, etc)\""), std::string::npos) << run;
+  EXPECT_NE(run.find("start=\"" + here + "LaMnO3_50k.gsas\""), std::string::npos) << run;
+  // No job: the folder of the earlier run.
+  s.settings("  LastDirectory = " + earlier.string() + "\n");
+  ASSERT_EQ(session_test_run(s, "menu 40015\nanswer cancel\nmenu 40012\n", ""), 0);
+  EXPECT_NE(s.read("log.txt").find("start=\"" + earlier.string() + "/*.cif\""), std::string::npos) << s.read("log.txt");
+}
+
 TEST(QuillboxSession, ThePv2kRunFromTheEditorIsReloadedAndAFailedOneSaysWhy) {
   Editor_Scratch s;
   copy_example(s);

@@ -3,6 +3,7 @@
 #include "korv_file_names.h"
 #include "korv_gui.h"
 #include "korv_os.h"
+#include "korv_text.h"
 #include "refine_dimensions.h"
 
 namespace quillbox {
@@ -32,6 +33,17 @@ std::string Control_File_Name() { return Editor_State.Job_Code + ".pcr"; }
 std::string Directory_Part(const std::string& name) {
   const size_t at = name.find_last_of("/\\");
   return at == std::string::npos ? std::string() : name.substr(0, at == 0 ? 1 : at);
+}
+
+std::string Dialog_Start_Folder() {
+  const Editor_Settings_Type& s = Editor_Settings;
+  const Editor_State_Type& e = Editor_State;
+  if (e.Has_Job && !e.Job_Code.empty()) {
+    const std::string dir = Directory_Part(e.Job_Code);
+    return (dir.empty() ? korv::os::current_directory() : dir) + s.Dir_Separator;
+  }
+  const std::string last(korv::trimmed(s.Last_Directory));
+  return last.empty() ? std::string() : last + s.Dir_Separator;
 }
 
 std::string Name_Part(const std::string& name) { return std::string(korv::file_part(name)); }

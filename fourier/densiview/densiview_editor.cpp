@@ -32,6 +32,7 @@ struct Page_Data {
   Edit_Job job;
   std::string code, work_dir, listing;
   bool error = false;
+  bool quiet = false;  // a failed read shows no box
 };
 
 std::string trim(const std::string& s) { return std::string(korv::trimmed(s)); }
@@ -50,8 +51,9 @@ std::string compact(const std::string& s) {
 
 void fail(Page_Data& d, const std::string& text) {
   gui::info_error();
-  gui::message_box(gui::BoxButtons::Ok, gui::BoxIcon::Exclamation, 1, text, "Error Message");
   d.error = true;
+  if (d.quiet) return;
+  gui::message_box(gui::BoxButtons::Ok, gui::BoxIcon::Exclamation, 1, text, "Error Message");
 }
 
 void state(int control, bool on) { gui::dialog_field_state(control, on ? 1 : 0); }
@@ -559,6 +561,18 @@ void Input_Data_Dialog(int page_number) {
   for (int p : page_order) page(p, page_number == 0 ? Page_Action::Init : Page_Action::Write, d);
   gui::select_dialog(main_dialog);
   gui::dialog_put_string(title_field, page_number == 0 ? std::string() : d.job.title);
+  // The fields as they read before any edit: OK keeps the job's own value
+  // of each field that still reads so.
+  Page_Data shown = d;
+  shown.quiet = true;
+  for (int p : page_order) {
+    shown.error = false;
+    page(p, Page_Action::Read, shown);
+  }
+  gui::select_dialog(main_dialog);
+  std::string shown_title;
+  gui::dialog_get_string(title_field, shown_title);
+  shown.job.title = trim(shown_title).substr(0, 80);
   for (int i = 0; i < 8; ++i)  // the tab counts its pages from 1
     if (page_order[i] == page_number) gui::dialog_tab_on_top(tab_control, i + 1);
   gui::enable_message(gui::MessageKind::FieldChanged, true);
@@ -589,6 +603,7 @@ void Input_Data_Dialog(int page_number) {
             page(p, Page_Action::Read, r);
           }
           if (!r.error) {
+            r.job = Edited_Job(d.job, shown.job, r.job);
             d = r;
             done = true;
           }

@@ -38,6 +38,49 @@ void Reset_Edit_Job(Edit_Job& job) {
   job.title = title;
 }
 
+Edit_Job Edited_Job(const Edit_Job& job, const Edit_Job& shown, const Edit_Job& read) {
+  Edit_Job out = read;
+  auto keep = [&](auto Edit_Job::*field) {
+    if (read.*field == shown.*field) out.*field = job.*field;
+  };
+  keep(&Edit_Job::title);
+  keep(&Edit_Job::spg_symbol);
+  keep(&Edit_Job::atom_file);
+  keep(&Edit_Job::synthesis_type);
+  keep(&Edit_Job::f000);
+  keep(&Edit_Job::scale);
+  keep(&Edit_Job::grid);
+  keep(&Edit_Job::reflection_file);
+  keep(&Edit_Job::columns);
+  keep(&Edit_Job::smin);
+  keep(&Edit_Job::smax);
+  keep(&Edit_Job::sigma_factor);
+  keep(&Edit_Job::n_peaks);
+  keep(&Edit_Job::peak_search);
+  keep(&Edit_Job::list_option);
+  keep(&Edit_Job::bin_mark);
+  for (int i = 1; i <= 6; ++i)
+    if (read.cell(i) == shown.cell(i)) out.cell(i) = job.cell(i);
+  for (int i = 1; i <= 3; ++i)
+    if (read.dist_limits(i) == shown.dist_limits(i)) out.dist_limits(i) = job.dist_limits(i);
+  // The same atoms: each keeps what it had of its own, but for the values
+  // changed in its row.
+  const int n = read.atoms.natoms;
+  if (n == shown.atoms.natoms && n == job.atoms.natoms) {
+    out.atoms = job.atoms;
+    for (int i = 1; i <= n; ++i) {
+      const korv::Atom_Type &r = read.atoms.atom(i), &s = shown.atoms.atom(i);
+      korv::Atom_Type& o = out.atoms.atom(i);
+      if (r.label != s.label) o.label = r.label;
+      for (int k = 1; k <= 3; ++k)
+        if (r.x(k) != s.x(k)) o.x(k) = r.x(k);
+      if (r.occ != s.occ) o.occ = r.occ;
+      if (r.biso != s.biso) o.biso = r.biso;
+    }
+  }
+  return out;
+}
+
 std::string Column_Text(const korv::Vec<int, 9>& columns) {
   static const char* const code[9] = {"h", "k", "l", "fo", "fc", "sf", "ph", "a", "b"};
   std::string t;
@@ -406,12 +449,13 @@ bool Merged_Fourier_Input_Lines(const Edit_Job& job, const std::vector<std::stri
   now.kept_lines.clear();
   const std::vector<Keyed_Line> before = Keyed_Lines(was), after = Keyed_Lines(now);
   auto held = [&keys](const Field_Key& k) { return std::find(keys.begin(), keys.end(), k) != keys.end(); };
-  // A field the file lacks counts as never read: it is written in, at its
-  // default too.  A field it holds that the editor writes no line for, as
-  // read or now (a zero grid), stands as the file has it among the fields.
+  // A field the file lacks reads as the editor's default: it is written in
+  // only when it changed.  A field it holds that the editor writes no line
+  // for, as read or now (a zero grid), stands as the file has it among the
+  // fields.
   std::vector<Keyed_Line> read, then;
   for (const Keyed_Line& l : before)
-    if (l.key.kind >= 0 && held(l.key)) read.push_back(l);
+    if (l.key.kind >= 0) read.push_back(l);
   for (const Keyed_Line& l : after)
     if (l.key.kind >= 0) then.push_back(l);
   for (size_t i = 0; i < base.size(); ++i)

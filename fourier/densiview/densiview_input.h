@@ -69,6 +69,12 @@ bool Merged_Fourier_Input_Lines(const Edit_Job& job, const std::vector<std::stri
 bool Write_Fourier_Input(const Edit_Job& job, const std::string& file, std::string& message,
                          const std::vector<std::string>& base = {});
 
+// The job after OK in the editor: read holds what the dialog's fields read
+// now, shown what they read as shown, before any edit.  A field that reads
+// as it was shown keeps the job's value (digits beyond those shown, a
+// symbol as written); a field the user changed takes the value read.
+Edit_Job Edited_Job(const Edit_Job& job, const Edit_Job& shown, const Edit_Job& read);
+
 // The column text of the Form line: "h k l fo fc phase" when no column is set.
 std::string Column_Text(const korv::Vec<int, 9>& columns);
 

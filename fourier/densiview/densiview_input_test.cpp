@@ -367,6 +367,26 @@ TEST(DensiviewInput, ASaveRewritesOnlyTheFieldsThatChanged) {
   EXPECT_NEAR(again.smin, 0.1f, 1e-6f);
 }
 
+// A control file without F000 (fourier then takes its own): saved with
+// the job unchanged, no F000 line is written in; an F000 the user gives is.
+TEST(DensiviewInput, AFieldTheFileLacksIsWrittenOnlyWhenGiven) {
+  const std::vector<std::string> control = {"Titl LaMnO3", "Cell 5.7329 7.6741 5.5357 90 90 90", "Spgr -P 2ac 2n",
+                                            "Atom La1 0.04803 0.25 -0.00762 1.0", "Fourier Fobs",
+                                            "File fou lamno3.msf", "Form h k l fo sfo", "File bin", "End"};
+  Edit_Job j;
+  Load_Fourier_Lines(control, j);
+  ASSERT_FALSE(j.error);
+  std::vector<std::string> lines;
+  std::string why;
+  ASSERT_TRUE(Merged_Fourier_Input_Lines(j, control, lines, why)) << why;
+  EXPECT_EQ(lines, control);
+  j.f000 = 112.0f;
+  ASSERT_TRUE(Merged_Fourier_Input_Lines(j, control, lines, why)) << why;
+  std::vector<std::string> expected = control;
+  expected.insert(expected.begin() + 5, " F000   112.0000    1.0000");
+  EXPECT_EQ(lines, expected);
+}
+
 TEST(DensiviewInput, WrittenFileGivesTheSameJobToBothReaders) {
   const std::filesystem::path dir = std::filesystem::temp_directory_path();
   const std::string folder = dir.string();

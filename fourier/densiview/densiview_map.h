@@ -84,6 +84,8 @@ struct Map_View {
   korv::Array2<float> Mesh;  // (4, points): x, y, z, group code
   korv::Mat3f Model_Axes{};
   bool Iso_Limits_Set = false;
+  korv::Vec3f Iso_Centre{};      // the Limits dialog's centre (fractions) and range (A), as typed
+  float Iso_Range = 3.0f;
   korv::Mat<float, 2, 3> Iso_Lim{};
   korv::Mat<float, 2, 3> Iso_Box{};  // the fractional box the mesh was marched over
   float Iso_Zoom = 1.0f;             // the right-drag zoom since the mesh was made

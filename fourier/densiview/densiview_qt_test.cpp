@@ -6,6 +6,8 @@
 // names a prefix.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QPushButton>
 #include <QImage>
 #include <QTimer>
 
@@ -15,6 +17,7 @@
 #include <filesystem>
 #include <functional>
 #include <initializer_list>
+#include <map>
 #include <vector>
 #include <set>
 #include <string>
@@ -50,7 +53,10 @@ void qt_command(int command) {
   post_message(m);
 }
 
-// Answers the first open message box with its second button (No).
+int box_answer = 2;  // the button answer_box presses
+
+// Answers the first open message box with its second button (No), or the
+// one box_answer names.
 bool answer_box() {
   for (int id = 1; id < 40; ++id) {
     const WindowRecord* w = find_window(id);
@@ -58,7 +64,7 @@ bool answer_box() {
     Message m;
     m.kind = MessageKind::PushButton;
     m.window = id;
-    m.value1 = 2;
+    m.value1 = box_answer;
     post_message(m);
     return true;
   }
@@ -196,7 +202,9 @@ TEST_F(GuiQt, DensiviewShowsTheNaClMapAndItsIsosurface) {
   const Picture_Count contour = count_picture(contour_shot), iso = count_picture(iso_shot),
                       surface = count_picture(surface_shot), fill = count_picture(fill_shot);
   EXPECT_GE(contour.level_colours_seen, 10);  // most of the 20 levels drawn in their own colours
-  EXPECT_GT(contour.disc_pixels, 2000);      // Na and Cl discs (15 pixels across), several images
+  // Na and Cl: nine rings of 15 pixels' radius, 2 wide (2 pi 15 x 2 = 188
+  // pixels each), with their dots
+  EXPECT_GT(contour.disc_pixels, 1500);
   EXPECT_GT(iso.lit_pixels, 5000);           // the surfaces around the two sites
   EXPECT_GT(surface.lit_pixels, 20000);      // the 3-D surface's facets
   EXPECT_GE(fill.level_colours_seen, 15);    // the bands in their levels' colours
@@ -205,6 +213,33 @@ TEST_F(GuiQt, DensiviewShowsTheNaClMapAndItsIsosurface) {
   keep(iso_shot, "_iso.png");
   keep(surface_shot, "_surface.png");
   keep(fill_shot, "_fill.png");
+}
+
+// The LaMnO3 section with its atoms and peaks: the discs are rings, the
+// contours inside them drawn; the labels stay inside the frame, off the
+// axes' numbers and titles.  Most of the picture's level colours inside
+// the plot are seen, and the rings' colours.
+TEST_F(GuiQt, DensiviewLabelsAndRingsOnTheLaMnO3Section) {
+  const fs::path dir = job_folder("densiview_labels_qt", DENSIVIEW_EXAMPLES, {"lamno3.inp", "lamno3.msf"});
+  const std::string shot = scratch("_labels.png");
+  bool seen = false;
+  box_answer = 1;  // peaks too
+  run_steps(dir, "lamno3.inp",
+            {[] { qt_command(densiview::cmd_atoms); }, [] {},
+             [&] {
+               pause_serving(300);
+               seen = gui_backend().snapshot(0, shot);
+             }});
+  box_answer = 2;
+  ASSERT_TRUE(seen);
+  const Picture_Count c = count_picture(shot);
+  EXPECT_GE(c.level_colours_seen, 10);
+  // thirteen rings of 15 pixels' radius, 2 wide, with their dots (2 pi 15 x 2
+  // + pi 3^2 = 216 pixels each); thirteen filled discs would cover pi 15^2 =
+  // 707 pixels each, 9190 in all, and the contours under them
+  EXPECT_GT(c.disc_pixels, 1500) << c.disc_pixels;
+  EXPECT_LT(c.disc_pixels, 5000) << c.disc_pixels;
+  keep(shot, "_labels.png");
 }
 
 // A monoclinic map seen along b: the section is a parallelogram (beta =
@@ -358,6 +393,46 @@ TEST_F(GuiQt, DensiviewIsosurfaceShowsTheWholeCellToScale) {
     }
     keep(shot, std::string("_") + job.code + "_iso.png");
   }
+}
+
+// The NaCl isosurface with its bond list drawn, Limits about the Cl site
+// (1/2, 0, 0): a range of 1.5 A draws less of the surface than one of
+// 3 A (the values typed take effect).
+TEST_F(GuiQt, DensiviewIsosurfaceLimitsTakeTheRangeTyped) {
+  std::map<std::string, int> drawn;
+  for (const char* range : {"3.00", "1.50"}) {
+    SCOPED_TRACE(range);
+    const fs::path dir = job_folder("densiview_iso_limits_qt", DENSIVIEW_EXAMPLES, {"nacl.inp", "nacl.fou", "nacl.enl"});
+    const std::string shot = scratch((std::string("_limits_") + range + ".png").c_str());
+    bool seen = false, typed = false;
+    run_steps(dir, "nacl.inp",
+              {[] { qt_command(densiview::cmd_isosurface); }, [] {}, [] { qt_command(densiview::cmd_limits); },
+               [&] {
+                 // the limits dialog: the values as typed, then its OK
+                 typed = dialog_put_real(1260, std::atof(range), "(f4.2)") && dialog_put_real(1261, 0.5, "(f8.4)");
+                 for (QWidget* w : QApplication::topLevelWidgets())
+                   for (QPushButton* b : w->findChildren<QPushButton*>())
+                     if (w->isVisible() && b->text() == "OK") b->click();
+               },
+               [] {},
+               [&] {
+                 pause_serving(300);
+                 seen = gui_backend().snapshot(0, shot);
+               }});
+    ASSERT_TRUE(typed);
+    ASSERT_TRUE(seen);
+    QImage img(QString::fromStdString(shot));
+    std::set<int> depth;
+    for (int i = 83; i <= 95; ++i) depth.insert(palette_colour(i));
+    for (int y = 0; y < img.height(); ++y)
+      for (int x = 0; x < img.width(); ++x) {
+        const QRgb p = img.pixel(x, y);
+        drawn[range] += depth.count(rgb_colour(qRed(p), qGreen(p), qBlue(p))) > 0;
+      }
+    keep(shot, std::string("_limits_") + range + ".png");
+  }
+  EXPECT_GT(drawn["1.50"], 0);
+  EXPECT_LT(drawn["1.50"], drawn["3.00"]);
 }
 
 }  // namespace densiview_qt_test

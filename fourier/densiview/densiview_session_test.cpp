@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -531,27 +532,37 @@ TEST(DensiviewSession, CancelledLimitsChangeNothing) {
   EXPECT_NE(at(s.read("log.txt"), "button 2 \"Cancel\""), std::string::npos);
 }
 
+// The LaMnO3 job's section with its atoms and peaks on (Active the Atoms,
+// peaks too): the log from there on.
+std::string lamno3_atoms_drawn() {
+  Session_Dir s;
+  for (const char* f : {"lamno3.inp", "lamno3.msf"}) fs::copy_file(fs::path(DENSIVIEW_EXAMPLES) / f, s.dir.path / f);
+  EXPECT_EQ(s.run("menu 40032\nanswer yes\n", "lamno3.inp"), 0) << s.read("out.txt");
+  const std::string log = s.read("log.txt");
+  const size_t shown = at(log, "<< answer yes");
+  EXPECT_NE(shown, std::string::npos) << log;
+  return shown == std::string::npos ? std::string() : log.substr(shown);
+}
+
+// A text's box in pixels.
+struct Box {
+  int x1, y1, x2, y2;
+  std::string text;
+};
+
 // Atoms and peaks on the LaMnO3 section, where La1 and a peak lie 3 pixels
 // apart: every label stands beside a disc, clear of every disc's centre, and
 // no two labels' boxes (left-justified text on its baseline, fixed metrics)
 // overlap; both of the close pair are labelled.
 TEST(DensiviewSession, AtomLabelsStandBesideTheirDiscs) {
-  Session_Dir s;
-  for (const char* f : {"lamno3.inp", "lamno3.msf"}) fs::copy_file(fs::path(DENSIVIEW_EXAMPLES) / f, s.dir.path / f);
-  ASSERT_EQ(s.run("menu 40032\nanswer yes\n", "lamno3.inp"), 0) << s.read("out.txt");
-  const std::string log = s.read("log.txt");
-  const size_t shown = at(log, "<< answer yes");
-  ASSERT_NE(shown, std::string::npos) << log;
-  struct Box {
-    int x1, y1, x2, y2;
-    std::string text;
-  };
+  const std::string drawn = lamno3_atoms_drawn();
+  ASSERT_FALSE(drawn.empty());
   struct Disc {
     double x, y, r;
   };
   std::vector<Box> labels;
   std::vector<Disc> discs;
-  std::istringstream in(log.substr(shown));
+  std::istringstream in(drawn);
   for (std::string line; std::getline(in, line);) {
     int x = 0, y = 0, w = 0, h = 0, x2 = 0, y2 = 0;
     char text[64] = {};
@@ -581,6 +592,130 @@ TEST(DensiviewSession, AtomLabelsStandBesideTheirDiscs) {
     EXPECT_LE(nearest, 8.0) << a.text << " is far from every disc";  // beside one: a few pixels off its rim
   }
   for (const char* t : {"La1", "Pk_1"}) EXPECT_NE(std::find(names.begin(), names.end(), t), names.end()) << t;
+}
+
+// The lines of a text that differ from another's, line by line (both of
+// the same length: -1 when not).
+int lines_differing(const std::string& a, const std::string& b) {
+  std::istringstream x(a), y(b);
+  std::vector<std::string> la, lb;
+  for (std::string l; std::getline(x, l);) la.push_back(l);
+  for (std::string l; std::getline(y, l);) lb.push_back(l);
+  if (la.size() != lb.size()) return -1;
+  int n = 0;
+  for (size_t i = 0; i < la.size(); ++i) n += la[i] != lb[i];
+  return n;
+}
+
+// The LaMnO3 job started from its control file (fourier runs and the map
+// is shown): Save after an edit of the title alone changes the title's
+// line and no other (the five-decimal coordinates, the occupancies, the
+// Hall symbol, the automatic grid stay as written); Save after OK on a
+// page left as shown gives the file byte for byte.
+TEST(DensiviewSession, SaveRewritesOnlyTheEditedLines) {
+  const std::string title_line = "Titl   LaMnO3 at 50 K, neutrons 1.5403 A (BT1, Cu 311): nuclear and magnetic structure";
+  const struct {
+    const char* what;
+    const char* edit;
+    int changed;
+  } cases[] = {
+      {"the title edited", "menu 40010\nset 1147 LaMnO3 at 50 K\nbutton 1\n", 1},
+      {"the title page closed with OK", "menu 40010\nbutton 1\n", 0},
+      {"the atoms page shown and closed with OK", "menu 40009\nbutton 1\n", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Session_Dir s;
+    for (const char* f : {"lamno3.inp", "lamno3.msf"}) fs::copy_file(fs::path(DENSIVIEW_EXAMPLES) / f, s.dir.path / f);
+    const std::string before = s.read("lamno3.inp");
+    ASSERT_NE(before.find(title_line + "\n"), std::string::npos);
+    // (40033 leaves the graphics window for the main menu)
+    ASSERT_EQ(s.run("menu 40033\n" + std::string(c.edit) + "menu 40027\nfile lamno3.inp\nanswer yes\nmenu 40024\nanswer no\n",
+                    "lamno3.inp"),
+              0)
+        << s.read("out.txt");
+    const std::string after = s.read("lamno3.inp");
+    EXPECT_EQ(lines_differing(before, after), c.changed) << after;
+    if (c.changed == 0) EXPECT_EQ(after, before);
+    else EXPECT_EQ(after.find(title_line), std::string::npos) << after;
+  }
+}
+
+// The isosurface of the NaCl map with its bond list (nacl.enl) drawn:
+// Limits about the Cl site (1/2, 0, 0) with a range of 3 A and of 1.5 A
+// march the surface over boxes of 3 and 1.5 A, so the smaller draws fewer
+// of its polygons; the dialog opens again at the values typed.
+TEST(DensiviewSession, IsosurfaceLimitsTakeTheValuesTyped) {
+  std::map<std::string, int> polygons;
+  for (const std::string range : {"3.00", "1.50"}) {
+    SCOPED_TRACE(range);
+    Session_Dir s;
+    fs::copy_file(fs::path(DENSIVIEW_EXAMPLES) / "nacl.enl", s.dir.path / "nacl.enl");
+    ASSERT_EQ(s.run("menu 40076\nmenu 40035\nset 1260 " + range + "\nset 1261 0.5\nset 1262 0\nset 1263 0\n"
+                    "button 1\nmenu 40035\nbutton 2\n",
+                    "nacl.inp"),
+              0)
+        << s.read("out.txt");
+    const std::string log = s.read("log.txt");
+    const size_t drawn = at(log, "<< button 1"), again = at(log, "<< menu 40035", drawn);
+    ASSERT_NE(again, std::string::npos) << log;
+    std::istringstream in(log.substr(drawn, again - drawn));
+    for (std::string line; std::getline(in, line);) polygons[range] += line.find(" polygon ") != std::string::npos;
+    EXPECT_NE(at(log, "close dialog 1 values 1261=\"0.5000\" 1262=\"0.0000\" 1263=\"0.0000\" 1260=\"" + range + "\"",
+                 again),
+              std::string::npos)
+        << log.substr(again);
+  }
+  EXPECT_GT(polygons["1.50"], 0);
+  EXPECT_LT(polygons["1.50"], polygons["3.00"]);
+}
+
+// The same section: no label is written over the axes' numbers or titles,
+// every label lies across the frame's width (between the first and last
+// numbers of the x axis), and the discs are rings (outlines, a dot at the
+// centre), so that the contours inside them stay seen.
+TEST(DensiviewSession, AtomLabelsKeepOffTheAxesAndDiscsShowTheContours) {
+  const std::string drawn = lamno3_atoms_drawn();
+  ASSERT_FALSE(drawn.empty());
+  std::vector<Box> labels, axes;
+  int rings = 0, solid_discs = 0, x_lo = 1 << 20, x_hi = -(1 << 20);
+  std::istringstream in(drawn);
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("draw bitmap 1 ", 0) != 0) continue;
+    if (line.find(" polygon n=48 ") != std::string::npos) {
+      rings += line.find(" outline ") != std::string::npos;
+      solid_discs += line.find(" outline ") == std::string::npos;
+      continue;
+    }
+    int x = 0, y = 0, w = 0, h = 0;
+    char text[64] = {}, just[16] = {};
+    if (std::sscanf(line.c_str(), "draw bitmap 1 text %d,%d \"%63[^\"]\" size=%dx%d %15s", &x, &y, text, &w, &h, just) != 6)
+      continue;
+    const int n = static_cast<int>(std::string(text).size()) * w;
+    const std::string j = just;
+    if (line.find(" vertical ") != std::string::npos)
+      axes.push_back({x - h, y - n / 2, x + h, y + n / 2, text});
+    else if (j == "left")
+      labels.push_back({x, y - h, x + n, y, text});
+    else if (j == "centre")
+      axes.push_back({x - n / 2, y - h, x + n / 2, y, text});
+    else if (j == "right")
+      axes.push_back({x - n, y - h, x, y, text});
+    if (j == "centre" && line.find(" vertical ") == std::string::npos && std::isdigit(static_cast<unsigned char>(text[0]))) {
+      x_lo = std::min(x_lo, x);
+      x_hi = std::max(x_hi, x);
+    }
+  }
+  ASSERT_GE(labels.size(), 8u);
+  ASSERT_GE(axes.size(), 12u);  // six numbers on each axis, and the titles
+  for (const Box& a : labels) {
+    for (const Box& b : axes)
+      EXPECT_FALSE(a.x1 < b.x2 && b.x1 < a.x2 && a.y1 < b.y2 && b.y1 < a.y2) << a.text << " over " << b.text;
+    EXPECT_GE(a.x1, x_lo - 1) << a.text;  // (a pixel of rounding)
+    EXPECT_LE(a.x2, x_hi + 1) << a.text;
+  }
+  EXPECT_GE(rings, 10);
+  EXPECT_EQ(solid_discs, 0);
 }
 
 }  // namespace densiview_session_test

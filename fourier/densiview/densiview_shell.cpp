@@ -242,7 +242,7 @@ void Load_Command_Line_File(const std::string& argument) {
   }
 }
 
-bool Load_Binary_Map(const std::string& file) {
+bool Load_Binary_Map(const std::string& file, bool job_from_map) {
   std::string why;
   Edit_Job loaded = Job;
   if (!Read_Binary_Map(file, Map, View, loaded, why)) {
@@ -250,12 +250,14 @@ bool Load_Binary_Map(const std::string& file) {
     Shell.Error = true;
     return false;
   }
-  Job = loaded;
+  if (job_from_map) Job = loaded;
   View.Draw_Mode = 1;
   View.Legends_On = View.Pointer_On = View.Atoms_On = View.Peaks_On = false;
   View.Sigma_Levels = View.User_Levels = false;
   View.Iso_Sigma = 1.5f;
   View.Iso_Limits_Set = false;
+  View.Iso_Centre = {};
+  View.Iso_Range = 3.0f;
   View.Surf_Azimuth = Start_Azimuth;
   View.Surf_Elevation = Start_Elevation;
   Graphics.Bonds = Bond_Model{};
@@ -518,7 +520,7 @@ void run_and_show() {
     Shell.Error = true;
     return;
   }
-  if (Load_Binary_Map(bin)) show_graphics();
+  if (Load_Binary_Map(bin, false)) show_graphics();
 }
 
 // False when the program is to end.

@@ -56,7 +56,9 @@ void New_Fourier_Input();
 // leaves Run_Succeeded false.
 void Run_Fourier();
 // Reads the binary map into the model; false (with its box) on failure.
-bool Load_Binary_Map(const std::string& file);
+// The map's job becomes the editor's job unless job_from_map is false (a
+// map of the control file just run: the job stays as read from that file).
+bool Load_Binary_Map(const std::string& file, bool job_from_map = true);
 void View_Fourier_Output();
 void Print_Text_File();
 void Open_Help();

@@ -286,11 +286,13 @@ struct Label_Box {
   }
 };
 
-// Each label beside its disc: right of it, else left, above or below, the
-// first place that runs into no label written and no other disc (or, when
-// every place meets a disc, the first that meets no label).  A label with
-// no free place is left out.
-void Draw_Disc_Labels(const std::vector<Section_Disc>& discs) {
+// Each label beside its disc and inside the frame (clear of the axes'
+// numbers and titles): right of it, else left, above or below, the first
+// place that runs into no label written and no other disc (or, when every
+// place meets a disc, the first that meets no label; or else the first
+// that, moved inside the frame, meets no label).  A label with no
+// free place is left out.
+void Draw_Disc_Labels(const std::vector<Section_Disc>& discs, const Label_Box& frame) {
   std::vector<Label_Box> written;
   gui::draw_text_style(gui::TextJustify::Left);
   for (size_t i = 0; i < discs.size(); ++i) {
@@ -304,16 +306,30 @@ void Draw_Disc_Labels(const std::vector<Section_Disc>& discs) {
         {d.x - 0.5f * w, d.y + d.r + gap, d.x + 0.5f * w, d.y + d.r + gap + h},
         {d.x - 0.5f * w, d.y - d.r - gap - h, d.x + 0.5f * w, d.y - d.r - gap},
     };
+    const auto inside = [&frame](const Label_Box& b) {
+      return b.x1 >= frame.x1 && b.x2 <= frame.x2 && b.y1 >= frame.y1 && b.y2 <= frame.y2;
+    };
+    const auto free_of_labels = [&written](const Label_Box& b) {
+      return std::none_of(written.begin(), written.end(), [&](const Label_Box& o) { return b.meets(o); });
+    };
     const Label_Box* chosen = nullptr;
     for (int pass = 0; pass < 2 && !chosen; ++pass)
       for (const Label_Box& b : places) {
-        if (std::any_of(written.begin(), written.end(), [&](const Label_Box& o) { return b.meets(o); })) continue;
+        if (!inside(b) || !free_of_labels(b)) continue;
         bool on_disc = false;
         for (size_t j = 0; pass == 0 && j < discs.size() && !on_disc; ++j) on_disc = j != i && b.meets(discs[j]);
         if (on_disc) continue;
         chosen = &b;
         break;
       }
+    Label_Box moved{};
+    for (const Label_Box& b : places) {
+      if (chosen || w > frame.x2 - frame.x1 || h > frame.y2 - frame.y1) break;
+      const float dx = std::max(frame.x1 - b.x1, 0.0f) - std::max(b.x2 - frame.x2, 0.0f);
+      const float dy = std::max(frame.y1 - b.y1, 0.0f) - std::max(b.y2 - frame.y2, 0.0f);
+      moved = {b.x1 + dx, b.y1 + dy, b.x2 + dx, b.y2 + dy};
+      if (free_of_labels(moved)) chosen = &moved;
+    }
     if (!chosen) continue;
     written.push_back(*chosen);
     // Text stands on its baseline, the box's lower edge.
@@ -345,8 +361,8 @@ void Draw_Atoms_On_Section() {
       t_lo(a) = static_cast<int>(std::lround(m.Map_Lim(1, a))) - 1;
       t_hi(a) = static_cast<int>(std::lround(m.Map_Lim(2, a)));
     }
-  const gui::DrawPoint o = gui::pixel_to_user(0, 0), r15 = gui::pixel_to_user(15, 0);
-  const float radius = std::fabs(r15.x - o.x);
+  const gui::DrawPoint o = gui::pixel_to_user(0, 0), r15 = gui::pixel_to_user(15, 0), r3 = gui::pixel_to_user(3, 0);
+  const float radius = std::fabs(r15.x - o.x), dot = std::fabs(r3.x - o.x);
   const float e = Map_Eps;
   // The discs first, then their labels, so that no label is painted over.
   std::vector<Section_Disc> discs;
@@ -380,16 +396,25 @@ void Draw_Atoms_On_Section() {
             }
             side = x(ax(3)) - depth;
           }
+          // A ring and a dot at the centre: the contours inside stay seen.
           gui::draw_colour_index(std::fabs(side) <= e ? 16 : side < 0 ? 128 : 192);
-          gui::draw_fill(gui::FillMode::Solid);
           const gui::DrawPoint g = gui::user_to_graphics(pu, pv), g2 = gui::user_to_graphics(pu + radius, pv);
+          gui::draw_fill(gui::FillMode::Outline);
+          gui::draw_line_style(gui::LineStyle::Solid, 2);
           gui::draw_circle(g.x, g.y, std::fabs(g2.x - g.x));
+          gui::draw_line_style(gui::LineStyle::Solid, 1);
+          gui::draw_fill(gui::FillMode::Solid);
+          gui::draw_circle(g.x, g.y, std::fabs(g2.x - g.x) * dot / radius);
           discs.push_back({g.x, g.y, std::fabs(g2.x - g.x), label.substr(0, 20)});
         }
   }
   gui::draw_fill(gui::FillMode::Outline);
   gui::draw_colour_index(120);
-  Draw_Disc_Labels(discs);
+  // The frame of the section, in graphics units.
+  const bool framed = v.Plane_Mode || v.Resampled;
+  const gui::DrawPoint f1 = gui::user_to_graphics(framed ? v.Box_Lo(1) : v.Sec_H(1), framed ? v.Box_Lo(2) : v.Sec_V(1));
+  const gui::DrawPoint f2 = gui::user_to_graphics(framed ? v.Box_Hi(1) : v.Sec_H(2), framed ? v.Box_Hi(2) : v.Sec_V(2));
+  Draw_Disc_Labels(discs, {std::min(f1.x, f2.x), std::min(f1.y, f2.y), std::max(f1.x, f2.x), std::max(f1.y, f2.y)});
 }
 
 namespace {
@@ -898,10 +923,10 @@ void Define_Map_Limits() {
   Map_View& v = View;
   if (v.Draw_Mode == 4) {
     gui::dialog_load(121);
-    for (int c = 1261; c <= 1263; ++c) gui::dialog_put_real(c, 0.0, "(f8.4)");
-    gui::dialog_put_real(1260, 3.0, "(f4.2)");
-    korv::Vec3f centre{};
-    float r = 3.0f;
+    for (int c = 1261; c <= 1263; ++c) gui::dialog_put_real(c, v.Iso_Centre(c - 1260), "(f8.4)");
+    gui::dialog_put_real(1260, v.Iso_Range, "(f4.2)");
+    korv::Vec3f centre = v.Iso_Centre;
+    float r = v.Iso_Range;
     for (;;) {
       if (gui::dialog_show() != 1) {
         gui::dialog_unload(121);
@@ -919,20 +944,16 @@ void Define_Map_Limits() {
       v.Iso_Lim(2, a) = centre(a) + half;
     }
     v.Iso_Limits_Set = true;
+    v.Iso_Centre = centre;
+    v.Iso_Range = r;
+    // The surface is marched over the box typed; the bond model's atoms
+    // stay drawn, about the new centre.
     const korv::Vec3f c = Frac_To_Cart(Map.Cell, centre);
     Bond_Model& b = Graphics.Bonds;
     if (b.Bond_Model_On) {
       Reset_Model_View(Map, b, v);
       for (int i = 1; i <= b.N_Bond_Atoms; ++i)
         for (int a = 1; a <= 3; ++a) b.Bond_Cart(a, i) += b.Bond_Centre(a) - c(a);
-      for (int a = 1; a <= 3; ++a) {
-        v.Iso_Lim(1, a) = std::numeric_limits<float>::max();
-        v.Iso_Lim(2, a) = -std::numeric_limits<float>::max();
-        for (int i = 1; i <= b.N_Bond_Atoms; ++i) {
-          v.Iso_Lim(1, a) = std::min(v.Iso_Lim(1, a), b.Bond_Frac(a, i));
-          v.Iso_Lim(2, a) = std::max(v.Iso_Lim(2, a), b.Bond_Frac(a, i));
-        }
-      }
     }
     b.Bond_Centre = c;
     Build_Iso_Mesh(Map, v, b, true);

@@ -41,7 +41,7 @@ std::vector<Selected_Irrep> Select_Irreps(int number, const korv::Vec3f& k, int 
 // Writes the block for the space group and k on unit; reads the table from
 // directory the first time (table_loaded).  written stays false when the
 // table cannot be read, the group is unknown, or no irrep matches; the
-// caller then writes its warning line, and *why (when given) says which.
+// caller then writes no block, and *why (when given) says which.
 // With extended present the block is of the extended little group.
 void Write_Irreps_Block(int unit, std::string_view directory, std::string_view space_group, const korv::Vec3f& k,
                         bool& table_loaded, bool& written, std::optional<std::string_view> extended = std::nullopt,

@@ -99,10 +99,11 @@ TEST(GsymmodesSession, RunShowsTheListingAndNewJobsAreSaved) {
 }
 
 // Full Physically Irreps without the table of irreps: the box says what is
-// missing and symmodes is not run.
+// missing, symmodes is not run and the user's file is as it was.
 TEST(GsymmodesSession, IrrepsAskedForWithoutTheirTable) {
   Session_Dir s;
   fs::copy_file(fs::path(SYMMODES_EXAMPLES) / "lamno3.smb", s.dir.path / "lamno3.smb");
+  const std::string before = s.read("lamno3.smb");
   fs::create_directories(s.dir.path / "empty suite");
   ASSERT_EQ(s.run("check 1025 1\nmenu 40002\nanswer ok\nclose\n", "lamno3.smb",
                   "PRAVELIN=" + korv::test::shell_quoted((s.dir.path / "empty suite").string())),
@@ -114,6 +115,7 @@ TEST(GsymmodesSession, IrrepsAskedForWithoutTheirTable) {
             std::string::npos)
       << log;
   EXPECT_FALSE(fs::exists(s.dir.path / "lamno3.bsr"));
+  EXPECT_EQ(s.read("lamno3.smb"), before);
 }
 
 // Run on a file of the user's own: a changed field rewrites its line only;

@@ -223,8 +223,9 @@ std::vector<Field_Lines> field_lines(const Smb_Data_Type& d, bool sublattices, b
     if (!written && problem != nullptr) *problem = why;
     std::istringstream text(korv::io::memory_contents(unit));
     korv::io::close_unit(unit);
-    for (std::string l; std::getline(text, l);) block.push_back(l);
-    if (!written) block.push_back("! Warning! The writing of the Irreps from the database PIR_data failed! ");
+    // Without the table the file gets no block (the box says why).
+    if (written)
+      for (std::string l; std::getline(text, l);) block.push_back(l);
   }
   add(Irreps, 0, block);
   std::string kvec = "KVEC ";
@@ -256,6 +257,10 @@ std::vector<Field_Lines> field_lines(const Smb_Data_Type& d, bool sublattices, b
   return out;
 }
 
+bool is_old_warning(const std::string& line) {
+  return trim(line).rfind("! Warning! The writing of the Irreps", 0) == 0;
+}
+
 // The field of each line of a file, by the reader's rules; lines the reader
 // skips belong to none.
 std::vector<Field_Key> line_fields(const std::vector<std::string>& lines, bool sublattices) {
@@ -283,7 +288,7 @@ std::vector<Field_Key> line_fields(const std::vector<std::string>& lines, bool s
       // The block's own comment line before it.
       if (i > 0 && key[i - 1].kind < 0 && trim(lines[i - 1]).rfind("! Put the number of operators", 0) == 0)
         key[i - 1] = {Irreps, 0};
-    } else if (l.line.rfind("! Warning! The writing of the Irreps", 0) == 0) {
+    } else if (is_old_warning(l.line)) {
       key[i] = {Irreps, 0};
     } else if (l.key == "KVEC") {
       key[i] = {Kvec, 0};
@@ -358,10 +363,14 @@ std::vector<std::string> Merged_Smb_Lines(const std::vector<std::string>& base, 
                           *lines_of(old_fields, {Group, 0}) == *lines_of(new_fields, {Group, 0}) &&
                           *lines_of(old_fields, {Kvec, 0}) == *lines_of(new_fields, {Kvec, 0});
   korv::Keyed_Text file{base, {}}, as_read, now;
-  std::vector<std::string> block;
+  // The file's block as it stands, and as it is kept: without the warning
+  // line earlier versions wrote into the file when the table was missing.
+  std::vector<std::string> block, kept_block;
   for (size_t i = 0; i < base.size(); ++i) {
     file.keys.push_back(line_key(keys[i]));
-    if (keys[i].kind == Irreps) block.push_back(base[i]);
+    if (keys[i].kind != Irreps) continue;
+    block.push_back(base[i]);
+    if (!is_old_warning(base[i])) kept_block.push_back(base[i]);
   }
   auto add = [](korv::Keyed_Text& t, const Field_Key& k, const std::vector<std::string>& lines) {
     t.lines.insert(t.lines.end(), lines.begin(), lines.end());
@@ -377,7 +386,7 @@ std::vector<std::string> Merged_Smb_Lines(const std::vector<std::string>& base, 
       add(now, f.key, f.lines);
     else
       add(now, f.key,
-          block_kept ? block
+          block_kept ? kept_block
                      : *lines_of(field_lines(d, sublattices, true, table_loaded, &Smb_Data.irreps_problem), {Irreps, 0}));
   return korv::Kept_Lines(file, as_read, now, korv::New_Fields::after_all_fields_before);
 }

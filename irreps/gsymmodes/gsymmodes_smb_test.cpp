@@ -3,6 +3,7 @@
 // symmodes' own input reader.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -101,7 +102,7 @@ TEST(SmbFile, SublatticesFollowTheAtomOrder) {
   EXPECT_EQ(smb_written(), lines);
 }
 
-TEST(SmbFile, IrrepsBlockOrItsWarning) {
+TEST(SmbFile, IrrepsBlockOrNone) {
   smb_job();
   Smb_Data.space_group = "P 3 2 1";
   Smb_Data.k = korv::Vec3f{};
@@ -111,9 +112,13 @@ TEST(SmbFile, IrrepsBlockOrItsWarning) {
   ASSERT_GE(lines.size(), 4u);
   EXPECT_EQ(lines[3], "! Put the number of operators, irreps and dimensions of each irrep   P 3 2 1");
   EXPECT_EQ(lines[4], "FULL_GROUP_IR    6   3  1  1  2");
+  // Without the table: no block and no line about it (the box says why),
+  // the file as with the tick cleared.
   Smb_Data.suite_directory = "/nonexistent";
   lines = smb_written();
-  EXPECT_EQ(lines[3], "! Warning! The writing of the Irreps from the database PIR_data failed! ");
+  Smb_Data.full_irreps = false;
+  EXPECT_EQ(lines, smb_written());
+  EXPECT_EQ(lines[3].rfind("KVEC", 0), 0u) << lines[3];
 }
 
 TEST(SmbFile, SymmodesReadsTheWrittenFile) {
@@ -226,18 +231,39 @@ TEST(SmbFile, TheIrrepsBlockFollowsTheGroupAndK) {
   Smb_Data.suite_directory = "/nonexistent";
   bool unread = false;
   EXPECT_EQ(Merged_Smb_Lines(with_block, unread), with_block);
-  // Another k needs the block anew: without the table, its warning.
+  // Another k needs the block anew: without the table the old block goes
+  // and no line is written in its place; no block asked, the same.
   Smb_Data.k(3) = 0.5f;
   Smb_Data.zone_label = "A";
-  const std::vector<std::string> warned = Merged_Smb_Lines(with_block, unread);
-  EXPECT_EQ(warned.size(), users_file.size() + 1);
-  EXPECT_EQ(warned[4], "! Warning! The writing of the Irreps from the database PIR_data failed! ");
-  // No block asked: its lines, its comment too, go.
-  Smb_Data.full_irreps = false;
   std::vector<std::string> expected = users_file;
   expected[3] = "SPGR  P 3 2 1";
   expected[5] = "KVEC   0.0000  0.0000  0.5000 A";
   EXPECT_EQ(Merged_Smb_Lines(with_block, unread), expected);
+  Smb_Data.full_irreps = false;
+  EXPECT_EQ(Merged_Smb_Lines(with_block, unread), expected);
+}
+
+// A file that holds the warning line an earlier version wrote when the
+// table was missing: it goes at the next save, with the tick cleared and
+// with the block written from the table in its place.
+TEST(SmbFile, AnOldWarningLineGoes) {
+  const std::string warning = "! Warning! The writing of the Irreps from the database PIR_data failed! ";
+  std::vector<std::string> warned = users_file;
+  warned[3] = "SPGR  P 3 2 1";
+  warned.insert(warned.begin() + 4, warning);
+  Smb_Data = Smb_Data_Type{};
+  Read_Smb_File(warned);
+  Smb_Data.short_output = false;
+  Smb_Data.suite_directory = KORV_TEST_DATA_DIR;
+  bool loaded = false;
+  std::vector<std::string> expected = warned;
+  expected.erase(expected.begin() + 4);
+  EXPECT_EQ(Merged_Smb_Lines(warned, loaded), expected);
+  Smb_Data.full_irreps = true;
+  const std::vector<std::string> with_block = Merged_Smb_Lines(warned, loaded);
+  ASSERT_GT(with_block.size(), expected.size() + 1);
+  EXPECT_EQ(with_block[4], "! Put the number of operators, irreps and dimensions of each irrep   P 3 2 1");
+  EXPECT_EQ(std::find(with_block.begin(), with_block.end(), warning), with_block.end());
 }
 
 TEST(SmbFile, WriteKeepsTheUsersLinesAndTheOldFileOnAFailure) {

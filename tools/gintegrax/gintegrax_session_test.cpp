@@ -208,12 +208,12 @@ TEST(GintegraxSession, TwinDomainsPrintAndExitWithEdits) {
   Session s;
   // Three domains typed, the second left blank (a zero matrix); one taken
   // away again by the spin; Save as the proposed name; Print; Exit with an
-  // edit asks, Cancel stays, No leaves.
+  // edit asks, Cancel stays, No leaves at once.
   ASSERT_EQ(s.run("menu 40002\nset 1006 4 4 4 90 90 90\ncheck 1025 1\nset 1027 two\nset 1037 3\n"
                   "cell 1038 1 1 1 0 0 0 1 0 0 0 1\ncell 1038 1 3 0 1 0 1 0 0 0 0 -1\nset 1037 2\nset 1004 tw\n"
                   "menu 40005\nfile " + (s.job / "tw.red").string() + "\n"
                   "menu 40006\nprint " + (s.dir.path / "tw.pdf").string() + "\n"
-                  "set 1002 changed\nmenu 40007\nanswer cancel\nmenu 40007\nanswer no\n",
+                  "set 1002 changed\nmenu 40007\nanswer cancel\nmenu 40007\nanswer no\nmenu 40007\n",
                   s.job_arg()),
             0)
       << s.read(s.dir.path / "out.txt");
@@ -228,6 +228,8 @@ TEST(GintegraxSession, TwinDomainsPrintAndExitWithEdits) {
   EXPECT_NE(log.find("print \"tw.red\" to \"" + (s.dir.path / "tw.pdf").string() + "\" pages 1"), std::string::npos) << log;
   EXPECT_NE(log.find("The job has changed. Save it before leaving?"), std::string::npos) << log;
   EXPECT_NE(log.find("<< answer no"), std::string::npos) << log;
+  // No ended the program: the Exit after it was never taken
+  EXPECT_EQ(log.find("<< menu 40007", log.find("<< answer no")), std::string::npos) << log;
 }
 
 TEST(GintegraxSession, TheCodeOfANameWithTwoDotsAndTheAboutBox) {

@@ -170,8 +170,8 @@ bool may_quit() {
   if (form_snapshot() == saved_form) return true;
   const int a = gui::message_box(gui::BoxButtons::YesNoCancel, gui::BoxIcon::Question, 1,
                                  "The job has changed. Save it before leaving?", "GUI Integrax Program");
-  if (a == gui::answer_yes) return save_job(false);
-  return a == gui::answer_no;
+  if (a == gui::exit_yes) return save_job(false);
+  return a == gui::exit_no;
 }
 
 }  // namespace

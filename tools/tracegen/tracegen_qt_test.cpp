@@ -3,9 +3,13 @@
 // and it fits a screen 768 px tall (its frame included).
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QImage>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QMainWindow>
+#include <QMessageBox>
 #include <QTimer>
 
 #include <algorithm>
@@ -16,6 +20,7 @@
 #include "korv_gui.h"
 #include "korv_gui_qt_test_fixture.h"
 #include "korv_os.h"
+#include "korv_test_files.h"
 #include "tracegen_shell.h"
 
 namespace korv::gui {
@@ -64,6 +69,53 @@ TEST_F(GuiQt, TracegenShowsTheTemplateJob) {
   EXPECT_GT(dark, 4000);  // the form's labels and the job's values
   EXPECT_GT(red, 10);     // the toolbar's pattern and close glyphs
   keep_snapshot(shot, "TRACEGEN_KEEP_SNAPSHOT");
+}
+
+// The template's title edited by keys in its field, then File > Exit: the
+// question is asked on the screen; No ends the program, the file as it was.
+TEST_F(GuiQt, TracegenAsksBeforeAnEditIsLost) {
+  const fs::path dir = fs::current_path() / "tracegen_qt_exit";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const std::string home = korv::os::current_directory();
+  ASSERT_TRUE(korv::os::change_directory(dir.string()));
+  tracegen::Pattern_Job job;
+  tracegen::Set_Default_Job(job);
+  std::string why;
+  ASSERT_TRUE(tracegen::Write_Lines("SrTiO3_Template.klf", tracegen::Template_Lines(job), why));
+  const std::string before = korv::test::read_file("SrTiO3_Template.klf");
+  QString asked;
+  bool edited = false;
+  later(400, [&asked, &edited] {
+    pause_serving(200);
+    for (QWidget* w : QApplication::topLevelWidgets())
+      for (QLineEdit* e : w->findChildren<QLineEdit*>())
+        if (e->text().startsWith("Powder diffraction pattern calculation")) {
+          e->setFocus();
+          e->end(false);
+          QKeyEvent key(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, "X");
+          QApplication::sendEvent(e, &key);
+          edited = e->text().endsWith("X");
+        }
+    pause_serving(100);
+    post_message(message(MessageKind::Command, tracegen::cmd_exit));
+    auto* timer = new QTimer();
+    pending_timers().push_back(timer);
+    QObject::connect(timer, &QTimer::timeout, [timer, &asked] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (box == nullptr) return;
+      timer->stop();
+      asked = box->text();
+      if (QAbstractButton* no = box->button(QMessageBox::No)) no->click();
+    });
+    timer->start(20);
+  });
+  // (at the worst, without a question, the program ends on the Exit)
+  EXPECT_EQ(tracegen::Tracegen_Main({"SrTiO3_Template.klf"}, TRACEGEN_RESOURCES), 0);
+  korv::os::change_directory(home);
+  EXPECT_TRUE(edited);
+  EXPECT_EQ(asked.toStdString(), "The job has changed. Save it before leaving?");
+  EXPECT_EQ(korv::test::read_file((dir / "SrTiO3_Template.klf").string()), before);
 }
 
 }  // namespace tracegen_qt_test

@@ -53,6 +53,20 @@ bool cell_real(int grid, int column, int row, float& v) {
   v = static_cast<float>(d);
   return ok;
 }
+// The form's values as one text: an edit since the form was filled or
+// saved shows as a difference.
+std::string form_values() {
+  std::string all;
+  const gui::DialogRecord* d = gui::find_dialog(job_form);
+  if (d == nullptr) return all;
+  for (const gui::Control& c : d->controls) {
+    all += c.value + '\n' + std::to_string(c.state) + ' ' + std::to_string(c.option) + '\n';
+    for (const gui::GridCell& cell : c.grid.cells) all += cell.text + '\n';
+  }
+  return all;
+}
+void form_saved() { State.form_as_saved = form_values(); }
+
 bool fail(const std::string& text) {
   korv::Error_Message(text);
   State.job_state = 1;
@@ -112,6 +126,7 @@ void New_Job() {
   gui::dialog_set_enabled(1034, false);
   gui::dialog_put_option(1014, 1);
   gui::dialog_put_string(1042, os::current_directory());
+  form_saved();
 }
 
 void Fill_Job_Form() {
@@ -161,6 +176,7 @@ void Fill_Job_Form() {
   else if (!trim(j.file_code).empty()) gui::dialog_put_string(1045, trim(j.file_code) + "_tracegen.dat");
   gui::dialog_put_check_box(1036, j.atom_list ? 1 : 0);
   gui::dialog_put_check_box(1046, j.reflection_list ? 1 : 0);
+  form_saved();
 }
 
 bool Read_Job_Form() {
@@ -381,7 +397,18 @@ bool write_job() {
   }
   std::string why;
   if (!Save_Job_File(j, State.structure, why)) return fail("The job was not saved: " + why);
+  form_saved();
   return true;
+}
+
+// Exit and the close box: an edit not saved is offered for saving; false
+// when the user goes on.
+bool may_leave() {
+  if (gui::input_ended() || form_values() == State.form_as_saved) return true;
+  const int a = gui::message_box(gui::BoxButtons::YesNoCancel, gui::BoxIcon::Question, 1,
+                                 "The job has changed. Save it before leaving?", "Tracegen");
+  if (a == gui::exit_yes) return Read_Job_Form() && write_job();
+  return a == gui::exit_no;
 }
 
 void read_job() {
@@ -427,7 +454,7 @@ bool Handle_Menu_Command(int command) {
       if (!Read_Job_Form()) break;
       // a job not saved yet is saved on a confirmation
       if (gui::message_box(gui::BoxButtons::YesNo, gui::BoxIcon::Question, 1, "Save the job before closing it?",
-                           "Tracegen") == gui::answer_yes &&
+                           "Tracegen") == gui::exit_yes &&
           !write_job())
         break;
       New_Job();
@@ -442,7 +469,9 @@ bool Handle_Menu_Command(int command) {
         write_job();
       }
       break;
-    case cmd_exit: State.job_state = -1; break;
+    case cmd_exit:
+      if (may_leave()) State.job_state = -1;
+      break;
     case cmd_calculate: {
       if (!Read_Job_Form()) break;
       std::string message;
@@ -486,6 +515,7 @@ int Tracegen_Main(const std::vector<std::string>& args, const std::string& resou
     State.job.file_code = Code_Of(State.job.file_name);
     read_job();
   }
+  form_saved();
   gui::enable_message(gui::MessageKind::FieldChanged, true);
   for (bool go_on = true; go_on;) {
     const gui::Message m = gui::wait_message();
@@ -502,7 +532,7 @@ int Tracegen_Main(const std::vector<std::string>& args, const std::string& resou
         break;
       case gui::MessageKind::FieldChanged: Handle_Field_Changed(m.value1); break;
       case gui::MessageKind::CloseRequest:
-        if (m.window == 0) go_on = false;
+        if (m.window == 0) go_on = !may_leave();
         break;
       default: break;
     }

@@ -18,6 +18,7 @@
 #include <QStyle>
 #include <QTreeWidget>
 #include <QCloseEvent>
+#include <QCompleter>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDatabase>
@@ -1538,6 +1539,10 @@ void on_close(const WindowRecord& w) {
   QWidget* f = it->second.frame;
   s.windows.erase(it);
   if (!f) return;
+  // A completion list (a file dialog's name field) is a popup of its own,
+  // not a child of the frame: it goes with the window.
+  for (QCompleter* c : f->findChildren<QCompleter*>())
+    if (c->popup() != nullptr) c->popup()->hide();
   // No signal of a window that is gone may reach the queue.
   QObject::disconnect(f, nullptr, nullptr, nullptr);
   for (QObject* c : f->findChildren<QObject*>()) QObject::disconnect(c, nullptr, nullptr, nullptr);

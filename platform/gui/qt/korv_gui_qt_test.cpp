@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QScreen>
 #include <QScrollBar>
 #include <QMessageBox>
 #include <QMouseEvent>
@@ -407,6 +408,49 @@ TEST_F(GuiQt, FileDialogAnswerGoesThroughTheLayerRules) {
   when_modal<QFileDialog>([](QFileDialog* d) { d->reject(); });
   EXPECT_FALSE(select_file(r, name));
   EXPECT_EQ(name, "");
+}
+
+// A name typed into the file dialog opens the name completion's list; the
+// dialog answered while the list is up takes the list with it: no popup of
+// it stays drawn over the program's window.
+TEST_F(GuiQt, FileDialogTakesItsCompletionListAlong) {
+  open_main_window(WindowLayout{"completion", 0, 0, 400, 300, 0});
+  const std::string dir = std::filesystem::current_path().string();
+  for (const char* f : {"GuiQt_complete_alpha.dat", "GuiQt_complete_alpine.dat"}) std::ofstream(f) << "x\n";
+  auto popups = [] {
+    int n = 0;
+    for (QWidget* w : QApplication::topLevelWidgets()) n += w->isVisible() && (w->windowFlags() & Qt::Popup) == Qt::Popup;
+    return n;
+  };
+  bool listed = false;
+  when_modal<QFileDialog>([&](QFileDialog* d) {
+    QLineEdit* edit = d->findChild<QLineEdit*>("fileNameEdit");
+    ASSERT_NE(edit, nullptr);
+    edit->setFocus();
+    for (QChar ch : QString("GuiQt_complete_al")) {
+      QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+      QApplication::sendEvent(edit, &press);
+    }
+    // the folder's listing comes in the background: wait for the list
+    for (int i = 0; i < 100 && popups() == 0; ++i) pause_serving(20);
+    listed = popups() > 0;
+    d->selectFile(QString::fromStdString(dir + "/GuiQt_complete_alpha.dat"));
+    static_cast<QDialog*>(d)->accept();
+  });
+  FileRequest r;
+  r.title = "Open";
+  r.filter = "Data|*.dat|";
+  r.start_name = dir + "/";
+  std::string name;
+  ASSERT_TRUE(select_file(r, name));
+  EXPECT_EQ(name, dir + "/GuiQt_complete_alpha.dat");
+  pause_serving(100);
+  EXPECT_TRUE(listed) << "the completion list never came up";
+  // (the screen as a whole, where a stray list would show over the window)
+  const std::string shot = scratch("_completion.png");
+  ASSERT_TRUE(QGuiApplication::primaryScreen()->grabWindow(0).save(QString::fromStdString(shot)));
+  EXPECT_EQ(popups(), 0);
+  keep_snapshot(shot, "KORV_GUI_KEEP_COMPLETION");
 }
 
 // select_files: the dialog takes existing files only, several at once, and
