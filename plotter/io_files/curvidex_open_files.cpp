@@ -86,13 +86,14 @@ std::string current_directory() {
   return ec ? std::string(".") : p.string();
 }
 
-bool prf_shown_place(int& k) {
-  // The profile-file place, found again from the kinds when it was lost.
-  if (Profile_Store.ProfilePRFactive >= 1 && Profile_Store.ProfilePRFactive <= Profile_Store.nperfiles) {
+bool prf_shown_place(int& k, int last) {
+  // The profile-file place among places 1..last, found again from the kinds
+  // when it was lost.
+  if (Profile_Store.ProfilePRFactive >= 1 && Profile_Store.ProfilePRFactive <= last) {
     k = Profile_Store.ProfilePRFactive;
     return true;
   }
-  for (int j = 1; j <= Profile_Store.nperfiles; ++j) {
+  for (int j = 1; j <= last; ++j) {
     const std::string kind = trim(Profile_Store.profile(j).kind);
     if (kind == "PRF" || kind == "MONO") {
       k = j;
@@ -220,7 +221,10 @@ void Open_Prf_File(std::string_view name_in) {
     return;
   }
   int shown = 0;
-  const bool replace = Profile_Store.PRF_Loaded && prf_shown_place(shown);
+  // Only a profile file shown before this one is replaced: the place just
+  // read is never its own target (after the main window was emptied the
+  // store counts no profile, though one was loaded).
+  const bool replace = Profile_Store.PRF_Loaded && prf_shown_place(shown, n - 1);
   if (replace) {
     const std::string text = "The main window contain a PRF profile:" + CR + CR +
                              trim(Profile_Store.profile(shown).file_name) + CR + CR +

@@ -9,6 +9,8 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QImage>
 #include <QMainWindow>
 #include <QMessageBox>
@@ -1054,6 +1056,55 @@ TEST_F(GuiQt, PlayingControlButtonsShowTheirPictures) {
   }
   EXPECT_EQ(pictured, 5);
   gui::dialog_unload(147);
+}
+
+// LaMnO3's profile shown, File > Curvidex 2D opened and closed by its close
+// button (the main window comes back empty), then File > Open
+// Rietveld/Profile file on the same file: its curves are drawn again, with
+// no question about a profile the empty window no longer shows.
+TEST_F(GuiQt, ProfileFileOpensAfterTheDetectorViewerIsClosed) {
+  qt_test_open_window();
+  const std::string prf = std::string(CURVIDEX_PRF_DATA) + "/lamno3.prf";
+  Open_Prf_File(prf);
+  Plot_ReMake();
+  ASSERT_EQ(Profile_Store.nperfiles, 1);
+  later(500, [] {
+    for (QWidget* top : QApplication::topLevelWidgets())
+      if (top->isVisible() && top->windowTitle() == "Graphics in 2D") top->close();
+  });
+  // The box " Leaving 2D mode" answered; any other box (a question) counted.
+  int questions = 0;
+  auto* answer = new QTimer();
+  QObject::connect(answer, &QTimer::timeout, [&questions, prf] {
+    if (auto* b = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+      if (b->text().contains("Leaving 2D mode")) b->button(QMessageBox::Ok)->click();
+      else if (QAbstractButton* no = b->button(QMessageBox::No)) ++questions, no->click();
+      else b->button(QMessageBox::Ok)->click();
+    } else if (auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+      // The name typed, as a user does (the dialog's folder list loads
+      // in the background).
+      if (auto* name = d->findChild<QLineEdit*>("fileNameEdit")) name->setText(QString::fromStdString(prf));
+      static_cast<QDialog*>(d)->accept();
+    }
+  });
+  answer->start(50);
+  Detector_2D_Viewer();
+  EXPECT_TRUE(Mode_Is("none"));
+  gui::Message m;
+  m.kind = gui::MessageKind::Command;
+  m.value1 = 40016;
+  Ihand_WinRoot(m);
+  answer->stop();
+  delete answer;
+  EXPECT_EQ(questions, 0);
+  EXPECT_EQ(Profile_Store.nperfiles, 1);
+  EXPECT_TRUE(Mode_Is("single"));
+  const std::string path = scratch("_after_2d.png");
+  const Window_Picture p = qt_test_picture(path);
+  const QRgb observed = qt_test_rgb(Plot_Preferences.Curve_Styles[0].Line_Colour),
+             difference = qt_test_rgb(Plot_Preferences.Ydif_Colour);
+  EXPECT_GT(p.count(observed, true), 500) << path;
+  EXPECT_GT(p.count(difference, true), 300) << path;
 }
 
 }  // namespace curvidex_qt_test
