@@ -387,6 +387,21 @@ TEST(CurvidexAnalysisSession, PeaksSavedForTheOutsidePrograms) {
   EXPECT_EQ(count_of(sat, "not yet implemented"), 0u);
 }
 
+// The fit's scrolling "Info Window" (child window 1 here) closes on its
+// close request in the program's own loop, then the next fit opens it anew.
+TEST(CurvidexAnalysisSession, FitInfoWindowClosesOnItsCloseRequest) {
+  const Program_Run run("curvidex_info_window", CURVIDEX_EXAMPLES, "FAP.XRA");
+  const std::string fit = "menu 40150\nset 1612 10\nbutton 1\nanswer no\nanswer ok\n";
+  const std::string log = run("answer ok\nmenu 40014\nfile " + (run.work / "FAP.XRA").string() +
+                              "\nselect 1002 10\nbutton 1\nmenu 40095\nmenu 40159\nbutton 1\nmenu 40092\nbutton 1\n" +
+                              fit + "close @1\n" + fit + "menu 40005\n");
+  ASSERT_NE(log.find("open child 1 \"Info Window\""), std::string::npos) << log.substr(0, 2000);
+  const size_t close = log.find("<< close @1\n");
+  ASSERT_NE(close, std::string::npos);
+  EXPECT_LT(log.find("\nclose child 1\n", close), log.find("\n<< ", close + 3)) << "closed at once";
+  EXPECT_NE(log.find("open child", close), std::string::npos) << "the next fit's window";
+}
+
 // Waits up to five seconds for a file a program started without waiting
 // writes; its text, "" when it did not come.
 std::string when_written(const fs::path& file) {

@@ -12,6 +12,7 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QImage>
+#include <QKeyEvent>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QOpenGLWidget>
@@ -48,12 +49,14 @@
 #include "curvidex_plot_test_window.h"
 #include "curvidex_preferences.h"
 #include "curvidex_preferences_dialog.h"
+#include "curvidex_program.h"
 #include "curvidex_profile_store.h"
 #include "curvidex_quick_view.h"
 #include "curvidex_redraw.h"
 #include "korv_gui.h"
 #include "korv_gui_qt_test_fixture.h"
 #include "korv_instrm_data.h"
+#include "korv_messages.h"
 
 namespace curvidex_qt_test {
 
@@ -1105,6 +1108,42 @@ TEST_F(GuiQt, ProfileFileOpensAfterTheDetectorViewerIsClosed) {
              difference = qt_test_rgb(Plot_Preferences.Ydif_Colour);
   EXPECT_GT(p.count(observed, true), 500) << path;
   EXPECT_GT(p.count(difference, true), 300) << path;
+}
+
+// The scrolling "Info Window" the fits write into (1280 x 600 over the
+// main window) closes on Escape and on its close button (the window
+// manager's, Alt+F4 alike); the next line written opens it again.
+TEST_F(GuiQt, InfoWindowClosesOnEscapeAndItsCloseButton) {
+  qt_test_open_window();
+  auto info = [] () -> QWidget* {
+    for (QWidget* top : QApplication::topLevelWidgets())
+      if (top->isVisible() && top->windowTitle() == "Info Window") return top;
+    return nullptr;
+  };
+  auto serve = [] {
+    for (int round = 0; round < 3; ++round) {
+      gui::pause_serving(100);
+      gui::Message m;
+      while (gui::poll_message(m) && m.kind != gui::MessageKind::None)
+        if (!Ihand_WinInfo(m) && m.window == 0) Ihand_WinRoot(m);
+    }
+  };
+  for (const bool escape : {true, false}) {
+    korv::Write_Scroll_Text(" => Iteration number:      1  Chi2=        2.500000");
+    serve();
+    QWidget* w = info();
+    ASSERT_NE(w, nullptr);
+    if (escape) {
+      QWidget* target = w->focusWidget() ? w->focusWidget() : w;
+      QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+      QApplication::sendEvent(target, &press);
+    } else {
+      w->close();
+    }
+    serve();
+    EXPECT_EQ(info(), nullptr) << (escape ? "Escape" : "close button");
+    EXPECT_FALSE(korv::scroll_window_open());
+  }
 }
 
 }  // namespace curvidex_qt_test
