@@ -220,6 +220,15 @@ void Open_Prf_File(std::string_view name_in) {
     give_back();
     return;
   }
+  // The pattern's own file name and format, for the files written from it
+  // (peak.aps, background.xy, the peak lists).
+  Diffraction_Pattern& read = Profile_Store.pattern(n);
+  if (korv::len_trim(read.file_name) == 0) {
+    std::error_code ec;
+    const std::filesystem::path full = std::filesystem::absolute(trim(name), ec);
+    korv::set_text(read.file_name, ec ? trim(name) : full.lexically_normal().string());
+  }
+  if (korv::len_trim(read.instrument) == 0) korv::set_text(read.instrument, "PRF");
   int shown = 0;
   // Only a profile file shown before this one is replaced: the place just
   // read is never its own target (after the main window was emptied the

@@ -385,6 +385,10 @@ TEST(CurvidexAnalysisSession, PeaksSavedForTheOutsidePrograms) {
   const std::string sat = prf("answer ok\nmenu 40096\nmenu 40180\nbutton 1\nmenu 40005\n", "lamno3.prf");
   EXPECT_NE(sat.find("caption=\"Peaks detection condition\""), std::string::npos) << sat.substr(0, 3000);
   EXPECT_EQ(count_of(sat, "not yet implemented"), 0u);
+  // peak.aps names the profile file and its format.
+  const std::string aps = korv::test::read_file((prf.work / "peak.aps").string());
+  EXPECT_EQ(aps.substr(0, aps.find('\n', aps.find('\n') + 1) + 1),
+            "! Data file: " + (prf.work / "lamno3.prf").string() + "\n! Format:    PRF\n");
 }
 
 // The fit's scrolling "Info Window" (child window 1 here) closes on its

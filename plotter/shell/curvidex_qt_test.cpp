@@ -34,6 +34,7 @@
 #include "curvidex_detector_viewer.h"
 #include "curvidex_detector_volume.h"
 #include "curvidex_dispatcher.h"
+#include "curvidex_exports.h"
 #include "curvidex_fit_test_support.h"
 #include "curvidex_fit_vectors.h"
 #include "curvidex_generic_model.h"
@@ -1144,6 +1145,44 @@ TEST_F(GuiQt, InfoWindowClosesOnEscapeAndItsCloseButton) {
     EXPECT_EQ(info(), nullptr) << (escape ? "Escape" : "close button");
     EXPECT_FALSE(korv::scroll_window_open());
   }
+}
+
+// Satellites detection on LaMnO3's good fit (Peak detection > Enable, then
+// Satellites detection, the dialog's OK): the misfits of the difference
+// curve are marked, not its noise, none in the excluded region above
+// 165.15 deg (the file's), and the marks stand over the difference curve,
+// which stays as visible as before.
+TEST_F(GuiQt, Lamno3SatellitesMarkTheDifferenceCurveWithoutHidingIt) {
+  qt_test_open_window();
+  Install_Analysis_Routines();
+  Open_Prf_File(std::string(CURVIDEX_PRF_DATA) + "/lamno3.prf");
+  Plot_ReMake();
+  gui::Message m;
+  m.kind = gui::MessageKind::Command;
+  m.value1 = 40096;
+  Ihand_WinRoot(m);
+  const QRgb difference = qt_test_rgb(Plot_Preferences.Ydif_Colour), black = qRgb(0, 0, 0);
+  const Window_Picture before = qt_test_picture(scratch("_satellites_before.png"));
+  auto* ok = new QTimer();
+  QObject::connect(ok, &QTimer::timeout, [] {
+    for (QWidget* top : QApplication::topLevelWidgets())
+      if (top->isVisible() && top->windowTitle() == "Peaks detection condition")
+        for (QPushButton* b : top->findChildren<QPushButton*>())
+          if (b->text() == "OK" && b->isVisible()) b->click();
+  });
+  ok->start(50);
+  m.value1 = 40180;
+  Ihand_WinRoot(m);
+  ok->stop();
+  delete ok;
+  const std::string shot = scratch("_satellites.png");
+  const Window_Picture after = qt_test_picture(shot);
+  keep_snapshot(shot + ".plot.png", "CURVIDEX_QT_SATELLITES_PNG");
+  ASSERT_GE(Peak_List.count, 3);
+  EXPECT_LE(Peak_List.count, 20) << "satellites in the noise";
+  for (int i = 1; i <= Peak_List.count; ++i) EXPECT_LT(Peak_List.position(i), 165.15f) << i;
+  EXPECT_GT(after.count(black, true), before.count(black, true) + 3 * Peak_List.count) << "the marks drawn";
+  EXPECT_GT(after.count(difference, true), 0.97 * before.count(difference, true)) << "the difference curve hidden";
 }
 
 }  // namespace curvidex_qt_test
