@@ -505,10 +505,17 @@ TEST(CurvidexAnalysisSession, ReadmePeakRoadItemsAreEnabled) {
 
 // Tools > HKL Gen on the README's lamno3.prf (a profile file whose title
 // gives the cell): enabled, it asks for the space group with the file's
-// wavelength, 1.54030 A.
+// wavelength, 1.54030 A.  The group and the cell start from the title's
+// (SPGR: -P 2ac 2n, that is P n m a; CELL: 5.73294 7.67415 5.53570, right
+// angles).
 TEST(CurvidexAnalysisSession, HklGenOnAProfileFileWithItsCell) {
   const Program_Run run("curvidex_hklgen_session", CURVIDEX_PRF_DATA, "lamno3.prf");
-  const std::string log = run("answer ok\nmenu 40154\nbutton 2\nmenu 40005\n", "lamno3.prf");
+  const std::string log = run("answer ok\nmenu 40154\nbutton 1\nmenu 40005\n", "lamno3.prf");
+  EXPECT_NE(log.find("edit 1424 \"\" = \"-P 2ac 2n\""), std::string::npos);
+  EXPECT_NE(log.find("label 1439 \"P n m a\""), std::string::npos);
+  for (const char* field : {"real 1423 \"\" = \"5.73294\"", "real 1425 \"\" = \"7.67415\"",
+                            "real 1427 \"\" = \"5.53570\""})
+    EXPECT_NE(log.find(field), std::string::npos) << field;
   const size_t step = log.find("<< menu 40154");
   ASSERT_NE(step, std::string::npos);
   const size_t state = log.rfind("menu-item 0 40154 ", step);

@@ -40,6 +40,7 @@
 #include "curvidex_generic_model.h"
 #include "curvidex_generic_window.h"
 #include "curvidex_hklgen.h"
+#include "curvidex_hklgen_dialog.h"
 #include "curvidex_model3d.h"
 #include "curvidex_model3d_window.h"
 #include "curvidex_contour.h"
@@ -1183,6 +1184,67 @@ TEST_F(GuiQt, Lamno3SatellitesMarkTheDifferenceCurveWithoutHidingIt) {
   for (int i = 1; i <= Peak_List.count; ++i) EXPECT_LT(Peak_List.position(i), 165.15f) << i;
   EXPECT_GT(after.count(black, true), before.count(black, true) + 3 * Peak_List.count) << "the marks drawn";
   EXPECT_GT(after.count(difference, true), 0.97 * before.count(difference, true)) << "the difference curve hidden";
+}
+
+// Tools > HKL Gen on LaMnO3's profile file starts from the group and cell
+// its title gives (SPGR: -P 2ac 2n; CELL: 5.73294 7.67415 5.53570 A): the
+// group dialog shows the symbol, its OK the cell dialog with the cell.
+TEST_F(GuiQt, HklGenStartsFromTheProfileFilesGroupAndCell) {
+  qt_test_open_window();
+  Open_Prf_File(std::string(CURVIDEX_PRF_DATA) + "/lamno3.prf");
+  Plot_ReMake();
+  HKL_Gen_State = HKL_Gen_State_Type{};
+  HKL_Gen_Link.pattern = [] { return &Profile_Store.pattern(1); };
+  HKL_Gen_Link.window = [] {
+    HKL_Gen_XSpace w;
+    w.name = "2theta";
+    w.xmin = Plot_State.view_xmin;
+    w.xmax = Plot_State.view_xmax;
+    return w;
+  };
+  HKL_Gen_Link.set_edition_mode = Set_Edition_Mode;
+  HKL_Gen_Link.redraw = Plot_Current_Mode;
+  auto top = [](const char* title) -> QWidget* {
+    for (QWidget* t : QApplication::topLevelWidgets())
+      if (t->isVisible() && t->windowTitle() == title) return t;
+    return nullptr;
+  };
+  auto field = [](QWidget* dialog, int control) -> QString {
+    for (QLineEdit* e : dialog->findChildren<QLineEdit*>())
+      if (e->property("korv_control").toInt() == control) return e->text();
+    return {};
+  };
+  const std::string group_shot = scratch("_hklgen_group.png"), cell_shot = scratch("_hklgen_cell.png");
+  QString symbol;
+  auto* ok = new QTimer();
+  QObject::connect(ok, &QTimer::timeout, [&] {
+    QWidget* d = top("HKL Gen");
+    if (!d) return;
+    symbol = field(d, 1424);
+    d->grab().save(QString::fromStdString(group_shot));
+    for (QPushButton* b : d->findChildren<QPushButton*>())
+      if (b->text() == "OK" && b->isVisible()) b->click();
+  });
+  ok->start(100);
+  std::string message;
+  ASSERT_TRUE(HKL_Gen_Command(message)) << message;
+  ok->stop();
+  delete ok;
+  EXPECT_EQ(symbol.toStdString(), "-P 2ac 2n");
+  for (int round = 0; round < 3; ++round) gui::pause_serving(100);
+  QWidget* cell = top("HKL Gen: cell");
+  ASSERT_NE(cell, nullptr);
+  cell->grab().save(QString::fromStdString(cell_shot));
+  EXPECT_EQ(field(cell, 1423).trimmed().toStdString(), "5.73294");
+  EXPECT_EQ(field(cell, 1425).trimmed().toStdString(), "7.67415");
+  EXPECT_EQ(field(cell, 1427).trimmed().toStdString(), "5.53570");
+  EXPECT_EQ(HKL_Gen_State.symbol, "P n m a");
+  keep_snapshot(group_shot, "CURVIDEX_QT_HKLGEN_GROUP_PNG");
+  keep_snapshot(cell_shot, "CURVIDEX_QT_HKLGEN_CELL_PNG");
+  gui::dialog_unload(156);
+  HKL_Gen_State = HKL_Gen_State_Type{};
+  HKL_Gen_Link = {};
+  Set_Edition_Mode(0);
 }
 
 }  // namespace curvidex_qt_test
