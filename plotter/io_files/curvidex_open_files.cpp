@@ -122,7 +122,8 @@ void Open_Data_Files(std::string_view name_in) {
     gui::FileRequest req;
     req.title = "Select data files to open";
     req.filter =
-        "Input Data File |*.dat;*.xy;*.xys;*.xye;*.gr;*.uxd;*.sub;*.udf;*.csv;*.xrdml;*.bac;*.gsa;*.gss;*.sim;*.mdi;*.cif|";
+        "Input Data File |*.dat;*.xy;*.xys;*.xye;*.gr;*.uxd;*.sub;*.udf;*.csv;*.xrdml;*.jcp;*.bac;*.gsa;*.gss;*.gsas;"
+        "*.xra;*.sim;*.mdi;*.cif|All files|*|";
     req.flags = gui::file_must_exist;
     std::vector<std::string> chosen;
     if (!gui::select_files(req, chosen)) return;
@@ -293,7 +294,7 @@ void Open_File_By_Extension(std::string_view name_in) {
     Load_Buffer_File(name);
   } else if (ext == ".PRF" || ext == ".PLV") {
     Open_Prf_File(name);
-  } else if (ext == ".DAT" || ext == ".BAC" || ext == ".GSS" || ext == ".GSA" || ext == ".GSAS" ||
+  } else if (ext == ".DAT" || ext == ".BAC" || ext == ".GSS" || ext == ".GSA" || ext == ".GSAS" || ext == ".XRA" ||
              ext == ".GR" || ext == ".SUB" || Format_Of_Extension(ext) != 0) {
     Open_Data_Files(name);
   } else {

@@ -9,8 +9,10 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QListView>
 #include <QImage>
 #include <QKeyEvent>
 #include <QMainWindow>
@@ -27,6 +29,7 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <vector>
 #include <string>
 
 #include "curvidex_analysis_install.h"
@@ -50,6 +53,7 @@
 #include "curvidex_plot_state.h"
 #include "curvidex_plot_test_window.h"
 #include "curvidex_preferences.h"
+#include "curvidex_program_runs.h"
 #include "curvidex_preferences_dialog.h"
 #include "curvidex_program.h"
 #include "curvidex_profile_store.h"
@@ -57,6 +61,7 @@
 #include "curvidex_redraw.h"
 #include "korv_gui.h"
 #include "korv_gui_qt_test_fixture.h"
+#include "korv_test_files.h"
 #include "korv_instrm_data.h"
 #include "korv_messages.h"
 
@@ -64,6 +69,7 @@ namespace curvidex_qt_test {
 
 using korv::gui::GuiQt;
 using namespace curvidex;
+namespace fs = std::filesystem;
 namespace gui = korv::gui;
 
 struct Window_Picture {
@@ -1116,6 +1122,7 @@ TEST_F(GuiQt, ProfileFileOpensAfterTheDetectorViewerIsClosed) {
 // main window) closes on Escape and on its close button (the window
 // manager's, Alt+F4 alike); the next line written opens it again.
 TEST_F(GuiQt, InfoWindowClosesOnEscapeAndItsCloseButton) {
+  korv::Close_Scroll_Window();  // one a test before left in the layer that has gone
   qt_test_open_window();
   auto info = [] () -> QWidget* {
     for (QWidget* top : QApplication::topLevelWidgets())
@@ -1245,6 +1252,59 @@ TEST_F(GuiQt, HklGenStartsFromTheProfileFilesGroupAndCell) {
   HKL_Gen_State = HKL_Gen_State_Type{};
   HKL_Gen_Link = {};
   Set_Edition_Mode(0);
+}
+
+// The file dialogs of File > Open Pattern file and of Run Pravelin's data
+// file list a folder's GSAS files of either case (lamno3.gsas, FAP.XRA),
+// beside the data files they listed before, and no other file.
+TEST_F(GuiQt, PatternFileDialogsListGsasAndXraFiles) {
+  qt_test_open_window();
+  const korv::test::Scratch_Dir dir("curvidex_qt_dialog_files");
+  for (const char* f : {"FAP.XRA", "lamno3.gsas", "run.dat", "notes.txt"})
+    korv::test::write_file((dir.path / f).string(), "1\n");
+  korv::test::write_file((dir.path / "job.pcr").string(), "COMM job\n");
+  std::error_code ec;
+  const fs::path here = fs::current_path(ec);
+  fs::current_path(dir.path, ec);
+  std::vector<std::set<std::string>> listed;
+  int polls = 0;
+  auto* answer = new QTimer();
+  QObject::connect(answer, &QTimer::timeout, [&] {
+    auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (!d) return;
+    if (d->nameFilters().join(" ").contains("PCR")) {
+      if (auto* name = d->findChild<QLineEdit*>("fileNameEdit")) name->setText("job.pcr");
+      static_cast<QDialog*>(d)->accept();
+      return;
+    }
+    // The folder's listing, once the dialog has loaded it.
+    const QString folder = QString::fromStdString(dir.path.string());
+    if (QDir(d->directory().absolutePath()) != QDir(folder)) {
+      d->setDirectory(folder);
+      return;
+    }
+    auto* view = d->findChild<QListView*>("listView");
+    if (!view || !view->model()) return;
+    const QModelIndex root = view->rootIndex();
+    const int rows = view->model()->rowCount(root);
+    if (rows == 0 && ++polls < 40) return;
+    std::set<std::string> names;
+    for (int r = 0; r < rows; ++r) names.insert(view->model()->index(r, 0, root).data().toString().toStdString());
+    listed.push_back(names);
+    polls = 0;
+    d->reject();
+  });
+  answer->start(50);
+  Open_Data_Files("");
+  int result = 0;
+  std::string message;
+  Open_PCR_Profiles(result, message);
+  answer->stop();
+  delete answer;
+  fs::current_path(here, ec);
+  ASSERT_EQ(listed.size(), 2u);
+  for (const std::set<std::string>& names : listed)
+    EXPECT_EQ(names, (std::set<std::string>{"FAP.XRA", "lamno3.gsas", "run.dat"}));
 }
 
 }  // namespace curvidex_qt_test
