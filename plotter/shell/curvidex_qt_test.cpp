@@ -567,6 +567,41 @@ TEST_F(GuiQt, OpenGlModelOfFourPatternsIsShaded) {
   EXPECT_GT(model, view.width() * view.height() / 100);
   EXPECT_GT(shades.size(), 20u) << "lit and shaded";
   EXPECT_EQ(edge_rows, 0) << "the surface reaches the view's edge";
+  // The tick numbers and titles readable: their glyphs (connected dark
+  // strokes no larger than a character, which leaves out the axis rods) at
+  // least 10 pixels tall, as a 10-point font's digits on the screen.
+  {
+    const int w = view.width(), h = view.height();
+    auto dark = [&](int x, int y) {
+      const QRgb p = view.pixel(x, y);
+      return std::max({qRed(p), qGreen(p), qBlue(p)}) < 90;
+    };
+    std::vector<char> seen(static_cast<size_t>(w * h), 0);
+    std::vector<std::pair<int, int>> stack;
+    int tall_glyphs = 0;
+    for (int y0 = 0; y0 < h; ++y0)
+      for (int x0 = 0; x0 < w; ++x0) {
+        if (seen[static_cast<size_t>(y0 * w + x0)] || !dark(x0, y0)) continue;
+        int x1 = x0, x2 = x0, y1 = y0, y2 = y0;
+        stack.assign(1, {x0, y0});
+        seen[static_cast<size_t>(y0 * w + x0)] = 1;
+        while (!stack.empty()) {
+          const auto [x, y] = stack.back();
+          stack.pop_back();
+          x1 = std::min(x1, x), x2 = std::max(x2, x), y1 = std::min(y1, y), y2 = std::max(y2, y);
+          for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx) {
+              const int u = x + dx, v = y + dy;
+              if (u < 0 || v < 0 || u >= w || v >= h || seen[static_cast<size_t>(v * w + u)] || !dark(u, v)) continue;
+              seen[static_cast<size_t>(v * w + u)] = 1;
+              stack.push_back({u, v});
+            }
+        }
+        const int gw = x2 - x1 + 1, gh = y2 - y1 + 1;
+        tall_glyphs += gh >= 10 && gh <= 40 && gw <= 30;
+      }
+    EXPECT_GE(tall_glyphs, 12) << "tick numbers too small to read";
+  }
   // The wheel moves the observer: a notch away from the user one unit back,
   // a notch towards one unit nearer (a GL view's wheel comes as buttons 4 and 5).
   QOpenGLWidget* gl = nullptr;
@@ -1075,6 +1110,8 @@ TEST_F(GuiQt, PlayingControlButtonsShowTheirPictures) {
 // no question about a profile the empty window no longer shows.
 TEST_F(GuiQt, ProfileFileOpensAfterTheDetectorViewerIsClosed) {
   qt_test_open_window();
+  std::error_code ec;
+  const fs::path here = fs::current_path(ec);  // the file dialog moves into the file's folder
   const std::string prf = std::string(CURVIDEX_PRF_DATA) + "/lamno3.prf";
   Open_Prf_File(prf);
   Plot_ReMake();
@@ -1116,6 +1153,7 @@ TEST_F(GuiQt, ProfileFileOpensAfterTheDetectorViewerIsClosed) {
              difference = qt_test_rgb(Plot_Preferences.Ydif_Colour);
   EXPECT_GT(p.count(observed, true), 500) << path;
   EXPECT_GT(p.count(difference, true), 300) << path;
+  fs::current_path(here, ec);
 }
 
 // The scrolling "Info Window" the fits write into (1280 x 600 over the
@@ -1163,6 +1201,11 @@ TEST_F(GuiQt, InfoWindowClosesOnEscapeAndItsCloseButton) {
 TEST_F(GuiQt, Lamno3SatellitesMarkTheDifferenceCurveWithoutHidingIt) {
   qt_test_open_window();
   Install_Analysis_Routines();
+  // peak.aps is written in the current folder: a scratch one.
+  const korv::test::Scratch_Dir dir("curvidex_qt_satellites");
+  std::error_code ec;
+  const fs::path here = fs::current_path(ec);
+  fs::current_path(dir.path, ec);
   Open_Prf_File(std::string(CURVIDEX_PRF_DATA) + "/lamno3.prf");
   Plot_ReMake();
   gui::Message m;
@@ -1191,6 +1234,8 @@ TEST_F(GuiQt, Lamno3SatellitesMarkTheDifferenceCurveWithoutHidingIt) {
   for (int i = 1; i <= Peak_List.count; ++i) EXPECT_LT(Peak_List.position(i), 165.15f) << i;
   EXPECT_GT(after.count(black, true), before.count(black, true) + 3 * Peak_List.count) << "the marks drawn";
   EXPECT_GT(after.count(difference, true), 0.97 * before.count(difference, true)) << "the difference curve hidden";
+  EXPECT_TRUE(fs::exists(dir.path / "peak.aps"));
+  fs::current_path(here, ec);
 }
 
 // Tools > HKL Gen on LaMnO3's profile file starts from the group and cell
