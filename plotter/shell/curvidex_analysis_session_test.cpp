@@ -377,7 +377,8 @@ TEST(CurvidexAnalysisSession, PeaksSavedForTheOutsidePrograms) {
   EXPECT_EQ(korv::test::read_file(w + "ito_inp.dat"), korv::test::read_file(w + "fap.ito"));
   EXPECT_NE(log.find("PROPSCAN is not found: no \\\"propscan\\\" is in the suite folder"), std::string::npos);
   // Edit PIK-file: a file dialog, then the editor on the file.
-  EXPECT_NE(log.find("title=\"Select PIK/NEW file to edit\""), std::string::npos);
+  EXPECT_NE(log.find("title=\"Select PIK/NEW file to open\" filter=\"Edit PIK/NEW File (*.pik,*.new)|*.pik;*.new|\""),
+            std::string::npos);
   EXPECT_NE(log.find("open child 1 \"Curvidex text editor\""), std::string::npos);
 
   // Satellites on the difference of a profile file: its dialog, then the marks.

@@ -296,7 +296,7 @@ bool Launch_Command(int command) {
     case 40177: save_peaks("propscanFormat", &Propscan); return true;
     case 40191: save_peaks("TreorFormat", &Treor); return true;
     case 40225:
-      f = Choose_File("Input PIK/NEW File (*.pik,*.new)|*.pik;*.new|", "Select PIK/NEW file to edit");
+      f = Choose_File("Edit PIK/NEW File (*.pik,*.new)|*.pik;*.new|", "Select PIK/NEW file to open");
       if (!f.empty()) Edit_Text_File(f);
       return true;
     case 40197:
