@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <vector>
 
@@ -190,6 +191,36 @@ TEST_F(Detection, SatellitesAreWhatTheCalculatedProfileLeaves) {
   ASSERT_FALSE(Detection_Error_Flag) << korv::trimmed(Detection_Error_Message);
   ASSERT_EQ(r.count, 1);
   EXPECT_NEAR(r.positions(1), 33.0, 0.01);
+}
+
+// A good fit: the observed counts are the calculated profile with counting
+// noise (Gaussian of sigma sqrt(y), a fixed seed), and one bump the model
+// lacks, 12 sigma high.  The noise's wiggles are no satellites; the bump is.
+TEST_F(Detection, NoiseOfAGoodFitGivesNoSatellites) {
+  const korv::Diffraction_Pattern calc =
+      pattern_of(20.0, 40.0, 0.02, {{24.0, 3000.0, 0.15}, {27.5, 1200.0, 0.15}, {35.0, 2200.0, 0.15}});
+  std::mt19937 random(20061);
+  std::normal_distribution<double> unit(0.0, 1.0);
+  for (const bool bump : {false, true}) {
+    korv::Diffraction_Pattern p = calc;
+    p.ycalc = calc.y;
+    p.background = korv::Array1<float>(p.npts);
+    for (int i = 1; i <= p.npts; ++i) {
+      const double x = p.x(i), y = calc.y(i);
+      const double extra = bump ? 12.0 * std::sqrt(line_at(31.0)) * std::exp(-0.5 * std::pow((x - 31.0) / 0.07, 2)) : 0.0;
+      p.y(i) = static_cast<float>(y + extra + std::sqrt(y) * unit(random));
+      p.background(i) = static_cast<float>(line_at(x));
+    }
+    Detection_Result r;
+    Detect_Peaks_Background(p, 20.0f, 40.0f, "satellites", r);
+    if (!bump) {
+      EXPECT_EQ(r.count, 0) << "satellites in the noise";
+      continue;
+    }
+    ASSERT_FALSE(Detection_Error_Flag) << korv::trimmed(Detection_Error_Message);
+    ASSERT_EQ(r.count, 1);
+    EXPECT_NEAR(r.positions(1), 31.0, 0.03);
+  }
 }
 
 TEST(SortPointsByX, OrdersAndKeepsEqualOnes) {

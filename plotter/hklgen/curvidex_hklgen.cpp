@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <sstream>
 
 #include "korv_math_general.h"
 
@@ -122,6 +123,34 @@ float HKL_X_From_S(const HKL_Gen_XSpace& w, float s) {
   if (w.name == "d-space") return 1.0f / (2.0f * s);
   if (w.name == "q-space") return static_cast<float>(4.0 * Pi * s);
   return 2.0f * s;
+}
+
+bool HKL_Start_From_Title(std::string_view title, std::array<float, 6>& cell, std::string& symbol) {
+  bool found = false;
+  const size_t c = title.find("CELL:");
+  if (c != std::string_view::npos) {
+    std::istringstream in{std::string(title.substr(c + 5))};
+    std::array<float, 6> v{};
+    bool ok = true;
+    for (float& x : v) ok = ok && static_cast<bool>(in >> x) && std::isfinite(x) && x > 0;
+    if (ok) {
+      cell = v;
+      found = true;
+    }
+  }
+  const size_t g = title.find("SPGR:");
+  if (g != std::string_view::npos) {
+    std::string_view rest = title.substr(g + 5);
+    const size_t first = rest.find_first_not_of(' ');
+    rest = first == std::string_view::npos ? std::string_view() : rest.substr(first);
+    rest = rest.substr(0, rest.find("  "));
+    const std::string text = Trim(rest);
+    if (!text.empty()) {
+      symbol = text;
+      found = true;
+    }
+  }
+  return found;
 }
 
 bool Set_HKL_Gen_Group(std::string_view symbol, std::string& message) {

@@ -53,6 +53,8 @@ struct HKL_Gen_State_Type {
   // Kept between trackbar steps: the group of built_symbol and the
   // reflection list, enlarged only when a window needs more room.
   std::string built_symbol;
+  // The pattern title whose cell and group were last taken as the start.
+  std::string title_taken;
   korv::Space_Group_Type group;
   korv::Cell_Type crystal_cell;
   korv::Array1<korv::Reflect_Type> reflections;
@@ -65,6 +67,11 @@ extern HKL_Gen_State_Type HKL_Gen_State;
 // time-of-flight law has no real d at a limit; s1 <= 1e-4 becomes 2e-4, and
 // s1 s2 < 1e-4 gives "Error liminf*limsup < 0.0001".
 bool HKL_Window_Limits(const HKL_Gen_XSpace& w, float& s1, float& s2, std::string& message);
+
+// The cell and space group a refinement writes in a profile file's title
+// ("CELL:" and six numbers, "SPGR:" and the symbol up to two blanks); false
+// (nothing changed) when the title has neither.  Either alone is taken.
+bool HKL_Start_From_Title(std::string_view title, std::array<float, 6>& cell, std::string& symbol);
 
 // sin(theta)/lambda to the plot's variable and back.
 float HKL_X_From_S(const HKL_Gen_XSpace& w, float s);

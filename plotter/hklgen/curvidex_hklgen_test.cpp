@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -141,6 +142,42 @@ TEST(HklGenGroup, SymbolsAcceptedAndRefused) {
   ASSERT_TRUE(Set_HKL_Gen_Group("227", message)) << message;  // a number: the group's own symbol back
   EXPECT_EQ(HKL_Gen_State.symbol.substr(0, 5), "F d -");
   EXPECT_EQ(HKL_Gen_State.crystal_system, "Cubic");
+}
+
+// The start a profile file's title gives: LaMnO3's title as the
+// refinement writes it (cell a = 5.73294, b = 7.67415, c = 5.53570 A and
+// the Hall symbol -P 2ac 2n, which is P n m a, No. 62 of the International
+// Tables), and titles that give one of them or neither.
+TEST(HklGenGroup, StartFromAProfileFileTitle) {
+  struct Case {
+    const char* title;
+    bool found;
+    std::array<float, 6> cell;
+    const char* symbol;
+  };
+  const std::array<float, 6> untouched{5, 5, 5, 90, 90, 90};
+  const Case cases[] = {
+      {"LaMnO3 at 50 K  CELL:    5.73294   7.67415   5.53570   90.0000   90.0000   90.0000   SPGR: -P 2ac 2n"
+       "              TEMP:      0.00",
+       true, {5.73294f, 7.67415f, 5.53570f, 90, 90, 90}, "-P 2ac 2n"},
+      {"Si  CELL: 5.43102 5.43102 5.43102 90 90 90", true, {5.43102f, 5.43102f, 5.43102f, 90, 90, 90}, "keep"},
+      {"Only a group  SPGR: F d -3 m", true, untouched, "F d -3 m"},
+      {"A plain pattern title", false, untouched, "keep"},
+      {"Cut short  CELL: 5.1 5.2", false, untouched, "keep"},
+      {"Blank group  SPGR:      ", false, untouched, "keep"},
+  };
+  for (const Case& c : cases) {
+    std::array<float, 6> cell = untouched;
+    std::string symbol = "keep";
+    EXPECT_EQ(HKL_Start_From_Title(c.title, cell, symbol), c.found) << c.title;
+    for (int p = 0; p < 6; ++p) EXPECT_FLOAT_EQ(cell[static_cast<size_t>(p)], c.cell[static_cast<size_t>(p)]) << c.title;
+    EXPECT_EQ(symbol, c.symbol) << c.title;
+  }
+  HKL_Gen_State = HKL_Gen_State_Type{};
+  std::string message;
+  ASSERT_TRUE(Set_HKL_Gen_Group("-P 2ac 2n", message)) << message;
+  EXPECT_EQ(HKL_Gen_State.crystal_system, "Orthorhombic");
+  EXPECT_EQ(HKL_Gen_State.symbol, "P n m a");
 }
 
 TEST(HklGenTicks, SiliconAgainstBraggsLaw) {

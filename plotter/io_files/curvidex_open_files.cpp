@@ -86,13 +86,14 @@ std::string current_directory() {
   return ec ? std::string(".") : p.string();
 }
 
-bool prf_shown_place(int& k) {
-  // The profile-file place, found again from the kinds when it was lost.
-  if (Profile_Store.ProfilePRFactive >= 1 && Profile_Store.ProfilePRFactive <= Profile_Store.nperfiles) {
+bool prf_shown_place(int& k, int last) {
+  // The profile-file place among places 1..last, found again from the kinds
+  // when it was lost.
+  if (Profile_Store.ProfilePRFactive >= 1 && Profile_Store.ProfilePRFactive <= last) {
     k = Profile_Store.ProfilePRFactive;
     return true;
   }
-  for (int j = 1; j <= Profile_Store.nperfiles; ++j) {
+  for (int j = 1; j <= last; ++j) {
     const std::string kind = trim(Profile_Store.profile(j).kind);
     if (kind == "PRF" || kind == "MONO") {
       k = j;
@@ -121,7 +122,8 @@ void Open_Data_Files(std::string_view name_in) {
     gui::FileRequest req;
     req.title = "Select data files to open";
     req.filter =
-        "Input Data File |*.dat;*.xy;*.xys;*.xye;*.gr;*.uxd;*.sub;*.udf;*.csv;*.xrdml;*.bac;*.gsa;*.gss;*.sim;*.mdi;*.cif|";
+        "Input Data File |*.dat;*.xy;*.xys;*.xye;*.gr;*.uxd;*.sub;*.udf;*.csv;*.xrdml;*.jcp;*.bac;*.gsa;*.gss;*.gsas;"
+        "*.xra;*.sim;*.mdi;*.cif|All files|*|";
     req.flags = gui::file_must_exist;
     std::vector<std::string> chosen;
     if (!gui::select_files(req, chosen)) return;
@@ -219,8 +221,20 @@ void Open_Prf_File(std::string_view name_in) {
     give_back();
     return;
   }
+  // The pattern's own file name and format, for the files written from it
+  // (peak.aps, background.xy, the peak lists).
+  Diffraction_Pattern& read = Profile_Store.pattern(n);
+  if (korv::len_trim(read.file_name) == 0) {
+    std::error_code ec;
+    const std::filesystem::path full = std::filesystem::absolute(trim(name), ec);
+    korv::set_text(read.file_name, ec ? trim(name) : full.lexically_normal().string());
+  }
+  if (korv::len_trim(read.instrument) == 0) korv::set_text(read.instrument, "PRF");
   int shown = 0;
-  const bool replace = Profile_Store.PRF_Loaded && prf_shown_place(shown);
+  // Only a profile file shown before this one is replaced: the place just
+  // read is never its own target (after the main window was emptied the
+  // store counts no profile, though one was loaded).
+  const bool replace = Profile_Store.PRF_Loaded && prf_shown_place(shown, n - 1);
   if (replace) {
     const std::string text = "The main window contain a PRF profile:" + CR + CR +
                              trim(Profile_Store.profile(shown).file_name) + CR + CR +
@@ -280,7 +294,7 @@ void Open_File_By_Extension(std::string_view name_in) {
     Load_Buffer_File(name);
   } else if (ext == ".PRF" || ext == ".PLV") {
     Open_Prf_File(name);
-  } else if (ext == ".DAT" || ext == ".BAC" || ext == ".GSS" || ext == ".GSA" || ext == ".GSAS" ||
+  } else if (ext == ".DAT" || ext == ".BAC" || ext == ".GSS" || ext == ".GSA" || ext == ".GSAS" || ext == ".XRA" ||
              ext == ".GR" || ext == ".SUB" || Format_Of_Extension(ext) != 0) {
     Open_Data_Files(name);
   } else {

@@ -266,8 +266,17 @@ void Draw_Edition_Marks() {
   if (s.edition_mode == 2 && peaks.count >= 1) {
     gui::draw_colour(0);
     gui::draw_line_style(gui::LineStyle::Solid, 2);
-    for (int i = 1; i <= std::min(peaks.count, Max_Marked_Points); ++i)
-      gui::plot_line(peaks.position(i), s.view_ymin, peaks.position(i), peaks.intensity(i));
+    // A satellite's mark stands just over its bump of the difference curve,
+    // which it would hide if it rose from the foot of the plot.
+    const float h = s.view_ymax - s.view_ymin;
+    for (int i = 1; i <= std::min(peaks.count, Max_Marked_Points); ++i) {
+      if (peaks.satellites) {
+        const float top = s.diff_base + std::max(0.0f, peaks.intensity(i) - peaks.background(i)) + 0.02f * h;
+        gui::plot_line(peaks.position(i), top, peaks.position(i), top + 0.06f * h);
+      } else {
+        gui::plot_line(peaks.position(i), s.view_ymin, peaks.position(i), peaks.intensity(i));
+      }
+    }
   } else if (s.edition_mode == 3 && bgr.count >= 2) {
     const int n = std::min(bgr.count, Max_Marked_Points);
     gui::draw_colour(65536 * 255);

@@ -326,28 +326,33 @@ std::vector<double> positions(const std::string& text) {
 // Peak detection > Save peaks: each format through its dialog and file
 // dialog.  FAP.XRA's (002) line: for a = 9.37172, c = 6.88587 A, d = c/2 =
 // 3.4429 A and Cu K-alpha1 (1.54060 A) puts it at 2theta = 25.856 deg, less
-// the pattern's zero shift of 0.05 deg.  An indexing program found in the
-// suite folder is offered on the file written ("Do you want to run ...?");
-// one that is not (TREOR90, ITO15 here) is named in a box, for Save and for
-// Run.  Satellites detection opens its dialog on a profile file.
+// the pattern's zero shift of 0.05 deg.  After each indexing format a box
+// "Running ..." asks whether to run the program; Yes starts it by its name
+// (found on the PATH) and waits for it: DICVOL06 here sleeps before it
+// writes its arguments, which are there when the session ends.  One that
+// cannot be started (TREOR90, ITO15) is named in a box; ITO15's peaks are
+// copied to ito_inp.dat first.  Run Ito names ITO15 as missing from the
+// suite folder.  Satellites detection opens its dialog on a profile file.
 TEST(CurvidexAnalysisSession, PeaksSavedForTheOutsidePrograms) {
   const Program_Run run("curvidex_peak_files_session", CURVIDEX_EXAMPLES, "FAP.XRA");
   const fs::path& work = run.work;
-  korv::test::write_file((work / "dicvol06").string(), "#!/bin/sh\nprintf '%s\\n' \"$@\" > dicvol.args\n");
-  fs::permissions(work / "dicvol06", fs::perms::owner_all, fs::perm_options::add);
+  const fs::path bin = run.dir / "bin";
+  fs::create_directories(bin);
+  korv::test::write_file((bin / "dicvol06").string(), "#!/bin/sh\nsleep 1\nprintf '%s\\n' \"$@\" > dicvol.args\n");
+  fs::permissions(bin / "dicvol06", fs::perms::owner_all, fs::perm_options::add);
   const std::string w = work.string() + "/";
   const std::string log =
       run("answer ok\nmenu 40014\nfile " + w + "FAP.XRA\nselect 1002 10\nbutton 1\n"
           "menu 40096\nmenu 40092\nselect 1020 2\nbutton 1\n"  // Cu K-alpha doublets
           "menu 40010\nfile " + w + "fap.peaks\n"
           "menu 40098\nbutton 1\nfile " + w + "fap.dic\nanswer yes\n"
-          "menu 40191\nbutton 1\nfile " + w + "fap.inp\nanswer ok\n"
-          "menu 40160\nbutton 1\nfile " + w + "fap.ito\nanswer ok\n"
-          "menu 40177\nbutton 1\nfile " + w + "fap.sat\nanswer no\n"
+          "menu 40191\nbutton 1\nfile " + w + "fap.inp\nanswer yes\nanswer ok\n"
+          "menu 40160\nbutton 1\nfile " + w + "fap.ito\nanswer yes\nanswer ok\n"
+          "menu 40177\nbutton 1\nfile " + w + "fap.sat\nanswer yes\nanswer ok\n"
           "menu 40192\nanswer ok\n"
           "menu 40097\nmenu 40095\nmenu 40225\nfile " + w + "fap.dic\n"  // peaks off, fit on: Edit PIK-file
           "menu 40005\n",
-          "", "PRAVELIN='" + work.string() + "'");
+          "", "PRAVELIN='" + work.string() + "' PATH='" + bin.string() + "':\"$PATH\"");
   EXPECT_EQ(count_of(log, "not yet implemented"), 0u);
   for (const char* caption : {"Input parameters for DICVOL", "Input paramaters for TREOR", "Input parameters for ITO",
                               "Input parameters for PROPSCAN"})
@@ -359,16 +364,21 @@ TEST(CurvidexAnalysisSession, PeaksSavedForTheOutsidePrograms) {
   EXPECT_NE(dic.find("! WAVE:   1.54060"), std::string::npos) << dic.substr(0, 600);
   EXPECT_EQ(peaks_saved::positions(dic).size(), found.size());
   for (const char* f : {"fap.inp", "fap.ito", "fap.sat"}) EXPECT_TRUE(fs::exists(work / f)) << f;
-  // DICVOL06 asked for and run on its file; TREOR90 and ITO15 named.
-  EXPECT_NE(log.find("text=\"Do you want to run DICVOL06?\""), std::string::npos);
-  for (int k = 0; k < 50 && !fs::exists(work / "dicvol.args"); ++k)
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  // The four questions in their own words and titles.
+  for (const char* box : {"title=\"Running DICVOL06\" text=\"Do you want to run DICVOL06?\"",
+                          "title=\"Running TREOR90\" text=\"Do you want to run TREOR90?\"",
+                          "title=\"Running ITO15\" text=\"Do you want to run ITO15?\"",
+                          "title=\"Running Propscan\" text=\"Do you want to run propscan?\""})
+    EXPECT_NE(log.find(box), std::string::npos) << box;
+  // DICVOL06 was waited for: its arguments are written when the program has ended.
   EXPECT_EQ(korv::test::read_file(w + "dicvol.args"), w + "fap.dic\n");
-  EXPECT_NE(log.find("TREOR90 is not part of this suite"), std::string::npos);
+  EXPECT_NE(log.find("TREOR90 is not part of this suite, and \\\"treor90\\\" cannot be started"), std::string::npos);
   EXPECT_EQ(count_of(log, "ITO15 is not part of this suite"), 2u) << "after Save and for Run Ito";
+  EXPECT_EQ(korv::test::read_file(w + "ito_inp.dat"), korv::test::read_file(w + "fap.ito"));
   EXPECT_NE(log.find("PROPSCAN is not found: no \\\"propscan\\\" is in the suite folder"), std::string::npos);
   // Edit PIK-file: a file dialog, then the editor on the file.
-  EXPECT_NE(log.find("title=\"Select PIK/NEW file to edit\""), std::string::npos);
+  EXPECT_NE(log.find("title=\"Select PIK/NEW file to open\" filter=\"Edit PIK/NEW File (*.pik,*.new)|*.pik;*.new|\""),
+            std::string::npos);
   EXPECT_NE(log.find("open child 1 \"Curvidex text editor\""), std::string::npos);
 
   // Satellites on the difference of a profile file: its dialog, then the marks.
@@ -376,6 +386,92 @@ TEST(CurvidexAnalysisSession, PeaksSavedForTheOutsidePrograms) {
   const std::string sat = prf("answer ok\nmenu 40096\nmenu 40180\nbutton 1\nmenu 40005\n", "lamno3.prf");
   EXPECT_NE(sat.find("caption=\"Peaks detection condition\""), std::string::npos) << sat.substr(0, 3000);
   EXPECT_EQ(count_of(sat, "not yet implemented"), 0u);
+  // peak.aps names the profile file and its format.
+  const std::string aps = korv::test::read_file((prf.work / "peak.aps").string());
+  EXPECT_EQ(aps.substr(0, aps.find('\n', aps.find('\n') + 1) + 1),
+            "! Data file: " + (prf.work / "lamno3.prf").string() + "\n! Format:    PRF\n");
+}
+
+// The fit's scrolling "Info Window" (child window 1 here) closes on its
+// close request in the program's own loop, then the next fit opens it anew.
+TEST(CurvidexAnalysisSession, FitInfoWindowClosesOnItsCloseRequest) {
+  const Program_Run run("curvidex_info_window", CURVIDEX_EXAMPLES, "FAP.XRA");
+  const std::string fit = "menu 40150\nset 1612 10\nbutton 1\nanswer no\nanswer ok\n";
+  const std::string log = run("answer ok\nmenu 40014\nfile " + (run.work / "FAP.XRA").string() +
+                              "\nselect 1002 10\nbutton 1\nmenu 40095\nmenu 40159\nbutton 1\nmenu 40092\nbutton 1\n" +
+                              fit + "close @1\n" + fit + "menu 40005\n");
+  ASSERT_NE(log.find("open child 1 \"Info Window\""), std::string::npos) << log.substr(0, 2000);
+  const size_t close = log.find("<< close @1\n");
+  ASSERT_NE(close, std::string::npos);
+  EXPECT_LT(log.find("\nclose child 1\n", close), log.find("\n<< ", close + 3)) << "closed at once";
+  EXPECT_NE(log.find("open child", close), std::string::npos) << "the next fit's window";
+}
+
+// Waits up to five seconds for a file a program started without waiting
+// writes; its text, "" when it did not come.
+std::string when_written(const fs::path& file) {
+  for (int k = 0; k < 50 && !fs::exists(file); ++k) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  return fs::exists(file) ? korv::test::read_file(file.string()) : std::string();
+}
+
+// Ext. Applications > Run Ito on a chosen file: ITO15 of the suite folder
+// started on ito_inp.dat, a copy of that file in the current folder (an
+// older ito_inp.dat replaced); Run Dicvol on a file whose name has blanks
+// passes it as one argument.  The programs are scripts that record what
+// they were given, so the program's own start routine is the one used.
+TEST(CurvidexAnalysisSession, RunItoCopiesItsInputAndRunDicvolTakesTheFile) {
+  const Program_Run run("curvidex_run_ito", CURVIDEX_EXAMPLES, "FAP.XRA");
+  const fs::path& work = run.work;
+  const fs::path suite = run.dir / "suite";
+  fs::create_directories(suite);
+  korv::test::write_file((suite / "ito15").string(),
+                         "#!/bin/sh\nprintf '%s|' \"$@\" > ito.args\ncat ito_inp.dat >> ito.args\n");
+  korv::test::write_file((suite / "dicvol06").string(), "#!/bin/sh\nprintf '%s|' \"$@\" > dicvol.args\n");
+  for (const char* p : {"ito15", "dicvol06"}) fs::permissions(suite / p, fs::perms::owner_all, fs::perm_options::add);
+  korv::test::write_file((work / "fap peaks.ito").string(), "FAP peaks for ITO\n 25.806 100.0\n");
+  korv::test::write_file((work / "ito_inp.dat").string(), "an older input, longer than the new one\n\n\n");
+  korv::test::write_file((work / "fap peaks.dic").string(), "FAP peaks for DICVOL\n");
+  const std::string w = work.string() + "/";
+  const std::string log = run("answer ok\nmenu 40192\nfile " + w + "fap peaks.ito\nmenu 40188\nfile " + w +
+                                  "fap peaks.dic\nmenu 40005\n",
+                              "", "PRAVELIN='" + suite.string() + "'");
+  EXPECT_NE(log.find("title=\"Run ITO15 program\" filter=\"Select ITO15 file (*.ito)|*.ito|\""), std::string::npos)
+      << log.substr(0, 3000);
+  EXPECT_EQ(when_written(work / "ito.args"), "ito_inp.dat|FAP peaks for ITO\n 25.806 100.0\n");
+  EXPECT_EQ(korv::test::read_file(w + "ito_inp.dat"), "FAP peaks for ITO\n 25.806 100.0\n");
+  EXPECT_EQ(when_written(work / "dicvol.args"), w + "fap peaks.dic|");
+}
+
+// Help > the suite's documents: each in its viewer (the text editor or the
+// web navigator, here scripts on the PATH that record their arguments) on
+// the file of the suite's Docs folder; a document that is not there is
+// named in a box and nothing is started.
+TEST(CurvidexAnalysisSession, HelpDocumentsOpenOrNameTheMissingFile) {
+  const Program_Run run("curvidex_help_documents", CURVIDEX_EXAMPLES, "FAP.XRA");
+  const fs::path& work = run.work;
+  const fs::path suite = run.dir / "suite", docs = suite / "Docs", bin = run.dir / "bin";
+  fs::create_directories(docs);
+  fs::create_directories(bin);
+  for (const char* p : {"gedit", "xdg-open"}) {
+    korv::test::write_file((bin / p).string(), std::string("#!/bin/sh\nprintf '%s|' \"$@\" >> ") + p + ".args\n");
+    fs::permissions(bin / p, fs::perms::owner_all, fs::perm_options::add);
+  }
+  korv::test::write_file((docs / "pravelin.ins").string(), "guide\n");
+  korv::test::write_file((docs / "pv_frame.htm").string(), "<html></html>\n");
+  const std::string log = run("answer ok\nmenu 40082\nmenu 40084\nmenu 40076\nanswer ok\nmenu 40121\nanswer ok\n"
+                              "menu 40156\nanswer ok\nmenu 40005\n",
+                              "", "PRAVELIN='" + suite.string() + "' PATH='" + bin.string() + "':\"$PATH\"");
+  // The menu items in their texts.
+  for (const char* item : {"item 40076 \"Curvidex-2006 news?\"", "item 40082 \"Pravelin user's guide (ASCII)\"",
+                           "item 40121 \"PVnews Text Editor\"", "item 40084 \"HTML format\"",
+                           "item 40156 \"PVnews HTML\""})
+    EXPECT_NE(log.find(item), std::string::npos) << item;
+  const std::string d = docs.string() + "/";
+  EXPECT_EQ(when_written(work / "gedit.args"), d + "pravelin.ins|");
+  EXPECT_EQ(when_written(work / "xdg-open.args"), d + "pv_frame.htm|");
+  for (const char* missing : {"curvidex-2006_news.txt", "pv2k.inf", "Pravelin_News.htm"})
+    EXPECT_NE(log.find("text=\"" + d + missing + " does not exist\""), std::string::npos) << missing;
 }
 
 // The README's peak road, step by step as a user takes it: Profile fitting
@@ -410,10 +506,17 @@ TEST(CurvidexAnalysisSession, ReadmePeakRoadItemsAreEnabled) {
 
 // Tools > HKL Gen on the README's lamno3.prf (a profile file whose title
 // gives the cell): enabled, it asks for the space group with the file's
-// wavelength, 1.54030 A.
+// wavelength, 1.54030 A.  The group and the cell start from the title's
+// (SPGR: -P 2ac 2n, that is P n m a; CELL: 5.73294 7.67415 5.53570, right
+// angles).
 TEST(CurvidexAnalysisSession, HklGenOnAProfileFileWithItsCell) {
   const Program_Run run("curvidex_hklgen_session", CURVIDEX_PRF_DATA, "lamno3.prf");
-  const std::string log = run("answer ok\nmenu 40154\nbutton 2\nmenu 40005\n", "lamno3.prf");
+  const std::string log = run("answer ok\nmenu 40154\nbutton 1\nmenu 40005\n", "lamno3.prf");
+  EXPECT_NE(log.find("edit 1424 \"\" = \"-P 2ac 2n\""), std::string::npos);
+  EXPECT_NE(log.find("label 1439 \"P n m a\""), std::string::npos);
+  for (const char* field : {"real 1423 \"\" = \"5.73294\"", "real 1425 \"\" = \"7.67415\"",
+                            "real 1427 \"\" = \"5.53570\""})
+    EXPECT_NE(log.find(field), std::string::npos) << field;
   const size_t step = log.find("<< menu 40154");
   ASSERT_NE(step, std::string::npos);
   const size_t state = log.rfind("menu-item 0 40154 ", step);

@@ -7,6 +7,7 @@
 #include "curvidex_preferences.h"
 #include "korv_file_names.h"
 #include "korv_gui.h"
+#include "korv_io_replace.h"
 #include "korv_messages.h"
 #include "korv_os.h"
 
@@ -60,11 +61,30 @@ std::string Choose_File(const char* filter, const char* title) {
   return Absolute(name);
 }
 
-bool Open_Document(const std::string& name) {
-  const std::string path = Plot_Config.pravelin_path + Plot_Config.sep + "Docs" + Plot_Config.sep + name;
+// The programs a document opens with.
+enum class Viewer { Text_Editor, Web_Navigator, Pdf_Reader };
+
+// A document of the suite's Docs folder in its viewer; a box names the
+// file when it is not there (the suite's documents are not bundled).
+bool Open_Document(const std::string& name, Viewer viewer) {
   if (Plot_Config.pravelin_path.empty()) {
     Missing_Box(name, "pravelin_path (the suite directory)");
     return false;
+  }
+  const std::string path = Plot_Config.pravelin_path + Plot_Config.sep + "Docs" + Plot_Config.sep + name;
+  std::error_code ec;
+  if (!fs::is_regular_file(path, ec)) {
+    gui::message_box(gui::BoxButtons::Ok, gui::BoxIcon::Exclamation, 1, path + " does not exist", "Curvidex-2006");
+    return false;
+  }
+  switch (viewer) {
+    case Viewer::Text_Editor:
+      return Run_Configured(Program_Setting(Plot_Preferences.Text_Editor, Plot_Config.text_editor), "text_editor",
+                            {path});
+    case Viewer::Web_Navigator:
+      return Run_Configured(Program_Setting(Plot_Preferences.Web_Navigator, Plot_Config.web_navigator),
+                            "web_navigator", {path});
+    case Viewer::Pdf_Reader: break;
   }
   return Run_Configured(Program_Setting(Plot_Preferences.PDF_Reader, Plot_Config.pdf_reader), "pdf_reader", {path});
 }
@@ -84,19 +104,38 @@ bool Open_Web(const std::string& address, const char* setting) {
 namespace {
 
 // The outside programs the peak files are written for: exe_table slot, the
-// name in boxes, and the Run item's file dialog.
+// name in boxes, the Run item's file dialog, and the question asked after
+// the peaks are saved.
 struct Peak_Program {
   int slot;
   bool built;  // a program of this suite
   const char* name;
   const char* filter;
   const char* title;
+  const char* question;
+  const char* running;
 };
 constexpr Peak_Program Dicvol{7, false, "DICVOL06", "Select DICVOL06 file (*.dic)|*.dic;*.dic04;*.dic06|",
-                              "Run DICVOL06 program"};
-constexpr Peak_Program Treor{9, false, "TREOR90", "Select TREOR90 file (*.inp)|*.inp|", "Run TREOR90 program"};
-constexpr Peak_Program Ito{11, false, "ITO15", "Select ITO15 file (*.ito)|*.ito|", "Run ITO15 program"};
-constexpr Peak_Program Propscan{8, true, "PROPSCAN", "Select propscan file (*.sat)|*.sat;*.klf|", "Run PROPSCAN program"};
+                              "Run DICVOL06 program", "Do you want to run DICVOL06?", "Running DICVOL06"};
+constexpr Peak_Program Treor{9, false, "TREOR90", "Select TREOR90 file (*.inp)|*.inp|", "Run TREOR90 program",
+                             "Do you want to run TREOR90?", "Running TREOR90"};
+constexpr Peak_Program Ito{11, false, "ITO15", "Select ITO15 file (*.ito)|*.ito|", "Run ITO15 program",
+                           "Do you want to run ITO15?", "Running ITO15"};
+constexpr Peak_Program Propscan{8, true, "PROPSCAN", "Select propscan file (*.sat)|*.sat;*.klf|",
+                                "Run PROPSCAN program", "Do you want to run propscan?", "Running Propscan"};
+
+// ITO reads its input under one name in the current folder.
+constexpr const char* Ito_Input = "ito_inp.dat";
+
+// The file copied to ito_inp.dat (an older one replaced whole); a box
+// names both files and the reason when it fails.
+bool Copy_To_Ito_Input(const std::string& file) {
+  std::string reason;
+  if (korv::io::copy_file_replacing(file, Ito_Input, reason)) return true;
+  gui::message_box(gui::BoxButtons::Ok, gui::BoxIcon::Exclamation, 1,
+                   "Unable to copy " + file + " to " + Ito_Input + ": " + reason, "Curvidex-2006");
+  return false;
+}
 
 std::string Suite_Program_Path(int slot) {
   const Plot_Config_Type& c = Plot_Config;
@@ -193,18 +232,18 @@ bool Launch_Command(int command) {
     Run_Configured(Program_Setting(Plot_Preferences.Console_Prefix, c.console_prefix), "console_prefix", all);
   };
   // Propscan is a console program of the suite; the indexing programs are
-  // started directly.
-  auto run_on = [&](const Peak_Program& p, const std::string& file) {
-    if (p.slot == Propscan.slot) console(p.slot, {file});
-    else Run_Suite_Program(p.slot, {file});
-  };
+  // started from the suite folder.
   auto run_chosen = [&](const Peak_Program& p) {
     if (p.slot != Propscan.slot && !Program_Present(p, "")) return;
     const std::string file = Choose_File(p.filter, p.title);
-    if (!file.empty()) run_on(p, file);
+    if (file.empty()) return;
+    if (p.slot == Propscan.slot) console(p.slot, {file});
+    else if (p.slot != Ito.slot) Run_Suite_Program(p.slot, {file});
+    else if (Copy_To_Ito_Input(file)) Run_Suite_Program(p.slot, {Ito_Input});
   };
   // The peak list written (its dialog, then the file), then the program
-  // offered on the input written.
+  // offered on the input written: the indexing programs by their names
+  // (found on the PATH) and waited for, Propscan in its console.
   auto save_peaks = [&](const char* format, const Peak_Program* p) {
     bool failed = true;
     std::string text, written;
@@ -214,10 +253,24 @@ bool Launch_Command(int command) {
       return;
     }
     gui::set_status_text(0, 1, "Peaks written in " + Trimmed(text));
-    if (!p || !Program_Present(*p, Trimmed(written))) return;
-    if (gui::message_box(gui::BoxButtons::YesNo, gui::BoxIcon::Question, 1,
-                         std::string("Do you want to run ") + p->name + "?", "Curvidex-2006") == gui::exit_yes)
-      run_on(*p, Absolute(Trimmed(written)));
+    if (!p) return;
+    if (gui::message_box(gui::BoxButtons::YesNo, gui::BoxIcon::Question, 1, p->question, p->running) !=
+        gui::exit_yes)
+      return;
+    const std::string file = Absolute(Trimmed(written));
+    if (p->slot == Propscan.slot) {
+      if (Program_Present(*p, file)) console(p->slot, {file});
+      return;
+    }
+    if (p->slot == Ito.slot && !Copy_To_Ito_Input(file)) return;
+    const std::string exe = Trimmed(c.exe_table[static_cast<size_t>(p->slot - 1)]);
+    std::string reason;
+    if (Program_Starter({exe, p->slot == Ito.slot ? std::string(Ito_Input) : file}, true, reason)) return;
+    gui::message_box(gui::BoxButtons::Ok, gui::BoxIcon::Information, 1,
+                     "The peaks are written in " + file + ".\r" + p->name + " is not part of this suite, and \"" +
+                         exe + "\" cannot be started" + (reason.empty() ? std::string() : " (" + reason + ")") +
+                         ".\rRun it on that file yourself.",
+                     "Curvidex-2006");
   };
   std::string f;
   switch (command) {
@@ -243,15 +296,20 @@ bool Launch_Command(int command) {
     case 40177: save_peaks("propscanFormat", &Propscan); return true;
     case 40191: save_peaks("TreorFormat", &Treor); return true;
     case 40225:
-      f = Choose_File("Input PIK/NEW File (*.pik,*.new)|*.pik;*.new|", "Select PIK/NEW file to edit");
+      f = Choose_File("Edit PIK/NEW File (*.pik,*.new)|*.pik;*.new|", "Select PIK/NEW file to open");
       if (!f.empty()) Edit_Text_File(f);
       return true;
     case 40197:
       f = Choose_File("Select Fetchruns file (*.inp)|*.inp|", "Run Fetchruns program");
       if (!f.empty()) console(10, {"-fil", f});
       return true;
-    case 40085: Open_Document("Pravelin_Manual.pdf"); return true;
-    case 40086: Open_Document("Manual_Lattiview.pdf"); return true;
+    case 40076: Open_Document("curvidex-2006_news.txt", Viewer::Text_Editor); return true;
+    case 40082: Open_Document("pravelin.ins", Viewer::Text_Editor); return true;
+    case 40121: Open_Document("pv2k.inf", Viewer::Text_Editor); return true;
+    case 40084: Open_Document("pv_frame.htm", Viewer::Web_Navigator); return true;
+    case 40156: Open_Document("Pravelin_News.htm", Viewer::Web_Navigator); return true;
+    case 40085: Open_Document("Pravelin_Manual.pdf", Viewer::Pdf_Reader); return true;
+    case 40086: Open_Document("Manual_Lattiview.pdf", Viewer::Pdf_Reader); return true;
     case 40130: Open_Web(Program_Identity.web_site_address, "the web-site address"); return true;
     case 40079:
     case 40080: Open_Web(Program_Identity.download_address, "the download address"); return true;

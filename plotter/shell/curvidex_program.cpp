@@ -21,6 +21,7 @@
 #include "curvidex_reflection_search.h"
 #include "korv_gui.h"
 #include "korv_file_names.h"
+#include "korv_messages.h"
 #include "korv_text.h"
 
 namespace curvidex {
@@ -100,11 +101,22 @@ void Install_Routines() {
   };
 }
 
+}  // namespace
+
+bool Ihand_WinInfo(const gui::Message& m) {
+  if (!korv::scroll_window_open() || m.window != korv::scroll_window_handle()) return false;
+  if (m.kind == gui::MessageKind::CloseRequest) korv::Close_Scroll_Window();
+  return true;
+}
+
+namespace {
+
 void Message_Loop() {
   for (;;) {
     const gui::Message m = gui::wait_message();
     if (ihand_winqvprf(m)) continue;
     if (Ihand_WinText(m)) continue;
+    if (Ihand_WinInfo(m)) continue;
     if (Ihand_ClipBoard(m)) continue;
     if (HKL_Gen_Handler(m)) continue;
     if (m.window != 0) continue;  // the other child windows run loops of their own

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "korv_gui_records.h"
+
 namespace curvidex {
 
 // args: the file to open and optionally width and height; resource_file:
@@ -14,5 +16,9 @@ int Curvidex_Main(const std::vector<std::string>& args, const std::string& resou
 // Opens the file named on the command line by its extension; false after the
 // box for a name without ".".
 bool Open_Command_Line_File(const std::string& name);
+
+// A message of the scrolling "Info Window": its close request (the close
+// button, Alt+F4, Escape) closes it.  False for another window's message.
+bool Ihand_WinInfo(const korv::gui::Message& m);
 
 }  // namespace curvidex

@@ -9,7 +9,12 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QListView>
 #include <QImage>
+#include <QKeyEvent>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QOpenGLWidget>
@@ -24,6 +29,7 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <vector>
 #include <string>
 
 #include "curvidex_analysis_install.h"
@@ -31,11 +37,13 @@
 #include "curvidex_detector_viewer.h"
 #include "curvidex_detector_volume.h"
 #include "curvidex_dispatcher.h"
+#include "curvidex_exports.h"
 #include "curvidex_fit_test_support.h"
 #include "curvidex_fit_vectors.h"
 #include "curvidex_generic_model.h"
 #include "curvidex_generic_window.h"
 #include "curvidex_hklgen.h"
+#include "curvidex_hklgen_dialog.h"
 #include "curvidex_model3d.h"
 #include "curvidex_model3d_window.h"
 #include "curvidex_contour.h"
@@ -45,18 +53,23 @@
 #include "curvidex_plot_state.h"
 #include "curvidex_plot_test_window.h"
 #include "curvidex_preferences.h"
+#include "curvidex_program_runs.h"
 #include "curvidex_preferences_dialog.h"
+#include "curvidex_program.h"
 #include "curvidex_profile_store.h"
 #include "curvidex_quick_view.h"
 #include "curvidex_redraw.h"
 #include "korv_gui.h"
 #include "korv_gui_qt_test_fixture.h"
+#include "korv_test_files.h"
 #include "korv_instrm_data.h"
+#include "korv_messages.h"
 
 namespace curvidex_qt_test {
 
 using korv::gui::GuiQt;
 using namespace curvidex;
+namespace fs = std::filesystem;
 namespace gui = korv::gui;
 
 struct Window_Picture {
@@ -554,6 +567,41 @@ TEST_F(GuiQt, OpenGlModelOfFourPatternsIsShaded) {
   EXPECT_GT(model, view.width() * view.height() / 100);
   EXPECT_GT(shades.size(), 20u) << "lit and shaded";
   EXPECT_EQ(edge_rows, 0) << "the surface reaches the view's edge";
+  // The tick numbers and titles readable: their glyphs (connected dark
+  // strokes no larger than a character, which leaves out the axis rods) at
+  // least 10 pixels tall, as a 10-point font's digits on the screen.
+  {
+    const int w = view.width(), h = view.height();
+    auto dark = [&](int x, int y) {
+      const QRgb p = view.pixel(x, y);
+      return std::max({qRed(p), qGreen(p), qBlue(p)}) < 90;
+    };
+    std::vector<char> seen(static_cast<size_t>(w * h), 0);
+    std::vector<std::pair<int, int>> stack;
+    int tall_glyphs = 0;
+    for (int y0 = 0; y0 < h; ++y0)
+      for (int x0 = 0; x0 < w; ++x0) {
+        if (seen[static_cast<size_t>(y0 * w + x0)] || !dark(x0, y0)) continue;
+        int x1 = x0, x2 = x0, y1 = y0, y2 = y0;
+        stack.assign(1, {x0, y0});
+        seen[static_cast<size_t>(y0 * w + x0)] = 1;
+        while (!stack.empty()) {
+          const auto [x, y] = stack.back();
+          stack.pop_back();
+          x1 = std::min(x1, x), x2 = std::max(x2, x), y1 = std::min(y1, y), y2 = std::max(y2, y);
+          for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx) {
+              const int u = x + dx, v = y + dy;
+              if (u < 0 || v < 0 || u >= w || v >= h || seen[static_cast<size_t>(v * w + u)] || !dark(u, v)) continue;
+              seen[static_cast<size_t>(v * w + u)] = 1;
+              stack.push_back({u, v});
+            }
+        }
+        const int gw = x2 - x1 + 1, gh = y2 - y1 + 1;
+        tall_glyphs += gh >= 10 && gh <= 40 && gw <= 30;
+      }
+    EXPECT_GE(tall_glyphs, 12) << "tick numbers too small to read";
+  }
   // The wheel moves the observer: a notch away from the user one unit back,
   // a notch towards one unit nearer (a GL view's wheel comes as buttons 4 and 5).
   QOpenGLWidget* gl = nullptr;
@@ -1054,6 +1102,254 @@ TEST_F(GuiQt, PlayingControlButtonsShowTheirPictures) {
   }
   EXPECT_EQ(pictured, 5);
   gui::dialog_unload(147);
+}
+
+// LaMnO3's profile shown, File > Curvidex 2D opened and closed by its close
+// button (the main window comes back empty), then File > Open
+// Rietveld/Profile file on the same file: its curves are drawn again, with
+// no question about a profile the empty window no longer shows.
+TEST_F(GuiQt, ProfileFileOpensAfterTheDetectorViewerIsClosed) {
+  qt_test_open_window();
+  std::error_code ec;
+  const fs::path here = fs::current_path(ec);  // the file dialog moves into the file's folder
+  const std::string prf = std::string(CURVIDEX_PRF_DATA) + "/lamno3.prf";
+  Open_Prf_File(prf);
+  Plot_ReMake();
+  ASSERT_EQ(Profile_Store.nperfiles, 1);
+  later(500, [] {
+    for (QWidget* top : QApplication::topLevelWidgets())
+      if (top->isVisible() && top->windowTitle() == "Graphics in 2D") top->close();
+  });
+  // The box " Leaving 2D mode" answered; any other box (a question) counted.
+  int questions = 0;
+  auto* answer = new QTimer();
+  QObject::connect(answer, &QTimer::timeout, [&questions, prf] {
+    if (auto* b = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+      if (b->text().contains("Leaving 2D mode")) b->button(QMessageBox::Ok)->click();
+      else if (QAbstractButton* no = b->button(QMessageBox::No)) ++questions, no->click();
+      else b->button(QMessageBox::Ok)->click();
+    } else if (auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+      // The name typed, as a user does (the dialog's folder list loads
+      // in the background).
+      if (auto* name = d->findChild<QLineEdit*>("fileNameEdit")) name->setText(QString::fromStdString(prf));
+      static_cast<QDialog*>(d)->accept();
+    }
+  });
+  answer->start(50);
+  Detector_2D_Viewer();
+  EXPECT_TRUE(Mode_Is("none"));
+  gui::Message m;
+  m.kind = gui::MessageKind::Command;
+  m.value1 = 40016;
+  Ihand_WinRoot(m);
+  answer->stop();
+  delete answer;
+  EXPECT_EQ(questions, 0);
+  EXPECT_EQ(Profile_Store.nperfiles, 1);
+  EXPECT_TRUE(Mode_Is("single"));
+  const std::string path = scratch("_after_2d.png");
+  const Window_Picture p = qt_test_picture(path);
+  const QRgb observed = qt_test_rgb(Plot_Preferences.Curve_Styles[0].Line_Colour),
+             difference = qt_test_rgb(Plot_Preferences.Ydif_Colour);
+  EXPECT_GT(p.count(observed, true), 500) << path;
+  EXPECT_GT(p.count(difference, true), 300) << path;
+  fs::current_path(here, ec);
+}
+
+// The scrolling "Info Window" the fits write into (1280 x 600 over the
+// main window) closes on Escape and on its close button (the window
+// manager's, Alt+F4 alike); the next line written opens it again.
+TEST_F(GuiQt, InfoWindowClosesOnEscapeAndItsCloseButton) {
+  korv::Close_Scroll_Window();  // one a test before left in the layer that has gone
+  qt_test_open_window();
+  auto info = [] () -> QWidget* {
+    for (QWidget* top : QApplication::topLevelWidgets())
+      if (top->isVisible() && top->windowTitle() == "Info Window") return top;
+    return nullptr;
+  };
+  auto serve = [] {
+    for (int round = 0; round < 3; ++round) {
+      gui::pause_serving(100);
+      gui::Message m;
+      while (gui::poll_message(m) && m.kind != gui::MessageKind::None)
+        if (!Ihand_WinInfo(m) && m.window == 0) Ihand_WinRoot(m);
+    }
+  };
+  for (const bool escape : {true, false}) {
+    korv::Write_Scroll_Text(" => Iteration number:      1  Chi2=        2.500000");
+    serve();
+    QWidget* w = info();
+    ASSERT_NE(w, nullptr);
+    if (escape) {
+      QWidget* target = w->focusWidget() ? w->focusWidget() : w;
+      QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+      QApplication::sendEvent(target, &press);
+    } else {
+      w->close();
+    }
+    serve();
+    EXPECT_EQ(info(), nullptr) << (escape ? "Escape" : "close button");
+    EXPECT_FALSE(korv::scroll_window_open());
+  }
+}
+
+// Satellites detection on LaMnO3's good fit (Peak detection > Enable, then
+// Satellites detection, the dialog's OK): the misfits of the difference
+// curve are marked, not its noise, none in the excluded region above
+// 165.15 deg (the file's), and the marks stand over the difference curve,
+// which stays as visible as before.
+TEST_F(GuiQt, Lamno3SatellitesMarkTheDifferenceCurveWithoutHidingIt) {
+  qt_test_open_window();
+  Install_Analysis_Routines();
+  // peak.aps is written in the current folder: a scratch one.
+  const korv::test::Scratch_Dir dir("curvidex_qt_satellites");
+  std::error_code ec;
+  const fs::path here = fs::current_path(ec);
+  fs::current_path(dir.path, ec);
+  Open_Prf_File(std::string(CURVIDEX_PRF_DATA) + "/lamno3.prf");
+  Plot_ReMake();
+  gui::Message m;
+  m.kind = gui::MessageKind::Command;
+  m.value1 = 40096;
+  Ihand_WinRoot(m);
+  const QRgb difference = qt_test_rgb(Plot_Preferences.Ydif_Colour), black = qRgb(0, 0, 0);
+  const Window_Picture before = qt_test_picture(scratch("_satellites_before.png"));
+  auto* ok = new QTimer();
+  QObject::connect(ok, &QTimer::timeout, [] {
+    for (QWidget* top : QApplication::topLevelWidgets())
+      if (top->isVisible() && top->windowTitle() == "Peaks detection condition")
+        for (QPushButton* b : top->findChildren<QPushButton*>())
+          if (b->text() == "OK" && b->isVisible()) b->click();
+  });
+  ok->start(50);
+  m.value1 = 40180;
+  Ihand_WinRoot(m);
+  ok->stop();
+  delete ok;
+  const std::string shot = scratch("_satellites.png");
+  const Window_Picture after = qt_test_picture(shot);
+  keep_snapshot(shot + ".plot.png", "CURVIDEX_QT_SATELLITES_PNG");
+  ASSERT_GE(Peak_List.count, 3);
+  EXPECT_LE(Peak_List.count, 20) << "satellites in the noise";
+  for (int i = 1; i <= Peak_List.count; ++i) EXPECT_LT(Peak_List.position(i), 165.15f) << i;
+  EXPECT_GT(after.count(black, true), before.count(black, true) + 3 * Peak_List.count) << "the marks drawn";
+  EXPECT_GT(after.count(difference, true), 0.97 * before.count(difference, true)) << "the difference curve hidden";
+  EXPECT_TRUE(fs::exists(dir.path / "peak.aps"));
+  fs::current_path(here, ec);
+}
+
+// Tools > HKL Gen on LaMnO3's profile file starts from the group and cell
+// its title gives (SPGR: -P 2ac 2n; CELL: 5.73294 7.67415 5.53570 A): the
+// group dialog shows the symbol, its OK the cell dialog with the cell.
+TEST_F(GuiQt, HklGenStartsFromTheProfileFilesGroupAndCell) {
+  qt_test_open_window();
+  Open_Prf_File(std::string(CURVIDEX_PRF_DATA) + "/lamno3.prf");
+  Plot_ReMake();
+  HKL_Gen_State = HKL_Gen_State_Type{};
+  HKL_Gen_Link.pattern = [] { return &Profile_Store.pattern(1); };
+  HKL_Gen_Link.window = [] {
+    HKL_Gen_XSpace w;
+    w.name = "2theta";
+    w.xmin = Plot_State.view_xmin;
+    w.xmax = Plot_State.view_xmax;
+    return w;
+  };
+  HKL_Gen_Link.set_edition_mode = Set_Edition_Mode;
+  HKL_Gen_Link.redraw = Plot_Current_Mode;
+  auto top = [](const char* title) -> QWidget* {
+    for (QWidget* t : QApplication::topLevelWidgets())
+      if (t->isVisible() && t->windowTitle() == title) return t;
+    return nullptr;
+  };
+  auto field = [](QWidget* dialog, int control) -> QString {
+    for (QLineEdit* e : dialog->findChildren<QLineEdit*>())
+      if (e->property("korv_control").toInt() == control) return e->text();
+    return {};
+  };
+  const std::string group_shot = scratch("_hklgen_group.png"), cell_shot = scratch("_hklgen_cell.png");
+  QString symbol;
+  auto* ok = new QTimer();
+  QObject::connect(ok, &QTimer::timeout, [&] {
+    QWidget* d = top("HKL Gen");
+    if (!d) return;
+    symbol = field(d, 1424);
+    d->grab().save(QString::fromStdString(group_shot));
+    for (QPushButton* b : d->findChildren<QPushButton*>())
+      if (b->text() == "OK" && b->isVisible()) b->click();
+  });
+  ok->start(100);
+  std::string message;
+  ASSERT_TRUE(HKL_Gen_Command(message)) << message;
+  ok->stop();
+  delete ok;
+  EXPECT_EQ(symbol.toStdString(), "-P 2ac 2n");
+  for (int round = 0; round < 3; ++round) gui::pause_serving(100);
+  QWidget* cell = top("HKL Gen: cell");
+  ASSERT_NE(cell, nullptr);
+  cell->grab().save(QString::fromStdString(cell_shot));
+  EXPECT_EQ(field(cell, 1423).trimmed().toStdString(), "5.73294");
+  EXPECT_EQ(field(cell, 1425).trimmed().toStdString(), "7.67415");
+  EXPECT_EQ(field(cell, 1427).trimmed().toStdString(), "5.53570");
+  EXPECT_EQ(HKL_Gen_State.symbol, "P n m a");
+  keep_snapshot(group_shot, "CURVIDEX_QT_HKLGEN_GROUP_PNG");
+  keep_snapshot(cell_shot, "CURVIDEX_QT_HKLGEN_CELL_PNG");
+  gui::dialog_unload(156);
+  HKL_Gen_State = HKL_Gen_State_Type{};
+  HKL_Gen_Link = {};
+  Set_Edition_Mode(0);
+}
+
+// The file dialogs of File > Open Pattern file and of Run Pravelin's data
+// file list a folder's GSAS files of either case (lamno3.gsas, FAP.XRA),
+// beside the data files they listed before, and no other file.
+TEST_F(GuiQt, PatternFileDialogsListGsasAndXraFiles) {
+  qt_test_open_window();
+  const korv::test::Scratch_Dir dir("curvidex_qt_dialog_files");
+  for (const char* f : {"FAP.XRA", "lamno3.gsas", "run.dat", "notes.txt"})
+    korv::test::write_file((dir.path / f).string(), "1\n");
+  korv::test::write_file((dir.path / "job.pcr").string(), "COMM job\n");
+  std::error_code ec;
+  const fs::path here = fs::current_path(ec);
+  fs::current_path(dir.path, ec);
+  std::vector<std::set<std::string>> listed;
+  int polls = 0;
+  auto* answer = new QTimer();
+  QObject::connect(answer, &QTimer::timeout, [&] {
+    auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (!d) return;
+    if (d->nameFilters().join(" ").contains("PCR")) {
+      if (auto* name = d->findChild<QLineEdit*>("fileNameEdit")) name->setText("job.pcr");
+      static_cast<QDialog*>(d)->accept();
+      return;
+    }
+    // The folder's listing, once the dialog has loaded it.
+    const QString folder = QString::fromStdString(dir.path.string());
+    if (QDir(d->directory().absolutePath()) != QDir(folder)) {
+      d->setDirectory(folder);
+      return;
+    }
+    auto* view = d->findChild<QListView*>("listView");
+    if (!view || !view->model()) return;
+    const QModelIndex root = view->rootIndex();
+    const int rows = view->model()->rowCount(root);
+    if (rows == 0 && ++polls < 40) return;
+    std::set<std::string> names;
+    for (int r = 0; r < rows; ++r) names.insert(view->model()->index(r, 0, root).data().toString().toStdString());
+    listed.push_back(names);
+    polls = 0;
+    d->reject();
+  });
+  answer->start(50);
+  Open_Data_Files("");
+  int result = 0;
+  std::string message;
+  Open_PCR_Profiles(result, message);
+  answer->stop();
+  delete answer;
+  fs::current_path(here, ec);
+  ASSERT_EQ(listed.size(), 2u);
+  for (const std::set<std::string>& names : listed)
+    EXPECT_EQ(names, (std::set<std::string>{"FAP.XRA", "lamno3.gsas", "run.dat"}));
 }
 
 }  // namespace curvidex_qt_test
