@@ -140,10 +140,11 @@ TEST(Pv2kSingleCrystal, CifGivesTheRunsAgreementFactors) {
     EXPECT_TRUE(items.count(name) && items[name] != "?") << name;
     return items.count(name) && items[name] != "?" ? std::stod(items[name]) : -1.0;
   };
-  // the listing's g10.3 keeps three digits
-  EXPECT_NEAR(number("_refine_ls_R_Fsqd_factor"), rf2, 0.0051 * rf2);
-  EXPECT_NEAR(number("_refine_ls_wR_factor_ref"), rf2w, 0.0051 * rf2w);
-  EXPECT_NEAR(number("_refine_ls_R_factor_gt"), rf, 0.0051 * rf);
+  // the listing's percent, as the dictionary's fractions; its g10.3 keeps
+  // three digits
+  EXPECT_NEAR(number("_refine_ls_R_Fsqd_factor"), rf2 / 100, 0.0051 * rf2 / 100);
+  EXPECT_NEAR(number("_refine_ls_wR_factor_ref"), rf2w / 100, 0.0051 * rf2w / 100);
+  EXPECT_NEAR(number("_refine_ls_R_factor_gt"), rf / 100, 0.0051 * rf / 100);
   const double S = number("_refine_ls_goodness_of_fit_ref");
   EXPECT_NEAR(S * S, chi2, 0.0051 * chi2 + 1e-3 * S);
   EXPECT_EQ(number("_refine_ls_number_reflns"), neff);

@@ -543,8 +543,9 @@ void Preferred_Orientation_Text(Writer& w, const Refine_Pattern_Type& pat, int p
 std::string Item(const char* name) { return korv::fixed_text(name, 37); }
 
 // Refinement items of integrated intensities: the run's last agreement
-// factors of the phase (%, as the listing gives them), the goodness of fit
-// S = sqrt(chi^2) and the counts.  Flipping ratios have no F^2 factors.
+// factors of the phase as the fractions the CIF dictionary defines (the
+// listing's percent over 100), the goodness of fit S = sqrt(chi^2) and the
+// counts.  Flipping ratios have no F^2 factors.
 void Integrated_Refinement(Writer& w, const Refine_Pattern_Type& pat, int pattern, int k) {
   const Phase_Pattern_Type& st = Job.Phases(k).Pattern(pattern);
   const Pattern_Phase_Type& pp = pat.Phase(k);
@@ -559,15 +560,15 @@ void Integrated_Refinement(Writer& w, const Refine_Pattern_Type& pat, int patter
   w.sp();
   w.put(Item("_refine_ls_structure_factor_coef") + (ratios ? "?" : clusters ? "Inet" : "Fsqd"));
   w.put(Item("_refine_ls_matrix_type") + "full");
-  if (clusters) w.value(Item("_refine_ls_R_I_factor"), pp.R_Bragg, 12, 4);
+  if (clusters) w.value(Item("_refine_ls_R_I_factor"), pp.R_Bragg / 100, 12, 6);
   else w.q("_refine_ls_R_I_factor");
-  if (!ratios && !clusters) w.value(Item("_refine_ls_R_Fsqd_factor"), pp.R_Bragg, 12, 4);
+  if (!ratios && !clusters) w.value(Item("_refine_ls_R_Fsqd_factor"), pp.R_Bragg / 100, 12, 6);
   else w.q("_refine_ls_R_Fsqd_factor");
   w.q("_refine_ls_R_factor_all");
-  if (!ratios && !clusters) w.value(Item("_refine_ls_R_factor_gt"), st.RF_Int, 12, 4);
+  if (!ratios && !clusters) w.value(Item("_refine_ls_R_factor_gt"), st.RF_Int / 100, 12, 6);
   else w.q("_refine_ls_R_factor_gt");
   w.q("_refine_ls_wR_factor_all");
-  if (!ratios) w.value(Item("_refine_ls_wR_factor_ref"), st.RF2w_Int, 12, 4);
+  if (!ratios) w.value(Item("_refine_ls_wR_factor_ref"), st.RF2w_Int / 100, 12, 6);
   else w.q("_refine_ls_wR_factor_ref");
   w.q("_refine_ls_goodness_of_fit_all");
   w.value(Item("_refine_ls_goodness_of_fit_ref"), std::sqrt(std::max(st.Chi2_Int, 0.0f)), 12, 4);
