@@ -121,6 +121,11 @@ void Read_Command_Line(const std::vector<std::string>& args, Fourier_Job& job) {
 
 void Open_Fourier_Files(Fourier_Job& job) {
   job.error = false;
+  if (const std::string why = korv::io::input_file_refusal(job.control_file); !why.empty()) {
+    korv::Error_Message("The Input Control File " + job.control_file + " cannot be read: " + why);
+    job.error = true;
+    return;
+  }
   if (!korv::io::file_exists(job.control_file)) {
     korv::Error_Message("Input Control File does not exist: " + job.control_file);
     job.error = true;

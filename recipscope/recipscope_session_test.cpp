@@ -13,6 +13,7 @@
 
 #include <sys/wait.h>
 
+#include "korv_test_fifo.h"
 #include "korv_test_files.h"
 
 namespace recipscope_session_test {
@@ -350,6 +351,32 @@ TEST(RecipscopeSession, OpensOnWhatTheJobHolds) {
 
 // Determine Unit Cell shows its listing in a window: the planes of ed.klf
 // (reciprocal lengths 1/4, 1/5 and 1/6) give the orthorhombic 4 x 5 x 6 cell.
+// Job files that are no regular files, or whose first byte does not read,
+// opened with Open: refused in a box naming the file and why (it was
+// "contains nothing"), the FIFO never opened (it hung the program).
+TEST(RecipscopeSession, JobFilesThatDoNotReadAreRefusedWithTheirReason) {
+  Session s;
+  korv::test::Fifo_Watch fifo(s.dir.path / "pipe.klf");
+  ASSERT_TRUE(fifo.made());
+  fs::create_directory(s.dir.path / "folder.klf");
+  fs::create_symlink("/proc/self/mem", s.dir.path / "memory.klf");
+  const struct {
+    const char* file;
+    const char* reason;
+  } cases[] = {
+      {"pipe.klf", "a FIFO, not a regular file"},
+      {"folder.klf", "a folder, not a regular file"},
+      {"memory.klf", "Input/output error"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    ASSERT_EQ(s.run("menu 40007\nfile " + s.path(c.file) + "\nanswer ok\nmenu 40113\n"), 0) << s.out;
+    EXPECT_TRUE(s.has("The file " + s.path(c.file) + " cannot be read: " + c.reason)) << s.log;
+    EXPECT_FALSE(s.has("contains nothing")) << s.log;
+  }
+  EXPECT_FALSE(fifo.opened());
+}
+
 TEST(RecipscopeSession, UnitCellSearchIsShownInAWindow) {
   Session s;
   ASSERT_EQ(s.run("menu 40007\nfile " + s.path("ed.klf") + "\nmenu 40027\nmenu 40113\n"), 0) << s.out;

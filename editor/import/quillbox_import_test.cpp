@@ -11,6 +11,7 @@
 #include <fstream>
 #include <string>
 
+#include "korv_test_fifo.h"
 #include "korv_text.h"
 #include "quillbox_import.h"
 #include "quillbox_test_session.h"
@@ -194,6 +195,34 @@ TEST(QuillboxImport, RefusedFilesLeaveTheJobAsItWas) {
   const std::string log = import_run(s, 40015, "many.cif", "answer ok\n", {"lamno3"});
   EXPECT_EQ(count_of(log, "831 atoms: a job holds at most 830"), 1) << log;
   EXPECT_EQ(refine::Job.Options.Nph, 2);
+}
+
+// Files to import that are no regular files, or whose first byte does not
+// read: refused with the name and the reason, the FIFO never opened, the
+// job as it was.
+TEST(QuillboxImport, FilesThatDoNotReadAreRefusedWithTheirReason) {
+  Editor_Scratch s;
+  s.copy("lamno3.pcr");
+  korv::test::Fifo_Watch fifo(s.dir / "pipe.cif");
+  ASSERT_TRUE(fifo.made());
+  std::filesystem::create_directory(s.dir / "folder.cif");
+  std::filesystem::create_symlink("/proc/self/mem", s.dir / "memory.cif");
+  const struct {
+    const char* file;
+    const char* reason;
+  } cases[] = {
+      {"pipe.cif", "a FIFO, not a regular file"},
+      {"folder.cif", "a folder, not a regular file"},
+      {"memory.cif", "Input/output error"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string log = import_run(s, 40015, c.file, "answer ok\n", {"lamno3"});
+    EXPECT_EQ(count_of(log, std::string(c.file) + " cannot be read: " + c.reason), 1) << log;
+    EXPECT_EQ(refine::Job.Options.Nph, 2);
+    EXPECT_EQ(text(Editor_State.Job_Code), "lamno3");
+  }
+  EXPECT_FALSE(fifo.opened());
 }
 
 TEST(QuillboxImport, KeywordFilesGiveTitleCellSymbolAndAtoms) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "korv_gui.h"
+#include "korv_test_fifo.h"
 #include "korv_io_replace.h"
 #include "korv_os.h"
 #include "quillbox_files.h"
@@ -149,6 +150,40 @@ TEST(QuillboxFiles, AnEndlessDeviceIsRefusedWithItsName) {
       << log;
   EXPECT_TRUE(Editor_State.Has_Job);
   EXPECT_EQ(Name_Part(Editor_State.Job_Code), "lamno3");
+}
+
+// Control files that are no regular files, or whose first byte does not
+// read, at start-up and with Open: refused with the name and the reason
+// (a folder was "wasn't found"), the FIFO never opened (it hung the
+// program), the job that was open kept.
+TEST(QuillboxFiles, ControlFilesThatDoNotReadAreRefusedWithTheirReason) {
+  Editor_Scratch s;
+  s.copy("lamno3.pcr");
+  korv::test::Fifo_Watch fifo(s.dir / "pipe.pcr");
+  ASSERT_TRUE(fifo.made());
+  std::filesystem::create_directory(s.dir / "folder.pcr");
+  std::filesystem::create_symlink("/proc/self/mem", s.dir / "memory.pcr");
+  const struct {
+    const char* code;
+    const char* reason;
+  } cases[] = {
+      {"pipe", "a FIFO, not a regular file"},
+      {"folder", "a folder, not a regular file"},
+      {"memory", "Input/output error"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    const std::string file = std::string(c.code) + ".pcr";
+    const std::string opened = s.run("menu 40007\nfile " + file + "\nanswer yes\nanswer ok\nclose\n", {"lamno3"});
+    EXPECT_NE(opened.find("The input file " + (s.dir / file).string() + " cannot be read: " + c.reason),
+              std::string::npos)
+        << opened;
+    EXPECT_TRUE(Editor_State.Has_Job);
+    EXPECT_EQ(Name_Part(Editor_State.Job_Code), "lamno3");
+    const std::string started = s.run("answer ok\nclose\n", {c.code});
+    EXPECT_NE(started.find(file + " cannot be read: " + c.reason), std::string::npos) << started;
+  }
+  EXPECT_FALSE(fifo.opened());
 }
 
 TEST(QuillboxFiles, AFileTheReaderRefusesLeavesTheOldJobAndItsFile) {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "densiview_binary.h"
+#include "korv_test_fifo.h"
 #include "korv_test_files.h"
 #include "korv_test_shell.h"
 
@@ -241,6 +242,34 @@ TEST(DensiviewSession, AMissingControlFileIsNamed) {
   ASSERT_EQ(s.run("answer ok\nmenu 40024\n", "no/none.inp"), 0) << s.read("out.txt");
   EXPECT_NE(at(s.read("log.txt"), "The folder no of the control file none.inp does not exist"), std::string::npos)
       << s.read("log.txt");
+}
+
+// Control files that are no regular files, or whose first byte does not
+// read: refused in a box naming the file and why (an unreadable one was
+// "Error opening the input file", a folder "does not exist"), the FIFO
+// never opened.
+TEST(DensiviewSession, ControlFilesThatDoNotReadAreRefusedWithTheirReason) {
+  Session_Dir s;
+  korv::test::Fifo_Watch fifo(s.dir.path / "pipe.inp");
+  ASSERT_TRUE(fifo.made());
+  fs::create_directory(s.dir.path / "folder.inp");
+  fs::create_symlink("/proc/self/mem", s.dir.path / "memory.inp");
+  const struct {
+    const char* file;
+    const char* reason;
+  } cases[] = {
+      {"pipe.inp", "a FIFO, not a regular file"},
+      {"folder.inp", "a folder, not a regular file"},
+      {"memory.inp", "Input/output error"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    ASSERT_EQ(s.run("answer ok\nmenu 40024\n", c.file), 0) << s.read("out.txt");
+    EXPECT_NE(at(s.read("log.txt"), "The file " + std::string(c.file) + " cannot be read: " + c.reason),
+              std::string::npos)
+        << s.read("log.txt");
+  }
+  EXPECT_FALSE(fifo.opened());
 }
 
 TEST(DensiviewSession, NewWithUntouchedPagesIsRefused) {

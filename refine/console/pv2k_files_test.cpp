@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "korv_test_fifo.h"
 #include "korv_test_files.h"
 #include "korv_test_programs.h"
 
@@ -85,6 +86,50 @@ TEST(Pv2kFiles, FailedStartsLeaveTheFolderAsItWas) {
     }
     EXPECT_EQ(korv::test::folder_files(dir.path), before) << r.output;
   }
+}
+
+// Inputs that are no regular files (a FIFO, a folder, an endless device):
+// refused with their names, the FIFO never opened, nothing written.
+TEST(Pv2kFiles, InputsThatAreNoFilesAreRefused) {
+  const korv::test::Scratch_Dir dir("pv2k_not_files");
+  korv::test::expect_not_files_refused(PV2K_EXE, dir.path, ".pcr", [](const std::string& name) {
+    return std::vector<std::string>{name, "LaMnO3_50k.gsas"};
+  });
+}
+
+// The windowed program started on control files that are no regular files,
+// or whose first byte does not read: refused in a box naming the file and
+// why, the FIFO never opened (it hung the program), nothing written.
+TEST(Pv2kFiles, TheWindowedProgramRefusesControlFilesThatDoNotRead) {
+  const korv::test::Scratch_Dir dir("wpv2k_not_files");
+  korv::test::Fifo_Watch fifo(dir.path / "pipe.pcr");
+  ASSERT_TRUE(fifo.made());
+  fs::create_directory(dir.path / "folder.pcr");
+  fs::create_symlink("/proc/self/mem", dir.path / "memory.pcr");
+  korv::test::write_file((dir.path / "script.txt").string(), "answer ok\nclose\n");
+  const struct {
+    const char* code;
+    const char* reason;
+  } cases[] = {
+      {"pipe", "a FIFO, not a regular file"},
+      {"folder", "a folder, not a regular file"},
+      {"memory", "Input/output error"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    fs::remove(dir.path / "log.txt");
+    const auto before = korv::test::folder_files(dir.path);
+    const korv::test::Program_Run r =
+        korv::test::run_program(WPV2K_EXE, {"--record", "script.txt", "log.txt", c.code}, dir.path);
+    const std::string log = korv::test::read_file((dir.path / "log.txt").string());
+    EXPECT_NE(log.find("! Error opening the " + std::string(c.code) + ".pcr file ! (" + c.reason + ")"),
+              std::string::npos)
+        << log << r.output;
+    auto after = korv::test::folder_files(dir.path);
+    after.erase("log.txt");
+    EXPECT_EQ(after, before);
+  }
+  EXPECT_FALSE(fifo.opened());
 }
 
 // A full disk: every file the run replaces fails once it passes the limit

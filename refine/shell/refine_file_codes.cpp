@@ -168,6 +168,9 @@ std::string Phase_Label(int k) { return k < 1 ? std::string() : std::to_string(k
 void Report_Open_Error(int unit) {
   std::string text = io::fmt("(a,a,a,i2)", " => Error opening file: ", trimmed(Opened_File_Name), " Unit:", unit);
   if (Names_Run_Input(trimmed(Opened_File_Name))) text += " (it is a file the run reads: not overwritten)";
+  // The control file, the run's input: why it cannot be read.
+  if (const std::string why = unit == 1 ? io::input_file_refusal(trimmed(Opened_File_Name)) : std::string(); !why.empty())
+    text += " (" + why + ")";
   set_run_error(text);
 }
 

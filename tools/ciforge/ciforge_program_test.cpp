@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "korv_io_units.h"
+#include "korv_test_fifo.h"
 #include "korv_test_files.h"
 #include "korv_test_programs.h"
 #include "refine_control_file_test_job.h"
@@ -112,6 +113,19 @@ TEST_F(CiforgeRun, CommandLineFormsAndTheirFailures) {
     for (const std::string& l : c.lines) EXPECT_TRUE(r.has(l)) << l << "\n" << screen_text(r);
     EXPECT_EQ(r.status, c.pcr ? 0 : 1);
     EXPECT_EQ(fs::exists("x.pcr"), c.pcr);
+  }
+}
+
+// Inputs that are no regular files (a FIFO, a folder, an endless device),
+// given as the CIF and as the buffer: refused with their names, the FIFO
+// never opened, nothing written.
+TEST(CiforgeProgram, InputsThatAreNoFilesAreRefused) {
+  for (const char* ext : {".cif", ".buf"}) {
+    SCOPED_TRACE(ext);
+    const korv::test::Scratch_Dir dir("ciforge_not_files");
+    korv::test::expect_not_files_refused(CIFORGE_EXE, dir.path, ext,
+                                         [](const std::string& name) { return std::vector<std::string>{name}; }, {},
+                                         "\n");
   }
 }
 

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "korv_test_fifo.h"
 #include "korv_test_files.h"
 #include "korv_test_programs.h"
 
@@ -242,6 +243,34 @@ TEST(GintegraxSession, AFailedOpenDisablesTheJobCommands) {
   EXPECT_NE(log.find("<< menu 40008 (refused: menu item 40008 \"&Run\" disabled) expected", open), std::string::npos)
       << log;
   EXPECT_NE(log.find("status 0 part 4 \"bad\"", open), std::string::npos) << log;
+}
+
+// Job files that are no regular files, or whose first byte does not read,
+// at start-up and with Open: refused in a box naming the file and why, the
+// FIFO never opened (it hung the program).
+TEST(GintegraxSession, JobFilesThatDoNotReadAreRefusedWithTheirReason) {
+  Session s;
+  korv::test::Fifo_Watch fifo(s.job / "pipe.red");
+  ASSERT_TRUE(fifo.made());
+  fs::create_directory(s.job / "folder.red");
+  fs::create_symlink("/proc/self/mem", s.job / "memory.red");
+  const struct {
+    const char* file;
+    const char* reason;
+  } cases[] = {
+      {"pipe.red", "a FIFO, not a regular file"},
+      {"folder.red", "a folder, not a regular file"},
+      {"memory.red", "Input/output error"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string said = std::string(c.file) + " cannot be read: " + c.reason;
+    s.run("answer ok\nclose\n", {(s.job / c.file).string()});
+    EXPECT_NE(s.log().find(said), std::string::npos) << s.log();
+    s.run("menu 40003\nfile " + (s.job / c.file).string() + "\nanswer ok\nclose\n", s.job_arg());
+    EXPECT_NE(s.log().find(said), std::string::npos) << s.log();
+  }
+  EXPECT_FALSE(fifo.opened());
 }
 
 // A full disk, then a kill, while Run saves the job: the job file is as it

@@ -157,6 +157,10 @@ int Run_Rigidconv(const std::vector<std::string>& args, std::istream& console, i
   if (!names.error) {
     // Within the limits of the suite's line reader: an endless device is
     // refused with its name, not read for ever.
+    if (const std::string why = io::input_file_refusal(names.input); !why.empty()) {
+      io::write_line(screen, " => The input file " + names.input + " cannot be read: " + why);
+      return 1;
+    }
     std::istringstream in;
     const int read = io::open_text_stream(names.input, in);
     if (read == io::io_no_file || read == io::io_open_failed) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "korv_io_units.h"
+#include "korv_test_fifo.h"
 #include "korv_test_files.h"
 #include "korv_test_programs.h"
 #include "rigidconv_program.h"
@@ -207,6 +208,14 @@ TEST(RigidconvProgram, StartsThatWriteNothing) {
       {"the output given as the input", {"mol.tpcr", "mol"}, 1, "is named like the input file"},
   };
   korv::test::expect_starts_keep_folder(RIGIDCONV_EXE, cases, dir.path);
+}
+
+// Inputs that are no regular files (a FIFO, a folder, an endless device):
+// refused with their names, the FIFO never opened, nothing written.
+TEST(RigidconvProgram, InputsThatAreNoFilesAreRefused) {
+  const korv::test::Scratch_Dir dir("rigidconv_not_files");
+  korv::test::expect_not_files_refused(RIGIDCONV_EXE, dir.path, ".klf",
+                                       [](const std::string& name) { return std::vector<std::string>{name}; });
 }
 
 // Values that the blocks' fields cannot hold (a coordinate of 2^32, a cell

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "korv_test_fifo.h"
 #include "korv_test_files.h"
 #include "korv_test_programs.h"
 #include "refine_control_file_test_job.h"
@@ -257,6 +258,18 @@ TEST(SpintransProgram, FailedStartsWriteNothing) {
       {"a missing buffer", {"absent.buf"}, 1, "The buffer file: absent.buf cannot be opened!"},
   };
   korv::test::expect_starts_keep_folder(SPINTRANS_EXE, cases, dir.path, "", {{"PRAVELIN", KORV_SUITE}});
+}
+
+// Inputs that are no regular files (a FIFO, a folder, an endless device):
+// refused with their names, the FIFO never opened, nothing written.
+TEST(SpintransProgram, InputsThatAreNoFilesAreRefused) {
+  for (const char* ext : {".mcif", ".buf"}) {
+    SCOPED_TRACE(ext);
+    const korv::test::Scratch_Dir dir("spintrans_not_files");
+    korv::test::expect_not_files_refused(SPINTRANS_EXE, dir.path, ext,
+                                         [](const std::string& name) { return std::vector<std::string>{name}; },
+                                         {{"PRAVELIN", KORV_SUITE}});
+  }
 }
 
 // Mutated copies of the example whose values no field of the control file
