@@ -53,6 +53,12 @@ bool replacing_write(Replacing_File& file, std::string_view bytes);
 bool commit_replacing(Replacing_File& file, std::string& reason);
 void abandon_replacing(Replacing_File& file);
 
+// Why path cannot be written anew, found by beginning (and dropping) its
+// replacement as a write would: "cannot write /data/x.pcr: Read-only file
+// system"; empty when it can.  For a writer whose open failed without a
+// reason (a unit).
+std::string write_refusal(std::string_view path);
+
 // Removes the temporary files that writers of path killed in the middle
 // left beside it (those of a process that still runs are kept).
 void remove_stale_temporaries(std::string_view path);

@@ -132,6 +132,19 @@ TEST(Pv2kFiles, TheWindowedProgramRefusesControlFilesThatDoNotRead) {
   EXPECT_FALSE(fifo.opened());
 }
 
+// The outputs that a full disk keeps from being written say why, as the
+// system says it (the windowed program's box said "write error").
+TEST(Pv2kFiles, AFullDiskIsSaidWithTheSystemsReason) {
+  const korv::test::Scratch_Dir dir("pv2k_full_reason");
+  copy_example(dir.path);
+  const korv::test::Program_Run r = pv2k(dir.path, {"lamno3", "LaMnO3_50k.gsas"}, {korv::test::write_fault(0)});
+  EXPECT_NE(r.status, 0) << r.output;
+  for (const char* f : {"lamno3.out", "lamno3.sum"})
+    EXPECT_TRUE(contains(r.output, std::string("cannot write ") + f + ": No space left on device")) << f << "\n"
+                                                                                                    << r.output;
+  EXPECT_FALSE(contains(r.output, ": write error")) << r.output;
+}
+
 // A full disk: every file the run replaces fails once it passes the limit
 // (0 bytes: every file).  The older control file, listing and summary stay
 // byte for byte, the screen names the files, the status is a failure, no

@@ -554,7 +554,12 @@ int Run_Ciforge(const std::vector<std::string>& args, std::string_view whole_lin
   korv::FindFMT_Error_Code = 0;
   refine::Write_Control_File();
   if (korv::FindFMT_Error_Code != 0) {
-    fail(std::string(korv::trimmed(korv::FindFMT_Messages.txt(1))));
+    // The writer's lines: what failed, then why (the system's reason).
+    std::string message(korv::trimmed(korv::FindFMT_Messages.txt(1)));
+    for (int i = 2; i <= korv::FindFMT_Messages.nlines; ++i)
+      if (const std::string_view more = korv::trimmed(korv::FindFMT_Messages.txt(i)); !more.empty())
+        message += " (" + std::string(more) + ")";
+    fail(message);
     return error_end();
   }
   io::write_line(screen, " => Program finished normally ...");

@@ -429,4 +429,18 @@ TEST_F(CiforgeRun, FailedWriteKeepsTheOlderJob) {
   EXPECT_TRUE(after == older || after == complete);
 }
 
+// A job that cannot be written says why: the disk is full, or its name is
+// a folder.
+TEST_F(CiforgeRun, AJobNotWrittenSaysWhy) {
+  const fs::path dir = korv::test::scratch_directory("ciforge_write_reason");
+  korv::test::write_file((dir / "x.cif").string(), cubic_cif({"Fe1 Fe 0 0 0 0.01"}));
+  korv::test::Program_Run r = ciforge({"x.cif"}, dir, {korv::test::write_fault(0)});
+  EXPECT_EQ(r.status, 1) << r.output;
+  EXPECT_NE(r.output.find("cannot write x.pcr: No space left on device"), std::string::npos) << r.output;
+  fs::create_directory(dir / "x.pcr");
+  r = ciforge({"x.cif"}, dir);
+  EXPECT_EQ(r.status, 1) << r.output;
+  EXPECT_NE(r.output.find("cannot write x.pcr: it is a folder"), std::string::npos) << r.output;
+}
+
 }  // namespace ciforge_program_test

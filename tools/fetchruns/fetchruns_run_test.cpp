@@ -414,6 +414,22 @@ TEST(FetchrunsRun, StartsThatWriteNothing) {
 // A full disk: every older file kept byte for byte, status 1 and no
 // normal end; a kill while the pattern is written leaves the older one or
 // the complete new one.
+// A pattern file that cannot be written says why: the disk is full, or its
+// name is a folder.
+TEST(FetchrunsRun, APatternNotWrittenSaysWhy) {
+  korv::test::Scratch_Dir dir("fetchruns_write_reason");
+  korv::test::write_file((dir.path / six(1)).string(), px5_numor(1, 1, 48.5f));
+  const std::vector<std::string> args = {"-ins", "PX5", "-dir", ".", "-num", "1"};
+  korv::test::Program_Run r = fetch(args, dir.path, {korv::test::write_fault(0)});
+  EXPECT_EQ(r.status, 1) << r.output;
+  EXPECT_NE(r.output.find("cannot write PX5_000001.xys: No space left on device"), std::string::npos) << r.output;
+  fs::remove(dir.path / "fetchruns.log");
+  fs::create_directory(dir.path / "PX5_000001.xys");
+  r = fetch(args, dir.path);
+  EXPECT_EQ(r.status, 1) << r.output;
+  EXPECT_NE(r.output.find("cannot write PX5_000001.xys: it is a folder"), std::string::npos) << r.output;
+}
+
 TEST(FetchrunsRun, FailedWritesKeepTheOlderFiles) {
   korv::test::Scratch_Dir dir("fetchruns_fault");
   for (int k = 1; k <= 6; ++k) korv::test::write_file((dir.path / six(k)).string(), px5_numor(k, k, 48.5f));

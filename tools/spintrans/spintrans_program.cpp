@@ -138,6 +138,7 @@ bool Treat_Magnetic_CIF(const Entry_Names& names, std::vector<std::string>& bad,
     }
   if (io::open_unit(pcr_unit, names.pcr, {io::FileStatus::Replace, io::FileAction::Write}) != io::io_ok) {
     io::write_line(screen, " => The PCR file: " + names.pcr + " cannot be created!");
+    io::write_line(screen, " => " + io::write_refusal(names.pcr));
     bad.push_back(names.mcif);
     return false;
   }
@@ -145,9 +146,11 @@ bool Treat_Magnetic_CIF(const Entry_Names& names, std::vector<std::string>& bad,
   for (const std::string& w : settings.warnings) io::write_line(screen, " => Warning! inst_pcr.inf, " + w);
   Write_Magnetic_PCR_Template(names.stem, pcr_unit, cell, group, atoms, settings);
   const bool flushed = io::flush_unit(pcr_unit) == io::io_ok;
-  const bool closed = io::close_unit(pcr_unit) == io::io_ok;
+  std::string reason;
+  const bool closed = io::close_unit(pcr_unit, reason) == io::io_ok;
   if (!flushed || !closed) {
     io::write_line(screen, " => The PCR file: " + names.pcr + " could not be written completely!");
+    if (!reason.empty()) io::write_line(screen, " => " + reason);
     bad.push_back(names.mcif);
     return false;
   }

@@ -300,6 +300,28 @@ TEST(SpintransProgram, ValuesBeyondTheFieldsAreRefused) {
   }
 }
 
+// A control file that cannot be written says why: the disk is full, or
+// its name is a folder; the older file (or the folder) as it was.
+TEST(SpintransProgram, AControlFileNotWrittenSaysWhy) {
+  korv::test::Scratch_Dir dir("spintrans_write_reason");
+  fs::copy_file(SPINTRANS_EXAMPLES "/mnf2.mcif", dir.path / "mnf2.mcif");
+  korv::test::write_file((dir.path / "mnf2.pcr").string(), "an older control file\n");
+  korv::test::Program_Run r = run_exe(dir.path, {"mnf2"}, {korv::test::write_fault(0)});
+  EXPECT_EQ(r.status, 1) << r.output;
+  EXPECT_NE(r.output.find(" => The PCR file: mnf2.pcr could not be written completely!\n"
+                          " => cannot write mnf2.pcr: No space left on device\n"),
+            std::string::npos)
+      << r.output;
+  fs::remove(dir.path / "mnf2.pcr");
+  fs::create_directory(dir.path / "mnf2.pcr");
+  r = run_exe(dir.path, {"mnf2"});
+  EXPECT_EQ(r.status, 1) << r.output;
+  EXPECT_NE(r.output.find(" => The PCR file: mnf2.pcr cannot be created!\n => cannot write mnf2.pcr: it is a folder\n"),
+            std::string::npos)
+      << r.output;
+  EXPECT_TRUE(fs::is_empty(dir.path / "mnf2.pcr"));
+}
+
 // The control file written on a full disk, killed while written, and named
 // (through a link) like the magnetic CIF it comes from: the older control
 // file and the CIF are as they were, the status 1 (or the kill's).
