@@ -79,11 +79,13 @@ void Read_Command_Line(const std::vector<std::string>& args, Fourier_Job& job) {
     Write_Fourier_Header(std::nullopt, job);
     control = Prompt(" Input Data File (.inp): ");
     if (control.empty()) {
+      korv::Error_Message("No Input Data File given: nothing done");
       job.error = true;
       return;
     }
     listing = Prompt(" Output Data File (.out): ");
     if (listing.empty()) {
+      korv::Error_Message("No Output Data File given: nothing done");
       job.error = true;
       return;
     }

@@ -499,6 +499,8 @@ int Run_Ciforge(const std::vector<std::string>& args, std::string_view whole_lin
     const size_t cif = first.find(".cif", from);
     if (first.empty() || (buf == std::string::npos && cif == std::string::npos)) {
       io::write_line(screen, " => The program should be invoked with the name of a CIF file or a buffer file!");
+      if (!first.empty())
+        io::write_line(screen, " => The name " + first + " ends neither in .cif nor in .buf: give the file's whole name");
       return 1;
     }
     const bool buffer = buf != std::string::npos;
