@@ -356,25 +356,14 @@ TEST(RecipscopeSession, OpensOnWhatTheJobHolds) {
 // "contains nothing"), the FIFO never opened (it hung the program).
 TEST(RecipscopeSession, JobFilesThatDoNotReadAreRefusedWithTheirReason) {
   Session s;
-  korv::test::Fifo_Watch fifo(s.dir.path / "pipe.klf");
-  ASSERT_TRUE(fifo.made());
-  fs::create_directory(s.dir.path / "folder.klf");
-  fs::create_symlink("/proc/self/mem", s.dir.path / "memory.klf");
-  const struct {
-    const char* file;
-    const char* reason;
-  } cases[] = {
-      {"pipe.klf", "a FIFO, not a regular file"},
-      {"folder.klf", "a folder, not a regular file"},
-      {"memory.klf", "Input/output error"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.file);
-    ASSERT_EQ(s.run("menu 40007\nfile " + s.path(c.file) + "\nanswer ok\nmenu 40113\n"), 0) << s.out;
-    EXPECT_TRUE(s.has("The file " + s.path(c.file) + " cannot be read: " + c.reason)) << s.log;
+  const korv::test::Unreadable_Inputs bad(s.dir.path, ".klf");
+  for (const auto& c : bad.inputs) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(s.run("menu 40007\nfile " + s.path(c.name) + "\nanswer ok\nmenu 40113\n"), 0) << s.out;
+    EXPECT_TRUE(s.has("The file " + s.path(c.name) + " cannot be read: " + c.reason)) << s.log;
     EXPECT_FALSE(s.has("contains nothing")) << s.log;
   }
-  EXPECT_FALSE(fifo.opened());
+  EXPECT_FALSE(bad.fifo.opened());
 }
 
 TEST(RecipscopeSession, UnitCellSearchIsShownInAWindow) {

@@ -1,7 +1,9 @@
-// Test support: a FIFO given as an input, watched.  A reader that opens a
-// FIFO waits for a writer for ever; the watch is that writer: it sees the
-// open, lets the reader go on (it reads an empty file) and says so, so that
-// a test fails where the program would hang.
+// Test support: inputs that are no files to read, a FIFO among them,
+// watched.  A reader that opens a FIFO waits for a writer for ever; the
+// watch is that writer: it sees the open, lets the reader go on (it reads
+// an empty file) and says so, so that a test fails where the program would
+// hang.  A reader that holds the FIFO open for reading and writing cannot
+// be let go: after held_limit seconds the watch ends the test's process.
 #pragma once
 
 #include <sys/stat.h>
@@ -10,6 +12,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -24,6 +28,8 @@ namespace korv::test {
 
 class Fifo_Watch {
  public:
+  static constexpr int held_limit = 20;  // seconds
+
   explicit Fifo_Watch(std::filesystem::path path) : path_(std::move(path)) {
     made_ = ::mkfifo(path_.c_str(), 0644) == 0;
     if (made_) watcher_ = std::thread([this] { watch(); });
@@ -43,6 +49,9 @@ class Fifo_Watch {
 
  private:
   void watch() {
+    using clock = std::chrono::steady_clock;
+    clock::time_point held_since{};
+    bool held = false;
     while (!stop_) {
       // A writer's open that does not wait succeeds only while a reader
       // holds the FIFO open (or waits in its open).
@@ -50,6 +59,15 @@ class Fifo_Watch {
       if (fd >= 0) {
         opened_ = true;
         ::close(fd);
+        if (!held) held_since = clock::now();
+        held = true;
+        if (clock::now() - held_since > std::chrono::seconds(held_limit)) {
+          std::fprintf(stderr, "the FIFO %s has been held open for %d s: the program waits on it for ever\n",
+                       path_.c_str(), held_limit);
+          std::_Exit(1);
+        }
+      } else {
+        held = false;
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
@@ -62,12 +80,35 @@ class Fifo_Watch {
   std::thread watcher_;
 };
 
+// Inputs of one extension that no reader can read, in folder: pipe<ext> (a
+// watched FIFO), folder<ext> (a folder) and memory<ext> (a link to
+// /proc/self/mem, a regular file whose first byte does not read), each with
+// the reason a refusal gives.
+struct Unreadable_Inputs {
+  struct Input {
+    std::string name;
+    std::string reason;
+  };
+  Fifo_Watch fifo;
+  std::vector<Input> inputs;
+
+  Unreadable_Inputs(const std::filesystem::path& folder, const std::string& ext)
+      : fifo(folder / ("pipe" + ext)) {
+    EXPECT_TRUE(fifo.made()) << fifo.path();
+    std::filesystem::create_directory(folder / ("folder" + ext));
+    std::filesystem::create_symlink("/proc/self/mem", folder / ("memory" + ext));
+    inputs = {{"pipe" + ext, "a FIFO, not a regular file"},
+              {"folder" + ext, "a folder, not a regular file"},
+              {"memory" + ext, "Input/output error"}};
+  }
+};
+
 // A console program given, as its input, a FIFO, a folder and an endless
 // device (pipe<ext>, folder<ext> and device<ext> in folder; args makes the
 // arguments from the file's name): each refused with a failed status and
 // the file's name, the FIFO and the folder with "not a regular file",
-// nothing written, the FIFO never opened.  env and input as run_program
-// takes them.
+// nothing written, the FIFO never opened; a run that waits is ended after
+// 30 s.  env and input as run_program takes them.
 inline void expect_not_files_refused(const std::string& program, const std::filesystem::path& folder,
                                      const std::string& ext,
                                      const std::function<std::vector<std::string>(const std::string& name)>& args,
@@ -77,11 +118,13 @@ inline void expect_not_files_refused(const std::string& program, const std::file
   ASSERT_TRUE(fifo.made());
   std::filesystem::create_directory(folder / ("folder" + ext));
   std::filesystem::create_symlink("/dev/zero", folder / ("device" + ext));
+  auto limited = env;
+  limited.push_back(time_limit(30));
   for (const char* stem : {"pipe", "folder", "device"}) {
     const std::string name = stem + ext;
     SCOPED_TRACE(name);
     const auto before = folder_files(folder);
-    const Program_Run run = run_program(program, args(name), folder, env, input);
+    const Program_Run run = run_program(program, args(name), folder, limited, input);
     EXPECT_GE(run.status, 1) << run.output;
     EXPECT_LT(run.status, 128) << run.output;
     EXPECT_NE(run.output.find(name), std::string::npos) << run.output;

@@ -131,20 +131,9 @@ TEST(LattiviewProgram, FilesThatDoNotReadAreRefusedWithTheirReason) {
   ASSERT_TRUE(Open_File(p, w.file("nacl.lvs"), false)) << p.status;
   const size_t atoms = p.scene.atoms.size();
   for (const char* ext : {".lvs", ".cif"}) {
-    korv::test::Fifo_Watch fifo(w.dir / (std::string("pipe") + ext));
-    ASSERT_TRUE(fifo.made());
-    fs::create_directory(w.dir / (std::string("folder") + ext));
-    fs::create_symlink("/proc/self/mem", w.dir / (std::string("memory") + ext));
-    const struct {
-      const char* stem;
-      const char* reason;
-    } cases[] = {
-        {"pipe", "a FIFO, not a regular file"},
-        {"folder", "a folder, not a regular file"},
-        {"memory", "Input/output error"},
-    };
-    for (const auto& c : cases) {
-      const std::string file = w.file(c.stem + std::string(ext));
+    const korv::test::Unreadable_Inputs bad(w.dir, ext);
+    for (const auto& c : bad.inputs) {
+      const std::string file = w.file(c.name);
       SCOPED_TRACE(file);
       EXPECT_FALSE(Open_File(p, file, false));
       EXPECT_EQ(p.status, "The file " + file + " cannot be read: " + c.reason + ".");
@@ -152,7 +141,7 @@ TEST(LattiviewProgram, FilesThatDoNotReadAreRefusedWithTheirReason) {
       EXPECT_EQ(p.file, w.file("nacl.lvs"));
       EXPECT_NE(Unattended_Refusal(file, Run_Options{}).find(file + " cannot be read: " + c.reason), std::string::npos);
     }
-    EXPECT_FALSE(fifo.opened()) << ext;
+    EXPECT_FALSE(bad.fifo.opened()) << ext;
   }
 }
 

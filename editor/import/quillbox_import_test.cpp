@@ -203,26 +203,15 @@ TEST(QuillboxImport, RefusedFilesLeaveTheJobAsItWas) {
 TEST(QuillboxImport, FilesThatDoNotReadAreRefusedWithTheirReason) {
   Editor_Scratch s;
   s.copy("lamno3.pcr");
-  korv::test::Fifo_Watch fifo(s.dir / "pipe.cif");
-  ASSERT_TRUE(fifo.made());
-  std::filesystem::create_directory(s.dir / "folder.cif");
-  std::filesystem::create_symlink("/proc/self/mem", s.dir / "memory.cif");
-  const struct {
-    const char* file;
-    const char* reason;
-  } cases[] = {
-      {"pipe.cif", "a FIFO, not a regular file"},
-      {"folder.cif", "a folder, not a regular file"},
-      {"memory.cif", "Input/output error"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.file);
-    const std::string log = import_run(s, 40015, c.file, "answer ok\n", {"lamno3"});
-    EXPECT_EQ(count_of(log, std::string(c.file) + " cannot be read: " + c.reason), 1) << log;
+  const korv::test::Unreadable_Inputs bad(s.dir, ".cif");
+  for (const auto& c : bad.inputs) {
+    SCOPED_TRACE(c.name);
+    const std::string log = import_run(s, 40015, c.name, "answer ok\n", {"lamno3"});
+    EXPECT_EQ(count_of(log, c.name + " cannot be read: " + c.reason), 1) << log;
     EXPECT_EQ(refine::Job.Options.Nph, 2);
     EXPECT_EQ(text(Editor_State.Job_Code), "lamno3");
   }
-  EXPECT_FALSE(fifo.opened());
+  EXPECT_FALSE(bad.fifo.opened());
 }
 
 TEST(QuillboxImport, KeywordFilesGiveTitleCellSymbolAndAtoms) {

@@ -159,31 +159,20 @@ TEST(QuillboxFiles, AnEndlessDeviceIsRefusedWithItsName) {
 TEST(QuillboxFiles, ControlFilesThatDoNotReadAreRefusedWithTheirReason) {
   Editor_Scratch s;
   s.copy("lamno3.pcr");
-  korv::test::Fifo_Watch fifo(s.dir / "pipe.pcr");
-  ASSERT_TRUE(fifo.made());
-  std::filesystem::create_directory(s.dir / "folder.pcr");
-  std::filesystem::create_symlink("/proc/self/mem", s.dir / "memory.pcr");
-  const struct {
-    const char* code;
-    const char* reason;
-  } cases[] = {
-      {"pipe", "a FIFO, not a regular file"},
-      {"folder", "a folder, not a regular file"},
-      {"memory", "Input/output error"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.code);
-    const std::string file = std::string(c.code) + ".pcr";
+  const korv::test::Unreadable_Inputs bad(s.dir, ".pcr");
+  for (const auto& c : bad.inputs) {
+    SCOPED_TRACE(c.name);
+    const std::string& file = c.name;
     const std::string opened = s.run("menu 40007\nfile " + file + "\nanswer yes\nanswer ok\nclose\n", {"lamno3"});
     EXPECT_NE(opened.find("The input file " + (s.dir / file).string() + " cannot be read: " + c.reason),
               std::string::npos)
         << opened;
     EXPECT_TRUE(Editor_State.Has_Job);
     EXPECT_EQ(Name_Part(Editor_State.Job_Code), "lamno3");
-    const std::string started = s.run("answer ok\nclose\n", {c.code});
+    const std::string started = s.run("answer ok\nclose\n", {file.substr(0, file.size() - 4)});
     EXPECT_NE(started.find(file + " cannot be read: " + c.reason), std::string::npos) << started;
   }
-  EXPECT_FALSE(fifo.opened());
+  EXPECT_FALSE(bad.fifo.opened());
 }
 
 TEST(QuillboxFiles, AFileTheReaderRefusesLeavesTheOldJobAndItsFile) {

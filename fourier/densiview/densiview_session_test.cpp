@@ -250,26 +250,14 @@ TEST(DensiviewSession, AMissingControlFileIsNamed) {
 // never opened.
 TEST(DensiviewSession, ControlFilesThatDoNotReadAreRefusedWithTheirReason) {
   Session_Dir s;
-  korv::test::Fifo_Watch fifo(s.dir.path / "pipe.inp");
-  ASSERT_TRUE(fifo.made());
-  fs::create_directory(s.dir.path / "folder.inp");
-  fs::create_symlink("/proc/self/mem", s.dir.path / "memory.inp");
-  const struct {
-    const char* file;
-    const char* reason;
-  } cases[] = {
-      {"pipe.inp", "a FIFO, not a regular file"},
-      {"folder.inp", "a folder, not a regular file"},
-      {"memory.inp", "Input/output error"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.file);
-    ASSERT_EQ(s.run("answer ok\nmenu 40024\n", c.file), 0) << s.read("out.txt");
-    EXPECT_NE(at(s.read("log.txt"), "The file " + std::string(c.file) + " cannot be read: " + c.reason),
-              std::string::npos)
+  const korv::test::Unreadable_Inputs bad(s.dir.path, ".inp");
+  for (const auto& c : bad.inputs) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(s.run("answer ok\nmenu 40024\n", c.name), 0) << s.read("out.txt");
+    EXPECT_NE(at(s.read("log.txt"), "The file " + c.name + " cannot be read: " + c.reason), std::string::npos)
         << s.read("log.txt");
   }
-  EXPECT_FALSE(fifo.opened());
+  EXPECT_FALSE(bad.fifo.opened());
 }
 
 TEST(DensiviewSession, NewWithUntouchedPagesIsRefused) {

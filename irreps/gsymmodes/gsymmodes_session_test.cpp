@@ -105,28 +105,17 @@ TEST(GsymmodesSession, RunShowsTheListingAndNewJobsAreSaved) {
 // opened (it hung the program).
 TEST(GsymmodesSession, InputFilesThatDoNotReadAreRefusedWithTheirReason) {
   Session_Dir s;
-  korv::test::Fifo_Watch fifo(s.dir.path / "pipe.smb");
-  ASSERT_TRUE(fifo.made());
-  fs::create_directory(s.dir.path / "folder.smb");
-  fs::create_symlink("/proc/self/mem", s.dir.path / "memory.smb");
-  const struct {
-    const char* file;
-    const char* reason;
-  } cases[] = {
-      {"pipe.smb", "a FIFO, not a regular file"},
-      {"folder.smb", "a folder, not a regular file"},
-      {"memory.smb", "Input/output error"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.file);
-    const std::string said = "The file " + std::string(c.file) + " cannot be read: " + c.reason;
-    ASSERT_EQ(s.run("answer ok\nclose\n", c.file), 0) << s.read("out.txt");
+  const korv::test::Unreadable_Inputs bad(s.dir.path, ".smb");
+  for (const auto& c : bad.inputs) {
+    SCOPED_TRACE(c.name);
+    const std::string said = "The file " + c.name + " cannot be read: " + c.reason;
+    ASSERT_EQ(s.run("answer ok\nclose\n", c.name), 0) << s.read("out.txt");
     EXPECT_NE(s.read("log.txt").find(said), std::string::npos) << s.read("log.txt");
-    ASSERT_EQ(s.run("menu 40006\nfile " + (s.dir.path / c.file).string() + "\nanswer ok\nclose\n", ""), 0)
+    ASSERT_EQ(s.run("menu 40006\nfile " + (s.dir.path / c.name).string() + "\nanswer ok\nclose\n", ""), 0)
         << s.read("out.txt");
     EXPECT_NE(s.read("log.txt").find(said), std::string::npos) << s.read("log.txt");
   }
-  EXPECT_FALSE(fifo.opened());
+  EXPECT_FALSE(bad.fifo.opened());
   // Open of a file that reads fills the form (it cleared the chosen name
   // and opened nothing).
   fs::copy_file(fs::path(SYMMODES_EXAMPLES) / "lamno3.smb", s.dir.path / "lamno3.smb");

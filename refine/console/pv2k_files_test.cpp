@@ -102,34 +102,23 @@ TEST(Pv2kFiles, InputsThatAreNoFilesAreRefused) {
 // why, the FIFO never opened (it hung the program), nothing written.
 TEST(Pv2kFiles, TheWindowedProgramRefusesControlFilesThatDoNotRead) {
   const korv::test::Scratch_Dir dir("wpv2k_not_files");
-  korv::test::Fifo_Watch fifo(dir.path / "pipe.pcr");
-  ASSERT_TRUE(fifo.made());
-  fs::create_directory(dir.path / "folder.pcr");
-  fs::create_symlink("/proc/self/mem", dir.path / "memory.pcr");
+  const korv::test::Unreadable_Inputs bad(dir.path, ".pcr");
   korv::test::write_file((dir.path / "script.txt").string(), "answer ok\nclose\n");
-  const struct {
-    const char* code;
-    const char* reason;
-  } cases[] = {
-      {"pipe", "a FIFO, not a regular file"},
-      {"folder", "a folder, not a regular file"},
-      {"memory", "Input/output error"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.code);
+  for (const auto& c : bad.inputs) {
+    SCOPED_TRACE(c.name);
     fs::remove(dir.path / "log.txt");
     const auto before = korv::test::folder_files(dir.path);
-    const korv::test::Program_Run r =
-        korv::test::run_program(WPV2K_EXE, {"--record", "script.txt", "log.txt", c.code}, dir.path);
+    const std::string code = c.name.substr(0, c.name.size() - 4);
+    const korv::test::Program_Run r = korv::test::run_program(WPV2K_EXE, {"--record", "script.txt", "log.txt", code},
+                                                              dir.path, {korv::test::time_limit(30)});
     const std::string log = korv::test::read_file((dir.path / "log.txt").string());
-    EXPECT_NE(log.find("! Error opening the " + std::string(c.code) + ".pcr file ! (" + c.reason + ")"),
-              std::string::npos)
+    EXPECT_NE(log.find("! Error opening the " + c.name + " file ! (" + c.reason + ")"), std::string::npos)
         << log << r.output;
     auto after = korv::test::folder_files(dir.path);
     after.erase("log.txt");
     EXPECT_EQ(after, before);
   }
-  EXPECT_FALSE(fifo.opened());
+  EXPECT_FALSE(bad.fifo.opened());
 }
 
 // The outputs that a full disk keeps from being written say why, as the

@@ -124,21 +124,10 @@ TEST(ExtinspectSession, BadInputKeepsTheDialogAndABadControlFileEnds) {
 // the file and why, the FIFO never opened (it hung the program).
 TEST(ExtinspectSession, FilesThatDoNotReadAreRefusedWithTheirReason) {
   Session s;
-  const struct {
-    const char* stem;
-    const char* reason;
-  } cases[] = {
-      {"pipe", "a FIFO, not a regular file"},
-      {"folder", "a folder, not a regular file"},
-      {"memory", "Input/output error"},
-  };
   for (const char* ext : {".klf", ".hkl", ".cif"}) {
-    korv::test::Fifo_Watch fifo(s.dir.path / (std::string("pipe") + ext));
-    ASSERT_TRUE(fifo.made());
-    fs::create_directory(s.dir.path / (std::string("folder") + ext));
-    fs::create_symlink("/proc/self/mem", s.dir.path / (std::string("memory") + ext));
-    for (const auto& c : cases) {
-      const std::string file = c.stem + std::string(ext);
+    const korv::test::Unreadable_Inputs bad(s.dir.path, ext);
+    for (const auto& c : bad.inputs) {
+      const std::string& file = c.name;
       SCOPED_TRACE(file);
       if (std::string(ext) == ".klf") {
         EXPECT_EQ(s.run("answer ok\n", file), 1) << s.read("out.txt");
@@ -152,7 +141,7 @@ TEST(ExtinspectSession, FilesThatDoNotReadAreRefusedWithTheirReason) {
             << s.read("log.txt");
       }
     }
-    EXPECT_FALSE(fifo.opened()) << ext;
+    EXPECT_FALSE(bad.fifo.opened()) << ext;
   }
 }
 

@@ -250,27 +250,17 @@ TEST(GintegraxSession, AFailedOpenDisablesTheJobCommands) {
 // FIFO never opened (it hung the program).
 TEST(GintegraxSession, JobFilesThatDoNotReadAreRefusedWithTheirReason) {
   Session s;
-  korv::test::Fifo_Watch fifo(s.job / "pipe.red");
-  ASSERT_TRUE(fifo.made());
-  fs::create_directory(s.job / "folder.red");
-  fs::create_symlink("/proc/self/mem", s.job / "memory.red");
-  const struct {
-    const char* file;
-    const char* reason;
-  } cases[] = {
-      {"pipe.red", "a FIFO, not a regular file"},
-      {"folder.red", "a folder, not a regular file"},
-      {"memory.red", "Input/output error"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.file);
-    const std::string said = std::string(c.file) + " cannot be read: " + c.reason;
-    s.run("answer ok\nclose\n", {(s.job / c.file).string()});
+  const korv::test::Unreadable_Inputs bad(s.job, ".red");
+  for (const auto& c : bad.inputs) {
+    SCOPED_TRACE(c.name);
+    const std::string said = c.name + " cannot be read: " + c.reason;
+    s.run("answer ok\nclose\n", {(s.job / c.name).string()}, {korv::test::time_limit(30)});
     EXPECT_NE(s.log().find(said), std::string::npos) << s.log();
-    s.run("menu 40003\nfile " + (s.job / c.file).string() + "\nanswer ok\nclose\n", s.job_arg());
+    s.run("menu 40003\nfile " + (s.job / c.name).string() + "\nanswer ok\nclose\n", s.job_arg(),
+          {korv::test::time_limit(30)});
     EXPECT_NE(s.log().find(said), std::string::npos) << s.log();
   }
-  EXPECT_FALSE(fifo.opened());
+  EXPECT_FALSE(bad.fifo.opened());
 }
 
 // A full disk, then a kill, while Run saves the job: the job file is as it

@@ -221,32 +221,22 @@ TEST(GvaltrixSession, AMissingJobFileIsNamed) {
 // the program), nothing written.
 TEST(GvaltrixSession, FilesThatDoNotReadAreRefusedWithTheirReason) {
   Session s;
-  const struct {
-    const char* stem;
-    const char* reason;
-  } cases[] = {
-      {"pipe", "a FIFO, not a regular file"},
-      {"folder", "a folder, not a regular file"},
-      {"memory", "Input/output error"},
-  };
   for (const char* ext : {".klf", ".cif"}) {
-    korv::test::Fifo_Watch fifo(s.job / (std::string("pipe") + ext));
-    ASSERT_TRUE(fifo.made());
-    fs::create_directory(s.job / (std::string("folder") + ext));
-    fs::create_symlink("/proc/self/mem", s.job / (std::string("memory") + ext));
-    for (const auto& c : cases) {
-      const std::string file = c.stem + std::string(ext);
+    const korv::test::Unreadable_Inputs bad(s.job, ext);
+    for (const auto& c : bad.inputs) {
+      const std::string& file = c.name;
       SCOPED_TRACE(file);
       const auto before = korv::test::folder_files(s.job);
       if (std::string(ext) == ".klf")
-        s.run("answer ok\nclose\n", {(s.job / file).string()});
+        s.run("answer ok\nclose\n", {(s.job / file).string()}, {korv::test::time_limit(30)});
       else
-        s.run("menu 40013\nfile " + (s.job / file).string() + "\nanswer ok\nclose\n", s.job_arg());
+        s.run("menu 40013\nfile " + (s.job / file).string() + "\nanswer ok\nclose\n", s.job_arg(),
+              {korv::test::time_limit(30)});
       EXPECT_NE(s.log().find("The file " + file + " cannot be read: " + c.reason), std::string::npos) << s.log();
       EXPECT_EQ(s.log().find("contains nothing"), std::string::npos) << s.log();
       EXPECT_EQ(korv::test::folder_files(s.job), before);
     }
-    EXPECT_FALSE(fifo.opened()) << ext;
+    EXPECT_FALSE(bad.fifo.opened()) << ext;
   }
 }
 
