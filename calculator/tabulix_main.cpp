@@ -5,9 +5,15 @@
 #include "tabulix_shell.h"
 
 int main(int argc, char** argv) {
+  const char* usage = "Usage: tabulix   (interactive menus on the console; the session is appended to Tabulix.log)\n";
   if (argc > 1 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "-h")) {
-    std::printf("Usage: tabulix   (interactive menus on the console; the session is appended to Tabulix.log)\n");
+    std::printf("%s", usage);
     return 0;
+  }
+  // No other argument is taken: a start that fails writes nothing (no log).
+  if (argc > 1) {
+    std::fprintf(stderr, "tabulix: the argument %s is not taken: the program takes none\n%s", argv[1], usage);
+    return 1;
   }
   return tabulix::Run_Tabulix();
 }

@@ -79,11 +79,13 @@ void Read_Command_Line(const std::vector<std::string>& args, Fourier_Job& job) {
     Write_Fourier_Header(std::nullopt, job);
     control = Prompt(" Input Data File (.inp): ");
     if (control.empty()) {
+      korv::Error_Message("No Input Data File given: nothing done");
       job.error = true;
       return;
     }
     listing = Prompt(" Output Data File (.out): ");
     if (listing.empty()) {
+      korv::Error_Message("No Output Data File given: nothing done");
       job.error = true;
       return;
     }
@@ -121,6 +123,11 @@ void Read_Command_Line(const std::vector<std::string>& args, Fourier_Job& job) {
 
 void Open_Fourier_Files(Fourier_Job& job) {
   job.error = false;
+  if (const std::string why = korv::io::input_file_refusal(job.control_file); !why.empty()) {
+    korv::Error_Message("The Input Control File " + job.control_file + " cannot be read: " + why);
+    job.error = true;
+    return;
+  }
   if (!korv::io::file_exists(job.control_file)) {
     korv::Error_Message("Input Control File does not exist: " + job.control_file);
     job.error = true;

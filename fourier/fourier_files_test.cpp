@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "korv_test_fifo.h"
 #include "korv_test_files.h"
 #include "korv_test_programs.h"
 
@@ -79,6 +80,14 @@ TEST(FourierFiles, FailedStartsLeaveTheFolderAsItWas) {
     const korv::test::Program_Run r = korv::test::expect_folder_kept(FOURIER_EXE, c.args, dir.path, c.status, c.said);
     EXPECT_EQ(r.output.find("finished OK"), std::string::npos) << r.output;
   }
+}
+
+// Inputs that are no regular files (a FIFO, a folder, an endless device):
+// refused with their names, the FIFO never opened, nothing written.
+TEST(FourierFiles, InputsThatAreNoFilesAreRefused) {
+  const korv::test::Scratch_Dir dir("fourier_not_files");
+  korv::test::expect_not_files_refused(FOURIER_EXE, dir.path, ".inp",
+                                       [](const std::string& name) { return std::vector<std::string>{name}; });
 }
 
 TEST(FourierFiles, AFailedWriteKeepsTheOlderFiles) {

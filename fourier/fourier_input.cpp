@@ -266,6 +266,8 @@ Step File(Fourier_Job& job, const std::string& rest_lower, const std::string& re
     job.reflection_file = name;
     if (!name.empty()) {
       korv::io::OpenSpec how{korv::io::FileStatus::Old, korv::io::FileAction::Read};
+      if (const std::string why = korv::io::input_file_refusal(name); !why.empty())
+        return Fail(job, "Opening the HKL - F's Data File: " + name + " (" + why + ")");
       if (!korv::io::file_exists(name) || korv::io::open_unit(Unit_Reflections, name, how) != 0)
         return Fail(job, "Opening the HKL - F's Data File: " + name);
     }
@@ -277,6 +279,8 @@ Step File(Fourier_Job& job, const std::string& rest_lower, const std::string& re
     if (!name.empty()) {
       if (job.atoms.natoms > 0) return Fail(job, "Atom command incompatible with atoms file");
       korv::io::OpenSpec how{korv::io::FileStatus::Old, korv::io::FileAction::Read};
+      if (const std::string why = korv::io::input_file_refusal(name); !why.empty())
+        return Fail(job, "Opening the ATM Data File: " + name + " (" + why + ")");
       if (!korv::io::file_exists(name) || korv::io::open_unit(Unit_Atom_File, name, how) != 0)
         return Fail(job, "Opening the ATM Data File: " + name);
     }

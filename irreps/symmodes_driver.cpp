@@ -175,6 +175,10 @@ int Run_Symmodes(const std::string& argument, std::istream& console, int screen,
   }
   // The input is read whole before anything is written: a failed start
   // leaves the folder as it was.
+  if (const std::string why = korv::io::input_file_refusal(input); !why.empty()) {
+    say("  => Error opening the input file of code: " + code + " (the file " + input + " cannot be read: " + why + ")");
+    return 1;
+  }
   if (!korv::io::file_exists(input)) {
     say("  => Error opening the input file of code: " + code + " (" + missing + ")");
     return 1;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "korv_test_fifo.h"
 #include "korv_test_files.h"
 #include "korv_test_programs.h"
 
@@ -62,6 +63,14 @@ TEST(SymmodesFiles, FailedStartsLeaveTheFolderAsItWas) {
       {"an input named like the block file", {"kept.fp"}, 1, "named like a file the run writes: refused"},
   };
   korv::test::expect_starts_keep_folder(SYMMODES_EXE, cases, dir.path, "Normal End");
+}
+
+// Inputs that are no regular files (a FIFO, a folder, an endless device):
+// refused with their names, the FIFO never opened, nothing written.
+TEST(SymmodesFiles, InputsThatAreNoFilesAreRefused) {
+  const korv::test::Scratch_Dir dir("symmodes_not_files");
+  korv::test::expect_not_files_refused(SYMMODES_EXE, dir.path, ".smb",
+                                       [](const std::string& name) { return std::vector<std::string>{name}; });
 }
 
 TEST(SymmodesFiles, AFailedWriteKeepsBothOlderFiles) {

@@ -715,7 +715,10 @@ int Run_Pairdist(const std::vector<std::string>& args) {
     if (n == 0) {
       korv::io::write_line(6, " => Code of the file xx.klf (give xx): ");
       std::string answer;
-      if (korv::io::read_line(5, answer) != korv::io::io_ok || korv::trimmed(answer).empty()) return 1;
+      if (korv::io::read_line(5, answer) != korv::io::io_ok || korv::trimmed(answer).empty()) {
+        korv::io::write_line(6, " => No code of a file given: nothing done");
+        return 1;
+      }
       rs.Job_Code = std::string(korv::trimmed(korv::adjustl(answer)));
     } else if (n >= 3) {
       Abort_With_Message("You need 0, 1 (klf file) or 2 (klf file and 'calc' keyword) variables");

@@ -20,6 +20,7 @@
 #include "korv_structure_files_lines.h"
 #include "korv_sxtal_geometry_records.h"
 #include "korv_instrm_data_records.h"
+#include "korv_io_units.h"
 #include "korv_text.h"
 #include "recipscope_ed_planes.h"
 #include "recipscope_job.h"
@@ -38,6 +39,13 @@ struct Load_Failed {};
   Error_Message(text);
   Job.Input_Error = true;
   throw Load_Failed{};
+}
+
+// A file that is no regular file (a FIFO, a folder) or does not read is
+// refused before it is opened, naming why.
+void refuse_unreadable(const std::string& name) {
+  if (const std::string why = io::input_file_refusal(name); !why.empty())
+    fail("The file " + name + " cannot be read: " + why);
 }
 
 std::string lower(std::string s) {
@@ -165,6 +173,7 @@ void read_psd_block(const Array1<std::string>& lines, int n) {
 // The kind of the file's lines: 5 (Fobs only) or 6 (Fobs and Fcalc).
 int read_reflection_file(const std::string& name) {
   Job.HKL_File = name;
+  refuse_unreadable(name);
   if (!std::filesystem::is_regular_file(name)) fail("Reflection file not found. Please check it!");
   const std::vector<std::string> lines = data_lines(name);
   if (lines.empty()) fail("No lines could be read for " + name);
@@ -235,6 +244,7 @@ void structure_factors(bool file_has_fobs_only) {
 
 void read_point_file(const std::string& name) {
   Job.Ref_File = name;
+  refuse_unreadable(name);
   if (!std::filesystem::is_regular_file(name)) fail("Reflection file not found. Please check it!");
   const std::vector<std::string> lines = data_lines(name);
   if (lines.empty()) fail("No lines could be read for " + name);
@@ -254,6 +264,7 @@ void read_point_file(const std::string& name) {
 
 void read_angle_file(const std::string& name) {
   Job.HKL_File = name;
+  refuse_unreadable(name);
   if (!std::filesystem::is_regular_file(name)) fail("Reflection file not found. Please check it!");
   const std::vector<std::string> lines = data_lines(name);
   if (lines.empty()) fail("No lines could be read for " + name);
@@ -304,6 +315,7 @@ void load() {
     Job.Input_Error = true;
     throw Load_Failed{};
   }
+  refuse_unreadable(trim(Job.Input_File));
   File_Lines_Type flines;
   Read_Structure_File(trim(Job.Input_File), Job.Job_Cells(1), Job.Job_SpG, Job.Job_Atoms, "KLF", std::nullopt,
                       nullptr, &flines);
@@ -406,6 +418,7 @@ void load() {
   const std::string eld = file_value(keys, "eldfil");
   if (!eld.empty()) {
     Job.ED_File = beside_input(eld);
+    refuse_unreadable(Job.ED_File);
     std::ifstream in(Job.ED_File);
     if (!in) fail("Electron diffraction file not found. Please check it!");
     Read_ED_Plane_File(in);

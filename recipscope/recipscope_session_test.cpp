@@ -13,6 +13,7 @@
 
 #include <sys/wait.h>
 
+#include "korv_test_fifo.h"
 #include "korv_test_files.h"
 
 namespace recipscope_session_test {
@@ -429,6 +430,21 @@ TEST(RecipscopeSession, OpensOnWhatTheJobHolds) {
 
 // Determine Unit Cell shows its listing in a window: the planes of ed.klf
 // (reciprocal lengths 1/4, 1/5 and 1/6) give the orthorhombic 4 x 5 x 6 cell.
+// Job files that are no regular files, or whose first byte does not read,
+// opened with Open: refused in a box naming the file and why (it was
+// "contains nothing"), the FIFO never opened (it hung the program).
+TEST(RecipscopeSession, JobFilesThatDoNotReadAreRefusedWithTheirReason) {
+  Session s;
+  const korv::test::Unreadable_Inputs bad(s.dir.path, ".klf");
+  for (const auto& c : bad.inputs) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(s.run("menu 40007\nfile " + s.path(c.name) + "\nanswer ok\nmenu 40113\n"), 0) << s.out;
+    EXPECT_TRUE(s.has("The file " + s.path(c.name) + " cannot be read: " + c.reason)) << s.log;
+    EXPECT_FALSE(s.has("contains nothing")) << s.log;
+  }
+  EXPECT_FALSE(bad.fifo.opened());
+}
+
 TEST(RecipscopeSession, UnitCellSearchIsShownInAWindow) {
   Session s;
   ASSERT_EQ(s.run("menu 40007\nfile " + s.path("ed.klf") + "\nmenu 40027\nmenu 40113\n"), 0) << s.out;

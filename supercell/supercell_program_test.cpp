@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 
+#include "korv_test_fifo.h"
 #include "korv_test_programs.h"
 #include "korv_test_shell.h"
 
@@ -151,7 +152,13 @@ TEST(SupercellProgram, OlderResultsKeptByRunsThatEndBeforeTheirResults) {
   fs::copy_file(r.dir / "planted.sat", r.dir / "chosen.sup");
   std::ofstream(r.dir / "empty.sat") << "";
   fs::create_symlink("/dev/zero", r.dir / "endless.sat");  // an endless device given as the input
-  for (const char* f : {"planted.sup", "empty.sup", "nothing.sup", "endless.sup"})
+  // Inputs that are no regular files, or whose first byte does not read (a
+  // FIFO hung the program)
+  korv::test::Fifo_Watch fifo(r.dir / "pipe.sat");
+  ASSERT_TRUE(fifo.made());
+  fs::create_directory(r.dir / "folder.sat");
+  fs::create_symlink("/proc/self/mem", r.dir / "memory.sat");
+  for (const char* f : {"planted.sup", "empty.sup", "nothing.sup", "endless.sup", "pipe.sup", "folder.sup", "memory.sup"})
     std::ofstream(r.dir / f) << "older results: " << f << "\n";
   struct Case {
     const char* what;
@@ -167,6 +174,11 @@ TEST(SupercellProgram, OlderResultsKeptByRunsThatEndBeforeTheirResults) {
        "The file endless.sat cannot be read: a line longer than 67108864 characters (no text file)"},
       {"the result chosen as input", "file " + (r.dir / "chosen.sup").string() + "\nanswer ok\ntype @0\n", {},
        "The result file chosen.sup is named like the input file: refused, nothing written"},
+      {"a FIFO", "answer ok\ntype @0\n", {"pipe"}, "The file pipe.sat cannot be read: a FIFO, not a regular file"},
+      {"a folder", "answer ok\ntype @0\n", {"folder"},
+       "The file folder.sat cannot be read: a folder, not a regular file"},
+      {"a file whose first byte does not read", "answer ok\ntype @0\n", {"memory"},
+       "The file memory.sat cannot be read: Input/output error"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -182,6 +194,7 @@ TEST(SupercellProgram, OlderResultsKeptByRunsThatEndBeforeTheirResults) {
     EXPECT_EQ(after, before);
   }
   EXPECT_NE(r.log().find("title=\"Error Message\""), std::string::npos) << r.log();
+  EXPECT_FALSE(fifo.opened());
 }
 
 // A full disk: a box names the file, the older results stay byte for byte,

@@ -80,7 +80,10 @@ int run_program(Program& p) {
   // The input whole, within the limits of the suite's line reader (an
   // endless device such as /dev/zero is refused, not read for ever).
   std::string text;
-  const int read = input.empty() ? korv::io::io_no_file : korv::io::read_file_text(input, text);
+  const std::string refusal = korv::io::input_file_refusal(input);
+  const int read = input.empty() ? korv::io::io_no_file
+                   : refusal.empty() ? korv::io::read_file_text(input, text)
+                                     : korv::io::io_not_regular;
   if (read == korv::io::io_no_file || read == korv::io::io_open_failed) {
     stop(io, " => Warning! ... File: " + input + " not found! " + "... press <enter> to close");
     return 1;
@@ -90,6 +93,7 @@ int run_program(Program& p) {
     stop(io, " => " + why + " ... press <enter> to close");
     return 1;
   };
+  if (!refusal.empty()) return refuse("The file " + input + " cannot be read: " + refusal);
   if (read != korv::io::io_ok)
     return refuse("The file " + input + " cannot be read: " + korv::io::iostat_text(read));
   std::vector<std::string> lines;

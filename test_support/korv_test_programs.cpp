@@ -38,7 +38,10 @@ Program_Run run_program(const std::string& program, const std::vector<std::strin
   const pid_t pid = ::fork();
   if (pid == 0) {
     if (::chdir(folder.c_str()) != 0) ::_exit(126);
-    for (const auto& [name, value] : env) ::setenv(name.c_str(), value.c_str(), 1);
+    for (const auto& [name, value] : env) {
+      ::setenv(name.c_str(), value.c_str(), 1);
+      if (name == time_limit_variable) ::alarm(static_cast<unsigned>(std::atoi(value.c_str())));
+    }
     const int null = ::open("/dev/null", O_RDONLY);
     ::dup2(input.empty() ? null : ::fileno(in), 0);
     ::dup2(::fileno(out), 1);

@@ -23,6 +23,13 @@ Program_Run run_program(const std::string& program, const std::vector<std::strin
                         const std::vector<std::pair<std::string, std::string>>& env = {},
                         const std::string& input = "");
 
+// The environment entry that ends the program (SIGALRM, status 142) once it
+// has run for seconds: a program that would wait for ever fails its test.
+inline constexpr const char* time_limit_variable = "KORV_TEST_TIME_LIMIT";
+inline std::pair<std::string, std::string> time_limit(int seconds) {
+  return {time_limit_variable, std::to_string(seconds)};
+}
+
 // The environment entry that makes every file a program replaces fail after
 // limit bytes, as on a full disk (kill: the program is killed there).
 inline std::pair<std::string, std::string> write_fault(long long limit, bool kill = false) {

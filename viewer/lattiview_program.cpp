@@ -143,10 +143,13 @@ bool Open_File(Program& p, const std::string& file, bool show_box) {
   fresh.clear_colour = p.scene.clear_colour;
   Quaternion q = Quaternion_Identity();
   const bool cif = korv::extension_is(file, "cif");
-  LVS_Read_Report r = cif ? Read_CIF_Scene(fresh, file) : Read_LVS_File(fresh, file, &q);
+  const std::string refusal = korv::io::input_file_refusal(file);
+  LVS_Read_Report r;
+  if (refusal.empty()) r = cif ? Read_CIF_Scene(fresh, file) : Read_LVS_File(fresh, file, &q);
   if (!r.opened) {
     std::string text = "The file " + file + " cannot be opened.";
-    if (cif) text = r.warnings.empty() ? "The file " + file + " holds no structure." : r.warnings[0];
+    if (!refusal.empty()) text = "The file " + file + " cannot be read: " + refusal + ".";
+    else if (cif) text = r.warnings.empty() ? "The file " + file + " holds no structure." : r.warnings[0];
     else if (!r.warnings.empty()) text = r.warnings[0];  // a file that is no text
     if (show_box && p.has_window)
       gui::message_box(gui::BoxButtons::Ok, gui::BoxIcon::Stop, 1, text, "Lattiview");
@@ -1337,6 +1340,8 @@ void Show_Scene(Program& p) { draw(p); }
 std::string Unattended_Refusal(const std::string& start_file, const Run_Options& options) {
   if (start_file.empty()) return "no file to draw: nothing written";
   std::error_code ec;
+  if (const std::string why = korv::io::input_file_refusal(start_file); !why.empty())
+    return "the file " + start_file + " cannot be read: " + why + ": nothing written";
   if (!fs::is_regular_file(start_file, ec)) return "the file " + start_file + " cannot be opened: nothing written";
   if (fs::file_size(start_file, ec) == 0) return "the file " + start_file + " is empty: nothing written";
   std::vector<std::string> outputs = options.exports;

@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "korv_test_fifo.h"
 #include "lattiview_atoms.h"
 #include "lattiview_lvs.h"
 #include "lattiview_program.h"
@@ -118,6 +119,30 @@ TEST(LattiviewProgram, EndlessDeviceIsRefusedWithItsName) {
                           " cannot be read: a line longer than 67108864 characters (no text file)");
   EXPECT_EQ(p.scene.atoms.size(), atoms);
   EXPECT_EQ(p.file, w.file("nacl.lvs"));
+}
+
+// Scene and CIF files that are no regular files, or whose first byte does
+// not read: refused with the name and why, the FIFO never opened (it hung
+// the program), the scene as it was.
+TEST(LattiviewProgram, FilesThatDoNotReadAreRefusedWithTheirReason) {
+  Work w;
+  fs::copy_file(fs::path(LATTIVIEW_EXAMPLES) / "nacl.lvs", w.dir / "nacl.lvs");
+  Program p;
+  ASSERT_TRUE(Open_File(p, w.file("nacl.lvs"), false)) << p.status;
+  const size_t atoms = p.scene.atoms.size();
+  for (const char* ext : {".lvs", ".cif"}) {
+    const korv::test::Unreadable_Inputs bad(w.dir, ext);
+    for (const auto& c : bad.inputs) {
+      const std::string file = w.file(c.name);
+      SCOPED_TRACE(file);
+      EXPECT_FALSE(Open_File(p, file, false));
+      EXPECT_EQ(p.status, "The file " + file + " cannot be read: " + c.reason + ".");
+      EXPECT_EQ(p.scene.atoms.size(), atoms);
+      EXPECT_EQ(p.file, w.file("nacl.lvs"));
+      EXPECT_NE(Unattended_Refusal(file, Run_Options{}).find(file + " cannot be read: " + c.reason), std::string::npos);
+    }
+    EXPECT_FALSE(bad.fifo.opened()) << ext;
+  }
 }
 
 // Close empties the scene but keeps what is no object of it: the file

@@ -1,3 +1,4 @@
+#include "korv_io_units.h"
 #include "quillbox_import.h"
 
 #include <algorithm>
@@ -35,6 +36,10 @@ using korv::trimmed;
 // The whole file as lines of the given width; false (a box) when none.
 bool file_lines(const std::string& path, int width, korv::Array1<std::string>& lines, int& n) {
   n = 0;
+  if (const std::string why = korv::io::input_file_refusal(path); !why.empty()) {
+    korv::Error_Message("The file " + path + " cannot be read: " + why);
+    return false;
+  }
   korv::number_lines(path, n);
   if (n <= 0) {
     korv::Error_Message("No lines could be read from " + path);

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <string>
 
+#include "korv_test_fifo.h"
 #include "korv_text.h"
 #include "quillbox_import.h"
 #include "quillbox_test_session.h"
@@ -194,6 +195,23 @@ TEST(QuillboxImport, RefusedFilesLeaveTheJobAsItWas) {
   const std::string log = import_run(s, 40015, "many.cif", "answer ok\n", {"lamno3"});
   EXPECT_EQ(count_of(log, "831 atoms: a job holds at most 830"), 1) << log;
   EXPECT_EQ(refine::Job.Options.Nph, 2);
+}
+
+// Files to import that are no regular files, or whose first byte does not
+// read: refused with the name and the reason, the FIFO never opened, the
+// job as it was.
+TEST(QuillboxImport, FilesThatDoNotReadAreRefusedWithTheirReason) {
+  Editor_Scratch s;
+  s.copy("lamno3.pcr");
+  const korv::test::Unreadable_Inputs bad(s.dir, ".cif");
+  for (const auto& c : bad.inputs) {
+    SCOPED_TRACE(c.name);
+    const std::string log = import_run(s, 40015, c.name, "answer ok\n", {"lamno3"});
+    EXPECT_EQ(count_of(log, c.name + " cannot be read: " + c.reason), 1) << log;
+    EXPECT_EQ(refine::Job.Options.Nph, 2);
+    EXPECT_EQ(text(Editor_State.Job_Code), "lamno3");
+  }
+  EXPECT_FALSE(bad.fifo.opened());
 }
 
 TEST(QuillboxImport, KeywordFilesGiveTitleCellSymbolAndAtoms) {

@@ -282,6 +282,10 @@ bool Load_Control_File() { return Load_Control_File_Code(Editor_State.Job_Code);
 bool Load_Control_File_Code(const std::string& code) {
   if (code.empty()) return false;
   const std::string path = code + ".pcr";
+  if (const std::string why = korv::io::input_file_refusal(path); !why.empty()) {
+    korv::Error_Message("The input file " + path + " cannot be read: " + why);
+    return false;
+  }
   std::string bytes;
   const int read = korv::os::is_directory(path) ? korv::io::io_open_failed : read_whole_file(path, bytes);
   if (read == korv::io::io_no_file || read == korv::io::io_open_failed) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "korv_gui.h"
+#include "korv_test_fifo.h"
 #include "korv_io_replace.h"
 #include "korv_os.h"
 #include "quillbox_files.h"
@@ -149,6 +150,29 @@ TEST(QuillboxFiles, AnEndlessDeviceIsRefusedWithItsName) {
       << log;
   EXPECT_TRUE(Editor_State.Has_Job);
   EXPECT_EQ(Name_Part(Editor_State.Job_Code), "lamno3");
+}
+
+// Control files that are no regular files, or whose first byte does not
+// read, at start-up and with Open: refused with the name and the reason
+// (a folder was "wasn't found"), the FIFO never opened (it hung the
+// program), the job that was open kept.
+TEST(QuillboxFiles, ControlFilesThatDoNotReadAreRefusedWithTheirReason) {
+  Editor_Scratch s;
+  s.copy("lamno3.pcr");
+  const korv::test::Unreadable_Inputs bad(s.dir, ".pcr");
+  for (const auto& c : bad.inputs) {
+    SCOPED_TRACE(c.name);
+    const std::string& file = c.name;
+    const std::string opened = s.run("menu 40007\nfile " + file + "\nanswer yes\nanswer ok\nclose\n", {"lamno3"});
+    EXPECT_NE(opened.find("The input file " + (s.dir / file).string() + " cannot be read: " + c.reason),
+              std::string::npos)
+        << opened;
+    EXPECT_TRUE(Editor_State.Has_Job);
+    EXPECT_EQ(Name_Part(Editor_State.Job_Code), "lamno3");
+    const std::string started = s.run("answer ok\nclose\n", {file.substr(0, file.size() - 4)});
+    EXPECT_NE(started.find(file + " cannot be read: " + c.reason), std::string::npos) << started;
+  }
+  EXPECT_FALSE(bad.fifo.opened());
 }
 
 TEST(QuillboxFiles, AFileTheReaderRefusesLeavesTheOldJobAndItsFile) {

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QImage>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -18,6 +19,7 @@
 #include "korv_gui.h"
 #include "korv_gui_qt_test_fixture.h"
 #include "korv_os.h"
+#include "korv_test_fifo.h"
 #include "quillbox_test_session.h"
 #include "refine_job_model.h"
 
@@ -149,6 +151,43 @@ TEST_F(GuiQt, QuillboxRunsPv2kOnTheExampleAndReloadsItsJob) {
   if (const char* keep = std::getenv("QUILLBOX_KEEP_RUN_SNAPSHOT"))
     std::filesystem::copy_file(picture, keep, std::filesystem::copy_options::overwrite_existing);
   std::filesystem::remove(picture);
+}
+
+// A FIFO given as the job at start-up (it hung the program in its open):
+// refused in a box that names it and why, photographed; the FIFO never
+// opened, the program ends on Exit.
+TEST_F(GuiQt, QuillboxRefusesAFifoAtStartUpInABox) {
+  Editor_Scratch s;
+  korv::test::Fifo_Watch fifo(s.dir / "pipe.pcr");
+  ASSERT_TRUE(fifo.made());
+  const std::string picture = scratch("_fifo.png");
+  std::string said;
+  bool snapped = false;
+  auto* timer = new QTimer();
+  pending_timers().push_back(timer);
+  QObject::connect(timer, &QTimer::timeout, [timer, &said, &snapped, picture] {
+    QMessageBox* box = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* b = qobject_cast<QMessageBox*>(w); b && b->isVisible()) box = b;
+    if (box == nullptr) return;
+    timer->stop();
+    said = box->text().toStdString();
+    snapped = box->grab().save(QString::fromStdString(picture));
+    if (QAbstractButton* ok = box->button(QMessageBox::Ok))
+      ok->click();
+    else if (!box->buttons().isEmpty())
+      box->buttons().front()->click();
+  });
+  timer->start(20);
+  qt_test_post(gui::MessageKind::Command, 40005);
+  Editor_Main({"pipe"}, QUILLBOX_RESOURCES);
+  EXPECT_NE(said.find("pipe.pcr cannot be read: a FIFO, not a regular file"), std::string::npos) << said;
+  EXPECT_FALSE(fifo.opened());
+  ASSERT_TRUE(snapped);
+  // The box's text and its button on the picture.
+  const auto [dark, low] = count_dark_pixels(picture, 0);
+  EXPECT_GT(dark, 300) << picture;
+  keep_snapshot(picture, "QUILLBOX_KEEP_FIFO_SNAPSHOT");
 }
 
 }  // namespace quillbox_qt_test

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "densiview_binary.h"
+#include "korv_test_fifo.h"
 #include "korv_test_files.h"
 #include "korv_test_shell.h"
 
@@ -242,6 +243,22 @@ TEST(DensiviewSession, AMissingControlFileIsNamed) {
   ASSERT_EQ(s.run("answer ok\nmenu 40024\n", "no/none.inp"), 0) << s.read("out.txt");
   EXPECT_NE(at(s.read("log.txt"), "The folder no of the control file none.inp does not exist"), std::string::npos)
       << s.read("log.txt");
+}
+
+// Control files that are no regular files, or whose first byte does not
+// read: refused in a box naming the file and why (an unreadable one was
+// "Error opening the input file", a folder "does not exist"), the FIFO
+// never opened.
+TEST(DensiviewSession, ControlFilesThatDoNotReadAreRefusedWithTheirReason) {
+  Session_Dir s;
+  const korv::test::Unreadable_Inputs bad(s.dir.path, ".inp");
+  for (const auto& c : bad.inputs) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(s.run("answer ok\nmenu 40024\n", c.name), 0) << s.read("out.txt");
+    EXPECT_NE(at(s.read("log.txt"), "The file " + c.name + " cannot be read: " + c.reason), std::string::npos)
+        << s.read("log.txt");
+  }
+  EXPECT_FALSE(bad.fifo.opened());
 }
 
 TEST(DensiviewSession, NewWithUntouchedPagesIsRefused) {

@@ -216,6 +216,13 @@ void Load_Command_Line_File(const std::string& argument) {
     Shell.File_Code = arg.substr(0, dot);
   }
   Shell.Working_Directory = os::current_directory();
+  if (const std::string why = korv::io::input_file_refusal(Shell.Control_File); !why.empty()) {
+    error_box("The file " + Shell.Control_File + " cannot be read: " + why);
+    Shell.Control_File.clear();
+    Shell.File_Code.clear();
+    Shell.Error = true;
+    return;
+  }
   if (!file_exists(Shell.Control_File)) {
     error_box("The file " + Shell.Control_File + " does not exist");
     Shell.Control_File.clear();
@@ -279,7 +286,8 @@ bool load_input() {
       const int unit = 21;  // fourier's control unit, which the reader reads
       const korv::io::OpenSpec how{korv::io::FileStatus::Old, korv::io::FileAction::Read};
       if (korv::io::open_unit(unit, Shell.Control_File, how) != 0) {
-        error_box("Error opening the input file");
+        const std::string why = korv::io::input_file_refusal(Shell.Control_File);
+        error_box("Error opening the input file " + Shell.Control_File + (why.empty() ? "" : ": " + why));
         Shell.Error = true;
         return false;
       }

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "korv_test_fifo.h"
 #include "korv_test_files.h"
 #include "korv_test_shell.h"
 #include "korv_test_help_session.h"
@@ -96,6 +97,32 @@ TEST(GsymmodesSession, RunShowsTheListingAndNewJobsAreSaved) {
   // A file that is not there is named.
   ASSERT_EQ(s.run("answer ok\nclose\n", "none.smb"), 0);
   EXPECT_NE(s.read("log.txt").find("The file none.smb does not exist"), std::string::npos) << s.read("log.txt");
+}
+
+// Input files that are no regular files, or whose first byte does not
+// read, at start-up and with Open: refused in a box naming the file and
+// why (a folder was "does not exist", or nothing at all), the FIFO never
+// opened (it hung the program).
+TEST(GsymmodesSession, InputFilesThatDoNotReadAreRefusedWithTheirReason) {
+  Session_Dir s;
+  const korv::test::Unreadable_Inputs bad(s.dir.path, ".smb");
+  for (const auto& c : bad.inputs) {
+    SCOPED_TRACE(c.name);
+    const std::string said = "The file " + c.name + " cannot be read: " + c.reason;
+    ASSERT_EQ(s.run("answer ok\nclose\n", c.name), 0) << s.read("out.txt");
+    EXPECT_NE(s.read("log.txt").find(said), std::string::npos) << s.read("log.txt");
+    ASSERT_EQ(s.run("menu 40006\nfile " + (s.dir.path / c.name).string() + "\nanswer ok\nclose\n", ""), 0)
+        << s.read("out.txt");
+    EXPECT_NE(s.read("log.txt").find(said), std::string::npos) << s.read("log.txt");
+  }
+  EXPECT_FALSE(bad.fifo.opened());
+  // Open of a file that reads fills the form (it cleared the chosen name
+  // and opened nothing).
+  fs::copy_file(fs::path(SYMMODES_EXAMPLES) / "lamno3.smb", s.dir.path / "lamno3.smb");
+  ASSERT_EQ(s.run("menu 40006\nfile " + (s.dir.path / "lamno3.smb").string() + "\nclose\n", ""), 0)
+      << s.read("out.txt");
+  EXPECT_NE(s.read("log.txt").find("1002=\"lamno3\""), std::string::npos) << s.read("log.txt");
+  EXPECT_NE(s.read("log.txt").find("1006=\"P n m a\""), std::string::npos) << s.read("log.txt");
 }
 
 // Full Physically Irreps without the table of irreps: the box says what is

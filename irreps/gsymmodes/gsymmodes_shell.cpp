@@ -10,6 +10,7 @@
 #include "korv_crystallographic_symmetry_spacegroup.h"
 #include "korv_file_names.h"
 #include "korv_gui.h"
+#include "korv_io_units.h"
 #include "korv_messages.h"
 #include "korv_os.h"
 
@@ -175,9 +176,14 @@ void Select_Working_Directory() {
 void Open_Input_File() {
   if (trim(Smb_Data.code).empty()) return;
   const std::string path = Smb_Data.code + ".smb";
+  if (const std::string why = korv::io::input_file_refusal(path); !why.empty()) {
+    error_box("The file " + path + " cannot be read: " + why);
+    return;
+  }
   std::vector<std::string> lines;
   if (!Read_Text_Lines(path, lines)) {
-    error_box("The file " + path + " does not exist");
+    error_box(korv::io::file_exists(path) ? "The file " + path + " cannot be read: no text file"
+                                          : "The file " + path + " does not exist");
     return;
   }
   Read_Smb_File(lines);
@@ -411,8 +417,11 @@ bool run_command(int command) {
       break;
     case cmd_open:
       if (Select_Input_File()) {
+        // The chosen file outlives the clearing of the form.
+        const std::string stem = Smb_Data.file_stem;
         Clear_Input_Data();
-        Smb_Data.code = name_part(Smb_Data.file_stem);
+        Smb_Data.file_stem = stem;
+        Smb_Data.code = name_part(stem);
         Open_Input_File();
       }
       break;

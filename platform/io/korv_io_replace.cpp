@@ -188,6 +188,19 @@ bool commit_replacing(Replacing_File& file, std::string& reason) {
   return true;
 }
 
+std::string write_refusal(std::string_view path) {
+  // A FIFO is not opened: its open waits for a reader.
+  struct stat st {};
+  const std::string name(path);
+  if (::stat(name.c_str(), &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode)))
+    return "cannot write " + name + ": a FIFO or a socket, not a regular file";
+  Replacing_File file;
+  std::string reason;
+  if (!begin_replacing(file, path, false, reason)) return reason;
+  abandon_replacing(file);
+  return {};
+}
+
 void abandon_replacing(Replacing_File& file) {
   if (file.fp != nullptr) std::fclose(file.fp);
   file.fp = nullptr;

@@ -58,6 +58,12 @@ void abandon_replacing(Replacing_File& file);
 // is not replaced behind the user's back.
 bool may_replace(std::string_view path, std::string& reason);
 
+// Why path cannot be written anew, found by beginning (and dropping) its
+// replacement as a write would: "cannot write /data/x.pcr: Read-only file
+// system"; empty when it can.  For a writer whose open failed without a
+// reason (a unit).
+std::string write_refusal(std::string_view path);
+
 // Removes the temporary files that writers of path killed in the middle
 // left beside it (those of a process that still runs are kept).
 void remove_stale_temporaries(std::string_view path);

@@ -160,6 +160,33 @@ bool file_exists(std::string_view path) {
   return ::stat(p.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
+namespace {
+
+// A FIFO or a socket: an open of it for reading waits or fails, and it holds
+// no file to read.
+bool blocking_kind(mode_t mode) { return S_ISFIFO(mode) || S_ISSOCK(mode); }
+
+}  // namespace
+
+std::string input_file_refusal(std::string_view path) {
+  const std::string p(path);
+  struct stat st {};
+  if (::stat(p.c_str(), &st) != 0) return errno == ENOENT ? std::string() : std::string(std::strerror(errno));
+  if (S_ISDIR(st.st_mode)) return "a folder, not a regular file";
+  if (S_ISFIFO(st.st_mode)) return "a FIFO, not a regular file";
+  if (S_ISSOCK(st.st_mode)) return "a socket, not a regular file";
+  if (!S_ISREG(st.st_mode)) return {};
+  // A regular file that cannot be opened or whose first byte cannot be read
+  // ("Permission denied", "Input/output error").
+  const int fd = ::open(p.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return std::strerror(errno);
+  char first = 0;
+  const bool unreadable = ::pread(fd, &first, 1, 0) < 0;
+  const int error = errno;
+  ::close(fd);
+  return unreadable ? std::string(std::strerror(error)) : std::string();
+}
+
 bool directory_exists(std::string_view path) {
   struct stat st {};
   const std::string p(path);
@@ -193,6 +220,8 @@ int open_unit(int unit, std::string_view path, const OpenSpec& how) {
     u.name = std::string(path);
     const bool exists = file_exists(u.name);
     if (how.status == FileStatus::Old && !exists) return io_no_file;
+    struct stat st {};
+    if (exists && u.can_read && ::stat(u.name.c_str(), &st) == 0 && blocking_kind(st.st_mode)) return io_not_regular;
     if (how.status == FileStatus::New && exists) return io_file_exists;
     const char* mode = "r";
     bool anew = false;
@@ -462,6 +491,7 @@ int read_file_text(std::string_view path, std::string& text) {
   struct stat st {};
   if (::stat(name.c_str(), &st) != 0) return errno == ENOENT ? io_no_file : io_open_failed;
   if (S_ISDIR(st.st_mode)) return io_open_failed;
+  if (blocking_kind(st.st_mode)) return io_not_regular;
   std::FILE* fp = std::fopen(name.c_str(), "rb");
   if (!fp) return io_open_failed;
   const bool regular = S_ISREG(st.st_mode);
@@ -493,6 +523,8 @@ int read_file_text(std::string_view path, std::string& text) {
 
 int read_file_records(std::string_view path, const std::function<bool(std::string_view record)>& take) {
   const std::string name(path);
+  struct stat before {};
+  if (::stat(name.c_str(), &before) == 0 && blocking_kind(before.st_mode)) return io_not_regular;
   const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return errno == ENOENT ? io_no_file : io_open_failed;
   struct stat st {};
@@ -584,6 +616,7 @@ std::string iostat_text(int iostat) {
     case io_wrong_direction: return "unit not open for reading";
     case io_record_too_long:
       return "a line longer than " + std::to_string(max_record_length) + " characters (no text file)";
+    case io_not_regular: return "not a regular file (a FIFO or a socket)";
     case io_file_too_long:
       return "more than " + std::to_string(max_stream_length) + " characters from a device or pipe (no text file)";
     default: return "I/O error " + std::to_string(iostat);

@@ -34,6 +34,7 @@ inline constexpr int io_bad_value = 10;      // a field that does not hold a val
 inline constexpr int io_wrong_direction = 11;  // reading a write-only unit
 inline constexpr int io_record_too_long = 12;  // a record longer than max_record_length
 inline constexpr int io_file_too_long = 13;    // a device or pipe giving more than max_stream_length
+inline constexpr int io_not_regular = 14;      // a FIFO or a socket given as a file to read
 
 // The longest record read_line reads (64 MiB, far above any line of a text
 // file): a longer one, an endless device without line ends, is refused.
@@ -57,7 +58,8 @@ struct OpenSpec {
 // opened to be written anew (Replace, New, a missing file, or Write at the
 // start of an existing one) is written to a temporary file beside it and
 // takes its name when the unit closes (korv_io_replace.h): until then the
-// old file is as it was, and it stays so when a write fails.
+// old file is as it was, and it stays so when a write fails.  A FIFO or a
+// socket opened to be read is io_not_regular, before any open.
 int open_unit(int unit, std::string_view path, const OpenSpec& how = {});
 
 // Connects unit to an in-memory text for reading (lines split at '\n').
@@ -98,7 +100,8 @@ int write_line(int unit, std::string_view line);
 int get_line(std::istream& in, std::string& line);
 
 // The whole file at path into text, with the limits of get_line: io_no_file
-// for a missing file, io_open_failed, io_record_too_long for a line longer
+// for a missing file, io_open_failed, io_not_regular for a FIFO or a socket
+// (refused before it is opened), io_record_too_long for a line longer
 // than max_record_length, io_file_too_long when a file that is not a regular
 // file (a device, a pipe) gives more than max_stream_length characters;
 // text is empty after a failure.
@@ -108,8 +111,8 @@ int read_file_text(std::string_view path, std::string& text);
 // without its '\n' and a '\r' before it; a last record without a line end
 // counts), read in blocks without a stream buffer: take gets each record in
 // turn and returns false to end the read there.  io_ok at the end of the
-// file or when take ended it; io_no_file, io_open_failed (a directory too)
-// before any record; io_read_error, io_record_too_long for a record longer
+// file or when take ended it; io_no_file, io_open_failed (a directory too),
+// io_not_regular (a FIFO, a socket) before any record; io_read_error, io_record_too_long for a record longer
 // than max_record_length, io_file_too_long for a device or pipe giving more
 // than max_stream_length (nothing more is given to take).
 int read_file_records(std::string_view path, const std::function<bool(std::string_view record)>& take);
@@ -132,6 +135,16 @@ bool unit_is_terminal(int unit);
 
 // A short English text for an iostat value.
 std::string iostat_text(int iostat);
+
+// Why path cannot be read as an input file, said before anything opens it:
+// "a folder, not a regular file", "a FIFO, not a regular file" (whose open
+// waits for a writer for ever), "a socket, not a regular file", or the
+// system's reason when the path cannot be looked at, or the regular file
+// opened or its first byte read ("Not a directory", "Permission denied",
+// "Input/output error").  Empty for a regular file that reads, for a device
+// (a terminal, /dev/zero: read under the bounds above) and for a missing
+// path, which each reader reports in its own words.
+std::string input_file_refusal(std::string_view path);
 
 // File system.
 bool file_exists(std::string_view path);       // an existing regular file (or other non-directory)

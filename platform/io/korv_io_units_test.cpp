@@ -1,4 +1,6 @@
 #include "korv_io_units.h"
+#include "korv_test_fifo.h"
+#include "korv_test_files.h"
 
 #include <gtest/gtest.h>
 
@@ -227,6 +229,46 @@ TEST(Units, FileRecordsInBlocksAreThoseOfReadLine) {
             }),
             io_file_too_long);
   EXPECT_LE(bytes, max_stream_length);
+}
+
+// Inputs that are no regular files are named before anything opens them:
+// a FIFO (whose open would wait for a writer for ever), a folder, a path
+// through a file, a file whose first byte does not read.  A regular file,
+// a device and a missing path pass (the readers bound a device and name a
+// missing file themselves).  The readers refuse a FIFO without opening it.
+TEST(Units, InputsThatAreNoFilesAreNamedBeforeTheyOpen) {
+  const korv::test::Scratch_Dir dir("units_not_files");
+  const std::string d = dir.path.string();
+  korv::test::write_file(d + "/plain.txt", "a line\n");
+  korv::test::Fifo_Watch fifo(dir.path / "pipe.txt");
+  ASSERT_TRUE(fifo.made());
+  const struct {
+    std::string path;
+    std::string reason;
+  } cases[] = {
+      {d + "/plain.txt", ""},
+      {d + "/missing.txt", ""},
+      {"/dev/null", ""},
+      {d, "a folder, not a regular file"},
+      {fifo.path(), "a FIFO, not a regular file"},
+      {d + "/plain.txt/inner.txt", "Not a directory"},
+      {"/proc/self/mem", "Input/output error"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(input_file_refusal(c.path), c.reason);
+  }
+  std::string text = "old";
+  EXPECT_EQ(read_file_text(fifo.path(), text), io_not_regular);
+  EXPECT_TRUE(text.empty());
+  EXPECT_EQ(read_file_records(fifo.path(), [](std::string_view) { return true; }), io_not_regular);
+  std::istringstream in;
+  EXPECT_EQ(open_text_stream(fifo.path(), in), io_not_regular);
+  EXPECT_EQ(open_unit(24, fifo.path(), {FileStatus::Old, FileAction::Read}), io_not_regular);
+  EXPECT_EQ(open_unit(24, fifo.path(), {FileStatus::Unknown, FileAction::ReadWrite}), io_not_regular);
+  EXPECT_FALSE(unit_connected(24));
+  EXPECT_NE(iostat_text(io_not_regular).find("not a regular file"), std::string::npos);
+  EXPECT_FALSE(fifo.opened());
 }
 
 TEST(Units, WriteThenReadAFileLineByLine) {

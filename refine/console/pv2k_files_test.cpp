@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "korv_test_fifo.h"
 #include "korv_test_files.h"
 #include "korv_test_programs.h"
 
@@ -86,6 +87,52 @@ TEST(Pv2kFiles, FailedStartsLeaveTheFolderAsItWas) {
     }
     EXPECT_EQ(korv::test::folder_files(dir.path), before) << r.output;
   }
+}
+
+// Inputs that are no regular files (a FIFO, a folder, an endless device):
+// refused with their names, the FIFO never opened, nothing written.
+TEST(Pv2kFiles, InputsThatAreNoFilesAreRefused) {
+  const korv::test::Scratch_Dir dir("pv2k_not_files");
+  korv::test::expect_not_files_refused(PV2K_EXE, dir.path, ".pcr", [](const std::string& name) {
+    return std::vector<std::string>{name, "LaMnO3_50k.gsas"};
+  });
+}
+
+// The windowed program started on control files that are no regular files,
+// or whose first byte does not read: refused in a box naming the file and
+// why, the FIFO never opened (it hung the program), nothing written.
+TEST(Pv2kFiles, TheWindowedProgramRefusesControlFilesThatDoNotRead) {
+  const korv::test::Scratch_Dir dir("wpv2k_not_files");
+  const korv::test::Unreadable_Inputs bad(dir.path, ".pcr");
+  korv::test::write_file((dir.path / "script.txt").string(), "answer ok\nclose\n");
+  for (const auto& c : bad.inputs) {
+    SCOPED_TRACE(c.name);
+    fs::remove(dir.path / "log.txt");
+    const auto before = korv::test::folder_files(dir.path);
+    const std::string code = c.name.substr(0, c.name.size() - 4);
+    const korv::test::Program_Run r = korv::test::run_program(WPV2K_EXE, {"--record", "script.txt", "log.txt", code},
+                                                              dir.path, {korv::test::time_limit(30)});
+    const std::string log = korv::test::read_file((dir.path / "log.txt").string());
+    EXPECT_NE(log.find("! Error opening the " + c.name + " file ! (" + c.reason + ")"), std::string::npos)
+        << log << r.output;
+    auto after = korv::test::folder_files(dir.path);
+    after.erase("log.txt");
+    EXPECT_EQ(after, before);
+  }
+  EXPECT_FALSE(bad.fifo.opened());
+}
+
+// The outputs that a full disk keeps from being written say why, as the
+// system says it (the windowed program's box said "write error").
+TEST(Pv2kFiles, AFullDiskIsSaidWithTheSystemsReason) {
+  const korv::test::Scratch_Dir dir("pv2k_full_reason");
+  copy_example(dir.path);
+  const korv::test::Program_Run r = pv2k(dir.path, {"lamno3", "LaMnO3_50k.gsas"}, {korv::test::write_fault(0)});
+  EXPECT_NE(r.status, 0) << r.output;
+  for (const char* f : {"lamno3.out", "lamno3.sum"})
+    EXPECT_TRUE(contains(r.output, std::string("cannot write ") + f + ": No space left on device")) << f << "\n"
+                                                                                                    << r.output;
+  EXPECT_FALSE(contains(r.output, ": write error")) << r.output;
 }
 
 // A full disk: every file the run replaces fails once it passes the limit

@@ -77,9 +77,16 @@ void Close_Output(int unit, const std::string& name, int ios) {
     Close_Run_Unit(unit);
     return;
   }
-  // a write failed: the file written anew is dropped, the older one kept
-  io::abandon_unit(unit);
-  Note_Write_Failure("cannot write " + name + ": " + io::iostat_text(ios) + " (the file is left as it was)");
+  // a write failed: the file written anew is dropped, the older one kept;
+  // the close of a file whose write failed fails too, with the system's
+  // reason ("No space left on device")
+  std::string reason;
+  if (ios == io::io_write_error)
+    io::close_unit(unit, reason);
+  else
+    io::abandon_unit(unit);
+  Note_Write_Failure((reason.empty() ? "cannot write " + name + ": " + io::iostat_text(ios) : reason) +
+                     " (the file is left as it was)");
 }
 
 float Background(int i, int p) {

@@ -112,16 +112,19 @@ bool Open_Run_Output(int unit, const std::string& name, io::OpenSpec how) {
     return false;
   }
   if (io::open_unit(unit, name, how) == io::io_ok) return true;
-  Note_Write_Failure("Error opening file: " + name + " Unit:" + std::to_string(unit) + "  (not written)");
+  Note_Write_Failure("Error opening file: " + name + " Unit:" + std::to_string(unit) + "  (not written: " +
+                     io::write_refusal(name) + ")");
   return false;
 }
 
 int Close_Run_Unit(int unit) {
   if (!io::unit_connected(unit)) return io::io_ok;
   const std::string name = io::unit_name(unit);
-  const int closed = io::close_unit(unit);
+  std::string reason;
+  const int closed = io::close_unit(unit, reason);
   if (closed != io::io_ok)
-    Note_Write_Failure("cannot write " + name + ": " + io::iostat_text(closed) + " (the file is left as it was)");
+    Note_Write_Failure((reason.empty() ? "cannot write " + name + ": " + io::iostat_text(closed) : reason) +
+                       " (the file is left as it was)");
   return closed;
 }
 
@@ -170,6 +173,9 @@ std::string Phase_Label(int k) { return k < 1 ? std::string() : std::to_string(k
 void Report_Open_Error(int unit) {
   std::string text = io::fmt("(a,a,a,i2)", " => Error opening file: ", trimmed(Opened_File_Name), " Unit:", unit);
   if (Names_Run_Input(trimmed(Opened_File_Name))) text += " (it is a file the run reads: not overwritten)";
+  // The control file, the run's input: why it cannot be read.
+  if (const std::string why = unit == 1 ? io::input_file_refusal(trimmed(Opened_File_Name)) : std::string(); !why.empty())
+    text += " (" + why + ")";
   set_run_error(text);
 }
 

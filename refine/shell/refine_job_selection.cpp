@@ -158,7 +158,7 @@ bool Search_Data_File(std::string_view code) {
 
 bool Scan_Command_Line_Control_File(std::string_view file, std::string_view code) {
   Multi_Pattern_Job = false;
-  if (!open_for_scan(file)) return false;
+  if (!io::input_file_refusal(file).empty() || !open_for_scan(file)) return false;
   std::string line;
   for (int n = 1; n <= 10; ++n) {
     if (io::read_line(scan_unit, line) != io::io_ok) break;
@@ -228,7 +228,10 @@ void Command_Line_Job(const std::vector<std::string>& args) {
   korv::set_text(Control_File_Code, name);
   // 4-5. The head of the control file.
   Job_Scan = 0;
-  if (!Scan_Command_Line_Control_File(name + ".pcr", name)) Error_Box("! Error opening the " + name + ".pcr file !");
+  if (!Scan_Command_Line_Control_File(name + ".pcr", name)) {
+    const std::string why = io::input_file_refusal(name + ".pcr");
+    Error_Box("! Error opening the " + name + ".pcr file !" + (why.empty() ? "" : " (" + why + ")"));
+  }
   if (Multi_Pattern_Job) return;
   // 6. The data file: the second argument, the search, the dialog.
   if (args.size() > 1) {

@@ -400,6 +400,10 @@ void read_flts_file(const std::string& name, bool& ok) {
   flts.read_error = false;
   flts.read_error_text = std::string(120, ' ');
   const std::string file(korv::trimmed(name));
+  if (const std::string why = korv::io::input_file_refusal(file); !why.empty()) {
+    fail(ok, "ERROR :  The file " + file + " cannot be read: " + why);
+    return;
+  }
   if (!korv::io::file_exists(file)) {
     fail(ok, "ERROR :  The file " + file + " doesn't exist");
     return;

@@ -240,6 +240,12 @@ int run_layerfault(const std::vector<std::string>& args) {
     std::string answer;
     korv::io::read_line(korv::io::stdin_unit, answer);
     run.input_file = std::string(korv::trimmed(korv::adjustl(answer)));
+    if (run.input_file.empty()) {
+      console("");
+      console(" => No structure input file given: nothing done");
+      wait_enter_key();
+      return 1;
+    }
   }
 
   const std::clock_t start = std::clock();

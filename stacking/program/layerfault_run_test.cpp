@@ -13,6 +13,7 @@
 
 #include "korv_io_units.h"
 #include "korv_os.h"
+#include "korv_test_fifo.h"
 #include "korv_test_files.h"
 #include "korv_test_programs.h"
 #include "korv_test_shell.h"
@@ -392,6 +393,20 @@ TEST_F(LayerfaultRun, StartsThatWriteNothing) {
       {"a CIF without its layers", {"cp.cif"}, 1, "a CIF file needs the number of layer types"},
   };
   korv::test::expect_starts_keep_folder(LAYERFAULT_EXE, cases, dir.path, "", {{"PRAVELIN", KORV_SUITE_DIR}}, "\n");
+}
+
+// Inputs that are no regular files (a FIFO, a folder, an endless device):
+// refused with their names, the FIFO never opened, nothing written.
+TEST_F(LayerfaultRun, InputsThatAreNoFilesAreRefused) {
+  const korv::test::Scratch_Dir dir("layerfault_not_files");
+  korv::test::expect_not_files_refused(LAYERFAULT_EXE, dir.path, ".flts",
+                                       [](const std::string& name) { return std::vector<std::string>{name}; },
+                                       {{"PRAVELIN", KORV_SUITE_DIR}}, "\n");
+  // The CIF of a template.
+  korv::test::expect_not_files_refused(
+      LAYERFAULT_EXE, dir.path, ".cif",
+      [](const std::string& name) { return std::vector<std::string>{name, "2", "0.5"}; }, {{"PRAVELIN", KORV_SUITE_DIR}},
+      "\n");
 }
 
 // Refinement codes out of range, each in a mutated copy of the fixture:

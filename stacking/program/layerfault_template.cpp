@@ -28,6 +28,10 @@ bool build_model_from_cif(const std::string& cif_name, int n, float h) {
   // The file, a line of at most 100 characters each.
   // Within the limits of the suite's line reader: an endless device is
   // refused with its name, not read for ever.
+  if (const std::string why = korv::io::input_file_refusal(cif_name); !why.empty()) {
+    console(" => ERROR: the CIF file " + cif_name + " cannot be read: " + why);
+    return false;
+  }
   std::istringstream in;
   const int read = korv::io::open_text_stream(cif_name, in);
   if (read == korv::io::io_no_file || read == korv::io::io_open_failed) {

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "korv_atoms.h"
 #include "korv_file_names.h"
@@ -89,6 +90,20 @@ void set_title(const std::string& name) {
   korv::set_text(Job.Options.Title, (Title_Head + rtrim(name)).substr(0, 150));
 }
 
+// The whole file, to be read as a stream; a file that is no regular file (a
+// FIFO, a folder) is refused, naming why, before it is opened, and an
+// endless device after the longest line the suite reads.
+bool open_input(std::istringstream& in, const std::string& file) {
+  if (const std::string why = io::input_file_refusal(file); !why.empty()) {
+    fail(" Error opening the file: " + rtrim(file) + " (" + why + ")");
+    return false;
+  }
+  const int read = io::open_text_stream(file, in);
+  if (read == io::io_no_file || read == io::io_open_failed) fail(" Error opening the file: " + rtrim(file));
+  else if (read != io::io_ok) fail(" Error opening the file: " + rtrim(file) + " (" + io::iostat_text(read) + ")");
+  return read == io::io_ok;
+}
+
 // Lines of a buffer file into the phase list.
 void read_buffer_lines(std::istream& in, int screen) {
   std::string line;
@@ -97,6 +112,10 @@ void read_buffer_lines(std::istream& in, int screen) {
     const std::string name = rtrim(line);
     if (name.find_first_not_of(' ') == std::string::npos) continue;  // a blank line names nothing
     std::error_code ec;
+    if (const std::string why = io::input_file_refusal(name); !why.empty()) {
+      fail(" The file: " + name + " cannot be read: " + why);
+      return;
+    }
     if (!fs::is_regular_file(name, ec)) {
       fail(" The file: " + name + "  does not exist!");
       return;
@@ -217,31 +236,22 @@ std::string unique_label(const std::string& label, const std::vector<std::string
 }  // namespace
 
 void Read_Buffer_List(const std::string& file, int screen) {
-  std::ifstream in(file);
-  if (!in) {
-    fail(" Error opening the file: " + rtrim(file));
-    return;
-  }
+  std::istringstream in;
+  if (!open_input(in, file)) return;
   read_buffer_lines(in, screen);
 }
 
 void Read_Converter_Instructions(const std::string& file, int screen) {
-  std::ifstream in(file);
-  if (!in) {
-    fail(" Error opening the file: " + rtrim(file));
-    return;
-  }
+  std::istringstream in;
+  if (!open_input(in, file)) return;
   std::string line;
   std::getline(in, line);
   Ciforge_State.Source_Name = ltrim(rtrim(line));
   const std::string& source = Ciforge_State.Source_Name;
   const std::string kind = extension_of(source).substr(0, 4);
   if (kind == "buf" || kind == "buff") {
-    std::ifstream buffer(source);
-    if (!buffer) {
-      fail(" Error opening the file: " + source);
-      return;
-    }
+    std::istringstream buffer;
+    if (!open_input(buffer, source)) return;
     read_buffer_lines(buffer, screen);
     if (Ciforge_State.Error) return;
   } else if (kind == "pcr" || kind == "cif" || kind == "res" || kind == "klf") {
@@ -362,6 +372,10 @@ void Extract_Phase(int i, const std::string& file) {
   korv::Cell_Type cell;
   korv::Space_Group_Type spg;
   korv::Atom_List_Type atoms;
+  if (const std::string why = io::input_file_refusal(file); !why.empty()) {
+    fail(" The file " + file + " cannot be read: " + why);
+    return;
+  }
   korv::Read_Structure_File(file, cell, spg, atoms, ext);
   if (korv::StructFiles_Error_Flag) {
     fail(rtrim(korv::StructFiles_Error_Message.substr(0, 150)));
@@ -485,6 +499,8 @@ int Run_Ciforge(const std::vector<std::string>& args, std::string_view whole_lin
     const size_t cif = first.find(".cif", from);
     if (first.empty() || (buf == std::string::npos && cif == std::string::npos)) {
       io::write_line(screen, " => The program should be invoked with the name of a CIF file or a buffer file!");
+      if (!first.empty())
+        io::write_line(screen, " => The name " + first + " ends neither in .cif nor in .buf: give the file's whole name");
       return 1;
     }
     const bool buffer = buf != std::string::npos;
@@ -540,7 +556,12 @@ int Run_Ciforge(const std::vector<std::string>& args, std::string_view whole_lin
   korv::FindFMT_Error_Code = 0;
   refine::Write_Control_File();
   if (korv::FindFMT_Error_Code != 0) {
-    fail(std::string(korv::trimmed(korv::FindFMT_Messages.txt(1))));
+    // The writer's lines: what failed, then why (the system's reason).
+    std::string message(korv::trimmed(korv::FindFMT_Messages.txt(1)));
+    for (int i = 2; i <= korv::FindFMT_Messages.nlines; ++i)
+      if (const std::string_view more = korv::trimmed(korv::FindFMT_Messages.txt(i)); !more.empty())
+        message += " (" + std::string(more) + ")";
+    fail(message);
     return error_end();
   }
   io::write_line(screen, " => Program finished normally ...");

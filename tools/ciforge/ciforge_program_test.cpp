@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "korv_io_units.h"
+#include "korv_test_fifo.h"
 #include "korv_test_files.h"
 #include "korv_test_programs.h"
 #include "refine_control_file_test_job.h"
@@ -112,6 +113,19 @@ TEST_F(CiforgeRun, CommandLineFormsAndTheirFailures) {
     for (const std::string& l : c.lines) EXPECT_TRUE(r.has(l)) << l << "\n" << screen_text(r);
     EXPECT_EQ(r.status, c.pcr ? 0 : 1);
     EXPECT_EQ(fs::exists("x.pcr"), c.pcr);
+  }
+}
+
+// Inputs that are no regular files (a FIFO, a folder, an endless device),
+// given as the CIF and as the buffer: refused with their names, the FIFO
+// never opened, nothing written.
+TEST(CiforgeProgram, InputsThatAreNoFilesAreRefused) {
+  for (const char* ext : {".cif", ".buf"}) {
+    SCOPED_TRACE(ext);
+    const korv::test::Scratch_Dir dir("ciforge_not_files");
+    korv::test::expect_not_files_refused(CIFORGE_EXE, dir.path, ext,
+                                         [](const std::string& name) { return std::vector<std::string>{name}; }, {},
+                                         "\n");
   }
 }
 
@@ -413,6 +427,20 @@ TEST_F(CiforgeRun, FailedWriteKeepsTheOlderJob) {
   EXPECT_NE(r.status, 0);
   const std::string after = korv::test::read_file((dir / "x.pcr").string());
   EXPECT_TRUE(after == older || after == complete);
+}
+
+// A job that cannot be written says why: the disk is full, or its name is
+// a folder.
+TEST_F(CiforgeRun, AJobNotWrittenSaysWhy) {
+  const fs::path dir = korv::test::scratch_directory("ciforge_write_reason");
+  korv::test::write_file((dir / "x.cif").string(), cubic_cif({"Fe1 Fe 0 0 0 0.01"}));
+  korv::test::Program_Run r = ciforge({"x.cif"}, dir, {korv::test::write_fault(0)});
+  EXPECT_EQ(r.status, 1) << r.output;
+  EXPECT_NE(r.output.find("cannot write x.pcr: No space left on device"), std::string::npos) << r.output;
+  fs::create_directory(dir / "x.pcr");
+  r = ciforge({"x.cif"}, dir);
+  EXPECT_EQ(r.status, 1) << r.output;
+  EXPECT_NE(r.output.find("cannot write x.pcr: it is a folder"), std::string::npos) << r.output;
 }
 
 }  // namespace ciforge_program_test

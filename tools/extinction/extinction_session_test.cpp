@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "korv_test_fifo.h"
 #include "korv_test_files.h"
 #include "korv_test_programs.h"
 #include "korv_test_shell.h"
@@ -116,6 +117,32 @@ TEST(ExtinspectSession, BadInputKeepsTheDialogAndABadControlFileEnds) {
   korv::test::write_file((s.dir.path / "bad.klf").string(), "SYST X\n");
   EXPECT_EQ(s.run("answer ok\n", "bad.klf"), 1);
   EXPECT_NE(s.read("log.txt").find("Illegal crystal system: X"), std::string::npos) << s.read("log.txt");
+}
+
+// Control and reflection files that are no regular files, or whose first
+// byte does not read, at start-up and with Browse: refused in a box naming
+// the file and why, the FIFO never opened (it hung the program).
+TEST(ExtinspectSession, FilesThatDoNotReadAreRefusedWithTheirReason) {
+  Session s;
+  for (const char* ext : {".klf", ".hkl", ".cif"}) {
+    const korv::test::Unreadable_Inputs bad(s.dir.path, ext);
+    for (const auto& c : bad.inputs) {
+      const std::string& file = c.name;
+      SCOPED_TRACE(file);
+      if (std::string(ext) == ".klf") {
+        EXPECT_EQ(s.run("answer ok\n", file), 1) << s.read("out.txt");
+        EXPECT_NE(s.read("log.txt").find("The file " + file + " cannot be read: " + c.reason), std::string::npos)
+            << s.read("log.txt");
+      } else {
+        const std::string path = (s.dir.path / file).string();
+        EXPECT_EQ(s.run("button 1003\nfile " + path + "\nanswer ok\nbutton 1029\n", "lamno3.klf"), 0)
+            << s.read("out.txt");
+        EXPECT_NE(s.read("log.txt").find("The file " + path + " cannot be read: " + c.reason), std::string::npos)
+            << s.read("log.txt");
+      }
+    }
+    EXPECT_FALSE(bad.fifo.opened()) << ext;
+  }
 }
 
 // Starts that run no test leave the folder, older results in it, byte for

@@ -76,6 +76,11 @@ void Init_Settings(Extinction_Settings& s) {
 bool Read_Control_Keys(Extinction_Settings& s, std::string& message) {
   std::filesystem::path p(s.control_file);
   if (p.is_relative() && !s.working_directory.empty()) p = std::filesystem::path(s.working_directory) / p;
+  if (const std::string why = io::input_file_refusal(p.string()); !why.empty()) {
+    message = "The file " + trim(s.control_file) + " cannot be read: " + why;
+    s.error = 1;
+    return false;
+  }
   std::istringstream in;
   const int read = io::open_text_stream(p.string(), in);
   if (read == io::io_no_file || read == io::io_open_failed) {

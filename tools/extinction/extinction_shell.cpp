@@ -181,6 +181,10 @@ void Browse_Reflection_File() {
   r.flags = gui::file_must_exist;
   std::string name;
   if (!gui::select_file(r, name)) return;
+  if (const std::string why = io::input_file_refusal(name); !why.empty()) {
+    korv::Error_Message("The file " + name + " cannot be read: " + why);
+    return;
+  }
   gui::select_dialog(main_dialog);
   if (const std::string folder(korv::folder_part(name)); !folder.empty()) s.working_directory = folder;
   gui::dialog_put_string(1002, name);

@@ -8,6 +8,7 @@
 #include <sstream>
 #include <vector>
 
+#include "korv_io_units.h"
 #include "korv_messages.h"
 #include "korv_os.h"
 
@@ -192,9 +193,15 @@ int apply_option(const std::string& name, const std::string& segment, const std:
   } else if (name == "-cal") {
     const std::string n = slashes(unquote(arg));
     if (n.empty() || korv::os::file_size(n) < 0) return fail("  The calibration file is not found in " + n);
+    if (const std::string why = korv::io::input_file_refusal(n); !why.empty())
+      return fail("  The calibration file " + n + " cannot be read: " + why);
     s.calibration_file = n;
   } else if (name == "-zer") {
     if (!read_exactly(arg, 1, v)) return fail("");
+    // A shift of 2-theta beyond a half turn (1e308 gave Infinity at every
+    // point) is no zero shift.
+    if (!std::isfinite(v[0]) || std::fabs(v[0]) >= 180.0)
+      return fail("The zero shift " + trim(arg) + " is not an angle between -180 and 180 degrees!");
     s.zero_shift = static_cast<float>(v[0]);
   } else if (name == "-ang") {
     s.use_cal_angles = true;

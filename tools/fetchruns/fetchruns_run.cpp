@@ -200,7 +200,11 @@ bool sum_group(Run_State& r, korv::Array1<korv::Powder_Numor_Type>& numors, int 
   if (!trim(s.calibration_file).empty()) {
     korv::Load_Calibration_File(s.calibration_file, inst, calibration);
     if (korv::InstrmData_Error_Flag) {
-      korv::Error_Message(trim(korv::InstrmData_Error_Message));
+      // A calibration asked for and not read: no group is written without it.
+      const std::string m = trim(korv::InstrmData_Error_Message) + ": " + trim(s.calibration_file);
+      korv::Error_Message(m);
+      log_line(r, " => Message Error: " + m);
+      return false;
     } else {
       calibrated = true;
       if (inst == "PX5" || inst == "PX9") {
@@ -315,7 +319,16 @@ void for_each_numor(Run_State& r, const std::vector<std::pair<int, int>>& ranges
       if (!locate_numor(r, k, path, extracted)) continue;
       const bool ok = read(k, path);
       if (extracted && !dir_is_current) korv::os::delete_file(six_digits(k));
-      if (!ok) korv::Error_Message(trim(korv::InstrmData_Error_Message));
+      if (!ok) {
+        const std::string m = trim(korv::InstrmData_Error_Message);
+        korv::Error_Message(m);
+        // As a missing numor: left out, and a sum without it is not the sum
+        // asked for.
+        if (s.add && !s.info_only) {
+          r.failed = true;
+          log_line(r, " => Message Error: the Numor " + path + " cannot be read" + (m.empty() ? "" : ": " + m));
+        }
+      }
     }
   }
 }
@@ -655,7 +668,8 @@ int Run_Fetchruns(const std::vector<std::string>& args) {
   for (size_t i = 1; i < args.size(); ++i) line += (i > 1 ? " " : "") + args[i];
   if (trim(line).empty() || line == "--help" || line == "-h") {
     Write_Usage();
-    return wait_enter_key(0);
+    // Asked for, the help is the run; without arguments nothing was done.
+    return wait_enter_key(trim(line).empty() ? 1 : 0);
   }
   const size_t gt = line.find('>');
   if (gt != std::string::npos) line.erase(gt);

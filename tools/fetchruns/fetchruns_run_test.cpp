@@ -11,6 +11,7 @@
 #include "fetchruns_instructions.h"
 #include "fetchruns_run.h"
 #include "korv_test_files.h"
+#include "korv_test_hostile.h"
 #include "korv_test_programs.h"
 #include "korv_test_shell.h"
 
@@ -120,10 +121,12 @@ TEST(FetchrunsRun, TemperatureWindows) {
   EXPECT_EQ(group[1], 0);
 }
 
+// Without arguments the help is printed and nothing is done: status 1
+// (--help asks for it: status 0).
 TEST(FetchrunsRun, HelpWithoutArguments) {
   korv::test::Scratch_Dir dir("fetchruns_help");
   std::string out;
-  EXPECT_EQ(run_program(dir.path, "", out), 0);
+  EXPECT_EQ(run_program(dir.path, "", out), 1);
   const std::vector<std::string> lines = korv::test::split_lines(out);
   ASSERT_GE(lines.size(), 72u);
   EXPECT_EQ(lines[1], "  FETCHRUNS PROGRAM");
@@ -215,6 +218,71 @@ TEST(FetchrunsRun, AnAbsentNumorFailsASum) {
   EXPECT_EQ(run_program(dir.path, "-ins PX5 -dir . -num 1 5 -add N 2", out), 1) << out;
   EXPECT_EQ(run_program(dir.path, "-ins PX5 -dir . -num 1 5 -cod each", out), 0) << out;
   for (int k = 1; k <= 5; ++k) EXPECT_EQ(fs::exists(dir.path / ("each_" + six(k) + ".xys")), k <= 3) << k;
+}
+
+// A numor that does not read (empty, cut, random bytes, a NUL byte in its
+// counts) is left out like an absent one, and fails a sum the same way:
+// status 1, "ended with errors", the sum of the others.  One file per numor
+// leaves it out and ends well.
+TEST(FetchrunsRun, AnUnreadableNumorFailsASum) {
+  const std::string clean = px5_numor(2, 10, 50.0f);
+  std::string nul = clean;
+  nul[nul.find("      21      22") + 3] = '\0';
+  const struct {
+    const char* what;
+    std::string text;
+  } cases[] = {
+      {"empty", ""},
+      {"cut", clean.substr(0, clean.size() / 2)},
+      {"random bytes", korv::test::garbage(4096)},
+      {"a NUL byte in the counts", nul},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    korv::test::Scratch_Dir dir("fetchruns_add_unreadable");
+    for (int k = 1; k <= 3; ++k) korv::test::write_file((dir.path / six(k)).string(), px5_numor(k, 0, 50.0f));
+    korv::test::write_file((dir.path / six(4)).string(), c.text);
+    std::string out;
+    EXPECT_EQ(run_program(dir.path, "-ins PX5 -dir . -num 1 4 -add", out), 1) << out;
+    EXPECT_NE(out.find(" => Program Fetchruns ended with errors"), std::string::npos) << out;
+    EXPECT_EQ(out.find("finished normally"), std::string::npos) << out;
+    EXPECT_NE(korv::test::read_file((dir.path / "fetchruns.log").string()).find("the Numor ./000004 cannot be read"),
+              std::string::npos);
+    // Counts 11..15 of three numors.
+    EXPECT_EQ(xys_counts(dir.path / "PX5_0001.xys"), (std::vector<double>{33, 36, 39, 42, 45}));
+    EXPECT_EQ(run_program(dir.path, "-ins PX5 -dir . -num 1 4 -cod each", out), 0) << out;
+    for (int k = 1; k <= 4; ++k) EXPECT_EQ(fs::exists(dir.path / ("each_" + six(k) + ".xys")), k <= 3) << k;
+  }
+}
+
+// A zero shift no angle holds (1e308 wrote 2-theta = Infinity at every
+// point), and a calibration file that is a folder or does not read (the run
+// went on uncalibrated): refused with status 1, no pattern written.
+TEST(FetchrunsRun, ShiftsAndCalibrationsThatDoNotHoldAreRefused) {
+  korv::test::Scratch_Dir dir("fetchruns_bad_shift");
+  korv::test::write_file((dir.path / six(5)).string(), px5_numor(5, 0, 50.0f));
+  fs::create_directory(dir.path / "folder.cal");
+  korv::test::write_file((dir.path / "garbage.cal").string(), korv::test::garbage(4096));
+  const struct {
+    const char* what;
+    const char* arguments;
+    const char* said;
+  } cases[] = {
+      {"a zero shift of 1e308", "-zer 1e308", "The zero shift 1e308 is not an angle between -180 and 180 degrees!"},
+      {"a zero shift beyond a float", "-zer -1e39", "is not an angle"},
+      {"a zero shift of 180", "-zer 180", "is not an angle"},
+      {"a folder as the calibration", "-cal folder.cal",
+       "The calibration file folder.cal cannot be read: a folder, not a regular file"},
+      {"a calibration that does not read", "-cal garbage.cal", "garbage.cal"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string out;
+    EXPECT_EQ(run_program(dir.path, std::string("-ins PX5 -dir . -num 5 ") + c.arguments, out), 1) << out;
+    EXPECT_NE(out.find(c.said), std::string::npos) << out;
+    EXPECT_EQ(out.find("finished normally"), std::string::npos) << out;
+    EXPECT_FALSE(fs::exists(dir.path / "PX5_000005.xys"));
+  }
 }
 
 TEST(FetchrunsRun, AddingByTemperature) {
@@ -383,7 +451,7 @@ TEST(FetchrunsRun, StartsThatWriteNothing) {
     const char* message;
   };
   const Case cases[] = {
-      {"no argument", {}, 0, "FETCHRUNS PROGRAM"},
+      {"no argument", {}, 1, "FETCHRUNS PROGRAM"},
       {"--help", {"--help"}, 0, "FETCHRUNS PROGRAM"},
       {"missing instructions", {"-fil", "none.txt"}, 1, "not found"},
       {"empty instructions", {"-fil", "empty.txt"}, 1, "Problems reading the instructions"},
@@ -414,6 +482,22 @@ TEST(FetchrunsRun, StartsThatWriteNothing) {
 // A full disk: every older file kept byte for byte, status 1 and no
 // normal end; a kill while the pattern is written leaves the older one or
 // the complete new one.
+// A pattern file that cannot be written says why: the disk is full, or its
+// name is a folder.
+TEST(FetchrunsRun, APatternNotWrittenSaysWhy) {
+  korv::test::Scratch_Dir dir("fetchruns_write_reason");
+  korv::test::write_file((dir.path / six(1)).string(), px5_numor(1, 1, 48.5f));
+  const std::vector<std::string> args = {"-ins", "PX5", "-dir", ".", "-num", "1"};
+  korv::test::Program_Run r = fetch(args, dir.path, {korv::test::write_fault(0)});
+  EXPECT_EQ(r.status, 1) << r.output;
+  EXPECT_NE(r.output.find("cannot write PX5_000001.xys: No space left on device"), std::string::npos) << r.output;
+  fs::remove(dir.path / "fetchruns.log");
+  fs::create_directory(dir.path / "PX5_000001.xys");
+  r = fetch(args, dir.path);
+  EXPECT_EQ(r.status, 1) << r.output;
+  EXPECT_NE(r.output.find("cannot write PX5_000001.xys: it is a folder"), std::string::npos) << r.output;
+}
+
 TEST(FetchrunsRun, FailedWritesKeepTheOlderFiles) {
   korv::test::Scratch_Dir dir("fetchruns_fault");
   for (int k = 1; k <= 6; ++k) korv::test::write_file((dir.path / six(k)).string(), px5_numor(k, k, 48.5f));

@@ -175,6 +175,10 @@ bool Exact_Numbers(const std::string& text, int n, float* out) {
 }
 
 bool Read_Red_File(std::string& why, Reduction_Job& job) {
+  if (const std::string refusal = io::input_file_refusal(job.job_file_name); !refusal.empty()) {
+    why = "The file " + job.job_file_name + " cannot be read: " + refusal;
+    return false;
+  }
   if (!io::file_exists(job.job_file_name)) {
     why = "The file " + job.job_file_name + " does not exist";
     return false;

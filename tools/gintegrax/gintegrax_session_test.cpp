@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "korv_test_fifo.h"
 #include "korv_test_files.h"
 #include "korv_test_programs.h"
 
@@ -262,6 +263,24 @@ TEST(GintegraxSession, AFailedOpenDisablesTheJobCommands) {
   EXPECT_NE(log.find("<< menu 40008 (refused: menu item 40008 \"&Run\" disabled) expected", open), std::string::npos)
       << log;
   EXPECT_NE(log.find("status 0 part 4 \"bad\"", open), std::string::npos) << log;
+}
+
+// Job files that are no regular files, or whose first byte does not read,
+// at start-up and with Open: refused in a box naming the file and why, the
+// FIFO never opened (it hung the program).
+TEST(GintegraxSession, JobFilesThatDoNotReadAreRefusedWithTheirReason) {
+  Session s;
+  const korv::test::Unreadable_Inputs bad(s.job, ".red");
+  for (const auto& c : bad.inputs) {
+    SCOPED_TRACE(c.name);
+    const std::string said = c.name + " cannot be read: " + c.reason;
+    s.run("answer ok\nclose\n", {(s.job / c.name).string()}, {korv::test::time_limit(30)});
+    EXPECT_NE(s.log().find(said), std::string::npos) << s.log();
+    s.run("menu 40003\nfile " + (s.job / c.name).string() + "\nanswer ok\nclose\n", s.job_arg(),
+          {korv::test::time_limit(30)});
+    EXPECT_NE(s.log().find(said), std::string::npos) << s.log();
+  }
+  EXPECT_FALSE(bad.fifo.opened());
 }
 
 // A full disk, then a kill, while Run saves the job: the job file is as it

@@ -205,6 +205,10 @@ bool Save_Instruction_File(std::string& why, Valtrix_Job& job) {
 
 bool Read_Instruction_File(std::string& why, Valtrix_Job& job) {
   korv::File_Lines_Type lines;
+  if (const std::string refusal = io::input_file_refusal(trim(job.code) + ".klf"); !refusal.empty()) {
+    why = "The file " + trim(job.code) + ".klf cannot be read: " + refusal;
+    return false;
+  }
   korv::Read_Structure_File(trim(job.code) + ".klf", job.cell_record, job.group, job.atom_list, "klf", std::nullopt,
                             nullptr, &lines);
   if (korv::StructFiles_Error_Flag || job.atom_list.natoms <= 0) {
@@ -394,6 +398,10 @@ std::vector<std::string> Species_Without_Charge(const std::vector<std::string>& 
 
 bool Import_CIF_Structure(const std::string& cif_name, std::string& why, Valtrix_Job& job, std::string* note) {
   Split_Job_Name(cif_name, job.path_code, job.code);
+  if (const std::string refusal = io::input_file_refusal(job.code + ".cif"); !refusal.empty()) {
+    why = "The file " + job.code + ".cif cannot be read: " + refusal;
+    return false;
+  }
   korv::Read_Structure_File(job.code + ".cif", job.cell_record, job.group, job.atom_list, "cif");
   if (korv::StructFiles_Error_Flag || job.atom_list.natoms <= 0) {
     why = trim(korv::StructFiles_Error_Message);

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "korv_test_fifo.h"
 #include "korv_test_files.h"
 #include "korv_test_programs.h"
 #include "korv_test_help_session.h"
@@ -248,6 +249,31 @@ TEST(GvaltrixSession, AMissingJobFileIsNamed) {
   Session s;
   ASSERT_EQ(s.run("answer ok\nclose\n", {(s.job / "none.klf").string()}), 0) << s.read(s.dir.path / "out.txt");
   EXPECT_NE(s.log().find("The file none.klf does not exist"), std::string::npos) << s.log();
+}
+
+// Job files and CIFs that are no regular files, or whose first byte does
+// not read, at start-up and with Import CIF: refused in a box naming the
+// file and why (it was "contains nothing"), the FIFO never opened (it hung
+// the program), nothing written.
+TEST(GvaltrixSession, FilesThatDoNotReadAreRefusedWithTheirReason) {
+  Session s;
+  for (const char* ext : {".klf", ".cif"}) {
+    const korv::test::Unreadable_Inputs bad(s.job, ext);
+    for (const auto& c : bad.inputs) {
+      const std::string& file = c.name;
+      SCOPED_TRACE(file);
+      const auto before = korv::test::folder_files(s.job);
+      if (std::string(ext) == ".klf")
+        s.run("answer ok\nclose\n", {(s.job / file).string()}, {korv::test::time_limit(30)});
+      else
+        s.run("menu 40013\nfile " + (s.job / file).string() + "\nanswer ok\nclose\n", s.job_arg(),
+              {korv::test::time_limit(30)});
+      EXPECT_NE(s.log().find("The file " + file + " cannot be read: " + c.reason), std::string::npos) << s.log();
+      EXPECT_EQ(s.log().find("contains nothing"), std::string::npos) << s.log();
+      EXPECT_EQ(korv::test::folder_files(s.job), before);
+    }
+    EXPECT_FALSE(bad.fifo.opened()) << ext;
+  }
 }
 
 // A full disk, then a kill, while Run saves the job: the job file is as it

@@ -11,6 +11,7 @@
 #include "korv_crystallographic_symmetry_symel.h"
 #include "korv_file_names.h"
 #include "korv_gui.h"
+#include "korv_io_units.h"
 #include "korv_messages.h"
 #include "korv_os.h"
 
@@ -22,6 +23,7 @@ namespace {
 
 namespace gui = korv::gui;
 namespace os = korv::os;
+namespace io = korv::io;
 namespace fs = std::filesystem;
 
 constexpr const char* Klf_Filter = "Valtrix Input File|*.klf|";
@@ -252,6 +254,10 @@ bool Select_Input_File(const std::string& filter, std::string& name) {
 
 void Load_Instruction_File() {
   if (trim(Job.path_code).empty()) return;
+  if (const std::string why = io::input_file_refusal(trim(Job.path_code) + ".klf"); !why.empty()) {
+    error_box("The file " + trim(Job.path_code) + ".klf cannot be read: " + why);
+    return;
+  }
   if (!exists(trim(Job.path_code) + ".klf")) {
     error_box("The file " + trim(Job.path_code) + ".klf does not exist");
     return;

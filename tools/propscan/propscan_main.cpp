@@ -75,12 +75,15 @@ int main(int argc, char** argv) {
   // Within the limits of the suite's line reader: an endless device is
   // refused with its name, not read for ever.
   std::istringstream in;
-  const int read = korv::io::open_text_stream(input, in);
+  const std::string refusal = korv::io::input_file_refusal(input);
+  const int read = refusal.empty() ? korv::io::open_text_stream(input, in) : korv::io::io_not_regular;
   std::vector<std::string> lines;
   std::string message;
   propscan::Sat_Settings s;
   bool ok = false;
-  if (read == korv::io::io_no_file || read == korv::io::io_open_failed) {
+  if (!refusal.empty()) {
+    message = " => The file " + input + " cannot be read: " + refusal;
+  } else if (read == korv::io::io_no_file || read == korv::io::io_open_failed) {
     message = " => Warning! ... File: " + input + ", not found! ";
   } else if (read != korv::io::io_ok) {
     message = " => The file " + input + " cannot be read: " + korv::io::iostat_text(read);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "korv_test_fifo.h"
 #include "korv_test_files.h"
 #include "korv_test_oracle.h"
 #include "korv_test_programs.h"
@@ -322,6 +323,14 @@ TEST(PropscanProgram, FailedStartsLeaveTheFolderAsItWas) {
       {"the report as input", {"khalf.kup"}, 1, "khalf.kup is named like the input file: refused, nothing written"},
   };
   korv::test::expect_starts_keep_folder(PROPSCAN_EXE, cases, dir.path);
+}
+
+// Inputs that are no regular files (a FIFO, a folder, an endless device):
+// refused with their names, the FIFO never opened, nothing written.
+TEST(PropscanProgram, InputsThatAreNoFilesAreRefused) {
+  const korv::test::Scratch_Dir dir("propscan_not_files");
+  korv::test::expect_not_files_refused(PROPSCAN_EXE, dir.path, ".sat",
+                                       [](const std::string& name) { return std::vector<std::string>{name}; });
 }
 
 // Hostile values in a copy of the example: refused before any search with

@@ -73,7 +73,7 @@ void copy_into(korv::Molecule_Type& form, const korv::Molecule_Type& m) {
   form = m;
 }
 
-void frame_branch(int lun, int n, Input_Molecule& in, const korv::Cell_Type& cell, Molecule_Forms& forms,
+bool frame_branch(int lun, int n, Input_Molecule& in, const korv::Cell_Type& cell, Molecule_Forms& forms,
                   int screen) {
   korv::Molecule_Type& m = in.molecule;
   float phi = 0.0f, theta = 0.0f, chi = 0.0f;
@@ -137,6 +137,7 @@ void frame_branch(int lun, int n, Input_Molecule& in, const korv::Cell_Type& cel
   for (int i = 0; i < 4; ++i)
     if (codes[i] != forms.Failed_Form) korv::Write_Molecule(*order[i], lun);
   Write_Rigid_Body_Blocks(lun, forms);
+  return forms.Failed_Form == 0;
 }
 
 void plain_branch(int lun, int n, Input_Molecule& in, const korv::Cell_Type& cell, bool cell_given,
@@ -165,17 +166,18 @@ void plain_branch(int lun, int n, Input_Molecule& in, const korv::Cell_Type& cel
 
 }  // namespace
 
-void Convert_Molecules(int lun, std::vector<Input_Molecule>& molecules, const korv::Cell_Type& cell, bool cell_given,
+bool Convert_Molecules(int lun, std::vector<Input_Molecule>& molecules, const korv::Cell_Type& cell, bool cell_given,
                        int screen) {
   if (cell_given) korv::write_crystal_cell(cell, lun);
   Molecule_Forms forms;
+  bool all = true;
   for (size_t i = 0; i < molecules.size(); ++i) {
     const int n = static_cast<int>(i + 1);
     Input_Molecule& in = molecules[i];
     if (in.frame_given) {
       std::string why;
       if (frame_can_be_built(in, cell, cell_given, why)) {
-        frame_branch(lun, n, in, cell, forms, screen);
+        all = frame_branch(lun, n, in, cell, forms, screen) && all;
         continue;
       }
       // A frame that cannot be built gives no angles: no blocks.
@@ -189,6 +191,7 @@ void Convert_Molecules(int lun, std::vector<Input_Molecule>& molecules, const ko
     }
     plain_branch(lun, n, in, cell, cell_given, forms, screen);
   }
+  return all;
 }
 
 void Write_Rigid_Body_Blocks(int lun, const Molecule_Forms& forms) {

@@ -29,8 +29,9 @@ struct Molecule_Forms {
 };
 
 // All conversions and the body of the output file (unit lun); messages of
-// molecules without a frame, and errors, go to the screen unit.
-void Convert_Molecules(int lun, std::vector<Input_Molecule>& molecules, const korv::Cell_Type& cell, bool cell_given,
+// molecules without a frame, and errors, go to the screen unit.  False when
+// a conversion of a molecule failed (its form is left out).
+bool Convert_Molecules(int lun, std::vector<Input_Molecule>& molecules, const korv::Cell_Type& cell, bool cell_given,
                        int screen);
 
 // The rigid-body blocks of one molecule: spherical, Cartesian and Z-matrix,

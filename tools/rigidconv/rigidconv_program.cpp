@@ -1,5 +1,6 @@
 #include "rigidconv_program.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
@@ -51,6 +52,31 @@ bool free_numbers(const std::string& text, size_t n, std::vector<float>& v) {
   return v.size() >= n;
 }
 
+// The first atom line of a molecule's block (lines from..to) that holds
+// fewer numbers than its atom needs: three coordinates, or for atom i of a
+// Z-matrix min(i - 1, 3) internal ones; 0 when each holds them.
+int short_atom_line(const korv::Array1<std::string>& lines, int from, int to, const korv::Molecule_Type& m) {
+  int atom = 1;
+  for (int k = from; k <= to && atom <= m.atom_count; ++k) {
+    std::istringstream in(lines(k));
+    std::string label;
+    if (!(in >> label) || label != trim(std::string(m.atom_label(atom)))) continue;
+    int numbers = 0;
+    std::string w;
+    in >> w;  // the species
+    while (in >> w && w[0] != '!') {
+      char* end = nullptr;
+      (void)std::strtod(w.c_str(), &end);
+      if (end == w.c_str() || *end != '\0') break;
+      ++numbers;
+    }
+    const int need = m.coord_type.substr(0, 1) == "Z" ? std::min(atom - 1, 3) : 3;
+    if (numbers < need) return k;
+    ++atom;
+  }
+  return 0;
+}
+
 }  // namespace
 
 std::string Output_Name(const std::string& input, const std::string& given) {
@@ -89,7 +115,14 @@ Input_Data Read_Input_Lines(const std::vector<std::string>& file, int screen) {
   Input_Data d;
   const int n = static_cast<int>(file.size());
   korv::Array1<std::string> lines(n);
-  for (int i = 1; i <= n; ++i) lines(i) = file[static_cast<size_t>(i - 1)].substr(0, 132);
+  for (int i = 1; i <= n; ++i) {
+    if (file[static_cast<size_t>(i - 1)].find('\0') != std::string::npos) {
+      io::write_line(screen, "  Error in read_molecule: line " + std::to_string(i) + " holds a NUL byte (no text)");
+      d.refused = true;
+      return d;
+    }
+    lines(i) = file[static_cast<size_t>(i - 1)].substr(0, 132);
+  }
   int at = 1;
   while (static_cast<int>(d.molecules.size()) < Max_Molecules && at <= n) {
     Input_Molecule m;
@@ -99,6 +132,15 @@ Input_Data Read_Input_Lines(const std::vector<std::string>& file, int screen) {
     if (korv::Molecule_Error_Flag) {
       if (d.molecules.empty())
         io::write_line(screen, "  Error in read_molecule: " + trim(korv::Molecule_Error_Message));
+      break;
+    }
+    // A cut atom line ("H6" alone at the end of the file) would read as an
+    // atom at 0, 0, 0.
+    if (const int cut = short_atom_line(lines, at, std::min(line, n), m.molecule); cut != 0) {
+      io::write_line(screen, "  Error in read_molecule: line " + std::to_string(cut) + " (\"" + trim(lines(cut)) +
+                                 "\") holds fewer coordinates than its atom of " + trim(m.molecule.mol_name) +
+                                 " needs");
+      d.refused = true;
       break;
     }
     // Coordinates, B or occupancy that are no number (1e39 or 1e308 read as
@@ -157,6 +199,10 @@ int Run_Rigidconv(const std::vector<std::string>& args, std::istream& console, i
   if (!names.error) {
     // Within the limits of the suite's line reader: an endless device is
     // refused with its name, not read for ever.
+    if (const std::string why = io::input_file_refusal(names.input); !why.empty()) {
+      io::write_line(screen, " => The input file " + names.input + " cannot be read: " + why);
+      return 1;
+    }
     std::istringstream in;
     const int read = io::open_text_stream(names.input, in);
     if (read == io::io_no_file || read == io::io_open_failed) {
@@ -174,7 +220,7 @@ int Run_Rigidconv(const std::vector<std::string>& args, std::istream& console, i
     }
     data = Read_Input_Lines(lines, screen);
   }
-  if (data.molecules.empty()) {
+  if (data.molecules.empty() || data.refused) {
     io::write_line(screen, " => No molecule is loaded!... program interrupted!");
     return 1;
   }
@@ -205,7 +251,7 @@ int Run_Rigidconv(const std::vector<std::string>& args, std::istream& console, i
                                trim(m.mol_name));
     io::write_line(screen, "        Type of coordinates : " + m.coord_type.substr(0, 1));
   }
-  Convert_Molecules(output_unit, data.molecules, data.cell, data.cell_given, screen);
+  const bool converted = Convert_Molecules(output_unit, data.molecules, data.cell, data.cell_given, screen);
   const std::string text = io::memory_contents(output_unit);
   io::close_unit(output_unit);
   if (const size_t stars = text.find("****"); stars != std::string::npos) {
@@ -218,6 +264,11 @@ int Run_Rigidconv(const std::vector<std::string>& args, std::istream& console, i
   std::string reason;
   if (!io::write_file_replacing(names.output, text, reason)) {
     io::write_line(screen, " => The output file " + names.output + " could not be written completely: " + reason);
+    return 1;
+  }
+  if (!converted) {
+    // The forms that could be made are written; the run says it failed.
+    io::write_line(screen, " => Program finished with errors (see above) ... see output file: " + trim(names.output));
     return 1;
   }
   io::write_line(screen, " => Program finished ... see output file: " + trim(names.output));

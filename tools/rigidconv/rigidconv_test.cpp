@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "korv_io_units.h"
+#include "korv_test_fifo.h"
 #include "korv_test_files.h"
+#include "korv_test_hostile.h"
 #include "korv_test_programs.h"
 #include "rigidconv_program.h"
 
@@ -209,6 +211,14 @@ TEST(RigidconvProgram, StartsThatWriteNothing) {
   korv::test::expect_starts_keep_folder(RIGIDCONV_EXE, cases, dir.path);
 }
 
+// Inputs that are no regular files (a FIFO, a folder, an endless device):
+// refused with their names, the FIFO never opened, nothing written.
+TEST(RigidconvProgram, InputsThatAreNoFilesAreRefused) {
+  const korv::test::Scratch_Dir dir("rigidconv_not_files");
+  korv::test::expect_not_files_refused(RIGIDCONV_EXE, dir.path, ".klf",
+                                       [](const std::string& name) { return std::vector<std::string>{name}; });
+}
+
 // Values that the blocks' fields cannot hold (a coordinate of 2^32, a cell
 // edge of 3e9 A) are refused with status 1 and the older result kept.
 TEST(RigidconvProgram, ValuesBeyondTheirFieldsAreRefused) {
@@ -264,6 +274,53 @@ TEST(RigidconvProgram, CoordinatesThatAreNoNumberAreRefused) {
     EXPECT_EQ(korv::test::read_file((dir.path / "benzene.tpcr").string()), "an older result\n") << c.to;
     EXPECT_EQ(korv::test::read_file((dir.path / "benzene.klf").string()), job) << c.to;
   }
+}
+
+// Lines that do not read: an atom line cut short ("H6" alone at the end of
+// the file once read as an atom at 0, 0, 0) or a NUL byte in a line are
+// refused with the line, status 1, the older result kept.  A conversion
+// that fails (a Cartesian molecule whose first atom is off the origin has
+// no Z-matrix) leaves that form out and ends with status 1.
+TEST(RigidconvProgram, LinesThatDoNotReadAreRefused) {
+  const std::string klf = korv::test::read_file((fs::path(RIGIDCONV_EXAMPLES) / "benzene.klf").string());
+  const std::string h6 = "H6     H    0.62400  0.28523  0.50000   0 0 0   3.0  1.0\n";
+  const std::string frame = "XYZ_FRAME  0.5 0.5 0.6   0.639 0.5 0.5   0.5 0.5 0.5\n";
+  ASSERT_NE(klf.find(h6 + frame), std::string::npos);
+  const std::string cut = klf.substr(0, klf.find(h6)) + "H6  ";
+  std::string nul = klf;
+  nul[nul.find("0.37962  0.50000") + 7] = '\0';
+  const std::string two_coordinates = korv::test::replaced_once(
+      klf, "C2     C    0.56950  0.62038  0.50000   0 0 0   1.5  1.0", "C2     C    0.56950  0.62038");
+  const struct {
+    const char* what;
+    std::string job;
+    const char* said;
+  } cases[] = {
+      {"an atom line cut at the end", cut, "line 19 (\"H6\") holds fewer coordinates than its atom of Benzene needs"},
+      {"an atom line of two coordinates", two_coordinates, "line 9 (\"C2     C    0.56950  0.62038\") holds fewer"},
+      {"a NUL byte in an atom line", nul, "line 12 holds a NUL byte"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    korv::test::Scratch_Dir dir("rigidconv_lines");
+    korv::test::write_file((dir.path / "benzene.klf").string(), c.job);
+    korv::test::write_file((dir.path / "benzene.tpcr").string(), "an older result\n");
+    const korv::test::Program_Run r = korv::test::run_program(RIGIDCONV_EXE, {"benzene"}, dir.path);
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_NE(r.output.find(c.said), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("Program finished"), std::string::npos) << r.output;
+    EXPECT_EQ(korv::test::read_file((dir.path / "benzene.tpcr").string()), "an older result\n");
+  }
+  korv::test::Scratch_Dir dir("rigidconv_failed_form");
+  korv::test::write_file((dir.path / "off.klf").string(),
+                         "CELL 5 5 5 90 90 90\nMOLE 2 first cartesian\nC1 C 1 0 0\nC2 C 2 0 0\n"
+                         "xyz_frame 0.2 0 0 0 0.2 0 0 0 0\n");
+  const korv::test::Program_Run r = korv::test::run_program(RIGIDCONV_EXE, {"off"}, dir.path);
+  EXPECT_EQ(r.status, 1) << r.output;
+  EXPECT_NE(r.output.find(" => ERROR for Molecule # 1"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("Program finished with errors"), std::string::npos) << r.output;
+  EXPECT_NE(korv::test::read_file((dir.path / "off.tpcr").string()).find(" => ERROR for Molecule # 1"),
+            std::string::npos);
 }
 
 // A full disk, or a kill while the blocks are written, keeps the older

@@ -10,6 +10,7 @@
 
 #include "korv_crystallographic_symmetry_optext.h"
 #include "korv_io_format.h"
+#include "korv_io_replace.h"
 #include "korv_io_units.h"
 #include "korv_magnetic_database.h"
 #include "korv_magnetic_symmetry_listings.h"
@@ -308,7 +309,7 @@ int Run_Spinlore(Console& c, const std::string& results_file) {
   how.status = io::FileStatus::Replace;
   how.action = io::FileAction::Write;
   if (io::open_unit(results_unit, results_file, how) != io::io_ok) {
-    c.out << " => The results file " << results_file << " cannot be written\n";
+    c.out << " => The results file " << results_file << " cannot be written (" << io::write_refusal(results_file) << ")\n";
     return 1;
   }
   bool first = true;
@@ -355,8 +356,9 @@ int Run_Spinlore(Console& c, const std::string& results_file) {
     io::abandon_unit(results_unit);
     return 0;
   }
-  if (io::close_unit(results_unit) != io::io_ok) {
-    c.out << " => The results file " << results_file << " could not be written: the older one is kept\n";
+  if (std::string reason; io::close_unit(results_unit, reason) != io::io_ok) {
+    c.out << " => The results file " << results_file << " could not be written (" << reason
+          << "): the older one is kept\n";
     return 1;
   }
   return 0;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <sstream>
 #include <string>
 
@@ -128,6 +129,27 @@ TEST(SpinloreProgram, OlderResultsKeptUnlessAGroupIsWritten) {
     EXPECT_EQ(r.status, c.status) << r.output.substr(0, 2000);
     EXPECT_EQ(korv::test::folder_files(dir.path), before);
   }
+}
+
+// Results that cannot be written say why: the disk is full, or the
+// results file's name is a folder (refused before the session).
+TEST(SpinloreProgram, ResultsNotWrittenSayWhy) {
+  namespace fs = std::filesystem;
+  korv::test::Scratch_Dir dir("spinlore_write_reason");
+  const std::vector<std::pair<std::string, std::string>> env = {{"PRAVELIN", KORV_SUITE}};
+  auto with_fault = env;
+  with_fault.push_back(korv::test::write_fault(0));
+  korv::test::Program_Run r =
+      korv::test::run_program(SPINLORE_EXE, {}, dir.path, with_fault, "1\n4\nPn'ma'\n\n\n0\n");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.output.find("could not be written (cannot write spinlore_results.txt: No space left on device)"),
+            std::string::npos)
+      << r.output.substr(r.output.size() > 2000 ? r.output.size() - 2000 : 0);
+  fs::create_directory(dir.path / "spinlore_results.txt");
+  r = korv::test::run_program(SPINLORE_EXE, {}, dir.path, env, "1\n4\nPn'ma'\n\n\n0\n");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.output.find("cannot be written (cannot write spinlore_results.txt: it is a folder)"), std::string::npos)
+      << r.output.substr(0, 2000);
 }
 
 }  // namespace spinlore_test

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <sstream>
 
 #include "korv_crystal_metrics.h"
 #include "korv_file_names.h"
@@ -88,6 +89,14 @@ bool Treat_Magnetic_CIF(const Entry_Names& names, std::vector<std::string>& bad,
   korv::MagSymmetry_Error_Flag = false;
   korv::MagSymmetry_Error_Message = korv::blank_text(150);
   io::write_line(screen, " => Reading Input mCIF file: " + names.mcif);
+  if (const std::string why = io::input_file_refusal(names.mcif); !why.empty()) {
+    io::write_line(screen, " => Error found in treating the input mCIF file: " + names.mcif);
+    io::write_line(screen, " => The file " + names.mcif + " cannot be read: " + why);
+    bad.push_back(names.mcif);
+    io::write_line(screen, " => Warning! Input mCIF file: " + names.mcif + " has not been treated properly!");
+    io::write_line(screen, "    No PCR file has been written!");
+    return false;
+  }
   if (!io::file_exists(names.mcif)) {
     io::write_line(screen, " => Error found in treating the input mCIF file: " + names.mcif);
     io::write_line(screen, " => The file does not exist: " + names.mcif);
@@ -129,6 +138,7 @@ bool Treat_Magnetic_CIF(const Entry_Names& names, std::vector<std::string>& bad,
     }
   if (io::open_unit(pcr_unit, names.pcr, {io::FileStatus::Replace, io::FileAction::Write}) != io::io_ok) {
     io::write_line(screen, " => The PCR file: " + names.pcr + " cannot be created!");
+    io::write_line(screen, " => " + io::write_refusal(names.pcr));
     bad.push_back(names.mcif);
     return false;
   }
@@ -136,9 +146,11 @@ bool Treat_Magnetic_CIF(const Entry_Names& names, std::vector<std::string>& bad,
   for (const std::string& w : settings.warnings) io::write_line(screen, " => Warning! inst_pcr.inf, " + w);
   Write_Magnetic_PCR_Template(names.stem, pcr_unit, cell, group, atoms, settings);
   const bool flushed = io::flush_unit(pcr_unit) == io::io_ok;
-  const bool closed = io::close_unit(pcr_unit) == io::io_ok;
+  std::string reason;
+  const bool closed = io::close_unit(pcr_unit, reason) == io::io_ok;
   if (!flushed || !closed) {
     io::write_line(screen, " => The PCR file: " + names.pcr + " could not be written completely!");
+    if (!reason.empty()) io::write_line(screen, " => " + reason);
     bad.push_back(names.mcif);
     return false;
   }
@@ -151,9 +163,19 @@ int Run_Spintrans(const std::vector<std::string>& args, int screen) {
     io::write_line(screen, " => The program should be invoked with the name of an mCIF file or a buffer file!");
     status = 1;
   } else if (Is_Buffer_File(args[0])) {
-    std::ifstream in(args[0], std::ios::binary);
-    if (!in) {
+    // Within the limits of the suite's line reader: an endless device is
+    // refused with its name, not read for ever.
+    const std::string refusal = io::input_file_refusal(args[0]);
+    std::istringstream in;
+    const int read = refusal.empty() ? io::open_text_stream(args[0], in) : io::io_not_regular;
+    if (!refusal.empty()) {
+      io::write_line(screen, " => The buffer file: " + rtrim(args[0]) + " cannot be read: " + refusal);
+      status = 1;
+    } else if (read == io::io_no_file || read == io::io_open_failed) {
       io::write_line(screen, " => The buffer file: " + rtrim(args[0]) + " cannot be opened!");
+      status = 1;
+    } else if (read != io::io_ok) {
+      io::write_line(screen, " => The buffer file: " + rtrim(args[0]) + " cannot be read: " + io::iostat_text(read));
       status = 1;
     } else {
       std::vector<std::string> lines;

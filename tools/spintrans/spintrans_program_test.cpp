@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "korv_test_fifo.h"
 #include "korv_test_files.h"
 #include "korv_test_programs.h"
 #include "refine_control_file_test_job.h"
@@ -259,6 +260,18 @@ TEST(SpintransProgram, FailedStartsWriteNothing) {
   korv::test::expect_starts_keep_folder(SPINTRANS_EXE, cases, dir.path, "", {{"PRAVELIN", KORV_SUITE}});
 }
 
+// Inputs that are no regular files (a FIFO, a folder, an endless device):
+// refused with their names, the FIFO never opened, nothing written.
+TEST(SpintransProgram, InputsThatAreNoFilesAreRefused) {
+  for (const char* ext : {".mcif", ".buf"}) {
+    SCOPED_TRACE(ext);
+    const korv::test::Scratch_Dir dir("spintrans_not_files");
+    korv::test::expect_not_files_refused(SPINTRANS_EXE, dir.path, ext,
+                                         [](const std::string& name) { return std::vector<std::string>{name}; },
+                                         {{"PRAVELIN", KORV_SUITE}});
+  }
+}
+
 // Mutated copies of the example whose values no field of the control file
 // holds: refused naming the file and what does not fit, no control file,
 // the CIF as it was.
@@ -285,6 +298,28 @@ TEST(SpintransProgram, ValuesBeyondTheFieldsAreRefused) {
     korv::test::write_file((dir.path / "mnf2.mcif").string(), text);
     korv::test::expect_folder_kept(SPINTRANS_EXE, {"mnf2"}, dir.path, 1, c.said, {{"PRAVELIN", KORV_SUITE}});
   }
+}
+
+// A control file that cannot be written says why: the disk is full, or
+// its name is a folder; the older file (or the folder) as it was.
+TEST(SpintransProgram, AControlFileNotWrittenSaysWhy) {
+  korv::test::Scratch_Dir dir("spintrans_write_reason");
+  fs::copy_file(SPINTRANS_EXAMPLES "/mnf2.mcif", dir.path / "mnf2.mcif");
+  korv::test::write_file((dir.path / "mnf2.pcr").string(), "an older control file\n");
+  korv::test::Program_Run r = run_exe(dir.path, {"mnf2"}, {korv::test::write_fault(0)});
+  EXPECT_EQ(r.status, 1) << r.output;
+  EXPECT_NE(r.output.find(" => The PCR file: mnf2.pcr could not be written completely!\n"
+                          " => cannot write mnf2.pcr: No space left on device\n"),
+            std::string::npos)
+      << r.output;
+  fs::remove(dir.path / "mnf2.pcr");
+  fs::create_directory(dir.path / "mnf2.pcr");
+  r = run_exe(dir.path, {"mnf2"});
+  EXPECT_EQ(r.status, 1) << r.output;
+  EXPECT_NE(r.output.find(" => The PCR file: mnf2.pcr cannot be created!\n => cannot write mnf2.pcr: it is a folder\n"),
+            std::string::npos)
+      << r.output;
+  EXPECT_TRUE(fs::is_empty(dir.path / "mnf2.pcr"));
 }
 
 // The control file written on a full disk, killed while written, and named

@@ -6,6 +6,7 @@
 #include "korv_diffraction_patterns_internal.h"
 #include "korv_io_format.h"
 #include "korv_io_line_writer.h"
+#include "korv_io_replace.h"
 #include "korv_io_units.h"
 #include "korv_string_utilities.h"
 
@@ -86,7 +87,7 @@ int open_for_writing(std::string_view file_name) {
   how.action = io::FileAction::Write;
   const std::string name(trimmed(file_name));
   if (lun < 1 || io::open_unit(lun, name, how) != io::io_ok) {
-    set_diffpatt_error(" Error opening the file: " + name + " for writing!");
+    set_diffpatt_error(" Error opening the file: " + name + " for writing! (" + io::write_refusal(name) + ")");
     return 0;
   }
   return lun;
@@ -102,9 +103,11 @@ std::string int_field(double v, int w) {
 }
 
 void finish(io::Line_Writer& w, int lun, std::string_view file_name) {
-  const int c = io::close_unit(lun);
+  std::string reason;
+  const int c = io::close_unit(lun, reason);
   if (w.ios != io::io_ok || c != io::io_ok)
-    set_diffpatt_error(" Error writing the file: " + std::string(trimmed(file_name)));
+    set_diffpatt_error(" Error writing the file: " + std::string(trimmed(file_name)) +
+                       (reason.empty() ? std::string() : " (" + reason + ")"));
 }
 
 // Values of a range, per_line of them a line, each "(1x,<fmt>)".

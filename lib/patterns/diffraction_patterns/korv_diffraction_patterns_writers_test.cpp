@@ -148,7 +148,8 @@ TEST(PatternWriters, AFailedWriteKeepsTheOlderFile) {
       c.write(c.file);
       io::set_write_fault(-1);
       EXPECT_TRUE(DiffPatt_Error_Flag);
-      EXPECT_EQ(msg(), std::string(" Error writing the file: ") + c.file);
+      EXPECT_EQ(msg(), std::string(" Error writing the file: ") + c.file + " (cannot write " + c.file +
+                           ": No space left on device)");
       EXPECT_EQ(test::read_file(c.file), "an older pattern\n");
     }
   }
