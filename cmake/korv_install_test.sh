@@ -112,4 +112,16 @@ printf 'menu 40043\nfile layer.asc\nmenu 40024\n' >"$dv/session.txt"
 awk 'NR > 2 && $1 == 0.5 && $2 == 0 && $3 == 523.594 {found = 1} END {exit !found}' "$dv/layer.asc" ||
   { head -5 "$dv/layer.asc"; fail "densiview's section lacks 523.594 at 1/2 0 0"; }
 echo "densiview: the section at 1/2 0 0 is $(awk 'NR > 2 && $1 == 0.5 && $2 == 0 {print $3; exit}' "$dv/layer.asc")"
+# A page's worked example as written, from the install: S the suite
+# directory, EX the installed examples, no build tree.
+page="$prefix/share/doc/korv-suite/user/spinlore.md"
+example=$(awk '/^```sh$/ {inside = 1; next} /^```$/ {inside = 0} inside' "$page")
+[ -n "$example" ] || fail "no worked example in $page"
+sp="$root/page spinlore.d"
+mkdir -p "$sp"
+(cd "$sp" && run S="$suite" EX="$ex" bash -c "set -e; $example" </dev/null >screen.log 2>&1) ||
+  { cat "$sp/screen.log"; fail "the worked example of spinlore.md from the install"; }
+grep -q "BNS:62.448" "$sp/screen.log" || { cat "$sp/screen.log"; fail "spinlore.md's example from the install: no BNS:62.448"; }
+echo "spinlore.md: $(grep -m1 -o 'BNS:62.448 *[^ ]*' "$sp/screen.log")"
+
 echo "installed suite in $suite runs"
