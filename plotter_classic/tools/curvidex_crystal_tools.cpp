@@ -303,8 +303,29 @@ bool volume_calculation(curvidex_params& p) {
 }
 
 void uc_volume(curvidex_params& p, Hkl_Generation_Type& gen, const Cell_Dialog& dialog, const Report_Sinks& out) {
+  // A length or an angle that makes no cell is refused, naming the field and
+  // its range; nothing is kept.
+  static constexpr const char* names[6] = {"a (A)", "b (A)", "c (A)", "alpha (deg)", "beta (deg)", "gamma (deg)"};
+  static constexpr float lowest[2] = {Cell_Length_Min, Cell_Angle_Min}, highest[2] = {Cell_Length_Max, Cell_Angle_Max};
+  auto text = [](float v) {
+    const std::string t = fmt("(f0.1)", v);
+    return t[0] == '.' ? "0" + t : t;
+  };
+  const Cell_Dialog checked = [&](std::array<std::string, 6>& edits) {
+    if (!dialog || !dialog(edits)) return false;
+    for (int i = 0; i < 6; ++i) {
+      float v = 0.0f;
+      const int k = i < 3 ? 0 : 1;
+      if (blank(edits[i]) || !edit_value(edits[i], v) || (v >= lowest[k] && v <= highest[k])) continue;
+      if (out.box)
+        out.box("Curvidex message:", std::string(names[i]) + " must lie between " + text(lowest[k]) + " and " + text(highest[k]) +
+                                         ": nothing calculated");
+      return false;
+    }
+    return true;
+  };
   int ok = 0;
-  get_unit_cell_parameters(p, gen, ok, dialog);
+  get_unit_cell_parameters(p, gen, ok, checked);
   if (!ok) return;
   if (!volume_calculation(p)) {
     if (out.box) out.box("Curvidex message:", "! These angles do not form a unit cell !");
@@ -313,11 +334,14 @@ void uc_volume(curvidex_params& p, Hkl_Generation_Type& gen, const Cell_Dialog& 
   const Cell_State& c = p.state.cell;
   const std::string b15(15, ' ');
   std::string m = std::string(25, ' ') + "--------- Unit cell volume calculation ---------------\n\n";
-  m += b15 + "     a (A) = " + fmt("(f12.5)", c.cell_a) + b15 + "alpha (deg) = " + fmt("(f12.3)", c.cell_alpha) + "\n";
-  m += b15 + "     b (A) = " + fmt("(f12.5)", c.cell_b) + b15 + "beta  (deg) = " + fmt("(f12.3)", c.cell_beta) + "\n";
-  m += b15 + "     c (A) = " + fmt("(f12.5)", c.cell_c) + b15 + "gamma (deg) = " + fmt("(f12.3)", c.cell_gamma) +
+  using korv::io::fixed_or_whole;
+  m += b15 + "     a (A) = " + fixed_or_whole(c.cell_a, 12, 5) + b15 + "alpha (deg) = " + fixed_or_whole(c.cell_alpha, 12, 3) +
+       "\n";
+  m += b15 + "     b (A) = " + fixed_or_whole(c.cell_b, 12, 5) + b15 + "beta  (deg) = " + fixed_or_whole(c.cell_beta, 12, 3) +
+       "\n";
+  m += b15 + "     c (A) = " + fixed_or_whole(c.cell_c, 12, 5) + b15 + "gamma (deg) = " + fixed_or_whole(c.cell_gamma, 12, 3) +
        "\n\n";
-  m += std::string(30, ' ') + "           >>>> VOLUME (A3) = " + fmt("(f15.3)", c.cell_volume);
+  m += std::string(30, ' ') + "           >>>> VOLUME (A3) = " + fixed_or_whole(c.cell_volume, 15, 3);
   if (out.box) out.box("", m);
 }
 

@@ -299,6 +299,51 @@ TEST(CurvidexCellVolume, RefusedCells) {
   EXPECT_EQ(shown.size(), 1u);
 }
 
+// Hostile values typed into the cell dialog: a length or an angle that makes
+// no cell is refused in a box naming the field and its range, the cell held
+// unchanged; a wide but real cell is reported whole, never in stars.
+TEST(CurvidexCellVolume, HostileFieldsRefusedAndWideCellsWhole) {
+  struct Case {
+    std::array<std::string, 6> edits;
+    const char* named;  // the field the box names
+  };
+  const Case refused[] = {
+      {{"5", "5", "3e9", "90", "90", "90"}, "c (A) must lie between 0.1 and 10000.0"},
+      {{"1e39", "5", "5", "90", "90", "90"}, "a (A) must lie between 0.1 and 10000.0"},
+      {{"5", "-1", "5", "90", "90", "90"}, "b (A) must lie between 0.1 and 10000.0"},
+      {{"5", "5", "5", "0", "90", "90"}, "alpha (deg) must lie between 1.0 and 179.0"},
+      {{"5", "5", "5", "90", "180", "90"}, "beta (deg) must lie between 1.0 and 179.0"},
+      {{"5", "5", "5", "90", "90", "-1e39"}, "gamma (deg) must lie between 1.0 and 179.0"},
+  };
+  for (const Case& c : refused) {
+    curvidex_params p;
+    Hkl_Generation_Type gen;
+    std::vector<std::string> shown;
+    Report_Sinks out;
+    out.box = [&](const std::string&, const std::string& m) { shown.push_back(m); };
+    const Cell_State before = p.state.cell;
+    uc_volume(p, gen, [&](std::array<std::string, 6>& e) { e = c.edits; return true; }, out);
+    ASSERT_EQ(shown.size(), 1u) << c.named;
+    EXPECT_NE(shown[0].find(c.named), std::string::npos) << shown[0];
+    EXPECT_FLOAT_EQ(p.state.cell.cell_a, before.cell_a) << c.named;
+    EXPECT_FLOAT_EQ(p.state.cell.cell_c, before.cell_c) << c.named;
+    EXPECT_FLOAT_EQ(p.state.cell.cell_gamma, before.cell_gamma) << c.named;
+    EXPECT_FLOAT_EQ(p.state.cell.cell_volume, before.cell_volume) << c.named;
+  }
+  // A cube of 9000 A: 7.29e11 A3 by hand, too wide for the volume's field.
+  curvidex_params p;
+  Hkl_Generation_Type gen;
+  std::string shown;
+  Report_Sinks out;
+  out.box = [&](const std::string&, const std::string& m) { shown = m; };
+  uc_volume(p, gen, [](std::array<std::string, 6>& e) { e = {"9000", "9000", "9000", "90", "90", "90"}; return true; },
+            out);
+  EXPECT_EQ(shown.find('*'), std::string::npos) << shown;
+  const size_t at = shown.find("VOLUME (A3) =");
+  ASSERT_NE(at, std::string::npos);
+  EXPECT_NEAR(std::stod(shown.substr(at + 13)), 7.29e11, 7.29e11 * 1e-6);
+}
+
 TEST(CurvidexHklGeneration, CountsAndMultiplicitiesAgainstCctbx) {
   if (!korv_test_oracle::have_module("cctbx")) GTEST_SKIP() << "cctbx not installed";
   korv::test::Scratch_Dir dir("hkl_cctbx");
