@@ -65,9 +65,14 @@ def ex(*p):
 # folder), the files a mutation may change, arguments, standard input, the
 # recording script (windowed programs), files the program may rewrite, extra
 # environment, time limit (s).
-def P(name, exe, files, mutate, args=(), stdin="", script=None, rewrites=(), env=None, timeout=None):
+# home: the script lines that bring a windowed program from its start to the
+# window whose menu holds the other commands (densiview starts on the map),
+# and the script played after a form reached that way.
+def P(name, exe, files, mutate, args=(), stdin="", script=None, rewrites=(), env=None, timeout=None, home="",
+      after_home=""):
     return dict(name=name, exe=exe, files=files, mutate=list(mutate), args=list(args), stdin=stdin,
-                script=script, rewrites=set(rewrites), env=env or {}, timeout=timeout)
+                script=script, rewrites=set(rewrites), env=env or {}, timeout=timeout, home=home,
+                after_home=after_home)
 
 
 PROGRAMS = [
@@ -122,7 +127,8 @@ PROGRAMS = [
       ["FAP.XRA"], script="answer ok\nanswer ok\n"),
     P("densiview", "fourier/densiview/densiview",
       [(ex("densiview/nacl.inp"), "nacl.inp"), (ex("densiview/nacl.fou"), "nacl.fou")], ["nacl.inp", "nacl.fou"],
-      ["nacl.inp"], script="menu 40043\nfile layer.asc\nmenu 40042\nfile view.eps\nmenu 40024\n"),
+      ["nacl.inp"], script="menu 40043\nfile layer.asc\nmenu 40042\nfile view.eps\nmenu 40024\n", home="menu 40033\n",
+      after_home="menu 40005\nmenu 40022\nmenu 40043\nfile layer.asc\n"),
     P("Recipscope", "recipscope/Recipscope", [(ex("recipscope/fap.klf"), "fap.klf")], ["fap.klf"], [],
       script="menu 40007\nfile fap.klf\nmenu 40104\nmenu 40110\nmenu 40114\nmenu 40101\nmenu 40014\n"),
     P("Recipscope-angles", "recipscope/Recipscope",
@@ -244,9 +250,13 @@ HOSTILE_TEXTS = ["", "abc", "1,5", "-", "1e", "0x10", "1/0", "  ", "x" * 5000, "
 # The recording log: the items of a menu dump, a dialog with its default
 # button, the fields of the dialog below it, a file dialog.
 MENU_ITEM = re.compile(r"^ +item (\d+) ")
+# (a window without a menu bar, densiview's map, has its commands on toolbars)
+TOOLBAR = re.compile(r"^toolbar @\d+ slot \d+ id=\d+ \[(.*)\]")
+TOOLBAR_ITEM = re.compile(r"(\d+)=\w")
 DIALOG = re.compile(r"^dialog (\d+) id=\S+ .*?default=(-?\d+)")
-FIELD = re.compile(r"^  (edit|integer|real) (\d+) (?!.*\b(?:disabled|read-only|hidden)\b)")
-GRID = re.compile(r"^  grid (\d+) .* rows (\d+)(?!.*\b(?:disabled|read-only|hidden)\b)")
+# (at any depth: the fields of a tab's pages stand below their page)
+FIELD = re.compile(r"^ +(edit|integer|real) (\d+) (?!.*\b(?:disabled|read-only|hidden)\b)")
+GRID = re.compile(r"^ +grid (\d+) .* rows (\d+)(?!.*\b(?:disabled|read-only|hidden)\b)")
 FILE_DIALOG = re.compile(r"^file-dialog \d+ (open|save)")
 # What a file dialog is answered with: (name in the run folder, how it is made).
 HOSTILE_FILES = [("fifo.dat", "fifo"), ("a folder.d", "folder"), ("zero.dat", "device"), ("gone.dat", "dangling"),
@@ -426,14 +436,30 @@ class Driver:
                 return ""
             return (read_bytes(os.path.join(work, "log.txt")) or b"").decode("latin-1")
 
+        def commands(log):
+            found = {int(m.group(1)) for l in log.split("\n") for m in [MENU_ITEM.match(l)] if m}
+            for l in log.split("\n"):
+                t = TOOLBAR.match(l)
+                if t:
+                    found.update(int(m.group(1)) for m in TOOLBAR_ITEM.finditer(t.group(1)))
+            return found
+
         start = play("idle\n")
-        items = sorted({int(m.group(1)) for l in start.split("\n") for m in [MENU_ITEM.match(l)] if m})
-        dialogs = [(None, d) for d in forms_of_log(start)[0]]
+        items = commands(start)
+        home = program["home"]
+        if home:
+            items |= commands(play(home + "idle\n"))
+        items = sorted(items)
+        # (dialog and file dialog entries: the script lines that open them, the command)
+        dialogs = [("", None, d) for d in forms_of_log(start)[0]]
         files = []
         for item in items:
-            found, kinds = forms_of_log(play(f"menu {item}\n"), f"menu {item}")
-            dialogs += [(item, d) for d in found]
-            files += [(item, k) for k in kinds]
+            for head in ["", home] if home else [""]:
+                found, kinds = forms_of_log(play(f"{head}menu {item}\n"), f"menu {item}")
+                dialogs += [(head, item, d) for d in found]
+                files += [(head, item, k) for k in kinds]
+                if found or kinds:
+                    break
         shutil.rmtree(work, ignore_errors=True)
         self.forms[program["name"]] = (dialogs, files)
         return len(items), len(dialogs), len(files)
@@ -443,14 +469,14 @@ class Driver:
         with what it does and the file to make (or None)."""
         dialogs, files = self.forms.get(program["name"], ([], []))
         if files and (not dialogs or rng.random() < 0.35):
-            item, kind = rng.choice(files)
+            head, item, kind = rng.choice(files)
             name, how = rng.choice(HOSTILE_FILES)
-            return (f"menu {item}\nfile {name}\nanswer ok\nanswer ok\n" + program["script"],
+            return (f"{head}menu {item}\nfile {name}\nanswer ok\nanswer ok\n" + self.after(program, head),
                     f"file dialog of {item} ({kind}): {how}", (name, how))
-        item, d = rng.choice(dialogs)
+        head, item, d = rng.choice(dialogs)
         value = rng.choice(HOSTILE_NUMBERS + HOSTILE_TEXTS)
         quoted = '"' + value + '"' if value.strip() != value or not value else value
-        head = f"menu {item}\n" if item is not None else ""
+        head += f"menu {item}\n" if item is not None else ""
         if d["grids"] and (not d["fields"] or rng.random() < 0.3):
             grid, rows = rng.choice(d["grids"])
             typed = f"cell {grid} {rng.randint(1, 3)} {rng.randint(1, max(1, rows))} {quoted}\n"
@@ -460,7 +486,12 @@ class Driver:
             typed = f"set {field} {quoted}\n"
             what = f"field {field}"
         press = f"button {d['default']}\n" if item is not None and d["default"] > 0 else ""
-        return head + typed + press + program["script"], f"{what} of {item} = {value[:20]!r}", None
+        return head + typed + press + self.after(program, head), f"{what} of {item} = {value[:20]!r}", None
+
+    @staticmethod
+    def after(program, head):
+        """The script after a form: the program's own, or the one after its home window's forms."""
+        return program["after_home"] if program["home"] and head.startswith(program["home"]) else program["script"]
 
     def make_file(self, work, name, how, contents):
         p = os.path.join(work, name)
