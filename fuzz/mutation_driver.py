@@ -275,7 +275,7 @@ def forms_of_log(log, after=None):
     for line in lines:
         m = DIALOG.match(line)
         if m:
-            current = dict(default=int(m.group(2)), fields=[], grids=[])
+            current = dict(default=int(m.group(2)), fields=[], grids=[], texts=set())
             dialogs.append(current)
             continue
         if FILE_DIALOG.match(line):
@@ -287,6 +287,8 @@ def forms_of_log(log, after=None):
         f = FIELD.match(line)
         if f:
             current["fields"].append(int(f.group(2)))
+            if f.group(1) == "edit":
+                current["texts"].add(int(f.group(2)))
         g = GRID.match(line)
         if g:
             current["grids"].append((int(g.group(1)), int(g.group(2))))
@@ -472,7 +474,7 @@ class Driver:
             head, item, kind = rng.choice(files)
             name, how = rng.choice(HOSTILE_FILES)
             return (f"{head}menu {item}\nfile {name}\nanswer ok\nanswer ok\n" + self.after(program, head),
-                    f"file dialog of {item} ({kind}): {how}", (name, how))
+                    f"file dialog of {item} ({kind}): {how}", (name, how), None)
         head, item, d = rng.choice(dialogs)
         value = rng.choice(HOSTILE_NUMBERS + HOSTILE_TEXTS)
         quoted = '"' + value + '"' if value.strip() != value or not value else value
@@ -486,7 +488,10 @@ class Driver:
             typed = f"set {field} {quoted}\n"
             what = f"field {field}"
         press = f"button {d['default']}\n" if item is not None and d["default"] > 0 else ""
-        return head + typed + press + self.after(program, head), f"{what} of {item} = {value[:20]!r}", None
+        # (a value typed into a text field, a title or a file name, is the user's text wherever it is carried)
+        text = value if what.startswith("field") and int(what.split()[1]) in d["texts"] else None
+        return (head + typed + press + self.after(program, head), f"{what} of {item} = {value[:20]!r}", None,
+                text)
 
     @staticmethod
     def after(program, head):
@@ -555,12 +560,12 @@ class Driver:
         return kind, what, why
 
     def form_run(self, i, program, rng, base_dir, contents):
-        script, what, made = self.form_script(program, rng)
+        script, what, made, text = self.form_script(program, rng)
         work = os.path.join(base_dir, f"run{i}")
         self.lay_out(program, work, contents)
         if made:
             self.make_file(work, made[0], made[1], contents)
-        played = dict(program, script=script)
+        played = dict(program, script=script, typed_text=text)
         rc, screen = self.execute(played, work, contents)
         kind, why = self.judge(played, work, contents, rc, screen)
         what = f"{program['name']} {what}"
@@ -604,10 +609,13 @@ class Driver:
             typed = set()
             if program["script"] is not None:
                 typed = {m.group(0).lower() for m in WRONG.finditer(program["script"])}
+            text = program.get("typed_text")
+            carried = re.compile(r"(?<![\w.])" + re.escape(text) + r"(?![\w.])") if text and text.strip() else None
             for rel, lines in self.outputs(program, work, contents, screen).items():
                 known = words | typed if rel == "log.txt" else words
                 new = [l for l in lines - base.get(rel, set()) - given
-                       if any(m.group(0).lower() not in known for m in WRONG.finditer(BANNER.sub("", l)))]
+                       if any(m.group(0).lower() not in known for m in WRONG.finditer(BANNER.sub("", l)))
+                       and not (carried and carried.search(l))]
                 if new:
                     # (around the first NaN, Inf or stars: a dialog's log line runs to thousands of characters)
                     line = sorted(new)[0]
