@@ -420,12 +420,15 @@ class Driver:
         self.baseline[name] = (rc, base)
         return rc
 
-    def discover(self, program):
+    def discover(self, program, jobs=1):
         """The forms of a windowed program: (menu command or None, dialog) and (menu command, file dialog kind)."""
         contents = {rel: source_text(program, src, self.seeds) for src, rel in program["files"]}
-        work = tempfile.mkdtemp(prefix="korv_forms_")
+        base = tempfile.mkdtemp(prefix="korv_forms_")
+        folders = iter(range(1 << 30))
 
         def play(script):
+            with self.lock:
+                work = os.path.join(base, str(next(folders)))
             self.lay_out(program, work, contents)
             with open(os.path.join(work, "script.txt"), "w") as f:
                 f.write(script)
@@ -436,7 +439,10 @@ class Driver:
                                timeout=program["timeout"] or self.timeout, env=self.env(program, work))
             except subprocess.TimeoutExpired:
                 return ""
-            return (read_bytes(os.path.join(work, "log.txt")) or b"").decode("latin-1")
+            finally:
+                log = (read_bytes(os.path.join(work, "log.txt")) or b"").decode("latin-1")
+                shutil.rmtree(work, ignore_errors=True)
+            return log
 
         def commands(log):
             found = {int(m.group(1)) for l in log.split("\n") for m in [MENU_ITEM.match(l)] if m}
@@ -455,14 +461,20 @@ class Driver:
         # (dialog and file dialog entries: the script lines that open them, the command)
         dialogs = [("", None, d) for d in forms_of_log(start)[0]]
         files = []
-        for item in items:
+
+        def one(item):
             for head in ["", home] if home else [""]:
                 found, kinds = forms_of_log(play(f"{head}menu {item}\n"), f"menu {item}")
-                dialogs += [(head, item, d) for d in found]
-                files += [(head, item, k) for k in kinds]
                 if found or kinds:
-                    break
-        shutil.rmtree(work, ignore_errors=True)
+                    return [(head, item, d) for d in found], [(head, item, k) for k in kinds]
+            return [], []
+
+        # (in the order of the commands, whatever order the plays end in)
+        with concurrent.futures.ThreadPoolExecutor(max_workers=jobs) as pool:
+            for found, kinds in pool.map(one, items):
+                dialogs += found
+                files += kinds
+        shutil.rmtree(base, ignore_errors=True)
         self.forms[program["name"]] = (dialogs, files)
         return len(items), len(dialogs), len(files)
 
@@ -656,7 +668,7 @@ def main():
         rc = d.prepare(p["name"])
         print(f"baseline {p['name']}: status {rc}", flush=True)
         if a.forms and p["script"] is not None:
-            n_items, n_dialogs, n_files = d.discover(p)
+            n_items, n_dialogs, n_files = d.discover(p, a.jobs)
             print(f"forms of {p['name']}: {n_items} menu commands, {n_dialogs} dialogs with fields, "
                   f"{n_files} file dialogs", flush=True)
     rng = random.Random(a.seed)
