@@ -25,13 +25,17 @@ script (open, the main action, save).  Every run is tallied:
 
 With --forms the windowed programs are also driven through their own
 forms: the driver first opens every menu command of a program once and
-notes the dialogs (their edit, integer and real fields and grids) and the
-file dialogs each one shows; a run then types a hostile value (a number as
-above, a blank, letters, a line of 5000 characters) into one field of one
-dialog, presses the dialog's default button and plays the program's
+notes the dialogs (their edit, integer and real fields and grids, those of
+a tab's pages too) and the file dialogs each one shows (the commands of the
+menus and of the toolbars, and for a program that starts on another
+window, densiview's map, those of its home window too); a run then types a
+hostile value (a number as above, a blank, letters, a line of 5000
+characters) into one field of one dialog, presses the dialog's default button and plays the program's
 script, or answers one file dialog with a FIFO, a folder, an endless
 device, a dangling link, a path through a file, an empty file or one of
-NUL bytes.
+NUL bytes.  A value typed into a text field (a title, a file name) is the
+user's text wherever it is carried; typed into a number field it is so only
+where the recording log shows it back.
 
 Usage: mutation_driver.py --build DIR [--runs N] [--jobs 3] [--seed S]
                           [--only NAME,...] [--keep DIR] [--timeout S]
