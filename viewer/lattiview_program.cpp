@@ -30,6 +30,8 @@ namespace fs = std::filesystem;
 // Each component of the lamp's direction lies within +-Lamp_Limit (what its
 // f8.4 field shows).
 constexpr double Lamp_Limit = 99.0;
+// Each component of a k vector lies within +-K_Limit (what its list shows).
+constexpr float K_Limit = 10.0f;
 
 File_Stamp Stamp_Of(const std::string& file) {
   File_Stamp s;
@@ -711,6 +713,12 @@ void k_vector_button(Program& p, int button) {
   if (button == 1120) {
     Vec3f k{};
     if (!read_real(1117, "kx", k(1)) || !read_real(1118, "ky", k(2)) || !read_real(1119, "kz", k(3))) return;
+    for (int i = 1; i <= 3; ++i)
+      if (!(std::abs(k(i)) <= K_Limit)) {
+        gui::message_box(gui::BoxButtons::Ok, gui::BoxIcon::Exclamation, 1,
+                         std::string("The field k") + "xyz"[i - 1] + " must be a number from -10 to 10.", "Lattiview");
+        return;
+      }
     if (n == nk + 1) Add_K_Vector(s, k);
     else if (n >= 1 && n <= nk) Replace_K_Vector(s, n, k);
     else return;

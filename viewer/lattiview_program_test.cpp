@@ -1338,6 +1338,29 @@ TEST(LattiviewSession, LampDirectionRefusesHostileValues) {
   }
 }
 
+// A k vector component beyond +-10 is refused with a box naming the field;
+// the list keeps only its new-vector entry and never shows stars.
+TEST(LattiviewSession, KVectorComponentsBeyondTheirRangeAreRefused) {
+  struct Case {
+    int field;
+    const char* value;
+  };
+  const Case cases[] = {{1117, "16777216"}, {1118, "-11"}, {1119, "3e9"}};
+  for (const Case& c : cases) {
+    Work w;
+    const std::string set = "set " + std::to_string(c.field) + " " + c.value;
+    const std::string log =
+        nacl_session(w, "menu 40012\nselect 1113 1\n" + set + "\nbutton 1120 dialog 110\nanswer ok\nmenu 40007\n");
+    EXPECT_NE(log.find(std::string("The field k") + "xyz"[c.field - 1117] + " must be a number from -10 to 10."),
+              std::string::npos)
+        << set;
+    const size_t at = log.find("<< " + set);
+    ASSERT_NE(at, std::string::npos) << set;
+    EXPECT_EQ(log.find("****", at), std::string::npos) << set;
+    EXPECT_EQ(log.find("\"|\"-New k vector-\"", at), std::string::npos) << set << ": a vector was added";
+  }
+}
+
 // Runs without a user that would write over the file drawn, or have nothing
 // to draw, are refused before anything is opened.
 TEST(LattiviewUnattended, RefusalsBeforeAnythingIsWritten) {
