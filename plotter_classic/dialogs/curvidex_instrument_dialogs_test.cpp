@@ -91,8 +91,9 @@ TEST(CurvidexInstrumentDialogs, CagliotiRangeRuleAndZeros) {
     if (c.accepted) {
       EXPECT_EQ(t.p.arith.irf_params[2], c.w_taken);
     }
-    if (c.named)
+    if (c.named) {
       EXPECT_NE(t.record().find(std::string(" ! ") + c.named + " must lie between -10 and 10 !"), std::string::npos);
+    }
   }
 }
 
