@@ -192,6 +192,43 @@ TEST(CurvidexHklGeneration, FirstUseDefaultsAndABoundedCount) {
   EXPECT_EQ(boxes.shown[boxes.shown.size() - 2].first, "Curvidex warning:");
 }
 
+// The generator's cell: a length or an angle that makes no cell is refused
+// in a box naming it, nothing written; a 10000 A axis is listed whole.
+TEST(CurvidexHklGeneration, HostileCellRefusedAndWideCellWhole) {
+  korv::test::Scratch_Dir dir("hkl_hostile");
+  struct Case {
+    std::array<std::string, 6> cell;
+    const char* named;
+  };
+  const Case cases[] = {{{"99999999", "5", "5", "90", "90", "90"}, "a (A) must lie between 0.1 and 10000.0"},
+                        {{"5", "5", "0.01", "90", "90", "90"}, "c (A) must lie between 0.1 and 10000.0"},
+                        {{"5", "5", "5", "90", "3e9", "90"}, "beta (deg) must lie between 1.0 and 179.0"}};
+  for (const Case& c : cases) {
+    curvidex_params p;
+    Hkl_Generation_Type gen;
+    Space_Group_List list;
+    Boxes boxes;
+    EXPECT_EQ(hkl_generation(p, gen, list, answer(c.cell, "1.5406", "0", "180", 1), dir.path.string(), boxes.windows()),
+              -1)
+        << c.named;
+    ASSERT_EQ(boxes.shown.size(), 1u) << c.named;
+    EXPECT_NE(boxes.shown[0].second.find(c.named), std::string::npos) << boxes.shown[0].second;
+    EXPECT_FALSE(std::filesystem::exists(dir.path / "gen_hkl.out")) << c.named;
+  }
+  curvidex_params p;
+  Hkl_Generation_Type gen;
+  Space_Group_List list;
+  Boxes boxes;
+  ASSERT_GT(hkl_generation(p, gen, list, answer({"10000", "10", "10", "90", "90", "90"}, "1.5406", "0", "10", 1),
+                           dir.path.string(), boxes.windows()),
+            0);
+  for (const char* name : {"gen_hkl.out", "gen_hkl_out.txt"}) {
+    const std::string text = korv::test::read_file((dir.path / name).string());
+    EXPECT_EQ(text.find("***"), std::string::npos) << name;
+    EXPECT_NE(text.find("Cell parameters:  10000.00000  10.00000  10.00000"), std::string::npos) << name;
+  }
+}
+
 TEST(CurvidexHklGeneration, TwoThetaOfASine) {
   float tt = 0.0f;
   calcul_2theta(0.05f, 1.540598f, tt);
@@ -310,10 +347,10 @@ TEST(CurvidexCellVolume, HostileFieldsRefusedAndWideCellsWhole) {
   const Case refused[] = {
       {{"5", "5", "3e9", "90", "90", "90"}, "c (A) must lie between 0.1 and 10000.0"},
       {{"1e39", "5", "5", "90", "90", "90"}, "a (A) must lie between 0.1 and 10000.0"},
-      {{"5", "-1", "5", "90", "90", "90"}, "b (A) must lie between 0.1 and 10000.0"},
-      {{"5", "5", "5", "0", "90", "90"}, "alpha (deg) must lie between 1.0 and 179.0"},
+      {{"5", "0.05", "5", "90", "90", "90"}, "b (A) must lie between 0.1 and 10000.0"},
+      {{"5", "5", "5", "0.5", "90", "90"}, "alpha (deg) must lie between 1.0 and 179.0"},
       {{"5", "5", "5", "90", "180", "90"}, "beta (deg) must lie between 1.0 and 179.0"},
-      {{"5", "5", "5", "90", "90", "-1e39"}, "gamma (deg) must lie between 1.0 and 179.0"},
+      {{"5", "5", "5", "90", "90", "200"}, "gamma (deg) must lie between 1.0 and 179.0"},
   };
   for (const Case& c : refused) {
     curvidex_params p;
