@@ -261,6 +261,7 @@ DIALOG = re.compile(r"^dialog (\d+) id=\S+ .*?default=(-?\d+)")
 # (at any depth: the fields of a tab's pages stand below their page)
 FIELD = re.compile(r"^ +(edit|integer|real) (\d+) (?!.*\b(?:disabled|read-only|hidden)\b)")
 GRID = re.compile(r"^ +grid (\d+) .* rows (\d+)(?!.*\b(?:disabled|read-only|hidden)\b)")
+GRID_COLUMN = re.compile(r'"[^"]*":(\w+)')
 FILE_DIALOG = re.compile(r"^file-dialog \d+ (open|save)")
 # What a file dialog is answered with: (name in the run folder, how it is made).
 HOSTILE_FILES = [("fifo.dat", "fifo"), ("a folder.d", "folder"), ("zero.dat", "device"), ("gone.dat", "dangling"),
@@ -296,6 +297,10 @@ def forms_of_log(log, after=None):
         g = GRID.match(line)
         if g:
             current["grids"].append((int(g.group(1)), int(g.group(2))))
+            # (its text columns, 1-based, as a cell script counts them)
+            head = line.split(" columns ", 1)[1] if " columns " in line else ""
+            kinds = [m.group(1) for m in GRID_COLUMN.finditer(head)]
+            current["texts"].update((int(g.group(1)), c + 1) for c, k in enumerate(kinds) if k == "text")
     return [d for d in dialogs if d["fields"] or d["grids"]], files
 
 
@@ -497,15 +502,18 @@ class Driver:
         head += f"menu {item}\n" if item is not None else ""
         if d["grids"] and (not d["fields"] or rng.random() < 0.3):
             grid, rows = rng.choice(d["grids"])
-            typed = f"cell {grid} {rng.randint(1, 3)} {rng.randint(1, max(1, rows))} {quoted}\n"
+            column = rng.randint(1, 3)
+            typed = f"cell {grid} {column} {rng.randint(1, max(1, rows))} {quoted}\n"
             what = f"grid {grid}"
+            text = value if (grid, column) in d["texts"] else None
         else:
             field = rng.choice(d["fields"])
             typed = f"set {field} {quoted}\n"
             what = f"field {field}"
+            text = value if field in d["texts"] else None
         press = f"button {d['default']}\n" if item is not None and d["default"] > 0 else ""
-        # (a value typed into a text field, a title or a file name, is the user's text wherever it is carried)
-        text = value if what.startswith("field") and int(what.split()[1]) in d["texts"] else None
+        # (text: a value typed into a text field or column, a title, a label or a file name, is the user's
+        # text wherever it is carried)
         return (head + typed + press + self.after(program, head), f"{what} of {item} = {value[:20]!r}", None,
                 text)
 
